@@ -1,0 +1,36 @@
+# Two entry points for a fresh Debian machine: `make run` and `make test`.
+JOBS ?= $(shell nproc)
+CMAKE_GEN := -G Ninja
+
+.PHONY: all deps build test run bench clean
+
+all: build
+
+deps:
+	bash scripts/install-deps.sh
+
+build/release/build.ninja:
+	cmake -S . -B build/release $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DKELTO_BUILD_TESTS=OFF
+
+build/test/build.ninja:
+	cmake -S . -B build/test $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DCMAKE_C_FLAGS_DEBUG="-g -O1" -DKELTO_SANITIZE=ON
+
+build/bench/build.ninja:
+	cmake -S . -B build/bench $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DKELTO_BUILD_TESTS=OFF -DKELTO_BUILD_BENCHMARKS=ON
+
+build: deps build/release/build.ninja
+	cmake --build build/release -j $(JOBS)
+
+run: build
+	./build/release/bin/kelto-player $(ARGS)
+
+test: deps build/test/build.ninja
+	cmake --build build/test -j $(JOBS)
+	cd build/test && ctest --output-on-failure -j $(JOBS)
+
+bench: deps build/bench/build.ninja
+	cmake --build build/bench -j $(JOBS)
+	@set -e; for b in build/bench/bench/*; do echo "== $$b"; $$b; done
+
+clean:
+	rm -rf build
