@@ -34,6 +34,17 @@ struct JobScheduler::JobGroup
 namespace
 {
 const char kWorkerName[] = "KeltoWorker";
+// How long an idle worker keeps looking before it sleeps: batches tend to
+// follow each other closely, and a sleeping worker costs the submitter a
+// system call to wake.
+constexpr int kIdleSpins = 2000;
+
+void CpuPause()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
 JobScheduler* s_Scheduler = nullptr;
 } // namespace
 
@@ -96,12 +107,31 @@ void* JobScheduler::WorkerLoop(void* userData)
             self->RunJob(currentGroup, job);
             continue;
         }
+        if (self->SpinUntilWorkAppears())
+            continue;
         // A submission that slips in between the failed look and this
         // announcement is not lost: its owner runs every unclaimed job.
         self->m_SleepingWorkers.fetch_add(1);
         self->m_WakeSemaphore.WaitForSignal();
     }
     return nullptr;
+}
+
+bool JobScheduler::SpinUntilWorkAppears() const
+{
+    for (int spin = 0; spin < kIdleSpins; ++spin)
+    {
+        if (m_Quit.load(std::memory_order_relaxed))
+            return false;
+        for (int i = 0; i < m_GroupCount; ++i)
+        {
+            const JobGroup& group = m_Groups[i];
+            if (group.nextJob.load(std::memory_order_relaxed) < group.jobCount.load(std::memory_order_relaxed))
+                return true;
+        }
+        CpuPause();
+    }
+    return false;
 }
 
 bool JobScheduler::TakeJobFromGroup(int groupID, JobInfo& job)

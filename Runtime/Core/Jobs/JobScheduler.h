@@ -63,6 +63,7 @@ private:
     static void* WorkerLoop(void* userData);
     bool TakeJobForWorker(int& currentGroup, JobInfo& job);
     bool TakeJobFromGroup(int groupID, JobInfo& job);
+    bool SpinUntilWorkAppears() const;
     void RunJob(int groupID, const JobInfo& job);
     void WakeWorkers(int count);
     bool IsValidGroup(int groupID) const { return groupID >= 0 && groupID < m_GroupCount; }
