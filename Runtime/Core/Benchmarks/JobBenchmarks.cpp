@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -145,6 +146,8 @@ void BM_Serial_For1M(benchmark::State& state)
 class RatioReporter : public benchmark::ConsoleReporter
 {
 public:
+    explicit RatioReporter(OutputOptions options) : ConsoleReporter(options) {}
+
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& run : runs)
@@ -180,7 +183,9 @@ int main(int argc, char** argv)
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     std::printf("threads per side: %d (the submitting thread and %d workers)\n", kThreads, kThreads - 1);
-    RatioReporter reporter;
+    // Colours only on a terminal: the results are also kept as a text file.
+    RatioReporter reporter(isatty(STDOUT_FILENO) ? benchmark::ConsoleReporter::OO_Defaults
+                                                 : benchmark::ConsoleReporter::OO_Tabular);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\n");
     reporter.PrintRatio("per job (1024-job batches)", "BM_Kelto_JobOverhead/real_time", "BM_Tbb_JobOverhead/real_time",
