@@ -28,13 +28,18 @@
 //      template<class TransferFunction> void Transfer(TransferFunction&) that
 //      calls Super::Transfer first, then names its own fields. Optional class
 //      hooks are static member functions InitializeClass, PostInitializeClass
-//      and CleanupClass; the class list finds them on its own.
+//      and CleanupClass; the class list finds them on its own. Name and Base
+//      are written unqualified: a class of namespace Kelto (GameObject,
+//      Component, Material, Joint) is declared inside the namespace, and code
+//      outside it that uses the name as a Base adds a using-declaration.
 //   3. The .cpp. KELTO_IMPLEMENT_OBJECT(Name) defines the register function
 //      (base first) and the factory. A serialized class also puts
 //      KELTO_DECLARE_VIRTUAL_TRANSFER() in its body and
 //      KELTO_IMPLEMENT_VIRTUAL_TRANSFER(Name) in a .cpp that sees the visitors.
 //   4. Only for the first class of a new area: the area's class list, one
-//      function in the area (see RegisterObjectsClasses in ObjectsStartup.cpp):
+//      function in the area (see RegisterObjectsClasses in ObjectsStartup.cpp)
+//      that includes ClassListRegistration.h and the headers of the area's
+//      classes, claims the area's owner token and expands the table:
 //          #define KELTO_CLASS_OWNER_Physics KELTO_CLASS_OWNED
 //          void RegisterPhysicsClasses()
 //          {

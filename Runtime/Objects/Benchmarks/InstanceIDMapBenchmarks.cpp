@@ -158,16 +158,21 @@ void BM_Fill(benchmark::State& state)
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(count));
 }
 
-// Keeps every run's time per iteration, keyed by its name.
+// Keeps every benchmark's median time per iteration, keyed by its name (a
+// single run's time when run without repetitions).
 class RecordingReporter : public benchmark::ConsoleReporter
 {
 public:
+    RecordingReporter() : ConsoleReporter(OO_None) {} // plain text: the table is kept in a file
+
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& run : runs)
         {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                times[run.benchmark_name()] = run.GetAdjustedRealTime();
+            if (run.error_occurred)
+                continue;
+            if (run.run_type == Run::RT_Iteration || run.aggregate_name == "median")
+                times[run.run_name.function_name + "/" + run.run_name.args] = run.GetAdjustedRealTime();
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -177,23 +182,31 @@ public:
 const char* const kOperations[] = {"Lookup", "LookupMiss", "InsertErase", "Fill"};
 const int kSizes[] = {10000, 60000};
 
+// Medians of five short runs: the machine is shared, single runs are noisy.
+benchmark::internal::Benchmark* Configure(benchmark::internal::Benchmark* benchmark, int size)
+{
+    return benchmark->Arg(size)->Repetitions(5)->MinTime(0.1)->ReportAggregatesOnly(true);
+}
+
 template<class Map>
 void RegisterFor()
 {
     for (int size : kSizes)
     {
         const std::string suffix = std::string("/") + Map::kName; // the argument adds "/<size>"
-        benchmark::RegisterBenchmark(("Lookup" + suffix).c_str(), &BM_Lookup<Map>)->Arg(size);
-        benchmark::RegisterBenchmark(("LookupMiss" + suffix).c_str(), &BM_LookupMiss<Map>)->Arg(size);
-        benchmark::RegisterBenchmark(("InsertErase" + suffix).c_str(), &BM_InsertErase<Map>)->Arg(size);
-        benchmark::RegisterBenchmark(("Fill" + suffix).c_str(), &BM_Fill<Map>)->Arg(size)->Unit(benchmark::kMicrosecond);
+        Configure(benchmark::RegisterBenchmark(("Lookup" + suffix).c_str(), &BM_Lookup<Map>), size);
+        Configure(benchmark::RegisterBenchmark(("LookupMiss" + suffix).c_str(), &BM_LookupMiss<Map>), size);
+        Configure(benchmark::RegisterBenchmark(("InsertErase" + suffix).c_str(), &BM_InsertErase<Map>), size);
+        Configure(benchmark::RegisterBenchmark(("Fill" + suffix).c_str(), &BM_Fill<Map>), size)
+            ->Unit(benchmark::kMicrosecond);
     }
 }
 
 void PrintRatios(const std::map<std::string, double>& times)
 {
     std::printf("\nRatio of each peer's time to the dense_hash_map's (above 1: the instance-ID map is faster)\n");
-    std::printf("%-12s %7s %16s %22s %22s\n", "operation", "objects", "dense_hash_map", "std::unordered_map", "absl::flat_hash_map");
+    std::printf("%-12s %7s %20s %20s %20s\n", "operation", "objects", "dense_hash_map time", "std::unordered_map",
+                "absl::flat_hash_map");
     for (const char* operation : kOperations)
     {
         for (int size : kSizes)
@@ -206,8 +219,9 @@ void PrintRatios(const std::map<std::string, double>& times)
             const auto absl = times.find(name(AbslMap::kName));
             if (dense == times.end() || stdMap == times.end() || absl == times.end() || dense->second <= 0)
                 continue;
-            std::printf("%-12s %7d %16s %22.2f %22.2f\n", operation, size, "1.00", stdMap->second / dense->second,
-                        absl->second / dense->second);
+            const bool perFill = std::string(operation) == "Fill";
+            std::printf("%-12s %7d %17.1f %s %20.2f %20.2f\n", operation, size, dense->second, perFill ? "us" : "ns",
+                        stdMap->second / dense->second, absl->second / dense->second);
         }
     }
 }
