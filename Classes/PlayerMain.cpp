@@ -11,6 +11,9 @@
 #include "Runtime/Core/Strings/StringUtility.h"
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Core/Utilities/InitCleanup.h"
+#include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Objects/Object.h"
+#include "Runtime/Objects/ObjectsStartup.h"
 
 #include <cstdio>
 #include <string>
@@ -27,6 +30,12 @@ std::string FromWorkingFolder(const std::string& path)
     if (path.empty() || path[0] == '/' || !getcwd(cwd, sizeof(cwd)))
         return path;
     return std::string(cwd) + "/" + path;
+}
+
+// The class lists of every area, lowest layer first; a new area adds its list here.
+void RegisterAllClassCallbacks()
+{
+    RegisterObjectsClasses();
 }
 } // namespace
 
@@ -49,21 +58,40 @@ int main(int argc, char** argv)
     SetupArgv(static_cast<int>(options.engineArguments.size()), options.engineArguments.data());
 
     Thread::SetMainThreadID(Thread::GetCurrentThreadID());
+    // What static initialisers do elsewhere: modules enter their initialise and
+    // clean-up callbacks (object registry, event pool, common strings).
+    RegisterObjectsInitCleanup();
     RunInitCallbacks();
 
     SetDataFolder(FromWorkingFolder(options.dataFolder));
     SetApplicationHomeFolder(FromWorkingFolder(options.homeFolder));
     SetBasePath(GetDataFolder());
 
-    LogMessage(FormatString("Initialize engine version: %s", kEngineVersion).c_str(), 0, "", __LINE__, kModeLog);
+    // Engine start-up without graphics.
+    RegisterAllClassCallbacks();
+    RegisterAllClasses();
+    RunClassInitHooks();
     CreateJobScheduler();
-    ConsolePrintf("Data folder: %s\n", GetDataFolder().c_str());
-    ConsolePrintf("Persistent data path: %s\n", GetPersistentDataPath().c_str());
-    ConsolePrintf("Temporary cache path: %s\n", GetTemporaryCachePath().c_str());
-    ConsolePrintf("Kelto player started (%d initialise callbacks, %d job workers)\n",
+
+    // Engine start-up with graphics.
+    LogMessage(FormatString("Initialize engine version: %s", kEngineVersion).c_str(), 0, "", __LINE__, kModeLog);
+    RunClassPostInitHooks();
+    // The global managers are loaded here; then runtime IDs continue below -10000.
+    Object::RaiseRuntimeInstanceIDFloor();
+    ConsolePrintf("Data folder: %s
+", GetDataFolder().c_str());
+    ConsolePrintf("Persistent data path: %s
+", GetPersistentDataPath().c_str());
+    ConsolePrintf("Temporary cache path: %s
+", GetTemporaryCachePath().c_str());
+    ConsolePrintf("Kelto player started (%d initialise callbacks, %d job workers)
+",
                   GetInitCleanupRegistry().GetCount(), GetJobScheduler()->GetWorkerCount());
 
+    // Shutdown, in reverse: objects are gone by now, then the class clean-up
+    // hooks, then the clean-up callbacks in reverse order of initialisation.
     DestroyJobScheduler();
+    RunClassCleanupHooks();
     ClearBasePath();
     RunCleanupCallbacks();
     ConsolePrintf("Kelto player finished\n");

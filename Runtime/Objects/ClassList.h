@@ -1,0 +1,190 @@
+// The class table: one line per engine class, in ascending class-ID order.
+// Serialized files store objects by these IDs, so an ID never changes and is
+// never reused. This file is expanded several times (class-ID constants, the
+// constant table, every area's class list); each includer defines
+// KELTO_CLASS(ID, Name, Base, Kind, Owner) first. No include guard on purpose.
+//
+// Columns:
+//   ID     the fixed class ID (0..4095).
+//   Name   the class name as registered and as scripts see it; also the C++
+//          class name (classes in namespace Kelto are named without it).
+//   Base   the base class's Name; NoClass for the root.
+//   Kind   Concrete; Abstract (a base class only, may still have a factory);
+//          BaseOnly (abstract, and registered only by its derived classes'
+//          register functions: it has no row in the class callbacks table).
+//   Owner  the area whose class list registers the class at start-up
+//          (Objects = Runtime/Objects); Pending while no code exists yet.
+//
+// How to add an engine class:
+//   1. The class table. If its line is here already (every class of the data
+//      format is), change Pending to your area's owner token; otherwise add a
+//      line in ID order with a fresh ID. Consistency (unique IDs, order, known
+//      bases) is checked at compile time in ClassIDs.h.
+//   2. The header. Derive from the base and open the class body with
+//      KELTO_DECLARE_OBJECT(Name, Base) (ObjectDefines.h): it declares Super,
+//      kClassID, GetClassID, the register function and the factory, and checks
+//      that the C++ base is the base listed here. Give the class a constructor
+//      (MemLabel, ObjectCreationMode) that forwards both to the base, and one
+//      template<class TransferFunction> void Transfer(TransferFunction&) that
+//      calls Super::Transfer first, then names its own fields. Optional class
+//      hooks are static member functions InitializeClass, PostInitializeClass
+//      and CleanupClass; the class list finds them on its own. Name and Base
+//      are written unqualified: a class of namespace Kelto (GameObject,
+//      Component, Material, Joint) is declared inside the namespace, and code
+//      outside it that uses the name as a Base adds a using-declaration.
+//   3. The .cpp. KELTO_IMPLEMENT_OBJECT(Name) defines the register function
+//      (base first) and the factory. A serialized class also puts
+//      KELTO_DECLARE_VIRTUAL_TRANSFER() in its body and
+//      KELTO_IMPLEMENT_VIRTUAL_TRANSFER(Name) in a .cpp that sees the visitors.
+//   4. Only for the first class of a new area: the area's class list, one
+//      function in the area (see RegisterObjectsClasses in ObjectsStartup.cpp)
+//      that includes ClassListRegistration.h and the headers of the area's
+//      classes, claims the area's owner token and expands the table:
+//          #define KELTO_CLASS_OWNER_Physics KELTO_CLASS_OWNED
+//          void RegisterPhysicsClasses()
+//          {
+//          #define KELTO_CLASS(id, name, base, kind, owner) KELTO_REGISTER_IF_OWNED(id, name, kind, owner)
+//          #include "Runtime/Objects/ClassList.h"
+//          #undef KELTO_CLASS
+//          }
+//      and one call of it in the player's start-up list (RegisterAllClassCallbacks
+//      in Classes/PlayerMain.cpp), after the lists of the areas below it.
+//      Class lists skip classes that are registered already, so a class named
+//      by two lists is registered once.
+
+#ifndef KELTO_CLASS
+#error "Define KELTO_CLASS(ID, Name, Base, Kind, Owner) before including ClassList.h"
+#endif
+
+KELTO_CLASS(  0, Object,                     NoClass,                   BaseOnly, Objects) // object model
+KELTO_CLASS(  1, GameObject,                 EditorExtension,           Concrete, Pending) // object model
+KELTO_CLASS(  2, Component,                  EditorExtension,           Concrete, Pending) // object model
+KELTO_CLASS(  3, LevelGameManager,           GameManager,               Abstract, Pending) // object model
+KELTO_CLASS(  4, Transform,                  Component,                 Concrete, Pending) // object model
+KELTO_CLASS(  5, TimeManager,                GlobalGameManager,         Concrete, Pending) // player runtime
+KELTO_CLASS(  6, GlobalGameManager,          GameManager,               BaseOnly, Pending) // object model
+KELTO_CLASS(  8, Behaviour,                  Component,                 Abstract, Pending) // object model
+KELTO_CLASS(  9, GameManager,                Object,                    Abstract, Pending) // object model
+KELTO_CLASS( 11, AudioManager,               GlobalGameManager,         Concrete, Pending) // audio
+KELTO_CLASS( 12, ParticleAnimator,           Component,                 Concrete, Pending) // particles
+KELTO_CLASS( 13, InputManager,               GlobalGameManager,         Concrete, Pending) // player runtime
+KELTO_CLASS( 15, EllipsoidParticleEmitter,   ParticleEmitter,           Concrete, Pending) // particles
+KELTO_CLASS( 18, EditorExtension,            Object,                    Concrete, Objects) // object model
+KELTO_CLASS( 19, Physics2DSettings,          GlobalGameManager,         Concrete, Pending) // 2D physics
+KELTO_CLASS( 20, Camera,                     Behaviour,                 Concrete, Pending) // rendering
+KELTO_CLASS( 21, Material,                   NamedObject,               Concrete, Pending) // shaders and materials
+KELTO_CLASS( 23, MeshRenderer,               Renderer,                  Concrete, Pending) // meshes and skinning
+KELTO_CLASS( 25, Renderer,                   Component,                 Abstract, Pending) // rendering
+KELTO_CLASS( 26, ParticleRenderer,           Renderer,                  Concrete, Pending) // particles
+KELTO_CLASS( 27, Texture,                    NamedObject,               Abstract, Pending) // textures
+KELTO_CLASS( 28, Texture2D,                  Texture,                   Concrete, Pending) // textures
+KELTO_CLASS( 29, SceneSettings,              LevelGameManager,          Concrete, Pending) // rendering
+KELTO_CLASS( 30, GraphicsSettings,           GlobalGameManager,         Concrete, Pending) // rendering
+KELTO_CLASS( 33, MeshFilter,                 Component,                 Concrete, Pending) // meshes and skinning
+KELTO_CLASS( 43, Mesh,                       NamedObject,               Concrete, Pending) // meshes and skinning
+KELTO_CLASS( 47, QualitySettings,            GlobalGameManager,         Concrete, Pending) // player runtime
+KELTO_CLASS( 48, Shader,                     TextAsset,                 Concrete, Pending) // shaders and materials
+KELTO_CLASS( 49, TextAsset,                  NamedObject,               Concrete, Pending) // scripting
+KELTO_CLASS( 50, Rigidbody2D,                Component,                 Concrete, Pending) // 2D physics
+KELTO_CLASS( 53, Collider2D,                 Behaviour,                 Abstract, Pending) // 2D physics
+KELTO_CLASS( 54, Rigidbody,                  Component,                 Concrete, Pending) // 3D physics
+KELTO_CLASS( 55, PhysicsManager,             GlobalGameManager,         Concrete, Pending) // 3D physics
+KELTO_CLASS( 56, Collider,                   Component,                 Abstract, Pending) // 3D physics
+KELTO_CLASS( 57, Joint,                      Component,                 Abstract, Pending) // 3D physics
+KELTO_CLASS( 58, CircleCollider2D,           Collider2D,                Concrete, Pending) // 2D physics
+KELTO_CLASS( 59, HingeJoint,                 Joint,                     Concrete, Pending) // 3D physics
+KELTO_CLASS( 60, PolygonCollider2D,          PolygonColliderBase2D,     Concrete, Pending) // 2D physics
+KELTO_CLASS( 61, BoxCollider2D,              Collider2D,                Concrete, Pending) // 2D physics
+KELTO_CLASS( 62, PhysicsMaterial2D,          NamedObject,               Concrete, Pending) // 2D physics
+KELTO_CLASS( 64, MeshCollider,               Collider,                  Concrete, Pending) // 3D physics
+KELTO_CLASS( 65, BoxCollider,                Collider,                  Concrete, Pending) // 3D physics
+KELTO_CLASS( 68, EdgeCollider2D,             Collider2D,                Concrete, Pending) // 2D physics
+KELTO_CLASS( 69, PolygonColliderBase2D,      Collider2D,                Abstract, Pending) // 2D physics
+KELTO_CLASS( 74, AnimationClip,              Motion,                    Concrete, Pending) // animation
+KELTO_CLASS( 75, ConstantForce,              Behaviour,                 Concrete, Pending) // 3D physics
+KELTO_CLASS( 76, WorldParticleCollider,      Component,                 Concrete, Pending) // particles
+KELTO_CLASS( 78, TagManager,                 GlobalGameManager,         Concrete, Pending) // object model
+KELTO_CLASS( 81, AudioListener,              AudioBehaviour,            Concrete, Pending) // audio
+KELTO_CLASS( 82, AudioSource,                AudioBehaviour,            Concrete, Pending) // audio
+KELTO_CLASS( 83, AudioClip,                  NamedObject,               Concrete, Pending) // audio
+KELTO_CLASS( 84, RenderTexture,              Texture,                   Concrete, Pending) // textures
+KELTO_CLASS( 88, ParticleEmitter,            Component,                 Abstract, Pending) // particles
+KELTO_CLASS( 89, Cubemap,                    Texture2D,                 Concrete, Pending) // textures
+KELTO_CLASS( 90, Avatar,                     NamedObject,               Concrete, Pending) // animation
+KELTO_CLASS( 91, AnimatorController,         RuntimeAnimatorController, Concrete, Pending) // animation
+KELTO_CLASS( 92, GUILayer,                   Behaviour,                 Concrete, Pending) // fonts, text and GUI
+KELTO_CLASS( 93, RuntimeAnimatorController,  NamedObject,               Abstract, Pending) // animation
+KELTO_CLASS( 94, ScriptMapper,               GlobalGameManager,         Concrete, Pending) // shaders and materials
+KELTO_CLASS( 95, Animator,                   Behaviour,                 Concrete, Pending) // animation
+KELTO_CLASS( 98, DelayedCallManager,         GlobalGameManager,         Concrete, Pending) // object model
+KELTO_CLASS(102, TextMesh,                   Component,                 Concrete, Pending) // fonts, text and GUI
+KELTO_CLASS(104, RenderSettings,             LevelGameManager,          Concrete, Pending) // rendering
+KELTO_CLASS(108, Light,                      Behaviour,                 Concrete, Pending) // rendering
+KELTO_CLASS(111, Animation,                  Behaviour,                 Concrete, Pending) // animation
+KELTO_CLASS(114, ScriptBehaviour,            Behaviour,                 Concrete, Pending) // scripting
+KELTO_CLASS(115, ScriptAsset,                TextAsset,                 Concrete, Pending) // scripting
+KELTO_CLASS(116, AotrunManager,              GlobalGameManager,         Concrete, Pending) // scripting
+KELTO_CLASS(117, Texture3D,                  Texture,                   Concrete, Pending) // textures
+KELTO_CLASS(124, FlareLayer,                 Behaviour,                 Concrete, Pending) // rendering
+KELTO_CLASS(126, NavMeshLayers,              GlobalGameManager,         Concrete, Pending) // navigation
+KELTO_CLASS(127, HaloManager,                LevelGameManager,          Concrete, Pending) // rendering
+KELTO_CLASS(128, Font,                       NamedObject,               Concrete, Pending) // fonts, text and GUI
+KELTO_CLASS(129, PlayerSettings,             GlobalGameManager,         Concrete, Pending) // player runtime
+KELTO_CLASS(130, NamedObject,                EditorExtension,           Abstract, Pending) // object model
+KELTO_CLASS(131, GUITexture,                 GUIElement,                Concrete, Pending) // fonts, text and GUI
+KELTO_CLASS(132, GUIText,                    GUIElement,                Concrete, Pending) // fonts, text and GUI
+KELTO_CLASS(133, GUIElement,                 Behaviour,                 Abstract, Pending) // fonts, text and GUI
+KELTO_CLASS(134, PhysicMaterial,             NamedObject,               Concrete, Pending) // 3D physics
+KELTO_CLASS(135, SphereCollider,             Collider,                  Concrete, Pending) // 3D physics
+KELTO_CLASS(136, CapsuleCollider,            Collider,                  Concrete, Pending) // 3D physics
+KELTO_CLASS(137, SkinnedMeshRenderer,        Renderer,                  Concrete, Pending) // meshes and skinning
+KELTO_CLASS(138, FixedJoint,                 Joint,                     Concrete, Pending) // 3D physics
+KELTO_CLASS(140, RaycastCollider,            Collider,                  Concrete, Pending) // 3D physics
+KELTO_CLASS(141, BuildSettings,              GlobalGameManager,         Concrete, Pending) // serialization
+KELTO_CLASS(142, AssetBundle,                NamedObject,               Concrete, Pending) // serialization
+KELTO_CLASS(143, CharacterController,        Collider,                  Concrete, Pending) // 3D physics
+KELTO_CLASS(144, CharacterJoint,             Joint,                     Concrete, Pending) // 3D physics
+KELTO_CLASS(145, SpringJoint,                Joint,                     Concrete, Pending) // 3D physics
+KELTO_CLASS(146, WheelCollider,              Collider,                  Concrete, Pending) // 3D physics
+KELTO_CLASS(147, ResourceManager,            GlobalGameManager,         Concrete, Pending) // player runtime
+KELTO_CLASS(149, NetworkManager,             GlobalGameManager,         Concrete, Pending) // networking
+KELTO_CLASS(150, PreloadData,                NamedObject,               Concrete, Pending) // player runtime
+KELTO_CLASS(153, ConfigurableJoint,          Joint,                     Concrete, Pending) // 3D physics
+KELTO_CLASS(154, TerrainCollider,            Collider,                  Concrete, Pending) // terrain
+KELTO_CLASS(155, MasterServerInterface,      GlobalGameManager,         Concrete, Pending) // networking
+KELTO_CLASS(156, TerrainData,                NamedObject,               Concrete, Pending) // terrain
+KELTO_CLASS(157, LightmapSettings,           LevelGameManager,          Concrete, Pending) // rendering
+KELTO_CLASS(158, WebCamTexture,              Texture,                   Concrete, Pending) // audio
+KELTO_CLASS(160, InteractiveCloth,           Cloth,                     Concrete, Pending) // 3D physics
+KELTO_CLASS(161, ClothRenderer,              Renderer,                  Concrete, Pending) // 3D physics
+KELTO_CLASS(163, SkinnedCloth,               Cloth,                     Concrete, Pending) // 3D physics
+KELTO_CLASS(164, AudioReverbFilter,          AudioFilter,               Concrete, Pending) // audio
+KELTO_CLASS(165, AudioHighPassFilter,        AudioFilter,               Concrete, Pending) // audio
+KELTO_CLASS(166, AudioChorusFilter,          AudioFilter,               Concrete, Pending) // audio
+KELTO_CLASS(167, AudioReverbZone,            Behaviour,                 Concrete, Pending) // audio
+KELTO_CLASS(168, AudioEchoFilter,            AudioFilter,               Concrete, Pending) // audio
+KELTO_CLASS(169, AudioLowPassFilter,         AudioFilter,               Concrete, Pending) // audio
+KELTO_CLASS(170, AudioDistortionFilter,      AudioFilter,               Concrete, Pending) // audio
+KELTO_CLASS(180, AudioBehaviour,             Behaviour,                 Abstract, Pending) // audio
+KELTO_CLASS(181, AudioFilter,                Behaviour,                 Abstract, Pending) // audio
+KELTO_CLASS(183, Cloth,                      Behaviour,                 Abstract, Pending) // 3D physics
+KELTO_CLASS(191, OffMeshLink,                Behaviour,                 Concrete, Pending) // navigation
+KELTO_CLASS(193, Tree,                       Component,                 Concrete, Pending) // terrain
+KELTO_CLASS(194, NavMesh,                    NamedObject,               Concrete, Pending) // navigation
+KELTO_CLASS(195, NavMeshAgent,               Behaviour,                 Concrete, Pending) // navigation
+KELTO_CLASS(196, NavMeshSettings,            LevelGameManager,          Concrete, Pending) // navigation
+KELTO_CLASS(207, Motion,                     NamedObject,               Abstract, Pending) // animation
+KELTO_CLASS(208, NavMeshObstacle,            Behaviour,                 Concrete, Pending) // navigation
+KELTO_CLASS(213, Sprite,                     NamedObject,               Concrete, Pending) // textures
+KELTO_CLASS(221, AnimatorOverrideController, RuntimeAnimatorController, Concrete, Pending) // animation
+KELTO_CLASS(222, CanvasRenderer,             Component,                 Concrete, Pending) // UI
+KELTO_CLASS(223, Canvas,                     Behaviour,                 Concrete, Pending) // UI
+KELTO_CLASS(224, RectTransform,              Transform,                 Concrete, Pending) // UI
+KELTO_CLASS(225, CanvasGroup,                Behaviour,                 Concrete, Pending) // UI
+KELTO_CLASS(229, AnchoredJoint2D,            Joint2D,                   Abstract, Pending) // 2D physics
+KELTO_CLASS(230, Joint2D,                    Behaviour,                 Abstract, Pending) // 2D physics
+KELTO_CLASS(231, SpringJoint2D,              AnchoredJoint2D,           Concrete, Pending) // 2D physics
+KELTO_CLASS(232, DistanceJoint2D,            AnchoredJoint2D,           Concrete, Pending) // 2D physics
+KELTO_CLASS(233, HingeJoint2D,               AnchoredJoint2D,           Concrete, Pending) // 2D physics
+KELTO_CLASS(234, SliderJoint2D,              AnchoredJoint2D,           Concrete, Pending) // 2D physics
+KELTO_CLASS(235, WheelJoint2D,               AnchoredJoint2D,           Concrete, Pending) // 2D physics

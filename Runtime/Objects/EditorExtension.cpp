@@ -1,0 +1,5 @@
+#include "Runtime/Objects/EditorExtension.h"
+
+EditorExtension::~EditorExtension() = default;
+
+KELTO_IMPLEMENT_OBJECT(EditorExtension)
