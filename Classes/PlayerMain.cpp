@@ -78,14 +78,10 @@ int main(int argc, char** argv)
     RunClassPostInitHooks();
     // The global managers are loaded here; then runtime IDs continue below -10000.
     Object::RaiseRuntimeInstanceIDFloor();
-    ConsolePrintf("Data folder: %s
-", GetDataFolder().c_str());
-    ConsolePrintf("Persistent data path: %s
-", GetPersistentDataPath().c_str());
-    ConsolePrintf("Temporary cache path: %s
-", GetTemporaryCachePath().c_str());
-    ConsolePrintf("Kelto player started (%d initialise callbacks, %d job workers)
-",
+    ConsolePrintf("Data folder: %s\n", GetDataFolder().c_str());
+    ConsolePrintf("Persistent data path: %s\n", GetPersistentDataPath().c_str());
+    ConsolePrintf("Temporary cache path: %s\n", GetTemporaryCachePath().c_str());
+    ConsolePrintf("Kelto player started (%d initialise callbacks, %d job workers)\n",
                   GetInitCleanupRegistry().GetCount(), GetJobScheduler()->GetWorkerCount());
 
     // Shutdown, in reverse: objects are gone by now, then the class clean-up
