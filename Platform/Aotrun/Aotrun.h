@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace System
 {
@@ -110,6 +111,21 @@ bool aotrun_method_is_instance(const RtMethod* method);
 bool aotrun_method_is_generic(const RtMethod* method);
 bool aotrun_method_is_inflated(const RtMethod* method);
 bool aotrun_method_has_attribute(const RtMethod* method, RtClass* attributeClass);
+// Search flags of aotrun_class_find_method and aotrun_class_collect_methods.
+enum AotrunMethodSearch : int
+{
+    kAotrunSearchInstanceOnly = 1,
+    kAotrunSearchStaticOnly = 2,
+    kAotrunSearchNoParameters = 4,
+    kAotrunSearchThisClassOnly = 8,
+};
+// The first method of klass (in registration order) named name, with
+// argumentCount parameters (-1: any), that is no open generic definition and
+// passes the flags; then the same in each base class unless flag 8 is set.
+const RtMethod* aotrun_class_find_method(RtClass* klass, const char* name, int argumentCount, int flags);
+// Appends every method passing the flags: the class's own first, then (unless
+// flag 8) each base class's.
+void aotrun_class_collect_methods(RtClass* klass, std::vector<const RtMethod*>& methods, int flags);
 // "Namespace.Class:Method (ParamType,ParamType)".
 std::string aotrun_method_get_full_name(const RtMethod* method);
 // The override of a virtual, non-final method that object's class uses; for

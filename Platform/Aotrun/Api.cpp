@@ -157,7 +157,7 @@ const RtAttribute* aotrun_class_get_attribute(RtClass* klass, RtClass* attribute
     return klass ? FindAttribute(klass->attributes, attributeClass) : nullptr;
 }
 
-int aotrun_type_get_kind(const RtType* type) { return type ? type->kind : kRtTypeEnd; }
+int aotrun_type_get_kind(const RtType* type) { return type ? static_cast<int>(type->kind) : static_cast<int>(kRtTypeEnd); }
 bool aotrun_type_is_byref(const RtType* type) { return type && type->byRef; }
 
 char* aotrun_type_get_name(const RtType* type)
@@ -202,6 +202,55 @@ bool aotrun_method_is_inflated(const RtMethod* method) { return method && method
 bool aotrun_method_has_attribute(const RtMethod* method, RtClass* attributeClass)
 {
     return method && FindAttribute(method->attributes, attributeClass);
+}
+
+namespace
+{
+bool PassesSearchFlags(const RtMethod* method, int flags)
+{
+    if ((flags & kAotrunSearchStaticOnly) && !method->IsStatic())
+        return false;
+    if ((flags & kAotrunSearchInstanceOnly) && method->IsStatic())
+        return false;
+    if ((flags & kAotrunSearchNoParameters) && method->ParameterCount() > 0)
+        return false;
+    return true;
+}
+} // namespace
+
+const RtMethod* aotrun_class_find_method(RtClass* klass, const char* name, int argumentCount, int flags)
+{
+    if (name == nullptr)
+        return nullptr;
+    for (RtClass* current = klass; current; current = current->parent)
+    {
+        for (const RtMethod* method : current->methods)
+        {
+            if (std::strcmp(method->name, name) != 0)
+                continue;
+            if (argumentCount != -1 && argumentCount != method->ParameterCount())
+                continue;
+            if (method->isGeneric && !method->isInflated)
+                continue;
+            if (PassesSearchFlags(method, flags))
+                return method;
+        }
+        if (flags & kAotrunSearchThisClassOnly)
+            break;
+    }
+    return nullptr;
+}
+
+void aotrun_class_collect_methods(RtClass* klass, std::vector<const RtMethod*>& methods, int flags)
+{
+    for (RtClass* current = klass; current; current = current->parent)
+    {
+        for (const RtMethod* method : current->methods)
+            if (PassesSearchFlags(method, flags))
+                methods.push_back(method);
+        if (flags & kAotrunSearchThisClassOnly)
+            break;
+    }
 }
 
 std::string aotrun_method_get_full_name(const RtMethod* method)
