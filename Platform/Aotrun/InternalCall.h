@@ -22,12 +22,13 @@ const void* ResolveInternalCallOrRaise(const char* signature);
 } // namespace Aotrun
 
 #define KELTO_ICALL(FunctionType, signature)                                             \
-    ([]() -> FunctionType {                                                            \
-        static std::atomic<FunctionType> s_Function{nullptr};                          \
-        FunctionType function = s_Function.load(std::memory_order_relaxed);            \
+    ([]() {                                                                            \
+        using Function = FunctionType;                                                 \
+        static std::atomic<Function> s_Function{nullptr};                              \
+        Function function = s_Function.load(std::memory_order_relaxed);                \
         if (function == nullptr)                                                       \
         {                                                                              \
-            function = reinterpret_cast<FunctionType>(                                 \
+            function = reinterpret_cast<Function>(                                     \
                 const_cast<void*>(::Aotrun::ResolveInternalCallOrRaise(signature)));   \
             s_Function.store(function, std::memory_order_relaxed);                     \
         }                                                                              \
