@@ -30,6 +30,7 @@ namespace Aotrun
 {
 namespace
 {
+constexpr size_t kInitialHeapBytes = 32u << 20;
 std::once_flag s_CollectorOnce;
 std::atomic<bool> s_CollectorReady{false};
 pthread_t s_CollectorMainThread;
@@ -50,6 +51,9 @@ void StartCollector()
 {
     GC_set_all_interior_pointers(1); // coroutine frames and Ref<> may point inside blocks
     GC_INIT();
+    // A roomier start than the collector's default avoids a burst of early
+    // collections while the engine loads.
+    GC_expand_hp(kInitialHeapBytes);
     GC_allow_register_threads();
     GC_set_finalize_on_demand(1);
     GC_set_finalizer_notifier([] { s_PendingFinalizers.fetch_add(1, std::memory_order_relaxed); });

@@ -13,6 +13,7 @@
 
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <vector>
 
 namespace Aotrun
@@ -269,6 +270,25 @@ std::string FormatStackTrace(const FrameRecord* frame)
         text += " [0x00000] in <filename unknown>:0";
     }
     return text;
+}
+
+static_assert(sizeof(FrameRecord) <= sizeof(const void*[4]), "ScriptFrame holds a frame record");
+
+ScriptFrame::ScriptFrame(const RtMethod* method)
+{
+    auto* record = new (m_Record) FrameRecord{method, nullptr, nullptr, t_TopFrame};
+    t_TopFrame = record;
+}
+
+ScriptFrame::ScriptFrame(const char* className, const char* methodName)
+{
+    auto* record = new (m_Record) FrameRecord{nullptr, className, methodName, t_TopFrame};
+    t_TopFrame = record;
+}
+
+ScriptFrame::~ScriptFrame()
+{
+    t_TopFrame = reinterpret_cast<FrameRecord*>(m_Record)->parent;
 }
 
 void ReportUnhandled(System::Object* exception, const char* where)

@@ -117,6 +117,24 @@ void SetEngineObjectAliveTest(EngineObjectAliveTest test);
 [[noreturn]] void RaiseFormat(const char* message);
 [[noreturn]] void RaiseMissingMethod(const char* message);
 
+// Marks a frame of the script stack that exceptions record and
+// aotrun_get_stack_trace reports. The runtime pushes one for every invoked
+// method; hand-written code may add its own for calls the runtime does not
+// make (KELTO_SCRIPT_FRAME). Lives on the stack of the thread it describes.
+class ScriptFrame
+{
+public:
+    explicit ScriptFrame(const RtMethod* method);
+    ScriptFrame(const char* className, const char* methodName);
+    ~ScriptFrame();
+    ScriptFrame(const ScriptFrame&) = delete;
+    ScriptFrame& operator=(const ScriptFrame&) = delete;
+
+private:
+    const void* m_Record[4]; // the runtime's frame record
+};
+#define KELTO_SCRIPT_FRAME(className, methodName) ::Aotrun::ScriptFrame kelto_script_frame_(className, methodName)
+
 // The class's "Namespace.Name" (with generic arguments), for messages.
 const char* ClassFullName(const RtClass* klass);
 } // namespace Aotrun

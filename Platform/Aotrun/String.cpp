@@ -172,6 +172,18 @@ String* String::New(const char* utf8, size_t byteCount)
 {
     if (utf8 == nullptr)
         return nullptr;
+    // ASCII (most engine text) widens straight into the new string.
+    size_t ascii = 0;
+    while (ascii < byteCount && static_cast<unsigned char>(utf8[ascii]) < 0x80)
+        ++ascii;
+    if (ascii == byteCount && byteCount <= 0x7fffffff)
+    {
+        String* text = Allocate(static_cast<int32_t>(byteCount));
+        char16_t* out = text->MutableChars();
+        for (size_t i = 0; i < byteCount; ++i)
+            out[i] = static_cast<char16_t>(utf8[i]);
+        return text;
+    }
     const std::u16string units = Utf8ToUtf16(utf8, byteCount);
     if (units.size() > 0x7fffffff)
         Aotrun::RaiseOutOfMemory();

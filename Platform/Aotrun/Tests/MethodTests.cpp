@@ -186,6 +186,13 @@ TEST(AotrunInvoke, ThrowingMethodFillsTheExceptionSlot)
     const std::string trace = aotrun_string_to_utf8(managed->get_StackTrace());
     EXPECT_NE(trace.find("AotTest.Derived.Throw (System.String)"), std::string::npos) << trace;
     EXPECT_EQ(aotrun_get_stack_trace(), ""); // frames are popped again
+    {
+        KELTO_SCRIPT_FRAME("Game.Player", "Jump");
+        EXPECT_NO_THROW(aotrun_runtime_invoke(raise, derived, args, &exception));
+        const std::string nested = aotrun_string_to_utf8(static_cast<System::Exception*>(exception)->get_StackTrace());
+        EXPECT_LT(nested.find("Derived.Throw"), nested.find("Game.Player.Jump ()")) << nested; // innermost first
+    }
+    EXPECT_EQ(aotrun_get_stack_trace(), "");
 
     // A null target of an instance method is a NullReferenceException.
     EXPECT_NO_THROW(aotrun_runtime_invoke(raise, nullptr, args, &exception));
