@@ -114,6 +114,11 @@ void RunClassConstructor(RtClass* klass)
     {
         failure = ExceptionFromNative(exception);
     }
+    catch (...)
+    {
+        // Anything else still fails the class: waiting threads must not hang.
+        failure = NewException(System::Exception::GetClass(), "Unknown native exception");
+    }
 
     {
         std::lock_guard<std::mutex> lock(s_InitMutex);
