@@ -1,0 +1,79 @@
+#pragma once
+// Shared state of the runtime's own files. Nothing outside Platform/Aotrun
+// (and its tests) includes this.
+
+#include "Platform/Aotrun/RtTypes.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace System
+{
+class Exception;
+class String;
+} // namespace System
+
+namespace Aotrun
+{
+// Every class record ever made, for liveness and class-pointer checks.
+struct ClassTable
+{
+    std::recursive_mutex mutex; // the registry lock
+    std::vector<RtImage*> images;
+    std::vector<RtClass*> classes;
+};
+ClassTable& GetClassTable();
+
+// Is klass a class record of this runtime? Lock-free, for conservative scans.
+bool IsKnownClass(const void* klass);
+void NoteKnownClass(const RtClass* klass);
+
+// Starts the collector once (idempotent, any thread).
+void EnsureCollector();
+// Makes the calling thread the runtime's main thread (finalisers run there).
+void SetMainThread();
+// Collected, scanned memory that is not a managed object (coroutine frames).
+void* AllocateScannedBlock(size_t size);
+
+// Registers the core library's classes (once).
+void RegisterCorlib();
+RtImage* CorlibImage();
+
+// The core classes the runtime itself needs.
+RtClass* ObjectClass();
+RtClass* StringClass();
+RtClass* ArrayClass();
+RtClass* VoidClass();
+
+// Exception objects for failures where a new one cannot be made.
+System::Exception* SharedOutOfMemoryException();
+
+// Per-thread script frames, innermost first.
+struct FrameRecord
+{
+    const RtMethod* method;
+    const char* className;  // used when method is null
+    const char* methodName; // used when method is null
+    FrameRecord* parent;
+};
+extern constinit thread_local FrameRecord* t_TopFrame;
+std::string FormatStackTrace(const FrameRecord* frame);
+std::string FormatMethod(const RtMethod* method);
+
+// Stores exception as the class's initialisation failure.
+uint32_t NewStrongHandle(System::Object* object);
+void FreeHandle(uint32_t handle);
+System::Object* HandleTarget(uint32_t handle);
+
+// Logs a managed exception that no caller can take (finalisers).
+void ReportUnhandled(System::Object* exception, const char* where);
+
+// Unique non-zero token of the calling thread.
+uint64_t CurrentThreadToken();
+
+// A class's fully built interface map entry for interfaceClass, or null.
+const RtInterfaceImpl* FindInterfaceImpl(const RtClass* klass, const RtClass* interfaceClass);
+} // namespace Aotrun

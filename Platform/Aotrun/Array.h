@@ -1,0 +1,113 @@
+#pragma once
+// One-dimensional managed arrays. Layout after the object header: the bounds
+// word at +16 (null for these arrays), the length at +24, the elements from
+// +32, element i at +32 + i * element size.
+//
+// Script code uses Array<T>* (an alias of ArrayOf<storage of T>): references
+// are stored as Ref<U>, so `Array<Enemy*>` holds Ref<Enemy> elements and
+// `if (enemies->At(i))` applies the destroyed-equals-null rule.
+
+#include "Platform/Aotrun/Runtime.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <new>
+
+namespace System
+{
+class Array : public Object
+{
+    KELTO_MANAGED_CLASS(Array, Object)
+
+    static constexpr size_t kElementOffset = 32;
+
+    int32_t get_Length() const { return static_cast<int32_t>(m_Length); }
+    int32_t Length() const { return static_cast<int32_t>(m_Length); }
+    uintptr_t LongLength() const { return m_Length; }
+    void* ElementData() { return reinterpret_cast<char*>(this) + kElementOffset; }
+    const void* ElementData() const { return reinterpret_cast<const char*>(this) + kElementOffset; }
+    // The class of the elements.
+    RtClass* ElementClass() const { return m_RtClass->elementClass; }
+
+    // A new zero-filled array of length elements of elementClass. Raises
+    // OverflowException for a negative length.
+    static Array* CreateInstance(RtClass* elementClass, int32_t length);
+
+protected:
+    friend struct Aotrun::ObjectAccess;
+    void* m_Bounds;
+    uintptr_t m_Length;
+};
+} // namespace System
+
+static_assert(sizeof(System::Array) == System::Array::kElementOffset, "elements start at +32");
+
+namespace Aotrun
+{
+template<class E>
+class ArrayOf final : public System::Array
+{
+public:
+    using Element = E;
+
+    static RtClass* GetClass()
+    {
+        RtClass* registered = s_ArrayClass.load(std::memory_order_acquire);
+        if (registered)
+            return registered;
+        registered = ArrayClassOf(ClassOfValue<E>(), &MakeArray);
+        s_ArrayClass.store(registered, std::memory_order_release);
+        return registered;
+    }
+
+    // A new zero-filled array. Raises OverflowException for a negative length.
+    static ArrayOf* New(int32_t length)
+    {
+        if (length < 0)
+            RaiseOverflow("Arithmetic operation resulted in an overflow.");
+        return static_cast<ArrayOf*>(MakeArray(GetClass(), static_cast<uintptr_t>(length)));
+    }
+    static ArrayOf* New(std::initializer_list<E> values)
+    {
+        ArrayOf* array = New(static_cast<int32_t>(values.size()));
+        E* out = array->Data();
+        for (const E& value : values)
+            *out++ = value;
+        return array;
+    }
+
+    E* Data() { return reinterpret_cast<E*>(ElementData()); }
+    const E* Data() const { return reinterpret_cast<const E*>(ElementData()); }
+
+    // Checked access: raises IndexOutOfRangeException outside [0, Length).
+    E& At(int32_t index)
+    {
+        if (static_cast<uint32_t>(index) >= m_Length || index < 0)
+            RaiseIndexOutOfRange();
+        return Data()[index];
+    }
+    const E& At(int32_t index) const { return const_cast<ArrayOf*>(this)->At(index); }
+    E& operator[](int32_t index) { return At(index); }
+    E Get(int32_t index) const { return At(index); }
+    void Set(int32_t index, const E& value) { At(index) = value; }
+
+    E* begin() { return Data(); }
+    E* end() { return Data() + m_Length; }
+    const E* begin() const { return Data(); }
+    const E* end() const { return Data() + m_Length; }
+
+    static System::Object* MakeArray(RtClass* arrayClass, uintptr_t length)
+    {
+        void* memory = AllocateArray(arrayClass, length);
+        ArrayOf* array = new (memory) ArrayOf;
+        FinishArray(array, arrayClass, length);
+        return array;
+    }
+
+private:
+    inline static std::atomic<RtClass*> s_ArrayClass{nullptr};
+};
+
+template<class T>
+using Array = ArrayOf<typename ArrayStorage<T>::Type>;
+} // namespace Aotrun

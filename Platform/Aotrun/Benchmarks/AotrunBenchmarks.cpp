@@ -1,0 +1,205 @@
+// Managed allocation against mimalloc, and invoking Update through the
+// runtime against a direct C++ virtual call. Prints the ratios at the end.
+#include "Platform/Aotrun/Aotrun.h"
+#include "Platform/Aotrun/ClassBuilder.h"
+#include "Platform/Aotrun/Managed.h"
+
+#include <benchmark/benchmark.h>
+#include <mimalloc.h>
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+
+namespace BenchAot
+{
+class Mover : public System::Object
+{
+    KELTO_MANAGED_CLASS(Mover, System::Object)
+    float x;
+    float y;
+    int32_t frames;
+    virtual void Update();
+};
+
+class FastMover : public Mover
+{
+    KELTO_MANAGED_CLASS(FastMover, Mover)
+    void Update() override;
+};
+
+__attribute__((noinline)) void Mover::Update()
+{
+    x += 1.0f;
+    ++frames;
+}
+
+__attribute__((noinline)) void FastMover::Update()
+{
+    x += 2.0f;
+    ++frames;
+}
+
+// The same shape as plain C++ objects, for the direct call.
+struct NativeMover
+{
+    virtual ~NativeMover() = default;
+    virtual void Update();
+    float x = 0;
+    float y = 0;
+    int32_t frames = 0;
+};
+
+struct NativeFastMover : NativeMover
+{
+    void Update() override;
+};
+
+__attribute__((noinline)) void NativeMover::Update()
+{
+    x += 1.0f;
+    ++frames;
+}
+
+__attribute__((noinline)) void NativeFastMover::Update()
+{
+    x += 2.0f;
+    ++frames;
+}
+} // namespace BenchAot
+
+KELTO_REGISTER_CLASS(BenchAot::Mover, "AotrunBench", "BenchAot", "Mover")
+{
+    KELTO_FIELD(x);
+    KELTO_FIELD(y);
+    KELTO_FIELD(frames);
+    KELTO_METHOD(Update);
+}
+
+KELTO_REGISTER_CLASS(BenchAot::FastMover, "AotrunBench", "BenchAot", "FastMover")
+{
+    KELTO_METHOD(Update);
+}
+
+namespace
+{
+using namespace BenchAot;
+
+constexpr const char kText[] = "Player position updated"; // 23 characters
+
+void BM_ManagedSmallObject(benchmark::State& state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Aotrun::New<Mover>());
+}
+
+void BM_MimallocSmallObject(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        void* memory = mi_zalloc(sizeof(Mover));
+        benchmark::DoNotOptimize(memory);
+        mi_free(memory);
+    }
+}
+
+void BM_ManagedString(benchmark::State& state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(System::String::New(kText, sizeof(kText) - 1));
+}
+
+void BM_MimallocString(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        // The peer: a UTF-16 copy of the same text in a malloc'd block.
+        const size_t units = sizeof(kText) - 1;
+        auto* memory = static_cast<char16_t*>(mi_malloc((units + 1) * sizeof(char16_t)));
+        for (size_t i = 0; i < units; ++i)
+            memory[i] = static_cast<char16_t>(kText[i]);
+        memory[units] = 0;
+        benchmark::DoNotOptimize(memory);
+        mi_free(memory);
+    }
+}
+
+void BM_RuntimeInvokeUpdate(benchmark::State& state)
+{
+    Mover* mover = Aotrun::New<FastMover>();
+    const RtMethod* update = aotrun_class_find_method(Mover::GetClass(), "Update", 0, 0);
+    update = aotrun_object_get_virtual_method(mover, update);
+    const uint32_t handle = aotrun_gchandle_new(mover, true);
+    AotrunObject* exception = nullptr;
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(aotrun_runtime_invoke(update, mover, nullptr, &exception));
+        benchmark::ClobberMemory();
+    }
+    aotrun_gchandle_free(handle);
+}
+
+void BM_DirectVirtualUpdate(benchmark::State& state)
+{
+    NativeMover* mover = new NativeFastMover;
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(mover);
+        mover->Update();
+        benchmark::ClobberMemory();
+    }
+    delete mover;
+}
+
+BENCHMARK(BM_ManagedSmallObject);
+BENCHMARK(BM_MimallocSmallObject);
+BENCHMARK(BM_ManagedString);
+BENCHMARK(BM_MimallocString);
+BENCHMARK(BM_RuntimeInvokeUpdate);
+BENCHMARK(BM_DirectVirtualUpdate);
+
+class RatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    RatioReporter() : ConsoleReporter(OO_Tabular) {}
+
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs)
+            m_Times[run.benchmark_name()] = run.GetAdjustedCPUTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    void PrintRatios() const
+    {
+        std::printf("\n%-40s %12s %12s %8s\n", "comparison", "ours (ns)", "peer (ns)", "ratio");
+        PrintRatio("small object: managed vs mimalloc", "BM_ManagedSmallObject", "BM_MimallocSmallObject");
+        PrintRatio("string: managed vs mimalloc", "BM_ManagedString", "BM_MimallocString");
+        PrintRatio("Update: runtime invoke vs virtual call", "BM_RuntimeInvokeUpdate", "BM_DirectVirtualUpdate");
+    }
+
+private:
+    void PrintRatio(const char* label, const char* ours, const char* peer) const
+    {
+        auto a = m_Times.find(ours);
+        auto b = m_Times.find(peer);
+        if (a == m_Times.end() || b == m_Times.end() || b->second <= 0)
+            return;
+        std::printf("%-40s %12.2f %12.2f %7.2fx\n", label, a->second, b->second, a->second / b->second);
+    }
+
+    std::map<std::string, double> m_Times;
+};
+} // namespace
+
+int main(int argc, char** argv)
+{
+    aotrun_init("Aotrun Root Domain");
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintRatios();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,462 @@
+// Managed exceptions: the class family, raising, script frames and stack
+// traces, and the unhandled-exception notification.
+#include "Platform/Aotrun/Exception.h"
+
+#include "Platform/Aotrun/Aotrun.h"
+#include "Platform/Aotrun/Aotrun_Local.h"
+#include "Platform/Aotrun/ClassBuilder.h"
+#include "Platform/Aotrun/ManagedException.h"
+#include "Platform/Aotrun/String.h"
+
+#include "Runtime/Core/Log/Log.h"
+#include "Runtime/Core/Strings/StringUtility.h"
+
+#include <cstring>
+#include <mutex>
+#include <new>
+#include <vector>
+
+namespace Aotrun
+{
+constinit thread_local FrameRecord* t_TopFrame = nullptr;
+
+namespace
+{
+struct DefaultMessage
+{
+    RtClass* (*klass)();
+    const char* text;
+};
+
+const DefaultMessage kDefaultMessages[] = {
+    {&System::NullReferenceException::GetClass, "Object reference not set to an instance of an object"},
+    {&System::IndexOutOfRangeException::GetClass, "Array index is out of range."},
+    {&System::InvalidCastException::GetClass, "Cannot cast from source type to destination type."},
+    {&System::ArgumentNullException::GetClass, "Argument cannot be null."},
+    {&System::ArgumentOutOfRangeException::GetClass, "Argument is out of range."},
+    {&System::ArgumentException::GetClass, "Value does not fall within the expected range."},
+    {&System::DivideByZeroException::GetClass, "Division by zero"},
+    {&System::OverflowException::GetClass, "Number overflow."},
+    {&System::ArithmeticException::GetClass, "Overflow or underflow in the arithmetic operation."},
+    {&System::FormatException::GetClass, "Invalid format."},
+    {&System::ObjectDisposedException::GetClass, "The object was used after being disposed."},
+    {&System::InvalidOperationException::GetClass, "Operation is not valid due to the current state of the object"},
+    {&System::NotSupportedException::GetClass, "Operation is not supported."},
+    {&System::NotImplementedException::GetClass, "The requested feature is not implemented."},
+    {&System::OutOfMemoryException::GetClass, "Out of memory."},
+    {&System::MissingMethodException::GetClass, "Cannot find the requested method."},
+    {&System::MissingFieldException::GetClass, "Cannot find requested field."},
+    {&System::MissingMemberException::GetClass, "Cannot find the requested class member."},
+    {&System::ArrayTypeMismatchException::GetClass, "Source array type cannot be assigned to destination array type."},
+    {&System::Collections::Generic::KeyNotFoundException::GetClass, "The given key was not present in the dictionary."},
+    {&System::Security::SecurityException::GetClass, "A security error has been detected."},
+};
+
+std::string DefaultMessageOf(const RtClass* klass)
+{
+    for (const RtClass* current = klass; current; current = current->parent)
+        for (const DefaultMessage& entry : kDefaultMessages)
+            if (entry.klass() == current)
+                return entry.text;
+    return FormatString("Exception of type '%s' was thrown.", klass->fullName.c_str());
+}
+
+struct UnhandledHandlers
+{
+    std::mutex mutex;
+    std::vector<std::pair<AotrunUnhandledHook, void*>> hooks;
+    std::vector<const RtMethod*> methods;
+};
+
+UnhandledHandlers& Handlers()
+{
+    static UnhandledHandlers* s_Handlers = new UnhandledHandlers;
+    return *s_Handlers;
+}
+
+uint32_t s_OutOfMemoryHandle = 0;
+std::once_flag s_OutOfMemoryOnce;
+
+System::Exception* MakeException(RtClass* klass, const char* message)
+{
+    auto* exception = static_cast<System::Exception*>(klass->factory(klass));
+    if (message)
+        exception->m_Message = System::String::New(message);
+    return exception;
+}
+} // namespace
+
+System::Exception* SharedOutOfMemoryException()
+{
+    std::call_once(s_OutOfMemoryOnce, [] {
+        try
+        {
+            s_OutOfMemoryHandle = NewStrongHandle(MakeException(System::OutOfMemoryException::GetClass(), nullptr));
+        }
+        catch (...)
+        {
+        }
+    });
+    return static_cast<System::Exception*>(HandleTarget(s_OutOfMemoryHandle));
+}
+
+System::Exception* NewException(RtClass* klass, const char* message)
+{
+    if (klass == nullptr || klass->factory == nullptr || !IsSubclassOf(klass, System::Exception::GetClass()))
+        klass = System::Exception::GetClass();
+    try
+    {
+        return MakeException(klass, message);
+    }
+    catch (const ManagedException&)
+    {
+        return SharedOutOfMemoryException();
+    }
+}
+
+std::string DescribeException(System::Object* exception)
+{
+    if (exception == nullptr)
+        return "(null)";
+    std::string text = exception->GetRtClass()->fullName;
+    if (IsInstanceOf(exception, System::Exception::GetClass()))
+    {
+        try
+        {
+            System::String* message = static_cast<System::Exception*>(exception)->get_Message();
+            if (message && message->Length() > 0)
+                text += ": " + message->ToUtf8();
+        }
+        catch (const ManagedException&)
+        {
+        }
+    }
+    return text;
+}
+
+ManagedException::ManagedException(System::Exception* exception) : m_Handle(NewStrongHandle(exception)) {}
+ManagedException::ManagedException(const ManagedException& other) : m_Handle(NewStrongHandle(other.Get())) {}
+ManagedException::~ManagedException() { FreeHandle(m_Handle); }
+
+System::Exception* ManagedException::Get() const
+{
+    return static_cast<System::Exception*>(HandleTarget(m_Handle));
+}
+
+void Raise(System::Exception* exception)
+{
+    if (exception == nullptr)
+        exception = NewException(System::NullReferenceException::GetClass(), nullptr);
+    if (exception->m_StackTrace == nullptr)
+    {
+        try
+        {
+            exception->m_StackTrace = System::String::New(FormatStackTrace(t_TopFrame));
+        }
+        catch (const ManagedException&)
+        {
+        }
+    }
+    throw ManagedException(exception);
+}
+
+void RaiseNullReference(const char* message)
+{
+    Raise(NewException(System::NullReferenceException::GetClass(), message));
+}
+
+void RaiseIndexOutOfRange()
+{
+    Raise(NewException(System::IndexOutOfRangeException::GetClass(), nullptr));
+}
+
+void RaiseInvalidCast(const RtClass* from, const RtClass* to)
+{
+    Raise(NewException(System::InvalidCastException::GetClass(),
+                       FormatString("Unable to cast object of type '%s' to type '%s'.", ClassFullName(from),
+                                    ClassFullName(to))
+                           .c_str()));
+}
+
+void RaiseOutOfMemory()
+{
+    Raise(SharedOutOfMemoryException());
+}
+
+void RaiseArgument(const char* message, const char* parameterName)
+{
+    System::Exception* exception = NewException(System::ArgumentException::GetClass(), message);
+    if (parameterName && IsInstanceOf(exception, System::ArgumentException::GetClass()))
+        static_cast<System::ArgumentException*>(exception)->m_ParamName = System::String::New(parameterName);
+    Raise(exception);
+}
+
+void RaiseArgumentNull(const char* parameterName)
+{
+    System::Exception* exception = NewException(System::ArgumentNullException::GetClass(), nullptr);
+    if (parameterName && IsInstanceOf(exception, System::ArgumentException::GetClass()))
+        static_cast<System::ArgumentException*>(exception)->m_ParamName = System::String::New(parameterName);
+    Raise(exception);
+}
+
+void RaiseArgumentOutOfRange(const char* parameterName, const char* message)
+{
+    System::Exception* exception = NewException(System::ArgumentOutOfRangeException::GetClass(), message);
+    if (parameterName && IsInstanceOf(exception, System::ArgumentException::GetClass()))
+        static_cast<System::ArgumentException*>(exception)->m_ParamName = System::String::New(parameterName);
+    Raise(exception);
+}
+
+void RaiseInvalidOperation(const char* message)
+{
+    Raise(NewException(System::InvalidOperationException::GetClass(), message));
+}
+
+void RaiseNotSupported(const char* message)
+{
+    Raise(NewException(System::NotSupportedException::GetClass(), message));
+}
+
+void RaiseOverflow(const char* message)
+{
+    Raise(NewException(System::OverflowException::GetClass(), message));
+}
+
+void RaiseFormat(const char* message)
+{
+    Raise(NewException(System::FormatException::GetClass(), message));
+}
+
+void RaiseMissingMethod(const char* message)
+{
+    Raise(NewException(System::MissingMethodException::GetClass(), message));
+}
+
+std::string FormatMethod(const RtMethod* method)
+{
+    if (method == nullptr)
+        return "(unknown)";
+    std::string text = method->klass->fullName + ":" + method->name + " (";
+    for (size_t i = 0; i < method->parameters.size(); ++i)
+    {
+        if (i)
+            text += ",";
+        text += method->parameters[i]->klass->fullName;
+        if (method->parameters[i]->byRef)
+            text += "&";
+    }
+    return text + ")";
+}
+
+std::string FormatStackTrace(const FrameRecord* frame)
+{
+    std::string text;
+    for (; frame; frame = frame->parent)
+    {
+        if (!text.empty())
+            text += "\n";
+        text += "  at ";
+        if (frame->method)
+        {
+            std::string name = FormatMethod(frame->method);
+            const size_t colon = name.find(':');
+            if (colon != std::string::npos)
+                name[colon] = '.';
+            text += name;
+        }
+        else
+            text += FormatString("%s.%s ()", frame->className ? frame->className : "?",
+                                 frame->methodName ? frame->methodName : "?");
+        text += " [0x00000] in <filename unknown>:0";
+    }
+    return text;
+}
+
+static_assert(sizeof(FrameRecord) <= sizeof(const void*[4]), "ScriptFrame holds a frame record");
+
+ScriptFrame::ScriptFrame(const RtMethod* method)
+{
+    auto* record = new (m_Record) FrameRecord{method, nullptr, nullptr, t_TopFrame};
+    t_TopFrame = record;
+}
+
+ScriptFrame::ScriptFrame(const char* className, const char* methodName)
+{
+    auto* record = new (m_Record) FrameRecord{nullptr, className, methodName, t_TopFrame};
+    t_TopFrame = record;
+}
+
+ScriptFrame::~ScriptFrame()
+{
+    t_TopFrame = reinterpret_cast<FrameRecord*>(m_Record)->parent;
+}
+
+void ReportUnhandled(System::Object* exception, const char* where)
+{
+    bool handled;
+    {
+        UnhandledHandlers& handlers = Handlers();
+        std::lock_guard<std::mutex> lock(handlers.mutex);
+        handled = !handlers.hooks.empty() || !handlers.methods.empty();
+    }
+    if (!handled)
+    {
+        std::string trace;
+        if (exception && IsInstanceOf(exception, System::Exception::GetClass()))
+            if (System::String* stack = static_cast<System::Exception*>(exception)->m_StackTrace)
+                trace = "\n" + stack->ToUtf8();
+        ErrorString(FormatString("Aotrun: unhandled exception in %s: %s%s", where, DescribeException(exception).c_str(),
+                                 trace.c_str()));
+    }
+    aotrun_unhandled_exception(exception);
+}
+} // namespace Aotrun
+
+namespace System
+{
+void Exception::ctor(String* message)
+{
+    m_Message = message;
+}
+
+void Exception::ctor(String* message, Exception* innerException)
+{
+    m_Message = message;
+    m_InnerException = innerException;
+}
+
+String* Exception::get_Message()
+{
+    if (m_Message)
+        return m_Message;
+    return String::New(Aotrun::DefaultMessageOf(m_RtClass));
+}
+
+String* Exception::ToString()
+{
+    std::string text = Aotrun::DescribeException(this);
+    if (m_StackTrace && m_StackTrace->Length() > 0)
+        text += "\n" + m_StackTrace->ToUtf8();
+    return String::New(text);
+}
+
+String* ArgumentException::get_Message()
+{
+    String* message = Exception::get_Message();
+    if (m_ParamName == nullptr || m_ParamName->Length() == 0)
+        return message;
+    return String::New(message->ToUtf8() + "\nParameter name: " + m_ParamName->ToUtf8());
+}
+} // namespace System
+
+using namespace System;
+
+KELTO_REGISTER_CLASS(System::Exception, "mscorlib", "System", "Exception")
+{
+    c.Serializable();
+    c.Field("message", &Exception::m_Message, kRtFieldPrivate);
+    c.Field("inner_exception", &Exception::m_InnerException, kRtFieldPrivate);
+    c.Field("stack_trace", &Exception::m_StackTrace, kRtFieldPrivate);
+    c.Field("source", &Exception::m_Source, kRtFieldPrivate);
+    c.Field("hresult", &Exception::m_HResult, kRtFieldPrivate);
+    c.Constructor<static_cast<void (Exception::*)(String*)>(&Exception::ctor)>();
+    c.Constructor<static_cast<void (Exception::*)(String*, Exception*)>(&Exception::ctor)>();
+    KELTO_METHOD(get_Message);
+    KELTO_METHOD(get_StackTrace);
+    KELTO_METHOD(get_InnerException);
+    KELTO_METHOD(ToString);
+}
+
+KELTO_REGISTER_CLASS(System::ArgumentException, "mscorlib", "System", "ArgumentException")
+{
+    c.Field("param_name", &ArgumentException::m_ParamName, kRtFieldPrivate);
+    KELTO_METHOD(get_Message);
+    KELTO_METHOD(get_ParamName);
+}
+
+#define KELTO_REGISTER_EXCEPTION(Type, nameSpace, name)                                  \
+    KELTO_REGISTER_CLASS(Type, "mscorlib", nameSpace, name)                            \
+    {                                                                                  \
+        c.Serializable();                                                              \
+    }
+
+KELTO_REGISTER_EXCEPTION(System::SystemException, "System", "SystemException")
+KELTO_REGISTER_EXCEPTION(System::ArgumentNullException, "System", "ArgumentNullException")
+KELTO_REGISTER_EXCEPTION(System::ArgumentOutOfRangeException, "System", "ArgumentOutOfRangeException")
+KELTO_REGISTER_EXCEPTION(System::ArithmeticException, "System", "ArithmeticException")
+KELTO_REGISTER_EXCEPTION(System::DivideByZeroException, "System", "DivideByZeroException")
+KELTO_REGISTER_EXCEPTION(System::OverflowException, "System", "OverflowException")
+KELTO_REGISTER_EXCEPTION(System::FormatException, "System", "FormatException")
+KELTO_REGISTER_EXCEPTION(System::IndexOutOfRangeException, "System", "IndexOutOfRangeException")
+KELTO_REGISTER_EXCEPTION(System::InvalidCastException, "System", "InvalidCastException")
+KELTO_REGISTER_EXCEPTION(System::InvalidOperationException, "System", "InvalidOperationException")
+KELTO_REGISTER_EXCEPTION(System::ObjectDisposedException, "System", "ObjectDisposedException")
+KELTO_REGISTER_EXCEPTION(System::NotSupportedException, "System", "NotSupportedException")
+KELTO_REGISTER_EXCEPTION(System::NotImplementedException, "System", "NotImplementedException")
+KELTO_REGISTER_EXCEPTION(System::NullReferenceException, "System", "NullReferenceException")
+KELTO_REGISTER_EXCEPTION(System::OutOfMemoryException, "System", "OutOfMemoryException")
+KELTO_REGISTER_EXCEPTION(System::ArrayTypeMismatchException, "System", "ArrayTypeMismatchException")
+KELTO_REGISTER_EXCEPTION(System::MemberAccessException, "System", "MemberAccessException")
+KELTO_REGISTER_EXCEPTION(System::MissingMemberException, "System", "MissingMemberException")
+KELTO_REGISTER_EXCEPTION(System::MissingMethodException, "System", "MissingMethodException")
+KELTO_REGISTER_EXCEPTION(System::MissingFieldException, "System", "MissingFieldException")
+KELTO_REGISTER_EXCEPTION(System::TypeInitializationException, "System", "TypeInitializationException")
+KELTO_REGISTER_EXCEPTION(System::Collections::Generic::KeyNotFoundException, "System.Collections.Generic",
+                         "KeyNotFoundException")
+KELTO_REGISTER_EXCEPTION(System::Security::SecurityException, "System.Security", "SecurityException")
+
+void aotrun_install_unhandled_exception_hook(AotrunUnhandledHook hook, void* userData)
+{
+    Aotrun::UnhandledHandlers& handlers = Aotrun::Handlers();
+    std::lock_guard<std::mutex> lock(handlers.mutex);
+    if (hook == nullptr)
+    {
+        // Null removes every hook with this user data.
+        std::erase_if(handlers.hooks, [&](const auto& entry) { return entry.second == userData; });
+        return;
+    }
+    handlers.hooks.emplace_back(hook, userData);
+}
+
+void aotrun_add_unhandled_exception_handler(const RtMethod* staticHandler)
+{
+    if (staticHandler == nullptr || !staticHandler->IsStatic() || staticHandler->ParameterCount() != 1)
+    {
+        ErrorString("Aotrun: an unhandled-exception handler is a static method with one parameter");
+        return;
+    }
+    Aotrun::UnhandledHandlers& handlers = Aotrun::Handlers();
+    std::lock_guard<std::mutex> lock(handlers.mutex);
+    handlers.methods.push_back(staticHandler);
+}
+
+void aotrun_unhandled_exception(AotrunObject* exception)
+{
+    Aotrun::UnhandledHandlers& handlers = Aotrun::Handlers();
+    std::vector<std::pair<AotrunUnhandledHook, void*>> hooks;
+    std::vector<const RtMethod*> methods;
+    {
+        std::lock_guard<std::mutex> lock(handlers.mutex);
+        hooks = handlers.hooks;
+        methods = handlers.methods;
+    }
+    for (const auto& [hook, userData] : hooks)
+        hook(exception, userData);
+    for (const RtMethod* method : methods)
+    {
+        void* args[1] = {exception};
+        AotrunObject* nested = nullptr;
+        // A handler that throws is not handed to the handlers again.
+        aotrun_runtime_invoke(method, nullptr, args, &nested);
+    }
+}
+
+std::string aotrun_get_stack_trace()
+{
+    return Aotrun::FormatStackTrace(Aotrun::t_TopFrame);
+}
+
+void aotrun_raise_exception(System::Exception* exception)
+{
+    Aotrun::Raise(exception);
+}

@@ -1,0 +1,159 @@
+#pragma once
+// The operations hand-written managed code uses: new, casts, boxing,
+// interface calls, raising exceptions, typeof and static fields.
+
+#include "Platform/Aotrun/ClassBuilder.h"
+#include "Platform/Aotrun/Exception.h"
+#include "Platform/Aotrun/ManagedException.h"
+#include "Platform/Aotrun/Type.h"
+
+#include <type_traits>
+#include <utility>
+
+namespace Aotrun
+{
+// `new T(args...)`: a zeroed instance (class initialised first), then the
+// parameterless constructors base first, then T::ctor(args...) when args are
+// given. Raises what a constructor raises.
+template<class T, class... A>
+T* New(A&&... args)
+{
+    static_assert(kIsManagedClass<T>, "New makes managed class instances");
+    T* object = static_cast<T*>(CreateInstance(T::GetClass()));
+    RunDefaultConstructors(object);
+    if constexpr (sizeof...(A) > 0)
+        object->ctor(std::forward<A>(args)...);
+    return object;
+}
+
+template<class T>
+bool Is(const void* object)
+{
+    return object != nullptr && IsInstanceOf(static_cast<const System::Object*>(object), ClassOf<T>());
+}
+
+// `object as T`: null when object is null or not a T.
+template<class T, class U>
+T* As(U* object)
+{
+    System::Object* source = ToObject(object);
+    if (source == nullptr || !IsInstanceOf(source, ClassOf<T>()))
+        return nullptr;
+    if constexpr (kIsManagedClass<T>)
+        return static_cast<T*>(source);
+    else
+        return reinterpret_cast<T*>(source);
+}
+template<class T, class U>
+T* As(const Ref<U>& object)
+{
+    return As<T>(object.Get());
+}
+
+// `(T)object`: null stays null; an object that is no T raises
+// InvalidCastException.
+template<class T, class U>
+T* Cast(U* object)
+{
+    System::Object* source = ToObject(object);
+    if (source == nullptr)
+        return nullptr;
+    if (!IsInstanceOf(source, ClassOf<T>()))
+        RaiseInvalidCast(source->GetRtClass(), ClassOf<T>());
+    if constexpr (kIsManagedClass<T>)
+        return static_cast<T*>(source);
+    else
+        return reinterpret_cast<T*>(source);
+}
+template<class T, class U>
+T* Cast(const Ref<U>& object)
+{
+    return Cast<T>(object.Get());
+}
+
+// Boxes a value type or primitive.
+template<class T>
+System::Object* BoxValue(const T& value)
+{
+    return Box(ClassOf<T>(), &value);
+}
+
+// Unboxes: raises NullReferenceException for null and InvalidCastException
+// for a box of another type.
+template<class T>
+T Unbox(System::Object* box)
+{
+    return *static_cast<T*>(UnboxAddress(box, ClassOf<T>()));
+}
+
+// typeof(T).
+template<class T>
+System::Type* TypeObjectOf()
+{
+    return System::Type::FromClass(ClassOfValue<T>());
+}
+
+// `throw new E(message)`.
+template<class E>
+[[noreturn]] void Raise(const char* message = nullptr)
+{
+    Raise(NewException(E::GetClass(), message));
+}
+
+template<class T>
+void* ArgumentPointer(T& argument)
+{
+    using U = std::remove_cv_t<T>;
+    if constexpr (IsReferenceType<U>())
+        return ToObject(argument);
+    else
+        return const_cast<U*>(&argument);
+}
+
+template<class R>
+R ResultFrom(System::Object* result)
+{
+    using U = std::remove_cv_t<R>;
+    if constexpr (IsRef<U>::value)
+        return U(ResultFrom<typename U::Element*>(result));
+    else if constexpr (std::is_pointer_v<U> && kIsManagedClass<std::remove_pointer_t<U>>)
+        return static_cast<U>(result);
+    else if constexpr (std::is_pointer_v<U> && kIsInterface<std::remove_pointer_t<U>>)
+        return reinterpret_cast<U>(result);
+    else
+        return *static_cast<U*>(UnboxAddress(result, ClassOfValue<U>()));
+}
+
+// Calls interface method slot of interfaceClass on object (an interface
+// pointer or object pointer). Raises NullReferenceException for null and
+// InvalidCastException when the object does not implement the interface.
+template<class R, class... A>
+R CallInterface(const void* object, RtClass* interfaceClass, int32_t slot, A... args)
+{
+    auto* self = static_cast<System::Object*>(const_cast<void*>(object));
+    if (self == nullptr)
+        RaiseNullReference();
+    const RtMethod* method = FindInterfaceMethod(self->GetRtClass(), interfaceClass, slot);
+    if (method->direct != nullptr && method->signatureKey == &SignatureKey<R(A...)>::kKey)
+        return reinterpret_cast<R (*)(System::Object*, A...)>(method->direct)(self, args...);
+    void* pointers[sizeof...(A) + 1] = {ArgumentPointer(args)..., nullptr};
+    System::Object* result = Invoke(method, self, pointers);
+    if constexpr (!std::is_void_v<R>)
+        return ResultFrom<R>(result);
+    else
+        (void)result;
+}
+} // namespace Aotrun
+
+// Static fields of a managed class, grouped in one struct:
+//   struct StaticFields { Ref<Player> instance; int32_t count; };
+//   KELTO_STATICS(StaticFields)
+// Statics() runs the static constructor once before handing them out. The
+// storage is in the program's data, which the collector scans.
+#define KELTO_STATICS(StaticsType)                                                      \
+    static StaticsType& Statics()                                                      \
+    {                                                                                  \
+        ::Aotrun::EnsureInitialized(GetClass());                                       \
+        return s_Statics;                                                              \
+    }                                                                                  \
+    inline static StaticsType s_Statics{};
