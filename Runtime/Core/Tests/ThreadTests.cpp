@@ -96,11 +96,16 @@ TEST(ThreadLifecycle, SelfJoinIsReportedAndDoesNotBlock)
 {
     ConsoleCapture capture;
     static Thread s_Thread;
+    static std::atomic<bool> s_Started{false};
     s_Thread.SetName("Selfish");
     s_Thread.Run([](void*) -> void* {
+        // The handle is only stored once Run returns on the starting thread.
+        while (!s_Started.load(std::memory_order_acquire))
+            Thread::Sleep(0.001);
         s_Thread.WaitForExit();
         return nullptr;
     }, nullptr);
+    s_Started.store(true, std::memory_order_release);
     while (s_Thread.IsRunning())
         Thread::Sleep(0.001);
     EXPECT_TRUE(capture.Contains("***Thread 'Selfish' tried to join itself!***"));
