@@ -2,6 +2,8 @@
 // reverse order. Exit 0 on quit or frame limit, 1 on start-up failure.
 
 #include "Runtime/Core/Log/Log.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Memory/MemoryPool.h"
 #include "Runtime/Core/Strings/StringUtility.h"
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Core/Utilities/InitCleanup.h"
@@ -35,6 +37,8 @@ int main(int argc, char** argv)
     }
 
     Thread::SetMainThreadID(Thread::GetCurrentThreadID());
+    InitializeMainThreadMemory();
+    RegisterMemoryPoolCallbacks();
     RunInitCallbacks();
 
     LogMessage(FormatString("Initialize engine version: %s", kEngineVersion).c_str(), 0, "", __LINE__, kModeLog);
@@ -42,5 +46,6 @@ int main(int argc, char** argv)
 
     RunCleanupCallbacks();
     ConsolePrintf("Kelto player finished\n");
+    CleanupMainThreadMemory();
     return 0;
 }
