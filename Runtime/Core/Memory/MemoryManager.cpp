@@ -264,7 +264,7 @@ void MemoryManager::ReleaseThroughOwnerSearch(void* pointer, MemLabel label, con
     // temporary block freed on another thread, a pointer from elsewhere).
     // Before start-up and after the tear-down this is expected: quiet leak.
     if (IsInitialized())
-        ErrorString(FormatString("Could not find the allocator of pointer 0x%p freed with label %s; the memory is "
+        ErrorString(FormatString("Could not find the allocator of pointer %p freed with label %s; the memory is "
                                  "leaked instead of freed",
                                  pointer, GetMemLabelName(label)));
 }
@@ -308,7 +308,7 @@ void* MemoryManager::Reallocate(void* pointer, size_t size, size_t align, MemLab
             BaseAllocator* owner = GetAllocatorContainingPtr(pointer);
             if (!owner)
             {
-                ErrorString(FormatString("Could not find the allocator of pointer 0x%p reallocated with label %s",
+                ErrorString(FormatString("Could not find the allocator of pointer %p reallocated with label %s",
                                          pointer, GetMemLabelName(label)));
                 return nullptr;
             }

@@ -87,7 +87,7 @@ void MemoryPool::Deallocate(void* pointer)
 #ifndef NDEBUG
     if (!OwnsBlock(pointer))
     {
-        ErrorString(FormatString("MemoryPool: pointer 0x%p is not a block of this pool; it is not released", pointer));
+        ErrorString(FormatString("MemoryPool: pointer %p is not a block of this pool; it is not released", pointer));
         return;
     }
 #endif

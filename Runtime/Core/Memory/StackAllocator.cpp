@@ -110,7 +110,7 @@ void StackAllocator::Deallocate(void* pointer)
     }
     BaseAllocator* overflow = GetOverflowAllocator();
     if (!overflow || !overflow->TryDeallocate(pointer))
-        ErrorString(FormatString("%s: pointer 0x%p was not allocated here; it is left alone", GetName(), pointer));
+        ErrorString(FormatString("%s: pointer %p was not allocated here; it is left alone", GetName(), pointer));
 }
 
 void* StackAllocator::Reallocate(void* pointer, size_t size, size_t align)
