@@ -41,23 +41,6 @@ bool BaseAllocator::TryDeallocate(void* pointer)
     return true;
 }
 
-void BaseAllocator::AddAllocation(size_t size, size_t overhead)
-{
-    const size_t used = Load(m_UsedBytes) + size;
-    Store(m_UsedBytes, used);
-    Store(m_OverheadBytes, Load(m_OverheadBytes) + overhead);
-    if (used > Load(m_PeakUsedBytes))
-        Store(m_PeakUsedBytes, used);
-    m_AllocationCount.store(m_AllocationCount.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
-}
-
-void BaseAllocator::RemoveAllocation(size_t size, size_t overhead)
-{
-    Store(m_UsedBytes, Load(m_UsedBytes) - size);
-    Store(m_OverheadBytes, Load(m_OverheadBytes) - overhead);
-    m_AllocationCount.store(m_AllocationCount.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
-}
-
 void BaseAllocator::AddReserved(size_t bytes) { Store(m_ReservedBytes, Load(m_ReservedBytes) + bytes); }
 void BaseAllocator::RemoveReserved(size_t bytes) { Store(m_ReservedBytes, Load(m_ReservedBytes) - bytes); }
 void BaseAllocator::AddOverhead(size_t bytes) { Store(m_OverheadBytes, Load(m_OverheadBytes) + bytes); }

@@ -61,8 +61,21 @@ public:
 protected:
     // Single-writer counter updates (relaxed loads and stores, no atomic
     // read-modify-write): the caller holds the allocator's own serialisation.
-    void AddAllocation(size_t size, size_t overhead);
-    void RemoveAllocation(size_t size, size_t overhead);
+    void AddAllocation(size_t size, size_t overhead)
+    {
+        const size_t used = m_UsedBytes.load(std::memory_order_relaxed) + size;
+        m_UsedBytes.store(used, std::memory_order_relaxed);
+        m_OverheadBytes.store(m_OverheadBytes.load(std::memory_order_relaxed) + overhead, std::memory_order_relaxed);
+        if (used > m_PeakUsedBytes.load(std::memory_order_relaxed))
+            m_PeakUsedBytes.store(used, std::memory_order_relaxed);
+        m_AllocationCount.store(m_AllocationCount.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+    }
+    void RemoveAllocation(size_t size, size_t overhead)
+    {
+        m_UsedBytes.store(m_UsedBytes.load(std::memory_order_relaxed) - size, std::memory_order_relaxed);
+        m_OverheadBytes.store(m_OverheadBytes.load(std::memory_order_relaxed) - overhead, std::memory_order_relaxed);
+        m_AllocationCount.store(m_AllocationCount.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
+    }
     void AddReserved(size_t bytes);
     void RemoveReserved(size_t bytes);
     void AddOverhead(size_t bytes);

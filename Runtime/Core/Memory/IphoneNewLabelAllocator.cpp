@@ -1,15 +1,20 @@
 #include "Runtime/Core/Memory/IphoneNewLabelAllocator.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <malloc.h>
 
 namespace
 {
+// The system heap aligns every block to 16 bytes here; posix_memalign is only
+// needed (and much slower) above that.
+constexpr size_t kSystemAlign = alignof(std::max_align_t);
+
 void* SystemAllocate(size_t size, size_t align)
 {
-    if (align <= 8)
+    if (align <= kSystemAlign)
         return std::malloc(size);
     void* block = nullptr;
     size_t systemAlign = std::max<size_t>(align, sizeof(void*));
@@ -62,7 +67,7 @@ void* IphoneNewLabelAllocator::Reallocate(void* pointer, size_t size, size_t ali
         return nullptr;
     // A zero size would let the system free the block and answer null.
     size = std::max<size_t>(size, 1);
-    if (align > 8)
+    if (align > kSystemAlign)
     {
         void* block = Allocate(size, align);
         if (!block)

@@ -13,7 +13,8 @@ public:
     IphoneNewLabelAllocator();
     ~IphoneNewLabelAllocator() override;
 
-    // align above 8 uses posix_memalign, else malloc. Null on failure.
+    // align above the system heap's own 16 bytes uses posix_memalign, else
+    // malloc. Null on failure.
     void* Allocate(size_t size, size_t align) override;
     // Null for a pointer this allocator does not own, or on failure (the old
     // block then stays valid).

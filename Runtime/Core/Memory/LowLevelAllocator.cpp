@@ -15,13 +15,6 @@ void* Finish(void* raw, size_t n)
 }
 } // namespace
 
-void* LowLevelAllocator::Malloc(size_t n)
-{
-    if (n > SIZE_MAX - kHeaderSize)
-        return nullptr;
-    return Finish(std::malloc(n + kHeaderSize), n);
-}
-
 void* LowLevelAllocator::Calloc(size_t count, size_t size)
 {
     if (size != 0 && count > (SIZE_MAX - kHeaderSize) / size)
@@ -37,12 +30,6 @@ void* LowLevelAllocator::Realloc(void* pointer, size_t n)
     if (n > SIZE_MAX - kHeaderSize)
         return nullptr;
     return Finish(std::realloc(static_cast<char*>(pointer) - kHeaderSize, n + kHeaderSize), n);
-}
-
-void LowLevelAllocator::Free(void* pointer)
-{
-    if (pointer)
-        std::free(static_cast<char*>(pointer) - kHeaderSize);
 }
 
 size_t LowLevelAllocator::GetSize(const void* pointer)

@@ -42,6 +42,8 @@ PointerRegistry::PointerRegistry() = default;
 
 PointerRegistry::~PointerRegistry()
 {
+    for (Stripe& stripe : m_Stripes)
+        LowLevelAllocator::Free(stripe.spareLeaf);
     RegionChunk* chunk = &m_FirstChunk;
     while (chunk)
     {
@@ -73,15 +75,6 @@ PointerRegistry::~PointerRegistry()
             LowLevelAllocator::Free(chunk);
         chunk = next;
     }
-}
-
-PointerRegistry::Stripe& PointerRegistry::GetStripe(const void* pointer)
-{
-    const uintptr_t address = Address(pointer);
-    // Threads' heaps sit in different 32-MiB granules; neighbouring granules
-    // land in different stripes.
-    const uint32_t region = static_cast<uint32_t>(static_cast<uint64_t>(address) >> 32);
-    return m_Stripes[(region * 37u + Index1(address)) & (kStripeCount - 1)];
 }
 
 template<class Table>
@@ -144,9 +137,16 @@ PointerRegistry::RegionSlot* PointerRegistry::ClaimRegion(uint64_t tag)
     }
 }
 
-PointerRegistry::Leaf** PointerRegistry::FindLeafSlot(const void* pointer, bool create)
+PointerRegistry::Leaf** PointerRegistry::LeafSlotIn(Level3* level3, uintptr_t address)
+{
+    return &level3->leaves[Index3(address)];
+}
+
+PointerRegistry::Leaf** PointerRegistry::WalkToLeafSlot(Stripe& stripe, const void* pointer, bool create)
 {
     const uintptr_t address = Address(pointer);
+    const uintptr_t key = (address >> 18) + 1;
+
     const uint64_t tag = RegionTag(address);
     RegionSlot* slot = create ? ClaimRegion(tag) : FindRegion(tag);
     if (!slot)
@@ -162,22 +162,43 @@ PointerRegistry::Leaf** PointerRegistry::FindLeafSlot(const void* pointer, bool 
     Level3* level3 = create ? GetOrCreate(entry2) : entry2.load(std::memory_order_acquire);
     if (!level3)
         return nullptr;
+    stripe.cachedKey = key;
+    stripe.cachedLevel3 = level3;
     return &level3->leaves[Index3(address)];
+}
+
+void PointerRegistry::ReleaseLeaf(Stripe& stripe, Leaf* leaf)
+{
+    if (!stripe.spareLeaf)
+    {
+        stripe.spareLeaf = leaf; // all bits clear already
+        return;
+    }
+    LowLevelAllocator::Free(leaf);
+    Store(stripe.leafBytes, Load(stripe.leafBytes) - sizeof(Leaf));
 }
 
 bool PointerRegistry::InsertLocked(Stripe& stripe, const void* pointer)
 {
-    Leaf** leafSlot = FindLeafSlot(pointer, true);
+    Leaf** leafSlot = FindLeafSlot(stripe, pointer, true);
     if (!leafSlot)
         return false;
     Leaf* leaf = *leafSlot;
     if (!leaf)
     {
-        leaf = static_cast<Leaf*>(LowLevelAllocator::Calloc(1, sizeof(Leaf)));
-        if (!leaf)
-            return false;
+        if (stripe.spareLeaf)
+        {
+            leaf = stripe.spareLeaf;
+            stripe.spareLeaf = nullptr;
+        }
+        else
+        {
+            leaf = static_cast<Leaf*>(LowLevelAllocator::Calloc(1, sizeof(Leaf)));
+            if (!leaf)
+                return false;
+            Store(stripe.leafBytes, Load(stripe.leafBytes) + sizeof(Leaf));
+        }
         *leafSlot = leaf;
-        Store(stripe.leafBytes, Load(stripe.leafBytes) + sizeof(Leaf));
     }
     const uintptr_t address = Address(pointer);
     uint32_t& word = leaf->words[WordIndex(address)];
@@ -192,7 +213,7 @@ bool PointerRegistry::InsertLocked(Stripe& stripe, const void* pointer)
 
 bool PointerRegistry::RemoveLocked(Stripe& stripe, const void* pointer)
 {
-    Leaf** leafSlot = FindLeafSlot(pointer, false);
+    Leaf** leafSlot = FindLeafSlot(stripe, pointer, false);
     Leaf* leaf = leafSlot ? *leafSlot : nullptr;
     if (!leaf)
         return false;
@@ -205,15 +226,14 @@ bool PointerRegistry::RemoveLocked(Stripe& stripe, const void* pointer)
     if (--leaf->count == 0)
     {
         *leafSlot = nullptr;
-        LowLevelAllocator::Free(leaf);
-        Store(stripe.leafBytes, Load(stripe.leafBytes) - sizeof(Leaf));
+        ReleaseLeaf(stripe, leaf);
     }
     return true;
 }
 
-bool PointerRegistry::ContainsLocked(const void* pointer) const
+bool PointerRegistry::ContainsLocked(Stripe& stripe, const void* pointer)
 {
-    Leaf** leafSlot = const_cast<PointerRegistry*>(this)->FindLeafSlot(pointer, false);
+    Leaf** leafSlot = FindLeafSlot(stripe, pointer, false);
     const Leaf* leaf = leafSlot ? *leafSlot : nullptr;
     if (!leaf)
         return false;
@@ -225,7 +245,7 @@ bool PointerRegistry::Contains(const void* pointer)
 {
     Stripe& stripe = GetStripe(pointer);
     stripe.lock.Lock();
-    const bool found = ContainsLocked(pointer);
+    const bool found = ContainsLocked(stripe, pointer);
     stripe.lock.Unlock();
     return found;
 }

@@ -9,8 +9,10 @@
 // apart do not meet. Callers take the stripe of an address around the
 // *Locked calls; a stripe also carries its owner's counters for the blocks in
 // its range. Upper tables are published lock-free and live as long as the
-// registry; a leaf is freed as soon as its last bit is cleared. Private to the
-// memory area.
+// registry. A leaf leaves the tree as soon as its last bit is cleared; each
+// stripe keeps one such empty leaf for its next new leaf (so that a block
+// allocated and freed over and over does not allocate a leaf each time) and
+// frees the others. Private to the memory area.
 
 #include "Runtime/Core/Memory/SpinLock.h"
 
@@ -20,6 +22,9 @@
 
 class PointerRegistry
 {
+    struct Leaf;
+    struct Level3;
+
 public:
     static constexpr int kStripeCount = 64;
 
@@ -31,6 +36,11 @@ public:
         std::atomic<size_t> peakBytes{0};
         std::atomic<size_t> leafBytes{0};
         std::atomic<uint32_t> count{0};
+        // Under lock: the last level-3 table used (key: address >> 18, plus 1)
+        // and an empty leaf kept for reuse.
+        uintptr_t cachedKey = 0;
+        Level3* cachedLevel3 = nullptr;
+        Leaf* spareLeaf = nullptr;
     };
 
     PointerRegistry();
@@ -38,16 +48,23 @@ public:
     PointerRegistry(const PointerRegistry&) = delete;
     PointerRegistry& operator=(const PointerRegistry&) = delete;
 
-    Stripe& GetStripe(const void* pointer);
+    Stripe& GetStripe(const void* pointer)
+    {
+        // Threads' heaps sit in different 32-MiB granules; neighbouring
+        // granules land in different stripes.
+        const uintptr_t address = reinterpret_cast<uintptr_t>(pointer);
+        const uint32_t region = static_cast<uint32_t>(static_cast<uint64_t>(address) >> 32);
+        return m_Stripes[(region * 37u + ((address >> 25) & 127)) & (kStripeCount - 1)];
+    }
 
     // Records pointer; false when no memory was left for a table.
     bool InsertLocked(Stripe& stripe, const void* pointer);
     // Clears pointer's bit; false when it was not recorded.
     bool RemoveLocked(Stripe& stripe, const void* pointer);
-    bool ContainsLocked(const void* pointer) const;
+    bool ContainsLocked(Stripe& stripe, const void* pointer);
     bool Contains(const void* pointer);
 
-    // Bytes of tables and leaves currently held.
+    // Bytes of tables and leaves currently held (spare leaves included).
     size_t GetTableBytes() const;
     size_t GetUsedBytes() const;
     size_t GetPeakBytes() const; // sum of the stripes' peaks
@@ -58,8 +75,6 @@ public:
     static void RemoveBlock(Stripe& stripe, size_t size);
 
 private:
-    struct Leaf;
-    struct Level3;
     struct Level2;
     struct Level1;
     struct RegionSlot
@@ -76,7 +91,17 @@ private:
 
     RegionSlot* FindRegion(uint64_t tag) const;
     RegionSlot* ClaimRegion(uint64_t tag);
-    Leaf** FindLeafSlot(const void* pointer, bool create);
+    Leaf** FindLeafSlot(Stripe& stripe, const void* pointer, bool create)
+    {
+        // A level-3 table lies inside one stripe and lives as long as the registry.
+        const uintptr_t address = reinterpret_cast<uintptr_t>(pointer);
+        if (stripe.cachedKey == (address >> 18) + 1)
+            return LeafSlotIn(stripe.cachedLevel3, address);
+        return WalkToLeafSlot(stripe, pointer, create);
+    }
+    static Leaf** LeafSlotIn(Level3* level3, uintptr_t address);
+    Leaf** WalkToLeafSlot(Stripe& stripe, const void* pointer, bool create);
+    void ReleaseLeaf(Stripe& stripe, Leaf* leaf);
     template<class Table>
     Table* GetOrCreate(std::atomic<Table*>& entry);
 

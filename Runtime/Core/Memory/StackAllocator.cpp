@@ -12,25 +12,6 @@
 
 namespace
 {
-constexpr size_t kHeaderSize = 16;
-constexpr uint32_t kReleasedBit = 1;
-
-char* PreviousOf(const char* user)
-{
-    char* previous;
-    std::memcpy(&previous, user - 16, sizeof(previous));
-    return previous;
-}
-
-uint32_t SizeWordOf(const char* user)
-{
-    uint32_t word;
-    std::memcpy(&word, user - 8, sizeof(word));
-    return word;
-}
-
-void SetSizeWord(char* user, uint32_t word) { std::memcpy(user - 8, &word, sizeof(word)); }
-
 uintptr_t AlignUp(uintptr_t value, size_t align) { return (value + align - 1) & ~(uintptr_t(align) - 1); }
 size_t RaiseAlign(size_t align) { return ((align - 1) | 15) + 1; }
 } // namespace
@@ -40,6 +21,8 @@ StackAllocator::StackAllocator(size_t blockSize, const char* name, MemoryManager
 {
     m_Block = static_cast<char*>(LowLevelAllocator::Malloc(blockSize));
     m_BlockSize = m_Block ? blockSize : 0;
+    m_BlockEnd = m_Block + m_BlockSize;
+    m_Top = m_Block;
     AddReserved(m_BlockSize);
 }
 
@@ -51,29 +34,13 @@ BaseAllocator* StackAllocator::GetOverflowAllocator() const
     return manager.GetAllocator(kMemTempOverflow);
 }
 
-char* StackAllocator::Top() const
-{
-    return m_Last ? m_Last + (SizeWordOf(m_Last) >> 1) : m_Block;
-}
-
 void* StackAllocator::Allocate(size_t size, size_t align)
 {
     align = AllocationHeader::NormalizeAlign(align);
-    if (size <= AllocationHeader::kMaxSize && align <= AllocationHeader::kMaxSize && m_Block)
+    if (align <= AllocationHeader::kMaxSize && m_Block)
     {
-        const uintptr_t aligned = AlignUp(reinterpret_cast<uintptr_t>(Top()), align);
-        const size_t header = AlignUp(kHeaderSize, align);
-        const size_t needed = (size + header + align - 1) & ~(align - 1);
-        const size_t offset = aligned - reinterpret_cast<uintptr_t>(m_Block);
-        if (offset < m_BlockSize && m_BlockSize - offset >= needed)
-        {
-            char* user = reinterpret_cast<char*>(aligned + header);
-            std::memcpy(user - 16, &m_Last, sizeof(m_Last));
-            SetSizeWord(user, static_cast<uint32_t>(size << 1));
-            m_Last = user;
-            AddAllocation(size, kHeaderSize);
+        if (void* user = AllocateInBlock(size, align))
             return user;
-        }
     }
     BaseAllocator* overflow = GetOverflowAllocator();
     return overflow ? overflow->Allocate(size, RaiseAlign(align)) : nullptr;
@@ -88,22 +55,16 @@ void StackAllocator::Deallocate(void* pointer)
 {
     if (!pointer)
         return;
-    char* user = static_cast<char*>(pointer);
-    if (user == m_Last)
-    {
-        RemoveAllocation(SizeWordOf(user) >> 1, kHeaderSize);
-        m_Last = PreviousOf(user);
-        while (m_Last && (SizeWordOf(m_Last) & kReleasedBit))
-            m_Last = PreviousOf(m_Last);
+    if (ReleaseTop(pointer))
         return;
-    }
+    char* user = static_cast<char*>(pointer);
     if (InBlock(user))
     {
         // Only blocks below the top are live; a second release is ignored.
-        if (m_Last && user < Top() && !(SizeWordOf(user) & kReleasedBit))
+        if (m_Last && user < m_Top && !(SizeWord(user) & kReleasedBit))
         {
-            const uint32_t word = SizeWordOf(user);
-            RemoveAllocation(word >> 1, kHeaderSize);
+            const uint32_t word = SizeWord(user);
+            CountRelease(word >> 1);
             SetSizeWord(user, word | kReleasedBit);
         }
         return;
@@ -124,19 +85,21 @@ void* StackAllocator::Reallocate(void* pointer, size_t size, size_t align)
         BaseAllocator* overflow = GetOverflowAllocator();
         return overflow ? overflow->Reallocate(pointer, size, RaiseAlign(align)) : nullptr;
     }
-    const uint32_t word = SizeWordOf(user);
+    const uint32_t word = SizeWord(user);
     const size_t oldSize = word >> 1;
     const bool aligned = (reinterpret_cast<uintptr_t>(user) & (align - 1)) == 0;
     if (aligned && size <= AllocationHeader::kMaxSize && (user == m_Last || size <= oldSize))
     {
-        const size_t topOffset = AlignUp(reinterpret_cast<uintptr_t>(Top()), align) -
+        const size_t topOffset = AlignUp(reinterpret_cast<uintptr_t>(m_Top), align) -
                                  reinterpret_cast<uintptr_t>(m_Block);
         const size_t room = topOffset < m_BlockSize ? m_BlockSize - topOffset : 0;
         if (size < oldSize + room)
         {
             SetSizeWord(user, static_cast<uint32_t>(size << 1) | (word & kReleasedBit));
-            RemoveAllocation(oldSize, 0);
-            AddAllocation(size, 0);
+            CountRelease(oldSize);
+            CountAllocation(size);
+            if (user == m_Last)
+                m_Top = user + size;
             return user;
         }
     }
@@ -161,12 +124,17 @@ size_t StackAllocator::GetPtrSize(const void* pointer) const
     if (!pointer)
         return 0;
     if (InBlock(pointer))
-        return SizeWordOf(static_cast<const char*>(pointer)) >> 1;
+        return SizeWord(static_cast<const char*>(pointer)) >> 1;
     BaseAllocator* overflow = GetOverflowAllocator();
     return overflow ? overflow->GetPtrSize(pointer) : 0;
 }
 
 void* StackAllocator::GetAllocationStart(const void* pointer) { return const_cast<void*>(pointer); }
+
+size_t StackAllocator::GetAllocatorSizeTotalUsed() const
+{
+    return GetAllocatedMemorySize() + kHeaderSize * GetAllocationCount();
+}
 
 bool StackAllocator::Resize(size_t blockSize)
 {
@@ -178,6 +146,8 @@ bool StackAllocator::Resize(size_t blockSize)
     RemoveReserved(m_BlockSize);
     m_Block = block;
     m_BlockSize = blockSize;
+    m_BlockEnd = m_Block + m_BlockSize;
+    m_Top = m_Block;
     AddReserved(m_BlockSize);
     return true;
 }

@@ -11,6 +11,9 @@
 
 #include "Runtime/Core/Memory/BaseAllocator.h"
 
+#include <cstdint>
+#include <cstring>
+
 class MemoryManager;
 
 class StackAllocator final : public BaseAllocator
@@ -33,6 +36,42 @@ public:
     bool Contains(const void* pointer) override;
     size_t GetPtrSize(const void* pointer) const override;
     void* GetAllocationStart(const void* pointer) override;
+    // Used bytes plus 16 header bytes per live block.
+    size_t GetAllocatorSizeTotalUsed() const override;
+
+    // The in-block part of Allocate, inline for the temporary-memory fast
+    // path: null when the block cannot hold the request. align is a power of
+    // two.
+    void* AllocateInBlock(size_t size, size_t align)
+    {
+        const uintptr_t aligned = (reinterpret_cast<uintptr_t>(m_Top) + align - 1) & ~(uintptr_t(align) - 1);
+        const size_t header = (kHeaderSize + align - 1) & ~(align - 1);
+        const size_t needed = (size + header + align - 1) & ~(align - 1);
+        if (size > kMaxSize || needed > static_cast<size_t>(m_BlockEnd - m_Top) ||
+            aligned - reinterpret_cast<uintptr_t>(m_Top) > static_cast<size_t>(m_BlockEnd - m_Top) - needed)
+            return nullptr;
+        char* user = reinterpret_cast<char*>(aligned + header);
+        std::memcpy(user - 16, &m_Last, sizeof(m_Last));
+        SetSizeWord(user, static_cast<uint32_t>(size << 1));
+        m_Last = user;
+        m_Top = user + size;
+        CountAllocation(size);
+        return user;
+    }
+    // Releases pointer when it is the most recent block (popping the blocks
+    // released out of order below it); false otherwise.
+    bool ReleaseTop(void* pointer)
+    {
+        if (pointer != m_Last || !pointer)
+            return false;
+        CountRelease(SizeWord(m_Last) >> 1);
+        char* last = Previous(m_Last);
+        while (last && (SizeWord(last) & kReleasedBit))
+            last = Previous(last);
+        m_Last = last;
+        m_Top = last ? last + (SizeWord(last) >> 1) : m_Block;
+        return true;
+    }
 
     // Whether pointer is the most recent block, or lies in the block while
     // the stack is not empty (the stack's own part of Contains).
@@ -46,15 +85,48 @@ public:
     BaseAllocator* GetOverflowAllocator() const;
 
 private:
+    static constexpr size_t kHeaderSize = 16;
+    static constexpr size_t kMaxSize = 0x7fffffffu;
+    static constexpr uint32_t kReleasedBit = 1;
+
+    static char* Previous(const char* user)
+    {
+        char* previous;
+        std::memcpy(&previous, user - 16, sizeof(previous));
+        return previous;
+    }
+    static uint32_t SizeWord(const char* user)
+    {
+        uint32_t word;
+        std::memcpy(&word, user - 8, sizeof(word));
+        return word;
+    }
+    static void SetSizeWord(char* user, uint32_t word) { std::memcpy(user - 8, &word, sizeof(word)); }
+
     bool InBlock(const void* pointer) const
     {
         const char* at = static_cast<const char*>(pointer);
         return at >= m_Block && at < m_Block + m_BlockSize;
     }
-    char* Top() const;
+    // The header bytes are not counted one by one: overhead is 16 per block.
+    void CountAllocation(size_t size)
+    {
+        const size_t used = m_UsedBytes.load(std::memory_order_relaxed) + size;
+        m_UsedBytes.store(used, std::memory_order_relaxed);
+        if (used > m_PeakUsedBytes.load(std::memory_order_relaxed))
+            m_PeakUsedBytes.store(used, std::memory_order_relaxed);
+        m_AllocationCount.store(m_AllocationCount.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+    }
+    void CountRelease(size_t size)
+    {
+        m_UsedBytes.store(m_UsedBytes.load(std::memory_order_relaxed) - size, std::memory_order_relaxed);
+        m_AllocationCount.store(m_AllocationCount.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
+    }
 
     char* m_Block = nullptr;
+    char* m_BlockEnd = nullptr;
     size_t m_BlockSize = 0;
     char* m_Last = nullptr;
+    char* m_Top = nullptr; // end of the most recent block, or the block start
     MemoryManager* m_Manager;
 };

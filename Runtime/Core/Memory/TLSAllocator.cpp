@@ -5,10 +5,10 @@
 
 #include "Runtime/Core/Log/Log.h"
 
+constinit thread_local void* g_ThreadTempStack = nullptr;
+
 namespace
 {
-// The process-wide thread-local binding: one slot, hence one TLSAllocator.
-thread_local void* t_ThreadStack = nullptr;
 std::atomic<int> s_InstanceCount{0};
 } // namespace
 
@@ -29,12 +29,6 @@ template<class Stack>
 int TLSAllocator<Stack>::GetInstanceCount()
 {
     return s_InstanceCount.load();
-}
-
-template<class Stack>
-Stack* TLSAllocator<Stack>::GetThreadAllocator() const
-{
-    return static_cast<Stack*>(t_ThreadStack);
 }
 
 template<class Stack>
@@ -143,7 +137,7 @@ template<class Stack>
 void TLSAllocator<Stack>::ThreadInitialize(BaseAllocator* allocator)
 {
     Stack* stack = static_cast<Stack*>(allocator);
-    t_ThreadStack = stack;
+    g_ThreadTempStack = stack;
     Mutex_AutoLock lock(m_TableMutex);
     for (Stack*& entry : m_Stacks)
     {
@@ -161,7 +155,7 @@ void TLSAllocator<Stack>::ThreadCleanup()
     Stack* stack = GetThreadAllocator();
     if (!stack)
         return;
-    t_ThreadStack = nullptr;
+    g_ThreadTempStack = nullptr;
     {
         Mutex_AutoLock lock(m_TableMutex);
         for (Stack*& entry : m_Stacks)

@@ -13,6 +13,10 @@
 
 class MemoryManager;
 
+// The process-wide thread-local binding of the calling thread's stack: one
+// slot, hence one TLSAllocator. Written only by TLSAllocator.
+extern constinit thread_local void* g_ThreadTempStack;
+
 template<class Stack>
 class TLSAllocator final : public BaseAllocator
 {
@@ -49,7 +53,9 @@ public:
     void ThreadCleanup() override;
 
     // The calling thread's stack, or null.
-    Stack* GetThreadAllocator() const;
+    Stack* GetThreadAllocator() const { return static_cast<Stack*>(g_ThreadTempStack); }
+    // The same without an instance, for the temporary-memory fast path.
+    static Stack* GetCurrentThreadStack() { return static_cast<Stack*>(g_ThreadTempStack); }
     static int GetInstanceCount();
 
 private:

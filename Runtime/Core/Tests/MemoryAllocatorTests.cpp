@@ -160,7 +160,7 @@ TEST(MemoryPointerRegistry, RecordsAddressesInAnyNumberOfRegions)
     }
 }
 
-TEST(MemoryPointerRegistry, FreesALeafWhenItsLastBlockGoes)
+TEST(MemoryPointerRegistry, EmptiedLeafLeavesTheTreeAndOneSpareIsKept)
 {
     PointerRegistry registry;
     const uintptr_t base = uintptr_t(0x7000) << 32;
@@ -184,14 +184,22 @@ TEST(MemoryPointerRegistry, FreesALeafWhenItsLastBlockGoes)
     const size_t leafBytes = registry.GetTableBytes() - withOneLeaf;
     EXPECT_GT(leafBytes, 0u);
 
+    // The first leaf empties: it leaves the tree and stays as the spare.
     remove(base);
-    EXPECT_EQ(registry.GetTableBytes(), withOneLeaf + leafBytes);
     remove(base + 0x1ff0);
-    EXPECT_EQ(registry.GetTableBytes(), withOneLeaf); // first leaf gone
-    insert(base + 0x40);
-    EXPECT_EQ(registry.GetTableBytes(), withOneLeaf + leafBytes); // a fresh one
-    EXPECT_TRUE(registry.Contains(At(base + 0x40)));
+    EXPECT_FALSE(registry.Contains(At(base + 0x1ff0)));
+    EXPECT_EQ(registry.GetTableBytes(), withOneLeaf + leafBytes);
+
+    // A new leaf takes the spare instead of new memory.
+    insert(base + 0x4000);
+    EXPECT_EQ(registry.GetTableBytes(), withOneLeaf + leafBytes);
+    EXPECT_TRUE(registry.Contains(At(base + 0x4000)));
     EXPECT_FALSE(registry.Contains(At(base)));
+
+    // With a spare already kept, the next emptied leaf is freed.
+    remove(base + 0x4000);
+    remove(base + 0x2000);
+    EXPECT_EQ(registry.GetTableBytes(), withOneLeaf);
 }
 
 TEST(MemoryNewDeleteAllocator, OwnsOnlyItsOwnBlocks)

@@ -7,6 +7,7 @@
 
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Testing/ConsoleCapture.h"
+#include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Core/Tests/MemoryTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -446,4 +447,59 @@ TEST_F(MemoryManagerTest, StressFromEightThreadsBalancesEveryAllocator)
     EXPECT_EQ(Manager().GetFallbackAllocator()->GetAllocationCount(), 0u);
     EXPECT_EQ(Manager().GetFallbackAllocator()->GetReservedSizeTotal(), 0u);
     EXPECT_TRUE(Manager().GetFallbackAllocator()->CheckIntegrity());
+}
+
+// The process-wide manager as the player uses it: the main thread's start-up
+// creates the allocators and makes every Thread set up its own stack.
+TEST(MemoryGlobalManager, MainThreadStartupServesTemporaryMemoryAndEngineThreads)
+{
+    ASSERT_FALSE(GetMemoryManager().IsInitialized());
+    InitializeMainThreadMemory();
+    MemoryManager& manager = GetMemoryManager();
+    ASSERT_TRUE(manager.IsInitialized());
+    StackAllocator* stack = manager.GetTempAllocator()->GetThreadAllocator();
+    ASSERT_NE(stack, nullptr);
+    EXPECT_EQ(stack->GetBlockSize(), MemoryManager::kMainThreadTempBlockSize);
+
+    void* first = MallocWithLabel(100, 16, kMemTempAlloc, 0, "test", 1);
+    void* second = NewWithLabel(50, kMemTempAlloc, 16, "test", 2);
+    EXPECT_TRUE(stack->OwnsInBlock(first));
+    EXPECT_TRUE(stack->OwnsInBlock(second));
+    FreeTempMemory(first); // out of order: marked
+    EXPECT_FALSE(stack->IsEmpty());
+    FreeWithLabel(second, kMemTempAlloc); // pops both
+    EXPECT_TRUE(stack->IsEmpty());
+
+    // A request bigger than the stack overflows to the default allocator.
+    void* big = MallocWithLabel(MemoryManager::kMainThreadTempBlockSize, 16, kMemTempAlloc, 0, "test", 3);
+    EXPECT_TRUE(manager.GetAllocator(kMemTempOverflow)->Contains(big));
+    FreeTempMemory(big);
+
+    struct Seen
+    {
+        size_t blockSize = 0;
+        bool ownsBlock = false;
+    } seen;
+    Thread thread;
+    thread.Run([](void* data) -> void* {
+        Seen* seen = static_cast<Seen*>(data);
+        StackAllocator* own = GetMemoryManager().GetTempAllocator()->GetThreadAllocator();
+        if (!own)
+            return nullptr;
+        seen->blockSize = own->GetBlockSize();
+        void* block = MallocWithLabel(64, 16, kMemTempAlloc, 0, "thread", 1);
+        seen->ownsBlock = own->OwnsInBlock(block);
+        FreeTempMemory(block);
+        return nullptr;
+    }, &seen);
+    thread.WaitForExit();
+    EXPECT_EQ(seen.blockSize, MemoryManager::kThreadTempBlockSize);
+    EXPECT_TRUE(seen.ownsBlock);
+
+    CleanupMainThreadMemory();
+    EXPECT_FALSE(manager.IsInitialized());
+    EXPECT_EQ(manager.GetTempAllocator(), nullptr);
+    void* late = MallocWithLabel(10, 16, kMemTempAlloc, 0, "test", 4); // start-up heap again
+    EXPECT_EQ(manager.GetAllocatorContainingPtr(late), manager.GetFallbackAllocator());
+    FreeTempMemory(late);
 }
