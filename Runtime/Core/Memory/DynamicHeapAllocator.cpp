@@ -2,6 +2,7 @@
 
 #include "Runtime/Core/Memory/AllocationHeader.h"
 #include "Runtime/Core/Memory/LowLevelAllocator.h"
+#include "Runtime/Core/Memory/MemoryPoisoning.h"
 
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Strings/StringUtility.h"
@@ -23,6 +24,10 @@ size_t RoundRequest(size_t rawSize)
         granule *= 2;
     return (rawSize + granule - 1) & ~(granule - 1);
 }
+
+// Bytes of the raw block behind a user pointer: its TLSF block in a pool, or
+// the system block of a large allocation.
+size_t PoolRawSize(void* raw) { return TlsfBlockSize(raw); }
 
 int HistogramBin(size_t size, int binCount)
 {
@@ -53,6 +58,7 @@ DynamicHeapAllocator<LLAllocator>::~DynamicHeapAllocator()
         while (record)
         {
             PoolRecord* next = record->next;
+            KELTO_UNPOISON_MEMORY(record->blockStart, record->blockSize);
             LLAllocator::Free(record->blockStart);
             LLAllocator::Free(record);
             record = next;
@@ -209,6 +215,7 @@ void* DynamicHeapAllocator<LLAllocator>::Allocate(size_t size, size_t align)
     if (!owner)
         m_Large->user = user;
     AddAllocation(size, AllocationHeader::kOverhead);
+    MemoryPoisoning::PoisonAround(raw, owner ? PoolRawSize(raw) : LLAllocator::GetSize(raw), user, size);
     Unlock();
     return user;
 }
@@ -243,11 +250,13 @@ bool DynamicHeapAllocator<LLAllocator>::ReleaseLocked(void* pointer)
         const size_t size = AllocationHeader::GetSize(pointer);
         void* raw = AllocationHeader::GetRaw(pointer);
         RemoveAllocation(size, AllocationHeader::kOverhead);
+        KELTO_UNPOISON_MEMORY(raw, PoolRawSize(raw));
         TlsfFree(record->pool, raw);
         if (--record->allocationCount == 0)
         {
             Unlink(*list, record);
             RemoveReserved(record->blockSize);
+            KELTO_UNPOISON_MEMORY(record->blockStart, record->blockSize);
             LLAllocator::Free(record->blockStart);
             LLAllocator::Free(record);
         }
@@ -260,6 +269,7 @@ bool DynamicHeapAllocator<LLAllocator>::ReleaseLocked(void* pointer)
             continue;
         RemoveAllocation(large->size, AllocationHeader::kOverhead);
         RemoveReserved(large->size);
+        KELTO_UNPOISON_MEMORY(large->raw, LLAllocator::GetSize(large->raw));
         LLAllocator::Free(large->raw);
         *link = large->next;
         LLAllocator::Free(large);
@@ -312,7 +322,10 @@ void* DynamicHeapAllocator<LLAllocator>::Reallocate(void* pointer, size_t size, 
     {
         const size_t oldGap = AllocationHeader::GetGap(pointer);
         void* oldRaw = AllocationHeader::GetRaw(pointer);
+        KELTO_UNPOISON_MEMORY(oldRaw, PoolRawSize(oldRaw));
         void* raw = TlsfRealloc(record->pool, oldRaw, rawSize);
+        if (!raw)
+            MemoryPoisoning::PoisonAround(oldRaw, PoolRawSize(oldRaw), pointer, oldSize);
         if (raw)
         {
             const size_t newGap = AllocationHeader::GapFor(reinterpret_cast<uintptr_t>(raw), align);
@@ -324,6 +337,7 @@ void* DynamicHeapAllocator<LLAllocator>::Reallocate(void* pointer, size_t size, 
             RemoveAllocation(oldSize, AllocationHeader::kOverhead);
             void* user = AllocationHeader::Write(raw, size, align);
             AddAllocation(size, AllocationHeader::kOverhead);
+            MemoryPoisoning::PoisonAround(raw, PoolRawSize(raw), user, size);
             Unlock();
             return user;
         }

@@ -2,6 +2,7 @@
 
 #include "Runtime/Core/Memory/AllocationHeader.h"
 #include "Runtime/Core/Memory/LowLevelAllocator.h"
+#include "Runtime/Core/Memory/MemoryPoisoning.h"
 
 #include <algorithm>
 #include <cstring>
@@ -35,6 +36,7 @@ void* KeltoDefaultAllocator<LLAllocator>::Allocate(size_t size, size_t align)
     }
     PointerRegistry::AddBlock(stripe, size);
     stripe.lock.Unlock();
+    MemoryPoisoning::PoisonAround(raw, rawSize, user, size);
     return user;
 }
 
@@ -52,7 +54,9 @@ bool KeltoDefaultAllocator<LLAllocator>::TryDeallocate(void* pointer)
     }
     PointerRegistry::RemoveBlock(stripe, AllocationHeader::GetSize(pointer));
     stripe.lock.Unlock();
-    LLAllocator::Free(AllocationHeader::GetRaw(pointer));
+    void* raw = AllocationHeader::GetRaw(pointer);
+    KELTO_UNPOISON_MEMORY(raw, LLAllocator::GetSize(raw));
+    LLAllocator::Free(raw);
     return true;
 }
 
@@ -87,9 +91,12 @@ void* KeltoDefaultAllocator<LLAllocator>::Reallocate(void* pointer, size_t size,
     oldStripe.lock.Unlock();
 
     void* oldRaw = AllocationHeader::GetRaw(pointer);
+    const size_t oldRawSize = LLAllocator::GetSize(oldRaw);
+    KELTO_UNPOISON_MEMORY(oldRaw, oldRawSize);
     void* newRaw = LLAllocator::Realloc(oldRaw, rawSize);
     if (!newRaw)
     {
+        MemoryPoisoning::PoisonAround(oldRaw, oldRawSize, pointer, oldSize);
         oldStripe.lock.Lock();
         if (m_Registry.InsertLocked(oldStripe, pointer))
             PointerRegistry::AddBlock(oldStripe, oldSize);
@@ -103,6 +110,7 @@ void* KeltoDefaultAllocator<LLAllocator>::Reallocate(void* pointer, size_t size,
         std::memmove(base + newGap, base + oldGap, std::min(oldSize, size));
     }
     void* user = AllocationHeader::Write(newRaw, size, align);
+    MemoryPoisoning::PoisonAround(newRaw, rawSize, user, size);
 
     PointerRegistry::Stripe& newStripe = m_Registry.GetStripe(user);
     newStripe.lock.Lock();

@@ -24,9 +24,14 @@ StackAllocator::StackAllocator(size_t blockSize, const char* name, MemoryManager
     m_BlockEnd = m_Block + m_BlockSize;
     m_Top = m_Block;
     AddReserved(m_BlockSize);
+    KELTO_POISON_MEMORY(m_Block, m_BlockSize);
 }
 
-StackAllocator::~StackAllocator() { LowLevelAllocator::Free(m_Block); }
+StackAllocator::~StackAllocator()
+{
+    KELTO_UNPOISON_MEMORY(m_Block, m_BlockSize);
+    LowLevelAllocator::Free(m_Block);
+}
 
 BaseAllocator* StackAllocator::GetOverflowAllocator() const
 {
@@ -66,6 +71,7 @@ void StackAllocator::Deallocate(void* pointer)
             const uint32_t word = SizeWord(user);
             CountRelease(word >> 1);
             SetSizeWord(user, word | kReleasedBit);
+            KELTO_POISON_MEMORY(user, word >> 1);
         }
         return;
     }
@@ -98,6 +104,10 @@ void* StackAllocator::Reallocate(void* pointer, size_t size, size_t align)
             SetSizeWord(user, static_cast<uint32_t>(size << 1) | (word & kReleasedBit));
             CountRelease(oldSize);
             CountAllocation(size);
+            if (size > oldSize)
+                KELTO_UNPOISON_MEMORY(user + oldSize, size - oldSize);
+            else
+                KELTO_POISON_MEMORY(user + size, oldSize - size);
             if (user == m_Last)
                 m_Top = user + size;
             return user;
@@ -140,14 +150,19 @@ bool StackAllocator::Resize(size_t blockSize)
 {
     if (m_Last)
         return false;
+    KELTO_UNPOISON_MEMORY(m_Block, m_BlockSize);
     char* block = static_cast<char*>(LowLevelAllocator::Realloc(m_Block, blockSize));
     if (!block)
+    {
+        KELTO_POISON_MEMORY(m_Block, m_BlockSize);
         return false;
+    }
     RemoveReserved(m_BlockSize);
     m_Block = block;
     m_BlockSize = blockSize;
     m_BlockEnd = m_Block + m_BlockSize;
     m_Top = m_Block;
     AddReserved(m_BlockSize);
+    KELTO_POISON_MEMORY(m_Block, m_BlockSize);
     return true;
 }

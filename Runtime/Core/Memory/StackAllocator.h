@@ -10,6 +10,7 @@
 // temporary stacks), or its owner serialises it.
 
 #include "Runtime/Core/Memory/BaseAllocator.h"
+#include "Runtime/Core/Memory/MemoryPoisoning.h"
 
 #include <cstdint>
 #include <cstring>
@@ -51,6 +52,7 @@ public:
             aligned - reinterpret_cast<uintptr_t>(m_Top) > static_cast<size_t>(m_BlockEnd - m_Top) - needed)
             return nullptr;
         char* user = reinterpret_cast<char*>(aligned + header);
+        KELTO_UNPOISON_MEMORY(user - kHeaderSize, kHeaderSize + size);
         std::memcpy(user - 16, &m_Last, sizeof(m_Last));
         SetSizeWord(user, static_cast<uint32_t>(size << 1));
         m_Last = user;
@@ -69,7 +71,9 @@ public:
         while (last && (SizeWord(last) & kReleasedBit))
             last = Previous(last);
         m_Last = last;
+        char* oldTop = m_Top;
         m_Top = last ? last + (SizeWord(last) >> 1) : m_Block;
+        KELTO_POISON_MEMORY(m_Top, static_cast<size_t>(oldTop - m_Top));
         return true;
     }
 

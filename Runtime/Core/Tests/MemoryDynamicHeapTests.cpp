@@ -218,3 +218,20 @@ TEST(MemoryDynamicHeap, HistogramsCountBlocksByPowerOfTwo)
     heap.Deallocate(a);
     heap.Deallocate(b);
 }
+
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer cannot see inside the pool blocks by itself: the heap marks
+// everything around live allocations.
+TEST(MemoryDynamicHeapDeathTest, SanitizerCatchesOverrunsInsidePools)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    Heap heap(kBlock, 0, true, "ALLOC_TEST");
+    char* block = static_cast<char*>(heap.Allocate(24, 16));
+    char* neighbour = static_cast<char*>(heap.Allocate(24, 16));
+    block[23] = 1;
+    neighbour[0] = 1;
+    EXPECT_DEATH(block[24] = 1, "use-after-poison");
+    heap.Deallocate(neighbour);
+    heap.Deallocate(block);
+}
+#endif

@@ -154,3 +154,17 @@ TEST(MemoryTLSAllocator, ASecondInstanceIsReported)
     }
     EXPECT_EQ(TLSAllocator<StackAllocator>::GetInstanceCount(), 1);
 }
+
+#if defined(__SANITIZE_ADDRESS__)
+TEST_F(StackAllocatorTest, SanitizerCatchesUseOfReleasedTemporaryMemory)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    char* first = static_cast<char*>(Stack().Allocate(40, 16));
+    char* second = static_cast<char*>(Stack().Allocate(40, 16));
+    first[39] = 1;
+    EXPECT_DEATH(first[40] = 1, "use-after-poison"); // the gap before the next header
+    Stack().Deallocate(second);
+    EXPECT_DEATH(second[0] = 1, "use-after-poison");
+    Stack().Deallocate(first);
+}
+#endif
