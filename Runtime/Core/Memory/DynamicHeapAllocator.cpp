@@ -154,7 +154,6 @@ void* DynamicHeapAllocator<LLAllocator>::AllocateLarge(size_t rawSize)
     if (!raw)
     {
         LLAllocator::Free(record);
-        ConsolePrintf("DynamicHeapAllocator out of memory - Could not get memory for large allocation");
         return nullptr;
     }
     *record = LargeRecord{m_Large, raw, nullptr, 0};
@@ -206,6 +205,8 @@ void* DynamicHeapAllocator<LLAllocator>::Allocate(size_t size, size_t align)
         if (!raw)
         {
             Unlock();
+            // Printed outside the lock: the console may allocate.
+            ConsolePrintf("DynamicHeapAllocator out of memory - Could not get memory for large allocation");
             return nullptr;
         }
         m_Large->size = size;

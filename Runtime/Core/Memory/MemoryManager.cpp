@@ -293,6 +293,12 @@ void* MemoryManager::Reallocate(void* pointer, size_t size, size_t align, MemLab
     align = RaiseAlign(align);
     const bool quiet = (options & kAllocateOptionReturnNullIfOutOfMemory) != 0;
     BaseAllocator* allocator = m_FallbackAllocator;
+    if (!IsInitialized() && !m_FallbackAllocator->Contains(pointer))
+    {
+        ErrorString(FormatString("Could not find the allocator of pointer %p reallocated with label %s", pointer,
+                                 GetMemLabelName(label)));
+        return nullptr;
+    }
     if (IsInitialized())
     {
         if (label == kMemTempAlloc)
