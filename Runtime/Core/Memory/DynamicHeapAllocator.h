@@ -6,12 +6,12 @@
 // the default allocator. The memory manager's start-up heap "ALLOC_FALLBACK"
 // is one of these.
 //
-// With locking on, every operation holds the allocator's recursive mutex;
+// With locking on, every operation holds the allocator's recursive lock;
 // without it the caller serialises. Requests of 2 GiB or more fail.
 
 #include "Runtime/Core/Memory/BaseAllocator.h"
 #include "Runtime/Core/Memory/TLSF.h"
-#include "Runtime/Core/Threads/Mutex.h"
+#include "Runtime/Core/Memory/RecursiveSpinLock.h"
 
 template<class LLAllocator>
 class DynamicHeapAllocator : public BaseAllocator
@@ -80,7 +80,7 @@ private:
     size_t m_SplitSize;
     PoolList m_SmallPools;
     PoolList m_Pools;
-    mutable Mutex m_Mutex;
+    mutable RecursiveSpinLock m_Mutex;
     bool m_UseLocking;
     size_t m_BlockSize;
     LargeRecord* m_Large = nullptr;
