@@ -8,6 +8,8 @@
 #include "Runtime/Core/Files/PlatformFolders.h"
 #include "Runtime/Core/Jobs/JobScheduler.h"
 #include "Runtime/Core/Log/Log.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Memory/MemoryPool.h"
 #include "Runtime/Core/Strings/StringUtility.h"
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Core/Utilities/InitCleanup.h"
@@ -58,8 +60,10 @@ int main(int argc, char** argv)
     SetupArgv(static_cast<int>(options.engineArguments.size()), options.engineArguments.data());
 
     Thread::SetMainThreadID(Thread::GetCurrentThreadID());
+    InitializeMainThreadMemory();
     // What static initialisers do elsewhere: modules enter their initialise and
-    // clean-up callbacks (object registry, event pool, common strings).
+    // clean-up callbacks (memory pools, object registry, event pool, common strings).
+    RegisterMemoryPoolCallbacks();
     RegisterObjectsInitCleanup();
     RunInitCallbacks();
 
@@ -91,5 +95,6 @@ int main(int argc, char** argv)
     ClearBasePath();
     RunCleanupCallbacks();
     ConsolePrintf("Kelto player finished\n");
+    CleanupMainThreadMemory();
     return 0;
 }

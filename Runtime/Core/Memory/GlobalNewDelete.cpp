@@ -1,0 +1,65 @@
+// Replacement of the global operator new and delete: every C++ allocation of
+// the program goes through the memory manager under label NewDelete. Built
+// only with KELTO_REPLACE_NEW (off in the sanitizer build, whose allocator
+// must see every allocation).
+#include "Runtime/Core/Memory/MemoryManager.h"
+
+#include <cstddef>
+#include <new>
+
+#if !KELTO_REPLACE_NEW
+#error "GlobalNewDelete.cpp is built only with KELTO_REPLACE_NEW"
+#endif
+
+int g_KeltoNewDeleteReplaced = 1;
+
+namespace
+{
+constexpr size_t kNewAlign = 16;
+const char kNewFile[] = "Overloaded New";
+const char kNewArrayFile[] = "Overloaded New[]";
+
+void Release(void* pointer) noexcept { GetMemoryManager().Deallocate(pointer, kMemNewDelete); }
+} // namespace
+
+void* operator new(size_t size) { return GetMemoryManager().NewOperatorAllocate(size, kNewAlign, kNewFile); }
+void* operator new[](size_t size) { return GetMemoryManager().NewOperatorAllocate(size, kNewAlign, kNewArrayFile); }
+
+void* operator new(size_t size, const std::nothrow_t&) noexcept
+{
+    return GetMemoryManager().NewOperatorAllocateNoThrow(size, kNewAlign, kNewFile);
+}
+void* operator new[](size_t size, const std::nothrow_t&) noexcept
+{
+    return GetMemoryManager().NewOperatorAllocateNoThrow(size, kNewAlign, kNewArrayFile);
+}
+
+void* operator new(size_t size, std::align_val_t align)
+{
+    return GetMemoryManager().NewOperatorAllocate(size, static_cast<size_t>(align), kNewFile);
+}
+void* operator new[](size_t size, std::align_val_t align)
+{
+    return GetMemoryManager().NewOperatorAllocate(size, static_cast<size_t>(align), kNewArrayFile);
+}
+void* operator new(size_t size, std::align_val_t align, const std::nothrow_t&) noexcept
+{
+    return GetMemoryManager().NewOperatorAllocateNoThrow(size, static_cast<size_t>(align), kNewFile);
+}
+void* operator new[](size_t size, std::align_val_t align, const std::nothrow_t&) noexcept
+{
+    return GetMemoryManager().NewOperatorAllocateNoThrow(size, static_cast<size_t>(align), kNewArrayFile);
+}
+
+void operator delete(void* pointer) noexcept { Release(pointer); }
+void operator delete[](void* pointer) noexcept { Release(pointer); }
+void operator delete(void* pointer, const std::nothrow_t&) noexcept { Release(pointer); }
+void operator delete[](void* pointer, const std::nothrow_t&) noexcept { Release(pointer); }
+void operator delete(void* pointer, size_t) noexcept { Release(pointer); }
+void operator delete[](void* pointer, size_t) noexcept { Release(pointer); }
+void operator delete(void* pointer, std::align_val_t) noexcept { Release(pointer); }
+void operator delete[](void* pointer, std::align_val_t) noexcept { Release(pointer); }
+void operator delete(void* pointer, size_t, std::align_val_t) noexcept { Release(pointer); }
+void operator delete[](void* pointer, size_t, std::align_val_t) noexcept { Release(pointer); }
+void operator delete(void* pointer, std::align_val_t, const std::nothrow_t&) noexcept { Release(pointer); }
+void operator delete[](void* pointer, std::align_val_t, const std::nothrow_t&) noexcept { Release(pointer); }

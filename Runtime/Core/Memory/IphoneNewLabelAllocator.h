@@ -1,0 +1,33 @@
+#pragma once
+// Serves the global operator new and delete straight from the system heap
+// ("IOS new_delete"). It keeps no counters; an exact pointer registry records
+// which blocks are its own, so ownership is never asked of the system heap
+// about a pointer it did not return. Thread-safe.
+
+#include "Runtime/Core/Memory/BaseAllocator.h"
+#include "Runtime/Core/Memory/PointerRegistry.h"
+
+class IphoneNewLabelAllocator : public BaseAllocator
+{
+public:
+    IphoneNewLabelAllocator();
+    ~IphoneNewLabelAllocator() override;
+
+    // align above the system heap's own 16 bytes uses posix_memalign, else
+    // malloc. Null on failure.
+    void* Allocate(size_t size, size_t align) override;
+    // Null for a pointer this allocator does not own, or on failure (the old
+    // block then stays valid).
+    void* Reallocate(void* pointer, size_t size, size_t align) override;
+    void Deallocate(void* pointer) override;
+    bool TryDeallocate(void* pointer) override;
+    bool Contains(const void* pointer) override;
+    // The system heap's usable size of an owned block (at least the requested
+    // size), so that moving a block to another label copies its contents; 0
+    // for pointers this allocator does not own.
+    size_t GetPtrSize(const void* pointer) const override;
+    size_t GetSystemPtrSize(const void* pointer) const;
+
+private:
+    mutable PointerRegistry m_Registry;
+};
