@@ -3,6 +3,10 @@
 #include "Runtime/Core/Math/Matrix4x4f.h"
 #include "Runtime/Core/Math/Rotations.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace
 {
 // |R|·extent for a 3×3 rotation block.
@@ -86,6 +90,24 @@ void GetMinMaxAABBCorners(const MinMaxAABB& box, Vector3f corners[8])
 
 void TransformAABB(const AABB& box, const Matrix4x4f& m, AABB& out)
 {
+#if defined(__SSE2__)
+    // The same per-axis products and sums as below, one column at a time.
+    const __m128 c0 = _mm_loadu_ps(m.m_Data + 0), c1 = _mm_loadu_ps(m.m_Data + 4);
+    const __m128 c2 = _mm_loadu_ps(m.m_Data + 8), c3 = _mm_loadu_ps(m.m_Data + 12);
+    const __m128 signBits = _mm_set1_ps(-0.0f);
+    const Vector3f& p = box.m_Center;
+    const Vector3f& e = box.m_Extent;
+    __m128 center = _mm_add_ps(_mm_mul_ps(c0, _mm_set1_ps(p.x)), _mm_mul_ps(c1, _mm_set1_ps(p.y)));
+    center = _mm_add_ps(_mm_add_ps(center, _mm_mul_ps(c2, _mm_set1_ps(p.z))), c3);
+    __m128 extent = _mm_add_ps(_mm_mul_ps(_mm_andnot_ps(signBits, c0), _mm_set1_ps(e.x)),
+                               _mm_mul_ps(_mm_andnot_ps(signBits, c1), _mm_set1_ps(e.y)));
+    extent = _mm_add_ps(extent, _mm_mul_ps(_mm_andnot_ps(signBits, c2), _mm_set1_ps(e.z)));
+    alignas(16) float lanes[8];
+    _mm_store_ps(lanes, center);
+    _mm_store_ps(lanes + 4, extent);
+    out.m_Center = Vector3f(lanes[0], lanes[1], lanes[2]);
+    out.m_Extent = Vector3f(lanes[4], lanes[5], lanes[6]);
+#else
     const Vector3f center = m.MultiplyPoint3(box.m_Center);
     Vector3f extent;
     for (int i = 0; i < 3; ++i)
@@ -93,6 +115,7 @@ void TransformAABB(const AABB& box, const Matrix4x4f& m, AABB& out)
                     std::fabs(m.Get(i, 2)) * box.m_Extent.z;
     out.m_Center = center;
     out.m_Extent = extent;
+#endif
 }
 
 void TransformAABBRotated(const AABB& box, const Vector3f& position, const Quaternionf& rotation, AABB& out)

@@ -42,22 +42,25 @@ void SetAffineRow3(float* m)
 inline void MultiplyColumns(const float* a, const float* b, float* out)
 {
 #if defined(__SSE2__)
+    // Everything is loaded before the first store, so out may alias a or b.
     const __m128 c0 = _mm_loadu_ps(a + 0);
     const __m128 c1 = _mm_loadu_ps(a + 4);
     const __m128 c2 = _mm_loadu_ps(a + 8);
     const __m128 c3 = _mm_loadu_ps(a + 12);
-    __m128 result[4];
-    for (int j = 0; j < 4; ++j)
-    {
-        const float* bc = b + j * 4;
-        __m128 sum = _mm_mul_ps(c0, _mm_set1_ps(bc[0]));
-        sum = _mm_add_ps(sum, _mm_mul_ps(c1, _mm_set1_ps(bc[1])));
-        sum = _mm_add_ps(sum, _mm_mul_ps(c2, _mm_set1_ps(bc[2])));
-        sum = _mm_add_ps(sum, _mm_mul_ps(c3, _mm_set1_ps(bc[3])));
-        result[j] = sum;
-    }
-    for (int j = 0; j < 4; ++j)
-        _mm_storeu_ps(out + j * 4, result[j]);
+    const __m128 b0 = _mm_loadu_ps(b + 0);
+    const __m128 b1 = _mm_loadu_ps(b + 4);
+    const __m128 b2 = _mm_loadu_ps(b + 8);
+    const __m128 b3 = _mm_loadu_ps(b + 12);
+    auto column = [&](__m128 bc) {
+        __m128 sum = _mm_mul_ps(c0, _mm_shuffle_ps(bc, bc, _MM_SHUFFLE(0, 0, 0, 0)));
+        sum = _mm_add_ps(sum, _mm_mul_ps(c1, _mm_shuffle_ps(bc, bc, _MM_SHUFFLE(1, 1, 1, 1))));
+        sum = _mm_add_ps(sum, _mm_mul_ps(c2, _mm_shuffle_ps(bc, bc, _MM_SHUFFLE(2, 2, 2, 2))));
+        return _mm_add_ps(sum, _mm_mul_ps(c3, _mm_shuffle_ps(bc, bc, _MM_SHUFFLE(3, 3, 3, 3))));
+    };
+    _mm_storeu_ps(out + 0, column(b0));
+    _mm_storeu_ps(out + 4, column(b1));
+    _mm_storeu_ps(out + 8, column(b2));
+    _mm_storeu_ps(out + 12, column(b3));
 #else
     float result[16];
     for (int j = 0; j < 4; ++j)

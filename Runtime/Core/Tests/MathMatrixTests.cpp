@@ -41,6 +41,58 @@ Matrix4x4f ReferenceProduct(const Matrix4x4f& a, const Matrix4x4f& b)
     return out;
 }
 
+// Gauss–Jordan elimination with partial pivoting written out plainly, step by
+// step, as the documented algorithm reads; the vectorized inverse must give
+// the same bits.
+bool ReferenceGeneralInverse(const Matrix4x4f& in, Matrix4x4f& out)
+{
+    float work[4][8];
+    for (int i = 0; i < 4; ++i)
+        for (int c = 0; c < 8; ++c)
+            work[i][c] = c < 4 ? in.Get(i, c) : (c - 4 == i ? 1.0f : 0.0f);
+    float* r[4] = {work[0], work[1], work[2], work[3]};
+    for (int column = 0; column < 3; ++column)
+    {
+        for (int k = 3; k > column; --k)
+            if (std::fabs(r[k][column]) > std::fabs(r[k - 1][column]))
+                std::swap(r[k], r[k - 1]);
+        if (r[column][column] == 0.0f)
+        {
+            out.SetZero();
+            return false;
+        }
+        for (int k = column + 1; k < 4; ++k)
+        {
+            const float f = r[k][column] / r[column][column];
+            for (int c = column + 1; c < 4; ++c)
+                r[k][c] -= f * r[column][c];
+            for (int c = 4; c < 8; ++c)
+                if (column == 2 || r[column][c] != 0.0f)
+                    r[k][c] -= f * r[column][c];
+        }
+    }
+    if (r[3][3] == 0.0f)
+    {
+        out.SetZero();
+        return false;
+    }
+    for (int i = 3; i >= 0; --i)
+    {
+        const float s = 1.0f / r[i][i];
+        for (int c = 4; c < 8; ++c)
+        {
+            float value = r[i][c];
+            for (int k = 3; k > i; --k)
+                value = value - r[i][k] * r[k][c];
+            r[i][c] = value * s;
+        }
+    }
+    for (int i = 0; i < 4; ++i)
+        for (int c = 0; c < 4; ++c)
+            out.Get(i, c) = r[i][4 + c];
+    return true;
+}
+
 float MaxAbsElement(const Matrix4x4f& m)
 {
     float largest = 0.0f;
@@ -120,6 +172,22 @@ TEST(MathMatrix, GeneralInverseTimesMatrixIsIdentity)
         ++tested;
     }
     EXPECT_GT(tested, 1000);
+}
+
+TEST(MathMatrix, GeneralInverseFollowsTheEliminationOrderBitForBit)
+{
+    MathRandom random(20);
+    for (int i = 0; i < 3000; ++i)
+    {
+        Matrix4x4f m = i % 2 ? RandomMatrix(random) : RandomTRS(random);
+        if (i % 7 == 0)
+            m[random.Int(0, 15)] = 0.0f; // zeros on the right-hand side and in pivots
+        Matrix4x4f expected, actual;
+        const bool expectedResult = ReferenceGeneralInverse(m, expected);
+        ASSERT_EQ(InvertMatrix4x4General(m, actual), expectedResult) << i;
+        for (int e = 0; e < 16; ++e)
+            ASSERT_EQ(FloatAsBits(actual[e]), FloatAsBits(expected[e])) << i << " element " << e;
+    }
 }
 
 TEST(MathMatrix, AffineInverseTimesMatrixIsIdentity)
