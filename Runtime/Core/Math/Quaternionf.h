@@ -78,6 +78,7 @@ inline Vector3f RotateVectorByQuat(const Quaternionf& q, const Vector3f& v)
 }
 inline Vector3f operator*(const Quaternionf& q, const Vector3f& v) { return RotateVectorByQuat(q, v); }
 
+// The same rotation within epsilon: q and −q compare equal.
 inline bool CompareApproximately(const Quaternionf& a, const Quaternionf& b, float epsilon = 1e-5f)
 {
     return SqrMagnitude(a - b) <= epsilon * epsilon || SqrMagnitude(a + b) <= epsilon * epsilon;

@@ -45,7 +45,7 @@ std::vector<uint32_t> CoveringFloatBits()
             for (uint32_t top = 0; top < 1024; ++top)
                 for (uint32_t low : lowPatterns)
                     bits.push_back(head | (top << 13) | low);
-            for (uint32_t mantissa = 0; mantissa < 0x800000; mantissa += 997)
+            for (uint32_t mantissa = 0; mantissa < 0x800000; mantissa += 251)
                 bits.push_back(head | mantissa);
         }
     return bits;

@@ -155,6 +155,7 @@ TEST(MathIntersection, BoxTransformsAgree)
         TransformAABB(box, m, byMatrix);
         TransformAABBByCorners(box, m, byCorners);
         TransformAABBRotated(box, position, rotation, rotated);
+        EXPECT_EQ(byMatrix.m_Center, m.MultiplyPoint3(box.m_Center)); // the point transform, bit for bit
         EXPECT_TRUE(VectorsNear(byMatrix.m_Center, byCorners.m_Center, 1e-4f));
         EXPECT_TRUE(VectorsNear(byMatrix.m_Extent, byCorners.m_Extent, 1e-4f));
         EXPECT_TRUE(VectorsNear(rotated.m_Center, byMatrix.m_Center, 1e-4f));

@@ -190,6 +190,45 @@ TEST(MathMatrix, GeneralInverseFollowsTheEliminationOrderBitForBit)
     }
 }
 
+TEST(MathMatrix, AffineInverseFollowsItsFormulasBitForBit)
+{
+    // Determinant from the six triple products (non-negative and negative
+    // ones summed apart), rows of the inverse from the cross products of the
+    // columns times 1/det, translation −(A⁻¹·t).
+    MathRandom random(27);
+    for (int i = 0; i < 2000; ++i)
+    {
+        Matrix4x4f m = RandomTRS(random);
+        if (i % 5 == 0)
+            m[random.Int(0, 10)] = 0.0f;
+        const Vector3f a0 = m.GetAxis(0), a1 = m.GetAxis(1), a2 = m.GetAxis(2);
+        const float terms[6] = {a0.x * a1.y * a2.z,  a0.y * a1.z * a2.x,  a0.z * a1.x * a2.y,
+                                -a0.z * a1.y * a2.x, -a0.y * a1.x * a2.z, -a0.x * a1.z * a2.y};
+        float positive = 0.0f, negative = 0.0f;
+        for (float term : terms)
+        {
+            if (term >= 0.0f)
+                positive += term;
+            else
+                negative += term;
+        }
+        const float det = positive + negative;
+        Matrix4x4f actual;
+        const bool result = InvertMatrix4x4Affine(m, actual);
+        ASSERT_EQ(result, !(double(det * det) < 1e-25)) << i;
+        if (!result)
+            continue;
+        const float s = 1.0f / det;
+        const Vector3f rows[3] = {Cross(a1, a2) * s, Cross(a2, a0) * s, Cross(a0, a1) * s};
+        Matrix4x4f expected;
+        expected.SetAxesAsRows(rows[0], rows[1], rows[2]);
+        for (int r = 0; r < 3; ++r)
+            expected.Get(r, 3) = -(rows[r].x * m[12] + rows[r].y * m[13] + rows[r].z * m[14]);
+        for (int e = 0; e < 16; ++e)
+            ASSERT_EQ(FloatAsBits(actual[e]), FloatAsBits(expected[e])) << i << " element " << e;
+    }
+}
+
 TEST(MathMatrix, AffineInverseTimesMatrixIsIdentity)
 {
     MathRandom random(15);
