@@ -8,6 +8,7 @@
 #include "Runtime/Core/Files/PlatformFolders.h"
 #include "Runtime/Core/Jobs/JobScheduler.h"
 #include "Runtime/Core/Log/Log.h"
+#include "Runtime/Core/Shaders/FastPropertyName.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Memory/MemoryPool.h"
 #include "Runtime/Core/Strings/StringUtility.h"
@@ -65,6 +66,7 @@ int main(int argc, char** argv)
     // clean-up callbacks (memory pools, object registry, event pool, common strings).
     RegisterMemoryPoolCallbacks();
     RegisterObjectsInitCleanup();
+    RegisterPropertyNameCallbacks();
     RunInitCallbacks();
 
     SetDataFolder(FromWorkingFolder(options.dataFolder));

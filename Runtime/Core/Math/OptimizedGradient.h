@@ -1,0 +1,22 @@
+#pragma once
+// A Gradient expanded for fixed-point evaluation (particle colours): colour
+// and alpha keys merged into one ascending list of times with the full colour
+// at each, and per segment the reciprocal of its length.
+
+#include <cstdint>
+
+class Gradient;
+
+struct OptimizedGradient
+{
+    static constexpr int kMaxKeys = 16;
+
+    uint32_t colors[kMaxKeys]; // packed Color32 (r in the lowest byte) at each merged time
+    uint32_t times[kMaxKeys];  // merged key times, ascending, 0 … 65535
+    uint32_t rcp[kMaxKeys];    // rcp[k] = ⌊2^24 / (times[k] − times[k−1])⌋ + 1 for k ≥ 1 (0 steps count as 1)
+    uint32_t count;            // merged keys in use
+
+    // Fills the table from gradient. Key counts outside 1…8 are clamped so that
+    // a damaged gradient never reads past its key arrays.
+    void Build(const Gradient& gradient);
+};

@@ -1,0 +1,2 @@
+target_sources(kelto_core PRIVATE Shaders/BuiltinShaderParamNames.cpp Shaders/FastPropertyName.cpp)
+list(APPEND KELTO_CORE_TEST_SOURCES Tests/ShaderPropertyNameTests.cpp)
