@@ -1,0 +1,111 @@
+#include "Runtime/Core/CommandLine/PlayerOptions.h"
+
+#include <cstring>
+
+namespace
+{
+const char kUsage[] =
+    "usage: kelto-player [--data DIR] [--headless|--window] [--frames N] [--capture DIR]\n"
+    "                    [--input-script FILE] [--audio-out FILE.wav] [--home DIR] [-- engine args]\n";
+
+bool ParseFrameCount(const char* text, int64_t& value)
+{
+    if (!text || !*text)
+        return false;
+    int64_t result = 0;
+    for (const char* c = text; *c; ++c)
+    {
+        if (*c < '0' || *c > '9')
+            return false;
+        if (result > (INT64_MAX - (*c - '0')) / 10)
+            return false;
+        result = result * 10 + (*c - '0');
+    }
+    value = result;
+    return true;
+}
+} // namespace
+
+const char* GetPlayerUsage() { return kUsage; }
+
+PlayerOptionsResult ParsePlayerOptions(int argc, const char* const* argv, PlayerOptions& options, std::string& error)
+{
+    options = PlayerOptions();
+    error.clear();
+    options.engineArguments.push_back(argc > 0 && argv[0] ? argv[0] : "kelto-player");
+
+    for (int i = 1; i < argc; ++i)
+    {
+        if (std::strcmp(argv[i], "--") == 0)
+            break;
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0)
+            return PlayerOptionsResult::ShowHelp;
+    }
+
+    struct ValueOption
+    {
+        const char* name;
+        std::string* target;
+    };
+    const ValueOption valueOptions[] = {
+        {"--data", &options.dataFolder},         {"--capture", &options.captureFolder},
+        {"--input-script", &options.inputScript}, {"--audio-out", &options.audioOutput},
+        {"--home", &options.homeFolder},
+    };
+
+    bool displayChosen = false;
+    for (int i = 1; i < argc; ++i)
+    {
+        const char* argument = argv[i];
+        if (std::strcmp(argument, "--") == 0)
+        {
+            for (int k = i + 1; k < argc; ++k)
+                options.engineArguments.push_back(argv[k]);
+            break;
+        }
+        if (std::strcmp(argument, "--headless") == 0 || std::strcmp(argument, "--window") == 0)
+        {
+            const PlayerDisplayMode mode =
+                argument[2] == 'h' ? PlayerDisplayMode::Headless : PlayerDisplayMode::Window;
+            if (displayChosen && mode != options.display)
+            {
+                error = "--headless and --window exclude each other";
+                return PlayerOptionsResult::Error;
+            }
+            options.display = mode;
+            displayChosen = true;
+            continue;
+        }
+
+        const bool isFrames = std::strcmp(argument, "--frames") == 0;
+        std::string* target = nullptr;
+        for (const ValueOption& option : valueOptions)
+        {
+            if (std::strcmp(argument, option.name) == 0)
+                target = option.target;
+        }
+        if (!isFrames && !target)
+        {
+            error = std::string("unknown option: ") + argument;
+            return PlayerOptionsResult::Error;
+        }
+        // A value may not be empty or look like one of our options.
+        if (i + 1 >= argc || argv[i + 1][0] == '\0' || std::strncmp(argv[i + 1], "--", 2) == 0)
+        {
+            error = std::string("option ") + argument + " needs a value";
+            return PlayerOptionsResult::Error;
+        }
+        const char* value = argv[++i];
+        if (isFrames)
+        {
+            if (!ParseFrameCount(value, options.frameLimit))
+            {
+                error = std::string("--frames wants a whole number of frames, not '") + value + "'";
+                return PlayerOptionsResult::Error;
+            }
+            continue;
+        }
+        *target = value;
+    }
+    return PlayerOptionsResult::Run;
+}
