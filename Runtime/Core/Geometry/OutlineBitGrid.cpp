@@ -92,7 +92,10 @@ void OutlineBitGrid::Dilate(int32_t extrude)
 void OutlineBitGrid::BuildFromAlpha(const Color32* pixels, int32_t width, int32_t height, int32_t alphaTolerance,
                                     int32_t extrude)
 {
-    if (pixels == nullptr || width <= 0 || height <= 0)
+    // Sizes beyond any texture are refused rather than risking overflowing
+    // corner coordinates and huge work grids.
+    constexpr int32_t kMaxSize = 1 << 16;
+    if (pixels == nullptr || width <= 0 || height <= 0 || width > kMaxSize || height > kMaxSize)
     {
         Reset(0, 0);
         return;

@@ -50,8 +50,8 @@ public:
     // image (width × height pixels in row order): a pixel is solid when its
     // alpha is greater than alphaTolerance; the solid mask is dilated by
     // extrude pixels of city-block distance (0 or less: none, it stays inside
-    // the image); every solid pixel then sets its four corners. Zero sizes or
-    // null pixels give an empty grid.
+    // the image); every solid pixel then sets its four corners. Null pixels,
+    // sizes of 0 or less or above 65536 give an empty grid.
     void BuildFromAlpha(const Color32* pixels, int32_t width, int32_t height, int32_t alphaTolerance,
                         int32_t extrude);
     // Sets every cell within city-block distance extrude of a set cell.

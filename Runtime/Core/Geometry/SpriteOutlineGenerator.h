@@ -19,8 +19,9 @@ class SpriteOutlineGenerator
 {
 public:
     // Replaces the paths. pixels: width × height RGBA32 values in row order
-    // (null or a size ≤ 0 gives no paths). A pixel is solid when its alpha is
-    // greater than alphaTolerance. Bit 0 of holeFlags keeps holes. extrude:
+    // (null, or a size ≤ 0 or above 65536, gives no paths). A pixel is solid
+    // when its alpha is greater than alphaTolerance. Bit 0 of holeFlags keeps
+    // holes. extrude:
     // pixels of city-block dilation of the solid mask (the sprite code passes
     // 1 … 32; 0 dilates nothing). mode 1: cost-based decimation, any other
     // value: farthest-point refinement. detail in [0, 1]: the fraction of

@@ -184,6 +184,8 @@ TEST(SpriteOutlineGenerator, EmptyAndTinyImagesGiveNoPaths)
     EXPECT_EQ(generator.GetPathCount(), 0);
     generator.Generate(single.pixels.data(), 0, 8, 0, 1, 1, 1, 0.0f, 1.0f);
     EXPECT_EQ(generator.GetPathCount(), 0);
+    generator.Generate(single.pixels.data(), 0x7FFFFFFF, 1, 0, 1, 1, 1, 0.0f, 1.0f);
+    EXPECT_EQ(generator.GetPathCount(), 0);
 }
 
 TEST(SpriteOutlineGenerator, TracingARegionInvertsItIntoItsHoles)
