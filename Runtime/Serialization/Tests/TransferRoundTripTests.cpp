@@ -317,10 +317,14 @@ TEST(TransferRoundTrip, CorruptCountIsRefusedBeforeAnythingIsAllocated)
         ASSERT_EQ(bytes.size(), 16u);
         const uint32_t huge = 0x7FFFFFF0u;
         std::memcpy(bytes.data() + 4 * c.wordIndex, &huge, 4);
+        bytes.resize(bytes.size() + 8, 0x11); // the next object's bytes
         ConsoleCapture capture;
         Counted copy;
-        ReadValue(copy, bytes, kTransferNoFlags);
-        EXPECT_EQ(capture.Count("Position out of bounds!"), 1) << c.what;
+        ReadValue(copy, bytes, kTransferNoFlags, 256, 16);
+        // The count reaches past the object's range and past the source: the
+        // one refused request reports both, and nothing is reported after it.
+        EXPECT_EQ(capture.Count("Position out of bounds!"), 2) << c.what;
+        EXPECT_TRUE(capture.Contains("> 16]")) << c.what;
         EXPECT_TRUE(copy.m_Values.empty() && copy.m_Map.empty() && copy.m_Text.empty()) << c.what;
         EXPECT_EQ(copy.m_After, 0) << c.what;
     }

@@ -63,12 +63,17 @@ void CacheStreamWriter::Write(const void* source, size_t size)
     }
     const uint8_t* in = static_cast<const uint8_t*>(source);
     const size_t position = GetPosition();
+    // A pointer resting at the end of a block moves to the start of the next
+    // one first; otherwise a write of a whole block would skip a block.
+    SetPosition(position);
     const size_t inBlock = std::min(size, static_cast<size_t>(m_BlockEnd - m_Current));
     std::memcpy(m_Current, in, inBlock);
     m_Current += inBlock;
-    SetPosition(position + size);
     if (inBlock < size)
+    {
+        SetPosition(position + size);
         std::memcpy(m_BlockStart, in + inBlock, size - inBlock);
+    }
 }
 
 void CacheStreamWriter::WriteDirect(const void* source, size_t size)
