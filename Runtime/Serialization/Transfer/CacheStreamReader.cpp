@@ -130,16 +130,8 @@ void CacheStreamReader::Read(void* destination, size_t size)
     }
 }
 
-void CacheStreamReader::ReadDirect(void* destination, size_t size)
+void CacheStreamReader::ReadDirectSlow(void* destination, size_t size)
 {
-    if (size == 0)
-        return;
-    if (m_Current + size <= m_BlockEnd)
-    {
-        std::memcpy(destination, m_Current, size);
-        m_Current += size;
-        return;
-    }
     uint8_t* out = static_cast<uint8_t*>(destination);
     const size_t position = GetPosition();
     if (!CheckBounds(position, size))

@@ -59,7 +59,19 @@ public:
     void Read(void* destination, size_t size);
     // Any size; whole blocks in the middle of a large request are read from
     // the source directly, bypassing the block cache.
-    void ReadDirect(void* destination, size_t size);
+    void ReadDirect(void* destination, size_t size)
+    {
+        if (m_Current + size <= m_BlockEnd)
+        {
+            if (size > 0)
+                std::memcpy(destination, m_Current, size);
+            m_Current += size;
+        }
+        else
+        {
+            ReadDirectSlow(destination, size);
+        }
+    }
     void Skip(size_t size);
     // Rounds the position up to a multiple of 4 (block sizes are multiples of 4).
     void Align();
@@ -81,6 +93,7 @@ public:
     const ResourceImageGroup& GetResourceImages() const { return m_ResourceImages; }
 
 private:
+    void ReadDirectSlow(void* destination, size_t size);
     bool CheckBounds(uint64_t position, uint64_t size);
     void ReportOutOfBounds(uint64_t end, const char* relation, uint64_t limit);
     void LockBlock(size_t block);

@@ -76,16 +76,8 @@ void CacheStreamWriter::Write(const void* source, size_t size)
     }
 }
 
-void CacheStreamWriter::WriteDirect(const void* source, size_t size)
+void CacheStreamWriter::WriteDirectSlow(const void* source, size_t size)
 {
-    if (size == 0)
-        return;
-    if (m_Current + size <= m_BlockEnd)
-    {
-        std::memcpy(m_Current, source, size);
-        m_Current += size;
-        return;
-    }
     const uint8_t* in = static_cast<const uint8_t*>(source);
     for (size_t done = 0; done < size;)
     {

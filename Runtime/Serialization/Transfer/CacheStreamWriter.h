@@ -41,7 +41,19 @@ public:
     }
     // The slow path of a small write (sizes above one block go to WriteDirect).
     void Write(const void* source, size_t size);
-    void WriteDirect(const void* source, size_t size);
+    void WriteDirect(const void* source, size_t size)
+    {
+        if (m_Current + size <= m_BlockEnd)
+        {
+            if (size > 0)
+                std::memcpy(m_Current, source, size);
+            m_Current += size;
+        }
+        else
+        {
+            WriteDirectSlow(source, size);
+        }
+    }
     // Writes zero bytes up to the next multiple of 4.
     void Align();
     void SetPosition(size_t position);
@@ -50,6 +62,7 @@ public:
     CacheWriterBase* GetSink() const { return m_Sink; }
 
 private:
+    void WriteDirectSlow(const void* source, size_t size);
     void LockBlock(size_t block);
     void UnlockBlock();
 
