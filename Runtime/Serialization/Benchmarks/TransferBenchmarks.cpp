@@ -173,6 +173,8 @@ void BM_ReadArrayFread(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * data.bytes.size()));
 }
 
+} // namespace
+
 // An engine object of a typical shape: a name, scalars, a small array, a
 // nested structure and references.
 class BenchAsset : public EditorExtension
@@ -205,7 +207,6 @@ class BenchAsset : public EditorExtension
     PPtr<BenchAsset> m_Material;
     std::vector<PPtr<BenchAsset>> m_Children;
 };
-} // namespace
 
 KELTO_IMPLEMENT_OBJECT(BenchAsset)
 KELTO_IMPLEMENT_VIRTUAL_TRANSFER(BenchAsset)

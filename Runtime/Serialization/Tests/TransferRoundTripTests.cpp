@@ -2,7 +2,9 @@
 
 #include "Runtime/Serialization/Transfer/BlockMemoryCacheWriter.h"
 
+#include "Runtime/Core/Files/FileUtilities.h"
 #include "Runtime/Core/Testing/ConsoleCapture.h"
+#include "Runtime/Core/Tests/FileTestFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -370,4 +372,67 @@ TEST(TransferRoundTrip, ResourceImageArrayIsTakenFromTheImage)
         EXPECT_EQ(read.GetActiveResourceImageSlot(), ResourceImageSlot::None);
         EXPECT_EQ(read.GetCachedReader().End(), bytes.size());
     }
+}
+
+TEST(TransferRoundTrip, ResourceImageSuppliesTheArrayAndItsStreamingRecord)
+{
+    FileTestFolder folder;
+    const std::vector<uint8_t> image = {0xFF, 0xFF, 1, 0, 2, 0, 3, 0, 0xFF};
+    ASSERT_TRUE(WriteBytesToFile(image.data(), image.size(), folder / "data.res"));
+    ResourceImage loaded(folder / "data.res", false);
+    ResourceImage streamed(folder / "data.resS", true);
+    ResourceImageGroup images;
+    images.images[static_cast<int>(ResourceImageSlot::Default)] = &loaded;
+    images.images[static_cast<int>(ResourceImageSlot::Streamed)] = &streamed;
+
+    const std::vector<uint8_t> bytes = {3, 0, 0, 0, 2, 0, 0, 0, 9, 0, 0, 0}; // count 3 at offset 2, then 9
+    TestBlockSource source(bytes, 8);
+    ConsoleCapture capture;
+    StreamReadTransfer read(kTransferNoFlags);
+    read.GetCachedReader().InitRead(source.Source(), 0, bytes.size());
+    read.GetCachedReader().SetResourceImages(images);
+    ImageData data;
+    read.Transfer(data, "Base");
+    EXPECT_EQ(data.m_Samples, (std::vector<uint16_t>{1, 2, 3}));
+    EXPECT_EQ(read.GetActiveResourceImageSlot(), ResourceImageSlot::None);
+    int32_t after = 0;
+    read.Transfer(after, "after"); // the next field reads normally from the stream
+    EXPECT_EQ(after, 9);
+
+    read.SetActiveResourceImage(ResourceImageSlot::Streamed);
+    StreamedResourceInfo info;
+    read.GetStreamedResourceInfo(128, 64, info);
+    EXPECT_EQ(info.offset, 128u);
+    EXPECT_EQ(info.size, 64u);
+    EXPECT_EQ(info.path, folder / "data.resS");
+
+    read.SetActiveResourceImage(ResourceImageSlot::Default);
+    EXPECT_EQ(read.GetResourceImage(8, 2), nullptr); // past the image's end
+    EXPECT_EQ(capture.WriteCount(), 1u);
+}
+
+TEST(TransferRoundTrip, TypelessDataWithoutDestinationSkipsAndAligns)
+{
+    const std::vector<uint8_t> bytes = {5, 0, 0, 0, 'a', 'b', 'c', 'd', 'e', 0, 0, 0, 42, 0, 0, 0};
+    TestBlockSource source(bytes, 8);
+    StreamReadTransfer read(kTransferNoFlags);
+    read.GetCachedReader().InitRead(source.Source(), 0, bytes.size());
+    uint32_t count = 0;
+    read.TransferTypeless(count, "m_Data");
+    EXPECT_EQ(count, 5u);
+    read.TransferTypelessData(count, nullptr);
+    EXPECT_EQ(read.GetCachedReader().GetPosition(), 12u);
+    int32_t after = 0;
+    read.Transfer(after, "after");
+    EXPECT_EQ(after, 42);
+
+    // A count beyond the bytes left reads as 0.
+    const std::vector<uint8_t> lying = {100, 0, 0, 0, 1, 2};
+    TestBlockSource lyingSource(lying, 8);
+    ConsoleCapture capture;
+    StreamReadTransfer lyingRead(kTransferNoFlags);
+    lyingRead.GetCachedReader().InitRead(lyingSource.Source(), 0, lying.size());
+    lyingRead.TransferTypeless(count, "m_Data");
+    EXPECT_EQ(count, 0u);
+    EXPECT_GE(capture.Count("Position out of bounds!"), 1);
 }

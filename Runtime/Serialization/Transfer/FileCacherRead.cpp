@@ -42,7 +42,7 @@ void FileCacherRead::DirectRead(void* destination, size_t position, size_t size)
         std::memset(static_cast<uint8_t*>(destination) + got, 0, size - got);
 }
 
-void FileCacherRead::FreeLeastRecentlyUsedUnlockedBlock()
+uint8_t* FileCacherRead::TakeLeastRecentlyUsedUnlockedBlock()
 {
     auto victim = m_Blocks.end();
     for (auto it = m_Blocks.begin(); it != m_Blocks.end(); ++it)
@@ -51,9 +51,10 @@ void FileCacherRead::FreeLeastRecentlyUsedUnlockedBlock()
             victim = it;
     }
     if (victim == m_Blocks.end())
-        return;
-    KELTO_FREE(kMemFile, victim->second.data);
+        return nullptr;
+    uint8_t* data = victim->second.data;
     m_Blocks.erase(victim);
+    return data;
 }
 
 void FileCacherRead::LockCacheBlock(size_t block, uint8_t** start, uint8_t** end)
@@ -63,10 +64,12 @@ void FileCacherRead::LockCacheBlock(size_t block, uint8_t** start, uint8_t** end
     auto it = m_Blocks.find(block);
     if (it == m_Blocks.end())
     {
-        if (m_Blocks.size() >= m_MaxCachedBlocks)
-            FreeLeastRecentlyUsedUnlockedBlock();
         CachedBlock entry;
-        entry.data = static_cast<uint8_t*>(KELTO_MALLOC(kMemFile, m_BlockSize));
+        // The freed block's memory serves the new one.
+        if (m_Blocks.size() >= m_MaxCachedBlocks)
+            entry.data = TakeLeastRecentlyUsedUnlockedBlock();
+        if (!entry.data)
+            entry.data = static_cast<uint8_t*>(KELTO_MALLOC(kMemFile, m_BlockSize));
         size_t got = 0;
         if (valid > 0 && m_File.IsOpen())
             got = m_File.Read(static_cast<int64_t>(offset), entry.data, valid);
@@ -87,5 +90,8 @@ void FileCacherRead::UnlockCacheBlock(size_t block)
     if (it == m_Blocks.end() || it->second.lockCount == 0)
         return;
     if (--it->second.lockCount == 0 && m_Blocks.size() > m_MaxCachedBlocks)
-        FreeLeastRecentlyUsedUnlockedBlock();
+    {
+        if (uint8_t* data = TakeLeastRecentlyUsedUnlockedBlock())
+            KELTO_FREE(kMemFile, data);
+    }
 }

@@ -45,7 +45,9 @@ private:
         uint32_t lastUse = 0;
     };
 
-    void FreeLeastRecentlyUsedUnlockedBlock();
+    // Removes the least recently locked block without locks and hands back
+    // its memory; null when every block is locked.
+    uint8_t* TakeLeastRecentlyUsedUnlockedBlock();
 
     std::string m_Path;
     size_t m_FileLength = 0;
