@@ -88,7 +88,8 @@ TEST(TypeTreeTransfer, ContainersStringsBlobsAndFixedArraysHaveTheirShapes)
     Shapes value;
     TypeTree tree;
     Describe(value, tree);
-    EXPECT_EQ(Names(tree), "m_Name:string m_Inners:vector m_Table:map m_Matrix:float[2][3] m_Blob:TypelessData m_Mode:UInt16 ");
+    EXPECT_EQ(Names(tree), "m_Name:string m_Inners:vector m_Table:map m_Matrix:float[2][3] "
+                           "m_Blob:TypelessData m_Mode:UInt16 ");
     EXPECT_EQ(tree.m_ByteSize, -1); // a variable child makes every ancestor variable
 
     const TypeTree& name = Child(tree, 0);

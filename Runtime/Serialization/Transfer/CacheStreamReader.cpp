@@ -61,9 +61,9 @@ size_t CacheStreamReader::End()
 
 void CacheStreamReader::ReportOutOfBounds(uint64_t end, const char* relation, uint64_t limit)
 {
-    const std::string text =
-        FormatString("The file '%s' is corrupted! Remove it and launch kelto again!\n[Position out of bounds! %zu %s %zu]",
-                     GetPathName().c_str(), static_cast<size_t>(end), relation, static_cast<size_t>(limit));
+    const std::string text = FormatString(
+        "The file '%s' is corrupted! Remove it and launch kelto again!\n[Position out of bounds! %zu %s %zu]",
+        GetPathName().c_str(), static_cast<size_t>(end), relation, static_cast<size_t>(limit));
     LogWithMode(text, kModeCorruptFile, 0, __LINE__);
     m_Error = true;
 }

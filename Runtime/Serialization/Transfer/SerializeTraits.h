@@ -221,7 +221,8 @@ struct SerializeTraits<T>
     static const char* GetTypeString() { return "pair"; }
     static constexpr bool kMightContainPPtr =
         SerializeTraits<First>::kMightContainPPtr || SerializeTraits<Second>::kMightContainPPtr;
-    static constexpr size_t kMinStreamSize = SerializeTraits<First>::kMinStreamSize + SerializeTraits<Second>::kMinStreamSize;
+    static constexpr size_t kMinStreamSize =
+        SerializeTraits<First>::kMinStreamSize + SerializeTraits<Second>::kMinStreamSize;
 
     template<class TransferFunction>
     static void Transfer(T& data, TransferFunction& transfer)

@@ -80,7 +80,9 @@ void StreamWriteTransfer::TransferSTLStyleArray(Container& data, uint32_t)
     using Element = typename Container::value_type;
     int32_t count = static_cast<int32_t>(data.size());
     TransferBasicData(count);
-    if constexpr (TransferBlockCopyType<Element> && requires { { data.data() } -> std::convertible_to<const Element*>; })
+    constexpr bool kBlockCopy =
+        TransferBlockCopyType<Element> && requires { { data.data() } -> std::convertible_to<const Element*>; };
+    if constexpr (kBlockCopy)
     {
         m_Writer.WriteDirect(data.data(), static_cast<size_t>(count) * sizeof(Element));
     }
