@@ -36,6 +36,9 @@
 //   KELTO_IMPLEMENT_VIRTUAL_TRANSFER(Light)
 //
 // Rules:
+// - Define the routine in the header (small classes, structures) or in the
+//   .cpp above KELTO_IMPLEMENT_VIRTUAL_TRANSFER, which instantiates it for the
+//   four visitors so that derived classes elsewhere can call Super::Transfer.
 // - Supported field types: integers of every width, float, double, bool,
 //   char, enumerations, strings, std::vector and other resizable arrays,
 //   std::map, std::pair, fixed arrays, PPtr<T>, and any structure with its
