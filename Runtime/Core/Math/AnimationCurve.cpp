@@ -49,6 +49,29 @@ AnimationCurveTpl<T>::AnimationCurveTpl(MemLabel label)
 }
 
 template<class T>
+AnimationCurveTpl<T>& AnimationCurveTpl<T>::operator=(const AnimationCurveTpl& other)
+{
+    if (this != &other)
+    {
+        m_Cache = other.m_Cache;
+        m_ClampCache = other.m_ClampCache;
+        ReplaceKeys(other.m_Curve.begin(), other.m_Curve.end());
+        m_PreInfinity = other.m_PreInfinity;
+        m_PostInfinity = other.m_PostInfinity;
+    }
+    return *this;
+}
+
+template<class T>
+void AnimationCurveTpl<T>::ReplaceKeys(const Key* first, const Key* last)
+{
+    // Letting a view go costs no copy: every element is replaced anyway.
+    if (!m_Curve.owns_data())
+        m_Curve.ClearAndFree();
+    m_Curve.assign(first, last);
+}
+
+template<class T>
 void AnimationCurveTpl<T>::InvalidateCache()
 {
     for (Cache* cache : {&m_Cache, &m_ClampCache})
@@ -310,14 +333,16 @@ int AnimationCurveTpl<T>::AddKey(const Key& key)
     if (found != keys.end() && found->time == key.time)
         return -1;
     const size_t index = size_t(found - first);
-    m_Curve.Insert(index, key);
+    if (!m_Curve.make_owned() || !m_Curve.insert(m_Curve.begin() + index, key))
+        return -1;
     return int(index);
 }
 
 template<class T>
 void AnimationCurveTpl<T>::ScaleTime(float factor)
 {
-    m_Curve.MakeOwned();
+    if (!m_Curve.make_owned())
+        return;
     for (Key& key : m_Curve)
     {
         key.time *= factor;
@@ -333,7 +358,7 @@ void AnimationCurveTpl<T>::ScaleTime(float factor)
 template<class T>
 void AnimationCurveTpl<T>::Assign(const Key* first, const Key* last)
 {
-    m_Curve.Assign(first, last);
+    ReplaceKeys(first, last);
     InvalidateCache();
 }
 

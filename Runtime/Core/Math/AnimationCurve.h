@@ -10,7 +10,7 @@
 // thread at a time. Evaluation never allocates.
 
 #include "Runtime/Core/Math/Keyframe.h"
-#include "Runtime/Core/Math/KeyframeArray.h"
+#include "Runtime/Core/Memory/DynamicArray.h"
 
 #include <type_traits>
 #include <utility>
@@ -29,7 +29,7 @@ class AnimationCurveTpl
 {
 public:
     using Key = KeyframeTpl<T>;
-    using KeyArray = KeyframeArrayTpl<Key>;
+    using KeyArray = DynamicArray<Key>;
 
     // The polynomial c0·u³ + c1·u² + c2·u + c3 in u = t − time of the segment
     // starting at key index, valid for t in [time, timeEnd). The index also
@@ -44,6 +44,9 @@ public:
 
     // No keys, both infinity modes clamp, caches invalidated.
     explicit AnimationCurveTpl(MemLabel label = kMemDynamicArray);
+    AnimationCurveTpl(const AnimationCurveTpl& other) = default;
+    // Keys that view a resource image are let go, never overwritten.
+    AnimationCurveTpl& operator=(const AnimationCurveTpl& other);
 
     // Cached evaluation honouring the infinity modes. An empty curve gives 0,
     // a one-key curve its key's value.
@@ -71,7 +74,8 @@ public:
     void InvalidateCache();
 
     // Inserts in time order and returns the key's index; −1 (and no change
-    // but the caches) when a key with exactly that time exists.
+    // but the caches) when a key with exactly that time exists or the keys
+    // could not grow.
     int AddKey(const Key& key);
     // Every key: time × factor, slopes / factor; invalidates the caches.
     void ScaleTime(float factor);
@@ -83,9 +87,10 @@ public:
     int GetKeyCount() const { return int(m_Curve.size()); }
     const Key& GetKey(int index) const { return m_Curve[size_t(index)]; }
     const KeyArray& GetKeys() const { return m_Curve; }
-    // The key array itself, for readers (AssignExternal, Resize). Writing into
-    // the elements of an array that views a resource image writes into the
-    // image: call MakeOwned first. Invalidate the caches after any change.
+    // The key array itself, for readers (assign_external, resize). Any change
+    // of an array that views a resource image that does not grow it (writing
+    // elements, erase, assign) writes into the image: call make_owned first.
+    // Invalidate the caches after any change.
     KeyArray& GetKeys() { return m_Curve; }
 
     int GetPreInfinity() const { return m_PreInfinity; }
@@ -100,6 +105,8 @@ public:
 private:
     T EvaluateCache(const Cache& cache, float t) const;
     void SetConstantCache(Cache& cache, int index, float begin, float end, const T& value) const;
+    // Replaces the keys with a copy of [first, last); caches untouched.
+    void ReplaceKeys(const Key* first, const Key* last);
 
     Cache m_Cache;
     Cache m_ClampCache;
@@ -111,7 +118,6 @@ private:
 using AnimationCurve = AnimationCurveTpl<float>;
 using AnimationCurveVector3 = AnimationCurveTpl<Vector3f>;
 using AnimationCurveQuaternion = AnimationCurveTpl<Quaternionf>;
-using KeyframeArray = KeyframeArrayTpl<Keyframe>;
 
 extern template class AnimationCurveTpl<float>;
 extern template class AnimationCurveTpl<Vector3f>;

@@ -3,7 +3,8 @@
 // storage is charged to a memory label, and it can view memory it does not
 // own (for example loaded resource data) without copying until the first
 // change that needs more room: the top bit of the capacity marks such memory,
-// which the array never reallocates nor frees. Capacity doubles from 1 when
+// which the array never reallocates nor frees. Changes that fit write into the
+// viewed memory; make_owned copies it first for callers that must not. Capacity doubles from 1 when
 // push_back runs out of room; the array never shrinks by itself.
 //
 // Growth that the memory manager refuses (after its out-of-memory report)
@@ -91,17 +92,7 @@ public:
         if (count > kMaxCount)
             return false;
         if (!owns_data())
-        {
-            T* fresh = static_cast<T*>(MallocWithLabel(count * sizeof(T), alignof(T), m_Label, 0, __FILE__, __LINE__));
-            if (!fresh)
-                return false;
-            const size_t keep = m_Size < capacity() ? m_Size : capacity();
-            if (keep != 0)
-                std::memcpy(fresh, m_Data, keep * sizeof(T));
-            m_Data = fresh;
-            m_Capacity = count;
-            return true;
-        }
+            return CopyIntoOwned(count);
         T* grown = static_cast<T*>(
             ReallocWithLabel(m_Data, count * sizeof(T), alignof(T), m_Label, 0, __FILE__, __LINE__));
         if (!grown)
@@ -109,6 +100,24 @@ public:
         m_Data = grown;
         m_Capacity = count;
         return true;
+    }
+
+    // Copies memory the array does not own into an owned block of the same
+    // capacity, so that elements may change without writing into the viewed
+    // memory. True when the array owns its storage afterwards; false (still
+    // viewing) when the memory manager refuses.
+    bool make_owned()
+    {
+        if (owns_data())
+            return true;
+        if (capacity() == 0)
+        {
+            m_Data = nullptr;
+            m_Size = 0;
+            m_Capacity = 0;
+            return true;
+        }
+        return CopyIntoOwned(capacity());
     }
 
     // Appends one element and returns its slot for the caller to fill; null
@@ -179,6 +188,33 @@ public:
         return true;
     }
 
+    // Inserts a copy of [first, last) before position; when the array runs
+    // out of room the capacity grows to twice the old one, or to the new size
+    // when that is larger. False (contents unchanged) when the array could not
+    // grow or the range lies inside the array itself.
+    bool insert(iterator position, const T* first, const T* last)
+    {
+        const size_t count = static_cast<size_t>(last - first);
+        if (count == 0)
+            return true;
+        if (first >= m_Data && first < m_Data + m_Size)
+            return false;
+        const size_t index = static_cast<size_t>(position - m_Data);
+        const size_t newSize = m_Size + count;
+        if (newSize > capacity() && !reserve(newSize > capacity() * 2 ? newSize : capacity() * 2))
+            return false;
+        if (index != m_Size)
+            std::memmove(m_Data + index + count, m_Data + index, (m_Size - index) * sizeof(T));
+        std::memcpy(m_Data + index, first, count * sizeof(T));
+        m_Size = newSize;
+        return true;
+    }
+    bool insert(iterator position, const T& value)
+    {
+        const T copy = value; // value may live in the storage that moves
+        return insert(position, &copy, &copy + 1);
+    }
+
     iterator erase(iterator first, iterator last)
     {
         const size_t tail = static_cast<size_t>(end() - last);
@@ -203,6 +239,21 @@ public:
 
 private:
     static constexpr size_t kMaxCount = (kNotOwnedBit - 1) / sizeof(T);
+
+    // Copies the elements in use of viewed memory into a fresh owned block of
+    // count elements; the viewed memory stays untouched.
+    bool CopyIntoOwned(size_t count)
+    {
+        T* fresh = static_cast<T*>(MallocWithLabel(count * sizeof(T), alignof(T), m_Label, 0, __FILE__, __LINE__));
+        if (!fresh)
+            return false;
+        const size_t keep = m_Size < capacity() ? m_Size : capacity();
+        if (keep != 0)
+            std::memcpy(fresh, m_Data, keep * sizeof(T));
+        m_Data = fresh;
+        m_Capacity = count;
+        return true;
+    }
 
     T* m_Data = nullptr;
     MemLabel m_Label;

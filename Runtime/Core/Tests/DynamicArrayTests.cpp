@@ -97,3 +97,56 @@ TEST(DynamicArray, CopyEraseResizeAndPushingAnOwnElement)
     EXPECT_TRUE(moved.empty());
     EXPECT_GE(moved.capacity(), 8u);
 }
+
+TEST(DynamicArray, InsertShiftsTheTailAndGrowsToTwiceOrTheNewSize)
+{
+    DynamicArray<int> array;
+    EXPECT_TRUE(array.insert(array.end(), 5));
+    EXPECT_EQ(array.capacity(), 1u);
+    EXPECT_TRUE(array.insert(array.begin(), 1));
+    EXPECT_EQ(array.capacity(), 2u);
+    const int middle[] = {2, 3, 4};
+    EXPECT_TRUE(array.insert(array.begin() + 1, middle, middle + 3));
+    EXPECT_EQ(array.capacity(), 5u); // the new size beats twice the old capacity
+    EXPECT_TRUE(array.insert(array.end(), 6));
+    EXPECT_EQ(array.capacity(), 10u);
+    EXPECT_TRUE(array.insert(array.begin() + 2, middle, middle)); // nothing to insert
+
+    EXPECT_TRUE(array.insert(array.begin(), array.back())); // an own element
+    EXPECT_FALSE(array.insert(array.begin(), array.begin() + 1, array.begin() + 3)); // an own range
+    const int expected[] = {6, 1, 2, 3, 4, 5, 6};
+    ASSERT_EQ(array.size(), 7u);
+    for (size_t i = 0; i < 7; ++i)
+        EXPECT_EQ(array[i], expected[i]) << i;
+}
+
+TEST(DynamicArray, MakeOwnedCopiesAViewBeforeAnyChange)
+{
+    int external[4] = {10, 11, 12, 13};
+    DynamicArray<int> array(kMemSerialization);
+    array.assign_external(external, external + 4);
+    array.erase(array.end() - 1); // fits, so the view keeps its capacity
+    EXPECT_FALSE(array.owns_data());
+    EXPECT_TRUE(array.make_owned());
+    EXPECT_TRUE(array.owns_data());
+    EXPECT_NE(array.data(), external);
+    EXPECT_EQ(array.GetLabel(), kMemSerialization);
+    EXPECT_EQ(array.capacity(), 4u);
+    ASSERT_EQ(array.size(), 3u);
+    array[0] = 99;
+    EXPECT_TRUE(array.insert(array.begin(), 7));
+    EXPECT_EQ(array.capacity(), 4u);
+    const int expected[] = {7, 99, 11, 12};
+    for (size_t i = 0; i < 4; ++i)
+        EXPECT_EQ(array[i], expected[i]) << i;
+    EXPECT_EQ(external[0], 10);
+    EXPECT_EQ(external[3], 13);
+    EXPECT_TRUE(array.make_owned()); // already owned: nothing happens
+    EXPECT_EQ(array[0], 7);
+
+    DynamicArray<int> empty;
+    empty.assign_external(external, external);
+    EXPECT_TRUE(empty.make_owned());
+    EXPECT_TRUE(empty.owns_data());
+    EXPECT_EQ(empty.data(), nullptr);
+}

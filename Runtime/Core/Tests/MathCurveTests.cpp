@@ -133,19 +133,19 @@ TEST(MathCurve, KeysViewingAResourceImageAreCopiedBeforeAChange)
 {
     Keyframe image[3] = {Keyframe(0, 1), Keyframe(1, 2), Keyframe(2, 3)};
     AnimationCurve curve;
-    curve.GetKeys().AssignExternal(image, image + 3);
+    curve.GetKeys().assign_external(image, image + 3);
     curve.InvalidateCache();
-    EXPECT_FALSE(curve.GetKeys().OwnsMemory());
+    EXPECT_FALSE(curve.GetKeys().owns_data());
     EXPECT_EQ(curve.Evaluate(1.0f), 2.0f); // reading keeps viewing the image
     EXPECT_EQ(curve.GetKeys().data(), image);
 
     EXPECT_EQ(curve.AddKey(Keyframe(3, 4)), 3);
-    EXPECT_TRUE(curve.GetKeys().OwnsMemory());
+    EXPECT_TRUE(curve.GetKeys().owns_data());
     EXPECT_NE(curve.GetKeys().data(), image);
     EXPECT_EQ(curve.GetKeys().capacity(), 6u);
 
     AnimationCurve scaled;
-    scaled.GetKeys().AssignExternal(image, image + 3);
+    scaled.GetKeys().assign_external(image, image + 3);
     scaled.ScaleTime(10.0f);
     EXPECT_EQ(scaled.GetRange().second, 20.0f);
     EXPECT_EQ(image[2].time, 2.0f); // the image is never written
@@ -157,26 +157,36 @@ TEST(MathCurve, KeysViewingAResourceImageAreCopiedBeforeAChange)
 
 TEST(MathCurve, KeyArrayGrowth)
 {
-    KeyframeArray keys;
-    keys.Resize(3, Keyframe(1, 1));
+    AnimationCurve::KeyArray keys;
+    keys.resize_initialized(3, Keyframe(1, 1));
     EXPECT_EQ(keys.capacity(), 3u);
-    keys.Resize(5, Keyframe(2, 2), true);
+    keys.resize_initialized(5, Keyframe(2, 2));
     EXPECT_EQ(keys.capacity(), 6u);
-    keys.Resize(20, Keyframe(3, 3), true);
+    keys.resize_initialized(20, Keyframe(3, 3));
     EXPECT_EQ(keys.capacity(), 20u);
     EXPECT_EQ(keys[4].time, 2.0f);
     EXPECT_EQ(keys[19].time, 3.0f);
     std::vector<Keyframe> many(100, Keyframe(5, 5));
-    keys.Assign(many.data(), many.data() + many.size());
+    keys.assign(many.data(), many.data() + many.size());
     EXPECT_EQ(keys.capacity(), 100u);
-    keys.Erase(0, 99);
+    keys.erase(keys.begin(), keys.begin() + 99);
     EXPECT_EQ(keys.size(), 1u);
 
+    // Replacing keys that view an image never writes into the viewed memory.
     Keyframe image[2] = {Keyframe(0, 1), Keyframe(1, 2)};
-    keys.AssignExternal(image, image + 2);
-    keys.Assign(many.data(), many.data() + 1); // never writes into the viewed memory
+    AnimationCurve curve;
+    curve.GetKeys().assign_external(image, image + 2);
+    curve.Assign(many.data(), many.data() + 1);
     EXPECT_EQ(image[0].value, 1.0f);
-    EXPECT_TRUE(keys.OwnsMemory());
+    EXPECT_TRUE(curve.GetKeys().owns_data());
+    EXPECT_EQ(curve.GetKeys().capacity(), 1u);
+
+    AnimationCurve overwritten;
+    overwritten.GetKeys().assign_external(image, image + 2);
+    overwritten = curve;
+    EXPECT_EQ(image[0].value, 1.0f);
+    EXPECT_TRUE(overwritten.GetKeys().owns_data());
+    EXPECT_EQ(overwritten.Evaluate(0.0f), 5.0f);
 }
 
 TEST(MathCurve, CachedSamplingEqualsUncachedSampling)
