@@ -2,13 +2,15 @@
 // Hands out small ids, unique among those in use, reusing released ids first.
 // Id 0 is reserved and never handed out. Main thread only.
 
+#include "Runtime/Core/Memory/DynamicArray.h"
+
 #include <cstdint>
-#include <vector>
 
 class IndexPool
 {
 public:
     IndexPool();
+    // 0 when the pool could not grow (after the memory manager's report).
     uint32_t Allocate();
     // Only an id that is in use may be released; not checked.
     void Release(uint32_t id);
@@ -16,5 +18,5 @@ public:
 private:
     uint32_t m_NextFree;
     // For a free id i, m_Links[i] is the next free id after it.
-    std::vector<uint32_t> m_Links;
+    DynamicArray<uint32_t> m_Links;
 };
