@@ -26,6 +26,7 @@
 #include "Runtime/Core/Threads/Mutex.h"
 
 #include <cstdint>
+#include <deque>
 #include <list>
 #include <map>
 #include <set>
@@ -199,7 +200,7 @@ private:
     uint32_t m_Options;
     int32_t m_CacheBlockCount;
     InstanceIDRemapper m_Remapper;
-    std::vector<FileRecord> m_Files;
+    std::deque<FileRecord> m_Files; // deque: records keep their address as paths are added
     std::vector<RemapTable> m_LocalToGlobal;
     std::vector<RemapTable> m_GlobalToLocal;
     std::map<std::string, std::string, CaseInsensitiveLess> m_PathRemap;
