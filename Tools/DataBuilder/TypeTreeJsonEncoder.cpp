@@ -63,7 +63,9 @@ private:
 
 bool IsReferenceNode(const TypeTree& node)
 {
-    return node.m_Type.compare(0, 5, "PPtr<") == 0 && node.m_Children.size() == 2;
+    // "PPtr<T>[2]" is a fixed array of references, not one.
+    return node.m_Type.compare(0, 5, "PPtr<") == 0 && node.m_Type.back() == '>' && node.m_Children.size() == 2 &&
+           node.m_Children.front().m_Name == "m_FileID";
 }
 
 template<class T>
@@ -257,7 +259,8 @@ private:
             }
             return true;
         }
-        if (value->is_string() && node.m_Type == "string")
+        // Strings, vectors and maps hold one array node: the value is its.
+        if (node.m_Children.size() == 1 && node.m_Children.front().m_IsArray)
             return Walk(node.m_Children.front(), value, in, out, path);
         if (value->is_array())
         {
