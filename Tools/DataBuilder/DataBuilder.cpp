@@ -13,6 +13,7 @@
 #include "Runtime/Core/Strings/StringUtility.h"
 
 #include <algorithm>
+#include <climits>
 
 const char* const kMainDataFileName = "mainData";
 
@@ -159,19 +160,27 @@ bool DataBuilder::AddFile(const std::string& name, uint32_t version)
 
 int32_t DataBuilder::AddObject(const std::string& fileName, Object& object, int32_t localID)
 {
+    const auto refuse = [this](const std::string& error) {
+        Fail(error);
+        return 0;
+    };
     File* file = FindFile(fileName);
     if (!file)
-        return Fail(FormatString("Unknown file '%s'", fileName.c_str())), 0;
+        return refuse(FormatString("Unknown file '%s'", fileName.c_str()));
     if (localID < 0)
-        return Fail(FormatString("File '%s': local ID %d is negative", fileName.c_str(), localID)), 0;
+        return refuse(FormatString("File '%s': local ID %d is negative", fileName.c_str(), localID));
     if (m_Locations.count(object.GetInstanceID()))
-        return Fail(FormatString("Object %d is placed in a file already", object.GetInstanceID())), 0;
+        return refuse(FormatString("Object %d is placed in a file already", object.GetInstanceID()));
     if (localID == 0)
+    {
+        if (!file->objects.empty() && file->objects.back().localID == INT32_MAX)
+            return refuse(FormatString("File '%s' has no local ID left", fileName.c_str()));
         localID = file->objects.empty() ? 1 : file->objects.back().localID + 1;
+    }
     const auto at = std::lower_bound(file->objects.begin(), file->objects.end(), localID,
                                      [](const PlacedObject& placed, int32_t id) { return placed.localID < id; });
     if (at != file->objects.end() && at->localID == localID)
-        return Fail(FormatString("File '%s': local ID %d is in use", fileName.c_str(), localID)), 0;
+        return refuse(FormatString("File '%s': local ID %d is in use", fileName.c_str(), localID));
     file->objects.insert(at, PlacedObject{localID, &object});
     m_Locations[object.GetInstanceID()] = Location{static_cast<size_t>(file - m_Files.data()), localID};
     return localID;
