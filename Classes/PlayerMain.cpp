@@ -17,6 +17,8 @@
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/Object.h"
 #include "Runtime/Objects/ObjectsStartup.h"
+#include "Runtime/Serialization/FormerFieldNames.h"
+#include "Runtime/Serialization/PersistentManager.h"
 
 #include <cstdio>
 #include <string>
@@ -66,12 +68,14 @@ int main(int argc, char** argv)
     // clean-up callbacks (memory pools, object registry, event pool, common strings).
     RegisterMemoryPoolCallbacks();
     RegisterObjectsInitCleanup();
+    RegisterFormerFieldNamesInitCleanup();
     RegisterPropertyNameCallbacks();
     RunInitCallbacks();
 
     SetDataFolder(FromWorkingFolder(options.dataFolder));
     SetApplicationHomeFolder(FromWorkingFolder(options.homeFolder));
     SetBasePath(GetDataFolder());
+    CreatePathNamePersistentManager();
 
     // Engine start-up without graphics.
     RegisterAllClassCallbacks();
@@ -83,7 +87,7 @@ int main(int argc, char** argv)
     LogMessage(FormatString("Initialize engine version: %s", kEngineVersion).c_str(), 0, "", __LINE__, kModeLog);
     RunClassPostInitHooks();
     // The global managers are loaded here; then runtime IDs continue below -10000.
-    Object::RaiseRuntimeInstanceIDFloor();
+    GetPersistentManager()->RaiseInstanceIDFloor();
     ConsolePrintf("Data folder: %s\n", GetDataFolder().c_str());
     ConsolePrintf("Persistent data path: %s\n", GetPersistentDataPath().c_str());
     ConsolePrintf("Temporary cache path: %s\n", GetTemporaryCachePath().c_str());
@@ -94,6 +98,7 @@ int main(int argc, char** argv)
     // hooks, then the clean-up callbacks in reverse order of initialisation.
     DestroyJobScheduler();
     RunClassCleanupHooks();
+    DeletePersistentManager();
     ClearBasePath();
     RunCleanupCallbacks();
     ConsolePrintf("Kelto player finished\n");
