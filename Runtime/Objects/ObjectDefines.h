@@ -12,8 +12,11 @@
 //
 // Serialized classes also declare the four visitor entry points with
 // KELTO_DECLARE_VIRTUAL_TRANSFER() and define them, in a .cpp that includes the
-// visitor headers, with KELTO_IMPLEMENT_VIRTUAL_TRANSFER(Name): each runs the
-// class's template Transfer routine with its visitor.
+// visitor headers (Runtime/Serialization/Transfer/TransferFunctions.h), with
+// KELTO_IMPLEMENT_VIRTUAL_TRANSFER(Name): each runs the class's template
+// Transfer routine with its visitor. The macro also instantiates the routine
+// for the four visitors explicitly, so derived classes in other files can
+// call Super::Transfer when the routine is defined in the .cpp (above the macro).
 
 #include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Objects/ClassRegistry.h"
@@ -64,6 +67,10 @@ public:                                                                         
     void VirtualTransfer(TypeTreeTransfer& transfer) override;
 
 #define KELTO_IMPLEMENT_VIRTUAL_TRANSFER(Name)                                                                \
+    template void Name::Transfer(StreamWriteTransfer&);                                                       \
+    template void Name::Transfer(StreamReadTransfer&);                                                        \
+    template void Name::Transfer(PPtrRemapTransfer&);                                                         \
+    template void Name::Transfer(TypeTreeTransfer&);                                                          \
     void Name::VirtualTransfer(StreamWriteTransfer& transfer) { Transfer(transfer); }                         \
     void Name::VirtualTransfer(StreamReadTransfer& transfer) { Transfer(transfer); }                          \
     void Name::VirtualTransfer(PPtrRemapTransfer& transfer) { Transfer(transfer); }                           \

@@ -10,6 +10,7 @@
 #include "Runtime/Objects/ObjectsFwd.h"
 
 #include <cstdint>
+#include <string>
 #include <type_traits>
 
 // The shared body of every PPtr dereference: ID 0 gives null; the map is
@@ -49,6 +50,21 @@ public:
     operator T*() const { return Dereference(); }
     T* operator->() const { return Dereference(); }
     T& operator*() const { return *Dereference(); }
+
+    // Transfer: one reference, run by every transfer visitor (8 bytes in the
+    // stream; a type-tree node "PPtr<ClassName>" with "m_FileID" and
+    // "m_PathID"). T must be complete where the routine is instantiated.
+    static const char* GetTypeString()
+    {
+        static const std::string s_Name = std::string("PPtr<") + T::kClassName + ">";
+        return s_Name.c_str();
+    }
+    static constexpr size_t kMinStreamSize = 8;
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.TransferPPtr(m_InstanceID);
+    }
 
     friend bool operator==(const PPtr& a, const PPtr& b) { return a.m_InstanceID == b.m_InstanceID; }
     friend bool operator<(const PPtr& a, const PPtr& b) { return a.m_InstanceID < b.m_InstanceID; }

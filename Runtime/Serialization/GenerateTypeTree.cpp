@@ -1,0 +1,17 @@
+#include "Runtime/Serialization/GenerateTypeTree.h"
+
+#include "Runtime/Serialization/Transfer/TypeTree.h"
+#include "Runtime/Serialization/Transfer/TypeTreeTransfer.h"
+
+#include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Objects/Object.h"
+
+void GenerateTypeTree(Object& object, TypeTree& tree, uint32_t flags)
+{
+    tree = TypeTree();
+    const ClassInfo* info = FindClassInfo(object.GetClassID());
+    TypeTreeTransfer transfer(tree, flags, &object, info ? info->instanceSize : 0);
+    transfer.BeginTransfer("Base", object.GetClassName().c_str(), &object, kMetaNone);
+    object.VirtualTransfer(transfer);
+    transfer.EndTransfer();
+}
