@@ -1,0 +1,111 @@
+#include "Runtime/Objects/Tests/GameObjectTestFixture.h"
+
+#include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Objects/GameObjectUtility.h"
+#include "Runtime/Objects/MessageHandlerTable.h"
+#include "Runtime/Objects/MessageIdentifiers.h"
+
+#include "Runtime/Core/Strings/StringUtility.h"
+
+KELTO_IMPLEMENT_OBJECT(RecordingComponent)
+KELTO_IMPLEMENT_OBJECT(PlainComponent)
+KELTO_IMPLEMENT_OBJECT(TestBehaviour)
+KELTO_IMPLEMENT_OBJECT(TestRectTransform)
+
+namespace
+{
+std::vector<std::string> s_MessageLog;
+
+void Record(Object* receiver, int32_t messageIndex, MessageData& data)
+{
+    RecordingComponent& component = *static_cast<RecordingComponent*>(receiver);
+    std::string entry = (component.label.empty() ? std::string(component.GetName()) : component.label) + " " +
+                        GetMessageName(messageIndex);
+    if (data.type == kMessageParameterInt)
+        entry += FormatString(" 0x%x", data.GetInt());
+    s_MessageLog.push_back(entry);
+    if (component.onMessage)
+        component.onMessage(messageIndex);
+}
+} // namespace
+
+std::vector<std::string>& MessageLog() { return s_MessageLog; }
+
+int CountLogged(const ConsoleCapture& capture, const std::string& message)
+{
+    int count = 0;
+    for (const ConsoleCapture::Write& write : capture.Writes())
+    {
+        // A log entry is the message, then a line with where it came from.
+        if (write.text.compare(0, message.size() + 1, message + "\n") == 0)
+            ++count;
+    }
+    return count;
+}
+
+void GameObjectTest::SetUp()
+{
+    ObjectModelTest::SetUp();
+    RegisterClassCallbacks(RecordingComponent::kClassID, &RecordingComponent::RegisterClass, nullptr, nullptr,
+                           nullptr);
+    RegisterClassCallbacks(PlainComponent::kClassID, &PlainComponent::RegisterClass, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(TestBehaviour::kClassID, &TestBehaviour::RegisterClass, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(TestRectTransform::kClassID, &TestRectTransform::RegisterClass, nullptr, nullptr, nullptr);
+    RegisterAllClasses();
+    RegisterAllMessageIdentifiers();
+    InitializeMessageHandlers();
+    RunClassInitHooks();
+    for (const MessageIdentifier* message :
+         {&kOnTransformChanged, &kOnTransformParentChanged, &kOnBeforeTransformParentChanged,
+          &kOnTransformChildrenChanged, &kOnLayersChanged, &kOnDidAddComponent})
+        RegisterMessageHandler(RecordingComponent::kClassID, *message, &Record, 0);
+    RunClassPostInitHooks();
+    BuildMessageHandlers();
+    s_MessageLog.clear();
+}
+
+void GameObjectTest::TearDown()
+{
+    ObjectModelTest::TearDown();
+    ReleaseMessageIdentifierList();
+}
+
+Kelto::GameObject& GameObjectTest::MakeObject(const char* name)
+{
+    Kelto::GameObject* gameObject = Kelto::CreateGameObjectWithName(name);
+    EXPECT_NE(gameObject, nullptr);
+    return *gameObject;
+}
+
+Transform& GameObjectTest::MakeChild(const char* name, Transform& parent)
+{
+    Transform& child = *MakeObject(name).GetTransform();
+    EXPECT_TRUE(child.SetParent(&parent, Transform::kKeepLocalValues));
+    return child;
+}
+
+Kelto::GameObject& GameObjectTest::MakeBareObject(const char* name)
+{
+    auto* gameObject =
+        static_cast<Kelto::GameObject*>(Object::Produce(ClassID::GameObject, 0, kMemBaseObject, kRegisterNow));
+    gameObject->SetName(name);
+    gameObject->ResetToDefaults();
+    return *gameObject;
+}
+
+RecordingComponent& GameObjectTest::AddRecorder(Kelto::GameObject& gameObject, const std::string& label)
+{
+    // Labelled before it is added, so that it names itself in the add message.
+    RecordingComponent& recorder = MakeLoose<RecordingComponent>();
+    recorder.label = label;
+    gameObject.AddComponentInternal(recorder);
+    return recorder;
+}
+
+Kelto::Component* GameObjectTest::AddComponentOrFail(Kelto::GameObject& gameObject, int32_t classID)
+{
+    std::string error;
+    Kelto::Component* component = Kelto::AddComponent(gameObject, classID, &error);
+    EXPECT_NE(component, nullptr) << error;
+    return component;
+}
