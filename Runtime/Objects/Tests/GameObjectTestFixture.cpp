@@ -7,6 +7,8 @@
 
 #include "Runtime/Core/Strings/StringUtility.h"
 
+#include <cmath>
+
 KELTO_IMPLEMENT_OBJECT(RecordingComponent)
 KELTO_IMPLEMENT_OBJECT(PlainComponent)
 KELTO_IMPLEMENT_OBJECT(TestBehaviour)
@@ -30,6 +32,35 @@ void Record(Object* receiver, int32_t messageIndex, MessageData& data)
 } // namespace
 
 std::vector<std::string>& MessageLog() { return s_MessageLog; }
+
+::testing::AssertionResult VectorsNear(const Vector3f& a, const Vector3f& b, float epsilon)
+{
+    for (int i = 0; i < 3; ++i)
+    {
+        if (!(std::fabs(a[i] - b[i]) <= epsilon))
+            return ::testing::AssertionFailure() << "(" << a.x << ", " << a.y << ", " << a.z << ") vs (" << b.x << ", "
+                                                 << b.y << ", " << b.z << ")";
+    }
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult MatricesNear(const Matrix4x4f& a, const Matrix4x4f& b, float epsilon)
+{
+    for (int i = 0; i < 16; ++i)
+    {
+        if (!(std::fabs(a[i] - b[i]) <= epsilon))
+            return ::testing::AssertionFailure() << "element " << i << ": " << a[i] << " vs " << b[i];
+    }
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult SameRotation(const Quaternionf& a, const Quaternionf& b, float epsilon)
+{
+    if (std::fabs(std::fabs(Dot(a, b)) - 1.0f) <= epsilon)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "(" << a.x << ", " << a.y << ", " << a.z << ", " << a.w << ") vs (" << b.x
+                                         << ", " << b.y << ", " << b.z << ", " << b.w << ")";
+}
 
 int CountLogged(const ConsoleCapture& capture, const std::string& message)
 {

@@ -77,6 +77,12 @@ class TestRectTransform : public Transform
 // The log RecordingComponent writes to (cleared by every SetUp).
 std::vector<std::string>& MessageLog();
 
+// Element-wise comparisons within epsilon.
+::testing::AssertionResult VectorsNear(const Vector3f& a, const Vector3f& b, float epsilon = 1e-4f);
+::testing::AssertionResult MatricesNear(const Matrix4x4f& a, const Matrix4x4f& b, float epsilon = 1e-4f);
+// The same rotation within epsilon (q and -q are the same rotation).
+::testing::AssertionResult SameRotation(const Quaternionf& a, const Quaternionf& b, float epsilon = 1e-4f);
+
 // How many log entries carry exactly this message.
 int CountLogged(const ConsoleCapture& capture, const std::string& message);
 
