@@ -17,7 +17,6 @@
 #include "Runtime/Objects/PPtr.h"
 
 #include <cstdint>
-#include <string>
 
 template<class T>
 class LazyPPtr

@@ -72,7 +72,6 @@ void MessageHandlerTable::AssignMessageIndices()
         if (it != m_NameToIndex.end())
             identifier.messageIndex = it->second;
     }
-    // Name pointers of the copies belong to the identifiers, which outlive the table.
     m_MessageCount = static_cast<int32_t>(m_Messages.size());
 }
 
