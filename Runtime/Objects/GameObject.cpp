@@ -27,6 +27,8 @@ GameObject::GameObject(MemLabel label, ObjectCreationMode mode) : EditorExtensio
 
 GameObject::~GameObject()
 {
+    for (ListCursor* cursor = m_Cursors; cursor; cursor = cursor->next)
+        cursor->ownerDestroyed = true;
     m_ActiveGONode.Unlink();
     m_Name.Release();
 }
@@ -241,7 +243,11 @@ void GameObject::SendMessageAny(const MessageIdentifier& message, MessageData& d
         if (!table->HasMessageCallback(classID, message.messageIndex))
             continue;
         if (Component* component = ResolveComponentAt(index))
+        {
             table->HandleMessage(component, classID, message.messageIndex, data);
+            if (cursor.ownerDestroyed)
+                return;
+        }
     }
 }
 
@@ -310,7 +316,11 @@ void GameObject::WillDestroyGameObject()
     for (; cursor.index < static_cast<ptrdiff_t>(m_Component.size()); ++cursor.index)
     {
         if (Component* component = ResolveComponentAt(static_cast<size_t>(cursor.index)))
+        {
             component->WillDestroyComponent();
+            if (cursor.ownerDestroyed)
+                return;
+        }
     }
 }
 

@@ -189,17 +189,23 @@ class GameObject : public EditorExtension
 private:
     // The position of a running walk over the component list (message
     // delivery, activation). Walks nest; each removal of an entry at or before
-    // a walk's position moves it back, so that no entry is skipped.
+    // a walk's position moves it back, so that no entry is skipped. A game
+    // object destroyed by a handler marks its walks, which then stop.
     struct ListCursor
     {
         explicit ListCursor(GameObject& owner) : owner(owner), next(owner.m_Cursors) { owner.m_Cursors = this; }
-        ~ListCursor() { owner.m_Cursors = next; }
+        ~ListCursor()
+        {
+            if (!ownerDestroyed)
+                owner.m_Cursors = next;
+        }
         ListCursor(const ListCursor&) = delete;
         ListCursor& operator=(const ListCursor&) = delete;
 
         GameObject& owner;
         ListCursor* next;
         ptrdiff_t index = 0;
+        bool ownerDestroyed = false;
     };
 
     // Every removal of an entry goes through here.

@@ -124,21 +124,28 @@ GameObject* CreateGameObjectWithName(const char* name) { return CreateGameObject
 
 void DestroyGameObjectHierarchy(GameObject& gameObject)
 {
+    // A handler of the destruction's own messages may ask again.
+    if (gameObject.IsDestroying())
+        return;
     if (gameObject.IsActivating())
     {
         ErrorStringObject("Cannot destroy GameObject while it is being activated or deactivated.",
                           gameObject.GetInstanceID());
         return;
     }
-    if (Transform* transform = gameObject.GetTransform())
-        transform->RemoveFromParent();
-
+    // Marked first, so that handlers of the detach messages cannot start a
+    // second destruction of the same objects.
     std::vector<int32_t> gameObjectIDs;
     CollectHierarchy(gameObject, gameObjectIDs);
     for (int32_t instanceID : gameObjectIDs)
     {
         if (GameObject* member = FindGameObject(instanceID))
             member->WillDestroyGameObject();
+    }
+    if (GameObject* root = FindGameObject(gameObjectIDs.front()))
+    {
+        if (Transform* transform = root->GetTransform())
+            transform->RemoveFromParent();
     }
     for (int32_t instanceID : gameObjectIDs)
     {

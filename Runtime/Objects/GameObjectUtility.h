@@ -31,8 +31,9 @@ GameObject* CreateGameObject(const char* name, std::initializer_list<const char*
 GameObject* CreateGameObjectWithName(const char* name);
 
 // Destroys a game object, its components and its transform's whole subtree at
-// once, the subtree's game objects told first (WillDestroyGameObject). The
-// transform is taken out of its parent first. Refused, with an error, while
-// the game object is being activated or deactivated.
+// once: the subtree's game objects are told first (WillDestroyGameObject,
+// parents first), then the transform is taken out of its parent. Refused, with an error, while
+// the game object is being activated or deactivated; nothing happens when its
+// destruction has begun already.
 void DestroyGameObjectHierarchy(GameObject& gameObject);
 } // namespace Kelto

@@ -114,7 +114,11 @@ void GameObject::ActivateAwakeRecursivelyInternal(int32_t deactivateMode, std::v
                 awakeQueue.push_back(component->GetInstanceID());
             }
             else
+            {
                 component->Deactivate(deactivateMode);
+                if (cursor.ownerDestroyed)
+                    return;
+            }
         }
         if (state)
             UpdateActiveListNode();

@@ -125,9 +125,12 @@ bool Transform::SetParent(Transform* parent, SetParentMode mode)
     if (IsAncestorOrSelf(this, parent))
         return false;
 
+    const int32_t instanceID = GetInstanceID();
+    const int32_t parentID = parent ? parent->GetInstanceID() : 0;
     SendBeforeTransformParentChanged();
-    // The handlers may have moved things; never build a cycle.
-    if (IsAncestorOrSelf(this, parent))
+    // The handlers may have destroyed or moved things; never build a cycle.
+    if (!IsStillAlive(this, instanceID) || (parent && !IsStillAlive(parent, parentID)) ||
+        IsAncestorOrSelf(this, parent))
         return false;
 
     Vector3f worldPosition;
@@ -159,7 +162,8 @@ bool Transform::SetParent(Transform* parent, SetParentMode mode)
 
     SendChildrenChanged(oldParentGameObjectID);
     SendChildrenChanged(parentGameObjectID);
-    InvalidateCachedMatrices();
+    if (IsStillAlive(this, instanceID))
+        InvalidateCachedMatrices();
     return true;
 }
 
@@ -170,11 +174,12 @@ void Transform::RemoveFromParent()
         return;
     const int32_t parentID = parent->GetInstanceID();
     const bool hasGameObject = GetGameObjectPtr() != nullptr;
+    const int32_t instanceID = GetInstanceID();
     if (hasGameObject)
     {
         SendBeforeTransformParentChanged();
-        // A handler may have destroyed the parent.
-        if (Object::FindByInstanceID(parentID) != parent)
+        // A handler may have destroyed either of them.
+        if (!IsStillAlive(parent, parentID) || !IsStillAlive(this, instanceID))
             return;
     }
     const int32_t parentGameObjectID = GameObjectID(parent);

@@ -13,6 +13,12 @@
 #include <cstdint>
 #include <vector>
 
+// Whether a handler has destroyed the object since its ID was taken.
+inline bool IsStillAlive(const Object* object, int32_t instanceID)
+{
+    return Object::FindByInstanceID(instanceID) == object;
+}
+
 // Every change of any child list (and every transform destruction) bumps it.
 void NoteTransformChildListChanged();
 uint32_t GetTransformChildListVersion();
@@ -46,12 +52,17 @@ void ForEachChildSnapshot(Transform& parent, Visit&& visit)
     }
 
     const uint32_t version = GetTransformChildListVersion();
+    const int32_t parentID = parent.GetInstanceID();
     for (size_t i = 0; i < taken; ++i)
     {
         Transform* child = entries[i].child;
-        if (GetTransformChildListVersion() != version &&
-            (Object::FindByInstanceID(entries[i].instanceID) != child || parent.FindChild(child) < 0))
-            continue;
+        if (GetTransformChildListVersion() != version)
+        {
+            if (!IsStillAlive(&parent, parentID))
+                return;
+            if (!IsStillAlive(child, entries[i].instanceID) || parent.FindChild(child) < 0)
+                continue;
+        }
         visit(*child);
     }
 }

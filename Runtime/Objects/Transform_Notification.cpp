@@ -22,6 +22,7 @@ void Transform::SendTransformChanged(uint32_t mask)
     {
         if (Kelto::GameObject* gameObject = GetGameObjectPtr())
         {
+            const int32_t instanceID = GetInstanceID();
             if (m_SendChangeMessage)
             {
                 MessageData data = MessageData::Int(static_cast<int32_t>(own));
@@ -33,6 +34,9 @@ void Transform::SendTransformChanged(uint32_t mask)
                 MessageData none;
                 gameObject->SendMessageAny(kOnTransformParentChanged, none);
             }
+            // A handler may have destroyed this transform.
+            if (!IsStillAlive(this, instanceID))
+                return;
         }
     }
 
@@ -64,8 +68,11 @@ void Transform::SendBeforeTransformParentChanged()
 {
     if (Kelto::GameObject* gameObject = GetGameObjectPtr())
     {
+        const int32_t instanceID = GetInstanceID();
         MessageData none;
         gameObject->SendMessageAny(kOnBeforeTransformParentChanged, none);
+        if (!IsStillAlive(this, instanceID))
+            return;
     }
     ForEachChildSnapshot(*this, [](Transform& child) { child.SendBeforeTransformParentChanged(); });
 }
@@ -73,6 +80,11 @@ void Transform::SendBeforeTransformParentChanged()
 void Transform::BroadcastMessageToHierarchy(const MessageIdentifier& message, MessageData& data)
 {
     if (Kelto::GameObject* gameObject = GetGameObjectPtr())
+    {
+        const int32_t instanceID = GetInstanceID();
         gameObject->SendMessageAny(message, data);
+        if (!IsStillAlive(this, instanceID))
+            return;
+    }
     ForEachChildSnapshot(*this, [&message, &data](Transform& child) { child.BroadcastMessageToHierarchy(message, data); });
 }

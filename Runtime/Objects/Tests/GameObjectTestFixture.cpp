@@ -26,8 +26,9 @@ void Record(Object* receiver, int32_t messageIndex, MessageData& data)
     if (data.type == kMessageParameterInt)
         entry += FormatString(" 0x%x", data.GetInt());
     s_MessageLog.push_back(entry);
-    if (component.onMessage)
-        component.onMessage(messageIndex);
+    // A copy: the action may destroy the component that holds it.
+    if (std::function<void(int32_t)> action = component.onMessage)
+        action(messageIndex);
 }
 } // namespace
 

@@ -1,4 +1,5 @@
 #include "Runtime/Objects/GameObjectUtility.h"
+#include "Runtime/Objects/MessageIdentifiers.h"
 #include "Runtime/Objects/Tests/GameObjectTestFixture.h"
 
 #include "Runtime/Core/Math/Rotations.h"
@@ -14,6 +15,18 @@ using Kelto::GameObject;
 namespace
 {
 using Log = std::vector<std::string>;
+
+// The labels of the recorders that heard a parent's move.
+std::vector<std::string> HeardFromAncestor()
+{
+    std::vector<std::string> heard;
+    for (const std::string& entry : MessageLog())
+    {
+        if (entry.find("OnTransformChanged 0x101") != std::string::npos)
+            heard.push_back(entry.substr(0, entry.find(' ')));
+    }
+    return heard;
+}
 
 class TransformHierarchy : public GameObjectTest
 {
@@ -220,13 +233,7 @@ TEST_F(TransformHierarchy, HandlersThatChangeTheHierarchyDoNotBreakTheWalk)
     };
     MessageLog().clear();
     parent.SetLocalPosition(Vector3f(0, 1, 0));
-    std::vector<std::string> heard;
-    for (const std::string& entry : MessageLog())
-    {
-        if (entry.find("OnTransformChanged 0x101") != std::string::npos)
-            heard.push_back(entry.substr(0, entry.find(' ')));
-    }
-    EXPECT_EQ(heard, (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(HeardFromAncestor(), (std::vector<std::string>{"a", "b", "c"}));
     aRecorder.onMessage = nullptr;
 
     // A handler that destroys a later sibling: that sibling is skipped, the rest is reached.
@@ -242,15 +249,22 @@ TEST_F(TransformHierarchy, HandlersThatChangeTheHierarchyDoNotBreakTheWalk)
     };
     MessageLog().clear();
     parent.SetLocalPosition(Vector3f(0, 2, 0));
-    heard.clear();
-    for (const std::string& entry : MessageLog())
-    {
-        if (entry.find("OnTransformChanged 0x101") != std::string::npos)
-            heard.push_back(entry.substr(0, entry.find(' ')));
-    }
-    EXPECT_EQ(heard, (std::vector<std::string>{"b", "d"}));
+    EXPECT_EQ(HeardFromAncestor(), (std::vector<std::string>{"b", "d"}));
     EXPECT_EQ(parent.GetChildCount(), 2);
     bRecorder.onMessage = nullptr;
+
+    // A handler that destroys its own game object, with a child below it and
+    // a second listener after it: the walk goes on with the next sibling.
+    Listening("below", &b);
+    AddRecorder(*b.GetGameObjectPtr(), "b2");
+    bRecorder.onMessage = [&b](int32_t index) {
+        if (index == kOnTransformChanged.messageIndex)
+            Kelto::DestroyGameObjectHierarchy(*b.GetGameObjectPtr());
+    };
+    MessageLog().clear();
+    parent.SetLocalPosition(Vector3f(0, 3, 0));
+    EXPECT_EQ(HeardFromAncestor(), (std::vector<std::string>{"b", "d"}));
+    EXPECT_EQ(parent.GetChildCount(), 1);
 }
 
 TEST_F(TransformHierarchy, RefusedReparentingChangesNothing)
