@@ -15,6 +15,8 @@
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Core/Utilities/InitCleanup.h"
 #include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Objects/MessageHandlerTable.h"
+#include "Runtime/Objects/MessageIdentifier.h"
 #include "Runtime/Objects/Object.h"
 #include "Runtime/Objects/ObjectsStartup.h"
 #include "Runtime/Serialization/FormerFieldNames.h"
@@ -80,12 +82,14 @@ int main(int argc, char** argv)
     // Engine start-up without graphics.
     RegisterAllClassCallbacks();
     RegisterAllClasses();
+    InitializeMessageHandlers();
     RunClassInitHooks();
     CreateJobScheduler();
 
     // Engine start-up with graphics.
     LogMessage(FormatString("Initialize engine version: %s", kEngineVersion).c_str(), 0, "", __LINE__, kModeLog);
     RunClassPostInitHooks();
+    BuildMessageHandlers();
     // The global managers are loaded here; then runtime IDs continue below -10000.
     GetPersistentManager()->RaiseInstanceIDFloor();
     ConsolePrintf("Data folder: %s\n", GetDataFolder().c_str());
@@ -97,6 +101,7 @@ int main(int argc, char** argv)
     // Shutdown, in reverse: objects are gone by now, then the class clean-up
     // hooks, then the clean-up callbacks in reverse order of initialisation.
     DestroyJobScheduler();
+    ReleaseMessageIdentifierList();
     RunClassCleanupHooks();
     DeletePersistentManager();
     ClearBasePath();

@@ -57,13 +57,13 @@
 #endif
 
 KELTO_CLASS(  0, Object,                     NoClass,                   BaseOnly, Objects) // object model
-KELTO_CLASS(  1, GameObject,                 EditorExtension,           Concrete, Pending) // object model
-KELTO_CLASS(  2, Component,                  EditorExtension,           Concrete, Pending) // object model
+KELTO_CLASS(  1, GameObject,                 EditorExtension,           Concrete, Objects) // object model
+KELTO_CLASS(  2, Component,                  EditorExtension,           Concrete, Objects) // object model
 KELTO_CLASS(  3, LevelGameManager,           GameManager,               Abstract, Pending) // object model
-KELTO_CLASS(  4, Transform,                  Component,                 Concrete, Pending) // object model
+KELTO_CLASS(  4, Transform,                  Component,                 Concrete, Objects) // object model
 KELTO_CLASS(  5, TimeManager,                GlobalGameManager,         Concrete, Pending) // player runtime
 KELTO_CLASS(  6, GlobalGameManager,          GameManager,               BaseOnly, Pending) // object model
-KELTO_CLASS(  8, Behaviour,                  Component,                 Abstract, Pending) // object model
+KELTO_CLASS(  8, Behaviour,                  Component,                 Abstract, Objects) // object model
 KELTO_CLASS(  9, GameManager,                Object,                    Abstract, Pending) // object model
 KELTO_CLASS( 11, AudioManager,               GlobalGameManager,         Concrete, Pending) // audio
 KELTO_CLASS( 12, ParticleAnimator,           Component,                 Concrete, Pending) // particles

@@ -22,6 +22,17 @@ class StreamReadTransfer;
 class PPtrRemapTransfer;
 class TypeTreeTransfer;
 
+// Game objects and their components; messages.
+namespace Kelto
+{
+class GameObject;
+class Component;
+} // namespace Kelto
+class Transform;
+class Behaviour;
+struct MessageIdentifier;
+struct MessageData;
+
 // The managed wrapper of an engine object (scripting runtime).
 namespace System
 {

@@ -1,10 +1,15 @@
 #include "Runtime/Objects/ObjectsStartup.h"
 
+#include "Runtime/Objects/Behaviour.h"
 #include "Runtime/Objects/ClassListRegistration.h"
+#include "Runtime/Objects/Component.h"
 #include "Runtime/Objects/ConstantString.h"
 #include "Runtime/Objects/EditorExtension.h"
 #include "Runtime/Objects/EventManager.h"
+#include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/MessageIdentifiers.h"
 #include "Runtime/Objects/Object.h"
+#include "Runtime/Objects/Transform.h"
 
 #include "Runtime/Core/Utilities/InitCleanup.h"
 
@@ -18,7 +23,11 @@ void RegisterObjectsInitCleanup()
     registry.Register(&ObjectStaticInitialize, &ObjectStaticCleanup, 0);
     registry.Register(&CreateEventManager, &DestroyEventManager, 0);
     registry.Register(&CreateCommonStringTable, &DestroyCommonStringTable, 0);
+    RegisterAllMessageIdentifiers();
 }
+
+using Kelto::Component;
+using Kelto::GameObject;
 
 #define KELTO_CLASS_OWNER_Objects KELTO_CLASS_OWNED
 void RegisterObjectsClasses()

@@ -5,19 +5,25 @@
 //      object registry (class registry, instance-ID map), the "EventManager"
 //      pool and the common-string table with the initialise and clean-up
 //      registry, which creates them at runtime start and frees them, in
-//      reverse order, at runtime clean-up.
+//      reverse order, at runtime clean-up; and it registers the engine's
+//      message identifiers (MessageIdentifiers.h).
 //   2. RegisterObjectsClasses() inside RegisterAllClassCallbacks(), then
-//      RegisterAllClasses(), RunClassInitHooks(); RunClassPostInitHooks() once
-//      graphics are up; Object::RaiseRuntimeInstanceIDFloor() once the global
-//      managers are loaded.
-//   3. Shutdown: every object destroyed, RunClassCleanupHooks(), then
+//      RegisterAllClasses(), InitializeMessageHandlers() (numbers the
+//      messages), RunClassInitHooks() (classes register their message
+//      handlers); once graphics are up RunClassPostInitHooks(), then
+//      BuildMessageHandlers() (MessageHandlerTable.h);
+//      Object::RaiseRuntimeInstanceIDFloor() once the global managers are
+//      loaded.
+//   3. Shutdown: every object destroyed, ReleaseMessageIdentifierList(),
+//      RunClassCleanupHooks() (GameObject's frees the message tables), then
 //      RunCleanupCallbacks().
 // Main thread only.
 
-// Registers the object model's initialise and clean-up callbacks. Runs once;
-// later calls do nothing.
+// Registers the object model's initialise and clean-up callbacks and the
+// message identifiers. Runs once; later calls do nothing.
 void RegisterObjectsInitCleanup();
 
-// The object model's class list: Object (through its derived classes) and
-// EditorExtension, and every class the table gives to the Objects owner.
+// The object model's class list: Object (through its derived classes),
+// EditorExtension, GameObject, Component, Behaviour, Transform, and every
+// class the table gives to the Objects owner.
 void RegisterObjectsClasses();

@@ -148,7 +148,7 @@ TEST_F(ClassLists, ObjectsListRegistersTheRootAndEditorExtensionOnly)
     EXPECT_NE(extension->factory, nullptr);
 
     // Rows still pending have no code and stay unregistered.
-    EXPECT_EQ(FindClassInfo(ClassID::GameObject), nullptr);
+    EXPECT_EQ(FindClassInfo(ClassID::Camera), nullptr);
     EXPECT_EQ(Object::StringToClassID("Rigidbody2D"), -1);
 }
 

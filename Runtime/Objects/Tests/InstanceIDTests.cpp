@@ -86,7 +86,7 @@ TEST_F(InstanceIDs, ProduceRefusesUnknownClassesAndClassesWithoutFactory)
 {
     ConsoleCapture capture;
     EXPECT_EQ(Object::Produce(ClassID::Object, 0, kMemBaseObject, kRegisterNow), nullptr);   // no factory
-    EXPECT_EQ(Object::Produce(ClassID::GameObject, 0, kMemBaseObject, kRegisterNow), nullptr); // not registered
+    EXPECT_EQ(Object::Produce(ClassID::Camera, 0, kMemBaseObject, kRegisterNow), nullptr);     // not registered
     EXPECT_EQ(Object::Produce(7, 0, kMemBaseObject, kRegisterNow), nullptr);                  // no such class
     EXPECT_EQ(capture.WriteCount(), 0u);
     EXPECT_EQ(GetInstanceIDMap()->Size(), 0u);

@@ -1,0 +1,39 @@
+#pragma once
+// Creating game objects and adding components from code: the least the object
+// model needs of the player runtime's services (the load-time repair adds a
+// missing transform; tests and start-up code build scenes with them).
+//
+// Thread: main thread only.
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+
+namespace Kelto
+{
+class Component;
+class GameObject;
+
+// Creates a component of the class, resets it and adds it to the game object
+// (GameObject::AddComponentInternal). Null, with a reason in error (may be
+// null), for a class that is not a registered, concrete component class, for
+// a second transform, and for a class that conflicts with a component already
+// on the game object (GameObject::FindConflictingComponent).
+Component* AddComponent(GameObject& gameObject, int32_t classID, std::string* error);
+// The same by registered class name.
+Component* AddComponent(GameObject& gameObject, const char* className, std::string* error);
+
+// Creates a game object named name (null: "New Game Object") with one
+// component of each named class, in order, then activates it. Null (nothing
+// left behind, the reason logged) when a component cannot be added.
+GameObject* CreateGameObject(const char* name, std::initializer_list<const char*> componentClassNames);
+// A game object with a Transform, active.
+GameObject* CreateGameObjectWithName(const char* name);
+
+// Destroys a game object, its components and its transform's whole subtree at
+// once: the subtree's game objects are told first (WillDestroyGameObject,
+// parents first), then the transform is taken out of its parent. Refused, with an error, while
+// the game object is being activated or deactivated; nothing happens when its
+// destruction has begun already.
+void DestroyGameObjectHierarchy(GameObject& gameObject);
+} // namespace Kelto
