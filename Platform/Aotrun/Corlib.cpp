@@ -9,6 +9,8 @@
 #include "Platform/Aotrun/Interfaces.h"
 #include "Platform/Aotrun/List.h"
 #include "Platform/Aotrun/String.h"
+#include "Platform/Aotrun/System/IFormattable.h"
+#include "Platform/Aotrun/System/Text/StringBuilder.h"
 #include "Platform/Aotrun/Type.h"
 
 using System::Object;
@@ -130,6 +132,10 @@ void RegisterCorlib()
         &ValueTypeTraits<double>::GetClass,
         &ValueTypeTraits<void*>::GetClass,
         &System::IDisposable::GetClass,
+        &System::IFormattable::GetClass,
+        &System::Text::StringBuilder::GetClass,
+        &ValueTypeTraits<System::StringComparison>::GetClass,
+        &ValueTypeTraits<System::StringSplitOptions>::GetClass,
         &System::Collections::IEnumerator::GetClass,
         &System::Collections::IEnumerable::GetClass,
         &System::Exception::GetClass,
