@@ -5,7 +5,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 
 namespace Aotrun::Number
@@ -51,7 +50,9 @@ void DoubleToNumber(double value, int precision, NumberBuffer& number)
     for (const char* p = buffer; p < exponent; ++p)
         if (*p != '.')
             number.digits += *p;
-    number.scale = std::atoi(exponent + 1) + 1;
+    int power = 0;
+    std::from_chars(exponent[1] == '+' ? exponent + 2 : exponent + 1, end, power);
+    number.scale = power + 1;
     TrimTrailingZeros(number);
 }
 
