@@ -9,6 +9,10 @@
 #include "Platform/Aotrun/Interfaces.h"
 #include "Platform/Aotrun/List.h"
 #include "Platform/Aotrun/String.h"
+#include "Platform/Aotrun/System/Collections/ArrayList.h"
+#include "Platform/Aotrun/System/Collections/Hashtable.h"
+#include "Platform/Aotrun/System/Collections/IComparer.h"
+#include "Platform/Aotrun/System/IComparable.h"
 #include "Platform/Aotrun/System/IFormattable.h"
 #include "Platform/Aotrun/System/Text/StringBuilder.h"
 #include "Platform/Aotrun/Type.h"
@@ -73,6 +77,16 @@ KELTO_REGISTER_PRIMITIVE(float, "Single", kRtTypeR4)
 KELTO_REGISTER_PRIMITIVE(double, "Double", kRtTypeR8)
 KELTO_REGISTER_PRIMITIVE(void*, "IntPtr", kRtTypeI)
 
+KELTO_REGISTER_INTERFACE(System::IComparable, "mscorlib", "System", "IComparable")
+{
+    c.InterfaceMethod<int32_t(System::Object*)>("CompareTo");
+}
+
+KELTO_REGISTER_INTERFACE(System::Collections::IComparer, "mscorlib", "System.Collections", "IComparer")
+{
+    c.InterfaceMethod<int32_t(System::Object*, System::Object*)>("Compare");
+}
+
 KELTO_REGISTER_INTERFACE(System::IDisposable, "mscorlib", "System", "IDisposable")
 {
     c.InterfaceMethod<void()>("Dispose");
@@ -134,6 +148,11 @@ void RegisterCorlib()
         &System::IDisposable::GetClass,
         &System::IFormattable::GetClass,
         &System::Text::StringBuilder::GetClass,
+        &System::IComparable::GetClass,
+        &System::Collections::IComparer::GetClass,
+        &System::Collections::Hashtable::GetClass,
+        &System::Collections::ArrayList::GetClass,
+        &ValueTypeTraits<System::Collections::DictionaryEntry>::GetClass,
         &ValueTypeTraits<System::StringComparison>::GetClass,
         &ValueTypeTraits<System::StringSplitOptions>::GetClass,
         &System::Collections::IEnumerator::GetClass,

@@ -4,6 +4,7 @@
 
 #include "Platform/Aotrun/ClassBuilder.h"
 #include "Platform/Aotrun/System/Formatting.h"
+#include "Platform/Aotrun/System/IComparable.h"
 #include "Platform/Aotrun/System/IFormattable.h"
 #include "Platform/Aotrun/System/Number.h"
 
@@ -244,8 +245,10 @@ void DescribeStringLibrary(Aotrun::ClassBuilder<String>& c)
     c.Method<static_cast<int32_t (*)(String*, String*, bool)>(&C::Compare)>("Compare");
     c.Method<static_cast<int32_t (*)(String*, String*, StringComparison)>(&C::Compare)>("Compare");
     c.Method<static_cast<bool (*)(String*, String*, StringComparison)>(&C::Equals)>("Equals");
-    c.Method<static_cast<int32_t (C::*)(String*)>(&C::CompareTo)>("CompareTo");
+    // CompareTo(object) first: it is the one IComparable finds.
     c.Method<static_cast<int32_t (C::*)(Object*)>(&C::CompareTo)>("CompareTo");
+    c.Method<static_cast<int32_t (C::*)(String*)>(&C::CompareTo)>("CompareTo");
+    c.Implements<IComparable>();
     c.Method<static_cast<String* (*)(String*, ObjectArray*)>(&C::Format)>("Format");
     c.Method<static_cast<String* (*)(String*, Object*)>(&C::Format)>("Format");
     c.Method<static_cast<String* (*)(String*, Object*, Object*)>(&C::Format)>("Format");

@@ -158,6 +158,37 @@ uint32_t HashBytes(const void* data, size_t size)
 }
 } // namespace
 
+bool ComparePrimitiveBoxes(System::Object* a, System::Object* b, int32_t& result)
+{
+    RtClass* klass = a->GetRtClass();
+    if (klass != b->GetRtClass() || !klass->IsValueType())
+        return false;
+    const uint8_t kind = KindOf(klass);
+    if (!IsNumericKind(kind))
+        return false;
+    if (kind == kRtTypeR4 || kind == kRtTypeR8)
+    {
+        const double x = kind == kRtTypeR4 ? Read<float>(a) : Read<double>(a);
+        const double y = kind == kRtTypeR4 ? Read<float>(b) : Read<double>(b);
+        if (x < y)
+            result = -1;
+        else if (x > y)
+            result = 1;
+        else if (x == y)
+            result = 0;
+        else
+            result = std::isnan(x) ? (std::isnan(y) ? 0 : -1) : 1; // NaN first
+        return true;
+    }
+    const int64_t x = IntegerOf(a, kind);
+    const int64_t y = IntegerOf(b, kind);
+    if (kind == kRtTypeU8 || kind == kRtTypeU)
+        result = static_cast<uint64_t>(x) < static_cast<uint64_t>(y) ? -1 : (x == y ? 0 : 1);
+    else
+        result = x < y ? -1 : (x == y ? 0 : 1);
+    return true;
+}
+
 System::String* PrimitiveText(System::Object* box, std::u16string_view format)
 {
     if (box == nullptr)
