@@ -9,6 +9,7 @@
 #include "Platform/Aotrun/Interfaces.h"
 #include "Platform/Aotrun/List.h"
 #include "Platform/Aotrun/String.h"
+#include "Platform/Aotrun/System/Action.h"
 #include "Platform/Aotrun/System/Collections/ArrayList.h"
 #include "Platform/Aotrun/System/Collections/Hashtable.h"
 #include "Platform/Aotrun/System/Collections/IComparer.h"
@@ -149,6 +150,9 @@ void RegisterCorlib()
         &System::IFormattable::GetClass,
         &System::Text::StringBuilder::GetClass,
         &System::IComparable::GetClass,
+        &System::Delegate::GetClass,
+        &System::MulticastDelegate::GetClass,
+        &System::Action<>::GetClass,
         &System::Collections::IComparer::GetClass,
         &System::Collections::Hashtable::GetClass,
         &System::Collections::ArrayList::GetClass,
