@@ -13,7 +13,9 @@
 #include "Platform/Aotrun/System/Collections/ArrayList.h"
 #include "Platform/Aotrun/System/Collections/Hashtable.h"
 #include "Platform/Aotrun/System/Collections/IComparer.h"
+#include "Platform/Aotrun/System/DateTime.h"
 #include "Platform/Aotrun/System/IComparable.h"
+#include "Platform/Aotrun/System/Random.h"
 #include "Platform/Aotrun/System/IFormattable.h"
 #include "Platform/Aotrun/System/Text/StringBuilder.h"
 #include "Platform/Aotrun/Type.h"
@@ -153,6 +155,11 @@ void RegisterCorlib()
         &System::Delegate::GetClass,
         &System::MulticastDelegate::GetClass,
         &System::Action<>::GetClass,
+        &System::Random::GetClass,
+        &ValueTypeTraits<System::TimeSpan>::GetClass,
+        &ValueTypeTraits<System::DateTime>::GetClass,
+        &ValueTypeTraits<System::DateTimeKind>::GetClass,
+        &ValueTypeTraits<System::DayOfWeek>::GetClass,
         &System::Collections::IComparer::GetClass,
         &System::Collections::Hashtable::GetClass,
         &System::Collections::ArrayList::GetClass,

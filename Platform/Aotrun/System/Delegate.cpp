@@ -9,15 +9,16 @@ namespace System
 namespace
 {
 using Aotrun::Ref;
+using Entries = Delegate::Entries;
 
-// The single calls of a delegate, in order.
-std::vector<Delegate*> CallsOf(Delegate* target)
+// The single calls of a delegate, in order, in a new managed array (the
+// collector must see them while new delegates are made).
+Entries* CallsOf(Delegate* target)
 {
-    std::vector<Delegate*> calls;
     const int32_t count = target->InvocationCount();
-    calls.reserve(static_cast<size_t>(count));
+    Entries* calls = Entries::New(count);
     for (int32_t i = 0; i < count; ++i)
-        calls.push_back(target->InvocationAt(i));
+        calls->Data()[i] = target->InvocationAt(i);
     return calls;
 }
 
@@ -28,22 +29,22 @@ MulticastDelegate::Entries* ListOf(Delegate* target)
     return static_cast<MulticastDelegate*>(target)->m_InvocationList;
 }
 
-// A delegate of type like calling calls (null when none, the call itself
-// when one).
-Delegate* FromCalls(Delegate* like, const std::vector<Delegate*>& calls)
+// A delegate of type like calling calls[0, count) (null when none, the call
+// itself when one).
+Delegate* FromCalls(Delegate* like, Entries* calls, int32_t count)
 {
-    if (calls.empty())
+    if (count == 0)
         return nullptr;
-    if (calls.size() == 1)
-        return calls[0];
+    if (count == 1)
+        return calls->Data()[0].Get();
     // The combined delegate looks like its last call (Target, Method), as in
     // the class library.
-    auto* combined = static_cast<Delegate*>(calls.back()->MemberwiseClone());
+    auto* combined = static_cast<Delegate*>(calls->Data()[count - 1]->MemberwiseClone());
     if (combined->GetRtClass() != like->GetRtClass())
         Aotrun::RaiseDelegateBinding();
-    auto* entries = Delegate::Entries::New(static_cast<int32_t>(calls.size()));
-    for (size_t i = 0; i < calls.size(); ++i)
-        entries->Data()[i] = calls[i];
+    Entries* entries = Entries::New(count);
+    std::memcpy(static_cast<void*>(entries->Data()), static_cast<const void*>(calls->Data()),
+                sizeof(Ref<Delegate>) * static_cast<size_t>(count));
     static_cast<MulticastDelegate*>(combined)->m_InvocationList = entries;
     return combined;
 }
@@ -55,13 +56,13 @@ void CheckSameType(Delegate* a, Delegate* b)
 }
 
 // Start of the last occurrence of part in whole, or -1.
-int32_t LastOccurrence(const std::vector<Delegate*>& whole, const std::vector<Delegate*>& part)
+int32_t LastOccurrence(Entries* whole, Entries* part)
 {
-    for (int32_t start = static_cast<int32_t>(whole.size()) - static_cast<int32_t>(part.size()); start >= 0; --start)
+    for (int32_t start = whole->Length() - part->Length(); start >= 0; --start)
     {
         bool match = true;
-        for (size_t i = 0; i < part.size() && match; ++i)
-            match = whole[static_cast<size_t>(start) + i]->SameCall(part[i]);
+        for (int32_t i = 0; i < part->Length() && match; ++i)
+            match = whole->Data()[start + i]->SameCall(part->Data()[i].Get());
         if (match)
             return start;
     }
@@ -90,11 +91,7 @@ Delegate* Delegate::InvocationAt(int32_t index)
 
 Delegate::Entries* Delegate::GetInvocationList()
 {
-    const std::vector<Delegate*> calls = CallsOf(this);
-    Entries* entries = Entries::New(static_cast<int32_t>(calls.size()));
-    for (size_t i = 0; i < calls.size(); ++i)
-        entries->Data()[i] = calls[i];
-    return entries;
+    return CallsOf(this);
 }
 
 bool Delegate::SameCall(const Delegate* other) const
@@ -110,10 +107,14 @@ Delegate* Delegate::Combine(Delegate* a, Delegate* b)
     if (b == nullptr)
         return a;
     CheckSameType(a, b);
-    std::vector<Delegate*> calls = CallsOf(a);
-    const std::vector<Delegate*> more = CallsOf(b);
-    calls.insert(calls.end(), more.begin(), more.end());
-    return FromCalls(a, calls);
+    Entries* first = CallsOf(a);
+    Entries* second = CallsOf(b);
+    Entries* calls = Entries::New(first->Length() + second->Length());
+    for (int32_t i = 0; i < first->Length(); ++i)
+        calls->Data()[i] = first->Data()[i];
+    for (int32_t i = 0; i < second->Length(); ++i)
+        calls->Data()[first->Length() + i] = second->Data()[i];
+    return FromCalls(a, calls, calls->Length());
 }
 
 Delegate* Delegate::Remove(Delegate* source, Delegate* value)
@@ -121,13 +122,15 @@ Delegate* Delegate::Remove(Delegate* source, Delegate* value)
     if (source == nullptr || value == nullptr)
         return source;
     CheckSameType(source, value);
-    std::vector<Delegate*> calls = CallsOf(source);
-    const std::vector<Delegate*> removed = CallsOf(value);
+    Entries* calls = CallsOf(source);
+    Entries* removed = CallsOf(value);
     const int32_t start = LastOccurrence(calls, removed);
     if (start < 0)
         return source;
-    calls.erase(calls.begin() + start, calls.begin() + start + static_cast<int32_t>(removed.size()));
-    return FromCalls(source, calls);
+    const int32_t count = calls->Length() - removed->Length();
+    for (int32_t i = start; i < count; ++i)
+        calls->Data()[i] = calls->Data()[i + removed->Length()];
+    return FromCalls(source, calls, count);
 }
 
 Delegate* Delegate::RemoveAll(Delegate* source, Delegate* value)
@@ -155,12 +158,12 @@ bool Delegate::Equals(Object* other)
         return true;
     if (other == nullptr || other->GetRtClass() != m_RtClass)
         return false;
-    const std::vector<Delegate*> mine = CallsOf(this);
-    const std::vector<Delegate*> theirs = CallsOf(static_cast<Delegate*>(other));
-    if (mine.size() != theirs.size())
+    auto* that = static_cast<Delegate*>(other);
+    const int32_t count = InvocationCount();
+    if (count != that->InvocationCount())
         return false;
-    for (size_t i = 0; i < mine.size(); ++i)
-        if (!mine[i]->SameCall(theirs[i]))
+    for (int32_t i = 0; i < count; ++i)
+        if (!InvocationAt(i)->SameCall(that->InvocationAt(i)))
             return false;
     return true;
 }
@@ -179,8 +182,10 @@ Object* Delegate::DynamicInvoke(Aotrun::ArrayOf<Ref<Object>>* args)
 {
     const int32_t given = args ? args->Length() : 0;
     Object* result = nullptr;
-    for (Delegate* call : CallsOf(this))
+    Entries* calls = CallsOf(this);
+    for (const Ref<Delegate>& entry : *calls)
     {
+        Delegate* call = entry.Get();
         const RtMethod* method = call->m_Method;
         std::vector<void*> pointers(static_cast<size_t>(given) + 1, nullptr);
         // Value-type arguments go by the address of their boxed value.

@@ -25,6 +25,18 @@ System::String* TextOf(System::Object* value, std::u16string_view format);
 // The form of a boxed primitive or enumeration, or null for other objects.
 System::String* PrimitiveText(System::Object* box, std::u16string_view format);
 
+// The value of a boxed primitive or enumeration (bool and char count as
+// integers); ok is false for null and every other object.
+struct BoxedNumber
+{
+    bool ok = false;
+    bool floating = false;
+    bool isUnsigned = false;
+    double real = 0;     // floating values
+    int64_t integer = 0; // integral values (unsigned 64-bit ones bit-cast)
+};
+BoxedNumber ReadBoxedNumber(System::Object* box);
+
 // One C++ argument as the object a format item receives.
 template<class T>
 System::Object* ToArgument(const T& value)

@@ -6,6 +6,7 @@
 #include "Platform/Aotrun/Exception.h"
 #include "Platform/Aotrun/System/Char.h"
 #include "Platform/Aotrun/System/CompareInfo.h"
+#include "Platform/Aotrun/System/GC.h"
 
 #include <cstring>
 #include <string>
@@ -390,7 +391,9 @@ String::StringArray* String::Split(char16_t separator)
             start = i + 1;
         }
     pieces.push_back(text.substr(start));
-    return ToArray(pieces);
+    String::StringArray* result = ToArray(pieces);
+    GC::KeepAlive(this); // the pieces point into this text
+    return result;
 }
 
 String::StringArray* String::Split(CharArray* separators, int32_t count)
@@ -425,7 +428,9 @@ String::StringArray* String::Split(CharArray* separators, int32_t count, StringS
     }
     if (!removeEmpty || start < text.size())
         pieces.push_back(text.substr(start));
-    return ToArray(pieces);
+    String::StringArray* result = ToArray(pieces);
+    GC::KeepAlive(this); // the pieces point into this text
+    return result;
 }
 
 String::StringArray* String::Split(StringArray* separators, StringSplitOptions options)
@@ -469,7 +474,9 @@ String::StringArray* String::Split(StringArray* separators, StringSplitOptions o
     }
     if (!removeEmpty || start < text.size())
         pieces.push_back(text.substr(start));
-    return ToArray(pieces);
+    String::StringArray* result = ToArray(pieces);
+    GC::KeepAlive(this); // the pieces point into this text
+    return result;
 }
 
 String* String::Join(String* separator, StringArray* values)

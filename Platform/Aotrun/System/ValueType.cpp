@@ -158,6 +158,26 @@ uint32_t HashBytes(const void* data, size_t size)
 }
 } // namespace
 
+BoxedNumber ReadBoxedNumber(System::Object* box)
+{
+    BoxedNumber number;
+    if (box == nullptr || !box->GetRtClass()->IsValueType())
+        return number;
+    const uint8_t kind = KindOf(box->GetRtClass());
+    if (!IsNumericKind(kind))
+        return number;
+    number.ok = true;
+    if (kind == kRtTypeR4 || kind == kRtTypeR8)
+    {
+        number.floating = true;
+        number.real = kind == kRtTypeR4 ? Read<float>(box) : Read<double>(box);
+        return number;
+    }
+    number.integer = IntegerOf(box, kind);
+    number.isUnsigned = kind == kRtTypeU8 || kind == kRtTypeU;
+    return number;
+}
+
 bool ComparePrimitiveBoxes(System::Object* a, System::Object* b, int32_t& result)
 {
     RtClass* klass = a->GetRtClass();
