@@ -15,7 +15,15 @@
 #include "Platform/Aotrun/System/Collections/IComparer.h"
 #include "Platform/Aotrun/System/DateTime.h"
 #include "Platform/Aotrun/System/IComparable.h"
+#include "Platform/Aotrun/System/IO/BinaryReader.h"
+#include "Platform/Aotrun/System/IO/BinaryWriter.h"
+#include "Platform/Aotrun/System/IO/FileStream.h"
+#include "Platform/Aotrun/System/IO/IOException.h"
+#include "Platform/Aotrun/System/IO/MemoryStream.h"
+#include "Platform/Aotrun/System/IO/StreamReader.h"
+#include "Platform/Aotrun/System/IO/StreamWriter.h"
 #include "Platform/Aotrun/System/Random.h"
+#include "Platform/Aotrun/System/Text/Encoding.h"
 #include "Platform/Aotrun/System/IFormattable.h"
 #include "Platform/Aotrun/System/Text/StringBuilder.h"
 #include "Platform/Aotrun/Type.h"
@@ -156,6 +164,26 @@ void RegisterCorlib()
         &System::MulticastDelegate::GetClass,
         &System::Action<>::GetClass,
         &System::Random::GetClass,
+        &System::Text::Encoding::GetClass,
+        &System::Text::UTF8Encoding::GetClass,
+        &System::Text::UnicodeEncoding::GetClass,
+        &System::Text::ASCIIEncoding::GetClass,
+        &System::UnauthorizedAccessException::GetClass,
+        &System::IO::IOException::GetClass,
+        &System::IO::FileNotFoundException::GetClass,
+        &System::IO::DirectoryNotFoundException::GetClass,
+        &System::IO::EndOfStreamException::GetClass,
+        &System::IO::Stream::GetClass,
+        &System::IO::FileStream::GetClass,
+        &System::IO::MemoryStream::GetClass,
+        &System::IO::BinaryReader::GetClass,
+        &System::IO::BinaryWriter::GetClass,
+        &System::IO::StreamReader::GetClass,
+        &System::IO::StreamWriter::GetClass,
+        &ValueTypeTraits<System::IO::FileMode>::GetClass,
+        &ValueTypeTraits<System::IO::FileAccess>::GetClass,
+        &ValueTypeTraits<System::IO::FileShare>::GetClass,
+        &ValueTypeTraits<System::IO::SeekOrigin>::GetClass,
         &ValueTypeTraits<System::TimeSpan>::GetClass,
         &ValueTypeTraits<System::DateTime>::GetClass,
         &ValueTypeTraits<System::DateTimeKind>::GetClass,
