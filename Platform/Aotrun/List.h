@@ -9,6 +9,7 @@
 // Operations taking a match, action or comparison accept a C++ callable or
 // a managed delegate pointer (Predicate<T>*, Action<T>*, Comparison<T>*).
 
+#include "Platform/Aotrun/Coroutine.h"
 #include "Platform/Aotrun/Operations.h"
 #include "Platform/Aotrun/System/Collections/Generic/ArraySortHelper.h"
 #include "Platform/Aotrun/System/Collections/Generic/EqualityComparer.h"
@@ -67,6 +68,8 @@ public:
         c.template Method<&List::GetRange>("GetRange");
         c.template Method<&List::RemoveRange>("RemoveRange");
         c.template Method<&List::set_Capacity>("set_Capacity");
+        c.template Method<&List::GetEnumerator>("GetEnumerator");
+        c.template Implements<System::Collections::IEnumerable>();
     }
     inline static std::atomic<RtClass*> s_RtClass{nullptr};
     inline static RtClass* s_RtPending = nullptr;
@@ -335,6 +338,19 @@ public:
         for (int32_t i = 0; i < _size; ++i)
         {
             Aotrun::CallFunctor(action, _items->Data()[i]);
+            if (version != _version)
+                Aotrun::RaiseCollectionModified();
+        }
+    }
+
+    // The managed enumeration (IEnumerable): elements boxed, in order;
+    // changing the list meanwhile raises InvalidOperationException.
+    Aotrun::Enumerator GetEnumerator()
+    {
+        const int32_t version = _version;
+        for (int32_t i = 0; i < _size; ++i)
+        {
+            co_yield Boxed(_items->Data()[i]);
             if (version != _version)
                 Aotrun::RaiseCollectionModified();
         }

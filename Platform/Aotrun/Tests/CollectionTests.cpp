@@ -362,3 +362,41 @@ TEST(AotrunCollections, KeepWhatTheyHoldAliveAcrossCollections)
     }
     EXPECT_GT(reclaimed, kCount / 2);
 }
+
+TEST(AotrunCollections, EnumerateThroughIEnumerable)
+{
+    auto walk = [](System::Object* collection) {
+        std::string text;
+        System::Collections::IEnumerator* items = Cast<System::Collections::IEnumerable>(collection)->GetEnumerator();
+        while (items->MoveNext())
+            text += TextOf(items->get_Current())->ToUtf8() + " ";
+        return text;
+    };
+    auto* numbers = New<List<int32_t>>();
+    for (int32_t i : {3, 1, 2})
+        numbers->Add(i);
+    EXPECT_EQ(walk(numbers), "3 1 2 ");
+    auto* list = New<ArrayList>();
+    list->Add(S("a"));
+    list->Add(nullptr);
+    EXPECT_EQ(walk(list), "a  ");
+    auto* queue = New<Queue<String*>>();
+    queue->Enqueue(S("q1"));
+    queue->Enqueue(S("q2"));
+    EXPECT_EQ(walk(queue), "q1 q2 ");
+    auto* stack = New<Stack<int32_t>>();
+    stack->Push(1);
+    stack->Push(2);
+    EXPECT_EQ(walk(stack), "2 1 ");
+    auto* table = New<Hashtable>();
+    table->set_Item(S("k"), BoxValue(1));
+    System::Collections::IEnumerator* entries = Cast<System::Collections::IEnumerable>(table)->GetEnumerator();
+    ASSERT_TRUE(entries->MoveNext());
+    EXPECT_EQ(Unbox<System::Collections::DictionaryEntry>(entries->get_Current()).Key->ToString()->ToUtf8(), "k");
+    EXPECT_FALSE(entries->MoveNext());
+
+    System::Collections::IEnumerator* changing = Cast<System::Collections::IEnumerable>(numbers)->GetEnumerator();
+    ASSERT_TRUE(changing->MoveNext());
+    numbers->Add(9);
+    EXPECT_EQ(RaisedClass([&] { changing->MoveNext(); }), System::InvalidOperationException::GetClass());
+}

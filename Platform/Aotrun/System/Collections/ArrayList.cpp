@@ -224,6 +224,17 @@ ArrayList::Objects* ArrayList::ToArray()
     return array;
 }
 
+Aotrun::Enumerator ArrayList::GetEnumerator()
+{
+    const int32_t version = m_Version;
+    for (int32_t i = 0; i < m_Size; ++i)
+    {
+        co_yield m_Items->Data()[i].Get();
+        if (version != m_Version)
+            Aotrun::RaiseCollectionModified();
+    }
+}
+
 Object* ArrayList::Clone()
 {
     return GetRange(0, m_Size);
@@ -253,4 +264,6 @@ KELTO_REGISTER_CLASS(System::Collections::ArrayList, "mscorlib", "System.Collect
     c.Method<static_cast<void (ArrayList::*)()>(&ArrayList::Sort)>("Sort");
     c.Method<static_cast<void (ArrayList::*)(System::Collections::IComparer*)>(&ArrayList::Sort)>("Sort");
     KELTO_METHOD(ToArray);
+    KELTO_METHOD(GetEnumerator);
+    c.Implements<System::Collections::IEnumerable>();
 }

@@ -7,6 +7,7 @@
 // index when the loop body edits the list).
 
 #include "Platform/Aotrun/Array.h"
+#include "Platform/Aotrun/Coroutine.h"
 
 namespace System::Collections
 {
@@ -43,6 +44,9 @@ class ArrayList : public Object
     ArrayList* GetRange(int32_t index, int32_t count);
     Objects* ToArray();
     Object* Clone();
+    // The managed enumeration (IEnumerable); changing the list meanwhile
+    // raises InvalidOperationException.
+    Aotrun::Enumerator GetEnumerator();
 
     Aotrun::Ref<Object>* begin() { return m_Items ? m_Items->Data() : nullptr; }
     Aotrun::Ref<Object>* end() { return m_Items ? m_Items->Data() + m_Size : nullptr; }

@@ -196,6 +196,19 @@ Object* Hashtable::Clone()
     return copy;
 }
 
+Aotrun::Enumerator Hashtable::GetEnumerator()
+{
+    const int32_t version = m_Version;
+    for (int32_t i = 0; i < m_Used; ++i)
+    {
+        if (m_HashCodes->Data()[i] < 0)
+            continue;
+        co_yield Aotrun::BoxValue(DictionaryEntry{m_Keys->Data()[i], m_Values->Data()[i]});
+        if (version != m_Version)
+            Aotrun::RaiseCollectionModified();
+    }
+}
+
 Hashtable::Iterator Hashtable::begin()
 {
     Iterator iterator{this, -1, m_Version};
@@ -246,6 +259,8 @@ KELTO_REGISTER_CLASS(System::Collections::Hashtable, "mscorlib", "System.Collect
     KELTO_METHOD(get_Keys);
     KELTO_METHOD(get_Values);
     KELTO_METHOD(Clone);
+    KELTO_METHOD(GetEnumerator);
+    c.Implements<System::Collections::IEnumerable>();
 }
 
 KELTO_REGISTER_VALUE_TYPE(System::Collections::DictionaryEntry, "mscorlib", "System.Collections", "DictionaryEntry")

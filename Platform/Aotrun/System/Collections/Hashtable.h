@@ -14,6 +14,7 @@
 // table during a C++ range-for raises InvalidOperationException.
 
 #include "Platform/Aotrun/Array.h"
+#include "Platform/Aotrun/Coroutine.h"
 #include "Platform/Aotrun/System/Collections/DictionaryEntry.h"
 
 namespace System::Collections
@@ -42,6 +43,10 @@ class Hashtable : public Object
     ArrayList* get_Values();
     // A shallow copy: same keys and values, same order.
     Object* Clone();
+    // The managed enumeration (IEnumerable): boxed DictionaryEntry values in
+    // insertion order; changing the table meanwhile raises
+    // InvalidOperationException.
+    Aotrun::Enumerator GetEnumerator();
 
     struct Iterator
     {

@@ -4,6 +4,7 @@
 // raise InvalidOperationException ("Queue empty."). A C++ range-for walks
 // from the head to the tail.
 
+#include "Platform/Aotrun/Coroutine.h"
 #include "Platform/Aotrun/System/Collections/Generic/EqualityComparer.h"
 #include "Platform/Aotrun/System/GenericDefinition.h"
 
@@ -46,6 +47,8 @@ public:
         c.template Method<&Queue::Clear>("Clear");
         c.template Method<&Queue::Contains>("Contains");
         c.template Method<&Queue::ToArray>("ToArray");
+        c.template Method<&Queue::GetEnumerator>("GetEnumerator");
+        c.template Implements<System::Collections::IEnumerable>();
     }
     inline static std::atomic<RtClass*> s_RtClass{nullptr};
     inline static RtClass* s_RtPending = nullptr;
@@ -103,6 +106,23 @@ public:
     }
     // The i-th element from the head.
     Storage& At(int32_t i) { return _array->Data()[(_head + i) % _array->Length()]; }
+
+    // The managed enumeration (IEnumerable), in the order of the C++ one;
+    // changing the collection meanwhile raises InvalidOperationException.
+    Aotrun::Enumerator GetEnumerator()
+    {
+        const int32_t version = _version;
+        for (int32_t i = 0; i < _size; ++i)
+        {
+            const Storage value = At(i);
+            if constexpr (Aotrun::IsRef<Storage>::value)
+                co_yield Aotrun::ToObject(value);
+            else
+                co_yield Aotrun::BoxValue(value);
+            if (version != _version)
+                Aotrun::RaiseCollectionModified();
+        }
+    }
 
     struct Iterator
     {

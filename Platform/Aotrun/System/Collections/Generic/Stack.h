@@ -4,6 +4,7 @@
 // InvalidOperationException ("Stack empty."). A C++ range-for and ToArray
 // go from the top down, as the class library enumerates a stack.
 
+#include "Platform/Aotrun/Coroutine.h"
 #include "Platform/Aotrun/System/Collections/Generic/EqualityComparer.h"
 #include "Platform/Aotrun/System/GenericDefinition.h"
 
@@ -45,6 +46,8 @@ public:
         c.template Method<&Stack::Clear>("Clear");
         c.template Method<&Stack::Contains>("Contains");
         c.template Method<&Stack::ToArray>("ToArray");
+        c.template Method<&Stack::GetEnumerator>("GetEnumerator");
+        c.template Implements<System::Collections::IEnumerable>();
     }
     inline static std::atomic<RtClass*> s_RtClass{nullptr};
     inline static RtClass* s_RtPending = nullptr;
@@ -101,6 +104,23 @@ public:
         for (int32_t i = 0; i < _size; ++i)
             items->Data()[i] = _array->Data()[_size - 1 - i];
         return items;
+    }
+
+    // The managed enumeration (IEnumerable), in the order of the C++ one;
+    // changing the collection meanwhile raises InvalidOperationException.
+    Aotrun::Enumerator GetEnumerator()
+    {
+        const int32_t version = _version;
+        for (int32_t i = 0; i < _size; ++i)
+        {
+            const Storage value = _array->Data()[_size - 1 - i];
+            if constexpr (Aotrun::IsRef<Storage>::value)
+                co_yield Aotrun::ToObject(value);
+            else
+                co_yield Aotrun::BoxValue(value);
+            if (version != _version)
+                Aotrun::RaiseCollectionModified();
+        }
     }
 
     struct Iterator
