@@ -2,6 +2,7 @@
 // dynamic array, enumeration and generators.
 #include "Platform/Aotrun/Tests/AotrunTestClasses.h"
 
+#include "Platform/Aotrun/Aotrun.h"
 #include "Platform/Aotrun/KeltoScript/EnumerableGenerator.h"
 #include "Platform/Aotrun/KeltoScript/KeltoScriptArray.h"
 #include "Platform/Aotrun/KeltoScript/RuntimeServices.h"
@@ -260,4 +261,16 @@ TEST(AotrunScriptArray, EnumeratesAnyCollectionAndGenerators)
     EXPECT_EQ(Texts(generator), "0 1 2 3 "); // each enumeration runs it afresh
     EXPECT_EQ(RuntimeServices::GetEnumerable(generator)->Length(), 4);
     EXPECT_EQ(RaisedClass([] { ObjectEnumerator none(New<Target>()); }), System::InvalidCastException::GetClass());
+}
+
+TEST(AotrunScriptArray, LanguageRuntimeImageListsItsClasses)
+{
+    KeltoScript::Lang::RegisterLanguageRuntime();
+    RtAssembly* assembly = aotrun_domain_assembly_open(aotrun_domain_get(), "KeltoScript.Lang");
+    ASSERT_NE(assembly, nullptr);
+    RtImage* image = aotrun_assembly_get_image(assembly);
+    EXPECT_EQ(aotrun_class_from_name(image, "KeltoScript.Lang", "KeltoScriptArray"), KeltoScriptArray::GetClass());
+    EXPECT_EQ(aotrun_class_get_parent(KeltoScriptArray::GetClass()), System::Collections::ArrayList::GetClass());
+    EXPECT_NE(aotrun_class_from_name(aotrun_get_corlib(), "System.Collections", "Hashtable"), nullptr);
+    EXPECT_NE(aotrun_class_from_name(aotrun_get_corlib(), "System.Text", "StringBuilder"), nullptr);
 }
