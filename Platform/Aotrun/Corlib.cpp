@@ -24,6 +24,7 @@
 #include "Platform/Aotrun/System/IO/StreamWriter.h"
 #include "Platform/Aotrun/System/Random.h"
 #include "Platform/Aotrun/System/Text/Encoding.h"
+#include "Platform/Aotrun/System/Threading/Thread.h"
 #include "Platform/Aotrun/System/IFormattable.h"
 #include "Platform/Aotrun/System/Text/StringBuilder.h"
 #include "Platform/Aotrun/Type.h"
@@ -164,6 +165,9 @@ void RegisterCorlib()
         &System::MulticastDelegate::GetClass,
         &System::Action<>::GetClass,
         &System::Random::GetClass,
+        &System::Threading::ThreadStateException::GetClass,
+        &System::Threading::ThreadStart::GetClass,
+        &System::Threading::Thread::GetClass,
         &System::Text::Encoding::GetClass,
         &System::Text::UTF8Encoding::GetClass,
         &System::Text::UnicodeEncoding::GetClass,

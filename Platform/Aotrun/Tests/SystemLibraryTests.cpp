@@ -8,8 +8,13 @@
 #include "Platform/Aotrun/System/Convert.h"
 #include "Platform/Aotrun/System/DateTime.h"
 #include "Platform/Aotrun/System/Environment.h"
+#include "Platform/Aotrun/System/Collections/Hashtable.h"
 #include "Platform/Aotrun/System/Math.h"
 #include "Platform/Aotrun/System/Random.h"
+#include "Platform/Aotrun/System/Threading/Thread.h"
+#include "Platform/Aotrun/Aotrun.h"
+
+#include <atomic>
 
 #include <gtest/gtest.h>
 
@@ -252,4 +257,47 @@ TEST(AotrunEnvironment, ClockAndTexts)
     EXPECT_EQ(System::Environment::get_NewLine()->ToUtf8(), "\n");
     EXPECT_GE(System::Environment::get_ProcessorCount(), 1);
     EXPECT_EQ(System::Environment::GetEnvironmentVariable(S("KELTO_SURELY_UNSET_VARIABLE")), nullptr);
+}
+
+TEST(AotrunThreads, WorkerThreadsRunJoinAndReport)
+{
+    using System::Threading::Thread;
+    using System::Threading::ThreadStart;
+    Target* target = New<Target>();
+    auto* work = ThreadStart::FromLambda([target] {
+        // Allocate enough to collect while the main thread waits.
+        for (int i = 0; i < 2000; ++i)
+            New<Target>()->tag = i;
+        target->tag = 7;
+    });
+    Thread* thread = New<Thread>(work);
+    EXPECT_FALSE(thread->get_IsAlive());
+    thread->Start();
+    EXPECT_EQ(RaisedClass([&] { thread->Start(); }), System::Threading::ThreadStateException::GetClass());
+    EXPECT_TRUE(thread->Join(10000));
+    EXPECT_FALSE(thread->get_IsAlive());
+    EXPECT_EQ(target->tag, 7);
+    thread->Join(); // again: returns at once
+
+    // An exception ends the thread and reaches the unhandled-exception hook.
+    static std::atomic<int> s_Unhandled{0};
+    aotrun_install_unhandled_exception_hook([](AotrunObject*, void*) { ++s_Unhandled; }, &s_Unhandled);
+    Thread* failing = New<Thread>(ThreadStart::FromLambda([] { Raise<System::InvalidOperationException>("worker"); }));
+    failing->Start();
+    failing->Join();
+    aotrun_install_unhandled_exception_hook(nullptr, &s_Unhandled);
+    EXPECT_EQ(s_Unhandled.load(), 1);
+    EXPECT_EQ(RaisedClass([] { New<Thread>(static_cast<ThreadStart*>(nullptr)); }),
+              System::ArgumentNullException::GetClass());
+    Thread::Sleep(1);
+}
+
+TEST(AotrunTypes, FindsTypesByName)
+{
+    EXPECT_EQ(System::Type::GetType(S("System.Collections.Hashtable"))->GetRtClassOfType(),
+              System::Collections::Hashtable::GetClass());
+    EXPECT_EQ(System::Type::GetType(S("AotTest.Target, AotrunTests"))->GetRtClassOfType(), Target::GetClass());
+    EXPECT_EQ(System::Type::GetType(S("AotTest.Target, mscorlib")), nullptr);
+    EXPECT_EQ(System::Type::GetType(S("No.Such.Type")), nullptr);
+    EXPECT_EQ(System::Type::GetType(S("")), nullptr);
 }
