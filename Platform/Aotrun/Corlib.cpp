@@ -10,6 +10,7 @@
 #include "Platform/Aotrun/List.h"
 #include "Platform/Aotrun/String.h"
 #include "Platform/Aotrun/System/Action.h"
+#include "Platform/Aotrun/System/AppDomain.h"
 #include "Platform/Aotrun/System/Collections/ArrayList.h"
 #include "Platform/Aotrun/System/Collections/Hashtable.h"
 #include "Platform/Aotrun/System/Collections/IComparer.h"
@@ -165,6 +166,9 @@ void RegisterCorlib()
         &System::MulticastDelegate::GetClass,
         &System::Action<>::GetClass,
         &System::Random::GetClass,
+        &System::UnhandledExceptionEventArgs::GetClass,
+        &System::UnhandledExceptionEventHandler::GetClass,
+        &System::AppDomain::GetClass,
         &System::Threading::ThreadStateException::GetClass,
         &System::Threading::ThreadStart::GetClass,
         &System::Threading::Thread::GetClass,

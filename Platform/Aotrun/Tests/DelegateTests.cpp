@@ -4,6 +4,7 @@
 
 #include "Platform/Aotrun/Aotrun.h"
 #include "Platform/Aotrun/System/Action.h"
+#include "Platform/Aotrun/System/AppDomain.h"
 #include "Platform/Aotrun/System/Comparison.h"
 #include "Platform/Aotrun/System/Formatting.h"
 #include "Platform/Aotrun/System/Func.h"
@@ -210,4 +211,31 @@ TEST(AotrunDelegate, PredicatesAndComparisonsDriveLists)
               System::ArgumentNullException::GetClass());
     EXPECT_STREQ(System::Predicate<int32_t>::GetClass()->name, "Predicate`1");
     EXPECT_EQ(aotrun_class_get_parent(System::Predicate<int32_t>::GetClass()), System::MulticastDelegate::GetClass());
+}
+
+TEST(AotrunDelegate, UnhandledExceptionEventReachesSubscribers)
+{
+    using System::AppDomain;
+    using System::UnhandledExceptionEventArgs;
+    using System::UnhandledExceptionEventHandler;
+    static std::string s_Seen;
+    s_Seen.clear();
+    auto* first = UnhandledExceptionEventHandler::FromLambda([](System::Object* sender, UnhandledExceptionEventArgs* e) {
+        s_Seen += sender == AppDomain::get_CurrentDomain() ? "domain:" : "other:";
+        s_Seen += DescribeException(e->get_ExceptionObject());
+        s_Seen += e->get_IsTerminating() ? " terminating;" : ";";
+    });
+    auto* failing = UnhandledExceptionEventHandler::FromLambda(
+        [](System::Object*, UnhandledExceptionEventArgs*) { Raise<System::NotSupportedException>("handler fails"); });
+    AppDomain* domain = AppDomain::get_CurrentDomain();
+    domain->add_UnhandledException(failing);
+    domain->add_UnhandledException(first);
+    aotrun_unhandled_exception(NewException(System::FormatException::GetClass(), "lost"));
+    EXPECT_EQ(s_Seen, ""); // the failing handler ran first and stopped the chain, quietly
+    domain->remove_UnhandledException(failing);
+    aotrun_unhandled_exception(NewException(System::FormatException::GetClass(), "lost"));
+    EXPECT_EQ(s_Seen, "domain:System.FormatException: lost;");
+    domain->remove_UnhandledException(first);
+    aotrun_unhandled_exception(NewException(System::FormatException::GetClass(), "again"));
+    EXPECT_EQ(s_Seen, "domain:System.FormatException: lost;");
 }
