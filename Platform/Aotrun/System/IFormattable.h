@@ -4,10 +4,10 @@
 // null provider (the invariant culture is always used).
 
 #include "Platform/Aotrun/Operations.h"
+#include "Platform/Aotrun/String.h"
 
 namespace System
 {
-class String;
 
 struct IFormattable : Aotrun::InterfaceTag
 {
