@@ -13,8 +13,19 @@
 #include <cstdint>
 #include <new>
 
+namespace Aotrun
+{
+template<class E>
+class ArrayOf;
+}
+
 namespace System
 {
+namespace Collections
+{
+struct IComparer;
+}
+
 class Array : public Object
 {
     KELTO_MANAGED_CLASS(Array, Object)
@@ -32,6 +43,45 @@ class Array : public Object
     // A new zero-filled array of length elements of elementClass. Raises
     // OverflowException for a negative length.
     static Array* CreateInstance(RtClass* elementClass, int32_t length);
+
+    // ---- the class library's operations (System/Array_Operations.cpp) ----
+    // Ranges are checked: a null array raises ArgumentNullException, a bad
+    // index or length ArgumentOutOfRangeException or ArgumentException.
+
+    // Copies elements between arrays (overlap allowed). Equal element
+    // classes copy as they are; value elements box into object arrays and
+    // unbox out of them; reference elements must fit the destination class
+    // (InvalidCastException); any other pair raises
+    // ArrayTypeMismatchException.
+    static void Copy(Array* source, Array* destination, int32_t length);
+    static void Copy(Array* source, int32_t sourceIndex, Array* destination, int32_t destinationIndex, int32_t length);
+    // Zeroes length elements from index.
+    static void Clear(Array* array, int32_t index, int32_t length);
+    // The first element equal (Equals of the boxed element) to value, or -1.
+    static int32_t IndexOf(Array* array, Object* value);
+    static void Reverse(Array* array);
+    static void Reverse(Array* array, int32_t index, int32_t length);
+    // Unstable sorts with Comparer.Default or comparer (elements reach it
+    // boxed); the order of equal elements is the class library's.
+    static void Sort(Array* array);
+    static void Sort(Array* array, Collections::IComparer* comparer);
+    // Typed forms, defined in System/ArrayGeneric.h (include it to use them):
+    // a sort by a C++ callable or Comparison<T> delegate, Resize, IndexOf.
+    template<class E, class F>
+    static void Sort(Aotrun::ArrayOf<E>* array, F comparison);
+    template<class E>
+    static void Resize(Aotrun::ArrayOf<E>*& array, int32_t newSize);
+    template<class E>
+    static int32_t IndexOf(Aotrun::ArrayOf<E>* array, const E& value);
+
+    // The element at index, boxed when it is a value; raise
+    // IndexOutOfRangeException.
+    Object* GetValue(int32_t index);
+    // Stores value (unboxed for value elements); raises InvalidCastException
+    // when it does not fit.
+    void SetValue(Object* value, int32_t index);
+    // A shallow copy.
+    Array* Clone() { return static_cast<Array*>(MemberwiseClone()); }
 
 protected:
     friend struct Aotrun::ObjectAccess;

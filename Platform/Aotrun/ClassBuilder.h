@@ -5,6 +5,7 @@
 // Include it only in the .cpp files that register classes.
 
 #include "Platform/Aotrun/Array.h"
+#include "Platform/Aotrun/CoreClasses.h"
 #include "Platform/Aotrun/Runtime.h"
 
 #include <cstring>
@@ -443,11 +444,12 @@ System::Object* MakeObject(RtClass* klass)
     return object;
 }
 
-// A box of a value type: an Object header followed by the value.
+// A box of a value type: an Object header followed by the value. Its C++
+// type is ValueType, whose virtual methods dispatch on the box's class.
 inline System::Object* MakeBox(RtClass* klass)
 {
     void* memory = AllocateInstance(klass, static_cast<size_t>(klass->instanceSize));
-    auto* object = new (memory) System::Object;
+    auto* object = new (memory) System::ValueType;
     FinishInstance(object, klass);
     return object;
 }

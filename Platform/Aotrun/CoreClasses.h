@@ -6,10 +6,19 @@
 
 namespace System
 {
-// Base of every value type's box. Value types themselves are plain structs.
+// Base of every value type's box. Value types themselves are plain structs;
+// their boxes are ValueType objects whose record is the value type's class,
+// so these overrides give boxes their value semantics (System/ValueType.cpp):
+// primitives and enumerations format, compare and hash by value; other value
+// types use their own registered ToString/Equals/GetHashCode when they have
+// one, else the class name, equal bytes and a hash of the bytes.
 class ValueType : public Object
 {
     KELTO_MANAGED_CLASS(ValueType, Object)
+
+    String* ToString() override;
+    bool Equals(Object* other) override;
+    int32_t GetHashCode() override;
 };
 
 class Enum : public ValueType

@@ -9,6 +9,25 @@
 #include "Platform/Aotrun/Interfaces.h"
 #include "Platform/Aotrun/List.h"
 #include "Platform/Aotrun/String.h"
+#include "Platform/Aotrun/System/Action.h"
+#include "Platform/Aotrun/System/AppDomain.h"
+#include "Platform/Aotrun/System/Collections/ArrayList.h"
+#include "Platform/Aotrun/System/Collections/Hashtable.h"
+#include "Platform/Aotrun/System/Collections/IComparer.h"
+#include "Platform/Aotrun/System/DateTime.h"
+#include "Platform/Aotrun/System/IComparable.h"
+#include "Platform/Aotrun/System/IO/BinaryReader.h"
+#include "Platform/Aotrun/System/IO/BinaryWriter.h"
+#include "Platform/Aotrun/System/IO/FileStream.h"
+#include "Platform/Aotrun/System/IO/IOException.h"
+#include "Platform/Aotrun/System/IO/MemoryStream.h"
+#include "Platform/Aotrun/System/IO/StreamReader.h"
+#include "Platform/Aotrun/System/IO/StreamWriter.h"
+#include "Platform/Aotrun/System/Random.h"
+#include "Platform/Aotrun/System/Text/Encoding.h"
+#include "Platform/Aotrun/System/Threading/Thread.h"
+#include "Platform/Aotrun/System/IFormattable.h"
+#include "Platform/Aotrun/System/Text/StringBuilder.h"
 #include "Platform/Aotrun/Type.h"
 
 using System::Object;
@@ -71,6 +90,16 @@ KELTO_REGISTER_PRIMITIVE(float, "Single", kRtTypeR4)
 KELTO_REGISTER_PRIMITIVE(double, "Double", kRtTypeR8)
 KELTO_REGISTER_PRIMITIVE(void*, "IntPtr", kRtTypeI)
 
+KELTO_REGISTER_INTERFACE(System::IComparable, "mscorlib", "System", "IComparable")
+{
+    c.InterfaceMethod<int32_t(System::Object*)>("CompareTo");
+}
+
+KELTO_REGISTER_INTERFACE(System::Collections::IComparer, "mscorlib", "System.Collections", "IComparer")
+{
+    c.InterfaceMethod<int32_t(System::Object*, System::Object*)>("Compare");
+}
+
 KELTO_REGISTER_INTERFACE(System::IDisposable, "mscorlib", "System", "IDisposable")
 {
     c.InterfaceMethod<void()>("Dispose");
@@ -130,6 +159,49 @@ void RegisterCorlib()
         &ValueTypeTraits<double>::GetClass,
         &ValueTypeTraits<void*>::GetClass,
         &System::IDisposable::GetClass,
+        &System::IFormattable::GetClass,
+        &System::Text::StringBuilder::GetClass,
+        &System::IComparable::GetClass,
+        &System::Delegate::GetClass,
+        &System::MulticastDelegate::GetClass,
+        &System::Action<>::GetClass,
+        &System::Random::GetClass,
+        &System::UnhandledExceptionEventArgs::GetClass,
+        &System::UnhandledExceptionEventHandler::GetClass,
+        &System::AppDomain::GetClass,
+        &System::Threading::ThreadStateException::GetClass,
+        &System::Threading::ThreadStart::GetClass,
+        &System::Threading::Thread::GetClass,
+        &System::Text::Encoding::GetClass,
+        &System::Text::UTF8Encoding::GetClass,
+        &System::Text::UnicodeEncoding::GetClass,
+        &System::Text::ASCIIEncoding::GetClass,
+        &System::UnauthorizedAccessException::GetClass,
+        &System::IO::IOException::GetClass,
+        &System::IO::FileNotFoundException::GetClass,
+        &System::IO::DirectoryNotFoundException::GetClass,
+        &System::IO::EndOfStreamException::GetClass,
+        &System::IO::Stream::GetClass,
+        &System::IO::FileStream::GetClass,
+        &System::IO::MemoryStream::GetClass,
+        &System::IO::BinaryReader::GetClass,
+        &System::IO::BinaryWriter::GetClass,
+        &System::IO::StreamReader::GetClass,
+        &System::IO::StreamWriter::GetClass,
+        &ValueTypeTraits<System::IO::FileMode>::GetClass,
+        &ValueTypeTraits<System::IO::FileAccess>::GetClass,
+        &ValueTypeTraits<System::IO::FileShare>::GetClass,
+        &ValueTypeTraits<System::IO::SeekOrigin>::GetClass,
+        &ValueTypeTraits<System::TimeSpan>::GetClass,
+        &ValueTypeTraits<System::DateTime>::GetClass,
+        &ValueTypeTraits<System::DateTimeKind>::GetClass,
+        &ValueTypeTraits<System::DayOfWeek>::GetClass,
+        &System::Collections::IComparer::GetClass,
+        &System::Collections::Hashtable::GetClass,
+        &System::Collections::ArrayList::GetClass,
+        &ValueTypeTraits<System::Collections::DictionaryEntry>::GetClass,
+        &ValueTypeTraits<System::StringComparison>::GetClass,
+        &ValueTypeTraits<System::StringSplitOptions>::GetClass,
         &System::Collections::IEnumerator::GetClass,
         &System::Collections::IEnumerable::GetClass,
         &System::Exception::GetClass,

@@ -4,8 +4,16 @@
 // Fields in the runtime's order: the constant DefaultCapacity, _items (the
 // backing array, possibly null while empty), _size, _version.
 // Index errors raise ArgumentOutOfRangeException, as List<T> does.
+// Elements compare with EqualityComparer<T>.Default and sort with
+// Comparer<T>.Default (EqualityComparer.h) unless a comparison is given.
+// Operations taking a match, action or comparison accept a C++ callable or
+// a managed delegate pointer (Predicate<T>*, Action<T>*, Comparison<T>*).
 
+#include "Platform/Aotrun/Coroutine.h"
 #include "Platform/Aotrun/Operations.h"
+#include "Platform/Aotrun/System/Collections/Generic/ArraySortHelper.h"
+#include "Platform/Aotrun/System/Collections/Generic/EqualityComparer.h"
+#include "Platform/Aotrun/System/Collections/IComparer.h"
 
 #include <cstring>
 #include <type_traits>
@@ -53,6 +61,15 @@ public:
         c.template Method<&List::Contains>("Contains");
         c.template Method<&List::IndexOf>("IndexOf");
         c.template Method<&List::ToArray>("ToArray");
+        c.template Method<&List::LastIndexOf>("LastIndexOf");
+        c.template Method<static_cast<void (List::*)()>(&List::Reverse)>("Reverse");
+        c.template Method<static_cast<void (List::*)()>(&List::Sort)>("Sort");
+        c.template Method<static_cast<void (List::*)(System::Collections::IComparer*)>(&List::Sort)>("Sort");
+        c.template Method<&List::GetRange>("GetRange");
+        c.template Method<&List::RemoveRange>("RemoveRange");
+        c.template Method<&List::set_Capacity>("set_Capacity");
+        c.template Method<&List::GetEnumerator>("GetEnumerator");
+        c.template Implements<System::Collections::IEnumerable>();
     }
     inline static std::atomic<RtClass*> s_RtClass{nullptr};
     inline static RtClass* s_RtPending = nullptr;
@@ -123,7 +140,7 @@ public:
     int32_t IndexOf(Storage value)
     {
         for (int32_t i = 0; i < _size; ++i)
-            if (ElementEquals(_items->Data()[i], value))
+            if (Aotrun::DefaultEquals(_items->Data()[i], value))
                 return i;
         return -1;
     }
@@ -135,6 +152,208 @@ public:
             std::memcpy(static_cast<void*>(array->Data()), static_cast<const void*>(_items->Data()),
                         sizeof(Storage) * static_cast<size_t>(_size));
         return array;
+    }
+
+    int32_t LastIndexOf(Storage value)
+    {
+        for (int32_t i = _size - 1; i >= 0; --i)
+            if (Aotrun::DefaultEquals(_items->Data()[i], value))
+                return i;
+        return -1;
+    }
+
+    void set_Capacity(int32_t capacity)
+    {
+        if (capacity < _size)
+            Aotrun::RaiseArgumentOutOfRange("value");
+        if (capacity == get_Capacity())
+            return;
+        Items* resized = Items::New(capacity);
+        if (_size > 0)
+            std::memcpy(static_cast<void*>(resized->Data()), static_cast<const void*>(_items->Data()),
+                        sizeof(Storage) * static_cast<size_t>(_size));
+        _items = resized;
+    }
+    void TrimExcess() { set_Capacity(_size); }
+
+    void AddRange(Items* items)
+    {
+        if (items == nullptr)
+            Aotrun::RaiseArgumentNull("collection");
+        InsertRange(_size, items);
+    }
+    void AddRange(List* other)
+    {
+        if (other == nullptr)
+            Aotrun::RaiseArgumentNull("collection");
+        InsertRange(_size, other->ToArray());
+    }
+    void InsertRange(int32_t index, Items* items)
+    {
+        if (items == nullptr)
+            Aotrun::RaiseArgumentNull("collection");
+        if (index < 0 || index > _size)
+            Aotrun::RaiseArgumentOutOfRange("index");
+        const int32_t count = items->Length();
+        if (count == 0)
+            return;
+        if (get_Capacity() < _size + count)
+            Grow(_size + count);
+        Storage* data = _items->Data();
+        std::memmove(static_cast<void*>(data + index + count), static_cast<const void*>(data + index),
+                     sizeof(Storage) * static_cast<size_t>(_size - index));
+        std::memmove(static_cast<void*>(data + index), static_cast<const void*>(items->Data()),
+                     sizeof(Storage) * static_cast<size_t>(count));
+        _size += count;
+        ++_version;
+    }
+    void RemoveRange(int32_t index, int32_t count)
+    {
+        CheckRange(index, count);
+        if (count == 0)
+            return;
+        Storage* data = _items->Data();
+        std::memmove(static_cast<void*>(data + index), static_cast<const void*>(data + index + count),
+                     sizeof(Storage) * static_cast<size_t>(_size - index - count));
+        _size -= count;
+        std::memset(static_cast<void*>(data + _size), 0, sizeof(Storage) * static_cast<size_t>(count));
+        ++_version;
+    }
+    List* GetRange(int32_t index, int32_t count)
+    {
+        CheckRange(index, count);
+        auto* range = Aotrun::New<List>();
+        if (count > 0)
+        {
+            range->Grow(count);
+            std::memcpy(static_cast<void*>(range->_items->Data()), static_cast<const void*>(_items->Data() + index),
+                        sizeof(Storage) * static_cast<size_t>(count));
+            range->_size = count;
+        }
+        return range;
+    }
+    void CopyTo(Items* array, int32_t arrayIndex)
+    {
+        if (array == nullptr)
+            Aotrun::RaiseArgumentNull("array");
+        if (arrayIndex < 0 || arrayIndex > array->Length() - _size)
+            Aotrun::RaiseArgument("Destination array was not long enough.");
+        if (_size > 0)
+            std::memmove(static_cast<void*>(array->Data() + arrayIndex), static_cast<const void*>(_items->Data()),
+                         sizeof(Storage) * static_cast<size_t>(_size));
+    }
+
+    void Reverse() { Reverse(0, _size); }
+    void Reverse(int32_t index, int32_t count)
+    {
+        CheckRange(index, count);
+        for (int32_t i = index, j = index + count - 1; i < j; ++i, --j)
+            std::swap(_items->Data()[i], _items->Data()[j]);
+        ++_version;
+    }
+
+    // Unstable, as the class library's sort.
+    void Sort()
+    {
+        Aotrun::SortRange(begin(), 0, _size, [](const Storage& a, const Storage& b) { return Aotrun::DefaultCompare(a, b); });
+        ++_version;
+    }
+    void Sort(System::Collections::IComparer* comparer)
+    {
+        if (comparer == nullptr)
+            return Sort();
+        Aotrun::SortRange(begin(), 0, _size, [comparer](const Storage& a, const Storage& b) {
+            return comparer->Compare(Boxed(a), Boxed(b));
+        });
+        ++_version;
+    }
+    // comparison(a, b) returns a negative number, 0 or a positive number.
+    template<class F>
+    void Sort(F comparison)
+    {
+        if constexpr (std::is_pointer_v<F>)
+            if (comparison == nullptr)
+                Aotrun::RaiseArgumentNull("comparison");
+        Aotrun::SortRange(begin(), 0, _size, comparison);
+        ++_version;
+    }
+
+    template<class F>
+    int32_t FindIndex(F match)
+    {
+        for (int32_t i = 0; i < _size; ++i)
+            if (Aotrun::CallFunctor(match, _items->Data()[i]))
+                return i;
+        return -1;
+    }
+    template<class F>
+    bool Exists(F match) { return FindIndex(match) >= 0; }
+    // The first match, or the default value.
+    template<class F>
+    Storage Find(F match)
+    {
+        const int32_t index = FindIndex(match);
+        return index >= 0 ? _items->Data()[index] : Storage{};
+    }
+    template<class F>
+    List* FindAll(F match)
+    {
+        auto* found = Aotrun::New<List>();
+        for (int32_t i = 0; i < _size; ++i)
+            if (Aotrun::CallFunctor(match, _items->Data()[i]))
+                found->Add(_items->Data()[i]);
+        return found;
+    }
+    template<class F>
+    bool TrueForAll(F match)
+    {
+        for (int32_t i = 0; i < _size; ++i)
+            if (!Aotrun::CallFunctor(match, _items->Data()[i]))
+                return false;
+        return true;
+    }
+    // Removes every match, keeping the order of the rest; returns how many.
+    template<class F>
+    int32_t RemoveAll(F match)
+    {
+        int32_t kept = 0;
+        for (int32_t i = 0; i < _size; ++i)
+        {
+            Storage value = _items->Data()[i];
+            if (!Aotrun::CallFunctor(match, value))
+                _items->Data()[kept++] = value;
+        }
+        const int32_t removed = _size - kept;
+        if (removed > 0)
+            std::memset(static_cast<void*>(_items->Data() + kept), 0, sizeof(Storage) * static_cast<size_t>(removed));
+        _size = kept;
+        ++_version;
+        return removed;
+    }
+    // Raises InvalidOperationException when action changes the list.
+    template<class F>
+    void ForEach(F action)
+    {
+        const int32_t version = _version;
+        for (int32_t i = 0; i < _size; ++i)
+        {
+            Aotrun::CallFunctor(action, _items->Data()[i]);
+            if (version != _version)
+                Aotrun::RaiseCollectionModified();
+        }
+    }
+
+    // The managed enumeration (IEnumerable): elements boxed, in order;
+    // changing the list meanwhile raises InvalidOperationException.
+    Aotrun::Enumerator GetEnumerator()
+    {
+        const int32_t version = _version;
+        for (int32_t i = 0; i < _size; ++i)
+        {
+            co_yield Boxed(_items->Data()[i]);
+            if (version != _version)
+                Aotrun::RaiseCollectionModified();
+        }
     }
 
     Storage* begin() { return _items ? _items->Data() : nullptr; }
@@ -157,18 +376,23 @@ private:
         _items = larger;
     }
 
-    static bool ElementEquals(const Storage& a, const Storage& b)
+    static System::Object* Boxed(const Storage& value)
     {
         if constexpr (Aotrun::IsRef<Storage>::value)
-        {
-            auto* left = Aotrun::ToObject(a.Get());
-            auto* right = Aotrun::ToObject(b.Get());
-            return left == right || (left != nullptr && left->Equals(right));
-        }
-        else if constexpr (std::is_arithmetic_v<Storage> || std::is_enum_v<Storage>)
-            return a == b;
+            return Aotrun::ToObject(value);
         else
-            return std::memcmp(&a, &b, sizeof(Storage)) == 0;
+            return Aotrun::BoxValue(value);
+    }
+
+    void CheckRange(int32_t index, int32_t count) const
+    {
+        if (index < 0)
+            Aotrun::RaiseArgumentOutOfRange("index");
+        if (count < 0)
+            Aotrun::RaiseArgumentOutOfRange("count");
+        if (_size - index < count)
+            Aotrun::RaiseArgument("Offset and length were out of bounds for the array or count is greater than the "
+                                  "number of elements from index to the end of the source collection.");
     }
 };
 } // namespace System::Collections::Generic

@@ -77,6 +77,12 @@
 // - Managed references may live only in managed objects, statics
 //   (KELTO_STATICS), locals and coroutine frames. Native memory keeps one
 //   through a GC handle (aotrun_gchandle_new) and nothing else.
+// - The class library lives in System/ (String operations and formatting in
+//   String.h and System/Formatting.h; Dictionary, Queue, Stack in
+//   System/Collections/Generic/; Hashtable, ArrayList; delegates in
+//   System/Delegate.h, Action.h, Func.h; Math, DateTime, Convert, IO/...)
+//   and the script language's late binding in KeltoScript/. Include what
+//   you use; this header brings only the core.
 // - An image (assembly) lists its classes in one registration function given
 //   to aotrun_add_image("Assembly-CSharp", &RegisterGameClasses), which calls
 //   each class's GetClass(); classes also register on first use.

@@ -41,13 +41,6 @@ void AppendUtf8(std::string& out, uint32_t codePoint)
 bool IsHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
 bool IsLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 
-char16_t LowerAscii(char16_t unit) { return unit >= 'A' && unit <= 'Z' ? static_cast<char16_t>(unit + 32) : unit; }
-char16_t UpperAscii(char16_t unit) { return unit >= 'a' && unit <= 'z' ? static_cast<char16_t>(unit - 32) : unit; }
-bool IsWhiteSpace(char16_t unit)
-{
-    return unit == ' ' || (unit >= 0x09 && unit <= 0x0D) || unit == 0xA0 || unit == 0x85 || unit == 0x2028 ||
-           unit == 0x2029 || unit == 0x3000 || (unit >= 0x2000 && unit <= 0x200A);
-}
 } // namespace
 
 std::string Utf16ToUtf8(const char16_t* units, size_t count)
@@ -292,22 +285,6 @@ bool String::EndsWith(String* value) const
     return View().substr(static_cast<size_t>(m_Length - value->m_Length)) == value->View();
 }
 
-String* String::ToLowerInvariant()
-{
-    String* text = Allocate(m_Length);
-    for (int32_t i = 0; i < m_Length; ++i)
-        text->MutableChars()[i] = LowerAscii(Chars()[i]);
-    return text;
-}
-
-String* String::ToUpperInvariant()
-{
-    String* text = Allocate(m_Length);
-    for (int32_t i = 0; i < m_Length; ++i)
-        text->MutableChars()[i] = UpperAscii(Chars()[i]);
-    return text;
-}
-
 String* String::Replace(String* oldValue, String* newValue)
 {
     if (oldValue == nullptr)
@@ -333,17 +310,6 @@ String* String::Replace(String* oldValue, String* newValue)
     return FromUtf16(result.data(), static_cast<int32_t>(result.size()));
 }
 
-String* String::Trim()
-{
-    int32_t start = 0;
-    int32_t end = m_Length;
-    while (start < end && IsWhiteSpace(Chars()[start]))
-        ++start;
-    while (end > start && IsWhiteSpace(Chars()[end - 1]))
-        --end;
-    return Substring(start, end - start);
-}
-
 bool String::Equals(Object* other)
 {
     return other != nullptr && other->GetRtClass() == GetClass() && Equals(this, static_cast<String*>(other));
@@ -364,6 +330,11 @@ int32_t String::GetHashCode()
 
 using System::String;
 
+namespace System
+{
+void DescribeStringLibrary(Aotrun::ClassBuilder<String>& c);
+}
+
 KELTO_REGISTER_CLASS(System::String, "mscorlib", "System", "String")
 {
     c.Sealed().Serializable().Primitive(kRtTypeString);
@@ -382,13 +353,14 @@ KELTO_REGISTER_CLASS(System::String, "mscorlib", "System", "String")
     c.Method<static_cast<int32_t (String::*)(char16_t) const>(&String::IndexOf)>("IndexOf");
     c.Method<static_cast<int32_t (String::*)(String*) const>(&String::IndexOf)>("IndexOf");
     KELTO_METHOD(Contains);
-    KELTO_METHOD(StartsWith);
-    KELTO_METHOD(EndsWith);
+    c.Method<static_cast<bool (String::*)(String*) const>(&String::StartsWith)>("StartsWith");
+    c.Method<static_cast<bool (String::*)(String*) const>(&String::EndsWith)>("EndsWith");
     KELTO_METHOD(ToLowerInvariant);
     KELTO_METHOD(ToUpperInvariant);
-    KELTO_METHOD(Replace);
-    KELTO_METHOD(Trim);
-    KELTO_METHOD(ToString);
+    c.Method<static_cast<String* (String::*)(String*, String*)>(&String::Replace)>("Replace");
+    c.Method<static_cast<String* (String::*)()>(&String::Trim)>("Trim");
+    c.Method<static_cast<String* (String::*)()>(&String::ToString)>("ToString");
     c.Method<static_cast<bool (String::*)(Object*)>(&String::Equals)>("Equals");
     KELTO_METHOD(GetHashCode);
+    System::DescribeStringLibrary(c); // the class library's operations
 }

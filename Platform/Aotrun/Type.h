@@ -12,6 +12,12 @@ class Type : public Object
 
     // The type object of klass; null for null. Raises OutOfMemoryException.
     static Type* FromClass(RtClass* klass);
+    // Type.GetType("Namespace.Name") or ("Namespace.Name, Assembly"): the
+    // registered class of that name, searching every image (or the one
+    // named); null when there is none. Raises ArgumentNullException.
+    // (System/Type_Lookup.cpp)
+    static Type* GetType(String* typeName);
+    using Object::GetType;
     RtClass* GetRtClassOfType() const { return m_Class; }
 
     String* get_Name();

@@ -1,0 +1,15 @@
+#pragma once
+// System.Collections.IComparer: an ordering object handed to the sorts
+// (Array::Sort, List::Sort, ArrayList::Sort). Value-type elements reach it
+// boxed. Compare returns a negative number, zero or a positive number.
+
+#include "Platform/Aotrun/Operations.h"
+
+namespace System::Collections
+{
+struct IComparer : Aotrun::InterfaceTag
+{
+    KELTO_MANAGED_INTERFACE(IComparer)
+    int32_t Compare(Object* a, Object* b) { return Aotrun::CallInterface<int32_t>(this, GetClass(), 0, a, b); }
+};
+} // namespace System::Collections

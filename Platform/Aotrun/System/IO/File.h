@@ -1,0 +1,55 @@
+#pragma once
+// System.IO.File: whole-file operations. Texts read as UTF-8 unless a
+// byte-order mark or an encoding says otherwise; texts write as UTF-8
+// without a mark unless an encoding is given. WriteAllText and
+// WriteAllBytes replace the file atomically (a temporary file renamed over
+// it), so a failure never leaves half a file. Errors raise the IO
+// exceptions (IOException.h); null paths ArgumentNullException.
+// Thread: any attached thread.
+
+#include "Platform/Aotrun/Array.h"
+
+namespace System::Text
+{
+class Encoding;
+}
+
+namespace System::IO
+{
+class FileStream;
+class StreamReader;
+class StreamWriter;
+enum class FileMode : int32_t;
+enum class FileAccess : int32_t;
+
+struct File
+{
+    using Bytes = Aotrun::ArrayOf<uint8_t>;
+    using Lines = Aotrun::ArrayOf<Aotrun::Ref<String>>;
+
+    // A regular file exists there (false for null, empty and folders).
+    static bool Exists(String* path);
+    // A missing file is no error; a missing folder raises.
+    static void Delete(String* path);
+    static void Copy(String* source, String* destination, bool overwrite);
+    static void Move(String* source, String* destination);
+
+    static Bytes* ReadAllBytes(String* path);
+    static String* ReadAllText(String* path);
+    static String* ReadAllText(String* path, Text::Encoding* encoding);
+    static Lines* ReadAllLines(String* path);
+    static void WriteAllBytes(String* path, Bytes* bytes);
+    static void WriteAllText(String* path, String* text);
+    static void WriteAllText(String* path, String* text, Text::Encoding* encoding);
+    static void AppendAllText(String* path, String* text);
+
+    static FileStream* Open(String* path, FileMode mode);
+    static FileStream* Open(String* path, FileMode mode, FileAccess access);
+    static FileStream* OpenRead(String* path);
+    static FileStream* OpenWrite(String* path); // OpenOrCreate, no truncation
+    static FileStream* Create(String* path);
+    static StreamReader* OpenText(String* path);
+    static StreamWriter* CreateText(String* path);
+    static StreamWriter* AppendText(String* path);
+};
+} // namespace System::IO

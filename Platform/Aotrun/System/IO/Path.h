@@ -1,0 +1,37 @@
+#pragma once
+// System.IO.Path: path text operations for this platform ("/" separates,
+// ":" separates path lists). Pure text work: nothing touches the file
+// system except GetFullPath (the current directory) and GetTempPath.
+// A null path gives null where the class library does. Thread: any.
+
+#include <cstdint>
+
+namespace System
+{
+class String;
+}
+
+namespace System::IO
+{
+struct Path
+{
+    static constexpr char16_t DirectorySeparatorChar = u'/';
+    static constexpr char16_t AltDirectorySeparatorChar = u'/';
+    static constexpr char16_t PathSeparator = u':';
+
+    // b when it is rooted or a is empty; raises ArgumentNullException.
+    static String* Combine(String* a, String* b);
+    static String* GetFileName(String* path);
+    static String* GetFileNameWithoutExtension(String* path);
+    // ".txt" with its dot, or "".
+    static String* GetExtension(String* path);
+    // The directory part; "" when there is none, null for the root.
+    static String* GetDirectoryName(String* path);
+    static String* ChangeExtension(String* path, String* extension);
+    static bool HasExtension(String* path);
+    static bool IsPathRooted(String* path);
+    // Absolute, with "." and ".." resolved as text.
+    static String* GetFullPath(String* path);
+    static String* GetTempPath();
+};
+} // namespace System::IO

@@ -1,0 +1,54 @@
+// System.Int64 parsing and text forms.
+#include "Platform/Aotrun/System/Int64.h"
+
+#include "Platform/Aotrun/Runtime.h"
+#include "Platform/Aotrun/String.h"
+#include "Platform/Aotrun/System/Number.h"
+
+#include <climits>
+#include <cstdint>
+
+namespace System
+{
+namespace
+{
+String* FormatValue(int64_t value, std::u16string_view format)
+{
+    const std::u16string text = Aotrun::Number::FormatInt64(value, format, 8);
+    return String::FromUtf16(text.data(), static_cast<int32_t>(text.size()));
+}
+} // namespace
+
+using namespace Aotrun;
+
+int64_t Int64::Parse(String* text)
+{
+    if (text == nullptr)
+        RaiseArgumentNull("s");
+    int64_t value = 0;
+    const Number::ParseResult result = Number::ParseInt64(text->View(), INT64_MIN, INT64_MAX, value);
+    if (result != Number::ParseResult::Ok)
+        Number::RaiseParseFailure(result, "Int64");
+    return static_cast<int64_t>(value);
+}
+
+bool Int64::TryParse(String* text, int64_t& result)
+{
+    int64_t value = 0;
+    result = 0;
+    if (text == nullptr || Number::ParseInt64(text->View(), INT64_MIN, INT64_MAX, value) != Number::ParseResult::Ok)
+        return false;
+    result = static_cast<int64_t>(value);
+    return true;
+}
+
+String* Int64::ToString(int64_t value)
+{
+    return FormatValue(value, {});
+}
+
+String* Int64::ToString(int64_t value, String* format)
+{
+    return FormatValue(value, format ? format->View() : std::u16string_view());
+}
+} // namespace System
