@@ -4,6 +4,7 @@
 #include "Runtime/Objects/ConstantString.h"
 #include "Runtime/Objects/EditorExtension.h"
 #include "Runtime/Objects/EventManager.h"
+#include "Runtime/Objects/NamedObject.h"
 #include "Runtime/Objects/Object.h"
 
 #include "Runtime/Core/Utilities/InitCleanup.h"
