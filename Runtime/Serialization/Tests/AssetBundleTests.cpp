@@ -94,7 +94,10 @@ protected:
         DestroyAllObjects();
     }
 
-    int32_t IDOf(int32_t localID) { return GetPersistentManager()->GetInstanceIDFromPathAndFileID(kBundleFile, localID); }
+    int32_t IDOf(int32_t localID)
+    {
+        return GetPersistentManager()->GetInstanceIDFromPathAndFileID(kBundleFile, localID);
+    }
     AssetBundle* LoadBundle() { return PPtr<AssetBundle>(IDOf(1)).Dereference(); }
 };
 
@@ -275,7 +278,8 @@ TEST_F(AssetBundleTest, JsonDescriptionBuildsALoadableBundle)
     AssetBundle* bundle = LoadBundle();
     ASSERT_NE(bundle, nullptr);
     EXPECT_STREQ(bundle->GetName(), "json");
-    auto* rifle = static_cast<LoadTestAsset*>(bundle->Load("guns/rifle", ClassIDAssetTypeQuery(LoadTestAsset::kClassID)));
+    const ClassIDAssetTypeQuery loadTestAssets(LoadTestAsset::kClassID);
+    auto* rifle = static_cast<LoadTestAsset*>(bundle->Load("guns/rifle", loadTestAssets));
     ASSERT_NE(rifle, nullptr);
     EXPECT_EQ(rifle->m_Value, 5);
     EXPECT_EQ(bundle->m_PreloadTable.size(), 2u);
