@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 CMAKE_GEN := -G Ninja
 
-.PHONY: all deps build test run bench clean
+.PHONY: all deps build test run bench tsan clean
 
 all: build
 
@@ -14,6 +14,9 @@ build/release/build.ninja:
 
 build/test/build.ninja:
 	cmake -S . -B build/test $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DCMAKE_C_FLAGS_DEBUG="-g -O1" -DKELTO_SANITIZE=ON
+
+build/tsan/build.ninja:
+	cmake -S . -B build/tsan $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DCMAKE_C_FLAGS_DEBUG="-g -O1" -DKELTO_SANITIZE_THREAD=ON -DKELTO_REPLACE_NEW=OFF
 
 build/bench/build.ninja:
 	cmake -S . -B build/bench $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DKELTO_BUILD_TESTS=OFF -DKELTO_BUILD_BENCHMARKS=ON
@@ -27,6 +30,12 @@ run: build
 test: deps build/test/build.ninja
 	cmake --build build/test -j $(JOBS)
 	cd build/test && ctest --output-on-failure -j $(JOBS)
+
+# The serialization tests (threaded loading and the preload queue among them)
+# under ThreadSanitizer; not part of `make test`.
+tsan: deps build/tsan/build.ninja
+	cmake --build build/tsan -j $(JOBS) --target kelto_serialization_tests
+	cd build/tsan && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" ./bin/kelto_serialization_tests
 
 bench: deps build/bench/build.ninja
 	cmake --build build/bench -j $(JOBS)

@@ -21,6 +21,7 @@
 #include "Runtime/Objects/ObjectsStartup.h"
 #include "Runtime/Serialization/FormerFieldNames.h"
 #include "Runtime/Serialization/PersistentManager.h"
+#include "Runtime/Serialization/SerializationClassList.h"
 
 #include <cstdio>
 #include <string>
@@ -43,6 +44,7 @@ std::string FromWorkingFolder(const std::string& path)
 void RegisterAllClassCallbacks()
 {
     RegisterObjectsClasses();
+    RegisterSerializationClasses();
 }
 } // namespace
 

@@ -130,7 +130,7 @@ KELTO_CLASS(126, NavMeshLayers,              GlobalGameManager,         Concrete
 KELTO_CLASS(127, HaloManager,                LevelGameManager,          Concrete, Pending) // rendering
 KELTO_CLASS(128, Font,                       NamedObject,               Concrete, Pending) // fonts, text and GUI
 KELTO_CLASS(129, PlayerSettings,             GlobalGameManager,         Concrete, Pending) // player runtime
-KELTO_CLASS(130, NamedObject,                EditorExtension,           Abstract, Pending) // object model
+KELTO_CLASS(130, NamedObject,                EditorExtension,           Abstract, Objects) // object model
 KELTO_CLASS(131, GUITexture,                 GUIElement,                Concrete, Pending) // fonts, text and GUI
 KELTO_CLASS(132, GUIText,                    GUIElement,                Concrete, Pending) // fonts, text and GUI
 KELTO_CLASS(133, GUIElement,                 Behaviour,                 Abstract, Pending) // fonts, text and GUI
@@ -141,7 +141,7 @@ KELTO_CLASS(137, SkinnedMeshRenderer,        Renderer,                  Concrete
 KELTO_CLASS(138, FixedJoint,                 Joint,                     Concrete, Pending) // 3D physics
 KELTO_CLASS(140, RaycastCollider,            Collider,                  Concrete, Pending) // 3D physics
 KELTO_CLASS(141, BuildSettings,              GlobalGameManager,         Concrete, Pending) // serialization
-KELTO_CLASS(142, AssetBundle,                NamedObject,               Concrete, Pending) // serialization
+KELTO_CLASS(142, AssetBundle,                NamedObject,               Concrete, Serialization) // serialization
 KELTO_CLASS(143, CharacterController,        Collider,                  Concrete, Pending) // 3D physics
 KELTO_CLASS(144, CharacterJoint,             Joint,                     Concrete, Pending) // 3D physics
 KELTO_CLASS(145, SpringJoint,                Joint,                     Concrete, Pending) // 3D physics

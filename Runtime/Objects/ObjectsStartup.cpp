@@ -8,6 +8,7 @@
 #include "Runtime/Objects/EventManager.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/MessageIdentifiers.h"
+#include "Runtime/Objects/NamedObject.h"
 #include "Runtime/Objects/Object.h"
 #include "Runtime/Objects/Transform.h"
 

@@ -40,7 +40,7 @@ void LoadProgress::Step()
 {
     stepsDone = std::min(stepsDone + 1.0f, totalSteps);
     if (output)
-        *output = totalSteps == 0.0f ? 1.0f : stepsDone * weight / totalSteps;
+        output->store(totalSteps == 0.0f ? 1.0f : stepsDone * weight / totalSteps, std::memory_order_release);
 }
 
 bool IsBuiltinResourceFile(const std::string& path)

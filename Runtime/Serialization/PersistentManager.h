@@ -25,6 +25,7 @@
 #include "Runtime/Core/Strings/StringUtility.h"
 #include "Runtime/Core/Threads/Mutex.h"
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <list>
@@ -38,10 +39,11 @@ class SerializedFile;
 
 // Progress of a threaded load, owned by the caller. One step: done = min(done
 // + 1, total); the output (may be null) receives 1 when total is 0, else
-// done x weight / total.
+// done x weight / total. The output is atomic: the loading thread writes it
+// while the main thread reads it.
 struct LoadProgress
 {
-    float* output = nullptr;
+    std::atomic<float>* output = nullptr;
     float weight = 1.0f;
     float totalSteps = 0.0f;
     float stepsDone = 0.0f;
@@ -133,26 +135,45 @@ public:
     bool ReloadFromDisk(Object* object);
 
     // Threaded loading (loading thread), see PersistentManager_Threaded.cpp.
-    // Reads one object with kRegisterLater and queues it for integration.
+    // Objects are read with kRegisterLater (no other thread finds them in the
+    // instance-ID map) and queued for integration; AwakeAfterThreadedLoad runs
+    // on the loading thread. progress may be null everywhere.
+    // Reads one object and queues it; an object queued already is returned
+    // as it is. Null when no open file holds it.
     Object* ReadObject(int32_t instanceID);
+    // Reads the objects in order, one progress step each. IDs loaded or
+    // queued already, repeated IDs and IDs without a file are only stepped.
     void LoadObjectsThreaded(const int32_t* instanceIDs, int32_t count, LoadProgress* progress);
-    // localIDs null (count -1): every loadable object of the file. outIDs
-    // receives the instance IDs. levelMode: the IDs come from a preallocated
-    // range and the objects are not persistent. True when the file could not
-    // be opened.
+    // localIDs null (count -1): every loadable object of the file, and the
+    // progress total grows by their number. outIDs receives the instance IDs
+    // in the same order. levelMode: the IDs come from a preallocated range
+    // that is cleared again afterwards (the objects are not persistent);
+    // otherwise IDs loaded or queued already come out as 0 and are not read.
+    // True when the file could not be opened.
     bool LoadFileCompletelyThreaded(const std::string& path, const int32_t* localIDs, std::vector<int32_t>& outIDs,
                                     int32_t count, bool levelMode, LoadProgress* progress);
-    // Lets the main thread integrate and waits, polling every 0.1 s, until
-    // the integration list is empty.
+    // Allows integration and waits, polling every 0.1 s, until the main thread
+    // has integrated every queued entry; then disallows it again.
     void WaitForIntegration();
 
-    // Integration (main thread).
-    // Activates completed entries in queue order until budgetSeconds have
-    // passed (at least one); only while integration is allowed.
+    // Integration (main thread). Activating an entry enters its object in the
+    // instance-ID map and wakes it with kAwakeThreadedLoad.
+    // Only while integration is allowed and the integration mutex is free:
+    // activates completed entries in queue order until more than
+    // budgetSeconds (of the installed MonotonicClock) have passed, at least
+    // one per call. An entry still being read at the front stops it with
+    // "Stalling Integration because ThreadAwake for object is not completed".
     void IntegrateThreadedObjects(float budgetSeconds);
+    // The queued object with that ID, activated out of turn; null when it is
+    // not queued, or (logged) not completely read yet.
     Object* IntegrateObject(int32_t instanceID);
+    // Any thread: moves every completed entry's object into queue (entries
+    // still being read stay queued). Nothing is registered or woken.
     void MoveThreadedObjectsToAwakeQueue(LoadAwakeQueue& queue);
+    // Wakes the queue with kAwakeThreadedLoad; its objects must be registered.
     void AwakeLoadedQueue(LoadAwakeQueue& queue);
+    // Registers and wakes every completed entry at once, bucket by bucket
+    // (LoadAwakeQueue::AwakeFromLoad), regardless of the allow flag.
     void IntegrateAllThreadedObjects();
 
     // Either thread.
@@ -169,7 +190,10 @@ public:
     bool IsQueuedOrBeingLoaded(int32_t instanceID);
     bool HasObjectsToIntegrate();
     // Replaces by 0 every ID that is queued or already in the instance-ID map.
+    // Takes the integration mutex, then the object registry lock.
     void RemoveLoadedOrQueuedIDs(int32_t* instanceIDs, int32_t count);
+    // Budgeted integration runs only while this is set (WaitForIntegration
+    // sets it for its duration).
     void SetAllowIntegration(bool allow);
 
 protected:

@@ -8,7 +8,7 @@
 
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Threads/Thread.h"
-#include "Runtime/Core/Threads/Ticks.h"
+#include "Runtime/Core/Time/MonotonicClock.h"
 
 #include <algorithm>
 #include <climits>
@@ -16,8 +16,6 @@
 namespace
 {
 constexpr double kIntegrationPollSeconds = 0.1;
-
-double SecondsNow() { return static_cast<double>(TicksToNanoseconds(GetMachineTicks())) * 1e-9; }
 
 void StepProgress(LoadProgress* progress)
 {
@@ -191,11 +189,7 @@ void PersistentManager::LoadObjectsThreaded(const int32_t* instanceIDs, int32_t 
             StepProgress(progress);
             continue;
         }
-        bool beingLoaded;
-        {
-            Mutex_AutoLock integrationLock(m_IntegrationMutex);
-            beingLoaded = m_BeingLoaded.count(instanceID) != 0;
-        }
+        const bool beingLoaded = IsQueuedOrBeingLoaded(instanceID);
         SerializedObjectKey key;
         FileRecord* record = nullptr;
         if (!beingLoaded && m_Remapper.InstanceIDToKey(instanceID, key) && key.pathIndex >= 0)
@@ -264,13 +258,7 @@ bool PersistentManager::LoadFileCompletelyThreaded(const std::string& path, cons
     PushActiveNameSpace(pathIndex);
     for (size_t i = 0; i < outIDs.size(); ++i)
     {
-        bool skip = outIDs[i] == 0;
-        if (!skip)
-        {
-            Mutex_AutoLock integrationLock(m_IntegrationMutex);
-            skip = m_BeingLoaded.count(outIDs[i]) != 0;
-        }
-        if (skip)
+        if (outIDs[i] == 0 || IsQueuedOrBeingLoaded(outIDs[i]))
         {
             StepProgress(progress);
             continue;
@@ -304,7 +292,7 @@ void PersistentManager::IntegrateThreadedObjects(float budgetSeconds)
         m_IntegrationMutex.Unlock();
         return;
     }
-    const double start = SecondsNow();
+    const double start = GetTimeSinceStartup();
     while (!m_IntegrationList.empty() && m_AllowIntegration)
     {
         const IntegrationEntry entry = m_IntegrationList.front();
@@ -320,7 +308,7 @@ void PersistentManager::IntegrateThreadedObjects(float budgetSeconds)
             m_ActivationMap.erase(mapped);
         m_IntegrationList.pop_front();
         ActivateIntegratedLocked(entry);
-        if (SecondsNow() - start > budgetSeconds)
+        if (GetTimeSinceStartup() - start > budgetSeconds)
             return;
         if (!m_IntegrationMutex.TryLock())
             return;
@@ -333,13 +321,22 @@ void PersistentManager::IntegrateThreadedObjects(float budgetSeconds)
 void PersistentManager::MoveThreadedObjectsToAwakeQueue(LoadAwakeQueue& queue)
 {
     Mutex_AutoLock lock(m_IntegrationMutex);
-    for (const IntegrationEntry& entry : m_IntegrationList)
+    // An entry still being read stays: the loading thread writes into it and
+    // activates nothing that was taken away from it.
+    for (auto it = m_IntegrationList.begin(); it != m_IntegrationList.end();)
     {
-        if (entry.object)
-            queue.Add(*entry.object);
+        if (!it->completed)
+        {
+            ++it;
+            continue;
+        }
+        if (it->object)
+            queue.Add(*it->object);
+        const auto mapped = m_ActivationMap.find(it->instanceID);
+        if (mapped != m_ActivationMap.end() && mapped->second == it)
+            m_ActivationMap.erase(mapped);
+        it = m_IntegrationList.erase(it);
     }
-    m_IntegrationList.clear();
-    m_ActivationMap.clear();
 }
 
 void PersistentManager::AwakeLoadedQueue(LoadAwakeQueue& queue) { queue.AwakeFromLoad(kAwakeThreadedLoad); }

@@ -104,10 +104,11 @@ bool WriteThroughTemporary(const std::string& path, const std::vector<uint8_t>& 
 
 DataBuilder::~DataBuilder()
 {
-    for (Object* object : m_Adopted)
+    // By the ID noted at adoption: an object destroyed meanwhile must not be touched.
+    for (const AdoptedObject& adopted : m_Adopted)
     {
-        if (Object::FindByInstanceID(object->GetInstanceID()) == object)
-            DestroySingleObject(object);
+        if (Object::FindByInstanceID(adopted.instanceID) == adopted.object)
+            DestroySingleObject(adopted.object);
     }
 }
 
@@ -186,7 +187,7 @@ int32_t DataBuilder::AddObject(const std::string& fileName, Object& object, int3
     return localID;
 }
 
-void DataBuilder::AdoptObject(Object& object) { m_Adopted.push_back(&object); }
+void DataBuilder::AdoptObject(Object& object) { m_Adopted.push_back({object.GetInstanceID(), &object}); }
 
 Object* DataBuilder::FindObject(const std::string& fileName, int32_t localID) const
 {
@@ -202,6 +203,8 @@ Object* DataBuilder::FindObject(const std::string& fileName, int32_t localID) co
     }
     return nullptr;
 }
+
+bool DataBuilder::IsPlaced(const Object& object) const { return m_Locations.count(object.GetInstanceID()) != 0; }
 
 void DataBuilder::SetResourceImage(const std::string& fileName, ResourceImageSlot slot, std::vector<uint8_t> bytes)
 {

@@ -43,10 +43,13 @@ public:
     // highest). Returns the local ID, 0 when refused (unknown file, ID in use,
     // localID negative, object already placed) with error set.
     int32_t AddObject(const std::string& fileName, Object& object, int32_t localID = 0);
-    // Destroys object together with the builder.
+    // Destroys object together with the builder, unless it is gone by then.
+    // The object must carry its instance ID already.
     void AdoptObject(Object& object);
     // The object placed at (file, local ID); null when none.
     Object* FindObject(const std::string& fileName, int32_t localID) const;
+    // Whether some file of the build holds the object.
+    bool IsPlaced(const Object& object) const;
     // Companion resource file bytes ("<name>.resG", ".res", ".resS").
     void SetResourceImage(const std::string& fileName, ResourceImageSlot slot, std::vector<uint8_t> bytes);
 
@@ -86,6 +89,11 @@ private:
 
     std::vector<File> m_Files;
     std::map<int32_t, Location> m_Locations; // instance ID -> place
-    std::vector<Object*> m_Adopted;
+    struct AdoptedObject
+    {
+        int32_t instanceID;
+        Object* object;
+    };
+    std::vector<AdoptedObject> m_Adopted;
     std::string m_Error;
 };

@@ -1,5 +1,6 @@
 #include "Tools/DataBuilder/DataBuilderJson.h"
 
+#include "Tools/DataBuilder/AssetBundleBuilder.h"
 #include "Tools/DataBuilder/DataBuilder.h"
 #include "Tools/DataBuilder/TypeTreeJsonEncoder.h"
 
@@ -88,6 +89,13 @@ public:
         for (const PendingObject& pending : m_Pending)
         {
             if (!FillObject(pending))
+                return false;
+        }
+        // Bundles last: their preload tables follow the filled references.
+        for (size_t i = 0; i < files.size(); ++i)
+        {
+            if (files[i].contains("assetBundle") &&
+                !CreateAssetBundle(files[i], "files[" + std::to_string(i) + "].assetBundle"))
                 return false;
         }
         return true;
@@ -224,6 +232,61 @@ private:
             return false;
         }
         instanceID = target->GetInstanceID();
+        return true;
+    }
+
+    // { "id": N, "name": TEXT, "assets": [ { "path": TEXT, "asset": REFERENCE } ], "mainAsset": REFERENCE }
+    bool CreateAssetBundle(const json& file, const std::string& where)
+    {
+        const std::string fileName = file["name"].get<std::string>();
+        const json& description = file["assetBundle"];
+        if (!description.is_object())
+            return Fail(where, "expects an object with \"assets\"");
+        AssetBundleBuildSettings settings;
+        if (description.contains("name"))
+        {
+            if (!description["name"].is_string())
+                return Fail(where, "\"name\" must be a string");
+            settings.bundleName = description["name"].get<std::string>();
+        }
+        int32_t localID = 0;
+        if (description.contains("id"))
+        {
+            const json& id = description["id"];
+            if (!id.is_number_integer() || id.get<int64_t>() <= 0 || id.get<int64_t>() > INT32_MAX)
+                return Fail(where, "\"id\" must be a number from 1 to 2147483647");
+            localID = static_cast<int32_t>(id.get<int64_t>());
+        }
+        std::string error;
+        if (description.contains("assets"))
+        {
+            const json& assets = description["assets"];
+            if (!assets.is_array())
+                return Fail(where, "\"assets\" must be an array");
+            for (size_t i = 0; i < assets.size(); ++i)
+            {
+                const std::string at = where + ".assets[" + std::to_string(i) + "]";
+                const json& entry = assets[i];
+                if (!entry.is_object() || !entry.contains("path") || !entry["path"].is_string() ||
+                    !entry.contains("asset"))
+                    return Fail(at, "an asset needs a \"path\" and an \"asset\" reference");
+                int32_t instanceID = 0;
+                if (!ResolveReference(fileName, entry["asset"], "Object", instanceID, error))
+                    return Fail(at, error);
+                if (instanceID == 0)
+                    return Fail(at, "the asset reference is null");
+                settings.assets.push_back({entry["path"].get<std::string>(), Object::FindByInstanceID(instanceID)});
+            }
+        }
+        if (description.contains("mainAsset"))
+        {
+            int32_t instanceID = 0;
+            if (!ResolveReference(fileName, description["mainAsset"], "Object", instanceID, error))
+                return Fail(where + ".mainAsset", error);
+            settings.mainAsset = Object::FindByInstanceID(instanceID);
+        }
+        if (!AddAssetBundle(m_Builder, fileName, settings, error, localID))
+            return Fail(where, error);
         return true;
     }
 

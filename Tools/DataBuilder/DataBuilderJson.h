@@ -20,7 +20,13 @@
 //   maps                      arrays of [key, value], or objects when keys are strings or numbers
 //   references                null, { "id": N } (same file) or { "file": NAME, "id": N };
 //                             the referenced object's class must fit the reference
-// Optional per file: "version" (2 to 9, default 9), "resources": { "resS": [bytes] }.
+// Optional per file: "version" (2 to 9, default 9), "resources": { "resS": [bytes] },
+// and "assetBundle": an AssetBundle placed into the file that indexes assets
+// of the build, with preload tables made from their strong references
+// (AssetBundleBuilder.h):
+//   "assetBundle": { "id": 1, "name": "weapons",
+//                    "assets": [ { "path": "Guns/Rifle.prefab", "asset": { "id": 2 } } ],
+//                    "mainAsset": { "id": 2 } }
 //
 // Objects are created with Object::Produce (their class must be registered),
 // reset to defaults, filled, placed and adopted by the builder.

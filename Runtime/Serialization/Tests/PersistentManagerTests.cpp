@@ -183,7 +183,7 @@ TEST_F(PersistentManagerTest, ThreadedLevelLoadUsesAPreallocatedRange)
     Manager().GetRemapper().SetNextID(10000);
     const int32_t localIDs[] = {1, 2, 5};
     std::vector<int32_t> ids;
-    float progressValue = -1.0f;
+    std::atomic<float> progressValue{-1.0f};
     LoadProgress progress{&progressValue, 1.0f, 3.0f, 0.0f};
     EXPECT_FALSE(Manager().LoadFileCompletelyThreaded("level1", localIDs, ids, 3, true, &progress));
     EXPECT_EQ(ids, (std::vector<int32_t>{10004, 10006, 10012}));
@@ -241,8 +241,8 @@ TEST_F(PersistentManagerTest, BudgetedIntegrationStallsOnAnIncompleteEntry)
     EXPECT_FALSE(Manager().HasObjectsToIntegrate());
 
     LoadProgress empty;
-    float value = 0.0f;
+    std::atomic<float> value{0.0f};
     empty.output = &value;
     empty.Step();
-    EXPECT_EQ(value, 1.0f);
+    EXPECT_EQ(value.load(), 1.0f);
 }

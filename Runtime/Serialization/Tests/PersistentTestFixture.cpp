@@ -3,6 +3,7 @@
 #include "Tools/DataBuilder/DataBuilder.h"
 
 #include "Runtime/Serialization/PersistentManager.h"
+#include "Runtime/Serialization/SerializationClassList.h"
 
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/EventManager.h"
@@ -41,6 +42,7 @@ void PersistentTest::SetUp()
     ObjectStaticInitialize();
     CreateEventManager();
     RegisterObjectsClasses();
+    RegisterSerializationClasses();
     RegisterClassCallbacks(TransferTestAsset::kClassID, &TransferTestAsset::RegisterClass, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(LoadTestAsset::kClassID, &LoadTestAsset::RegisterClass, nullptr, nullptr, nullptr);
     RegisterAllClasses();
