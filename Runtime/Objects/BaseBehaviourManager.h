@@ -19,7 +19,6 @@
 #include "Runtime/Core/Memory/StlAllocator.h"
 
 #include <cstdint>
-#include <functional>
 #include <map>
 
 class Behaviour;
