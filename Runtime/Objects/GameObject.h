@@ -28,6 +28,7 @@
 #include <cstdint>
 #include <vector>
 
+class LoadAwakeQueue;
 class Transform;
 struct MessageIdentifier;
 struct MessageData;
@@ -173,6 +174,9 @@ class GameObject : public EditorExtension
     // deactivate mode (passed on to Component::Deactivate).
     void Deactivate(int32_t deactivateMode);
     void SetActive(bool active);
+    // Stores the switch on this object and every descendant, then runs one
+    // activation pass from this object.
+    void SetActiveRecursively(bool active);
     // After the parent or sibling order changed: re-runs the pass unless the
     // state was never computed.
     void RefreshActivationAfterParentChange();
@@ -213,8 +217,15 @@ private:
     // Resolves entry index in place. Safe when loading the component changes
     // the list: the address is stored only if the entry is still there.
     Component* ResolveComponentAt(size_t index);
+    // The activation pass: walks the subtree (children first, in child
+    // order), deactivating components of objects that became inactive at
+    // once and queueing those of objects that became active; the queue is
+    // woken (mode 8) once the walk is done, bucket by bucket, scripts by
+    // execution order.
     void ActivateAwakeRecursively(int32_t deactivateMode);
-    void ActivateAwakeRecursivelyInternal(int32_t deactivateMode, std::vector<int32_t>& awakeQueue);
+    void ActivateAwakeRecursivelyInternal(int32_t deactivateMode, LoadAwakeQueue& awakeQueue);
+    // The switch on this object and every descendant; no pass.
+    void SetIsActiveRecursively(bool active);
 
     ComponentList m_Component;
     uint32_t m_Layer = 0;

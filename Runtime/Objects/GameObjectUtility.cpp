@@ -68,6 +68,103 @@ GameObject* FindGameObject(int32_t instanceID)
     Object* object = Object::FindByInstanceID(instanceID);
     return object && object->GetClassID() == ClassID::GameObject ? static_cast<GameObject*>(object) : nullptr;
 }
+
+const char kDestroyedTwice[] =
+    "Destroying object multiple times. Don't use DestroyImmediate on the same object in OnDisable or OnDestroy.";
+const char kGameObjectActivating[] = "Cannot destroy GameObject while it is being activated or deactivated.";
+
+bool IsAlive(const Object& object, int32_t instanceID) { return Object::FindByInstanceID(instanceID) == &object; }
+
+void DestroyComponentChecked(Component& component, bool skipRemovalCheck)
+{
+    GameObject* gameObject = component.GetGameObjectPtr();
+    if (!gameObject)
+    {
+        component.WillDestroyComponent();
+        DestroySingleObject(&component);
+        return;
+    }
+    if (IsImmediateDestroyForbidden())
+    {
+        ErrorStringObject("Destroying components immediately is not permitted during physics trigger/contact, "
+                          "animation event callbacks or OnValidate. You must use Destroy instead.",
+                          component.GetInstanceID());
+        return;
+    }
+    if (gameObject->IsDestroying())
+    {
+        ErrorString(kDestroyedTwice);
+        return;
+    }
+    if (gameObject->IsActivating())
+    {
+        ErrorStringObject("Cannot destroy Component while GameObject is being activated or deactivated.",
+                          gameObject->GetInstanceID());
+        return;
+    }
+    const int32_t classID = component.GetClassID();
+    if (!skipRemovalCheck && classID == ClassID::Transform)
+    {
+        ErrorStringObject(FormatString("Can't destroy Transform component of '%s'. If you want to destroy the game "
+                                       "object, please call 'Destroy' on the game object instead. Destroying the "
+                                       "transform component is not allowed.",
+                                       gameObject->GetName()),
+                          component.GetInstanceID());
+        return;
+    }
+    if (IsDerivedFrom(classID, ClassID::RectTransform))
+    {
+        ErrorStringObject(FormatString("Can't destroy RectTransform component of '%s'. If you want to destroy the "
+                                       "game object, please call 'Destroy' on the game object instead. Destroying "
+                                       "the RectTransform component is not allowed.",
+                                       gameObject->GetName()),
+                          component.GetInstanceID());
+        return;
+    }
+    const int32_t instanceID = component.GetInstanceID();
+    if (gameObject->IsActiveInHierarchy())
+    {
+        component.Deactivate(kDeactivateForComponentDestroy);
+        if (!IsAlive(component, instanceID))
+            return;
+    }
+    component.WillDestroyComponent();
+    if (!IsAlive(component, instanceID))
+        return;
+    // The handlers may have moved it: ask its game object again.
+    gameObject = component.GetGameObjectPtr();
+    const int32_t index = gameObject ? gameObject->GetComponentIndex(&component) : -1;
+    if (index < 0)
+        ErrorString("Component Removing internal failure");
+    else
+        gameObject->RemoveComponentAtIndex(index);
+    DestroySingleObject(&component);
+}
+
+void DestroyGameObjectChecked(GameObject& gameObject)
+{
+    if (IsImmediateDestroyForbidden())
+    {
+        ErrorStringObject("Destroying GameObjects immediately is not permitted during physics trigger/contact, "
+                          "animation event callbacks or OnValidate. You must use Destroy instead.",
+                          gameObject.GetInstanceID());
+        return;
+    }
+    if (gameObject.IsDestroying())
+    {
+        ErrorString(kDestroyedTwice);
+        return;
+    }
+    Transform* transform = gameObject.GetTransform();
+    Transform* parent = transform ? transform->GetParent() : nullptr;
+    GameObject* parentObject = parent ? parent->GetGameObjectPtr() : nullptr;
+    if (gameObject.IsActivating() || (parentObject && parentObject->IsActivating()))
+    {
+        ErrorStringObject(kGameObjectActivating, gameObject.GetInstanceID());
+        return;
+    }
+    DestroyGameObjectHierarchy(gameObject);
+}
 } // namespace
 
 Component* AddComponent(GameObject& gameObject, int32_t classID, std::string* error)
@@ -129,10 +226,14 @@ void DestroyGameObjectHierarchy(GameObject& gameObject)
         return;
     if (gameObject.IsActivating())
     {
-        ErrorStringObject("Cannot destroy GameObject while it is being activated or deactivated.",
-                          gameObject.GetInstanceID());
+        ErrorStringObject(kGameObjectActivating, gameObject.GetInstanceID());
         return;
     }
+    // Behaviours leave their managers here, before anything is taken apart.
+    const int32_t rootID = gameObject.GetInstanceID();
+    gameObject.Deactivate(kDeactivateForGameObjectDestroy);
+    if (!IsAlive(gameObject, rootID) || gameObject.IsDestroying())
+        return;
     // Marked first, so that handlers of the detach messages cannot start a
     // second destruction of the same objects.
     std::vector<int32_t> gameObjectIDs;
@@ -161,5 +262,22 @@ void DestroyGameObjectHierarchy(GameObject& gameObject)
         }
         DestroySingleObject(member);
     }
+}
+
+void DestroyObjectChecked(Object* object, bool skipRemovalCheck)
+{
+    if (!object)
+        return;
+    const int32_t classID = object->GetClassID();
+    if (IsDerivedFrom(classID, ClassID::Component))
+        DestroyComponentChecked(*static_cast<Component*>(object), skipRemovalCheck);
+    else if (IsDerivedFrom(classID, ClassID::GameObject))
+        DestroyGameObjectChecked(*static_cast<GameObject*>(object));
+    else if (IsDerivedFrom(classID, ClassID::AssetBundle))
+        ErrorStringObject("Destroying AssetBundle directly is not permitted.\nUse AssetBundle.UnloadBundle to destroy "
+                          "an asset bundle.",
+                          object->GetInstanceID());
+    else
+        DestroySingleObject(object);
 }
 } // namespace Kelto

@@ -9,6 +9,8 @@
 #include <initializer_list>
 #include <string>
 
+class Object;
+
 namespace Kelto
 {
 class Component;
@@ -30,10 +32,29 @@ GameObject* CreateGameObject(const char* name, std::initializer_list<const char*
 // A game object with a Transform, active.
 GameObject* CreateGameObjectWithName(const char* name);
 
+// Deactivate modes that destruction passes to Component::Deactivate (0 is an
+// ordinary deactivation).
+constexpr int32_t kDeactivateForComponentDestroy = 2;
+constexpr int32_t kDeactivateForGameObjectDestroy = 3;
+
 // Destroys a game object, its components and its transform's whole subtree at
-// once: the subtree's game objects are told first (WillDestroyGameObject,
-// parents first), then the transform is taken out of its parent. Refused, with an error, while
-// the game object is being activated or deactivated; nothing happens when its
-// destruction has begun already.
+// once: the game object is deactivated first (mode 3), then the subtree's
+// game objects are told (WillDestroyGameObject, parents first), then the
+// transform is taken out of its parent. Refused, with an error, while the game
+// object is being activated or deactivated; nothing happens when its
+// destruction has begun already, or when a deactivation handler destroyed it.
 void DestroyGameObjectHierarchy(GameObject& gameObject);
+
+// Destroys an object at once under the destruction rules, or logs why not and
+// leaves it as it was. Refused: a second destruction of a game object (or of a
+// component of one) already being destroyed; any game object or attached
+// component while immediate destruction is forbidden; while the game object
+// (or, for a game object, its parent's) is being activated or deactivated; a
+// Transform unless skipRemovalCheck; a RectTransform always; an AssetBundle.
+// An attached component is deactivated (mode 2) when its game object is
+// active, told (WillDestroyComponent), taken off the list and deleted; a
+// handler that destroys it meanwhile ends the operation quietly. A game
+// object goes with its hierarchy (DestroyGameObjectHierarchy); anything else
+// is deleted. Null: nothing. Main thread.
+void DestroyObjectChecked(Object* object, bool skipRemovalCheck);
 } // namespace Kelto

@@ -3,6 +3,7 @@
 #include "Runtime/Objects/GameObject.h"
 
 #include "Runtime/Objects/Component.h"
+#include "Runtime/Objects/LoadAwakeQueue.h"
 #include "Runtime/Objects/Transform.h"
 #include "Runtime/Objects/Transform_Local.h"
 
@@ -54,6 +55,26 @@ void GameObject::SetActive(bool active)
         Deactivate(0);
 }
 
+void GameObject::SetActiveRecursively(bool active)
+{
+    SetIsActiveRecursively(active);
+    ActivateAwakeRecursively(0);
+}
+
+void GameObject::SetIsActiveRecursively(bool active)
+{
+    m_IsActive = active;
+    Transform* transform = GetTransform();
+    if (!transform)
+        return;
+    for (int32_t i = 0; i < transform->GetChildCount(); ++i)
+    {
+        Transform* child = transform->GetChild(i);
+        if (GameObject* childObject = child ? child->GetGameObjectPtr() : nullptr)
+            childObject->SetIsActiveRecursively(active);
+    }
+}
+
 void GameObject::RefreshActivationAfterParentChange()
 {
     if (m_IsActiveCached == kActiveStateUnknown)
@@ -63,19 +84,15 @@ void GameObject::RefreshActivationAfterParentChange()
 
 void GameObject::ActivateAwakeRecursively(int32_t deactivateMode)
 {
-    // Components are woken only once the whole subtree has been walked, in
-    // the order the walk met them; instance IDs, since a woken component may
-    // destroy another.
-    std::vector<int32_t> awakeQueue;
+    // Waking waits for the whole walk: components may rely on the rest of the
+    // subtree being in its new state. The queue holds instance IDs, so a
+    // component destroyed meanwhile is skipped.
+    LoadAwakeQueue awakeQueue(kMemTempAlloc);
     ActivateAwakeRecursivelyInternal(deactivateMode, awakeQueue);
-    for (int32_t instanceID : awakeQueue)
-    {
-        if (Object* component = Object::FindByInstanceID(instanceID))
-            component->AwakeAfterLoad(kAwakeActivated);
-    }
+    awakeQueue.AwakeInScriptOrder(kAwakeActivated);
 }
 
-void GameObject::ActivateAwakeRecursivelyInternal(int32_t deactivateMode, std::vector<int32_t>& awakeQueue)
+void GameObject::ActivateAwakeRecursivelyInternal(int32_t deactivateMode, LoadAwakeQueue& awakeQueue)
 {
     if (m_IsActivating)
     {
@@ -111,7 +128,7 @@ void GameObject::ActivateAwakeRecursivelyInternal(int32_t deactivateMode, std::v
             if (state)
             {
                 component->SetGameObjectInternal(this);
-                awakeQueue.push_back(component->GetInstanceID());
+                awakeQueue.Add(*component);
             }
             else
             {

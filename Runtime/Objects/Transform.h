@@ -207,6 +207,9 @@ class Transform : public Kelto::Component
     // Erases the child's entry (others keep their order); the child's parent
     // reference is not touched.
     void RemoveChildEntry(const Transform* child);
+    // Cloning: appends child (a fresh copy without parent) to the child list
+    // and makes this its parent; no checks, no notification.
+    void AttachClonedChild(Transform& child);
     Transform* GetRoot();
     int32_t CountParents() const;
     // A '/'-separated path of game object names below this transform; ".."

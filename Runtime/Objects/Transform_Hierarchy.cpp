@@ -87,6 +87,13 @@ void Transform::RemoveChildEntry(const Transform* child)
     NoteTransformChildListChanged();
 }
 
+void Transform::AttachClonedChild(Transform& child)
+{
+    m_Children.emplace_back(&child);
+    child.m_Father.Set(this);
+    NoteTransformChildListChanged();
+}
+
 Transform* Transform::GetRoot()
 {
     Transform* root = this;

@@ -65,10 +65,16 @@ class TestRectTransform : public Transform
 {
     KELTO_DECLARE_OBJECT_WITH_ID(TestRectTransform, Transform, 224, false)
     TestRectTransform(MemLabel label, ObjectCreationMode mode) : Transform(label, mode) {}
+    void AwakeAfterLoad(AwakeMode mode) override
+    {
+        Transform::AwakeAfterLoad(mode);
+        awakeModes.push_back(mode);
+    }
     void SaveWorldRect() override { ++savedRects; }
     void RestoreWorldRect() override { ++restoredRects; }
     void SetAnchoredPositionFromMerge(const Vector3f& position) override { anchoredFromMerge.push_back(position); }
 
+    std::vector<int32_t> awakeModes;
     int savedRects = 0;
     int restoredRects = 0;
     std::vector<Vector3f> anchoredFromMerge;

@@ -1,4 +1,4 @@
-#include "Runtime/Serialization/LoadAwakeQueue.h"
+#include "Runtime/Objects/LoadAwakeQueue.h"
 
 #include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Objects/ClassRegistry.h"
