@@ -106,6 +106,10 @@ std::string PlayerLoadGlobalManagers(const std::string& path)
         }
         SetManagerInContext(slot, manager);
     }
+    // The slots took the first manager of each class; the others are loaded
+    // too, so that the verification sees a class stored twice.
+    for (const ManagerEntry& entry : list)
+        PPtr<Object>(entry.instanceID).Dereference();
     const std::string report = VerifyManagerContext();
     if (!report.empty())
         return FormatString("PlayerLoadGlobalManagers: %s\n", report.c_str());

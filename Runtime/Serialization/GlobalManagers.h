@@ -28,7 +28,8 @@ inline constexpr const char kGlobalManagersFileName[] = "mainData";
 std::string PlayerPreloadGlobalManagers(const std::string& path);
 // Fills slots 0..16 from path, creating missing managers from code (each
 // announced with "Loading manager failed, creating from code <class ID>"),
-// then verifies the context. Empty on success; else "PlayerLoadGlobalManagers:
+// loads every other global manager the file stores, then verifies the
+// context (a class stored twice is reported). Empty on success; else "PlayerLoadGlobalManagers:
 // <report>\n" with the report of VerifyManagerContext. On success the
 // persistent manager's instance-ID floor is raised.
 std::string PlayerLoadGlobalManagers(const std::string& path);
