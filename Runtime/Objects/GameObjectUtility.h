@@ -5,6 +5,8 @@
 //
 // Thread: main thread only.
 
+#include "Runtime/Objects/ObjectsFwd.h"
+
 #include <cstdint>
 #include <initializer_list>
 #include <string>
@@ -29,6 +31,12 @@ Component* AddComponent(GameObject& gameObject, const char* className, std::stri
 GameObject* CreateGameObject(const char* name, std::initializer_list<const char*> componentClassNames);
 // A game object with a Transform, active.
 GameObject* CreateGameObjectWithName(const char* name);
+
+// The scripting form of adding a component by class name: the new
+// component's wrapper (ScriptingObjectBridge::getOrCreateWrapper; null
+// without one). A component that cannot be added gives null and logs the
+// reason (log mode, the game object as context).
+System::Object* AddComponentByName(GameObject& gameObject, const char* className);
 
 // Destroys a game object, its components and its transform's whole subtree at
 // once: the subtree's game objects are told first (WillDestroyGameObject,
