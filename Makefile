@@ -24,8 +24,17 @@ build/bench/build.ninja:
 build: deps build/release/build.ninja
 	cmake --build build/release -j $(JOBS)
 
+# The sample data folder is built from Content/Sample into build/release/Data,
+# or into the folder given with --data in ARGS.
+SAMPLE_DESCRIPTIONS := $(wildcard Content/Sample/*.json)
+
 run: build
-	./build/release/bin/kelto-player $(ARGS)
+	@set -e; data=build/release/Data; dataArg="--data $$data"; \
+	set -- $(ARGS); while [ $$# -gt 0 ]; do \
+	  case "$$1" in --data) data="$${2:-}"; dataArg=""; [ $$# -lt 2 ] || shift;; --) break;; esac; shift; \
+	done; \
+	./build/release/bin/kelto-databuild --out "$$data" $(SAMPLE_DESCRIPTIONS); \
+	./build/release/bin/kelto-player $$dataArg $(ARGS)
 
 test: deps build/test/build.ninja
 	cmake --build build/test -j $(JOBS)

@@ -5,6 +5,7 @@
 #include "Runtime/Core/CommandLine/PlayerOptions.h"
 #include "Runtime/Core/Files/DataPaths.h"
 #include "Runtime/Core/Files/FileUtilities.h"
+#include "Runtime/Core/Files/PathNameUtility.h"
 #include "Runtime/Core/Files/PlatformFolders.h"
 #include "Runtime/Core/Jobs/JobScheduler.h"
 #include "Runtime/Core/Log/Log.h"
@@ -15,17 +16,21 @@
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Core/Utilities/InitCleanup.h"
 #include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Objects/InstanceIDMap.h"
+#include "Runtime/Objects/ManagerContext.h"
 #include "Runtime/Objects/MessageHandlerTable.h"
 #include "Runtime/Objects/MessageIdentifier.h"
 #include "Runtime/Objects/Object.h"
 #include "Runtime/Objects/ObjectsStartup.h"
 #include "Runtime/Serialization/FormerFieldNames.h"
+#include "Runtime/Serialization/GlobalManagers.h"
 #include "Runtime/Serialization/PersistentManager.h"
 #include "Runtime/Serialization/SerializationClassList.h"
 
 #include <cstdio>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -45,6 +50,32 @@ void RegisterAllClassCallbacks()
 {
     RegisterObjectsClasses();
     RegisterSerializationClasses();
+}
+
+// Every object still in memory goes before the classes clean up.
+void DestroyAllObjects()
+{
+    std::vector<int32_t> instanceIDs;
+    if (InstanceIDMap* map = GetInstanceIDMap())
+        map->ForEach([&](int32_t instanceID, Object*) { instanceIDs.push_back(instanceID); });
+    for (int32_t instanceID : instanceIDs)
+        DestroySingleObject(Object::FindByInstanceID(instanceID));
+}
+
+// Shutdown, in reverse: objects first, then the class clean-up hooks, then the
+// clean-up callbacks in reverse order of initialisation. Returns exitCode.
+int ShutdownPlayer(int exitCode)
+{
+    DestroyAllObjects();
+    DestroyJobScheduler();
+    ReleaseMessageIdentifierList();
+    RunClassCleanupHooks();
+    DeletePersistentManager();
+    ClearBasePath();
+    RunCleanupCallbacks();
+    ConsolePrintf("Kelto player finished\n");
+    CleanupMainThreadMemory();
+    return exitCode;
 }
 } // namespace
 
@@ -78,6 +109,13 @@ int main(int argc, char** argv)
 
     SetDataFolder(FromWorkingFolder(options.dataFolder));
     SetApplicationHomeFolder(FromWorkingFolder(options.homeFolder));
+    if (!FileExists(AppendPathName(GetDataFolder(), kGlobalManagersFileName)))
+    {
+        ConsolePrintf("No mainData file was found, quitting player!\n");
+        RunCleanupCallbacks();
+        CleanupMainThreadMemory();
+        return 1;
+    }
     SetBasePath(GetDataFolder());
     CreatePathNamePersistentManager();
 
@@ -85,30 +123,32 @@ int main(int argc, char** argv)
     RegisterAllClassCallbacks();
     RegisterAllClasses();
     InitializeMessageHandlers();
+    InitializeManagerContextClassIDs();
     RunClassInitHooks();
+    const std::string preloadError = PlayerPreloadGlobalManagers(kGlobalManagersFileName);
+    if (!preloadError.empty())
+    {
+        ConsolePrintf("PlayerInitEngineNoGraphics settings: %s\n", preloadError.c_str());
+        return ShutdownPlayer(1);
+    }
     CreateJobScheduler();
 
     // Engine start-up with graphics.
     LogMessage(FormatString("Initialize engine version: %s", kEngineVersion).c_str(), 0, "", __LINE__, kModeLog);
     RunClassPostInitHooks();
     BuildMessageHandlers();
-    // The global managers are loaded here; then runtime IDs continue below -10000.
-    GetPersistentManager()->RaiseInstanceIDFloor();
+    // Also raises the instance-ID floor: runtime IDs continue below -10000.
+    const std::string loadError = PlayerLoadGlobalManagers(kGlobalManagersFileName);
+    if (!loadError.empty())
+    {
+        ConsolePrintf("PlayerInitEngineGraphics: %s\n", loadError.c_str());
+        return ShutdownPlayer(1);
+    }
     ConsolePrintf("Data folder: %s\n", GetDataFolder().c_str());
     ConsolePrintf("Persistent data path: %s\n", GetPersistentDataPath().c_str());
     ConsolePrintf("Temporary cache path: %s\n", GetTemporaryCachePath().c_str());
     ConsolePrintf("Kelto player started (%d initialise callbacks, %d job workers)\n",
                   GetInitCleanupRegistry().GetCount(), GetJobScheduler()->GetWorkerCount());
 
-    // Shutdown, in reverse: objects are gone by now, then the class clean-up
-    // hooks, then the clean-up callbacks in reverse order of initialisation.
-    DestroyJobScheduler();
-    ReleaseMessageIdentifierList();
-    RunClassCleanupHooks();
-    DeletePersistentManager();
-    ClearBasePath();
-    RunCleanupCallbacks();
-    ConsolePrintf("Kelto player finished\n");
-    CleanupMainThreadMemory();
-    return 0;
+    return ShutdownPlayer(0);
 }

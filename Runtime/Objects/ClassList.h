@@ -59,12 +59,12 @@
 KELTO_CLASS(  0, Object,                     NoClass,                   BaseOnly, Objects) // object model
 KELTO_CLASS(  1, GameObject,                 EditorExtension,           Concrete, Objects) // object model
 KELTO_CLASS(  2, Component,                  EditorExtension,           Concrete, Objects) // object model
-KELTO_CLASS(  3, LevelGameManager,           GameManager,               Abstract, Pending) // object model
+KELTO_CLASS(  3, LevelGameManager,           GameManager,               Abstract, Objects) // object model
 KELTO_CLASS(  4, Transform,                  Component,                 Concrete, Objects) // object model
 KELTO_CLASS(  5, TimeManager,                GlobalGameManager,         Concrete, Pending) // player runtime
-KELTO_CLASS(  6, GlobalGameManager,          GameManager,               BaseOnly, Pending) // object model
+KELTO_CLASS(  6, GlobalGameManager,          GameManager,               BaseOnly, Objects) // object model
 KELTO_CLASS(  8, Behaviour,                  Component,                 Abstract, Objects) // object model
-KELTO_CLASS(  9, GameManager,                Object,                    Abstract, Pending) // object model
+KELTO_CLASS(  9, GameManager,                Object,                    Abstract, Objects) // object model
 KELTO_CLASS( 11, AudioManager,               GlobalGameManager,         Concrete, Pending) // audio
 KELTO_CLASS( 12, ParticleAnimator,           Component,                 Concrete, Pending) // particles
 KELTO_CLASS( 13, InputManager,               GlobalGameManager,         Concrete, Pending) // player runtime
@@ -103,7 +103,7 @@ KELTO_CLASS( 69, PolygonColliderBase2D,      Collider2D,                Abstract
 KELTO_CLASS( 74, AnimationClip,              Motion,                    Concrete, Pending) // animation
 KELTO_CLASS( 75, ConstantForce,              Behaviour,                 Concrete, Pending) // 3D physics
 KELTO_CLASS( 76, WorldParticleCollider,      Component,                 Concrete, Pending) // particles
-KELTO_CLASS( 78, TagManager,                 GlobalGameManager,         Concrete, Pending) // object model
+KELTO_CLASS( 78, TagManager,                 GlobalGameManager,         Concrete, Objects) // object model
 KELTO_CLASS( 81, AudioListener,              AudioBehaviour,            Concrete, Pending) // audio
 KELTO_CLASS( 82, AudioSource,                AudioBehaviour,            Concrete, Pending) // audio
 KELTO_CLASS( 83, AudioClip,                  NamedObject,               Concrete, Pending) // audio
@@ -140,7 +140,7 @@ KELTO_CLASS(136, CapsuleCollider,            Collider,                  Concrete
 KELTO_CLASS(137, SkinnedMeshRenderer,        Renderer,                  Concrete, Pending) // meshes and skinning
 KELTO_CLASS(138, FixedJoint,                 Joint,                     Concrete, Pending) // 3D physics
 KELTO_CLASS(140, RaycastCollider,            Collider,                  Concrete, Pending) // 3D physics
-KELTO_CLASS(141, BuildSettings,              GlobalGameManager,         Concrete, Pending) // serialization
+KELTO_CLASS(141, BuildSettings,              GlobalGameManager,         Concrete, Serialization) // serialization
 KELTO_CLASS(142, AssetBundle,                NamedObject,               Concrete, Serialization) // serialization
 KELTO_CLASS(143, CharacterController,        Collider,                  Concrete, Pending) // 3D physics
 KELTO_CLASS(144, CharacterJoint,             Joint,                     Concrete, Pending) // 3D physics

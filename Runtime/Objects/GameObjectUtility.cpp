@@ -3,6 +3,7 @@
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/Component.h"
 #include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/ScriptingObjectBridge.h"
 #include "Runtime/Objects/Transform.h"
 
 #include "Runtime/Core/Log/Log.h"
@@ -218,6 +219,19 @@ GameObject* CreateGameObject(const char* name, std::initializer_list<const char*
 }
 
 GameObject* CreateGameObjectWithName(const char* name) { return CreateGameObject(name, {"Transform"}); }
+
+System::Object* AddComponentByName(GameObject& gameObject, const char* className)
+{
+    std::string error;
+    Component* component = AddComponent(gameObject, className, &error);
+    if (!component)
+    {
+        LogStringObject(error, gameObject.GetInstanceID());
+        return nullptr;
+    }
+    const ScriptingObjectBridge* bridge = GetScriptingObjectBridge();
+    return bridge && bridge->getOrCreateWrapper ? bridge->getOrCreateWrapper(component) : nullptr;
+}
 
 void DestroyGameObjectHierarchy(GameObject& gameObject)
 {

@@ -5,6 +5,8 @@
 //
 // Thread: main thread only.
 
+#include "Runtime/Objects/ObjectsFwd.h"
+
 #include <cstdint>
 #include <initializer_list>
 #include <string>
@@ -36,6 +38,11 @@ GameObject* CreateGameObjectWithName(const char* name);
 // ordinary deactivation).
 constexpr int32_t kDeactivateForComponentDestroy = 2;
 constexpr int32_t kDeactivateForGameObjectDestroy = 3;
+// The scripting form of adding a component by class name: the new
+// component's wrapper (ScriptingObjectBridge::getOrCreateWrapper; null
+// without one). A component that cannot be added gives null and logs the
+// reason (log mode, the game object as context).
+System::Object* AddComponentByName(GameObject& gameObject, const char* className);
 
 // Destroys a game object, its components and its transform's whole subtree at
 // once: the game object is deactivated first (mode 3), then the subtree's

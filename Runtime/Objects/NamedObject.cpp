@@ -5,13 +5,17 @@
 #include <cstring>
 #include <string>
 
-NamedObject::~NamedObject() = default;
+KELTO_IMPLEMENT_OBJECT(NamedObject)
+
+NamedObject::NamedObject(MemLabel label, ObjectCreationMode mode) : EditorExtension(label, mode) {}
+
+NamedObject::~NamedObject() { m_Name.Release(); }
 
 void NamedObject::SetName(const char* name)
 {
     if (!name)
         name = "";
-    if (std::strcmp(name, m_Name.c_str()) == 0)
+    if (std::strcmp(m_Name.c_str(), name) == 0)
         return;
     m_Name.Assign(name, GetMemoryLabel());
 }
@@ -20,13 +24,12 @@ template<class TransferFunction>
 void NamedObject::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
-    // The stream form is a string; reading keeps the shared name of a
-    // common-string text instead of a copy.
-    std::string name = m_Name.c_str();
-    transfer.Transfer(name, "m_Name");
+    std::string name;
+    if constexpr (!TransferFunction::IsReading())
+        name = m_Name.c_str();
+    transfer.Transfer(name, "m_Name", kMetaHidden);
     if constexpr (TransferFunction::IsReading())
-        SetName(name.c_str());
+        m_Name.Assign(name.c_str(), GetMemoryLabel());
 }
 
-KELTO_IMPLEMENT_OBJECT(NamedObject)
 KELTO_IMPLEMENT_VIRTUAL_TRANSFER(NamedObject)

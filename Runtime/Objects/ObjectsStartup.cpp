@@ -6,10 +6,15 @@
 #include "Runtime/Objects/ConstantString.h"
 #include "Runtime/Objects/EditorExtension.h"
 #include "Runtime/Objects/EventManager.h"
+#include "Runtime/Objects/GameManager.h"
 #include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/GlobalGameManager.h"
+#include "Runtime/Objects/LevelGameManager.h"
 #include "Runtime/Objects/MessageIdentifiers.h"
 #include "Runtime/Objects/NamedObject.h"
 #include "Runtime/Objects/Object.h"
+#include "Runtime/Objects/TagManager.h"
+#include "Runtime/Objects/TagsAndLayers.h"
 #include "Runtime/Objects/Transform.h"
 
 #include "Runtime/Core/Utilities/InitCleanup.h"
@@ -24,6 +29,7 @@ void RegisterObjectsInitCleanup()
     registry.Register(&ObjectStaticInitialize, &ObjectStaticCleanup, 0);
     registry.Register(&CreateEventManager, &DestroyEventManager, 0);
     registry.Register(&CreateCommonStringTable, &DestroyCommonStringTable, 0);
+    registry.Register(&CreateTagAndLayerRegistries, &DestroyTagAndLayerRegistries, 0);
     RegisterAllMessageIdentifiers();
 }
 

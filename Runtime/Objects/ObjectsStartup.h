@@ -3,17 +3,17 @@
 // list in this order (see Classes/PlayerMain.cpp):
 //   1. RegisterObjectsInitCleanup() before RunInitCallbacks(): it enters the
 //      object registry (class registry, instance-ID map), the "EventManager"
-//      pool and the common-string table with the initialise and clean-up
-//      registry, which creates them at runtime start and frees them, in
-//      reverse order, at runtime clean-up; and it registers the engine's
-//      message identifiers (MessageIdentifiers.h).
+//      pool, the common-string table and the tag and layer registries with
+//      the initialise and clean-up registry, which creates them at runtime
+//      start and frees them, in reverse order, at runtime clean-up; and it
+//      registers the engine's message identifiers (MessageIdentifiers.h).
 //   2. RegisterObjectsClasses() inside RegisterAllClassCallbacks(), then
 //      RegisterAllClasses(), InitializeMessageHandlers() (numbers the
-//      messages), RunClassInitHooks() (classes register their message
-//      handlers); once graphics are up RunClassPostInitHooks(), then
-//      BuildMessageHandlers() (MessageHandlerTable.h);
-//      Object::RaiseRuntimeInstanceIDFloor() once the global managers are
-//      loaded.
+//      messages), InitializeManagerContextClassIDs() (ManagerContext.h),
+//      RunClassInitHooks() (classes register their message handlers); once
+//      graphics are up RunClassPostInitHooks(), then BuildMessageHandlers()
+//      (MessageHandlerTable.h). Loading the global managers (GlobalManagers.h
+//      of the serialization area) ends with Object::RaiseRuntimeInstanceIDFloor().
 //   3. Shutdown: every object destroyed, ReleaseMessageIdentifierList(),
 //      RunClassCleanupHooks() (GameObject's frees the message tables), then
 //      RunCleanupCallbacks().
@@ -24,6 +24,7 @@
 void RegisterObjectsInitCleanup();
 
 // The object model's class list: Object (through its derived classes),
-// EditorExtension, GameObject, Component, Behaviour, Transform, and every
-// class the table gives to the Objects owner.
+// EditorExtension, GameObject, Component, Behaviour, Transform, the manager
+// bases, NamedObject, TagManager, and every class the table gives to the
+// Objects owner.
 void RegisterObjectsClasses();

@@ -18,6 +18,9 @@ struct ScriptingObjectBridge
     // The native object cached in a wrapper; null for null or once unlinked.
     Object* (*getCachedPtr)(System::Object* wrapper);
     void (*setCachedPtr)(System::Object* wrapper, Object* object);
+    // The wrapper of an engine object, made and linked when it has none yet;
+    // null when none can be made. May be null (no wrappers are made).
+    System::Object* (*getOrCreateWrapper)(Object* object);
 };
 
 // The table is copied. Null removes it. Main thread, start-up and shutdown.

@@ -2,6 +2,7 @@
 
 #include "Runtime/Serialization/AssetBundle.h"
 #include "Runtime/Serialization/AssetTypeQuery.h"
+#include "Runtime/Serialization/BuildSettings.h"
 
 #include "Runtime/Objects/ClassListRegistration.h"
 #include "Runtime/Objects/Component.h"

@@ -41,7 +41,7 @@ protected:
         ObjectModelTest::SetUp();
         s_Handles.clear();
         const ScriptingObjectBridge bridge{&HandleNew, &HandleFree, &WrapperInstanceID, &WrapperCachedPtr,
-                                           &SetWrapperCachedPtr};
+                                           &SetWrapperCachedPtr, nullptr};
         SetScriptingObjectBridge(&bridge);
     }
 
