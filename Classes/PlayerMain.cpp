@@ -5,6 +5,7 @@
 #include "Runtime/Core/CommandLine/PlayerOptions.h"
 #include "Runtime/Core/Files/DataPaths.h"
 #include "Runtime/Core/Files/FileUtilities.h"
+#include "Runtime/Core/Files/PathNameUtility.h"
 #include "Runtime/Core/Files/PlatformFolders.h"
 #include "Runtime/Core/Jobs/JobScheduler.h"
 #include "Runtime/Core/Log/Log.h"
@@ -17,6 +18,7 @@
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/Object.h"
 #include "Runtime/Objects/ObjectsStartup.h"
+#include "Runtime/Scripting/ScriptingStartup.h"
 
 #include <cstdio>
 #include <string>
@@ -73,7 +75,15 @@ int main(int argc, char** argv)
     SetApplicationHomeFolder(FromWorkingFolder(options.homeFolder));
     SetBasePath(GetDataFolder());
 
-    // Engine start-up without graphics.
+    // Engine start-up without graphics: the scripting runtime first (every
+    // internal call registered, then the runtime started on the managed folder).
+    const std::string managedFolder = AppendPathName(GetDataFolder(), "Managed");
+    const char* const scriptingArguments[] = {""};
+    if (!InitializeScriptingRuntime(managedFolder, managedFolder.c_str(), 1, scriptingArguments))
+    {
+        ConsolePrintf("   %s\n", "Aotrun intialization failed");
+        return 1;
+    }
     RegisterAllClassCallbacks();
     RegisterAllClasses();
     RunClassInitHooks();
