@@ -18,6 +18,7 @@
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/Object.h"
 #include "Runtime/Objects/ObjectsStartup.h"
+#include "Runtime/Scripting/ScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingStartup.h"
 
 #include <cstdio>
@@ -41,6 +42,7 @@ std::string FromWorkingFolder(const std::string& path)
 void RegisterAllClassCallbacks()
 {
     RegisterObjectsClasses();
+    RegisterScriptingClasses();
 }
 } // namespace
 

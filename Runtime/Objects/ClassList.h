@@ -62,9 +62,9 @@ KELTO_CLASS(  2, Component,                  EditorExtension,           Concrete
 KELTO_CLASS(  3, LevelGameManager,           GameManager,               Abstract, Pending) // object model
 KELTO_CLASS(  4, Transform,                  Component,                 Concrete, Pending) // object model
 KELTO_CLASS(  5, TimeManager,                GlobalGameManager,         Concrete, Pending) // player runtime
-KELTO_CLASS(  6, GlobalGameManager,          GameManager,               BaseOnly, Pending) // object model
+KELTO_CLASS(  6, GlobalGameManager,          GameManager,               BaseOnly, Objects) // object model
 KELTO_CLASS(  8, Behaviour,                  Component,                 Abstract, Pending) // object model
-KELTO_CLASS(  9, GameManager,                Object,                    Abstract, Pending) // object model
+KELTO_CLASS(  9, GameManager,                Object,                    Abstract, Objects) // object model
 KELTO_CLASS( 11, AudioManager,               GlobalGameManager,         Concrete, Pending) // audio
 KELTO_CLASS( 12, ParticleAnimator,           Component,                 Concrete, Pending) // particles
 KELTO_CLASS( 13, InputManager,               GlobalGameManager,         Concrete, Pending) // player runtime
@@ -123,7 +123,7 @@ KELTO_CLASS(108, Light,                      Behaviour,                 Concrete
 KELTO_CLASS(111, Animation,                  Behaviour,                 Concrete, Pending) // animation
 KELTO_CLASS(114, ScriptBehaviour,            Behaviour,                 Concrete, Pending) // scripting
 KELTO_CLASS(115, ScriptAsset,                TextAsset,                 Concrete, Pending) // scripting
-KELTO_CLASS(116, AotrunManager,              GlobalGameManager,         Concrete, Pending) // scripting
+KELTO_CLASS(116, AotrunManager,              GlobalGameManager,         Concrete, Scripting) // scripting
 KELTO_CLASS(117, Texture3D,                  Texture,                   Concrete, Pending) // textures
 KELTO_CLASS(124, FlareLayer,                 Behaviour,                 Concrete, Pending) // rendering
 KELTO_CLASS(126, NavMeshLayers,              GlobalGameManager,         Concrete, Pending) // navigation

@@ -4,6 +4,8 @@
 #include "Runtime/Objects/ConstantString.h"
 #include "Runtime/Objects/EditorExtension.h"
 #include "Runtime/Objects/EventManager.h"
+#include "Runtime/Objects/GameManager.h"
+#include "Runtime/Objects/GlobalGameManager.h"
 #include "Runtime/Objects/Object.h"
 
 #include "Runtime/Core/Utilities/InitCleanup.h"

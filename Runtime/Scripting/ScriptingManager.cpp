@@ -4,6 +4,8 @@
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingRuntime.h"
 
+#include "Runtime/Objects/ManagerContext.h"
+
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Strings/StringUtility.h"
 
@@ -11,8 +13,6 @@
 
 namespace
 {
-ScriptingManager* s_ScriptingManager = nullptr;
-
 enum class CommonLookup
 {
     Required,
@@ -23,7 +23,10 @@ enum class CommonLookup
 };
 } // namespace
 
-ScriptingManager* GetScriptingManager() { return s_ScriptingManager; }
+ScriptingManager* GetScriptingManager()
+{
+    return dynamic_cast<ScriptingManager*>(GetManagerPtrFromContext(kScriptingManagerSlot));
+}
 
 ScriptingClass* FindScriptingClass(const char* assemblyName, const char* nameSpace, const char* name)
 {
@@ -32,14 +35,10 @@ ScriptingClass* FindScriptingClass(const char* assemblyName, const char* nameSpa
     return ScriptingClassFromName(GetScriptingCorlibImage(), nameSpace, name);
 }
 
-ScriptingManager::ScriptingManager() { s_ScriptingManager = this; }
-
 ScriptingManager::~ScriptingManager()
 {
     if (m_InstalledLogHook)
         SetLogPreprocessHook(nullptr);
-    if (s_ScriptingManager == this)
-        s_ScriptingManager = nullptr;
 }
 
 void ScriptingManager::LoadAssembliesAndClasses()

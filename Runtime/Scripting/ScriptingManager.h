@@ -1,9 +1,10 @@
 #pragma once
-// ScriptingManager: what the engine knows of the managed side as a whole -
+// ScriptingManager: the global manager (manager context slot 5) that knows
+// the managed side as a whole -
 // the loaded assemblies, the engine's own managed classes and methods (the
 // class table), which managed class stands for each engine class ID and back,
 // and the script assets of the build. It is loaded once at start-up, before
-// any script runs; loading opens the assemblies, registers the managed
+// any script runs (AotrunManager, the one concrete kind); loading opens the assemblies, registers the managed
 // unhandled-exception catcher, fills the class table, builds the class-ID
 // maps and installs the stack-trace hook into the log.
 //
@@ -14,20 +15,20 @@
 #include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingFwd.h"
 
+#include "Runtime/Objects/GlobalGameManager.h"
+
 #include <cstdint>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
-class ScriptingManager
+class ScriptingManager : public GlobalGameManager
 {
 public:
-    ScriptingManager();
+    ScriptingManager(MemLabel label, ObjectCreationMode mode) : GlobalGameManager(label, mode) {}
     // Uninstalls the stack-trace hook when this manager installed it.
-    virtual ~ScriptingManager();
-    ScriptingManager(const ScriptingManager&) = delete;
-    ScriptingManager& operator=(const ScriptingManager&) = delete;
+    ~ScriptingManager() override;
 
     // The load step, in order: opens the assemblies named by the assembly
     // names (a null image for an empty name or one the runtime does not
@@ -101,8 +102,8 @@ protected:
     bool m_InstalledLogHook = false;
 };
 
-// The scripting manager; null before the global managers are loaded and
-// after it is destroyed.
+// The scripting manager in manager context slot 5; null before the global
+// managers are loaded and after it is destroyed.
 ScriptingManager* GetScriptingManager();
 
 // ScriptingManager::FindScriptingClass of the current manager; without one,

@@ -346,7 +346,7 @@ TEST_F(ScriptExceptionTest, HookSkipsOtherThreadsTheRegistryLockAndItself)
 
 TEST_F(ScriptExceptionTest, HookIsRemovedWithTheManager)
 {
-    m_Manager.reset();
+    m_Manager.Reset();
     s_Callbacks.clear();
     ConsoleCapture console;
     {

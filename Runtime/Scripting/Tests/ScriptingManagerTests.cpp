@@ -7,6 +7,7 @@
 
 #include "Runtime/Core/Testing/ConsoleCapture.h"
 #include "Runtime/Objects/ClassIDs.h"
+#include "Runtime/Objects/ManagerContext.h"
 
 #include <gtest/gtest.h>
 
@@ -15,10 +16,11 @@ using namespace ScriptingTest;
 TEST(ScriptingManagerLoad, OpensAssembliesLogsMissingEntriesAndRegistersTheCatcher)
 {
     const int registrationsBefore = UnhandledExceptionHandler::s_Registrations.load();
-    ScriptingManager manager;
+    TestScriptingManager current;
+    AotrunManager& manager = *current;
     manager.GetAssemblyNames() = {"KeltoEngine.dll", "", "Assembly-CSharp.dll", "Missing.dll"};
     ConsoleCapture console;
-    manager.LoadAssembliesAndClasses();
+    manager.AwakeAfterLoad(kAwakeLoadedOnDemand);
 
     ASSERT_EQ(manager.GetScriptingImages().size(), 4u);
     EXPECT_STREQ(GetScriptingImageName(manager.GetScriptingImage(0)), "KeltoEngine");
@@ -53,10 +55,10 @@ TEST(ScriptingManagerLoad, OpensAssembliesLogsMissingEntriesAndRegistersTheCatch
 
 TEST(ScriptingManagerLoad, LookupsSearchTheCoreLibraryFirstAndIgnoreTheAssemblyName)
 {
-    ScriptingManager manager;
-    manager.GetAssemblyNames() = {"KeltoEngine.dll", "Assembly-CSharp.dll"};
+    TestScriptingManager current;
+    current.Load({"KeltoEngine.dll", "Assembly-CSharp.dll"});
+    const AotrunManager& manager = *current;
     ConsoleCapture console;
-    manager.LoadAssembliesAndClasses();
 
     EXPECT_EQ(manager.FindScriptingClass("KeltoEngine.dll", "System", "String"), System::String::GetClass());
     EXPECT_EQ(manager.FindScriptingClass("mscorlib.dll", "", "Player"), Player::GetClass());
@@ -74,9 +76,9 @@ TEST(ScriptingManagerLoad, LookupsSearchTheCoreLibraryFirstAndIgnoreTheAssemblyN
     EXPECT_TRUE(console.Contains("Unable to find method Fly in [Game.dll].Player"));
 
     // Without images the engine-class lookup answers null and stays silent.
-    ScriptingManager empty;
+    TestScriptingManager empty(false);
     console.Clear();
-    EXPECT_EQ(empty.GetEngineScriptingClass("Transform"), nullptr);
+    EXPECT_EQ(empty->GetEngineScriptingClass("Transform"), nullptr);
     EXPECT_EQ(console.WriteCount(), 0u);
 }
 
@@ -132,9 +134,12 @@ TEST_F(ScriptingManagerTest, ScriptClassesMapToTheirEngineClassID)
 
 TEST_F(ScriptingManagerTest, ManagerIsCurrentWhileItLives)
 {
-    EXPECT_EQ(GetScriptingManager(), m_Manager.get());
+    EXPECT_EQ(GetScriptingManager(), m_Manager.Get());
+    EXPECT_EQ(GetAotrunManager(), m_Manager.Get());
+    EXPECT_STREQ(m_Manager->GetName(), "AotrunManager");
     EXPECT_EQ(FindScriptingClass("Assembly-CSharp.dll", "", "Player"), Player::GetClass());
-    m_Manager.reset();
+    m_Manager.Reset(); // the destroyed manager leaves its slot
+    EXPECT_FALSE(HasManagerInContext(kScriptingManagerSlot));
     EXPECT_EQ(GetScriptingManager(), nullptr);
     // Without a manager only the core library is searched.
     EXPECT_EQ(FindScriptingClass("Assembly-CSharp.dll", "", "Player"), nullptr);

@@ -6,6 +6,7 @@
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Objects/GlobalGameManager.h"
 
 #include <mutex>
 
@@ -136,17 +137,10 @@ void RegisterAudioSource()
         RegisterAudioBehaviour();
     RegisterNamedClass<ClassID::AudioSource, ClassID::AudioBehaviour>("AudioSource", false);
 }
-void RegisterGameManager() { RegisterNamedClass<ClassID::GameManager, ClassID::Object>("GameManager", true); }
-void RegisterGlobalGameManager()
-{
-    if (!FindClassInfo(ClassID::GameManager))
-        RegisterGameManager();
-    RegisterNamedClass<ClassID::GlobalGameManager, ClassID::GameManager>("GlobalGameManager", true);
-}
 void RegisterTimeManager()
 {
     if (!FindClassInfo(ClassID::GlobalGameManager))
-        RegisterGlobalGameManager();
+        GlobalGameManager::RegisterClass();
     RegisterNamedClass<ClassID::TimeManager, ClassID::GlobalGameManager>("TimeManager", false);
 }
 } // namespace

@@ -1,6 +1,7 @@
 #include "Runtime/Scripting/Tests/ScriptingTestEnvironment.h"
 
 #include "Runtime/Scripting/ModuleRegistration.h"
+#include "Runtime/Scripting/ScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingStartup.h"
 #include "Runtime/Scripting/Tests/ScriptingTestClasses.h"
 
@@ -11,6 +12,7 @@
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/ConstantString.h"
 #include "Runtime/Objects/EventManager.h"
+#include "Runtime/Objects/ManagerContext.h"
 #include "Runtime/Objects/Object.h"
 #include "Runtime/Objects/ObjectsStartup.h"
 
@@ -41,6 +43,7 @@ public:
         CreateEventManager();
         CreateCommonStringTable();
         RegisterObjectsClasses();
+        RegisterScriptingClasses();
         RegisterScriptingTestEngineClasses();
         RegisterAllClasses();
 
@@ -58,13 +61,26 @@ public:
 
 const StartupObservation& GetStartupObservation() { return s_Observation; }
 
-void ScriptingManagerTest::SetUp()
+TestScriptingManager::TestScriptingManager(bool makeCurrent)
 {
-    m_Manager = std::make_unique<ScriptingManager>();
-    m_Manager->GetAssemblyNames() = {"KeltoEngine.dll", "Assembly-CSharp.dll"};
-    ConsoleCapture swallowMissingEntries;
-    m_Manager->LoadAssembliesAndClasses();
+    m_Manager = KELTO_NEW(AotrunManager, kMemBaseObject)(kMemBaseObject, kRegisterNow);
+    Object::AssignRuntimeInstanceID(m_Manager);
+    m_Manager->ResetToDefaults();
+    if (makeCurrent)
+        SetManagerInContext(kScriptingManagerSlot, m_Manager);
 }
 
-void ScriptingManagerTest::TearDown() { m_Manager.reset(); }
+void TestScriptingManager::Load(const std::vector<std::string>& assemblyNames)
+{
+    m_Manager->GetAssemblyNames() = assemblyNames;
+    ConsoleCapture swallowMissingEntries;
+    m_Manager->AwakeAfterLoad(kAwakePlain);
+}
+
+void TestScriptingManager::Reset()
+{
+    if (m_Manager)
+        DestroySingleObject(m_Manager);
+    m_Manager = nullptr;
+}
 } // namespace ScriptingTest

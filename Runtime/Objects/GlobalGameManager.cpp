@@ -1,0 +1,5 @@
+#include "Runtime/Objects/GlobalGameManager.h"
+
+GlobalGameManager::~GlobalGameManager() = default;
+
+KELTO_IMPLEMENT_OBJECT(GlobalGameManager)
