@@ -331,6 +331,16 @@ TEST_F(ScriptExceptionTest, HookSkipsOtherThreadsTheRegistryLockAndItself)
         EXPECT_EQ(trace, "");
         ScriptingLogStackTraceHook("unlocked", stripped, trace, 0, file, line, kModeLog, 0);
         EXPECT_NE(trace.find("Player.Locked"), std::string::npos) << trace;
+
+        // The same through the log: an entry written under the lock has no stack.
+        s_Callbacks.clear();
+        LockObjectRegistry();
+        LogString("written under the lock");
+        UnlockObjectRegistry();
+        LogString("written after it");
+        ASSERT_EQ(s_Callbacks.size(), 2u);
+        EXPECT_EQ(s_Callbacks[0].stackTrace, "");
+        EXPECT_NE(s_Callbacks[1].stackTrace.find("Player.Locked"), std::string::npos);
     }
 
     // Managed code that logs while the hook runs gets no stack of its own and
