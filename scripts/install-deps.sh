@@ -13,6 +13,8 @@ packages=(
   zlib1g-dev libpng-dev libjpeg62-turbo-dev libfreetype-dev libsparsehash-dev
   libbox2d-dev libogg-dev libvorbis-dev libgc-dev liblzma-dev libimath-dev
   uuid-dev libssl-dev
+  # data builder (JSON descriptions)
+  nlohmann-json3-dev
   # GLES through Mesa (headless EGL)
   libegl-dev libgles-dev libegl1-mesa-dev libgles2-mesa-dev libgl1-mesa-dri
   # benchmark peers

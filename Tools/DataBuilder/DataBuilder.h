@@ -1,0 +1,91 @@
+#pragma once
+// DataBuilder: writes engine objects that live in memory into serialized
+// files ("mainData", "level%d", "sharedassets%d.assets") with the engine's own
+// write transfers, so the player reads exactly what its transfer routines
+// wrote. Objects are placed into named files under local IDs; a reference to
+// an object of another file of the build becomes an external reference of the
+// referring file, named by the other file's name (the player resolves it
+// against its data folder).
+//
+// Objects come from code (tests) or from a JSON description
+// (DataBuilderJson.h). The builder does not own objects given to AddObject;
+// it destroys those it made itself (AdoptObject) when it goes.
+//
+// Main thread (it runs transfer routines).
+
+#include "Runtime/Serialization/Transfer/ResourceImage.h"
+
+#include "Runtime/Objects/ObjectsFwd.h"
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+// File names of the data folder.
+extern const char* const kMainDataFileName; // "mainData"
+std::string LevelFileName(int32_t level);         // "level%d"
+std::string SharedAssetsFileName(int32_t index);  // "sharedassets%d.assets"
+
+class DataBuilder
+{
+public:
+    DataBuilder() = default;
+    ~DataBuilder();
+    DataBuilder(const DataBuilder&) = delete;
+    DataBuilder& operator=(const DataBuilder&) = delete;
+
+    // Declares a file; version 2 to 9 (the player reads all of them). A name
+    // declared already keeps its objects and takes the new version.
+    bool AddFile(const std::string& name, uint32_t version = 9);
+    bool HasFile(const std::string& name) const;
+    // Puts object into the file under localID (0: one above the file's
+    // highest). Returns the local ID, 0 when refused (unknown file, ID in use,
+    // localID negative, object already placed) with error set.
+    int32_t AddObject(const std::string& fileName, Object& object, int32_t localID = 0);
+    // Destroys object together with the builder.
+    void AdoptObject(Object& object);
+    // The object placed at (file, local ID); null when none.
+    Object* FindObject(const std::string& fileName, int32_t localID) const;
+    // Companion resource file bytes ("<name>.resG", ".res", ".resS").
+    void SetResourceImage(const std::string& fileName, ResourceImageSlot slot, std::vector<uint8_t> bytes);
+
+    // The bytes of one file; false for an unknown file.
+    bool BuildFile(const std::string& name, std::vector<uint8_t>& bytes);
+    // Writes every file and its resource images into folder (created when
+    // missing), each through a temporary file renamed into place. False with
+    // error set when something could not be written.
+    bool WriteFiles(const std::string& folder);
+
+    const std::string& GetError() const { return m_Error; }
+    std::vector<std::string> GetFileNames() const;
+
+private:
+    struct PlacedObject
+    {
+        int32_t localID;
+        Object* object;
+    };
+    struct File
+    {
+        std::string name;
+        uint32_t version = 9;
+        std::vector<PlacedObject> objects; // ascending local ID
+        std::vector<uint8_t> images[kResourceImageCount];
+        bool hasImage[kResourceImageCount] = {};
+    };
+    struct Location
+    {
+        size_t file;
+        int32_t localID;
+    };
+    friend class DataBuilderReferenceConverter;
+
+    File* FindFile(const std::string& name);
+    bool Fail(const std::string& error);
+
+    std::vector<File> m_Files;
+    std::map<int32_t, Location> m_Locations; // instance ID -> place
+    std::vector<Object*> m_Adopted;
+    std::string m_Error;
+};

@@ -1,0 +1,283 @@
+#include "Tools/DataBuilder/DataBuilderJson.h"
+
+#include "Tools/DataBuilder/DataBuilder.h"
+#include "Tools/DataBuilder/TypeTreeJsonEncoder.h"
+
+#include "Runtime/Serialization/GenerateTypeTree.h"
+#include "Runtime/Serialization/Transfer/BlockMemoryCacheWriter.h"
+#include "Runtime/Serialization/Transfer/MemoryCacherReadBlocks.h"
+#include "Runtime/Serialization/Transfer/StreamReadTransfer.h"
+#include "Runtime/Serialization/Transfer/StreamWriteTransfer.h"
+#include "Runtime/Serialization/Transfer/TypeTree.h"
+
+#include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Objects/Object.h"
+
+#include "Runtime/Core/Files/FileUtilities.h"
+#include "Runtime/Core/Strings/StringUtility.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+
+using nlohmann::json;
+
+namespace
+{
+struct PendingObject
+{
+    std::string where;
+    std::string file;
+    Object* object;
+    const json* fields;
+};
+
+// The object's stream in the in-memory form (references as instance IDs).
+std::vector<uint8_t> WriteInMemoryForm(Object& object)
+{
+    BlockMemoryCacheWriter sink(kMemFile);
+    StreamWriteTransfer transfer(sink, kTransferNoFlags);
+    object.VirtualTransfer(transfer);
+    transfer.CompleteWriting();
+    std::vector<uint8_t> bytes(sink.GetFileLength());
+    for (size_t offset = 0; offset < bytes.size(); offset += BlockMemoryCacheWriter::kBlockSize)
+    {
+        const size_t piece = std::min(BlockMemoryCacheWriter::kBlockSize, bytes.size() - offset);
+        std::copy_n(sink.GetCacheBlocks()[offset / BlockMemoryCacheWriter::kBlockSize], piece, bytes.begin() + offset);
+    }
+    return bytes;
+}
+
+// Reads the stream into the object; false when the routine does not consume
+// exactly the bytes (the description and the routine disagree).
+bool ReadInMemoryForm(Object& object, const std::vector<uint8_t>& bytes)
+{
+    const size_t blockSize = std::max<size_t>(4, (bytes.size() + 3) & ~size_t(3));
+    std::vector<uint8_t> block(blockSize, 0);
+    std::copy(bytes.begin(), bytes.end(), block.begin());
+    uint8_t* blocks[1] = {block.data()};
+    MemoryCacherReadBlocks source(blocks, bytes.size(), blockSize);
+    StreamReadTransfer transfer(kTransferNoFlags);
+    transfer.GetCachedReader().InitRead(source, 0, bytes.size());
+    object.VirtualTransfer(transfer);
+    const bool error = transfer.GetCachedReader().HasError();
+    return transfer.GetCachedReader().End() == bytes.size() && !error;
+}
+
+class DescriptionLoader
+{
+public:
+    DescriptionLoader(DataBuilder& builder, std::string& error) : m_Builder(builder), m_Error(error) {}
+
+    bool Load(const json& document)
+    {
+        if (!document.is_object() || !document.contains("files") || !document["files"].is_array())
+            return Fail("description", "expects an object with a \"files\" array");
+        const json& files = document["files"];
+        // Files first, so references may point at files described later.
+        for (size_t i = 0; i < files.size(); ++i)
+        {
+            if (!DeclareFile(files[i], "files[" + std::to_string(i) + "]"))
+                return false;
+        }
+        for (size_t i = 0; i < files.size(); ++i)
+        {
+            if (!CreateObjects(files[i], "files[" + std::to_string(i) + "]"))
+                return false;
+        }
+        for (const PendingObject& pending : m_Pending)
+        {
+            if (!FillObject(pending))
+                return false;
+        }
+        return true;
+    }
+
+private:
+    bool Fail(const std::string& where, const std::string& what)
+    {
+        m_Error = where + ": " + what;
+        return false;
+    }
+
+    bool DeclareFile(const json& file, const std::string& where)
+    {
+        if (!file.is_object() || !file.contains("name") || !file["name"].is_string())
+            return Fail(where, "a file needs a \"name\"");
+        const std::string name = file["name"].get<std::string>();
+        uint32_t version = 9;
+        if (file.contains("version"))
+        {
+            if (!file["version"].is_number_unsigned())
+                return Fail(where, "\"version\" must be a number from 2 to 9");
+            version = file["version"].get<uint32_t>();
+        }
+        if (!m_Builder.AddFile(name, version))
+            return Fail(where, m_Builder.GetError());
+        if (file.contains("resources"))
+            return DeclareResources(name, file["resources"], where + ".resources");
+        return true;
+    }
+
+    bool DeclareResources(const std::string& file, const json& resources, const std::string& where)
+    {
+        if (!resources.is_object())
+            return Fail(where, "expects an object keyed by \"resG\", \"res\" or \"resS\"");
+        for (auto it = resources.begin(); it != resources.end(); ++it)
+        {
+            int32_t slot = -1;
+            for (int32_t i = 0; i < kResourceImageCount; ++i)
+                slot = it.key() == kResourceImageSuffixes[i] ? i : slot;
+            if (slot < 0)
+                return Fail(where, "unknown resource file '" + it.key() + "'");
+            std::vector<uint8_t> bytes;
+            if (!it.value().is_array())
+                return Fail(where + "." + it.key(), "expects an array of bytes");
+            for (const json& byte : it.value())
+            {
+                if (!byte.is_number_unsigned() || byte.get<uint64_t>() > 255)
+                    return Fail(where + "." + it.key(), "expects bytes from 0 to 255");
+                bytes.push_back(static_cast<uint8_t>(byte.get<uint64_t>()));
+            }
+            m_Builder.SetResourceImage(file, static_cast<ResourceImageSlot>(slot), std::move(bytes));
+        }
+        return true;
+    }
+
+    bool CreateObjects(const json& file, const std::string& where)
+    {
+        const std::string name = file["name"].get<std::string>();
+        if (!file.contains("objects"))
+            return true;
+        const json& objects = file["objects"];
+        if (!objects.is_array())
+            return Fail(where, "\"objects\" must be an array");
+        for (size_t i = 0; i < objects.size(); ++i)
+        {
+            const std::string at = where + ".objects[" + std::to_string(i) + "]";
+            const json& description = objects[i];
+            if (!description.is_object() || !description.contains("class") || !description["class"].is_string())
+                return Fail(at, "an object needs a \"class\"");
+            const std::string className = description["class"].get<std::string>();
+            const int32_t classID = NameToClassID(className.c_str());
+            const ClassInfo* info = classID >= 0 ? FindClassInfo(classID) : nullptr;
+            if (!info || !info->factory || info->isAbstract)
+                return Fail(at, "class '" + className + "' is not a registered class that can be created");
+            int32_t localID = 0;
+            if (description.contains("id"))
+            {
+                const json& id = description["id"];
+                if (!id.is_number_integer() || id.get<int64_t>() <= 0 || id.get<int64_t>() > INT32_MAX)
+                    return Fail(at, "\"id\" must be a number from 1 to 2147483647");
+                localID = static_cast<int32_t>(id.get<int64_t>());
+            }
+            Object* object = Object::Produce(classID, 0, kMemBaseObject, kRegisterNow);
+            if (!object)
+                return Fail(at, "class '" + className + "' could not be created");
+            m_Builder.AdoptObject(*object);
+            object->ResetToDefaults();
+            if (m_Builder.AddObject(name, *object, localID) == 0)
+                return Fail(at, m_Builder.GetError());
+            const json* fields = nullptr;
+            if (description.contains("fields"))
+                fields = &description["fields"];
+            m_Pending.push_back(PendingObject{at, name, object, fields});
+        }
+        return true;
+    }
+
+    bool ResolveReference(const std::string& currentFile, const json& reference, const std::string& type,
+                          int32_t& instanceID, std::string& error)
+    {
+        instanceID = 0;
+        if (reference.is_null() || (reference.is_number_integer() && reference.get<int64_t>() == 0))
+            return true;
+        if (!reference.is_object() || !reference.contains("id") || !reference["id"].is_number_integer())
+        {
+            error = "a reference is null or { \"file\": NAME, \"id\": N }, got " + reference.dump();
+            return false;
+        }
+        std::string file = currentFile;
+        if (reference.contains("file"))
+        {
+            if (!reference["file"].is_string())
+            {
+                error = "a reference's \"file\" must be a file name";
+                return false;
+            }
+            file = reference["file"].get<std::string>();
+        }
+        const int64_t localID = reference["id"].get<int64_t>();
+        Object* target =
+            localID > 0 && localID <= INT32_MAX ? m_Builder.FindObject(file, static_cast<int32_t>(localID)) : nullptr;
+        if (!target)
+        {
+            error = FormatString("no object %lld in file '%s'", static_cast<long long>(localID), file.c_str());
+            return false;
+        }
+        const int32_t expected = NameToClassID(type.c_str());
+        if (expected >= 0 && !IsDerivedFrom(target->GetClassID(), expected))
+        {
+            error = FormatString("object %lld of '%s' is a %s, the reference expects a %s",
+                                 static_cast<long long>(localID), file.c_str(), target->GetClassName().c_str(),
+                                 type.c_str());
+            return false;
+        }
+        instanceID = target->GetInstanceID();
+        return true;
+    }
+
+    bool FillObject(const PendingObject& pending)
+    {
+        if (!pending.fields)
+            return true;
+        TypeTree tree;
+        GenerateTypeTree(*pending.object, tree, kTransferNoFlags);
+        const std::vector<uint8_t> defaults = WriteInMemoryForm(*pending.object);
+        std::vector<uint8_t> bytes;
+        std::string error;
+        const JsonReferenceResolver resolver = [&](const json& reference, const std::string& type, int32_t& id,
+                                                   std::string& message) {
+            return ResolveReference(pending.file, reference, type, id, message);
+        };
+        if (!EncodeFieldsFromJson(tree, *pending.fields, defaults, resolver, bytes, error))
+            return Fail(pending.where, error);
+        if (!ReadInMemoryForm(*pending.object, bytes))
+            return Fail(pending.where, "class '" + pending.object->GetClassName() +
+                                           "' did not read back its fields (its type tree and transfer routine disagree)");
+        return true;
+    }
+
+    DataBuilder& m_Builder;
+    std::string& m_Error;
+    std::vector<PendingObject> m_Pending;
+};
+} // namespace
+
+bool LoadJsonDescription(const std::string& text, DataBuilder& builder, std::string& error)
+{
+    const json document = json::parse(text, nullptr, false);
+    if (document.is_discarded())
+    {
+        error = "description: not valid JSON";
+        return false;
+    }
+    DescriptionLoader loader(builder, error);
+    return loader.Load(document);
+}
+
+bool LoadJsonDescriptionFile(const std::string& path, DataBuilder& builder, std::string& error)
+{
+    std::string text;
+    if (!ReadTextFile(path, text))
+    {
+        error = path + ": could not be read";
+        return false;
+    }
+    if (!LoadJsonDescription(text, builder, error))
+    {
+        error = path + ": " + error;
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,35 @@
+#pragma once
+// The data builder's JSON descriptions. A description lists files and, per
+// file, objects by class name with the values of their serialized fields:
+//
+//   { "files": [
+//       { "name": "sharedassets0.assets", "version": 9,
+//         "objects": [ { "id": 1, "class": "Texture2D", "fields": { "m_Name": "wall" } } ] },
+//       { "name": "level0",
+//         "objects": [ { "id": 1, "class": "MeshFilter",
+//                        "fields": { "m_Mesh": { "file": "sharedassets0.assets", "id": 1 } } } ] } ] }
+//
+// Fields are matched by name against the class's type tree (the description
+// its own transfer routine gives), so every registered class with a transfer
+// routine can be described without code of its own. Fields left out keep the
+// values the object has after ResetToDefaults. Values:
+//   numbers and bools         JSON numbers / true, false (range-checked)
+//   strings                   JSON strings
+//   arrays, vectors, fixed arrays, byte blobs   JSON arrays
+//   structures                JSON objects by field name, or arrays in field order
+//   maps                      arrays of [key, value], or objects when keys are strings or numbers
+//   references                null, { "id": N } (same file) or { "file": NAME, "id": N };
+//                             the referenced object's class must fit the reference
+// Optional per file: "version" (2 to 9, default 9), "resources": { "resS": [bytes] }.
+//
+// Objects are created with Object::Produce (their class must be registered),
+// reset to defaults, filled, placed and adopted by the builder.
+
+#include <string>
+
+class DataBuilder;
+
+// Adds the files and objects of a description to builder. False with error
+// ("<where>: <what>") on the first problem; what was added before stays.
+bool LoadJsonDescription(const std::string& text, DataBuilder& builder, std::string& error);
+bool LoadJsonDescriptionFile(const std::string& path, DataBuilder& builder, std::string& error);

@@ -1,0 +1,31 @@
+#include "Tools/DataBuilder/DataBuilderStartup.h"
+
+#include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Objects/ObjectsStartup.h"
+
+#include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Threads/Thread.h"
+#include "Runtime/Core/Utilities/InitCleanup.h"
+
+void RegisterDataBuilderClassLists()
+{
+    RegisterObjectsClasses();
+}
+
+void StartDataBuilderEngine()
+{
+    Thread::SetMainThreadID(Thread::GetCurrentThreadID());
+    InitializeMainThreadMemory();
+    RegisterObjectsInitCleanup();
+    RunInitCallbacks();
+    RegisterDataBuilderClassLists();
+    RegisterAllClasses();
+    RunClassInitHooks();
+}
+
+void StopDataBuilderEngine()
+{
+    RunClassCleanupHooks();
+    RunCleanupCallbacks();
+    CleanupMainThreadMemory();
+}
