@@ -1,5 +1,7 @@
 #include "Tools/DataBuilder/DataBuilderStartup.h"
 
+#include "Runtime/Scripting/ScriptingClasses.h"
+
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/ObjectsStartup.h"
 
@@ -10,6 +12,7 @@
 void RegisterDataBuilderClassLists()
 {
     RegisterObjectsClasses();
+    RegisterScriptingClasses();
 }
 
 void StartDataBuilderEngine()
