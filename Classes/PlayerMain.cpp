@@ -26,6 +26,8 @@
 #include "Runtime/Serialization/GlobalManagers.h"
 #include "Runtime/Serialization/PersistentManager.h"
 #include "Runtime/Serialization/SerializationClassList.h"
+#include "Runtime/Scripting/ScriptingClasses.h"
+#include "Runtime/Scripting/ScriptingStartup.h"
 
 #include <cstdio>
 #include <string>
@@ -50,6 +52,7 @@ void RegisterAllClassCallbacks()
 {
     RegisterObjectsClasses();
     RegisterSerializationClasses();
+    RegisterScriptingClasses();
 }
 
 // Every object still in memory goes before the classes clean up.
@@ -119,7 +122,15 @@ int main(int argc, char** argv)
     SetBasePath(GetDataFolder());
     CreatePathNamePersistentManager();
 
-    // Engine start-up without graphics.
+    // Engine start-up without graphics: the scripting runtime first (every
+    // internal call registered, then the runtime started on the managed folder).
+    const std::string managedFolder = AppendPathName(GetDataFolder(), "Managed");
+    const char* const scriptingArguments[] = {""};
+    if (!InitializeScriptingRuntime(managedFolder, managedFolder.c_str(), 1, scriptingArguments))
+    {
+        ConsolePrintf("   %s\n", "Aotrun intialization failed");
+        return ShutdownPlayer(1);
+    }
     RegisterAllClassCallbacks();
     RegisterAllClasses();
     InitializeMessageHandlers();

@@ -189,6 +189,8 @@ void ClearLoadedInstanceIDs(int32_t* instanceIDs, int32_t count);
 // The object registry lock (recursive). It exists from program start.
 void LockObjectRegistry();
 void UnlockObjectRegistry();
+// Whether the calling thread holds the object registry lock.
+bool IsObjectRegistryLockedByCurrentThread();
 
 // Set around physics contact and trigger processing and animation events:
 // immediate destruction of game objects and components is refused meanwhile.

@@ -27,9 +27,32 @@ int32_t s_RuntimeCounter = kFirstRuntimeCounter;
 bool s_RuntimeCounterWrapped = false;
 bool s_ImmediateDestroyForbidden = false;
 
-Mutex& GetRegistryMutex()
+// How deep the calling thread holds the registry lock, so that code which
+// must not run under it (managed code from the log hook) can tell.
+thread_local int t_RegistryLockDepth = 0;
+
+class RegistryMutex
 {
-    static Mutex s_Mutex; // built on first use, before any object exists
+public:
+    void Lock()
+    {
+        m_Mutex.Lock();
+        ++t_RegistryLockDepth;
+    }
+    void Unlock()
+    {
+        --t_RegistryLockDepth;
+        m_Mutex.Unlock();
+    }
+
+private:
+    Mutex m_Mutex;
+};
+using RegistryAutoLock = ScopedLock<RegistryMutex>;
+
+RegistryMutex& GetRegistryMutex()
+{
+    static RegistryMutex s_Mutex; // built on first use, before any object exists
     return s_Mutex;
 }
 
@@ -61,7 +84,7 @@ void EnterInMap(Object* object)
 template<class Collect>
 int32_t WalkObjectsOfType(int32_t classID, Collect collect)
 {
-    Mutex_AutoLock lock(GetRegistryMutex());
+    RegistryAutoLock lock(GetRegistryMutex());
     if (!s_InstanceIDMap)
         return 0;
     int32_t count = 0;
@@ -78,13 +101,14 @@ int32_t WalkObjectsOfType(int32_t classID, Collect collect)
 
 void LockObjectRegistry() { GetRegistryMutex().Lock(); }
 void UnlockObjectRegistry() { GetRegistryMutex().Unlock(); }
+bool IsObjectRegistryLockedByCurrentThread() { return t_RegistryLockDepth > 0; }
 
 InstanceIDMap* GetInstanceIDMap() { return s_InstanceIDMap; }
 
 void ObjectStaticInitialize()
 {
     CreateClassRegistry();
-    Mutex_AutoLock lock(GetRegistryMutex());
+    RegistryAutoLock lock(GetRegistryMutex());
     if (!s_InstanceIDMap)
         s_InstanceIDMap = KELTO_NEW(InstanceIDMap, kMemBaseObject)();
     s_RuntimeCounter = kFirstRuntimeCounter;
@@ -95,7 +119,7 @@ void ObjectStaticInitialize()
 void ObjectStaticCleanup()
 {
     {
-        Mutex_AutoLock lock(GetRegistryMutex());
+        RegistryAutoLock lock(GetRegistryMutex());
         KELTO_DELETE(s_InstanceIDMap, kMemBaseObject);
         s_InstanceIDMap = nullptr;
     }
@@ -119,7 +143,7 @@ Object* Object::Produce(int32_t classID, int32_t instanceID, MemLabel label, Obj
             EnterInMap(object);
         else if (mode != kRegisterLater)
         {
-            Mutex_AutoLock lock(GetRegistryMutex());
+            RegistryAutoLock lock(GetRegistryMutex());
             EnterInMap(object);
         }
         return object;
@@ -137,7 +161,7 @@ Object* Object::Produce(int32_t classID, int32_t instanceID, MemLabel label, Obj
 
 Object* Object::AssignRuntimeInstanceID(Object* object)
 {
-    Mutex_AutoLock lock(GetRegistryMutex());
+    RegistryAutoLock lock(GetRegistryMutex());
     object->m_InstanceID = TakeNextRuntimeInstanceID();
     object->WriteClassIDBits();
     EnterInMap(object);
@@ -146,7 +170,7 @@ Object* Object::AssignRuntimeInstanceID(Object* object)
 
 void Object::RegisterInstanceIDLocked(Object* object)
 {
-    Mutex_AutoLock lock(GetRegistryMutex());
+    RegistryAutoLock lock(GetRegistryMutex());
     EnterInMap(object);
 }
 
@@ -158,7 +182,7 @@ void Object::RegisterWithClassID(Object* object)
 
 void Object::RaiseRuntimeInstanceIDFloor()
 {
-    Mutex_AutoLock lock(GetRegistryMutex());
+    RegistryAutoLock lock(GetRegistryMutex());
     if (s_RuntimeCounter >= kRuntimeCounterFloor + 1)
         s_RuntimeCounter = kRuntimeCounterFloor;
 }
@@ -170,7 +194,7 @@ Object* Object::FindByInstanceID(int32_t instanceID)
 
 Object* Object::FindByInstanceIDLocked(int32_t instanceID)
 {
-    Mutex_AutoLock lock(GetRegistryMutex());
+    RegistryAutoLock lock(GetRegistryMutex());
     return s_InstanceIDMap ? s_InstanceIDMap->Find(instanceID) : nullptr;
 }
 
@@ -246,7 +270,7 @@ void Object::TeardownBeforeDelete(Object* object)
         FreeEventList(object->m_EventList);
         object->m_EventList = nullptr;
     }
-    Mutex_AutoLock lock(GetRegistryMutex());
+    RegistryAutoLock lock(GetRegistryMutex());
     // Only the object's own entry: an object whose ID was taken by another
     // object (a refused duplicate) must not remove that object's entry.
     if (s_InstanceIDMap && s_InstanceIDMap->Find(object->m_InstanceID) == object)
@@ -281,7 +305,7 @@ void DestroySingleObject(Object* object)
         if (PersistentObjectLoader* loader = GetPersistentObjectLoader())
             loader->ForgetObject(object->GetInstanceID(), false);
     }
-    Mutex_AutoLock lock(GetRegistryMutex());
+    RegistryAutoLock lock(GetRegistryMutex());
     Object::DeleteObject(object);
 }
 

@@ -1,6 +1,7 @@
 #include "Tools/DataBuilder/DataBuilderStartup.h"
 
 #include "Runtime/Serialization/SerializationClassList.h"
+#include "Runtime/Scripting/ScriptingClasses.h"
 
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/ObjectsStartup.h"
@@ -13,6 +14,7 @@ void RegisterDataBuilderClassLists()
 {
     RegisterObjectsClasses();
     RegisterSerializationClasses();
+    RegisterScriptingClasses();
 }
 
 void StartDataBuilderEngine()

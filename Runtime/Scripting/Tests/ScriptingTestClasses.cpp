@@ -1,0 +1,208 @@
+#include "Runtime/Scripting/Tests/ScriptingTestClasses.h"
+
+#include "Platform/Aotrun/Aotrun.h"
+#include "Platform/Aotrun/ClassBuilder.h"
+
+#include "Runtime/Core/Log/Log.h"
+#include "Runtime/Objects/ClassIDs.h"
+#include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Objects/GlobalGameManager.h"
+
+#include <mutex>
+
+KELTO_IMPLEMENT_OBJECT(TestScriptedAsset)
+KELTO_IMPLEMENT_OBJECT(TestOtherAsset)
+
+namespace ScriptingTest
+{
+System::String* StackTraceUtility::ExtractStackTrace()
+{
+    if (s_LogWhileExtracting.load())
+        LogMessage("logged while extracting", 0, "", 0, kModeLog);
+    // The innermost frame is this method itself.
+    const std::string stack = aotrun_get_stack_trace();
+    const size_t firstLineEnd = stack.find('\n');
+    return System::String::New(firstLineEnd == std::string::npos ? std::string() : stack.substr(firstLineEnd + 1));
+}
+
+void StackTraceUtility::ExtractStringFromExceptionInternal(System::Object* exception, System::String*& message,
+                                                           System::String*& stackTrace)
+{
+    if (s_FailExtractString.load())
+        Raise<System::InvalidOperationException>("extraction failed");
+    message = System::String::New(DescribeException(exception));
+    stackTrace = static_cast<System::Exception*>(exception)->get_StackTrace();
+}
+
+System::String* StackTraceUtility::PostprocessStacktrace(System::String* stackTrace, bool)
+{
+    if (s_FailPostprocess.load())
+        Raise<System::InvalidOperationException>("postprocessing failed");
+    std::string text = stackTrace ? stackTrace->ToUtf8() : std::string();
+    for (size_t at = text.find("  at "); at != std::string::npos; at = text.find("  at ", at))
+        text.erase(at, 5);
+    return System::String::New(text);
+}
+
+void StackTraceUtility::SetProjectFolder(System::String* folder)
+{
+    ++s_ProjectFolderCalls;
+    s_ProjectFolder = folder ? folder->ToUtf8() : std::string();
+}
+
+void UnhandledExceptionHandler::RegisterUECatcher()
+{
+    // One handler for the process, however many managers load.
+    if (s_Registrations.fetch_add(1) == 0)
+        aotrun_add_unhandled_exception_handler(aotrun_class_find_method(GetClass(), "HandleUnhandledException", 1, 0));
+}
+
+void UnhandledExceptionHandler::HandleUnhandledException(System::Object*)
+{
+    ++s_Handled;
+    KELTO_ICALL(void (*)(), "KeltoEngine.UnhandledExceptionHandler::NativeUnhandledExceptionHandler()")();
+}
+
+void Player::Explode(System::String* message) { Raise<System::InvalidOperationException>(message->ToUtf8().c_str()); }
+
+void Player::Shout(System::String* text, int32_t mode) { LogMessage(text->ToUtf8().c_str(), 0, "Player.cs", 12, mode); }
+
+int32_t Player::Add(int32_t a, int32_t b) { return a + b; }
+bool Player::IsReady(bool ready) { return ready; }
+void Player::Jump() { ++jumps; }
+
+void RegisterScriptingTestImages()
+{
+    static std::once_flag s_Once;
+    std::call_once(s_Once, [] {
+        aotrun_add_image("KeltoEngine", [] {
+            EngineTransform::GetClass();
+            EngineScriptableObject::GetClass();
+            EngineAudioSource::GetClass();
+            KeltoException::GetClass();
+            StackTraceUtility::GetClass();
+            UnhandledExceptionHandler::GetClass();
+        });
+        aotrun_add_image("Assembly-CSharp", [] {
+            Player::GetClass();
+            ScriptTransform::GetClass();
+            GameData::GetClass();
+            Helper::GetClass();
+            FakeList::GetClass();
+        });
+    });
+}
+
+namespace
+{
+template<int32_t ID, int32_t Base>
+void RegisterNamedClass(const char* name, bool isAbstract)
+{
+    RegisterClass(ID, Base, name, static_cast<int32_t>(sizeof(::Object)), nullptr, isAbstract);
+}
+
+void RegisterComponent()
+{
+    if (!FindClassInfo(ClassID::EditorExtension))
+        EditorExtension::RegisterClass();
+    RegisterNamedClass<ClassID::Component, ClassID::EditorExtension>("Component", false);
+}
+void RegisterTransform()
+{
+    if (!FindClassInfo(ClassID::Component))
+        RegisterComponent();
+    RegisterNamedClass<ClassID::Transform, ClassID::Component>("Transform", false);
+}
+void RegisterBehaviour()
+{
+    if (!FindClassInfo(ClassID::Component))
+        RegisterComponent();
+    RegisterNamedClass<ClassID::Behaviour, ClassID::Component>("Behaviour", true);
+}
+void RegisterScriptBehaviour()
+{
+    if (!FindClassInfo(ClassID::Behaviour))
+        RegisterBehaviour();
+    RegisterNamedClass<ClassID::ScriptBehaviour, ClassID::Behaviour>("ScriptBehaviour", false);
+}
+void RegisterAudioBehaviour()
+{
+    if (!FindClassInfo(ClassID::Behaviour))
+        RegisterBehaviour();
+    RegisterNamedClass<ClassID::AudioBehaviour, ClassID::Behaviour>("AudioBehaviour", true);
+}
+void RegisterAudioSource()
+{
+    if (!FindClassInfo(ClassID::AudioBehaviour))
+        RegisterAudioBehaviour();
+    RegisterNamedClass<ClassID::AudioSource, ClassID::AudioBehaviour>("AudioSource", false);
+}
+void RegisterTimeManager()
+{
+    if (!FindClassInfo(ClassID::GlobalGameManager))
+        GlobalGameManager::RegisterClass();
+    RegisterNamedClass<ClassID::TimeManager, ClassID::GlobalGameManager>("TimeManager", false);
+}
+} // namespace
+
+void RegisterScriptingTestEngineClasses()
+{
+    RegisterClassCallbacks(ClassID::Component, &RegisterComponent, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(ClassID::Transform, &RegisterTransform, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(ClassID::Behaviour, &RegisterBehaviour, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(ClassID::ScriptBehaviour, &RegisterScriptBehaviour, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(ClassID::AudioSource, &RegisterAudioSource, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(ClassID::TimeManager, &RegisterTimeManager, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(TestScriptedAsset::kClassID, &TestScriptedAsset::RegisterClass, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(TestOtherAsset::kClassID, &TestOtherAsset::RegisterClass, nullptr, nullptr, nullptr);
+}
+} // namespace ScriptingTest
+
+using namespace ScriptingTest;
+
+KELTO_REGISTER_CLASS(ScriptingTest::EngineObject, "KeltoEngine", "KeltoEngine", "Object")
+{
+    c.EngineObject();
+    c.Field("m_InstanceID", &EngineObject::m_InstanceID, kRtFieldPrivate);
+    c.Field("m_CachedPtr", &EngineObject::m_CachedPtr, kRtFieldPrivate);
+}
+KELTO_REGISTER_CLASS(ScriptingTest::EngineComponent, "KeltoEngine", "KeltoEngine", "Component") {}
+KELTO_REGISTER_CLASS(ScriptingTest::EngineTransform, "KeltoEngine", "KeltoEngine", "Transform") {}
+KELTO_REGISTER_CLASS(ScriptingTest::EngineBehaviour, "KeltoEngine", "KeltoEngine", "Behaviour") {}
+KELTO_REGISTER_CLASS(ScriptingTest::EngineScriptBehaviour, "KeltoEngine", "KeltoEngine", "ScriptBehaviour") {}
+KELTO_REGISTER_CLASS(ScriptingTest::EngineScriptableObject, "KeltoEngine", "KeltoEngine", "ScriptableObject") {}
+KELTO_REGISTER_CLASS(ScriptingTest::EngineAudioSource, "KeltoEngine", "KeltoEngine.Audio", "AudioSource") {}
+KELTO_REGISTER_CLASS(ScriptingTest::KeltoException, "KeltoEngine", "KeltoEngine", "KeltoException") {}
+
+KELTO_REGISTER_CLASS(ScriptingTest::StackTraceUtility, "KeltoEngine", "KeltoEngine", "StackTraceUtility")
+{
+    KELTO_METHOD(ExtractStackTrace);
+    KELTO_METHOD(ExtractStringFromExceptionInternal);
+    KELTO_METHOD(PostprocessStacktrace);
+    KELTO_METHOD(SetProjectFolder);
+}
+
+KELTO_REGISTER_CLASS(ScriptingTest::UnhandledExceptionHandler, "KeltoEngine", "KeltoEngine",
+                     "UnhandledExceptionHandler")
+{
+    KELTO_METHOD(RegisterUECatcher);
+    KELTO_METHOD(HandleUnhandledException);
+}
+
+KELTO_REGISTER_CLASS(ScriptingTest::Player, "Assembly-CSharp", "", "Player")
+{
+    KELTO_FIELD(jumps);
+    KELTO_METHOD(Explode);
+    KELTO_METHOD(Shout);
+    KELTO_METHOD(Add);
+    KELTO_METHOD(IsReady);
+    KELTO_METHOD(Jump);
+}
+KELTO_REGISTER_CLASS(ScriptingTest::ScriptTransform, "Assembly-CSharp", "", "Transform") {}
+KELTO_REGISTER_CLASS(ScriptingTest::GameData, "Assembly-CSharp", "", "GameData") {}
+KELTO_REGISTER_CLASS(ScriptingTest::Helper, "Assembly-CSharp", "", "Helper") {}
+KELTO_REGISTER_CLASS(ScriptingTest::FakeList, "Assembly-CSharp", "", "List`1")
+{
+    KELTO_FIELD(first);
+    KELTO_FIELD(second);
+}

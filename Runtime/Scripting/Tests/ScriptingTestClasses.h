@@ -1,0 +1,156 @@
+#pragma once
+// Managed classes the scripting tests run against: a small engine assembly
+// ("KeltoEngine": the wrapper classes, StackTraceUtility,
+// UnhandledExceptionHandler, KeltoException) and a script assembly
+// ("Assembly-CSharp"), plus the native engine classes they stand for.
+
+#include "Platform/Aotrun/Managed.h"
+
+#include "Runtime/Objects/EditorExtension.h"
+#include "Runtime/Objects/ObjectDefines.h"
+
+#include <atomic>
+#include <string>
+
+namespace ScriptingTest
+{
+using namespace Aotrun;
+
+// ---- engine assembly ----
+
+class EngineObject : public System::Object
+{
+    KELTO_MANAGED_CLASS(EngineObject, System::Object)
+    int32_t m_InstanceID;
+    void* m_CachedPtr;
+};
+
+class EngineComponent : public EngineObject
+{
+    KELTO_MANAGED_CLASS(EngineComponent, EngineObject)
+};
+
+class EngineTransform : public EngineComponent
+{
+    KELTO_MANAGED_CLASS(EngineTransform, EngineComponent)
+};
+
+class EngineBehaviour : public EngineComponent
+{
+    KELTO_MANAGED_CLASS(EngineBehaviour, EngineComponent)
+};
+
+class EngineScriptBehaviour : public EngineBehaviour
+{
+    KELTO_MANAGED_CLASS(EngineScriptBehaviour, EngineBehaviour)
+};
+
+class EngineScriptableObject : public EngineObject
+{
+    KELTO_MANAGED_CLASS(EngineScriptableObject, EngineObject)
+};
+
+// Registered in namespace "KeltoEngine.Audio".
+class EngineAudioSource : public EngineBehaviour
+{
+    KELTO_MANAGED_CLASS(EngineAudioSource, EngineBehaviour)
+};
+
+class KeltoException : public System::Exception
+{
+    KELTO_MANAGED_CLASS(KeltoException, System::Exception)
+};
+
+// The engine's stack-trace helper, with switches the tests turn.
+class StackTraceUtility : public System::Object
+{
+    KELTO_MANAGED_CLASS(StackTraceUtility, System::Object)
+    // The calling script stack, one "  at ..." line per frame.
+    static System::String* ExtractStackTrace();
+    // "Class: message" and the exception's recorded stack.
+    static void ExtractStringFromExceptionInternal(System::Object* exception, System::String*& message,
+                                                   System::String*& stackTrace);
+    // Drops the "  at " prefixes: what a display shows.
+    static System::String* PostprocessStacktrace(System::String* stackTrace, bool stripEngineFrames);
+    static void SetProjectFolder(System::String* folder);
+
+    static inline std::atomic<bool> s_FailExtractString{false};
+    static inline std::atomic<bool> s_FailPostprocess{false};
+    static inline std::atomic<bool> s_LogWhileExtracting{false};
+    static inline std::atomic<int> s_ProjectFolderCalls{0};
+    static inline std::string s_ProjectFolder;
+};
+
+class UnhandledExceptionHandler : public System::Object
+{
+    KELTO_MANAGED_CLASS(UnhandledExceptionHandler, System::Object)
+    static void RegisterUECatcher();
+    // Counts, then calls the native reaction as the engine's handler does.
+    static void HandleUnhandledException(System::Object* exception);
+
+    static inline std::atomic<int> s_Registrations{0};
+    static inline std::atomic<int> s_Handled{0};
+};
+
+// ---- script assembly ----
+
+class Player : public EngineScriptBehaviour
+{
+    KELTO_MANAGED_CLASS(Player, EngineScriptBehaviour)
+    int32_t jumps;
+    void Explode(System::String* message);
+    // Logs an engine message from script code.
+    void Shout(System::String* text, int32_t mode);
+    int32_t Add(int32_t a, int32_t b);
+    bool IsReady(bool ready);
+    void Jump();
+};
+
+// A script class named like an engine class.
+class ScriptTransform : public EngineScriptBehaviour
+{
+    KELTO_MANAGED_CLASS(ScriptTransform, EngineScriptBehaviour)
+};
+
+class GameData : public EngineScriptableObject
+{
+    KELTO_MANAGED_CLASS(GameData, EngineScriptableObject)
+};
+
+// Not an engine object.
+class Helper : public System::Object
+{
+    KELTO_MANAGED_CLASS(Helper, System::Object)
+};
+
+// Named "List`1" outside the core library.
+class FakeList : public System::Object
+{
+    KELTO_MANAGED_CLASS(FakeList, System::Object)
+    int32_t first;
+    int32_t second;
+};
+
+// Registers both assemblies (idempotent; before or after the runtime starts).
+void RegisterScriptingTestImages();
+
+// ---- native engine classes ----
+
+// The engine classes the managed ones stand for, registered under their real
+// IDs and names, and one concrete class for wrapper tests. Call from the
+// class callbacks stage, before RegisterAllClasses.
+void RegisterScriptingTestEngineClasses();
+} // namespace ScriptingTest
+
+// An engine object that scripts can hold (class ID far above the table).
+class TestScriptedAsset : public EditorExtension
+{
+    KELTO_DECLARE_OBJECT_WITH_ID(TestScriptedAsset, EditorExtension, 4080, false)
+    TestScriptedAsset(MemLabel label, ObjectCreationMode mode) : EditorExtension(label, mode) {}
+};
+
+class TestOtherAsset : public EditorExtension
+{
+    KELTO_DECLARE_OBJECT_WITH_ID(TestOtherAsset, EditorExtension, 4081, false)
+    TestOtherAsset(MemLabel label, ObjectCreationMode mode) : EditorExtension(label, mode) {}
+};
