@@ -88,7 +88,11 @@ uint32_t ComputeWebStreamFilesCrc(const std::vector<WebStreamWriterFile>& files)
 {
     uLong crc = crc32(0L, Z_NULL, 0);
     for (const WebStreamWriterFile& file : files)
-        crc = crc32(crc, file.bytes.data(), static_cast<uInt>(file.bytes.size()));
+    {
+        // A null buffer would restart the CRC.
+        if (!file.bytes.empty())
+            crc = crc32(crc, file.bytes.data(), static_cast<uInt>(file.bytes.size()));
+    }
     return static_cast<uint32_t>(crc);
 }
 

@@ -58,7 +58,9 @@ uint64_t WebStreamHeader::GetStoredPayloadSize() const
 WebStreamHeaderResult ParseWebStreamHeader(const uint8_t* begin, const uint8_t* end, WebStreamHeader& header)
 {
     header.headerComplete = false;
-    const size_t available = static_cast<size_t>(end - begin);
+    const size_t available = begin ? static_cast<size_t>(end - begin) : 0;
+    if (available == 0)
+        return kWebStreamHeaderNeedMoreData;
     // A plain download is told apart at its first bytes, not after searching
     // all of it for a NUL.
     if (!CouldStartWith(begin, available, kWebStreamCompressedSignature) &&
