@@ -19,6 +19,7 @@
 #include "Runtime/Objects/ObjectsStartup.h"
 #include "Runtime/Serialization/FormerFieldNames.h"
 #include "Runtime/Serialization/PersistentManager.h"
+#include "Runtime/Serialization/WebStream/WebStream.h"
 
 #include <cstdio>
 #include <string>
@@ -69,6 +70,7 @@ int main(int argc, char** argv)
     RegisterMemoryPoolCallbacks();
     RegisterObjectsInitCleanup();
     RegisterFormerFieldNamesInitCleanup();
+    RegisterWebStreamInitCleanup();
     RegisterPropertyNameCallbacks();
     RunInitCallbacks();
 
