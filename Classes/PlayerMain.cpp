@@ -28,6 +28,7 @@
 #include "Runtime/Serialization/SerializationClassList.h"
 #include "Runtime/Scripting/ScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingStartup.h"
+#include "Runtime/Serialization/WebStream/WebStream.h"
 
 #include <cstdio>
 #include <string>
@@ -107,6 +108,7 @@ int main(int argc, char** argv)
     RegisterMemoryPoolCallbacks();
     RegisterObjectsInitCleanup();
     RegisterFormerFieldNamesInitCleanup();
+    RegisterWebStreamInitCleanup();
     RegisterPropertyNameCallbacks();
     RunInitCallbacks();
 

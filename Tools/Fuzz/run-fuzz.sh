@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang (AddressSanitizer) in build/fuzz and
-# runs the serialized-file reader's target on its seed corpus.
-#   Tools/Fuzz/run-fuzz.sh [SECONDS]     (default 120)
-# New inputs go to build/fuzz/corpus (the committed seeds stay small); a crash
-# is written to build/fuzz/crash-* and the script exits non-zero.
+# runs one on its seed corpus.
+#   Tools/Fuzz/run-fuzz.sh [SECONDS] [TARGET]   (default 120, serialized_file;
+#                                               TARGET: serialized_file, webstream)
+# New inputs go to build/fuzz/corpus-TARGET (the committed seeds stay small); a
+# crash is written to build/fuzz/crash-* and the script exits non-zero.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 seconds="${1:-120}"
+target="${2:-serialized_file}"
 build="$root/build/fuzz"
 flags="-g -O1 -fno-omit-frame-pointer -fsanitize=fuzzer-no-link,address"
 if [ ! -f "$build/build.ninja" ]; then
@@ -15,8 +17,10 @@ if [ ! -f "$build/build.ninja" ]; then
     -DCMAKE_C_FLAGS_DEBUG="$flags" -DCMAKE_CXX_FLAGS_DEBUG="$flags" \
     -DKELTO_BUILD_TESTS=OFF -DKELTO_REPLACE_NEW=OFF -DKELTO_BUILD_FUZZERS=ON
 fi
-cmake --build "$build" -j "${JOBS:-3}" --target kelto_fuzz_serialized_file
-mkdir -p "$build/corpus"
+cmake --build "$build" -j "${JOBS:-3}" --target "kelto_fuzz_$target"
+corpus="corpus-$target"
+[ "$target" = serialized_file ] && corpus=corpus
+mkdir -p "$build/$corpus"
 cd "$build"
-./bin/kelto_fuzz_serialized_file -max_total_time="$seconds" -max_len=4096 -timeout=10 \
-  -artifact_prefix="$build/" corpus "$root/Tools/Fuzz/corpus/serialized_file"
+"./bin/kelto_fuzz_$target" -max_total_time="$seconds" -max_len=4096 -timeout=10 \
+  -artifact_prefix="$build/" "$corpus" "$root/Tools/Fuzz/corpus/$target"

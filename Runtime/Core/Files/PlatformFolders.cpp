@@ -79,3 +79,10 @@ std::string GetCachesFolder()
         return AppendPathName(s_HomeFolder, "Library/Caches");
     return XdgFolder("XDG_CACHE_HOME", ".cache");
 }
+
+std::string GetLibraryFolder()
+{
+    if (!s_HomeFolder.empty())
+        return AppendPathName(s_HomeFolder, "Library");
+    return GetCachesFolder();
+}

@@ -23,6 +23,10 @@ const std::string& GetApplicationHomeFolder();
 // $XDG_DATA_HOME (an absolute path), else under ~/.local/share. Empty when
 // no home folder can be found. Not created here.
 std::string GetDocumentsFolder();
+// The application's Library folder (data kept across runs but not user
+// documents, such as the asset cache): <home>/Library, else the caches
+// folder below. Empty when no home folder is known. Not created here.
+std::string GetLibraryFolder();
 // The user's caches folder: <home>/Library/Caches, else "kelto" under
 // $XDG_CACHE_HOME, else under ~/.cache. Empty when no home folder is known.
 std::string GetCachesFolder();
