@@ -116,7 +116,7 @@ KELTO_CLASS( 92, GUILayer,                   Behaviour,                 Concrete
 KELTO_CLASS( 93, RuntimeAnimatorController,  NamedObject,               Abstract, Pending) // animation
 KELTO_CLASS( 94, ScriptMapper,               GlobalGameManager,         Concrete, Pending) // shaders and materials
 KELTO_CLASS( 95, Animator,                   Behaviour,                 Concrete, Pending) // animation
-KELTO_CLASS( 98, DelayedCallManager,         GlobalGameManager,         Concrete, Pending) // object model
+KELTO_CLASS( 98, DelayedCallManager,         GlobalGameManager,         Concrete, Objects) // object model
 KELTO_CLASS(102, TextMesh,                   Component,                 Concrete, Pending) // fonts, text and GUI
 KELTO_CLASS(104, RenderSettings,             LevelGameManager,          Concrete, Pending) // rendering
 KELTO_CLASS(108, Light,                      Behaviour,                 Concrete, Pending) // rendering

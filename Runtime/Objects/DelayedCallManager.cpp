@@ -1,5 +1,6 @@
 #include "Runtime/Objects/DelayedCallManager.h"
 
+#include "Runtime/Objects/ManagerContext.h"
 #include "Runtime/Objects/Object.h"
 
 #include <cassert>
@@ -9,7 +10,6 @@ namespace
 {
 GameTimeFunction s_GameTime = nullptr;
 FrameCountFunction s_FrameCount = nullptr;
-DelayedCallManager* s_Manager = nullptr;
 
 double CurrentGameTime() { return s_GameTime ? s_GameTime() : 0.0; }
 int32_t CurrentFrameCount() { return s_FrameCount ? s_FrameCount() : 0; }
@@ -27,17 +27,22 @@ void SetDelayedCallTimeSource(GameTimeFunction gameTime, FrameCountFunction fram
     s_FrameCount = frameCount;
 }
 
-DelayedCallManager* GetDelayedCallManager() { return s_Manager; }
-void SetDelayedCallManager(DelayedCallManager* manager) { s_Manager = manager; }
+KELTO_IMPLEMENT_OBJECT(DelayedCallManager)
 
-DelayedCallManager::DelayedCallManager() : m_NextIterator(m_CallObjects.end()) {}
-
-DelayedCallManager::~DelayedCallManager()
+DelayedCallManager* GetDelayedCallManager()
 {
-    ClearAll();
-    if (s_Manager == this)
-        s_Manager = nullptr;
+    Object* manager = GetManagerPtrFromContext(ManagerContext::kDelayedCallManager);
+    return manager && manager->GetClassID() == ClassID::DelayedCallManager ? static_cast<DelayedCallManager*>(manager)
+                                                                            : nullptr;
 }
+
+DelayedCallManager::DelayedCallManager(MemLabel label, ObjectCreationMode mode)
+    : GlobalGameManager(label, mode), m_NextIterator(m_CallObjects.end())
+{
+}
+
+// The context slot is cleared by the game-manager base.
+DelayedCallManager::~DelayedCallManager() { ClearAll(); }
 
 void DelayedCallManager::CallDelayed(DelayedCallback callback, PPtr<Object> object, void* userData,
                                      DelayedCallCleanup cleanup, int32_t mode, float delay, float repeatRate)

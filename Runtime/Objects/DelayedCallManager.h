@@ -13,8 +13,13 @@
 // Game time and frame count come from the time source the player runtime
 // installs (SetDelayedCallTimeSource); without one both read 0.
 //
+// The manager is a global game manager (class 98): it has no stored fields,
+// so a "mainData" without one gets one created from code at start-up, and
+// code reaches it through the manager context.
+//
 // Thread: main thread only.
 
+#include "Runtime/Objects/GlobalGameManager.h"
 #include "Runtime/Objects/PPtr.h"
 
 #include "Runtime/Core/Memory/StlAllocator.h"
@@ -35,9 +40,10 @@ using FrameCountFunction = int32_t (*)();
 // Installs the time source; null functions read 0.
 void SetDelayedCallTimeSource(GameTimeFunction gameTime, FrameCountFunction frameCount);
 
-class DelayedCallManager
+class DelayedCallManager : public GlobalGameManager
 {
-public:
+    KELTO_DECLARE_OBJECT(DelayedCallManager, GlobalGameManager)
+
     // Mode bits: which passes may run a call.
     enum : int32_t
     {
@@ -50,11 +56,16 @@ public:
     };
 
     // Empty, serial 0.
-    DelayedCallManager();
+    DelayedCallManager(MemLabel label, ObjectCreationMode mode);
     // ClearAll.
-    ~DelayedCallManager();
-    DelayedCallManager(const DelayedCallManager&) = delete;
-    DelayedCallManager& operator=(const DelayedCallManager&) = delete;
+    ~DelayedCallManager() override;
+
+    // Nothing of its own is stored: the calls live only while the game runs.
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        Super::Transfer(transfer);
+    }
 
     // Schedules callback on object, due at game time + delay (a delay of
     // exactly 0 counts as -1: due in the next matching pass, before calls
@@ -115,7 +126,6 @@ private:
     bool m_InPass = false;
 };
 
-// The delayed-call manager of the running engine; null when there is none.
-// Set by whoever owns it (the manager start-up); tests set their own.
+// The delayed-call manager of the manager context
+// (ManagerContext::kDelayedCallManager); null when there is none.
 DelayedCallManager* GetDelayedCallManager();
-void SetDelayedCallManager(DelayedCallManager* manager);

@@ -4,6 +4,7 @@
 #include "Runtime/Objects/ClassListRegistration.h"
 #include "Runtime/Objects/Component.h"
 #include "Runtime/Objects/ConstantString.h"
+#include "Runtime/Objects/DelayedCallManager.h"
 #include "Runtime/Objects/EditorExtension.h"
 #include "Runtime/Objects/EventManager.h"
 #include "Runtime/Objects/GameManager.h"

@@ -4,6 +4,7 @@
 #include "Runtime/Scripting/ScriptingRuntime.h"
 
 #include "Platform/Aotrun/Aotrun.h"
+#include "Platform/Aotrun/KeltoScript/KeltoScriptArray.h"
 #include "Platform/Aotrun/Runtime.h"
 
 #include "Runtime/Objects/Object.h"
@@ -50,6 +51,8 @@ bool InitializeScriptingRuntime(const std::string& configDirectory, const char* 
                                 const char* const* arguments)
 {
     RegisterInternalCallsAndModules();
+    // Images added before the runtime starts are built by its initialisation.
+    KeltoScript::Lang::RegisterLanguageRuntime();
     aotrun_set_unhandled_exception_policy(0);
     aotrun_set_commandline_arguments(argumentCount, arguments);
     aotrun_set_config_dir(configDirectory.c_str());

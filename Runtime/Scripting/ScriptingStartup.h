@@ -28,7 +28,8 @@ void RegisterAllInternalCalls();
 void RegisterInternalCallsAndModules();
 
 // Starts the scripting runtime, in this order: registers every internal
-// call and module, sets the unhandled-exception policy 0, hands over the
+// call and module, adds the script language's runtime image
+// ("KeltoScript.Lang"), sets the unhandled-exception policy 0, hands over the
 // command-line arguments, sets the configuration and data directories (the
 // runtime finds its "Metadata" folder and resources below the data
 // directory), initialises the runtime with the root domain "Aotrun Root

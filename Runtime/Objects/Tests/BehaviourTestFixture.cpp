@@ -3,6 +3,7 @@
 #include "Runtime/Objects/BehaviourManager.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/LoadAwakeQueue.h"
+#include "Runtime/Objects/ManagerContext.h"
 
 #include "Runtime/Serialization/Transfer/TransferFunctions.h"
 
@@ -101,14 +102,16 @@ void BehaviourTest::SetUp()
     s_Time = 0.0;
     s_Frame = 0;
     SetDelayedCallTimeSource([] { return s_Time; }, [] { return s_Frame; });
-    SetDelayedCallManager(&m_DelayedCalls);
+    m_DelayedCalls = CreateFromCode<DelayedCallManager>();
+    SetManagerInContext(ManagerContext::kDelayedCallManager, m_DelayedCalls);
     s_CallLog.clear();
 }
 
 void BehaviourTest::TearDown()
 {
-    m_DelayedCalls.ClearAll();
-    SetDelayedCallManager(nullptr);
+    // Its destruction runs the clean-ups still pending and empties its slot.
+    DestroySingleObject(m_DelayedCalls);
+    m_DelayedCalls = nullptr;
     SetDelayedCallTimeSource(nullptr, nullptr);
     SetScriptExecutionOrderFunction(nullptr);
     GameObjectTest::TearDown();

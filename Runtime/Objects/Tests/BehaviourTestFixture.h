@@ -1,8 +1,8 @@
 #pragma once
 // Shared set-up of the behaviour, activation, delayed-call and cloning tests:
 // the game object fixture plus behaviours that register with the three
-// per-frame managers and record what happens to them, and a virtual clock for
-// the delayed-call manager.
+// per-frame managers and record what happens to them, and a delayed-call
+// manager in the manager context with a virtual clock.
 
 #include "Runtime/Objects/BaseBehaviourManager.h"
 #include "Runtime/Objects/Behaviour.h"
@@ -98,5 +98,6 @@ protected:
 
     static double s_Time;
     static int32_t s_Frame;
-    DelayedCallManager m_DelayedCalls;
+    // Created from code and placed in the manager context by SetUp.
+    DelayedCallManager* m_DelayedCalls = nullptr;
 };

@@ -63,7 +63,7 @@ protected:
     }
     void Schedule(NamedCall& call, int32_t mode, float delay, float repeatRate = 0.0f, Object* object = nullptr)
     {
-        m_DelayedCalls.CallDelayed(&LogCall, PPtr<Object>(object ? object : host), &call, &LogCleanup, mode, delay,
+        m_DelayedCalls->CallDelayed(&LogCall, PPtr<Object>(object ? object : host), &call, &LogCleanup, mode, delay,
                                    repeatRate);
     }
 
@@ -79,14 +79,14 @@ TEST_F(DelayedCalls, DueCallsRunByTimeThenSchedulingOrderInMatchingPasses)
     Schedule(Call("now too"), kRunDynamic | kRunFixed, 0.0f);
     Schedule(Call("startup"), kRunStartup, 0.0f);
 
-    m_DelayedCalls.Update(kRunFixed);
+    m_DelayedCalls->Update(kRunFixed);
     EXPECT_EQ(TakeLog(), (Log{"now too", "~now too"}));
-    m_DelayedCalls.Update(kRunDynamic);
+    m_DelayedCalls->Update(kRunDynamic);
     EXPECT_EQ(TakeLog(), (Log{"now", "~now"}));
     Advance(0.5);
-    m_DelayedCalls.Update(kRunDynamic | kRunStartup);
+    m_DelayedCalls->Update(kRunDynamic | kRunStartup);
     EXPECT_EQ(TakeLog(), (Log{"startup", "~startup", "half", "~half"}));
-    EXPECT_EQ(m_DelayedCalls.GetCallCount(), 0u);
+    EXPECT_EQ(m_DelayedCalls->GetCallCount(), 0u);
 }
 
 TEST_F(DelayedCalls, CallsScheduledDuringAPassWaitForTheNextOne)
@@ -99,9 +99,9 @@ TEST_F(DelayedCalls, CallsScheduledDuringAPassWaitForTheNextOne)
     Advance(5.0, false);
 
     // inner is due (4.0) and sorts after tail, yet waits.
-    m_DelayedCalls.Update(kRunDynamic); // after Update
+    m_DelayedCalls->Update(kRunDynamic); // after Update
     EXPECT_EQ(TakeLog(), (Log{"outer", "~outer", "tail", "~tail"}));
-    m_DelayedCalls.Update(kRunDynamic); // after LateUpdate
+    m_DelayedCalls->Update(kRunDynamic); // after LateUpdate
     EXPECT_EQ(TakeLog(), (Log{"inner", "~inner"}));
 }
 
@@ -109,10 +109,10 @@ TEST_F(DelayedCalls, NextFrameCallsNeverRunInTheFrameThatScheduledThem)
 {
     Schedule(Call("next frame"), kRunDynamic | kNextFrame, 0.0f);
     Advance(5.0, false);
-    m_DelayedCalls.Update(kRunDynamic);
+    m_DelayedCalls->Update(kRunDynamic);
     EXPECT_TRUE(TakeLog().empty());
     Advance(0.0);
-    m_DelayedCalls.Update(kRunDynamic);
+    m_DelayedCalls->Update(kRunDynamic);
     EXPECT_EQ(TakeLog(), (Log{"next frame", "~next frame"}));
 }
 
@@ -121,18 +121,18 @@ TEST_F(DelayedCalls, RepeatingCallsCatchUpOnlyBehindLaterRecords)
     Schedule(Call("repeat"), kRunDynamic, 0.25f, 0.25f);
     Advance(1.25);
     // Alone it runs once per pass, however far behind.
-    m_DelayedCalls.Update(kRunDynamic);
+    m_DelayedCalls->Update(kRunDynamic);
     EXPECT_EQ(TakeLog(), (Log{"repeat"}));
     // Its next time is 0.5. Later-due records let it catch up: each copy that
     // sorts after the record the pass visits next runs in the same pass.
     Schedule(Call("a"), kRunDynamic, -0.65f); // due 0.6
     Schedule(Call("b"), kRunDynamic, -0.45f); // due 0.8
-    m_DelayedCalls.Update(kRunDynamic);
+    m_DelayedCalls->Update(kRunDynamic);
     EXPECT_EQ(TakeLog(), (Log{"repeat", "a", "~a", "repeat", "b", "~b", "repeat"}));
     // Cancelling runs the clean-up once.
-    m_DelayedCalls.CancelCallDelayed(PPtr<Object>(host), &LogCall);
+    m_DelayedCalls->CancelCallDelayed(PPtr<Object>(host), &LogCall);
     EXPECT_EQ(TakeLog(), (Log{"~repeat"}));
-    EXPECT_EQ(m_DelayedCalls.GetCallCount(), 0u);
+    EXPECT_EQ(m_DelayedCalls->GetCallCount(), 0u);
 }
 
 TEST_F(DelayedCalls, CancellingFromACallbackIsSafeAndPredicatesSelect)
@@ -143,19 +143,19 @@ TEST_F(DelayedCalls, CancellingFromACallbackIsSafeAndPredicatesSelect)
     Schedule(second, kRunDynamic, 0.0f);
     Schedule(Call("third"), kRunDynamic, 0.0f);
     std::string secondName = "second";
-    first.action = [&] { m_DelayedCalls.CancelCallDelayed(PPtr<Object>(host), &LogCall, &NameIs, &secondName); };
-    m_DelayedCalls.Update(kRunDynamic);
+    first.action = [&] { m_DelayedCalls->CancelCallDelayed(PPtr<Object>(host), &LogCall, &NameIs, &secondName); };
+    m_DelayedCalls->Update(kRunDynamic);
     EXPECT_EQ(TakeLog(), (Log{"first", "~second", "~first", "third", "~third"}));
 
     NamedCall& a = Call("a");
     NamedCall& b = Call("b");
     NamedCall& kept = Call("kept");
     Schedule(a, kRunDynamic, 1.0f);
-    m_DelayedCalls.CallDelayed(&OtherCall, PPtr<Object>(host), &b, &LogCleanup, kRunDynamic, 1.0f, 0.0f);
-    m_DelayedCalls.CallDelayed(&OtherCall, PPtr<Object>(0), &kept, &LogCleanup, kRunDynamic, 1.0f, 0.0f);
-    m_DelayedCalls.CancelCallDelayed2(PPtr<Object>(host), &LogCall, &OtherCall);
+    m_DelayedCalls->CallDelayed(&OtherCall, PPtr<Object>(host), &b, &LogCleanup, kRunDynamic, 1.0f, 0.0f);
+    m_DelayedCalls->CallDelayed(&OtherCall, PPtr<Object>(0), &kept, &LogCleanup, kRunDynamic, 1.0f, 0.0f);
+    m_DelayedCalls->CancelCallDelayed2(PPtr<Object>(host), &LogCall, &OtherCall);
     EXPECT_EQ(TakeLog(), (Log{"~a", "~b"}));
-    m_DelayedCalls.ClearAll();
+    m_DelayedCalls->ClearAll();
     EXPECT_EQ(TakeLog(), (Log{"~kept"}));
 }
 
@@ -166,17 +166,33 @@ TEST_F(DelayedCalls, ACallWhoseObjectIsGoneIsDroppedAfterItsCleanup)
     Schedule(Call("stopper"), kRunDynamic, 2.0f);
     Kelto::DestroyObjectChecked(&doomed, false);
     Advance(1.0);
-    m_DelayedCalls.Update(kRunDynamic);
+    m_DelayedCalls->Update(kRunDynamic);
     EXPECT_EQ(TakeLog(), (Log{"~never"}));
 
     // ClearAll from a callback ends the pass.
     NamedCall& clearer = Call("clearer");
-    clearer.action = [&] { m_DelayedCalls.ClearAll(); };
+    clearer.action = [&] { m_DelayedCalls->ClearAll(); };
     Schedule(clearer, kRunDynamic, 0.0f);
     Schedule(Call("after"), kRunDynamic, 0.0f);
-    m_DelayedCalls.Update(kRunDynamic);
+    m_DelayedCalls->Update(kRunDynamic);
     EXPECT_EQ(TakeLog(), (Log{"clearer", "~after", "~stopper", "~clearer"}));
-    EXPECT_EQ(m_DelayedCalls.GetCallCount(), 0u);
+    EXPECT_EQ(m_DelayedCalls->GetCallCount(), 0u);
+}
+
+TEST_F(DelayedCalls, TheManagerIsReachedThroughItsContextSlotUntilDestroyed)
+{
+    EXPECT_EQ(GetDelayedCallManager(), m_DelayedCalls);
+    EXPECT_STREQ(m_DelayedCalls->GetName(), "DelayedCallManager");
+    Schedule(Call("pending"), kRunDynamic, 1.0f);
+    DestroySingleObject(m_DelayedCalls);
+    m_DelayedCalls = nullptr;
+    EXPECT_EQ(TakeLog(), (Log{"~pending"}));
+    EXPECT_EQ(GetDelayedCallManager(), nullptr);
+
+    // Without a manager a delayed destruction does nothing.
+    GameObject& target = MakeObject("Target");
+    DestroyObjectDelayed(&target, 0.0f);
+    EXPECT_NE(Object::FindByInstanceID(target.GetInstanceID()), nullptr);
 }
 
 using DelayedDestroy = DelayedCalls;
@@ -186,11 +202,11 @@ TEST_F(DelayedDestroy, DestroysInTheFixedAndDynamicPassesOnceDue)
     GameObject& target = MakeObject("Target");
     const int32_t id = target.GetInstanceID();
     DestroyObjectDelayed(&target, 1.0f);
-    m_DelayedCalls.Update(kRunDynamic);
+    m_DelayedCalls->Update(kRunDynamic);
     Advance(1.0);
-    m_DelayedCalls.Update(kRunStartup | DelayedCallManager::kEndOfFrame);
+    m_DelayedCalls->Update(kRunStartup | DelayedCallManager::kEndOfFrame);
     EXPECT_NE(Object::FindByInstanceID(id), nullptr);
-    m_DelayedCalls.Update(kRunFixed);
+    m_DelayedCalls->Update(kRunFixed);
     EXPECT_EQ(Object::FindByInstanceID(id), nullptr);
 
     // A component goes off its game object; the refusal rules apply.
@@ -198,7 +214,7 @@ TEST_F(DelayedDestroy, DestroysInTheFixedAndDynamicPassesOnceDue)
     DestroyObjectDelayed(&behaviour, 0.0f);
     DestroyObjectDelayed(host->GetTransform(), 0.0f);
     ConsoleCapture capture;
-    m_DelayedCalls.Update(kRunDynamic);
+    m_DelayedCalls->Update(kRunDynamic);
     EXPECT_EQ(host->GetComponentCount(), 1);
     EXPECT_TRUE(capture.Contains("Can't destroy Transform component of 'Host'."));
 }
@@ -209,11 +225,11 @@ TEST_F(DelayedDestroy, AnObjectGoneBeforeTheDueTimeOrNullIsLeftAlone)
     DestroyObjectDelayed(&target, 0.5f);
     DestroyObjectDelayed(nullptr, 0.0f);
     Kelto::DestroyObjectChecked(&target, false);
-    EXPECT_EQ(m_DelayedCalls.GetCallCount(), 2u);
+    EXPECT_EQ(m_DelayedCalls->GetCallCount(), 2u);
 
     ConsoleCapture capture;
     Advance(1.0);
-    m_DelayedCalls.Update(kRunDynamic);
-    EXPECT_EQ(m_DelayedCalls.GetCallCount(), 0u);
+    m_DelayedCalls->Update(kRunDynamic);
+    EXPECT_EQ(m_DelayedCalls->GetCallCount(), 0u);
     EXPECT_EQ(capture.WriteCount(), 0u);
 }

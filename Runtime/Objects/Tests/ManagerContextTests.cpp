@@ -2,6 +2,7 @@
 
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/ConstantString.h"
+#include "Runtime/Objects/DelayedCallManager.h"
 #include "Runtime/Objects/EventManager.h"
 #include "Runtime/Objects/InstanceIDMap.h"
 #include "Runtime/Objects/ObjectsStartup.h"
@@ -100,6 +101,7 @@ TEST_F(ManagerContextTest, VerificationReportsMissingAndDuplicatedGlobalManagers
     Create<FakeInputManager>();
     Create<FakeGraphicsSettings>();
     Create<FakeTimeManager>();
+    DelayedCallManager* delayedCalls = Create<DelayedCallManager>();
     TagManager* tags = Create<TagManager>();
     Create<FakeRenderSettings>();
     Create<FakeRenderSettings>(); // level slots stay empty without a report
@@ -107,6 +109,7 @@ TEST_F(ManagerContextTest, VerificationReportsMissingAndDuplicatedGlobalManagers
     const std::string report = VerifyManagerContext();
     EXPECT_EQ(report, " Too many instances of InputManager Missing QualitySettings");
     EXPECT_EQ(GetManagerFromContext(ManagerContext::kTagManager), tags);
+    EXPECT_EQ(GetDelayedCallManager(), delayedCalls);
     EXPECT_FALSE(HasManagerInContext(ManagerContext::kInputManager));
     EXPECT_FALSE(HasManagerInContext(ManagerContext::kRenderSettings));
     EXPECT_FALSE(HasManagerInContext(ManagerContext::kHaloManager));

@@ -27,6 +27,7 @@ TEST(ScriptingStartup, RegistersCallsBeforeStartingTheRuntime)
     EXPECT_STREQ(aotrun_get_data_dir(), "/kelto/Data/Managed");
     ASSERT_EQ(aotrun_get_commandline_argument_count(), 1);
     EXPECT_STREQ(aotrun_get_commandline_argument(0), "");
+    EXPECT_NE(aotrun_domain_assembly_open(aotrun_domain_get(), "KeltoScript.Lang"), nullptr);
 }
 
 TEST(ScriptingStartup, InternalCallsResolveByFullSignatureAndShortName)

@@ -13,7 +13,9 @@
 #include "Runtime/Serialization/Transfer/TransferFunctions.h"
 #include "Runtime/Serialization/Transfer/TypeTree.h"
 
+#include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/Object.h"
+#include "Runtime/Objects/Transform.h"
 
 #include <gtest/gtest.h>
 
@@ -189,8 +191,23 @@ TEST_F(AssetBundleTest, LookupsByPathAndTypeInMemory)
     componentsOnly.gameObjectID = holder->GetInstanceID();
     componentsOnly.componentID = part->GetInstanceID();
     EXPECT_EQ(bundle->Load("item", componentsOnly), part);
-    // Without a component finder, engine-class queries find no components.
+    // Engine-class queries find components only on game objects.
     EXPECT_EQ(ClassIDAssetTypeQuery(LoadTestAsset::kClassID).GetComponentOfType(*holder), nullptr);
+}
+
+TEST_F(AssetBundleTest, LoadByComponentClassFindsTheComponentOnAGameObject)
+{
+    AssetBundle* bundle = KELTO_NEW(AssetBundle, kMemBaseObject)(kMemBaseObject, kRegisterNow);
+    Object::AssignRuntimeInstanceID(bundle);
+    auto* hero = static_cast<Kelto::GameObject*>(Object::Produce(ClassID::GameObject, 0, kMemBaseObject, kRegisterNow));
+    auto* transform = static_cast<Transform*>(Object::Produce(ClassID::Transform, 0, kMemBaseObject, kRegisterNow));
+    hero->AttachComponentSilently(*transform);
+    bundle->m_Container.emplace("hero", AssetInfo{0, 0, PPtr<Object>(hero)});
+
+    EXPECT_EQ(bundle->Load("hero", ClassIDAssetTypeQuery(ClassID::GameObject)), hero);
+    EXPECT_EQ(bundle->Load("Hero", ClassIDAssetTypeQuery(ClassID::Transform)), transform);
+    EXPECT_EQ(bundle->Load("hero", ClassIDAssetTypeQuery(ClassID::Component)), transform); // derived classes too
+    EXPECT_EQ(bundle->Load("hero", ClassIDAssetTypeQuery(ClassID::Behaviour)), nullptr);
 }
 
 TEST_F(AssetBundleTest, PreloadSliceLoadsOnlyItsRange)

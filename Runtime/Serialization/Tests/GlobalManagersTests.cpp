@@ -10,6 +10,7 @@
 
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/ConstantString.h"
+#include "Runtime/Objects/DelayedCallManager.h"
 #include "Runtime/Objects/EventManager.h"
 #include "Runtime/Objects/InstanceIDMap.h"
 #include "Runtime/Objects/ManagerContext.h"
@@ -42,14 +43,15 @@ const std::vector<StoredManager> kCompleteMainData = {
     {"TagManager", R"({ "tags": ["Enemy", ""], "User Layer 8": "Ground" })"},
     {"GraphicsSettings"},
     {"TimeManager"},
+    {"DelayedCallManager"},
     {"BuildSettings", R"({ "levels": ["Assets/Menu.scene", "Assets/Battle/Stage1.scene"], "m_Version": "3.8.2p3" })"},
     {"QualitySettings"},
 };
 
-std::vector<StoredManager> Without(const char* className)
+std::vector<StoredManager> Without(const char* className, const std::vector<StoredManager>& from = kCompleteMainData)
 {
     std::vector<StoredManager> managers;
-    for (const StoredManager& manager : kCompleteMainData)
+    for (const StoredManager& manager : from)
     {
         if (std::string(manager.className) != className)
             managers.push_back(manager);
@@ -150,6 +152,8 @@ TEST_F(GlobalManagersTest, PreloadThenLoadFillsEveryGlobalSlotFromMainData)
     EXPECT_EQ(StringToLayer("Ground"), 8);
     ASSERT_TRUE(HasManagerInContext(ManagerContext::kTimeManager));
     EXPECT_GT(GetManagerFromContext(ManagerContext::kTimeManager)->GetInstanceID(), 0);
+    ASSERT_NE(GetDelayedCallManager(), nullptr);
+    EXPECT_TRUE(GetDelayedCallManager()->IsPersistent());
     // Classes this build does not have stay empty, silently.
     EXPECT_FALSE(HasManagerInContext(ManagerContext::kAudioManager));
     EXPECT_FALSE(HasManagerInContext(ManagerContext::kNetworkManager));
@@ -193,11 +197,16 @@ TEST_F(GlobalManagersTest, PreloadWithoutAFileFailsAtTheFirstManager)
 
 TEST_F(GlobalManagersTest, MissingManagersAreCreatedFromCodeAndAnnounced)
 {
-    WriteMainData(Without("TimeManager"));
+    WriteMainData(Without("DelayedCallManager", Without("TimeManager")));
     ASSERT_EQ(PlayerPreloadGlobalManagers(kGlobalManagersFileName), "");
     ConsoleCapture capture;
     ASSERT_EQ(PlayerLoadGlobalManagers(kGlobalManagersFileName), "");
-    EXPECT_EQ(capture.Text(), "Loading manager failed, creating from code 5\n");
+    EXPECT_EQ(capture.Text(),
+              "Loading manager failed, creating from code 5\nLoading manager failed, creating from code 98\n");
+    DelayedCallManager* delayedCalls = GetDelayedCallManager();
+    ASSERT_NE(delayedCalls, nullptr);
+    EXPECT_FALSE(delayedCalls->IsPersistent());
+    EXPECT_EQ(delayedCalls->GetCallCount(), 0u);
     GameManager* time = GetManagerFromContext(ManagerContext::kTimeManager);
     ASSERT_NE(time, nullptr);
     EXPECT_EQ(time->GetClassID(), ClassID::TimeManager);
