@@ -4,16 +4,13 @@
 #include "Platform/Aotrun/Aotrun_Local.h"
 #include "Platform/Aotrun/ClassBuilder.h"
 #include "Platform/Aotrun/Runtime.h"
+#include "Platform/Aotrun/Utf8_Local.h"
 
 #include <cstring>
 #include <new>
 
-namespace System
+namespace Aotrun
 {
-namespace
-{
-constexpr char16_t kReplacement = 0xFFFD;
-
 void AppendUtf8(std::string& out, uint32_t codePoint)
 {
     if (codePoint < 0x80)
@@ -37,6 +34,15 @@ void AppendUtf8(std::string& out, uint32_t codePoint)
         out += static_cast<char>(0x80 | (codePoint & 0x3F));
     }
 }
+} // namespace Aotrun
+
+namespace System
+{
+using Aotrun::AppendUtf8;
+namespace
+{
+constexpr char16_t kReplacement = 0xFFFD;
+
 
 bool IsHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
 bool IsLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }

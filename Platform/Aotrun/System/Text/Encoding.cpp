@@ -4,11 +4,13 @@
 #include "Platform/Aotrun/String.h"
 #include "Platform/Aotrun/System/Char.h"
 #include "Platform/Aotrun/System/CompareInfo.h"
+#include "Platform/Aotrun/Utf8_Local.h"
 
 #include <cstring>
 
 namespace System::Text
 {
+using Aotrun::AppendUtf8;
 namespace
 {
 struct Known
@@ -49,30 +51,6 @@ int32_t CodePage(int32_t kind)
     case Encoding::kAscii: return 20127;
     case Encoding::kLatin1: return 28591;
     default: return 65001;
-    }
-}
-
-void AppendUtf8(std::string& out, uint32_t codePoint)
-{
-    if (codePoint < 0x80)
-        out += static_cast<char>(codePoint);
-    else if (codePoint < 0x800)
-    {
-        out += static_cast<char>(0xC0 | (codePoint >> 6));
-        out += static_cast<char>(0x80 | (codePoint & 0x3F));
-    }
-    else if (codePoint < 0x10000)
-    {
-        out += static_cast<char>(0xE0 | (codePoint >> 12));
-        out += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (codePoint & 0x3F));
-    }
-    else
-    {
-        out += static_cast<char>(0xF0 | (codePoint >> 18));
-        out += static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (codePoint & 0x3F));
     }
 }
 
