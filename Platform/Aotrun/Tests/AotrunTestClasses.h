@@ -2,6 +2,7 @@
 // Managed classes used by the runtime's tests, registered in the image
 // "AotrunTests".
 
+#include "Platform/Aotrun/Aotrun.h"
 #include "Platform/Aotrun/Managed.h"
 
 #include <atomic>
@@ -9,6 +10,35 @@
 namespace AotTest
 {
 using namespace Aotrun;
+
+// A managed string from UTF-8 text.
+inline System::String* S(const char* text) { return System::String::New(text); }
+
+// Full collections with finalizers drained, enough for chains of finalizable
+// objects to go.
+inline void CollectAndFinalize()
+{
+    for (int i = 0; i < 4; ++i)
+    {
+        aotrun_gc_collect();
+        aotrun_gc_run_finalizers();
+    }
+}
+
+// The class of the managed exception that call raises; null when none.
+template<class Call>
+RtClass* RaisedClass(Call&& call)
+{
+    try
+    {
+        call();
+    }
+    catch (const ManagedException& raised)
+    {
+        return raised.Get()->GetRtClass();
+    }
+    return nullptr;
+}
 
 struct Point
 {

@@ -43,31 +43,6 @@ KELTO_REGISTER_CLASS(AotTest::DescendingComparer, "AotrunTests", "AotTest", "Des
 
 namespace
 {
-String* S(const char* text) { return String::New(text); }
-
-template<class Call>
-RtClass* RaisedClass(Call&& call)
-{
-    try
-    {
-        call();
-    }
-    catch (const ManagedException& raised)
-    {
-        return raised.Get()->GetRtClass();
-    }
-    return nullptr;
-}
-
-void CollectAndFinalize()
-{
-    for (int i = 0; i < 4; ++i)
-    {
-        aotrun_gc_collect();
-        aotrun_gc_run_finalizers();
-    }
-}
-
 template<class Table>
 std::string Keys(Table* table)
 {

@@ -35,14 +35,6 @@ __attribute__((noinline)) uint32_t MakeHeldTarget(int tag)
     return aotrun_gchandle_new(target, true);
 }
 
-void CollectAndFinalize()
-{
-    for (int i = 0; i < 4; ++i)
-    {
-        aotrun_gc_collect();
-        aotrun_gc_run_finalizers();
-    }
-}
 } // namespace
 
 TEST(AotrunHandles, TargetSurvivesCollectionAtTheSameAddress)

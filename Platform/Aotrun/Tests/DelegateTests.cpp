@@ -64,20 +64,6 @@ std::string Heard(Delegate* handlers, int32_t value)
     return Recorder::s_Log;
 }
 
-template<class Call>
-RtClass* RaisedClass(Call&& call)
-{
-    try
-    {
-        call();
-    }
-    catch (const ManagedException& raised)
-    {
-        return raised.Get()->GetRtClass();
-    }
-    return nullptr;
-}
-
 __attribute__((noinline)) uint32_t MakeCapturingDelegate()
 {
     Target* captured = New<Target>();

@@ -26,22 +26,6 @@ using System::Text::Encoding;
 
 namespace
 {
-String* S(const char* text) { return String::New(text); }
-
-template<class Call>
-RtClass* RaisedClass(Call&& call)
-{
-    try
-    {
-        call();
-    }
-    catch (const ManagedException& raised)
-    {
-        return raised.Get()->GetRtClass();
-    }
-    return nullptr;
-}
-
 std::vector<uint8_t> Vec(Array<uint8_t>* bytes)
 {
     return std::vector<uint8_t>(bytes->begin(), bytes->end());

@@ -1,6 +1,7 @@
 // Number formatting and parsing against the outputs of the .NET 3.5 / Mono 2
 // class library (invariant culture).
 #include "Platform/Aotrun/Managed.h"
+#include "Platform/Aotrun/Tests/AotrunTestClasses.h"
 #include "Platform/Aotrun/System/Boolean.h"
 #include "Platform/Aotrun/System/Double.h"
 #include "Platform/Aotrun/System/Int32.h"
@@ -15,6 +16,7 @@
 #include <string>
 
 using namespace Aotrun;
+using AotTest::RaisedClass;
 
 namespace
 {
@@ -36,20 +38,6 @@ std::string I(int64_t value, const char* format, int size = 4)
 }
 
 // The class of the managed exception that call raises, or null.
-template<class Call>
-RtClass* RaisedClass(Call&& call)
-{
-    try
-    {
-        call();
-    }
-    catch (const ManagedException& raised)
-    {
-        return raised.Get()->GetRtClass();
-    }
-    return nullptr;
-}
-
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 } // namespace

@@ -61,8 +61,6 @@ KELTO_REGISTER_CLASS(AotTest::Calculator, "AotrunTests", "AotTest", "Calculator"
 
 namespace
 {
-String* S(const char* text) { return String::New(text); }
-
 template<class... A>
 ObjectArray* Args(const A&... values)
 {
@@ -70,20 +68,6 @@ ObjectArray* Args(const A&... values)
     int32_t index = 0;
     ((args->Data()[index++] = ToArgument(values)), ...);
     return args;
-}
-
-template<class Call>
-RtClass* RaisedClass(Call&& call)
-{
-    try
-    {
-        call();
-    }
-    catch (const ManagedException& raised)
-    {
-        return raised.Get()->GetRtClass();
-    }
-    return nullptr;
 }
 
 std::string Texts(System::Object* collection)

@@ -19,8 +19,6 @@ using System::String;
 
 namespace
 {
-String* S(const char* text) { return String::New(text); }
-
 std::vector<std::string> Pieces(String::StringArray* array)
 {
     std::vector<std::string> pieces;
@@ -36,19 +34,6 @@ String::CharArray* Units(std::u16string_view units)
     return array;
 }
 
-template<class Call>
-RtClass* RaisedClass(Call&& call)
-{
-    try
-    {
-        call();
-    }
-    catch (const ManagedException& raised)
-    {
-        return raised.Get()->GetRtClass();
-    }
-    return nullptr;
-}
 } // namespace
 
 TEST(AotrunStringFormat, CompositeItemsAlignAndEscape)

@@ -27,22 +27,6 @@ using System::String;
 
 namespace
 {
-String* S(const char* text) { return String::New(text); }
-
-template<class Call>
-RtClass* RaisedClass(Call&& call)
-{
-    try
-    {
-        call();
-    }
-    catch (const ManagedException& raised)
-    {
-        return raised.Get()->GetRtClass();
-    }
-    return nullptr;
-}
-
 Array<uint8_t>* Bytes(std::initializer_list<uint8_t> values)
 {
     return Array<uint8_t>::New(values);
