@@ -21,19 +21,6 @@ constexpr size_t kFileCacheBlockSize = 7168;
 constexpr int32_t kInstanceIDFloor = 10000;
 
 std::atomic<PersistentManager*> s_PersistentManager{nullptr};
-
-// Holds the main mutex for a scope.
-class ManagerLock
-{
-public:
-    explicit ManagerLock(PersistentManager& manager) : m_Manager(manager) { m_Manager.Lock(); }
-    ~ManagerLock() { m_Manager.Unlock(); }
-    ManagerLock(const ManagerLock&) = delete;
-    ManagerLock& operator=(const ManagerLock&) = delete;
-
-private:
-    PersistentManager& m_Manager;
-};
 } // namespace
 
 void LoadProgress::Step()
@@ -62,7 +49,7 @@ PersistentManager::PersistentManager(uint32_t options, int32_t cacheBlockCount)
 
 PersistentManager::~PersistentManager()
 {
-    ManagerLock lock(*this);
+    PersistentManagerLock lock(*this);
     for (FileRecord& record : m_Files)
     {
         KELTO_DELETE(record.file, kMemSerialization);
@@ -72,7 +59,7 @@ PersistentManager::~PersistentManager()
 
 void PersistentManager::AddPathRecord(int32_t pathIndex)
 {
-    ManagerLock lock(*this);
+    PersistentManagerLock lock(*this);
     const size_t size = static_cast<size_t>(pathIndex) + 1;
     if (m_Files.size() < size)
     {
@@ -98,7 +85,7 @@ std::string PersistentManager::RemapToAbsolutePath(const std::string& path)
 
 PersistentManager::FileRecord* PersistentManager::OpenFileIfNeeded(int32_t pathIndex)
 {
-    ManagerLock lock(*this);
+    PersistentManagerLock lock(*this);
     if (pathIndex < 0 || static_cast<size_t>(pathIndex) >= m_Files.size())
         return nullptr;
     FileRecord& record = m_Files[static_cast<size_t>(pathIndex)];
@@ -151,14 +138,14 @@ void PersistentManager::RegisterExternalReferences(FileRecord& record, int32_t p
 
 SerializedFile* PersistentManager::GetSerializedFile(const std::string& path)
 {
-    ManagerLock lock(*this);
+    PersistentManagerLock lock(*this);
     FileRecord* record = OpenFileIfNeeded(InsertPathName(path, true));
     return record ? record->file : nullptr;
 }
 
 bool PersistentManager::IsStreamLoaded(const std::string& path)
 {
-    ManagerLock lock(*this);
+    PersistentManagerLock lock(*this);
     const int32_t index = InsertPathName(path, false);
     return index >= 0 && m_Files[static_cast<size_t>(index)].file != nullptr;
 }
@@ -166,7 +153,7 @@ bool PersistentManager::IsStreamLoaded(const std::string& path)
 bool PersistentManager::LoadExternalStream(const std::string& path, uint8_t* const* blocks, uint32_t readOffset,
                                            size_t byteSize)
 {
-    ManagerLock lock(*this);
+    PersistentManagerLock lock(*this);
     const int32_t index = InsertPathName(path, true);
     if (index < 0)
         return false;
@@ -205,7 +192,7 @@ void PersistentManager::CloseFile(int32_t pathIndex)
 
 void PersistentManager::UnloadStream(const std::string& path)
 {
-    ManagerLock lock(*this);
+    PersistentManagerLock lock(*this);
     const int32_t index = InsertPathName(path, false);
     if (index < 0 || !m_Files[static_cast<size_t>(index)].file)
         return;
@@ -216,7 +203,7 @@ void PersistentManager::UnloadStream(const std::string& path)
 
 void PersistentManager::UnloadStreams()
 {
-    ManagerLock lock(*this);
+    PersistentManagerLock lock(*this);
     int32_t closed = 0;
     int32_t kept = 0;
     for (size_t i = 0; i < m_Files.size(); ++i)
@@ -238,31 +225,31 @@ void PersistentManager::UnloadStreams()
 
 int32_t PersistentManager::GetInstanceIDFromPathAndFileID(const std::string& path, int32_t localID)
 {
-    ManagerLock lock(*this);
+    PersistentManagerLock lock(*this);
     return m_Remapper.KeyToInstanceID({InsertPathName(path, true), localID});
 }
 
 bool PersistentManager::InstanceIDToSerializedObjectKey(int32_t instanceID, SerializedObjectKey& key)
 {
-    ManagerLock lock(*this);
+    PersistentManagerLock lock(*this);
     return m_Remapper.InstanceIDToKey(instanceID, key);
 }
 
 int32_t PersistentManager::SerializedObjectKeyToInstanceID(const SerializedObjectKey& key)
 {
-    ManagerLock lock(*this);
+    PersistentManagerLock lock(*this);
     return m_Remapper.KeyToInstanceID(key);
 }
 
 void PersistentManager::PushActiveNameSpace(int32_t pathIndex)
 {
-    ManagerLock lock(*this);
+    PersistentManagerLock lock(*this);
     m_ActiveNameSpace.push_back(pathIndex);
 }
 
 void PersistentManager::PopActiveNameSpace()
 {
-    ManagerLock lock(*this);
+    PersistentManagerLock lock(*this);
     if (!m_ActiveNameSpace.empty())
         m_ActiveNameSpace.pop_back();
 }
@@ -270,7 +257,7 @@ void PersistentManager::PopActiveNameSpace()
 void PersistentManager::RaiseInstanceIDFloor()
 {
     {
-        ManagerLock lock(*this);
+        PersistentManagerLock lock(*this);
         if (m_Remapper.GetNextID() < kInstanceIDFloor)
             m_Remapper.SetNextID(kInstanceIDFloor);
     }
@@ -279,7 +266,7 @@ void PersistentManager::RaiseInstanceIDFloor()
 
 int32_t PersistentManager::FileAndPathIDToInstanceID(int32_t fileID, int32_t pathID)
 {
-    ManagerLock lock(*this);
+    PersistentManagerLock lock(*this);
     const int32_t active = ActiveNameSpace();
     if (pathID == 0 || active < 0)
         return 0;
@@ -299,7 +286,7 @@ void PersistentManager::InstanceIDToFileAndPathID(int32_t instanceID, int32_t& f
 {
     fileID = 0;
     pathID = 0;
-    ManagerLock lock(*this);
+    PersistentManagerLock lock(*this);
     SerializedObjectKey key;
     const int32_t active = ActiveNameSpace();
     if (instanceID == 0 || active < 0 || !m_Remapper.InstanceIDToKey(instanceID, key) || key.pathIndex < 0)
@@ -329,7 +316,7 @@ void PersistentManager::InstanceIDToFileAndPathID(int32_t instanceID, int32_t& f
 
 Object* PersistentManager::LoadObject(int32_t instanceID)
 {
-    ManagerLock lock(*this);
+    PersistentManagerLock lock(*this);
     if (Object* integrated = IntegrateObject(instanceID))
         return integrated;
     SerializedObjectKey key;
@@ -353,7 +340,7 @@ bool PersistentManager::ReloadFromDisk(Object* object)
 {
     if (!object)
         return false;
-    ManagerLock lock(*this);
+    PersistentManagerLock lock(*this);
     const int32_t instanceID = object->GetInstanceID();
     SerializedObjectKey key;
     if (!m_Remapper.InstanceIDToKey(instanceID, key))
@@ -376,7 +363,7 @@ bool PersistentManager::ReloadFromDisk(Object* object)
 
 bool PersistentManager::IsObjectAvailable(int32_t instanceID)
 {
-    ManagerLock lock(*this);
+    PersistentManagerLock lock(*this);
     if (IsQueuedOrBeingLoaded(instanceID))
         return true;
     SerializedObjectKey key;
@@ -404,7 +391,7 @@ void PersistentManager::ForgetObject(int32_t instanceID, bool removeFromFile)
     Object* object = Object::FindByInstanceID(instanceID);
     if (object && !object->IsPersistent())
         return;
-    ManagerLock lock(*this);
+    PersistentManagerLock lock(*this);
     if (removeFromFile)
         DestroyFromFile(instanceID);
     m_Remapper.RemoveInstanceID(instanceID);

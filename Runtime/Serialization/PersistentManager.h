@@ -242,6 +242,9 @@ private:
     std::set<int32_t> m_BeingLoaded;
 };
 
+// Holds the manager's main mutex for a scope.
+using PersistentManagerLock = ScopedLock<PersistentManager>;
+
 // True for the built-in resource files, by name ignoring ASCII case.
 bool IsBuiltinResourceFile(const std::string& path);
 

@@ -22,18 +22,6 @@ void StepProgress(LoadProgress* progress)
     if (progress)
         progress->Step();
 }
-
-class ManagerLock
-{
-public:
-    explicit ManagerLock(PersistentManager& manager) : m_Manager(manager) { m_Manager.Lock(); }
-    ~ManagerLock() { m_Manager.Unlock(); }
-    ManagerLock(const ManagerLock&) = delete;
-    ManagerLock& operator=(const ManagerLock&) = delete;
-
-private:
-    PersistentManager& m_Manager;
-};
 } // namespace
 
 PersistentManager::IntegrationEntry& PersistentManager::QueueForIntegration(int32_t instanceID)
@@ -151,7 +139,7 @@ void PersistentManager::ReadQueuedObject(SerializedFile& file, int32_t localID, 
 
 Object* PersistentManager::ReadObject(int32_t instanceID)
 {
-    ManagerLock lock(*this);
+    PersistentManagerLock lock(*this);
     {
         Mutex_AutoLock integrationLock(m_IntegrationMutex);
         const auto it = m_ActivationMap.find(instanceID);
@@ -179,7 +167,7 @@ void PersistentManager::LoadObjectsThreaded(const int32_t* instanceIDs, int32_t 
 {
     if (!instanceIDs || count <= 0)
         return;
-    ManagerLock lock(*this);
+    PersistentManagerLock lock(*this);
     std::vector<int32_t> ids(instanceIDs, instanceIDs + count);
     RemoveLoadedOrQueuedIDs(ids.data(), count);
     for (const int32_t instanceID : ids)
@@ -211,7 +199,7 @@ bool PersistentManager::LoadFileCompletelyThreaded(const std::string& path, cons
                                                    std::vector<int32_t>& outIDs, int32_t count, bool levelMode,
                                                    LoadProgress* progress)
 {
-    ManagerLock lock(*this);
+    PersistentManagerLock lock(*this);
     const int32_t pathIndex = InsertPathName(path, true);
     FileRecord* record = OpenFileIfNeeded(pathIndex);
     if (!record || !record->file)
