@@ -2,36 +2,6 @@
 
 #include "Runtime/Objects/Behaviour.h"
 
-void BehaviourList::PushBack(BehaviourListNode& node)
-{
-    node.Unlink();
-    node.previous = m_Head.previous;
-    node.next = &m_Head;
-    m_Head.previous->next = &node;
-    m_Head.previous = &node;
-}
-
-void BehaviourList::AppendAll(BehaviourList& other)
-{
-    if (other.IsEmpty() || &other == this)
-        return;
-    BehaviourListNode* first = other.m_Head.next;
-    BehaviourListNode* last = other.m_Head.previous;
-    other.m_Head.next = &other.m_Head;
-    other.m_Head.previous = &other.m_Head;
-
-    first->previous = m_Head.previous;
-    m_Head.previous->next = first;
-    last->next = &m_Head;
-    m_Head.previous = last;
-}
-
-void BehaviourList::UnlinkAll()
-{
-    while (!IsEmpty())
-        m_Head.next->Unlink();
-}
-
 BaseBehaviourManager::BaseBehaviourManager() = default;
 
 BaseBehaviourManager::~BaseBehaviourManager() = default;
@@ -60,7 +30,7 @@ void BaseBehaviourManager::CommonUpdate(void (Behaviour::*call)())
     {
         BehaviourList iteration;
         iteration.AppendAll(pair.m_Lists);
-        while (BehaviourListNode* node = iteration.First())
+        while (BehaviourListNode* node = iteration.Front())
         {
             pair.m_Lists.PushBack(*node);
             (node->owner->*call)();

@@ -17,68 +17,17 @@
 // Thread: main thread only; no locking.
 
 #include "Runtime/Core/Memory/StlAllocator.h"
+#include "Runtime/Core/Utilities/IntrusiveList.h"
 
 #include <cstdint>
 #include <map>
 
 class Behaviour;
 
-// One behaviour's place in one manager's lists: previous, next, owner. An
-// unlinked node has null previous and next.
-struct BehaviourListNode
-{
-    explicit BehaviourListNode(Behaviour* owner = nullptr) : owner(owner) {}
-    ~BehaviourListNode() { Unlink(); }
-    BehaviourListNode(const BehaviourListNode&) = delete;
-    BehaviourListNode& operator=(const BehaviourListNode&) = delete;
-
-    bool IsLinked() const { return next != nullptr; }
-    // Safe on an unlinked node.
-    void Unlink()
-    {
-        if (!next)
-            return;
-        previous->next = next;
-        next->previous = previous;
-        next = nullptr;
-        previous = nullptr;
-    }
-
-    BehaviourListNode* previous = nullptr;
-    BehaviourListNode* next = nullptr;
-    Behaviour* owner;
-};
-
-// A circular list through a head node that lives where the list lives (a map
-// entry, or a pass's stack frame). Never copied or moved.
-class BehaviourList
-{
-public:
-    BehaviourList()
-    {
-        m_Head.next = &m_Head;
-        m_Head.previous = &m_Head;
-    }
-    // Leaves every remaining node unlinked (the behaviours stay).
-    ~BehaviourList() { UnlinkAll(); }
-    BehaviourList(const BehaviourList&) = delete;
-    BehaviourList& operator=(const BehaviourList&) = delete;
-
-    bool IsEmpty() const { return m_Head.next == &m_Head; }
-    // Null when empty.
-    BehaviourListNode* First() { return IsEmpty() ? nullptr : m_Head.next; }
-    // Unlinks the node from wherever it is and appends it.
-    void PushBack(BehaviourListNode& node);
-    // Moves every node of other to the end of this list, keeping their order.
-    void AppendAll(BehaviourList& other);
-    void UnlinkAll();
-    // Iteration: for (node = Begin(); node != End(); node = node->next).
-    const BehaviourListNode* Begin() const { return m_Head.next; }
-    const BehaviourListNode* End() const { return &m_Head; }
-
-private:
-    BehaviourListNode m_Head;
-};
+// One behaviour's place in one manager's lists, and the lists themselves
+// (heads live in the manager's map entries or a pass's stack frame).
+using BehaviourListNode = ListNode<Behaviour>;
+using BehaviourList = IntrusiveList<Behaviour>;
 
 class BaseBehaviourManager
 {

@@ -9,6 +9,7 @@
 // Thread: main thread only.
 
 #include "Runtime/Core/Math/Vector4f.h"
+#include "Runtime/Core/Utilities/IntrusiveList.h"
 
 class AABB;
 
@@ -22,43 +23,10 @@ public:
     virtual Vector4f ComputeWindForce(const AABB& bounds, double gameTime) const = 0;
 };
 
-// One link of the list; a source embeds one. Unlinks itself when destroyed.
-struct WindSourceNode
-{
-    WindSourceNode() = default;
-    explicit WindSourceNode(WindSource* owner) : source(owner) {}
-    ~WindSourceNode() { RemoveFromList(); }
-    WindSourceNode(const WindSourceNode&) = delete;
-    WindSourceNode& operator=(const WindSourceNode&) = delete;
-
-    bool IsInList() const { return next != nullptr; }
-    void RemoveFromList();
-
-    WindSourceNode* next = nullptr;
-    WindSourceNode* previous = nullptr;
-    WindSource* source = nullptr;
-};
-
-class WindSourceList
-{
-public:
-    // Empty: the head links to itself.
-    WindSourceList();
-    // Unlinks every node still in the list.
-    ~WindSourceList();
-    WindSourceList(const WindSourceList&) = delete;
-    WindSourceList& operator=(const WindSourceList&) = delete;
-
-    bool IsEmpty() const { return m_Head.next == &m_Head; }
-    // Links node at the end (a node already in a list is moved).
-    void PushBack(WindSourceNode& node);
-
-    const WindSourceNode* Begin() const { return m_Head.next; }
-    const WindSourceNode* End() const { return &m_Head; }
-
-private:
-    WindSourceNode m_Head;
-};
+// One link of the list (a source embeds one; it unlinks itself when
+// destroyed), and the list.
+using WindSourceNode = ListNode<WindSource>;
+using WindSourceList = IntrusiveList<WindSource>;
 
 // The process-wide list.
 WindSourceList& GetWindSourceList();

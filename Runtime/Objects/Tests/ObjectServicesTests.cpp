@@ -207,7 +207,7 @@ TEST(WindSources, EmptyListGivesNoWindAndSourcesAddUp)
         EXPECT_EQ(sum.w, 0.75f);
         EXPECT_EQ(gust.lastTime, 12.5);
         EXPECT_EQ(gust.lastCenter, Vector3f(1.0f, 2.0f, 3.0f));
-        gust.node.RemoveFromList();
+        gust.node.Unlink();
         EXPECT_EQ(ComputeWindForce(list, bounds).x, 1.0f);
         list.PushBack(gust.node);
     } // both sources unlink themselves
