@@ -101,7 +101,7 @@ KeyNameTables MakeKeyNameTables()
     }
     // No two codes share a name.
     std::sort(tables.codesByName, tables.codesByName + tables.namedCount,
-                     [&](int16_t a, int16_t b) { return std::strcmp(tables.names[a], tables.names[b]) < 0; });
+              [&](int16_t a, int16_t b) { return std::strcmp(tables.names[a], tables.names[b]) < 0; });
     return tables;
 }
 
