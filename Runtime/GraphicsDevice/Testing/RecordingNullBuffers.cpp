@@ -91,9 +91,15 @@ bool RecordingNullDynamicVBO::GetChunk(uint32_t channelMask, uint32_t maxVertice
         m_Device.Record("GetChunk", "0x%x, %u, %u, %d", channelMask, maxVertices, maxIndices, int(mode));
     if (m_RefuseChunks || IsLocked())
         return false;
-    // Exactly the size asked for, so that the sanitizer sees any write past it.
-    m_Vertices.reset(new uint8_t[size_t(maxVertices) * GetVertexStride(channelMask)]);
-    m_Indices.reset(new uint16_t[maxIndices]);
+    // Exactly the size asked for, so that the sanitizer sees any write past
+    // it; kept while the same sizes are asked for again.
+    const size_t vertexBytes = size_t(maxVertices) * GetVertexStride(channelMask);
+    if (!m_Vertices || vertexBytes != m_VertexBytes)
+        m_Vertices.reset(new uint8_t[vertexBytes]);
+    if (!m_Indices || maxIndices != m_IndexCount)
+        m_Indices.reset(new uint16_t[maxIndices]);
+    m_VertexBytes = vertexBytes;
+    m_IndexCount = maxIndices;
     *outVertices = m_Vertices.get();
     if (outIndices)
         *outIndices = maxIndices ? m_Indices.get() : nullptr;
@@ -108,6 +114,8 @@ void RecordingNullDynamicVBO::ReleaseChunk(uint32_t actualVertices, uint32_t act
     if (!IsLocked())
         return;
     MarkChunkReleased(actualVertices, actualIndices);
+    if (m_Quiet)
+        return;
     const uint8_t* vertices = m_Vertices.get();
     m_DrawnVertices.assign(vertices, vertices + size_t(actualVertices) * GetChunkStride());
     m_DrawnIndices.assign(m_Indices.get(), m_Indices.get() + actualIndices);

@@ -57,10 +57,10 @@ public:
 
     // GetChunk refuses while set.
     void SetRefuseChunks(bool refuse) { m_RefuseChunks = refuse; }
-    // Whether any call has logged; quiet chunks keep the log small for
-    // benchmarks.
+    // Quiet chunks log nothing and keep no copy of what was drawn
+    // (benchmarks).
     void SetQuiet(bool quiet) { m_Quiet = quiet; }
-    // The vertex bytes and indices of the last drawn chunk.
+    // The vertex bytes and indices of the last drawn chunk (not while quiet).
     const std::vector<uint8_t>& GetDrawnVertices() const { return m_DrawnVertices; }
     const std::vector<uint16_t>& GetDrawnIndices() const { return m_DrawnIndices; }
 
@@ -70,6 +70,8 @@ private:
     RecordingNullGfxDevice& m_Device;
     std::unique_ptr<uint8_t[]> m_Vertices;
     std::unique_ptr<uint16_t[]> m_Indices;
+    size_t m_VertexBytes = 0;
+    uint32_t m_IndexCount = 0;
     std::vector<uint8_t> m_DrawnVertices;
     std::vector<uint16_t> m_DrawnIndices;
     bool m_RefuseChunks = false;

@@ -6,6 +6,7 @@
 #include "Runtime/GraphicsDevice/GpuProgramGL.h"
 #include "Runtime/GraphicsDevice/GpuProgramParameters.h"
 #include "Runtime/GraphicsDevice/ShaderErrors.h"
+#include "Runtime/GraphicsDevice/TextureBindingRecord.h"
 #include "Runtime/GraphicsDevice/Testing/RecordingNullGfxDevice.h"
 #include "Runtime/GraphicsDevice/VertexBufferData.h"
 
@@ -231,4 +232,23 @@ TEST(GpuProgramCreateOutput, MakesItsPartsOnDemand)
     ChannelBindings& channels = output.GetOrCreateChannels();
     EXPECT_TRUE(channels.isDefault);
     EXPECT_EQ(channels.targetMask, 0u);
+}
+
+TEST(TextureBindingRecord, ApplyBindsOnTheRealDeviceWithTheMatrixForFixedFunctionUnits)
+{
+    RecordingNullGfxDevice device;
+    ApplyTextureBinding(0, 0, TextureBindingRecord()); // no device yet: nothing happens
+    SetGfxDevice(&device);
+
+    TextureBindingRecord binding;
+    binding.texture = TextureID(42);
+    binding.mipBias = -0.5f;
+    binding.flags = kTexDimCube | (3 << TextureBindingRecord::kTexGenShift) | TextureBindingRecord::kIdentityMatrix;
+    binding.matrix[0] = binding.matrix[5] = binding.matrix[10] = binding.matrix[15] = 1;
+    ApplyTextureBinding(7, 2, binding);
+    ApplyTextureBinding(8, -1, binding); // no fixed-function matrix beyond unit 7
+    EXPECT_EQ(device.GetCallsText(), "SetTexture(2, 7, 2, 42, 4, -0.5)\n"
+                                     "SetTextureTransform(7, 4, 3, 1, [1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1])\n"
+                                     "SetTexture(2, 8, -1, 42, 4, -0.5)");
+    SetGfxDevice(nullptr);
 }
