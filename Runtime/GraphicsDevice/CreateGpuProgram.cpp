@@ -42,6 +42,36 @@ bool StartsWithAny(const char* text, const char* const (&headers)[N])
     return false;
 }
 
+// The kind of program a text's header names.
+enum class ProgramHeader
+{
+    DesktopGL,
+    Gles3,
+    Gles,
+    ATI,
+    OtherPlatform,
+    Metal,
+    Unknown,
+};
+
+ProgramHeader ClassifyHeader(const char* text)
+{
+    if (StartsWithAny(text, kDesktopGLHeaders))
+        return ProgramHeader::DesktopGL;
+    // "!!GLES3" first: "!!GLES" is its prefix.
+    if (StartsWith(text, kGles3Header))
+        return ProgramHeader::Gles3;
+    if (StartsWith(text, kGlesHeader))
+        return ProgramHeader::Gles;
+    if (StartsWith(text, kATIHeader))
+        return ProgramHeader::ATI;
+    if (StartsWithAny(text, kOtherPlatformHeaders))
+        return ProgramHeader::OtherPlatform;
+    if (StartsWithAny(text, kMetalHeaders))
+        return ProgramHeader::Metal;
+    return ProgramHeader::Unknown;
+}
+
 bool IsGlesRenderer(int renderer)
 {
     return renderer == kGfxRendererGLES20 || renderer == kGfxRendererGLES20Alt;
@@ -69,24 +99,25 @@ GpuProgram* CreateGpuProgram(int renderer, const char* text, GpuProgramCreateOut
 {
     if (!text)
         text = "";
-    if (StartsWithAny(text, kDesktopGLHeaders))
+    switch (ClassifyHeader(text))
+    {
+    case ProgramHeader::DesktopGL:
+    case ProgramHeader::OtherPlatform:
         return nullptr;
-    // "!!GLES3" first: "!!GLES" is its prefix.
-    if (StartsWith(text, kGles3Header))
+    case ProgramHeader::Gles3:
         return renderer == kGfxRendererGLES30 ? MakeWithFactory(renderer, text + sizeof(kGles3Header) - 1, output)
                                               : nullptr;
-    if (StartsWith(text, kGlesHeader))
+    case ProgramHeader::Gles:
         return IsGlesRenderer(renderer) ? MakeWithFactory(renderer, text + sizeof(kGlesHeader) - 1, output)
                                         : nullptr;
-    if (StartsWith(text, kATIHeader))
-    {
+    case ProgramHeader::ATI:
         ConsolePrintf("%s", kATIMessage);
         return nullptr;
-    }
-    if (StartsWithAny(text, kOtherPlatformHeaders))
-        return nullptr;
-    if (StartsWithAny(text, kMetalHeaders))
+    case ProgramHeader::Metal:
         return renderer == kGfxRendererMetal ? MakeWithFactory(renderer, text, output) : nullptr;
+    case ProgramHeader::Unknown:
+        break;
+    }
     if (std::strcmp(text, kErrorProgram) == 0)
     {
         ConsolePrintf("%s", kErrorProgramMessage);
@@ -111,23 +142,23 @@ bool IsProgramSupported(int renderer, const char* text)
 {
     if (renderer == kGfxRendererNull)
         return true;
-    if (!text)
-        text = "";
-    if (StartsWithAny(text, kDesktopGLHeaders))
-        return false;
-    if (StartsWith(text, kGles3Header))
-        return renderer == kGfxRendererGLES30;
-    if (StartsWith(text, kGlesHeader))
-        return IsGlesRenderer(renderer);
-    if (StartsWith(text, kATIHeader))
+    switch (ClassifyHeader(text ? text : ""))
     {
+    case ProgramHeader::DesktopGL:
+    case ProgramHeader::OtherPlatform:
+        return false;
+    case ProgramHeader::Gles3:
+        return renderer == kGfxRendererGLES30;
+    case ProgramHeader::Gles:
+        return IsGlesRenderer(renderer);
+    case ProgramHeader::ATI:
         ConsolePrintf("%s", kATIMessage);
         return false;
-    }
-    if (StartsWithAny(text, kOtherPlatformHeaders))
-        return false;
-    if (StartsWithAny(text, kMetalHeaders))
+    case ProgramHeader::Metal:
         return renderer == kGfxRendererMetal;
+    case ProgramHeader::Unknown:
+        break;
+    }
     return true;
 }
 

@@ -5,9 +5,9 @@
 
 #include "Runtime/GraphicsDevice/GfxDevice.h"
 
+#include "Runtime/Core/Kernels/VertexTransformKernels.h"
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Math/Color32.h"
-#include "Runtime/Core/Kernels/VertexTransformKernels.h"
 #include "Runtime/Core/Memory/Memory.h"
 #include "Runtime/Core/Strings/StringUtility.h"
 #include "Runtime/Core/Time/MonotonicClock.h"
