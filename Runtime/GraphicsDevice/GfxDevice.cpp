@@ -2,11 +2,15 @@
 
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Memory/DynamicArray.h"
+#include "Runtime/GraphicsDevice/CreateGpuProgram.h"
+#include "Runtime/GraphicsDevice/GfxDeviceBatching_Local.h"
 #include "Runtime/GraphicsDevice/GfxDeviceIDs_Local.h"
 #include "Runtime/GraphicsDevice/GfxDeviceServices.h"
 #include "Runtime/GraphicsDevice/GpuProgram.h"
 #include "Runtime/GraphicsDevice/GraphicsCaps.h"
 #include "Runtime/GraphicsDevice/PropertyBlockEntry.h"
+#include "Runtime/GraphicsDevice/VBO.h"
+#include "Runtime/Shaders/DynamicVBO.h"
 
 namespace
 {
@@ -34,6 +38,8 @@ GfxDevice::GfxDevice() : m_PendingProperties(new PendingPropertyBlock())
 
 GfxDevice::~GfxDevice()
 {
+    m_VBOList.UnlinkAll();
+    FreeStaticBatchIndexBuffer();
     for (Shadewright::TexEnv*& texEnv : m_BuiltinParamValues.texEnvs)
     {
         if (texEnv && m_PendingProperties->destroyTexEnv)
@@ -54,7 +60,32 @@ void GfxDevice::ResetBaseState()
     m_BackBufferDepthFormat = 0;
     for (const BuiltinShaderParamIndices*& indices : m_BuiltinParamIndices)
         indices = &m_DefaultBuiltinParamIndices;
+    m_VBOList.UnlinkAll();
     InitNativeTextureMap();
+}
+
+void GfxDevice::LinkVBO(VBO& vbo)
+{
+    m_VBOList.PushBack(vbo.GetListNode());
+}
+
+void GfxDevice::UnlinkVBO(VBO& vbo)
+{
+    vbo.GetListNode().Unlink();
+}
+
+void GfxDevice::RebuildVBOs()
+{
+    for (ListNode<VBO>* node = m_VBOList.First(); node != m_VBOList.End(); node = node->next)
+        node->owner->RecreateGpuBuffers();
+    if (DynamicVBO* dynamicVBO = GetDynamicVBO())
+        dynamicVBO->FreeChunkBuffers();
+}
+
+void GfxDevice::NotifyVBOsOfContextLoss()
+{
+    for (ListNode<VBO>* node = m_VBOList.First(); node != m_VBOList.End(); node = node->next)
+        node->owner->ForgetLostBuffers();
 }
 
 void GfxDevice::SetBuiltinParamIndices(ShaderType stage, const BuiltinShaderParamIndices* indices)
@@ -167,6 +198,11 @@ void GfxDevice::ClearPendingProperties()
 {
     m_PendingProperties->entries.clear();
     m_PendingProperties->values.clear();
+}
+
+GpuProgram* GfxDevice::CreateGpuProgram(const char* source, GpuProgramCreateOutput& output)
+{
+    return ::CreateGpuProgram(source, output);
 }
 
 void GfxDevice::DestroyGpuProgram(GpuProgram* program)

@@ -12,6 +12,7 @@
 // the render thread that owns it in threaded mode. CreateTextureID and
 // CreateRenderBufferID may be called from any thread.
 
+#include "Runtime/Core/Utilities/IntrusiveList.h"
 #include "Runtime/GraphicsDevice/BuiltinShaderParams.h"
 #include "Runtime/GraphicsDevice/GfxDeviceStats.h"
 #include "Runtime/GraphicsDevice/GfxDeviceTypes.h"
@@ -37,7 +38,9 @@ public:
     GfxDevice(const GfxDevice&) = delete;
     GfxDevice& operator=(const GfxDevice&) = delete;
 
-    // Frees the pending property block and the built-in texture environments.
+    // Detaches every VBO from the device's list (they stay alive), frees the
+    // static batch index buffer, the pending property block and the built-in
+    // texture environments.
     virtual ~GfxDevice();
 
     // Forgets every cached GPU state so that the next Set* call applies it again.
@@ -137,8 +140,9 @@ public:
     virtual void SetMaterialProperties(const PropertyBlockView& block);
 
     // --- GPU programs.
-    // Null when the text is not a program this device can make.
-    virtual GpuProgram* CreateGpuProgram(const char* source, CreateGpuProgramOutput& output);
+    // Null when the text is not a program this device can make (see
+    // CreateGpuProgram.h; the base uses the real device's renderer code).
+    virtual GpuProgram* CreateGpuProgram(const char* source, GpuProgramCreateOutput& output);
     // Binds the stages' programs with values from the sheet. Threadable
     // devices refuse it (they are fed through SetShadersThreadable).
     virtual void SetShadersMainThread(Shadewright::SubProgram* const programs[kShaderTypeCount],
@@ -167,24 +171,47 @@ public:
     virtual DynamicVBO* GetDynamicVBO() = 0;
 
     // --- CPU skinning jobs and batching (the base runs them through the
-    // other operations).
+    // other operations). Batching and skinning state is process-wide: one
+    // batch of each kind and one skinning bracket at a time, on the thread
+    // that drives the device.
+    // Skinning: BeginSkinning (jobs expected), SkinMesh per mesh, EndSkinning
+    // (waits for the jobs, unmaps the targets, releases every job).
     virtual void BeginSkinning(int expectedCount);
-    // False when the target cannot be mapped (the job is released unrun).
+    // Maps stream 0 of destination (when given) and runs the meshes' skinning
+    // function on the job scheduler into it, else into the job's own
+    // destination. False when the target cannot be mapped; the job is then
+    // released unrun.
     virtual bool SkinMesh(SkinMeshInfo& skin, VBO* destination);
     virtual void EndSkinning();
+    // Static batching: the indices of several meshes of one VBO, drawn in one
+    // DrawWithIndices. At most GetStaticBatchIndexCapacity() indices per batch
+    // (a triangle-strip piece needs up to 3 more for stitching); a mesh that
+    // does not fit is refused with an error and the batch still draws.
     virtual void BeginStaticBatching(const ChannelBindings& channels, GfxPrimitiveType topology);
-    virtual void StaticBatchMesh(uint32_t firstVertex, uint32_t vertexCount, const uint16_t* indices,
+    // indexCount indices of indices from the byte offset firstIndexByte.
+    virtual void StaticBatchMesh(uint32_t firstVertex, uint32_t vertexCount, const IndexBufferData& indices,
                                  uint32_t firstIndexByte, uint32_t indexCount);
+    // transformType: TransformType bits; the fourth argument is not read.
     virtual void EndStaticBatching(VBO& vbo, const Matrix4x4f& matrix, int transformType, int unused);
-    // False when the dynamic buffer could not be locked.
+    // Dynamic batching: meshes transformed on the CPU into one chunk of the
+    // dynamic VBO. False when the chunk could not be locked (then nothing is
+    // batched or drawn). A mesh beyond the capacities asked for is refused
+    // with an error and the batch still draws.
     virtual bool BeginDynamicBatching(const ChannelBindings& channels, uint32_t channelMask, uint32_t vertexCapacity,
                                       uint32_t indexCapacity, GfxPrimitiveType topology);
+    // vertexCount vertices from firstVertex, transformed by matrix (positions
+    // as points, normals and tangents as directions), and indexCount indices
+    // from the byte offset firstIndexByte.
     virtual void DynamicBatchMesh(const Matrix4x4f& matrix, const VertexBufferData& vertices, uint32_t firstVertex,
-                                  uint32_t vertexCount, const uint16_t* indices, uint32_t firstIndexByte,
+                                  uint32_t vertexCount, const IndexBufferData& indices, uint32_t firstIndexByte,
                                   uint32_t indexCount);
     virtual void EndDynamicBatching(int transformType);
+    // Sprite vertices (20 bytes each: position, one texture coordinate) with
+    // one colour (color: packed RGBA bytes); the batch's channel mask must be
+    // position, colour and texture coordinate, with normal and tangent as it
+    // wants them.
     virtual void DynamicBatchVertices(const Matrix4x4f& matrix, const void* vertices, uint32_t vertexCount,
-                                      const uint16_t* indices, uint32_t indexCount, int transformFlags);
+                                      const uint16_t* indices, uint32_t indexCount, int color);
     // Base: one batch of batchedDrawCalls meshes into the frame statistics.
     virtual void AddBatchingStats(int triangles, int vertices, int batchedDrawCalls);
 
@@ -393,6 +420,19 @@ public:
     const float* GetPendingPropertyValues(size_t& count) const;
     void ClearPendingProperties();
 
+    // Indices a static batch holds: 0xc000.
+    static uint32_t GetStaticBatchIndexCapacity();
+
+    // --- The device's VBO list (context loss reaches every buffer through it).
+    // Appends vbo at the end, first taking it out of any list.
+    void LinkVBO(VBO& vbo);
+    void UnlinkVBO(VBO& vbo);
+    // Every listed VBO's RecreateGpuBuffers, oldest first, then the dynamic
+    // VBO's FreeChunkBuffers.
+    void RebuildVBOs();
+    // Every listed VBO's ForgetLostBuffers, oldest first.
+    void NotifyVBOsOfContextLoss();
+
     // Asks the neighbouring areas (through the device services) to reload
     // what a lost context took, in this order: kGfxReloadTextures,
     // kGfxReloadShaders, kGfxReloadRenderTextures. Absent services are skipped.
@@ -400,7 +440,8 @@ public:
 
 protected:
     // Statistics cleared; frame, recording, threadable and flip flags false;
-    // back-buffer depth format 0; every stage's built-in indices the default.
+    // back-buffer depth format 0; every stage's built-in indices the default;
+    // the VBO list emptied (its buffers stay alive).
     void ResetBaseState();
     // Aims a stage at a bound program's indices (null: the default block).
     void SetBuiltinParamIndices(ShaderType stage, const BuiltinShaderParamIndices* indices);
@@ -421,6 +462,7 @@ protected:
     int m_BackBufferDepthFormat = 0;
     RenderSurfaceHandle m_BackBufferColor;
     RenderSurfaceHandle m_BackBufferDepth;
+    IntrusiveList<VBO> m_VBOList;
 
 private:
     struct PendingPropertyBlock;

@@ -51,9 +51,38 @@ struct GfxDeviceServices
     // --- Shell: hands the frame's statistics and a present request over.
     void (*presentFrameToShell)(const GfxDevice& device) = nullptr;
 
-    // --- Materials: derives the combined capability flags after a device
-    // filled the capability record.
-    void (*finishGraphicsCaps)(GraphicsCaps& caps) = nullptr;
+    // --- Materials: derives the light pre-pass support flag after a device
+    // filled the capability record (UpdatePrePassSupport).
+    void (*updatePrePassSupport)(GraphicsCaps& caps) = nullptr;
+
+    // --- Property sheets (materials): the value lookups of program value
+    // preparation. source receives where the value came from: 0 the sheet, 1
+    // the global sheet, 2 a built-in device value, 3 no name (-1), 4 nowhere
+    // (a default). The results stay valid until the sheets change. Absent
+    // lookups answer the defaults with source 4.
+    // One float.
+    const float* (*getFloatValue)(const Shadewright::PropertySheet* sheet, int nameID, int& source) = nullptr;
+    // Four floats.
+    const float* (*getVectorValue)(const Shadewright::PropertySheet* sheet, int nameID, int& source) = nullptr;
+    // count receives how many floats the result holds (at most wantedCount
+    // when wantedCount is 16 or less).
+    const float* (*getValueArray)(const Shadewright::PropertySheet* sheet, int nameID, int wantedCount, int& count,
+                                  int& source) = nullptr;
+    const uint64_t* (*getBufferValue)(const Shadewright::PropertySheet* sheet, int nameID, int& source) = nullptr;
+    // Never null while the material system runs (a default environment for
+    // source 4); dimension 5 accepts any.
+    Shadewright::TexEnv* (*getTexEnv)(const Shadewright::PropertySheet* sheet, int nameID, int dimension,
+                                      int& source) = nullptr;
+    // Fills the per-draw record of a texture unit from an environment.
+    void (*prepareTexEnvData)(Shadewright::TexEnv* texEnv, int nameID, int matrixNameID,
+                              const Shadewright::PropertySheet* sheet, TextureBindingRecord& record) = nullptr;
+
+    // --- Platform layer.
+    // The graphics API the shell chose at launch: 2 OpenGL ES 2.0, 3 OpenGL
+    // ES 3.0, 4 Metal; anything else is no known API.
+    int (*getGraphicsApiChoice)() = nullptr;
+    // Physical memory in MiB; 0 when it cannot be determined.
+    int (*getPhysicalMemoryMB)() = nullptr;
 };
 
 // The installed table (all null until SetGfxDeviceServices).

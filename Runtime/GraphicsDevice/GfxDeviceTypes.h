@@ -27,6 +27,7 @@ enum GfxRendererCode : int32_t
     kGfxRendererNone = 0,      // a recording client without a real device
     kGfxRendererNull = 4,      // no known API chosen; accepts every program type
     kGfxRendererGLES20 = 8,
+    kGfxRendererGLES20Alt = 10, // a second OpenGL ES 2.0 code; programs accept it, no back end uses it
     kGfxRendererGLES30 = 11,
     kGfxRendererMetal = 16,
 };

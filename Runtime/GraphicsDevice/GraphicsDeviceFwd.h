@@ -34,15 +34,15 @@ class GpuProgram;
 // programs, vertex buffer interface).
 class GpuProgramParameters;
 struct ChannelBindings;
-struct CreateGpuProgramOutput;
+class GpuProgramCreateOutput;
 class VBO;
 class DynamicVBO;
 class GPUSkinningInfo;
 struct BoneInfluence;
 
-// Meshes and skinning.
 struct SkinMeshInfo;
 struct VertexBufferData;
+struct IndexBufferData;
 
 // Shaders and materials: property sheets, texture environments, passes.
 namespace Shadewright
@@ -54,7 +54,8 @@ struct TextureStage;
 struct FloatValue;
 struct VectorValue;
 } // namespace Shadewright
-// The per-draw texture record a texture environment prepares for one unit.
+// The per-draw texture record a texture environment prepares for one unit
+// (defined here, filled by the materials).
 struct TextureBindingRecord;
 
 // The app shell's description of where a frame is presented.

@@ -5,6 +5,7 @@
 #include "Runtime/Core/Math/ColorRGBA.h"
 #include "Runtime/Core/Strings/StringUtility.h"
 #include "Runtime/GraphicsDevice/BuiltinShaderParams.h"
+#include "Runtime/GraphicsDevice/Testing/RecordingNullBuffers.h"
 #include "Runtime/GraphicsDevice/VertexLightRecord.h"
 
 #include <cstdarg>

@@ -11,6 +11,8 @@
 // nothing until InvalidateState), transforms and the built-in values they feed
 // (view, projection, lights), viewport, scissor, render targets and surfaces,
 // the frame flag, and the pending property block (emptied by BeforeDrawCall).
+// Vertex buffers are RecordingNullVBOs (CPU copies; see RecordingNullBuffers.h)
+// and the dynamic VBO a RecordingNullDynamicVBO, which log their calls too.
 // Renderer code 4, GL conventions, threadable. Not thread-safe.
 
 #include "Runtime/Core/Geometry/RectInt.h"
@@ -22,6 +24,9 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+class RecordingNullVBO;
+class RecordingNullDynamicVBO;
 
 // The null device's state objects: the description and a creation number.
 struct NullBlendState : GfxBlendState
@@ -72,6 +77,8 @@ public:
     void SetGLConventions(bool glConventions) { m_GLConventions = glConventions; }
     // The answer of every readback.
     void SetReadbackResult(bool result) { m_ReadbackResult = result; }
+    // The device's dynamic VBO (made on first use).
+    RecordingNullDynamicVBO& GetNullDynamicVBO();
 
     // --- GfxDevice.
     void InvalidateState() override;
@@ -125,7 +132,7 @@ public:
     void DisableFog() override;
     VBO* CreateVBO() override;
     void DeleteVBO(VBO* vbo) override;
-    DynamicVBO* GetDynamicVBO() override { return nullptr; }
+    DynamicVBO* GetDynamicVBO() override;
     RenderSurfaceHandle CreateRenderColorSurface(TextureID texture, int width, int height, int samples,
                                                  int volumeDepth, TextureDimension dim, int format,
                                                  uint32_t flags) override;
@@ -185,6 +192,8 @@ public:
     void RegisterNativeTextureThreadable(TextureID texture, NativeTextureHandle handle) override;
 
 private:
+    friend class RecordingNullVBO;
+    friend class RecordingNullDynamicVBO;
     struct NullSurface;
     struct NullCombiners;
 
@@ -223,6 +232,7 @@ private:
     RenderSurfaceHandle m_ActiveColor[4];
     RenderSurfaceHandle m_ActiveDepth;
     int m_CombinerCount = 0;
+    std::unique_ptr<RecordingNullDynamicVBO> m_DynamicVBO;
 
     bool m_ValidState = true;
     bool m_ReadyToBeginFrame = true;

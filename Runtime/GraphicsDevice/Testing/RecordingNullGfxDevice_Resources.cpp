@@ -5,6 +5,9 @@
 
 #include "Runtime/GraphicsDevice/Testing/RecordingNullGfxDevice_Local.h"
 
+#include "Runtime/GraphicsDevice/GpuProgramParameters.h"
+#include "Runtime/GraphicsDevice/Testing/RecordingNullBuffers.h"
+
 #include <algorithm>
 
 std::string RecordingNullGfxDevice::SurfaceName(RenderSurfaceHandle surface) const
@@ -105,23 +108,41 @@ void RecordingNullGfxDevice::DeleteTexture(TextureID texture)
     Record("DeleteTexture", "%u", texture.m_ID);
 }
 
-// --- Programs and vertex buffers: none exist on this device; the calls are
-// only logged.
+// --- Programs and vertex buffers.
 
 void RecordingNullGfxDevice::DestroyGpuProgramParameters(GpuProgramParameters* parameters)
 {
     Record("DestroyGpuProgramParameters", "%s", parameters ? "parameters" : "null");
+    delete parameters;
 }
 
 VBO* RecordingNullGfxDevice::CreateVBO()
 {
     Record("CreateVBO");
-    return nullptr;
+    auto* vbo = new RecordingNullVBO(*this);
+    LinkVBO(*vbo);
+    return vbo;
 }
 
 void RecordingNullGfxDevice::DeleteVBO(VBO* vbo)
 {
     Record("DeleteVBO", "%s", vbo ? "vbo" : "null");
+    if (!vbo)
+        return;
+    UnlinkVBO(*vbo);
+    delete vbo;
+}
+
+DynamicVBO* RecordingNullGfxDevice::GetDynamicVBO()
+{
+    return &GetNullDynamicVBO();
+}
+
+RecordingNullDynamicVBO& RecordingNullGfxDevice::GetNullDynamicVBO()
+{
+    if (!m_DynamicVBO)
+        m_DynamicVBO = std::make_unique<RecordingNullDynamicVBO>(*this);
+    return *m_DynamicVBO;
 }
 
 // --- Surfaces and targets.

@@ -7,6 +7,7 @@
 #include "Runtime/GraphicsDevice/GraphicsCaps.h"
 #include "Runtime/GraphicsDevice/NativeTextureMap.h"
 #include "Runtime/GraphicsDevice/PropertyBlockEntry.h"
+#include "Runtime/GraphicsDevice/SkinMeshInfo.h"
 #include "Runtime/GraphicsDevice/Testing/RecordingNullGfxDevice.h"
 
 #include <gtest/gtest.h>
@@ -77,8 +78,9 @@ protected:
 class CountedProgram : public GpuProgram
 {
 public:
-    explicit CountedProgram(int& destroyed) : GpuProgram(6), m_Destroyed(destroyed) {}
+    explicit CountedProgram(int& destroyed) : m_Destroyed(destroyed) { m_ProgramType = 6; }
     ~CountedProgram() override { ++m_Destroyed; }
+    void ApplyGpuProgram(const GpuProgramParameters&, const uint8_t*) override {}
 
 private:
     int& m_Destroyed;
@@ -385,7 +387,7 @@ TEST(GfxDeviceBase, DestroyGpuProgramDeletesAndIgnoresNull)
     RecordingNullGfxDevice device;
     int destroyed = 0;
     GpuProgram* program = new CountedProgram(destroyed);
-    EXPECT_EQ(program->GetKind(), 6);
+    EXPECT_EQ(program->GetProgramType(), 6);
     EXPECT_TRUE(program->IsSupported());
     device.DestroyGpuProgram(program);
     EXPECT_EQ(destroyed, 1);
@@ -439,9 +441,12 @@ TEST_F(GfxDeviceServicesTest, PluginEventsAndSkinJobsGoToTheirServices)
     RecordingNullGfxDevice device;
     m_Log.calls.clear();
     device.IssuePluginEvent(42);
-    // Until jobs can run the job is still released, so nothing leaks.
-    alignas(16) unsigned char job[128] = {};
-    EXPECT_FALSE(device.SkinMesh(*reinterpret_cast<SkinMeshInfo*>(job), nullptr));
+    // Without the meshes' skinning function a job is still released, so
+    // nothing leaks.
+    SkinMeshInfo job = {};
+    device.BeginSkinning(1);
+    EXPECT_TRUE(device.SkinMesh(job, nullptr));
+    device.EndSkinning();
     EXPECT_EQ(m_Log.calls, (std::vector<std::string>{"plugin 42", "release skin job"}));
 
     ScopedGfxDeviceServices none{GfxDeviceServices()};
