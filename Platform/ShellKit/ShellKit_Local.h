@@ -1,0 +1,25 @@
+#pragma once
+// What only the kit's own files (and its tests) share.
+
+#include <cstdint>
+#include <string>
+
+namespace ShellKit
+{
+class Window;
+
+// SDL_InitSubSystem once per subsystem; false with SDL's error.
+bool StartSdlSubsystem(uint32_t flags, std::string& error);
+
+// The application's window list (windows register while they live).
+void RegisterWindow(Window* window);
+void UnregisterWindow(Window* window);
+} // namespace ShellKit
+
+#include <vector>
+
+namespace ShellKit
+{
+const std::vector<Window*>& GetWindows();
+Window* GetKeyWindow();
+} // namespace ShellKit
