@@ -84,8 +84,8 @@ struct ApplicationConfiguration
     int captureEvery = 1;      // every N-th frame; 0 only on request
     std::string inputScript;   // JSON-lines file; empty: none
     bool virtualClock = true;  // headless runs on a virtual clock
-    // Accelerometer sample rate while updates run, and the constant reading
-    // used until a script sample replaces it.
+    // The accelerometer's constant reading (g) until a script sample
+    // replaces it: the device lying face up.
     double gravity[3] = {0, 0, -1};
 };
 

@@ -26,9 +26,11 @@ public:
 };
 
 // Writes frames as PNG files named "frame_%06llu.png" (the presented-frame
-// number, from 1) into a folder: every everyN-th frame (0: none), and the next
-// frame after each RequestCapture. Files are written through a temporary file
-// and renamed. A failed write is logged once per folder and the run goes on.
+// number, from 1) into a folder (made with its parents when missing; a
+// relative one is taken from the working directory at construction): every
+// everyN-th frame (0: none), and the next frame after each RequestCapture.
+// Files are written through a temporary file and renamed. A failed write is
+// logged once and the run goes on.
 class PngFrameCapture : public FrameOutput
 {
 public:

@@ -1,13 +1,15 @@
 #include "Platform/ShellKit/FrameOutput.h"
 
 #include "Platform/ShellKit/AtomicFile.h"
+#include "Runtime/Core/Files/FileUtilities.h"
 #include "Runtime/Core/Log/Log.h"
 
 #include <png.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <sys/stat.h>
+#include <unistd.h>
 
 namespace ShellKit
 {
@@ -151,6 +153,14 @@ bool ReadPngFile(const std::string& path, FrameImage& frame, std::string& error)
 
 PngFrameCapture::PngFrameCapture(std::string folder, int everyN) : m_Folder(std::move(folder)), m_EveryN(everyN)
 {
+    // Relative to the working directory, whatever base path the engine sets
+    // for its own files later.
+    if (!m_Folder.empty() && m_Folder[0] != '/')
+        if (char* cwd = ::getcwd(nullptr, 0))
+        {
+            m_Folder = std::string(cwd) + "/" + m_Folder;
+            std::free(cwd);
+        }
 }
 
 void PngFrameCapture::RequestCapture(const std::string& path)
@@ -168,7 +178,7 @@ void PngFrameCapture::PresentFrame(const FrameImage& frame)
     std::string path = m_RequestedPath;
     if (path.empty())
     {
-        ::mkdir(m_Folder.c_str(), 0755);
+        CreateDirectoryRecursive(m_Folder);
         char name[64];
         std::snprintf(name, sizeof(name), "/frame_%06llu.png", static_cast<unsigned long long>(m_FrameCount));
         path = m_Folder + name;

@@ -298,6 +298,17 @@ private:
         return ReadOpenTag(name, empty) && ReadValueBody(name, empty, value, depth);
     }
 
+    bool ReadKey(std::string& key)
+    {
+        std::string name;
+        bool empty = false;
+        if (!ReadOpenTag(name, empty))
+            return false;
+        if (name != "key")
+            return Fail("key expected in dict");
+        return empty || (ReadText(key) && ReadCloseTag("key"));
+    }
+
     bool ReadValueBody(const std::string& name, bool empty, PropertyValue& value, int depth)
     {
         if (depth > kMaxPropertyListDepth)
@@ -307,9 +318,10 @@ private:
             value = PropertyValue(name == "true");
             return empty || ReadCloseTag(name.c_str());
         }
-        if (name == "dict")
+        if (name == "dict" || name == "array")
         {
-            value = PropertyValue::MakeDictionary();
+            const bool dict = name == "dict";
+            value = dict ? PropertyValue::MakeDictionary() : PropertyValue::MakeArray();
             if (empty)
                 return true;
             for (;;)
@@ -317,41 +329,19 @@ private:
                 if (!SkipMisc())
                     return false;
                 if (StartsWith("</"))
-                    return ReadCloseTag("dict");
-                std::string keyName;
-                bool keyEmpty = false;
-                if (!ReadOpenTag(keyName, keyEmpty))
-                    return false;
-                if (keyName != "key")
-                    return Fail("key expected in dict");
+                    return ReadCloseTag(name.c_str());
                 std::string key;
-                if (!keyEmpty && (!ReadText(key) || !ReadCloseTag("key")))
-                    return false;
-                if (!SkipMisc())
+                if (dict && (!ReadKey(key) || !SkipMisc()))
                     return false;
                 PropertyValue item;
                 if (!ReadValueElement(item, depth + 1))
                     return false;
-                if (value.Find(key))
+                if (!dict)
+                    value.Append(std::move(item));
+                else if (value.Find(key))
                     return Fail("duplicate key in dict");
-                value.Set(key, std::move(item));
-            }
-        }
-        if (name == "array")
-        {
-            value = PropertyValue::MakeArray();
-            if (empty)
-                return true;
-            for (;;)
-            {
-                if (!SkipMisc())
-                    return false;
-                if (StartsWith("</"))
-                    return ReadCloseTag("array");
-                PropertyValue item;
-                if (!ReadValueElement(item, depth + 1))
-                    return false;
-                value.Append(std::move(item));
+                else
+                    value.Set(key, std::move(item));
             }
         }
         std::string text;

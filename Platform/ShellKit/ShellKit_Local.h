@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace ShellKit
 {
@@ -11,15 +12,10 @@ class Window;
 // SDL_InitSubSystem once per subsystem; false with SDL's error.
 bool StartSdlSubsystem(uint32_t flags, std::string& error);
 
-// The application's window list (windows register while they live).
+// The application's window list (windows register while they live) and the
+// key window (null when none).
 void RegisterWindow(Window* window);
 void UnregisterWindow(Window* window);
-} // namespace ShellKit
-
-#include <vector>
-
-namespace ShellKit
-{
 const std::vector<Window*>& GetWindows();
 Window* GetKeyWindow();
 } // namespace ShellKit

@@ -1,5 +1,7 @@
 #include "GlesTestFixture.h"
 
+#include "Platform/ShellKit/Tests/PinLibraries.h"
+
 #include <cstdlib>
 #include <cstring>
 
@@ -16,6 +18,7 @@ void GlesTest::SetUp()
 {
     // Software rendering on every machine: results do not depend on a GPU.
     ::setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+    PinRuntimeLoadedLibraries();
     std::string reason;
     if (!IsGlesAvailable(&reason))
     {
