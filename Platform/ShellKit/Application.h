@@ -8,8 +8,9 @@
 //
 // Main() is the process's run: it sets up the screens' outputs (PNG files
 // headless, an SDL2 window with --window), the clock (virtual when
-// headless), the input sources (input script, SDL2), launches and runs the
-// main run loop until termination.
+// headless), the input sources (input script, SDL2), the profile's languages
+// as the registered user default "AppleLanguages", launches and runs the main
+// run loop until termination.
 //
 // Threads: main thread only.
 

@@ -7,6 +7,7 @@
 #include "Platform/ShellKit/RunLoop.h"
 #include "Platform/ShellKit/Screen.h"
 #include "Platform/ShellKit/SdlInput.h"
+#include "Platform/ShellKit/UserDefaults.h"
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Time/MonotonicClock.h"
 #include "Runtime/Core/Time/VirtualClock.h"
@@ -97,6 +98,13 @@ int Application::Main(ApplicationDelegate& delegate, const ApplicationConfigurat
             ErrorString(("Screen " + std::to_string(screen->GetIdentifier()) + " shows nothing: " + why).c_str());
     });
     MotionManager::SetSensorAcceleration(configuration.gravity[0], configuration.gravity[1], configuration.gravity[2]);
+    // The system's language list, as the device profile gives it.
+    PropertyValue languages = PropertyValue::MakeArray();
+    for (const std::string& language : GetDeviceProfile().languages)
+        languages.Append(PropertyValue(language));
+    PropertyValue registered = PropertyValue::MakeDictionary();
+    registered.Set("AppleLanguages", std::move(languages));
+    UserDefaults::Standard().RegisterDefaults(registered);
 
     int status = 0;
     {

@@ -71,9 +71,14 @@ UserDefaults& UserDefaults::Standard()
 void UserDefaults::SetStandardPath(const std::string& path)
 {
     std::lock_guard<std::mutex> lock(s_StandardMutex);
+    auto next = std::make_unique<UserDefaults>(path);
     if (s_Standard)
+    {
         s_Standard->Synchronize();
-    s_Standard = std::make_unique<UserDefaults>(path);
+        std::lock_guard<std::mutex> registered(s_Standard->m_Mutex);
+        next->m_Registered = s_Standard->m_Registered;
+    }
+    s_Standard = std::move(next);
 }
 
 PropertyValue UserDefaults::ValueForKey(const std::string& key) const

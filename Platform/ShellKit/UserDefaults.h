@@ -30,7 +30,8 @@ public:
     // The standard store, at the path set last (in memory only until then).
     static UserDefaults& Standard();
     // Replaces the standard store by one at path (the old one is synchronized
-    // first). Main thread, while no other thread uses the standard store.
+    // first; its registered defaults carry over). Main thread, while no other
+    // thread uses the standard store.
     static void SetStandardPath(const std::string& path);
 
     const std::string& GetPath() const { return m_Path; }

@@ -6,6 +6,7 @@
 #include "Platform/ShellKit/OperationQueue.h"
 #include "Platform/ShellKit/PropertyList.h"
 #include "Platform/ShellKit/TextInput.h"
+#include "Platform/ShellKit/UserDefaults.h"
 #include "Platform/ShellKit/ViewController.h"
 #include "Platform/ShellKit/Window.h"
 
@@ -263,5 +264,42 @@ TEST(DeviceProfileTest, CommandLineOptionsSetTheProfile)
     EXPECT_GE(profile.CompareSystemVersion("7.1"), 0);
     EXPECT_LT(CompareVersionStrings("8.1", "8.10"), 0);
     EXPECT_EQ(CompareVersionStrings("8", "8.0.0"), 0);
+}
+} // namespace
+
+namespace
+{
+class QuitAtLaunchDelegate : public ApplicationDelegate
+{
+public:
+    bool DidFinishLaunching(Application&, const PropertyValue&) override
+    {
+        languages = UserDefaults::Standard().ValueForKey("AppleLanguages");
+        return true;
+    }
+    void DidBecomeActive(Application& app) override
+    {
+        activeAt = RunLoop::Main().Now();
+        onVirtualClock = dynamic_cast<VirtualClock*>(&GetMonotonicClock()) != nullptr;
+        RunLoop::Main().Perform([&app] { app.Terminate(); }, 2.5);
+    }
+    PropertyValue languages;
+    double activeAt = -1;
+    bool onVirtualClock = false;
+};
+
+TEST(ApplicationMainTest, HeadlessRunUsesVirtualClockAndProfileLanguages)
+{
+    DeviceProfile profile;
+    profile.languages = {"ja", "en"};
+    SetDeviceProfile(profile);
+    QuitAtLaunchDelegate delegate;
+    ApplicationConfiguration configuration; // headless, no capture
+    EXPECT_EQ(Application::Main(delegate, configuration), 0);
+    EXPECT_TRUE(delegate.onVirtualClock);
+    EXPECT_EQ(delegate.activeAt, 0);
+    ASSERT_EQ(delegate.languages.Count(), 2u);
+    EXPECT_EQ(delegate.languages.At(0).AsString(), "ja");
+    SetDeviceProfile(DeviceProfile());
 }
 } // namespace
