@@ -175,17 +175,25 @@ GlesShareGroup::~GlesShareGroup()
 
 bool IsGlesAvailable(std::string* reason)
 {
-    EglDisplay& egl = GetDisplay();
-    if (!egl.ok)
-    {
-        if (reason)
-            *reason = egl.error;
-        return false;
-    }
-    std::unique_ptr<GlesContext> probe = GlesContext::Create(2);
-    if (!probe && reason)
-        *reason = GetGlesContextError();
-    return probe != nullptr;
+    // What EGL can do does not change during the process: probe once.
+    static std::once_flag s_Once;
+    static bool s_Available = false;
+    static std::string s_Reason;
+    std::call_once(s_Once, [] {
+        EglDisplay& egl = GetDisplay();
+        if (!egl.ok)
+        {
+            s_Reason = egl.error;
+            return;
+        }
+        std::unique_ptr<GlesContext> probe = GlesContext::Create(2);
+        s_Available = probe != nullptr;
+        if (!probe)
+            s_Reason = GetGlesContextError();
+    });
+    if (!s_Available && reason)
+        *reason = s_Reason;
+    return s_Available;
 }
 
 const std::string& GetGlesContextError()

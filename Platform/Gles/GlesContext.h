@@ -57,6 +57,7 @@ private:
     unsigned m_ReadFramebuffer = 0;
 };
 
-// Whether EGL can make a GL ES context here; why not in reason.
+// Whether EGL can make a GL ES context here (probed once per process); why
+// not in reason.
 bool IsGlesAvailable(std::string* reason = nullptr);
 const std::string& GetGlesContextError();
