@@ -155,7 +155,9 @@ TEST(AotrunThreads, AttachRegistersWithTheCollector)
 
 TEST(AotrunStatics, StaticConstructorRunsOnceUnderRace)
 {
+    // Back to never initialised, so that every repeat races again.
     Configured::s_Runs = 0;
+    Configured::GetClass()->initState.store(kRtInitPending);
     std::atomic<int> seen{0};
     std::vector<std::thread> racers;
     for (int i = 0; i < 4; ++i)

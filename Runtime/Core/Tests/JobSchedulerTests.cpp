@@ -2,6 +2,7 @@
 
 #include "Runtime/Core/Jobs/ProcessorCount.h"
 #include "Runtime/Core/Testing/ConsoleCapture.h"
+#include "Runtime/Core/Testing/WaitFor.h"
 #include "Runtime/Core/Threads/Thread.h"
 
 #include <gtest/gtest.h>
@@ -287,9 +288,8 @@ TEST(JobScheduler, EngineInstanceHasOneWorkerPerSpareProcessor)
     EXPECT_EQ(scheduler->GetWorkerCount(), expected);
     EXPECT_EQ(scheduler->GetGroupCount(), 16);
     // The kernel may not have applied the names of just-started threads yet.
-    for (int tries = 0; tries < 1000 && CountThreadsNamed("KeltoWorker") != expected; ++tries)
-        Thread::Sleep(0.001);
-    EXPECT_EQ(CountThreadsNamed("KeltoWorker"), expected);
+    EXPECT_TRUE(WaitFor([&] { return CountThreadsNamed("KeltoWorker") == expected; }))
+        << CountThreadsNamed("KeltoWorker") << " workers named, expected " << expected;
     DestroyJobScheduler();
     EXPECT_EQ(GetJobScheduler(), nullptr);
     EXPECT_EQ(CountThreadsNamed("KeltoWorker"), 0);
