@@ -98,6 +98,15 @@ int main(int argc, char** argv)
     case PlayerOptionsResult::Run:
         break;
     }
+    // Everything the run keeps lives below the home folder: a path that is no
+    // folder would leave the data paths empty.
+    const std::string homeFolder = FromWorkingFolder(options.homeFolder);
+    if (!homeFolder.empty() && !CreateDirectoryRecursive(homeFolder))
+    {
+        std::fprintf(stderr, "kelto-player: --home '%s' is not a folder, and no folder can be made there\n",
+                     options.homeFolder.c_str());
+        return 1;
+    }
     // Borrowed by the engine's command line for the whole run.
     SetupArgv(static_cast<int>(options.engineArguments.size()), options.engineArguments.data());
 
@@ -113,7 +122,7 @@ int main(int argc, char** argv)
     RunInitCallbacks();
 
     SetDataFolder(FromWorkingFolder(options.dataFolder));
-    SetApplicationHomeFolder(FromWorkingFolder(options.homeFolder));
+    SetApplicationHomeFolder(homeFolder);
     if (!FileExists(AppendPathName(GetDataFolder(), kGlobalManagersFileName)))
     {
         ConsolePrintf("No mainData file was found, quitting player!\n");
