@@ -138,9 +138,10 @@ protected:
 TEST_F(DataBuildCommandTest, BadInputFailsClearlyAndLeavesTheOutputFolderAsItWas)
 {
     const std::string deep = std::string(65000, '[') + std::string(65000, ']');
-    // 101 levels in all, the deepest inside a field.
-    const std::string deepField = R"({ "files": [ { "name": "f", "objects": [ { "id": 1, "class": "LoadTestAsset",
-        "fields": { "m_Shorts": )" + std::string(95, '[') + std::string(95, ']') + " } } ] } ] }";
+    const auto inField = [](size_t depth) {
+        return R"({ "files": [ { "name": "f", "objects": [ { "id": 1, "class": "LoadTestAsset", "fields": {
+            "m_Shorts": )" + std::string(depth, '[') + std::string(depth, ']') + " } } ] } ] }";
+    };
     const struct
     {
         const char* name;
@@ -149,7 +150,9 @@ TEST_F(DataBuildCommandTest, BadInputFailsClearlyAndLeavesTheOutputFolderAsItWas
     } cases[] = {
         {"nested arrays", [&] { return std::vector<std::string>{Description("deep.json", deep)}; },
          "description: arrays and objects nest deeper than 100 levels"},
-        {"nested field", [&] { return std::vector<std::string>{Description("field.json", deepField)}; },
+        {"nested field", [&] { return std::vector<std::string>{Description("field.json", inField(65000))}; },
+         "description: arrays and objects nest deeper than 100 levels"},
+        {"101 levels", [&] { return std::vector<std::string>{Description("field.json", inField(95))}; },
          "description: arrays and objects nest deeper than 100 levels"},
         {"a folder as description", [&] { return std::vector<std::string>{m_Folder.Path()}; },
          "is a folder, not a description file"},
