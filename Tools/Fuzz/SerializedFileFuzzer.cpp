@@ -1,6 +1,6 @@
 // libFuzzer target for the serialized-file reader: header, metadata and the
 // reading of every object in the table through a class with strings, arrays
-// and references. Built by run-fuzz.sh (clang, -fsanitize=fuzzer,address).
+// and references. Built by run-fuzz.sh (clang, -fsanitize=fuzzer,address,undefined).
 //
 // KELTO_FUZZ_WRITE_SEEDS=<folder> writes the seed corpus (files made by the
 // data builder's file writer) and exits.

@@ -116,6 +116,11 @@ TEST_P(JobSchedulerWorkers, SubmittingPastTheReservedCountIsRefused)
     std::atomic<int> calls{0};
     const int group = scheduler.BeginGroup(10);
     ASSERT_GE(group, 0);
+    // Every other group reserved: the group is the only one to hand out again
+    // below, even while workers that ran its jobs are still counted in it.
+    std::vector<int> others;
+    for (int i = 1; i < JobScheduler::kDefaultGroupCount; ++i)
+        others.push_back(scheduler.BeginGroup(1));
     for (int i = 0; i < 10; ++i)
         EXPECT_TRUE(scheduler.SubmitJob(group, &CountCall, &calls, nullptr));
     EXPECT_FALSE(scheduler.SubmitJob(group, &CountCall, &calls, nullptr));
@@ -132,6 +137,8 @@ TEST_P(JobSchedulerWorkers, SubmittingPastTheReservedCountIsRefused)
     EXPECT_FALSE(scheduler.SubmitJob(again, &CountCall, &calls, nullptr));
     scheduler.WaitForGroup(again);
     EXPECT_EQ(calls.load(), 310);
+    for (int other : others)
+        scheduler.WaitForGroup(other);
 }
 
 TEST_P(JobSchedulerWorkers, SeventeenthGroupIsRefusedOnce)
