@@ -5,21 +5,13 @@
 #include "Tools/DataBuilder/DataBuilderOutput.h"
 #include "Tools/DataBuilder/WebStreamWriter.h"
 
+#include "Runtime/Core/Files/FileUtilities.h"
+
 #include <cstring>
-#include <unistd.h>
 
 namespace
 {
 const char kUsage[] = "usage: kelto-databuild [--out DIR] [--web NAME [--raw]] [--] DESCRIPTION.json...\n";
-
-// Relative paths are taken from the working folder, not the engine's base path.
-std::string FromWorkingFolder(const std::string& path)
-{
-    char cwd[4096];
-    if (path.empty() || path[0] == '/' || !getcwd(cwd, sizeof(cwd)))
-        return path;
-    return std::string(cwd) + "/" + path;
-}
 } // namespace
 
 const char* GetDataBuildUsage() { return kUsage; }
@@ -75,10 +67,10 @@ int RunDataBuild(const DataBuildOptions& options, std::string& out, std::string&
     DataBuilder builder;
     for (const std::string& description : options.descriptions)
     {
-        if (!LoadJsonDescriptionFile(FromWorkingFolder(description), builder, error))
+        if (!LoadJsonDescriptionFile(MakeAbsoluteFromWorkingFolder(description), builder, error))
             return 1;
     }
-    const std::string folder = FromWorkingFolder(options.folder);
+    const std::string folder = MakeAbsoluteFromWorkingFolder(options.folder);
     if (!options.webName.empty())
     {
         std::vector<DataBuilderOutputFile> files(1);

@@ -21,6 +21,7 @@
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Threads/Thread.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -107,6 +108,11 @@ void WriteSeeds(const std::string& folder)
         const std::vector<uint8_t> bytes = WriteSerializedFileBytes(*seed.second);
         WriteBytesToFile(bytes.data(), bytes.size(), folder + "/" + seed.first);
     }
+    // A header that declares no metadata bytes at all once reached a string
+    // search over a null buffer.
+    std::vector<uint8_t> noMetadata = WriteSerializedFileBytes(v9);
+    std::fill(noMetadata.begin(), noMetadata.begin() + 4, 0);
+    WriteBytesToFile(noMetadata.data(), noMetadata.size(), folder + "/no-metadata");
 }
 } // namespace
 

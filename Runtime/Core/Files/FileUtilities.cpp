@@ -98,6 +98,14 @@ std::string MakeAbsolutePath(const std::string& path)
     return AppendPathName(s_BasePath, path);
 }
 
+std::string MakeAbsoluteFromWorkingFolder(const std::string& path)
+{
+    char cwd[4096];
+    if (path.empty() || path[0] == '/' || !getcwd(cwd, sizeof(cwd)))
+        return path;
+    return std::string(cwd) + "/" + path;
+}
+
 FILE* OpenFileStream(const std::string& path, FileMode mode)
 {
     static const char* const kModes[] = {"rb", "wb", "r+b", "ab"};

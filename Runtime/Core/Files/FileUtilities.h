@@ -24,6 +24,10 @@ const std::string& GetBasePath();
 // path itself when it begins with '/', else the base path joined with it (so
 // "" gives the base path).
 std::string MakeAbsolutePath(const std::string& path);
+// For paths from a command line: path itself when it is empty or begins with
+// '/', else the process's working folder joined with it (so it stays valid
+// when the working folder changes, and ignores the base path).
+std::string MakeAbsoluteFromWorkingFolder(const std::string& path);
 
 // A C stream the caller closes with fclose; null when it cannot be opened.
 FILE* OpenFileStream(const std::string& path, FileMode mode);
