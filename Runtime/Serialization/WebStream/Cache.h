@@ -56,9 +56,9 @@ public:
     static std::string GetEntryFolderName(const std::string& cacheName, int32_t version);
 
     // True when maximum - used >= needed, after deleting the oldest entries
-    // that are not in use if that was necessary. When even all of those would
-    // not make the room (needed above the maximum size among them), false at
-    // once with nothing deleted.
+    // that are not in use if that was necessary. When dropping all of those
+    // would still not make the room (needed may come from a download's
+    // header), false at once with nothing deleted.
     bool FreeSpace(uint64_t needed);
     // Registers an entry folder with its size, unless its info file says it
     // has expired (then the folder is deleted). A folder registered before is
