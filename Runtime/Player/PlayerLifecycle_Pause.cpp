@@ -31,15 +31,13 @@ void SetPlayerPause(int state)
     if (!GetBuildSettingsPtr())
         return;
     const PlayerServices& services = GetPlayerServices();
-    if (services.audioSetPause)
-        services.audioSetPause(state != kPlayerRunning);
+    CallPlayerService(services.audioSetPause, state != kPlayerRunning);
     if (TimeManager* time = GetTimeManager())
         time->RestartAfterPause();
     s_PauseState = state;
     if (state == kPlayerPaused)
     {
-        if (services.releaseCursor)
-            services.releaseCursor();
+        CallPlayerService(services.releaseCursor);
         BroadcastMessage(kOnApplicationPause, MessageData::Bool(true));
     }
     else if (state == kPlayerRunning)
@@ -60,8 +58,8 @@ void SetPlayerFocus(bool focus)
     if (!s_FocusGateDecided)
     {
         s_FocusGateDecided = true;
-        s_FocusGateOpen =
-            static_cast<uint32_t>(buildSettings->GetVersionNumber()) > ParseVersionString(kLastVersionWithoutFocusMessages);
+        const uint32_t contentVersion = static_cast<uint32_t>(buildSettings->GetVersionNumber());
+        s_FocusGateOpen = contentVersion > ParseVersionString(kLastVersionWithoutFocusMessages);
     }
     if (s_FocusGateOpen)
         BroadcastMessage(kOnApplicationFocus, MessageData::Bool(focus));
@@ -73,7 +71,9 @@ void UpdateCursorInsideWindow()
     const InputManager* input = GetInputManager();
     int32_t width = 0;
     int32_t height = 0;
-    if (!input || !services.setCursorInsideWindow || !services.getScreenSize || !services.getScreenSize(&width, &height))
+    if (!input || !services.setCursorInsideWindow || !services.getScreenSize)
+        return;
+    if (!services.getScreenSize(&width, &height))
         return;
     const Vector2f& position = input->GetMousePosition();
     const bool inside = position.x >= 0.0f && position.x <= static_cast<float>(width) && position.y >= 0.0f &&

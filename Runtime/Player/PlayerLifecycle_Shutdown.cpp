@@ -13,9 +13,7 @@
 #include "Runtime/Serialization/PreloadQueue.h"
 
 #include "Runtime/Objects/ClassRegistry.h"
-#include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/GameObjectUtility.h"
-#include "Runtime/Objects/GameManager.h"
 #include "Runtime/Objects/ManagerContext.h"
 #include "Runtime/Objects/MessageIdentifier.h"
 #include "Runtime/Objects/MessageIdentifiers.h"
@@ -31,13 +29,6 @@
 
 namespace
 {
-template<class Function, class... Arguments>
-void Call(Function function, Arguments... arguments)
-{
-    if (function)
-        function(arguments...);
-}
-
 std::vector<int32_t> SnapshotInstanceIDs(int32_t classID)
 {
     std::vector<int32_t> instanceIDs;
@@ -83,9 +74,9 @@ bool PlayerCleanupRequest(bool forced)
     if (!forced && input && !input->GetQuitRequested())
         return false;
     const PlayerServices& services = GetPlayerServices();
-    Call(services.audioStopVideoTextures);
-    Call(services.networkQuit);
-    Call(services.resetCursor);
+    CallPlayerService(services.audioStopVideoTextures);
+    CallPlayerService(services.networkQuit);
+    CallPlayerService(services.resetCursor);
     if (PreloadQueue* preload = GetPreloadManager())
         preload->Stop();
     return true;
@@ -101,13 +92,13 @@ bool PlayerShutdown(bool fullCleanup, bool forced)
     }
     DestroyPreloadManager();
     const PlayerServices& services = GetPlayerServices();
-    Call(services.writePlayerPreferences);
-    Call(services.shutdownTouchInput);
+    CallPlayerService(services.writePlayerPreferences);
+    CallPlayerService(services.shutdownTouchInput);
     if (fullCleanup)
         CleanupEngine();
     DeletePersistentManager();
     ClearBasePath();
-    Call(services.releaseHardwareStatistics);
+    CallPlayerService(services.releaseHardwareStatistics);
     return true;
 }
 
@@ -116,16 +107,16 @@ void CleanupEngine()
     if (GfxDevice* device = GetGfxDevice())
         device->FinishRendering();
     const PlayerServices& services = GetPlayerServices();
-    Call(services.freeTextMeshCache);
+    CallPlayerService(services.freeTextMeshCache);
     CleanupAllObjects();
     // GameObject's clean-up hook frees the message tables.
     ReleaseMessageIdentifierList();
     RunClassCleanupHooks();
-    Call(services.cleanupShaders);
-    Call(services.destroyTemporaryRenderTexturePool);
-    Call(services.destroyIMGUIManager);
+    CallPlayerService(services.cleanupShaders);
+    CallPlayerService(services.destroyTemporaryRenderTexturePool);
+    CallPlayerService(services.destroyIMGUIManager);
     DestroyJobScheduler();
-    Call(services.destroyScreenManager);
+    CallPlayerService(services.destroyScreenManager);
     UninstallRenderPluginEventService();
     UninstallWWWDelayedCallService();
     ResetPlayerLoopCallbacks();
@@ -138,9 +129,9 @@ void CleanupAllObjects()
     DestroyGameObjects([](const Object& object) { return !object.IsPersistent(); });
 
     const PlayerServices& services = GetPlayerServices();
-    Call(services.freeTextMeshCache);
-    Call(services.releaseUnusedTemporaryRenderTextures, 0);
-    Call(services.resetShaderState);
+    CallPlayerService(services.freeTextMeshCache);
+    CallPlayerService(services.releaseUnusedTemporaryRenderTextures, 0);
+    CallPlayerService(services.resetShaderState);
 
     DeleteObjects([](const Object& object) { return !IsGlobalManager(object) && !object.GetTemporaryMark(); });
     DeleteObjects([](const Object& object) { return !IsGlobalManager(object); });
@@ -150,8 +141,8 @@ void CleanupAllObjects()
         DestroySingleObject(GetManagerPtrFromContext(slot));
     DeleteObjects([](const Object&) { return true; });
 
-    Call(services.releaseMaterialGPUResources);
-    Call(services.stopScreenshotWriter);
+    CallPlayerService(services.releaseMaterialGPUResources);
+    CallPlayerService(services.stopScreenshotWriter);
 }
 
 bool ArePreloadedSettingsLoaded()

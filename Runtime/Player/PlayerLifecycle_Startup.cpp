@@ -38,13 +38,6 @@ bool s_ExitHandlerRegistered = false;
 bool s_GraphicsInitialized = false;
 PlayerClassListFunction s_ClassList = nullptr;
 
-template<class Function, class... Arguments>
-void Call(Function function, Arguments... arguments)
-{
-    if (function)
-        function(arguments...);
-}
-
 // What static initialisers do elsewhere: each module enters its initialise
 // and clean-up callbacks (memory pools, object registry, former field names,
 // web streams, property names), once per process.
@@ -73,9 +66,9 @@ bool InitializeEngineNoGraphics()
     InitializeMessageHandlers();
     InitializeManagerContextClassIDs();
     const PlayerServices& services = GetPlayerServices();
-    Call(services.createTemporaryRenderTexturePool);
-    Call(services.createScreenManager);
-    Call(services.createIMGUIManager);
+    CallPlayerService(services.createTemporaryRenderTexturePool);
+    CallPlayerService(services.createScreenManager);
+    CallPlayerService(services.createIMGUIManager);
     CreatePreloadManager();
     InstallWWWDelayedCallService();
     InstallRenderPluginEventService();
@@ -90,13 +83,13 @@ bool InitializeEngineGraphics()
     ConsolePrintf("Initialize engine version: %s\n", kEngineVersionText);
     CreateJobScheduler();
     const PlayerServices& services = GetPlayerServices();
-    Call(services.initializeGlobalShaderProperties);
+    CallPlayerService(services.initializeGlobalShaderProperties);
     RunClassPostInitHooks();
     BuildMessageHandlers();
-    Call(services.initializeBuiltinResources);
-    Call(services.loadErrorShader);
+    CallPlayerService(services.initializeBuiltinResources);
+    CallPlayerService(services.loadErrorShader);
     s_GraphicsInitialized = true;
-    Call(services.notifyGraphicsInitialized);
+    CallPlayerService(services.notifyGraphicsInitialized);
     return true;
 }
 } // namespace
@@ -185,14 +178,14 @@ bool PlayerInitEngineGraphics()
             return false;
         }
     }
-    Call(services.startHardwareStatistics);
+    CallPlayerService(services.startHardwareStatistics);
     const std::string error = PlayerLoadGlobalManagers(kGlobalManagersFileName);
     if (!error.empty())
     {
         ConsolePrintf("PlayerInitEngineGraphics: %s\n", error.c_str());
         return false;
     }
-    Call(services.setDefaultGUIFont);
+    CallPlayerService(services.setDefaultGUIFont);
     return true;
 }
 

@@ -64,13 +64,6 @@ private:
     uint64_t m_Start;
 };
 
-template<class Function, class... Arguments>
-void Call(Function function, Arguments... arguments)
-{
-    if (function)
-        function(arguments...);
-}
-
 #define KELTO_LOOP_HOOK(name)                                                                                 \
     do                                                                                                        \
     {                                                                                                         \
@@ -111,7 +104,7 @@ void RunFixedSteps(bool playing)
                 continue;
             if (steps == 1)
                 KELTO_LOOP_HOOK(PhysicsRestoreInterpolatedTransforms);
-            Call(GetPlayerServices().audioFixedUpdate);
+            CallPlayerService(GetPlayerServices().audioFixedUpdate);
             RunBehaviours(GetFixedBehaviourManager(), s_Counters.fixedBehaviourTicks);
             {
                 TickScope ticks(s_Counters.animationTicks);
@@ -152,7 +145,7 @@ void SendScriptMouseEvents()
 void RunFrame(GfxDevice* device)
 {
     const PlayerServices& services = GetPlayerServices();
-    Call(services.updateProceduralTextures);
+    CallPlayerService(services.updateProceduralTextures);
     UpdateCursorInsideWindow();
     const bool playing = GetIsPlaying();
     TimeManager* time = GetTimeManager();
@@ -162,9 +155,9 @@ void RunFrame(GfxDevice* device)
     WebStream::UpdateAll();
     if (PreloadQueue* preload = GetPreloadManager())
         preload->UpdatePreloading();
-    Call(services.beginRendererVisibilityFrame);
-    Call(services.releaseUnusedTemporaryRenderTextures, kRenderTextureUnusedFrames);
-    Call(services.trimTextMeshCache, kTextMeshUnusedFrames);
+    CallPlayerService(services.beginRendererVisibilityFrame);
+    CallPlayerService(services.releaseUnusedTemporaryRenderTextures, kRenderTextureUnusedFrames);
+    CallPlayerService(services.trimTextMeshCache, kTextMeshUnusedFrames);
     KELTO_LOOP_HOOK(CanvasUpdateScreenSpaceRects);
     InputManager* input = GetInputManager();
     if (input)
@@ -172,7 +165,7 @@ void RunFrame(GfxDevice* device)
     RunDelayedCalls(DelayedCallManager::kRunStartupFrame);
     if (time && std::fabs(time->GetTimeScale()) < 1e-6f)
         KELTO_LOOP_HOOK(PhysicsSimulateZeroStep);
-    Call(services.raisePendingShellEvents);
+    CallPlayerService(services.raisePendingShellEvents);
 
     RunFixedSteps(playing);
     if (playing)
@@ -180,7 +173,7 @@ void RunFrame(GfxDevice* device)
         KELTO_LOOP_HOOK(PhysicsInterpolate);
         KELTO_LOOP_HOOK(Physics2DInterpolate);
     }
-    Call(services.processGUIInputEvents);
+    CallPlayerService(services.processGUIInputEvents);
     if (playing)
         SendScriptMouseEvents();
     KELTO_LOOP_HOOK(NavMeshUpdate);
@@ -194,27 +187,27 @@ void RunFrame(GfxDevice* device)
             KELTO_LOOP_HOOK(LegacyAnimationUpdate);
             KELTO_LOOP_HOOK(AnimatorUpdateSecondPass);
         }
-        Call(services.updateNetworkManagers);
+        CallPlayerService(services.updateNetworkManagers);
     }
-    Call(services.beginParticleUpdate);
+    CallPlayerService(services.beginParticleUpdate);
     RunBehaviours(GetLateBehaviourManager(), s_Counters.behaviourTicks);
     RunDelayedCalls(DelayedCallManager::kRunDynamicFrameRate);
-    Call(services.audioUpdate);
-    Call(services.updateLegacyParticleEmitters);
+    CallPlayerService(services.audioUpdate);
+    CallPlayerService(services.updateLegacyParticleEmitters);
     if (playing && IsDeviceValid(device))
         KELTO_LOOP_HOOK(PhysicsUpdateCloth);
-    Call(services.endParticleUpdate);
-    Call(services.refreshDirtyRenderers);
+    CallPlayerService(services.endParticleUpdate);
+    CallPlayerService(services.refreshDirtyRenderers);
     if (IsDeviceValid(device))
     {
         TickScope ticks(s_Counters.skinningTicks);
-        Call(services.skinMeshes);
+        CallPlayerService(services.skinMeshes);
     }
-    Call(services.deliverNativePluginMessages);
+    CallPlayerService(services.deliverNativePluginMessages);
     if (UpdateManager* updateManager = GetUpdateManager())
         updateManager->Update();
     if (IsDeviceValid(device))
-        Call(services.audioUpdateVideoTextures);
+        CallPlayerService(services.audioUpdateVideoTextures);
     KELTO_LOOP_HOOK(CanvasUpdateCameraSpacePlacement);
     KELTO_LOOP_HOOK(CanvasSendWillRenderCanvases);
     KELTO_LOOP_HOOK(CanvasUpdateWorldSpaceBatches);
@@ -230,17 +223,17 @@ void RunFrame(GfxDevice* device)
             device->EndFrame();
     }
     EndFrameAndPresent();
-    Call(services.updateAllRenderers);
-    Call(services.applyPendingResolution);
+    CallPlayerService(services.updateAllRenderers);
+    CallPlayerService(services.applyPendingResolution);
     // The frame may have destroyed the input manager.
     if ((input = GetInputManager()))
         input->FinishFrameInput();
-    Call(services.dropInputEvents);
+    CallPlayerService(services.dropInputEvents);
     ++s_RenderedFrameCounter;
-    Call(services.processQueuedShaderResets);
+    CallPlayerService(services.processQueuedShaderResets);
     RunPendingScriptingFinalizers();
     GetMemoryManager().FrameMaintenance(false);
-    Call(services.updateLeaderboardService);
+    CallPlayerService(services.updateLeaderboardService);
     if (device)
         device->ResetFrameStats();
 }
@@ -283,9 +276,9 @@ void PlayerRenderFrame(bool present)
         }
     }
     const PlayerServices& services = GetPlayerServices();
-    Call(services.renderCameras);
+    CallPlayerService(services.renderCameras);
     KELTO_LOOP_HOOK(CanvasRenderOverlays);
-    Call(services.repaintGUI);
+    CallPlayerService(services.repaintGUI);
     if (present)
     {
         if (device && device->IsInsideFrame())
@@ -308,7 +301,7 @@ int32_t GetTargetFrameRate() { return s_TargetFrameRate; }
 void SetTargetFrameRate(int32_t framesPerSecond)
 {
     s_TargetFrameRate = framesPerSecond;
-    Call(GetPlayerServices().notifyFramerateChange, framesPerSecond);
+    CallPlayerService(GetPlayerServices().notifyFramerateChange, framesPerSecond);
 }
 
 int32_t GetRenderedFrameCounter() { return s_RenderedFrameCounter; }

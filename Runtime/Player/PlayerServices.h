@@ -132,6 +132,14 @@ struct PlayerServices
     void (*stopScreenshotWriter)() = nullptr;
 };
 
+// Calls a service entry with its arguments when it is set.
+template<class Function, class... Arguments>
+void CallPlayerService(Function function, Arguments... arguments)
+{
+    if (function)
+        function(arguments...);
+}
+
 // The installed table (all null until SetPlayerServices).
 const PlayerServices& GetPlayerServices();
 void SetPlayerServices(const PlayerServices& services);

@@ -204,7 +204,8 @@ TEST_F(PlayerLoopOrder, ADeviceLostWhileRenderingSkipsOnlyTheRendering)
     EXPECT_EQ(*(lost - 1), "BeginFrame");
     EXPECT_EQ(Sequence(lost + 1, log.end()),
               (Sequence{"Delayed 32", "EndFrame", "PresentFrame", "updateAllRenderers", "applyPendingResolution",
-                        "dropInputEvents", "processQueuedShaderResets", "updateLeaderboardService", "ResetFrameStats"}));
+                        "dropInputEvents", "processQueuedShaderResets", "updateLeaderboardService",
+                        "ResetFrameStats"}));
     EXPECT_EQ(console.Count("Skipped rendering frame because GfxDevice is in invalid state (device lost)"), 1);
 
     // The next frame's device steps (cloth, skinning, video textures) wait for a valid device too.
