@@ -1,5 +1,6 @@
-# Runs kelto-player on a data folder built by kelto-databuild and checks its
-# exit code and one line of its output.
+# Runs kelto-player for 3 frames on a data folder built by kelto-databuild and
+# checks its exit code and its output, which must hold every fragment of
+# EXPECT_OUTPUT (fragments separated by "|").
 #   cmake -DPLAYER=... -DDATABUILD=... -DDATA=<folder> [-DDESCRIPTION=<json>]
 #         -DEXPECT_EXIT=<code> -DEXPECT_OUTPUT=<text> [-DHOME_IS_FILE=ON] -P PlayerStartupTest.cmake
 # Without DESCRIPTION the data folder is left empty (no "mainData"). With
@@ -17,12 +18,15 @@ endif()
 if(HOME_IS_FILE)
   file(WRITE "${DATA}/home" "")
 endif()
-execute_process(COMMAND "${PLAYER}" --headless --data "${DATA}" --home "${DATA}/home" RESULT_VARIABLE result
-                OUTPUT_VARIABLE output ERROR_VARIABLE output)
+execute_process(COMMAND "${PLAYER}" --headless --frames 3 --data "${DATA}" --home "${DATA}/home"
+                RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
 if(NOT result EQUAL EXPECT_EXIT)
   message(FATAL_ERROR "kelto-player exited with ${result}, expected ${EXPECT_EXIT}:\n${output}")
 endif()
-string(FIND "${output}" "${EXPECT_OUTPUT}" found)
-if(found EQUAL -1)
-  message(FATAL_ERROR "kelto-player did not print \"${EXPECT_OUTPUT}\":\n${output}")
-endif()
+string(REPLACE "|" ";" fragments "${EXPECT_OUTPUT}")
+foreach(fragment IN LISTS fragments)
+  string(FIND "${output}" "${fragment}" found)
+  if(found EQUAL -1)
+    message(FATAL_ERROR "kelto-player did not print \"${fragment}\":\n${output}")
+  endif()
+endforeach()
