@@ -103,6 +103,11 @@ public:
     void UnloadStream(const std::string& path);
     // Closes every file that was not opened from memory; prints a summary.
     void UnloadStreams();
+    // Closes every file that holds no object in memory or queued for
+    // integration; files opened from memory stay (they cannot be opened
+    // again). Prints "Unloading %d Unused Serialized files (Serialized files
+    // now loaded: %d / Dirty serialized files: 0)". Main thread.
+    void UnloadUnusedStreams();
 
     // Identity.
     int32_t GetInstanceIDFromPathAndFileID(const std::string& path, int32_t localID);
