@@ -118,6 +118,7 @@ void GenericSlowGarbageCollector::CreateObjectMapping()
     m_IDToIndexMap.set_empty_key(-1);
     m_IDToIndexMap.clear();
     m_IDToIndexMap.set_deleted_key(-2);
+    m_IDToIndexMap.resize(m_Entries.size()); // room for every candidate: no growth while filling
     m_IDToIndexTable.ClearAndFree();
 
     int32_t largestID = 0;

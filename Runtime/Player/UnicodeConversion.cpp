@@ -2,6 +2,8 @@
 
 #include "Runtime/Core/Memory/DynamicArray.h"
 
+#include <cstring>
+
 namespace
 {
 constexpr uint32_t kHighSurrogateFirst = 0xD800;
@@ -9,58 +11,13 @@ constexpr uint32_t kHighSurrogateLast = 0xDBFF;
 constexpr uint32_t kLowSurrogateFirst = 0xDC00;
 constexpr uint32_t kLowSurrogateLast = 0xDFFF;
 
-// Trailing bytes announced by a lead byte, as the classic table has it: the
-// obsolete five- and six-byte leads still announce their length, so a cut-off
-// one at the end of the input counts as cut off rather than ill-formed.
-int TrailingBytes(uint8_t lead)
-{
-    if (lead < 0xC0)
-        return 0;
-    if (lead < 0xE0)
-        return 1;
-    if (lead < 0xF0)
-        return 2;
-    if (lead < 0xF8)
-        return 3;
-    if (lead < 0xFC)
-        return 4;
-    return 5;
-}
-
-// Table 3-7 of the Unicode standard (well-formed UTF-8 byte sequences).
-bool IsLegalUTF8(const uint8_t* sequence, int length)
-{
-    const uint8_t lead = sequence[0];
-    switch (length)
-    {
-    default:
-        return false;
-    case 4:
-        if (sequence[3] < 0x80 || sequence[3] > 0xBF)
-            return false;
-        [[fallthrough]];
-    case 3:
-        if (sequence[2] < 0x80 || sequence[2] > 0xBF)
-            return false;
-        [[fallthrough]];
-    case 2:
-    {
-        const uint8_t second = sequence[1];
-        if (second < 0x80 || second > 0xBF)
-            return false;
-        if ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second > 0x9F) || (lead == 0xF0 && second < 0x90) ||
-            (lead == 0xF4 && second > 0x8F))
-            return false;
-        [[fallthrough]];
-    }
-    case 1:
-        if (lead >= 0x80 && lead < 0xC2)
-            return false;
-    }
-    return lead <= 0xF4;
-}
+bool IsTrailingByte(uint8_t byte) { return (byte & 0xC0) == 0x80; }
 } // namespace
 
+// Each sequence: its length comes from the lead byte as the classic table
+// gives it (the obsolete five- and six-byte leads still announce their
+// length, so a cut-off one at the end counts as cut off), then the bytes must
+// form one of the well-formed sequences of table 3-7 of the Unicode standard.
 ConversionResult ConvertUTF8toUTF16Range(const uint8_t** sourceStart, const uint8_t* sourceEnd, uint16_t** targetStart,
                                          uint16_t* targetEnd)
 {
@@ -69,21 +26,92 @@ ConversionResult ConvertUTF8toUTF16Range(const uint8_t** sourceStart, const uint
     uint16_t* target = *targetStart;
     while (source < sourceEnd)
     {
-        const int trailing = TrailingBytes(*source);
-        if (trailing >= sourceEnd - source)
+        if (*source < 0x80)
         {
-            result = kConversionSourceExhausted;
+            // ASCII runs, the common case, eight bytes at a time.
+            while (sourceEnd - source >= 8 && targetEnd - target >= 8)
+            {
+                uint64_t word;
+                std::memcpy(&word, source, sizeof(word));
+                if (word & 0x8080808080808080ull)
+                    break;
+                for (int i = 0; i < 8; ++i)
+                    target[i] = source[i];
+                source += 8;
+                target += 8;
+            }
+            while (source < sourceEnd && *source < 0x80 && target < targetEnd)
+                *target++ = *source++;
+            if (source < sourceEnd && *source < 0x80)
+            {
+                result = kConversionTargetExhausted;
+                break;
+            }
+            continue;
+        }
+        const uint8_t lead = *source;
+        const ptrdiff_t left = sourceEnd - source;
+        uint32_t value;
+        int length;
+        if (lead < 0xC0)
+        {
+            result = kConversionSourceIllegal; // a trailing byte cannot lead
             break;
         }
-        if (!IsLegalUTF8(source, trailing + 1))
+        else if (lead < 0xE0)
         {
-            result = kConversionSourceIllegal;
-            break;
+            if (left < 2)
+            {
+                result = kConversionSourceExhausted;
+                break;
+            }
+            if (lead < 0xC2 || !IsTrailingByte(source[1])) // C0 and C1 only make overlong forms
+            {
+                result = kConversionSourceIllegal;
+                break;
+            }
+            value = ((lead & 0x1Fu) << 6) | (source[1] & 0x3Fu);
+            length = 2;
         }
-        // Legal sequences have at most three trailing bytes.
-        uint32_t value = *source & (0x7Fu >> trailing);
-        for (int i = 1; i <= trailing; ++i)
-            value = (value << 6) | (source[i] & 0x3Fu);
+        else if (lead < 0xF0)
+        {
+            if (left < 3)
+            {
+                result = kConversionSourceExhausted;
+                break;
+            }
+            const uint8_t second = source[1];
+            const uint8_t lowest = lead == 0xE0 ? 0xA0 : 0x80;  // no overlong forms
+            const uint8_t highest = lead == 0xED ? 0x9F : 0xBF; // no surrogates
+            if (second < lowest || second > highest || !IsTrailingByte(source[2]))
+            {
+                result = kConversionSourceIllegal;
+                break;
+            }
+            value = ((lead & 0x0Fu) << 12) | ((second & 0x3Fu) << 6) | (source[2] & 0x3Fu);
+            length = 3;
+        }
+        else
+        {
+            const ptrdiff_t announced = lead < 0xF8 ? 4 : lead < 0xFC ? 5 : 6;
+            if (left < announced)
+            {
+                result = kConversionSourceExhausted;
+                break;
+            }
+            const uint8_t second = source[1];
+            const uint8_t lowest = lead == 0xF0 ? 0x90 : 0x80;  // no overlong forms
+            const uint8_t highest = lead == 0xF4 ? 0x8F : 0xBF; // nothing above U+10FFFF
+            if (lead > 0xF4 || second < lowest || second > highest || !IsTrailingByte(source[2]) ||
+                !IsTrailingByte(source[3]))
+            {
+                result = kConversionSourceIllegal;
+                break;
+            }
+            value = ((lead & 0x07u) << 18) | ((second & 0x3Fu) << 12) | ((source[2] & 0x3Fu) << 6) |
+                    (source[3] & 0x3Fu);
+            length = 4;
+        }
 
         if (value <= 0xFFFF)
         {
@@ -105,7 +133,7 @@ ConversionResult ConvertUTF8toUTF16Range(const uint8_t** sourceStart, const uint
             *target++ = static_cast<uint16_t>((value >> 10) + kHighSurrogateFirst);
             *target++ = static_cast<uint16_t>((value & 0x3FF) + kLowSurrogateFirst);
         }
-        source += trailing + 1;
+        source += length;
     }
     *sourceStart = source;
     *targetStart = target;
@@ -120,44 +148,71 @@ ConversionResult ConvertUTF16toUTF8Range(const uint16_t** sourceStart, const uin
     uint8_t* target = *targetStart;
     while (source < sourceEnd)
     {
-        const uint16_t* sequenceStart = source;
-        uint32_t value = *source++;
-        if (value >= kHighSurrogateFirst && value <= kHighSurrogateLast && source < sourceEnd &&
-            *source >= kLowSurrogateFirst && *source <= kLowSurrogateLast)
+        if (*source < 0x80)
         {
-            value = ((value - kHighSurrogateFirst) << 10) + (*source - kLowSurrogateFirst) + 0x10000;
-            ++source;
+            // ASCII runs, four units at a time.
+            while (sourceEnd - source >= 4 && targetEnd - target >= 4)
+            {
+                uint64_t word;
+                std::memcpy(&word, source, sizeof(word));
+                if (word & 0xFF80FF80FF80FF80ull)
+                    break;
+                for (int i = 0; i < 4; ++i)
+                    target[i] = static_cast<uint8_t>(source[i]);
+                source += 4;
+                target += 4;
+            }
+            while (source < sourceEnd && *source < 0x80 && target < targetEnd)
+                *target++ = static_cast<uint8_t>(*source++);
+            if (source < sourceEnd && *source < 0x80)
+            {
+                result = kConversionTargetExhausted;
+                break;
+            }
+            continue;
         }
-        // Any other surrogate goes out as its own value (lenient mode).
-        const int length = value < 0x80 ? 1 : value < 0x800 ? 2 : value < 0x10000 ? 3 : 4;
-        if (targetEnd - target < length)
+        const uint32_t unit = *source;
+        if (unit < 0x800)
         {
-            source = sequenceStart;
+            if (targetEnd - target < 2)
+            {
+                result = kConversionTargetExhausted;
+                break;
+            }
+            target[0] = static_cast<uint8_t>(0xC0 | (unit >> 6));
+            target[1] = static_cast<uint8_t>(0x80 | (unit & 0x3F));
+            target += 2;
+            ++source;
+            continue;
+        }
+        if (unit < kHighSurrogateFirst || unit > kHighSurrogateLast || sourceEnd - source < 2 ||
+            source[1] < kLowSurrogateFirst || source[1] > kLowSurrogateLast)
+        {
+            // Any surrogate outside a pair goes out as its own value (lenient mode).
+            if (targetEnd - target < 3)
+            {
+                result = kConversionTargetExhausted;
+                break;
+            }
+            target[0] = static_cast<uint8_t>(0xE0 | (unit >> 12));
+            target[1] = static_cast<uint8_t>(0x80 | ((unit >> 6) & 0x3F));
+            target[2] = static_cast<uint8_t>(0x80 | (unit & 0x3F));
+            target += 3;
+            ++source;
+            continue;
+        }
+        if (targetEnd - target < 4)
+        {
             result = kConversionTargetExhausted;
             break;
         }
-        switch (length)
-        {
-        case 1:
-            target[0] = static_cast<uint8_t>(value);
-            break;
-        case 2:
-            target[0] = static_cast<uint8_t>(0xC0 | (value >> 6));
-            target[1] = static_cast<uint8_t>(0x80 | (value & 0x3F));
-            break;
-        case 3:
-            target[0] = static_cast<uint8_t>(0xE0 | (value >> 12));
-            target[1] = static_cast<uint8_t>(0x80 | ((value >> 6) & 0x3F));
-            target[2] = static_cast<uint8_t>(0x80 | (value & 0x3F));
-            break;
-        default:
-            target[0] = static_cast<uint8_t>(0xF0 | (value >> 18));
-            target[1] = static_cast<uint8_t>(0x80 | ((value >> 12) & 0x3F));
-            target[2] = static_cast<uint8_t>(0x80 | ((value >> 6) & 0x3F));
-            target[3] = static_cast<uint8_t>(0x80 | (value & 0x3F));
-            break;
-        }
-        target += length;
+        const uint32_t value = ((unit - kHighSurrogateFirst) << 10) + (source[1] - kLowSurrogateFirst) + 0x10000;
+        target[0] = static_cast<uint8_t>(0xF0 | (value >> 18));
+        target[1] = static_cast<uint8_t>(0x80 | ((value >> 12) & 0x3F));
+        target[2] = static_cast<uint8_t>(0x80 | ((value >> 6) & 0x3F));
+        target[3] = static_cast<uint8_t>(0x80 | (value & 0x3F));
+        target += 4;
+        source += 2;
     }
     *sourceStart = source;
     *targetStart = target;
