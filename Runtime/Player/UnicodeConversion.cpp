@@ -12,6 +12,28 @@ constexpr uint32_t kLowSurrogateFirst = 0xDC00;
 constexpr uint32_t kLowSurrogateLast = 0xDFFF;
 
 bool IsTrailingByte(uint8_t byte) { return (byte & 0xC0) == 0x80; }
+
+// Copies the ASCII run at source, a machine word at a time while whole words
+// fit both sides; stops at the first other unit or when the target is full.
+template<class SourceUnit, class TargetUnit>
+void CopyAsciiRun(const SourceUnit*& source, const SourceUnit* sourceEnd, TargetUnit*& target, TargetUnit* targetEnd)
+{
+    constexpr ptrdiff_t kUnitsPerWord = sizeof(uint64_t) / sizeof(SourceUnit);
+    constexpr uint64_t kNonAsciiBits = sizeof(SourceUnit) == 1 ? 0x8080808080808080ull : 0xFF80FF80FF80FF80ull;
+    while (sourceEnd - source >= kUnitsPerWord && targetEnd - target >= kUnitsPerWord)
+    {
+        uint64_t word;
+        std::memcpy(&word, source, sizeof(word));
+        if (word & kNonAsciiBits)
+            break;
+        for (ptrdiff_t i = 0; i < kUnitsPerWord; ++i)
+            target[i] = static_cast<TargetUnit>(source[i]);
+        source += kUnitsPerWord;
+        target += kUnitsPerWord;
+    }
+    while (source < sourceEnd && *source < 0x80 && target < targetEnd)
+        *target++ = static_cast<TargetUnit>(*source++);
+}
 } // namespace
 
 // Each sequence: its length comes from the lead byte as the classic table
@@ -28,20 +50,7 @@ ConversionResult ConvertUTF8toUTF16Range(const uint8_t** sourceStart, const uint
     {
         if (*source < 0x80)
         {
-            // ASCII runs, the common case, eight bytes at a time.
-            while (sourceEnd - source >= 8 && targetEnd - target >= 8)
-            {
-                uint64_t word;
-                std::memcpy(&word, source, sizeof(word));
-                if (word & 0x8080808080808080ull)
-                    break;
-                for (int i = 0; i < 8; ++i)
-                    target[i] = source[i];
-                source += 8;
-                target += 8;
-            }
-            while (source < sourceEnd && *source < 0x80 && target < targetEnd)
-                *target++ = *source++;
+            CopyAsciiRun(source, sourceEnd, target, targetEnd);
             if (source < sourceEnd && *source < 0x80)
             {
                 result = kConversionTargetExhausted;
@@ -150,20 +159,7 @@ ConversionResult ConvertUTF16toUTF8Range(const uint16_t** sourceStart, const uin
     {
         if (*source < 0x80)
         {
-            // ASCII runs, four units at a time.
-            while (sourceEnd - source >= 4 && targetEnd - target >= 4)
-            {
-                uint64_t word;
-                std::memcpy(&word, source, sizeof(word));
-                if (word & 0xFF80FF80FF80FF80ull)
-                    break;
-                for (int i = 0; i < 4; ++i)
-                    target[i] = static_cast<uint8_t>(source[i]);
-                source += 4;
-                target += 4;
-            }
-            while (source < sourceEnd && *source < 0x80 && target < targetEnd)
-                *target++ = static_cast<uint8_t>(*source++);
+            CopyAsciiRun(source, sourceEnd, target, targetEnd);
             if (source < sourceEnd && *source < 0x80)
             {
                 result = kConversionTargetExhausted;

@@ -205,6 +205,11 @@ void PersistentManager::UnloadStream(const std::string& path)
 void PersistentManager::UnloadStreams()
 {
     PersistentManagerLock lock(*this);
+    CloseStreamsNotInUse({});
+}
+
+void PersistentManager::CloseStreamsNotInUse(const std::vector<bool>& inUse)
+{
     int32_t closed = 0;
     int32_t kept = 0;
     for (size_t i = 0; i < m_Files.size(); ++i)
@@ -212,7 +217,7 @@ void PersistentManager::UnloadStreams()
         SerializedFile* file = m_Files[i].file;
         if (!file)
             continue;
-        if (file->IsMemoryFile())
+        if (file->IsMemoryFile() || (i < inUse.size() && inUse[i]))
         {
             ++kept;
             continue;
@@ -250,24 +255,7 @@ void PersistentManager::UnloadUnusedStreams()
         for (int32_t instanceID : m_BeingLoaded)
             noteObject(instanceID);
     }
-
-    int32_t closed = 0;
-    int32_t kept = 0;
-    for (size_t i = 0; i < m_Files.size(); ++i)
-    {
-        SerializedFile* file = m_Files[i].file;
-        if (!file)
-            continue;
-        if (file->IsMemoryFile() || inUse[i])
-        {
-            ++kept;
-            continue;
-        }
-        CloseFile(static_cast<int32_t>(i));
-        ++closed;
-    }
-    ConsolePrintf("Unloading %d Unused Serialized files (Serialized files now loaded: %d / Dirty serialized files: %d)\n",
-                  closed, kept, 0);
+    CloseStreamsNotInUse(inUse);
 }
 
 int32_t PersistentManager::GetInstanceIDFromPathAndFileID(const std::string& path, int32_t localID)

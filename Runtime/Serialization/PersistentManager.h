@@ -217,6 +217,9 @@ private:
 
     void RegisterExternalReferences(FileRecord& record, int32_t pathIndex);
     void CloseFile(int32_t pathIndex);
+    // Closes every open file not opened from memory whose index is not marked
+    // in use (indices beyond inUse are not); prints the summary line.
+    void CloseStreamsNotInUse(const std::vector<bool>& inUse);
     void DestroyFromFile(int32_t instanceID);
     int32_t ActiveNameSpace() const { return m_ActiveNameSpace.empty() ? -1 : m_ActiveNameSpace.back(); }
     // Reads one object on the loading thread into a new queued entry.

@@ -17,6 +17,7 @@
 #include "Runtime/Player/UnicodeConversion.h"
 
 #include <unicode/ustring.h>
+#include <unicode/utf16.h>
 #include <unicode/utf8.h>
 
 #include <cstdint>
@@ -112,27 +113,20 @@ void CheckUtf8(const uint8_t* data, size_t size)
     Check(codePoint < 0, "ours rejected a sequence ICU decodes");
 }
 
+// Pairs as one code point, every other unit as its own value, written with
+// ICU's unchecked encoder (which takes surrogate values as they are).
 std::vector<uint8_t> ReferenceUtf8(const uint16_t* units, size_t count)
 {
     std::vector<uint8_t> bytes;
     for (size_t i = 0; i < count; ++i)
     {
         uint32_t value = units[i];
-        if (value >= 0xD800 && value <= 0xDBFF && i + 1 < count && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF)
-            value = 0x10000 + ((value - 0xD800) << 10) + (units[++i] - 0xDC00);
-        if (value < 0x80)
-            bytes.push_back(static_cast<uint8_t>(value));
-        else if (value < 0x800)
-            bytes.insert(bytes.end(), {static_cast<uint8_t>(0xC0 | (value >> 6)), static_cast<uint8_t>(0x80 | (value & 0x3F))});
-        else if (value < 0x10000)
-            bytes.insert(bytes.end(), {static_cast<uint8_t>(0xE0 | (value >> 12)),
-                                       static_cast<uint8_t>(0x80 | ((value >> 6) & 0x3F)),
-                                       static_cast<uint8_t>(0x80 | (value & 0x3F))});
-        else
-            bytes.insert(bytes.end(), {static_cast<uint8_t>(0xF0 | (value >> 18)),
-                                       static_cast<uint8_t>(0x80 | ((value >> 12) & 0x3F)),
-                                       static_cast<uint8_t>(0x80 | ((value >> 6) & 0x3F)),
-                                       static_cast<uint8_t>(0x80 | (value & 0x3F))});
+        if (U16_IS_LEAD(value) && i + 1 < count && U16_IS_TRAIL(units[i + 1]))
+            value = U16_GET_SUPPLEMENTARY(value, units[++i]);
+        uint8_t encoded[U8_MAX_LENGTH];
+        int32_t length = 0;
+        U8_APPEND_UNSAFE(encoded, length, value);
+        bytes.insert(bytes.end(), encoded, encoded + length);
     }
     return bytes;
 }

@@ -34,6 +34,7 @@
 
 #include <benchmark/benchmark.h>
 #include <unicode/ustring.h>
+#include <unicode/utf8.h>
 
 #include <cstdio>
 #include <map>
@@ -256,27 +257,11 @@ std::string MakeUtf8(const Corpus& corpus)
             const auto& range = corpus.ranges[random() % corpus.ranges.size()];
             codePoint = range.first + random() % (range.second - range.first + 1);
         }
-        // Encode by hand: the corpus must not depend on either side under test.
-        if (codePoint < 0x80)
-            text += static_cast<char>(codePoint);
-        else if (codePoint < 0x800)
-        {
-            text += static_cast<char>(0xC0 | (codePoint >> 6));
-            text += static_cast<char>(0x80 | (codePoint & 0x3F));
-        }
-        else if (codePoint < 0x10000)
-        {
-            text += static_cast<char>(0xE0 | (codePoint >> 12));
-            text += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
-            text += static_cast<char>(0x80 | (codePoint & 0x3F));
-        }
-        else
-        {
-            text += static_cast<char>(0xF0 | (codePoint >> 18));
-            text += static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F));
-            text += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
-            text += static_cast<char>(0x80 | (codePoint & 0x3F));
-        }
+        // ICU's unchecked encoder: the texts do not depend on our converter.
+        uint8_t bytes[U8_MAX_LENGTH];
+        int32_t length = 0;
+        U8_APPEND_UNSAFE(bytes, length, codePoint);
+        text.append(reinterpret_cast<const char*>(bytes), static_cast<size_t>(length));
     }
     return text;
 }
