@@ -37,6 +37,7 @@
 #include <unicode/utf8.h>
 
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <random>
 #include <string>
@@ -104,7 +105,24 @@ enum class IDLayout
     Mixed,       // the first 31999 assets under 64000, the rest at run time
 };
 
-int QuietConsole(int, const char*, va_list) { return 0; }
+// The pass's own timing line of the last pass, kept per variant.
+std::string s_LastTimingLine;
+std::map<std::string, std::string>& TimingLines()
+{
+    static std::map<std::string, std::string> s_Lines;
+    return s_Lines;
+}
+
+int QuietConsole(int, const char* format, va_list args)
+{
+    if (std::strncmp(format, "Total:", 6) == 0)
+    {
+        char line[512];
+        std::vsnprintf(line, sizeof(line), format, args);
+        s_LastTimingLine = line;
+    }
+    return 0;
+}
 
 void StartEngine()
 {
@@ -202,6 +220,8 @@ void BM_UnloadUnusedAssets(benchmark::State& state)
         state.ResumeTiming();
     }
     SetConsoleOutputHook(nullptr);
+    const char* const layoutNames[] = {"FromFiles", "RuntimeMade", "Mixed"};
+    TimingLines()[layoutNames[state.range(0)]] = s_LastTimingLine;
     state.counters["objects"] = static_cast<double>(objects);
     DestroyEverything();
 }
@@ -418,6 +438,9 @@ void PrintSummary(const MedianReporter& reporter)
         if (name.rfind("UnloadUnusedAssets/", 0) == 0)
             std::printf("  %-40s %8.2f ms\n", name.c_str(), value);
     }
+    std::printf("The last pass of each, as it reports its phases:\n");
+    for (const auto& [name, line] : TimingLines())
+        std::printf("  %s\n    %s", name.c_str(), line.c_str());
     std::printf("\nUTF conversion of 64 KiB texts, median CPU time ours / ICU (below 1: ours is faster):\n");
     for (const char* direction : {"Utf8To16", "Utf16To8"})
     {
