@@ -46,9 +46,11 @@ tsan: deps build/tsan/build.ninja
 	cmake --build build/tsan -j $(JOBS) --target kelto_serialization_tests
 	cd build/tsan && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" ./bin/kelto_serialization_tests
 
+# Every benchmark program, each writing its table (machine, date, medians,
+# ratios ours / peer) to build/bench/results/<program>.txt.
 bench: deps build/bench/build.ninja
 	cmake --build build/bench -j $(JOBS)
-	@set -e; for b in build/bench/bench/*; do echo "== $$b"; $$b; done
+	@set -e; for b in build/bench/bench/*; do echo "== $$b"; $$b --kelto_results_dir=build/bench/results; done
 
 clean:
 	rm -rf build

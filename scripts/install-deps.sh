@@ -18,7 +18,7 @@ packages=(
   # GLES through Mesa (headless EGL)
   libegl-dev libgles-dev libegl1-mesa-dev libgles2-mesa-dev libgl1-mesa-dri
   # benchmark peers
-  libjemalloc-dev libmimalloc-dev libtbb-dev libglm-dev libabsl-dev
+  libjemalloc-dev libmimalloc-dev libtbb-dev libglm-dev libabsl-dev libboost-dev
 )
 
 missing=()

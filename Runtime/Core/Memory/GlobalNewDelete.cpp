@@ -1,7 +1,8 @@
 // Replacement of the global operator new and delete: every C++ allocation of
 // the program goes through the memory manager under label NewDelete. Built
 // only with KELTO_REPLACE_NEW (off in the sanitizer build, whose allocator
-// must see every allocation).
+// must see every allocation), as the object library kelto_replace_new that
+// the programs link.
 #include "Runtime/Core/Memory/MemoryManager.h"
 
 #include <cstddef>
@@ -10,8 +11,6 @@
 #if !KELTO_REPLACE_NEW
 #error "GlobalNewDelete.cpp is built only with KELTO_REPLACE_NEW"
 #endif
-
-int g_KeltoNewDeleteReplaced = 1;
 
 namespace
 {

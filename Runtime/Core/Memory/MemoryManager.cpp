@@ -19,12 +19,6 @@
 #include <cstring>
 #include <new>
 
-#if KELTO_REPLACE_NEW
-// Defined beside the replacement operators; referring to it keeps them in the
-// program when the engine is linked from a static library.
-extern int g_KeltoNewDeleteReplaced;
-#endif
-
 namespace
 {
 using FallbackAllocator = DynamicHeapAllocator<LowLevelAllocator>;
@@ -64,9 +58,6 @@ MemoryManager& CreateMemoryManager()
     int expected = 0;
     if (s_CreateState.compare_exchange_strong(expected, 1, std::memory_order_acq_rel))
     {
-#if KELTO_REPLACE_NEW
-        (void)*static_cast<volatile int*>(&g_KeltoNewDeleteReplaced);
-#endif
         MemoryManager* manager = new (s_ManagerStorage) MemoryManager(MemoryManager::StaticArenaTag{}, s_Arena);
         g_MemoryManager = manager;
         s_CreateState.store(2, std::memory_order_release);
