@@ -280,6 +280,16 @@ const BenchmarkReport::Result* BenchmarkReport::Find(const std::string& name) co
     return found == m_Impl->results.end() ? nullptr : &found->second;
 }
 
+bool BenchmarkReport::HasResultContaining(const std::string& part) const
+{
+    for (const auto& entry : m_Impl->results)
+    {
+        if (entry.first.find(part) != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
 bool BenchmarkReport::IsRawRun() const { return !m_Impl->rawOut.empty(); }
 const std::string& BenchmarkReport::GetResultsFolder() const { return m_Impl->resultsFolder; }
 
@@ -307,10 +317,19 @@ bool BenchmarkReport::ReadRawResults(const std::string& path, std::string (*rena
 
 int BenchmarkReport::Run()
 {
+    RunBenchmarks();
+    return Finish();
+}
+
+void BenchmarkReport::RunBenchmarks()
+{
     RecordingReporter reporter(m_Impl->results);
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+}
 
+int BenchmarkReport::Finish()
+{
+    benchmark::Shutdown();
     if (IsRawRun())
     {
         FILE* out = std::fopen(m_Impl->rawOut.c_str(), "w");

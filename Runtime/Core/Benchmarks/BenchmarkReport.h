@@ -57,13 +57,17 @@ public:
     void AddResult(const std::string& name, const Result& result);
 
     // Runs the selected benchmarks, then prints the table and writes it to
-    // the results folder. With --kelto_raw_out only the raw medians are
-    // written there (one "name<TAB>ns<TAB>items/s<TAB>bytes/s<TAB>cv" line each) for a
-    // parent process to read with ReadRawResults. Returns the exit code.
+    // the results folder (RunBenchmarks, then Finish). With --kelto_raw_out
+    // only the raw medians are written there (one
+    // "name<TAB>ns<TAB>items/s<TAB>bytes/s<TAB>cv" line each) for a parent
+    // process to read with ReadRawResults. Returns the exit code.
     int Run();
+    void RunBenchmarks();
+    int Finish();
 
     // The median of a benchmark that has run (or been added); null if none.
     const Result* Find(const std::string& name) const;
+    bool HasResultContaining(const std::string& part) const;
     // Reads a file written through --kelto_raw_out; each name is passed
     // through rename (which may return "" to drop it). False if unreadable.
     bool ReadRawResults(const std::string& path, std::string (*rename)(const std::string&, void*), void* context);

@@ -227,9 +227,13 @@ int main(int argc, char** argv)
                    "(ALLOC_DEFAULT); OperatorNew = global new/delete through label NewDelete (this program links "
                    "the engine's replacement); TempAlloc = the thread's temporary stack; TlsfHeap = label "
                    "StaticString (the start-up heap).");
-    RunPeer(report, "libjemalloc.so.2", "jemalloc", passThrough);
-    RunPeer(report, "libmimalloc.so.2", "mimalloc", passThrough);
-    const int status = report.Run();
+    report.RunBenchmarks();
+    if (report.HasResultContaining("/glibc/"))
+    {
+        RunPeer(report, "libjemalloc.so.2", "jemalloc", passThrough);
+        RunPeer(report, "libmimalloc.so.2", "mimalloc", passThrough);
+    }
+    const int status = report.Finish();
     CleanupMainThreadMemory();
     return status;
 }

@@ -18,6 +18,11 @@ KeltoDefaultAllocator<LLAllocator>::~KeltoDefaultAllocator() = default;
 template<class LLAllocator>
 void* KeltoDefaultAllocator<LLAllocator>::Allocate(size_t size, size_t align)
 {
+    if (align <= 16 && size <= SmallBlockHeap::kMaxSize)
+    {
+        if (void* block = m_SmallBlocks.Allocate(size))
+            return block;
+    }
     align = AllocationHeader::NormalizeAlign(align);
     size_t rawSize;
     if (!AllocationHeader::RawSize(size, align, &rawSize))
@@ -45,6 +50,9 @@ bool KeltoDefaultAllocator<LLAllocator>::TryDeallocate(void* pointer)
 {
     if (!pointer)
         return false;
+    const SmallBlockHeap::Ownership small = m_SmallBlocks.Free(pointer);
+    if (small != SmallBlockHeap::Ownership::kElsewhere)
+        return small == SmallBlockHeap::Ownership::kLive;
     PointerRegistry::Stripe& stripe = m_Registry.GetStripe(pointer);
     stripe.lock.Lock();
     if (!m_Registry.RemoveLocked(stripe, pointer))
@@ -71,6 +79,21 @@ void* KeltoDefaultAllocator<LLAllocator>::Reallocate(void* pointer, size_t size,
 {
     if (!pointer)
         return Allocate(size, align);
+    const SmallBlockHeap::Ownership small = m_SmallBlocks.Contains(pointer);
+    if (small == SmallBlockHeap::Ownership::kNotLive ||
+        (small == SmallBlockHeap::Ownership::kLive && reinterpret_cast<uintptr_t>(pointer) % 16 != 0))
+        return nullptr;
+    if (small == SmallBlockHeap::Ownership::kLive)
+    {
+        if (align <= 16 && m_SmallBlocks.TryResize(pointer, size))
+            return pointer;
+        void* moved = Allocate(size, align);
+        if (!moved)
+            return nullptr;
+        std::memcpy(moved, pointer, std::min(size, AllocationHeader::GetSize(pointer)));
+        m_SmallBlocks.Free(pointer);
+        return moved;
+    }
     align = AllocationHeader::NormalizeAlign(align);
     size_t rawSize;
     if (!AllocationHeader::RawSize(size, align, &rawSize))
@@ -125,38 +148,42 @@ void* KeltoDefaultAllocator<LLAllocator>::Reallocate(void* pointer, size_t size,
 template<class LLAllocator>
 bool KeltoDefaultAllocator<LLAllocator>::Contains(const void* pointer)
 {
-    return pointer && m_Registry.Contains(pointer);
+    if (!pointer)
+        return false;
+    const SmallBlockHeap::Ownership small = m_SmallBlocks.Contains(pointer);
+    if (small != SmallBlockHeap::Ownership::kElsewhere)
+        return small == SmallBlockHeap::Ownership::kLive;
+    return m_Registry.Contains(pointer);
 }
 
 template<class LLAllocator>
 size_t KeltoDefaultAllocator<LLAllocator>::GetAllocatedMemorySize() const
 {
-    return m_Registry.GetUsedBytes();
+    return m_Registry.GetUsedBytes() + m_SmallBlocks.GetUsedBytes();
 }
 
 template<class LLAllocator>
 size_t KeltoDefaultAllocator<LLAllocator>::GetAllocatorSizeTotalUsed() const
 {
-    return m_Registry.GetUsedBytes() + AllocationHeader::kOverhead * m_Registry.GetCount() +
-           m_Registry.GetTableBytes();
+    return GetReservedSizeTotal() + m_Registry.GetTableBytes() + m_SmallBlocks.GetBookkeepingBytes();
 }
 
 template<class LLAllocator>
 size_t KeltoDefaultAllocator<LLAllocator>::GetReservedSizeTotal() const
 {
-    return m_Registry.GetUsedBytes() + AllocationHeader::kOverhead * m_Registry.GetCount();
+    return GetAllocatedMemorySize() + AllocationHeader::kOverhead * GetAllocationCount();
 }
 
 template<class LLAllocator>
 size_t KeltoDefaultAllocator<LLAllocator>::GetPeakAllocatedMemorySize() const
 {
-    return m_Registry.GetPeakBytes();
+    return m_Registry.GetPeakBytes() + m_SmallBlocks.GetPeakBytes();
 }
 
 template<class LLAllocator>
 uint32_t KeltoDefaultAllocator<LLAllocator>::GetAllocationCount() const
 {
-    return m_Registry.GetCount();
+    return m_Registry.GetCount() + m_SmallBlocks.GetCount();
 }
 
 template<class LLAllocator>
@@ -169,6 +196,12 @@ template<class LLAllocator>
 void* KeltoDefaultAllocator<LLAllocator>::GetAllocationStart(const void* pointer)
 {
     return const_cast<void*>(pointer);
+}
+
+template<class LLAllocator>
+void KeltoDefaultAllocator<LLAllocator>::ThreadCleanup()
+{
+    m_SmallBlocks.ReleaseThreadCache();
 }
 
 template class KeltoDefaultAllocator<LowLevelAllocator>;

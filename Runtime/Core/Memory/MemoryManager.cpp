@@ -145,6 +145,16 @@ void MemoryManager::InitializeDefaultAllocators()
     for (MemLabel label : kProfilerLabels)
         m_Labels[label].store(profiler, std::memory_order_relaxed);
 
+    for (int label = 0; label < kMemLabelCount; ++label)
+    {
+        BaseAllocator* allocator = m_Labels[label].load(std::memory_order_relaxed);
+        for (DefaultAllocator* owner : {defaultAllocator, gameObject, gfx, profiler})
+        {
+            if (allocator == owner && owner->GetSmallBlockHeap().IsEnabled())
+                m_SmallBlockHeaps[label].store(&owner->GetSmallBlockHeap(), std::memory_order_relaxed);
+        }
+    }
+
     m_TempAllocator.store(temp, std::memory_order_release);
     m_AllocatorsCreated = true;
     m_Initialized.store(true, std::memory_order_release);
@@ -158,6 +168,8 @@ void MemoryManager::TearDown()
     m_Initialized.store(false, std::memory_order_release);
     for (auto& entry : m_Labels)
         entry.store(m_FallbackAllocator, std::memory_order_relaxed);
+    for (auto& entry : m_SmallBlockHeaps)
+        entry.store(nullptr, std::memory_order_relaxed);
     TempAllocator* temp = m_TempAllocator.exchange(nullptr);
     if (temp)
         temp->~TempAllocator();

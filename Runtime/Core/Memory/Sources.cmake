@@ -7,6 +7,7 @@ target_sources(kelto_core PRIVATE
   Memory/LowLevelAllocator.cpp
   Memory/PointerRegistry.cpp
   Memory/KeltoDefaultAllocator.cpp
+  Memory/SmallBlockHeap.cpp
   Memory/IphoneNewLabelAllocator.cpp
   Memory/TLSF.cpp
   Memory/DynamicHeapAllocator.cpp
@@ -26,6 +27,7 @@ endif()
 list(APPEND KELTO_CORE_TEST_SOURCES
   Tests/MemoryManagerTests.cpp
   Tests/MemoryAllocatorTests.cpp
+  Tests/MemorySmallBlockTests.cpp
   Tests/MemoryDynamicHeapTests.cpp
   Tests/MemoryStackAllocatorTests.cpp
   Tests/MemoryPoolTests.cpp
