@@ -140,19 +140,25 @@ KELTO_MEMORY_BENCHMARK(BM_Batch, Kind::New, "Batch64/OperatorNew");
 KELTO_MEMORY_BENCHMARK(BM_Batch, Kind::Temp, "Batch64/TempAlloc");
 KELTO_MEMORY_BENCHMARK(BM_Batch, Kind::Heap, "Batch64/TlsfHeap");
 
-std::string RenameGlibc(const std::string& name, void* peer)
+// In a child's results "glibc" is the preloaded peer, and the default label
+// measured beside it is kept apart as "LabelDefault@<peer>".
+std::string RenameChildResult(const std::string& name, void* peer)
 {
-    const std::string::size_type at = name.find("/glibc/");
-    if (at == std::string::npos)
-        return "";
+    const std::string peerName = static_cast<const char*>(peer);
     std::string renamed = name;
-    renamed.replace(at + 1, 5, static_cast<const char*>(peer));
-    return renamed;
+    std::string::size_type at = name.find("/glibc/");
+    if (at != std::string::npos)
+        return renamed.replace(at + 1, 5, peerName);
+    at = name.find("/LabelDefault/");
+    if (at != std::string::npos)
+        return renamed.insert(at + 13, "@" + peerName);
+    return "";
 }
 
-// Runs the glibc benchmarks again in a child with library preloaded as the
-// process's malloc, and adds their medians under the peer's name. Nothing is
-// added when the child cannot run.
+// Runs the glibc and default-label benchmarks again in a child with library
+// preloaded as the process's malloc: the peer and ours then share the same
+// moments of a busy machine, repetitions interleaved. Nothing is added when
+// the child cannot run.
 void RunPeer(BenchmarkReport& report, const char* library, const char* peer, const std::string& extraArguments)
 {
     char self[4096];
@@ -166,10 +172,10 @@ void RunPeer(BenchmarkReport& report, const char* library, const char* peer, con
         return;
     close(fd);
     const std::string command = "LD_PRELOAD=" + std::string(library) + " '" + self +
-                                "' --benchmark_filter=/glibc/ --kelto_raw_out=" + rawPath + extraArguments +
+                                "' --benchmark_filter='/(glibc|LabelDefault)/' --kelto_raw_out=" + rawPath + extraArguments +
                                 " >/dev/null 2>&1";
     if (std::system(command.c_str()) != 0 ||
-        !report.ReadRawResults(rawPath, &RenameGlibc, const_cast<char*>(peer)))
+        !report.ReadRawResults(rawPath, &RenameChildResult, const_cast<char*>(peer)))
         report.AddNote(std::string("The ") + peer + " child (LD_PRELOAD=" + library + ") did not run.");
     unlink(rawPath);
 }
@@ -207,11 +213,13 @@ int main(int argc, char** argv)
                 const std::string suffix = "/" + std::to_string(size) + "/threads:" + std::to_string(threads);
                 const std::string label = std::string(pattern) + " " + std::to_string(size) + " B, " +
                                           std::to_string(threads) + " thread" + (threads > 1 ? "s" : "") + ": ";
-                const std::string ours = std::string(pattern) + "/LabelDefault" + suffix;
-                report.AddComparison(label + "Default vs glibc", ours, std::string(pattern) + "/glibc" + suffix, 1.0);
-                report.AddComparison(label + "Default vs mimalloc", ours, std::string(pattern) + "/mimalloc" + suffix,
-                                     1.5);
-                report.AddComparison(label + "Default vs jemalloc", ours, std::string(pattern) + "/jemalloc" + suffix);
+                const std::string ours = std::string(pattern) + "/LabelDefault";
+                report.AddComparison(label + "Default vs glibc", ours + suffix, std::string(pattern) + "/glibc" + suffix,
+                                     1.0);
+                report.AddComparison(label + "Default vs mimalloc", ours + "@mimalloc" + suffix,
+                                     std::string(pattern) + "/mimalloc" + suffix, 1.5);
+                report.AddComparison(label + "Default vs jemalloc", ours + "@jemalloc" + suffix,
+                                     std::string(pattern) + "/jemalloc" + suffix);
                 report.AddComparison(label + "operator new vs glibc", std::string(pattern) + "/OperatorNew" + suffix,
                                      std::string(pattern) + "/glibc" + suffix);
                 report.AddComparison(label + "TempAlloc vs glibc", std::string(pattern) + "/TempAlloc" + suffix,
@@ -223,7 +231,8 @@ int main(int argc, char** argv)
                    "first. With N threads each runs the same loop at once; a time is the wall time divided by the "
                    "iterations of all threads (so N threads that do not contend show 1/N of one thread's time).");
     report.AddNote("glibc = malloc/free of this process; jemalloc and mimalloc = the same benchmark in a child "
-                   "process with the library preloaded as malloc. LabelDefault = MallocWithLabel(kMemDefault) "
+                   "process with the library preloaded as malloc, where the default label runs again "
+                   "(LabelDefault@peer, the 'ours' of those rows). LabelDefault = MallocWithLabel(kMemDefault) "
                    "(ALLOC_DEFAULT); OperatorNew = global new/delete through label NewDelete (this program links "
                    "the engine's replacement); TempAlloc = the thread's temporary stack; TlsfHeap = label "
                    "StaticString (the start-up heap).");

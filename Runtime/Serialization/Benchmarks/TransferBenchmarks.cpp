@@ -48,16 +48,16 @@ struct Vec3
     }
 };
 
-// 48 bytes in memory and in the stream alike, so memcpy is the exact peer.
+// 48 bytes in memory and in the stream alike (a plain structure), so memcpy
+// is the exact peer.
 struct Particle
 {
     static constexpr const char* kTypeName = "Particle";
-    static constexpr bool kMightContainPPtr = false;
     Vec3 position;
     Vec3 velocity;
     float color[4];
     int32_t id;
-    uint8_t alive;
+    uint32_t flags;
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer)
     {
@@ -65,11 +65,17 @@ struct Particle
         transfer.Transfer(velocity, "velocity");
         transfer.Transfer(color, "color");
         transfer.Transfer(id, "id");
-        transfer.Transfer(alive, "alive");
-        transfer.Align();
+        transfer.Transfer(flags, "flags");
     }
 };
+} // namespace
+
+KELTO_TRANSFER_PLAIN_LAYOUT(Vec3, x, y, z);
+KELTO_TRANSFER_PLAIN_LAYOUT(Particle, position, velocity, color, id, flags);
 static_assert(sizeof(Particle) == 48);
+
+namespace
+{
 
 constexpr size_t kParticleCount = 65536;
 constexpr size_t kMemoryBlockSize = 102400; // serialized files in memory
@@ -89,7 +95,7 @@ ParticleData& GetParticleData()
         {
             const float f = static_cast<float>(i);
             particles[i] = {{f, f + 1, f + 2}, {-f, 0.5f, 2 * f}, {1, 0.5f, 0.25f, 1}, static_cast<int32_t>(i),
-                            static_cast<uint8_t>(i & 1)};
+                            static_cast<uint32_t>(i & 1)};
         }
         BlockMemoryCacheWriter writer(kMemTempOverflow);
         StreamWriteTransfer write(writer, kTransferNoFlags);
@@ -438,7 +444,7 @@ int main(int argc, char** argv)
     report.AddComparison("web-stream LZMA decode vs liblzma", "WebStream/Decode", "WebStream/liblzma");
     char line[400];
     std::snprintf(line, sizeof(line),
-                  "ReadArray: %zu structures of 48 bytes (stream layout = memory layout), read with StreamReadTransfer "
+                  "ReadArray: %zu plain structures of 48 bytes (stream layout = memory layout), read with StreamReadTransfer "
                   "from %zu-byte memory blocks, and from a file through FileCacherRead (%zu-byte blocks, 2 cached, "
                   "opened per iteration); the peers copy the same bytes with one memcpy / fopen+fread.",
                   kParticleCount, kMemoryBlockSize, kFileBlockSize);
