@@ -16,7 +16,10 @@ std::atomic<SmallBlockHeap*> SmallBlocks::g_RegionOwner[kReservedRegions];
 
 namespace
 {
+// Never-used slots are linked into a free list at most this many at a time,
+// and never past the next system page: a page is touched only when needed.
 constexpr uint32_t kCarveBatch = 64;
+constexpr uintptr_t kSystemPageSize = 4096;
 
 // The reservation's regions not in use (shared by every heap).
 SpinLock s_RegionLock;
@@ -184,7 +187,9 @@ bool CarveBatch(SmallBlockHeap::Page* page)
     char* bump = page->bump.load(std::memory_order_relaxed);
     if (bump >= end)
         return false;
-    const uint32_t count = std::min<uint32_t>(kCarveBatch, static_cast<uint32_t>((end - bump) / stride));
+    const uintptr_t pageEnd = (reinterpret_cast<uintptr_t>(bump) | (kSystemPageSize - 1)) + 1;
+    const uint32_t inPage = static_cast<uint32_t>((pageEnd - reinterpret_cast<uintptr_t>(bump) + stride - 1) / stride);
+    const uint32_t count = std::min({kCarveBatch, inPage, static_cast<uint32_t>((end - bump) / stride)});
     void* next = page->localFree;
     for (uint32_t i = count; i-- > 0;)
     {
