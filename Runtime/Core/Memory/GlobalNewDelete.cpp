@@ -4,6 +4,7 @@
 // must see every allocation), as the object library kelto_replace_new that
 // the programs link.
 #include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Memory/SmallBlockHeap_Local.h"
 
 #include <cstddef>
 #include <new>
@@ -18,18 +19,55 @@ constexpr size_t kNewAlign = 16;
 const char kNewFile[] = "Overloaded New";
 const char kNewArrayFile[] = "Overloaded New[]";
 
-void Release(void* pointer) noexcept { GetMemoryManager().Deallocate(pointer, kMemNewDelete); }
+// Small blocks the calling thread has at hand come from the NewDelete
+// allocator's front end inline, exactly as the manager would route them.
+[[gnu::always_inline]] inline SmallBlockHeap* FrontEnd()
+{
+    MemoryManager* manager = g_MemoryManager;
+    return manager ? manager->GetSmallBlockHeap(kMemNewDelete) : nullptr;
+}
+
+[[gnu::always_inline]] inline void* FastNew(size_t size)
+{
+    SmallBlockHeap* heap = FrontEnd();
+    return heap && size <= SmallBlockHeap::kMaxSize ? heap->AllocateFast(size) : nullptr;
+}
+
+void Release(void* pointer) noexcept
+{
+    if (SmallBlockHeap* heap = FrontEnd())
+    {
+        if (heap->FreeFast(pointer) == SmallBlockHeap::Ownership::kLive)
+            return;
+    }
+    GetMemoryManager().Deallocate(pointer, kMemNewDelete);
+}
 } // namespace
 
-void* operator new(size_t size) { return GetMemoryManager().NewOperatorAllocate(size, kNewAlign, kNewFile); }
-void* operator new[](size_t size) { return GetMemoryManager().NewOperatorAllocate(size, kNewAlign, kNewArrayFile); }
+// Size 0 becomes 4 for the throwing forms, as the manager's operator new does.
+void* operator new(size_t size)
+{
+    if (void* pointer = FastNew(size == 0 ? 4 : size))
+        return pointer;
+    return GetMemoryManager().NewOperatorAllocate(size, kNewAlign, kNewFile);
+}
+void* operator new[](size_t size)
+{
+    if (void* pointer = FastNew(size == 0 ? 4 : size))
+        return pointer;
+    return GetMemoryManager().NewOperatorAllocate(size, kNewAlign, kNewArrayFile);
+}
 
 void* operator new(size_t size, const std::nothrow_t&) noexcept
 {
+    if (void* pointer = FastNew(size))
+        return pointer;
     return GetMemoryManager().NewOperatorAllocateNoThrow(size, kNewAlign, kNewFile);
 }
 void* operator new[](size_t size, const std::nothrow_t&) noexcept
 {
+    if (void* pointer = FastNew(size))
+        return pointer;
     return GetMemoryManager().NewOperatorAllocateNoThrow(size, kNewAlign, kNewArrayFile);
 }
 

@@ -1,5 +1,7 @@
 #include "Runtime/Core/Memory/IphoneNewLabelAllocator.h"
 
+#include "Runtime/Core/Memory/AllocationHeader.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdlib>
@@ -29,6 +31,11 @@ IphoneNewLabelAllocator::~IphoneNewLabelAllocator() = default;
 
 void* IphoneNewLabelAllocator::Allocate(size_t size, size_t align)
 {
+    if (align <= kSystemAlign && size <= SmallBlockHeap::kMaxSize)
+    {
+        if (void* block = m_SmallBlocks.Allocate(size))
+            return block;
+    }
     void* block = SystemAllocate(size, align);
     if (!block)
         return nullptr;
@@ -48,6 +55,9 @@ bool IphoneNewLabelAllocator::TryDeallocate(void* pointer)
 {
     if (!pointer)
         return false;
+    const SmallBlockHeap::Ownership small = m_SmallBlocks.Free(pointer);
+    if (small != SmallBlockHeap::Ownership::kElsewhere)
+        return small == SmallBlockHeap::Ownership::kLive;
     PointerRegistry::Stripe& stripe = m_Registry.GetStripe(pointer);
     stripe.lock.Lock();
     const bool owned = m_Registry.RemoveLocked(stripe, pointer);
@@ -65,6 +75,19 @@ void* IphoneNewLabelAllocator::Reallocate(void* pointer, size_t size, size_t ali
         return Allocate(size, align);
     if (!Contains(pointer))
         return nullptr;
+    if (m_SmallBlocks.Contains(pointer) == SmallBlockHeap::Ownership::kLive)
+    {
+        if (reinterpret_cast<uintptr_t>(pointer) % 16 != 0)
+            return nullptr; // inside a block, not its start
+        if (align <= kSystemAlign && m_SmallBlocks.TryResize(pointer, size))
+            return pointer;
+        void* moved = Allocate(std::max<size_t>(size, 1), align);
+        if (!moved)
+            return nullptr;
+        std::memcpy(moved, pointer, std::min(size, AllocationHeader::GetSize(pointer)));
+        m_SmallBlocks.Free(pointer);
+        return moved;
+    }
     // A zero size would let the system free the block and answer null.
     size = std::max<size_t>(size, 1);
     if (align > kSystemAlign)
@@ -90,13 +113,28 @@ void* IphoneNewLabelAllocator::Reallocate(void* pointer, size_t size, size_t ali
     return block;
 }
 
-bool IphoneNewLabelAllocator::Contains(const void* pointer) { return pointer && m_Registry.Contains(pointer); }
+bool IphoneNewLabelAllocator::Contains(const void* pointer)
+{
+    if (!pointer)
+        return false;
+    const SmallBlockHeap::Ownership small = m_SmallBlocks.Contains(pointer);
+    if (small != SmallBlockHeap::Ownership::kElsewhere)
+        return small == SmallBlockHeap::Ownership::kLive;
+    return m_Registry.Contains(pointer);
+}
 
 size_t IphoneNewLabelAllocator::GetSystemPtrSize(const void* pointer) const
 {
-    if (!pointer || !m_Registry.Contains(pointer))
+    if (!pointer)
+        return 0;
+    const SmallBlockHeap::Ownership small = m_SmallBlocks.Contains(pointer);
+    if (small != SmallBlockHeap::Ownership::kElsewhere)
+        return small == SmallBlockHeap::Ownership::kLive ? AllocationHeader::GetSize(pointer) : 0;
+    if (!m_Registry.Contains(pointer))
         return 0;
     return malloc_usable_size(const_cast<void*>(pointer));
 }
+
+void IphoneNewLabelAllocator::ThreadCleanup() { m_SmallBlocks.ReleaseThreadCache(); }
 
 size_t IphoneNewLabelAllocator::GetPtrSize(const void* pointer) const { return GetSystemPtrSize(pointer); }

@@ -155,6 +155,9 @@ void MemoryManager::InitializeDefaultAllocators()
         }
     }
 
+    if (newDelete->GetSmallBlockHeap().IsEnabled())
+        m_SmallBlockHeaps[kMemNewDelete].store(&newDelete->GetSmallBlockHeap(), std::memory_order_relaxed);
+
     m_TempAllocator.store(temp, std::memory_order_release);
     m_AllocatorsCreated = true;
     m_Initialized.store(true, std::memory_order_release);

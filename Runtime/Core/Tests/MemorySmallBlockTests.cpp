@@ -2,6 +2,7 @@
 // ownership, exact accounting when blocks change threads, pages handed on when
 // threads end, and the memory manager's answers about its blocks.
 #include "Runtime/Core/Memory/AllocationHeader.h"
+#include "Runtime/Core/Memory/IphoneNewLabelAllocator.h"
 #include "Runtime/Core/Memory/KeltoDefaultAllocator.h"
 #include "Runtime/Core/Memory/LowLevelAllocator.h"
 #include "Runtime/Core/Memory/Memory.h"
@@ -275,6 +276,36 @@ TEST(MemorySmallBlocks, AllocatorsBeyondTheFrontEndsLimitStillServeEverySize)
         allocator->Deallocate(block);
         EXPECT_EQ(allocator->GetAllocationCount(), 0u);
     }
+}
+
+TEST(MemorySmallBlocks, NewDeleteAllocatorServesSmallBlocksWithoutCounters)
+{
+    IphoneNewLabelAllocator newDelete;
+    DefaultAllocator other("ALLOC_TEST");
+    char* block = static_cast<char*>(newDelete.Allocate(30, 16));
+    char* foreign = static_cast<char*>(other.Allocate(30, 16));
+    ASSERT_NE(block, nullptr);
+    EXPECT_TRUE(newDelete.Contains(block));
+    EXPECT_FALSE(newDelete.Contains(foreign));
+    EXPECT_FALSE(other.Contains(block));
+    EXPECT_EQ(newDelete.GetSystemPtrSize(block), 30u);
+    EXPECT_EQ(newDelete.GetAllocatedMemorySize(), 0u); // it keeps no counters
+    EXPECT_EQ(newDelete.GetAllocationCount(), 0u);
+
+    std::memcpy(block, "twenty-nine characters here.", 29);
+    char* grown = static_cast<char*>(newDelete.Reallocate(block, 3000, 16)); // to the system heap
+    ASSERT_NE(grown, nullptr);
+    EXPECT_STREQ(grown, "twenty-nine characters here.");
+    EXPECT_FALSE(newDelete.Contains(block));
+    char* small = static_cast<char*>(newDelete.Allocate(8, 16));
+    OnAnotherThread([&] {
+        EXPECT_TRUE(newDelete.TryDeallocate(small)); // released from the wrong thread
+        EXPECT_FALSE(newDelete.TryDeallocate(foreign));
+        newDelete.ThreadCleanup();
+    });
+    EXPECT_FALSE(newDelete.Contains(small));
+    EXPECT_TRUE(newDelete.TryDeallocate(grown));
+    other.Deallocate(foreign);
 }
 
 #if defined(__SANITIZE_ADDRESS__)
