@@ -73,21 +73,11 @@ void* IphoneNewLabelAllocator::Reallocate(void* pointer, size_t size, size_t ali
 {
     if (!pointer)
         return Allocate(size, align);
+    void* small;
+    if (m_SmallBlocks.Reallocate(pointer, size, align, *this, &small))
+        return small;
     if (!Contains(pointer))
         return nullptr;
-    if (m_SmallBlocks.Contains(pointer) == SmallBlockHeap::Ownership::kLive)
-    {
-        if (reinterpret_cast<uintptr_t>(pointer) % 16 != 0)
-            return nullptr; // inside a block, not its start
-        if (align <= kSystemAlign && m_SmallBlocks.TryResize(pointer, size))
-            return pointer;
-        void* moved = Allocate(std::max<size_t>(size, 1), align);
-        if (!moved)
-            return nullptr;
-        std::memcpy(moved, pointer, std::min(size, AllocationHeader::GetSize(pointer)));
-        m_SmallBlocks.Free(pointer);
-        return moved;
-    }
     // A zero size would let the system free the block and answer null.
     size = std::max<size_t>(size, 1);
     if (align > kSystemAlign)
@@ -113,15 +103,7 @@ void* IphoneNewLabelAllocator::Reallocate(void* pointer, size_t size, size_t ali
     return block;
 }
 
-bool IphoneNewLabelAllocator::Contains(const void* pointer)
-{
-    if (!pointer)
-        return false;
-    const SmallBlockHeap::Ownership small = m_SmallBlocks.Contains(pointer);
-    if (small != SmallBlockHeap::Ownership::kElsewhere)
-        return small == SmallBlockHeap::Ownership::kLive;
-    return m_Registry.Contains(pointer);
-}
+bool IphoneNewLabelAllocator::Contains(const void* pointer) { return m_SmallBlocks.ContainsOr(m_Registry, pointer); }
 
 size_t IphoneNewLabelAllocator::GetSystemPtrSize(const void* pointer) const
 {

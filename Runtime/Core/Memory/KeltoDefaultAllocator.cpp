@@ -79,21 +79,9 @@ void* KeltoDefaultAllocator<LLAllocator>::Reallocate(void* pointer, size_t size,
 {
     if (!pointer)
         return Allocate(size, align);
-    const SmallBlockHeap::Ownership small = m_SmallBlocks.Contains(pointer);
-    if (small == SmallBlockHeap::Ownership::kNotLive ||
-        (small == SmallBlockHeap::Ownership::kLive && reinterpret_cast<uintptr_t>(pointer) % 16 != 0))
-        return nullptr;
-    if (small == SmallBlockHeap::Ownership::kLive)
-    {
-        if (align <= 16 && m_SmallBlocks.TryResize(pointer, size))
-            return pointer;
-        void* moved = Allocate(size, align);
-        if (!moved)
-            return nullptr;
-        std::memcpy(moved, pointer, std::min(size, AllocationHeader::GetSize(pointer)));
-        m_SmallBlocks.Free(pointer);
-        return moved;
-    }
+    void* small;
+    if (m_SmallBlocks.Reallocate(pointer, size, align, *this, &small))
+        return small;
     align = AllocationHeader::NormalizeAlign(align);
     size_t rawSize;
     if (!AllocationHeader::RawSize(size, align, &rawSize))
@@ -148,12 +136,7 @@ void* KeltoDefaultAllocator<LLAllocator>::Reallocate(void* pointer, size_t size,
 template<class LLAllocator>
 bool KeltoDefaultAllocator<LLAllocator>::Contains(const void* pointer)
 {
-    if (!pointer)
-        return false;
-    const SmallBlockHeap::Ownership small = m_SmallBlocks.Contains(pointer);
-    if (small != SmallBlockHeap::Ownership::kElsewhere)
-        return small == SmallBlockHeap::Ownership::kLive;
-    return m_Registry.Contains(pointer);
+    return m_SmallBlocks.ContainsOr(m_Registry, pointer);
 }
 
 template<class LLAllocator>

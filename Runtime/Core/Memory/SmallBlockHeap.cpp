@@ -1,5 +1,7 @@
 #include "Runtime/Core/Memory/SmallBlockHeap.h"
 
+#include "Runtime/Core/Memory/AllocationHeader.h"
+#include "Runtime/Core/Memory/BaseAllocator.h"
 #include "Runtime/Core/Memory/LowLevelAllocator.h"
 #include "Runtime/Core/Memory/SmallBlockHeap_Local.h"
 
@@ -481,6 +483,28 @@ bool SmallBlockHeap::TryResize(void* pointer, size_t size)
         m_RemoteUsed.fetch_add(static_cast<size_t>(delta), std::memory_order_relaxed);
     KELTO_UNPOISON_MEMORY(pointer, size);
     KELTO_POISON_MEMORY(static_cast<char*>(pointer) + size, kClassSizes[classIndex] - size);
+    return true;
+}
+
+bool SmallBlockHeap::Reallocate(void* pointer, size_t size, size_t align, BaseAllocator& owner, void** result)
+{
+    *result = nullptr;
+    const Ownership small = Contains(pointer);
+    if (small == Ownership::kElsewhere)
+        return false;
+    if (small == Ownership::kNotLive || reinterpret_cast<uintptr_t>(pointer) % 16 != 0)
+        return true; // freed, or inside a block
+    if (align <= 16 && TryResize(pointer, size))
+    {
+        *result = pointer;
+        return true;
+    }
+    void* moved = owner.Allocate(size, align);
+    if (!moved)
+        return true;
+    std::memcpy(moved, pointer, std::min(size, AllocationHeader::GetSize(pointer)));
+    Free(pointer);
+    *result = moved;
     return true;
 }
 

@@ -30,6 +30,8 @@
 #include <cstddef>
 #include <cstdint>
 
+class BaseAllocator;
+
 class SmallBlockHeap
 {
 public:
@@ -76,6 +78,22 @@ public:
     // Gives a live block of this heap a new requested size when its slot holds
     // it; false (nothing changed) otherwise.
     bool TryResize(void* pointer, size_t size);
+
+    // What an allocator with this front end answers for a pointer that may be
+    // one of its small blocks. ContainsOr: registry (anything with Contains)
+    // records its other blocks. Reallocate: false when pointer is not in this
+    // heap's regions (the allocator's own path goes on); else *result is the
+    // block in its slot, moved through owner.Allocate, or null (not a live
+    // block's start, or no memory: the old block stays).
+    template<class Registry>
+    bool ContainsOr(Registry& registry, const void* pointer) const
+    {
+        if (!pointer)
+            return false;
+        const Ownership small = Contains(pointer);
+        return small == Ownership::kElsewhere ? registry.Contains(pointer) : small == Ownership::kLive;
+    }
+    bool Reallocate(void* pointer, size_t size, size_t align, BaseAllocator& owner, void** result);
 
     // Sums over every thread: requested bytes and blocks live, and an upper
     // bound of the peak of the requested bytes.
