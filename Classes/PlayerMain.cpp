@@ -22,6 +22,7 @@
 #include "Runtime/Objects/MessageIdentifier.h"
 #include "Runtime/Objects/Object.h"
 #include "Runtime/Objects/ObjectsStartup.h"
+#include "Runtime/Player/PlayerManagerClasses.h"
 #include "Runtime/Serialization/FormerFieldNames.h"
 #include "Runtime/Serialization/GlobalManagers.h"
 #include "Runtime/Serialization/PersistentManager.h"
@@ -53,6 +54,7 @@ void RegisterAllClassCallbacks()
 {
     RegisterObjectsClasses();
     RegisterSerializationClasses();
+    RegisterPlayerManagerClasses();
     RegisterScriptingClasses();
 }
 
