@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -33,12 +34,15 @@ bool RunProcess(const std::vector<std::string>& arguments, Usage* usageOut)
     for (const std::string& argument : arguments)
         argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
+    // The child must not flush a copy of this process's buffered output.
+    std::fflush(nullptr);
     const pid_t child = fork();
     if (child < 0)
         return false;
     if (child == 0)
     {
-        if (std::freopen("/dev/null", "w", stdout) && std::freopen("/dev/null", "w", stderr))
+        const int null = open("/dev/null", O_WRONLY);
+        if (null >= 0 && dup2(null, STDOUT_FILENO) >= 0 && dup2(null, STDERR_FILENO) >= 0)
             execv(argv[0], argv.data());
         _exit(127);
     }

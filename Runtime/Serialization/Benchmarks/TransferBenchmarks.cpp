@@ -442,7 +442,7 @@ int main(int argc, char** argv)
     report.AddComparison("65536 structures from memory vs memcpy", "ReadArray/Transfer/memory", "ReadArray/memcpy", 1.5);
     report.AddComparison("65536 structures from a file vs fread", "ReadArray/Transfer/file", "ReadArray/fread", 2.0);
     report.AddComparison("web-stream LZMA decode vs liblzma", "WebStream/Decode", "WebStream/liblzma");
-    char line[400];
+    char line[640];
     std::snprintf(line, sizeof(line),
                   "ReadArray: %zu plain structures of 48 bytes (stream layout = memory layout), read with StreamReadTransfer "
                   "from %zu-byte memory blocks, and from a file through FileCacherRead (%zu-byte blocks, 2 cached, "
@@ -453,7 +453,9 @@ int main(int argc, char** argv)
                    "each read from its own range of a file, written into a block writer, or remapped; no peer.");
     std::snprintf(line, sizeof(line),
                   "WebStream: a %zu-byte web stream (LZMA preset 6) decoding to %zu bytes: fed whole to a WebStream "
-                  "(decoding thread, memory blocks, directory) against lzma_alone_decoder on its payload into one buffer.",
+                  "(decoding thread, memory blocks, directory) against lzma_alone_decoder on its payload into one "
+                  "buffer. The decoding thread looks for downloaded chunks every 0.05 s, as specified, so a decode "
+                  "also waits up to 50 ms for its first chunk.",
                   GetWebStreamData().file.size(), GetWebStreamData().decodedSize);
     report.AddNote(line);
     const int status = report.Run();
