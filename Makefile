@@ -50,9 +50,11 @@ tsan: deps build/tsan/build.ninja
 	@set -e; cd build/tsan; for t in $(TSAN_TESTS); do echo "== $$t"; \
 	  TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" ./bin/$$t; done
 
+# Every benchmark program, each writing its table (machine, date, medians,
+# ratios ours / peer) to build/bench/results/<program>.txt.
 bench: deps build/bench/build.ninja
 	cmake --build build/bench -j $(JOBS)
-	@set -e; for b in build/bench/bench/*; do echo "== $$b"; $$b; done
+	@set -e; for b in build/bench/bench/*; do echo "== $$b"; $$b --kelto_results_dir=build/bench/results; done
 
 clean:
 	rm -rf build

@@ -20,7 +20,7 @@ packages=(
   # shell windows, input and game controllers; Xvfb for the window-path test
   libsdl2-dev libx11-dev xvfb
   # benchmark peers
-  libjemalloc-dev libmimalloc-dev libtbb-dev libglm-dev libabsl-dev libicu-dev
+  libjemalloc-dev libmimalloc-dev libtbb-dev libglm-dev libabsl-dev libicu-dev libboost-dev
 )
 
 missing=()
