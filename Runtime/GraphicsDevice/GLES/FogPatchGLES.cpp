@@ -1,5 +1,6 @@
 #include "Runtime/GraphicsDevice/GLES/FogPatchGLES.h"
 
+#include "Runtime/GraphicsDevice/GLES/GlslSourceGLES.h"
 #include "Runtime/GraphicsDevice/GraphicsCaps.h"
 
 #include <cstdlib>
@@ -71,24 +72,6 @@ int ParseGlslVersion(const char* text)
     while (IsWhite(*text))
         ++text;
     return std::atoi(text);
-}
-
-size_t FindDeclarationInsertPoint(const std::string& text)
-{
-    size_t at = 0;
-    while (at < text.size())
-    {
-        if (IsWhite(text[at]))
-        {
-            ++at;
-            continue;
-        }
-        if (text[at] != '#')
-            break;
-        while (at < text.size() && text[at] != '\n' && text[at] != '\r')
-            ++at;
-    }
-    return at;
 }
 
 bool HasVaryingsForFullFog(const std::string& vertex)

@@ -26,5 +26,3 @@ bool HasVaryingsForFullFog(const std::string& vertex);
 
 // The number of a leading "#version" directive, else 0.
 int ParseGlslVersion(const char* text);
-// Where declarations go: after leading white space and preprocessor lines.
-size_t FindDeclarationInsertPoint(const std::string& text);

@@ -1,7 +1,6 @@
 #include "Runtime/GraphicsDevice/GLES/GlslSourceGLES.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 
 namespace
@@ -9,9 +8,10 @@ namespace
 const char kEndif[] = "#endif";
 const char kIf[] = "#if";
 
+// Blank, tab, line feed, vertical tab, form feed, carriage return.
 bool IsBlank(char c)
 {
-    return std::isspace(static_cast<unsigned char>(c)) != 0;
+    return c == ' ' || (c >= '\t' && c <= '\r');
 }
 } // namespace
 
@@ -61,21 +61,27 @@ void SplitGlslStages(const std::string& combined, std::string& vertex, std::stri
     fragment = common + fragmentSection;
 }
 
-std::string AddFragmentPrecision(const std::string& fragment, bool highp)
+size_t FindDeclarationInsertPoint(const std::string& text)
 {
-    size_t body = 0;
-    while (body < fragment.size())
+    size_t at = 0;
+    while (at < text.size())
     {
-        if (IsBlank(fragment[body]))
+        if (IsBlank(text[at]))
         {
-            ++body;
+            ++at;
             continue;
         }
-        if (fragment[body] != '#')
+        if (text[at] != '#')
             break;
-        while (body < fragment.size() && fragment[body] != '\n' && fragment[body] != '\r')
-            ++body;
+        while (at < text.size() && text[at] != '\n' && text[at] != '\r')
+            ++at;
     }
+    return at;
+}
+
+std::string AddFragmentPrecision(const std::string& fragment, bool highp)
+{
+    const size_t body = FindDeclarationInsertPoint(fragment);
     const char* precision = highp ? "precision highp float;\n" : "precision mediump float;\n";
     return fragment.substr(0, body) + precision + fragment.substr(body);
 }

@@ -4,6 +4,7 @@
 // "#ifdef FRAGMENT", each closed by its matching "#endif"; the text outside
 // both is common to both stages. Pure text functions; any thread.
 
+#include <cstddef>
 #include <string>
 
 // The text of the block opened by "#ifdef " + sectionName, up to (not
@@ -17,6 +18,10 @@ std::string ExtractShaderSection(const char* sectionName, const std::string& tex
 // Splits a combined text: each stage gets the common text followed by its
 // own block.
 void SplitGlslStages(const std::string& combined, std::string& vertex, std::string& fragment);
+
+// Where declarations may go: after the leading white space and preprocessor
+// lines (the version and extension directives among them).
+size_t FindDeclarationInsertPoint(const std::string& text);
 
 // fragment with a default float precision line ("precision highp float;\n"
 // or "precision mediump float;\n") after its leading preprocessor lines.

@@ -35,6 +35,24 @@ std::string ReadWhole(const std::string& path)
 }
 } // namespace
 
+// A program of both stages that fog can be patched into (GLSL 1.00).
+const char kFogTestProgram[] = "uniform lowp vec4 _Tint;\n"
+                               "#ifdef VERTEX\n"
+                               "attribute vec4 _glesVertex;\n"
+                               "uniform mat4 glstate_matrix_mvp;\n"
+                               "varying lowp vec4 xlv_COLOR;\n"
+                               "void main() {\n"
+                               "  gl_Position = glstate_matrix_mvp * _glesVertex;\n"
+                               "  xlv_COLOR = _Tint;\n"
+                               "}\n"
+                               "#endif\n"
+                               "#ifdef FRAGMENT\n"
+                               "varying lowp vec4 xlv_COLOR;\n"
+                               "void main() {\n"
+                               "  gl_FragColor = xlv_COLOR;\n"
+                               "}\n"
+                               "#endif\n";
+
 void GlesSupportTest::SetUp()
 {
     GlesTest::SetUp();

@@ -23,6 +23,9 @@ protected:
     DeviceStateGLES m_State;
 };
 
+// A program of both stages that fog can be patched into (GLSL 1.00).
+extern const char kFogTestProgram[];
+
 // Compiles both texts (the fragment text gets its precision line) and links
 // them on the current context; false with the logs in log.
 bool LinkGlslPair(const std::string& vertex, const std::string& fragment, std::string& log);

@@ -50,23 +50,7 @@ const char kUniformsProgram[] =
     "}\n"
     "#endif\n";
 
-// A program fog can be patched into, in both syntaxes.
-const char kFogProgram100[] = "uniform lowp vec4 _Tint;\n"
-                              "#ifdef VERTEX\n"
-                              "attribute vec4 _glesVertex;\n"
-                              "uniform mat4 glstate_matrix_mvp;\n"
-                              "varying lowp vec4 xlv_COLOR;\n"
-                              "void main() {\n"
-                              "  gl_Position = glstate_matrix_mvp * _glesVertex;\n"
-                              "  xlv_COLOR = _Tint;\n"
-                              "}\n"
-                              "#endif\n"
-                              "#ifdef FRAGMENT\n"
-                              "varying lowp vec4 xlv_COLOR;\n"
-                              "void main() {\n"
-                              "  gl_FragColor = xlv_COLOR;\n"
-                              "}\n"
-                              "#endif\n";
+// The program of the fixture, in the newer syntax.
 const char kFogProgram300[] = "#version 300 es\n"
                               "#ifdef VERTEX\n"
                               "in vec4 _glesVertex;\n"
@@ -391,7 +375,7 @@ TEST_F(GlslGpuProgramTest, FogVariantsAreBuiltOnceAndFailuresFallBackQuietly)
 {
     std::unique_ptr<GlesContext> context = MakeSupportContext(2);
     KELTO_REQUIRE_GLES_CONTEXT(context);
-    GlslGpuProgramGLES& program = Make(kFogProgram100);
+    GlslGpuProgramGLES& program = Make(kFogTestProgram);
     ASSERT_TRUE(program.IsSupported());
     GpuProgramParameters fogParameters;
     ChannelBindings channels;
@@ -485,7 +469,7 @@ TEST_F(GlslGpuProgramTest, EveryFogVariantLinksInBothFormsAndSyntaxes)
         for (int varyings : {32, 2}) // full form, then too few varyings: the reduced form
         {
             g_GraphicsCaps.maxVaryingVectors = varyings;
-            GlslGpuProgramGLES& program = Make(api == 3 ? kFogProgram300 : kFogProgram100);
+            GlslGpuProgramGLES& program = Make(api == 3 ? kFogProgram300 : kFogTestProgram);
             ASSERT_TRUE(program.IsSupported()) << api;
             for (int mode = kFogLinear; mode <= kFogExp2; ++mode)
             {

@@ -29,23 +29,6 @@ namespace
 {
 const char kChildHomeVariable[] = "KELTO_PROGRAM_CACHE_CHILD_HOME";
 
-const char kProgram[] = "uniform lowp vec4 _Tint;\n"
-                        "#ifdef VERTEX\n"
-                        "attribute vec4 _glesVertex;\n"
-                        "uniform mat4 glstate_matrix_mvp;\n"
-                        "varying lowp vec4 xlv_COLOR;\n"
-                        "void main() {\n"
-                        "  gl_Position = glstate_matrix_mvp * _glesVertex;\n"
-                        "  xlv_COLOR = _Tint;\n"
-                        "}\n"
-                        "#endif\n"
-                        "#ifdef FRAGMENT\n"
-                        "varying lowp vec4 xlv_COLOR;\n"
-                        "void main() {\n"
-                        "  gl_FragColor = xlv_COLOR;\n"
-                        "}\n"
-                        "#endif\n";
-
 std::vector<uint8_t> ReadBytes(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -135,7 +118,7 @@ protected:
     bool BuildAll()
     {
         m_Outputs.push_back(std::make_unique<GpuProgramCreateOutput>());
-        m_Programs.push_back(std::make_unique<GlslGpuProgramGLES>(kProgram, *m_Outputs.back()));
+        m_Programs.push_back(std::make_unique<GlslGpuProgramGLES>(kFogTestProgram, *m_Outputs.back()));
         GlslGpuProgramGLES& program = *m_Programs.back();
         bool ok = program.IsSupported() && program.GetProgramName(0) != 0;
         for (int mode = kFogLinear; mode <= kFogExp2; ++mode)
