@@ -2,6 +2,8 @@
 // no-op table: what reaches GL and what the cache keeps back.
 #include "Runtime/GraphicsDevice/GLES/UniformValueCache.h"
 
+#include "Runtime/GraphicsDevice/GLES/DeviceStateGLES.h"
+
 #include "Platform/Gles/GlesFunctions.h"
 #include "Runtime/GraphicsDevice/GpuProgramParameters.h"
 #include "Runtime/GraphicsDevice/Testing/RecordingNullGfxDevice.h"
@@ -125,6 +127,26 @@ TEST_F(UniformValueCacheTest, IntegersAreTruncatedTowardZero)
                            "glUniform2iv(0, 1, [2, 0])",
                            "glUniform3iv(0, 1, [-2, 0, 0])",
                        }));
+}
+
+TEST_F(UniformValueCacheTest, ProgramUseAndPrimitiveTypeGoToTheActiveDeviceState)
+{
+    UseProgramCached(4); // no device state: always sent
+    UseProgramCached(4);
+    DeviceStateGLES state;
+    SetActiveDeviceStateGLES(&state);
+    UseProgramCached(4);
+    UseProgramCached(4);
+    UseProgramCached(0);
+    InvalidateProgramCacheGLES();
+    UseProgramCached(0);
+    SetPrimitiveTypeGLES(kPrimitivePoints);
+    EXPECT_EQ(state.primitiveType, kPrimitivePoints);
+    SetActiveDeviceStateGLES(nullptr);
+    SetPrimitiveTypeGLES(kPrimitiveLines); // nobody to tell
+    EXPECT_EQ(state.primitiveType, kPrimitivePoints);
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"glUseProgram(4)", "glUseProgram(4)", "glUseProgram(4)",
+                                                 "glUseProgram(0)", "glUseProgram(0)"}));
 }
 
 TEST_F(UniformValueCacheTest, PropertyAdapters)
