@@ -36,29 +36,6 @@ const GLubyte* GL_APIENTRY ProfileGetString(GLenum name)
     return s_ProfileTarget->glGetString ? s_ProfileTarget->glGetString(name) : nullptr;
 }
 
-} // namespace
-
-void RefreshGlesTable()
-{
-    GlesFunctions* target = s_Mode == GlesMode::NoOp || !s_RealTable ? GetGlesNoOpTable() : s_RealTable;
-    if (HasProfile() && target->glGetString)
-    {
-        s_ProfileTarget = target;
-        s_ProfileTable = *target;
-        s_ProfileTable.glGetString = &ProfileGetString;
-        target = &s_ProfileTable;
-    }
-    if (s_Recording)
-    {
-        MakeGlesRecordingTable(target, s_CheckErrors, s_RecordingTable);
-        target = &s_RecordingTable;
-    }
-    g_GlesFunctions = target;
-}
-
-namespace
-{
-
 // Forwarders for look-ups by name: each calls the same function of the table
 // in force when it runs.
 namespace Forward
@@ -108,6 +85,24 @@ void* LookUp(const char* name)
 } // namespace
 
 GlesFunctions* g_GlesFunctions = GetGlesNoOpTable();
+
+void RefreshGlesTable()
+{
+    GlesFunctions* target = s_Mode == GlesMode::NoOp || !s_RealTable ? GetGlesNoOpTable() : s_RealTable;
+    if (HasProfile() && target->glGetString)
+    {
+        s_ProfileTarget = target;
+        s_ProfileTable = *target;
+        s_ProfileTable.glGetString = &ProfileGetString;
+        target = &s_ProfileTable;
+    }
+    if (s_Recording)
+    {
+        MakeGlesRecordingTable(target, s_CheckErrors, s_RecordingTable);
+        target = &s_RecordingTable;
+    }
+    g_GlesFunctions = target;
+}
 
 bool GlesListHasWord(const std::string& list, const char* word)
 {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace
 {
 struct SectionCase
@@ -28,6 +30,11 @@ const SectionCase kSectionCases[] = {
     {"OtherSection", "#ifdef VERTEX\nv\n#endif\n#ifdef FRAGMENT\nf\n#endif\n", "FRAGMENT", "\nf\n",
      "#ifdef VERTEX\nv\n#endif\n"},
 };
+
+void PrintTo(const SectionCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class ShaderSectionTest : public ::testing::TestWithParam<SectionCase>
 {
