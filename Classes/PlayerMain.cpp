@@ -4,6 +4,7 @@
 #include "Runtime/Core/CommandLine/CommandLine.h"
 #include "Runtime/Core/CommandLine/PlayerOptions.h"
 #include "Runtime/Core/Files/DataPaths.h"
+#include "Runtime/Core/Files/FileUtilities.h"
 #include "Runtime/Core/Files/PathNameUtility.h"
 #include "Runtime/Core/Files/PlatformFolders.h"
 #include "Runtime/Core/Jobs/JobScheduler.h"
