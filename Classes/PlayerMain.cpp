@@ -1,85 +1,69 @@
-// kelto-player: starts the engine, runs its frames and shuts it down in
-// reverse order. Exit 0 on quit or frame limit, 1 on start-up failure.
+// kelto-player: the headless application shell. It drives the engine only
+// through its flat interface, in the order the engine relies on: command
+// line, start-up without graphics (launch), graphics and the first level
+// (first activation), focus, one loop step per display-link tick, shutdown
+// (termination). A script's quit ends the process inside the loop step with
+// status 0; start-up failures end it inside the engine with status 1.
 
-#include "Runtime/Core/CommandLine/CommandLine.h"
+#include "Runtime/IPhone/EngineInterface.h"
+
+// The program's options and the frame clock of a headless run: the display
+// link's pace on a virtual clock, so a run gives the same frames everywhere.
 #include "Runtime/Core/CommandLine/PlayerOptions.h"
-#include "Runtime/Core/Files/DataPaths.h"
-#include "Runtime/Core/Files/FileUtilities.h"
-#include "Runtime/Core/Files/PathNameUtility.h"
-#include "Runtime/Core/Files/PlatformFolders.h"
-#include "Runtime/Core/Jobs/JobScheduler.h"
-#include "Runtime/Core/Log/Log.h"
+#include "Runtime/Core/Time/MonotonicClock.h"
 #include "Runtime/Core/Time/VirtualClock.h"
-#include "Runtime/Core/Utilities/InitCleanup.h"
-#include "Runtime/Objects/ObjectsStartup.h"
-#include "Runtime/Player/InputManager.h"
-#include "Runtime/Player/PlayerClasses.h"
-#include "Runtime/Player/PlayerFirstLevel.h"
-#include "Runtime/Player/PlayerLifecycle.h"
-#include "Runtime/Player/PlayerLoop.h"
-#include "Runtime/Player/PlayerManagerClasses.h"
-#include "Runtime/Serialization/SerializationClassList.h"
-#include "Runtime/Scripting/ScriptingClasses.h"
-#include "Runtime/Scripting/ScriptingStartup.h"
 
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <string>
-#include <vector>
+#include <system_error>
 
 namespace
 {
-// Every run steps this clock by one display-link interval per frame, so a run
-// gives the same frames on every machine.
 VirtualClock s_FrameClock;
 volatile std::sig_atomic_t s_StopRequested = 0;
 
+// The headless main view: an iPhone 5 screen in portrait, in pixels.
+const unsigned kSurfaceWidth = 640;
+const unsigned kSurfaceHeight = 1136;
+
 void RequestStop(int) { s_StopRequested = 1; }
 
-// The class lists of every area, lowest layer first; a new area adds its list here.
-void RegisterAllClassCallbacks()
+void PrintLine(const char* text)
 {
-    RegisterObjectsClasses();
-    RegisterSerializationClasses();
-    RegisterPlayerManagerClasses();
-    RegisterScriptingClasses();
-    RegisterPlayerClasses();
+    std::fputs(text, stdout);
+    std::fflush(stdout);
 }
 
-// The display link's pace for the scripts' target frame rate: 30 frames per
-// second when none is set (0 or less), at most 60.
-double FrameSeconds()
+std::string Absolute(const std::string& path)
 {
-    int32_t framesPerSecond = GetTargetFrameRate();
-    if (framesPerSecond <= 0)
-        framesPerSecond = 30;
-    else if (framesPerSecond > 60)
-        framesPerSecond = 60;
-    return 1.0 / framesPerSecond;
+    if (path.empty())
+        return path;
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    return error ? path : absolute.lexically_normal().string();
 }
 
-void StopRuntime()
+// The folder holding the application's "Data": the one of the program, or
+// the parent of the data folder the player was given.
+std::string BundlePath(const std::string& dataFolder)
 {
-    RuntimeStaticCleanup();
+    if (!dataFolder.empty())
+        return std::filesystem::path(dataFolder).parent_path().string();
+    std::error_code error;
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? std::string(".") : program.parent_path().string();
+}
+
+int Terminate(int64_t frames, const char* reason)
+{
+    PrintLine("-> applicationWillTerminate()\n");
+    EngineShutdown();
+    std::printf("Kelto player finished after %lld frames (%s)\n", static_cast<long long>(frames), reason);
+    std::fflush(stdout);
     SetMonotonicClock(nullptr);
-}
-
-// A start-up failure is fatal: the engine's text with three leading blanks;
-// what started goes again before the exit.
-int StartupFailed(const char* what)
-{
-    ConsolePrintf("   %s\n", what);
-    PlayerShutdown(true, true);
-    StopRuntime();
-    return 1;
-}
-
-int ShutdownPlayer(int64_t frames, const char* reason)
-{
-    PlayerShutdown(true, true);
-    ConsolePrintf("Kelto player finished after %lld frames (%s)\n", static_cast<long long>(frames), reason);
-    StopRuntime();
     return 0;
 }
 } // namespace
@@ -101,46 +85,38 @@ int main(int argc, char** argv)
     }
     // Everything the run keeps lives below the home folder: a path that is no
     // folder would leave the data paths empty.
-    const std::string homeFolder = MakeAbsoluteFromWorkingFolder(options.homeFolder);
-    if (!homeFolder.empty() && !CreateDirectoryRecursive(homeFolder))
+    const std::string homeFolder = Absolute(options.homeFolder);
+    std::error_code homeError;
+    if (!homeFolder.empty() && !std::filesystem::create_directories(homeFolder, homeError) &&
+        !std::filesystem::is_directory(homeFolder, homeError))
     {
         std::fprintf(stderr, "kelto-player: --home '%s' is not a folder, and no folder can be made there\n",
                      options.homeFolder.c_str());
         return 1;
     }
-    // Borrowed by the engine's command line for the whole run.
-    SetupArgv(static_cast<int>(options.engineArguments.size()), options.engineArguments.data());
+    if (options.display == PlayerDisplayMode::Window)
+        std::fprintf(stderr, "kelto-player: no window can be opened yet; running headless\n");
 
     // Installed before anything reads the time.
     SetMonotonicClock(&s_FrameClock);
-    RuntimeStaticInitialize();
+    if (!EngineParseCommandLine(static_cast<int>(options.engineArguments.size()), options.engineArguments.data()))
+        return -1;
+    const std::string dataFolder = Absolute(options.dataFolder);
+    EngineSetDataFolder(dataFolder.c_str());
+    EngineSetHomeFolder(homeFolder.c_str());
 
-    SetDataFolder(MakeAbsoluteFromWorkingFolder(options.dataFolder));
-    SetApplicationHomeFolder(homeFolder);
-    if (options.display == PlayerDisplayMode::Window)
-        std::fprintf(stderr, "kelto-player: no window can be opened yet; running headless\n");
-    SetPlayerClassList(&RegisterAllClassCallbacks);
+    // Launch.
+    PrintLine("-> applicationDidFinishLaunching()\n");
+    EngineInitNoGraphics(BundlePath(dataFolder).c_str());
 
-    // Engine start-up without graphics: the scripting runtime first (every
-    // internal call registered, then the runtime started on the managed
-    // folder), then the engine on the data folder.
-    const std::string dataFolder = GetDataFolder();
-    const std::string managedFolder = AppendPathName(dataFolder, "Managed");
-    const char* const scriptingArguments[] = {""};
-    if (!InitializeScriptingRuntime(managedFolder, managedFolder.c_str(), 1, scriptingArguments))
-        return StartupFailed("Aotrun intialization failed");
-    if (!PlayerInitEngineNoGraphics(dataFolder, GetApplicationBundlePath()))
-        return StartupFailed("engine intialization failed");
-    // Graphics start-up: a headless run has no graphics device.
-    if (!PlayerInitEngineGraphics())
-        return StartupFailed("gfx intialization failed");
-    PlayerStartFirstLevel();
-    SetPlayerFocus(true);
-    ConsolePrintf("Data folder: %s\n", dataFolder.c_str());
-    ConsolePrintf("Persistent data path: %s\n", GetPersistentDataPath().c_str());
-    ConsolePrintf("Temporary cache path: %s\n", GetTemporaryCachePath().c_str());
-    ConsolePrintf("Kelto player started (%d initialise callbacks, %d job workers)\n",
-                  GetInitCleanupRegistry().GetCount(), GetJobScheduler()->GetWorkerCount());
+    // First activation: graphics, the main view's surface, the first level,
+    // focus.
+    PrintLine("-> applicationDidBecomeActive()\n");
+    EngineInitGraphics();
+    EngineUpdateSurfaceSize(kSurfaceWidth, kSurfaceHeight, kKeltoPortrait);
+    EngineStartFirstLevel();
+    EngineSetFocus(true);
+    PrintLine("Kelto player started\n");
 
     std::signal(SIGINT, &RequestStop);
     std::signal(SIGTERM, &RequestStop);
@@ -149,17 +125,14 @@ int main(int argc, char** argv)
     for (int64_t tick = 0; options.frameLimit < 0 || tick < options.frameLimit; ++tick)
     {
         if (s_StopRequested)
-            return ShutdownPlayer(frames, "stopped");
-        if (GetPlayerPause() == kPlayerRunning)
+            return Terminate(frames, "stopped");
+        if (!EngineIsPaused())
         {
-            PlayerLoop();
+            EngineUpdateInput();
+            EnginePlayerLoopStep();
             ++frames;
-            // A quit that nobody cancelled during the frame.
-            const InputManager* input = GetInputManager();
-            if (input && input->GetQuitRequested())
-                return ShutdownPlayer(frames, "quit");
         }
-        s_FrameClock.Advance(FrameSeconds());
+        s_FrameClock.Advance(1.0 / EngineGetDisplayLinkFPS());
     }
-    return ShutdownPlayer(frames, "frame limit");
+    return Terminate(frames, "frame limit");
 }
