@@ -30,6 +30,7 @@
 #include "Runtime/Scripting/ScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingStartup.h"
 #include "Runtime/Serialization/WebStream/WebStream.h"
+#include "Runtime/Shaders/ShadewrightRuntime.h"
 
 #include <cstdio>
 #include <string>
@@ -111,6 +112,7 @@ int main(int argc, char** argv)
     RegisterFormerFieldNamesInitCleanup();
     RegisterWebStreamInitCleanup();
     RegisterPropertyNameCallbacks();
+    RegisterShadewrightCallbacks();
     RunInitCallbacks();
 
     SetDataFolder(MakeAbsoluteFromWorkingFolder(options.dataFolder));
