@@ -355,3 +355,27 @@ TEST_F(PropertySheetTest, PlainReadsAndMemoryEstimate)
     sized->SetBuffer(4, 9);
     EXPECT_EQ(sized->GetMemorySize(), base + 8 + 8 + 20 + 12 + 16 + 12);
 }
+
+TEST_F(PropertySheetTest, TexturesWithoutTextureObjectsAndWithScaleOffset)
+{
+    SheetPtr sheet(new PropertySheet());
+    const int lightBuffer = PropertyID("_LightBuffer");
+    TexEnv* env = sheet->SetTextureWithSize(lightBuffer, TextureID(70), 320, 240, 1.0f / 320, -1.0f / 240, 0.5f, 1);
+    EXPECT_EQ(env->GetTextureID(), TextureID(70));
+    EXPECT_EQ(env->GetDimension(), kTexDim2D);
+    EXPECT_EQ(Floats(sheet->GetVector(PropertyID("_LightBuffer_TexelSize")).GetPtr(), 4),
+              Floats(Vector4f(1.0f / 320, -1.0f / 240, 320, 240).GetPtr(), 4));
+    EXPECT_EQ(Floats(sheet->GetVector(PropertyID("_LightBuffer_ST")).GetPtr(), 4),
+              Floats(Vector4f(0.5f, 1, 0, 0).GetPtr(), 4));
+    sheet->SetTextureWithSize(lightBuffer, TextureID(), 1, 1, 1, 1, 1, 1);
+    EXPECT_FALSE(env->HasAssignedTexture()) << "ID 0 unbinds";
+
+    FakeTexture& texture = MakeTexture(71);
+    const int detail = PropertyID("_Detail");
+    env = sheet->SetTextureWithScaleOffset(detail, AsTexture(texture), 4, 2, 0.5f, 0.25f);
+    EXPECT_EQ(Floats(sheet->GetVector(PropertyID("_Detail_ST")).GetPtr(), 4),
+              Floats(Vector4f(4, 2, 0.5f, 0.25f).GetPtr(), 4));
+    sheet->SetTextureScaleOffsetComponent(detail, 3, 0.75f);
+    EXPECT_EQ(sheet->GetVector(PropertyID("_Detail_ST")).w, 0.75f);
+    EXPECT_EQ(GetTexEnvAnyDimension(detail, sheet.get()), env);
+}

@@ -1,10 +1,13 @@
 #include "Runtime/Core/Testing/ConsoleCapture.h"
 #include "Runtime/GraphicsDevice/GraphicsCaps.h"
+#include "Runtime/GraphicsDevice/GfxDeviceServices.h"
+#include "Runtime/Shaders/GrabPass.h"
 #include "Runtime/Shaders/Pass.h"
 #include "Runtime/Shaders/Program.h"
 #include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Shaders/RuntimeShader.h"
 #include "Runtime/Shaders/ShaderFinder.h"
+#include "Runtime/Shaders/ShaderKeywordRegistry.h"
 #include "Runtime/Shaders/ShaderTags.h"
 #include "Runtime/Shaders/ShadewrightRuntime.h"
 #include "Runtime/Shaders/SubShader.h"
@@ -409,4 +412,58 @@ TEST_F(RuntimeShaderTest, ChannelsAndStatePropertiesArePrepared)
     SheetPtr properties(shader.MakeProperties());
     EXPECT_EQ(properties->GetFloat(declared), 1);
     EXPECT_NE(properties->GetTexEnv(PropertyID("_Reflect")), env) << "a copy of the environment";
+}
+
+namespace
+{
+int s_ParseContextCleanups = 0;
+void CountParseContextCleanup()
+{
+    ++s_ParseContextCleanups;
+}
+} // namespace
+
+TEST_F(RuntimeShaderTest, StartUpOnceAndCleanUpEverything)
+{
+    PropertySheet* global = GetGlobalPropertySheet();
+    ASSERT_NE(global, nullptr);
+    InitializeShadewright();
+    EXPECT_EQ(GetGlobalPropertySheet(), global) << "only the first call does anything";
+    EXPECT_EQ(GetGlobalMaximumShaderLOD(), INT_MAX);
+    EXPECT_NE(GetGfxDeviceServices().getFloatValue, nullptr);
+    EXPECT_NE(GetGfxDeviceServices().prepareTexEnvData, nullptr);
+
+    SetGlobalMaximumShaderLOD(100);
+    GetTagID("FIRST_TAG");
+    const uint32_t generation = ShaderKeywordRegistry::GetGeneration();
+    SetShaderParseContextCleanup(&CountParseContextCleanup);
+    s_ParseContextCleanups = 0;
+    CleanupShadewright();
+    EXPECT_EQ(GetGlobalPropertySheet(), nullptr);
+    EXPECT_EQ(GetDefaultTexEnv(kTexDim2D), nullptr);
+    EXPECT_EQ(GetTagID("AFTER_CLEANUP"), 0) << "tag IDs start again at 0";
+    EXPECT_NE(ShaderKeywordRegistry::GetGeneration(), generation);
+    EXPECT_TRUE(GetCurrentShaderName().empty());
+    EXPECT_EQ(s_ParseContextCleanups, 1);
+    SetShaderParseContextCleanup(nullptr);
+
+    InitializeShadewright();
+    EXPECT_EQ(GetGlobalMaximumShaderLOD(), INT_MAX);
+    EXPECT_NE(GetGlobalPropertySheet(), nullptr);
+    EXPECT_EQ(GetSharedGrabTextureName(), PropertyID("_GrabTexture"));
+}
+
+TEST_F(RuntimeShaderTest, ReleasingGPUResourcesDropsProgramsAndCombiners)
+{
+    RuntimeShader shader;
+    Pass* pass = MakePass("P");
+    GiveProgram(*pass, kShaderVertex, MakeProgram(kShaderVertex, {{"!!GLES v", 0}}));
+    ASSERT_TRUE(pass->IsSupported(nullptr));
+    shader.AddSubShader(MakeSubShader({pass}));
+    Device().ClearCalls();
+    shader.ReleaseGPUResources();
+    EXPECT_EQ(pass->GetState().GetProgram(kShaderVertex), nullptr);
+    EXPECT_EQ(pass->GetCombiners(), nullptr);
+    EXPECT_EQ(Device().CountCalls("DeleteTextureCombiners"), 1);
+    EXPECT_EQ(Device().CountCalls("DestroyGpuProgramParameters"), 1) << "the last program reference went";
 }
