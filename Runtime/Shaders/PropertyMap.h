@@ -10,7 +10,6 @@
 
 #include "Runtime/Core/Memory/DynamicArray.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <type_traits>
 
@@ -44,24 +43,24 @@ public:
     // The value of key, null when absent.
     T* Find(int32_t key) const
     {
-        const Entry* entry = LowerBound(key);
-        return entry != m_Entries.end() && entry->key == key ? entry->value : nullptr;
+        const size_t i = LowerBound(key);
+        return i < m_Entries.size() && m_Entries[i].key == key ? m_Entries[i].value : nullptr;
     }
 
     // The value of key; when absent it is added with initial. inserted (may
     // be null) tells which.
     T& Insert(int32_t key, const T& initial, bool* inserted = nullptr)
     {
-        Entry* entry = const_cast<Entry*>(LowerBound(key));
-        if (entry != m_Entries.end() && entry->key == key)
+        const size_t i = LowerBound(key);
+        if (i < m_Entries.size() && m_Entries[i].key == key)
         {
             if (inserted)
                 *inserted = false;
-            return *entry->value;
+            return *m_Entries[i].value;
         }
         T* value = NewValue();
         *value = initial;
-        m_Entries.insert(entry, Entry{key, value});
+        m_Entries.insert(m_Entries.begin() + i, Entry{key, value});
         if (inserted)
             *inserted = true;
         return *value;
@@ -69,17 +68,52 @@ public:
 
     size_t size() const { return m_Entries.size(); }
     bool empty() const { return m_Entries.empty(); }
-    // In key order.
-    const Entry* begin() const { return m_Entries.begin(); }
-    const Entry* end() const { return m_Entries.end(); }
+
+    // Entries in key order: for (const auto& entry : map) ... entry.key, entry.value.
+    class Iterator
+    {
+    public:
+        Iterator(const PropertyMap* map, size_t index) : m_Map(map), m_Index(index) {}
+        const Entry& operator*() const { return m_Map->m_Entries[m_Index]; }
+        Iterator& operator++()
+        {
+            ++m_Index;
+            return *this;
+        }
+        bool operator!=(const Iterator& other) const { return m_Index != other.m_Index; }
+
+    private:
+        const PropertyMap* m_Map;
+        size_t m_Index;
+    };
+    Iterator begin() const { return Iterator(this, 0); }
+    Iterator end() const { return Iterator(this, m_Entries.size()); }
 
 private:
     static constexpr size_t kChunkSize = 16;
+    static constexpr size_t kLinearSearchLimit = 16;
 
-    const Entry* LowerBound(int32_t key) const
+    // The first position whose key is not less than key: a branch-free binary
+    // search (look-ups hit random keys, which defeats branch prediction).
+    size_t LowerBound(int32_t key) const
     {
-        return std::lower_bound(m_Entries.begin(), m_Entries.end(), key,
-                                [](const Entry& e, int32_t k) { return e.key < k; });
+        size_t count = m_Entries.size();
+        const Entry* base = m_Entries.data();
+        if (count <= kLinearSearchLimit)
+        {
+            // Independent loads: cheaper than the dependent steps below.
+            size_t position = 0;
+            for (size_t i = 0; i < count; ++i)
+                position += base[i].key < key ? 1 : 0;
+            return position;
+        }
+        while (count > 1)
+        {
+            const size_t half = count / 2;
+            base = base[half].key < key ? base + half : base;
+            count -= half;
+        }
+        return size_t(base - m_Entries.data()) + (base->key < key ? 1 : 0);
     }
 
     T* NewValue()

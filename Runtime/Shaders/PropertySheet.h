@@ -169,9 +169,15 @@ private:
 // and the defaults answer then). The results stay valid until the sheets or
 // the device's built-in values change.
 // Built-in vector, sheet, global sheet; default 0.
-const float& GetFloatValue(const PropertySheet* sheet, int name, int& source);
+inline const float& GetFloatValue(const PropertySheet* sheet, int name, int& source);
 // Built-in vector, sheet, global sheet; default (0, 0, 0, 0).
-const Vector4f& GetVectorValue(const PropertySheet* sheet, int name, int& source);
+inline const Vector4f& GetVectorValue(const PropertySheet* sheet, int name, int& source);
+// The parts of those look-ups past the sheet: an ordinary name in the global
+// sheet, else the default; and -1 or a built-in name.
+const float& GetGlobalFloatValue(int name, int& source);
+const Vector4f& GetGlobalVectorValue(int name, int& source);
+const float& GetSpecialFloatValue(int name, int& source);
+const Vector4f& GetSpecialVectorValue(int name, int& source);
 // Built-in matrix (count min(wanted, 16)); the sheet's or global sheet's array
 // when it holds at least wanted floats or more than 16 are wanted (count
 // min(held, wanted)); default the 4 x 4 identity (count min(wanted, 16)).
@@ -188,4 +194,35 @@ TexEnv* GetTexEnvAnyDimension(int name, const PropertySheet* sheet);
 // name (the sheet's, else the global sheet's; a built-in's for built-in
 // names), whether or not a texture is assigned; -1 and -1 when none exists.
 void GetTexEnvDimensionAndTexGen(const PropertySheet* sheet, int name, int& dimension, int& texGen);
+
+// Every draw reads several values: a name the sheet holds is answered here.
+inline const float& GetFloatValue(const PropertySheet* sheet, int name, int& source)
+{
+    if (uint32_t(name) >= 0x40000000u)
+        return GetSpecialFloatValue(name, source);
+    if (sheet)
+    {
+        if (const float* value = sheet->GetFloats().Find(name))
+        {
+            source = kValueSourceSheet;
+            return *value;
+        }
+    }
+    return GetGlobalFloatValue(name, source);
+}
+
+inline const Vector4f& GetVectorValue(const PropertySheet* sheet, int name, int& source)
+{
+    if (uint32_t(name) >= 0x40000000u)
+        return GetSpecialVectorValue(name, source);
+    if (sheet)
+    {
+        if (const Vector4f* value = sheet->GetVectors().Find(name))
+        {
+            source = kValueSourceSheet;
+            return *value;
+        }
+    }
+    return GetGlobalVectorValue(name, source);
+}
 } // namespace Shadewright

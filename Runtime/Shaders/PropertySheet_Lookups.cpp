@@ -42,45 +42,6 @@ const float* FindArray(const PropertySheet* sheet, int name, int wanted, int& co
     count = std::min(held, wanted);
     return values;
 }
-template<class T, class Table>
-const T& Lookup(const PropertySheet* sheet, int name, int& source, Table table, const T* (*builtinValue)(int),
-                const T& fallback)
-{
-    if (name == -1)
-    {
-        source = kValueSourceNoName;
-        return fallback;
-    }
-    if (IsBuiltinName(name))
-    {
-        if (const T* builtin = builtinValue(name))
-        {
-            source = kValueSourceBuiltin;
-            return *builtin;
-        }
-        source = kValueSourceDefault;
-        return fallback;
-    }
-    if (sheet)
-    {
-        if (const T* value = (sheet->*table)().Find(name))
-        {
-            source = kValueSourceSheet;
-            return *value;
-        }
-    }
-    if (const PropertySheet* global = GetGlobalPropertySheet())
-    {
-        if (const T* value = (global->*table)().Find(name))
-        {
-            source = kValueSourceGlobal;
-            return *value;
-        }
-    }
-    source = kValueSourceDefault;
-    return fallback;
-}
-
 // Only a vector name reads the vector table: another kind's index would read
 // an unrelated (or missing) entry.
 const Vector4f* BuiltinVector(int name)
@@ -93,16 +54,58 @@ const float* BuiltinFloat(int name)
     const Vector4f* builtin = GetDeviceBuiltinVector(name);
     return builtin ? &builtin->x : nullptr;
 }
-} // namespace
 
-const float& GetFloatValue(const PropertySheet* sheet, int name, int& source)
+template<class T, class Table>
+const T& LookupGlobal(int name, int& source, Table table, const T& fallback)
 {
-    return Lookup<float>(sheet, name, source, &PropertySheet::GetFloats, &BuiltinFloat, kZeroFloat);
+    if (const PropertySheet* global = GetGlobalPropertySheet())
+    {
+        if (const T* value = (global->*table)().Find(name))
+        {
+            source = kValueSourceGlobal;
+            return *value;
+        }
+    }
+    source = kValueSourceDefault;
+    return fallback;
 }
 
-const Vector4f& GetVectorValue(const PropertySheet* sheet, int name, int& source)
+template<class T>
+const T& LookupSpecial(int name, int& source, const T* (*builtinValue)(int), const T& fallback)
 {
-    return Lookup<Vector4f>(sheet, name, source, &PropertySheet::GetVectors, &BuiltinVector, kZeroVector);
+    if (name == -1)
+    {
+        source = kValueSourceNoName;
+        return fallback;
+    }
+    if (const T* builtin = builtinValue(name))
+    {
+        source = kValueSourceBuiltin;
+        return *builtin;
+    }
+    source = kValueSourceDefault;
+    return fallback;
+}
+} // namespace
+
+const float& GetGlobalFloatValue(int name, int& source)
+{
+    return LookupGlobal<float>(name, source, &PropertySheet::GetFloats, kZeroFloat);
+}
+
+const Vector4f& GetGlobalVectorValue(int name, int& source)
+{
+    return LookupGlobal<Vector4f>(name, source, &PropertySheet::GetVectors, kZeroVector);
+}
+
+const float& GetSpecialFloatValue(int name, int& source)
+{
+    return LookupSpecial<float>(name, source, &BuiltinFloat, kZeroFloat);
+}
+
+const Vector4f& GetSpecialVectorValue(int name, int& source)
+{
+    return LookupSpecial<Vector4f>(name, source, &BuiltinVector, kZeroVector);
 }
 
 const float* GetFloatArrayValue(const PropertySheet* sheet, int name, int wanted, int& count, int& source)
