@@ -196,33 +196,33 @@ TexEnv* GetTexEnvAnyDimension(int name, const PropertySheet* sheet);
 void GetTexEnvDimensionAndTexGen(const PropertySheet* sheet, int name, int& dimension, int& texGen);
 
 // Every draw reads several values: a name the sheet holds is answered here.
-inline const float& GetFloatValue(const PropertySheet* sheet, int name, int& source)
+template<class T>
+inline const T& LookupSheetFirst(const PropertySheet* sheet, const PropertyMap<T>& (PropertySheet::*map)() const,
+                                 int name, int& source, const T& (*special)(int, int&),
+                                 const T& (*global)(int, int&))
 {
     if (uint32_t(name) >= 0x40000000u)
-        return GetSpecialFloatValue(name, source);
+        return special(name, source);
     if (sheet)
     {
-        if (const float* value = sheet->GetFloats().Find(name))
+        if (const T* value = (sheet->*map)().Find(name))
         {
             source = kValueSourceSheet;
             return *value;
         }
     }
-    return GetGlobalFloatValue(name, source);
+    return global(name, source);
+}
+
+inline const float& GetFloatValue(const PropertySheet* sheet, int name, int& source)
+{
+    return LookupSheetFirst<float>(sheet, &PropertySheet::GetFloats, name, source, &GetSpecialFloatValue,
+                                   &GetGlobalFloatValue);
 }
 
 inline const Vector4f& GetVectorValue(const PropertySheet* sheet, int name, int& source)
 {
-    if (uint32_t(name) >= 0x40000000u)
-        return GetSpecialVectorValue(name, source);
-    if (sheet)
-    {
-        if (const Vector4f* value = sheet->GetVectors().Find(name))
-        {
-            source = kValueSourceSheet;
-            return *value;
-        }
-    }
-    return GetGlobalVectorValue(name, source);
+    return LookupSheetFirst<Vector4f>(sheet, &PropertySheet::GetVectors, name, source, &GetSpecialVectorValue,
+                                      &GetGlobalVectorValue);
 }
 } // namespace Shadewright

@@ -60,46 +60,37 @@ bool IsBuiltinName(int name)
 
 // The same resolution order as the sheets' look-ups: no name, built-in,
 // sheet, global sheet, default.
-const float& PeerFloat(const PeerSheet& sheet, const PeerSheet& global, int name, int& source)
+template<class T>
+const T& PeerLookup(const absl::flat_hash_map<int, T>& sheet, const absl::flat_hash_map<int, T>& global, int name,
+                    const T& fallback, int& source)
 {
     if (name == -1 || IsBuiltinName(name))
     {
         source = name == -1 ? 3 : 4;
-        return kZeroFloat;
+        return fallback;
     }
-    if (auto found = sheet.floats.find(name); found != sheet.floats.end())
+    if (auto found = sheet.find(name); found != sheet.end())
     {
         source = 0;
         return found->second;
     }
-    if (auto found = global.floats.find(name); found != global.floats.end())
+    if (auto found = global.find(name); found != global.end())
     {
         source = 1;
         return found->second;
     }
     source = 4;
-    return kZeroFloat;
+    return fallback;
+}
+
+const float& PeerFloat(const PeerSheet& sheet, const PeerSheet& global, int name, int& source)
+{
+    return PeerLookup(sheet.floats, global.floats, name, kZeroFloat, source);
 }
 
 const Vector4f& PeerVector(const PeerSheet& sheet, const PeerSheet& global, int name, int& source)
 {
-    if (name == -1 || IsBuiltinName(name))
-    {
-        source = name == -1 ? 3 : 4;
-        return kZeroVector;
-    }
-    if (auto found = sheet.vectors.find(name); found != sheet.vectors.end())
-    {
-        source = 0;
-        return found->second;
-    }
-    if (auto found = global.vectors.find(name); found != global.vectors.end())
-    {
-        source = 1;
-        return found->second;
-    }
-    source = 4;
-    return kZeroVector;
+    return PeerLookup(sheet.vectors, global.vectors, name, kZeroVector, source);
 }
 
 // One draw's reads: four floats (three the material's, one global) and four
