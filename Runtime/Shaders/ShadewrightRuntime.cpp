@@ -21,7 +21,6 @@ bool s_Initialized = false;
 Shadewright::PropertySheet* s_GlobalSheet = nullptr;
 Shadewright::TexEnv* s_DefaultTexEnvs[kTexDimAny + 1] = {};
 int s_GlobalMaximumLOD = INT_MAX;
-std::string s_CurrentShaderName;
 void (*s_ParseContextCleanup)() = nullptr;
 
 // The device's tables, for a built-in ID of one kind with an index inside
@@ -105,7 +104,7 @@ void CleanupShadewright()
     ReleasePropertyNames();
     ClearShaderTags();
     ShaderKeywordRegistry::Cleanup();
-    std::string().swap(s_CurrentShaderName);
+    SetCurrentShaderName(std::string());
     if (s_ParseContextCleanup)
         s_ParseContextCleanup();
     s_Initialized = false;
@@ -145,16 +144,6 @@ int GetGlobalMaximumShaderLOD()
 void SetGlobalMaximumShaderLOD(int lod)
 {
     s_GlobalMaximumLOD = lod;
-}
-
-const std::string& GetCurrentShaderName()
-{
-    return s_CurrentShaderName;
-}
-
-void SetCurrentShaderName(const std::string& name)
-{
-    s_CurrentShaderName = name;
 }
 
 void SetShaderParseContextCleanup(void (*cleanup)())

@@ -1,14 +1,15 @@
 #pragma once
 // The shader runtime's process-wide state: the global property sheet, the six
 // default texture environments (one per dimension code 0..5, what a texture
-// look-up answers when nothing fits), the global maximum shader LOD, and the
-// name of the shader being compiled (quoted in messages printed while shaders
-// are built). InitializeShadewright makes them (only its first call does
-// anything until CleanupShadewright) and fills the graphics device's services
-// with the property-sheet look-ups and texture environments.
+// look-up answers when nothing fits) and the global maximum shader LOD.
+// InitializeShadewright makes them (only its first call does anything until
+// CleanupShadewright) and fills the graphics device's services with the
+// property-sheet look-ups and texture environments. The current shader name
+// (CurrentShaderName.h) is emptied by the clean-up.
 //
 // Main thread only.
 
+#include "Runtime/Shaders/CurrentShaderName.h"
 #include "Runtime/Shaders/ShadersFwd.h"
 
 #include <string>
@@ -34,10 +35,6 @@ void InstallShadewrightDeviceServices();
 int GetGlobalMaximumShaderLOD();
 void SetGlobalMaximumShaderLOD(int lod);
 
-// The name of the shader being compiled; set by the front end, kept after a
-// parse, saved and restored around nested compilations.
-const std::string& GetCurrentShaderName();
-void SetCurrentShaderName(const std::string& name);
 // Run by CleanupShadewright to empty the front end's parse state; null none.
 void SetShaderParseContextCleanup(void (*cleanup)());
 
