@@ -5,7 +5,8 @@
 // the map a user would pick instead, absl::flat_hash_map on its own
 // allocator, for both the variant cache and the sheets. Same materials, same
 // names, same keyword masks, same results (checked), same build flags.
-// Prints the median time per draw of each side and the ratio ours / peer.
+// Reports the median time of a run of draws on each side and the ratio
+// ours / peer.
 
 #include "Runtime/Core/Math/Vector4f.h"
 #include "Runtime/Core/Shaders/FastPropertyName.h"
@@ -14,11 +15,14 @@
 #include "Runtime/Shaders/ShadewrightRuntime.h"
 #include "Runtime/Shaders/SubProgram.h"
 
+#include "Runtime/Core/Benchmarks/BenchmarkReport.h"
+
 #include <absl/container/flat_hash_map.h>
+#include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -33,7 +37,6 @@ const int kGlobalVectors = 4;
 const int kVariantCount = 8;
 const int kActiveMaskCount = 4;
 const int kDrawsPerRepetition = 20000;
-const int kRepetitions = 31;
 
 using Shadewright::PropertySheet;
 using Shadewright::SubProgram;
@@ -246,63 +249,67 @@ double DrawPeer(Fixture& f)
     return sum;
 }
 
-double g_Sink = 0;
+Fixture* g_Fixture = nullptr;
 
-// Median nanoseconds per draw of each side, measured in alternation so that
-// both see the same machine load.
-template<int kParts>
-void MedianNanoseconds(Fixture& f, double& ours, double& peer)
+template<int kParts, bool kOurs>
+void BM_Draws(benchmark::State& state)
 {
-    std::vector<double> a, b;
-    const auto measure = [&f](double (*work)(Fixture&)) {
-        const auto start = std::chrono::steady_clock::now();
-        g_Sink += work(f);
-        const auto end = std::chrono::steady_clock::now();
-        return std::chrono::duration<double, std::nano>(end - start).count() / kDrawsPerRepetition;
-    };
-    for (int r = 0; r < kRepetitions; ++r)
-    {
-        a.push_back(measure(&DrawOurs<kParts>));
-        b.push_back(measure(&DrawPeer<kParts>));
-    }
-    std::sort(a.begin(), a.end());
-    std::sort(b.begin(), b.end());
-    ours = a[a.size() / 2];
-    peer = b[b.size() / 2];
+    for (auto _ : state)
+        benchmark::DoNotOptimize(kOurs ? DrawOurs<kParts>(*g_Fixture) : DrawPeer<kParts>(*g_Fixture));
+    state.SetItemsProcessed(int64_t(state.iterations()) * kDrawsPerRepetition);
+}
+
+template<int kParts>
+void Register(const char* work)
+{
+    benchmark::RegisterBenchmark((std::string(work) + "/ours").c_str(), &BM_Draws<kParts, true>)
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark((std::string(work) + "/absl::flat_hash_map").c_str(), &BM_Draws<kParts, false>)
+        ->Unit(benchmark::kMicrosecond);
 }
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    Register<kBoth>("Draws");
+    Register<kVariant>("VariantChoice");
+    Register<kLookups>("Lookups");
+    BenchmarkReport report("kelto_bench_shaders",
+                           "a warm variant choice plus eight sheet look-ups per draw, against absl::flat_hash_map");
+    if (!report.Initialize(&argc, argv))
+        return 1;
+
     InitializeShadewright();
     int result = 0;
     {
         Fixture f;
         Build(f);
-        const double oursSum = DrawOurs<kBoth>(f);
-        const double peerSum = DrawPeer<kBoth>(f);
-        const bool same = oursSum == peerSum;
-        double ours = 0, peer = 0, oursVariant = 0, peerVariant = 0, oursLookups = 0, peerLookups = 0;
-        MedianNanoseconds<kBoth>(f, ours, peer);
-        MedianNanoseconds<kVariant>(f, oursVariant, peerVariant);
-        MedianNanoseconds<kLookups>(f, oursLookups, peerLookups);
-
-        std::printf("per draw: a warm variant choice (%d variants, %d keyword sets) and eight property look-ups\n",
-                    kVariantCount, kActiveMaskCount);
-        std::printf("(4 floats, 4 vectors; 3 of each from the material's sheet, 1 from the global sheet),\n");
-        std::printf("%d materials of %d floats and %d vectors, %d draws per repetition\n", kMaterialCount, kOwnFloats,
-                    kOwnVectors, kDrawsPerRepetition);
-        std::printf("results equal: %s\n", same ? "yes" : "NO");
-        std::printf("median of %d alternating repetitions, per draw:\n", kRepetitions);
-        std::printf("  ours: dense_hash_map variant cache, sorted flat sheets   %8.1f ns\n", ours);
-        std::printf("  peer: absl::flat_hash_map for the cache and the sheets   %8.1f ns\n", peer);
-        std::printf("  ratio ours / peer                                        %8.2f\n", ours / peer);
-        std::printf("the two parts measured alone (ours, peer, ratio):\n");
-        std::printf("  variant choice only             %8.1f ns %8.1f ns %8.2f\n", oursVariant, peerVariant,
-                    oursVariant / peerVariant);
-        std::printf("  eight look-ups only             %8.1f ns %8.1f ns %8.2f\n", oursLookups, peerLookups,
-                    oursLookups / peerLookups);
-        result = same ? 0 : 1;
+        g_Fixture = &f;
+        if (DrawOurs<kBoth>(f) != DrawPeer<kBoth>(f))
+        {
+            std::fprintf(stderr, "the two sides read different values\n");
+            result = 1;
+        }
+        else
+        {
+            report.AddComparison("warm variant choice + 8 look-ups per draw", "Draws/ours",
+                                 "Draws/absl::flat_hash_map");
+            report.AddComparison("warm variant choice alone", "VariantChoice/ours",
+                                 "VariantChoice/absl::flat_hash_map");
+            report.AddComparison("8 look-ups alone", "Lookups/ours", "Lookups/absl::flat_hash_map");
+            report.AddNote("A run: " + std::to_string(kDrawsPerRepetition) + " draws over " +
+                           std::to_string(kMaterialCount) + " materials (" + std::to_string(kOwnFloats) +
+                           " floats, " + std::to_string(kOwnVectors) +
+                           " vectors each); per draw a warm variant choice among " + std::to_string(kVariantCount) +
+                           " variants (" + std::to_string(kActiveMaskCount) +
+                           " keyword sets) and 4 float + 4 vector look-ups, 3 of each in the material's sheet, "
+                           "1 in the global sheet.");
+            report.AddNote("Ours: the variant cache (sparsehash dense_hash_map) and sorted flat sheets; peer: "
+                           "absl::flat_hash_map for the cache and the sheets, on the system heap. Both sides read "
+                           "the same values (checked before timing).");
+            result = report.Run();
+        }
+        g_Fixture = nullptr;
         f.program->Release();
     }
     CleanupShadewright();
