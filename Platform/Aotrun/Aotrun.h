@@ -59,8 +59,9 @@ const char* aotrun_image_get_name(RtImage* image);
 const char* aotrun_image_get_filename(RtImage* image);
 
 // ---- internal calls ----
-// A later registration of the same name replaces the earlier one.
-void aotrun_add_internal_call(const char* name, const void* function);
+// Registration carries the function's C++ signature: Aotrun::AddInternalCall
+// (InternalCall.h). A later registration of the same name replaces the
+// earlier one.
 // signature is "Namespace.Class::Method(ParamTypes)": looked up as given,
 // then as the text before "("; null when neither is registered.
 const void* aotrun_resolve_internal_call(const char* signature);

@@ -6,6 +6,7 @@
 #include "Platform/Aotrun/Exception.h"
 #include "Platform/Aotrun/ManagedException.h"
 #include "Platform/Aotrun/ClassBuilder.h"
+#include "Platform/Aotrun/GcAllocator.h"
 
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Strings/StringUtility.h"
@@ -19,6 +20,7 @@
 #include <cstring>
 #include <exception>
 #include <mutex>
+#include <new>
 
 struct RtThread
 {
@@ -37,6 +39,8 @@ pthread_t s_CollectorMainThread;
 std::atomic<uint64_t> s_NextThreadToken{1};
 thread_local uint64_t t_ThreadToken = 0;
 thread_local RtThread* t_CurrentThread = nullptr;
+thread_local bool t_KnownRegistered = false; // the collector scans this thread's stack
+pthread_key_t s_AutoDetachKey;
 std::atomic<int> s_PendingFinalizers{0};
 
 void QuietWarning(char* message, GC_word value)
@@ -58,26 +62,36 @@ void StartCollector()
     GC_set_finalize_on_demand(1);
     GC_set_finalizer_notifier([] { s_PendingFinalizers.fetch_add(1, std::memory_order_relaxed); });
     GC_set_warn_proc(&QuietWarning);
+    pthread_key_create(&s_AutoDetachKey, [](void* thread) { aotrun_thread_detach(static_cast<RtThread*>(thread)); });
     s_CollectorMainThread = pthread_self();
     s_CollectorReady.store(true, std::memory_order_release);
 }
 
+// Managed memory touched by a thread the collector does not know: its stack
+// would not be scanned (objects only it holds could be collected) and a
+// collection it started would abort. That is a fault of the native caller;
+// report it and attach the thread until it ends, so nothing is lost.
+void EnsureThreadRegistered()
+{
+    if (t_KnownRegistered)
+        return;
+    if (t_CurrentThread || pthread_equal(pthread_self(), s_CollectorMainThread) || GC_thread_is_registered())
+    {
+        t_KnownRegistered = true;
+        return;
+    }
+    ErrorString("Aotrun: managed memory used on a thread that is not attached to the runtime; attaching it until "
+                "it ends (attach threads that touch managed objects, e.g. with ScriptingThreadAttachScope)");
+    if (RtThread* thread = aotrun_thread_attach(nullptr))
+        pthread_setspecific(s_AutoDetachKey, thread);
+    t_KnownRegistered = true;
+}
+
 void RunManagedFinalizer(void* object, void*)
 {
-    auto* managed = static_cast<System::Object*>(object);
-    try
-    {
-        managed->Finalize();
-    }
-    catch (const ManagedException& exception)
-    {
-        ReportUnhandled(exception.Get(), "finalizer");
-    }
-    catch (const std::exception& exception)
-    {
-        ErrorString(FormatString("Aotrun: native exception in finalizer of %s: %s",
-                                 ClassFullName(managed->GetRtClass()), exception.what()));
-    }
+    auto managed = static_cast<System::Object*>(object);
+    if (System::Exception* failure = Guard([managed] { ObjectAccess::Finalize(managed); }))
+        ReportUnhandled(failure, "finalizer");
 }
 } // namespace
 
@@ -103,6 +117,7 @@ uint64_t CurrentThreadToken()
 void* AllocateScannedBlock(size_t size)
 {
     EnsureCollector();
+    EnsureThreadRegistered();
     void* memory = GC_MALLOC(size);
     if (memory == nullptr)
         RaiseOutOfMemory();
@@ -112,6 +127,7 @@ void* AllocateScannedBlock(size_t size)
 void* AllocateInstance(RtClass* klass, size_t size)
 {
     EnsureCollector();
+    EnsureThreadRegistered();
     void* memory;
     if (klass->Is(kRtClassPointerFree))
     {
@@ -140,6 +156,22 @@ void* AllocateArray(RtClass* arrayClass, uintptr_t length)
     if (length > kLimit / (elementSize ? elementSize : 1))
         RaiseOutOfMemory();
     return AllocateInstance(arrayClass, System::Array::kElementOffset + length * elementSize);
+}
+
+void* AllocateRootedBlock(size_t size)
+{
+    EnsureCollector();
+    EnsureThreadRegistered();
+    void* memory = GC_MALLOC_UNCOLLECTABLE(size == 0 ? 1 : size);
+    if (memory == nullptr)
+        throw std::bad_alloc();
+    return memory;
+}
+
+void FreeRootedBlock(void* block)
+{
+    if (block)
+        GC_FREE(block);
 }
 
 void FinishArray(System::Object* array, RtClass* arrayClass, uintptr_t length)
@@ -192,7 +224,7 @@ RtThread* aotrun_thread_attach(RtDomain*)
     EnsureCollector();
     if (t_CurrentThread)
         return t_CurrentThread;
-    auto* thread = new RtThread{CurrentThreadToken(), false};
+    auto thread = new RtThread{CurrentThreadToken(), false};
     if (!GC_thread_is_registered())
     {
         GC_stack_base stackBase;
@@ -221,6 +253,9 @@ void aotrun_thread_detach(RtThread* thread)
     if (thread->registeredByUs)
         GC_unregister_my_thread();
     t_CurrentThread = nullptr;
+    t_KnownRegistered = false;
+    if (pthread_getspecific(s_AutoDetachKey) == thread)
+        pthread_setspecific(s_AutoDetachKey, nullptr);
     delete thread;
 }
 

@@ -87,10 +87,13 @@
 //   to aotrun_add_image("Assembly-CSharp", &RegisterGameClasses), which calls
 //   each class's GetClass(); classes also register on first use.
 
+#include "Platform/Aotrun/Arithmetic.h"
 #include "Platform/Aotrun/Array.h"
 #include "Platform/Aotrun/CoreClasses.h"
 #include "Platform/Aotrun/Coroutine.h"
+#include "Platform/Aotrun/Event.h"
 #include "Platform/Aotrun/Exception.h"
+#include "Platform/Aotrun/Handle.h"
 #include "Platform/Aotrun/Interfaces.h"
 #include "Platform/Aotrun/InternalCall.h"
 #include "Platform/Aotrun/List.h"

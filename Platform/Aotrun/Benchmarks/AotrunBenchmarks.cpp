@@ -116,7 +116,7 @@ void BM_MimallocString(benchmark::State& state)
     {
         // The peer: a UTF-16 copy of the same text in a malloc'd block.
         const size_t units = sizeof(kText) - 1;
-        auto* memory = static_cast<char16_t*>(mi_malloc((units + 1) * sizeof(char16_t)));
+        auto memory = static_cast<char16_t*>(mi_malloc((units + 1) * sizeof(char16_t)));
         for (size_t i = 0; i < units; ++i)
             memory[i] = static_cast<char16_t>(kText[i]);
         memory[units] = 0;
