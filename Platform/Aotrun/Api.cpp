@@ -21,7 +21,7 @@ const RtAttribute* FindAttribute(const std::vector<RtAttribute>& attributes, RtC
     if (attributeClass == nullptr)
         return nullptr;
     for (const RtAttribute& attribute : attributes)
-        if (attribute.klass == attributeClass)
+        if (attribute.Is(attributeClass))
             return &attribute;
     return nullptr;
 }

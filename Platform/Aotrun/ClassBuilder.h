@@ -565,13 +565,19 @@ constexpr bool kDeclaredIn<C, M C::*> = std::is_member_function_pointer_v<M C::*
     X(OnTransformChildrenChanged) X(OnTransformParentChanged) X(OnTriggerEnter) X(OnTriggerEnter2D)  \
     X(OnTriggerExit) X(OnTriggerExit2D) X(OnTriggerStay) X(OnTriggerStay2D) X(OnWillRenderObject)
 
-// Public messages are told apart where no friendship applies.
-#define KELTO_PUBLIC_MESSAGE_CONCEPT_(Name)                                            \
+// Public messages are told apart in templates no managed class befriends.
+#define KELTO_PUBLIC_MESSAGE_PROBE_(Name)                                              \
     template<class T>                                                                  \
-    concept kelto_public_##Name = requires { &T::Name; };
-KELTO_MESSAGE_NAMES_(KELTO_PUBLIC_MESSAGE_CONCEPT_)
+    struct kelto_public_##Name                                                         \
+    {                                                                                  \
+        static constexpr bool value = requires { &T::Name; };                          \
+    };
+KELTO_MESSAGE_NAMES_(KELTO_PUBLIC_MESSAGE_PROBE_)
 template<class T>
-concept kelto_public_ctor = requires { static_cast<void (T::*)()>(&T::ctor); };
+struct kelto_public_ctor
+{
+    static constexpr bool value = requires { static_cast<void (T::*)()>(&T::ctor); };
+};
 
 template<class T>
 struct Reflect
@@ -605,7 +611,7 @@ struct Reflect
         if constexpr (kDeclaredIn<T, decltype(&T::Name)>)                              \
             if (!HasOwnMethod(builder.Class(), #Name))                                 \
                 builder.template DeclaredMethod<&T::Name>(                              \
-                    #Name, (kelto_public_##Name<T> ? kRtMethodPublic : kRtMethodPrivate) | kRtMethodHideBySig); \
+                    #Name, (kelto_public_##Name<T>::value ? kRtMethodPublic : kRtMethodPrivate) | kRtMethodHideBySig); \
     }
         KELTO_MESSAGE_NAMES_(KELTO_REGISTER_MESSAGE_)
 #undef KELTO_REGISTER_MESSAGE_
@@ -614,7 +620,7 @@ struct Reflect
             if constexpr (kDeclaredIn<T, decltype(static_cast<void (T::*)()>(&T::ctor))>)
                 if (!HasOwnMethod(builder.Class(), ".ctor", 0))
                     builder.template Constructor<static_cast<void (T::*)()>(&T::ctor)>(
-                        kelto_public_ctor<T> ? kRtMethodPublic : kRtMethodPrivate);
+                        kelto_public_ctor<T>::value ? kRtMethodPublic : kRtMethodPrivate);
         }
         if constexpr (requires { static_cast<void (*)()>(&T::cctor); })
         {

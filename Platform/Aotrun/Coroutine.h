@@ -118,10 +118,22 @@ public:
     {
         return yield_value(Ref<T>(value));
     }
+    // Anything else: refused with a clear message.
+    template<class T>
+    std::suspend_always yield_value(const T&) noexcept
+    {
+        static_assert(kNotYieldable<T>, "co_yield takes a managed object (Ref<T>), an Enumerator or nullptr; box a "
+                                        "number with BoxValue");
+        return {};
+    }
     void return_void() noexcept {}
     void unhandled_exception() { throw; }
 
     System::Object* m_Current = nullptr;
+
+private:
+    template<class T>
+    static constexpr bool kNotYieldable = false;
 };
 
 // What a generator's parameters may be: values that stay valid in the frame.

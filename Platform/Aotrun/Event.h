@@ -23,12 +23,12 @@ public:
 
     Event& operator+=(Ref<D> handler)
     {
-        m_Handlers = static_cast<D*>(System::Delegate::Combine(m_Handlers.Get(), handler.Get()));
+        m_Handlers = static_cast<D*>(System::Delegate::Combine(m_Handlers.Get(), handler.Get()).Get());
         return *this;
     }
     Event& operator-=(Ref<D> handler)
     {
-        m_Handlers = static_cast<D*>(System::Delegate::Remove(m_Handlers.Get(), handler.Get()));
+        m_Handlers = static_cast<D*>(System::Delegate::Remove(m_Handlers.Get(), handler.Get()).Get());
         return *this;
     }
 

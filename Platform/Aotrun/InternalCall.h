@@ -33,16 +33,20 @@ struct CallSignatureKey
 
 // The C++ spelling of type T ("void (*)(int)"), for messages.
 template<class T>
+std::string TypeSpelling()
+{
+    const std::string pretty = __PRETTY_FUNCTION__; // "... [with T = void (*)(int); ...]"
+    const size_t start = pretty.find("T = ");
+    if (start == std::string::npos)
+        return pretty;
+    const size_t end = pretty.find_first_of(";]", start);
+    return pretty.substr(start + 4, end == std::string::npos ? std::string::npos : end - start - 4);
+}
+
+template<class T>
 const char* TypeText()
 {
-    static const std::string s_Text = [] {
-        const std::string pretty = __PRETTY_FUNCTION__; // "... [with T = void (*)(int)]"
-        const size_t start = pretty.find("T = ");
-        const size_t end = pretty.rfind(']');
-        return start == std::string::npos || end == std::string::npos || end < start + 4
-                   ? pretty
-                   : pretty.substr(start + 4, end - start - 4);
-    }();
+    static const std::string s_Text = TypeSpelling<T>();
     return s_Text.c_str();
 }
 

@@ -112,6 +112,26 @@ template<class E>
     Raise(NewException(ClassOf<E>(), message));
 }
 
+// try { body(); } catch (E e) { handler(e); }: a managed exception of class E
+// (or a subclass) goes to handler; any other passes on unchanged.
+//   TryCatch<System::FormatException>([&] { value = Int32::Parse(text); },
+//                                     [&](Ref<System::FormatException>) { value = 0; });
+template<class E, class Body, class Handler>
+void TryCatch(Body&& body, Handler&& handler)
+{
+    try
+    {
+        body();
+    }
+    catch (const ManagedException& raised)
+    {
+        Ref<E> caught = As<E>(raised.Get());
+        if (!caught)
+            throw;
+        handler(caught);
+    }
+}
+
 template<class T>
 void* ArgumentPointer(T& argument)
 {

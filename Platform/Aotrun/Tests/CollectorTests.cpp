@@ -155,7 +155,7 @@ TEST(AotrunThreads, AttachRegistersWithTheCollector)
 
 TEST(AotrunStatics, StaticConstructorRunsOnceUnderRace)
 {
-    Configured::s_Runs = 0;
+    // Once per process: a repeated run finds the class initialised.
     std::atomic<int> seen{0};
     std::vector<std::thread> racers;
     for (int i = 0; i < 4; ++i)

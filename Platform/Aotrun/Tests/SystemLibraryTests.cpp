@@ -265,6 +265,7 @@ TEST(AotrunThreads, WorkerThreadsRunJoinAndReport)
 
     // An exception ends the thread and reaches the unhandled-exception hook.
     static std::atomic<int> s_Unhandled{0};
+    s_Unhandled = 0;
     aotrun_install_unhandled_exception_hook([](AotrunObject*, void*) { ++s_Unhandled; }, &s_Unhandled);
     Thread* failing = New<Thread>(ThreadStart::FromLambda([] { Raise<System::InvalidOperationException>("worker"); }));
     failing->Start();
