@@ -214,6 +214,10 @@ ScriptingObjectPtr ScriptingGCHandleGetTarget(ScriptingGCHandle handle);
 void ScriptingGCHandleFree(ScriptingGCHandle handle);
 // A full collection.
 void ScriptingGCCollect();
+// Runs the finalizers of the managed objects the collector found
+// unreachable. The player loop calls it once per frame on the main thread;
+// on any other thread it does nothing. Answers how many ran.
+int RunScriptingFinalizers();
 
 // ---- domain and threads ----
 

@@ -45,6 +45,7 @@ TEST(ScriptingStartup, InternalCallsResolveByFullSignatureAndShortName)
 
     // A later registration of a name replaces the earlier one.
     static int s_Calls = 0;
+    s_Calls = 0;
     RegisterInternalCall("KeltoEngine.Test::Twice", +[]() { s_Calls += 1; });
     RegisterInternalCall("KeltoEngine.Test::Twice", +[]() { s_Calls += 10; });
     reinterpret_cast<void (*)()>(const_cast<void*>(aotrun_resolve_internal_call("KeltoEngine.Test::Twice()")))();
@@ -54,13 +55,16 @@ TEST(ScriptingStartup, InternalCallsResolveByFullSignatureAndShortName)
 TEST(ScriptingStartup, ModuleTableRunsAgainWithoutGrowing)
 {
     static int s_Runs = 0;
+    static int s_Records = 0; // this test's records so far: the table keeps them for the process
+    s_Runs = 0;
     const int countBefore = GetModuleRegistrationCount();
     ModuleRegistrationRecord record;
     record.registerModule = +[]() { ++s_Runs; };
     RegisterModuleClassCallbacks(record);
+    ++s_Records;
     RegisterModuleClassCallbacks(ModuleRegistrationRecord{}); // null functions are skipped
     RunModuleRegistrations();
     RunModuleRegistrations();
-    EXPECT_EQ(s_Runs, 2);
+    EXPECT_EQ(s_Runs, 2 * s_Records);
     EXPECT_EQ(GetModuleRegistrationCount(), countBefore + 2);
 }
