@@ -42,6 +42,20 @@ thread_local RtThread* t_CurrentThread = nullptr;
 thread_local bool t_KnownRegistered = false; // the collector scans this thread's stack
 pthread_key_t s_AutoDetachKey;
 std::atomic<int> s_PendingFinalizers{0};
+std::atomic<int> s_CollectorMode{kAotrunCollectorStopTheWorld};
+
+// A per-thread front end for small scanned objects: free lists of each size
+// filled a batch at a time by GC_malloc_many (one lock per batch instead of
+// per object). The lists live in uncollectable, scanned memory, so the free
+// objects they hold stay out of the collector's reach until handed out.
+constexpr size_t kGranuleBytes = 16;
+constexpr size_t kCachedGranules = 32; // objects up to 512 bytes
+struct SmallObjectCache
+{
+    void* lists[kCachedGranules + 1];
+};
+thread_local SmallObjectCache* t_SmallObjects = nullptr;
+pthread_key_t s_SmallObjectsKey;
 
 void QuietWarning(char* message, GC_word value)
 {
@@ -62,7 +76,11 @@ void StartCollector()
     GC_set_finalize_on_demand(1);
     GC_set_finalizer_notifier([] { s_PendingFinalizers.fetch_add(1, std::memory_order_relaxed); });
     GC_set_warn_proc(&QuietWarning);
+    if (s_CollectorMode.load(std::memory_order_relaxed) == kAotrunCollectorIncremental)
+        GC_enable_incremental();
     pthread_key_create(&s_AutoDetachKey, [](void* thread) { aotrun_thread_detach(static_cast<RtThread*>(thread)); });
+    // A thread's cache goes with it: what it still holds becomes garbage.
+    pthread_key_create(&s_SmallObjectsKey, [](void* cache) { GC_FREE(cache); });
     s_CollectorMainThread = pthread_self();
     s_CollectorReady.store(true, std::memory_order_release);
 }
@@ -124,6 +142,35 @@ void* AllocateScannedBlock(size_t size)
     return memory;
 }
 
+// Zeroed, scanned memory for a small object from the calling thread's cache.
+void* AllocateSmallScanned(size_t size)
+{
+    const size_t granules = (size + kGranuleBytes - 1) / kGranuleBytes;
+    if (granules == 0 || granules > kCachedGranules)
+        return GC_MALLOC(size);
+    SmallObjectCache* cache = t_SmallObjects;
+    if (cache == nullptr)
+    {
+        cache = static_cast<SmallObjectCache*>(GC_MALLOC_UNCOLLECTABLE(sizeof(SmallObjectCache)));
+        if (cache == nullptr)
+            return nullptr;
+        std::memset(cache, 0, sizeof(SmallObjectCache));
+        pthread_setspecific(s_SmallObjectsKey, cache);
+        t_SmallObjects = cache;
+    }
+    void*& head = cache->lists[granules];
+    if (head == nullptr)
+    {
+        head = GC_malloc_many(granules * kGranuleBytes); // cleared but for the link word
+        if (head == nullptr)
+            return nullptr;
+    }
+    void* object = head;
+    head = GC_NEXT(object);
+    GC_NEXT(object) = nullptr;
+    return object;
+}
+
 void* AllocateInstance(RtClass* klass, size_t size)
 {
     EnsureCollector();
@@ -136,7 +183,7 @@ void* AllocateInstance(RtClass* klass, size_t size)
             std::memset(memory, 0, size);
     }
     else
-        memory = GC_MALLOC(size);
+        memory = AllocateSmallScanned(size);
     if (memory == nullptr)
         RaiseOutOfMemory();
     return memory;
@@ -191,6 +238,17 @@ extern "C" __attribute__((weak, visibility("default"))) const char* __asan_defau
     return "detect_stack_use_after_return=0";
 }
 #endif
+
+void aotrun_set_collector_mode(AotrunCollectorMode mode)
+{
+    if (!s_CollectorReady.load(std::memory_order_acquire))
+        s_CollectorMode.store(mode, std::memory_order_relaxed);
+}
+
+AotrunCollectorMode aotrun_get_collector_mode()
+{
+    return static_cast<AotrunCollectorMode>(s_CollectorMode.load(std::memory_order_relaxed));
+}
 
 void aotrun_gc_collect()
 {
