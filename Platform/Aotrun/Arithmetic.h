@@ -24,25 +24,28 @@ namespace Aotrun
 template<class I>
 concept ManagedInteger = std::is_integral_v<I> && !std::is_same_v<I, bool>;
 
+// Raises what C# raises for a / b and a % b.
 template<ManagedInteger I>
-I Div(I a, I b)
+void CheckDivision(I a, I b)
 {
     if (b == 0)
         RaiseDivideByZero();
     if constexpr (std::is_signed_v<I>)
         if (b == -1 && a == std::numeric_limits<I>::min())
             RaiseOverflow("Arithmetic operation resulted in an overflow.");
+}
+
+template<ManagedInteger I>
+I Div(I a, I b)
+{
+    CheckDivision(a, b);
     return static_cast<I>(a / b);
 }
 
 template<ManagedInteger I>
 I Rem(I a, I b)
 {
-    if (b == 0)
-        RaiseDivideByZero();
-    if constexpr (std::is_signed_v<I>)
-        if (b == -1 && a == std::numeric_limits<I>::min())
-            RaiseOverflow("Arithmetic operation resulted in an overflow.");
+    CheckDivision(a, b);
     return static_cast<I>(a % b);
 }
 

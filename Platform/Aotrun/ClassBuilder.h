@@ -747,6 +747,36 @@ const void* const* VirtualTableOf()
     }
 }
 
+// The type attributes and bits a class's C++ declaration gives it.
+template<class T>
+void AddClassTraits(ClassInfo& info)
+{
+    if constexpr (std::is_abstract_v<T>)
+        info.typeAttributes |= kRtTypeAttrAbstract;
+    if constexpr (std::is_final_v<T>)
+        info.typeAttributes |= kRtTypeAttrSealed;
+    if constexpr (EngineObjectType<T>)
+        info.bits |= kRtClassEngineObject;
+}
+
+// Fills a begun class record of T: its factories, its members and statics;
+// then completes it.
+template<class T>
+void DescribeClass(RtClass* klass)
+{
+    T::s_RtPending = klass;
+    if constexpr (!std::is_abstract_v<T>)
+        klass->factory = &MakeObject<T>;
+    klass->elementArrayFactory = &ArrayOf<Ref<T>>::MakeArray;
+    klass->align = static_cast<int32_t>(alignof(T));
+    klass->cxxVtable = VirtualTableOf<T>();
+    ClassBuilder<T> builder(klass);
+    DescribeMembers(builder);
+    T::RtDescribe(builder);
+    Reflect<T>::Statics(klass);
+    EndClass(klass);
+}
+
 template<class T>
 RtClass* RegisterClass(const char* imageName, const char* nameSpace, const char* name)
 {
@@ -774,24 +804,9 @@ RtClass* RegisterClass(const char* imageName, const char* nameSpace, const char*
             info.parent = T::Super::GetClass();
         }
         info.instanceSize = static_cast<int32_t>(sizeof(T));
-        if constexpr (std::is_abstract_v<T>)
-            info.typeAttributes |= kRtTypeAttrAbstract;
-        if constexpr (std::is_final_v<T>)
-            info.typeAttributes |= kRtTypeAttrSealed;
-        if constexpr (EngineObjectType<T>)
-            info.bits |= kRtClassEngineObject;
+        AddClassTraits<T>(info);
         RtClass* klass = BeginClass(info);
-        T::s_RtPending = klass;
-        if constexpr (!std::is_abstract_v<T>)
-            klass->factory = &MakeObject<T>;
-        klass->elementArrayFactory = &ArrayOf<Ref<T>>::MakeArray;
-        klass->align = static_cast<int32_t>(alignof(T));
-        klass->cxxVtable = VirtualTableOf<T>();
-        ClassBuilder<T> builder(klass);
-        DescribeMembers(builder);
-        T::RtDescribe(builder);
-        Reflect<T>::Statics(klass);
-        EndClass(klass);
+        DescribeClass<T>(klass);
         return PublishClass<T>(klass);
     }
 }
@@ -912,23 +927,12 @@ RtClass* RegisterGenericInstance(RtClass* definition, std::initializer_list<RtCl
     info.parent = T::Super::GetClass();
     info.instanceSize = static_cast<int32_t>(sizeof(T));
     info.bits = kRtClassGenericInstance;
-    if constexpr (std::is_final_v<T>)
-        info.typeAttributes |= kRtTypeAttrSealed;
+    AddClassTraits<T>(info);
     info.publish = false;
     info.genericDefinition = definition;
     info.genericArguments = arguments;
     RtClass* klass = BeginClass(info);
-    T::s_RtPending = klass;
-    if constexpr (!std::is_abstract_v<T>)
-        klass->factory = &MakeObject<T>;
-    klass->elementArrayFactory = &ArrayOf<Ref<T>>::MakeArray;
-    klass->align = static_cast<int32_t>(alignof(T));
-    klass->cxxVtable = VirtualTableOf<T>();
-    ClassBuilder<T> builder(klass);
-    DescribeMembers(builder);
-    T::RtDescribe(builder);
-    Reflect<T>::Statics(klass);
-    EndClass(klass);
+    DescribeClass<T>(klass);
     AddGenericInstance(definition, klass, sharedBase);
     return PublishClass<T>(klass);
 }

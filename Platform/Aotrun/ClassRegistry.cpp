@@ -30,32 +30,19 @@ size_t HashPointer(const void* pointer)
     return static_cast<size_t>(value) & (kKnownClassSlots - 1);
 }
 
+// Booleans, characters, integers and floating-point numbers.
+bool IsNumericKind(uint8_t kind)
+{
+    return kind >= kRtTypeBoolean && kind <= kRtTypeR8;
+}
+
 bool IsPointerFreeType(const RtType* type)
 {
     if (type->byRef)
         return false;
-    switch (type->kind)
-    {
-    case kRtTypeBoolean:
-    case kRtTypeChar:
-    case kRtTypeI1:
-    case kRtTypeU1:
-    case kRtTypeI2:
-    case kRtTypeU2:
-    case kRtTypeI4:
-    case kRtTypeU4:
-    case kRtTypeI8:
-    case kRtTypeU8:
-    case kRtTypeR4:
-    case kRtTypeR8:
-    case kRtTypeI:
-    case kRtTypeU:
+    if (IsNumericKind(type->kind) || type->kind == kRtTypeI || type->kind == kRtTypeU)
         return true;
-    case kRtTypeValueType:
-        return type->klass->Is(kRtClassPointerFree);
-    default:
-        return false;
-    }
+    return type->kind == kRtTypeValueType && type->klass->Is(kRtClassPointerFree);
 }
 
 int32_t ComputeValueSize(const RtClass* klass)
@@ -116,29 +103,15 @@ std::string MakeFullName(const RtClass* klass)
 // Size and alignment of a field of type's class inside an object.
 void FieldExtentOf(const RtType* type, int32_t& size, int32_t& align)
 {
-    switch (type->kind)
+    if (type->kind == kRtTypeValueType || IsNumericKind(type->kind))
     {
-    case kRtTypeValueType:
-    case kRtTypeBoolean:
-    case kRtTypeChar:
-    case kRtTypeI1:
-    case kRtTypeU1:
-    case kRtTypeI2:
-    case kRtTypeU2:
-    case kRtTypeI4:
-    case kRtTypeU4:
-    case kRtTypeI8:
-    case kRtTypeU8:
-    case kRtTypeR4:
-    case kRtTypeR8:
         size = ComputeValueSize(type->klass);
         align = type->klass->align;
         return;
-    default: // references and native pointers
-        size = static_cast<int32_t>(sizeof(void*));
-        align = static_cast<int32_t>(alignof(void*));
-        return;
     }
+    // References and native pointers.
+    size = static_cast<int32_t>(sizeof(void*));
+    align = static_cast<int32_t>(alignof(void*));
 }
 
 int32_t RoundUp(int32_t value, int32_t align)
