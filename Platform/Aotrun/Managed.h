@@ -152,7 +152,7 @@
 //   compile. Locals alive across a co_yield own no native resources: an
 //   abandoned generator's frame is collected without destructors (there is
 //   no finalizer). Finalizers of other classes run on the main thread, once
-//   per frame (RunScriptingFinalizers, called by the player loop).
+//   per frame (RunPendingScriptingFinalizers, called by the player loop).
 //
 // NATIVE CODE HOLDING MANAGED OBJECTS (Handle.h, GcAllocator.h)
 // - Native memory holds a managed object only through Handle<T> (a

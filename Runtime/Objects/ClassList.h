@@ -61,13 +61,13 @@ KELTO_CLASS(  1, GameObject,                 EditorExtension,           Concrete
 KELTO_CLASS(  2, Component,                  EditorExtension,           Concrete, Objects) // object model
 KELTO_CLASS(  3, LevelGameManager,           GameManager,               Abstract, Objects) // object model
 KELTO_CLASS(  4, Transform,                  Component,                 Concrete, Objects) // object model
-KELTO_CLASS(  5, TimeManager,                GlobalGameManager,         Concrete, Pending) // player runtime
+KELTO_CLASS(  5, TimeManager,                GlobalGameManager,         Concrete, PlayerManagers) // player runtime
 KELTO_CLASS(  6, GlobalGameManager,          GameManager,               BaseOnly, Objects) // object model
 KELTO_CLASS(  8, Behaviour,                  Component,                 Abstract, Objects) // object model
 KELTO_CLASS(  9, GameManager,                Object,                    Abstract, Objects) // object model
 KELTO_CLASS( 11, AudioManager,               GlobalGameManager,         Concrete, Pending) // audio
 KELTO_CLASS( 12, ParticleAnimator,           Component,                 Concrete, Pending) // particles
-KELTO_CLASS( 13, InputManager,               GlobalGameManager,         Concrete, Pending) // player runtime
+KELTO_CLASS( 13, InputManager,               GlobalGameManager,         Concrete, PlayerManagers) // player runtime
 KELTO_CLASS( 15, EllipsoidParticleEmitter,   ParticleEmitter,           Concrete, Pending) // particles
 KELTO_CLASS( 18, EditorExtension,            Object,                    Concrete, Objects) // object model
 KELTO_CLASS( 19, Physics2DSettings,          GlobalGameManager,         Concrete, Pending) // 2D physics
@@ -188,3 +188,5 @@ KELTO_CLASS(232, DistanceJoint2D,            AnchoredJoint2D,           Concrete
 KELTO_CLASS(233, HingeJoint2D,               AnchoredJoint2D,           Concrete, Pending) // 2D physics
 KELTO_CLASS(234, SliderJoint2D,              AnchoredJoint2D,           Concrete, Pending) // 2D physics
 KELTO_CLASS(235, WheelJoint2D,               AnchoredJoint2D,           Concrete, Pending) // 2D physics
+// Classes of this engine beyond the original content's data format.
+KELTO_CLASS(236, FrameLogger,                Behaviour,                 Concrete, Player) // player runtime: the sample scene's logger

@@ -214,10 +214,10 @@ ScriptingObjectPtr ScriptingGCHandleGetTarget(ScriptingGCHandle handle);
 void ScriptingGCHandleFree(ScriptingGCHandle handle);
 // A full collection.
 void ScriptingGCCollect();
-// Runs the finalizers of the managed objects the collector found
-// unreachable. The player loop calls it once per frame on the main thread;
-// on any other thread it does nothing. Answers how many ran.
-int RunScriptingFinalizers();
+// Runs the finalizers of collected objects that wait for the main thread (the
+// frame loop drains them once per frame); elsewhere nothing. Returns how many
+// ran.
+int RunPendingScriptingFinalizers();
 
 // ---- domain and threads ----
 

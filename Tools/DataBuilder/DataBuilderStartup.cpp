@@ -3,6 +3,9 @@
 #include "Runtime/Serialization/SerializationClassList.h"
 #include "Runtime/Scripting/ScriptingClasses.h"
 
+#include "Runtime/Player/PlayerClasses.h"
+#include "Runtime/Player/PlayerManagerClasses.h"
+
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/ObjectsStartup.h"
 
@@ -14,7 +17,9 @@ void RegisterDataBuilderClassLists()
 {
     RegisterObjectsClasses();
     RegisterSerializationClasses();
+    RegisterPlayerManagerClasses();
     RegisterScriptingClasses();
+    RegisterPlayerClasses();
 }
 
 void StartDataBuilderEngine()

@@ -213,7 +213,9 @@ TEST(AotrunConvention, RegistrationReportsMembersLeftUndeclared)
         const bool first = registered == nullptr;
         EXPECT_TRUE(getClass()->Is(kRtClassLayoutError)) << report;
         if (first)
+        {
             EXPECT_TRUE(capture.Contains(report)) << capture.Text();
+        }
     };
     check(Careless::s_RtClass.load(), &Careless::GetClass,
           "class AotTest.Careless: a member before field 'last' is not declared");

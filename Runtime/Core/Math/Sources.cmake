@@ -21,7 +21,8 @@ list(APPEND KELTO_CORE_TEST_SOURCES
   Tests/MathFrustumTests.cpp
   Tests/MathCurveTests.cpp
   Tests/MathGradientTests.cpp
-  Tests/MathHalfTests.cpp)
+  Tests/MathHalfTests.cpp
+  Tests/MathRandTests.cpp)
 
 # Imath's half is the independent reference of the float-to-half tests and
 # benchmark; GLM is the peer of the math benchmark (header-only).
@@ -32,3 +33,6 @@ if(KELTO_BUILD_TESTS)
   list(APPEND KELTO_CORE_TEST_LIBS Imath::Imath)
 endif()
 kelto_add_benchmark(kelto_bench_math SOURCES Benchmarks/MathBenchmarks.cpp LIBS kelto_core Imath::Imath)
+if(TARGET kelto_bench_math)
+  target_compile_definitions(kelto_bench_math PRIVATE GLM_FORCE_INLINE)
+endif()

@@ -77,7 +77,7 @@ void RunFrame(const std::vector<WorkedExample::Behaviour*>& behaviours, float de
                 behaviour->m_Coroutines->RemoveAt(i--);
         }
     }
-    RunScriptingFinalizers();
+    RunPendingScriptingFinalizers();
 }
 
 // Links a wrapper to a stand-in native object.
@@ -404,11 +404,11 @@ TEST(ScriptingFinalizers, DrainOncePerFrameOnTheMainThread)
     int ranElsewhere = -1;
     std::thread worker([&] {
         ScriptingThreadAttachScope attach;
-        ranElsewhere = RunScriptingFinalizers();
+        ranElsewhere = RunPendingScriptingFinalizers();
     });
     worker.join();
     EXPECT_EQ(ranElsewhere, 0); // only the main thread drains them
     EXPECT_EQ(Flare::s_Burnt.load(), before);
-    EXPECT_GT(RunScriptingFinalizers(), 0);
+    EXPECT_GT(RunPendingScriptingFinalizers(), 0);
     EXPECT_GT(Flare::s_Burnt.load(), before);
 }
