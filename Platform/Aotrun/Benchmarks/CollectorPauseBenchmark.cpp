@@ -1,7 +1,7 @@
 // Collection pauses with 10k, 100k and 1M live managed objects: the
 // collector stopping the world against bdwgc's incremental, generational
 // mode. The mode is fixed when the collector starts, so the program runs
-// itself once per mode and prints both side by side.
+// itself once per mode and reports both side by side.
 //
 // Each run builds N live objects (linked nodes, so marking follows every
 // one), then measures, as medians of five repetitions:
@@ -13,6 +13,8 @@
 #include "Platform/Aotrun/Aotrun.h"
 #include "Platform/Aotrun/ClassBuilder.h"
 #include "Platform/Aotrun/Managed.h"
+
+#include "Runtime/Core/Benchmarks/BenchmarkReport.h"
 
 #include <algorithm>
 #include <chrono>
@@ -178,6 +180,10 @@ int main(int argc, char** argv)
         if (std::strncmp(argv[i], "--mode=", 7) == 0)
             return RunMode(argv[i] + 7);
 
+    BenchmarkReport report("kelto_bench_aotrun_pause",
+                           "collection pauses: stop-the-world against bdwgc's incremental, generational mode");
+    if (!report.Initialize(&argc, argv))
+        return 1;
     const std::vector<Result> stopTheWorld = RunChild("/proc/self/exe", "stop-the-world");
     const std::vector<Result> incremental = RunChild("/proc/self/exe", "incremental");
     if (stopTheWorld.size() != 3 || incremental.size() != 3)
@@ -186,18 +192,38 @@ int main(int argc, char** argv)
         return 1;
     }
     const char* const kCounts[] = {"10k", "100k", "1M"};
-    std::printf("collection pauses (ms, medians of 5): stop-the-world (stw) vs incremental/generational (inc)\n");
-    std::printf("%-6s %12s %12s %8s | %14s %14s %8s | %12s %12s\n", "live", "stw full", "inc full", "ratio",
-                "stw worst", "inc worst", "ratio", "stw alloc", "inc alloc");
+    auto add = [&](const std::string& name, double milliseconds) {
+        BenchmarkReport::Result result;
+        result.nanoseconds = milliseconds * 1e6;
+        report.AddResult(name, result);
+    };
     for (size_t i = 0; i < 3; ++i)
     {
-        const Result& s = stopTheWorld[i];
-        const Result& n = incremental[i];
-        std::printf("%-6s %12.3f %12.3f %7.2fx | %14.3f %14.3f %7.2fx | %12.1f %12.1f\n", kCounts[i],
-                    s.fullCollection, n.fullCollection, n.fullCollection / s.fullCollection, s.worstAllocation,
-                    n.worstAllocation, n.worstAllocation / s.worstAllocation, s.allocationTotal, n.allocationTotal);
+        const std::string live = kCounts[i];
+        const struct
+        {
+            const char* measure;
+            double Result::*field;
+        } kMeasures[] = {{"FullCollection", &Result::fullCollection},
+                         {"WorstAllocation", &Result::worstAllocation},
+                         {"Allocations", &Result::allocationTotal}};
+        for (const auto& measure : kMeasures)
+        {
+            const std::string base = std::string(measure.measure) + "/" + live;
+            add(base + "/incremental", incremental[i].*measure.field);
+            add(base + "/stopTheWorld", stopTheWorld[i].*measure.field);
+            report.AddComparison(std::string(measure.measure) + ", " + live + " live: incremental vs stop-the-world",
+                                 base + "/incremental", base + "/stopTheWorld");
+        }
     }
-    std::printf("(worst = the slowest single allocation while allocating 4N (>= 400k) garbage objects; "
-                "ratio = inc / stw)\n");
-    return 0;
+    report.AddNote("Each mode runs in a child process of its own (the mode is fixed when the collector starts); "
+                   "medians of 5 repetitions.");
+    report.AddNote("FullCollection: one aotrun_gc_collect over N live linked objects. WorstAllocation: the slowest "
+                   "single allocation (collections included) among 4N (at least 400k) short-lived objects, the "
+                   "longest pause a frame would see. Allocations: those allocations in all.");
+    report.AddNote("The player collects stop-the-world (kAotrunCollectorStopTheWorld): with the live sets a game "
+                   "keeps (10k-100k objects) its pauses are the shorter ones and its allocation several times "
+                   "faster; incremental mode pays for its dirty-page tracking on every allocation "
+                   "and only shortens the worst pause once about a million objects are live.");
+    return report.Finish();
 }
