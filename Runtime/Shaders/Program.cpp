@@ -115,6 +115,12 @@ SubProgram* Program::GetSubProgram(ShaderKeywordSet active, bool& substitute)
     const auto found = m_Cache->choices.find(active);
     if (found != m_Cache->choices.end())
         return found->second;
+    return ChooseAndCache(active);
+}
+
+// Apart from the look-up so that a warm choice stays a short function.
+[[gnu::noinline]] SubProgram* Program::ChooseAndCache(ShaderKeywordSet active)
+{
     SubProgram* choice = FindBestMatch(active);
     m_Cache->choices.insert(std::make_pair(active, choice));
     return choice;

@@ -56,6 +56,7 @@ protected:
 private:
     struct VariantCache;
     SubProgram* FindBestMatch(ShaderKeywordSet active) const;
+    SubProgram* ChooseAndCache(ShaderKeywordSet active);
 
     DynamicArray<SubProgram*> m_SubPrograms{kMemDynamicArray};
     DynamicArray<ShaderKeywordSet> m_KeywordMasks{kMemDynamicArray};

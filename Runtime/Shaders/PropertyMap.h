@@ -1,7 +1,7 @@
 #pragma once
 // Shadewright::PropertyMap: the ordered map a property sheet keeps per kind
 // of value, keyed by property name ID (signed order). Keys sit in one sorted
-// array, so a look-up is a binary search over a few cache lines; values live
+// array, so a look-up is a search over a few cache lines; values live
 // in fixed chunks that never move, so their addresses stay valid while the
 // map lives (texture entries and recorded command lists point at them).
 // Entries are only added, never removed: sheets only grow.
@@ -30,7 +30,7 @@ public:
     PropertyMap() = default;
     PropertyMap(const PropertyMap& other)
     {
-        for (const Entry& entry : other.m_Entries)
+        for (const Entry entry : other)
             Insert(entry.key, *entry.value);
     }
     PropertyMap& operator=(const PropertyMap&) = delete;
@@ -44,7 +44,7 @@ public:
     T* Find(int32_t key) const
     {
         const size_t i = LowerBound(key);
-        return i < m_Entries.size() && m_Entries[i].key == key ? m_Entries[i].value : nullptr;
+        return i < m_Keys.size() && m_Keys[i] == key ? m_Values[i] : nullptr;
     }
 
     // The value of key; when absent it is added with initial. inserted (may
@@ -52,29 +52,30 @@ public:
     T& Insert(int32_t key, const T& initial, bool* inserted = nullptr)
     {
         const size_t i = LowerBound(key);
-        if (i < m_Entries.size() && m_Entries[i].key == key)
+        if (i < m_Keys.size() && m_Keys[i] == key)
         {
             if (inserted)
                 *inserted = false;
-            return *m_Entries[i].value;
+            return *m_Values[i];
         }
         T* value = NewValue();
         *value = initial;
-        m_Entries.insert(m_Entries.begin() + i, Entry{key, value});
+        m_Keys.insert(m_Keys.begin() + i, key);
+        m_Values.insert(m_Values.begin() + i, value);
         if (inserted)
             *inserted = true;
         return *value;
     }
 
-    size_t size() const { return m_Entries.size(); }
-    bool empty() const { return m_Entries.empty(); }
+    size_t size() const { return m_Keys.size(); }
+    bool empty() const { return m_Keys.empty(); }
 
     // Entries in key order: for (const auto& entry : map) ... entry.key, entry.value.
     class Iterator
     {
     public:
         Iterator(const PropertyMap* map, size_t index) : m_Map(map), m_Index(index) {}
-        const Entry& operator*() const { return m_Map->m_Entries[m_Index]; }
+        Entry operator*() const { return Entry{m_Map->m_Keys[m_Index], m_Map->m_Values[m_Index]}; }
         Iterator& operator++()
         {
             ++m_Index;
@@ -87,7 +88,7 @@ public:
         size_t m_Index;
     };
     Iterator begin() const { return Iterator(this, 0); }
-    Iterator end() const { return Iterator(this, m_Entries.size()); }
+    Iterator end() const { return Iterator(this, m_Keys.size()); }
 
 private:
     static constexpr size_t kChunkSize = 16;
@@ -97,23 +98,24 @@ private:
     // search (look-ups hit random keys, which defeats branch prediction).
     size_t LowerBound(int32_t key) const
     {
-        size_t count = m_Entries.size();
-        const Entry* base = m_Entries.data();
+        size_t count = m_Keys.size();
+        const int32_t* base = m_Keys.data();
         if (count <= kLinearSearchLimit)
         {
-            // Independent loads: cheaper than the dependent steps below.
+            // Independent loads over one cache line or two: cheaper than the
+            // dependent steps below.
             size_t position = 0;
             for (size_t i = 0; i < count; ++i)
-                position += base[i].key < key ? 1 : 0;
+                position += base[i] < key ? 1 : 0;
             return position;
         }
         while (count > 1)
         {
             const size_t half = count / 2;
-            base = base[half].key < key ? base + half : base;
+            base = base[half] < key ? base + half : base;
             count -= half;
         }
-        return size_t(base - m_Entries.data()) + (base->key < key ? 1 : 0);
+        return size_t(base - m_Keys.data()) + (*base < key ? 1 : 0);
     }
 
     T* NewValue()
@@ -129,7 +131,9 @@ private:
         return &m_Chunks.back()[m_UsedInLastChunk++];
     }
 
-    DynamicArray<Entry> m_Entries{kMemShader};
+    // Keys apart from the value addresses: a search reads only keys.
+    DynamicArray<int32_t> m_Keys{kMemShader};
+    DynamicArray<T*> m_Values{kMemShader};
     DynamicArray<T*> m_Chunks{kMemShader};
     size_t m_UsedInLastChunk = kChunkSize;
 };

@@ -196,33 +196,34 @@ TexEnv* GetTexEnvAnyDimension(int name, const PropertySheet* sheet);
 void GetTexEnvDimensionAndTexGen(const PropertySheet* sheet, int name, int& dimension, int& texGen);
 
 // Every draw reads several values: a name the sheet holds is answered here.
-template<class T>
-inline const T& LookupSheetFirst(const PropertySheet* sheet, const PropertyMap<T>& (PropertySheet::*map)() const,
-                                 int name, int& source, const T& (*special)(int, int&),
-                                 const T& (*global)(int, int&))
+// The map and the fallbacks are compile-time choices so that the search is
+// inlined into the caller.
+template<class T, const PropertyMap<T>& (PropertySheet::*kMap)() const, const T& (*kSpecial)(int, int&),
+         const T& (*kGlobal)(int, int&)>
+inline const T& LookupSheetFirst(const PropertySheet* sheet, int name, int& source)
 {
     if (uint32_t(name) >= 0x40000000u)
-        return special(name, source);
+        return kSpecial(name, source);
     if (sheet)
     {
-        if (const T* value = (sheet->*map)().Find(name))
+        if (const T* value = (sheet->*kMap)().Find(name))
         {
             source = kValueSourceSheet;
             return *value;
         }
     }
-    return global(name, source);
+    return kGlobal(name, source);
 }
 
 inline const float& GetFloatValue(const PropertySheet* sheet, int name, int& source)
 {
-    return LookupSheetFirst<float>(sheet, &PropertySheet::GetFloats, name, source, &GetSpecialFloatValue,
-                                   &GetGlobalFloatValue);
+    return LookupSheetFirst<float, &PropertySheet::GetFloats, &GetSpecialFloatValue, &GetGlobalFloatValue>(
+        sheet, name, source);
 }
 
 inline const Vector4f& GetVectorValue(const PropertySheet* sheet, int name, int& source)
 {
-    return LookupSheetFirst<Vector4f>(sheet, &PropertySheet::GetVectors, name, source, &GetSpecialVectorValue,
-                                      &GetGlobalVectorValue);
+    return LookupSheetFirst<Vector4f, &PropertySheet::GetVectors, &GetSpecialVectorValue, &GetGlobalVectorValue>(
+        sheet, name, source);
 }
 } // namespace Shadewright
