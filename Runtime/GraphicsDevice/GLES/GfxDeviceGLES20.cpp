@@ -7,6 +7,7 @@
 #include "Runtime/GraphicsDevice/GLES/RenderSurfaceGLES20.h"
 #include "Runtime/GraphicsDevice/GfxDeviceSetup.h"
 #include "Runtime/GraphicsDevice/GraphicsCaps.h"
+#include "Runtime/IPhone/DisplaySurfaceBackend.h"
 
 #include "Platform/Gles/GlesFunctions.h"
 
@@ -18,6 +19,33 @@ void Fill(float (&values)[4], float value)
 {
     std::fill(std::begin(values), std::end(values), value);
 }
+
+RenderSurfaceGLES20* ToRecord(RenderSurfaceHandle handle)
+{
+    return static_cast<RenderSurfaceGLES20*>(handle.object);
+}
+
+// What the shell's display-surface entries reach while this device lives.
+const DisplaySurfaceBackend kDisplayBackend = {
+    [](RenderSurfaceHandle existing, unsigned texture, unsigned renderbuffer, int width, int height, bool rgba8,
+       int samples, bool shellOwned) {
+        return RenderSurfaceHandle(CreateDisplayColorSurfaceGLES20(ToRecord(existing), texture, renderbuffer, width,
+                                                                   height, rgba8, samples, shellOwned));
+    },
+    [](RenderSurfaceHandle existing, unsigned texture, unsigned renderbuffer, int width, int height, bool depth24,
+       int samples, bool shellOwned) {
+        return RenderSurfaceHandle(CreateDisplayDepthSurfaceGLES20(ToRecord(existing), texture, renderbuffer, width,
+                                                                   height, depth24, samples, shellOwned));
+    },
+    [](RenderSurfaceHandle surface) { DestroyDisplaySurfaceGLES20(ToRecord(surface)); },
+    [](RenderSurfaceHandle surface) { DestroyDisplaySurfaceGLES20(ToRecord(surface)); },
+    [](RenderSurfaceHandle colour, RenderSurfaceHandle depth, unsigned framebuffer) {
+        SetDisplayFramebufferGLES20(ToRecord(colour), ToRecord(depth), framebuffer);
+    },
+    [](RenderSurfaceHandle colour, RenderSurfaceHandle depth) {
+        MakeDisplaySurfacesCurrentGLES20(ToRecord(colour), ToRecord(depth));
+    },
+};
 } // namespace
 
 void ApplyFrontFaceGLES20(const DeviceStateGLES20& state)
@@ -89,10 +117,13 @@ GfxDeviceGLES20::GfxDeviceGLES20() : m_State(std::make_unique<DeviceStateGLES20>
     InitRenderSurfacesGLES20(this, colour, depth);
     m_BackBufferColor = RenderSurfaceHandle(colour);
     m_BackBufferDepth = RenderSurfaceHandle(depth);
+    RegisterDisplaySurfaceBackend(2, &kDisplayBackend);
 }
 
 GfxDeviceGLES20::~GfxDeviceGLES20()
 {
+    if (GetDisplaySurfaceBackend(2) == &kDisplayBackend)
+        RegisterDisplaySurfaceBackend(2, nullptr);
     ShutdownRenderSurfacesGLES20();
     GlesFunctions& gl = Gl();
     for (uint32_t& framebuffer : m_State->resolveFramebuffers)

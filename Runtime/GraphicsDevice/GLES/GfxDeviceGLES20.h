@@ -8,7 +8,8 @@
 // Render targets, framebuffers and display surfaces live in the render
 // surface module (RenderSurfaceGLES20.h); the device's surface slots call it.
 // There is one device at a time: construction makes its state record the
-// active one and takes over the module.
+// active one, takes over the module and registers the display-surface
+// functions the shell calls (API 2) until the device goes.
 
 #include "Runtime/Core/Geometry/RectInt.h"
 #include "Runtime/GraphicsDevice/GfxThreadableDevice.h"

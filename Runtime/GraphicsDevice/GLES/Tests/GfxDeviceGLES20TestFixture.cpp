@@ -5,6 +5,7 @@
 #include "Runtime/GraphicsDevice/GLES/GlesEntryPoints.h"
 #include "Runtime/GraphicsDevice/GLES/RenderSurfaceGLES20.h"
 #include "Runtime/GraphicsDevice/GraphicsCaps.h"
+#include "Runtime/IPhone/DisplaySurfaceBackend.h"
 #include "Runtime/Shaders/CapabilityHelpers.h"
 
 #include <cstring>
@@ -21,11 +22,13 @@ void GfxDeviceGLES20Test::TearDown()
     ClearGlesCalls();
     if (m_Device)
     {
+        const DisplaySurfaceBackend* shell = GetDisplaySurfaceBackend(2);
+        shell->destroyColorSurface(m_DisplayColour);
+        shell->destroyDepthSurface(m_DisplayDepth);
         KELTO_DELETE(m_Device, kMemGfxDevice);
         m_Device = nullptr;
+        EXPECT_EQ(GetDisplaySurfaceBackend(2), nullptr) << "the device takes its display functions along";
     }
-    DestroyDisplaySurfaceGLES20(m_DisplayColour);
-    DestroyDisplaySurfaceGLES20(m_DisplayDepth);
     m_DisplayColour = m_DisplayDepth = nullptr;
     if (m_Context)
     {
@@ -66,12 +69,19 @@ bool GfxDeviceGLES20Test::MakeDevice()
         ADD_FAILURE() << "no device";
         return false;
     }
-    m_DisplayColour = CreateDisplayColorSurfaceGLES20(nullptr, 0, m_DisplayRenderbuffers[0], kDisplaySize,
-                                                      kDisplaySize, true, 1, true);
-    m_DisplayDepth = CreateDisplayDepthSurfaceGLES20(nullptr, 0, m_DisplayRenderbuffers[1], kDisplaySize,
-                                                     kDisplaySize, true, 1, true);
-    SetDisplayFramebufferGLES20(m_DisplayColour, m_DisplayDepth, m_DisplayFramebuffer);
-    MakeDisplaySurfacesCurrentGLES20(m_DisplayColour, m_DisplayDepth);
+    // As the shell does it, through the functions the device registered.
+    const DisplaySurfaceBackend* shell = GetDisplaySurfaceBackend(2);
+    if (!shell)
+    {
+        ADD_FAILURE() << "the device registered no display-surface functions";
+        return false;
+    }
+    m_DisplayColour = shell->createColorSurface(RenderSurfaceHandle(), 0, m_DisplayRenderbuffers[0], kDisplaySize,
+                                                kDisplaySize, true, 1, true);
+    m_DisplayDepth = shell->createDepthSurface(RenderSurfaceHandle(), 0, m_DisplayRenderbuffers[1], kDisplaySize,
+                                               kDisplaySize, true, 1, true);
+    shell->setSurfaceFramebuffer(m_DisplayColour, m_DisplayDepth, m_DisplayFramebuffer);
+    shell->setRenderTarget(m_DisplayColour, m_DisplayDepth);
     m_Device->SetViewport(0, 0, kDisplaySize, kDisplaySize);
     m_Device->BeforeDrawCall(false);
     return true;

@@ -1,9 +1,9 @@
 #pragma once
 // The fixture of the OpenGL ES 2.0 device tests: a current Mesa context of
 // API 2, display surfaces made as the shell makes them (a framebuffer with a
-// colour and a depth-stencil renderbuffer, handed over through the display
-// surface functions), and a device created on it. Globals are put back
-// afterwards.
+// colour and a depth-stencil renderbuffer, handed over through the
+// display-surface functions the device registers for the shell), and a
+// device created on it. Globals are put back afterwards.
 
 #include "GlesSupportTestFixture.h"
 
@@ -12,8 +12,6 @@
 #include <initializer_list>
 #include <string>
 #include <vector>
-
-struct RenderSurfaceGLES20;
 
 class GfxDeviceGLES20Test : public GlesTest
 {
@@ -51,6 +49,6 @@ protected:
     GfxDeviceGLES20* m_Device = nullptr;
     unsigned m_DisplayFramebuffer = 0;
     unsigned m_DisplayRenderbuffers[2] = {0, 0};
-    RenderSurfaceGLES20* m_DisplayColour = nullptr;
-    RenderSurfaceGLES20* m_DisplayDepth = nullptr;
+    RenderSurfaceHandle m_DisplayColour;
+    RenderSurfaceHandle m_DisplayDepth;
 };
