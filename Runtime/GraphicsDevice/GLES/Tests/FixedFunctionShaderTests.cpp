@@ -204,34 +204,11 @@ Texts Generate(const FixedFunctionStateGLES& key, int version)
     return texts;
 }
 
-std::string GoldenPath()
-{
-    return std::string(KELTO_GLES_GOLDEN_DIR) + "/FixedFunction.txt";
-}
-
-// "=== key version stage" headers, each followed by its text.
-std::map<std::string, std::string> ReadGolden()
-{
-    std::ifstream in(GoldenPath());
-    std::map<std::string, std::string> texts;
-    std::string line, key;
-    while (std::getline(in, line))
-    {
-        if (line.rfind("=== ", 0) == 0)
-        {
-            key = line.substr(4);
-            texts[key];
-            continue;
-        }
-        if (!key.empty())
-            texts[key] += line + "\n";
-    }
-    return texts;
-}
+const char kGoldenFile[] = "FixedFunction.txt";
 
 void WriteGolden()
 {
-    std::ofstream out(GoldenPath());
+    std::ofstream out(GoldenTextPath(kGoldenFile));
     for (const KeyCase& c : AllKeys())
     {
         for (int version : {200, 300})
@@ -386,8 +363,8 @@ TEST(FixedFunctionShaderTest, GeneratedTextsMatchTheirGoldenTexts)
 {
     if (std::getenv("KELTO_UPDATE_GOLDEN"))
         WriteGolden();
-    const std::map<std::string, std::string> golden = ReadGolden();
-    ASSERT_FALSE(golden.empty()) << "no golden texts at " << GoldenPath();
+    const std::map<std::string, std::string> golden = ReadGoldenTexts(kGoldenFile);
+    ASSERT_FALSE(golden.empty()) << "no golden texts at " << GoldenTextPath(kGoldenFile);
     for (const KeyCase& c : AllKeys())
     {
         for (int version : {200, 300})

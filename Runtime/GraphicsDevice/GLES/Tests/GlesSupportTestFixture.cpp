@@ -193,6 +193,30 @@ std::map<size_t, std::string> CheckManyWithGlslang(const std::vector<std::pair<s
     return refused;
 }
 
+std::string GoldenTextPath(const char* fileName)
+{
+    return std::string(KELTO_GLES_GOLDEN_DIR) + "/" + fileName;
+}
+
+std::map<std::string, std::string> ReadGoldenTexts(const char* fileName)
+{
+    std::ifstream in(GoldenTextPath(fileName));
+    std::map<std::string, std::string> texts;
+    std::string line, key;
+    while (std::getline(in, line))
+    {
+        if (line.rfind("=== ", 0) == 0)
+        {
+            key = line.substr(4);
+            texts[key];
+            continue;
+        }
+        if (!key.empty())
+            texts[key] += line + "\n";
+    }
+    return texts;
+}
+
 bool CheckWithGlslang(const std::string& text, const char* stage, const char* version, std::string& log)
 {
     const char* temp = std::getenv("TMPDIR");

@@ -43,6 +43,11 @@ bool CheckWithGlslang(const std::string& text, const char* stage, const char* ve
 std::map<size_t, std::string> CheckManyWithGlslang(const std::vector<std::pair<std::string, std::string>>& texts,
                                                    const char* version);
 bool HasGlslang();
+
+// Golden texts of the GLES tests: the file's path in the golden folder, and
+// its texts by the key of their "=== key" header line.
+std::string GoldenTextPath(const char* fileName);
+std::map<std::string, std::string> ReadGoldenTexts(const char* fileName);
 bool IsCiRun();
 
 // Skips the test when the reference compiler is missing (fails under CI).
