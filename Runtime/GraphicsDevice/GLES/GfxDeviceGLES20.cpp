@@ -179,6 +179,7 @@ void GfxDeviceGLES20::InvalidateState()
 GfxDevice* CreateGfxDeviceGLES20()
 {
     InitCapsGLES20(g_GraphicsCaps);
+    SetGraphicsCapsSwitches(g_GraphicsCaps, kGfxRendererGLES20);
     return KELTO_NEW(GfxDeviceGLES20, kMemGfxDevice)();
 }
 

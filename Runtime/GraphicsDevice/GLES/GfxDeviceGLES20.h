@@ -153,8 +153,9 @@ private:
     Matrix4x4f m_DeviceProjection;
 };
 
-// Fills the capability record (InitCapsGLES20) and makes the device, on the
-// thread whose GL ES context is current. Allocated under kMemGfxDevice.
+// Fills the capability record (InitCapsGLES20, then the switches of renderer
+// 8) and makes the device, on the thread whose GL ES context is current.
+// Allocated under kMemGfxDevice.
 GfxDevice* CreateGfxDeviceGLES20();
 // Registers CreateGfxDeviceGLES20 for renderer 8 (start-up list).
 void RegisterGfxDeviceGLES20();

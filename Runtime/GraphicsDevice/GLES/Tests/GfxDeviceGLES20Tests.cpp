@@ -86,6 +86,7 @@ TEST_F(GfxDeviceGLES20Test, CapabilitiesOnLlvmpipeFollowItsExtensionString)
     EXPECT_TRUE(caps.supportsRenderTextureFormat[4]) << "565 colour completes a framebuffer on Mesa";
     EXPECT_EQ(caps.maxTexUnits, caps.maxTextureImageUnits);
     EXPECT_EQ(caps.halfFloatType, unsigned(GL_HALF_FLOAT_OES));
+    EXPECT_TRUE(caps.hasGrabPass) << "the switches of renderer 8 are set too";
     EXPECT_EQ(Device().GetRenderer(), kGfxRendererGLES20);
     EXPECT_TRUE(Device().IsThreadable() && Device().UsesGLConventions());
     EXPECT_EQ(Device().GetBackBufferColorSurface().object, GetActiveRenderColorSurfaceGLES20());
