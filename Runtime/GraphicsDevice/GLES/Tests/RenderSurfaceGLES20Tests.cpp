@@ -225,6 +225,22 @@ TEST_F(RenderSurfaceGLES20Test, DiscardsNameTheFlaggedAttachments)
         Device().DestroyRenderSurface(*s);
 }
 
+TEST_F(RenderSurfaceGLES20Test, GrabCopiesTheCurrentTargetIntoARenderTexture)
+{
+    if (!MakeDevice())
+        return;
+    Device().Clear(kGfxClearColor, ColorRGBA(1, 0, 0, 1), 1.0f, 0);
+    RenderSurfaceHandle copy = Colour();
+    Device().GrabIntoRenderTexture(copy, RenderSurfaceHandle(), 2, 2, 8, 8);
+    EXPECT_EQ(BoundFramebuffer(), int(m_DisplayFramebuffer)) << "the display stays the target";
+    SetTargets(copy, RenderSurfaceHandle());
+    uint8_t pixel[4];
+    ASSERT_TRUE(Device().ReadbackPixels(5, 5, 1, 1, pixel));
+    EXPECT_EQ((std::vector<int>{pixel[0], pixel[1], pixel[2], pixel[3]}), (std::vector<int>{255, 0, 0, 255}));
+    Display();
+    Device().DestroyRenderSurface(copy);
+}
+
 TEST_F(RenderSurfaceGLES20Test, IncompleteFramebufferIsLoggedOnceAndKept)
 {
     if (!MakeDevice())
