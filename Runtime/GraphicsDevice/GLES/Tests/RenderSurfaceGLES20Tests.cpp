@@ -241,6 +241,35 @@ TEST_F(RenderSurfaceGLES20Test, GrabCopiesTheCurrentTargetIntoARenderTexture)
     Device().DestroyRenderSurface(copy);
 }
 
+// Without display surfaces from the shell, the first target change takes
+// whatever framebuffer GL has bound as the display, with its format.
+TEST_F(RenderSurfaceGLES20Test, WithoutShellSurfacesTheBoundFramebufferIsTheDisplay)
+{
+    m_Context = MakeCurrentContext(2);
+    KELTO_REQUIRE_GLES_CONTEXT(m_Context);
+    GlesFunctions& gl = Gl();
+    gl.glGenRenderbuffers(1, m_DisplayRenderbuffers);
+    gl.glBindRenderbuffer(GL_RENDERBUFFER, m_DisplayRenderbuffers[0]);
+    gl.glRenderbufferStorage(GL_RENDERBUFFER, GL_RGB565, kDisplaySize, kDisplaySize);
+    gl.glGenFramebuffers(1, &m_DisplayFramebuffer);
+    gl.glBindFramebuffer(GL_FRAMEBUFFER, m_DisplayFramebuffer);
+    gl.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_DisplayRenderbuffers[0]);
+    {
+        ConsoleCapture quiet;
+        m_Device = static_cast<GfxDeviceGLES20*>(CreateGfxDeviceGLES20());
+    }
+    RenderSurfaceHandle colour = Colour();
+    SetTargets(colour, RenderSurfaceHandle());
+    EXPECT_EQ(Device().GetBackBufferDepthFormat(), 0) << "the display has no depth buffer";
+    RenderSurfaceHandle none;
+    Device().SetRenderTargets(1, &none, RenderSurfaceHandle(), 0, kCubeFaceUnknown);
+    EXPECT_EQ(Device().GetCurrentTargetFormat(), 4) << "no colour surface: the bits of the framebuffer GL has bound";
+    Display();
+    Device().BeforeDrawCall(false);
+    EXPECT_EQ(BoundFramebuffer(), int(m_DisplayFramebuffer));
+    Device().DestroyRenderSurface(colour);
+}
+
 TEST_F(RenderSurfaceGLES20Test, IncompleteFramebufferIsLoggedOnceAndKept)
 {
     if (!MakeDevice())
