@@ -113,6 +113,16 @@ bool BindAttributeLocationsGLES(const std::string& vertex, ChannelBindings& chan
     return true;
 }
 
+void BindFixedAttributeLocationsGLES(uint32_t program)
+{
+    GlesFunctions& gl = Gl();
+    for (const AttributeRow& row : kAttributes)
+    {
+        if (row.location >= 0 && row.location < g_GraphicsCaps.maxVertexAttribs)
+            gl.glBindAttribLocation(program, GLuint(row.location), row.name);
+    }
+}
+
 void CopyAttributeLocationsGLES(uint32_t target, uint32_t source)
 {
     GlesFunctions& gl = Gl();

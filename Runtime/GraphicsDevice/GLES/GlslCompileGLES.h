@@ -36,5 +36,8 @@ void PrintGlslErrorsGLES(uint32_t object, int kind, const char* source);
 // attribute's location is not below maxVertexAttribs (the rows before it
 // stay bound).
 bool BindAttributeLocationsGLES(const std::string& vertex, ChannelBindings& channels, uint32_t program);
+// Binds every row of the attribute table above whose location is below
+// maxVertexAttribs, whether or not the program reads it (generated programs).
+void BindFixedAttributeLocationsGLES(uint32_t program);
 // Binds every active attribute of source to the same location on target.
 void CopyAttributeLocationsGLES(uint32_t target, uint32_t source);

@@ -77,34 +77,11 @@ PatchedPair Patch(const Variant& variant)
     return pair;
 }
 
-std::string GoldenPath()
-{
-    return std::string(KELTO_GLES_GOLDEN_DIR) + "/FogPatch.txt";
-}
-
-// "=== key vertex" / "=== key fragment" headers, each followed by its text.
-std::map<std::string, std::string> ReadGolden()
-{
-    std::ifstream in(GoldenPath());
-    std::map<std::string, std::string> texts;
-    std::string line, key;
-    while (std::getline(in, line))
-    {
-        if (line.rfind("=== ", 0) == 0)
-        {
-            key = line.substr(4);
-            texts[key];
-            continue;
-        }
-        if (!key.empty())
-            texts[key] += line + "\n";
-    }
-    return texts;
-}
+const char kGoldenFile[] = "FogPatch.txt";
 
 void WriteGolden()
 {
-    std::ofstream out(GoldenPath());
+    std::ofstream out(GoldenTextPath(kGoldenFile));
     for (const Variant& variant : AllVariants())
     {
         const PatchedPair pair = Patch(variant);
@@ -192,8 +169,8 @@ TEST(FogPatchTest, PatchedTextsMatchTheirGoldenTexts)
 {
     if (std::getenv("KELTO_UPDATE_GOLDEN"))
         WriteGolden();
-    const std::map<std::string, std::string> golden = ReadGolden();
-    ASSERT_FALSE(golden.empty()) << "no golden texts at " << GoldenPath();
+    const std::map<std::string, std::string> golden = ReadGoldenTexts(kGoldenFile);
+    ASSERT_FALSE(golden.empty()) << "no golden texts at " << GoldenTextPath(kGoldenFile);
     for (const Variant& variant : AllVariants())
     {
         const PatchedPair pair = Patch(variant);

@@ -148,6 +148,75 @@ bool IsCiRun()
     return IsCi();
 }
 
+std::map<size_t, std::string> CheckManyWithGlslang(const std::vector<std::pair<std::string, std::string>>& texts,
+                                                   const char* version)
+{
+    std::map<size_t, std::string> refused;
+    const char* temp = std::getenv("TMPDIR");
+    std::string folder = std::string(temp && *temp ? temp : "/tmp") + "/kelto-glslang-XXXXXX";
+    if (!mkdtemp(folder.data()))
+    {
+        refused[0] = "no temporary folder";
+        return refused;
+    }
+    std::vector<std::string> paths;
+    std::string command = "glslangValidator";
+    if (version && *version)
+        command += std::string(" --glsl-version ") + version;
+    for (size_t i = 0; i < texts.size(); ++i)
+    {
+        paths.push_back(folder + "/" + std::to_string(i) + "." + texts[i].first);
+        std::ofstream(paths.back()) << texts[i].second;
+        command += " '" + paths.back() + "'";
+    }
+    const std::string output = folder + "/output.txt";
+    command += " > '" + output + "' 2>&1";
+    const bool ok = std::system(command.c_str()) == 0;
+    // The compiler names each file on a line of its own, then its errors.
+    std::istringstream lines(ReadWhole(output));
+    std::string line;
+    size_t current = texts.size();
+    while (std::getline(lines, line))
+    {
+        const auto path = std::find(paths.begin(), paths.end(), line);
+        if (path != paths.end())
+            current = size_t(path - paths.begin());
+        else if (current < texts.size() && line.find("ERROR") != std::string::npos)
+            refused[current] += line + "\n";
+    }
+    if (!ok && refused.empty())
+        refused[texts.size()] = "glslangValidator failed:\n" + ReadWhole(output);
+    for (const std::string& path : paths)
+        std::remove(path.c_str());
+    std::remove(output.c_str());
+    rmdir(folder.c_str());
+    return refused;
+}
+
+std::string GoldenTextPath(const char* fileName)
+{
+    return std::string(KELTO_GLES_GOLDEN_DIR) + "/" + fileName;
+}
+
+std::map<std::string, std::string> ReadGoldenTexts(const char* fileName)
+{
+    std::ifstream in(GoldenTextPath(fileName));
+    std::map<std::string, std::string> texts;
+    std::string line, key;
+    while (std::getline(in, line))
+    {
+        if (line.rfind("=== ", 0) == 0)
+        {
+            key = line.substr(4);
+            texts[key];
+            continue;
+        }
+        if (!key.empty())
+            texts[key] += line + "\n";
+    }
+    return texts;
+}
+
 bool CheckWithGlslang(const std::string& text, const char* stage, const char* version, std::string& log)
 {
     const char* temp = std::getenv("TMPDIR");

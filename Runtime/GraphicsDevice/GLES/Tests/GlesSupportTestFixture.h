@@ -6,8 +6,11 @@
 #include "Platform/Gles/Tests/GlesTestFixture.h"
 #include "Runtime/GraphicsDevice/GLES/DeviceStateGLES.h"
 
+#include <map>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 class GlesSupportTest : public GlesTest
 {
@@ -34,7 +37,17 @@ bool LinkGlslPair(const std::string& vertex, const std::string& fragment, std::s
 // version "100" for texts without a #version line, else ""); true when it
 // accepts it, else false with its output in log.
 bool CheckWithGlslang(const std::string& text, const char* stage, const char* version, std::string& log);
+// The same for many texts in one run of the compiler: texts[i] is
+// (stage, text); the result holds the output of every text it refused, by
+// index (empty: all accepted).
+std::map<size_t, std::string> CheckManyWithGlslang(const std::vector<std::pair<std::string, std::string>>& texts,
+                                                   const char* version);
 bool HasGlslang();
+
+// Golden texts of the GLES tests: the file's path in the golden folder, and
+// its texts by the key of their "=== key" header line.
+std::string GoldenTextPath(const char* fileName);
+std::map<std::string, std::string> ReadGoldenTexts(const char* fileName);
 bool IsCiRun();
 
 // Skips the test when the reference compiler is missing (fails under CI).

@@ -1,0 +1,119 @@
+#pragma once
+// DeviceStateGLES20: the OpenGL ES 2.0 device's record of what it last sent
+// to GL. Every cache field holds the value GL has, or an "unknown" value
+// (-1, -1.0, 0xFF, -1000.0) that forces the next call through;
+// ResetGLStateCacheGLES20 returns them all to unknown. The shared GLES part
+// (program in use, primitive type, fog) comes first so the shared code can
+// act on it through the active device state.
+//
+// GL thread only. Included by the device's sources and tests (pulls in <map>).
+
+#include "Runtime/GraphicsDevice/GLES/ConstantBuffersGLES.h"
+#include "Runtime/GraphicsDevice/GLES/DeviceStateGLES.h"
+#include "Runtime/GraphicsDevice/GLES/TextureUnitStateGLES.h"
+#include "Runtime/GraphicsDevice/RenderStateCache.h"
+#include "Runtime/GraphicsDevice/RenderStateDescriptions.h"
+#include "Runtime/Core/Math/Matrix4x4f.h"
+
+#include <cstdint>
+#include <vector>
+
+class GpuProgram;
+class GpuProgramParameters;
+
+// The device's state objects: the description, then the GL values it
+// translates to.
+struct BlendStateGLES20 : GfxBlendState
+{
+};
+struct DepthStateGLES20 : GfxDepthState
+{
+    uint32_t glFunc = 0;
+};
+struct StencilStateGLES20 : GfxStencilState
+{
+    uint32_t frontFunc = 0, frontFail = 0, frontDepthFail = 0, frontPass = 0;
+    uint32_t backFunc = 0, backFail = 0, backDepthFail = 0, backPass = 0;
+};
+struct RasterStateGLES20 : GfxRasterState
+{
+};
+
+enum : int
+{
+    kTextureUnitsGLES20 = 32,
+    kLightsGLES20 = 8,
+};
+
+// Bits of DeviceStateGLES20::matrixDirty.
+enum : uint32_t
+{
+    kWorldMatrixDirtyGLES20 = 1 << 0,
+    kViewMatrixDirtyGLES20 = 1 << 1,
+    kProjectionMatrixDirtyGLES20 = 1 << 2,
+};
+
+struct DeviceStateGLES20 : DeviceStateGLES
+{
+    Matrix4x4f worldMatrix;
+    Matrix4x4f projectionMatrix;
+    Matrix4x4f worldViewMatrix;
+    uint32_t matrixDirty = 7;
+    // Stays empty (no uniform buffers on ES 2.0); handed to fixed-function
+    // programs.
+    ConstantBuffersGLES ownConstantBuffers;
+    TextureUnitStateGLES textureUnits[kTextureUnitsGLES20];
+    int32_t activeUnitCount = 0;
+    GpuProgram* program = nullptr;               // null: fixed function
+    const GpuProgramParameters* programParameters = nullptr;
+    std::vector<uint8_t> programValues;          // the caller's values for the program
+    int32_t lightTypes[kLightsGLES20];
+    int32_t enabledLightCount = 0;
+    float alphaReference = -1.0f;
+    uint8_t colorMaterial = 0xFF;
+    uint8_t lighting = 0;
+    uint8_t specular = 0;
+    uint8_t hasVertexColor = 1;
+    uint8_t alphaFunction = 0xFF;
+    uint32_t resolveFramebuffers[2] = {0, 0};
+    int32_t blendEnabled = -1;
+    int32_t blendFactors[4] = {-1, -1, -1, -1}; // src, dst, src alpha, dst alpha
+    int32_t blendEquations[2] = {-1, -1};     // colour, alpha
+    int32_t cullMode = -1;
+    uint8_t backface = 0;
+    uint8_t userBackface = 0;
+    int32_t normalization = -1;
+    int32_t scissorEnabled = -1;
+    float materialDiffuse[4];
+    float materialAmbient[4];
+    float materialSpecular[4];
+    float materialEmissive[4];
+    float ambientLight[4] = {0, 0, 0, 0};
+    float shininess = 0;
+    float polygonOffset[2] = {-1000.0f, -1000.0f}; // factor, units
+    int32_t colorMask = -1;                       // bit 3 red .. bit 0 alpha
+    float currentColor[4];
+    int32_t activeTextureUnit = -1;
+    uint32_t texGenPositionMask = 0;
+    uint32_t texGenNormalMask = 0;
+    int32_t viewport[4] = {0, 0, 0, 0};
+    int32_t scissor[4] = {0, 0, 0, 0};
+    RenderStateCache<GfxBlendDesc, BlendStateGLES20> blendStates;
+    RenderStateCache<GfxDepthDesc, DepthStateGLES20> depthStates;
+    RenderStateCache<GfxStencilDesc, StencilStateGLES20> stencilStates;
+    RenderStateCache<GfxRasterDesc, RasterStateGLES20> rasterStates;
+    const BlendStateGLES20* currentBlend = nullptr;
+    const DepthStateGLES20* currentDepth = nullptr;
+    const StencilStateGLES20* currentStencil = nullptr;
+    const RasterStateGLES20* currentRaster = nullptr;
+    int32_t stencilReference = -1;
+};
+
+// Every cache unknown and the switches as after invalidation; the program
+// and its values forgotten, viewport and scissor zero, the 32 texture units
+// re-initialised, the winding applied and every vertex attribute array
+// disabled.
+void ResetGLStateCacheGLES20(DeviceStateGLES20& state);
+// glFrontFace: GL_CW when the backface flag equals the user backface flag,
+// else GL_CCW.
+void ApplyFrontFaceGLES20(const DeviceStateGLES20& state);

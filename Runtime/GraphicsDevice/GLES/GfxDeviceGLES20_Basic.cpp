@@ -1,0 +1,394 @@
+// The OpenGL ES 2.0 device's transforms, fixed-function values, texture
+// binding, frames, readback and draw preparation in their plain form: values
+// are stored, textures bound by name with a per-unit cache, pending targets
+// bound before anything reaches the target. Texture combiners, uploads,
+// vertex buffers and immediate geometry are not available yet: their
+// creation answers null and their calls do nothing.
+
+#include "GfxDeviceGLES20.h"
+
+#include "Runtime/Core/Math/ColorRGBA.h"
+#include "Runtime/GraphicsDevice/GLES/DeviceStateGLES20.h"
+#include "Runtime/GraphicsDevice/GLES/RenderSurfaceGLES20.h"
+#include "Runtime/GraphicsDevice/GfxDeviceServices.h"
+#include "Runtime/GraphicsDevice/GpuProgramParameters.h"
+#include "Runtime/GraphicsDevice/GraphicsCaps.h"
+#include "Runtime/GraphicsDevice/NativeTextureMap.h"
+#include "Runtime/GraphicsDevice/VertexLightRecord.h"
+
+#include "Platform/Gles/GlesFunctions.h"
+
+#include <cstring>
+
+namespace
+{
+RenderSurfaceGLES20* ToRecord(RenderSurfaceHandle handle)
+{
+    return static_cast<RenderSurfaceGLES20*>(handle.object);
+}
+
+void CopyColor(float (&to)[4], const ColorRGBA& from)
+{
+    to[0] = from.r, to[1] = from.g, to[2] = from.b, to[3] = from.a;
+}
+} // namespace
+
+void GfxDeviceGLES20::SetWorldMatrix(const Matrix4x4f& matrix)
+{
+    m_State->worldMatrix = matrix;
+    m_State->matrixDirty |= kWorldMatrixDirtyGLES20;
+}
+
+void GfxDeviceGLES20::SetViewMatrix(const Matrix4x4f& matrix)
+{
+    m_ViewMatrix = matrix;
+    m_State->matrixDirty |= kViewMatrixDirtyGLES20;
+}
+
+void GfxDeviceGLES20::SetProjectionMatrix(const Matrix4x4f& matrix)
+{
+    m_State->projectionMatrix = matrix;
+    m_DeviceProjection = matrix;
+    m_State->matrixDirty |= kProjectionMatrixDirtyGLES20;
+}
+
+void GfxDeviceGLES20::GetWorldViewMatrix(Matrix4x4f& out) const
+{
+    out = m_ViewMatrix * m_State->worldMatrix;
+}
+
+const Matrix4x4f& GfxDeviceGLES20::GetWorldMatrix() const
+{
+    return m_State->worldMatrix;
+}
+
+const Matrix4x4f& GfxDeviceGLES20::GetViewMatrix() const
+{
+    return m_ViewMatrix;
+}
+
+const Matrix4x4f& GfxDeviceGLES20::GetProjectionMatrix() const
+{
+    return m_State->projectionMatrix;
+}
+
+const Matrix4x4f& GfxDeviceGLES20::GetDeviceProjectionMatrix() const
+{
+    return m_DeviceProjection;
+}
+
+void GfxDeviceGLES20::SetFFLighting(bool on, bool separateSpecular, ColorMaterialMode colorMaterial)
+{
+    m_State->lighting = on;
+    m_State->specular = separateSpecular;
+    m_State->colorMaterial = uint8_t(colorMaterial);
+}
+
+void GfxDeviceGLES20::SetMaterial(const ColorRGBA& ambient, const ColorRGBA& diffuse, const ColorRGBA& specular,
+                                  const ColorRGBA& emissive, float shininess)
+{
+    CopyColor(m_State->materialAmbient, ambient);
+    CopyColor(m_State->materialDiffuse, diffuse);
+    CopyColor(m_State->materialSpecular, specular);
+    CopyColor(m_State->materialEmissive, emissive);
+    m_State->shininess = shininess < 0 ? 0 : shininess > 128 ? 128 : shininess;
+}
+
+void GfxDeviceGLES20::SetColor(const ColorRGBA& color)
+{
+    CopyColor(m_State->currentColor, color);
+}
+
+TextureCombinersHandle GfxDeviceGLES20::CreateTextureCombiners(int, const Shadewright::TextureStage*,
+                                                               const Shadewright::PropertySheet*, bool, bool)
+{
+    return TextureCombinersHandle();
+}
+
+void GfxDeviceGLES20::DeleteTextureCombiners(TextureCombinersHandle& combiners)
+{
+    combiners = TextureCombinersHandle();
+}
+
+void GfxDeviceGLES20::SetTextureCombiners(TextureCombinersHandle, const Shadewright::PropertySheet*) {}
+
+void GfxDeviceGLES20::SetTextureCombinersThreadable(TextureCombinersHandle, const TextureBindingRecord*,
+                                                    const Vector4f*)
+{
+}
+
+void GfxDeviceGLES20::SetTexture(ShaderType, int unit, int, TextureID texture, TextureDimension dim, float)
+{
+    DeviceStateGLES20& state = *m_State;
+    if (unit < 0 || unit >= kTextureUnitsGLES20)
+        return;
+    GlesFunctions& gl = Gl();
+    TextureUnitStateGLES& record = state.textureUnits[unit];
+    const int32_t name = int32_t(FindNativeTexture(texture));
+    if (record.boundTexture == name && record.dimension == dim)
+        return;
+    if (state.activeTextureUnit != unit)
+    {
+        gl.glActiveTexture(GL_TEXTURE0 + unit);
+        state.activeTextureUnit = unit;
+    }
+    gl.glBindTexture(dim == kTexDimCube ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D, GLuint(name));
+    record.boundTexture = name;
+    record.dimension = dim;
+}
+
+void GfxDeviceGLES20::SetTextureParams(TextureID, TextureDimension, int, int, int, bool, int) {}
+
+void GfxDeviceGLES20::SetTextureTransform(int unit, TextureDimension dim, int texGenMode, bool identity,
+                                          const float matrix[16])
+{
+    if (unit < 0 || unit >= kTextureUnitsGLES20)
+        return;
+    TextureUnitStateGLES& record = m_State->textureUnits[unit];
+    SetTexGenGLES(record, texGenMode);
+    record.matrixIsIdentity = identity;
+    if (matrix)
+        std::memcpy(record.textureMatrix, matrix, sizeof(record.textureMatrix));
+    const uint32_t bit = 1u << unit;
+    m_State->texGenPositionMask = (m_State->texGenPositionMask & ~bit) | (record.texGenNeedsPosition ? bit : 0);
+    m_State->texGenNormalMask = (m_State->texGenNormalMask & ~bit) | (record.texGenNeedsNormal ? bit : 0);
+    (void)dim;
+}
+
+bool GfxDeviceGLES20::IsShaderActive(ShaderType stage) const
+{
+    return (stage == kShaderVertex || stage == kShaderFragment) && m_State->program != nullptr;
+}
+
+void GfxDeviceGLES20::DestroyGpuProgramParameters(GpuProgramParameters* parameters)
+{
+    delete parameters;
+}
+
+void GfxDeviceGLES20::SetShadersThreadable(const ChannelBindings*, GpuProgram* const programs[kShaderTypeCount],
+                                           const GpuProgramParameters* const parameters[kShaderTypeCount],
+                                           const uint8_t* const[kShaderTypeCount])
+{
+    m_State->program = programs ? programs[kShaderVertex] : nullptr;
+    m_State->programParameters = m_State->program && parameters ? parameters[kShaderVertex] : nullptr;
+}
+
+void GfxDeviceGLES20::CreateShaderParameters(Shadewright::SubProgram*, FogMode) {}
+
+void GfxDeviceGLES20::DisableLights(int startLight)
+{
+    if (startLight < m_State->enabledLightCount)
+        m_State->enabledLightCount = startLight < 0 ? 0 : startLight;
+}
+
+void GfxDeviceGLES20::SetLight(int light, const VertexLightRecord& data)
+{
+    if (light < 0 || light >= g_GraphicsCaps.maxLights || light >= kLightsGLES20)
+        return;
+    m_State->lightTypes[light] = data.type;
+    if (light >= m_State->enabledLightCount)
+        m_State->enabledLightCount = light + 1;
+}
+
+void GfxDeviceGLES20::SetAmbient(const ColorRGBA& ambient)
+{
+    CopyColor(m_State->ambientLight, ambient);
+}
+
+void GfxDeviceGLES20::EnableFog(const GfxFogParams& fog)
+{
+    m_State->fog = fog;
+}
+
+void GfxDeviceGLES20::DisableFog()
+{
+    m_State->fog.mode = kFogDisabled;
+}
+
+VBO* GfxDeviceGLES20::CreateVBO()
+{
+    return nullptr;
+}
+
+void GfxDeviceGLES20::DeleteVBO(VBO*) {}
+
+DynamicVBO* GfxDeviceGLES20::GetDynamicVBO()
+{
+    return nullptr;
+}
+
+RenderSurfaceHandle GfxDeviceGLES20::CreateRenderColorSurface(TextureID texture, int width, int height, int samples,
+                                                              int, TextureDimension dim, int format, uint32_t flags)
+{
+    return RenderSurfaceHandle(CreateColorSurfaceGLES20(texture, 0, width, height, dim, flags, format, samples));
+}
+
+RenderSurfaceHandle GfxDeviceGLES20::CreateRenderDepthSurface(TextureID texture, int width, int height, int samples,
+                                                              TextureDimension, int depthFormat, uint32_t flags)
+{
+    return RenderSurfaceHandle(CreateDepthSurfaceGLES20(texture, 0, width, height, flags, depthFormat, samples));
+}
+
+void GfxDeviceGLES20::DestroyRenderSurface(RenderSurfaceHandle& surface)
+{
+    RenderSurfaceGLES20* record = ToRecord(surface);
+    if (!record || record->isBackBuffer)
+        return;
+    DestroySurfaceGLES20(record);
+    surface.Reset();
+    InvalidateState();
+}
+
+void GfxDeviceGLES20::SetRenderTargets(int count, const RenderSurfaceHandle* colors, RenderSurfaceHandle depth,
+                                       int mipLevel, CubemapFace face)
+{
+    RenderSurfaceGLES20* records[4] = {nullptr, nullptr, nullptr, nullptr};
+    for (int i = 0; i < count && i < 4; ++i)
+        records[i] = colors ? ToRecord(colors[i]) : nullptr;
+    SetRenderTargetsGLES20(count, records, ToRecord(depth), mipLevel, face);
+}
+
+void GfxDeviceGLES20::ResolveColorSurface(RenderSurfaceHandle source, RenderSurfaceHandle destination)
+{
+    ResolveColorSurfaceGLES20(ToRecord(source), ToRecord(destination));
+}
+
+void GfxDeviceGLES20::DiscardContents(RenderSurfaceHandle& surface)
+{
+    MarkDiscardContentsGLES20(ToRecord(surface));
+}
+
+RenderSurfaceHandle GfxDeviceGLES20::GetActiveRenderColorSurface(int) const
+{
+    return RenderSurfaceHandle(GetActiveRenderColorSurfaceGLES20());
+}
+
+RenderSurfaceHandle GfxDeviceGLES20::GetActiveRenderDepthSurface() const
+{
+    return RenderSurfaceHandle(GetActiveRenderDepthSurfaceGLES20());
+}
+
+int GfxDeviceGLES20::GetCurrentTargetFormat() const
+{
+    const int format = GetCurrentTargetFormatGLES20();
+    return format >= 0 && format < kRenderTextureFormatCapsCount && g_GraphicsCaps.supportsRenderTextureFormat[format]
+               ? format
+               : 0;
+}
+
+int GfxDeviceGLES20::GetDefaultHDRTargetFormat() const
+{
+    return g_GraphicsCaps.supportsRenderTextureFormat[2] ? 2 : GetCurrentTargetFormat();
+}
+
+void GfxDeviceGLES20::UploadTexture2D(TextureID, TextureDimension, const uint8_t*, int, int, int, int, int, uint32_t,
+                                      int, int, int)
+{
+}
+
+void GfxDeviceGLES20::UploadTextureSubData2D(TextureID, const uint8_t*, int, int, int, int, int, int, int, int) {}
+
+void GfxDeviceGLES20::UploadTextureCube(TextureID, const uint8_t*, int, int, int, int, int, uint32_t, int) {}
+
+void GfxDeviceGLES20::UploadTexture3D(TextureID, const uint8_t*, int, int, int, int, int, int, uint32_t) {}
+
+void GfxDeviceGLES20::DeleteTexture(TextureID texture)
+{
+    const GLuint name = GLuint(FindNativeTexture(texture));
+    if (name == 0)
+        return;
+    Gl().glDeleteTextures(1, &name);
+    RemoveNativeTexture(texture);
+    // GL unbinds a deleted texture from every unit.
+    for (TextureUnitStateGLES& unit : m_State->textureUnits)
+    {
+        if (unit.boundTexture == int32_t(name))
+            unit.boundTexture = 0;
+    }
+}
+
+void GfxDeviceGLES20::BeginFrame()
+{
+    m_InsideFrame = true;
+    BeginFrameSurfacesGLES20(true);
+}
+
+void GfxDeviceGLES20::EndFrame()
+{
+    EndFrameSurfacesGLES20();
+    m_InsideFrame = false;
+}
+
+void GfxDeviceGLES20::PresentFrame()
+{
+    const GfxDeviceServices& services = GetGfxDeviceServices();
+    if (services.presentFrameToShell)
+        services.presentFrameToShell(*this);
+}
+
+void GfxDeviceGLES20::FinishRendering()
+{
+    Gl().glFinish();
+}
+
+void GfxDeviceGLES20::ImmediateVertex(float, float, float) {}
+void GfxDeviceGLES20::ImmediateNormal(float, float, float) {}
+void GfxDeviceGLES20::ImmediateColor(float, float, float, float) {}
+void GfxDeviceGLES20::ImmediateTexCoordAll(float, float, float) {}
+void GfxDeviceGLES20::ImmediateTexCoord(int, float, float, float) {}
+void GfxDeviceGLES20::ImmediateBegin(GfxPrimitiveType) {}
+void GfxDeviceGLES20::ImmediateEnd() {}
+
+bool GfxDeviceGLES20::ReadbackPixels(int x, int y, int width, int height, uint8_t* destination)
+{
+    if (!destination || width <= 0 || height <= 0)
+        return false;
+    BindPendingTargetsGLES20();
+    GlesFunctions& gl = Gl();
+    gl.glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    gl.glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, destination);
+    return gl.glGetError() == GL_NO_ERROR;
+}
+
+bool GfxDeviceGLES20::ReadbackImage(ImageReference&, int, int, int, int, int, int)
+{
+    return false;
+}
+
+void GfxDeviceGLES20::GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfaceHandle, int x, int y, int width,
+                                            int height)
+{
+    BindPendingTargetsGLES20();
+    CopyIntoRenderTextureGLES20(ToRecord(color), x, y, width, height);
+}
+
+void GfxDeviceGLES20::BeforeDrawCall(bool)
+{
+    BindPendingTargetsGLES20();
+}
+
+bool GfxDeviceGLES20::IsPositionRequiredForTexGen(int unit) const
+{
+    return unit >= 0 && unit < 32 && (m_State->texGenPositionMask >> unit) & 1;
+}
+
+bool GfxDeviceGLES20::IsNormalRequiredForTexGen(int unit) const
+{
+    return unit >= 0 && unit < 32 && (m_State->texGenNormalMask >> unit) & 1;
+}
+
+bool GfxDeviceGLES20::IsPositionRequiredForAnyTexGen() const
+{
+    return m_State->texGenPositionMask != 0;
+}
+
+bool GfxDeviceGLES20::IsNormalRequiredForAnyTexGen() const
+{
+    return m_State->texGenNormalMask != 0;
+}
+
+void GfxDeviceGLES20::RecreateResourcesAfterContextLoss()
+{
+    ForgetFramebuffersGLES20();
+    InvalidateState();
+}
