@@ -1,0 +1,1 @@
+#include "Runtime/Textures/Tests/TexturesTestFixture.h"
