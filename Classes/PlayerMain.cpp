@@ -29,6 +29,7 @@
 #include "Runtime/Serialization/SerializationClassList.h"
 #include "Runtime/Scripting/ScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingStartup.h"
+#include "Runtime/Textures/TextureClasses.h"
 #include "Runtime/Serialization/WebStream/WebStream.h"
 
 #include <cstdio>
@@ -56,6 +57,7 @@ void RegisterAllClassCallbacks()
     RegisterSerializationClasses();
     RegisterPlayerManagerClasses();
     RegisterScriptingClasses();
+    RegisterTextureClasses();
 }
 
 // Every object still in memory goes before the classes clean up.

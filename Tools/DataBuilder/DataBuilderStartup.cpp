@@ -3,6 +3,8 @@
 #include "Runtime/Serialization/SerializationClassList.h"
 #include "Runtime/Scripting/ScriptingClasses.h"
 
+#include "Runtime/Textures/TextureClasses.h"
+
 #include "Runtime/Player/PlayerManagerClasses.h"
 
 #include "Runtime/Objects/ClassRegistry.h"
@@ -18,6 +20,7 @@ void RegisterDataBuilderClassLists()
     RegisterSerializationClasses();
     RegisterPlayerManagerClasses();
     RegisterScriptingClasses();
+    RegisterTextureClasses();
 }
 
 void StartDataBuilderEngine()
