@@ -19,6 +19,7 @@ packages=(
   libegl-dev libgles-dev libegl1-mesa-dev libgles2-mesa-dev libgl1-mesa-dri
   # benchmark peers
   libjemalloc-dev libmimalloc-dev libtbb-dev libglm-dev libabsl-dev
+  libpixman-1-dev libstb-dev
 )
 
 missing=()
