@@ -12,6 +12,7 @@
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/Object.h"
 
+#include "Runtime/Core/Math/Rand.h"
 #include "Runtime/Core/Math/Vector4f.h"
 #include "Runtime/Core/Memory/Memory.h"
 
@@ -22,39 +23,13 @@ namespace
 {
 constexpr int32_t kHiddenAndNotSaved = 13;
 
-// xorshift-128 whose state is seeded at program start and advanced once per
-// random-rotation pixel.
-struct RandomRotationState
-{
-    uint32_t x = 0, y = 0, z = 0, w = 0;
-
-    void Seed()
-    {
-        x = 0;
-        y = x * 1812433253u + 1;
-        z = y * 1812433253u + 1;
-        w = z * 1812433253u + 1;
-    }
-    uint32_t Next()
-    {
-        const uint32_t t = x ^ (x << 11);
-        x = y;
-        y = z;
-        z = w;
-        w = w ^ (w >> 19) ^ t ^ (t >> 8);
-        return w;
-    }
-};
-
 struct BuiltinTextureState
 {
     bool initialized = false;
     int32_t white = 0, black = 0, bump = 0, red = 0, gray = 0, ramp = 0, randomRotation = 0;
     int32_t haloFalloff = 0, attenuation = 0, default2D = 0, default3D = 0, defaultCube = 0, ditherMask = 0;
     TextureID defaults[6];
-    RandomRotationState random;
-
-    BuiltinTextureState() { random.Seed(); }
+    Rand random{0}; // seeded at program start, advanced once per random-rotation pixel
 };
 BuiltinTextureState s_Builtins;
 BuiltinTextureKindMakers s_KindMakers;
@@ -86,7 +61,7 @@ void RampPixel(Texture2D&, uint8_t* p, int x, int, int, int) { Fill4(p, uint8_t(
 
 void RandomRotationPixel(Texture2D&, uint8_t* p, int, int, int, int)
 {
-    const float angle = float(s_Builtins.random.Next() & 0x7FFFFF) * 1.192093e-7f * 6.2831855f;
+    const float angle = s_Builtins.random.GetFloat() * 6.2831855f;
     const float c = std::cos(angle);
     const float s = std::sin(angle);
     Fill4(p, Quantize(0.5f * c + 0.5f), Quantize(0.5f - 0.5f * s), Quantize(0.5f * s + 0.5f), Quantize(0.5f * c + 0.5f));
