@@ -75,8 +75,11 @@ void Texture2D::ReadImageData(StreamReadTransfer& transfer)
         const uint64_t chain = CalculateMipChainSize64(m_Width, m_Height, m_TextureFormat, levels);
         const bool hasPixels = m_Width > 0 && m_Height > 0;
         needed = uint64_t(std::max(m_ImageCount, 0)) * uint64_t(std::max(m_CompleteImageSize, 0));
+        // Images of no bytes still count: more of them than the file has
+        // bytes (beyond a cube map's six) describe nothing real.
+        const bool tooManyImages = m_ImageCount > 6 && uint64_t(m_ImageCount) > byteCount;
         if (m_ImageCount < 0 || m_CompleteImageSize < 0 || uint64_t(m_CompleteImageSize) < chain ||
-            (hasPixels && m_ImageCount < 1) || needed > byteCount)
+            (hasPixels && m_ImageCount < 1) || needed > byteCount || tooManyImages)
         {
             ErrorStringObject(FormatString("Texture '%s' has %u bytes of image data for %d images of %d bytes; its "
                                            "size, format and mip chain need %llu bytes per image",
