@@ -39,6 +39,10 @@ namespace
 int QuietConsole(int, const char*, va_list) { return 0; }
 
 RecordingNullGfxDevice* s_Device = nullptr;
+// One texture serves every input: the read replaces its storage. (Creating
+// and destroying an object per input fills the instance-ID map's hash table
+// with deleted slots until a lookup asserts; see the object model.)
+Texture2D* s_Texture = nullptr;
 
 Texture2D* NewTexture()
 {
@@ -105,6 +109,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
         std::exit(0);
     }
     SetConsoleOutputHook(&QuietConsole);
+    s_Texture = NewTexture();
     return 0;
 }
 
@@ -122,8 +127,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     uint8_t* blocks[1] = {block.data()};
     MemoryCacherReadBlocks source(blocks, bytes.size(), blockSize);
 
-    Texture2D* texture = NewTexture();
+    Texture2D* texture = s_Texture;
     texture->ResetToDefaults();
+    texture->SetIsReadable(true);
     {
         StreamReadTransfer transfer(kTransferNoFlags);
         transfer.GetCachedReader().InitRead(source, 0, bytes.size());
@@ -142,7 +148,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     texture->GenerateMipMapsForAllImages();
     texture->AwakeAfterLoad(kAwakeLoadedOnDemand);
     texture->UploadToDevice(true);
+    texture->ReleaseFromDevice(true);
     s_Device->ClearCalls();
-    DestroySingleObject(texture);
     return 0;
 }
