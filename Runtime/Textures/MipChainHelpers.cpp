@@ -47,9 +47,12 @@ void AverageBytes(uint8_t* destination, const uint8_t* other, size_t count)
 
 void GenerateMipMaps(uint8_t* pixels, int width, int height, int depth, int32_t format)
 {
+    // An image with an empty edge has no levels: the halved edges would not be.
+    if (!pixels || width <= 0 || height <= 0 || depth <= 0)
+        return;
     const int mipCount = CalculateMipCount(width, height, depth);
     const int bpp = GetBytesPerPixel(format);
-    if (!pixels || bpp == 0 || mipCount < 2)
+    if (bpp == 0 || mipCount < 2)
         return;
     uint8_t* scratch = nullptr;
     uint8_t* current = pixels;
@@ -140,6 +143,13 @@ bool CopyBlockImage(int32_t format, const uint8_t* source, int sourceWidth, int 
     if (zeroFill && destinationRows > copiedRows)
         std::memset(destination + copiedRows * destinationRow, 0, (destinationRows - copiedRows) * destinationRow);
     return true;
+}
+
+size_t CalculateBlockImageSize(int32_t format, int width, int height)
+{
+    if (width < 0 || height < 0)
+        return 0;
+    return size_t(FourByFourBlockBytes(format)) * ((size_t(width) + 3) / 4) * ((size_t(height) + 3) / 4);
 }
 
 void ConvertDXT1ToDXT5Blocks(const uint8_t* source, int width, int height, uint8_t* destination, int destinationWidth)

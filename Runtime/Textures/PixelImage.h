@@ -9,6 +9,7 @@
 
 #include "Runtime/Textures/TextureFormat.h"
 
+#include <cstddef>
 #include <cstdint>
 
 struct ImageReference;
@@ -65,6 +66,9 @@ void PadImageEdges(const PixelImage& view, int usedWidth, int usedHeight);
 // (false, nothing written).
 bool CopyBlockImage(int32_t format, const uint8_t* source, int sourceWidth, int sourceHeight, uint8_t* destination,
                     int destinationWidth, int destinationHeight, bool zeroFill);
+// Bytes a block-compressed image of that size takes as whole 4 x 4 blocks
+// (what CopyBlockImage reads); 0 for formats not laid out in such blocks.
+size_t CalculateBlockImageSize(int32_t format, int width, int height);
 // Turns DXT1 blocks into DXT5 blocks (an opaque alpha block in front of each)
 // in a destination whose block rows are (destinationWidth + 3) / 4 x 16 bytes apart.
 void ConvertDXT1ToDXT5Blocks(const uint8_t* source, int width, int height, uint8_t* destination,

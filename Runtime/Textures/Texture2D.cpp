@@ -251,7 +251,7 @@ void Texture2D::UploadKeepingMipMaps() { UploadToDevice(false); }
 
 void Texture2D::GenerateMipMapsForAllImages()
 {
-    if (!m_TexData || !m_MipMap)
+    if (!m_TexData || !m_MipMap || m_Width == 0 || m_Height == 0)
         return;
     if (IsCompressedTextureFormat(m_TextureFormat))
     {
@@ -273,8 +273,9 @@ uint8_t* Texture2D::GetLevelData(int image, int level) const
 
 bool Texture2D::GetPixelImage(PixelImage& out, int image, int mip) const
 {
-    if (!m_TexData || IsCompressedTextureFormat(m_TextureFormat) || image < 0 || image >= m_ImageCount || mip < 0 ||
-        mip >= GetImageMipCount())
+    // A texture with an empty edge holds no pixels, whatever its other edge.
+    if (!m_TexData || m_Width <= 0 || m_Height <= 0 || IsCompressedTextureFormat(m_TextureFormat) || image < 0 ||
+        image >= m_ImageCount || mip < 0 || mip >= GetImageMipCount())
         return false;
     const int width = std::max(1, m_Width >> mip);
     const int height = std::max(1, m_Height >> mip);
@@ -292,7 +293,7 @@ bool Texture2D::ReadMipAsRGBA32(int mip, uint8_t* destination)
         return true;
     }
     if (!m_TexData || !IsCompressedTextureFormat(m_TextureFormat) || mip < 0 || mip >= GetImageMipCount() ||
-        m_ImageCount < 1)
+        m_ImageCount < 1 || m_Width <= 0 || m_Height <= 0)
         return false;
     const int minimum = GetMinimumTextureSize(m_TextureFormat);
     const int width = std::max(std::max(1, m_Width >> mip), minimum);
@@ -320,7 +321,7 @@ bool Texture2D::ExtractInto(const PixelImage& destination, bool scale, int image
         ErrorString("Texture is not accessible.");
         return false;
     }
-    if (image < 0 || image >= m_ImageCount)
+    if (image < 0 || image >= m_ImageCount || m_Width <= 0 || m_Height <= 0)
         return false;
     const int level = std::clamp(GetLevelForSize(destination.GetWidth(), destination.GetHeight()), 0,
                                  GetImageMipCount() - 1);

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 // One image set as the device receives it; owned unless it is the texel data.
 struct Texture2DDeviceImage
@@ -131,8 +132,20 @@ private:
         if (!scale && IsCompressedTextureFormat(target.format))
         {
             const int source = std::clamp(t.GetLevelForSize(w, h), 0, t.GetImageMipCount() - 1);
-            filled = CopyBlockImage(target.format, t.GetLevelData(image, source), std::max(1, t.m_Width >> source),
-                                    std::max(1, t.m_Height >> source), start, w, h, true);
+            const int sw = std::max(1, t.m_Width >> source), sh = std::max(1, t.m_Height >> source);
+            // Some formats store small or unaligned levels in fewer bytes than
+            // whole blocks: copy from a zero-padded block image then.
+            const size_t stored = CalculateImageSize(sw, sh, target.format);
+            const size_t blocks = CalculateBlockImageSize(target.format, sw, sh);
+            const uint8_t* from = t.GetLevelData(image, source);
+            std::vector<uint8_t> padded;
+            if (stored < blocks)
+            {
+                padded.assign(blocks, 0);
+                std::memcpy(padded.data(), from, stored);
+                from = padded.data();
+            }
+            filled = CopyBlockImage(target.format, from, sw, sh, start, w, h, true);
         }
         else
         {

@@ -289,3 +289,21 @@ TEST_F(TexturesTest, CopyToPixelImagePicksTheBestLevel)
     EXPECT_EQ(rgba[5], 200);
     EXPECT_FALSE(texture->ReadMipAsRGBA32(4, rgba.data()));
 }
+
+TEST_F(TexturesTest, AnEmptyEdgeMeansNoPixelsWhateverTheOtherEdge)
+{
+    // 249 x 0 with a mip chain: the chain has no bytes, and nothing may treat
+    // the levels as 124 x 1, 62 x 1, ...
+    Texture2D* texture = NewTexture();
+    ASSERT_TRUE(texture->InitStorage(249, 0, kTexFormatRGB24, Texture2D::kStorageMipMap, 1, nullptr));
+    EXPECT_EQ(texture->GetCompleteImageSize(), 0);
+    texture->GenerateMipMapsForAllImages();
+    PixelImage view;
+    EXPECT_FALSE(texture->GetPixelImage(view, 0, 1));
+    std::vector<uint8_t> out(16 * 16 * 4, 7);
+    EXPECT_FALSE(texture->CopyToPixelImage(PixelImage(16, 16, 64, kTexFormatRGBA32, out.data()), 0));
+    EXPECT_FALSE(texture->ReadMipAsRGBA32(1, out.data()));
+    EXPECT_EQ(out, std::vector<uint8_t>(16 * 16 * 4, 7));
+    texture->UploadToDevice(false);
+    EXPECT_TRUE(m_Device->uploads.empty());
+}
