@@ -34,6 +34,26 @@ std::atomic<bool> s_LuminanceWeightsReady{false};
 BlitChannelMap MapToByte(uint32_t mask, uint8_t top) { return MakeBlitChannelMap(mask, top, 0xFF, 7); }
 } // namespace
 
+bool HasOnlyWholeByteChannels(const PixelFormat& format)
+{
+    if (!format.IsInteger() || format.IsIntensity())
+        return false;
+    const int bytes = format.GetBytesPerPixel();
+    uint32_t seen = 0;
+    int channels = 0;
+    for (const uint32_t mask : {format.redMask, format.greenMask, format.blueMask, format.alphaMask})
+    {
+        if (mask == 0)
+            continue;
+        const bool wholeByte = mask == 0xFFu || mask == 0xFF00u || mask == 0xFF0000u || mask == 0xFF000000u;
+        if (!wholeByte || (seen & mask) != 0)
+            return false;
+        seen |= mask;
+        ++channels;
+    }
+    return (bytes == 3 || bytes == 4) && channels == bytes;
+}
+
 int FindKnownBlitLayout(const PixelFormat& format)
 {
     const KnownBlitLayouts& known = GetKnownLayouts();
@@ -118,7 +138,8 @@ void BuildBlitPlan(BlitPlan& plan, const PixelFormat& destination, const PixelFo
             plan.row = GetDedicatedBilinearRow(sourceLayout);
             break;
         default:
-            plan.row = GetGeneralBilinearRow(sourceBytes, source.IsIntensity());
+            plan.row = HasOnlyWholeByteChannels(source) ? GetWholeByteBilinearRow(sourceBytes)
+                                                        : GetGeneralBilinearRow(sourceBytes, source.IsIntensity());
             break;
         }
         return;

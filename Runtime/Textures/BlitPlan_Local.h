@@ -88,6 +88,11 @@ BlitRowFunction GetGeneralConvertRow(int sourceBytes, int destinationBytes, bool
 BlitRowFunction GetDedicatedConvertRow(int sourceLayout, int destinationLayout, bool scale);
 BlitRowFunction GetGeneralBilinearRow(int bytesPerPixel, bool intensity);
 BlitRowFunction GetDedicatedBilinearRow(int layout);
+// The general bilinear rule for 3- and 4-byte mask layouts whose channels
+// are each one whole byte and fill the pixel (same results, byte by byte).
+BlitRowFunction GetWholeByteBilinearRow(int bytesPerPixel);
+// True for such layouts.
+bool HasOnlyWholeByteChannels(const PixelFormat& format);
 
 // Little-endian pixels of 1 to 4 bytes.
 template<int Bytes>

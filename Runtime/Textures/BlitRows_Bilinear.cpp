@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <utility>
 
 namespace
 {
@@ -51,6 +52,28 @@ void BilinearRowGeneral(const BlitPlan& plan, const BlitRowArgs& args)
     }
 }
 
+// Layouts whose every channel is one whole byte: the general routine's
+// per-channel maps reduce to filtering each byte, done here directly.
+template<int Bytes>
+void BilinearRowWholeBytes(const BlitPlan&, const BlitRowArgs& args)
+{
+    int64_t x = args.xStart;
+    const uint32_t fy = args.yFraction;
+    uint8_t* to = args.destination;
+    for (int32_t k = 0; k < args.count; ++k, x += args.xStep, to += Bytes)
+    {
+        const int32_t column = int32_t(x >> 16);
+        const int32_t next = std::min(column + 1, args.lastSourceColumn);
+        const uint32_t fx = uint32_t(x) & 0xFFFF;
+        const uint8_t* a = args.source + ptrdiff_t(column) * Bytes;
+        const uint8_t* b = args.source + ptrdiff_t(next) * Bytes;
+        const uint8_t* c = args.nextSource + ptrdiff_t(column) * Bytes;
+        const uint8_t* d = args.nextSource + ptrdiff_t(next) * Bytes;
+        for (int i = 0; i < Bytes; ++i)
+            to[i] = uint8_t(Bilinear16(a[i], b[i], c[i], d[i], fx, fy));
+    }
+}
+
 // A dedicated layout: raw channel fields filtered with reduced weights
 // (WeightBits bits of the 16-bit fractions, W = 1 << WeightBits).
 struct FieldLayout
@@ -68,10 +91,28 @@ constexpr FieldLayout kARGB1555Fields = {2, 5, 3, {10, 5, 0, 0}, {5, 5, 5, 0}, 0
 constexpr FieldLayout kARGB4444Fields = {2, 4, 4, {12, 8, 4, 0}, {4, 4, 4, 4}, 0};
 constexpr FieldLayout kARGB8888Fields = {4, 8, 4, {24, 16, 8, 0}, {8, 8, 8, 8}, 0};
 
+// One raw field filtered with the layout's reduced weights, each stage truncating.
+template<const FieldLayout& L, int Field>
+inline uint32_t FilterField(uint32_t p00, uint32_t p10, uint32_t p01, uint32_t p11, uint32_t wx, uint32_t wy)
+{
+    constexpr uint32_t W = 1u << L.weightBits;
+    constexpr int shift = L.shifts[Field];
+    constexpr uint32_t fieldMask = (1u << L.widths[Field]) - 1;
+    const uint32_t top = (((p00 >> shift) & fieldMask) * (W - wx) + ((p10 >> shift) & fieldMask) * wx) / W;
+    const uint32_t bottom = (((p01 >> shift) & fieldMask) * (W - wx) + ((p11 >> shift) & fieldMask) * wx) / W;
+    return ((top * (W - wy) + bottom * wy) / W) << shift;
+}
+
+template<const FieldLayout& L, size_t... Fields>
+inline uint32_t FilterFields(uint32_t p00, uint32_t p10, uint32_t p01, uint32_t p11, uint32_t wx, uint32_t wy,
+                             std::index_sequence<Fields...>)
+{
+    return (FilterField<L, int(Fields)>(p00, p10, p01, p11, wx, wy) | ...);
+}
+
 template<const FieldLayout& L>
 void BilinearRowDedicated(const BlitPlan&, const BlitRowArgs& args)
 {
-    constexpr uint32_t W = 1u << L.weightBits;
     constexpr int dropBits = 16 - L.weightBits;
     const uint32_t wy = args.yFraction >> dropBits;
     int64_t x = args.xStart;
@@ -85,16 +126,8 @@ void BilinearRowDedicated(const BlitPlan&, const BlitRowArgs& args)
         const uint32_t p10 = ReadBlitPixel<L.bytes>(args.source + ptrdiff_t(next) * L.bytes);
         const uint32_t p01 = ReadBlitPixel<L.bytes>(args.nextSource + ptrdiff_t(column) * L.bytes);
         const uint32_t p11 = ReadBlitPixel<L.bytes>(args.nextSource + ptrdiff_t(next) * L.bytes);
-        uint32_t out = p00 & L.copiedMask;
-        for (int f = 0; f < L.fieldCount; ++f)
-        {
-            const uint32_t fieldMask = (1u << L.widths[f]) - 1;
-            const int shift = L.shifts[f];
-            const uint32_t top = (((p00 >> shift) & fieldMask) * (W - wx) + ((p10 >> shift) & fieldMask) * wx) / W;
-            const uint32_t bottom =
-                (((p01 >> shift) & fieldMask) * (W - wx) + ((p11 >> shift) & fieldMask) * wx) / W;
-            out |= ((top * (W - wy) + bottom * wy) / W) << shift;
-        }
+        const uint32_t out = (p00 & L.copiedMask) |
+                             FilterFields<L>(p00, p10, p01, p11, wx, wy, std::make_index_sequence<L.fieldCount>());
         WriteBlitPixel<L.bytes>(to, out);
     }
 }
@@ -108,6 +141,16 @@ BlitRowFunction GetGeneralBilinearRow(int bytesPerPixel, bool intensity)
     case 2: return intensity ? &BilinearRowGeneral<2, true> : &BilinearRowGeneral<2, false>;
     case 3: return intensity ? &BilinearRowGeneral<3, true> : &BilinearRowGeneral<3, false>;
     case 4: return intensity ? &BilinearRowGeneral<4, true> : &BilinearRowGeneral<4, false>;
+    default: return nullptr;
+    }
+}
+
+BlitRowFunction GetWholeByteBilinearRow(int bytesPerPixel)
+{
+    switch (bytesPerPixel)
+    {
+    case 3: return &BilinearRowWholeBytes<3>;
+    case 4: return &BilinearRowWholeBytes<4>;
     default: return nullptr;
     }
 }

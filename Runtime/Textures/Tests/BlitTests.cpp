@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <bit>
 #include <random>
 #include <vector>
@@ -168,4 +169,52 @@ TEST(Blit, IgnoresEmptyImagesAndShortRows)
     Blit(ImageReference(2, 2, 8, rgba, destination.data()), ImageReference(2, 2, 4, rgba, source.data()), kBlitNoScale);
     Blit(ImageReference(2, 2, 4, rgba, destination.data()), ImageReference(2, 2, 8, rgba, source.data()), 1);
     EXPECT_EQ(destination, std::vector<uint8_t>(16, 0xEE));
+}
+
+TEST(Blit, WholeByteBilinearMatchesTheGeneralRoutine)
+{
+    // RGBA32 and RGB24 take the byte-by-byte routine; it must give what the
+    // general per-channel routine gives.
+    std::mt19937 random(7);
+    for (int32_t format : {kTexFormatRGBA32, kTexFormatARGB32, kTexFormatRGB24})
+    {
+        const PixelFormat layout = Tex(format);
+        ASSERT_TRUE(HasOnlyWholeByteChannels(layout)) << format;
+        const int bpp = layout.GetBytesPerPixel();
+        for (const auto& [sw, sh, dw, dh] : {std::array<int, 4>{7, 5, 3, 2}, {3, 2, 7, 5}, {8, 8, 4, 4}})
+        {
+            std::vector<uint8_t> source(size_t(sw) * sh * bpp);
+            for (uint8_t& b : source)
+                b = uint8_t(random());
+            std::vector<uint8_t> fast(size_t(dw) * dh * bpp), general(fast.size());
+            const ImageReference from(sw, sh, sw * bpp, layout, source.data());
+            Blit(ImageReference(dw, dh, dw * bpp, layout, fast.data()), from, kBlitScaleBilinear);
+
+            BlitPlan plan;
+            BuildBlitPlan(plan, layout, layout, kBlitKindBilinear);
+            plan.row = GetGeneralBilinearRow(bpp, false);
+            const ImageReference to(dw, dh, dw * bpp, layout, general.data());
+            // The general routine driven row by row as Blit does.
+            const int64_t xStep = dw < sw ? (int64_t(sw) << 16) / dw : ((int64_t(sw) << 16) - 0x10000) / std::max(dw - 1, 1);
+            const int64_t xStart = dw < sw ? (xStep >> 1) - 0x8000 : 0;
+            const int64_t yStep = dh < sh ? (int64_t(sh) << 16) / dh : ((int64_t(sh) << 16) - 0x10000) / std::max(dh - 1, 1);
+            int64_t y = dh < sh ? (yStep >> 1) - 0x8000 : 0;
+            for (int row = 0; row < dh; ++row, y += yStep)
+            {
+                BlitRowArgs args;
+                args.destination = general.data() + size_t(row) * dw * bpp;
+                args.source = source.data() + size_t(y >> 16) * sw * bpp;
+                args.nextSource = (y >> 16) + 1 < sh ? args.source + sw * bpp : args.source;
+                args.count = dw;
+                args.xStart = xStart;
+                args.xStep = xStep;
+                args.yFraction = uint32_t(y) & 0xFFFF;
+                args.lastSourceColumn = sw - 1;
+                plan.row(plan, args);
+            }
+            EXPECT_EQ(fast, general) << "format " << format << " " << sw << "x" << sh << " to " << dw << "x" << dh;
+        }
+    }
+    EXPECT_FALSE(HasOnlyWholeByteChannels(Tex(kTexFormatRGB565)));
+    EXPECT_FALSE(HasOnlyWholeByteChannels(Tex(kTexFormatAlpha8)));
 }
