@@ -3,13 +3,11 @@
 #include "Tools/DataBuilder/AssetBundleBuilder.h"
 #include "Tools/DataBuilder/DataBuilder.h"
 #include "Tools/DataBuilder/GeneratedTexture.h"
+#include "Tools/DataBuilder/InMemoryForm.h"
 #include "Tools/DataBuilder/TypeTreeJsonEncoder.h"
 
 #include "Runtime/Serialization/GenerateTypeTree.h"
-#include "Runtime/Serialization/Transfer/BlockMemoryCacheWriter.h"
-#include "Runtime/Serialization/Transfer/MemoryCacherReadBlocks.h"
-#include "Runtime/Serialization/Transfer/StreamReadTransfer.h"
-#include "Runtime/Serialization/Transfer/StreamWriteTransfer.h"
+#include "Runtime/Serialization/Transfer/TransferFlags.h"
 #include "Runtime/Serialization/Transfer/TypeTree.h"
 
 #include "Runtime/Textures/Texture2D.h"
@@ -35,38 +33,6 @@ struct PendingObject
     Object* object;
     const json* fields;
 };
-
-// The object's stream in the in-memory form (references as instance IDs).
-std::vector<uint8_t> WriteInMemoryForm(Object& object)
-{
-    BlockMemoryCacheWriter sink(kMemFile);
-    StreamWriteTransfer transfer(sink, kTransferNoFlags);
-    object.VirtualTransfer(transfer);
-    transfer.CompleteWriting();
-    std::vector<uint8_t> bytes(sink.GetFileLength());
-    for (size_t offset = 0; offset < bytes.size(); offset += BlockMemoryCacheWriter::kBlockSize)
-    {
-        const size_t piece = std::min(BlockMemoryCacheWriter::kBlockSize, bytes.size() - offset);
-        std::copy_n(sink.GetCacheBlocks()[offset / BlockMemoryCacheWriter::kBlockSize], piece, bytes.begin() + offset);
-    }
-    return bytes;
-}
-
-// Reads the stream into the object; false when the routine does not consume
-// exactly the bytes (the description and the routine disagree).
-bool ReadInMemoryForm(Object& object, const std::vector<uint8_t>& bytes)
-{
-    const size_t blockSize = std::max<size_t>(4, (bytes.size() + 3) & ~size_t(3));
-    std::vector<uint8_t> block(blockSize, 0);
-    std::copy(bytes.begin(), bytes.end(), block.begin());
-    uint8_t* blocks[1] = {block.data()};
-    MemoryCacherReadBlocks source(blocks, bytes.size(), blockSize);
-    StreamReadTransfer transfer(kTransferNoFlags);
-    transfer.GetCachedReader().InitRead(source, 0, bytes.size());
-    object.VirtualTransfer(transfer);
-    const bool error = transfer.GetCachedReader().HasError();
-    return transfer.GetCachedReader().End() == bytes.size() && !error;
-}
 
 // { "width": W, "height": H, "format": "RGBA32" or a number, "mipmaps": bool,
 //   "pattern": "solid" | "checkerboard" | "gradient", "cell": N, "colors": [[r, g, b, a], [r, g, b, a]] }

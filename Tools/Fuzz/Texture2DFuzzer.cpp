@@ -6,6 +6,8 @@
 //
 // KELTO_FUZZ_WRITE_SEEDS=<folder> writes the seed corpus and exits.
 
+#include "Tools/DataBuilder/InMemoryForm.h"
+
 #include "Runtime/Textures/PixelImage.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/TextureClasses.h"
@@ -15,10 +17,8 @@
 #include "Runtime/GraphicsDevice/Testing/RecordingNullGfxDevice.h"
 
 #include "Runtime/Serialization/SerializationClassList.h"
-#include "Runtime/Serialization/Transfer/BlockMemoryCacheWriter.h"
 #include "Runtime/Serialization/Transfer/MemoryCacherReadBlocks.h"
 #include "Runtime/Serialization/Transfer/StreamReadTransfer.h"
-#include "Runtime/Serialization/Transfer/StreamWriteTransfer.h"
 
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/EventManager.h"
@@ -49,18 +49,6 @@ Texture2D* NewTexture()
     return static_cast<Texture2D*>(Object::Produce(Texture2D::kClassID, 0, kMemBaseObject, kRegisterNow));
 }
 
-std::vector<uint8_t> WriteTexture(Texture2D& texture)
-{
-    BlockMemoryCacheWriter sink(kMemFile);
-    StreamWriteTransfer transfer(sink, kTransferNoFlags);
-    texture.VirtualTransfer(transfer);
-    transfer.CompleteWriting();
-    std::vector<uint8_t> bytes(sink.GetFileLength());
-    for (size_t i = 0; i < bytes.size(); ++i)
-        bytes[i] = sink.GetCacheBlocks()[i / BlockMemoryCacheWriter::kBlockSize][i % BlockMemoryCacheWriter::kBlockSize];
-    return bytes;
-}
-
 void WriteSeed(const std::string& path, uint8_t caps, int width, int height, int32_t format, bool mipmaps)
 {
     Texture2D* texture = NewTexture();
@@ -72,7 +60,7 @@ void WriteSeed(const std::string& path, uint8_t caps, int width, int height, int
         for (int i = 0; i < texture->GetCompleteImageSize(); ++i)
             data[i] = uint8_t(i * 13);
     }
-    std::vector<uint8_t> bytes = WriteTexture(*texture);
+    std::vector<uint8_t> bytes = WriteInMemoryForm(*texture);
     bytes.insert(bytes.begin(), caps);
     WriteBytesToFile(bytes.data(), bytes.size(), path);
     DestroySingleObject(texture);
@@ -136,7 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         texture->VirtualTransfer(transfer);
     }
     texture->CheckConsistency();
-    WriteTexture(*texture);
+    WriteInMemoryForm(*texture);
     std::vector<uint8_t> small(16 * 16 * 4);
     texture->CopyToPixelImage(PixelImage(16, 16, 64, kTexFormatRGBA32, small.data()), 0);
     PixelImage level;

@@ -2,13 +2,11 @@
 
 #include "Tools/DataBuilder/DataBuilder.h"
 #include "Tools/DataBuilder/DataBuilderJson.h"
+#include "Tools/DataBuilder/InMemoryForm.h"
 
 #include "Runtime/Serialization/GenerateTypeTree.h"
 #include "Runtime/Serialization/PersistentManager.h"
-#include "Runtime/Serialization/Transfer/BlockMemoryCacheWriter.h"
-#include "Runtime/Serialization/Transfer/MemoryCacherReadBlocks.h"
-#include "Runtime/Serialization/Transfer/StreamReadTransfer.h"
-#include "Runtime/Serialization/Transfer/StreamWriteTransfer.h"
+#include "Runtime/Serialization/Transfer/TransferFlags.h"
 #include "Runtime/Serialization/Transfer/TypeTree.h"
 
 #include "Runtime/Objects/PPtr.h"
@@ -21,34 +19,7 @@
 
 namespace
 {
-std::vector<uint8_t> WriteObject(Object& object)
-{
-    BlockMemoryCacheWriter sink(kMemTempAlloc);
-    StreamWriteTransfer transfer(sink, kTransferNoFlags);
-    object.VirtualTransfer(transfer);
-    transfer.CompleteWriting();
-    std::vector<uint8_t> bytes(sink.GetFileLength());
-    for (size_t offset = 0; offset < bytes.size(); offset += BlockMemoryCacheWriter::kBlockSize)
-    {
-        const size_t piece = std::min(BlockMemoryCacheWriter::kBlockSize, bytes.size() - offset);
-        std::copy_n(sink.GetCacheBlocks()[offset / BlockMemoryCacheWriter::kBlockSize], piece, bytes.begin() + offset);
-    }
-    return bytes;
-}
-
-// Reads bytes into the object; returns the end position of the read.
-size_t ReadObject(Object& object, const std::vector<uint8_t>& bytes)
-{
-    const size_t blockSize = std::max<size_t>(4, (bytes.size() + 3) & ~size_t(3));
-    std::vector<uint8_t> block(blockSize, 0);
-    std::copy(bytes.begin(), bytes.end(), block.begin());
-    uint8_t* blocks[1] = {block.data()};
-    MemoryCacherReadBlocks source(blocks, bytes.size(), blockSize);
-    StreamReadTransfer transfer(kTransferNoFlags);
-    transfer.GetCachedReader().InitRead(source, 0, bytes.size());
-    object.VirtualTransfer(transfer);
-    return transfer.GetCachedReader().End();
-}
+std::vector<uint8_t> WriteObject(Object& object) { return WriteInMemoryForm(object); }
 
 void Put32(std::vector<uint8_t>& bytes, size_t offset, uint32_t value) { std::memcpy(&bytes[offset], &value, 4); }
 
@@ -90,7 +61,7 @@ TEST_F(TexturesTest, TransferRoundTripsAnAsymmetricTexture)
     const std::vector<uint8_t> first = WriteObject(*texture);
 
     Texture2D* copy = NewTexture();
-    EXPECT_EQ(ReadObject(*copy, first), first.size());
+    EXPECT_TRUE(ReadInMemoryForm(*copy, first));
     EXPECT_EQ(WriteObject(*copy), first);
     EXPECT_STREQ(copy->GetName(), "wall");
     EXPECT_EQ(copy->GetImageWidth(), 5);
@@ -112,7 +83,7 @@ TEST_F(TexturesTest, StoredDimensionOneBecomesTwoAtTheFirstUpload)
     std::vector<uint8_t> bytes = WriteObject(*texture);
     Put32(bytes, kDimensionAt, 1);
     Texture2D* read = NewTexture();
-    ReadObject(*read, bytes);
+    EXPECT_TRUE(ReadInMemoryForm(*read, bytes));
     EXPECT_EQ(read->GetStoredDimension(), 1);
     read->UploadToDevice(false);
     EXPECT_EQ(read->GetStoredDimension(), 2);
@@ -152,7 +123,7 @@ TEST_F(TexturesTest, ReadingChecksTheImageDataAgainstTheOtherFields)
         change.apply(bytes);
         ConsoleCapture console;
         Texture2D* read = NewTexture();
-        EXPECT_EQ(ReadObject(*read, bytes), bytes.size()) << change.name;
+        EXPECT_TRUE(ReadInMemoryForm(*read, bytes)) << change.name;
         if (change.message)
         {
             EXPECT_EQ(console.Count(change.message), 1) << change.name << "\n" << console.Text();
@@ -184,7 +155,7 @@ TEST_F(TexturesTest, EveryTruncationOfTheStreamIsReadSafely)
     for (size_t length = 0; length < bytes.size(); ++length)
     {
         Texture2D* read = NewTexture();
-        ReadObject(*read, std::vector<uint8_t>(bytes.begin(), bytes.begin() + ptrdiff_t(length)));
+        ReadInMemoryForm(*read, std::vector<uint8_t>(bytes.begin(), bytes.begin() + ptrdiff_t(length)));
         if (read->GetRawImageData())
         {
             EXPECT_GE(read->GetCompleteImageSize(), 32 + 8 + 4) << length;
