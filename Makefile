@@ -25,30 +25,36 @@ build: deps build/release/build.ninja
 	cmake --build build/release -j $(JOBS)
 
 # The sample data folder is built from Content/Sample into build/release/Data,
-# or into the folder given with --data in ARGS.
+# or into the folder given with --data in ARGS. The run ends after RUN_FRAMES
+# frames unless ARGS gives --frames.
 SAMPLE_DESCRIPTIONS := $(wildcard Content/Sample/*.json)
+RUN_FRAMES ?= 60
 
 run: build
-	@set -e; data=build/release/Data; dataArg="--data $$data"; \
+	@set -e; data=build/release/Data; dataArg="--data $$data"; framesArg="--frames $(RUN_FRAMES)"; \
 	set -- $(ARGS); while [ $$# -gt 0 ]; do \
-	  case "$$1" in --data) data="$${2:-}"; dataArg=""; [ $$# -lt 2 ] || shift;; --) break;; esac; shift; \
+	  case "$$1" in --data) data="$${2:-}"; dataArg=""; [ $$# -lt 2 ] || shift;; --frames) framesArg="";; --) break;; esac; shift; \
 	done; \
 	./build/release/bin/kelto-databuild --out "$$data" $(SAMPLE_DESCRIPTIONS); \
-	./build/release/bin/kelto-player $$dataArg $(ARGS)
+	./build/release/bin/kelto-player $$dataArg $$framesArg $(ARGS)
 
 test: deps build/test/build.ninja
 	cmake --build build/test -j $(JOBS)
 	cd build/test && ctest --output-on-failure -j $(JOBS)
 
-# The serialization tests (threaded loading and the preload queue among them)
-# under ThreadSanitizer; not part of `make test`.
+# Every test program that starts threads, under ThreadSanitizer; not part of
+# `make test`. The first report stops the run.
+TSAN_TESTS := kelto_core_tests kelto_objects_tests kelto_serialization_tests kelto_scripting_tests kelto_aotrun_tests
 tsan: deps build/tsan/build.ninja
-	cmake --build build/tsan -j $(JOBS) --target kelto_serialization_tests
-	cd build/tsan && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" ./bin/kelto_serialization_tests
+	cmake --build build/tsan -j $(JOBS) --target $(TSAN_TESTS)
+	@set -e; cd build/tsan; for t in $(TSAN_TESTS); do echo "== $$t"; \
+	  TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" ./bin/$$t; done
 
+# Every benchmark program, each writing its table (machine, date, medians,
+# ratios ours / peer) to build/bench/results/<program>.txt.
 bench: deps build/bench/build.ninja
 	cmake --build build/bench -j $(JOBS)
-	@set -e; for b in build/bench/bench/*; do echo "== $$b"; $$b; done
+	@set -e; for b in build/bench/bench/*; do echo "== $$b"; $$b --kelto_results_dir=build/bench/results; done
 
 clean:
 	rm -rf build

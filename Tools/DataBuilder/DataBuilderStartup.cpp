@@ -5,6 +5,7 @@
 
 #include "Runtime/Textures/TextureClasses.h"
 
+#include "Runtime/Player/PlayerClasses.h"
 #include "Runtime/Player/PlayerManagerClasses.h"
 
 #include "Runtime/Objects/ClassRegistry.h"
@@ -20,6 +21,7 @@ void RegisterDataBuilderClassLists()
     RegisterSerializationClasses();
     RegisterPlayerManagerClasses();
     RegisterScriptingClasses();
+    RegisterPlayerClasses();
     RegisterTextureClasses();
 }
 

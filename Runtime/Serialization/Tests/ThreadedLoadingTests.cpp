@@ -12,6 +12,7 @@
 #include "Runtime/Objects/Object.h"
 
 #include "Runtime/Core/Testing/ConsoleCapture.h"
+#include "Runtime/Core/Testing/WaitFor.h"
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Core/Time/MonotonicClock.h"
 
@@ -209,14 +210,15 @@ TEST_F(ThreadedLoadingTest, IntegratingAllWhileTheThreadReadsTakesEveryObjectExa
     Thread loader;
     loader.SetName("LoaderTest");
     loader.Run(&LoadIDsOnThread, &args);
-    for (int round = 0; round < kMaxFrames; ++round)
-    {
-        const bool finished = args.finished.load();
+    // Integrate while the thread reads, so the main thread meets entries in
+    // every state; then, the thread gone, take what it read last.
+    EXPECT_TRUE(WaitFor([&] {
         GetPersistentManager()->IntegrateAllThreadedObjects();
-        if (finished && !GetPersistentManager()->HasObjectsToIntegrate())
-            break;
-    }
+        return args.finished.load();
+    })) << "the loading thread did not finish";
     loader.WaitForExit();
+    GetPersistentManager()->IntegrateAllThreadedObjects();
+    EXPECT_FALSE(GetPersistentManager()->HasObjectsToIntegrate());
     ASSERT_EQ(AwakeLog().size(), m_IDs.size());
     std::vector<int32_t> woken;
     for (const auto& [id, mode] : AwakeLog())
