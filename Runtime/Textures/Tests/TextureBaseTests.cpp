@@ -1,10 +1,16 @@
 #include "Runtime/Textures/Tests/TexturesTestFixture.h"
 
 #include "Runtime/Textures/TextureServices.h"
+#include "Runtime/Textures/TextureShaderServices.h"
+
+#include "Runtime/Shaders/ShaderRuntimeServices.h"
+#include "Runtime/Shaders/TexEnv.h"
 
 #include "Runtime/GraphicsDevice/GfxDeviceServices.h"
 
 #include "Runtime/Core/Testing/ConsoleCapture.h"
+
+#include <memory>
 
 namespace
 {
@@ -132,6 +138,44 @@ TEST_F(TexturesTest, RemovingAnEnvironmentIsConstantTime)
     DestroySingleObject(texture);
     EXPECT_EQ(second.texture, nullptr);
     EXPECT_EQ(third.texture, nullptr);
+}
+
+TEST_F(TexturesTest, ShaderEnvironmentsFollowTheTextureTheyShow)
+{
+    ScopedTextureServices textureServices(GetTextureServices());
+    ScopedShaderRuntimeServices shaderServices(GetShaderRuntimeServices());
+    InstallTextureShaderServices();
+    Texture2D* texture = NewTexture();
+    ASSERT_TRUE(texture->InitStorage(8, 2, kTexFormatRGBA32, 0, 1, nullptr));
+    texture->SetMipBias(1.5f);
+
+    const ShaderTextureInfo info = DescribeTexture(texture);
+    EXPECT_EQ(info.textureID, texture->GetTextureID());
+    EXPECT_EQ(info.dimension, 2);
+    EXPECT_EQ(info.dataWidth, 8);
+    EXPECT_EQ(info.texelHeight, 0.5f);
+
+    auto second = std::make_unique<Shadewright::TexEnv>();
+    Shadewright::TexEnv first, third;
+    for (Shadewright::TexEnv* env : {&first, second.get(), &third})
+        env->Assign(texture->GetTextureID(), 2, texture, nullptr);
+    ASSERT_EQ(texture->GetTexEnvCount(), 3);
+    EXPECT_EQ(third.GetUserIndex(), 2);
+    EXPECT_EQ(third.GetMipBias(), 1.5f);
+
+    // An environment that goes away leaves the list; the last one takes its place.
+    second.reset();
+    ASSERT_EQ(texture->GetTexEnvCount(), 2);
+    EXPECT_EQ(texture->GetTexEnv(1), &third);
+    EXPECT_EQ(third.GetUserIndex(), 1);
+
+    texture->SetMipBias(-1.0f);
+    EXPECT_EQ(first.GetMipBias(), -1.0f);
+    EXPECT_EQ(third.GetMipBias(), -1.0f);
+
+    DestroySingleObject(texture);
+    EXPECT_EQ(first.GetTexture(), nullptr);
+    EXPECT_EQ(third.GetTexture(), nullptr);
 }
 
 TEST_F(TexturesTest, SkippedMipLevelsReloadEveryTexture)
