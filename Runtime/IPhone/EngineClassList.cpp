@@ -4,6 +4,7 @@
 #include "Runtime/Player/PlayerManagerClasses.h"
 #include "Runtime/Scripting/ScriptingClasses.h"
 #include "Runtime/Serialization/SerializationClassList.h"
+#include "Runtime/Textures/TextureClasses.h"
 #include "Runtime/Objects/ObjectsStartup.h"
 
 void RegisterAllClassCallbacks()
@@ -13,4 +14,5 @@ void RegisterAllClassCallbacks()
     RegisterPlayerManagerClasses();
     RegisterScriptingClasses();
     RegisterPlayerClasses();
+    RegisterTextureClasses();
 }

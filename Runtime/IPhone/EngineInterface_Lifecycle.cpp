@@ -17,6 +17,8 @@
 
 #include "Runtime/Scripting/ScriptingStartup.h"
 
+#include "Runtime/Textures/TextureShaderServices.h"
+
 #include "Runtime/GraphicsDevice/GfxDevice.h"
 #include "Runtime/GraphicsDevice/GfxDeviceSetup.h"
 
@@ -89,6 +91,7 @@ void EngineInitNoGraphics(const char* bundlePath)
     if (!StartScriptingRuntime(AppendPathName(dataFolder, "Managed")))
         ExitWithStartupFailure("Aotrun intialization failed");
     InstallPlatformServices();
+    InstallTextureShaderServices();
     SetPlayerClassList(&RegisterAllClassCallbacks);
     if (!PlayerInitEngineNoGraphics(dataFolder, bundle))
         ExitWithStartupFailure("engine intialization failed");

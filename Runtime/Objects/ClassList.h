@@ -76,8 +76,8 @@ KELTO_CLASS( 21, Material,                   NamedObject,               Concrete
 KELTO_CLASS( 23, MeshRenderer,               Renderer,                  Concrete, Pending) // meshes and skinning
 KELTO_CLASS( 25, Renderer,                   Component,                 Abstract, Pending) // rendering
 KELTO_CLASS( 26, ParticleRenderer,           Renderer,                  Concrete, Pending) // particles
-KELTO_CLASS( 27, Texture,                    NamedObject,               Abstract, Pending) // textures
-KELTO_CLASS( 28, Texture2D,                  Texture,                   Concrete, Pending) // textures
+KELTO_CLASS( 27, Texture,                    NamedObject,               Abstract, Textures) // textures
+KELTO_CLASS( 28, Texture2D,                  Texture,                   Concrete, Textures) // textures
 KELTO_CLASS( 29, SceneSettings,              LevelGameManager,          Concrete, Pending) // rendering
 KELTO_CLASS( 30, GraphicsSettings,           GlobalGameManager,         Concrete, Pending) // rendering
 KELTO_CLASS( 33, MeshFilter,                 Component,                 Concrete, Pending) // meshes and skinning

@@ -253,6 +253,13 @@ private:
 // Holds the manager's main mutex for a scope.
 using PersistentManagerLock = ScopedLock<PersistentManager>;
 
+// A step run on the main thread just before objects read on the loading
+// thread are woken (the textures upload what that thread queued); null: none.
+// Set by class hooks at start-up.
+using BeforeThreadedAwakeCallback = void (*)();
+void SetBeforeThreadedAwakeCallback(BeforeThreadedAwakeCallback callback);
+BeforeThreadedAwakeCallback GetBeforeThreadedAwakeCallback();
+
 // True for the built-in resource files, by name ignoring ASCII case.
 bool IsBuiltinResourceFile(const std::string& path);
 

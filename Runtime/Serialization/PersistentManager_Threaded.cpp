@@ -22,7 +22,19 @@ void StepProgress(LoadProgress* progress)
     if (progress)
         progress->Step();
 }
+
+BeforeThreadedAwakeCallback s_BeforeThreadedAwake = nullptr;
+
+void RunBeforeThreadedAwake()
+{
+    if (s_BeforeThreadedAwake)
+        s_BeforeThreadedAwake();
+}
 } // namespace
+
+void SetBeforeThreadedAwakeCallback(BeforeThreadedAwakeCallback callback) { s_BeforeThreadedAwake = callback; }
+
+BeforeThreadedAwakeCallback GetBeforeThreadedAwakeCallback() { return s_BeforeThreadedAwake; }
 
 PersistentManager::IntegrationEntry& PersistentManager::QueueForIntegration(int32_t instanceID)
 {
@@ -95,6 +107,7 @@ void PersistentManager::ActivateIntegratedLocked(IntegrationEntry entry)
     }
     Object::RegisterInstanceIDLocked(entry.object);
     m_IntegrationMutex.Unlock();
+    RunBeforeThreadedAwake();
     entry.object->AwakeAfterLoad(kAwakeThreadedLoad);
 }
 
@@ -327,13 +340,18 @@ void PersistentManager::MoveThreadedObjectsToAwakeQueue(LoadAwakeQueue& queue)
     }
 }
 
-void PersistentManager::AwakeLoadedQueue(LoadAwakeQueue& queue) { queue.AwakeFromLoad(kAwakeThreadedLoad); }
+void PersistentManager::AwakeLoadedQueue(LoadAwakeQueue& queue)
+{
+    RunBeforeThreadedAwake();
+    queue.AwakeFromLoad(kAwakeThreadedLoad);
+}
 
 void PersistentManager::IntegrateAllThreadedObjects()
 {
     LoadAwakeQueue queue(kMemTempAlloc);
     MoveThreadedObjectsToAwakeQueue(queue);
     queue.RegisterObjectsLocked();
+    RunBeforeThreadedAwake();
     queue.AwakeFromLoad(kAwakeThreadedLoad);
     queue.Clear();
 }

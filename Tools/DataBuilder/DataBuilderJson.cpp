@@ -2,14 +2,15 @@
 
 #include "Tools/DataBuilder/AssetBundleBuilder.h"
 #include "Tools/DataBuilder/DataBuilder.h"
+#include "Tools/DataBuilder/GeneratedTexture.h"
+#include "Tools/DataBuilder/InMemoryForm.h"
 #include "Tools/DataBuilder/TypeTreeJsonEncoder.h"
 
 #include "Runtime/Serialization/GenerateTypeTree.h"
-#include "Runtime/Serialization/Transfer/BlockMemoryCacheWriter.h"
-#include "Runtime/Serialization/Transfer/MemoryCacherReadBlocks.h"
-#include "Runtime/Serialization/Transfer/StreamReadTransfer.h"
-#include "Runtime/Serialization/Transfer/StreamWriteTransfer.h"
+#include "Runtime/Serialization/Transfer/TransferFlags.h"
 #include "Runtime/Serialization/Transfer/TypeTree.h"
+
+#include "Runtime/Textures/Texture2D.h"
 
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/Object.h"
@@ -85,36 +86,105 @@ struct PendingObject
     const json* fields;
 };
 
-// The object's stream in the in-memory form (references as instance IDs).
-std::vector<uint8_t> WriteInMemoryForm(Object& object)
+// { "width": W, "height": H, "format": "RGBA32" or a number, "mipmaps": bool,
+//   "pattern": "solid" | "checkerboard" | "gradient", "cell": N, "colors": [[r, g, b, a], [r, g, b, a]] }
+bool ParseGeneratedTexture(const json& pixels, GeneratedTextureDescription& out, std::string& error)
 {
-    BlockMemoryCacheWriter sink(kMemFile);
-    StreamWriteTransfer transfer(sink, kTransferNoFlags);
-    object.VirtualTransfer(transfer);
-    transfer.CompleteWriting();
-    std::vector<uint8_t> bytes(sink.GetFileLength());
-    for (size_t offset = 0; offset < bytes.size(); offset += BlockMemoryCacheWriter::kBlockSize)
+    static const struct
     {
-        const size_t piece = std::min(BlockMemoryCacheWriter::kBlockSize, bytes.size() - offset);
-        std::copy_n(sink.GetCacheBlocks()[offset / BlockMemoryCacheWriter::kBlockSize], piece, bytes.begin() + offset);
+        const char* name;
+        int32_t format;
+    } kFormats[] = {{"Alpha8", 1}, {"ARGB4444", 2}, {"RGB24", 3}, {"RGBA32", 4}, {"ARGB32", 5}, {"RGB565", 7},
+                    {"BGR24", 8},  {"RGBA4444", 13}, {"BGRA32", 14}};
+    if (!pixels.is_object() || !pixels.contains("width") || !pixels.contains("height") ||
+        !pixels["width"].is_number_integer() || !pixels["height"].is_number_integer())
+    {
+        error = "expects an object with integer \"width\" and \"height\"";
+        return false;
     }
-    return bytes;
-}
-
-// Reads the stream into the object; false when the routine does not consume
-// exactly the bytes (the description and the routine disagree).
-bool ReadInMemoryForm(Object& object, const std::vector<uint8_t>& bytes)
-{
-    const size_t blockSize = std::max<size_t>(4, (bytes.size() + 3) & ~size_t(3));
-    std::vector<uint8_t> block(blockSize, 0);
-    std::copy(bytes.begin(), bytes.end(), block.begin());
-    uint8_t* blocks[1] = {block.data()};
-    MemoryCacherReadBlocks source(blocks, bytes.size(), blockSize);
-    StreamReadTransfer transfer(kTransferNoFlags);
-    transfer.GetCachedReader().InitRead(source, 0, bytes.size());
-    object.VirtualTransfer(transfer);
-    const bool error = transfer.GetCachedReader().HasError();
-    return transfer.GetCachedReader().End() == bytes.size() && !error;
+    const int64_t width = pixels["width"].get<int64_t>(), height = pixels["height"].get<int64_t>();
+    if (width < 1 || height < 1 || width > Texture2D::kMaxSize || height > Texture2D::kMaxSize)
+    {
+        error = "\"width\" and \"height\" must be from 1 to 10000";
+        return false;
+    }
+    out.width = int(width);
+    out.height = int(height);
+    if (pixels.contains("format"))
+    {
+        const json& format = pixels["format"];
+        out.format = -1;
+        if (format.is_number_integer() && format.get<int64_t>() > 0 && format.get<int64_t>() < 64)
+            out.format = int32_t(format.get<int64_t>());
+        for (const auto& known : kFormats)
+            out.format = format.is_string() && format.get<std::string>() == known.name ? known.format : out.format;
+        if (out.format < 0)
+        {
+            error = "unknown \"format\" " + format.dump();
+            return false;
+        }
+    }
+    if (pixels.contains("mipmaps"))
+    {
+        if (!pixels["mipmaps"].is_boolean())
+        {
+            error = "\"mipmaps\" must be true or false";
+            return false;
+        }
+        out.mipmaps = pixels["mipmaps"].get<bool>();
+    }
+    if (pixels.contains("pattern"))
+    {
+        const std::string pattern = pixels["pattern"].is_string() ? pixels["pattern"].get<std::string>() : "";
+        if (pattern == "solid")
+            out.pattern = GeneratedTextureDescription::Pattern::Solid;
+        else if (pattern == "checkerboard")
+            out.pattern = GeneratedTextureDescription::Pattern::Checkerboard;
+        else if (pattern == "gradient")
+            out.pattern = GeneratedTextureDescription::Pattern::Gradient;
+        else
+        {
+            error = "\"pattern\" is \"solid\", \"checkerboard\" or \"gradient\"";
+            return false;
+        }
+    }
+    if (pixels.contains("cell"))
+    {
+        if (!pixels["cell"].is_number_integer() || pixels["cell"].get<int64_t>() < 1 ||
+            pixels["cell"].get<int64_t>() > Texture2D::kMaxSize)
+        {
+            error = "\"cell\" must be from 1 to 10000";
+            return false;
+        }
+        out.cell = int(pixels["cell"].get<int64_t>());
+    }
+    if (pixels.contains("colors"))
+    {
+        const json& colors = pixels["colors"];
+        if (!colors.is_array() || colors.size() > 2)
+        {
+            error = "\"colors\" is an array of at most two [r, g, b, a] colours";
+            return false;
+        }
+        for (size_t i = 0; i < colors.size(); ++i)
+        {
+            if (!colors[i].is_array() || colors[i].size() != 4)
+            {
+                error = "a colour is [r, g, b, a]";
+                return false;
+            }
+            for (size_t c = 0; c < 4; ++c)
+            {
+                if (!colors[i][c].is_number_unsigned() || colors[i][c].get<uint64_t>() > 255)
+                {
+                    error = "colour components are bytes from 0 to 255";
+                    return false;
+                }
+                out.colors[i][c] = uint8_t(colors[i][c].get<uint64_t>());
+            }
+        }
+    }
+    return true;
 }
 
 class DescriptionLoader
@@ -235,6 +305,16 @@ private:
             object->ResetToDefaults();
             if (m_Builder.AddObject(name, *object, static_cast<int32_t>(localID)) == 0)
                 return Fail(at, m_Builder.GetError());
+            if (description.contains("pixels"))
+            {
+                if (classID != ClassID::Texture2D)
+                    return Fail(at, "\"pixels\" describes the pixels of a Texture2D");
+                GeneratedTextureDescription generated;
+                std::string error;
+                if (!ParseGeneratedTexture(description["pixels"], generated, error) ||
+                    !FillGeneratedTexture(*static_cast<Texture2D*>(object), generated, error))
+                    return Fail(at + ".pixels", error);
+            }
             const json* fields = nullptr;
             if (description.contains("fields"))
                 fields = &description["fields"];

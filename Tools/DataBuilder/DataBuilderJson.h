@@ -29,6 +29,13 @@
 //                    "assets": [ { "path": "Guns/Rifle.prefab", "asset": { "id": 2 } } ],
 //                    "mainAsset": { "id": 2 } }
 //
+// A Texture2D may carry "pixels" instead of (or before) its image data:
+// pixels the builder draws itself, converted into the format, with the mip
+// chain built from them (GeneratedTexture.h):
+//   { "id": 3, "class": "Texture2D", "fields": { "m_Name": "checker" },
+//     "pixels": { "width": 8, "height": 8, "format": "RGBA32", "mipmaps": true,
+//                 "pattern": "checkerboard", "cell": 2, "colors": [[255, 0, 0, 255], [0, 0, 255, 255]] } }
+//
 // Objects are created with Object::Produce (their class must be registered),
 // reset to defaults, filled, placed and adopted by the builder.
 

@@ -3,6 +3,8 @@
 #include "Runtime/Serialization/SerializationClassList.h"
 #include "Runtime/Scripting/ScriptingClasses.h"
 
+#include "Runtime/Textures/TextureClasses.h"
+
 #include "Runtime/Player/PlayerClasses.h"
 #include "Runtime/Player/PlayerManagerClasses.h"
 
@@ -20,6 +22,7 @@ void RegisterDataBuilderClassLists()
     RegisterPlayerManagerClasses();
     RegisterScriptingClasses();
     RegisterPlayerClasses();
+    RegisterTextureClasses();
 }
 
 void StartDataBuilderEngine()

@@ -6,7 +6,16 @@
 
 #include <cstddef>
 
+// GCC defines __SANITIZE_ADDRESS__; clang before 15 (the fuzz builds) only
+// answers __has_feature.
 #if defined(__SANITIZE_ADDRESS__)
+#define KELTO_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KELTO_ADDRESS_SANITIZER 1
+#endif
+#endif
+#if defined(KELTO_ADDRESS_SANITIZER)
 #include <sanitizer/asan_interface.h>
 #define KELTO_POISON_MEMORY(address, size) ASAN_POISON_MEMORY_REGION((address), (size))
 #define KELTO_UNPOISON_MEMORY(address, size) ASAN_UNPOISON_MEMORY_REGION((address), (size))

@@ -1,6 +1,6 @@
-#include "Runtime/Core/Image/BlitImageAt.h"
-#include "Runtime/Core/Image/ImageReference.h"
-#include "Runtime/Core/Testing/ConsoleCapture.h"
+#include "Runtime/Textures/CopyImageRect.h"
+#include "Runtime/Textures/ImageReference.h"
+#include "Runtime/Textures/TextureFormat.h"
 
 #include <gtest/gtest.h>
 
@@ -9,20 +9,9 @@
 
 namespace
 {
-PixelFormat IntegerFormat(uint32_t bits, uint32_t r, uint32_t g, uint32_t b, uint32_t a)
-{
-    PixelFormat format;
-    format.flags = 0x80000000u | 0x10000000u | bits;
-    format.redMask = r;
-    format.greenMask = g;
-    format.blueMask = b;
-    format.alphaMask = a;
-    return format;
-}
-
-const PixelFormat kRGBA32 = IntegerFormat(32, 0xFF, 0xFF00, 0xFF0000, 0xFF000000);
-const PixelFormat kARGB32 = IntegerFormat(32, 0xFF00, 0xFF0000, 0xFF000000, 0xFF);
-const PixelFormat kRGB24 = IntegerFormat(24, 0xFF, 0xFF00, 0xFF0000, 0);
+const PixelFormat kRGBA32 = GetPixelFormatForTextureFormat(kTexFormatRGBA32);
+const PixelFormat kARGB32 = GetPixelFormatForTextureFormat(kTexFormatARGB32);
+const PixelFormat kRGB24 = GetPixelFormatForTextureFormat(kTexFormatRGB24);
 
 // Pixel memory whose rows may carry padding; every byte starts as `fill`
 // plus its offset so that moved bytes are recognisable.
@@ -59,7 +48,7 @@ std::vector<uint8_t> ExpectedBlit(const TestImage& destination, const TestImage&
 }
 } // namespace
 
-TEST(BlitImageAt, CopiesTheOverlapClippedToTheDestination)
+TEST(CopyImageRect, CopiesTheOverlapClippedToTheDestination)
 {
     const struct
     {
@@ -73,16 +62,16 @@ TEST(BlitImageAt, CopiesTheOverlapClippedToTheDestination)
             TestImage destination(8, 8, format, 5, 0);
             const TestImage source(c.sourceWidth, c.sourceHeight, format, 3, 100);
             const std::vector<uint8_t> expected = ExpectedBlit(destination, source, c.x, c.y);
-            BlitImageAt(destination.ref, c.x, c.y, source.ref);
+            CopyImageRect(destination.ref, c.x, c.y, source.ref);
             EXPECT_EQ(destination.bytes, expected) << c.x << ", " << c.y << " bpp " << format.GetBytesPerPixel();
         }
 }
 
-TEST(BlitImageAt, SourceAtMinusTwoPutsItsLowerRightCornerTopLeft)
+TEST(CopyImageRect, SourceAtMinusTwoPutsItsLowerRightCornerTopLeft)
 {
     TestImage destination(8, 8, kRGBA32, 0, 0);
     const TestImage source(4, 4, kRGBA32, 0, 100);
-    BlitImageAt(destination.ref, -2, -2, source.ref);
+    CopyImageRect(destination.ref, -2, -2, source.ref);
     for (int y = 0; y < 2; ++y)
         for (int x = 0; x < 2; ++x)
             EXPECT_EQ(std::memcmp(destination.Pixel(x, y), source.Pixel(x + 2, y + 2), 4), 0) << x << ", " << y;
@@ -90,35 +79,41 @@ TEST(BlitImageAt, SourceAtMinusTwoPutsItsLowerRightCornerTopLeft)
     EXPECT_EQ(*destination.Pixel(0, 2), uint8_t(2 * 32));
 }
 
-TEST(BlitImageAt, NothingHappensWithoutOverlapOrPixels)
+TEST(CopyImageRect, NothingHappensWithoutOverlapOrPixels)
 {
     TestImage destination(8, 8, kRGBA32, 0, 0);
     const std::vector<uint8_t> before = destination.bytes;
     const TestImage source(4, 4, kRGBA32, 0, 100);
     for (const auto& [x, y] : {std::pair{8, 0}, {0, 8}, {-4, 0}, {0, -4}, {100, -100}})
-        BlitImageAt(destination.ref, x, y, source.ref);
-    BlitImageAt(destination.ref, 0, 0, ImageReference());
+        CopyImageRect(destination.ref, x, y, source.ref);
+    CopyImageRect(destination.ref, 0, 0, ImageReference());
     ImageReference noPixels = source.ref;
     noPixels.pixels = nullptr;
-    BlitImageAt(destination.ref, 0, 0, noPixels);
-    BlitImageAt(ImageReference(), 0, 0, source.ref);
+    CopyImageRect(destination.ref, 0, 0, noPixels);
+    CopyImageRect(ImageReference(), 0, 0, source.ref);
     EXPECT_EQ(destination.bytes, before);
 }
 
-TEST(BlitImageAt, RefusesDifferentFormatsAndShortRows)
+TEST(CopyImageRect, ConvertsTheLayoutAndRefusesShortRows)
 {
-    TestImage destination(8, 8, kRGBA32, 0, 0);
+    TestImage destination(4, 4, kRGBA32, 0, 0);
+    TestImage argb(2, 2, kARGB32, 0, 0);
+    for (int i = 0; i < 4; ++i)
+    {
+        const uint8_t pixel[4] = {uint8_t(0xA0 + i), uint8_t(0x10 + i), uint8_t(0x20 + i), uint8_t(0x30 + i)};
+        std::memcpy(argb.bytes.data() + 4 * i, pixel, 4); // A, R, G, B in memory
+    }
+    CopyImageRect(destination.ref, 1, 2, argb.ref);
+    for (int i = 0; i < 4; ++i)
+    {
+        const uint8_t expected[4] = {uint8_t(0x10 + i), uint8_t(0x20 + i), uint8_t(0x30 + i), uint8_t(0xA0 + i)};
+        EXPECT_EQ(std::memcmp(destination.Pixel(1 + i % 2, 2 + i / 2), expected, 4), 0) << i;
+    }
+
     const std::vector<uint8_t> before = destination.bytes;
-    const TestImage argb(4, 4, kARGB32, 0, 100);
-    const TestImage rgb(4, 4, kRGB24, 0, 100);
     TestImage shortRows(4, 4, kRGBA32, 0, 100);
     shortRows.ref.rowBytes = 12;
-
-    ConsoleCapture console;
-    BlitImageAt(destination.ref, 1, 1, argb.ref);
-    BlitImageAt(destination.ref, 1, 1, rgb.ref);
-    EXPECT_EQ(console.Count("different or unknown pixel formats"), 2);
-    BlitImageAt(destination.ref, 1, 1, shortRows.ref);
-    EXPECT_EQ(console.Count("row bytes smaller than a row of pixels"), 1);
+    CopyImageRect(destination.ref, 0, 0, shortRows.ref);
+    CopyImageRect(shortRows.ref, 0, 0, destination.ref);
     EXPECT_EQ(destination.bytes, before);
 }

@@ -1,0 +1,64 @@
+#include "Tools/DataBuilder/GeneratedTexture.h"
+
+#include "Runtime/Textures/PixelFormat.h"
+#include "Runtime/Textures/PixelImageBuffer.h"
+#include "Runtime/Textures/Texture2D.h"
+
+#include "Runtime/Core/Strings/StringUtility.h"
+
+#include <cstring>
+
+namespace
+{
+const uint8_t* PatternColor(const GeneratedTextureDescription& d, int x, int y, uint8_t (&scratch)[4])
+{
+    switch (d.pattern)
+    {
+    case GeneratedTextureDescription::Pattern::Checkerboard:
+        return d.colors[((x / d.cell) + (y / d.cell)) & 1];
+    case GeneratedTextureDescription::Pattern::Gradient:
+        scratch[0] = uint8_t(d.width > 1 ? x * 255 / (d.width - 1) : 0);
+        scratch[1] = uint8_t(d.height > 1 ? y * 255 / (d.height - 1) : 0);
+        scratch[2] = 0;
+        scratch[3] = 255;
+        return scratch;
+    case GeneratedTextureDescription::Pattern::Solid:
+    default:
+        return d.colors[0];
+    }
+}
+} // namespace
+
+bool FillGeneratedTexture(Texture2D& texture, const GeneratedTextureDescription& description, std::string& error)
+{
+    if (!HasPixelFormat(description.format))
+    {
+        error = FormatString("generated pixels need an uncompressed format, not %d", description.format);
+        return false;
+    }
+    if (description.cell < 1)
+    {
+        error = "\"cell\" must be at least 1";
+        return false;
+    }
+    if (!texture.InitStorage(description.width, description.height, description.format,
+                             description.mipmaps ? Texture2D::kStorageMipMap : 0, 1, nullptr))
+    {
+        error = FormatString("Texture2D refused %d x %d pixels of format %d", description.width, description.height,
+                             description.format);
+        return false;
+    }
+    PixelImageBuffer drawn(description.width, description.height, kTexFormatRGBA32);
+    for (int y = 0; y < description.height; ++y)
+        for (int x = 0; x < description.width; ++x)
+        {
+            uint8_t scratch[4];
+            std::memcpy(drawn.GetPixels() + y * drawn.GetRowBytes() + x * 4, PatternColor(description, x, y, scratch),
+                        4);
+        }
+    PixelImage level0;
+    if (texture.GetPixelImage(level0, 0, 0))
+        level0.BlitFrom(drawn, 0);
+    texture.GenerateMipMapsForAllImages();
+    return true;
+}

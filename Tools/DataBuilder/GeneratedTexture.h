@@ -1,0 +1,33 @@
+#pragma once
+// Textures whose pixels the data builder makes itself: a pattern drawn in
+// RGBA32 and converted into the texture's format, with the mip chain built
+// from it. JSON descriptions ask for one with a "pixels" object on a
+// Texture2D (see DataBuilderJson.h).
+
+#include <cstdint>
+#include <string>
+
+class Texture2D;
+
+struct GeneratedTextureDescription
+{
+    enum class Pattern
+    {
+        Solid,        // colors[0] everywhere
+        Checkerboard, // cells of cell x cell pixels, colors[0] in the bottom-left cell
+        Gradient,     // red grows with x, green with y (bytes x * 255 / (width - 1), ...), blue 0, alpha 255
+    };
+
+    int width = 0;
+    int height = 0;
+    int32_t format = 4; // RGBA32
+    bool mipmaps = false;
+    Pattern pattern = Pattern::Solid;
+    int cell = 1;
+    uint8_t colors[2][4] = {{255, 255, 255, 255}, {0, 0, 0, 255}};
+};
+
+// Gives texture storage of the description's size and format and fills it
+// (row 0 is the bottom row). False, with error set, when the texture refuses
+// the storage or the format is not one the blitter writes (compressed formats).
+bool FillGeneratedTexture(Texture2D& texture, const GeneratedTextureDescription& description, std::string& error);
