@@ -4,6 +4,7 @@
 #include "Runtime/Player/Tests/PlayerLoopTestFixture.h"
 
 #include "Runtime/Player/LevelLoading.h"
+#include "Runtime/Player/PlayerFirstLevel.h"
 #include "Runtime/Player/PreloadData.h"
 #include "Runtime/Player/PreloadLevelOperation.h"
 #include "Runtime/Player/PreloadManager.h"
@@ -433,6 +434,40 @@ TEST_F(LevelLoadingTest, AnAddedLevelJoinsTheSceneAndBringsOnlyItsLightmapSettin
             Kelto::DestroyObjectChecked(static_cast<LevelProbe*>(probe)->GetGameObjectPtr(), false);
         DestroySingleObject(current);
     }
+}
+
+TEST_F(LevelLoadingTest, TheFirstLevelLoadsBeforeAnyFrameWithItsSharedAssets)
+{
+    TestDataFolder data;
+    {
+        DataBuilder builder;
+        const std::string shared = SharedAssetsFileName(0);
+        builder.AddFile(kMainDataFileName);
+        builder.AddFile(shared);
+        auto* asset = static_cast<LevelAsset*>(Object::Produce(LevelAsset::kClassID, 0, kMemBaseObject, kRegisterNow));
+        asset->ResetToDefaults();
+        asset->SetName("Shared");
+        builder.AddObject(shared, *asset, 1);
+        builder.AdoptObject(*asset);
+        LevelProbe& probe = MakeProbe("Start");
+        probe.m_Target = asset;
+        Place(builder, kMainDataFileName, probe);
+        ASSERT_TRUE(builder.WriteFiles(data.Path())) << builder.GetError();
+        Kelto::DestroyObjectChecked(probe.GetGameObjectPtr(), false);
+    }
+    TakeLog();
+
+    // No frame runs meanwhile: the wait itself integrates the shared assets
+    // the loading thread waits for before it reads the level.
+    PlayerStartFirstLevel();
+    EXPECT_EQ(Named(TakeLog(), "awake"), (std::vector<std::string>{"awake Start"}));
+    std::vector<Object*> probes;
+    ASSERT_EQ(Object::FindObjectsOfType(LevelProbe::kClassID, &probes, false), 1);
+    Object* asset = static_cast<LevelProbe*>(probes[0])->m_Target.Dereference();
+    ASSERT_NE(asset, nullptr);
+    EXPECT_STREQ(asset->GetName(), "Shared");
+    EXPECT_FALSE(GetPreloadManager()->IsLoadingOrQueued());
+    EXPECT_EQ(GetLoadedLevelIndex(), 0);
 }
 
 TEST_F(LevelLoadingTest, LevelsResolveByNameOrBuildIndexToTheirFiles)
