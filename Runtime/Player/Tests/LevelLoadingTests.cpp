@@ -188,6 +188,15 @@ protected:
         PlayerLoopTest::TearDown();
     }
 
+    // A new object of the class with its defaults, as code makes it.
+    template<class T>
+    static T* Produce()
+    {
+        T* object = static_cast<T*>(Object::Produce(T::kClassID, 0, kMemBaseObject, kRegisterNow));
+        object->ResetToDefaults();
+        return object;
+    }
+
     // An active root game object with a transform and a probe.
     LevelProbe& MakeProbe(const char* name)
     {
@@ -222,11 +231,9 @@ protected:
         builder.AddFile(arenaShared);
         builder.AddFile(extra);
 
-        auto* asset = static_cast<LevelAsset*>(Object::Produce(LevelAsset::kClassID, 0, kMemBaseObject, kRegisterNow));
-        asset->ResetToDefaults();
+        auto* asset = Produce<LevelAsset>();
         asset->SetName("Preloaded");
-        auto* preload = static_cast<PreloadData*>(Object::Produce(ClassID::PreloadData, 0, kMemBaseObject, kRegisterNow));
-        preload->ResetToDefaults();
+        auto* preload = Produce<PreloadData>();
         preload->m_Assets.push_back(PPtr<Object>(asset));
         builder.AddObject(arenaShared, *preload, 1);
         builder.AddObject(arenaShared, *asset, 2);
@@ -444,8 +451,7 @@ TEST_F(LevelLoadingTest, TheFirstLevelLoadsBeforeAnyFrameWithItsSharedAssets)
         const std::string shared = SharedAssetsFileName(0);
         builder.AddFile(kMainDataFileName);
         builder.AddFile(shared);
-        auto* asset = static_cast<LevelAsset*>(Object::Produce(LevelAsset::kClassID, 0, kMemBaseObject, kRegisterNow));
-        asset->ResetToDefaults();
+        auto* asset = Produce<LevelAsset>();
         asset->SetName("Shared");
         builder.AddObject(shared, *asset, 1);
         builder.AdoptObject(*asset);
@@ -519,15 +525,13 @@ TEST_F(LevelLoadingTest, PreloadDataReadsItsAssetListAndWritesItAgainUnchanged)
     {
         DataBuilder builder;
         builder.AddFile(file);
-        auto* preload = static_cast<PreloadData*>(Object::Produce(ClassID::PreloadData, 0, kMemBaseObject, kRegisterNow));
-        preload->ResetToDefaults();
+        auto* preload = Produce<PreloadData>();
         builder.AddObject(file, *preload, 1);
         builder.AdoptObject(*preload);
         // Out of file order, with a null between.
         for (int32_t localID : {3, 2})
         {
-            auto* asset = static_cast<LevelAsset*>(Object::Produce(LevelAsset::kClassID, 0, kMemBaseObject, kRegisterNow));
-            asset->ResetToDefaults();
+            auto* asset = Produce<LevelAsset>();
             builder.AddObject(file, *asset, localID);
             builder.AdoptObject(*asset);
             preload->m_Assets.push_back(PPtr<Object>(asset));
