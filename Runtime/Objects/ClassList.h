@@ -148,7 +148,7 @@ KELTO_CLASS(145, SpringJoint,                Joint,                     Concrete
 KELTO_CLASS(146, WheelCollider,              Collider,                  Concrete, Pending) // 3D physics
 KELTO_CLASS(147, ResourceManager,            GlobalGameManager,         Concrete, Pending) // player runtime
 KELTO_CLASS(149, NetworkManager,             GlobalGameManager,         Concrete, Pending) // networking
-KELTO_CLASS(150, PreloadData,                NamedObject,               Concrete, Pending) // player runtime
+KELTO_CLASS(150, PreloadData,                NamedObject,               Concrete, Player) // player runtime
 KELTO_CLASS(153, ConfigurableJoint,          Joint,                     Concrete, Pending) // 3D physics
 KELTO_CLASS(154, TerrainCollider,            Collider,                  Concrete, Pending) // terrain
 KELTO_CLASS(155, MasterServerInterface,      GlobalGameManager,         Concrete, Pending) // networking

@@ -1,6 +1,7 @@
 #include "Runtime/Player/PlayerClasses.h"
 
 #include "Runtime/Player/FrameLogger.h"
+#include "Runtime/Player/PreloadData.h"
 
 #include "Runtime/Objects/ClassListRegistration.h"
 

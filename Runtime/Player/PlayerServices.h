@@ -15,6 +15,8 @@
 
 #include <cstdint>
 
+class Object;
+
 struct PlayerServices
 {
     // --- Textures.
@@ -101,6 +103,34 @@ struct PlayerServices
     void (*beginParticleUpdate)() = nullptr;
     void (*endParticleUpdate)() = nullptr;
     void (*updateLegacyParticleEmitters)() = nullptr;
+
+    // --- Level loading: what a level change asks of the neighbours.
+    // Texture uploads queued by other threads are done now (textures).
+    void (*performQueuedTextureUploads)() = nullptr;
+    // The on-screen keyboard is hidden (platform layer).
+    void (*hideKeyboard)() = nullptr;
+    // The audio module's video textures learn that the level changes.
+    void (*audioPauseVideoTexturesForLevelChange)() = nullptr;
+    // The rendering core's global callback arrays "level loaded" (array 0)
+    // and "previous scene unloaded" (array 2).
+    void (*runLevelLoadedCallbacks)() = nullptr;
+    void (*runSceneUnloadedCallbacks)() = nullptr;
+    // The physics manager applies its settings to the physics scene again.
+    void (*reapplyPhysicsSettings)() = nullptr;
+    // The current quality level is applied again (quality settings).
+    void (*applyCurrentQualityLevel)() = nullptr;
+    // Lightmaps (rendering core), for merging an added level's lightmaps: a
+    // lightmap-settings object's mode (0 single, 1 dual, 2 directional,
+    // 3 RNM) and lightmap count; appending loaded's lightmaps to current's; a
+    // component's lightmap index (false: not a renderer, or no valid index)
+    // and setting it; whether a script behaviour runs the built-in script
+    // "Terrain". Without getLightmapCount nothing is merged.
+    int32_t (*getLightmapsMode)(Object& settings) = nullptr;
+    int32_t (*getLightmapCount)(Object& settings) = nullptr;
+    void (*appendLightmaps)(Object& current, Object& loaded) = nullptr;
+    bool (*getRendererLightmapIndex)(Object& component, int32_t* index) = nullptr;
+    void (*setRendererLightmapIndex)(Object& component, int32_t index) = nullptr;
+    bool (*isTerrainScript)(Object& behaviour) = nullptr;
 
     // --- Meshes: skinned meshes are skinned for the frame.
     void (*skinMeshes)() = nullptr;

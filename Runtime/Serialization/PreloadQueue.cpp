@@ -3,12 +3,23 @@
 #include "Runtime/Serialization/PersistentManager.h"
 #include "Runtime/Serialization/PreloadManagerOperation.h"
 
+#include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 
 namespace
 {
 constexpr double kWaitSleepSeconds = 0.02;
 constexpr double kStopSleepSeconds = 0.01;
+
+void CancelOperations(std::vector<PreloadManagerOperation*>& operations)
+{
+    for (PreloadManagerOperation* operation : operations)
+    {
+        operation->CancelCompletion();
+        operation->Release();
+    }
+    operations.clear();
+}
 } // namespace
 
 PreloadQueue::~PreloadQueue() { Stop(); }
@@ -44,6 +55,8 @@ void PreloadQueue::Run()
 {
     // Before anything lands on the thread's temporary stack.
     GetMemoryManager().SetThreadTempAllocatorSize(kThreadTempAllocatorSize);
+    if (m_Hooks.attachThread)
+        m_Hooks.attachThread(m_ScriptingDomain);
     while (!m_QuitRequested.load(std::memory_order_acquire))
     {
         m_QueueMutex.Lock();
@@ -52,7 +65,11 @@ void PreloadQueue::Run()
             m_QueueMutex.Unlock();
             // Signals left over from operations already taken only cost one
             // more look at the queue.
-            m_QueueSemaphore.WaitForSignal();
+            if (!m_QueueSemaphore.WaitForSignal())
+            {
+                StopAfterFailedWait();
+                break;
+            }
             continue;
         }
         PreloadManagerOperation* operation = TakeTopPriorityOperation();
@@ -65,7 +82,12 @@ void PreloadQueue::Run()
         {
             m_AwaitingIntegration.store(operation, std::memory_order_release);
             m_IntegrationMutex.Unlock();
-            m_IntegrationSemaphore.WaitForSignal();
+            if (!m_IntegrationSemaphore.WaitForSignal())
+            {
+                // The operation stays current: the main thread files it.
+                StopAfterFailedWait();
+                break;
+            }
             m_IntegrationMutex.Lock();
         }
         m_QueueMutex.Lock();
@@ -74,6 +96,53 @@ void PreloadQueue::Run()
         m_QueueMutex.Unlock();
         m_IntegrationMutex.Unlock();
     }
+    if (m_Hooks.detachThread)
+        m_Hooks.detachThread();
+}
+
+void PreloadQueue::StopAfterFailedWait()
+{
+    ErrorString("The preload thread stops: it could not wait for its work");
+    m_ThreadFailed.store(true, std::memory_order_release);
+}
+
+void PreloadQueue::RecoverFromFailedThread()
+{
+    if (!m_ThreadFailed.load(std::memory_order_acquire) || m_Thread.IsRunning())
+        return;
+    m_Thread.WaitForExit();
+    std::vector<PreloadManagerOperation*> cancelled;
+    {
+        Mutex_AutoLock lock(m_QueueMutex);
+        if (PreloadManagerOperation* current = m_Current)
+        {
+            // Still awaiting: never integrated, so never done. Otherwise the
+            // main-thread step ran and the operation completes as usual.
+            PreloadManagerOperation* expected = current;
+            if (m_AwaitingIntegration.compare_exchange_strong(expected, nullptr, std::memory_order_acq_rel))
+                cancelled.push_back(current);
+            else
+                m_Finished.push_back(current);
+            m_Current = nullptr;
+        }
+    }
+    CancelOperations(cancelled);
+    // Nobody waits on them now; fresh ones hold no stale count.
+    m_QueueSemaphore.Destroy();
+    m_QueueSemaphore.Create();
+    m_IntegrationSemaphore.Destroy();
+    m_IntegrationSemaphore.Create();
+    m_ThreadFailed.store(false, std::memory_order_release);
+}
+
+void PreloadQueue::StartThreadIfNeeded()
+{
+    Mutex_AutoLock lock(m_QueueMutex);
+    if (m_Thread.IsRunning() || m_Queue.empty() || m_QuitRequested.load(std::memory_order_acquire))
+        return;
+    m_ScriptingDomain = m_Hooks.captureScriptingDomain ? m_Hooks.captureScriptingDomain() : nullptr;
+    m_Thread.SetName(kThreadName);
+    m_Thread.Run(&PreloadQueue::ThreadEntry, this, kThreadStackSize);
 }
 
 void PreloadQueue::UpdatePreloading()
@@ -86,6 +155,8 @@ void PreloadQueue::UpdatePreloading()
         if (m_Current)
             mustComplete = mustComplete || m_Current->MustCompleteNextFrame();
     }
+    // Never waited for under the queue mutex: the thread needs it to file
+    // the operation it holds.
     if (mustComplete)
         WaitForAllAsyncOperationsToComplete();
     else
@@ -94,21 +165,17 @@ void PreloadQueue::UpdatePreloading()
 
 void PreloadQueue::UpdatePreloadingSingleStep(bool stopping)
 {
-    {
-        Mutex_AutoLock lock(m_QueueMutex);
-        if (!m_Thread.IsRunning() && !m_Queue.empty() && !m_QuitRequested.load(std::memory_order_acquire))
-        {
-            m_Thread.SetName(kThreadName);
-            m_Thread.Run(&PreloadQueue::ThreadEntry, this, kThreadStackSize);
-        }
-    }
+    RecoverFromFailedThread();
+    StartThreadIfNeeded();
+    if (m_Hooks.beforeIntegration)
+        m_Hooks.beforeIntegration();
     if (PersistentManager* manager = GetPersistentManager())
         manager->IntegrateThreadedObjects(m_IntegrationTimeSlice);
 
     PreloadManagerOperation* awaiting = m_AwaitingIntegration.load(std::memory_order_acquire);
-    if (awaiting && (awaiting->GetAllowSceneActivation() || stopping))
+    if (awaiting && (awaiting->GetAllowSceneActivation() || stopping) &&
+        m_AwaitingIntegration.compare_exchange_strong(awaiting, nullptr, std::memory_order_acq_rel))
     {
-        m_AwaitingIntegration.store(nullptr, std::memory_order_release);
         awaiting->IntegrateMainThread();
         m_IntegrationSemaphore.Signal();
     }
@@ -158,6 +225,7 @@ void PreloadQueue::Stop()
         Thread::Sleep(kStopSleepSeconds);
     }
     m_Thread.WaitForExit();
+    RecoverFromFailedThread();
     InvokeCompletionCallbacks();
 
     std::vector<PreloadManagerOperation*> cancelled;
@@ -165,10 +233,7 @@ void PreloadQueue::Stop()
         Mutex_AutoLock lock(m_QueueMutex);
         cancelled.swap(m_Queue);
     }
-    for (PreloadManagerOperation* operation : cancelled)
-    {
-        operation->CancelCompletion();
-        operation->Release();
-    }
+    CancelOperations(cancelled);
+    m_ScriptingDomain = nullptr;
     m_QuitRequested.store(false, std::memory_order_release);
 }

@@ -10,6 +10,11 @@
 // takes its own integration mutex before the queue mutex; the main thread
 // never holds both.
 //
+// A failed semaphore wait (other than an interruption) stops the thread with
+// the semaphore's error: the operation it was handing over is cancelled
+// unless the main thread had taken it already, and the next step makes new
+// semaphores and starts a new thread for the operations still queued.
+//
 // Threads: every member is main-thread only; operations are performed on the
 // loading thread.
 
@@ -23,6 +28,20 @@
 #include <vector>
 
 class PreloadManagerOperation;
+
+// What the queue's owner runs around the loading thread and in every step;
+// any entry may be null.
+struct PreloadQueueHooks
+{
+    // Main thread, as the thread starts: the scripting domain it attaches to.
+    void* (*captureScriptingDomain)() = nullptr;
+    // Loading thread, before the first and after the last operation.
+    void (*attachThread)(void* scriptingDomain) = nullptr;
+    void (*detachThread)() = nullptr;
+    // Main thread, in every step before objects are integrated (texture
+    // uploads queued by other threads, procedural textures).
+    void (*beforeIntegration)() = nullptr;
+};
 
 class PreloadQueue
 {
@@ -41,6 +60,8 @@ public:
 
     // Queues the operation, which the queue retains until it has reported it.
     void AddToQueue(PreloadManagerOperation& operation);
+    // Only while the thread is not running.
+    void SetHooks(const PreloadQueueHooks& hooks) { m_Hooks = hooks; }
 
     // The per-frame step: when an operation queued or running must complete
     // next frame, waits for everything (WaitForAllAsyncOperationsToComplete),
@@ -48,7 +69,8 @@ public:
     void UpdatePreloading();
     // Starts the thread when work is queued, integrates threaded objects for
     // one time slice, runs the main-thread step of an operation that waits for
-    // it (always when stopping) and reports finished operations.
+    // it (always when stopping) and reports finished operations. Cleans up
+    // after a thread that stopped on a failed wait first.
     void UpdatePreloadingSingleStep(bool stopping);
     // Steps until nothing is queued or running, sleeping 20 ms between steps
     // while no read object waits for integration.
@@ -74,6 +96,12 @@ private:
     // holds the queue mutex and the queue is not empty.
     PreloadManagerOperation* TakeTopPriorityOperation();
     void InvokeCompletionCallbacks();
+    // Loading thread: a failed wait ends the thread (see the class comment).
+    void StopAfterFailedWait();
+    // Main thread: joins a thread that stopped on a failed wait, files or
+    // cancels the operation it held and makes new semaphores.
+    void RecoverFromFailedThread();
+    void StartThreadIfNeeded();
 
     Thread m_Thread;
     std::atomic<bool> m_QuitRequested{false};
@@ -85,6 +113,12 @@ private:
     std::vector<PreloadManagerOperation*> m_Queue;
     std::vector<PreloadManagerOperation*> m_Finished;
     PreloadManagerOperation* m_Current = nullptr;
+    // Taken by exchange, by the main thread to integrate or by the thread
+    // after a failed wait: whoever takes it owns the hand-over.
     std::atomic<PreloadManagerOperation*> m_AwaitingIntegration{nullptr};
+    std::atomic<bool> m_ThreadFailed{false};
     float m_IntegrationTimeSlice = kDefaultIntegrationTimeSlice;
+    PreloadQueueHooks m_Hooks;
+    // Captured on the main thread before the thread starts.
+    void* m_ScriptingDomain = nullptr;
 };

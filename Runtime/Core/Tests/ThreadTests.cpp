@@ -243,3 +243,62 @@ TEST(SemaphoreTest, EverySignalWakesExactlyOneWait)
         t->WaitForExit();
     EXPECT_EQ(shared.consumed.load(), 4 * kPerThread);
 }
+
+namespace
+{
+// The fake wait of the next test: the queued errors first, then sem_wait.
+std::vector<int> s_FakeWaitErrors;
+int s_FakeWaitCalls = 0;
+
+int FakeSemaphoreWait(sem_t* semaphore)
+{
+    ++s_FakeWaitCalls;
+    if (s_FakeWaitCalls <= static_cast<int>(s_FakeWaitErrors.size()))
+    {
+        errno = s_FakeWaitErrors[static_cast<size_t>(s_FakeWaitCalls - 1)];
+        return -1;
+    }
+    return sem_wait(semaphore);
+}
+} // namespace
+
+TEST(SemaphoreTest, InterruptedWaitsWaitAgainAndOtherFailuresAreNotASignal)
+{
+    struct Case
+    {
+        std::vector<int> errors;
+        bool signalled;
+        int calls;
+        const char* log;
+    };
+    const Case cases[] = {
+        {{EINTR, EINTR, EINTR}, true, 4, ""},
+        {{EINTR, EIO}, false, 2, "Failed to wait on a semaphore (errno:5)\n"},
+        {{EINVAL}, false, 1, "Failed to wait on a semaphore (errno:22)\n"},
+    };
+    for (const Case& c : cases)
+    {
+        Semaphore semaphore;
+        semaphore.Signal();
+        s_FakeWaitErrors = c.errors;
+        s_FakeWaitCalls = 0;
+        ConsoleCapture console;
+        SetSemaphoreWaitFunction(&FakeSemaphoreWait);
+        const bool signalled = semaphore.WaitForSignal();
+        SetSemaphoreWaitFunction(nullptr);
+        EXPECT_EQ(signalled, c.signalled);
+        EXPECT_EQ(s_FakeWaitCalls, c.calls);
+        if (*c.log)
+            EXPECT_EQ(console.Count(c.log), 1) << console.Text();
+        else
+            EXPECT_EQ(console.WriteCount(), 0u) << console.Text();
+        if (!c.signalled)
+            EXPECT_TRUE(semaphore.WaitForSignal()) << "the failed wait took nothing";
+    }
+
+    Semaphore destroyed;
+    destroyed.Destroy();
+    ConsoleCapture console;
+    EXPECT_FALSE(destroyed.WaitForSignal());
+    EXPECT_EQ(console.Count("Failed to wait on a semaphore (errno:22)\n"), 1) << console.Text();
+}

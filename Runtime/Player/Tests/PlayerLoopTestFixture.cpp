@@ -5,6 +5,7 @@
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/PlayerLoopCallbacks.h"
 #include "Runtime/Player/PlayerManagerClasses.h"
+#include "Runtime/Player/PreloadManager.h"
 
 #include "Runtime/Serialization/SerializationClassList.h"
 #include "Runtime/Serialization/Transfer/TransferFunctions.h"
@@ -285,12 +286,14 @@ void PlayerLoopTest::SetUp()
     RegisterPlayerClasses();
     RegisterClassCallbacks(RecordingBehaviour::kClassID, &RecordingBehaviour::RegisterClass, nullptr, nullptr,
                            nullptr);
+    RegisterTestClasses();
     RegisterAllClasses();
     RegisterAllMessageIdentifiers();
     InitializeMessageHandlers();
     InitializeManagerContextClassIDs();
     RunClassInitHooks();
     RecordingBehaviour::RegisterHandlers();
+    RegisterTestHandlers();
     RunClassPostInitHooks();
     BuildMessageHandlers();
 
@@ -315,6 +318,8 @@ void PlayerLoopTest::SetUp()
 
 void PlayerLoopTest::TearDown()
 {
+    // A level load may have started the loading thread.
+    DestroyPreloadManager();
     std::vector<int32_t> remaining;
     GetInstanceIDMap()->ForEach([&](int32_t instanceID, Object*) { remaining.push_back(instanceID); });
     for (int32_t instanceID : remaining)

@@ -102,6 +102,11 @@ class PlayerLoopTest : public ::testing::Test
 protected:
     void SetUp() override;
     void TearDown() override;
+    // A derived fixture registers its own classes (before RegisterAllClasses)
+    // and message handlers (between InitializeMessageHandlers and
+    // BuildMessageHandlers).
+    virtual void RegisterTestClasses() {}
+    virtual void RegisterTestHandlers() {}
 
     // An active game object with a transform and a recording behaviour.
     RecordingBehaviour& MakeBehaviour(const char* name, const std::string& label = std::string());

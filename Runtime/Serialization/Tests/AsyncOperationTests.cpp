@@ -11,6 +11,7 @@
 
 #include "Runtime/Objects/Object.h"
 
+#include "Runtime/Core/Testing/ConsoleCapture.h"
 #include "Runtime/Core/Testing/WaitFor.h"
 #include "Runtime/Core/Threads/Semaphore.h"
 #include "Runtime/Core/Threads/Thread.h"
@@ -20,6 +21,8 @@
 #include <pthread.h>
 
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -276,5 +279,114 @@ TEST_F(AsyncOperationTest, StopIntegratesTheWaitingOperationAndCancelsTheQueuedO
     running->Release();
     queued->Release();
     later->Release();
+}
+
+// Waits of the loading thread, counted from 1 since the last reset; the ones
+// from failFromWait on fail with EINVAL (0: none do). With failOnceDone set,
+// every wait of the loading thread first waits until that operation is done,
+// then fails.
+struct PreloadWaitFaults
+{
+    std::atomic<int> waits{0};
+    std::atomic<int> failFromWait{0};
+    std::atomic<ProbeOperation*> failOnceDone{nullptr};
+};
+PreloadWaitFaults s_WaitFaults;
+
+int FaultyPreloadWait(sem_t* semaphore)
+{
+    char name[16] = {};
+    pthread_getname_np(pthread_self(), name, sizeof(name));
+    if (std::strcmp(name, PreloadQueue::kThreadName) == 0)
+    {
+        const int number = ++s_WaitFaults.waits;
+        if (ProbeOperation* probe = s_WaitFaults.failOnceDone.load())
+        {
+            WaitFor([&] { return probe->IsDone(); });
+            errno = EINVAL;
+            return -1;
+        }
+        const int failFrom = s_WaitFaults.failFromWait.load();
+        if (failFrom != 0 && number >= failFrom)
+        {
+            errno = EINVAL;
+            return -1;
+        }
+    }
+    return sem_wait(semaphore);
+}
+
+TEST_F(AsyncOperationTest, AFailedWaitStopsTheThreadWithAnErrorAndTheQueueGoesOn)
+{
+    enum class Fault
+    {
+        HandOverBeforeIntegration, // the operation never integrates: cancelled
+        HandOverAfterIntegration,  // the main thread integrated it: it completes
+        IdleQueue,                 // the thread waits for work: nothing is lost
+    };
+    for (Fault fault : {Fault::HandOverBeforeIntegration, Fault::HandOverAfterIntegration, Fault::IdleQueue})
+    {
+        SCOPED_TRACE(static_cast<int>(fault));
+        PreloadQueue queue;
+        Semaphore gate;
+        auto* failing = new ProbeOperation(fault == Fault::HandOverBeforeIntegration ? &gate : nullptr);
+        CompletionLog log;
+        CompletionTag tag{&log, "failing"};
+        LoadTestAsset* target = NewAsset(1);
+        const std::string targetID = std::to_string(target->GetInstanceID());
+        failing->SetCompletionCallback(&RecordCompletion, target, &tag, &RecordCleanup);
+        s_WaitFaults.waits = 0;
+        // Loading-thread waits: the gate (1) and the hand-over (2); without a
+        // gate the hand-over (1) and the empty queue (2).
+        s_WaitFaults.failFromWait = fault == Fault::HandOverAfterIntegration ? 0 : 2;
+        s_WaitFaults.failOnceDone = fault == Fault::HandOverAfterIntegration ? failing : nullptr;
+        SetSemaphoreWaitFunction(&FaultyPreloadWait);
+        ConsoleCapture console;
+
+        queue.AddToQueue(*failing);
+        queue.UpdatePreloadingSingleStep(false);
+        if (fault == Fault::HandOverBeforeIntegration)
+        {
+            ASSERT_TRUE(WaitFor([&] { return failing->entered.load(); }));
+            gate.Signal();
+            ASSERT_TRUE(WaitFor([&] { return !queue.IsThreadRunning(); })) << "the thread stops on the failed wait";
+        }
+        const auto reported = [&] { return !log.events.empty() && log.events.back() == "cleanup failing"; };
+        for (int frame = 0; frame < kMaxFrames && (!reported() || queue.IsThreadRunning()); ++frame)
+        {
+            queue.UpdatePreloadingSingleStep(false);
+            Thread::Sleep(0.001);
+        }
+        SetSemaphoreWaitFunction(nullptr);
+        s_WaitFaults.failOnceDone = nullptr;
+        if (fault == Fault::HandOverBeforeIntegration)
+        {
+            EXPECT_EQ(log.events, (std::vector<std::string>{"cleanup failing"}));
+            EXPECT_FALSE(failing->IsDone());
+        }
+        else
+        {
+            EXPECT_EQ(log.events, (std::vector<std::string>{"done failing " + targetID, "cleanup failing"}));
+            EXPECT_TRUE(failing->IsDone());
+        }
+        EXPECT_FALSE(queue.IsThreadRunning());
+        EXPECT_FALSE(queue.IsLoadingOrQueued());
+        EXPECT_EQ(failing->GetReferenceCount(), 1) << "the queue let go";
+        EXPECT_EQ(console.Count("Failed to wait on a semaphore (errno:22)"), 1) << console.Text();
+        EXPECT_EQ(console.Count("The preload thread stops: it could not wait for its work"), 1);
+
+        // A new thread with new semaphores takes later work.
+        auto* later = new ProbeOperation();
+        queue.AddToQueue(*later);
+        for (int frame = 0; frame < kMaxFrames && !later->IsDone(); ++frame)
+        {
+            queue.UpdatePreloading();
+            Thread::Sleep(0.001);
+        }
+        EXPECT_TRUE(later->IsDone());
+        queue.Stop();
+        failing->Release();
+        later->Release();
+    }
 }
 } // namespace
