@@ -1,0 +1,59 @@
+#include "Platform/ShellKit/SystemLog.h"
+
+#include <atomic>
+#include <cstdio>
+#include <syslog.h>
+
+namespace ShellKit
+{
+namespace
+{
+std::atomic<SystemLogSink> s_Sink{nullptr};
+
+std::string Format(const char* format, va_list args)
+{
+    va_list copy;
+    va_copy(copy, args);
+    const int length = std::vsnprintf(nullptr, 0, format, copy);
+    va_end(copy);
+    if (length <= 0)
+        return std::string();
+    std::string text(size_t(length) + 1, '\0');
+    std::vsnprintf(text.data(), text.size(), format, args);
+    text.resize(size_t(length));
+    return text;
+}
+
+void Write(const char* format, va_list args, bool echo)
+{
+    const std::string line = Format(format, args);
+    if (SystemLogSink sink = s_Sink.load())
+    {
+        sink(line);
+        return;
+    }
+    syslog(LOG_NOTICE, "%s", line.c_str());
+    if (echo)
+    {
+        std::fputs(line.c_str(), stderr);
+        if (line.empty() || line.back() != '\n')
+            std::fputc('\n', stderr);
+        std::fflush(stderr);
+    }
+}
+} // namespace
+
+void SystemLog(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    Write(format, args, true);
+    va_end(args);
+}
+
+void SystemLogV(const char* format, va_list args) { Write(format, args, true); }
+
+void SystemLogOnlyV(const char* format, va_list args) { Write(format, args, false); }
+
+void SetSystemLogSink(SystemLogSink sink) { s_Sink.store(sink); }
+} // namespace ShellKit
