@@ -23,6 +23,7 @@ typedef struct KeltoFrameStats KeltoFrameStats;
 
 namespace ShellKit
 {
+class Bundle;
 class DisplayLink;
 class View;
 class ViewController;
@@ -151,6 +152,10 @@ ShellKit::View* KeltoGetRootView();
 ShellKit::ViewController* KeltoGetRootViewController();
 // The orientation the main view shows: 1-4, 0 before any was applied.
 int KeltoCurrentOrientation();
+// The Metal framework bundle and device chosen at launch; null unless the
+// API is Metal.
+ShellKit::Bundle* KeltoMetalBundle();
+void* KeltoMetalDevice();
 // Null-terminated lists: four font folders, six fallback font names.
 const char* const* KeltoSystemFontDirectories();
 const char* const* KeltoSystemFallbackFonts();

@@ -191,6 +191,10 @@ void KeltoRepaintLastFrame() { KeltoFrameStep(true); }
 
 void SetFrameStepObserver(FrameStepObserver observer) { s_FrameStepObserver = observer; }
 
+ShellKit::Bundle* KeltoMetalBundle() { return s_MetalBundle; }
+
+void* KeltoMetalDevice() { return s_MetalDevice; }
+
 // The engine's side of the interface.
 
 int KeltoSelectedRenderingAPI(void) { return s_RenderingApi; }
