@@ -3,6 +3,7 @@
 #include "Runtime/IPhone/EngineInterface.h"
 
 #include "Classes/MainDisplay.h"
+#include "Classes/RenderPluginDelegate.h"
 #include "Classes/ShellConsole.h"
 #include "Classes/ShellState.h"
 

@@ -19,6 +19,7 @@
 #include <vector>
 
 class MainDisplay;
+class RenderPluginDelegate;
 typedef struct KeltoFrameStats KeltoFrameStats;
 
 namespace ShellKit
@@ -59,14 +60,6 @@ int PickRenderingAPI(const std::vector<RenderingApiCandidate>& candidates);
 // where a rate of 0 or less means 60.
 int DisplayLinkIntervalForFPS(int framesPerSecond);
 int FrameIntervalForFramerateChange(int framesPerSecond);
-
-// The render plugin told about the main display (empty by default).
-class RenderPluginDelegate
-{
-public:
-    virtual ~RenderPluginDelegate() = default;
-    virtual void MainDisplayInited(MainDisplay& display) = 0;
-};
 
 class KeltoAppController : public ShellKit::ApplicationDelegate
 {

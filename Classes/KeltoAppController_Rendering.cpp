@@ -5,6 +5,7 @@
 #include "Runtime/IPhone/EngineInterface.h"
 
 #include "Classes/MainDisplay.h"
+#include "Classes/RenderPluginDelegate.h"
 #include "Classes/ShellConsole.h"
 #include "Classes/ShellState.h"
 
@@ -102,6 +103,7 @@ void KeltoAppController::SelectRenderingAPI()
         // Nothing could render the game: no surface, no frames. Say so and
         // stop instead of running blind.
         ShellKit::SystemLog("No rendering API could be initialised (Metal, OpenGL ES 3.0, OpenGL ES 2.0); quitting");
+        EngineShutdown();
         std::exit(1);
     }
 }

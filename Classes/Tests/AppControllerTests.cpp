@@ -3,6 +3,7 @@
 #include "Classes/Tests/ShellTestFixture.h"
 
 #include "Classes/MainDisplay.h"
+#include "Classes/RenderPluginDelegate.h"
 #include "Platform/ShellKit/NotificationCenter.h"
 #include "Platform/ShellKit/RunLoop.h"
 
@@ -80,6 +81,9 @@ const LifecycleCase kLifecycleCases[] = {
      {"-> applicationWillTerminate()\n", "EngineShutdown"}},
 };
 
+// Test names show the case, not its bytes.
+void PrintTo(const LifecycleCase& test, std::ostream* out) { *out << test.name; }
+
 class LifecycleTest : public ShellTest, public ::testing::WithParamInterface<LifecycleCase>
 {
 };
@@ -126,6 +130,13 @@ INSTANTIATE_TEST_SUITE_P(Shell, LifecycleTest, ::testing::ValuesIn(kLifecycleCas
 TEST_F(ShellTest, LaunchStartsTheEngineWithoutGraphicsAndDefersTheGraphicsStart)
 {
     KELTO_REQUIRE_GLES_CONTEXT(!IsSkipped());
+    struct Plugin : RenderPluginDelegate
+    {
+        std::vector<std::pair<MainDisplay*, bool>> told; // display, graphics ready then
+        void MainDisplayInited(MainDisplay& display) override { told.emplace_back(&display, graphicsReady); }
+    };
+    auto plugin = std::make_shared<Plugin>();
+    Controller().SetRenderDelegate(plugin);
     Launch();
     EXPECT_THAT(Engine().log, ElementsAre("-> applicationDidFinishLaunching()\n", "EngineInitNoGraphics",
                                           "EngineIsRenderingAPISupported(4)", "EngineIsRenderingAPISupported(3)"));
@@ -149,6 +160,7 @@ TEST_F(ShellTest, LaunchStartsTheEngineWithoutGraphicsAndDefersTheGraphicsStart)
     ASSERT_NE(Controller().GetDisplayLink(), nullptr);
     EXPECT_EQ(Controller().GetMainDisplay()->GetPresentedFrameCount(), 1u) << "the first frame is hidden";
     EXPECT_EQ(KeltoCurrentOrientation(), 1);
+    EXPECT_THAT(plugin->told, ElementsAre(std::make_pair(Controller().GetMainDisplay(), true)));
 }
 
 TEST_F(ShellTest, SecondStartIsAProgrammingError)

@@ -1,5 +1,7 @@
 #include "Platform/ShellKit/SystemLog.h"
 
+#include "Runtime/Core/Strings/StringUtility.h"
+
 #include <atomic>
 #include <cstdio>
 #include <syslog.h>
@@ -10,23 +12,9 @@ namespace
 {
 std::atomic<SystemLogSink> s_Sink{nullptr};
 
-std::string Format(const char* format, va_list args)
-{
-    va_list copy;
-    va_copy(copy, args);
-    const int length = std::vsnprintf(nullptr, 0, format, copy);
-    va_end(copy);
-    if (length <= 0)
-        return std::string();
-    std::string text(size_t(length) + 1, '\0');
-    std::vsnprintf(text.data(), text.size(), format, args);
-    text.resize(size_t(length));
-    return text;
-}
-
 void Write(const char* format, va_list args, bool echo)
 {
-    const std::string line = Format(format, args);
+    const std::string line = FormatStringWholeVA(format, args);
     if (SystemLogSink sink = s_Sink.load())
     {
         sink(line);
