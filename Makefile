@@ -26,17 +26,20 @@ build: deps build/release/build.ninja
 
 # The sample data folder is built from Content/Sample into build/release/Data,
 # or into the folder given with --data in ARGS. The run ends after RUN_FRAMES
-# frames unless ARGS gives --frames.
+# frames unless ARGS gives --frames; a headless run writes its frames as PNG
+# files into build/release/Frames unless ARGS gives --capture.
 SAMPLE_DESCRIPTIONS := $(wildcard Content/Sample/*.json)
 RUN_FRAMES ?= 60
 
 run: build
 	@set -e; data=build/release/Data; dataArg="--data $$data"; framesArg="--frames $(RUN_FRAMES)"; \
+	captureArg="--capture build/release/Frames"; \
 	set -- $(ARGS); while [ $$# -gt 0 ]; do \
-	  case "$$1" in --data) data="$${2:-}"; dataArg=""; [ $$# -lt 2 ] || shift;; --frames) framesArg="";; --) break;; esac; shift; \
+	  case "$$1" in --data) data="$${2:-}"; dataArg=""; [ $$# -lt 2 ] || shift;; --frames) framesArg="";; \
+	    --capture) captureArg="";; --) break;; esac; shift; \
 	done; \
 	./build/release/bin/kelto-databuild --out "$$data" $(SAMPLE_DESCRIPTIONS); \
-	./build/release/bin/kelto-player $$dataArg $$framesArg $(ARGS)
+	./build/release/bin/kelto-player $$dataArg $$framesArg $$captureArg $(ARGS)
 
 test: deps build/test/build.ninja
 	cmake --build build/test -j $(JOBS)

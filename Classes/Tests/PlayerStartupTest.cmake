@@ -4,9 +4,10 @@
 # REJECT_OUTPUT.
 #   cmake -DPLAYER=... -DDATABUILD=... -DDATA=<folder> [-DDESCRIPTION=<json>]
 #         -DEXPECT_EXIT=<code> -DEXPECT_OUTPUT=<text> [-DREJECT_OUTPUT=<text>] [-DHOME_IS_FILE=ON]
-#         -P PlayerStartupTest.cmake
+#         [-DEXPECT_FRAMES=<count>] -P PlayerStartupTest.cmake
 # Without DESCRIPTION the data folder is left empty (no "mainData"). With
-# HOME_IS_FILE the home folder given to the player is a regular file.
+# HOME_IS_FILE the home folder given to the player is a regular file. With
+# EXPECT_FRAMES the run captures its frames and must write that many PNG files.
 
 file(REMOVE_RECURSE "${DATA}")
 file(MAKE_DIRECTORY "${DATA}")
@@ -20,7 +21,7 @@ endif()
 if(HOME_IS_FILE)
   file(WRITE "${DATA}/home" "")
 endif()
-execute_process(COMMAND "${PLAYER}" --headless --frames 3 --data "${DATA}" --home "${DATA}/home"
+execute_process(COMMAND "${PLAYER}" --headless --frames 3 --data "${DATA}" --home "${DATA}/home" --capture "${DATA}/frames"
                 RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
 if(NOT result EQUAL EXPECT_EXIT)
   message(FATAL_ERROR "kelto-player exited with ${result}, expected ${EXPECT_EXIT}:\n${output}")
@@ -44,4 +45,11 @@ if(REJECT_OUTPUT)
       message(FATAL_ERROR "kelto-player printed \"${fragment}\":\n${output}")
     endif()
   endforeach()
+endif()
+if(NOT "${EXPECT_FRAMES}" STREQUAL "")
+  file(GLOB frames "${DATA}/frames/frame_*.png")
+  list(LENGTH frames count)
+  if(NOT count EQUAL EXPECT_FRAMES)
+    message(FATAL_ERROR "kelto-player wrote ${count} PNG frames, expected ${EXPECT_FRAMES}:\n${output}")
+  endif()
 endif()

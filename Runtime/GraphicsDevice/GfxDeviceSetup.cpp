@@ -97,6 +97,12 @@ GfxDevice* CreateClientGfxDevice(int renderer, uint32_t flags, size_t bufferSize
     return s_ClientFactory(renderer, flags, bufferSize ? bufferSize : kDefaultClientStreamSize);
 }
 
+bool HasGfxDeviceForApiChoice(int api)
+{
+    const int renderer = RendererFromApiChoice(api);
+    return renderer != kGfxRendererNull && s_DeviceFactories[renderer] != nullptr;
+}
+
 GfxDevice* CreateRealGfxDevice(int renderer)
 {
     GfxDeviceFactory factory = IsValidRenderer(renderer) ? s_DeviceFactories[renderer] : nullptr;

@@ -55,6 +55,9 @@ bool InitializeGfxDevice();
 // recording client (stream of bufferSize bytes, 0x800000 when 0), or null with
 // an error when no client factory is registered.
 GfxDevice* CreateClientGfxDevice(int renderer, uint32_t flags, size_t bufferSize);
+// Whether a back end is registered for the renderer of the shell's API
+// choice (2, 3, 4).
+bool HasGfxDeviceForApiChoice(int api);
 // The registered back end of renderer; null for codes without one.
 GfxDevice* CreateRealGfxDevice(int renderer);
 

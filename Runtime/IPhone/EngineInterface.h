@@ -92,6 +92,7 @@ typedef struct KeltoRenderBufferOpaque* KeltoRenderBuffer; /* engine render surf
 typedef struct KeltoGLContextOpaque* KeltoGLContext;       /* the shell's GL ES (EAGL) context */
 typedef struct KeltoScreenOpaque* KeltoScreen;             /* a system screen */
 typedef struct KeltoDisplayManagerOpaque* KeltoDisplayManager;
+typedef struct KeltoNotificationOpaque* KeltoNotification; /* a ShellKit::PropertyValue, borrowed for the call */
 
 /* ---- Implemented by the shell, called by the engine ---- */
 
@@ -120,6 +121,10 @@ KeltoGLContext KeltoMainEAGLContext(void);
 void KeltoInitMainDisplayRendering(unsigned* width, unsigned* height);
 KeltoGLContext KeltoMainDisplayEAGLContext(void);
 void SetCurrentEAGLContext(KeltoGLContext context);
+
+/* Ends the process at once, as a crash; for the engine's handler of
+ * unhandled script exceptions, on the main thread. */
+void KeltoCrashNow(void);
 
 /* Whether the screen has a display connection (EngineUpdateDisplayList). */
 bool KeltoDisplayAvailable(KeltoScreen screen);
@@ -246,6 +251,12 @@ void EngineNotifyInterstitialLoaded(void);
 void EngineSetJoystickAxis(int joystick, int axis, float value);
 void EngineSetKeyState(int keyCode, bool pressed);
 int EngineKeyCodeFromName(const char* name);
+/* Notifications and push registration: each is copied and kept, in order,
+ * for the engine's notification services. */
+void EngineQueueLocalNotification(KeltoNotification notification);
+void EngineQueueRemoteNotification(KeltoNotification payload);
+void EngineSetDeviceToken(const void* bytes, unsigned length);
+void EngineSetRemoteNotificationError(const char* error);
 
 #ifdef __cplusplus
 }

@@ -34,6 +34,18 @@
 namespace
 {
 std::string s_DataFolderOverride;
+// The shell chose an API whose device this program was built without: the
+// engine runs without a device and each frame still ends with a present, so
+// the shell shows its surfaces.
+bool s_PresentWithoutDevice = false;
+
+void PresentWithoutDevice()
+{
+    if (!s_PresentWithoutDevice)
+        return;
+    const KeltoFrameStats stats = {};
+    KeltoNotifyPresent(&stats);
+}
 
 // The runtime is given the managed folder as both its configuration and its
 // data directory, with the program path as its only argument.
@@ -102,8 +114,15 @@ void EngineInitGraphics()
 {
     // API 0: the shell has nothing to render into; the engine runs without
     // a device (every device step of the loop is skipped).
-    if (!InitializeGfxDevice() && KeltoSelectedRenderingAPI() != kKeltoApiNone)
-        ExitWithStartupFailure("gfx device intialization failed");
+    const int api = KeltoSelectedRenderingAPI();
+    s_PresentWithoutDevice = false;
+    if (!InitializeGfxDevice() && api != kKeltoApiNone)
+    {
+        if (HasGfxDeviceForApiChoice(api))
+            ExitWithStartupFailure("gfx device intialization failed");
+        ConsolePrintf("No graphics device for rendering API %d is built into this player: frames are not drawn\n", api);
+        s_PresentWithoutDevice = true;
+    }
     KeltoNotifyGfxInited();
     if (!PlayerInitEngineGraphics())
         ExitWithStartupFailure("gfx intialization failed");
@@ -122,6 +141,7 @@ void EnginePlayerLoopStep()
     if (GetPlayerPause() != kPlayerRunning)
         return;
     PlayerLoop();
+    PresentWithoutDevice();
     // A script asked to quit and nobody cancelled during the frame: from here
     // the quit is forced, a cancel in "OnApplicationQuit" no longer stops it.
     if (IsQuitRequested())
@@ -132,7 +152,11 @@ void EnginePlayerLoopStep()
     }
 }
 
-void EnginePlayerLoopStepNoQuit() { PlayerLoop(); }
+void EnginePlayerLoopStepNoQuit()
+{
+    PlayerLoop();
+    PresentWithoutDevice();
+}
 
 void EngineUpdateInput()
 {

@@ -99,6 +99,20 @@ std::string FormatStringVA(const char* format, va_list args)
     return std::string(buffer, std::min<size_t>(static_cast<size_t>(written), kFormatBufferSize - 1));
 }
 
+std::string FormatStringWholeVA(const char* format, va_list args)
+{
+    va_list copy;
+    va_copy(copy, args);
+    const int length = std::vsnprintf(nullptr, 0, format, copy);
+    va_end(copy);
+    if (length <= 0)
+        return std::string();
+    std::string text(static_cast<size_t>(length) + 1, '\0');
+    std::vsnprintf(text.data(), text.size(), format, args);
+    text.resize(static_cast<size_t>(length));
+    return text;
+}
+
 std::string FormatString(const char* format, ...)
 {
     va_list args;

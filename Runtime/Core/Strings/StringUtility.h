@@ -24,6 +24,8 @@ float SimpleStringToFloat(const char* text, int* consumed = nullptr);
 // printf into a 10240-byte buffer: results longer than 10239 characters are cut.
 std::string FormatString(const char* format, ...) __attribute__((format(printf, 1, 2)));
 std::string FormatStringVA(const char* format, va_list args);
+// The whole formatted text, however long (FormatStringVA stops at its buffer).
+std::string FormatStringWholeVA(const char* format, va_list args);
 int FormatToBuffer(char* buffer, size_t size, const char* format, va_list args);
 
 std::string BytesToHexString(const void* bytes, size_t count);

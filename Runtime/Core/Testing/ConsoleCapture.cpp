@@ -1,27 +1,13 @@
 #include "Runtime/Core/Testing/ConsoleCapture.h"
 
 #include "Runtime/Core/Log/Log.h"
+#include "Runtime/Core/Strings/StringUtility.h"
 #include <atomic>
 #include <cstdio>
 
 namespace
 {
 std::atomic<ConsoleCapture*> s_Active{nullptr};
-
-// Unbounded, unlike FormatString: some reports are longer than its buffer.
-std::string FormatAll(const char* format, va_list args)
-{
-    va_list copy;
-    va_copy(copy, args);
-    const int length = std::vsnprintf(nullptr, 0, format, copy);
-    va_end(copy);
-    if (length <= 0)
-        return std::string();
-    std::string text(static_cast<size_t>(length) + 1, '\0');
-    std::vsnprintf(text.data(), text.size(), format, args);
-    text.resize(static_cast<size_t>(length));
-    return text;
-}
 } // namespace
 
 ConsoleCapture::ConsoleCapture(bool echo)
@@ -44,7 +30,7 @@ int ConsoleCapture::Hook(int consoleClass, const char* format, va_list args)
     ConsoleCapture* self = s_Active.load();
     if (!self)
         return 1;
-    std::string text = FormatAll(format, args);
+    std::string text = FormatStringWholeVA(format, args);
     std::lock_guard<std::mutex> lock(self->m_Mutex);
     self->m_Writes.push_back({consoleClass, std::move(text)});
     return self->m_Echo ? 1 : 0;

@@ -117,10 +117,17 @@ TEST_F(GfxDeviceSetupTest, UnknownApiGivesNoDevice)
     EXPECT_EQ(CreateRealGfxDevice(kGfxRendererNull), nullptr) << "code 4 has no back end";
     EXPECT_EQ(CreateRealGfxDevice(99), nullptr);
 
-    // An API whose back end did not register gives no device either.
+    // An API whose back end did not register gives no device either, and
+    // the platform layer can tell that from a back end that failed.
+    for (int api : {2, 3, 4})
+        EXPECT_TRUE(HasGfxDeviceForApiChoice(api)) << "api " << api;
+    for (int api : {0, 1, 5})
+        EXPECT_FALSE(HasGfxDeviceForApiChoice(api)) << "api " << api;
     RegisterGfxDeviceFactory(kGfxRendererGLES30, nullptr);
     s_ApiChoice = 3;
     EXPECT_FALSE(InitializeGfxDevice());
+    EXPECT_FALSE(HasGfxDeviceForApiChoice(3));
+    EXPECT_TRUE(HasGfxDeviceForApiChoice(2));
 }
 
 TEST_F(GfxDeviceSetupTest, ThreadingOverrideStillDrivesTheseRenderersDirectly)

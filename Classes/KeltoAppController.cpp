@@ -1,0 +1,240 @@
+#include "Classes/KeltoAppController.h"
+
+#include "Runtime/IPhone/EngineInterface.h"
+
+#include "Classes/MainDisplay.h"
+#include "Classes/RenderPluginDelegate.h"
+#include "Classes/ShellConsole.h"
+#include "Classes/ShellState.h"
+
+#include "Platform/ShellKit/Bundle.h"
+#include "Platform/ShellKit/DisplayLink.h"
+#include "Platform/ShellKit/NotificationCenter.h"
+#include "Platform/ShellKit/RunLoop.h"
+#include "Platform/ShellKit/ViewController.h"
+#include "Platform/ShellKit/Window.h"
+
+const char kKeltoDidReceiveLocalNotification[] = "kKeltoDidReceiveLocalNotification";
+const char kKeltoDidReceiveRemoteNotification[] = "kKeltoDidReceiveRemoteNotification";
+const char kKeltoDidRegisterForRemoteNotificationsWithDeviceToken[] =
+    "kKeltoDidRegisterForRemoteNotificationsWithDeviceToken";
+const char kKeltoDidFailToRegisterForRemoteNotificationsWithError[] =
+    "kKeltoDidFailToRegisterForRemoteNotificationsWithError";
+const char kKeltoOnOpenURL[] = "kKeltoOnOpenURL";
+
+namespace
+{
+const unsigned kAllInterfaceOrientations = 2 + 4 + 8 + 16;
+
+KeltoNotification ToEngine(const ShellKit::PropertyValue& value)
+{
+    return reinterpret_cast<KeltoNotification>(const_cast<ShellKit::PropertyValue*>(&value));
+}
+
+void Post(const char* name, const KeltoAppController* sender, ShellKit::PropertyValue userInfo)
+{
+    ShellKit::NotificationCenter::Default().Post(name, sender, std::move(userInfo));
+}
+} // namespace
+
+KeltoAppController::KeltoAppController() : m_Candidates(DefaultRenderingApiCandidates()) {}
+
+KeltoAppController::~KeltoAppController()
+{
+    if (m_DisplayLink)
+        m_DisplayLink->Invalidate();
+}
+
+bool KeltoAppController::DidFinishLaunching(ShellKit::Application& application,
+                                            const ShellKit::PropertyValue& launchOptions)
+{
+    KeltoPrintLine("-> applicationDidFinishLaunching()\n");
+    if (const ShellKit::PropertyValue* local = launchOptions.Find(ShellKit::kLaunchOptionsLocalNotificationKey))
+        EngineQueueLocalNotification(ToEngine(*local));
+    if (const ShellKit::PropertyValue* remote = launchOptions.Find(ShellKit::kLaunchOptionsRemoteNotificationKey))
+        EngineQueueRemoteNotification(ToEngine(*remote));
+    if (!application.IsGeneratingDeviceOrientationNotifications())
+        application.BeginGeneratingDeviceOrientationNotifications();
+
+    EngineInitNoGraphics(ShellKit::Bundle::Main().GetPath().c_str());
+    SelectRenderingAPI();
+
+    m_MainDisplay = std::make_unique<MainDisplay>();
+    m_MainDisplay->CreateView();
+    m_Window = m_MainDisplay->GetWindow();
+    m_KeltoView = m_MainDisplay->GetView().get();
+
+    // The view hierarchy: the main view shown by the root controller.
+    m_RootView = m_KeltoView;
+    m_RootController = std::make_shared<ShellKit::ViewController>();
+    m_RootController->SetView(m_MainDisplay->GetView());
+    m_Window->MakeKeyAndVisible();
+
+    PreStartKelto();
+    return true;
+}
+
+void KeltoAppController::DidBecomeActive(ShellKit::Application& application)
+{
+    KeltoPrintLine("-> applicationDidBecomeActive()\n");
+    if (gameViewShown)
+    {
+        if (applicationInactive)
+            EngineSetPaused(false);
+        EngineSetFocus(true);
+    }
+    else if (!engineStartScheduled)
+    {
+        engineStartScheduled = true;
+        // After the activation has returned.
+        ShellKit::RunLoop::Main().Perform([this, &application] { StartKelto(application); });
+    }
+    applicationInactive = false;
+}
+
+void KeltoAppController::WillResignActive(ShellKit::Application&)
+{
+    KeltoPrintLine("-> applicationWillResignActive()\n");
+    if (gameViewShown)
+    {
+        EngineSetFocus(false);
+        EngineSetPaused(true);
+        // No full-screen movie plays in this shell, so there is none to stop.
+        KeltoRepaintLastFrame();
+    }
+    applicationInactive = true;
+}
+
+void KeltoAppController::DidEnterBackground(ShellKit::Application&)
+{
+    KeltoPrintLine("-> applicationDidEnterBackground()\n");
+}
+
+void KeltoAppController::WillEnterForeground(ShellKit::Application&)
+{
+    KeltoPrintLine("-> applicationWillEnterForeground()\n");
+    // The main view's surface is rebuilt only when its settings changed,
+    // which the main display does not track yet.
+}
+
+void KeltoAppController::DidReceiveMemoryWarning(ShellKit::Application&)
+{
+    KeltoPrintLine("WARNING -> applicationDidReceiveMemoryWarning()\n");
+}
+
+void KeltoAppController::WillTerminate(ShellKit::Application&)
+{
+    KeltoPrintLine("-> applicationWillTerminate()\n");
+    EngineShutdown();
+}
+
+void KeltoAppController::DidReceiveLocalNotification(ShellKit::Application&, const ShellKit::PropertyValue& notification)
+{
+    Post(kKeltoDidReceiveLocalNotification, this, notification);
+    EngineQueueLocalNotification(ToEngine(notification));
+}
+
+void KeltoAppController::DidReceiveRemoteNotification(ShellKit::Application&, const ShellKit::PropertyValue& payload)
+{
+    Post(kKeltoDidReceiveRemoteNotification, this, payload);
+    EngineQueueRemoteNotification(ToEngine(payload));
+}
+
+void KeltoAppController::DidRegisterForRemoteNotifications(ShellKit::Application&, const std::string& deviceToken)
+{
+    Post(kKeltoDidRegisterForRemoteNotificationsWithDeviceToken, this, ShellKit::PropertyValue::MakeData(deviceToken));
+    EngineSetDeviceToken(deviceToken.data(), unsigned(deviceToken.size()));
+}
+
+void KeltoAppController::DidFailToRegisterForRemoteNotifications(ShellKit::Application&, const std::string& error)
+{
+    Post(kKeltoDidFailToRegisterForRemoteNotificationsWithError, this, ShellKit::PropertyValue(error));
+    EngineSetRemoteNotificationError(error.c_str());
+}
+
+bool KeltoAppController::OpenURL(ShellKit::Application&, const std::string& url, const std::string& sourceApplication,
+                                 const ShellKit::PropertyValue& annotation)
+{
+    ShellKit::PropertyValue info = ShellKit::PropertyValue::MakeDictionary();
+    info.Set("url", ShellKit::PropertyValue(url));
+    if (!sourceApplication.empty())
+        info.Set("sourceApplication", ShellKit::PropertyValue(sourceApplication));
+    if (!annotation.IsNone())
+        info.Set("annotation", annotation);
+    Post(kKeltoOnOpenURL, this, std::move(info));
+    return true;
+}
+
+unsigned KeltoAppController::SupportedInterfaceOrientationsForWindow(ShellKit::Application&, ShellKit::Window*)
+{
+    return kAllInterfaceOrientations;
+}
+
+void KeltoAppController::StartKelto(ShellKit::Application&)
+{
+    KELTO_SHELL_ASSERT(!gameViewShown, "[KeltoAppController startKelto:] called after Kelto has been initialized");
+    if (gameViewShown)
+        return;
+    EngineInitGraphics();
+    EngineUpdateDisplayList(nullptr);
+    EngineStartFirstLevel();
+    ShowGameUI();
+    CreateDisplayLink();
+    EngineSetFocus(true);
+}
+
+void KeltoAppController::ShowGameUI()
+{
+    if (m_Window && m_RootController)
+        m_Window->SetRootViewController(m_RootController);
+    gameViewShown = true;
+    suppressPresent = true;
+    if (!EngineIsPaused())
+        KeltoRepaint();
+    suppressPresent = false;
+    Repaint();
+}
+
+KeltoAppController* KeltoGetAppController()
+{
+    ShellKit::Application* application = ShellKit::Application::Shared();
+    return application ? dynamic_cast<KeltoAppController*>(&application->GetDelegate()) : nullptr;
+}
+
+ShellKit::View* KeltoGetKeltoView()
+{
+    KeltoAppController* controller = KeltoGetAppController();
+    return controller ? controller->GetKeltoView() : nullptr;
+}
+
+ShellKit::View* KeltoGetRootView()
+{
+    KeltoAppController* controller = KeltoGetAppController();
+    return controller ? controller->GetRootView() : nullptr;
+}
+
+ShellKit::ViewController* KeltoGetRootViewController()
+{
+    KeltoAppController* controller = KeltoGetAppController();
+    return controller ? controller->GetRootViewController() : nullptr;
+}
+
+int KeltoCurrentOrientation()
+{
+    ShellKit::ViewController* root = KeltoGetRootViewController();
+    return root && root->IsViewLoaded() && root->GetView()->GetWindow() ? root->GetInterfaceOrientation() : 0;
+}
+
+const char* const* KeltoSystemFontDirectories()
+{
+    static const char* const kDirectories[] = {"/System/Library/Fonts/Cache", "/System/Library/Fonts/AppFonts",
+                                               "/System/Library/Fonts/Core", "/System/Library/Fonts/Extra", nullptr};
+    return kDirectories;
+}
+
+const char* const* KeltoSystemFallbackFonts()
+{
+    static const char* const kFonts[] = {"Hiragino Kaku Gothic ProN", ".Hiragino Kaku Gothic Interface",
+                                         "Heiti TC", ".Sukhumvit Set UI", "AppleGothic", ".LastResort", nullptr};
+    return kFonts;
+}

@@ -1,0 +1,257 @@
+// The controller's rendering glue: the rendering API chosen at launch, frame
+// pacing with a display link and the engine's graphics callbacks.
+#include "Classes/KeltoAppController.h"
+
+#include "Runtime/IPhone/EngineInterface.h"
+
+#include "Classes/MainDisplay.h"
+#include "Classes/RenderPluginDelegate.h"
+#include "Classes/ShellConsole.h"
+#include "Classes/ShellState.h"
+
+#include "Platform/Gles/GlesContext.h"
+#include "Platform/ShellKit/Bundle.h"
+#include "Platform/ShellKit/DisplayLink.h"
+#include "Platform/ShellKit/Layer.h"
+#include "Platform/ShellKit/RunLoop.h"
+#include "Platform/ShellKit/SystemLog.h"
+#include "Platform/ShellKit/View.h"
+
+#include <cstdlib>
+#include <dlfcn.h>
+
+namespace
+{
+const char kMetalFrameworkPath[] = "/System/Library/Frameworks/Metal.framework";
+
+int s_RenderingApi = kKeltoApiNone;
+std::unique_ptr<GlesContext> s_MainContext;
+ShellKit::Bundle* s_MetalBundle = nullptr;
+void* s_MetalDevice = nullptr;
+FrameStepObserver s_FrameStepObserver = nullptr;
+
+bool LoadMetalDevice()
+{
+    s_MetalBundle = ShellKit::Bundle::ForSystemFramework(kMetalFrameworkPath);
+    if (s_MetalBundle)
+    {
+        using CreateDevice = void* (*)();
+        auto create = reinterpret_cast<CreateDevice>(dlsym(RTLD_DEFAULT, "MTLCreateSystemDefaultDevice"));
+        s_MetalDevice = create ? create() : nullptr;
+        if (s_MetalDevice)
+            return true;
+    }
+    // The kit owns its framework bundles; forgetting it is the unload.
+    s_MetalBundle = nullptr;
+    return false;
+}
+
+bool CreateMainEAGLContext(int api)
+{
+    s_MainContext = GlesContext::Create(api);
+    if (!s_MainContext)
+        ShellKit::SystemLog("No OpenGL ES %d.0 context: %s", api, GetGlesContextError().c_str());
+    return s_MainContext != nullptr;
+}
+
+bool CreateMainEAGLContext3() { return CreateMainEAGLContext(3); }
+bool CreateMainEAGLContext2() { return CreateMainEAGLContext(2); }
+
+float FramesPerRefresh(int framesPerSecond) { return 60.0f / float(framesPerSecond); }
+} // namespace
+
+std::vector<RenderingApiCandidate> DefaultRenderingApiCandidates()
+{
+    return {
+        {kKeltoApiMetal, &osVersion8Plus, &LoadMetalDevice},
+        {kKeltoApiOpenGLES3, &osVersion7Plus, &CreateMainEAGLContext3},
+        {kKeltoApiOpenGLES2, nullptr, &CreateMainEAGLContext2},
+    };
+}
+
+int PickRenderingAPI(const std::vector<RenderingApiCandidate>& candidates)
+{
+    for (const RenderingApiCandidate& candidate : candidates)
+        if ((!candidate.allowed || *candidate.allowed) && EngineIsRenderingAPISupported(candidate.api) &&
+            candidate.initialise())
+            return candidate.api;
+    return kKeltoApiNone;
+}
+
+int DisplayLinkIntervalForFPS(int framesPerSecond)
+{
+    return int(FramesPerRefresh(framesPerSecond));
+}
+
+int FrameIntervalForFramerateChange(int framesPerSecond)
+{
+    const int interval = int(FramesPerRefresh(framesPerSecond > 0 ? framesPerSecond : 60));
+    return interval < 1 ? 1 : interval;
+}
+
+void KeltoAppController::SetRenderingApiCandidates(std::vector<RenderingApiCandidate> candidates)
+{
+    m_Candidates = std::move(candidates);
+}
+
+void KeltoAppController::SelectRenderingAPI()
+{
+    KELTO_SHELL_ASSERT(s_RenderingApi == kKeltoApiNone, "[KeltoAppController selectRenderingApi] called twice");
+    s_RenderingApi = PickRenderingAPI(m_Candidates);
+    if (s_RenderingApi == kKeltoApiNone)
+    {
+        // Nothing could render the game: no surface, no frames. Say so and
+        // stop instead of running blind.
+        ShellKit::SystemLog("No rendering API could be initialised (Metal, OpenGL ES 3.0, OpenGL ES 2.0); quitting");
+        EngineShutdown();
+        std::exit(1);
+    }
+}
+
+int KeltoAppController::RenderingAPI() const
+{
+    KELTO_SHELL_ASSERT(s_RenderingApi != kKeltoApiNone,
+                       "[KeltoAppController renderingAPI] called before [KeltoAppController selectRenderingApi]");
+    return s_RenderingApi;
+}
+
+void KeltoAppController::CreateDisplayLink()
+{
+    const int interval = DisplayLinkIntervalForFPS(EngineGetDisplayLinkFPS());
+    KELTO_SHELL_ASSERT(interval >= 1, "animationFrameInterval >= 1");
+    m_DisplayLink = std::make_unique<ShellKit::DisplayLink>([this](ShellKit::DisplayLink&) { RepaintDisplayLink(); });
+    m_DisplayLink->SetFrameInterval(interval);
+    m_DisplayLink->AddToRunLoop(ShellKit::RunLoop::Main());
+}
+
+void KeltoAppController::RepaintDisplayLink()
+{
+    m_DisplayLink->SetPaused(true);
+    // One frame pending at most: the link resumes only when the frame ran.
+    ShellKit::RunLoop::Main().Async([this] {
+        if (!applicationInactive)
+            Repaint();
+        if (m_DisplayLink)
+            m_DisplayLink->SetPaused(false);
+    });
+}
+
+void KeltoAppController::Repaint()
+{
+    // Orientation requests and surface rebuilds come with the view handling
+    // of the main display; without them a paused engine only skips the frame.
+    if (!EngineIsPaused())
+        KeltoRepaint();
+}
+
+void KeltoAppController::CallbackGfxInited()
+{
+    graphicsReady = true;
+    ShouldAttachRenderDelegate();
+    if (m_RenderDelegate && m_MainDisplay)
+        m_RenderDelegate->MainDisplayInited(*m_MainDisplay);
+    if (m_MainDisplay)
+        m_MainDisplay->RecreateSurface(s_RenderingApi == kKeltoApiMetal ? nullptr : s_MainContext.get());
+}
+
+void KeltoAppController::CallbackPresent(const KeltoFrameStats*)
+{
+    if (suppressPresent || applicationInactive)
+        return;
+    if (m_MainDisplay)
+        m_MainDisplay->Present();
+}
+
+void KeltoAppController::CallbackFramerateChange(int framesPerSecond)
+{
+    if (m_DisplayLink)
+        m_DisplayLink->SetFrameInterval(FrameIntervalForFramerateChange(framesPerSecond));
+}
+
+bool KeltoAppController::IsPaused() const { return EngineIsPaused(); }
+
+void KeltoAppController::SetPaused(bool paused) { EngineSetPaused(paused); }
+
+void KeltoFrameStep(bool lastFrame)
+{
+    EngineUpdateInput();
+    KeltoAppController* controller = KeltoGetAppController();
+    MainDisplay* display = controller ? controller->GetMainDisplay() : nullptr;
+    if (display)
+        display->PrepareFrameRendering();
+    if (lastFrame)
+        EnginePlayerLoopStepNoQuit();
+    else
+        EnginePlayerLoopStep();
+    if (s_FrameStepObserver)
+        s_FrameStepObserver();
+}
+
+void KeltoRepaint() { KeltoFrameStep(false); }
+
+void KeltoRepaintLastFrame() { KeltoFrameStep(true); }
+
+void SetFrameStepObserver(FrameStepObserver observer) { s_FrameStepObserver = observer; }
+
+ShellKit::Bundle* KeltoMetalBundle() { return s_MetalBundle; }
+
+void* KeltoMetalDevice() { return s_MetalDevice; }
+
+// The engine's side of the interface.
+
+int KeltoSelectedRenderingAPI(void) { return s_RenderingApi; }
+
+KeltoGLContext KeltoMainEAGLContext(void) { return reinterpret_cast<KeltoGLContext>(s_MainContext.get()); }
+
+void SetCurrentEAGLContext(KeltoGLContext context) { GlesContext::SetCurrent(reinterpret_cast<GlesContext*>(context)); }
+
+void KeltoNotifyGfxInited(void)
+{
+    if (KeltoAppController* controller = KeltoGetAppController())
+        controller->CallbackGfxInited();
+}
+
+void KeltoNotifyPresent(const KeltoFrameStats* stats)
+{
+    if (KeltoAppController* controller = KeltoGetAppController())
+        controller->CallbackPresent(stats);
+}
+
+void KeltoNotifyFramerateChange(int framesPerSecond)
+{
+    if (KeltoAppController* controller = KeltoGetAppController())
+        controller->CallbackFramerateChange(framesPerSecond);
+}
+
+void KeltoInitMainDisplayRendering(unsigned* width, unsigned* height)
+{
+    unsigned w = 0, h = 0;
+    KeltoAppController* controller = KeltoGetAppController();
+    if (MainDisplay* display = controller ? controller->GetMainDisplay() : nullptr)
+    {
+        const ShellKit::Layer& layer = display->GetView()->GetLayer();
+        w = unsigned(layer.GetPixelWidth());
+        h = unsigned(layer.GetPixelHeight());
+    }
+    EngineRequestResolution(w, h);
+    *width = w;
+    *height = h;
+    if (s_RenderingApi != kKeltoApiMetal)
+        GlesContext::SetCurrent(s_MainContext.get());
+}
+
+KeltoGLContext KeltoMainDisplayEAGLContext(void)
+{
+    KeltoAppController* controller = KeltoGetAppController();
+    MainDisplay* display = controller ? controller->GetMainDisplay() : nullptr;
+    return display && display->HasSurface() ? KeltoMainEAGLContext() : nullptr;
+}
+
+void ResetRenderingSelection()
+{
+    GlesContext::SetCurrent(nullptr);
+    s_MainContext.reset();
+    s_MetalBundle = nullptr;
+    s_MetalDevice = nullptr;
+    s_RenderingApi = kKeltoApiNone;
+}

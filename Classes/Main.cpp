@@ -1,0 +1,154 @@
+// kelto-player: the process entry. It prepares the shell, hands the command
+// line to the engine and runs the application with KeltoAppController as its
+// delegate, headless on a virtual clock (frames to PNG files) or in a window.
+// The run ends at the frame limit, on SIGINT or SIGTERM, at a script's quit
+// (inside the loop step, status 0) or at a start-up failure (status 1).
+
+#include "Runtime/IPhone/EngineInterface.h"
+
+#include "Classes/KeltoAppController.h"
+#include "Classes/MainViewListeners.h"
+#include "Classes/ShellConsole.h"
+#include "Classes/ShellInit.h"
+
+#include "Platform/ShellKit/Application.h"
+#include "Platform/ShellKit/Bundle.h"
+#include "Platform/ShellKit/FrameOutput.h"
+#include "Platform/ShellKit/RunLoop.h"
+#include "Platform/ShellKit/SystemLog.h"
+#include "Runtime/Core/CommandLine/PlayerOptions.h"
+
+#include <csignal>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+namespace
+{
+// The program's constant data, whose address marks the start-up in the log.
+const char kStartupMarker[] = "kelto-player";
+const double kStopCheckSeconds = 0.1;
+
+volatile std::sig_atomic_t s_StopRequested = 0;
+int64_t s_FrameLimit = -1;
+int64_t s_Frames = 0;
+const char* s_EndReason = "terminated";
+bool s_EndScheduled = false;
+
+void RequestStop(int) { s_StopRequested = 1; }
+
+void ScheduleEnd(const char* reason)
+{
+    if (s_EndScheduled)
+        return;
+    s_EndScheduled = true;
+    s_EndReason = reason;
+    // After the frame and whatever runs it (the first frames run inside the
+    // start-up) have returned.
+    ShellKit::RunLoop::Main().Perform([] {
+        if (ShellKit::Application* application = ShellKit::Application::Shared())
+            application->Terminate();
+    });
+}
+
+void CountFrame()
+{
+    ++s_Frames;
+    if (s_FrameLimit >= 0 && s_Frames >= s_FrameLimit)
+        ScheduleEnd("frame limit");
+}
+
+std::string Absolute(const std::string& path)
+{
+    if (path.empty())
+        return path;
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    return error ? path : absolute.lexically_normal().string();
+}
+
+// The folder holding the application's "Data": the one of the program, or
+// the parent of the data folder the player was given.
+std::string BundlePath(const std::string& dataFolder)
+{
+    if (!dataFolder.empty())
+        return std::filesystem::path(dataFolder).parent_path().string();
+    std::error_code error;
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? std::string(".") : program.parent_path().string();
+}
+
+std::string ApplicationHome(const std::string& homeFolder)
+{
+    if (!homeFolder.empty())
+        return homeFolder;
+    const char* home = std::getenv("HOME");
+    return home ? home : "";
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    PlayerOptions options;
+    std::string error;
+    switch (ParsePlayerOptions(argc, argv, options, error))
+    {
+    case PlayerOptionsResult::ShowHelp:
+        std::fputs(GetPlayerUsage(), stdout);
+        return 0;
+    case PlayerOptionsResult::Error:
+        std::fprintf(stderr, "kelto-player: %s\n%s", error.c_str(), GetPlayerUsage());
+        return 1;
+    case PlayerOptionsResult::Run:
+        break;
+    }
+    // Everything the run keeps lives below the home folder: a path that is no
+    // folder would leave the data paths empty.
+    const std::string homeFolder = Absolute(options.homeFolder);
+    std::error_code homeError;
+    if (!homeFolder.empty() && !std::filesystem::create_directories(homeFolder, homeError) &&
+        !std::filesystem::is_directory(homeFolder, homeError))
+    {
+        std::fprintf(stderr, "kelto-player: --home '%s' is not a folder, and no folder can be made there\n",
+                     options.homeFolder.c_str());
+        return 1;
+    }
+
+    KeltoShellInit(ApplicationHome(homeFolder).c_str());
+    if (!EngineParseCommandLine(static_cast<int>(options.engineArguments.size()), options.engineArguments.data()))
+        return -1;
+    const std::string dataFolder = Absolute(options.dataFolder);
+    EngineSetDataFolder(dataFolder.c_str());
+    EngineSetHomeFolder(homeFolder.c_str());
+    ShellKit::Bundle::SetMainPath(BundlePath(dataFolder));
+    ShellKit::SystemLog("-> registered script modules %p\n", static_cast<const void*>(kStartupMarker));
+    InitShellFeatureFlags();
+    std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGINT, &RequestStop);
+    std::signal(SIGTERM, &RequestStop);
+
+    s_FrameLimit = options.frameLimit;
+    SetFrameStepObserver(&CountFrame);
+    // Signals are seen between frames, paused or not.
+    ShellKit::RunLoop::Main().AddTimer(0, kStopCheckSeconds, [] {
+        if (s_StopRequested)
+            ScheduleEnd("stopped");
+    });
+
+    ShellKit::ApplicationConfiguration configuration;
+    configuration.window = options.display == PlayerDisplayMode::Window ||
+                           (options.display == PlayerDisplayMode::Automatic && ShellKit::IsWindowDisplayAvailable());
+    configuration.captureFolder = options.captureFolder;
+    configuration.inputScript = options.inputScript;
+
+    KeltoAppController controller;
+    const int status = ShellKit::Application::Main(controller, configuration);
+    if (status != 0)
+        return status;
+    std::printf("Kelto player finished after %lld frames (%s)\n", static_cast<long long>(s_Frames), s_EndReason);
+    std::fflush(stdout);
+    return 0;
+}
