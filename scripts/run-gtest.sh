@@ -29,22 +29,33 @@ inCase { block[++n] = $0 }
 /^\[  FAILED  \] / && inCase { failed++; inCase = 0; flush_block(); print ""; next }
 /^\[==========\] .* ran\./ && !inCase { summaryStart = 1; tailCount = 0; tail[++tailCount] = $0 }
 END {
+  # Exit status 0 without the summary: the program stopped early (exit() in
+  # a case or a library), which is a failure too.
+  early = status == 0 && (inCase || tailCount == 0)
+  bad = status != 0 || early
   if (inCase) {
-    # The program ended inside a case: that case failed, and its output
-    # (with the sanitizer or crash report) says why.
+    # It ended inside a case: that case failed, and its output (with the
+    # sanitizer or crash report) says why.
     failed++
     flush_block()
-    print "[  FAILED  ] the program ended (status " status ") while running the case above"
+    print "[  FAILED  ] the program ended (exit status " status ") inside the case above;"
+    print "             the cases after it did not run"
+  } else if (early) {
+    failed++
+    print "[  FAILED  ] the program exited before its summary"
   }
-  if (status != 0 && failed == 0) failed = 1
   if (tailCount > 0) {
     for (i = 1; i <= tailCount; i++) print tail[i]
-  } else if (status != 0) {
+  } else if (bad && !inCase) {
     print "(no GoogleTest summary; the last lines of the output follow)"
     system("tail -n 60 \"" logFile "\"")
   }
-  if (status != 0) print "full output: " logFile
+  # A failure outside any case (set-up, a leak report at exit) counts as one.
+  if (bad && failed == 0) failed = 1
+  if (bad) print "full output: " logFile
   printf "%d %d %d\n", passed, failed, skipped > result
+  exit early ? 3 : 0
 }' "$log"
+[ $? = 3 ] && status=1
 
 exit "$status"
