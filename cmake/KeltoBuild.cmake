@@ -59,7 +59,10 @@ endif()
 # the clone's folder into every batch (and into each __FILE__): a second
 # clone could then reuse nothing from ccache. Ours include the sources by
 # their path below the project root.
-option(KELTO_UNITY_BUILD "Compile libraries and test programs in jumbo batches" OFF)
+# On by default in the sanitizer (test and CI) build only: release and
+# benchmark builds keep one object per source, so inlining across sources does
+# not differ from what ships.
+option(KELTO_UNITY_BUILD "Compile libraries and test programs in jumbo batches" ${KELTO_SANITIZE})
 set(KELTO_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per jumbo batch")
 function(kelto_jumbo target)
   if(KELTO_UNITY_BUILD)
