@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <vector>
 
 namespace
@@ -209,7 +210,10 @@ TEST_F(ThreadedLoadingTest, IntegratingAllWhileTheThreadReadsTakesEveryObjectExa
     Thread loader;
     loader.SetName("LoaderTest");
     loader.Run(&LoadIDsOnThread, &args);
-    for (int round = 0; round < kMaxFrames; ++round)
+    // Bounded by time, not by rounds: on two busy cores the loader thread may
+    // not run at all for many thousands of rounds.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < deadline)
     {
         const bool finished = args.finished.load();
         GetPersistentManager()->IntegrateAllThreadedObjects();
