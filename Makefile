@@ -47,11 +47,13 @@ test: deps build/test/build.ninja
 	(cd build/test && ctest --output-on-failure -j $(JOBS)); status=$$?; \
 	bash scripts/test-summary.sh build/test $$((built - start)) $$(($$(date +%s) - built)); exit $$status
 
-# The serialization tests (threaded loading and the preload queue among them)
-# under ThreadSanitizer; not part of `make test`.
+# Every test program that starts threads, under ThreadSanitizer; not part of
+# `make test`. The first report stops the run.
+TSAN_TESTS := kelto_core_tests kelto_objects_tests kelto_serialization_tests kelto_scripting_tests kelto_aotrun_tests
 tsan: deps build/tsan/build.ninja
-	cmake --build build/tsan -j $(JOBS) --target kelto_serialization_tests
-	cd build/tsan && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" ./bin/kelto_serialization_tests
+	cmake --build build/tsan -j $(JOBS) --target $(TSAN_TESTS)
+	@set -e; cd build/tsan; for t in $(TSAN_TESTS); do echo "== $$t"; \
+	  TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" ./bin/$$t; done
 
 bench: deps build/bench/build.ninja
 	cmake --build build/bench -j $(JOBS)

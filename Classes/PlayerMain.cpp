@@ -22,6 +22,7 @@
 #include "Runtime/Objects/MessageIdentifier.h"
 #include "Runtime/Objects/Object.h"
 #include "Runtime/Objects/ObjectsStartup.h"
+#include "Runtime/Player/PlayerManagerClasses.h"
 #include "Runtime/Serialization/FormerFieldNames.h"
 #include "Runtime/Serialization/GlobalManagers.h"
 #include "Runtime/Serialization/PersistentManager.h"
@@ -32,27 +33,18 @@
 
 #include <cstdio>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace
 {
 const char kEngineVersion[] = "3.8.2p3";
 
-// Folders given on the command line stay valid if the working folder changes.
-std::string FromWorkingFolder(const std::string& path)
-{
-    char cwd[4096];
-    if (path.empty() || path[0] == '/' || !getcwd(cwd, sizeof(cwd)))
-        return path;
-    return std::string(cwd) + "/" + path;
-}
-
 // The class lists of every area, lowest layer first; a new area adds its list here.
 void RegisterAllClassCallbacks()
 {
     RegisterObjectsClasses();
     RegisterSerializationClasses();
+    RegisterPlayerManagerClasses();
     RegisterScriptingClasses();
 }
 
@@ -98,6 +90,15 @@ int main(int argc, char** argv)
     case PlayerOptionsResult::Run:
         break;
     }
+    // Everything the run keeps lives below the home folder: a path that is no
+    // folder would leave the data paths empty.
+    const std::string homeFolder = MakeAbsoluteFromWorkingFolder(options.homeFolder);
+    if (!homeFolder.empty() && !CreateDirectoryRecursive(homeFolder))
+    {
+        std::fprintf(stderr, "kelto-player: --home '%s' is not a folder, and no folder can be made there\n",
+                     options.homeFolder.c_str());
+        return 1;
+    }
     // Borrowed by the engine's command line for the whole run.
     SetupArgv(static_cast<int>(options.engineArguments.size()), options.engineArguments.data());
 
@@ -112,8 +113,8 @@ int main(int argc, char** argv)
     RegisterPropertyNameCallbacks();
     RunInitCallbacks();
 
-    SetDataFolder(FromWorkingFolder(options.dataFolder));
-    SetApplicationHomeFolder(FromWorkingFolder(options.homeFolder));
+    SetDataFolder(MakeAbsoluteFromWorkingFolder(options.dataFolder));
+    SetApplicationHomeFolder(homeFolder);
     if (!FileExists(AppendPathName(GetDataFolder(), kGlobalManagersFileName)))
     {
         ConsolePrintf("No mainData file was found, quitting player!\n");

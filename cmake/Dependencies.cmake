@@ -26,3 +26,10 @@ add_library(kelto_libtess2 STATIC
   ${KELTO_LIBTESS2_DIR}/src/tess.c)
 target_include_directories(kelto_libtess2 SYSTEM PUBLIC ${KELTO_LIBTESS2_DIR}/src)
 target_compile_options(kelto_libtess2 PRIVATE -w)
+
+# nlohmann/json (header only): the data builder's descriptions, the shell
+# kit's input scripts.
+find_path(KELTO_NLOHMANN_JSON_INCLUDE_DIR nlohmann/json.hpp)
+if(NOT KELTO_NLOHMANN_JSON_INCLUDE_DIR)
+  message(FATAL_ERROR "nlohmann/json.hpp not found: run scripts/install-deps.sh (nlohmann-json3-dev)")
+endif()

@@ -16,7 +16,9 @@ packages=(
   # data builder (JSON descriptions)
   nlohmann-json3-dev
   # GLES through Mesa (headless EGL)
-  libegl-dev libgles-dev libegl1-mesa-dev libgles2-mesa-dev libgl1-mesa-dri
+  libegl-dev libgles-dev libegl1-mesa-dev libgles2-mesa-dev libgl1-mesa-dri libegl-mesa0
+  # shell windows, input and game controllers; Xvfb for the window-path test
+  libsdl2-dev libx11-dev xvfb
   # benchmark peers
   libjemalloc-dev libmimalloc-dev libtbb-dev libglm-dev libabsl-dev
 )

@@ -61,13 +61,13 @@ KELTO_CLASS(  1, GameObject,                 EditorExtension,           Concrete
 KELTO_CLASS(  2, Component,                  EditorExtension,           Concrete, Objects) // object model
 KELTO_CLASS(  3, LevelGameManager,           GameManager,               Abstract, Objects) // object model
 KELTO_CLASS(  4, Transform,                  Component,                 Concrete, Objects) // object model
-KELTO_CLASS(  5, TimeManager,                GlobalGameManager,         Concrete, Pending) // player runtime
+KELTO_CLASS(  5, TimeManager,                GlobalGameManager,         Concrete, PlayerManagers) // player runtime
 KELTO_CLASS(  6, GlobalGameManager,          GameManager,               BaseOnly, Objects) // object model
 KELTO_CLASS(  8, Behaviour,                  Component,                 Abstract, Objects) // object model
 KELTO_CLASS(  9, GameManager,                Object,                    Abstract, Objects) // object model
 KELTO_CLASS( 11, AudioManager,               GlobalGameManager,         Concrete, Pending) // audio
 KELTO_CLASS( 12, ParticleAnimator,           Component,                 Concrete, Pending) // particles
-KELTO_CLASS( 13, InputManager,               GlobalGameManager,         Concrete, Pending) // player runtime
+KELTO_CLASS( 13, InputManager,               GlobalGameManager,         Concrete, PlayerManagers) // player runtime
 KELTO_CLASS( 15, EllipsoidParticleEmitter,   ParticleEmitter,           Concrete, Pending) // particles
 KELTO_CLASS( 18, EditorExtension,            Object,                    Concrete, Objects) // object model
 KELTO_CLASS( 19, Physics2DSettings,          GlobalGameManager,         Concrete, Pending) // 2D physics

@@ -5,10 +5,15 @@
 // so later uses are plain pointer reads. Game objects keep their component
 // lists in this form.
 //
+// Serialized as a persistent reference "PPtr<Object>" (8 bytes, PPtr.h). A
+// read stores the ID unresolved; a remapping pass with store-back stores a
+// changed ID unresolved and keeps a resolved address whose ID stays.
+//
 // Thread: main thread (resolving dereferences like a PPtr).
 
 #include "Runtime/Objects/ObjectsFwd.h"
 
+#include <cstddef>
 #include <cstdint>
 
 class LazyObjectReference
@@ -35,6 +40,23 @@ public:
         if (IsResolved())
             return reinterpret_cast<Object*>(m_Value);
         return ResolveSlow();
+    }
+
+    static const char* GetTypeString() { return "PPtr<Object>"; }
+    static constexpr size_t kMinStreamSize = 8;
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        const int32_t held = GetInstanceID();
+        int32_t instanceID = held;
+        transfer.TransferPPtr(instanceID);
+        if constexpr (TransferFunction::IsReading())
+            SetInstanceID(instanceID);
+        else if constexpr (TransferFunction::IsRemapping())
+        {
+            if (transfer.GetStoreBack() && instanceID != held)
+                SetInstanceID(instanceID);
+        }
     }
 
 private:

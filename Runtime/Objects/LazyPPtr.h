@@ -6,9 +6,8 @@
 // that names an object of another class resolves to null with an error, so a
 // corrupt file never hands out a pointer of the wrong type.
 //
-// Serialized as a persistent reference "PPtr<ClassName>" (8 bytes); a read
-// stores the ID unresolved, and a remapping pass with store-back stores the
-// new ID unresolved.
+// Serialized as a persistent reference "PPtr<ClassName>" (8 bytes), as its
+// LazyObjectReference is.
 //
 // Thread: main thread (resolving may load the object).
 
@@ -52,15 +51,7 @@ public:
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer)
     {
-        int32_t instanceID = m_Reference.GetInstanceID();
-        transfer.TransferPPtr(instanceID);
-        if constexpr (TransferFunction::IsReading())
-            m_Reference.SetInstanceID(instanceID);
-        else if constexpr (TransferFunction::IsRemapping())
-        {
-            if (transfer.GetStoreBack())
-                m_Reference.SetInstanceID(instanceID);
-        }
+        m_Reference.Transfer(transfer);
     }
 
 private:

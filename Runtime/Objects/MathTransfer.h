@@ -3,11 +3,13 @@
 // of floats named like their fields ("Vector3f": "x", "y", "z"; "Quaternionf":
 // "x", "y", "z", "w"). The type-tree node of such a field also gets meta flag
 // kMetaFlowMappingStyle, which nothing in the player interprets; its float
-// children keep the flags they inherit.
+// children keep the flags they inherit. An 8-bit colour is "ColorRGBA"
+// (version 2): one "unsigned int", "rgba", r in the lowest byte.
 //
 // The math library stays free of serialization: these specialisations live
 // with the object model, the first user of math fields.
 
+#include "Runtime/Core/Math/Color32.h"
 #include "Runtime/Core/Math/Quaternionf.h"
 #include "Runtime/Core/Math/Vector3f.h"
 
@@ -64,5 +66,23 @@ struct SerializeTraits<Quaternionf>
         transfer.Transfer(data.z, "z");
         transfer.Transfer(data.w, "w");
         MathTransferDetail::MarkFlowMappingStyle(transfer);
+    }
+};
+
+template<>
+struct SerializeTraits<Color32>
+{
+    static const char* GetTypeString() { return "ColorRGBA"; }
+    static constexpr bool kMightContainPPtr = false;
+    static constexpr size_t kMinStreamSize = 4;
+
+    template<class TransferFunction>
+    static void Transfer(Color32& data, TransferFunction& transfer)
+    {
+        transfer.SetVersion(2);
+        uint32_t rgba = data.AsUInt32();
+        transfer.Transfer(rgba, "rgba");
+        if constexpr (TransferFunction::IsReading())
+            data = Color32::FromUInt32(rgba);
     }
 };

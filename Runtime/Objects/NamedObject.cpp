@@ -1,9 +1,10 @@
 #include "Runtime/Objects/NamedObject.h"
 
+#include "Runtime/Objects/ConstantStringTransfer.h"
+
 #include "Runtime/Serialization/Transfer/TransferFunctions.h"
 
 #include <cstring>
-#include <string>
 
 KELTO_IMPLEMENT_OBJECT(NamedObject)
 
@@ -24,12 +25,7 @@ template<class TransferFunction>
 void NamedObject::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
-    std::string name;
-    if constexpr (!TransferFunction::IsReading())
-        name = m_Name.c_str();
-    transfer.Transfer(name, "m_Name", kMetaHidden);
-    if constexpr (TransferFunction::IsReading())
-        m_Name.Assign(name.c_str(), GetMemoryLabel());
+    TransferConstantString(m_Name, "m_Name", kMetaHidden, GetMemoryLabel(), transfer);
 }
 
 KELTO_IMPLEMENT_VIRTUAL_TRANSFER(NamedObject)

@@ -66,9 +66,10 @@ public:
     // The bytes up to a zero byte, which is consumed; none before the end fails.
     bool ReadString(std::string& text)
     {
-        if (m_Failed)
-            return false;
-        const void* zero = std::memchr(m_Current, 0, static_cast<size_t>(m_End - m_Current));
+        // Empty metadata has no bytes to search (and may have no buffer).
+        if (m_Failed || Remaining() == 0)
+            return Fail();
+        const void* zero = std::memchr(m_Current, 0, Remaining());
         if (!zero)
             return Fail();
         const uint8_t* stop = static_cast<const uint8_t*>(zero);

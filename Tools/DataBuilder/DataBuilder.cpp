@@ -1,5 +1,6 @@
 #include "Tools/DataBuilder/DataBuilder.h"
 
+#include "Tools/DataBuilder/DataBuilderOutput.h"
 #include "Tools/DataBuilder/SerializedFileWriter.h"
 
 #include "Runtime/Serialization/Transfer/BlockMemoryCacheWriter.h"
@@ -87,18 +88,13 @@ std::vector<uint8_t> WriteObjectData(Object& object, PersistentReferenceConverte
     return bytes;
 }
 
-bool WriteThroughTemporary(const std::string& path, const std::vector<uint8_t>& bytes)
+// A file name as the user wrote it, with a NUL byte shown as "\0".
+std::string PrintableName(const std::string& name)
 {
-    const std::string temporary = path + ".tmp";
-    if (!WriteBytesToFile(bytes.data(), bytes.size(), temporary))
-        return false;
-    // The move takes its paths as given; the writes resolve theirs.
-    if (!MoveFileOrDirectory(MakeAbsolutePath(temporary), MakeAbsolutePath(path)))
-    {
-        DeleteFileOrDirectory(temporary);
-        return false;
-    }
-    return true;
+    std::string printable;
+    for (char c : name)
+        printable += c == '\0' ? std::string("\\0") : std::string(1, c);
+    return printable;
 }
 } // namespace
 
@@ -145,8 +141,9 @@ bool DataBuilder::AddFile(const std::string& name, uint32_t version)
 {
     if (version < 2 || version > 9)
         return Fail(FormatString("File '%s': format version %u is not one of 2 to 9", name.c_str(), version));
-    if (name.empty() || name.find('/') != std::string::npos)
-        return Fail(FormatString("File name '%s' must be a plain file name", name.c_str()));
+    if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos ||
+        name.find('\0') != std::string::npos)
+        return Fail(FormatString("File name '%s' must be a plain file name", PrintableName(name).c_str()));
     if (File* file = FindFile(name))
     {
         file->version = version;
@@ -242,24 +239,30 @@ bool DataBuilder::BuildFile(const std::string& name, std::vector<uint8_t>& bytes
     return true;
 }
 
-bool DataBuilder::WriteFiles(const std::string& folder)
+bool DataBuilder::BuildAllFiles(std::vector<DataBuilderOutputFile>& files)
 {
-    if (!CreateDirectoryRecursive(folder))
-        return Fail(FormatString("Could not create the folder '%s'", folder.c_str()));
+    files.clear();
     for (const File& file : m_Files)
     {
-        std::vector<uint8_t> bytes;
-        if (!BuildFile(file.name, bytes))
+        DataBuilderOutputFile built;
+        built.name = file.name;
+        if (!BuildFile(file.name, built.bytes))
             return false;
-        const std::string path = folder + "/" + file.name;
-        if (!WriteThroughTemporary(path, bytes))
-            return Fail(FormatString("Could not write '%s'", path.c_str()));
+        files.push_back(std::move(built));
         for (int32_t slot = 0; slot < kResourceImageCount; ++slot)
         {
-            const std::string imagePath = path + "." + kResourceImageSuffixes[slot];
-            if (file.hasImage[slot] && !WriteThroughTemporary(imagePath, file.images[slot]))
-                return Fail(FormatString("Could not write '%s'", imagePath.c_str()));
+            if (file.hasImage[slot])
+                files.push_back({file.name + "." + kResourceImageSuffixes[slot], file.images[slot]});
         }
     }
     return true;
+}
+
+bool DataBuilder::WriteFiles(const std::string& folder)
+{
+    std::vector<DataBuilderOutputFile> files;
+    if (!BuildAllFiles(files))
+        return false;
+    std::string error;
+    return WriteOutputFiles(folder, files, error) || Fail(error);
 }

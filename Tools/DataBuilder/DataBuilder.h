@@ -27,6 +27,8 @@ extern const char* const kMainDataFileName; // "mainData"
 std::string LevelFileName(int32_t level);         // "level%d"
 std::string SharedAssetsFileName(int32_t index);  // "sharedassets%d.assets"
 
+struct DataBuilderOutputFile;
+
 class DataBuilder
 {
 public:
@@ -35,8 +37,9 @@ public:
     DataBuilder(const DataBuilder&) = delete;
     DataBuilder& operator=(const DataBuilder&) = delete;
 
-    // Declares a file; version 2 to 9 (the player reads all of them). A name
-    // declared already keeps its objects and takes the new version.
+    // Declares a file; version 2 to 9 (the player reads all of them). The name
+    // is a plain file name: not empty, ".", "..", and without '/' or a NUL
+    // byte. A name declared already keeps its objects and takes the new version.
     bool AddFile(const std::string& name, uint32_t version = 9);
     bool HasFile(const std::string& name) const;
     // Puts object into the file under localID (0: one above the file's
@@ -55,9 +58,12 @@ public:
 
     // The bytes of one file; false for an unknown file.
     bool BuildFile(const std::string& name, std::vector<uint8_t>& bytes);
+    // Every file of the build, each followed by its resource images
+    // ("<name>.resG", ".res", ".resS"), in declaration order.
+    bool BuildAllFiles(std::vector<DataBuilderOutputFile>& files);
     // Writes every file and its resource images into folder (created when
-    // missing), each through a temporary file renamed into place. False with
-    // error set when something could not be written.
+    // missing), all or nothing (WriteOutputFiles). False with error set when
+    // something could not be written.
     bool WriteFiles(const std::string& folder);
 
     const std::string& GetError() const { return m_Error; }

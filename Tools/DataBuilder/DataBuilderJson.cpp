@@ -25,6 +25,58 @@ using nlohmann::json;
 
 namespace
 {
+// Deeper descriptions are refused before they are parsed: the encoder and
+// the JSON library's copies and error texts recurse once per level. Real
+// descriptions stay far below it.
+constexpr int kMaxNestingDepth = 100;
+
+// Whether text nests arrays and objects deeper than kMaxNestingDepth
+// (brackets inside strings do not count).
+bool NestsTooDeep(const std::string& text)
+{
+    int depth = 0;
+    bool inString = false;
+    for (size_t i = 0; i < text.size(); ++i)
+    {
+        const char c = text[i];
+        if (inString)
+        {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        }
+        else if (c == '"')
+            inString = true;
+        else if (c == '[' || c == '{')
+        {
+            if (++depth > kMaxNestingDepth)
+                return true;
+        }
+        else if (c == ']' || c == '}')
+            --depth;
+    }
+    return false;
+}
+
+// An integer JSON value within [low, high]; false for anything else (floats,
+// text, and numbers outside the range however large).
+bool GetIntegerInRange(const json& value, int64_t low, int64_t high, int64_t& out)
+{
+    if (!value.is_number_integer())
+        return false;
+    if (value.is_number_unsigned())
+    {
+        const uint64_t wide = value.get<uint64_t>();
+        if (high < 0 || wide > static_cast<uint64_t>(high))
+            return false;
+        out = static_cast<int64_t>(wide);
+        return out >= low;
+    }
+    out = value.get<int64_t>();
+    return out >= low && out <= high;
+}
+
 struct PendingObject
 {
     std::string where;
@@ -116,9 +168,10 @@ private:
         uint32_t version = 9;
         if (file.contains("version"))
         {
-            if (!file["version"].is_number_unsigned())
+            int64_t value = 0;
+            if (!GetIntegerInRange(file["version"], 2, 9, value))
                 return Fail(where, "\"version\" must be a number from 2 to 9");
-            version = file["version"].get<uint32_t>();
+            version = static_cast<uint32_t>(value);
         }
         if (!m_Builder.AddFile(name, version))
             return Fail(where, m_Builder.GetError());
@@ -143,9 +196,10 @@ private:
                 return Fail(where + "." + it.key(), "expects an array of bytes");
             for (const json& byte : it.value())
             {
-                if (!byte.is_number_unsigned() || byte.get<uint64_t>() > 255)
+                int64_t value = 0;
+                if (!GetIntegerInRange(byte, 0, 255, value))
                     return Fail(where + "." + it.key(), "expects bytes from 0 to 255");
-                bytes.push_back(static_cast<uint8_t>(byte.get<uint64_t>()));
+                bytes.push_back(static_cast<uint8_t>(value));
             }
             m_Builder.SetResourceImage(file, static_cast<ResourceImageSlot>(slot), std::move(bytes));
         }
@@ -167,24 +221,19 @@ private:
             if (!description.is_object() || !description.contains("class") || !description["class"].is_string())
                 return Fail(at, "an object needs a \"class\"");
             const std::string className = description["class"].get<std::string>();
-            const int32_t classID = NameToClassID(className.c_str());
+            const int32_t classID = className.find('\0') == std::string::npos ? NameToClassID(className.c_str()) : -1;
             const ClassInfo* info = classID >= 0 ? FindClassInfo(classID) : nullptr;
             if (!info || !info->factory || info->isAbstract)
                 return Fail(at, "class '" + className + "' is not a registered class that can be created");
-            int32_t localID = 0;
-            if (description.contains("id"))
-            {
-                const json& id = description["id"];
-                if (!id.is_number_integer() || id.get<int64_t>() <= 0 || id.get<int64_t>() > INT32_MAX)
-                    return Fail(at, "\"id\" must be a number from 1 to 2147483647");
-                localID = static_cast<int32_t>(id.get<int64_t>());
-            }
+            int64_t localID = 0;
+            if (description.contains("id") && !GetIntegerInRange(description["id"], 1, INT32_MAX, localID))
+                return Fail(at, "\"id\" must be a number from 1 to 2147483647");
             Object* object = Object::Produce(classID, 0, kMemBaseObject, kRegisterNow);
             if (!object)
                 return Fail(at, "class '" + className + "' could not be created");
             m_Builder.AdoptObject(*object);
             object->ResetToDefaults();
-            if (m_Builder.AddObject(name, *object, localID) == 0)
+            if (m_Builder.AddObject(name, *object, static_cast<int32_t>(localID)) == 0)
                 return Fail(at, m_Builder.GetError());
             const json* fields = nullptr;
             if (description.contains("fields"))
@@ -215,9 +264,13 @@ private:
             }
             file = reference["file"].get<std::string>();
         }
-        const int64_t localID = reference["id"].get<int64_t>();
-        Object* target =
-            localID > 0 && localID <= INT32_MAX ? m_Builder.FindObject(file, static_cast<int32_t>(localID)) : nullptr;
+        int64_t localID = 0;
+        if (!GetIntegerInRange(reference["id"], 1, INT32_MAX, localID))
+        {
+            error = "a reference's \"id\" must be a number from 1 to 2147483647, got " + reference["id"].dump();
+            return false;
+        }
+        Object* target = m_Builder.FindObject(file, static_cast<int32_t>(localID));
         if (!target)
         {
             error = FormatString("no object %lld in file '%s'", static_cast<long long>(localID), file.c_str());
@@ -249,14 +302,9 @@ private:
                 return Fail(where, "\"name\" must be a string");
             settings.bundleName = description["name"].get<std::string>();
         }
-        int32_t localID = 0;
-        if (description.contains("id"))
-        {
-            const json& id = description["id"];
-            if (!id.is_number_integer() || id.get<int64_t>() <= 0 || id.get<int64_t>() > INT32_MAX)
-                return Fail(where, "\"id\" must be a number from 1 to 2147483647");
-            localID = static_cast<int32_t>(id.get<int64_t>());
-        }
+        int64_t localID = 0;
+        if (description.contains("id") && !GetIntegerInRange(description["id"], 1, INT32_MAX, localID))
+            return Fail(where, "\"id\" must be a number from 1 to 2147483647");
         std::string error;
         if (description.contains("assets"))
         {
@@ -285,7 +333,7 @@ private:
                 return Fail(where + ".mainAsset", error);
             settings.mainAsset = Object::FindByInstanceID(instanceID);
         }
-        if (!AddAssetBundle(m_Builder, fileName, settings, error, localID))
+        if (!AddAssetBundle(m_Builder, fileName, settings, error, static_cast<int32_t>(localID)))
             return Fail(where, error);
         return true;
     }
@@ -319,6 +367,11 @@ private:
 
 bool LoadJsonDescription(const std::string& text, DataBuilder& builder, std::string& error)
 {
+    if (NestsTooDeep(text))
+    {
+        error = FormatString("description: arrays and objects nest deeper than %d levels", kMaxNestingDepth);
+        return false;
+    }
     const json document = json::parse(text, nullptr, false);
     if (document.is_discarded())
     {
@@ -332,9 +385,14 @@ bool LoadJsonDescription(const std::string& text, DataBuilder& builder, std::str
 bool LoadJsonDescriptionFile(const std::string& path, DataBuilder& builder, std::string& error)
 {
     std::string text;
+    if (DirectoryExists(path))
+    {
+        error = path + ": is a folder, not a description file";
+        return false;
+    }
     if (!ReadTextFile(path, text))
     {
-        error = path + ": could not be read";
+        error = path + ": could not be read (missing, unreadable or not a regular file)";
         return false;
     }
     if (!LoadJsonDescription(text, builder, error))

@@ -13,7 +13,8 @@
 // its own transfer routine gives), so every registered class with a transfer
 // routine can be described without code of its own. Fields left out keep the
 // values the object has after ResetToDefaults. Values:
-//   numbers and bools         JSON numbers / true, false (range-checked)
+//   numbers and bools         JSON numbers / true, false (range-checked);
+//                             float infinities as "Infinity" and "-Infinity"
 //   strings                   JSON strings
 //   arrays, vectors, fixed arrays, byte blobs   JSON arrays
 //   structures                JSON objects by field name, or arrays in field order

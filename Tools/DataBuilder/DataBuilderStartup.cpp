@@ -3,6 +3,8 @@
 #include "Runtime/Serialization/SerializationClassList.h"
 #include "Runtime/Scripting/ScriptingClasses.h"
 
+#include "Runtime/Player/PlayerManagerClasses.h"
+
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/ObjectsStartup.h"
 
@@ -14,6 +16,7 @@ void RegisterDataBuilderClassLists()
 {
     RegisterObjectsClasses();
     RegisterSerializationClasses();
+    RegisterPlayerManagerClasses();
     RegisterScriptingClasses();
 }
 

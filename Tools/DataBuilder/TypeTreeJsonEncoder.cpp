@@ -106,9 +106,19 @@ bool EncodeInteger(const json& value, uint8_t* out)
 template<class T>
 bool EncodeFloat(const json& value, uint8_t* out)
 {
-    if (!value.is_number())
+    double wide = 0.0;
+    if (value.is_string())
+    {
+        // JSON has no infinities (a curve's step slope is one): they are named.
+        const std::string& text = value.get_ref<const std::string&>();
+        if (text != "Infinity" && text != "-Infinity")
+            return false;
+        wide = text[0] == '-' ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
+    }
+    else if (value.is_number())
+        wide = value.get<double>();
+    else
         return false;
-    const double wide = value.get<double>();
     if (std::is_same_v<T, float> && std::isfinite(wide) && std::fabs(wide) > std::numeric_limits<float>::max())
         return false;
     const T number = static_cast<T>(wide);

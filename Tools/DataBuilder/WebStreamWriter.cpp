@@ -1,6 +1,7 @@
 #include "Tools/DataBuilder/WebStreamWriter.h"
 
 #include "Tools/DataBuilder/DataBuilder.h"
+#include "Tools/DataBuilder/DataBuilderOutput.h"
 
 #include <lzma.h>
 #include <zlib.h>
@@ -194,17 +195,14 @@ bool BuildWebStream(DataBuilder& builder, bool compressed, std::vector<uint8_t>&
 {
     WebStreamWriterContents contents;
     contents.compressed = compressed;
-    for (const std::string& name : builder.GetFileNames())
+    std::vector<DataBuilderOutputFile> files;
+    if (!builder.BuildAllFiles(files))
     {
-        WebStreamWriterFile file;
-        file.name = name;
-        if (!builder.BuildFile(name, file.bytes))
-        {
-            error = builder.GetError().empty() ? "could not build " + name : builder.GetError();
-            return false;
-        }
-        contents.files.push_back(std::move(file));
+        error = builder.GetError();
+        return false;
     }
+    for (DataBuilderOutputFile& file : files)
+        contents.files.push_back({std::move(file.name), std::move(file.bytes)});
     bytes = WriteWebStreamBytes(contents, &error);
     return !bytes.empty();
 }

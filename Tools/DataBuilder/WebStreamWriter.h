@@ -57,6 +57,6 @@ uint32_t ComputeWebStreamFilesCrc(const std::vector<WebStreamWriterFile>& files)
 bool EncodeLzmaPayload(const std::vector<uint8_t>& bytes, uint32_t preset, uint32_t dictionarySize,
                        std::vector<uint8_t>& out, std::string& error);
 
-// Packs every serialized file of the builder into one web stream, one level
-// holding them all.
+// Packs every serialized file of the builder, each followed by its resource
+// images, into one web stream, one level holding them all.
 bool BuildWebStream(DataBuilder& builder, bool compressed, std::vector<uint8_t>& bytes, std::string& error);

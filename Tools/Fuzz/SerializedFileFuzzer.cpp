@@ -1,6 +1,6 @@
 // libFuzzer target for the serialized-file reader: header, metadata and the
 // reading of every object in the table through a class with strings, arrays
-// and references. Built by run-fuzz.sh (clang, -fsanitize=fuzzer,address).
+// and references. Built by run-fuzz.sh (clang, -fsanitize=fuzzer,address,undefined).
 //
 // KELTO_FUZZ_WRITE_SEEDS=<folder> writes the seed corpus (files made by the
 // data builder's file writer) and exits.
@@ -21,6 +21,7 @@
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Threads/Thread.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -107,6 +108,11 @@ void WriteSeeds(const std::string& folder)
         const std::vector<uint8_t> bytes = WriteSerializedFileBytes(*seed.second);
         WriteBytesToFile(bytes.data(), bytes.size(), folder + "/" + seed.first);
     }
+    // A header that declares no metadata bytes at all once reached a string
+    // search over a null buffer.
+    std::vector<uint8_t> noMetadata = WriteSerializedFileBytes(v9);
+    std::fill(noMetadata.begin(), noMetadata.begin() + 4, 0);
+    WriteBytesToFile(noMetadata.data(), noMetadata.size(), folder + "/no-metadata");
 }
 } // namespace
 

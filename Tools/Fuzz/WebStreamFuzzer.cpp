@@ -2,7 +2,7 @@
 // decoding and the storing of a payload in memory blocks or in the asset
 // cache, driven as the loader drives them (header from the first bytes, the
 // payload in pieces, the length check, Finish). Built by run-fuzz.sh (clang,
-// -fsanitize=fuzzer,address).
+// -fsanitize=fuzzer,address,undefined).
 //
 // The first input byte picks the piece size and whether the payload goes to
 // the cache; the rest is the web-stream file.

@@ -1,6 +1,6 @@
 #pragma once
-// Number formatting and parsing with the invariant culture, as the class
-// library of the original runtime did it (the .NET 3.5 / Mono 2 era):
+// Number formatting and parsing with the invariant culture, as the .NET
+// 3.5-era class library did it:
 //
 // - Doubles are first reduced to 15 significant digits (floats to 7), then
 //   the format rounds those digits half away from zero. So 1.005 "F2" gives

@@ -109,6 +109,13 @@ TEST(AotrunHandles, FinalizersRunOnlyOnTheMainThread)
 
 TEST(AotrunThreads, AttachRegistersWithTheCollector)
 {
+#if defined(KELTO_SANITIZE_THREAD)
+    // The collector stops the world with signals while it holds its allocation
+    // lock. ThreadSanitizer holds a signal back from a thread blocked in
+    // pthread_mutex_lock until the lock returns, so workers waiting for that
+    // lock never stop and the collection never ends.
+    GTEST_SKIP() << "collections racing with allocating threads cannot run under ThreadSanitizer";
+#endif
     EXPECT_NE(aotrun_thread_current(), nullptr); // the main thread is attached at start-up
     EXPECT_TRUE(aotrun_thread_is_main());
     std::atomic<int> survivors{0};
@@ -155,7 +162,9 @@ TEST(AotrunThreads, AttachRegistersWithTheCollector)
 
 TEST(AotrunStatics, StaticConstructorRunsOnceUnderRace)
 {
+    // Back to never initialised, so that every repeat races again.
     Configured::s_Runs = 0;
+    Configured::GetClass()->initState.store(kRtInitPending);
     std::atomic<int> seen{0};
     std::vector<std::thread> racers;
     for (int i = 0; i < 4; ++i)

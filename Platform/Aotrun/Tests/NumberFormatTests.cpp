@@ -1,4 +1,4 @@
-// Number formatting and parsing against the outputs of the .NET 3.5 / Mono 2
+// Number formatting and parsing against the outputs of the .NET 3.5-era
 // class library (invariant culture).
 #include "Platform/Aotrun/Managed.h"
 #include "Platform/Aotrun/Tests/AotrunTestClasses.h"

@@ -264,7 +264,8 @@ TEST(AotrunThreads, WorkerThreadsRunJoinAndReport)
     thread->Join(); // again: returns at once
 
     // An exception ends the thread and reaches the unhandled-exception hook.
-    static std::atomic<int> s_Unhandled{0};
+    static std::atomic<int> s_Unhandled;
+    s_Unhandled = 0;
     aotrun_install_unhandled_exception_hook([](AotrunObject*, void*) { ++s_Unhandled; }, &s_Unhandled);
     Thread* failing = New<Thread>(ThreadStart::FromLambda([] { Raise<System::InvalidOperationException>("worker"); }));
     failing->Start();

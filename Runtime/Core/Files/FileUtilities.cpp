@@ -5,8 +5,10 @@
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Strings/StringUtility.h"
 
+#include <cerrno>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -96,6 +98,14 @@ std::string MakeAbsolutePath(const std::string& path)
     return AppendPathName(s_BasePath, path);
 }
 
+std::string MakeAbsoluteFromWorkingFolder(const std::string& path)
+{
+    char cwd[4096];
+    if (path.empty() || path[0] == '/' || !getcwd(cwd, sizeof(cwd)))
+        return path;
+    return std::string(cwd) + "/" + path;
+}
+
 FILE* OpenFileStream(const std::string& path, FileMode mode)
 {
     static const char* const kModes[] = {"rb", "wb", "r+b", "ab"};
@@ -134,21 +144,30 @@ bool ReadFromFile(const std::string& path, void* buffer, size_t length)
 
 bool ReadTextFile(const std::string& path, std::string& text)
 {
-    FILE* stream = OpenFileStream(path, kReadPermission);
-    if (!stream)
+    // Not blocking: opening a pipe would wait for a writer. A folder opens
+    // too, and its end offset is no byte count: only regular files are read.
+    const int descriptor = ::open(MakeAbsolutePath(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0)
         return false;
-    off_t size = -1;
-    if (fseeko(stream, 0, SEEK_END) == 0)
-        size = ftello(stream);
-    if (size < 0 || fseeko(stream, 0, SEEK_SET) != 0)
+    struct stat status;
+    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size < 0)
     {
-        std::fclose(stream);
+        ::close(descriptor);
         return false;
     }
-    text.resize(static_cast<size_t>(size));
-    const size_t count = std::fread(text.data(), 1, text.size(), stream);
-    std::fclose(stream);
-    if (count != text.size())
+    text.resize(static_cast<size_t>(status.st_size));
+    size_t done = 0;
+    while (done < text.size())
+    {
+        const ssize_t count = ::read(descriptor, text.data() + done, text.size() - done);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
+            break;
+        done += static_cast<size_t>(count);
+    }
+    ::close(descriptor);
+    if (done != text.size())
     {
         text.clear();
         return false;
@@ -164,6 +183,30 @@ bool WriteBytesToFile(const void* data, size_t length, const std::string& path)
     const bool written = file.Write(data, length);
     file.Close();
     return written;
+}
+
+bool WriteBytesToNewFile(const void* data, size_t length, const std::string& path)
+{
+    const std::string absolute = MakeAbsolutePath(path);
+    const int descriptor = ::open(absolute.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (descriptor < 0)
+        return false;
+    const char* bytes = static_cast<const char*>(data);
+    size_t done = 0;
+    while (done < length)
+    {
+        const ssize_t written = ::write(descriptor, bytes + done, length - done);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            break;
+        done += static_cast<size_t>(written);
+    }
+    const bool closed = ::close(descriptor) == 0;
+    if (done == length && closed)
+        return true;
+    ::unlink(absolute.c_str());
+    return false;
 }
 
 bool FileExists(const std::string& path) { return IsRegularFile(MakeAbsolutePath(path)); }

@@ -24,6 +24,10 @@ const std::string& GetBasePath();
 // path itself when it begins with '/', else the base path joined with it (so
 // "" gives the base path).
 std::string MakeAbsolutePath(const std::string& path);
+// For paths from a command line: path itself when it is empty or begins with
+// '/', else the process's working folder joined with it (so it stays valid
+// when the working folder changes, and ignores the base path).
+std::string MakeAbsoluteFromWorkingFolder(const std::string& path);
 
 // A C stream the caller closes with fclose; null when it cannot be opened.
 FILE* OpenFileStream(const std::string& path, FileMode mode);
@@ -32,10 +36,15 @@ int64_t GetFileLength(const std::string& path);
 // true when the file holds at least length bytes and exactly length bytes
 // were read from its start into buffer.
 bool ReadFromFile(const std::string& path, void* buffer, size_t length);
-// The whole file into text; false (text emptied on a short read) on failure.
+// The whole regular file into text; false (text emptied on a short read) on
+// failure and for anything that is not a regular file (a folder, a pipe).
 bool ReadTextFile(const std::string& path, std::string& text);
 // Creates or truncates the file and writes all bytes; errors are logged.
 bool WriteBytesToFile(const void* data, size_t length, const std::string& path);
+// Creates the file, which must not exist yet (not even as a link, which is
+// never followed), and writes all bytes. On a failure to write, the file is
+// removed again. Logs nothing.
+bool WriteBytesToNewFile(const void* data, size_t length, const std::string& path);
 
 bool FileExists(const std::string& path);      // a regular file
 bool DirectoryExists(const std::string& path); // a directory

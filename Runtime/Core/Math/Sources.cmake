@@ -21,7 +21,8 @@ list(APPEND KELTO_CORE_TEST_SOURCES
   Tests/MathFrustumTests.cpp
   Tests/MathCurveTests.cpp
   Tests/MathGradientTests.cpp
-  Tests/MathHalfTests.cpp)
+  Tests/MathHalfTests.cpp
+  Tests/MathRandTests.cpp)
 
 # Imath's half is the independent reference of the float-to-half tests and
 # benchmark; GLM is the peer of the math benchmark (header-only).

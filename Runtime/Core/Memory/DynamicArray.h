@@ -169,19 +169,26 @@ public:
         m_Capacity = m_Size | kNotOwnedBit;
     }
 
-    // New elements are left uninitialised. False (size unchanged) on failure.
-    bool resize_uninitialized(size_t count)
+    // New elements are left uninitialised. When the capacity must grow it
+    // becomes twice the old one if doubleGrowth is set and that suffices,
+    // else exactly count. False (size unchanged) on failure.
+    bool resize_uninitialized(size_t count, bool doubleGrowth = true)
     {
-        if (count > capacity() && !reserve(count > capacity() * 2 ? count : capacity() * 2))
-            return false;
+        if (count > capacity())
+        {
+            const size_t doubled = capacity() * 2;
+            if (!reserve(doubleGrowth && doubled >= count ? doubled : count))
+                return false;
+        }
         m_Size = count;
         return true;
     }
-    bool resize_initialized(size_t count, const T& value = T())
+    // As resize_uninitialized; new elements are copies of value.
+    bool resize_initialized(size_t count, const T& value = T(), bool doubleGrowth = true)
     {
         const size_t old = m_Size;
         const T copy = value;
-        if (!resize_uninitialized(count))
+        if (!resize_uninitialized(count, doubleGrowth))
             return false;
         for (size_t i = old; i < count; ++i)
             m_Data[i] = copy;

@@ -60,7 +60,16 @@ const char* const kMatrixNames[] = {
     "_Projector", "_ProjectorDistance", "_ProjectorClip", "_GUIClipTextureMatrix", "_LightMatrix0",
 };
 
-const char* const kTextureNames[] = {
+const char* const kInstanceMatrixNames[] = {
+    "glstate_matrix_mvp", "glstate_matrix_modelview0", "_Object2World", "_World2Object",
+    "glstate_matrix_transpose_modelview0", "glstate_matrix_invtrans_modelview0", "glstate_matrix_texture0",
+    "glstate_matrix_texture1", "glstate_matrix_texture2", "glstate_matrix_texture3", "glstate_matrix_texture4",
+    "glstate_matrix_texture5", "glstate_matrix_texture6", "glstate_matrix_texture7", "_glesNormalMatrix",
+};
+
+const char* const kInstanceVectorNames[] = {"kelto_Scale"};
+
+const char* const kTexEnvNames[] = {
     "white", "black", "red", "gray", "grey", "grayscaleRamp", "greyscaleRamp", "bump", "lightmap",
     "kelto_Lightmap", "kelto_LightmapInd", "kelto_LightmapThird", "_DitherMaskLOD", "kelto_RandomRotation16",
 };
@@ -87,7 +96,9 @@ const Alias kMatrixAliases[] = {
 
 static_assert(std::size(kVectorNames) == kBuiltinVectorParamCount);
 static_assert(std::size(kMatrixNames) == kBuiltinMatrixParamCount);
-static_assert(std::size(kTextureNames) == kBuiltinTextureParamCount);
+static_assert(std::size(kTexEnvNames) == kBuiltinTexEnvParamCount);
+static_assert(std::size(kInstanceMatrixNames) == kBuiltinInstanceMatrixParamCount);
+static_assert(std::size(kInstanceVectorNames) == kBuiltinInstanceVectorParamCount);
 static_assert(std::size(kVectorAliases) == 16 && std::size(kMatrixAliases) == 5);
 
 struct NameList
@@ -118,7 +129,9 @@ struct NameList
 
 NameList s_Vectors;
 NameList s_Matrices;
-NameList s_Textures;
+NameList s_TexEnvs;
+NameList s_InstanceMatrices;
+NameList s_InstanceVectors;
 bool s_Initialized = false;
 
 template<int kCount>
@@ -128,40 +141,56 @@ const char* NameAt(const char* const (&names)[kCount], int index)
 }
 } // namespace
 
-void InitializeBuiltinParamNames()
+void InitBuiltinParamNames()
 {
     if (s_Initialized)
         return;
     s_Vectors.Build(kVectorNames, kBuiltinVectorParamCount, kVectorAliases, int(std::size(kVectorAliases)));
     s_Matrices.Build(kMatrixNames, kBuiltinMatrixParamCount, kMatrixAliases, int(std::size(kMatrixAliases)));
-    s_Textures.Build(kTextureNames, kBuiltinTextureParamCount, nullptr, 0);
+    s_TexEnvs.Build(kTexEnvNames, kBuiltinTexEnvParamCount, nullptr, 0);
+    s_InstanceMatrices.Build(kInstanceMatrixNames, kBuiltinInstanceMatrixParamCount, nullptr, 0);
+    s_InstanceVectors.Build(kInstanceVectorNames, kBuiltinInstanceVectorParamCount, nullptr, 0);
     s_Initialized = true;
 }
 
-void ReleaseBuiltinParamNames()
+void CleanupBuiltinParamNames()
 {
     s_Vectors.sorted = {};
     s_Matrices.sorted = {};
-    s_Textures.sorted = {};
+    s_TexEnvs.sorted = {};
+    s_InstanceMatrices.sorted = {};
+    s_InstanceVectors.sorted = {};
     s_Initialized = false;
 }
 
-bool FindBuiltinVectorParam(const char* name, int& index)
+bool IsBuiltinVectorParam(const char* name, int& index)
 {
-    InitializeBuiltinParamNames();
+    InitBuiltinParamNames();
     return s_Vectors.Find(name, index);
 }
 
-bool FindBuiltinMatrixParam(const char* name, int& index)
+bool IsBuiltinMatrixParam(const char* name, int& index)
 {
-    InitializeBuiltinParamNames();
+    InitBuiltinParamNames();
     return s_Matrices.Find(name, index);
 }
 
-bool FindBuiltinTextureParam(const char* name, int& index)
+bool IsBuiltinTexEnvParam(const char* name, int& index)
 {
-    InitializeBuiltinParamNames();
-    return s_Textures.Find(name, index);
+    InitBuiltinParamNames();
+    return s_TexEnvs.Find(name, index);
+}
+
+bool IsBuiltinInstanceMatrixParam(const char* name, int& index)
+{
+    InitBuiltinParamNames();
+    return s_InstanceMatrices.Find(name, index);
+}
+
+bool IsBuiltinInstanceVectorParam(const char* name, int& index)
+{
+    InitBuiltinParamNames();
+    return s_InstanceVectors.Find(name, index);
 }
 
 const char* GetBuiltinVectorParamName(int index)
@@ -174,7 +203,17 @@ const char* GetBuiltinMatrixParamName(int index)
     return NameAt(kMatrixNames, index);
 }
 
-const char* GetBuiltinTextureParamName(int index)
+const char* GetBuiltinTexEnvParamName(int index)
 {
-    return NameAt(kTextureNames, index);
+    return NameAt(kTexEnvNames, index);
+}
+
+const char* GetBuiltinInstanceMatrixParamName(int index)
+{
+    return NameAt(kInstanceMatrixNames, index);
+}
+
+const char* GetBuiltinInstanceVectorParamName(int index)
+{
+    return NameAt(kInstanceVectorNames, index);
 }

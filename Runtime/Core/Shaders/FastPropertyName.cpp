@@ -59,7 +59,7 @@ void FastPropertyName::Init(const char* name)
     }
     if (!s_Registry)
     {
-        InitializeBuiltinParamNames();
+        InitBuiltinParamNames();
         s_Registry = std::make_unique<PropertyRegistry>();
     }
     const auto found = s_Registry->names.find(name);
@@ -69,11 +69,11 @@ void FastPropertyName::Init(const char* name)
         return;
     }
     int builtin;
-    if (FindBuiltinVectorParam(name, builtin))
+    if (IsBuiltinVectorParam(name, builtin))
         index = int32_t(uint32_t(builtin) | kBuiltinVector);
-    else if (FindBuiltinMatrixParam(name, builtin))
+    else if (IsBuiltinMatrixParam(name, builtin))
         index = int32_t(uint32_t(builtin) | kBuiltinMatrix);
-    else if (FindBuiltinTextureParam(name, builtin))
+    else if (IsBuiltinTexEnvParam(name, builtin))
         index = int32_t(uint32_t(builtin) | kBuiltinTexture);
     else
         index = s_Registry->counter++;
@@ -94,7 +94,7 @@ const char* FastPropertyName::GetName() const
         builtin = GetBuiltinMatrixParamName(GetBuiltinIndex());
         break;
     case kBuiltinTexture:
-        builtin = GetBuiltinTextureParamName(GetBuiltinIndex());
+        builtin = GetBuiltinTexEnvParamName(GetBuiltinIndex());
         break;
     default:
         if (s_Registry)
@@ -125,7 +125,7 @@ int32_t FindPropertyByHash(uint32_t hash)
 void ReleasePropertyNames()
 {
     s_Registry.reset();
-    ReleaseBuiltinParamNames();
+    CleanupBuiltinParamNames();
 }
 
 void RegisterPropertyNameCallbacks()

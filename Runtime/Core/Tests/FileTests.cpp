@@ -8,6 +8,8 @@
 
 #include <cstring>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 TEST(FilePaths, RelativePathsResolveAgainstTheBasePath)
 {
@@ -133,4 +135,37 @@ TEST(FileHelpers, WholeFileReadsAreExact)
 
     EXPECT_FALSE(WriteBytesToFile("x", 1, folder / "no/such/dir/file"));
     EXPECT_EQ(capture.Count("Failed to open file at path: "), 1);
+}
+
+TEST(FileHelpers, TextReadsRefuseWhatIsNotARegularFile)
+{
+    FileTestFolder folder;
+    ASSERT_TRUE(CreateDirectory(folder / "folder"));
+    ASSERT_EQ(::mkfifo((folder / "pipe").c_str(), 0644), 0);
+    for (const char* name : {"folder", "pipe"})
+    {
+        std::string text = "old";
+        EXPECT_FALSE(ReadTextFile(folder / name, text)) << name;
+    }
+}
+
+TEST(FileHelpers, NewFilesAreCreatedExclusivelyAndNeverThroughALink)
+{
+    FileTestFolder folder;
+    ASSERT_TRUE(WriteBytesToNewFile("new", 3, folder / "fresh"));
+    std::string text;
+    ASSERT_TRUE(ReadTextFile(folder / "fresh", text));
+    EXPECT_EQ(text, "new");
+
+    // Neither an existing file nor the file a link points at is touched.
+    EXPECT_FALSE(WriteBytesToNewFile("other", 5, folder / "fresh"));
+    ASSERT_TRUE(WriteBytesToFile("victim", 6, folder / "victim"));
+    ASSERT_EQ(::symlink((folder / "victim").c_str(), (folder / "link").c_str()), 0);
+    EXPECT_FALSE(WriteBytesToNewFile("attack", 6, folder / "link"));
+    for (const char* name : {"fresh", "victim"})
+    {
+        ASSERT_TRUE(ReadTextFile(folder / name, text));
+        EXPECT_EQ(text, std::string(name) == "fresh" ? "new" : "victim");
+    }
+    EXPECT_FALSE(WriteBytesToNewFile("x", 1, folder / "no/such/dir/file"));
 }

@@ -2,6 +2,7 @@
 
 #include "Runtime/Core/Jobs/ProcessorCount.h"
 #include "Runtime/Core/Testing/ConsoleCapture.h"
+#include "Runtime/Core/Testing/WaitFor.h"
 #include "Runtime/Core/Threads/Thread.h"
 
 #include <gtest/gtest.h>
@@ -115,6 +116,11 @@ TEST_P(JobSchedulerWorkers, SubmittingPastTheReservedCountIsRefused)
     std::atomic<int> calls{0};
     const int group = scheduler.BeginGroup(10);
     ASSERT_GE(group, 0);
+    // Every other group reserved: the group is the only one to hand out again
+    // below, even while workers that ran its jobs are still counted in it.
+    std::vector<int> others;
+    for (int i = 1; i < JobScheduler::kDefaultGroupCount; ++i)
+        others.push_back(scheduler.BeginGroup(1));
     for (int i = 0; i < 10; ++i)
         EXPECT_TRUE(scheduler.SubmitJob(group, &CountCall, &calls, nullptr));
     EXPECT_FALSE(scheduler.SubmitJob(group, &CountCall, &calls, nullptr));
@@ -131,6 +137,8 @@ TEST_P(JobSchedulerWorkers, SubmittingPastTheReservedCountIsRefused)
     EXPECT_FALSE(scheduler.SubmitJob(again, &CountCall, &calls, nullptr));
     scheduler.WaitForGroup(again);
     EXPECT_EQ(calls.load(), 310);
+    for (int other : others)
+        scheduler.WaitForGroup(other);
 }
 
 TEST_P(JobSchedulerWorkers, SeventeenthGroupIsRefusedOnce)
@@ -287,9 +295,8 @@ TEST(JobScheduler, EngineInstanceHasOneWorkerPerSpareProcessor)
     EXPECT_EQ(scheduler->GetWorkerCount(), expected);
     EXPECT_EQ(scheduler->GetGroupCount(), 16);
     // The kernel may not have applied the names of just-started threads yet.
-    for (int tries = 0; tries < 1000 && CountThreadsNamed("KeltoWorker") != expected; ++tries)
-        Thread::Sleep(0.001);
-    EXPECT_EQ(CountThreadsNamed("KeltoWorker"), expected);
+    EXPECT_TRUE(WaitFor([&] { return CountThreadsNamed("KeltoWorker") == expected; }))
+        << CountThreadsNamed("KeltoWorker") << " workers named, expected " << expected;
     DestroyJobScheduler();
     EXPECT_EQ(GetJobScheduler(), nullptr);
     EXPECT_EQ(CountThreadsNamed("KeltoWorker"), 0);

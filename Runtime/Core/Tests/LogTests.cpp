@@ -134,8 +134,9 @@ TEST_F(LogTest, WorkerThreadReachesCallbackOnlyWhenThreaded)
 
 TEST(LogConsole, HookResultDecidesWhetherStdoutGetsTheText)
 {
-    static int s_Calls = 0;
-    static int s_Result = 0;
+    static int s_Calls;
+    static int s_Result;
+    s_Calls = 0;
     SetConsoleOutputHook([](int, const char*, va_list) { ++s_Calls; return s_Result; });
     testing::internal::CaptureStdout();
     s_Result = 0;

@@ -166,6 +166,13 @@ TEST(MathCurve, KeyArrayGrowth)
     EXPECT_EQ(keys.capacity(), 20u);
     EXPECT_EQ(keys[4].time, 2.0f);
     EXPECT_EQ(keys[19].time, 3.0f);
+    // Without double growth the capacity becomes exactly the new size.
+    keys.resize_initialized(21, Keyframe(4, 4), false);
+    EXPECT_EQ(keys.capacity(), 21u);
+    keys.resize_initialized(22, Keyframe(5, 5), true);
+    EXPECT_EQ(keys.capacity(), 42u);
+    EXPECT_EQ(keys[20].value, 4.0f);
+    EXPECT_EQ(keys[21].value, 5.0f);
     std::vector<Keyframe> many(100, Keyframe(5, 5));
     keys.assign(many.data(), many.data() + many.size());
     EXPECT_EQ(keys.capacity(), 100u);

@@ -66,12 +66,17 @@ TEST(MemoryDefaultAllocator, CountsSizeAndNineteenBytesOfOverheadPerBlock)
     EXPECT_EQ(allocator.GetReservedSizeTotal(), reserved + 100 + 19);
     EXPECT_EQ(allocator.GetAllocationCount(), 2u);
     // Registry leaves may come and go with the block's 8 KiB range.
-    EXPECT_GE(allocator.GetAllocatorSizeTotalUsed(), total + 100 + 19);
+    const size_t totalWithBlock = allocator.GetAllocatorSizeTotalUsed();
+    EXPECT_GE(totalWithBlock, total + 100 + 19);
 
     allocator.Deallocate(block);
     EXPECT_EQ(allocator.GetAllocatedMemorySize(), used);
     EXPECT_EQ(allocator.GetReservedSizeTotal(), reserved);
-    EXPECT_EQ(allocator.GetAllocatorSizeTotalUsed(), total);
+    // The block's 119 bytes come back. Tables made for its range stay, and so
+    // may its emptied leaf (kept as a stripe's spare): where the heap put the
+    // block decides that, so the total only lies between the two.
+    EXPECT_LE(allocator.GetAllocatorSizeTotalUsed(), totalWithBlock - 100 - 19);
+    EXPECT_GE(allocator.GetAllocatorSizeTotalUsed(), total);
     EXPECT_GE(allocator.GetPeakAllocatedMemorySize(), used + 100);
 
     void* empty = allocator.Allocate(0, 16);

@@ -76,21 +76,38 @@ TEST_F(ShaderPropertyNames, BuiltinListsAreComplete)
     for (int i = 0; i < kBuiltinVectorParamCount; ++i)
     {
         ASSERT_NE(GetBuiltinVectorParamName(i), nullptr) << i;
-        ASSERT_TRUE(FindBuiltinVectorParam(GetBuiltinVectorParamName(i), index));
+        ASSERT_TRUE(IsBuiltinVectorParam(GetBuiltinVectorParamName(i), index));
         EXPECT_EQ(index, i);
     }
     for (int i = 0; i < kBuiltinMatrixParamCount; ++i)
     {
-        ASSERT_TRUE(FindBuiltinMatrixParam(GetBuiltinMatrixParamName(i), index));
+        ASSERT_TRUE(IsBuiltinMatrixParam(GetBuiltinMatrixParamName(i), index));
         EXPECT_EQ(index, i);
     }
-    for (int i = 0; i < kBuiltinTextureParamCount; ++i)
+    for (int i = 0; i < kBuiltinTexEnvParamCount; ++i)
     {
-        ASSERT_TRUE(FindBuiltinTextureParam(GetBuiltinTextureParamName(i), index));
+        ASSERT_TRUE(IsBuiltinTexEnvParam(GetBuiltinTexEnvParamName(i), index));
         EXPECT_EQ(index, i);
     }
+    for (int i = 0; i < kBuiltinInstanceMatrixParamCount; ++i)
+    {
+        ASSERT_TRUE(IsBuiltinInstanceMatrixParam(GetBuiltinInstanceMatrixParamName(i), index));
+        EXPECT_EQ(index, i);
+    }
+    ASSERT_TRUE(IsBuiltinInstanceVectorParam("kelto_Scale", index));
+    EXPECT_EQ(index, 0);
+    EXPECT_TRUE(IsBuiltinInstanceMatrixParam("_glesNormalMatrix", index));
+    EXPECT_EQ(index, 14);
     EXPECT_EQ(GetBuiltinVectorParamName(kBuiltinVectorParamCount), nullptr);
-    EXPECT_FALSE(FindBuiltinMatrixParam("_Time", index));
+    EXPECT_EQ(GetBuiltinInstanceVectorParamName(1), nullptr);
+
+    // Each list answers only for its own names; a miss leaves index alone.
+    index = -7;
+    EXPECT_FALSE(IsBuiltinMatrixParam("_Time", index));
+    EXPECT_FALSE(IsBuiltinInstanceMatrixParam("kelto_MatrixV", index));
+    EXPECT_FALSE(IsBuiltinVectorParam("kelto_Scale", index));
+    EXPECT_FALSE(IsBuiltinTexEnvParam("glstate_matrix_mvp", index));
+    EXPECT_EQ(index, -7);
 }
 
 TEST_F(ShaderPropertyNames, UninitialisedNames)

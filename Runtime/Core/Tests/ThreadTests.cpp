@@ -3,11 +3,14 @@
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Core/Threads/Ticks.h"
 
+#include "Runtime/Core/Strings/StringUtility.h"
 #include "Runtime/Core/Testing/ConsoleCapture.h"
+#include "Runtime/Core/Testing/WaitFor.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <memory>
 #include <vector>
 
@@ -92,24 +95,34 @@ TEST(ThreadLifecycle, QuitSignalReachesRunningThreadOnly)
     EXPECT_FALSE(finished.IsQuitSignaled());
 }
 
-TEST(ThreadLifecycle, SelfJoinIsReportedAndDoesNotBlock)
+TEST(ThreadLifecycle, SelfJoinIsReportedAndLeavesTheThreadToItsOwner)
 {
     ConsoleCapture capture;
     static Thread s_Thread;
-    static std::atomic<bool> s_Started{false};
+    static std::atomic<bool> s_Started;
+    static std::atomic<bool> s_RunningAfterSelfJoin;
+    static std::atomic<bool> s_Returned;
+    s_Started = false;
+    s_RunningAfterSelfJoin = false;
+    s_Returned = false;
     s_Thread.SetName("Selfish");
     s_Thread.Run([](void*) -> void* {
         // The handle is only stored once Run returns on the starting thread.
         while (!s_Started.load(std::memory_order_acquire))
             Thread::Sleep(0.001);
         s_Thread.WaitForExit();
+        s_RunningAfterSelfJoin = s_Thread.IsRunning();
+        s_Returned = true;
         return nullptr;
     }, nullptr);
     s_Started.store(true, std::memory_order_release);
-    while (s_Thread.IsRunning())
-        Thread::Sleep(0.001);
+    EXPECT_TRUE(WaitFor([] { return s_Returned.load(); })) << "the self-join blocked";
+    EXPECT_TRUE(s_RunningAfterSelfJoin.load());
     EXPECT_TRUE(capture.Contains("***Thread 'Selfish' tried to join itself!***"));
-    EXPECT_TRUE(capture.Contains("Error joining threads: "));
+    EXPECT_TRUE(capture.Contains(FormatString("Error joining threads: %d", EDEADLK)));
+    s_Thread.WaitForExit(); // the owner reaps it
+    EXPECT_FALSE(s_Thread.IsRunning());
+    EXPECT_EQ(capture.Count("Error joining threads"), 1);
 }
 
 TEST(ThreadIdentity, MainThreadIsRecognised)

@@ -121,19 +121,19 @@ void Thread::WaitForExit(bool signalQuit)
 {
     if (IsRunning() && signalQuit)
         m_QuitSignaled.store(true);
-    const bool selfJoin = m_HasThread && pthread_equal(m_Thread, pthread_self());
-    if (selfJoin)
+    if (m_HasThread && pthread_equal(m_Thread, pthread_self()))
+    {
+        // Reported with the platform's answer to a self-join, which is not
+        // asked for: the thread stays running and joinable by another thread.
         ErrorString(FormatString("***Thread '%s' tried to join itself!***", m_Name ? m_Name : "(null)"));
+        ErrorString(FormatString("Error joining threads: %d", EDEADLK));
+        return;
+    }
     if (!m_HasThread)
         return;
-    // A self-join is refused by the platform (EDEADLK) instead of blocking.
     const int result = pthread_join(m_Thread, nullptr);
     if (result != 0)
-    {
         ErrorString(FormatString("Error joining threads: %d", result));
-        if (selfJoin)
-            pthread_detach(m_Thread); // nobody else will reap it now
-    }
     m_HasThread = false;
     m_Thread = pthread_t{};
     m_Running.store(false);

@@ -32,6 +32,8 @@ public:
 
     // Joins the thread. With signalQuit, a still-running thread first sees
     // IsQuitSignaled() become true. Safe to call on a never-started thread.
+    // Called by the thread itself it logs the error and returns at once,
+    // leaving the thread running and joinable by another thread.
     void WaitForExit(bool signalQuit = false);
 
     // Applies a new priority to a running thread; does nothing (not even store

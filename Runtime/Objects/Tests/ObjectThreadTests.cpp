@@ -37,7 +37,8 @@ struct LookupWorker
         anyThreadFirst = Object::FindOrLoadByInstanceIDAnyThread(kStoredID);
         anyThreadSecond = Object::FindOrLoadByInstanceIDAnyThread(kStoredID);
         started = true;
-        while (!stop)
+        // At least one pass, however soon the main thread is done.
+        do
         {
             // The IDs the main thread handed out last, the live ones among them.
             const int32_t newest = newestID.load();
@@ -55,7 +56,7 @@ struct LookupWorker
                 UnlockObjectRegistry();
                 ++lookups;
             }
-        }
+        } while (!stop);
     }
 };
 } // namespace

@@ -11,6 +11,7 @@
 
 #include "Runtime/Serialization/GenerateTypeTree.h"
 #include "Runtime/Serialization/PersistentManager.h"
+#include "Runtime/Serialization/Tests/TestDataFolder.h"
 #include "Runtime/Serialization/Transfer/GenerateIDFunctor.h"
 #include "Runtime/Serialization/Transfer/PPtrRemapTransfer.h"
 #include "Runtime/Serialization/Transfer/TypeTree.h"
@@ -48,38 +49,7 @@ const char kDescription[] = R"({ "files": [
 class AotrunManagerFileTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        SetBasePath(m_Folder.Path());
-        CreatePathNamePersistentManager();
-    }
-    void TearDown() override
-    {
-        for (int32_t instanceID : m_Loaded)
-        {
-            if (Object* object = Object::FindByInstanceID(instanceID))
-                DestroySingleObject(object);
-        }
-        DeletePersistentManager();
-        ClearBasePath();
-    }
-
-    int32_t InstanceIDOf(const std::string& file, int32_t localID)
-    {
-        return GetPersistentManager()->GetInstanceIDFromPathAndFileID(file, localID);
-    }
-
-    // Loads (file, localID) and remembers it for clean-up.
-    template<class T>
-    T* Load(const std::string& file, int32_t localID)
-    {
-        const int32_t instanceID = InstanceIDOf(file, localID);
-        m_Loaded.push_back(instanceID);
-        return PPtr<T>(instanceID).Dereference();
-    }
-
-    FileTestFolder m_Folder;
-    std::vector<int32_t> m_Loaded;
+    TestDataFolder m_Data;
 };
 } // namespace
 
@@ -91,14 +61,14 @@ TEST_F(AotrunManagerFileTest, RoundTripsThroughTheDataBuilderAndThePersistentMan
         std::string error;
         ASSERT_TRUE(LoadJsonDescription(kDescription, builder, error)) << error;
         ASSERT_TRUE(builder.BuildFile(kMainDataFileName, written));
-        ASSERT_TRUE(builder.WriteFiles(m_Folder.Path())) << builder.GetError();
+        ASSERT_TRUE(builder.WriteFiles(m_Data.Path())) << builder.GetError();
     }
 
     // Reading wakes the manager: it opens the assemblies it names.
     AotrunManager* manager = nullptr;
     {
         ConsoleCapture missingTestClasses;
-        manager = Load<AotrunManager>(kMainDataFileName, 1);
+        manager = m_Data.Load<AotrunManager>(kMainDataFileName, 1);
     }
     ASSERT_NE(manager, nullptr);
     EXPECT_EQ(manager->GetClassID(), 116);
@@ -106,7 +76,8 @@ TEST_F(AotrunManagerFileTest, RoundTripsThroughTheDataBuilderAndThePersistentMan
     EXPECT_EQ(manager->GetAssemblyNames(),
               (std::vector<std::string>{"KeltoEngine.dll", "", "Assembly-CSharp.dll", "Boo.Lang.dll"}));
     EXPECT_EQ(manager->GetScripts(),
-              (std::set<int32_t>{InstanceIDOf("sharedassets0.assets", 7), InstanceIDOf("sharedassets0.assets", 3)}));
+              (std::set<int32_t>{m_Data.InstanceIDOf("sharedassets0.assets", 7),
+                                 m_Data.InstanceIDOf("sharedassets0.assets", 3)}));
     ASSERT_EQ(manager->GetScriptingImages().size(), 4u);
     EXPECT_STREQ(GetScriptingImageName(manager->GetScriptingImage(0)), "KeltoEngine");
     EXPECT_EQ(manager->GetScriptingImage(1), nullptr);
@@ -116,13 +87,17 @@ TEST_F(AotrunManagerFileTest, RoundTripsThroughTheDataBuilderAndThePersistentMan
     EXPECT_EQ(GetScriptingManager()->ClassIDToScriptingClass(ClassID::Transform), EngineTransform::GetClass());
 
     // Written again from what was read: the same bytes.
-    m_Loaded.push_back(InstanceIDOf("sharedassets0.assets", 7));
-    m_Loaded.push_back(InstanceIDOf("sharedassets0.assets", 3));
+    m_Data.DestroyLater(m_Data.InstanceIDOf("sharedassets0.assets", 7));
+    m_Data.DestroyLater(m_Data.InstanceIDOf("sharedassets0.assets", 3));
     DataBuilder again;
     ASSERT_TRUE(again.AddFile("sharedassets0.assets"));
     ASSERT_TRUE(again.AddFile(kMainDataFileName));
-    ASSERT_EQ(again.AddObject("sharedassets0.assets", *PPtr<Object>(InstanceIDOf("sharedassets0.assets", 7)), 7), 7);
-    ASSERT_EQ(again.AddObject("sharedassets0.assets", *PPtr<Object>(InstanceIDOf("sharedassets0.assets", 3)), 3), 3);
+    ASSERT_EQ(
+        again.AddObject("sharedassets0.assets", *PPtr<Object>(m_Data.InstanceIDOf("sharedassets0.assets", 7)), 7),
+        7);
+    ASSERT_EQ(
+        again.AddObject("sharedassets0.assets", *PPtr<Object>(m_Data.InstanceIDOf("sharedassets0.assets", 3)), 3),
+        3);
     ASSERT_EQ(again.AddObject(kMainDataFileName, *manager, 1), 1);
     std::vector<uint8_t> rewritten;
     ASSERT_TRUE(again.BuildFile(kMainDataFileName, rewritten));

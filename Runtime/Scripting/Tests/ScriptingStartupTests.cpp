@@ -44,7 +44,8 @@ TEST(ScriptingStartup, InternalCallsResolveByFullSignatureAndShortName)
     worker.join();
 
     // A later registration of a name replaces the earlier one.
-    static int s_Calls = 0;
+    static int s_Calls;
+    s_Calls = 0;
     RegisterInternalCall("KeltoEngine.Test::Twice", +[]() { s_Calls += 1; });
     RegisterInternalCall("KeltoEngine.Test::Twice", +[]() { s_Calls += 10; });
     reinterpret_cast<void (*)()>(const_cast<void*>(aotrun_resolve_internal_call("KeltoEngine.Test::Twice()")))();
@@ -53,14 +54,24 @@ TEST(ScriptingStartup, InternalCallsResolveByFullSignatureAndShortName)
 
 TEST(ScriptingStartup, ModuleTableRunsAgainWithoutGrowing)
 {
-    static int s_Runs = 0;
-    const int countBefore = GetModuleRegistrationCount();
-    ModuleRegistrationRecord record;
-    record.registerModule = +[]() { ++s_Runs; };
-    RegisterModuleClassCallbacks(record);
-    RegisterModuleClassCallbacks(ModuleRegistrationRecord{}); // null functions are skipped
+    // The table lives as long as the process (and holds ten records): a
+    // repeated run finds its records entered already.
+    static int s_Runs;
+    static bool s_Registered = false;
+    if (!s_Registered)
+    {
+        const int countBefore = GetModuleRegistrationCount();
+        ModuleRegistrationRecord record;
+        record.registerModule = +[]() { ++s_Runs; };
+        RegisterModuleClassCallbacks(record);
+        RegisterModuleClassCallbacks(ModuleRegistrationRecord{}); // null functions are skipped
+        EXPECT_EQ(GetModuleRegistrationCount(), countBefore + 2);
+        s_Registered = true;
+    }
+    s_Runs = 0;
+    const int count = GetModuleRegistrationCount();
     RunModuleRegistrations();
     RunModuleRegistrations();
     EXPECT_EQ(s_Runs, 2);
-    EXPECT_EQ(GetModuleRegistrationCount(), countBefore + 2);
+    EXPECT_EQ(GetModuleRegistrationCount(), count);
 }

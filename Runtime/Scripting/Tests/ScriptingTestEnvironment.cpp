@@ -7,6 +7,8 @@
 
 #include "Platform/Aotrun/Aotrun.h"
 
+#include "Runtime/Player/PlayerManagerClasses.h"
+
 #include "Runtime/Core/Testing/ConsoleCapture.h"
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Objects/ClassRegistry.h"
@@ -43,6 +45,7 @@ public:
         CreateEventManager();
         CreateCommonStringTable();
         RegisterObjectsClasses();
+        RegisterPlayerManagerClasses();
         RegisterScriptingClasses();
         RegisterScriptingTestEngineClasses();
         RegisterAllClasses();

@@ -67,20 +67,32 @@ class AssetCacheTest : public WebStreamTest
 {
 };
 
-TEST_F(AssetCacheTest, EntryFolderNamesKeyOnTheWholeUrlAndVersion)
+TEST_F(AssetCacheTest, EntryFolderNamesKeyOnTheUrlWithoutQueryOrFragmentAndTheVersion)
 {
+    // SHA-1 of "abc", "http://a.example/x/file.kelto" and of it with "@3".
+    EXPECT_EQ(Cache::GetEntryFolderName("abc", 0), "a9993e364706816aba3e25717850c26c9cd0d89d");
     const std::string plain = Cache::GetEntryFolderName("http://a.example/x/file.kelto", 0);
-    EXPECT_EQ(plain.size(), 40u);
-    EXPECT_EQ(plain.find_first_not_of("0123456789abcdef"), std::string::npos);
-    EXPECT_EQ(Cache::GetEntryFolderName("abc", 0), "a9993e364706816aba3e25717850c26c9cd0d89d"); // SHA-1 of "abc"
+    EXPECT_EQ(plain, "7696be6745e06dfeee06e6eccb3ce9656059511d");
+    EXPECT_EQ(Cache::GetEntryFolderName("http://a.example/x/file.kelto?token=9#top", 3),
+              "03d4bbf732482128c86afc3430ef6a60b61ad9d2");
     EXPECT_EQ(Cache::GetEntryFolderName("abc", 5), Cache::GetEntryFolderName("abc@5", 0));
+
+    // A changing query (an access token) or fragment still finds the copy.
+    for (const char* url : {"http://a.example/x/file.kelto?token=1", "http://a.example/x/file.kelto?token=2",
+                            "http://a.example/x/file.kelto#part", "http://a.example/x/file.kelto?t=1#f?g",
+                            "http://a.example/x/file.kelto#f?g", "http://a.example/x/file.kelto?"})
+    {
+        EXPECT_EQ(Cache::GetEntryFolderName(url, 0), plain) << url;
+    }
+    // Another version, host or folder is another entry, even for one file name.
     const std::set<std::string> distinct = {
         plain,
         Cache::GetEntryFolderName("http://a.example/x/file.kelto", 5),
+        Cache::GetEntryFolderName("http://a.example/x/file.kelto?token=1", 5),
         Cache::GetEntryFolderName("http://b.example/x/file.kelto", 0),
-        Cache::GetEntryFolderName("http://a.example/x/file.kelto?v=2", 0),
+        Cache::GetEntryFolderName("http://a.example/y/file.kelto", 0),
     };
-    EXPECT_EQ(distinct.size(), 4u);
+    EXPECT_EQ(distinct.size(), 4u); // the two of version 5 share one
 }
 
 TEST_F(AssetCacheTest, CachedDownloadLandsInTheCacheAndIsFoundAfterARestart)
@@ -172,13 +184,64 @@ TEST_F(AssetCacheTest, WithoutRoomOrWithAnUnwritableDirectoryTheDownloadFallsBac
     EXPECT_EQ(noRoom.kind, kCompressedFileStreamMemory);
 
     GetCachingManager().CreateCache("Shared", Cache::kUnlimitedSize).WaitForScan();
-    // Overlapping files and the cache's own file names cannot be written to disk.
-    std::vector<WebStreamWriterFile> reserved = FixtureFiles({10});
-    reserved[0].name = "__lock";
-    const CachedDownload refused = DownloadCached(FixtureWebStream(reserved, false), kUrl, 0, 0);
-    EXPECT_FALSE(refused.error) << refused.errorText;
-    EXPECT_EQ(refused.kind, kUncompressedFileStream);
-    EXPECT_FALSE(DirectoryExists(EntryFolder(kUrl, 0)));
+    // Every name the cache writes into an entry itself cannot be written to
+    // disk (the info file would destroy it): those streams stay in memory.
+    for (const char* name : {"__lock", "__info", "__info.tmp"})
+    {
+        std::vector<WebStreamWriterFile> reserved = FixtureFiles({10});
+        reserved[0].name = name;
+        const CachedDownload refused = DownloadCached(FixtureWebStream(reserved, false), kUrl, 0, 0);
+        EXPECT_FALSE(refused.error) << refused.errorText;
+        EXPECT_EQ(refused.kind, kUncompressedFileStream) << name;
+        EXPECT_FALSE(DirectoryExists(EntryFolder(kUrl, 0))) << name;
+    }
+}
+
+TEST_F(AssetCacheTest, ASizeTheCacheCannotMakeRoomForEvictsNothing)
+{
+    // Two entries of 100 bytes, the newer one in use; room for 50 more.
+    const std::string shared = CacheRoot() + "/Shared";
+    WriteText(shared + "/older/f", "x");
+    WriteText(shared + "/held/f", "x");
+    Cache& cache = GetCachingManager().CreateCache("Shared", 250);
+    cache.WaitForScan();
+    for (const CacheEntry& entry : cache.CopyEntries())
+        cache.AddEntry(entry.path, 100);
+    ASSERT_EQ(cache.GetUsedSize(), 200u);
+    const int descriptor = ::open((shared + "/held/f").c_str(), O_RDONLY);
+    ASSERT_GE(descriptor, 0);
+    ASSERT_EQ(::flock(descriptor, LOCK_EX), 0);
+
+    // More than the whole cache, and more than dropping every entry not in use
+    // frees: refused at once.
+    for (uint64_t needed : {uint64_t(251), uint64_t(1) << 32, uint64_t(151)})
+    {
+        EXPECT_FALSE(cache.FreeSpace(needed)) << needed;
+        EXPECT_EQ(cache.CopyEntries().size(), 2u) << needed;
+        EXPECT_TRUE(DirectoryExists(shared + "/older")) << needed;
+    }
+    EXPECT_TRUE(cache.FreeSpace(150));
+    EXPECT_FALSE(DirectoryExists(shared + "/older"));
+    EXPECT_TRUE(DirectoryExists(shared + "/held"));
+    ::close(descriptor);
+}
+
+TEST_F(AssetCacheTest, ADownloadDeclaringMoreThanTheCacheHoldsKeepsTheCachedEntries)
+{
+    const std::vector<WebStreamWriterFile> files = FixtureFiles({1000});
+    ASSERT_FALSE(DownloadCached(FixtureWebStream(files, true), kUrl, 0, 0).error);
+    Cache& cache = *GetCachingManager().GetCurrentCache();
+    cache.SetMaximumSize(cache.GetUsedSize() + 100000);
+
+    // A small stream whose header claims about 4 GB.
+    WebStreamWriterLayout layout;
+    std::vector<uint8_t> bytes = FixtureWebStream(FixtureFiles({10}), false, &layout);
+    for (int i = 0; i < 4; ++i)
+        bytes[layout.completeSizeOffset + i] = 0xFF;
+    const CachedDownload huge = DownloadCached(bytes, "http://two.example/huge.kelto", 0, 0);
+    EXPECT_EQ(huge.cacheName, "");
+    EXPECT_EQ(cache.CopyEntries().size(), 1u);
+    EXPECT_EQ(ReadWholeFile(EntryFolder(kUrl, 0) + "/name0"), files[0].bytes);
 }
 
 TEST_F(AssetCacheTest, StaleTemporaryFoldersArePurgedAndHeldOnesKept)

@@ -11,6 +11,7 @@
 
 #include "Runtime/Objects/Object.h"
 
+#include "Runtime/Core/Testing/WaitFor.h"
 #include "Runtime/Core/Threads/Semaphore.h"
 #include "Runtime/Core/Threads/Thread.h"
 
@@ -248,9 +249,7 @@ TEST_F(AsyncOperationTest, StopIntegratesTheWaitingOperationAndCancelsTheQueuedO
     queue.AddToQueue(*queued);
     queue.UpdatePreloadingSingleStep(false); // starts the thread, which takes the first
     EXPECT_TRUE(queue.IsThreadRunning());
-    for (int wait = 0; wait < kMaxOperationFrames && !running->entered.load(); ++wait)
-        Thread::Sleep(0.001);
-    const bool entered = running->entered.load();
+    const bool entered = WaitFor([&] { return running->entered.load(); });
     EXPECT_TRUE(queue.IsLoadingOrQueued());
     gate.Signal();
     ASSERT_TRUE(entered);

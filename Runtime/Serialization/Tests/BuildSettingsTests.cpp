@@ -36,7 +36,7 @@ protected:
 
 TEST_F(BuildSettingsTest, LevelsMapToFilesNamesAndIndices)
 {
-    BuildSettings* settings = NewSettings({"A/Menu.scene", "A/Battle/Stage1.scene", "B/Stage1.unity", "C/Final"});
+    BuildSettings* settings = NewSettings({"A/Menu.scene", "A/Battle/Stage1.scene", "B/Stage1.scene", "C/Final"});
     EXPECT_EQ(settings->GetLevelFiles(), (std::vector<std::string>{"mainData", "level0", "level1", "level2"}));
     EXPECT_EQ(settings->GetLevelFileName(1), "level0");
     EXPECT_EQ(settings->GetLevelFileName(4), "");

@@ -246,6 +246,14 @@ TEST_F(SerializedFileTest, MetadataRejections)
     EXPECT_TRUE(console.Contains("contains type trees, which this player cannot read.")) << console.Text();
     EXPECT_TRUE(console.Contains(kCorrupted));
 
+    // No metadata bytes at all (not even the engine version): corrupt, and
+    // never searched for a string.
+    console.Clear();
+    std::vector<uint8_t> noMetadata = WriteSerializedFileBytes(OneObjectContents());
+    PutBigEndian(noMetadata, 0, 0);
+    EXPECT_FALSE(OpenFile("nometadata", noMetadata));
+    EXPECT_TRUE(console.Contains(kCorrupted)) << console.Text();
+
     console.Clear();
     SerializedFileWriterContents unordered = OneObjectContents();
     unordered.objects.push_back(unordered.objects[0]);

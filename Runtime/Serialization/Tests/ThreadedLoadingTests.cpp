@@ -12,6 +12,7 @@
 #include "Runtime/Objects/Object.h"
 
 #include "Runtime/Core/Testing/ConsoleCapture.h"
+#include "Runtime/Core/Testing/WaitFor.h"
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Core/Time/MonotonicClock.h"
 
@@ -19,7 +20,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <vector>
 
 namespace
@@ -210,17 +210,15 @@ TEST_F(ThreadedLoadingTest, IntegratingAllWhileTheThreadReadsTakesEveryObjectExa
     Thread loader;
     loader.SetName("LoaderTest");
     loader.Run(&LoadIDsOnThread, &args);
-    // Bounded by time, not by rounds: on two busy cores the loader thread may
-    // not run at all for many thousands of rounds.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (std::chrono::steady_clock::now() < deadline)
-    {
-        const bool finished = args.finished.load();
+    // Integrate while the thread reads, so the main thread meets entries in
+    // every state; then, the thread gone, take what it read last.
+    EXPECT_TRUE(WaitFor([&] {
         GetPersistentManager()->IntegrateAllThreadedObjects();
-        if (finished && !GetPersistentManager()->HasObjectsToIntegrate())
-            break;
-    }
+        return args.finished.load();
+    })) << "the loading thread did not finish";
     loader.WaitForExit();
+    GetPersistentManager()->IntegrateAllThreadedObjects();
+    EXPECT_FALSE(GetPersistentManager()->HasObjectsToIntegrate());
     ASSERT_EQ(AwakeLog().size(), m_IDs.size());
     std::vector<int32_t> woken;
     for (const auto& [id, mode] : AwakeLog())

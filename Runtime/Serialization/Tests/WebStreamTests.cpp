@@ -4,6 +4,7 @@
 
 #include "Runtime/Core/Memory/Memory.h"
 #include "Runtime/Core/Strings/StringUtility.h"
+#include "Runtime/Core/Testing/WaitFor.h"
 #include "Runtime/Core/Threads/Thread.h"
 
 namespace
@@ -172,13 +173,11 @@ TEST_F(WebStreamLoaderTest, ReadyBeforeTheEndOnlyWithoutAnExpectedCrc)
     {
         StreamHolder stream(nullptr, 0, crc);
         stream->FeedDownloadedData(bytes.data(), early, false);
-        // Bounded wait for the decoding thread to take the full chunks.
-        for (int i = 0; i < 400 && !stream->IsReady(); ++i)
-        {
-            Thread::Sleep(0.01);
+        // Until the decoding thread has taken the full chunks.
+        EXPECT_TRUE(WaitFor([&] {
             WebStream::UpdateAll();
-        }
-        EXPECT_TRUE(stream->IsReady());
+            return stream->IsReady();
+        })) << "the first level never became ready";
         EXPECT_EQ(stream->GetLevelsAvailable(), 1);
         EXPECT_EQ(stream->IsDone(), crc == 0);
         stream->FeedDownloadedData(bytes.data() + early, bytes.size() - early, true);

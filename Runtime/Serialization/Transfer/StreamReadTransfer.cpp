@@ -79,6 +79,25 @@ const uint8_t* StreamReadTransfer::GetResourceImage(uint32_t offset, uint32_t si
     return m_ActiveImage->GetData() ? m_ActiveImage->GetData() + offset : nullptr;
 }
 
+const uint8_t* StreamReadTransfer::ReadResourceImageArray(size_t elementSize, uint32_t& count)
+{
+    uint32_t offset = 0;
+    count = 0;
+    TransferBasicData(count);
+    TransferBasicData(offset);
+    const uint64_t bytes = static_cast<uint64_t>(count) * elementSize;
+    const uint8_t* source = nullptr;
+    if (bytes <= UINT32_MAX)
+        source = GetResourceImage(offset, static_cast<uint32_t>(bytes));
+    else
+        ErrorString(FormatString("Resource image array of %u elements of %zu bytes is too large", count, elementSize));
+    m_ActiveImage = nullptr;
+    m_ActiveImageSlot = ResourceImageSlot::None;
+    if (!source)
+        count = 0;
+    return source;
+}
+
 void StreamReadTransfer::GetStreamedResourceInfo(uint32_t offset, uint32_t size, StreamedResourceInfo& info) const
 {
     info.offset = offset;

@@ -83,15 +83,24 @@ public:
     const uint8_t* GetResourceImage(uint32_t offset, uint32_t size);
     // Records where data lies in the active image's file, to stream it later.
     void GetStreamedResourceInfo(uint32_t offset, uint32_t size, StreamedResourceInfo& info) const;
+    // The resource-image form of an array of elementSize-byte elements, for
+    // routines that read one themselves: reads the element count and the byte
+    // offset, clears the selection and returns the elements' address in the
+    // active image with their count. Null with count 0 when the image is
+    // missing or the bytes do not lie inside it (one message, as
+    // GetResourceImage). The address has no alignment beyond the offset's.
+    const uint8_t* ReadResourceImageArray(size_t elementSize, uint32_t& count);
+
+    // Reads an element count and checks that count elements of at least
+    // minElementSize bytes are left; 0 when they are not (one message), so
+    // that a corrupt count never sizes an allocation.
+    size_t ReadElementCount(size_t minElementSize);
 
     CacheStreamReader& GetCachedReader() { return m_Reader; }
     // Replaces the installed converter for this visitor (null: none).
     void SetReferenceConverter(PersistentReferenceConverter* converter) { m_Converter = converter; }
 
 private:
-    // Reads an element count and checks that count elements of at least
-    // minElementSize bytes are left; 0 when they are not (one message).
-    size_t ReadElementCount(size_t minElementSize);
     // The resource-image form of an array of plain numbers.
     template<class Container>
     void ReadArrayFromResourceImage(Container& data);
@@ -107,21 +116,10 @@ void StreamReadTransfer::ReadArrayFromResourceImage(Container& data)
 {
     using Element = typename Container::value_type;
     uint32_t count = 0;
-    uint32_t offset = 0;
-    TransferBasicData(count);
-    TransferBasicData(offset);
-    const uint64_t bytes = static_cast<uint64_t>(count) * sizeof(Element);
-    const uint8_t* source = bytes <= UINT32_MAX ? GetResourceImage(offset, static_cast<uint32_t>(bytes)) : nullptr;
-    m_ActiveImage = nullptr;
-    m_ActiveImageSlot = ResourceImageSlot::None;
-    if (!source)
-    {
-        data.resize(0);
-        return;
-    }
+    const uint8_t* source = ReadResourceImageArray(sizeof(Element), count);
     data.resize(count);
-    if (bytes > 0)
-        std::memcpy(data.data(), source, bytes);
+    if (count > 0)
+        std::memcpy(data.data(), source, static_cast<size_t>(count) * sizeof(Element));
 }
 
 template<class Container>

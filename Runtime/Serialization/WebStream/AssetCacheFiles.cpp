@@ -15,6 +15,7 @@ const char kCacheRootFolderName[] = "KeltoCache";
 const char kCacheTempFolderName[] = "Temp";
 const char kCacheInfoFileName[] = "__info";
 const char kCacheLockFileName[] = "__lock";
+const char kCacheTemporarySuffix[] = ".tmp";
 
 namespace
 {
@@ -30,7 +31,7 @@ std::vector<std::string> ReadLines(const std::string& path)
 // reader never sees half a file.
 bool WriteFileAtomically(const std::string& path, const std::string& text)
 {
-    const std::string temporary = path + ".tmp";
+    const std::string temporary = path + kCacheTemporarySuffix;
     File file;
     if (!file.Open(temporary, kWritePermission, kSilentReturnOnOpenFail | kRetryOnOpenFail))
         return false;

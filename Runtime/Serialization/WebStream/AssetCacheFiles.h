@@ -20,6 +20,8 @@ extern const char kCacheRootFolderName[];   // "KeltoCache"
 extern const char kCacheTempFolderName[];   // "Temp"
 extern const char kCacheInfoFileName[];     // "__info"
 extern const char kCacheLockFileName[];     // "__lock"
+// Info files are written as "<name>.tmp" first, then renamed.
+extern const char kCacheTemporarySuffix[];  // ".tmp"
 
 // <Library>/KeltoCache; empty when the platform gives no Library folder.
 std::string GetCacheRoot();

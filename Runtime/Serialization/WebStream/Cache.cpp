@@ -45,7 +45,9 @@ std::string Cache::GetPath(const std::string& relative, bool create) const
 
 std::string Cache::GetEntryFolderName(const std::string& cacheName, int32_t version)
 {
-    std::string key = cacheName;
+    // The whole URL tells two files of one name apart; the query and fragment
+    // (an access token, say) may change between requests for the same file.
+    std::string key = cacheName.substr(0, cacheName.find_first_of("?#"));
     if (version != 0)
         key += FormatString("@%d", version);
     unsigned char digest[EVP_MAX_MD_SIZE];
@@ -107,6 +109,21 @@ void Cache::AddEntry(const std::string& path, uint64_t size)
 bool Cache::FreeSpace(uint64_t needed)
 {
     Mutex_AutoLock lock(m_Lock);
+    if (FreeBytes() >= needed)
+        return true;
+    // needed is what a download declares: a size the cache cannot make room
+    // for even when emptied of every entry not in use fails before anything
+    // is deleted.
+    if (needed > m_MaximumSize)
+        return false;
+    uint64_t reclaimable = FreeBytes();
+    for (const auto& [time, entry] : m_Entries)
+    {
+        if (!DirectoryExists(entry.path) || !IsFileOrDirectoryInUse(entry.path))
+            reclaimable += static_cast<uint64_t>(entry.size);
+    }
+    if (reclaimable < needed)
+        return false;
     auto it = m_Entries.begin();
     while (FreeBytes() < needed && it != m_Entries.end())
     {
@@ -141,7 +158,7 @@ void Cache::WriteInfo(bool touch)
     const std::string text = FormatString("%llu\n%d\n%llu\n", static_cast<unsigned long long>(m_ExpirationTime.load()),
                                           1, static_cast<unsigned long long>(oldest));
     const std::string path = AppendPathName(folder, kCacheInfoFileName);
-    const std::string temporary = path + ".tmp";
+    const std::string temporary = path + kCacheTemporarySuffix;
     File file;
     if (!file.Open(temporary, kWritePermission, kSilentReturnOnOpenFail | kRetryOnOpenFail))
         return;

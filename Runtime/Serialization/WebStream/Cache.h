@@ -49,12 +49,16 @@ public:
     const std::string& GetName() const { return m_Name; }
 
     // The entry folder name for a cached download: the 40 lowercase
-    // hexadecimal digits of the SHA-1 of the whole URL, with "@<version>"
-    // appended when the version is not 0. Different URLs never share an entry.
+    // hexadecimal digits of the SHA-1 of the URL without its query and
+    // fragment, with "@<version>" appended when the version is not 0. URLs
+    // that differ only there share an entry; files of one name at different
+    // places do not.
     static std::string GetEntryFolderName(const std::string& cacheName, int32_t version);
 
     // True when maximum - used >= needed, after deleting the oldest entries
-    // that are not in use if that was necessary.
+    // that are not in use if that was necessary. When dropping all of those
+    // would still not make the room (needed may come from a download's
+    // header), false at once with nothing deleted.
     bool FreeSpace(uint64_t needed);
     // Registers an entry folder with its size, unless its info file says it
     // has expired (then the folder is deleted). A folder registered before is

@@ -46,9 +46,12 @@ int OpenLockFile(const std::string& path)
     return descriptor;
 }
 
+// The names the cache writes into an entry folder itself: its info file, the
+// temporary that file is written through, and the lock.
 bool IsReservedName(const std::string& name)
 {
-    return name == kCacheInfoFileName || name == kCacheLockFileName;
+    return name == kCacheInfoFileName || name == std::string(kCacheInfoFileName) + kCacheTemporarySuffix ||
+           name == kCacheLockFileName;
 }
 } // namespace
 

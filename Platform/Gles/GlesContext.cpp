@@ -1,0 +1,384 @@
+#include "Platform/Gles/GlesContext.h"
+
+#include "Platform/Gles/GlesFunctions.h"
+#include "Platform/Gles/GlesLayer.h"
+#include "Runtime/Core/Log/Log.h"
+
+#include <EGL/egl.h>
+#include <EGL/eglext.h>
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <mutex>
+
+class GlesShareGroup
+{
+public:
+    int api = 0;
+    EGLContext anchor = EGL_NO_CONTEXT; // holds the shared objects alive
+    EGLSurface anchorSurface = EGL_NO_SURFACE;
+    std::map<GLuint, GlesLayer*> drawables; // renderbuffer -> layer
+
+    ~GlesShareGroup();
+};
+
+namespace
+{
+struct EglDisplay
+{
+    bool tried = false;
+    bool ok = false;
+    bool surfaceless = false;
+    EGLDisplay display = EGL_NO_DISPLAY;
+    EGLConfig config = nullptr;
+    std::string error;
+};
+
+std::mutex s_DisplayMutex;
+EglDisplay s_Egl;
+std::string s_LastError;
+thread_local GlesContext* s_Current = nullptr;
+
+struct ApiTable
+{
+    bool loaded = false;
+    GlesFunctions functions{};
+    std::string extensions;
+};
+ApiTable s_Tables[2]; // ES 2, ES 3
+
+std::string EglErrorText(const char* what)
+{
+    char text[96];
+    std::snprintf(text, sizeof(text), "%s failed (EGL error 0x%04X)", what, unsigned(eglGetError()));
+    return text;
+}
+
+bool HasWord(const char* list, const char* word)
+{
+    if (!list)
+        return false;
+    const size_t length = std::strlen(word);
+    for (const char* at = std::strstr(list, word); at; at = std::strstr(at + 1, word))
+        if ((at == list || at[-1] == ' ') && (at[length] == ' ' || at[length] == 0))
+            return true;
+    return false;
+}
+
+bool ChooseConfig(EglDisplay& egl, bool pbuffer)
+{
+    const EGLint attributes[] = {EGL_RENDERABLE_TYPE, EGL_OPENGL_ES2_BIT, EGL_SURFACE_TYPE, pbuffer ? EGL_PBUFFER_BIT : 0,
+                                 EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8, EGL_NONE};
+    EGLint count = 0;
+    return eglChooseConfig(egl.display, attributes, &egl.config, 1, &count) && count > 0;
+}
+
+// Surfaceless Mesa first (no window system at all), then the default
+// display with pbuffers.
+EglDisplay& GetDisplay()
+{
+    std::lock_guard<std::mutex> lock(s_DisplayMutex);
+    EglDisplay& egl = s_Egl;
+    if (egl.tried)
+        return egl;
+    egl.tried = true;
+    const char* clientExtensions = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
+    if (HasWord(clientExtensions, "EGL_MESA_platform_surfaceless"))
+    {
+        auto getPlatformDisplay = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
+        EGLDisplay display = getPlatformDisplay ? getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr)
+                                                : EGL_NO_DISPLAY;
+        EGLint major = 0, minor = 0;
+        if (display != EGL_NO_DISPLAY && eglInitialize(display, &major, &minor))
+        {
+            egl.display = display;
+            egl.surfaceless = HasWord(eglQueryString(display, EGL_EXTENSIONS), "EGL_KHR_surfaceless_context");
+            if (egl.surfaceless && ChooseConfig(egl, false))
+            {
+                egl.ok = eglBindAPI(EGL_OPENGL_ES_API);
+                if (egl.ok)
+                    return egl;
+            }
+            eglTerminate(display);
+            egl.display = EGL_NO_DISPLAY;
+        }
+    }
+    EGLDisplay display = eglGetDisplay(EGL_DEFAULT_DISPLAY);
+    EGLint major = 0, minor = 0;
+    if (display == EGL_NO_DISPLAY || !eglInitialize(display, &major, &minor))
+    {
+        egl.error = EglErrorText("eglInitialize");
+        return egl;
+    }
+    egl.display = display;
+    egl.surfaceless = false;
+    if (!ChooseConfig(egl, true))
+    {
+        egl.error = EglErrorText("eglChooseConfig (GL ES 2 pbuffer)");
+        return egl;
+    }
+    if (!eglBindAPI(EGL_OPENGL_ES_API))
+    {
+        egl.error = EglErrorText("eglBindAPI");
+        return egl;
+    }
+    egl.ok = true;
+    return egl;
+}
+
+EGLSurface MakePbuffer(EglDisplay& egl)
+{
+    if (egl.surfaceless)
+        return EGL_NO_SURFACE;
+    const EGLint attributes[] = {EGL_WIDTH, 1, EGL_HEIGHT, 1, EGL_NONE};
+    return eglCreatePbufferSurface(egl.display, egl.config, attributes);
+}
+
+EGLContext MakeContext(EglDisplay& egl, int api, EGLContext share)
+{
+    const EGLint attributes[] = {EGL_CONTEXT_CLIENT_VERSION, api, EGL_NONE};
+    return eglCreateContext(egl.display, egl.config, share, attributes);
+}
+
+bool MakeCurrent(EGLSurface surface, EGLContext context)
+{
+    EglDisplay& egl = GetDisplay();
+    return eglMakeCurrent(egl.display, surface, surface, context);
+}
+
+void InstallTable(GlesContext* context)
+{
+    if (!context)
+    {
+        SetCurrentRealGlesFunctions(nullptr, nullptr);
+        return;
+    }
+    ApiTable& table = s_Tables[context->GetApi() == 3 ? 1 : 0];
+    if (!table.loaded)
+    {
+        LoadGlesFunctions(context->GetApi(), table.functions, table.extensions);
+        table.loaded = true;
+    }
+    SetCurrentRealGlesFunctions(&table.functions, &table.extensions);
+}
+} // namespace
+
+GlesShareGroup::~GlesShareGroup()
+{
+    EglDisplay& egl = GetDisplay();
+    if (anchor != EGL_NO_CONTEXT)
+        eglDestroyContext(egl.display, anchor);
+    if (anchorSurface != EGL_NO_SURFACE)
+        eglDestroySurface(egl.display, anchorSurface);
+}
+
+bool IsGlesAvailable(std::string* reason)
+{
+    // What EGL can do does not change during the process: probe once.
+    static std::once_flag s_Once;
+    static bool s_Available = false;
+    static std::string s_Reason;
+    std::call_once(s_Once, [] {
+        EglDisplay& egl = GetDisplay();
+        if (!egl.ok)
+        {
+            s_Reason = egl.error;
+            return;
+        }
+        std::unique_ptr<GlesContext> probe = GlesContext::Create(2);
+        s_Available = probe != nullptr;
+        if (!probe)
+            s_Reason = GetGlesContextError();
+    });
+    if (!s_Available && reason)
+        *reason = s_Reason;
+    return s_Available;
+}
+
+const std::string& GetGlesContextError()
+{
+    return s_LastError;
+}
+
+std::unique_ptr<GlesContext> GlesContext::Create(int api, std::shared_ptr<GlesShareGroup> group)
+{
+    EglDisplay& egl = GetDisplay();
+    if (!egl.ok)
+    {
+        s_LastError = egl.error;
+        return nullptr;
+    }
+    if (api != 2 && api != 3)
+    {
+        s_LastError = "GL ES " + std::to_string(api) + " is not a context API (2 or 3)";
+        return nullptr;
+    }
+    if (group && group->api != api)
+    {
+        s_LastError = "a share group of GL ES " + std::to_string(group->api) + " takes no GL ES " + std::to_string(api) + " context";
+        return nullptr;
+    }
+    if (!group)
+    {
+        group = std::make_shared<GlesShareGroup>();
+        group->api = api;
+        group->anchor = MakeContext(egl, api, EGL_NO_CONTEXT);
+        if (group->anchor == EGL_NO_CONTEXT)
+        {
+            s_LastError = EglErrorText("eglCreateContext");
+            return nullptr;
+        }
+        group->anchorSurface = MakePbuffer(egl);
+    }
+    std::unique_ptr<GlesContext> context(new GlesContext());
+    context->m_Api = api;
+    context->m_Group = group;
+    context->m_Context = MakeContext(egl, api, group->anchor);
+    if (context->m_Context == EGL_NO_CONTEXT)
+    {
+        s_LastError = EglErrorText("eglCreateContext");
+        return nullptr;
+    }
+    if (!egl.surfaceless)
+    {
+        context->m_Surface = MakePbuffer(egl);
+        if (context->m_Surface == EGL_NO_SURFACE)
+        {
+            s_LastError = EglErrorText("eglCreatePbufferSurface");
+            eglDestroyContext(egl.display, context->m_Context);
+            context->m_Context = nullptr;
+            return nullptr;
+        }
+    }
+    return context;
+}
+
+GlesContext::~GlesContext()
+{
+    EglDisplay& egl = GetDisplay();
+    if (m_ReadFramebuffer && m_Context)
+    {
+        // The read-back framebuffer belongs to this context only.
+        GlesContext* previous = s_Current;
+        if (SetCurrent(this))
+        {
+            Gl().glDeleteFramebuffers(1, &m_ReadFramebuffer);
+            SetCurrent(previous == this ? nullptr : previous);
+        }
+    }
+    if (s_Current == this)
+        SetCurrent(nullptr);
+    if (m_Context)
+        eglDestroyContext(egl.display, m_Context);
+    if (m_Surface)
+        eglDestroySurface(egl.display, m_Surface);
+}
+
+bool GlesContext::SetCurrent(GlesContext* context)
+{
+    if (!GetDisplay().ok)
+        return context == nullptr;
+    const bool ok = context ? MakeCurrent(context->m_Surface, context->m_Context) : MakeCurrent(EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    if (!ok)
+    {
+        s_LastError = EglErrorText("eglMakeCurrent");
+        return false;
+    }
+    s_Current = context;
+    InstallTable(context);
+    return true;
+}
+
+GlesContext* GlesContext::GetCurrent()
+{
+    return s_Current;
+}
+
+bool GlesContext::RenderbufferStorageFromLayer(unsigned target, GlesLayer* layer)
+{
+    if (s_Current != this)
+        return false;
+    GlesFunctions& gl = Gl();
+    GLint renderbuffer = 0;
+    gl.glGetIntegerv(GL_RENDERBUFFER_BINDING, &renderbuffer);
+    if (renderbuffer == 0)
+        return false;
+    if (!layer)
+    {
+        m_Group->drawables.erase(GLuint(renderbuffer));
+        gl.glRenderbufferStorage(target, GL_RGBA8_OES, 0, 0);
+        return true;
+    }
+    const int width = layer->GetPixelWidth();
+    const int height = layer->GetPixelHeight();
+    GLint maxSize = 0;
+    gl.glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &maxSize);
+    if (width <= 0 || height <= 0 || width > maxSize || height > maxSize)
+        return false;
+    const GLenum format = layer->colorFormat == GlesDrawableColorFormat::RGBA8 ? GL_RGBA8_OES : GL_RGB565;
+    gl.glRenderbufferStorage(target, format, width, height);
+    GLint storedWidth = 0, storedHeight = 0;
+    gl.glGetRenderbufferParameteriv(target, GL_RENDERBUFFER_WIDTH, &storedWidth);
+    gl.glGetRenderbufferParameteriv(target, GL_RENDERBUFFER_HEIGHT, &storedHeight);
+    if (storedWidth != width || storedHeight != height)
+        return false;
+    m_Group->drawables[GLuint(renderbuffer)] = layer;
+    return true;
+}
+
+bool GlesContext::PresentRenderbuffer(unsigned target)
+{
+    if (s_Current != this)
+        return false;
+    GlesFunctions& gl = Gl();
+    GLint renderbuffer = 0;
+    gl.glGetIntegerv(GL_RENDERBUFFER_BINDING, &renderbuffer);
+    auto it = m_Group->drawables.find(GLuint(renderbuffer));
+    if (renderbuffer == 0 || it == m_Group->drawables.end())
+        return false;
+    GLint width = 0, height = 0;
+    gl.glGetRenderbufferParameteriv(target, GL_RENDERBUFFER_WIDTH, &width);
+    gl.glGetRenderbufferParameteriv(target, GL_RENDERBUFFER_HEIGHT, &height);
+    if (width <= 0 || height <= 0)
+        return false;
+
+    // Read through a framebuffer of our own and put every binding back.
+    GLint readBinding = 0, drawBinding = 0, packAlignment = 4;
+    const bool es3 = m_Api >= 3;
+    gl.glGetIntegerv(es3 ? GL_READ_FRAMEBUFFER_BINDING : GL_FRAMEBUFFER_BINDING, &readBinding);
+    gl.glGetIntegerv(es3 ? GL_DRAW_FRAMEBUFFER_BINDING : GL_FRAMEBUFFER_BINDING, &drawBinding);
+    gl.glGetIntegerv(GL_PACK_ALIGNMENT, &packAlignment);
+    if (!m_ReadFramebuffer)
+        gl.glGenFramebuffers(1, &m_ReadFramebuffer);
+    gl.glBindFramebuffer(GL_FRAMEBUFFER, m_ReadFramebuffer);
+    gl.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, GLuint(renderbuffer));
+    bool ok = gl.glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    ShellKit::FrameImage frame;
+    if (ok)
+    {
+        frame.width = width;
+        frame.height = height;
+        std::vector<uint8_t> pixels(size_t(width) * size_t(height) * 4);
+        gl.glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        gl.glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        // GL's rows go bottom-up; frames go top-down.
+        frame.rgba.resize(pixels.size());
+        const size_t row = size_t(width) * 4;
+        for (GLint y = 0; y < height; ++y)
+            std::memcpy(frame.rgba.data() + size_t(y) * row, pixels.data() + size_t(height - 1 - y) * row, row);
+    }
+    gl.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, 0);
+    gl.glPixelStorei(GL_PACK_ALIGNMENT, packAlignment);
+    if (es3)
+    {
+        gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(readBinding));
+        gl.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(drawBinding));
+    }
+    else
+        gl.glBindFramebuffer(GL_FRAMEBUFFER, GLuint(drawBinding));
+    if (!ok)
+        return false;
+    it->second->PresentFrame(std::move(frame));
+    return true;
+}

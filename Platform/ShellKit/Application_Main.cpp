@@ -1,0 +1,135 @@
+// Application::Main: the process's run on Linux, headless or in a window.
+#include "Platform/ShellKit/Application.h"
+
+#include "Platform/ShellKit/DeviceProfile.h"
+#include "Platform/ShellKit/MotionManager.h"
+#include "Platform/ShellKit/NotificationCenter.h"
+#include "Platform/ShellKit/RunLoop.h"
+#include "Platform/ShellKit/Screen.h"
+#include "Platform/ShellKit/SdlInput.h"
+#include "Platform/ShellKit/UserDefaults.h"
+#include "Runtime/Core/Log/Log.h"
+#include "Runtime/Core/Time/MonotonicClock.h"
+#include "Runtime/Core/Time/VirtualClock.h"
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+namespace ShellKit
+{
+namespace
+{
+constexpr size_t kMaxInputScriptBytes = 64u << 20;
+constexpr double kSdlPumpInterval = 1.0 / 120.0;
+
+std::unique_ptr<FrameOutput> MakeOutput(const ApplicationConfiguration& configuration, const Screen& screen, std::string& error)
+{
+    const Size points = screen.GetBounds().size;
+    if (configuration.window)
+    {
+        const std::string title = screen.IsExternal() ? "Kelto screen " + std::to_string(screen.GetIdentifier()) : "Kelto";
+        return SdlWindowOutput::Open(title, int(points.width), int(points.height), error);
+    }
+    if (configuration.captureFolder.empty())
+        return nullptr;
+    const std::string folder = screen.IsExternal()
+                                   ? configuration.captureFolder + "/screen" + std::to_string(screen.GetIdentifier())
+                                   : configuration.captureFolder;
+    return std::make_unique<PngFrameCapture>(folder, configuration.captureEvery);
+}
+
+bool LoadInputScript(const std::string& path, std::vector<InputEvent>& events, std::string& error)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+    {
+        error = "cannot open input script " + path;
+        return false;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (text.str().size() > kMaxInputScriptBytes)
+    {
+        error = "input script " + path + " is too large";
+        return false;
+    }
+    return ParseInputScript(text.str(), events, error);
+}
+} // namespace
+
+int Application::Main(ApplicationDelegate& delegate, const ApplicationConfiguration& configuration)
+{
+    std::string error;
+    std::vector<InputEvent> script;
+    if (!configuration.inputScript.empty() && !LoadInputScript(configuration.inputScript, script, error))
+    {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 1;
+    }
+    if (configuration.window && !StartSdlInput(error))
+    {
+        std::fprintf(stderr, "cannot open a window: %s\n", error.c_str());
+        return 1;
+    }
+
+    VirtualClock virtualClock;
+    std::unique_ptr<ScopedMonotonicClock> clockScope;
+    RunLoop& loop = RunLoop::Main();
+    if (configuration.virtualClock && !configuration.window)
+    {
+        clockScope = std::make_unique<ScopedMonotonicClock>(virtualClock);
+        loop.SetVirtualClock(&virtualClock);
+    }
+
+    Screen* main = Screen::Main();
+    main->SetOutput(MakeOutput(configuration, *main, error));
+    if (configuration.window && !main->GetOutput())
+    {
+        std::fprintf(stderr, "cannot open a window: %s\n", error.c_str());
+        return 1;
+    }
+    const int connectObserver = 0;
+    NotificationCenter::Default().AddObserver(&connectObserver, kScreenDidConnectNotification, nullptr, [&](const Notification& n) {
+        Screen* screen = static_cast<Screen*>(const_cast<void*>(n.object));
+        std::string why;
+        screen->SetOutput(MakeOutput(configuration, *screen, why));
+        if (!why.empty())
+            ErrorString(("Screen " + std::to_string(screen->GetIdentifier()) + " shows nothing: " + why).c_str());
+    });
+    MotionManager::SetSensorAcceleration(configuration.gravity[0], configuration.gravity[1], configuration.gravity[2]);
+    // The system's language list, as the device profile gives it.
+    PropertyValue languages = PropertyValue::MakeArray();
+    for (const std::string& language : GetDeviceProfile().languages)
+        languages.Append(PropertyValue(language));
+    PropertyValue registered = PropertyValue::MakeDictionary();
+    registered.Set("AppleLanguages", std::move(languages));
+    UserDefaults::Standard().RegisterDefaults(registered);
+
+    int status = 0;
+    {
+        Application app(delegate);
+        app.ScheduleInputEvents(script);
+        RunLoop::TimerId pump = 0;
+        if (configuration.window)
+        {
+            const double pointsPerPixel = 1.0; // windows are sized in points
+            pump = loop.AddTimer(loop.Now(), kSdlPumpInterval, [&app, pointsPerPixel] { PumpSdlInput(app, pointsPerPixel); });
+        }
+        if (!app.Launch())
+            status = 1;
+        else
+        {
+            loop.ClearStop();
+            loop.Run();
+        }
+        if (pump)
+            loop.CancelTimer(pump);
+    }
+    NotificationCenter::Default().RemoveObserver(&connectObserver);
+    loop.Reset();
+    loop.SetVirtualClock(nullptr);
+    Screen::ResetScreens();
+    return status;
+}
+} // namespace ShellKit

@@ -1,0 +1,85 @@
+#pragma once
+// Where a screen's presented frames go: PNG files (headless), an SDL2 window
+// (with a display), or nowhere. A frame is 8-bit RGBA, top row first.
+//
+// Threads: an output is used on the main thread only.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace ShellKit
+{
+struct FrameImage
+{
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rgba; // width * height * 4 bytes, top row first
+};
+
+class FrameOutput
+{
+public:
+    virtual ~FrameOutput() = default;
+    virtual void PresentFrame(const FrameImage& frame) = 0;
+};
+
+// Writes frames as PNG files named "frame_%06llu.png" (the presented-frame
+// number, from 1) into a folder (made with its parents when missing; a
+// relative one is taken from the working directory at construction): every
+// everyN-th frame (0: none), and the next frame after each RequestCapture.
+// Files are written through a temporary file and renamed. A failed write is
+// logged once and the run goes on.
+class PngFrameCapture : public FrameOutput
+{
+public:
+    PngFrameCapture(std::string folder, int everyN);
+    void PresentFrame(const FrameImage& frame) override;
+    // The next presented frame is written whatever everyN says; a non-empty
+    // path writes it there instead of the numbered name.
+    void RequestCapture(const std::string& path = std::string());
+    uint64_t GetFrameCount() const { return m_FrameCount; }
+    // The file written last; empty before.
+    const std::string& GetLastWrittenPath() const { return m_LastWritten; }
+
+private:
+    std::string m_Folder;
+    int m_EveryN;
+    uint64_t m_FrameCount = 0;
+    bool m_Requested = false;
+    std::string m_RequestedPath;
+    std::string m_LastWritten;
+    bool m_Reported = false;
+};
+
+// PNG encoding and decoding (8-bit RGBA), for captures and for tests that
+// read frames back.
+bool EncodePng(const FrameImage& frame, std::string& bytes, std::string& error);
+bool WritePngFile(const std::string& path, const FrameImage& frame, std::string& error);
+bool ReadPngFile(const std::string& path, FrameImage& frame, std::string& error);
+
+// An SDL2 window showing each frame scaled to the window. Open returns null
+// (with error) when there is no display or SDL cannot make the window.
+class SdlWindowOutput : public FrameOutput
+{
+public:
+    static std::unique_ptr<SdlWindowOutput> Open(const std::string& title, int width, int height, std::string& error);
+    ~SdlWindowOutput() override;
+    void PresentFrame(const FrameImage& frame) override;
+    // The SDL window id, for routing the window's input events.
+    uint32_t GetWindowId() const;
+    int GetWidth() const { return m_Width; }
+    int GetHeight() const { return m_Height; }
+
+private:
+    SdlWindowOutput() = default;
+    void* m_Window = nullptr; // SDL_Window
+    int m_Width = 0;
+    int m_Height = 0;
+};
+
+// Whether a display is reachable (DISPLAY or WAYLAND_DISPLAY set and SDL's
+// video starts).
+bool IsWindowDisplayAvailable();
+} // namespace ShellKit

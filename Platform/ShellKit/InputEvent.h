@@ -1,0 +1,81 @@
+#pragma once
+// InputEvent: one thing that happens to the application from outside (a
+// finger, typed text, a key, a lifecycle change, a rotation, a screen coming
+// or going, an accelerometer sample, a notification, a URL, a quit), from
+// SDL2 or from a JSON-lines input script. Positions are in the key window's
+// points.
+//
+// Input script: one JSON object per line; blank lines and lines starting
+// with '#' are skipped. Every object has "t" (seconds on the run loop's
+// clock, never decreasing) and "type":
+//   touch       "phase" began|moved|ended|cancelled, "finger" (int), "x", "y"
+//   text        "text"
+//   key         "key" return|backspace|done|cancel
+//   lifecycle   "event" resignActive|becomeActive|enterBackground|
+//               enterForeground|memoryWarning|terminate
+//   rotate      "orientation" 1-4 (device orientation)
+//   screenConnect     "screen" (id > 0), "width", "height" (points), "scale"
+//   screenDisconnect  "screen"
+//   accelerometer     "x", "y", "z" (g)
+//   push        "payload" (object)        localNotification "payload"
+//   openURL     "url", optional "sourceApplication"
+//   quit
+// Threads: plain data; the parser is thread-safe.
+
+#include "Platform/ShellKit/Geometry.h"
+#include "Platform/ShellKit/PropertyValue.h"
+#include "Platform/ShellKit/Touch.h"
+
+#include <string>
+#include <vector>
+
+namespace ShellKit
+{
+enum class InputEventType
+{
+    Touch,
+    Text,
+    Key,
+    Lifecycle,
+    Rotate,
+    ScreenConnect,
+    ScreenDisconnect,
+    Acceleration,
+    RemoteNotification,
+    LocalNotification,
+    OpenURL,
+    Quit,
+};
+
+enum class LifecycleEvent
+{
+    ResignActive,
+    BecomeActive,
+    EnterBackground,
+    EnterForeground,
+    MemoryWarning,
+    Terminate,
+};
+
+struct InputEvent
+{
+    double time = 0;
+    InputEventType type = InputEventType::Quit;
+    int finger = 0;
+    TouchPhase phase = TouchPhase::Began;
+    Point location;
+    std::string text; // text, key name, URL
+    std::string sourceApplication;
+    LifecycleEvent lifecycle = LifecycleEvent::BecomeActive;
+    int orientation = 1;
+    int screen = 0;
+    Size size;
+    double scale = 1;
+    double x = 0, y = 0, z = 0;
+    PropertyValue payload;
+};
+
+// Parses a whole script; on failure error names the line and the reason and
+// events is left as it was.
+bool ParseInputScript(const std::string& text, std::vector<InputEvent>& events, std::string& error);
+} // namespace ShellKit

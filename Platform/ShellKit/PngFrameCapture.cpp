@@ -1,0 +1,198 @@
+#include "Platform/ShellKit/FrameOutput.h"
+
+#include "Platform/ShellKit/AtomicFile.h"
+#include "Runtime/Core/Files/FileUtilities.h"
+#include "Runtime/Core/Log/Log.h"
+
+#include <png.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <unistd.h>
+
+namespace ShellKit
+{
+namespace
+{
+constexpr int kMaxPngSide = 16384;
+
+void AppendToString(png_structp png, png_bytep data, png_size_t length)
+{
+    static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), length);
+}
+
+void IgnoreFlush(png_structp) {}
+
+struct PngReadSource
+{
+    const std::string* bytes;
+    size_t offset;
+};
+
+void ReadFromString(png_structp png, png_bytep data, png_size_t length)
+{
+    PngReadSource* source = static_cast<PngReadSource*>(png_get_io_ptr(png));
+    if (source->bytes->size() - source->offset < length)
+        png_error(png, "truncated PNG");
+    std::memcpy(data, source->bytes->data() + source->offset, length);
+    source->offset += length;
+}
+
+void OnPngError(png_structp png, png_const_charp message)
+{
+    std::string* error = static_cast<std::string*>(png_get_error_ptr(png));
+    if (error)
+        *error = message;
+    png_longjmp(png, 1);
+}
+
+void OnPngWarning(png_structp, png_const_charp) {}
+} // namespace
+
+bool EncodePng(const FrameImage& frame, std::string& bytes, std::string& error)
+{
+    if (frame.width <= 0 || frame.height <= 0 || frame.width > kMaxPngSide || frame.height > kMaxPngSide ||
+        frame.rgba.size() != size_t(frame.width) * size_t(frame.height) * 4)
+    {
+        error = "bad frame size";
+        return false;
+    }
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &error, OnPngError, OnPngWarning);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!info)
+    {
+        png_destroy_write_struct(&png, nullptr);
+        error = "out of memory";
+        return false;
+    }
+    std::string out;
+    if (setjmp(png_jmpbuf(png)))
+    {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    png_set_write_fn(png, &out, AppendToString, IgnoreFlush);
+    png_set_IHDR(png, info, png_uint_32(frame.width), png_uint_32(frame.height), 8, PNG_COLOR_TYPE_RGB_ALPHA,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (int y = 0; y < frame.height; ++y)
+        png_write_row(png, frame.rgba.data() + size_t(y) * size_t(frame.width) * 4);
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    bytes.swap(out);
+    return true;
+}
+
+bool WritePngFile(const std::string& path, const FrameImage& frame, std::string& error)
+{
+    std::string bytes;
+    return EncodePng(frame, bytes, error) && WriteFileAtomically(path, bytes.data(), bytes.size(), error);
+}
+
+bool ReadPngFile(const std::string& path, FrameImage& frame, std::string& error)
+{
+    std::string bytes;
+    {
+        FILE* file = std::fopen(path.c_str(), "rb");
+        if (!file)
+        {
+            error = "cannot open " + path;
+            return false;
+        }
+        char buffer[65536];
+        size_t n;
+        while ((n = std::fread(buffer, 1, sizeof(buffer), file)) > 0 && bytes.size() < (256u << 20))
+            bytes.append(buffer, n);
+        std::fclose(file);
+    }
+    if (bytes.size() < 8 || png_sig_cmp(reinterpret_cast<png_const_bytep>(bytes.data()), 0, 8) != 0)
+    {
+        error = path + " is not a PNG file";
+        return false;
+    }
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &error, OnPngError, OnPngWarning);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!info)
+    {
+        png_destroy_read_struct(&png, nullptr, nullptr);
+        error = "out of memory";
+        return false;
+    }
+    // Declared before setjmp so a libpng error unwinds to intact objects.
+    FrameImage result;
+    std::vector<png_bytep> rows;
+    if (setjmp(png_jmpbuf(png)))
+    {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return false;
+    }
+    PngReadSource source{&bytes, 0};
+    png_set_read_fn(png, &source, ReadFromString);
+    png_set_user_limits(png, kMaxPngSide, kMaxPngSide);
+    png_read_info(png, info);
+    png_set_expand(png);
+    png_set_strip_16(png);
+    png_set_gray_to_rgb(png);
+    png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
+    png_read_update_info(png, info);
+    result.width = int(png_get_image_width(png, info));
+    result.height = int(png_get_image_height(png, info));
+    if (png_get_rowbytes(png, info) != size_t(result.width) * 4)
+        png_error(png, "unexpected PNG layout");
+    result.rgba.resize(size_t(result.width) * size_t(result.height) * 4);
+    rows.resize(size_t(result.height));
+    for (int y = 0; y < result.height; ++y)
+        rows[size_t(y)] = result.rgba.data() + size_t(y) * size_t(result.width) * 4;
+    png_read_image(png, rows.data());
+    png_read_end(png, nullptr);
+    png_destroy_read_struct(&png, &info, nullptr);
+    frame = std::move(result);
+    return true;
+}
+
+PngFrameCapture::PngFrameCapture(std::string folder, int everyN) : m_Folder(std::move(folder)), m_EveryN(everyN)
+{
+    // Relative to the working directory, whatever base path the engine sets
+    // for its own files later.
+    if (!m_Folder.empty() && m_Folder[0] != '/')
+        if (char* cwd = ::getcwd(nullptr, 0))
+        {
+            m_Folder = std::string(cwd) + "/" + m_Folder;
+            std::free(cwd);
+        }
+}
+
+void PngFrameCapture::RequestCapture(const std::string& path)
+{
+    m_Requested = true;
+    m_RequestedPath = path;
+}
+
+void PngFrameCapture::PresentFrame(const FrameImage& frame)
+{
+    ++m_FrameCount;
+    const bool periodic = m_EveryN > 0 && m_FrameCount % uint64_t(m_EveryN) == 0;
+    if (!periodic && !m_Requested)
+        return;
+    std::string path = m_RequestedPath;
+    if (path.empty())
+    {
+        CreateDirectoryRecursive(m_Folder);
+        char name[64];
+        std::snprintf(name, sizeof(name), "/frame_%06llu.png", static_cast<unsigned long long>(m_FrameCount));
+        path = m_Folder + name;
+    }
+    m_Requested = false;
+    m_RequestedPath.clear();
+    std::string error;
+    if (WritePngFile(path, frame, error))
+    {
+        m_LastWritten = path;
+        return;
+    }
+    if (!m_Reported)
+        ErrorString(("Frame capture to " + path + " failed: " + error).c_str());
+    m_Reported = true;
+}
+} // namespace ShellKit

@@ -1,0 +1,152 @@
+// SDL2 events into the application: the mouse is one finger, touch-screen
+// fingers are fingers, text input and a few keys go to the first responder,
+// game controllers follow SDL's, window focus and close are lifecycle events.
+#include "Platform/ShellKit/SdlInput.h"
+
+#include "Platform/ShellKit/Application.h"
+#include "Platform/ShellKit/GameController.h"
+#include "Platform/ShellKit/ShellKit_Local.h"
+
+#include <SDL.h>
+
+#include <map>
+
+namespace ShellKit
+{
+namespace
+{
+// SDL touch fingers get fingers from here on; the mouse is finger 0.
+constexpr int kFirstTouchFinger = 1;
+
+struct SdlController
+{
+    SDL_GameController* handle;
+    std::shared_ptr<GameController> controller;
+};
+std::map<SDL_JoystickID, SdlController> s_Controllers;
+std::map<SDL_FingerID, int> s_Fingers;
+
+float Axis(SDL_GameController* c, SDL_GameControllerAxis axis)
+{
+    return float(SDL_GameControllerGetAxis(c, axis)) / 32767.0f;
+}
+
+void RefreshController(SdlController& entry)
+{
+    SDL_GameController* c = entry.handle;
+    GamepadState s;
+    s.leftX = Axis(c, SDL_CONTROLLER_AXIS_LEFTX);
+    s.leftY = -Axis(c, SDL_CONTROLLER_AXIS_LEFTY);
+    s.rightX = Axis(c, SDL_CONTROLLER_AXIS_RIGHTX);
+    s.rightY = -Axis(c, SDL_CONTROLLER_AXIS_RIGHTY);
+    s.up = SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_DPAD_UP);
+    s.down = SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_DPAD_DOWN);
+    s.left = SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_DPAD_LEFT);
+    s.right = SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
+    s.dpadX = float(int(s.right) - int(s.left));
+    s.dpadY = float(int(s.up) - int(s.down));
+    s.a = SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_A);
+    s.b = SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_B);
+    s.x = SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_X);
+    s.y = SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_Y);
+    s.leftShoulder = SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_LEFTSHOULDER);
+    s.rightShoulder = SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_RIGHTSHOULDER);
+    s.leftTrigger = SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_TRIGGERLEFT) > 16384;
+    s.rightTrigger = SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_TRIGGERRIGHT) > 16384;
+    entry.controller->SetState(s);
+}
+} // namespace
+
+bool StartSdlInput(std::string& error)
+{
+    return StartSdlSubsystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS, error);
+}
+
+void PumpSdlInput(Application& app, double pointsPerPixel)
+{
+    SDL_Event e;
+    while (SDL_PollEvent(&e))
+    {
+        switch (e.type)
+        {
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID)
+                app.HandleTouch(0, e.type == SDL_MOUSEBUTTONDOWN ? TouchPhase::Began : TouchPhase::Ended,
+                                Point{e.button.x * pointsPerPixel, e.button.y * pointsPerPixel});
+            break;
+        case SDL_MOUSEMOTION:
+            if ((e.motion.state & SDL_BUTTON_LMASK) && e.motion.which != SDL_TOUCH_MOUSEID)
+                app.HandleTouch(0, TouchPhase::Moved, Point{e.motion.x * pointsPerPixel, e.motion.y * pointsPerPixel});
+            break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP:
+        {
+            SDL_Window* window = SDL_GetWindowFromID(e.tfinger.windowID);
+            int w = 0, h = 0;
+            if (window)
+                SDL_GetWindowSize(window, &w, &h);
+            if (e.type == SDL_FINGERDOWN && !s_Fingers.count(e.tfinger.fingerId))
+            {
+                int next = kFirstTouchFinger;
+                for (const auto& f : s_Fingers)
+                    next = std::max(next, f.second + 1);
+                s_Fingers[e.tfinger.fingerId] = next;
+            }
+            auto it = s_Fingers.find(e.tfinger.fingerId);
+            if (it == s_Fingers.end())
+                break;
+            const TouchPhase phase = e.type == SDL_FINGERDOWN ? TouchPhase::Began : e.type == SDL_FINGERUP ? TouchPhase::Ended : TouchPhase::Moved;
+            app.HandleTouch(it->second, phase, Point{e.tfinger.x * w * pointsPerPixel, e.tfinger.y * h * pointsPerPixel});
+            if (phase == TouchPhase::Ended)
+                s_Fingers.erase(it);
+            break;
+        }
+        case SDL_TEXTINPUT: app.InsertText(e.text.text); break;
+        case SDL_KEYDOWN:
+            if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER)
+                app.PressKey("return");
+            else if (e.key.keysym.sym == SDLK_BACKSPACE)
+                app.PressKey("backspace");
+            else if (e.key.keysym.sym == SDLK_ESCAPE)
+                app.PressKey("cancel");
+            break;
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+                app.HandleLifecycle(LifecycleEvent::ResignActive);
+            else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
+                app.HandleLifecycle(LifecycleEvent::BecomeActive);
+            else if (e.window.event == SDL_WINDOWEVENT_CLOSE)
+                app.Terminate();
+            break;
+        case SDL_QUIT: app.Terminate(); break;
+        case SDL_CONTROLLERDEVICEADDED:
+            if (SDL_GameController* handle = SDL_GameControllerOpen(e.cdevice.which))
+            {
+                const SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(handle));
+                auto controller = std::make_shared<GameController>(true);
+                s_Controllers[id] = SdlController{handle, controller};
+                GameController::Connect(controller);
+            }
+            break;
+        case SDL_CONTROLLERDEVICEREMOVED:
+            if (auto it = s_Controllers.find(e.cdevice.which); it != s_Controllers.end())
+            {
+                GameController::Disconnect(it->second.controller.get());
+                SDL_GameControllerClose(it->second.handle);
+                s_Controllers.erase(it);
+            }
+            break;
+        case SDL_CONTROLLERBUTTONDOWN:
+            if (e.cbutton.button == SDL_CONTROLLER_BUTTON_START)
+                if (auto it = s_Controllers.find(e.cbutton.which); it != s_Controllers.end())
+                    it->second.controller->PressPause();
+            break;
+        default: break;
+        }
+    }
+    for (auto& entry : s_Controllers)
+        RefreshController(entry.second);
+}
+} // namespace ShellKit

@@ -1,0 +1,157 @@
+#include "Platform/ShellKit/Application.h"
+#include "Platform/ShellKit/InputEvent.h"
+#include "Platform/ShellKit/ViewController.h"
+#include "Platform/ShellKit/Window.h"
+
+#include "ShellKitTestSupport.h"
+
+#include <cstdio>
+#include <sstream>
+
+using namespace ShellKit;
+
+namespace
+{
+const char kScript[] = R"(# two fingers, one tap and a drag
+{"t": 0.10, "type": "touch", "phase": "began", "finger": 1, "x": 10, "y": 20}
+{"t": 0.25, "type": "touch", "phase": "moved", "finger": 1, "x": 30, "y": 40}
+{"t": 0.25, "type": "touch", "phase": "began", "finger": 2, "x": 200, "y": 300}
+{"t": 0.40, "type": "touch", "phase": "ended", "finger": 1, "x": 35, "y": 45}
+{"t": 0.55, "type": "touch", "phase": "cancelled", "finger": 2, "x": 200, "y": 300}
+{"t": 0.60, "type": "touch", "phase": "began", "finger": 1, "x": 36, "y": 44}
+{"t": 0.65, "type": "touch", "phase": "ended", "finger": 1, "x": 36, "y": 44}
+{"t": 0.70, "type": "quit"}
+)";
+
+// Logs every touch call with the loop's time, as text.
+class LoggingView : public View
+{
+public:
+    using View::View;
+    std::ostringstream log;
+
+    void Log(const char* what, const TouchSet& touches, const Event& event)
+    {
+        char line[160];
+        for (const Touch* t : touches)
+        {
+            const Point p = t->LocationInView(this);
+            std::snprintf(line, sizeof(line), "%.6f %s (%g,%g) taps=%d all=%zu\n", RunLoop::Main().Now(), what, p.x, p.y,
+                          t->GetTapCount(), event.AllTouches().size());
+            log << line;
+        }
+    }
+    void TouchesBegan(const TouchSet& t, const Event& e) override { Log("began", t, e); }
+    void TouchesMoved(const TouchSet& t, const Event& e) override { Log("moved", t, e); }
+    void TouchesEnded(const TouchSet& t, const Event& e) override { Log("ended", t, e); }
+    void TouchesCancelled(const TouchSet& t, const Event& e) override { Log("cancelled", t, e); }
+};
+
+class RootController : public ViewController
+{
+protected:
+    std::shared_ptr<View> LoadView() override
+    {
+        auto view = std::make_shared<LoggingView>(Screen::Main()->GetBounds());
+        view->SetMultipleTouchEnabled(true);
+        return view;
+    }
+};
+
+class InputScriptTest : public ShellKitTest
+{
+protected:
+    std::string RunScript()
+    {
+        // A clock of its own, so every run starts at 0.
+        VirtualClock clock;
+        ScopedMonotonicClock scope(clock);
+        Loop().Reset();
+        Loop().SetVirtualClock(&clock);
+        std::vector<InputEvent> events;
+        std::string error;
+        EXPECT_TRUE(ParseInputScript(kScript, events, error)) << error;
+        ApplicationDelegate delegate;
+        Application app(delegate);
+        auto window = std::make_shared<Window>(Screen::Main()->GetBounds());
+        auto root = std::make_shared<RootController>();
+        window->SetRootViewController(root);
+        window->MakeKeyAndVisible();
+        app.ScheduleInputEvents(events);
+        app.Launch();
+        Loop().RunUntil(5.0);
+        EXPECT_TRUE(app.IsTerminated());
+        EXPECT_NEAR(Loop().Now(), 0.70, 1e-9) << "the quit at 0.70 stops the loop";
+        Loop().Reset();
+        Loop().SetVirtualClock(&m_Clock);
+        return static_cast<LoggingView&>(*root->GetView()).log.str();
+    }
+};
+
+TEST_F(InputScriptTest, ScriptDrivesTimedTouchesOnVirtualClockDeterministically)
+{
+    const std::string first = RunScript();
+    EXPECT_EQ(first, "0.100000 began (10,20) taps=1 all=1\n"
+                     "0.250000 moved (30,40) taps=1 all=1\n"
+                     "0.250000 began (200,300) taps=1 all=2\n"
+                     "0.400000 ended (35,45) taps=1 all=2\n"
+                     "0.550000 cancelled (200,300) taps=1 all=1\n"
+                     "0.600000 began (36,44) taps=2 all=1\n"
+                     "0.650000 ended (36,44) taps=2 all=1\n");
+    EXPECT_EQ(RunScript(), first);
+}
+
+TEST(InputScriptParseTest, RejectsBadLinesWithLineNumber)
+{
+    const struct
+    {
+        const char* text;
+        const char* error;
+    } kCases[] = {
+        {"{\"t\": 1, \"type\": \"touch\", \"phase\": \"began\", \"finger\": 0, \"x\": 1}", "line 1: \"y\" must be a number"},
+        {"\n{\"t\": 1, \"type\": \"wobble\"}", "line 2: unknown event type wobble"},
+        {"{\"t\": 2, \"type\": \"quit\"}\n{\"t\": 1, \"type\": \"quit\"}", "line 2: \"t\" goes back in time"},
+        {"{\"t\": -1, \"type\": \"quit\"}", "line 1: \"t\" must not be negative"},
+        {"{\"t\": 1, \"type\": \"rotate\", \"orientation\": 5}", "line 1: \"orientation\" must be 1 to 4"},
+        {"{\"t\": 1, \"type\": \"touch\", \"phase\": \"stationary\", \"finger\": 0, \"x\": 1, \"y\": 1}", "line 1: unknown touch phase stationary"},
+        {"{\"t\": 1, \"type\": \"push\", \"payload\": 3}", "line 1: \"payload\" must be an object"},
+        {"{\"t\": 1, \"type\": \"screenConnect\", \"screen\": 0, \"width\": 9, \"height\": 9}", "line 1: \"screen\" must be 1 to 64"},
+        {"{\"t\": 1, \"type\"", "line 1: malformed JSON"},
+        {"[1, 2]", "line 1: not a JSON object"},
+    };
+    for (const auto& c : kCases)
+    {
+        std::vector<InputEvent> events(1);
+        std::string error;
+        EXPECT_FALSE(ParseInputScript(c.text, events, error)) << c.text;
+        EXPECT_NE(error.find(c.error), std::string::npos) << c.text << " gave " << error;
+        EXPECT_EQ(events.size(), 1u) << "events untouched on failure";
+    }
+}
+
+TEST(InputScriptParseTest, ReadsEveryEventKind)
+{
+    const char* text = R"({"t":0,"type":"text","text":"hi\n"}
+{"t":0,"type":"key","key":"backspace"}
+{"t":0,"type":"lifecycle","event":"enterBackground"}
+{"t":0,"type":"rotate","orientation":3}
+{"t":1,"type":"screenConnect","screen":2,"width":640,"height":480,"scale":2}
+{"t":1,"type":"screenDisconnect","screen":2}
+{"t":1,"type":"accelerometer","x":0.5,"y":-1,"z":0}
+{"t":1,"type":"push","payload":{"aps":{"alert":"x"},"k":1}}
+{"t":1,"type":"localNotification","payload":{"body":"b"}}
+{"t":1,"type":"openURL","url":"kelto://a","sourceApplication":"s"})";
+    std::vector<InputEvent> events;
+    std::string error;
+    ASSERT_TRUE(ParseInputScript(text, events, error)) << error;
+    ASSERT_EQ(events.size(), 10u);
+    EXPECT_EQ(events[0].text, "hi\n");
+    EXPECT_EQ(events[2].lifecycle, LifecycleEvent::EnterBackground);
+    EXPECT_EQ(events[3].orientation, 3);
+    EXPECT_EQ(events[4].size, (Size{640, 480}));
+    EXPECT_EQ(events[4].scale, 2);
+    EXPECT_EQ(events[6].y, -1);
+    EXPECT_EQ(events[7].payload.Keys(), (std::vector<std::string>{"aps", "k"}));
+    EXPECT_EQ(events[9].sourceApplication, "s");
+}
+} // namespace

@@ -1,0 +1,26 @@
+#include "Runtime/GraphicsDevice/GfxDeviceServices.h"
+
+namespace
+{
+GfxDeviceServices s_Services;
+} // namespace
+
+const GfxDeviceServices& GetGfxDeviceServices()
+{
+    return s_Services;
+}
+
+void SetGfxDeviceServices(const GfxDeviceServices& services)
+{
+    s_Services = services;
+}
+
+ScopedGfxDeviceServices::ScopedGfxDeviceServices(const GfxDeviceServices& services) : m_Previous(s_Services)
+{
+    s_Services = services;
+}
+
+ScopedGfxDeviceServices::~ScopedGfxDeviceServices()
+{
+    s_Services = m_Previous;
+}
