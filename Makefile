@@ -28,16 +28,18 @@ build: deps build/release/build.ninja
 	cmake --build build/release -j $(JOBS)
 
 # The sample data folder is built from Content/Sample into build/release/Data,
-# or into the folder given with --data in ARGS.
+# or into the folder given with --data in ARGS. The run ends after RUN_FRAMES
+# frames unless ARGS gives --frames.
 SAMPLE_DESCRIPTIONS := $(wildcard Content/Sample/*.json)
+RUN_FRAMES ?= 60
 
 run: build
-	@set -e; data=build/release/Data; dataArg="--data $$data"; \
+	@set -e; data=build/release/Data; dataArg="--data $$data"; framesArg="--frames $(RUN_FRAMES)"; \
 	set -- $(ARGS); while [ $$# -gt 0 ]; do \
-	  case "$$1" in --data) data="$${2:-}"; dataArg=""; [ $$# -lt 2 ] || shift;; --) break;; esac; shift; \
+	  case "$$1" in --data) data="$${2:-}"; dataArg=""; [ $$# -lt 2 ] || shift;; --frames) framesArg="";; --) break;; esac; shift; \
 	done; \
 	./build/release/bin/kelto-databuild --out "$$data" $(SAMPLE_DESCRIPTIONS); \
-	./build/release/bin/kelto-player $$dataArg $(ARGS)
+	./build/release/bin/kelto-player $$dataArg $$framesArg $(ARGS)
 
 # Ends with the build and test times and the count of test cases run.
 test: deps build/test/build.ninja
@@ -55,9 +57,11 @@ tsan: deps build/tsan/build.ninja
 	@set -e; cd build/tsan; for t in $(TSAN_TESTS); do echo "== $$t"; \
 	  TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" ./bin/$$t; done
 
+# Every benchmark program, each writing its table (machine, date, medians,
+# ratios ours / peer) to build/bench/results/<program>.txt.
 bench: deps build/bench/build.ninja
 	cmake --build build/bench -j $(JOBS)
-	@set -e; for b in build/bench/bench/*; do echo "== $$b"; $$b; done
+	@set -e; for b in build/bench/bench/*; do echo "== $$b"; $$b --kelto_results_dir=build/bench/results; done
 
 clean:
 	rm -rf build

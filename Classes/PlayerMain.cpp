@@ -1,77 +1,70 @@
-// kelto-player: starts what the engine has, runs it and shuts it down in
-// reverse order. Exit 0 on quit or frame limit, 1 on start-up failure.
+// kelto-player: the headless application shell. It drives the engine only
+// through its flat interface, in the order the engine relies on: command
+// line, start-up without graphics (launch), graphics and the first level
+// (first activation), focus, one loop step per display-link tick, shutdown
+// (termination). A script's quit ends the process inside the loop step with
+// status 0; start-up failures end it inside the engine with status 1.
 
-#include "Runtime/Core/CommandLine/CommandLine.h"
+#include "Runtime/IPhone/EngineInterface.h"
+
+// The program's options and the frame clock of a headless run: the display
+// link's pace on a virtual clock, so a run gives the same frames everywhere.
 #include "Runtime/Core/CommandLine/PlayerOptions.h"
-#include "Runtime/Core/Files/DataPaths.h"
-#include "Runtime/Core/Files/FileUtilities.h"
-#include "Runtime/Core/Files/PathNameUtility.h"
-#include "Runtime/Core/Files/PlatformFolders.h"
-#include "Runtime/Core/Jobs/JobScheduler.h"
-#include "Runtime/Core/Log/Log.h"
-#include "Runtime/Core/Shaders/FastPropertyName.h"
-#include "Runtime/Core/Memory/MemoryManager.h"
-#include "Runtime/Core/Memory/MemoryPool.h"
-#include "Runtime/Core/Strings/StringUtility.h"
-#include "Runtime/Core/Threads/Thread.h"
-#include "Runtime/Core/Utilities/InitCleanup.h"
-#include "Runtime/Objects/ClassRegistry.h"
-#include "Runtime/Objects/InstanceIDMap.h"
-#include "Runtime/Objects/ManagerContext.h"
-#include "Runtime/Objects/MessageHandlerTable.h"
-#include "Runtime/Objects/MessageIdentifier.h"
-#include "Runtime/Objects/Object.h"
-#include "Runtime/Objects/ObjectsStartup.h"
-#include "Runtime/Player/PlayerManagerClasses.h"
-#include "Runtime/Serialization/FormerFieldNames.h"
-#include "Runtime/Serialization/GlobalManagers.h"
-#include "Runtime/Serialization/PersistentManager.h"
-#include "Runtime/Serialization/SerializationClassList.h"
-#include "Runtime/Scripting/ScriptingClasses.h"
-#include "Runtime/Scripting/ScriptingStartup.h"
-#include "Runtime/Serialization/WebStream/WebStream.h"
+#include "Runtime/Core/Time/MonotonicClock.h"
+#include "Runtime/Core/Time/VirtualClock.h"
 
+#include <csignal>
+#include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <string>
-#include <vector>
+#include <system_error>
 
 namespace
 {
-const char kEngineVersion[] = "3.8.2p3";
+VirtualClock s_FrameClock;
+volatile std::sig_atomic_t s_StopRequested = 0;
 
-// The class lists of every area, lowest layer first; a new area adds its list here.
-void RegisterAllClassCallbacks()
+// The headless main view: an iPhone 5 screen in portrait, in pixels.
+const unsigned kSurfaceWidth = 640;
+const unsigned kSurfaceHeight = 1136;
+
+void RequestStop(int) { s_StopRequested = 1; }
+
+void PrintLine(const char* text)
 {
-    RegisterObjectsClasses();
-    RegisterSerializationClasses();
-    RegisterPlayerManagerClasses();
-    RegisterScriptingClasses();
+    std::fputs(text, stdout);
+    std::fflush(stdout);
 }
 
-// Every object still in memory goes before the classes clean up.
-void DestroyAllObjects()
+std::string Absolute(const std::string& path)
 {
-    std::vector<int32_t> instanceIDs;
-    if (InstanceIDMap* map = GetInstanceIDMap())
-        map->ForEach([&](int32_t instanceID, Object*) { instanceIDs.push_back(instanceID); });
-    for (int32_t instanceID : instanceIDs)
-        DestroySingleObject(Object::FindByInstanceID(instanceID));
+    if (path.empty())
+        return path;
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    return error ? path : absolute.lexically_normal().string();
 }
 
-// Shutdown, in reverse: objects first, then the class clean-up hooks, then the
-// clean-up callbacks in reverse order of initialisation. Returns exitCode.
-int ShutdownPlayer(int exitCode)
+// The folder holding the application's "Data": the one of the program, or
+// the parent of the data folder the player was given.
+std::string BundlePath(const std::string& dataFolder)
 {
-    DestroyAllObjects();
-    DestroyJobScheduler();
-    ReleaseMessageIdentifierList();
-    RunClassCleanupHooks();
-    DeletePersistentManager();
-    ClearBasePath();
-    RunCleanupCallbacks();
-    ConsolePrintf("Kelto player finished\n");
-    CleanupMainThreadMemory();
-    return exitCode;
+    if (!dataFolder.empty())
+        return std::filesystem::path(dataFolder).parent_path().string();
+    std::error_code error;
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? std::string(".") : program.parent_path().string();
+}
+
+int Terminate(int64_t frames, const char* reason)
+{
+    PrintLine("-> applicationWillTerminate()\n");
+    EngineShutdown();
+    std::printf("Kelto player finished after %lld frames (%s)\n", static_cast<long long>(frames), reason);
+    std::fflush(stdout);
+    SetMonotonicClock(nullptr);
+    return 0;
 }
 } // namespace
 
@@ -92,77 +85,54 @@ int main(int argc, char** argv)
     }
     // Everything the run keeps lives below the home folder: a path that is no
     // folder would leave the data paths empty.
-    const std::string homeFolder = MakeAbsoluteFromWorkingFolder(options.homeFolder);
-    if (!homeFolder.empty() && !CreateDirectoryRecursive(homeFolder))
+    const std::string homeFolder = Absolute(options.homeFolder);
+    std::error_code homeError;
+    if (!homeFolder.empty() && !std::filesystem::create_directories(homeFolder, homeError) &&
+        !std::filesystem::is_directory(homeFolder, homeError))
     {
         std::fprintf(stderr, "kelto-player: --home '%s' is not a folder, and no folder can be made there\n",
                      options.homeFolder.c_str());
         return 1;
     }
-    // Borrowed by the engine's command line for the whole run.
-    SetupArgv(static_cast<int>(options.engineArguments.size()), options.engineArguments.data());
+    if (options.display == PlayerDisplayMode::Window)
+        std::fprintf(stderr, "kelto-player: no window can be opened yet; running headless\n");
 
-    Thread::SetMainThreadID(Thread::GetCurrentThreadID());
-    InitializeMainThreadMemory();
-    // What static initialisers do elsewhere: modules enter their initialise and
-    // clean-up callbacks (memory pools, object registry, event pool, common strings).
-    RegisterMemoryPoolCallbacks();
-    RegisterObjectsInitCleanup();
-    RegisterFormerFieldNamesInitCleanup();
-    RegisterWebStreamInitCleanup();
-    RegisterPropertyNameCallbacks();
-    RunInitCallbacks();
+    // Installed before anything reads the time.
+    SetMonotonicClock(&s_FrameClock);
+    if (!EngineParseCommandLine(static_cast<int>(options.engineArguments.size()), options.engineArguments.data()))
+        return -1;
+    const std::string dataFolder = Absolute(options.dataFolder);
+    EngineSetDataFolder(dataFolder.c_str());
+    EngineSetHomeFolder(homeFolder.c_str());
 
-    SetDataFolder(MakeAbsoluteFromWorkingFolder(options.dataFolder));
-    SetApplicationHomeFolder(homeFolder);
-    if (!FileExists(AppendPathName(GetDataFolder(), kGlobalManagersFileName)))
+    // Launch.
+    PrintLine("-> applicationDidFinishLaunching()\n");
+    EngineInitNoGraphics(BundlePath(dataFolder).c_str());
+
+    // First activation: graphics, the main view's surface, the first level,
+    // focus.
+    PrintLine("-> applicationDidBecomeActive()\n");
+    EngineInitGraphics();
+    EngineUpdateSurfaceSize(kSurfaceWidth, kSurfaceHeight, kKeltoPortrait);
+    EngineStartFirstLevel();
+    EngineSetFocus(true);
+    PrintLine("Kelto player started\n");
+
+    std::signal(SIGINT, &RequestStop);
+    std::signal(SIGTERM, &RequestStop);
+    // One display-link tick per turn; while paused a tick runs no frame.
+    int64_t frames = 0;
+    for (int64_t tick = 0; options.frameLimit < 0 || tick < options.frameLimit; ++tick)
     {
-        ConsolePrintf("No mainData file was found, quitting player!\n");
-        RunCleanupCallbacks();
-        CleanupMainThreadMemory();
-        return 1;
+        if (s_StopRequested)
+            return Terminate(frames, "stopped");
+        if (!EngineIsPaused())
+        {
+            EngineUpdateInput();
+            EnginePlayerLoopStep();
+            ++frames;
+        }
+        s_FrameClock.Advance(1.0 / EngineGetDisplayLinkFPS());
     }
-    SetBasePath(GetDataFolder());
-    CreatePathNamePersistentManager();
-
-    // Engine start-up without graphics: the scripting runtime first (every
-    // internal call registered, then the runtime started on the managed folder).
-    const std::string managedFolder = AppendPathName(GetDataFolder(), "Managed");
-    const char* const scriptingArguments[] = {""};
-    if (!InitializeScriptingRuntime(managedFolder, managedFolder.c_str(), 1, scriptingArguments))
-    {
-        ConsolePrintf("   %s\n", "Aotrun intialization failed");
-        return ShutdownPlayer(1);
-    }
-    RegisterAllClassCallbacks();
-    RegisterAllClasses();
-    InitializeMessageHandlers();
-    InitializeManagerContextClassIDs();
-    RunClassInitHooks();
-    const std::string preloadError = PlayerPreloadGlobalManagers(kGlobalManagersFileName);
-    if (!preloadError.empty())
-    {
-        ConsolePrintf("PlayerInitEngineNoGraphics settings: %s\n", preloadError.c_str());
-        return ShutdownPlayer(1);
-    }
-    CreateJobScheduler();
-
-    // Engine start-up with graphics.
-    LogMessage(FormatString("Initialize engine version: %s", kEngineVersion).c_str(), 0, "", __LINE__, kModeLog);
-    RunClassPostInitHooks();
-    BuildMessageHandlers();
-    // Also raises the instance-ID floor: runtime IDs continue below -10000.
-    const std::string loadError = PlayerLoadGlobalManagers(kGlobalManagersFileName);
-    if (!loadError.empty())
-    {
-        ConsolePrintf("PlayerInitEngineGraphics: %s\n", loadError.c_str());
-        return ShutdownPlayer(1);
-    }
-    ConsolePrintf("Data folder: %s\n", GetDataFolder().c_str());
-    ConsolePrintf("Persistent data path: %s\n", GetPersistentDataPath().c_str());
-    ConsolePrintf("Temporary cache path: %s\n", GetTemporaryCachePath().c_str());
-    ConsolePrintf("Kelto player started (%d initialise callbacks, %d job workers)\n",
-                  GetInitCleanupRegistry().GetCount(), GetJobScheduler()->GetWorkerCount());
-
-    return ShutdownPlayer(0);
+    return Terminate(frames, "frame limit");
 }

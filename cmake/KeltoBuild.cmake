@@ -189,13 +189,16 @@ function(kelto_add_tests target)
 endfunction()
 
 # kelto_add_benchmark(<target> SOURCES <files...> LIBS <libs...>): a Google
-# Benchmark program; `make bench` runs every one of them.
+# Benchmark program reporting through kelto_bench_report; `make bench` runs
+# every one of them. Benchmarks keep the system's operator new (peers must not
+# allocate through the engine); the allocator's own benchmark links
+# kelto_replace_new itself.
 function(kelto_add_benchmark target)
   if(NOT KELTO_BUILD_BENCHMARKS)
     return()
   endif()
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
-  target_link_libraries(${target} PRIVATE ${ARG_LIBS} benchmark::benchmark)
+  target_link_libraries(${target} PRIVATE ${ARG_LIBS} kelto_bench_report benchmark::benchmark)
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 endfunction()

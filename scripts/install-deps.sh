@@ -17,10 +17,12 @@ packages=(
   nlohmann-json3-dev
   # GLES through Mesa (headless EGL)
   libegl-dev libgles-dev libegl1-mesa-dev libgles2-mesa-dev libgl1-mesa-dri libegl-mesa0
+  # reference GLSL compiler: tests check generated shader texts with it
+  glslang-tools
   # shell windows, input and game controllers; Xvfb for the window-path test
   libsdl2-dev libx11-dev xvfb
   # benchmark peers
-  libjemalloc-dev libmimalloc-dev libtbb-dev libglm-dev libabsl-dev
+  libjemalloc-dev libmimalloc-dev libtbb-dev libglm-dev libabsl-dev libicu-dev libboost-dev
 )
 
 missing=()

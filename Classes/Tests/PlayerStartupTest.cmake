@@ -1,7 +1,10 @@
-# Runs kelto-player on a data folder built by kelto-databuild and checks its
-# exit code and one line of its output.
+# Runs kelto-player for 3 frames on a data folder built by kelto-databuild and
+# checks its exit code and its output, which must hold every fragment of
+# EXPECT_OUTPUT in that order (fragments separated by "|") and none of
+# REJECT_OUTPUT.
 #   cmake -DPLAYER=... -DDATABUILD=... -DDATA=<folder> [-DDESCRIPTION=<json>]
-#         -DEXPECT_EXIT=<code> -DEXPECT_OUTPUT=<text> [-DHOME_IS_FILE=ON] -P PlayerStartupTest.cmake
+#         -DEXPECT_EXIT=<code> -DEXPECT_OUTPUT=<text> [-DREJECT_OUTPUT=<text>] [-DHOME_IS_FILE=ON]
+#         -P PlayerStartupTest.cmake
 # Without DESCRIPTION the data folder is left empty (no "mainData"). With
 # HOME_IS_FILE the home folder given to the player is a regular file.
 
@@ -17,12 +20,28 @@ endif()
 if(HOME_IS_FILE)
   file(WRITE "${DATA}/home" "")
 endif()
-execute_process(COMMAND "${PLAYER}" --headless --data "${DATA}" --home "${DATA}/home" RESULT_VARIABLE result
-                OUTPUT_VARIABLE output ERROR_VARIABLE output)
+execute_process(COMMAND "${PLAYER}" --headless --frames 3 --data "${DATA}" --home "${DATA}/home"
+                RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
 if(NOT result EQUAL EXPECT_EXIT)
   message(FATAL_ERROR "kelto-player exited with ${result}, expected ${EXPECT_EXIT}:\n${output}")
 endif()
-string(FIND "${output}" "${EXPECT_OUTPUT}" found)
-if(found EQUAL -1)
-  message(FATAL_ERROR "kelto-player did not print \"${EXPECT_OUTPUT}\":\n${output}")
+string(REPLACE "|" ";" fragments "${EXPECT_OUTPUT}")
+set(rest "${output}")
+foreach(fragment IN LISTS fragments)
+  string(FIND "${rest}" "${fragment}" found)
+  if(found EQUAL -1)
+    message(FATAL_ERROR "kelto-player did not print \"${fragment}\" (after the fragments before it):\n${output}")
+  endif()
+  string(LENGTH "${fragment}" length)
+  math(EXPR next "${found} + ${length}")
+  string(SUBSTRING "${rest}" ${next} -1 rest)
+endforeach()
+if(REJECT_OUTPUT)
+  string(REPLACE "|" ";" rejected "${REJECT_OUTPUT}")
+  foreach(fragment IN LISTS rejected)
+    string(FIND "${output}" "${fragment}" found)
+    if(NOT found EQUAL -1)
+      message(FATAL_ERROR "kelto-player printed \"${fragment}\":\n${output}")
+    endif()
+  endforeach()
 endif()

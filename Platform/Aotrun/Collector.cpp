@@ -50,6 +50,10 @@ void QuietWarning(char* message, GC_word value)
 void StartCollector()
 {
     GC_set_all_interior_pointers(1); // coroutine frames and Ref<> may point inside blocks
+    // Marking on the collecting thread alone: helper threads (one per core
+    // otherwise) only pay off for heaps far larger than a game's managed heap,
+    // and starting them doubled the player's start-up time.
+    GC_set_markers_count(1);
     GC_INIT();
     // A roomier start than the collector's default avoids a burst of early
     // collections while the engine loads.

@@ -9,15 +9,15 @@
 // The table in force follows the mode: Real (the current context's entry
 // points, resolved by dlsym in the program and libGLESv2, then by
 // eglGetProcAddress, gated by version and extension string), NoOp (every
-// function does nothing and answers zero), each optionally wrapped by
-// recording (every call logged with its arguments and counted, optionally
-// followed by glGetError).
+// function does nothing and answers zero, or what a script says), each
+// optionally wrapped by recording (every call logged with its arguments and
+// counted, optionally followed by glGetError).
 //
 // The GL headers come in without prototypes: calling a GL function directly
 // does not compile, only through the table.
 //
-// Threads: GL calls belong to the thread whose context is current; the mode
-// and recording functions are called on that thread too.
+// Threads: GL calls belong to the thread whose context is current; the mode,
+// script, profile and recording functions are called on that thread too.
 
 #ifndef GL_GLES_PROTOTYPES
 #define GL_GLES_PROTOTYPES 0
@@ -26,6 +26,7 @@
 #include <GLES2/gl2ext.h>
 
 #include <cstddef>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -51,12 +52,54 @@ enum class GlesMode
 void SetGlesMode(GlesMode mode);
 GlesMode GetGlesMode();
 
-// Whole-word look-up in the current context's extension string (false in
-// NoOp mode or without a current context).
+// Whole-word look-up in the extension string of the table in force: the
+// current context's in Real mode (false without one), the script's in NoOp
+// mode.
 bool GlesHasExtension(const char* name);
 
-// Recording wraps whatever table is in force; functions missing there stay
-// null. checkErrors: after each call glGetError is asked and kept with it.
+// The function called name, for code that looks GL functions up by name: a
+// forwarder that calls through the table in force at call time, so the
+// modes, the profile and recording apply to it as to Gl(). Null when name is
+// not in the table or the table in force lacks it now. The address stays
+// valid for the process.
+void* GetGlesEntryPoint(const char* name);
+
+// --- No-op answers. The no-op table does nothing and answers zero, except
+// what the script in force says. Without a script (or after a reset) every
+// function is present.
+struct GlesNoOpScript
+{
+    // 2: the ES 3.0 functions are missing, as on an ES 2.0 context.
+    int api = 3;
+    // glGetString answers by name (GL_RENDERER, GL_VERSION, ...); names not
+    // listed answer null. With GL_EXTENSIONS listed, an extension function is
+    // present only when one of its extensions is in that string.
+    std::map<unsigned, std::string> strings;
+    // glGetIntegerv answers by parameter: the values written in order;
+    // parameters not listed write nothing.
+    std::map<unsigned, std::vector<int>> integers;
+    // Functions missing whatever the rest says, by name.
+    std::vector<std::string> missing;
+};
+void SetGlesNoOpScript(const GlesNoOpScript& script);
+void ResetGlesNoOpScript();
+
+// --- GPU profile: identity strings that glGetString answers in place of the
+// driver's, in every mode, so that code reading the GPU's identity (vendor
+// workarounds, the program binary cache) can be run as on another GPU while
+// Mesa draws. Empty fields keep the driver's answer.
+struct GlesGpuProfile
+{
+    std::string renderer; // GL_RENDERER
+    std::string vendor;   // GL_VENDOR
+    std::string version;  // GL_VERSION
+};
+void SetGlesGpuProfile(const GlesGpuProfile& profile);
+const GlesGpuProfile& GetGlesGpuProfile();
+
+// --- Recording wraps whatever table is in force; functions missing there
+// stay null. checkErrors: after each call glGetError is asked and kept with
+// it.
 void StartGlesRecording(bool checkErrors = false);
 void StopGlesRecording();
 bool IsGlesRecording();
@@ -64,8 +107,11 @@ bool IsGlesRecording();
 struct GlesCall
 {
     const char* name;
-    std::string arguments; // "(a, b, c)": integers in decimal, floats %g, pointers 0x... or null
-    unsigned error;        // glGetError after the call, 0 unless checked
+    // "(a, b, c)": integers in decimal, floats %g, input strings quoted,
+    // other pointers 0x... or null; the value arrays of glUniform*v and
+    // glUniformMatrix*fv as "[v0, v1, ...]" (count x components values).
+    std::string arguments;
+    unsigned error; // glGetError after the call, 0 unless checked
 };
 std::vector<GlesCall> GetGlesCalls();
 size_t CountGlesCalls(const char* name);

@@ -140,6 +140,19 @@ int GpuProgramParameters::AddConstantBuffer(const char* name, int size, int bind
     return int(m_ConstantBuffers.size()) - 1;
 }
 
+void GpuProgramParameters::ClearConstantBuffers()
+{
+    if (m_ConstantBuffers.empty())
+        return;
+    for (const ConstantBuffer& buffer : m_ConstantBuffers)
+    {
+        for (const ValueParameter& parameter : buffer.valueParams)
+            m_ValuesSize -= parameter.rows == 1 ? kVectorValueSize : kMatrixValueSize;
+    }
+    m_ConstantBuffers.clear();
+    m_State = kStateChanged;
+}
+
 void GpuProgramParameters::Finalize()
 {
     if (m_State == kStateChanged)

@@ -100,6 +100,9 @@ public:
     void AddBufferParam(int location, const char* name, SortedIntSet* usedProperties);
     // Appends a constant buffer and returns its index.
     int AddConstantBuffer(const char* name, int size, int bindIndex);
+    // Removes every constant buffer with its parameters (their values leave
+    // the value buffer size).
+    void ClearConstantBuffers();
 
     // Sorts every list by name ID and builds the lookup keys; state becomes
     // finalised. Only does work while the state is "changed".

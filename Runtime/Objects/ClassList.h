@@ -188,3 +188,5 @@ KELTO_CLASS(232, DistanceJoint2D,            AnchoredJoint2D,           Concrete
 KELTO_CLASS(233, HingeJoint2D,               AnchoredJoint2D,           Concrete, Pending) // 2D physics
 KELTO_CLASS(234, SliderJoint2D,              AnchoredJoint2D,           Concrete, Pending) // 2D physics
 KELTO_CLASS(235, WheelJoint2D,               AnchoredJoint2D,           Concrete, Pending) // 2D physics
+// Classes of this engine beyond the original content's data format.
+KELTO_CLASS(236, FrameLogger,                Behaviour,                 Concrete, Player) // player runtime: the sample scene's logger

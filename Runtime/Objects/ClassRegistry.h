@@ -67,7 +67,7 @@ bool IsDerivedFrom(int32_t derivedClassID, int32_t baseClassID);
 void FindAllDerivedClasses(int32_t baseClassID, std::vector<int32_t>& out, bool onlyConcrete);
 // Whether RegisterAllClasses found the ID registered.
 bool IsClassInRegisteredSet(int32_t classID);
-// Side of the derivation matrix: kClassCount (236), or more when a class with
+// Side of the derivation matrix: kClassCount (237), or more when a class with
 // a higher ID registered; 0 before RegisterAllClasses.
 int32_t GetDerivationClassCount();
 

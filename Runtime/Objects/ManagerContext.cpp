@@ -10,7 +10,7 @@
 namespace
 {
 ManagerContext s_Context;
-const bool s_IsPlaying = true;
+bool s_IsPlaying = true;
 
 const char* const kSlotClassNames[ManagerContext::kManagerCount] = {
     "PlayerSettings", "InputManager",     "TagManager",     "AudioManager",          "ScriptMapper",
@@ -54,6 +54,7 @@ void InitializeManagerContextClassIDs()
 }
 
 bool GetIsPlaying() { return s_IsPlaying; }
+void SetIsPlaying(bool playing) { s_IsPlaying = playing; }
 
 GameManager* CreateGameManagerFromCode(int32_t classID)
 {

@@ -79,8 +79,10 @@ void ClearManagerFromContext(const GameManager& manager);
 // name. Runs at start-up after RegisterAllClasses.
 void InitializeManagerContextClassIDs();
 
-// The playing flag: true for the whole life of the player.
+// The playing flag: true for the whole life of the player; tests of the
+// frame loop switch it off to run frames as an editor would, not playing.
 bool GetIsPlaying();
+void SetIsPlaying(bool playing);
 
 // Creates a manager of the class as code does when it is missing from its
 // file: produced with a fresh runtime ID under "BaseObject", reset to

@@ -34,6 +34,10 @@ void MarkFlowMappingStyle(TransferFunction& transfer)
 }
 } // namespace MathTransferDetail
 
+// Arrays of them are read and written as one block.
+KELTO_TRANSFER_PLAIN_LAYOUT(Vector3f, x, y, z);
+KELTO_TRANSFER_PLAIN_LAYOUT(Quaternionf, x, y, z, w);
+
 template<>
 struct SerializeTraits<Vector3f>
 {

@@ -214,6 +214,10 @@ ScriptingObjectPtr ScriptingGCHandleGetTarget(ScriptingGCHandle handle);
 void ScriptingGCHandleFree(ScriptingGCHandle handle);
 // A full collection.
 void ScriptingGCCollect();
+// Runs the finalizers of collected objects that wait for the main thread (the
+// frame loop drains them once per frame); elsewhere nothing. Returns how many
+// ran.
+int RunPendingScriptingFinalizers();
 
 // ---- domain and threads ----
 

@@ -121,6 +121,7 @@ ScriptingGCHandle ScriptingGCHandleNew(ScriptingObjectPtr object) { return aotru
 ScriptingObjectPtr ScriptingGCHandleGetTarget(ScriptingGCHandle handle) { return aotrun_gchandle_get_target(handle); }
 void ScriptingGCHandleFree(ScriptingGCHandle handle) { aotrun_gchandle_free(handle); }
 void ScriptingGCCollect() { aotrun_gc_collect(); }
+int RunPendingScriptingFinalizers() { return aotrun_gc_run_finalizers(); }
 
 ScriptingDomain* GetScriptingDomain() { return aotrun_domain_get(); }
 ScriptingThread* AttachThreadToScriptingRuntime(ScriptingDomain* domain) { return aotrun_thread_attach(domain); }

@@ -4,6 +4,7 @@
 #include "Runtime/Serialization/SerializedFile.h"
 
 #include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Objects/InstanceIDMap.h"
 #include "Runtime/Objects/Object.h"
 
 #include "Runtime/Core/Files/FileUtilities.h"
@@ -204,6 +205,11 @@ void PersistentManager::UnloadStream(const std::string& path)
 void PersistentManager::UnloadStreams()
 {
     PersistentManagerLock lock(*this);
+    CloseStreamsNotInUse({});
+}
+
+void PersistentManager::CloseStreamsNotInUse(const std::vector<bool>& inUse)
+{
     int32_t closed = 0;
     int32_t kept = 0;
     for (size_t i = 0; i < m_Files.size(); ++i)
@@ -211,7 +217,7 @@ void PersistentManager::UnloadStreams()
         SerializedFile* file = m_Files[i].file;
         if (!file)
             continue;
-        if (file->IsMemoryFile())
+        if (file->IsMemoryFile() || (i < inUse.size() && inUse[i]))
         {
             ++kept;
             continue;
@@ -221,6 +227,35 @@ void PersistentManager::UnloadStreams()
     }
     ConsolePrintf("Unloading %d Unused Serialized files (Serialized files now loaded: %d / Dirty serialized files: %d)\n",
                   closed, kept, 0);
+}
+
+void PersistentManager::UnloadUnusedStreams()
+{
+    PersistentManagerLock lock(*this);
+    std::vector<bool> inUse(m_Files.size(), false);
+    auto noteObject = [&](int32_t instanceID) {
+        SerializedObjectKey key;
+        if (m_Remapper.InstanceIDToKey(instanceID, key) && key.pathIndex >= 0 &&
+            static_cast<size_t>(key.pathIndex) < inUse.size())
+            inUse[static_cast<size_t>(key.pathIndex)] = true;
+    };
+    LockObjectRegistry();
+    if (const InstanceIDMap* map = GetInstanceIDMap())
+    {
+        map->ForEach([&](int32_t instanceID, Object* object) {
+            if (object->IsPersistent())
+                noteObject(instanceID);
+        });
+    }
+    UnlockObjectRegistry();
+    {
+        Mutex_AutoLock integrationLock(m_IntegrationMutex);
+        for (const IntegrationEntry& entry : m_IntegrationList)
+            noteObject(entry.instanceID);
+        for (int32_t instanceID : m_BeingLoaded)
+            noteObject(instanceID);
+    }
+    CloseStreamsNotInUse(inUse);
 }
 
 int32_t PersistentManager::GetInstanceIDFromPathAndFileID(const std::string& path, int32_t localID)

@@ -103,6 +103,11 @@ public:
     void UnloadStream(const std::string& path);
     // Closes every file that was not opened from memory; prints a summary.
     void UnloadStreams();
+    // Closes every file that holds no object in memory or queued for
+    // integration; files opened from memory stay (they cannot be opened
+    // again). Prints "Unloading %d Unused Serialized files (Serialized files
+    // now loaded: %d / Dirty serialized files: 0)". Main thread.
+    void UnloadUnusedStreams();
 
     // Identity.
     int32_t GetInstanceIDFromPathAndFileID(const std::string& path, int32_t localID);
@@ -212,6 +217,9 @@ private:
 
     void RegisterExternalReferences(FileRecord& record, int32_t pathIndex);
     void CloseFile(int32_t pathIndex);
+    // Closes every open file not opened from memory whose index is not marked
+    // in use (indices beyond inUse are not); prints the summary line.
+    void CloseStreamsNotInUse(const std::vector<bool>& inUse);
     void DestroyFromFile(int32_t instanceID);
     int32_t ActiveNameSpace() const { return m_ActiveNameSpace.empty() ? -1 : m_ActiveNameSpace.back(); }
     // Reads one object on the loading thread into a new queued entry.

@@ -3,6 +3,7 @@
 #include "Runtime/Serialization/SerializationClassList.h"
 #include "Runtime/Scripting/ScriptingClasses.h"
 
+#include "Runtime/Player/PlayerClasses.h"
 #include "Runtime/Player/PlayerManagerClasses.h"
 
 #include "Runtime/Objects/ClassRegistry.h"
@@ -18,6 +19,7 @@ void RegisterDataBuilderClassLists()
     RegisterSerializationClasses();
     RegisterPlayerManagerClasses();
     RegisterScriptingClasses();
+    RegisterPlayerClasses();
 }
 
 void StartDataBuilderEngine()

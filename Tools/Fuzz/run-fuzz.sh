@@ -3,7 +3,8 @@
 # UndefinedBehaviorSanitizer, which stops at its first finding) in build/fuzz
 # and runs one on its seed corpus.
 #   Tools/Fuzz/run-fuzz.sh [SECONDS] [TARGET]   (default 120, serialized_file;
-#                                               TARGET: serialized_file, webstream)
+#                                               TARGET: serialized_file, webstream,
+#                                               unicode)
 # New inputs go to build/fuzz/corpus-TARGET (the committed seeds stay small); a
 # crash is written to build/fuzz/crash-* and the script exits non-zero.
 set -euo pipefail

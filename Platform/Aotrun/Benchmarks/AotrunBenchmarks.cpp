@@ -1,16 +1,16 @@
 // Managed allocation against mimalloc, and invoking Update through the
-// runtime against a direct C++ virtual call. Prints the ratios at the end.
+// runtime against a direct C++ virtual call. Prints the ratios (ours / peer)
+// at the end.
 #include "Platform/Aotrun/Aotrun.h"
 #include "Platform/Aotrun/ClassBuilder.h"
 #include "Platform/Aotrun/Managed.h"
 
+#include "Runtime/Core/Benchmarks/BenchmarkReport.h"
+
 #include <benchmark/benchmark.h>
 #include <mimalloc.h>
 
-#include <cstdio>
 #include <cstring>
-#include <map>
-#include <string>
 
 namespace BenchAot
 {
@@ -159,47 +159,18 @@ BENCHMARK(BM_MimallocString);
 BENCHMARK(BM_RuntimeInvokeUpdate);
 BENCHMARK(BM_DirectVirtualUpdate);
 
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    RatioReporter() : ConsoleReporter(OO_Tabular) {}
-
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            m_Times[run.benchmark_name()] = run.GetAdjustedCPUTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    void PrintRatios() const
-    {
-        std::printf("\n%-40s %12s %12s %8s\n", "comparison", "ours (ns)", "peer (ns)", "ratio");
-        PrintRatio("small object: managed vs mimalloc", "BM_ManagedSmallObject", "BM_MimallocSmallObject");
-        PrintRatio("string: managed vs mimalloc", "BM_ManagedString", "BM_MimallocString");
-        PrintRatio("Update: runtime invoke vs virtual call", "BM_RuntimeInvokeUpdate", "BM_DirectVirtualUpdate");
-    }
-
-private:
-    void PrintRatio(const char* label, const char* ours, const char* peer) const
-    {
-        auto a = m_Times.find(ours);
-        auto b = m_Times.find(peer);
-        if (a == m_Times.end() || b == m_Times.end() || b->second <= 0)
-            return;
-        std::printf("%-40s %12.2f %12.2f %7.2fx\n", label, a->second, b->second, a->second / b->second);
-    }
-
-    std::map<std::string, double> m_Times;
-};
 } // namespace
 
 int main(int argc, char** argv)
 {
     aotrun_init("Aotrun Root Domain");
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatios();
-    benchmark::Shutdown();
-    return 0;
+    BenchmarkReport report("kelto_bench_aotrun", "managed allocation and invoke against mimalloc and a virtual call");
+    if (!report.Initialize(&argc, argv))
+        return 1;
+    report.AddComparison("small object: managed vs mimalloc", "BM_ManagedSmallObject", "BM_MimallocSmallObject");
+    report.AddComparison("string: managed vs mimalloc", "BM_ManagedString", "BM_MimallocString");
+    report.AddComparison("Update: runtime invoke vs virtual call", "BM_RuntimeInvokeUpdate", "BM_DirectVirtualUpdate");
+    report.AddNote("Managed objects come from the collected heap (bdwgc) and are never freed explicitly; the peer "
+                   "allocates and frees the same bytes with mi_zalloc/mi_malloc.");
+    return report.Run();
 }

@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <unistd.h>
 
 namespace
 {
@@ -18,6 +20,10 @@ void GlesTest::SetUp()
 {
     // Software rendering on every machine: results do not depend on a GPU.
     ::setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+    // Mesa hands out program binaries only while its shader cache works:
+    // keep that cache where any machine can write.
+    if (!std::getenv("MESA_SHADER_CACHE_DIR"))
+        ::setenv("MESA_SHADER_CACHE_DIR", ("/tmp/kelto-mesa-shader-cache-" + std::to_string(::getuid())).c_str(), 1);
     PinRuntimeLoadedLibraries();
     std::string reason;
     if (!IsGlesAvailable(&reason))
@@ -34,6 +40,8 @@ void GlesTest::TearDown()
     StopGlesRecording();
     ClearGlesCalls();
     SetGlesMode(GlesMode::Real);
+    ResetGlesNoOpScript();
+    SetGlesGpuProfile(GlesGpuProfile());
     GlesContext::SetCurrent(nullptr);
 }
 

@@ -1,8 +1,10 @@
 // Hash throughput against the standard library's string hash.
+#include "Runtime/Core/Benchmarks/BenchmarkReport.h"
 #include "Runtime/Core/Utilities/Hash.h"
 
 #include <benchmark/benchmark.h>
 
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -45,4 +47,20 @@ void BM_StdHash(benchmark::State& state)
 BENCHMARK(BM_MurmurHash2)->Arg(16)->Arg(256)->Arg(4096);
 BENCHMARK(BM_MurmurHash64)->Arg(16)->Arg(256)->Arg(4096);
 BENCHMARK(BM_StdHash)->Arg(16)->Arg(256)->Arg(4096);
-BENCHMARK_MAIN();
+
+int main(int argc, char** argv)
+{
+    BenchmarkReport report("kelto_bench_core", "MurmurHash2A and MurmurHash64A against std::hash<std::string_view>");
+    if (!report.Initialize(&argc, argv))
+        return 1;
+    for (const char* bytes : {"16", "256", "4096"})
+    {
+        report.AddComparison(std::string("MurmurHash2, ") + bytes + " bytes", std::string("BM_MurmurHash2/") + bytes,
+                             std::string("BM_StdHash/") + bytes);
+        report.AddComparison(std::string("MurmurHash64, ") + bytes + " bytes", std::string("BM_MurmurHash64/") + bytes,
+                             std::string("BM_StdHash/") + bytes);
+    }
+    report.AddNote("The peer is libstdc++'s std::hash of a string_view (a 64-bit Murmur-style hash); the engine's "
+                   "hashes have fixed, specified results.");
+    return report.Run();
+}

@@ -1,6 +1,9 @@
 // The job scheduler against oneTBB: the cost of one tiny job (submit, run,
 // wait) and a parallel-for over a million items. Both sides use the same
-// number of threads; the program ends with a table of ratios (ours / TBB).
+// number of threads, min(4, usable cores), the submitting thread included;
+// the program ends with a table of ratios (ours / TBB), which also holds the
+// ring buffer's comparison with boost (RingBufferBenchmarks.cpp).
+#include "Runtime/Core/Benchmarks/BenchmarkReport.h"
 #include "Runtime/Core/Jobs/JobScheduler.h"
 
 #include <benchmark/benchmark.h>
@@ -11,30 +14,26 @@
 
 #include <cmath>
 #include <cstdio>
-#include <map>
 #include <memory>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace
 {
-// Threads on each side, the submitting thread included. Kept below the
-// machine's count so that a shared machine gives steadier numbers.
-constexpr int kThreads = 4;
 constexpr int kJobsPerBatch = 1024;
 constexpr size_t kItems = 1 << 20;
 constexpr size_t kItemsPerJob = 16384;
 
 JobScheduler& Scheduler()
 {
-    static JobScheduler s_Scheduler(kThreads - 1);
+    static JobScheduler s_Scheduler(BenchmarkThreadsPerSide() - 1);
     return s_Scheduler;
 }
 
 tbb::global_control& TbbThreads()
 {
-    static tbb::global_control s_Control(tbb::global_control::max_allowed_parallelism, kThreads);
+    static tbb::global_control s_Control(tbb::global_control::max_allowed_parallelism,
+                                         static_cast<size_t>(BenchmarkThreadsPerSide()));
     return s_Control;
 }
 
@@ -142,33 +141,6 @@ void BM_Serial_For1M(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(kItems));
 }
 
-// Keeps each run's time so that the ratios can be printed at the end.
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    explicit RatioReporter(OutputOptions options) : ConsoleReporter(options) {}
-
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            m_Times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    void PrintRatio(const char* what, const std::string& ours, const std::string& theirs, double perUnit,
-                    const char* unit)
-    {
-        const auto a = m_Times.find(ours);
-        const auto b = m_Times.find(theirs);
-        if (a == m_Times.end() || b == m_Times.end())
-            return;
-        std::printf("%-28s kelto %10.2f %s   tbb %10.2f %s   ratio kelto/tbb %.2f\n", what, a->second / perUnit, unit,
-                    b->second / perUnit, unit, a->second / b->second);
-    }
-
-private:
-    std::map<std::string, double> m_Times;
-};
 } // namespace
 
 BENCHMARK(BM_Kelto_JobOverhead)->UseRealTime();
@@ -177,21 +149,23 @@ BENCHMARK(BM_Kelto_ParallelFor1M)->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Tbb_ParallelFor1M)->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Serial_For1M)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
+// RingBufferBenchmarks.cpp
+void AddRingBufferComparisons(BenchmarkReport& report);
+
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    BenchmarkReport report("kelto_bench_jobs", "job scheduler against oneTBB, stream ring buffer against boost");
+    if (!report.Initialize(&argc, argv))
         return 1;
-    std::printf("threads per side: %d (the submitting thread and %d workers)\n", kThreads, kThreads - 1);
-    // Colours only on a terminal: the results are also kept as a text file.
-    RatioReporter reporter(isatty(STDOUT_FILENO) ? benchmark::ConsoleReporter::OO_Defaults
-                                                 : benchmark::ConsoleReporter::OO_Tabular);
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\n");
-    reporter.PrintRatio("per job (1024-job batches)", "BM_Kelto_JobOverhead/real_time", "BM_Tbb_JobOverhead/real_time",
-                        kJobsPerBatch, "ns");
-    reporter.PrintRatio("parallel-for over 1M items", "BM_Kelto_ParallelFor1M/real_time",
-                        "BM_Tbb_ParallelFor1M/real_time", 1.0, "us");
-    benchmark::Shutdown();
-    return 0;
+    const int threads = BenchmarkThreadsPerSide();
+    std::printf("threads per side: %d (the submitting thread and %d workers)\n", threads, threads - 1);
+    report.AddComparison("per 1024-job batch", "BM_Kelto_JobOverhead", "BM_Tbb_JobOverhead");
+    report.AddComparison("parallel-for over 1M items", "BM_Kelto_ParallelFor1M", "BM_Tbb_ParallelFor1M");
+    AddRingBufferComparisons(report);
+    report.AddNote("threads per side: " + std::to_string(threads) + " (min(4, usable cores): the submitting thread and " +
+                   std::to_string(threads - 1) + " workers; oneTBB limited to the same through global_control)");
+    report.AddNote("Ring buffers: 256 MiB of variable-sized records (4-1284 bytes) from a writer thread to a reader "
+                   "thread, with checksums; boost::lockfree::spsc_queue<uint8_t> with bulk push/pop of the same "
+                   "length-prefixed records.");
+    return report.Run();
 }

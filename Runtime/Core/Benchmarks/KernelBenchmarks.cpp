@@ -1,7 +1,8 @@
 // Vertex transform and skinning kernels against their scalar references and
 // the loop a user would write with GLM, and triangle strip generation. The
-// program ends with a table of per-vertex times and ratios.
+// program ends with a table of times and ratios (ours / peer).
 
+#include "Runtime/Core/Benchmarks/BenchmarkReport.h"
 #include "Runtime/Core/Geometry/TriangleStripper.h"
 #include "Runtime/Core/Kernels/SkinKernels.h"
 #include "Runtime/Core/Kernels/VertexTransformKernels.h"
@@ -12,10 +13,8 @@
 
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <random>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace
@@ -269,56 +268,6 @@ void BM_Strip_Grid100k(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * kGridTriangles);
 }
-
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    explicit RatioReporter(OutputOptions options) : ConsoleReporter(options) {}
-
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            m_Times[run.benchmark_name()] = run.GetAdjustedRealTime() * ToNanoseconds(run.time_unit);
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    // Per-vertex nanoseconds of ours, the scalar reference and GLM, and the
-    // ratios ours / theirs (below 1: ours is faster).
-    void PrintKernelRow(const char* what, const std::string& family, const std::string& argument)
-    {
-        const double ours = Find(family + "_Kelto" + argument), scalar = Find(family + "_Scalar" + argument),
-                     glm = Find(family + "_Glm" + argument);
-        if (ours <= 0.0 || scalar <= 0.0 || glm <= 0.0)
-            return;
-        std::printf("%-26s kelto %6.2f ns   scalar %6.2f ns   glm %6.2f ns   kelto/scalar %.2f   kelto/glm %.2f\n",
-                    what, ours / kVertices, scalar / kVertices, glm / kVertices, ours / scalar, ours / glm);
-    }
-    void PrintStripRow()
-    {
-        const double time = Find("BM_Strip_Grid100k");
-        if (time > 0.0)
-            std::printf("%-26s %.2f ms per 100k triangles\n", "strip generation (grid)", time / 1e6);
-    }
-
-private:
-    static double ToNanoseconds(benchmark::TimeUnit unit)
-    {
-        switch (unit)
-        {
-        case benchmark::kSecond: return 1e9;
-        case benchmark::kMillisecond: return 1e6;
-        case benchmark::kMicrosecond: return 1e3;
-        default: return 1.0;
-        }
-    }
-    double Find(const std::string& name) const
-    {
-        const auto it = m_Times.find(name);
-        return it == m_Times.end() ? 0.0 : it->second;
-    }
-
-    std::map<std::string, double> m_Times;
-};
 } // namespace
 
 BENCHMARK(BM_Transform_Kelto)->Unit(benchmark::kMicrosecond);
@@ -331,21 +280,25 @@ BENCHMARK(BM_Strip_Grid100k)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    BenchmarkReport report("kelto_bench_kernels",
+                           "vertex transform and skinning kernels against the scalar reference and GLM loops");
+    if (!report.Initialize(&argc, argv))
         return 1;
-    std::printf("%d vertices per run; transform: position, normal, tangent and %d extra bytes; skinning: position "
-                "and normal, %d bones\n",
-                kVertices, kExtraBytes, kBones);
-    RatioReporter reporter(isatty(STDOUT_FILENO) ? benchmark::ConsoleReporter::OO_Defaults
-                                                 : benchmark::ConsoleReporter::OO_Tabular);
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\n");
-    reporter.PrintKernelRow("transform (P, N, T, uv)", "BM_Transform", "");
-    reporter.PrintKernelRow("skin 1 bone (P, N)", "BM_Skin", "/1");
-    reporter.PrintKernelRow("skin 2 bones (P, N)", "BM_Skin", "/2");
-    reporter.PrintKernelRow("skin 4 bones (P, N)", "BM_Skin", "/4");
-    reporter.PrintStripRow();
-    benchmark::Shutdown();
-    return 0;
+    report.AddComparison("transform (P, N, T, uv) vs GLM", "BM_Transform_Kelto", "BM_Transform_Glm");
+    report.AddComparison("transform (P, N, T, uv) vs scalar", "BM_Transform_Kelto", "BM_Transform_Scalar");
+    for (const char* bones : {"1", "2", "4"})
+    {
+        const std::string suffix = std::string("/") + bones;
+        report.AddComparison(std::string("skin ") + bones + " bone(s) (P, N) vs GLM", "BM_Skin_Kelto" + suffix,
+                             "BM_Skin_Glm" + suffix);
+        report.AddComparison(std::string("skin ") + bones + " bone(s) (P, N) vs scalar", "BM_Skin_Kelto" + suffix,
+                             "BM_Skin_Scalar" + suffix);
+    }
+    char line[200];
+    std::snprintf(line, sizeof(line),
+                  "%d vertices per run; transform: position, normal, tangent and %d extra bytes; skinning: position "
+                  "and normal, %d bones. GLM built with GLM_FORCE_INLINE; strip generation: %u triangles, no peer.",
+                  kVertices, kExtraBytes, kBones, kGridTriangles);
+    report.AddNote(line);
+    return report.Run();
 }

@@ -6,6 +6,7 @@
 // It also runs the float-to-half conversion over all 2^32 floats against the
 // scalar reference and Imath's exact half values, and exits with 1 on any
 // mismatch (too slow for the sanitizer test build, fine here).
+#include "Runtime/Core/Benchmarks/BenchmarkReport.h"
 #include "Runtime/Core/Math/AABBUtility.h"
 #include "Runtime/Core/Math/HalfConversionReference_Local.h"
 #include "Runtime/Core/Math/HalfConversionTable.h"
@@ -20,12 +21,9 @@
 
 #include <chrono>
 #include <cstdio>
-#include <map>
 #include <random>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 namespace
 {
@@ -272,36 +270,6 @@ void FloatToHalfImath(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kCount);
 }
 
-// Keeps each run's time per iteration so that pairs can be compared at the end.
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    // Colours only on a terminal, so that saved results stay plain text.
-    RatioReporter() : ConsoleReporter(isatty(fileno(stdout)) ? OO_Defaults : OO_Tabular) {}
-
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration)
-                m_Times[run.benchmark_name()] = run.GetAdjustedCPUTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    void PrintRatios(const std::vector<std::pair<std::string, std::string>>& pairs) const
-    {
-        std::printf("\nRatios (Kelto time / peer time; below 1 is faster):\n");
-        for (const auto& [ours, peer] : pairs)
-        {
-            const auto a = m_Times.find(ours), b = m_Times.find(peer);
-            if (a != m_Times.end() && b != m_Times.end() && b->second > 0.0)
-                std::printf("  %-32s vs %-28s %.2f\n", ours.c_str(), peer.c_str(), a->second / b->second);
-        }
-    }
-
-private:
-    std::map<std::string, double> m_Times;
-};
-
 // All 2^32 floats: the table against the scalar reference, and the truncation
 // against Imath's exact half values. Returns the number of disagreements.
 uint64_t CheckEveryFloat(double& seconds)
@@ -365,23 +333,22 @@ int main(int argc, char** argv)
     for (const auto& [name, function] : benchmarks)
         benchmark::RegisterBenchmark(name, function);
 
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatios({
-        {"Multiply4x4/Kelto", "Multiply4x4/Glm"},
-        {"InverseGeneral/Kelto", "InverseGeneral/Glm"},
-        {"InverseAffine/Kelto", "InverseAffine/Glm"},
-        {"Slerp/Kelto", "Slerp/Glm"},
-        {"TransformAABB/Kelto", "TransformAABB/Glm"},
-        {"FloatToHalf/Kelto", "FloatToHalf/Imath"},
-    });
+    BenchmarkReport report("kelto_bench_math", "math hot paths against GLM (GLM_FORCE_INLINE) and Imath");
+    if (!report.Initialize(&argc, argv))
+        return 1;
+    for (const char* name : {"Multiply4x4", "InverseGeneral", "InverseAffine", "Slerp", "TransformAABB"})
+        report.AddComparison(std::string(name) + " (1024 items)", std::string(name) + "/Kelto", std::string(name) + "/Glm");
+    report.AddComparison("FloatToHalf (1024 floats)", "FloatToHalf/Kelto", "FloatToHalf/Imath");
+    report.AddNote("Peers: GLM 0.9.9 built with GLM_FORCE_INLINE, Imath's half constructor; same inputs, -O2, "
+                   "-ffp-contract=off on both sides.");
 
     double seconds = 0.0;
     const uint64_t failures = CheckEveryFloat(seconds);
-    std::printf("\nFloat to half over all 2^32 floats: %llu disagreements with the scalar reference and Imath "
-                "(%.1f s)\n",
-                static_cast<unsigned long long>(failures), seconds);
-    benchmark::Shutdown();
-    return failures == 0 ? 0 : 1;
+    char line[160];
+    std::snprintf(line, sizeof(line),
+                  "Float to half over all 2^32 floats: %llu disagreements with the scalar reference and Imath (%.1f s)",
+                  static_cast<unsigned long long>(failures), seconds);
+    report.AddNote(line);
+    const int status = report.Run();
+    return failures == 0 ? status : 1;
 }

@@ -1,11 +1,13 @@
 // Small-object allocation through the memory manager (default label, the
 // TLSF start-up heap, the per-thread temporary stack, operator new) against
-// glibc malloc, jemalloc and mimalloc, on 1 and 8 threads.
+// glibc malloc, jemalloc and mimalloc, on 1, 2 and 8 threads.
 //
 // jemalloc and mimalloc replace malloc itself when loaded, so each runs in a
 // child process of this program started with LD_PRELOAD, where only the
-// system-malloc benchmarks run; the parent gathers everything into one table
-// of throughputs and ratios to glibc.
+// glibc benchmarks run; the parent gathers everything into one table of
+// medians and ratios ours / peer. This is the one benchmark program linked
+// with the engine's global operator new replacement.
+#include "Runtime/Core/Benchmarks/BenchmarkReport.h"
 #include "Runtime/Core/Memory/Memory.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Memory/StackAllocator.h"
@@ -14,14 +16,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <map>
 #include <string>
-#include <thread>
-#include <vector>
 #include <unistd.h>
 
 namespace
@@ -119,194 +116,133 @@ void BM_Batch(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kBatch);
 }
 
-#define KELTO_MEMORY_BENCHMARK(function, kind, name)                                                         \
-    BENCHMARK_TEMPLATE(function, kind)->Name(name)->Arg(32)->Arg(128)->Threads(1)->Threads(8)->UseRealTime()
+const int kThreadCounts[] = {1, 2, 8};
+const int kSizes[] = {32, 128};
 
-KELTO_MEMORY_BENCHMARK(BM_Pair, Kind::System, "Pair/SystemMalloc");
+#define KELTO_MEMORY_BENCHMARK(function, kind, name)                                                              \
+    BENCHMARK_TEMPLATE(function, kind)                                                                            \
+        ->Name(name)                                                                                              \
+        ->Arg(32)                                                                                                 \
+        ->Arg(128)                                                                                                \
+        ->Threads(1)                                                                                              \
+        ->Threads(2)                                                                                              \
+        ->Threads(8)                                                                                              \
+        ->UseRealTime()
+
+KELTO_MEMORY_BENCHMARK(BM_Pair, Kind::System, "Pair/glibc");
 KELTO_MEMORY_BENCHMARK(BM_Pair, Kind::Default, "Pair/LabelDefault");
-KELTO_MEMORY_BENCHMARK(BM_Pair, Kind::Heap, "Pair/TlsfHeap");
-KELTO_MEMORY_BENCHMARK(BM_Pair, Kind::Temp, "Pair/TempAlloc");
 KELTO_MEMORY_BENCHMARK(BM_Pair, Kind::New, "Pair/OperatorNew");
-KELTO_MEMORY_BENCHMARK(BM_Batch, Kind::System, "Batch64/SystemMalloc");
+KELTO_MEMORY_BENCHMARK(BM_Pair, Kind::Temp, "Pair/TempAlloc");
+KELTO_MEMORY_BENCHMARK(BM_Pair, Kind::Heap, "Pair/TlsfHeap");
+KELTO_MEMORY_BENCHMARK(BM_Batch, Kind::System, "Batch64/glibc");
 KELTO_MEMORY_BENCHMARK(BM_Batch, Kind::Default, "Batch64/LabelDefault");
-KELTO_MEMORY_BENCHMARK(BM_Batch, Kind::Heap, "Batch64/TlsfHeap");
-KELTO_MEMORY_BENCHMARK(BM_Batch, Kind::Temp, "Batch64/TempAlloc");
 KELTO_MEMORY_BENCHMARK(BM_Batch, Kind::New, "Batch64/OperatorNew");
+KELTO_MEMORY_BENCHMARK(BM_Batch, Kind::Temp, "Batch64/TempAlloc");
+KELTO_MEMORY_BENCHMARK(BM_Batch, Kind::Heap, "Batch64/TlsfHeap");
 
-// benchmark name ("Pair/TempAlloc/32/real_time/threads:8") -> items per second
-using Results = std::map<std::string, double>;
-
-class RecordingReporter : public benchmark::ConsoleReporter
+// In a child's results "glibc" is the preloaded peer, and the default label
+// measured beside it is kept apart as "LabelDefault@<peer>".
+std::string RenameChildResult(const std::string& name, void* peer)
 {
-public:
-    explicit RecordingReporter(Results& results) : m_Results(results) {}
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-        {
-            auto counter = run.counters.find("items_per_second");
-            if (counter != run.counters.end() && !run.error_occurred)
-                m_Results[run.benchmark_name()] = counter->second.value;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
+    const std::string peerName = static_cast<const char*>(peer);
+    std::string renamed = name;
+    std::string::size_type at = name.find("/glibc/");
+    if (at != std::string::npos)
+        return renamed.replace(at + 1, 5, peerName);
+    at = name.find("/LabelDefault/");
+    if (at != std::string::npos)
+        return renamed.insert(at + 13, "@" + peerName);
+    return "";
+}
 
-private:
-    Results& m_Results;
-};
-
-// Runs the system-malloc benchmarks in a child with library preloaded and
-// reads its CSV output. Nothing is added when the child cannot run.
-void RunPeer(const char* library, const std::string& peerName, const std::string& extraArguments, Results& results)
+// Runs the glibc and default-label benchmarks again in a child with library
+// preloaded as the process's malloc: the peer and ours then share the same
+// moments of a busy machine, repetitions interleaved. Nothing is added when
+// the child cannot run.
+void RunPeer(BenchmarkReport& report, const char* library, const char* peer, const std::string& extraArguments)
 {
     char self[4096];
     const ssize_t length = readlink("/proc/self/exe", self, sizeof(self) - 1);
     if (length <= 0)
         return;
     self[length] = 0;
-    const std::string command = "LD_PRELOAD=" + std::string(library) + " '" + self + "' --kelto_peer --benchmark_filter=SystemMalloc"
-                                " --benchmark_format=csv" + extraArguments + " 2>/dev/null";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
+    char rawPath[] = "/tmp/kelto-bench-memory-XXXXXX";
+    const int fd = mkstemp(rawPath);
+    if (fd < 0)
         return;
-    char line[1024];
-    while (std::fgets(line, sizeof(line), pipe))
-    {
-        // "name",iterations,real_time,cpu_time,time_unit,bytes_per_second,items_per_second,...
-        if (line[0] != '"')
-            continue;
-        const char* nameEnd = std::strchr(line + 1, '"');
-        if (!nameEnd)
-            continue;
-        std::string name(static_cast<const char*>(line + 1), nameEnd);
-        const char* field = nameEnd + 1;
-        for (int column = 1; column < 7 && field; ++column)
-        {
-            field = std::strchr(field, ',');
-            if (field)
-                ++field;
-        }
-        if (!field)
-            continue;
-        const std::string::size_type at = name.find("SystemMalloc");
-        name.replace(at, std::strlen("SystemMalloc"), peerName);
-        results[name] = std::atof(field);
-    }
-    pclose(pipe);
-}
-
-std::string CpuModel()
-{
-    std::ifstream cpuinfo("/proc/cpuinfo");
-    std::string line;
-    while (std::getline(cpuinfo, line))
-    {
-        if (line.rfind("model name", 0) == 0)
-            return line.substr(line.find(':') + 2);
-    }
-    return "unknown";
-}
-
-void PrintSummary(const Results& results, FILE* out)
-{
-    const char* const columns[] = {"SystemMalloc", "jemalloc", "mimalloc", "LabelDefault", "TlsfHeap", "TempAlloc",
-                                   "OperatorNew"};
-    std::fprintf(out, "Memory allocation benchmark (kelto_bench_memory)\n");
-    std::fprintf(out, "machine: %s, %u hardware threads\n", CpuModel().c_str(), std::thread::hardware_concurrency());
-    std::fprintf(out, "SystemMalloc = glibc malloc/free; jemalloc and mimalloc preloaded as malloc in a child process.\n");
-    std::fprintf(out, "LabelDefault = MallocWithLabel(kMemDefault) (ALLOC_DEFAULT); TlsfHeap = label StaticString\n");
-    std::fprintf(out, "(the TLSF start-up heap, one lock); TempAlloc = the thread's temporary stack; OperatorNew =\n");
-    std::fprintf(out, "global new/delete through label NewDelete.\n");
-    std::fprintf(out, "Pair = allocate and free one block; Batch64 = 64 blocks allocated, then freed newest first.\n");
-    std::fprintf(out, "Cells: ns per allocate+free per thread (wall time x threads / operations), (ratio to glibc;\n");
-    std::fprintf(out, "below 1 is faster).\n\n");
-    std::fprintf(out, "%-22s", "pattern/size/threads");
-    for (const char* column : columns)
-        std::fprintf(out, " %19s", column);
-    std::fprintf(out, "\n");
-    for (const char* pattern : {"Pair", "Batch64"})
-    {
-        for (int size : {32, 128})
-        {
-            for (int threads : {1, 8})
-            {
-                const std::string suffix =
-                    "/" + std::to_string(size) + "/real_time/threads:" + std::to_string(threads);
-                auto find = [&](const char* column) {
-                    auto entry = results.find(std::string(pattern) + "/" + column + suffix);
-                    return entry == results.end() ? 0.0 : entry->second;
-                };
-                const double glibc = find("SystemMalloc");
-                char row[64];
-                std::snprintf(row, sizeof(row), "%s/%d/%d", pattern, size, threads);
-                std::fprintf(out, "%-22s", row);
-                for (const char* column : columns)
-                {
-                    const double rate = find(column);
-                    if (rate <= 0)
-                    {
-                        std::fprintf(out, " %19s", "-");
-                        continue;
-                    }
-                    const double nanoseconds = 1e9 * threads / rate;
-                    std::fprintf(out, " %9.1f (%6.2fx)", nanoseconds, glibc > 0 ? glibc / rate : 0.0);
-                }
-                std::fprintf(out, "\n");
-            }
-        }
-    }
+    close(fd);
+    const std::string command = "LD_PRELOAD=" + std::string(library) + " '" + self +
+                                "' --benchmark_filter='/(glibc|LabelDefault)/' --kelto_raw_out=" + rawPath + extraArguments +
+                                " >/dev/null 2>&1";
+    if (std::system(command.c_str()) != 0 ||
+        !report.ReadRawResults(rawPath, &RenameChildResult, const_cast<char*>(peer)))
+        report.AddNote(std::string("The ") + peer + " child (LD_PRELOAD=" + library + ") did not run.");
+    unlink(rawPath);
 }
 } // namespace
 
 int main(int argc, char** argv)
 {
-    bool peer = false;
-    std::string summaryPath;
+    // Options for the children: the repetition settings asked for here.
     std::string passThrough;
-    std::vector<char*> arguments;
-    for (int i = 0; i < argc; ++i)
+    for (int i = 1; i < argc; ++i)
     {
-        if (std::strcmp(argv[i], "--kelto_peer") == 0)
-        {
-            peer = true;
-            continue;
-        }
-        if (std::strncmp(argv[i], "--kelto_summary=", 16) == 0)
-        {
-            summaryPath = argv[i] + 16;
-            continue;
-        }
-        if (i > 0 && std::strncmp(argv[i], "--benchmark_min_time", 20) == 0)
+        if (std::strncmp(argv[i], "--benchmark_min_time", 20) == 0 ||
+            std::strncmp(argv[i], "--benchmark_repetitions", 23) == 0)
             passThrough += std::string(" ") + argv[i];
-        arguments.push_back(argv[i]);
     }
-    int count = static_cast<int>(arguments.size());
-    benchmark::Initialize(&count, arguments.data());
+    BenchmarkReport report("kelto_bench_memory",
+                           "small blocks through the memory manager against glibc, jemalloc and mimalloc");
+    if (!report.Initialize(&argc, argv))
+        return 1;
 
     Thread::SetMainThreadID(Thread::GetCurrentThreadID());
     InitializeMainThreadMemory();
-    if (peer)
+    if (report.IsRawRun())
     {
-        benchmark::RunSpecifiedBenchmarks();
-        return 0;
+        const int status = report.Run();
+        CleanupMainThreadMemory();
+        return status;
     }
-
-    Results results;
-    RecordingReporter reporter(results);
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    RunPeer("libjemalloc.so.2", "jemalloc", passThrough, results);
-    RunPeer("libmimalloc.so.2", "mimalloc", passThrough, results);
-
-    std::printf("\n");
-    PrintSummary(results, stdout);
-    if (!summaryPath.empty())
+    for (const char* pattern : {"Pair", "Batch64"})
     {
-        if (FILE* file = std::fopen(summaryPath.c_str(), "w"))
+        for (int size : kSizes)
         {
-            PrintSummary(results, file);
-            std::fclose(file);
+            for (int threads : kThreadCounts)
+            {
+                const std::string suffix = "/" + std::to_string(size) + "/threads:" + std::to_string(threads);
+                const std::string label = std::string(pattern) + " " + std::to_string(size) + " B, " +
+                                          std::to_string(threads) + " thread" + (threads > 1 ? "s" : "") + ": ";
+                const std::string ours = std::string(pattern) + "/LabelDefault";
+                report.AddComparison(label + "Default vs glibc", ours + suffix, std::string(pattern) + "/glibc" + suffix,
+                                     1.0);
+                report.AddComparison(label + "Default vs mimalloc", ours + "@mimalloc" + suffix,
+                                     std::string(pattern) + "/mimalloc" + suffix, 1.5);
+                report.AddComparison(label + "Default vs jemalloc", ours + "@jemalloc" + suffix,
+                                     std::string(pattern) + "/jemalloc" + suffix);
+                report.AddComparison(label + "operator new vs glibc", std::string(pattern) + "/OperatorNew" + suffix,
+                                     std::string(pattern) + "/glibc" + suffix);
+                report.AddComparison(label + "TempAlloc vs glibc", std::string(pattern) + "/TempAlloc" + suffix,
+                                     std::string(pattern) + "/glibc" + suffix);
+            }
         }
     }
+    report.AddNote("Pair = allocate and free one block; Batch64 = 64 blocks allocated and touched, then freed newest "
+                   "first. With N threads each runs the same loop at once; a time is the wall time divided by the "
+                   "iterations of all threads (so N threads that do not contend show 1/N of one thread's time).");
+    report.AddNote("glibc = malloc/free of this process; jemalloc and mimalloc = the same benchmark in a child "
+                   "process with the library preloaded as malloc, where the default label runs again "
+                   "(LabelDefault@peer, the 'ours' of those rows). LabelDefault = MallocWithLabel(kMemDefault) "
+                   "(ALLOC_DEFAULT); OperatorNew = global new/delete through label NewDelete (this program links "
+                   "the engine's replacement); TempAlloc = the thread's temporary stack; TlsfHeap = label "
+                   "StaticString (the start-up heap).");
+    report.RunBenchmarks();
+    if (report.HasResultContaining("/glibc/"))
+    {
+        RunPeer(report, "libjemalloc.so.2", "jemalloc", passThrough);
+        RunPeer(report, "libmimalloc.so.2", "mimalloc", passThrough);
+    }
+    const int status = report.Finish();
     CleanupMainThreadMemory();
-    return 0;
+    return status;
 }

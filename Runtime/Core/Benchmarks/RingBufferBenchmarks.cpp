@@ -1,91 +1,129 @@
-// Ring-buffer throughput: a writer thread moves a gigabyte of variable-sized
-// records to a reader thread, which copies them out and checks a checksum.
+// Ring-buffer throughput: a writer thread moves 256 MiB of variable-sized
+// records to a reader thread, which copies them out and checks a checksum;
+// the same records through boost's lock-free single-producer queue.
+#include "Runtime/Core/Benchmarks/BenchmarkReport.h"
 #include "Runtime/Core/Jobs/StreamRingBuffer.h"
 #include "Runtime/Core/Threads/Thread.h"
 
 #include <benchmark/benchmark.h>
+#include <boost/lockfree/spsc_queue.hpp>
 
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace
 {
-constexpr uint64_t kBytesPerRun = 1ull << 30;
+constexpr uint64_t kBytesPerRun = 1ull << 28;
 constexpr uint32_t kPoolWords = 1 << 17; // 1 MiB of payload to copy from
 
-struct Side
+struct Payload
 {
-    StreamRingBuffer* ring;
-    const uint64_t* pool;
+    std::vector<uint64_t> pool;
+    Payload() : pool(kPoolWords)
+    {
+        uint64_t seed = 88172645463325252ull;
+        for (uint64_t& word : pool)
+        {
+            seed ^= seed << 13;
+            seed ^= seed >> 7;
+            seed ^= seed << 17;
+            word = seed;
+        }
+    }
+};
+
+const uint64_t* GetPool()
+{
+    static const Payload s_Payload;
+    return s_Payload.pool.data();
+}
+
+uint32_t RecordWords(uint64_t record) { return 1 + static_cast<uint32_t>((record * 2654435761u) >> 7) % 160; }
+
+// What both sides count, so that a lost or reordered record shows.
+struct Tally
+{
     uint64_t checksum = 0;
     uint64_t records = 0;
 };
 
-uint32_t RecordWords(uint64_t record) { return 1 + static_cast<uint32_t>((record * 2654435761u) >> 7) % 160; }
-
-void* Writer(void* data)
+// The writer's loop, shared by both sides: Put(words, source) sends one
+// record, Put(0, anything) the end.
+template<class Put>
+Tally WriteRecords(Put&& put)
 {
-    Side* side = static_cast<Side*>(data);
-    StreamRingBuffer& ring = *side->ring;
+    const uint64_t* pool = GetPool();
+    Tally tally;
     uint64_t moved = 0;
     uint32_t at = 0;
     while (moved < kBytesPerRun)
     {
-        const uint32_t words = RecordWords(side->records);
-        ring.WriteValueType<uint32_t>(words);
-        uint64_t* target = static_cast<uint64_t*>(ring.GetWriteDataPointer(words * 8, 16));
+        const uint32_t words = RecordWords(tally.records);
         if (at + words > kPoolWords)
             at = 0;
-        std::memcpy(target, side->pool + at, words * 8u);
-        side->checksum += side->pool[at];
+        put(words, pool + at);
+        tally.checksum += pool[at];
         at += words;
-        ring.CommitWrite();
         moved += 4 + words * 8;
-        ++side->records;
+        ++tally.records;
     }
-    ring.WriteValueType<uint32_t>(0);
-    ring.CommitWrite();
+    put(0, pool);
+    return tally;
+}
+
+struct RingSide
+{
+    StreamRingBuffer* ring;
+    Tally tally;
+};
+
+void* RingWriter(void* data)
+{
+    RingSide* side = static_cast<RingSide*>(data);
+    StreamRingBuffer& ring = *side->ring;
+    side->tally = WriteRecords([&](uint32_t words, const uint64_t* source) {
+        ring.WriteValueType<uint32_t>(words);
+        if (words != 0)
+            std::memcpy(ring.GetWriteDataPointer(words * 8, 16), source, words * 8u);
+        ring.CommitWrite();
+    });
     return nullptr;
 }
 
-void Reader(Side& side, std::vector<uint64_t>& scratch)
+Tally RingReader(StreamRingBuffer& ring)
 {
-    StreamRingBuffer& ring = *side.ring;
+    std::vector<uint64_t> scratch(256);
+    Tally tally;
     for (;;)
     {
         const uint32_t words = ring.ReadValueType<uint32_t>();
         if (words == 0)
             break;
-        const void* source = ring.GetReadDataPointer(words * 8, 16);
-        std::memcpy(scratch.data(), source, words * 8u);
-        side.checksum += scratch[0];
+        std::memcpy(scratch.data(), ring.GetReadDataPointer(words * 8, 16), words * 8u);
+        tally.checksum += scratch[0];
         ring.ReleaseRead();
-        ++side.records;
+        ++tally.records;
     }
     ring.ReleaseRead();
+    return tally;
 }
 
-void RunTransfer(benchmark::State& state, StreamRingBuffer& ring)
+void RunRing(benchmark::State& state, StreamRingBuffer& ring)
 {
-    std::vector<uint64_t> pool(kPoolWords);
-    uint64_t seed = 88172645463325252ull;
-    for (uint64_t& word : pool)
-    {
-        seed ^= seed << 13;
-        seed ^= seed >> 7;
-        seed ^= seed << 17;
-        word = seed;
-    }
-    std::vector<uint64_t> scratch(256);
-    Side written{&ring, pool.data()};
-    Side read{&ring, pool.data()};
+    RingSide written{&ring, {}};
     Thread writer;
-    writer.Run(&Writer, &written);
-    Reader(read, scratch);
+    writer.Run(&RingWriter, &written);
+    const Tally read = RingReader(ring);
     writer.WaitForExit();
-    if (read.checksum != written.checksum || read.records != written.records)
+    if (read.checksum != written.tally.checksum || read.records != written.tally.records)
         state.SkipWithError("checksum mismatch");
+}
+
+void SetThroughput(benchmark::State& state)
+{
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kBytesPerRun));
 }
 
 void BM_RingBuffer_Threaded(benchmark::State& state)
@@ -95,11 +133,9 @@ void BM_RingBuffer_Threaded(benchmark::State& state)
     {
         StreamRingBuffer ring;
         ring.Create(StreamRingBuffer::kModeThreaded, size);
-        RunTransfer(state, ring);
+        RunRing(state, ring);
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kBytesPerRun));
-    state.counters["GB/s"] = benchmark::Counter(static_cast<double>(state.iterations() * kBytesPerRun) / 1e9,
-                                                benchmark::Counter::kIsRate);
+    SetThroughput(state);
 }
 
 void BM_RingBuffer_Spinning(benchmark::State& state)
@@ -110,14 +146,93 @@ void BM_RingBuffer_Spinning(benchmark::State& state)
     {
         StreamRingBuffer ring;
         ring.CreateInMemory(StreamRingBuffer::kModeSpinning, static_cast<uint32_t>(memory.size()), memory.data());
-        RunTransfer(state, ring);
+        RunRing(state, ring);
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kBytesPerRun));
-    state.counters["GB/s"] = benchmark::Counter(static_cast<double>(state.iterations() * kBytesPerRun) / 1e9,
-                                                benchmark::Counter::kIsRate);
+    SetThroughput(state);
+}
+
+// The peer: the same length-prefixed records as bytes through a lock-free
+// single-producer single-consumer queue, moved with its bulk push and pop,
+// each side spinning while the queue is full or empty.
+using ByteQueue = boost::lockfree::spsc_queue<uint8_t>;
+
+void PushAll(ByteQueue& queue, const uint8_t* bytes, size_t count)
+{
+    while (count != 0)
+    {
+        const size_t pushed = queue.push(bytes, count);
+        bytes += pushed;
+        count -= pushed;
+    }
+}
+
+void PopAll(ByteQueue& queue, uint8_t* bytes, size_t count)
+{
+    while (count != 0)
+    {
+        const size_t popped = queue.pop(bytes, count);
+        bytes += popped;
+        count -= popped;
+    }
+}
+
+struct QueueSide
+{
+    ByteQueue* queue;
+    Tally tally;
+};
+
+void* QueueWriter(void* data)
+{
+    QueueSide* side = static_cast<QueueSide*>(data);
+    side->tally = WriteRecords([&](uint32_t words, const uint64_t* source) {
+        PushAll(*side->queue, reinterpret_cast<const uint8_t*>(&words), 4);
+        PushAll(*side->queue, reinterpret_cast<const uint8_t*>(source), words * 8u);
+    });
+    return nullptr;
+}
+
+void BM_BoostSpscQueue(benchmark::State& state)
+{
+    const size_t size = static_cast<size_t>(state.range(0));
+    std::vector<uint64_t> scratch(256);
+    for (auto _ : state)
+    {
+        ByteQueue queue(size);
+        QueueSide written{&queue, {}};
+        Thread writer;
+        writer.Run(&QueueWriter, &written);
+        Tally read;
+        for (;;)
+        {
+            uint32_t words = 0;
+            PopAll(queue, reinterpret_cast<uint8_t*>(&words), 4);
+            if (words == 0)
+                break;
+            PopAll(queue, reinterpret_cast<uint8_t*>(scratch.data()), words * 8u);
+            read.checksum += scratch[0];
+            ++read.records;
+        }
+        writer.WaitForExit();
+        if (read.checksum != written.tally.checksum || read.records != written.tally.records)
+            state.SkipWithError("checksum mismatch");
+    }
+    SetThroughput(state);
 }
 } // namespace
 
 // 64 KiB and the graphics client's 8 MiB.
-BENCHMARK(BM_RingBuffer_Threaded)->Arg(64 << 10)->Arg(8 << 20)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_RingBuffer_Spinning)->Arg(64 << 10)->Arg(8 << 20)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_RingBuffer_Threaded)->Arg(64 << 10)->Arg(8 << 20)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RingBuffer_Spinning)->Arg(64 << 10)->Arg(8 << 20)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BoostSpscQueue)->Arg(64 << 10)->Arg(8 << 20)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void AddRingBufferComparisons(BenchmarkReport& report)
+{
+    for (const char* size : {"65536", "8388608"})
+    {
+        report.AddComparison(std::string("ring buffer (threaded), ") + size + " B vs spsc_queue",
+                             "BM_RingBuffer_Threaded/" + std::string(size), "BM_BoostSpscQueue/" + std::string(size));
+        report.AddComparison(std::string("ring buffer (spinning), ") + size + " B vs spsc_queue",
+                             "BM_RingBuffer_Spinning/" + std::string(size), "BM_BoostSpscQueue/" + std::string(size));
+    }
+}

@@ -4,6 +4,9 @@
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Threads/Thread.h"
 
+#include <cerrno>
+#include <unistd.h>
+
 namespace
 {
 const char* ModeString(FileMode mode)
@@ -117,6 +120,33 @@ bool File::Write(int64_t offset, const void* data, size_t length)
     }
     m_Position += static_cast<int64_t>(length);
     return true;
+}
+
+size_t File::ReadUnbuffered(int64_t offset, void* buffer, size_t length)
+{
+    if (!m_Handle)
+    {
+        ErrorString("Reading failed because the file was not opened");
+        return 0;
+    }
+    const int descriptor = fileno(m_Handle);
+    size_t done = 0;
+    while (done < length)
+    {
+        const ssize_t got = pread(descriptor, static_cast<char*>(buffer) + done, length - done,
+                                  static_cast<off_t>(offset + static_cast<int64_t>(done)));
+        if (got > 0)
+        {
+            done += static_cast<size_t>(got);
+            continue;
+        }
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            m_Position = -1;
+        break; // the end of the file, or an error
+    }
+    return done;
 }
 
 size_t File::Read(int64_t offset, void* buffer, size_t length)

@@ -53,6 +53,11 @@ public:
     // Reads up to length bytes at offset; returns the count (0 at and beyond
     // the end). A failed seek or read returns 0 and leaves the position -1.
     size_t Read(int64_t offset, void* buffer, size_t length);
+    // Reads up to length bytes at offset straight from the file (pread): no
+    // stream buffer, and the position is left as it was. Returns the count,
+    // short only at the end of the file; a failed read returns what came
+    // before it and leaves the position -1. For files only read from.
+    size_t ReadUnbuffered(int64_t offset, void* buffer, size_t length);
 
     // Offset of the next unpositioned write; -1 after a failed seek, read or write.
     int64_t GetPosition() const { return m_Position; }

@@ -1,5 +1,7 @@
 #include "Runtime/Core/Memory/IphoneNewLabelAllocator.h"
 
+#include "Runtime/Core/Memory/AllocationHeader.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdlib>
@@ -29,6 +31,11 @@ IphoneNewLabelAllocator::~IphoneNewLabelAllocator() = default;
 
 void* IphoneNewLabelAllocator::Allocate(size_t size, size_t align)
 {
+    if (align <= kSystemAlign && size <= SmallBlockHeap::kMaxSize)
+    {
+        if (void* block = m_SmallBlocks.Allocate(size))
+            return block;
+    }
     void* block = SystemAllocate(size, align);
     if (!block)
         return nullptr;
@@ -48,6 +55,9 @@ bool IphoneNewLabelAllocator::TryDeallocate(void* pointer)
 {
     if (!pointer)
         return false;
+    const SmallBlockHeap::Ownership small = m_SmallBlocks.Free(pointer);
+    if (small != SmallBlockHeap::Ownership::kElsewhere)
+        return small == SmallBlockHeap::Ownership::kLive;
     PointerRegistry::Stripe& stripe = m_Registry.GetStripe(pointer);
     stripe.lock.Lock();
     const bool owned = m_Registry.RemoveLocked(stripe, pointer);
@@ -63,6 +73,9 @@ void* IphoneNewLabelAllocator::Reallocate(void* pointer, size_t size, size_t ali
 {
     if (!pointer)
         return Allocate(size, align);
+    void* small;
+    if (m_SmallBlocks.Reallocate(pointer, size, align, *this, &small))
+        return small;
     if (!Contains(pointer))
         return nullptr;
     // A zero size would let the system free the block and answer null.
@@ -90,13 +103,20 @@ void* IphoneNewLabelAllocator::Reallocate(void* pointer, size_t size, size_t ali
     return block;
 }
 
-bool IphoneNewLabelAllocator::Contains(const void* pointer) { return pointer && m_Registry.Contains(pointer); }
+bool IphoneNewLabelAllocator::Contains(const void* pointer) { return m_SmallBlocks.ContainsOr(m_Registry, pointer); }
 
 size_t IphoneNewLabelAllocator::GetSystemPtrSize(const void* pointer) const
 {
-    if (!pointer || !m_Registry.Contains(pointer))
+    if (!pointer)
+        return 0;
+    const SmallBlockHeap::Ownership small = m_SmallBlocks.Contains(pointer);
+    if (small != SmallBlockHeap::Ownership::kElsewhere)
+        return small == SmallBlockHeap::Ownership::kLive ? AllocationHeader::GetSize(pointer) : 0;
+    if (!m_Registry.Contains(pointer))
         return 0;
     return malloc_usable_size(const_cast<void*>(pointer));
 }
+
+void IphoneNewLabelAllocator::ThreadCleanup() { m_SmallBlocks.ReleaseThreadCache(); }
 
 size_t IphoneNewLabelAllocator::GetPtrSize(const void* pointer) const { return GetSystemPtrSize(pointer); }

@@ -18,6 +18,11 @@ KeltoDefaultAllocator<LLAllocator>::~KeltoDefaultAllocator() = default;
 template<class LLAllocator>
 void* KeltoDefaultAllocator<LLAllocator>::Allocate(size_t size, size_t align)
 {
+    if (align <= 16 && size <= SmallBlockHeap::kMaxSize)
+    {
+        if (void* block = m_SmallBlocks.Allocate(size))
+            return block;
+    }
     align = AllocationHeader::NormalizeAlign(align);
     size_t rawSize;
     if (!AllocationHeader::RawSize(size, align, &rawSize))
@@ -45,6 +50,9 @@ bool KeltoDefaultAllocator<LLAllocator>::TryDeallocate(void* pointer)
 {
     if (!pointer)
         return false;
+    const SmallBlockHeap::Ownership small = m_SmallBlocks.Free(pointer);
+    if (small != SmallBlockHeap::Ownership::kElsewhere)
+        return small == SmallBlockHeap::Ownership::kLive;
     PointerRegistry::Stripe& stripe = m_Registry.GetStripe(pointer);
     stripe.lock.Lock();
     if (!m_Registry.RemoveLocked(stripe, pointer))
@@ -71,6 +79,9 @@ void* KeltoDefaultAllocator<LLAllocator>::Reallocate(void* pointer, size_t size,
 {
     if (!pointer)
         return Allocate(size, align);
+    void* small;
+    if (m_SmallBlocks.Reallocate(pointer, size, align, *this, &small))
+        return small;
     align = AllocationHeader::NormalizeAlign(align);
     size_t rawSize;
     if (!AllocationHeader::RawSize(size, align, &rawSize))
@@ -125,38 +136,37 @@ void* KeltoDefaultAllocator<LLAllocator>::Reallocate(void* pointer, size_t size,
 template<class LLAllocator>
 bool KeltoDefaultAllocator<LLAllocator>::Contains(const void* pointer)
 {
-    return pointer && m_Registry.Contains(pointer);
+    return m_SmallBlocks.ContainsOr(m_Registry, pointer);
 }
 
 template<class LLAllocator>
 size_t KeltoDefaultAllocator<LLAllocator>::GetAllocatedMemorySize() const
 {
-    return m_Registry.GetUsedBytes();
+    return m_Registry.GetUsedBytes() + m_SmallBlocks.GetUsedBytes();
 }
 
 template<class LLAllocator>
 size_t KeltoDefaultAllocator<LLAllocator>::GetAllocatorSizeTotalUsed() const
 {
-    return m_Registry.GetUsedBytes() + AllocationHeader::kOverhead * m_Registry.GetCount() +
-           m_Registry.GetTableBytes();
+    return GetReservedSizeTotal() + m_Registry.GetTableBytes() + m_SmallBlocks.GetBookkeepingBytes();
 }
 
 template<class LLAllocator>
 size_t KeltoDefaultAllocator<LLAllocator>::GetReservedSizeTotal() const
 {
-    return m_Registry.GetUsedBytes() + AllocationHeader::kOverhead * m_Registry.GetCount();
+    return GetAllocatedMemorySize() + AllocationHeader::kOverhead * GetAllocationCount();
 }
 
 template<class LLAllocator>
 size_t KeltoDefaultAllocator<LLAllocator>::GetPeakAllocatedMemorySize() const
 {
-    return m_Registry.GetPeakBytes();
+    return m_Registry.GetPeakBytes() + m_SmallBlocks.GetPeakBytes();
 }
 
 template<class LLAllocator>
 uint32_t KeltoDefaultAllocator<LLAllocator>::GetAllocationCount() const
 {
-    return m_Registry.GetCount();
+    return m_Registry.GetCount() + m_SmallBlocks.GetCount();
 }
 
 template<class LLAllocator>
@@ -169,6 +179,12 @@ template<class LLAllocator>
 void* KeltoDefaultAllocator<LLAllocator>::GetAllocationStart(const void* pointer)
 {
     return const_cast<void*>(pointer);
+}
+
+template<class LLAllocator>
+void KeltoDefaultAllocator<LLAllocator>::ThreadCleanup()
+{
+    m_SmallBlocks.ReleaseThreadCache();
 }
 
 template class KeltoDefaultAllocator<LowLevelAllocator>;

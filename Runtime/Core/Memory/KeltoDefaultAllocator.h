@@ -1,14 +1,19 @@
 #pragma once
-// General-purpose allocator over a system-heap wrapper (LowLevelAllocator):
-// each block is one system allocation with the allocation header in front of
-// the user pointer, and an exact pointer registry answers Contains. Serves
-// "ALLOC_DEFAULT", "ALLOC_GAMEOBJECT", "ALLOC_GFX" and "ALLOC_PROFILER".
-// Thread-safe; threads whose blocks lie in different address ranges do not
-// contend. Each allocation adds 19 to overhead bytes and size + 19 to reserved
-// bytes; the registry's tables are overhead too. Requests of 2 GiB or more fail.
+// General-purpose allocator. Blocks of up to 1 KiB aligned to at most 16
+// bytes come from a per-thread size-class front end (SmallBlockHeap: no lock,
+// no atomic operation when a thread frees its own blocks); every other block
+// is one system allocation through LowLevelAllocator with the allocation
+// header in front of the user pointer, recorded in an exact pointer registry.
+// Both kinds carry the same header, so GetPtrSize reads any block alike.
+// Serves "ALLOC_DEFAULT", "ALLOC_GAMEOBJECT", "ALLOC_GFX" and
+// "ALLOC_PROFILER". Thread-safe; a block may be freed on any thread. Each
+// allocation adds 19 to overhead bytes and size + 19 to reserved bytes; the
+// registry's tables and the front end's page headers and thread caches are
+// overhead too. Requests of 2 GiB or more fail.
 
 #include "Runtime/Core/Memory/BaseAllocator.h"
 #include "Runtime/Core/Memory/PointerRegistry.h"
+#include "Runtime/Core/Memory/SmallBlockHeap.h"
 
 template<class LLAllocator>
 class KeltoDefaultAllocator : public BaseAllocator
@@ -30,13 +35,18 @@ public:
     size_t GetAllocatedMemorySize() const override;
     size_t GetAllocatorSizeTotalUsed() const override;
     size_t GetReservedSizeTotal() const override;
-    // With blocks in several address ranges this is the sum of each range's
-    // peak, an upper bound of the true peak.
+    // An upper bound of the true peak: the sum of each address range's peak
+    // and of each thread's peak of its small blocks.
     size_t GetPeakAllocatedMemorySize() const override;
     uint32_t GetAllocationCount() const override;
     size_t GetPtrSize(const void* pointer) const override;
     void* GetAllocationStart(const void* pointer) override;
+    // Hands the calling thread's small-block pages back to the allocator.
+    void ThreadCleanup() override;
+    // The front end, for the labelled entry points' fast path.
+    SmallBlockHeap& GetSmallBlockHeap() { return m_SmallBlocks; }
 
 private:
     PointerRegistry m_Registry;
+    SmallBlockHeap m_SmallBlocks;
 };

@@ -2,6 +2,7 @@
 #include "Runtime/Core/Memory/Memory.h"
 
 #include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Memory/SmallBlockHeap_Local.h"
 #include "Runtime/Core/Memory/StackAllocator.h"
 #include "Runtime/Core/Memory/TLSAllocator.h"
 
@@ -32,37 +33,72 @@ namespace
     return stack && stack->ReleaseTop(pointer);
 }
 
-// Out of line so that the fast paths above need no stack frame.
-[[gnu::noinline]] void* AllocateThroughManager(size_t size, size_t align, MemLabel label, int options,
-                                               const char* file, int line)
+// Small blocks of labels served by a default allocator go straight to its
+// front end, as the allocator itself would send them; the thread's own blocks
+// inline, the rest out of line. The manager's table holds front ends only
+// while it is initialised.
+[[gnu::always_inline]] inline SmallBlockHeap* FastSmallBlockHeap(MemLabel label)
 {
+    MemoryManager* manager = g_MemoryManager;
+    return manager ? manager->GetSmallBlockHeap(label) : nullptr;
+}
+
+[[gnu::always_inline]] inline void* FastSmallAllocate(size_t size, size_t align, MemLabel label)
+{
+    if (size > SmallBlockHeap::kMaxSize || align > 16)
+        return nullptr;
+    SmallBlockHeap* heap = FastSmallBlockHeap(label);
+    return heap ? heap->AllocateFast(size) : nullptr;
+}
+
+// Out of line so that the fast paths of the entry points need no stack frame.
+[[gnu::noinline]] void* AllocateSlowly(size_t size, size_t align, MemLabel label, int options, const char* file,
+                                       int line)
+{
+    if (label == kMemTempAlloc)
+    {
+        if (void* pointer = FastTempAllocate(size, align))
+            return pointer;
+    }
+    else if (size <= SmallBlockHeap::kMaxSize && align <= 16)
+    {
+        if (SmallBlockHeap* heap = FastSmallBlockHeap(label))
+        {
+            if (void* pointer = heap->Allocate(size))
+                return pointer;
+        }
+    }
     return GetMemoryManager().Allocate(size, align, label, options, file, line);
 }
 
-[[gnu::noinline]] void DeallocateThroughManager(void* pointer, MemLabel label)
+[[gnu::noinline]] void ReleaseSlowly(void* pointer, MemLabel label)
 {
+    if (label == kMemTempAlloc)
+    {
+        if (FastTempRelease(pointer))
+            return;
+    }
+    else if (SmallBlockHeap* heap = FastSmallBlockHeap(label))
+    {
+        if (heap->Free(pointer) == SmallBlockHeap::Ownership::kLive)
+            return;
+    }
     GetMemoryManager().Deallocate(pointer, label);
 }
 } // namespace
 
 void* MallocWithLabel(size_t size, size_t align, MemLabel label, int options, const char* file, int line)
 {
-    if (label == kMemTempAlloc)
-    {
-        if (void* pointer = FastTempAllocate(size, align))
-            return pointer;
-    }
-    return AllocateThroughManager(size, align, label, options, file, line);
+    if (void* pointer = FastSmallAllocate(size, align, label))
+        return pointer;
+    return AllocateSlowly(size, align, label, options, file, line);
 }
 
 void* NewWithLabel(size_t size, MemLabel label, size_t align, const char* file, int line)
 {
-    if (label == kMemTempAlloc)
-    {
-        if (void* pointer = FastTempAllocate(size, align))
-            return pointer;
-    }
-    return AllocateThroughManager(size, align, label, 0, file, line);
+    if (void* pointer = FastSmallAllocate(size, align, label))
+        return pointer;
+    return AllocateSlowly(size, align, label, 0, file, line);
 }
 
 void* ReallocWithLabel(void* pointer, size_t size, size_t align, MemLabel label, int options, const char* file,
@@ -73,9 +109,12 @@ void* ReallocWithLabel(void* pointer, size_t size, size_t align, MemLabel label,
 
 void FreeWithLabel(void* pointer, MemLabel label)
 {
-    if (label == kMemTempAlloc && FastTempRelease(pointer))
-        return;
-    DeallocateThroughManager(pointer, label);
+    if (SmallBlockHeap* heap = FastSmallBlockHeap(label))
+    {
+        if (heap->FreeFast(pointer) == SmallBlockHeap::Ownership::kLive)
+            return;
+    }
+    ReleaseSlowly(pointer, label);
 }
 
 void DeleteWithLabel(void* pointer, MemLabel label) { FreeWithLabel(pointer, label); }
@@ -84,5 +123,5 @@ void FreeTempMemory(void* pointer)
 {
     if (FastTempRelease(pointer))
         return;
-    DeallocateThroughManager(pointer, kMemTempAlloc);
+    ReleaseSlowly(pointer, kMemTempAlloc);
 }

@@ -19,12 +19,6 @@
 #include <cstring>
 #include <new>
 
-#if KELTO_REPLACE_NEW
-// Defined beside the replacement operators; referring to it keeps them in the
-// program when the engine is linked from a static library.
-extern int g_KeltoNewDeleteReplaced;
-#endif
-
 namespace
 {
 using FallbackAllocator = DynamicHeapAllocator<LowLevelAllocator>;
@@ -64,9 +58,6 @@ MemoryManager& CreateMemoryManager()
     int expected = 0;
     if (s_CreateState.compare_exchange_strong(expected, 1, std::memory_order_acq_rel))
     {
-#if KELTO_REPLACE_NEW
-        (void)*static_cast<volatile int*>(&g_KeltoNewDeleteReplaced);
-#endif
         MemoryManager* manager = new (s_ManagerStorage) MemoryManager(MemoryManager::StaticArenaTag{}, s_Arena);
         g_MemoryManager = manager;
         s_CreateState.store(2, std::memory_order_release);
@@ -154,6 +145,19 @@ void MemoryManager::InitializeDefaultAllocators()
     for (MemLabel label : kProfilerLabels)
         m_Labels[label].store(profiler, std::memory_order_relaxed);
 
+    for (int label = 0; label < kMemLabelCount; ++label)
+    {
+        BaseAllocator* allocator = m_Labels[label].load(std::memory_order_relaxed);
+        for (DefaultAllocator* owner : {defaultAllocator, gameObject, gfx, profiler})
+        {
+            if (allocator == owner && owner->GetSmallBlockHeap().IsEnabled())
+                m_SmallBlockHeaps[label].store(&owner->GetSmallBlockHeap(), std::memory_order_relaxed);
+        }
+    }
+
+    if (newDelete->GetSmallBlockHeap().IsEnabled())
+        m_SmallBlockHeaps[kMemNewDelete].store(&newDelete->GetSmallBlockHeap(), std::memory_order_relaxed);
+
     m_TempAllocator.store(temp, std::memory_order_release);
     m_AllocatorsCreated = true;
     m_Initialized.store(true, std::memory_order_release);
@@ -167,6 +171,8 @@ void MemoryManager::TearDown()
     m_Initialized.store(false, std::memory_order_release);
     for (auto& entry : m_Labels)
         entry.store(m_FallbackAllocator, std::memory_order_relaxed);
+    for (auto& entry : m_SmallBlockHeaps)
+        entry.store(nullptr, std::memory_order_relaxed);
     TempAllocator* temp = m_TempAllocator.exchange(nullptr);
     if (temp)
         temp->~TempAllocator();

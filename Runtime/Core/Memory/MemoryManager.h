@@ -18,6 +18,7 @@
 #include <cstdint>
 
 class BaseAllocator;
+class SmallBlockHeap;
 class StackAllocator;
 template<class Stack>
 class TLSAllocator;
@@ -91,6 +92,15 @@ public:
     BaseAllocator* GetFallbackAllocator() const;
     // Null before the main thread is initialised and after its tear-down.
     TLSAllocator<StackAllocator>* GetTempAllocator() const { return m_TempAllocator.load(std::memory_order_relaxed); }
+    // The small-block front end of the allocator serving label (null when
+    // that allocator has none), for the entry points' fast path: what it
+    // allocates and frees is exactly what the label's allocator would.
+    SmallBlockHeap* GetSmallBlockHeap(MemLabel label) const
+    {
+        return static_cast<unsigned>(label) < static_cast<unsigned>(kMemLabelCount)
+                   ? m_SmallBlockHeaps[label].load(std::memory_order_relaxed)
+                   : nullptr;
+    }
 
 private:
     friend MemoryManager& CreateMemoryManager();
@@ -117,6 +127,7 @@ private:
     DynamicHeapAllocator<LowLevelAllocator>* m_FallbackAllocator = nullptr;
     std::atomic<BaseAllocator*> m_Allocators[kMaxAllocators] = {};
     std::atomic<BaseAllocator*> m_Labels[kMemLabelCount] = {};
+    std::atomic<SmallBlockHeap*> m_SmallBlockHeaps[kMemLabelCount] = {};
 };
 
 // The process-wide manager, built on first call in a static area (it works

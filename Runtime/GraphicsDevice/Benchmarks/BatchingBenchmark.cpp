@@ -4,8 +4,10 @@
 // instead: transform each mesh's vertices with its matrix and append them and
 // its rebased indices to one pair of reused arrays. Same meshes, same output
 // bytes (checked), same build flags. Prints the median time of one batch for
-// each side and the ratio ours / plain loop.
+// each side and the ratio ours / plain loop, and writes them as its results
+// table (make bench).
 
+#include "Runtime/Core/Benchmarks/BenchmarkReport.h"
 #include "Runtime/Core/Math/Matrix4x4f.h"
 #include "Runtime/Core/Math/Quaternionf.h"
 #include "Runtime/GraphicsDevice/ChannelBindings.h"
@@ -18,6 +20,7 @@
 #include <cstdio>
 #include <cstring>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace
@@ -129,8 +132,11 @@ void MedianMicroseconds(WorkA workA, WorkB workB, double& a, double& b)
 }
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    BenchmarkReport report("kelto_bench_batching", "dynamic batching through the device against a plain loop");
+    if (!report.Initialize(&argc, argv))
+        return 1;
     const std::vector<Mesh> meshes = MakeMeshes();
     ChannelBindings bindings;
     bindings.Bind(kShaderChannelVertex, kVertexCompVertex);
@@ -163,5 +169,17 @@ int main()
     std::printf("  device (BeginDynamicBatching .. EndDynamicBatching)  %9.1f us\n", ours);
     std::printf("  plain transform-and-append loop                      %9.1f us\n", peer);
     std::printf("  ratio ours / plain loop                              %9.2f\n", ours / peer);
-    return sameVertices && sameIndices ? 0 : 1;
+
+    BenchmarkReport::Result result;
+    result.nanoseconds = ours * 1000.0;
+    report.AddResult("DynamicBatching/device", result);
+    result.nanoseconds = peer * 1000.0;
+    report.AddResult("DynamicBatching/plainLoop", result);
+    report.AddComparison("one batch of 1000 meshes vs a plain loop", "DynamicBatching/device",
+                         "DynamicBatching/plainLoop");
+    report.AddNote(std::string("Outputs equal: vertices ") + (sameVertices ? "yes" : "NO") + ", indices " +
+                   (sameIndices ? "yes" : "NO") + "; median of " + std::to_string(kRepetitions) +
+                   " alternating repetitions of " + std::to_string(kBatchesPerRepetition) + " batches.");
+    const int status = report.Finish();
+    return sameVertices && sameIndices ? status : 1;
 }

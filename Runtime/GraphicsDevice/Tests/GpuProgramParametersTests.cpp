@@ -316,3 +316,22 @@ TEST(GpuProgramParameters, PrepareValuesWithoutMaterialsWritesDefaults)
     EXPECT_EQ(record.GetDimension(), kTexDimCube);
     EXPECT_FALSE(record.texture.IsValid());
 }
+
+TEST(GpuProgramParameters, ClearingConstantBuffersTakesTheirValuesAlong)
+{
+    GpuProgramParameters params;
+    params.AddVectorParam(0, kShaderParamFloat, 4, "PPClear_Vector", -1, nullptr);
+    const int sizeWithout = params.GetValuesSize();
+    const int block = params.AddConstantBuffer("PPClear_Block", 80, 0);
+    params.AddVectorParam(0, kShaderParamFloat, 4, "PPClear_Member", block, nullptr);
+    params.AddMatrixParam(16, kShaderParamFloat, "PPClear_MemberMatrix", 4, 4, block, nullptr);
+    params.Finalize();
+    ASSERT_NE(params.FindParam(ID("PPClear_Member"), nullptr), nullptr);
+    params.ClearConstantBuffers();
+    EXPECT_TRUE(params.GetConstantBuffers().empty());
+    EXPECT_EQ(params.GetValuesSize(), sizeWithout);
+    EXPECT_EQ(params.GetState(), GpuProgramParameters::kStateChanged);
+    params.Finalize();
+    EXPECT_EQ(params.FindParam(ID("PPClear_Member"), nullptr), nullptr);
+    EXPECT_NE(params.FindParam(ID("PPClear_Vector"), nullptr), nullptr);
+}

@@ -3,15 +3,15 @@
 // and absl::flat_hash_map, each with its own default hash and pre-sized for
 // the same load. Keys follow the engine's pattern: even IDs, runtime objects
 // negative from -12, persistent ones positive from 2. Prints the time per
-// operation and the peers' ratios to the dense map (above 1: ours is faster).
+// operation and the ratios ours / peer (below 1: ours is faster).
 #include "Runtime/Objects/InstanceIDMap.h"
+
+#include "Runtime/Core/Benchmarks/BenchmarkReport.h"
 
 #include <absl/container/flat_hash_map.h>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <map>
 #include <random>
 #include <string>
 #include <unordered_map>
@@ -158,35 +158,8 @@ void BM_Fill(benchmark::State& state)
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(count));
 }
 
-// Keeps every benchmark's median time per iteration, keyed by its name (a
-// single run's time when run without repetitions).
-class RecordingReporter : public benchmark::ConsoleReporter
-{
-public:
-    RecordingReporter() : ConsoleReporter(OO_None) {} // plain text: the table is kept in a file
-
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-        {
-            if (run.error_occurred)
-                continue;
-            if (run.run_type == Run::RT_Iteration || run.aggregate_name == "median")
-                times[run.run_name.function_name + "/" + run.run_name.args] = run.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
-
 const char* const kOperations[] = {"Lookup", "LookupMiss", "InsertErase", "Fill"};
 const int kSizes[] = {10000, 60000};
-
-// Medians of five short runs: the machine is shared, single runs are noisy.
-benchmark::internal::Benchmark* Configure(benchmark::internal::Benchmark* benchmark, int size)
-{
-    return benchmark->Arg(size)->Repetitions(5)->MinTime(0.1)->ReportAggregatesOnly(true);
-}
 
 template<class Map>
 void RegisterFor()
@@ -194,35 +167,10 @@ void RegisterFor()
     for (int size : kSizes)
     {
         const std::string suffix = std::string("/") + Map::kName; // the argument adds "/<size>"
-        Configure(benchmark::RegisterBenchmark(("Lookup" + suffix).c_str(), &BM_Lookup<Map>), size);
-        Configure(benchmark::RegisterBenchmark(("LookupMiss" + suffix).c_str(), &BM_LookupMiss<Map>), size);
-        Configure(benchmark::RegisterBenchmark(("InsertErase" + suffix).c_str(), &BM_InsertErase<Map>), size);
-        Configure(benchmark::RegisterBenchmark(("Fill" + suffix).c_str(), &BM_Fill<Map>), size)
-            ->Unit(benchmark::kMicrosecond);
-    }
-}
-
-void PrintRatios(const std::map<std::string, double>& times)
-{
-    std::printf("\nRatio of each peer's time to the dense_hash_map's (above 1: the instance-ID map is faster)\n");
-    std::printf("%-12s %7s %20s %20s %20s\n", "operation", "objects", "dense_hash_map time", "std::unordered_map",
-                "absl::flat_hash_map");
-    for (const char* operation : kOperations)
-    {
-        for (int size : kSizes)
-        {
-            const auto name = [&](const char* map) {
-                return std::string(operation) + "/" + map + "/" + std::to_string(size);
-            };
-            const auto dense = times.find(name(DenseMap::kName));
-            const auto stdMap = times.find(name(StdMap::kName));
-            const auto absl = times.find(name(AbslMap::kName));
-            if (dense == times.end() || stdMap == times.end() || absl == times.end() || dense->second <= 0)
-                continue;
-            const bool perFill = std::string(operation) == "Fill";
-            std::printf("%-12s %7d %17.1f %s %20.2f %20.2f\n", operation, size, dense->second, perFill ? "us" : "ns",
-                        stdMap->second / dense->second, absl->second / dense->second);
-        }
+        benchmark::RegisterBenchmark(("Lookup" + suffix).c_str(), &BM_Lookup<Map>)->Arg(size);
+        benchmark::RegisterBenchmark(("LookupMiss" + suffix).c_str(), &BM_LookupMiss<Map>)->Arg(size);
+        benchmark::RegisterBenchmark(("InsertErase" + suffix).c_str(), &BM_InsertErase<Map>)->Arg(size);
+        benchmark::RegisterBenchmark(("Fill" + suffix).c_str(), &BM_Fill<Map>)->Arg(size)->Unit(benchmark::kMicrosecond);
     }
 }
 } // namespace
@@ -232,12 +180,24 @@ int main(int argc, char** argv)
     RegisterFor<DenseMap>();
     RegisterFor<StdMap>();
     RegisterFor<AbslMap>();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    BenchmarkReport report("kelto_bench_objects",
+                           "the instance-ID map (dense_hash_map) against std::unordered_map and absl::flat_hash_map");
+    if (!report.Initialize(&argc, argv))
         return 1;
-    RecordingReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    PrintRatios(reporter.times);
-    benchmark::Shutdown();
-    return 0;
+    for (const char* operation : kOperations)
+    {
+        for (int size : kSizes)
+        {
+            const auto name = [&](const char* map) {
+                return std::string(operation) + "/" + map + "/" + std::to_string(size);
+            };
+            const std::string label = std::string(operation) + ", " + std::to_string(size) + " objects vs ";
+            report.AddComparison(label + "std::unordered_map", name(DenseMap::kName), name(StdMap::kName));
+            report.AddComparison(label + "absl::flat_hash_map", name(DenseMap::kName), name(AbslMap::kName));
+        }
+    }
+    report.AddNote("Peers allocate from the system heap (std::allocator, no engine operator new); the instance-ID "
+                   "map's nodes go through its labelled allocator as in the engine. Lookup/LookupMiss/InsertErase: "
+                   "per operation; Fill: one pre-sized map filled with all objects.");
+    return report.Run();
 }

@@ -2,26 +2,32 @@
 // user would write instead: a large array of small structures read with
 // StreamReadTransfer (from memory blocks, and from a file through the block
 // cache) against memcpy and fread of the same bytes; and engine objects read,
-// written and remapped per second. Prints the ratios of the transfer's time
-// to the peer's (above 1: the transfer is slower).
+// written and remapped per second; and a web stream's LZMA decoding against
+// liblzma decoding the same payload. Prints the ratios ours / peer (above 1:
+// ours is slower).
 #include "Runtime/Serialization/Transfer/BlockMemoryCacheWriter.h"
 #include "Runtime/Serialization/Transfer/FileCacherRead.h"
 #include "Runtime/Serialization/Transfer/GenerateIDFunctor.h"
 #include "Runtime/Serialization/Transfer/MemoryCacherReadBlocks.h"
 #include "Runtime/Serialization/Transfer/TransferFunctions.h"
+#include "Runtime/Serialization/WebStream/WebStream.h"
+
+#include "Tools/DataBuilder/WebStreamWriter.h"
 
 #include "Runtime/Objects/EditorExtension.h"
 #include "Runtime/Objects/ObjectDefines.h"
 #include "Runtime/Objects/PPtr.h"
 
+#include "Runtime/Core/Benchmarks/BenchmarkReport.h"
 #include "Runtime/Core/Files/FileUtilities.h"
+#include "Runtime/Core/Threads/Thread.h"
 
 #include <benchmark/benchmark.h>
+#include <lzma.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <map>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -42,16 +48,16 @@ struct Vec3
     }
 };
 
-// 48 bytes in memory and in the stream alike, so memcpy is the exact peer.
+// 48 bytes in memory and in the stream alike (a plain structure), so memcpy
+// is the exact peer.
 struct Particle
 {
     static constexpr const char* kTypeName = "Particle";
-    static constexpr bool kMightContainPPtr = false;
     Vec3 position;
     Vec3 velocity;
     float color[4];
     int32_t id;
-    uint8_t alive;
+    uint32_t flags;
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer)
     {
@@ -59,11 +65,17 @@ struct Particle
         transfer.Transfer(velocity, "velocity");
         transfer.Transfer(color, "color");
         transfer.Transfer(id, "id");
-        transfer.Transfer(alive, "alive");
-        transfer.Align();
+        transfer.Transfer(flags, "flags");
     }
 };
+} // namespace
+
+KELTO_TRANSFER_PLAIN_LAYOUT(Vec3, x, y, z);
+KELTO_TRANSFER_PLAIN_LAYOUT(Particle, position, velocity, color, id, flags);
 static_assert(sizeof(Particle) == 48);
+
+namespace
+{
 
 constexpr size_t kParticleCount = 65536;
 constexpr size_t kMemoryBlockSize = 102400; // serialized files in memory
@@ -83,7 +95,7 @@ ParticleData& GetParticleData()
         {
             const float f = static_cast<float>(i);
             particles[i] = {{f, f + 1, f + 2}, {-f, 0.5f, 2 * f}, {1, 0.5f, 0.25f, 1}, static_cast<int32_t>(i),
-                            static_cast<uint8_t>(i & 1)};
+                            static_cast<uint32_t>(i & 1)};
         }
         BlockMemoryCacheWriter writer(kMemTempOverflow);
         StreamWriteTransfer write(writer, kTransferNoFlags);
@@ -328,63 +340,129 @@ void BM_ObjectsRemap(benchmark::State& state)
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kObjectCount);
 }
 
-class RecordingReporter : public benchmark::ConsoleReporter
+// A web stream of about 10 MiB of serialized-file-like content, as a
+// download delivers it, and the LZMA payload inside it for the peer.
+struct WebStreamData
 {
-public:
-    RecordingReporter() : ConsoleReporter(OO_None) {}
-
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-        {
-            if (!run.error_occurred && (run.run_type == Run::RT_Iteration || run.aggregate_name == "median"))
-                times[run.run_name.function_name] = run.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
+    std::vector<uint8_t> file;
+    std::vector<uint8_t> payload; // the 13-byte-headed LZMA stream
+    size_t decodedSize = 0;
 };
 
-void PrintRatios(const std::map<std::string, double>& times)
+const WebStreamData& GetWebStreamData()
 {
-    const auto ratio = [&](const char* ours, const char* peer) {
-        const auto a = times.find(ours);
-        const auto b = times.find(peer);
-        if (a == times.end() || b == times.end() || b->second <= 0)
-            return;
-        std::printf("%-28s / %-20s %6.2f\n", ours, peer, a->second / b->second);
-    };
-    std::printf("\nTime of the transfer read to its peer's for %zu particles (%zu bytes); above 1: slower\n",
-                kParticleCount, kParticleCount * sizeof(Particle) + 4);
-    ratio("ReadArray/Transfer/memory", "ReadArray/memcpy");
-    ratio("ReadArray/Transfer/file", "ReadArray/fread");
+    static const WebStreamData s_Data = [] {
+        WebStreamWriterContents contents;
+        const ParticleData& particles = GetParticleData();
+        contents.files.push_back({"sharedassets0.assets", particles.bytes});
+        std::vector<uint8_t> text;
+        for (int i = 0; text.size() < (6u << 20); ++i)
+        {
+            const std::string line = "GameObject " + std::to_string(i) + " m_Layer " + std::to_string(i % 32) +
+                                     " m_Name Object number " + std::to_string(i * 7919 % 100003) + "\n";
+            text.insert(text.end(), line.begin(), line.end());
+        }
+        contents.files.push_back({"level0", std::move(text)});
+        WebStreamData data;
+        WebStreamWriterLayout layout;
+        std::string error;
+        data.file = WriteWebStreamBytes(contents, &error, &layout);
+        if (data.file.empty())
+        {
+            std::fprintf(stderr, "web stream not written: %s\n", error.c_str());
+            std::exit(1);
+        }
+        data.payload.assign(data.file.begin() + static_cast<std::ptrdiff_t>(layout.headerSize), data.file.end());
+        data.decodedSize = layout.payload.size();
+        return data;
+    }();
+    return s_Data;
 }
 
-benchmark::internal::Benchmark* Configure(benchmark::internal::Benchmark* benchmark)
+// The engine's path: a web stream fed with the whole download, decoded on
+// its own thread into memory blocks, its directory parsed.
+void BM_WebStreamDecode(benchmark::State& state)
 {
-    return benchmark->Repetitions(5)->MinTime(0.1)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
+    const WebStreamData& data = GetWebStreamData();
+    for (auto _ : state)
+    {
+        WebStream* stream = KELTO_NEW(WebStream, kMemFile)(nullptr, 0, 0);
+        stream->Retain();
+        stream->FeedDownloadedData(data.file.data(), data.file.size(), true);
+        stream->WaitAndUpdate();
+        if (!stream->IsReady())
+            state.SkipWithError(stream->HasError() ? stream->GetError().c_str() : "web stream not ready");
+        stream->Release();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * data.decodedSize));
+}
+
+// The peer: liblzma's decoder of the same ".lzma" payload into one buffer.
+void BM_LiblzmaDecode(benchmark::State& state)
+{
+    const WebStreamData& data = GetWebStreamData();
+    std::vector<uint8_t> out(data.decodedSize);
+    for (auto _ : state)
+    {
+        lzma_stream stream = LZMA_STREAM_INIT;
+        if (lzma_alone_decoder(&stream, UINT64_MAX) != LZMA_OK)
+            state.SkipWithError("lzma_alone_decoder failed");
+        stream.next_in = data.payload.data();
+        stream.avail_in = data.payload.size();
+        stream.next_out = out.data();
+        stream.avail_out = out.size();
+        const lzma_ret result = lzma_code(&stream, LZMA_FINISH);
+        if ((result != LZMA_STREAM_END && result != LZMA_OK) || stream.total_out != data.decodedSize)
+            state.SkipWithError("liblzma decode failed");
+        lzma_end(&stream);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * data.decodedSize));
 }
 } // namespace
 
 int main(int argc, char** argv)
 {
-    Configure(benchmark::RegisterBenchmark("ReadArray/Transfer/memory", &BM_ReadArrayTransferMemory));
-    Configure(benchmark::RegisterBenchmark("ReadArray/memcpy", &BM_ReadArrayMemcpy));
-    Configure(benchmark::RegisterBenchmark("ReadArray/Transfer/file", &BM_ReadArrayTransferFile));
-    Configure(benchmark::RegisterBenchmark("ReadArray/fread", &BM_ReadArrayFread));
-    Configure(benchmark::RegisterBenchmark("Objects/Read", &BM_ObjectsRead));
-    Configure(benchmark::RegisterBenchmark("Objects/Write", &BM_ObjectsWrite));
-    Configure(benchmark::RegisterBenchmark("Objects/Remap", &BM_ObjectsRemap));
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    Thread::SetMainThreadID(Thread::GetCurrentThreadID());
+    WebStreamInitialize();
+    benchmark::RegisterBenchmark("ReadArray/Transfer/memory", &BM_ReadArrayTransferMemory)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("ReadArray/memcpy", &BM_ReadArrayMemcpy)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("ReadArray/Transfer/file", &BM_ReadArrayTransferFile)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("ReadArray/fread", &BM_ReadArrayFread)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("Objects/Read", &BM_ObjectsRead)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("Objects/Write", &BM_ObjectsWrite)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("Objects/Remap", &BM_ObjectsRemap)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("WebStream/Decode", &BM_WebStreamDecode)->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark("WebStream/liblzma", &BM_LiblzmaDecode)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+    BenchmarkReport report("kelto_bench_serialization",
+                           "transfer reads against memcpy/fread, web-stream decoding against liblzma");
+    if (!report.Initialize(&argc, argv))
         return 1;
-    RecordingReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    PrintRatios(reporter.times);
-    benchmark::Shutdown();
+    report.AddComparison("65536 structures from memory vs memcpy", "ReadArray/Transfer/memory", "ReadArray/memcpy", 1.5);
+    report.AddComparison("65536 structures from a file vs fread", "ReadArray/Transfer/file", "ReadArray/fread", 2.0);
+    report.AddComparison("web-stream LZMA decode vs liblzma", "WebStream/Decode", "WebStream/liblzma");
+    char line[640];
+    std::snprintf(line, sizeof(line),
+                  "ReadArray: %zu plain structures of 48 bytes (stream layout = memory layout), read with StreamReadTransfer "
+                  "from %zu-byte memory blocks, and from a file through FileCacherRead (%zu-byte blocks, 2 cached, "
+                  "opened per iteration); the peers copy the same bytes with one memcpy / fopen+fread.",
+                  kParticleCount, kMemoryBlockSize, kFileBlockSize);
+    report.AddNote(line);
+    report.AddNote("Objects: 4096 engine objects (name, scalars, two 3-float structures, 8 floats, 3 references), "
+                   "each read from its own range of a file, written into a block writer, or remapped; no peer.");
+    std::snprintf(line, sizeof(line),
+                  "WebStream: a %zu-byte web stream (LZMA preset 6) decoding to %zu bytes: fed whole to a WebStream "
+                  "(decoding thread, memory blocks, directory) against lzma_alone_decoder on its payload into one "
+                  "buffer. The decoding thread looks for downloaded chunks every 0.05 s, as specified, so a decode "
+                  "also waits up to 50 ms for its first chunk.",
+                  GetWebStreamData().file.size(), GetWebStreamData().decodedSize);
+    report.AddNote(line);
+    const int status = report.Run();
     for (BenchAsset* asset : GetObjectSet().objects)
         Object::DeleteWithoutTeardown(asset);
     DeleteFileOrDirectory(GetParticleData().path);
     DeleteFileOrDirectory(GetObjectSet().path);
-    return 0;
+    WebStreamCleanup();
+    return status;
 }

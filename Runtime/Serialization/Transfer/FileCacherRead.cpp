@@ -36,7 +36,7 @@ void FileCacherRead::DirectRead(void* destination, size_t position, size_t size)
         LogWithMode("m_FileSize - position < size", kModeOutOfMemory, 0, __LINE__);
     if (size == 0)
         return;
-    const size_t got = m_File.IsOpen() ? m_File.Read(static_cast<int64_t>(position), destination, size) : 0;
+    const size_t got = m_File.IsOpen() ? m_File.ReadUnbuffered(static_cast<int64_t>(position), destination, size) : 0;
     // What the file does not have reads as zero bytes rather than stale memory.
     if (got < size)
         std::memset(static_cast<uint8_t*>(destination) + got, 0, size - got);
@@ -72,7 +72,7 @@ void FileCacherRead::LockCacheBlock(size_t block, uint8_t** start, uint8_t** end
             entry.data = static_cast<uint8_t*>(KELTO_MALLOC(kMemFile, m_BlockSize));
         size_t got = 0;
         if (valid > 0 && m_File.IsOpen())
-            got = m_File.Read(static_cast<int64_t>(offset), entry.data, valid);
+            got = m_File.ReadUnbuffered(static_cast<int64_t>(offset), entry.data, valid);
         // A file that shrank under us gives zeros, never uninitialised bytes.
         std::memset(entry.data + got, 0, m_BlockSize - got);
         it = m_Blocks.emplace(block, entry).first;

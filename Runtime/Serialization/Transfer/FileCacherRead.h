@@ -4,6 +4,8 @@
 // file when first locked; when more than the maximum are cached, the least
 // recently locked block without locks is freed. Blocks that are all locked
 // are never freed, so the cache grows past the maximum until they unlock.
+// Blocks and direct reads come straight from the file (positioned reads, no
+// stream buffer between the file and the destination).
 
 #include "Runtime/Serialization/Transfer/CacheReaderBase.h"
 

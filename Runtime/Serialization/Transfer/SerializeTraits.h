@@ -13,11 +13,22 @@
 //   std::pair                                           -> "pair": first, second
 //   fixed arrays T[N]                                   -> N elements, no count
 //   any other class                                     -> its own Transfer(TransferFunction&)
+// Arrays of plain numbers, and of plain structures (below), are read and
+// written as one block of bytes.
 // A class takes its type name from a static GetTypeString(), else kTypeName,
 // else kClassName (engine objects); it may declare
 //   static constexpr bool kMightContainPPtr = false;
 // when it holds no persistent reference, so that remapping skips it.
 // Specialise SerializeTraits for a type that needs another stream form.
+//
+// A plain structure is one whose stream form is exactly its bytes in memory:
+// its transfer routine transfers its fields in declaration order, each a
+// plain number (not bool), a fixed array of them or another plain structure,
+// with no Align, and its memory holds them without padding. The engine reads
+// and writes only its own byte order, so memory order is stream order. It is
+// declared after the structure, the fields listed in routine order:
+//   KELTO_TRANSFER_PLAIN_LAYOUT(Particle, position, velocity, color, id);
+// which checks the sizes and offsets at compile time (up to 27 fields).
 
 #include "Runtime/Serialization/Transfer/TransferFlags.h"
 
@@ -77,6 +88,69 @@ template<class T>
 concept TransferBlockCopyType = TransferBasicType<T> && !std::is_same_v<T, bool>;
 
 template<class T>
+struct TransferPlainLayout : std::false_type
+{
+};
+
+template<class T>
+constexpr bool IsTransferPlain()
+{
+    if constexpr (std::is_array_v<T>)
+        return IsTransferPlain<std::remove_extent_t<T>>();
+    else
+        return TransferBlockCopyType<T> || TransferPlainLayout<T>::value;
+}
+
+namespace TransferPlainLayoutDetail
+{
+struct Field
+{
+    size_t offset;
+    size_t size;
+    bool plain;
+};
+
+// Each field plain and right after the one before; together the whole type.
+template<size_t N>
+consteval bool FieldsFillTheType(const Field (&fields)[N], size_t typeSize)
+{
+    size_t next = 0;
+    for (const Field& field : fields)
+    {
+        if (!field.plain || field.offset != next)
+            return false;
+        next += field.size;
+    }
+    return next == typeSize;
+}
+} // namespace TransferPlainLayoutDetail
+
+#define KELTO_TRANSFER_PARENS ()
+#define KELTO_TRANSFER_EXPAND(...) KELTO_TRANSFER_EXPAND3(KELTO_TRANSFER_EXPAND3(KELTO_TRANSFER_EXPAND3(__VA_ARGS__)))
+#define KELTO_TRANSFER_EXPAND3(...) KELTO_TRANSFER_EXPAND2(KELTO_TRANSFER_EXPAND2(KELTO_TRANSFER_EXPAND2(__VA_ARGS__)))
+#define KELTO_TRANSFER_EXPAND2(...) KELTO_TRANSFER_EXPAND1(KELTO_TRANSFER_EXPAND1(KELTO_TRANSFER_EXPAND1(__VA_ARGS__)))
+#define KELTO_TRANSFER_EXPAND1(...) __VA_ARGS__
+#define KELTO_TRANSFER_FOR_EACH(macro, context, ...)                                                               \
+    __VA_OPT__(KELTO_TRANSFER_EXPAND(KELTO_TRANSFER_FOR_EACH_STEP(macro, context, __VA_ARGS__)))
+#define KELTO_TRANSFER_FOR_EACH_STEP(macro, context, first, ...)                                                   \
+    macro(context, first) __VA_OPT__(KELTO_TRANSFER_FOR_EACH_AGAIN KELTO_TRANSFER_PARENS(macro, context, __VA_ARGS__))
+#define KELTO_TRANSFER_FOR_EACH_AGAIN() KELTO_TRANSFER_FOR_EACH_STEP
+#define KELTO_TRANSFER_PLAIN_FIELD(Type, field)                                                                    \
+    TransferPlainLayoutDetail::Field{offsetof(Type, field), sizeof(Type::field), IsTransferPlain<decltype(Type::field)>()},
+
+#define KELTO_TRANSFER_PLAIN_LAYOUT(Type, ...)                                                                     \
+    template<>                                                                                                     \
+    struct TransferPlainLayout<Type> : std::true_type                                                              \
+    {                                                                                                              \
+        static_assert(std::is_standard_layout_v<Type> && std::is_trivially_copyable_v<Type>,                       \
+                      #Type " is not a plain structure");                                                          \
+        static constexpr TransferPlainLayoutDetail::Field kFields[] = {                                            \
+            KELTO_TRANSFER_FOR_EACH(KELTO_TRANSFER_PLAIN_FIELD, Type, __VA_ARGS__)};                               \
+        static_assert(TransferPlainLayoutDetail::FieldsFillTheType(kFields, sizeof(Type)),                         \
+                      "the listed fields of " #Type " are not all plain, or not its whole memory without padding"); \
+    }
+
+template<class T>
 constexpr const char* GetBasicTypeString()
 {
     if constexpr (std::is_same_v<T, bool>)
@@ -112,15 +186,18 @@ struct SerializeTraits
         if constexpr (requires { T::kMightContainPPtr; })
             return static_cast<bool>(T::kMightContainPPtr);
         else
-            return true;
+            return !TransferPlainLayout<T>::value;
     }();
     // Least number of stream bytes one value takes; bounds the element count
     // of an array read from outside data. A structure may declare its own
-    // kMinStreamSize; otherwise it is taken to write at least one byte (an
-    // element that writes nothing cannot be told apart from a corrupt count).
+    // kMinStreamSize; a plain one takes exactly its size; otherwise it is
+    // taken to write at least one byte (an element that writes nothing cannot
+    // be told apart from a corrupt count).
     static constexpr size_t kMinStreamSize = [] {
         if constexpr (requires { T::kMinStreamSize; })
             return static_cast<size_t>(T::kMinStreamSize);
+        else if constexpr (TransferPlainLayout<T>::value)
+            return sizeof(T);
         else
             return size_t{1};
     }();

@@ -126,9 +126,11 @@ template<class Container>
 void StreamReadTransfer::TransferSTLStyleArray(Container& data, uint32_t)
 {
     using Element = typename Container::value_type;
-    constexpr bool kBlockCopy =
-        TransferBlockCopyType<Element> && requires { { data.data() } -> std::convertible_to<Element*>; };
-    if constexpr (kBlockCopy)
+    constexpr bool kContiguous = requires { { data.data() } -> std::convertible_to<Element*>; };
+    // Plain structures are block copies too, but never come from a resource image.
+    constexpr bool kNumbers = TransferBlockCopyType<Element> && kContiguous;
+    constexpr bool kBlockCopy = kNumbers || (TransferPlainLayout<Element>::value && kContiguous);
+    if constexpr (kNumbers)
     {
         if (m_ActiveImageSlot != ResourceImageSlot::None)
         {
@@ -177,7 +179,7 @@ void StreamReadTransfer::TransferSTLStyleMap(Map& data, uint32_t)
 template<class T>
 void StreamReadTransfer::TransferFixedArray(T* data, size_t count)
 {
-    if constexpr (TransferBlockCopyType<T>)
+    if constexpr (TransferBlockCopyType<T> || TransferPlainLayout<T>::value)
     {
         m_Reader.ReadDirect(data, count * sizeof(T));
     }

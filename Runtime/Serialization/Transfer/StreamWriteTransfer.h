@@ -80,8 +80,8 @@ void StreamWriteTransfer::TransferSTLStyleArray(Container& data, uint32_t)
     using Element = typename Container::value_type;
     int32_t count = static_cast<int32_t>(data.size());
     TransferBasicData(count);
-    constexpr bool kBlockCopy =
-        TransferBlockCopyType<Element> && requires { { data.data() } -> std::convertible_to<const Element*>; };
+    constexpr bool kBlockCopy = (TransferBlockCopyType<Element> || TransferPlainLayout<Element>::value) &&
+                                requires { { data.data() } -> std::convertible_to<const Element*>; };
     if constexpr (kBlockCopy)
     {
         m_Writer.WriteDirect(data.data(), static_cast<size_t>(count) * sizeof(Element));
@@ -116,7 +116,7 @@ void StreamWriteTransfer::TransferSTLStyleMap(Map& data, uint32_t)
 template<class T>
 void StreamWriteTransfer::TransferFixedArray(T* data, size_t count)
 {
-    if constexpr (TransferBlockCopyType<T>)
+    if constexpr (TransferBlockCopyType<T> || TransferPlainLayout<T>::value)
     {
         m_Writer.WriteDirect(data, count * sizeof(T));
     }

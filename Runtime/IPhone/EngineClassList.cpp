@@ -1,0 +1,16 @@
+#include "Runtime/IPhone/EngineClassList.h"
+
+#include "Runtime/Player/PlayerClasses.h"
+#include "Runtime/Player/PlayerManagerClasses.h"
+#include "Runtime/Scripting/ScriptingClasses.h"
+#include "Runtime/Serialization/SerializationClassList.h"
+#include "Runtime/Objects/ObjectsStartup.h"
+
+void RegisterAllClassCallbacks()
+{
+    RegisterObjectsClasses();
+    RegisterSerializationClasses();
+    RegisterPlayerManagerClasses();
+    RegisterScriptingClasses();
+    RegisterPlayerClasses();
+}

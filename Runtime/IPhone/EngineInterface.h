@@ -1,0 +1,254 @@
+#ifndef KELTO_ENGINE_INTERFACE_H
+#define KELTO_ENGINE_INTERFACE_H
+/* The one header the application shell includes of the engine: plain C, no
+ * engine types. The shell asks the engine through the Engine... functions;
+ * the engine asks the shell through the Kelto... functions (and
+ * SetCurrentEAGLContext), which the shell program defines.
+ *
+ * Calling order the engine relies on: EngineParseCommandLine, first thing in
+ * the process -> EngineInitNoGraphics at launch -> (the view exists)
+ * EngineInitGraphics -> EngineStartFirstLevel -> EngineSetFocus(true) -> per
+ * display-link tick EngineUpdateInput, the displays' frame start,
+ * EnginePlayerLoopStep, the displays' frame end -> ... -> EngineShutdown at
+ * termination, unless a script's quit ended the process inside
+ * EnginePlayerLoopStep. EngineSetFocus and EngineSetPaused may come at any
+ * point after EngineInitGraphics; while paused the loop step and the input
+ * step do nothing.
+ *
+ * Start-up failures are fatal: the reason is printed with three leading
+ * blanks and the process exits with status 1. Everything else has no failure
+ * result; a null surface or an unknown orientation is ignored.
+ *
+ * Threads: main thread only, both directions; the engine never calls the
+ * shell from another thread. No function takes ownership of a platform object
+ * handed in. */
+
+#include <stdbool.h>
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* ---- Shared values ---- */
+
+/* Rendering API numbers. The engine treats 1 like 2; 0 means none selected
+ * (a run without graphics device). */
+enum
+{
+    kKeltoApiNone = 0,
+    kKeltoApiOpenGLES2 = 2,
+    kKeltoApiOpenGLES3 = 3,
+    kKeltoApiMetal = 4,
+};
+
+/* Autorotation bits of EngineIsAutorotationAllowed. */
+enum
+{
+    kKeltoAutorotatePortrait = 1,
+    kKeltoAutorotatePortraitUpsideDown = 2,
+    kKeltoAutorotateLandscapeLeft = 4,
+    kKeltoAutorotateLandscapeRight = 8,
+};
+
+/* Screen orientations: 0 unknown, 1 portrait, 2 portrait upside down, 3
+ * landscape left, 4 landscape right, 5 autorotation (a request only). */
+enum
+{
+    kKeltoOrientationUnknown = 0,
+    kKeltoPortrait = 1,
+    kKeltoPortraitUpsideDown = 2,
+    kKeltoLandscapeLeft = 3,
+    kKeltoLandscapeRight = 4,
+    kKeltoAutoRotation = 5,
+};
+
+/* What the engine hands to KeltoNotifyPresent, once per presented frame. The
+ * shell does not read it; it only passes it on. Times are raw machine ticks. */
+typedef struct KeltoFrameStats
+{
+    int64_t fixedBehaviourTicks;
+    int64_t physicsTicks;
+    int64_t behaviourTicks; /* update and late-update behaviours */
+    int64_t delayedCallTicks; /* delayed calls and coroutines */
+    int64_t skinningTicks;
+    int64_t animationTicks;
+    int64_t renderingTicks;
+    int64_t drawTicks;  /* device: time inside draw calls */
+    int64_t batchTicks; /* device: time building batches */
+    int32_t fixedStepCount;
+    int64_t screenBytes;  /* device: bytes of the display buffers */
+    int32_t drawCalls;
+    int32_t triangles;
+    int32_t vertices;
+    int64_t renderTextureBytes;
+    int32_t batches;
+    int32_t batchedDrawCalls;
+    int32_t batchedTriangles;
+} KeltoFrameStats;
+
+/* Opaque platform and engine objects crossing the interface. */
+typedef struct KeltoRenderBufferOpaque* KeltoRenderBuffer; /* engine render surface; null = none */
+typedef struct KeltoGLContextOpaque* KeltoGLContext;       /* the shell's GL ES (EAGL) context */
+typedef struct KeltoScreenOpaque* KeltoScreen;             /* a system screen */
+typedef struct KeltoDisplayManagerOpaque* KeltoDisplayManager;
+
+/* ---- Implemented by the shell, called by the engine ---- */
+
+/* The API chosen at launch (read by the graphics-device creation). */
+int KeltoSelectedRenderingAPI(void);
+/* From EngineInitGraphics, right after the graphics device exists and
+ * before the player's graphics start: the shell makes its rendering context
+ * and main surfaces now. */
+void KeltoNotifyGfxInited(void);
+/* From every graphics device's present, once per presented frame. */
+void KeltoNotifyPresent(const KeltoFrameStats* stats);
+/* A script set the target frame rate (frames per second). */
+void KeltoNotifyFramerateChange(int framesPerSecond);
+
+/* Per display-link frame (not while paused): the motion sensors' values into
+ * the engine. Started once by EngineInitGraphics. */
+void KeltoStartMotionUpdates(void);
+void KeltoReadMotionSensors(void);
+
+/* The GL context hooks of the GL ES devices: the shell's main context (null
+ * when it has none), the main display's drawing size (which also requests
+ * that resolution from the engine and makes the main context current), the
+ * context of the main display's surface (null until it exists), and making
+ * a context current (null: none). */
+KeltoGLContext KeltoMainEAGLContext(void);
+void KeltoInitMainDisplayRendering(unsigned* width, unsigned* height);
+KeltoGLContext KeltoMainDisplayEAGLContext(void);
+void SetCurrentEAGLContext(KeltoGLContext context);
+
+/* Whether the screen has a display connection (EngineUpdateDisplayList). */
+bool KeltoDisplayAvailable(KeltoScreen screen);
+/* The device's dots per inch; -1 when unknown. */
+float KeltoScreenDPI(void);
+/* Scripts changed the allowed autorotation: re-evaluate the interface
+ * orientation. */
+void KeltoAttemptRotationToDeviceOrientation(void);
+
+/* ---- Life cycle ---- */
+
+/* Once, first thing in the process: the runtime's static start, then the
+ * engine's command line keeps argc and argv (borrowed for the process) and
+ * notes "-batchmode" and "-automated". Returns true. */
+bool EngineParseCommandLine(int argc, const char* const* argv);
+/* At launch: the scripting runtime on bundlePath/Data/Managed ("Aotrun
+ * intialization failed"), the engine on bundlePath/Data ("engine
+ * intialization failed"), then the screen manager's allowed and default
+ * orientations from the player settings. */
+void EngineInitNoGraphics(const char* bundlePath);
+/* Once, when the view exists: the graphics device of the selected API ("gfx
+ * device intialization failed"; with API 0 the engine runs without a device),
+ * KeltoNotifyGfxInited, the player's graphics start ("gfx intialization
+ * failed"), then KeltoStartMotionUpdates. */
+void EngineInitGraphics(void);
+/* The first level, then the device collects frame statistics. */
+void EngineStartFirstLevel(void);
+/* One frame unless paused. When a script asked to quit during it (and nobody
+ * cancelled), the forced shutdown runs and the process exits with status 0. */
+void EnginePlayerLoopStep(void);
+/* One frame without the pause and quit checks (the last frame drawn while
+ * the application resigns active). */
+void EnginePlayerLoopStepNoQuit(void);
+/* Before each loop step; nothing while paused. */
+void EngineUpdateInput(void);
+void EngineSetFocus(bool focus);
+/* Pause state 2 (paused) or 0, then the player preferences are written. */
+void EngineSetPaused(bool paused);
+/* True in pause state 2 only. */
+bool EngineIsPaused(void);
+/* At termination: the forced shutdown with full clean-up, then the runtime's
+ * static clean-up. */
+void EngineShutdown(void);
+
+/* Linux player: the data folder to use instead of bundlePath/Data (the
+ * player's --data) and the application home folder in place of the XDG
+ * folders (--home); before EngineInitNoGraphics. Null or "" keeps the
+ * default. */
+void EngineSetDataFolder(const char* path);
+void EngineSetHomeFolder(const char* path);
+
+/* ---- Rendering support ---- */
+
+/* True when the player setting targetIOSGraphics is -1 or at least api. */
+bool EngineIsRenderingAPISupported(int api);
+/* Whether the current GL context reports the extension. */
+bool EngineHasGLExtension(const char* extension);
+/* The graphics device finishes all pending rendering. */
+void EngineOrientationChanged(void);
+
+/* Display surfaces of the GL ES devices (api 1/2 the GL ES 2.0 device, else
+ * 3.0). Create (re)makes the surface in place when existing is given; the
+ * last flag marks a surface the shell owns (only the destroy entries free
+ * it). Null results while the device has no display surfaces. */
+KeltoRenderBuffer EngineCreateColorSurfaceGLES(int api, KeltoRenderBuffer existing, unsigned texture,
+                                               unsigned renderbuffer, int width, int height, bool use32bitColor,
+                                               int samples, bool shellOwned);
+KeltoRenderBuffer EngineCreateDepthSurfaceGLES(int api, KeltoRenderBuffer existing, unsigned texture,
+                                               unsigned renderbuffer, int width, int height, bool use24bitDepth,
+                                               int samples, bool shellOwned);
+void EngineDestroyColorSurfaceGLES(int api, KeltoRenderBuffer surface);
+void EngineDestroyDepthSurfaceGLES(int api, KeltoRenderBuffer surface);
+void EngineSetSurfaceFramebufferGLES(int api, KeltoRenderBuffer color, KeltoRenderBuffer depth, unsigned framebuffer);
+void EngineSetRenderTargetGLES(int api, KeltoRenderBuffer color, KeltoRenderBuffer depth);
+
+/* A script-requested screenshot waits for capture / capture it from the
+ * current target. */
+bool EngineIsCaptureScreenshotRequested(void);
+void EngineCaptureScreenshot(void);
+/* A display goes: all GL rendering finishes first. */
+void EngineDisplayDisconnected(KeltoRenderBuffer color, KeltoRenderBuffer depth);
+/* Raises the displays-updated event and hands the screens that have a
+ * display connection to the scripts' display list. */
+void EngineUpdateDisplayList(KeltoDisplayManager ignored);
+
+/* ---- Screen, size and settings ---- */
+
+/* Prints "Requesting Resolution: %ux%u" and asks the screen manager for it
+ * (full screen, refresh rate -1). */
+void EngineRequestResolution(unsigned width, unsigned height);
+/* The main view's pixel size and content orientation. */
+void EngineUpdateSurfaceSize(unsigned width, unsigned height, int orientation);
+/* The rendering size asked for through the screen manager; each side falls
+ * back to the screen size when none is asked for. */
+void EngineGetRequestedRenderingSize(unsigned* width, unsigned* height);
+/* The size last given to EngineUpdateSurfaceSize. */
+void EngineGetScreenPixelSize(unsigned* width, unsigned* height);
+/* After the shell recreated its main surface: the pair becomes the device's
+ * back buffer and the screen takes the colour surface's size. */
+void EngineSetMainRenderBuffers(KeltoRenderBuffer color, KeltoRenderBuffer depth);
+/* Info.plist "UILaunchStoryboardName", copied once and kept; null when absent. */
+const char* EngineGetLaunchStoryboardName(void);
+bool EngineIsAutorotationAllowed(int autorotationBit);
+/* The orientation last requested through the screen manager (1-4, 5). */
+int EngineGetScreenOrientation(void);
+bool EngineGetUse32BitDisplayBuffer(void);
+bool EngineGetUse24BitDepthBuffer(void);
+bool EngineGetUseOSAutorotation(void);
+int EngineTargetResolutionSetting(void);
+int EngineAccelerometerFrequency(void);
+/* The quality level's anti-aliasing, else defaultValue; clamped to 0..4. */
+int EngineGetQualityAntiAliasing(int defaultValue);
+/* The scripts' target frame rate: 30 when 0 or less, at most 60. */
+int EngineGetDisplayLinkFPS(void);
+
+/* ---- Forwarders ---- */
+
+/* Each raises a script event delivered once, at the next frame. */
+void EngineNotifyBannerActionFinished(void);
+void EngineNotifyBannerLoaded(void);
+void EngineNotifyInterstitialLoaded(void);
+/* Game controllers into the input manager; the code of a key name, 0 when
+ * unknown. */
+void EngineSetJoystickAxis(int joystick, int axis, float value);
+void EngineSetKeyState(int keyCode, bool pressed);
+int EngineKeyCodeFromName(const char* name);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* KELTO_ENGINE_INTERFACE_H */

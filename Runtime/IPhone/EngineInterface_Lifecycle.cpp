@@ -1,0 +1,155 @@
+// The shell's life-cycle entry points: command line, the two start-ups, the
+// first level, the frame and input steps, focus, pause and shutdown.
+
+#include "Runtime/IPhone/EngineInterface.h"
+
+#include "Runtime/IPhone/EngineClassList.h"
+#include "Runtime/IPhone/EngineInterface_Local.h"
+#include "Runtime/IPhone/PlatformServices.h"
+#include "Runtime/IPhone/PlatformSettings.h"
+#include "Runtime/IPhone/ScreenManager.h"
+
+#include "Runtime/Player/InputManager.h"
+#include "Runtime/Player/PlayerFirstLevel.h"
+#include "Runtime/Player/PlayerLifecycle.h"
+#include "Runtime/Player/PlayerLoop.h"
+#include "Runtime/Player/PlayerServices.h"
+
+#include "Runtime/Scripting/ScriptingStartup.h"
+
+#include "Runtime/GraphicsDevice/GfxDevice.h"
+#include "Runtime/GraphicsDevice/GfxDeviceSetup.h"
+
+#include "Runtime/Core/CommandLine/CommandLine.h"
+#include "Runtime/Core/Files/DataPaths.h"
+#include "Runtime/Core/Files/PathNameUtility.h"
+#include "Runtime/Core/Files/PlatformFolders.h"
+#include "Runtime/Core/Log/Log.h"
+
+#include <cstdlib>
+#include <string>
+
+namespace
+{
+std::string s_DataFolderOverride;
+
+// The runtime is given the managed folder as both its configuration and its
+// data directory, with the program path as its only argument.
+bool StartScriptingRuntime(const std::string& managedFolder)
+{
+    const char* const arguments[] = {GetArgc() > 0 ? GetArgv()[0] : ""};
+    return InitializeScriptingRuntime(managedFolder, managedFolder.c_str(), 1, arguments);
+}
+
+void SetUpScreenManagerFromSettings()
+{
+    ScreenManager* screen = GetScreenManager();
+    if (!screen)
+        return;
+    const PlatformPlayerSettings& settings = GetPlatformPlayerSettings();
+    screen->EnableOrientationsFromPlayerSettings(
+        settings.allowedAutorotateToPortrait, settings.allowedAutorotateToPortraitUpsideDown,
+        settings.allowedAutorotateToLandscapeRight, settings.allowedAutorotateToLandscapeLeft);
+    screen->SetOrientationFromDefault(settings.defaultScreenOrientation);
+}
+
+bool IsQuitRequested()
+{
+    const InputManager* input = GetInputManager();
+    return input && input->GetQuitRequested();
+}
+} // namespace
+
+[[noreturn]] void ExitWithStartupFailure(const char* what)
+{
+    ConsolePrintf("   %s\n", what);
+    PlayerShutdown(true, true);
+    RuntimeStaticCleanup();
+    std::exit(1);
+}
+
+bool EngineParseCommandLine(int argc, const char* const* argv)
+{
+    RuntimeStaticInitialize();
+    SetupArgv(argc, argv);
+    return true;
+}
+
+void EngineSetDataFolder(const char* path) { s_DataFolderOverride = path ? path : ""; }
+
+void EngineSetHomeFolder(const char* path) { SetApplicationHomeFolder(path ? path : ""); }
+
+void EngineInitNoGraphics(const char* bundlePath)
+{
+    const std::string bundle = bundlePath ? bundlePath : "";
+    SetApplicationBundlePath(bundle);
+    const std::string dataFolder =
+        s_DataFolderOverride.empty() ? AppendPathName(bundle, "Data") : s_DataFolderOverride;
+    SetDataFolder(dataFolder);
+    if (!StartScriptingRuntime(AppendPathName(dataFolder, "Managed")))
+        ExitWithStartupFailure("Aotrun intialization failed");
+    InstallPlatformServices();
+    SetPlayerClassList(&RegisterAllClassCallbacks);
+    if (!PlayerInitEngineNoGraphics(dataFolder, bundle))
+        ExitWithStartupFailure("engine intialization failed");
+    SetUpScreenManagerFromSettings();
+}
+
+void EngineInitGraphics()
+{
+    // API 0: the shell has nothing to render into; the engine runs without
+    // a device (every device step of the loop is skipped).
+    if (!InitializeGfxDevice() && KeltoSelectedRenderingAPI() != kKeltoApiNone)
+        ExitWithStartupFailure("gfx device intialization failed");
+    KeltoNotifyGfxInited();
+    if (!PlayerInitEngineGraphics())
+        ExitWithStartupFailure("gfx intialization failed");
+    KeltoStartMotionUpdates();
+}
+
+void EngineStartFirstLevel()
+{
+    PlayerStartFirstLevel();
+    if (GfxDevice* device = GetGfxDeviceNoCheck())
+        device->BeginFrameStats();
+}
+
+void EnginePlayerLoopStep()
+{
+    if (GetPlayerPause() != kPlayerRunning)
+        return;
+    PlayerLoop();
+    // A script asked to quit and nobody cancelled during the frame: from here
+    // the quit is forced, a cancel in "OnApplicationQuit" no longer stops it.
+    if (IsQuitRequested())
+    {
+        PlayerShutdown(true, true);
+        RuntimeStaticCleanup();
+        std::exit(0);
+    }
+}
+
+void EnginePlayerLoopStepNoQuit() { PlayerLoop(); }
+
+void EngineUpdateInput()
+{
+    if (GetPlayerPause() != kPlayerRunning)
+        return;
+    KeltoReadMotionSensors();
+}
+
+void EngineSetFocus(bool focus) { SetPlayerFocus(focus); }
+
+void EngineSetPaused(bool paused)
+{
+    SetPlayerPause(paused ? kPlayerPaused : kPlayerRunning);
+    CallPlayerService(GetPlayerServices().writePlayerPreferences);
+}
+
+bool EngineIsPaused() { return GetPlayerPause() == kPlayerPaused; }
+
+void EngineShutdown()
+{
+    PlayerShutdown(true, true);
+    RuntimeStaticCleanup();
+}

@@ -1,0 +1,75 @@
+#include "Runtime/IPhone/Tests/FakeShell.h"
+
+#include <algorithm>
+
+namespace IPhoneTest
+{
+namespace
+{
+FakeShell s_Shell;
+} // namespace
+
+FakeShell& Shell() { return s_Shell; }
+
+void ResetShell() { s_Shell = FakeShell(); }
+} // namespace IPhoneTest
+
+using IPhoneTest::Shell;
+
+int KeltoSelectedRenderingAPI(void) { return Shell().selectedApi; }
+
+void KeltoNotifyGfxInited(void) { Shell().log.push_back("KeltoNotifyGfxInited"); }
+
+void KeltoNotifyPresent(const KeltoFrameStats* stats)
+{
+    Shell().log.push_back("KeltoNotifyPresent");
+    Shell().lastStats = *stats;
+    ++Shell().presents;
+}
+
+void KeltoNotifyFramerateChange(int framesPerSecond)
+{
+    Shell().log.push_back("KeltoNotifyFramerateChange(" + std::to_string(framesPerSecond) + ")");
+}
+
+void KeltoStartMotionUpdates(void) { Shell().log.push_back("KeltoStartMotionUpdates"); }
+
+void KeltoReadMotionSensors(void) { Shell().log.push_back("KeltoReadMotionSensors"); }
+
+KeltoGLContext KeltoMainEAGLContext(void) { return Shell().mainContext; }
+
+void KeltoInitMainDisplayRendering(unsigned* width, unsigned* height)
+{
+    Shell().log.push_back("KeltoInitMainDisplayRendering");
+    *width = Shell().drawingWidth;
+    *height = Shell().drawingHeight;
+    SetCurrentEAGLContext(Shell().mainContext);
+}
+
+KeltoGLContext KeltoMainDisplayEAGLContext(void)
+{
+    Shell().log.push_back("KeltoMainDisplayEAGLContext");
+    if (Shell().displayContextNullAnswers > 0)
+    {
+        --Shell().displayContextNullAnswers;
+        return nullptr;
+    }
+    return Shell().displayContext;
+}
+
+void SetCurrentEAGLContext(KeltoGLContext context)
+{
+    Shell().currentContext = context;
+    if (Shell().makeCurrent)
+        Shell().makeCurrent(context);
+}
+
+bool KeltoDisplayAvailable(KeltoScreen screen)
+{
+    const auto& screens = Shell().availableScreens;
+    return std::find(screens.begin(), screens.end(), screen) != screens.end();
+}
+
+float KeltoScreenDPI(void) { return Shell().dpi; }
+
+void KeltoAttemptRotationToDeviceOrientation(void) { Shell().log.push_back("KeltoAttemptRotationToDeviceOrientation"); }
