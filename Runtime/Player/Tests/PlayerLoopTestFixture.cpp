@@ -24,7 +24,7 @@
 
 #include "Runtime/Core/Threads/Thread.h"
 
-namespace PlayerTest
+namespace PlayerLoopTesting
 {
 namespace
 {
@@ -359,4 +359,4 @@ std::vector<std::string> PlayerLoopTest::TakeLog()
     log.swap(s_CallLog);
     return log;
 }
-} // namespace PlayerTest
+} // namespace PlayerLoopTesting
