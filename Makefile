@@ -12,8 +12,11 @@ deps:
 build/release/build.ninja:
 	cmake -S . -B build/release $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DKELTO_BUILD_TESTS=OFF
 
+# The test build compiles in jumbo batches (see cmake/KeltoBuild.cmake) with
+# line-table debug info (-g1: file and line in every sanitizer report, a fifth
+# less compile time than -g; configure with -g for local variables in gdb).
 build/test/build.ninja:
-	cmake -S . -B build/test $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DCMAKE_C_FLAGS_DEBUG="-g -O1" -DKELTO_SANITIZE=ON
+	cmake -S . -B build/test $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" -DCMAKE_C_FLAGS_DEBUG="-g1 -O1" -DKELTO_SANITIZE=ON -DKELTO_UNITY_BUILD=ON
 
 build/tsan/build.ninja:
 	cmake -S . -B build/tsan $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DCMAKE_C_FLAGS_DEBUG="-g -O1" -DKELTO_SANITIZE_THREAD=ON -DKELTO_REPLACE_NEW=OFF
@@ -41,9 +44,13 @@ run: build
 	./build/release/bin/kelto-databuild --out "$$data" $(SAMPLE_DESCRIPTIONS); \
 	./build/release/bin/kelto-player $$dataArg $$framesArg $$captureArg $(ARGS)
 
+# Ends with the build and test times and the count of test cases run.
 test: deps build/test/build.ninja
-	cmake --build build/test -j $(JOBS)
-	cd build/test && ctest --output-on-failure -j $(JOBS)
+	@start=$$(date +%s); cmake --build build/test -j $(JOBS); status=$$?; built=$$(date +%s); \
+	if [ $$status != 0 ]; then bash scripts/test-summary.sh build/test $$((built - start)); exit $$status; fi; \
+	rm -rf build/test/Testing/GTestResults build/test/Testing/Temporary/LastTestsFailed.log; \
+	(cd build/test && ctest --output-on-failure -j $(JOBS)); status=$$?; \
+	bash scripts/test-summary.sh build/test $$((built - start)) $$(($$(date +%s) - built)); exit $$status
 
 # Every test program that starts threads, under ThreadSanitizer; not part of
 # `make test`. The first report stops the run.

@@ -13,7 +13,7 @@
 namespace
 {
 GlesFunctions* s_Target = nullptr;
-bool s_CheckErrors = false;
+bool s_RecordErrors = false;
 std::mutex s_CallsMutex;
 std::vector<GlesCall> s_Calls;
 
@@ -145,7 +145,7 @@ void Record(const char* name, std::string arguments)
 
 void RecordError()
 {
-    if (!s_CheckErrors || !s_Target->glGetError)
+    if (!s_RecordErrors || !s_Target->glGetError)
         return;
     const unsigned error = s_Target->glGetError();
     std::lock_guard<std::mutex> lock(s_CallsMutex);
@@ -185,7 +185,7 @@ namespace Recording
 void MakeGlesRecordingTable(GlesFunctions* target, bool checkErrors, GlesFunctions& out)
 {
     s_Target = target;
-    s_CheckErrors = checkErrors;
+    s_RecordErrors = checkErrors;
 #define KELTO_GL_FUNCTION(ReturnType, name, parameters, arguments, requirement) \
     out.name = target->name ? &Recording::name : nullptr;
 #include "Platform/Gles/GlesFunctionList.h"

@@ -26,7 +26,7 @@ int P(int index) { return kPermutation[index & 255]; }
 
 float Fade(float t) { return t * t * t * (t * (t * 6.0f - 15.0f) + 10.0f); }
 
-float Lerp(float t, float a, float b) { return a + t * (b - a); }
+float NoiseLerp(float t, float a, float b) { return a + t * (b - a); }
 
 // The reference gradient choice, with z = 0.
 float Grad(int hash, float x, float y)
@@ -66,6 +66,6 @@ float GradientNoise2D(float x, float y)
     const int B = P(X + 1) + Y;
     const int BA = P(B);
     const int BB = P(B + 1);
-    return Lerp(v, Lerp(u, Grad(P(AA), x, y), Grad(P(BA), x - 1.0f, y)),
-                Lerp(u, Grad(P(AB), x, y - 1.0f), Grad(P(BB), x - 1.0f, y - 1.0f)));
+    return NoiseLerp(v, NoiseLerp(u, Grad(P(AA), x, y), Grad(P(BA), x - 1.0f, y)),
+                NoiseLerp(u, Grad(P(AB), x, y - 1.0f), Grad(P(BB), x - 1.0f, y - 1.0f)));
 }

@@ -15,7 +15,7 @@
 namespace
 {
 // Meta flag of the stored settings; the player does not interpret it.
-constexpr uint32_t kMetaSetting = 0x800;
+constexpr uint32_t kMetaTimeSetting = 0x800;
 
 constexpr float kDefaultFixedDeltaTime = 0.02f;
 constexpr float kMinFixedDeltaTime = 0.0001f;
@@ -91,9 +91,9 @@ template<class TransferFunction>
 void TimeManager::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
-    transfer.Transfer(m_FixedClock.deltaTime, "Fixed Timestep", kMetaSetting);
-    transfer.Transfer(m_MaxAllowedTimestep, "Maximum Allowed Timestep", kMetaSetting);
-    transfer.Transfer(m_TimeScale, "m_TimeScale", kMetaSetting);
+    transfer.Transfer(m_FixedClock.deltaTime, "Fixed Timestep", kMetaTimeSetting);
+    transfer.Transfer(m_MaxAllowedTimestep, "Maximum Allowed Timestep", kMetaTimeSetting);
+    transfer.Transfer(m_TimeScale, "m_TimeScale", kMetaTimeSetting);
 }
 
 KELTO_IMPLEMENT_VIRTUAL_TRANSFER(TimeManager)

@@ -19,7 +19,7 @@ using namespace ShellKit;
 
 namespace
 {
-class GlesView : public View
+class RenderingView : public View
 {
 public:
     using View::View;
@@ -37,7 +37,7 @@ public:
         if (!m_Context || !GlesContext::SetCurrent(m_Context.get()))
             return false;
         m_Window = std::make_shared<Window>(Screen::Main()->GetBounds());
-        m_View = std::make_shared<GlesView>(m_Window->GetBounds());
+        m_View = std::make_shared<RenderingView>(m_Window->GetBounds());
         m_View->SetContentScaleFactor(0.25); // small frames keep the test quick
         m_Window->AddSubview(m_View);
         m_Window->MakeKeyAndVisible();
@@ -83,7 +83,7 @@ public:
 private:
     std::unique_ptr<GlesContext> m_Context;
     std::shared_ptr<Window> m_Window;
-    std::shared_ptr<GlesView> m_View;
+    std::shared_ptr<RenderingView> m_View;
     std::unique_ptr<DisplayLink> m_Link;
     GLuint m_Renderbuffer = 0;
     GLuint m_Framebuffer = 0;

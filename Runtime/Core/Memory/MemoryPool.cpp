@@ -10,7 +10,7 @@
 
 namespace
 {
-constexpr uint32_t kMinimumBlockSize = sizeof(void*);
+constexpr uint32_t kMinimumPoolBlockSize = sizeof(void*);
 
 DynamicArray<MemoryPool*>* s_Registry = nullptr;
 
@@ -25,7 +25,7 @@ void SetNext(void* block, void* next) { std::memcpy(block, &next, sizeof(next));
 } // namespace
 
 MemoryPool::MemoryPool(bool, const char*, int blockSize, int bubbleSize, MemLabel label)
-    : m_BlockSize(std::max<uint32_t>(static_cast<uint32_t>(std::max(blockSize, 0)), kMinimumBlockSize)),
+    : m_BlockSize(std::max<uint32_t>(static_cast<uint32_t>(std::max(blockSize, 0)), kMinimumPoolBlockSize)),
       m_BubbleSize(std::max<uint32_t>(static_cast<uint32_t>(std::max(bubbleSize, 0)), m_BlockSize)),
       m_BlocksPerBubble(m_BubbleSize / m_BlockSize), m_Bubbles(label), m_Label(label)
 {

@@ -34,8 +34,8 @@ unsigned Index3(uintptr_t address) { return (address >> 13) & 31; }
 unsigned WordIndex(uintptr_t address) { return (address >> 9) & 15; }
 uint32_t BitMask(uintptr_t address) { return 1u << ((address >> 4) & 31); }
 
-size_t Load(const std::atomic<size_t>& counter) { return counter.load(std::memory_order_relaxed); }
-void Store(std::atomic<size_t>& counter, size_t value) { counter.store(value, std::memory_order_relaxed); }
+size_t LoadRelaxed(const std::atomic<size_t>& counter) { return counter.load(std::memory_order_relaxed); }
+void StoreRelaxed(std::atomic<size_t>& counter, size_t value) { counter.store(value, std::memory_order_relaxed); }
 } // namespace
 
 PointerRegistry::PointerRegistry() = default;
@@ -175,7 +175,7 @@ void PointerRegistry::ReleaseLeaf(Stripe& stripe, Leaf* leaf)
         return;
     }
     LowLevelAllocator::Free(leaf);
-    Store(stripe.leafBytes, Load(stripe.leafBytes) - sizeof(Leaf));
+    StoreRelaxed(stripe.leafBytes, LoadRelaxed(stripe.leafBytes) - sizeof(Leaf));
 }
 
 bool PointerRegistry::InsertLocked(Stripe& stripe, const void* pointer)
@@ -196,7 +196,7 @@ bool PointerRegistry::InsertLocked(Stripe& stripe, const void* pointer)
             leaf = static_cast<Leaf*>(LowLevelAllocator::Calloc(1, sizeof(Leaf)));
             if (!leaf)
                 return false;
-            Store(stripe.leafBytes, Load(stripe.leafBytes) + sizeof(Leaf));
+            StoreRelaxed(stripe.leafBytes, LoadRelaxed(stripe.leafBytes) + sizeof(Leaf));
         }
         *leafSlot = leaf;
     }
@@ -252,9 +252,9 @@ bool PointerRegistry::Contains(const void* pointer)
 
 size_t PointerRegistry::GetTableBytes() const
 {
-    size_t total = Load(m_UpperTableBytes);
+    size_t total = LoadRelaxed(m_UpperTableBytes);
     for (const Stripe& stripe : m_Stripes)
-        total += Load(stripe.leafBytes);
+        total += LoadRelaxed(stripe.leafBytes);
     return total;
 }
 
@@ -262,7 +262,7 @@ size_t PointerRegistry::GetUsedBytes() const
 {
     size_t total = 0;
     for (const Stripe& stripe : m_Stripes)
-        total += Load(stripe.usedBytes);
+        total += LoadRelaxed(stripe.usedBytes);
     return total;
 }
 
@@ -270,7 +270,7 @@ size_t PointerRegistry::GetPeakBytes() const
 {
     size_t total = 0;
     for (const Stripe& stripe : m_Stripes)
-        total += Load(stripe.peakBytes);
+        total += LoadRelaxed(stripe.peakBytes);
     return total;
 }
 
@@ -284,15 +284,15 @@ uint32_t PointerRegistry::GetCount() const
 
 void PointerRegistry::AddBlock(Stripe& stripe, size_t size)
 {
-    const size_t used = Load(stripe.usedBytes) + size;
-    Store(stripe.usedBytes, used);
-    if (used > Load(stripe.peakBytes))
-        Store(stripe.peakBytes, used);
+    const size_t used = LoadRelaxed(stripe.usedBytes) + size;
+    StoreRelaxed(stripe.usedBytes, used);
+    if (used > LoadRelaxed(stripe.peakBytes))
+        StoreRelaxed(stripe.peakBytes, used);
     stripe.count.store(stripe.count.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
 }
 
 void PointerRegistry::RemoveBlock(Stripe& stripe, size_t size)
 {
-    Store(stripe.usedBytes, Load(stripe.usedBytes) - size);
+    StoreRelaxed(stripe.usedBytes, LoadRelaxed(stripe.usedBytes) - size);
     stripe.count.store(stripe.count.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
 }

@@ -12,7 +12,7 @@
 
 namespace
 {
-uintptr_t AlignUp(uintptr_t value, size_t align) { return (value + align - 1) & ~(uintptr_t(align) - 1); }
+uintptr_t AlignAddressUp(uintptr_t value, size_t align) { return (value + align - 1) & ~(uintptr_t(align) - 1); }
 size_t RaiseAlign(size_t align) { return ((align - 1) | 15) + 1; }
 } // namespace
 
@@ -96,7 +96,7 @@ void* StackAllocator::Reallocate(void* pointer, size_t size, size_t align)
     const bool aligned = (reinterpret_cast<uintptr_t>(user) & (align - 1)) == 0;
     if (aligned && size <= AllocationHeader::kMaxSize && (user == m_Last || size <= oldSize))
     {
-        const size_t topOffset = AlignUp(reinterpret_cast<uintptr_t>(m_Top), align) -
+        const size_t topOffset = AlignAddressUp(reinterpret_cast<uintptr_t>(m_Top), align) -
                                  reinterpret_cast<uintptr_t>(m_Block);
         const size_t room = topOffset < m_BlockSize ? m_BlockSize - topOffset : 0;
         if (size < oldSize + room)

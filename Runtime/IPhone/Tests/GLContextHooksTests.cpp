@@ -20,7 +20,7 @@ namespace
 {
 using IPhoneTest::Shell;
 
-std::vector<RectInt> s_WindowRects;
+std::vector<RectInt> s_HookWindowRects;
 
 KeltoGLContext Handle(const std::unique_ptr<GlesContext>& context)
 {
@@ -35,7 +35,7 @@ protected:
     void SetUp() override
     {
         IPhoneTest::ResetShell();
-        s_WindowRects.clear();
+        s_HookWindowRects.clear();
         std::string reason;
         if (!IsGlesAvailable(&reason))
         {
@@ -54,7 +54,7 @@ protected:
             GlesContext::SetCurrent(reinterpret_cast<GlesContext*>(context));
         };
         GfxDeviceServices services;
-        services.setWindowRect = [](const RectInt& rect) { s_WindowRects.push_back(rect); };
+        services.setWindowRect = [](const RectInt& rect) { s_HookWindowRects.push_back(rect); };
         m_Services = std::make_unique<ScopedGfxDeviceServices>(services);
     }
 
@@ -76,10 +76,10 @@ TEST_F(GLContextHooksTest, DeviceCreationMakesTheDisplaySurfacesContextCurrentAn
     EXPECT_EQ(GlesContext::GetCurrent(), m_Display.get());
     EXPECT_EQ(Shell().log,
               (std::vector<std::string>{"KeltoInitMainDisplayRendering", "KeltoMainDisplayEAGLContext"}));
-    ASSERT_EQ(s_WindowRects.size(), 1u);
-    EXPECT_EQ(s_WindowRects[0].x, 0);
-    EXPECT_EQ(s_WindowRects[0].width, 640);
-    EXPECT_EQ(s_WindowRects[0].height, 1136);
+    ASSERT_EQ(s_HookWindowRects.size(), 1u);
+    EXPECT_EQ(s_HookWindowRects[0].x, 0);
+    EXPECT_EQ(s_HookWindowRects[0].width, 640);
+    EXPECT_EQ(s_HookWindowRects[0].height, 1136);
     EXPECT_TRUE(IsGLContextValid());
     bool recreate = true;
     EXPECT_TRUE(HandleInvalidGLContext(recreate));

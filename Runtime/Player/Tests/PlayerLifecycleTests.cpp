@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-using namespace PlayerTest;
+using namespace PlayerLoopTesting;
 
 namespace
 {

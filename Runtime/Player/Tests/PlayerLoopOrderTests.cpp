@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-using namespace PlayerTest;
+using namespace PlayerLoopTesting;
 
 namespace
 {

@@ -25,7 +25,7 @@
 
 #include "Runtime/Core/Threads/Thread.h"
 
-namespace PlayerTest
+namespace PlayerLoopTesting
 {
 namespace
 {
@@ -364,4 +364,4 @@ std::vector<std::string> PlayerLoopTest::TakeLog()
     log.swap(s_CallLog);
     return log;
 }
-} // namespace PlayerTest
+} // namespace PlayerLoopTesting

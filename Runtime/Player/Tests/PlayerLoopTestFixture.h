@@ -28,7 +28,7 @@
 #include <string>
 #include <vector>
 
-namespace PlayerTest
+namespace PlayerLoopTesting
 {
 std::vector<std::string>& CallLog();
 
@@ -127,4 +127,4 @@ protected:
     DelayedCallManager* m_DelayedCalls = nullptr;
     BuildSettings* m_BuildSettings = nullptr;
 };
-} // namespace PlayerTest
+} // namespace PlayerLoopTesting

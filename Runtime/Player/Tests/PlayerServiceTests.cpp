@@ -32,7 +32,7 @@
 #include <string>
 #include <vector>
 
-using namespace PlayerTest;
+using namespace PlayerLoopTesting;
 
 namespace
 {

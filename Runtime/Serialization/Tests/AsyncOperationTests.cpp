@@ -28,7 +28,7 @@
 
 namespace
 {
-constexpr int kMaxFrames = 20000;
+constexpr int kMaxOperationFrames = 20000;
 
 // What completion callbacks and clean-ups saw, in call order.
 struct CompletionLog
@@ -166,7 +166,7 @@ TEST_F(AsyncOperationTest, PreloadThreadPerformsAndTheMainThreadIntegrates)
     operation->SetCompletionCallback(&RecordCompletion, target, &tag, &RecordCleanup);
     queue.AddToQueue(*operation);
     EXPECT_EQ(operation->GetReferenceCount(), 2);
-    for (int frame = 0; frame < kMaxFrames && log.events.empty(); ++frame)
+    for (int frame = 0; frame < kMaxOperationFrames && log.events.empty(); ++frame)
     {
         queue.UpdatePreloading();
         Thread::Sleep(0.001);
@@ -213,7 +213,7 @@ TEST_F(AsyncOperationTest, OperationsReportProgressAndCompleteInQueueOrder)
         queue.AddToQueue(*operations[i]);
     }
     std::vector<float> progress[3];
-    for (int frame = 0; frame < kMaxFrames && log.events.size() < 3; ++frame)
+    for (int frame = 0; frame < kMaxOperationFrames && log.events.size() < 3; ++frame)
     {
         queue.UpdatePreloading();
         for (int i = 0; i < 3; ++i)
@@ -270,7 +270,7 @@ TEST_F(AsyncOperationTest, StopIntegratesTheWaitingOperationAndCancelsTheQueuedO
     // Still usable: a new operation starts the thread again.
     auto* later = new ProbeOperation();
     queue.AddToQueue(*later);
-    for (int frame = 0; frame < kMaxFrames && !later->IsDone(); ++frame)
+    for (int frame = 0; frame < kMaxOperationFrames && !later->IsDone(); ++frame)
     {
         queue.UpdatePreloading();
         Thread::Sleep(0.001);

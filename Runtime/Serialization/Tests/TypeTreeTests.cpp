@@ -1,4 +1,5 @@
 #include "Runtime/Serialization/Tests/SerializationTestFixture.h"
+#include "Runtime/Serialization/Tests/TypeTreeTestHelpers.h"
 
 #include "Runtime/Serialization/GenerateTypeTree.h"
 #include "Runtime/Serialization/Transfer/TypeTree.h"
@@ -40,21 +41,6 @@ struct Shapes
         transfer.Transfer(m_Mode, "m_Mode");
     }
 };
-
-template<class T>
-void Describe(T& value, TypeTree& tree, uint32_t flags = 0)
-{
-    TypeTreeTransfer transfer(tree, flags, &value, static_cast<int32_t>(sizeof(T)));
-    transfer.Transfer(value, "Base");
-    EXPECT_EQ(transfer.GetCurrentNode(), nullptr);
-}
-
-const TypeTree& Child(const TypeTree& node, size_t index)
-{
-    auto it = node.m_Children.begin();
-    std::advance(it, index);
-    return *it;
-}
 
 std::string Names(const TypeTree& node)
 {

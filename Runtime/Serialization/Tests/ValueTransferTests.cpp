@@ -1,4 +1,5 @@
 #include "Runtime/Serialization/Tests/SerializationTestFixture.h"
+#include "Runtime/Serialization/Tests/TypeTreeTestHelpers.h"
 
 #include "Runtime/Serialization/Transfer/TypeTree.h"
 
@@ -76,20 +77,6 @@ void ExpectSameKeys(const AnimationCurve& a, const AnimationCurve& b)
 }
 
 bool SameGradient(const Gradient& a, const Gradient& b) { return std::memcmp(&a, &b, sizeof(Gradient)) == 0; }
-
-template<class T>
-void Describe(T& value, TypeTree& tree)
-{
-    TypeTreeTransfer transfer(tree, kTransferNoFlags, &value, static_cast<int32_t>(sizeof(T)));
-    transfer.Transfer(value, "Base");
-}
-
-const TypeTree& Child(const TypeTree& node, size_t index)
-{
-    auto it = node.m_Children.begin();
-    std::advance(it, index);
-    return *it;
-}
 
 std::string Shape(const TypeTree& node)
 {

@@ -18,7 +18,7 @@ namespace System::IO
 {
 namespace
 {
-std::string PathOf(String* path)
+std::string FolderPathOf(String* path)
 {
     if (path == nullptr)
         Aotrun::RaiseArgumentNull("path");
@@ -36,7 +36,7 @@ bool IsDirectory(const std::string& path)
 // Names in folder whose kind matches wantFolders and that match pattern.
 Directory::Paths* List(String* folder, const std::string& pattern, bool wantFolders)
 {
-    const std::string path = PathOf(folder);
+    const std::string path = FolderPathOf(folder);
     DIR* directory = opendir(path.c_str());
     if (directory == nullptr)
         Aotrun::RaiseIOError(errno == ENOENT ? ENOTDIR : errno, path);
@@ -94,7 +94,7 @@ bool Directory::Exists(String* path)
 
 void Directory::CreateDirectory(String* path)
 {
-    const std::string name = PathOf(path);
+    const std::string name = FolderPathOf(path);
     std::string partial;
     size_t start = 0;
     while (start <= name.size())
@@ -118,7 +118,7 @@ void Directory::CreateDirectory(String* path)
 
 void Directory::Delete(String* path, bool recursive)
 {
-    const std::string name = PathOf(path);
+    const std::string name = FolderPathOf(path);
     if (!IsDirectory(name))
         Aotrun::RaiseIOError(ENOTDIR, name);
     if (recursive)
