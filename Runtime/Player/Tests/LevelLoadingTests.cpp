@@ -31,7 +31,7 @@
 #include <string>
 #include <vector>
 
-namespace PlayerTest
+namespace PlayerLoopTesting
 {
 namespace
 {
@@ -564,4 +564,4 @@ TEST_F(LevelLoadingTest, PreloadDataReadsItsAssetListAndWritesItAgainUnchanged)
     EXPECT_EQ(rewritten, written);
 }
 } // namespace
-} // namespace PlayerTest
+} // namespace PlayerLoopTesting
