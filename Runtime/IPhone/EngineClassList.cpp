@@ -1,5 +1,6 @@
 #include "Runtime/IPhone/EngineClassList.h"
 
+#include "Runtime/Meshes/MeshesClassList.h"
 #include "Runtime/Player/PlayerClasses.h"
 #include "Runtime/Player/PlayerManagerClasses.h"
 #include "Runtime/Scripting/ScriptingClasses.h"
@@ -13,4 +14,5 @@ void RegisterAllClassCallbacks()
     RegisterPlayerManagerClasses();
     RegisterScriptingClasses();
     RegisterPlayerClasses();
+    RegisterMeshesClasses();
 }

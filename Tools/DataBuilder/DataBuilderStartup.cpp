@@ -1,5 +1,7 @@
 #include "Tools/DataBuilder/DataBuilderStartup.h"
 
+#include "Runtime/Meshes/MeshesClassList.h"
+
 #include "Runtime/Serialization/SerializationClassList.h"
 #include "Runtime/Scripting/ScriptingClasses.h"
 
@@ -20,6 +22,7 @@ void RegisterDataBuilderClassLists()
     RegisterPlayerManagerClasses();
     RegisterScriptingClasses();
     RegisterPlayerClasses();
+    RegisterMeshesClasses();
 }
 
 void StartDataBuilderEngine()
