@@ -23,6 +23,7 @@ packages=(
   libsdl2-dev libx11-dev xvfb
   # benchmark peers
   libjemalloc-dev libmimalloc-dev libtbb-dev libglm-dev libabsl-dev libicu-dev libboost-dev
+  libmeshoptimizer-dev
 )
 
 missing=()

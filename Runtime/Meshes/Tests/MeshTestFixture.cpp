@@ -1,43 +1,25 @@
 #include "Runtime/Meshes/Tests/MeshTestFixture.h"
 
-#include "Runtime/Meshes/MeshesClassList.h"
+#include "Runtime/Meshes/Testing/MeshesTestSupport.h"
+
 
 #include "Runtime/GraphicsDevice/GfxDeviceSetup.h"
 #include "Runtime/GraphicsDevice/GraphicsCaps.h"
 
-#include "Runtime/Serialization/SerializationClassList.h"
-#include "Runtime/Serialization/Transfer/BlockMemoryCacheWriter.h"
-#include "Runtime/Serialization/Transfer/MemoryCacherReadBlocks.h"
 #include "Runtime/Serialization/Transfer/StreamReadTransfer.h"
 #include "Runtime/Serialization/Transfer/StreamWriteTransfer.h"
 
-#include "Runtime/Objects/ClassRegistry.h"
-#include "Runtime/Objects/ConstantString.h"
-#include "Runtime/Objects/EventManager.h"
-#include "Runtime/Objects/ManagerContext.h"
-#include "Runtime/Objects/ObjectsStartup.h"
 
 #include "Runtime/Core/Math/Color32.h"
 #include "Runtime/Core/Math/ColorRGBA.h"
 #include "Runtime/Core/Math/Vector2f.h"
 #include "Runtime/Core/Math/Vector4f.h"
-#include "Runtime/Core/Threads/Thread.h"
 
 #include <algorithm>
-#include <cstring>
 
 void MeshTest::SetUp()
 {
-    Thread::SetMainThreadID(Thread::GetCurrentThreadID());
-    ObjectStaticInitialize();
-    CreateEventManager();
-    CreateCommonStringTable();
-    RegisterObjectsClasses();
-    RegisterSerializationClasses();
-    RegisterMeshesClasses();
-    RegisterAllClasses();
-    InitializeManagerContextClassIDs();
-    RunClassInitHooks();
+    StartMeshesEngine();
     g_GraphicsCaps.hasVertexHalfFloat = false;
     m_Device = std::make_unique<RecordingNullGfxDevice>();
     SetGfxDevice(m_Device.get());
@@ -50,10 +32,7 @@ void MeshTest::TearDown()
     m_Meshes.clear();
     SetGfxDevice(nullptr);
     m_Device.reset();
-    RunClassCleanupHooks();
-    DestroyCommonStringTable();
-    DestroyEventManager();
-    ObjectStaticCleanup();
+    StopMeshesEngine();
 }
 
 Mesh* MeshTest::NewMesh()
@@ -108,29 +87,11 @@ Mesh* MeshTest::NewQuad(uint32_t channels)
 
 Bytes WriteObject(Object& object, uint32_t flags)
 {
-    BlockMemoryCacheWriter writer(kMemTempAlloc);
-    StreamWriteTransfer transfer(writer, flags);
-    object.VirtualTransfer(transfer);
-    transfer.CompleteWriting();
-    Bytes bytes(writer.GetFileLength());
-    for (size_t i = 0; i < bytes.size(); i += BlockMemoryCacheWriter::kBlockSize)
-    {
-        const size_t count = std::min(BlockMemoryCacheWriter::kBlockSize, bytes.size() - i);
-        std::memcpy(bytes.data() + i, writer.GetCacheBlocks()[i / BlockMemoryCacheWriter::kBlockSize], count);
-    }
-    return bytes;
+    return WriteTransferBytes(flags, [&](StreamWriteTransfer& transfer) { object.VirtualTransfer(transfer); });
 }
 
 size_t ReadObject(Object& object, const Bytes& bytes, uint32_t flags)
 {
-    // One block, exactly as long as the data (rounded to 4), so a read past
-    // the end shows under the address sanitizer.
-    std::vector<uint8_t> block(std::max<size_t>(4, (bytes.size() + 3) & ~size_t(3)), 0);
-    std::copy(bytes.begin(), bytes.end(), block.begin());
-    uint8_t* blocks[1] = {block.data()};
-    MemoryCacherReadBlocks source(blocks, bytes.size(), block.size());
-    StreamReadTransfer transfer(flags);
-    transfer.GetCachedReader().InitRead(source, 0, bytes.size());
-    object.VirtualTransfer(transfer);
-    return transfer.GetCachedReader().End();
+    return ReadTransferBytes(bytes.data(), bytes.size(), flags,
+                             [&](StreamReadTransfer& transfer) { object.VirtualTransfer(transfer); });
 }

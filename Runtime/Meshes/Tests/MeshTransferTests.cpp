@@ -2,7 +2,8 @@
 
 #include "Runtime/Meshes/CompressedMesh.h"
 
-#include "Runtime/Serialization/Transfer/BlockMemoryCacheWriter.h"
+#include "Runtime/Meshes/Testing/MeshesTestSupport.h"
+
 #include "Runtime/Serialization/Transfer/StreamWriteTransfer.h"
 #include "Runtime/Serialization/Transfer/TransferFlags.h"
 
@@ -186,17 +187,7 @@ TEST_F(MeshTest, DamagedRecordsLeaveAnEmptyMesh)
 
 Bytes WriteRecord(CompressedMesh& record)
 {
-    BlockMemoryCacheWriter writer(kMemTempAlloc);
-    StreamWriteTransfer transfer(writer, 0);
-    transfer.Transfer(record, "m_CompressedMesh");
-    transfer.CompleteWriting();
-    Bytes bytes(writer.GetFileLength());
-    for (size_t i = 0; i < bytes.size(); i += BlockMemoryCacheWriter::kBlockSize)
-    {
-        const size_t count = std::min(BlockMemoryCacheWriter::kBlockSize, bytes.size() - i);
-        std::memcpy(bytes.data() + i, writer.GetCacheBlocks()[i / BlockMemoryCacheWriter::kBlockSize], count);
-    }
-    return bytes;
+    return WriteTransferBytes(0, [&](StreamWriteTransfer& transfer) { transfer.Transfer(record, "m_CompressedMesh"); });
 }
 
 TEST_F(MeshTest, CompressedMeshesStoreTheRecordInsteadOfTheGeometry)
