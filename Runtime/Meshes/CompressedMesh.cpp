@@ -120,7 +120,7 @@ void CompressedMesh::Compress(Mesh& mesh, int level)
         mesh.GetUv(0, uvs.data());
         if (hasUv1)
             mesh.GetUv(1, uvs.data() + n);
-        m_UV.Pack(&uvs[0].x, 2, 8, uint32_t(uvs.size()), bits.uvs, true);
+        m_UV.Pack(reinterpret_cast<const float*>(uvs.data()), 2, 8, uint32_t(uvs.size()), bits.uvs, true);
     }
     else if (hasUv1)
     {

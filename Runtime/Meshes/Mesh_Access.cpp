@@ -149,13 +149,14 @@ void Mesh::SetColors(const ColorRGBA* colors, uint32_t count)
 
 void Mesh::GetVertices(Vector3f* destination) const
 {
-    m_VertexData.ReadChannelAsFloats(kShaderChannelVertex, 3, &destination->x);
+    // No member access: a mesh without vertices may be handed no storage.
+    m_VertexData.ReadChannelAsFloats(kShaderChannelVertex, 3, reinterpret_cast<float*>(destination));
 }
 
 void Mesh::GetUv(int uvIndex, Vector2f* destination) const
 {
     m_VertexData.ReadChannelAsFloats(uvIndex == 0 ? kShaderChannelTexCoord0 : kShaderChannelTexCoord1, 2,
-                                     &destination->x);
+                                     reinterpret_cast<float*>(destination));
 }
 
 void Mesh::GetColors(ColorRGBA* destination) const

@@ -7,6 +7,8 @@
 #include "Runtime/Meshes/Testing/MeshesTestSupport.h"
 #include "Runtime/Meshes/TriangleStripConversion.h"
 
+#include "Runtime/GraphicsDevice/GfxDeviceTypes.h"
+
 #include "Runtime/Core/Benchmarks/BenchmarkReport.h"
 
 

@@ -155,6 +155,18 @@ TEST_F(MeshTest, CompressionDropsAMissingFirstUvSetWithAnError)
     EXPECT_EQ(copy->GetAvailableChannels(), Bit(kShaderChannelVertex) | Bit(kShaderChannelTexCoord0));
 }
 
+// Channels without vertices: nothing to pack, and no storage to read into.
+TEST_F(MeshTest, AMeshWithoutVerticesCompressesEmpty)
+{
+    Mesh* mesh = NewQuad(kEveryChannel);
+    mesh->Clear(true);
+    ASSERT_EQ(mesh->GetAvailableChannels(), kEveryChannel);
+    CompressedMesh record;
+    record.Compress(*mesh, 1);
+    EXPECT_EQ(record.m_Vertices.m_NumItems, 0u);
+    EXPECT_EQ(record.m_UV.m_NumItems, 0u);
+}
+
 TEST_F(MeshTest, NormalsOutsideTheUnitCircleDecodeFlat)
 {
     CompressedMesh record;
