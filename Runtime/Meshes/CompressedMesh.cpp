@@ -14,11 +14,22 @@ namespace
 {
 const CompressedMesh::LevelBits kLevels[3] = {{20, 16, 8}, {16, 10, 8}, {10, 8, 6}};
 
-// Largest item count a record may claim: items of 0 bits take no bytes, so
-// the data alone does not bound them.
+// Largest item count a record may claim.
 constexpr uint32_t kMaxItems = 1u << 24;
 // Indices are 16-bit: no more vertices are addressable.
 constexpr uint32_t kMaxVertices = 65536;
+// Items of 0 bits take no bytes, so the data does not bound their count: a
+// few bytes of file could otherwise ask for millions of items. No per-vertex
+// array needs more than four items per vertex, and a 0-bit index list is
+// all zeros (degenerate triangles only).
+constexpr uint32_t kMaxZeroBitItems = 4 * kMaxVertices;
+
+template<class PackedVector>
+bool IsBounded(const PackedVector& vector)
+{
+    return vector.IsConsistent() && vector.m_NumItems <= kMaxItems &&
+           (vector.m_BitSize != 0 || vector.m_NumItems <= kMaxZeroBitItems);
+}
 
 constexpr uint32_t Bit(int channel)
 {
@@ -193,7 +204,7 @@ bool CompressedMesh::Check(const char*& why) const
                                         &m_Colors};
     for (const PackedBitVectorFloat* vector : floats)
     {
-        if (!vector->IsConsistent() || vector->m_NumItems > kMaxItems)
+        if (!IsBounded(*vector))
         {
             why = "a packed float array is shorter than its item count";
             return false;
@@ -201,7 +212,7 @@ bool CompressedMesh::Check(const char*& why) const
     }
     for (const PackedBitVectorInt* vector : ints)
     {
-        if (!vector->IsConsistent() || vector->m_NumItems > kMaxItems)
+        if (!IsBounded(*vector))
         {
             why = "a packed integer array is shorter than its item count";
             return false;

@@ -199,6 +199,10 @@ TEST_F(MeshTest, InconsistentRecordsAreRefused)
         {"too few bone indices", [](CompressedMesh& r) { r.m_BoneIndices.m_NumItems = 2; }},
         {"item count beyond the data", [](CompressedMesh& r) { r.m_Colors.m_NumItems = 1000; }},
         {"bit size above 32", [](CompressedMesh& r) { r.m_Vertices.m_BitSize = 33; }},
+        {"millions of 0-bit indices", [](CompressedMesh& r) {
+             r.m_Triangles.m_BitSize = 0;
+             r.m_Triangles.m_NumItems = 3u << 20;
+         }},
     };
     Mesh* source = NewQuad(kEveryChannel);
     source->GetSkin().assign(4, BoneInfluence{{0.5f, 0.5f, 0, 0}, {0, 1, 0, 0}});
