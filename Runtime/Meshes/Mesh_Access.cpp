@@ -196,7 +196,7 @@ void Mesh::GetTriangles(std::vector<int32_t>& triangles, uint32_t submesh) const
         LogIndexError("Failed getting triangles. Submesh topology is lines or points.");
         return;
     }
-    if (!indices)
+    if (!indices || range.indexCount == 0)
         return;
     // Sub-mesh ranges start on any even byte: read through a copy.
     std::vector<uint16_t> copy(range.indexCount);

@@ -212,6 +212,16 @@ const AccessCase kCases[] = {
          EXPECT_TRUE(out.empty());
      },
      "Failed getting triangles. Submesh index is out of bounds.", [](const Mesh&) {}},
+    {"an empty sub-mesh inside the buffer", 0,
+     [](Mesh& m) {
+         m.SetSubMeshCount(3, false);
+         const int32_t t[3] = {1, 2, 3};
+         m.SetTriangles(t, 3, 2, kPrimitiveTriangles);
+         Ints out{5};
+         m.GetTriangles(out, 1);
+         EXPECT_TRUE(out.empty());
+     },
+     nullptr, [](const Mesh& m) { EXPECT_EQ(Triangles(m), (Ints{0, 1, 2, 0, 2, 3, 1, 2, 3})); }},
     {"resize-only grows the range with zeros", 0,
      [](Mesh& m) { EXPECT_TRUE(m.SetIndices(nullptr, 9, 0, kPrimitiveTriangles, kSetIndicesResizeOnly)); },
      nullptr, [](const Mesh& m) { EXPECT_EQ(Triangles(m), (Ints{0, 1, 2, 0, 2, 3, 0, 0, 0})); }},
