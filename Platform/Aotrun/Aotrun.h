@@ -59,8 +59,9 @@ const char* aotrun_image_get_name(RtImage* image);
 const char* aotrun_image_get_filename(RtImage* image);
 
 // ---- internal calls ----
-// A later registration of the same name replaces the earlier one.
-void aotrun_add_internal_call(const char* name, const void* function);
+// Registration carries the function's C++ signature: Aotrun::AddInternalCall
+// (InternalCall.h). A later registration of the same name replaces the
+// earlier one.
 // signature is "Namespace.Class::Method(ParamTypes)": looked up as given,
 // then as the text before "("; null when neither is registered.
 const void* aotrun_resolve_internal_call(const char* signature);
@@ -188,6 +189,18 @@ AotrunObject* aotrun_gchandle_get_target(uint32_t handle);
 void aotrun_gchandle_free(uint32_t handle);
 
 // ---- collection ----
+// How the collector collects, chosen before the runtime starts (later calls
+// are ignored): stop-the-world full collections, the player's default, or
+// bdwgc's incremental, generational mode (short pauses spread over many
+// allocations, with a full collection now and then). See
+// Benchmarks/results.txt for the pauses of each.
+enum AotrunCollectorMode : int
+{
+    kAotrunCollectorStopTheWorld = 0,
+    kAotrunCollectorIncremental = 1,
+};
+void aotrun_set_collector_mode(AotrunCollectorMode mode);
+AotrunCollectorMode aotrun_get_collector_mode();
 void aotrun_gc_collect();
 // Runs pending finalisers. Main thread only (elsewhere it does nothing);
 // returns how many ran.

@@ -9,7 +9,6 @@
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Strings/StringUtility.h"
 
-#include <cxxabi.h>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
@@ -22,7 +21,7 @@ const RtAttribute* FindAttribute(const std::vector<RtAttribute>& attributes, RtC
     if (attributeClass == nullptr)
         return nullptr;
     for (const RtAttribute& attribute : attributes)
-        if (attribute.klass == attributeClass)
+        if (attribute.Is(attributeClass))
             return &attribute;
     return nullptr;
 }
@@ -37,13 +36,6 @@ T* Iterate(const std::vector<T*>& items, void** iterator)
         return nullptr;
     *iterator = reinterpret_cast<void*>(next + 1);
     return items[next];
-}
-
-AotrunObject* CaughtNative(const std::exception& error)
-{
-    if (dynamic_cast<const std::bad_alloc*>(&error))
-        return Aotrun::SharedOutOfMemoryException();
-    return Aotrun::NewException(System::Exception::GetClass(), error.what());
 }
 
 void StoreOrReport(AotrunObject* caught, AotrunObject** exception)
@@ -336,21 +328,14 @@ AotrunObject* aotrun_object_new(RtClass* klass, AotrunObject** exception)
         *exception = nullptr;
     if (klass == nullptr)
         return nullptr;
-    try
-    {
-        return Aotrun::CreateInstance(klass);
-    }
-    catch (const Aotrun::ManagedException& caught)
+    AotrunObject* result = nullptr;
+    if (System::Exception* failure = Aotrun::Guard([&] { result = Aotrun::CreateInstance(klass); }))
     {
         if (exception)
-            *exception = caught.Get();
+            *exception = failure;
+        return nullptr;
     }
-    catch (const std::exception& error)
-    {
-        if (exception)
-            *exception = CaughtNative(error);
-    }
-    return nullptr;
+    return result;
 }
 
 RtClass* aotrun_object_get_class(AotrunObject* object) { return object ? object->GetRtClass() : nullptr; }
@@ -359,18 +344,8 @@ void aotrun_runtime_object_init(AotrunObject* object, AotrunObject** exception)
 {
     if (exception)
         *exception = nullptr;
-    try
-    {
-        Aotrun::RunDefaultConstructors(object);
-    }
-    catch (const Aotrun::ManagedException& caught)
-    {
-        StoreOrReport(caught.Get(), exception);
-    }
-    catch (const std::exception& error)
-    {
-        StoreOrReport(CaughtNative(error), exception);
-    }
+    if (System::Exception* failure = Aotrun::Guard([&] { Aotrun::RunDefaultConstructors(object); }))
+        StoreOrReport(failure, exception);
 }
 
 AotrunObject* aotrun_value_box(RtClass* klass, const void* value)
@@ -494,27 +469,13 @@ AotrunObject* aotrun_runtime_invoke(const RtMethod* method, AotrunObject* target
 {
     if (exception)
         *exception = nullptr;
-    try
+    AotrunObject* result = nullptr;
+    if (System::Exception* failure = Aotrun::Guard([&] { result = Aotrun::Invoke(method, target, params); }))
     {
-        return Aotrun::Invoke(method, target, params);
+        StoreOrReport(failure, exception);
+        return nullptr;
     }
-    catch (const Aotrun::ManagedException& caught)
-    {
-        StoreOrReport(caught.Get(), exception);
-    }
-    catch (abi::__forced_unwind&)
-    {
-        throw; // thread cancellation must go on unwinding
-    }
-    catch (const std::exception& error)
-    {
-        StoreOrReport(CaughtNative(error), exception);
-    }
-    catch (...)
-    {
-        StoreOrReport(Aotrun::NewException(System::Exception::GetClass(), "Unknown native exception"), exception);
-    }
-    return nullptr;
+    return result;
 }
 
 System::Exception* aotrun_exception_from_name_msg(RtImage* image, const char* nameSpace, const char* name,

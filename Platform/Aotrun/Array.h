@@ -3,14 +3,16 @@
 // word at +16 (null for these arrays), the length at +24, the elements from
 // +32, element i at +32 + i * element size.
 //
-// Script code uses Array<T>* (an alias of ArrayOf<storage of T>): references
-// are stored as Ref<U>, so `Array<Enemy*>` holds Ref<Enemy> elements and
-// `if (enemies->At(i))` applies the destroyed-equals-null rule.
+// Managed code holds Ref<Array<T>>, C#'s T[]: Array<T> is ArrayOf<element
+// storage of T>, so `Array<Enemy>` holds Ref<Enemy> elements (and
+// `if (enemies[i])` applies the destroyed-equals-null rule) while
+// `Array<Vector3>` holds the values.
 
 #include "Platform/Aotrun/Runtime.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <new>
 
 namespace Aotrun
@@ -69,24 +71,40 @@ class Array : public Object
     // a sort by a C++ callable or Comparison<T> delegate, Resize, IndexOf.
     template<class E, class F>
     static void Sort(Aotrun::ArrayOf<E>* array, F comparison);
+    template<class E, class F>
+    static void Sort(const Aotrun::Ref<Aotrun::ArrayOf<E>>& array, F comparison)
+    {
+        Sort(array.Get(), comparison);
+    }
     template<class E>
     static void Resize(Aotrun::ArrayOf<E>*& array, int32_t newSize);
     template<class E>
+    static void Resize(Aotrun::Ref<Aotrun::ArrayOf<E>>& array, int32_t newSize)
+    {
+        Aotrun::ArrayOf<E>* raw = array.Get();
+        Resize(raw, newSize);
+        array = raw;
+    }
+    template<class E>
     static int32_t IndexOf(Aotrun::ArrayOf<E>* array, const E& value);
+    template<class E>
+    static int32_t IndexOf(const Aotrun::Ref<Aotrun::ArrayOf<E>>& array, const E& value)
+    {
+        return IndexOf(array.Get(), value);
+    }
 
     // The element at index, boxed when it is a value; raise
     // IndexOutOfRangeException.
-    Object* GetValue(int32_t index);
+    Aotrun::Ref<Object> GetValue(int32_t index);
     // Stores value (unboxed for value elements); raises InvalidCastException
     // when it does not fit.
     void SetValue(Object* value, int32_t index);
     // A shallow copy.
-    Array* Clone() { return static_cast<Array*>(MemberwiseClone()); }
+    Array* Clone() { return static_cast<Array*>(MemberwiseClone().Get()); }
 
-protected:
+    KELTO_FIELD(protected, void*, m_Bounds);
+    KELTO_FIELD(protected, uintptr_t, m_Length);
     friend struct Aotrun::ObjectAccess;
-    void* m_Bounds;
-    uintptr_t m_Length;
 };
 } // namespace System
 
@@ -97,8 +115,11 @@ namespace Aotrun
 template<class E>
 class ArrayOf final : public System::Array
 {
+    static_assert(!kIsRawManagedPointer<E>, "array elements hold Ref<T>: write Array<T>");
+
 public:
     using Element = E;
+    using ThisClass = ArrayOf;
 
     static RtClass* GetClass()
     {
@@ -111,15 +132,15 @@ public:
     }
 
     // A new zero-filled array. Raises OverflowException for a negative length.
-    static ArrayOf* New(int32_t length)
+    static Ref<ArrayOf> New(int32_t length)
     {
         if (length < 0)
             RaiseOverflow("Arithmetic operation resulted in an overflow.");
         return static_cast<ArrayOf*>(MakeArray(GetClass(), static_cast<uintptr_t>(length)));
     }
-    static ArrayOf* New(std::initializer_list<E> values)
+    static Ref<ArrayOf> New(std::initializer_list<E> values)
     {
-        ArrayOf* array = New(static_cast<int32_t>(values.size()));
+        ArrayOf* array = New(static_cast<int32_t>(values.size())).Get();
         E* out = array->Data();
         for (const E& value : values)
             *out++ = value;
@@ -159,5 +180,5 @@ private:
 };
 
 template<class T>
-using Array = ArrayOf<typename ArrayStorage<T>::Type>;
+using Array = ArrayOf<ElementOf<T>>;
 } // namespace Aotrun

@@ -1,11 +1,13 @@
 #pragma once
 // Registration machinery behind KELTO_REGISTER_CLASS, KELTO_REGISTER_VALUE_TYPE
-// and KELTO_REGISTER_INTERFACE: class records, field offsets, method records
-// with invokers and typed thunks made from member pointers.
+// and KELTO_REGISTER_INTERFACE: the walk over declared members, class records,
+// field offsets, method records with invokers and typed thunks made from
+// member pointers, and the checks that make a class managed by construction.
 // Include it only in the .cpp files that register classes.
 
 #include "Platform/Aotrun/Array.h"
 #include "Platform/Aotrun/CoreClasses.h"
+#include "Platform/Aotrun/Enum.h"
 #include "Platform/Aotrun/Runtime.h"
 
 #include <cstring>
@@ -13,6 +15,7 @@
 #include <tuple>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 namespace Aotrun
 {
@@ -20,6 +23,8 @@ struct ObjectAccess
 {
     static void SetClass(System::Object* object, RtClass* klass) { object->m_RtClass = klass; }
     static void SetArrayLength(System::Array* array, uintptr_t length) { array->m_Length = length; }
+    static void Finalize(System::Object* object) { object->Finalize(); }
+    static System::Object* Clone(System::Object* object) { return object->MemberwiseClone().Get(); }
 };
 
 // One address per C++ signature R(Args...): methods with equal keys can be
@@ -160,7 +165,7 @@ System::Object* InvokeWith(System::Object* self, [[maybe_unused]] void** args, s
     }
     else
     {
-        auto* object = SelfAs<typename Traits::Class>(self);
+        auto object = SelfAs<typename Traits::Class>(self);
         if constexpr (std::is_void_v<R>)
         {
             (object->*F)(ArgumentFrom<std::tuple_element_t<I, Arguments>>(args[I])...);
@@ -232,6 +237,17 @@ struct ParameterTypes<std::tuple<A...>>
     }
 };
 
+// What managed code may hold: a field, parameter or result type is a value
+// type, a primitive, Ref<T>, an enumerator, a by-reference form of those, or
+// (fields only) a native pointer. Raw managed pointers are refused.
+template<class T>
+constexpr void CheckManagedSignatureType()
+{
+    using U = std::remove_cv_t<std::remove_reference_t<T>>;
+    static_assert(!kIsRawManagedPointer<U>, "managed code holds references as Ref<T>, never as raw T*");
+    static_assert(!std::is_reference_v<T> || !kIsManagedClass<U>, "pass managed objects as Ref<T>, not T&");
+}
+
 class FieldRef
 {
 public:
@@ -240,10 +256,22 @@ public:
     FieldRef& Private() { return Flags((m_Field->flags & ~kRtFieldAccessMask) | kRtFieldPrivate); }
     FieldRef& NotSerialized() { return Flags(m_Field->flags | kRtFieldNotSerialized); }
     FieldRef& Attribute(RtClass* attributeClass, const char* text = nullptr, int64_t number = 0);
+    FieldRef& Attribute(const char* fullName, const char* text, int64_t number);
     template<class A>
     FieldRef& Attribute(const char* text = nullptr, int64_t number = 0)
     {
         return Attribute(ClassOf<A>(), text, number);
+    }
+    // The attribute tags of the declaration macros.
+    FieldRef& Apply(const Declare::NamedAttribute& attribute)
+    {
+        return Attribute(attribute.fullName, attribute.text, attribute.number);
+    }
+    FieldRef& Apply(Declare::FieldFlag flag) { return Flags(m_Field->flags | flag.flag); }
+    template<class A>
+    FieldRef& Apply(const Declare::ClassAttribute<A>& attribute)
+    {
+        return Attribute(ClassOf<A>(), attribute.text, attribute.number);
     }
     RtField* Get() const { return m_Field; }
 
@@ -263,10 +291,20 @@ public:
     // A method instantiated from a generic definition.
     MethodRef& Inflated();
     MethodRef& Attribute(RtClass* attributeClass, const char* text = nullptr, int64_t number = 0);
+    MethodRef& Attribute(const char* fullName, const char* text, int64_t number);
     template<class A>
     MethodRef& Attribute(const char* text = nullptr, int64_t number = 0)
     {
         return Attribute(ClassOf<A>(), text, number);
+    }
+    MethodRef& Apply(const Declare::NamedAttribute& attribute)
+    {
+        return Attribute(attribute.fullName, attribute.text, attribute.number);
+    }
+    template<class A>
+    MethodRef& Apply(const Declare::ClassAttribute<A>& attribute)
+    {
+        return Attribute(ClassOf<A>(), attribute.text, attribute.number);
     }
     RtMethod* Get() const { return m_Method; }
 
@@ -281,10 +319,15 @@ public:
     explicit ClassBuilder(RtClass* klass) : m_Class(klass) {}
     RtClass* Class() const { return m_Class; }
 
-    // An instance field. Value types count offsets from the box start too.
+    // An instance field of T itself. Value types count offsets from the box
+    // start too. A member of a base class is refused: it is the base's.
     template<class C, class M>
     FieldRef Field(const char* name, M C::*member, uint32_t flags = kRtFieldPublic)
     {
+        static_assert(std::is_same_v<C, T>, "a field belongs to the class that declares it, not to a subclass");
+        static_assert(!kIsRawManagedPointer<M>, "managed references are held as Ref<T>, never as raw T*");
+        static_assert(std::is_trivially_destructible_v<M>,
+                      "managed memory is collected without destructors: no std containers or owning members");
         static_assert(sizeof(member) == sizeof(ptrdiff_t), "Itanium data member pointer");
         ptrdiff_t offset = 0;
         std::memcpy(&offset, &member, sizeof(offset));
@@ -295,13 +338,32 @@ public:
         return FieldRef(AddField(m_Class, name, RtTypeOf<FieldType>(), static_cast<int32_t>(offset), flags, nullptr));
     }
 
-    // A static field stored at address (normally a member of the class's
-    // KELTO_STATICS struct, which the collector scans).
+    // A static field stored at address (a member of the class's statics
+    // block, which the collector and the liveness walk scan whole).
     template<class M>
     FieldRef StaticField(const char* name, M* address, uint32_t flags = kRtFieldPublic)
     {
+        static_assert(!kIsRawManagedPointer<M>, "managed references are held as Ref<T>, never as raw T*");
         using FieldType = std::conditional_t<std::is_pointer_v<M> && !IsReferenceType<M>(), void*, M>;
         return FieldRef(AddField(m_Class, name, RtTypeOf<FieldType>(), -1, flags | kRtFieldStatic, address));
+    }
+
+    // A field written with KELTO_FIELD: an instance field of T, or a static
+    // field when it sits in T's KELTO_STATIC_FIELDS block.
+    template<class C, class M, class... Attributes>
+    FieldRef DeclaredField(const char* name, M C::*member, uint32_t access, const Attributes&... attributes)
+    {
+        FieldRef field = [&] {
+            if constexpr (std::is_same_v<C, T>)
+                return Field(name, member, access);
+            else
+            {
+                static_assert(std::is_same_v<C, typename T::StaticFields>, "a field of another class");
+                return StaticField(name, &(T::s_Statics.*member), access);
+            }
+        }();
+        (field.Apply(attributes), ...);
+        return field;
     }
 
     // A literal of this class (an enumeration value) or a constant of type M.
@@ -313,6 +375,12 @@ public:
                                   flags | kRtFieldStatic | kRtFieldLiteral | kRtFieldHasDefault, nullptr);
         field->literalValue = value;
         return FieldRef(field);
+    }
+
+    template<class M>
+    FieldRef DeclaredConstant(const char* name, int64_t value, uint32_t access)
+    {
+        return Constant<M>(name, value, access);
     }
 
     // A method made from a member function or static function pointer. Its
@@ -335,11 +403,32 @@ public:
             &SignatureKey<typename Traits::Signature>::kKey, slot));
     }
 
+    // A method written with KELTO_METHOD: its parameters and result hold
+    // managed references as Ref<T>.
+    template<auto F, class... Attributes>
+    MethodRef DeclaredMethod(const char* name, uint32_t flags, const Attributes&... attributes)
+    {
+        CheckSignature<typename FunctionTraits<decltype(F)>::Return>(
+            std::type_identity<typename FunctionTraits<decltype(F)>::Arguments>{});
+        MethodRef method = Method<F>(name, flags);
+        (method.Apply(attributes), ...);
+        return method;
+    }
+
     // ".ctor": RunDefaultConstructors runs the parameterless ones, base first.
     template<auto F>
-    MethodRef Constructor()
+    MethodRef Constructor(uint32_t flags = kRtMethodPublic)
     {
-        return Method<F>(".ctor", kRtMethodPublic | kRtMethodHideBySig | kRtMethodSpecialName | kRtMethodRTSpecialName);
+        return Method<F>(".ctor", (flags & kRtMethodAccessMask) | kRtMethodHideBySig | kRtMethodSpecialName |
+                                      kRtMethodRTSpecialName);
+    }
+    template<auto F, class... Attributes>
+    MethodRef DeclaredConstructor(uint32_t access, const Attributes&... attributes)
+    {
+        CheckSignature<void>(std::type_identity<typename FunctionTraits<decltype(F)>::Arguments>{});
+        MethodRef method = Constructor<F>(access);
+        (method.Apply(attributes), ...);
+        return method;
     }
 
     // The static constructor: runs once, before the first instance is made,
@@ -365,6 +454,11 @@ public:
     // An interface's method: slot order is declaration order.
     template<class Signature>
     MethodRef InterfaceMethod(const char* name);
+    template<class Signature>
+    MethodRef DeclaredInterfaceMethod(const char* name)
+    {
+        return InterfaceMethod<Signature>(name);
+    }
 
     ClassBuilder& Serializable() { return TypeAttributes(m_Class->typeAttributes | kRtTypeAttrSerializable); }
     ClassBuilder& Sealed() { return TypeAttributes(m_Class->typeAttributes | kRtTypeAttrSealed); }
@@ -374,22 +468,20 @@ public:
         m_Class->typeAttributes = attributes;
         return *this;
     }
-    // Marks a wrapper of engine objects: Ref<T> then applies the
-    // destroyed-equals-null rule to it and its subclasses.
-    ClassBuilder& EngineObject()
-    {
-        m_Class->bits |= kRtClassEngineObject;
-        return *this;
-    }
     ClassBuilder& Attribute(RtClass* attributeClass, const char* text = nullptr, int64_t number = 0)
     {
-        AddAttribute(m_Class->attributes, attributeClass, text, number);
+        AddAttribute(m_Class->attributes, attributeClass, nullptr, text, number);
         return *this;
     }
     template<class A>
     ClassBuilder& Attribute(const char* text = nullptr, int64_t number = 0)
     {
         return Attribute(ClassOf<A>(), text, number);
+    }
+    ClassBuilder& Attribute(const Declare::NamedAttribute& attribute)
+    {
+        AddAttribute(m_Class->attributes, nullptr, attribute.fullName, attribute.text, attribute.number);
+        return *this;
     }
     // Primitive element kind (core library only).
     ClassBuilder& Primitive(uint8_t kind)
@@ -404,6 +496,13 @@ public:
     }
 
 private:
+    template<class R, class... A>
+    static void CheckSignature(std::type_identity<std::tuple<A...>>)
+    {
+        CheckManagedSignatureType<R>();
+        (CheckManagedSignatureType<A>(), ...);
+    }
+
     RtClass* m_Class;
 };
 
@@ -435,6 +534,152 @@ MethodRef ClassBuilder<T>::InterfaceMethod(const char* name)
     return MethodRef(InterfaceSignature<Signature>::Add(m_Class, name));
 }
 
+// ---- messages: methods the engine calls by name, found without a line ----
+
+// klass already has an own method named name (with count parameters; -1: any).
+bool HasOwnMethod(const RtClass* klass, const char* name, int32_t count = -1);
+
+// The member pointer's class is C itself (not a base C inherits it from).
+template<class C, class P>
+constexpr bool kDeclaredIn = false;
+template<class C, class M>
+constexpr bool kDeclaredIn<C, M C::*> = std::is_member_function_pointer_v<M C::*>;
+
+// The engine's messages and script callbacks (and the parameterless
+// constructor and the static constructor, found the same way).
+#define KELTO_MESSAGE_NAMES_(X)                                                        \
+    X(Awake) X(Start) X(Main) X(Update) X(LateUpdate) X(FixedUpdate) X(Reset) X(OnEnable) X(OnDisable) \
+    X(OnDisableINTERNAL) X(OnDestroy) X(OnGUI) X(OnRenderObject) X(OnRenderImage) X(OnDrawGizmos)     \
+    X(OnDrawGizmosSelected) X(OnValidate) X(OnSerializeNetworkView) X(OnNetworkInstantiate)          \
+    X(OnAudioFilterRead) X(OnDidApplyAnimationProperties) X(OnAnimatorIK) X(OnAnimatorMove)          \
+    X(OnApplicationFocus) X(OnApplicationPause) X(OnApplicationQuit) X(OnBecameInvisible)            \
+    X(OnBecameVisible) X(OnBeforeTransformParentChanged) X(OnCanvasGroupChanged)                     \
+    X(OnCanvasHierarchyChanged) X(OnCollisionEnter) X(OnCollisionEnter2D) X(OnCollisionExit)         \
+    X(OnCollisionExit2D) X(OnCollisionStay) X(OnCollisionStay2D) X(OnConnectedToServer)              \
+    X(OnControllerColliderHit) X(OnDisconnectedFromMasterServer) X(OnDisconnectedFromServer)         \
+    X(OnFailedToConnect) X(OnFailedToConnectToMasterServer) X(OnJointBreak) X(OnLevelWasLoaded)      \
+    X(OnMasterServerEvent) X(OnMouseDown) X(OnMouseDrag) X(OnMouseEnter) X(OnMouseExit) X(OnMouseOver) \
+    X(OnMouseUp) X(OnMouseUpAsButton) X(OnParticleCollision) X(OnPlayerConnected)                    \
+    X(OnPlayerDisconnected) X(OnPostRender) X(OnPreCull) X(OnPreRender)                              \
+    X(OnRectTransformDimensionsChange) X(OnRectTransformRemoved) X(OnServerInitialized)              \
+    X(OnTransformChildrenChanged) X(OnTransformParentChanged) X(OnTriggerEnter) X(OnTriggerEnter2D)  \
+    X(OnTriggerExit) X(OnTriggerExit2D) X(OnTriggerStay) X(OnTriggerStay2D) X(OnWillRenderObject)
+
+// Public messages are told apart in templates no managed class befriends.
+#define KELTO_PUBLIC_MESSAGE_PROBE_(Name)                                              \
+    template<class T>                                                                  \
+    struct kelto_public_##Name                                                         \
+    {                                                                                  \
+        static constexpr bool value = requires { &T::Name; };                          \
+    };
+KELTO_MESSAGE_NAMES_(KELTO_PUBLIC_MESSAGE_PROBE_)
+template<class T>
+struct kelto_public_ctor
+{
+    static constexpr bool value = requires { static_cast<void (T::*)()>(&T::ctor); };
+};
+
+template<class T>
+struct Reflect
+{
+    // Runs every member hook of T in declaration order.
+    template<class B>
+    static void Members(B& builder)
+    {
+        Walk<kMaxClassLines - 1>(builder);
+    }
+
+    // The number of members declared before line (counted from the class macro).
+    template<int Line>
+    static constexpr int32_t IndexOf()
+    {
+        using Found = decltype(T::kelto_prev(MemberLine<Line - 1>{}));
+        if constexpr (Found::kLine == 0)
+            return 0;
+        else
+            return 1 + IndexOf<Found::kLine>();
+    }
+
+    // Registers the messages, the parameterless constructor and the static
+    // constructor that T declares itself and that no member hook registered.
+    template<class B>
+    static void Messages(B& builder)
+    {
+#define KELTO_REGISTER_MESSAGE_(Name)                                                  \
+    if constexpr (requires { &T::Name; })                                              \
+    {                                                                                  \
+        if constexpr (kDeclaredIn<T, decltype(&T::Name)>)                              \
+            if (!HasOwnMethod(builder.Class(), #Name))                                 \
+                builder.template DeclaredMethod<&T::Name>(                              \
+                    #Name, (kelto_public_##Name<T>::value ? kRtMethodPublic : kRtMethodPrivate) | kRtMethodHideBySig); \
+    }
+        KELTO_MESSAGE_NAMES_(KELTO_REGISTER_MESSAGE_)
+#undef KELTO_REGISTER_MESSAGE_
+        if constexpr (requires { static_cast<void (T::*)()>(&T::ctor); })
+        {
+            if constexpr (kDeclaredIn<T, decltype(static_cast<void (T::*)()>(&T::ctor))>)
+                if (!HasOwnMethod(builder.Class(), ".ctor", 0))
+                    builder.template Constructor<static_cast<void (T::*)()>(&T::ctor)>(
+                        kelto_public_ctor<T>::value ? kRtMethodPublic : kRtMethodPrivate);
+        }
+        if constexpr (requires { static_cast<void (*)()>(&T::cctor); })
+        {
+            // A static function's class cannot be read from its pointer: a
+            // derived class's cctor is its own only when its base has none.
+            if constexpr (!requires { static_cast<void (*)()>(&T::Super::cctor); })
+                builder.template StaticConstructor<static_cast<void (*)()>(&T::cctor)>();
+            else if constexpr (static_cast<void (*)()>(&T::cctor) != static_cast<void (*)()>(&T::Super::cctor))
+                builder.template StaticConstructor<static_cast<void (*)()>(&T::cctor)>();
+        }
+    }
+
+    // Records the statics block of T (when T declares one of its own): the
+    // collector scans it as program data, the liveness walk scans it whole.
+    static void Statics(RtClass* klass)
+    {
+        if constexpr (requires { sizeof(T::s_Statics); })
+        {
+            const void* own = &T::s_Statics;
+            if constexpr (requires { sizeof(T::Super::s_Statics); })
+                if (own == static_cast<const void*>(&T::Super::s_Statics))
+                    return;
+            SetStaticData(klass, own, sizeof(T::s_Statics));
+        }
+    }
+
+private:
+    template<int Line, class B>
+    static void Walk(B& builder)
+    {
+        using Found = decltype(T::kelto_prev(MemberLine<Line>{}));
+        if constexpr (Found::kLine > 0)
+        {
+            Walk<Found::kLine - 1>(builder);
+            T::kelto_member(MemberLine<Found::kLine>{}, builder);
+        }
+    }
+};
+
+// Registers every declared member of T: its own fields and methods, then its
+// statics block, then the messages and constructors found by name.
+template<class T>
+void DescribeMembers(ClassBuilder<T>& builder)
+{
+    // A class without member macros of its own (a delegate type, say) has
+    // nothing to walk: the hooks in scope are its base's.
+    if constexpr (requires { typename T::kelto_members_of; })
+        if constexpr (std::is_same_v<typename T::kelto_members_of, T>)
+            Reflect<T>::Members(builder);
+    if constexpr (requires { T::StaticFields::kelto_statics; })
+    {
+        static_assert(std::is_same_v<typename T::StaticFields::ThisClass, typename T::StaticFields>,
+                      "a statics block opens with KELTO_STATIC_FIELDS");
+        Reflect<typename T::StaticFields>::Members(builder);
+    }
+    if constexpr (kIsManagedClass<T> || ValueStruct<T>)
+        Reflect<T>::Messages(builder);
+}
+
 template<class T>
 System::Object* MakeObject(RtClass* klass)
 {
@@ -449,7 +694,7 @@ System::Object* MakeObject(RtClass* klass)
 inline System::Object* MakeBox(RtClass* klass)
 {
     void* memory = AllocateInstance(klass, static_cast<size_t>(klass->instanceSize));
-    auto* object = new (memory) System::ValueType;
+    auto object = new (memory) System::ValueType;
     FinishInstance(object, klass);
     return object;
 }
@@ -481,33 +726,115 @@ RtClass* PublishClass(RtClass* klass)
 }
 
 template<class T>
-RtClass* RegisterClass(const char* imageName, const char* nameSpace, const char* name)
+RtClass* RegisterValueStruct(const char* imageName, const char* nameSpace, const char* name);
+
+// The C++ virtual table of a concrete managed class (Itanium ABI: the
+// dispatch pointer at +0 points at the first virtual function). A class
+// record compares it with its base's to find plain C++ overrides of
+// registered virtual methods, which then register in the class itself.
+template<class T>
+const void* const* VirtualTableOf()
 {
-    static_assert(kIsManagedClass<T>, "managed classes derive from System::Object");
-    RegistryLock lock;
-    if (RtClass* registered = T::s_RtClass.load(std::memory_order_acquire))
-        return registered;
-    if (RtClass* pending = PendingClass<T>())
-        return pending; // a field of the class names the class itself
-    ClassInfo info;
-    info.imageName = imageName;
-    info.nameSpace = nameSpace;
-    info.name = name;
-    if constexpr (!std::is_void_v<typename T::Super>)
+    if constexpr (std::is_abstract_v<T> || !std::is_default_constructible_v<T>)
+        return nullptr;
+    else
     {
-        static_assert(std::is_base_of_v<typename T::Super, T>, "Base must be the C++ base class");
-        info.parent = T::Super::GetClass();
+        alignas(T) unsigned char probe[sizeof(T)];
+        T* object = new (probe) T; // trivially destructible: nothing to undo
+        const void* const* table;
+        std::memcpy(&table, static_cast<const void*>(object), sizeof(table));
+        return table;
     }
-    info.instanceSize = static_cast<int32_t>(sizeof(T));
+}
+
+// The type attributes and bits a class's C++ declaration gives it.
+template<class T>
+void AddClassTraits(ClassInfo& info)
+{
     if constexpr (std::is_abstract_v<T>)
         info.typeAttributes |= kRtTypeAttrAbstract;
-    RtClass* klass = BeginClass(info);
+    if constexpr (std::is_final_v<T>)
+        info.typeAttributes |= kRtTypeAttrSealed;
+    if constexpr (EngineObjectType<T>)
+        info.bits |= kRtClassEngineObject;
+}
+
+// Fills a begun class record of T: its factories, its members and statics;
+// then completes it.
+template<class T>
+void DescribeClass(RtClass* klass)
+{
     T::s_RtPending = klass;
     if constexpr (!std::is_abstract_v<T>)
         klass->factory = &MakeObject<T>;
     klass->elementArrayFactory = &ArrayOf<Ref<T>>::MakeArray;
+    klass->align = static_cast<int32_t>(alignof(T));
+    klass->cxxVtable = VirtualTableOf<T>();
     ClassBuilder<T> builder(klass);
+    DescribeMembers(builder);
     T::RtDescribe(builder);
+    Reflect<T>::Statics(klass);
+    EndClass(klass);
+}
+
+template<class T>
+RtClass* RegisterClass(const char* imageName, const char* nameSpace, const char* name)
+{
+    if constexpr (ValueStruct<T>)
+        return RegisterValueStruct<T>(imageName, nameSpace, name);
+    else
+    {
+        static_assert(kIsManagedClass<T>, "managed classes derive from System::Object");
+        static_assert(std::is_same_v<typename T::ThisClass, T>, "the class body lacks KELTO_MANAGED_CLASS");
+        static_assert(std::is_trivially_destructible_v<T>,
+                      "managed classes are trivially destructible (collected memory runs no destructors): hold "
+                      "native state in a native object reached through an IntPtr field, managed state in Ref<T>");
+        RegistryLock lock;
+        if (RtClass* registered = T::s_RtClass.load(std::memory_order_acquire))
+            return registered;
+        if (RtClass* pending = PendingClass<T>())
+            return pending; // a field of the class names the class itself
+        ClassInfo info;
+        info.imageName = imageName;
+        info.nameSpace = nameSpace;
+        info.name = name;
+        if constexpr (!std::is_void_v<typename T::Super>)
+        {
+            static_assert(std::is_base_of_v<typename T::Super, T>, "Base must be the C++ base class");
+            info.parent = T::Super::GetClass();
+        }
+        info.instanceSize = static_cast<int32_t>(sizeof(T));
+        AddClassTraits<T>(info);
+        RtClass* klass = BeginClass(info);
+        DescribeClass<T>(klass);
+        return PublishClass<T>(klass);
+    }
+}
+
+// Fills the common parts of a value type's record.
+ClassInfo ValueTypeInfo(const char* imageName, const char* nameSpace, const char* name, int32_t valueSize,
+                        bool isEnum);
+
+template<class T>
+RtClass* RegisterValueStruct(const char* imageName, const char* nameSpace, const char* name)
+{
+    static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>,
+                  "value types are plain structs: trivially copyable and destructible");
+    static_assert(std::is_same_v<typename T::ThisClass, T>, "the struct body lacks KELTO_VALUE_STRUCT");
+    RegistryLock lock;
+    if (RtClass* registered = T::s_RtClass.load(std::memory_order_acquire))
+        return registered;
+    if (RtClass* pending = PendingClass<T>())
+        return pending;
+    RtClass* klass = BeginClass(ValueTypeInfo(imageName, nameSpace, name, static_cast<int32_t>(sizeof(T)), false));
+    T::s_RtPending = klass;
+    klass->factory = &MakeBox;
+    klass->elementArrayFactory = &ArrayOf<T>::MakeArray;
+    klass->align = static_cast<int32_t>(alignof(T));
+    ClassBuilder<T> builder(klass);
+    DescribeMembers(builder);
+    T::RtDescribe(builder);
+    Reflect<T>::Statics(klass);
     EndClass(klass);
     return PublishClass<T>(klass);
 }
@@ -521,20 +848,10 @@ RtClass* RegisterValueType(const char* imageName, const char* nameSpace, const c
         return registered;
     if (RtClass* pending = PendingClass<Traits>())
         return pending; // a field of the class names the class itself
-    ClassInfo info;
-    info.imageName = imageName;
-    info.nameSpace = nameSpace;
-    info.name = name;
-    info.typeAttributes |= kRtTypeAttrSealed;
-    info.bits = kRtClassValueType;
-    if constexpr (std::is_void_v<T>)
-        info.instanceSize = static_cast<int32_t>(sizeof(System::Object));
-    else
-        info.instanceSize = static_cast<int32_t>(sizeof(System::Object) + sizeof(T));
-    if constexpr (std::is_enum_v<T>)
-        info.bits |= kRtClassEnum;
-    info.parent = std::is_enum_v<T> ? EnumClass() : ValueTypeClass();
-    RtClass* klass = BeginClass(info);
+    int32_t valueSize = 0;
+    if constexpr (!std::is_void_v<T>)
+        valueSize = static_cast<int32_t>(sizeof(T));
+    RtClass* klass = BeginClass(ValueTypeInfo(imageName, nameSpace, name, valueSize, std::is_enum_v<T>));
     Traits::s_RtPending = klass;
     if constexpr (!std::is_void_v<T>)
     {
@@ -548,7 +865,15 @@ RtClass* RegisterValueType(const char* imageName, const char* nameSpace, const c
         AddField(klass, "value__", RtTypeOf<Underlying>(), static_cast<int32_t>(sizeof(System::Object)),
                  kRtFieldPublic | kRtFieldSpecialName | kRtFieldRTSpecialName, nullptr);
     }
+    if constexpr (!std::is_void_v<T>)
+        klass->align = static_cast<int32_t>(alignof(T));
     ClassBuilder<T> builder(klass);
+    if constexpr (requires { kelto_enum_table(static_cast<T*>(nullptr)); })
+    {
+        const EnumTable& table = kelto_enum_table(static_cast<T*>(nullptr));
+        for (size_t i = 0; i < table.names.size(); ++i)
+            builder.EnumValue(table.names[i].c_str(), table.values[i]);
+    }
     Traits::RtDescribe(builder);
     EndClass(klass);
     return PublishClass<Traits>(klass);
@@ -558,6 +883,7 @@ template<class T>
 RtClass* RegisterInterface(const char* imageName, const char* nameSpace, const char* name)
 {
     static_assert(kIsInterface<T>, "interfaces derive from Aotrun::InterfaceTag");
+    static_assert(std::is_same_v<typename T::ThisClass, T>, "the interface body lacks KELTO_MANAGED_INTERFACE");
     RegistryLock lock;
     if (RtClass* registered = T::s_RtClass.load(std::memory_order_acquire))
         return registered;
@@ -574,16 +900,21 @@ RtClass* RegisterInterface(const char* imageName, const char* nameSpace, const c
     T::s_RtPending = klass;
     klass->elementArrayFactory = &ArrayOf<Ref<T>>::MakeArray;
     ClassBuilder<T> builder(klass);
+    DescribeMembers(builder);
     T::RtDescribe(builder);
     EndClass(klass);
     return PublishClass<T>(klass);
 }
 
 // A closed generic class such as List<T>: not findable by name, linked to its
-// definition and arguments.
+// definition and arguments. A shared instantiation (sharedBase not null)
+// also stands for every type argument deriving from sharedBase that has no
+// C++ instantiation of its own (Type.MakeGenericType).
 template<class T>
-RtClass* RegisterGenericInstance(RtClass* definition, std::initializer_list<RtClass*> arguments)
+RtClass* RegisterGenericInstance(RtClass* definition, std::initializer_list<RtClass*> arguments,
+                                 RtClass* sharedBase = nullptr)
 {
+    static_assert(std::is_trivially_destructible_v<T>, "managed classes are trivially destructible");
     RegistryLock lock;
     if (RtClass* registered = T::s_RtClass.load(std::memory_order_acquire))
         return registered;
@@ -596,26 +927,22 @@ RtClass* RegisterGenericInstance(RtClass* definition, std::initializer_list<RtCl
     info.parent = T::Super::GetClass();
     info.instanceSize = static_cast<int32_t>(sizeof(T));
     info.bits = kRtClassGenericInstance;
+    AddClassTraits<T>(info);
     info.publish = false;
     info.genericDefinition = definition;
     info.genericArguments = arguments;
     RtClass* klass = BeginClass(info);
-    T::s_RtPending = klass;
-    klass->factory = &MakeObject<T>;
-    klass->elementArrayFactory = &ArrayOf<Ref<T>>::MakeArray;
-    ClassBuilder<T> builder(klass);
-    T::RtDescribe(builder);
-    EndClass(klass);
+    DescribeClass<T>(klass);
+    AddGenericInstance(definition, klass, sharedBase);
     return PublishClass<T>(klass);
 }
 } // namespace Aotrun
 
-// Shorthands for the description body (ThisClass is the class described).
-#define KELTO_FIELD(name) c.Field(#name, &ThisClass::name)
-#define KELTO_METHOD(name) c.template Method<&ThisClass::name>(#name)
+// Registration-body shorthands for the core library's classes, which register
+// the methods reflection and late binding need (the library is stripped, as
+// compiled class libraries are). Managed code declares its methods with
+// KELTO_METHOD instead.
+#define KELTO_LIBRARY_METHOD(name) c.template Method<&ThisClass::name>(#name)
 // An overloaded method: Signature is the member function pointer type, e.g.
-// KELTO_METHOD_OVERLOAD(Play, void (ThisClass::*)(float)).
-#define KELTO_METHOD_OVERLOAD(name, Signature) c.template Method<static_cast<Signature>(&ThisClass::name)>(#name)
-#define KELTO_CONSTRUCTOR() c.template Constructor<&ThisClass::ctor>()
-#define KELTO_STATIC_CONSTRUCTOR() c.template StaticConstructor<&ThisClass::cctor>()
-#define KELTO_STATIC_FIELD(name) c.StaticField(#name, &ThisClass::s_Statics.name)
+// KELTO_LIBRARY_METHOD_OVERLOAD(Play, void (ThisClass::*)(float)).
+#define KELTO_LIBRARY_METHOD_OVERLOAD(name, Signature) c.template Method<static_cast<Signature>(&ThisClass::name)>(#name)

@@ -4,6 +4,7 @@
 
 #include "Platform/Aotrun/Aotrun_Local.h"
 #include "Platform/Aotrun/ManagedException.h"
+#include "Platform/Aotrun/System/Reflection/MethodBase.h"
 
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Strings/StringUtility.h"
@@ -29,32 +30,19 @@ size_t HashPointer(const void* pointer)
     return static_cast<size_t>(value) & (kKnownClassSlots - 1);
 }
 
+// Booleans, characters, integers and floating-point numbers.
+bool IsNumericKind(uint8_t kind)
+{
+    return kind >= kRtTypeBoolean && kind <= kRtTypeR8;
+}
+
 bool IsPointerFreeType(const RtType* type)
 {
     if (type->byRef)
         return false;
-    switch (type->kind)
-    {
-    case kRtTypeBoolean:
-    case kRtTypeChar:
-    case kRtTypeI1:
-    case kRtTypeU1:
-    case kRtTypeI2:
-    case kRtTypeU2:
-    case kRtTypeI4:
-    case kRtTypeU4:
-    case kRtTypeI8:
-    case kRtTypeU8:
-    case kRtTypeR4:
-    case kRtTypeR8:
-    case kRtTypeI:
-    case kRtTypeU:
+    if (IsNumericKind(type->kind) || type->kind == kRtTypeI || type->kind == kRtTypeU)
         return true;
-    case kRtTypeValueType:
-        return type->klass->Is(kRtClassPointerFree);
-    default:
-        return false;
-    }
+    return type->kind == kRtTypeValueType && type->klass->Is(kRtClassPointerFree);
 }
 
 int32_t ComputeValueSize(const RtClass* klass)
@@ -110,6 +98,80 @@ std::string MakeFullName(const RtClass* klass)
         name += ">";
     }
     return name;
+}
+
+// Size and alignment of a field of type's class inside an object.
+void FieldExtentOf(const RtType* type, int32_t& size, int32_t& align)
+{
+    if (type->kind == kRtTypeValueType || IsNumericKind(type->kind))
+    {
+        size = ComputeValueSize(type->klass);
+        align = type->klass->align;
+        return;
+    }
+    // References and native pointers.
+    size = static_cast<int32_t>(sizeof(void*));
+    align = static_cast<int32_t>(alignof(void*));
+}
+
+int32_t RoundUp(int32_t value, int32_t align)
+{
+    return align > 1 ? (value + align - 1) / align * align : value;
+}
+
+// The registered fields must tile the object as the compiler lays out its
+// members: any member that was not declared leaves a gap or moves the end.
+bool CheckFieldLayout(RtClass* klass)
+{
+    const bool isValue = klass->IsValueType();
+    const int32_t header = static_cast<int32_t>(sizeof(System::Object));
+    const int32_t start = isValue ? header : (klass->parent ? klass->parent->dataEnd : header);
+    std::vector<const RtField*> fields;
+    for (const RtField* field : klass->fields)
+        if (!(field->flags & (kRtFieldStatic | kRtFieldLiteral)))
+            fields.push_back(field);
+    std::stable_sort(fields.begin(), fields.end(),
+                     [](const RtField* a, const RtField* b) { return a->offset < b->offset; });
+    int32_t cursor = start;
+    const char* previous = nullptr;
+    std::string problem;
+    for (const RtField* field : fields)
+    {
+        int32_t size = 0;
+        int32_t align = 1;
+        FieldExtentOf(field->type, size, align);
+        if (field->offset < cursor)
+            problem = FormatString("field '%s' overlaps %s", field->name,
+                                   previous ? FormatString("field '%s'", previous).c_str() : "the base class");
+        else if (field->offset != RoundUp(cursor, align))
+            problem = FormatString("a member before field '%s' is not declared", field->name);
+        if (!problem.empty())
+            break;
+        cursor = field->offset + size;
+        previous = field->name;
+    }
+    if (problem.empty())
+    {
+        const int32_t end = klass->instanceSize;
+        const bool emptyValue = isValue && fields.empty() && end == header + 1; // an empty C++ struct
+        if (!emptyValue && RoundUp(cursor, klass->align) != end)
+            problem = previous ? FormatString("a member after field '%s' is not declared", previous)
+                               : std::string("a member is not declared");
+    }
+    if (problem.empty() && klass->Is(kRtClassEngineObject) && !(klass->parent && klass->parent->Is(kRtClassEngineObject)))
+    {
+        // The engine reads the wrapper's instance ID at +16 and native pointer at +24.
+        if (fields.size() < 2 || fields[0]->offset != 16 || fields[0]->type->kind != kRtTypeI4 || fields[1]->offset != 24 ||
+            (fields[1]->type->kind != kRtTypeI && fields[1]->type->kind != kRtTypePtr))
+            problem = "an engine object root declares its instance ID (int32_t) at +16 and its native pointer at +24";
+    }
+    klass->dataEnd = cursor;
+    if (problem.empty())
+        return true;
+    klass->bits |= kRtClassLayoutError;
+    ErrorString(FormatString("Aotrun: class %s: %s (declare every member with KELTO_FIELD)", klass->fullName.c_str(),
+                             problem.c_str()));
+    return false;
 }
 
 const RtMethod* FindImplementation(const RtClass* klass, const RtClass* interfaceClass, const RtMethod* interfaceMethod)
@@ -200,7 +262,7 @@ RtImage* FindOrAddImage(const char* name)
     for (RtImage* image : table.images)
         if (image->name == wanted)
             return image;
-    auto* image = new RtImage;
+    auto image = new RtImage;
     image->name = wanted;
     image->fileName = wanted + ".dll";
     image->assembly = new RtAssembly;
@@ -212,7 +274,7 @@ RtImage* FindOrAddImage(const char* name)
 RtClass* BeginClass(const ClassInfo& info)
 {
     RegistryLock lock;
-    auto* klass = new RtClass;
+    auto klass = new RtClass;
     klass->name = info.name;
     klass->nameSpace = info.nameSpace ? info.nameSpace : "";
     klass->image = FindOrAddImage(info.imageName);
@@ -226,6 +288,7 @@ RtClass* BeginClass(const ClassInfo& info)
     {
         klass->ancestors = info.parent->ancestors;
         klass->depth = info.parent->depth + 1;
+        klass->dataEnd = info.parent->dataEnd;
     }
     klass->ancestors.push_back(klass);
 
@@ -258,7 +321,7 @@ void SetPrimitiveKind(RtClass* klass, uint8_t kind)
 RtField* AddField(RtClass* klass, const char* name, const RtType* type, int32_t offset, uint32_t flags,
                   void* staticAddress)
 {
-    auto* field = new RtField;
+    auto field = new RtField;
     field->name = name;
     field->type = type;
     field->parent = klass;
@@ -273,7 +336,7 @@ RtMethod* AddMethod(RtClass* klass, const char* name, uint32_t flags, const RtTy
                     std::initializer_list<const RtType*> parameters, RtInvoker invoker, void* direct,
                     const void* signatureKey, int32_t vtableSlot)
 {
-    auto* method = new RtMethod;
+    auto method = new RtMethod;
     method->name = name;
     method->klass = klass;
     method->flags = flags;
@@ -297,9 +360,89 @@ void AddInterface(RtClass* klass, RtClass* interfaceClass)
     klass->interfaces.push_back(std::move(pending));
 }
 
-void AddAttribute(std::vector<RtAttribute>& attributes, RtClass* attributeClass, const char* text, int64_t number)
+void AddAttribute(std::vector<RtAttribute>& attributes, RtClass* attributeClass, const char* fullName,
+                  const char* text, int64_t number)
 {
-    attributes.push_back(RtAttribute{attributeClass, text, number});
+    attributes.push_back(RtAttribute{attributeClass, attributeClass ? nullptr : fullName, text, number});
+}
+
+void SetStaticData(RtClass* klass, const void* data, size_t size)
+{
+    klass->staticData = data;
+    klass->staticDataSize = size;
+}
+
+void AddGenericInstance(RtClass* definition, RtClass* instance, RtClass* sharedBase)
+{
+    RegistryLock lock;
+    definition->genericInstances.push_back(instance);
+    if (sharedBase)
+    {
+        instance->sharedArgumentBase = sharedBase;
+        definition->sharedInstance = instance;
+    }
+}
+
+RtClass* MakeGenericClass(RtClass* definition, const std::vector<RtClass*>& arguments)
+{
+    RegistryLock lock;
+    for (RtClass* instance : definition->genericInstances)
+        if (instance->genericArguments == arguments)
+            return instance;
+    RtClass* shared = definition->sharedInstance;
+    if (shared == nullptr || arguments.size() != 1 || arguments[0]->IsValueType() ||
+        !IsSubclassOf(arguments[0], shared->sharedArgumentBase))
+        return nullptr;
+    // One shared C++ instantiation, a class record per argument: the record
+    // derives from the shared one (objects are its C++ type) and has its own
+    // constructors, which make objects of this record.
+    ClassInfo info;
+    info.imageName = definition->image->name.c_str();
+    info.nameSpace = definition->nameSpace;
+    info.name = definition->name;
+    info.parent = shared;
+    info.instanceSize = shared->instanceSize;
+    info.bits = kRtClassGenericInstance | kRtClassSharedClone;
+    info.typeAttributes = shared->typeAttributes & ~kRtTypeAttrSealed;
+    info.publish = false;
+    info.genericDefinition = definition;
+    RtClass* made = BeginClass(info);
+    made->genericArguments = arguments;
+    made->factory = shared->factory;
+    made->elementArrayFactory = shared->elementArrayFactory;
+    made->align = shared->align;
+    for (const RtMethod* constructor : shared->methods)
+    {
+        if (std::strcmp(constructor->name, ".ctor") != 0)
+            continue;
+        RtMethod* own = AddMethod(made, ".ctor", constructor->flags, constructor->returnType, {}, constructor->invoker,
+                                  constructor->direct, constructor->signatureKey, -1);
+        own->parameters = constructor->parameters;
+    }
+    EndClass(made);
+    definition->genericInstances.push_back(made);
+    return made;
+}
+
+bool HasOwnMethod(const RtClass* klass, const char* name, int32_t count)
+{
+    for (const RtMethod* method : klass->methods)
+        if (std::strcmp(method->name, name) == 0 && (count < 0 || method->ParameterCount() == count))
+            return true;
+    return false;
+}
+
+ClassInfo ValueTypeInfo(const char* imageName, const char* nameSpace, const char* name, int32_t valueSize, bool isEnum)
+{
+    ClassInfo info;
+    info.imageName = imageName;
+    info.nameSpace = nameSpace;
+    info.name = name;
+    info.typeAttributes |= kRtTypeAttrSealed;
+    info.bits = kRtClassValueType | (isEnum ? kRtClassEnum : 0u);
+    info.instanceSize = static_cast<int32_t>(sizeof(System::Object)) + valueSize;
+    info.parent = isEnum ? EnumClass() : ValueTypeClass();
+    return info;
 }
 
 namespace
@@ -332,6 +475,37 @@ void CompleteClass(RtClass* klass)
         klass->vtable[slot] = method;
     }
 
+    // Plain C++ overrides of registered virtual methods: where this class's
+    // virtual table differs from its nearest concrete ancestor's, the class
+    // overrides that slot; it gets a record of its own (the invoker calls
+    // through the slot either way).
+    const RtClass* reference = parent;
+    while (reference && reference->cxxVtable == nullptr)
+        reference = reference->parent;
+    if (klass->cxxVtable && reference)
+    {
+        for (size_t slot = 0; slot < klass->vtable.size(); ++slot)
+        {
+            const RtMethod* inherited = klass->vtable[slot];
+            if (inherited == nullptr || inherited->klass == klass || inherited->klass->depth > reference->depth ||
+                klass->cxxVtable[slot] == reference->cxxVtable[slot])
+                continue;
+            auto* own = new RtMethod;
+            own->name = inherited->name;
+            own->klass = klass;
+            own->flags = inherited->flags & ~kRtMethodNewSlot;
+            own->returnType = inherited->returnType;
+            own->parameters = inherited->parameters;
+            own->invoker = inherited->invoker;
+            own->direct = inherited->direct;
+            own->signatureKey = inherited->signatureKey;
+            own->vtableSlot = inherited->vtableSlot;
+            own->attributes = inherited->attributes;
+            klass->methods.push_back(own);
+            klass->vtable[slot] = own;
+        }
+    }
+
     // Interface maps: inherited ones see this class's overrides; declared
     // ones are matched by name.
     std::vector<RtInterfaceImpl> declared = std::move(klass->interfaces);
@@ -354,7 +528,7 @@ void CompleteClass(RtClass* klass)
     {
         if (method->IsStatic() || method->ParameterCount() != 0)
             continue;
-        if (std::strcmp(method->name, ".ctor") == 0 && !klass->defaultConstructor)
+        if (std::strcmp(method->name, ".ctor") == 0 && !klass->defaultConstructor && !klass->Is(kRtClassSharedClone))
         {
             klass->defaultConstructor = method;
             klass->constructorChain.push_back(method);
@@ -370,26 +544,23 @@ void CompleteClass(RtClass* klass)
     klass->initState.store(klass->hasStaticConstructorInChain ? kRtInitPending : kRtInitDone,
                            std::memory_order_release);
 
+    klass->fullName = MakeFullName(klass);
+    const bool checkLayout = parent && !klass->IsInterface() && !klass->Is(kRtClassPrimitive) &&
+                             !klass->Is(kRtClassGenericDefinition) && klass->byvalType.kind != kRtTypeVoid;
+    const bool layoutComplete = !checkLayout || CheckFieldLayout(klass);
+
     if (klass->IsValueType() && !klass->Is(kRtClassPointerFree) && klass->byvalType.kind == kRtTypeValueType)
     {
-        // Pointer-free only when the registered fields cover the whole value,
-        // so no unregistered member can hide a reference.
-        bool pointerFree = true;
-        int32_t covered = 0;
+        // Pointer-free only when the registered fields tile the whole value
+        // (no member left out, none registered twice) and hold no reference.
+        bool pointerFree = layoutComplete;
         for (const RtField* field : klass->fields)
-        {
-            if (field->flags & kRtFieldStatic)
-                continue;
-            pointerFree = pointerFree && IsPointerFreeType(field->type);
-            const int32_t size = ComputeValueSize(field->type->klass);
-            covered += field->type->kind == kRtTypeValueType ? size : std::max(size, 0);
-        }
-        const int32_t valueBytes = klass->instanceSize - static_cast<int32_t>(sizeof(System::Object));
-        if (pointerFree && (klass->Is(kRtClassEnum) || covered >= valueBytes))
+            if (!(field->flags & (kRtFieldStatic | kRtFieldLiteral)))
+                pointerFree = pointerFree && IsPointerFreeType(field->type);
+        if (pointerFree)
             klass->bits |= kRtClassPointerFree;
     }
 
-    klass->fullName = MakeFullName(klass);
     klass->valueSize = ComputeValueSize(klass);
 
     RtImage* image = klass->image;
@@ -427,12 +598,9 @@ RtClass* ArrayClassOf(RtClass* elementClass, RtArrayFactory factory)
 {
     if (elementClass == nullptr)
         return nullptr;
+    // A published array class is only read: its factory is fixed when it is made.
     if (RtClass* existing = elementClass->arrayClass.load(std::memory_order_acquire))
-    {
-        if (factory && !existing->arrayFactory)
-            existing->arrayFactory = factory;
         return existing;
-    }
     RegistryLock lock;
     if (RtClass* existing = elementClass->arrayClass.load(std::memory_order_acquire))
         return existing;
@@ -454,7 +622,13 @@ RtClass* ArrayClassOf(RtClass* elementClass, RtArrayFactory factory)
         klass->elementSize = 8;
     if (elementClass->Is(kRtClassPointerFree) && elementClass->IsValueType())
         klass->bits |= kRtClassPointerFree;
-    klass->arrayFactory = factory ? factory : elementClass->elementArrayFactory;
+    // Arrays of references share one layout: any reference array factory
+    // makes them, so an array class always has its factory from the start.
+    klass->arrayFactory = elementClass->elementArrayFactory ? elementClass->elementArrayFactory : factory;
+    if (klass->arrayFactory == nullptr && !elementClass->IsValueType())
+        klass->arrayFactory = &ArrayOf<Ref<System::Object>>::MakeArray;
+    klass->elementArrayFactory = &ArrayOf<Ref<System::Array>>::MakeArray;
+    klass->align = static_cast<int32_t>(alignof(void*));
     klass->bits &= ~kRtClassHasFinalizer;
     EndClass(klass);
     elementClass->arrayClass.store(klass, std::memory_order_release);
@@ -522,7 +696,13 @@ FieldRef& FieldRef::Flags(uint32_t flags)
 
 FieldRef& FieldRef::Attribute(RtClass* attributeClass, const char* text, int64_t number)
 {
-    AddAttribute(m_Field->attributes, attributeClass, text, number);
+    AddAttribute(m_Field->attributes, attributeClass, nullptr, text, number);
+    return *this;
+}
+
+FieldRef& FieldRef::Attribute(const char* fullName, const char* text, int64_t number)
+{
+    AddAttribute(m_Field->attributes, nullptr, fullName, text, number);
     return *this;
 }
 
@@ -550,7 +730,22 @@ MethodRef& MethodRef::Inflated()
 
 MethodRef& MethodRef::Attribute(RtClass* attributeClass, const char* text, int64_t number)
 {
-    AddAttribute(m_Method->attributes, attributeClass, text, number);
+    AddAttribute(m_Method->attributes, attributeClass, nullptr, text, number);
+    return *this;
+}
+
+MethodRef& MethodRef::Attribute(const char* fullName, const char* text, int64_t number)
+{
+    AddAttribute(m_Method->attributes, nullptr, fullName, text, number);
     return *this;
 }
 } // namespace Aotrun
+
+bool RtAttribute::Is(const RtClass* attributeClass) const
+{
+    if (attributeClass == nullptr)
+        return false;
+    if (klass)
+        return klass == attributeClass;
+    return fullName && attributeClass->fullName == fullName;
+}

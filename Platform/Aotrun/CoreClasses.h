@@ -16,8 +16,8 @@ class ValueType : public Object
 {
     KELTO_MANAGED_CLASS(ValueType, Object)
 
-    String* ToString() override;
-    bool Equals(Object* other) override;
+    Aotrun::Ref<String> ToString() override;
+    bool Equals(Aotrun::Ref<Object> other) override;
     int32_t GetHashCode() override;
 };
 

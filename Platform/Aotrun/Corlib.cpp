@@ -24,6 +24,7 @@
 #include "Platform/Aotrun/System/IO/StreamReader.h"
 #include "Platform/Aotrun/System/IO/StreamWriter.h"
 #include "Platform/Aotrun/System/Random.h"
+#include "Platform/Aotrun/System/Reflection/MethodBase.h"
 #include "Platform/Aotrun/System/Text/Encoding.h"
 #include "Platform/Aotrun/System/Threading/Thread.h"
 #include "Platform/Aotrun/System/IFormattable.h"
@@ -35,13 +36,6 @@ using System::Object;
 KELTO_REGISTER_CLASS(System::Object, "mscorlib", "System", "Object")
 {
     c.Serializable();
-    KELTO_METHOD(ToString);
-    KELTO_METHOD(Equals);
-    KELTO_METHOD(GetHashCode);
-    c.Method<&Object::Finalize>("Finalize", kRtMethodFamily | kRtMethodHideBySig);
-    KELTO_METHOD(GetType);
-    c.Method<&Object::MemberwiseClone>("MemberwiseClone", kRtMethodFamily | kRtMethodHideBySig);
-    KELTO_METHOD(ReferenceEquals);
 }
 
 KELTO_REGISTER_CLASS(System::ValueType, "mscorlib", "System", "ValueType")
@@ -63,7 +57,7 @@ KELTO_REGISTER_CLASS(System::Array, "mscorlib", "System", "Array")
 {
     c.Abstract().Serializable();
     c.InstanceSize(static_cast<int32_t>(System::Array::kElementOffset));
-    KELTO_METHOD(get_Length);
+    KELTO_LIBRARY_METHOD(get_Length);
 }
 
 #define KELTO_REGISTER_PRIMITIVE(Type, name, kind)                                       \
@@ -92,29 +86,22 @@ KELTO_REGISTER_PRIMITIVE(void*, "IntPtr", kRtTypeI)
 
 KELTO_REGISTER_INTERFACE(System::IComparable, "mscorlib", "System", "IComparable")
 {
-    c.InterfaceMethod<int32_t(System::Object*)>("CompareTo");
 }
 
 KELTO_REGISTER_INTERFACE(System::Collections::IComparer, "mscorlib", "System.Collections", "IComparer")
 {
-    c.InterfaceMethod<int32_t(System::Object*, System::Object*)>("Compare");
 }
 
 KELTO_REGISTER_INTERFACE(System::IDisposable, "mscorlib", "System", "IDisposable")
 {
-    c.InterfaceMethod<void()>("Dispose");
 }
 
 KELTO_REGISTER_INTERFACE(System::Collections::IEnumerator, "mscorlib", "System.Collections", "IEnumerator")
 {
-    c.InterfaceMethod<bool()>("MoveNext");
-    c.InterfaceMethod<System::Object*()>("get_Current");
-    c.InterfaceMethod<void()>("Reset");
 }
 
 KELTO_REGISTER_INTERFACE(System::Collections::IEnumerable, "mscorlib", "System.Collections", "IEnumerable")
 {
-    c.InterfaceMethod<System::Collections::IEnumerator*()>("GetEnumerator");
 }
 
 namespace Aotrun
@@ -192,14 +179,14 @@ void RegisterCorlib()
         &ValueTypeTraits<System::IO::FileAccess>::GetClass,
         &ValueTypeTraits<System::IO::FileShare>::GetClass,
         &ValueTypeTraits<System::IO::SeekOrigin>::GetClass,
-        &ValueTypeTraits<System::TimeSpan>::GetClass,
-        &ValueTypeTraits<System::DateTime>::GetClass,
+        &System::TimeSpan::GetClass,
+        &System::DateTime::GetClass,
         &ValueTypeTraits<System::DateTimeKind>::GetClass,
         &ValueTypeTraits<System::DayOfWeek>::GetClass,
         &System::Collections::IComparer::GetClass,
         &System::Collections::Hashtable::GetClass,
         &System::Collections::ArrayList::GetClass,
-        &ValueTypeTraits<System::Collections::DictionaryEntry>::GetClass,
+        &System::Collections::DictionaryEntry::GetClass,
         &ValueTypeTraits<System::StringComparison>::GetClass,
         &ValueTypeTraits<System::StringSplitOptions>::GetClass,
         &System::Collections::IEnumerator::GetClass,
@@ -229,6 +216,14 @@ void RegisterCorlib()
         &System::TypeInitializationException::GetClass,
         &System::Collections::Generic::KeyNotFoundException::GetClass,
         &System::Security::SecurityException::GetClass,
+        &System::ApplicationException::GetClass,
+        &System::Reflection::TargetException::GetClass,
+        &System::Reflection::AmbiguousMatchException::GetClass,
+        &ValueTypeTraits<System::Reflection::BindingFlags>::GetClass,
+        &System::Reflection::ParameterInfo::GetClass,
+        &System::Reflection::MethodBase::GetClass,
+        &System::Reflection::MethodInfo::GetClass,
+        &System::Reflection::ConstructorInfo::GetClass,
         &Generator::GetClass,
         &System::Collections::Generic::ListDefinitionClass,
     };
@@ -249,7 +244,7 @@ RtClass* ListDefinitionClass()
         info.nameSpace = "System.Collections.Generic";
         info.name = "List`1";
         info.parent = System::Object::GetClass();
-        info.instanceSize = static_cast<int32_t>(sizeof(List<System::Object*>));
+        info.instanceSize = static_cast<int32_t>(sizeof(List<System::Object>));
         info.bits = kRtClassGenericDefinition;
         info.typeAttributes |= kRtTypeAttrSerializable;
         RtClass* klass = Aotrun::BeginClass(info);
@@ -257,7 +252,7 @@ RtClass* ListDefinitionClass()
         RtField* constant = Aotrun::AddField(klass, "DefaultCapacity", Aotrun::RtTypeOf<int32_t>(), -1,
                                              kRtFieldPrivate | kRtFieldStatic | kRtFieldLiteral | kRtFieldHasDefault,
                                              nullptr);
-        constant->literalValue = List<System::Object*>::kDefaultCapacity;
+        constant->literalValue = List<System::Object>::DefaultCapacity;
         Aotrun::AddField(klass, "_items", &Aotrun::ArrayOf<Aotrun::Ref<System::Object>>::GetClass()->byvalType, 16,
                          kRtFieldPrivate, nullptr);
         Aotrun::AddField(klass, "_size", Aotrun::RtTypeOf<int32_t>(), 24, kRtFieldPrivate, nullptr);

@@ -21,7 +21,7 @@ void* GeneratorPromise::operator new(std::size_t size)
 
 Enumerator GeneratorPromise::get_return_object()
 {
-    Generator* generator = New<Generator>();
+    Generator* generator = New<Generator>().Get();
     generator->m_Frame = std::coroutine_handle<GeneratorPromise>::from_promise(*this).address();
     return Enumerator(generator);
 }
@@ -54,7 +54,7 @@ bool Generator::MoveNext()
     return true;
 }
 
-System::Object* Generator::get_Current()
+Ref<System::Object> Generator::get_Current()
 {
     return m_Frame ? HandleOf(m_Frame).promise().m_Current : nullptr;
 }
@@ -73,23 +73,10 @@ void Generator::Dispose()
     m_Finished = true;
     m_Frame = nullptr;
 }
-
-void Generator::Finalize()
-{
-    Dispose();
-}
 } // namespace Aotrun
-
-using Aotrun::Generator;
 
 KELTO_REGISTER_CLASS(Aotrun::Generator, "mscorlib", "System.Runtime.CompilerServices", "Generator")
 {
-    c.Sealed();
     c.Implements<System::Collections::IEnumerator>();
     c.Implements<System::IDisposable>();
-    KELTO_METHOD(MoveNext);
-    KELTO_METHOD(get_Current);
-    KELTO_METHOD(Reset);
-    KELTO_METHOD(Dispose);
-    KELTO_METHOD(Finalize);
 }

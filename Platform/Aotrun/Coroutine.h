@@ -1,6 +1,8 @@
 #pragma once
 // Managed generators (C# iterator methods) as C++20 coroutines:
 //
+//   KELTO_METHOD(private, Enumerator, Blink, (float seconds));
+//
 //   Aotrun::Enumerator Player::Blink(float seconds)
 //   {
 //       for (int i = 0; i < 3; ++i)
@@ -13,18 +15,26 @@
 // Calling Blink runs nothing yet; it returns a managed enumerator
 // (System.Collections.IEnumerator) whose MoveNext runs the body to the next
 // co_yield and whose Current is the yielded object. The coroutine frame
-// lives on the collected heap, so managed references in its locals keep
-// their objects alive and the liveness walk sees them. Register such a
-// method like any other: its result type is IEnumerator.
+// lives on the collected heap, so managed references in its parameters and
+// locals keep their objects alive and the liveness walk sees them.
 //
+// By construction:
+// - parameters are values (numbers, value types, Ref<T>): a reference or
+//   pointer parameter, which would dangle once the caller returns, does not
+//   compile; neither does a coroutine lambda (its captures would dangle);
+// - co_yield takes a managed object (Ref<T>), an Enumerator or nullptr only
+//   (box numbers with BoxValue);
+// - locals alive across a co_yield must not own native resources: an
+//   abandoned generator's frame is collected without running destructors
+//   (Dispose, or running to the end, does run them).
 // A raise inside the body leaves MoveNext as that exception and ends the
-// generator. Locals with destructors are destroyed when the body ends, when
-// Dispose is called, or when the finaliser of a dropped enumerator runs.
+// generator.
 
 #include "Platform/Aotrun/Interfaces.h"
 
 #include <coroutine>
 #include <cstddef>
+#include <type_traits>
 
 namespace Aotrun
 {
@@ -34,8 +44,6 @@ class GeneratorPromise;
 class Enumerator
 {
 public:
-    using promise_type = GeneratorPromise;
-
     Enumerator() : m_Object(nullptr) {}
     explicit Enumerator(System::Object* object) : m_Object(object) {}
 
@@ -45,7 +53,8 @@ public:
         return reinterpret_cast<System::Collections::IEnumerator*>(m_Object);
     }
     operator System::Object*() const { return m_Object; }
-    operator System::Collections::IEnumerator*() const { return Get(); }
+    operator Ref<System::Object>() const { return m_Object; }
+    operator Ref<System::Collections::IEnumerator>() const { return Get(); }
     System::Collections::IEnumerator* operator->() const
     {
         if (m_Object == nullptr)
@@ -63,15 +72,16 @@ class Generator final : public System::Object
     KELTO_MANAGED_CLASS(Generator, System::Object)
 
     // Runs the body to its next co_yield: true then, false once it ended.
-    bool MoveNext();
-    System::Object* get_Current();
-    void Reset(); // raises NotSupportedException, as compiled iterators do
-    void Dispose();
-    void Finalize() override;
+    KELTO_METHOD(public, bool, MoveNext, ());
+    KELTO_METHOD(public, Ref<System::Object>, get_Current, ());
+    KELTO_METHOD(public, void, Reset, ()); // raises NotSupportedException, as compiled iterators do
+    // Ends the body now, running the destructors of its live locals.
+    KELTO_METHOD(public, void, Dispose, ());
 
-    void* m_Frame; // coroutine frame on the collected heap
-    bool m_Running;
-    bool m_Finished;
+    KELTO_FIELD(private, void*, m_Frame); // coroutine frame on the collected heap
+    KELTO_FIELD(private, bool, m_Running);
+    KELTO_FIELD(private, bool, m_Finished);
+    friend class GeneratorPromise;
 };
 
 class GeneratorPromise
@@ -90,20 +100,30 @@ public:
         return {};
     }
     template<class T>
-    std::suspend_always yield_value(T* value) noexcept
-    {
-        m_Current = ToObjectPointer(value);
-        return {};
-    }
-    template<class T>
+        requires kIsManagedReferenceTarget<T>
     std::suspend_always yield_value(const Ref<T>& value) noexcept
     {
-        m_Current = ToObjectPointer(value.Get());
+        m_Current = const_cast<System::Object*>(value.Object());
         return {};
     }
     std::suspend_always yield_value(const Enumerator& value) noexcept
     {
         m_Current = value.Object();
+        return {};
+    }
+    // A raw managed pointer, as the runtime's own code still passes them.
+    template<class T>
+        requires kIsManagedReferenceTarget<T>
+    std::suspend_always yield_value(T* value) noexcept
+    {
+        return yield_value(Ref<T>(value));
+    }
+    // Anything else: refused with a clear message.
+    template<class T>
+    std::suspend_always yield_value(const T&) noexcept
+    {
+        static_assert(kNotYieldable<T>, "co_yield takes a managed object (Ref<T>), an Enumerator or nullptr; box a "
+                                        "number with BoxValue");
         return {};
     }
     void return_void() noexcept {}
@@ -113,12 +133,60 @@ public:
 
 private:
     template<class T>
-    static System::Object* ToObjectPointer(T* value)
-    {
-        if constexpr (kIsManagedClass<T>)
-            return value;
-        else
-            return reinterpret_cast<System::Object*>(value);
-    }
+    static constexpr bool kNotYieldable = false;
 };
+
+// What a generator's parameters may be: values that stay valid in the frame.
+template<class T, class = void>
+struct IsCompleteType : std::false_type
+{
+};
+template<class T>
+struct IsCompleteType<T, std::void_t<decltype(sizeof(T))>> : std::true_type
+{
+};
+
+template<class P>
+constexpr bool IsGeneratorValueParameter()
+{
+    using U = std::remove_cv_t<P>;
+    return !std::is_reference_v<P> && !kIsRawManagedPointer<U> &&
+           (!std::is_pointer_v<U> || std::is_same_v<U, void*>) && std::is_trivially_destructible_v<U>;
+}
+
+// The implicit object parameter of a member generator (a managed class).
+template<class P>
+constexpr bool IsGeneratorObjectParameter()
+{
+    using U = std::remove_cvref_t<P>;
+    if constexpr (!std::is_lvalue_reference_v<P> || !IsCompleteType<U>::value)
+        return false; // a lambda's closure is incomplete while its body compiles
+    else
+        return kIsManagedReferenceTarget<U> || ValueStruct<U>;
+}
+
+template<class First, class... Rest>
+constexpr bool CheckGeneratorParametersFrom()
+{
+    return (IsGeneratorValueParameter<First>() || IsGeneratorObjectParameter<First>()) &&
+           (IsGeneratorValueParameter<Rest>() && ...);
+}
+
+template<class... P>
+constexpr bool CheckGeneratorParametersOf()
+{
+    if constexpr (sizeof...(P) > 0)
+        return CheckGeneratorParametersFrom<P...>();
+    else
+        return true;
+}
 } // namespace Aotrun
+
+template<class... P>
+struct std::coroutine_traits<Aotrun::Enumerator, P...>
+{
+    static_assert(Aotrun::CheckGeneratorParametersOf<P...>(),
+                  "a generator takes its parameters by value (numbers, value types, Ref<T>) and is a method, "
+                  "not a lambda: references, pointers and captures would dangle once the caller returns");
+    using promise_type = Aotrun::GeneratorPromise;
+};

@@ -157,7 +157,7 @@ RtDomain* aotrun_domain_get()
     std::lock_guard<std::mutex> lock(s_DomainMutex);
     if (RtDomain* domain = s_Domain.load(std::memory_order_acquire))
         return domain;
-    auto* domain = new RtDomain{"Aotrun Root Domain"};
+    auto domain = new RtDomain{"Aotrun Root Domain"};
     s_Domain.store(domain, std::memory_order_release);
     return domain;
 }

@@ -11,7 +11,9 @@
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Strings/StringUtility.h"
 
+#include <cxxabi.h>
 #include <cstring>
+#include <exception>
 #include <mutex>
 #include <new>
 #include <vector>
@@ -77,9 +79,9 @@ UnhandledHandlers& Handlers()
 uint32_t s_OutOfMemoryHandle = 0;
 std::once_flag s_OutOfMemoryOnce;
 
-System::Exception* MakeException(RtClass* klass, const char* message)
+Aotrun::Ref<System::Exception> MakeException(RtClass* klass, const char* message)
 {
-    auto* exception = static_cast<System::Exception*>(klass->factory(klass));
+    auto exception = static_cast<System::Exception*>(klass->factory(klass));
     if (message)
         exception->m_Message = System::String::New(message);
     return exception;
@@ -132,6 +134,35 @@ std::string DescribeException(System::Object* exception)
         }
     }
     return text;
+}
+
+System::Exception* GuardCall(void (*call)(void* context), void* context)
+{
+    try
+    {
+        call(context);
+        return nullptr;
+    }
+    catch (const ManagedException& raised)
+    {
+        return raised.Get();
+    }
+    catch (abi::__forced_unwind&)
+    {
+        throw; // thread cancellation must go on unwinding
+    }
+    catch (const std::bad_alloc&)
+    {
+        return SharedOutOfMemoryException();
+    }
+    catch (const std::exception& error)
+    {
+        return NewException(System::Exception::GetClass(), error.what());
+    }
+    catch (...)
+    {
+        return NewException(System::Exception::GetClass(), "Unknown native exception");
+    }
 }
 
 ManagedException::ManagedException(System::Exception* exception) : m_Handle(NewStrongHandle(exception)) {}
@@ -232,6 +263,11 @@ void RaiseMissingMethod(const char* message)
     Raise(NewException(System::MissingMethodException::GetClass(), message));
 }
 
+void RaiseDivideByZero()
+{
+    Raise(NewException(System::DivideByZeroException::GetClass(), nullptr));
+}
+
 std::string FormatMethod(const RtMethod* method)
 {
     if (method == nullptr)
@@ -276,13 +312,13 @@ static_assert(sizeof(FrameRecord) <= sizeof(const void*[4]), "ScriptFrame holds 
 
 ScriptFrame::ScriptFrame(const RtMethod* method)
 {
-    auto* record = new (m_Record) FrameRecord{method, nullptr, nullptr, t_TopFrame};
+    auto record = new (m_Record) FrameRecord{method, nullptr, nullptr, t_TopFrame};
     t_TopFrame = record;
 }
 
 ScriptFrame::ScriptFrame(const char* className, const char* methodName)
 {
-    auto* record = new (m_Record) FrameRecord{nullptr, className, methodName, t_TopFrame};
+    auto record = new (m_Record) FrameRecord{nullptr, className, methodName, t_TopFrame};
     t_TopFrame = record;
 }
 
@@ -314,25 +350,25 @@ void ReportUnhandled(System::Object* exception, const char* where)
 
 namespace System
 {
-void Exception::ctor(String* message)
+void Exception::ctor(Aotrun::Ref<String> message)
 {
     m_Message = message;
 }
 
-void Exception::ctor(String* message, Exception* innerException)
+void Exception::ctor(Aotrun::Ref<String> message, Aotrun::Ref<Exception> innerException)
 {
     m_Message = message;
     m_InnerException = innerException;
 }
 
-String* Exception::get_Message()
+Aotrun::Ref<String> Exception::get_Message()
 {
     if (m_Message)
         return m_Message;
     return String::New(Aotrun::DefaultMessageOf(m_RtClass));
 }
 
-String* Exception::ToString()
+Aotrun::Ref<String> Exception::ToString()
 {
     std::string text = Aotrun::DescribeException(this);
     if (m_StackTrace && m_StackTrace->Length() > 0)
@@ -340,7 +376,7 @@ String* Exception::ToString()
     return String::New(text);
 }
 
-String* ArgumentException::get_Message()
+Aotrun::Ref<String> ArgumentException::get_Message()
 {
     String* message = Exception::get_Message();
     if (m_ParamName == nullptr || m_ParamName->Length() == 0)
@@ -354,24 +390,13 @@ using namespace System;
 KELTO_REGISTER_CLASS(System::Exception, "mscorlib", "System", "Exception")
 {
     c.Serializable();
-    c.Field("message", &Exception::m_Message, kRtFieldPrivate);
-    c.Field("inner_exception", &Exception::m_InnerException, kRtFieldPrivate);
-    c.Field("stack_trace", &Exception::m_StackTrace, kRtFieldPrivate);
-    c.Field("source", &Exception::m_Source, kRtFieldPrivate);
-    c.Field("hresult", &Exception::m_HResult, kRtFieldPrivate);
-    c.Constructor<static_cast<void (Exception::*)(String*)>(&Exception::ctor)>();
-    c.Constructor<static_cast<void (Exception::*)(String*, Exception*)>(&Exception::ctor)>();
-    KELTO_METHOD(get_Message);
-    KELTO_METHOD(get_StackTrace);
-    KELTO_METHOD(get_InnerException);
-    KELTO_METHOD(ToString);
+    KELTO_LIBRARY_METHOD(ToString);
 }
 
 KELTO_REGISTER_CLASS(System::ArgumentException, "mscorlib", "System", "ArgumentException")
 {
-    c.Field("param_name", &ArgumentException::m_ParamName, kRtFieldPrivate);
-    KELTO_METHOD(get_Message);
-    KELTO_METHOD(get_ParamName);
+    c.Serializable();
+    KELTO_LIBRARY_METHOD(get_Message);
 }
 
 #define KELTO_REGISTER_EXCEPTION(Type, nameSpace, name)                                  \
@@ -404,6 +429,9 @@ KELTO_REGISTER_EXCEPTION(System::TypeInitializationException, "System", "TypeIni
 KELTO_REGISTER_EXCEPTION(System::Collections::Generic::KeyNotFoundException, "System.Collections.Generic",
                          "KeyNotFoundException")
 KELTO_REGISTER_EXCEPTION(System::Security::SecurityException, "System.Security", "SecurityException")
+KELTO_REGISTER_EXCEPTION(System::ApplicationException, "System", "ApplicationException")
+KELTO_REGISTER_EXCEPTION(System::Reflection::TargetException, "System.Reflection", "TargetException")
+KELTO_REGISTER_EXCEPTION(System::Reflection::AmbiguousMatchException, "System.Reflection", "AmbiguousMatchException")
 
 void aotrun_install_unhandled_exception_hook(AotrunUnhandledHook hook, void* userData)
 {

@@ -5,6 +5,7 @@
 // boundary, which stores the exception in its exception slot.
 
 #include "Platform/Aotrun/Object.h"
+#include "Platform/Aotrun/Ref.h"
 
 #include <string>
 
@@ -15,21 +16,21 @@ class Exception : public Object
     KELTO_MANAGED_CLASS(Exception, Object)
 
     // Constructors run after the default constructor chain (Aotrun::New).
-    void ctor(String* message);
-    void ctor(String* message, Exception* innerException);
+    KELTO_CTOR(public, (Aotrun::Ref<String> message));
+    KELTO_CTOR(public, (Aotrun::Ref<String> message, Aotrun::Ref<Exception> innerException));
 
     // The message, or the class's default message when none was given.
-    virtual String* get_Message();
-    String* get_StackTrace() { return m_StackTrace; }
-    Exception* get_InnerException() { return m_InnerException; }
+    KELTO_METHOD(public_virtual, Aotrun::Ref<String>, get_Message, ());
+    KELTO_METHOD(public, Aotrun::Ref<String>, get_StackTrace, ()) { return m_StackTrace; }
+    KELTO_METHOD(public, Aotrun::Ref<Exception>, get_InnerException, ()) { return m_InnerException; }
     // "Full.ClassName: message" then the stack trace lines.
-    String* ToString() override;
+    Aotrun::Ref<String> ToString() override;
 
-    String* m_Message;
-    Exception* m_InnerException;
-    String* m_StackTrace; // recorded by the first raise
-    String* m_Source;
-    int32_t m_HResult;
+    KELTO_FIELD(internal, Aotrun::Ref<String>, m_Message);
+    KELTO_FIELD(internal, Aotrun::Ref<Exception>, m_InnerException);
+    KELTO_FIELD(internal, Aotrun::Ref<String>, m_StackTrace); // recorded by the first raise
+    KELTO_FIELD(internal, Aotrun::Ref<String>, m_Source);
+    KELTO_FIELD(internal, int32_t, m_HResult);
 };
 
 class SystemException : public Exception
@@ -41,9 +42,9 @@ class ArgumentException : public SystemException
 {
     KELTO_MANAGED_CLASS(ArgumentException, SystemException)
     // The message, then "\nParameter name: " and the name when there is one.
-    String* get_Message() override;
-    String* get_ParamName() { return m_ParamName; }
-    String* m_ParamName;
+    Aotrun::Ref<String> get_Message() override;
+    KELTO_METHOD(public, Aotrun::Ref<String>, get_ParamName, ()) { return m_ParamName; }
+    KELTO_FIELD(internal, Aotrun::Ref<String>, m_ParamName);
 };
 
 #define KELTO_DECLARE_EXCEPTION(Name, Base)                                              \
@@ -72,6 +73,12 @@ KELTO_DECLARE_EXCEPTION(MissingMemberException, MemberAccessException)
 KELTO_DECLARE_EXCEPTION(MissingMethodException, MissingMemberException)
 KELTO_DECLARE_EXCEPTION(MissingFieldException, MissingMemberException)
 KELTO_DECLARE_EXCEPTION(TypeInitializationException, SystemException)
+KELTO_DECLARE_EXCEPTION(ApplicationException, Exception)
+namespace Reflection
+{
+KELTO_DECLARE_EXCEPTION(TargetException, ApplicationException)
+KELTO_DECLARE_EXCEPTION(AmbiguousMatchException, SystemException)
+} // namespace Reflection
 
 namespace Collections::Generic
 {

@@ -6,6 +6,7 @@
 #include "Platform/Aotrun/Aotrun.h"
 
 #include "Platform/Aotrun/Aotrun_Local.h"
+#include "Platform/Aotrun/Handle.h"
 
 #include "Runtime/Core/Log/Log.h"
 
@@ -76,7 +77,7 @@ uint32_t NewHandle(System::Object* object, SlotKind kind)
             return 0;
         }
         // Uncollectable but scanned: strong targets in it stay alive.
-        auto* page = static_cast<Slot*>(GC_MALLOC_UNCOLLECTABLE(sizeof(Slot) * kPageSize));
+        auto page = static_cast<Slot*>(GC_MALLOC_UNCOLLECTABLE(sizeof(Slot) * kPageSize));
         if (page == nullptr)
             return 0;
         const uint32_t base = table.pageCount * kPageSize;
@@ -137,6 +138,22 @@ void FreeHandle(uint32_t handle)
 System::Object* HandleTarget(uint32_t handle)
 {
     return aotrun_gchandle_get_target(handle);
+}
+
+uint32_t NewObjectHandle(const void* object, bool weak)
+{
+    auto target = static_cast<System::Object*>(const_cast<void*>(object));
+    return NewHandle(target, weak ? kSlotWeak : kSlotStrong);
+}
+
+void* ObjectHandleTarget(uint32_t handle)
+{
+    return aotrun_gchandle_get_target(handle);
+}
+
+void FreeObjectHandle(uint32_t handle)
+{
+    aotrun_gchandle_free(handle);
 }
 } // namespace Aotrun
 

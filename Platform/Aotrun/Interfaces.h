@@ -8,7 +8,7 @@ namespace System
 struct IDisposable : Aotrun::InterfaceTag
 {
     KELTO_MANAGED_INTERFACE(IDisposable)
-    void Dispose() { Aotrun::CallInterface<void>(this, GetClass(), 0); }
+    KELTO_INTERFACE_METHOD(void, Dispose, (), ());
 };
 
 namespace Collections
@@ -16,15 +16,15 @@ namespace Collections
 struct IEnumerator : Aotrun::InterfaceTag
 {
     KELTO_MANAGED_INTERFACE(IEnumerator)
-    bool MoveNext() { return Aotrun::CallInterface<bool>(this, GetClass(), 0); }
-    Object* get_Current() { return Aotrun::CallInterface<Object*>(this, GetClass(), 1); }
-    void Reset() { Aotrun::CallInterface<void>(this, GetClass(), 2); }
+    KELTO_INTERFACE_METHOD(bool, MoveNext, (), ());
+    KELTO_INTERFACE_METHOD(Aotrun::Ref<Object>, get_Current, (), ());
+    KELTO_INTERFACE_METHOD(void, Reset, (), ());
 };
 
 struct IEnumerable : Aotrun::InterfaceTag
 {
     KELTO_MANAGED_INTERFACE(IEnumerable)
-    IEnumerator* GetEnumerator() { return Aotrun::CallInterface<IEnumerator*>(this, GetClass(), 0); }
+    KELTO_INTERFACE_METHOD(Aotrun::Ref<IEnumerator>, GetEnumerator, (), ());
 };
 } // namespace Collections
 } // namespace System

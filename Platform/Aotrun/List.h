@@ -26,18 +26,12 @@ RtClass* ListDefinitionClass();
 template<class T>
 class List final : public Object
 {
-public:
-    using Super = Object;
-    using ThisClass = List;
-    using Storage = typename Aotrun::ArrayStorage<T>::Type;
-    using Items = Aotrun::ArrayOf<Storage>;
-    static constexpr int32_t kDefaultCapacity = 4;
+    KELTO_GENERIC_CLASS(List, Object)
 
-    static RtClass* GetClass()
-    {
-        RtClass* registered = s_RtClass.load(std::memory_order_acquire);
-        return registered ? registered : RtRegister();
-    }
+public:
+    using Storage = Aotrun::ElementOf<T>;
+    using Items = Aotrun::ArrayOf<Storage>;
+
     static RtClass* RtRegister()
     {
         return Aotrun::RegisterGenericInstance<List>(ListDefinitionClass(), {Aotrun::ClassOfValue<Storage>()});
@@ -45,10 +39,6 @@ public:
     static void RtDescribe(Aotrun::ClassBuilder<List>& c)
     {
         c.Serializable();
-        c.template Constant<int32_t>("DefaultCapacity", kDefaultCapacity);
-        c.Field("_items", &List::_items, kRtFieldPrivate);
-        c.Field("_size", &List::_size, kRtFieldPrivate);
-        c.Field("_version", &List::_version, kRtFieldPrivate);
         c.template Method<&List::get_Count>("get_Count");
         c.template Method<&List::get_Capacity>("get_Capacity");
         c.template Method<&List::get_Item>("get_Item");
@@ -71,8 +61,6 @@ public:
         c.template Method<&List::GetEnumerator>("GetEnumerator");
         c.template Implements<System::Collections::IEnumerable>();
     }
-    inline static std::atomic<RtClass*> s_RtClass{nullptr};
-    inline static RtClass* s_RtPending = nullptr;
 
     int32_t get_Count() const { return _size; }
     int32_t Count() const { return _size; }
@@ -145,7 +133,7 @@ public:
         return -1;
     }
     bool Contains(Storage value) { return IndexOf(value) >= 0; }
-    Items* ToArray()
+    Aotrun::Ref<Items> ToArray()
     {
         Items* array = Items::New(_size);
         if (_size > 0)
@@ -219,10 +207,10 @@ public:
         std::memset(static_cast<void*>(data + _size), 0, sizeof(Storage) * static_cast<size_t>(count));
         ++_version;
     }
-    List* GetRange(int32_t index, int32_t count)
+    Aotrun::Ref<List> GetRange(int32_t index, int32_t count)
     {
         CheckRange(index, count);
-        auto* range = Aotrun::New<List>();
+        auto range = Aotrun::New<List>();
         if (count > 0)
         {
             range->Grow(count);
@@ -296,9 +284,9 @@ public:
         return index >= 0 ? _items->Data()[index] : Storage{};
     }
     template<class F>
-    List* FindAll(F match)
+    Aotrun::Ref<List> FindAll(F match)
     {
-        auto* found = Aotrun::New<List>();
+        auto found = Aotrun::New<List>();
         for (int32_t i = 0; i < _size; ++i)
             if (Aotrun::CallFunctor(match, _items->Data()[i]))
                 found->Add(_items->Data()[i]);
@@ -358,15 +346,20 @@ public:
 
     Storage* begin() { return _items ? _items->Data() : nullptr; }
     Storage* end() { return _items ? _items->Data() + _size : nullptr; }
+    // list[index] in managed code.
+    Storage& operator[](int32_t index) { return At(index); }
 
-    Items* _items;
-    int32_t _size;
-    int32_t _version;
+    // The runtime's field order: the default capacity, the backing array
+    // (null while empty), the count, the version.
+    KELTO_CONSTANT(internal, int32_t, DefaultCapacity, 4);
+    KELTO_FIELD(internal, Aotrun::Ref<Items>, _items);
+    KELTO_FIELD(internal, int32_t, _size);
+    KELTO_FIELD(internal, int32_t, _version);
 
 private:
     void Grow(int32_t minimum)
     {
-        int32_t capacity = _items && _items->Length() > 0 ? _items->Length() * 2 : kDefaultCapacity;
+        int32_t capacity = _items && _items->Length() > 0 ? _items->Length() * 2 : DefaultCapacity;
         if (capacity < minimum)
             capacity = minimum;
         Items* larger = Items::New(capacity);
@@ -376,7 +369,7 @@ private:
         _items = larger;
     }
 
-    static System::Object* Boxed(const Storage& value)
+    static Aotrun::Ref<System::Object> Boxed(const Storage& value)
     {
         if constexpr (Aotrun::IsRef<Storage>::value)
             return Aotrun::ToObject(value);

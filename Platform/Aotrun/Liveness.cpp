@@ -14,6 +14,7 @@
 
 #include <cstring>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 struct RtLivenessState
@@ -23,7 +24,7 @@ struct RtLivenessState
     void* userData = nullptr;
     std::unordered_set<const void*> visited;
     std::vector<const char*> pending;
-    std::vector<AotrunObject*> batch;
+    std::vector<void*> batch; // objects reported to the callback; the collector is paused meanwhile
 };
 
 namespace
@@ -36,7 +37,8 @@ void Flush(RtLivenessState* state)
     if (state->batch.empty())
         return;
     if (state->callback)
-        state->callback(state->batch.data(), static_cast<int>(state->batch.size()), state->userData);
+        state->callback(reinterpret_cast<AotrunObject**>(state->batch.data()), static_cast<int>(state->batch.size()),
+                        state->userData);
     state->batch.clear();
 }
 
@@ -75,7 +77,7 @@ void Drain(RtLivenessState* state)
             std::memcpy(&klass, block + sizeof(void*), sizeof(klass));
             if (Aotrun::IsKnownClass(klass))
             {
-                auto* object = reinterpret_cast<AotrunObject*>(const_cast<char*>(block));
+                void* object = const_cast<char*>(block);
                 if (state->filter == nullptr || Aotrun::IsSubclassOf(static_cast<const RtClass*>(klass), state->filter))
                 {
                     state->batch.push_back(object);
@@ -95,7 +97,7 @@ RtLivenessState* aotrun_liveness_begin(RtClass* filterClass, int capacity, Aotru
                                        void* userData)
 {
     Aotrun::EnsureCollector();
-    auto* state = new RtLivenessState;
+    auto state = new RtLivenessState;
     state->filter = filterClass;
     state->callback = callback;
     state->userData = userData;
@@ -119,13 +121,25 @@ void aotrun_liveness_from_statics(RtLivenessState* state)
 {
     if (state == nullptr)
         return;
+    // Each class's statics block is scanned whole, registered or not; static
+    // fields registered elsewhere are read one by one.
+    std::vector<std::pair<const char*, size_t>> blocks;
     std::vector<RtField*> statics;
     {
         Aotrun::RegistryLock lock;
         for (RtClass* klass : Aotrun::GetClassTable().classes)
+        {
+            if (klass->staticData)
+                blocks.emplace_back(static_cast<const char*>(klass->staticData), klass->staticDataSize);
             for (RtField* field : klass->fields)
                 if ((field->flags & kRtFieldStatic) && field->staticAddress)
                     statics.push_back(field);
+        }
+    }
+    for (const auto& [data, size] : blocks)
+    {
+        ScanRange(state, data, data + size);
+        Drain(state);
     }
     for (RtField* field : statics)
     {

@@ -1,96 +1,202 @@
 #pragma once
 // Everything hand-written managed code includes.
 //
-// HOW TO WRITE A MANAGED CLASS
+// HOW TO WRITE MANAGED CODE
 //
-// A managed class is a C++ class deriving (singly) from System::Object or
-// another managed class. Its objects live on the collected heap; the runtime
-// makes them, so the class has no C++ constructors, destructors or member
-// initialisers: a new object is zeroed memory plus its dispatch pointer.
+// Managed code (the scripting API in ScriptingApi/, the game in Game/) is C#
+// written by hand in C++. The convention below makes C#'s semantics hold by
+// construction: a null never crashes, a destroyed engine object equals null,
+// every member is declared once and registered from that declaration, and
+// what would break the collector does not compile. The worked example, a
+// complete game behaviour compiled and run by the tests, is
+// Runtime/Scripting/Tests/WorkedExample.h and .cpp; abridged:
 //
-//   // Player.h
+//   // Sentry.h
 //   #include "Platform/Aotrun/Managed.h"
 //   namespace Game
 //   {
-//   using namespace Aotrun; // Ref, Array, New, Raise...
+//   using namespace Aotrun; // Ref, Array, List..., New, As, Raise, "..."_s
 //
-//   class Player : public KeltoEngine::ScriptBehaviour
+//   KELTO_ENUM(SentryMode, int32_t, Idle = 0, Patrol = 1, Alert = 2)
+//
+//   struct Waypoint
 //   {
-//       KELTO_MANAGED_CLASS(Player, KeltoEngine::ScriptBehaviour)
+//       KELTO_VALUE_STRUCT(Waypoint)
+//       KELTO_FIELD(public, float, x);
+//       KELTO_FIELD(public, float, z);
+//   };
 //
-//       // Fields: managed references as Ref<T> (engine objects: a destroyed
-//       // one equals null), System::String*, Array<T>*, List<T>*; value
-//       // types and primitives by value. No initialisers: set them in ctor().
-//       float speed;
-//       Ref<KeltoEngine::Transform> target;
-//       System::String* playerName;
-//       Array<int32_t>* scores;
+//   class Sentry : public KeltoEngine::ScriptBehaviour
+//   {
+//       KELTO_MANAGED_CLASS(Sentry, KeltoEngine::ScriptBehaviour)
 //
-//       void ctor();                     // parameterless constructor
-//       virtual void Update();           // messages are found by name
-//       Enumerator Blink(float seconds); // a coroutine (co_yield objects)
-//       static void cctor();             // static constructor, runs once
+//       KELTO_FIELD(public, float, turnSpeed);                  // serialized
+//       KELTO_FIELD(public, int32_t, ammo);
+//       KELTO_FIELD(public, Ref<String>, callSign);
+//       KELTO_FIELD(public, SentryMode, mode);
+//       KELTO_FIELD(public, Waypoint, post);
+//       KELTO_FIELD(public, Ref<KeltoEngine::Transform>, target);
+//       KELTO_FIELD(public, Ref<Array<float>>, burstDelays);    // float[]
+//       KELTO_FIELD(public, Ref<List<Waypoint>>, patrol);       // List<Waypoint>
+//       KELTO_FIELD(private, int32_t, shots, SerializeField, FormerlySerializedAs("m_Shots"));
+//       KELTO_FIELD(public, int32_t, framesSeen, NonSerialized);
+//       KELTO_FIELD(private, Ref<Health>, health);              // not serialized
+//       KELTO_FIELD(public, Event<System::Action<int32_t>>, AmmoChanged);
+//       KELTO_CONSTANT(public, int32_t, MagazineSize, 30);
 //
-//       struct StaticFields { Ref<Player> instance; int32_t count; };
-//       KELTO_STATICS(StaticFields)      // Statics().count runs cctor first
+//       KELTO_METHOD(public, bool, Fire, ());
+//       KELTO_METHOD(private, Enumerator, Reload, (float seconds));
+//       KELTO_METHOD(private, void, OnOwnerDied, (Ref<Health> owner));
+//       void ctor(); // field initialisers: found by name
+//
+//   private:
+//       void Awake();  // messages: found by name, no registration line
+//       void Start();
+//       void Update();
 //   };
 //   }
+//   KELTO_VALUE_TYPE(Game::SentryMode)
 //
-//   // Player.cpp
-//   #include "Player.h"
+//   // Sentry.cpp
+//   #include "Sentry.h"
 //   #include "Platform/Aotrun/ClassBuilder.h"
-//   KELTO_REGISTER_CLASS(Game::Player, "Assembly-CSharp", "Game", "Player")
+//   void Sentry::ctor() { turnSpeed = 90; callSign = "Sentry"_s; patrol = New<List<Waypoint>>(); }
+//   void Sentry::Awake()
 //   {
-//       c.Serializable();
-//       KELTO_FIELD(speed);                       // public, serialized
-//       KELTO_FIELD(target);
-//       c.Field("scores", &Player::scores).Private();
-//       KELTO_CONSTRUCTOR();                      // registers ctor()
-//       KELTO_METHOD(Update);
-//       KELTO_METHOD(Blink);
-//       KELTO_STATIC_CONSTRUCTOR();               // registers cctor()
-//       KELTO_STATIC_FIELD(instance);
+//       health = GetComponent<Health>();                   // a component look-up
+//       if (health)                                        // false once it is destroyed
+//           health->Died += System::Action<Ref<Health>>::From<&Sentry::OnOwnerDied>(this);
 //   }
+//   void Sentry::Start() { StartCoroutine(Reload(0.5f)); }
+//   Enumerator Sentry::Reload(float seconds)
+//   {
+//       co_yield New<KeltoEngine::WaitForSeconds>(seconds); // waits
+//       ammo = MagazineSize;
+//   }
+//   KELTO_REGISTER_VALUE_TYPE(Game::SentryMode, "Assembly-CSharp", "Game", "SentryMode") {}
+//   KELTO_REGISTER_CLASS(Game::Waypoint, "Assembly-CSharp", "Game", "Waypoint") { c.Serializable(); }
+//   KELTO_REGISTER_CLASS(Game::Sentry, "Assembly-CSharp", "Game", "Sentry") {}
 //
-// - Parameters and results of registered methods are derived from the C++
-//   signature: T* / Ref<T> of a managed class, String*, Array<T>*, value
-//   types, primitives (bool, char16_t, int8_t..uint64_t, float, double),
-//   void* (IntPtr); a U* or U& of anything else is an out/ref parameter.
-//   Overloads: KELTO_METHOD_OVERLOAD(Name, void (ThisClass::*)(float)).
-//   Virtual methods are detected; overrides found by their C++ slot.
-// - Create objects with New<T>(args...): default constructors run base
-//   first, then T::ctor(args...) when arguments are given.
-// - Raise exceptions with Raise<System::ArgumentException>("text") or the
-//   Raise* helpers; the runtime boundary that called you catches them.
-// - Casts: As<T>(object) (null when not a T), Cast<T>(object) (raises
-//   InvalidCastException), Is<T>(object); boxing: BoxValue(v), Unbox<T>(o).
-// - Value types are plain structs declared with KELTO_VALUE_TYPE(Type) at
-//   global scope and registered with KELTO_REGISTER_VALUE_TYPE; enumerations
-//   the same way, listing their values with c.EnumValue("Name", value).
-// - Interfaces: an empty struct deriving from Aotrun::InterfaceTag with
-//   KELTO_MANAGED_INTERFACE, its methods calling Aotrun::CallInterface;
-//   a class implementing it says c.Implements<IFoo>() and defines methods
-//   of the same names.
-// - Coroutines: return Enumerator and co_yield managed objects (see
-//   Coroutine.h); the frame is collected memory.
-// - Internal calls: KELTO_ICALL (InternalCall.h).
-// - Managed references may live only in managed objects, statics
-//   (KELTO_STATICS), locals and coroutine frames. Native memory keeps one
-//   through a GC handle (aotrun_gchandle_new) and nothing else.
-// - The class library lives in System/ (String operations and formatting in
-//   String.h and System/Formatting.h; Dictionary, Queue, Stack in
-//   System/Collections/Generic/; Hashtable, ArrayList; delegates in
-//   System/Delegate.h, Action.h, Func.h; Math, DateTime, Convert, IO/...)
-//   and the script language's late binding in KeltoScript/. Include what
-//   you use; this header brings only the core.
-// - An image (assembly) lists its classes in one registration function given
-//   to aotrun_add_image("Assembly-CSharp", &RegisterGameClasses), which calls
-//   each class's GetClass(); classes also register on first use.
+// CLASSES AND MEMBERS (Members.h)
+// - A managed class derives (singly) from System::Object or another managed
+//   class and starts with KELTO_MANAGED_CLASS(Self, Base): without it a
+//   subclass would take its base's record and size, so New, As, Is, Cast and
+//   registration refuse such a class at compile time. Value types are plain
+//   structs opening with KELTO_VALUE_STRUCT(Self); enumerations are
+//   KELTO_ENUM plus KELTO_VALUE_TYPE at global scope.
+// - Each member is written once, in the class, one per line: KELTO_FIELD,
+//   KELTO_METHOD, KELTO_CTOR (a constructor with parameters), KELTO_CONSTANT,
+//   and static fields in a block:
+//       struct StaticFields { KELTO_STATIC_FIELDS  KELTO_FIELD(public, Ref<Sentry>, leader); };
+//       KELTO_STATICS(StaticFields)   // Sentry::Statics().leader runs cctor() first
+//   The registration follows: declaration order, access (public, internal,
+//   protected, private: also the C++ access of what follows), attributes
+//   (SerializeField, HideInInspector, NonSerialized, FormerlySerializedAs,
+//   Attribute<A>), static and virtual bits, overloads by signature. Method
+//   modifiers: public, public_static, public_virtual, public_override,
+//   public_sealed, public_abstract (and the protected/internal/private forms).
+//   No default arguments: write an overload. A type with commas goes in
+//   parentheses: KELTO_FIELD(public, (Ref<Dictionary<int32_t, float>>), costs).
+// - Found without a line: the engine's messages (Awake, Start, Update,
+//   OnEnable, OnCollisionEnter... the list in ClassBuilder.h), the
+//   parameterless `void ctor()` (C#'s field initialisers; New runs them base
+//   first), `static void cctor()`, and plain C++ overrides of registered
+//   virtual methods (ToString, Finalize...). Methods called by name from
+//   scene data or SendMessage ("OnHit") are declared with KELTO_METHOD.
+// - The registration body (KELTO_REGISTER_CLASS in one .cpp) holds what C#
+//   writes on the class: c.Serializable(), c.Implements<I>(),
+//   c.Attribute(...). An image lists its classes' GetClass() in the function
+//   given to aotrun_add_image; classes also register on first use.
+// - Checked: managed classes and value types are trivially destructible (no
+//   std containers or owning members; native state lives in a native object
+//   reached through an IntPtr field). A member left undeclared (a plain
+//   member among declared ones) is reported at registration ("a member
+//   before field 'x' is not declared") and marks the class; the tests check
+//   that no registered class is marked.
+//
+// REFERENCES (Ref.h)
+// - Every managed reference held in managed code is Ref<T>: fields,
+//   parameters, results and locals (`Ref<Enemy> e = New<Enemy>();`, or auto:
+//   New, As, Cast and the class library return Ref). `->`, `*` and `[]` on
+//   null raise NullReferenceException; the engine logs it with the script
+//   stack and the frame goes on. A raw T* of a managed class does not compile
+//   as a field, parameter, result, array or list element.
+// - Engine objects (below KELTO_ENGINE_OBJECT_ROOT, i.e. KeltoEngine.Object)
+//   compare as the engine says: destroyed or unlinked equals null, two live
+//   references compare by instance ID; write `if (target)` as C# does.
+//   Ref<System::Object> compares by identity, as object == does in C#.
+// - Strings: Ref<String>, `==` compares text; literals are "text"_s (one
+//   cached managed string per text). Arrays: Ref<Array<T>> (T[]); lists:
+//   Ref<List<T>>; T is the element's C# type (Array<Enemy>, List<Vector3>).
+// - Arithmetic is C#'s (Arithmetic.h): + - * wrap (managed targets build with
+//   kelto_managed_code, -fwrapv); write Div(a, b) and Rem(a, b) for integer
+//   / and % (DivideByZeroException), Shl/Shr for shifts (masked count),
+//   ToInt32(f) and friends for float-to-integer casts (NaN is 0, out of
+//   range saturates).
+//
+// OBJECTS, EXCEPTIONS, EVENTS (Operations.h, Event.h)
+// - New<T>(args...), As<T>(o), Is<T>(o), Cast<T>(o) (InvalidCastException),
+//   BoxValue(v), Unbox<T>(o), TypeObjectOf<T>().
+// - Raise<System::ArgumentException>("text"); catch one type with
+//   TryCatch<System::FormatException>(body, handler); native code calling
+//   managed code goes through one boundary, Guard(body), which turns
+//   whatever the call throws into the managed exception object.
+// - Event<D> fields: `AmmoChanged += handler; AmmoChanged -= handler;
+//   AmmoChanged(ammo);` (invokes when set). Delegates: D::From<&C::M>(target),
+//   D::From<&F>(), D::FromLambda(lambda) (System/Delegate.h, Action.h...).
+//
+// COROUTINES (Coroutine.h)
+// - A generator returns Enumerator and co_yields a managed object, an
+//   Enumerator or nullptr. Its parameters are values (numbers, value types,
+//   Ref<T>): reference or pointer parameters and coroutine lambdas do not
+//   compile. Locals alive across a co_yield own no native resources: an
+//   abandoned generator's frame is collected without destructors (there is
+//   no finalizer). Finalizers of other classes run on the main thread, once
+//   per frame (RunPendingScriptingFinalizers, called by the player loop).
+//
+// NATIVE CODE HOLDING MANAGED OBJECTS (Handle.h, GcAllocator.h)
+// - Native memory holds a managed object only through Handle<T> (a
+//   move-only GC handle; WeakHandle<T>) or a container whose storage the
+//   collector scans (GcVector<T>, GcAllocator); a std container of Ref<T>
+//   does not compile. A thread that touches managed objects is attached
+//   (ScriptingThreadAttachScope; the loading thread while it transfers
+//   script fields); one that is not is reported and attached until it ends.
+//
+// INTERNAL CALLS (InternalCall.h)
+// - The engine registers a native function with its C++ signature
+//   (RegisterInternalCall / Aotrun::AddInternalCall); a call site resolves
+//   it once with KELTO_ICALL(FunctionType, "Namespace.Class::Method(Types)")
+//   and a call site whose C++ signature differs is refused with both named
+//   (MissingMethodException). Managed references cross as raw engine types
+//   (System::Object*...): pass ref.Get().
+//
+// REFLECTION (Type.h, System/Reflection/MethodBase.h)
+// - Type::GetMethod(name, flags, nullptr, types, nullptr) with the default
+//   binder (private methods included with NonPublic), MethodInfo objects
+//   with identity, MethodInfo::Invoke, Delegate::CreateDelegate(type,
+//   target, method), Type::GetConstructor(types) and ConstructorInfo::Invoke,
+//   Type::GetType(name), and MakeGenericType for a type argument named at
+//   run time: register one shared C++ instantiation over a base class
+//   (RegisterGenericInstance<Cached<KeltoEngine::Object>>(definition, {arg},
+//   base)); every argument deriving from base then gets a class record of its
+//   own over that instantiation.
+//
+// THE CLASS LIBRARY
+// - System/ (String operations and formatting, Dictionary, Queue, Stack,
+//   Hashtable, ArrayList, delegates, Math, DateTime, Convert, IO...) and the
+//   script language's late binding in KeltoScript/ follow the same rules for
+//   fields; like a compiled class library it is stripped: it registers the
+//   methods reflection and late binding need (KELTO_LIBRARY_METHOD in its
+//   registration bodies) and its C++ API takes raw pointers, which Ref
+//   converts to. Include what you use; this header brings only the core.
 
+#include "Platform/Aotrun/Arithmetic.h"
 #include "Platform/Aotrun/Array.h"
 #include "Platform/Aotrun/CoreClasses.h"
 #include "Platform/Aotrun/Coroutine.h"
+#include "Platform/Aotrun/Event.h"
 #include "Platform/Aotrun/Exception.h"
+#include "Platform/Aotrun/Handle.h"
 #include "Platform/Aotrun/Interfaces.h"
 #include "Platform/Aotrun/InternalCall.h"
 #include "Platform/Aotrun/List.h"

@@ -39,11 +39,49 @@ std::condition_variable s_InitChanged;
     Raise(exception);
 }
 
-System::Exception* ExceptionFromNative(const std::exception& error)
+// A parameter whose argument is the object itself (not a value's address).
+bool TakesObject(const RtType* type)
 {
-    if (dynamic_cast<const std::bad_alloc*>(&error))
-        return SharedOutOfMemoryException();
-    return NewException(System::Exception::GetClass(), error.what());
+    if (type->byRef)
+        return false;
+    switch (type->kind)
+    {
+    case kRtTypeClass:
+    case kRtTypeString:
+    case kRtTypeObject:
+    case kRtTypeSzArray:
+    case kRtTypeArray:
+    case kRtTypeGenericInst:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Every argument fits its parameter before the method runs: the invoker
+// would otherwise read a value through a null address or hand a method an
+// object of another class.
+void CheckArguments(const RtMethod* method, void** args)
+{
+    const size_t count = method->parameters.size();
+    for (size_t i = 0; i < count; ++i)
+    {
+        const RtType* type = method->parameters[i];
+        void* argument = args ? args[i] : nullptr;
+        if (TakesObject(type))
+        {
+            auto object = static_cast<System::Object*>(argument);
+            if (object && !IsInstanceOf(object, type->klass))
+                RaiseArgument(FormatString("Object of type '%s' cannot be converted to type '%s' (argument %d of %s).",
+                                           ClassFullName(object->GetRtClass()), ClassFullName(type->klass),
+                                           static_cast<int>(i), FormatMethod(method).c_str())
+                                  .c_str());
+        }
+        else if (argument == nullptr)
+            RaiseArgument(FormatString("Argument %d of %s is missing: a value argument needs its address.",
+                                       static_cast<int>(i), FormatMethod(method).c_str())
+                              .c_str());
+    }
 }
 } // namespace
 
@@ -51,11 +89,35 @@ bool IsAlive(const void* object)
 {
     if (object == nullptr)
         return false;
-    const auto* managed = static_cast<const System::Object*>(object);
+    const auto managed = static_cast<const System::Object*>(object);
     const RtClass* klass = managed->GetRtClass();
     if (klass == nullptr || !klass->Is(kRtClassEngineObject))
         return true;
     return s_AliveTest.load(std::memory_order_relaxed)(managed);
+}
+
+bool IsEngineObjectAlive(const System::Object* wrapper)
+{
+    return wrapper != nullptr && s_AliveTest.load(std::memory_order_relaxed)(wrapper);
+}
+
+int32_t EngineObjectInstanceID(const System::Object* wrapper)
+{
+    int32_t instanceID = 0;
+    if (wrapper)
+        std::memcpy(&instanceID, reinterpret_cast<const char*>(wrapper) + 16, sizeof(instanceID));
+    return instanceID;
+}
+
+bool CompareBaseObjects(const System::Object* a, const System::Object* b)
+{
+    const bool aNullLike = !IsEngineObjectAlive(a);
+    if (b == nullptr)
+        return aNullLike;
+    const bool bAlive = IsEngineObjectAlive(b);
+    if (aNullLike || !bAlive)
+        return aNullLike && !bAlive;
+    return EngineObjectInstanceID(a) == EngineObjectInstanceID(b);
 }
 
 void SetEngineObjectAliveTest(EngineObjectAliveTest test)
@@ -101,24 +163,9 @@ void RunClassConstructor(RtClass* klass)
         }
     }
 
-    System::Object* failure = nullptr;
-    try
-    {
-        klass->staticConstructor();
-    }
-    catch (const ManagedException& exception)
-    {
-        failure = exception.Get();
-    }
-    catch (const std::exception& exception)
-    {
-        failure = ExceptionFromNative(exception);
-    }
-    catch (...)
-    {
-        // Anything else still fails the class: waiting threads must not hang.
-        failure = NewException(System::Exception::GetClass(), "Unknown native exception");
-    }
+    // Anything the static constructor throws fails the class: waiting
+    // threads must not hang.
+    System::Object* failure = Guard([klass] { klass->staticConstructor(); });
 
     {
         std::lock_guard<std::mutex> lock(s_InitMutex);
@@ -197,10 +244,17 @@ System::Object* Invoke(const RtMethod* method, System::Object* self, void** args
     }
     else if (self == nullptr)
         RaiseNullReference();
+    else if (!IsInstanceOf(self, method->klass))
+        Raise(NewException(System::Reflection::TargetException::GetClass(),
+                           FormatString("Object of type '%s' does not match target type '%s' of %s.",
+                                        ClassFullName(self->GetRtClass()), ClassFullName(method->klass),
+                                        FormatMethod(method).c_str())
+                               .c_str()));
     if (method->invoker == nullptr)
         RaiseMissingMethod(FormatString("Method '%s' cannot be invoked: it is abstract or an open generic definition.",
                                         FormatMethod(method).c_str())
                                .c_str());
+    CheckArguments(method, args);
     FrameRecord frame{method, nullptr, nullptr, t_TopFrame};
     t_TopFrame = &frame;
     struct PopFrame
@@ -214,14 +268,19 @@ System::Object* Invoke(const RtMethod* method, System::Object* self, void** args
 
 namespace System
 {
-String* Object::ToString()
+Aotrun::Ref<String> Object::ToString()
 {
     return String::New(m_RtClass->fullName.c_str());
 }
 
-bool Object::Equals(Object* other)
+bool Object::Equals(Aotrun::Ref<Object> other)
 {
-    return this == other;
+    return this == other.Get();
+}
+
+bool Object::ReferenceEquals(Aotrun::Ref<Object> a, Aotrun::Ref<Object> b)
+{
+    return a.Get() == b.Get();
 }
 
 int32_t Object::GetHashCode()
@@ -235,12 +294,12 @@ void Object::Finalize()
 {
 }
 
-Type* Object::GetType()
+Aotrun::Ref<Type> Object::GetType()
 {
     return Type::FromClass(m_RtClass);
 }
 
-Object* Object::MemberwiseClone()
+Aotrun::Ref<Object> Object::MemberwiseClone()
 {
     RtClass* klass = m_RtClass;
     size_t size = static_cast<size_t>(klass->instanceSize);
@@ -250,7 +309,7 @@ Object* Object::MemberwiseClone()
         size = String::kCharsOffset + (static_cast<size_t>(static_cast<String*>(this)->Length()) + 1) * 2;
     void* memory = Aotrun::AllocateInstance(klass, size);
     std::memcpy(memory, this, size);
-    auto* copy = static_cast<Object*>(memory);
+    auto copy = static_cast<Object*>(memory);
     if (klass->Is(kRtClassHasFinalizer))
         Aotrun::FinishInstance(copy, klass);
     return copy;
@@ -266,7 +325,7 @@ Array* Array::CreateInstance(RtClass* elementClass, int32_t length)
     if (arrayClass->arrayFactory)
         return static_cast<Array*>(arrayClass->arrayFactory(arrayClass, static_cast<uintptr_t>(length)));
     void* memory = Aotrun::AllocateArray(arrayClass, static_cast<uintptr_t>(length));
-    auto* array = new (memory) Array;
+    auto array = new (memory) Array;
     Aotrun::FinishArray(array, arrayClass, static_cast<uintptr_t>(length));
     return array;
 }

@@ -16,36 +16,51 @@ namespace Aotrun
 // parameterless constructors base first, then T::ctor(args...) when args are
 // given. Raises what a constructor raises.
 template<class T, class... A>
-T* New(A&&... args)
+Ref<T> New(A&&... args)
 {
     static_assert(kIsManagedClass<T>, "New makes managed class instances");
-    T* object = static_cast<T*>(CreateInstance(T::GetClass()));
+    T* object = static_cast<T*>(CreateInstance(ClassOf<T>()));
     RunDefaultConstructors(object);
     if constexpr (sizeof...(A) > 0)
         object->ctor(std::forward<A>(args)...);
     return object;
 }
 
+// `object is T`.
 template<class T>
 bool Is(const void* object)
 {
     return object != nullptr && IsInstanceOf(static_cast<const System::Object*>(object), ClassOf<T>());
 }
+template<class T, class U>
+bool Is(const Ref<U>& object)
+{
+    return Is<T>(static_cast<const void*>(object.Get()));
+}
+
+namespace Detail
+{
+template<class T>
+T* FromObject(System::Object* object)
+{
+    if constexpr (kIsManagedClass<T>)
+        return static_cast<T*>(object);
+    else
+        return reinterpret_cast<T*>(object);
+}
+} // namespace Detail
 
 // `object as T`: null when object is null or not a T.
 template<class T, class U>
-T* As(U* object)
+Ref<T> As(U* object)
 {
     System::Object* source = ToObject(object);
     if (source == nullptr || !IsInstanceOf(source, ClassOf<T>()))
         return nullptr;
-    if constexpr (kIsManagedClass<T>)
-        return static_cast<T*>(source);
-    else
-        return reinterpret_cast<T*>(source);
+    return Detail::FromObject<T>(source);
 }
 template<class T, class U>
-T* As(const Ref<U>& object)
+Ref<T> As(const Ref<U>& object)
 {
     return As<T>(object.Get());
 }
@@ -53,27 +68,24 @@ T* As(const Ref<U>& object)
 // `(T)object`: null stays null; an object that is no T raises
 // InvalidCastException.
 template<class T, class U>
-T* Cast(U* object)
+Ref<T> Cast(U* object)
 {
     System::Object* source = ToObject(object);
     if (source == nullptr)
         return nullptr;
     if (!IsInstanceOf(source, ClassOf<T>()))
         RaiseInvalidCast(source->GetRtClass(), ClassOf<T>());
-    if constexpr (kIsManagedClass<T>)
-        return static_cast<T*>(source);
-    else
-        return reinterpret_cast<T*>(source);
+    return Detail::FromObject<T>(source);
 }
 template<class T, class U>
-T* Cast(const Ref<U>& object)
+Ref<T> Cast(const Ref<U>& object)
 {
     return Cast<T>(object.Get());
 }
 
 // Boxes a value type or primitive.
 template<class T>
-System::Object* BoxValue(const T& value)
+Ref<System::Object> BoxValue(const T& value)
 {
     return Box(ClassOf<T>(), &value);
 }
@@ -88,7 +100,7 @@ T Unbox(System::Object* box)
 
 // typeof(T).
 template<class T>
-System::Type* TypeObjectOf()
+Ref<System::Type> TypeObjectOf()
 {
     return System::Type::FromClass(ClassOfValue<T>());
 }
@@ -97,7 +109,27 @@ System::Type* TypeObjectOf()
 template<class E>
 [[noreturn]] void Raise(const char* message = nullptr)
 {
-    Raise(NewException(E::GetClass(), message));
+    Raise(NewException(ClassOf<E>(), message));
+}
+
+// try { body(); } catch (E e) { handler(e); }: a managed exception of class E
+// (or a subclass) goes to handler; any other passes on unchanged.
+//   TryCatch<System::FormatException>([&] { value = Int32::Parse(text); },
+//                                     [&](Ref<System::FormatException>) { value = 0; });
+template<class E, class Body, class Handler>
+void TryCatch(Body&& body, Handler&& handler)
+{
+    try
+    {
+        body();
+    }
+    catch (const ManagedException& raised)
+    {
+        Ref<E> caught = As<E>(raised.Get());
+        if (!caught)
+            throw;
+        handler(caught);
+    }
 }
 
 template<class T>
@@ -130,7 +162,7 @@ R ResultFrom(System::Object* result)
 template<class R, class... A>
 R CallInterface(const void* object, RtClass* interfaceClass, int32_t slot, A... args)
 {
-    auto* self = static_cast<System::Object*>(const_cast<void*>(object));
+    auto self = static_cast<System::Object*>(const_cast<void*>(object));
     if (self == nullptr)
         RaiseNullReference();
     const RtMethod* method = FindInterfaceMethod(self->GetRtClass(), interfaceClass, slot);
@@ -145,12 +177,19 @@ R CallInterface(const void* object, RtClass* interfaceClass, int32_t slot, A... 
 }
 } // namespace Aotrun
 
-// Static fields of a managed class, grouped in one struct:
-//   struct StaticFields { Ref<Player> instance; int32_t count; };
+// Static fields of a managed class, declared in one block:
+//   struct StaticFields
+//   {
+//       KELTO_STATIC_FIELDS
+//       KELTO_FIELD(public, Ref<Player>, instance);
+//       KELTO_FIELD(private, int32_t, count);
+//   };
 //   KELTO_STATICS(StaticFields)
 // Statics() runs the static constructor once before handing them out. The
-// storage is in the program's data, which the collector scans.
+// block is program data, which the collector scans; the liveness walk scans
+// it whole.
 #define KELTO_STATICS(StaticsType)                                                      \
+    static_assert(StaticsType::kelto_statics, "open the statics block with KELTO_STATIC_FIELDS"); \
     static StaticsType& Statics()                                                      \
     {                                                                                  \
         ::Aotrun::EnsureInitialized(GetClass());                                       \

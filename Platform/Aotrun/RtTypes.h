@@ -111,6 +111,8 @@ enum RtClassBits : uint32_t
     kRtClassHasFinalizer = 1u << 8,
     kRtClassPointerFree = 1u << 9,   // instances hold no managed references
     kRtClassGenericParameter = 1u << 10,
+    kRtClassLayoutError = 1u << 11,  // a member was not declared (logged at registration)
+    kRtClassSharedClone = 1u << 12,  // a generic instance made at run time over a shared instantiation
 };
 
 // A type as fields, parameters and results name it.
@@ -125,9 +127,13 @@ struct RtType
 // attribute's constructor argument where it has one (FormerlySerializedAs).
 struct RtAttribute
 {
-    RtClass* klass = nullptr;
+    RtClass* klass = nullptr;         // null when bound by name
+    const char* fullName = nullptr;   // "Namespace.Name" when bound by name
     const char* text = nullptr;
     int64_t number = 0;
+
+    // The attribute is of attributeClass (by record or by full name).
+    bool Is(const RtClass* attributeClass) const;
 };
 
 struct RtField
@@ -162,6 +168,7 @@ struct RtMethod
     bool isGeneric = false;
     bool isInflated = false;
     std::vector<RtAttribute> attributes;
+    std::atomic<System::Object*> methodObject{nullptr}; // its System.Reflection object, made on request
 
     int32_t ParameterCount() const { return static_cast<int32_t>(parameters.size()); }
     bool IsStatic() const { return (flags & kRtMethodStatic) != 0; }
@@ -194,6 +201,8 @@ struct RtClass
     uint32_t typeAttributes = kRtTypeAttrPublic;
     uint32_t bits = 0;
     int32_t instanceSize = 0; // header included
+    int32_t align = 8;        // alignment of an instance (value types: of the value)
+    int32_t dataEnd = 16;     // end of the last instance field: where a subclass's fields start
     int32_t valueSize = -1;   // GetScriptingClassValueSize
     int32_t elementSize = 0;  // arrays: size of one element
     int32_t rank = 0;         // arrays
@@ -209,8 +218,16 @@ struct RtClass
     std::vector<RtClass*> ancestors; // ancestors[depth] == this
     std::vector<RtClass*> genericArguments;
     RtClass* genericDefinition = nullptr;
+    std::vector<RtClass*> genericInstances; // definitions: the closed classes made so far
+    RtClass* sharedInstance = nullptr;      // definitions: the instantiation shared by reference arguments
+    RtClass* sharedArgumentBase = nullptr;  // a shared instantiation: the base its arguments derive from
+    const void* staticData = nullptr;       // the class's statics block, scanned whole by the liveness walk
+    const void* const* cxxVtable = nullptr; // the C++ virtual table of a concrete class (overrides are found in it)
+    size_t staticDataSize = 0;
 
     RtFactory factory = nullptr;                // zeroed instance, no constructor run
+    // Delegate classes: makes a delegate of this class calling method on target.
+    System::Object* (*delegateFactory)(RtClass* klass, System::Object* target, const RtMethod* method) = nullptr;
     RtArrayFactory arrayFactory = nullptr;      // array classes: make an array of this class
     RtArrayFactory elementArrayFactory = nullptr; // makes arrays whose elements are of this class
     RtStaticConstructor staticConstructor = nullptr;

@@ -49,7 +49,14 @@ RtMethod* AddMethod(RtClass* klass, const char* name, uint32_t flags, const RtTy
                     std::initializer_list<const RtType*> parameters, RtInvoker invoker, void* direct,
                     const void* signatureKey, int32_t vtableSlot);
 void AddInterface(RtClass* klass, RtClass* interfaceClass);
-void AddAttribute(std::vector<RtAttribute>& attributes, RtClass* attributeClass, const char* text, int64_t number);
+// An attribute of attributeClass, or (attributeClass null) of the class with
+// that full name, bound when asked for.
+void AddAttribute(std::vector<RtAttribute>& attributes, RtClass* attributeClass, const char* fullName,
+                  const char* text, int64_t number);
+// The statics block of klass: scanned whole by the liveness walk.
+void SetStaticData(RtClass* klass, const void* data, size_t size);
+// A closed generic class of definition; sharedBase: see RegisterGenericInstance.
+void AddGenericInstance(RtClass* definition, RtClass* instance, RtClass* sharedBase);
 void SetPrimitiveKind(RtClass* klass, uint8_t kind);
 // The one-dimensional array class of elementClass, made on first request.
 // factory makes arrays of it with the right C++ type (null: the element
@@ -63,7 +70,9 @@ RtClass* EnumClass();
 // ---- objects ----
 
 // Zeroed collected memory for an instance of klass of size bytes (pointer-free
-// classes get memory the collector does not scan). Raises OutOfMemoryException.
+// classes get memory the collector does not scan). Raises OutOfMemoryException,
+// and InvalidOperationException on a thread that is not attached to the
+// runtime (the collector would not see its stack).
 void* AllocateInstance(RtClass* klass, size_t size);
 // Stores the class pointer and registers the finaliser where the class has one.
 void FinishInstance(System::Object* object, RtClass* klass);
@@ -97,13 +106,24 @@ void* UnboxAddress(System::Object* box, RtClass* klass);
 const RtMethod* FindInterfaceMethod(const RtClass* klass, const RtClass* interfaceClass, int32_t slot);
 
 // Calls method through its invoker; exceptions propagate (raising). For
-// static methods the class is initialised first and self is ignored.
+// static methods the class is initialised first and self is ignored. The
+// target must be an instance of the method's class
+// (System.Reflection.TargetException otherwise) and every reference argument
+// null or an instance of its parameter's class (ArgumentException).
 System::Object* Invoke(const RtMethod* method, System::Object* self, void** args);
 
-// The engine's test for "this engine object still exists"; the default
-// reads the cached native pointer of the wrapper (non-null while linked).
+// The late-bound truth of an object: not null, and an engine object (by
+// its class) is alive.
+bool IsAlive(const void* object);
+
+// The engine's test for "this engine object still exists": linked to a
+// native object, or its instance ID names one that is no script instance.
+// The default reads the cached native pointer of the wrapper. The engine
+// installs its own at start-up; it runs on the main thread.
 using EngineObjectAliveTest = bool (*)(const System::Object* wrapper);
 void SetEngineObjectAliveTest(EngineObjectAliveTest test);
+// The instance ID of an engine wrapper (at +16); 0 for null.
+int32_t EngineObjectInstanceID(const System::Object* wrapper);
 
 [[noreturn]] void RaiseIndexOutOfRange();
 [[noreturn]] void RaiseInvalidCast(const RtClass* from, const RtClass* to);
@@ -116,6 +136,7 @@ void SetEngineObjectAliveTest(EngineObjectAliveTest test);
 [[noreturn]] void RaiseOverflow(const char* message = nullptr);
 [[noreturn]] void RaiseFormat(const char* message);
 [[noreturn]] void RaiseMissingMethod(const char* message);
+[[noreturn]] void RaiseDivideByZero();
 
 // Marks a frame of the script stack that exceptions record and
 // aotrun_get_stack_trace reports. The runtime pushes one for every invoked

@@ -6,8 +6,15 @@
 #include "Platform/Aotrun/Runtime.h"
 #include "Platform/Aotrun/Utf8_Local.h"
 
+#define GC_THREADS
+#define GC_NO_THREAD_REDIRECTS
+#include <gc/gc.h>
+
 #include <cstring>
+#include <mutex>
 #include <new>
+#include <string>
+#include <unordered_map>
 
 namespace Aotrun
 {
@@ -73,7 +80,7 @@ std::u16string Utf8ToUtf16(const char* bytes, size_t count)
 {
     std::u16string out;
     out.reserve(count);
-    const auto* in = reinterpret_cast<const unsigned char*>(bytes);
+    const auto in = reinterpret_cast<const unsigned char*>(bytes);
     size_t i = 0;
     while (i < count)
     {
@@ -144,13 +151,13 @@ String* String::Allocate(int32_t length)
     RtClass* klass = GetClass();
     const size_t size = kCharsOffset + (static_cast<size_t>(length) + 1) * sizeof(char16_t);
     void* memory = Aotrun::AllocateInstance(klass, size);
-    auto* text = new (memory) String;
+    auto text = new (memory) String;
     Aotrun::FinishInstance(text, klass);
     text->m_Length = length;
     return text;
 }
 
-String* String::FromUtf16(const char16_t* units, int32_t count)
+Aotrun::Ref<String> String::FromUtf16(const char16_t* units, int32_t count)
 {
     if (units == nullptr && count > 0)
         return nullptr;
@@ -160,14 +167,14 @@ String* String::FromUtf16(const char16_t* units, int32_t count)
     return text;
 }
 
-String* String::New(const char* utf8)
+Aotrun::Ref<String> String::New(const char* utf8)
 {
     if (utf8 == nullptr)
         return nullptr;
     return New(utf8, std::strlen(utf8));
 }
 
-String* String::New(const char* utf8, size_t byteCount)
+Aotrun::Ref<String> String::New(const char* utf8, size_t byteCount)
 {
     if (utf8 == nullptr)
         return nullptr;
@@ -189,7 +196,7 @@ String* String::New(const char* utf8, size_t byteCount)
     return FromUtf16(units.data(), static_cast<int32_t>(units.size()));
 }
 
-String* String::Empty()
+Aotrun::Ref<String> String::Empty()
 {
     static uint32_t s_EmptyHandle = Aotrun::NewStrongHandle(Allocate(0));
     return static_cast<String*>(Aotrun::HandleTarget(s_EmptyHandle));
@@ -219,12 +226,12 @@ int32_t String::CompareOrdinal(String* a, String* b)
     return a->m_Length - b->m_Length;
 }
 
-String* String::Concat(String* a, String* b)
+Aotrun::Ref<String> String::Concat(String* a, String* b)
 {
     return Concat(a, b, nullptr);
 }
 
-String* String::Concat(String* a, String* b, String* c)
+Aotrun::Ref<String> String::Concat(String* a, String* b, String* c)
 {
     const int64_t total = int64_t(a ? a->m_Length : 0) + (b ? b->m_Length : 0) + (c ? c->m_Length : 0);
     if (total > 0x7fffffff)
@@ -241,14 +248,14 @@ String* String::Concat(String* a, String* b, String* c)
     return text;
 }
 
-String* String::Substring(int32_t start)
+Aotrun::Ref<String> String::Substring(int32_t start)
 {
     if (start < 0 || start > m_Length)
         Aotrun::RaiseArgumentOutOfRange("startIndex");
     return Substring(start, m_Length - start);
 }
 
-String* String::Substring(int32_t start, int32_t length)
+Aotrun::Ref<String> String::Substring(int32_t start, int32_t length)
 {
     if (start < 0 || start > m_Length)
         Aotrun::RaiseArgumentOutOfRange("startIndex");
@@ -291,7 +298,7 @@ bool String::EndsWith(String* value) const
     return View().substr(static_cast<size_t>(m_Length - value->m_Length)) == value->View();
 }
 
-String* String::Replace(String* oldValue, String* newValue)
+Aotrun::Ref<String> String::Replace(String* oldValue, String* newValue)
 {
     if (oldValue == nullptr)
         Aotrun::RaiseArgumentNull("oldValue");
@@ -316,8 +323,9 @@ String* String::Replace(String* oldValue, String* newValue)
     return FromUtf16(result.data(), static_cast<int32_t>(result.size()));
 }
 
-bool String::Equals(Object* other)
+bool String::Equals(Aotrun::Ref<Object> otherRef)
 {
+    Object* other = otherRef.Get();
     return other != nullptr && other->GetRtClass() == GetClass() && Equals(this, static_cast<String*>(other));
 }
 
@@ -334,6 +342,40 @@ int32_t String::GetHashCode()
 }
 } // namespace System
 
+namespace Aotrun
+{
+bool StringEquals(const System::String* a, const System::String* b)
+{
+    return System::String::Equals(const_cast<System::String*>(a), const_cast<System::String*>(b));
+}
+
+System::String* InternLiteral(const char* utf8, size_t byteCount)
+{
+    static std::mutex s_Mutex;
+    static auto* s_Literals = new std::unordered_map<std::string, System::String*>;
+    std::lock_guard<std::mutex> lock(s_Mutex);
+    System::String*& interned = (*s_Literals)[std::string(utf8, byteCount)];
+    if (interned == nullptr)
+    {
+        // Uncollectable: literals live for the program, and the table here
+        // (native memory) holds the only pointer.
+        const std::u16string units = System::Utf8ToUtf16(utf8, byteCount);
+        const size_t size = System::String::kCharsOffset + (units.size() + 1) * sizeof(char16_t);
+        EnsureCollector();
+        void* memory = GC_MALLOC_ATOMIC_UNCOLLECTABLE(size);
+        if (memory == nullptr)
+            RaiseOutOfMemory();
+        std::memset(memory, 0, size);
+        auto* text = new (memory) System::String;
+        ObjectAccess::SetClass(text, System::String::GetClass());
+        text->SetLength(static_cast<int32_t>(units.size()));
+        std::memcpy(text->MutableChars(), units.data(), units.size() * sizeof(char16_t));
+        interned = text;
+    }
+    return interned;
+}
+} // namespace Aotrun
+
 using System::String;
 
 namespace System
@@ -345,28 +387,27 @@ KELTO_REGISTER_CLASS(System::String, "mscorlib", "System", "String")
 {
     c.Sealed().Serializable().Primitive(kRtTypeString);
     c.Class()->bits |= kRtClassPointerFree;
-    c.Field("length", &String::m_Length, kRtFieldPrivate);
-    KELTO_METHOD(get_Length);
-    KELTO_METHOD(get_Chars);
-    c.Method<static_cast<String* (*)(String*, String*)>(&String::Concat)>("Concat");
-    c.Method<static_cast<String* (*)(String*, String*, String*)>(&String::Concat)>("Concat");
+    KELTO_LIBRARY_METHOD(get_Length);
+    KELTO_LIBRARY_METHOD(get_Chars);
+    c.Method<static_cast<Aotrun::Ref<String> (*)(String*, String*)>(&String::Concat)>("Concat");
+    c.Method<static_cast<Aotrun::Ref<String> (*)(String*, String*, String*)>(&String::Concat)>("Concat");
     c.Method<static_cast<bool (*)(String*, String*)>(&String::Equals)>("Equals");
     c.Method<static_cast<bool (*)(String*, String*)>(&String::Equals)>("op_Equality");
     c.Method<&String::IsNullOrEmpty>("IsNullOrEmpty");
     c.Method<&String::CompareOrdinal>("CompareOrdinal");
-    c.Method<static_cast<String* (String::*)(int32_t)>(&String::Substring)>("Substring");
-    c.Method<static_cast<String* (String::*)(int32_t, int32_t)>(&String::Substring)>("Substring");
+    c.Method<static_cast<Aotrun::Ref<String> (String::*)(int32_t)>(&String::Substring)>("Substring");
+    c.Method<static_cast<Aotrun::Ref<String> (String::*)(int32_t, int32_t)>(&String::Substring)>("Substring");
     c.Method<static_cast<int32_t (String::*)(char16_t) const>(&String::IndexOf)>("IndexOf");
     c.Method<static_cast<int32_t (String::*)(String*) const>(&String::IndexOf)>("IndexOf");
-    KELTO_METHOD(Contains);
+    KELTO_LIBRARY_METHOD(Contains);
     c.Method<static_cast<bool (String::*)(String*) const>(&String::StartsWith)>("StartsWith");
     c.Method<static_cast<bool (String::*)(String*) const>(&String::EndsWith)>("EndsWith");
-    KELTO_METHOD(ToLowerInvariant);
-    KELTO_METHOD(ToUpperInvariant);
-    c.Method<static_cast<String* (String::*)(String*, String*)>(&String::Replace)>("Replace");
-    c.Method<static_cast<String* (String::*)()>(&String::Trim)>("Trim");
-    c.Method<static_cast<String* (String::*)()>(&String::ToString)>("ToString");
-    c.Method<static_cast<bool (String::*)(Object*)>(&String::Equals)>("Equals");
-    KELTO_METHOD(GetHashCode);
+    KELTO_LIBRARY_METHOD(ToLowerInvariant);
+    KELTO_LIBRARY_METHOD(ToUpperInvariant);
+    c.Method<static_cast<Aotrun::Ref<String> (String::*)(String*, String*)>(&String::Replace)>("Replace");
+    c.Method<static_cast<Aotrun::Ref<String> (String::*)()>(&String::Trim)>("Trim");
+    c.Method<static_cast<Aotrun::Ref<String> (String::*)()>(&String::ToString)>("ToString");
+    c.Method<static_cast<bool (String::*)(Aotrun::Ref<Object>)>(&String::Equals)>("Equals");
+    KELTO_LIBRARY_METHOD(GetHashCode);
     System::DescribeStringLibrary(c); // the class library's operations
 }

@@ -4,6 +4,7 @@
 // terminating 0 unit that is not part of the length. A null String* is
 // distinct from the empty string.
 
+#include "Platform/Aotrun/Enum.h"
 #include "Platform/Aotrun/TypeTraits.h"
 
 #include <cstddef>
@@ -16,27 +17,26 @@ namespace Aotrun
 template<class E>
 class ArrayOf;
 }
+namespace System
+{
+class String;
+}
+namespace Aotrun
+{
+// The interned managed string of a literal: one object per text, never
+// collected (String.Intern).
+System::String* InternLiteral(const char* utf8, size_t byteCount);
+} // namespace Aotrun
 
 namespace System
 {
 // How text comparisons compare (System.StringComparison). The culture forms
 // use the invariant culture's order; the ordinal forms compare code units.
-enum class StringComparison : int32_t
-{
-    CurrentCulture = 0,
-    CurrentCultureIgnoreCase = 1,
-    InvariantCulture = 2,
-    InvariantCultureIgnoreCase = 3,
-    Ordinal = 4,
-    OrdinalIgnoreCase = 5,
-};
+KELTO_ENUM(StringComparison, int32_t, CurrentCulture = 0, CurrentCultureIgnoreCase = 1, InvariantCulture = 2,
+           InvariantCultureIgnoreCase = 3, Ordinal = 4, OrdinalIgnoreCase = 5)
 
 // System.StringSplitOptions.
-enum class StringSplitOptions : int32_t
-{
-    None = 0,
-    RemoveEmptyEntries = 1,
-};
+KELTO_ENUM(StringSplitOptions, int32_t, None = 0, RemoveEmptyEntries = 1)
 
 class String final : public Object
 {
@@ -59,22 +59,22 @@ class String final : public Object
 
     // New strings. Malformed UTF-8 becomes U+FFFD per bad sequence; a null
     // text gives null. Raise OutOfMemoryException.
-    static String* New(const char* utf8);
-    static String* New(const char* utf8, size_t byteCount);
-    static String* New(std::string_view utf8) { return New(utf8.data(), utf8.size()); }
-    static String* FromUtf16(const char16_t* units, int32_t count);
+    static Aotrun::Ref<String> New(const char* utf8);
+    static Aotrun::Ref<String> New(const char* utf8, size_t byteCount);
+    static Aotrun::Ref<String> New(std::string_view utf8) { return New(utf8.data(), utf8.size()); }
+    static Aotrun::Ref<String> FromUtf16(const char16_t* units, int32_t count);
     // A zero-filled string of length units, to be filled before it is shared.
     static String* Allocate(int32_t length);
     char16_t* MutableChars() { return const_cast<char16_t*>(Chars()); }
 
-    static String* Empty(); // String.Empty
+    static Aotrun::Ref<String> Empty(); // String.Empty
     static bool IsNullOrEmpty(String* text) { return text == nullptr || text->m_Length == 0; }
     // Ordinal equality; two nulls are equal.
     static bool Equals(String* a, String* b);
     static int32_t CompareOrdinal(String* a, String* b);
     // Null operands count as empty.
-    static String* Concat(String* a, String* b);
-    static String* Concat(String* a, String* b, String* c);
+    static Aotrun::Ref<String> Concat(String* a, String* b);
+    static Aotrun::Ref<String> Concat(String* a, String* b, String* c);
 
     using StringArray = Aotrun::ArrayOf<Aotrun::Ref<String>>;
     using CharArray = Aotrun::ArrayOf<char16_t>;
@@ -86,12 +86,12 @@ class String final : public Object
     // and StartsWith/EndsWith compare code units.
 
     // new String(c, count).
-    static String* FromChar(char16_t unit, int32_t count);
-    static String* FromChars(CharArray* units);
-    static String* FromChars(CharArray* units, int32_t start, int32_t length);
+    static Aotrun::Ref<String> FromChar(char16_t unit, int32_t count);
+    static Aotrun::Ref<String> FromChars(CharArray* units);
+    static Aotrun::Ref<String> FromChars(CharArray* units, int32_t start, int32_t length);
 
-    String* Substring(int32_t start);
-    String* Substring(int32_t start, int32_t length);
+    Aotrun::Ref<String> Substring(int32_t start);
+    Aotrun::Ref<String> Substring(int32_t start, int32_t length);
     int32_t IndexOf(char16_t unit) const;
     int32_t IndexOf(char16_t unit, int32_t start) const;
     int32_t IndexOf(char16_t unit, int32_t start, int32_t count) const;
@@ -113,48 +113,48 @@ class String final : public Object
 
     // Case mapping of each UTF-16 unit by the Unicode simple mappings; the
     // culture forms behave as the invariant culture.
-    String* ToLower();
-    String* ToUpper();
-    String* ToLowerInvariant();
-    String* ToUpperInvariant();
+    Aotrun::Ref<String> ToLower();
+    Aotrun::Ref<String> ToUpper();
+    Aotrun::Ref<String> ToLowerInvariant();
+    Aotrun::Ref<String> ToUpperInvariant();
 
-    String* Replace(String* oldValue, String* newValue);
-    String* Replace(char16_t oldUnit, char16_t newUnit);
-    String* Insert(int32_t start, String* value);
-    String* Remove(int32_t start);
-    String* Remove(int32_t start, int32_t count);
+    Aotrun::Ref<String> Replace(String* oldValue, String* newValue);
+    Aotrun::Ref<String> Replace(char16_t oldUnit, char16_t newUnit);
+    Aotrun::Ref<String> Insert(int32_t start, String* value);
+    Aotrun::Ref<String> Remove(int32_t start);
+    Aotrun::Ref<String> Remove(int32_t start, int32_t count);
     // White space as Char.IsWhiteSpace; with units: those units (null or
     // empty: white space).
-    String* Trim();
-    String* Trim(CharArray* units);
-    String* TrimStart();
-    String* TrimStart(CharArray* units);
-    String* TrimEnd();
-    String* TrimEnd(CharArray* units);
-    String* PadLeft(int32_t totalWidth);
-    String* PadLeft(int32_t totalWidth, char16_t padding);
-    String* PadRight(int32_t totalWidth);
-    String* PadRight(int32_t totalWidth, char16_t padding);
-    CharArray* ToCharArray();
-    CharArray* ToCharArray(int32_t start, int32_t length);
+    Aotrun::Ref<String> Trim();
+    Aotrun::Ref<String> Trim(CharArray* units);
+    Aotrun::Ref<String> TrimStart();
+    Aotrun::Ref<String> TrimStart(CharArray* units);
+    Aotrun::Ref<String> TrimEnd();
+    Aotrun::Ref<String> TrimEnd(CharArray* units);
+    Aotrun::Ref<String> PadLeft(int32_t totalWidth);
+    Aotrun::Ref<String> PadLeft(int32_t totalWidth, char16_t padding);
+    Aotrun::Ref<String> PadRight(int32_t totalWidth);
+    Aotrun::Ref<String> PadRight(int32_t totalWidth, char16_t padding);
+    Aotrun::Ref<CharArray> ToCharArray();
+    Aotrun::Ref<CharArray> ToCharArray(int32_t start, int32_t length);
 
     // Splits at every separator unit (null or empty: white space). count
     // limits the pieces: the last one holds the rest of the text.
-    StringArray* Split(CharArray* separators);
-    StringArray* Split(char16_t separator);
-    StringArray* Split(CharArray* separators, int32_t count);
-    StringArray* Split(CharArray* separators, StringSplitOptions options);
-    StringArray* Split(CharArray* separators, int32_t count, StringSplitOptions options);
-    StringArray* Split(StringArray* separators, StringSplitOptions options);
+    Aotrun::Ref<StringArray> Split(CharArray* separators);
+    Aotrun::Ref<StringArray> Split(char16_t separator);
+    Aotrun::Ref<StringArray> Split(CharArray* separators, int32_t count);
+    Aotrun::Ref<StringArray> Split(CharArray* separators, StringSplitOptions options);
+    Aotrun::Ref<StringArray> Split(CharArray* separators, int32_t count, StringSplitOptions options);
+    Aotrun::Ref<StringArray> Split(StringArray* separators, StringSplitOptions options);
 
     // Null elements and a null separator count as empty texts.
-    static String* Join(String* separator, StringArray* values);
-    static String* Join(String* separator, StringArray* values, int32_t start, int32_t count);
-    static String* Concat(StringArray* values);
+    static Aotrun::Ref<String> Join(String* separator, StringArray* values);
+    static Aotrun::Ref<String> Join(String* separator, StringArray* values, int32_t start, int32_t count);
+    static Aotrun::Ref<String> Concat(StringArray* values);
     // Text forms of the objects (null: empty), as "a" + 5 compiles to.
-    static String* Concat(Object* a, Object* b);
-    static String* Concat(Object* a, Object* b, Object* c);
-    static String* ConcatObjects(ObjectArray* values);
+    static Aotrun::Ref<String> Concat(Object* a, Object* b);
+    static Aotrun::Ref<String> Concat(Object* a, Object* b, Object* c);
+    static Aotrun::Ref<String> ConcatObjects(ObjectArray* values);
 
     // The default comparison is the invariant culture's order: case and
     // accents matter only when the letters are otherwise equal, lower case
@@ -170,20 +170,25 @@ class String final : public Object
     // Composite formatting ("{0}", "{1,-6:F2}", "{{"), invariant culture.
     // Raises ArgumentNullException for a null format and FormatException
     // for a malformed one or an index beyond the arguments.
-    static String* Format(String* format, ObjectArray* args);
-    static String* Format(String* format, Object* arg0);
-    static String* Format(String* format, Object* arg0, Object* arg1);
-    static String* Format(String* format, Object* arg0, Object* arg1, Object* arg2);
+    static Aotrun::Ref<String> Format(String* format, ObjectArray* args);
+    static Aotrun::Ref<String> Format(String* format, Object* arg0);
+    static Aotrun::Ref<String> Format(String* format, Object* arg0, Object* arg1);
+    static Aotrun::Ref<String> Format(String* format, Object* arg0, Object* arg1, Object* arg2);
 
-    String* ToString() override { return this; }
+    Aotrun::Ref<String> ToString() override { return this; }
     // IFormattable-style form used by composite formatting: the text itself.
-    String* ToString(String* format, Object* provider);
-    bool Equals(Object* other) override;
+    Aotrun::Ref<String> ToString(Aotrun::Ref<String> format, Aotrun::Ref<Object> provider);
+    bool Equals(Aotrun::Ref<Object> other) override;
     int32_t GetHashCode() override;
+
+    // text[index] in managed code (get_Chars).
+    char16_t operator[](int32_t index) const { return get_Chars(index); }
 
 private:
     friend struct Aotrun::ObjectAccess;
-    int32_t m_Length;
+    friend String* Aotrun::InternLiteral(const char* utf8, size_t byteCount);
+    void SetLength(int32_t length) { m_Length = length; }
+    KELTO_FIELD(private, int32_t, m_Length);
 };
 
 // The lenient UTF-16 to UTF-8 conversion used for every managed string.
@@ -194,3 +199,27 @@ std::u16string Utf8ToUtf16(const char* bytes, size_t count);
 
 KELTO_VALUE_TYPE(System::StringComparison)
 KELTO_VALUE_TYPE(System::StringSplitOptions)
+
+namespace Aotrun
+{
+// A string literal's UTF-8 text as a template argument.
+template<size_t N>
+struct Utf8Literal
+{
+    char text[N];
+    constexpr Utf8Literal(const char (&literal)[N])
+    {
+        for (size_t i = 0; i < N; ++i)
+            text[i] = literal[i];
+    }
+};
+
+// "text"_s: C#'s string literal, a cached managed string (Ref<String>); equal
+// literals are the same object.
+template<Utf8Literal L>
+Ref<System::String> operator""_s()
+{
+    static System::String* const s_Literal = InternLiteral(L.text, sizeof(L.text) - 1);
+    return s_Literal;
+}
+} // namespace Aotrun

@@ -4,6 +4,7 @@
 #include "Platform/Aotrun/Aotrun_Local.h"
 #include "Platform/Aotrun/ClassBuilder.h"
 #include "Platform/Aotrun/String.h"
+#include "Platform/Aotrun/System/Reflection/MethodBase.h"
 
 #define GC_THREADS
 #define GC_NO_THREAD_REDIRECTS
@@ -19,7 +20,7 @@ namespace
 std::mutex s_TypeObjectMutex;
 }
 
-Type* Type::FromClass(RtClass* klass)
+Aotrun::Ref<Type> Type::FromClass(RtClass* klass)
 {
     if (klass == nullptr)
         return nullptr;
@@ -34,46 +35,46 @@ Type* Type::FromClass(RtClass* klass)
     void* memory = GC_MALLOC_UNCOLLECTABLE(static_cast<size_t>(typeClass->instanceSize));
     if (memory == nullptr)
         Aotrun::RaiseOutOfMemory();
-    auto* type = new (memory) Type;
+    auto type = new (memory) Type;
     Aotrun::ObjectAccess::SetClass(type, typeClass);
     type->m_Class = klass;
     klass->typeObject.store(type, std::memory_order_release);
     return type;
 }
 
-String* Type::get_Name() { return String::New(m_Class->name); }
-String* Type::get_Namespace() { return String::New(m_Class->nameSpace); }
-String* Type::get_FullName() { return String::New(m_Class->fullName); }
-Type* Type::get_BaseType() { return FromClass(m_Class->parent); }
+Aotrun::Ref<String> Type::get_Name() { return String::New(m_Class->name); }
+Aotrun::Ref<String> Type::get_Namespace() { return String::New(m_Class->nameSpace); }
+Aotrun::Ref<String> Type::get_FullName() { return String::New(m_Class->fullName); }
+Aotrun::Ref<Type> Type::get_BaseType() { return FromClass(m_Class->parent); }
 bool Type::get_IsValueType() { return m_Class->IsValueType(); }
 bool Type::get_IsEnum() { return m_Class->Is(kRtClassEnum); }
 bool Type::get_IsArray() { return m_Class->Is(kRtClassArray); }
 bool Type::get_IsInterface() { return m_Class->IsInterface(); }
 bool Type::get_IsAbstract() { return (m_Class->typeAttributes & kRtTypeAttrAbstract) != 0; }
 
-Type* Type::GetElementType()
+Aotrun::Ref<Type> Type::GetElementType()
 {
     return m_Class->Is(kRtClassArray) ? FromClass(m_Class->elementClass) : nullptr;
 }
 
-bool Type::IsAssignableFrom(Type* other)
+bool Type::IsAssignableFrom(Aotrun::Ref<Type> other)
 {
-    return other != nullptr && Aotrun::IsSubclassOf(other->m_Class, m_Class);
+    return other && Aotrun::IsSubclassOf(other->m_Class, m_Class);
 }
 
-bool Type::IsSubclassOf(Type* other)
+bool Type::IsSubclassOf(Aotrun::Ref<Type> other)
 {
-    if (other == nullptr)
+    if (!other)
         Aotrun::RaiseArgumentNull("c");
-    return other != this && !other->m_Class->IsInterface() && Aotrun::IsSubclassOf(m_Class, other->m_Class);
+    return other.Get() != this && !other->m_Class->IsInterface() && Aotrun::IsSubclassOf(m_Class, other->m_Class);
 }
 
-bool Type::IsInstanceOfType(Object* object)
+bool Type::IsInstanceOfType(Aotrun::Ref<Object> object)
 {
-    return Aotrun::IsInstanceOf(object, m_Class);
+    return Aotrun::IsInstanceOf(object.Get(), m_Class);
 }
 
-String* Type::ToString()
+Aotrun::Ref<String> Type::ToString()
 {
     return String::New(m_Class->fullName);
 }
@@ -84,19 +85,5 @@ using System::Type;
 KELTO_REGISTER_CLASS(System::Type, "mscorlib", "System", "Type")
 {
     c.Serializable();
-    c.Field("_impl", &Type::m_Class, kRtFieldPrivate);
-    KELTO_METHOD(get_Name);
-    KELTO_METHOD(get_Namespace);
-    KELTO_METHOD(get_FullName);
-    KELTO_METHOD(get_BaseType);
-    KELTO_METHOD(get_IsValueType);
-    KELTO_METHOD(get_IsEnum);
-    KELTO_METHOD(get_IsArray);
-    KELTO_METHOD(get_IsInterface);
-    KELTO_METHOD(get_IsAbstract);
-    KELTO_METHOD(GetElementType);
-    KELTO_METHOD(IsAssignableFrom);
-    KELTO_METHOD(IsSubclassOf);
-    KELTO_METHOD(IsInstanceOfType);
-    KELTO_METHOD(ToString);
+    KELTO_LIBRARY_METHOD(ToString);
 }

@@ -1,13 +1,16 @@
 #pragma once
 // How C++ types map to managed classes and types:
-//   System::Object and its subclasses (as T*)  -> that class
-//   Aotrun::Ref<T>                             -> T's class
-//   interfaces (KELTO_MANAGED_INTERFACE, as I*) -> that interface
+//   System::Object and its subclasses (Ref<T>) -> that class
+//   interfaces (KELTO_MANAGED_INTERFACE, Ref<I>) -> that interface
 //   bool, char16_t, int8_t ... uint64_t, float, double, void* -> the primitives
-//   value types and enumerations declared with KELTO_VALUE_TYPE -> their class
-//   U* or U& for any other U                   -> by-reference U (out/ref parameters)
+//   value types (KELTO_VALUE_STRUCT) and enumerations (KELTO_VALUE_TYPE)
+//   U& (or a U* of a non-managed U)           -> by-reference U (out/ref parameters)
+//   any other pointer, in a field             -> System.IntPtr (a native pointer)
 //   Aotrun::Enumerator                         -> System.Collections.IEnumerator
+// The runtime's own code may still pass raw T* of managed classes; managed
+// code holds Ref<T>.
 
+#include "Platform/Aotrun/Enum.h"
 #include "Platform/Aotrun/Object.h"
 #include "Platform/Aotrun/Ref.h"
 
@@ -19,7 +22,7 @@ namespace Aotrun
 {
 class Enumerator;
 
-// Specialised by KELTO_VALUE_TYPE for each value type and enumeration.
+// Specialised by KELTO_VALUE_TYPE for each primitive and enumeration.
 template<class T>
 struct ValueTypeTraits
 {
@@ -36,6 +39,8 @@ template<class T>
 inline constexpr bool kIsInterface = std::is_base_of_v<InterfaceTag, T>;
 template<class T>
 inline constexpr bool kIsManagedReferenceTarget = kIsManagedClass<T> || kIsInterface<T>;
+template<class T>
+concept ValueStruct = requires { requires T::kelto_value_struct; };
 
 template<class T>
 struct IsRef : std::false_type
@@ -46,6 +51,17 @@ struct IsRef<Ref<T>> : std::true_type
 {
 };
 
+// A raw pointer to a managed class or interface: what managed code must hold
+// as Ref<T> instead.
+template<class T>
+inline constexpr bool kIsRawManagedPointer =
+    std::is_pointer_v<T> && kIsManagedReferenceTarget<std::remove_cv_t<std::remove_pointer_t<T>>>;
+
+// A one-reference wrapper that a field may hold (Event<D>): the field's type
+// is its ReferencedClass.
+template<class T>
+concept ReferenceWrapper = requires { typename T::ReferencedClass; } && sizeof(T) == sizeof(void*);
+
 // True for the C++ types that stand for a managed reference.
 template<class T>
 constexpr bool IsReferenceType()
@@ -53,20 +69,26 @@ constexpr bool IsReferenceType()
     if constexpr (std::is_pointer_v<T>)
         return kIsManagedReferenceTarget<std::remove_cv_t<std::remove_pointer_t<T>>>;
     else
-        return IsRef<T>::value || std::is_same_v<T, Enumerator>;
+        return IsRef<T>::value || std::is_same_v<T, Enumerator> || ReferenceWrapper<T>;
 }
 
-// The class of a C++ type that names a managed class, value type or primitive.
+// The class record of a C++ type that names a managed class, interface,
+// value type or primitive. A class whose body lacks its own class macro
+// would inherit its base's record (and size): refused here.
 template<class T>
 RtClass* ClassOf()
 {
     using U = std::remove_cv_t<T>;
-    if constexpr (kIsManagedReferenceTarget<U>)
+    if constexpr (kIsManagedReferenceTarget<U> || ValueStruct<U>)
+    {
+        static_assert(std::is_same_v<typename U::ThisClass, U>,
+                      "this class lacks KELTO_MANAGED_CLASS(Self, Base): it would take its base's class record");
         return U::GetClass();
+    }
     else
     {
         static_assert(ValueTypeTraits<U>::kDeclared,
-                      "not a managed type: declare it with KELTO_VALUE_TYPE or derive from System::Object");
+                      "not a managed type: a managed class, KELTO_VALUE_STRUCT or KELTO_VALUE_TYPE");
         return ValueTypeTraits<U>::GetClass();
     }
 }
@@ -82,7 +104,9 @@ RtClass* ClassOfValue()
         return EnumeratorInterfaceClass();
     else if constexpr (IsRef<U>::value)
         return ClassOf<typename U::Element>();
-    else if constexpr (std::is_pointer_v<U> && kIsManagedReferenceTarget<std::remove_cv_t<std::remove_pointer_t<U>>>)
+    else if constexpr (ReferenceWrapper<U>)
+        return ClassOf<typename U::ReferencedClass>();
+    else if constexpr (kIsRawManagedPointer<U>)
         return ClassOf<std::remove_pointer_t<U>>();
     else
         return ClassOf<U>();
@@ -109,51 +133,35 @@ const RtType* RtTypeOf()
         return &ClassOfValue<U>()->byvalType;
 }
 
-// The element storage of Array<T>: managed references are kept as Ref<U>.
-template<class T, class = void>
-struct ArrayStorage
+// The element storage of Array<T>, List<T> and the other collections: a
+// managed class or interface T (or Ref<T>) is held as Ref<T>; value types
+// and primitives as themselves.
+template<class T>
+struct ElementStorage
 {
-    using Type = T;
+    static_assert(!kIsRawManagedPointer<T>, "collections hold Ref<T>: write Array<T> or List<T>, not T*");
+    using Type = std::conditional_t<kIsManagedReferenceTarget<T>, Ref<T>, T>;
 };
-template<class U>
-struct ArrayStorage<U*, std::enable_if_t<kIsManagedReferenceTarget<std::remove_cv_t<U>>>>
-{
-    using Type = Ref<std::remove_cv_t<U>>;
-};
+template<class T>
+using ElementOf = typename ElementStorage<std::remove_cv_t<T>>::Type;
 } // namespace Aotrun
 
-// Declares the runtime record of a value type or enumeration. Use at global
-// scope in the header that declares the type:
-//   struct Vector3 { float x, y, z; };
-//   KELTO_VALUE_TYPE(KeltoEngine::Vector3)
+// Declares the record of a primitive or an enumeration. At global scope, in
+// the header that declares the type:
+//   KELTO_ENUM(Space, int32_t, World = 0, Self = 1)   // in its namespace
+//   KELTO_VALUE_TYPE(KeltoEngine::Space)              // at global scope
 // and register it in one .cpp with KELTO_REGISTER_VALUE_TYPE.
 #define KELTO_VALUE_TYPE(Type)                                                          \
     template<>                                                                         \
     struct Aotrun::ValueTypeTraits<Type>                                               \
     {                                                                                  \
         static constexpr bool kDeclared = true;                                        \
-        static RtClass* GetClass()                                                     \
-        {                                                                              \
-            RtClass* registered = s_RtClass.load(std::memory_order_acquire);            \
-            return registered ? registered : RtRegister();                             \
-        }                                                                              \
-        static RtClass* RtRegister();                                                  \
-        static void RtDescribe(::Aotrun::ClassBuilder<Type>& c);                       \
-        inline static std::atomic<RtClass*> s_RtClass{nullptr};                        \
-        inline static RtClass* s_RtPending = nullptr;                                  \
+        KELTO_CLASS_RECORD_(Type)                                                      \
     };
 
-// Registers a value type (struct) or an enumeration and opens its
-// description body, in which `c` is the builder:
-//   KELTO_REGISTER_VALUE_TYPE(KeltoEngine::Vector3, "KeltoEngine", "KeltoEngine", "Vector3")
-//   {
-//       c.Field("x", &KeltoEngine::Vector3::x);
-//   }
-//   KELTO_REGISTER_VALUE_TYPE(KeltoEngine::Space, "KeltoEngine", "KeltoEngine", "Space")
-//   {
-//       c.EnumValue("World", 0);
-//       c.EnumValue("Self", 1);
-//   }
+// Registers an enumeration or primitive and opens its description body, in
+// which `c` is the builder. The values of a KELTO_ENUM register themselves:
+//   KELTO_REGISTER_VALUE_TYPE(KeltoEngine::Space, "KeltoEngine", "KeltoEngine", "Space") {}
 #define KELTO_REGISTER_VALUE_TYPE(Type, imageName, nameSpace, className)                 \
     RtClass* Aotrun::ValueTypeTraits<Type>::RtRegister()                               \
     {                                                                                  \
@@ -162,21 +170,13 @@ struct ArrayStorage<U*, std::enable_if_t<kIsManagedReferenceTarget<std::remove_c
     void Aotrun::ValueTypeTraits<Type>::RtDescribe([[maybe_unused]] ::Aotrun::ClassBuilder<Type>& c)
 
 // Declares a managed interface. Interfaces are metadata, not C++ bases: an
-// interface type is an empty struct whose methods dispatch through the
-// object's interface map (Aotrun::CallInterface). Convert an object with
+// interface type is an empty struct whose methods (KELTO_INTERFACE_METHOD)
+// dispatch through the object's interface map. Convert an object with
 // Aotrun::Cast<I>(object) or Aotrun::As<I>(object), and back with AsObject().
 #define KELTO_MANAGED_INTERFACE(Self)                                                   \
 public:                                                                                \
-    using ThisClass = Self;                                                            \
-    static RtClass* GetClass()                                                         \
-    {                                                                                  \
-        RtClass* registered = s_RtClass.load(std::memory_order_acquire);                \
-        return registered ? registered : RtRegister();                                 \
-    }                                                                                  \
-    static RtClass* RtRegister();                                                      \
-    static void RtDescribe(::Aotrun::ClassBuilder<Self>& c);                           \
-    inline static std::atomic<RtClass*> s_RtClass{nullptr};                            \
-    inline static RtClass* s_RtPending = nullptr;                                      \
+    KELTO_MEMBERS_(Self)                                                               \
+    KELTO_CLASS_RECORD_(Self)                                                          \
     System::Object* AsObject() { return reinterpret_cast<System::Object*>(this); }     \
                                                                                        \
 public:
@@ -187,6 +187,18 @@ public:
         return ::Aotrun::RegisterInterface<Self>(imageName, nameSpace, className);      \
     }                                                                                  \
     void Self::RtDescribe([[maybe_unused]] ::Aotrun::ClassBuilder<Self>& c)
+
+// KELTO_INTERFACE_METHOD(R, Name, (parameters), (arguments)): a method of an
+// interface; its slot is its place among the interface's methods.
+//   KELTO_INTERFACE_METHOD(int32_t, Greet, (int32_t times), (times));
+#define KELTO_INTERFACE_METHOD(R, Name, Params, Arguments)                              \
+    KELTO_MEMBER_HOOK_(b.template DeclaredInterfaceMethod<KELTO_UNPAREN(R) Params>(#Name)) \
+    KELTO_UNPAREN(R) Name Params                                                       \
+    {                                                                                  \
+        constexpr int32_t kSlot = ::Aotrun::Reflect<ThisClass>::template IndexOf<__LINE__ - kelto_line>(); \
+        return ::Aotrun::CallInterface<KELTO_UNPAREN(R)>(this, GetClass(), kSlot KELTO_INTERFACE_ARGS_ Arguments); \
+    }
+#define KELTO_INTERFACE_ARGS_(...) __VA_OPT__(, ) __VA_ARGS__
 
 // The primitives of the core library.
 KELTO_VALUE_TYPE(void)

@@ -16,6 +16,8 @@
 #include "Runtime/Objects/MessageHandlerTable.h"
 #include "Runtime/Objects/ObjectsStartup.h"
 
+#include "Runtime/Shaders/ShadewrightRuntime.h"
+
 #include "Runtime/Core/Files/DataPaths.h"
 #include "Runtime/Core/Files/FileUtilities.h"
 #include "Runtime/Core/Files/PathNameUtility.h"
@@ -40,7 +42,7 @@ PlayerClassListFunction s_ClassList = nullptr;
 
 // What static initialisers do elsewhere: each module enters its initialise
 // and clean-up callbacks (memory pools, object registry, former field names,
-// web streams, property names), once per process.
+// web streams, property names, the shader runtime), once per process.
 void RegisterRuntimeCallbacks()
 {
     static bool s_Registered = false;
@@ -52,6 +54,7 @@ void RegisterRuntimeCallbacks()
     RegisterFormerFieldNamesInitCleanup();
     RegisterWebStreamInitCleanup();
     RegisterPropertyNameCallbacks();
+    RegisterShadewrightCallbacks();
 }
 
 void RuntimeStaticCleanupAtExit() { RuntimeStaticCleanup(); }

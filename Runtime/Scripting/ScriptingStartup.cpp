@@ -27,8 +27,6 @@ bool EngineObjectIsAlive(const System::Object* wrapper)
 }
 } // namespace
 
-void RegisterInternalCall(const char* name, const void* function) { aotrun_add_internal_call(name, function); }
-
 void RegisterInternalCallsAndModules()
 {
     RegisterAllInternalCalls();

@@ -10,15 +10,18 @@
 //
 // Thread: main thread, at launch, before any managed code runs.
 
+#include "Platform/Aotrun/InternalCall.h"
+
 #include <string>
 
-// Hands (name, function) to the runtime's registry; a later registration of
-// the same name replaces the earlier one. Called by registration stubs only.
-void RegisterInternalCall(const char* name, const void* function);
+// Hands (name, function) to the runtime's registry with the function's C++
+// signature: a managed call site whose signature differs is refused with a
+// clear error at its first call. A later registration of the same name
+// replaces the earlier one. Called by registration stubs only.
 template<class R, class... A>
 void RegisterInternalCall(const char* name, R (*function)(A...))
 {
-    RegisterInternalCall(name, reinterpret_cast<const void*>(function));
+    Aotrun::AddInternalCall(name, function);
 }
 
 // The list of every internal call of the engine (Bindings/).

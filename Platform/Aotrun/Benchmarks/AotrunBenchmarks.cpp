@@ -1,6 +1,7 @@
-// Managed allocation against mimalloc, and invoking Update through the
-// runtime against a direct C++ virtual call. Prints the ratios (ours / peer)
-// at the end.
+// Managed allocation against mimalloc (and against bdwgc's own allocation
+// call, which the runtime's per-thread front end replaces), and invoking
+// Update through the runtime against a direct C++ virtual call. Prints the
+// ratios at the end.
 #include "Platform/Aotrun/Aotrun.h"
 #include "Platform/Aotrun/ClassBuilder.h"
 #include "Platform/Aotrun/Managed.h"
@@ -10,6 +11,11 @@
 #include <benchmark/benchmark.h>
 #include <mimalloc.h>
 
+#define GC_THREADS
+#define GC_NO_THREAD_REDIRECTS
+#include <gc/gc.h>
+
+#include <cstdio>
 #include <cstring>
 
 namespace BenchAot
@@ -17,10 +23,10 @@ namespace BenchAot
 class Mover : public System::Object
 {
     KELTO_MANAGED_CLASS(Mover, System::Object)
-    float x;
-    float y;
-    int32_t frames;
-    virtual void Update();
+    KELTO_FIELD(public, float, x);
+    KELTO_FIELD(public, float, y);
+    KELTO_FIELD(public, int32_t, frames);
+    KELTO_METHOD(public_virtual, void, Update, ());
 };
 
 class FastMover : public Mover
@@ -69,18 +75,8 @@ __attribute__((noinline)) void NativeFastMover::Update()
 }
 } // namespace BenchAot
 
-KELTO_REGISTER_CLASS(BenchAot::Mover, "AotrunBench", "BenchAot", "Mover")
-{
-    KELTO_FIELD(x);
-    KELTO_FIELD(y);
-    KELTO_FIELD(frames);
-    KELTO_METHOD(Update);
-}
-
-KELTO_REGISTER_CLASS(BenchAot::FastMover, "AotrunBench", "BenchAot", "FastMover")
-{
-    KELTO_METHOD(Update);
-}
+KELTO_REGISTER_CLASS(BenchAot::Mover, "AotrunBench", "BenchAot", "Mover") {}
+KELTO_REGISTER_CLASS(BenchAot::FastMover, "AotrunBench", "BenchAot", "FastMover") {}
 
 namespace
 {
@@ -92,6 +88,21 @@ void BM_ManagedSmallObject(benchmark::State& state)
 {
     for (auto _ : state)
         benchmark::DoNotOptimize(Aotrun::New<Mover>());
+}
+
+// The runtime's allocation alone (the per-thread front end), no object set-up.
+void BM_RuntimeAllocation(benchmark::State& state)
+{
+    RtClass* klass = Mover::GetClass();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Aotrun::AllocateInstance(klass, sizeof(Mover)));
+}
+
+// The same block from bdwgc's allocation call, without the front end.
+void BM_GcMallocSmallObject(benchmark::State& state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(GC_MALLOC(sizeof(Mover)));
 }
 
 void BM_MimallocSmallObject(benchmark::State& state)
@@ -116,7 +127,7 @@ void BM_MimallocString(benchmark::State& state)
     {
         // The peer: a UTF-16 copy of the same text in a malloc'd block.
         const size_t units = sizeof(kText) - 1;
-        auto* memory = static_cast<char16_t*>(mi_malloc((units + 1) * sizeof(char16_t)));
+        auto memory = static_cast<char16_t*>(mi_malloc((units + 1) * sizeof(char16_t)));
         for (size_t i = 0; i < units; ++i)
             memory[i] = static_cast<char16_t>(kText[i]);
         memory[units] = 0;
@@ -127,7 +138,7 @@ void BM_MimallocString(benchmark::State& state)
 
 void BM_RuntimeInvokeUpdate(benchmark::State& state)
 {
-    Mover* mover = Aotrun::New<FastMover>();
+    Mover* mover = Aotrun::New<FastMover>().Get();
     const RtMethod* update = aotrun_class_find_method(Mover::GetClass(), "Update", 0, 0);
     update = aotrun_object_get_virtual_method(mover, update);
     const uint32_t handle = aotrun_gchandle_new(mover, true);
@@ -153,6 +164,8 @@ void BM_DirectVirtualUpdate(benchmark::State& state)
 }
 
 BENCHMARK(BM_ManagedSmallObject);
+BENCHMARK(BM_RuntimeAllocation);
+BENCHMARK(BM_GcMallocSmallObject);
 BENCHMARK(BM_MimallocSmallObject);
 BENCHMARK(BM_ManagedString);
 BENCHMARK(BM_MimallocString);
@@ -168,6 +181,7 @@ int main(int argc, char** argv)
     if (!report.Initialize(&argc, argv))
         return 1;
     report.AddComparison("small object: managed vs mimalloc", "BM_ManagedSmallObject", "BM_MimallocSmallObject");
+    report.AddComparison("small object: GC_MALLOC vs mimalloc", "BM_GcMallocSmallObject", "BM_MimallocSmallObject");
     report.AddComparison("string: managed vs mimalloc", "BM_ManagedString", "BM_MimallocString");
     report.AddComparison("Update: runtime invoke vs virtual call", "BM_RuntimeInvokeUpdate", "BM_DirectVirtualUpdate");
     report.AddNote("Managed objects come from the collected heap (bdwgc) and are never freed explicitly; the peer "

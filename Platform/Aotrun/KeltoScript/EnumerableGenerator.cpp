@@ -9,12 +9,12 @@ EnumerableGenerator* EnumerableGenerator::FromFactory(Factory* factory)
 {
     if (factory == nullptr)
         Aotrun::RaiseArgumentNull("factory");
-    auto* generator = Aotrun::New<EnumerableGenerator>();
+    auto generator = Aotrun::New<EnumerableGenerator>();
     generator->m_Factory = factory;
     return generator;
 }
 
-System::Collections::IEnumerator* EnumerableGenerator::GetEnumerator()
+Aotrun::Ref<System::Collections::IEnumerator> EnumerableGenerator::GetEnumerator()
 {
     return m_Factory->Invoke();
 }
@@ -25,6 +25,5 @@ KELTO_REGISTER_CLASS(KeltoScript::Lang::EnumerableGenerator, "KeltoScript.Lang",
 {
     c.Sealed();
     c.Implements<System::Collections::IEnumerable>();
-    KELTO_FIELD(m_Factory).Private();
-    KELTO_METHOD(GetEnumerator);
+    KELTO_LIBRARY_METHOD(GetEnumerator);
 }

@@ -3,7 +3,7 @@
 // method as the script language exposes it, an IEnumerable whose every
 // GetEnumerator runs the generator afresh:
 //
-//   auto* evens = EnumerableGenerator::FromLambda([limit]() -> Aotrun::Enumerator {
+//   auto evens = EnumerableGenerator::FromLambda([limit]() -> Aotrun::Enumerator {
 //       for (int32_t i = 0; i < limit; i += 2)
 //           co_yield Aotrun::BoxValue(i);
 //   });
@@ -32,8 +32,8 @@ class EnumerableGenerator final : public System::Object
         }));
     }
 
-    System::Collections::IEnumerator* GetEnumerator();
+    Aotrun::Ref<System::Collections::IEnumerator> GetEnumerator();
 
-    Factory* m_Factory;
+    KELTO_FIELD(internal, Aotrun::Ref<Factory>, m_Factory);
 };
 } // namespace KeltoScript::Lang

@@ -16,21 +16,21 @@ namespace KeltoScript::Lang
 using System::Object;
 using System::String;
 
-KeltoScriptArray* KeltoScriptArray::Of(std::initializer_list<Object*> values)
+Aotrun::Ref<KeltoScriptArray> KeltoScriptArray::Of(std::initializer_list<Object*> values)
 {
-    auto* array = Aotrun::New<KeltoScriptArray>();
+    auto array = Aotrun::New<KeltoScriptArray>();
     for (Object* value : values)
         array->Add(value);
     return array;
 }
 
-KeltoScriptArray* KeltoScriptArray::From(Object* value)
+Aotrun::Ref<KeltoScriptArray> KeltoScriptArray::From(Object* value)
 {
     if (value == nullptr)
         return nullptr;
-    if (auto* same = Aotrun::As<KeltoScriptArray>(value))
+    if (auto same = Aotrun::As<KeltoScriptArray>(value))
         return same;
-    auto* array = Aotrun::New<KeltoScriptArray>();
+    auto array = Aotrun::New<KeltoScriptArray>();
     Runtime::ObjectEnumerator items(value);
     while (items.MoveNext())
         array->Add(items.Current());
@@ -47,7 +47,7 @@ void KeltoScriptArray::set_length(int32_t length)
         Add(nullptr);
 }
 
-Object* KeltoScriptArray::get_Item(int32_t index)
+Aotrun::Ref<Object> KeltoScriptArray::get_Item(int32_t index)
 {
     if (index < 0 || index >= m_Size)
         Aotrun::RaiseIndexOutOfRange();
@@ -70,7 +70,7 @@ int32_t KeltoScriptArray::Push(Object* value)
     return m_Size;
 }
 
-Object* KeltoScriptArray::Pop()
+Aotrun::Ref<Object> KeltoScriptArray::Pop()
 {
     if (m_Size == 0)
         return nullptr;
@@ -79,7 +79,7 @@ Object* KeltoScriptArray::Pop()
     return last;
 }
 
-Object* KeltoScriptArray::Shift()
+Aotrun::Ref<Object> KeltoScriptArray::Shift()
 {
     if (m_Size == 0)
         return nullptr;
@@ -93,7 +93,7 @@ void KeltoScriptArray::Unshift(Object* value)
     Insert(0, value);
 }
 
-String* KeltoScriptArray::Join(String* separator)
+Aotrun::Ref<String> KeltoScriptArray::Join(String* separator)
 {
     std::u16string text;
     for (int32_t i = 0; i < m_Size; ++i)
@@ -105,12 +105,12 @@ String* KeltoScriptArray::Join(String* separator)
     return String::FromUtf16(text.data(), static_cast<int32_t>(text.size()));
 }
 
-String* KeltoScriptArray::ToString()
+Aotrun::Ref<String> KeltoScriptArray::ToString()
 {
     return Join(String::New(","));
 }
 
-System::Array* KeltoScriptArray::ToBuiltin(RtClass* elementClass)
+Aotrun::Ref<System::Array> KeltoScriptArray::ToBuiltin(RtClass* elementClass)
 {
     if (elementClass == nullptr)
         Aotrun::RaiseArgumentNull("type");
@@ -120,14 +120,14 @@ System::Array* KeltoScriptArray::ToBuiltin(RtClass* elementClass)
     return array;
 }
 
-Aotrun::ArrayOf<float>* KeltoScriptArray::ToFloatArray()
+Aotrun::Ref<Aotrun::ArrayOf<float>> KeltoScriptArray::ToFloatArray()
 {
-    return static_cast<Aotrun::ArrayOf<float>*>(ToBuiltin(Aotrun::ClassOf<float>()));
+    return static_cast<Aotrun::ArrayOf<float>*>(ToBuiltin(Aotrun::ClassOf<float>()).Get());
 }
 
-Aotrun::ArrayOf<int32_t>* KeltoScriptArray::ToIntArray()
+Aotrun::Ref<Aotrun::ArrayOf<int32_t>> KeltoScriptArray::ToIntArray()
 {
-    return static_cast<Aotrun::ArrayOf<int32_t>*>(ToBuiltin(Aotrun::ClassOf<int32_t>()));
+    return static_cast<Aotrun::ArrayOf<int32_t>*>(ToBuiltin(Aotrun::ClassOf<int32_t>()).Get());
 }
 
 void RegisterLanguageRuntime()
@@ -144,14 +144,14 @@ using KeltoScript::Lang::KeltoScriptArray;
 KELTO_REGISTER_CLASS(KeltoScript::Lang::KeltoScriptArray, "KeltoScript.Lang", "KeltoScript.Lang", "KeltoScriptArray")
 {
     c.Sealed().Serializable();
-    KELTO_METHOD(get_length);
-    KELTO_METHOD(set_length);
-    KELTO_METHOD(get_Item);
-    KELTO_METHOD(set_Item);
-    KELTO_METHOD(Push);
-    KELTO_METHOD(Pop);
-    KELTO_METHOD(Shift);
-    KELTO_METHOD(Unshift);
-    KELTO_METHOD(Join);
-    KELTO_METHOD(ToString);
+    KELTO_LIBRARY_METHOD(get_length);
+    KELTO_LIBRARY_METHOD(set_length);
+    KELTO_LIBRARY_METHOD(get_Item);
+    KELTO_LIBRARY_METHOD(set_Item);
+    KELTO_LIBRARY_METHOD(Push);
+    KELTO_LIBRARY_METHOD(Pop);
+    KELTO_LIBRARY_METHOD(Shift);
+    KELTO_LIBRARY_METHOD(Unshift);
+    KELTO_LIBRARY_METHOD(Join);
+    KELTO_LIBRARY_METHOD(ToString);
 }

@@ -19,27 +19,27 @@ class KeltoScriptArray final : public System::Collections::ArrayList
     KELTO_MANAGED_CLASS(KeltoScriptArray, System::Collections::ArrayList)
 
     // A script array of values (the language's [a, b, c]).
-    static KeltoScriptArray* Of(std::initializer_list<System::Object*> values);
+    static Aotrun::Ref<KeltoScriptArray> Of(std::initializer_list<System::Object*> values);
     // value itself when it is a script array, else a new one holding the
     // elements of the collection; null for null. Raises InvalidCastException
     // for a value that is no collection.
-    static KeltoScriptArray* From(System::Object* value);
+    static Aotrun::Ref<KeltoScriptArray> From(System::Object* value);
 
     int32_t get_length() const { return m_Size; }
     void set_length(int32_t length); // shortens, or pads with null
-    System::Object* get_Item(int32_t index);
+    Aotrun::Ref<System::Object> get_Item(int32_t index);
     void set_Item(int32_t index, System::Object* value);
     // Appends; returns the new length.
     int32_t Push(System::Object* value);
-    System::Object* Pop();   // the last element (null when empty)
-    System::Object* Shift(); // the first element (null when empty)
+    Aotrun::Ref<System::Object> Pop();   // the last element (null when empty)
+    Aotrun::Ref<System::Object> Shift(); // the first element (null when empty)
     void Unshift(System::Object* value);
-    System::String* Join(System::String* separator);
-    System::String* ToString() override;
+    Aotrun::Ref<System::String> Join(System::String* separator);
+    Aotrun::Ref<System::String> ToString() override;
     // A typed array of elementClass holding the converted elements.
-    System::Array* ToBuiltin(RtClass* elementClass);
-    Aotrun::ArrayOf<float>* ToFloatArray();
-    Aotrun::ArrayOf<int32_t>* ToIntArray();
+    Aotrun::Ref<System::Array> ToBuiltin(RtClass* elementClass);
+    Aotrun::Ref<Aotrun::ArrayOf<float>> ToFloatArray();
+    Aotrun::Ref<Aotrun::ArrayOf<int32_t>> ToIntArray();
 };
 
 // Registers the script language's runtime image ("KeltoScript.Lang").

@@ -90,7 +90,7 @@ int Fit(Object* argument, RtClass* klass, Binding binding)
 }
 
 // A box of klass holding number converted.
-Object* ConvertNumber(const Aotrun::BoxedNumber& number, Object* original, RtClass* klass)
+Aotrun::Ref<Object> ConvertNumber(const Aotrun::BoxedNumber& number, Object* original, RtClass* klass)
 {
     const uint8_t kind = KindOf(klass);
     union
@@ -153,7 +153,7 @@ int32_t ArgumentCount(ObjectArray* args)
     return args ? args->Length() : 0;
 }
 
-Object* ArgumentAt(ObjectArray* args, int32_t index)
+Aotrun::Ref<Object> ArgumentAt(ObjectArray* args, int32_t index)
 {
     return args->Data()[index].Get();
 }
@@ -187,7 +187,7 @@ const RtMethod* Choose(RtClass* klass, const std::string& name, ObjectArray* arg
     return best;
 }
 
-Object* Call(const RtMethod* method, Object* target, ObjectArray* args)
+Aotrun::Ref<Object> Call(const RtMethod* method, Object* target, ObjectArray* args)
 {
     const int32_t count = ArgumentCount(args);
     // Converted arguments live in a managed array while the call runs.
@@ -212,7 +212,7 @@ Object* Call(const RtMethod* method, Object* target, ObjectArray* args)
         ("Method '" + std::string(Aotrun::ClassFullName(klass)) + "." + name + "' not found.").c_str());
 }
 
-Object* ReadField(Object* target, RtField* field)
+Aotrun::Ref<Object> ReadField(Object* target, RtField* field)
 {
     RtClass* klass = field->type->klass;
     char* address = field->flags & kRtFieldStatic ? static_cast<char*>(aotrun_field_static_address(field))
@@ -239,7 +239,7 @@ void WriteField(Object* target, RtField* field, Object* value)
         *reinterpret_cast<Object**>(address) = converted;
 }
 
-ObjectArray* One(Object* value)
+Aotrun::Ref<ObjectArray> One(Object* value)
 {
     ObjectArray* args = ObjectArray::New(1);
     args->Data()[0] = value;
@@ -247,12 +247,12 @@ ObjectArray* One(Object* value)
 }
 } // namespace
 
-Object* RuntimeServices::Invoke(Object* target, String* name, ObjectArray* args)
+Aotrun::Ref<Object> RuntimeServices::Invoke(Object* target, String* name, ObjectArray* args)
 {
     return InvokeWith(target, name, args, Binding::Duck, false);
 }
 
-Object* RuntimeServices::InvokeWith(Object* target, String* name, ObjectArray* args, Binding binding,
+Aotrun::Ref<Object> RuntimeServices::InvokeWith(Object* target, String* name, ObjectArray* args, Binding binding,
                                     bool includePrivate)
 {
     const std::string text = Name(name);
@@ -264,7 +264,7 @@ Object* RuntimeServices::InvokeWith(Object* target, String* name, ObjectArray* a
     return Call(method, target, args);
 }
 
-Object* RuntimeServices::InvokeStatic(RtClass* klass, String* name, ObjectArray* args)
+Aotrun::Ref<Object> RuntimeServices::InvokeStatic(RtClass* klass, String* name, ObjectArray* args)
 {
     const std::string text = Name(name);
     if (klass == nullptr)
@@ -275,7 +275,7 @@ Object* RuntimeServices::InvokeStatic(RtClass* klass, String* name, ObjectArray*
     return Call(method, nullptr, args);
 }
 
-Object* RuntimeServices::GetProperty(Object* target, String* name)
+Aotrun::Ref<Object> RuntimeServices::GetProperty(Object* target, String* name)
 {
     const std::string text = Name(name);
     if (target == nullptr)
@@ -307,7 +307,7 @@ void RuntimeServices::SetProperty(Object* target, String* name, Object* value)
         ("Member '" + std::string(Aotrun::ClassFullName(klass)) + "." + text + "' not found.").c_str());
 }
 
-Object* RuntimeServices::GetSlice(Object* target, Object* index)
+Aotrun::Ref<Object> RuntimeServices::GetSlice(Object* target, Object* index)
 {
     if (target == nullptr)
         Aotrun::RaiseNullReference();
@@ -326,7 +326,7 @@ void RuntimeServices::SetSlice(Object* target, Object* index, Object* value)
     RtClass* klass = target->GetRtClass();
     if (klass->Is(kRtClassArray))
     {
-        auto* array = static_cast<System::Array*>(target);
+        auto array = static_cast<System::Array*>(target);
         array->SetValue(Coerce(value, array->ElementClass()), UnboxInt32(index));
         return;
     }
@@ -336,7 +336,7 @@ void RuntimeServices::SetSlice(Object* target, Object* index, Object* value)
     Invoke(target, String::New("set_Item"), args);
 }
 
-Object* RuntimeServices::Coerce(Object* value, RtClass* klass)
+Aotrun::Ref<Object> RuntimeServices::Coerce(Object* value, RtClass* klass)
 {
     if (klass == nullptr || klass == Object::GetClass())
         return value;
@@ -393,9 +393,9 @@ bool RuntimeServices::EqualityOperator(Object* a, Object* b)
     return a->Equals(b);
 }
 
-ObjectArray* RuntimeServices::GetEnumerable(Object* collection)
+Aotrun::Ref<ObjectArray> RuntimeServices::GetEnumerable(Object* collection)
 {
-    auto* items = Aotrun::New<System::Collections::Generic::List<Object*>>();
+    auto items = Aotrun::New<System::Collections::Generic::List<Object>>();
     ObjectEnumerator walk(collection);
     while (walk.MoveNext())
         items->Add(walk.Current());
@@ -437,7 +437,7 @@ bool ObjectEnumerator::MoveNext()
     {
     case Kind::Array:
     {
-        auto* array = static_cast<System::Array*>(m_Collection);
+        auto array = static_cast<System::Array*>(m_Collection);
         if (++m_Index >= array->Length())
             return false;
         m_Current = array->GetValue(m_Index);
@@ -445,7 +445,7 @@ bool ObjectEnumerator::MoveNext()
     }
     case Kind::String:
     {
-        auto* text = static_cast<String*>(m_Collection);
+        auto text = static_cast<String*>(m_Collection);
         if (++m_Index >= text->Length())
             return false;
         m_Current = Aotrun::BoxValue(text->Chars()[m_Index]);
@@ -455,7 +455,7 @@ bool ObjectEnumerator::MoveNext()
     {
         // List<T>, ArrayList and the script array share the layout: the item
         // array at +16, the size at +24.
-        auto* items = *reinterpret_cast<System::Array**>(reinterpret_cast<char*>(m_Collection) + 16);
+        auto items = *reinterpret_cast<System::Array**>(reinterpret_cast<char*>(m_Collection) + 16);
         const int32_t size = *reinterpret_cast<int32_t*>(reinterpret_cast<char*>(m_Collection) + 24);
         if (++m_Index >= size || items == nullptr)
             return false;
@@ -464,7 +464,7 @@ bool ObjectEnumerator::MoveNext()
     }
     case Kind::Table:
     {
-        auto* table = static_cast<System::Collections::Hashtable*>(m_Collection);
+        auto table = static_cast<System::Collections::Hashtable*>(m_Collection);
         do
             ++m_Index;
         while (m_Index < table->m_Used && table->m_HashCodes->Data()[m_Index] < 0);
@@ -476,7 +476,7 @@ bool ObjectEnumerator::MoveNext()
     }
     case Kind::Enumerator:
     {
-        auto* enumerator = reinterpret_cast<System::Collections::IEnumerator*>(m_Enumerator);
+        auto enumerator = reinterpret_cast<System::Collections::IEnumerator*>(m_Enumerator);
         if (!enumerator->MoveNext())
             return false;
         m_Current = enumerator->get_Current();

@@ -38,18 +38,18 @@ struct RuntimeServices
 {
     // target.name(args...); args may be null (no arguments). Raises
     // NullReferenceException for a null target.
-    static System::Object* Invoke(System::Object* target, System::String* name, ObjectArray* args);
-    static System::Object* InvokeWith(System::Object* target, System::String* name, ObjectArray* args,
+    static Aotrun::Ref<System::Object> Invoke(System::Object* target, System::String* name, ObjectArray* args);
+    static Aotrun::Ref<System::Object> InvokeWith(System::Object* target, System::String* name, ObjectArray* args,
                                       Binding binding, bool includePrivate);
     // A static method of klass.
-    static System::Object* InvokeStatic(RtClass* klass, System::String* name, ObjectArray* args);
+    static Aotrun::Ref<System::Object> InvokeStatic(RtClass* klass, System::String* name, ObjectArray* args);
     // get_name(), else the field name (boxed). MissingMemberException when
     // neither exists.
-    static System::Object* GetProperty(System::Object* target, System::String* name);
+    static Aotrun::Ref<System::Object> GetProperty(System::Object* target, System::String* name);
     // set_name(value), else the field name, converting value.
     static void SetProperty(System::Object* target, System::String* name, System::Object* value);
     // target[index]: arrays, strings, and anything with get_Item.
-    static System::Object* GetSlice(System::Object* target, System::Object* index);
+    static Aotrun::Ref<System::Object> GetSlice(System::Object* target, System::Object* index);
     static void SetSlice(System::Object* target, System::Object* index, System::Object* value);
 
     // value converted to an instance of klass: itself when it already is
@@ -57,7 +57,7 @@ struct RuntimeServices
     // the class library's Convert does), an enumeration from its number.
     // Null converts to null for references; raises InvalidCastException
     // otherwise (null to a value type included).
-    static System::Object* Coerce(System::Object* value, RtClass* klass);
+    static Aotrun::Ref<System::Object> Coerce(System::Object* value, RtClass* klass);
     static int32_t UnboxInt32(System::Object* value);
     static int64_t UnboxInt64(System::Object* value);
     static float UnboxSingle(System::Object* value);
@@ -74,7 +74,7 @@ struct RuntimeServices
     // characters), lists, ArrayList, the script array, Hashtable
     // (DictionaryEntry boxes) and IEnumerable / IEnumerator objects.
     // Raises InvalidCastException for anything else.
-    static ObjectArray* GetEnumerable(System::Object* collection);
+    static Aotrun::Ref<ObjectArray> GetEnumerable(System::Object* collection);
 };
 
 // Walks any collection GetEnumerable takes, one element at a time (lazily
@@ -87,7 +87,7 @@ class ObjectEnumerator
 public:
     explicit ObjectEnumerator(System::Object* collection);
     bool MoveNext();
-    System::Object* Current() const { return m_Current; }
+    Aotrun::Ref<System::Object> Current() const { return m_Current; }
 
 private:
     enum class Kind

@@ -24,7 +24,7 @@ void OnUnhandled(AotrunObject* exception, void*)
         return;
     try
     {
-        auto* args = Aotrun::New<UnhandledExceptionEventArgs>();
+        auto args = Aotrun::New<UnhandledExceptionEventArgs>();
         args->m_Exception = exception;
         args->m_IsTerminating = false;
         static_cast<UnhandledExceptionEventHandler*>(handlers)->Invoke(AppDomain::get_CurrentDomain(), args);
@@ -36,7 +36,7 @@ void OnUnhandled(AotrunObject* exception, void*)
 }
 } // namespace
 
-AppDomain* AppDomain::get_CurrentDomain()
+Aotrun::Ref<AppDomain> AppDomain::get_CurrentDomain()
 {
     StaticFields& statics = Statics();
     std::lock_guard<std::mutex> lock(s_EventMutex);
@@ -60,7 +60,7 @@ void AppDomain::remove_UnhandledException(UnhandledExceptionEventHandler* handle
     statics.unhandled = Delegate::Remove(statics.unhandled.Get(), handler);
 }
 
-String* AppDomain::get_FriendlyName()
+Aotrun::Ref<String> AppDomain::get_FriendlyName()
 {
     return String::New(aotrun_domain_get_name(aotrun_domain_get()));
 }
@@ -68,10 +68,8 @@ String* AppDomain::get_FriendlyName()
 
 KELTO_REGISTER_CLASS(System::UnhandledExceptionEventArgs, "mscorlib", "System", "UnhandledExceptionEventArgs")
 {
-    c.Field("exception", &System::UnhandledExceptionEventArgs::m_Exception, kRtFieldPrivate);
-    c.Field("m_isTerminating", &System::UnhandledExceptionEventArgs::m_IsTerminating, kRtFieldPrivate);
-    KELTO_METHOD(get_ExceptionObject);
-    KELTO_METHOD(get_IsTerminating);
+    KELTO_LIBRARY_METHOD(get_ExceptionObject);
+    KELTO_LIBRARY_METHOD(get_IsTerminating);
 }
 
 KELTO_REGISTER_CLASS(System::UnhandledExceptionEventHandler, "mscorlib", "System", "UnhandledExceptionEventHandler")
@@ -82,9 +80,8 @@ KELTO_REGISTER_CLASS(System::UnhandledExceptionEventHandler, "mscorlib", "System
 KELTO_REGISTER_CLASS(System::AppDomain, "mscorlib", "System", "AppDomain")
 {
     c.Sealed();
-    KELTO_METHOD(get_CurrentDomain);
-    KELTO_METHOD(add_UnhandledException);
-    KELTO_METHOD(remove_UnhandledException);
-    KELTO_METHOD(get_FriendlyName);
-    KELTO_STATIC_FIELD(unhandled).Private();
+    KELTO_LIBRARY_METHOD(get_CurrentDomain);
+    KELTO_LIBRARY_METHOD(add_UnhandledException);
+    KELTO_LIBRARY_METHOD(remove_UnhandledException);
+    KELTO_LIBRARY_METHOD(get_FriendlyName);
 }

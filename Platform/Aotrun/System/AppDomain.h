@@ -14,11 +14,11 @@ class UnhandledExceptionEventArgs final : public Object
 {
     KELTO_MANAGED_CLASS(UnhandledExceptionEventArgs, Object)
 
-    Object* get_ExceptionObject() { return m_Exception; }
+    Aotrun::Ref<Object> get_ExceptionObject() { return m_Exception; }
     bool get_IsTerminating() { return m_IsTerminating; }
 
-    Object* m_Exception;
-    bool m_IsTerminating;
+    KELTO_FIELD(internal, Aotrun::Ref<Object>, m_Exception);
+    KELTO_FIELD(internal, bool, m_IsTerminating);
 };
 
 class UnhandledExceptionEventHandler final
@@ -31,15 +31,16 @@ class AppDomain final : public Object
 {
     KELTO_MANAGED_CLASS(AppDomain, Object)
 
-    static AppDomain* get_CurrentDomain();
+    static Aotrun::Ref<AppDomain> get_CurrentDomain();
     void add_UnhandledException(UnhandledExceptionEventHandler* handler);
     void remove_UnhandledException(UnhandledExceptionEventHandler* handler);
-    String* get_FriendlyName();
+    Aotrun::Ref<String> get_FriendlyName();
 
     struct StaticFields
     {
-        Aotrun::Ref<AppDomain> current;
-        Aotrun::Ref<Delegate> unhandled;
+        KELTO_STATIC_FIELDS
+        KELTO_FIELD(internal, Aotrun::Ref<AppDomain>, current);
+        KELTO_FIELD(internal, Aotrun::Ref<Delegate>, unhandled);
     };
     KELTO_STATICS(StaticFields)
 };

@@ -25,7 +25,7 @@ void Array::Resize(Aotrun::ArrayOf<E>*& array, int32_t newSize)
 {
     if (newSize < 0)
         Aotrun::RaiseArgumentOutOfRange("newSize", "Non-negative number required.");
-    auto* resized = Aotrun::ArrayOf<E>::New(newSize);
+    auto resized = Aotrun::ArrayOf<E>::New(newSize);
     if (array != nullptr)
     {
         const int32_t kept = array->Length() < newSize ? array->Length() : newSize;

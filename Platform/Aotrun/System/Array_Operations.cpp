@@ -53,7 +53,7 @@ template<class Compare>
 void SortBoxed(Array* array, int32_t index, int32_t length, Compare compare)
 {
     // A managed array: the boxes must stay visible to the collector.
-    auto* boxes = Aotrun::ArrayOf<Ref<Object>>::New(length);
+    auto boxes = Aotrun::ArrayOf<Ref<Object>>::New(length);
     for (int32_t i = 0; i < length; ++i)
         boxes->Data()[i] = array->GetValue(index + i);
     Aotrun::SortRange(boxes->Data(), 0, length,
@@ -70,7 +70,7 @@ void SortBoxed(Array* array, int32_t index, int32_t length, Compare compare)
 }
 } // namespace
 
-Object* Array::GetValue(int32_t index)
+Aotrun::Ref<Object> Array::GetValue(int32_t index)
 {
     if (index < 0 || index >= Length())
         Aotrun::RaiseIndexOutOfRange();
@@ -136,7 +136,7 @@ void Array::Copy(Array* source, int32_t sourceIndex, Array* destination, int32_t
         Aotrun::Raise<ArrayTypeMismatchException>();
     // Element by element, through boxes; a temporary keeps overlapping
     // copies within one array right.
-    auto* items = Aotrun::ArrayOf<Ref<Object>>::New(length);
+    auto items = Aotrun::ArrayOf<Ref<Object>>::New(length);
     for (int32_t i = 0; i < length; ++i)
         items->Data()[i] = source->GetValue(sourceIndex + i);
     for (int32_t i = 0; i < length; ++i)

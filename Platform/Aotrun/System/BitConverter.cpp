@@ -35,16 +35,16 @@ T Read(BitConverter::Bytes* bytes, int32_t start)
 }
 } // namespace
 
-BitConverter::Bytes* BitConverter::GetBytes(bool value) { return BytesOf<uint8_t>(value ? 1 : 0); }
-BitConverter::Bytes* BitConverter::GetBytes(char16_t value) { return BytesOf(value); }
-BitConverter::Bytes* BitConverter::GetBytes(int16_t value) { return BytesOf(value); }
-BitConverter::Bytes* BitConverter::GetBytes(uint16_t value) { return BytesOf(value); }
-BitConverter::Bytes* BitConverter::GetBytes(int32_t value) { return BytesOf(value); }
-BitConverter::Bytes* BitConverter::GetBytes(uint32_t value) { return BytesOf(value); }
-BitConverter::Bytes* BitConverter::GetBytes(int64_t value) { return BytesOf(value); }
-BitConverter::Bytes* BitConverter::GetBytes(uint64_t value) { return BytesOf(value); }
-BitConverter::Bytes* BitConverter::GetBytes(float value) { return BytesOf(value); }
-BitConverter::Bytes* BitConverter::GetBytes(double value) { return BytesOf(value); }
+Aotrun::Ref<BitConverter::Bytes> BitConverter::GetBytes(bool value) { return BytesOf<uint8_t>(value ? 1 : 0); }
+Aotrun::Ref<BitConverter::Bytes> BitConverter::GetBytes(char16_t value) { return BytesOf(value); }
+Aotrun::Ref<BitConverter::Bytes> BitConverter::GetBytes(int16_t value) { return BytesOf(value); }
+Aotrun::Ref<BitConverter::Bytes> BitConverter::GetBytes(uint16_t value) { return BytesOf(value); }
+Aotrun::Ref<BitConverter::Bytes> BitConverter::GetBytes(int32_t value) { return BytesOf(value); }
+Aotrun::Ref<BitConverter::Bytes> BitConverter::GetBytes(uint32_t value) { return BytesOf(value); }
+Aotrun::Ref<BitConverter::Bytes> BitConverter::GetBytes(int64_t value) { return BytesOf(value); }
+Aotrun::Ref<BitConverter::Bytes> BitConverter::GetBytes(uint64_t value) { return BytesOf(value); }
+Aotrun::Ref<BitConverter::Bytes> BitConverter::GetBytes(float value) { return BytesOf(value); }
+Aotrun::Ref<BitConverter::Bytes> BitConverter::GetBytes(double value) { return BytesOf(value); }
 
 bool BitConverter::ToBoolean(Bytes* bytes, int32_t start) { return Read<uint8_t>(bytes, start) != 0; }
 char16_t BitConverter::ToChar(Bytes* bytes, int32_t start) { return Read<char16_t>(bytes, start); }
@@ -57,14 +57,14 @@ uint64_t BitConverter::ToUInt64(Bytes* bytes, int32_t start) { return Read<uint6
 float BitConverter::ToSingle(Bytes* bytes, int32_t start) { return Read<float>(bytes, start); }
 double BitConverter::ToDouble(Bytes* bytes, int32_t start) { return Read<double>(bytes, start); }
 
-String* BitConverter::ToString(Bytes* bytes)
+Aotrun::Ref<String> BitConverter::ToString(Bytes* bytes)
 {
     if (bytes == nullptr)
         Aotrun::RaiseArgumentNull("value");
     return ToString(bytes, 0, bytes->Length());
 }
 
-String* BitConverter::ToString(Bytes* bytes, int32_t start, int32_t length)
+Aotrun::Ref<String> BitConverter::ToString(Bytes* bytes, int32_t start, int32_t length)
 {
     if (bytes == nullptr)
         Aotrun::RaiseArgumentNull("value");

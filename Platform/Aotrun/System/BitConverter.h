@@ -16,16 +16,16 @@ struct BitConverter
     using Bytes = Aotrun::ArrayOf<uint8_t>;
     static constexpr bool IsLittleEndian = true;
 
-    static Bytes* GetBytes(bool value);
-    static Bytes* GetBytes(char16_t value);
-    static Bytes* GetBytes(int16_t value);
-    static Bytes* GetBytes(uint16_t value);
-    static Bytes* GetBytes(int32_t value);
-    static Bytes* GetBytes(uint32_t value);
-    static Bytes* GetBytes(int64_t value);
-    static Bytes* GetBytes(uint64_t value);
-    static Bytes* GetBytes(float value);
-    static Bytes* GetBytes(double value);
+    static Aotrun::Ref<Bytes> GetBytes(bool value);
+    static Aotrun::Ref<Bytes> GetBytes(char16_t value);
+    static Aotrun::Ref<Bytes> GetBytes(int16_t value);
+    static Aotrun::Ref<Bytes> GetBytes(uint16_t value);
+    static Aotrun::Ref<Bytes> GetBytes(int32_t value);
+    static Aotrun::Ref<Bytes> GetBytes(uint32_t value);
+    static Aotrun::Ref<Bytes> GetBytes(int64_t value);
+    static Aotrun::Ref<Bytes> GetBytes(uint64_t value);
+    static Aotrun::Ref<Bytes> GetBytes(float value);
+    static Aotrun::Ref<Bytes> GetBytes(double value);
 
     static bool ToBoolean(Bytes* bytes, int32_t start);
     static char16_t ToChar(Bytes* bytes, int32_t start);
@@ -38,8 +38,8 @@ struct BitConverter
     static float ToSingle(Bytes* bytes, int32_t start);
     static double ToDouble(Bytes* bytes, int32_t start);
     // "01-AB-FF"; the empty string for no bytes.
-    static String* ToString(Bytes* bytes);
-    static String* ToString(Bytes* bytes, int32_t start, int32_t length);
+    static Aotrun::Ref<String> ToString(Bytes* bytes);
+    static Aotrun::Ref<String> ToString(Bytes* bytes, int32_t start, int32_t length);
     static int64_t DoubleToInt64Bits(double value);
     static double Int64BitsToDouble(int64_t value);
 };

@@ -25,8 +25,8 @@ bool ParseBool(String* text, bool& result)
 }
 } // namespace
 
-String* Boolean::TrueString() { return String::New("True"); }
-String* Boolean::FalseString() { return String::New("False"); }
+Aotrun::Ref<String> Boolean::TrueString() { return String::New("True"); }
+Aotrun::Ref<String> Boolean::FalseString() { return String::New("False"); }
 
 bool Boolean::Parse(String* text)
 {

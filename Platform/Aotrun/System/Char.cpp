@@ -149,7 +149,7 @@ double Char::GetNumericValue(char16_t unit)
     return -1;
 }
 
-String* Char::ToString(char16_t unit)
+Aotrun::Ref<String> Char::ToString(char16_t unit)
 {
     return String::FromUtf16(&unit, 1);
 }

@@ -5,6 +5,8 @@
 // map to themselves. The culture forms behave as the invariant culture.
 // Thread: any.
 
+#include "Platform/Aotrun/Ref.h"
+
 #include <cstdint>
 
 namespace System
@@ -41,7 +43,7 @@ struct Char
     static double GetNumericValue(char16_t unit);
 
     // A one-unit string.
-    static String* ToString(char16_t unit);
+    static Aotrun::Ref<String> ToString(char16_t unit);
     // The single unit of text; raises ArgumentNullException, or
     // FormatException unless text is exactly one unit long.
     static char16_t Parse(String* text);

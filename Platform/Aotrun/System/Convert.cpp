@@ -87,7 +87,7 @@ double RealOf(Object* value, const char* typeName)
                              : static_cast<double>(number.integer);
 }
 
-String* FromView(const std::u16string& text)
+Aotrun::Ref<String> FromView(const std::u16string& text)
 {
     return String::FromUtf16(text.data(), static_cast<int32_t>(text.size()));
 }
@@ -253,32 +253,32 @@ bool Convert::ToBoolean(Object* value)
     return number.floating ? number.real != 0 : number.integer != 0;
 }
 
-String* Convert::ToString(Object* value)
+Aotrun::Ref<String> Convert::ToString(Object* value)
 {
     return Aotrun::TextOf(value);
 }
 
-String* Convert::ToString(int32_t value)
+Aotrun::Ref<String> Convert::ToString(int32_t value)
 {
     return FromView(Aotrun::Number::FormatInt64(value, {}, 4));
 }
 
-String* Convert::ToString(float value)
+Aotrun::Ref<String> Convert::ToString(float value)
 {
     return FromView(Aotrun::Number::FormatSingle(value, {}));
 }
 
-String* Convert::ToString(double value)
+Aotrun::Ref<String> Convert::ToString(double value)
 {
     return FromView(Aotrun::Number::FormatDouble(value, {}));
 }
 
-String* Convert::ToString(bool value)
+Aotrun::Ref<String> Convert::ToString(bool value)
 {
     return Boolean::ToString(value);
 }
 
-String* Convert::ToString(int32_t value, int32_t toBase)
+Aotrun::Ref<String> Convert::ToString(int32_t value, int32_t toBase)
 {
     if (toBase == 10)
         return ToString(value);
@@ -301,14 +301,14 @@ String* Convert::ToString(int32_t value, int32_t toBase)
     return String::New(digits);
 }
 
-String* Convert::ToBase64String(Bytes* bytes)
+Aotrun::Ref<String> Convert::ToBase64String(Bytes* bytes)
 {
     if (bytes == nullptr)
         Aotrun::RaiseArgumentNull("inArray");
     return ToBase64String(bytes, 0, bytes->Length());
 }
 
-String* Convert::ToBase64String(Bytes* bytes, int32_t offset, int32_t length)
+Aotrun::Ref<String> Convert::ToBase64String(Bytes* bytes, int32_t offset, int32_t length)
 {
     if (bytes == nullptr)
         Aotrun::RaiseArgumentNull("inArray");
@@ -339,7 +339,7 @@ String* Convert::ToBase64String(Bytes* bytes, int32_t offset, int32_t length)
     return String::New(text);
 }
 
-Convert::Bytes* Convert::FromBase64String(String* text)
+Aotrun::Ref<Convert::Bytes> Convert::FromBase64String(String* text)
 {
     if (text == nullptr)
         Aotrun::RaiseArgumentNull("s");

@@ -40,20 +40,20 @@ struct Convert
     static bool ToBoolean(String* text);
     static bool ToBoolean(Object* value);
     // The text form of value; "" for null.
-    static String* ToString(Object* value);
-    static String* ToString(int32_t value);
-    static String* ToString(float value);
-    static String* ToString(double value);
-    static String* ToString(bool value);
+    static Aotrun::Ref<String> ToString(Object* value);
+    static Aotrun::Ref<String> ToString(int32_t value);
+    static Aotrun::Ref<String> ToString(float value);
+    static Aotrun::Ref<String> ToString(double value);
+    static Aotrun::Ref<String> ToString(bool value);
     // toBase 2, 8, 10 or 16 (two's complement digits for negatives, lower
     // case for 16).
-    static String* ToString(int32_t value, int32_t toBase);
+    static Aotrun::Ref<String> ToString(int32_t value, int32_t toBase);
 
     // Base64 with "=" padding and no line breaks.
-    static String* ToBase64String(Bytes* bytes);
-    static String* ToBase64String(Bytes* bytes, int32_t offset, int32_t length);
+    static Aotrun::Ref<String> ToBase64String(Bytes* bytes);
+    static Aotrun::Ref<String> ToBase64String(Bytes* bytes, int32_t offset, int32_t length);
     // White space is skipped; a bad length or character raises
     // FormatException.
-    static Bytes* FromBase64String(String* text);
+    static Aotrun::Ref<Bytes> FromBase64String(String* text);
 };
 } // namespace System

@@ -255,10 +255,9 @@ DateTime DateTime::ToUniversalTime() const
 
 using System::DateTime;
 
-KELTO_REGISTER_VALUE_TYPE(System::DateTime, "mscorlib", "System", "DateTime")
+KELTO_REGISTER_CLASS(System::DateTime, "mscorlib", "System", "DateTime")
 {
     c.Serializable();
-    c.Field("dateData", &DateTime::dateData, kRtFieldPrivate);
     c.Method<&DateTime::get_Now>("get_Now");
     c.Method<&DateTime::get_UtcNow>("get_UtcNow");
     c.Method<&DateTime::get_Today>("get_Today");
@@ -273,23 +272,15 @@ KELTO_REGISTER_VALUE_TYPE(System::DateTime, "mscorlib", "System", "DateTime")
     c.Method<&DateTime::get_DayOfWeek>("get_DayOfWeek");
     c.Method<&DateTime::AddDays>("AddDays");
     c.Method<&DateTime::AddSeconds>("AddSeconds");
-    c.Method<static_cast<System::String* (DateTime::*)() const>(&DateTime::ToString)>("ToString");
-    c.Method<static_cast<System::String* (DateTime::*)(System::String*) const>(&DateTime::ToString)>("ToString");
+    c.Method<static_cast<Aotrun::Ref<System::String> (DateTime::*)() const>(&DateTime::ToString)>("ToString");
+    c.Method<static_cast<Aotrun::Ref<System::String> (DateTime::*)(System::String*) const>(&DateTime::ToString)>("ToString");
     c.Method<&DateTime::Parse>("Parse");
 }
 
 KELTO_REGISTER_VALUE_TYPE(System::DateTimeKind, "mscorlib", "System", "DateTimeKind")
 {
-    c.Serializable();
-    c.EnumValue("Unspecified", 0);
-    c.EnumValue("Utc", 1);
-    c.EnumValue("Local", 2);
 }
 
 KELTO_REGISTER_VALUE_TYPE(System::DayOfWeek, "mscorlib", "System", "DayOfWeek")
 {
-    c.Serializable();
-    const char* const names[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
-    for (int i = 0; i < 7; ++i)
-        c.EnumValue(names[i], i);
 }

@@ -13,30 +13,17 @@
 
 namespace System
 {
-enum class DateTimeKind : int32_t
-{
-    Unspecified = 0,
-    Utc = 1,
-    Local = 2,
-};
-
-enum class DayOfWeek : int32_t
-{
-    Sunday = 0,
-    Monday,
-    Tuesday,
-    Wednesday,
-    Thursday,
-    Friday,
-    Saturday,
-};
+KELTO_ENUM(DateTimeKind, int32_t, Unspecified = 0, Utc = 1, Local = 2)
+KELTO_ENUM(DayOfWeek, int32_t, Sunday = 0, Monday, Tuesday, Wednesday, Thursday, Friday, Saturday)
 
 struct DateTime
 {
+    KELTO_VALUE_STRUCT(DateTime)
+
     static constexpr int64_t MaxTicks = 3155378975999999999LL;
     static constexpr int64_t UnixEpochTicks = 621355968000000000LL;
 
-    uint64_t dateData; // ticks in the low 62 bits, the kind in the top two
+    KELTO_FIELD(public, uint64_t, dateData); // ticks in the low 62 bits, the kind in the top two
 
     static DateTime FromTicks(int64_t ticks, DateTimeKind kind = DateTimeKind::Unspecified);
     // Raises ArgumentOutOfRangeException for an invalid date or time.
@@ -80,8 +67,8 @@ struct DateTime
     DateTime ToLocalTime() const;
     DateTime ToUniversalTime() const;
 
-    String* ToString() const;
-    String* ToString(String* format) const;
+    Aotrun::Ref<String> ToString() const;
+    Aotrun::Ref<String> ToString(String* format) const;
     // Invariant forms: "2014-03-05", "2014-03-05 17:04:09", "2014-03-05T17:04:09.123Z"
     // (converted to local time), "3/5/2014", "3/5/2014 5:04:09 PM",
     // "2014/03/05 17:04".
@@ -102,6 +89,5 @@ struct DateTime
 };
 } // namespace System
 
-KELTO_VALUE_TYPE(System::DateTime)
 KELTO_VALUE_TYPE(System::DateTimeKind)
 KELTO_VALUE_TYPE(System::DayOfWeek)

@@ -484,12 +484,12 @@ std::string PatternOf(String* format)
 }
 } // namespace
 
-String* DateTime::ToString() const
+Aotrun::Ref<String> DateTime::ToString() const
 {
     return String::New(FormatCustom(*this, "MM/dd/yyyy HH:mm:ss"));
 }
 
-String* DateTime::ToString(String* format) const
+Aotrun::Ref<String> DateTime::ToString(String* format) const
 {
     const std::string pattern = PatternOf(format);
     const bool universal = format && format->Length() == 1 && format->Chars()[0] == u'U';

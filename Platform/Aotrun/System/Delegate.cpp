@@ -1,6 +1,9 @@
 // Delegate combination, removal, equality and dynamic invocation.
 #include "Platform/Aotrun/System/Delegate.h"
 
+#include "Platform/Aotrun/System/Reflection/MethodBase.h"
+
+#include <cstring>
 #include <new>
 #include <vector>
 
@@ -13,7 +16,7 @@ using Entries = Delegate::Entries;
 
 // The single calls of a delegate, in order, in a new managed array (the
 // collector must see them while new delegates are made).
-Entries* CallsOf(Delegate* target)
+Aotrun::Ref<Entries> CallsOf(Delegate* target)
 {
     const int32_t count = target->InvocationCount();
     Entries* calls = Entries::New(count);
@@ -31,7 +34,7 @@ MulticastDelegate::Entries* ListOf(Delegate* target)
 
 // A delegate of type like calling calls[0, count) (null when none, the call
 // itself when one).
-Delegate* FromCalls(Delegate* like, Entries* calls, int32_t count)
+Aotrun::Ref<Delegate> FromCalls(Delegate* like, Entries* calls, int32_t count)
 {
     if (count == 0)
         return nullptr;
@@ -39,7 +42,7 @@ Delegate* FromCalls(Delegate* like, Entries* calls, int32_t count)
         return calls->Data()[0].Get();
     // The combined delegate looks like its last call (Target, Method), as in
     // the class library.
-    auto* combined = static_cast<Delegate*>(calls->Data()[count - 1]->MemberwiseClone());
+    auto combined = static_cast<Delegate*>(Aotrun::ObjectAccess::Clone(calls->Data()[count - 1].Get()));
     if (combined->GetRtClass() != like->GetRtClass())
         Aotrun::RaiseDelegateBinding();
     Entries* entries = Entries::New(count);
@@ -72,12 +75,12 @@ int32_t LastOccurrence(Entries* whole, Entries* part)
 
 int32_t Delegate::InvocationCount() const
 {
-    auto* self = const_cast<Delegate*>(this);
+    auto self = const_cast<Delegate*>(this);
     MulticastDelegate::Entries* list = ListOf(self);
     return list ? list->Length() : 1;
 }
 
-Delegate* Delegate::InvocationAt(int32_t index)
+Aotrun::Ref<Delegate> Delegate::InvocationAt(int32_t index)
 {
     MulticastDelegate::Entries* list = ListOf(this);
     if (list == nullptr)
@@ -89,7 +92,7 @@ Delegate* Delegate::InvocationAt(int32_t index)
     return list->At(index).Get();
 }
 
-Delegate::Entries* Delegate::GetInvocationList()
+Aotrun::Ref<Delegate::Entries> Delegate::GetInvocationList()
 {
     return CallsOf(this);
 }
@@ -100,7 +103,7 @@ bool Delegate::SameCall(const Delegate* other) const
            m_Identity == other->m_Identity;
 }
 
-Delegate* Delegate::Combine(Delegate* a, Delegate* b)
+Aotrun::Ref<Delegate> Delegate::Combine(Delegate* a, Delegate* b)
 {
     if (a == nullptr)
         return b;
@@ -117,7 +120,7 @@ Delegate* Delegate::Combine(Delegate* a, Delegate* b)
     return FromCalls(a, calls, calls->Length());
 }
 
-Delegate* Delegate::Remove(Delegate* source, Delegate* value)
+Aotrun::Ref<Delegate> Delegate::Remove(Delegate* source, Delegate* value)
 {
     if (source == nullptr || value == nullptr)
         return source;
@@ -133,7 +136,7 @@ Delegate* Delegate::Remove(Delegate* source, Delegate* value)
     return FromCalls(source, calls, count);
 }
 
-Delegate* Delegate::RemoveAll(Delegate* source, Delegate* value)
+Aotrun::Ref<Delegate> Delegate::RemoveAll(Delegate* source, Delegate* value)
 {
     Delegate* current = source;
     for (;;)
@@ -152,13 +155,14 @@ bool Delegate::op_Equality(Delegate* a, Delegate* b)
     return a->Equals(b);
 }
 
-bool Delegate::Equals(Object* other)
+bool Delegate::Equals(Aotrun::Ref<Object> otherRef)
 {
+    Object* other = otherRef.Get();
     if (other == this)
         return true;
     if (other == nullptr || other->GetRtClass() != m_RtClass)
         return false;
-    auto* that = static_cast<Delegate*>(other);
+    auto that = static_cast<Delegate*>(other);
     const int32_t count = InvocationCount();
     if (count != that->InvocationCount())
         return false;
@@ -178,7 +182,60 @@ int32_t Delegate::GetHashCode()
     return static_cast<int32_t>(static_cast<uint32_t>(mixed ^ (mixed >> 32)));
 }
 
-Object* Delegate::DynamicInvoke(Aotrun::ArrayOf<Ref<Object>>* args)
+Aotrun::Ref<Reflection::MethodInfo> Delegate::get_Method()
+{
+    Delegate* last = InvocationAt(InvocationCount() - 1);
+    return static_cast<Reflection::MethodInfo*>(Reflection::MethodBase::FromMethod(last->m_Method));
+}
+
+bool Delegate::Calls(Object* target, const RtMethod* method) const
+{
+    auto* self = const_cast<Delegate*>(this);
+    const Delegate* last = self->InvocationAt(self->InvocationCount() - 1);
+    if (last->m_Target.Get() != target || method == nullptr)
+        return false;
+    return last->m_Method == method || (method->direct && last->m_Identity == method->direct);
+}
+
+Aotrun::Ref<Delegate> Delegate::CreateDelegate(Aotrun::Ref<Type> type, Aotrun::Ref<Object> target,
+                                               Aotrun::Ref<Reflection::MethodInfo> method)
+{
+    if (!type)
+        Aotrun::RaiseArgumentNull("type");
+    if (!method)
+        Aotrun::RaiseArgumentNull("method");
+    RtClass* klass = type->GetRtClassOfType();
+    if (!Aotrun::IsSubclassOf(klass, MulticastDelegate::GetClass()) || klass->delegateFactory == nullptr)
+        Aotrun::RaiseArgument("Type must derive from Delegate.", "type");
+    const RtMethod* invoke = nullptr;
+    for (const RtMethod* candidate : klass->methods)
+        if (std::strcmp(candidate->name, "Invoke") == 0)
+            invoke = candidate;
+    const RtMethod* bound = method->Method();
+    // Parameters are contravariant and the result covariant for references;
+    // value types match exactly.
+    auto fits = [](const RtType* from, const RtType* to) {
+        if (from->byRef != to->byRef)
+            return false;
+        if (from->klass == to->klass)
+            return true;
+        return !from->klass->IsValueType() && !to->klass->IsValueType() && Aotrun::IsSubclassOf(from->klass, to->klass);
+    };
+    bool compatible = invoke && invoke->ParameterCount() == bound->ParameterCount() &&
+                      fits(bound->returnType, invoke->returnType);
+    for (int32_t i = 0; compatible && i < bound->ParameterCount(); ++i)
+        compatible = fits(invoke->parameters[static_cast<size_t>(i)], bound->parameters[static_cast<size_t>(i)]);
+    if (bound->IsStatic())
+        compatible = compatible && !target;
+    else
+        compatible = compatible && target && Aotrun::IsInstanceOf(target.Get(), bound->klass);
+    if (!compatible)
+        Aotrun::RaiseArgument("Cannot bind to the target method because its signature or security transparency is not "
+                              "compatible with that of the delegate type.");
+    return static_cast<Delegate*>(klass->delegateFactory(klass, target.Get(), bound));
+}
+
+Aotrun::Ref<Object> Delegate::DynamicInvoke(Aotrun::ArrayOf<Ref<Object>>* args)
 {
     const int32_t given = args ? args->Length() : 0;
     Object* result = nullptr;
@@ -218,7 +275,7 @@ Closure* Closure::Allocate(size_t captureSize)
 {
     RtClass* klass = GetClass();
     void* memory = AllocateInstance(klass, kStorageOffset + captureSize);
-    auto* closure = new (memory) Closure;
+    auto closure = new (memory) Closure;
     FinishInstance(closure, klass);
     return closure;
 }
@@ -227,20 +284,17 @@ Closure* Closure::Allocate(size_t captureSize)
 KELTO_REGISTER_CLASS(System::Delegate, "mscorlib", "System", "Delegate")
 {
     c.Abstract().Serializable();
-    c.Field("m_target", &System::Delegate::m_Target, kRtFieldPrivate);
-    KELTO_METHOD(get_Target);
-    KELTO_METHOD(Combine);
+    KELTO_LIBRARY_METHOD(Combine);
     c.Method<&System::Delegate::Remove>("Remove");
-    KELTO_METHOD(RemoveAll);
-    KELTO_METHOD(op_Equality);
-    KELTO_METHOD(GetInvocationList);
-    KELTO_METHOD(DynamicInvoke);
+    KELTO_LIBRARY_METHOD(RemoveAll);
+    KELTO_LIBRARY_METHOD(op_Equality);
+    KELTO_LIBRARY_METHOD(GetInvocationList);
+    KELTO_LIBRARY_METHOD(DynamicInvoke);
 }
 
 KELTO_REGISTER_CLASS(System::MulticastDelegate, "mscorlib", "System", "MulticastDelegate")
 {
     c.Abstract().Serializable();
-    c.Field("delegates", &System::MulticastDelegate::m_InvocationList, kRtFieldPrivate);
 }
 
 KELTO_REGISTER_CLASS(Aotrun::Closure, "mscorlib", "System.Runtime.CompilerServices", "Closure")

@@ -16,10 +16,10 @@
 //   };
 //   KELTO_REGISTER_CLASS(Game::ScoreChanged, "Assembly-CSharp", "Game", "ScoreChanged") {}
 //
-//   auto* a = ScoreChanged::From<&Hud::OnScore>(hud);  // instance method
-//   auto* b = ScoreChanged::From<&Log::Score>();       // static function
-//   auto* c = ScoreChanged::FromLambda([=](int32_t s) { ... }); // a closure
-//   auto* d = ScoreChanged::FromMethod(hud, method);   // a method record
+//   auto a = ScoreChanged::From<&Hud::OnScore>(hud);  // instance method
+//   auto b = ScoreChanged::From<&Log::Score>();       // static function
+//   auto c = ScoreChanged::FromLambda([=](int32_t s) { ... }); // a closure
+//   auto d = ScoreChanged::FromMethod(hud, method);   // a method record
 //   handlers = Delegate::Combine(handlers, a);         // +=
 //   handlers = Delegate::Remove(handlers, a);          // -=
 //   if (handlers) handlers->Invoke(10);
@@ -39,6 +39,11 @@
 
 namespace System
 {
+namespace Reflection
+{
+class MethodInfo;
+}
+
 class Delegate : public Object
 {
     KELTO_MANAGED_CLASS(Delegate, Object)
@@ -49,47 +54,59 @@ class Delegate : public Object
 
     // The target of the last call (null for static methods and lambdas'
     // closures are their target).
-    Object* get_Target() { return m_Target.Get(); }
+    KELTO_METHOD(public, Aotrun::Ref<Object>, get_Target, ()) { return m_Target; }
+    // The method of the last call; null when made from a C++ function or lambda.
+    KELTO_METHOD(public, Aotrun::Ref<Reflection::MethodInfo>, get_Method, ());
+    // A delegate of class type calling method (on target, for an instance
+    // method). Raises ArgumentException when type is no delegate type, the
+    // method's parameters and result do not match the delegate's, or target
+    // does not fit the method.
+    KELTO_METHOD(public_static, Aotrun::Ref<Delegate>, CreateDelegate,
+                 (Aotrun::Ref<Type> type, Aotrun::Ref<Object> target, Aotrun::Ref<Reflection::MethodInfo> method));
+    // The last call is method on target (the event system's Find): the same
+    // target reference and the same method, however the delegate was made.
+    bool Calls(Object* target, const RtMethod* method) const;
     // The method record of the last call; null when made from a C++
     // function or lambda.
     const RtMethod* Method() const { return m_Method; }
 
     // Null and empty combine to the other operand. Raises ArgumentException
     // when the two are of different delegate types.
-    static Delegate* Combine(Delegate* a, Delegate* b);
-    static Delegate* Remove(Delegate* source, Delegate* value);
+    static Aotrun::Ref<Delegate> Combine(Delegate* a, Delegate* b);
+    static Aotrun::Ref<Delegate> Remove(Delegate* source, Delegate* value);
     // Removes every occurrence of value's list.
-    static Delegate* RemoveAll(Delegate* source, Delegate* value);
+    static Aotrun::Ref<Delegate> RemoveAll(Delegate* source, Delegate* value);
     static bool op_Equality(Delegate* a, Delegate* b);
 
     // The single-call delegates in call order (this one alone when single).
-    Entries* GetInvocationList();
+    Aotrun::Ref<Entries> GetInvocationList();
     int32_t InvocationCount() const;
-    Delegate* InvocationAt(int32_t index);
+    Aotrun::Ref<Delegate> InvocationAt(int32_t index);
 
     // Calls every entry with args boxed (null: none); returns the last
     // result, boxed. Raises TargetParameterCountException-style
     // ArgumentException when the count does not match.
-    Object* DynamicInvoke(Aotrun::ArrayOf<Aotrun::Ref<Object>>* args);
+    Aotrun::Ref<Object> DynamicInvoke(Aotrun::ArrayOf<Aotrun::Ref<Object>>* args);
 
-    bool Equals(Object* other) override;
+    bool Equals(Aotrun::Ref<Object> other) override;
     int32_t GetHashCode() override;
 
     // Same target and method as other (single calls only).
     bool SameCall(const Delegate* other) const;
 
-    Aotrun::Ref<Object> m_Target;
-    const RtMethod* m_Method;
-    void* m_Function;       // typed thunk R(*)(Object* target, Args...), or null
-    const void* m_Identity; // the method's identity (the key equal calls share)
-    BoxedCall m_BoxedCall;
+    KELTO_FIELD(internal, Aotrun::Ref<Object>, m_Target);
+    KELTO_FIELD(internal, const RtMethod*, m_Method);
+    KELTO_FIELD(internal, void*, m_Function);       // typed thunk R(*)(Object* target, Args...), or null
+    KELTO_FIELD(internal, const void*, m_Identity); // the method's identity (the key equal calls share)
+    KELTO_FIELD(internal, BoxedCall, m_BoxedCall);
 };
 
 class MulticastDelegate : public Delegate
 {
     KELTO_MANAGED_CLASS(MulticastDelegate, Delegate)
 
-    Entries* m_InvocationList; // null: this delegate is its single call
+    // Null: this delegate is its single call.
+    KELTO_FIELD(internal, Aotrun::Ref<Entries>, m_InvocationList);
 };
 } // namespace System
 
@@ -145,7 +162,7 @@ public:
     // A delegate of the member or static function F; target is ignored for
     // static functions and must not be null for members (ArgumentException).
     template<auto F>
-    static Self* From(typename FunctionTraits<decltype(F)>::Class* target)
+    static Aotrun::Ref<Self> From(typename FunctionTraits<decltype(F)>::Class* target)
     {
         using Traits = FunctionTraits<decltype(F)>;
         static_assert(!Traits::kStatic, "static functions take no target: From<&F>()");
@@ -155,7 +172,7 @@ public:
                     IdentityOf<F>());
     }
     template<auto F>
-    static Self* From()
+    static Aotrun::Ref<Self> From()
     {
         static_assert(FunctionTraits<decltype(F)>::kStatic, "member functions need a target: From<&C::F>(target)");
         return Make(nullptr, nullptr, reinterpret_cast<void*>(&DirectThunk<F, R(A...)>::Call), IdentityOf<F>());
@@ -164,7 +181,7 @@ public:
     // A delegate of a registered method; static methods ignore target.
     // Raises ArgumentException when the method cannot take the delegate's
     // arguments or an instance method has no target.
-    static Self* FromMethod(System::Object* target, const RtMethod* method)
+    static Aotrun::Ref<Self> FromMethod(System::Object* target, const RtMethod* method)
     {
         if (method == nullptr)
             RaiseArgumentNull("method");
@@ -178,7 +195,7 @@ public:
 
     // A delegate running lambda (see the header comment).
     template<class L>
-    static Self* FromLambda(const L& lambda)
+    static Aotrun::Ref<Self> FromLambda(const L& lambda)
     {
         return Make(Closure::Make(lambda), nullptr, reinterpret_cast<void*>(&LambdaThunk<L>),
                     reinterpret_cast<const void*>(&LambdaThunk<L>));
@@ -239,11 +256,15 @@ private:
     }
 };
 
-// Describes the Invoke method of a delegate type; call from RtDescribe.
+// Describes the Invoke method of a delegate type and lets
+// Delegate.CreateDelegate make it; call from RtDescribe.
 template<class Self>
 void DescribeDelegate(ClassBuilder<Self>& c)
 {
     c.Sealed();
     c.template Method<&Self::Invoke>("Invoke");
+    c.Class()->delegateFactory = [](RtClass*, System::Object* target, const RtMethod* method) -> System::Object* {
+        return Self::FromMethod(target, method);
+    };
 }
 } // namespace Aotrun

@@ -12,7 +12,7 @@ namespace System
 {
 namespace
 {
-String* FormatValue(double value, std::u16string_view format)
+Aotrun::Ref<String> FormatValue(double value, std::u16string_view format)
 {
     const std::u16string text = Aotrun::Number::FormatDouble(value, format);
     return String::FromUtf16(text.data(), static_cast<int32_t>(text.size()));
@@ -42,12 +42,12 @@ bool Double::TryParse(String* text, double& result)
     return true;
 }
 
-String* Double::ToString(double value)
+Aotrun::Ref<String> Double::ToString(double value)
 {
     return FormatValue(value, {});
 }
 
-String* Double::ToString(double value, String* format)
+Aotrun::Ref<String> Double::ToString(double value, String* format)
 {
     return FormatValue(value, format ? format->View() : std::u16string_view());
 }

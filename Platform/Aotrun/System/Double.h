@@ -5,6 +5,8 @@
 // "Infinity", "-Infinity".
 // Thread: any.
 
+#include "Platform/Aotrun/Ref.h"
+
 #include <cstdint>
 
 namespace System
@@ -25,8 +27,8 @@ struct Double
     static double Parse(String* text);
     // False (result 0) where Parse would raise.
     static bool TryParse(String* text, double& result);
-    static String* ToString(double value);
+    static Aotrun::Ref<String> ToString(double value);
     // Raises FormatException for a format the type rejects.
-    static String* ToString(double value, String* format);
+    static Aotrun::Ref<String> ToString(double value, String* format);
 };
 } // namespace System

@@ -20,7 +20,7 @@ int32_t Environment::get_TickCount()
     return static_cast<int32_t>(static_cast<uint32_t>(milliseconds));
 }
 
-String* Environment::get_NewLine()
+Aotrun::Ref<String> Environment::get_NewLine()
 {
     return String::New("\n");
 }
@@ -31,7 +31,7 @@ int32_t Environment::get_ProcessorCount()
     return count > 0 ? static_cast<int32_t>(count) : 1;
 }
 
-String* Environment::get_MachineName()
+Aotrun::Ref<String> Environment::get_MachineName()
 {
     char name[256] = {};
     if (gethostname(name, sizeof(name) - 1) != 0)
@@ -39,7 +39,7 @@ String* Environment::get_MachineName()
     return String::New(name);
 }
 
-String* Environment::get_CurrentDirectory()
+Aotrun::Ref<String> Environment::get_CurrentDirectory()
 {
     char path[4096];
     if (getcwd(path, sizeof(path)) == nullptr)
@@ -47,21 +47,21 @@ String* Environment::get_CurrentDirectory()
     return String::New(path);
 }
 
-String* Environment::get_StackTrace()
+Aotrun::Ref<String> Environment::get_StackTrace()
 {
     return String::New(aotrun_get_stack_trace());
 }
 
-Aotrun::ArrayOf<Aotrun::Ref<String>>* Environment::GetCommandLineArgs()
+Aotrun::Ref<Aotrun::ArrayOf<Aotrun::Ref<String>>> Environment::GetCommandLineArgs()
 {
     const int count = aotrun_get_commandline_argument_count();
-    auto* arguments = Aotrun::ArrayOf<Aotrun::Ref<String>>::New(count);
+    auto arguments = Aotrun::ArrayOf<Aotrun::Ref<String>>::New(count);
     for (int i = 0; i < count; ++i)
         arguments->Data()[i] = String::New(aotrun_get_commandline_argument(i));
     return arguments;
 }
 
-String* Environment::GetEnvironmentVariable(String* name)
+Aotrun::Ref<String> Environment::GetEnvironmentVariable(String* name)
 {
     if (name == nullptr)
         Aotrun::RaiseArgumentNull("variable");

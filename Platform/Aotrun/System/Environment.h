@@ -13,16 +13,16 @@ struct Environment
     // through the negative numbers after 24.9 days as the original does.
     static int32_t get_TickCount();
     // "\n".
-    static String* get_NewLine();
+    static Aotrun::Ref<String> get_NewLine();
     static int32_t get_ProcessorCount();
-    static String* get_MachineName();
-    static String* get_CurrentDirectory();
+    static Aotrun::Ref<String> get_MachineName();
+    static Aotrun::Ref<String> get_CurrentDirectory();
     // The script stack of the calling thread, one "  at ..." line a frame.
-    static String* get_StackTrace();
+    static Aotrun::Ref<String> get_StackTrace();
     // The program name, then the arguments the runtime was given.
-    static Aotrun::ArrayOf<Aotrun::Ref<String>>* GetCommandLineArgs();
+    static Aotrun::Ref<Aotrun::ArrayOf<Aotrun::Ref<String>>> GetCommandLineArgs();
     // Null when the variable is not set; raises ArgumentNullException.
-    static String* GetEnvironmentVariable(String* name);
+    static Aotrun::Ref<String> GetEnvironmentVariable(String* name);
     static bool get_HasShutdownStarted() { return false; }
 };
 } // namespace System

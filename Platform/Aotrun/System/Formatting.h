@@ -17,13 +17,13 @@
 namespace Aotrun
 {
 // value->ToString(); the empty string for null.
-System::String* TextOf(System::Object* value);
+Aotrun::Ref<System::String> TextOf(System::Object* value);
 // The form for a format item: boxed numbers and enumerations format with
 // format, IFormattable objects receive it, others use ToString(). Raises
 // FormatException for a format the value's type rejects.
-System::String* TextOf(System::Object* value, std::u16string_view format);
+Aotrun::Ref<System::String> TextOf(System::Object* value, std::u16string_view format);
 // The form of a boxed primitive or enumeration, or null for other objects.
-System::String* PrimitiveText(System::Object* box, std::u16string_view format);
+Aotrun::Ref<System::String> PrimitiveText(System::Object* box, std::u16string_view format);
 
 // The value of a boxed primitive or enumeration (bool and char count as
 // integers); ok is false for null and every other object.
@@ -39,7 +39,7 @@ BoxedNumber ReadBoxedNumber(System::Object* box);
 
 // One C++ argument as the object a format item receives.
 template<class T>
-System::Object* ToArgument(const T& value)
+Aotrun::Ref<System::Object> ToArgument(const T& value)
 {
     using U = std::remove_cv_t<std::decay_t<T>>;
     if constexpr (std::is_same_v<U, std::nullptr_t>)
@@ -53,16 +53,16 @@ System::Object* ToArgument(const T& value)
 }
 
 template<class... A>
-System::String* Format(System::String* format, const A&... args)
+Aotrun::Ref<System::String> Format(System::String* format, const A&... args)
 {
-    auto* array = ArrayOf<Ref<System::Object>>::New(static_cast<int32_t>(sizeof...(A)));
+    auto array = ArrayOf<Ref<System::Object>>::New(static_cast<int32_t>(sizeof...(A)));
     int32_t index = 0;
     ((array->Data()[index++] = ToArgument(args)), ...);
     return System::String::Format(format, array);
 }
 
 template<class... A>
-System::String* Format(const char* format, const A&... args)
+Aotrun::Ref<System::String> Format(const char* format, const A&... args)
 {
     return Format(System::String::New(format), args...);
 }

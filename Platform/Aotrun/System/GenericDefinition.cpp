@@ -1,4 +1,4 @@
-// Open generic class records of the core library.
+// Open generic class records.
 #include "Platform/Aotrun/System/GenericDefinition.h"
 
 #include "Platform/Aotrun/Runtime.h"
@@ -8,16 +8,16 @@
 
 namespace Aotrun
 {
-RtClass* CoreGenericDefinition(const char* nameSpace, const char* name)
+RtClass* GenericDefinition(const char* imageName, const char* nameSpace, const char* name)
 {
     RegistryLock lock;
     static std::map<std::string, RtClass*>* s_Definitions = new std::map<std::string, RtClass*>;
-    const std::string key = std::string(nameSpace) + "." + name;
+    const std::string key = std::string(imageName) + ":" + nameSpace + "." + name;
     auto found = s_Definitions->find(key);
     if (found != s_Definitions->end())
         return found->second;
     ClassInfo info;
-    info.imageName = "mscorlib";
+    info.imageName = imageName;
     info.nameSpace = nameSpace;
     info.name = name;
     info.parent = System::Object::GetClass();
@@ -28,5 +28,10 @@ RtClass* CoreGenericDefinition(const char* nameSpace, const char* name)
     EndClass(klass);
     (*s_Definitions)[key] = klass;
     return klass;
+}
+
+RtClass* CoreGenericDefinition(const char* nameSpace, const char* name)
+{
+    return GenericDefinition("mscorlib", nameSpace, name);
 }
 } // namespace Aotrun

@@ -9,6 +9,6 @@ namespace System
 struct IComparable : Aotrun::InterfaceTag
 {
     KELTO_MANAGED_INTERFACE(IComparable)
-    int32_t CompareTo(Object* other) { return Aotrun::CallInterface<int32_t>(this, GetClass(), 0, other); }
+    KELTO_INTERFACE_METHOD(int32_t, CompareTo, (Aotrun::Ref<Object> other), (other));
 };
 } // namespace System

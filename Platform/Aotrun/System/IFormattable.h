@@ -12,9 +12,7 @@ namespace System
 struct IFormattable : Aotrun::InterfaceTag
 {
     KELTO_MANAGED_INTERFACE(IFormattable)
-    String* ToString(String* format, Object* formatProvider)
-    {
-        return Aotrun::CallInterface<String*>(this, GetClass(), 0, format, formatProvider);
-    }
+    KELTO_INTERFACE_METHOD(Aotrun::Ref<String>, ToString, (Aotrun::Ref<String> format, Aotrun::Ref<Object> formatProvider),
+                           (format, formatProvider));
 };
 } // namespace System

@@ -12,7 +12,7 @@ namespace System
 {
 namespace
 {
-String* FormatValue(int32_t value, std::u16string_view format)
+Aotrun::Ref<String> FormatValue(int32_t value, std::u16string_view format)
 {
     const std::u16string text = Aotrun::Number::FormatInt64(value, format, 4);
     return String::FromUtf16(text.data(), static_cast<int32_t>(text.size()));
@@ -42,12 +42,12 @@ bool Int32::TryParse(String* text, int32_t& result)
     return true;
 }
 
-String* Int32::ToString(int32_t value)
+Aotrun::Ref<String> Int32::ToString(int32_t value)
 {
     return FormatValue(value, {});
 }
 
-String* Int32::ToString(int32_t value, String* format)
+Aotrun::Ref<String> Int32::ToString(int32_t value, String* format)
 {
     return FormatValue(value, format ? format->View() : std::u16string_view());
 }

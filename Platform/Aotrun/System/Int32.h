@@ -4,6 +4,8 @@
 // an optional sign and decimal digits, white space around.
 // Thread: any.
 
+#include "Platform/Aotrun/Ref.h"
+
 #include <cstdint>
 
 namespace System
@@ -19,8 +21,8 @@ struct Int32
     static int32_t Parse(String* text);
     // False (result 0) where Parse would raise.
     static bool TryParse(String* text, int32_t& result);
-    static String* ToString(int32_t value);
+    static Aotrun::Ref<String> ToString(int32_t value);
     // Raises FormatException for a format the type rejects.
-    static String* ToString(int32_t value, String* format);
+    static Aotrun::Ref<String> ToString(int32_t value, String* format);
 };
 } // namespace System

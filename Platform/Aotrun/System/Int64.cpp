@@ -12,7 +12,7 @@ namespace System
 {
 namespace
 {
-String* FormatValue(int64_t value, std::u16string_view format)
+Aotrun::Ref<String> FormatValue(int64_t value, std::u16string_view format)
 {
     const std::u16string text = Aotrun::Number::FormatInt64(value, format, 8);
     return String::FromUtf16(text.data(), static_cast<int32_t>(text.size()));
@@ -42,12 +42,12 @@ bool Int64::TryParse(String* text, int64_t& result)
     return true;
 }
 
-String* Int64::ToString(int64_t value)
+Aotrun::Ref<String> Int64::ToString(int64_t value)
 {
     return FormatValue(value, {});
 }
 
-String* Int64::ToString(int64_t value, String* format)
+Aotrun::Ref<String> Int64::ToString(int64_t value, String* format)
 {
     return FormatValue(value, format ? format->View() : std::u16string_view());
 }

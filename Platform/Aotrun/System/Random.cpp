@@ -23,6 +23,7 @@ void Random::ctor(int32_t seed)
 {
     const int32_t subtraction = seed == INT32_MIN ? INT32_MAX : (seed < 0 ? -seed : seed);
     int32_t mj = kSeed - subtraction;
+    m_SeedArray = Aotrun::ArrayOf<int32_t>::New(56);
     m_SeedArray[55] = mj;
     int32_t mk = 1;
     for (int32_t i = 1; i < 55; ++i)
@@ -121,13 +122,10 @@ using System::Random;
 KELTO_REGISTER_CLASS(System::Random, "mscorlib", "System", "Random")
 {
     c.Serializable();
-    c.Field("inext", &Random::m_Next, kRtFieldPrivate);
-    c.Field("inextp", &Random::m_NextP, kRtFieldPrivate);
-    c.Constructor<static_cast<void (Random::*)()>(&Random::ctor)>();
     c.Constructor<static_cast<void (Random::*)(int32_t)>(&Random::ctor)>();
     c.Method<static_cast<int32_t (Random::*)()>(&Random::Next)>("Next");
     c.Method<static_cast<int32_t (Random::*)(int32_t)>(&Random::Next)>("Next");
     c.Method<static_cast<int32_t (Random::*)(int32_t, int32_t)>(&Random::Next)>("Next");
-    KELTO_METHOD(NextDouble);
-    KELTO_METHOD(NextBytes);
+    KELTO_LIBRARY_METHOD(NextDouble);
+    KELTO_LIBRARY_METHOD(NextBytes);
 }

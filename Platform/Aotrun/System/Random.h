@@ -21,9 +21,9 @@ class Random : public Object
     double NextDouble();                     // [0, 1)
     void NextBytes(Aotrun::ArrayOf<uint8_t>* buffer);
 
-    int32_t m_SeedArray[56];
-    int32_t m_Next;
-    int32_t m_NextP;
+    KELTO_FIELD(internal, Aotrun::Ref<Aotrun::ArrayOf<int32_t>>, m_SeedArray);
+    KELTO_FIELD(internal, int32_t, m_Next);
+    KELTO_FIELD(internal, int32_t, m_NextP);
 
 private:
     int32_t InternalSample();

@@ -12,7 +12,7 @@ namespace System
 {
 namespace
 {
-String* FormatValue(float value, std::u16string_view format)
+Aotrun::Ref<String> FormatValue(float value, std::u16string_view format)
 {
     const std::u16string text = Aotrun::Number::FormatSingle(value, format);
     return String::FromUtf16(text.data(), static_cast<int32_t>(text.size()));
@@ -42,12 +42,12 @@ bool Single::TryParse(String* text, float& result)
     return true;
 }
 
-String* Single::ToString(float value)
+Aotrun::Ref<String> Single::ToString(float value)
 {
     return FormatValue(value, {});
 }
 
-String* Single::ToString(float value, String* format)
+Aotrun::Ref<String> Single::ToString(float value, String* format)
 {
     return FormatValue(value, format ? format->View() : std::u16string_view());
 }

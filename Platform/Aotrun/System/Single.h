@@ -5,6 +5,8 @@
 // "Infinity", "-Infinity".
 // Thread: any.
 
+#include "Platform/Aotrun/Ref.h"
+
 #include <cstdint>
 
 namespace System
@@ -25,8 +27,8 @@ struct Single
     static float Parse(String* text);
     // False (result 0) where Parse would raise.
     static bool TryParse(String* text, float& result);
-    static String* ToString(float value);
+    static Aotrun::Ref<String> ToString(float value);
     // Raises FormatException for a format the type rejects.
-    static String* ToString(float value, String* format);
+    static Aotrun::Ref<String> ToString(float value, String* format);
 };
 } // namespace System

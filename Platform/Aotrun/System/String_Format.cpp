@@ -12,15 +12,15 @@
 
 namespace Aotrun
 {
-System::String* TextOf(System::Object* value)
+Aotrun::Ref<System::String> TextOf(System::Object* value)
 {
     if (value == nullptr)
         return System::String::Empty();
-    System::String* text = value->ToString();
+    Aotrun::Ref<System::String> text = value->ToString();
     return text ? text : System::String::Empty();
 }
 
-System::String* TextOf(System::Object* value, std::u16string_view format)
+Aotrun::Ref<System::String> TextOf(System::Object* value, std::u16string_view format)
 {
     if (value == nullptr)
         return System::String::Empty();
@@ -32,7 +32,7 @@ System::String* TextOf(System::Object* value, std::u16string_view format)
     {
         System::String* formatText =
             format.empty() ? nullptr : System::String::FromUtf16(format.data(), static_cast<int32_t>(format.size()));
-        System::String* text = reinterpret_cast<System::IFormattable*>(value)->ToString(formatText, nullptr);
+        Aotrun::Ref<System::String> text = reinterpret_cast<System::IFormattable*>(value)->ToString(formatText, nullptr);
         return text ? text : System::String::Empty();
     }
     return TextOf(value);
@@ -51,7 +51,7 @@ namespace
 bool IsDigit(char16_t unit) { return unit >= u'0' && unit <= u'9'; }
 } // namespace
 
-String* String::Format(String* format, ObjectArray* args)
+Aotrun::Ref<String> String::Format(String* format, ObjectArray* args)
 {
     if (format == nullptr)
         Aotrun::RaiseArgumentNull("format");
@@ -177,14 +177,14 @@ String* String::Format(String* format, ObjectArray* args)
     return FromUtf16(out.data(), static_cast<int32_t>(out.size()));
 }
 
-String* String::Format(String* format, Object* arg0)
+Aotrun::Ref<String> String::Format(String* format, Object* arg0)
 {
     ObjectArray* args = ObjectArray::New(1);
     args->Data()[0] = arg0;
     return Format(format, args);
 }
 
-String* String::Format(String* format, Object* arg0, Object* arg1)
+Aotrun::Ref<String> String::Format(String* format, Object* arg0, Object* arg1)
 {
     ObjectArray* args = ObjectArray::New(2);
     args->Data()[0] = arg0;
@@ -192,7 +192,7 @@ String* String::Format(String* format, Object* arg0, Object* arg1)
     return Format(format, args);
 }
 
-String* String::Format(String* format, Object* arg0, Object* arg1, Object* arg2)
+Aotrun::Ref<String> String::Format(String* format, Object* arg0, Object* arg1, Object* arg2)
 {
     ObjectArray* args = ObjectArray::New(3);
     args->Data()[0] = arg0;
@@ -201,7 +201,7 @@ String* String::Format(String* format, Object* arg0, Object* arg1, Object* arg2)
     return Format(format, args);
 }
 
-String* String::ToString(String*, Object*)
+Aotrun::Ref<String> String::ToString(Aotrun::Ref<String>, Aotrun::Ref<Object>)
 {
     return this;
 }
@@ -219,27 +219,27 @@ void DescribeStringLibrary(Aotrun::ClassBuilder<String>& c)
     c.Method<static_cast<int32_t (C::*)(String*) const>(&C::LastIndexOf)>("LastIndexOf");
     c.Method<&C::ToLower>("ToLower");
     c.Method<&C::ToUpper>("ToUpper");
-    c.Method<static_cast<String* (C::*)(char16_t, char16_t)>(&C::Replace)>("Replace");
+    c.Method<static_cast<Aotrun::Ref<String> (C::*)(char16_t, char16_t)>(&C::Replace)>("Replace");
     c.Method<&C::Insert>("Insert");
-    c.Method<static_cast<String* (C::*)(int32_t)>(&C::Remove)>("Remove");
-    c.Method<static_cast<String* (C::*)(int32_t, int32_t)>(&C::Remove)>("Remove");
-    c.Method<static_cast<String* (C::*)(CharArray*)>(&C::Trim)>("Trim");
-    c.Method<static_cast<String* (C::*)(CharArray*)>(&C::TrimStart)>("TrimStart");
-    c.Method<static_cast<String* (C::*)(CharArray*)>(&C::TrimEnd)>("TrimEnd");
-    c.Method<static_cast<String* (C::*)(int32_t)>(&C::PadLeft)>("PadLeft");
-    c.Method<static_cast<String* (C::*)(int32_t, char16_t)>(&C::PadLeft)>("PadLeft");
-    c.Method<static_cast<String* (C::*)(int32_t)>(&C::PadRight)>("PadRight");
-    c.Method<static_cast<String* (C::*)(int32_t, char16_t)>(&C::PadRight)>("PadRight");
-    c.Method<static_cast<CharArray* (C::*)()>(&C::ToCharArray)>("ToCharArray");
-    c.Method<static_cast<StringArray* (C::*)(CharArray*)>(&C::Split)>("Split");
-    c.Method<static_cast<StringArray* (C::*)(CharArray*, int32_t)>(&C::Split)>("Split");
-    c.Method<static_cast<StringArray* (C::*)(CharArray*, StringSplitOptions)>(&C::Split)>("Split");
-    c.Method<static_cast<StringArray* (C::*)(StringArray*, StringSplitOptions)>(&C::Split)>("Split");
-    c.Method<static_cast<String* (*)(String*, StringArray*)>(&C::Join)>("Join");
-    c.Method<static_cast<String* (*)(String*, StringArray*, int32_t, int32_t)>(&C::Join)>("Join");
-    c.Method<static_cast<String* (*)(StringArray*)>(&C::Concat)>("Concat");
-    c.Method<static_cast<String* (*)(Object*, Object*)>(&C::Concat)>("Concat");
-    c.Method<static_cast<String* (*)(Object*, Object*, Object*)>(&C::Concat)>("Concat");
+    c.Method<static_cast<Aotrun::Ref<String> (C::*)(int32_t)>(&C::Remove)>("Remove");
+    c.Method<static_cast<Aotrun::Ref<String> (C::*)(int32_t, int32_t)>(&C::Remove)>("Remove");
+    c.Method<static_cast<Aotrun::Ref<String> (C::*)(CharArray*)>(&C::Trim)>("Trim");
+    c.Method<static_cast<Aotrun::Ref<String> (C::*)(CharArray*)>(&C::TrimStart)>("TrimStart");
+    c.Method<static_cast<Aotrun::Ref<String> (C::*)(CharArray*)>(&C::TrimEnd)>("TrimEnd");
+    c.Method<static_cast<Aotrun::Ref<String> (C::*)(int32_t)>(&C::PadLeft)>("PadLeft");
+    c.Method<static_cast<Aotrun::Ref<String> (C::*)(int32_t, char16_t)>(&C::PadLeft)>("PadLeft");
+    c.Method<static_cast<Aotrun::Ref<String> (C::*)(int32_t)>(&C::PadRight)>("PadRight");
+    c.Method<static_cast<Aotrun::Ref<String> (C::*)(int32_t, char16_t)>(&C::PadRight)>("PadRight");
+    c.Method<static_cast<Aotrun::Ref<CharArray> (C::*)()>(&C::ToCharArray)>("ToCharArray");
+    c.Method<static_cast<Aotrun::Ref<StringArray> (C::*)(CharArray*)>(&C::Split)>("Split");
+    c.Method<static_cast<Aotrun::Ref<StringArray> (C::*)(CharArray*, int32_t)>(&C::Split)>("Split");
+    c.Method<static_cast<Aotrun::Ref<StringArray> (C::*)(CharArray*, StringSplitOptions)>(&C::Split)>("Split");
+    c.Method<static_cast<Aotrun::Ref<StringArray> (C::*)(StringArray*, StringSplitOptions)>(&C::Split)>("Split");
+    c.Method<static_cast<Aotrun::Ref<String> (*)(String*, StringArray*)>(&C::Join)>("Join");
+    c.Method<static_cast<Aotrun::Ref<String> (*)(String*, StringArray*, int32_t, int32_t)>(&C::Join)>("Join");
+    c.Method<static_cast<Aotrun::Ref<String> (*)(StringArray*)>(&C::Concat)>("Concat");
+    c.Method<static_cast<Aotrun::Ref<String> (*)(Object*, Object*)>(&C::Concat)>("Concat");
+    c.Method<static_cast<Aotrun::Ref<String> (*)(Object*, Object*, Object*)>(&C::Concat)>("Concat");
     c.Method<&C::ConcatObjects>("Concat");
     c.Method<static_cast<int32_t (*)(String*, String*)>(&C::Compare)>("Compare");
     c.Method<static_cast<int32_t (*)(String*, String*, bool)>(&C::Compare)>("Compare");
@@ -249,30 +249,23 @@ void DescribeStringLibrary(Aotrun::ClassBuilder<String>& c)
     c.Method<static_cast<int32_t (C::*)(Object*)>(&C::CompareTo)>("CompareTo");
     c.Method<static_cast<int32_t (C::*)(String*)>(&C::CompareTo)>("CompareTo");
     c.Implements<IComparable>();
-    c.Method<static_cast<String* (*)(String*, ObjectArray*)>(&C::Format)>("Format");
-    c.Method<static_cast<String* (*)(String*, Object*)>(&C::Format)>("Format");
-    c.Method<static_cast<String* (*)(String*, Object*, Object*)>(&C::Format)>("Format");
-    c.Method<static_cast<String* (*)(String*, Object*, Object*, Object*)>(&C::Format)>("Format");
+    c.Method<static_cast<Aotrun::Ref<String> (*)(String*, ObjectArray*)>(&C::Format)>("Format");
+    c.Method<static_cast<Aotrun::Ref<String> (*)(String*, Object*)>(&C::Format)>("Format");
+    c.Method<static_cast<Aotrun::Ref<String> (*)(String*, Object*, Object*)>(&C::Format)>("Format");
+    c.Method<static_cast<Aotrun::Ref<String> (*)(String*, Object*, Object*, Object*)>(&C::Format)>("Format");
 }
 } // namespace System
 
 KELTO_REGISTER_VALUE_TYPE(System::StringComparison, "mscorlib", "System", "StringComparison")
 {
     c.Serializable();
-    const char* const names[] = {"CurrentCulture",      "CurrentCultureIgnoreCase", "InvariantCulture",
-                                 "InvariantCultureIgnoreCase", "Ordinal", "OrdinalIgnoreCase"};
-    for (int i = 0; i < 6; ++i)
-        c.EnumValue(names[i], i);
 }
 
 KELTO_REGISTER_VALUE_TYPE(System::StringSplitOptions, "mscorlib", "System", "StringSplitOptions")
 {
     c.Serializable();
-    c.EnumValue("None", 0);
-    c.EnumValue("RemoveEmptyEntries", 1);
 }
 
 KELTO_REGISTER_INTERFACE(System::IFormattable, "mscorlib", "System", "IFormattable")
 {
-    c.InterfaceMethod<System::String*(System::String*, System::Object*)>("ToString");
 }

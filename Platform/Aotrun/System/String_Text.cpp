@@ -20,12 +20,12 @@ using Aotrun::RaiseArgumentNull;
 using Aotrun::RaiseArgumentOutOfRange;
 using Globalization::CompareInfo;
 
-String* FromView(std::u16string_view text)
+Aotrun::Ref<String> FromView(std::u16string_view text)
 {
     return String::FromUtf16(text.data(), static_cast<int32_t>(text.size()));
 }
 
-String* MapUnits(String* text, char16_t (*map)(char16_t))
+Aotrun::Ref<String> MapUnits(String* text, char16_t (*map)(char16_t))
 {
     const int32_t length = text->Length();
     int32_t first = 0;
@@ -57,7 +57,7 @@ enum TrimSides
     kTrimEnd = 2,
 };
 
-String* TrimUnits(String* text, String::CharArray* units, int sides)
+Aotrun::Ref<String> TrimUnits(String* text, String::CharArray* units, int sides)
 {
     int32_t start = 0;
     int32_t end = text->Length();
@@ -108,7 +108,7 @@ bool SameText(std::u16string_view a, std::u16string_view b, StringComparison com
 }
 } // namespace
 
-String* String::FromChar(char16_t unit, int32_t count)
+Aotrun::Ref<String> String::FromChar(char16_t unit, int32_t count)
 {
     if (count < 0)
         RaiseArgumentOutOfRange("count");
@@ -118,14 +118,14 @@ String* String::FromChar(char16_t unit, int32_t count)
     return text;
 }
 
-String* String::FromChars(CharArray* units)
+Aotrun::Ref<String> String::FromChars(CharArray* units)
 {
     if (units == nullptr)
         return Empty();
     return FromUtf16(units->Data(), units->Length());
 }
 
-String* String::FromChars(CharArray* units, int32_t start, int32_t length)
+Aotrun::Ref<String> String::FromChars(CharArray* units, int32_t start, int32_t length)
 {
     if (units == nullptr)
         RaiseArgumentNull("value");
@@ -270,14 +270,14 @@ bool String::EndsWith(String* value, StringComparison comparison) const
 
 // ---- case ----
 
-String* String::ToLower() { return MapUnits(this, &Char::ToLower); }
-String* String::ToUpper() { return MapUnits(this, &Char::ToUpper); }
-String* String::ToLowerInvariant() { return MapUnits(this, &Char::ToLower); }
-String* String::ToUpperInvariant() { return MapUnits(this, &Char::ToUpper); }
+Aotrun::Ref<String> String::ToLower() { return MapUnits(this, &Char::ToLower); }
+Aotrun::Ref<String> String::ToUpper() { return MapUnits(this, &Char::ToUpper); }
+Aotrun::Ref<String> String::ToLowerInvariant() { return MapUnits(this, &Char::ToLower); }
+Aotrun::Ref<String> String::ToUpperInvariant() { return MapUnits(this, &Char::ToUpper); }
 
 // ---- editing ----
 
-String* String::Replace(char16_t oldUnit, char16_t newUnit)
+Aotrun::Ref<String> String::Replace(char16_t oldUnit, char16_t newUnit)
 {
     const int32_t first = IndexOf(oldUnit);
     if (first < 0)
@@ -289,7 +289,7 @@ String* String::Replace(char16_t oldUnit, char16_t newUnit)
     return result;
 }
 
-String* String::Insert(int32_t start, String* value)
+Aotrun::Ref<String> String::Insert(int32_t start, String* value)
 {
     if (value == nullptr)
         RaiseArgumentNull("value");
@@ -301,14 +301,14 @@ String* String::Insert(int32_t start, String* value)
     return FromView(text);
 }
 
-String* String::Remove(int32_t start)
+Aotrun::Ref<String> String::Remove(int32_t start)
 {
     if (start < 0 || start >= m_Length)
         RaiseArgumentOutOfRange("startIndex", "startIndex must be less than length of string.");
     return Substring(0, start);
 }
 
-String* String::Remove(int32_t start, int32_t count)
+Aotrun::Ref<String> String::Remove(int32_t start, int32_t count)
 {
     if (start < 0)
         RaiseArgumentOutOfRange("startIndex");
@@ -319,17 +319,17 @@ String* String::Remove(int32_t start, int32_t count)
     return FromView(text);
 }
 
-String* String::Trim() { return TrimUnits(this, nullptr, kTrimStart | kTrimEnd); }
-String* String::Trim(CharArray* units) { return TrimUnits(this, units, kTrimStart | kTrimEnd); }
-String* String::TrimStart() { return TrimUnits(this, nullptr, kTrimStart); }
-String* String::TrimStart(CharArray* units) { return TrimUnits(this, units, kTrimStart); }
-String* String::TrimEnd() { return TrimUnits(this, nullptr, kTrimEnd); }
-String* String::TrimEnd(CharArray* units) { return TrimUnits(this, units, kTrimEnd); }
+Aotrun::Ref<String> String::Trim() { return TrimUnits(this, nullptr, kTrimStart | kTrimEnd); }
+Aotrun::Ref<String> String::Trim(CharArray* units) { return TrimUnits(this, units, kTrimStart | kTrimEnd); }
+Aotrun::Ref<String> String::TrimStart() { return TrimUnits(this, nullptr, kTrimStart); }
+Aotrun::Ref<String> String::TrimStart(CharArray* units) { return TrimUnits(this, units, kTrimStart); }
+Aotrun::Ref<String> String::TrimEnd() { return TrimUnits(this, nullptr, kTrimEnd); }
+Aotrun::Ref<String> String::TrimEnd(CharArray* units) { return TrimUnits(this, units, kTrimEnd); }
 
-String* String::PadLeft(int32_t totalWidth) { return PadLeft(totalWidth, u' '); }
-String* String::PadRight(int32_t totalWidth) { return PadRight(totalWidth, u' '); }
+Aotrun::Ref<String> String::PadLeft(int32_t totalWidth) { return PadLeft(totalWidth, u' '); }
+Aotrun::Ref<String> String::PadRight(int32_t totalWidth) { return PadRight(totalWidth, u' '); }
 
-String* String::PadLeft(int32_t totalWidth, char16_t padding)
+Aotrun::Ref<String> String::PadLeft(int32_t totalWidth, char16_t padding)
 {
     if (totalWidth < 0)
         RaiseArgumentOutOfRange("totalWidth", "Non-negative number required.");
@@ -343,7 +343,7 @@ String* String::PadLeft(int32_t totalWidth, char16_t padding)
     return result;
 }
 
-String* String::PadRight(int32_t totalWidth, char16_t padding)
+Aotrun::Ref<String> String::PadRight(int32_t totalWidth, char16_t padding)
 {
     if (totalWidth < 0)
         RaiseArgumentOutOfRange("totalWidth", "Non-negative number required.");
@@ -356,12 +356,12 @@ String* String::PadRight(int32_t totalWidth, char16_t padding)
     return result;
 }
 
-String::CharArray* String::ToCharArray()
+Aotrun::Ref<String::CharArray> String::ToCharArray()
 {
     return ToCharArray(0, m_Length);
 }
 
-String::CharArray* String::ToCharArray(int32_t start, int32_t length)
+Aotrun::Ref<String::CharArray> String::ToCharArray(int32_t start, int32_t length)
 {
     if (start < 0 || start > m_Length || length < 0 || start > m_Length - length)
         RaiseArgumentOutOfRange(start < 0 || start > m_Length ? "startIndex" : "length");
@@ -373,12 +373,12 @@ String::CharArray* String::ToCharArray(int32_t start, int32_t length)
 
 // ---- splitting and joining ----
 
-String::StringArray* String::Split(CharArray* separators)
+Aotrun::Ref<String::StringArray> String::Split(CharArray* separators)
 {
     return Split(separators, 0x7FFFFFFF, StringSplitOptions::None);
 }
 
-String::StringArray* String::Split(char16_t separator)
+Aotrun::Ref<String::StringArray> String::Split(char16_t separator)
 {
     const char16_t units[1] = {separator};
     std::vector<std::u16string_view> pieces;
@@ -396,17 +396,17 @@ String::StringArray* String::Split(char16_t separator)
     return result;
 }
 
-String::StringArray* String::Split(CharArray* separators, int32_t count)
+Aotrun::Ref<String::StringArray> String::Split(CharArray* separators, int32_t count)
 {
     return Split(separators, count, StringSplitOptions::None);
 }
 
-String::StringArray* String::Split(CharArray* separators, StringSplitOptions options)
+Aotrun::Ref<String::StringArray> String::Split(CharArray* separators, StringSplitOptions options)
 {
     return Split(separators, 0x7FFFFFFF, options);
 }
 
-String::StringArray* String::Split(CharArray* separators, int32_t count, StringSplitOptions options)
+Aotrun::Ref<String::StringArray> String::Split(CharArray* separators, int32_t count, StringSplitOptions options)
 {
     if (count < 0)
         RaiseArgumentOutOfRange("count", "Count cannot be less than zero.");
@@ -433,7 +433,7 @@ String::StringArray* String::Split(CharArray* separators, int32_t count, StringS
     return result;
 }
 
-String::StringArray* String::Split(StringArray* separators, StringSplitOptions options)
+Aotrun::Ref<String::StringArray> String::Split(StringArray* separators, StringSplitOptions options)
 {
     if (options != StringSplitOptions::None && options != StringSplitOptions::RemoveEmptyEntries)
         Aotrun::RaiseArgument("Illegal enum value.", "options");
@@ -479,14 +479,14 @@ String::StringArray* String::Split(StringArray* separators, StringSplitOptions o
     return result;
 }
 
-String* String::Join(String* separator, StringArray* values)
+Aotrun::Ref<String> String::Join(String* separator, StringArray* values)
 {
     if (values == nullptr)
         RaiseArgumentNull("value");
     return Join(separator, values, 0, values->Length());
 }
 
-String* String::Join(String* separator, StringArray* values, int32_t start, int32_t count)
+Aotrun::Ref<String> String::Join(String* separator, StringArray* values, int32_t start, int32_t count)
 {
     if (values == nullptr)
         RaiseArgumentNull("value");
@@ -503,24 +503,24 @@ String* String::Join(String* separator, StringArray* values, int32_t start, int3
     return FromView(text);
 }
 
-String* String::Concat(StringArray* values)
+Aotrun::Ref<String> String::Concat(StringArray* values)
 {
     if (values == nullptr)
         RaiseArgumentNull("values");
     return Join(nullptr, values);
 }
 
-String* String::Concat(Object* a, Object* b)
+Aotrun::Ref<String> String::Concat(Object* a, Object* b)
 {
     return Concat(a ? a->ToString() : nullptr, b ? b->ToString() : nullptr, static_cast<String*>(nullptr));
 }
 
-String* String::Concat(Object* a, Object* b, Object* c)
+Aotrun::Ref<String> String::Concat(Object* a, Object* b, Object* c)
 {
     return Concat(a ? a->ToString() : nullptr, b ? b->ToString() : nullptr, c ? c->ToString() : nullptr);
 }
 
-String* String::ConcatObjects(ObjectArray* values)
+Aotrun::Ref<String> String::ConcatObjects(ObjectArray* values)
 {
     if (values == nullptr)
         RaiseArgumentNull("args");

@@ -79,7 +79,7 @@ TimeSpan TimeSpan::Duration() const
     return TimeSpan{_ticks < 0 ? -_ticks : _ticks};
 }
 
-String* TimeSpan::ToString() const
+Aotrun::Ref<String> TimeSpan::ToString() const
 {
     const bool negative = _ticks < 0;
     const uint64_t magnitude = negative ? 0 - static_cast<uint64_t>(_ticks) : static_cast<uint64_t>(_ticks);
@@ -103,10 +103,9 @@ String* TimeSpan::ToString() const
 
 using System::TimeSpan;
 
-KELTO_REGISTER_VALUE_TYPE(System::TimeSpan, "mscorlib", "System", "TimeSpan")
+KELTO_REGISTER_CLASS(System::TimeSpan, "mscorlib", "System", "TimeSpan")
 {
     c.Serializable();
-    c.Field("_ticks", &TimeSpan::_ticks, kRtFieldPrivate);
     c.Method<&TimeSpan::get_Ticks>("get_Ticks");
     c.Method<&TimeSpan::get_Days>("get_Days");
     c.Method<&TimeSpan::get_Hours>("get_Hours");

@@ -14,13 +14,15 @@ class String;
 
 struct TimeSpan
 {
+    KELTO_VALUE_STRUCT(TimeSpan)
+
     static constexpr int64_t TicksPerMillisecond = 10000;
     static constexpr int64_t TicksPerSecond = TicksPerMillisecond * 1000;
     static constexpr int64_t TicksPerMinute = TicksPerSecond * 60;
     static constexpr int64_t TicksPerHour = TicksPerMinute * 60;
     static constexpr int64_t TicksPerDay = TicksPerHour * 24;
 
-    int64_t _ticks;
+    KELTO_FIELD(public, int64_t, _ticks);
 
     static TimeSpan FromTicks(int64_t ticks) { return TimeSpan{ticks}; }
     static TimeSpan FromDays(double value);
@@ -48,7 +50,7 @@ struct TimeSpan
     TimeSpan Negate() const;
     TimeSpan Duration() const;
     int32_t CompareTo(TimeSpan other) const { return _ticks < other._ticks ? -1 : (_ticks > other._ticks ? 1 : 0); }
-    String* ToString() const;
+    Aotrun::Ref<String> ToString() const;
 
     friend TimeSpan operator+(TimeSpan a, TimeSpan b) { return a.Add(b); }
     friend TimeSpan operator-(TimeSpan a, TimeSpan b) { return a.Subtract(b); }
@@ -61,4 +63,3 @@ struct TimeSpan
 };
 } // namespace System
 
-KELTO_VALUE_TYPE(System::TimeSpan)

@@ -27,7 +27,7 @@ RtClass* FindIn(const RtImage* image, const std::string& fullName)
 }
 } // namespace
 
-Type* Type::GetType(String* typeName)
+Aotrun::Ref<Type> Type::GetType(Aotrun::Ref<String> typeName)
 {
     if (typeName == nullptr)
         Aotrun::RaiseArgumentNull("typeName");

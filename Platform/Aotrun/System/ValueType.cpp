@@ -94,12 +94,12 @@ int ByteSizeOf(uint8_t kind)
     }
 }
 
-System::String* FromView(const std::u16string& text)
+Aotrun::Ref<System::String> FromView(const std::u16string& text)
 {
     return System::String::FromUtf16(text.data(), static_cast<int32_t>(text.size()));
 }
 
-System::String* EnumText(const System::Object* box, const RtClass* klass, std::u16string_view format)
+Aotrun::Ref<System::String> EnumText(const System::Object* box, const RtClass* klass, std::u16string_view format)
 {
     const uint8_t kind = KindOf(klass);
     const int64_t value = IntegerOf(box, kind);
@@ -148,7 +148,7 @@ const RtMethod* OwnMethod(const RtClass* klass, const char* name, int32_t parame
 uint32_t HashBytes(const void* data, size_t size)
 {
     uint32_t hash = 2166136261u;
-    const auto* bytes = static_cast<const unsigned char*>(data);
+    const auto bytes = static_cast<const unsigned char*>(data);
     for (size_t i = 0; i < size; ++i)
     {
         hash ^= bytes[i];
@@ -209,7 +209,7 @@ bool ComparePrimitiveBoxes(System::Object* a, System::Object* b, int32_t& result
     return true;
 }
 
-System::String* PrimitiveText(System::Object* box, std::u16string_view format)
+Aotrun::Ref<System::String> PrimitiveText(System::Object* box, std::u16string_view format)
 {
     if (box == nullptr)
         return nullptr;
@@ -252,7 +252,7 @@ System::String* PrimitiveText(System::Object* box, std::u16string_view format)
 
 namespace System
 {
-String* ValueType::ToString()
+Aotrun::Ref<String> ValueType::ToString()
 {
     if (String* text = Aotrun::PrimitiveText(this, {}))
         return text;
@@ -261,8 +261,9 @@ String* ValueType::ToString()
     return Object::ToString();
 }
 
-bool ValueType::Equals(Object* other)
+bool ValueType::Equals(Aotrun::Ref<Object> otherRef)
 {
+    Object* other = otherRef.Get();
     if (other == nullptr || other->GetRtClass() != m_RtClass)
         return false;
     const uint8_t kind = Aotrun::KindOf(m_RtClass);

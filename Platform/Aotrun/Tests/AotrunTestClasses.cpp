@@ -22,8 +22,8 @@ void Base::ctor() { constructed += 1; }
 
 int32_t Derived::Value() { return 2; }
 void Derived::Update() { updates += 10; }
-void Derived::Throw(System::String* message) { Raise<System::InvalidOperationException>(message->ToUtf8().c_str()); }
-void Derived::Fill(System::String*& text, int32_t* number)
+void Derived::Throw(Ref<System::String> message) { Raise<System::InvalidOperationException>(message->ToUtf8().c_str()); }
+void Derived::Fill(Ref<System::String>& text, int32_t* number)
 {
     text = System::String::New("filled");
     *number = 42;
@@ -49,7 +49,7 @@ void Finalizable::Finalize() { s_Finalized.fetch_add(1); }
 
 Enumerator Walker::Walk(int32_t tag)
 {
-    Target* local = New<Target>();
+    Ref<Target> local = New<Target>();
     local->tag = tag;
     co_yield nullptr;
     co_yield local;
@@ -88,119 +88,51 @@ void RegisterTestClasses()
 
 using namespace AotTest;
 
-KELTO_REGISTER_VALUE_TYPE(AotTest::Point, "AotrunTests", "AotTest", "Point")
+KELTO_REGISTER_CLASS(AotTest::Point, "AotrunTests", "AotTest", "Point")
 {
     c.Serializable();
-    c.Field("x", &Point::x);
-    c.Field("y", &Point::y);
-    c.Field("weight", &Point::weight);
 }
 
-KELTO_REGISTER_VALUE_TYPE(AotTest::Slot, "AotrunTests", "AotTest", "Slot")
-{
-    c.Field("id", &Slot::id);
-    c.Field("item", &Slot::item);
-}
+KELTO_REGISTER_CLASS(AotTest::Slot, "AotrunTests", "AotTest", "Slot") {}
 
-KELTO_REGISTER_VALUE_TYPE(AotTest::Mood, "AotrunTests", "AotTest", "Mood")
-{
-    c.EnumValue("Calm", 0);
-    c.EnumValue("Angry", 7);
-}
+KELTO_REGISTER_VALUE_TYPE(AotTest::Mood, "AotrunTests", "AotTest", "Mood") {}
 
-KELTO_REGISTER_INTERFACE(AotTest::IGreeter, "AotrunTests", "AotTest", "IGreeter")
-{
-    c.InterfaceMethod<int32_t(int32_t)>("Greet");
-}
+KELTO_REGISTER_INTERFACE(AotTest::IGreeter, "AotrunTests", "AotTest", "IGreeter") {}
 
-KELTO_REGISTER_CLASS(AotTest::EngineThing, "AotrunTests", "AotTest", "EngineThing")
-{
-    c.EngineObject();
-    c.Field("m_InstanceID", &EngineThing::m_InstanceID, kRtFieldPrivate);
-    c.Field("m_CachedPtr", &EngineThing::m_CachedPtr, kRtFieldPrivate);
-}
+KELTO_REGISTER_CLASS(AotTest::EngineThing, "AotrunTests", "AotTest", "EngineThing") {}
 
-KELTO_REGISTER_CLASS(AotTest::Base, "AotrunTests", "AotTest", "Base")
-{
-    KELTO_FIELD(updates);
-    KELTO_FIELD(constructed);
-    KELTO_CONSTRUCTOR();
-    KELTO_METHOD(Update);
-    KELTO_METHOD(Value);
-    KELTO_METHOD_OVERLOAD(Reset, void (ThisClass::*)(int32_t));
-    KELTO_METHOD_OVERLOAD(Reset, void (ThisClass::*)());
-    KELTO_METHOD(Twice);
-}
+KELTO_REGISTER_CLASS(AotTest::Base, "AotrunTests", "AotTest", "Base") {}
 
-KELTO_REGISTER_CLASS(AotTest::Derived, "AotrunTests", "AotTest", "Derived")
-{
-    KELTO_FIELD(derivedConstructed);
-    KELTO_CONSTRUCTOR();
-    KELTO_METHOD(Value);
-    KELTO_METHOD(Throw);
-    KELTO_METHOD(Fill);
-    KELTO_METHOD(Offset);
-    KELTO_METHOD(Sulk);
-}
+KELTO_REGISTER_CLASS(AotTest::Derived, "AotrunTests", "AotTest", "Derived") {}
 
 KELTO_REGISTER_CLASS(AotTest::Greeter, "AotrunTests", "AotTest", "Greeter")
 {
     c.Implements<IGreeter>();
-    KELTO_METHOD(Greet);
 }
 
-KELTO_REGISTER_CLASS(AotTest::LoudGreeter, "AotrunTests", "AotTest", "LoudGreeter")
-{
-    KELTO_METHOD(Greet);
-}
+KELTO_REGISTER_CLASS(AotTest::LoudGreeter, "AotrunTests", "AotTest", "LoudGreeter") {}
 
-KELTO_REGISTER_CLASS(AotTest::Configured, "AotrunTests", "AotTest", "Configured")
-{
-    KELTO_STATIC_CONSTRUCTOR();
-    KELTO_STATIC_FIELD(value);
-    KELTO_STATIC_FIELD(name);
-}
+KELTO_REGISTER_CLASS(AotTest::Configured, "AotrunTests", "AotTest", "Configured") {}
 
-KELTO_REGISTER_CLASS(AotTest::BrokenStatics, "AotrunTests", "AotTest", "BrokenStatics")
-{
-    KELTO_STATIC_CONSTRUCTOR();
-}
+KELTO_REGISTER_CLASS(AotTest::BrokenStatics, "AotrunTests", "AotTest", "BrokenStatics") {}
 
-KELTO_REGISTER_CLASS(AotTest::Finalizable, "AotrunTests", "AotTest", "Finalizable")
-{
-    KELTO_FIELD(payload);
-    KELTO_METHOD(Finalize);
-}
+KELTO_REGISTER_CLASS(AotTest::Finalizable, "AotrunTests", "AotTest", "Finalizable") {}
 
-KELTO_REGISTER_CLASS(AotTest::Target, "AotrunTests", "AotTest", "Target")
-{
-    KELTO_FIELD(tag);
-}
+KELTO_REGISTER_CLASS(AotTest::Target, "AotrunTests", "AotTest", "Target") {}
 
-KELTO_REGISTER_CLASS(AotTest::Holder, "AotrunTests", "AotTest", "Holder")
-{
-    KELTO_FIELD(direct);
-    KELTO_FIELD(array);
-    KELTO_FIELD(list);
-    KELTO_FIELD(slots);
-    KELTO_FIELD(embedded);
-    KELTO_FIELD(enumerator);
-}
+KELTO_REGISTER_CLASS(AotTest::Holder, "AotrunTests", "AotTest", "Holder") {}
 
-KELTO_REGISTER_CLASS(AotTest::Walker, "AotrunTests", "AotTest", "Walker")
-{
-    KELTO_METHOD(Walk);
-    KELTO_METHOD(Fail);
-    KELTO_STATIC_FIELD(kept);
-}
+KELTO_REGISTER_CLASS(AotTest::Walker, "AotrunTests", "AotTest", "Walker") {}
 
+// Registered with the builder, as the core library registers its classes:
+// the order and the generic bits are what the test needs.
 KELTO_REGISTER_CLASS(AotTest::Overloads, "AotrunTests", "AotTest", "Overloads")
 {
-    KELTO_METHOD_OVERLOAD(Pick, int32_t (ThisClass::*)(int32_t));
+    KELTO_LIBRARY_METHOD_OVERLOAD(Pick, int32_t (ThisClass::*)(int32_t));
     c.Method<&ThisClass::Generic<int32_t>>("Pick").GenericDefinition();
-    KELTO_METHOD_OVERLOAD(Pick, int32_t (ThisClass::*)());
+    KELTO_LIBRARY_METHOD_OVERLOAD(Pick, int32_t (ThisClass::*)());
     c.Method<&ThisClass::Generic<int64_t>>("Generic").Inflated();
-    KELTO_METHOD(StaticPick);
+    KELTO_LIBRARY_METHOD(StaticPick);
 }
 
 namespace

@@ -42,27 +42,23 @@ RtClass* RaisedClass(Call&& call)
 
 struct Point
 {
-    float x;
-    float y;
-    int32_t weight;
+    KELTO_VALUE_STRUCT(Point)
+    KELTO_FIELD(public, float, x);
+    KELTO_FIELD(public, float, y);
+    KELTO_FIELD(public, int32_t, weight);
 };
 
 // A value type holding a reference: not pointer-free.
 struct Slot
 {
-    int32_t id;
-    Ref<System::Object> item;
+    KELTO_VALUE_STRUCT(Slot)
+    KELTO_FIELD(public, int32_t, id);
+    KELTO_FIELD(public, Ref<System::Object>, item);
 };
 
-enum class Mood : int32_t
-{
-    Calm = 0,
-    Angry = 7,
-};
+KELTO_ENUM(Mood, int32_t, Calm = 0, Angry = 7)
 } // namespace AotTest
 
-KELTO_VALUE_TYPE(AotTest::Point)
-KELTO_VALUE_TYPE(AotTest::Slot)
 KELTO_VALUE_TYPE(AotTest::Mood)
 
 namespace AotTest
@@ -70,40 +66,42 @@ namespace AotTest
 struct IGreeter : InterfaceTag
 {
     KELTO_MANAGED_INTERFACE(IGreeter)
-    int32_t Greet(int32_t times) { return CallInterface<int32_t>(this, GetClass(), 0, times); }
+    KELTO_INTERFACE_METHOD(int32_t, Greet, (int32_t times), (times));
 };
 
-// The engine wrapper layout: instance ID at +16, native pointer at +24.
+// A stand-in for the engine's object wrapper (KeltoEngine.Object, built by
+// the scripting API): instance ID at +16, native pointer at +24.
 class EngineThing : public System::Object
 {
     KELTO_MANAGED_CLASS(EngineThing, System::Object)
-    int32_t m_InstanceID;
-    void* m_CachedPtr;
+    KELTO_ENGINE_OBJECT_ROOT
+    KELTO_FIELD(internal, int32_t, m_InstanceID);
+    KELTO_FIELD(internal, void*, m_CachedPtr);
 };
 
 class Base : public System::Object
 {
     KELTO_MANAGED_CLASS(Base, System::Object)
-    int32_t updates;
-    int32_t constructed;
-    virtual void Update();
-    virtual int32_t Value();
-    void Reset(int32_t value);
-    void Reset();
-    static int32_t Twice(int32_t value);
+    KELTO_FIELD(public, int32_t, updates);
+    KELTO_FIELD(public, int32_t, constructed);
+    KELTO_METHOD(public_virtual, void, Update, ());
+    KELTO_METHOD(public_virtual, int32_t, Value, ());
+    KELTO_METHOD(public, void, Reset, (int32_t value));
+    KELTO_METHOD(public, void, Reset, ());
+    KELTO_METHOD(public_static, int32_t, Twice, (int32_t value));
     void ctor();
 };
 
 class Derived : public Base
 {
     KELTO_MANAGED_CLASS(Derived, Base)
-    int32_t derivedConstructed;
-    int32_t Value() override; // registered: an override
-    void Update() override;   // not registered: the base's record is found
-    void Throw(System::String* message);
-    void Fill(System::String*& text, int32_t* number);
-    Point Offset(Point point, float by);
-    Mood Sulk();
+    KELTO_FIELD(public, int32_t, derivedConstructed);
+    KELTO_METHOD(public_override, int32_t, Value, ()); // registered: an override
+    void Update() override;                              // a message, found by name
+    KELTO_METHOD(public, void, Throw, (Ref<System::String> message));
+    KELTO_METHOD(public, void, Fill, (Ref<System::String>& text, int32_t* number));
+    KELTO_METHOD(public, Point, Offset, (Point point, float by));
+    KELTO_METHOD(public, Mood, Sulk, ());
     void ctor();
 };
 
@@ -111,13 +109,13 @@ class Derived : public Base
 class Greeter : public System::Object
 {
     KELTO_MANAGED_CLASS(Greeter, System::Object)
-    virtual int32_t Greet(int32_t times);
+    KELTO_METHOD(public_virtual, int32_t, Greet, (int32_t times));
 };
 
 class LoudGreeter : public Greeter
 {
     KELTO_MANAGED_CLASS(LoudGreeter, Greeter)
-    int32_t Greet(int32_t times) override;
+    KELTO_METHOD(public_override, int32_t, Greet, (int32_t times));
 };
 
 // Static constructor that counts its runs and is slow enough to be raced.
@@ -126,8 +124,9 @@ class Configured : public System::Object
     KELTO_MANAGED_CLASS(Configured, System::Object)
     struct StaticFields
     {
-        int32_t value;
-        Ref<System::String> name;
+        KELTO_STATIC_FIELDS
+        KELTO_FIELD(public, int32_t, value);
+        KELTO_FIELD(public, Ref<System::String>, name);
     };
     KELTO_STATICS(StaticFields)
     static void cctor();
@@ -143,7 +142,7 @@ class BrokenStatics : public System::Object
 class Finalizable : public System::Object
 {
     KELTO_MANAGED_CLASS(Finalizable, System::Object)
-    int32_t payload;
+    KELTO_FIELD(public, int32_t, payload);
     void Finalize() override;
     static std::atomic<int> s_Finalized;
 };
@@ -152,29 +151,30 @@ class Finalizable : public System::Object
 class Target : public System::Object
 {
     KELTO_MANAGED_CLASS(Target, System::Object)
-    int32_t tag;
+    KELTO_FIELD(public, int32_t, tag);
 };
 
 class Holder : public System::Object
 {
     KELTO_MANAGED_CLASS(Holder, System::Object)
-    Ref<Target> direct;
-    Array<Target*>* array;
-    System::Collections::Generic::List<Target*>* list;
-    Array<Slot>* slots;
-    Slot embedded;
-    Ref<System::Object> enumerator;
+    KELTO_FIELD(public, Ref<Target>, direct);
+    KELTO_FIELD(public, Ref<Array<Target>>, array);
+    KELTO_FIELD(public, Ref<System::Collections::Generic::List<Target>>, list);
+    KELTO_FIELD(public, Ref<Array<Slot>>, slots);
+    KELTO_FIELD(public, Slot, embedded);
+    KELTO_FIELD(public, Ref<System::Object>, enumerator);
 };
 
 class Walker : public System::Object
 {
     KELTO_MANAGED_CLASS(Walker, System::Object)
     // Yields twice, holding a Target only in a local of its frame.
-    Enumerator Walk(int32_t tag);
-    Enumerator Fail();
+    KELTO_METHOD(public, Enumerator, Walk, (int32_t tag));
+    KELTO_METHOD(public, Enumerator, Fail, ());
     struct StaticFields
     {
-        Ref<Target> kept;
+        KELTO_STATIC_FIELDS
+        KELTO_FIELD(public, Ref<Target>, kept);
     };
     KELTO_STATICS(StaticFields)
 };

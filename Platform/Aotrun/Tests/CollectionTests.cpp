@@ -31,20 +31,22 @@ namespace AotTest
 class DescendingComparer : public System::Object
 {
     KELTO_MANAGED_CLASS(DescendingComparer, System::Object)
-    int32_t Compare(System::Object* a, System::Object* b) { return Unbox<int32_t>(b) - Unbox<int32_t>(a); }
+    KELTO_METHOD(public, int32_t, Compare, (Ref<System::Object> a, Ref<System::Object> b))
+    {
+        return Unbox<int32_t>(b) - Unbox<int32_t>(a);
+    }
 };
 } // namespace AotTest
 
 KELTO_REGISTER_CLASS(AotTest::DescendingComparer, "AotrunTests", "AotTest", "DescendingComparer")
 {
     c.Implements<System::Collections::IComparer>();
-    KELTO_METHOD(Compare);
 }
 
 namespace
 {
 template<class Table>
-std::string Keys(Table* table)
+std::string Keys(const Ref<Table>& table)
 {
     std::string text;
     for (auto [key, value] : *table)
@@ -57,12 +59,12 @@ std::string Keys(Table* table)
 // strong handle to a list of the collections.
 __attribute__((noinline)) uint32_t FillCollections(int count, std::vector<uint32_t>& weak)
 {
-    auto* dictionary = New<Dictionary<int32_t, Finalizable*>>();
-    auto* table = New<Hashtable>();
-    auto* list = New<ArrayList>();
-    auto* queue = New<Queue<Finalizable*>>();
-    auto* stack = New<Stack<Finalizable*>>();
-    auto* generic = New<List<Finalizable*>>();
+    auto dictionary = New<Dictionary<int32_t, Finalizable>>();
+    auto table = New<Hashtable>();
+    auto list = New<ArrayList>();
+    auto queue = New<Queue<Finalizable>>();
+    auto stack = New<Stack<Finalizable>>();
+    auto generic = New<List<Finalizable>>();
     for (int i = 0; i < count; ++i)
     {
         Finalizable* a = New<Finalizable>();
@@ -75,7 +77,7 @@ __attribute__((noinline)) uint32_t FillCollections(int count, std::vector<uint32
         generic->Add(a);
         weak.push_back(aotrun_gchandle_new_weak(a));
     }
-    auto* holder = New<ArrayList>();
+    auto holder = New<ArrayList>();
     for (System::Object* collection : std::initializer_list<System::Object*>{dictionary, table, list, queue, stack, generic})
         holder->Add(collection);
     return aotrun_gchandle_new(holder, false);
@@ -83,14 +85,14 @@ __attribute__((noinline)) uint32_t FillCollections(int count, std::vector<uint32
 
 __attribute__((noinline)) void ReadCollections(uint32_t holder)
 {
-    auto* collections = static_cast<ArrayList*>(aotrun_gchandle_get_target(holder));
-    auto* dictionary = static_cast<Dictionary<int32_t, Finalizable*>*>(collections->get_Item(0));
+    auto collections = static_cast<ArrayList*>(aotrun_gchandle_get_target(holder));
+    auto dictionary = Cast<Dictionary<int32_t, Finalizable>>(collections->get_Item(0));
     EXPECT_EQ(dictionary->get_Item(123)->payload, 123);
-    auto* table = static_cast<Hashtable*>(collections->get_Item(1));
-    EXPECT_EQ(static_cast<Finalizable*>(table->get_Item(BoxValue(7)))->payload, 7);
-    auto* queue = static_cast<Queue<Finalizable*>*>(collections->get_Item(3));
+    auto table = Cast<Hashtable>(collections->get_Item(1));
+    EXPECT_EQ(Cast<Finalizable>(table->get_Item(BoxValue(7)))->payload, 7);
+    auto queue = Cast<Queue<Finalizable>>(collections->get_Item(3));
     EXPECT_EQ(queue->Peek()->payload, 0);
-    auto* stack = static_cast<Stack<Finalizable*>*>(collections->get_Item(4));
+    auto stack = Cast<Stack<Finalizable>>(collections->get_Item(4));
     EXPECT_EQ(stack->Peek()->payload, 299);
 }
 
@@ -105,7 +107,7 @@ __attribute__((noinline)) void ClearStack()
 
 TEST(AotrunDictionary, KeepsEntryOrderAndReusesFreedSlots)
 {
-    auto* table = New<Dictionary<int32_t, String*>>();
+    auto table = New<Dictionary<int32_t, String>>();
     for (int32_t key : {5, 1, 9, 3})
         table->Add(key, Format("v{0}", key));
     EXPECT_EQ(Keys(table), "5=v5 1=v1 9=v9 3=v3 ");
@@ -148,7 +150,7 @@ TEST(AotrunDictionary, KeepsEntryOrderAndReusesFreedSlots)
 
 TEST(AotrunDictionary, StringKeysCompareByValue)
 {
-    auto* table = New<Dictionary<String*, int32_t>>();
+    auto table = New<Dictionary<String, int32_t>>();
     table->Add(S("alpha"), 1);
     table->set_Item(S("beta"), 2);
     EXPECT_EQ(table->get_Item(S("alpha")), 1); // another string object with the same text
@@ -160,18 +162,18 @@ TEST(AotrunDictionary, StringKeysCompareByValue)
     EXPECT_EQ(RaisedClass([&] { table->Add(nullptr, 1); }), System::ArgumentNullException::GetClass());
     EXPECT_EQ(RaisedClass([&] { table->ContainsKey(nullptr); }), System::ArgumentNullException::GetClass());
 
-    auto* keys = table->get_Keys();
+    auto keys = table->get_Keys();
     ASSERT_EQ(keys->Length(), 1);
     EXPECT_EQ(keys->At(0)->ToUtf8(), "alpha");
 }
 
 TEST(AotrunHashtable, BoxedKeysAndInsertionOrder)
 {
-    auto* table = New<Hashtable>();
+    auto table = New<Hashtable>();
     table->set_Item(BoxValue(3), S("three"));
     table->set_Item(S("name"), S("x"));
     table->Add(BoxValue(1.5f), BoxValue(true));
-    EXPECT_EQ(static_cast<String*>(table->get_Item(BoxValue(3)))->ToUtf8(), "three");
+    EXPECT_EQ(Cast<String>(table->get_Item(BoxValue(3)))->ToUtf8(), "three");
     EXPECT_EQ(table->get_Item(BoxValue(int64_t(3))), nullptr); // a long 3 is another key
     EXPECT_EQ(table->get_Item(BoxValue(4)), nullptr);
     EXPECT_TRUE(table->ContainsKey(S("name")));
@@ -198,7 +200,7 @@ TEST(AotrunHashtable, BoxedKeysAndInsertionOrder)
     }
     EXPECT_EQ(RaisedClass([&] { table->get_Item(nullptr); }), System::ArgumentNullException::GetClass());
 
-    auto* copy = static_cast<Hashtable*>(table->Clone());
+    auto copy = Cast<Hashtable>(table->Clone());
     table->Clear();
     EXPECT_EQ(table->Count(), 0);
     EXPECT_EQ(copy->Count(), 3);
@@ -212,7 +214,7 @@ TEST(AotrunHashtable, BoxedKeysAndInsertionOrder)
 
 TEST(AotrunLists, SortSearchAndEdit)
 {
-    auto* numbers = New<List<int32_t>>();
+    auto numbers = New<List<int32_t>>();
     for (int32_t value : {5, 3, 9, 1, 7, 3})
         numbers->Add(value);
     numbers->Sort();
@@ -225,7 +227,7 @@ TEST(AotrunLists, SortSearchAndEdit)
     numbers->Reverse();
     numbers->InsertRange(1, Array<int32_t>::New({20, 21}));
     EXPECT_EQ(std::vector<int32_t>(numbers->begin(), numbers->end()), (std::vector<int32_t>{1, 20, 21, 5, 7, 9}));
-    auto* middle = numbers->GetRange(1, 3);
+    auto middle = numbers->GetRange(1, 3);
     EXPECT_EQ(std::vector<int32_t>(middle->begin(), middle->end()), (std::vector<int32_t>{20, 21, 5}));
     numbers->RemoveRange(0, 4);
     EXPECT_EQ(std::vector<int32_t>(numbers->begin(), numbers->end()), (std::vector<int32_t>{7, 9}));
@@ -233,7 +235,7 @@ TEST(AotrunLists, SortSearchAndEdit)
     EXPECT_EQ(RaisedClass([&] { numbers->ForEach([&](int32_t) { numbers->Add(1); }); }),
               System::InvalidOperationException::GetClass());
 
-    auto* words = New<List<String*>>();
+    auto words = New<List<String>>();
     for (const char* word : {"pear", "Apple", "apple", "banana"})
         words->Add(S(word));
     words->Sort(); // culture order: lower case first among equal letters
@@ -244,7 +246,7 @@ TEST(AotrunLists, SortSearchAndEdit)
     EXPECT_EQ(words->IndexOf(S("banana")), 2);
 
     // A comparer that contradicts itself stops with an error, not a crash.
-    auto* many = New<List<int32_t>>();
+    auto many = New<List<int32_t>>();
     for (int32_t i = 0; i < 64; ++i)
         many->Add(i * 7 % 64);
     EXPECT_EQ(RaisedClass([&] { many->Sort([](int32_t, int32_t) { return -1; }); }),
@@ -254,7 +256,7 @@ TEST(AotrunLists, SortSearchAndEdit)
 
 TEST(AotrunArrayList, UntypedListSortsWithAComparer)
 {
-    auto* list = New<ArrayList>();
+    auto list = New<ArrayList>();
     for (int32_t value : {4, 8, 1, 6})
     {
         const int32_t index = list->Add(BoxValue(value));
@@ -281,7 +283,7 @@ TEST(AotrunArrayList, UntypedListSortsWithAComparer)
     list->Add(New<Target>());
     list->RemoveRange(0, 4);
     EXPECT_EQ(list->Count(), 2);
-    auto* objects = New<ArrayList>();
+    auto objects = New<ArrayList>();
     objects->Add(New<Target>());
     objects->Add(New<Target>());
     EXPECT_EQ(RaisedClass([&] { objects->Sort(); }), System::InvalidOperationException::GetClass());
@@ -289,8 +291,8 @@ TEST(AotrunArrayList, UntypedListSortsWithAComparer)
 
 TEST(AotrunQueueStack, OrderAndEmptyErrors)
 {
-    auto* queue = New<Queue<int32_t>>();
-    auto* stack = New<Stack<String*>>();
+    auto queue = New<Queue<int32_t>>();
+    auto stack = New<Stack<String>>();
     for (int32_t i = 0; i < 10; ++i)
     {
         queue->Enqueue(i);
@@ -347,23 +349,23 @@ TEST(AotrunCollections, EnumerateThroughIEnumerable)
             text += TextOf(items->get_Current())->ToUtf8() + " ";
         return text;
     };
-    auto* numbers = New<List<int32_t>>();
+    auto numbers = New<List<int32_t>>();
     for (int32_t i : {3, 1, 2})
         numbers->Add(i);
     EXPECT_EQ(walk(numbers), "3 1 2 ");
-    auto* list = New<ArrayList>();
+    auto list = New<ArrayList>();
     list->Add(S("a"));
     list->Add(nullptr);
     EXPECT_EQ(walk(list), "a  ");
-    auto* queue = New<Queue<String*>>();
+    auto queue = New<Queue<String>>();
     queue->Enqueue(S("q1"));
     queue->Enqueue(S("q2"));
     EXPECT_EQ(walk(queue), "q1 q2 ");
-    auto* stack = New<Stack<int32_t>>();
+    auto stack = New<Stack<int32_t>>();
     stack->Push(1);
     stack->Push(2);
     EXPECT_EQ(walk(stack), "2 1 ");
-    auto* table = New<Hashtable>();
+    auto table = New<Hashtable>();
     table->set_Item(S("k"), BoxValue(1));
     System::Collections::IEnumerator* entries = Cast<System::Collections::IEnumerable>(table)->GetEnumerator();
     ASSERT_TRUE(entries->MoveNext());

@@ -130,7 +130,7 @@ TEST(AotrunThreads, AttachRegistersWithTheCollector)
             EXPECT_FALSE(aotrun_thread_is_main());
             // Objects held only by this thread's stack survive collections
             // that other threads trigger.
-            auto* list = New<System::Collections::Generic::List<Target*>>();
+            auto list = New<System::Collections::Generic::List<Target>>();
             for (int i = 0; i < 200; ++i)
             {
                 Target* target = New<Target>();

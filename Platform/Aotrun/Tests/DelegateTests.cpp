@@ -27,23 +27,16 @@ namespace AotTest
 class Recorder : public System::Object
 {
     KELTO_MANAGED_CLASS(Recorder, System::Object)
-    String* name;
-    void Hear(int32_t value) { s_Log += name->ToUtf8() + ":" + std::to_string(value) + " "; }
-    int32_t Twice(int32_t value) { return value * 2; }
-    static void Shout(int32_t value) { s_Log += "static:" + std::to_string(value) + " "; }
-    void Fail(int32_t) { Raise<System::InvalidOperationException>("recorder failed"); }
+    KELTO_FIELD(public, Ref<String>, name);
+    KELTO_METHOD(public, void, Hear, (int32_t value)) { s_Log += name->ToUtf8() + ":" + std::to_string(value) + " "; }
+    KELTO_METHOD(public, int32_t, Twice, (int32_t value)) { return value * 2; }
+    KELTO_METHOD(public_static, void, Shout, (int32_t value)) { s_Log += "static:" + std::to_string(value) + " "; }
+    KELTO_METHOD(public, void, Fail, (int32_t)) { Raise<System::InvalidOperationException>("recorder failed"); }
     inline static std::string s_Log;
 };
 } // namespace AotTest
 
-KELTO_REGISTER_CLASS(AotTest::Recorder, "AotrunTests", "AotTest", "Recorder")
-{
-    KELTO_FIELD(name);
-    KELTO_METHOD(Hear);
-    KELTO_METHOD(Twice);
-    KELTO_METHOD(Shout);
-    KELTO_METHOD(Fail);
-}
+KELTO_REGISTER_CLASS(AotTest::Recorder, "AotrunTests", "AotTest", "Recorder") {}
 
 namespace
 {
@@ -60,7 +53,7 @@ std::string Heard(Delegate* handlers, int32_t value)
 {
     Recorder::s_Log.clear();
     if (handlers)
-        static_cast<Listener*>(handlers)->Invoke(value);
+        Cast<Listener>(handlers)->Invoke(value);
     return Recorder::s_Log;
 }
 
@@ -68,7 +61,7 @@ __attribute__((noinline)) uint32_t MakeCapturingDelegate()
 {
     Target* captured = New<Target>();
     captured->tag = 99;
-    auto* read = Func<int32_t>::FromLambda([captured] { return captured->tag; });
+    auto read = Func<int32_t>::FromLambda([captured] { return captured->tag; });
     return aotrun_gchandle_new(read, false);
 }
 } // namespace
@@ -86,15 +79,15 @@ TEST(AotrunDelegate, InvokesEveryCallInOrder)
     EXPECT_EQ(handlers->get_Target(), b); // a combined delegate shows its last call
     EXPECT_EQ(handlers->GetRtClass(), Listener::GetClass());
 
-    auto* twice = Func<int32_t, int32_t>::From<&Recorder::Twice>(a);
-    auto* both = static_cast<Func<int32_t, int32_t>*>(
+    auto twice = Func<int32_t, int32_t>::From<&Recorder::Twice>(a);
+    auto both = Cast<Func<int32_t, int32_t>>(
         Delegate::Combine(twice, Func<int32_t, int32_t>::FromLambda([](int32_t v) { return v + 1; })));
     EXPECT_EQ(both->Invoke(10), 11); // the last call's result
 
     // An exception stops the chain.
     Delegate* failing = Delegate::Combine(Listener::From<&Recorder::Fail>(a), Listener::From<&Recorder::Hear>(b));
     Recorder::s_Log.clear();
-    EXPECT_EQ(RaisedClass([&] { static_cast<Listener*>(failing)->Invoke(1); }),
+    EXPECT_EQ(RaisedClass([&] { Cast<Listener>(failing)->Invoke(1); }),
               System::InvalidOperationException::GetClass());
     EXPECT_EQ(Recorder::s_Log, "");
 
@@ -139,11 +132,11 @@ TEST(AotrunDelegate, LambdasAreEqualOnlyToThemselvesAndKeepCapturesAlive)
 {
     int32_t calls = 0;
     int32_t* counter = &calls;
-    auto* first = Action<>::FromLambda([counter] { ++*counter; });
-    auto* second = Action<>::FromLambda([counter] { ++*counter; });
+    auto first = Action<>::FromLambda([counter] { ++*counter; });
+    auto second = Action<>::FromLambda([counter] { ++*counter; });
     EXPECT_FALSE(first->Equals(second));
     Delegate* both = Delegate::Combine(first, second);
-    static_cast<Action<>*>(both)->Invoke();
+    Cast<Action<>>(both)->Invoke();
     EXPECT_EQ(calls, 2);
     Delegate* left = Delegate::Remove(both, first);
     EXPECT_EQ(left, second);
@@ -152,7 +145,7 @@ TEST(AotrunDelegate, LambdasAreEqualOnlyToThemselvesAndKeepCapturesAlive)
     const uint32_t handle = MakeCapturingDelegate();
     for (int i = 0; i < 3; ++i)
         aotrun_gc_collect();
-    auto* read = static_cast<Func<int32_t>*>(aotrun_gchandle_get_target(handle));
+    auto read = static_cast<Func<int32_t>*>(aotrun_gchandle_get_target(handle));
     EXPECT_EQ(read->Invoke(), 99);
     aotrun_gchandle_free(handle);
 }
@@ -161,12 +154,12 @@ TEST(AotrunDelegate, DynamicAndBoxedCalls)
 {
     Recorder* a = MakeRecorder("a");
     const RtMethod* twiceMethod = aotrun_class_find_method(Recorder::GetClass(), "Twice", 1, 0);
-    auto* twice = Func<int32_t, int32_t>::FromMethod(a, twiceMethod);
+    auto twice = Func<int32_t, int32_t>::FromMethod(a, twiceMethod);
     EXPECT_EQ(twice->Invoke(21), 42);
-    auto* args = ArrayOf<Ref<System::Object>>::New({BoxValue(5)});
+    auto args = ArrayOf<Ref<System::Object>>::New({BoxValue(5)});
     EXPECT_EQ(Unbox<int32_t>(twice->DynamicInvoke(args)), 10);
-    auto* lambda = Func<int32_t, String*>::FromLambda([](int32_t v) { return Format("<{0}>", v); });
-    EXPECT_EQ(static_cast<String*>(lambda->DynamicInvoke(args))->ToUtf8(), "<5>");
+    auto lambda = Func<int32_t, String*>::FromLambda([](int32_t v) { return Format("<{0}>", v); });
+    EXPECT_EQ(Cast<String>(lambda->DynamicInvoke(args))->ToUtf8(), "<5>");
     EXPECT_EQ(RaisedClass([&] { twice->DynamicInvoke(nullptr); }), System::ArgumentException::GetClass());
     // A method record whose C++ signature differs from the delegate's goes
     // through the boxed call: Twice returns int, this delegate wants long.
@@ -185,12 +178,12 @@ TEST(AotrunDelegate, DynamicAndBoxedCalls)
 
 TEST(AotrunDelegate, PredicatesAndComparisonsDriveLists)
 {
-    auto* numbers = New<System::Collections::Generic::List<int32_t>>();
+    auto numbers = New<System::Collections::Generic::List<int32_t>>();
     for (int32_t v : {4, 1, 3})
         numbers->Add(v);
     numbers->Sort(System::Comparison<int32_t>::FromLambda([](int32_t x, int32_t y) { return y - x; }));
     EXPECT_EQ(std::vector<int32_t>(numbers->begin(), numbers->end()), (std::vector<int32_t>{4, 3, 1}));
-    auto* odd = System::Predicate<int32_t>::FromLambda([](int32_t v) { return v % 2 == 1; });
+    auto odd = System::Predicate<int32_t>::FromLambda([](int32_t v) { return v % 2 == 1; });
     EXPECT_EQ(numbers->Find(odd), 3);
     EXPECT_EQ(numbers->RemoveAll(odd), 2);
     EXPECT_EQ(RaisedClass([&] { numbers->Sort(static_cast<System::Comparison<int32_t>*>(nullptr)); }),
@@ -206,12 +199,12 @@ TEST(AotrunDelegate, UnhandledExceptionEventReachesSubscribers)
     using System::UnhandledExceptionEventHandler;
     static std::string s_Seen;
     s_Seen.clear();
-    auto* first = UnhandledExceptionEventHandler::FromLambda([](System::Object* sender, UnhandledExceptionEventArgs* e) {
+    auto first = UnhandledExceptionEventHandler::FromLambda([](System::Object* sender, UnhandledExceptionEventArgs* e) {
         s_Seen += sender == AppDomain::get_CurrentDomain() ? "domain:" : "other:";
         s_Seen += DescribeException(e->get_ExceptionObject());
         s_Seen += e->get_IsTerminating() ? " terminating;" : ";";
     });
-    auto* failing = UnhandledExceptionEventHandler::FromLambda(
+    auto failing = UnhandledExceptionEventHandler::FromLambda(
         [](System::Object*, UnhandledExceptionEventArgs*) { Raise<System::NotSupportedException>("handler fails"); });
     AppDomain* domain = AppDomain::get_CurrentDomain();
     domain->add_UnhandledException(failing);

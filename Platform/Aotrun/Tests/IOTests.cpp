@@ -92,7 +92,7 @@ TEST_F(AotrunFiles, WholeFileTextBytesAndLines)
     EXPECT_EQ(File::ReadAllText(path)->ToUtf8(), "wide"); // the mark names the encoding
 
     File::WriteAllText(path, S("a\r\nb\rc\n\nd"));
-    auto* lines = File::ReadAllLines(path);
+    auto lines = File::ReadAllLines(path);
     std::vector<std::string> texts;
     for (const Ref<String>& line : *lines)
         texts.push_back(line->ToUtf8());
@@ -145,7 +145,7 @@ TEST_F(AotrunFiles, FileStreamModes)
     stream->set_Position(10);
     EXPECT_EQ(stream->ReadByte(), 'D');
     EXPECT_EQ(stream->Seek(-1, SeekOrigin::End), 11);
-    auto* buffer = Array<uint8_t>::New(8);
+    auto buffer = Array<uint8_t>::New(8);
     EXPECT_EQ(stream->Read(buffer, 0, 8), 1);
     EXPECT_EQ(stream->Read(buffer, 0, 8), 0);
     EXPECT_EQ(RaisedClass([&] { stream->WriteByte('x'); }), System::NotSupportedException::GetClass());
@@ -166,15 +166,15 @@ TEST_F(AotrunFiles, FileStreamModes)
 
 TEST_F(AotrunFiles, BinaryValuesAreLittleEndian)
 {
-    auto* memory = New<MemoryStream>();
-    auto* writer = New<BinaryWriter>(memory);
+    auto memory = New<MemoryStream>();
+    auto writer = New<BinaryWriter>(memory);
     writer->Write(int32_t(0x01020304));
     writer->Write(int16_t(-2));
     writer->Write(1.5f);
     writer->Write(true);
     writer->Write(S(std::string(200, 'x').c_str())); // a two-byte length prefix
     writer->Write(S("\xC3\xA9"));
-    auto* bytes = memory->ToArray();
+    auto bytes = memory->ToArray();
     EXPECT_EQ(bytes->Length(), 4 + 2 + 4 + 1 + 2 + 200 + 1 + 2);
     EXPECT_EQ((std::vector<uint8_t>(bytes->begin(), bytes->begin() + 6)), (std::vector<uint8_t>{4, 3, 2, 1, 0xFE, 0xFF}));
     EXPECT_EQ(bytes->At(11), 0xC8);
@@ -182,7 +182,7 @@ TEST_F(AotrunFiles, BinaryValuesAreLittleEndian)
 
     String* path = In("values.bin");
     File::WriteAllBytes(path, bytes);
-    auto* reader = New<BinaryReader>(File::OpenRead(path));
+    auto reader = New<BinaryReader>(File::OpenRead(path));
     EXPECT_EQ(reader->ReadInt32(), 0x01020304);
     EXPECT_EQ(reader->ReadInt16(), -2);
     EXPECT_EQ(reader->ReadSingle(), 1.5f);
@@ -193,7 +193,7 @@ TEST_F(AotrunFiles, BinaryValuesAreLittleEndian)
     EXPECT_EQ(RaisedClass([&] { reader->ReadInt32(); }), EndOfStreamException::GetClass());
     reader->Close();
 
-    auto* fixed = New<MemoryStream>(Array<uint8_t>::New(2));
+    auto fixed = New<MemoryStream>(Array<uint8_t>::New(2));
     EXPECT_EQ(RaisedClass([&] { New<BinaryWriter>(fixed)->Write(int32_t(1)); }), System::NotSupportedException::GetClass());
 }
 
@@ -201,16 +201,16 @@ TEST_F(AotrunFiles, TextWritersAndReaders)
 {
     // A UTF-16 little-endian log without a mark, appended entry by entry.
     String* log = In("net.log");
-    auto* encoding = New<System::Text::UnicodeEncoding>(false, false);
+    auto encoding = New<System::Text::UnicodeEncoding>(false, false);
     for (const char* entry : {"one", "two"})
     {
-        auto* writer = New<StreamWriter>(log, true, encoding);
+        auto writer = New<StreamWriter>(log, true, encoding);
         writer->WriteLine(S(entry));
         writer->Close();
     }
     EXPECT_EQ(Vec(File::ReadAllBytes(log)),
               (std::vector<uint8_t>{'o', 0, 'n', 0, 'e', 0, '\n', 0, 't', 0, 'w', 0, 'o', 0, '\n', 0}));
-    auto* reader = New<StreamReader>(log, Encoding::get_Unicode());
+    auto reader = New<StreamReader>(log, Encoding::get_Unicode());
     EXPECT_EQ(reader->ReadLine()->ToUtf8(), "one");
     EXPECT_EQ(reader->Peek(), 't');
     EXPECT_EQ(reader->ReadToEnd()->ToUtf8(), "two\n");
@@ -220,7 +220,7 @@ TEST_F(AotrunFiles, TextWritersAndReaders)
 
     // A writer with a marked encoding writes the mark once, at the start.
     String* marked = In("marked.txt");
-    auto* writer = New<StreamWriter>(marked, false, Encoding::get_UTF8());
+    auto writer = New<StreamWriter>(marked, false, Encoding::get_UTF8());
     writer->Write(S("x"));
     writer->Flush();
     writer->Write(BoxValue(12));
@@ -238,7 +238,7 @@ TEST_F(AotrunFiles, FoldersListInNameOrder)
     EXPECT_TRUE(Directory::Exists(nested));
     for (const char* name : {"save2.sav", "save10.sav", "notes.txt", "save1.sav"})
         File::WriteAllText(In((std::string("a/") + name).c_str()), S(name));
-    auto* saves = Directory::GetFiles(In("a"), S("save*.sav"));
+    auto saves = Directory::GetFiles(In("a"), S("save*.sav"));
     std::vector<std::string> names;
     for (const Ref<String>& path : *saves)
         names.push_back(Path::GetFileName(path)->ToUtf8());

@@ -22,7 +22,7 @@ struct Found
 
 void Collect(AotrunObject** objects, int count, void* userData)
 {
-    auto* found = static_cast<Found*>(userData);
+    auto found = static_cast<Found*>(userData);
     ++found->batches;
     found->largestBatch = std::max(found->largestBatch, count);
     for (int i = 0; i < count; ++i)
@@ -54,9 +54,9 @@ TEST(AotrunLiveness, FindsTargetsInEveryKindOfHolder)
 {
     Holder* holder = New<Holder>();
     holder->direct = NewTarget(1);
-    holder->array = Array<Target*>::New(3);
+    holder->array = Array<Target>::New(3);
     holder->array->At(2) = NewTarget(2);
-    holder->list = New<System::Collections::Generic::List<Target*>>();
+    holder->list = New<System::Collections::Generic::List<Target>>();
     holder->list->Add(NewTarget(3));
     holder->slots = Array<Slot>::New(2);
     holder->slots->At(1).item = NewTarget(4);
@@ -89,7 +89,7 @@ TEST(AotrunLiveness, FindsTargetsHeldOnlyBySuspendedCoroutineFrames)
     EXPECT_EQ(WalkFrom(holder).tags, (std::set<int32_t>{42}));
 
     ASSERT_TRUE(walk->MoveNext());
-    auto* current = Cast<Target>(walk->get_Current());
+    auto current = Cast<Target>(walk->get_Current());
     ASSERT_NE(current, nullptr);
     EXPECT_EQ(current->tag, 42); // the frame kept it alive through the collection
     EXPECT_FALSE(walk->MoveNext());
@@ -98,7 +98,7 @@ TEST(AotrunLiveness, FindsTargetsHeldOnlyBySuspendedCoroutineFrames)
 
 TEST(AotrunLiveness, ReportsInBatchesAndWalksStatics)
 {
-    auto* many = Array<Target*>::New(150);
+    auto many = Array<Target>::New(150);
     for (int32_t i = 0; i < 150; ++i)
         many->At(i) = NewTarget(1000 + i);
     const Found batched = WalkFrom(many);
@@ -189,7 +189,7 @@ int32_t CallAdd(int32_t a, int32_t b)
 
 TEST(AotrunInternalCalls, ResolveBySignatureThenByName)
 {
-    aotrun_add_internal_call("AotTest.Calc::Add", reinterpret_cast<const void*>(&NativeAdd));
+    AddInternalCall("AotTest.Calc::Add", &NativeAdd);
     EXPECT_EQ(aotrun_resolve_internal_call("AotTest.Calc::Add(System.Int32,System.Int32)"),
               reinterpret_cast<const void*>(&NativeAdd));
     EXPECT_EQ(aotrun_resolve_internal_call("AotTest.Calc::Add"), reinterpret_cast<const void*>(&NativeAdd));
@@ -197,13 +197,13 @@ TEST(AotrunInternalCalls, ResolveBySignatureThenByName)
     EXPECT_EQ(aotrun_resolve_internal_call("AotTest.Calc::Ad"), nullptr);
 
     // A full signature registered on its own wins over the short name.
-    aotrun_add_internal_call("AotTest.Calc::Add(System.Single)", reinterpret_cast<const void*>(&NativeSub));
+    AddInternalCall("AotTest.Calc::Add(System.Single)", &NativeSub);
     EXPECT_EQ(aotrun_resolve_internal_call("AotTest.Calc::Add(System.Single)"),
               reinterpret_cast<const void*>(&NativeSub));
 
     // The call site caches what it resolved first.
     EXPECT_EQ(CallAdd(2, 3), 5);
-    aotrun_add_internal_call("AotTest.Calc::Add", reinterpret_cast<const void*>(&NativeSub)); // later one replaces
+    AddInternalCall("AotTest.Calc::Add", &NativeSub); // later one replaces
     EXPECT_EQ(aotrun_resolve_internal_call("AotTest.Calc::Add"), reinterpret_cast<const void*>(&NativeSub));
     EXPECT_EQ(CallAdd(2, 3), 5);
 

@@ -30,10 +30,12 @@ TEST(AotrunMethodSearch, FollowsTheSearchFlags)
     RtClass* overloads = Overloads::GetClass();
 
     // Not declared by Derived itself: found in the base, unless flag 8.
-    const RtMethod* update = aotrun_class_find_method(derived, "Update", -1, 0);
-    ASSERT_NE(update, nullptr);
-    EXPECT_EQ(aotrun_method_get_class(update), Base::GetClass());
-    EXPECT_EQ(aotrun_class_find_method(derived, "Update", -1, kAotrunSearchThisClassOnly), nullptr);
+    const RtMethod* reset = aotrun_class_find_method(derived, "Reset", -1, 0);
+    ASSERT_NE(reset, nullptr);
+    EXPECT_EQ(aotrun_method_get_class(reset), Base::GetClass());
+    EXPECT_EQ(aotrun_class_find_method(derived, "Reset", -1, kAotrunSearchThisClassOnly), nullptr);
+    // A message (Update) Derived declares is found without a registration line.
+    EXPECT_EQ(aotrun_method_get_class(aotrun_class_find_method(derived, "Update", -1, kAotrunSearchThisClassOnly)), derived);
     EXPECT_EQ(aotrun_method_get_class(aotrun_class_find_method(derived, "Value", 0, kAotrunSearchThisClassOnly)), derived);
 
     // Flag 4 skips the earlier overload that takes a parameter; the generic
@@ -142,10 +144,10 @@ TEST(AotrunInvoke, DispatchesVirtualAndInterfaceMethods)
     const RtMethod* twice = aotrun_class_find_method(Base::GetClass(), "Twice", 1, 0);
     EXPECT_EQ(aotrun_object_get_virtual_method(derived, twice), twice); // not virtual: unchanged
 
-    // Update is overridden in C++ but not registered: the base record is the
-    // answer, and invoking it runs the override.
+    // Update is a plain C++ override (a message): Derived's own record is
+    // the answer, and invoking the base record runs the override too.
     const RtMethod* update = aotrun_class_find_method(Base::GetClass(), "Update", 0, 0);
-    EXPECT_EQ(aotrun_object_get_virtual_method(derived, update), update);
+    EXPECT_EQ(aotrun_method_get_class(aotrun_object_get_virtual_method(derived, update)), Derived::GetClass());
     AotrunObject* exception = nullptr;
     aotrun_runtime_invoke(update, derived, nullptr, &exception);
     EXPECT_EQ(derived->updates, 10);
@@ -181,7 +183,7 @@ TEST(AotrunInvoke, ThrowingMethodFillsTheExceptionSlot)
     EXPECT_EQ(result, nullptr);
     ASSERT_NE(exception, nullptr);
     EXPECT_EQ(aotrun_object_get_class(exception), System::InvalidOperationException::GetClass());
-    auto* managed = static_cast<System::Exception*>(exception);
+    auto managed = static_cast<System::Exception*>(exception);
     EXPECT_EQ(managed->get_Message()->ToUtf8(), "broken on purpose");
     const std::string trace = aotrun_string_to_utf8(managed->get_StackTrace());
     EXPECT_NE(trace.find("AotTest.Derived.Throw (System.String)"), std::string::npos) << trace;
@@ -201,7 +203,7 @@ TEST(AotrunInvoke, ThrowingMethodFillsTheExceptionSlot)
     // A null argument dereferenced by the method raises, still caught.
     void* nullArgs[] = {nullptr};
     const RtMethod* greet = aotrun_class_find_method(IGreeter::GetClass(), "Greet", 1, 0);
-    EXPECT_NO_THROW(aotrun_runtime_invoke(greet, derived, nullArgs, &exception)); // abstract: cannot be invoked
+    EXPECT_NO_THROW(aotrun_runtime_invoke(greet, New<Greeter>(), nullArgs, &exception)); // abstract: cannot be invoked
     EXPECT_EQ(aotrun_object_get_class(exception), System::MissingMethodException::GetClass());
 
     // Without a slot the exception goes to the unhandled-exception notification.
@@ -283,7 +285,7 @@ TEST(AotrunConstructors, RunBaseFirstAndReportExceptions)
         EXPECT_EQ(aotrun_object_new(BrokenStatics::GetClass(), &exception), nullptr);
         ASSERT_NE(exception, nullptr);
         EXPECT_EQ(aotrun_object_get_class(exception), System::TypeInitializationException::GetClass());
-        auto* inner = static_cast<System::Exception*>(exception)->get_InnerException();
+        auto inner = static_cast<System::Exception*>(exception)->get_InnerException();
         ASSERT_NE(inner, nullptr);
         EXPECT_EQ(inner->get_Message()->ToUtf8(), "bad static data");
     }

@@ -28,16 +28,16 @@ TEST(AotrunLayout, WrapperStringAndArrayOffsets)
     EXPECT_EQ(reinterpret_cast<const char*>(text->Chars()) - reinterpret_cast<char*>(text), 20);
     EXPECT_EQ(text->Chars()[3], 0); // terminated
 
-    auto* numbers = Array<int32_t>::New(5);
+    auto numbers = Array<int32_t>::New(5);
     numbers->At(4) = 9;
     void* bounds;
     uintptr_t count;
-    std::memcpy(&bounds, reinterpret_cast<char*>(numbers) + 16, 8);
-    std::memcpy(&count, reinterpret_cast<char*>(numbers) + 24, 8);
+    std::memcpy(&bounds, reinterpret_cast<char*>(numbers.Get()) + 16, 8);
+    std::memcpy(&count, reinterpret_cast<char*>(numbers.Get()) + 24, 8);
     EXPECT_EQ(bounds, nullptr);
     EXPECT_EQ(count, 5u);
     EXPECT_EQ(aotrun_array_addr(numbers, 4, 4), &numbers->At(4));
-    EXPECT_EQ(reinterpret_cast<char*>(numbers->Data()) - reinterpret_cast<char*>(numbers), 32);
+    EXPECT_EQ(reinterpret_cast<char*>(numbers->Data()) - reinterpret_cast<char*>(numbers.Get()), 32);
 }
 
 TEST(AotrunString, ConvertsToUtf8Leniently)
@@ -95,7 +95,7 @@ TEST(AotrunString, MakesStringsFromUtf8)
 
 TEST(AotrunArray, ChecksIndicesAndKeepsElementSizes)
 {
-    auto* numbers = Array<int32_t>::New({1, 2, 3});
+    auto numbers = Array<int32_t>::New({1, 2, 3});
     EXPECT_EQ(numbers->Length(), 3);
     EXPECT_EQ(aotrun_array_length(numbers), 3u);
     EXPECT_EQ(aotrun_array_length(nullptr), 0u);
@@ -141,7 +141,7 @@ TEST(AotrunArray, ChecksIndicesAndKeepsElementSizes)
 
     // An engine-made array of a class is the C++ array type of that class.
     System::Array* targets = aotrun_array_new(Target::GetClass(), 2);
-    auto* typed = Cast<Array<Target*>>(targets);
+    auto typed = Cast<Array<Target>>(targets);
     typed->At(1) = New<Target>();
     EXPECT_TRUE(typed->At(1));
     EXPECT_FALSE(typed->At(0));
@@ -262,7 +262,7 @@ TEST(AotrunClasses, AnswerMetadataQueries)
     char* name = aotrun_type_get_name(aotrun_class_get_type(System::Collections::Generic::List<Point>::GetClass()));
     EXPECT_STREQ(name, "System.Collections.Generic.List`1<AotTest.Point>");
     aotrun_free(name);
-    name = aotrun_type_get_name(aotrun_class_get_type(Array<System::String*>::GetClass()));
+    name = aotrun_type_get_name(aotrun_class_get_type(Array<System::String>::GetClass()));
     EXPECT_STREQ(name, "System.String[]");
     aotrun_free(name);
 }
@@ -284,9 +284,9 @@ TEST(AotrunClasses, SubclassTestsConsiderInterfaces)
     EXPECT_EQ(As<Derived>(loud), nullptr);
     EXPECT_THROW(Cast<Derived>(loud), ManagedException);
     EXPECT_EQ(Cast<Derived>(static_cast<System::Object*>(nullptr)), nullptr);
-    auto* derivedArray = Array<Derived*>::New(1);
-    EXPECT_TRUE(Is<Array<Base*>>(derivedArray));
-    EXPECT_FALSE(Is<Array<Derived*>>(Array<Base*>::New(1)));
+    auto derivedArray = Array<Derived>::New(1);
+    EXPECT_TRUE(Is<Array<Base>>(derivedArray));
+    EXPECT_FALSE(Is<Array<Derived>>(Array<Base>::New(1)));
 }
 
 TEST(AotrunClasses, TypeObjectsAreUniquePerClass)
@@ -331,7 +331,7 @@ TEST(AotrunClasses, ListItemsFieldIsTheSecondField)
     IntList* values = New<IntList>();
     for (int32_t i = 0; i < 10; ++i)
         values->Add(i * i);
-    auto* storage = *reinterpret_cast<System::Array**>(reinterpret_cast<char*>(values) + aotrun_field_get_offset(items));
+    auto storage = *reinterpret_cast<System::Array**>(reinterpret_cast<char*>(values) + aotrun_field_get_offset(items));
     EXPECT_GE(aotrun_array_length(storage), 10u);
     EXPECT_EQ(*static_cast<int32_t*>(aotrun_array_addr(storage, 4, 9)), 81);
     values->RemoveAt(0);

@@ -28,36 +28,22 @@ namespace AotTest
 class Calculator : public System::Object
 {
     KELTO_MANAGED_CLASS(Calculator, System::Object)
-    int32_t count;
-    float total;
-    int32_t Add(int32_t a, int32_t b) { return a + b; }
-    float Add(float a, float b) { return a + b; }
-    double Scale(double value) { return value * 2; }
-    int32_t Half(int32_t value) { return value / 2; }
-    String* Describe(System::Object* value) { return Format("<{0}>", value); }
-    Mood Moody(Mood mood) { return mood; }
-    int32_t Secret() { return 42; }
-    float get_Total() { return total; }
-    void set_Total(float value) { total = value; }
-    static int32_t Triple(int32_t value) { return value * 3; }
+    KELTO_FIELD(public, int32_t, count);
+    KELTO_FIELD(private, float, total);
+    KELTO_METHOD(public, int32_t, Add, (int32_t a, int32_t b)) { return a + b; }
+    KELTO_METHOD(public, float, Add, (float a, float b)) { return a + b; }
+    KELTO_METHOD(public, double, Scale, (double value)) { return value * 2; }
+    KELTO_METHOD(public, int32_t, Half, (int32_t value)) { return Div(value, 2); }
+    KELTO_METHOD(public, Ref<String>, Describe, (Ref<System::Object> value)) { return Format("<{0}>", value); }
+    KELTO_METHOD(public, Mood, Moody, (Mood mood)) { return mood; }
+    KELTO_METHOD(private, int32_t, Secret, ()) { return 42; }
+    KELTO_METHOD(public, float, get_Total, ()) { return total; }
+    KELTO_METHOD(public, void, set_Total, (float value)) { total = value; }
+    KELTO_METHOD(public_static, int32_t, Triple, (int32_t value)) { return value * 3; }
 };
 } // namespace AotTest
 
-KELTO_REGISTER_CLASS(AotTest::Calculator, "AotrunTests", "AotTest", "Calculator")
-{
-    KELTO_FIELD(count);
-    KELTO_FIELD(total).Private();
-    KELTO_METHOD_OVERLOAD(Add, int32_t (ThisClass::*)(int32_t, int32_t));
-    KELTO_METHOD_OVERLOAD(Add, float (ThisClass::*)(float, float));
-    KELTO_METHOD(Scale);
-    KELTO_METHOD(Half);
-    KELTO_METHOD(Describe);
-    KELTO_METHOD(Moody);
-    KELTO_METHOD(Secret).Private();
-    KELTO_METHOD(get_Total);
-    KELTO_METHOD(set_Total);
-    KELTO_METHOD(Triple);
-}
+KELTO_REGISTER_CLASS(AotTest::Calculator, "AotrunTests", "AotTest", "Calculator") {}
 
 namespace
 {
@@ -94,13 +80,13 @@ Enumerator Forever()
 
 TEST(AotrunLateBinding, ChoosesTheBestOverloadAndConverts)
 {
-    auto* calculator = New<Calculator>();
+    auto calculator = New<Calculator>();
     EXPECT_EQ(Unbox<int32_t>(RuntimeServices::Invoke(calculator, S("Add"), Args(1, 2))), 3);
     EXPECT_EQ(Unbox<float>(RuntimeServices::Invoke(calculator, S("Add"), Args(1.5f, 2))), 3.5f);
     EXPECT_EQ(Unbox<double>(RuntimeServices::Invoke(calculator, S("Scale"), Args(2))), 4.0);
     EXPECT_EQ(Unbox<int32_t>(RuntimeServices::Invoke(calculator, S("Half"), Args(5.0))), 2); // 5.0 converts to 5
     EXPECT_EQ(Unbox<int32_t>(RuntimeServices::Invoke(calculator, S("Half"), Args(2.5))), 1);  // 2.5 rounds to 2
-    EXPECT_EQ(static_cast<String*>(RuntimeServices::Invoke(calculator, S("Describe"), Args(nullptr)))->ToUtf8(), "<>");
+    EXPECT_EQ(Cast<String>(RuntimeServices::Invoke(calculator, S("Describe"), Args(nullptr)))->ToUtf8(), "<>");
     EXPECT_EQ(Unbox<Mood>(RuntimeServices::Invoke(calculator, S("Moody"), Args(7))), Mood::Angry);
     EXPECT_EQ(Unbox<int32_t>(RuntimeServices::InvokeStatic(Calculator::GetClass(), S("Triple"), Args(int16_t(3)))), 9);
 
@@ -133,9 +119,9 @@ TEST(AotrunLateBinding, ChoosesTheBestOverloadAndConverts)
 
 TEST(AotrunLateBinding, MembersAndIndexersByName)
 {
-    auto* calculator = New<Calculator>();
+    auto calculator = New<Calculator>();
     RuntimeServices::SetProperty(calculator, S("Total"), BoxValue(2)); // int into a float property
-    EXPECT_EQ(calculator->total, 2.0f);
+    EXPECT_EQ(calculator->get_Total(), 2.0f);
     EXPECT_EQ(Unbox<float>(RuntimeServices::GetProperty(calculator, S("Total"))), 2.0f);
     RuntimeServices::SetProperty(calculator, S("count"), BoxValue(6.0)); // a field, converted
     EXPECT_EQ(calculator->count, 6);
@@ -145,17 +131,17 @@ TEST(AotrunLateBinding, MembersAndIndexersByName)
     EXPECT_EQ(RaisedClass([&] { RuntimeServices::SetProperty(calculator, S("count"), S("x")); }),
               System::InvalidCastException::GetClass());
 
-    auto* numbers = Array<float>::New(3);
+    auto numbers = Array<float>::New(3);
     RuntimeServices::SetSlice(numbers, BoxValue(1), BoxValue(7));
     EXPECT_EQ(numbers->At(1), 7.0f);
     EXPECT_EQ(Unbox<float>(RuntimeServices::GetSlice(numbers, BoxValue(1.0))), 7.0f);
     EXPECT_EQ(RaisedClass([&] { RuntimeServices::GetSlice(numbers, BoxValue(3)); }),
               System::IndexOutOfRangeException::GetClass());
     EXPECT_EQ(Unbox<char16_t>(RuntimeServices::GetSlice(S("abc"), BoxValue(2))), u'c');
-    auto* table = New<System::Collections::Hashtable>();
+    auto table = New<System::Collections::Hashtable>();
     RuntimeServices::SetSlice(table, BoxValue(5), S("five"));
-    EXPECT_EQ(static_cast<String*>(RuntimeServices::GetSlice(table, BoxValue(5)))->ToUtf8(), "five");
-    auto* list = New<System::Collections::Generic::List<int32_t>>();
+    EXPECT_EQ(Cast<String>(RuntimeServices::GetSlice(table, BoxValue(5)))->ToUtf8(), "five");
+    auto list = New<System::Collections::Generic::List<int32_t>>();
     list->Add(10);
     EXPECT_EQ(Unbox<int32_t>(RuntimeServices::GetSlice(list, BoxValue(0))), 10);
 }
@@ -188,7 +174,7 @@ TEST(AotrunLateBinding, ConversionsTruthAndEquality)
 
 TEST(AotrunScriptArray, GrowsConvertsAndReadsChecked)
 {
-    auto* array = New<KeltoScriptArray>();
+    auto array = New<KeltoScriptArray>();
     EXPECT_EQ(array->Push(BoxValue(1)), 1);
     array->Push(S("a"));
     array->set_Item(3, BoxValue(2.5)); // grows, filling with null
@@ -200,10 +186,10 @@ TEST(AotrunScriptArray, GrowsConvertsAndReadsChecked)
     EXPECT_EQ(RaisedClass([&] { RuntimeServices::GetSlice(array, BoxValue(9)); }),
               System::IndexOutOfRangeException::GetClass());
 
-    auto* numbers = KeltoScriptArray::Of({BoxValue(1), BoxValue(2.75), BoxValue(3.5f), BoxValue(int64_t(4))});
-    auto* floats = numbers->ToFloatArray();
+    auto numbers = KeltoScriptArray::Of({BoxValue(1), BoxValue(2.75), BoxValue(3.5f), BoxValue(int64_t(4))});
+    auto floats = numbers->ToFloatArray();
     EXPECT_EQ(std::vector<float>(floats->begin(), floats->end()), (std::vector<float>{1, 2.75f, 3.5f, 4}));
-    auto* ints = numbers->ToIntArray();
+    auto ints = numbers->ToIntArray();
     EXPECT_EQ(std::vector<int32_t>(ints->begin(), ints->end()), (std::vector<int32_t>{1, 3, 4, 4}));
     EXPECT_EQ(RaisedClass([&] { array->ToIntArray(); }), System::InvalidCastException::GetClass());
 
@@ -222,12 +208,12 @@ TEST(AotrunScriptArray, GrowsConvertsAndReadsChecked)
 
 TEST(AotrunScriptArray, EnumeratesAnyCollectionAndGenerators)
 {
-    auto* list = New<System::Collections::Generic::List<String*>>();
+    auto list = New<System::Collections::Generic::List<String>>();
     list->Add(S("x"));
     list->Add(S("y"));
     EXPECT_EQ(Texts(list), "x y ");
     EXPECT_EQ(Texts(S("hi")), "h i ");
-    auto* table = New<System::Collections::Hashtable>();
+    auto table = New<System::Collections::Hashtable>();
     table->set_Item(BoxValue(1), S("one"));
     ObjectEnumerator entries(table);
     ASSERT_TRUE(entries.MoveNext());
@@ -240,7 +226,7 @@ TEST(AotrunScriptArray, EnumeratesAnyCollectionAndGenerators)
     EXPECT_EQ(Unbox<int32_t>(endless.Current()), 4);
 
     const int32_t limit = 4;
-    auto* generator = EnumerableGenerator::FromLambda([limit] { return Count(limit); });
+    auto generator = EnumerableGenerator::FromLambda([limit] { return Count(limit); });
     EXPECT_EQ(Texts(generator), "0 1 2 3 ");
     EXPECT_EQ(Texts(generator), "0 1 2 3 "); // each enumeration runs it afresh
     EXPECT_EQ(RuntimeServices::GetEnumerable(generator)->Length(), 4);

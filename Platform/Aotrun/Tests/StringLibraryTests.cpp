@@ -98,11 +98,11 @@ TEST(AotrunString, SplitsJoinsAndTrims)
               (std::vector<std::string>{"a", "b"}));
     EXPECT_EQ(Pieces(S("")->Split(Units(u","), System::StringSplitOptions::RemoveEmptyEntries)),
               std::vector<std::string>{});
-    auto* separators = String::StringArray::New({S("::"), S(";")});
+    auto separators = String::StringArray::New({S("::"), S(";")});
     EXPECT_EQ(Pieces(S("x::y;z::")->Split(separators, System::StringSplitOptions::None)),
               (std::vector<std::string>{"x", "y", "z", ""}));
 
-    auto* words = String::StringArray::New({S("a"), nullptr, S("c")});
+    auto words = String::StringArray::New({S("a"), nullptr, S("c")});
     EXPECT_EQ(String::Join(S(", "), words)->ToUtf8(), "a, , c");
     EXPECT_EQ(String::Join(nullptr, words, 1, 2)->ToUtf8(), "c");
     EXPECT_EQ(RaisedClass([&] { String::Join(S(","), words, 2, 2); }),
@@ -224,7 +224,7 @@ TEST(AotrunBoxes, HaveValueSemantics)
     // ToString found by name on a box runs the value form too.
     const RtMethod* toString = aotrun_class_find_method(System::Object::GetClass(), "ToString", 0, 0);
     AotrunObject* exception = nullptr;
-    auto* text = static_cast<String*>(aotrun_runtime_invoke(toString, BoxValue(2.5f), nullptr, &exception));
+    auto text = static_cast<String*>(aotrun_runtime_invoke(toString, BoxValue(2.5f), nullptr, &exception));
     ASSERT_EQ(exception, nullptr);
     EXPECT_EQ(text->ToUtf8(), "2.5");
 }

@@ -50,13 +50,13 @@ TEST(AotrunMath, RoundsHalfToEvenAndChecks)
 
 TEST(AotrunRandom, SeededSequencesRepeatAndStayInRange)
 {
-    auto* first = New<System::Random>(0);
-    auto* second = New<System::Random>(0);
+    auto first = New<System::Random>(0);
+    auto second = New<System::Random>(0);
     EXPECT_EQ(first->Next(), 1559595546); // the class library's first value for seed 0
     second->Next();
     for (int i = 0; i < 100; ++i)
         ASSERT_EQ(first->Next(), second->Next());
-    auto* random = New<System::Random>(-12345);
+    auto random = New<System::Random>(-12345);
     for (int i = 0; i < 1000; ++i)
     {
         const int32_t value = random->Next(5, 10);
@@ -109,10 +109,10 @@ TEST(AotrunConvert, NumbersTextsAndBase64)
     const Case cases[] = {{{}, ""}, {{0}, "AA=="}, {{1, 2}, "AQI="}, {{'M', 'a', 'n'}, "TWFu"}, {{0xFB, 0xFF, 0xBF, 0x10}, "+/+/EA=="}};
     for (const Case& test : cases)
     {
-        auto* bytes = Array<uint8_t>::New(static_cast<int32_t>(test.bytes.size()));
+        auto bytes = Array<uint8_t>::New(static_cast<int32_t>(test.bytes.size()));
         std::copy(test.bytes.begin(), test.bytes.end(), bytes->begin());
         EXPECT_EQ(Convert::ToBase64String(bytes)->ToUtf8(), test.text);
-        auto* back = Convert::FromBase64String(S(test.text));
+        auto back = Convert::FromBase64String(S(test.text));
         EXPECT_EQ(std::vector<uint8_t>(back->begin(), back->end()), test.bytes) << test.text;
     }
     EXPECT_EQ(Convert::FromBase64String(S("TW\nFu"))->Length(), 3);
@@ -123,7 +123,7 @@ TEST(AotrunConvert, NumbersTextsAndBase64)
 TEST(AotrunBytes, LittleEndianConversionsAndBlockCopy)
 {
     using System::BitConverter;
-    auto* bytes = BitConverter::GetBytes(int32_t(0x01020304));
+    auto bytes = BitConverter::GetBytes(int32_t(0x01020304));
     EXPECT_EQ(BitConverter::ToString(bytes)->ToUtf8(), "04-03-02-01");
     EXPECT_EQ(BitConverter::ToInt32(bytes, 0), 0x01020304);
     EXPECT_EQ(BitConverter::ToUInt16(bytes, 2), 0x0102);
@@ -132,24 +132,24 @@ TEST(AotrunBytes, LittleEndianConversionsAndBlockCopy)
     EXPECT_EQ(RaisedClass([&] { BitConverter::ToInt32(bytes, 1); }), System::ArgumentException::GetClass());
     EXPECT_EQ(RaisedClass([&] { BitConverter::ToInt16(bytes, 4); }), System::ArgumentOutOfRangeException::GetClass());
 
-    auto* words = Array<int16_t>::New({0x0102, 0x0304});
-    auto* out = Array<uint8_t>::New(6);
+    auto words = Array<int16_t>::New({0x0102, 0x0304});
+    auto out = Array<uint8_t>::New(6);
     System::Buffer::BlockCopy(words, 1, out, 2, 3);
     EXPECT_EQ(std::vector<uint8_t>(out->begin(), out->end()), (std::vector<uint8_t>{0, 0, 0x01, 0x04, 0x03, 0}));
     EXPECT_EQ(System::Buffer::ByteLength(words), 4);
     EXPECT_EQ(RaisedClass([&] { System::Buffer::BlockCopy(words, 2, out, 0, 3); }), System::ArgumentException::GetClass());
-    EXPECT_EQ(RaisedClass([&] { System::Buffer::ByteLength(Array<String*>::New(1)); }),
+    EXPECT_EQ(RaisedClass([&] { System::Buffer::ByteLength(Array<String>::New(1)); }),
               System::ArgumentException::GetClass());
 }
 
 TEST(AotrunArrayOperations, CopySortReverseResize)
 {
-    auto* numbers = Array<int32_t>::New({5, 2, 8, 1});
-    auto* objects = Array<System::Object*>::New(4);
+    auto numbers = Array<int32_t>::New({5, 2, 8, 1});
+    auto objects = Array<System::Object>::New(4);
     System::Array::Copy(numbers, objects, 4); // boxes
     EXPECT_EQ(Unbox<int32_t>(objects->At(2)), 8);
     objects->At(1) = BoxValue(7);
-    auto* back = Array<int32_t>::New(4);
+    auto back = Array<int32_t>::New(4);
     System::Array::Copy(objects, 0, back, 0, 4); // unboxes
     EXPECT_EQ(std::vector<int32_t>(back->begin(), back->end()), (std::vector<int32_t>{5, 7, 8, 1}));
     objects->At(0) = S("text");
@@ -174,12 +174,12 @@ TEST(AotrunArrayOperations, CopySortReverseResize)
     EXPECT_EQ(numbers->Length(), 6);
     EXPECT_EQ(numbers->At(3), 5);
 
-    auto* words = Array<String*>::New({S("pear"), S("apple"), nullptr});
+    auto words = Array<String>::New({S("pear"), S("apple"), nullptr});
     System::Array::Sort(words);
     EXPECT_EQ(words->At(0).Get(), nullptr);
     EXPECT_EQ(words->At(1)->ToUtf8(), "apple");
     EXPECT_EQ(RaisedClass([&] { words->SetValue(BoxValue(1), 0); }), System::InvalidCastException::GetClass());
-    auto* points = Array<Point>::New(2);
+    auto points = Array<Point>::New(2);
     points->SetValue(BoxValue(Point{1, 2, 3}), 1);
     EXPECT_EQ(points->At(1).weight, 3);
     EXPECT_EQ(Unbox<Point>(points->GetValue(1)).x, 1.0f);
@@ -248,7 +248,7 @@ TEST(AotrunThreads, WorkerThreadsRunJoinAndReport)
     using System::Threading::Thread;
     using System::Threading::ThreadStart;
     Target* target = New<Target>();
-    auto* work = ThreadStart::FromLambda([target] {
+    auto work = ThreadStart::FromLambda([target] {
         // Allocate enough to collect while the main thread waits.
         for (int i = 0; i < 2000; ++i)
             New<Target>()->tag = i;
@@ -264,7 +264,7 @@ TEST(AotrunThreads, WorkerThreadsRunJoinAndReport)
     thread->Join(); // again: returns at once
 
     // An exception ends the thread and reaches the unhandled-exception hook.
-    static std::atomic<int> s_Unhandled;
+    static std::atomic<int> s_Unhandled{0};
     s_Unhandled = 0;
     aotrun_install_unhandled_exception_hook([](AotrunObject*, void*) { ++s_Unhandled; }, &s_Unhandled);
     Thread* failing = New<Thread>(ThreadStart::FromLambda([] { Raise<System::InvalidOperationException>("worker"); }));

@@ -45,44 +45,44 @@ std::vector<std::string>& ManagedCalls()
 class Display : public System::Object
 {
     KELTO_MANAGED_CLASS(Display, System::Object)
-    static void FireDisplaysUpdated() { ManagedCalls().push_back("Display.FireDisplaysUpdated"); }
-    static void RecreateDisplayList(Array<void*>* screens)
-    {
-        std::string call = "Display.RecreateDisplayList(";
-        for (int32_t i = 0; i < screens->Length(); ++i)
-            call += (i ? " " : "") + std::to_string(static_cast<ShellKit::Screen*>((*screens)[i])->GetIdentifier());
-        ManagedCalls().push_back(call + ")");
-    }
+    KELTO_METHOD(public_static, void, FireDisplaysUpdated, ());
+    KELTO_METHOD(public_static, void, RecreateDisplayList, (Ref<Array<void*>> screens));
 };
 
 class ADBannerView : public System::Object
 {
     KELTO_MANAGED_CLASS(ADBannerView, System::Object)
-    static void FireBannerWasClicked() { ManagedCalls().push_back("ADBannerView.FireBannerWasClicked"); }
-    static void FireBannerWasLoaded() { ManagedCalls().push_back("ADBannerView.FireBannerWasLoaded"); }
+    KELTO_METHOD(public_static, void, FireBannerWasClicked, ());
+    KELTO_METHOD(public_static, void, FireBannerWasLoaded, ());
 };
 
 class ADInterstitialAd : public System::Object
 {
     KELTO_MANAGED_CLASS(ADInterstitialAd, System::Object)
-    static void FireInterstitialWasLoaded() { ManagedCalls().push_back("ADInterstitialAd.FireInterstitialWasLoaded"); }
+    KELTO_METHOD(public_static, void, FireInterstitialWasLoaded, ());
 };
+
+void Display::FireDisplaysUpdated() { ManagedCalls().push_back("Display.FireDisplaysUpdated"); }
+
+void Display::RecreateDisplayList(Ref<Array<void*>> screens)
+{
+    std::string call = "Display.RecreateDisplayList(";
+    for (int32_t i = 0; i < screens->Length(); ++i)
+        call += (i ? " " : "") + std::to_string(static_cast<ShellKit::Screen*>(screens[i])->GetIdentifier());
+    ManagedCalls().push_back(call + ")");
+}
+
+void ADBannerView::FireBannerWasClicked() { ManagedCalls().push_back("ADBannerView.FireBannerWasClicked"); }
+void ADBannerView::FireBannerWasLoaded() { ManagedCalls().push_back("ADBannerView.FireBannerWasLoaded"); }
+void ADInterstitialAd::FireInterstitialWasLoaded()
+{
+    ManagedCalls().push_back("ADInterstitialAd.FireInterstitialWasLoaded");
+}
 } // namespace IPhoneTest
 
-KELTO_REGISTER_CLASS(IPhoneTest::Display, "KeltoEngine", "KeltoEngine", "Display")
-{
-    KELTO_METHOD(FireDisplaysUpdated);
-    KELTO_METHOD(RecreateDisplayList);
-}
-KELTO_REGISTER_CLASS(IPhoneTest::ADBannerView, "KeltoEngine", "KeltoEngine", "ADBannerView")
-{
-    KELTO_METHOD(FireBannerWasClicked);
-    KELTO_METHOD(FireBannerWasLoaded);
-}
-KELTO_REGISTER_CLASS(IPhoneTest::ADInterstitialAd, "KeltoEngine", "KeltoEngine", "ADInterstitialAd")
-{
-    KELTO_METHOD(FireInterstitialWasLoaded);
-}
+KELTO_REGISTER_CLASS(IPhoneTest::Display, "KeltoEngine", "KeltoEngine", "Display") {}
+KELTO_REGISTER_CLASS(IPhoneTest::ADBannerView, "KeltoEngine", "KeltoEngine", "ADBannerView") {}
+KELTO_REGISTER_CLASS(IPhoneTest::ADInterstitialAd, "KeltoEngine", "KeltoEngine", "ADInterstitialAd") {}
 
 namespace
 {

@@ -94,13 +94,9 @@ KELTO_IMPLEMENT_VIRTUAL_TRANSFER(GraphAsset)
 KELTO_IMPLEMENT_OBJECT(GraphComponent)
 KELTO_IMPLEMENT_VIRTUAL_TRANSFER(GraphComponent)
 
-KELTO_REGISTER_CLASS(Hoarder, "PlayerTests", "", "Hoarder")
-{
-    KELTO_FIELD(held);
-    KELTO_STATIC_FIELD(kept);
-}
+KELTO_REGISTER_CLASS(Hoarder, "PlayerTests", "", "Hoarder") {}
 
-Aotrun::Enumerator HoldInLocal(ScriptingTest::EngineObject* target)
+Aotrun::Enumerator HoldInLocal(Aotrun::Ref<ScriptingTest::EngineObject> target)
 {
     Aotrun::Ref<ScriptingTest::EngineObject> local = target;
     co_yield nullptr;
@@ -252,7 +248,7 @@ void PlayerTest::LoadScriptingManager()
 
 ScriptingTest::EngineObject* PlayerTest::NewWrapper(Object& object)
 {
-    auto* wrapper = Aotrun::New<ScriptingTest::EngineObject>();
+    ScriptingTest::EngineObject* wrapper = Aotrun::New<ScriptingTest::EngineObject>();
     SetInstanceIDOfScriptingObject(wrapper, object.GetInstanceID());
     return wrapper;
 }

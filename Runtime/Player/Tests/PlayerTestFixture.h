@@ -114,16 +114,17 @@ class GraphComponent : public Kelto::Component
 class Hoarder : public ScriptingTest::EngineScriptBehaviour
 {
     KELTO_MANAGED_CLASS(Hoarder, ScriptingTest::EngineScriptBehaviour)
-    Aotrun::Ref<ScriptingTest::EngineObject> held;
+    KELTO_FIELD(public, Aotrun::Ref<ScriptingTest::EngineObject>, held);
     struct StaticFields
     {
-        Aotrun::Ref<ScriptingTest::EngineObject> kept;
+        KELTO_STATIC_FIELDS
+        KELTO_FIELD(public, Aotrun::Ref<ScriptingTest::EngineObject>, kept);
     };
     KELTO_STATICS(StaticFields)
 };
 
 // A generator that holds target only in a local of its frame across yields.
-Aotrun::Enumerator HoldInLocal(ScriptingTest::EngineObject* target);
+Aotrun::Enumerator HoldInLocal(Aotrun::Ref<ScriptingTest::EngineObject> target);
 
 // The message the link-list tests send ("OnDependencyChanged", no argument);
 // GraphComponent counts it.

@@ -132,7 +132,7 @@ TEST_F(ScriptingWrapperTest, UnwrapsByPointerThenByInstanceIDAndChecksTheClass)
 TEST_F(ScriptingWrapperTest, DestroyedEngineObjectsEqualNullInScripts)
 {
     TestScriptedAsset* asset = Create<TestScriptedAsset>();
-    auto* wrapper = static_cast<EngineObject*>(CreateScriptingObject(EngineObject::GetClass()));
+    auto wrapper = static_cast<EngineObject*>(CreateScriptingObject(EngineObject::GetClass()));
     SetInstanceIDOfScriptingObject(wrapper, asset->GetInstanceID());
     SetCachedPtrOfScriptingObject(wrapper, asset);
     asset->SetCachedScriptingObject(wrapper);

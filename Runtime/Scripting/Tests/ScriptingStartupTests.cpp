@@ -38,7 +38,7 @@ TEST(ScriptingStartup, InternalCallsResolveByFullSignatureAndShortName)
     EXPECT_EQ(aotrun_resolve_internal_call((std::string(kName) + "()").c_str()), byName);
 
     // The native reaction returns on any thread: the process goes on.
-    auto* reaction = reinterpret_cast<void (*)()>(const_cast<void*>(byName));
+    auto reaction = reinterpret_cast<void (*)()>(const_cast<void*>(byName));
     reaction();
     std::thread worker(reaction);
     worker.join();

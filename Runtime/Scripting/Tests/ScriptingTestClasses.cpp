@@ -15,7 +15,7 @@ KELTO_IMPLEMENT_OBJECT(TestOtherAsset)
 
 namespace ScriptingTest
 {
-System::String* StackTraceUtility::ExtractStackTrace()
+Ref<System::String> StackTraceUtility::ExtractStackTrace()
 {
     if (s_LogWhileExtracting.load())
         LogMessage("logged while extracting", 0, "", 0, kModeLog);
@@ -25,16 +25,16 @@ System::String* StackTraceUtility::ExtractStackTrace()
     return System::String::New(firstLineEnd == std::string::npos ? std::string() : stack.substr(firstLineEnd + 1));
 }
 
-void StackTraceUtility::ExtractStringFromExceptionInternal(System::Object* exception, System::String*& message,
-                                                           System::String*& stackTrace)
+void StackTraceUtility::ExtractStringFromExceptionInternal(Ref<System::Object> exception, Ref<System::String>& message,
+                                                           Ref<System::String>& stackTrace)
 {
     if (s_FailExtractString.load())
         Raise<System::InvalidOperationException>("extraction failed");
     message = System::String::New(DescribeException(exception));
-    stackTrace = static_cast<System::Exception*>(exception)->get_StackTrace();
+    stackTrace = Cast<System::Exception>(exception)->get_StackTrace();
 }
 
-System::String* StackTraceUtility::PostprocessStacktrace(System::String* stackTrace, bool)
+Ref<System::String> StackTraceUtility::PostprocessStacktrace(Ref<System::String> stackTrace, bool)
 {
     if (s_FailPostprocess.load())
         Raise<System::InvalidOperationException>("postprocessing failed");
@@ -44,7 +44,7 @@ System::String* StackTraceUtility::PostprocessStacktrace(System::String* stackTr
     return System::String::New(text);
 }
 
-void StackTraceUtility::SetProjectFolder(System::String* folder)
+void StackTraceUtility::SetProjectFolder(Ref<System::String> folder)
 {
     ++s_ProjectFolderCalls;
     s_ProjectFolder = folder ? folder->ToUtf8() : std::string();
@@ -57,15 +57,15 @@ void UnhandledExceptionHandler::RegisterUECatcher()
         aotrun_add_unhandled_exception_handler(aotrun_class_find_method(GetClass(), "HandleUnhandledException", 1, 0));
 }
 
-void UnhandledExceptionHandler::HandleUnhandledException(System::Object*)
+void UnhandledExceptionHandler::HandleUnhandledException(Ref<System::Object>)
 {
     ++s_Handled;
     KELTO_ICALL(void (*)(), "KeltoEngine.UnhandledExceptionHandler::NativeUnhandledExceptionHandler()")();
 }
 
-void Player::Explode(System::String* message) { Raise<System::InvalidOperationException>(message->ToUtf8().c_str()); }
+void Player::Explode(Ref<System::String> message) { Raise<System::InvalidOperationException>(message->ToUtf8().c_str()); }
 
-void Player::Shout(System::String* text, int32_t mode) { LogMessage(text->ToUtf8().c_str(), 0, "Player.cs", 12, mode); }
+void Player::Shout(Ref<System::String> text, int32_t mode) { LogMessage(text->ToUtf8().c_str(), 0, "Player.cs", 12, mode); }
 
 int32_t Player::Add(int32_t a, int32_t b) { return a + b; }
 bool Player::IsReady(bool ready) { return ready; }
@@ -160,12 +160,7 @@ void RegisterScriptingTestEngineClasses()
 
 using namespace ScriptingTest;
 
-KELTO_REGISTER_CLASS(ScriptingTest::EngineObject, "KeltoEngine", "KeltoEngine", "Object")
-{
-    c.EngineObject();
-    c.Field("m_InstanceID", &EngineObject::m_InstanceID, kRtFieldPrivate);
-    c.Field("m_CachedPtr", &EngineObject::m_CachedPtr, kRtFieldPrivate);
-}
+KELTO_REGISTER_CLASS(ScriptingTest::EngineObject, "KeltoEngine", "KeltoEngine", "Object") {}
 KELTO_REGISTER_CLASS(ScriptingTest::EngineComponent, "KeltoEngine", "KeltoEngine", "Component") {}
 KELTO_REGISTER_CLASS(ScriptingTest::EngineTransform, "KeltoEngine", "KeltoEngine", "Transform") {}
 KELTO_REGISTER_CLASS(ScriptingTest::EngineBehaviour, "KeltoEngine", "KeltoEngine", "Behaviour") {}
@@ -174,35 +169,13 @@ KELTO_REGISTER_CLASS(ScriptingTest::EngineScriptableObject, "KeltoEngine", "Kelt
 KELTO_REGISTER_CLASS(ScriptingTest::EngineAudioSource, "KeltoEngine", "KeltoEngine.Audio", "AudioSource") {}
 KELTO_REGISTER_CLASS(ScriptingTest::KeltoException, "KeltoEngine", "KeltoEngine", "KeltoException") {}
 
-KELTO_REGISTER_CLASS(ScriptingTest::StackTraceUtility, "KeltoEngine", "KeltoEngine", "StackTraceUtility")
-{
-    KELTO_METHOD(ExtractStackTrace);
-    KELTO_METHOD(ExtractStringFromExceptionInternal);
-    KELTO_METHOD(PostprocessStacktrace);
-    KELTO_METHOD(SetProjectFolder);
-}
+KELTO_REGISTER_CLASS(ScriptingTest::StackTraceUtility, "KeltoEngine", "KeltoEngine", "StackTraceUtility") {}
 
 KELTO_REGISTER_CLASS(ScriptingTest::UnhandledExceptionHandler, "KeltoEngine", "KeltoEngine",
-                     "UnhandledExceptionHandler")
-{
-    KELTO_METHOD(RegisterUECatcher);
-    KELTO_METHOD(HandleUnhandledException);
-}
+                     "UnhandledExceptionHandler") {}
 
-KELTO_REGISTER_CLASS(ScriptingTest::Player, "Assembly-CSharp", "", "Player")
-{
-    KELTO_FIELD(jumps);
-    KELTO_METHOD(Explode);
-    KELTO_METHOD(Shout);
-    KELTO_METHOD(Add);
-    KELTO_METHOD(IsReady);
-    KELTO_METHOD(Jump);
-}
+KELTO_REGISTER_CLASS(ScriptingTest::Player, "Assembly-CSharp", "", "Player") {}
 KELTO_REGISTER_CLASS(ScriptingTest::ScriptTransform, "Assembly-CSharp", "", "Transform") {}
 KELTO_REGISTER_CLASS(ScriptingTest::GameData, "Assembly-CSharp", "", "GameData") {}
 KELTO_REGISTER_CLASS(ScriptingTest::Helper, "Assembly-CSharp", "", "Helper") {}
-KELTO_REGISTER_CLASS(ScriptingTest::FakeList, "Assembly-CSharp", "", "List`1")
-{
-    KELTO_FIELD(first);
-    KELTO_FIELD(second);
-}
+KELTO_REGISTER_CLASS(ScriptingTest::FakeList, "Assembly-CSharp", "", "List`1") {}

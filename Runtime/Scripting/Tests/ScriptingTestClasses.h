@@ -18,11 +18,14 @@ using namespace Aotrun;
 
 // ---- engine assembly ----
 
+// Stands in for KeltoEngine.Object, the root of the engine's object
+// wrappers (the scripting API builds the real one).
 class EngineObject : public System::Object
 {
     KELTO_MANAGED_CLASS(EngineObject, System::Object)
-    int32_t m_InstanceID;
-    void* m_CachedPtr;
+    KELTO_ENGINE_OBJECT_ROOT
+    KELTO_FIELD(private, int32_t, m_InstanceID);
+    KELTO_FIELD(private, void*, m_CachedPtr);
 };
 
 class EngineComponent : public EngineObject
@@ -66,13 +69,14 @@ class StackTraceUtility : public System::Object
 {
     KELTO_MANAGED_CLASS(StackTraceUtility, System::Object)
     // The calling script stack, one "  at ..." line per frame.
-    static System::String* ExtractStackTrace();
+    KELTO_METHOD(public_static, Ref<System::String>, ExtractStackTrace, ());
     // "Class: message" and the exception's recorded stack.
-    static void ExtractStringFromExceptionInternal(System::Object* exception, System::String*& message,
-                                                   System::String*& stackTrace);
+    KELTO_METHOD(public_static, void, ExtractStringFromExceptionInternal,
+                 (Ref<System::Object> exception, Ref<System::String>& message, Ref<System::String>& stackTrace));
     // Drops the "  at " prefixes: what a display shows.
-    static System::String* PostprocessStacktrace(System::String* stackTrace, bool stripEngineFrames);
-    static void SetProjectFolder(System::String* folder);
+    KELTO_METHOD(public_static, Ref<System::String>, PostprocessStacktrace,
+                 (Ref<System::String> stackTrace, bool stripEngineFrames));
+    KELTO_METHOD(public_static, void, SetProjectFolder, (Ref<System::String> folder));
 
     static inline std::atomic<bool> s_FailExtractString{false};
     static inline std::atomic<bool> s_FailPostprocess{false};
@@ -84,9 +88,9 @@ class StackTraceUtility : public System::Object
 class UnhandledExceptionHandler : public System::Object
 {
     KELTO_MANAGED_CLASS(UnhandledExceptionHandler, System::Object)
-    static void RegisterUECatcher();
+    KELTO_METHOD(public_static, void, RegisterUECatcher, ());
     // Counts, then calls the native reaction as the engine's handler does.
-    static void HandleUnhandledException(System::Object* exception);
+    KELTO_METHOD(public_static, void, HandleUnhandledException, (Ref<System::Object> exception));
 
     static inline std::atomic<int> s_Registrations{0};
     static inline std::atomic<int> s_Handled{0};
@@ -97,13 +101,13 @@ class UnhandledExceptionHandler : public System::Object
 class Player : public EngineScriptBehaviour
 {
     KELTO_MANAGED_CLASS(Player, EngineScriptBehaviour)
-    int32_t jumps;
-    void Explode(System::String* message);
+    KELTO_FIELD(public, int32_t, jumps);
+    KELTO_METHOD(public, void, Explode, (Ref<System::String> message));
     // Logs an engine message from script code.
-    void Shout(System::String* text, int32_t mode);
-    int32_t Add(int32_t a, int32_t b);
-    bool IsReady(bool ready);
-    void Jump();
+    KELTO_METHOD(public, void, Shout, (Ref<System::String> text, int32_t mode));
+    KELTO_METHOD(public, int32_t, Add, (int32_t a, int32_t b));
+    KELTO_METHOD(public, bool, IsReady, (bool ready));
+    KELTO_METHOD(public, void, Jump, ());
 };
 
 // A script class named like an engine class.
@@ -127,8 +131,8 @@ class Helper : public System::Object
 class FakeList : public System::Object
 {
     KELTO_MANAGED_CLASS(FakeList, System::Object)
-    int32_t first;
-    int32_t second;
+    KELTO_FIELD(public, int32_t, first);
+    KELTO_FIELD(public, int32_t, second);
 };
 
 // Registers both assemblies (idempotent; before or after the runtime starts).

@@ -59,7 +59,7 @@ void ArrayList::CheckRange(int32_t index, int32_t count) const
                               "of elements from index to the end of the source collection.");
 }
 
-Object* ArrayList::get_Item(int32_t index)
+Aotrun::Ref<Object> ArrayList::get_Item(int32_t index)
 {
     if (index < 0 || index >= m_Size)
         RaiseIndex();
@@ -203,10 +203,10 @@ void ArrayList::Sort(IComparer* comparer)
     ++m_Version;
 }
 
-ArrayList* ArrayList::GetRange(int32_t index, int32_t count)
+Aotrun::Ref<ArrayList> ArrayList::GetRange(int32_t index, int32_t count)
 {
     CheckRange(index, count);
-    auto* range = Aotrun::New<ArrayList>();
+    auto range = Aotrun::New<ArrayList>();
     range->EnsureCapacity(count);
     if (count > 0)
         std::memcpy(static_cast<void*>(range->m_Items->Data()), static_cast<const void*>(m_Items->Data() + index),
@@ -215,7 +215,7 @@ ArrayList* ArrayList::GetRange(int32_t index, int32_t count)
     return range;
 }
 
-ArrayList::Objects* ArrayList::ToArray()
+Aotrun::Ref<ArrayList::Objects> ArrayList::ToArray()
 {
     Objects* array = Objects::New(m_Size);
     if (m_Size > 0)
@@ -235,7 +235,7 @@ Aotrun::Enumerator ArrayList::GetEnumerator()
     }
 }
 
-Object* ArrayList::Clone()
+Aotrun::Ref<Object> ArrayList::Clone()
 {
     return GetRange(0, m_Size);
 }
@@ -246,24 +246,20 @@ using System::Collections::ArrayList;
 KELTO_REGISTER_CLASS(System::Collections::ArrayList, "mscorlib", "System.Collections", "ArrayList")
 {
     c.Serializable();
-    c.Field("_items", &ArrayList::m_Items, kRtFieldPrivate);
-    c.Field("_size", &ArrayList::m_Size, kRtFieldPrivate);
-    c.Field("_version", &ArrayList::m_Version, kRtFieldPrivate);
-    c.Constructor<&ArrayList::ctor>();
-    KELTO_METHOD(get_Count);
-    KELTO_METHOD(get_Item);
-    KELTO_METHOD(set_Item);
-    KELTO_METHOD(Add);
-    KELTO_METHOD(Insert);
-    KELTO_METHOD(Remove);
-    KELTO_METHOD(RemoveAt);
-    KELTO_METHOD(Clear);
-    KELTO_METHOD(Contains);
-    KELTO_METHOD(IndexOf);
-    KELTO_METHOD(Reverse);
+    KELTO_LIBRARY_METHOD(get_Count);
+    KELTO_LIBRARY_METHOD(get_Item);
+    KELTO_LIBRARY_METHOD(set_Item);
+    KELTO_LIBRARY_METHOD(Add);
+    KELTO_LIBRARY_METHOD(Insert);
+    KELTO_LIBRARY_METHOD(Remove);
+    KELTO_LIBRARY_METHOD(RemoveAt);
+    KELTO_LIBRARY_METHOD(Clear);
+    KELTO_LIBRARY_METHOD(Contains);
+    KELTO_LIBRARY_METHOD(IndexOf);
+    KELTO_LIBRARY_METHOD(Reverse);
     c.Method<static_cast<void (ArrayList::*)()>(&ArrayList::Sort)>("Sort");
     c.Method<static_cast<void (ArrayList::*)(System::Collections::IComparer*)>(&ArrayList::Sort)>("Sort");
-    KELTO_METHOD(ToArray);
-    KELTO_METHOD(GetEnumerator);
+    KELTO_LIBRARY_METHOD(ToArray);
+    KELTO_LIBRARY_METHOD(GetEnumerator);
     c.Implements<System::Collections::IEnumerable>();
 }

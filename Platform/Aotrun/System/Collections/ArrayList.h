@@ -24,7 +24,7 @@ class ArrayList : public Object
     int32_t get_Count() const { return m_Size; }
     int32_t Count() const { return m_Size; }
     int32_t get_Capacity() const { return m_Items ? m_Items->Length() : 0; }
-    Object* get_Item(int32_t index);
+    Aotrun::Ref<Object> get_Item(int32_t index);
     void set_Item(int32_t index, Object* value);
     int32_t Add(Object* value); // the new element's index
     void AddRange(ArrayList* values);
@@ -41,9 +41,9 @@ class ArrayList : public Object
     void Reverse();
     void Sort();
     void Sort(IComparer* comparer);
-    ArrayList* GetRange(int32_t index, int32_t count);
-    Objects* ToArray();
-    Object* Clone();
+    Aotrun::Ref<ArrayList> GetRange(int32_t index, int32_t count);
+    Aotrun::Ref<Objects> ToArray();
+    Aotrun::Ref<Object> Clone();
     // The managed enumeration (IEnumerable); changing the list meanwhile
     // raises InvalidOperationException.
     Aotrun::Enumerator GetEnumerator();
@@ -51,9 +51,9 @@ class ArrayList : public Object
     Aotrun::Ref<Object>* begin() { return m_Items ? m_Items->Data() : nullptr; }
     Aotrun::Ref<Object>* end() { return m_Items ? m_Items->Data() + m_Size : nullptr; }
 
-    Objects* m_Items;
-    int32_t m_Size;
-    int32_t m_Version;
+    KELTO_FIELD(internal, Aotrun::Ref<Objects>, m_Items);
+    KELTO_FIELD(internal, int32_t, m_Size);
+    KELTO_FIELD(internal, int32_t, m_Version);
 
 private:
     void EnsureCapacity(int32_t minimum);

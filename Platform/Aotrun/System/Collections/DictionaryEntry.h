@@ -7,9 +7,9 @@ namespace System::Collections
 {
 struct DictionaryEntry
 {
-    Aotrun::Ref<Object> Key;
-    Aotrun::Ref<Object> Value;
+    KELTO_VALUE_STRUCT(DictionaryEntry)
+    KELTO_FIELD(public, Aotrun::Ref<Object>, Key);
+    KELTO_FIELD(public, Aotrun::Ref<Object>, Value);
 };
 } // namespace System::Collections
 
-KELTO_VALUE_TYPE(System::Collections::DictionaryEntry)

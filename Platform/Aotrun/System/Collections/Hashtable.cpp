@@ -102,7 +102,7 @@ void Hashtable::Insert(Object* key, Object* value, bool add)
     ++m_Version;
 }
 
-Object* Hashtable::get_Item(Object* key)
+Aotrun::Ref<Object> Hashtable::get_Item(Object* key)
 {
     const int32_t index = FindEntry(key);
     return index >= 0 ? m_Values->Data()[index].Get() : nullptr;
@@ -170,27 +170,27 @@ void Hashtable::Clear()
     ++m_Version;
 }
 
-ArrayList* Hashtable::get_Keys()
+Aotrun::Ref<ArrayList> Hashtable::get_Keys()
 {
-    auto* keys = Aotrun::New<ArrayList>();
+    auto keys = Aotrun::New<ArrayList>();
     for (int32_t i = 0; i < m_Used; ++i)
         if (m_HashCodes->Data()[i] >= 0)
             keys->Add(m_Keys->Data()[i].Get());
     return keys;
 }
 
-ArrayList* Hashtable::get_Values()
+Aotrun::Ref<ArrayList> Hashtable::get_Values()
 {
-    auto* values = Aotrun::New<ArrayList>();
+    auto values = Aotrun::New<ArrayList>();
     for (int32_t i = 0; i < m_Used; ++i)
         if (m_HashCodes->Data()[i] >= 0)
             values->Add(m_Values->Data()[i].Get());
     return values;
 }
 
-Object* Hashtable::Clone()
+Aotrun::Ref<Object> Hashtable::Clone()
 {
-    auto* copy = static_cast<Hashtable*>(Aotrun::CreateInstance(m_RtClass));
+    auto copy = static_cast<Hashtable*>(Aotrun::CreateInstance(m_RtClass));
     for (DictionaryEntry entry : *this)
         copy->Insert(entry.Key.Get(), entry.Value.Get(), true);
     return copy;
@@ -239,33 +239,23 @@ using System::Collections::Hashtable;
 KELTO_REGISTER_CLASS(System::Collections::Hashtable, "mscorlib", "System.Collections", "Hashtable")
 {
     c.Serializable();
-    c.Field("buckets", &Hashtable::m_Buckets, kRtFieldPrivate);
-    c.Field("hashCodes", &Hashtable::m_HashCodes, kRtFieldPrivate);
-    c.Field("next", &Hashtable::m_Next, kRtFieldPrivate);
-    c.Field("keys", &Hashtable::m_Keys, kRtFieldPrivate);
-    c.Field("values", &Hashtable::m_Values, kRtFieldPrivate);
-    c.Field("used", &Hashtable::m_Used, kRtFieldPrivate);
-    c.Field("count", &Hashtable::m_Live, kRtFieldPrivate);
-    c.Field("version", &Hashtable::m_Version, kRtFieldPrivate);
-    KELTO_METHOD(get_Count);
-    KELTO_METHOD(get_Item);
-    KELTO_METHOD(set_Item);
-    KELTO_METHOD(Add);
-    KELTO_METHOD(Remove);
-    KELTO_METHOD(Contains);
-    KELTO_METHOD(ContainsKey);
-    KELTO_METHOD(ContainsValue);
-    KELTO_METHOD(Clear);
-    KELTO_METHOD(get_Keys);
-    KELTO_METHOD(get_Values);
-    KELTO_METHOD(Clone);
-    KELTO_METHOD(GetEnumerator);
+    KELTO_LIBRARY_METHOD(get_Count);
+    KELTO_LIBRARY_METHOD(get_Item);
+    KELTO_LIBRARY_METHOD(set_Item);
+    KELTO_LIBRARY_METHOD(Add);
+    KELTO_LIBRARY_METHOD(Remove);
+    KELTO_LIBRARY_METHOD(Contains);
+    KELTO_LIBRARY_METHOD(ContainsKey);
+    KELTO_LIBRARY_METHOD(ContainsValue);
+    KELTO_LIBRARY_METHOD(Clear);
+    KELTO_LIBRARY_METHOD(get_Keys);
+    KELTO_LIBRARY_METHOD(get_Values);
+    KELTO_LIBRARY_METHOD(Clone);
+    KELTO_LIBRARY_METHOD(GetEnumerator);
     c.Implements<System::Collections::IEnumerable>();
 }
 
-KELTO_REGISTER_VALUE_TYPE(System::Collections::DictionaryEntry, "mscorlib", "System.Collections", "DictionaryEntry")
+KELTO_REGISTER_CLASS(System::Collections::DictionaryEntry, "mscorlib", "System.Collections", "DictionaryEntry")
 {
     c.Serializable();
-    c.Field("_key", &System::Collections::DictionaryEntry::Key, kRtFieldPrivate);
-    c.Field("_value", &System::Collections::DictionaryEntry::Value, kRtFieldPrivate);
 }

@@ -30,7 +30,7 @@ class Hashtable : public Object
 
     int32_t get_Count() const { return m_Live; }
     int32_t Count() const { return m_Live; }
-    Object* get_Item(Object* key);
+    Aotrun::Ref<Object> get_Item(Object* key);
     void set_Item(Object* key, Object* value);
     void Add(Object* key, Object* value);
     void Remove(Object* key); // a missing key is no error
@@ -39,10 +39,10 @@ class Hashtable : public Object
     bool ContainsValue(Object* value);
     void Clear();
     // Snapshots in enumeration order.
-    ArrayList* get_Keys();
-    ArrayList* get_Values();
+    Aotrun::Ref<ArrayList> get_Keys();
+    Aotrun::Ref<ArrayList> get_Values();
     // A shallow copy: same keys and values, same order.
-    Object* Clone();
+    Aotrun::Ref<Object> Clone();
     // The managed enumeration (IEnumerable): boxed DictionaryEntry values in
     // insertion order; changing the table meanwhile raises
     // InvalidOperationException.
@@ -61,14 +61,14 @@ class Hashtable : public Object
     Iterator begin();
     Iterator end() { return Iterator{this, m_Used, m_Version}; }
 
-    Ints* m_Buckets;   // entry index + 1 of each chain's head; 0 = empty
-    Ints* m_HashCodes; // -1 marks a removed entry
-    Ints* m_Next;
-    Objects* m_Keys;
-    Objects* m_Values;
-    int32_t m_Used; // entries in use, removed ones included
-    int32_t m_Live;
-    int32_t m_Version;
+    KELTO_FIELD(internal, Aotrun::Ref<Ints>, m_Buckets);   // entry index + 1 of each chain's head; 0 = empty
+    KELTO_FIELD(internal, Aotrun::Ref<Ints>, m_HashCodes); // -1 marks a removed entry
+    KELTO_FIELD(internal, Aotrun::Ref<Ints>, m_Next);
+    KELTO_FIELD(internal, Aotrun::Ref<Objects>, m_Keys);
+    KELTO_FIELD(internal, Aotrun::Ref<Objects>, m_Values);
+    KELTO_FIELD(internal, int32_t, m_Used); // entries in use, removed ones included
+    KELTO_FIELD(internal, int32_t, m_Live);
+    KELTO_FIELD(internal, int32_t, m_Version);
 
 private:
     int32_t FindEntry(Object* key);

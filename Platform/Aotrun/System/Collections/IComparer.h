@@ -10,6 +10,6 @@ namespace System::Collections
 struct IComparer : Aotrun::InterfaceTag
 {
     KELTO_MANAGED_INTERFACE(IComparer)
-    int32_t Compare(Object* a, Object* b) { return Aotrun::CallInterface<int32_t>(this, GetClass(), 0, a, b); }
+    KELTO_INTERFACE_METHOD(int32_t, Compare, (Aotrun::Ref<Object> a, Aotrun::Ref<Object> b), (a, b));
 };
 } // namespace System::Collections

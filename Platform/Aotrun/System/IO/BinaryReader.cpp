@@ -50,7 +50,7 @@ bool BinaryReader::ReadBoolean()
     return ReadByte() != 0;
 }
 
-Stream::Bytes* BinaryReader::ReadBytes(int32_t count)
+Aotrun::Ref<Stream::Bytes> BinaryReader::ReadBytes(int32_t count)
 {
     if (count < 0)
         Aotrun::RaiseArgumentOutOfRange("count", "Non-negative number required.");
@@ -65,7 +65,7 @@ Stream::Bytes* BinaryReader::ReadBytes(int32_t count)
     return shorter;
 }
 
-String* BinaryReader::ReadString()
+Aotrun::Ref<String> BinaryReader::ReadString()
 {
     int32_t length = 0;
     for (int shift = 0;; shift += 7)
@@ -106,16 +106,14 @@ using System::IO::BinaryReader;
 
 KELTO_REGISTER_CLASS(System::IO::BinaryReader, "mscorlib", "System.IO", "BinaryReader")
 {
-    c.Field("m_stream", &BinaryReader::m_Stream, kRtFieldPrivate);
-    KELTO_CONSTRUCTOR();
-    KELTO_METHOD(ReadBoolean);
-    KELTO_METHOD(ReadByte);
-    KELTO_METHOD(ReadInt16);
-    KELTO_METHOD(ReadInt32);
-    KELTO_METHOD(ReadInt64);
-    KELTO_METHOD(ReadSingle);
-    KELTO_METHOD(ReadDouble);
-    KELTO_METHOD(ReadBytes);
-    KELTO_METHOD(ReadString);
-    KELTO_METHOD(Close);
+    KELTO_LIBRARY_METHOD(ReadBoolean);
+    KELTO_LIBRARY_METHOD(ReadByte);
+    KELTO_LIBRARY_METHOD(ReadInt16);
+    KELTO_LIBRARY_METHOD(ReadInt32);
+    KELTO_LIBRARY_METHOD(ReadInt64);
+    KELTO_LIBRARY_METHOD(ReadSingle);
+    KELTO_LIBRARY_METHOD(ReadDouble);
+    KELTO_LIBRARY_METHOD(ReadBytes);
+    KELTO_LIBRARY_METHOD(ReadString);
+    KELTO_LIBRARY_METHOD(Close);
 }

@@ -14,7 +14,7 @@ class BinaryReader final : public Object
 
     void ctor(Stream* input); // raises ArgumentNullException
 
-    Stream* get_BaseStream() { return m_Stream; }
+    Aotrun::Ref<Stream> get_BaseStream() { return m_Stream; }
     bool ReadBoolean();
     uint8_t ReadByte();
     int8_t ReadSByte();
@@ -27,14 +27,14 @@ class BinaryReader final : public Object
     float ReadSingle();
     double ReadDouble();
     // Up to count bytes: fewer at the end of the stream.
-    Stream::Bytes* ReadBytes(int32_t count);
+    Aotrun::Ref<Stream::Bytes> ReadBytes(int32_t count);
     // A 7-bit encoded byte length, then that many UTF-8 bytes.
-    String* ReadString();
+    Aotrun::Ref<String> ReadString();
     // The next byte without consuming it (-1 at the end; needs a seekable stream).
     int32_t PeekChar();
     void Close();
 
-    Stream* m_Stream;
+    KELTO_FIELD(internal, Aotrun::Ref<Stream>, m_Stream);
 
 private:
     void Fill(void* destination, int32_t count);

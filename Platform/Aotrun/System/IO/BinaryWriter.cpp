@@ -94,12 +94,10 @@ using System::IO::BinaryWriter;
 
 KELTO_REGISTER_CLASS(System::IO::BinaryWriter, "mscorlib", "System.IO", "BinaryWriter")
 {
-    c.Field("OutStream", &BinaryWriter::m_Stream, kRtFieldPrivate);
-    KELTO_CONSTRUCTOR();
     c.Method<static_cast<void (BinaryWriter::*)(int32_t)>(&BinaryWriter::Write)>("Write");
     c.Method<static_cast<void (BinaryWriter::*)(float)>(&BinaryWriter::Write)>("Write");
     c.Method<static_cast<void (BinaryWriter::*)(System::String*)>(&BinaryWriter::Write)>("Write");
     c.Method<static_cast<void (BinaryWriter::*)(System::IO::Stream::Bytes*)>(&BinaryWriter::Write)>("Write");
-    KELTO_METHOD(Flush);
-    KELTO_METHOD(Close);
+    KELTO_LIBRARY_METHOD(Flush);
+    KELTO_LIBRARY_METHOD(Close);
 }

@@ -13,7 +13,7 @@ class BinaryWriter final : public Object
 
     void ctor(Stream* output); // raises ArgumentNullException
 
-    Stream* get_BaseStream() { return m_Stream; }
+    Aotrun::Ref<Stream> get_BaseStream() { return m_Stream; }
     void Write(bool value);
     void Write(uint8_t value);
     void Write(int8_t value);
@@ -34,7 +34,7 @@ class BinaryWriter final : public Object
     void Flush();
     void Close();
 
-    Stream* m_Stream;
+    KELTO_FIELD(internal, Aotrun::Ref<Stream>, m_Stream);
 
 private:
     void Put(const void* source, int32_t count);

@@ -54,7 +54,7 @@ Directory::Paths* List(String* folder, const std::string& pattern, bool wantFold
     closedir(directory);
     std::sort(names.begin(), names.end());
     const std::string prefix = path.back() == '/' ? path : path + "/";
-    auto* paths = Directory::Paths::New(static_cast<int32_t>(names.size()));
+    auto paths = Directory::Paths::New(static_cast<int32_t>(names.size()));
     for (size_t i = 0; i < names.size(); ++i)
         paths->Data()[i] = String::New(prefix + names[i]);
     return paths;
@@ -134,24 +134,24 @@ void Directory::Delete(String* path, bool recursive)
     }
 }
 
-Directory::Paths* Directory::GetFiles(String* path)
+Aotrun::Ref<Directory::Paths> Directory::GetFiles(String* path)
 {
     return List(path, "*", false);
 }
 
-Directory::Paths* Directory::GetFiles(String* path, String* searchPattern)
+Aotrun::Ref<Directory::Paths> Directory::GetFiles(String* path, String* searchPattern)
 {
     if (searchPattern == nullptr)
         Aotrun::RaiseArgumentNull("searchPattern");
     return List(path, searchPattern->ToUtf8(), false);
 }
 
-Directory::Paths* Directory::GetDirectories(String* path)
+Aotrun::Ref<Directory::Paths> Directory::GetDirectories(String* path)
 {
     return List(path, "*", true);
 }
 
-String* Directory::GetCurrentDirectory()
+Aotrun::Ref<String> Directory::GetCurrentDirectory()
 {
     char path[4096];
     return getcwd(path, sizeof(path)) ? String::New(path) : String::Empty();

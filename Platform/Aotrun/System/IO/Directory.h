@@ -19,9 +19,9 @@ struct Directory
     static void CreateDirectory(String* path);
     // Raises IOException for a folder that is not empty unless recursive.
     static void Delete(String* path, bool recursive = false);
-    static Paths* GetFiles(String* path);
-    static Paths* GetFiles(String* path, String* searchPattern);
-    static Paths* GetDirectories(String* path);
-    static String* GetCurrentDirectory();
+    static Aotrun::Ref<Paths> GetFiles(String* path);
+    static Aotrun::Ref<Paths> GetFiles(String* path, String* searchPattern);
+    static Aotrun::Ref<Paths> GetDirectories(String* path);
+    static Aotrun::Ref<String> GetCurrentDirectory();
 };
 } // namespace System::IO

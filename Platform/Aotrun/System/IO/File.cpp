@@ -144,7 +144,7 @@ void File::Move(String* source, String* destination)
         Aotrun::RaiseIOError(errno, from);
 }
 
-File::Bytes* File::ReadAllBytes(String* path)
+Aotrun::Ref<File::Bytes> File::ReadAllBytes(String* path)
 {
     const std::string data = ReadBytes(PathOf(path));
     Bytes* bytes = Bytes::New(static_cast<int32_t>(data.size()));
@@ -153,12 +153,12 @@ File::Bytes* File::ReadAllBytes(String* path)
     return bytes;
 }
 
-String* File::ReadAllText(String* path)
+Aotrun::Ref<String> File::ReadAllText(String* path)
 {
     return ReadAllText(path, nullptr);
 }
 
-String* File::ReadAllText(String* path, Text::Encoding* encoding)
+Aotrun::Ref<String> File::ReadAllText(String* path, Text::Encoding* encoding)
 {
     StreamReader* reader = Aotrun::New<StreamReader>(path, encoding);
     String* text = reader->ReadToEnd();
@@ -166,10 +166,10 @@ String* File::ReadAllText(String* path, Text::Encoding* encoding)
     return text;
 }
 
-File::Lines* File::ReadAllLines(String* path)
+Aotrun::Ref<File::Lines> File::ReadAllLines(String* path)
 {
     StreamReader* reader = Aotrun::New<StreamReader>(path);
-    auto* lines = Aotrun::New<Collections::Generic::List<String*>>();
+    auto lines = Aotrun::New<Collections::Generic::List<String>>();
     while (String* line = reader->ReadLine())
         lines->Add(line);
     reader->Close();
@@ -208,42 +208,42 @@ void File::AppendAllText(String* path, String* text)
     writer->Close();
 }
 
-FileStream* File::Open(String* path, FileMode mode)
+Aotrun::Ref<FileStream> File::Open(String* path, FileMode mode)
 {
     return Aotrun::New<FileStream>(path, mode);
 }
 
-FileStream* File::Open(String* path, FileMode mode, FileAccess access)
+Aotrun::Ref<FileStream> File::Open(String* path, FileMode mode, FileAccess access)
 {
     return Aotrun::New<FileStream>(path, mode, access);
 }
 
-FileStream* File::OpenRead(String* path)
+Aotrun::Ref<FileStream> File::OpenRead(String* path)
 {
     return Aotrun::New<FileStream>(path, FileMode::Open, FileAccess::Read);
 }
 
-FileStream* File::OpenWrite(String* path)
+Aotrun::Ref<FileStream> File::OpenWrite(String* path)
 {
     return Aotrun::New<FileStream>(path, FileMode::OpenOrCreate, FileAccess::Write);
 }
 
-FileStream* File::Create(String* path)
+Aotrun::Ref<FileStream> File::Create(String* path)
 {
     return Aotrun::New<FileStream>(path, FileMode::Create, FileAccess::ReadWrite);
 }
 
-StreamReader* File::OpenText(String* path)
+Aotrun::Ref<StreamReader> File::OpenText(String* path)
 {
     return Aotrun::New<StreamReader>(path);
 }
 
-StreamWriter* File::CreateText(String* path)
+Aotrun::Ref<StreamWriter> File::CreateText(String* path)
 {
     return Aotrun::New<StreamWriter>(path, false);
 }
 
-StreamWriter* File::AppendText(String* path)
+Aotrun::Ref<StreamWriter> File::AppendText(String* path)
 {
     return Aotrun::New<StreamWriter>(path, true);
 }

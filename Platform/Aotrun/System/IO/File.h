@@ -34,22 +34,22 @@ struct File
     static void Copy(String* source, String* destination, bool overwrite);
     static void Move(String* source, String* destination);
 
-    static Bytes* ReadAllBytes(String* path);
-    static String* ReadAllText(String* path);
-    static String* ReadAllText(String* path, Text::Encoding* encoding);
-    static Lines* ReadAllLines(String* path);
+    static Aotrun::Ref<Bytes> ReadAllBytes(String* path);
+    static Aotrun::Ref<String> ReadAllText(String* path);
+    static Aotrun::Ref<String> ReadAllText(String* path, Text::Encoding* encoding);
+    static Aotrun::Ref<Lines> ReadAllLines(String* path);
     static void WriteAllBytes(String* path, Bytes* bytes);
     static void WriteAllText(String* path, String* text);
     static void WriteAllText(String* path, String* text, Text::Encoding* encoding);
     static void AppendAllText(String* path, String* text);
 
-    static FileStream* Open(String* path, FileMode mode);
-    static FileStream* Open(String* path, FileMode mode, FileAccess access);
-    static FileStream* OpenRead(String* path);
-    static FileStream* OpenWrite(String* path); // OpenOrCreate, no truncation
-    static FileStream* Create(String* path);
-    static StreamReader* OpenText(String* path);
-    static StreamWriter* CreateText(String* path);
-    static StreamWriter* AppendText(String* path);
+    static Aotrun::Ref<FileStream> Open(String* path, FileMode mode);
+    static Aotrun::Ref<FileStream> Open(String* path, FileMode mode, FileAccess access);
+    static Aotrun::Ref<FileStream> OpenRead(String* path);
+    static Aotrun::Ref<FileStream> OpenWrite(String* path); // OpenOrCreate, no truncation
+    static Aotrun::Ref<FileStream> Create(String* path);
+    static Aotrun::Ref<StreamReader> OpenText(String* path);
+    static Aotrun::Ref<StreamWriter> CreateText(String* path);
+    static Aotrun::Ref<StreamWriter> AppendText(String* path);
 };
 } // namespace System::IO

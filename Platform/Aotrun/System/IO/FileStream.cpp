@@ -196,12 +196,10 @@ using System::IO::FileStream;
 
 KELTO_REGISTER_CLASS(System::IO::FileStream, "mscorlib", "System.IO", "FileStream")
 {
-    c.Field("handle", &FileStream::m_Handle, kRtFieldPrivate);
-    c.Field("name", &FileStream::m_Name, kRtFieldPrivate);
     using System::IO::FileAccess;
     using System::IO::FileMode;
     c.Constructor<static_cast<void (FileStream::*)(System::String*, FileMode)>(&FileStream::ctor)>();
     c.Constructor<static_cast<void (FileStream::*)(System::String*, FileMode, FileAccess)>(&FileStream::ctor)>();
-    KELTO_METHOD(get_Name);
-    KELTO_METHOD(Finalize);
+    KELTO_LIBRARY_METHOD(get_Name);
+    KELTO_LIBRARY_METHOD(Finalize);
 }

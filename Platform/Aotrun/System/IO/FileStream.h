@@ -20,7 +20,7 @@ class FileStream final : public Stream
     void ctor(String* path, FileMode mode, FileAccess access);
     void ctor(String* path, FileMode mode, FileAccess access, FileShare share);
 
-    String* get_Name() { return m_Name; }
+    Aotrun::Ref<String> get_Name() { return m_Name; }
     bool get_CanRead() override { return m_Handle != 0 && m_CanRead; }
     bool get_CanWrite() override { return m_Handle != 0 && m_CanWrite; }
     bool get_CanSeek() override { return m_Handle != 0; }
@@ -34,10 +34,10 @@ class FileStream final : public Stream
     void Close() override;
     void Finalize() override;
 
-    int32_t m_Handle; // file descriptor + 1; 0 once closed
-    bool m_CanRead;
-    bool m_CanWrite;
-    String* m_Name;
+    KELTO_FIELD(internal, int32_t, m_Handle); // file descriptor + 1; 0 once closed
+    KELTO_FIELD(internal, bool, m_CanRead);
+    KELTO_FIELD(internal, bool, m_CanWrite);
+    KELTO_FIELD(internal, Aotrun::Ref<String>, m_Name);
 
 private:
     int Descriptor();

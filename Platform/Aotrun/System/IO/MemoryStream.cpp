@@ -131,7 +131,7 @@ void MemoryStream::WriteRaw(const void* source, int32_t count)
         m_Length = m_Position;
 }
 
-Stream::Bytes* MemoryStream::ToArray()
+Aotrun::Ref<Stream::Bytes> MemoryStream::ToArray()
 {
     Bytes* copy = Bytes::New(m_Length);
     std::memcpy(copy->Data(), m_Buffer->Data(), static_cast<size_t>(m_Length));
@@ -144,11 +144,7 @@ using System::IO::MemoryStream;
 KELTO_REGISTER_CLASS(System::IO::MemoryStream, "mscorlib", "System.IO", "MemoryStream")
 {
     c.Serializable();
-    c.Field("_buffer", &MemoryStream::m_Buffer, kRtFieldPrivate);
-    c.Field("_length", &MemoryStream::m_Length, kRtFieldPrivate);
-    c.Field("_position", &MemoryStream::m_Position, kRtFieldPrivate);
-    c.Constructor<static_cast<void (MemoryStream::*)()>(&MemoryStream::ctor)>();
     c.Constructor<static_cast<void (MemoryStream::*)(System::IO::Stream::Bytes*)>(&MemoryStream::ctor)>();
-    KELTO_METHOD(ToArray);
-    KELTO_METHOD(GetBuffer);
+    KELTO_LIBRARY_METHOD(ToArray);
+    KELTO_LIBRARY_METHOD(GetBuffer);
 }

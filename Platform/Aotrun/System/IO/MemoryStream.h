@@ -28,15 +28,15 @@ class MemoryStream final : public Stream
     void WriteRaw(const void* source, int32_t count) override;
     void Close() override { m_Closed = true; }
     // The bytes written so far, as a new array.
-    Bytes* ToArray();
+    Aotrun::Ref<Bytes> ToArray();
     // The backing array itself (may be longer than Length).
-    Bytes* GetBuffer() { return m_Buffer; }
+    Aotrun::Ref<Bytes> GetBuffer() { return m_Buffer; }
 
-    Bytes* m_Buffer;
-    int32_t m_Length;
-    int32_t m_Position;
-    bool m_Fixed;
-    bool m_Closed;
+    KELTO_FIELD(internal, Aotrun::Ref<Bytes>, m_Buffer);
+    KELTO_FIELD(internal, int32_t, m_Length);
+    KELTO_FIELD(internal, int32_t, m_Position);
+    KELTO_FIELD(internal, bool, m_Fixed);
+    KELTO_FIELD(internal, bool, m_Closed);
 
 private:
     void CheckOpen();

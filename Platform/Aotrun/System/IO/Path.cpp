@@ -13,7 +13,7 @@ namespace System::IO
 {
 namespace
 {
-String* FromView(std::u16string_view text)
+Aotrun::Ref<String> FromView(std::u16string_view text)
 {
     return String::FromUtf16(text.data(), static_cast<int32_t>(text.size()));
 }
@@ -36,7 +36,7 @@ size_t ExtensionDot(std::u16string_view path)
 }
 } // namespace
 
-String* Path::Combine(String* a, String* b)
+Aotrun::Ref<String> Path::Combine(String* a, String* b)
 {
     if (a == nullptr)
         Aotrun::RaiseArgumentNull("path1");
@@ -53,24 +53,24 @@ String* Path::Combine(String* a, String* b)
     return String::Concat(a, String::New("/"), b);
 }
 
-String* Path::GetFileName(String* path)
+Aotrun::Ref<String> Path::GetFileName(String* path)
 {
     if (path == nullptr)
         return nullptr;
     const size_t slash = LastSeparator(path->View());
-    return slash == std::u16string_view::npos ? path : FromView(path->View().substr(slash + 1));
+    return slash == std::u16string_view::npos ? Aotrun::Ref<String>(path) : FromView(path->View().substr(slash + 1));
 }
 
-String* Path::GetFileNameWithoutExtension(String* path)
+Aotrun::Ref<String> Path::GetFileNameWithoutExtension(String* path)
 {
     String* name = GetFileName(path);
     if (name == nullptr)
         return nullptr;
     const size_t dot = name->View().find_last_of(u'.');
-    return dot == std::u16string_view::npos ? name : FromView(name->View().substr(0, dot));
+    return dot == std::u16string_view::npos ? Aotrun::Ref<String>(name) : FromView(name->View().substr(0, dot));
 }
 
-String* Path::GetExtension(String* path)
+Aotrun::Ref<String> Path::GetExtension(String* path)
 {
     if (path == nullptr)
         return nullptr;
@@ -78,7 +78,7 @@ String* Path::GetExtension(String* path)
     return dot == std::u16string_view::npos ? String::Empty() : FromView(path->View().substr(dot));
 }
 
-String* Path::GetDirectoryName(String* path)
+Aotrun::Ref<String> Path::GetDirectoryName(String* path)
 {
     if (path == nullptr)
         return nullptr;
@@ -96,7 +96,7 @@ String* Path::GetDirectoryName(String* path)
     return end == 0 ? String::New("/") : FromView(view.substr(0, end));
 }
 
-String* Path::ChangeExtension(String* path, String* extension)
+Aotrun::Ref<String> Path::ChangeExtension(String* path, String* extension)
 {
     if (path == nullptr)
         return nullptr;
@@ -125,7 +125,7 @@ bool Path::IsPathRooted(String* path)
     return path != nullptr && path->Length() > 0 && path->Chars()[0] == u'/';
 }
 
-String* Path::GetFullPath(String* path)
+Aotrun::Ref<String> Path::GetFullPath(String* path)
 {
     if (path == nullptr)
         Aotrun::RaiseArgumentNull("path");
@@ -163,7 +163,7 @@ String* Path::GetFullPath(String* path)
     return String::New(result);
 }
 
-String* Path::GetTempPath()
+Aotrun::Ref<String> Path::GetTempPath()
 {
     const char* directory = std::getenv("TMPDIR");
     std::string path = directory && *directory ? directory : "/tmp";

@@ -4,6 +4,8 @@
 // system except GetFullPath (the current directory) and GetTempPath.
 // A null path gives null where the class library does. Thread: any.
 
+#include "Platform/Aotrun/Ref.h"
+
 #include <cstdint>
 
 namespace System
@@ -20,18 +22,18 @@ struct Path
     static constexpr char16_t PathSeparator = u':';
 
     // b when it is rooted or a is empty; raises ArgumentNullException.
-    static String* Combine(String* a, String* b);
-    static String* GetFileName(String* path);
-    static String* GetFileNameWithoutExtension(String* path);
+    static Aotrun::Ref<String> Combine(String* a, String* b);
+    static Aotrun::Ref<String> GetFileName(String* path);
+    static Aotrun::Ref<String> GetFileNameWithoutExtension(String* path);
     // ".txt" with its dot, or "".
-    static String* GetExtension(String* path);
+    static Aotrun::Ref<String> GetExtension(String* path);
     // The directory part; "" when there is none, null for the root.
-    static String* GetDirectoryName(String* path);
-    static String* ChangeExtension(String* path, String* extension);
+    static Aotrun::Ref<String> GetDirectoryName(String* path);
+    static Aotrun::Ref<String> ChangeExtension(String* path, String* extension);
     static bool HasExtension(String* path);
     static bool IsPathRooted(String* path);
     // Absolute, with "." and ".." resolved as text.
-    static String* GetFullPath(String* path);
-    static String* GetTempPath();
+    static Aotrun::Ref<String> GetFullPath(String* path);
+    static Aotrun::Ref<String> GetTempPath();
 };
 } // namespace System::IO

@@ -62,44 +62,31 @@ using System::IO::Stream;
 KELTO_REGISTER_CLASS(System::IO::Stream, "mscorlib", "System.IO", "Stream")
 {
     c.Abstract().Serializable();
-    KELTO_METHOD(get_CanRead);
-    KELTO_METHOD(get_CanWrite);
-    KELTO_METHOD(get_CanSeek);
-    KELTO_METHOD(get_Length);
-    KELTO_METHOD(get_Position);
-    KELTO_METHOD(set_Position);
-    KELTO_METHOD(Seek);
-    KELTO_METHOD(Read);
-    KELTO_METHOD(Write);
-    KELTO_METHOD(ReadByte);
-    KELTO_METHOD(WriteByte);
-    KELTO_METHOD(Flush);
-    KELTO_METHOD(Close);
-    KELTO_METHOD(Dispose);
+    KELTO_LIBRARY_METHOD(get_CanRead);
+    KELTO_LIBRARY_METHOD(get_CanWrite);
+    KELTO_LIBRARY_METHOD(get_CanSeek);
+    KELTO_LIBRARY_METHOD(get_Length);
+    KELTO_LIBRARY_METHOD(get_Position);
+    KELTO_LIBRARY_METHOD(set_Position);
+    KELTO_LIBRARY_METHOD(Seek);
+    KELTO_LIBRARY_METHOD(Read);
+    KELTO_LIBRARY_METHOD(Write);
+    KELTO_LIBRARY_METHOD(ReadByte);
+    KELTO_LIBRARY_METHOD(WriteByte);
+    KELTO_LIBRARY_METHOD(Flush);
+    KELTO_LIBRARY_METHOD(Close);
+    KELTO_LIBRARY_METHOD(Dispose);
 }
 
 KELTO_REGISTER_VALUE_TYPE(System::IO::FileMode, "mscorlib", "System.IO", "FileMode")
 {
-    const char* const names[] = {"CreateNew", "Create", "Open", "OpenOrCreate", "Truncate", "Append"};
-    for (int i = 0; i < 6; ++i)
-        c.EnumValue(names[i], i + 1);
 }
 KELTO_REGISTER_VALUE_TYPE(System::IO::FileAccess, "mscorlib", "System.IO", "FileAccess")
 {
-    c.EnumValue("Read", 1);
-    c.EnumValue("Write", 2);
-    c.EnumValue("ReadWrite", 3);
 }
 KELTO_REGISTER_VALUE_TYPE(System::IO::FileShare, "mscorlib", "System.IO", "FileShare")
 {
-    c.EnumValue("None", 0);
-    c.EnumValue("Read", 1);
-    c.EnumValue("Write", 2);
-    c.EnumValue("ReadWrite", 3);
 }
 KELTO_REGISTER_VALUE_TYPE(System::IO::SeekOrigin, "mscorlib", "System.IO", "SeekOrigin")
 {
-    c.EnumValue("Begin", 0);
-    c.EnumValue("Current", 1);
-    c.EnumValue("End", 2);
 }

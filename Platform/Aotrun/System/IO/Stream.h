@@ -8,37 +8,13 @@
 
 namespace System::IO
 {
-enum class FileMode : int32_t
-{
-    CreateNew = 1,    // fails when the file exists
-    Create = 2,       // replaces (truncates) an existing file
-    Open = 3,         // fails when the file is missing
-    OpenOrCreate = 4, // keeps existing content, no truncation
-    Truncate = 5,
-    Append = 6,       // writes at the end; write-only
-};
-
-enum class FileAccess : int32_t
-{
-    Read = 1,
-    Write = 2,
-    ReadWrite = 3,
-};
-
-enum class FileShare : int32_t
-{
-    None = 0,
-    Read = 1,
-    Write = 2,
-    ReadWrite = 3,
-};
-
-enum class SeekOrigin : int32_t
-{
-    Begin = 0,
-    Current = 1,
-    End = 2,
-};
+// CreateNew fails when the file exists; Create replaces (truncates) an
+// existing file; Open fails when the file is missing; OpenOrCreate keeps
+// existing content; Append writes at the end (write-only).
+KELTO_ENUM(FileMode, int32_t, CreateNew = 1, Create = 2, Open = 3, OpenOrCreate = 4, Truncate = 5, Append = 6)
+KELTO_ENUM(FileAccess, int32_t, Read = 1, Write = 2, ReadWrite = 3)
+KELTO_ENUM(FileShare, int32_t, None = 0, Read = 1, Write = 2, ReadWrite = 3)
+KELTO_ENUM(SeekOrigin, int32_t, Begin = 0, Current = 1, End = 2)
 
 class Stream : public Object
 {

@@ -14,7 +14,7 @@ namespace System::IO
 namespace
 {
 // The encoding a byte-order mark announces, and the mark's length.
-Text::Encoding* FromMark(const std::string& bytes, size_t& markLength)
+Aotrun::Ref<Text::Encoding> FromMark(const std::string& bytes, size_t& markLength)
 {
     auto starts = [&](std::initializer_list<unsigned char> mark) {
         if (bytes.size() < mark.size())
@@ -94,12 +94,12 @@ void StreamReader::Load()
     m_Text = String::FromUtf16(text.data(), static_cast<int32_t>(text.size()));
 }
 
-Text::Encoding* StreamReader::get_CurrentEncoding()
+Aotrun::Ref<Text::Encoding> StreamReader::get_CurrentEncoding()
 {
     return m_Encoding ? m_Encoding : Text::Encoding::get_UTF8();
 }
 
-String* StreamReader::ReadLine()
+Aotrun::Ref<String> StreamReader::ReadLine()
 {
     Load();
     const int32_t length = m_Text->Length();
@@ -121,7 +121,7 @@ String* StreamReader::ReadLine()
     return line;
 }
 
-String* StreamReader::ReadToEnd()
+Aotrun::Ref<String> StreamReader::ReadToEnd()
 {
     Load();
     String* rest = m_Text->Substring(m_Position);
@@ -159,16 +159,12 @@ using System::IO::StreamReader;
 
 KELTO_REGISTER_CLASS(System::IO::StreamReader, "mscorlib", "System.IO", "StreamReader")
 {
-    c.Field("base_stream", &StreamReader::m_Stream, kRtFieldPrivate);
-    c.Field("encoding", &StreamReader::m_Encoding, kRtFieldPrivate);
-    c.Field("text", &StreamReader::m_Text, kRtFieldPrivate);
-    c.Field("position", &StreamReader::m_Position, kRtFieldPrivate);
     c.Constructor<static_cast<void (StreamReader::*)(System::IO::Stream*)>(&StreamReader::ctor)>();
     c.Constructor<static_cast<void (StreamReader::*)(System::String*)>(&StreamReader::ctor)>();
-    KELTO_METHOD(ReadLine);
-    KELTO_METHOD(ReadToEnd);
-    KELTO_METHOD(Read);
-    KELTO_METHOD(Peek);
-    KELTO_METHOD(get_EndOfStream);
-    KELTO_METHOD(Close);
+    KELTO_LIBRARY_METHOD(ReadLine);
+    KELTO_LIBRARY_METHOD(ReadToEnd);
+    KELTO_LIBRARY_METHOD(Read);
+    KELTO_LIBRARY_METHOD(Peek);
+    KELTO_LIBRARY_METHOD(get_EndOfStream);
+    KELTO_LIBRARY_METHOD(Close);
 }

@@ -25,11 +25,11 @@ class StreamReader final : public Object
     void ctor(String* path);
     void ctor(String* path, Text::Encoding* encoding);
 
-    Stream* get_BaseStream() { return m_Stream; }
-    Text::Encoding* get_CurrentEncoding();
+    Aotrun::Ref<Stream> get_BaseStream() { return m_Stream; }
+    Aotrun::Ref<Text::Encoding> get_CurrentEncoding();
     // The next line without its end, or null at the end of the text.
-    String* ReadLine();
-    String* ReadToEnd();
+    Aotrun::Ref<String> ReadLine();
+    Aotrun::Ref<String> ReadToEnd();
     // The next unit, or -1 at the end.
     int32_t Read();
     int32_t Peek();
@@ -37,10 +37,10 @@ class StreamReader final : public Object
     void Close();
     void Dispose() { Close(); }
 
-    Stream* m_Stream;
-    Text::Encoding* m_Encoding; // null: detect, else UTF-8
-    String* m_Text;             // the decoded text, once read
-    int32_t m_Position;
+    KELTO_FIELD(internal, Aotrun::Ref<Stream>, m_Stream);
+    KELTO_FIELD(internal, Aotrun::Ref<Text::Encoding>, m_Encoding); // null: detect, else UTF-8
+    KELTO_FIELD(internal, Aotrun::Ref<String>, m_Text);             // the decoded text, once read
+    KELTO_FIELD(internal, int32_t, m_Position);
 
 private:
     void Load();

@@ -50,7 +50,7 @@ void StreamWriter::ctor(String* path, bool append, Text::Encoding* encoding)
 {
     if (path == nullptr)
         Aotrun::RaiseArgumentNull("path");
-    auto* file = Aotrun::New<FileStream>(path, append ? FileMode::Append : FileMode::Create, FileAccess::Write);
+    auto file = Aotrun::New<FileStream>(path, append ? FileMode::Append : FileMode::Create, FileAccess::Write);
     ctor(file, encoding);
 }
 
@@ -139,15 +139,13 @@ using System::IO::StreamWriter;
 
 KELTO_REGISTER_CLASS(System::IO::StreamWriter, "mscorlib", "System.IO", "StreamWriter")
 {
-    c.Field("internalStream", &StreamWriter::m_Stream, kRtFieldPrivate);
-    c.Field("internalEncoding", &StreamWriter::m_Encoding, kRtFieldPrivate);
     c.Constructor<static_cast<void (StreamWriter::*)(System::IO::Stream*)>(&StreamWriter::ctor)>();
     c.Constructor<static_cast<void (StreamWriter::*)(System::String*)>(&StreamWriter::ctor)>();
     c.Constructor<static_cast<void (StreamWriter::*)(System::String*, bool)>(&StreamWriter::ctor)>();
     c.Method<static_cast<void (StreamWriter::*)(System::String*)>(&StreamWriter::Write)>("Write");
     c.Method<static_cast<void (StreamWriter::*)(System::String*)>(&StreamWriter::WriteLine)>("WriteLine");
-    KELTO_METHOD(Flush);
-    KELTO_METHOD(Close);
-    KELTO_METHOD(get_AutoFlush);
-    KELTO_METHOD(set_AutoFlush);
+    KELTO_LIBRARY_METHOD(Flush);
+    KELTO_LIBRARY_METHOD(Close);
+    KELTO_LIBRARY_METHOD(get_AutoFlush);
+    KELTO_LIBRARY_METHOD(set_AutoFlush);
 }

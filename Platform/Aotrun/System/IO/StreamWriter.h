@@ -25,7 +25,7 @@ class StreamWriter final : public Object
     void ctor(String* path, bool append);
     void ctor(String* path, bool append, Text::Encoding* encoding);
 
-    Stream* get_BaseStream() { return m_Stream; }
+    Aotrun::Ref<Stream> get_BaseStream() { return m_Stream; }
     bool get_AutoFlush() const { return m_AutoFlush; }
     void set_AutoFlush(bool value);
     void Write(String* text); // null writes nothing
@@ -37,11 +37,11 @@ class StreamWriter final : public Object
     void Close();
     void Dispose() { Close(); }
 
-    Stream* m_Stream;
-    Text::Encoding* m_Encoding;
-    Text::StringBuilder* m_Pending;
-    bool m_AutoFlush;
-    bool m_PreambleDone;
+    KELTO_FIELD(internal, Aotrun::Ref<Stream>, m_Stream);
+    KELTO_FIELD(internal, Aotrun::Ref<Text::Encoding>, m_Encoding);
+    KELTO_FIELD(internal, Aotrun::Ref<Text::StringBuilder>, m_Pending);
+    KELTO_FIELD(internal, bool, m_AutoFlush);
+    KELTO_FIELD(internal, bool, m_PreambleDone);
 
 private:
     void CheckOpen();

@@ -74,7 +74,7 @@ struct SharedEncodings
 // Static storage: the collector scans the program's data.
 SharedEncodings s_Shared;
 
-Encoding* Shared(Aotrun::Ref<Encoding>& slot, Encoding::Kind kind, bool preamble)
+Aotrun::Ref<Encoding> Shared(Aotrun::Ref<Encoding>& slot, Encoding::Kind kind, bool preamble)
 {
     Aotrun::RegistryLock lock; // one instance per slot, whichever thread comes first
     if (slot.Get() == nullptr)
@@ -89,19 +89,19 @@ Encoding* Encoding::Make(Kind kind, bool preamble)
                      : kind == kAscii ? ASCIIEncoding::GetClass()
                      : (kind == kUtf16LittleEndian || kind == kUtf16BigEndian) ? UnicodeEncoding::GetClass()
                                                                                 : Encoding::GetClass();
-    auto* encoding = static_cast<Encoding*>(Aotrun::CreateInstance(klass));
+    auto encoding = static_cast<Encoding*>(Aotrun::CreateInstance(klass));
     encoding->m_Kind = kind;
     encoding->m_Preamble = preamble;
     return encoding;
 }
 
-Encoding* Encoding::get_UTF8() { return Shared(s_Shared.utf8, kUtf8, true); }
-Encoding* Encoding::get_Unicode() { return Shared(s_Shared.unicode, kUtf16LittleEndian, true); }
-Encoding* Encoding::get_BigEndianUnicode() { return Shared(s_Shared.bigEndian, kUtf16BigEndian, true); }
-Encoding* Encoding::get_ASCII() { return Shared(s_Shared.ascii, kAscii, false); }
-Encoding* Encoding::get_Default() { return Shared(s_Shared.plainUtf8, kUtf8, false); }
+Aotrun::Ref<Encoding> Encoding::get_UTF8() { return Shared(s_Shared.utf8, kUtf8, true); }
+Aotrun::Ref<Encoding> Encoding::get_Unicode() { return Shared(s_Shared.unicode, kUtf16LittleEndian, true); }
+Aotrun::Ref<Encoding> Encoding::get_BigEndianUnicode() { return Shared(s_Shared.bigEndian, kUtf16BigEndian, true); }
+Aotrun::Ref<Encoding> Encoding::get_ASCII() { return Shared(s_Shared.ascii, kAscii, false); }
+Aotrun::Ref<Encoding> Encoding::get_Default() { return Shared(s_Shared.plainUtf8, kUtf8, false); }
 
-Encoding* Encoding::GetEncoding(String* name)
+Aotrun::Ref<Encoding> Encoding::GetEncoding(String* name)
 {
     if (name == nullptr)
         Aotrun::RaiseArgumentNull("name");
@@ -117,7 +117,7 @@ Encoding* Encoding::GetEncoding(String* name)
     Aotrun::RaiseArgument(("'" + name->ToUtf8() + "' is not a supported encoding name.").c_str(), "name");
 }
 
-Encoding* Encoding::GetEncoding(int32_t codePage)
+Aotrun::Ref<Encoding> Encoding::GetEncoding(int32_t codePage)
 {
     switch (codePage)
     {
@@ -201,28 +201,28 @@ std::u16string Encoding::Decode(const uint8_t* bytes, size_t count) const
     }
 }
 
-Encoding::Bytes* Encoding::GetBytes(String* text)
+Aotrun::Ref<Encoding::Bytes> Encoding::GetBytes(String* text)
 {
     if (text == nullptr)
         Aotrun::RaiseArgumentNull("s");
     return ToBytes(Encode(text->View()));
 }
 
-Encoding::Bytes* Encoding::GetBytes(String::CharArray* units)
+Aotrun::Ref<Encoding::Bytes> Encoding::GetBytes(String::CharArray* units)
 {
     if (units == nullptr)
         Aotrun::RaiseArgumentNull("chars");
     return ToBytes(Encode(std::u16string_view(units->Data(), static_cast<size_t>(units->Length()))));
 }
 
-String* Encoding::GetString(Bytes* bytes)
+Aotrun::Ref<String> Encoding::GetString(Bytes* bytes)
 {
     if (bytes == nullptr)
         Aotrun::RaiseArgumentNull("bytes");
     return GetString(bytes, 0, bytes->Length());
 }
 
-String* Encoding::GetString(Bytes* bytes, int32_t index, int32_t count)
+Aotrun::Ref<String> Encoding::GetString(Bytes* bytes, int32_t index, int32_t count)
 {
     if (bytes == nullptr)
         Aotrun::RaiseArgumentNull("bytes");
@@ -239,7 +239,7 @@ int32_t Encoding::GetByteCount(String* text)
     return static_cast<int32_t>(Encode(text->View()).size());
 }
 
-Encoding::Bytes* Encoding::GetPreamble()
+Aotrun::Ref<Encoding::Bytes> Encoding::GetPreamble()
 {
     if (!m_Preamble)
         return Bytes::New(0);
@@ -252,7 +252,7 @@ Encoding::Bytes* Encoding::GetPreamble()
     }
 }
 
-String* Encoding::get_WebName()
+Aotrun::Ref<String> Encoding::get_WebName()
 {
     return String::New(WebName(m_Kind));
 }
@@ -291,35 +291,31 @@ using namespace System::Text;
 KELTO_REGISTER_CLASS(System::Text::Encoding, "mscorlib", "System.Text", "Encoding")
 {
     c.Serializable();
-    c.Field("codePage", &Encoding::m_Kind, kRtFieldPrivate);
-    KELTO_METHOD(get_UTF8);
-    KELTO_METHOD(get_Unicode);
-    KELTO_METHOD(get_ASCII);
-    KELTO_METHOD(get_Default);
-    c.Method<static_cast<Encoding* (*)(System::String*)>(&Encoding::GetEncoding)>("GetEncoding");
-    c.Method<static_cast<Encoding::Bytes* (Encoding::*)(System::String*)>(&Encoding::GetBytes)>("GetBytes");
-    c.Method<static_cast<System::String* (Encoding::*)(Encoding::Bytes*)>(&Encoding::GetString)>("GetString");
-    c.Method<static_cast<System::String* (Encoding::*)(Encoding::Bytes*, int32_t, int32_t)>(&Encoding::GetString)>(
+    KELTO_LIBRARY_METHOD(get_UTF8);
+    KELTO_LIBRARY_METHOD(get_Unicode);
+    KELTO_LIBRARY_METHOD(get_ASCII);
+    KELTO_LIBRARY_METHOD(get_Default);
+    c.Method<static_cast<Aotrun::Ref<Encoding> (*)(System::String*)>(&Encoding::GetEncoding)>("GetEncoding");
+    c.Method<static_cast<Aotrun::Ref<Encoding::Bytes> (Encoding::*)(System::String*)>(&Encoding::GetBytes)>("GetBytes");
+    c.Method<static_cast<Aotrun::Ref<System::String> (Encoding::*)(Encoding::Bytes*)>(&Encoding::GetString)>("GetString");
+    c.Method<static_cast<Aotrun::Ref<System::String> (Encoding::*)(Encoding::Bytes*, int32_t, int32_t)>(&Encoding::GetString)>(
         "GetString");
-    KELTO_METHOD(GetPreamble);
-    KELTO_METHOD(get_WebName);
+    KELTO_LIBRARY_METHOD(GetPreamble);
+    KELTO_LIBRARY_METHOD(get_WebName);
 }
 
 KELTO_REGISTER_CLASS(System::Text::UTF8Encoding, "mscorlib", "System.Text", "UTF8Encoding")
 {
     c.Serializable();
-    KELTO_CONSTRUCTOR();
 }
 
 KELTO_REGISTER_CLASS(System::Text::UnicodeEncoding, "mscorlib", "System.Text", "UnicodeEncoding")
 {
     c.Serializable();
-    c.Constructor<static_cast<void (UnicodeEncoding::*)()>(&UnicodeEncoding::ctor)>();
     c.Constructor<static_cast<void (UnicodeEncoding::*)(bool, bool)>(&UnicodeEncoding::ctor)>();
 }
 
 KELTO_REGISTER_CLASS(System::Text::ASCIIEncoding, "mscorlib", "System.Text", "ASCIIEncoding")
 {
     c.Serializable();
-    KELTO_CONSTRUCTOR();
 }

@@ -33,25 +33,25 @@ class Encoding : public Object
     };
 
     // Shared instances.
-    static Encoding* get_UTF8();             // announces a byte-order mark
-    static Encoding* get_Unicode();          // UTF-16 little-endian, with mark
-    static Encoding* get_BigEndianUnicode(); // with mark
-    static Encoding* get_ASCII();
-    static Encoding* get_Default();          // UTF-8 without mark
+    static Aotrun::Ref<Encoding> get_UTF8();             // announces a byte-order mark
+    static Aotrun::Ref<Encoding> get_Unicode();          // UTF-16 little-endian, with mark
+    static Aotrun::Ref<Encoding> get_BigEndianUnicode(); // with mark
+    static Aotrun::Ref<Encoding> get_ASCII();
+    static Aotrun::Ref<Encoding> get_Default();          // UTF-8 without mark
     // By name ("utf-8", "utf-16", "unicode", "utf-16be", "us-ascii",
     // "ascii", "iso-8859-1", "latin1"; any case) or code page (65001, 1200,
     // 1201, 20127, 28591). Others raise ArgumentException.
-    static Encoding* GetEncoding(String* name);
-    static Encoding* GetEncoding(int32_t codePage);
+    static Aotrun::Ref<Encoding> GetEncoding(String* name);
+    static Aotrun::Ref<Encoding> GetEncoding(int32_t codePage);
 
     // Raise ArgumentNullException for null input.
-    Bytes* GetBytes(String* text);
-    Bytes* GetBytes(String::CharArray* units);
-    String* GetString(Bytes* bytes);
-    String* GetString(Bytes* bytes, int32_t index, int32_t count);
+    Aotrun::Ref<Bytes> GetBytes(String* text);
+    Aotrun::Ref<Bytes> GetBytes(String::CharArray* units);
+    Aotrun::Ref<String> GetString(Bytes* bytes);
+    Aotrun::Ref<String> GetString(Bytes* bytes, int32_t index, int32_t count);
     int32_t GetByteCount(String* text);
-    Bytes* GetPreamble();
-    String* get_WebName();
+    Aotrun::Ref<Bytes> GetPreamble();
+    Aotrun::Ref<String> get_WebName();
     int32_t get_CodePage();
 
     // The C++ conversions behind them.
@@ -59,8 +59,8 @@ class Encoding : public Object
     std::u16string Decode(const uint8_t* bytes, size_t count) const;
     static Encoding* Make(Kind kind, bool preamble);
 
-    int32_t m_Kind;
-    bool m_Preamble;
+    KELTO_FIELD(internal, int32_t, m_Kind);
+    KELTO_FIELD(internal, bool, m_Preamble);
 };
 
 // new UTF8Encoding(), new UTF8Encoding(true): UTF-8 with or without a mark.

@@ -41,7 +41,7 @@ void StringBuilder::Reserve(int32_t capacity)
     int32_t grown = current > 0 ? current : kDefaultCapacity;
     while (grown < capacity)
         grown = grown > 0x3FFFFFFF ? 0x7FFFFFFF : grown * 2;
-    auto* larger = Aotrun::ArrayOf<char16_t>::New(grown);
+    auto larger = Aotrun::ArrayOf<char16_t>::New(grown);
     if (m_Length > 0)
         std::memcpy(larger->Data(), m_Chars->Data(), static_cast<size_t>(m_Length) * sizeof(char16_t));
     m_Chars = larger;
@@ -87,14 +87,14 @@ void StringBuilder::set_Chars(int32_t index, char16_t unit)
     m_Chars->Data()[index] = unit;
 }
 
-StringBuilder* StringBuilder::Append(String* value)
+Aotrun::Ref<StringBuilder> StringBuilder::Append(String* value)
 {
     if (value)
         AppendUnits(value->Chars(), value->Length());
     return this;
 }
 
-StringBuilder* StringBuilder::Append(String* value, int32_t start, int32_t count)
+Aotrun::Ref<StringBuilder> StringBuilder::Append(String* value, int32_t start, int32_t count)
 {
     if (value == nullptr)
     {
@@ -108,13 +108,13 @@ StringBuilder* StringBuilder::Append(String* value, int32_t start, int32_t count
     return this;
 }
 
-StringBuilder* StringBuilder::Append(char16_t unit)
+Aotrun::Ref<StringBuilder> StringBuilder::Append(char16_t unit)
 {
     AppendUnits(&unit, 1);
     return this;
 }
 
-StringBuilder* StringBuilder::Append(char16_t unit, int32_t repeatCount)
+Aotrun::Ref<StringBuilder> StringBuilder::Append(char16_t unit, int32_t repeatCount)
 {
     if (repeatCount < 0)
         Aotrun::RaiseArgumentOutOfRange("repeatCount");
@@ -123,35 +123,35 @@ StringBuilder* StringBuilder::Append(char16_t unit, int32_t repeatCount)
     return this;
 }
 
-StringBuilder* StringBuilder::Append(int32_t value)
+Aotrun::Ref<StringBuilder> StringBuilder::Append(int32_t value)
 {
     const std::u16string text = Aotrun::Number::FormatInt64(value, {}, 4);
     AppendUnits(text.data(), static_cast<int32_t>(text.size()));
     return this;
 }
 
-StringBuilder* StringBuilder::Append(int64_t value)
+Aotrun::Ref<StringBuilder> StringBuilder::Append(int64_t value)
 {
     const std::u16string text = Aotrun::Number::FormatInt64(value, {}, 8);
     AppendUnits(text.data(), static_cast<int32_t>(text.size()));
     return this;
 }
 
-StringBuilder* StringBuilder::Append(float value)
+Aotrun::Ref<StringBuilder> StringBuilder::Append(float value)
 {
     const std::u16string text = Aotrun::Number::FormatSingle(value, {});
     AppendUnits(text.data(), static_cast<int32_t>(text.size()));
     return this;
 }
 
-StringBuilder* StringBuilder::Append(double value)
+Aotrun::Ref<StringBuilder> StringBuilder::Append(double value)
 {
     const std::u16string text = Aotrun::Number::FormatDouble(value, {});
     AppendUnits(text.data(), static_cast<int32_t>(text.size()));
     return this;
 }
 
-StringBuilder* StringBuilder::Append(bool value)
+Aotrun::Ref<StringBuilder> StringBuilder::Append(bool value)
 {
     if (value)
         AppendUnits(u"True", 4);
@@ -160,14 +160,14 @@ StringBuilder* StringBuilder::Append(bool value)
     return this;
 }
 
-StringBuilder* StringBuilder::Append(Object* value)
+Aotrun::Ref<StringBuilder> StringBuilder::Append(Object* value)
 {
     if (value)
         Append(value->ToString());
     return this;
 }
 
-StringBuilder* StringBuilder::Append(const char* utf8)
+Aotrun::Ref<StringBuilder> StringBuilder::Append(const char* utf8)
 {
     if (utf8)
     {
@@ -177,38 +177,38 @@ StringBuilder* StringBuilder::Append(const char* utf8)
     return this;
 }
 
-StringBuilder* StringBuilder::AppendLine()
+Aotrun::Ref<StringBuilder> StringBuilder::AppendLine()
 {
     return Append(u'\n');
 }
 
-StringBuilder* StringBuilder::AppendLine(String* value)
+Aotrun::Ref<StringBuilder> StringBuilder::AppendLine(String* value)
 {
     Append(value);
     return Append(u'\n');
 }
 
-StringBuilder* StringBuilder::AppendFormat(String* format, String::ObjectArray* args)
+Aotrun::Ref<StringBuilder> StringBuilder::AppendFormat(String* format, String::ObjectArray* args)
 {
     return Append(String::Format(format, args));
 }
 
-StringBuilder* StringBuilder::AppendFormat(String* format, Object* arg0)
+Aotrun::Ref<StringBuilder> StringBuilder::AppendFormat(String* format, Object* arg0)
 {
     return Append(String::Format(format, arg0));
 }
 
-StringBuilder* StringBuilder::AppendFormat(String* format, Object* arg0, Object* arg1)
+Aotrun::Ref<StringBuilder> StringBuilder::AppendFormat(String* format, Object* arg0, Object* arg1)
 {
     return Append(String::Format(format, arg0, arg1));
 }
 
-StringBuilder* StringBuilder::AppendFormat(String* format, Object* arg0, Object* arg1, Object* arg2)
+Aotrun::Ref<StringBuilder> StringBuilder::AppendFormat(String* format, Object* arg0, Object* arg1, Object* arg2)
 {
     return Append(String::Format(format, arg0, arg1, arg2));
 }
 
-StringBuilder* StringBuilder::Insert(int32_t index, String* value)
+Aotrun::Ref<StringBuilder> StringBuilder::Insert(int32_t index, String* value)
 {
     if (index < 0 || index > m_Length)
         Aotrun::RaiseArgumentOutOfRange("index");
@@ -223,7 +223,7 @@ StringBuilder* StringBuilder::Insert(int32_t index, String* value)
     return this;
 }
 
-StringBuilder* StringBuilder::Remove(int32_t start, int32_t length)
+Aotrun::Ref<StringBuilder> StringBuilder::Remove(int32_t start, int32_t length)
 {
     if (start < 0 || length < 0 || start > m_Length - length)
         Aotrun::RaiseArgumentOutOfRange(start < 0 ? "startIndex" : "length");
@@ -234,7 +234,7 @@ StringBuilder* StringBuilder::Remove(int32_t start, int32_t length)
     return this;
 }
 
-StringBuilder* StringBuilder::Replace(String* oldValue, String* newValue)
+Aotrun::Ref<StringBuilder> StringBuilder::Replace(String* oldValue, String* newValue)
 {
     if (oldValue == nullptr)
         Aotrun::RaiseArgumentNull("oldValue");
@@ -262,7 +262,7 @@ StringBuilder* StringBuilder::Replace(String* oldValue, String* newValue)
     return this;
 }
 
-StringBuilder* StringBuilder::Replace(char16_t oldUnit, char16_t newUnit)
+Aotrun::Ref<StringBuilder> StringBuilder::Replace(char16_t oldUnit, char16_t newUnit)
 {
     for (int32_t i = 0; i < m_Length; ++i)
         if (m_Chars->Data()[i] == oldUnit)
@@ -270,18 +270,18 @@ StringBuilder* StringBuilder::Replace(char16_t oldUnit, char16_t newUnit)
     return this;
 }
 
-StringBuilder* StringBuilder::Clear()
+Aotrun::Ref<StringBuilder> StringBuilder::Clear()
 {
     m_Length = 0;
     return this;
 }
 
-String* StringBuilder::ToString()
+Aotrun::Ref<String> StringBuilder::ToString()
 {
     return String::FromUtf16(m_Chars ? m_Chars->Data() : nullptr, m_Length);
 }
 
-String* StringBuilder::ToString(int32_t start, int32_t length)
+Aotrun::Ref<String> StringBuilder::ToString(int32_t start, int32_t length)
 {
     if (start < 0 || length < 0 || start > m_Length - length)
         Aotrun::RaiseArgumentOutOfRange(start < 0 ? "startIndex" : "length");
@@ -294,34 +294,31 @@ using System::Text::StringBuilder;
 KELTO_REGISTER_CLASS(System::Text::StringBuilder, "mscorlib", "System.Text", "StringBuilder")
 {
     c.Sealed().Serializable();
-    c.Field("m_Chars", &StringBuilder::m_Chars, kRtFieldPrivate);
-    c.Field("m_Length", &StringBuilder::m_Length, kRtFieldPrivate);
-    c.Constructor<static_cast<void (StringBuilder::*)()>(&StringBuilder::ctor)>();
     c.Constructor<static_cast<void (StringBuilder::*)(int32_t)>(&StringBuilder::ctor)>();
     c.Constructor<static_cast<void (StringBuilder::*)(System::String*)>(&StringBuilder::ctor)>();
-    KELTO_METHOD(get_Length);
-    KELTO_METHOD(set_Length);
-    KELTO_METHOD(get_Capacity);
-    KELTO_METHOD(get_Chars);
-    KELTO_METHOD(set_Chars);
-    c.Method<static_cast<StringBuilder* (StringBuilder::*)(System::String*)>(&StringBuilder::Append)>("Append");
-    c.Method<static_cast<StringBuilder* (StringBuilder::*)(char16_t)>(&StringBuilder::Append)>("Append");
-    c.Method<static_cast<StringBuilder* (StringBuilder::*)(int32_t)>(&StringBuilder::Append)>("Append");
-    c.Method<static_cast<StringBuilder* (StringBuilder::*)(float)>(&StringBuilder::Append)>("Append");
-    c.Method<static_cast<StringBuilder* (StringBuilder::*)(double)>(&StringBuilder::Append)>("Append");
-    c.Method<static_cast<StringBuilder* (StringBuilder::*)(bool)>(&StringBuilder::Append)>("Append");
-    c.Method<static_cast<StringBuilder* (StringBuilder::*)(System::Object*)>(&StringBuilder::Append)>("Append");
-    c.Method<static_cast<StringBuilder* (StringBuilder::*)()>(&StringBuilder::AppendLine)>("AppendLine");
-    c.Method<static_cast<StringBuilder* (StringBuilder::*)(System::String*)>(&StringBuilder::AppendLine)>("AppendLine");
-    c.Method<static_cast<StringBuilder* (StringBuilder::*)(System::String*, System::String::ObjectArray*)>(
+    KELTO_LIBRARY_METHOD(get_Length);
+    KELTO_LIBRARY_METHOD(set_Length);
+    KELTO_LIBRARY_METHOD(get_Capacity);
+    KELTO_LIBRARY_METHOD(get_Chars);
+    KELTO_LIBRARY_METHOD(set_Chars);
+    c.Method<static_cast<Aotrun::Ref<StringBuilder> (StringBuilder::*)(System::String*)>(&StringBuilder::Append)>("Append");
+    c.Method<static_cast<Aotrun::Ref<StringBuilder> (StringBuilder::*)(char16_t)>(&StringBuilder::Append)>("Append");
+    c.Method<static_cast<Aotrun::Ref<StringBuilder> (StringBuilder::*)(int32_t)>(&StringBuilder::Append)>("Append");
+    c.Method<static_cast<Aotrun::Ref<StringBuilder> (StringBuilder::*)(float)>(&StringBuilder::Append)>("Append");
+    c.Method<static_cast<Aotrun::Ref<StringBuilder> (StringBuilder::*)(double)>(&StringBuilder::Append)>("Append");
+    c.Method<static_cast<Aotrun::Ref<StringBuilder> (StringBuilder::*)(bool)>(&StringBuilder::Append)>("Append");
+    c.Method<static_cast<Aotrun::Ref<StringBuilder> (StringBuilder::*)(System::Object*)>(&StringBuilder::Append)>("Append");
+    c.Method<static_cast<Aotrun::Ref<StringBuilder> (StringBuilder::*)()>(&StringBuilder::AppendLine)>("AppendLine");
+    c.Method<static_cast<Aotrun::Ref<StringBuilder> (StringBuilder::*)(System::String*)>(&StringBuilder::AppendLine)>("AppendLine");
+    c.Method<static_cast<Aotrun::Ref<StringBuilder> (StringBuilder::*)(System::String*, System::String::ObjectArray*)>(
         &StringBuilder::AppendFormat)>("AppendFormat");
-    c.Method<static_cast<StringBuilder* (StringBuilder::*)(System::String*, System::Object*)>(
+    c.Method<static_cast<Aotrun::Ref<StringBuilder> (StringBuilder::*)(System::String*, System::Object*)>(
         &StringBuilder::AppendFormat)>("AppendFormat");
-    KELTO_METHOD(Insert);
-    KELTO_METHOD(Remove);
-    c.Method<static_cast<StringBuilder* (StringBuilder::*)(System::String*, System::String*)>(&StringBuilder::Replace)>(
+    KELTO_LIBRARY_METHOD(Insert);
+    KELTO_LIBRARY_METHOD(Remove);
+    c.Method<static_cast<Aotrun::Ref<StringBuilder> (StringBuilder::*)(System::String*, System::String*)>(&StringBuilder::Replace)>(
         "Replace");
-    c.Method<static_cast<StringBuilder* (StringBuilder::*)(char16_t, char16_t)>(&StringBuilder::Replace)>("Replace");
-    KELTO_METHOD(Clear);
-    c.Method<static_cast<System::String* (StringBuilder::*)()>(&StringBuilder::ToString)>("ToString");
+    c.Method<static_cast<Aotrun::Ref<StringBuilder> (StringBuilder::*)(char16_t, char16_t)>(&StringBuilder::Replace)>("Replace");
+    KELTO_LIBRARY_METHOD(Clear);
+    c.Method<static_cast<Aotrun::Ref<System::String> (StringBuilder::*)()>(&StringBuilder::ToString)>("ToString");
 }

@@ -26,37 +26,37 @@ class StringBuilder final : public Object
     char16_t get_Chars(int32_t index);
     void set_Chars(int32_t index, char16_t unit);
 
-    StringBuilder* Append(String* value); // null appends nothing
-    StringBuilder* Append(String* value, int32_t start, int32_t count);
-    StringBuilder* Append(char16_t unit);
-    StringBuilder* Append(char16_t unit, int32_t repeatCount);
-    StringBuilder* Append(int32_t value);
-    StringBuilder* Append(int64_t value);
-    StringBuilder* Append(float value);
-    StringBuilder* Append(double value);
-    StringBuilder* Append(bool value);
-    StringBuilder* Append(Object* value); // its ToString(); null appends nothing
-    StringBuilder* Append(const char* utf8);
-    StringBuilder* AppendLine(); // "\n"
-    StringBuilder* AppendLine(String* value);
+    Aotrun::Ref<StringBuilder> Append(String* value); // null appends nothing
+    Aotrun::Ref<StringBuilder> Append(String* value, int32_t start, int32_t count);
+    Aotrun::Ref<StringBuilder> Append(char16_t unit);
+    Aotrun::Ref<StringBuilder> Append(char16_t unit, int32_t repeatCount);
+    Aotrun::Ref<StringBuilder> Append(int32_t value);
+    Aotrun::Ref<StringBuilder> Append(int64_t value);
+    Aotrun::Ref<StringBuilder> Append(float value);
+    Aotrun::Ref<StringBuilder> Append(double value);
+    Aotrun::Ref<StringBuilder> Append(bool value);
+    Aotrun::Ref<StringBuilder> Append(Object* value); // its ToString(); null appends nothing
+    Aotrun::Ref<StringBuilder> Append(const char* utf8);
+    Aotrun::Ref<StringBuilder> AppendLine(); // "\n"
+    Aotrun::Ref<StringBuilder> AppendLine(String* value);
     // Composite formatting, as String::Format.
-    StringBuilder* AppendFormat(String* format, String::ObjectArray* args);
-    StringBuilder* AppendFormat(String* format, Object* arg0);
-    StringBuilder* AppendFormat(String* format, Object* arg0, Object* arg1);
-    StringBuilder* AppendFormat(String* format, Object* arg0, Object* arg1, Object* arg2);
+    Aotrun::Ref<StringBuilder> AppendFormat(String* format, String::ObjectArray* args);
+    Aotrun::Ref<StringBuilder> AppendFormat(String* format, Object* arg0);
+    Aotrun::Ref<StringBuilder> AppendFormat(String* format, Object* arg0, Object* arg1);
+    Aotrun::Ref<StringBuilder> AppendFormat(String* format, Object* arg0, Object* arg1, Object* arg2);
 
-    StringBuilder* Insert(int32_t index, String* value);
-    StringBuilder* Remove(int32_t start, int32_t length);
-    StringBuilder* Replace(String* oldValue, String* newValue);
-    StringBuilder* Replace(char16_t oldUnit, char16_t newUnit);
-    StringBuilder* Clear();
+    Aotrun::Ref<StringBuilder> Insert(int32_t index, String* value);
+    Aotrun::Ref<StringBuilder> Remove(int32_t start, int32_t length);
+    Aotrun::Ref<StringBuilder> Replace(String* oldValue, String* newValue);
+    Aotrun::Ref<StringBuilder> Replace(char16_t oldUnit, char16_t newUnit);
+    Aotrun::Ref<StringBuilder> Clear();
 
-    String* ToString() override;
-    String* ToString(int32_t start, int32_t length);
+    Aotrun::Ref<String> ToString() override;
+    Aotrun::Ref<String> ToString(int32_t start, int32_t length);
     std::u16string_view View() const;
 
-    Aotrun::ArrayOf<char16_t>* m_Chars;
-    int32_t m_Length;
+    KELTO_FIELD(internal, Aotrun::Ref<Aotrun::ArrayOf<char16_t>>, m_Chars);
+    KELTO_FIELD(internal, int32_t, m_Length);
 
 private:
     void AppendUnits(const char16_t* units, int32_t count);

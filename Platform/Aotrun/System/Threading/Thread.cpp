@@ -32,10 +32,10 @@ struct NativeThread
 
 void* Run(void* userData)
 {
-    auto* native = static_cast<NativeThread*>(userData);
+    auto native = static_cast<NativeThread*>(userData);
     RtThread* attached = aotrun_thread_attach(aotrun_domain_get());
     {
-        auto* self = static_cast<System::Threading::Thread*>(aotrun_gchandle_get_target(native->handle));
+        auto self = static_cast<System::Threading::Thread*>(aotrun_gchandle_get_target(native->handle));
         try
         {
             if (self && self->m_Start)
@@ -84,7 +84,7 @@ void Thread::Start()
     void* memory = GC_MALLOC_UNCOLLECTABLE(sizeof(NativeThread));
     if (memory == nullptr)
         Aotrun::RaiseOutOfMemory();
-    auto* native = new (memory) NativeThread;
+    auto native = new (memory) NativeThread;
     native->handle = aotrun_gchandle_new(this, false);
     m_Native = native;
     native->thread.SetName("Managed thread");
@@ -108,7 +108,7 @@ bool Thread::Join(int32_t milliseconds)
         Join();
         return true;
     }
-    auto* native = static_cast<NativeThread*>(m_Native);
+    auto native = static_cast<NativeThread*>(m_Native);
     {
         std::unique_lock<std::mutex> lock(native->mutex);
         if (!native->ended.wait_for(lock, std::chrono::milliseconds(milliseconds), [native] { return native->finished; }))
@@ -122,7 +122,7 @@ bool Thread::get_IsAlive()
 {
     if (m_Native == nullptr)
         return false;
-    auto* native = static_cast<NativeThread*>(m_Native);
+    auto native = static_cast<NativeThread*>(m_Native);
     std::lock_guard<std::mutex> lock(native->mutex);
     return !native->finished;
 }
@@ -138,7 +138,7 @@ void Thread::Sleep(int32_t milliseconds)
 void Thread::Finalize()
 {
     // Only reachable once the thread ended: the running thread holds a handle.
-    if (auto* native = static_cast<NativeThread*>(m_Native))
+    if (auto native = static_cast<NativeThread*>(m_Native))
     {
         Reap(native);
         native->~NativeThread();
@@ -160,15 +160,12 @@ KELTO_REGISTER_CLASS(System::Threading::ThreadStart, "mscorlib", "System.Threadi
 KELTO_REGISTER_CLASS(System::Threading::Thread, "mscorlib", "System.Threading", "Thread")
 {
     c.Sealed();
-    c.Field("m_Delegate", &ManagedThread::m_Start, kRtFieldPrivate);
-    c.Field("m_Name", &ManagedThread::m_Name, kRtFieldPrivate);
-    KELTO_CONSTRUCTOR();
-    KELTO_METHOD(Start);
+    KELTO_LIBRARY_METHOD(Start);
     c.Method<static_cast<void (ManagedThread::*)()>(&ManagedThread::Join)>("Join");
     c.Method<static_cast<bool (ManagedThread::*)(int32_t)>(&ManagedThread::Join)>("Join");
-    KELTO_METHOD(get_IsAlive);
-    KELTO_METHOD(get_Name);
-    KELTO_METHOD(set_Name);
-    KELTO_METHOD(Sleep);
-    KELTO_METHOD(Finalize);
+    KELTO_LIBRARY_METHOD(get_IsAlive);
+    KELTO_LIBRARY_METHOD(get_Name);
+    KELTO_LIBRARY_METHOD(set_Name);
+    KELTO_LIBRARY_METHOD(Sleep);
+    KELTO_LIBRARY_METHOD(Finalize);
 }

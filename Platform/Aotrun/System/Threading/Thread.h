@@ -30,16 +30,16 @@ class Thread final : public Object
     // Waits at most milliseconds (-1: for ever); true when the thread ended.
     bool Join(int32_t milliseconds);
     bool get_IsAlive();
-    String* get_Name() { return m_Name; }
+    Aotrun::Ref<String> get_Name() { return m_Name; }
     void set_Name(String* name) { m_Name = name; }
     bool get_IsBackground() { return m_Background; }
     void set_IsBackground(bool value) { m_Background = value; }
     static void Sleep(int32_t milliseconds);
     void Finalize() override;
 
-    ThreadStart* m_Start;
-    String* m_Name;
-    void* m_Native; // the native thread record, once started
-    bool m_Background;
+    KELTO_FIELD(internal, Aotrun::Ref<ThreadStart>, m_Start);
+    KELTO_FIELD(internal, Aotrun::Ref<String>, m_Name);
+    KELTO_FIELD(internal, void*, m_Native); // the native thread record, once started
+    KELTO_FIELD(internal, bool, m_Background);
 };
 } // namespace System::Threading

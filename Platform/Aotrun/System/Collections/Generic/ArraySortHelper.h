@@ -23,7 +23,7 @@ namespace Aotrun
 template<class F, class... A>
 decltype(auto) CallFunctor(F& function, A&&... args)
 {
-    if constexpr (std::is_pointer_v<std::remove_reference_t<F>>)
+    if constexpr (std::is_pointer_v<std::remove_reference_t<F>> || IsRef<std::remove_cvref_t<F>>::value)
     {
         if (function == nullptr)
             RaiseNullReference();

@@ -21,20 +21,15 @@ namespace System::Collections::Generic
 template<class K, class V>
 class Dictionary final : public Object
 {
+    KELTO_GENERIC_CLASS(Dictionary, Object)
+
 public:
-    using Super = Object;
-    using ThisClass = Dictionary;
-    using KeyStorage = typename Aotrun::ArrayStorage<K>::Type;
-    using ValueStorage = typename Aotrun::ArrayStorage<V>::Type;
+    using KeyStorage = Aotrun::ElementOf<K>;
+    using ValueStorage = Aotrun::ElementOf<V>;
     using Ints = Aotrun::ArrayOf<int32_t>;
     using Keys = Aotrun::ArrayOf<KeyStorage>;
     using Values = Aotrun::ArrayOf<ValueStorage>;
 
-    static RtClass* GetClass()
-    {
-        RtClass* registered = s_RtClass.load(std::memory_order_acquire);
-        return registered ? registered : RtRegister();
-    }
     static RtClass* RtRegister()
     {
         return Aotrun::RegisterGenericInstance<Dictionary>(
@@ -44,15 +39,6 @@ public:
     static void RtDescribe(Aotrun::ClassBuilder<Dictionary>& c)
     {
         c.Serializable();
-        c.Field("buckets", &Dictionary::_buckets, kRtFieldPrivate);
-        c.Field("hashCodes", &Dictionary::_hashCodes, kRtFieldPrivate);
-        c.Field("next", &Dictionary::_next, kRtFieldPrivate);
-        c.Field("keys", &Dictionary::_keys, kRtFieldPrivate);
-        c.Field("values", &Dictionary::_values, kRtFieldPrivate);
-        c.Field("count", &Dictionary::_count, kRtFieldPrivate);
-        c.Field("freeList", &Dictionary::_freeList, kRtFieldPrivate);
-        c.Field("freeCount", &Dictionary::_freeCount, kRtFieldPrivate);
-        c.Field("version", &Dictionary::_version, kRtFieldPrivate);
         c.template Method<&Dictionary::get_Count>("get_Count");
         c.template Method<&Dictionary::get_Item>("get_Item");
         c.template Method<&Dictionary::set_Item>("set_Item");
@@ -64,8 +50,6 @@ public:
             "TryGetValue");
         c.template Method<&Dictionary::Clear>("Clear");
     }
-    inline static std::atomic<RtClass*> s_RtClass{nullptr};
-    inline static RtClass* s_RtPending = nullptr;
 
     int32_t get_Count() const { return _count - _freeCount; }
     int32_t Count() const { return get_Count(); }
@@ -147,7 +131,7 @@ public:
     }
 
     // Snapshots in enumeration order.
-    Keys* get_Keys()
+    Aotrun::Ref<Keys> get_Keys()
     {
         Keys* keys = Keys::New(get_Count());
         int32_t out = 0;
@@ -156,7 +140,7 @@ public:
                 keys->Data()[out++] = _keys->Data()[i];
         return keys;
     }
-    Values* get_Values()
+    Aotrun::Ref<Values> get_Values()
     {
         Values* values = Values::New(get_Count());
         int32_t out = 0;
@@ -204,15 +188,17 @@ public:
     Iterator begin() { return Iterator(this, 0); }
     Iterator end() { return Iterator(this, _count); }
 
-    Ints* _buckets;   // entry index + 1 of each chain's head; 0 = empty
-    Ints* _hashCodes; // -1 marks a free entry
-    Ints* _next;      // next entry of the chain (or of the free list), -1 at the end
-    Keys* _keys;
-    Values* _values;
-    int32_t _count;     // entries used, free ones included
-    int32_t _freeList;  // free entry index + 1; 0 = none
-    int32_t _freeCount;
-    int32_t _version;
+    // Entry index + 1 of each chain's head; 0 = empty.
+    KELTO_FIELD(internal, Aotrun::Ref<Ints>, _buckets);
+    KELTO_FIELD(internal, Aotrun::Ref<Ints>, _hashCodes); // -1 marks a free entry
+    // Next entry of the chain (or of the free list), -1 at the end.
+    KELTO_FIELD(internal, Aotrun::Ref<Ints>, _next);
+    KELTO_FIELD(internal, Aotrun::Ref<Keys>, _keys);
+    KELTO_FIELD(internal, Aotrun::Ref<Values>, _values);
+    KELTO_FIELD(internal, int32_t, _count);    // entries used, free ones included
+    KELTO_FIELD(internal, int32_t, _freeList); // free entry index + 1; 0 = none
+    KELTO_FIELD(internal, int32_t, _freeCount);
+    KELTO_FIELD(internal, int32_t, _version);
 
 private:
     static void CheckKey([[maybe_unused]] const KeyStorage& key)

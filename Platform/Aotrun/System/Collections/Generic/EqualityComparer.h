@@ -87,7 +87,7 @@ int32_t DefaultHash(const S& value)
     else
     {
         uint32_t hash = 2166136261u;
-        const auto* bytes = reinterpret_cast<const unsigned char*>(&value);
+        const auto bytes = reinterpret_cast<const unsigned char*>(&value);
         for (size_t i = 0; i < sizeof(S); ++i)
         {
             hash ^= bytes[i];

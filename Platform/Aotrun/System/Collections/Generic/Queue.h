@@ -17,17 +17,12 @@ namespace System::Collections::Generic
 template<class T>
 class Queue final : public Object
 {
+    KELTO_GENERIC_CLASS(Queue, Object)
+
 public:
-    using Super = Object;
-    using ThisClass = Queue;
-    using Storage = typename Aotrun::ArrayStorage<T>::Type;
+    using Storage = Aotrun::ElementOf<T>;
     using Items = Aotrun::ArrayOf<Storage>;
 
-    static RtClass* GetClass()
-    {
-        RtClass* registered = s_RtClass.load(std::memory_order_acquire);
-        return registered ? registered : RtRegister();
-    }
     static RtClass* RtRegister()
     {
         return Aotrun::RegisterGenericInstance<Queue>(
@@ -36,10 +31,6 @@ public:
     static void RtDescribe(Aotrun::ClassBuilder<Queue>& c)
     {
         c.Serializable();
-        c.Field("_array", &Queue::_array, kRtFieldPrivate);
-        c.Field("_head", &Queue::_head, kRtFieldPrivate);
-        c.Field("_size", &Queue::_size, kRtFieldPrivate);
-        c.Field("_version", &Queue::_version, kRtFieldPrivate);
         c.template Method<&Queue::get_Count>("get_Count");
         c.template Method<&Queue::Enqueue>("Enqueue");
         c.template Method<&Queue::Dequeue>("Dequeue");
@@ -50,8 +41,6 @@ public:
         c.template Method<&Queue::GetEnumerator>("GetEnumerator");
         c.template Implements<System::Collections::IEnumerable>();
     }
-    inline static std::atomic<RtClass*> s_RtClass{nullptr};
-    inline static RtClass* s_RtPending = nullptr;
 
     int32_t get_Count() const { return _size; }
     int32_t Count() const { return _size; }
@@ -97,7 +86,7 @@ public:
         return false;
     }
     // Head first.
-    Items* ToArray()
+    Aotrun::Ref<Items> ToArray()
     {
         Items* items = Items::New(_size);
         for (int32_t i = 0; i < _size; ++i)
@@ -145,10 +134,10 @@ public:
     Iterator begin() { return Iterator{this, 0}; }
     Iterator end() { return Iterator{this, _size}; }
 
-    Items* _array;
-    int32_t _head;
-    int32_t _size;
-    int32_t _version;
+    KELTO_FIELD(internal, Aotrun::Ref<Items>, _array);
+    KELTO_FIELD(internal, int32_t, _head);
+    KELTO_FIELD(internal, int32_t, _size);
+    KELTO_FIELD(internal, int32_t, _version);
 
 private:
     void Grow()

@@ -17,17 +17,12 @@ namespace System::Collections::Generic
 template<class T>
 class Stack final : public Object
 {
+    KELTO_GENERIC_CLASS(Stack, Object)
+
 public:
-    using Super = Object;
-    using ThisClass = Stack;
-    using Storage = typename Aotrun::ArrayStorage<T>::Type;
+    using Storage = Aotrun::ElementOf<T>;
     using Items = Aotrun::ArrayOf<Storage>;
 
-    static RtClass* GetClass()
-    {
-        RtClass* registered = s_RtClass.load(std::memory_order_acquire);
-        return registered ? registered : RtRegister();
-    }
     static RtClass* RtRegister()
     {
         return Aotrun::RegisterGenericInstance<Stack>(
@@ -36,9 +31,6 @@ public:
     static void RtDescribe(Aotrun::ClassBuilder<Stack>& c)
     {
         c.Serializable();
-        c.Field("_array", &Stack::_array, kRtFieldPrivate);
-        c.Field("_size", &Stack::_size, kRtFieldPrivate);
-        c.Field("_version", &Stack::_version, kRtFieldPrivate);
         c.template Method<&Stack::get_Count>("get_Count");
         c.template Method<&Stack::Push>("Push");
         c.template Method<&Stack::Pop>("Pop");
@@ -49,8 +41,6 @@ public:
         c.template Method<&Stack::GetEnumerator>("GetEnumerator");
         c.template Implements<System::Collections::IEnumerable>();
     }
-    inline static std::atomic<RtClass*> s_RtClass{nullptr};
-    inline static RtClass* s_RtPending = nullptr;
 
     int32_t get_Count() const { return _size; }
     int32_t Count() const { return _size; }
@@ -98,7 +88,7 @@ public:
         return false;
     }
     // Top first.
-    Items* ToArray()
+    Aotrun::Ref<Items> ToArray()
     {
         Items* items = Items::New(_size);
         for (int32_t i = 0; i < _size; ++i)
@@ -144,8 +134,8 @@ public:
     Iterator begin() { return Iterator{this, 0}; }
     Iterator end() { return Iterator{this, _size}; }
 
-    Items* _array;
-    int32_t _size;
-    int32_t _version;
+    KELTO_FIELD(internal, Aotrun::Ref<Items>, _array);
+    KELTO_FIELD(internal, int32_t, _size);
+    KELTO_FIELD(internal, int32_t, _version);
 };
 } // namespace System::Collections::Generic
