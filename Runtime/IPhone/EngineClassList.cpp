@@ -1,5 +1,6 @@
 #include "Runtime/IPhone/EngineClassList.h"
 
+#include "Runtime/Meshes/MeshesClassList.h"
 #include "Runtime/Player/PlayerClasses.h"
 #include "Runtime/Player/PlayerManagerClasses.h"
 #include "Runtime/Scripting/ScriptingClasses.h"
@@ -15,4 +16,5 @@ void RegisterAllClassCallbacks()
     RegisterScriptingClasses();
     RegisterPlayerClasses();
     RegisterTextureClasses();
+    RegisterMeshesClasses();
 }

@@ -81,7 +81,7 @@ KELTO_CLASS( 28, Texture2D,                  Texture,                   Concrete
 KELTO_CLASS( 29, SceneSettings,              LevelGameManager,          Concrete, Pending) // rendering
 KELTO_CLASS( 30, GraphicsSettings,           GlobalGameManager,         Concrete, Pending) // rendering
 KELTO_CLASS( 33, MeshFilter,                 Component,                 Concrete, Pending) // meshes and skinning
-KELTO_CLASS( 43, Mesh,                       NamedObject,               Concrete, Pending) // meshes and skinning
+KELTO_CLASS( 43, Mesh,                       NamedObject,               Concrete, Meshes) // meshes and skinning
 KELTO_CLASS( 47, QualitySettings,            GlobalGameManager,         Concrete, Pending) // player runtime
 KELTO_CLASS( 48, Shader,                     TextAsset,                 Concrete, Pending) // shaders and materials
 KELTO_CLASS( 49, TextAsset,                  NamedObject,               Concrete, Pending) // scripting

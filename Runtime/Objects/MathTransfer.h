@@ -9,12 +9,18 @@
 // The math library stays free of serialization: these specialisations live
 // with the object model, the first user of math fields.
 
+#include "Runtime/Core/Math/AABB.h"
 #include "Runtime/Core/Math/Color32.h"
+#include "Runtime/Core/Math/Matrix4x4f.h"
 #include "Runtime/Core/Math/Quaternionf.h"
 #include "Runtime/Core/Math/Vector3f.h"
 
 #include "Runtime/Serialization/Transfer/SerializeTraits.h"
 #include "Runtime/Serialization/Transfer/TypeTree.h"
+
+// A box is "AABB": "m_Center" and "m_Extent" as "Vector3f". A 4x4 matrix is
+// "Matrix4x4f": "e00", "e01", ... "e33" (eRC: row R, column C), so the stream
+// holds the column-major memory transposed.
 
 // Marks a type-tree node whose value is written as one compact group.
 constexpr uint32_t kMetaFlowMappingStyle = 0x200000;
@@ -37,6 +43,7 @@ void MarkFlowMappingStyle(TransferFunction& transfer)
 // Arrays of them are read and written as one block.
 KELTO_TRANSFER_PLAIN_LAYOUT(Vector3f, x, y, z);
 KELTO_TRANSFER_PLAIN_LAYOUT(Quaternionf, x, y, z, w);
+KELTO_TRANSFER_PLAIN_LAYOUT(AABB, m_Center, m_Extent);
 
 template<>
 struct SerializeTraits<Vector3f>
@@ -88,5 +95,40 @@ struct SerializeTraits<Color32>
         transfer.Transfer(rgba, "rgba");
         if constexpr (TransferFunction::IsReading())
             data = Color32::FromUInt32(rgba);
+    }
+};
+
+template<>
+struct SerializeTraits<AABB>
+{
+    static const char* GetTypeString() { return "AABB"; }
+    static constexpr bool kMightContainPPtr = false;
+    static constexpr size_t kMinStreamSize = 24;
+
+    template<class TransferFunction>
+    static void Transfer(AABB& data, TransferFunction& transfer)
+    {
+        transfer.Transfer(data.m_Center, "m_Center");
+        transfer.Transfer(data.m_Extent, "m_Extent");
+    }
+};
+
+template<>
+struct SerializeTraits<Matrix4x4f>
+{
+    static const char* GetTypeString() { return "Matrix4x4f"; }
+    static constexpr bool kMightContainPPtr = false;
+    static constexpr size_t kMinStreamSize = 64;
+
+    template<class TransferFunction>
+    static void Transfer(Matrix4x4f& data, TransferFunction& transfer)
+    {
+        static const char* const kNames[16] = {"e00", "e01", "e02", "e03", "e10", "e11", "e12", "e13",
+                                               "e20", "e21", "e22", "e23", "e30", "e31", "e32", "e33"};
+        for (int row = 0; row < 4; ++row)
+        {
+            for (int column = 0; column < 4; ++column)
+                transfer.Transfer(data.Get(row, column), kNames[row * 4 + column]);
+        }
     }
 };

@@ -1,5 +1,7 @@
 #include "Tools/DataBuilder/DataBuilderStartup.h"
 
+#include "Runtime/Meshes/MeshesClassList.h"
+
 #include "Runtime/Serialization/SerializationClassList.h"
 #include "Runtime/Scripting/ScriptingClasses.h"
 
@@ -23,6 +25,7 @@ void RegisterDataBuilderClassLists()
     RegisterScriptingClasses();
     RegisterPlayerClasses();
     RegisterTextureClasses();
+    RegisterMeshesClasses();
 }
 
 void StartDataBuilderEngine()
