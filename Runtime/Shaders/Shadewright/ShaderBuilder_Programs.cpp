@@ -1,0 +1,148 @@
+#include "Runtime/Shaders/Shadewright/ShaderBuilder.h"
+
+#include "Runtime/GraphicsDevice/GpuProgram.h"
+#include "Runtime/GraphicsDevice/GpuProgramParameters.h"
+#include "Runtime/GraphicsDevice/GraphicsCaps.h"
+#include "Runtime/GraphicsDevice/SortedIntSet.h"
+#include "Runtime/Core/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/Program.h"
+#include "Runtime/Shaders/ShaderKeywordRegistry.h"
+#include "Runtime/Shaders/ShaderKeywordSet.h"
+#include "Runtime/Shaders/SubProgram.h"
+#include "Runtime/Shaders/Shadewright/ShaderBuilder_Local.h"
+
+#include <cstring>
+#include <vector>
+
+namespace Shadewright
+{
+namespace
+{
+bool StartsWith(const char* text, const char* prefix)
+{
+    return std::strncmp(text, prefix, std::strlen(prefix)) == 0;
+}
+
+void AddValueParams(GpuProgramParameters& params, const std::vector<ParserValueParam>& values,
+                    const std::vector<ParserMatrixParam>& matrices, int constantBuffer, SortedIntSet& use)
+{
+    for (const ParserValueParam& v : values)
+        params.AddVectorParam(v.index, ShaderParamType(v.type), v.count, v.name.c_str(), constantBuffer, &use);
+    for (const ParserMatrixParam& m : matrices)
+        params.AddMatrixParam(m.index, ShaderParamType(m.type), m.name.c_str(), m.rows, 4, constantBuffer, &use);
+}
+
+void AddProgramParams(GpuProgramParameters& params, const ParserSubProgram& parsed, SortedIntSet& use)
+{
+    AddValueParams(params, parsed.values, parsed.matrices, -1, use);
+    for (const ParserConstantBuffer& cb : parsed.constantBuffers)
+    {
+        int bind = -1;
+        for (const auto& binding : parsed.constantBufferBindings)
+            if (binding.first == cb.name)
+                bind = binding.second;
+        // Buffers are laid out in 16-byte registers.
+        int size = cb.size < 0 ? 0 : int((int64_t(cb.size) + 15) / 16 * 16);
+        int index = params.AddConstantBuffer(cb.name.c_str(), size, bind);
+        AddValueParams(params, cb.values, cb.matrices, index, use);
+    }
+    params.Finalize();
+    for (const ParserTextureParam& t : parsed.textures)
+        params.AddTextureParam(t.index, t.samplerIndex, t.name.c_str(), TextureDimension(t.dimension), &use);
+    for (const auto& b : parsed.buffers)
+        params.AddBufferParam(b.second, b.first.c_str(), &use);
+}
+
+SubProgram* BuildSubProgram(const ParserSubProgram& parsed, SortedIntSet& use)
+{
+    SubProgram* sub = new SubProgram(parsed.source.c_str(), nullptr, &use);
+    ChannelBindings& channels = sub->GetChannels();
+    if (channels.targetMask == 0 && channels.sourceMask == 0)
+    {
+        for (int t = 1; t < ParserChannelTable::kTargetCount; ++t)
+            if (parsed.channels.e[t] >= 0)
+                channels.Bind(parsed.channels.e[t], t);
+        if (channels.targetMask == 0 && channels.sourceMask == 0)
+            channels.Bind(0, 1);
+    }
+    // Devices that keep one list per fog mode share it otherwise: fill each
+    // distinct list once.
+    GpuProgramParameters* done[kFogModeCount] = {};
+    for (int fog = 0; fog < kFogModeCount; ++fog)
+    {
+        GpuProgramParameters* params = &sub->GetParams(fog);
+        bool seen = false;
+        for (int i = 0; i < fog; ++i)
+            seen |= done[i] == params;
+        done[fog] = params;
+        if (seen)
+            continue;
+        AddProgramParams(*params, parsed, use);
+        if (sub->GetGpuProgram() && int(parsed.textures.size()) > g_GraphicsCaps.maxTextureImageUnits)
+            sub->GetGpuProgram()->SetNotSupported();
+    }
+    return sub;
+}
+} // namespace
+
+bool IsProgramTypeSupported(const char* source, int rendererKind)
+{
+    if (rendererKind == 4)
+        return true;
+    if (StartsWith(source, "!!GLES3"))
+        return rendererKind == 11;
+    if (StartsWith(source, "!!GLES"))
+        return rendererKind == 8 || rendererKind == 10;
+    if (StartsWith(source, "metal_vs") || StartsWith(source, "metal_fs"))
+        return rendererKind == 16;
+    static const char* const kNeverHere[] = {"!!ARB", "!!GLSL", "vs_", "ps_", "gs_", "hs_", "ds_", "cs_", "sce_", "agal"};
+    for (const char* header : kNeverHere)
+        if (StartsWith(source, header))
+            return false;
+    return true;
+}
+
+Program* BuildProgram(const ParserProgram& parsed, int stage, int optionNumber, ShaderMessageSet& messages,
+                      SortedIntSet& use, int rendererKind)
+{
+    (void)messages;
+    // Looked up per build: the registry starts over after a runtime clean-up.
+    const ShaderKeywordSet shadowsNative = ShaderKeywordMask(ShaderKeywordRegistry::GetOrCreate("SHADOWS_NATIVE"));
+    std::vector<ShaderKeywordSet> masks;
+    // Per distinct mask: [0] unusable variants, [1] usable ones.
+    std::vector<std::vector<SubProgram*>> lists[2];
+    for (const auto& sub : parsed)
+    {
+        size_t index = 0;
+        while (index < masks.size() && masks[index] != sub->keywordMask)
+            ++index;
+        if (index == masks.size())
+        {
+            masks.push_back(sub->keywordMask);
+            lists[0].emplace_back();
+            lists[1].emplace_back();
+        }
+        bool shadowsOk = rendererKind == 4 || g_GraphicsCaps.hasNativeShadowMaps ||
+                         (sub->keywordMask & shadowsNative) == 0;
+        if (!shadowsOk || !IsProgramTypeSupported(sub->source.c_str(), rendererKind))
+            continue;
+        SubProgram* built = BuildSubProgram(*sub, use);
+        bool usable = built->GetGpuProgram() && built->GetGpuProgram()->IsSupported();
+        lists[usable ? 1 : 0][index].push_back(built);
+    }
+    std::vector<std::pair<SubProgram*, ShaderKeywordSet>> emitted;
+    for (size_t i = 0; i < masks.size(); ++i)
+    {
+        const bool useUsable = !lists[1][i].empty();
+        for (SubProgram* s : lists[useUsable ? 1 : 0][i])
+            emitted.emplace_back(s, masks[i]);
+        for (SubProgram* s : lists[useUsable ? 0 : 1][i])
+            delete s;
+    }
+    Program* program = new Program(int(emitted.size()), stage);
+    program->SetOptionNumber(optionNumber);
+    for (const auto& [sub, mask] : emitted)
+        program->AddSubProgram(sub, mask);
+    return program;
+}
+} // namespace Shadewright
