@@ -29,7 +29,4 @@ RuntimeShader* ParseShader(const char* text, size_t length, ShaderFinder& finder
 // Builds from a parsed shader (never null; may hold no subshader).
 RuntimeShader* BuildRuntimeShader(const ParserShader& parsed, ShaderFinder& finder, ShaderMessageSet& messages,
                                   int rendererKind);
-
-// Whether a program source (by its header) can run on rendererKind.
-bool IsProgramTypeSupported(const char* source, int rendererKind);
 } // namespace Shadewright

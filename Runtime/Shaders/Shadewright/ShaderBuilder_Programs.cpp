@@ -1,5 +1,6 @@
 #include "Runtime/Shaders/Shadewright/ShaderBuilder.h"
 
+#include "Runtime/GraphicsDevice/CreateGpuProgram.h"
 #include "Runtime/GraphicsDevice/GpuProgram.h"
 #include "Runtime/GraphicsDevice/GpuProgramParameters.h"
 #include "Runtime/GraphicsDevice/GraphicsCaps.h"
@@ -11,18 +12,12 @@
 #include "Runtime/Shaders/SubProgram.h"
 #include "Runtime/Shaders/Shadewright/ShaderBuilder_Local.h"
 
-#include <cstring>
 #include <vector>
 
 namespace Shadewright
 {
 namespace
 {
-bool StartsWith(const char* text, const char* prefix)
-{
-    return std::strncmp(text, prefix, std::strlen(prefix)) == 0;
-}
-
 void AddValueParams(GpuProgramParameters& params, const std::vector<ParserValueParam>& values,
                     const std::vector<ParserMatrixParam>& matrices, int constantBuffer, SortedIntSet& use)
 {
@@ -85,23 +80,6 @@ SubProgram* BuildSubProgram(const ParserSubProgram& parsed, SortedIntSet& use)
 }
 } // namespace
 
-bool IsProgramTypeSupported(const char* source, int rendererKind)
-{
-    if (rendererKind == 4)
-        return true;
-    if (StartsWith(source, "!!GLES3"))
-        return rendererKind == 11;
-    if (StartsWith(source, "!!GLES"))
-        return rendererKind == 8 || rendererKind == 10;
-    if (StartsWith(source, "metal_vs") || StartsWith(source, "metal_fs"))
-        return rendererKind == 16;
-    static const char* const kNeverHere[] = {"!!ARB", "!!GLSL", "vs_", "ps_", "gs_", "hs_", "ds_", "cs_", "sce_", "agal"};
-    for (const char* header : kNeverHere)
-        if (StartsWith(source, header))
-            return false;
-    return true;
-}
-
 Program* BuildProgram(const ParserProgram& parsed, int stage, int optionNumber, ShaderMessageSet& messages,
                       SortedIntSet& use, int rendererKind)
 {
@@ -124,7 +102,7 @@ Program* BuildProgram(const ParserProgram& parsed, int stage, int optionNumber, 
         }
         bool shadowsOk = rendererKind == 4 || g_GraphicsCaps.hasNativeShadowMaps ||
                          (sub->keywordMask & shadowsNative) == 0;
-        if (!shadowsOk || !IsProgramTypeSupported(sub->source.c_str(), rendererKind))
+        if (!shadowsOk || !IsProgramSupported(rendererKind, sub->source.c_str()))
             continue;
         SubProgram* built = BuildSubProgram(*sub, use);
         bool usable = built->GetGpuProgram() && built->GetGpuProgram()->IsSupported();
