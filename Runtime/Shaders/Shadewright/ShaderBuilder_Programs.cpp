@@ -4,6 +4,7 @@
 #include "Runtime/GraphicsDevice/GpuProgram.h"
 #include "Runtime/GraphicsDevice/GpuProgramParameters.h"
 #include "Runtime/GraphicsDevice/GraphicsCaps.h"
+#include "Runtime/GraphicsDevice/ShaderErrors.h"
 #include "Runtime/GraphicsDevice/SortedIntSet.h"
 #include "Runtime/Core/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Program.h"
@@ -11,6 +12,7 @@
 #include "Runtime/Shaders/ShaderKeywordSet.h"
 #include "Runtime/Shaders/SubProgram.h"
 #include "Runtime/Shaders/Shadewright/ShaderBuilder_Local.h"
+#include "Runtime/Shaders/Shadewright/ShaderMessageSet.h"
 
 #include <vector>
 
@@ -48,9 +50,12 @@ void AddProgramParams(GpuProgramParameters& params, const ParserSubProgram& pars
         params.AddBufferParam(b.second, b.first.c_str(), &use);
 }
 
-SubProgram* BuildSubProgram(const ParserSubProgram& parsed, SortedIntSet& use)
+SubProgram* BuildSubProgram(const ParserSubProgram& parsed, ShaderMessageSet& messages, SortedIntSet& use)
 {
-    SubProgram* sub = new SubProgram(parsed.source.c_str(), nullptr, &use);
+    ShaderErrors errors;
+    SubProgram* sub = new SubProgram(parsed.source.c_str(), &errors, &use);
+    for (const ShaderErrors::Error& e : errors.GetErrors())
+        messages.Add(e.message, e.line, e.warning, false);
     ChannelBindings& channels = sub->GetChannels();
     if (channels.targetMask == 0 && channels.sourceMask == 0)
     {
@@ -83,7 +88,6 @@ SubProgram* BuildSubProgram(const ParserSubProgram& parsed, SortedIntSet& use)
 Program* BuildProgram(const ParserProgram& parsed, int stage, int optionNumber, ShaderMessageSet& messages,
                       SortedIntSet& use, int rendererKind)
 {
-    (void)messages;
     // Looked up per build: the registry starts over after a runtime clean-up.
     const ShaderKeywordSet shadowsNative = ShaderKeywordMask(ShaderKeywordRegistry::GetOrCreate("SHADOWS_NATIVE"));
     std::vector<ShaderKeywordSet> masks;
@@ -104,7 +108,7 @@ Program* BuildProgram(const ParserProgram& parsed, int stage, int optionNumber, 
                          (sub->keywordMask & shadowsNative) == 0;
         if (!shadowsOk || !IsProgramSupported(rendererKind, sub->source.c_str()))
             continue;
-        SubProgram* built = BuildSubProgram(*sub, use);
+        SubProgram* built = BuildSubProgram(*sub, messages, use);
         bool usable = built->GetGpuProgram() && built->GetGpuProgram()->IsSupported();
         lists[usable ? 1 : 0][index].push_back(built);
     }

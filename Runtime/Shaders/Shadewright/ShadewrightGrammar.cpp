@@ -15,14 +15,6 @@ namespace
 // it also bounds the recursion of nested categories.
 constexpr size_t kMaxNesting = 1000;
 
-std::string UpperCase(std::string s)
-{
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z')
-            c = char(c - 'a' + 'A');
-    return s;
-}
-
 bool EqualsNoCase(const std::string& a, const char* b)
 {
     size_t n = std::strlen(b);
@@ -48,6 +40,14 @@ void MergeTags(TagMap& target, const TagMap& block)
         target.insert(kv);
 }
 } // namespace
+
+std::string UpperCase(std::string s)
+{
+    for (char& c : s)
+        if (c >= 'a' && c <= 'z')
+            c = char(c - 'a' + 'A');
+    return s;
+}
 
 int PropertyNameID(const std::string& name)
 {

@@ -84,6 +84,8 @@ private:
     TokenValue m_Value;
 };
 
+// ASCII a to z become A to Z.
+std::string UpperCase(std::string s);
 int PropertyNameID(const std::string& name);
 int TruncateToInt(float value);
 int GetShaderChannelFromName(const std::string& name);

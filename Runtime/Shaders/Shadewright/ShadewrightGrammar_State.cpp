@@ -13,14 +13,6 @@ ParserValue Fixed(float v)
     return ParserValue{v, -1};
 }
 
-std::string UpperCase(std::string s)
-{
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z')
-            c = char(c - 'a' + 'A');
-    return s;
-}
-
 bool IsValidBinding(int source, int target)
 {
     if (target >= 13 && target <= 28)
