@@ -34,6 +34,14 @@ void ParserChannelTable::Bind(int source, int target)
     e[kSourceMask] = int32_t(uint32_t(e[kSourceMask]) | (1u << (unsigned(source) & 31)));
 }
 
+void BindParserChannel(ParserChannelAssignments& channels, int source, int target)
+{
+    if (target > 0 && target < ParserChannelAssignments::kTargetSlotCount)
+        channels.sourceForTarget[target] = source;
+    channels.targetMask |= 1u << (unsigned(target) & 31);
+    channels.sourceMask |= 1u << (unsigned(source) & 31);
+}
+
 void ParserState::SetDefaults()
 {
     zTest = Fixed(4);

@@ -7,6 +7,7 @@
 //
 // Main thread only.
 
+#include "Runtime/Serialization/ParserSubProgram.h"
 #include "Runtime/Shaders/ShaderTags.h"
 
 #include <array>
@@ -46,6 +47,9 @@ struct ParserChannelTable
 
 // Combiner word field helpers: scale 24-31, first 16-23, operation 8-15,
 // second 0-7.
+// Binds target to source in a sub-program's table (the same rules).
+void BindParserChannel(ParserChannelAssignments& channels, int source, int target);
+
 constexpr uint32_t MakeCombinerWord(uint32_t scale, uint32_t first, uint32_t op, uint32_t second)
 {
     return (scale << 24) | (first << 16) | (op << 8) | second;
@@ -112,60 +116,6 @@ struct ParserTextureStage
     uint32_t alphaCombiner = kDefaultAlphaCombiner;
     ParserColor constantColor;
     uint8_t hasConstantColor = 0;
-};
-
-struct ParserValueParam
-{
-    enum Type { kFloat = 0, kInt = 1, kBool = 2, kHalf = 3, kShort = 4 };
-    std::string name;
-    int32_t type = kFloat;
-    int32_t index = 0;
-    int32_t count = 1;
-};
-
-struct ParserMatrixParam
-{
-    std::string name;
-    int32_t type = 0;  // 0 float, 3 half
-    int32_t index = 0;
-    int32_t rows = 4;
-};
-
-struct ParserTextureParam
-{
-    std::string name;
-    int32_t index = 0;
-    int32_t samplerIndex = 0;
-    int32_t dimension = 2;
-};
-
-struct ParserConstantBuffer
-{
-    std::string name;
-    std::vector<ParserMatrixParam> matrices;
-    std::vector<ParserValueParam> values;
-    int32_t size = 0;
-};
-
-// One sub-program recorded for the current platform.
-struct ParserSubProgram
-{
-    std::string source;
-    ParserChannelTable channels;
-    uint64_t keywordMask = 0;
-    std::vector<ParserValueParam> values;
-    std::vector<ParserMatrixParam> matrices;
-    std::vector<ParserTextureParam> textures;
-    std::vector<std::pair<std::string, int32_t>> buffers;
-    std::vector<ParserConstantBuffer> constantBuffers;
-    std::vector<std::pair<std::string, int32_t>> constantBufferBindings;
-
-    ParserSubProgram()
-    {
-        values.reserve(8);
-        matrices.reserve(4);
-        textures.reserve(4);
-    }
 };
 
 using ParserProgram = std::vector<std::unique_ptr<ParserSubProgram>>;

@@ -21,33 +21,33 @@ namespace Shadewright
 namespace
 {
 void AddValueParams(GpuProgramParameters& params, const std::vector<ParserValueParam>& values,
-                    const std::vector<ParserMatrixParam>& matrices, int constantBuffer, SortedIntSet& use)
+                    const std::vector<ParserValueParam>& matrices, int constantBuffer, SortedIntSet& use)
 {
     for (const ParserValueParam& v : values)
         params.AddVectorParam(v.index, ShaderParamType(v.type), v.count, v.name.c_str(), constantBuffer, &use);
-    for (const ParserMatrixParam& m : matrices)
-        params.AddMatrixParam(m.index, ShaderParamType(m.type), m.name.c_str(), m.rows, 4, constantBuffer, &use);
+    for (const ParserValueParam& m : matrices)
+        params.AddMatrixParam(m.index, ShaderParamType(m.type), m.name.c_str(), m.count, 4, constantBuffer, &use);
 }
 
 void AddProgramParams(GpuProgramParameters& params, const ParserSubProgram& parsed, SortedIntSet& use)
 {
-    AddValueParams(params, parsed.values, parsed.matrices, -1, use);
+    AddValueParams(params, parsed.valueParams, parsed.matrixParams, -1, use);
     for (const ParserConstantBuffer& cb : parsed.constantBuffers)
     {
         int bind = -1;
         for (const auto& binding : parsed.constantBufferBindings)
-            if (binding.first == cb.name)
-                bind = binding.second;
+            if (binding.name == cb.name)
+                bind = binding.value;
         // Buffers are laid out in 16-byte registers.
         int size = cb.size < 0 ? 0 : int((int64_t(cb.size) + 15) / 16 * 16);
         int index = params.AddConstantBuffer(cb.name.c_str(), size, bind);
-        AddValueParams(params, cb.values, cb.matrices, index, use);
+        AddValueParams(params, cb.valueParams, cb.matrixParams, index, use);
     }
     params.Finalize();
-    for (const ParserTextureParam& t : parsed.textures)
-        params.AddTextureParam(t.index, t.samplerIndex, t.name.c_str(), TextureDimension(t.dimension), &use);
-    for (const auto& b : parsed.buffers)
-        params.AddBufferParam(b.second, b.first.c_str(), &use);
+    for (const ParserTextureParam& t : parsed.textureParams)
+        params.AddTextureParam(t.index, t.secondIndex, t.name.c_str(), TextureDimension(t.kind), &use);
+    for (const ParserNamedValue& b : parsed.bufferParams)
+        params.AddBufferParam(b.value, b.name.c_str(), &use);
 }
 
 SubProgram* BuildSubProgram(const ParserSubProgram& parsed, ShaderMessageSet& messages, SortedIntSet& use)
@@ -59,9 +59,9 @@ SubProgram* BuildSubProgram(const ParserSubProgram& parsed, ShaderMessageSet& me
     ChannelBindings& channels = sub->GetChannels();
     if (channels.targetMask == 0 && channels.sourceMask == 0)
     {
-        for (int t = 1; t < ParserChannelTable::kTargetCount; ++t)
-            if (parsed.channels.e[t] >= 0)
-                channels.Bind(parsed.channels.e[t], t);
+        for (int t = 1; t < ParserChannelAssignments::kTargetSlotCount; ++t)
+            if (parsed.channels.sourceForTarget[t] >= 0)
+                channels.Bind(parsed.channels.sourceForTarget[t], t);
         if (channels.targetMask == 0 && channels.sourceMask == 0)
             channels.Bind(0, 1);
     }
@@ -78,7 +78,7 @@ SubProgram* BuildSubProgram(const ParserSubProgram& parsed, ShaderMessageSet& me
         if (seen)
             continue;
         AddProgramParams(*params, parsed, use);
-        if (sub->GetGpuProgram() && int(parsed.textures.size()) > g_GraphicsCaps.maxTextureImageUnits)
+        if (sub->GetGpuProgram() && int(parsed.textureParams.size()) > g_GraphicsCaps.maxTextureImageUnits)
             sub->GetGpuProgram()->SetNotSupported();
     }
     return sub;
@@ -96,16 +96,16 @@ Program* BuildProgram(const ParserProgram& parsed, int stage, int optionNumber, 
     for (const auto& sub : parsed)
     {
         size_t index = 0;
-        while (index < masks.size() && masks[index] != sub->keywordMask)
+        while (index < masks.size() && masks[index] != sub->keywords)
             ++index;
         if (index == masks.size())
         {
-            masks.push_back(sub->keywordMask);
+            masks.push_back(sub->keywords);
             lists[0].emplace_back();
             lists[1].emplace_back();
         }
         bool shadowsOk = rendererKind == 4 || g_GraphicsCaps.hasNativeShadowMaps ||
-                         (sub->keywordMask & shadowsNative) == 0;
+                         (sub->keywords & shadowsNative) == 0;
         if (!shadowsOk || !IsProgramSupported(rendererKind, sub->source.c_str()))
             continue;
         SubProgram* built = BuildSubProgram(*sub, messages, use);

@@ -19,6 +19,9 @@ int ProgramStage(const std::string& type)
     return -1;
 }
 
+// Parameter type codes.
+enum { kParamFloat = 0, kParamInt = 1, kParamBool = 2, kParamHalf = 3, kParamShort = 4 };
+
 ParserValueParam ValueParam(std::string name, int type, int index, int count)
 {
     ParserValueParam p;
@@ -104,10 +107,10 @@ void ShaderGrammar::ParseSubProgramItem(ParserSubProgram* sub)
     Advance();
     // Value and matrix parameters go to the latest constant buffer, if any.
     auto values = [&]() -> std::vector<ParserValueParam>& {
-        return sub->constantBuffers.empty() ? sub->values : sub->constantBuffers.back().values;
+        return sub->constantBuffers.empty() ? sub->valueParams : sub->constantBuffers.back().valueParams;
     };
-    auto matrices = [&]() -> std::vector<ParserMatrixParam>& {
-        return sub->constantBuffers.empty() ? sub->matrices : sub->constantBuffers.back().matrices;
+    auto matrices = [&]() -> std::vector<ParserValueParam>& {
+        return sub->constantBuffers.empty() ? sub->matrixParams : sub->constantBuffers.back().matrixParams;
     };
     switch (item)
     {
@@ -116,7 +119,7 @@ void ShaderGrammar::ParseSubProgramItem(ParserSubProgram* sub)
         std::string name = ExpectText(kTokString);
         int target = ExpectCode(kTokChannel);
         if (sub)
-            sub->channels.Bind(GetShaderChannelFromName(name), target);
+            BindParserChannel(sub->channels, GetShaderChannelFromName(name), target);
         return;
     }
     case kTokFloat:
@@ -135,10 +138,10 @@ void ShaderGrammar::ParseSubProgramItem(ParserSubProgram* sub)
         int type = 0, count = 1;
         switch (item)
         {
-        case kTokScalarInt: case kTokVectorInt: type = ParserValueParam::kInt; break;
-        case kTokScalarBool: case kTokVectorBool: type = ParserValueParam::kBool; break;
-        case kTokScalarHalf: case kTokVectorHalf: type = ParserValueParam::kHalf; break;
-        case kTokScalarShort: case kTokVectorShort: type = ParserValueParam::kShort; break;
+        case kTokScalarInt: case kTokVectorInt: type = kParamInt; break;
+        case kTokScalarBool: case kTokVectorBool: type = kParamBool; break;
+        case kTokScalarHalf: case kTokVectorHalf: type = kParamHalf; break;
+        case kTokScalarShort: case kTokVectorShort: type = kParamShort; break;
         default: break;
         }
         if (item == kTokVector)
@@ -156,12 +159,13 @@ void ShaderGrammar::ParseSubProgramItem(ParserSubProgram* sub)
     case kTokMatrix:
     case kTokMatrixHalf:
     {
-        ParserMatrixParam m;
-        m.type = item == kTokMatrix ? 0 : 3;
+        ParserValueParam m;
+        m.type = item == kTokMatrix ? kParamFloat : kParamHalf;
         m.index = TruncateToInt(ExpectNumber());
         m.name = ExpectText(kTokPropRef);
+        m.count = 4;
         if (m_Token == kTokNumber)
-            m.rows = TruncateToInt(ExpectNumber());
+            m.count = TruncateToInt(ExpectNumber());
         if (sub)
             matrices().push_back(std::move(m));
         return;
@@ -172,20 +176,20 @@ void ShaderGrammar::ParseSubProgramItem(ParserSubProgram* sub)
         if (m_Token == kTokPropRef)
         {
             t.name = ExpectText(kTokPropRef);
-            t.dimension = ExpectCode(kTokTexDim);
-            t.index = t.samplerIndex = sub ? int(sub->textures.size()) : 0;
+            t.kind = ExpectCode(kTokTexDim);
+            t.index = t.secondIndex = sub ? int(sub->textureParams.size()) : 0;
         }
         else
         {
             t.index = TruncateToInt(ExpectNumber());
             t.name = ExpectText(kTokPropRef);
-            t.dimension = ExpectCode(kTokTexDim);
-            t.samplerIndex = t.index;
+            t.kind = ExpectCode(kTokTexDim);
+            t.secondIndex = t.index;
             if (m_Token == kTokNumber)
-                t.samplerIndex = TruncateToInt(ExpectNumber());
+                t.secondIndex = TruncateToInt(ExpectNumber());
         }
         if (sub)
-            sub->textures.push_back(std::move(t));
+            sub->textureParams.push_back(std::move(t));
         return;
     }
     case kTokKeywords:
@@ -204,7 +208,7 @@ void ShaderGrammar::ParseSubProgramItem(ParserSubProgram* sub)
         }
         Advance();
         if (sub)
-            sub->keywordMask = mask;
+            sub->keywords = mask;
         return;
     }
     case kTokConstBuffer:
@@ -231,8 +235,10 @@ void ShaderGrammar::ParseSubProgramItem(ParserSubProgram* sub)
             index = TruncateToInt(ExpectNumber());
             name = ExpectText(kTokPropRef);
         }
-        if (sub)
-            (item == kTokBindCB ? sub->constantBufferBindings : sub->buffers).emplace_back(std::move(name), index);
+        if (sub && item == kTokBindCB)
+            sub->constantBufferBindings.push_back(ParserNamedValue{std::move(name), index});
+        else if (sub)
+            sub->AddBufferParam(index, name.c_str());
         return;
     }
     default: Fail();
