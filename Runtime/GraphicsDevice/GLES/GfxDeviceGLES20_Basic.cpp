@@ -1,8 +1,7 @@
-// The OpenGL ES 2.0 device's transforms, fixed-function values, texture
-// binding, frames, readback and draw preparation in their plain form: values
-// are stored, textures bound by name with a per-unit cache, pending targets
-// bound before anything reaches the target. Texture combiners, uploads,
-// vertex buffers and immediate geometry are not available yet: their
+// The OpenGL ES 2.0 device's transforms, fixed-function values, frames and
+// draw preparation in their plain form: values are stored, pending targets
+// bound before anything reaches the target. Texture combiners, vertex
+// buffers and immediate geometry are not available yet: their
 // creation answers null and their calls do nothing.
 
 #include "GfxDeviceGLES20.h"
@@ -115,44 +114,6 @@ void GfxDeviceGLES20::SetTextureCombiners(TextureCombinersHandle, const Shadewri
 void GfxDeviceGLES20::SetTextureCombinersThreadable(TextureCombinersHandle, const TextureBindingRecord*,
                                                     const Vector4f*)
 {
-}
-
-void GfxDeviceGLES20::SetTexture(ShaderType, int unit, int, TextureID texture, TextureDimension dim, float)
-{
-    DeviceStateGLES20& state = *m_State;
-    if (unit < 0 || unit >= kTextureUnitsGLES20)
-        return;
-    GlesFunctions& gl = Gl();
-    TextureUnitStateGLES& record = state.textureUnits[unit];
-    const int32_t name = int32_t(FindNativeTexture(texture));
-    if (record.boundTexture == name && record.dimension == dim)
-        return;
-    if (state.activeTextureUnit != unit)
-    {
-        gl.glActiveTexture(GL_TEXTURE0 + unit);
-        state.activeTextureUnit = unit;
-    }
-    gl.glBindTexture(dim == kTexDimCube ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D, GLuint(name));
-    record.boundTexture = name;
-    record.dimension = dim;
-}
-
-void GfxDeviceGLES20::SetTextureParams(TextureID, TextureDimension, int, int, int, bool, int) {}
-
-void GfxDeviceGLES20::SetTextureTransform(int unit, TextureDimension dim, int texGenMode, bool identity,
-                                          const float matrix[16])
-{
-    if (unit < 0 || unit >= kTextureUnitsGLES20)
-        return;
-    TextureUnitStateGLES& record = m_State->textureUnits[unit];
-    SetTexGenGLES(record, texGenMode);
-    record.matrixIsIdentity = identity;
-    if (matrix)
-        std::memcpy(record.textureMatrix, matrix, sizeof(record.textureMatrix));
-    const uint32_t bit = 1u << unit;
-    m_State->texGenPositionMask = (m_State->texGenPositionMask & ~bit) | (record.texGenNeedsPosition ? bit : 0);
-    m_State->texGenNormalMask = (m_State->texGenNormalMask & ~bit) | (record.texGenNeedsNormal ? bit : 0);
-    (void)dim;
 }
 
 bool GfxDeviceGLES20::IsShaderActive(ShaderType stage) const
@@ -281,32 +242,6 @@ int GfxDeviceGLES20::GetDefaultHDRTargetFormat() const
     return g_GraphicsCaps.supportsRenderTextureFormat[2] ? 2 : GetCurrentTargetFormat();
 }
 
-void GfxDeviceGLES20::UploadTexture2D(TextureID, TextureDimension, const uint8_t*, int, int, int, int, int, uint32_t,
-                                      int, int, int)
-{
-}
-
-void GfxDeviceGLES20::UploadTextureSubData2D(TextureID, const uint8_t*, int, int, int, int, int, int, int, int) {}
-
-void GfxDeviceGLES20::UploadTextureCube(TextureID, const uint8_t*, int, int, int, int, int, uint32_t, int) {}
-
-void GfxDeviceGLES20::UploadTexture3D(TextureID, const uint8_t*, int, int, int, int, int, int, uint32_t) {}
-
-void GfxDeviceGLES20::DeleteTexture(TextureID texture)
-{
-    const GLuint name = GLuint(FindNativeTexture(texture));
-    if (name == 0)
-        return;
-    Gl().glDeleteTextures(1, &name);
-    RemoveNativeTexture(texture);
-    // GL unbinds a deleted texture from every unit.
-    for (TextureUnitStateGLES& unit : m_State->textureUnits)
-    {
-        if (unit.boundTexture == int32_t(name))
-            unit.boundTexture = 0;
-    }
-}
-
 void GfxDeviceGLES20::BeginFrame()
 {
     m_InsideFrame = true;
@@ -315,6 +250,7 @@ void GfxDeviceGLES20::BeginFrame()
 
 void GfxDeviceGLES20::EndFrame()
 {
+    m_FinishedBeforeTextureUpdate = false;
     EndFrameSurfacesGLES20();
     m_InsideFrame = false;
 }
@@ -338,22 +274,6 @@ void GfxDeviceGLES20::ImmediateTexCoordAll(float, float, float) {}
 void GfxDeviceGLES20::ImmediateTexCoord(int, float, float, float) {}
 void GfxDeviceGLES20::ImmediateBegin(GfxPrimitiveType) {}
 void GfxDeviceGLES20::ImmediateEnd() {}
-
-bool GfxDeviceGLES20::ReadbackPixels(int x, int y, int width, int height, uint8_t* destination)
-{
-    if (!destination || width <= 0 || height <= 0)
-        return false;
-    BindPendingTargetsGLES20();
-    GlesFunctions& gl = Gl();
-    gl.glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    gl.glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, destination);
-    return gl.glGetError() == GL_NO_ERROR;
-}
-
-bool GfxDeviceGLES20::ReadbackImage(ImageReference&, int, int, int, int, int, int)
-{
-    return false;
-}
 
 void GfxDeviceGLES20::GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfaceHandle, int x, int y, int width,
                                             int height)
