@@ -1,13 +1,15 @@
 // The OpenGL ES 2.0 device's transforms, fixed-function values, frames and
 // draw preparation in their plain form: values are stored, pending targets
-// bound before anything reaches the target. Texture combiners, vertex
-// buffers and immediate geometry are not available yet: their
+// bound before anything reaches the target. Texture combiners, the dynamic
+// vertex buffer and immediate geometry are not available yet: their
 // creation answers null and their calls do nothing.
 
 #include "GfxDeviceGLES20.h"
 
 #include "Runtime/Core/Math/ColorRGBA.h"
+#include "Runtime/Core/Memory/Memory.h"
 #include "Runtime/GraphicsDevice/GLES/DeviceStateGLES20.h"
+#include "Runtime/GraphicsDevice/GLES/GLES2VBO.h"
 #include "Runtime/GraphicsDevice/GLES/RenderSurfaceGLES20.h"
 #include "Runtime/GraphicsDevice/GfxDeviceServices.h"
 #include "Runtime/GraphicsDevice/GpuProgramParameters.h"
@@ -168,10 +170,18 @@ void GfxDeviceGLES20::DisableFog()
 
 VBO* GfxDeviceGLES20::CreateVBO()
 {
-    return nullptr;
+    GLES2VBO* vbo = KELTO_NEW(GLES2VBO, kMemGfxDevice)(*this);
+    LinkVBO(*vbo);
+    return vbo;
 }
 
-void GfxDeviceGLES20::DeleteVBO(VBO*) {}
+void GfxDeviceGLES20::DeleteVBO(VBO* vbo)
+{
+    if (!vbo)
+        return;
+    UnlinkVBO(*vbo);
+    KELTO_DELETE(vbo, kMemGfxDevice);
+}
 
 DynamicVBO* GfxDeviceGLES20::GetDynamicVBO()
 {

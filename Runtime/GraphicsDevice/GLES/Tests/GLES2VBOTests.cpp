@@ -1,0 +1,220 @@
+// Mesh buffers of the OpenGL ES 2.0 device on Mesa: four coloured quads
+// drawn through a GLES2VBO land in their quadrants whichever way the data
+// is kept (GL buffers, client arrays, quads converted), the buffer keeps its
+// own indices, and a lost context is recovered from the kept data.
+
+#include "GfxDeviceGLES20TestFixture.h"
+
+#include "Runtime/Core/Math/ColorRGBA.h"
+#include "Runtime/GraphicsDevice/ChannelBindings.h"
+#include "Runtime/GraphicsDevice/GLES/GLES2VBO.h"
+#include "Runtime/GraphicsDevice/GLES/GlslCompileGLES.h"
+#include "Runtime/GraphicsDevice/GraphicsCaps.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace
+{
+struct Vertex
+{
+    float position[3];
+    uint8_t colour[4];
+};
+
+const uint8_t kQuadrantColours[4][4] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 0, 255}};
+
+// Quadrant q (x = q % 2, y = q / 2) as one quad of its own colour.
+std::vector<Vertex> QuadrantVertices()
+{
+    std::vector<Vertex> vertices;
+    for (int q = 0; q < 4; ++q)
+    {
+        const float x0 = q % 2 ? 0.0f : -1.0f, y0 = q / 2 ? 0.0f : -1.0f;
+        const float corners[4][2] = {{x0, y0}, {x0 + 1, y0}, {x0 + 1, y0 + 1}, {x0, y0 + 1}};
+        for (const auto& c : corners)
+        {
+            Vertex v = {{c[0], c[1], 0.0f}, {}};
+            std::memcpy(v.colour, kQuadrantColours[q], 4);
+            vertices.push_back(v);
+        }
+    }
+    return vertices;
+}
+
+class GLES2VBOTest : public GfxDeviceGLES20Test
+{
+protected:
+    void TearDown() override
+    {
+        if (m_Program)
+            Gl().glDeleteProgram(m_Program);
+        GfxDeviceGLES20Test::TearDown();
+    }
+
+    void UseColourProgram()
+    {
+        GlesFunctions& gl = Gl();
+        if (!m_Program)
+        {
+            const GLuint vertex = gl.glCreateShader(GL_VERTEX_SHADER);
+            const GLuint fragment = gl.glCreateShader(GL_FRAGMENT_SHADER);
+            ASSERT_TRUE(CompileShaderGLES(vertex, kGlslVertexShader,
+                                          "attribute vec3 p; attribute vec4 c; varying vec4 v;\n"
+                                          "void main() { v = c; gl_Position = vec4(p, 1.0); }\n"));
+            ASSERT_TRUE(CompileShaderGLES(fragment, kGlslFragmentShader,
+                                          "precision mediump float; varying vec4 v;\n"
+                                          "void main() { gl_FragColor = v; }\n"));
+            m_Program = gl.glCreateProgram();
+            gl.glAttachShader(m_Program, vertex);
+            gl.glAttachShader(m_Program, fragment);
+            gl.glBindAttribLocation(m_Program, 0, "p");
+            gl.glBindAttribLocation(m_Program, 1, "c");
+            gl.glLinkProgram(m_Program);
+            gl.glDeleteShader(vertex);
+            gl.glDeleteShader(fragment);
+        }
+        gl.glUseProgram(m_Program);
+    }
+
+    static ChannelBindings Bindings()
+    {
+        ChannelBindings bindings;
+        bindings.Bind(kShaderChannelVertex, kVertexCompVertex);
+        bindings.Bind(kShaderChannelColor, kVertexCompColor);
+        return bindings;
+    }
+
+    static VertexBufferData Data(const std::vector<Vertex>& vertices)
+    {
+        VertexBufferData data;
+        data.channels[kShaderChannelVertex] = {0, 0, kChannelFormatFloat, 3};
+        data.channels[kShaderChannelColor] = {0, 12, kChannelFormatColor, 4};
+        data.streams[0].channelMask = (1u << kShaderChannelVertex) | (1u << kShaderChannelColor);
+        data.streams[0].stride = sizeof(Vertex);
+        data.buffer = reinterpret_cast<const uint8_t*>(vertices.data());
+        data.bufferSize = uint32_t(vertices.size() * sizeof(Vertex));
+        data.vertexCount = uint32_t(vertices.size());
+        return data;
+    }
+
+    // Clears to black, draws, and checks each quadrant's centre.
+    void ExpectQuadrants(const std::function<void()>& draw, const std::string& what)
+    {
+        Device().Clear(kGfxClearColor, ColorRGBA(0, 0, 0, 1), 1.0f, 0);
+        UseColourProgram();
+        draw();
+        Gl().glUseProgram(0);
+        for (int q = 0; q < 4; ++q)
+        {
+            uint8_t pixel[4];
+            const int x = q % 2 ? kDisplaySize * 3 / 4 : kDisplaySize / 4;
+            const int y = q / 2 ? kDisplaySize * 3 / 4 : kDisplaySize / 4;
+            ASSERT_TRUE(Device().ReadbackPixels(x, y, 1, 1, pixel));
+            EXPECT_EQ(std::vector<int>(pixel, pixel + 4), std::vector<int>(kQuadrantColours[q], kQuadrantColours[q] + 4))
+                << what << ", quadrant " << q;
+        }
+    }
+
+    GLuint m_Program = 0;
+};
+
+TEST_F(GLES2VBOTest, QuadsDrawTheSameWhereverTheDataLives)
+{
+    if (!MakeDevice())
+        return;
+    const std::vector<Vertex> vertices = QuadrantVertices();
+    const struct
+    {
+        const char* name;
+        bool clientArrays;
+        bool dynamic;
+        bool quads;
+        bool inGL;
+        int buffers;
+    } cases[] = {
+        {"static triangles", false, false, false, true, 1},
+        {"static quads through a GL index buffer", false, false, true, true, 1},
+        {"dynamic quads on client arrays", true, true, true, false, 0},
+        {"dynamic triangles in three buffers", false, true, false, true, 3},
+    };
+    const GraphicsCaps saved = g_GraphicsCaps;
+    for (const auto& c : cases)
+    {
+        g_GraphicsCaps.useClientArraysForDynamic = c.clientArrays;
+        VBO* vbo = Device().CreateVBO();
+        vbo->SetStreamMode(0, c.dynamic ? kStreamModeDynamic : kStreamModeNoAccess);
+        vbo->SetVertexData(Data(vertices));
+        std::vector<uint16_t> indices;
+        for (uint16_t q = 0; q < 4; ++q)
+        {
+            const uint16_t b = uint16_t(q * 4);
+            if (c.quads)
+                indices.insert(indices.end(), {b, uint16_t(b + 1), uint16_t(b + 2), uint16_t(b + 3)});
+            else
+                indices.insert(indices.end(), {b, uint16_t(b + 1), uint16_t(b + 2), b, uint16_t(b + 2), uint16_t(b + 3)});
+        }
+        IndexBufferData indexData;
+        indexData.indices = indices.data();
+        indexData.count = uint32_t(indices.size());
+        vbo->SetIndexData(indexData);
+        // The buffer keeps its own copy: the owner's indices may change.
+        std::fill(indices.begin(), indices.end(), uint16_t(0xFFFF));
+
+        GLES2VBO& gles = static_cast<GLES2VBO&>(*vbo);
+        EXPECT_EQ(gles.IsVertexDataInGL(), c.inGL) << c.name;
+        EXPECT_EQ(gles.GetVertexBufferCount(), c.buffers) << c.name;
+        const int trianglesBefore = Device().GetFrameStats().draw.triangles;
+        std::vector<std::string> calls;
+        ExpectQuadrants(
+            [&] {
+                calls = Record([&] {
+                    vbo->Draw(Bindings(), 0, uint32_t(indexData.count), c.quads ? kPrimitiveQuads : kPrimitiveTriangles,
+                              0, 16);
+                });
+            },
+            c.name);
+        EXPECT_EQ(Device().GetFrameStats().draw.triangles - trianglesBefore, 8) << c.name;
+        const auto draw = std::find_if(calls.begin(), calls.end(),
+                                       [](const std::string& s) { return s.rfind("glDrawElements", 0) == 0; });
+        ASSERT_NE(draw, calls.end()) << c.name;
+        const std::string call = Call("glDrawElements", {GL_TRIANGLES, 24, GL_UNSIGNED_SHORT});
+        EXPECT_EQ(draw->substr(0, call.size() - 1), call.substr(0, call.size() - 1)) << c.name;
+        Device().DeleteVBO(vbo);
+    }
+    g_GraphicsCaps = saved;
+}
+
+// After a lost context the buffer reports both parts lost, and rebuilding
+// from its kept data draws the same pixels.
+TEST_F(GLES2VBOTest, RecreatedAfterContextLoss)
+{
+    if (!MakeDevice())
+        return;
+    const std::vector<Vertex> vertices = QuadrantVertices();
+    VBO* vbo = Device().CreateVBO();
+    vbo->SetVertexData(Data(vertices));
+    std::vector<uint16_t> indices;
+    for (uint16_t i = 0; i < 16; ++i)
+        indices.push_back(i);
+    IndexBufferData indexData;
+    indexData.indices = indices.data();
+    indexData.count = 16;
+    vbo->SetIndexData(indexData);
+    indices.clear();
+    indices.shrink_to_fit();
+
+    GLES2VBO& gles = static_cast<GLES2VBO&>(*vbo);
+    gles.ReleaseGpuBuffers(); // what the lost context took
+    vbo->ForgetLostBuffers();
+    EXPECT_TRUE(vbo->VertexDataLost());
+    EXPECT_TRUE(vbo->IndexDataLost());
+    vbo->RecreateGpuBuffers();
+    EXPECT_FALSE(vbo->VertexDataLost());
+    EXPECT_FALSE(vbo->IndexDataLost());
+    ExpectQuadrants([&] { vbo->Draw(Bindings(), 0, 16, kPrimitiveQuads, 0, 16); }, "recreated");
+    Device().DeleteVBO(vbo);
+}
+} // namespace
