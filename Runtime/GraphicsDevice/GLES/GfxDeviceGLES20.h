@@ -134,6 +134,9 @@ public:
     bool IsNormalRequiredForTexGen(int unit) const override;
     bool IsPositionRequiredForAnyTexGen() const override;
     bool IsNormalRequiredForAnyTexGen() const override;
+    // Asks the platform (checkGraphicsContext service) about the context;
+    // a recreated one rebuilds the device's resources first.
+    bool HandleInvalidState() override;
     void RecreateResourcesAfterContextLoss() override;
 
     // --- GfxThreadableDevice.

@@ -317,8 +317,32 @@ bool GfxDeviceGLES20::IsNormalRequiredForAnyTexGen() const
     return m_State->texGenNormalMask != 0;
 }
 
+bool GfxDeviceGLES20::HandleInvalidState()
+{
+    const GfxDeviceServices& services = GetGfxDeviceServices();
+    const int context = services.checkGraphicsContext ? services.checkGraphicsContext() : 1;
+    if (context == 0)
+        return false;
+    if (context == 2)
+        RecreateResourcesAfterContextLoss();
+    InvalidateState();
+    return true;
+}
+
 void GfxDeviceGLES20::RecreateResourcesAfterContextLoss()
 {
+    // Every GL name the device holds belongs to the lost context: forget
+    // them without GL calls; owners rebuild their buffers when they see the
+    // loss, everything else is made again on next use.
+    NotifyVBOsOfContextLoss();
+    const GfxDeviceServices& services = GetGfxDeviceServices();
+    if (services.reuploadAllTextures)
+        services.reuploadAllTextures(true, true, 0);
+    if (services.reloadAllShaders)
+        services.reloadAllShaders();
+    if (services.releaseAllRenderTextures)
+        services.releaseAllRenderTextures();
     ForgetFramebuffersGLES20();
+    m_State->resolveFramebuffers[0] = m_State->resolveFramebuffers[1] = 0;
     InvalidateState();
 }

@@ -9,12 +9,14 @@
 #include "Runtime/GraphicsDevice/ChannelBindings.h"
 #include "Runtime/GraphicsDevice/GLES/GLES2VBO.h"
 #include "Runtime/GraphicsDevice/GLES/GlslCompileGLES.h"
+#include "Runtime/GraphicsDevice/GfxDeviceServices.h"
 #include "Runtime/GraphicsDevice/GraphicsCaps.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 
 namespace
 {
@@ -216,5 +218,60 @@ TEST_F(GLES2VBOTest, RecreatedAfterContextLoss)
     EXPECT_FALSE(vbo->IndexDataLost());
     ExpectQuadrants([&] { vbo->Draw(Bindings(), 0, 16, kPrimitiveQuads, 0, 16); }, "recreated");
     Device().DeleteVBO(vbo);
+}
+// With the platform reporting a recreated context, the device forgets its
+// GL objects and asks for reloads; the owners set their data again and the
+// next frame renders the same pixels into a rebuilt framebuffer.
+TEST_F(GLES2VBOTest, RecreatedContextRendersTheSamePixels)
+{
+    if (!MakeDevice())
+        return;
+    GfxDevice& device = Device();
+    RenderSurfaceHandle target = device.CreateRenderColorSurface(device.CreateTextureID(), kDisplaySize, kDisplaySize,
+                                                                 1, 1, kTexDim2D, 0, 0);
+    device.SetRenderTargets(1, &target, RenderSurfaceHandle(), 0, kCubeFaceUnknown);
+    const std::vector<Vertex> vertices = QuadrantVertices();
+    std::vector<uint16_t> indices;
+    for (uint16_t i = 0; i < 16; ++i)
+        indices.push_back(i);
+    IndexBufferData indexData;
+    indexData.indices = indices.data();
+    indexData.count = 16;
+    VBO* vbo = device.CreateVBO();
+    vbo->SetVertexData(Data(vertices));
+    vbo->SetIndexData(indexData);
+    const auto draw = [&] { vbo->Draw(Bindings(), 0, 16, kPrimitiveQuads, 0, 16); };
+    ExpectQuadrants(draw, "before");
+
+    static int s_Reloads;
+    s_Reloads = 0;
+    GfxDeviceServices services = GetGfxDeviceServices();
+    services.checkGraphicsContext = [] { return 2; };
+    services.reloadAllShaders = [] { ++s_Reloads; };
+    {
+        ScopedGfxDeviceServices scoped(services);
+        EXPECT_TRUE(device.HandleInvalidState());
+    }
+    EXPECT_EQ(s_Reloads, 1);
+    ASSERT_TRUE(vbo->VertexDataLost() && vbo->IndexDataLost()) << "the buffer's names went with the context";
+    vbo->SetVertexData(Data(vertices));
+    vbo->SetIndexData(indexData);
+    // The render texture is used again after the display became active.
+    RenderSurfaceHandle display = device.GetBackBufferColorSurface();
+    device.SetRenderTargets(1, &display, device.GetBackBufferDepthSurface(), 0, kCubeFaceUnknown);
+    device.SetRenderTargets(1, &target, RenderSurfaceHandle(), 0, kCubeFaceUnknown);
+    const std::vector<std::string> rebind = Record([&] { device.Clear(kGfxClearColor, ColorRGBA(0, 0, 0, 1), 1, 0); });
+    EXPECT_TRUE(std::any_of(rebind.begin(), rebind.end(),
+                            [](const std::string& c) { return c.rfind("glGenFramebuffers", 0) == 0; }))
+        << "the target's framebuffer is made again";
+    ExpectQuadrants(draw, "after");
+
+    GfxDeviceServices unusable = GetGfxDeviceServices();
+    unusable.checkGraphicsContext = [] { return 0; };
+    ScopedGfxDeviceServices scoped(unusable);
+    EXPECT_FALSE(device.HandleInvalidState());
+    device.DeleteVBO(vbo);
+    device.SetRenderTargets(1, &display, device.GetBackBufferDepthSurface(), 0, kCubeFaceUnknown);
+    device.DestroyRenderSurface(target);
 }
 } // namespace
