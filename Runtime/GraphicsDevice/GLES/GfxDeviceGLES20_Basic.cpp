@@ -1,7 +1,7 @@
 // The OpenGL ES 2.0 device's transforms, fixed-function values, frames and
 // draw preparation in their plain form: values are stored, pending targets
-// bound before anything reaches the target. Texture combiners, the dynamic
-// vertex buffer and immediate geometry are not available yet: their
+// bound before anything reaches the target. The dynamic vertex buffer and
+// immediate geometry are not available yet: their
 // creation answers null and their calls do nothing.
 
 #include "GfxDeviceGLES20.h"
@@ -98,24 +98,6 @@ void GfxDeviceGLES20::SetMaterial(const ColorRGBA& ambient, const ColorRGBA& dif
 void GfxDeviceGLES20::SetColor(const ColorRGBA& color)
 {
     CopyColor(m_State->currentColor, color);
-}
-
-TextureCombinersHandle GfxDeviceGLES20::CreateTextureCombiners(int, const Shadewright::TextureStage*,
-                                                               const Shadewright::PropertySheet*, bool, bool)
-{
-    return TextureCombinersHandle();
-}
-
-void GfxDeviceGLES20::DeleteTextureCombiners(TextureCombinersHandle& combiners)
-{
-    combiners = TextureCombinersHandle();
-}
-
-void GfxDeviceGLES20::SetTextureCombiners(TextureCombinersHandle, const Shadewright::PropertySheet*) {}
-
-void GfxDeviceGLES20::SetTextureCombinersThreadable(TextureCombinersHandle, const TextureBindingRecord*,
-                                                    const Vector4f*)
-{
 }
 
 bool GfxDeviceGLES20::IsShaderActive(ShaderType stage) const

@@ -12,6 +12,9 @@
 #include "Runtime/GraphicsDevice/GLES/TextureFormatsGLES20.h"
 #include "Runtime/GraphicsDevice/GfxDeviceServices.h"
 #include "Runtime/GraphicsDevice/GraphicsCaps.h"
+#include "Runtime/GraphicsDevice/TextureBindingRecord.h"
+#include "Runtime/Core/Math/Vector4f.h"
+#include "Runtime/Shaders/TextureStage.h"
 
 #include <gtest/gtest.h>
 
@@ -299,5 +302,61 @@ TEST_F(TextureGLES20Test, ReadbackIntoImages)
     TexturePixelFormatGLES20(13, unreadable);
     ImageReference other(4, 4, 8, unreadable, small.data());
     EXPECT_FALSE(Device().ReadbackImage(other, 0, 0, 4, 4, 0, 0)) << "RGBA4444 is not read";
+}
+} // namespace
+
+namespace
+{
+// Combiner objects: refused when their coordinate sets would not fit the
+// vertex attributes; applying one binds each stage's texture and matrix,
+// stores its combiner words and colour, drops the user program and leaves
+// unit 0 active.
+TEST_F(TextureGLES20Test, TextureCombiners)
+{
+    if (!MakeDevice())
+        return;
+    GfxDevice& device = Device();
+    const GraphicsCaps saved = g_GraphicsCaps;
+    g_GraphicsCaps.maxVertexAttribs = 29;
+    std::vector<Shadewright::TextureStage> stages(26);
+    EXPECT_EQ(device.CreateTextureCombiners(26, stages.data(), nullptr, false, false), nullptr) << "26 + 3 of 29";
+    TextureCombinersHandle fits = device.CreateTextureCombiners(25, stages.data(), nullptr, false, false);
+    EXPECT_NE(fits, nullptr);
+    device.DeleteTextureCombiners(fits);
+    EXPECT_EQ(fits, nullptr);
+    g_GraphicsCaps = saved;
+
+    g_GraphicsCaps.maxTexUnits = 2;
+    stages.resize(2);
+    stages[1].colorCombiner = 0x01020304u;
+    stages[1].alphaCombiner = 0x05060708u;
+    TextureCombinersHandle combiners = device.CreateTextureCombiners(2, stages.data(), nullptr, false, false);
+    ASSERT_NE(combiners, nullptr);
+    const TextureID textures[2] = {device.CreateTextureID(), device.CreateTextureID()};
+    TextureBindingRecord bindings[2];
+    for (int i = 0; i < 2; ++i)
+    {
+        device.SetTextureParams(textures[i], kTexDim2D, 0, 0, 1, false, 0);
+        bindings[i].texture = textures[i];
+        bindings[i].flags = uint16_t(int(kTexDim2D) | int(TextureBindingRecord::kIdentityMatrix));
+    }
+    bindings[1].flags |= 2 << TextureBindingRecord::kTexGenShift; // object linear: needs the position
+    const Vector4f colours[2] = {Vector4f(0.25f, 0.5f, 0.75f, 1.0f), Vector4f(1, 0, 0, 1)};
+    DeviceStateGLES20& state = Device().GetState();
+    state.program = reinterpret_cast<GpuProgram*>(&state); // any user program
+    const CallList calls = Record([&] { Device().SetTextureCombinersThreadable(combiners, bindings, colours); });
+    g_GraphicsCaps = saved;
+    EXPECT_EQ(CountPrefix(calls, "glBindTexture"), 2);
+    EXPECT_EQ(calls.back(), Call("glActiveTexture", {GL_TEXTURE0}));
+    EXPECT_EQ(state.program, nullptr);
+    EXPECT_EQ(state.activeUnitCount, 2);
+    EXPECT_EQ(state.textureUnits[1].colorCombiner, 0x01020304);
+    EXPECT_EQ(state.textureUnits[1].alphaCombiner, 0x05060708);
+    EXPECT_EQ(state.textureUnits[0].environmentColor[2], 0.75f);
+    EXPECT_TRUE(device.IsPositionRequiredForTexGen(1));
+    EXPECT_FALSE(device.IsPositionRequiredForTexGen(0));
+    device.DeleteTextureCombiners(combiners);
+    for (const TextureID& texture : textures)
+        device.DeleteTexture(texture);
 }
 } // namespace
