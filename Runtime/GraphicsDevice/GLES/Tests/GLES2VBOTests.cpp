@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <numeric>
 
 namespace
 {
@@ -60,24 +61,12 @@ protected:
     {
         GlesFunctions& gl = Gl();
         if (!m_Program)
-        {
-            const GLuint vertex = gl.glCreateShader(GL_VERTEX_SHADER);
-            const GLuint fragment = gl.glCreateShader(GL_FRAGMENT_SHADER);
-            ASSERT_TRUE(CompileShaderGLES(vertex, kGlslVertexShader,
-                                          "attribute vec3 p; attribute vec4 c; varying vec4 v;\n"
-                                          "void main() { v = c; gl_Position = vec4(p, 1.0); }\n"));
-            ASSERT_TRUE(CompileShaderGLES(fragment, kGlslFragmentShader,
-                                          "precision mediump float; varying vec4 v;\n"
-                                          "void main() { gl_FragColor = v; }\n"));
-            m_Program = gl.glCreateProgram();
-            gl.glAttachShader(m_Program, vertex);
-            gl.glAttachShader(m_Program, fragment);
-            gl.glBindAttribLocation(m_Program, 0, "p");
-            gl.glBindAttribLocation(m_Program, 1, "c");
-            gl.glLinkProgram(m_Program);
-            gl.glDeleteShader(vertex);
-            gl.glDeleteShader(fragment);
-        }
+            m_Program = LinkProgram("attribute vec3 p; attribute vec4 c; varying vec4 v;\n"
+                                    "void main() { v = c; gl_Position = vec4(p, 1.0); }\n",
+                                    "precision mediump float; varying vec4 v;\n"
+                                    "void main() { gl_FragColor = v; }\n",
+                                    {"p", "c"});
+        ASSERT_NE(m_Program, 0u);
         gl.glUseProgram(m_Program);
     }
 
@@ -198,9 +187,8 @@ TEST_F(GLES2VBOTest, RecreatedAfterContextLoss)
     const std::vector<Vertex> vertices = QuadrantVertices();
     VBO* vbo = Device().CreateVBO();
     vbo->SetVertexData(Data(vertices));
-    std::vector<uint16_t> indices;
-    for (uint16_t i = 0; i < 16; ++i)
-        indices.push_back(i);
+    std::vector<uint16_t> indices(16);
+    std::iota(indices.begin(), indices.end(), uint16_t(0));
     IndexBufferData indexData;
     indexData.indices = indices.data();
     indexData.count = 16;
@@ -231,9 +219,8 @@ TEST_F(GLES2VBOTest, RecreatedContextRendersTheSamePixels)
                                                                  1, 1, kTexDim2D, 0, 0);
     device.SetRenderTargets(1, &target, RenderSurfaceHandle(), 0, kCubeFaceUnknown);
     const std::vector<Vertex> vertices = QuadrantVertices();
-    std::vector<uint16_t> indices;
-    for (uint16_t i = 0; i < 16; ++i)
-        indices.push_back(i);
+    std::vector<uint16_t> indices(16);
+    std::iota(indices.begin(), indices.end(), uint16_t(0));
     IndexBufferData indexData;
     indexData.indices = indices.data();
     indexData.count = 16;

@@ -63,23 +63,12 @@ protected:
     {
         GlesFunctions& gl = Gl();
         if (!m_Program)
-        {
-            const GLuint vertex = gl.glCreateShader(GL_VERTEX_SHADER);
-            const GLuint fragment = gl.glCreateShader(GL_FRAGMENT_SHADER);
-            ASSERT_TRUE(CompileShaderGLES(vertex, kGlslVertexShader,
-                                          "attribute vec2 p; varying vec2 uv;\n"
-                                          "void main() { uv = p * 0.5 + 0.5; gl_Position = vec4(p, 0.0, 1.0); }\n"));
-            ASSERT_TRUE(CompileShaderGLES(fragment, kGlslFragmentShader,
-                                          "precision mediump float; uniform sampler2D t; varying vec2 uv;\n"
-                                          "void main() { gl_FragColor = texture2D(t, uv); }\n"));
-            m_Program = gl.glCreateProgram();
-            gl.glAttachShader(m_Program, vertex);
-            gl.glAttachShader(m_Program, fragment);
-            gl.glBindAttribLocation(m_Program, 0, "p");
-            gl.glLinkProgram(m_Program);
-            gl.glDeleteShader(vertex);
-            gl.glDeleteShader(fragment);
-        }
+            m_Program = LinkProgram("attribute vec2 p; varying vec2 uv;\n"
+                                    "void main() { uv = p * 0.5 + 0.5; gl_Position = vec4(p, 0.0, 1.0); }\n",
+                                    "precision mediump float; uniform sampler2D t; varying vec2 uv;\n"
+                                    "void main() { gl_FragColor = texture2D(t, uv); }\n",
+                                    {"p"});
+        ASSERT_NE(m_Program, 0u);
         gl.glUseProgram(m_Program);
         gl.glUniform1i(gl.glGetUniformLocation(m_Program, "t"), 0);
         Device().SetTexture(kShaderFragment, 0, 0, texture, kTexDim2D, 0);
