@@ -83,6 +83,9 @@ struct GfxDeviceServices
     int (*getGraphicsApiChoice)() = nullptr;
     // Physical memory in MiB; 0 when it cannot be determined.
     int (*getPhysicalMemoryMB)() = nullptr;
+    // The state of the GL context: 0 unusable, 1 usable, 2 usable and
+    // recreated (every GL object is gone). Absent: always usable.
+    int (*checkGraphicsContext)() = nullptr;
 };
 
 // The installed table (all null until SetGfxDeviceServices).

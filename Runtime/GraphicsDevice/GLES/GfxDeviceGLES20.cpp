@@ -5,6 +5,7 @@
 #include "Runtime/GraphicsDevice/GLES/DeviceStateGLES20.h"
 #include "Runtime/GraphicsDevice/GLES/GraphicsCapsGLES20.h"
 #include "Runtime/GraphicsDevice/GLES/RenderSurfaceGLES20.h"
+#include "Runtime/GraphicsDevice/GLES/VertexAttributesGLES20.h"
 #include "Runtime/GraphicsDevice/GfxDeviceSetup.h"
 #include "Runtime/GraphicsDevice/GraphicsCaps.h"
 #include "Runtime/IPhone/DisplaySurfaceBackend.h"
@@ -90,6 +91,7 @@ void ResetGLStateCacheGLES20(DeviceStateGLES20& state)
     for (TextureUnitStateGLES& unit : state.textureUnits)
         InitTextureUnitStateGLES(unit);
     ApplyFrontFaceGLES20(state);
+    DisableAllVertexAttribsGLES20();
 }
 
 GfxDeviceGLES20::GfxDeviceGLES20() : m_State(std::make_unique<DeviceStateGLES20>())

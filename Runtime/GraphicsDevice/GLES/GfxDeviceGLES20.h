@@ -134,6 +134,9 @@ public:
     bool IsNormalRequiredForTexGen(int unit) const override;
     bool IsPositionRequiredForAnyTexGen() const override;
     bool IsNormalRequiredForAnyTexGen() const override;
+    // Asks the platform (checkGraphicsContext service) about the context;
+    // a recreated one rebuilds the device's resources first.
+    bool HandleInvalidState() override;
     void RecreateResourcesAfterContextLoss() override;
 
     // --- GfxThreadableDevice.
@@ -151,6 +154,11 @@ private:
     std::unique_ptr<DeviceStateGLES20> m_State;
     Matrix4x4f m_ViewMatrix;
     Matrix4x4f m_DeviceProjection;
+    // One glFinish per frame before the first update of a live texture
+    // (finishBeforeTextureUpdate drivers); cleared at EndFrame.
+    bool m_FinishedBeforeTextureUpdate = false;
+
+    void FinishBeforeTextureUpdate(TextureID texture);
 };
 
 // Fills the capability record (InitCapsGLES20, then the switches of renderer

@@ -1,14 +1,15 @@
-// The OpenGL ES 2.0 device's transforms, fixed-function values, texture
-// binding, frames, readback and draw preparation in their plain form: values
-// are stored, textures bound by name with a per-unit cache, pending targets
-// bound before anything reaches the target. Texture combiners, uploads,
-// vertex buffers and immediate geometry are not available yet: their
+// The OpenGL ES 2.0 device's transforms, fixed-function values, frames and
+// draw preparation in their plain form: values are stored, pending targets
+// bound before anything reaches the target. The dynamic vertex buffer and
+// immediate geometry are not available yet: their
 // creation answers null and their calls do nothing.
 
 #include "GfxDeviceGLES20.h"
 
 #include "Runtime/Core/Math/ColorRGBA.h"
+#include "Runtime/Core/Memory/Memory.h"
 #include "Runtime/GraphicsDevice/GLES/DeviceStateGLES20.h"
+#include "Runtime/GraphicsDevice/GLES/GLES2VBO.h"
 #include "Runtime/GraphicsDevice/GLES/RenderSurfaceGLES20.h"
 #include "Runtime/GraphicsDevice/GfxDeviceServices.h"
 #include "Runtime/GraphicsDevice/GpuProgramParameters.h"
@@ -99,62 +100,6 @@ void GfxDeviceGLES20::SetColor(const ColorRGBA& color)
     CopyColor(m_State->currentColor, color);
 }
 
-TextureCombinersHandle GfxDeviceGLES20::CreateTextureCombiners(int, const Shadewright::TextureStage*,
-                                                               const Shadewright::PropertySheet*, bool, bool)
-{
-    return TextureCombinersHandle();
-}
-
-void GfxDeviceGLES20::DeleteTextureCombiners(TextureCombinersHandle& combiners)
-{
-    combiners = TextureCombinersHandle();
-}
-
-void GfxDeviceGLES20::SetTextureCombiners(TextureCombinersHandle, const Shadewright::PropertySheet*) {}
-
-void GfxDeviceGLES20::SetTextureCombinersThreadable(TextureCombinersHandle, const TextureBindingRecord*,
-                                                    const Vector4f*)
-{
-}
-
-void GfxDeviceGLES20::SetTexture(ShaderType, int unit, int, TextureID texture, TextureDimension dim, float)
-{
-    DeviceStateGLES20& state = *m_State;
-    if (unit < 0 || unit >= kTextureUnitsGLES20)
-        return;
-    GlesFunctions& gl = Gl();
-    TextureUnitStateGLES& record = state.textureUnits[unit];
-    const int32_t name = int32_t(FindNativeTexture(texture));
-    if (record.boundTexture == name && record.dimension == dim)
-        return;
-    if (state.activeTextureUnit != unit)
-    {
-        gl.glActiveTexture(GL_TEXTURE0 + unit);
-        state.activeTextureUnit = unit;
-    }
-    gl.glBindTexture(dim == kTexDimCube ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D, GLuint(name));
-    record.boundTexture = name;
-    record.dimension = dim;
-}
-
-void GfxDeviceGLES20::SetTextureParams(TextureID, TextureDimension, int, int, int, bool, int) {}
-
-void GfxDeviceGLES20::SetTextureTransform(int unit, TextureDimension dim, int texGenMode, bool identity,
-                                          const float matrix[16])
-{
-    if (unit < 0 || unit >= kTextureUnitsGLES20)
-        return;
-    TextureUnitStateGLES& record = m_State->textureUnits[unit];
-    SetTexGenGLES(record, texGenMode);
-    record.matrixIsIdentity = identity;
-    if (matrix)
-        std::memcpy(record.textureMatrix, matrix, sizeof(record.textureMatrix));
-    const uint32_t bit = 1u << unit;
-    m_State->texGenPositionMask = (m_State->texGenPositionMask & ~bit) | (record.texGenNeedsPosition ? bit : 0);
-    m_State->texGenNormalMask = (m_State->texGenNormalMask & ~bit) | (record.texGenNeedsNormal ? bit : 0);
-    (void)dim;
-}
-
 bool GfxDeviceGLES20::IsShaderActive(ShaderType stage) const
 {
     return (stage == kShaderVertex || stage == kShaderFragment) && m_State->program != nullptr;
@@ -207,10 +152,18 @@ void GfxDeviceGLES20::DisableFog()
 
 VBO* GfxDeviceGLES20::CreateVBO()
 {
-    return nullptr;
+    GLES2VBO* vbo = KELTO_NEW(GLES2VBO, kMemGfxDevice)(*this);
+    LinkVBO(*vbo);
+    return vbo;
 }
 
-void GfxDeviceGLES20::DeleteVBO(VBO*) {}
+void GfxDeviceGLES20::DeleteVBO(VBO* vbo)
+{
+    if (!vbo)
+        return;
+    UnlinkVBO(*vbo);
+    KELTO_DELETE(vbo, kMemGfxDevice);
+}
 
 DynamicVBO* GfxDeviceGLES20::GetDynamicVBO()
 {
@@ -281,32 +234,6 @@ int GfxDeviceGLES20::GetDefaultHDRTargetFormat() const
     return g_GraphicsCaps.supportsRenderTextureFormat[2] ? 2 : GetCurrentTargetFormat();
 }
 
-void GfxDeviceGLES20::UploadTexture2D(TextureID, TextureDimension, const uint8_t*, int, int, int, int, int, uint32_t,
-                                      int, int, int)
-{
-}
-
-void GfxDeviceGLES20::UploadTextureSubData2D(TextureID, const uint8_t*, int, int, int, int, int, int, int, int) {}
-
-void GfxDeviceGLES20::UploadTextureCube(TextureID, const uint8_t*, int, int, int, int, int, uint32_t, int) {}
-
-void GfxDeviceGLES20::UploadTexture3D(TextureID, const uint8_t*, int, int, int, int, int, int, uint32_t) {}
-
-void GfxDeviceGLES20::DeleteTexture(TextureID texture)
-{
-    const GLuint name = GLuint(FindNativeTexture(texture));
-    if (name == 0)
-        return;
-    Gl().glDeleteTextures(1, &name);
-    RemoveNativeTexture(texture);
-    // GL unbinds a deleted texture from every unit.
-    for (TextureUnitStateGLES& unit : m_State->textureUnits)
-    {
-        if (unit.boundTexture == int32_t(name))
-            unit.boundTexture = 0;
-    }
-}
-
 void GfxDeviceGLES20::BeginFrame()
 {
     m_InsideFrame = true;
@@ -315,6 +242,7 @@ void GfxDeviceGLES20::BeginFrame()
 
 void GfxDeviceGLES20::EndFrame()
 {
+    m_FinishedBeforeTextureUpdate = false;
     EndFrameSurfacesGLES20();
     m_InsideFrame = false;
 }
@@ -338,22 +266,6 @@ void GfxDeviceGLES20::ImmediateTexCoordAll(float, float, float) {}
 void GfxDeviceGLES20::ImmediateTexCoord(int, float, float, float) {}
 void GfxDeviceGLES20::ImmediateBegin(GfxPrimitiveType) {}
 void GfxDeviceGLES20::ImmediateEnd() {}
-
-bool GfxDeviceGLES20::ReadbackPixels(int x, int y, int width, int height, uint8_t* destination)
-{
-    if (!destination || width <= 0 || height <= 0)
-        return false;
-    BindPendingTargetsGLES20();
-    GlesFunctions& gl = Gl();
-    gl.glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    gl.glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, destination);
-    return gl.glGetError() == GL_NO_ERROR;
-}
-
-bool GfxDeviceGLES20::ReadbackImage(ImageReference&, int, int, int, int, int, int)
-{
-    return false;
-}
 
 void GfxDeviceGLES20::GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfaceHandle, int x, int y, int width,
                                             int height)
@@ -387,8 +299,32 @@ bool GfxDeviceGLES20::IsNormalRequiredForAnyTexGen() const
     return m_State->texGenNormalMask != 0;
 }
 
+bool GfxDeviceGLES20::HandleInvalidState()
+{
+    const GfxDeviceServices& services = GetGfxDeviceServices();
+    const int context = services.checkGraphicsContext ? services.checkGraphicsContext() : 1;
+    if (context == 0)
+        return false;
+    if (context == 2)
+        RecreateResourcesAfterContextLoss();
+    InvalidateState();
+    return true;
+}
+
 void GfxDeviceGLES20::RecreateResourcesAfterContextLoss()
 {
+    // Every GL name the device holds belongs to the lost context: forget
+    // them without GL calls; owners rebuild their buffers when they see the
+    // loss, everything else is made again on next use.
+    NotifyVBOsOfContextLoss();
+    const GfxDeviceServices& services = GetGfxDeviceServices();
+    if (services.reuploadAllTextures)
+        services.reuploadAllTextures(true, true, 0);
+    if (services.reloadAllShaders)
+        services.reloadAllShaders();
+    if (services.releaseAllRenderTextures)
+        services.releaseAllRenderTextures();
     ForgetFramebuffersGLES20();
+    m_State->resolveFramebuffers[0] = m_State->resolveFramebuffers[1] = 0;
     InvalidateState();
 }

@@ -3,6 +3,7 @@
 #include "Runtime/Core/Memory/Memory.h"
 #include "Runtime/Core/Testing/ConsoleCapture.h"
 #include "Runtime/GraphicsDevice/GLES/GlesEntryPoints.h"
+#include "Runtime/GraphicsDevice/GLES/GlslCompileGLES.h"
 #include "Runtime/GraphicsDevice/GLES/RenderSurfaceGLES20.h"
 #include "Runtime/GraphicsDevice/GraphicsCaps.h"
 #include "Runtime/IPhone/DisplaySurfaceBackend.h"
@@ -110,6 +111,31 @@ std::string GfxDeviceGLES20Test::Call(const char* name, std::initializer_list<lo
         first = false;
     }
     return text + ")";
+}
+
+unsigned GfxDeviceGLES20Test::LinkProgram(const char* vertexSource, const char* fragmentSource,
+                                          std::initializer_list<const char*> attributes)
+{
+    GlesFunctions& gl = Gl();
+    const GLuint vertex = gl.glCreateShader(GL_VERTEX_SHADER);
+    const GLuint fragment = gl.glCreateShader(GL_FRAGMENT_SHADER);
+    const bool compiled = CompileShaderGLES(vertex, kGlslVertexShader, vertexSource) &&
+                          CompileShaderGLES(fragment, kGlslFragmentShader, fragmentSource);
+    GLuint program = 0;
+    if (compiled)
+    {
+        program = gl.glCreateProgram();
+        gl.glAttachShader(program, vertex);
+        gl.glAttachShader(program, fragment);
+        GLuint location = 0;
+        for (const char* name : attributes)
+            gl.glBindAttribLocation(program, location++, name);
+        gl.glLinkProgram(program);
+    }
+    gl.glDeleteShader(vertex);
+    gl.glDeleteShader(fragment);
+    EXPECT_NE(program, 0u) << "the test program does not compile";
+    return program;
 }
 
 std::vector<int> GfxDeviceGLES20Test::ReadPixel(int x, int y)

@@ -42,6 +42,10 @@ protected:
     }
     // "name(a, b, ...)" with integer arguments.
     static std::string Call(const char* name, std::initializer_list<long long> arguments = {});
+    // A program linked from two sources with the attributes bound to
+    // locations 0, 1, ... in order; 0 after a failure (reported).
+    static unsigned LinkProgram(const char* vertexSource, const char* fragmentSource,
+                                std::initializer_list<const char*> attributes);
     // The RGBA bytes of one pixel of the bound framebuffer.
     static std::vector<int> ReadPixel(int x, int y);
 

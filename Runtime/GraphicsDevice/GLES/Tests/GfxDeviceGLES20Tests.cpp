@@ -184,8 +184,13 @@ TEST_F(GfxDeviceGLES20Test, InvalidateStateIssuesTheSameDepthCallsEachTime)
 {
     if (!MakeDevice())
         return;
-    const CallList expected = {Call("glFrontFace", {GL_CW}), Call("glDepthFunc", {GL_NEVER}),
-                            Call("glDisable", {GL_DEPTH_TEST}), Call("glDepthMask", {GL_FALSE})};
+    CallList expected = {Call("glFrontFace", {GL_CW})};
+    // Every vertex array is disabled, so the next draw enables what it uses.
+    for (int i = 0; i < g_GraphicsCaps.maxVertexAttribs; ++i)
+        expected.push_back(Call("glDisableVertexAttribArray", {i}));
+    for (const std::string& call : {Call("glDepthFunc", {GL_NEVER}), Call("glDisable", {GL_DEPTH_TEST}),
+                                    Call("glDepthMask", {GL_FALSE})})
+        expected.push_back(call);
     EXPECT_EQ(Record([&] { Device().InvalidateState(); }), expected);
     EXPECT_EQ(Record([&] { Device().InvalidateState(); }), expected);
     const BuiltinShaderParamValues& values = Device().GetBuiltinParamValues();

@@ -1,0 +1,325 @@
+#include "GLES2VBO.h"
+
+#include "VertexAttributesGLES20.h"
+
+#include "Runtime/Core/Log/Log.h"
+#include "Runtime/Core/Memory/ExternalAllocations.h"
+#include "Runtime/GraphicsDevice/ChannelBindings.h"
+#include "Runtime/GraphicsDevice/GLES/DeviceStateGLES20.h"
+#include "Runtime/GraphicsDevice/GLES/GfxDeviceGLES20.h"
+#include "Runtime/GraphicsDevice/GraphicsCaps.h"
+
+#include "Platform/Gles/GlesFunctions.h"
+
+#include <cstring>
+
+namespace
+{
+constexpr GLenum kDrawModes[kPrimitiveTypeCount] = {GL_TRIANGLES, GL_TRIANGLE_STRIP, GL_TRIANGLES,
+                                                    GL_LINES,     GL_LINE_STRIP,      GL_POINTS};
+
+// Quad a, b, c, d becomes the triangles a, b, c and a, c, d.
+void QuadsToTriangles(const uint16_t* quads, int quadCount, uint16_t* out)
+{
+    for (int q = 0; q < quadCount; ++q, quads += 4, out += 6)
+    {
+        out[0] = quads[0], out[1] = quads[1], out[2] = quads[2];
+        out[3] = quads[0], out[4] = quads[2], out[5] = quads[3];
+    }
+}
+} // namespace
+
+GLES2VBO::GLES2VBO(GfxDeviceGLES20& device) : m_Device(device) {}
+
+GLES2VBO::~GLES2VBO()
+{
+    ReleaseGpuBuffers();
+}
+
+const void* GLES2VBO::AllocationKey(uint32_t name) const
+{
+    return reinterpret_cast<const void*>(uintptr_t(name) | uintptr_t(0xC0000000u));
+}
+
+int GLES2VBO::GetVertexBufferCount() const
+{
+    return (m_VertexBuffers[0] != 0) + (m_VertexBuffers[1] != 0) + (m_VertexBuffers[2] != 0);
+}
+
+void GLES2VBO::SetVertexData(const VertexBufferData& data)
+{
+    const size_t oldSize = m_Vertices.size();
+    if (data.buffer)
+        m_Vertices.assign(data.buffer, data.buffer + data.bufferSize);
+    else
+        m_Vertices.assign(data.bufferSize, 0);
+    m_VertexCount = data.vertexCount;
+    std::memcpy(m_Streams, data.streams, sizeof(m_Streams));
+    std::memcpy(m_Channels, data.channels, sizeof(m_Channels));
+    UploadVertices(m_Vertices.size() > oldSize);
+}
+
+void GLES2VBO::DeleteVertexBuffers(int first)
+{
+    for (int i = first; i < 3; ++i)
+    {
+        if (m_VertexBuffers[i] == 0)
+            continue;
+        UnregisterExternalAllocation(AllocationKey(m_VertexBuffers[i]), __FILE__, __LINE__);
+        Gl().glDeleteBuffers(1, &m_VertexBuffers[i]);
+        m_VertexBuffers[i] = 0;
+    }
+}
+
+void GLES2VBO::UploadVertices(bool recreate)
+{
+    GlesFunctions& gl = Gl();
+    const bool dynamic = IsUsingStreamMode(kStreamModeDynamic);
+    int toMake = 0;
+    if (m_VertexBuffers[0] != 0)
+    {
+        if (dynamic && m_VertexBuffers[1] == 0)
+            recreate = true, toMake = 2;
+        else if (!dynamic && m_VertexBuffers[1] != 0)
+            DeleteVertexBuffers(1);
+    }
+    else
+        recreate = true, toMake = dynamic ? 3 : 1;
+    const GLenum usage = dynamic ? GL_STREAM_DRAW : GL_STATIC_DRAW;
+    m_VertexDataInGL = !dynamic || !g_GraphicsCaps.useClientArraysForDynamic ||
+                       g_GraphicsCaps.alwaysUseVertexBufferObjects || m_Vertices.size() > 1024;
+    if (m_VertexDataInGL)
+    {
+        for (int i = 0; i < 3 && toMake > 0; ++i)
+        {
+            if (m_VertexBuffers[i] == 0)
+                gl.glGenBuffers(1, &m_VertexBuffers[i]), --toMake;
+        }
+        const int used = dynamic ? 3 : 1;
+        const GLsizeiptr size = GLsizeiptr(m_Vertices.size());
+        for (int i = 0; i < used; ++i)
+        {
+            gl.glBindBuffer(GL_ARRAY_BUFFER, m_VertexBuffers[i]);
+            if (recreate || g_GraphicsCaps.useBufferDataForUpdates)
+            {
+                gl.glBufferData(GL_ARRAY_BUFFER, size, m_Vertices.data(), usage);
+                UnregisterExternalAllocation(AllocationKey(m_VertexBuffers[i]), __FILE__, __LINE__);
+                RegisterExternalAllocation(AllocationKey(m_VertexBuffers[i]), size_t(size), this, __FILE__, __LINE__);
+            }
+            else
+                gl.glBufferSubData(GL_ARRAY_BUFFER, 0, size, m_Vertices.data());
+            GfxDrawStats& stats = m_Device.GetFrameStats().draw;
+            stats.vertexUploads += 1;
+            stats.vertexUploadBytes += int32_t(size);
+        }
+    }
+    else
+        DeleteVertexBuffers(0);
+    gl.glBindBuffer(GL_ARRAY_BUFFER, 0);
+    m_CurrentVertexBuffer = 0;
+}
+
+void GLES2VBO::SetIndexData(const IndexBufferData& data)
+{
+    if (data.indices && data.count)
+        m_Indices.assign(data.indices, data.indices + data.count);
+    else
+        m_Indices.clear();
+    m_IndexDataInGL = !(m_DynamicIndices && g_GraphicsCaps.useClientArraysForDynamic) || m_Indices.size() > 512;
+    UploadIndices();
+}
+
+void GLES2VBO::UploadIndices()
+{
+    GlesFunctions& gl = Gl();
+    if (!m_IndexDataInGL)
+    {
+        if (m_IndexBuffer)
+        {
+            UnregisterExternalAllocation(AllocationKey(m_IndexBuffer), __FILE__, __LINE__);
+            gl.glDeleteBuffers(1, &m_IndexBuffer);
+            m_IndexBuffer = 0;
+        }
+        return;
+    }
+    const int bytes = int(m_Indices.size() * 2);
+    if (m_IndexBuffer == 0)
+        gl.glGenBuffers(1, &m_IndexBuffer);
+    gl.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_IndexBuffer);
+    gl.glBufferData(GL_ELEMENT_ARRAY_BUFFER, bytes, m_Indices.empty() ? nullptr : m_Indices.data(),
+                    m_DynamicIndices ? GL_STREAM_DRAW : GL_STATIC_DRAW);
+    UnregisterExternalAllocation(AllocationKey(m_IndexBuffer), __FILE__, __LINE__);
+    RegisterExternalAllocation(AllocationKey(m_IndexBuffer), size_t(bytes), this, __FILE__, __LINE__);
+    GfxDrawStats& stats = m_Device.GetFrameStats().draw;
+    stats.indexUploads += 1;
+    stats.indexUploadBytes += bytes;
+    m_IndexBytesUploaded = bytes;
+    gl.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+}
+
+void GLES2VBO::DrawBuffered(const ChannelBindings& channels, uint32_t vertexBuffer, uint32_t indexBuffer,
+                            const void* indexPointer, int indexCount, GfxPrimitiveType topology, int vertexCount)
+{
+    uint32_t present = 0;
+    for (const StreamInfo& stream : m_Streams)
+        present |= stream.channelMask;
+    const uint32_t missing = channels.sourceMask & ~present;
+    DeviceStateGLES20& state = m_Device.GetState();
+    state.hasVertexColor = channels.sourceOf[kVertexCompColor] == kShaderChannelColor;
+    GlesFunctions& gl = Gl();
+    gl.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
+    gl.glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
+    ChannelArraysGLES20 arrays;
+    const uint8_t* base = vertexBuffer ? nullptr : m_Vertices.data();
+    for (int c = 0; c < kShaderChannelCount; ++c)
+    {
+        const ChannelInfo& channel = m_Channels[c];
+        if (channel.dimension == 0)
+            continue;
+        const StreamInfo& stream = m_Streams[channel.stream & 3];
+        arrays.pointers[c] = base + stream.offset + channel.offset;
+        arrays.strides[c] = stream.stride;
+        static const uint32_t kTypes[4] = {GL_FLOAT, 0, GL_UNSIGNED_BYTE, GL_BYTE};
+        if (channel.format > kChannelFormatByte)
+        {
+            ErrorString("Vertex channel has invalid type for GLES");
+            continue;
+        }
+        arrays.types[c] = channel.format == kChannelFormatFloat16 ? g_GraphicsCaps.halfFloatType : kTypes[channel.format];
+        arrays.counts[c] = channel.format == kChannelFormatColor ? 4 : channel.dimension;
+    }
+    SetVertexAttributesGLES20(m_Device, channels, arrays, missing);
+    SetPrimitiveTypeGLES(topology);
+    m_Device.BeforeDrawCall(false);
+    gl.glDrawElements(kDrawModes[topology], indexCount, GL_UNSIGNED_SHORT, indexPointer);
+    m_Device.GetFrameStats().AddDrawCall(CountTrianglesGLES20(topology, indexCount), vertexCount);
+}
+
+void GLES2VBO::Draw(const ChannelBindings& channels, uint32_t firstIndexByte, uint32_t indexCount,
+                    GfxPrimitiveType topology, uint32_t, uint32_t vertexCount)
+{
+    if (topology < 0 || topology >= kPrimitiveTypeCount || firstIndexByte / 2 + indexCount > m_Indices.size())
+        return;
+    const uint32_t vertexBuffer = m_VertexDataInGL ? m_VertexBuffers[m_CurrentVertexBuffer] : 0;
+    if (topology == kPrimitiveQuads)
+    {
+        const int quads = int(indexCount / 4);
+        std::vector<uint16_t> converted(size_t(quads) * 6);
+        QuadsToTriangles(m_Indices.data() + firstIndexByte / 2, quads, converted.data());
+        if (g_GraphicsCaps.useClientArraysForDynamic)
+        {
+            DrawBuffered(channels, vertexBuffer, 0, converted.data(), quads * 6, topology, int(vertexCount));
+            return;
+        }
+        GlesFunctions& gl = Gl();
+        if (m_QuadIndexBuffer == 0)
+            gl.glGenBuffers(1, &m_QuadIndexBuffer);
+        gl.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_QuadIndexBuffer);
+        gl.glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(converted.size() * 2), converted.data(), GL_STREAM_DRAW);
+        DrawBuffered(channels, vertexBuffer, m_QuadIndexBuffer, nullptr, quads * 6, topology, int(vertexCount));
+        return;
+    }
+    const uint8_t* base = m_IndexBuffer ? nullptr : reinterpret_cast<const uint8_t*>(m_Indices.data());
+    DrawBuffered(channels, vertexBuffer, m_IndexBuffer, base + firstIndexByte, int(indexCount), topology,
+                 int(vertexCount));
+}
+
+void GLES2VBO::DrawWithIndices(const ChannelBindings& channels, const uint16_t* indices, uint32_t indexCount,
+                               GfxPrimitiveType topology, uint32_t, uint32_t, uint32_t vertexCount)
+{
+    if (!indices || topology < 0 || topology >= kPrimitiveTypeCount || topology == kPrimitiveQuads)
+        return;
+    const uint32_t vertexBuffer = m_VertexDataInGL ? m_VertexBuffers[m_CurrentVertexBuffer] : 0;
+    DrawBuffered(channels, vertexBuffer, 0, indices, int(indexCount), topology, int(vertexCount));
+}
+
+bool GLES2VBO::MapVertexStream(MappedStream& out, int stream)
+{
+    if (!IsValidStream(stream) || m_Vertices.empty())
+        return false;
+    if (IsUsingStreamMode(kStreamModeDynamic))
+        m_CurrentVertexBuffer = (m_CurrentVertexBuffer + 1) % 3;
+    else
+        m_CurrentVertexBuffer = 0;
+    const StreamInfo& info = m_Streams[stream];
+    if (size_t(info.offset) + size_t(info.stride) * m_VertexCount > m_Vertices.size())
+        return false;
+    out.pointer = m_Vertices.data() + info.offset;
+    out.channelMask = info.channelMask;
+    out.stride = info.stride;
+    out.vertexCount = m_VertexCount;
+    m_StreamMapped[stream] = true;
+    return true;
+}
+
+void GLES2VBO::UnmapVertexStream(int stream)
+{
+    if (!IsValidStream(stream))
+        return;
+    m_StreamMapped[stream] = false;
+    if (!m_VertexDataInGL)
+        return;
+    GlesFunctions& gl = Gl();
+    gl.glBindBuffer(GL_ARRAY_BUFFER, m_VertexBuffers[m_CurrentVertexBuffer]);
+    if (g_GraphicsCaps.useBufferDataForUpdates)
+        gl.glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(m_Vertices.size()), m_Vertices.data(),
+                        IsUsingStreamMode(kStreamModeDynamic) ? GL_STREAM_DRAW : GL_STATIC_DRAW);
+    else
+        gl.glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(m_Vertices.size()), m_Vertices.data());
+    gl.glBindBuffer(GL_ARRAY_BUFFER, 0);
+}
+
+bool GLES2VBO::VertexDataLost() const
+{
+    return m_VertexBuffers[m_CurrentVertexBuffer] == 0 && m_VertexDataInGL;
+}
+
+bool GLES2VBO::IndexDataLost() const
+{
+    return m_IndexBuffer == 0 && m_IndexDataInGL;
+}
+
+void GLES2VBO::ForgetLostBuffers()
+{
+    for (uint32_t& name : m_VertexBuffers)
+    {
+        UnregisterExternalAllocation(AllocationKey(name), __FILE__, __LINE__);
+        name = 0;
+    }
+    UnregisterExternalAllocation(AllocationKey(m_IndexBuffer), __FILE__, __LINE__);
+    m_IndexBuffer = 0;
+    m_QuadIndexBuffer = 0;
+    m_VertexDataInGL = true;
+    m_IndexDataInGL = true;
+}
+
+void GLES2VBO::RecreateGpuBuffers()
+{
+    ForgetLostBuffers();
+    if (!m_Vertices.empty())
+        UploadVertices(true);
+    if (m_IndexBytesUploaded > 0)
+    {
+        m_IndexDataInGL = !(m_DynamicIndices && g_GraphicsCaps.useClientArraysForDynamic) || m_Indices.size() > 512;
+        UploadIndices();
+    }
+}
+
+void GLES2VBO::ReleaseGpuBuffers()
+{
+    GlesFunctions& gl = Gl();
+    DeleteVertexBuffers(0);
+    if (m_IndexBuffer)
+    {
+        UnregisterExternalAllocation(AllocationKey(m_IndexBuffer), __FILE__, __LINE__);
+        gl.glDeleteBuffers(1, &m_IndexBuffer);
+        m_IndexBuffer = 0;
+    }
+    if (m_QuadIndexBuffer)
+    {
+        gl.glDeleteBuffers(1, &m_QuadIndexBuffer);
+        m_QuadIndexBuffer = 0;
+    }
+    gl.glBindBuffer(GL_ARRAY_BUFFER, 0);
+    gl.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+}

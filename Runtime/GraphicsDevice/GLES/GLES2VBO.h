@@ -1,0 +1,65 @@
+#pragma once
+// GLES2VBO: a mesh's vertex and index buffer on the OpenGL ES 2.0 device.
+// It keeps its own copy of the vertex data and of the indices, so quad
+// conversion and the re-upload after a lost context never read the owner's
+// memory. Small dynamic data on GPUs that prefer client arrays stays in CPU
+// memory; everything else lives in GL buffers (three in rotation for
+// dynamic streams).
+//
+// GL thread only.
+
+#include "Runtime/GraphicsDevice/VBO.h"
+
+#include <vector>
+
+class GfxDeviceGLES20;
+
+class GLES2VBO : public VBO
+{
+public:
+    explicit GLES2VBO(GfxDeviceGLES20& device);
+    ~GLES2VBO() override;
+
+    void SetVertexData(const VertexBufferData& data) override;
+    void SetIndexData(const IndexBufferData& data) override;
+    void Draw(const ChannelBindings& channels, uint32_t firstIndexByte, uint32_t indexCount, GfxPrimitiveType topology,
+              uint32_t firstVertex, uint32_t vertexCount) override;
+    void DrawWithIndices(const ChannelBindings& channels, const uint16_t* indices, uint32_t indexCount,
+                         GfxPrimitiveType topology, uint32_t rangeBegin, uint32_t rangeEnd,
+                         uint32_t vertexCount) override;
+    void RecreateGpuBuffers() override;
+    bool MapVertexStream(MappedStream& out, int stream) override;
+    void UnmapVertexStream(int stream) override;
+    bool VertexDataLost() const override;
+    bool IndexDataLost() const override;
+    bool ReadsMeshVertices() const override { return false; }
+    bool ReadsMeshIndices() const override { return false; }
+    uint32_t GetGpuMemorySize() const override { return 0; }
+    void ForgetLostBuffers() override;
+    // Deletes every GL buffer (the kept data stays).
+    void ReleaseGpuBuffers();
+
+    bool IsVertexDataInGL() const { return m_VertexDataInGL; }
+    int GetVertexBufferCount() const;
+
+private:
+    void UploadVertices(bool recreate);
+    void UploadIndices();
+    void DrawBuffered(const ChannelBindings& channels, uint32_t vertexBuffer, uint32_t indexBuffer,
+                      const void* indexPointer, int indexCount, GfxPrimitiveType topology, int vertexCount);
+    void DeleteVertexBuffers(int first);
+    const void* AllocationKey(uint32_t name) const;
+
+    GfxDeviceGLES20& m_Device;
+    ChannelInfo m_Channels[kShaderChannelCount] = {};
+    std::vector<uint8_t> m_Vertices;
+    uint32_t m_VertexCount = 0;
+    std::vector<uint16_t> m_Indices;
+    uint32_t m_VertexBuffers[3] = {0, 0, 0};
+    int m_CurrentVertexBuffer = 0;
+    uint32_t m_IndexBuffer = 0;
+    uint32_t m_QuadIndexBuffer = 0; // converted quad indices (no client arrays)
+    int m_IndexBytesUploaded = 0;
+    bool m_VertexDataInGL = false;
+    bool m_IndexDataInGL = false;
+};

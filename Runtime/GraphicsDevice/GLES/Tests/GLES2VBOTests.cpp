@@ -1,0 +1,264 @@
+// Mesh buffers of the OpenGL ES 2.0 device on Mesa: four coloured quads
+// drawn through a GLES2VBO land in their quadrants whichever way the data
+// is kept (GL buffers, client arrays, quads converted), the buffer keeps its
+// own indices, and a lost context is recovered from the kept data.
+
+#include "GfxDeviceGLES20TestFixture.h"
+
+#include "Runtime/Core/Math/ColorRGBA.h"
+#include "Runtime/GraphicsDevice/ChannelBindings.h"
+#include "Runtime/GraphicsDevice/GLES/GLES2VBO.h"
+#include "Runtime/GraphicsDevice/GLES/GlslCompileGLES.h"
+#include "Runtime/GraphicsDevice/GfxDeviceServices.h"
+#include "Runtime/GraphicsDevice/GraphicsCaps.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <numeric>
+
+namespace
+{
+struct Vertex
+{
+    float position[3];
+    uint8_t colour[4];
+};
+
+const uint8_t kQuadrantColours[4][4] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 0, 255}};
+
+// Quadrant q (x = q % 2, y = q / 2) as one quad of its own colour.
+std::vector<Vertex> QuadrantVertices()
+{
+    std::vector<Vertex> vertices;
+    for (int q = 0; q < 4; ++q)
+    {
+        const float x0 = q % 2 ? 0.0f : -1.0f, y0 = q / 2 ? 0.0f : -1.0f;
+        const float corners[4][2] = {{x0, y0}, {x0 + 1, y0}, {x0 + 1, y0 + 1}, {x0, y0 + 1}};
+        for (const auto& c : corners)
+        {
+            Vertex v = {{c[0], c[1], 0.0f}, {}};
+            std::memcpy(v.colour, kQuadrantColours[q], 4);
+            vertices.push_back(v);
+        }
+    }
+    return vertices;
+}
+
+class GLES2VBOTest : public GfxDeviceGLES20Test
+{
+protected:
+    void TearDown() override
+    {
+        if (m_Program)
+            Gl().glDeleteProgram(m_Program);
+        GfxDeviceGLES20Test::TearDown();
+    }
+
+    void UseColourProgram()
+    {
+        GlesFunctions& gl = Gl();
+        if (!m_Program)
+            m_Program = LinkProgram("attribute vec3 p; attribute vec4 c; varying vec4 v;\n"
+                                    "void main() { v = c; gl_Position = vec4(p, 1.0); }\n",
+                                    "precision mediump float; varying vec4 v;\n"
+                                    "void main() { gl_FragColor = v; }\n",
+                                    {"p", "c"});
+        ASSERT_NE(m_Program, 0u);
+        gl.glUseProgram(m_Program);
+    }
+
+    static ChannelBindings Bindings()
+    {
+        ChannelBindings bindings;
+        bindings.Bind(kShaderChannelVertex, kVertexCompVertex);
+        bindings.Bind(kShaderChannelColor, kVertexCompColor);
+        return bindings;
+    }
+
+    static VertexBufferData Data(const std::vector<Vertex>& vertices)
+    {
+        VertexBufferData data;
+        data.channels[kShaderChannelVertex] = {0, 0, kChannelFormatFloat, 3};
+        data.channels[kShaderChannelColor] = {0, 12, kChannelFormatColor, 4};
+        data.streams[0].channelMask = (1u << kShaderChannelVertex) | (1u << kShaderChannelColor);
+        data.streams[0].stride = sizeof(Vertex);
+        data.buffer = reinterpret_cast<const uint8_t*>(vertices.data());
+        data.bufferSize = uint32_t(vertices.size() * sizeof(Vertex));
+        data.vertexCount = uint32_t(vertices.size());
+        return data;
+    }
+
+    // Clears to black, draws, and checks each quadrant's centre.
+    void ExpectQuadrants(const std::function<void()>& draw, const std::string& what)
+    {
+        Device().Clear(kGfxClearColor, ColorRGBA(0, 0, 0, 1), 1.0f, 0);
+        UseColourProgram();
+        draw();
+        Gl().glUseProgram(0);
+        for (int q = 0; q < 4; ++q)
+        {
+            uint8_t pixel[4];
+            const int x = q % 2 ? kDisplaySize * 3 / 4 : kDisplaySize / 4;
+            const int y = q / 2 ? kDisplaySize * 3 / 4 : kDisplaySize / 4;
+            ASSERT_TRUE(Device().ReadbackPixels(x, y, 1, 1, pixel));
+            EXPECT_EQ(std::vector<int>(pixel, pixel + 4), std::vector<int>(kQuadrantColours[q], kQuadrantColours[q] + 4))
+                << what << ", quadrant " << q;
+        }
+    }
+
+    GLuint m_Program = 0;
+};
+
+TEST_F(GLES2VBOTest, QuadsDrawTheSameWhereverTheDataLives)
+{
+    if (!MakeDevice())
+        return;
+    const std::vector<Vertex> vertices = QuadrantVertices();
+    const struct
+    {
+        const char* name;
+        bool clientArrays;
+        bool dynamic;
+        bool quads;
+        bool inGL;
+        int buffers;
+    } cases[] = {
+        {"static triangles", false, false, false, true, 1},
+        {"static quads through a GL index buffer", false, false, true, true, 1},
+        {"dynamic quads on client arrays", true, true, true, false, 0},
+        {"dynamic triangles in three buffers", false, true, false, true, 3},
+    };
+    const GraphicsCaps saved = g_GraphicsCaps;
+    for (const auto& c : cases)
+    {
+        g_GraphicsCaps.useClientArraysForDynamic = c.clientArrays;
+        VBO* vbo = Device().CreateVBO();
+        vbo->SetStreamMode(0, c.dynamic ? kStreamModeDynamic : kStreamModeNoAccess);
+        vbo->SetVertexData(Data(vertices));
+        std::vector<uint16_t> indices;
+        for (uint16_t q = 0; q < 4; ++q)
+        {
+            const uint16_t b = uint16_t(q * 4);
+            if (c.quads)
+                indices.insert(indices.end(), {b, uint16_t(b + 1), uint16_t(b + 2), uint16_t(b + 3)});
+            else
+                indices.insert(indices.end(), {b, uint16_t(b + 1), uint16_t(b + 2), b, uint16_t(b + 2), uint16_t(b + 3)});
+        }
+        IndexBufferData indexData;
+        indexData.indices = indices.data();
+        indexData.count = uint32_t(indices.size());
+        vbo->SetIndexData(indexData);
+        // The buffer keeps its own copy: the owner's indices may change.
+        std::fill(indices.begin(), indices.end(), uint16_t(0xFFFF));
+
+        GLES2VBO& gles = static_cast<GLES2VBO&>(*vbo);
+        EXPECT_EQ(gles.IsVertexDataInGL(), c.inGL) << c.name;
+        EXPECT_EQ(gles.GetVertexBufferCount(), c.buffers) << c.name;
+        const int trianglesBefore = Device().GetFrameStats().draw.triangles;
+        std::vector<std::string> calls;
+        ExpectQuadrants(
+            [&] {
+                calls = Record([&] {
+                    vbo->Draw(Bindings(), 0, uint32_t(indexData.count), c.quads ? kPrimitiveQuads : kPrimitiveTriangles,
+                              0, 16);
+                });
+            },
+            c.name);
+        EXPECT_EQ(Device().GetFrameStats().draw.triangles - trianglesBefore, 8) << c.name;
+        const auto draw = std::find_if(calls.begin(), calls.end(),
+                                       [](const std::string& s) { return s.rfind("glDrawElements", 0) == 0; });
+        ASSERT_NE(draw, calls.end()) << c.name;
+        const std::string call = Call("glDrawElements", {GL_TRIANGLES, 24, GL_UNSIGNED_SHORT});
+        EXPECT_EQ(draw->substr(0, call.size() - 1), call.substr(0, call.size() - 1)) << c.name;
+        Device().DeleteVBO(vbo);
+    }
+    g_GraphicsCaps = saved;
+}
+
+// After a lost context the buffer reports both parts lost, and rebuilding
+// from its kept data draws the same pixels.
+TEST_F(GLES2VBOTest, RecreatedAfterContextLoss)
+{
+    if (!MakeDevice())
+        return;
+    const std::vector<Vertex> vertices = QuadrantVertices();
+    VBO* vbo = Device().CreateVBO();
+    vbo->SetVertexData(Data(vertices));
+    std::vector<uint16_t> indices(16);
+    std::iota(indices.begin(), indices.end(), uint16_t(0));
+    IndexBufferData indexData;
+    indexData.indices = indices.data();
+    indexData.count = 16;
+    vbo->SetIndexData(indexData);
+    indices.clear();
+    indices.shrink_to_fit();
+
+    GLES2VBO& gles = static_cast<GLES2VBO&>(*vbo);
+    gles.ReleaseGpuBuffers(); // what the lost context took
+    vbo->ForgetLostBuffers();
+    EXPECT_TRUE(vbo->VertexDataLost());
+    EXPECT_TRUE(vbo->IndexDataLost());
+    vbo->RecreateGpuBuffers();
+    EXPECT_FALSE(vbo->VertexDataLost());
+    EXPECT_FALSE(vbo->IndexDataLost());
+    ExpectQuadrants([&] { vbo->Draw(Bindings(), 0, 16, kPrimitiveQuads, 0, 16); }, "recreated");
+    Device().DeleteVBO(vbo);
+}
+// With the platform reporting a recreated context, the device forgets its
+// GL objects and asks for reloads; the owners set their data again and the
+// next frame renders the same pixels into a rebuilt framebuffer.
+TEST_F(GLES2VBOTest, RecreatedContextRendersTheSamePixels)
+{
+    if (!MakeDevice())
+        return;
+    GfxDevice& device = Device();
+    RenderSurfaceHandle target = device.CreateRenderColorSurface(device.CreateTextureID(), kDisplaySize, kDisplaySize,
+                                                                 1, 1, kTexDim2D, 0, 0);
+    device.SetRenderTargets(1, &target, RenderSurfaceHandle(), 0, kCubeFaceUnknown);
+    const std::vector<Vertex> vertices = QuadrantVertices();
+    std::vector<uint16_t> indices(16);
+    std::iota(indices.begin(), indices.end(), uint16_t(0));
+    IndexBufferData indexData;
+    indexData.indices = indices.data();
+    indexData.count = 16;
+    VBO* vbo = device.CreateVBO();
+    vbo->SetVertexData(Data(vertices));
+    vbo->SetIndexData(indexData);
+    const auto draw = [&] { vbo->Draw(Bindings(), 0, 16, kPrimitiveQuads, 0, 16); };
+    ExpectQuadrants(draw, "before");
+
+    static int s_Reloads;
+    s_Reloads = 0;
+    GfxDeviceServices services = GetGfxDeviceServices();
+    services.checkGraphicsContext = [] { return 2; };
+    services.reloadAllShaders = [] { ++s_Reloads; };
+    {
+        ScopedGfxDeviceServices scoped(services);
+        EXPECT_TRUE(device.HandleInvalidState());
+    }
+    EXPECT_EQ(s_Reloads, 1);
+    ASSERT_TRUE(vbo->VertexDataLost() && vbo->IndexDataLost()) << "the buffer's names went with the context";
+    vbo->SetVertexData(Data(vertices));
+    vbo->SetIndexData(indexData);
+    // The render texture is used again after the display became active.
+    RenderSurfaceHandle display = device.GetBackBufferColorSurface();
+    device.SetRenderTargets(1, &display, device.GetBackBufferDepthSurface(), 0, kCubeFaceUnknown);
+    device.SetRenderTargets(1, &target, RenderSurfaceHandle(), 0, kCubeFaceUnknown);
+    const std::vector<std::string> rebind = Record([&] { device.Clear(kGfxClearColor, ColorRGBA(0, 0, 0, 1), 1, 0); });
+    EXPECT_TRUE(std::any_of(rebind.begin(), rebind.end(),
+                            [](const std::string& c) { return c.rfind("glGenFramebuffers", 0) == 0; }))
+        << "the target's framebuffer is made again";
+    ExpectQuadrants(draw, "after");
+
+    GfxDeviceServices unusable = GetGfxDeviceServices();
+    unusable.checkGraphicsContext = [] { return 0; };
+    ScopedGfxDeviceServices scoped(unusable);
+    EXPECT_FALSE(device.HandleInvalidState());
+    device.DeleteVBO(vbo);
+    device.SetRenderTargets(1, &display, device.GetBackBufferDepthSurface(), 0, kCubeFaceUnknown);
+    device.DestroyRenderSurface(target);
+}
+} // namespace

@@ -1,0 +1,102 @@
+#include "VertexAttributesGLES20.h"
+
+#include "Runtime/GraphicsDevice/ChannelBindings.h"
+#include "Runtime/GraphicsDevice/GfxDevice.h"
+#include "Runtime/GraphicsDevice/GraphicsCaps.h"
+
+#include "Platform/Gles/GlesFunctions.h"
+
+namespace
+{
+uint32_t s_EnabledMask = 0;
+
+// Attribute a's bit in the target mask.
+uint32_t BitOf(int attribute)
+{
+    return attribute < 3 ? 1u << (attribute + 1) : 1u << (attribute + 2);
+}
+
+// The channel whose absence removes each of attributes 0..5.
+constexpr int kChannelOfAttribute[6] = {0, 2, 1, 3, 4, 5};
+
+void Point(int attribute, int channel, const ChannelArraysGLES20& arrays, bool normalized)
+{
+    Gl().glVertexAttribPointer(GLuint(attribute), arrays.counts[channel], arrays.types[channel],
+                               normalized ? GL_TRUE : GL_FALSE, arrays.strides[channel], arrays.pointers[channel]);
+}
+} // namespace
+
+void DisableAllVertexAttribsGLES20()
+{
+    for (int i = 0; i < g_GraphicsCaps.maxVertexAttribs; ++i)
+        Gl().glDisableVertexAttribArray(GLuint(i));
+    s_EnabledMask = 0;
+}
+
+uint32_t GetVertexAttribMaskGLES20()
+{
+    return s_EnabledMask;
+}
+
+void SetVertexAttributesGLES20(GfxDevice& device, const ChannelBindings& bindings, const ChannelArraysGLES20& arrays,
+                               uint32_t missingChannels)
+{
+    GlesFunctions& gl = Gl();
+    uint32_t targets = bindings.targetMask;
+    for (int a = 0; a < 6; ++a)
+    {
+        if (missingChannels & (1u << kChannelOfAttribute[a]))
+            targets &= ~BitOf(a);
+    }
+    for (int a = 0; a <= 10; ++a)
+    {
+        const uint32_t bit = BitOf(a);
+        const int component = a < 3 ? a + 1 : a + 2;
+        const int channel = bindings.sourceOf[component];
+        if ((targets & bit) && channel >= 0 && channel < kShaderChannelCount)
+        {
+            if (!(s_EnabledMask & bit))
+                gl.glEnableVertexAttribArray(GLuint(a));
+            Point(a, channel, arrays, a == 1 || (a != 0 && arrays.types[channel] == GL_BYTE));
+        }
+        else
+        {
+            targets &= ~bit;
+            if (s_EnabledMask & bit)
+                gl.glDisableVertexAttribArray(GLuint(a));
+        }
+    }
+    s_EnabledMask = targets;
+    const bool usesPosition = bindings.sourceMask & (1u << kShaderChannelVertex);
+    const bool usesNormal = bindings.sourceMask & (1u << kShaderChannelNormal);
+    const int units = g_GraphicsCaps.maxTextureImageUnits < 8 ? g_GraphicsCaps.maxTextureImageUnits : 8;
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        const bool any = pass == 0 ? usesPosition && device.IsPositionRequiredForAnyTexGen()
+                                   : usesNormal && device.IsNormalRequiredForAnyTexGen();
+        if (!any)
+            continue;
+        for (int i = 0; i < units; ++i)
+        {
+            const bool needed = pass == 0 ? device.IsPositionRequiredForTexGen(i) : device.IsNormalRequiredForTexGen(i);
+            if (!needed)
+                continue;
+            gl.glEnableVertexAttribArray(GLuint(3 + i));
+            Point(3 + i, pass == 0 ? kShaderChannelVertex : kShaderChannelNormal, arrays, false);
+            s_EnabledMask |= BitOf(3 + i);
+        }
+    }
+}
+
+int CountTrianglesGLES20(GfxPrimitiveType topology, int count)
+{
+    switch (topology)
+    {
+    case kPrimitiveTriangles: case kPrimitiveQuads: return count / 3;
+    case kPrimitiveTriangleStrip: return count > 2 ? count - 2 : 0;
+    case kPrimitiveLines: return count / 2;
+    case kPrimitiveLineStrip: return count > 1 ? count - 1 : 0;
+    case kPrimitivePoints: return count;
+    default: return 0;
+    }
+}

@@ -1,0 +1,35 @@
+#pragma once
+// The vertex-attribute set-up every OpenGL ES 2.0 draw goes through, with a
+// module mask of enabled arrays so that arrays change only when needed.
+// Attributes: 0 position, 1 colour, 2 normal, 3..10 texture coordinate sets
+// 0..7; mask bit layout as ChannelBindings' targets (bits 1..3, 5..12).
+//
+// GL thread only.
+
+#include "Runtime/GraphicsDevice/GfxDeviceTypes.h"
+#include "Runtime/GraphicsDevice/VertexBufferData.h"
+
+#include <cstdint>
+
+class GfxDevice;
+struct ChannelBindings;
+
+// Per channel: where its first component is (an address, or a byte offset
+// into the bound array buffer), the stride, component count and GL type.
+struct ChannelArraysGLES20
+{
+    const uint8_t* pointers[kShaderChannelCount] = {};
+    int strides[kShaderChannelCount] = {};
+    int counts[kShaderChannelCount] = {};
+    uint32_t types[kShaderChannelCount] = {};
+};
+
+void DisableAllVertexAttribsGLES20();
+uint32_t GetVertexAttribMaskGLES20();
+// Enables exactly the bound attributes whose channel is not in
+// missingChannels, plus the texgen inputs the device's texture units need.
+void SetVertexAttributesGLES20(GfxDevice& device, const ChannelBindings& bindings, const ChannelArraysGLES20& arrays,
+                               uint32_t missingChannels);
+// Triangles a draw of count indices (or vertices) of topology makes; quads
+// are counted after their conversion (count is then the converted count).
+int CountTrianglesGLES20(GfxPrimitiveType topology, int count);
