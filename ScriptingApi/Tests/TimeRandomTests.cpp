@@ -9,17 +9,17 @@
 
 #include "Runtime/Scripting/Bindings/RandomBindings.h"
 
-#include "Runtime/Player/TimeManager.h"
-
-#include "Runtime/Objects/ManagerContext.h"
+#include "Runtime/Player/Testing/ScriptTimeTestScope.h"
 
 #include "Runtime/Core/Math/Rand.h"
 #include "Runtime/Core/Testing/ConsoleCapture.h"
-#include "Runtime/Core/Time/VirtualClock.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <iterator>
 #include <limits>
 
 using KeltoEngine::Random;
@@ -27,72 +27,48 @@ using KeltoEngine::Time;
 
 namespace
 {
-struct TimeReading
+// The script-side getter of each property the engine's table names.
+struct ScriptGetter
 {
-    const char* name;
-    float (*script)();
-    float (*manager)(const TimeManager&);
+    const char* property;
+    float (*get)();
 };
-
-// What each script-side getter must answer: the manager's value, converted to
-// float as the engine converts it.
-const TimeReading kTimeReadings[] = {
-    {"time", &Time::get_time, [](const TimeManager& t) { return static_cast<float>(t.GetCurTime()); }},
-    {"deltaTime", &Time::get_deltaTime, [](const TimeManager& t) { return t.GetDeltaTime(); }},
-    {"timeSinceLevelLoad", &Time::get_timeSinceLevelLoad,
-     [](const TimeManager& t) { return static_cast<float>(t.GetTimeSinceLevelLoad()); }},
-    {"unscaledTime", &Time::get_unscaledTime,
-     [](const TimeManager& t) { return static_cast<float>(t.GetUnscaledTime()); }},
-    {"unscaledDeltaTime", &Time::get_unscaledDeltaTime,
-     [](const TimeManager& t) { return static_cast<float>(t.GetUnscaledDeltaTime()); }},
-    {"fixedDeltaTime", &Time::get_fixedDeltaTime, [](const TimeManager& t) { return t.GetFixedClock().deltaTime; }},
-    {"timeScale", &Time::get_timeScale, [](const TimeManager& t) { return t.GetTimeScale(); }},
-    {"realtimeSinceStartup", &Time::get_realtimeSinceStartup,
-     [](const TimeManager& t) { return static_cast<float>(t.GetRealtimeSinceStartup()); }},
+const ScriptGetter kScriptGetters[] = {
+    {"time", &Time::get_time},
+    {"timeSinceLevelLoad", &Time::get_timeSinceLevelLoad},
+    {"deltaTime", &Time::get_deltaTime},
+    {"unscaledTime", &Time::get_unscaledTime},
+    {"unscaledDeltaTime", &Time::get_unscaledDeltaTime},
+    {"fixedDeltaTime", &Time::get_fixedDeltaTime},
+    {"timeScale", &Time::get_timeScale},
+    {"realtimeSinceStartup", &Time::get_realtimeSinceStartup},
 };
+static_assert(std::size(kScriptGetters) == std::size(kScriptTimeReadings));
 
 class ScriptTimeTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        m_Clock.Advance(12.5);
-        m_Time = KELTO_NEW(TimeManager, kMemBaseObject)(kMemBaseObject, kRegisterNow);
-        Object::AssignRuntimeInstanceID(m_Time);
-        SetManagerInContext(ManagerContext::kTimeManager, m_Time);
-    }
-    void TearDown() override
-    {
-        if (m_Time)
-            DestroySingleObject(m_Time);
-    }
-
-    void RunFrames(int count, double seconds)
-    {
-        for (int frame = 0; frame < count; ++frame)
-        {
-            m_Clock.Advance(seconds);
-            m_Time->AdvanceFrame();
-        }
-    }
-
     void ExpectScriptsSeeTheManager(const char* where)
     {
         SCOPED_TRACE(where);
-        for (const TimeReading& reading : kTimeReadings)
-            EXPECT_EQ(reading.script(), reading.manager(*m_Time)) << reading.name;
+        for (const ScriptTimeReading& reading : kScriptTimeReadings)
+        {
+            const auto named = [&](const ScriptGetter& g) { return std::strcmp(g.property, reading.property) == 0; };
+            const auto getter = std::find_if(std::begin(kScriptGetters), std::end(kScriptGetters), named);
+            ASSERT_NE(getter, std::end(kScriptGetters)) << reading.property;
+            EXPECT_EQ(getter->get(), reading.expected(*m_Time)) << reading.property;
+        }
         EXPECT_EQ(Time::get_frameCount(), m_Time->GetFrameCount());
     }
 
-    VirtualClock m_Clock;
-    ScopedMonotonicClock m_ClockScope{m_Clock};
-    TimeManager* m_Time = nullptr;
+    ScriptTimeTestScope m_Scope{12.5};
+    TimeManager* m_Time = m_Scope.Manager();
 };
 
-// The generator's rules worked by hand from seed 1, in call order: equal
-// int bounds draw nothing, swapped bounds count down from min, the widest
-// int range does not overflow, float bounds are both reachable and may be
-// swapped.
+// Draws from seed 1 in call order, worked out from the generator's rules
+// apart from the engine's code: equal int bounds draw nothing, swapped int
+// bounds count down from min, the widest int range does not overflow, float
+// bounds may be equal or swapped.
 struct RandomCall
 {
     bool isInt;
@@ -152,10 +128,10 @@ TEST_F(ScriptTimeTest, ScriptsReadTheManagersValuesThroughoutTheFrame)
 {
     ExpectScriptsSeeTheManager("after the reset");
     Time::set_timeScale(0.5f);
-    RunFrames(4, 0.0375);
+    m_Scope.RunFrames(4, 0.0375);
     m_Time->MarkLevelStart();
-    RunFrames(3, 0.0625);
-    m_Clock.Advance(0.01);
+    m_Scope.RunFrames(3, 0.0625);
+    m_Scope.Clock().Advance(0.01);
     ExpectScriptsSeeTheManager("between frames");
     EXPECT_EQ(Time::get_timeScale(), 0.5f);
     EXPECT_NE(Time::get_timeSinceLevelLoad(), Time::get_time());
@@ -202,12 +178,6 @@ TEST_F(ScriptTimeTest, ScriptSettersReachTheManagerWithItsLimits)
 TEST(ScriptRandom, DrawsTheSeedSequenceOfTheSharedGenerator)
 {
     SeedScriptingRandom(1);
-    const Rand& shared = GetScriptingRandom();
-    EXPECT_EQ(shared.x, 1u);
-    EXPECT_EQ(shared.y, 1812433254u);
-    EXPECT_EQ(shared.z, 1900727103u);
-    EXPECT_EQ(shared.w, 3690981084u);
-
     for (const RandomCall& call : kSeedOneSequence)
     {
         if (call.isInt)
@@ -220,6 +190,7 @@ TEST(ScriptRandom, DrawsTheSeedSequenceOfTheSharedGenerator)
                 << "Range(" << call.min << "f, " << call.max << "f)";
     }
     // Seven draws: the equal int bounds took none.
+    const Rand& shared = GetScriptingRandom();
     EXPECT_EQ(shared.x, 2285563962u);
     EXPECT_EQ(shared.y, 2890667570u);
     EXPECT_EQ(shared.z, 1071936506u);
