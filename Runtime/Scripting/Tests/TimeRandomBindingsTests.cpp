@@ -4,17 +4,15 @@
 
 #include "Platform/Aotrun/Aotrun.h"
 
-#include "Runtime/Player/TimeManager.h"
-
-#include "Runtime/Objects/ManagerContext.h"
+#include "Runtime/Player/Testing/ScriptTimeTestScope.h"
 
 #include "Runtime/Core/Math/Rand.h"
 #include "Runtime/Core/Testing/ConsoleCapture.h"
-#include "Runtime/Core/Time/VirtualClock.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 
 namespace
 {
@@ -27,55 +25,22 @@ Function Resolve(const char* name)
 using FloatGetter = float (*)();
 using FloatSetter = void (*)(float);
 
-struct TimeGetter
-{
-    const char* name;
-    float (*expected)(const TimeManager&);
-};
-
-// What each getter must read from the manager.
-const TimeGetter kTimeGetters[] = {
-    {"KeltoEngine.Time::get_time", [](const TimeManager& t) { return static_cast<float>(t.GetCurTime()); }},
-    {"KeltoEngine.Time::get_timeSinceLevelLoad",
-     [](const TimeManager& t) { return static_cast<float>(t.GetCurTime() + t.GetLevelTimeOffset()); }},
-    {"KeltoEngine.Time::get_deltaTime", [](const TimeManager& t) { return t.GetCurrentClock().deltaTime; }},
-    {"KeltoEngine.Time::get_unscaledTime",
-     [](const TimeManager& t) { return static_cast<float>(t.GetUnscaledTime()); }},
-    {"KeltoEngine.Time::get_unscaledDeltaTime",
-     [](const TimeManager& t) { return static_cast<float>(t.GetUnscaledDeltaTime()); }},
-    {"KeltoEngine.Time::get_fixedDeltaTime", [](const TimeManager& t) { return t.GetFixedClock().deltaTime; }},
-    {"KeltoEngine.Time::get_timeScale", [](const TimeManager& t) { return t.GetTimeScale(); }},
-    {"KeltoEngine.Time::get_realtimeSinceStartup",
-     [](const TimeManager& t) { return static_cast<float>(t.GetRealtimeSinceStartup()); }},
-};
-
 class TimeBindingsTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        m_Clock.Advance(40.0);
-        m_Time = KELTO_NEW(TimeManager, kMemBaseObject)(kMemBaseObject, kRegisterNow);
-        Object::AssignRuntimeInstanceID(m_Time);
-        SetManagerInContext(ManagerContext::kTimeManager, m_Time);
-    }
-    void TearDown() override
-    {
-        if (m_Time)
-            DestroySingleObject(m_Time);
-    }
-
     void ExpectScriptsSeeTheManager(const char* where)
     {
         SCOPED_TRACE(where);
-        for (const TimeGetter& getter : kTimeGetters)
-            EXPECT_EQ(Resolve<FloatGetter>(getter.name)(), getter.expected(*m_Time)) << getter.name;
+        for (const ScriptTimeReading& reading : kScriptTimeReadings)
+        {
+            const std::string name = std::string("KeltoEngine.Time::get_") + reading.property;
+            EXPECT_EQ(Resolve<FloatGetter>(name.c_str())(), reading.expected(*m_Time)) << name;
+        }
         EXPECT_EQ(Resolve<int32_t (*)()>("KeltoEngine.Time::get_frameCount")(), m_Time->GetFrameCount());
     }
 
-    VirtualClock m_Clock;
-    ScopedMonotonicClock m_ClockScope{m_Clock};
-    TimeManager* m_Time = nullptr;
+    ScriptTimeTestScope m_Scope{40.0};
+    TimeManager* m_Time = m_Scope.Manager();
 };
 } // namespace
 
@@ -101,18 +66,10 @@ TEST_F(TimeBindingsTest, ScriptsReadTheManagersValuesThroughoutTheFrame)
 {
     ExpectScriptsSeeTheManager("after the reset");
     m_Time->SetTimeScale(0.5f);
-    for (int frame = 0; frame < 4; ++frame)
-    {
-        m_Clock.Advance(0.0375);
-        m_Time->AdvanceFrame();
-    }
+    m_Scope.RunFrames(4, 0.0375);
     m_Time->MarkLevelStart();
-    for (int frame = 0; frame < 3; ++frame)
-    {
-        m_Clock.Advance(0.0625);
-        m_Time->AdvanceFrame();
-    }
-    m_Clock.Advance(0.01);
+    m_Scope.RunFrames(3, 0.0625);
+    m_Scope.Clock().Advance(0.01);
     ExpectScriptsSeeTheManager("between frames");
     EXPECT_NE(Resolve<FloatGetter>("KeltoEngine.Time::get_timeSinceLevelLoad")(),
               Resolve<FloatGetter>("KeltoEngine.Time::get_time")());
@@ -152,8 +109,7 @@ TEST_F(TimeBindingsTest, SettersClampTheStepAndRejectBadScalesWithTheMessage)
 
 TEST_F(TimeBindingsTest, WithoutATimeManagerScriptsReadZero)
 {
-    DestroySingleObject(m_Time);
-    m_Time = nullptr;
+    m_Scope.DestroyManager();
     EXPECT_EQ(Resolve<FloatGetter>("KeltoEngine.Time::get_time")(), 0.0f);
     EXPECT_EQ(Resolve<int32_t (*)()>("KeltoEngine.Time::get_frameCount")(), 0);
     Resolve<FloatSetter>("KeltoEngine.Time::set_timeScale")(2.0f); // nothing to set, no crash

@@ -1,0 +1,28 @@
+#pragma once
+// KeltoEngine.Random: the engine's one shared pseudo-random generator, as
+// scripts draw from it. The generator lives on the native side (seeded once
+// from the calendar time as the program loads; scripts cannot seed it); every
+// member is an internal call or a thin wrapper over one.
+//
+// Thread: main thread only (the generator has no lock).
+
+#include "Platform/Aotrun/Managed.h"
+
+#include <cstdint>
+
+namespace KeltoEngine
+{
+class Random : public System::Object
+{
+    KELTO_MANAGED_CLASS(Random, System::Object)
+
+    // A float from min to max, both ends included; swapped bounds are fine.
+    // One draw.
+    KELTO_METHOD(public_static, float, Range, (float min, float max));
+    // An int from min included to max excluded (from min down to max
+    // excluded when min > max); equal bounds return min without a draw.
+    KELTO_METHOD(public_static, int32_t, Range, (int32_t min, int32_t max));
+
+    KELTO_METHOD(private_static, int32_t, RandomRangeInt, (int32_t min, int32_t max));
+};
+} // namespace KeltoEngine
