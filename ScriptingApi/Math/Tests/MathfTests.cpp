@@ -1,0 +1,3 @@
+#include "ScriptingApi/Math/Mathf.h"
+
+#include <gtest/gtest.h>
