@@ -6,6 +6,7 @@
 // status 0; start-up failures end it inside the engine with status 1.
 
 #include "Runtime/IPhone/EngineInterface.h"
+#include "ScriptingApi/KeltoEngineImage.h"
 
 // The program's options and the frame clock of a headless run: the display
 // link's pace on a virtual clock, so a run gives the same frames everywhere.
@@ -104,6 +105,10 @@ int main(int argc, char** argv)
     const std::string dataFolder = Absolute(options.dataFolder);
     EngineSetDataFolder(dataFolder.c_str());
     EngineSetHomeFolder(homeFolder.c_str());
+
+    // The managed images the program is built with, before the scripting
+    // runtime starts.
+    RegisterKeltoEngineImage();
 
     // Launch.
     PrintLine("-> applicationDidFinishLaunching()\n");
