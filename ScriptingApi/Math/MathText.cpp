@@ -7,6 +7,13 @@ namespace KeltoEngine
 {
 using namespace Aotrun;
 
+float& CheckedComponent(float* first, int32_t index, int32_t count, const char* message)
+{
+    if (index < 0 || index >= count)
+        Raise<System::IndexOutOfRangeException>(message);
+    return first[index];
+}
+
 Ref<System::String> FormatObjects(const char* pattern, std::initializer_list<Ref<System::Object>> values)
 {
     Ref<System::String::ObjectArray> args = System::String::ObjectArray::New(static_cast<int32_t>(values.size()));

@@ -41,8 +41,7 @@ float Mathf::DampTowards(float current, float target, float& velocity, float smo
 {
     smoothTime = Max(kMinSmoothTime, smoothTime);
     const float omega = 2.0f / smoothTime;
-    const float x = omega * deltaTime;
-    const float decay = 1.0f / (1.0f + x + 0.48f * x * x + 0.235f * x * x * x);
+    const float decay = DampingDecay(omega * deltaTime);
     float change = current - target;
     const float goal = target;
     const float maxChange = maxSpeed * smoothTime;

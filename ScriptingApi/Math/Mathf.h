@@ -51,6 +51,8 @@ struct Mathf
     static float InverseLerp(float from, float to, float value);
 
     // Critically damped smoothing; the short forms read Time.deltaTime.
+    // 1 / (1 + x + 0.48 x^2 + 0.235 x^3), summed left to right.
+    static float DampingDecay(float x) { return 1.0f / (1.0f + x + 0.48f * x * x + 0.235f * x * x * x); }
     static float DampTowards(float current, float target, float& velocity, float smoothTime);
     static float DampTowards(float current, float target, float& velocity, float smoothTime, float maxSpeed,
                              float deltaTime);

@@ -8,19 +8,9 @@ namespace KeltoEngine
 {
 using namespace Aotrun;
 
-float Matrix4x4::get_Item(int32_t index) const
-{
-    if (index < 0 || index > 15)
-        Raise<System::IndexOutOfRangeException>("Invalid matrix index!");
-    return (&m00)[index];
-}
+float Matrix4x4::get_Item(int32_t index) const { return CheckedComponent(&m00, index, 16, "Invalid matrix index!"); }
 
-void Matrix4x4::set_Item(int32_t index, float value)
-{
-    if (index < 0 || index > 15)
-        Raise<System::IndexOutOfRangeException>("Invalid matrix index!");
-    (&m00)[index] = value;
-}
+void Matrix4x4::set_Item(int32_t index, float value) { CheckedComponent(&m00, index, 16, "Invalid matrix index!") = value; }
 
 Vector4 Matrix4x4::GetColumn(int32_t i) const
 {

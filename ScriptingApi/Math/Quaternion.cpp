@@ -3,6 +3,7 @@
 #include "Platform/Aotrun/ClassBuilder.h"
 #include "ScriptingApi/Math/EngineMath_Local.h"
 #include "ScriptingApi/Math/MathText_Local.h"
+#include "ScriptingApi/Math/Vector4.h"
 
 namespace KeltoEngine
 {
@@ -75,13 +76,10 @@ bool Quaternion::Equals(Ref<System::Object> other)
     if (!Is<Quaternion>(other))
         return false;
     const Quaternion o = Unbox<Quaternion>(other.Get());
-    return FloatEquals(x, o.x) && FloatEquals(y, o.y) && FloatEquals(z, o.z) && FloatEquals(w, o.w);
+    return Vector4(x, y, z, w).ExactlyEquals(Vector4(o.x, o.y, o.z, o.w));
 }
 
-int32_t Quaternion::GetHashCode()
-{
-    return FloatBits(x) ^ (FloatBits(y) << 2) ^ (FloatBits(z) >> 2) ^ (FloatBits(w) >> 1);
-}
+int32_t Quaternion::GetHashCode() { return Vector4(x, y, z, w).HashCode(); }
 
 Ref<System::String> Quaternion::ToString() { return FormatFloats("({0:F1}, {1:F1}, {2:F1}, {3:F1})", {x, y, z, w}); }
 } // namespace KeltoEngine

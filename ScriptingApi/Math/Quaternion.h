@@ -7,6 +7,10 @@
 #include "Platform/Aotrun/Managed.h"
 #include "ScriptingApi/Math/Vector3.h"
 
+#include "Runtime/Core/Math/Quaternionf.h"
+
+#include <bit>
+
 namespace KeltoEngine
 {
 struct Quaternion
@@ -43,22 +47,17 @@ struct Quaternion
     static Quaternion Inverse(Quaternion rotation);
 };
 
+// The product and the rotation are the engine's own (the same formulas, in
+// the same order): the rotation rhs followed by lhs.
 inline Quaternion operator*(Quaternion l, Quaternion r)
 {
-    return Quaternion(l.w * r.x + l.x * r.w + l.y * r.z - l.z * r.y, l.w * r.y + l.y * r.w + l.z * r.x - l.x * r.z,
-                      l.w * r.z + l.z * r.w + l.x * r.y - l.y * r.x, l.w * r.w - l.x * r.x - l.y * r.y - l.z * r.z);
+    return std::bit_cast<Quaternion>(std::bit_cast<Quaternionf>(l) * std::bit_cast<Quaternionf>(r));
 }
 
 // Not normalised: a non-unit quaternion scales and shears the point.
 inline Vector3 operator*(Quaternion q, Vector3 p)
 {
-    const float x2 = q.x + q.x, y2 = q.y + q.y, z2 = q.z + q.z;
-    const float xx = q.x * x2, yy = q.y * y2, zz = q.z * z2;
-    const float xy = q.x * y2, xz = q.x * z2, yz = q.y * z2;
-    const float wx = q.w * x2, wy = q.w * y2, wz = q.w * z2;
-    return Vector3((1.0f - (yy + zz)) * p.x + (xy - wz) * p.y + (xz + wy) * p.z,
-                   (xy + wz) * p.x + (1.0f - (xx + zz)) * p.y + (yz - wx) * p.z,
-                   (xz - wy) * p.x + (yz + wx) * p.y + (1.0f - (xx + yy)) * p.z);
+    return std::bit_cast<Vector3>(RotateVectorByQuat(std::bit_cast<Quaternionf>(q), std::bit_cast<Vector3f>(p)));
 }
 
 // Ordered: a NaN dot product gives false.

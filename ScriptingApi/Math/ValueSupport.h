@@ -16,4 +16,12 @@ inline constexpr float kDegreesToRadians = 0.017453292f;
 inline int32_t FloatBits(float f) { return std::bit_cast<int32_t>(f); }
 // float.Equals: two NaNs are equal; +0 equals -0.
 inline bool FloatEquals(float a, float b) { return a == b || (a != a && b != b); }
+
+// first[index] for an indexer over count components; raises
+// IndexOutOfRangeException with message (nothing changed) outside 0..count-1.
+float& CheckedComponent(float* first, int32_t index, int32_t count, const char* message);
+inline float CheckedComponent(const float* first, int32_t index, int32_t count, const char* message)
+{
+    return CheckedComponent(const_cast<float*>(first), index, count, message);
+}
 } // namespace KeltoEngine

@@ -7,19 +7,9 @@ namespace KeltoEngine
 {
 using namespace Aotrun;
 
-float Vector2::get_Item(int32_t index) const
-{
-    if (index < 0 || index > 1)
-        Raise<System::IndexOutOfRangeException>("Invalid Vector2 index!");
-    return (&x)[index];
-}
+float Vector2::get_Item(int32_t index) const { return CheckedComponent(&x, index, 2, "Invalid Vector2 index!"); }
 
-void Vector2::set_Item(int32_t index, float value)
-{
-    if (index < 0 || index > 1)
-        Raise<System::IndexOutOfRangeException>("Invalid Vector2 index!");
-    (&x)[index] = value;
-}
+void Vector2::set_Item(int32_t index, float value) { CheckedComponent(&x, index, 2, "Invalid Vector2 index!") = value; }
 
 bool Vector2::Equals(Ref<System::Object> other)
 {

@@ -8,19 +8,9 @@ namespace KeltoEngine
 {
 using namespace Aotrun;
 
-float Vector3::get_Item(int32_t index) const
-{
-    if (index < 0 || index > 2)
-        Raise<System::IndexOutOfRangeException>("Invalid Vector3 index!");
-    return (&x)[index];
-}
+float Vector3::get_Item(int32_t index) const { return CheckedComponent(&x, index, 3, "Invalid Vector3 index!"); }
 
-void Vector3::set_Item(int32_t index, float value)
-{
-    if (index < 0 || index > 2)
-        Raise<System::IndexOutOfRangeException>("Invalid Vector3 index!");
-    (&x)[index] = value;
-}
+void Vector3::set_Item(int32_t index, float value) { CheckedComponent(&x, index, 3, "Invalid Vector3 index!") = value; }
 
 float Vector3::Angle(Vector3 from, Vector3 to)
 {
@@ -54,8 +44,7 @@ Vector3 Vector3::DampTowards(Vector3 current, Vector3 target, Vector3& velocity,
 {
     smoothTime = Mathf::Max(Mathf::kMinSmoothTime, smoothTime);
     const float omega = 2.0f / smoothTime;
-    const float x = omega * deltaTime;
-    const float decay = 1.0f / (1.0f + x + 0.48f * x * x + 0.235f * x * x * x);
+    const float decay = Mathf::DampingDecay(omega * deltaTime);
     Vector3 change = current - target;
     const Vector3 goal = target;
     const float maxLength = maxSpeed * smoothTime;

@@ -7,19 +7,9 @@ namespace KeltoEngine
 {
 using namespace Aotrun;
 
-float Vector4::get_Item(int32_t index) const
-{
-    if (index < 0 || index > 3)
-        Raise<System::IndexOutOfRangeException>("Invalid Vector4 index!");
-    return (&x)[index];
-}
+float Vector4::get_Item(int32_t index) const { return CheckedComponent(&x, index, 4, "Invalid Vector4 index!"); }
 
-void Vector4::set_Item(int32_t index, float value)
-{
-    if (index < 0 || index > 3)
-        Raise<System::IndexOutOfRangeException>("Invalid Vector4 index!");
-    (&x)[index] = value;
-}
+void Vector4::set_Item(int32_t index, float value) { CheckedComponent(&x, index, 4, "Invalid Vector4 index!") = value; }
 
 bool Vector4::Equals(Ref<System::Object> other)
 {
