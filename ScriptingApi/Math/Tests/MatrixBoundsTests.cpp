@@ -2,6 +2,7 @@
 #include "ScriptingApi/Math/Matrix4x4.h"
 
 #include "Platform/Aotrun/ManagedException.h"
+#include "Platform/Aotrun/String.h"
 
 #include "Runtime/Core/Math/Matrix4x4f.h"
 
@@ -165,5 +166,24 @@ TEST(Bounds, RayAndEquality)
     Vector3 center = a.get_center(), extents = a.get_extents();
     EXPECT_EQ(a.GetHashCode(), center.GetHashCode() ^ (extents.GetHashCode() << 2));
     static_assert(sizeof(Bounds) == 24 && sizeof(Ray) == 24);
+}
+} // namespace
+
+namespace
+{
+using Aotrun::operator""_s;
+
+// The composite texts show each boxed vector through its own ToString.
+TEST(MathText, CompositeFormsListTheFieldsInOrder)
+{
+    Bounds box({1, 2, 3}, {2, 4, 6});
+    EXPECT_EQ(box.ToString()->ToUtf8(), "Center: (1.0, 2.0, 3.0), Extents: (1.0, 2.0, 3.0)");
+    EXPECT_EQ(box.ToString("F2"_s)->ToUtf8(), "Center: (1.00, 2.00, 3.00), Extents: (1.00, 2.00, 3.00)");
+    Ray ray({0, 1, 0}, {0, 0, 2});
+    EXPECT_EQ(ray.ToString()->ToUtf8(), "Origin: (0.0, 1.0, 0.0), Dir: (0.0, 0.0, 1.0)");
+    Quaternion q(0, 0, 0, 1);
+    EXPECT_EQ(BoxValue(q)->ToString()->ToUtf8(), "(0.0, 0.0, 0.0, 1.0)");
+    Matrix4x4 identity = Matrix4x4::get_identity();
+    EXPECT_EQ(identity.ToString()->ToUtf8().substr(0, 36), "1.00000\t0.00000\t0.00000\t0.00000\n0.00");
 }
 } // namespace
