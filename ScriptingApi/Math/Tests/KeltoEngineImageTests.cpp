@@ -41,6 +41,11 @@ TEST(KeltoEngineImage, EveryMathInternalCallResolves)
     EXPECT_TRUE(box.Contains({0, 0, 0}));
     EXPECT_EQ(box.SqrDistance({0, 0, 0}), 0.0f);
     EXPECT_TRUE(box.IntersectRay(Ray({0, 0, -5}, {0, 0, 1})));
+    // The short smoothing forms read Time.deltaTime: 0 without a time manager.
+    float velocity = 0;
+    EXPECT_EQ(Mathf::DampTowards(0, 10, velocity, 1), 0.0f);
+    Vector3 velocity3(0, 0, 0);
+    EXPECT_EQ(Vector3::DampTowards({0, 0, 0}, {10, 0, 0}, velocity3, 1).x, 0.0f);
     EXPECT_NE(aotrun_resolve_internal_call(
                   "KeltoEngine.Quaternion::INTERNAL_CALL_Internal_FromEulerRad(KeltoEngine.Vector3&)"),
               nullptr);
