@@ -28,6 +28,8 @@
 #include "Runtime/Core/Files/PlatformFolders.h"
 #include "Runtime/Core/Log/Log.h"
 
+#include "ScriptingApi/KeltoEngineImage.h"
+
 #include <cstdlib>
 #include <string>
 
@@ -52,6 +54,7 @@ void PresentWithoutDevice()
 bool StartScriptingRuntime(const std::string& managedFolder)
 {
     const char* const arguments[] = {GetArgc() > 0 ? GetArgv()[0] : ""};
+    RegisterKeltoEngineImage();
     return InitializeScriptingRuntime(managedFolder, managedFolder.c_str(), 1, arguments);
 }
 

@@ -2,7 +2,7 @@
 // the object model with the player's global managers, and the scripting
 // runtime started as the player starts it, with the API's classes in the
 // engine image.
-#include "ScriptingApi/ScriptingApiClasses.h"
+#include "ScriptingApi/KeltoEngineImage.h"
 
 #include "Platform/Aotrun/Aotrun.h"
 
@@ -30,7 +30,7 @@ public:
         RegisterPlayerManagerClasses();
         RegisterAllClasses();
 
-        aotrun_add_image("KeltoEngine", &RegisterScriptingApiClasses);
+        RegisterKeltoEngineImage();
         const char* const arguments[] = {""};
         InitializeScriptingRuntime("/kelto/config/Managed", "/kelto/Data/Managed", 1, arguments);
     }

@@ -3,6 +3,29 @@
 // call, defined next to its implementation in the binding file of its managed
 // class. RegisterAllInternalCalls runs them all; nothing else does.
 
+// BoundsBindings.cpp
+void Register_KeltoEngine_Bounds_INTERNAL_CALL_Internal_Contains();
+void Register_KeltoEngine_Bounds_INTERNAL_CALL_Internal_SqrDistance();
+void Register_KeltoEngine_Bounds_INTERNAL_CALL_Internal_IntersectRay();
+
+// Matrix4x4Bindings.cpp
+void Register_KeltoEngine_Matrix4x4_INTERNAL_CALL_Inverse();
+void Register_KeltoEngine_Matrix4x4_INTERNAL_CALL_Transpose();
+void Register_KeltoEngine_Matrix4x4_INTERNAL_CALL_Invert();
+void Register_KeltoEngine_Matrix4x4_get_isIdentity();
+void Register_KeltoEngine_Matrix4x4_INTERNAL_CALL_TRS();
+void Register_KeltoEngine_Matrix4x4_Ortho();
+void Register_KeltoEngine_Matrix4x4_Perspective();
+
+// QuaternionBindings.cpp
+void Register_KeltoEngine_Quaternion_INTERNAL_CALL_AngleAxis();
+void Register_KeltoEngine_Quaternion_INTERNAL_CALL_FromToRotation();
+void Register_KeltoEngine_Quaternion_INTERNAL_CALL_LookRotation();
+void Register_KeltoEngine_Quaternion_INTERNAL_CALL_Slerp();
+void Register_KeltoEngine_Quaternion_INTERNAL_CALL_Inverse();
+void Register_KeltoEngine_Quaternion_INTERNAL_CALL_Internal_ToEulerRad();
+void Register_KeltoEngine_Quaternion_INTERNAL_CALL_Internal_FromEulerRad();
+
 // RandomBindings.cpp
 void Register_KeltoEngine_Random_Range();
 void Register_KeltoEngine_Random_RandomRangeInt();

@@ -7,6 +7,26 @@
 
 void RegisterAllInternalCalls()
 {
+    // KeltoEngine.Bounds
+    Register_KeltoEngine_Bounds_INTERNAL_CALL_Internal_Contains();
+    Register_KeltoEngine_Bounds_INTERNAL_CALL_Internal_SqrDistance();
+    Register_KeltoEngine_Bounds_INTERNAL_CALL_Internal_IntersectRay();
+    // KeltoEngine.Matrix4x4
+    Register_KeltoEngine_Matrix4x4_INTERNAL_CALL_Inverse();
+    Register_KeltoEngine_Matrix4x4_INTERNAL_CALL_Transpose();
+    Register_KeltoEngine_Matrix4x4_INTERNAL_CALL_Invert();
+    Register_KeltoEngine_Matrix4x4_get_isIdentity();
+    Register_KeltoEngine_Matrix4x4_INTERNAL_CALL_TRS();
+    Register_KeltoEngine_Matrix4x4_Ortho();
+    Register_KeltoEngine_Matrix4x4_Perspective();
+    // KeltoEngine.Quaternion
+    Register_KeltoEngine_Quaternion_INTERNAL_CALL_AngleAxis();
+    Register_KeltoEngine_Quaternion_INTERNAL_CALL_FromToRotation();
+    Register_KeltoEngine_Quaternion_INTERNAL_CALL_LookRotation();
+    Register_KeltoEngine_Quaternion_INTERNAL_CALL_Slerp();
+    Register_KeltoEngine_Quaternion_INTERNAL_CALL_Inverse();
+    Register_KeltoEngine_Quaternion_INTERNAL_CALL_Internal_ToEulerRad();
+    Register_KeltoEngine_Quaternion_INTERNAL_CALL_Internal_FromEulerRad();
     // KeltoEngine.Random
     Register_KeltoEngine_Random_Range();
     Register_KeltoEngine_Random_RandomRangeInt();
