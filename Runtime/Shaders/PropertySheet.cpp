@@ -1,4 +1,5 @@
 #include "Runtime/Shaders/PropertySheet.h"
+#include "Runtime/Shaders/PropertySheet_Local.h"
 
 #include "Runtime/Shaders/TexEnv.h"
 
@@ -6,13 +7,6 @@
 
 namespace Shadewright
 {
-namespace
-{
-const float kZeroFloat = 0;
-const Vector4f kZeroVector(0, 0, 0, 0);
-const uint64_t kZeroBuffer = 0;
-} // namespace
-
 PropertySheet::PropertySheet() = default;
 
 PropertySheet::PropertySheet(const PropertySheet& other)

@@ -2,6 +2,7 @@
 // built-in values, a sheet, the global sheet and the defaults.
 
 #include "Runtime/Shaders/PropertySheet.h"
+#include "Runtime/Shaders/PropertySheet_Local.h"
 
 #include "Runtime/Core/Math/Matrix4x4f.h"
 #include "Runtime/Core/Shaders/FastPropertyName.h"
@@ -14,9 +15,6 @@ namespace Shadewright
 {
 namespace
 {
-const float kZeroFloat = 0;
-const Vector4f kZeroVector(0, 0, 0, 0);
-const uint64_t kZeroBuffer = 0;
 const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
 bool IsBuiltinName(int name)

@@ -21,30 +21,25 @@ void Fill(float (&values)[4], float value)
     std::fill(std::begin(values), std::end(values), value);
 }
 
-RenderSurfaceGLES20* ToRecord(RenderSurfaceHandle handle)
-{
-    return static_cast<RenderSurfaceGLES20*>(handle.object);
-}
-
 // What the shell's display-surface entries reach while this device lives.
 const DisplaySurfaceBackend kDisplayBackend = {
     [](RenderSurfaceHandle existing, unsigned texture, unsigned renderbuffer, int width, int height, bool rgba8,
        int samples, bool shellOwned) {
-        return RenderSurfaceHandle(CreateDisplayColorSurfaceGLES20(ToRecord(existing), texture, renderbuffer, width,
+        return RenderSurfaceHandle(CreateDisplayColorSurfaceGLES20(SurfaceRecordGLES20(existing), texture, renderbuffer, width,
                                                                    height, rgba8, samples, shellOwned));
     },
     [](RenderSurfaceHandle existing, unsigned texture, unsigned renderbuffer, int width, int height, bool depth24,
        int samples, bool shellOwned) {
-        return RenderSurfaceHandle(CreateDisplayDepthSurfaceGLES20(ToRecord(existing), texture, renderbuffer, width,
+        return RenderSurfaceHandle(CreateDisplayDepthSurfaceGLES20(SurfaceRecordGLES20(existing), texture, renderbuffer, width,
                                                                    height, depth24, samples, shellOwned));
     },
-    [](RenderSurfaceHandle surface) { DestroyDisplaySurfaceGLES20(ToRecord(surface)); },
-    [](RenderSurfaceHandle surface) { DestroyDisplaySurfaceGLES20(ToRecord(surface)); },
+    [](RenderSurfaceHandle surface) { DestroyDisplaySurfaceGLES20(SurfaceRecordGLES20(surface)); },
+    [](RenderSurfaceHandle surface) { DestroyDisplaySurfaceGLES20(SurfaceRecordGLES20(surface)); },
     [](RenderSurfaceHandle colour, RenderSurfaceHandle depth, unsigned framebuffer) {
-        SetDisplayFramebufferGLES20(ToRecord(colour), ToRecord(depth), framebuffer);
+        SetDisplayFramebufferGLES20(SurfaceRecordGLES20(colour), SurfaceRecordGLES20(depth), framebuffer);
     },
     [](RenderSurfaceHandle colour, RenderSurfaceHandle depth) {
-        MakeDisplaySurfacesCurrentGLES20(ToRecord(colour), ToRecord(depth));
+        MakeDisplaySurfacesCurrentGLES20(SurfaceRecordGLES20(colour), SurfaceRecordGLES20(depth));
     },
 };
 } // namespace

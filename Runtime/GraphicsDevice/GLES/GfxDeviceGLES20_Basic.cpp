@@ -23,11 +23,6 @@
 
 namespace
 {
-RenderSurfaceGLES20* ToRecord(RenderSurfaceHandle handle)
-{
-    return static_cast<RenderSurfaceGLES20*>(handle.object);
-}
-
 void CopyColor(float (&to)[4], const ColorRGBA& from)
 {
     to[0] = from.r, to[1] = from.g, to[2] = from.b, to[3] = from.a;
@@ -184,7 +179,7 @@ RenderSurfaceHandle GfxDeviceGLES20::CreateRenderDepthSurface(TextureID texture,
 
 void GfxDeviceGLES20::DestroyRenderSurface(RenderSurfaceHandle& surface)
 {
-    RenderSurfaceGLES20* record = ToRecord(surface);
+    RenderSurfaceGLES20* record = SurfaceRecordGLES20(surface);
     if (!record || record->isBackBuffer)
         return;
     DestroySurfaceGLES20(record);
@@ -197,18 +192,18 @@ void GfxDeviceGLES20::SetRenderTargets(int count, const RenderSurfaceHandle* col
 {
     RenderSurfaceGLES20* records[4] = {nullptr, nullptr, nullptr, nullptr};
     for (int i = 0; i < count && i < 4; ++i)
-        records[i] = colors ? ToRecord(colors[i]) : nullptr;
-    SetRenderTargetsGLES20(count, records, ToRecord(depth), mipLevel, face);
+        records[i] = colors ? SurfaceRecordGLES20(colors[i]) : nullptr;
+    SetRenderTargetsGLES20(count, records, SurfaceRecordGLES20(depth), mipLevel, face);
 }
 
 void GfxDeviceGLES20::ResolveColorSurface(RenderSurfaceHandle source, RenderSurfaceHandle destination)
 {
-    ResolveColorSurfaceGLES20(ToRecord(source), ToRecord(destination));
+    ResolveColorSurfaceGLES20(SurfaceRecordGLES20(source), SurfaceRecordGLES20(destination));
 }
 
 void GfxDeviceGLES20::DiscardContents(RenderSurfaceHandle& surface)
 {
-    MarkDiscardContentsGLES20(ToRecord(surface));
+    MarkDiscardContentsGLES20(SurfaceRecordGLES20(surface));
 }
 
 RenderSurfaceHandle GfxDeviceGLES20::GetActiveRenderColorSurface(int) const
@@ -271,7 +266,7 @@ void GfxDeviceGLES20::GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSur
                                             int height)
 {
     BindPendingTargetsGLES20();
-    CopyIntoRenderTextureGLES20(ToRecord(color), x, y, width, height);
+    CopyIntoRenderTextureGLES20(SurfaceRecordGLES20(color), x, y, width, height);
 }
 
 void GfxDeviceGLES20::BeforeDrawCall(bool)

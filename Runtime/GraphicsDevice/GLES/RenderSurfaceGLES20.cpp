@@ -18,13 +18,13 @@
 
 namespace
 {
-struct PixelFormat
+struct GLPixelFormat
 {
     GLenum format;
     GLenum type;
 };
 
-PixelFormat ColourTextureFormat(int format, bool srgb)
+GLPixelFormat ColourTextureFormat(int format, bool srgb)
 {
     const GLenum half = g_GraphicsCaps.halfFloatType;
     switch (format)
@@ -212,7 +212,7 @@ RenderSurfaceGLES20* CreateColorSurfaceGLES20(TextureID texture, uint32_t render
         return record;
 
     GlesFunctions& gl = Gl();
-    const PixelFormat pixels = ColourTextureFormat(format, (flags & kSurfaceCreateSRGB) != 0);
+    const GLPixelFormat pixels = ColourTextureFormat(format, (flags & kSurfaceCreateSRGB) != 0);
     BindSurfaceTexture(renderbuffer ? TextureID() : texture, dimension);
     if (dimension == kTexDimCube)
     {

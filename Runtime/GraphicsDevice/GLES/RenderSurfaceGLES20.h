@@ -101,3 +101,9 @@ void DestroyDisplaySurfaceGLES20(RenderSurfaceGLES20* record);
 void SetDisplayFramebufferGLES20(RenderSurfaceGLES20* colour, RenderSurfaceGLES20* depth, uint32_t glFramebuffer);
 void SetBackBufferSurfacesGLES20(RenderSurfaceGLES20* colour, RenderSurfaceGLES20* depth);
 void MakeDisplaySurfacesCurrentGLES20(RenderSurfaceGLES20* colour, RenderSurfaceGLES20* depth);
+
+// The device's record behind a surface handle.
+inline RenderSurfaceGLES20* SurfaceRecordGLES20(RenderSurfaceHandle handle)
+{
+    return static_cast<RenderSurfaceGLES20*>(handle.object);
+}

@@ -1,3 +1,4 @@
+#include "Runtime/Meshes/Tests/ChannelBit.h"
 #include "Runtime/Meshes/Tests/MeshTestFixture.h"
 
 #include "Runtime/Meshes/CompressedMesh.h"
@@ -12,7 +13,6 @@
 
 namespace
 {
-constexpr uint32_t Bit(int channel) { return 1u << channel; }
 constexpr uint32_t kEveryChannel = kShaderChannelMaskAll;
 
 std::vector<uint32_t> Items(const PackedBitVectorInt& packed)

@@ -1,3 +1,4 @@
+#include "Runtime/Meshes/Tests/ChannelBit.h"
 #include "Runtime/Meshes/Tests/MeshTestFixture.h"
 
 #include "Runtime/Meshes/TriangleStripConversion.h"
@@ -16,7 +17,6 @@
 
 namespace
 {
-constexpr uint32_t Bit(int channel) { return 1u << channel; }
 using Ints = std::vector<int32_t>;
 
 Ints Triangles(const Mesh& mesh)
@@ -45,7 +45,7 @@ struct AccessCase
 
 const char kOutOfBounds[] = "is out of bounds. The supplied array needs to be the same size as the Mesh.vertices array.";
 
-const AccessCase kCases[] = {
+const AccessCase kAccessCases[] = {
     {"65535 vertices are accepted", 0,
      [](Mesh& m) {
          m.SetSubMeshCount(0, false);
@@ -229,7 +229,7 @@ const AccessCase kCases[] = {
 
 TEST_F(MeshTest, AccessCases)
 {
-    for (const AccessCase& c : kCases)
+    for (const AccessCase& c : kAccessCases)
     {
         SCOPED_TRACE(c.name);
         Mesh* mesh = NewQuad(c.quadChannels);

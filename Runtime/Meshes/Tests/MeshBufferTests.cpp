@@ -1,3 +1,4 @@
+#include "Runtime/Meshes/Tests/ChannelBit.h"
 #include "Runtime/Meshes/Tests/MeshTestFixture.h"
 
 #include "Runtime/GraphicsDevice/Testing/RecordingNullBuffers.h"
@@ -9,7 +10,6 @@
 
 namespace
 {
-constexpr uint32_t Bit(int channel) { return 1u << channel; }
 
 // What the device's copy of a buffer holds for one channel of one vertex.
 template<class T>

@@ -1,3 +1,4 @@
+#include "Runtime/Meshes/Tests/ChannelBit.h"
 #include "Runtime/Meshes/Tests/MeshTestFixture.h"
 
 #include "Runtime/Core/Math/Vector2f.h"
@@ -7,7 +8,6 @@
 
 namespace
 {
-constexpr uint32_t Bit(int channel) { return 1u << channel; }
 
 struct LifecycleCase
 {
@@ -28,7 +28,7 @@ const Vector3f kHalf(0.5f, 0.5f, 0);
 constexpr uint32_t kNew = ~0u;
 constexpr uint32_t kNormalUv = Bit(kShaderChannelNormal) | Bit(kShaderChannelTexCoord0);
 
-const LifecycleCase kCases[] = {
+const LifecycleCase kLifecycleCases[] = {
     {"new mesh", kNew, [](Mesh&) {}, 1, 0, 0, 0, kZero, kZero, 0},
     {"quad", 0, [](Mesh&) {}, 1, 4, 6, Bit(0), kHalf, kHalf, 0},
     {"sub-mesh count 0", 0, [](Mesh& m) { m.SetSubMeshCount(0, false); }, 0, 4, 0, Bit(0), kHalf, kHalf, 0},
@@ -64,7 +64,7 @@ const LifecycleCase kCases[] = {
 
 TEST_F(MeshTest, LifecycleCases)
 {
-    for (const LifecycleCase& c : kCases)
+    for (const LifecycleCase& c : kLifecycleCases)
     {
         SCOPED_TRACE(c.name);
         Mesh* mesh = c.quadChannels == kNew ? NewMesh() : NewQuad(c.quadChannels);

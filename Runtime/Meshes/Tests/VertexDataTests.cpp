@@ -1,3 +1,4 @@
+#include "Runtime/Meshes/Tests/ChannelBit.h"
 #include "Runtime/Meshes/VertexData.h"
 
 #include "Runtime/Core/Math/Color32.h"
@@ -14,7 +15,6 @@
 namespace
 {
 constexpr uint32_t kAll = kShaderChannelMaskAll;
-constexpr uint32_t Bit(int channel) { return 1u << channel; }
 
 struct LayoutCase
 {

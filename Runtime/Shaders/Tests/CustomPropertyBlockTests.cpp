@@ -14,10 +14,6 @@ class CustomPropertyBlockTest : public ShaderRuntimeTest
 {
 };
 
-std::vector<float> Floats(const float* values, int count)
-{
-    return values ? std::vector<float>(values, values + count) : std::vector<float>();
-}
 } // namespace
 
 TEST_F(CustomPropertyBlockTest, ColorsAreStoredLinearInLinearSpace)

@@ -20,10 +20,6 @@ protected:
     PropertySheet& Global() { return *GetGlobalPropertySheet(); }
 };
 
-std::vector<float> Floats(const float* values, int count)
-{
-    return std::vector<float>(values, values + count);
-}
 } // namespace
 
 TEST_F(PropertySheetTest, LookupsResolveSheetGlobalBuiltinAndDefault)

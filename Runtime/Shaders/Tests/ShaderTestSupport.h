@@ -18,6 +18,7 @@
 #include <string>
 #include <utility>
 #include <vector>
+#include <vector>
 
 class ScopedGfxDeviceServices;
 
@@ -109,3 +110,9 @@ Shadewright::SubShader* MakeSubShader(std::initializer_list<Shadewright::Pass*> 
 // vector parameter, "t:NAME" a 2D texture parameter.
 void RegisterFakeGlslMaker();
 void UnregisterFakeGlslMaker();
+
+// A float array a sheet or block answered with, as a vector (empty for null).
+inline std::vector<float> Floats(const float* values, int count)
+{
+    return values ? std::vector<float>(values, values + count) : std::vector<float>();
+}

@@ -19,10 +19,6 @@ class TexEnvTest : public ShaderRuntimeTest
 {
 };
 
-std::vector<float> Floats(const float* values, int count)
-{
-    return std::vector<float>(values, values + count);
-}
 } // namespace
 
 TEST_F(TexEnvTest, ScaleAndOffsetNearTheirNeutralValuesKeepTheIdentity)

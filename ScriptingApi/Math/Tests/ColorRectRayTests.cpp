@@ -1,3 +1,4 @@
+#include "ScriptingApi/Math/Tests/MathTestValues.h"
 #include "ScriptingApi/Math/Color32.h"
 #include "ScriptingApi/Math/Plane.h"
 #include "ScriptingApi/Math/Rect.h"
@@ -11,7 +12,6 @@ using Aotrun::BoxValue;
 
 namespace
 {
-const float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 TEST(Color32, ConversionTruncatesAndRoundTrips)
 {

@@ -1,3 +1,4 @@
+#include "ScriptingApi/Math/Tests/MathTestValues.h"
 #include "ScriptingApi/Math/Mathf.h"
 
 #include <gtest/gtest.h>
@@ -9,8 +10,6 @@ using KeltoEngine::Mathf;
 
 namespace
 {
-const float kNaN = std::numeric_limits<float>::quiet_NaN();
-const float kInf = std::numeric_limits<float>::infinity();
 
 TEST(Mathf, RoundingToIntegersHalvesAwayFromZeroAndSaturates)
 {

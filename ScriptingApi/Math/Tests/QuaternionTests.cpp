@@ -1,3 +1,4 @@
+#include "ScriptingApi/Math/Tests/MathTestValues.h"
 #include "ScriptingApi/Math/Quaternion.h"
 
 #include "Runtime/Core/Math/Rotations.h"
@@ -14,7 +15,6 @@ using Aotrun::BoxValue;
 
 namespace
 {
-const float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 void ExpectNear(Quaternion actual, Quaternion expected, float tolerance = 1e-6f)
 {

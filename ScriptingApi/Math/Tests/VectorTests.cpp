@@ -1,3 +1,4 @@
+#include "ScriptingApi/Math/Tests/MathTestValues.h"
 #include "ScriptingApi/Math/Vector2.h"
 #include "ScriptingApi/Math/Vector4.h"
 
@@ -15,8 +16,6 @@ using Aotrun::operator""_s;
 
 namespace
 {
-const float kNaN = std::numeric_limits<float>::quiet_NaN();
-const float kInf = std::numeric_limits<float>::infinity();
 
 void ExpectBits(Vector3 actual, Vector3 expected)
 {

@@ -77,11 +77,11 @@ PatchedPair Patch(const Variant& variant)
     return pair;
 }
 
-const char kGoldenFile[] = "FogPatch.txt";
+const char kFogGoldenFile[] = "FogPatch.txt";
 
-void WriteGolden()
+void WriteFogGolden()
 {
-    std::ofstream out(GoldenTextPath(kGoldenFile));
+    std::ofstream out(GoldenTextPath(kFogGoldenFile));
     for (const Variant& variant : AllVariants())
     {
         const PatchedPair pair = Patch(variant);
@@ -168,9 +168,9 @@ TEST(FogPatchTest, StatementEndingAtTheBraceStaysWhole)
 TEST(FogPatchTest, PatchedTextsMatchTheirGoldenTexts)
 {
     if (std::getenv("KELTO_UPDATE_GOLDEN"))
-        WriteGolden();
-    const std::map<std::string, std::string> golden = ReadGoldenTexts(kGoldenFile);
-    ASSERT_FALSE(golden.empty()) << "no golden texts at " << GoldenTextPath(kGoldenFile);
+        WriteFogGolden();
+    const std::map<std::string, std::string> golden = ReadGoldenTexts(kFogGoldenFile);
+    ASSERT_FALSE(golden.empty()) << "no golden texts at " << GoldenTextPath(kFogGoldenFile);
     for (const Variant& variant : AllVariants())
     {
         const PatchedPair pair = Patch(variant);
