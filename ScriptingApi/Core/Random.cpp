@@ -2,6 +2,9 @@
 #include "ScriptingApi/Core/Random.h"
 
 #include "Platform/Aotrun/ClassBuilder.h"
+#include "Runtime/Core/Math/Vector2f.h"
+
+#include <bit>
 
 namespace KeltoEngine
 {
@@ -11,6 +14,13 @@ float Random::Range(float min, float max)
 }
 
 int32_t Random::Range(int32_t min, int32_t max) { return RandomRangeInt(min, max); }
+
+Vector2 Random::get_insideUnitCircle()
+{
+    Vector2f point;
+    KELTO_ICALL(void (*)(Vector2f*), "KeltoEngine.Random::GetRandomUnitCircle(KeltoEngine.Vector2&)")(&point);
+    return std::bit_cast<Vector2>(point);
+}
 
 int32_t Random::RandomRangeInt(int32_t min, int32_t max)
 {

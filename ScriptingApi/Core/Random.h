@@ -7,6 +7,7 @@
 // Thread: main thread only (the generator has no lock).
 
 #include "Platform/Aotrun/Managed.h"
+#include "ScriptingApi/Math/Vector2.h"
 
 #include <cstdint>
 
@@ -22,6 +23,9 @@ class Random : public System::Object
     // An int from min included to max excluded (from min down to max
     // excluded when min > max); equal bounds return min without a draw.
     KELTO_METHOD(public_static, int32_t, Range, (int32_t min, int32_t max));
+
+    // A point inside the unit circle, uniform over its area.
+    KELTO_METHOD(public_static, Vector2, get_insideUnitCircle, ());
 
     KELTO_METHOD(private_static, int32_t, RandomRangeInt, (int32_t min, int32_t max));
 };

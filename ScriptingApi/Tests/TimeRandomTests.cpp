@@ -23,6 +23,7 @@
 #include <limits>
 
 using KeltoEngine::Random;
+using KeltoEngine::Vector2;
 using KeltoEngine::Time;
 
 namespace
@@ -103,7 +104,7 @@ TEST(ScriptingApiClasses, TimeAndRandomAreStaticClassesWithTheirMembersRegistere
         {"Time", "set_fixedDeltaTime", 1}, {"Time", "get_timeScale", 0},
         {"Time", "set_timeScale", 1},     {"Time", "get_frameCount", 0},
         {"Time", "get_realtimeSinceStartup", 0}, {"Random", "Range", 2},
-        {"Random", "RandomRangeInt", 2},
+        {"Random", "RandomRangeInt", 2}, {"Random", "get_insideUnitCircle", 0},
     };
     RtImage* image = aotrun_assembly_get_image(aotrun_domain_assembly_open(aotrun_domain_get(), "KeltoEngine"));
     ASSERT_NE(image, nullptr);
@@ -199,4 +200,19 @@ TEST(ScriptRandom, DrawsTheSeedSequenceOfTheSharedGenerator)
     // The same second, the same sequence.
     SeedScriptingRandom(1);
     EXPECT_EQ(Random::Range(0, 100), 74);
+}
+
+TEST(ScriptRandom, InsideUnitCircleIsTheSharedGeneratorsNextPoint)
+{
+    SeedScriptingRandom(1);
+    for (int i = 0; i < 8; ++i)
+    {
+        Rand copy = GetScriptingRandom();
+        const Vector2f expected = copy.UnitCircle();
+        const Vector2 point = Random::get_insideUnitCircle();
+        EXPECT_EQ(point.x, expected.x) << i;
+        EXPECT_EQ(point.y, expected.y) << i;
+        EXPECT_LE(point.x * point.x + point.y * point.y, 1.0f) << i;
+        EXPECT_EQ(GetScriptingRandom().x, copy.x) << "two draws per point, " << i;
+    }
 }
