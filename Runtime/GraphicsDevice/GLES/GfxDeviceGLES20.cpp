@@ -3,6 +3,7 @@
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Memory/Memory.h"
 #include "Runtime/GraphicsDevice/GLES/DeviceStateGLES20.h"
+#include "Runtime/GraphicsDevice/GLES/DynamicGLES2VBO.h"
 #include "Runtime/GraphicsDevice/GLES/GraphicsCapsGLES20.h"
 #include "Runtime/GraphicsDevice/GLES/RenderSurfaceGLES20.h"
 #include "Runtime/GraphicsDevice/GLES/VertexAttributesGLES20.h"
@@ -121,6 +122,7 @@ GfxDeviceGLES20::~GfxDeviceGLES20()
 {
     if (GetDisplaySurfaceBackend(2) == &kDisplayBackend)
         RegisterDisplaySurfaceBackend(2, nullptr);
+    m_DynamicVBO.reset();
     ShutdownRenderSurfacesGLES20();
     GlesFunctions& gl = Gl();
     for (uint32_t& framebuffer : m_State->resolveFramebuffers)

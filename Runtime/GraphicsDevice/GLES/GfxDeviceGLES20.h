@@ -17,6 +17,7 @@
 #include <memory>
 
 struct DeviceStateGLES20;
+class DynamicGLES2VBO;
 
 class GfxDeviceGLES20 : public GfxThreadableDevice
 {
@@ -152,6 +153,7 @@ public:
 
 private:
     std::unique_ptr<DeviceStateGLES20> m_State;
+    std::unique_ptr<DynamicGLES2VBO> m_DynamicVBO; // made on first use
     Matrix4x4f m_ViewMatrix;
     Matrix4x4f m_DeviceProjection;
     // One glFinish per frame before the first update of a live texture

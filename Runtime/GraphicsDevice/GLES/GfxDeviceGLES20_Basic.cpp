@@ -9,6 +9,7 @@
 #include "Runtime/Core/Math/ColorRGBA.h"
 #include "Runtime/Core/Memory/Memory.h"
 #include "Runtime/GraphicsDevice/GLES/DeviceStateGLES20.h"
+#include "Runtime/GraphicsDevice/GLES/DynamicGLES2VBO.h"
 #include "Runtime/GraphicsDevice/GLES/GLES2VBO.h"
 #include "Runtime/GraphicsDevice/GLES/RenderSurfaceGLES20.h"
 #include "Runtime/GraphicsDevice/GfxDeviceServices.h"
@@ -162,7 +163,9 @@ void GfxDeviceGLES20::DeleteVBO(VBO* vbo)
 
 DynamicVBO* GfxDeviceGLES20::GetDynamicVBO()
 {
-    return nullptr;
+    if (!m_DynamicVBO)
+        m_DynamicVBO = std::make_unique<DynamicGLES2VBO>(*this);
+    return m_DynamicVBO.get();
 }
 
 RenderSurfaceHandle GfxDeviceGLES20::CreateRenderColorSurface(TextureID texture, int width, int height, int samples,
@@ -312,6 +315,8 @@ void GfxDeviceGLES20::RecreateResourcesAfterContextLoss()
     // them without GL calls; owners rebuild their buffers when they see the
     // loss, everything else is made again on next use.
     NotifyVBOsOfContextLoss();
+    if (m_DynamicVBO)
+        m_DynamicVBO->FreeChunkBuffers();
     const GfxDeviceServices& services = GetGfxDeviceServices();
     if (services.reuploadAllTextures)
         services.reuploadAllTextures(true, true, 0);

@@ -1,12 +1,15 @@
 // Mesh buffers of the OpenGL ES 2.0 device on Mesa: four coloured quads
 // drawn through a GLES2VBO land in their quadrants whichever way the data
 // is kept (GL buffers, client arrays, quads converted), the buffer keeps its
-// own indices, and a lost context is recovered from the kept data.
+// own indices, and a lost context is recovered from the kept data. The
+// device's streamed buffer draws the same quadrants from a chunk.
 
 #include "GfxDeviceGLES20TestFixture.h"
 
 #include "Runtime/Core/Math/ColorRGBA.h"
 #include "Runtime/GraphicsDevice/ChannelBindings.h"
+#include "Runtime/GraphicsDevice/GLES/DynamicBufferRingGLES20.h"
+#include "Runtime/GraphicsDevice/GLES/DynamicGLES2VBO.h"
 #include "Runtime/GraphicsDevice/GLES/GLES2VBO.h"
 #include "Runtime/GraphicsDevice/GLES/GlslCompileGLES.h"
 #include "Runtime/GraphicsDevice/GfxDeviceServices.h"
@@ -18,6 +21,8 @@
 #include <cstring>
 #include <functional>
 #include <numeric>
+#include <set>
+#include <utility>
 
 namespace
 {
@@ -91,7 +96,8 @@ protected:
         return data;
     }
 
-    // Clears to black, draws, and checks each quadrant's centre.
+    // Clears to black, draws, and checks a point in each triangle of each
+    // quadrant's quad.
     void ExpectQuadrants(const std::function<void()>& draw, const std::string& what)
     {
         Device().Clear(kGfxClearColor, ColorRGBA(0, 0, 0, 1), 1.0f, 0);
@@ -100,12 +106,16 @@ protected:
         Gl().glUseProgram(0);
         for (int q = 0; q < 4; ++q)
         {
-            uint8_t pixel[4];
             const int x = q % 2 ? kDisplaySize * 3 / 4 : kDisplaySize / 4;
             const int y = q / 2 ? kDisplaySize * 3 / 4 : kDisplaySize / 4;
-            ASSERT_TRUE(Device().ReadbackPixels(x, y, 1, 1, pixel));
-            EXPECT_EQ(std::vector<int>(pixel, pixel + 4), std::vector<int>(kQuadrantColours[q], kQuadrantColours[q] + 4))
-                << what << ", quadrant " << q;
+            for (const auto& offset : {std::pair(-2, 1), std::pair(1, -2)})
+            {
+                uint8_t pixel[4];
+                ASSERT_TRUE(Device().ReadbackPixels(x + offset.first, y + offset.second, 1, 1, pixel));
+                EXPECT_EQ(std::vector<int>(pixel, pixel + 4),
+                          std::vector<int>(kQuadrantColours[q], kQuadrantColours[q] + 4))
+                    << what << ", quadrant " << q << " at " << offset.first << ", " << offset.second;
+            }
         }
     }
 
@@ -260,5 +270,180 @@ TEST_F(GLES2VBOTest, RecreatedContextRendersTheSamePixels)
     device.DeleteVBO(vbo);
     device.SetRenderTargets(1, &display, device.GetBackBufferDepthSurface(), 0, kCubeFaceUnknown);
     device.DestroyRenderSurface(target);
+}
+
+constexpr uint32_t kPositionAndColour = (1u << kShaderChannelVertex) | (1u << kShaderChannelColor);
+
+// Writes the quadrants into a chunk of dynamicVBO, as quads or as indexed
+// triangles, and releases it.
+void StreamQuadrants(DynamicVBO& dynamicVBO, bool quads)
+{
+    const std::vector<Vertex> vertices = QuadrantVertices();
+    void* vertexOut = nullptr;
+    uint16_t* indexOut = nullptr;
+    ASSERT_TRUE(dynamicVBO.GetChunk(kPositionAndColour, 16, quads ? 0 : 24,
+                                    quads ? DynamicVBO::kDrawQuads : DynamicVBO::kDrawIndexedTriangles, &vertexOut,
+                                    quads ? nullptr : &indexOut));
+    ASSERT_EQ(dynamicVBO.GetChunkStride(), sizeof(Vertex));
+    std::memcpy(vertexOut, vertices.data(), vertices.size() * sizeof(Vertex));
+    if (!quads)
+    {
+        ASSERT_NE(indexOut, nullptr);
+        for (uint16_t b = 0; b < 16; b += 4)
+            for (uint16_t i : {b, uint16_t(b + 1), uint16_t(b + 2), b, uint16_t(b + 2), uint16_t(b + 3)})
+                *indexOut++ = i;
+    }
+    dynamicVBO.ReleaseChunk(16, quads ? 0 : 24);
+}
+
+// Caps under which dynamic chunks stream through the unmapped GL rings; the
+// caps before.
+GraphicsCaps StreamThroughRings()
+{
+    const GraphicsCaps saved = g_GraphicsCaps;
+    g_GraphicsCaps.useClientArraysForDynamic = false;
+    g_GraphicsCaps.mapDynamicBuffers = false;
+    g_GraphicsCaps.useBufferDataForUpdates = false;
+    return saved;
+}
+
+TEST_F(GLES2VBOTest, DynamicChunkDrawsTheSamePixelsAsTheMeshBuffer)
+{
+    if (!MakeDevice())
+        return;
+    const struct
+    {
+        const char* name;
+        bool clientArrays;
+        bool quads;
+        bool vertexBuffer; // the chunk is drawn from a ring buffer
+    } cases[] = {
+        {"quads streamed through the rings", false, true, true},
+        {"indexed triangles streamed through the rings", false, false, true},
+        {"quads on client arrays", true, true, false},
+        {"indexed triangles on client arrays", true, false, false},
+    };
+    const GraphicsCaps saved = g_GraphicsCaps;
+    for (const auto& c : cases)
+    {
+        g_GraphicsCaps.useClientArraysForDynamic = c.clientArrays;
+        g_GraphicsCaps.useClientIndicesForDynamic = c.clientArrays;
+        DynamicGLES2VBO dynamicVBO(Device());
+        StreamQuadrants(dynamicVBO, c.quads);
+        EXPECT_EQ(dynamicVBO.GetChunkVertexBuffer() != 0, c.vertexBuffer) << c.name;
+        const int trianglesBefore = Device().GetFrameStats().draw.triangles;
+        // A chunk may be drawn more than once.
+        for (int pass = 0; pass < 2; ++pass)
+            ExpectQuadrants([&] { dynamicVBO.DrawChunk(Bindings()); }, c.name);
+        EXPECT_EQ(Device().GetFrameStats().draw.triangles - trianglesBefore, 16) << c.name;
+        EXPECT_EQ(dynamicVBO.GetQuadIndexBuffer() != 0, c.quads) << c.name;
+    }
+    g_GraphicsCaps = saved;
+
+    // The device hands out one buffer of its own, kept across calls.
+    DynamicVBO* deviceVBO = Device().GetDynamicVBO();
+    ASSERT_NE(dynamic_cast<DynamicGLES2VBO*>(deviceVBO), nullptr);
+    EXPECT_EQ(Device().GetDynamicVBO(), deviceVBO);
+    StreamQuadrants(*deviceVBO, true);
+    ExpectQuadrants([&] { deviceVBO->DrawChunk(Bindings()); }, "the device's dynamic VBO");
+}
+
+// Chunks go round the small vertex ring: the 33rd lands in the first
+// buffer again, and one larger than a buffer's storage re-specifies it.
+TEST_F(GLES2VBOTest, ChunksGoRoundTheSmallVertexRing)
+{
+    if (!MakeDevice())
+        return;
+    const GraphicsCaps saved = StreamThroughRings();
+    DynamicGLES2VBO dynamicVBO(Device());
+    g_GraphicsCaps = saved;
+    std::vector<uint32_t> buffers;
+    for (int chunk = 0; chunk < 33; ++chunk)
+    {
+        void* vertices = nullptr;
+        // 0 vertices asks for 8 (one 1024-byte block).
+        ASSERT_TRUE(dynamicVBO.GetChunk(kPositionAndColour, 0, 0, DynamicVBO::kDrawTriangleStrip, &vertices, nullptr));
+        const std::vector<std::string> calls = Record([&] { dynamicVBO.ReleaseChunk(4, 0); });
+        EXPECT_EQ(std::count_if(calls.begin(), calls.end(),
+                                [](const std::string& s) { return s.rfind("glBufferSubData", 0) == 0; }),
+                  1)
+            << "chunk " << chunk;
+        buffers.push_back(dynamicVBO.GetChunkVertexBuffer());
+    }
+    EXPECT_EQ(std::set<uint32_t>(buffers.begin(), buffers.end() - 1).size(), 32u);
+    EXPECT_EQ(buffers[32], buffers[0]);
+
+    // 3000 vertices of 16 bytes go to the large ring and outgrow its
+    // 32768-byte buffer, which is re-specified.
+    void* vertices = nullptr;
+    ASSERT_TRUE(dynamicVBO.GetChunk(kPositionAndColour, 3000, 0, DynamicVBO::kDrawTriangleStrip, &vertices, nullptr));
+    std::memset(vertices, 0, 3000 * sizeof(Vertex));
+    const std::vector<std::string> calls = Record([&] { dynamicVBO.ReleaseChunk(3000, 0); });
+    EXPECT_TRUE(std::any_of(calls.begin(), calls.end(),
+                            [](const std::string& s) { return s.rfind("glBufferData", 0) == 0; }));
+    EXPECT_EQ(std::find(buffers.begin(), buffers.end(), dynamicVBO.GetChunkVertexBuffer()), buffers.end());
+}
+
+// What a released chunk draws: nothing when empty or without the indices
+// its mode needs; a strip of 10 vertices makes 8 triangles.
+TEST_F(GLES2VBOTest, ReleasedChunkDrawsWhatWasWritten)
+{
+    if (!MakeDevice())
+        return;
+    DynamicVBO& dynamicVBO = *Device().GetDynamicVBO();
+    const struct
+    {
+        DynamicVBO::RenderMode mode;
+        uint32_t vertices, indices;
+        int triangles;
+    } cases[] = {
+        {DynamicVBO::kDrawTriangleStrip, 0, 0, 0},
+        {DynamicVBO::kDrawIndexedTriangles, 10, 0, 0},
+        {DynamicVBO::kDrawTriangleStrip, 10, 0, 8},
+        {DynamicVBO::kDrawIndexedTriangles, 10, 9, 3},
+    };
+    for (const auto& c : cases)
+    {
+        void* vertices = nullptr;
+        uint16_t* indices = nullptr;
+        ASSERT_TRUE(dynamicVBO.GetChunk(kPositionAndColour, 10, 9, c.mode, &vertices, &indices));
+        std::memset(vertices, 0, 10 * sizeof(Vertex));
+        if (indices)
+            std::fill(indices, indices + 9, uint16_t(0));
+        dynamicVBO.ReleaseChunk(c.vertices, c.indices);
+        const int before = Device().GetFrameStats().draw.triangles;
+        const std::vector<std::string> calls = Record([&] { dynamicVBO.DrawChunk(Bindings()); });
+        const bool drew = std::any_of(calls.begin(), calls.end(),
+                                      [](const std::string& s) { return s.rfind("glDraw", 0) == 0; });
+        EXPECT_EQ(drew, c.triangles > 0) << c.mode << " " << c.vertices << " " << c.indices;
+        EXPECT_EQ(Device().GetFrameStats().draw.triangles - before, c.triangles) << c.mode;
+    }
+}
+
+// A recreated context gives the rings new buffers and the quads a new index
+// buffer; the next chunk draws the same pixels.
+TEST_F(GLES2VBOTest, DynamicChunksDrawAfterARecreatedContext)
+{
+    if (!MakeDevice())
+        return;
+    const GraphicsCaps saved = StreamThroughRings();
+    DynamicGLES2VBO& dynamicVBO = static_cast<DynamicGLES2VBO&>(*Device().GetDynamicVBO());
+    g_GraphicsCaps = saved;
+    StreamQuadrants(dynamicVBO, true);
+    ExpectQuadrants([&] { dynamicVBO.DrawChunk(Bindings()); }, "before");
+    const uint32_t oldQuadBuffer = dynamicVBO.GetQuadIndexBuffer();
+    const uint32_t oldVertexBuffer = dynamicVBO.GetChunkVertexBuffer();
+
+    GfxDeviceServices services = GetGfxDeviceServices();
+    services.checkGraphicsContext = [] { return 2; };
+    {
+        ScopedGfxDeviceServices scoped(services);
+        EXPECT_TRUE(Device().HandleInvalidState());
+    }
+    EXPECT_EQ(dynamicVBO.GetQuadIndexBuffer(), 0u);
+    StreamQuadrants(dynamicVBO, true);
+    EXPECT_NE(dynamicVBO.GetChunkVertexBuffer(), oldVertexBuffer);
+    ExpectQuadrants([&] { dynamicVBO.DrawChunk(Bindings()); }, "after");
+    EXPECT_NE(dynamicVBO.GetQuadIndexBuffer(), oldQuadBuffer);
 }
 } // namespace
