@@ -8,6 +8,7 @@
 #include "Runtime/GraphicsDevice/GLES/DeviceStateGLES20.h"
 #include "Runtime/GraphicsDevice/GLES/GfxDeviceGLES20.h"
 #include "Runtime/GraphicsDevice/GraphicsCaps.h"
+#include "Runtime/Shaders/VertexBufferUtility.h"
 
 #include "Platform/Gles/GlesFunctions.h"
 
@@ -17,16 +18,6 @@ namespace
 {
 constexpr GLenum kDrawModes[kPrimitiveTypeCount] = {GL_TRIANGLES, GL_TRIANGLE_STRIP, GL_TRIANGLES,
                                                     GL_LINES,     GL_LINE_STRIP,      GL_POINTS};
-
-// Quad a, b, c, d becomes the triangles a, b, c and a, c, d.
-void QuadsToTriangles(const uint16_t* quads, int quadCount, uint16_t* out)
-{
-    for (int q = 0; q < quadCount; ++q, quads += 4, out += 6)
-    {
-        out[0] = quads[0], out[1] = quads[1], out[2] = quads[2];
-        out[3] = quads[0], out[4] = quads[2], out[5] = quads[3];
-    }
-}
 } // namespace
 
 GLES2VBO::GLES2VBO(GfxDeviceGLES20& device) : m_Device(device) {}
@@ -205,7 +196,8 @@ void GLES2VBO::Draw(const ChannelBindings& channels, uint32_t firstIndexByte, ui
     {
         const int quads = int(indexCount / 4);
         std::vector<uint16_t> converted(size_t(quads) * 6);
-        QuadsToTriangles(m_Indices.data() + firstIndexByte / 2, quads, converted.data());
+        ConvertQuadIndicesToTriangles(converted.data(), converted.size() * sizeof(uint16_t),
+                                      m_Indices.data() + firstIndexByte / 2, size_t(quads));
         if (g_GraphicsCaps.useClientArraysForDynamic)
         {
             DrawBuffered(channels, vertexBuffer, 0, converted.data(), quads * 6, topology, int(vertexCount));
