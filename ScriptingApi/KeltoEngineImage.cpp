@@ -1,12 +1,42 @@
 #include "ScriptingApi/KeltoEngineImage.h"
 
 #include "Platform/Aotrun/Aotrun.h"
-#include "ScriptingApi/ScriptingApiClasses.h"
+#include "ScriptingApi/Core/Random.h"
+#include "ScriptingApi/Core/Time.h"
+#include "ScriptingApi/Math/Bounds.h"
+#include "ScriptingApi/Math/Color32.h"
+#include "ScriptingApi/Math/Matrix4x4.h"
+#include "ScriptingApi/Math/Plane.h"
+#include "ScriptingApi/Math/Rect.h"
 
 #include <mutex>
+
+namespace
+{
+// Every class of the scripting API, as one explicit list.
+void RegisterKeltoEngineClasses()
+{
+    using namespace KeltoEngine;
+    // Core
+    Random::GetClass();
+    Time::GetClass();
+    // Math
+    Vector2::GetClass();
+    Vector3::GetClass();
+    Vector4::GetClass();
+    Quaternion::GetClass();
+    Matrix4x4::GetClass();
+    Bounds::GetClass();
+    Ray::GetClass();
+    Plane::GetClass();
+    Color::GetClass();
+    Color32::GetClass();
+    Rect::GetClass();
+}
+} // namespace
 
 void RegisterKeltoEngineImage()
 {
     static std::once_flag s_Once;
-    std::call_once(s_Once, [] { aotrun_add_image("KeltoEngine", &RegisterScriptingApiClasses); });
+    std::call_once(s_Once, [] { aotrun_add_image("KeltoEngine", &RegisterKeltoEngineClasses); });
 }
