@@ -116,6 +116,8 @@ void GLES2VBO::SetIndexData(const IndexBufferData& data)
         m_Indices.assign(data.indices, data.indices + data.count);
     else
         m_Indices.clear();
+    m_QuadTrianglesValid = false;
+    m_QuadIndexBufferValid = false;
     m_IndexDataInGL = !(m_DynamicIndices && g_GraphicsCaps.useClientArraysForDynamic) || m_Indices.size() > 512;
     UploadIndices();
 }
@@ -195,19 +197,34 @@ void GLES2VBO::Draw(const ChannelBindings& channels, uint32_t firstIndexByte, ui
     if (topology == kPrimitiveQuads)
     {
         const int quads = int(indexCount / 4);
-        std::vector<uint16_t> converted(size_t(quads) * 6);
-        ConvertQuadIndicesToTriangles(converted.data(), converted.size() * sizeof(uint16_t),
-                                      m_Indices.data() + firstIndexByte / 2, size_t(quads));
+        const uint32_t first = firstIndexByte / 2;
+        if (!m_QuadTrianglesValid || m_QuadFirstIndex != first || m_QuadTriangles.size() != size_t(quads) * 6)
+        {
+            m_QuadTriangles.resize(size_t(quads) * 6);
+            ConvertQuadIndicesToTriangles(m_QuadTriangles.data(), m_QuadTriangles.size() * sizeof(uint16_t),
+                                          m_Indices.data() + first, size_t(quads));
+            m_QuadFirstIndex = first;
+            m_QuadTrianglesValid = true;
+            m_QuadIndexBufferValid = false;
+        }
         if (g_GraphicsCaps.useClientArraysForDynamic)
         {
-            DrawBuffered(channels, vertexBuffer, 0, converted.data(), quads * 6, topology, int(vertexCount));
+            DrawBuffered(channels, vertexBuffer, 0, m_QuadTriangles.data(), quads * 6, topology, int(vertexCount));
             return;
         }
         GlesFunctions& gl = Gl();
         if (m_QuadIndexBuffer == 0)
+        {
             gl.glGenBuffers(1, &m_QuadIndexBuffer);
+            m_QuadIndexBufferValid = false;
+        }
         gl.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_QuadIndexBuffer);
-        gl.glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(converted.size() * 2), converted.data(), GL_STREAM_DRAW);
+        if (!m_QuadIndexBufferValid)
+        {
+            gl.glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(m_QuadTriangles.size() * 2), m_QuadTriangles.data(),
+                            GL_STATIC_DRAW);
+            m_QuadIndexBufferValid = true;
+        }
         DrawBuffered(channels, vertexBuffer, m_QuadIndexBuffer, nullptr, quads * 6, topology, int(vertexCount));
         return;
     }
@@ -281,6 +298,7 @@ void GLES2VBO::ForgetLostBuffers()
     UnregisterExternalAllocation(AllocationKey(m_IndexBuffer), __FILE__, __LINE__);
     m_IndexBuffer = 0;
     m_QuadIndexBuffer = 0;
+    m_QuadIndexBufferValid = false;
     m_VertexDataInGL = true;
     m_IndexDataInGL = true;
 }

@@ -59,6 +59,12 @@ private:
     int m_CurrentVertexBuffer = 0;
     uint32_t m_IndexBuffer = 0;
     uint32_t m_QuadIndexBuffer = 0; // converted quad indices (no client arrays)
+    // The last quad range converted to triangles, kept until the indices
+    // change, so a static quad mesh is converted and uploaded once.
+    std::vector<uint16_t> m_QuadTriangles;
+    uint32_t m_QuadFirstIndex = 0;
+    bool m_QuadTrianglesValid = false;
+    bool m_QuadIndexBufferValid = false;
     int m_IndexBytesUploaded = 0;
     bool m_VertexDataInGL = false;
     bool m_IndexDataInGL = false;

@@ -183,6 +183,20 @@ TEST_F(GLES2VBOTest, QuadsDrawTheSameWhereverTheDataLives)
         ASSERT_NE(draw, calls.end()) << c.name;
         const std::string call = Call("glDrawElements", {GL_TRIANGLES, 24, GL_UNSIGNED_SHORT});
         EXPECT_EQ(draw->substr(0, call.size() - 1), call.substr(0, call.size() - 1)) << c.name;
+        if (c.quads && c.inGL)
+        {
+            // Converted quads are uploaded once, not on every draw; new indices upload again.
+            const auto uploads = [&] {
+                const std::vector<std::string> again = Record(
+                    [&] { vbo->Draw(Bindings(), 0, uint32_t(indexData.count), kPrimitiveQuads, 0, 16); });
+                return std::count_if(again.begin(), again.end(),
+                                     [](const std::string& s) { return s.rfind("glBufferData", 0) == 0; });
+            };
+            EXPECT_EQ(uploads(), 0) << c.name;
+            std::iota(indices.begin(), indices.end(), uint16_t(0)); // the same four quads
+            vbo->SetIndexData(indexData);
+            EXPECT_EQ(uploads(), 1) << c.name;
+        }
         Device().DeleteVBO(vbo);
     }
     g_GraphicsCaps = saved;
