@@ -69,6 +69,23 @@ class OtherReceiver : public Receiver
 
 // Messages of every script call made by the receivers.
 std::vector<std::string>& ReceiverLog();
+
+// Runs body; answers "Class: message" of the managed exception it raised, or
+// "nothing".
+template<class Body>
+std::string RaisedMessage(Body&& body)
+{
+    try
+    {
+        body();
+    }
+    catch (const ManagedException& raised)
+    {
+        Ref<System::Exception> exception = Cast<System::Exception>(raised.Get());
+        return std::string(exception->GetRtClass()->name) + ": " + exception->get_Message()->ToUtf8();
+    }
+    return "nothing";
+}
 } // namespace ApiTest
 
 class ObjectApiTest : public ::testing::Test
