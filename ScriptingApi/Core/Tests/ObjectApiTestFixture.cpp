@@ -2,6 +2,7 @@
 
 #include "Platform/Aotrun/Aotrun.h"
 #include "Platform/Aotrun/ClassBuilder.h"
+#include "ScriptingApi/Core/Debug.h"
 #include "ScriptingApi/KeltoEngineImage.h"
 
 #include "Runtime/Scripting/AotrunManager.h"
@@ -61,6 +62,7 @@ void Receiver::DestroySelf()
     s_ReceiverLog.push_back("DestroySelf");
     KeltoEngine::Object::DestroyImmediate(get_gameObject());
 }
+void Receiver::Shout() { KeltoEngine::Debug::Log("shout"_s); }
 } // namespace ApiTest
 
 KELTO_REGISTER_CLASS(ApiTest::Receiver, "Assembly-CSharp", "Tests", "Receiver") {}

@@ -60,6 +60,8 @@ class Receiver : public KeltoEngine::Component
     KELTO_METHOD(public, void, Rename, (Ref<System::String> name));
     KELTO_METHOD(public, void, Explode, ());
     KELTO_METHOD(public, void, DestroySelf, ());
+    // Logs "shout" through KeltoEngine.Debug.
+    KELTO_METHOD(public, void, Shout, ());
 };
 
 class OtherReceiver : public Receiver
