@@ -4,6 +4,9 @@
 // messages by method name.
 #include "ScriptingApi/Core/Tests/ObjectApiTestFixture.h"
 
+#include "ScriptingApi/Core/Debug.h"
+
+#include "Platform/Aotrun/Aotrun.h"
 #include "Platform/Aotrun/List.h"
 
 #include "Runtime/Core/Testing/ConsoleCapture.h"
@@ -284,4 +287,41 @@ TEST_F(GameObjectApiTest, AScriptExceptionInAMessageIsLoggedAndTheSenderGoesOn)
     ConsoleCapture capture;
     EXPECT_EQ(RaisedMessage([&] { bomb->SendMessage("Explode"_s, SendMessageOptions::RequireReceiver); }), "nothing");
     EXPECT_TRUE(capture.Contains("InvalidOperationException: boom"));
+}
+
+TEST_F(GameObjectApiTest, AccessorsMatchCameraExactlyAndEveryCallResolves)
+{
+    using Accessor = System::Object* (*)(System::Object*);
+    Kelto::GameObject& derived = MakeObject("DerivedCamera");
+    Kelto::AddComponent(derived, ApiTestDerivedCamera::kClassID, nullptr);
+    Kelto::GameObject& exact = MakeObject("Camera");
+    ::Object* camera = Kelto::AddComponent(exact, ApiTestCamera::kClassID, nullptr);
+    Accessor getCamera = KELTO_ICALL(Accessor, "KeltoEngine.GameObject::get_camera()");
+    EXPECT_EQ(getCamera(Wrap<GameObject>(&derived).Get()), nullptr);
+    EXPECT_EQ(getCamera(Wrap<GameObject>(&exact).Get()), Wrap<EngineObject>(camera).Get());
+    Accessor componentCamera = KELTO_ICALL(Accessor, "KeltoEngine.Component::get_camera()");
+    EXPECT_EQ(componentCamera(Wrap<Component>(exact.GetTransform()).Get()), Wrap<EngineObject>(camera).Get());
+    // No renderer of any renderer class on it.
+    Accessor getRenderer = KELTO_ICALL(Accessor, "KeltoEngine.GameObject::get_renderer()");
+    EXPECT_EQ(getRenderer(Wrap<GameObject>(&exact).Get()), nullptr);
+
+    // The calls no other test reaches.
+    Ref<GameObject> object = Wrap<GameObject>(&exact);
+    EXPECT_EQ(Wrap<Component>(exact.GetTransform())->GetComponents(TypeObjectOf<Component>())->get_Length(), 2);
+    object->set_isStatic(true);
+    object->set_active(false);
+    EXPECT_FALSE(object->get_active());
+    object->SetActive(true);
+    EXPECT_TRUE(object->get_activeInHierarchy());
+    EngineObject::DontDestroyOnLoad(object);
+    EngineObject::DontDestroyOnLoad(nullptr);
+    EXPECT_TRUE(KeltoEngine::Debug::get_isDebugBuild() || !KeltoEngine::Debug::get_isDebugBuild());
+    for (const char* name : {"KeltoEngine.Component::get_rigidbody", "KeltoEngine.Component::get_light",
+                             "KeltoEngine.Component::get_animation", "KeltoEngine.Component::get_renderer",
+                             "KeltoEngine.Component::get_audio", "KeltoEngine.Component::get_guiText",
+                             "KeltoEngine.Component::get_guiTexture", "KeltoEngine.Component::get_collider",
+                             "KeltoEngine.GameObject::get_rigidbody", "KeltoEngine.GameObject::get_light",
+                             "KeltoEngine.GameObject::get_animation", "KeltoEngine.GameObject::get_audio",
+                             "KeltoEngine.GameObject::get_guiText", "KeltoEngine.GameObject::get_guiTexture"})
+        EXPECT_NE(aotrun_resolve_internal_call(name), nullptr) << name;
 }

@@ -31,6 +31,8 @@
 KELTO_IMPLEMENT_OBJECT(ApiTestBehaviour)
 KELTO_IMPLEMENT_OBJECT(ApiTestScript)
 KELTO_IMPLEMENT_OBJECT(ApiTestRectTransform)
+KELTO_IMPLEMENT_OBJECT(ApiTestCamera)
+KELTO_IMPLEMENT_OBJECT(ApiTestDerivedCamera)
 
 namespace ApiTest
 {
@@ -88,6 +90,9 @@ public:
         RegisterClassCallbacks(ApiTestBehaviour::kClassID, &ApiTestBehaviour::RegisterClass, nullptr, nullptr,
                                nullptr);
         RegisterClassCallbacks(ApiTestScript::kClassID, &ApiTestScript::RegisterClass, nullptr, nullptr, nullptr);
+        RegisterClassCallbacks(ApiTestCamera::kClassID, &ApiTestCamera::RegisterClass, nullptr, nullptr, nullptr);
+        RegisterClassCallbacks(ApiTestDerivedCamera::kClassID, &ApiTestDerivedCamera::RegisterClass, nullptr,
+                               nullptr, nullptr);
         RegisterClassCallbacks(ApiTestRectTransform::kClassID, &ApiTestRectTransform::RegisterClass, nullptr,
                                nullptr, nullptr);
         RegisterAllClasses();

@@ -38,6 +38,21 @@ class ApiTestScript : public Behaviour
     void RemoveFromManager() override {}
 };
 
+// Stands for the camera (class 20), and a class derived from it.
+class ApiTestCamera : public Behaviour
+{
+    KELTO_DECLARE_OBJECT_WITH_ID(ApiTestCamera, Behaviour, 20, false)
+    ApiTestCamera(MemLabel label, ObjectCreationMode mode) : Behaviour(label, mode) {}
+    void AddToManager() override {}
+    void RemoveFromManager() override {}
+};
+
+class ApiTestDerivedCamera : public ApiTestCamera
+{
+    KELTO_DECLARE_OBJECT_WITH_ID(ApiTestDerivedCamera, ApiTestCamera, 4051, false)
+    ApiTestDerivedCamera(MemLabel label, ObjectCreationMode mode) : ApiTestCamera(label, mode) {}
+};
+
 // Stands for the UI's layout transform (class 224).
 class ApiTestRectTransform : public Transform
 {
