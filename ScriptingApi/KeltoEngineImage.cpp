@@ -3,6 +3,7 @@
 #include "Platform/Aotrun/Aotrun.h"
 #include "ScriptingApi/Core/Debug.h"
 #include "ScriptingApi/Core/GameObject.h"
+#include "ScriptingApi/Core/Gizmos.h"
 #include "ScriptingApi/Core/KeltoException.h"
 #include "ScriptingApi/Core/Random.h"
 #include "ScriptingApi/Core/StackTraceUtility.h"
@@ -30,6 +31,7 @@ void RegisterKeltoEngineClasses()
     Transform::GetClass();
     TransformEnumerator::GetClass();
     Debug::GetClass();
+    Gizmos::GetClass();
     KeltoException::GetClass();
     StackTraceUtility::GetClass();
     UnhandledExceptionHandler::GetClass();

@@ -67,6 +67,13 @@ void Register_KeltoEngine_GameObject_Internal_AddComponentWithType();
 void Register_KeltoEngine_GameObject_Internal_CreateGameObject();
 void Register_KeltoEngine_GameObject_Find();
 
+// GizmosBindings.cpp
+void Register_KeltoEngine_Gizmos_INTERNAL_CALL_DrawLine();
+void Register_KeltoEngine_Gizmos_INTERNAL_CALL_DrawWireCube();
+void Register_KeltoEngine_Gizmos_INTERNAL_CALL_DrawIcon();
+void Register_KeltoEngine_Gizmos_INTERNAL_set_color();
+void Register_KeltoEngine_Gizmos_INTERNAL_set_matrix();
+
 // Matrix4x4Bindings.cpp
 void Register_KeltoEngine_Matrix4x4_INTERNAL_CALL_Inverse();
 void Register_KeltoEngine_Matrix4x4_INTERNAL_CALL_Transpose();

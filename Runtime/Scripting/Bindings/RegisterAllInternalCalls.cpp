@@ -67,6 +67,12 @@ void RegisterAllInternalCalls()
     Register_KeltoEngine_GameObject_Internal_AddComponentWithType();
     Register_KeltoEngine_GameObject_Internal_CreateGameObject();
     Register_KeltoEngine_GameObject_Find();
+    // KeltoEngine.Gizmos
+    Register_KeltoEngine_Gizmos_INTERNAL_CALL_DrawLine();
+    Register_KeltoEngine_Gizmos_INTERNAL_CALL_DrawWireCube();
+    Register_KeltoEngine_Gizmos_INTERNAL_CALL_DrawIcon();
+    Register_KeltoEngine_Gizmos_INTERNAL_set_color();
+    Register_KeltoEngine_Gizmos_INTERNAL_set_matrix();
     // KeltoEngine.Matrix4x4
     Register_KeltoEngine_Matrix4x4_INTERNAL_CALL_Inverse();
     Register_KeltoEngine_Matrix4x4_INTERNAL_CALL_Transpose();

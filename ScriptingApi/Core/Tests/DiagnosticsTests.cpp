@@ -3,6 +3,7 @@
 #include "ScriptingApi/Core/Tests/ObjectApiTestFixture.h"
 
 #include "ScriptingApi/Core/Debug.h"
+#include "ScriptingApi/Core/Gizmos.h"
 #include "ScriptingApi/Core/KeltoException.h"
 #include "ScriptingApi/Core/StackTraceUtility.h"
 
@@ -107,6 +108,11 @@ TEST_F(DiagnosticsTest, LogLevelsAndNullMessages)
     ASSERT_EQ(s_Logged.size(), 1u);
     EXPECT_EQ(s_Logged[0].type, LogType::Error);
     Debug::DrawRay(KeltoEngine::Vector3(0, 0, 0), KeltoEngine::Vector3(1, 0, 0));
+    KeltoEngine::Gizmos::DrawLine(KeltoEngine::Vector3(0, 0, 0), KeltoEngine::Vector3(1, 0, 0));
+    KeltoEngine::Gizmos::DrawWireCube(KeltoEngine::Vector3(0, 0, 0), KeltoEngine::Vector3(1, 1, 1));
+    KeltoEngine::Gizmos::DrawIcon(KeltoEngine::Vector3(0, 0, 0), "icon"_s);
+    KeltoEngine::Gizmos::set_color(KeltoEngine::Color::get_white());
+    KeltoEngine::Gizmos::set_matrix(KeltoEngine::Matrix4x4());
     EXPECT_EQ(s_Logged.size(), 1u);
 }
 
