@@ -12,6 +12,7 @@
 #include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Objects/Component.h"
 #include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/Transform.h"
 
 #include <string>
 
