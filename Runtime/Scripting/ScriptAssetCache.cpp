@@ -81,7 +81,7 @@ uint32_t HashScriptClassKey(const std::string& key)
 void ScriptAssetCache::Retain()
 {
     m_RefCount.fetch_add(1);
-    if (m_Registry)
+    if (m_Registry.load())
         return;
     if (ScriptingManager* manager = GetScriptingManager())
         manager->GetScriptCacheRegistry().Register(this);
@@ -99,8 +99,8 @@ void ScriptAssetCache::Release()
         return;
     // One reference left: the registry's, or - for a cache that never got
     // registered - the initial one, which nobody holds.
-    if (m_Registry)
-        m_Registry->DropIfUnused(this);
+    if (ScriptCacheRegistry* registry = m_Registry.load())
+        registry->DropIfUnused(this);
     else
         delete this;
 }

@@ -13,9 +13,10 @@
 // reference (Retain/Release); the registry owns one more while the cache is
 // registered. The cache is freed when no holder is left.
 //
-// Thread: built and read on the main thread (a script asset loaded on the
-// loading thread builds there); the reference count is atomic, the registry
-// locks itself. The method table and kind never change after the build.
+// Thread: built and read on the main thread; a script asset read on the
+// loading thread builds and retains there (the reference count is atomic,
+// the registry locks itself). The last Release of a cache happens on the main
+// thread. The method table and kind never change after the build.
 
 #include "Runtime/Scripting/ScriptClassKind.h"
 #include "Runtime/Scripting/ScriptingFwd.h"
@@ -117,7 +118,7 @@ private:
     uint32_t m_KeyHash = 0;
     std::string m_Key;
     // The registry holding the cache; null while it is not registered.
-    ScriptCacheRegistry* m_Registry = nullptr;
+    std::atomic<ScriptCacheRegistry*> m_Registry{nullptr};
 };
 
 // The cache of klass (null: a missing script): the registered one for its key

@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace ScriptCacheTest;
@@ -241,4 +242,56 @@ TEST_F(ScriptAssetTest, TypeTreeDescribesTheSerializedForm)
     EXPECT_EQ((++child)->m_Name, "m_Script");
     EXPECT_EQ(child->m_Type, "string");
     EXPECT_EQ((++child)->m_Name, "m_PathName");
+}
+
+TEST_F(ScriptAssetTest, ScriptsReadOnLoadingThreadsShareOneCache)
+{
+    // Scripts read on loading threads rebuild there; the main thread's awake
+    // after such a load leaves the cache alone.
+    constexpr int kThreads = 4;
+    constexpr int kScriptsPerThread = 25;
+    std::vector<std::vector<ScriptAsset*>> batches(kThreads);
+    for (std::vector<ScriptAsset*>& batch : batches)
+    {
+        for (int i = 0; i < kScriptsPerThread; ++i)
+        {
+            ScriptAsset* script = KELTO_NEW(ScriptAsset, kMemTextAsset)(kMemTextAsset, kRegisterNow);
+            ::Object::AssignRuntimeInstanceID(script);
+            script->Init("", i % 2 ? "GoodScript" : "DerivedScript", "CacheTests", "Assembly-CSharp.dll", false);
+            m_Objects.push_back(script->GetInstanceID());
+            batch.push_back(script);
+        }
+    }
+    std::vector<std::thread> loaders;
+    for (std::vector<ScriptAsset*>& batch : batches)
+    {
+        loaders.emplace_back([&batch] {
+            for (ScriptAsset* script : batch)
+                script->AwakeAfterThreadedLoad();
+        });
+    }
+    for (std::thread& loader : loaders)
+        loader.join();
+
+    for (const std::vector<ScriptAsset*>& batch : batches)
+    {
+        for (ScriptAsset* script : batch)
+        {
+            ScriptAssetCache* before = script->GetCache();
+            script->AwakeAfterLoad(kAwakeThreadedLoad);
+            EXPECT_EQ(script->GetCache(), before);
+            EXPECT_EQ(script->GetScriptClassKind(), ScriptBehaviourClass);
+            EXPECT_TRUE(script->GetClass() == GoodScript::GetClass() || script->GetClass() == DerivedScript::GetClass());
+        }
+    }
+    // Whatever raced, one cache per class is registered and every holder
+    // lets go of what it holds.
+    EXPECT_EQ(m_Manager->GetScriptCacheRegistry().GetCount(), 2u);
+    for (const std::vector<ScriptAsset*>& batch : batches)
+    {
+        for (ScriptAsset* script : batch)
+            DestroySingleObject(script);
+    }
+    EXPECT_EQ(m_Manager->GetScriptCacheRegistry().GetCount(), 0u);
+    EXPECT_TRUE(Logged().empty());
 }
