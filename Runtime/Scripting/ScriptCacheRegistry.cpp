@@ -24,9 +24,9 @@ ScriptCacheRegistry::~ScriptCacheRegistry()
     }
 }
 
-ScriptAssetCache* ScriptCacheRegistry::Find(uint32_t keyHash, const std::string& key) const
+ScriptAssetCache* ScriptCacheRegistry::FindLocked(uint32_t keyHash, const std::string& key) const
 {
-    std::lock_guard<std::mutex> lock(m_Mutex);
+    // Keys whose hashes collide share a bucket; the text tells them apart.
     const auto range = m_Caches.equal_range(keyHash);
     for (auto it = range.first; it != range.second; ++it)
     {
@@ -36,15 +36,17 @@ ScriptAssetCache* ScriptCacheRegistry::Find(uint32_t keyHash, const std::string&
     return nullptr;
 }
 
+ScriptAssetCache* ScriptCacheRegistry::Find(uint32_t keyHash, const std::string& key) const
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    return FindLocked(keyHash, key);
+}
+
 ScriptAssetCache* ScriptCacheRegistry::Register(ScriptAssetCache* cache)
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
-    const auto range = m_Caches.equal_range(cache->GetKeyHash());
-    for (auto it = range.first; it != range.second; ++it)
-    {
-        if (it->second->GetKey() == cache->GetKey())
-            return it->second;
-    }
+    if (ScriptAssetCache* registered = FindLocked(cache->GetKeyHash(), cache->GetKey()))
+        return registered;
     m_Caches.emplace(cache->GetKeyHash(), cache);
     cache->m_Registry = this;
     return cache;

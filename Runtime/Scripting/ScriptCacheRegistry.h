@@ -35,6 +35,8 @@ public:
     size_t GetCount() const;
 
 private:
+    ScriptAssetCache* FindLocked(uint32_t keyHash, const std::string& key) const;
+
     mutable std::mutex m_Mutex;
     std::unordered_multimap<uint32_t, ScriptAssetCache*> m_Caches;
 };
