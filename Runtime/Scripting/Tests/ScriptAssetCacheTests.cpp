@@ -55,6 +55,8 @@ TEST_F(ScriptCacheTest, BadSignaturesAreLeftOutWithThePartsTexts)
         "Script error: OnBecameVisible\nThe message may not have any parameters.\nThe message will be ignored.",
         "Script error: OnCollisionEnter\nThe message must have 0 or 1 parameters.\nThe message will be ignored.",
         "Script error: OnLevelWasLoaded\nThis message parameter has to be of type: \nThe message will be ignored.",
+        "Script error: OnParticleCollision\nThis message parameter has to be of type: GameObject\n"
+        "The message will be ignored.",
     };
     std::vector<std::string> logged;
     for (const LoggedEntry& entry : Logged())
@@ -94,6 +96,7 @@ TEST_F(ScriptCacheTest, GoodMethodsFillTheirSlots)
     EXPECT_EQ(Message(*good, kOnCollisionExit), Own(klass, "OnCollisionExit"));     // System.Object
     EXPECT_EQ(Message(*good, kOnLevelWasLoaded), Own(klass, "OnLevelWasLoaded"));   // Int32
     EXPECT_EQ(Message(*good, kOnBecameVisible), Own(klass, "OnBecameVisible"));     // no parameter
+    EXPECT_EQ(Message(*good, kOnParticleCollision), Own(klass, "OnParticleCollision")); // the engine class
     EXPECT_TRUE(Message(*good, kOnTriggerEnter).IsNull());
 
     // A coroutine Start fills only the coroutine slot, silently.

@@ -15,6 +15,7 @@ void GoodScript::OnCollisionEnter(Ref<Collision>) {}
 void GoodScript::OnCollisionExit(Ref<System::Object>) {}
 void GoodScript::OnLevelWasLoaded(int32_t) {}
 void GoodScript::OnBecameVisible() {}
+void GoodScript::OnParticleCollision(Ref<GameObject>) {}
 
 void DerivedScript::Update() {}
 
@@ -28,6 +29,7 @@ void BadScript::OnAudioFilterRead(Ref<Array<int32_t>>, int32_t) {}
 void BadScript::OnLevelWasLoaded(Ref<System::String>) {}
 void BadScript::OnCollisionEnter(Ref<Collision>, int32_t) {}
 void BadScript::OnBecameVisible(int32_t) {}
+void BadScript::OnParticleCollision(Ref<ScriptingTest::EngineTransform>) {}
 
 void Twin4178::Update() {}
 void Twin97597::FixedUpdate() {}
@@ -51,6 +53,7 @@ void RegisterScriptCacheTestClasses()
 {
     RenderTexture::GetClass();
     Collision::GetClass();
+    GameObject::GetClass();
     GoodScript::GetClass();
     DerivedScript::GetClass();
     CoroutineStartScript::GetClass();
@@ -66,6 +69,7 @@ using namespace ScriptCacheTest;
 
 KELTO_REGISTER_CLASS(ScriptCacheTest::RenderTexture, "KeltoEngine", "KeltoEngine", "RenderTexture") {}
 KELTO_REGISTER_CLASS(ScriptCacheTest::Collision, "KeltoEngine", "KeltoEngine", "Collision") {}
+KELTO_REGISTER_CLASS(ScriptCacheTest::GameObject, "KeltoEngine", "KeltoEngine", "GameObject") {}
 KELTO_REGISTER_CLASS(ScriptCacheTest::GoodScript, "Assembly-CSharp", "CacheTests", "GoodScript") {}
 KELTO_REGISTER_CLASS(ScriptCacheTest::DerivedScript, "Assembly-CSharp", "CacheTests", "DerivedScript") {}
 KELTO_REGISTER_CLASS(ScriptCacheTest::CoroutineStartScript, "Assembly-CSharp", "CacheTests", "CoroutineStartScript") {}

@@ -25,6 +25,11 @@ class Collision : public System::Object
     KELTO_MANAGED_CLASS(Collision, System::Object)
 };
 
+class GameObject : public EngineObject
+{
+    KELTO_MANAGED_CLASS(GameObject, EngineObject)
+};
+
 // Every method right.
 class GoodScript : public EngineScriptBehaviour
 {
@@ -36,6 +41,7 @@ class GoodScript : public EngineScriptBehaviour
     void OnCollisionExit(Ref<System::Object> collision);
     void OnLevelWasLoaded(int32_t level);
     void OnBecameVisible();
+    void OnParticleCollision(Ref<GameObject> other);
 };
 
 // A derived class: its own Update hides the base's; the rest is inherited.
@@ -63,6 +69,7 @@ class BadScript : public EngineScriptBehaviour
     void OnLevelWasLoaded(Ref<System::String> level);
     void OnCollisionEnter(Ref<Collision> collision, int32_t extra);
     void OnBecameVisible(int32_t extra);
+    void OnParticleCollision(Ref<ScriptingTest::EngineTransform> other);
 };
 
 class AbstractScript : public EngineScriptBehaviour
