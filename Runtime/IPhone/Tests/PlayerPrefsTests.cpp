@@ -193,3 +193,26 @@ TEST_F(PlayerPrefsTest, TheStoreLivesInTheApplicationLibrary)
     PlayerPrefs::OpenStore();
     EXPECT_EQ(PlayerPrefs::GetInt("opened", 0), 1);
 }
+
+// Script text can hold anything: control characters, and bytes that are no
+// UTF-8 at all. None of it may cost the other preferences at the next start.
+TEST_F(PlayerPrefsTest, OddTextDoesNotDamageTheStoredFile)
+{
+    const std::string odd[] = {std::string("nul\0in", 6), "bell\x07", "tab\tand\nnewline\r", "bad\xFF\xFE",
+                               "cut\xE2\x82", "]]>&<", " spaced "};
+    PlayerPrefs::SetInt("anchor", 1);
+    for (size_t i = 0; i < std::size(odd); ++i)
+    {
+        PlayerPrefs::SetString("value" + std::to_string(i), odd[i]);
+        PlayerPrefs::SetInt(odd[i], int32_t(i));
+    }
+    PlayerPrefs::Sync();
+    Restart();
+    EXPECT_EQ(PlayerPrefs::GetInt("anchor", 0), 1);
+    for (size_t i = 0; i < std::size(odd); ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(PlayerPrefs::GetString("value" + std::to_string(i), "?"), odd[i]);
+        EXPECT_EQ(PlayerPrefs::GetInt(odd[i], -1), int32_t(i));
+    }
+}
