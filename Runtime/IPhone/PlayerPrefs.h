@@ -63,10 +63,12 @@ public:
     // The store's key for a preference key ("@" replaced by "_").
     static std::string MapKey(const std::string& key);
 
-    // Opens the application's preferences file as the standard store:
-    // <Library>/Preferences/<bundle identifier>.plist, where Library is the
-    // application home's Library folder, else "kelto" under the user's
-    // XDG state folder. The folder is created. Main thread, at start-up.
+    // Opens the application's preferences file as the standard store (its
+    // registered values carry over): "<bundle identifier>.plist" in the
+    // preferences folder (GetPreferencesFolder), "kelto.player.plist" when
+    // the bundle has no usable identifier. The folder is created; without
+    // one the store stays in memory (logged). Main thread, at start-up.
     static void OpenStore();
+    // The file OpenStore opens; empty when no folder is known.
     static std::string GetStorePath();
 };
