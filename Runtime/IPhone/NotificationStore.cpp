@@ -6,7 +6,7 @@
 
 namespace
 {
-NotificationStore s_Store;
+NotificationStore s_NotificationStore;
 
 const char* const kCalendarIdentifiers[] = {
     "gregorian", "buddhist", "chinese", "hebrew",  "islamic", "islamic-civil",
@@ -22,9 +22,9 @@ void AppendBounded(std::vector<T>& list, T entry)
 }
 } // namespace
 
-NotificationStore& GetNotificationStore() { return s_Store; }
+NotificationStore& GetNotificationStore() { return s_NotificationStore; }
 
-void ResetNotificationStore() { s_Store = NotificationStore(); }
+void ResetNotificationStore() { s_NotificationStore = NotificationStore(); }
 
 void OnLocalNotification(const ShellKit::PropertyValue& notification)
 {
@@ -35,25 +35,25 @@ void OnLocalNotification(const ShellKit::PropertyValue& notification)
                         .c_str());
         return;
     }
-    AppendBounded(s_Store.localNotifications, notification);
+    AppendBounded(s_NotificationStore.localNotifications, notification);
 }
 
 void OnRemoteNotification(const ShellKit::PropertyValue& payload)
 {
     RemoteNotification record;
     if (ReadRemoteNotification(payload, record))
-        AppendBounded(s_Store.remoteNotifications, std::move(record));
+        AppendBounded(s_NotificationStore.remoteNotifications, std::move(record));
 }
 
 void SetDeviceToken(const void* bytes, size_t length)
 {
-    s_Store.hasDeviceToken = bytes != nullptr;
-    s_Store.deviceToken.assign(static_cast<const char*>(bytes), bytes ? length : 0);
+    s_NotificationStore.hasDeviceToken = bytes != nullptr;
+    s_NotificationStore.deviceToken.assign(static_cast<const char*>(bytes), bytes ? length : 0);
 }
 
 void SetRegistrationError(const char* description)
 {
-    s_Store.registrationError = description && description[0] ? description : "unknown error";
+    s_NotificationStore.registrationError = description && description[0] ? description : "unknown error";
 }
 
 int CalendarNumberFromIdentifier(const std::string& identifier)

@@ -24,7 +24,7 @@ const char kDefaultStoreName[] = "kelto.player";
 double s_LastSaveTime = 0;
 bool s_SaveClockStarted = false;
 
-ShellKit::UserDefaults& Store() { return ShellKit::UserDefaults::Standard(); }
+ShellKit::UserDefaults& PreferencesStore() { return ShellKit::UserDefaults::Standard(); }
 
 void NoteSave(double now)
 {
@@ -43,13 +43,13 @@ std::string PlayerPrefs::MapKey(const std::string& key)
 
 bool PlayerPrefs::SetInt(const std::string& key, int32_t value)
 {
-    Store().SetInteger(MapKey(key), static_cast<int64_t>(value));
+    PreferencesStore().SetInteger(MapKey(key), static_cast<int64_t>(value));
     return true;
 }
 
 bool PlayerPrefs::SetString(const std::string& key, const std::string& value)
 {
-    Store().SetString(MapKey(key), value);
+    PreferencesStore().SetString(MapKey(key), value);
     return true;
 }
 
@@ -60,7 +60,7 @@ bool PlayerPrefs::SetString(const char* key, const char* value)
 
 int32_t PlayerPrefs::GetInt(const std::string& key, int32_t defaultValue)
 {
-    const ShellKit::PropertyValue value = Store().ValueForKey(MapKey(key));
+    const ShellKit::PropertyValue value = PreferencesStore().ValueForKey(MapKey(key));
     const char code = value.NumberTypeCode();
     if (code == 0 || !std::strchr(kIntegerTypeCodes, code))
         return defaultValue;
@@ -70,26 +70,26 @@ int32_t PlayerPrefs::GetInt(const std::string& key, int32_t defaultValue)
 
 std::string PlayerPrefs::GetString(const std::string& key, const std::string& defaultValue)
 {
-    const ShellKit::PropertyValue value = Store().ValueForKey(MapKey(key));
+    const ShellKit::PropertyValue value = PreferencesStore().ValueForKey(MapKey(key));
     return value.IsString() ? value.AsString() : defaultValue;
 }
 
 std::string PlayerPrefs::GetString(const char* key) { return GetString(std::string(key ? key : ""), std::string()); }
 
-bool PlayerPrefs::HasKey(const std::string& key) { return Store().HasValue(MapKey(key)); }
+bool PlayerPrefs::HasKey(const std::string& key) { return PreferencesStore().HasValue(MapKey(key)); }
 
 void PlayerPrefs::DeleteAll()
 {
     // The application's own keys only: the registered (system) domain keeps
     // the language list and whatever else the system put there.
-    const std::vector<std::string> keys = Store().AllKeys();
+    const std::vector<std::string> keys = PreferencesStore().AllKeys();
     for (size_t i = 0; i < keys.size(); ++i)
-        Store().RemoveObject(keys[i]);
+        PreferencesStore().RemoveObject(keys[i]);
 }
 
 void PlayerPrefs::Sync()
 {
-    Store().Synchronize();
+    PreferencesStore().Synchronize();
     NoteSave(GetTimeSinceStartup());
 }
 
@@ -101,7 +101,7 @@ bool PlayerPrefs::SaveIfDue()
     if (now - s_LastSaveTime < kSaveInterval)
         return false;
     NoteSave(now);
-    Store().Synchronize();
+    PreferencesStore().Synchronize();
     return true;
 }
 
