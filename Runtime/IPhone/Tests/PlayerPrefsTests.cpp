@@ -10,7 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using ShellKit::PropertyValue;
 using ShellKit::UserDefaults;
@@ -178,6 +181,35 @@ TEST_F(PlayerPrefsTest, ChangesAreSavedThrottledAfterTheyWereMade)
     EXPECT_EQ(ReadFileValue("coins"), PropertyValue(int64_t(100)));
     clock.Advance(PlayerPrefs::kSaveInterval * 0.9);
     EXPECT_FALSE(PlayerPrefs::SaveIfDue());
+}
+
+// A process killed while it runs (no pause, no shutdown) keeps what it
+// stored up to its last throttled save.
+TEST_F(PlayerPrefsTest, AKilledProcessKeepsTheChangesOfItsLastSave)
+{
+    PlayerPrefs::SetInt("stage", 1);
+    PlayerPrefs::Sync();
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        VirtualClock clock;
+        ScopedMonotonicClock scope(clock);
+        PlayerPrefs::Sync();
+        PlayerPrefs::SetInt("stage", 2);
+        PlayerPrefs::SetString("weapon", "rifle");
+        clock.Advance(PlayerPrefs::kSaveInterval);
+        PlayerPrefs::SaveIfDue();
+        PlayerPrefs::SetInt("stage", 3); // after the save: lost with the process
+        ::raise(SIGKILL);
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    Restart();
+    EXPECT_EQ(PlayerPrefs::GetInt("stage", 0), 2);
+    EXPECT_EQ(PlayerPrefs::GetString("weapon", ""), "rifle");
 }
 
 TEST_F(PlayerPrefsTest, TheStoreLivesInTheApplicationLibrary)
