@@ -69,14 +69,24 @@ TEST_F(PlayerPrefsTest, ReadersFollowTheTypeRules)
         {"negative", -123456, "d", true},
         {"text", 7, "caf\xC3\xA9", true},
     };
-    for (const auto& c : kCases)
+    // The same answers from the store in memory and from its file after a
+    // restart: the file keeps every value's type.
+    for (bool restarted : {false, true})
     {
-        SCOPED_TRACE(c.key);
-        EXPECT_EQ(PlayerPrefs::GetInt(c.key, 7), c.intValue);
-        EXPECT_EQ(PlayerPrefs::GetString(c.key, "d"), c.text);
-        EXPECT_EQ(PlayerPrefs::HasKey(c.key), c.hasKey);
+        if (restarted)
+        {
+            PlayerPrefs::Sync();
+            Restart();
+        }
+        for (const auto& c : kCases)
+        {
+            SCOPED_TRACE(std::string(c.key) + (restarted ? " after a restart" : ""));
+            EXPECT_EQ(PlayerPrefs::GetInt(c.key, 7), c.intValue);
+            EXPECT_EQ(PlayerPrefs::GetString(c.key, "d"), c.text);
+            EXPECT_EQ(PlayerPrefs::HasKey(c.key), c.hasKey);
+        }
     }
-    EXPECT_EQ(store.ValueForKey("negative").NumberTypeCode(), 'q');
+    EXPECT_EQ(UserDefaults::Standard().ValueForKey("negative").NumberTypeCode(), 'q');
     EXPECT_EQ(PlayerPrefs::GetString("absent"), "");
 }
 
