@@ -11,6 +11,9 @@
 
 #include "Runtime/Core/Log/Log.h"
 
+#include <initializer_list>
+#include <string>
+
 namespace
 {
 constexpr const char* kScriptCacheSourceFile = "Runtime/Scripting/ScriptAssetCache";
@@ -46,7 +49,8 @@ bool ReturnsEnumerator(const ScriptMethodCheck& check, ScriptingMethod method)
     return returned && enumerator && returned == enumerator;
 }
 
-bool ValidateAgainst(const ScriptMethodCheck& check, ScriptingMethod method, std::initializer_list<ScriptingClass*> expected)
+bool ValidateAgainst(const ScriptMethodCheck& check, ScriptingMethod method,
+                     std::initializer_list<ScriptingClass*> expected)
 {
     return ValidateMethodParameters(method, check.klass, expected.begin(), static_cast<int32_t>(expected.size()),
                                     check.context);

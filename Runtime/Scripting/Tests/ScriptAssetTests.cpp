@@ -126,7 +126,8 @@ const char kScriptsDescription[] = R"({ "files": [
         { "id": 9, "class": "ScriptAsset", "fields": {
             "m_Name": "Old", "m_ClassName": "Retired", "m_Namespace": "",
             "m_AssemblyName": "Assembly-CSharp.dll", "m_IsEditorScript": true } },
-        { "id": 11, "class": "TextAsset", "fields": { "m_Name": "notes", "m_Script": "hello", "m_PathName": "a/bc" } } ] },
+        { "id": 11, "class": "TextAsset",
+          "fields": { "m_Name": "notes", "m_Script": "hello", "m_PathName": "a/bc" } } ] },
     { "name": "mainData", "objects": [
         { "id": 1, "class": "AotrunManager", "fields": {
             "m_Scripts": [ { "file": "sharedassets0.assets", "id": 4 },
@@ -281,7 +282,8 @@ TEST_F(ScriptAssetTest, ScriptsReadOnLoadingThreadsShareOneCache)
             script->AwakeAfterLoad(kAwakeThreadedLoad);
             EXPECT_EQ(script->GetCache(), before);
             EXPECT_EQ(script->GetScriptClassKind(), ScriptBehaviourClass);
-            EXPECT_TRUE(script->GetClass() == GoodScript::GetClass() || script->GetClass() == DerivedScript::GetClass());
+            EXPECT_TRUE(script->GetClass() == GoodScript::GetClass() ||
+                        script->GetClass() == DerivedScript::GetClass());
         }
     }
     // Whatever raced, one cache per class is registered and every holder
