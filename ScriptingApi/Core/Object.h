@@ -85,8 +85,6 @@ private:
                  (Ref<Object> data, Vector3 pos, Quaternion rot));
 
 public:
-    // The engine's test of C#'s `this == null`, for script-side code.
-    bool IsNullLike() { return CompareBaseObjects(this, nullptr); }
 };
 } // namespace KeltoEngine
 
