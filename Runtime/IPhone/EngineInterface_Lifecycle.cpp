@@ -8,6 +8,7 @@
 #include "Runtime/IPhone/PlatformServices.h"
 #include "Runtime/IPhone/PlatformSettings.h"
 #include "Runtime/IPhone/ScreenManager.h"
+#include "Runtime/IPhone/TouchInput.h"
 
 #include "Runtime/Player/InputManager.h"
 #include "Runtime/Player/PlayerFirstLevel.h"
@@ -130,6 +131,7 @@ void EngineInitGraphics()
     if (!PlayerInitEngineGraphics())
         ExitWithStartupFailure("gfx intialization failed");
     KeltoStartMotionUpdates();
+    InitTouchInput();
 }
 
 void EngineStartFirstLevel()
@@ -166,6 +168,7 @@ void EngineUpdateInput()
     if (GetPlayerPause() != kPlayerRunning)
         return;
     KeltoReadMotionSensors();
+    LatchTouches();
 }
 
 void EngineSetFocus(bool focus) { SetPlayerFocus(focus); }

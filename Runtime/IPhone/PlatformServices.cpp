@@ -3,6 +3,7 @@
 #include "Runtime/IPhone/EngineInterface.h"
 #include "Runtime/IPhone/ScreenManagerIPhone.h"
 #include "Runtime/IPhone/ShellEvents.h"
+#include "Runtime/IPhone/TouchInput.h"
 
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/PlayerServices.h"
@@ -83,6 +84,7 @@ void InstallPlatformServices()
     player.applyPendingResolution = &ApplyPendingResolution;
     player.raisePendingShellEvents = &RaisePendingShellEvents;
     player.notifyFramerateChange = &NotifyFramerateChange;
+    player.shutdownTouchInput = &ShutdownTouchInput;
     SetPlayerServices(player);
 
     GfxDeviceServices gfx = GetGfxDeviceServices();

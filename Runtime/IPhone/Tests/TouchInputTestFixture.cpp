@@ -1,0 +1,95 @@
+#include "Runtime/IPhone/Tests/TouchInputTestFixture.h"
+
+#include "Runtime/IPhone/MouseEmulation.h"
+#include "Runtime/IPhone/ScreenManagerIPhone.h"
+#include "Runtime/IPhone/SensorInput.h"
+#include "Runtime/IPhone/Tests/FakeShell.h"
+
+#include "Runtime/Core/Memory/Memory.h"
+
+#include <algorithm>
+
+namespace IPhoneTest
+{
+namespace
+{
+std::vector<InputEvent> s_QueuedGUIEvents;
+
+void RecordGUIEvent(const InputEvent& event) { s_QueuedGUIEvents.push_back(event); }
+} // namespace
+
+void TouchInputTest::SetUp()
+{
+    PlayerManagersTest::SetUp();
+    ResetShell();
+    PlayerServices services;
+    services.enqueueInputEvent = &RecordGUIEvent;
+    m_Services = std::make_unique<ScopedPlayerServices>(services);
+    SetScreenManager(KELTO_NEW(ScreenManagerIPhone, kMemManager)());
+    SetScreenSize(kScreenWidth, kScreenHeight);
+    InitTouchInput();
+    ResetMouseEmulation();
+    ResetSensorState();
+    s_QueuedGUIEvents.clear();
+}
+
+void TouchInputTest::TearDown()
+{
+    ResetTouches();
+    RemoveViewTouchMode(m_View);
+    SetScreenManager(nullptr);
+    m_Services.reset();
+    s_QueuedGUIEvents.clear();
+    PlayerManagersTest::TearDown();
+}
+
+std::vector<InputEvent>& TouchInputTest::Events() { return s_QueuedGUIEvents; }
+
+PlatformTouch TouchInputTest::Describe(int finger, int32_t phase, float x, float y, double time, int taps)
+{
+    PlatformTouch touch;
+    touch.touch = &m_Fingers[finger];
+    touch.view = m_View;
+    touch.phase = phase;
+    touch.timestamp = time;
+    touch.tapCount = taps;
+    touch.location = Vector2f(x, y);
+    touch.previousLocation = phase == kTouchBegan ? touch.location : m_LastLocation[finger];
+    touch.referenceSize = Vector2f(kViewWidth, kViewHeight);
+    m_LastLocation[finger] = touch.location;
+    return touch;
+}
+
+void TouchInputTest::Touch(int finger, int32_t phase, float x, float y, double time, int taps)
+{
+    Touches({Describe(finger, phase, x, y, time, taps)});
+}
+
+void TouchInputTest::Touches(const std::vector<PlatformTouch>& touches)
+{
+    for (const PlatformTouch& touch : touches)
+        if (touch.phase == kTouchBegan && std::find(m_Down.begin(), m_Down.end(), touch.touch) == m_Down.end())
+            m_Down.push_back(touch.touch);
+    ProcessTouches(touches, m_Down);
+    for (const PlatformTouch& touch : touches)
+        if (touch.phase == kTouchEnded || touch.phase == kTouchCanceled)
+            m_Down.erase(std::remove(m_Down.begin(), m_Down.end(), touch.touch), m_Down.end());
+}
+
+void TouchInputTest::NextFrame()
+{
+    m_Input->EndFrame();
+    s_QueuedGUIEvents.clear();
+    LatchTouches();
+}
+
+std::vector<TouchRecord> TouchInputTest::FrameTouches() const
+{
+    std::vector<TouchRecord> touches;
+    TouchRecord touch;
+    for (int32_t i = 0; GetTouch(i, touch); ++i)
+        touches.push_back(touch);
+    EXPECT_EQ(static_cast<int32_t>(touches.size()), GetTouchCount());
+    return touches;
+}
+} // namespace IPhoneTest
