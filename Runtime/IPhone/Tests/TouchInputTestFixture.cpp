@@ -8,6 +8,7 @@
 #include "Runtime/Core/Memory/Memory.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace IPhoneTest
 {
@@ -17,6 +18,13 @@ std::vector<InputEvent> s_QueuedGUIEvents;
 
 void RecordGUIEvent(const InputEvent& event) { s_QueuedGUIEvents.push_back(event); }
 } // namespace
+
+::testing::AssertionResult VectorsNear(const Vector2f& got, const Vector2f& want)
+{
+    if (std::abs(got.x - want.x) <= 1e-3f && std::abs(got.y - want.y) <= 1e-3f)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "(" << got.x << ", " << got.y << ") is not (" << want.x << ", " << want.y << ")";
+}
 
 void TouchInputTest::SetUp()
 {

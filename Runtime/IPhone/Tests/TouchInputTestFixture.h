@@ -10,11 +10,16 @@
 #include "Runtime/Player/PlayerServices.h"
 #include "Runtime/Player/Tests/PlayerManagersTestFixture.h"
 
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <vector>
 
 namespace IPhoneTest
 {
+// Equal within float rounding of the pixel conversions (1/1000 pixel).
+::testing::AssertionResult VectorsNear(const Vector2f& got, const Vector2f& want);
+
 class TouchInputTest : public PlayerManagersTest
 {
 protected:

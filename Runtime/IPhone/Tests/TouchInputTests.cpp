@@ -81,9 +81,9 @@ TEST_F(TouchInputTest, EventSequencesBecomePerFrameTouches)
             SCOPED_TRACE(i);
             EXPECT_EQ(got.fingerId, want.fingerId);
             EXPECT_EQ(got.phase, want.phase);
-            EXPECT_EQ(got.position, Screen(want.x, want.y));
+            EXPECT_TRUE(VectorsNear(got.position, Screen(want.x, want.y)));
             EXPECT_EQ(got.rawPosition, Vector2f(want.x, want.y));
-            EXPECT_EQ(got.deltaPosition, Vector2f(want.dx, want.dy));
+            EXPECT_TRUE(VectorsNear(got.deltaPosition, Vector2f(want.dx, want.dy)));
             EXPECT_FLOAT_EQ(got.deltaTime, want.deltaTime);
             EXPECT_EQ(got.tapCount, want.taps);
         }
