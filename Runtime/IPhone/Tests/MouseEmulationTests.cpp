@@ -10,7 +10,8 @@
 
 #include <vector>
 
-using namespace IPhoneTest;
+using IPhoneTest::TouchInputTest;
+using IPhoneTest::VectorsNear;
 
 namespace
 {

@@ -4,6 +4,10 @@
 #include "Runtime/IPhone/ScreenManagerIPhone.h"
 #include "Runtime/IPhone/SensorInput.h"
 #include "Runtime/IPhone/Tests/FakeShell.h"
+#include "Runtime/IPhone/Tests/IPhoneTestEnvironment.h"
+
+#include "Runtime/Objects/ManagerContext.h"
+#include "Runtime/Objects/Object.h"
 
 #include "Runtime/Core/Memory/Memory.h"
 
@@ -28,7 +32,14 @@ void RecordGUIEvent(const InputEvent& event) { s_QueuedGUIEvents.push_back(event
 
 void TouchInputTest::SetUp()
 {
-    PlayerManagersTest::SetUp();
+    StartObjectModelOnce();
+    m_ClockScope = std::make_unique<ScopedMonotonicClock>(m_Clock);
+    m_Clock.Advance(12.5); // readings away from 0
+    m_Input = KELTO_NEW(InputManager, kMemBaseObject)(kMemBaseObject, kRegisterNow);
+    Object::AssignRuntimeInstanceID(m_Input);
+    m_Input->ResetToDefaults();
+    m_Input->AwakeAfterLoad(kAwakePlain);
+    SetManagerInContext(ManagerContext::kInputManager, m_Input);
     ResetShell();
     PlayerServices services;
     services.enqueueInputEvent = &RecordGUIEvent;
@@ -48,7 +59,9 @@ void TouchInputTest::TearDown()
     SetScreenManager(nullptr);
     m_Services.reset();
     s_QueuedGUIEvents.clear();
-    PlayerManagersTest::TearDown();
+    DestroySingleObject(m_Input); // leaves its context slot
+    m_Input = nullptr;
+    m_ClockScope.reset();
 }
 
 std::vector<InputEvent>& TouchInputTest::Events() { return s_QueuedGUIEvents; }

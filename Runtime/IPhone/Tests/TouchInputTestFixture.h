@@ -2,13 +2,15 @@
 // Touch tests on a fresh platform layer: a 640 x 960 pixel screen, touches on
 // a 320 x 480 point view (so screen pixels are view points times two, with y
 // flipped), the input manager in its context slot, the GUI events the mouse
-// emulation queues recorded, and a fake shell.
+// emulation queues recorded, a virtual clock and a fake shell.
 
 #include "Runtime/IPhone/TouchInput.h"
 
 #include "Runtime/Player/InputEvent.h"
+#include "Runtime/Player/InputManager.h"
 #include "Runtime/Player/PlayerServices.h"
-#include "Runtime/Player/Tests/PlayerManagersTestFixture.h"
+
+#include "Runtime/Core/Time/VirtualClock.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +22,7 @@ namespace IPhoneTest
 // Equal within float rounding of the pixel conversions (1/1000 pixel).
 ::testing::AssertionResult VectorsNear(const Vector2f& got, const Vector2f& want);
 
-class TouchInputTest : public PlayerManagersTest
+class TouchInputTest : public ::testing::Test
 {
 protected:
     static constexpr int kScreenWidth = 640;
@@ -50,11 +52,15 @@ protected:
     const void* m_View = &m_ViewTag;
     std::vector<InputEvent>& Events();
 
+    VirtualClock m_Clock;
+    InputManager* m_Input = nullptr;
+
 private:
     int m_ViewTag = 0;
     int m_Fingers[kFingerCount] = {};
     Vector2f m_LastLocation[kFingerCount] = {};
     std::vector<const void*> m_Down;
     std::unique_ptr<ScopedPlayerServices> m_Services;
+    std::unique_ptr<ScopedMonotonicClock> m_ClockScope;
 };
 } // namespace IPhoneTest
