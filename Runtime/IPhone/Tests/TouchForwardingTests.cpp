@@ -1,8 +1,11 @@
-// Touches of the application kit through the shell's touch entries: the
-// reference view of each touch (its own, the main view for a mode-1 view, none
-// for a mode-0 view) and the kit's timestamps and previous locations.
+// The shell's input entries. Touches of the application kit through the
+// touch entries: the reference view of each touch (its own, the main view for
+// a mode-1 view, none for a mode-0 view) and the kit's timestamps and
+// previous locations; the input step's order; the shutdown of touch input.
 #include "Runtime/IPhone/EngineInterface.h"
 
+#include "Runtime/IPhone/PlatformServices.h"
+#include "Runtime/IPhone/SensorInput.h"
 #include "Runtime/IPhone/Tests/FakeShell.h"
 #include "Runtime/IPhone/Tests/TouchInputTestFixture.h"
 
@@ -12,6 +15,8 @@
 #include "Platform/ShellKit/Screen.h"
 #include "Platform/ShellKit/ViewController.h"
 #include "Platform/ShellKit/Window.h"
+
+#include "Runtime/Player/PlayerLifecycle.h"
 
 #include <gtest/gtest.h>
 
@@ -75,6 +80,7 @@ protected:
         ShellKit::Screen::ResetScreens();
         ShellKit::RunLoop::Main().Reset();
         ShellKit::RunLoop::Main().SetVirtualClock(&m_Clock);
+        InstallPlatformServices(); // over the fixture's table, restored after the test
     }
     void TearDown() override
     {
@@ -139,4 +145,30 @@ TEST_F(TouchForwardingTest, EachTouchIsLocatedInItsReferenceView)
     EngineRemoveViewTouchMode(ViewRef(keyboard));
     EngineRemoveViewTouchMode(ViewRef(banner));
     Shell().mainView = nullptr;
+}
+
+TEST_F(TouchForwardingTest, InputStepReadsSensorsThenLatchesThenPollsControllers)
+{
+    ASSERT_EQ(GetPlayerPause(), kPlayerRunning);
+    Touch(0, kTouchBegan, 10, 10, 1.0);
+    EngineUpdateInput();
+    EXPECT_EQ(Shell().log, (std::vector<std::string>{"KeltoReadMotionSensors", "KeltoPollGameControllers"}));
+    EXPECT_EQ(GetTouchCount(), 1);
+    EXPECT_EQ(GetActiveTouchCount(), 1);
+    EXPECT_TRUE(m_Input->GetKeysHeld().Test(323)) << "the mouse emulation ran";
+}
+
+TEST_F(TouchForwardingTest, ShutdownResetsTouchesReadingsAndOrientationNotifications)
+{
+    ShellKit::ApplicationDelegate delegate;
+    ShellKit::Application app(delegate);
+    app.BeginGeneratingDeviceOrientationNotifications();
+    Touch(0, kTouchBegan, 10, 10, 1.0);
+    NextFrame();
+    EngineQueueAcceleration(0, 0, -1, 2.0);
+    ASSERT_EQ(GetTouchCount(), 1);
+    GetPlayerServices().shutdownTouchInput();
+    EXPECT_EQ(GetTouchCount(), 0);
+    EXPECT_EQ(GetAccelerationEventCount(), 0u);
+    EXPECT_FALSE(app.IsGeneratingDeviceOrientationNotifications());
 }
