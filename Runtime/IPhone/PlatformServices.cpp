@@ -1,6 +1,8 @@
 #include "Runtime/IPhone/PlatformServices.h"
 
+#include "Runtime/IPhone/DeviceServices.h"
 #include "Runtime/IPhone/EngineInterface.h"
+#include "Runtime/IPhone/PlayerPrefs.h"
 #include "Runtime/IPhone/ScreenManagerIPhone.h"
 #include "Runtime/IPhone/ShellEvents.h"
 #include "Runtime/IPhone/TouchInput.h"
@@ -70,6 +72,8 @@ void PresentFrameToShell(const GfxDevice& device)
 }
 
 int GetGraphicsApiChoice() { return KeltoSelectedRenderingAPI(); }
+
+void WritePlayerPreferences() { PlayerPrefs::Sync(); }
 } // namespace
 
 void InstallPlatformServices()
@@ -85,11 +89,13 @@ void InstallPlatformServices()
     player.raisePendingShellEvents = &RaisePendingShellEvents;
     player.notifyFramerateChange = &NotifyFramerateChange;
     player.shutdownTouchInput = &ShutdownTouchInput;
+    player.writePlayerPreferences = &WritePlayerPreferences;
     SetPlayerServices(player);
 
     GfxDeviceServices gfx = GetGfxDeviceServices();
     gfx.presentFrameToShell = &PresentFrameToShell;
     gfx.getGraphicsApiChoice = &GetGraphicsApiChoice;
+    gfx.getPhysicalMemoryMB = &GetPhysicalMemoryMB;
     SetGfxDeviceServices(gfx);
 }
 
