@@ -3,6 +3,9 @@
 // engine's touch tables.
 #include "Runtime/IPhone/EngineInterface.h"
 
+#include "Runtime/IPhone/EngineInterface_Local.h"
+#include "Runtime/IPhone/MouseEmulation.h"
+#include "Runtime/IPhone/ScreenManager.h"
 #include "Runtime/IPhone/SensorInput.h"
 #include "Runtime/IPhone/TouchInput.h"
 
@@ -56,9 +59,19 @@ void ForwardTouches(KeltoTouchSet touches, KeltoTouchEvent event)
     s_AllTouches.clear();
     if (carrier)
         s_AllTouches.assign(carrier->AllTouches().begin(), carrier->AllTouches().end());
-    ProcessTouches(s_ChangedTouches, s_AllTouches);
+    const ScreenManager* screen = GetScreenManager();
+    const Vector2f screenSize = screen ? Vector2f(static_cast<float>(screen->GetWidth()), static_cast<float>(screen->GetHeight()))
+                                       : kVector2fZero;
+    ProcessTouches(s_ChangedTouches, s_AllTouches, screenSize);
 }
 } // namespace
+
+void LatchInputFrame()
+{
+    LatchTouches();
+    EmulateMouseFromTouches();
+    KeltoPollGameControllers();
+}
 
 void EngineTouchesBegan(KeltoTouchSet touches, KeltoTouchEvent event) { ForwardTouches(touches, event); }
 void EngineTouchesMoved(KeltoTouchSet touches, KeltoTouchEvent event) { ForwardTouches(touches, event); }

@@ -171,7 +171,7 @@ void EngineUpdateInput()
     if (GetPlayerPause() != kPlayerRunning)
         return;
     KeltoReadMotionSensors();
-    LatchTouches();
+    LatchInputFrame();
 }
 
 void EngineSetFocus(bool focus) { SetPlayerFocus(focus); }

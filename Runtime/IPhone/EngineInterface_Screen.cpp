@@ -5,7 +5,7 @@
 
 #include "Runtime/IPhone/PlatformSettings.h"
 #include "Runtime/IPhone/ScreenManagerIPhone.h"
-#include "Runtime/IPhone/SensorInput.h"
+#include "Runtime/IPhone/ControllerInput.h"
 #include "Runtime/IPhone/ShellEvents.h"
 
 #include "Platform/ShellKit/Bundle.h"

@@ -4,8 +4,6 @@
 
 #include "Runtime/IPhone/TouchInput.h"
 
-#include "Runtime/Player/InputManager.h"
-
 #include "Runtime/Core/Threads/Mutex.h"
 
 namespace
@@ -95,18 +93,6 @@ void SetHeading(float magneticHeading, float trueHeading, float x, float y, floa
 
 const LocationReading& GetLocation() { return s_Location; }
 const HeadingReading& GetHeading() { return s_Heading; }
-
-void SetJoystickAxis(int32_t joystick, int32_t axis, float value)
-{
-    if (InputManager* input = GetInputManager())
-        input->SetJoystickAxis(joystick, axis, value);
-}
-
-void SetInputKeyState(int32_t key, bool down)
-{
-    if (InputManager* input = GetInputManager())
-        input->ReportKey(key, down);
-}
 
 void ResetSensorState()
 {

@@ -1,7 +1,7 @@
 #pragma once
 // Sensor state: what the shell reads from the accelerometer, the device
-// motion, the location and the compass, kept for scripts, and the game
-// controllers' axes and keys forwarded to the input manager.
+// motion, the location and the compass, kept for scripts. Part of the
+// platform services (kelto_iphone_services).
 //
 // The accelerometer is a queue of the current frame's readings: the first
 // reading of a new touch frame (TouchInput.h) drops the previous frame's
@@ -69,13 +69,6 @@ void SetLocation(double timestamp, float latitude, float longitude, float altitu
 void SetHeading(float magneticHeading, float trueHeading, float x, float y, float z, double timestamp);
 const LocationReading& GetLocation();
 const HeadingReading& GetHeading();
-
-// Game controllers: a joystick axis value (ignored when the input manager
-// has no such joystick or axis) and a key's state by code (the press or
-// release edge is recorded for the frame). Nothing happens without an input
-// manager.
-void SetJoystickAxis(int32_t joystick, int32_t axis, float value);
-void SetInputKeyState(int32_t key, bool down);
 
 // Everything back to the start of the process (tests).
 void ResetSensorState();

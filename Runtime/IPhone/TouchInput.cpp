@@ -2,9 +2,6 @@
 // by each latch, and the view rules.
 #include "Runtime/IPhone/TouchInput.h"
 
-#include "Runtime/IPhone/EngineInterface.h"
-#include "Runtime/IPhone/MouseEmulation.h"
-#include "Runtime/IPhone/ScreenManager.h"
 #include "Runtime/IPhone/SensorInput.h"
 
 #include "Platform/ShellKit/Application.h"
@@ -139,13 +136,13 @@ void ApplyPhase(TouchSlot& slot, const PlatformTouch& touch, uint32_t touchFrame
     }
 }
 
-void UpdateTouchSlot(TouchSlot& slot, const PlatformTouch& touch, uint32_t touchFrame)
+void UpdateTouchSlot(TouchSlot& slot, const PlatformTouch& touch, uint32_t touchFrame, const Vector2f& screenSize)
 {
     ApplyPhase(slot, touch, touchFrame);
     slot.record.rawPosition = touch.location;
-    slot.record.position = ConvertViewPointToScreen(touch.referenceSize, touch.location);
+    slot.record.position = ConvertViewPointToScreen(touch.referenceSize, screenSize, touch.location);
     slot.record.deltaPosition +=
-        slot.record.position - ConvertViewPointToScreen(touch.referenceSize, touch.previousLocation);
+        slot.record.position - ConvertViewPointToScreen(touch.referenceSize, screenSize, touch.previousLocation);
     slot.record.tapCount = touch.tapCount;
     const float elapsed = static_cast<float>(touch.timestamp) - slot.lastTimestamp;
     slot.record.deltaTime += std::max(elapsed, 0.0f);
@@ -210,7 +207,8 @@ void ResetTouches()
     }
 }
 
-void ProcessTouches(std::span<const PlatformTouch> touches, std::span<const void* const> allTouches)
+void ProcessTouches(std::span<const PlatformTouch> touches, std::span<const void* const> allTouches,
+                    const Vector2f& screenSize)
 {
     const uint32_t touchFrame = s_Touches.touchFrame.load(std::memory_order_relaxed);
     // Slots whose end was shown in an earlier frame are free again.
@@ -231,7 +229,7 @@ void ProcessTouches(std::span<const PlatformTouch> touches, std::span<const void
             slot = TakeFreeSlot(touch.touch);
         if (!slot)
             continue; // more fingers than slots
-        UpdateTouchSlot(*slot, touch, touchFrame);
+        UpdateTouchSlot(*slot, touch, touchFrame, screenSize);
     }
     CancelStaleTouches(allTouches, touchFrame);
 }
@@ -264,9 +262,6 @@ void LatchTouches()
     s_Touches.snapshotCount = s_Touches.liveCount;
     std::copy_n(s_Touches.live, s_Touches.liveCount, s_Touches.snapshot);
     s_Touches.touchFrame.store(touchFrame + 1, std::memory_order_release);
-
-    EmulateMouseFromTouches();
-    KeltoPollGameControllers();
 }
 
 int32_t GetTouchCount()
@@ -334,12 +329,9 @@ int32_t GetViewTouchMode(const void* view)
     return kViewTouchesDefault;
 }
 
-Vector2f ConvertViewPointToScreen(const Vector2f& viewSize, const Vector2f& point)
+Vector2f ConvertViewPointToScreen(const Vector2f& viewSize, const Vector2f& screenSize, const Vector2f& point)
 {
-    const ScreenManager* screen = GetScreenManager();
-    const float width = screen ? static_cast<float>(screen->GetWidth()) : 0.0f;
-    const float height = screen ? static_cast<float>(screen->GetHeight()) : 0.0f;
     const float rx = viewSize.x > 0 ? point.x / viewSize.x : 0.0f;
     const float ry = viewSize.y > 0 ? point.y / viewSize.y : 0.0f;
-    return Vector2f(width * rx, height * (1.0f - ry));
+    return Vector2f(screenSize.x * rx, screenSize.y * (1.0f - ry));
 }

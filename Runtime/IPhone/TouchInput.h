@@ -4,13 +4,18 @@
 // ProcessTouches (through the Engine... touch entries, which describe each
 // platform touch as a PlatformTouch); once per frame the input step calls
 // LatchTouches, which fixes the frame's touches in a snapshot. Scripts and the
-// mouse emulation read that snapshot (GetTouchCount, GetTouch).
+// mouse emulation read that snapshot (GetTouchCount, GetTouch). The engine's
+// input step runs the mouse emulation and the shell's game-controller poll
+// right after each latch (EngineInterface_Local.h).
 //
 // 128 slots follow one finger each, from Began through Moved and Stationary to
 // Ended or Canceled. An end that arrives in the frame of its Began is shown
 // one frame later, so every touch is seen Began at least once; an ended touch
 // is reported for exactly one frame. Views can be registered so that their
 // touches are ignored (mode 0) or located in the main view (mode 1).
+//
+// Part of the platform services (kelto_iphone_services), so that the
+// scripting bindings read touches without the rest of the platform layer.
 //
 // Thread: main thread only, no locks; GetTouchFrame may be read from any
 // thread (the acceleration queue compares it).
@@ -52,14 +57,16 @@ void ShutdownTouchInput();
 void ResetTouches();
 
 // One touch event: touches are the ones that changed (in the event's order),
-// allTouches the identities of every touch the event still lists. Touches on
+// allTouches the identities of every touch the event still lists, screenSize
+// the screen manager's size in pixels. Touches on
 // ignored views are skipped; touches beyond the 128 slots are dropped; a
 // followed touch that allTouches no longer lists is cancelled with the error
 // "Stale touch detected!".
-void ProcessTouches(std::span<const PlatformTouch> touches, std::span<const void* const> allTouches);
+void ProcessTouches(std::span<const PlatformTouch> touches, std::span<const void* const> allTouches,
+                    const Vector2f& screenSize);
 // The per-frame step: pending ends are shown, untouched fingers become
 // Stationary, the slots are copied to the snapshot and the frame counter
-// advances; then the mouse emulation and the shell's game-controller poll run.
+// advances.
 void LatchTouches();
 
 // The snapshot's touches of the last latched frame, in slot order.
@@ -78,7 +85,7 @@ void SetViewTouchMode(const void* view, int32_t mode);
 void RemoveViewTouchMode(const void* view);
 int32_t GetViewTouchMode(const void* view);
 
-// A point of a view of viewSize points (top-left origin) in screen pixels
-// (bottom-left origin) of the screen manager's size (0 x 0 without one). On
-// a side where the view is empty the point counts as at the view's origin.
-Vector2f ConvertViewPointToScreen(const Vector2f& viewSize, const Vector2f& point);
+// A point of a view of viewSize points (top-left origin) in pixels of a
+// screen of screenSize (bottom-left origin). On a side where the view is
+// empty the point counts as at the view's origin.
+Vector2f ConvertViewPointToScreen(const Vector2f& viewSize, const Vector2f& screenSize, const Vector2f& point);

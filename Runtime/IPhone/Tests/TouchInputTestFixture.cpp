@@ -1,5 +1,6 @@
 #include "Runtime/IPhone/Tests/TouchInputTestFixture.h"
 
+#include "Runtime/IPhone/EngineInterface_Local.h"
 #include "Runtime/IPhone/MouseEmulation.h"
 #include "Runtime/IPhone/ScreenManagerIPhone.h"
 #include "Runtime/IPhone/SensorInput.h"
@@ -91,7 +92,7 @@ void TouchInputTest::Touches(const std::vector<PlatformTouch>& touches)
     for (const PlatformTouch& touch : touches)
         if (touch.phase == kTouchBegan && std::find(m_Down.begin(), m_Down.end(), touch.touch) == m_Down.end())
             m_Down.push_back(touch.touch);
-    ProcessTouches(touches, m_Down);
+    ProcessTouches(touches, m_Down, Vector2f(kScreenWidth, kScreenHeight));
     for (const PlatformTouch& touch : touches)
         if (touch.phase == kTouchEnded || touch.phase == kTouchCanceled)
             m_Down.erase(std::remove(m_Down.begin(), m_Down.end(), touch.touch), m_Down.end());
@@ -101,7 +102,7 @@ void TouchInputTest::NextFrame()
 {
     m_Input->EndFrame();
     s_QueuedGUIEvents.clear();
-    LatchTouches();
+    LatchInputFrame();
 }
 
 std::vector<TouchRecord> TouchInputTest::FrameTouches() const

@@ -42,7 +42,8 @@ protected:
     void Touches(const std::vector<PlatformTouch>& touches);
     PlatformTouch Describe(int finger, int32_t phase, float x, float y, double time, int taps = 1);
     // Ends the previous frame as the player loop does (the input manager's
-    // per-frame state, the recorded GUI events), then latches.
+    // per-frame state, the recorded GUI events), then runs the input step's
+    // latch, mouse emulation and controller poll.
     void NextFrame();
     std::vector<TouchRecord> FrameTouches() const;
 

@@ -138,7 +138,7 @@ TEST_F(TouchInputTest, TouchMissingFromTheEventIsCancelledAsStale)
     NextFrame();
     ConsoleCapture console;
     // An event that no longer lists finger 0: its end was lost.
-    ProcessTouches(std::vector<PlatformTouch>{}, std::vector<const void*>{});
+    ProcessTouches(std::vector<PlatformTouch>{}, std::vector<const void*>{}, Vector2f(kScreenWidth, kScreenHeight));
     EXPECT_EQ(console.Count("Stale touch detected!"), 1);
     NextFrame();
     const std::vector<TouchRecord> touches = FrameTouches();
@@ -220,5 +220,5 @@ TEST_F(TouchInputTest, ViewPointsMapToScreenPixelsWithYFlipped)
         {{320, 0}, {80, 240}, {160, 960}},
     };
     for (const auto& c : kCases)
-        EXPECT_EQ(ConvertViewPointToScreen(c.view, c.point), c.screen) << c.point.x << "," << c.point.y;
+        EXPECT_EQ(ConvertViewPointToScreen(c.view, Vector2f(640, 960), c.point), c.screen) << c.point.x << "," << c.point.y;
 }
