@@ -41,7 +41,8 @@ PlatformTouch DescribeTouch(const ShellKit::Touch& touch, const ShellKit::View* 
     if (reference)
     {
         const ShellKit::Rect bounds = reference->GetBounds();
-        described.referenceSize = Vector2f(static_cast<float>(bounds.size.width), static_cast<float>(bounds.size.height));
+        described.referenceSize =
+            Vector2f(static_cast<float>(bounds.size.width), static_cast<float>(bounds.size.height));
     }
     return described;
 }
@@ -60,8 +61,8 @@ void ForwardTouches(KeltoTouchSet touches, KeltoTouchEvent event)
     if (carrier)
         s_AllTouches.assign(carrier->AllTouches().begin(), carrier->AllTouches().end());
     const ScreenManager* screen = GetScreenManager();
-    const Vector2f screenSize = screen ? Vector2f(static_cast<float>(screen->GetWidth()), static_cast<float>(screen->GetHeight()))
-                                       : kVector2fZero;
+    const Vector2f screenSize =
+        screen ? Vector2f(static_cast<float>(screen->GetWidth()), static_cast<float>(screen->GetHeight())) : kVector2fZero;
     ProcessTouches(s_ChangedTouches, s_AllTouches, screenSize);
 }
 } // namespace

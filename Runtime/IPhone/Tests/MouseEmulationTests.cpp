@@ -96,7 +96,8 @@ TEST_F(MouseEmulationTest, OneFingerPressesDragsAndReleasesButtonZero)
 
     NextFrame();
     ExpectEvents({});
-    EXPECT_TRUE(VectorsNear(m_Input->GetMousePosition(), Vector2f(220, 560))) << "the pointer stays where the finger left";
+    EXPECT_TRUE(VectorsNear(m_Input->GetMousePosition(), Vector2f(220, 560)))
+        << "the pointer stays where the finger left";
     EXPECT_TRUE(VectorsNear(m_Input->GetMouseMotion(), Vector2f(0, 0)));
 }
 

@@ -28,7 +28,8 @@ void RecordGUIEvent(const InputEvent& event) { s_QueuedGUIEvents.push_back(event
 {
     if (std::abs(got.x - want.x) <= 1e-3f && std::abs(got.y - want.y) <= 1e-3f)
         return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "(" << got.x << ", " << got.y << ") is not (" << want.x << ", " << want.y << ")";
+    return ::testing::AssertionFailure() << "(" << got.x << ", " << got.y << ") is not (" << want.x << ", " << want.y
+                                         << ")";
 }
 
 void TouchInputTest::SetUp()

@@ -220,5 +220,6 @@ TEST_F(TouchInputTest, ViewPointsMapToScreenPixelsWithYFlipped)
         {{320, 0}, {80, 240}, {160, 960}},
     };
     for (const auto& c : kCases)
-        EXPECT_EQ(ConvertViewPointToScreen(c.view, Vector2f(640, 960), c.point), c.screen) << c.point.x << "," << c.point.y;
+        EXPECT_EQ(ConvertViewPointToScreen(c.view, Vector2f(640, 960), c.point), c.screen)
+            << c.point.x << "," << c.point.y;
 }
