@@ -93,9 +93,10 @@ typedef struct KeltoGLContextOpaque* KeltoGLContext;       /* the shell's GL ES 
 typedef struct KeltoScreenOpaque* KeltoScreen;             /* a system screen */
 typedef struct KeltoDisplayManagerOpaque* KeltoDisplayManager;
 typedef struct KeltoNotificationOpaque* KeltoNotification; /* a ShellKit::PropertyValue, borrowed for the call */
-/* Touch entries, borrowed for the call: the touches that changed (a
- * ShellKit::TouchSet), the event that carries them (a ShellKit::Event) and a
- * view (a ShellKit::View, identified by address, not retained). */
+/* Touch entries, borrowed for the call: the touches that changed (a const
+ * ShellKit::TouchSet*), the event that carries them (a const
+ * ShellKit::Event*) and a view (a const ShellKit::View*, identified by
+ * address, not retained), each cast to the handle type. */
 typedef const struct KeltoTouchSetOpaque* KeltoTouchSet;
 typedef const struct KeltoTouchEventOpaque* KeltoTouchEvent;
 typedef const struct KeltoViewRefOpaque* KeltoViewRef;

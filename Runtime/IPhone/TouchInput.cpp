@@ -16,11 +16,11 @@ namespace
 {
 struct TouchSlot
 {
-    TouchRecord record;           // what scripts get, copied as one block
-    const void* touch;            // the followed platform touch; null: the slot is free
-    uint32_t frame;               // the touch frame of the last update
-    float lastTimestamp;          // seconds, never negative
-    int32_t pendingPhase;         // 0, or an end shown by the next latch
+    TouchRecord record;   // what scripts get, copied as one block
+    const void* touch;    // the followed platform touch; null: the slot is free
+    uint32_t frame;       // the touch frame of the last update
+    float lastTimestamp;  // seconds, never negative
+    int32_t pendingPhase; // 0, or an end shown by the next latch
 };
 
 struct TouchTable
