@@ -3,14 +3,13 @@
 
 #include "Runtime/IPhone/EngineInterface.h"
 
+#include "Runtime/IPhone/ControllerInput.h"
 #include "Runtime/IPhone/PlatformSettings.h"
 #include "Runtime/IPhone/ScreenManagerIPhone.h"
-#include "Runtime/IPhone/ControllerInput.h"
 #include "Runtime/IPhone/ShellEvents.h"
 
 #include "Platform/ShellKit/Bundle.h"
 
-#include "Runtime/Player/InputManager.h"
 #include "Runtime/Player/KeyNames.h"
 #include "Runtime/Player/PlayerLoop.h"
 
