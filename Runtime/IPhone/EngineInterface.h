@@ -93,6 +93,8 @@ typedef struct KeltoGLContextOpaque* KeltoGLContext;       /* the shell's GL ES 
 typedef struct KeltoScreenOpaque* KeltoScreen;             /* a system screen */
 typedef struct KeltoDisplayManagerOpaque* KeltoDisplayManager;
 typedef struct KeltoNotificationOpaque* KeltoNotification; /* a ShellKit::PropertyValue, borrowed for the call */
+typedef struct KeltoTouchSetOpaque* KeltoTouchSet;         /* a ShellKit::TouchSet, borrowed for the call */
+typedef struct KeltoTouchEventOpaque* KeltoTouchEvent;     /* a ShellKit::Event, borrowed for the call */
 
 /* ---- Implemented by the shell, called by the engine ---- */
 
@@ -133,6 +135,16 @@ float KeltoScreenDPI(void);
 /* Scripts changed the allowed autorotation: re-evaluate the interface
  * orientation. */
 void KeltoAttemptRotationToDeviceOrientation(void);
+
+/* The displays for the scripts' display API. A screen that has no display
+ * connection (one that went, or a stale handle) answers zeros / nulls and
+ * changes nothing. The first use of a display makes its view, window and
+ * surface. */
+void KeltoGetDisplaySystemSize(KeltoScreen screen, int* width, int* height);
+void KeltoGetDisplayRenderBuffers(KeltoScreen screen, KeltoRenderBuffer* color, KeltoRenderBuffer* depth);
+void KeltoSetDisplayRenderingResolution(KeltoScreen screen, int width, int height);
+/* Each display's frame start (the Metal device, when it begins a frame). */
+void KeltoStartFrameRenderingOnDisplays(void);
 
 /* ---- Life cycle ---- */
 
@@ -199,6 +211,10 @@ void EngineDestroyColorSurfaceGLES(int api, KeltoRenderBuffer surface);
 void EngineDestroyDepthSurfaceGLES(int api, KeltoRenderBuffer surface);
 void EngineSetSurfaceFramebufferGLES(int api, KeltoRenderBuffer color, KeltoRenderBuffer depth, unsigned framebuffer);
 void EngineSetRenderTargetGLES(int api, KeltoRenderBuffer color, KeltoRenderBuffer depth);
+/* Draws the GL texture (targetWidth x targetHeight) over the whole current
+ * render target of systemWidth x systemHeight, after clearing it to
+ * transparent black; depth is neither tested nor written. */
+void EngineBlitTextureGLES(unsigned texture, int targetWidth, int targetHeight, int systemWidth, int systemHeight);
 
 /* A script-requested screenshot waits for capture / capture it from the
  * current target. */
@@ -241,6 +257,13 @@ int EngineGetQualityAntiAliasing(int defaultValue);
 int EngineGetDisplayLinkFPS(void);
 
 /* ---- Forwarders ---- */
+
+/* Touches of the main view: the touches that changed and the event (whose
+ * full set is every touch in progress), for the engine's touch input. */
+void EngineTouchesBegan(KeltoTouchSet touches, KeltoTouchEvent event);
+void EngineTouchesMoved(KeltoTouchSet touches, KeltoTouchEvent event);
+void EngineTouchesEnded(KeltoTouchSet touches, KeltoTouchEvent event);
+void EngineTouchesCancelled(KeltoTouchSet touches, KeltoTouchEvent event);
 
 /* Each raises a script event delivered once, at the next frame. */
 void EngineNotifyBannerActionFinished(void);
