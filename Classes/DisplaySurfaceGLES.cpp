@@ -236,8 +236,11 @@ bool CreateRenderingSurfaceGLES(KeltoDisplaySurfaceGLES* surface)
         gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
         const GLenum format = surface->use32bitColor ? GL_RGBA : GL_RGB;
         const GLenum type = surface->use32bitColor ? GL_UNSIGNED_BYTE : GL_UNSIGNED_SHORT_5_6_5;
-        gl.glTexImage2D(GL_TEXTURE_2D, 0, GLint(format), GLsizei(surface->targetW), GLsizei(surface->targetH), 0,
-                        format, type, nullptr);
+        // ES 3.0 resolves a multisample buffer only into the same sized
+        // format, which an unsized texture does not name.
+        const GLenum internalFormat = ContextApi(surface) < 3 ? format : surface->colorFormat;
+        gl.glTexImage2D(GL_TEXTURE_2D, 0, GLint(internalFormat), GLsizei(surface->targetW),
+                        GLsizei(surface->targetH), 0, format, type, nullptr);
         KELTO_CHECK_GLES_ERROR();
         gl.glGenFramebuffers(1, &surface->targetFB);
         gl.glBindFramebuffer(GL_FRAMEBUFFER, surface->targetFB);

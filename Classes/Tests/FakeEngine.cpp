@@ -4,6 +4,7 @@
 
 #include "Platform/Gles/GlesContext.h"
 #include "Platform/Gles/GlesFunctions.h"
+#include "Platform/Gles/GlesTextureBlit.h"
 #include "Platform/ShellKit/Touch.h"
 
 #include "Classes/KeltoAppController.h"
@@ -22,7 +23,9 @@ FakeSurface* Surface(KeltoRenderBuffer buffer) { return reinterpret_cast<FakeSur
 void DrawFrame()
 {
     FakeSurface* target = s_Engine.targetColor;
-    if (!target || !GlesContext::GetCurrent())
+    // As the engine's device: it renders with the main display's context.
+    GlesContext* context = reinterpret_cast<GlesContext*>(KeltoMainDisplayEAGLContext());
+    if (!target || !context || !GlesContext::SetCurrent(context))
         return;
     GlesFunctions& gl = Gl();
     gl.glBindFramebuffer(GL_FRAMEBUFFER, target->framebuffer);
@@ -169,8 +172,8 @@ void EngineSetRemoteNotificationError(const char* error)
 
 bool EngineHasGLExtension(const char* extension)
 {
-    const auto& list = s_Engine.extensions;
-    return std::find(list.begin(), list.end(), extension) != list.end();
+    const auto& list = s_Engine.hiddenExtensions;
+    return std::find(list.begin(), list.end(), extension) == list.end() && GlesHasExtension(extension);
 }
 
 void EngineOrientationChanged(void) { Record("EngineOrientationChanged"); }
@@ -208,23 +211,14 @@ void EngineSetRenderTargetGLES(int, KeltoRenderBuffer color, KeltoRenderBuffer)
         Gl().glBindFramebuffer(GL_FRAMEBUFFER, s_Engine.targetColor->framebuffer);
 }
 
-// The engine's blit draws the texture over the target; a framebuffer blit
-// from the texture does the same here (GL ES 3.0 contexts).
-void EngineBlitTextureGLES(unsigned texture, int targetWidth, int targetHeight, int systemWidth, int systemHeight)
+// The engine's blit: a clear, then the texture over the whole target.
+void EngineBlitTextureGLES(unsigned texture, int, int, int systemWidth, int systemHeight)
 {
     ++s_Engine.blits;
     GlesFunctions& gl = Gl();
-    if (!gl.glBlitFramebuffer || !s_Engine.targetColor)
-        return;
-    GLuint read = 0;
-    gl.glGenFramebuffers(1, &read);
-    gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, read);
-    gl.glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
-    gl.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, s_Engine.targetColor->framebuffer);
-    gl.glBlitFramebuffer(0, 0, targetWidth, targetHeight, 0, 0, systemWidth, systemHeight, GL_COLOR_BUFFER_BIT,
-                         GL_NEAREST);
-    gl.glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    gl.glDeleteFramebuffers(1, &read);
+    gl.glClearColor(0, 0, 0, 0);
+    gl.glClear(GL_COLOR_BUFFER_BIT);
+    DrawTextureOverViewport(texture, systemWidth, systemHeight);
 }
 
 bool EngineIsCaptureScreenshotRequested(void) { return s_Engine.screenshotRequested; }

@@ -47,7 +47,7 @@ struct FakeEngine
     int antiAliasing = 0;          // EngineGetQualityAntiAliasing
     bool use32bitColor = true;
     bool use24bitDepth = true;
-    std::vector<std::string> extensions; // EngineHasGLExtension
+    std::vector<std::string> hiddenExtensions; // EngineHasGLExtension: the context's, but these
     // Each frame clears the render target to this colour (RGBA 0-1).
     float clearColor[4] = {0.25f, 0.5f, 0.75f, 1.0f};
     bool screenshotRequested = false;
