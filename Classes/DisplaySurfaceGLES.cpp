@@ -317,10 +317,6 @@ bool CreateSharedDepthbufferGLES(KeltoDisplaySurfaceGLES* surface)
     KELTO_CHECK_GLES_ERROR();
     if (!framebuffer || !CheckFramebufferComplete(framebuffer, "depth"))
     {
-        gl.glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-        gl.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, 0);
-        if (packed)
-            gl.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
         DestroySharedDepthbufferGLES(surface);
         return false;
     }
@@ -330,8 +326,23 @@ bool CreateSharedDepthbufferGLES(KeltoDisplaySurfaceGLES* surface)
 void DestroySharedDepthbufferGLES(KeltoDisplaySurfaceGLES* surface)
 {
     EAGLContextSetCurrentAutoRestore autoRestore(surface->context.get());
-    if (GlesContext::GetCurrent())
-        DeleteRenderbuffer(surface->depthRB);
+    if (!GlesContext::GetCurrent() || !surface->depthRB)
+        return;
+    // Deleting a renderbuffer detaches it only from the bound framebuffer; a
+    // stencil attachment left on another one would make it incomplete when
+    // the next depth buffer has no stencil.
+    GlesFunctions& gl = Gl();
+    for (unsigned framebuffer : {surface->msaaFB, surface->targetFB, surface->systemFB})
+    {
+        if (!framebuffer)
+            continue;
+        gl.glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        gl.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, 0);
+        gl.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
+    }
+    gl.glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    DeleteRenderbuffer(surface->depthRB);
+    KELTO_CHECK_GLES_ERROR();
 }
 
 void CreateEngineRenderBuffersGLES(KeltoDisplaySurfaceGLES* surface)
