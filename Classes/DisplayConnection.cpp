@@ -79,7 +79,12 @@ DisplayConnection* DisplayConnection::CreateView(bool useForRendering, bool show
     if (showRightAway)
     {
         m_Window->AddSubview(m_View);
-        m_Window->MakeKeyAndVisible();
+        // Touches go to the key window here: an external screen, which has
+        // no touches, is shown without taking that from the main window.
+        if (m_Screen == ShellKit::Screen::Main())
+            m_Window->MakeKeyAndVisible();
+        else
+            m_Window->SetHidden(false);
     }
     return this;
 }

@@ -33,7 +33,8 @@ public:
     DisplayConnection& operator=(const DisplayConnection&) = delete;
 
     // Makes the window and view once (later calls do nothing); show puts the
-    // view into the window and makes the window key and visible.
+    // view into the window and makes the window visible (and key on the main
+    // screen).
     DisplayConnection* CreateView(bool useForRendering, bool showRightAway = true);
     void ShouldShowWindow(bool show);
     // The view's layer size in pixels.

@@ -84,6 +84,8 @@ TEST_F(ShellTest, ExternalDisplayIsActivatedPresentedResizedAndDisconnected)
     ASSERT_NE(display->GetWindow(), nullptr);
     EXPECT_EQ(display->GetWindow()->GetScreen(), external);
     EXPECT_FALSE(display->GetWindow()->IsHidden());
+    m_Application->HandleTouch(0, ShellKit::TouchPhase::Began, ShellKit::Point{1, 1});
+    EXPECT_EQ(Engine().touches.size(), 1u) << "the main view keeps the touches";
     KeltoRenderBuffer color = nullptr, depth = nullptr;
     KeltoGetDisplayRenderBuffers(Handle(external), &color, &depth);
     EXPECT_TRUE(IsLiveSurface(color));
