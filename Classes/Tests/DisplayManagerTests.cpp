@@ -249,3 +249,21 @@ TEST_F(ShellTest, RefusedDrawableStorageFailsTheSurface)
     EXPECT_EQ(static_cast<KeltoDisplaySurfaceGLES*>(KeltoMainDisplaySurface())->systemFB, 0u);
     EXPECT_THAT(Engine().log, Not(Contains(HasSubstr("OpenGLES error"))));
 }
+
+// A script screenshot is taken from the target before it is drawn over the
+// screen, and only on the main display.
+TEST_F(ShellTest, ScreenshotIsCapturedFromTheTargetBeforeTheBlit)
+{
+    KELTO_REQUIRE_GLES_CONTEXT(!IsSkipped());
+    Engine().requestedWidth = 8;
+    Engine().requestedHeight = 12;
+    StartGame();
+    auto& r = *static_cast<KeltoDisplaySurfaceGLES*>(KeltoMainDisplaySurface());
+    ASSERT_NE(r.targetFB, 0u);
+    Engine().screenshotRequested = true;
+    Engine().log.clear();
+    KeltoRepaint();
+    EXPECT_THAT(Engine().log, testing::ElementsAre("frame", "EngineCaptureScreenshot(fb " + std::to_string(r.targetFB) + ")",
+                                                   "EngineBlitTextureGLES", "shown"));
+    EXPECT_FALSE(Engine().screenshotRequested);
+}

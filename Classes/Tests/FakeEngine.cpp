@@ -215,6 +215,7 @@ void EngineSetRenderTargetGLES(int, KeltoRenderBuffer color, KeltoRenderBuffer)
 void EngineBlitTextureGLES(unsigned texture, int, int, int systemWidth, int systemHeight)
 {
     ++s_Engine.blits;
+    Record("EngineBlitTextureGLES");
     GlesFunctions& gl = Gl();
     gl.glClearColor(0, 0, 0, 0);
     gl.glClear(GL_COLOR_BUFFER_BIT);
