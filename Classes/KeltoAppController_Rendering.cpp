@@ -253,8 +253,10 @@ void KeltoInitMainDisplayRendering(unsigned* width, unsigned* height)
 KeltoGLContext KeltoMainDisplayEAGLContext(void)
 {
     DisplayConnection* display = KeltoMainDisplay();
-    KeltoDisplaySurfaceGLES* surface = display && display->GetSurface() ? display->GetSurfaceGLES() : nullptr;
-    return surface ? reinterpret_cast<KeltoGLContext>(surface->context.get()) : nullptr;
+    const KeltoDisplaySurfaceBase* record = display ? display->GetSurface() : nullptr;
+    if (!record || record->api == kKeltoApiMetal)
+        return nullptr;
+    return reinterpret_cast<KeltoGLContext>(static_cast<const KeltoDisplaySurfaceGLES*>(record)->context.get());
 }
 
 void ResetRenderingSelection()

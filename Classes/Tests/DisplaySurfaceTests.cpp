@@ -159,3 +159,46 @@ TEST_P(DisplaySurfaceTest, BuildsTheConfigurationAndPresentsWhatTheEngineDrew)
 
 INSTANTIATE_TEST_SUITE_P(Shell, DisplaySurfaceTest, ::testing::ValuesIn(kSurfaceCases),
                          [](const ::testing::TestParamInfo<SurfaceCase>& info) { return info.param.name; });
+
+// A steady frame makes no GL objects, and every present discards what is no
+// longer needed: depth and stencil everywhere, colour of the multisample and
+// target buffers once resolved or drawn.
+TEST_F(ShellTest, SteadyFramesMakeNoObjectsAndDiscardWhatIsDone)
+{
+    KELTO_REQUIRE_GLES_CONTEXT(!IsSkipped());
+    struct Case
+    {
+        const char* what;
+        int antiAliasing;
+        unsigned renderW, renderH;
+        std::vector<std::string> invalidations; // target and attachment count of each, in order
+    };
+    const std::string kRead = "(36008, ", kDraw = "(36160, ";
+    const Case kCases[] = {
+        {"screen size", 0, 0, 0, {kDraw + "2"}},
+        {"target", 0, 8, 12, {kDraw + "3", kDraw + "2"}},
+        {"samples", 4, 0, 0, {kRead + "2", kRead + "3", kDraw + "2"}},
+        {"samples and target", 2, 8, 12, {kRead + "2", kRead + "3", kDraw + "3", kDraw + "2"}},
+    };
+    for (const Case& test : kCases)
+    {
+        TearDown();
+        SetUp();
+        Engine().antiAliasing = test.antiAliasing;
+        Engine().requestedWidth = test.renderW;
+        Engine().requestedHeight = test.renderH;
+        StartGame();
+        StartGlesRecording();
+        Controller().Repaint();
+        std::vector<std::string> invalidations;
+        for (const GlesCall& call : GetGlesCalls())
+            if (std::string(call.name) == "glInvalidateFramebuffer")
+                invalidations.push_back(call.arguments.substr(0, 9));
+        const size_t made = CountGlesCalls("glGenFramebuffers") + CountGlesCalls("glGenRenderbuffers") +
+                            CountGlesCalls("glGenTextures");
+        StopGlesRecording();
+        ClearGlesCalls();
+        EXPECT_EQ(made, 0u) << test.what;
+        EXPECT_EQ(invalidations, test.invalidations) << test.what;
+    }
+}
