@@ -189,7 +189,7 @@ KeltoAppController* KeltoGetAppController()
     return application ? dynamic_cast<KeltoAppController*>(&application->GetDelegate()) : nullptr;
 }
 
-KeltoView* KeltoGetKeltoView()
+ShellKit::View* KeltoGetKeltoView()
 {
     KeltoAppController* controller = KeltoGetAppController();
     return controller ? controller->GetKeltoView() : nullptr;

@@ -166,7 +166,9 @@ private:
 // The shared application's delegate; null when there is no application or
 // its delegate is another class.
 KeltoAppController* KeltoGetAppController();
-KeltoView* KeltoGetKeltoView();
+// The main view as the engine sees it (declared in the engine interface):
+// KeltoGetAppController()->GetKeltoView() for the shell's own type.
+ShellKit::View* KeltoGetKeltoView();
 ShellKit::View* KeltoGetRootView();
 ShellKit::ViewController* KeltoGetRootViewController();
 // The orientation the main view shows: 1-4, 0 before any was applied.
