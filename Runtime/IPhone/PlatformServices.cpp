@@ -1,6 +1,7 @@
 #include "Runtime/IPhone/PlatformServices.h"
 
 #include "Runtime/IPhone/EngineInterface.h"
+#include "Runtime/IPhone/GLContextHooks.h"
 #include "Runtime/IPhone/ScreenManagerIPhone.h"
 #include "Runtime/IPhone/ShellEvents.h"
 
@@ -88,6 +89,9 @@ void InstallPlatformServices()
     GfxDeviceServices gfx = GetGfxDeviceServices();
     gfx.presentFrameToShell = &PresentFrameToShell;
     gfx.getGraphicsApiChoice = &GetGraphicsApiChoice;
+    gfx.initGraphicsContext = &InitGLContext;
+    gfx.acquireGraphicsContext = &AcquireGLContext;
+    gfx.releaseGraphicsContext = &ReleaseGLContext;
     SetGfxDeviceServices(gfx);
 }
 

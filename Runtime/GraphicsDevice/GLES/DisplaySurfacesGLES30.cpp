@@ -5,7 +5,7 @@
 #include "Runtime/GraphicsDevice/GLES/GfxDeviceGLES30.h"
 #include "Runtime/GraphicsDevice/GLES/RenderSurfaceGLES30.h"
 #include "Runtime/GraphicsDevice/NativeTextureMap.h"
-#include "Runtime/IPhone/DisplaySurfaceBackend.h"
+#include "Runtime/GraphicsDevice/DisplaySurfaceBackend.h"
 
 
 namespace

@@ -200,8 +200,27 @@ void GfxDeviceGLES30::FinishRendering()
     Gl().glFinish();
 }
 
+void GfxDeviceGLES30::AcquireThreadOwnership()
+{
+    if (const auto acquire = GetGfxDeviceServices().acquireGraphicsContext)
+        acquire();
+}
+
+void GfxDeviceGLES30::ReleaseThreadOwnership()
+{
+    if (const auto release = GetGfxDeviceServices().releaseGraphicsContext)
+        release();
+}
+
 GfxDevice* CreateGfxDeviceGLES30()
 {
+    // The shell's context becomes current and the window takes its size.
+    const GfxDeviceServices& services = GetGfxDeviceServices();
+    if (services.initGraphicsContext && !services.initGraphicsContext(2))
+    {
+        ErrorString("OpenGL ES 3.0: the shell has no GL context to render with");
+        return nullptr;
+    }
     InitCapsGLES30(g_GraphicsCaps);
     SetGraphicsCapsSwitches(g_GraphicsCaps, kGfxRendererGLES30);
     return KELTO_NEW(GfxDeviceGLES30, kMemGfxDevice)();

@@ -137,6 +137,9 @@ public:
     void PresentFrame() override;
     bool IsValidState() override { return true; }
     void FinishRendering() override;
+    // Through the platform's context hooks (GfxDeviceServices).
+    void AcquireThreadOwnership() override;
+    void ReleaseThreadOwnership() override;
     void ImmediateVertex(float x, float y, float z) override;
     void ImmediateNormal(float x, float y, float z) override;
     void ImmediateColor(float r, float g, float b, float a) override;
@@ -182,9 +185,10 @@ private:
     void BindCurrentFramebuffer(FramebufferGLES30* framebuffer);
 };
 
-// Fills the capability record (InitCapsGLES30, then the switches of
-// renderer 11) and makes the device, on the thread whose GL ES 3 context is
-// current. Allocated under kMemGfxDevice.
+// Prepares the shell's context (initGraphicsContext service; null with an
+// error when there is none), fills the capability record (InitCapsGLES30,
+// then the switches of renderer 11) and makes the device. Allocated under
+// kMemGfxDevice.
 GfxDevice* CreateGfxDeviceGLES30();
 // Registers CreateGfxDeviceGLES30 for renderer 11 (start-up list).
 void RegisterGfxDeviceGLES30();
