@@ -57,12 +57,7 @@ void GfxDeviceGLES30::SetTextureParams(TextureID texture, TextureDimension dim, 
     const GLenum target = TextureTargetGLES30(dim);
     if (!target)
         return;
-    if (FindNativeTexture(texture) == 0)
-    {
-        GLuint name = 0;
-        Gl().glGenTextures(1, &name);
-        SetNativeTexture(texture, name);
-    }
+    EnsureTextureNameGLES30(texture);
     SetTexture(kShaderFragment, 0, 0, texture, dim, std::numeric_limits<float>::infinity());
     GlesFunctions& gl = Gl();
     if (g_GraphicsCaps.hasAnisotropicFilter)

@@ -1,5 +1,6 @@
 #include "RenderSurfaceGLES30.h"
 
+#include "Runtime/GraphicsDevice/GLES/TextureUploadGLES30.h"
 #include "Runtime/GraphicsDevice/GfxDevice.h"
 #include "Runtime/GraphicsDevice/NativeTextureMap.h"
 
@@ -13,18 +14,6 @@ namespace
 int ClampCubeFace(int face)
 {
     return std::clamp(face, 0, 5);
-}
-
-// The texture's GL name, made when the map has none (or 0) for it.
-GLuint EnsureSurfaceTextureName(TextureID texture)
-{
-    GLuint name = GLuint(FindNativeTexture(texture));
-    if (name == 0)
-    {
-        Gl().glGenTextures(1, &name);
-        SetNativeTexture(texture, name);
-    }
-    return name;
 }
 
 void BindSurfaceTexture(GfxDevice& device, TextureID texture, TextureDimension dimension)
@@ -70,7 +59,7 @@ RenderTexture2DGLES30::RenderTexture2DGLES30(GfxDevice& device, TextureID textur
     textureID = texture;
     if (adoptOnly)
         return;
-    EnsureSurfaceTextureName(texture);
+    EnsureTextureNameGLES30(texture);
     BindSurfaceTexture(device, texture, kTexDim2D);
     uint32_t pixelFormat = 0, pixelType = 0;
     PixelFormatForInternalFormatGLES30(format, pixelFormat, pixelType);
@@ -100,7 +89,7 @@ RenderTextureCubeGLES30::RenderTextureCubeGLES30(GfxDevice& device, TextureID te
     : RenderSurfaceGLES30(kSurfaceTextureCubeGLES30, format, width, height, 1), m_Device(&device)
 {
     textureID = texture;
-    EnsureSurfaceTextureName(texture);
+    EnsureTextureNameGLES30(texture);
     BindSurfaceTexture(device, texture, kTexDimCube);
     uint32_t pixelFormat = 0, pixelType = 0;
     PixelFormatForInternalFormatGLES30(format, pixelFormat, pixelType);

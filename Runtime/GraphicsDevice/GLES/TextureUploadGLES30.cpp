@@ -59,20 +59,9 @@ UploadPathGLES30 ChooseUploadPathGLES30(int format)
     return compressed ? UploadPathGLES30::Compressed : UploadPathGLES30::Plain;
 }
 
-GLuint EnsureUploadTextureName(TextureID texture)
-{
-    GLuint name = GLuint(FindNativeTexture(texture));
-    if (name == 0)
-    {
-        Gl().glGenTextures(1, &name);
-        SetNativeTexture(texture, name);
-    }
-    return name;
-}
-
 void PrepareUploadTarget(GfxDevice& device, TextureID texture, TextureDimension dimension)
 {
-    EnsureUploadTextureName(texture);
+    EnsureTextureNameGLES30(texture);
     device.SetTexture(kShaderFragment, 0, 0, texture, dimension, std::numeric_limits<float>::infinity());
     Gl().glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
 }
@@ -111,6 +100,32 @@ bool DecodeLevel(int format, int width, int height, const uint8_t* source, int p
                                            reinterpret_cast<uint32_t*>(rgba));
 }
 
+// Levels that go to GL straight from the data, as compressed blocks or as
+// pixels of the row's format and type.
+UploadedLevelsGLES30 UploadLevelsAsTheyAre(GLenum target, int format, bool srgb, int width, int height,
+                                          int levelCount, const uint8_t* data, int dataSize, bool compressed)
+{
+    const TextureFormatRowGLES30& row = GetTextureFormatRowGLES30(format);
+    const GLenum internalFormat = srgb && row.srgbInternalFormat ? row.srgbInternalFormat : row.linearInternalFormat;
+    UploadedLevelsGLES30 sent;
+    int64_t offset = 0;
+    for (int i = 0; i < levelCount; ++i)
+    {
+        const int w = LevelEdge(width, i), h = LevelEdge(height, i);
+        const int64_t size = CalculateImageSize(w, h, format);
+        if (!data || !LevelFits(size, dataSize - offset, i))
+            break;
+        if (compressed)
+            Gl().glCompressedTexImage2D(target, i, internalFormat, w, h, 0, GLsizei(size), data + offset);
+        else
+            Gl().glTexImage2D(target, i, GLint(internalFormat), w, h, 0, row.format, row.type, data + offset);
+        offset += size;
+        sent.bytes += int(size);
+        ++sent.levels;
+    }
+    return sent;
+}
+
 UploadedLevelsGLES30 RunUploadPath(UploadPathGLES30 path, GLenum target, int format, bool srgb, int width,
                                    int height, int levelCount, const uint8_t* data, int dataSize)
 {
@@ -130,51 +145,32 @@ UploadedLevelsGLES30 RunUploadPath(UploadPathGLES30 path, GLenum target, int for
 }
 } // namespace
 
+uint32_t EnsureTextureNameGLES30(TextureID texture)
+{
+    GLuint name = GLuint(FindNativeTexture(texture));
+    if (name == 0)
+    {
+        Gl().glGenTextures(1, &name);
+        SetNativeTexture(texture, name);
+    }
+    return name;
+}
+
 UploadedLevelsGLES30 UploadCompressedLevelsGLES30(uint32_t target, int format, bool srgb, int width, int height,
                                                   int levelCount, const uint8_t* data, int dataSize)
 {
-    const TextureFormatRowGLES30& row = GetTextureFormatRowGLES30(format);
-    const GLenum internalFormat = srgb && row.srgbInternalFormat ? row.srgbInternalFormat : row.linearInternalFormat;
-    UploadedLevelsGLES30 sent;
-    int64_t offset = 0;
-    for (int i = 0; i < levelCount; ++i)
-    {
-        const int w = LevelEdge(width, i), h = LevelEdge(height, i);
-        const int64_t size = CalculateImageSize(w, h, format);
-        if (!data || !LevelFits(size, dataSize - offset, i))
-            break;
-        Gl().glCompressedTexImage2D(target, i, internalFormat, w, h, 0, GLsizei(size), data + offset);
-        offset += size;
-        sent.bytes += int(size);
-        ++sent.levels;
-    }
-    return sent;
+    return UploadLevelsAsTheyAre(target, format, srgb, width, height, levelCount, data, dataSize, true);
 }
 
 UploadedLevelsGLES30 UploadPlainLevelsGLES30(uint32_t target, int format, bool srgb, int width, int height,
                                              int levelCount, const uint8_t* data, int dataSize)
 {
-    const TextureFormatRowGLES30& row = GetTextureFormatRowGLES30(format);
-    const GLenum internalFormat = srgb && row.srgbInternalFormat ? row.srgbInternalFormat : row.linearInternalFormat;
-    UploadedLevelsGLES30 sent;
-    if (row.kind != Kind::Plain)
+    if (GetTextureFormatRowGLES30(format).kind != Kind::Plain)
     {
         ErrorString(FormatString("OpenGLES: texture format %d cannot be uploaded", format));
-        return sent;
+        return UploadedLevelsGLES30();
     }
-    int64_t offset = 0;
-    for (int i = 0; i < levelCount; ++i)
-    {
-        const int w = LevelEdge(width, i), h = LevelEdge(height, i);
-        const int64_t size = CalculateImageSize(w, h, format);
-        if (!data || !LevelFits(size, dataSize - offset, i))
-            break;
-        Gl().glTexImage2D(target, i, GLint(internalFormat), w, h, 0, row.format, row.type, data + offset);
-        offset += size;
-        sent.bytes += int(size);
-        ++sent.levels;
-    }
-    return sent;
+    return UploadLevelsAsTheyAre(target, format, srgb, width, height, levelCount, data, dataSize, false);
 }
 
 UploadedLevelsGLES30 UploadConvertedLevelsGLES30(uint32_t target, int format, int conversionTarget, bool srgb,

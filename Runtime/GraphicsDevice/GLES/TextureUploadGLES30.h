@@ -36,6 +36,10 @@ void UploadTextureCubeGLES30(GfxDevice& device, TextureID texture, const uint8_t
 void UploadTexture3DGLES30(GfxDevice& device, TextureID texture, const uint8_t* data, int dataSize, int width,
                            int height, int depth, int format, int mipCount);
 
+// The texture's GL name, made (glGenTextures) and entered in the
+// native-texture map when it has none or 0.
+uint32_t EnsureTextureNameGLES30(TextureID texture);
+
 // Per-level writers on target, levelCount levels from width x height
 // (halving), reading at most dataSize bytes of data.
 UploadedLevelsGLES30 UploadDecompressedLevelsGLES30(uint32_t target, int format, bool srgb, int width, int height,

@@ -3,6 +3,8 @@
 // waits, eviction of idle buffers, full and partial writes, and forgetting
 // everything after a context loss.
 
+#include "GfxDeviceGLES30TestFixture.h"
+
 #include "Platform/Gles/Tests/GlesTestFixture.h"
 #include "Runtime/Core/Testing/ConsoleCapture.h"
 #include "Runtime/GraphicsDevice/GLES/DataBufferPoolGLES30.h"
@@ -69,16 +71,6 @@ protected:
 
     static size_t Count(const char* name) { return CountGlesCalls(name); }
 
-    static std::vector<std::string> CallsNamed(const char* name)
-    {
-        std::vector<std::string> found;
-        for (const GlesCall& call : GetGlesCalls())
-        {
-            if (std::strcmp(call.name, name) == 0)
-                found.push_back(call.arguments);
-        }
-        return found;
-    }
 
     std::unique_ptr<GlesContext> m_Context;
     std::unique_ptr<DataBufferPoolGLES30> m_Pool;
@@ -194,16 +186,16 @@ TEST_F(DataBufferPoolGLES30Test, WritesWithoutStorageAllocateOnceThenWriteTheRan
     whole->UploadRange(0, 64, bytes.data());
     EXPECT_EQ(Count("glBufferData"), 1u);
     EXPECT_EQ(Count("glBufferSubData"), 0u);
-    EXPECT_EQ(CallsNamed("glBufferData")[0].find("null"), std::string::npos) << "the data goes with the storage";
+    EXPECT_EQ(RecordedArgumentsOf("glBufferData")[0].find("null"), std::string::npos) << "the data goes with the storage";
     EXPECT_TRUE(whole->HasStorage());
 
     ClearGlesCalls();
     part->UploadRange(16, 32, bytes.data());
     StopGlesRecording();
     ASSERT_EQ(Count("glBufferData"), 1u);
-    EXPECT_NE(CallsNamed("glBufferData")[0].find(", 64, null,"), std::string::npos) << CallsNamed("glBufferData")[0];
+    EXPECT_NE(RecordedArgumentsOf("glBufferData")[0].find(", 64, null,"), std::string::npos) << RecordedArgumentsOf("glBufferData")[0];
     ASSERT_EQ(Count("glBufferSubData"), 1u);
-    EXPECT_NE(CallsNamed("glBufferSubData")[0].find(", 16, 32, "), std::string::npos);
+    EXPECT_NE(RecordedArgumentsOf("glBufferSubData")[0].find(", 16, 32, "), std::string::npos);
     // No buffer stays bound.
     GLint bound = -1;
     Gl().glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &bound);
@@ -226,8 +218,8 @@ TEST_F(DataBufferPoolGLES30Test, MappedRangeWritesKeepTheRestOfTheBuffer)
     buffer->UploadRange(16, 8, patch.data());
     StopGlesRecording();
     ASSERT_EQ(Count("glMapBufferRange"), 1u);
-    EXPECT_NE(CallsNamed("glMapBufferRange")[0].find(", 16, 8, " + std::to_string(0x26) + ")"), std::string::npos)
-        << "write, invalidate the range, unsynchronised: " << CallsNamed("glMapBufferRange")[0];
+    EXPECT_NE(RecordedArgumentsOf("glMapBufferRange")[0].find(", 16, 8, " + std::to_string(0x26) + ")"), std::string::npos)
+        << "write, invalidate the range, unsynchronised: " << RecordedArgumentsOf("glMapBufferRange")[0];
 
     GlesFunctions& gl = Gl();
     gl.glBindBuffer(GL_ARRAY_BUFFER, buffer->GetName());

@@ -3,6 +3,8 @@
 // logged once, surfaces forgotten with their framebuffers, and a context
 // loss that deletes nothing.
 
+#include "GfxDeviceGLES30TestFixture.h"
+
 #include "Platform/Gles/Tests/GlesTestFixture.h"
 #include "Runtime/Core/Testing/ConsoleCapture.h"
 #include "Runtime/GraphicsDevice/GLES/FramebufferCacheGLES30.h"
@@ -79,16 +81,6 @@ protected:
         return type;
     }
 
-    static std::vector<std::string> CallsNamed(const char* name)
-    {
-        std::vector<std::string> found;
-        for (const GlesCall& call : GetGlesCalls())
-        {
-            if (std::strcmp(call.name, name) == 0)
-                found.push_back(call.arguments);
-        }
-        return found;
-    }
 
     std::unique_ptr<GlesContext> m_Context;
     FramebufferCacheGLES30 m_Cache;
@@ -136,16 +128,16 @@ TEST_F(FramebufferCacheGLES30Test, APendingInvalidateHappensOnceAtTheNextBind)
     StartGlesRecording();
     ClearGlesCalls();
     BindFramebufferGLES30(*framebuffer);
-    ASSERT_EQ(CallsNamed("glInvalidateFramebuffer").size(), 1u);
-    EXPECT_EQ(CallsNamed("glInvalidateFramebuffer")[0].rfind("(36160, 3, ", 0), 0u)
-        << "colour 0, depth and stencil: " << CallsNamed("glInvalidateFramebuffer")[0];
-    EXPECT_EQ(CallsNamed("glDrawBuffers")[0].rfind("(1, ", 0), 0u) << "one draw buffer";
+    ASSERT_EQ(RecordedArgumentsOf("glInvalidateFramebuffer").size(), 1u);
+    EXPECT_EQ(RecordedArgumentsOf("glInvalidateFramebuffer")[0].rfind("(36160, 3, ", 0), 0u)
+        << "colour 0, depth and stencil: " << RecordedArgumentsOf("glInvalidateFramebuffer")[0];
+    EXPECT_EQ(RecordedArgumentsOf("glDrawBuffers")[0].rfind("(1, ", 0), 0u) << "one draw buffer";
     EXPECT_EQ(colour.surfaceFlags & kSurfaceInvalidatePendingGLES30, 0u);
     EXPECT_EQ(depth.surfaceFlags & kSurfaceInvalidatePendingGLES30, 0u);
 
     ClearGlesCalls();
     BindFramebufferGLES30(*framebuffer);
-    EXPECT_TRUE(CallsNamed("glInvalidateFramebuffer").empty()) << "the bit was consumed";
+    EXPECT_TRUE(RecordedArgumentsOf("glInvalidateFramebuffer").empty()) << "the bit was consumed";
     StopGlesRecording();
 }
 

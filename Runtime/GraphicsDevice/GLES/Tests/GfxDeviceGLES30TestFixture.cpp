@@ -9,6 +9,17 @@
 
 #include <cstring>
 
+std::vector<std::string> RecordedArgumentsOf(const char* name)
+{
+    std::vector<std::string> found;
+    for (const GlesCall& call : GetGlesCalls())
+    {
+        if (std::strcmp(call.name, name) == 0)
+            found.push_back(call.arguments);
+    }
+    return found;
+}
+
 void GfxDeviceGLES30Test::SetUp()
 {
     GlesTest::SetUp();

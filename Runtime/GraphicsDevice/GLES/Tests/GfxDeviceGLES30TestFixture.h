@@ -12,6 +12,9 @@
 #include <string>
 #include <vector>
 
+// The argument texts of every recorded call of the GL function name.
+std::vector<std::string> RecordedArgumentsOf(const char* name);
+
 class GfxDeviceGLES30Test : public GlesTest
 {
 protected:
