@@ -71,7 +71,6 @@ protected:
 
     static size_t Count(const char* name) { return CountGlesCalls(name); }
 
-
     std::unique_ptr<GlesContext> m_Context;
     std::unique_ptr<DataBufferPoolGLES30> m_Pool;
     std::vector<DataBufferGLES30*> m_Held;
