@@ -1,7 +1,9 @@
 #include "Runtime/IPhone/PlatformServices.h"
 
+#include "Runtime/IPhone/DeviceServices.h"
 #include "Runtime/IPhone/EngineInterface.h"
 #include "Runtime/IPhone/GLContextHooks.h"
+#include "Runtime/IPhone/PlayerPrefs.h"
 #include "Runtime/IPhone/ScreenManagerIPhone.h"
 #include "Runtime/IPhone/ShellEvents.h"
 
@@ -70,6 +72,8 @@ void PresentFrameToShell(const GfxDevice& device)
 }
 
 int GetGraphicsApiChoice() { return KeltoSelectedRenderingAPI(); }
+
+void WritePlayerPreferences() { PlayerPrefs::Sync(); }
 } // namespace
 
 void InstallPlatformServices()
@@ -84,11 +88,13 @@ void InstallPlatformServices()
     player.applyPendingResolution = &ApplyPendingResolution;
     player.raisePendingShellEvents = &RaisePendingShellEvents;
     player.notifyFramerateChange = &NotifyFramerateChange;
+    player.writePlayerPreferences = &WritePlayerPreferences;
     SetPlayerServices(player);
 
     GfxDeviceServices gfx = GetGfxDeviceServices();
     gfx.presentFrameToShell = &PresentFrameToShell;
     gfx.getGraphicsApiChoice = &GetGraphicsApiChoice;
+    gfx.getPhysicalMemoryMB = &GetPhysicalMemoryMB;
     gfx.initGraphicsContext = &InitGLContext;
     gfx.acquireGraphicsContext = &AcquireGLContext;
     gfx.releaseGraphicsContext = &ReleaseGLContext;
