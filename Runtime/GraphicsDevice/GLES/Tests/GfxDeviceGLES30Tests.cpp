@@ -16,9 +16,11 @@
 #include "Runtime/GraphicsDevice/GLES/GlesEntryPoints.h"
 #include "Runtime/GraphicsDevice/GLES/GraphicsCapsGLES30.h"
 #include "Runtime/GraphicsDevice/GLES/RenderSurfaceGLES30.h"
+#include "Runtime/GraphicsDevice/DisplaySurfaceBackend.h"
 #include "Runtime/GraphicsDevice/GfxDeviceServices.h"
 #include "Runtime/GraphicsDevice/GfxDeviceSetup.h"
 #include "Runtime/GraphicsDevice/GraphicsCaps.h"
+#include "Runtime/GraphicsDevice/NativeTextureMap.h"
 #include "Runtime/GraphicsDevice/Testing/RenderStateConformance.h"
 #include "Runtime/Shaders/CapabilityHelpers.h"
 
@@ -289,6 +291,58 @@ TEST_F(GfxDeviceGLES30Test, DiscardingInvalidatesAtOnceWhenBoundElseAtTheNextBin
     Device().SetRenderTargets(1, &m_DisplayColour, m_DisplayDepth, 0, kCubeFaceUnknown);
     Device().DestroyRenderSurface(colour);
     Device().DestroyRenderSurface(depth);
+}
+
+TEST_F(GfxDeviceGLES30Test, TheShellsSurfacesMakeTheDisplayFramebuffer)
+{
+    if (!MakeDevice())
+        return;
+    const DeviceStateGLES30& state = Device().GetState();
+    ASSERT_NE(state.displayFramebuffer, nullptr);
+    EXPECT_EQ(state.displayFramebuffer->name, m_DisplayFramebuffer) << "the shell's framebuffer is adopted";
+    EXPECT_EQ(GetIntegerForTest(GL_FRAMEBUFFER_BINDING), GLint(m_DisplayFramebuffer));
+    const RenderSurfaceBase* colour = Device().GetBackBufferColorSurface().object;
+    const RenderSurfaceBase* depth = Device().GetBackBufferDepthSurface().object;
+    EXPECT_TRUE(colour->isBackBuffer && colour->isColor && depth->isBackBuffer && !depth->isColor);
+    EXPECT_EQ(colour->width, kDisplaySize) << "the placeholders take the display's size";
+    EXPECT_EQ(depth->height, kDisplaySize);
+    EXPECT_EQ(SurfaceGLES30(m_DisplayDepth)->internalFormat, uint32_t(GL_DEPTH24_STENCIL8));
+
+    // A pair the shell never entered a framebuffer for gets one of its own;
+    // destroying a surface of it leaves no framebuffer pointing at it.
+    const DisplaySurfaceBackend* shell = GetDisplaySurfaceBackend(3);
+    RenderSurfaceHandle other = shell->createColorSurface(RenderSurfaceHandle(), 0, 0, 8, 8, false, 1, true);
+    EXPECT_EQ(SurfaceGLES30(other)->internalFormat, uint32_t(GL_RGB565)) << "16-bit colour";
+    shell->setRenderTarget(other, m_DisplayDepth);
+    ASSERT_NE(state.displayFramebuffer, nullptr);
+    const uint32_t made = state.displayFramebuffer->name;
+    const RenderSurfaceGLES30* gone = SurfaceGLES30(other);
+    EXPECT_NE(made, m_DisplayFramebuffer);
+    EXPECT_EQ(GetIntegerForTest(GL_FRAMEBUFFER_BINDING), GLint(made));
+    shell->destroyColorSurface(other);
+    EXPECT_EQ(state.displayFramebuffer, nullptr);
+    EXPECT_EQ(Gl().glIsFramebuffer(made), GL_FALSE);
+    for (const auto& entry : Device().GetFramebufferCache().framebuffers)
+        EXPECT_FALSE(SurfaceSetContains(entry.first, gone));
+    shell->setRenderTarget(m_DisplayColour, m_DisplayDepth);
+    EXPECT_EQ(state.displayFramebuffer->name, m_DisplayFramebuffer) << "the entered framebuffer is still cached";
+}
+
+TEST_F(GfxDeviceGLES30Test, TextureSurfacesDeleteTheirTexturesCubesToo)
+{
+    if (!MakeDevice())
+        return;
+    for (TextureDimension dim : {kTexDim2D, kTexDimCube})
+    {
+        const TextureID texture = Device().CreateTextureID();
+        RenderSurfaceHandle surface = Device().CreateRenderColorSurface(texture, 8, 8, 1, 1, dim, 0, 0);
+        const GLuint name = GLuint(FindNativeTexture(texture));
+        ASSERT_NE(name, 0u);
+        EXPECT_EQ(Gl().glIsTexture(name), GL_TRUE);
+        Device().DestroyRenderSurface(surface);
+        EXPECT_EQ(FindNativeTexture(texture), 0u) << "dimension " << int(dim);
+        EXPECT_EQ(Gl().glIsTexture(name), GL_FALSE) << "dimension " << int(dim);
+    }
 }
 
 TEST_F(GfxDeviceGLES30Test, AfterAContextLossNothingIsDeletedAndTargetsAreMadeAgain)
