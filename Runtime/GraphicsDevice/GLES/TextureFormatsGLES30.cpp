@@ -43,6 +43,8 @@ constexpr FormatEntryGLES30 kFormatEntriesGLES30[] = {
     {11, Compressed(GL_COMPRESSED_RGBA_S3TC_DXT3_EXT, GL_COMPRESSED_SRGB_ALPHA_S3TC_DXT3_EXT)},
     {12, Compressed(GL_COMPRESSED_RGBA_S3TC_DXT5_EXT, GL_COMPRESSED_SRGB_ALPHA_S3TC_DXT5_EXT)},
     {13, Plain(GL_RGBA4, 0, GL_RGBA, GL_UNSIGNED_SHORT_4_4_4_4)},
+    // BGRA32 goes to GL as the 2.0 device sends it (the extension's format).
+    {14, Plain(GL_BGRA_EXT, 0, GL_BGRA_EXT, GL_UNSIGNED_BYTE)},
     {30, Compressed(GL_COMPRESSED_RGB_PVRTC_2BPPV1_IMG)},
     {31, Compressed(GL_COMPRESSED_RGBA_PVRTC_2BPPV1_IMG)},
     {32, Compressed(GL_COMPRESSED_RGB_PVRTC_4BPPV1_IMG)},

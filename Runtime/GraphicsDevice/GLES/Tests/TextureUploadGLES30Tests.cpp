@@ -122,6 +122,19 @@ TEST_F(TextureUploadGLES30Test, ConvertedFormatsUseTheTargetsSRGBFormat)
     EXPECT_EQ(TextureInternalFormatGLES30(kTexFormatRGB565, 1), uint32_t(GL_RGB565)) << "no sRGB column";
 }
 
+TEST_F(TextureUploadGLES30Test, BGRA32GoesToGLAsBGRA)
+{
+    if (!MakeDevice())
+        return;
+    if (!g_GraphicsCaps.supportsTextureFormat[kTexFormatBGRA32])
+        GTEST_SKIP() << "the driver has no BGRA8888 textures";
+    const std::vector<uint8_t> bgra = {10, 20, 30, 40, 50, 60, 70, 80};
+    const TextureID texture = NewTexture();
+    Device().UploadTexture2D(texture, kTexDim2D, bgra.data(), int(bgra.size()), 2, 1, kTexFormatBGRA32, 1, 1, 0, 0,
+                             0);
+    EXPECT_EQ(ReadLevel(texture, 0, 2, 1), (std::vector<uint8_t>{30, 20, 10, 40, 70, 60, 50, 80}));
+}
+
 TEST_F(TextureUploadGLES30Test, DecodedLevelsNarrowerThanTheirBufferReadBackUnskewed)
 {
     if (!MakeDevice())
