@@ -76,6 +76,11 @@ void DataBufferGLES30::EnsureStorage(int32_t size)
 
 void DataBufferGLES30::UploadRange(int32_t offset, int32_t length, const void* data)
 {
+    if (offset < 0 || length < 0 || (length > 0 && !data))
+    {
+        ErrorString("OpenGLES: a buffer write with a negative range or no data is ignored");
+        return;
+    }
     if (!m_HasStorage)
     {
         if (offset == 0 && length == m_Size)
@@ -84,6 +89,11 @@ void DataBufferGLES30::UploadRange(int32_t offset, int32_t length, const void* d
             return;
         }
         Upload(m_Size, nullptr);
+    }
+    if (int64_t(offset) + length > m_Size)
+    {
+        ErrorString("OpenGLES: a buffer write past the end of its storage is ignored");
+        return;
     }
     GlesFunctions& gl = Gl();
     gl.glBindBuffer(m_Target, m_Name);

@@ -44,7 +44,9 @@ public:
     // Writes length bytes at offset. Without storage, a write of the whole
     // buffer is one Upload; any other write first gives the buffer storage
     // of its size. With useBufferDataForUpdates the range is mapped
-    // (invalidating that range only), else glBufferSubData.
+    // (invalidating that range only), else glBufferSubData. A negative
+    // range, missing data or a range past the storage logs an error and
+    // writes nothing.
     void UploadRange(int32_t offset, int32_t length, const void* data);
     // Gives the buffer storage of its size when it has none, then
     // glMapBufferRange; null when GL refuses. The buffer stays bound to its

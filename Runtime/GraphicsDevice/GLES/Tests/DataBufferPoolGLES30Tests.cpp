@@ -195,6 +195,18 @@ TEST_F(DataBufferPoolGLES30Test, WritesWithoutStorageAllocateOnceThenWriteTheRan
     EXPECT_NE(RecordedArgumentsOf("glBufferData")[0].find(", 64, null,"), std::string::npos) << RecordedArgumentsOf("glBufferData")[0];
     ASSERT_EQ(Count("glBufferSubData"), 1u);
     EXPECT_NE(RecordedArgumentsOf("glBufferSubData")[0].find(", 16, 32, "), std::string::npos);
+    // Writes outside the storage are refused, not sent.
+    ClearGlesCalls();
+    StartGlesRecording();
+    {
+        ConsoleCapture console;
+        part->UploadRange(60, 8, bytes.data());
+        part->UploadRange(-4, 8, bytes.data());
+        part->UploadRange(0, 8, nullptr);
+        EXPECT_EQ(console.Count("is ignored"), 3) << console.Text();
+    }
+    StopGlesRecording();
+    EXPECT_EQ(Count("glBufferSubData") + Count("glBufferData") + Count("glMapBufferRange"), 0u);
     // No buffer stays bound.
     GLint bound = -1;
     Gl().glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &bound);
