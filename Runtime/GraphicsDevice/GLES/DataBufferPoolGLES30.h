@@ -11,6 +11,7 @@
 
 #include "Runtime/GraphicsDevice/GLES/DataBufferGLES30.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <vector>
