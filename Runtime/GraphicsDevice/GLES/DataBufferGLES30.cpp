@@ -11,13 +11,13 @@
 
 namespace
 {
-struct BufferBinding
+struct BufferBindingGLES30
 {
     GLenum target;
     GLenum usage;
 };
 
-constexpr BufferBinding kBufferBindings[kDataBufferKindCount] = {
+constexpr BufferBindingGLES30 kBufferBindings[kDataBufferKindCount] = {
     {GL_ARRAY_BUFFER, GL_STATIC_DRAW},
     {GL_ARRAY_BUFFER, GL_DYNAMIC_DRAW},
     {GL_TRANSFORM_FEEDBACK_BUFFER, GL_STATIC_COPY},

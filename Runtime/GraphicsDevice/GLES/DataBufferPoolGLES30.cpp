@@ -11,7 +11,7 @@ constexpr float kEvictionScore = 59.0f;
 constexpr float kBytesScoreScale = 1.0f / 6000.0f;
 constexpr float kMaxSizeScore = 50.0f;
 
-void FreeRecord(DataBufferGLES30* buffer)
+void FreeBufferRecordGLES30(DataBufferGLES30* buffer)
 {
     KELTO_DELETE(buffer, kMemGfxDevice);
 }
@@ -20,11 +20,11 @@ void FreeRecord(DataBufferGLES30* buffer)
 DataBufferPoolGLES30::~DataBufferPoolGLES30()
 {
     for (DataBufferGLES30* buffer : m_Pending)
-        FreeRecord(buffer);
+        FreeBufferRecordGLES30(buffer);
     for (auto& map : m_Free)
     {
         for (auto& entry : map)
-            FreeRecord(entry.second);
+            FreeBufferRecordGLES30(entry.second);
     }
 }
 
@@ -50,7 +50,7 @@ void DataBufferPoolGLES30::InsertFree(DataBufferGLES30* buffer)
     if (buffer->GetKind() >= kDataBufferKindCount)
     {
         buffer->DeleteName();
-        FreeRecord(buffer);
+        FreeBufferRecordGLES30(buffer);
         return;
     }
     // multimap::insert places the entry after those of equal size, so equal
@@ -96,7 +96,7 @@ void DataBufferPoolGLES30::EndFrame()
             {
                 it = map.erase(it);
                 buffer->DeleteName();
-                FreeRecord(buffer);
+                FreeBufferRecordGLES30(buffer);
             }
             else
                 ++it;
@@ -109,7 +109,7 @@ void DataBufferPoolGLES30::ForgetAll()
     for (DataBufferGLES30* buffer : m_Pending)
     {
         buffer->ForgetName();
-        FreeRecord(buffer);
+        FreeBufferRecordGLES30(buffer);
     }
     m_Pending.clear();
     for (auto& map : m_Free)
@@ -117,7 +117,7 @@ void DataBufferPoolGLES30::ForgetAll()
         for (auto& entry : map)
         {
             entry.second->ForgetName();
-            FreeRecord(entry.second);
+            FreeBufferRecordGLES30(entry.second);
         }
         map.clear();
     }

@@ -14,7 +14,7 @@ GfxDeviceGLES30* s_DisplayDevice = nullptr;
 DummyRenderSurfaceGLES30* s_DummyColour = nullptr;
 DummyRenderSurfaceGLES30* s_DummyDepth = nullptr;
 
-RenderSurfaceGLES30* FromHandle(RenderSurfaceHandle handle)
+RenderSurfaceGLES30* DisplayHandleGLES30(RenderSurfaceHandle handle)
 {
     return SurfaceGLES30(handle);
 }
@@ -23,27 +23,27 @@ RenderSurfaceGLES30* FromHandle(RenderSurfaceHandle handle)
 const DisplaySurfaceBackend kDisplayBackendGLES30 = {
     [](RenderSurfaceHandle existing, unsigned texture, unsigned renderbuffer, int width, int height, bool rgba8,
        int samples, bool shellOwned) {
-        return RenderSurfaceHandle(CreateDisplayColorSurfaceGLES30(FromHandle(existing), texture, renderbuffer, width,
+        return RenderSurfaceHandle(CreateDisplayColorSurfaceGLES30(DisplayHandleGLES30(existing), texture, renderbuffer, width,
                                                                    height, rgba8, samples, shellOwned));
     },
     [](RenderSurfaceHandle existing, unsigned texture, unsigned renderbuffer, int width, int height, bool depth24,
        int samples, bool shellOwned) {
-        return RenderSurfaceHandle(CreateDisplayDepthSurfaceGLES30(FromHandle(existing), texture, renderbuffer, width,
+        return RenderSurfaceHandle(CreateDisplayDepthSurfaceGLES30(DisplayHandleGLES30(existing), texture, renderbuffer, width,
                                                                    height, depth24, samples, shellOwned));
     },
-    [](RenderSurfaceHandle surface) { DestroyDisplaySurfaceGLES30(FromHandle(surface)); },
-    [](RenderSurfaceHandle surface) { DestroyDisplaySurfaceGLES30(FromHandle(surface)); },
+    [](RenderSurfaceHandle surface) { DestroyDisplaySurfaceGLES30(DisplayHandleGLES30(surface)); },
+    [](RenderSurfaceHandle surface) { DestroyDisplaySurfaceGLES30(DisplayHandleGLES30(surface)); },
     [](RenderSurfaceHandle colour, RenderSurfaceHandle depth, unsigned framebuffer) {
-        SetDisplayFramebufferGLES30(FromHandle(colour), FromHandle(depth), framebuffer);
+        SetDisplayFramebufferGLES30(DisplayHandleGLES30(colour), DisplayHandleGLES30(depth), framebuffer);
     },
     [](RenderSurfaceHandle colour, RenderSurfaceHandle depth) {
-        MakeDisplaySurfacesCurrentGLES30(FromHandle(colour), FromHandle(depth));
+        MakeDisplaySurfacesCurrentGLES30(DisplayHandleGLES30(colour), DisplayHandleGLES30(depth));
     },
 };
 
 constexpr int kDisplayApiGLES30 = 3;
 
-RenderSurfaceGLES30* CreateDisplaySurface(RenderSurfaceGLES30* record, uint32_t internalFormat, uint32_t glTexture,
+RenderSurfaceGLES30* CreateDisplaySurfaceGLES30Impl(RenderSurfaceGLES30* record, uint32_t internalFormat, uint32_t glTexture,
                                           uint32_t glRenderbuffer, int width, int height, int samples,
                                           bool isBackBuffer, bool isColor)
 {
@@ -64,7 +64,7 @@ RenderSurfaceGLES30* CreateDisplaySurface(RenderSurfaceGLES30* record, uint32_t 
     return surface;
 }
 
-RenderTargetSetGLES30 DisplayPair(RenderSurfaceGLES30* colour, RenderSurfaceGLES30* depth)
+RenderTargetSetGLES30 DisplayPairGLES30(RenderSurfaceGLES30* colour, RenderSurfaceGLES30* depth)
 {
     RenderTargetSetGLES30 description;
     description.colourCount = 1;
@@ -118,7 +118,7 @@ RenderSurfaceGLES30* CreateDisplayColorSurfaceGLES30(RenderSurfaceGLES30* record
                                                      uint32_t glRenderbuffer, int width, int height, bool rgba8,
                                                      int samples, bool isBackBuffer)
 {
-    return CreateDisplaySurface(record, RenderTextureInternalFormatGLES30(rgba8 ? 0 : 4), glTexture, glRenderbuffer,
+    return CreateDisplaySurfaceGLES30Impl(record, RenderTextureInternalFormatGLES30(rgba8 ? 0 : 4), glTexture, glRenderbuffer,
                                 width, height, samples, isBackBuffer, true);
 }
 
@@ -126,7 +126,7 @@ RenderSurfaceGLES30* CreateDisplayDepthSurfaceGLES30(RenderSurfaceGLES30* record
                                                      uint32_t glRenderbuffer, int width, int height, bool depth24,
                                                      int samples, bool isBackBuffer)
 {
-    return CreateDisplaySurface(record, DepthInternalFormatGLES30(depth24 ? 2 : 1), glTexture, glRenderbuffer, width,
+    return CreateDisplaySurfaceGLES30Impl(record, DepthInternalFormatGLES30(depth24 ? 2 : 1), glTexture, glRenderbuffer, width,
                                 height, samples, isBackBuffer, false);
 }
 
@@ -153,7 +153,7 @@ void SetDisplayFramebufferGLES30(RenderSurfaceGLES30* colour, RenderSurfaceGLES3
 {
     if (!s_DisplayDevice)
         return;
-    GetFramebufferGLES30(s_DisplayDevice->GetFramebufferCache(), DisplayPair(colour, depth), int64_t(glFramebuffer));
+    GetFramebufferGLES30(s_DisplayDevice->GetFramebufferCache(), DisplayPairGLES30(colour, depth), int64_t(glFramebuffer));
 }
 
 void SetBackBufferSurfacesGLES30(RenderSurfaceGLES30* colour, RenderSurfaceGLES30* depth)
@@ -161,7 +161,7 @@ void SetBackBufferSurfacesGLES30(RenderSurfaceGLES30* colour, RenderSurfaceGLES3
     if (!s_DisplayDevice)
         return;
     FramebufferGLES30* framebuffer =
-        GetFramebufferGLES30(s_DisplayDevice->GetFramebufferCache(), DisplayPair(colour, depth));
+        GetFramebufferGLES30(s_DisplayDevice->GetFramebufferCache(), DisplayPairGLES30(colour, depth));
     s_DisplayDevice->SetDisplayFramebuffer(framebuffer);
     if (s_DummyColour && colour)
     {

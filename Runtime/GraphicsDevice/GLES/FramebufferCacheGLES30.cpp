@@ -10,7 +10,7 @@
 
 namespace
 {
-const char* FramebufferStatusName(GLenum status)
+const char* FramebufferStatusNameGLES30(GLenum status)
 {
     switch (status)
     {
@@ -22,7 +22,7 @@ const char* FramebufferStatusName(GLenum status)
     }
 }
 
-bool IsPlaceholder(const RenderSurfaceGLES30* surface)
+bool IsPlaceholderGLES30(const RenderSurfaceGLES30* surface)
 {
     return surface->kind == kSurfacePlaceholderGLES30;
 }
@@ -44,19 +44,19 @@ FramebufferGLES30* CreateFramebufferGLES30(const RenderTargetSetGLES30& descript
     for (int i = 0; i < description.colourCount && i < 4; ++i)
     {
         RenderSurfaceGLES30* colour = description.colour[i];
-        if (colour && !IsPlaceholder(colour))
+        if (colour && !IsPlaceholderGLES30(colour))
             colour->AttachAsColor(i, description.cubeFace);
     }
     if (description.depth)
         description.depth->AttachAsDepth(description.cubeFace);
     const GLenum status = gl.glCheckFramebufferStatus(GL_FRAMEBUFFER);
     if (status != GL_FRAMEBUFFER_COMPLETE)
-        ErrorString(FormatString("Framebuffer is not complete: %s", FramebufferStatusName(status)));
+        ErrorString(FormatString("Framebuffer is not complete: %s", FramebufferStatusNameGLES30(status)));
     gl.glBindFramebuffer(GL_FRAMEBUFFER, GLuint(saved));
     return framebuffer;
 }
 
-void DeleteFramebufferRecord(FramebufferGLES30* framebuffer)
+void DeleteFramebufferRecordGLES30(FramebufferGLES30* framebuffer)
 {
     if (framebuffer->name != 0)
         Gl().glDeleteFramebuffers(1, &framebuffer->name);
@@ -150,13 +150,13 @@ void ForgetSurfaceFramebuffersGLES30(FramebufferCacheGLES30& cache, const Render
             ++it;
     }
     for (FramebufferGLES30* framebuffer : doomed)
-        DeleteFramebufferRecord(framebuffer);
+        DeleteFramebufferRecordGLES30(framebuffer);
 }
 
 void DestroyAllFramebuffersGLES30(FramebufferCacheGLES30& cache)
 {
     for (auto& entry : cache.framebuffers)
-        DeleteFramebufferRecord(entry.second);
+        DeleteFramebufferRecordGLES30(entry.second);
     cache.framebuffers.clear();
     for (auto& entry : cache.scratch)
         delete entry.second;
@@ -193,7 +193,7 @@ void BindFramebufferGLES30(const FramebufferGLES30& framebuffer)
         }
     }
     RenderSurfaceGLES30* depth = description.depth;
-    if (depth && !IsPlaceholder(depth) && (depth->surfaceFlags & kSurfaceInvalidatePendingGLES30))
+    if (depth && !IsPlaceholderGLES30(depth) && (depth->surfaceFlags & kSurfaceInvalidatePendingGLES30))
     {
         invalidate[invalidateCount++] = display ? GLenum(GL_DEPTH) : GLenum(GL_DEPTH_ATTACHMENT);
         invalidate[invalidateCount++] = display ? GLenum(GL_STENCIL) : GLenum(GL_STENCIL_ATTACHMENT);

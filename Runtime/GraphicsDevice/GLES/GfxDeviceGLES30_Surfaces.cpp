@@ -22,7 +22,7 @@ int ClampSamplesGLES30(int samples)
     return std::min(std::max(samples, 1), std::max(g_GraphicsCaps.maxSamples, 1));
 }
 
-RenderSurfaceGLES30* MakeTargetSurface(GfxDevice& device, TextureID texture, int width, int height, int samples,
+RenderSurfaceGLES30* MakeTargetSurfaceGLES30(GfxDevice& device, TextureID texture, int width, int height, int samples,
                                        TextureDimension dim, uint32_t internalFormat)
 {
     if (texture.m_ID != 0 && samples < 2)
@@ -52,7 +52,7 @@ RenderSurfaceHandle GfxDeviceGLES30::CreateRenderColorSurface(TextureID texture,
     {
         const uint32_t internalFormat =
             (flags & kSurfaceCreateSRGB) ? uint32_t(GL_SRGB8_ALPHA8) : RenderTextureInternalFormatGLES30(format);
-        surface = MakeTargetSurface(*this, texture, width, height, samples, dim, internalFormat);
+        surface = MakeTargetSurfaceGLES30(*this, texture, width, height, samples, dim, internalFormat);
     }
     if (!surface)
         return RenderSurfaceHandle();
@@ -74,7 +74,7 @@ RenderSurfaceHandle GfxDeviceGLES30::CreateRenderDepthSurface(TextureID texture,
         const bool shadow = (flags & kSurfaceCreateShadowmap) != 0;
         const uint32_t internalFormat =
             shadow ? ShadowDepthInternalFormatGLES30(depthFormat) : DepthInternalFormatGLES30(depthFormat);
-        surface = MakeTargetSurface(*this, texture, width, height, samples, dim, internalFormat);
+        surface = MakeTargetSurfaceGLES30(*this, texture, width, height, samples, dim, internalFormat);
         if (surface && shadow &&
             (surface->kind == kSurfaceTexture2DGLES30 || surface->kind == kSurfaceTextureCubeGLES30))
         {

@@ -14,7 +14,7 @@ constexpr uint32_t kRenderTextureInternalFormats[] = {
     GL_RG32I,   GL_R32I,
 };
 
-struct InternalFormatRow
+struct InternalFormatRowGLES30
 {
     GLenum internalFormat;
     GLenum format;
@@ -23,7 +23,7 @@ struct InternalFormatRow
 
 // The ES 3.0 table of internal format, format and type combinations, first
 // type of each internal format.
-constexpr InternalFormatRow kInternalFormatRows[] = {
+constexpr InternalFormatRowGLES30 kInternalFormatRows[] = {
     {GL_RGBA, GL_RGBA, GL_UNSIGNED_BYTE},
     {GL_RGB, GL_RGB, GL_UNSIGNED_BYTE},
     {GL_LUMINANCE_ALPHA, GL_LUMINANCE_ALPHA, GL_UNSIGNED_BYTE},
@@ -106,7 +106,7 @@ uint32_t DepthInternalFormatGLES30(int depthFormat)
 
 void PixelFormatForInternalFormatGLES30(uint32_t internalFormat, uint32_t& format, uint32_t& type)
 {
-    for (const InternalFormatRow& row : kInternalFormatRows)
+    for (const InternalFormatRowGLES30& row : kInternalFormatRows)
     {
         if (row.internalFormat == internalFormat)
         {
@@ -126,16 +126,16 @@ uint32_t DisplayColorInternalFormatGLES30()
     gl.glGetIntegerv(GL_GREEN_BITS, &green);
     gl.glGetIntegerv(GL_BLUE_BITS, &blue);
     gl.glGetIntegerv(GL_ALPHA_BITS, &alpha);
-    struct Depths
+    struct ColorDepthsGLES30
     {
         GLint r, g, b, a;
         GLenum internalFormat;
     };
-    static constexpr Depths kDepths[] = {
+    static constexpr ColorDepthsGLES30 kDepths[] = {
         {4, 4, 4, 4, GL_RGBA4}, {5, 5, 5, 1, GL_RGB5_A1}, {5, 6, 5, 0, GL_RGB565},
         {8, 8, 8, 0, GL_RGB8},  {8, 8, 8, 8, GL_RGBA8},
     };
-    for (const Depths& d : kDepths)
+    for (const ColorDepthsGLES30& d : kDepths)
     {
         if (d.r == red && d.g == green && d.b == blue && d.a == alpha)
             return d.internalFormat;

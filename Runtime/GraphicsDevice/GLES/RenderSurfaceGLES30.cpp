@@ -11,17 +11,17 @@
 
 namespace
 {
-int ClampCubeFace(int face)
+int ClampCubeFaceGLES30(int face)
 {
     return std::clamp(face, 0, 5);
 }
 
-void BindSurfaceTexture(GfxDevice& device, TextureID texture, TextureDimension dimension)
+void BindSurfaceTextureGLES30(GfxDevice& device, TextureID texture, TextureDimension dimension)
 {
     device.SetTexture(kShaderFragment, 0, 0, texture, dimension, std::numeric_limits<float>::infinity());
 }
 
-bool IsPackedDepthStencil(uint32_t internalFormat)
+bool IsPackedDepthStencilGLES30(uint32_t internalFormat)
 {
     return internalFormat == GL_DEPTH24_STENCIL8 || internalFormat == GL_DEPTH32F_STENCIL8;
 }
@@ -38,7 +38,7 @@ RenderSurfaceGLES30::RenderSurfaceGLES30(int32_t surfaceKind, uint32_t format, i
 void RenderSurfaceGLES30::AttachDepthName(uint32_t target, uint32_t name, bool renderbuffer) const
 {
     GlesFunctions& gl = Gl();
-    const bool stencil = IsPackedDepthStencil(internalFormat);
+    const bool stencil = IsPackedDepthStencilGLES30(internalFormat);
     for (GLenum attachment : {GLenum(GL_DEPTH_ATTACHMENT), GLenum(GL_STENCIL_ATTACHMENT)})
     {
         if (attachment == GL_STENCIL_ATTACHMENT && !stencil)
@@ -60,7 +60,7 @@ RenderTexture2DGLES30::RenderTexture2DGLES30(GfxDevice& device, TextureID textur
     if (adoptOnly)
         return;
     EnsureTextureNameGLES30(texture);
-    BindSurfaceTexture(device, texture, kTexDim2D);
+    BindSurfaceTextureGLES30(device, texture, kTexDim2D);
     uint32_t pixelFormat = 0, pixelType = 0;
     PixelFormatForInternalFormatGLES30(format, pixelFormat, pixelType);
     Gl().glTexImage2D(GL_TEXTURE_2D, 0, GLint(format), width, height, 0, pixelFormat, pixelType, nullptr);
@@ -90,7 +90,7 @@ RenderTextureCubeGLES30::RenderTextureCubeGLES30(GfxDevice& device, TextureID te
 {
     textureID = texture;
     EnsureTextureNameGLES30(texture);
-    BindSurfaceTexture(device, texture, kTexDimCube);
+    BindSurfaceTextureGLES30(device, texture, kTexDimCube);
     uint32_t pixelFormat = 0, pixelType = 0;
     PixelFormatForInternalFormatGLES30(format, pixelFormat, pixelType);
     for (int face = 0; face < 6; ++face)
@@ -106,13 +106,13 @@ RenderTextureCubeGLES30::~RenderTextureCubeGLES30()
 void RenderTextureCubeGLES30::AttachAsColor(int index, int cubeFace)
 {
     Gl().glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0 + index,
-                                GL_TEXTURE_CUBE_MAP_POSITIVE_X + ClampCubeFace(cubeFace),
+                                GL_TEXTURE_CUBE_MAP_POSITIVE_X + ClampCubeFaceGLES30(cubeFace),
                                 GLuint(FindNativeTexture(textureID)), 0);
 }
 
 void RenderTextureCubeGLES30::AttachAsDepth(int cubeFace)
 {
-    AttachDepthName(GL_TEXTURE_CUBE_MAP_POSITIVE_X + ClampCubeFace(cubeFace), GLuint(FindNativeTexture(textureID)),
+    AttachDepthName(GL_TEXTURE_CUBE_MAP_POSITIVE_X + ClampCubeFaceGLES30(cubeFace), GLuint(FindNativeTexture(textureID)),
                     false);
 }
 
@@ -169,12 +169,12 @@ RenderBufferCubeGLES30::~RenderBufferCubeGLES30()
 
 void RenderBufferCubeGLES30::AttachAsColor(int index, int cubeFace)
 {
-    faces[ClampCubeFace(cubeFace)]->AttachAsColor(index, cubeFace);
+    faces[ClampCubeFaceGLES30(cubeFace)]->AttachAsColor(index, cubeFace);
 }
 
 void RenderBufferCubeGLES30::AttachAsDepth(int cubeFace)
 {
-    faces[ClampCubeFace(cubeFace)]->AttachAsDepth(cubeFace);
+    faces[ClampCubeFaceGLES30(cubeFace)]->AttachAsDepth(cubeFace);
 }
 
 // --- Placeholder.

@@ -21,7 +21,6 @@
 
 namespace
 {
-using Kind = TextureUploadKindGLES30;
 
 enum class UploadPathGLES30
 {
@@ -31,12 +30,12 @@ enum class UploadPathGLES30
     Decompress,
 };
 
-int LevelEdge(int size, int level)
+int LevelEdgeGLES30(int size, int level)
 {
     return std::max(1, size >> level);
 }
 
-int RoundUpTo4(int value)
+int RoundUpTo4GLES30(int value)
 {
     return (value + 3) & ~3;
 }
@@ -59,7 +58,7 @@ UploadPathGLES30 ChooseUploadPathGLES30(int format)
     return compressed ? UploadPathGLES30::Compressed : UploadPathGLES30::Plain;
 }
 
-void PrepareUploadTarget(GfxDevice& device, TextureID texture, TextureDimension dimension)
+void PrepareUploadTargetGLES30(GfxDevice& device, TextureID texture, TextureDimension dimension)
 {
     EnsureTextureNameGLES30(texture);
     device.SetTexture(kShaderFragment, 0, 0, texture, dimension, std::numeric_limits<float>::infinity());
@@ -67,7 +66,7 @@ void PrepareUploadTarget(GfxDevice& device, TextureID texture, TextureDimension 
 }
 
 // False (with an error) when a level of size bytes does not fit in what is left.
-bool LevelFits(int64_t levelSize, int64_t remaining, int level)
+bool LevelFitsGLES30(int64_t levelSize, int64_t remaining, int level)
 {
     if (levelSize <= remaining)
         return true;
@@ -76,7 +75,7 @@ bool LevelFits(int64_t levelSize, int64_t remaining, int level)
     return false;
 }
 
-void RecordTextureBytes(TextureID texture, int bytes)
+void RecordTextureBytesGLES30(TextureID texture, int bytes)
 {
     const void* key = TextureMemoryKeyGLES20(texture);
     UnregisterExternalAllocation(key, __FILE__, __LINE__);
@@ -84,14 +83,14 @@ void RecordTextureBytes(TextureID texture, int bytes)
 }
 
 // A view of width x height pixels of a texture format code.
-ImageReference ViewOf(int format, int width, int height, const uint8_t* pixels)
+ImageReference ImageViewGLES30(int format, int width, int height, const uint8_t* pixels)
 {
     return ImageReference(width, height, GetRowBytes(width, format), GetPixelFormatForTextureFormat(format),
                           const_cast<uint8_t*>(pixels));
 }
 
 // Decodes one compressed image into rgba (stride paddedWidth pixels).
-bool DecodeLevel(int format, int width, int height, const uint8_t* source, int paddedWidth, int paddedHeight,
+bool DecodeLevelGLES30(int format, int width, int height, const uint8_t* source, int paddedWidth, int paddedHeight,
                  uint8_t* rgba)
 {
     const GfxDeviceServices& services = GetGfxDeviceServices();
@@ -102,7 +101,7 @@ bool DecodeLevel(int format, int width, int height, const uint8_t* source, int p
 
 // Levels that go to GL straight from the data, as compressed blocks or as
 // pixels of the row's format and type.
-UploadedLevelsGLES30 UploadLevelsAsTheyAre(GLenum target, int format, bool srgb, int width, int height,
+UploadedLevelsGLES30 UploadLevelsAsTheyAreGLES30(GLenum target, int format, bool srgb, int width, int height,
                                           int levelCount, const uint8_t* data, int dataSize, bool compressed)
 {
     const TextureFormatRowGLES30& row = GetTextureFormatRowGLES30(format);
@@ -111,9 +110,9 @@ UploadedLevelsGLES30 UploadLevelsAsTheyAre(GLenum target, int format, bool srgb,
     int64_t offset = 0;
     for (int i = 0; i < levelCount; ++i)
     {
-        const int w = LevelEdge(width, i), h = LevelEdge(height, i);
+        const int w = LevelEdgeGLES30(width, i), h = LevelEdgeGLES30(height, i);
         const int64_t size = CalculateImageSize(w, h, format);
-        if (!data || !LevelFits(size, dataSize - offset, i))
+        if (!data || !LevelFitsGLES30(size, dataSize - offset, i))
             break;
         if (compressed)
             Gl().glCompressedTexImage2D(target, i, internalFormat, w, h, 0, GLsizei(size), data + offset);
@@ -126,7 +125,7 @@ UploadedLevelsGLES30 UploadLevelsAsTheyAre(GLenum target, int format, bool srgb,
     return sent;
 }
 
-UploadedLevelsGLES30 RunUploadPath(UploadPathGLES30 path, GLenum target, int format, bool srgb, int width,
+UploadedLevelsGLES30 RunUploadPathGLES30(UploadPathGLES30 path, GLenum target, int format, bool srgb, int width,
                                    int height, int levelCount, const uint8_t* data, int dataSize)
 {
     switch (path)
@@ -159,18 +158,18 @@ uint32_t EnsureTextureNameGLES30(TextureID texture)
 UploadedLevelsGLES30 UploadCompressedLevelsGLES30(uint32_t target, int format, bool srgb, int width, int height,
                                                   int levelCount, const uint8_t* data, int dataSize)
 {
-    return UploadLevelsAsTheyAre(target, format, srgb, width, height, levelCount, data, dataSize, true);
+    return UploadLevelsAsTheyAreGLES30(target, format, srgb, width, height, levelCount, data, dataSize, true);
 }
 
 UploadedLevelsGLES30 UploadPlainLevelsGLES30(uint32_t target, int format, bool srgb, int width, int height,
                                              int levelCount, const uint8_t* data, int dataSize)
 {
-    if (GetTextureFormatRowGLES30(format).kind != Kind::Plain)
+    if (GetTextureFormatRowGLES30(format).kind != TextureUploadKindGLES30::Plain)
     {
         ErrorString(FormatString("OpenGLES: texture format %d cannot be uploaded", format));
         return UploadedLevelsGLES30();
     }
-    return UploadLevelsAsTheyAre(target, format, srgb, width, height, levelCount, data, dataSize, false);
+    return UploadLevelsAsTheyAreGLES30(target, format, srgb, width, height, levelCount, data, dataSize, false);
 }
 
 UploadedLevelsGLES30 UploadConvertedLevelsGLES30(uint32_t target, int format, int conversionTarget, bool srgb,
@@ -184,11 +183,11 @@ UploadedLevelsGLES30 UploadConvertedLevelsGLES30(uint32_t target, int format, in
     int64_t offset = 0;
     for (int i = 0; i < levelCount; ++i)
     {
-        const int w = LevelEdge(width, i), h = LevelEdge(height, i);
+        const int w = LevelEdgeGLES30(width, i), h = LevelEdgeGLES30(height, i);
         const int64_t size = CalculateImageSize(w, h, format);
-        if (!data || !LevelFits(size, dataSize - offset, i))
+        if (!data || !LevelFitsGLES30(size, dataSize - offset, i))
             break;
-        Blit(ViewOf(conversionTarget, w, h, buffer.data()), ViewOf(format, w, h, data + offset), kBlitNoScale);
+        Blit(ImageViewGLES30(conversionTarget, w, h, buffer.data()), ImageViewGLES30(format, w, h, data + offset), kBlitNoScale);
         Gl().glTexImage2D(target, i, GLint(internalFormat), w, h, 0, row.format, row.type, buffer.data());
         offset += size;
         sent.bytes += int(CalculateImageSize(w, h, conversionTarget));
@@ -201,18 +200,18 @@ UploadedLevelsGLES30 UploadDecompressedLevelsGLES30(uint32_t target, int format,
                                                     int levelCount, const uint8_t* data, int dataSize)
 {
     const GLenum internalFormat = srgb ? GL_SRGB8_ALPHA8 : GL_RGBA8;
-    std::vector<uint8_t> buffer(size_t(RoundUpTo4(width)) * size_t(RoundUpTo4(height)) * 4, 0);
+    std::vector<uint8_t> buffer(size_t(RoundUpTo4GLES30(width)) * size_t(RoundUpTo4GLES30(height)) * 4, 0);
     UploadedLevelsGLES30 sent;
     GlesFunctions& gl = Gl();
     int64_t offset = 0;
     for (int i = 0; i < levelCount; ++i)
     {
-        const int w = LevelEdge(width, i), h = LevelEdge(height, i);
-        const int paddedWidth = RoundUpTo4(w), paddedHeight = RoundUpTo4(h);
+        const int w = LevelEdgeGLES30(width, i), h = LevelEdgeGLES30(height, i);
+        const int paddedWidth = RoundUpTo4GLES30(w), paddedHeight = RoundUpTo4GLES30(h);
         const int64_t size = CalculateImageSize(w, h, format);
-        if (!data || !LevelFits(size, dataSize - offset, i))
+        if (!data || !LevelFitsGLES30(size, dataSize - offset, i))
             break;
-        if (!DecodeLevel(format, w, h, data + offset, paddedWidth, paddedHeight, buffer.data()))
+        if (!DecodeLevelGLES30(format, w, h, data + offset, paddedWidth, paddedHeight, buffer.data()))
             ErrorString(FormatString("Decompressing level %d failed!", i));
         // The decoded rows are paddedWidth pixels apart: GL must skip the
         // padding or every row after the first would be skewed.
@@ -233,22 +232,22 @@ void UploadTexture2DGLES30(GfxDevice& device, TextureID texture, TextureDimensio
                            int colorSpace)
 {
     const UploadPathGLES30 path = ChooseUploadPathGLES30(format);
-    PrepareUploadTarget(device, texture, dimension);
+    PrepareUploadTargetGLES30(device, texture, dimension);
     mipCount = std::max(mipCount, 1);
     const int skip = std::clamp(skipLevels, 0, mipCount - 1);
     int64_t offset = 0;
     for (int i = 0; i < skip; ++i)
-        offset += CalculateImageSize(LevelEdge(width, i), LevelEdge(height, i), format);
-    if (!data || !LevelFits(offset, dataSize, skip))
+        offset += CalculateImageSize(LevelEdgeGLES30(width, i), LevelEdgeGLES30(height, i), format);
+    if (!data || !LevelFitsGLES30(offset, dataSize, skip))
     {
-        RecordTextureBytes(texture, 0);
+        RecordTextureBytesGLES30(texture, 0);
         return;
     }
     const UploadedLevelsGLES30 sent =
-        RunUploadPath(path, GL_TEXTURE_2D, format, UsesSRGBGLES30(format, colorSpace), LevelEdge(width, skip),
-                      LevelEdge(height, skip), mipCount - skip, data + offset, int(dataSize - offset));
+        RunUploadPathGLES30(path, GL_TEXTURE_2D, format, UsesSRGBGLES30(format, colorSpace), LevelEdgeGLES30(width, skip),
+                      LevelEdgeGLES30(height, skip), mipCount - skip, data + offset, int(dataSize - offset));
     Gl().glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, std::max(sent.levels, 1) - 1);
-    RecordTextureBytes(texture, sent.bytes);
+    RecordTextureBytesGLES30(texture, sent.bytes);
 }
 
 void UploadTextureSubData2DGLES30(GfxDevice& device, TextureID texture, const uint8_t* data, int dataSize,
@@ -258,22 +257,22 @@ void UploadTextureSubData2DGLES30(GfxDevice& device, TextureID texture, const ui
         return;
     const TextureFormatRowGLES30& row = GetTextureFormatRowGLES30(format);
     const int64_t size = CalculateImageSize(width, height, format);
-    if (!LevelFits(size, dataSize, mipLevel))
+    if (!LevelFitsGLES30(size, dataSize, mipLevel))
         return;
-    PrepareUploadTarget(device, texture, kTexDim2D);
+    PrepareUploadTargetGLES30(device, texture, kTexDim2D);
     GlesFunctions& gl = Gl();
     const bool supported = format >= 0 && format < kTextureFormatCapsCount && g_GraphicsCaps.supportsTextureFormat[format];
     std::vector<uint8_t> buffer;
-    if (row.kind == Kind::Compressed && supported)
+    if (row.kind == TextureUploadKindGLES30::Compressed && supported)
         gl.glCompressedTexSubImage2D(GL_TEXTURE_2D, mipLevel, x, y, width, height, row.linearInternalFormat,
                                      GLsizei(size), data);
-    else if (row.kind == Kind::Compressed)
+    else if (row.kind == TextureUploadKindGLES30::Compressed)
     {
         ConsolePrintf("WARNING: %s compressed texture format not supported, decompressing!\n",
                       CompressedFormatFamilyName(format));
-        const int paddedWidth = RoundUpTo4(width), paddedHeight = RoundUpTo4(height);
+        const int paddedWidth = RoundUpTo4GLES30(width), paddedHeight = RoundUpTo4GLES30(height);
         buffer.assign(size_t(paddedWidth) * size_t(paddedHeight) * 4, 0);
-        if (!DecodeLevel(format, width, height, data, paddedWidth, paddedHeight, buffer.data()))
+        if (!DecodeLevelGLES30(format, width, height, data, paddedWidth, paddedHeight, buffer.data()))
             ErrorString("Decompressing texture data failed!");
         if (paddedWidth != width)
             gl.glPixelStorei(GL_UNPACK_ROW_LENGTH, paddedWidth);
@@ -281,18 +280,18 @@ void UploadTextureSubData2DGLES30(GfxDevice& device, TextureID texture, const ui
         if (paddedWidth != width)
             gl.glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     }
-    else if (row.kind == Kind::Convert)
+    else if (row.kind == TextureUploadKindGLES30::Convert)
     {
         ConsolePrintf("WARNING: no native support for texture format %d, converting to %d!\n", format,
                       row.conversionTarget);
         const TextureFormatRowGLES30& targetRow = GetTextureFormatRowGLES30(row.conversionTarget);
         buffer.assign(CalculateImageSize(width, height, row.conversionTarget), 0);
-        Blit(ViewOf(row.conversionTarget, width, height, buffer.data()), ViewOf(format, width, height, data),
+        Blit(ImageViewGLES30(row.conversionTarget, width, height, buffer.data()), ImageViewGLES30(format, width, height, data),
              kBlitNoScale);
         gl.glTexSubImage2D(GL_TEXTURE_2D, mipLevel, x, y, width, height, targetRow.format, targetRow.type,
                            buffer.data());
     }
-    else if (row.kind == Kind::Plain)
+    else if (row.kind == TextureUploadKindGLES30::Plain)
         gl.glTexSubImage2D(GL_TEXTURE_2D, mipLevel, x, y, width, height, row.format, row.type, data);
     else
         ErrorString(FormatString("OpenGLES: texture format %d cannot be uploaded", format));
@@ -303,7 +302,7 @@ void UploadTextureCubeGLES30(GfxDevice& device, TextureID texture, const uint8_t
                              int faceDataSize, int size, int format, int mipCount, int colorSpace)
 {
     const UploadPathGLES30 path = ChooseUploadPathGLES30(format);
-    PrepareUploadTarget(device, texture, kTexDimCube);
+    PrepareUploadTargetGLES30(device, texture, kTexDimCube);
     mipCount = std::max(mipCount, 1);
     const bool srgb = UsesSRGBGLES30(format, colorSpace);
     int total = 0;
@@ -313,41 +312,41 @@ void UploadTextureCubeGLES30(GfxDevice& device, TextureID texture, const uint8_t
         const int64_t start = int64_t(face) * faceDataSize;
         // A face reads only its own bytes, and never past the data.
         const int64_t available = std::min<int64_t>(faceDataSize, dataSize - start);
-        if (!data || !LevelFits(1, available, 0))
+        if (!data || !LevelFitsGLES30(1, available, 0))
         {
             levels = 0;
             break;
         }
-        const UploadedLevelsGLES30 sent = RunUploadPath(path, GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, format, srgb,
+        const UploadedLevelsGLES30 sent = RunUploadPathGLES30(path, GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, format, srgb,
                                                         size, size, mipCount, data + start, int(available));
         total += sent.bytes;
         levels = std::min(levels, sent.levels);
     }
     Gl().glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MAX_LEVEL, std::max(levels, 1) - 1);
-    RecordTextureBytes(texture, total);
+    RecordTextureBytesGLES30(texture, total);
 }
 
 void UploadTexture3DGLES30(GfxDevice& device, TextureID texture, const uint8_t* data, int dataSize, int width,
                            int height, int depth, int format, int mipCount)
 {
     const TextureFormatRowGLES30& own = GetTextureFormatRowGLES30(format);
-    const bool convert = own.kind == Kind::Convert;
+    const bool convert = own.kind == TextureUploadKindGLES30::Convert;
     if (convert)
         ConsolePrintf("WARNING: no native support for texture format %d, converting to %d!\n", format,
                       own.conversionTarget);
-    PrepareUploadTarget(device, texture, kTexDim3D);
+    PrepareUploadTargetGLES30(device, texture, kTexDim3D);
     if (IsCompressedFormatGLES30(format))
     {
         ErrorString("Compressed 3D textures are not supported!");
-        RecordTextureBytes(texture, 0);
+        RecordTextureBytesGLES30(texture, 0);
         return;
     }
     const int uploadFormat = convert ? own.conversionTarget : format;
     const TextureFormatRowGLES30& row = GetTextureFormatRowGLES30(uploadFormat);
-    if (row.kind != Kind::Plain)
+    if (row.kind != TextureUploadKindGLES30::Plain)
     {
         ErrorString(FormatString("OpenGLES: texture format %d cannot be uploaded", format));
-        RecordTextureBytes(texture, 0);
+        RecordTextureBytesGLES30(texture, 0);
         return;
     }
     mipCount = std::max(mipCount, 1);
@@ -359,9 +358,9 @@ void UploadTexture3DGLES30(GfxDevice& device, TextureID texture, const uint8_t* 
     int total = 0, levels = 0;
     for (int i = 0; i < mipCount; ++i)
     {
-        const int w = LevelEdge(width, i), h = LevelEdge(height, i), d = LevelEdge(depth, i);
+        const int w = LevelEdgeGLES30(width, i), h = LevelEdgeGLES30(height, i), d = LevelEdgeGLES30(depth, i);
         const int64_t sourceSize = int64_t(GetRowBytes(w, format)) * h * d;
-        if (!data || !LevelFits(sourceSize, dataSize - offset, i))
+        if (!data || !LevelFitsGLES30(sourceSize, dataSize - offset, i))
             break;
         const uint8_t* pixels = data + offset;
         if (convert)
@@ -369,8 +368,8 @@ void UploadTexture3DGLES30(GfxDevice& device, TextureID texture, const uint8_t* 
             const int64_t sliceSource = int64_t(GetRowBytes(w, format)) * h;
             const int64_t sliceTarget = int64_t(GetRowBytes(w, uploadFormat)) * h;
             for (int slice = 0; slice < d; ++slice)
-                Blit(ViewOf(uploadFormat, w, h, buffer.data() + slice * sliceTarget),
-                     ViewOf(format, w, h, pixels + slice * sliceSource), kBlitNoScale);
+                Blit(ImageViewGLES30(uploadFormat, w, h, buffer.data() + slice * sliceTarget),
+                     ImageViewGLES30(format, w, h, pixels + slice * sliceSource), kBlitNoScale);
             pixels = buffer.data();
         }
         gl.glTexImage3D(GL_TEXTURE_3D, i, GLint(row.linearInternalFormat), w, h, d, 0, row.format, row.type, pixels);
@@ -379,5 +378,5 @@ void UploadTexture3DGLES30(GfxDevice& device, TextureID texture, const uint8_t* 
         ++levels;
     }
     gl.glTexParameteri(GL_TEXTURE_3D, GL_TEXTURE_MAX_LEVEL, std::max(levels, 1) - 1);
-    RecordTextureBytes(texture, total);
+    RecordTextureBytesGLES30(texture, total);
 }

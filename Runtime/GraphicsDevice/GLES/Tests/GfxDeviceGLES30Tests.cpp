@@ -31,7 +31,7 @@
 
 namespace
 {
-GLint GetIntegerForTest(GLenum name)
+GLint GetIntegerGLES30Test(GLenum name)
 {
     GLint value = 0;
     Gl().glGetIntegerv(name, &value);
@@ -44,16 +44,16 @@ TEST_F(GfxDeviceGLES30Test, CapabilitiesOnLlvmpipe)
         return;
     const GraphicsCaps& caps = g_GraphicsCaps;
     EXPECT_EQ(caps.maxTextureImageUnits,
-              std::clamp(GetIntegerForTest(GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS), 1, 32));
+              std::clamp(GetIntegerGLES30Test(GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS), 1, 32));
     EXPECT_EQ(caps.maxTexUnits, caps.maxTextureImageUnits);
-    EXPECT_EQ(caps.maxColorTargets, std::clamp(GetIntegerForTest(GL_MAX_COLOR_ATTACHMENTS), 1, 4));
-    EXPECT_EQ(caps.maxVertexAttribs, std::min(GetIntegerForTest(GL_MAX_VERTEX_ATTRIBS), 11));
+    EXPECT_EQ(caps.maxColorTargets, std::clamp(GetIntegerGLES30Test(GL_MAX_COLOR_ATTACHMENTS), 1, 4));
+    EXPECT_EQ(caps.maxVertexAttribs, std::min(GetIntegerGLES30Test(GL_MAX_VERTEX_ATTRIBS), 11));
     // What llvmpipe reports today: 192 combined units, 8 attachments, 16+ attributes.
     EXPECT_EQ(caps.maxTextureImageUnits, 32);
     EXPECT_EQ(caps.maxColorTargets, 4);
     EXPECT_EQ(caps.maxVertexAttribs, 11);
-    EXPECT_EQ(caps.maxRenderTextureSize, GetIntegerForTest(GL_MAX_RENDERBUFFER_SIZE));
-    EXPECT_EQ(caps.maxUniformBlockSize, GetIntegerForTest(GL_MAX_UNIFORM_BLOCK_SIZE));
+    EXPECT_EQ(caps.maxRenderTextureSize, GetIntegerGLES30Test(GL_MAX_RENDERBUFFER_SIZE));
+    EXPECT_EQ(caps.maxUniformBlockSize, GetIntegerGLES30Test(GL_MAX_UNIFORM_BLOCK_SIZE));
     EXPECT_EQ(caps.shaderCapabilityLevel, 30);
     EXPECT_EQ(caps.maxLights, 4);
     EXPECT_EQ(caps.halfFloatType, unsigned(GL_HALF_FLOAT));
@@ -193,7 +193,7 @@ TEST_F(GfxDeviceGLES30Test, BeginFrameClearsTheWholeDisplay)
     EXPECT_EQ(CountStartingWith(calls, "glClear(17664)"), 1u) << "colour, depth and stencil";
     EXPECT_EQ(calls.back(), "glEnable(3089)") << "scissoring comes back on";
     EXPECT_EQ(CountStartingWith(calls, "glViewport(2, 2, 4, 4)"), 1u) << "the device's viewport is restored";
-    EXPECT_EQ(GetIntegerForTest(GL_SCISSOR_TEST), 1);
+    EXPECT_EQ(GetIntegerGLES30Test(GL_SCISSOR_TEST), 1);
     Device().EndFrame();
 }
 
@@ -300,7 +300,7 @@ TEST_F(GfxDeviceGLES30Test, TheShellsSurfacesMakeTheDisplayFramebuffer)
     const DeviceStateGLES30& state = Device().GetState();
     ASSERT_NE(state.displayFramebuffer, nullptr);
     EXPECT_EQ(state.displayFramebuffer->name, m_DisplayFramebuffer) << "the shell's framebuffer is adopted";
-    EXPECT_EQ(GetIntegerForTest(GL_FRAMEBUFFER_BINDING), GLint(m_DisplayFramebuffer));
+    EXPECT_EQ(GetIntegerGLES30Test(GL_FRAMEBUFFER_BINDING), GLint(m_DisplayFramebuffer));
     const RenderSurfaceBase* colour = Device().GetBackBufferColorSurface().object;
     const RenderSurfaceBase* depth = Device().GetBackBufferDepthSurface().object;
     EXPECT_TRUE(colour->isBackBuffer && colour->isColor && depth->isBackBuffer && !depth->isColor);
@@ -318,7 +318,7 @@ TEST_F(GfxDeviceGLES30Test, TheShellsSurfacesMakeTheDisplayFramebuffer)
     const uint32_t made = state.displayFramebuffer->name;
     const RenderSurfaceGLES30* gone = SurfaceGLES30(other);
     EXPECT_NE(made, m_DisplayFramebuffer);
-    EXPECT_EQ(GetIntegerForTest(GL_FRAMEBUFFER_BINDING), GLint(made));
+    EXPECT_EQ(GetIntegerGLES30Test(GL_FRAMEBUFFER_BINDING), GLint(made));
     shell->destroyColorSurface(other);
     EXPECT_EQ(state.displayFramebuffer, nullptr);
     EXPECT_EQ(Gl().glIsFramebuffer(made), GL_FALSE);

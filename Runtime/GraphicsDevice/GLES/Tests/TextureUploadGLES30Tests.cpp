@@ -69,7 +69,7 @@ protected:
 };
 
 // Level i of an RGBA32 chain is filled with (i * 40, 255 - i, 7, 255).
-std::vector<uint8_t> MipChain(int width, int height, int levels)
+std::vector<uint8_t> MipChainGLES30(int width, int height, int levels)
 {
     std::vector<uint8_t> data;
     for (int i = 0; i < levels; ++i)
@@ -85,7 +85,7 @@ TEST_F(TextureUploadGLES30Test, SkippedLevelsLeaveTheRestStartingSmaller)
 {
     if (!MakeDevice())
         return;
-    const std::vector<uint8_t> data = MipChain(32, 32, 6);
+    const std::vector<uint8_t> data = MipChainGLES30(32, 32, 6);
     const TextureID texture = NewTexture();
     const auto calls = Record([&] {
         Device().UploadTexture2D(texture, kTexDim2D, data.data(), int(data.size()), 32, 32, kTexFormatRGBA32, 6, 1, 2,
@@ -213,7 +213,7 @@ TEST_F(TextureUploadGLES30Test, DataEndingInsideALevelStopsTheUploadThere)
 {
     if (!MakeDevice())
         return;
-    const std::vector<uint8_t> data = MipChain(8, 8, 4);
+    const std::vector<uint8_t> data = MipChainGLES30(8, 8, 4);
     const int cut = int(data.size()) - 1; // the last (1 x 1) level is missing a byte
     const TextureID texture = NewTexture();
     ConsoleCapture console;
@@ -236,7 +236,7 @@ TEST_F(TextureUploadGLES30Test, CubeAnd3DTextures)
 {
     if (!MakeDevice())
         return;
-    const std::vector<uint8_t> face = MipChain(4, 4, 3);
+    const std::vector<uint8_t> face = MipChainGLES30(4, 4, 3);
     std::vector<uint8_t> faces;
     for (int f = 0; f < 6; ++f)
         faces.insert(faces.end(), face.begin(), face.end());
