@@ -307,6 +307,7 @@ TEST_F(GfxDeviceGLES30Test, TheShellsSurfacesMakeTheDisplayFramebuffer)
     EXPECT_EQ(colour->width, kDisplaySize) << "the placeholders take the display's size";
     EXPECT_EQ(depth->height, kDisplaySize);
     EXPECT_EQ(SurfaceGLES30(m_DisplayDepth)->internalFormat, uint32_t(GL_DEPTH24_STENCIL8));
+    EXPECT_EQ(DisplayColorInternalFormatGLES30(), uint32_t(GL_RGBA8)) << "read from the bound display";
 
     // A pair the shell never entered a framebuffer for gets one of its own;
     // destroying a surface of it leaves no framebuffer pointing at it.
@@ -355,6 +356,16 @@ TEST_F(GfxDeviceGLES30Test, AfterAContextLossNothingIsDeletedAndTargetsAreMadeAg
     DataBufferGLES30* buffer = GetDataBufferPoolGLES30().Acquire(64, kDataBufferDynamicVertex);
     buffer->Upload(64, nullptr);
     buffer->Release();
+
+    GfxDeviceServices unusable;
+    unusable.checkGraphicsContext = [] { return 0; };
+    {
+        ScopedGfxDeviceServices scoped(unusable);
+        bool handled = true;
+        const auto none = Record([&] { handled = Device().HandleInvalidState(); });
+        EXPECT_FALSE(handled);
+        EXPECT_TRUE(none.empty()) << "an unusable context is left alone";
+    }
 
     GfxDeviceServices services;
     services.checkGraphicsContext = [] { return 2; };

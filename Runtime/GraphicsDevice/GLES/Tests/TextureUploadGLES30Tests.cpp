@@ -135,6 +135,28 @@ TEST_F(TextureUploadGLES30Test, BGRA32GoesToGLAsBGRA)
     EXPECT_EQ(ReadLevel(texture, 0, 2, 1), (std::vector<uint8_t>{30, 20, 10, 40, 70, 60, 50, 80}));
 }
 
+TEST_F(TextureUploadGLES30Test, RectanglesAreWrittenAsTheyAreOrConverted)
+{
+    if (!MakeDevice())
+        return;
+    const std::vector<uint8_t> base(4 * 4 * 4, 0);
+    const TextureID texture = NewTexture();
+    Device().UploadTexture2D(texture, kTexDim2D, base.data(), int(base.size()), 4, 4, kTexFormatRGBA32, 1, 1, 0, 0, 0);
+    const std::vector<uint8_t> rgba = {1, 2, 3, 4};
+    Device().UploadTextureSubData2D(texture, rgba.data(), int(rgba.size()), 0, 0, 0, 1, 1, kTexFormatRGBA32, 0);
+    const std::vector<uint8_t> argb = {40, 10, 20, 30};
+    ConsoleCapture console;
+    Device().UploadTextureSubData2D(texture, argb.data(), int(argb.size()), 0, 3, 3, 1, 1, kTexFormatARGB32, 0);
+    EXPECT_TRUE(console.Contains("converting to 4!"));
+    // Too little data for the rectangle: nothing is written.
+    Device().UploadTextureSubData2D(texture, rgba.data(), int(rgba.size()), 0, 1, 1, 2, 2, kTexFormatRGBA32, 0);
+    EXPECT_TRUE(console.Contains("texture data ends inside level 0"));
+    const std::vector<uint8_t> pixels = ReadLevel(texture, 0, 4, 4);
+    EXPECT_EQ(std::vector<uint8_t>(pixels.begin(), pixels.begin() + 4), rgba);
+    EXPECT_EQ(std::vector<uint8_t>(pixels.end() - 4, pixels.end()), (std::vector<uint8_t>{10, 20, 30, 40}));
+    EXPECT_EQ(std::vector<uint8_t>(pixels.begin() + 20, pixels.begin() + 24), (std::vector<uint8_t>{0, 0, 0, 0}));
+}
+
 TEST_F(TextureUploadGLES30Test, DecodedLevelsNarrowerThanTheirBufferReadBackUnskewed)
 {
     if (!MakeDevice())
