@@ -9,6 +9,7 @@
 #include "Runtime/IPhone/PlatformSettings.h"
 #include "Runtime/IPhone/PlayerPrefs.h"
 #include "Runtime/IPhone/ScreenManager.h"
+#include "Runtime/IPhone/TouchInput.h"
 
 #include "Runtime/Player/InputManager.h"
 #include "Runtime/Player/PlayerFirstLevel.h"
@@ -143,6 +144,7 @@ void EngineInitGraphics()
     if (!PlayerInitEngineGraphics())
         ExitWithStartupFailure("gfx intialization failed");
     KeltoStartMotionUpdates();
+    InitTouchInput();
 }
 
 void EngineStartFirstLevel()
@@ -180,6 +182,7 @@ void EngineUpdateInput()
     if (GetPlayerPause() != kPlayerRunning)
         return;
     KeltoReadMotionSensors();
+    LatchInputFrame();
 }
 
 void EngineSetFocus(bool focus) { SetPlayerFocus(focus); }

@@ -6,6 +6,7 @@
 #include "Runtime/IPhone/PlayerPrefs.h"
 #include "Runtime/IPhone/ScreenManagerIPhone.h"
 #include "Runtime/IPhone/ShellEvents.h"
+#include "Runtime/IPhone/TouchInput.h"
 
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/PlayerServices.h"
@@ -88,6 +89,7 @@ void InstallPlatformServices()
     player.applyPendingResolution = &ApplyPendingResolution;
     player.raisePendingShellEvents = &RaisePendingShellEvents;
     player.notifyFramerateChange = &NotifyFramerateChange;
+    player.shutdownTouchInput = &ShutdownTouchInput;
     player.writePlayerPreferences = &WritePlayerPreferences;
     SetPlayerServices(player);
 
