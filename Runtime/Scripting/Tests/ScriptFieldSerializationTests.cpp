@@ -1,7 +1,9 @@
+#include "Runtime/Scripting/ScriptAsset.h"
 #include "Runtime/Scripting/ScriptAssetCache.h"
 #include "Runtime/Scripting/ScriptSerialization/ScriptArrayField.h"
 #include "Runtime/Scripting/ScriptSerialization/ScriptFieldTransfer.h"
 #include "Runtime/Scripting/ScriptingRuntime.h"
+#include "Runtime/Scripting/ScriptingThreadAttach.h"
 #include "Runtime/Scripting/Tests/ScriptCacheTestFixture.h"
 #include "Runtime/Scripting/Tests/ScriptFieldTestClasses.h"
 
@@ -11,8 +13,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace ScriptFieldTest
 {
@@ -549,5 +554,52 @@ TEST_F(ScriptFieldFixture, ListFieldViewsItemArrayAndCount)
     ASSERT_TRUE(script->array);
     EXPECT_EQ(script->array->Length(), 0);
     EXPECT_EQ(arrayAccessor.GetView().count, 0);
+}
+// On the main thread the depth error names the script of the declaring class.
+TEST_F(ScriptFieldFixture, DepthErrorTagsScriptOfDeclaringClassOnMainThread)
+{
+    ScriptAsset* script = CreateScriptAssetForClass(CycleC::GetClass());
+    ASSERT_NE(script, nullptr);
+    m_Objects.push_back(script->GetInstanceID());
+    AddScriptAssetToScriptSet(*script);
+    Logged().clear();
+    DescribeScript(CycleScript::GetClass(), nullptr, nullptr);
+    ASSERT_EQ(CountLogged("Serialization depth limit exceeded at 'FieldTests::CycleC'"), 1);
+    EXPECT_EQ(Logged().back().instanceID, script->GetInstanceID());
+}
+
+// Loading threads may build the lists at once: one cache wins, every caller
+// gets its lists, and the losers' copies are freed (the leak checker sees
+// them otherwise). Off the main thread the depth error has no context.
+TEST_F(ScriptFieldFixture, ConcurrentBuildsInstallOneCommandCache)
+{
+    ScriptAssetCache* cache = BuildScriptAssetCache(CycleScript::GetClass(), nullptr);
+    ASSERT_NE(cache, nullptr);
+    cache->Retain();
+    constexpr int kThreads = 3;
+    std::atomic<int> ready{0};
+    const SerializationCommandList* lists[kThreads] = {};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kThreads; ++i)
+    {
+        threads.emplace_back([&, i] {
+            ScriptingThreadAttachScope attach;
+            if (!attach.CanRunScripts())
+                return;
+            ready.fetch_add(1);
+            while (ready.load() < kThreads)
+                std::this_thread::yield();
+            lists[i] = GetSerializationCommands(cache, kScriptKeyTypeTree);
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    ASSERT_EQ(ready.load(), kThreads) << "every thread got an attach slot";
+    const SerializationCommandList* installed = GetSerializationCommands(cache, kScriptKeyTypeTree);
+    for (const SerializationCommandList* list : lists)
+        EXPECT_EQ(list, installed);
+    for (const ScriptCacheTest::LoggedEntry& entry : Logged())
+        EXPECT_EQ(entry.instanceID, 0);
+    cache->Release();
 }
 } // namespace ScriptFieldTest
