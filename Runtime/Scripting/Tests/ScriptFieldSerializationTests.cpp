@@ -602,4 +602,12 @@ TEST_F(ScriptFieldFixture, ConcurrentBuildsInstallOneCommandCache)
         EXPECT_EQ(entry.instanceID, 0);
     cache->Release();
 }
+TEST_F(ScriptFieldFixture, FieldsWithoutHandlerOrSerializableClassAreLeftOut)
+{
+    const std::string tree = DescribeScript(FilterCases::GetClass(), nullptr, nullptr);
+    EXPECT_EQ(tree, "ScriptBehaviour Base 8 0x0\n"
+                    "  FilterCasesHelper helper 4 0x800\n"
+                    "    int depth 4 0x800\n"
+                    "  int kept 4 0x800\n");
+}
 } // namespace ScriptFieldTest

@@ -39,6 +39,10 @@ void RegisterScriptFieldTestClasses()
     PrivateScript::GetClass();
     ListScript::GetClass();
     CallbackScript::GetClass();
+    FilterCasesHelper::GetClass();
+    AbstractHolder::GetClass();
+    ForeignHolder::GetClass();
+    FilterCases::GetClass();
 }
 } // namespace ScriptFieldTest
 
@@ -88,3 +92,18 @@ KELTO_REGISTER_CLASS(ScriptFieldTest::CallbackScript, "Assembly-CSharp", "FieldT
 {
     c.Implements<ISerializationCallbackReceiver>();
 }
+KELTO_REGISTER_CLASS(ScriptFieldTest::FilterCasesHelper, "Assembly-CSharp", "FieldTests", "FilterCasesHelper")
+{
+    c.Serializable();
+}
+KELTO_REGISTER_CLASS(ScriptFieldTest::AbstractHolder, "Assembly-CSharp", "FieldTests", "AbstractHolder")
+{
+    c.Serializable();
+    c.Abstract();
+}
+// An assembly the scripting manager does not list.
+KELTO_REGISTER_CLASS(ScriptFieldTest::ForeignHolder, "Plugin-Unlisted", "FieldTests", "ForeignHolder")
+{
+    c.Serializable();
+}
+KELTO_REGISTER_CLASS(ScriptFieldTest::FilterCases, "Assembly-CSharp", "FieldTests", "FilterCases") {}

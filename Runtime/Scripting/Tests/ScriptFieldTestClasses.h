@@ -8,6 +8,8 @@
 #include "Runtime/Scripting/Tests/ScriptingTestClasses.h"
 
 #include "Platform/Aotrun/List.h"
+#include "Platform/Aotrun/System/Action.h"
+#include "Platform/Aotrun/System/Collections/Generic/Dictionary.h"
 
 namespace ScriptFieldTest
 {
@@ -265,6 +267,39 @@ class CallbackScript : public EngineScriptBehaviour
     KELTO_METHOD(public_virtual, void, OnAfterDeserialize, ());
     static inline int s_Before = 0;
     static inline int s_After = 0;
+};
+
+// A serializable class with a field of its own type: that field is cut.
+class FilterCasesHelper : public System::Object
+{
+    KELTO_MANAGED_CLASS(FilterCasesHelper, System::Object)
+    KELTO_FIELD(public, int32_t, depth);
+    KELTO_FIELD(public, Ref<FilterCasesHelper>, again);
+};
+
+// Nested classes the serializable-class test leaves out.
+class AbstractHolder : public System::Object
+{
+    KELTO_MANAGED_CLASS(AbstractHolder, System::Object)
+    KELTO_FIELD(public, int32_t, value);
+};
+class ForeignHolder : public System::Object
+{
+    KELTO_MANAGED_CLASS(ForeignHolder, System::Object)
+    KELTO_FIELD(public, int32_t, value);
+};
+
+// Fields no handler and no nested path takes, beside one that stays.
+class FilterCases : public EngineScriptBehaviour
+{
+    KELTO_MANAGED_CLASS(FilterCases, EngineScriptBehaviour)
+    KELTO_FIELD(public, (Ref<System::Collections::Generic::Dictionary<int32_t, int32_t>>), table);
+    KELTO_FIELD(public, Ref<AbstractHolder>, abstractHolder);
+    KELTO_FIELD(public, Ref<ForeignHolder>, foreignHolder);
+    KELTO_FIELD(public, Ref<System::Action<int32_t>>, handler);
+    KELTO_FIELD(public, Ref<Array<Ref<Loose>>>, looseArray);
+    KELTO_FIELD(public, Ref<FilterCasesHelper>, helper);
+    KELTO_FIELD(public, int32_t, kept);
 };
 
 // Registers the classes above (idempotent); call before a manager loads.
