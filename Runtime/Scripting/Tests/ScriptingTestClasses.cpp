@@ -2,7 +2,6 @@
 
 #include "Platform/Aotrun/Aotrun.h"
 #include "Platform/Aotrun/ClassBuilder.h"
-#include "ScriptingApi/Core/GameObject.h"
 
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Objects/ClassIDs.h"
@@ -30,8 +29,6 @@ void RegisterScriptingTestImages()
     std::call_once(s_Once, [] {
         aotrun_add_image("KeltoEngine", [] {
             EngineTransform::GetClass();
-            KeltoEngine::GameObject::GetClass();
-            EngineScriptBehaviour::GetClass();
             EngineScriptableObject::GetClass();
             EngineAudioSource::GetClass();
             KeltoException::GetClass();
@@ -115,6 +112,9 @@ void RegisterScriptingTestEngineClasses()
 
 using namespace ScriptingTest;
 
+KELTO_REGISTER_CLASS(ScriptingTest::EngineObject, "KeltoEngine", "KeltoEngine", "Object") {}
+KELTO_REGISTER_CLASS(ScriptingTest::EngineComponent, "KeltoEngine", "KeltoEngine", "Component") {}
+KELTO_REGISTER_CLASS(ScriptingTest::EngineTransform, "KeltoEngine", "KeltoEngine", "Transform") {}
 KELTO_REGISTER_CLASS(ScriptingTest::EngineBehaviour, "KeltoEngine", "KeltoEngine", "Behaviour") {}
 KELTO_REGISTER_CLASS(ScriptingTest::EngineScriptBehaviour, "KeltoEngine", "KeltoEngine", "ScriptBehaviour") {}
 KELTO_REGISTER_CLASS(ScriptingTest::EngineScriptableObject, "KeltoEngine", "KeltoEngine", "ScriptableObject") {}

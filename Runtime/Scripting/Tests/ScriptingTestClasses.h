@@ -1,14 +1,13 @@
 #pragma once
 // Managed classes the scripting tests run against: a small engine assembly
-// ("KeltoEngine": the scripting API's wrapper classes, StackTraceUtility,
-// UnhandledExceptionHandler and KeltoException, plus stand-ins for API
-// classes not built yet) and a script assembly ("Assembly-CSharp"), plus the
-// native engine classes they stand for.
+// ("KeltoEngine": stand-ins for the wrapper classes, and the scripting API's
+// own StackTraceUtility, UnhandledExceptionHandler and KeltoException) and a
+// script assembly ("Assembly-CSharp"), plus the native engine classes they
+// stand for.
 
 #include "Platform/Aotrun/Managed.h"
 #include "ScriptingApi/Core/KeltoException.h"
 #include "ScriptingApi/Core/StackTraceUtility.h"
-#include "ScriptingApi/Core/Transform.h"
 #include "ScriptingApi/Core/UnhandledExceptionHandler.h"
 
 #include "Runtime/Objects/EditorExtension.h"
@@ -23,12 +22,26 @@ using namespace Aotrun;
 
 // ---- engine assembly ----
 
-// The scripting API's own wrapper classes, under the names these tests use.
-using EngineObject = KeltoEngine::Object;
-using EngineComponent = KeltoEngine::Component;
-using EngineTransform = KeltoEngine::Transform;
+// Stand in for the scripting API's wrapper classes: the real ones bring the
+// API's math types, which the script-field tests replace with their own.
+class EngineObject : public System::Object
+{
+    KELTO_MANAGED_CLASS(EngineObject, System::Object)
+    KELTO_ENGINE_OBJECT_ROOT
+    KELTO_FIELD(private, int32_t, m_InstanceID);
+    KELTO_FIELD(private, void*, m_CachedPtr);
+};
 
-// Stand-ins for the API classes not built yet.
+class EngineComponent : public EngineObject
+{
+    KELTO_MANAGED_CLASS(EngineComponent, EngineObject)
+};
+
+class EngineTransform : public EngineComponent
+{
+    KELTO_MANAGED_CLASS(EngineTransform, EngineComponent)
+};
+
 class EngineBehaviour : public EngineComponent
 {
     KELTO_MANAGED_CLASS(EngineBehaviour, EngineComponent)
