@@ -55,26 +55,6 @@ std::vector<Vertex> QuadrantVertices()
 class GLES2VBOTest : public GfxDeviceGLES20Test
 {
 protected:
-    void TearDown() override
-    {
-        if (m_Program)
-            Gl().glDeleteProgram(m_Program);
-        GfxDeviceGLES20Test::TearDown();
-    }
-
-    void UseColourProgram()
-    {
-        GlesFunctions& gl = Gl();
-        if (!m_Program)
-            m_Program = LinkProgram("attribute vec3 p; attribute vec4 c; varying vec4 v;\n"
-                                    "void main() { v = c; gl_Position = vec4(p, 1.0); }\n",
-                                    "precision mediump float; varying vec4 v;\n"
-                                    "void main() { gl_FragColor = v; }\n",
-                                    {"p", "c"});
-        ASSERT_NE(m_Program, 0u);
-        gl.glUseProgram(m_Program);
-    }
-
     static ChannelBindings Bindings()
     {
         ChannelBindings bindings;
@@ -101,9 +81,8 @@ protected:
     void ExpectQuadrants(const std::function<void()>& draw, const std::string& what)
     {
         Device().Clear(kGfxClearColor, ColorRGBA(0, 0, 0, 1), 1.0f, 0);
-        UseColourProgram();
+        UseFixedFunction();
         draw();
-        Gl().glUseProgram(0);
         for (int q = 0; q < 4; ++q)
         {
             const int x = q % 2 ? kDisplaySize * 3 / 4 : kDisplaySize / 4;
@@ -118,8 +97,6 @@ protected:
             }
         }
     }
-
-    GLuint m_Program = 0;
 };
 
 TEST_F(GLES2VBOTest, QuadsDrawTheSameWhereverTheDataLives)

@@ -9,6 +9,7 @@
 #include "Runtime/Core/Testing/ConsoleCapture.h"
 #include "Runtime/GraphicsDevice/GLES/DeviceStateGLES20.h"
 #include "Runtime/GraphicsDevice/GLES/GlslCompileGLES.h"
+#include "Runtime/GraphicsDevice/GLES/RenderSurfaceGLES20.h"
 #include "Runtime/GraphicsDevice/GLES/TextureFormatsGLES20.h"
 #include "Runtime/GraphicsDevice/GfxDeviceServices.h"
 #include "Runtime/GraphicsDevice/GraphicsCaps.h"
@@ -76,10 +77,11 @@ protected:
         gl.glBindBuffer(GL_ARRAY_BUFFER, 0);
         gl.glEnableVertexAttribArray(0);
         gl.glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, quad);
-        Device().BeforeDrawCall(false);
+        BindPendingTargetsGLES20();
         gl.glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
         gl.glDisableVertexAttribArray(0);
         gl.glUseProgram(0);
+        InvalidateProgramCacheGLES(); // the program in use changed behind the device
     }
 
     // The colour at the centre of texel (u, v) of a size x size texture
