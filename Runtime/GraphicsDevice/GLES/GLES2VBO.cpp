@@ -2,6 +2,8 @@
 
 #include "VertexAttributesGLES20.h"
 
+#include "Runtime/GraphicsDevice/GLES/DynamicGLES2VBO.h"
+
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Memory/ExternalAllocations.h"
 #include "Runtime/GraphicsDevice/ChannelBindings.h"
@@ -239,6 +241,23 @@ void GLES2VBO::DrawWithIndices(const ChannelBindings& channels, const uint16_t* 
     if (!indices || topology < 0 || topology >= kPrimitiveTypeCount || topology == kPrimitiveQuads)
         return;
     const uint32_t vertexBuffer = m_VertexDataInGL ? m_VertexBuffers[m_CurrentVertexBuffer] : 0;
+    if (!g_GraphicsCaps.useClientIndicesForDynamic)
+    {
+        // The caller's indices go into a streamed GL buffer.
+        DynamicGLES2VBO& dynamic = static_cast<DynamicGLES2VBO&>(*m_Device.GetDynamicVBO());
+        const uint32_t bytes = indexCount * uint32_t(sizeof(uint16_t));
+        if (void* scratch = dynamic.AcquireScratch(GL_ELEMENT_ARRAY_BUFFER, bytes, true))
+        {
+            std::memcpy(scratch, indices, bytes);
+            const uint32_t indexBuffer = dynamic.ReleaseScratch(0, true);
+            if (indexBuffer)
+            {
+                DrawBuffered(channels, vertexBuffer, indexBuffer, nullptr, int(indexCount), topology,
+                             int(vertexCount));
+                return;
+            }
+        }
+    }
     DrawBuffered(channels, vertexBuffer, 0, indices, int(indexCount), topology, int(vertexCount));
 }
 

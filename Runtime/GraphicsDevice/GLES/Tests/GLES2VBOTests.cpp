@@ -179,6 +179,39 @@ TEST_F(GLES2VBOTest, QuadsDrawTheSameWhereverTheDataLives)
     g_GraphicsCaps = saved;
 }
 
+// The caller's indices are streamed through a GL scratch buffer unless the
+// GPU takes client indices; both draw the same quadrants.
+TEST_F(GLES2VBOTest, CallerIndicesStreamThroughTheScratchBuffer)
+{
+    if (!MakeDevice())
+        return;
+    const std::vector<Vertex> vertices = QuadrantVertices();
+    VBO* vbo = Device().CreateVBO();
+    vbo->SetVertexData(Data(vertices));
+    std::vector<uint16_t> indices;
+    for (uint16_t b = 0; b < 16; b += 4)
+        indices.insert(indices.end(), {b, uint16_t(b + 1), uint16_t(b + 2), b, uint16_t(b + 2), uint16_t(b + 3)});
+    const GraphicsCaps saved = g_GraphicsCaps;
+    for (bool clientIndices : {false, true})
+    {
+        g_GraphicsCaps.useClientIndicesForDynamic = clientIndices;
+        std::vector<std::string> calls;
+        ExpectQuadrants(
+            [&] {
+                calls = Record([&] {
+                    vbo->DrawWithIndices(Bindings(), indices.data(), uint32_t(indices.size()), kPrimitiveTriangles, 0,
+                                         16, 16);
+                });
+            },
+            clientIndices ? "client indices" : "streamed indices");
+        const bool fromBuffer =
+            std::find(calls.begin(), calls.end(), "glDrawElements(4, 24, 5123, null)") != calls.end();
+        EXPECT_EQ(fromBuffer, !clientIndices);
+    }
+    g_GraphicsCaps = saved;
+    Device().DeleteVBO(vbo);
+}
+
 // After a lost context the buffer reports both parts lost, and rebuilding
 // from its kept data draws the same pixels.
 TEST_F(GLES2VBOTest, RecreatedAfterContextLoss)
