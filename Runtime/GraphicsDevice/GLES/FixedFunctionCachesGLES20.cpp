@@ -69,6 +69,8 @@ struct FixedFunctionKeyLess
 std::map<FixedFunctionStateGLES, FixedFunctionProgramGLES*, FixedFunctionKeyLess<kProgramCacheKey>> s_Programs;
 std::map<FixedFunctionStateGLES, uint32_t, FixedFunctionKeyLess<kVertexCacheKey>> s_VertexShaders;
 std::map<FixedFunctionStateGLES, uint32_t, FixedFunctionKeyLess<kFragmentCacheKey>> s_FragmentShaders;
+FixedFunctionStateGLES s_LastKey;
+FixedFunctionProgramGLES* s_LastProgram = nullptr;
 
 template<class Map>
 uint32_t GetOrCompileShader(Map& cache, const FixedFunctionStateGLES& key, bool vertex)
@@ -87,13 +89,23 @@ uint32_t GetOrCompileShader(Map& cache, const FixedFunctionStateGLES& key, bool 
 
 FixedFunctionProgramGLES* GetFixedFunctionProgramGLES20(const FixedFunctionStateGLES& key)
 {
+    // Consecutive draws mostly share their state: the last key answers
+    // without a lookup.
+    if (s_LastProgram && CompareFixedFunctionKeys(key, s_LastKey, kProgramCacheKey) == 0)
+        return s_LastProgram;
     auto found = s_Programs.find(key);
     if (found != s_Programs.end())
+    {
+        s_LastKey = key;
+        s_LastProgram = found->second;
         return found->second;
+    }
     const uint32_t vertex = GetOrCompileShader(s_VertexShaders, key, true);
     const uint32_t fragment = GetOrCompileShader(s_FragmentShaders, key, false);
     FixedFunctionProgramGLES* program = FixedFunctionProgramGLES::Create(vertex, fragment);
     s_Programs.emplace(key, program);
+    s_LastKey = key;
+    s_LastProgram = program;
     return program;
 }
 
@@ -107,6 +119,7 @@ void ClearFixedFunctionCachesGLES20(bool deleteGLObjects)
         FixedFunctionProgramGLES::Destroy(entry.second);
     }
     s_Programs.clear();
+    s_LastProgram = nullptr;
     for (auto& entry : s_VertexShaders)
         if (gl && entry.second)
             gl->glDeleteShader(entry.second);
