@@ -115,6 +115,18 @@ VertexBufferData LitData(const Mesh& mesh)
     return data;
 }
 
+// A mesh buffer holding mesh; the caller deletes it through the device.
+VBO* MakeMeshBuffer(GfxDevice& device, const Mesh& mesh)
+{
+    VBO* vbo = device.CreateVBO();
+    vbo->SetVertexData(LitData(mesh));
+    IndexBufferData indexData;
+    indexData.indices = mesh.indices.data();
+    indexData.count = uint32_t(mesh.indices.size());
+    vbo->SetIndexData(indexData);
+    return vbo;
+}
+
 ChannelBindings LitBindings()
 {
     ChannelBindings bindings;
@@ -574,12 +586,7 @@ TEST_F(DrawPreparationGLES20Test, OneMeshDrawsTheSameThroughEveryPath)
     };
 
     prepare();
-    VBO* vbo = device.CreateVBO();
-    vbo->SetVertexData(LitData(mesh));
-    IndexBufferData indexData;
-    indexData.indices = mesh.indices.data();
-    indexData.count = uint32_t(mesh.indices.size());
-    vbo->SetIndexData(indexData);
+    VBO* vbo = MakeMeshBuffer(device, mesh);
     vbo->Draw(LitBindings(), 0, uint32_t(mesh.indices.size()), kPrimitiveTriangles, 0, uint32_t(mesh.vertices.size()));
     device.DeleteVBO(vbo);
     const ShellKit::FrameImage fromBuffer = ReadTarget();
@@ -668,13 +675,8 @@ TEST_F(DrawPreparationGLES20Test, FixedFunctionScenesMatchTheirGoldenImages)
         const float half = angle * 3.14159265f / 360.0f, axis = std::sin(half) * 0.70710678f;
         world.SetTRS(position, Quaternionf(axis, axis, 0, std::cos(half)), Vector3f(1, 1, 1));
         device.SetWorldMatrix(world);
-        VBO* vbo = device.CreateVBO();
-        vbo->SetVertexData(LitData(mesh));
-        IndexBufferData indexData;
-        indexData.indices = mesh.indices.data();
-        indexData.count = uint32_t(mesh.indices.size());
-        vbo->SetIndexData(indexData);
-        vbo->Draw(bindings, 0, indexData.count, kPrimitiveTriangles, 0, uint32_t(mesh.vertices.size()));
+        VBO* vbo = MakeMeshBuffer(device, mesh);
+        vbo->Draw(bindings, 0, uint32_t(mesh.indices.size()), kPrimitiveTriangles, 0, uint32_t(mesh.vertices.size()));
         device.DeleteVBO(vbo);
     }
     device.DisableFog();
