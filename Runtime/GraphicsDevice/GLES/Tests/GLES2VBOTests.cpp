@@ -179,6 +179,37 @@ TEST_F(GLES2VBOTest, QuadsDrawTheSameWhereverTheDataLives)
     g_GraphicsCaps = saved;
 }
 
+// The mesh may drop the vertex copy: a buffer drawing from GL lets it go,
+// one drawing from client memory keeps it; both still draw.
+TEST_F(GLES2VBOTest, DroppedCopyGoesOnlyWhenNothingDrawsFromIt)
+{
+    if (!MakeDevice())
+        return;
+    const std::vector<Vertex> vertices = QuadrantVertices();
+    std::vector<uint16_t> indices;
+    for (uint16_t b = 0; b < 16; b += 4)
+        indices.insert(indices.end(), {b, uint16_t(b + 1), uint16_t(b + 2), b, uint16_t(b + 2), uint16_t(b + 3)});
+    const GraphicsCaps saved = g_GraphicsCaps;
+    for (bool clientArrays : {false, true})
+    {
+        g_GraphicsCaps.useClientArraysForDynamic = clientArrays;
+        VBO* vbo = Device().CreateVBO();
+        vbo->SetStreamMode(0, clientArrays ? kStreamModeDynamic : kStreamModeNoAccess);
+        vbo->SetVertexData(Data(vertices));
+        IndexBufferData indexData;
+        indexData.indices = indices.data();
+        indexData.count = uint32_t(indices.size());
+        vbo->SetIndexData(indexData);
+        GLES2VBO& gles = static_cast<GLES2VBO&>(*vbo);
+        vbo->DropVertexCopy();
+        EXPECT_EQ(gles.GetCPUCopy() != nullptr, clientArrays);
+        ExpectQuadrants([&] { vbo->Draw(Bindings(), 0, 24, kPrimitiveTriangles, 0, 16); },
+                        clientArrays ? "client arrays" : "GL buffer");
+        Device().DeleteVBO(vbo);
+    }
+    g_GraphicsCaps = saved;
+}
+
 // The caller's indices are streamed through a GL scratch buffer unless the
 // GPU takes client indices; both draw the same quadrants.
 TEST_F(GLES2VBOTest, CallerIndicesStreamThroughTheScratchBuffer)
