@@ -52,6 +52,15 @@ std::vector<Vertex> QuadrantVertices()
     return vertices;
 }
 
+// The four quadrant quads as indexed triangles.
+std::vector<uint16_t> QuadrantTriangleIndices()
+{
+    std::vector<uint16_t> indices;
+    for (uint16_t b = 0; b < 16; b += 4)
+        indices.insert(indices.end(), {b, uint16_t(b + 1), uint16_t(b + 2), b, uint16_t(b + 2), uint16_t(b + 3)});
+    return indices;
+}
+
 class GLES2VBOTest : public GfxDeviceGLES20Test
 {
 protected:
@@ -186,9 +195,7 @@ TEST_F(GLES2VBOTest, DroppedCopyGoesOnlyWhenNothingDrawsFromIt)
     if (!MakeDevice())
         return;
     const std::vector<Vertex> vertices = QuadrantVertices();
-    std::vector<uint16_t> indices;
-    for (uint16_t b = 0; b < 16; b += 4)
-        indices.insert(indices.end(), {b, uint16_t(b + 1), uint16_t(b + 2), b, uint16_t(b + 2), uint16_t(b + 3)});
+    const std::vector<uint16_t> indices = QuadrantTriangleIndices();
     const GraphicsCaps saved = g_GraphicsCaps;
     for (bool clientArrays : {false, true})
     {
@@ -219,9 +226,7 @@ TEST_F(GLES2VBOTest, CallerIndicesStreamThroughTheScratchBuffer)
     const std::vector<Vertex> vertices = QuadrantVertices();
     VBO* vbo = Device().CreateVBO();
     vbo->SetVertexData(Data(vertices));
-    std::vector<uint16_t> indices;
-    for (uint16_t b = 0; b < 16; b += 4)
-        indices.insert(indices.end(), {b, uint16_t(b + 1), uint16_t(b + 2), b, uint16_t(b + 2), uint16_t(b + 3)});
+    const std::vector<uint16_t> indices = QuadrantTriangleIndices();
     const GraphicsCaps saved = g_GraphicsCaps;
     for (bool clientIndices : {false, true})
     {
