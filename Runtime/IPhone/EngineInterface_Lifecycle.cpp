@@ -17,6 +17,8 @@
 
 #include "Runtime/Scripting/ScriptingStartup.h"
 
+#include "Runtime/Shaders/ShaderAssetServices.h"
+
 #include "Runtime/Textures/TextureShaderServices.h"
 
 #include "Runtime/GraphicsDevice/GfxDevice.h"
@@ -107,6 +109,7 @@ void EngineInitNoGraphics(const char* bundlePath)
         ExitWithStartupFailure("Aotrun intialization failed");
     InstallPlatformServices();
     InstallTextureShaderServices();
+    InstallShaderAssetServices();
     SetPlayerClassList(&RegisterAllClassCallbacks);
     if (!PlayerInitEngineNoGraphics(dataFolder, bundle))
         ExitWithStartupFailure("engine intialization failed");

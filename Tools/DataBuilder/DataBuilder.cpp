@@ -2,6 +2,9 @@
 
 #include "Tools/DataBuilder/DataBuilderOutput.h"
 #include "Tools/DataBuilder/SerializedFileWriter.h"
+#include "Tools/DataBuilder/ShaderBaking.h"
+
+#include "Runtime/Shaders/ScriptMapper.h"
 
 #include "Runtime/Serialization/Transfer/BlockMemoryCacheWriter.h"
 #include "Runtime/Serialization/Transfer/PersistentReferenceConverter.h"
@@ -213,7 +216,37 @@ void DataBuilder::SetResourceImage(const std::string& fileName, ResourceImageSlo
     file->hasImage[index] = true;
 }
 
+void DataBuilder::MapAllShadersInto(ScriptMapper& mapper)
+{
+    if (std::find(m_ShaderMappers.begin(), m_ShaderMappers.end(), mapper.GetInstanceID()) == m_ShaderMappers.end())
+        m_ShaderMappers.push_back(mapper.GetInstanceID());
+}
+
+bool DataBuilder::PrepareObjectsForWrite()
+{
+    std::vector<Object*> objects;
+    for (const File& file : m_Files)
+    {
+        for (const PlacedObject& placed : file.objects)
+            objects.push_back(placed.object);
+    }
+    std::vector<ScriptMapper*> mappers;
+    for (int32_t id : m_ShaderMappers)
+    {
+        Object* object = Object::FindByInstanceID(id);
+        if (object && object->GetClassID() == ClassID::ScriptMapper)
+            mappers.push_back(static_cast<ScriptMapper*>(object));
+    }
+    std::string error;
+    return BakeShaders(objects, mappers, error) || Fail(error);
+}
+
 bool DataBuilder::BuildFile(const std::string& name, std::vector<uint8_t>& bytes)
+{
+    return PrepareObjectsForWrite() && BuildPreparedFile(name, bytes);
+}
+
+bool DataBuilder::BuildPreparedFile(const std::string& name, std::vector<uint8_t>& bytes)
 {
     File* file = FindFile(name);
     if (!file)
@@ -242,11 +275,13 @@ bool DataBuilder::BuildFile(const std::string& name, std::vector<uint8_t>& bytes
 bool DataBuilder::BuildAllFiles(std::vector<DataBuilderOutputFile>& files)
 {
     files.clear();
+    if (!PrepareObjectsForWrite())
+        return false;
     for (const File& file : m_Files)
     {
         DataBuilderOutputFile built;
         built.name = file.name;
-        if (!BuildFile(file.name, built.bytes))
+        if (!BuildPreparedFile(file.name, built.bytes))
             return false;
         files.push_back(std::move(built));
         for (int32_t slot = 0; slot < kResourceImageCount; ++slot)
