@@ -1,0 +1,66 @@
+#pragma once
+// The fixture of the shader-asset tests: the object model with the texture
+// and shader classes, a recording null device (renderer 4: every program kind
+// is kept), the shader runtime, texture and shader-asset services, a table of
+// built-in shaders by resource name and a settable colour space.
+
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderAssetServices.h"
+#include "Runtime/Shaders/ShaderRuntimeServices.h"
+
+#include "Runtime/Player/PlayerServices.h"
+
+#include "Runtime/GraphicsDevice/Testing/RecordingNullGfxDevice.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+// Notes the global keywords each time a pass sets its lighting state.
+class KeywordWatchingDevice : public RecordingNullGfxDevice
+{
+public:
+    void SetFFLighting(bool on, bool separateSpecular, ColorMaterialMode colorMaterial) override;
+    std::vector<uint64_t> keywordsSeen;
+};
+
+using Kelto::Material;
+
+class ShaderAssetTest : public ::testing::Test
+{
+public:
+    static std::map<std::string, Shader*> s_Builtins;
+    static int s_ColorSpace;
+
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // A shader made by code, with text parsed.
+    Shader* NewShader(const std::string& text);
+    // A script mapper in the manager context.
+    ScriptMapper* InstallMapper();
+    // Registers text as the built-in error shader ("Internal-ErrorShader.shader")
+    // and loads it.
+    Shader* InstallErrorShader(const std::string& text = kErrorShaderText);
+    // Every object in the instance-ID map, destroyed.
+    static void DestroyAllObjects();
+
+    static constexpr const char* kErrorShaderText =
+        R"(Shader "Hidden/InternalErrorShader" { SubShader { Pass { Name "ERROR" Color (1, 0, 1, 1) } } })";
+
+    std::unique_ptr<KeywordWatchingDevice> m_Device;
+
+private:
+    ShaderRuntimeServices m_SavedRuntime;
+    PlayerServices m_SavedPlayer;
+    ShaderAssetServices m_SavedAssets;
+};
+
+// The name ID of a property name.
+int PropertyName(const char* name);
