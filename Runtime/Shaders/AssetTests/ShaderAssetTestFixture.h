@@ -13,6 +13,7 @@
 #include "Runtime/Player/PlayerServices.h"
 
 #include "Runtime/GraphicsDevice/Testing/RecordingNullGfxDevice.h"
+#include "Runtime/GraphicsDevice/ThreadSharedObject.h"
 
 #include <gtest/gtest.h>
 
@@ -60,6 +61,14 @@ private:
     ShaderRuntimeServices m_SavedRuntime;
     PlayerServices m_SavedPlayer;
     ShaderAssetServices m_SavedAssets;
+};
+
+// A display list stand-in that counts its own destruction.
+struct CountedDisplayList : ThreadSharedObject
+{
+    explicit CountedDisplayList(int& destroyed) : m_Destroyed(destroyed) {}
+    ~CountedDisplayList() override { ++m_Destroyed; }
+    int& m_Destroyed;
 };
 
 // The name ID of a property name.

@@ -26,14 +26,6 @@ using Shadewright::RuntimeShader;
 
 namespace
 {
-// A shared object that counts its own destruction.
-struct CountedList : ThreadSharedObject
-{
-    explicit CountedList(int& destroyed) : m_Destroyed(destroyed) {}
-    ~CountedList() override { ++m_Destroyed; }
-    int& m_Destroyed;
-};
-
 RuntimeShader* CompileToEmptyForm(const char*, size_t, ShaderFinder&, int)
 {
     SetCurrentShaderName("Empty/Form");
@@ -148,7 +140,7 @@ TEST_F(ShaderAssetTest, ReplaceListPutsShadersOnTheErrorFormOnce)
     Material* material = Material::CreateMaterial(*shader, 0);
     int destroyed = 0;
     material->GetDisplayListCache().resize(1);
-    material->GetDisplayListCache()[0].lists.push_back(new CountedList(destroyed));
+    material->GetDisplayListCache()[0].lists.push_back(new CountedDisplayList(destroyed));
 
     ReplaceShadersWithMissingPrograms(); // empty: not even the caches
     EXPECT_EQ(destroyed, 0);
@@ -200,6 +192,7 @@ TEST_F(ShaderAssetTest, WritingKeepsTheBakedFlagAsItIs)
         // ..., one dependency (8 bytes), the flag, three bytes of padding.
         EXPECT_EQ(bytes[bytes.size() - 4], baked ? 1 : 0);
 
+        ConsoleCapture quiet; // an empty text is unusable
         Shader* copy = NewShader("");
         ASSERT_TRUE(ReadInMemoryForm(*copy, bytes));
         EXPECT_EQ(copy->IsBaked(), baked);
@@ -271,6 +264,7 @@ TEST_F(ShaderFileTest, BakedFallbackCycleLoadsWithoutAFault)
 TEST_F(ShaderAssetTest, ReparsingIntoAFallbackCycleNeverReachesTheOldForm)
 {
     ScriptMapper* mapper = InstallMapper();
+    ConsoleCapture quiet; // B and A do not find each other yet
     Shader* a = NewShader(R"(Shader "A" { SubShader { Pass { Name "PA" } } Fallback "B" })");
     Shader* b = NewShader(R"(Shader "B" { SubShader { Pass { Name "PB" } } Fallback "A" })");
     mapper->AddShader(PPtr<Shader>(a), "A");
