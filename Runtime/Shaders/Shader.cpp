@@ -204,14 +204,24 @@ Shader* Shader::GetDependency(const std::string& key) const
 
 void Shader::Parse(const char* text, size_t length)
 {
+    GfxDevice* device = GetGfxDeviceNoCheck();
+    if (!device)
+    {
+        // Building needs the device's state objects: without one (tools,
+        // managers loaded before graphics start) the shader waits unloaded.
+        DeleteRuntimeShader();
+        m_ShadowCasterPass = nullptr;
+        m_ShadowCollectorPass = nullptr;
+        m_Unloaded = true;
+        return;
+    }
     m_Unloaded = false;
     // The field is cleared before compiling: a fallback chain that comes back
     // here must not reach the form being deleted.
     DeleteRuntimeShader();
     m_BeingParsed = true;
     ShaderAssetFinder finder(*this);
-    GfxDevice* device = GetGfxDeviceNoCheck();
-    const int rendererKind = device ? device->GetRenderer() : 4;
+    const int rendererKind = device->GetRenderer();
     Shadewright::RuntimeShader* built = GetCompileFunction()(text, length, finder, rendererKind);
     m_BeingParsed = false;
     m_Shader = built;

@@ -97,6 +97,8 @@ class Shader : public TextAsset
 
     // --- Parsing.
     // Compiles text into a new runtime form (see the .cpp for the repairs).
+    // Without a graphics device the shader is left unloaded instead, to be
+    // parsed by ParseIfUnloaded or ReparseShaders once there is one.
     void Parse(const char* text, size_t length);
     // Looks up the shadow-caster and shadow-collector passes.
     void FindShadowPasses();

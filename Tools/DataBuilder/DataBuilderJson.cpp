@@ -5,6 +5,7 @@
 #include "Tools/DataBuilder/GeneratedTexture.h"
 #include "Tools/DataBuilder/InMemoryForm.h"
 #include "Tools/DataBuilder/TypeTreeJsonEncoder.h"
+#include "Tools/ShaderWrap/GlslWrap.h"
 
 #include "Runtime/Serialization/GenerateTypeTree.h"
 #include "Runtime/Serialization/Transfer/TransferFlags.h"
@@ -350,9 +351,13 @@ private:
         const std::string relative = source.get<std::string>();
         const std::string path = m_BaseFolder.empty() || relative[0] == '/' ? relative
                                                                             : AppendPathName(m_BaseFolder, relative);
-        std::string text;
+        std::string text, expanded, error;
         if (DirectoryExists(path) || !ReadTextFile(path, text))
             return Fail(where, "'" + path + "' could not be read");
+        // A shader template's "#glsl" lines become wrapped program blocks.
+        if (!ExpandGlslDirectives(text, GetParentPath(path), expanded, error))
+            return Fail(where, path + ": " + error);
+        text = std::move(expanded);
         json merged = fields ? *fields : json::object();
         if (!merged.is_object())
             return Fail(at + ".fields", "expects an object");

@@ -38,7 +38,8 @@
 //
 // A TextAsset or Shader may carry "source": a text file (relative to the
 // description's folder) whose bytes become "m_Script" and whose path becomes
-// "m_PathName" unless the fields give one. Shaders are written baked, with
+// "m_PathName" unless the fields give one; its "#glsl" lines are expanded
+// (Tools/ShaderWrap/GlslWrap.h). Shaders are written baked, with
 // their "m_Dependencies" (ShaderBaking.h). A ScriptMapper may carry
 // "mapShaders": true: every shader of the build, under its declared name.
 //   { "id": 4, "class": "Shader", "source": "Shaders/Unlit.shader" },

@@ -56,7 +56,7 @@ void ShaderAssetTest::DestroyAllObjects()
     }
 }
 
-void ShaderAssetTest::SetUp()
+void ShaderAssetEnvironment::Start(GfxDevice* device)
 {
     Thread::SetMainThreadID(Thread::GetCurrentThreadID());
     ObjectStaticInitialize();
@@ -67,10 +67,9 @@ void ShaderAssetTest::SetUp()
     RegisterShaderClasses();
     RegisterAllClasses();
     RunClassInitHooks();
-    InitGraphicsCaps();
     gShaderKeywords = 0;
-    s_ColorSpace = 0;
-    s_Builtins.clear();
+    ShaderAssetTest::s_ColorSpace = 0;
+    ShaderAssetTest::s_Builtins.clear();
 
     m_SavedRuntime = GetShaderRuntimeServices();
     m_SavedPlayer = GetPlayerServices();
@@ -83,32 +82,42 @@ void ShaderAssetTest::SetUp()
     ShaderAssetServices assets;
     assets.getBuiltinResource = &FindTestBuiltin;
     SetShaderAssetServices(assets);
+    SetGfxDevice(device);
+    InitializeShadewright();
+}
 
+void ShaderAssetEnvironment::Stop()
+{
+    ShaderAssetTest::DestroyAllObjects();
+    Material::ForgetSharedMaterials();
+    Shader::CleanupShaders();
+    SetGfxDevice(nullptr);
+    SetShaderRuntimeServices(m_SavedRuntime);
+    SetPlayerServices(m_SavedPlayer);
+    SetShaderAssetServices(m_SavedAssets);
+    ShaderAssetTest::s_Builtins.clear();
+    RunClassCleanupHooks();
+    DestroyEventManager();
+    ObjectStaticCleanup();
+    gShaderKeywords = 0;
+}
+
+void ShaderAssetTest::SetUp()
+{
+    InitGraphicsCaps();
     m_Device = std::make_unique<KeywordWatchingDevice>();
     m_Device->SetRenderer(kGfxRendererNull);
-    SetGfxDevice(m_Device.get());
-    InitializeShadewright();
+    m_Environment.Start(m_Device.get());
 }
 
 void ShaderAssetTest::TearDown()
 {
-    DestroyAllObjects();
-    Material::ForgetSharedMaterials();
-    Shader::CleanupShaders();
-    SetGfxDevice(nullptr);
+    m_Environment.Stop();
     m_Device.reset();
-    SetShaderRuntimeServices(m_SavedRuntime);
-    SetPlayerServices(m_SavedPlayer);
-    SetShaderAssetServices(m_SavedAssets);
-    s_Builtins.clear();
-    RunClassCleanupHooks();
-    DestroyEventManager();
-    ObjectStaticCleanup();
     InitGraphicsCaps();
-    gShaderKeywords = 0;
 }
 
-Shader* ShaderAssetTest::NewShader(const std::string& text)
+Shader* NewShaderFromText(const std::string& text)
 {
     Shader* shader = KELTO_NEW(Shader, kMemBaseObject)(kMemShader, kRegisterNow);
     Object::AssignRuntimeInstanceID(shader);
@@ -117,6 +126,7 @@ Shader* ShaderAssetTest::NewShader(const std::string& text)
     return shader;
 }
 
+Shader* ShaderAssetTest::NewShader(const std::string& text) { return NewShaderFromText(text); }
 ScriptMapper* ShaderAssetTest::InstallMapper()
 {
     auto* mapper = KELTO_NEW(ScriptMapper, kMemBaseObject)(kMemBaseObject, kRegisterNow);

@@ -32,11 +32,28 @@ public:
 
 using Kelto::Material;
 
+// The object model, classes and services of the shader assets, started on a
+// device (which must stay alive until Stop) and stopped again with every
+// object destroyed and every table put back.
+class ShaderAssetEnvironment
+{
+public:
+    void Start(GfxDevice* device);
+    void Stop();
+
+private:
+    ShaderRuntimeServices m_SavedRuntime;
+    PlayerServices m_SavedPlayer;
+    ShaderAssetServices m_SavedAssets;
+};
+
 class ShaderAssetTest : public ::testing::Test
 {
 public:
     static std::map<std::string, Shader*> s_Builtins;
     static int s_ColorSpace;
+    // Every object in the instance-ID map, destroyed.
+    static void DestroyAllObjects();
 
 protected:
     void SetUp() override;
@@ -49,8 +66,6 @@ protected:
     // Registers text as the built-in error shader ("Internal-ErrorShader.shader")
     // and loads it.
     Shader* InstallErrorShader(const std::string& text = kErrorShaderText);
-    // Every object in the instance-ID map, destroyed.
-    static void DestroyAllObjects();
 
     static constexpr const char* kErrorShaderText =
         R"(Shader "Hidden/InternalErrorShader" { SubShader { Pass { Name "ERROR" Color (1, 0, 1, 1) } } })";
@@ -58,10 +73,11 @@ protected:
     std::unique_ptr<KeywordWatchingDevice> m_Device;
 
 private:
-    ShaderRuntimeServices m_SavedRuntime;
-    PlayerServices m_SavedPlayer;
-    ShaderAssetServices m_SavedAssets;
+    ShaderAssetEnvironment m_Environment;
 };
+
+// A shader made by code, with text parsed.
+Shader* NewShaderFromText(const std::string& text);
 
 // A display list stand-in that counts its own destruction.
 struct CountedDisplayList : ThreadSharedObject

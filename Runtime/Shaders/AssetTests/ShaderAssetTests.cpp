@@ -179,6 +179,19 @@ TEST_F(ShaderAssetTest, UnloadAndReparseEveryShader)
     EXPECT_FALSE(shader->IsUnloaded());
 }
 
+TEST_F(ShaderAssetTest, WithoutADeviceAShaderWaitsUnloaded)
+{
+    SetGfxDevice(nullptr);
+    Shader* shader = NewShader(R"(Shader "Later" { SubShader { Pass { } } })");
+    EXPECT_TRUE(shader->IsUnloaded());
+    EXPECT_EQ(shader->GetRuntimeShader(), nullptr);
+    SetGfxDevice(m_Device.get());
+    shader->ParseIfUnloaded();
+    EXPECT_FALSE(shader->IsUnloaded());
+    EXPECT_TRUE(shader->IsSupported());
+    EXPECT_EQ(shader->GetShaderName(), "Later");
+}
+
 TEST_F(ShaderAssetTest, WritingKeepsTheBakedFlagAsItIs)
 {
     for (bool baked : {false, true})
