@@ -10,6 +10,7 @@
 #include "Tools/DataBuilder/DataBuilderJson.h"
 #include "Tools/DataBuilder/InMemoryForm.h"
 
+#include "Runtime/GraphicsDevice/GfxDeviceSetup.h"
 #include "Runtime/GraphicsDevice/GraphicsCaps.h"
 #include "Runtime/GraphicsDevice/ThreadSharedObject.h"
 
