@@ -386,3 +386,32 @@ TEST_F(MaterialTest, MaterialsRoundTripInMemoryAndThroughTheDataBuilder)
     DeletePersistentManager();
     ClearBasePath();
 }
+
+TEST_F(MaterialTest, EveryTruncationOfTheStreamsIsReadSafely)
+{
+    Material* material = NewMaterial();
+    material->SetShaderKeywords({"KEY_A"});
+    ScriptMapper* mapper = InstallMapper();
+    mapper->AddShader(PPtr<Shader>(shader), "Test/Material");
+    shader->GetDependencies().push_back(PPtr<Shader>(shader));
+    Material* materialReader = Material::CreateObjectFromCode();
+    ScriptMapper* mapperReader = KELTO_NEW(ScriptMapper, kMemBaseObject)(kMemBaseObject, kRegisterNow);
+    Object::AssignRuntimeInstanceID(mapperReader);
+    Shader* shaderReader = NewShader("");
+    const struct
+    {
+        Object* written;
+        Object* reader;
+    } cases[] = {{material, materialReader}, {mapper, mapperReader}, {shader, shaderReader}};
+    for (const auto& c : cases)
+    {
+        const std::vector<uint8_t> bytes = WriteInMemoryForm(*c.written);
+        ASSERT_TRUE(ReadInMemoryForm(*c.reader, bytes)) << c.written->GetClassName();
+        ConsoleCapture quiet; // each short read is reported
+        for (size_t length = 0; length < bytes.size(); ++length)
+        {
+            const std::vector<uint8_t> truncated(bytes.begin(), bytes.begin() + std::ptrdiff_t(length));
+            EXPECT_FALSE(ReadInMemoryForm(*c.reader, truncated)) << c.written->GetClassName() << " " << length;
+        }
+    }
+}
