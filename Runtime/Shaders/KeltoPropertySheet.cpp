@@ -49,6 +49,24 @@ void TransferSavedMap(Map& map, const char* name, TransferFunction& transfer)
         transfer.Transfer(map, name);
 }
 
+// The names of a sheet's map, taken before setters may add to the sheet.
+template<class Map>
+std::vector<int32_t> NamesOf(const Map& map)
+{
+    std::vector<int32_t> names;
+    for (const auto entry : map)
+        names.push_back(entry.key);
+    return names;
+}
+
+template<class Map>
+auto FindSaved(const Map& map, int32_t key)
+{
+    FastPropertyName name;
+    name.index = key;
+    return map.find(name);
+}
+
 bool IsDerivedTextureVector(const Shadewright::PropertySheet& sheet, const float* value)
 {
     for (const auto entry : sheet.GetTexEnvs())
@@ -121,28 +139,16 @@ bool KeltoPropertySheet::AddNewShaderProperties(const Shadewright::PropertySheet
 
 void KeltoPropertySheet::AssignDefinedPropertiesTo(Shadewright::PropertySheet& sheet) const
 {
-    // Names first: the setters below may add derived vectors to the sheet.
-    std::vector<int32_t> names;
-    for (const auto entry : sheet.GetFloats())
-        names.push_back(entry.key);
-    for (int32_t key : names)
+    for (int32_t key : NamesOf(sheet.GetFloats()))
     {
-        FastPropertyName name;
-        name.index = key;
-        auto it = m_Floats.find(name);
+        auto it = FindSaved(m_Floats, key);
         if (it != m_Floats.end())
             sheet.SetFloat(key, it->second);
     }
-
-    names.clear();
-    for (const auto entry : sheet.GetVectors())
-        names.push_back(entry.key);
     const bool linear = GetShaderActiveColorSpace() == 1;
-    for (int32_t key : names)
+    for (int32_t key : NamesOf(sheet.GetVectors()))
     {
-        FastPropertyName name;
-        name.index = key;
-        auto it = m_Colors.find(name);
+        auto it = FindSaved(m_Colors, key);
         if (it == m_Colors.end())
             continue;
         ColorRGBA value = it->second;
@@ -150,15 +156,9 @@ void KeltoPropertySheet::AssignDefinedPropertiesTo(Shadewright::PropertySheet& s
             value = GammaToLinearSpace(value);
         sheet.SetVector(key, value.GetPtr());
     }
-
-    names.clear();
-    for (const auto entry : sheet.GetTexEnvs())
-        names.push_back(entry.key);
-    for (int32_t key : names)
+    for (int32_t key : NamesOf(sheet.GetTexEnvs()))
     {
-        FastPropertyName name;
-        name.index = key;
-        auto it = m_TexEnvs.find(name);
+        auto it = FindSaved(m_TexEnvs, key);
         if (it == m_TexEnvs.end())
             continue;
         const KeltoTexEnv& saved = it->second;

@@ -156,6 +156,10 @@ private:
     // The shader "m_Shader" names (no error-shader fallback).
     Shader* ResolveShader() const;
     void UpdateHashesOnPropertyChange(int name);
+    // The setters' common steps around change (run on the sheet when there
+    // is one): sheet ensured, dirty set, hashes updated for name.
+    template<class Change>
+    void ChangeSheet(int name, Change change);
     void PrepareSavedPropertiesForWrite();
     const ChannelBindings* ApplyShaderPass(Shadewright::Pass* pass);
 

@@ -35,29 +35,31 @@ bool ConvertsColor(const Shadewright::PropertySheet& sheet, int name)
 }
 } // namespace
 
+template<class Change>
+void Material::ChangeSheet(int name, Change change)
+{
+    EnsureProperties();
+    m_PropertiesDirty = true;
+    if (m_Properties)
+        change(*m_Properties);
+    UpdateHashesOnPropertyChange(name);
+}
+
 void Material::SetFloat(int name, float value)
 {
     if (float* saved = FindSaved(m_SavedProperties.m_Floats, name))
         *saved = value;
-    EnsureProperties();
-    m_PropertiesDirty = true;
-    if (m_Properties)
-        m_Properties->SetFloat(name, value);
-    UpdateHashesOnPropertyChange(name);
+    ChangeSheet(name, [&](Shadewright::PropertySheet& sheet) { sheet.SetFloat(name, value); });
 }
 
 void Material::SetColor(int name, const ColorRGBA& color)
 {
     if (ColorRGBA* saved = FindSaved(m_SavedProperties.m_Colors, name))
         *saved = color;
-    EnsureProperties();
-    m_PropertiesDirty = true;
-    if (m_Properties)
-    {
-        const ColorRGBA value = ConvertsColor(*m_Properties, name) ? GammaToLinearSpace(color) : color;
-        m_Properties->SetVector(name, value.GetPtr());
-    }
-    UpdateHashesOnPropertyChange(name);
+    ChangeSheet(name, [&](Shadewright::PropertySheet& sheet) {
+        const ColorRGBA value = ConvertsColor(sheet, name) ? GammaToLinearSpace(color) : color;
+        sheet.SetVector(name, value.GetPtr());
+    });
 }
 
 void Material::SetColorIndexed(int name, int component, float value)
@@ -66,25 +68,17 @@ void Material::SetColorIndexed(int name, int component, float value)
         return;
     if (ColorRGBA* saved = FindSaved(m_SavedProperties.m_Colors, name))
         (*saved)[component] = value;
-    EnsureProperties();
-    m_PropertiesDirty = true;
-    if (m_Properties)
-    {
+    ChangeSheet(name, [&](Shadewright::PropertySheet& sheet) {
         // Every component converts, alpha too, as the colour setter's
         // one-channel form always did.
-        const float converted = ConvertsColor(*m_Properties, name) ? GammaToLinearSpace(value) : value;
-        m_Properties->SetVectorComponent(name, component, converted);
-    }
-    UpdateHashesOnPropertyChange(name);
+        const float converted = ConvertsColor(sheet, name) ? GammaToLinearSpace(value) : value;
+        sheet.SetVectorComponent(name, component, converted);
+    });
 }
 
 void Material::SetMatrix(int name, const float matrix[16])
 {
-    EnsureProperties();
-    m_PropertiesDirty = true;
-    if (m_Properties)
-        m_Properties->SetFloatArray(name, 16, matrix);
-    UpdateHashesOnPropertyChange(name);
+    ChangeSheet(name, [&](Shadewright::PropertySheet& sheet) { sheet.SetFloatArray(name, 16, matrix); });
 }
 
 void Material::SetTexture(int name, Texture* texture)
@@ -106,22 +100,14 @@ void Material::SetTextureOffset(int name, const Vector2f& offset)
 {
     if (KeltoTexEnv* saved = FindSaved(m_SavedProperties.m_TexEnvs, name))
         saved->m_Offset = offset;
-    EnsureProperties();
-    m_PropertiesDirty = true;
-    if (m_Properties)
-        m_Properties->SetTextureOffset(name, offset.x, offset.y);
-    UpdateHashesOnPropertyChange(name);
+    ChangeSheet(name, [&](Shadewright::PropertySheet& sheet) { sheet.SetTextureOffset(name, offset.x, offset.y); });
 }
 
 void Material::SetTextureScale(int name, const Vector2f& scale)
 {
     if (KeltoTexEnv* saved = FindSaved(m_SavedProperties.m_TexEnvs, name))
         saved->m_Scale = scale;
-    EnsureProperties();
-    m_PropertiesDirty = true;
-    if (m_Properties)
-        m_Properties->SetTextureScale(name, scale.x, scale.y);
-    UpdateHashesOnPropertyChange(name);
+    ChangeSheet(name, [&](Shadewright::PropertySheet& sheet) { sheet.SetTextureScale(name, scale.x, scale.y); });
 }
 
 void Material::SetTextureScaleOffsetComponent(int name, int component, float value)
@@ -135,11 +121,9 @@ void Material::SetTextureScaleOffsetComponent(int name, int component, float val
         else
             saved->m_Offset[component - 2] = value;
     }
-    EnsureProperties();
-    m_PropertiesDirty = true;
-    if (m_Properties)
-        m_Properties->SetTextureScaleOffsetComponent(name, component, value);
-    UpdateHashesOnPropertyChange(name);
+    ChangeSheet(name, [&](Shadewright::PropertySheet& sheet) {
+        sheet.SetTextureScaleOffsetComponent(name, component, value);
+    });
 }
 
 float Material::GetFloat(int name)
