@@ -4,7 +4,8 @@
 # and runs one on its seed corpus.
 #   Tools/Fuzz/run-fuzz.sh [SECONDS] [TARGET]   (default 120, serialized_file;
 #                                               TARGET: serialized_file, webstream,
-#                                               unicode, texture2d, mesh, shader_text)
+#                                               unicode, texture2d, mesh, shader_text,
+#                                               shader_assets)
 # New inputs go to build/fuzz/corpus-TARGET (the committed seeds stay small); a
 # crash is written to build/fuzz/crash-* and the script exits non-zero.
 set -euo pipefail
