@@ -152,8 +152,10 @@ void EngineInitNoGraphics(const char* bundlePath);
 void EngineInitGraphics(void);
 /* The first level, then the device collects frame statistics. */
 void EngineStartFirstLevel(void);
-/* One frame unless paused. When a script asked to quit during it (and nobody
- * cancelled), the forced shutdown runs and the process exits with status 0. */
+/* One frame unless paused, then the player preferences are written when
+ * they changed and the last write is a second or more ago. When a script
+ * asked to quit during it (and nobody cancelled), the forced shutdown runs
+ * and the process exits with status 0. */
 void EnginePlayerLoopStep(void);
 /* One frame without the pause and quit checks (the last frame drawn while
  * the application resigns active). */
@@ -252,7 +254,8 @@ void EngineSetJoystickAxis(int joystick, int axis, float value);
 void EngineSetKeyState(int keyCode, bool pressed);
 int EngineKeyCodeFromName(const char* name);
 /* Notifications and push registration: each is copied and kept, in order,
- * for the engine's notification services. */
+ * for the engine's notification services (a remote payload is read into its
+ * record; a null error stands for "unknown error"). */
 void EngineQueueLocalNotification(KeltoNotification notification);
 void EngineQueueRemoteNotification(KeltoNotification payload);
 void EngineSetDeviceToken(const void* bytes, unsigned length);

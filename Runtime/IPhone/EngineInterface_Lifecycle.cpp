@@ -7,6 +7,7 @@
 #include "Runtime/IPhone/EngineInterface_Local.h"
 #include "Runtime/IPhone/PlatformServices.h"
 #include "Runtime/IPhone/PlatformSettings.h"
+#include "Runtime/IPhone/PlayerPrefs.h"
 #include "Runtime/IPhone/ScreenManager.h"
 
 #include "Runtime/Player/InputManager.h"
@@ -105,6 +106,7 @@ void EngineInitNoGraphics(const char* bundlePath)
     const std::string dataFolder =
         s_DataFolderOverride.empty() ? AppendPathName(bundle, "Data") : s_DataFolderOverride;
     SetDataFolder(dataFolder);
+    PlayerPrefs::OpenStore();
     if (!StartScriptingRuntime(AppendPathName(dataFolder, "Managed")))
         ExitWithStartupFailure("Aotrun intialization failed");
     InstallPlatformServices();
@@ -148,6 +150,7 @@ void EnginePlayerLoopStep()
         return;
     PlayerLoop();
     PresentWithoutDevice();
+    PlayerPrefs::SaveIfDue();
     // A script asked to quit and nobody cancelled during the frame: from here
     // the quit is forced, a cancel in "OnApplicationQuit" no longer stops it.
     if (IsQuitRequested())

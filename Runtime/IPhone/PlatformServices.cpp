@@ -1,6 +1,8 @@
 #include "Runtime/IPhone/PlatformServices.h"
 
+#include "Runtime/IPhone/DeviceServices.h"
 #include "Runtime/IPhone/EngineInterface.h"
+#include "Runtime/IPhone/PlayerPrefs.h"
 #include "Runtime/IPhone/ScreenManagerIPhone.h"
 #include "Runtime/IPhone/ShellEvents.h"
 
@@ -69,6 +71,8 @@ void PresentFrameToShell(const GfxDevice& device)
 }
 
 int GetGraphicsApiChoice() { return KeltoSelectedRenderingAPI(); }
+
+void WritePlayerPreferences() { PlayerPrefs::Sync(); }
 } // namespace
 
 void InstallPlatformServices()
@@ -83,11 +87,13 @@ void InstallPlatformServices()
     player.applyPendingResolution = &ApplyPendingResolution;
     player.raisePendingShellEvents = &RaisePendingShellEvents;
     player.notifyFramerateChange = &NotifyFramerateChange;
+    player.writePlayerPreferences = &WritePlayerPreferences;
     SetPlayerServices(player);
 
     GfxDeviceServices gfx = GetGfxDeviceServices();
     gfx.presentFrameToShell = &PresentFrameToShell;
     gfx.getGraphicsApiChoice = &GetGraphicsApiChoice;
+    gfx.getPhysicalMemoryMB = &GetPhysicalMemoryMB;
     SetGfxDeviceServices(gfx);
 }
 

@@ -2,8 +2,8 @@
 // The platform layer's part of the neighbour tables: the screen manager's
 // entries of PlayerServices (created and destroyed by the engine start and
 // clean-up, screen size, cursor, pending resolution), the shell events, the
-// frame-rate notification, and the present and API-choice entries of
-// GfxDeviceServices. Installed by EngineInitNoGraphics.
+// frame-rate notification, the preferences write, and the present,
+// API-choice and physical-memory entries of GfxDeviceServices. Installed by EngineInitNoGraphics.
 //
 // Thread: main thread, while no frame runs.
 

@@ -86,3 +86,11 @@ std::string GetLibraryFolder()
         return AppendPathName(s_HomeFolder, "Library");
     return GetCachesFolder();
 }
+
+std::string GetPreferencesFolder()
+{
+    if (!s_HomeFolder.empty())
+        return AppendPathName(s_HomeFolder, "Library/Preferences");
+    const std::string state = XdgFolder("XDG_STATE_HOME", ".local/state");
+    return state.empty() ? state : AppendPathName(state, "Preferences");
+}

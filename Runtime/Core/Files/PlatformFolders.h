@@ -30,3 +30,8 @@ std::string GetLibraryFolder();
 // The user's caches folder: <home>/Library/Caches, else "kelto" under
 // $XDG_CACHE_HOME, else under ~/.cache. Empty when no home folder is known.
 std::string GetCachesFolder();
+// The folder of the player preferences: <home>/Library/Preferences, else
+// "kelto/Preferences" under $XDG_STATE_HOME, else under ~/.local/state (kept
+// apart from caches, which may be cleared). Empty when no home folder is
+// known. Not created here.
+std::string GetPreferencesFolder();

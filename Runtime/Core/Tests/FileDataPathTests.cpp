@@ -72,6 +72,7 @@ TEST_F(FileDataPaths, HomeFolderHoldsDocumentsAndCaches)
     EXPECT_EQ(GetTemporaryCachePath(), m_Folder / "home/Library/Caches");
     EXPECT_TRUE(DirectoryExists(m_Folder / "home/Documents"));
     EXPECT_TRUE(DirectoryExists(m_Folder / "home/Library/Caches"));
+    EXPECT_EQ(GetPreferencesFolder(), m_Folder / "home/Library/Preferences");
 }
 
 TEST_F(FileDataPaths, XdgFoldersWithTheirFallbacks)
@@ -81,6 +82,8 @@ TEST_F(FileDataPaths, XdgFoldersWithTheirFallbacks)
         ScopedEnvironment cache("XDG_CACHE_HOME", (m_Folder / "xdg-cache").c_str());
         EXPECT_EQ(GetPersistentDataPath(), m_Folder / "xdg-data/kelto");
         EXPECT_EQ(GetTemporaryCachePath(), m_Folder / "xdg-cache/kelto");
+        ScopedEnvironment state("XDG_STATE_HOME", (m_Folder / "xdg-state").c_str());
+        EXPECT_EQ(GetPreferencesFolder(), m_Folder / "xdg-state/kelto/Preferences");
     }
     {
         // Relative or empty values are not XDG folders: the home fallbacks hold.
@@ -89,6 +92,8 @@ TEST_F(FileDataPaths, XdgFoldersWithTheirFallbacks)
         ScopedEnvironment cache("XDG_CACHE_HOME", "");
         EXPECT_EQ(GetPersistentDataPath(), m_Folder / "user/.local/share/kelto");
         EXPECT_EQ(GetTemporaryCachePath(), m_Folder / "user/.cache/kelto");
+        ScopedEnvironment state("XDG_STATE_HOME", "");
+        EXPECT_EQ(GetPreferencesFolder(), m_Folder / "user/.local/state/kelto/Preferences");
         EXPECT_TRUE(DirectoryExists(m_Folder / "user/.local/share/kelto"));
     }
 }
