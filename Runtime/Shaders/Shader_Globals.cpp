@@ -85,12 +85,16 @@ Shader* Shader::GetErrorShader()
         return nullptr;
     }
     s_ErrorShaderID = shader->GetInstanceID();
-    // The error shader's own form becomes the shared one (replacing an older
-    // shared form only when it is its own).
-    if (shader->m_Shader && shader->m_Shader != s_SharedErrorForm)
-    {
-        delete s_SharedErrorForm;
+    if (!s_SharedErrorForm)
         s_SharedErrorForm = shader->m_Shader;
+    else if (shader->m_Shader != s_SharedErrorForm)
+    {
+        // An error shader loaded again: shaders may still use the shared form,
+        // so it stays and the new copy's own form goes.
+        shader->DeleteRuntimeShader();
+        shader->m_Shader = s_SharedErrorForm;
+        shader->m_ShadowCasterPass = nullptr;
+        shader->m_ShadowCollectorPass = nullptr;
     }
     return shader;
 }

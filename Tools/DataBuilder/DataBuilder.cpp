@@ -224,11 +224,19 @@ void DataBuilder::MapAllShadersInto(ScriptMapper& mapper)
 
 bool DataBuilder::PrepareObjectsForWrite()
 {
+    // By instance ID, not by the placed pointers: a placed object may be gone
+    // (destroyed by its owner) while its file is not built.
+    std::vector<std::pair<Location, int32_t>> placed;
+    for (const auto& [instanceID, location] : m_Locations)
+        placed.push_back({location, instanceID});
+    std::sort(placed.begin(), placed.end(), [](const auto& a, const auto& b) {
+        return a.first.file != b.first.file ? a.first.file < b.first.file : a.first.localID < b.first.localID;
+    });
     std::vector<Object*> objects;
-    for (const File& file : m_Files)
+    for (const auto& entry : placed)
     {
-        for (const PlacedObject& placed : file.objects)
-            objects.push_back(placed.object);
+        if (Object* object = Object::FindByInstanceID(entry.second))
+            objects.push_back(object);
     }
     std::vector<ScriptMapper*> mappers;
     for (int32_t id : m_ShaderMappers)

@@ -78,6 +78,18 @@ TEST_F(ShaderAssetTest, SupportAndTheSharedErrorForm)
     EXPECT_FALSE(error->IsSupported());
     Shader* good = NewShader(R"(Shader "Good" { SubShader { Pass { } } })");
     EXPECT_TRUE(good->IsSupported());
+
+    // A broken shader on the shared form survives the error shader being
+    // destroyed and loaded again: the shared form stays.
+    ConsoleCapture quiet;
+    Shader* broken = NewShader("not a shader");
+    Shadewright::RuntimeShader* shared = Shader::GetSharedErrorForm();
+    ASSERT_EQ(broken->GetRuntimeShader(), shared);
+    DestroySingleObject(error);
+    EXPECT_EQ(Shader::GetSharedErrorForm(), shared);
+    Shader* again = InstallErrorShader();
+    EXPECT_EQ(again->GetRuntimeShader(), shared);
+    EXPECT_EQ(broken->GetRuntimeShader()->GetSubShaderCount(), 1);
     EXPECT_EQ(good->GetShaderName(), "Good");
     EXPECT_EQ(good->GetScriptClassName(), "Good");
 }
