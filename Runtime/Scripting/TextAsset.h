@@ -1,11 +1,12 @@
 #pragma once
-// TextAsset: an asset that carries a text (any bytes) and the path it came
-// from. Shaders build on it: their source text is the script text.
+// TextAsset (class 49): an asset that carries a text - or any bytes - and the
+// path it was made from. Script assets and shaders build on it.
 //
-// Serialized form: the NamedObject part, "m_Script", "m_PathName" (each a
-// 32-bit byte count, the bytes, padding to 4 bytes).
+// Serialized form (version 1): the NamedObject part, then "m_Script" and
+// "m_PathName", each a 32-bit byte count, the bytes and filler up to a
+// multiple of 4.
 //
-// Thread: main thread only.
+// Thread: main thread (reads from any thread while nothing changes it).
 
 #include "Runtime/Objects/NamedObject.h"
 
@@ -20,23 +21,26 @@ class TextAsset : public NamedObject
     TextAsset(MemLabel label, ObjectCreationMode mode);
     ~TextAsset() override;
 
-    // Stores the text; the flag is ignored here. Answers true.
+    // Nothing to prepare after loading.
+    void AwakeAfterLoad(AwakeMode mode) override;
+
+    // Stores the text (any bytes); the flag plays no part here. True.
     virtual bool SetScriptText(const std::string& text, bool flag);
     // SetScriptText(text, false).
-    virtual bool SetScriptText(const std::string& text) { return SetScriptText(text, false); }
-    // Empty for a plain text asset.
-    virtual std::string GetScriptClassName() const { return std::string(); }
+    virtual bool SetScriptText(const std::string& text);
+    // The script class a derived asset names; empty for a plain text.
+    virtual std::string GetScriptClassName() const;
 
     const std::string& GetScriptText() const { return m_Script; }
     const std::string& GetPathName() const { return m_PathName; }
-    void SetPathName(const std::string& path) { m_PathName = path; }
+    void SetPathName(const std::string& pathName) { m_PathName = pathName; }
 
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer);
 
 protected:
-    // The store without dispatch, for derived classes.
-    void StoreScriptText(const std::string& text) { m_Script = text; }
+    // The non-virtual setter derived classes use while they are built.
+    void SetScriptTextDirect(const std::string& text) { m_Script = text; }
 
     std::string m_Script;
     std::string m_PathName;

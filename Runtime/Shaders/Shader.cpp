@@ -120,7 +120,7 @@ void Shader::AwakeAfterThreadedLoad()
 
 bool Shader::SetScriptText(const std::string& text, bool)
 {
-    StoreScriptText(text);
+    SetScriptTextDirect(text);
     m_ShadowCasterPass = nullptr;
     m_ShadowCollectorPass = nullptr;
     Parse(m_Script.data(), m_Script.size());
