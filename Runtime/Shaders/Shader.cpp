@@ -238,9 +238,9 @@ void Shader::Parse(const char* text, size_t length)
     {
         ConsolePrintf("WARNING: Shader ");
         ConsolePrintf("Unsupported: '%s' - Inserting default pass.\n", m_ShaderName.c_str());
-        Shadewright::Pass* pass = s_SharedErrorForm->GetActiveSubShader().GetPass(0);
-        pass->Retain();
-        m_Shader->GetActiveSubShader().AddPass(pass);
+        // At the front, inside the counted range: appended, it would sit
+        // behind the uncounted shadow passes and never be drawn.
+        m_Shader->GetActiveSubShader().InsertPassAtFront(s_SharedErrorForm->GetActiveSubShader().GetPass(0));
     }
     if (!m_Shader)
     {

@@ -146,6 +146,31 @@ TEST_F(ShaderAssetTest, ShadowPassesAreFoundInAnyCase)
     }
 }
 
+TEST_F(ShaderAssetTest, OnlyShadowPassesGetTheDefaultPassWithoutFixedFunction)
+{
+    InstallErrorShader();
+    g_GraphicsCaps.hasFixedFunction = false;
+    ConsoleCapture console;
+    Shader* shader = NewShader(R"(Shader "ShadowOnly" { SubShader {
+  Pass { Name "BASE" }
+  Pass { Name "CASTER" Tags { "LIGHTMODE" = "SHADOWCASTER" }
+    Program "vp" { SubProgram { "!!GLES
+void main() { }" } }
+    Program "fp" { SubProgram { "!!GLES
+void main() { }" } } }
+} })");
+    EXPECT_EQ(console.Count("Unsupported: 'ShadowOnly' - Inserting default pass.\n"), 1) << console.Text();
+    ASSERT_TRUE(shader->IsSupported());
+    const Shadewright::SubShader& sub = shader->GetRuntimeShader()->GetActiveSubShader();
+    ASSERT_TRUE(sub.HasOnlyShadowPasses());
+    // The error pass comes first; the caster stays.
+    ASSERT_EQ(sub.GetPassCount(), 2);
+    Pass* errorPass = Shader::GetSharedErrorForm()->GetActiveSubShader().GetPass(0);
+    EXPECT_EQ(sub.GetPass(0), errorPass);
+    EXPECT_EQ(errorPass->GetRefCount(), 2);
+    EXPECT_EQ(shader->GetShaderShadowCasterPass()->GetName(), "CASTER");
+}
+
 TEST_F(ShaderAssetTest, ReplaceListPutsShadersOnTheErrorFormOnce)
 {
     InstallErrorShader();
