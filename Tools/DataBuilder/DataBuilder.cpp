@@ -245,8 +245,8 @@ bool DataBuilder::PrepareObjectsForWrite()
         if (object && object->GetClassID() == ClassID::ScriptMapper)
             mappers.push_back(static_cast<ScriptMapper*>(object));
     }
-    std::string error;
-    return BakeShaders(objects, mappers, error) || Fail(error);
+    BakeShaders(objects, mappers);
+    return true;
 }
 
 bool DataBuilder::BuildFile(const std::string& name, std::vector<uint8_t>& bytes)

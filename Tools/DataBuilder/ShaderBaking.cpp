@@ -49,7 +49,7 @@ std::vector<std::string> RequestedNames(const Shadewright::ParserShader& parsed)
 }
 } // namespace
 
-bool BakeShaders(const std::vector<Object*>& objects, const std::vector<ScriptMapper*>& mappers, std::string& error)
+void BakeShaders(const std::vector<Object*>& objects, const std::vector<ScriptMapper*>& mappers)
 {
     const std::string savedName = GetCurrentShaderName();
     std::vector<ParsedBuildShader> shaders;
@@ -62,16 +62,16 @@ bool BakeShaders(const std::vector<Object*>& objects, const std::vector<ScriptMa
         const std::string& text = shader->GetScriptText();
         ShaderMessageSet messages;
         auto parsed = Shadewright::ParseShaderText(text.data(), text.size(), kAnyRenderer, messages);
-        if (!parsed || parsed->name.empty())
+        if (!parsed)
         {
-            error = "shader '" + std::string(shader->GetName()) + "' (" + shader->GetPathName() +
-                    "): its text does not parse to a named shader";
-            if (!messages.empty())
-                error += ": " + messages.GetMessages().begin()->message;
-            SetCurrentShaderName(savedName);
-            return false;
+            // A text that does not parse is built as it is (it loads as the
+            // error shader) and asks for no other shader; the name it
+            // declared before the error still finds it.
+            parsed = std::make_unique<Shadewright::ParserShader>();
+            parsed->name = GetCurrentShaderName();
         }
-        byName.Add(PPtr<Shader>(shader), parsed->name);
+        if (!parsed->name.empty())
+            byName.Add(PPtr<Shader>(shader), parsed->name);
         shaders.push_back({shader, std::move(parsed)});
     }
     SetCurrentShaderName(savedName);
@@ -100,7 +100,9 @@ bool BakeShaders(const std::vector<Object*>& objects, const std::vector<ScriptMa
     for (ScriptMapper* mapper : mappers)
     {
         for (const ParsedBuildShader& entry : shaders)
-            mapper->AddShader(PPtr<Shader>(entry.shader), entry.parsed->name);
+        {
+            if (!entry.parsed->name.empty())
+                mapper->AddShader(PPtr<Shader>(entry.shader), entry.parsed->name);
+        }
     }
-    return true;
 }

@@ -12,13 +12,13 @@
 //
 // Main thread.
 
-#include <string>
 #include <vector>
 
 class Object;
 class ScriptMapper;
 
-// objects: every object of the build; mappers: the script mappers to fill.
-// False with error for a shader whose text declares no name.
-bool BakeShaders(const std::vector<Object*>& objects, const std::vector<ScriptMapper*>& mappers,
-                 std::string& error);
+// objects: every object of the build; mappers: the script mappers to fill
+// (a shader that declares no name is left out of them). A text that does not
+// parse is kept as it is (it loads as the error shader) with no
+// dependencies.
+void BakeShaders(const std::vector<Object*>& objects, const std::vector<ScriptMapper*>& mappers);

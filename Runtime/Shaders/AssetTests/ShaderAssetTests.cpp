@@ -265,7 +265,8 @@ TEST_F(ShaderFileTest, BuiltShadersAreBakedAndLoadThroughThePersistentManager)
         { "name": "sharedassets0.assets", "objects": [
           { "id": 1, "class": "Shader", "source": "Base.shader", "fields": { "m_Name": "base" } },
           { "id": 2, "class": "Shader", "fields": { "m_Name": "user",
-            "m_Script": "Shader \"User\" { SubShader { UsePass \"Base/FROMBASE\" } Fallback \"Base\" }" } } ] } ] })");
+            "m_Script": "Shader \"User\" { SubShader { UsePass \"Base/FROMBASE\" } Fallback \"Base\" }" } },
+          { "id": 3, "class": "Shader", "fields": { "m_Script": "Shader \"Broken\" { SubShader { Oops } }" } } ] } ] })");
     Open(folder);
 
     Shader* user = LoadAt<Shader>("sharedassets0.assets", 2);
@@ -288,6 +289,14 @@ TEST_F(ShaderFileTest, BuiltShadersAreBakedAndLoadThroughThePersistentManager)
     ASSERT_NE(mapper, nullptr);
     EXPECT_EQ(mapper->FindShader("User"), user);
     EXPECT_EQ(mapper->FindShader("Base"), base);
+
+    // A text with a syntax error is built all the same and loads unusable.
+    ConsoleCapture quiet;
+    Shader* broken = LoadAt<Shader>("sharedassets0.assets", 3);
+    ASSERT_NE(broken, nullptr);
+    EXPECT_TRUE(broken->IsBaked());
+    EXPECT_FALSE(broken->IsSupported());
+    EXPECT_EQ(mapper->FindShader("Broken"), broken);
 }
 
 TEST_F(ShaderFileTest, BakedFallbackCycleLoadsWithoutAFault)
