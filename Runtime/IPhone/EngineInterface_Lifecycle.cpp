@@ -9,6 +9,7 @@
 #include "Runtime/IPhone/PlatformSettings.h"
 #include "Runtime/IPhone/PlayerPrefs.h"
 #include "Runtime/IPhone/ScreenManager.h"
+#include "Runtime/IPhone/TouchInput.h"
 
 #include "Runtime/Player/InputManager.h"
 #include "Runtime/Player/PlayerFirstLevel.h"
@@ -22,6 +23,8 @@
 
 #include "Runtime/Textures/TextureShaderServices.h"
 
+#include "Runtime/GraphicsDevice/GLES/GfxDeviceGLES30.h"
+#include "Runtime/GraphicsDevice/GLES/GlslGpuProgramGLES.h"
 #include "Runtime/GraphicsDevice/GfxDevice.h"
 #include "Runtime/GraphicsDevice/GfxDeviceSetup.h"
 
@@ -71,6 +74,14 @@ void SetUpScreenManagerFromSettings()
         settings.allowedAutorotateToPortrait, settings.allowedAutorotateToPortraitUpsideDown,
         settings.allowedAutorotateToLandscapeRight, settings.allowedAutorotateToLandscapeLeft);
     screen->SetOrientationFromDefault(settings.defaultScreenOrientation);
+}
+
+// The graphics back ends built into the player, with the program makers
+// their renderers use.
+void RegisterGraphicsBackEnds()
+{
+    RegisterGlslProgramFactoryGLES();
+    RegisterGfxDeviceGLES30();
 }
 
 bool IsQuitRequested()
@@ -124,6 +135,7 @@ void EngineInitGraphics()
     // a device (every device step of the loop is skipped).
     const int api = KeltoSelectedRenderingAPI();
     s_PresentWithoutDevice = false;
+    RegisterGraphicsBackEnds();
     if (!InitializeGfxDevice() && api != kKeltoApiNone)
     {
         if (HasGfxDeviceForApiChoice(api))
@@ -135,6 +147,7 @@ void EngineInitGraphics()
     if (!PlayerInitEngineGraphics())
         ExitWithStartupFailure("gfx intialization failed");
     KeltoStartMotionUpdates();
+    InitTouchInput();
 }
 
 void EngineStartFirstLevel()
@@ -172,6 +185,7 @@ void EngineUpdateInput()
     if (GetPlayerPause() != kPlayerRunning)
         return;
     KeltoReadMotionSensors();
+    LatchInputFrame();
 }
 
 void EngineSetFocus(bool focus) { SetPlayerFocus(focus); }

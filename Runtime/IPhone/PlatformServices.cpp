@@ -2,9 +2,11 @@
 
 #include "Runtime/IPhone/DeviceServices.h"
 #include "Runtime/IPhone/EngineInterface.h"
+#include "Runtime/IPhone/GLContextHooks.h"
 #include "Runtime/IPhone/PlayerPrefs.h"
 #include "Runtime/IPhone/ScreenManagerIPhone.h"
 #include "Runtime/IPhone/ShellEvents.h"
+#include "Runtime/IPhone/TouchInput.h"
 
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/PlayerServices.h"
@@ -87,6 +89,7 @@ void InstallPlatformServices()
     player.applyPendingResolution = &ApplyPendingResolution;
     player.raisePendingShellEvents = &RaisePendingShellEvents;
     player.notifyFramerateChange = &NotifyFramerateChange;
+    player.shutdownTouchInput = &ShutdownTouchInput;
     player.writePlayerPreferences = &WritePlayerPreferences;
     SetPlayerServices(player);
 
@@ -94,6 +97,9 @@ void InstallPlatformServices()
     gfx.presentFrameToShell = &PresentFrameToShell;
     gfx.getGraphicsApiChoice = &GetGraphicsApiChoice;
     gfx.getPhysicalMemoryMB = &GetPhysicalMemoryMB;
+    gfx.initGraphicsContext = &InitGLContext;
+    gfx.acquireGraphicsContext = &AcquireGLContext;
+    gfx.releaseGraphicsContext = &ReleaseGLContext;
     SetGfxDeviceServices(gfx);
 }
 
