@@ -6,6 +6,7 @@
 
 #include "Runtime/GraphicsDevice/GLES/GlslGpuProgramGLES.h"
 #include "Runtime/GraphicsDevice/GLES/Tests/GfxDeviceGLES20TestFixture.h"
+#include "Runtime/GraphicsDevice/GLES/Tests/GfxDeviceGLES30TestFixture.h"
 
 #include "Tools/ShaderWrap/GlslWrap.h"
 
@@ -36,6 +37,25 @@ private:
 };
 
 // Draws a quad over the whole target with material's first pass.
+void DrawFullScreenQuad(GfxDevice& device, Material& material);
+
+// The content's unlit shader on device: a material of colour (0.2, 0.4, 0.8)
+// fills the target; readPixel reads the bound framebuffer.
+template<class ReadPixel>
+void DrawUnlitColourMaterial(GfxDevice& device, ReadPixel readPixel, int size)
+{
+    RegisterGlslProgramFactoryGLES();
+    ScopedShaderAssets assets(&device);
+    Shader* shader = NewShaderFromText(ReadUnlitColorShader());
+    ASSERT_TRUE(shader->IsSupported());
+    EXPECT_EQ(shader->GetShaderName(), "Unlit/Color");
+    Material* material = Material::CreateMaterial(*shader, 0);
+    material->SetColor(PropertyName("_Color"), ColorRGBA(0.2f, 0.4f, 0.8f, 1.0f));
+    DrawFullScreenQuad(device, *material);
+    EXPECT_EQ(readPixel(size / 2, size / 2), (std::vector<int>{51, 102, 204, 255}));
+    EXPECT_EQ(readPixel(0, 0), (std::vector<int>{51, 102, 204, 255}));
+}
+
 void DrawFullScreenQuad(GfxDevice& device, Material& material)
 {
     const Matrix4x4f identity = Matrix4x4f::Identity();
@@ -57,18 +77,20 @@ class MaterialPixelsGLES20Test : public GfxDeviceGLES20Test
 {
 };
 
+class MaterialPixelsGLES30Test : public GfxDeviceGLES30Test
+{
+};
+
 TEST_F(MaterialPixelsGLES20Test, UnlitColorMaterialDrawsItsColour)
 {
     if (!MakeDevice())
         return;
-    RegisterGlslProgramFactoryGLES();
-    ScopedShaderAssets assets(m_Device);
-    Shader* shader = NewShaderFromText(ReadUnlitColorShader());
-    ASSERT_TRUE(shader->IsSupported());
-    EXPECT_EQ(shader->GetShaderName(), "Unlit/Color");
-    Material* material = Material::CreateMaterial(*shader, 0);
-    material->SetColor(PropertyName("_Color"), ColorRGBA(0.2f, 0.4f, 0.8f, 1.0f));
-    DrawFullScreenQuad(Device(), *material);
-    EXPECT_EQ(ReadPixel(kDisplaySize / 2, kDisplaySize / 2), (std::vector<int>{51, 102, 204, 255}));
-    EXPECT_EQ(ReadPixel(0, 0), (std::vector<int>{51, 102, 204, 255}));
+    DrawUnlitColourMaterial(Device(), &ReadPixel, kDisplaySize);
+}
+
+TEST_F(MaterialPixelsGLES30Test, UnlitColorMaterialDrawsItsColour)
+{
+    if (!MakeDevice())
+        return;
+    DrawUnlitColourMaterial(Device(), &ReadPixel, kDisplaySize);
 }
