@@ -44,6 +44,19 @@ void GfxDeviceGLES20Test::TearDown()
     GlesTest::TearDown();
 }
 
+void GfxDeviceGLES20Test::UseFixedFunction()
+{
+    GfxDeviceGLES20& device = Device();
+    device.SetShadersThreadable(nullptr, nullptr, nullptr, nullptr);
+    TextureCombinersHandle none = device.CreateTextureCombiners(0, nullptr, nullptr, false, false);
+    device.SetTextureCombinersThreadable(none, nullptr, nullptr);
+    device.DeleteTextureCombiners(none);
+    device.SetFFLighting(false, false, kColorMatDisabled);
+    device.SetProjectionMatrix(Matrix4x4f::Identity());
+    device.SetViewMatrix(Matrix4x4f::Identity());
+    device.SetWorldMatrix(Matrix4x4f::Identity());
+}
+
 bool GfxDeviceGLES20Test::MakeDevice()
 {
     m_Context = MakeCurrentContext(2);
