@@ -23,6 +23,7 @@
 
 #include "Runtime/Textures/TextureShaderServices.h"
 
+#include "Runtime/GraphicsDevice/GLES/GfxDeviceGLES20.h"
 #include "Runtime/GraphicsDevice/GLES/GfxDeviceGLES30.h"
 #include "Runtime/GraphicsDevice/GLES/GlslGpuProgramGLES.h"
 #include "Runtime/GraphicsDevice/GfxDevice.h"
@@ -81,6 +82,7 @@ void SetUpScreenManagerFromSettings()
 void RegisterGraphicsBackEnds()
 {
     RegisterGlslProgramFactoryGLES();
+    RegisterGfxDeviceGLES20();
     RegisterGfxDeviceGLES30();
 }
 

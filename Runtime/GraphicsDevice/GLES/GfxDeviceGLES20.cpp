@@ -11,7 +11,7 @@
 #include "Runtime/GraphicsDevice/GLES/VertexAttributesGLES20.h"
 #include "Runtime/GraphicsDevice/GfxDeviceSetup.h"
 #include "Runtime/GraphicsDevice/GraphicsCaps.h"
-#include "Runtime/IPhone/DisplaySurfaceBackend.h"
+#include "Runtime/GraphicsDevice/DisplaySurfaceBackend.h"
 
 #include "Platform/Gles/GlesFunctions.h"
 

@@ -6,7 +6,7 @@
 #include "Runtime/GraphicsDevice/GLES/GlslCompileGLES.h"
 #include "Runtime/GraphicsDevice/GLES/RenderSurfaceGLES20.h"
 #include "Runtime/GraphicsDevice/GraphicsCaps.h"
-#include "Runtime/IPhone/DisplaySurfaceBackend.h"
+#include "Runtime/GraphicsDevice/DisplaySurfaceBackend.h"
 #include "Runtime/Shaders/CapabilityHelpers.h"
 
 #include <cstring>
