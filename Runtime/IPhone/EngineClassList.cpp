@@ -5,6 +5,7 @@
 #include "Runtime/Player/PlayerManagerClasses.h"
 #include "Runtime/Scripting/ScriptingClasses.h"
 #include "Runtime/Serialization/SerializationClassList.h"
+#include "Runtime/Shaders/ShaderClasses.h"
 #include "Runtime/Textures/TextureClasses.h"
 #include "Runtime/Objects/ObjectsStartup.h"
 
@@ -17,4 +18,5 @@ void RegisterAllClassCallbacks()
     RegisterPlayerClasses();
     RegisterTextureClasses();
     RegisterMeshesClasses();
+    RegisterShaderClasses();
 }

@@ -19,6 +19,8 @@
 
 #include "Runtime/Scripting/ScriptingStartup.h"
 
+#include "Runtime/Shaders/ShaderAssetServices.h"
+
 #include "Runtime/Textures/TextureShaderServices.h"
 
 #include "Runtime/GraphicsDevice/GLES/GfxDeviceGLES20.h"
@@ -122,6 +124,7 @@ void EngineInitNoGraphics(const char* bundlePath)
         ExitWithStartupFailure("Aotrun intialization failed");
     InstallPlatformServices();
     InstallTextureShaderServices();
+    InstallShaderAssetServices();
     SetPlayerClassList(&RegisterAllClassCallbacks);
     if (!PlayerInitEngineNoGraphics(dataFolder, bundle))
         ExitWithStartupFailure("engine intialization failed");

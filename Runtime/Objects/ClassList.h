@@ -72,7 +72,7 @@ KELTO_CLASS( 15, EllipsoidParticleEmitter,   ParticleEmitter,           Concrete
 KELTO_CLASS( 18, EditorExtension,            Object,                    Concrete, Objects) // object model
 KELTO_CLASS( 19, Physics2DSettings,          GlobalGameManager,         Concrete, Pending) // 2D physics
 KELTO_CLASS( 20, Camera,                     Behaviour,                 Concrete, Pending) // rendering
-KELTO_CLASS( 21, Material,                   NamedObject,               Concrete, Pending) // shaders and materials
+KELTO_CLASS( 21, Material,                   NamedObject,               Concrete, Shaders) // shaders and materials
 KELTO_CLASS( 23, MeshRenderer,               Renderer,                  Concrete, Pending) // meshes and skinning
 KELTO_CLASS( 25, Renderer,                   Component,                 Abstract, Pending) // rendering
 KELTO_CLASS( 26, ParticleRenderer,           Renderer,                  Concrete, Pending) // particles
@@ -83,7 +83,7 @@ KELTO_CLASS( 30, GraphicsSettings,           GlobalGameManager,         Concrete
 KELTO_CLASS( 33, MeshFilter,                 Component,                 Concrete, Pending) // meshes and skinning
 KELTO_CLASS( 43, Mesh,                       NamedObject,               Concrete, Meshes) // meshes and skinning
 KELTO_CLASS( 47, QualitySettings,            GlobalGameManager,         Concrete, Pending) // player runtime
-KELTO_CLASS( 48, Shader,                     TextAsset,                 Concrete, Pending) // shaders and materials
+KELTO_CLASS( 48, Shader,                     TextAsset,                 Concrete, Shaders) // shaders and materials
 KELTO_CLASS( 49, TextAsset,                  NamedObject,               Concrete, Scripting) // scripting
 KELTO_CLASS( 50, Rigidbody2D,                Component,                 Concrete, Pending) // 2D physics
 KELTO_CLASS( 53, Collider2D,                 Behaviour,                 Abstract, Pending) // 2D physics
@@ -114,7 +114,7 @@ KELTO_CLASS( 90, Avatar,                     NamedObject,               Concrete
 KELTO_CLASS( 91, AnimatorController,         RuntimeAnimatorController, Concrete, Pending) // animation
 KELTO_CLASS( 92, GUILayer,                   Behaviour,                 Concrete, Pending) // fonts, text and GUI
 KELTO_CLASS( 93, RuntimeAnimatorController,  NamedObject,               Abstract, Pending) // animation
-KELTO_CLASS( 94, ScriptMapper,               GlobalGameManager,         Concrete, Pending) // shaders and materials
+KELTO_CLASS( 94, ScriptMapper,               GlobalGameManager,         Concrete, Shaders) // shaders and materials
 KELTO_CLASS( 95, Animator,                   Behaviour,                 Concrete, Pending) // animation
 KELTO_CLASS( 98, DelayedCallManager,         GlobalGameManager,         Concrete, Objects) // object model
 KELTO_CLASS(102, TextMesh,                   Component,                 Concrete, Pending) // fonts, text and GUI

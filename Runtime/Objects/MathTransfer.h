@@ -11,8 +11,10 @@
 
 #include "Runtime/Core/Math/AABB.h"
 #include "Runtime/Core/Math/Color32.h"
+#include "Runtime/Core/Math/ColorRGBA.h"
 #include "Runtime/Core/Math/Matrix4x4f.h"
 #include "Runtime/Core/Math/Quaternionf.h"
+#include "Runtime/Core/Math/Vector2f.h"
 #include "Runtime/Core/Math/Vector3f.h"
 
 #include "Runtime/Serialization/Transfer/SerializeTraits.h"
@@ -44,6 +46,40 @@ void MarkFlowMappingStyle(TransferFunction& transfer)
 KELTO_TRANSFER_PLAIN_LAYOUT(Vector3f, x, y, z);
 KELTO_TRANSFER_PLAIN_LAYOUT(Quaternionf, x, y, z, w);
 KELTO_TRANSFER_PLAIN_LAYOUT(AABB, m_Center, m_Extent);
+
+template<>
+struct SerializeTraits<Vector2f>
+{
+    static const char* GetTypeString() { return "Vector2f"; }
+    static constexpr bool kMightContainPPtr = false;
+    static constexpr size_t kMinStreamSize = 8;
+
+    template<class TransferFunction>
+    static void Transfer(Vector2f& data, TransferFunction& transfer)
+    {
+        transfer.Transfer(data.x, "x");
+        transfer.Transfer(data.y, "y");
+        MathTransferDetail::MarkFlowMappingStyle(transfer);
+    }
+};
+
+// A float colour is "ColorRGBA" with "r", "g", "b", "a".
+template<>
+struct SerializeTraits<ColorRGBA>
+{
+    static const char* GetTypeString() { return "ColorRGBA"; }
+    static constexpr bool kMightContainPPtr = false;
+    static constexpr size_t kMinStreamSize = 16;
+
+    template<class TransferFunction>
+    static void Transfer(ColorRGBA& data, TransferFunction& transfer)
+    {
+        transfer.Transfer(data.r, "r");
+        transfer.Transfer(data.g, "g");
+        transfer.Transfer(data.b, "b");
+        transfer.Transfer(data.a, "a");
+    }
+};
 
 template<>
 struct SerializeTraits<Vector3f>

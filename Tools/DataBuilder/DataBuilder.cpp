@@ -2,6 +2,9 @@
 
 #include "Tools/DataBuilder/DataBuilderOutput.h"
 #include "Tools/DataBuilder/SerializedFileWriter.h"
+#include "Tools/DataBuilder/ShaderBaking.h"
+
+#include "Runtime/Shaders/ScriptMapper.h"
 
 #include "Runtime/Serialization/Transfer/BlockMemoryCacheWriter.h"
 #include "Runtime/Serialization/Transfer/PersistentReferenceConverter.h"
@@ -213,7 +216,45 @@ void DataBuilder::SetResourceImage(const std::string& fileName, ResourceImageSlo
     file->hasImage[index] = true;
 }
 
+void DataBuilder::MapAllShadersInto(ScriptMapper& mapper)
+{
+    if (std::find(m_ShaderMappers.begin(), m_ShaderMappers.end(), mapper.GetInstanceID()) == m_ShaderMappers.end())
+        m_ShaderMappers.push_back(mapper.GetInstanceID());
+}
+
+bool DataBuilder::PrepareObjectsForWrite()
+{
+    // By instance ID, not by the placed pointers: a placed object may be gone
+    // (destroyed by its owner) while its file is not built.
+    std::vector<std::pair<Location, int32_t>> placed;
+    for (const auto& [instanceID, location] : m_Locations)
+        placed.push_back({location, instanceID});
+    std::sort(placed.begin(), placed.end(), [](const auto& a, const auto& b) {
+        return a.first.file != b.first.file ? a.first.file < b.first.file : a.first.localID < b.first.localID;
+    });
+    std::vector<Object*> objects;
+    for (const auto& entry : placed)
+    {
+        if (Object* object = Object::FindByInstanceID(entry.second))
+            objects.push_back(object);
+    }
+    std::vector<ScriptMapper*> mappers;
+    for (int32_t id : m_ShaderMappers)
+    {
+        Object* object = Object::FindByInstanceID(id);
+        if (object && object->GetClassID() == ClassID::ScriptMapper)
+            mappers.push_back(static_cast<ScriptMapper*>(object));
+    }
+    BakeShaders(objects, mappers);
+    return true;
+}
+
 bool DataBuilder::BuildFile(const std::string& name, std::vector<uint8_t>& bytes)
+{
+    return PrepareObjectsForWrite() && BuildPreparedFile(name, bytes);
+}
+
+bool DataBuilder::BuildPreparedFile(const std::string& name, std::vector<uint8_t>& bytes)
 {
     File* file = FindFile(name);
     if (!file)
@@ -242,11 +283,13 @@ bool DataBuilder::BuildFile(const std::string& name, std::vector<uint8_t>& bytes
 bool DataBuilder::BuildAllFiles(std::vector<DataBuilderOutputFile>& files)
 {
     files.clear();
+    if (!PrepareObjectsForWrite())
+        return false;
     for (const File& file : m_Files)
     {
         DataBuilderOutputFile built;
         built.name = file.name;
-        if (!BuildFile(file.name, built.bytes))
+        if (!BuildPreparedFile(file.name, built.bytes))
             return false;
         files.push_back(std::move(built));
         for (int32_t slot = 0; slot < kResourceImageCount; ++slot)

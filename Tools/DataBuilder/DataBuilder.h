@@ -29,6 +29,8 @@ std::string SharedAssetsFileName(int32_t index);  // "sharedassets%d.assets"
 
 struct DataBuilderOutputFile;
 
+class ScriptMapper;
+
 class DataBuilder
 {
 public:
@@ -56,7 +58,8 @@ public:
     // Companion resource file bytes ("<name>.resG", ".res", ".resS").
     void SetResourceImage(const std::string& fileName, ResourceImageSlot slot, std::vector<uint8_t> bytes);
 
-    // The bytes of one file; false for an unknown file.
+    // The bytes of one file; false for an unknown file. Every shader of the
+    // build is baked first (ShaderBaking.h).
     bool BuildFile(const std::string& name, std::vector<uint8_t>& bytes);
     // Every file of the build, each followed by its resource images
     // ("<name>.resG", ".res", ".resS"), in declaration order.
@@ -65,6 +68,10 @@ public:
     // missing), all or nothing (WriteOutputFiles). False with error set when
     // something could not be written.
     bool WriteFiles(const std::string& folder);
+
+    // The script mapper gets every shader of the build under its declared
+    // name when the files are built (ShaderBaking.h).
+    void MapAllShadersInto(ScriptMapper& mapper);
 
     const std::string& GetError() const { return m_Error; }
     std::vector<std::string> GetFileNames() const;
@@ -91,6 +98,9 @@ private:
     friend class DataBuilderReferenceConverter;
 
     File* FindFile(const std::string& name);
+    // What a build does to objects before they are written: shaders baked.
+    bool PrepareObjectsForWrite();
+    bool BuildPreparedFile(const std::string& name, std::vector<uint8_t>& bytes);
     bool Fail(const std::string& error);
 
     std::vector<File> m_Files;
@@ -101,5 +111,6 @@ private:
         Object* object;
     };
     std::vector<AdoptedObject> m_Adopted;
+    std::vector<int32_t> m_ShaderMappers; // instance IDs
     std::string m_Error;
 };

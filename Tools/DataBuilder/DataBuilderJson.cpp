@@ -5,10 +5,13 @@
 #include "Tools/DataBuilder/GeneratedTexture.h"
 #include "Tools/DataBuilder/InMemoryForm.h"
 #include "Tools/DataBuilder/TypeTreeJsonEncoder.h"
+#include "Tools/ShaderWrap/GlslWrap.h"
 
 #include "Runtime/Serialization/GenerateTypeTree.h"
 #include "Runtime/Serialization/Transfer/TransferFlags.h"
 #include "Runtime/Serialization/Transfer/TypeTree.h"
+
+#include "Runtime/Shaders/ScriptMapper.h"
 
 #include "Runtime/Textures/Texture2D.h"
 
@@ -16,11 +19,13 @@
 #include "Runtime/Objects/Object.h"
 
 #include "Runtime/Core/Files/FileUtilities.h"
+#include "Runtime/Core/Files/PathNameUtility.h"
 #include "Runtime/Core/Strings/StringUtility.h"
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <deque>
 
 using nlohmann::json;
 
@@ -190,7 +195,10 @@ bool ParseGeneratedTexture(const json& pixels, GeneratedTextureDescription& out,
 class DescriptionLoader
 {
 public:
-    DescriptionLoader(DataBuilder& builder, std::string& error) : m_Builder(builder), m_Error(error) {}
+    DescriptionLoader(DataBuilder& builder, std::string& error, std::string baseFolder)
+        : m_Builder(builder), m_Error(error), m_BaseFolder(std::move(baseFolder))
+    {
+    }
 
     bool Load(const json& document)
     {
@@ -318,8 +326,46 @@ private:
             const json* fields = nullptr;
             if (description.contains("fields"))
                 fields = &description["fields"];
+            if (description.contains("source") && !AddSourceText(description["source"], at, fields))
+                return false;
+            if (description.contains("mapShaders"))
+            {
+                if (classID != ClassID::ScriptMapper || !description["mapShaders"].is_boolean())
+                    return Fail(at, "\"mapShaders\": true fills a ScriptMapper with every shader of the build");
+                if (description["mapShaders"].get<bool>())
+                    m_Builder.MapAllShadersInto(*static_cast<ScriptMapper*>(object));
+            }
             m_Pending.push_back(PendingObject{at, name, object, fields});
         }
+        return true;
+    }
+
+    // "source": a file (relative to the description's folder) whose bytes
+    // become the text of a TextAsset or Shader, its path "m_PathName" unless
+    // the fields give one.
+    bool AddSourceText(const json& source, const std::string& at, const json*& fields)
+    {
+        const std::string where = at + ".source";
+        if (!source.is_string() || source.get<std::string>().empty())
+            return Fail(where, "expects the path of a text file");
+        const std::string relative = source.get<std::string>();
+        const std::string path = m_BaseFolder.empty() || relative[0] == '/' ? relative
+                                                                            : AppendPathName(m_BaseFolder, relative);
+        std::string text, expanded, error;
+        if (DirectoryExists(path) || !ReadTextFile(path, text))
+            return Fail(where, "'" + path + "' could not be read");
+        // A shader template's "#glsl" lines become wrapped program blocks.
+        if (!ExpandGlslDirectives(text, GetParentPath(path), expanded, error))
+            return Fail(where, path + ": " + error);
+        text = std::move(expanded);
+        json merged = fields ? *fields : json::object();
+        if (!merged.is_object())
+            return Fail(at + ".fields", "expects an object");
+        merged["m_Script"] = text;
+        if (!merged.contains("m_PathName"))
+            merged["m_PathName"] = relative;
+        m_OwnedFields.push_back(std::move(merged));
+        fields = &m_OwnedFields.back();
         return true;
     }
 
@@ -441,11 +487,14 @@ private:
 
     DataBuilder& m_Builder;
     std::string& m_Error;
+    std::string m_BaseFolder;
     std::vector<PendingObject> m_Pending;
+    std::deque<json> m_OwnedFields; // fields made here; pending objects point at them
 };
 } // namespace
 
-bool LoadJsonDescription(const std::string& text, DataBuilder& builder, std::string& error)
+bool LoadJsonDescription(const std::string& text, DataBuilder& builder, std::string& error,
+                         const std::string& baseFolder)
 {
     if (NestsTooDeep(text))
     {
@@ -458,7 +507,7 @@ bool LoadJsonDescription(const std::string& text, DataBuilder& builder, std::str
         error = "description: not valid JSON";
         return false;
     }
-    DescriptionLoader loader(builder, error);
+    DescriptionLoader loader(builder, error, baseFolder);
     return loader.Load(document);
 }
 
@@ -475,7 +524,7 @@ bool LoadJsonDescriptionFile(const std::string& path, DataBuilder& builder, std:
         error = path + ": could not be read (missing, unreadable or not a regular file)";
         return false;
     }
-    if (!LoadJsonDescription(text, builder, error))
+    if (!LoadJsonDescription(text, builder, error, GetParentPath(path)))
     {
         error = path + ": " + error;
         return false;

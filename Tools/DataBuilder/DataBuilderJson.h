@@ -36,6 +36,15 @@
 //     "pixels": { "width": 8, "height": 8, "format": "RGBA32", "mipmaps": true,
 //                 "pattern": "checkerboard", "cell": 2, "colors": [[255, 0, 0, 255], [0, 0, 255, 255]] } }
 //
+// A TextAsset or Shader may carry "source": a text file (relative to the
+// description's folder) whose bytes become "m_Script" and whose path becomes
+// "m_PathName" unless the fields give one; its "#glsl" lines are expanded
+// (Tools/ShaderWrap/GlslWrap.h). Shaders are written baked, with
+// their "m_Dependencies" (ShaderBaking.h). A ScriptMapper may carry
+// "mapShaders": true: every shader of the build, under its declared name.
+//   { "id": 4, "class": "Shader", "source": "Shaders/Unlit.shader" },
+//   { "id": 5, "class": "ScriptMapper", "mapShaders": true }
+//
 // Objects are created with Object::Produce (their class must be registered),
 // reset to defaults, filled, placed and adopted by the builder.
 
@@ -45,5 +54,8 @@ class DataBuilder;
 
 // Adds the files and objects of a description to builder. False with error
 // ("<where>: <what>") on the first problem; what was added before stays.
-bool LoadJsonDescription(const std::string& text, DataBuilder& builder, std::string& error);
+// Relative "source" paths are taken from baseFolder (the working folder when
+// empty).
+bool LoadJsonDescription(const std::string& text, DataBuilder& builder, std::string& error,
+                         const std::string& baseFolder = std::string());
 bool LoadJsonDescriptionFile(const std::string& path, DataBuilder& builder, std::string& error);

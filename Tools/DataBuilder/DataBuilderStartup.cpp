@@ -3,6 +3,7 @@
 #include "Runtime/Meshes/MeshesClassList.h"
 
 #include "Runtime/Serialization/SerializationClassList.h"
+#include "Runtime/Shaders/ShaderClasses.h"
 #include "Runtime/Scripting/ScriptingClasses.h"
 
 #include "Runtime/Textures/TextureClasses.h"
@@ -26,6 +27,7 @@ void RegisterDataBuilderClassLists()
     RegisterPlayerClasses();
     RegisterTextureClasses();
     RegisterMeshesClasses();
+    RegisterShaderClasses();
 }
 
 void StartDataBuilderEngine()
