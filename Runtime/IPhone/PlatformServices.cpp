@@ -6,8 +6,10 @@
 #include "Runtime/IPhone/ScreenManagerIPhone.h"
 #include "Runtime/IPhone/ShellEvents.h"
 
+#include "Runtime/Player/BuiltinResourceManager.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/PlayerServices.h"
+#include "Runtime/Player/QualitySettings.h"
 
 #include "Runtime/GraphicsDevice/GfxDevice.h"
 #include "Runtime/GraphicsDevice/GfxDeviceServices.h"
@@ -61,6 +63,22 @@ void ApplyPendingResolution()
         screen->ApplyRequestedResolution();
 }
 
+// The pending request again, each part that is not pending (-1) replaced by
+// the current value; a pending full-screen value counts only when it is 1.
+void ReapplyPlatformResolution()
+{
+    ScreenManager* screen = GetScreenManager();
+    if (!screen)
+        return;
+    const int32_t width = screen->GetRequestedWidth();
+    const int32_t height = screen->GetRequestedHeight();
+    const int32_t fullscreen = screen->GetRequestedFullscreen();
+    const int32_t refreshRate = screen->GetRequestedRefreshRate();
+    screen->RequestResolution(width != -1 ? width : screen->GetWidth(), height != -1 ? height : screen->GetHeight(),
+                              fullscreen != -1 ? int32_t(fullscreen == 1) : int32_t(screen->IsFullscreen()),
+                              refreshRate != -1 ? refreshRate : screen->GetCurrentResolution().refreshRate);
+}
+
 void NotifyFramerateChange(int32_t framesPerSecond) { KeltoNotifyFramerateChange(framesPerSecond); }
 
 void PresentFrameToShell(const GfxDevice& device)
@@ -85,6 +103,9 @@ void InstallPlatformServices()
     player.releaseCursor = &ReleasePlatformCursor;
     player.resetCursor = &ResetPlatformCursor;
     player.applyPendingResolution = &ApplyPendingResolution;
+    player.reapplyResolution = &ReapplyPlatformResolution;
+    player.applyCurrentQualityLevel = &ApplyCurrentQualityLevel;
+    player.initializeBuiltinResources = &InitializeBuiltinResources;
     player.raisePendingShellEvents = &RaisePendingShellEvents;
     player.notifyFramerateChange = &NotifyFramerateChange;
     player.writePlayerPreferences = &WritePlayerPreferences;

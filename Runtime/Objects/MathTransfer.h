@@ -13,6 +13,7 @@
 #include "Runtime/Core/Math/Color32.h"
 #include "Runtime/Core/Math/Matrix4x4f.h"
 #include "Runtime/Core/Math/Quaternionf.h"
+#include "Runtime/Core/Math/Vector2f.h"
 #include "Runtime/Core/Math/Vector3f.h"
 
 #include "Runtime/Serialization/Transfer/SerializeTraits.h"
@@ -41,9 +42,26 @@ void MarkFlowMappingStyle(TransferFunction& transfer)
 } // namespace MathTransferDetail
 
 // Arrays of them are read and written as one block.
+KELTO_TRANSFER_PLAIN_LAYOUT(Vector2f, x, y);
 KELTO_TRANSFER_PLAIN_LAYOUT(Vector3f, x, y, z);
 KELTO_TRANSFER_PLAIN_LAYOUT(Quaternionf, x, y, z, w);
 KELTO_TRANSFER_PLAIN_LAYOUT(AABB, m_Center, m_Extent);
+
+template<>
+struct SerializeTraits<Vector2f>
+{
+    static const char* GetTypeString() { return "Vector2f"; }
+    static constexpr bool kMightContainPPtr = false;
+    static constexpr size_t kMinStreamSize = 8;
+
+    template<class TransferFunction>
+    static void Transfer(Vector2f& data, TransferFunction& transfer)
+    {
+        transfer.Transfer(data.x, "x");
+        transfer.Transfer(data.y, "y");
+        MathTransferDetail::MarkFlowMappingStyle(transfer);
+    }
+};
 
 template<>
 struct SerializeTraits<Vector3f>
