@@ -84,7 +84,7 @@ KELTO_CLASS( 33, MeshFilter,                 Component,                 Concrete
 KELTO_CLASS( 43, Mesh,                       NamedObject,               Concrete, Meshes) // meshes and skinning
 KELTO_CLASS( 47, QualitySettings,            GlobalGameManager,         Concrete, Player) // player runtime
 KELTO_CLASS( 48, Shader,                     TextAsset,                 Concrete, Pending) // shaders and materials
-KELTO_CLASS( 49, TextAsset,                  NamedObject,               Concrete, Pending) // scripting
+KELTO_CLASS( 49, TextAsset,                  NamedObject,               Concrete, Scripting) // scripting
 KELTO_CLASS( 50, Rigidbody2D,                Component,                 Concrete, Pending) // 2D physics
 KELTO_CLASS( 53, Collider2D,                 Behaviour,                 Abstract, Pending) // 2D physics
 KELTO_CLASS( 54, Rigidbody,                  Component,                 Concrete, Pending) // 3D physics
@@ -122,7 +122,7 @@ KELTO_CLASS(104, RenderSettings,             LevelGameManager,          Concrete
 KELTO_CLASS(108, Light,                      Behaviour,                 Concrete, Pending) // rendering
 KELTO_CLASS(111, Animation,                  Behaviour,                 Concrete, Pending) // animation
 KELTO_CLASS(114, ScriptBehaviour,            Behaviour,                 Concrete, Pending) // scripting
-KELTO_CLASS(115, ScriptAsset,                TextAsset,                 Concrete, Pending) // scripting
+KELTO_CLASS(115, ScriptAsset,                TextAsset,                 Concrete, Scripting) // scripting
 KELTO_CLASS(116, AotrunManager,              GlobalGameManager,         Concrete, Scripting) // scripting
 KELTO_CLASS(117, Texture3D,                  Texture,                   Concrete, Pending) // textures
 KELTO_CLASS(124, FlareLayer,                 Behaviour,                 Concrete, Pending) // rendering

@@ -1,34 +1,22 @@
 #include "Runtime/Scripting/AotrunManager.h"
 
+#include "Runtime/Scripting/ScriptAsset.h"
+
 #include "Runtime/Objects/ManagerContext.h"
+#include "Runtime/Objects/PPtr.h"
 #include "Runtime/Serialization/Transfer/TransferFunctions.h"
 
 #include <vector>
 
 namespace
 {
-// One entry of m_Scripts in its file form: a reference to a script asset.
-struct ScriptAssetReference
-{
-    static constexpr const char* kTypeName = "PPtr<ScriptAsset>";
-    static constexpr size_t kMinStreamSize = 8;
-
-    int32_t instanceID = 0;
-
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.TransferPPtr(instanceID);
-    }
-};
-
-// m_Scripts as the file holds it: a "set" of script asset references.
+// m_Scripts as the file holds it: a "set" of script references.
 struct ScriptAssetReferenceSet
 {
     static constexpr const char* kTypeName = "set";
     static constexpr size_t kMinStreamSize = 4;
 
-    std::vector<ScriptAssetReference> references;
+    std::vector<PPtr<ScriptAsset>> references;
 
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer)
@@ -53,14 +41,14 @@ void AotrunManager::Transfer(TransferFunction& transfer)
     ScriptAssetReferenceSet scripts;
     scripts.references.reserve(m_Scripts.size());
     for (int32_t instanceID : m_Scripts)
-        scripts.references.push_back(ScriptAssetReference{instanceID});
+        scripts.references.emplace_back(instanceID);
     transfer.Transfer(scripts, "m_Scripts");
     if constexpr (TransferFunction::IsReading() || TransferFunction::IsRemapping())
     {
         // Read and remapped IDs go back into the ordered set.
         m_Scripts.clear();
-        for (const ScriptAssetReference& reference : scripts.references)
-            m_Scripts.insert(reference.instanceID);
+        for (const PPtr<ScriptAsset>& reference : scripts.references)
+            m_Scripts.insert(reference.GetInstanceID());
     }
 
     transfer.Transfer(m_AssemblyNames, "m_AssemblyNames");

@@ -1,6 +1,8 @@
 #include "Runtime/Scripting/ScriptingClasses.h"
 
 #include "Runtime/Scripting/AotrunManager.h"
+#include "Runtime/Scripting/ScriptAsset.h"
+#include "Runtime/Scripting/TextAsset.h"
 
 #include "Runtime/Objects/ClassListRegistration.h"
 

@@ -1,5 +1,6 @@
 #include "Runtime/Scripting/ScriptingManager.h"
 
+#include "Runtime/Scripting/ScriptCacheRegistry.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingRuntime.h"
@@ -33,6 +34,11 @@ ScriptingClass* FindScriptingClass(const char* assemblyName, const char* nameSpa
     if (const ScriptingManager* manager = GetScriptingManager())
         return manager->FindScriptingClass(assemblyName, nameSpace, name);
     return ScriptingClassFromName(GetScriptingCorlibImage(), nameSpace, name);
+}
+
+ScriptingManager::ScriptingManager(MemLabel label, ObjectCreationMode mode)
+    : GlobalGameManager(label, mode), m_ScriptCaches(std::make_unique<ScriptCacheRegistry>())
+{
 }
 
 ScriptingManager::~ScriptingManager()

@@ -18,16 +18,20 @@
 #include "Runtime/Objects/GlobalGameManager.h"
 
 #include <cstdint>
+#include <memory>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
+class ScriptCacheRegistry;
+
 class ScriptingManager : public GlobalGameManager
 {
 public:
-    ScriptingManager(MemLabel label, ObjectCreationMode mode) : GlobalGameManager(label, mode) {}
-    // Uninstalls the stack-trace hook when this manager installed it.
+    ScriptingManager(MemLabel label, ObjectCreationMode mode);
+    // Uninstalls the stack-trace hook when this manager installed it; drops
+    // the script-cache registry's references.
     ~ScriptingManager() override;
 
     // The load step, in order: opens the assemblies named by the assembly
@@ -88,6 +92,9 @@ public:
     std::vector<std::string>& GetAssemblyNames() { return m_AssemblyNames; }
     const std::vector<std::string>& GetAssemblyNames() const { return m_AssemblyNames; }
 
+    // The shared script caches by class key (ScriptAssetCache.h).
+    ScriptCacheRegistry& GetScriptCacheRegistry() const { return *m_ScriptCaches; }
+
 protected:
     void OpenAssemblies();
     void RegisterUnhandledExceptionCatcher();
@@ -99,6 +106,7 @@ protected:
     std::vector<std::pair<ScriptingClass*, int32_t>> m_ScriptingClassToClassID; // sorted by class
     std::vector<std::string> m_AssemblyNames;
     std::vector<ScriptingImage*> m_AssemblyImages;
+    std::unique_ptr<ScriptCacheRegistry> m_ScriptCaches;
     bool m_InstalledLogHook = false;
 };
 

@@ -2,6 +2,7 @@
 // back by the persistent manager, loaded, and written again unchanged.
 #include "Runtime/Scripting/AotrunManager.h"
 
+#include "Runtime/Scripting/ScriptAsset.h"
 #include "Runtime/Scripting/ScriptingRuntime.h"
 #include "Runtime/Scripting/Tests/ScriptingTestClasses.h"
 #include "Runtime/Scripting/Tests/ScriptingTestEnvironment.h"
@@ -38,8 +39,8 @@ namespace
 // file referring to them, odd string lengths to exercise the alignment.
 const char kDescription[] = R"({ "files": [
     { "name": "sharedassets0.assets", "objects": [
-        { "id": 7, "class": "TestScriptedAsset" },
-        { "id": 3, "class": "TestScriptedAsset" } ] },
+        { "id": 7, "class": "ScriptAsset", "fields": { "m_ClassName": "Player" } },
+        { "id": 3, "class": "ScriptAsset", "fields": { "m_ClassName": "Helper" } } ] },
     { "name": "mainData", "objects": [
         { "id": 1, "class": "AotrunManager", "fields": {
             "m_Scripts": [ { "file": "sharedassets0.assets", "id": 7 },
@@ -144,7 +145,7 @@ TEST_F(AotrunManagerFileTest, StreamHoldsCountsReferencesAndPaddedNames)
 {
     // Written in memory (the builder's references in file form): the script
     // set as count and (file ID, path ID) pairs, then the names padded to 4.
-    TestScriptedAsset* script = KELTO_NEW(TestScriptedAsset, kMemBaseObject)(kMemBaseObject, kRegisterNow);
+    ScriptAsset* script = KELTO_NEW(ScriptAsset, kMemTextAsset)(kMemTextAsset, kRegisterNow);
     Object::AssignRuntimeInstanceID(script);
     TestScriptingManager manager(false);
     manager->GetScripts().insert(script->GetInstanceID());
