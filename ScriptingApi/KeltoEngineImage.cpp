@@ -1,7 +1,9 @@
 #include "ScriptingApi/KeltoEngineImage.h"
 
 #include "Platform/Aotrun/Aotrun.h"
+#include "ScriptingApi/Core/LayerMask.h"
 #include "ScriptingApi/Core/Random.h"
+#include "ScriptingApi/Core/SystemInfo.h"
 #include "ScriptingApi/Core/Time.h"
 #include "ScriptingApi/Math/Bounds.h"
 #include "ScriptingApi/Math/Color32.h"
@@ -18,7 +20,9 @@ void RegisterKeltoEngineClasses()
 {
     using namespace KeltoEngine;
     // Core
+    LayerMask::GetClass();
     Random::GetClass();
+    SystemInfo::GetClass();
     Time::GetClass();
     // Math
     Vector2::GetClass();

@@ -8,6 +8,10 @@ void Register_KeltoEngine_Bounds_INTERNAL_CALL_Internal_Contains();
 void Register_KeltoEngine_Bounds_INTERNAL_CALL_Internal_SqrDistance();
 void Register_KeltoEngine_Bounds_INTERNAL_CALL_Internal_IntersectRay();
 
+// LayerMaskBindings.cpp
+void Register_KeltoEngine_LayerMask_LayerToName();
+void Register_KeltoEngine_LayerMask_NameToLayer();
+
 // Matrix4x4Bindings.cpp
 void Register_KeltoEngine_Matrix4x4_INTERNAL_CALL_Inverse();
 void Register_KeltoEngine_Matrix4x4_INTERNAL_CALL_Transpose();
@@ -30,6 +34,12 @@ void Register_KeltoEngine_Quaternion_INTERNAL_CALL_Internal_FromEulerRad();
 void Register_KeltoEngine_Random_Range();
 void Register_KeltoEngine_Random_RandomRangeInt();
 void Register_KeltoEngine_Random_GetRandomUnitCircle();
+
+// SystemInfoBindings.cpp
+void Register_KeltoEngine_SystemInfo_get_operatingSystem();
+void Register_KeltoEngine_SystemInfo_get_systemMemorySize();
+void Register_KeltoEngine_SystemInfo_get_graphicsMemorySize();
+void Register_KeltoEngine_SystemInfo_get_deviceModel();
 
 // TimeBindings.cpp
 void Register_KeltoEngine_Time_get_time();
