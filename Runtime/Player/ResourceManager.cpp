@@ -1,5 +1,13 @@
 #include "Runtime/Player/ResourceManager.h"
 
+#include "Runtime/Player/BuiltinResourceManager.h"
+#include "Runtime/Player/PreloadManager.h"
+#include "Runtime/Player/ScriptResourceServices.h"
+#include "Runtime/Player/UnloadUnusedAssets.h"
+
+#include "Runtime/Serialization/PreloadManagerOperation.h"
+#include "Runtime/Serialization/PreloadQueue.h"
+
 #include "Runtime/Objects/ConversionHelpers.h"
 #include "Runtime/Objects/ManagerContext.h"
 
@@ -11,6 +19,31 @@
 
 namespace
 {
+Object* LoadResourceForScripts(const std::string& path, const AssetTypeQuery& type)
+{
+    const ResourceManager* manager = GetResourceManagerPtr();
+    return manager ? manager->Load(path, type) : nullptr;
+}
+
+void LoadAllResourcesForScripts(const std::string& folder, const AssetTypeQuery& type, std::vector<Object*>& out)
+{
+    if (const ResourceManager* manager = GetResourceManagerPtr())
+        manager->LoadAll(folder, type, out);
+}
+
+void UnloadUnusedAssetsForScripts() { UnloadUnusedAssets(true); }
+
+void QueuePreloadOperationForScripts(PreloadManagerOperation& operation)
+{
+    if (PreloadQueue* queue = GetPreloadManager())
+    {
+        queue->AddToQueue(operation);
+        return;
+    }
+    operation.Perform();
+    operation.IntegrateMainThread();
+}
+
 bool DependencyBefore(const ResourceManager_Dependency& a, const ResourceManager_Dependency& b)
 {
     return a.m_Object.GetInstanceID() < b.m_Object.GetInstanceID();
@@ -27,6 +60,19 @@ ResourceManager* GetResourceManagerPtr()
 ResourceManager::ResourceManager(MemLabel label, ObjectCreationMode mode) : GlobalGameManager(label, mode) {}
 
 ResourceManager::~ResourceManager() = default;
+
+void ResourceManager::InitializeClass()
+{
+    ScriptResourceServices services;
+    services.loadResource = &LoadResourceForScripts;
+    services.loadAllResources = &LoadAllResourcesForScripts;
+    services.getBuiltinResource = &GetBuiltinResource;
+    services.unloadUnusedAssets = &UnloadUnusedAssetsForScripts;
+    services.queuePreloadOperation = &QueuePreloadOperationForScripts;
+    SetScriptResourceServices(services);
+}
+
+void ResourceManager::CleanupClass() { SetScriptResourceServices(ScriptResourceServices()); }
 
 template<class TransferFunction>
 void ResourceManager::Transfer(TransferFunction& transfer)

@@ -49,6 +49,11 @@ class ResourceManager : public GlobalGameManager
 
     bool IgnoreInDependencyScan() const override { return true; }
 
+    // The scripts' resource services (ScriptResourceServices.h) are ours
+    // while the class is initialised.
+    static void InitializeClass();
+    static void CleanupClass();
+
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer);
 
