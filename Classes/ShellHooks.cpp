@@ -1,12 +1,14 @@
 // The shell's remaining answers to the engine, for what this shell does not
-// have yet: motion sensors, external displays, the screen's density and
-// interface rotation.
+// have yet: motion sensors, game controllers, external displays, the screen's
+// density and interface rotation.
 
 #include "Runtime/IPhone/EngineInterface.h"
 
 void KeltoStartMotionUpdates(void) {}
 
 void KeltoReadMotionSensors(void) {}
+
+void KeltoPollGameControllers(void) {}
 
 bool KeltoDisplayAvailable(KeltoScreen) { return false; }
 

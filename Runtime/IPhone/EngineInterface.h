@@ -19,8 +19,8 @@
  * blanks and the process exits with status 1. Everything else has no failure
  * result; a null surface or an unknown orientation is ignored.
  *
- * Threads: main thread only, both directions; the engine never calls the
- * shell from another thread. No function takes ownership of a platform object
+ * Threads: main thread only, both directions, except EngineQueueAcceleration
+ * (any thread); the engine never calls the shell from another thread. No function takes ownership of a platform object
  * handed in. */
 
 #include <stdbool.h>
@@ -93,6 +93,13 @@ typedef struct KeltoGLContextOpaque* KeltoGLContext;       /* the shell's GL ES 
 typedef struct KeltoScreenOpaque* KeltoScreen;             /* a system screen */
 typedef struct KeltoDisplayManagerOpaque* KeltoDisplayManager;
 typedef struct KeltoNotificationOpaque* KeltoNotification; /* a ShellKit::PropertyValue, borrowed for the call */
+/* Touch entries, borrowed for the call: the touches that changed (a const
+ * ShellKit::TouchSet*), the event that carries them (a const
+ * ShellKit::Event*) and a view (a const ShellKit::View*, identified by
+ * address, not retained), each cast to the handle type. */
+typedef const struct KeltoTouchSetOpaque* KeltoTouchSet;
+typedef const struct KeltoTouchEventOpaque* KeltoTouchEvent;
+typedef const struct KeltoViewRefOpaque* KeltoViewRef;
 
 /* ---- Implemented by the shell, called by the engine ---- */
 
@@ -111,6 +118,10 @@ void KeltoNotifyFramerateChange(int framesPerSecond);
  * the engine. Started once by EngineInitGraphics. */
 void KeltoStartMotionUpdates(void);
 void KeltoReadMotionSensors(void);
+/* Once per frame from EngineUpdateInput, after the touches are latched and
+ * the mouse emulated: every game controller's axes and buttons into the
+ * engine (EngineSetJoystickAxis, EngineSetKeyState). */
+void KeltoPollGameControllers(void);
 
 /* The GL context hooks of the GL ES devices: the shell's main context (null
  * when it has none), the main display's drawing size (which also requests
@@ -148,7 +159,8 @@ void EngineInitNoGraphics(const char* bundlePath);
 /* Once, when the view exists: the graphics device of the selected API ("gfx
  * device intialization failed"; with API 0 the engine runs without a device),
  * KeltoNotifyGfxInited, the player's graphics start ("gfx intialization
- * failed"), then KeltoStartMotionUpdates. */
+ * failed"), then KeltoStartMotionUpdates; then the touch input starts (touch
+ * frame 1, no touches, no acceleration readings). */
 void EngineInitGraphics(void);
 /* The first level, then the device collects frame statistics. */
 void EngineStartFirstLevel(void);
@@ -160,7 +172,10 @@ void EnginePlayerLoopStep(void);
 /* One frame without the pause and quit checks (the last frame drawn while
  * the application resigns active). */
 void EnginePlayerLoopStepNoQuit(void);
-/* Before each loop step; nothing while paused. */
+/* Before each loop step; nothing while paused: the shell's motion sensors
+ * are read (KeltoReadMotionSensors), then the frame's touches are latched,
+ * the mouse is emulated from them and the game controllers are polled
+ * (KeltoPollGameControllers). */
 void EngineUpdateInput(void);
 void EngineSetFocus(bool focus);
 /* Pause state 2 (paused) or 0, then the player preferences are written. */
@@ -253,6 +268,29 @@ void EngineNotifyInterstitialLoaded(void);
 void EngineSetJoystickAxis(int joystick, int axis, float value);
 void EngineSetKeyState(int keyCode, bool pressed);
 int EngineKeyCodeFromName(const char* name);
+/* Motion sensors (radians per second, g; the attitude a quaternion) for
+ * scripts: the gyroscope's rate, the device motion's unbiased rate, user
+ * acceleration, gravity and attitude. */
+void EngineSetGyroRotationRate(float x, float y, float z);
+void EngineSetGyroRotationRateUnbiased(float x, float y, float z);
+void EngineSetUserAcceleration(float x, float y, float z);
+void EngineSetGravity(float x, float y, float z);
+void EngineSetAttitude(float x, float y, float z, float w);
+/* One accelerometer reading (g, timestamp in seconds) into the current
+ * frame's queue (at most 120; later readings only update the last value).
+ * The one entry that any thread may call. */
+void EngineQueueAcceleration(float x, float y, float z, double timestamp);
+/* Touches: every began, moved (also stationary), ended and cancelled event of
+ * the main view (or a view registered below) with the event's touches. */
+void EngineTouchesBegan(KeltoTouchSet touches, KeltoTouchEvent event);
+void EngineTouchesMoved(KeltoTouchSet touches, KeltoTouchEvent event);
+void EngineTouchesEnded(KeltoTouchSet touches, KeltoTouchEvent event);
+void EngineTouchesCancelled(KeltoTouchSet touches, KeltoTouchEvent event);
+/* View rules: mode 0 ignores the view's touches, mode 1 locates them in the
+ * main view (KeltoGetKeltoView), other modes remove the rule, as does the
+ * remove entry (call it before the view goes away). */
+void EngineSetViewTouchMode(KeltoViewRef view, int mode);
+void EngineRemoveViewTouchMode(KeltoViewRef view);
 /* Notifications and push registration: each is copied and kept, in order,
  * for the engine's notification services (a remote payload is read into its
  * record; a null error stands for "unknown error"). */
@@ -263,6 +301,15 @@ void EngineSetRemoteNotificationError(const char* error);
 
 #ifdef __cplusplus
 }
+
+/* Implemented by the shell (its accessor of the main view, with the shell's
+ * own C++ linkage): the view touches of mode-1 views are located in; null
+ * before it exists. */
+namespace ShellKit
+{
+class View;
+}
+ShellKit::View* KeltoGetKeltoView();
 #endif
 
 #endif /* KELTO_ENGINE_INTERFACE_H */

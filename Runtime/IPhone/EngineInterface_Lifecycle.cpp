@@ -9,6 +9,7 @@
 #include "Runtime/IPhone/PlatformSettings.h"
 #include "Runtime/IPhone/PlayerPrefs.h"
 #include "Runtime/IPhone/ScreenManager.h"
+#include "Runtime/IPhone/TouchInput.h"
 
 #include "Runtime/Player/InputManager.h"
 #include "Runtime/Player/PlayerFirstLevel.h"
@@ -132,6 +133,7 @@ void EngineInitGraphics()
     if (!PlayerInitEngineGraphics())
         ExitWithStartupFailure("gfx intialization failed");
     KeltoStartMotionUpdates();
+    InitTouchInput();
 }
 
 void EngineStartFirstLevel()
@@ -169,6 +171,7 @@ void EngineUpdateInput()
     if (GetPlayerPause() != kPlayerRunning)
         return;
     KeltoReadMotionSensors();
+    LatchInputFrame();
 }
 
 void EngineSetFocus(bool focus) { SetPlayerFocus(focus); }

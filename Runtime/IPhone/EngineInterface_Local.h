@@ -5,3 +5,7 @@
 // preferences are written, objects destroyed), runs the runtime's static
 // clean-up and exits the process with status 1.
 [[noreturn]] void ExitWithStartupFailure(const char* what);
+
+// The input step after the sensors are read: the frame's touches are latched,
+// the mouse is emulated from them and the shell polls its game controllers.
+void LatchInputFrame();

@@ -3,13 +3,13 @@
 
 #include "Runtime/IPhone/EngineInterface.h"
 
+#include "Runtime/IPhone/ControllerInput.h"
 #include "Runtime/IPhone/PlatformSettings.h"
 #include "Runtime/IPhone/ScreenManagerIPhone.h"
 #include "Runtime/IPhone/ShellEvents.h"
 
 #include "Platform/ShellKit/Bundle.h"
 
-#include "Runtime/Player/InputManager.h"
 #include "Runtime/Player/KeyNames.h"
 #include "Runtime/Player/PlayerLoop.h"
 
@@ -126,16 +126,8 @@ void EngineNotifyBannerLoaded() { RaiseBannerLoaded(); }
 
 void EngineNotifyInterstitialLoaded() { RaiseInterstitialLoaded(); }
 
-void EngineSetJoystickAxis(int joystick, int axis, float value)
-{
-    if (InputManager* input = GetInputManager())
-        input->SetJoystickAxis(joystick, axis, value);
-}
+void EngineSetJoystickAxis(int joystick, int axis, float value) { SetJoystickAxis(joystick, axis, value); }
 
-void EngineSetKeyState(int keyCode, bool pressed)
-{
-    if (InputManager* input = GetInputManager())
-        input->ReportKey(keyCode, pressed);
-}
+void EngineSetKeyState(int keyCode, bool pressed) { SetInputKeyState(keyCode, pressed); }
 
 int EngineKeyCodeFromName(const char* name) { return name ? StringToKeyCode(name) : 0; }

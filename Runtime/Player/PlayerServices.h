@@ -16,6 +16,7 @@
 #include <cstdint>
 
 class Object;
+struct InputEvent;
 
 struct PlayerServices
 {
@@ -98,6 +99,9 @@ struct PlayerServices
     void (*repaintGUI)() = nullptr;
     // The input event queue drops this frame's events (end of frame).
     void (*dropInputEvents)() = nullptr;
+    // Appends a copy of an event to the input event queue (the platform's
+    // mouse emulation; an event of type 11 is ignored).
+    void (*enqueueInputEvent)(const InputEvent& event) = nullptr;
     // The GUI's default font becomes the built-in "Arial.ttf".
     void (*setDefaultGUIFont)() = nullptr;
 

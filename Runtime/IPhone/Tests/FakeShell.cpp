@@ -36,6 +36,15 @@ void KeltoStartMotionUpdates(void) { Shell().log.push_back("KeltoStartMotionUpda
 
 void KeltoReadMotionSensors(void) { Shell().log.push_back("KeltoReadMotionSensors"); }
 
+void KeltoPollGameControllers(void)
+{
+    Shell().log.push_back("KeltoPollGameControllers");
+    if (Shell().pollGameControllers)
+        Shell().pollGameControllers();
+}
+
+ShellKit::View* KeltoGetKeltoView() { return Shell().mainView; }
+
 KeltoGLContext KeltoMainEAGLContext(void) { return Shell().mainContext; }
 
 void KeltoInitMainDisplayRendering(unsigned* width, unsigned* height)

@@ -24,6 +24,10 @@ struct FakeShell
     std::vector<KeltoScreen> availableScreens;
     // Called by SetCurrentEAGLContext after it stored the context.
     std::function<void(KeltoGLContext)> makeCurrent;
+    // Called by KeltoPollGameControllers after it logged the call.
+    std::function<void()> pollGameControllers;
+    // KeltoGetKeltoView's answer.
+    ShellKit::View* mainView = nullptr;
     // What the hooks saw.
     std::vector<std::string> log;
     KeltoGLContext currentContext = nullptr;

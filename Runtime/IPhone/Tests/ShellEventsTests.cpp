@@ -2,6 +2,7 @@
 
 #include "Runtime/IPhone/EngineInterface.h"
 #include "Runtime/IPhone/Tests/FakeShell.h"
+#include "Runtime/IPhone/Tests/IPhoneTestEnvironment.h"
 
 #include "Platform/Aotrun/Aotrun.h"
 #include "Platform/Aotrun/ClassBuilder.h"
@@ -93,16 +94,9 @@ using IPhoneTest::Shell;
 // engine assembly holding the receivers.
 void StartScripting()
 {
+    IPhoneTest::StartObjectModelOnce();
     static std::once_flag s_Once;
     std::call_once(s_Once, [] {
-        Thread::SetMainThreadID(Thread::GetCurrentThreadID());
-        ObjectStaticInitialize();
-        CreateEventManager();
-        CreateCommonStringTable();
-        RegisterObjectsClasses();
-        RegisterPlayerManagerClasses();
-        RegisterScriptingClasses();
-        RegisterAllClasses();
         aotrun_add_image("KeltoEngine", [] {
             IPhoneTest::Display::GetClass();
             IPhoneTest::ADBannerView::GetClass();
