@@ -1,6 +1,7 @@
 #include "ScriptingApi/KeltoEngineImage.h"
 
 #include "Platform/Aotrun/Aotrun.h"
+#include "ScriptingApi/Core/AsyncOperation.h"
 #include "ScriptingApi/Core/LayerMask.h"
 #include "ScriptingApi/Core/Random.h"
 #include "ScriptingApi/Core/SystemInfo.h"
@@ -20,6 +21,7 @@ void RegisterKeltoEngineClasses()
 {
     using namespace KeltoEngine;
     // Core
+    AsyncOperation::GetClass();
     LayerMask::GetClass();
     Random::GetClass();
     SystemInfo::GetClass();

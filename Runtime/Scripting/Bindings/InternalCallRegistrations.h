@@ -3,6 +3,11 @@
 // call, defined next to its implementation in the binding file of its managed
 // class. RegisterAllInternalCalls runs them all; nothing else does.
 
+// AsyncOperationBindings.cpp
+void Register_KeltoEngine_AsyncOperation_get_isDone();
+void Register_KeltoEngine_AsyncOperation_get_progress();
+void Register_KeltoEngine_AsyncOperation_InternalDestroy();
+
 // BoundsBindings.cpp
 void Register_KeltoEngine_Bounds_INTERNAL_CALL_Internal_Contains();
 void Register_KeltoEngine_Bounds_INTERNAL_CALL_Internal_SqrDistance();

@@ -7,6 +7,10 @@
 
 void RegisterAllInternalCalls()
 {
+    // KeltoEngine.AsyncOperation
+    Register_KeltoEngine_AsyncOperation_get_isDone();
+    Register_KeltoEngine_AsyncOperation_get_progress();
+    Register_KeltoEngine_AsyncOperation_InternalDestroy();
     // KeltoEngine.Bounds
     Register_KeltoEngine_Bounds_INTERNAL_CALL_Internal_Contains();
     Register_KeltoEngine_Bounds_INTERNAL_CALL_Internal_SqrDistance();
