@@ -3,6 +3,7 @@
 #include "Runtime/IPhone/DeviceServices.h"
 #include "Runtime/IPhone/EngineInterface.h"
 #include "Runtime/IPhone/GLContextHooks.h"
+#include "Runtime/IPhone/PlatformSettings.h"
 #include "Runtime/IPhone/PlayerPrefs.h"
 #include "Runtime/IPhone/ScreenManagerIPhone.h"
 #include "Runtime/IPhone/ShellEvents.h"
@@ -10,6 +11,7 @@
 
 #include "Runtime/Player/BuiltinResourceManager.h"
 #include "Runtime/Player/PlayerLoop.h"
+#include "Runtime/Player/PlayerSettings.h"
 #include "Runtime/Player/PlayerServices.h"
 #include "Runtime/Player/QualitySettings.h"
 
@@ -81,6 +83,36 @@ void ReapplyPlatformResolution()
                               refreshRate != -1 ? refreshRate : screen->GetCurrentResolution().refreshRate);
 }
 
+// The loaded player settings as the shell reads them.
+const PlatformPlayerSettings* GetLoadedPlayerSettings()
+{
+    static PlatformPlayerSettings s_Copy;
+    const PlayerSettings* settings = GetPlayerSettingsPtr();
+    if (!settings)
+        return nullptr;
+    s_Copy.defaultScreenOrientation = settings->defaultScreenOrientation;
+    s_Copy.targetIOSGraphics = settings->targetIOSGraphics;
+    s_Copy.targetResolution = settings->targetResolution;
+    s_Copy.accelerometerFrequency = settings->accelerometerFrequency;
+    s_Copy.allowedAutorotateToPortrait = settings->allowedAutorotateToPortrait;
+    s_Copy.allowedAutorotateToPortraitUpsideDown = settings->allowedAutorotateToPortraitUpsideDown;
+    s_Copy.allowedAutorotateToLandscapeRight = settings->allowedAutorotateToLandscapeRight;
+    s_Copy.allowedAutorotateToLandscapeLeft = settings->allowedAutorotateToLandscapeLeft;
+    s_Copy.useOSAutorotation = settings->useOSAutorotation;
+    s_Copy.use32BitDisplayBuffer = settings->use32BitDisplayBuffer;
+    s_Copy.use24BitDepthBuffer = settings->use24BitDepthBuffer;
+    return &s_Copy;
+}
+
+bool GetLoadedQualityAntiAliasing(int32_t* antiAliasing)
+{
+    const QualitySettings* settings = GetQualitySettingsPtr();
+    if (!settings || settings->GetLevels().empty())
+        return false;
+    *antiAliasing = settings->GetCurrent().antiAliasing;
+    return true;
+}
+
 void NotifyFramerateChange(int32_t framesPerSecond) { KeltoNotifyFramerateChange(framesPerSecond); }
 
 void PresentFrameToShell(const GfxDevice& device)
@@ -113,6 +145,7 @@ void InstallPlatformServices()
     player.shutdownTouchInput = &ShutdownTouchInput;
     player.writePlayerPreferences = &WritePlayerPreferences;
     SetPlayerServices(player);
+    SetPlatformSettingsSources(PlatformSettingsSources{&GetLoadedPlayerSettings, &GetLoadedQualityAntiAliasing});
 
     GfxDeviceServices gfx = GetGfxDeviceServices();
     gfx.presentFrameToShell = &PresentFrameToShell;
