@@ -7,6 +7,7 @@
 #include "Runtime/Serialization/PersistentManager.h"
 
 #include "Runtime/Core/Log/Log.h"
+#include "Runtime/Core/Utilities/InitCleanup.h"
 
 #include <algorithm>
 #include <cstring>
@@ -118,6 +119,15 @@ BuiltinResourceManager& GetBuiltinResourceManager()
 void InitializeBuiltinResources() { GetBuiltinResourceManager().InitializeResources(); }
 
 void CleanupBuiltinResources() { GetBuiltinResourceManager().Clear(); }
+
+void RegisterBuiltinResourcesInitCleanup()
+{
+    static bool s_Registered = false;
+    if (s_Registered)
+        return;
+    s_Registered = true;
+    GetInitCleanupRegistry().Register(&CleanupBuiltinResources, &CleanupBuiltinResources, 0);
+}
 
 Object* GetBuiltinResource(int32_t classID, const std::string& name)
 {

@@ -6,8 +6,10 @@
 // name can stand in several classes ("Arial.ttf" is a font, a material and a
 // texture): the pair is the key, and the class must match exactly.
 //
-// Lifecycle: empty until InitializeBuiltinResources fills the table (once, at
-// graphics start-up); before that every look-up answers null silently.
+// Lifecycle: emptied when the runtime starts and cleans up
+// (RegisterBuiltinResourcesInitCleanup); filled by InitializeBuiltinResources
+// (once, at graphics start-up); before that every look-up answers null
+// silently.
 // Objects are read from the file only when first asked for.
 //
 // Thread: main thread only.
@@ -61,6 +63,9 @@ BuiltinResourceManager& GetBuiltinResourceManager();
 void InitializeBuiltinResources();
 // Empties the single instance (runtime clean-up).
 void CleanupBuiltinResources();
+// Enters an empty table at runtime start and CleanupBuiltinResources at its
+// clean-up with the initialise and clean-up registry. Runs once.
+void RegisterBuiltinResourcesInitCleanup();
 
 // The built-in resource of a class (engine code): GetResource on the single
 // instance, cast by the caller.

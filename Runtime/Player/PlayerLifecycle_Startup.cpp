@@ -1,5 +1,6 @@
 #include "Runtime/Player/PlayerLifecycle.h"
 
+#include "Runtime/Player/BuiltinResourceManager.h"
 #include "Runtime/Player/PlayerLifecycle_Local.h"
 #include "Runtime/Player/PlayerServices.h"
 #include "Runtime/Player/PreloadManager.h"
@@ -52,6 +53,7 @@ void RegisterRuntimeCallbacks()
     RegisterMemoryPoolCallbacks();
     RegisterObjectsInitCleanup();
     RegisterFormerFieldNamesInitCleanup();
+    RegisterBuiltinResourcesInitCleanup();
     RegisterWebStreamInitCleanup();
     RegisterPropertyNameCallbacks();
     RegisterShadewrightCallbacks();
