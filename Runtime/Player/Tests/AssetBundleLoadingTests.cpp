@@ -7,12 +7,14 @@
 
 #include "Runtime/Serialization/AssetBundle.h"
 #include "Runtime/Serialization/AssetTypeQuery.h"
+#include "Runtime/Serialization/PreloadQueue.h"
 
 #include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Objects/NamedObject.h"
 
 #include "Runtime/Core/Files/PathNameUtility.h"
 #include "Runtime/Core/Testing/ConsoleCapture.h"
+#include "Runtime/Core/Testing/WaitFor.h"
 
 #include <fstream>
 #include <iterator>
@@ -155,4 +157,31 @@ TEST_F(AssetBundleLoadingTest, OperationsCompleteOnALaterStep)
     fromMemory->Release();
     load->Release();
     SetScriptResourceServices(saved);
+}
+
+TEST_F(AssetBundleLoadingTest, TheLoadingThreadReadsTheFileAndTheMainThreadOpensIt)
+{
+    Build(kBundle, "weapons.bundle");
+    static PreloadQueue* s_Queue = nullptr;
+    PreloadQueue queue;
+    s_Queue = &queue;
+    const ScriptResourceServices saved = GetScriptResourceServices();
+    ScriptResourceServices services = saved;
+    services.queuePreloadOperation = [](PreloadManagerOperation& operation) { s_Queue->AddToQueue(operation); };
+    SetScriptResourceServices(services);
+
+    AssetBundleCreateOperation* operation = AssetBundleCreateOperation::FromFile(BundlePath());
+    // Frames run until the operation reports itself done.
+    EXPECT_TRUE(WaitFor([&] {
+        queue.UpdatePreloadingSingleStep(false);
+        return operation->IsDone();
+    })) << "the bundle was not opened";
+    queue.Stop();
+    AssetBundle* bundle = operation->GetAssetBundle().Dereference();
+    ASSERT_NE(bundle, nullptr);
+    m_Data->DestroyLater(bundle->GetInstanceID());
+    EXPECT_STREQ(bundle->GetName(), "weapons");
+    operation->Release();
+    SetScriptResourceServices(saved);
+    s_Queue = nullptr;
 }
