@@ -1,12 +1,15 @@
 #include "ScriptingApi/KeltoEngineImage.h"
 
 #include "Platform/Aotrun/Aotrun.h"
+#include "ScriptingApi/Core/AsyncOperation.h"
 #include "ScriptingApi/Core/Debug.h"
 #include "ScriptingApi/Core/GameObject.h"
 #include "ScriptingApi/Core/Gizmos.h"
 #include "ScriptingApi/Core/KeltoException.h"
+#include "ScriptingApi/Core/LayerMask.h"
 #include "ScriptingApi/Core/Random.h"
 #include "ScriptingApi/Core/StackTraceUtility.h"
+#include "ScriptingApi/Core/SystemInfo.h"
 #include "ScriptingApi/Core/Time.h"
 #include "ScriptingApi/Core/Transform.h"
 #include "ScriptingApi/Core/UnhandledExceptionHandler.h"
@@ -35,7 +38,10 @@ void RegisterKeltoEngineClasses()
     KeltoException::GetClass();
     StackTraceUtility::GetClass();
     UnhandledExceptionHandler::GetClass();
+    AsyncOperation::GetClass();
+    LayerMask::GetClass();
     Random::GetClass();
+    SystemInfo::GetClass();
     Time::GetClass();
     // Math
     Vector2::GetClass();

@@ -3,13 +3,17 @@
 #include "Runtime/IPhone/DeviceServices.h"
 #include "Runtime/IPhone/EngineInterface.h"
 #include "Runtime/IPhone/GLContextHooks.h"
+#include "Runtime/IPhone/PlatformSettings.h"
 #include "Runtime/IPhone/PlayerPrefs.h"
 #include "Runtime/IPhone/ScreenManagerIPhone.h"
 #include "Runtime/IPhone/ShellEvents.h"
 #include "Runtime/IPhone/TouchInput.h"
 
+#include "Runtime/Player/BuiltinResourceManager.h"
 #include "Runtime/Player/PlayerLoop.h"
+#include "Runtime/Player/PlayerSettings.h"
 #include "Runtime/Player/PlayerServices.h"
+#include "Runtime/Player/QualitySettings.h"
 
 #include "Runtime/GraphicsDevice/GfxDevice.h"
 #include "Runtime/GraphicsDevice/GfxDeviceServices.h"
@@ -63,6 +67,52 @@ void ApplyPendingResolution()
         screen->ApplyRequestedResolution();
 }
 
+// The pending request again, each part that is not pending (-1) replaced by
+// the current value; a pending full-screen value counts only when it is 1.
+void ReapplyPlatformResolution()
+{
+    ScreenManager* screen = GetScreenManager();
+    if (!screen)
+        return;
+    const int32_t width = screen->GetRequestedWidth();
+    const int32_t height = screen->GetRequestedHeight();
+    const int32_t fullscreen = screen->GetRequestedFullscreen();
+    const int32_t refreshRate = screen->GetRequestedRefreshRate();
+    screen->RequestResolution(width != -1 ? width : screen->GetWidth(), height != -1 ? height : screen->GetHeight(),
+                              fullscreen != -1 ? int32_t(fullscreen == 1) : int32_t(screen->IsFullscreen()),
+                              refreshRate != -1 ? refreshRate : screen->GetCurrentResolution().refreshRate);
+}
+
+// The loaded player settings as the shell reads them.
+const PlatformPlayerSettings* GetLoadedPlayerSettings()
+{
+    static PlatformPlayerSettings s_Copy;
+    const PlayerSettings* settings = GetPlayerSettingsPtr();
+    if (!settings)
+        return nullptr;
+    s_Copy.defaultScreenOrientation = settings->defaultScreenOrientation;
+    s_Copy.targetIOSGraphics = settings->targetIOSGraphics;
+    s_Copy.targetResolution = settings->targetResolution;
+    s_Copy.accelerometerFrequency = settings->accelerometerFrequency;
+    s_Copy.allowedAutorotateToPortrait = settings->allowedAutorotateToPortrait;
+    s_Copy.allowedAutorotateToPortraitUpsideDown = settings->allowedAutorotateToPortraitUpsideDown;
+    s_Copy.allowedAutorotateToLandscapeRight = settings->allowedAutorotateToLandscapeRight;
+    s_Copy.allowedAutorotateToLandscapeLeft = settings->allowedAutorotateToLandscapeLeft;
+    s_Copy.useOSAutorotation = settings->useOSAutorotation;
+    s_Copy.use32BitDisplayBuffer = settings->use32BitDisplayBuffer;
+    s_Copy.use24BitDepthBuffer = settings->use24BitDepthBuffer;
+    return &s_Copy;
+}
+
+bool GetLoadedQualityAntiAliasing(int32_t* antiAliasing)
+{
+    const QualitySettings* settings = GetQualitySettingsPtr();
+    if (!settings || settings->GetLevels().empty())
+        return false;
+    *antiAliasing = settings->GetCurrent().antiAliasing;
+    return true;
+}
+
 void NotifyFramerateChange(int32_t framesPerSecond) { KeltoNotifyFramerateChange(framesPerSecond); }
 
 void PresentFrameToShell(const GfxDevice& device)
@@ -87,11 +137,15 @@ void InstallPlatformServices()
     player.releaseCursor = &ReleasePlatformCursor;
     player.resetCursor = &ResetPlatformCursor;
     player.applyPendingResolution = &ApplyPendingResolution;
+    player.reapplyResolution = &ReapplyPlatformResolution;
+    player.applyCurrentQualityLevel = &ApplyCurrentQualityLevel;
+    player.initializeBuiltinResources = &InitializeBuiltinResources;
     player.raisePendingShellEvents = &RaisePendingShellEvents;
     player.notifyFramerateChange = &NotifyFramerateChange;
     player.shutdownTouchInput = &ShutdownTouchInput;
     player.writePlayerPreferences = &WritePlayerPreferences;
     SetPlayerServices(player);
+    SetPlatformSettingsSources(PlatformSettingsSources{&GetLoadedPlayerSettings, &GetLoadedQualityAntiAliasing});
 
     GfxDeviceServices gfx = GetGfxDeviceServices();
     gfx.presentFrameToShell = &PresentFrameToShell;

@@ -82,7 +82,7 @@ KELTO_CLASS( 29, SceneSettings,              LevelGameManager,          Concrete
 KELTO_CLASS( 30, GraphicsSettings,           GlobalGameManager,         Concrete, Pending) // rendering
 KELTO_CLASS( 33, MeshFilter,                 Component,                 Concrete, Pending) // meshes and skinning
 KELTO_CLASS( 43, Mesh,                       NamedObject,               Concrete, Meshes) // meshes and skinning
-KELTO_CLASS( 47, QualitySettings,            GlobalGameManager,         Concrete, Pending) // player runtime
+KELTO_CLASS( 47, QualitySettings,            GlobalGameManager,         Concrete, Player) // player runtime
 KELTO_CLASS( 48, Shader,                     TextAsset,                 Concrete, Shaders) // shaders and materials
 KELTO_CLASS( 49, TextAsset,                  NamedObject,               Concrete, Scripting) // scripting
 KELTO_CLASS( 50, Rigidbody2D,                Component,                 Concrete, Pending) // 2D physics
@@ -129,7 +129,7 @@ KELTO_CLASS(124, FlareLayer,                 Behaviour,                 Concrete
 KELTO_CLASS(126, NavMeshLayers,              GlobalGameManager,         Concrete, Pending) // navigation
 KELTO_CLASS(127, HaloManager,                LevelGameManager,          Concrete, Pending) // rendering
 KELTO_CLASS(128, Font,                       NamedObject,               Concrete, Pending) // fonts, text and GUI
-KELTO_CLASS(129, PlayerSettings,             GlobalGameManager,         Concrete, Pending) // player runtime
+KELTO_CLASS(129, PlayerSettings,             GlobalGameManager,         Concrete, Player) // player runtime
 KELTO_CLASS(130, NamedObject,                EditorExtension,           Abstract, Objects) // object model
 KELTO_CLASS(131, GUITexture,                 GUIElement,                Concrete, Pending) // fonts, text and GUI
 KELTO_CLASS(132, GUIText,                    GUIElement,                Concrete, Pending) // fonts, text and GUI
@@ -146,7 +146,7 @@ KELTO_CLASS(143, CharacterController,        Collider,                  Concrete
 KELTO_CLASS(144, CharacterJoint,             Joint,                     Concrete, Pending) // 3D physics
 KELTO_CLASS(145, SpringJoint,                Joint,                     Concrete, Pending) // 3D physics
 KELTO_CLASS(146, WheelCollider,              Collider,                  Concrete, Pending) // 3D physics
-KELTO_CLASS(147, ResourceManager,            GlobalGameManager,         Concrete, Pending) // player runtime
+KELTO_CLASS(147, ResourceManager,            GlobalGameManager,         Concrete, Player) // player runtime
 KELTO_CLASS(149, NetworkManager,             GlobalGameManager,         Concrete, Pending) // networking
 KELTO_CLASS(150, PreloadData,                NamedObject,               Concrete, Player) // player runtime
 KELTO_CLASS(153, ConfigurableJoint,          Joint,                     Concrete, Pending) // 3D physics

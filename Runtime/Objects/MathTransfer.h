@@ -43,6 +43,7 @@ void MarkFlowMappingStyle(TransferFunction& transfer)
 } // namespace MathTransferDetail
 
 // Arrays of them are read and written as one block.
+KELTO_TRANSFER_PLAIN_LAYOUT(Vector2f, x, y);
 KELTO_TRANSFER_PLAIN_LAYOUT(Vector3f, x, y, z);
 KELTO_TRANSFER_PLAIN_LAYOUT(Quaternionf, x, y, z, w);
 KELTO_TRANSFER_PLAIN_LAYOUT(AABB, m_Center, m_Extent);

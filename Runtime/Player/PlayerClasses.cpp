@@ -1,7 +1,10 @@
 #include "Runtime/Player/PlayerClasses.h"
 
 #include "Runtime/Player/FrameLogger.h"
+#include "Runtime/Player/PlayerSettings.h"
 #include "Runtime/Player/PreloadData.h"
+#include "Runtime/Player/QualitySettings.h"
+#include "Runtime/Player/ResourceManager.h"
 
 #include "Runtime/Objects/ClassListRegistration.h"
 

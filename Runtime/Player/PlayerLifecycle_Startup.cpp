@@ -1,5 +1,6 @@
 #include "Runtime/Player/PlayerLifecycle.h"
 
+#include "Runtime/Player/BuiltinResourceManager.h"
 #include "Runtime/Player/LevelLoading.h"
 #include "Runtime/Player/PlayerLifecycle_Local.h"
 #include "Runtime/Player/PlayerServices.h"
@@ -55,6 +56,7 @@ void RegisterRuntimeCallbacks()
     RegisterMemoryPoolCallbacks();
     RegisterObjectsInitCleanup();
     RegisterFormerFieldNamesInitCleanup();
+    RegisterBuiltinResourcesInitCleanup();
     RegisterWebStreamInitCleanup();
     RegisterPropertyNameCallbacks();
     RegisterShadewrightCallbacks();

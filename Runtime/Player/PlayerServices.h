@@ -43,6 +43,12 @@ struct PlayerServices
     void (*resetCursor)() = nullptr;
     // Applies a pending resolution or full-screen change (once per frame).
     void (*applyPendingResolution)() = nullptr;
+    // Requests the pending resolution again, or the current one where nothing
+    // is pending (quality settings, after a change of anti-aliasing or vsync).
+    void (*reapplyResolution)() = nullptr;
+    // The default cursor: texture and hotspot (pixels of the texture) become
+    // the current and the default cursor (player settings).
+    void (*setDefaultCursor)(Object* texture, float hotspotX, float hotspotY) = nullptr;
 
     // --- Rendering core.
     // Frame start: became-invisible notifications; this frame's visibility
@@ -71,6 +77,10 @@ struct PlayerServices
     void (*cleanupShaders)() = nullptr;
     // Every material still alive releases its GPU resources.
     void (*releaseMaterialGPUResources)() = nullptr;
+
+    // --- Level of detail: the level-of-detail manager takes the bias and the
+    // maximum level; absent while no such manager exists.
+    void (*setLODSettings)(float bias, int32_t maximumLevel) = nullptr;
 
     // --- Built-in resources: fills the built-in resource table.
     void (*initializeBuiltinResources)() = nullptr;

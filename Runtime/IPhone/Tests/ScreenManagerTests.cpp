@@ -1,6 +1,11 @@
 #include "Runtime/IPhone/ScreenManagerIPhone.h"
 
+#include "Runtime/IPhone/PlatformServices.h"
 #include "Runtime/IPhone/Tests/FakeShell.h"
+
+#include "Runtime/Player/PlayerServices.h"
+
+#include "Runtime/Core/Memory/Memory.h"
 
 #include "Runtime/Core/Testing/ConsoleCapture.h"
 
@@ -49,6 +54,28 @@ TEST(ScreenManagerBaseTest, AppliesAPendingRequestOnceAndFullScreenOnlyRequestsW
     screen.RequestResolution(-1, -1, 0, -1); // already windowed: nothing to apply, but consumed
     EXPECT_TRUE(screen.ApplyRequestedResolution());
     EXPECT_EQ(screen.calls, (std::vector<std::string>{"1024x768 full 60", "1024x767 window 0"}));
+}
+
+// Quality changes of anti-aliasing or vsync ask for the resolution again:
+// what is pending, each part that is not pending replaced by the current one.
+TEST(ScreenManagerBaseTest, ReapplyingTheResolutionKeepsWhatIsPending)
+{
+    ScopedPlayerServices scope{PlayerServices()};
+    InstallPlatformServices();
+    auto* screen = KELTO_NEW(RecordingScreenManager, kMemManager)();
+    SetScreenManager(screen);
+    screen->SetWidthAndHeight(640, 480);
+
+    GetPlayerServices().reapplyResolution();
+    EXPECT_TRUE(screen->ApplyRequestedResolution());
+    screen->RequestResolution(800, -1, 1, -1);
+    GetPlayerServices().reapplyResolution();
+    EXPECT_EQ(screen->GetRequestedWidth(), 800);
+    EXPECT_EQ(screen->GetRequestedHeight(), 480);
+    EXPECT_EQ(screen->GetRequestedFullscreen(), 1);
+    EXPECT_TRUE(screen->ApplyRequestedResolution());
+    EXPECT_EQ(screen->calls, (std::vector<std::string>{"640x480 window 0", "800x480 full 0"}));
+    SetScreenManager(nullptr);
 }
 
 TEST(ScreenManagerBaseTest, OrientationSetUpFromThePlayerSettings)

@@ -105,6 +105,7 @@ TEST_F(PlayerLifecycle, APauseChangeRestartsTheFrameTimingWithANominalStep)
 TEST_F(PlayerLifecycle, NothingChangesBeforeTheBuildSettingsAreLoaded)
 {
     SetManagerInContext(ManagerContext::kBuildSettings, nullptr);
+    SetManagerInContext(ManagerContext::kPlayerSettings, nullptr);
     SetPlayerPause(kPlayerPaused);
     SetPlayerFocus(false);
     EXPECT_EQ(GetPlayerPause(), kPlayerRunning);

@@ -1,6 +1,7 @@
 #include "Runtime/Player/Tests/PlayerLoopTestFixture.h"
 
 #include "Runtime/Player/PlayerClasses.h"
+#include "Runtime/Player/PlayerSettings.h"
 #include "Runtime/Player/PlayerLifecycle_Local.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/PlayerLoopCallbacks.h"
@@ -313,6 +314,8 @@ void PlayerLoopTest::SetUp()
     SetManagerInContext(ManagerContext::kInputManager, m_Input);
     SetManagerInContext(ManagerContext::kDelayedCallManager, m_DelayedCalls);
     SetManagerInContext(ManagerContext::kBuildSettings, m_BuildSettings);
+    // The player's preloaded settings are known once their first slot is filled.
+    SetManagerInContext(ManagerContext::kPlayerSettings, CreateManager<PlayerSettings>());
     s_CallLog.clear();
 }
 

@@ -3,6 +3,11 @@
 // call, defined next to its implementation in the binding file of its managed
 // class. RegisterAllInternalCalls runs them all; nothing else does.
 
+// AsyncOperationBindings.cpp
+void Register_KeltoEngine_AsyncOperation_get_isDone();
+void Register_KeltoEngine_AsyncOperation_get_progress();
+void Register_KeltoEngine_AsyncOperation_InternalDestroy();
+
 // BoundsBindings.cpp
 void Register_KeltoEngine_Bounds_INTERNAL_CALL_Internal_Contains();
 void Register_KeltoEngine_Bounds_INTERNAL_CALL_Internal_SqrDistance();
@@ -74,6 +79,10 @@ void Register_KeltoEngine_Gizmos_INTERNAL_CALL_DrawIcon();
 void Register_KeltoEngine_Gizmos_INTERNAL_set_color();
 void Register_KeltoEngine_Gizmos_INTERNAL_set_matrix();
 
+// LayerMaskBindings.cpp
+void Register_KeltoEngine_LayerMask_LayerToName();
+void Register_KeltoEngine_LayerMask_NameToLayer();
+
 // Matrix4x4Bindings.cpp
 void Register_KeltoEngine_Matrix4x4_INTERNAL_CALL_Inverse();
 void Register_KeltoEngine_Matrix4x4_INTERNAL_CALL_Transpose();
@@ -110,6 +119,12 @@ void Register_KeltoEngine_Quaternion_INTERNAL_CALL_Internal_FromEulerRad();
 void Register_KeltoEngine_Random_Range();
 void Register_KeltoEngine_Random_RandomRangeInt();
 void Register_KeltoEngine_Random_GetRandomUnitCircle();
+
+// SystemInfoBindings.cpp
+void Register_KeltoEngine_SystemInfo_get_operatingSystem();
+void Register_KeltoEngine_SystemInfo_get_systemMemorySize();
+void Register_KeltoEngine_SystemInfo_get_graphicsMemorySize();
+void Register_KeltoEngine_SystemInfo_get_deviceModel();
 
 // TimeBindings.cpp
 void Register_KeltoEngine_Time_get_time();

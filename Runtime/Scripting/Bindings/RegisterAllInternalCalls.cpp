@@ -7,6 +7,10 @@
 
 void RegisterAllInternalCalls()
 {
+    // KeltoEngine.AsyncOperation
+    Register_KeltoEngine_AsyncOperation_get_isDone();
+    Register_KeltoEngine_AsyncOperation_get_progress();
+    Register_KeltoEngine_AsyncOperation_InternalDestroy();
     // KeltoEngine.Bounds
     Register_KeltoEngine_Bounds_INTERNAL_CALL_Internal_Contains();
     Register_KeltoEngine_Bounds_INTERNAL_CALL_Internal_SqrDistance();
@@ -73,6 +77,9 @@ void RegisterAllInternalCalls()
     Register_KeltoEngine_Gizmos_INTERNAL_CALL_DrawIcon();
     Register_KeltoEngine_Gizmos_INTERNAL_set_color();
     Register_KeltoEngine_Gizmos_INTERNAL_set_matrix();
+    // KeltoEngine.LayerMask
+    Register_KeltoEngine_LayerMask_LayerToName();
+    Register_KeltoEngine_LayerMask_NameToLayer();
     // KeltoEngine.Matrix4x4
     Register_KeltoEngine_Matrix4x4_INTERNAL_CALL_Inverse();
     Register_KeltoEngine_Matrix4x4_INTERNAL_CALL_Transpose();
@@ -106,6 +113,11 @@ void RegisterAllInternalCalls()
     Register_KeltoEngine_Random_Range();
     Register_KeltoEngine_Random_RandomRangeInt();
     Register_KeltoEngine_Random_GetRandomUnitCircle();
+    // KeltoEngine.SystemInfo
+    Register_KeltoEngine_SystemInfo_get_operatingSystem();
+    Register_KeltoEngine_SystemInfo_get_systemMemorySize();
+    Register_KeltoEngine_SystemInfo_get_graphicsMemorySize();
+    Register_KeltoEngine_SystemInfo_get_deviceModel();
     // KeltoEngine.Time
     Register_KeltoEngine_Time_get_time();
     Register_KeltoEngine_Time_get_timeSinceLevelLoad();
