@@ -122,11 +122,6 @@ void ForEachScriptArrayElement(const ScriptFieldDescriptor& descriptor, ScriptTr
     }
 }
 
-void StreamNestedArrayElements(const ScriptFieldDescriptor& descriptor, ScriptTransferContext& context)
-{
-    ForEachScriptArrayElement(descriptor, context, false);
-}
-
 void RemapNestedArrayElements(const ScriptFieldDescriptor& descriptor, ScriptTransferContext& context)
 {
     ForEachScriptArrayElement(descriptor, context, true);
@@ -160,7 +155,6 @@ ScriptVisitorHandlers MakeStreamHandlers(ScriptSerializationKey key, ScriptField
     ScriptVisitorHandlers handlers;
     handlers.key = key;
     handlers.nestedClass = StreamNestedClass;
-    handlers.nestedArrayElement = StreamNestedArrayElements;
     handlers.callback = callback;
     return handlers;
 }
@@ -195,17 +189,35 @@ ScriptObjectRef LocateNestedScriptValue(const ScriptFieldDescriptor& descriptor,
     return GetOrCreateNestedObject(descriptor.field, holder, true);
 }
 
-// The value handlers of the stream and remap visitors come with their own
-// rows; until then those rows transfer nothing.
+void RunScriptArrayElementCommands(const ScriptFieldDescriptor& descriptor, ScriptTransferContext& context)
+{
+    ForEachScriptArrayElement(descriptor, context, false);
+}
+
+void SkipScriptArrayElementCommands(const ScriptFieldDescriptor& descriptor, ScriptTransferContext& context)
+{
+    const SerializationCommand* begin;
+    const SerializationCommand* end;
+    TakeSubCommands(context, descriptor.subCommandCount, begin, end);
+}
+
 const ScriptVisitorHandlers& GetStreamReadScriptHandlers()
 {
-    static const ScriptVisitorHandlers s_Handlers = MakeStreamHandlers(kScriptKeyStreamRead, ReadCallback);
+    static const ScriptVisitorHandlers s_Handlers = [] {
+        ScriptVisitorHandlers handlers = MakeStreamHandlers(kScriptKeyStreamRead, ReadCallback);
+        AddStreamReadRows(handlers);
+        return handlers;
+    }();
     return s_Handlers;
 }
 
 const ScriptVisitorHandlers& GetStreamWriteScriptHandlers()
 {
-    static const ScriptVisitorHandlers s_Handlers = MakeStreamHandlers(kScriptKeyStreamWrite, WriteCallback);
+    static const ScriptVisitorHandlers s_Handlers = [] {
+        ScriptVisitorHandlers handlers = MakeStreamHandlers(kScriptKeyStreamWrite, WriteCallback);
+        AddStreamWriteRows(handlers);
+        return handlers;
+    }();
     return s_Handlers;
 }
 

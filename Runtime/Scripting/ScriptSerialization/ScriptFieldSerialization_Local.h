@@ -79,6 +79,17 @@ const ScriptVisitorHandlers& GetStreamReadScriptHandlers();
 const ScriptVisitorHandlers& GetStreamWriteScriptHandlers();
 const ScriptVisitorHandlers& GetRemapScriptHandlers();
 
+// The stream visitors' value rows, array runners and nested-array element
+// handlers.
+void AddStreamReadRows(ScriptVisitorHandlers& handlers);
+void AddStreamWriteRows(ScriptVisitorHandlers& handlers);
+
+// Runs an array-of-nested-classes command's sub-commands once per element of
+// context's view (null class elements get new objects); Skip only moves the
+// cursor past them.
+void RunScriptArrayElementCommands(const ScriptFieldDescriptor& descriptor, ScriptTransferContext& context);
+void SkipScriptArrayElementCommands(const ScriptFieldDescriptor& descriptor, ScriptTransferContext& context);
+
 // Serialization depth at which class, array and list fields stop.
 constexpr int32_t kScriptSerializationDepthLimit = 8;
 

@@ -43,6 +43,7 @@ void RegisterScriptFieldTestClasses()
     AbstractHolder::GetClass();
     ForeignHolder::GetClass();
     FilterCases::GetClass();
+    StreamScript::GetClass();
 }
 } // namespace ScriptFieldTest
 
@@ -88,6 +89,7 @@ KELTO_REGISTER_CLASS(ScriptFieldTest::PrivateScript, "Assembly-CSharp", "FieldTe
     c.Attribute<SerializePrivateVariablesAttribute>();
 }
 KELTO_REGISTER_CLASS(ScriptFieldTest::ListScript, "Assembly-CSharp", "FieldTests", "ListScript") {}
+KELTO_REGISTER_CLASS(ScriptFieldTest::StreamScript, "Assembly-CSharp", "FieldTests", "StreamScript") {}
 KELTO_REGISTER_CLASS(ScriptFieldTest::CallbackScript, "Assembly-CSharp", "FieldTests", "CallbackScript")
 {
     c.Implements<ISerializationCallbackReceiver>();

@@ -302,6 +302,29 @@ class FilterCases : public EngineScriptBehaviour
     KELTO_FIELD(public, int32_t, kept);
 };
 
+// The streamed forms: a value of each single kind, then arrays and lists.
+class StreamScript : public EngineScriptBehaviour
+{
+    KELTO_MANAGED_CLASS(StreamScript, EngineScriptBehaviour)
+    KELTO_FIELD(public, bool, flag);
+    KELTO_FIELD(public, int8_t, tiny);
+    KELTO_FIELD(public, int32_t, count);
+    KELTO_FIELD(public, double, precise);
+    KELTO_FIELD(public, Ref<String>, title);
+    KELTO_FIELD(public, Mode, mode);
+    KELTO_FIELD(public, Tint, tint);
+    KELTO_FIELD(public, Matrix4x4, matrix);
+    KELTO_FIELD(public, Color32, color32);
+    KELTO_FIELD(public, Ref<Array<bool>>, switches);
+    KELTO_FIELD(public, Ref<Array<Ref<String>>>, names);
+    KELTO_FIELD(public, Ref<List<int32_t>>, values);
+    KELTO_FIELD(public, Ref<List<int64_t>>, longs);
+    KELTO_FIELD(public, Ref<Array<int64_t>>, longArray);
+    KELTO_FIELD(public, Ref<Array<Matrix4x4>>, matrices);
+    KELTO_FIELD(public, Ref<Array<Ref<Holder>>>, holders);
+    KELTO_FIELD(public, Ref<List<Inner>>, inners);
+};
+
 // Registers the classes above (idempotent); call before a manager loads.
 void RegisterScriptFieldTestClasses();
 } // namespace ScriptFieldTest
