@@ -83,6 +83,8 @@ const ScriptVisitorHandlers& GetRemapScriptHandlers();
 // handlers.
 void AddStreamReadRows(ScriptVisitorHandlers& handlers);
 void AddStreamWriteRows(ScriptVisitorHandlers& handlers);
+// The engine value classes' rows of both stream visitors.
+void AddStreamValueClassRows(ScriptVisitorHandlers& read, ScriptVisitorHandlers& write);
 
 // Runs an array-of-nested-classes command's sub-commands once per element of
 // context's view (null class elements get new objects); Skip only moves the

@@ -413,6 +413,7 @@ void AddStreamValueRows(ScriptVisitorHandlers& read, ScriptVisitorHandlers& writ
     write.single[string] = WriteScriptString;
     read.element[string] = ReadScriptStringArray;
     write.element[string] = WriteScriptStringArray;
+    AddStreamValueClassRows(read, write);
     read.arrayRunner = ReadArrayRunner;
     write.arrayRunner = WriteArrayRunner;
     read.nestedArrayElement = ReadNestedScriptArray;

@@ -3,6 +3,9 @@
 #include "Runtime/Scripting/Tests/ScriptCacheTestFixture.h"
 #include "Runtime/Scripting/Tests/ScriptFieldTestClasses.h"
 
+#include "Runtime/Core/Math/AnimationCurve.h"
+#include "Runtime/Core/Math/Gradient.h"
+
 #include "Runtime/Serialization/Transfer/BlockMemoryCacheWriter.h"
 #include "Runtime/Serialization/Transfer/MemoryCacherReadBlocks.h"
 #include "Runtime/Serialization/Transfer/StreamReadTransfer.h"
@@ -86,6 +89,16 @@ public:
         std::memcpy(m_Bytes.data() + at, &value, sizeof(T));
         return *this;
     }
+    StreamBuilder& Gradient(const ::Gradient& gradient)
+    {
+        for (const ::Color32& key : gradient.m_Keys)
+            Byte(key.r).Byte(key.g).Byte(key.b).Byte(key.a);
+        for (uint16_t time : gradient.m_ColorTimes)
+            Word(time);
+        for (uint16_t time : gradient.m_AlphaTimes)
+            Word(time);
+        return Byte(gradient.m_NumColorKeys).Byte(gradient.m_NumAlphaKeys).Align();
+    }
     StreamBuilder& Align()
     {
         while (m_Bytes.size() % 4 != 0)
@@ -139,6 +152,11 @@ Ref<StreamScript> MakeRichScript()
     inner.a = 7;
     inner.on = true;
     script->inners->Add(inner);
+    script->curve = New<AnimationCurve>();
+    static_cast<::AnimationCurve*>(script->curve->m_Ptr)->AddKey(Keyframe(1.0f, 2.0f, 3.0f, 4.0f));
+    script->gradients = Array<Ref<Gradient>>::New(2);
+    (*script->gradients)[0] = New<Gradient>();
+    static_cast<::Gradient*>((*script->gradients)[0]->m_Ptr)->m_Keys[0] = ::Color32(1, 2, 3, 4);
     return script;
 }
 
@@ -163,6 +181,10 @@ StreamBytes ExpectedRichStream()
     b.Word<int32_t>(0);                // matrices: null writes count 0
     b.Word<int32_t>(1).Word<float>(4.0f); // holders
     b.Word<int32_t>(1).Word<int32_t>(7).Byte(1).Align(); // inners
+    b.Word<int32_t>(1).Word(1.0f).Word(2.0f).Word(3.0f).Word(4.0f).Word<int32_t>(2).Word<int32_t>(2); // curve
+    ::Gradient tinted;
+    tinted.m_Keys[0] = ::Color32(1, 2, 3, 4);
+    b.Word<int32_t>(2).Gradient(tinted).Gradient(::Gradient()); // a null element is the default gradient
     return b.Bytes();
 }
 } // namespace
@@ -211,7 +233,42 @@ TEST_F(ScriptStreamFixture, RichScriptWritesByteExactAndRoundTrips)
     ASSERT_EQ(copy->inners->Count(), 1);
     EXPECT_EQ(copy->inners->get_Item(0).a, 7);
     EXPECT_TRUE(copy->inners->get_Item(0).on);
+    ASSERT_TRUE(copy->curve);
+    const auto* curve = static_cast<::AnimationCurve*>(copy->curve->m_Ptr);
+    ASSERT_EQ(curve->GetKeyCount(), 1);
+    EXPECT_EQ(curve->GetKey(0).outSlope, 4.0f);
+    ASSERT_TRUE(copy->gradients);
+    ASSERT_EQ(copy->gradients->Length(), 2);
+    ASSERT_TRUE((*copy->gradients)[1]) << "a null element reads back as a default wrapper";
+    EXPECT_EQ(static_cast<::Gradient*>((*copy->gradients)[0]->m_Ptr)->m_Keys[0].b, 3);
     EXPECT_EQ(WriteScript(copy.Get(), StreamScript::GetClass()), bytes);
+}
+
+// A null curve field writes the default curve and stays null; reading into
+// existing wrappers of the stored length reuses array and wrappers.
+TEST_F(ScriptStreamFixture, ValueClassesWriteDefaultsAndReuseWrappers)
+{
+    Ref<StreamScript> script = MakeRichScript();
+    script->curve = nullptr;
+    const StreamBytes bytes = WriteScript(script.Get(), StreamScript::GetClass());
+    EXPECT_FALSE(script->curve);
+    EXPECT_FALSE((*script->gradients)[1]) << "writing never fills the field";
+    const StreamBytes full = ExpectedRichStream();
+    const size_t curveAt = full.size() - 4 - 2 * 68 - 28;
+    StreamBuilder defaultCurve;
+    defaultCurve.Word<int32_t>(0).Word<int32_t>(2).Word<int32_t>(2);
+    ASSERT_EQ(bytes.size(), full.size() - 16);
+    EXPECT_TRUE(std::equal(defaultCurve.Bytes().begin(), defaultCurve.Bytes().end(), bytes.begin() + curveAt));
+
+    Ref<StreamScript> target = New<StreamScript>();
+    target->gradients = Array<Ref<Gradient>>::New(2);
+    Ref<Gradient> kept = New<Gradient>();
+    (*target->gradients)[0] = kept;
+    Ref<Array<Ref<Gradient>>> array = target->gradients;
+    ASSERT_TRUE(ReadScript(target.Get(), StreamScript::GetClass(), full));
+    EXPECT_EQ(target->gradients.Get(), array.Get());
+    EXPECT_EQ((*target->gradients)[0].Get(), kept.Get());
+    EXPECT_EQ(static_cast<::Gradient*>(kept->m_Ptr)->m_Keys[0].g, 2);
 }
 
 // A null string writes length 0 and reads back empty; text stops at a NUL.

@@ -93,11 +93,13 @@ class AnimationCurve : public System::Object
 {
     KELTO_MANAGED_CLASS(AnimationCurve, System::Object)
     KELTO_FIELD(internal, void*, m_Ptr);
+    void ctor(); // makes the native value, as the engine's wrapper does
 };
 class Gradient : public System::Object
 {
     KELTO_MANAGED_CLASS(Gradient, System::Object)
     KELTO_FIELD(internal, void*, m_Ptr);
+    void ctor(); // makes the native value, as the engine's wrapper does
 };
 class RectOffset : public System::Object
 {
@@ -323,6 +325,8 @@ class StreamScript : public EngineScriptBehaviour
     KELTO_FIELD(public, Ref<Array<Matrix4x4>>, matrices);
     KELTO_FIELD(public, Ref<Array<Ref<Holder>>>, holders);
     KELTO_FIELD(public, Ref<List<Inner>>, inners);
+    KELTO_FIELD(public, Ref<AnimationCurve>, curve);
+    KELTO_FIELD(public, Ref<Array<Ref<Gradient>>>, gradients);
 };
 
 // Registers the classes above (idempotent); call before a manager loads.
