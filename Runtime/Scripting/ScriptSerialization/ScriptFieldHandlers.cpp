@@ -131,19 +131,10 @@ void RemapArrayRunner(const ScriptFieldDescriptor& descriptor, ScriptTransferCon
 {
     auto& remap = *static_cast<PPtrRemapTransfer*>(context.visitor);
     ScriptArrayField accessor;
-    accessor.Bind(descriptor.field, context.object);
-    ScriptArrayView view;
-    if (context.object.base)
-        view = accessor.GetView();
-    if (!context.object.base || view.count == -1)
-        ResizeScriptArray(view, accessor.GetElementClass(), 0);
+    ScriptArrayView view = BindScriptArrayView(accessor, descriptor, context, true);
     if (descriptor.metaFlags)
         remap.PushMetaFlag(descriptor.metaFlags);
-    const ScriptArrayView outerView = context.view;
-    context.view = view;
-    descriptor.elementHandler(descriptor, context);
-    view = context.view;
-    context.view = outerView;
+    RunScriptElementHandler(descriptor, context, view);
     if (descriptor.metaFlags)
         remap.PopMetaFlag();
     if (remap.GetStoreBack())
@@ -187,6 +178,28 @@ ScriptObjectRef LocateNestedScriptValue(const ScriptFieldDescriptor& descriptor,
         return nested;
     }
     return GetOrCreateNestedObject(descriptor.field, holder, true);
+}
+
+ScriptArrayView BindScriptArrayView(ScriptArrayField& accessor, const ScriptFieldDescriptor& descriptor,
+                                    const ScriptTransferContext& context, bool emptyWhenMissing)
+{
+    accessor.Bind(descriptor.field, context.object);
+    ScriptArrayView view;
+    if (context.object.base)
+        view = accessor.GetView();
+    if (emptyWhenMissing && (!context.object.base || view.count == -1))
+        ResizeScriptArray(view, accessor.GetElementClass(), 0);
+    return view;
+}
+
+void RunScriptElementHandler(const ScriptFieldDescriptor& descriptor, ScriptTransferContext& context,
+                             ScriptArrayView& view)
+{
+    const ScriptArrayView outerView = context.view;
+    context.view = view;
+    descriptor.elementHandler(descriptor, context);
+    view = context.view;
+    context.view = outerView;
 }
 
 void RunScriptArrayElementCommands(const ScriptFieldDescriptor& descriptor, ScriptTransferContext& context)

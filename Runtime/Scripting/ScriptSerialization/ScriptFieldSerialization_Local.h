@@ -8,6 +8,7 @@
 #include <cstdint>
 
 struct CommonScriptingClasses;
+class ScriptArrayField;
 
 // One row per way of transferring a single value; an enumeration takes the
 // row of its underlying type.
@@ -85,6 +86,15 @@ void AddStreamReadRows(ScriptVisitorHandlers& handlers);
 void AddStreamWriteRows(ScriptVisitorHandlers& handlers);
 // The engine value classes' rows of both stream visitors.
 void AddStreamValueClassRows(ScriptVisitorHandlers& read, ScriptVisitorHandlers& write);
+
+// The array runners' common steps: bind accessor to the command's field and
+// take its view (without a base or an array: {null, -1}, or a new empty array
+// of the element class when emptyWhenMissing); run the element handler on
+// view, which holds the handler's result afterwards.
+ScriptArrayView BindScriptArrayView(ScriptArrayField& accessor, const ScriptFieldDescriptor& descriptor,
+                                    const ScriptTransferContext& context, bool emptyWhenMissing);
+void RunScriptElementHandler(const ScriptFieldDescriptor& descriptor, ScriptTransferContext& context,
+                             ScriptArrayView& view);
 
 // Runs an array-of-nested-classes command's sub-commands once per element of
 // context's view (null class elements get new objects); Skip only moves the

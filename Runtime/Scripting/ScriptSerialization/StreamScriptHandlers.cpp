@@ -316,15 +316,8 @@ void WriteScriptStringArray(const ScriptFieldDescriptor&, ScriptTransferContext&
 void ReadArrayRunner(const ScriptFieldDescriptor& descriptor, ScriptTransferContext& context)
 {
     ScriptArrayField accessor;
-    accessor.Bind(descriptor.field, context.object);
-    ScriptArrayView view;
-    if (context.object.base)
-        view = accessor.GetView();
-    const ScriptArrayView outerView = context.view;
-    context.view = view;
-    descriptor.elementHandler(descriptor, context);
-    view = context.view;
-    context.view = outerView;
+    ScriptArrayView view = BindScriptArrayView(accessor, descriptor, context, false);
+    RunScriptElementHandler(descriptor, context, view);
     if (view.count != -1 && context.object.base)
         accessor.StoreView(view);
 }
@@ -332,16 +325,8 @@ void ReadArrayRunner(const ScriptFieldDescriptor& descriptor, ScriptTransferCont
 void WriteArrayRunner(const ScriptFieldDescriptor& descriptor, ScriptTransferContext& context)
 {
     ScriptArrayField accessor;
-    accessor.Bind(descriptor.field, context.object);
-    ScriptArrayView view;
-    if (context.object.base)
-        view = accessor.GetView();
-    if (!context.object.base || view.count == -1)
-        ResizeScriptArray(view, accessor.GetElementClass(), 0);
-    const ScriptArrayView outerView = context.view;
-    context.view = view;
-    descriptor.elementHandler(descriptor, context);
-    context.view = outerView;
+    ScriptArrayView view = BindScriptArrayView(accessor, descriptor, context, true);
+    RunScriptElementHandler(descriptor, context, view);
 }
 
 // Arrays of nested classes: the count, then each element's fields.
