@@ -158,6 +158,7 @@ ScriptVisitorHandlers MakeRemapHandlers()
     handlers.nestedArrayElement = RemapNestedArrayElements;
     handlers.arrayRunner = RemapArrayRunner;
     handlers.callback = RemapCallback;
+    AddRemapReferenceRows(handlers);
     return handlers;
 }
 } // namespace

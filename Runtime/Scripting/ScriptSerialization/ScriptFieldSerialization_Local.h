@@ -86,6 +86,9 @@ void AddStreamReadRows(ScriptVisitorHandlers& handlers);
 void AddStreamWriteRows(ScriptVisitorHandlers& handlers);
 // The engine value classes' rows of both stream visitors.
 void AddStreamValueClassRows(ScriptVisitorHandlers& read, ScriptVisitorHandlers& write);
+// The engine-object reference rows of the stream and remap visitors.
+void AddStreamReferenceRows(ScriptVisitorHandlers& read, ScriptVisitorHandlers& write);
+void AddRemapReferenceRows(ScriptVisitorHandlers& remap);
 
 // The array runners' common steps: bind accessor to the command's field and
 // take its view (without a base or an array: {null, -1}, or a new empty array

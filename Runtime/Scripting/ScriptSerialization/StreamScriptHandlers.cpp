@@ -399,6 +399,7 @@ void AddStreamValueRows(ScriptVisitorHandlers& read, ScriptVisitorHandlers& writ
     read.element[string] = ReadScriptStringArray;
     write.element[string] = WriteScriptStringArray;
     AddStreamValueClassRows(read, write);
+    AddStreamReferenceRows(read, write);
     read.arrayRunner = ReadArrayRunner;
     write.arrayRunner = WriteArrayRunner;
     read.nestedArrayElement = ReadNestedScriptArray;

@@ -6,7 +6,14 @@
 #include "Runtime/Core/Math/AnimationCurve.h"
 #include "Runtime/Core/Math/Gradient.h"
 
+#include "Runtime/Scripting/ScriptingWrappers.h"
+
+#include "Runtime/Objects/ClassIDs.h"
+#include "Runtime/Objects/Object.h"
+
 #include "Runtime/Serialization/Transfer/BlockMemoryCacheWriter.h"
+#include "Runtime/Serialization/Transfer/GenerateIDFunctor.h"
+#include "Runtime/Serialization/Transfer/PPtrRemapTransfer.h"
 #include "Runtime/Serialization/Transfer/MemoryCacherReadBlocks.h"
 #include "Runtime/Serialization/Transfer/StreamReadTransfer.h"
 #include "Runtime/Serialization/Transfer/StreamWriteTransfer.h"
@@ -179,12 +186,14 @@ StreamBytes ExpectedRichStream()
     b.Word<int32_t>(3).Word<int32_t>(1).Word<int32_t>(2).Word<int32_t>(3); // the list's count, not its capacity
     b.Word<int32_t>(1).Word<int64_t>(int64_t(1) << 40); // a list of Int64 (an array of them is left out)
     b.Word<int32_t>(0);                // matrices: null writes count 0
-    b.Word<int32_t>(1).Word<float>(4.0f); // holders
+    b.Word<int32_t>(1).Word<float>(4.0f).Word<int32_t>(0).Word<int32_t>(0); // holders: weight, null icon
     b.Word<int32_t>(1).Word<int32_t>(7).Byte(1).Align(); // inners
     b.Word<int32_t>(1).Word(1.0f).Word(2.0f).Word(3.0f).Word(4.0f).Word<int32_t>(2).Word<int32_t>(2); // curve
     ::Gradient tinted;
     tinted.m_Keys[0] = ::Color32(1, 2, 3, 4);
     b.Word<int32_t>(2).Gradient(tinted).Gradient(::Gradient()); // a null element is the default gradient
+    b.Word<int32_t>(0).Word<int32_t>(0);                 // texture: null is (0, 0)
+    b.Word<int32_t>(0);                                  // textures
     return b.Bytes();
 }
 } // namespace
@@ -254,7 +263,7 @@ TEST_F(ScriptStreamFixture, ValueClassesWriteDefaultsAndReuseWrappers)
     EXPECT_FALSE(script->curve);
     EXPECT_FALSE((*script->gradients)[1]) << "writing never fills the field";
     const StreamBytes full = ExpectedRichStream();
-    const size_t curveAt = full.size() - 4 - 2 * 68 - 28;
+    const size_t curveAt = full.size() - 12 - 4 - 2 * 68 - 28;
     StreamBuilder defaultCurve;
     defaultCurve.Word<int32_t>(0).Word<int32_t>(2).Word<int32_t>(2);
     ASSERT_EQ(bytes.size(), full.size() - 16);
@@ -369,5 +378,91 @@ TEST_F(ScriptStreamFixture, ReaderSurvivesTruncationAndCorruption)
         ReadScript(copy.Get(), StreamScript::GetClass(), bytes);
     }
     Logged().clear();
+}
+namespace
+{
+// Records every ID passed and maps one ID to another.
+class RecordingRemapFunctor : public GenerateIDFunctor
+{
+public:
+    int32_t GenerateInstanceID(int32_t instanceID, uint32_t metaFlags) override
+    {
+        seen.push_back(instanceID);
+        flags = metaFlags;
+        return instanceID == from ? to : instanceID;
+    }
+    std::vector<int32_t> seen;
+    uint32_t flags = 0;
+    int32_t from = 0;
+    int32_t to = 0;
+};
+
+// A native object linked to a managed wrapper of the given type.
+template<class Wrapper>
+Ref<Wrapper> MakeLinkedWrapper(std::vector<Object*>& made)
+{
+    Object* native = Object::Produce(ClassID::EditorExtension, 0, kMemBaseObject, kRegisterNow);
+    made.push_back(native);
+    Ref<Wrapper> wrapper = New<Wrapper>();
+    ConnectScriptingWrapper(wrapper.Get(), native);
+    return wrapper;
+}
+} // namespace
+
+// References stream as (instance ID, 0) without remapping and read back to
+// the same wrappers; a reference whose wrapper has another class is stored
+// as null. Remapping passes every ID through the function and re-resolves.
+TEST_F(ScriptStreamFixture, ReferencesStreamRemapAndRefuseOtherClasses)
+{
+    std::vector<Object*> made;
+    Ref<Texture2D> texture = MakeLinkedWrapper<Texture2D>(made);
+    Ref<EngineObject> other = MakeLinkedWrapper<EngineObject>(made);
+    const int32_t textureID = GetInstanceIDFromScriptingObject(texture.Get());
+    const int32_t otherID = GetInstanceIDFromScriptingObject(other.Get());
+    ASSERT_NE(textureID, 0);
+    ASSERT_NE(otherID, 0);
+
+    Ref<StreamScript> script = New<StreamScript>();
+    script->texture = texture;
+    script->textures = Array<Ref<Texture2D>>::New(2);
+    (*script->textures)[1] = texture;
+    const StreamBytes bytes = WriteScript(script.Get(), StreamScript::GetClass());
+    StreamBuilder tail;
+    tail.Word(textureID).Word<int32_t>(0).Word<int32_t>(2).Word<int32_t>(0).Word<int32_t>(0).Word(textureID).Word<int32_t>(0);
+    ASSERT_GE(bytes.size(), tail.Bytes().size());
+    EXPECT_TRUE(std::equal(tail.Bytes().begin(), tail.Bytes().end(), bytes.end() - 28));
+
+    Ref<StreamScript> copy = New<StreamScript>();
+    ASSERT_TRUE(ReadScript(copy.Get(), StreamScript::GetClass(), bytes));
+    EXPECT_EQ(copy->texture.Get(), texture.Get());
+    ASSERT_TRUE(copy->textures);
+    EXPECT_FALSE((*copy->textures)[0]);
+    EXPECT_EQ((*copy->textures)[1].Get(), texture.Get());
+
+    StreamBytes wrong = bytes;
+    std::memcpy(wrong.data() + wrong.size() - 28, &otherID, 4);
+    std::memcpy(wrong.data() + wrong.size() - 8, &otherID, 4);
+    ASSERT_TRUE(ReadScript(copy.Get(), StreamScript::GetClass(), wrong));
+    EXPECT_FALSE(copy->texture) << "a wrapper of another class is never stored into a typed field";
+    EXPECT_FALSE((*copy->textures)[1]);
+
+    for (const bool storeBack : {false, true})
+    {
+        RecordingRemapFunctor functor;
+        functor.from = textureID;
+        functor.to = otherID;
+        copy->texture = texture;
+        (*copy->textures)[1] = texture;
+        PPtrRemapTransfer remap(0, storeBack, &functor);
+        TransferScriptInstance(remap, copy.Get(), StreamScript::GetClass(), nullptr);
+        EXPECT_NE(std::find(functor.seen.begin(), functor.seen.end(), textureID), functor.seen.end());
+        EXPECT_NE(std::find(functor.seen.begin(), functor.seen.end(), 0), functor.seen.end())
+            << "null references pass ID 0";
+        // Store-back maps the texture to an object of another class: null.
+        EXPECT_EQ(copy->texture.Get(), storeBack ? nullptr : texture.Get());
+        EXPECT_EQ((*copy->textures)[1].Get(), storeBack ? nullptr : texture.Get());
+    }
+    for (Object* native : made)
+        DestroySingleObject(native);
 }
 } // namespace ScriptFieldTest

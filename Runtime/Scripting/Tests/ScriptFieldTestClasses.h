@@ -327,6 +327,8 @@ class StreamScript : public EngineScriptBehaviour
     KELTO_FIELD(public, Ref<List<Inner>>, inners);
     KELTO_FIELD(public, Ref<AnimationCurve>, curve);
     KELTO_FIELD(public, Ref<Array<Ref<Gradient>>>, gradients);
+    KELTO_FIELD(public, Ref<Texture2D>, texture);
+    KELTO_FIELD(public, Ref<Array<Ref<Texture2D>>>, textures);
 };
 
 // Registers the classes above (idempotent); call before a manager loads.
