@@ -122,11 +122,6 @@ void ForEachScriptArrayElement(const ScriptFieldDescriptor& descriptor, ScriptTr
     }
 }
 
-void StreamNestedArrayElements(const ScriptFieldDescriptor& descriptor, ScriptTransferContext& context)
-{
-    ForEachScriptArrayElement(descriptor, context, false);
-}
-
 void RemapNestedArrayElements(const ScriptFieldDescriptor& descriptor, ScriptTransferContext& context)
 {
     ForEachScriptArrayElement(descriptor, context, true);
@@ -136,19 +131,10 @@ void RemapArrayRunner(const ScriptFieldDescriptor& descriptor, ScriptTransferCon
 {
     auto& remap = *static_cast<PPtrRemapTransfer*>(context.visitor);
     ScriptArrayField accessor;
-    accessor.Bind(descriptor.field, context.object);
-    ScriptArrayView view;
-    if (context.object.base)
-        view = accessor.GetView();
-    if (!context.object.base || view.count == -1)
-        ResizeScriptArray(view, accessor.GetElementClass(), 0);
+    ScriptArrayView view = BindScriptArrayView(accessor, descriptor, context, true);
     if (descriptor.metaFlags)
         remap.PushMetaFlag(descriptor.metaFlags);
-    const ScriptArrayView outerView = context.view;
-    context.view = view;
-    descriptor.elementHandler(descriptor, context);
-    view = context.view;
-    context.view = outerView;
+    RunScriptElementHandler(descriptor, context, view);
     if (descriptor.metaFlags)
         remap.PopMetaFlag();
     if (remap.GetStoreBack())
@@ -160,7 +146,6 @@ ScriptVisitorHandlers MakeStreamHandlers(ScriptSerializationKey key, ScriptField
     ScriptVisitorHandlers handlers;
     handlers.key = key;
     handlers.nestedClass = StreamNestedClass;
-    handlers.nestedArrayElement = StreamNestedArrayElements;
     handlers.callback = callback;
     return handlers;
 }
@@ -173,6 +158,7 @@ ScriptVisitorHandlers MakeRemapHandlers()
     handlers.nestedArrayElement = RemapNestedArrayElements;
     handlers.arrayRunner = RemapArrayRunner;
     handlers.callback = RemapCallback;
+    AddRemapReferenceRows(handlers);
     return handlers;
 }
 } // namespace
@@ -195,17 +181,57 @@ ScriptObjectRef LocateNestedScriptValue(const ScriptFieldDescriptor& descriptor,
     return GetOrCreateNestedObject(descriptor.field, holder, true);
 }
 
-// The value handlers of the stream and remap visitors come with their own
-// rows; until then those rows transfer nothing.
+ScriptArrayView BindScriptArrayView(ScriptArrayField& accessor, const ScriptFieldDescriptor& descriptor,
+                                    const ScriptTransferContext& context, bool emptyWhenMissing)
+{
+    accessor.Bind(descriptor.field, context.object);
+    ScriptArrayView view;
+    if (context.object.base)
+        view = accessor.GetView();
+    if (emptyWhenMissing && (!context.object.base || view.count == -1))
+        ResizeScriptArray(view, accessor.GetElementClass(), 0);
+    return view;
+}
+
+void RunScriptElementHandler(const ScriptFieldDescriptor& descriptor, ScriptTransferContext& context,
+                             ScriptArrayView& view)
+{
+    const ScriptArrayView outerView = context.view;
+    context.view = view;
+    descriptor.elementHandler(descriptor, context);
+    view = context.view;
+    context.view = outerView;
+}
+
+void RunScriptArrayElementCommands(const ScriptFieldDescriptor& descriptor, ScriptTransferContext& context)
+{
+    ForEachScriptArrayElement(descriptor, context, false);
+}
+
+void SkipScriptArrayElementCommands(const ScriptFieldDescriptor& descriptor, ScriptTransferContext& context)
+{
+    const SerializationCommand* begin;
+    const SerializationCommand* end;
+    TakeSubCommands(context, descriptor.subCommandCount, begin, end);
+}
+
 const ScriptVisitorHandlers& GetStreamReadScriptHandlers()
 {
-    static const ScriptVisitorHandlers s_Handlers = MakeStreamHandlers(kScriptKeyStreamRead, ReadCallback);
+    static const ScriptVisitorHandlers s_Handlers = [] {
+        ScriptVisitorHandlers handlers = MakeStreamHandlers(kScriptKeyStreamRead, ReadCallback);
+        AddStreamReadRows(handlers);
+        return handlers;
+    }();
     return s_Handlers;
 }
 
 const ScriptVisitorHandlers& GetStreamWriteScriptHandlers()
 {
-    static const ScriptVisitorHandlers s_Handlers = MakeStreamHandlers(kScriptKeyStreamWrite, WriteCallback);
+    static const ScriptVisitorHandlers s_Handlers = [] {
+        ScriptVisitorHandlers handlers = MakeStreamHandlers(kScriptKeyStreamWrite, WriteCallback);
+        AddStreamWriteRows(handlers);
+        return handlers;
+    }();
     return s_Handlers;
 }
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 struct CommonScriptingClasses;
+class ScriptArrayField;
 
 // One row per way of transferring a single value; an enumeration takes the
 // row of its underlying type.
@@ -78,6 +79,31 @@ const ScriptVisitorHandlers& GetTypeTreeScriptHandlers();
 const ScriptVisitorHandlers& GetStreamReadScriptHandlers();
 const ScriptVisitorHandlers& GetStreamWriteScriptHandlers();
 const ScriptVisitorHandlers& GetRemapScriptHandlers();
+
+// The stream visitors' value rows, array runners and nested-array element
+// handlers.
+void AddStreamReadRows(ScriptVisitorHandlers& handlers);
+void AddStreamWriteRows(ScriptVisitorHandlers& handlers);
+// The engine value classes' rows of both stream visitors.
+void AddStreamValueClassRows(ScriptVisitorHandlers& read, ScriptVisitorHandlers& write);
+// The engine-object reference rows of the stream and remap visitors.
+void AddStreamReferenceRows(ScriptVisitorHandlers& read, ScriptVisitorHandlers& write);
+void AddRemapReferenceRows(ScriptVisitorHandlers& remap);
+
+// The array runners' common steps: bind accessor to the command's field and
+// take its view (without a base or an array: {null, -1}, or a new empty array
+// of the element class when emptyWhenMissing); run the element handler on
+// view, which holds the handler's result afterwards.
+ScriptArrayView BindScriptArrayView(ScriptArrayField& accessor, const ScriptFieldDescriptor& descriptor,
+                                    const ScriptTransferContext& context, bool emptyWhenMissing);
+void RunScriptElementHandler(const ScriptFieldDescriptor& descriptor, ScriptTransferContext& context,
+                             ScriptArrayView& view);
+
+// Runs an array-of-nested-classes command's sub-commands once per element of
+// context's view (null class elements get new objects); Skip only moves the
+// cursor past them.
+void RunScriptArrayElementCommands(const ScriptFieldDescriptor& descriptor, ScriptTransferContext& context);
+void SkipScriptArrayElementCommands(const ScriptFieldDescriptor& descriptor, ScriptTransferContext& context);
 
 // Serialization depth at which class, array and list fields stop.
 constexpr int32_t kScriptSerializationDepthLimit = 8;

@@ -2,9 +2,26 @@
 
 #include "Platform/Aotrun/ClassBuilder.h"
 
+#include "Runtime/Core/Math/AnimationCurve.h"
+#include "Runtime/Core/Math/Gradient.h"
+
+#include <deque>
+
 namespace ScriptFieldTest
 {
 void Holder::ctor() { weight = 2.5f; }
+// The native values live as long as the test program: the wrappers have no
+// finalizer here.
+void AnimationCurve::ctor()
+{
+    static std::deque<::AnimationCurve> s_Natives;
+    m_Ptr = &s_Natives.emplace_back();
+}
+void Gradient::ctor()
+{
+    static std::deque<::Gradient> s_Natives;
+    m_Ptr = &s_Natives.emplace_back();
+}
 void CallbackScript::OnBeforeSerialize() { ++s_Before; }
 void CallbackScript::OnAfterDeserialize() { ++s_After; }
 
@@ -43,6 +60,7 @@ void RegisterScriptFieldTestClasses()
     AbstractHolder::GetClass();
     ForeignHolder::GetClass();
     FilterCases::GetClass();
+    StreamScript::GetClass();
 }
 } // namespace ScriptFieldTest
 
@@ -88,6 +106,7 @@ KELTO_REGISTER_CLASS(ScriptFieldTest::PrivateScript, "Assembly-CSharp", "FieldTe
     c.Attribute<SerializePrivateVariablesAttribute>();
 }
 KELTO_REGISTER_CLASS(ScriptFieldTest::ListScript, "Assembly-CSharp", "FieldTests", "ListScript") {}
+KELTO_REGISTER_CLASS(ScriptFieldTest::StreamScript, "Assembly-CSharp", "FieldTests", "StreamScript") {}
 KELTO_REGISTER_CLASS(ScriptFieldTest::CallbackScript, "Assembly-CSharp", "FieldTests", "CallbackScript")
 {
     c.Implements<ISerializationCallbackReceiver>();

@@ -93,11 +93,13 @@ class AnimationCurve : public System::Object
 {
     KELTO_MANAGED_CLASS(AnimationCurve, System::Object)
     KELTO_FIELD(internal, void*, m_Ptr);
+    void ctor(); // makes the native value, as the engine's wrapper does
 };
 class Gradient : public System::Object
 {
     KELTO_MANAGED_CLASS(Gradient, System::Object)
     KELTO_FIELD(internal, void*, m_Ptr);
+    void ctor(); // makes the native value, as the engine's wrapper does
 };
 class RectOffset : public System::Object
 {
@@ -300,6 +302,33 @@ class FilterCases : public EngineScriptBehaviour
     KELTO_FIELD(public, Ref<Array<Ref<Loose>>>, looseArray);
     KELTO_FIELD(public, Ref<FilterCasesHelper>, helper);
     KELTO_FIELD(public, int32_t, kept);
+};
+
+// The streamed forms: a value of each single kind, then arrays and lists.
+class StreamScript : public EngineScriptBehaviour
+{
+    KELTO_MANAGED_CLASS(StreamScript, EngineScriptBehaviour)
+    KELTO_FIELD(public, bool, flag);
+    KELTO_FIELD(public, int8_t, tiny);
+    KELTO_FIELD(public, int32_t, count);
+    KELTO_FIELD(public, double, precise);
+    KELTO_FIELD(public, Ref<String>, title);
+    KELTO_FIELD(public, Mode, mode);
+    KELTO_FIELD(public, Tint, tint);
+    KELTO_FIELD(public, Matrix4x4, matrix);
+    KELTO_FIELD(public, Color32, color32);
+    KELTO_FIELD(public, Ref<Array<bool>>, switches);
+    KELTO_FIELD(public, Ref<Array<Ref<String>>>, names);
+    KELTO_FIELD(public, Ref<List<int32_t>>, values);
+    KELTO_FIELD(public, Ref<List<int64_t>>, longs);
+    KELTO_FIELD(public, Ref<Array<int64_t>>, longArray);
+    KELTO_FIELD(public, Ref<Array<Matrix4x4>>, matrices);
+    KELTO_FIELD(public, Ref<Array<Ref<Holder>>>, holders);
+    KELTO_FIELD(public, Ref<List<Inner>>, inners);
+    KELTO_FIELD(public, Ref<AnimationCurve>, curve);
+    KELTO_FIELD(public, Ref<Array<Ref<Gradient>>>, gradients);
+    KELTO_FIELD(public, Ref<Texture2D>, texture);
+    KELTO_FIELD(public, Ref<Array<Ref<Texture2D>>>, textures);
 };
 
 // Registers the classes above (idempotent); call before a manager loads.

@@ -1,0 +1,468 @@
+#include "Runtime/Scripting/ScriptSerialization/ScriptFieldTransfer.h"
+#include "Runtime/Scripting/ScriptingRuntime.h"
+#include "Runtime/Scripting/Tests/ScriptCacheTestFixture.h"
+#include "Runtime/Scripting/Tests/ScriptFieldTestClasses.h"
+
+#include "Runtime/Core/Math/AnimationCurve.h"
+#include "Runtime/Core/Math/Gradient.h"
+
+#include "Runtime/Scripting/ScriptingWrappers.h"
+
+#include "Runtime/Objects/ClassIDs.h"
+#include "Runtime/Objects/Object.h"
+
+#include "Runtime/Serialization/Transfer/BlockMemoryCacheWriter.h"
+#include "Runtime/Serialization/Transfer/GenerateIDFunctor.h"
+#include "Runtime/Serialization/Transfer/PPtrRemapTransfer.h"
+#include "Runtime/Serialization/Transfer/MemoryCacherReadBlocks.h"
+#include "Runtime/Serialization/Transfer/StreamReadTransfer.h"
+#include "Runtime/Serialization/Transfer/StreamWriteTransfer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <random>
+#include <vector>
+
+namespace ScriptFieldTest
+{
+namespace
+{
+using StreamBytes = std::vector<uint8_t>;
+
+class ScriptStreamFixture : public ScriptCacheTest::ScriptCacheFixture
+{
+protected:
+    void SetUp() override
+    {
+        RegisterScriptFieldTestClasses();
+        ScriptCacheFixture::SetUp();
+    }
+
+    static StreamBytes WriteScript(ScriptingObjectPtr instance, ScriptingClass* klass)
+    {
+        BlockMemoryCacheWriter writer(kMemTempAlloc);
+        StreamWriteTransfer transfer(writer, 0);
+        TransferScriptInstance(transfer, instance, klass, nullptr);
+        transfer.CompleteWriting();
+        StreamBytes bytes(writer.GetFileLength());
+        for (size_t i = 0; i < bytes.size(); i += BlockMemoryCacheWriter::kBlockSize)
+        {
+            const size_t count = std::min(BlockMemoryCacheWriter::kBlockSize, bytes.size() - i);
+            std::memcpy(bytes.data() + i, writer.GetCacheBlocks()[i / BlockMemoryCacheWriter::kBlockSize], count);
+        }
+        return bytes;
+    }
+
+    // Reads bytes into instance through 16-byte blocks, so that values cross
+    // block ends; true when the reader ended without error.
+    static bool ReadScript(ScriptingObjectPtr instance, ScriptingClass* klass, const StreamBytes& bytes)
+    {
+        constexpr size_t kBlock = 16;
+        std::vector<std::array<uint8_t, kBlock>> storage(std::max<size_t>(1, (bytes.size() + kBlock - 1) / kBlock));
+        std::vector<uint8_t*> blocks;
+        for (size_t i = 0; i < storage.size(); ++i)
+        {
+            if (i * kBlock < bytes.size())
+                std::memcpy(storage[i].data(), bytes.data() + i * kBlock, std::min(kBlock, bytes.size() - i * kBlock));
+            blocks.push_back(storage[i].data());
+        }
+        MemoryCacherReadBlocks source(blocks.data(), bytes.size(), kBlock);
+        StreamReadTransfer transfer(0);
+        transfer.GetCachedReader().InitRead(source, 0, bytes.size());
+        TransferScriptInstance(transfer, instance, klass, nullptr);
+        const bool error = transfer.GetCachedReader().HasError();
+        transfer.GetCachedReader().End();
+        return !error;
+    }
+};
+
+// Builds the expected stream by hand.
+class StreamBuilder
+{
+public:
+    StreamBuilder& Byte(uint8_t value)
+    {
+        m_Bytes.push_back(value);
+        return *this;
+    }
+    template<class T>
+    StreamBuilder& Word(T value)
+    {
+        const size_t at = m_Bytes.size();
+        m_Bytes.resize(at + sizeof(T));
+        std::memcpy(m_Bytes.data() + at, &value, sizeof(T));
+        return *this;
+    }
+    StreamBuilder& Gradient(const ::Gradient& gradient)
+    {
+        for (const ::Color32& key : gradient.m_Keys)
+            Byte(key.r).Byte(key.g).Byte(key.b).Byte(key.a);
+        for (uint16_t time : gradient.m_ColorTimes)
+            Word(time);
+        for (uint16_t time : gradient.m_AlphaTimes)
+            Word(time);
+        return Byte(gradient.m_NumColorKeys).Byte(gradient.m_NumAlphaKeys).Align();
+    }
+    StreamBuilder& Align()
+    {
+        while (m_Bytes.size() % 4 != 0)
+            m_Bytes.push_back(0);
+        return *this;
+    }
+    StreamBuilder& Text(const char* text)
+    {
+        Word(static_cast<int32_t>(std::strlen(text)));
+        for (const char* c = text; *c; ++c)
+            Byte(static_cast<uint8_t>(*c));
+        return Align();
+    }
+    const StreamBytes& Bytes() const { return m_Bytes; }
+
+private:
+    StreamBytes m_Bytes;
+};
+
+Ref<StreamScript> MakeRichScript()
+{
+    Ref<StreamScript> script = New<StreamScript>();
+    script->flag = true;
+    script->tiny = -1;
+    script->count = 1;
+    script->precise = 2.5;
+    script->title = String::New("ab");
+    script->mode = Mode::Busy;
+    script->tint = Tint::Blue;
+    float* cells = &script->matrix.c0.x;
+    for (int i = 0; i < 16; ++i)
+        cells[i] = static_cast<float>(i);
+    script->color32.rgba = 0x04030201u;
+    script->switches = Array<bool>::New(3);
+    (*script->switches)[0] = true;
+    (*script->switches)[2] = true;
+    script->names = Array<Ref<String>>::New(2);
+    (*script->names)[0] = String::New("ab");
+    script->values = New<List<int32_t>>();
+    script->values->set_Capacity(8);
+    for (int32_t i = 1; i <= 3; ++i)
+        script->values->Add(i);
+    script->longs = New<List<int64_t>>();
+    script->longs->Add(int64_t(1) << 40);
+    script->longArray = Array<int64_t>::New(2);
+    script->holders = Array<Ref<Holder>>::New(1);
+    (*script->holders)[0] = New<Holder>();
+    (*script->holders)[0]->weight = 4.0f;
+    script->inners = New<List<Inner>>();
+    Inner inner;
+    inner.a = 7;
+    inner.on = true;
+    script->inners->Add(inner);
+    script->curve = New<AnimationCurve>();
+    static_cast<::AnimationCurve*>(script->curve->m_Ptr)->AddKey(Keyframe(1.0f, 2.0f, 3.0f, 4.0f));
+    script->gradients = Array<Ref<Gradient>>::New(2);
+    (*script->gradients)[0] = New<Gradient>();
+    static_cast<::Gradient*>((*script->gradients)[0]->m_Ptr)->m_Keys[0] = ::Color32(1, 2, 3, 4);
+    return script;
+}
+
+StreamBytes ExpectedRichStream()
+{
+    StreamBuilder b;
+    b.Byte(1).Align();                 // flag
+    b.Byte(0xFF).Align();              // tiny
+    b.Word<int32_t>(1);                // count, no alignment
+    b.Word<double>(2.5);               // only 4-byte aligned
+    b.Text("ab");                      // title
+    b.Word<int32_t>(1);                // mode over Int32
+    b.Byte(1).Align();                 // tint over Byte
+    for (int row = 0; row < 4; ++row)  // the matrix row by row
+        for (int column = 0; column < 4; ++column)
+            b.Word<float>(static_cast<float>(column * 4 + row));
+    b.Word<uint32_t>(0x04030201u);     // color32
+    b.Word<int32_t>(3).Byte(1).Byte(0).Byte(1).Align(); // switches
+    b.Word<int32_t>(2).Text("ab").Word<int32_t>(0);     // names: a null element is empty
+    b.Word<int32_t>(3).Word<int32_t>(1).Word<int32_t>(2).Word<int32_t>(3); // the list's count, not its capacity
+    b.Word<int32_t>(1).Word<int64_t>(int64_t(1) << 40); // a list of Int64 (an array of them is left out)
+    b.Word<int32_t>(0);                // matrices: null writes count 0
+    b.Word<int32_t>(1).Word<float>(4.0f).Word<int32_t>(0).Word<int32_t>(0); // holders: weight, null icon
+    b.Word<int32_t>(1).Word<int32_t>(7).Byte(1).Align(); // inners
+    b.Word<int32_t>(1).Word(1.0f).Word(2.0f).Word(3.0f).Word(4.0f).Word<int32_t>(2).Word<int32_t>(2); // curve
+    ::Gradient tinted;
+    tinted.m_Keys[0] = ::Color32(1, 2, 3, 4);
+    b.Word<int32_t>(2).Gradient(tinted).Gradient(::Gradient()); // a null element is the default gradient
+    b.Word<int32_t>(0).Word<int32_t>(0);                 // texture: null is (0, 0)
+    b.Word<int32_t>(0);                                  // textures
+    return b.Bytes();
+}
+} // namespace
+
+// Every single kind and array shape writes the exact bytes of its form and
+// reads back into a fresh instance.
+TEST_F(ScriptStreamFixture, RichScriptWritesByteExactAndRoundTrips)
+{
+    Ref<StreamScript> script = MakeRichScript();
+    const StreamBytes bytes = WriteScript(script.Get(), StreamScript::GetClass());
+    EXPECT_EQ(bytes, ExpectedRichStream());
+    EXPECT_FALSE(script->matrices) << "writing a null array leaves the field null";
+
+    Ref<StreamScript> copy = New<StreamScript>();
+    ASSERT_TRUE(ReadScript(copy.Get(), StreamScript::GetClass(), bytes));
+    EXPECT_TRUE(copy->flag);
+    EXPECT_EQ(copy->tiny, -1);
+    EXPECT_EQ(copy->count, 1);
+    EXPECT_EQ(copy->precise, 2.5);
+    EXPECT_EQ(copy->title->ToUtf8(), "ab");
+    EXPECT_EQ(copy->mode, Mode::Busy);
+    EXPECT_EQ(copy->tint, Tint::Blue);
+    EXPECT_EQ(std::memcmp(&copy->matrix, &script->matrix, sizeof(Matrix4x4)), 0);
+    EXPECT_EQ(copy->color32.rgba, 0x04030201u);
+    ASSERT_TRUE(copy->switches);
+    ASSERT_EQ(copy->switches->Length(), 3);
+    EXPECT_TRUE((*copy->switches)[0]);
+    EXPECT_FALSE((*copy->switches)[1]);
+    ASSERT_TRUE(copy->names);
+    ASSERT_EQ(copy->names->Length(), 2);
+    EXPECT_EQ((*copy->names)[0]->ToUtf8(), "ab");
+    ASSERT_TRUE((*copy->names)[1]) << "a null string element reads back empty";
+    EXPECT_EQ((*copy->names)[1]->ToUtf8(), "");
+    ASSERT_TRUE(copy->values);
+    EXPECT_EQ(copy->values->Count(), 3);
+    EXPECT_EQ(copy->values->get_Item(2), 3);
+    ASSERT_TRUE(copy->longs);
+    EXPECT_EQ(copy->longs->get_Item(0), int64_t(1) << 40);
+    EXPECT_FALSE(copy->longArray);
+    ASSERT_TRUE(copy->matrices) << "count 0 into a null field gives an empty array";
+    EXPECT_EQ(copy->matrices->Length(), 0);
+    ASSERT_TRUE(copy->holders);
+    ASSERT_EQ(copy->holders->Length(), 1);
+    EXPECT_EQ((*copy->holders)[0]->weight, 4.0f);
+    ASSERT_TRUE(copy->inners);
+    ASSERT_EQ(copy->inners->Count(), 1);
+    EXPECT_EQ(copy->inners->get_Item(0).a, 7);
+    EXPECT_TRUE(copy->inners->get_Item(0).on);
+    ASSERT_TRUE(copy->curve);
+    const auto* curve = static_cast<::AnimationCurve*>(copy->curve->m_Ptr);
+    ASSERT_EQ(curve->GetKeyCount(), 1);
+    EXPECT_EQ(curve->GetKey(0).outSlope, 4.0f);
+    ASSERT_TRUE(copy->gradients);
+    ASSERT_EQ(copy->gradients->Length(), 2);
+    ASSERT_TRUE((*copy->gradients)[1]) << "a null element reads back as a default wrapper";
+    EXPECT_EQ(static_cast<::Gradient*>((*copy->gradients)[0]->m_Ptr)->m_Keys[0].b, 3);
+    EXPECT_EQ(WriteScript(copy.Get(), StreamScript::GetClass()), bytes);
+}
+
+// A null curve field writes the default curve and stays null; reading into
+// existing wrappers of the stored length reuses array and wrappers.
+TEST_F(ScriptStreamFixture, ValueClassesWriteDefaultsAndReuseWrappers)
+{
+    Ref<StreamScript> script = MakeRichScript();
+    script->curve = nullptr;
+    const StreamBytes bytes = WriteScript(script.Get(), StreamScript::GetClass());
+    EXPECT_FALSE(script->curve);
+    EXPECT_FALSE((*script->gradients)[1]) << "writing never fills the field";
+    const StreamBytes full = ExpectedRichStream();
+    const size_t curveAt = full.size() - 12 - 4 - 2 * 68 - 28;
+    StreamBuilder defaultCurve;
+    defaultCurve.Word<int32_t>(0).Word<int32_t>(2).Word<int32_t>(2);
+    ASSERT_EQ(bytes.size(), full.size() - 16);
+    EXPECT_TRUE(std::equal(defaultCurve.Bytes().begin(), defaultCurve.Bytes().end(), bytes.begin() + curveAt));
+
+    Ref<StreamScript> target = New<StreamScript>();
+    target->gradients = Array<Ref<Gradient>>::New(2);
+    Ref<Gradient> kept = New<Gradient>();
+    (*target->gradients)[0] = kept;
+    Ref<Array<Ref<Gradient>>> array = target->gradients;
+    ASSERT_TRUE(ReadScript(target.Get(), StreamScript::GetClass(), full));
+    EXPECT_EQ(target->gradients.Get(), array.Get());
+    EXPECT_EQ((*target->gradients)[0].Get(), kept.Get());
+    EXPECT_EQ(static_cast<::Gradient*>(kept->m_Ptr)->m_Keys[0].g, 2);
+}
+
+// A null string writes length 0 and reads back empty; text stops at a NUL.
+TEST_F(ScriptStreamFixture, NullAndEmbeddedNulStrings)
+{
+    Ref<StreamScript> script = New<StreamScript>();
+    script->title = String::New(std::string("a\0b", 3));
+    script->names = Array<Ref<String>>::New(1);
+    (*script->names)[0] = String::New(std::string("xy\0z", 4));
+    StreamBytes bytes = WriteScript(script.Get(), StreamScript::GetClass());
+    Ref<StreamScript> copy = New<StreamScript>();
+    ASSERT_TRUE(ReadScript(copy.Get(), StreamScript::GetClass(), bytes));
+    EXPECT_EQ(copy->title->ToUtf8(), "a");
+    EXPECT_EQ((*copy->names)[0]->ToUtf8(), "xy");
+
+    script->title = nullptr;
+    bytes = WriteScript(script.Get(), StreamScript::GetClass());
+    ASSERT_TRUE(ReadScript(copy.Get(), StreamScript::GetClass(), bytes));
+    ASSERT_TRUE(copy->title);
+    EXPECT_EQ(copy->title->ToUtf8(), "");
+}
+
+// Reading the stored count into a list or array of that length keeps its
+// storage; another count replaces it with exactly that many elements.
+TEST_F(ScriptStreamFixture, ReadReusesOrReplacesArrays)
+{
+    Ref<StreamScript> script = MakeRichScript();
+    const StreamBytes bytes = WriteScript(script.Get(), StreamScript::GetClass());
+
+    Ref<StreamScript> target = New<StreamScript>();
+    target->values = New<List<int32_t>>();
+    target->values->set_Capacity(8);
+    for (int32_t i = 0; i < 3; ++i)
+        target->values->Add(0);
+    target->switches = Array<bool>::New(3);
+    Ref<Array<bool>> switches = target->switches;
+    ASSERT_TRUE(ReadScript(target.Get(), StreamScript::GetClass(), bytes));
+    EXPECT_EQ(target->values->get_Capacity(), 8) << "same count: the item array is reused";
+    EXPECT_EQ(target->values->get_Item(1), 2);
+    EXPECT_EQ(target->switches.Get(), switches.Get());
+
+    script->values->Add(4);
+    script->values->Add(5);
+    script->switches = Array<bool>::New(1);
+    const StreamBytes longer = WriteScript(script.Get(), StreamScript::GetClass());
+    ASSERT_TRUE(ReadScript(target.Get(), StreamScript::GetClass(), longer));
+    EXPECT_EQ(target->values->Count(), 5);
+    EXPECT_EQ(target->values->get_Capacity(), 5) << "another count: a new item array of exactly that size";
+    EXPECT_EQ(target->values->get_Item(4), 5);
+    EXPECT_NE(target->switches.Get(), switches.Get());
+    EXPECT_EQ(target->switches->Length(), 1);
+}
+
+// A count larger than the data left is refused before anything is allocated
+// and reported once; the field reads as an empty array.
+TEST_F(ScriptStreamFixture, CorruptCountsAreBoundedAndReported)
+{
+    const StreamBytes good = ExpectedRichStream();
+    // The switches' count follows flag, tiny, count, precise, title, mode, tint, matrix, color32.
+    const size_t countAt = 4 + 4 + 4 + 8 + 8 + 4 + 4 + 64 + 4;
+    for (const int32_t corrupt : {0x7fffffff, -1, 1 << 20})
+    {
+        StreamBytes bytes = good;
+        std::memcpy(bytes.data() + countAt, &corrupt, 4);
+        Logged().clear();
+        Ref<StreamScript> copy = New<StreamScript>();
+        EXPECT_FALSE(ReadScript(copy.Get(), StreamScript::GetClass(), bytes)) << corrupt;
+        ASSERT_TRUE(copy->switches);
+        EXPECT_EQ(copy->switches->Length(), 0);
+        ASSERT_FALSE(Logged().empty());
+        for (const ScriptCacheTest::LoggedEntry& entry : Logged())
+            EXPECT_NE(entry.message.find("is corrupted"), std::string::npos) << entry.message;
+    }
+}
+
+// Truncation at every length and random corruption never crash or read out
+// of bounds; a short stream leaves the reader in its error state.
+TEST_F(ScriptStreamFixture, ReaderSurvivesTruncationAndCorruption)
+{
+    const StreamBytes good = ExpectedRichStream();
+    for (size_t length = 0; length < good.size(); ++length)
+    {
+        const StreamBytes prefix(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(length));
+        Ref<StreamScript> copy = New<StreamScript>();
+        const bool clean = ReadScript(copy.Get(), StreamScript::GetClass(), prefix);
+        // The last three bytes are alignment: skipping them past the end is no error.
+        if (length + 3 < good.size())
+            EXPECT_FALSE(clean) << length;
+    }
+    std::mt19937 random(28);
+    for (int round = 0; round < 300; ++round)
+    {
+        StreamBytes bytes = good;
+        const int flips = 1 + static_cast<int>(random() % 8);
+        for (int i = 0; i < flips; ++i)
+            bytes[random() % bytes.size()] = static_cast<uint8_t>(random());
+        Ref<StreamScript> copy = New<StreamScript>();
+        ReadScript(copy.Get(), StreamScript::GetClass(), bytes);
+    }
+    Logged().clear();
+}
+namespace
+{
+// Records every ID passed and maps one ID to another.
+class RecordingRemapFunctor : public GenerateIDFunctor
+{
+public:
+    int32_t GenerateInstanceID(int32_t instanceID, uint32_t metaFlags) override
+    {
+        seen.push_back(instanceID);
+        flags = metaFlags;
+        return instanceID == from ? to : instanceID;
+    }
+    std::vector<int32_t> seen;
+    uint32_t flags = 0;
+    int32_t from = 0;
+    int32_t to = 0;
+};
+
+// A native object linked to a managed wrapper of the given type.
+template<class Wrapper>
+Ref<Wrapper> MakeLinkedWrapper(std::vector<Object*>& made)
+{
+    Object* native = Object::Produce(ClassID::EditorExtension, 0, kMemBaseObject, kRegisterNow);
+    made.push_back(native);
+    Ref<Wrapper> wrapper = New<Wrapper>();
+    ConnectScriptingWrapper(wrapper.Get(), native);
+    return wrapper;
+}
+} // namespace
+
+// References stream as (instance ID, 0) without remapping and read back to
+// the same wrappers; a reference whose wrapper has another class is stored
+// as null. Remapping passes every ID through the function and re-resolves.
+TEST_F(ScriptStreamFixture, ReferencesStreamRemapAndRefuseOtherClasses)
+{
+    std::vector<Object*> made;
+    Ref<Texture2D> texture = MakeLinkedWrapper<Texture2D>(made);
+    Ref<EngineObject> other = MakeLinkedWrapper<EngineObject>(made);
+    const int32_t textureID = GetInstanceIDFromScriptingObject(texture.Get());
+    const int32_t otherID = GetInstanceIDFromScriptingObject(other.Get());
+    ASSERT_NE(textureID, 0);
+    ASSERT_NE(otherID, 0);
+
+    Ref<StreamScript> script = New<StreamScript>();
+    script->texture = texture;
+    script->textures = Array<Ref<Texture2D>>::New(2);
+    (*script->textures)[1] = texture;
+    const StreamBytes bytes = WriteScript(script.Get(), StreamScript::GetClass());
+    StreamBuilder tail;
+    tail.Word(textureID).Word<int32_t>(0).Word<int32_t>(2).Word<int32_t>(0).Word<int32_t>(0).Word(textureID).Word<int32_t>(0);
+    ASSERT_GE(bytes.size(), tail.Bytes().size());
+    EXPECT_TRUE(std::equal(tail.Bytes().begin(), tail.Bytes().end(), bytes.end() - 28));
+
+    Ref<StreamScript> copy = New<StreamScript>();
+    ASSERT_TRUE(ReadScript(copy.Get(), StreamScript::GetClass(), bytes));
+    EXPECT_EQ(copy->texture.Get(), texture.Get());
+    ASSERT_TRUE(copy->textures);
+    EXPECT_FALSE((*copy->textures)[0]);
+    EXPECT_EQ((*copy->textures)[1].Get(), texture.Get());
+
+    StreamBytes wrong = bytes;
+    std::memcpy(wrong.data() + wrong.size() - 28, &otherID, 4);
+    std::memcpy(wrong.data() + wrong.size() - 8, &otherID, 4);
+    ASSERT_TRUE(ReadScript(copy.Get(), StreamScript::GetClass(), wrong));
+    EXPECT_FALSE(copy->texture) << "a wrapper of another class is never stored into a typed field";
+    EXPECT_FALSE((*copy->textures)[1]);
+
+    for (const bool storeBack : {false, true})
+    {
+        RecordingRemapFunctor functor;
+        functor.from = textureID;
+        functor.to = otherID;
+        copy->texture = texture;
+        (*copy->textures)[1] = texture;
+        PPtrRemapTransfer remap(0, storeBack, &functor);
+        TransferScriptInstance(remap, copy.Get(), StreamScript::GetClass(), nullptr);
+        EXPECT_NE(std::find(functor.seen.begin(), functor.seen.end(), textureID), functor.seen.end());
+        EXPECT_NE(std::find(functor.seen.begin(), functor.seen.end(), 0), functor.seen.end())
+            << "null references pass ID 0";
+        // Store-back maps the texture to an object of another class: null.
+        EXPECT_EQ(copy->texture.Get(), storeBack ? nullptr : texture.Get());
+        EXPECT_EQ((*copy->textures)[1].Get(), storeBack ? nullptr : texture.Get());
+    }
+    for (Object* native : made)
+        DestroySingleObject(native);
+}
+} // namespace ScriptFieldTest
