@@ -1,8 +1,11 @@
 #include "ScriptingApi/KeltoEngineImage.h"
 
 #include "Platform/Aotrun/Aotrun.h"
+#include "ScriptingApi/Core/Application.h"
+#include "ScriptingApi/Core/PlayerPrefs.h"
 #include "ScriptingApi/Core/Random.h"
 #include "ScriptingApi/Core/Time.h"
+#include "ScriptingApi/Input/Input.h"
 #include "ScriptingApi/Math/Bounds.h"
 #include "ScriptingApi/Math/Color32.h"
 #include "ScriptingApi/Math/Matrix4x4.h"
@@ -32,6 +35,12 @@ void RegisterKeltoEngineClasses()
     Color::GetClass();
     Color32::GetClass();
     Rect::GetClass();
+    // Application, preferences and input
+    Application::GetClass();
+    PlayerPrefs::GetClass();
+    PlayerPrefsException::GetClass();
+    Input::GetClass();
+    Touch::GetClass();
 }
 } // namespace
 

@@ -3,10 +3,62 @@
 // call, defined next to its implementation in the binding file of its managed
 // class. RegisterAllInternalCalls runs them all; nothing else does.
 
+// ApplicationBindings.cpp
+void Register_KeltoEngine_Application_Quit();
+void Register_KeltoEngine_Application_get_loadedLevel();
+void Register_KeltoEngine_Application_get_loadedLevelName();
+void Register_KeltoEngine_Application_LoadLevelAsync();
+void Register_KeltoEngine_Application_get_levelCount();
+void Register_KeltoEngine_Application_get_isPlaying();
+void Register_KeltoEngine_Application_get_isEditor();
+void Register_KeltoEngine_Application_get_isWebPlayer();
+void Register_KeltoEngine_Application_get_platform();
+void Register_KeltoEngine_Application_set_runInBackground();
+void Register_KeltoEngine_Application_get_dataPath();
+void Register_KeltoEngine_Application_get_persistentDataPath();
+void Register_KeltoEngine_Application_get_absoluteURL();
+void Register_KeltoEngine_Application_get_keltoVersion();
+void Register_KeltoEngine_Application_OpenURL();
+void Register_KeltoEngine_Application_set_targetFrameRate();
+void Register_KeltoEngine_Application_get_systemLanguage();
+void Register_KeltoEngine_Application_SetLogCallbackDefined();
+void Register_KeltoEngine_Application_get_internetReachability();
+void Register_KeltoEngine_Application_ReplyToUserAuthorizationRequest();
+void Register_KeltoEngine_Application_GetUserAuthorizationRequestMode_Internal();
+
 // BoundsBindings.cpp
 void Register_KeltoEngine_Bounds_INTERNAL_CALL_Internal_Contains();
 void Register_KeltoEngine_Bounds_INTERNAL_CALL_Internal_SqrDistance();
 void Register_KeltoEngine_Bounds_INTERNAL_CALL_Internal_IntersectRay();
+
+// DebugBindings.cpp
+void Register_KeltoEngine_Debug_INTERNAL_CALL_DrawLine();
+void Register_KeltoEngine_Debug_Internal_Log();
+void Register_KeltoEngine_Debug_Internal_LogException();
+void Register_KeltoEngine_Debug_get_isDebugBuild();
+
+// InputBindings.cpp
+void Register_KeltoEngine_Input_GetKeyInt();
+void Register_KeltoEngine_Input_GetKeyString();
+void Register_KeltoEngine_Input_GetKeyUpInt();
+void Register_KeltoEngine_Input_GetKeyDownInt();
+void Register_KeltoEngine_Input_GetKeyDownString();
+void Register_KeltoEngine_Input_GetAxisRaw();
+void Register_KeltoEngine_Input_GetButton();
+void Register_KeltoEngine_Input_GetButtonDown();
+void Register_KeltoEngine_Input_GetButtonUp();
+void Register_KeltoEngine_Input_GetMouseButton();
+void Register_KeltoEngine_Input_GetMouseButtonDown();
+void Register_KeltoEngine_Input_GetMouseButtonUp();
+void Register_KeltoEngine_Input_ResetInputAxes();
+void Register_KeltoEngine_Input_INTERNAL_get_mousePosition();
+void Register_KeltoEngine_Input_INTERNAL_get_mouseScrollDelta();
+void Register_KeltoEngine_Input_get_anyKey();
+void Register_KeltoEngine_Input_get_inputString();
+void Register_KeltoEngine_Input_get_touchCount();
+void Register_KeltoEngine_Input_set_imeCompositionMode();
+void Register_KeltoEngine_Input_get_compositionString();
+void Register_KeltoEngine_Input_INTERNAL_set_compositionCursorPos();
 
 // Matrix4x4Bindings.cpp
 void Register_KeltoEngine_Matrix4x4_INTERNAL_CALL_Inverse();
@@ -16,6 +68,14 @@ void Register_KeltoEngine_Matrix4x4_get_isIdentity();
 void Register_KeltoEngine_Matrix4x4_INTERNAL_CALL_TRS();
 void Register_KeltoEngine_Matrix4x4_Ortho();
 void Register_KeltoEngine_Matrix4x4_Perspective();
+
+// PlayerPrefsBindings.cpp
+void Register_KeltoEngine_PlayerPrefs_TrySetInt();
+void Register_KeltoEngine_PlayerPrefs_TrySetSetString();
+void Register_KeltoEngine_PlayerPrefs_GetInt();
+void Register_KeltoEngine_PlayerPrefs_GetString();
+void Register_KeltoEngine_PlayerPrefs_HasKey();
+void Register_KeltoEngine_PlayerPrefs_DeleteAll();
 
 // QuaternionBindings.cpp
 void Register_KeltoEngine_Quaternion_INTERNAL_CALL_AngleAxis();

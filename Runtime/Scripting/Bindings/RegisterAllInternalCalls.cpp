@@ -7,10 +7,59 @@
 
 void RegisterAllInternalCalls()
 {
+    // KeltoEngine.Application
+    Register_KeltoEngine_Application_Quit();
+    Register_KeltoEngine_Application_get_loadedLevel();
+    Register_KeltoEngine_Application_get_loadedLevelName();
+    Register_KeltoEngine_Application_LoadLevelAsync();
+    Register_KeltoEngine_Application_get_levelCount();
+    Register_KeltoEngine_Application_get_isPlaying();
+    Register_KeltoEngine_Application_get_isEditor();
+    Register_KeltoEngine_Application_get_isWebPlayer();
+    Register_KeltoEngine_Application_get_platform();
+    Register_KeltoEngine_Application_set_runInBackground();
+    Register_KeltoEngine_Application_get_dataPath();
+    Register_KeltoEngine_Application_get_persistentDataPath();
+    Register_KeltoEngine_Application_get_absoluteURL();
+    Register_KeltoEngine_Application_get_keltoVersion();
+    Register_KeltoEngine_Application_OpenURL();
+    Register_KeltoEngine_Application_set_targetFrameRate();
+    Register_KeltoEngine_Application_get_systemLanguage();
+    Register_KeltoEngine_Application_SetLogCallbackDefined();
+    Register_KeltoEngine_Application_get_internetReachability();
+    Register_KeltoEngine_Application_ReplyToUserAuthorizationRequest();
+    Register_KeltoEngine_Application_GetUserAuthorizationRequestMode_Internal();
     // KeltoEngine.Bounds
     Register_KeltoEngine_Bounds_INTERNAL_CALL_Internal_Contains();
     Register_KeltoEngine_Bounds_INTERNAL_CALL_Internal_SqrDistance();
     Register_KeltoEngine_Bounds_INTERNAL_CALL_Internal_IntersectRay();
+    // KeltoEngine.Debug
+    Register_KeltoEngine_Debug_INTERNAL_CALL_DrawLine();
+    Register_KeltoEngine_Debug_Internal_Log();
+    Register_KeltoEngine_Debug_Internal_LogException();
+    Register_KeltoEngine_Debug_get_isDebugBuild();
+    // KeltoEngine.Input
+    Register_KeltoEngine_Input_GetKeyInt();
+    Register_KeltoEngine_Input_GetKeyString();
+    Register_KeltoEngine_Input_GetKeyUpInt();
+    Register_KeltoEngine_Input_GetKeyDownInt();
+    Register_KeltoEngine_Input_GetKeyDownString();
+    Register_KeltoEngine_Input_GetAxisRaw();
+    Register_KeltoEngine_Input_GetButton();
+    Register_KeltoEngine_Input_GetButtonDown();
+    Register_KeltoEngine_Input_GetButtonUp();
+    Register_KeltoEngine_Input_GetMouseButton();
+    Register_KeltoEngine_Input_GetMouseButtonDown();
+    Register_KeltoEngine_Input_GetMouseButtonUp();
+    Register_KeltoEngine_Input_ResetInputAxes();
+    Register_KeltoEngine_Input_INTERNAL_get_mousePosition();
+    Register_KeltoEngine_Input_INTERNAL_get_mouseScrollDelta();
+    Register_KeltoEngine_Input_get_anyKey();
+    Register_KeltoEngine_Input_get_inputString();
+    Register_KeltoEngine_Input_get_touchCount();
+    Register_KeltoEngine_Input_set_imeCompositionMode();
+    Register_KeltoEngine_Input_get_compositionString();
+    Register_KeltoEngine_Input_INTERNAL_set_compositionCursorPos();
     // KeltoEngine.Matrix4x4
     Register_KeltoEngine_Matrix4x4_INTERNAL_CALL_Inverse();
     Register_KeltoEngine_Matrix4x4_INTERNAL_CALL_Transpose();
@@ -19,6 +68,13 @@ void RegisterAllInternalCalls()
     Register_KeltoEngine_Matrix4x4_INTERNAL_CALL_TRS();
     Register_KeltoEngine_Matrix4x4_Ortho();
     Register_KeltoEngine_Matrix4x4_Perspective();
+    // KeltoEngine.PlayerPrefs
+    Register_KeltoEngine_PlayerPrefs_TrySetInt();
+    Register_KeltoEngine_PlayerPrefs_TrySetSetString();
+    Register_KeltoEngine_PlayerPrefs_GetInt();
+    Register_KeltoEngine_PlayerPrefs_GetString();
+    Register_KeltoEngine_PlayerPrefs_HasKey();
+    Register_KeltoEngine_PlayerPrefs_DeleteAll();
     // KeltoEngine.Quaternion
     Register_KeltoEngine_Quaternion_INTERNAL_CALL_AngleAxis();
     Register_KeltoEngine_Quaternion_INTERNAL_CALL_FromToRotation();
