@@ -1,4 +1,5 @@
 #include "Runtime/Player/PlayerLifecycle.h"
+#include "Runtime/Player/ApplicationPlayerHooks.h"
 
 #include "Runtime/Player/PlayerLifecycle_Local.h"
 #include "Runtime/Player/PlayerServices.h"
@@ -75,6 +76,7 @@ bool InitializeEngineNoGraphics()
     CreatePreloadManager();
     InstallWWWDelayedCallService();
     InstallRenderPluginEventService();
+    InstallApplicationPlayerHooks();
     RunClassInitHooks();
     return true;
 }

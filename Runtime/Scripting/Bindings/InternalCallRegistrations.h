@@ -31,12 +31,6 @@ void Register_KeltoEngine_Bounds_INTERNAL_CALL_Internal_Contains();
 void Register_KeltoEngine_Bounds_INTERNAL_CALL_Internal_SqrDistance();
 void Register_KeltoEngine_Bounds_INTERNAL_CALL_Internal_IntersectRay();
 
-// DebugBindings.cpp
-void Register_KeltoEngine_Debug_INTERNAL_CALL_DrawLine();
-void Register_KeltoEngine_Debug_Internal_Log();
-void Register_KeltoEngine_Debug_Internal_LogException();
-void Register_KeltoEngine_Debug_get_isDebugBuild();
-
 // InputBindings.cpp
 void Register_KeltoEngine_Input_GetKeyInt();
 void Register_KeltoEngine_Input_GetKeyString();

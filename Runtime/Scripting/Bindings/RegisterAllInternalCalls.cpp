@@ -33,11 +33,6 @@ void RegisterAllInternalCalls()
     Register_KeltoEngine_Bounds_INTERNAL_CALL_Internal_Contains();
     Register_KeltoEngine_Bounds_INTERNAL_CALL_Internal_SqrDistance();
     Register_KeltoEngine_Bounds_INTERNAL_CALL_Internal_IntersectRay();
-    // KeltoEngine.Debug
-    Register_KeltoEngine_Debug_INTERNAL_CALL_DrawLine();
-    Register_KeltoEngine_Debug_Internal_Log();
-    Register_KeltoEngine_Debug_Internal_LogException();
-    Register_KeltoEngine_Debug_get_isDebugBuild();
     // KeltoEngine.Input
     Register_KeltoEngine_Input_GetKeyInt();
     Register_KeltoEngine_Input_GetKeyString();
