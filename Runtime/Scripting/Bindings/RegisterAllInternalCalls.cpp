@@ -39,6 +39,7 @@ void RegisterAllInternalCalls()
     Register_KeltoEngine_Input_GetKeyUpInt();
     Register_KeltoEngine_Input_GetKeyDownInt();
     Register_KeltoEngine_Input_GetKeyDownString();
+    Register_KeltoEngine_Input_GetAxis();
     Register_KeltoEngine_Input_GetAxisRaw();
     Register_KeltoEngine_Input_GetButton();
     Register_KeltoEngine_Input_GetButtonDown();
@@ -51,6 +52,7 @@ void RegisterAllInternalCalls()
     Register_KeltoEngine_Input_INTERNAL_get_mouseScrollDelta();
     Register_KeltoEngine_Input_get_anyKey();
     Register_KeltoEngine_Input_get_inputString();
+    Register_KeltoEngine_Input_GetTouch();
     Register_KeltoEngine_Input_get_touchCount();
     Register_KeltoEngine_Input_set_imeCompositionMode();
     Register_KeltoEngine_Input_get_compositionString();
