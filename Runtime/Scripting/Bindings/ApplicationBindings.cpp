@@ -17,7 +17,6 @@
 
 #include "Runtime/Objects/UserAuthorization.h"
 
-#include "Platform/Aotrun/Object.h"
 #include "Platform/ShellKit/Application.h"
 
 #include "Runtime/Core/Files/DataPaths.h"
@@ -117,27 +116,22 @@ System::String* Application_Get_Custom_PropLoadedLevelName()
     return CreateScriptingString(s_PlayerHooks.getLoadedLevelName ? s_PlayerHooks.getLoadedLevelName() : std::string());
 }
 
-// The managed AsyncOperation holds the operation in its first field; without
-// that class in the engine image the reference is given back at once.
+// The managed AsyncOperation holds the operation in its pointer field
+// "m_Ptr"; without that class (or field) in the engine image the reference
+// is given back at once and the load goes on unobserved.
 System::Object* WrapLevelLoad(void* operation)
 {
-    ScriptingClass* klass = GetScriptingManager()
-                                ? GetScriptingManager()->GetCommonClasses().asyncOperation
-                                : nullptr;
-    if (!klass)
-    {
-        if (s_PlayerHooks.releaseLevelLoad)
-            s_PlayerHooks.releaseLevelLoad(operation);
-        return nullptr;
-    }
-    System::Object* wrapper = CreateScriptingObject(klass);
+    const ScriptingManager* manager = GetScriptingManager();
+    ScriptingClass* klass = manager ? manager->GetCommonClasses().asyncOperation : nullptr;
+    ScriptingField* field = klass ? GetScriptingClassFieldByName(klass, "m_Ptr") : nullptr;
+    System::Object* wrapper = field ? CreateScriptingObject(klass) : nullptr;
     if (!wrapper)
     {
         if (s_PlayerHooks.releaseLevelLoad)
             s_PlayerHooks.releaseLevelLoad(operation);
         return nullptr;
     }
-    *reinterpret_cast<void**>(reinterpret_cast<char*>(wrapper) + sizeof(System::Object)) = operation;
+    *reinterpret_cast<void**>(reinterpret_cast<char*>(wrapper) + GetScriptingFieldOffset(field)) = operation;
     return wrapper;
 }
 

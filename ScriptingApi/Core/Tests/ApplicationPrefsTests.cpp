@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -314,4 +315,43 @@ TEST_F(PlayerPrefsApiTest, ReadsOfTheOtherTypeOrOfMissingKeysGiveTheDefault)
     ScriptPrefs::DeleteAll();
     for (const char* key : {"count", "text", ""})
         EXPECT_FALSE(ScriptPrefs::HasKey(System::String::New(key))) << key;
+}
+
+TEST(ApplicationPrefsRegistration, EveryCallIsRegisteredUnderItsManagedName)
+{
+    const char* const kSignatures[] = {
+        "KeltoEngine.Application::Quit()",
+        "KeltoEngine.Application::get_loadedLevel()",
+        "KeltoEngine.Application::get_loadedLevelName()",
+        "KeltoEngine.Application::LoadLevelAsync(System.String,System.Int32,System.Boolean,System.Boolean)",
+        "KeltoEngine.Application::get_levelCount()",
+        "KeltoEngine.Application::get_isPlaying()",
+        "KeltoEngine.Application::get_isEditor()",
+        "KeltoEngine.Application::get_isWebPlayer()",
+        "KeltoEngine.Application::get_platform()",
+        "KeltoEngine.Application::set_runInBackground(System.Boolean)",
+        "KeltoEngine.Application::get_dataPath()",
+        "KeltoEngine.Application::get_persistentDataPath()",
+        "KeltoEngine.Application::get_absoluteURL()",
+        "KeltoEngine.Application::get_keltoVersion()",
+        "KeltoEngine.Application::OpenURL(System.String)",
+        "KeltoEngine.Application::set_targetFrameRate(System.Int32)",
+        "KeltoEngine.Application::get_systemLanguage()",
+        "KeltoEngine.Application::SetLogCallbackDefined(System.Boolean,System.Boolean)",
+        "KeltoEngine.Application::get_internetReachability()",
+        "KeltoEngine.Application::ReplyToUserAuthorizationRequest(System.Boolean,System.Boolean)",
+        "KeltoEngine.Application::GetUserAuthorizationRequestMode_Internal()",
+        "KeltoEngine.PlayerPrefs::TrySetInt(System.String,System.Int32)",
+        "KeltoEngine.PlayerPrefs::TrySetSetString(System.String,System.String)",
+        "KeltoEngine.PlayerPrefs::GetInt(System.String,System.Int32)",
+        "KeltoEngine.PlayerPrefs::GetString(System.String,System.String)",
+        "KeltoEngine.PlayerPrefs::HasKey(System.String)",
+        "KeltoEngine.PlayerPrefs::DeleteAll()",
+    };
+    for (const char* signature : kSignatures)
+    {
+        const std::string name(signature, std::strchr(signature, '(') - signature);
+        EXPECT_NE(aotrun_resolve_internal_call(name.c_str()), nullptr) << name;
+        EXPECT_NE(aotrun_resolve_internal_call(signature), nullptr) << signature;
+    }
 }

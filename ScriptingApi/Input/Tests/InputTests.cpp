@@ -5,6 +5,7 @@
 
 #include "ScriptingApi/Tests/ApiServicesScope.h"
 
+#include "Platform/Aotrun/Aotrun.h"
 #include "Platform/Aotrun/ManagedException.h"
 
 #include "Runtime/IPhone/TouchInput.h"
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstring>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -228,4 +230,39 @@ TEST_F(InputApiTest, TouchesOfTheFrameInFingerOrderEndedOnesForOneMoreFrame)
     EXPECT_EQ(Phases(), (std::vector<int32_t>{3, 3}));
     NextFrame();
     EXPECT_EQ(Input::get_touchCount(), 0);
+}
+
+TEST(InputApiRegistration, EveryInputCallIsRegisteredUnderItsManagedName)
+{
+    const char* const kSignatures[] = {
+        "KeltoEngine.Input::GetKeyInt(System.Int32)",
+        "KeltoEngine.Input::GetKeyString(System.String)",
+        "KeltoEngine.Input::GetKeyUpInt(System.Int32)",
+        "KeltoEngine.Input::GetKeyDownInt(System.Int32)",
+        "KeltoEngine.Input::GetKeyDownString(System.String)",
+        "KeltoEngine.Input::GetAxis(System.String)",
+        "KeltoEngine.Input::GetAxisRaw(System.String)",
+        "KeltoEngine.Input::GetButton(System.String)",
+        "KeltoEngine.Input::GetButtonDown(System.String)",
+        "KeltoEngine.Input::GetButtonUp(System.String)",
+        "KeltoEngine.Input::GetMouseButton(System.Int32)",
+        "KeltoEngine.Input::GetMouseButtonDown(System.Int32)",
+        "KeltoEngine.Input::GetMouseButtonUp(System.Int32)",
+        "KeltoEngine.Input::ResetInputAxes()",
+        "KeltoEngine.Input::INTERNAL_get_mousePosition(KeltoEngine.Vector3&)",
+        "KeltoEngine.Input::INTERNAL_get_mouseScrollDelta(KeltoEngine.Vector3&)",
+        "KeltoEngine.Input::get_anyKey()",
+        "KeltoEngine.Input::get_inputString()",
+        "KeltoEngine.Input::GetTouch(System.Int32)",
+        "KeltoEngine.Input::get_touchCount()",
+        "KeltoEngine.Input::set_imeCompositionMode(KeltoEngine.IMECompositionMode)",
+        "KeltoEngine.Input::get_compositionString()",
+        "KeltoEngine.Input::INTERNAL_set_compositionCursorPos(KeltoEngine.Vector2&)",
+    };
+    for (const char* signature : kSignatures)
+    {
+        const std::string name(signature, std::strchr(signature, '(') - signature);
+        EXPECT_NE(aotrun_resolve_internal_call(name.c_str()), nullptr) << name;
+        EXPECT_NE(aotrun_resolve_internal_call(signature), nullptr) << signature;
+    }
 }
