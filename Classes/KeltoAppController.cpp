@@ -2,10 +2,13 @@
 
 #include "Runtime/IPhone/EngineInterface.h"
 
-#include "Classes/MainDisplay.h"
+#include "Classes/DisplayConnection.h"
+#include "Classes/DisplayManager.h"
+#include "Classes/KeltoView.h"
 #include "Classes/RenderPluginDelegate.h"
 #include "Classes/ShellConsole.h"
 #include "Classes/ShellState.h"
+#include "Classes/SplashScreen.h"
 
 #include "Platform/ShellKit/Bundle.h"
 #include "Platform/ShellKit/DisplayLink.h"
@@ -43,6 +46,7 @@ KeltoAppController::~KeltoAppController()
 {
     if (m_DisplayLink)
         m_DisplayLink->Invalidate();
+    ReleaseViewHierarchy();
 }
 
 bool KeltoAppController::DidFinishLaunching(ShellKit::Application& application,
@@ -58,18 +62,13 @@ bool KeltoAppController::DidFinishLaunching(ShellKit::Application& application,
 
     EngineInitNoGraphics(ShellKit::Bundle::Main().GetPath().c_str());
     SelectRenderingAPI();
+    KeltoRenderingView::InitializeForAPI(RenderingAPI());
 
-    m_MainDisplay = std::make_unique<MainDisplay>();
-    m_MainDisplay->CreateView();
+    DisplayManager::Initialize();
+    m_MainDisplay = DisplayManager::Instance()->GetMainDisplay()->CreateView(true, false);
     m_Window = m_MainDisplay->GetWindow();
-    m_KeltoView = m_MainDisplay->GetView().get();
 
-    // The view hierarchy: the main view shown by the root controller.
-    m_RootView = m_KeltoView;
-    m_RootController = std::make_shared<ShellKit::ViewController>();
-    m_RootController->SetView(m_MainDisplay->GetView());
-    m_Window->MakeKeyAndVisible();
-
+    CreateViewHierarchy();
     PreStartKelto();
     return true;
 }
@@ -113,8 +112,8 @@ void KeltoAppController::DidEnterBackground(ShellKit::Application&)
 void KeltoAppController::WillEnterForeground(ShellKit::Application&)
 {
     KeltoPrintLine("-> applicationWillEnterForeground()\n");
-    // The main view's surface is rebuilt only when its settings changed,
-    // which the main display does not track yet.
+    if (m_KeltoView)
+        m_KeltoView->RecreateGLESSurfaceIfNeeded();
 }
 
 void KeltoAppController::DidReceiveMemoryWarning(ShellKit::Application&)
@@ -176,23 +175,12 @@ void KeltoAppController::StartKelto(ShellKit::Application&)
     if (gameViewShown)
         return;
     EngineInitGraphics();
-    EngineUpdateDisplayList(nullptr);
+    DisplayManager::Instance()->UpdateDisplayListInKelto();
+    UpdateOrientationFromController(SplashScreenController::Instance());
     EngineStartFirstLevel();
     ShowGameUI();
     CreateDisplayLink();
     EngineSetFocus(true);
-}
-
-void KeltoAppController::ShowGameUI()
-{
-    if (m_Window && m_RootController)
-        m_Window->SetRootViewController(m_RootController);
-    gameViewShown = true;
-    suppressPresent = true;
-    if (!EngineIsPaused())
-        KeltoRepaint();
-    suppressPresent = false;
-    Repaint();
 }
 
 KeltoAppController* KeltoGetAppController()

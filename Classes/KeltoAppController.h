@@ -18,7 +18,8 @@
 #include <memory>
 #include <vector>
 
-class MainDisplay;
+class DisplayConnection;
+class KeltoView;
 class RenderPluginDelegate;
 typedef struct KeltoFrameStats KeltoFrameStats;
 
@@ -111,28 +112,53 @@ public:
     bool IsPaused() const;
     void SetPaused(bool paused);
 
-    // The game view: frames of a first run, hidden by suppressPresent, then a
-    // presented one.
+    // View handling (KeltoAppController_ViewHandling.cpp).
+    // The main view, made when the main display creates its view: the
+    // main screen's scale and flexible width and height.
+    std::shared_ptr<KeltoView> InitKeltoView();
+    // A subclass may make another KeltoView.
+    virtual std::shared_ptr<KeltoView> InitKeltoViewImpl();
+    // Root view and controller, window key and visible, splash and loading
+    // indicator. A subclass's CreateViewHierarchyImpl must set both roots.
+    void CreateViewHierarchy();
+    virtual void CreateViewHierarchyImpl();
+    void ReleaseViewHierarchy();
+    // The game view: splash gone, orientation taken over, surface built, one
+    // frame rendered but not presented, then a presented one.
     void ShowGameUI();
+    // Autorotating for request 5 (or before OS 8.0), else locked to the
+    // request.
+    std::shared_ptr<ShellKit::ViewController> CreateRootViewController();
+    std::shared_ptr<ShellKit::ViewController> CreateAutorotatingKeltoViewController();
+    // 1-4; anything else (or before OS 8.0) asserts and gives null.
+    std::shared_ptr<ShellKit::ViewController> CreateKeltoViewControllerForOrientation(int orientation);
+    void OrientKelto(int orientation);
+    void UpdateOrientationFromController(ShellKit::ViewController* controller);
+    void TransitionToViewController(std::shared_ptr<ShellKit::ViewController> controller);
+    // Applies the orientation scripts asked for (start of every repaint).
+    void CheckOrientationRequest();
+    void OnForcedOrientation(int orientation);
 
     ShellKit::Window* GetWindow() const { return m_Window; }
     // The window stays the main display's; setting it has no effect.
     void SetWindow(ShellKit::Window*) {}
-    ShellKit::View* GetKeltoView() const { return m_KeltoView; }
-    ShellKit::View* GetRootView() const { return m_RootView; }
+    KeltoView* GetKeltoView() const { return m_KeltoView.get(); }
+    ShellKit::View* GetRootView() const { return m_RootView.get(); }
     ShellKit::ViewController* GetRootViewController() const { return m_RootController.get(); }
-    MainDisplay* GetMainDisplay() const { return m_MainDisplay.get(); }
+    DisplayConnection* GetMainDisplay() const { return m_MainDisplay; }
     ShellKit::DisplayLink* GetDisplayLink() const { return m_DisplayLink.get(); }
     RenderPluginDelegate* GetRenderDelegate() const { return m_RenderDelegate.get(); }
     void SetRenderDelegate(std::shared_ptr<RenderPluginDelegate> delegate) { m_RenderDelegate = std::move(delegate); }
 
+protected:
+    std::shared_ptr<KeltoView> m_KeltoView;
+    std::shared_ptr<ShellKit::View> m_RootView;
+    std::shared_ptr<ShellKit::ViewController> m_RootController;
+
 private:
-    ShellKit::View* m_KeltoView = nullptr;
     std::unique_ptr<ShellKit::DisplayLink> m_DisplayLink;
     ShellKit::Window* m_Window = nullptr;
-    ShellKit::View* m_RootView = nullptr;
-    std::shared_ptr<ShellKit::ViewController> m_RootController;
-    std::unique_ptr<MainDisplay> m_MainDisplay;
+    DisplayConnection* m_MainDisplay = nullptr;
     std::shared_ptr<RenderPluginDelegate> m_RenderDelegate;
     std::vector<RenderingApiCandidate> m_Candidates;
 };
@@ -140,6 +166,8 @@ private:
 // The shared application's delegate; null when there is no application or
 // its delegate is another class.
 KeltoAppController* KeltoGetAppController();
+// The main view as the engine sees it (declared in the engine interface):
+// KeltoGetAppController()->GetKeltoView() for the shell's own type.
 ShellKit::View* KeltoGetKeltoView();
 ShellKit::View* KeltoGetRootView();
 ShellKit::ViewController* KeltoGetRootViewController();

@@ -4,7 +4,11 @@
 
 #include "Runtime/IPhone/EngineInterface.h"
 
-#include "Classes/MainDisplay.h"
+#include "Classes/DisplayConnection.h"
+#include "Classes/DisplayManager.h"
+#include "Classes/DisplaySurface.h"
+#include "Classes/DisplaySurfaceGLES.h"
+#include "Classes/KeltoView.h"
 #include "Classes/RenderPluginDelegate.h"
 #include "Classes/ShellConsole.h"
 #include "Classes/ShellState.h"
@@ -138,28 +142,34 @@ void KeltoAppController::RepaintDisplayLink()
 
 void KeltoAppController::Repaint()
 {
-    // Orientation requests and surface rebuilds come with the view handling
-    // of the main display; without them a paused engine only skips the frame.
+    CheckOrientationRequest();
+    if (m_KeltoView)
+        m_KeltoView->RecreateGLESSurfaceIfNeeded();
     if (!EngineIsPaused())
         KeltoRepaint();
 }
 
 void KeltoAppController::CallbackGfxInited()
 {
+    if (s_RenderingApi == kKeltoApiMetal)
+        msaaSupported = true; // the Metal back end's only capability flag
+    else
+        InitRenderingGLES();
     graphicsReady = true;
     ShouldAttachRenderDelegate();
-    if (m_RenderDelegate && m_MainDisplay)
-        m_RenderDelegate->MainDisplayInited(*m_MainDisplay);
-    if (m_MainDisplay)
-        m_MainDisplay->RecreateSurface(s_RenderingApi == kKeltoApiMetal ? nullptr : s_MainContext.get());
+    if (m_RenderDelegate)
+        m_RenderDelegate->MainDisplayInited(KeltoMainDisplaySurface());
+    if (m_KeltoView)
+        m_KeltoView->RecreateGLESSurface();
+    if (KeltoDisplaySurfaceBase* surface = KeltoMainDisplaySurface())
+        surface->allowScreenshot = 1;
 }
 
 void KeltoAppController::CallbackPresent(const KeltoFrameStats*)
 {
     if (suppressPresent || applicationInactive)
         return;
-    if (m_MainDisplay)
-        m_MainDisplay->Present();
+    DisplayManager::Instance()->Present();
 }
 
 void KeltoAppController::CallbackFramerateChange(int framesPerSecond)
@@ -175,14 +185,12 @@ void KeltoAppController::SetPaused(bool paused) { EngineSetPaused(paused); }
 void KeltoFrameStep(bool lastFrame)
 {
     EngineUpdateInput();
-    KeltoAppController* controller = KeltoGetAppController();
-    MainDisplay* display = controller ? controller->GetMainDisplay() : nullptr;
-    if (display)
-        display->PrepareFrameRendering();
+    DisplayManager::Instance()->PrepareFrameRendering();
     if (lastFrame)
         EnginePlayerLoopStepNoQuit();
     else
         EnginePlayerLoopStep();
+    DisplayManager::Instance()->TeardownRendering();
     if (s_FrameStepObserver)
         s_FrameStepObserver();
 }
@@ -226,14 +234,16 @@ void KeltoNotifyFramerateChange(int framesPerSecond)
 void KeltoInitMainDisplayRendering(unsigned* width, unsigned* height)
 {
     unsigned w = 0, h = 0;
-    KeltoAppController* controller = KeltoGetAppController();
-    if (MainDisplay* display = controller ? controller->GetMainDisplay() : nullptr)
+    DisplayConnection* display = KeltoMainDisplay();
+    if (display && display->GetView())
     {
         const ShellKit::Layer& layer = display->GetView()->GetLayer();
         w = unsigned(layer.GetPixelWidth());
         h = unsigned(layer.GetPixelHeight());
     }
     EngineRequestResolution(w, h);
+    if (display)
+        display->InitRendering();
     *width = w;
     *height = h;
     if (s_RenderingApi != kKeltoApiMetal)
@@ -242,14 +252,19 @@ void KeltoInitMainDisplayRendering(unsigned* width, unsigned* height)
 
 KeltoGLContext KeltoMainDisplayEAGLContext(void)
 {
-    KeltoAppController* controller = KeltoGetAppController();
-    MainDisplay* display = controller ? controller->GetMainDisplay() : nullptr;
-    return display && display->HasSurface() ? KeltoMainEAGLContext() : nullptr;
+    DisplayConnection* display = KeltoMainDisplay();
+    const KeltoDisplaySurfaceBase* record = display ? display->GetSurface() : nullptr;
+    if (!record || record->api == kKeltoApiMetal)
+        return nullptr;
+    return reinterpret_cast<KeltoGLContext>(static_cast<const KeltoDisplaySurfaceGLES*>(record)->context.get());
 }
 
 void ResetRenderingSelection()
 {
     GlesContext::SetCurrent(nullptr);
+    DisplayManager::Destroy();
+    ResetDisplayCapabilities();
+    KeltoRenderingView::InitializeForAPI(kKeltoApiNone);
     s_MainContext.reset();
     s_MetalBundle = nullptr;
     s_MetalDevice = nullptr;

@@ -1,6 +1,5 @@
 // The shell's remaining answers to the engine, for what this shell does not
-// have yet: motion sensors, game controllers, external displays, the screen's
-// density and interface rotation.
+// have yet: motion sensors, game controllers and the screen's density.
 
 #include "Runtime/IPhone/EngineInterface.h"
 
@@ -10,8 +9,4 @@ void KeltoReadMotionSensors(void) {}
 
 void KeltoPollGameControllers(void) {}
 
-bool KeltoDisplayAvailable(KeltoScreen) { return false; }
-
 float KeltoScreenDPI(void) { return -1.0f; }
-
-void KeltoAttemptRotationToDeviceOrientation(void) {}

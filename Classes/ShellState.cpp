@@ -15,6 +15,7 @@ bool graphicsReady = false;
 bool gameViewShown = false;
 bool applicationInactive = false;
 bool suppressPresent = false;
+bool autorotationRootActive = false;
 
 bool gyroscopeEnabled = false;
 
@@ -37,5 +38,6 @@ void ResetShellState()
     gameViewShown = false;
     applicationInactive = false;
     suppressPresent = false;
+    autorotationRootActive = false;
     gyroscopeEnabled = false;
 }

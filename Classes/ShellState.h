@@ -26,6 +26,7 @@ extern bool graphicsReady;        // the engine's graphics-ready callback has ru
 extern bool gameViewShown;        // the game view is shown; the engine hears the lifecycle
 extern bool applicationInactive;  // between resign-active and become-active: no frames, no presents
 extern bool suppressPresent;      // frames run now are rendered but not presented
+extern bool autorotationRootActive; // the autorotating root controller is in place for request 5
 
 // Gyroscope and device-motion updates start only while set; the start-up
 // feature switch clears it.

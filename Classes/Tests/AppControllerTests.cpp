@@ -2,7 +2,10 @@
 // lifecycle table, start-up order, notifications and URLs.
 #include "Classes/Tests/ShellTestFixture.h"
 
-#include "Classes/MainDisplay.h"
+#include "Classes/DisplayConnection.h"
+#include "Classes/DisplayManager.h"
+#include "Classes/KeltoView.h"
+#include "Platform/ShellKit/Layer.h"
 #include "Classes/RenderPluginDelegate.h"
 #include "Platform/ShellKit/NotificationCenter.h"
 #include "Platform/ShellKit/RunLoop.h"
@@ -44,7 +47,8 @@ const char kResign[] = "-> applicationWillResignActive()\n";
 // game view's hidden frame, its first presented frame, then focus.
 Log StartSequence(bool presented)
 {
-    Log log{"EngineInitGraphics", "EngineUpdateDisplayList", "EngineStartFirstLevel", "frame", "frame"};
+    Log log{"EngineInitGraphics", "EngineRequestResolution(16x24)", "EngineUpdateDisplayList", "EngineStartFirstLevel",
+            "frame", "frame"};
     if (presented)
         log.push_back("shown");
     log.push_back("EngineSetFocus(true)");
@@ -132,8 +136,11 @@ TEST_F(ShellTest, LaunchStartsTheEngineWithoutGraphicsAndDefersTheGraphicsStart)
     KELTO_REQUIRE_GLES_CONTEXT(!IsSkipped());
     struct Plugin : RenderPluginDelegate
     {
-        std::vector<std::pair<MainDisplay*, bool>> told; // display, graphics ready then
-        void MainDisplayInited(MainDisplay& display) override { told.emplace_back(&display, graphicsReady); }
+        std::vector<std::pair<KeltoDisplaySurfaceBase*, bool>> told; // surface, graphics ready then
+        void MainDisplayInited(KeltoDisplaySurfaceBase* surface) override
+        {
+            told.emplace_back(surface, graphicsReady);
+        }
     };
     auto plugin = std::make_shared<Plugin>();
     Controller().SetRenderDelegate(plugin);
@@ -143,7 +150,7 @@ TEST_F(ShellTest, LaunchStartsTheEngineWithoutGraphicsAndDefersTheGraphicsStart)
     EXPECT_EQ(KeltoSelectedRenderingAPI(), kKeltoApiOpenGLES3);
     EXPECT_TRUE(m_Application->IsGeneratingDeviceOrientationNotifications());
     ASSERT_NE(Controller().GetMainDisplay(), nullptr);
-    EXPECT_EQ(Controller().GetKeltoView(), Controller().GetRootView());
+    EXPECT_EQ(static_cast<ShellKit::View*>(Controller().GetKeltoView()), Controller().GetRootView());
     EXPECT_EQ(Controller().GetWindow(), Controller().GetMainDisplay()->GetWindow());
     EXPECT_EQ(Controller().GetDisplayLink(), nullptr);
 
@@ -158,9 +165,9 @@ TEST_F(ShellTest, LaunchStartsTheEngineWithoutGraphicsAndDefersTheGraphicsStart)
     EXPECT_EQ(Engine().surfaceWidth, 16u);
     EXPECT_EQ(Engine().surfaceHeight, 24u);
     ASSERT_NE(Controller().GetDisplayLink(), nullptr);
-    EXPECT_EQ(Controller().GetMainDisplay()->GetPresentedFrameCount(), 1u) << "the first frame is hidden";
+    EXPECT_EQ(Controller().GetKeltoView()->GetLayer().GetPresentedFrameCount(), 1u) << "the first frame is hidden";
     EXPECT_EQ(KeltoCurrentOrientation(), 1);
-    EXPECT_THAT(plugin->told, ElementsAre(std::make_pair(Controller().GetMainDisplay(), true)));
+    EXPECT_THAT(plugin->told, ElementsAre(std::make_pair(KeltoMainDisplaySurface(), true)));
 }
 
 TEST_F(ShellTest, SecondStartIsAProgrammingError)

@@ -2,16 +2,84 @@
 
 #include "Runtime/IPhone/EngineInterface.h"
 
+#include "Platform/Gles/GlesContext.h"
+#include "Platform/Gles/GlesFunctions.h"
+#include "Platform/Gles/GlesTextureBlit.h"
+#include "Platform/ShellKit/Touch.h"
+
+#include "Classes/KeltoAppController.h"
+
+#include <algorithm>
+
 namespace
 {
 FakeEngine s_Engine;
 
 void Record(std::string call) { s_Engine.log.push_back(std::move(call)); }
 
+FakeSurface* Surface(KeltoRenderBuffer buffer) { return reinterpret_cast<FakeSurface*>(buffer); }
+
+// What the engine does to its target in a frame: a clear to the test colour.
+void DrawFrame()
+{
+    FakeSurface* target = s_Engine.targetColor;
+    // As the engine's device: it renders with the main display's context.
+    GlesContext* context = reinterpret_cast<GlesContext*>(KeltoMainDisplayEAGLContext());
+    if (!target || !context || !GlesContext::SetCurrent(context))
+        return;
+    GlesFunctions& gl = Gl();
+    gl.glBindFramebuffer(GL_FRAMEBUFFER, target->framebuffer);
+    gl.glViewport(0, 0, target->width, target->height);
+    gl.glDisable(GL_SCISSOR_TEST);
+    const float* c = s_Engine.clearColor;
+    gl.glClearColor(c[0], c[1], c[2], c[3]);
+    gl.glClearDepthf(1);
+    gl.glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+KeltoRenderBuffer MakeSurface(bool color, KeltoRenderBuffer existing, unsigned texture, unsigned renderbuffer,
+                              int width, int height, bool deep, int samples)
+{
+    FakeSurface* surface = Surface(existing);
+    if (!surface || !IsLiveSurface(surface))
+    {
+        s_Engine.surfaces.push_back(std::make_unique<FakeSurface>());
+        surface = s_Engine.surfaces.back().get();
+    }
+    *surface = FakeSurface{color, texture, renderbuffer, surface->framebuffer, width, height, samples, deep};
+    return reinterpret_cast<KeltoRenderBuffer>(surface);
+}
+
+void DestroySurface(KeltoRenderBuffer buffer)
+{
+    FakeSurface* surface = Surface(buffer);
+    if (s_Engine.targetColor == surface)
+        s_Engine.targetColor = nullptr;
+    if (s_Engine.mainColor == surface)
+        s_Engine.mainColor = nullptr;
+    if (s_Engine.mainDepth == surface)
+        s_Engine.mainDepth = nullptr;
+    auto& all = s_Engine.surfaces;
+    all.erase(std::remove_if(all.begin(), all.end(), [&](const auto& s) { return s.get() == surface; }), all.end());
+}
+
+void RecordTouches(const char* call, KeltoTouchSet touches, KeltoTouchEvent event)
+{
+    const auto& changed = *reinterpret_cast<const ShellKit::TouchSet*>(touches);
+    const auto& all = reinterpret_cast<const ShellKit::Event*>(event)->AllTouches();
+    const ShellKit::View* view = KeltoGetKeltoView();
+    for (const ShellKit::Touch* touch : changed)
+    {
+        const ShellKit::Point p = touch->LocationInView(view);
+        s_Engine.touches.push_back(FakeTouch{call, int(touch->GetPhase()), p.x, p.y, all.size()});
+    }
+}
+
 void RunFrame(const char* name)
 {
     Record(name);
     ++s_Engine.frames;
+    DrawFrame();
     if (s_Engine.duringFrame)
         s_Engine.duringFrame();
     const KeltoFrameStats stats = {};
@@ -21,6 +89,14 @@ void RunFrame(const char* name)
 
 FakeEngine& Engine() { return s_Engine; }
 
+bool IsLiveSurface(const void* surface)
+{
+    for (const auto& s : s_Engine.surfaces)
+        if (s.get() == surface)
+            return true;
+    return false;
+}
+
 void ResetEngine() { s_Engine = FakeEngine(); }
 
 void EngineInitNoGraphics(const char*) { Record("EngineInitNoGraphics"); }
@@ -28,6 +104,9 @@ void EngineInitNoGraphics(const char*) { Record("EngineInitNoGraphics"); }
 void EngineInitGraphics(void)
 {
     Record("EngineInitGraphics");
+    // As the real engine: the device is made on the main display, then ready.
+    unsigned width = 0, height = 0;
+    KeltoInitMainDisplayRendering(&width, &height);
     KeltoNotifyGfxInited();
 }
 
@@ -70,10 +149,11 @@ void EngineRequestResolution(unsigned width, unsigned height)
     Record("EngineRequestResolution(" + std::to_string(width) + "x" + std::to_string(height) + ")");
 }
 
-void EngineUpdateSurfaceSize(unsigned width, unsigned height, int)
+void EngineUpdateSurfaceSize(unsigned width, unsigned height, int orientation)
 {
     s_Engine.surfaceWidth = width;
     s_Engine.surfaceHeight = height;
+    s_Engine.surfaceOrientation = orientation;
 }
 
 void EngineQueueLocalNotification(KeltoNotification) { Record("EngineQueueLocalNotification"); }
@@ -88,4 +168,114 @@ void EngineSetDeviceToken(const void*, unsigned length)
 void EngineSetRemoteNotificationError(const char* error)
 {
     Record(std::string("EngineSetRemoteNotificationError(") + error + ")");
+}
+
+bool EngineHasGLExtension(const char* extension)
+{
+    const auto& list = s_Engine.hiddenExtensions;
+    return std::find(list.begin(), list.end(), extension) == list.end() && GlesHasExtension(extension);
+}
+
+void EngineOrientationChanged(void) { Record("EngineOrientationChanged"); }
+
+KeltoRenderBuffer EngineCreateColorSurfaceGLES(int, KeltoRenderBuffer existing, unsigned texture,
+                                               unsigned renderbuffer, int width, int height, bool use32bitColor,
+                                               int samples, bool)
+{
+    return MakeSurface(true, existing, texture, renderbuffer, width, height, use32bitColor, samples);
+}
+
+KeltoRenderBuffer EngineCreateDepthSurfaceGLES(int, KeltoRenderBuffer existing, unsigned texture,
+                                               unsigned renderbuffer, int width, int height, bool use24bitDepth,
+                                               int samples, bool)
+{
+    return MakeSurface(false, existing, texture, renderbuffer, width, height, use24bitDepth, samples);
+}
+
+void EngineDestroyColorSurfaceGLES(int, KeltoRenderBuffer surface) { DestroySurface(surface); }
+
+void EngineDestroyDepthSurfaceGLES(int, KeltoRenderBuffer surface) { DestroySurface(surface); }
+
+void EngineSetSurfaceFramebufferGLES(int, KeltoRenderBuffer color, KeltoRenderBuffer depth, unsigned framebuffer)
+{
+    if (color)
+        Surface(color)->framebuffer = framebuffer;
+    if (depth)
+        Surface(depth)->framebuffer = framebuffer;
+}
+
+void EngineSetRenderTargetGLES(int, KeltoRenderBuffer color, KeltoRenderBuffer)
+{
+    s_Engine.targetColor = Surface(color);
+    if (s_Engine.targetColor && GlesContext::GetCurrent())
+        Gl().glBindFramebuffer(GL_FRAMEBUFFER, s_Engine.targetColor->framebuffer);
+}
+
+// The engine's blit: a clear, then the texture over the whole target.
+void EngineBlitTextureGLES(unsigned texture, int, int, int systemWidth, int systemHeight)
+{
+    ++s_Engine.blits;
+    Record("EngineBlitTextureGLES");
+    GlesFunctions& gl = Gl();
+    gl.glClearColor(0, 0, 0, 0);
+    gl.glClear(GL_COLOR_BUFFER_BIT);
+    DrawTextureOverViewport(texture, systemWidth, systemHeight);
+}
+
+bool EngineIsCaptureScreenshotRequested(void) { return s_Engine.screenshotRequested; }
+
+void EngineCaptureScreenshot(void)
+{
+    GLint framebuffer = 0;
+    Gl().glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
+    Record("EngineCaptureScreenshot(fb " + std::to_string(framebuffer) + ")");
+    s_Engine.screenshotRequested = false;
+}
+
+void EngineDisplayDisconnected(KeltoRenderBuffer color, KeltoRenderBuffer)
+{
+    Record(std::string("EngineDisplayDisconnected(") + (IsLiveSurface(color) ? "live" : "none") + ")");
+}
+
+void EngineGetRequestedRenderingSize(unsigned* width, unsigned* height)
+{
+    *width = s_Engine.requestedWidth ? s_Engine.requestedWidth : s_Engine.surfaceWidth;
+    *height = s_Engine.requestedHeight ? s_Engine.requestedHeight : s_Engine.surfaceHeight;
+}
+
+void EngineGetScreenPixelSize(unsigned* width, unsigned* height)
+{
+    *width = s_Engine.surfaceWidth;
+    *height = s_Engine.surfaceHeight;
+}
+
+void EngineSetMainRenderBuffers(KeltoRenderBuffer color, KeltoRenderBuffer depth)
+{
+    s_Engine.mainColor = Surface(color);
+    s_Engine.mainDepth = Surface(depth);
+}
+
+const char* EngineGetLaunchStoryboardName(void) { return nullptr; }
+
+bool EngineIsAutorotationAllowed(int bit) { return (s_Engine.autorotationBits & bit) != 0; }
+
+int EngineGetScreenOrientation(void) { return s_Engine.screenOrientation; }
+
+bool EngineGetUse32BitDisplayBuffer(void) { return s_Engine.use32bitColor; }
+
+bool EngineGetUse24BitDepthBuffer(void) { return s_Engine.use24bitDepth; }
+
+bool EngineGetUseOSAutorotation(void) { return true; }
+
+int EngineGetQualityAntiAliasing(int) { return s_Engine.antiAliasing; }
+
+void EngineTouchesBegan(KeltoTouchSet touches, KeltoTouchEvent event) { RecordTouches("began", touches, event); }
+
+void EngineTouchesMoved(KeltoTouchSet touches, KeltoTouchEvent event) { RecordTouches("moved", touches, event); }
+
+void EngineTouchesEnded(KeltoTouchSet touches, KeltoTouchEvent event) { RecordTouches("ended", touches, event); }
+
+void EngineTouchesCancelled(KeltoTouchSet touches, KeltoTouchEvent event)
+{
+    RecordTouches("cancelled", touches, event);
 }

@@ -3,7 +3,8 @@
 // step's order.
 #include "Classes/Tests/ShellTestFixture.h"
 
-#include "Classes/MainDisplay.h"
+#include "Classes/KeltoView.h"
+#include "Platform/ShellKit/Layer.h"
 #include "Platform/ShellKit/DisplayLink.h"
 #include "Platform/ShellKit/RunLoop.h"
 
@@ -122,15 +123,15 @@ TEST_F(ShellTest, SuppressedAndInactiveFramesAreRenderedButNotPresented)
 {
     KELTO_REQUIRE_GLES_CONTEXT(!IsSkipped());
     StartGame();
-    const MainDisplay* display = Controller().GetMainDisplay();
-    const uint64_t shown = display->GetPresentedFrameCount();
+    const ShellKit::Layer& display = Controller().GetKeltoView()->GetLayer();
+    const uint64_t shown = display.GetPresentedFrameCount();
     for (bool* flag : {&suppressPresent, &applicationInactive})
     {
         *flag = true;
         KeltoRepaint();
         *flag = false;
     }
-    EXPECT_EQ(display->GetPresentedFrameCount(), shown);
+    EXPECT_EQ(display.GetPresentedFrameCount(), shown);
     KeltoRepaint();
-    EXPECT_EQ(display->GetPresentedFrameCount(), shown + 1);
+    EXPECT_EQ(display.GetPresentedFrameCount(), shown + 1);
 }

@@ -1,5 +1,6 @@
 #include "Classes/Tests/ShellTestFixture.h"
 
+#include "Classes/OrientationSupport.h"
 #include "Classes/ShellConsole.h"
 #include "Platform/ShellKit/DeviceProfile.h"
 #include "Platform/ShellKit/NotificationCenter.h"
@@ -52,6 +53,7 @@ void ShellTest::TearDown()
     ShellKit::Screen::ResetScreens();
     ShellKit::SetDeviceProfile(ShellKit::DeviceProfile());
     ResetRenderingSelection();
+    ResetStatusBarAnswers();
     ResetShellState();
     ResetEngine();
     GlesTest::TearDown();

@@ -145,6 +145,16 @@ float KeltoScreenDPI(void);
  * orientation. */
 void KeltoAttemptRotationToDeviceOrientation(void);
 
+/* The displays for the scripts' display API. A screen that has no display
+ * connection (one that went, or a stale handle) answers zeros / nulls and
+ * changes nothing. The first use of a display makes its view, window and
+ * surface. */
+void KeltoGetDisplaySystemSize(KeltoScreen screen, int* width, int* height);
+void KeltoGetDisplayRenderBuffers(KeltoScreen screen, KeltoRenderBuffer* color, KeltoRenderBuffer* depth);
+void KeltoSetDisplayRenderingResolution(KeltoScreen screen, int width, int height);
+/* Each display's frame start (the Metal device, when it begins a frame). */
+void KeltoStartFrameRenderingOnDisplays(void);
+
 /* ---- Life cycle ---- */
 
 /* Once, first thing in the process: the runtime's static start, then the
@@ -216,6 +226,10 @@ void EngineDestroyColorSurfaceGLES(int api, KeltoRenderBuffer surface);
 void EngineDestroyDepthSurfaceGLES(int api, KeltoRenderBuffer surface);
 void EngineSetSurfaceFramebufferGLES(int api, KeltoRenderBuffer color, KeltoRenderBuffer depth, unsigned framebuffer);
 void EngineSetRenderTargetGLES(int api, KeltoRenderBuffer color, KeltoRenderBuffer depth);
+/* Draws the GL texture (targetWidth x targetHeight) over the whole current
+ * render target of systemWidth x systemHeight, after clearing it to
+ * transparent black; depth is neither tested nor written. */
+void EngineBlitTextureGLES(unsigned texture, int targetWidth, int targetHeight, int systemWidth, int systemHeight);
 
 /* A script-requested screenshot waits for capture / capture it from the
  * current target. */
