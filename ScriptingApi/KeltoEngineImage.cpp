@@ -1,7 +1,12 @@
 #include "ScriptingApi/KeltoEngineImage.h"
 
 #include "Platform/Aotrun/Aotrun.h"
+#include "ScriptingApi/Attributes/FormerlySerializedAsAttribute.h"
+#include "ScriptingApi/Attributes/ParameterDefaultAttribute.h"
+#include "ScriptingApi/Attributes/RuleAttribute.h"
+#include "ScriptingApi/Attributes/ShortFormAttribute.h"
 #include "ScriptingApi/Core/Application.h"
+#include "ScriptingApi/Core/IPhone.h"
 #include "ScriptingApi/Core/PlayerPrefs.h"
 #include "ScriptingApi/Core/Random.h"
 #include "ScriptingApi/Core/Time.h"
@@ -41,6 +46,12 @@ void RegisterKeltoEngineClasses()
     PlayerPrefsException::GetClass();
     Input::GetClass();
     Touch::GetClass();
+    iPhone::GetClass();
+    // Attributes of the interface
+    Serialization::FormerlySerializedAsAttribute::GetClass();
+    ParameterDefaultAttribute::GetClass();
+    ShortFormAttribute::GetClass();
+    RuleAttribute::GetClass();
 }
 } // namespace
 

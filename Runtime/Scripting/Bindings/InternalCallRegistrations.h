@@ -56,6 +56,9 @@ void Register_KeltoEngine_Input_set_imeCompositionMode();
 void Register_KeltoEngine_Input_get_compositionString();
 void Register_KeltoEngine_Input_INTERNAL_set_compositionCursorPos();
 
+// IPhoneBindings.cpp
+void Register_KeltoEngine_iPhone_get_generation();
+
 // Matrix4x4Bindings.cpp
 void Register_KeltoEngine_Matrix4x4_INTERNAL_CALL_Inverse();
 void Register_KeltoEngine_Matrix4x4_INTERNAL_CALL_Transpose();

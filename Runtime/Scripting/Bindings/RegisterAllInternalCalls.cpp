@@ -57,6 +57,8 @@ void RegisterAllInternalCalls()
     Register_KeltoEngine_Input_set_imeCompositionMode();
     Register_KeltoEngine_Input_get_compositionString();
     Register_KeltoEngine_Input_INTERNAL_set_compositionCursorPos();
+    // KeltoEngine.iPhone
+    Register_KeltoEngine_iPhone_get_generation();
     // KeltoEngine.Matrix4x4
     Register_KeltoEngine_Matrix4x4_INTERNAL_CALL_Inverse();
     Register_KeltoEngine_Matrix4x4_INTERNAL_CALL_Transpose();

@@ -1,0 +1,17 @@
+// Internal calls of KeltoEngine.iPhone: the device generation code.
+#include "Runtime/Scripting/Bindings/InternalCallRegistrations.h"
+#include "Runtime/Scripting/ScriptingStartup.h"
+
+#include "Runtime/IPhone/DeviceServices.h"
+
+#include <cstdint>
+
+namespace
+{
+int32_t IPhone_Get_Custom_PropGeneration() { return GetDeviceGeneration(); }
+} // namespace
+
+void Register_KeltoEngine_iPhone_get_generation()
+{
+    RegisterInternalCall("KeltoEngine.iPhone::get_generation", &IPhone_Get_Custom_PropGeneration);
+}
