@@ -10,6 +10,7 @@
 #include "ScriptingApi/Core/PlayerPrefs.h"
 #include "ScriptingApi/Core/Random.h"
 #include "ScriptingApi/Core/Time.h"
+#include "ScriptingApi/Gui/Event.h"
 #include "ScriptingApi/Input/Input.h"
 #include "ScriptingApi/Math/Bounds.h"
 #include "ScriptingApi/Math/Color32.h"
@@ -47,6 +48,7 @@ void RegisterKeltoEngineClasses()
     Input::GetClass();
     Touch::GetClass();
     iPhone::GetClass();
+    Event::GetClass();
     // Attributes of the interface
     Serialization::FormerlySerializedAsAttribute::GetClass();
     ParameterDefaultAttribute::GetClass();

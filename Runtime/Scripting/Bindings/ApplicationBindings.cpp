@@ -8,6 +8,7 @@
 #include "Runtime/Scripting/ICallString.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingManager.h"
+#include "Runtime/Scripting/ScriptingNativePointer.h"
 #include "Runtime/Scripting/ScriptingRuntime.h"
 #include "Runtime/Scripting/ScriptingStartup.h"
 
@@ -123,15 +124,15 @@ System::Object* WrapLevelLoad(void* operation)
 {
     const ScriptingManager* manager = GetScriptingManager();
     ScriptingClass* klass = manager ? manager->GetCommonClasses().asyncOperation : nullptr;
-    ScriptingField* field = klass ? GetScriptingClassFieldByName(klass, "m_Ptr") : nullptr;
-    System::Object* wrapper = field ? CreateScriptingObject(klass) : nullptr;
-    if (!wrapper)
+    System::Object* wrapper = klass ? CreateScriptingObject(klass) : nullptr;
+    void** field = GetScriptingNativePointerField(wrapper);
+    if (!field)
     {
         if (s_PlayerHooks.releaseLevelLoad)
             s_PlayerHooks.releaseLevelLoad(operation);
         return nullptr;
     }
-    *reinterpret_cast<void**>(reinterpret_cast<char*>(wrapper) + GetScriptingFieldOffset(field)) = operation;
+    *field = operation;
     return wrapper;
 }
 

@@ -31,6 +31,23 @@ void Register_KeltoEngine_Bounds_INTERNAL_CALL_Internal_Contains();
 void Register_KeltoEngine_Bounds_INTERNAL_CALL_Internal_SqrDistance();
 void Register_KeltoEngine_Bounds_INTERNAL_CALL_Internal_IntersectRay();
 
+// EventBindings.cpp
+void Register_KeltoEngine_Event_Init();
+void Register_KeltoEngine_Event_Cleanup();
+void Register_KeltoEngine_Event_get_rawType();
+void Register_KeltoEngine_Event_get_type();
+void Register_KeltoEngine_Event_GetTypeForControl();
+void Register_KeltoEngine_Event_Internal_GetMousePosition();
+void Register_KeltoEngine_Event_Internal_GetMouseDelta();
+void Register_KeltoEngine_Event_get_modifiers();
+void Register_KeltoEngine_Event_get_character();
+void Register_KeltoEngine_Event_set_character();
+void Register_KeltoEngine_Event_get_commandName();
+void Register_KeltoEngine_Event_get_keyCode();
+void Register_KeltoEngine_Event_Internal_SetNativeEvent();
+void Register_KeltoEngine_Event_Use();
+void Register_KeltoEngine_Event_PopEvent();
+
 // InputBindings.cpp
 void Register_KeltoEngine_Input_GetKeyInt();
 void Register_KeltoEngine_Input_GetKeyString();

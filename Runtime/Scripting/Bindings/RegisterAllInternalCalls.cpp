@@ -33,6 +33,22 @@ void RegisterAllInternalCalls()
     Register_KeltoEngine_Bounds_INTERNAL_CALL_Internal_Contains();
     Register_KeltoEngine_Bounds_INTERNAL_CALL_Internal_SqrDistance();
     Register_KeltoEngine_Bounds_INTERNAL_CALL_Internal_IntersectRay();
+    // KeltoEngine.Event
+    Register_KeltoEngine_Event_Init();
+    Register_KeltoEngine_Event_Cleanup();
+    Register_KeltoEngine_Event_get_rawType();
+    Register_KeltoEngine_Event_get_type();
+    Register_KeltoEngine_Event_GetTypeForControl();
+    Register_KeltoEngine_Event_Internal_GetMousePosition();
+    Register_KeltoEngine_Event_Internal_GetMouseDelta();
+    Register_KeltoEngine_Event_get_modifiers();
+    Register_KeltoEngine_Event_get_character();
+    Register_KeltoEngine_Event_set_character();
+    Register_KeltoEngine_Event_get_commandName();
+    Register_KeltoEngine_Event_get_keyCode();
+    Register_KeltoEngine_Event_Internal_SetNativeEvent();
+    Register_KeltoEngine_Event_Use();
+    Register_KeltoEngine_Event_PopEvent();
     // KeltoEngine.Input
     Register_KeltoEngine_Input_GetKeyInt();
     Register_KeltoEngine_Input_GetKeyString();
