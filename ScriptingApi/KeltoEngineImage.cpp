@@ -11,6 +11,7 @@
 #include "ScriptingApi/Core/Random.h"
 #include "ScriptingApi/Core/Time.h"
 #include "ScriptingApi/Gui/Event.h"
+#include "ScriptingApi/Gui/TouchScreenKeyboard.h"
 #include "ScriptingApi/Input/Input.h"
 #include "ScriptingApi/Math/Bounds.h"
 #include "ScriptingApi/Math/Color32.h"
@@ -49,6 +50,7 @@ void RegisterKeltoEngineClasses()
     Touch::GetClass();
     iPhone::GetClass();
     Event::GetClass();
+    TouchScreenKeyboard::GetClass();
     // Attributes of the interface
     Serialization::FormerlySerializedAsAttribute::GetClass();
     ParameterDefaultAttribute::GetClass();

@@ -120,5 +120,16 @@ void Register_KeltoEngine_Time_set_timeScale();
 void Register_KeltoEngine_Time_get_frameCount();
 void Register_KeltoEngine_Time_get_realtimeSinceStartup();
 
+// TouchScreenKeyboardBindings.cpp
+void Register_KeltoEngine_TouchScreenKeyboard_TouchScreenKeyboard_InternalConstructorHelper();
+void Register_KeltoEngine_TouchScreenKeyboard_Destroy();
+void Register_KeltoEngine_TouchScreenKeyboard_get_text();
+void Register_KeltoEngine_TouchScreenKeyboard_set_text();
+void Register_KeltoEngine_TouchScreenKeyboard_set_hideInput();
+void Register_KeltoEngine_TouchScreenKeyboard_get_active();
+void Register_KeltoEngine_TouchScreenKeyboard_set_active();
+void Register_KeltoEngine_TouchScreenKeyboard_get_done();
+void Register_KeltoEngine_TouchScreenKeyboard_get_wasCanceled();
+
 // UnhandledExceptionHandlerBindings.cpp
 void Register_KeltoEngine_UnhandledExceptionHandler_NativeUnhandledExceptionHandler();

@@ -114,6 +114,16 @@ void RegisterAllInternalCalls()
     Register_KeltoEngine_Time_set_timeScale();
     Register_KeltoEngine_Time_get_frameCount();
     Register_KeltoEngine_Time_get_realtimeSinceStartup();
+    // KeltoEngine.TouchScreenKeyboard
+    Register_KeltoEngine_TouchScreenKeyboard_TouchScreenKeyboard_InternalConstructorHelper();
+    Register_KeltoEngine_TouchScreenKeyboard_Destroy();
+    Register_KeltoEngine_TouchScreenKeyboard_get_text();
+    Register_KeltoEngine_TouchScreenKeyboard_set_text();
+    Register_KeltoEngine_TouchScreenKeyboard_set_hideInput();
+    Register_KeltoEngine_TouchScreenKeyboard_get_active();
+    Register_KeltoEngine_TouchScreenKeyboard_set_active();
+    Register_KeltoEngine_TouchScreenKeyboard_get_done();
+    Register_KeltoEngine_TouchScreenKeyboard_get_wasCanceled();
     // KeltoEngine.UnhandledExceptionHandler
     Register_KeltoEngine_UnhandledExceptionHandler_NativeUnhandledExceptionHandler();
 }
