@@ -31,6 +31,13 @@ void Register_KeltoEngine_Bounds_INTERNAL_CALL_Internal_Contains();
 void Register_KeltoEngine_Bounds_INTERNAL_CALL_Internal_SqrDistance();
 void Register_KeltoEngine_Bounds_INTERNAL_CALL_Internal_IntersectRay();
 
+// DisplayBindings.cpp
+void Register_KeltoEngine_Display_GetSystemExtImpl();
+void Register_KeltoEngine_Display_GetRenderingExtImpl();
+void Register_KeltoEngine_Display_GetRenderingBuffersImpl();
+void Register_KeltoEngine_Display_SetRenderingResolutionImpl();
+void Register_KeltoEngine_Display_ActivateDisplayImpl();
+
 // EventBindings.cpp
 void Register_KeltoEngine_Event_Init();
 void Register_KeltoEngine_Event_Cleanup();

@@ -33,6 +33,12 @@ void RegisterAllInternalCalls()
     Register_KeltoEngine_Bounds_INTERNAL_CALL_Internal_Contains();
     Register_KeltoEngine_Bounds_INTERNAL_CALL_Internal_SqrDistance();
     Register_KeltoEngine_Bounds_INTERNAL_CALL_Internal_IntersectRay();
+    // KeltoEngine.Display
+    Register_KeltoEngine_Display_GetSystemExtImpl();
+    Register_KeltoEngine_Display_GetRenderingExtImpl();
+    Register_KeltoEngine_Display_GetRenderingBuffersImpl();
+    Register_KeltoEngine_Display_SetRenderingResolutionImpl();
+    Register_KeltoEngine_Display_ActivateDisplayImpl();
     // KeltoEngine.Event
     Register_KeltoEngine_Event_Init();
     Register_KeltoEngine_Event_Cleanup();

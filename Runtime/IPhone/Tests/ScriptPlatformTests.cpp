@@ -1,9 +1,11 @@
-// Touches from an input script, end to end: the shell's input script plays
-// timed touches on the main view, the engine's touch entries take them, the
-// input step latches them and emulates the mouse, and scripts read them
-// through KeltoEngine.Input with their phases, the mouse buttons they press
-// and the pointer at their average.
+// Scripts over the platform layer, end to end. Touches: the shell's input
+// script plays timed touches on the main view, the engine's touch entries
+// take them, the input step latches them and emulates the mouse, and scripts
+// read them through KeltoEngine.Input with their phases, the mouse buttons
+// they press and the pointer at their average. Displays: the display calls
+// reach the shell's displays, the main screen's resolution the engine.
 #include "Runtime/IPhone/PlatformServices.h"
+#include "Runtime/IPhone/Tests/FakeShell.h"
 #include "Runtime/IPhone/Tests/ForwardingView.h"
 #include "Runtime/IPhone/Tests/IPhoneTestEnvironment.h"
 #include "Runtime/IPhone/Tests/TouchInputTestFixture.h"
@@ -11,7 +13,10 @@
 #include "ScriptingApi/Input/Input.h"
 #include "ScriptingApi/KeltoEngineImage.h"
 
+#include "Runtime/Scripting/Bindings/DisplayBindings.h"
 #include "Runtime/Scripting/ScriptingStartup.h"
+
+#include "Platform/Aotrun/Aotrun.h"
 
 #include "Platform/ShellKit/Application.h"
 #include "Platform/ShellKit/DeviceProfile.h"
@@ -54,7 +59,7 @@ void StartScriptingOnce()
     });
 }
 
-class ScriptInputTest : public TouchInputTest
+class ScriptPlatformTest : public TouchInputTest
 {
 protected:
     void SetUp() override
@@ -104,7 +109,7 @@ protected:
 };
 } // namespace
 
-TEST_F(ScriptInputTest, ScriptedTouchesReachScriptsWithTheirPhasesAndDriveTheMouse)
+TEST_F(ScriptPlatformTest, ScriptedTouchesReachScriptsWithTheirPhasesAndDriveTheMouse)
 {
     ShellKit::ApplicationDelegate delegate;
     ShellKit::Application app(delegate);
@@ -154,4 +159,58 @@ TEST_F(ScriptInputTest, ScriptedTouchesReachScriptsWithTheirPhasesAndDriveTheMou
     EXPECT_EQ(Input::get_touchCount(), 0);
     EXPECT_EQ(Input::get_touches()->Length(), 0);
     EXPECT_FALSE(Input::GetMouseButtonUp(0));
+}
+
+TEST_F(ScriptPlatformTest, DisplayCallsReachTheShellsDisplaysAndTheMainScreensResolutionTheEngine)
+{
+    using SizeCall = void (*)(void*, int32_t*, int32_t*);
+    using BuffersCall = void (*)(void*, ScriptingRenderBuffer*, ScriptingRenderBuffer*);
+    using ResolutionCall = void (*)(void*, int32_t, int32_t);
+    const auto resolve = [](const char* name) { return const_cast<void*>(aotrun_resolve_internal_call(name)); };
+    const auto systemSize = reinterpret_cast<SizeCall>(resolve("KeltoEngine.Display::GetSystemExtImpl"));
+    const auto renderingSize = reinterpret_cast<SizeCall>(resolve("KeltoEngine.Display::GetRenderingExtImpl"));
+    const auto buffers = reinterpret_cast<BuffersCall>(resolve("KeltoEngine.Display::GetRenderingBuffersImpl"));
+    const auto resolution = reinterpret_cast<ResolutionCall>(resolve("KeltoEngine.Display::SetRenderingResolutionImpl"));
+    const auto activate = reinterpret_cast<void (*)(void*)>(resolve("KeltoEngine.Display::ActivateDisplayImpl"));
+    ASSERT_TRUE(systemSize && renderingSize && buffers && resolution && activate);
+
+    ShellKit::Screen* mainScreen = ShellKit::Screen::Main();
+    int other = 0;
+    IPhoneTest::Shell().drawingWidth = 1024;
+    IPhoneTest::Shell().drawingHeight = 768;
+    int32_t width = -1;
+    int32_t height = -1;
+    systemSize(&other, &width, &height);
+    EXPECT_EQ(width, 1024);
+    EXPECT_EQ(height, 768);
+    int32_t renderingWidth = -1;
+    int32_t renderingHeight = -1;
+    renderingSize(&other, &renderingWidth, &renderingHeight);
+    EXPECT_EQ(renderingWidth, width);
+    EXPECT_EQ(renderingHeight, height);
+
+    int colorTag = 0;
+    int depthTag = 0;
+    IPhoneTest::Shell().displayColorBuffer = reinterpret_cast<KeltoRenderBuffer>(&colorTag);
+    IPhoneTest::Shell().displayDepthBuffer = reinterpret_cast<KeltoRenderBuffer>(&depthTag);
+    ScriptingRenderBuffer color{41, nullptr};
+    ScriptingRenderBuffer depth{42, nullptr};
+    buffers(&other, &color, &depth);
+    EXPECT_EQ(color.buffer, &colorTag);
+    EXPECT_EQ(depth.buffer, &depthTag);
+    EXPECT_EQ(color.renderTextureInstanceID, 41) << "the int fields stay";
+    EXPECT_EQ(depth.renderTextureInstanceID, 42);
+
+    IPhoneTest::Shell().log.clear();
+    resolution(&other, 800, 600);
+    EXPECT_EQ(IPhoneTest::Shell().log, (std::vector<std::string>{"KeltoSetDisplayRenderingResolution 800x600"}));
+    IPhoneTest::Shell().log.clear();
+    resolution(mainScreen, 320, 480);
+    EXPECT_TRUE(IPhoneTest::Shell().log.empty()) << "the main screen asks the engine";
+    unsigned requestedWidth = 0;
+    unsigned requestedHeight = 0;
+    EngineGetRequestedRenderingSize(&requestedWidth, &requestedHeight);
+    EXPECT_EQ(requestedWidth, 320u);
+    EXPECT_EQ(requestedHeight, 480u);
+    activate(&other);
 }
