@@ -7,6 +7,7 @@
 #include "ScriptingApi/Attributes/ShortFormAttribute.h"
 #include "ScriptingApi/Core/Application.h"
 #include "ScriptingApi/Core/IPhone.h"
+#include "ScriptingApi/Core/IPhoneUtils.h"
 #include "ScriptingApi/Core/PlayerPrefs.h"
 #include "ScriptingApi/Core/Random.h"
 #include "ScriptingApi/Core/Time.h"
@@ -49,6 +50,7 @@ void RegisterKeltoEngineClasses()
     Input::GetClass();
     Touch::GetClass();
     iPhone::GetClass();
+    iPhoneUtils::GetClass();
     Event::GetClass();
     TouchScreenKeyboard::GetClass();
     // Attributes of the interface

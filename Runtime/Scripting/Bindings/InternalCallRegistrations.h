@@ -83,6 +83,9 @@ void Register_KeltoEngine_Input_INTERNAL_set_compositionCursorPos();
 // IPhoneBindings.cpp
 void Register_KeltoEngine_iPhone_get_generation();
 
+// IPhoneUtilsBindings.cpp
+void Register_KeltoEngine_iPhoneUtils_INTERNAL_CALL_PlayMovie();
+
 // Matrix4x4Bindings.cpp
 void Register_KeltoEngine_Matrix4x4_INTERNAL_CALL_Inverse();
 void Register_KeltoEngine_Matrix4x4_INTERNAL_CALL_Transpose();

@@ -81,6 +81,8 @@ void RegisterAllInternalCalls()
     Register_KeltoEngine_Input_INTERNAL_set_compositionCursorPos();
     // KeltoEngine.iPhone
     Register_KeltoEngine_iPhone_get_generation();
+    // KeltoEngine.iPhoneUtils
+    Register_KeltoEngine_iPhoneUtils_INTERNAL_CALL_PlayMovie();
     // KeltoEngine.Matrix4x4
     Register_KeltoEngine_Matrix4x4_INTERNAL_CALL_Inverse();
     Register_KeltoEngine_Matrix4x4_INTERNAL_CALL_Transpose();

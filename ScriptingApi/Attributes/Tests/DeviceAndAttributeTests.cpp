@@ -1,17 +1,23 @@
-// KeltoEngine.iPhone's generation code and the attribute classes of the
-// scripting interface.
+// KeltoEngine.iPhone's generation code, iPhoneUtils' movies and the
+// attribute classes of the scripting interface.
 #include "ScriptingApi/Attributes/FormerlySerializedAsAttribute.h"
 #include "ScriptingApi/Attributes/ParameterDefaultAttribute.h"
 #include "ScriptingApi/Attributes/RuleAttribute.h"
 #include "ScriptingApi/Attributes/ShortFormAttribute.h"
 #include "ScriptingApi/Core/IPhone.h"
+#include "ScriptingApi/Core/IPhoneUtils.h"
 
 #include "Runtime/IPhone/DeviceServices.h"
+#include "Runtime/IPhone/FullScreenMovie.h"
+
+#include "Runtime/Core/Files/DataPaths.h"
 
 #include "Platform/Aotrun/Aotrun.h"
 #include "Platform/ShellKit/DeviceProfile.h"
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 using namespace Aotrun;
 using KeltoEngine::ParameterDefaultAttribute;
@@ -66,4 +72,45 @@ TEST(InterfaceAttributes, RulesFromAKindOrItsNameReadTheSame)
     auto former = New<KeltoEngine::Serialization::FormerlySerializedAsAttribute>("m_Shots"_s);
     EXPECT_EQ(former->get_oldName(), "m_Shots"_s);
     EXPECT_NE(New<KeltoEngine::ShortFormAttribute>(), nullptr);
+}
+
+namespace
+{
+std::vector<FullScreenMovieRequest> s_Movies;
+bool s_MoviePlaying = false;
+} // namespace
+
+TEST(IPhoneUtilsApi, MoviesPlayFromUrlsAbsolutePathsOrRawDataOneAtATime)
+{
+    FullScreenMovieShell shell;
+    shell.isPlaying = [] { return s_MoviePlaying; };
+    shell.play = [](const FullScreenMovieRequest& request) { s_Movies.push_back(request); };
+    SetFullScreenMovieShell(shell);
+    s_Movies.clear();
+    s_MoviePlaying = false;
+    using KeltoEngine::iPhoneMovieControlMode;
+    using KeltoEngine::iPhoneMovieScalingMode;
+    const KeltoEngine::Color grey(0.5f, 2.0f, -1.0f, 1.0f);
+
+    KeltoEngine::iPhoneUtils::PlayMovie("intro.mp4"_s, grey, iPhoneMovieControlMode::CancelOnTouch,
+                                        iPhoneMovieScalingMode::Fill);
+    KeltoEngine::iPhoneUtils::PlayMovie("https://kelto.example/trailer.mp4"_s, grey);
+    KeltoEngine::iPhoneUtils::PlayMovie("/var/movies/end.mp4"_s, grey, iPhoneMovieControlMode::Hidden);
+    KeltoEngine::iPhoneUtils::PlayMovie(""_s, grey);
+    ASSERT_EQ(s_Movies.size(), 3u);
+    EXPECT_EQ(s_Movies[0].location, GetDataFolder() + "/Raw/intro.mp4");
+    EXPECT_TRUE(s_Movies[0].cancelOnTouch);
+    EXPECT_EQ(s_Movies[0].scalingMode, 3);
+    EXPECT_EQ(s_Movies[0].backgroundColor[0], 128 / 255.0f);
+    EXPECT_EQ(s_Movies[0].backgroundColor[1], 1.0f);
+    EXPECT_EQ(s_Movies[0].backgroundColor[2], 0.0f);
+    EXPECT_EQ(s_Movies[1].location, "https://kelto.example/trailer.mp4");
+    EXPECT_FALSE(s_Movies[1].cancelOnTouch);
+    EXPECT_EQ(s_Movies[2].location, "/var/movies/end.mp4");
+    EXPECT_EQ(s_Movies[2].controlMode, 3);
+
+    s_MoviePlaying = true;
+    KeltoEngine::iPhoneUtils::PlayMovie("second.mp4"_s, grey);
+    EXPECT_EQ(s_Movies.size(), 3u) << "one movie at a time";
+    SetFullScreenMovieShell(FullScreenMovieShell());
 }
