@@ -1,5 +1,7 @@
 #include "ScriptingApi/Tests/ApiServicesScope.h"
 
+#include "Platform/Aotrun/Aotrun.h"
+
 #include "Runtime/Objects/ManagerContext.h"
 
 #include "Runtime/Core/Testing/ConsoleCapture.h"
@@ -20,6 +22,14 @@ ApiServicesScope::ApiServicesScope()
     // The engine classes other areas define are reported missing here.
     ConsoleCapture swallowMissingEntries;
     m_Scripting->AwakeAfterLoad(kAwakePlain);
+}
+
+std::string KeltoExceptionText(const std::string& message)
+{
+    const ScriptingManager* manager = GetScriptingManager();
+    ScriptingImage* image = manager ? manager->GetScriptingImage(0) : nullptr;
+    const bool defined = image && aotrun_class_from_name(image, "KeltoEngine", "KeltoException");
+    return (defined ? "KeltoEngine.KeltoException: " : "System.Exception: ") + message;
 }
 
 ApiServicesScope::~ApiServicesScope()

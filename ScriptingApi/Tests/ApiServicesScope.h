@@ -29,6 +29,11 @@ private:
     AotrunManager* m_Scripting = nullptr;
 };
 
+// How RaisedBy shows a KeltoEngine.KeltoException with message. The engine
+// raises it by name from the engine image; until the image holds the class
+// the runtime raises System.Exception with the same message.
+std::string KeltoExceptionText(const std::string& message);
+
 // What a managed call raised: "Namespace.Class: message", or "" when it
 // returned normally.
 template<class Body>

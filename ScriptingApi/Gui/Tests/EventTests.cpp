@@ -107,4 +107,5 @@ TEST(EventApi, TheGuiStateFiltersTypesAndHandsOutQueuedEventsInOrder)
     GuiEvent::Internal_SetNativeEvent(&current);
     EXPECT_EQ(s_CurrentEvent, &current);
     s_CurrentEvent = nullptr;
+    CleanupNative(event.Get()); // what the finalizer does
 }

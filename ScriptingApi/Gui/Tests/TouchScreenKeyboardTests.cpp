@@ -100,6 +100,7 @@ TEST_F(TouchScreenKeyboardApiTest, OpeningShowsTheKeyboardWithTheScriptsSettings
     EXPECT_EQ(s_Keyboard.shown[1].text, "") << "shown again without text";
     EXPECT_EQ(s_Keyboard.shown[1].placeholder, "Your name");
     EXPECT_EQ(s_Keyboard.shown[1].keyboardType, 7);
+    keyboard->Destroy(); // what the finalizer does
 }
 
 TEST_F(TouchScreenKeyboardApiTest, AKeyboardWithoutItsRecordAnswersNothingAndNeverRaises)
@@ -124,4 +125,5 @@ TEST_F(TouchScreenKeyboardApiTest, AKeyboardWithoutItsRecordAnswersNothingAndNev
     Ref<TouchScreenKeyboard> orphan = TouchScreenKeyboard::Open("z"_s);
     EXPECT_FALSE(orphan->get_active());
     EXPECT_EQ(orphan->get_text(), ""_s);
+    orphan->Destroy();
 }

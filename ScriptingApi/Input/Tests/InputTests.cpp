@@ -26,7 +26,6 @@ using KeltoEngine::TouchPhase;
 
 namespace
 {
-const std::string kInvalidKeyCode = "KeltoEngine.KeltoException: Invalid KeyCode enum.";
 
 class InputApiTest : public ::testing::Test
 {
@@ -109,9 +108,9 @@ TEST_F(InputApiTest, KeyCodesOutsideTheTableRaiseAndNoKeyIsNeverPressed)
     for (int32_t key : {-1, 570, INT_MIN, INT_MAX})
     {
         SCOPED_TRACE(key);
-        EXPECT_EQ(RaisedBy([&] { Input::GetKey(key); }), kInvalidKeyCode);
-        EXPECT_EQ(RaisedBy([&] { Input::GetKeyDown(key); }), kInvalidKeyCode);
-        EXPECT_EQ(RaisedBy([&] { Input::GetKeyUp(key); }), kInvalidKeyCode);
+        EXPECT_EQ(RaisedBy([&] { Input::GetKey(key); }), ApiTest::KeltoExceptionText("Invalid KeyCode enum."));
+        EXPECT_EQ(RaisedBy([&] { Input::GetKeyDown(key); }), ApiTest::KeltoExceptionText("Invalid KeyCode enum."));
+        EXPECT_EQ(RaisedBy([&] { Input::GetKeyUp(key); }), ApiTest::KeltoExceptionText("Invalid KeyCode enum."));
     }
     EXPECT_TRUE(Input::get_anyKey());
     input.EndFrame();
@@ -127,10 +126,10 @@ TEST_F(InputApiTest, KeysByNameUseTheKeyTableAndUnknownNamesRaiseWithTheName)
     EXPECT_FALSE(Input::GetKey("backspace"_s)); // known, not pressed
     EXPECT_FALSE(Input::GetKeyDown("joystick 1 button 0"_s));
     EXPECT_EQ(RaisedBy([] { Input::GetKey("Space"_s); }),
-              "KeltoEngine.KeltoException: Input Key named: Space is unknown");
+              ApiTest::KeltoExceptionText("Input Key named: Space is unknown"));
     EXPECT_EQ(RaisedBy([] { Input::GetKeyDown("%s%n"_s); }),
-              "KeltoEngine.KeltoException: Input Key named: %s%n is unknown");
-    EXPECT_EQ(RaisedBy([] { Input::GetKey(nullptr); }), "KeltoEngine.KeltoException: Input Key named:  is unknown");
+              ApiTest::KeltoExceptionText("Input Key named: %s%n is unknown"));
+    EXPECT_EQ(RaisedBy([] { Input::GetKey(nullptr); }), ApiTest::KeltoExceptionText("Input Key named:  is unknown"));
 }
 
 // Mouse button b is key 323 + b; buttons whose key lies outside the table
@@ -205,7 +204,7 @@ TEST_F(InputApiTest, TouchesOfTheFrameInFingerOrderEndedOnesForOneMoreFrame)
     NextFrame();
     EXPECT_EQ(Input::get_touchCount(), 0);
     EXPECT_EQ(Input::get_touches()->Length(), 0);
-    EXPECT_EQ(RaisedBy([] { Input::GetTouch(0); }), "KeltoEngine.KeltoException: Index out of bounds.");
+    EXPECT_EQ(RaisedBy([] { Input::GetTouch(0); }), ApiTest::KeltoExceptionText("Index out of bounds."));
 
     Event({0, 1}, kTouchBegan, 100, 40, {0, 1});
     NextFrame();
@@ -216,8 +215,8 @@ TEST_F(InputApiTest, TouchesOfTheFrameInFingerOrderEndedOnesForOneMoreFrame)
     EXPECT_EQ(first.get_position().x, 200.0f); // view points times two, y from the bottom
     EXPECT_EQ(first.get_position().y, 960.0f - 80.0f);
     EXPECT_EQ(Input::GetTouch(1).get_fingerId(), 1);
-    EXPECT_EQ(RaisedBy([] { Input::GetTouch(2); }), "KeltoEngine.KeltoException: Index out of bounds.");
-    EXPECT_EQ(RaisedBy([] { Input::GetTouch(-1); }), "KeltoEngine.KeltoException: Index out of bounds.");
+    EXPECT_EQ(RaisedBy([] { Input::GetTouch(2); }), ApiTest::KeltoExceptionText("Index out of bounds."));
+    EXPECT_EQ(RaisedBy([] { Input::GetTouch(-1); }), ApiTest::KeltoExceptionText("Index out of bounds."));
 
     Event({1}, kTouchMoved, 120, 50, {0, 1});
     NextFrame();
