@@ -6,11 +6,18 @@
 #include "ScriptingApi/Attributes/RuleAttribute.h"
 #include "ScriptingApi/Attributes/ShortFormAttribute.h"
 #include "ScriptingApi/Core/Application.h"
+#include "ScriptingApi/Core/Debug.h"
+#include "ScriptingApi/Core/GameObject.h"
+#include "ScriptingApi/Core/Gizmos.h"
 #include "ScriptingApi/Core/IPhone.h"
 #include "ScriptingApi/Core/IPhoneUtils.h"
+#include "ScriptingApi/Core/KeltoException.h"
 #include "ScriptingApi/Core/PlayerPrefs.h"
 #include "ScriptingApi/Core/Random.h"
+#include "ScriptingApi/Core/StackTraceUtility.h"
 #include "ScriptingApi/Core/Time.h"
+#include "ScriptingApi/Core/Transform.h"
+#include "ScriptingApi/Core/UnhandledExceptionHandler.h"
 #include "ScriptingApi/Gui/Event.h"
 #include "ScriptingApi/Gui/TouchScreenKeyboard.h"
 #include "ScriptingApi/Input/Input.h"
@@ -29,6 +36,16 @@ void RegisterKeltoEngineClasses()
 {
     using namespace KeltoEngine;
     // Core
+    Object::GetClass();
+    Component::GetClass();
+    GameObject::GetClass();
+    Transform::GetClass();
+    TransformEnumerator::GetClass();
+    Debug::GetClass();
+    Gizmos::GetClass();
+    KeltoException::GetClass();
+    StackTraceUtility::GetClass();
+    UnhandledExceptionHandler::GetClass();
     Random::GetClass();
     Time::GetClass();
     // Math

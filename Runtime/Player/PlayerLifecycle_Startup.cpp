@@ -1,11 +1,14 @@
 #include "Runtime/Player/PlayerLifecycle.h"
 #include "Runtime/Player/ApplicationPlayerHooks.h"
 
+#include "Runtime/Player/LevelLoading.h"
 #include "Runtime/Player/PlayerLifecycle_Local.h"
 #include "Runtime/Player/PlayerServices.h"
 #include "Runtime/Player/PreloadManager.h"
 #include "Runtime/Player/RenderPluginEvents.h"
 #include "Runtime/Player/WWWDelayedCallService.h"
+
+#include "Runtime/Scripting/ScriptingWrappers.h"
 
 #include "Runtime/Serialization/FormerFieldNames.h"
 #include "Runtime/Serialization/GlobalManagers.h"
@@ -77,6 +80,7 @@ bool InitializeEngineNoGraphics()
     InstallWWWDelayedCallService();
     InstallRenderPluginEventService();
     InstallApplicationPlayerHooks();
+    SetKeepAcrossLevelLoadsFunction(&DontDestroyOnLoad);
     RunClassInitHooks();
     return true;
 }
