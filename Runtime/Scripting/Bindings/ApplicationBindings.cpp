@@ -253,111 +253,25 @@ const ApplicationPlayerHooks& GetApplicationPlayerHooks() { return s_PlayerHooks
 bool GetApplicationRunInBackground() { return s_RunInBackground; }
 void DeliverQueuedLogCallbacks() { DeliverQueued(); }
 
-void Register_KeltoEngine_Application_Quit()
-{
-    RegisterInternalCall("KeltoEngine.Application::Quit", &Application_CUSTOM_Quit);
-}
-
-void Register_KeltoEngine_Application_get_loadedLevel()
-{
-    RegisterInternalCall("KeltoEngine.Application::get_loadedLevel", &Application_Get_Custom_PropLoadedLevel);
-}
-
-void Register_KeltoEngine_Application_get_loadedLevelName()
-{
-    RegisterInternalCall("KeltoEngine.Application::get_loadedLevelName", &Application_Get_Custom_PropLoadedLevelName);
-}
-
-void Register_KeltoEngine_Application_LoadLevelAsync()
-{
-    RegisterInternalCall("KeltoEngine.Application::LoadLevelAsync", &Application_CUSTOM_LoadLevelAsync);
-}
-
-void Register_KeltoEngine_Application_get_levelCount()
-{
-    RegisterInternalCall("KeltoEngine.Application::get_levelCount", &Application_Get_Custom_PropLevelCount);
-}
-
-void Register_KeltoEngine_Application_get_isPlaying()
-{
-    RegisterInternalCall("KeltoEngine.Application::get_isPlaying", &Application_Get_Custom_PropIsPlaying);
-}
-
-void Register_KeltoEngine_Application_get_isEditor()
-{
-    RegisterInternalCall("KeltoEngine.Application::get_isEditor", &Application_Get_Custom_PropIsEditor);
-}
-
-void Register_KeltoEngine_Application_get_isWebPlayer()
-{
-    RegisterInternalCall("KeltoEngine.Application::get_isWebPlayer", &Application_Get_Custom_PropIsWebPlayer);
-}
-
-void Register_KeltoEngine_Application_get_platform()
-{
-    RegisterInternalCall("KeltoEngine.Application::get_platform", &Application_Get_Custom_PropPlatform);
-}
-
-void Register_KeltoEngine_Application_set_runInBackground()
-{
-    RegisterInternalCall("KeltoEngine.Application::set_runInBackground", &Application_Set_Custom_PropRunInBackground);
-}
-
-void Register_KeltoEngine_Application_get_dataPath()
-{
-    RegisterInternalCall("KeltoEngine.Application::get_dataPath", &Application_Get_Custom_PropDataPath);
-}
-
-void Register_KeltoEngine_Application_get_persistentDataPath()
-{
-    RegisterInternalCall("KeltoEngine.Application::get_persistentDataPath",
-                         &Application_Get_Custom_PropPersistentDataPath);
-}
-
-void Register_KeltoEngine_Application_get_absoluteURL()
-{
-    RegisterInternalCall("KeltoEngine.Application::get_absoluteURL", &Application_Get_Custom_PropAbsoluteURL);
-}
-
-void Register_KeltoEngine_Application_get_keltoVersion()
-{
-    RegisterInternalCall("KeltoEngine.Application::get_keltoVersion", &Application_Get_Custom_PropKeltoVersion);
-}
-
-void Register_KeltoEngine_Application_OpenURL()
-{
-    RegisterInternalCall("KeltoEngine.Application::OpenURL", &Application_CUSTOM_OpenURL);
-}
-
-void Register_KeltoEngine_Application_set_targetFrameRate()
-{
-    RegisterInternalCall("KeltoEngine.Application::set_targetFrameRate", &Application_Set_Custom_PropTargetFrameRate);
-}
-
-void Register_KeltoEngine_Application_get_systemLanguage()
-{
-    RegisterInternalCall("KeltoEngine.Application::get_systemLanguage", &Application_Get_Custom_PropSystemLanguage);
-}
-
-void Register_KeltoEngine_Application_SetLogCallbackDefined()
-{
-    RegisterInternalCall("KeltoEngine.Application::SetLogCallbackDefined", &Application_CUSTOM_SetLogCallbackDefined);
-}
-
-void Register_KeltoEngine_Application_get_internetReachability()
-{
-    RegisterInternalCall("KeltoEngine.Application::get_internetReachability",
-                         &Application_Get_Custom_PropInternetReachability);
-}
-
-void Register_KeltoEngine_Application_ReplyToUserAuthorizationRequest()
-{
-    RegisterInternalCall("KeltoEngine.Application::ReplyToUserAuthorizationRequest",
-                         &Application_CUSTOM_ReplyToUserAuthorizationRequest);
-}
-
-void Register_KeltoEngine_Application_GetUserAuthorizationRequestMode_Internal()
-{
-    RegisterInternalCall("KeltoEngine.Application::GetUserAuthorizationRequestMode_Internal",
-                         &Application_CUSTOM_GetUserAuthorizationRequestMode_Internal);
-}
+KELTO_REGISTER_ICALL(Application, Quit, Application_CUSTOM_Quit)
+KELTO_REGISTER_ICALL(Application, get_loadedLevel, Application_Get_Custom_PropLoadedLevel)
+KELTO_REGISTER_ICALL(Application, get_loadedLevelName, Application_Get_Custom_PropLoadedLevelName)
+KELTO_REGISTER_ICALL(Application, LoadLevelAsync, Application_CUSTOM_LoadLevelAsync)
+KELTO_REGISTER_ICALL(Application, get_levelCount, Application_Get_Custom_PropLevelCount)
+KELTO_REGISTER_ICALL(Application, get_isPlaying, Application_Get_Custom_PropIsPlaying)
+KELTO_REGISTER_ICALL(Application, get_isEditor, Application_Get_Custom_PropIsEditor)
+KELTO_REGISTER_ICALL(Application, get_isWebPlayer, Application_Get_Custom_PropIsWebPlayer)
+KELTO_REGISTER_ICALL(Application, get_platform, Application_Get_Custom_PropPlatform)
+KELTO_REGISTER_ICALL(Application, set_runInBackground, Application_Set_Custom_PropRunInBackground)
+KELTO_REGISTER_ICALL(Application, get_dataPath, Application_Get_Custom_PropDataPath)
+KELTO_REGISTER_ICALL(Application, get_persistentDataPath, Application_Get_Custom_PropPersistentDataPath)
+KELTO_REGISTER_ICALL(Application, get_absoluteURL, Application_Get_Custom_PropAbsoluteURL)
+KELTO_REGISTER_ICALL(Application, get_keltoVersion, Application_Get_Custom_PropKeltoVersion)
+KELTO_REGISTER_ICALL(Application, OpenURL, Application_CUSTOM_OpenURL)
+KELTO_REGISTER_ICALL(Application, set_targetFrameRate, Application_Set_Custom_PropTargetFrameRate)
+KELTO_REGISTER_ICALL(Application, get_systemLanguage, Application_Get_Custom_PropSystemLanguage)
+KELTO_REGISTER_ICALL(Application, SetLogCallbackDefined, Application_CUSTOM_SetLogCallbackDefined)
+KELTO_REGISTER_ICALL(Application, get_internetReachability, Application_Get_Custom_PropInternetReachability)
+KELTO_REGISTER_ICALL(Application, ReplyToUserAuthorizationRequest, Application_CUSTOM_ReplyToUserAuthorizationRequest)
+KELTO_REGISTER_ICALL(Application, GetUserAuthorizationRequestMode_Internal,
+                     Application_CUSTOM_GetUserAuthorizationRequestMode_Internal)

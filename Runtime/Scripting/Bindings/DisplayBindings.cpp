@@ -45,28 +45,8 @@ void Display_CUSTOM_ActivateDisplayImpl(void*) {}
 
 void SetDisplayHooks(const DisplayHooks& hooks) { s_DisplayHooks = hooks; }
 
-void Register_KeltoEngine_Display_GetSystemExtImpl()
-{
-    RegisterInternalCall("KeltoEngine.Display::GetSystemExtImpl", &Display_CUSTOM_GetSystemExtImpl);
-}
-
-void Register_KeltoEngine_Display_GetRenderingExtImpl()
-{
-    RegisterInternalCall("KeltoEngine.Display::GetRenderingExtImpl", &Display_CUSTOM_GetRenderingExtImpl);
-}
-
-void Register_KeltoEngine_Display_GetRenderingBuffersImpl()
-{
-    RegisterInternalCall("KeltoEngine.Display::GetRenderingBuffersImpl", &Display_CUSTOM_GetRenderingBuffersImpl);
-}
-
-void Register_KeltoEngine_Display_SetRenderingResolutionImpl()
-{
-    RegisterInternalCall("KeltoEngine.Display::SetRenderingResolutionImpl",
-                         &Display_CUSTOM_SetRenderingResolutionImpl);
-}
-
-void Register_KeltoEngine_Display_ActivateDisplayImpl()
-{
-    RegisterInternalCall("KeltoEngine.Display::ActivateDisplayImpl", &Display_CUSTOM_ActivateDisplayImpl);
-}
+KELTO_REGISTER_ICALL(Display, GetSystemExtImpl, Display_CUSTOM_GetSystemExtImpl)
+KELTO_REGISTER_ICALL(Display, GetRenderingExtImpl, Display_CUSTOM_GetRenderingExtImpl)
+KELTO_REGISTER_ICALL(Display, GetRenderingBuffersImpl, Display_CUSTOM_GetRenderingBuffersImpl)
+KELTO_REGISTER_ICALL(Display, SetRenderingResolutionImpl, Display_CUSTOM_SetRenderingResolutionImpl)
+KELTO_REGISTER_ICALL(Display, ActivateDisplayImpl, Display_CUSTOM_ActivateDisplayImpl)

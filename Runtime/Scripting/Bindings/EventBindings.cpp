@@ -103,71 +103,18 @@ bool Event_CUSTOM_PopEvent(System::Object* self)
 }
 } // namespace
 
-void Register_KeltoEngine_Event_Init() { RegisterInternalCall("KeltoEngine.Event::Init", &Event_CUSTOM_Init); }
-
-void Register_KeltoEngine_Event_Cleanup()
-{
-    RegisterInternalCall("KeltoEngine.Event::Cleanup", &Event_CUSTOM_Cleanup);
-}
-
-void Register_KeltoEngine_Event_get_rawType()
-{
-    RegisterInternalCall("KeltoEngine.Event::get_rawType", &Event_Get_Custom_PropRawType);
-}
-
-void Register_KeltoEngine_Event_get_type()
-{
-    RegisterInternalCall("KeltoEngine.Event::get_type", &Event_Get_Custom_PropType);
-}
-
-void Register_KeltoEngine_Event_GetTypeForControl()
-{
-    RegisterInternalCall("KeltoEngine.Event::GetTypeForControl", &Event_CUSTOM_GetTypeForControl);
-}
-
-void Register_KeltoEngine_Event_Internal_GetMousePosition()
-{
-    RegisterInternalCall("KeltoEngine.Event::Internal_GetMousePosition", &Event_CUSTOM_Internal_GetMousePosition);
-}
-
-void Register_KeltoEngine_Event_Internal_GetMouseDelta()
-{
-    RegisterInternalCall("KeltoEngine.Event::Internal_GetMouseDelta", &Event_CUSTOM_Internal_GetMouseDelta);
-}
-
-void Register_KeltoEngine_Event_get_modifiers()
-{
-    RegisterInternalCall("KeltoEngine.Event::get_modifiers", &Event_Get_Custom_PropModifiers);
-}
-
-void Register_KeltoEngine_Event_get_character()
-{
-    RegisterInternalCall("KeltoEngine.Event::get_character", &Event_Get_Custom_PropCharacter);
-}
-
-void Register_KeltoEngine_Event_set_character()
-{
-    RegisterInternalCall("KeltoEngine.Event::set_character", &Event_Set_Custom_PropCharacter);
-}
-
-void Register_KeltoEngine_Event_get_commandName()
-{
-    RegisterInternalCall("KeltoEngine.Event::get_commandName", &Event_Get_Custom_PropCommandName);
-}
-
-void Register_KeltoEngine_Event_get_keyCode()
-{
-    RegisterInternalCall("KeltoEngine.Event::get_keyCode", &Event_Get_Custom_PropKeyCode);
-}
-
-void Register_KeltoEngine_Event_Internal_SetNativeEvent()
-{
-    RegisterInternalCall("KeltoEngine.Event::Internal_SetNativeEvent", &Event_CUSTOM_Internal_SetNativeEvent);
-}
-
-void Register_KeltoEngine_Event_Use() { RegisterInternalCall("KeltoEngine.Event::Use", &Event_CUSTOM_Use); }
-
-void Register_KeltoEngine_Event_PopEvent()
-{
-    RegisterInternalCall("KeltoEngine.Event::PopEvent", &Event_CUSTOM_PopEvent);
-}
+KELTO_REGISTER_ICALL(Event, Init, Event_CUSTOM_Init)
+KELTO_REGISTER_ICALL(Event, Cleanup, Event_CUSTOM_Cleanup)
+KELTO_REGISTER_ICALL(Event, get_rawType, Event_Get_Custom_PropRawType)
+KELTO_REGISTER_ICALL(Event, get_type, Event_Get_Custom_PropType)
+KELTO_REGISTER_ICALL(Event, GetTypeForControl, Event_CUSTOM_GetTypeForControl)
+KELTO_REGISTER_ICALL(Event, Internal_GetMousePosition, Event_CUSTOM_Internal_GetMousePosition)
+KELTO_REGISTER_ICALL(Event, Internal_GetMouseDelta, Event_CUSTOM_Internal_GetMouseDelta)
+KELTO_REGISTER_ICALL(Event, get_modifiers, Event_Get_Custom_PropModifiers)
+KELTO_REGISTER_ICALL(Event, get_character, Event_Get_Custom_PropCharacter)
+KELTO_REGISTER_ICALL(Event, set_character, Event_Set_Custom_PropCharacter)
+KELTO_REGISTER_ICALL(Event, get_commandName, Event_Get_Custom_PropCommandName)
+KELTO_REGISTER_ICALL(Event, get_keyCode, Event_Get_Custom_PropKeyCode)
+KELTO_REGISTER_ICALL(Event, Internal_SetNativeEvent, Event_CUSTOM_Internal_SetNativeEvent)
+KELTO_REGISTER_ICALL(Event, Use, Event_CUSTOM_Use)
+KELTO_REGISTER_ICALL(Event, PopEvent, Event_CUSTOM_PopEvent)

@@ -11,7 +11,4 @@ namespace
 int32_t IPhone_Get_Custom_PropGeneration() { return GetDeviceGeneration(); }
 } // namespace
 
-void Register_KeltoEngine_iPhone_get_generation()
-{
-    RegisterInternalCall("KeltoEngine.iPhone::get_generation", &IPhone_Get_Custom_PropGeneration);
-}
+KELTO_REGISTER_ICALL(iPhone, get_generation, IPhone_Get_Custom_PropGeneration)

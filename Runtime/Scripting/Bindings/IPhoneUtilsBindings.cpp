@@ -48,7 +48,4 @@ void IPhoneUtils_CUSTOM_INTERNAL_CALL_PlayMovie(System::String* path, const Colo
 }
 } // namespace
 
-void Register_KeltoEngine_iPhoneUtils_INTERNAL_CALL_PlayMovie()
-{
-    RegisterInternalCall("KeltoEngine.iPhoneUtils::INTERNAL_CALL_PlayMovie", &IPhoneUtils_CUSTOM_INTERNAL_CALL_PlayMovie);
-}
+KELTO_REGISTER_ICALL(iPhoneUtils, INTERNAL_CALL_PlayMovie, IPhoneUtils_CUSTOM_INTERNAL_CALL_PlayMovie)

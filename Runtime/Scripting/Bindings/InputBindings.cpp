@@ -180,113 +180,26 @@ void Input_CUSTOM_INTERNAL_set_compositionCursorPos(const Vector2f* position)
 }
 } // namespace
 
-void Register_KeltoEngine_Input_GetKeyInt()
-{
-    RegisterInternalCall("KeltoEngine.Input::GetKeyInt", &Input_CUSTOM_GetKeyInt);
-}
-
-void Register_KeltoEngine_Input_GetKeyString()
-{
-    RegisterInternalCall("KeltoEngine.Input::GetKeyString", &Input_CUSTOM_GetKeyString);
-}
-
-void Register_KeltoEngine_Input_GetKeyUpInt()
-{
-    RegisterInternalCall("KeltoEngine.Input::GetKeyUpInt", &Input_CUSTOM_GetKeyUpInt);
-}
-
-void Register_KeltoEngine_Input_GetKeyDownInt()
-{
-    RegisterInternalCall("KeltoEngine.Input::GetKeyDownInt", &Input_CUSTOM_GetKeyDownInt);
-}
-
-void Register_KeltoEngine_Input_GetKeyDownString()
-{
-    RegisterInternalCall("KeltoEngine.Input::GetKeyDownString", &Input_CUSTOM_GetKeyDownString);
-}
-
-void Register_KeltoEngine_Input_GetAxis() { RegisterInternalCall("KeltoEngine.Input::GetAxis", &Input_CUSTOM_GetAxis); }
-
-void Register_KeltoEngine_Input_GetAxisRaw()
-{
-    RegisterInternalCall("KeltoEngine.Input::GetAxisRaw", &Input_CUSTOM_GetAxisRaw);
-}
-
-void Register_KeltoEngine_Input_GetButton()
-{
-    RegisterInternalCall("KeltoEngine.Input::GetButton", &Input_CUSTOM_GetButton);
-}
-
-void Register_KeltoEngine_Input_GetButtonDown()
-{
-    RegisterInternalCall("KeltoEngine.Input::GetButtonDown", &Input_CUSTOM_GetButtonDown);
-}
-
-void Register_KeltoEngine_Input_GetButtonUp()
-{
-    RegisterInternalCall("KeltoEngine.Input::GetButtonUp", &Input_CUSTOM_GetButtonUp);
-}
-
-void Register_KeltoEngine_Input_GetMouseButton()
-{
-    RegisterInternalCall("KeltoEngine.Input::GetMouseButton", &Input_CUSTOM_GetMouseButton);
-}
-
-void Register_KeltoEngine_Input_GetMouseButtonDown()
-{
-    RegisterInternalCall("KeltoEngine.Input::GetMouseButtonDown", &Input_CUSTOM_GetMouseButtonDown);
-}
-
-void Register_KeltoEngine_Input_GetMouseButtonUp()
-{
-    RegisterInternalCall("KeltoEngine.Input::GetMouseButtonUp", &Input_CUSTOM_GetMouseButtonUp);
-}
-
-void Register_KeltoEngine_Input_ResetInputAxes()
-{
-    RegisterInternalCall("KeltoEngine.Input::ResetInputAxes", &Input_CUSTOM_ResetInputAxes);
-}
-
-void Register_KeltoEngine_Input_INTERNAL_get_mousePosition()
-{
-    RegisterInternalCall("KeltoEngine.Input::INTERNAL_get_mousePosition", &Input_CUSTOM_INTERNAL_get_mousePosition);
-}
-
-void Register_KeltoEngine_Input_INTERNAL_get_mouseScrollDelta()
-{
-    RegisterInternalCall("KeltoEngine.Input::INTERNAL_get_mouseScrollDelta",
-                         &Input_CUSTOM_INTERNAL_get_mouseScrollDelta);
-}
-
-void Register_KeltoEngine_Input_get_anyKey()
-{
-    RegisterInternalCall("KeltoEngine.Input::get_anyKey", &Input_Get_Custom_PropAnyKey);
-}
-
-void Register_KeltoEngine_Input_get_inputString()
-{
-    RegisterInternalCall("KeltoEngine.Input::get_inputString", &Input_Get_Custom_PropInputString);
-}
-
-void Register_KeltoEngine_Input_GetTouch() { RegisterInternalCall("KeltoEngine.Input::GetTouch", &Input_CUSTOM_GetTouch); }
-
-void Register_KeltoEngine_Input_get_touchCount()
-{
-    RegisterInternalCall("KeltoEngine.Input::get_touchCount", &Input_Get_Custom_PropTouchCount);
-}
-
-void Register_KeltoEngine_Input_set_imeCompositionMode()
-{
-    RegisterInternalCall("KeltoEngine.Input::set_imeCompositionMode", &Input_Set_Custom_PropImeCompositionMode);
-}
-
-void Register_KeltoEngine_Input_get_compositionString()
-{
-    RegisterInternalCall("KeltoEngine.Input::get_compositionString", &Input_Get_Custom_PropCompositionString);
-}
-
-void Register_KeltoEngine_Input_INTERNAL_set_compositionCursorPos()
-{
-    RegisterInternalCall("KeltoEngine.Input::INTERNAL_set_compositionCursorPos",
-                         &Input_CUSTOM_INTERNAL_set_compositionCursorPos);
-}
+KELTO_REGISTER_ICALL(Input, GetKeyInt, Input_CUSTOM_GetKeyInt)
+KELTO_REGISTER_ICALL(Input, GetKeyString, Input_CUSTOM_GetKeyString)
+KELTO_REGISTER_ICALL(Input, GetKeyUpInt, Input_CUSTOM_GetKeyUpInt)
+KELTO_REGISTER_ICALL(Input, GetKeyDownInt, Input_CUSTOM_GetKeyDownInt)
+KELTO_REGISTER_ICALL(Input, GetKeyDownString, Input_CUSTOM_GetKeyDownString)
+KELTO_REGISTER_ICALL(Input, GetAxis, Input_CUSTOM_GetAxis)
+KELTO_REGISTER_ICALL(Input, GetAxisRaw, Input_CUSTOM_GetAxisRaw)
+KELTO_REGISTER_ICALL(Input, GetButton, Input_CUSTOM_GetButton)
+KELTO_REGISTER_ICALL(Input, GetButtonDown, Input_CUSTOM_GetButtonDown)
+KELTO_REGISTER_ICALL(Input, GetButtonUp, Input_CUSTOM_GetButtonUp)
+KELTO_REGISTER_ICALL(Input, GetMouseButton, Input_CUSTOM_GetMouseButton)
+KELTO_REGISTER_ICALL(Input, GetMouseButtonDown, Input_CUSTOM_GetMouseButtonDown)
+KELTO_REGISTER_ICALL(Input, GetMouseButtonUp, Input_CUSTOM_GetMouseButtonUp)
+KELTO_REGISTER_ICALL(Input, ResetInputAxes, Input_CUSTOM_ResetInputAxes)
+KELTO_REGISTER_ICALL(Input, INTERNAL_get_mousePosition, Input_CUSTOM_INTERNAL_get_mousePosition)
+KELTO_REGISTER_ICALL(Input, INTERNAL_get_mouseScrollDelta, Input_CUSTOM_INTERNAL_get_mouseScrollDelta)
+KELTO_REGISTER_ICALL(Input, get_anyKey, Input_Get_Custom_PropAnyKey)
+KELTO_REGISTER_ICALL(Input, get_inputString, Input_Get_Custom_PropInputString)
+KELTO_REGISTER_ICALL(Input, GetTouch, Input_CUSTOM_GetTouch)
+KELTO_REGISTER_ICALL(Input, get_touchCount, Input_Get_Custom_PropTouchCount)
+KELTO_REGISTER_ICALL(Input, set_imeCompositionMode, Input_Set_Custom_PropImeCompositionMode)
+KELTO_REGISTER_ICALL(Input, get_compositionString, Input_Get_Custom_PropCompositionString)
+KELTO_REGISTER_ICALL(Input, INTERNAL_set_compositionCursorPos, Input_CUSTOM_INTERNAL_set_compositionCursorPos)

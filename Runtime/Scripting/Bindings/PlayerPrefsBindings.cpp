@@ -37,32 +37,9 @@ bool PlayerPrefs_CUSTOM_HasKey(System::String* key) { return PlayerPrefs::HasKey
 void PlayerPrefs_CUSTOM_DeleteAll() { PlayerPrefs::DeleteAll(); }
 } // namespace
 
-void Register_KeltoEngine_PlayerPrefs_TrySetInt()
-{
-    RegisterInternalCall("KeltoEngine.PlayerPrefs::TrySetInt", &PlayerPrefs_CUSTOM_TrySetInt);
-}
-
-void Register_KeltoEngine_PlayerPrefs_TrySetSetString()
-{
-    RegisterInternalCall("KeltoEngine.PlayerPrefs::TrySetSetString", &PlayerPrefs_CUSTOM_TrySetSetString);
-}
-
-void Register_KeltoEngine_PlayerPrefs_GetInt()
-{
-    RegisterInternalCall("KeltoEngine.PlayerPrefs::GetInt", &PlayerPrefs_CUSTOM_GetInt);
-}
-
-void Register_KeltoEngine_PlayerPrefs_GetString()
-{
-    RegisterInternalCall("KeltoEngine.PlayerPrefs::GetString", &PlayerPrefs_CUSTOM_GetString);
-}
-
-void Register_KeltoEngine_PlayerPrefs_HasKey()
-{
-    RegisterInternalCall("KeltoEngine.PlayerPrefs::HasKey", &PlayerPrefs_CUSTOM_HasKey);
-}
-
-void Register_KeltoEngine_PlayerPrefs_DeleteAll()
-{
-    RegisterInternalCall("KeltoEngine.PlayerPrefs::DeleteAll", &PlayerPrefs_CUSTOM_DeleteAll);
-}
+KELTO_REGISTER_ICALL(PlayerPrefs, TrySetInt, PlayerPrefs_CUSTOM_TrySetInt)
+KELTO_REGISTER_ICALL(PlayerPrefs, TrySetSetString, PlayerPrefs_CUSTOM_TrySetSetString)
+KELTO_REGISTER_ICALL(PlayerPrefs, GetInt, PlayerPrefs_CUSTOM_GetInt)
+KELTO_REGISTER_ICALL(PlayerPrefs, GetString, PlayerPrefs_CUSTOM_GetString)
+KELTO_REGISTER_ICALL(PlayerPrefs, HasKey, PlayerPrefs_CUSTOM_HasKey)
+KELTO_REGISTER_ICALL(PlayerPrefs, DeleteAll, PlayerPrefs_CUSTOM_DeleteAll)

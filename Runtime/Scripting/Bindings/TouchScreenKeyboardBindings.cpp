@@ -108,50 +108,13 @@ bool TouchScreenKeyboard_Get_Custom_PropWasCanceled(System::Object* self)
 }
 } // namespace
 
-void Register_KeltoEngine_TouchScreenKeyboard_TouchScreenKeyboard_InternalConstructorHelper()
-{
-    RegisterInternalCall("KeltoEngine.TouchScreenKeyboard::TouchScreenKeyboard_InternalConstructorHelper",
-                         &TouchScreenKeyboard_CUSTOM_TouchScreenKeyboard_InternalConstructorHelper);
-}
-
-void Register_KeltoEngine_TouchScreenKeyboard_Destroy()
-{
-    RegisterInternalCall("KeltoEngine.TouchScreenKeyboard::Destroy", &TouchScreenKeyboard_CUSTOM_Destroy);
-}
-
-void Register_KeltoEngine_TouchScreenKeyboard_get_text()
-{
-    RegisterInternalCall("KeltoEngine.TouchScreenKeyboard::get_text", &TouchScreenKeyboard_Get_Custom_PropText);
-}
-
-void Register_KeltoEngine_TouchScreenKeyboard_set_text()
-{
-    RegisterInternalCall("KeltoEngine.TouchScreenKeyboard::set_text", &TouchScreenKeyboard_Set_Custom_PropText);
-}
-
-void Register_KeltoEngine_TouchScreenKeyboard_set_hideInput()
-{
-    RegisterInternalCall("KeltoEngine.TouchScreenKeyboard::set_hideInput",
-                         &TouchScreenKeyboard_Set_Custom_PropHideInput);
-}
-
-void Register_KeltoEngine_TouchScreenKeyboard_get_active()
-{
-    RegisterInternalCall("KeltoEngine.TouchScreenKeyboard::get_active", &TouchScreenKeyboard_Get_Custom_PropActive);
-}
-
-void Register_KeltoEngine_TouchScreenKeyboard_set_active()
-{
-    RegisterInternalCall("KeltoEngine.TouchScreenKeyboard::set_active", &TouchScreenKeyboard_Set_Custom_PropActive);
-}
-
-void Register_KeltoEngine_TouchScreenKeyboard_get_done()
-{
-    RegisterInternalCall("KeltoEngine.TouchScreenKeyboard::get_done", &TouchScreenKeyboard_Get_Custom_PropDone);
-}
-
-void Register_KeltoEngine_TouchScreenKeyboard_get_wasCanceled()
-{
-    RegisterInternalCall("KeltoEngine.TouchScreenKeyboard::get_wasCanceled",
-                         &TouchScreenKeyboard_Get_Custom_PropWasCanceled);
-}
+KELTO_REGISTER_ICALL(TouchScreenKeyboard, TouchScreenKeyboard_InternalConstructorHelper,
+                     TouchScreenKeyboard_CUSTOM_TouchScreenKeyboard_InternalConstructorHelper)
+KELTO_REGISTER_ICALL(TouchScreenKeyboard, Destroy, TouchScreenKeyboard_CUSTOM_Destroy)
+KELTO_REGISTER_ICALL(TouchScreenKeyboard, get_text, TouchScreenKeyboard_Get_Custom_PropText)
+KELTO_REGISTER_ICALL(TouchScreenKeyboard, set_text, TouchScreenKeyboard_Set_Custom_PropText)
+KELTO_REGISTER_ICALL(TouchScreenKeyboard, set_hideInput, TouchScreenKeyboard_Set_Custom_PropHideInput)
+KELTO_REGISTER_ICALL(TouchScreenKeyboard, get_active, TouchScreenKeyboard_Get_Custom_PropActive)
+KELTO_REGISTER_ICALL(TouchScreenKeyboard, set_active, TouchScreenKeyboard_Set_Custom_PropActive)
+KELTO_REGISTER_ICALL(TouchScreenKeyboard, get_done, TouchScreenKeyboard_Get_Custom_PropDone)
+KELTO_REGISTER_ICALL(TouchScreenKeyboard, get_wasCanceled, TouchScreenKeyboard_Get_Custom_PropWasCanceled)
