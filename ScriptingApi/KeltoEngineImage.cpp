@@ -1,18 +1,29 @@
 #include "ScriptingApi/KeltoEngineImage.h"
 
 #include "Platform/Aotrun/Aotrun.h"
+#include "ScriptingApi/Attributes/FormerlySerializedAsAttribute.h"
+#include "ScriptingApi/Attributes/ParameterDefaultAttribute.h"
+#include "ScriptingApi/Attributes/RuleAttribute.h"
+#include "ScriptingApi/Attributes/ShortFormAttribute.h"
+#include "ScriptingApi/Core/Application.h"
 #include "ScriptingApi/Core/AsyncOperation.h"
 #include "ScriptingApi/Core/Debug.h"
 #include "ScriptingApi/Core/GameObject.h"
 #include "ScriptingApi/Core/Gizmos.h"
+#include "ScriptingApi/Core/IPhone.h"
+#include "ScriptingApi/Core/IPhoneUtils.h"
 #include "ScriptingApi/Core/KeltoException.h"
 #include "ScriptingApi/Core/LayerMask.h"
+#include "ScriptingApi/Core/PlayerPrefs.h"
 #include "ScriptingApi/Core/Random.h"
 #include "ScriptingApi/Core/StackTraceUtility.h"
 #include "ScriptingApi/Core/SystemInfo.h"
 #include "ScriptingApi/Core/Time.h"
 #include "ScriptingApi/Core/Transform.h"
 #include "ScriptingApi/Core/UnhandledExceptionHandler.h"
+#include "ScriptingApi/Gui/Event.h"
+#include "ScriptingApi/Gui/TouchScreenKeyboard.h"
+#include "ScriptingApi/Input/Input.h"
 #include "ScriptingApi/Math/Bounds.h"
 #include "ScriptingApi/Math/Color32.h"
 #include "ScriptingApi/Math/Matrix4x4.h"
@@ -55,6 +66,21 @@ void RegisterKeltoEngineClasses()
     Color::GetClass();
     Color32::GetClass();
     Rect::GetClass();
+    // Application, preferences and input
+    Application::GetClass();
+    PlayerPrefs::GetClass();
+    PlayerPrefsException::GetClass();
+    Input::GetClass();
+    Touch::GetClass();
+    iPhone::GetClass();
+    iPhoneUtils::GetClass();
+    Event::GetClass();
+    TouchScreenKeyboard::GetClass();
+    // Attributes of the interface
+    Serialization::FormerlySerializedAsAttribute::GetClass();
+    ParameterDefaultAttribute::GetClass();
+    ShortFormAttribute::GetClass();
+    RuleAttribute::GetClass();
 }
 } // namespace
 

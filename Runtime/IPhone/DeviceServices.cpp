@@ -232,4 +232,5 @@ void ResetDeviceServicesCache()
     s_SystemLanguage = -1;
     s_ProcessorType.clear();
     s_PhysicalMemoryMB.store(0, std::memory_order_relaxed);
+    ResetDeviceGenerationCache();
 }

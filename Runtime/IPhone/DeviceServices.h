@@ -53,6 +53,19 @@ std::string GetDeviceUniqueIdentifier();
 std::string GetSystemName();
 std::string GetSystemVersion();
 
+// The device generation code of the running model (GetDeviceModel): a
+// positive code for each model of the platform's table, else the unknown
+// code of its family (iPhone, iPad, iPod), else 0. Cached once known (0 is
+// computed again on the next call). DeviceGeneration.cpp.
+constexpr int kUnknownIPhoneGeneration = 10001;
+constexpr int kUnknownIPadGeneration = 10002;
+constexpr int kUnknownIPodGeneration = 10003;
+int GetDeviceGeneration();
+// The code of one model string ("iPad3,4" gives 16).
+int DeviceGenerationFromModel(const std::string& model);
+// Forgets the cached code (ResetDeviceServicesCache does too).
+void ResetDeviceGenerationCache();
+
 // The MD5 digest (RFC 1321) of length bytes into the 16 bytes of out.
 // Always true; data may be null when length is 0. Any thread.
 bool ComputeMD5(const void* data, size_t length, uint8_t* out);
@@ -67,5 +80,6 @@ const char* const* GetFallbackFontNames();
 std::string StringFromNSString(const std::string* text);
 std::string NSStringFromUTF8(const char* text);
 
-// Forgets the cached language, processor type and memory size (tests).
+// Forgets the cached language, processor type, memory size and generation
+// code (tests).
 void ResetDeviceServicesCache();

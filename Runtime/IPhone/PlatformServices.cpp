@@ -9,6 +9,8 @@
 #include "Runtime/IPhone/ShellEvents.h"
 #include "Runtime/IPhone/TouchInput.h"
 
+#include "Runtime/Scripting/Bindings/DisplayBindings.h"
+
 #include "Runtime/Player/BuiltinResourceManager.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/PlayerSettings.h"
@@ -17,6 +19,8 @@
 
 #include "Runtime/GraphicsDevice/GfxDevice.h"
 #include "Runtime/GraphicsDevice/GfxDeviceServices.h"
+
+#include "Platform/ShellKit/Screen.h"
 
 #include "Runtime/Core/Memory/Memory.h"
 
@@ -125,6 +129,32 @@ void PresentFrameToShell(const GfxDevice& device)
 int GetGraphicsApiChoice() { return KeltoSelectedRenderingAPI(); }
 
 void WritePlayerPreferences() { PlayerPrefs::Sync(); }
+// The scripts' displays: the handle is the shell's screen.
+void GetScriptDisplaySize(void* screen, int32_t* width, int32_t* height)
+{
+    int w = 0;
+    int h = 0;
+    KeltoGetDisplaySystemSize(static_cast<KeltoScreen>(screen), &w, &h);
+    *width = w;
+    *height = h;
+}
+
+void GetScriptDisplayBuffers(void* screen, void** color, void** depth)
+{
+    KeltoRenderBuffer colorBuffer = nullptr;
+    KeltoRenderBuffer depthBuffer = nullptr;
+    KeltoGetDisplayRenderBuffers(static_cast<KeltoScreen>(screen), &colorBuffer, &depthBuffer);
+    *color = colorBuffer;
+    *depth = depthBuffer;
+}
+
+void SetScriptDisplayResolution(void* screen, int32_t width, int32_t height)
+{
+    if (screen == ShellKit::Screen::Main())
+        EngineRequestResolution(static_cast<unsigned>(width), static_cast<unsigned>(height));
+    else
+        KeltoSetDisplayRenderingResolution(static_cast<KeltoScreen>(screen), width, height);
+}
 } // namespace
 
 void InstallPlatformServices()
@@ -155,6 +185,12 @@ void InstallPlatformServices()
     gfx.acquireGraphicsContext = &AcquireGLContext;
     gfx.releaseGraphicsContext = &ReleaseGLContext;
     SetGfxDeviceServices(gfx);
+
+    DisplayHooks displays;
+    displays.getSystemSize = &GetScriptDisplaySize;
+    displays.getRenderBuffers = &GetScriptDisplayBuffers;
+    displays.setRenderingResolution = &SetScriptDisplayResolution;
+    SetDisplayHooks(displays);
 }
 
 void FillFrameStats(const GfxDevice& device, KeltoFrameStats& stats)

@@ -10,7 +10,8 @@
 struct KeltoFrameStats;
 class GfxDevice;
 
-// Fills the platform's entries of both tables, keeping the others.
+// Fills the platform's entries of both tables, keeping the others, and
+// the scripts' display hooks.
 void InstallPlatformServices();
 
 // The frame's timing counters and the device's statistics as the shell's

@@ -1,4 +1,5 @@
 #include "Runtime/Player/PlayerLifecycle.h"
+#include "Runtime/Player/ApplicationPlayerHooks.h"
 
 #include "Runtime/Player/BuiltinResourceManager.h"
 #include "Runtime/Player/LevelLoading.h"
@@ -80,6 +81,7 @@ bool InitializeEngineNoGraphics()
     CreatePreloadManager();
     InstallWWWDelayedCallService();
     InstallRenderPluginEventService();
+    InstallApplicationPlayerHooks();
     SetKeepAcrossLevelLoadsFunction(&DontDestroyOnLoad);
     RunClassInitHooks();
     return true;

@@ -7,6 +7,7 @@
 #include "Runtime/Player/PreloadManager.h"
 #include "Runtime/Player/TimeManager.h"
 
+#include "Runtime/Scripting/Bindings/ApplicationBindings.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingManager.h"
 #include "Runtime/Scripting/ScriptingRuntime.h"
@@ -204,6 +205,7 @@ void RunFrame(GfxDevice* device)
         CallPlayerService(services.skinMeshes);
     }
     CallPlayerService(services.deliverNativePluginMessages);
+    DeliverQueuedLogCallbacks();
     if (UpdateManager* updateManager = GetUpdateManager())
         updateManager->Update();
     if (IsDeviceValid(device))

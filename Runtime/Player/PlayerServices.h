@@ -102,6 +102,13 @@ struct PlayerServices
     // Appends a copy of an event to the input event queue (the platform's
     // mouse emulation; an event of type 11 is ignored).
     void (*enqueueInputEvent)(const InputEvent& event) = nullptr;
+    // Scripts' GUI events: takes the oldest queued event into out (false,
+    // out unchanged, when the queue is empty or absent); makes event the GUI
+    // state's current event; the type as the GUI state lets scripts (control
+    // ID -1) or the control with that ID see it (absent: the stored type).
+    bool (*popInputEvent)(InputEvent& out) = nullptr;
+    void (*setCurrentGUIEvent)(InputEvent* event) = nullptr;
+    int32_t (*guiEventTypeFor)(const InputEvent& event, int32_t controlID) = nullptr;
     // The GUI's default font becomes the built-in "Arial.ttf".
     void (*setDefaultGUIFont)() = nullptr;
 

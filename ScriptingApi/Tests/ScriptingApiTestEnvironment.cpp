@@ -1,13 +1,16 @@
 // The process-wide set-up of the scripting API tests (a gtest environment):
-// the object model with the player's global managers, and the scripting
+// the object model with the player's global managers and the scripting
+// manager's class, the key names, and the scripting
 // runtime started as the player starts it, with the API's classes in the
 // engine image.
 #include "ScriptingApi/KeltoEngineImage.h"
 
 #include "Platform/Aotrun/Aotrun.h"
 
+#include "Runtime/Scripting/ScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingStartup.h"
 
+#include "Runtime/Player/InputManager.h"
 #include "Runtime/Player/PlayerManagerClasses.h"
 
 #include "Runtime/Core/Threads/Thread.h"
@@ -28,7 +31,9 @@ public:
         ObjectStaticInitialize();
         RegisterObjectsClasses();
         RegisterPlayerManagerClasses();
+        RegisterScriptingClasses();
         RegisterAllClasses();
+        InputManager::InitializeClass();
 
         RegisterKeltoEngineImage();
         const char* const arguments[] = {""};

@@ -131,6 +131,34 @@ TEST_F(DeviceServicesTest, DeviceFactsFollowTheDeviceProfile)
     EXPECT_EQ(ProcessorTypeFromArchitecture("arm64"), "arm64");
 }
 
+TEST_F(DeviceServicesTest, GenerationCodesFollowTheModelTableThenTheFamily)
+{
+    const struct
+    {
+        const char* model;
+        int code;
+    } kCases[] = {
+        {"iPhone2,1", 3},  {"iPhone2,2", 10001}, {"iPhone3,3", 8},   {"iPhone4,1", 11},  {"iPhone5,2", 13},
+        {"iPhone5,3", 17}, {"iPhone6,1", 18},    {"iPhone7,2", 21},  {"iPhone7,1", 22},  {"iPod1,1", 4},
+        {"iPod2,1", 5},    {"iPod3,1", 6},       {"iPod4,1", 9},     {"iPod4,2", 10003}, {"iPod5,1", 14},
+        {"iPad1,1", 7},    {"iPad2,4", 10},      {"iPad2,5", 15},    {"iPad3,3", 12},    {"iPad3,4", 16},
+        {"iPad4,3", 19},   {"iPad4,4", 20},      {"iPad4,6", 20},    {"iPad4,7", 23},    {"iPad5,2", 10002},
+        {"iPad5,3", 24},   {"iPhone8,1", 10001}, {"x86_64", 0},      {"", 0},            {"iPad2,", 10},
+    };
+    for (const auto& c : kCases)
+        EXPECT_EQ(DeviceGenerationFromModel(c.model), c.code) << c.model;
+
+    ShellKit::DeviceProfile device;
+    device.model = "iPad3,4";
+    ShellKit::SetDeviceProfile(device);
+    EXPECT_EQ(GetDeviceGeneration(), 16);
+    device.model = "iPhone6,2";
+    ShellKit::SetDeviceProfile(device);
+    EXPECT_EQ(GetDeviceGeneration(), 16) << "kept for the run";
+    ResetDeviceServicesCache();
+    EXPECT_EQ(GetDeviceGeneration(), 18);
+}
+
 TEST_F(DeviceServicesTest, FontListsAreNullTerminatedInSearchOrder)
 {
     std::vector<std::string> folders, names;

@@ -1,6 +1,7 @@
 #include "Runtime/IPhone/Tests/FakeShell.h"
 
 #include <algorithm>
+#include <string>
 
 namespace IPhoneTest
 {
@@ -80,5 +81,25 @@ bool KeltoDisplayAvailable(KeltoScreen screen)
 }
 
 float KeltoScreenDPI(void) { return Shell().dpi; }
+
+// Every display is drawingWidth x drawingHeight with the buffers set below.
+void KeltoGetDisplaySystemSize(KeltoScreen, int* width, int* height)
+{
+    Shell().log.push_back("KeltoGetDisplaySystemSize");
+    *width = static_cast<int>(Shell().drawingWidth);
+    *height = static_cast<int>(Shell().drawingHeight);
+}
+
+void KeltoGetDisplayRenderBuffers(KeltoScreen, KeltoRenderBuffer* color, KeltoRenderBuffer* depth)
+{
+    *color = Shell().displayColorBuffer;
+    *depth = Shell().displayDepthBuffer;
+}
+
+void KeltoSetDisplayRenderingResolution(KeltoScreen, int width, int height)
+{
+    Shell().log.push_back("KeltoSetDisplayRenderingResolution " + std::to_string(width) + "x" +
+                          std::to_string(height));
+}
 
 void KeltoAttemptRotationToDeviceOrientation(void) { Shell().log.push_back("KeltoAttemptRotationToDeviceOrientation"); }

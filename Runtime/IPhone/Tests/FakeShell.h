@@ -22,6 +22,9 @@ struct FakeShell
     unsigned drawingHeight = 1136;
     float dpi = 326.0f;
     std::vector<KeltoScreen> availableScreens;
+    // Every display's buffers.
+    KeltoRenderBuffer displayColorBuffer = nullptr;
+    KeltoRenderBuffer displayDepthBuffer = nullptr;
     // Called by SetCurrentEAGLContext after it stored the context.
     std::function<void(KeltoGLContext)> makeCurrent;
     // Called by KeltoPollGameControllers after it logged the call.

@@ -7,6 +7,7 @@
 #include "Runtime/IPhone/PlatformServices.h"
 #include "Runtime/IPhone/SensorInput.h"
 #include "Runtime/IPhone/Tests/FakeShell.h"
+#include "Runtime/IPhone/Tests/ForwardingView.h"
 #include "Runtime/IPhone/Tests/TouchInputTestFixture.h"
 
 #include "Platform/ShellKit/Application.h"
@@ -22,49 +23,14 @@
 
 #include <memory>
 
+using IPhoneTest::ForwardingView;
+using IPhoneTest::MainController;
 using IPhoneTest::Shell;
 using IPhoneTest::TouchInputTest;
 using IPhoneTest::VectorsNear;
 
 namespace
 {
-// The shell's main view: every touch event that reaches it (its own and its
-// subviews', which pass them up) goes to the engine.
-class ForwardingView : public ShellKit::View
-{
-public:
-    using View::View;
-    void TouchesBegan(const ShellKit::TouchSet& t, const ShellKit::Event& e) override
-    {
-        EngineTouchesBegan(Set(t), Carrier(e));
-    }
-    void TouchesMoved(const ShellKit::TouchSet& t, const ShellKit::Event& e) override
-    {
-        EngineTouchesMoved(Set(t), Carrier(e));
-    }
-    void TouchesEnded(const ShellKit::TouchSet& t, const ShellKit::Event& e) override
-    {
-        EngineTouchesEnded(Set(t), Carrier(e));
-    }
-    void TouchesCancelled(const ShellKit::TouchSet& t, const ShellKit::Event& e) override
-    {
-        EngineTouchesCancelled(Set(t), Carrier(e));
-    }
-
-private:
-    static KeltoTouchSet Set(const ShellKit::TouchSet& t) { return reinterpret_cast<KeltoTouchSet>(&t); }
-    static KeltoTouchEvent Carrier(const ShellKit::Event& e) { return reinterpret_cast<KeltoTouchEvent>(&e); }
-};
-
-class MainController : public ShellKit::ViewController
-{
-public:
-    std::shared_ptr<ForwardingView> main = std::make_shared<ForwardingView>(ShellKit::Rect{{0, 0}, {320, 480}});
-
-protected:
-    std::shared_ptr<ShellKit::View> LoadView() override { return main; }
-};
-
 KeltoViewRef ViewRef(const std::shared_ptr<ShellKit::View>& view)
 {
     return reinterpret_cast<KeltoViewRef>(static_cast<const ShellKit::View*>(view.get()));

@@ -3,11 +3,14 @@
 // by the frames that follow; the stored form of the preload asset list.
 #include "Runtime/Player/Tests/PlayerLoopTestFixture.h"
 
+#include "Runtime/Player/ApplicationPlayerHooks.h"
 #include "Runtime/Player/LevelLoading.h"
 #include "Runtime/Player/PlayerFirstLevel.h"
 #include "Runtime/Player/PreloadData.h"
 #include "Runtime/Player/PreloadLevelOperation.h"
 #include "Runtime/Player/PreloadManager.h"
+
+#include "Runtime/Scripting/ScriptingRuntime.h"
 
 #include "Runtime/Serialization/PreloadQueue.h"
 #include "Runtime/Serialization/Tests/TestDataFolder.h"
@@ -23,6 +26,8 @@
 #include "Runtime/Objects/MessageIdentifiers.h"
 #include "Runtime/Objects/NamedObject.h"
 #include "Runtime/Objects/Transform.h"
+
+#include "Platform/Aotrun/Aotrun.h"
 
 #include "Runtime/Core/Testing/ConsoleCapture.h"
 #include "Runtime/Core/Testing/WaitFor.h"
@@ -515,6 +520,45 @@ TEST_F(LevelLoadingTest, LevelsResolveByNameOrBuildIndexToTheirFiles)
         EXPECT_EQ(console.Count(error), c.found ? 0 : 1) << console.Text();
     }
     EXPECT_EQ(GetLevelCount(), 3);
+}
+
+// What a script's Application.LoadLevel does: the internal call resolves the
+// level by name or build index and queues it to complete before the next
+// frame; a level the build does not hold is logged and nothing loads.
+TEST_F(LevelLoadingTest, ScriptsLoadLevelsByNameOrIndexAndUnknownLevelsAreLogged)
+{
+    TestDataFolder data;
+    WriteLevels(data);
+    RunStartFrames();
+    TakeLog();
+    InstallApplicationPlayerHooks();
+    using LoadLevelAsync = System::Object* (*)(System::String*, int32_t, bool, bool);
+    using LevelName = System::String* (*)();
+    const auto load =
+        reinterpret_cast<LoadLevelAsync>(aotrun_resolve_internal_call("KeltoEngine.Application::LoadLevelAsync"));
+    const auto loadedName =
+        reinterpret_cast<LevelName>(aotrun_resolve_internal_call("KeltoEngine.Application::get_loadedLevelName"));
+    ASSERT_NE(load, nullptr);
+    ASSERT_NE(loadedName, nullptr);
+
+    ConsoleCapture console;
+    load(CreateScriptingString("Arena"), -1, false, true);
+    Frame(0.02);
+    EXPECT_EQ(GetLoadedLevelIndex(), 1);
+    EXPECT_EQ(ScriptingStringToCppString(loadedName()), "Arena");
+    load(nullptr, 2, false, true);
+    Frame(0.02);
+    EXPECT_EQ(GetLoadedLevelIndex(), 2);
+    EXPECT_EQ(ScriptingStringToCppString(loadedName()), "Extra");
+
+    EXPECT_EQ(load(CreateScriptingString("Nowhere"), -1, false, true), nullptr);
+    EXPECT_EQ(load(nullptr, 7, false, true), nullptr);
+    Frame(0.02);
+    EXPECT_EQ(GetLoadedLevelIndex(), 2) << "the current level runs on";
+    const char* const kTail = " couldn't be loaded because it has not been added to the build settings.\nTo add a "
+                              "level to the build settings use the menu File->Build Settings...";
+    EXPECT_EQ(console.Count(std::string("Level 'Nowhere' (-1)") + kTail), 1) << console.Text();
+    EXPECT_EQ(console.Count(std::string("Level '' (7)") + kTail), 1) << console.Text();
 }
 
 TEST_F(LevelLoadingTest, PreloadDataReadsItsAssetListAndWritesItAgainUnchanged)

@@ -8,6 +8,29 @@ void Register_KeltoEngine_AsyncOperation_get_isDone();
 void Register_KeltoEngine_AsyncOperation_get_progress();
 void Register_KeltoEngine_AsyncOperation_InternalDestroy();
 
+// ApplicationBindings.cpp
+void Register_KeltoEngine_Application_Quit();
+void Register_KeltoEngine_Application_get_loadedLevel();
+void Register_KeltoEngine_Application_get_loadedLevelName();
+void Register_KeltoEngine_Application_LoadLevelAsync();
+void Register_KeltoEngine_Application_get_levelCount();
+void Register_KeltoEngine_Application_get_isPlaying();
+void Register_KeltoEngine_Application_get_isEditor();
+void Register_KeltoEngine_Application_get_isWebPlayer();
+void Register_KeltoEngine_Application_get_platform();
+void Register_KeltoEngine_Application_set_runInBackground();
+void Register_KeltoEngine_Application_get_dataPath();
+void Register_KeltoEngine_Application_get_persistentDataPath();
+void Register_KeltoEngine_Application_get_absoluteURL();
+void Register_KeltoEngine_Application_get_keltoVersion();
+void Register_KeltoEngine_Application_OpenURL();
+void Register_KeltoEngine_Application_set_targetFrameRate();
+void Register_KeltoEngine_Application_get_systemLanguage();
+void Register_KeltoEngine_Application_SetLogCallbackDefined();
+void Register_KeltoEngine_Application_get_internetReachability();
+void Register_KeltoEngine_Application_ReplyToUserAuthorizationRequest();
+void Register_KeltoEngine_Application_GetUserAuthorizationRequestMode_Internal();
+
 // BoundsBindings.cpp
 void Register_KeltoEngine_Bounds_INTERNAL_CALL_Internal_Contains();
 void Register_KeltoEngine_Bounds_INTERNAL_CALL_Internal_SqrDistance();
@@ -38,6 +61,30 @@ void Register_KeltoEngine_Debug_Internal_Log();
 void Register_KeltoEngine_Debug_Internal_LogException();
 void Register_KeltoEngine_Debug_get_isDebugBuild();
 void Register_KeltoEngine_Debug_INTERNAL_CALL_DrawLine();
+
+// DisplayBindings.cpp
+void Register_KeltoEngine_Display_GetSystemExtImpl();
+void Register_KeltoEngine_Display_GetRenderingExtImpl();
+void Register_KeltoEngine_Display_GetRenderingBuffersImpl();
+void Register_KeltoEngine_Display_SetRenderingResolutionImpl();
+void Register_KeltoEngine_Display_ActivateDisplayImpl();
+
+// EventBindings.cpp
+void Register_KeltoEngine_Event_Init();
+void Register_KeltoEngine_Event_Cleanup();
+void Register_KeltoEngine_Event_get_rawType();
+void Register_KeltoEngine_Event_get_type();
+void Register_KeltoEngine_Event_GetTypeForControl();
+void Register_KeltoEngine_Event_Internal_GetMousePosition();
+void Register_KeltoEngine_Event_Internal_GetMouseDelta();
+void Register_KeltoEngine_Event_get_modifiers();
+void Register_KeltoEngine_Event_get_character();
+void Register_KeltoEngine_Event_set_character();
+void Register_KeltoEngine_Event_get_commandName();
+void Register_KeltoEngine_Event_get_keyCode();
+void Register_KeltoEngine_Event_Internal_SetNativeEvent();
+void Register_KeltoEngine_Event_Use();
+void Register_KeltoEngine_Event_PopEvent();
 
 // GameObjectBindings.cpp
 void Register_KeltoEngine_GameObject_GetComponent();
@@ -83,6 +130,37 @@ void Register_KeltoEngine_Gizmos_INTERNAL_set_matrix();
 void Register_KeltoEngine_LayerMask_LayerToName();
 void Register_KeltoEngine_LayerMask_NameToLayer();
 
+// InputBindings.cpp
+void Register_KeltoEngine_Input_GetKeyInt();
+void Register_KeltoEngine_Input_GetKeyString();
+void Register_KeltoEngine_Input_GetKeyUpInt();
+void Register_KeltoEngine_Input_GetKeyDownInt();
+void Register_KeltoEngine_Input_GetKeyDownString();
+void Register_KeltoEngine_Input_GetAxis();
+void Register_KeltoEngine_Input_GetAxisRaw();
+void Register_KeltoEngine_Input_GetButton();
+void Register_KeltoEngine_Input_GetButtonDown();
+void Register_KeltoEngine_Input_GetButtonUp();
+void Register_KeltoEngine_Input_GetMouseButton();
+void Register_KeltoEngine_Input_GetMouseButtonDown();
+void Register_KeltoEngine_Input_GetMouseButtonUp();
+void Register_KeltoEngine_Input_ResetInputAxes();
+void Register_KeltoEngine_Input_INTERNAL_get_mousePosition();
+void Register_KeltoEngine_Input_INTERNAL_get_mouseScrollDelta();
+void Register_KeltoEngine_Input_get_anyKey();
+void Register_KeltoEngine_Input_get_inputString();
+void Register_KeltoEngine_Input_GetTouch();
+void Register_KeltoEngine_Input_get_touchCount();
+void Register_KeltoEngine_Input_set_imeCompositionMode();
+void Register_KeltoEngine_Input_get_compositionString();
+void Register_KeltoEngine_Input_INTERNAL_set_compositionCursorPos();
+
+// IPhoneBindings.cpp
+void Register_KeltoEngine_iPhone_get_generation();
+
+// IPhoneUtilsBindings.cpp
+void Register_KeltoEngine_iPhoneUtils_INTERNAL_CALL_PlayMovie();
+
 // Matrix4x4Bindings.cpp
 void Register_KeltoEngine_Matrix4x4_INTERNAL_CALL_Inverse();
 void Register_KeltoEngine_Matrix4x4_INTERNAL_CALL_Transpose();
@@ -105,6 +183,14 @@ void Register_KeltoEngine_Object_set_name();
 void Register_KeltoEngine_Object_DontDestroyOnLoad();
 void Register_KeltoEngine_Object_set_hideFlags();
 void Register_KeltoEngine_Object_ToString();
+
+// PlayerPrefsBindings.cpp
+void Register_KeltoEngine_PlayerPrefs_TrySetInt();
+void Register_KeltoEngine_PlayerPrefs_TrySetSetString();
+void Register_KeltoEngine_PlayerPrefs_GetInt();
+void Register_KeltoEngine_PlayerPrefs_GetString();
+void Register_KeltoEngine_PlayerPrefs_HasKey();
+void Register_KeltoEngine_PlayerPrefs_DeleteAll();
 
 // QuaternionBindings.cpp
 void Register_KeltoEngine_Quaternion_INTERNAL_CALL_AngleAxis();
@@ -138,6 +224,17 @@ void Register_KeltoEngine_Time_get_timeScale();
 void Register_KeltoEngine_Time_set_timeScale();
 void Register_KeltoEngine_Time_get_frameCount();
 void Register_KeltoEngine_Time_get_realtimeSinceStartup();
+
+// TouchScreenKeyboardBindings.cpp
+void Register_KeltoEngine_TouchScreenKeyboard_TouchScreenKeyboard_InternalConstructorHelper();
+void Register_KeltoEngine_TouchScreenKeyboard_Destroy();
+void Register_KeltoEngine_TouchScreenKeyboard_get_text();
+void Register_KeltoEngine_TouchScreenKeyboard_set_text();
+void Register_KeltoEngine_TouchScreenKeyboard_set_hideInput();
+void Register_KeltoEngine_TouchScreenKeyboard_get_active();
+void Register_KeltoEngine_TouchScreenKeyboard_set_active();
+void Register_KeltoEngine_TouchScreenKeyboard_get_done();
+void Register_KeltoEngine_TouchScreenKeyboard_get_wasCanceled();
 
 // TransformBindings.cpp
 void Register_KeltoEngine_Transform_INTERNAL_get_position();

@@ -11,6 +11,28 @@ void RegisterAllInternalCalls()
     Register_KeltoEngine_AsyncOperation_get_isDone();
     Register_KeltoEngine_AsyncOperation_get_progress();
     Register_KeltoEngine_AsyncOperation_InternalDestroy();
+    // KeltoEngine.Application
+    Register_KeltoEngine_Application_Quit();
+    Register_KeltoEngine_Application_get_loadedLevel();
+    Register_KeltoEngine_Application_get_loadedLevelName();
+    Register_KeltoEngine_Application_LoadLevelAsync();
+    Register_KeltoEngine_Application_get_levelCount();
+    Register_KeltoEngine_Application_get_isPlaying();
+    Register_KeltoEngine_Application_get_isEditor();
+    Register_KeltoEngine_Application_get_isWebPlayer();
+    Register_KeltoEngine_Application_get_platform();
+    Register_KeltoEngine_Application_set_runInBackground();
+    Register_KeltoEngine_Application_get_dataPath();
+    Register_KeltoEngine_Application_get_persistentDataPath();
+    Register_KeltoEngine_Application_get_absoluteURL();
+    Register_KeltoEngine_Application_get_keltoVersion();
+    Register_KeltoEngine_Application_OpenURL();
+    Register_KeltoEngine_Application_set_targetFrameRate();
+    Register_KeltoEngine_Application_get_systemLanguage();
+    Register_KeltoEngine_Application_SetLogCallbackDefined();
+    Register_KeltoEngine_Application_get_internetReachability();
+    Register_KeltoEngine_Application_ReplyToUserAuthorizationRequest();
+    Register_KeltoEngine_Application_GetUserAuthorizationRequestMode_Internal();
     // KeltoEngine.Bounds
     Register_KeltoEngine_Bounds_INTERNAL_CALL_Internal_Contains();
     Register_KeltoEngine_Bounds_INTERNAL_CALL_Internal_SqrDistance();
@@ -39,6 +61,28 @@ void RegisterAllInternalCalls()
     Register_KeltoEngine_Debug_Internal_LogException();
     Register_KeltoEngine_Debug_get_isDebugBuild();
     Register_KeltoEngine_Debug_INTERNAL_CALL_DrawLine();
+    // KeltoEngine.Display
+    Register_KeltoEngine_Display_GetSystemExtImpl();
+    Register_KeltoEngine_Display_GetRenderingExtImpl();
+    Register_KeltoEngine_Display_GetRenderingBuffersImpl();
+    Register_KeltoEngine_Display_SetRenderingResolutionImpl();
+    Register_KeltoEngine_Display_ActivateDisplayImpl();
+    // KeltoEngine.Event
+    Register_KeltoEngine_Event_Init();
+    Register_KeltoEngine_Event_Cleanup();
+    Register_KeltoEngine_Event_get_rawType();
+    Register_KeltoEngine_Event_get_type();
+    Register_KeltoEngine_Event_GetTypeForControl();
+    Register_KeltoEngine_Event_Internal_GetMousePosition();
+    Register_KeltoEngine_Event_Internal_GetMouseDelta();
+    Register_KeltoEngine_Event_get_modifiers();
+    Register_KeltoEngine_Event_get_character();
+    Register_KeltoEngine_Event_set_character();
+    Register_KeltoEngine_Event_get_commandName();
+    Register_KeltoEngine_Event_get_keyCode();
+    Register_KeltoEngine_Event_Internal_SetNativeEvent();
+    Register_KeltoEngine_Event_Use();
+    Register_KeltoEngine_Event_PopEvent();
     // KeltoEngine.GameObject
     Register_KeltoEngine_GameObject_GetComponent();
     Register_KeltoEngine_GameObject_GetComponentByName();
@@ -80,6 +124,34 @@ void RegisterAllInternalCalls()
     // KeltoEngine.LayerMask
     Register_KeltoEngine_LayerMask_LayerToName();
     Register_KeltoEngine_LayerMask_NameToLayer();
+    // KeltoEngine.Input
+    Register_KeltoEngine_Input_GetKeyInt();
+    Register_KeltoEngine_Input_GetKeyString();
+    Register_KeltoEngine_Input_GetKeyUpInt();
+    Register_KeltoEngine_Input_GetKeyDownInt();
+    Register_KeltoEngine_Input_GetKeyDownString();
+    Register_KeltoEngine_Input_GetAxis();
+    Register_KeltoEngine_Input_GetAxisRaw();
+    Register_KeltoEngine_Input_GetButton();
+    Register_KeltoEngine_Input_GetButtonDown();
+    Register_KeltoEngine_Input_GetButtonUp();
+    Register_KeltoEngine_Input_GetMouseButton();
+    Register_KeltoEngine_Input_GetMouseButtonDown();
+    Register_KeltoEngine_Input_GetMouseButtonUp();
+    Register_KeltoEngine_Input_ResetInputAxes();
+    Register_KeltoEngine_Input_INTERNAL_get_mousePosition();
+    Register_KeltoEngine_Input_INTERNAL_get_mouseScrollDelta();
+    Register_KeltoEngine_Input_get_anyKey();
+    Register_KeltoEngine_Input_get_inputString();
+    Register_KeltoEngine_Input_GetTouch();
+    Register_KeltoEngine_Input_get_touchCount();
+    Register_KeltoEngine_Input_set_imeCompositionMode();
+    Register_KeltoEngine_Input_get_compositionString();
+    Register_KeltoEngine_Input_INTERNAL_set_compositionCursorPos();
+    // KeltoEngine.iPhone
+    Register_KeltoEngine_iPhone_get_generation();
+    // KeltoEngine.iPhoneUtils
+    Register_KeltoEngine_iPhoneUtils_INTERNAL_CALL_PlayMovie();
     // KeltoEngine.Matrix4x4
     Register_KeltoEngine_Matrix4x4_INTERNAL_CALL_Inverse();
     Register_KeltoEngine_Matrix4x4_INTERNAL_CALL_Transpose();
@@ -101,6 +173,13 @@ void RegisterAllInternalCalls()
     Register_KeltoEngine_Object_DontDestroyOnLoad();
     Register_KeltoEngine_Object_set_hideFlags();
     Register_KeltoEngine_Object_ToString();
+    // KeltoEngine.PlayerPrefs
+    Register_KeltoEngine_PlayerPrefs_TrySetInt();
+    Register_KeltoEngine_PlayerPrefs_TrySetSetString();
+    Register_KeltoEngine_PlayerPrefs_GetInt();
+    Register_KeltoEngine_PlayerPrefs_GetString();
+    Register_KeltoEngine_PlayerPrefs_HasKey();
+    Register_KeltoEngine_PlayerPrefs_DeleteAll();
     // KeltoEngine.Quaternion
     Register_KeltoEngine_Quaternion_INTERNAL_CALL_AngleAxis();
     Register_KeltoEngine_Quaternion_INTERNAL_CALL_FromToRotation();
@@ -130,6 +209,16 @@ void RegisterAllInternalCalls()
     Register_KeltoEngine_Time_set_timeScale();
     Register_KeltoEngine_Time_get_frameCount();
     Register_KeltoEngine_Time_get_realtimeSinceStartup();
+    // KeltoEngine.TouchScreenKeyboard
+    Register_KeltoEngine_TouchScreenKeyboard_TouchScreenKeyboard_InternalConstructorHelper();
+    Register_KeltoEngine_TouchScreenKeyboard_Destroy();
+    Register_KeltoEngine_TouchScreenKeyboard_get_text();
+    Register_KeltoEngine_TouchScreenKeyboard_set_text();
+    Register_KeltoEngine_TouchScreenKeyboard_set_hideInput();
+    Register_KeltoEngine_TouchScreenKeyboard_get_active();
+    Register_KeltoEngine_TouchScreenKeyboard_set_active();
+    Register_KeltoEngine_TouchScreenKeyboard_get_done();
+    Register_KeltoEngine_TouchScreenKeyboard_get_wasCanceled();
     // KeltoEngine.Transform
     Register_KeltoEngine_Transform_INTERNAL_get_position();
     Register_KeltoEngine_Transform_INTERNAL_set_position();

@@ -1,0 +1,15 @@
+#pragma once
+// The native record of a managed class that keeps one (an event, a keyboard,
+// a loading operation) lives in its pointer field "m_Ptr". These find that
+// field by name on the object's class, so that nothing is written into an
+// object whose class has no such field.
+//
+// Thread: any thread attached to the runtime.
+
+#include "Runtime/Scripting/ScriptingFwd.h"
+
+// The address of object's "m_Ptr" field; null for a null object or a class
+// without the field.
+void** GetScriptingNativePointerField(ScriptingObjectPtr object);
+// The record the field holds; null when there is none.
+void* GetScriptingNativePointer(ScriptingObjectPtr object);

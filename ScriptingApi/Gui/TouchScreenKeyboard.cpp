@@ -1,0 +1,94 @@
+// Each member resolves its internal call once, by full signature.
+#include "ScriptingApi/Gui/TouchScreenKeyboard.h"
+
+#include "Platform/Aotrun/ClassBuilder.h"
+#include "Runtime/IPhone/ScreenKeyboard.h"
+
+namespace KeltoEngine
+{
+using namespace Aotrun;
+
+namespace
+{
+using KeyboardFlag = bool (*)(System::Object*);
+} // namespace
+
+void TouchScreenKeyboard::ctor(Ref<System::String> text, TouchScreenKeyboardType keyboardType, bool autocorrection,
+                               bool multiline, bool secure, bool alert, Ref<System::String> textPlaceholder)
+{
+    const ScreenKeyboardArguments arguments{static_cast<int32_t>(keyboardType), autocorrection ? 1 : 0,
+                                           multiline ? 1 : 0, secure ? 1 : 0, alert ? 1 : 0};
+    KELTO_ICALL(void (*)(System::Object*, const ScreenKeyboardArguments*, System::String*, System::String*),
+                "KeltoEngine.TouchScreenKeyboard::TouchScreenKeyboard_InternalConstructorHelper("
+                "KeltoEngine.TouchScreenKeyboard_InternalConstructorHelperArguments&,System.String,System.String)")(
+        this, &arguments, text.Get(), textPlaceholder.Get());
+}
+
+Ref<TouchScreenKeyboard> TouchScreenKeyboard::Open(Ref<System::String> text, TouchScreenKeyboardType keyboardType,
+                                                   bool autocorrection, bool multiline, bool secure, bool alert,
+                                                   Ref<System::String> textPlaceholder)
+{
+    return New<TouchScreenKeyboard>(text, keyboardType, autocorrection, multiline, secure, alert, textPlaceholder);
+}
+
+Ref<TouchScreenKeyboard> TouchScreenKeyboard::Open(Ref<System::String> text, TouchScreenKeyboardType keyboardType)
+{
+    return Open(text, keyboardType, true, false, false, false, ""_s);
+}
+
+Ref<TouchScreenKeyboard> TouchScreenKeyboard::Open(Ref<System::String> text)
+{
+    return Open(text, TouchScreenKeyboardType::Default);
+}
+
+void TouchScreenKeyboard::Destroy()
+{
+    KELTO_ICALL(void (*)(System::Object*), "KeltoEngine.TouchScreenKeyboard::Destroy()")(this);
+}
+
+void TouchScreenKeyboard::Finalize()
+{
+    Destroy();
+    System::Object::Finalize();
+}
+
+Ref<System::String> TouchScreenKeyboard::get_text()
+{
+    return KELTO_ICALL(System::String* (*)(System::Object*), "KeltoEngine.TouchScreenKeyboard::get_text()")(this);
+}
+
+void TouchScreenKeyboard::set_text(Ref<System::String> value)
+{
+    KELTO_ICALL(void (*)(System::Object*, System::String*),
+                "KeltoEngine.TouchScreenKeyboard::set_text(System.String)")(this, value.Get());
+}
+
+void TouchScreenKeyboard::set_hideInput(bool value)
+{
+    KELTO_ICALL(void (*)(bool), "KeltoEngine.TouchScreenKeyboard::set_hideInput(System.Boolean)")(value);
+}
+
+bool TouchScreenKeyboard::get_active()
+{
+    return KELTO_ICALL(KeyboardFlag, "KeltoEngine.TouchScreenKeyboard::get_active()")(this);
+}
+
+void TouchScreenKeyboard::set_active(bool value)
+{
+    KELTO_ICALL(void (*)(System::Object*, bool), "KeltoEngine.TouchScreenKeyboard::set_active(System.Boolean)")(
+        this, value);
+}
+
+bool TouchScreenKeyboard::get_done() { return KELTO_ICALL(KeyboardFlag, "KeltoEngine.TouchScreenKeyboard::get_done()")(this); }
+
+bool TouchScreenKeyboard::get_wasCanceled()
+{
+    return KELTO_ICALL(KeyboardFlag, "KeltoEngine.TouchScreenKeyboard::get_wasCanceled()")(this);
+}
+} // namespace KeltoEngine
+
+KELTO_REGISTER_VALUE_TYPE(KeltoEngine::TouchScreenKeyboardType, "KeltoEngine", "KeltoEngine",
+                          "TouchScreenKeyboardType")
+{
+}
+KELTO_REGISTER_CLASS(KeltoEngine::TouchScreenKeyboard, "KeltoEngine", "KeltoEngine", "TouchScreenKeyboard") {}
