@@ -11,7 +11,7 @@
 
 namespace
 {
-void* LoadLevelForScripts(const std::string& name, int32_t index, bool additive, bool mustCompleteNextFrame)
+AsyncOperation* LoadLevelForScripts(const std::string& name, int32_t index, bool additive, bool mustCompleteNextFrame)
 {
     std::string levelPath;
     std::string sharedAssetsPath;
@@ -23,8 +23,6 @@ void* LoadLevelForScripts(const std::string& name, int32_t index, bool additive,
                                     mustCompleteNextFrame);
 }
 
-void ReleaseLevelLoad(void* operation) { static_cast<PreloadLevelOperation*>(operation)->Release(); }
-
 void ResumePlayer() { SetPlayerPause(kPlayerRunning); }
 } // namespace
 
@@ -35,7 +33,6 @@ void InstallApplicationPlayerHooks()
     hooks.getLoadedLevelName = &GetLoadedLevelName;
     hooks.getLevelCount = &GetLevelCount;
     hooks.loadLevel = &LoadLevelForScripts;
-    hooks.releaseLevelLoad = &ReleaseLevelLoad;
     hooks.setTargetFrameRate = &SetTargetFrameRate;
     hooks.resumePlayer = &ResumePlayer;
     SetApplicationPlayerHooks(hooks);

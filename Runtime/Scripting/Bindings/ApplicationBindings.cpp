@@ -3,6 +3,7 @@
 // opening URLs and quitting.
 #include "Runtime/Scripting/Bindings/ApplicationBindings.h"
 
+#include "Runtime/Scripting/Bindings/AsyncOperationBindings.h"
 #include "Runtime/Scripting/Bindings/InternalCallRegistrations.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Scripting/ICallString.h"
@@ -15,6 +16,7 @@
 #include "Runtime/IPhone/DeviceServices.h"
 
 #include "Runtime/Player/InputManager.h"
+#include "Runtime/Serialization/AsyncOperation.h"
 
 #include "Runtime/Objects/UserAuthorization.h"
 
@@ -120,19 +122,17 @@ System::String* Application_Get_Custom_PropLoadedLevelName()
 // The managed AsyncOperation holds the operation in its pointer field
 // "m_Ptr"; without that class (or field) in the engine image the reference
 // is given back at once and the load goes on unobserved.
-System::Object* WrapLevelLoad(void* operation)
+System::Object* WrapLevelLoad(AsyncOperation* operation)
 {
     const ScriptingManager* manager = GetScriptingManager();
     ScriptingClass* klass = manager ? manager->GetCommonClasses().asyncOperation : nullptr;
     System::Object* wrapper = klass ? CreateScriptingObject(klass) : nullptr;
-    void** field = GetScriptingNativePointerField(wrapper);
-    if (!field)
+    if (!GetScriptingNativePointerField(wrapper))
     {
-        if (s_PlayerHooks.releaseLevelLoad)
-            s_PlayerHooks.releaseLevelLoad(operation);
+        operation->Release();
         return nullptr;
     }
-    *field = operation;
+    AttachAsyncOperationToWrapper(wrapper, operation);
     return wrapper;
 }
 
@@ -141,7 +141,7 @@ System::Object* Application_CUSTOM_LoadLevelAsync(System::String* name, int32_t 
 {
     if (!s_PlayerHooks.loadLevel)
         return nullptr;
-    void* operation =
+    AsyncOperation* operation =
         s_PlayerHooks.loadLevel(ICallStringArg(name).ToUTF8(), index, additive, mustCompleteNextFrame);
     return operation ? WrapLevelLoad(operation) : nullptr;
 }

@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <string>
 
+class AsyncOperation;
+
 struct ApplicationPlayerHooks
 {
     int32_t (*getLoadedLevel)() = nullptr;
@@ -21,9 +23,9 @@ struct ApplicationPlayerHooks
     int32_t (*getLevelCount)() = nullptr;
     // Resolves and queues a level load; null (the resolver logged why) when
     // the level is not in the build, else the queued operation, whose one
-    // reference the caller takes over (releaseLevelLoad gives it back).
-    void* (*loadLevel)(const std::string& name, int32_t index, bool additive, bool mustCompleteNextFrame) = nullptr;
-    void (*releaseLevelLoad)(void* operation) = nullptr;
+    // reference the caller takes over (the script's AsyncOperation holds it).
+    AsyncOperation* (*loadLevel)(const std::string& name, int32_t index, bool additive,
+                                 bool mustCompleteNextFrame) = nullptr;
     void (*setTargetFrameRate)(int32_t framesPerSecond) = nullptr;
     // Takes the player out of pause (SetPlayerPause(0)).
     void (*resumePlayer)() = nullptr;

@@ -3,11 +3,13 @@
 // log callback with entries of other threads, and preferences that keep
 // their mapped keys across a restart.
 #include "ScriptingApi/Core/Application.h"
+#include "ScriptingApi/Core/AsyncOperation.h"
 #include "ScriptingApi/Core/PlayerPrefs.h"
 
 #include "ScriptingApi/Tests/ApiServicesScope.h"
 
 #include "Runtime/Scripting/Bindings/ApplicationBindings.h"
+#include "Runtime/Serialization/AsyncOperation.h"
 
 #include "Runtime/IPhone/PlayerPrefs.h"
 
@@ -53,7 +55,16 @@ std::vector<LevelRequest> s_LevelRequests;
 std::vector<int32_t> s_FrameRates;
 int s_Resumes = 0;
 int s_Releases = 0;
-int s_KnownLevelToken = 0;
+
+// A queued level load: released by its script wrapper, or at once by a
+// synchronous load.
+class FakeLevelLoad : public AsyncOperation
+{
+public:
+    ~FakeLevelLoad() override { ++s_Releases; }
+    bool IsDone() const override { return false; }
+    float GetProgress() const override { return 0.5f; }
+};
 
 ApplicationPlayerHooks FakePlayerHooks()
 {
@@ -61,16 +72,16 @@ ApplicationPlayerHooks FakePlayerHooks()
     hooks.getLoadedLevel = [] { return int32_t{2}; };
     hooks.getLoadedLevelName = [] { return std::string("Arena"); };
     hooks.getLevelCount = [] { return int32_t{5}; };
-    hooks.loadLevel = [](const std::string& name, int32_t index, bool additive, bool mustComplete) -> void* {
+    hooks.loadLevel = [](const std::string& name, int32_t index, bool additive,
+                         bool mustComplete) -> AsyncOperation* {
         s_LevelRequests.push_back(LevelRequest{name, index, additive, mustComplete});
         if (name == "Nowhere" || index == 9)
         {
             LogWithMode("Level not in the build", kModeError, 0, __LINE__);
             return nullptr;
         }
-        return &s_KnownLevelToken;
+        return new FakeLevelLoad();
     };
-    hooks.releaseLevelLoad = [](void*) { ++s_Releases; };
     hooks.setTargetFrameRate = [](int32_t rate) { s_FrameRates.push_back(rate); };
     hooks.resumePlayer = [] { ++s_Resumes; };
     return hooks;
@@ -149,8 +160,10 @@ TEST_F(ApplicationApiTest, LevelLoadsPassNameIndexAndFlagsAndUnknownLevelsLoadNo
     Application::LoadLevel(3);
     Application::LoadLevel("Arena"_s);
     Application::LoadLevelAdditive("Extra"_s);
-    // Without an AsyncOperation class in this image the operation goes back at once.
-    EXPECT_EQ(Application::LoadLevelAsync("Arena"_s), nullptr);
+    // The script's operation holds the queued load until it is finalized.
+    Ref<KeltoEngine::AsyncOperation> async = As<KeltoEngine::AsyncOperation>(Application::LoadLevelAsync("Arena"_s));
+    ASSERT_NE(async, nullptr);
+    EXPECT_EQ(async->get_progress(), 0.5f);
     Application::LoadLevel("Nowhere"_s);
     Application::LoadLevel(9);
     const std::vector<LevelRequest> expected = {
@@ -158,6 +171,13 @@ TEST_F(ApplicationApiTest, LevelLoadsPassNameIndexAndFlagsAndUnknownLevelsLoadNo
         {"Arena", -1, false, false}, {"Nowhere", -1, false, true}, {"", 9, false, true},
     };
     EXPECT_EQ(s_LevelRequests, expected);
+    // Each load's operation goes back with its script wrapper: the
+    // synchronous ones when the collector finalizes theirs, the held one
+    // when its holder lets go.
+    aotrun_gc_collect();
+    aotrun_gc_run_finalizers();
+    EXPECT_EQ(s_Releases, 3);
+    async->Finalize();
     EXPECT_EQ(s_Releases, 4);
     EXPECT_EQ(console.Count("Level not in the build"), 2);
 }
