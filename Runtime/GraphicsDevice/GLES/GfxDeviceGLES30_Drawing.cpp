@@ -86,22 +86,25 @@ void GfxDeviceGLES30::GrabIntoRenderTexture(RenderSurfaceHandle, RenderSurfaceHa
 
 void GfxDeviceGLES30::BeforeDrawCall(bool) {}
 
-bool GfxDeviceGLES30::IsPositionRequiredForTexGen(int) const
+// Texture generation only matters to the fixed-function programs.
+bool GfxDeviceGLES30::IsPositionRequiredForTexGen(int unit) const
 {
-    return false;
+    return unit >= 0 && unit < m_State->activeUnitCount && !m_State->program &&
+           (m_State->texGenPositionMask & (1u << unit)) != 0;
 }
 
-bool GfxDeviceGLES30::IsNormalRequiredForTexGen(int) const
+bool GfxDeviceGLES30::IsNormalRequiredForTexGen(int unit) const
 {
-    return false;
+    return unit >= 0 && unit < m_State->activeUnitCount && !m_State->program &&
+           (m_State->texGenNormalMask & (1u << unit)) != 0;
 }
 
 bool GfxDeviceGLES30::IsPositionRequiredForAnyTexGen() const
 {
-    return false;
+    return !m_State->program && m_State->texGenPositionMask != 0;
 }
 
 bool GfxDeviceGLES30::IsNormalRequiredForAnyTexGen() const
 {
-    return false;
+    return !m_State->program && m_State->texGenNormalMask != 0;
 }
