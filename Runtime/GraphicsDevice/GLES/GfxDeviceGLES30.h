@@ -13,10 +13,10 @@
 // one and registers the display-surface functions the shell calls (API 3)
 // until the device goes.
 //
-// Still to come on this device: vertex buffers and the dynamic buffer
-// (CreateVBO and GetDynamicVBO answer null, which callers skip), draw
-// preparation and immediate geometry, texture combiners, GPU skinning,
-// resolves and grabs.
+// Vertex buffers are GLES3VBO. Still to come on this device: the dynamic
+// buffer (GetDynamicVBO answers null, which callers skip), draw preparation
+// and immediate geometry, texture combiners, GPU skinning, resolves and
+// grabs.
 
 #include "Runtime/Core/Geometry/RectInt.h"
 #include "Runtime/GraphicsDevice/GfxThreadableDevice.h"

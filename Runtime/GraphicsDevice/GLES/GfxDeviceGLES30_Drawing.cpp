@@ -1,12 +1,14 @@
-// Slots of the OpenGL ES 3.0 device whose buffers, programs and draw
-// preparation are still to come: they accept the calls and answer as a
-// device without that support does (null buffers, which callers skip; no
-// texture combiners; nothing drawn immediately). Readback reads the current
-// target as it is.
+// Buffers and texture generation of the OpenGL ES 3.0 device, and the slots
+// whose support is still to come: they accept the calls and answer as a
+// device without that support does (no dynamic buffer, which callers skip;
+// no texture combiners; nothing drawn immediately). Readback reads the
+// current target as it is.
 
 #include "GfxDeviceGLES30.h"
 
+#include "Runtime/Core/Memory/Memory.h"
 #include "Runtime/GraphicsDevice/GLES/DeviceStateGLES30.h"
+#include "Runtime/GraphicsDevice/GLES/GLES3VBO.h"
 #include "Runtime/GraphicsDevice/VBO.h"
 
 #include "Platform/Gles/GlesFunctions.h"
@@ -41,7 +43,9 @@ void GfxDeviceGLES30::CreateShaderParameters(Shadewright::SubProgram*, FogMode) 
 
 VBO* GfxDeviceGLES30::CreateVBO()
 {
-    return nullptr;
+    VBO* vbo = KELTO_NEW(GLES3VBO, kMemGfxDevice)(*this);
+    LinkVBO(*vbo);
+    return vbo;
 }
 
 void GfxDeviceGLES30::DeleteVBO(VBO* vbo)
@@ -49,7 +53,7 @@ void GfxDeviceGLES30::DeleteVBO(VBO* vbo)
     if (!vbo)
         return;
     UnlinkVBO(*vbo);
-    delete vbo;
+    KELTO_DELETE(vbo, kMemGfxDevice);
 }
 
 DynamicVBO* GfxDeviceGLES30::GetDynamicVBO()
