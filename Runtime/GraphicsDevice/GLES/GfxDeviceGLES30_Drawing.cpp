@@ -1,13 +1,14 @@
 // Buffers and texture generation of the OpenGL ES 3.0 device, and the slots
 // whose support is still to come: they accept the calls and answer as a
-// device without that support does (no dynamic buffer, which callers skip;
-// no texture combiners; nothing drawn immediately). Readback reads the
+// device without that support does (no texture combiners; nothing drawn
+// immediately). Readback reads the
 // current target as it is.
 
 #include "GfxDeviceGLES30.h"
 
 #include "Runtime/Core/Memory/Memory.h"
 #include "Runtime/GraphicsDevice/GLES/DeviceStateGLES30.h"
+#include "Runtime/GraphicsDevice/GLES/DynamicGLES3VBO.h"
 #include "Runtime/GraphicsDevice/GLES/GLES3VBO.h"
 #include "Runtime/GraphicsDevice/VBO.h"
 
@@ -58,7 +59,9 @@ void GfxDeviceGLES30::DeleteVBO(VBO* vbo)
 
 DynamicVBO* GfxDeviceGLES30::GetDynamicVBO()
 {
-    return nullptr;
+    if (!m_DynamicVBO)
+        m_DynamicVBO = std::make_unique<DynamicGLES3VBO>(*this);
+    return m_DynamicVBO.get();
 }
 
 void GfxDeviceGLES30::ResolveColorSurface(RenderSurfaceHandle, RenderSurfaceHandle) {}

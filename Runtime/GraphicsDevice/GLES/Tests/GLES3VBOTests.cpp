@@ -7,6 +7,7 @@
 #include "Runtime/GraphicsDevice/ChannelBindings.h"
 #include "Runtime/GraphicsDevice/GLES/DataBufferGLES30.h"
 #include "Runtime/GraphicsDevice/GLES/DataBufferPoolGLES30.h"
+#include "Runtime/GraphicsDevice/GLES/DynamicGLES3VBO.h"
 #include "Runtime/GraphicsDevice/GLES/GLES3VBO.h"
 #include "Runtime/GraphicsDevice/GraphicsCaps.h"
 
@@ -112,5 +113,98 @@ TEST_F(GfxDeviceGLES30Test, VertexBuffersAreRebuiltFromTheirCopiesAfterAContextL
     const auto calls = Record([&] { vbo->Draw(PositionOnlyGLES3VBOTest(), 0, 16, kPrimitiveQuads, 0, 16); });
     EXPECT_EQ(CountStartingWith(calls, "glDrawElements(4, 24, "), 1u);
     Device().DeleteVBO(vbo);
+}
+} // namespace
+
+namespace
+{
+// Takes a chunk of quads of positions, fills and releases it.
+void FillQuadChunkGLES3VBOTest(DynamicVBO& dynamic, uint32_t quads)
+{
+    void* vertices = nullptr;
+    ASSERT_TRUE(dynamic.GetChunk(1u << kShaderChannelVertex, quads * 4, 0, DynamicVBO::kDrawQuads, &vertices,
+                                 nullptr));
+    ASSERT_NE(vertices, nullptr);
+    std::memset(vertices, 0, quads * 4 * 12);
+    dynamic.ReleaseChunk(quads * 4, 0);
+}
+
+struct CapsGuardGLES3VBOTest
+{
+    GraphicsCaps saved = g_GraphicsCaps;
+    ~CapsGuardGLES3VBOTest() { g_GraphicsCaps = saved; }
+};
+
+TEST_F(GfxDeviceGLES30Test, DynamicChunksUseClientMemoryWhenSmallAndPooledBuffersWhenLarge)
+{
+    if (!MakeDevice())
+        return;
+    CapsGuardGLES3VBOTest guard;
+    DynamicGLES3VBO& dynamic = static_cast<DynamicGLES3VBO&>(*Device().GetDynamicVBO());
+    EXPECT_EQ(Device().GetDynamicVBO(), &dynamic) << "one per device";
+    g_GraphicsCaps.useBufferMapping = true;
+    g_GraphicsCaps.useBufferDataForUpdates = false;
+    g_GraphicsCaps.disableDynamicBufferMapping = false;
+    const ChannelBindings bindings = PositionOnlyGLES3VBOTest();
+
+    // 80 positions (960 bytes) and 50 indices (100 bytes).
+    void* vertices = nullptr;
+    uint16_t* indices = nullptr;
+    ASSERT_TRUE(dynamic.GetChunk(1u << kShaderChannelVertex, 80, 50, DynamicVBO::kDrawIndexedTriangles, &vertices,
+                                 &indices));
+    std::memset(vertices, 0, 960);
+    for (uint16_t i = 0; i < 48; ++i)
+        indices[i] = i;
+    dynamic.ReleaseChunk(80, 48);
+    EXPECT_EQ(dynamic.GetChunkVertexBuffer(), nullptr);
+    EXPECT_EQ(dynamic.GetChunkIndexBuffer(), nullptr);
+    auto calls = Record([&] { dynamic.DrawChunk(bindings); });
+    EXPECT_EQ(CountStartingWith(calls, "glBindBuffer(34962, 0)"), 2u) << "client memory";
+    EXPECT_EQ(CountStartingWith(calls, "glDrawElements(4, 48, 5123, 0x"), 1u);
+
+    g_GraphicsCaps.useBufferMapping = false;
+    ASSERT_TRUE(dynamic.GetChunk(1u << kShaderChannelVertex, 167, 0, DynamicVBO::kDrawTriangleStrip, &vertices,
+                                 nullptr));
+    std::memset(vertices, 0, 2000);
+    dynamic.ReleaseChunk(167, 0);
+    ASSERT_NE(dynamic.GetChunkVertexBuffer(), nullptr) << "2,000 bytes are copied into a pooled buffer at unlock";
+    EXPECT_EQ(dynamic.GetChunkVertexBuffer()->GetKind(), uint32_t(kDataBufferDynamicVertex));
+    calls = Record([&] { dynamic.DrawChunk(bindings); });
+    EXPECT_EQ(CountStartingWith(calls, "glDrawArrays(5, 0, 167)"), 1u);
+
+    g_GraphicsCaps.useBufferMapping = true;
+    ASSERT_TRUE(dynamic.GetChunk(1u << kShaderChannelVertex, 100, 0, DynamicVBO::kDrawTriangleStrip, &vertices,
+                                 nullptr));
+    ASSERT_NE(dynamic.GetChunkVertexBuffer(), nullptr) << "1,200 bytes are mapped";
+    std::memset(vertices, 0, 1200);
+    dynamic.ReleaseChunk(100, 0);
+    calls = Record([&] { dynamic.DrawChunk(bindings); });
+    EXPECT_EQ(CountStartingWith(calls, "glDrawArrays(5, 0, 100)"), 1u);
+    EXPECT_EQ(Gl().glGetError(), GLenum(GL_NO_ERROR));
+
+    ASSERT_TRUE(dynamic.GetChunk(1u << kShaderChannelVertex, 4, 6, DynamicVBO::kDrawIndexedTriangles, &vertices,
+                                 &indices));
+    dynamic.ReleaseChunk(0, 0);
+    EXPECT_TRUE(Record([&] { dynamic.DrawChunk(bindings); }).empty()) << "no vertices: nothing drawn";
+}
+
+TEST_F(GfxDeviceGLES30Test, DynamicQuadsShareOneGrowingQuadIndexBuffer)
+{
+    if (!MakeDevice())
+        return;
+    DynamicVBO& dynamic = *Device().GetDynamicVBO();
+    const DynamicGLES3VBO& gles3 = static_cast<const DynamicGLES3VBO&>(dynamic);
+    const ChannelBindings bindings = PositionOnlyGLES3VBOTest();
+    FillQuadChunkGLES3VBOTest(dynamic, 20);
+    auto calls = Record([&] { dynamic.DrawChunk(bindings); });
+    ASSERT_NE(gles3.GetQuadIndexBuffer(), nullptr);
+    EXPECT_EQ(gles3.GetQuadIndexBuffer()->GetSize(), 240);
+    EXPECT_EQ(CountStartingWith(calls, "glBufferData(34963, 240, "), 1u);
+    EXPECT_EQ(CountStartingWith(calls, "glDrawElements(4, 120, 5123, "), 1u);
+    FillQuadChunkGLES3VBOTest(dynamic, 10);
+    calls = Record([&] { dynamic.DrawChunk(bindings); });
+    EXPECT_EQ(CountStartingWith(calls, "glBufferData"), 0u) << "10 quads reuse the buffer";
+    EXPECT_EQ(CountStartingWith(calls, "glDrawElements(4, 60, 5123, "), 1u);
+    EXPECT_EQ(Gl().glGetError(), GLenum(GL_NO_ERROR));
 }
 } // namespace
