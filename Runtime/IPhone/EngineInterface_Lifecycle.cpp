@@ -21,6 +21,7 @@
 
 #include "Runtime/Textures/TextureShaderServices.h"
 
+#include "Runtime/GraphicsDevice/GLES/GfxDeviceGLES20.h"
 #include "Runtime/GraphicsDevice/GLES/GfxDeviceGLES30.h"
 #include "Runtime/GraphicsDevice/GLES/GlslGpuProgramGLES.h"
 #include "Runtime/GraphicsDevice/GfxDevice.h"
@@ -79,6 +80,7 @@ void SetUpScreenManagerFromSettings()
 void RegisterGraphicsBackEnds()
 {
     RegisterGlslProgramFactoryGLES();
+    RegisterGfxDeviceGLES20();
     RegisterGfxDeviceGLES30();
 }
 
