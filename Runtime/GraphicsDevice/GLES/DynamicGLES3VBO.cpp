@@ -219,34 +219,7 @@ void DynamicGLES3VBO::DrawChunk(const ChannelBindings& channels)
     const DataBufferGLES30* indexBuffer = mode == kDrawQuads ? m_QuadIndexBuffer : m_IndexBuffer;
     gl.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer ? indexBuffer->GetName() : 0);
     const void* indexPointer = indexBuffer ? nullptr : (m_Indices.empty() ? nullptr : m_Indices.data());
-    int primitives = 0;
-    switch (mode)
-    {
-    case kDrawTriangleStrip:
-        gl.glDrawArrays(GL_TRIANGLE_STRIP, 0, GLsizei(vertices));
-        primitives = vertices > 2 ? int(vertices) - 2 : 0;
-        break;
-    case kDrawQuads:
-        gl.glDrawElements(GL_TRIANGLES, GLsizei(vertices / 4 * 6), GL_UNSIGNED_SHORT, nullptr);
-        primitives = int(vertices / 4 * 2);
-        break;
-    case kDrawIndexedTriangleStrip:
-        gl.glDrawElements(GL_TRIANGLE_STRIP, GLsizei(indices), GL_UNSIGNED_SHORT, indexPointer);
-        primitives = indices > 2 ? int(indices) - 2 : 0;
-        break;
-    case kDrawIndexedLines:
-        gl.glDrawElements(GL_LINES, GLsizei(indices), GL_UNSIGNED_SHORT, indexPointer);
-        primitives = int(indices / 2);
-        break;
-    case kDrawIndexedPoints:
-        gl.glDrawElements(GL_POINTS, GLsizei(indices), GL_UNSIGNED_SHORT, indexPointer);
-        primitives = int(indices);
-        break;
-    default:
-        gl.glDrawElements(GL_TRIANGLES, GLsizei(indices), GL_UNSIGNED_SHORT, indexPointer);
-        primitives = int(indices / 3);
-        break;
-    }
+    const int primitives = DrawDynamicChunkGLES(mode, vertices, indices, vertices / 4, indexPointer);
     gl.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     if (m_VertexBuffer)
         m_VertexBuffer->MarkUsed();
