@@ -255,37 +255,8 @@ void DynamicGLES2VBO::DrawChunk(const ChannelBindings& channels)
     SetVertexAttributesGLES20(m_Device, channels, arrays, channels.sourceMask & ~m_LastChunkChannels);
 
     const uint32_t v = m_LastChunkVertices, i = m_LastChunkIndices;
-    int triangles = 0;
-    switch (mode)
-    {
-    case kDrawTriangleStrip:
-        gl.glDrawArrays(GL_TRIANGLE_STRIP, 0, GLsizei(v));
-        triangles = v > 2 ? int(v - 2) : 0;
-        break;
-    case kDrawQuads:
-    {
-        const uint32_t quads = v / 4 < kMaxQuads ? v / 4 : kMaxQuads;
-        gl.glDrawElements(GL_TRIANGLES, GLsizei(quads * 6), GL_UNSIGNED_SHORT, nullptr);
-        triangles = int(quads * 2);
-        break;
-    }
-    case kDrawIndexedTriangleStrip:
-        gl.glDrawElements(GL_TRIANGLE_STRIP, GLsizei(i), GL_UNSIGNED_SHORT, indexPointer);
-        triangles = i > 2 ? int(i - 2) : 0;
-        break;
-    case kDrawIndexedLines:
-        gl.glDrawElements(GL_LINES, GLsizei(i), GL_UNSIGNED_SHORT, indexPointer);
-        triangles = int(i / 2);
-        break;
-    case kDrawIndexedPoints:
-        gl.glDrawElements(GL_POINTS, GLsizei(i), GL_UNSIGNED_SHORT, indexPointer);
-        triangles = int(i);
-        break;
-    default:
-        gl.glDrawElements(GL_TRIANGLES, GLsizei(i), GL_UNSIGNED_SHORT, indexPointer);
-        triangles = int(i / 3);
-        break;
-    }
+    const uint32_t quads = v / 4 < kMaxQuads ? v / 4 : kMaxQuads;
+    const int triangles = DrawDynamicChunkGLES(mode, v, i, quads, indexPointer);
     m_Device.GetFrameStats().AddDrawCall(triangles, int(v));
 }
 

@@ -5,6 +5,7 @@
 #include "Runtime/GraphicsDevice/GLES/DataBufferPoolGLES30.h"
 #include "Runtime/GraphicsDevice/GLES/DeviceStateGLES30.h"
 #include "Runtime/GraphicsDevice/GLES/DisplaySurfacesGLES30.h"
+#include "Runtime/GraphicsDevice/GLES/DynamicGLES3VBO.h"
 #include "Runtime/GraphicsDevice/GLES/FramebufferCacheGLES30.h"
 #include "Runtime/GraphicsDevice/GLES/GraphicsCapsGLES30.h"
 #include "Runtime/GraphicsDevice/GLES/RenderSurfaceGLES30.h"
@@ -48,6 +49,7 @@ GfxDeviceGLES30::GfxDeviceGLES30() : m_State(std::make_unique<DeviceStateGLES30>
 GfxDeviceGLES30::~GfxDeviceGLES30()
 {
     DetachDisplaySurfacesGLES30(this);
+    m_DynamicVBO.reset();
     m_State->ownConstantBuffers.Clear();
     if (m_FramebufferCache)
         DestroyAllFramebuffersGLES30(*m_FramebufferCache);
@@ -144,6 +146,8 @@ bool GfxDeviceGLES30::HandleInvalidState()
 
 void GfxDeviceGLES30::RecreateResourcesAfterContextLoss()
 {
+    if (m_DynamicVBO)
+        m_DynamicVBO->ForgetChunkBuffers();
     GetDataBufferPoolGLES30().ForgetAll();
     RebuildVBOs();
     ReloadResourcesAfterContextLoss(kGfxReloadTextures | kGfxReloadShaders | kGfxReloadRenderTextures);

@@ -13,10 +13,9 @@
 // one and registers the display-surface functions the shell calls (API 3)
 // until the device goes.
 //
-// Still to come on this device: vertex buffers and the dynamic buffer
-// (CreateVBO and GetDynamicVBO answer null, which callers skip), draw
-// preparation and immediate geometry, texture combiners, GPU skinning,
-// resolves and grabs.
+// Vertex buffers are GLES3VBO, streamed geometry DynamicGLES3VBO. Still to
+// come on this device: draw preparation and immediate geometry, texture
+// combiners, GPU skinning, resolves and grabs.
 
 #include "Runtime/Core/Geometry/RectInt.h"
 #include "Runtime/GraphicsDevice/GfxThreadableDevice.h"
@@ -24,6 +23,7 @@
 #include <memory>
 
 struct DeviceStateGLES30;
+class DynamicGLES3VBO;
 struct FramebufferCacheGLES30;
 struct FramebufferGLES30;
 class RenderSurfaceGLES30;
@@ -180,6 +180,7 @@ public:
 private:
     std::unique_ptr<DeviceStateGLES30> m_State;
     std::unique_ptr<FramebufferCacheGLES30> m_FramebufferCache;
+    std::unique_ptr<DynamicGLES3VBO> m_DynamicVBO; // made on first GetDynamicVBO
     Matrix4x4f m_ViewMatrix;
 
     void BindCurrentFramebuffer(FramebufferGLES30* framebuffer);

@@ -1,12 +1,15 @@
-// Slots of the OpenGL ES 3.0 device whose buffers, programs and draw
-// preparation are still to come: they accept the calls and answer as a
-// device without that support does (null buffers, which callers skip; no
-// texture combiners; nothing drawn immediately). Readback reads the current
-// target as it is.
+// Buffers and texture generation of the OpenGL ES 3.0 device, and the slots
+// whose support is still to come: they accept the calls and answer as a
+// device without that support does (no texture combiners; nothing drawn
+// immediately). Readback reads the
+// current target as it is.
 
 #include "GfxDeviceGLES30.h"
 
+#include "Runtime/Core/Memory/Memory.h"
 #include "Runtime/GraphicsDevice/GLES/DeviceStateGLES30.h"
+#include "Runtime/GraphicsDevice/GLES/DynamicGLES3VBO.h"
+#include "Runtime/GraphicsDevice/GLES/GLES3VBO.h"
 #include "Runtime/GraphicsDevice/VBO.h"
 
 #include "Platform/Gles/GlesFunctions.h"
@@ -41,7 +44,9 @@ void GfxDeviceGLES30::CreateShaderParameters(Shadewright::SubProgram*, FogMode) 
 
 VBO* GfxDeviceGLES30::CreateVBO()
 {
-    return nullptr;
+    VBO* vbo = KELTO_NEW(GLES3VBO, kMemGfxDevice)(*this);
+    LinkVBO(*vbo);
+    return vbo;
 }
 
 void GfxDeviceGLES30::DeleteVBO(VBO* vbo)
@@ -49,12 +54,14 @@ void GfxDeviceGLES30::DeleteVBO(VBO* vbo)
     if (!vbo)
         return;
     UnlinkVBO(*vbo);
-    delete vbo;
+    KELTO_DELETE(vbo, kMemGfxDevice);
 }
 
 DynamicVBO* GfxDeviceGLES30::GetDynamicVBO()
 {
-    return nullptr;
+    if (!m_DynamicVBO)
+        m_DynamicVBO = std::make_unique<DynamicGLES3VBO>(*this);
+    return m_DynamicVBO.get();
 }
 
 void GfxDeviceGLES30::ResolveColorSurface(RenderSurfaceHandle, RenderSurfaceHandle) {}
@@ -86,22 +93,25 @@ void GfxDeviceGLES30::GrabIntoRenderTexture(RenderSurfaceHandle, RenderSurfaceHa
 
 void GfxDeviceGLES30::BeforeDrawCall(bool) {}
 
-bool GfxDeviceGLES30::IsPositionRequiredForTexGen(int) const
+// Texture generation only matters to the fixed-function programs.
+bool GfxDeviceGLES30::IsPositionRequiredForTexGen(int unit) const
 {
-    return false;
+    return unit >= 0 && unit < m_State->activeUnitCount && !m_State->program &&
+           (m_State->texGenPositionMask & (1u << unit)) != 0;
 }
 
-bool GfxDeviceGLES30::IsNormalRequiredForTexGen(int) const
+bool GfxDeviceGLES30::IsNormalRequiredForTexGen(int unit) const
 {
-    return false;
+    return unit >= 0 && unit < m_State->activeUnitCount && !m_State->program &&
+           (m_State->texGenNormalMask & (1u << unit)) != 0;
 }
 
 bool GfxDeviceGLES30::IsPositionRequiredForAnyTexGen() const
 {
-    return false;
+    return !m_State->program && m_State->texGenPositionMask != 0;
 }
 
 bool GfxDeviceGLES30::IsNormalRequiredForAnyTexGen() const
 {
-    return false;
+    return !m_State->program && m_State->texGenNormalMask != 0;
 }

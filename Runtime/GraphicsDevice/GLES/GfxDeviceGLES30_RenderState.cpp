@@ -6,10 +6,12 @@
 #include "GfxDeviceGLES30.h"
 
 #include "Runtime/Core/Math/ColorRGBA.h"
+#include "Runtime/Core/Math/Vector4f.h"
 #include "Runtime/GraphicsDevice/GLES/DeviceStateGLES30.h"
 #include "Runtime/GraphicsDevice/GLES/RenderSurfaceGLES30.h"
 #include "Runtime/GraphicsDevice/GLES/FramebufferCacheGLES30.h"
 #include "Runtime/GraphicsDevice/GpuProgramParameters.h"
+#include "Runtime/GraphicsDevice/GraphicsCaps.h"
 #include "Runtime/GraphicsDevice/VertexLightRecord.h"
 
 #include "Platform/Gles/GlesFunctions.h"
@@ -18,7 +20,9 @@
 
 namespace
 {
-const GLenum kCompareFunctionsGLES30[kFuncCount] = {GL_ALWAYS,  GL_NEVER,    GL_LESS,   GL_EQUAL, GL_LEQUAL,
+// Function 0 (off) never reaches GL as a test: the depth test is switched
+// off instead; stencil sends GL_NEVER like function 1.
+const GLenum kCompareFunctionsGLES30[kFuncCount] = {GL_NEVER,   GL_NEVER,    GL_LESS,   GL_EQUAL, GL_LEQUAL,
                                                     GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
 const GLenum kStencilOpsGLES30[kStencilOpCount] = {GL_KEEP, GL_ZERO,   GL_REPLACE,   GL_INCR,
                                                    GL_DECR, GL_INVERT, GL_INCR_WRAP, GL_DECR_WRAP};
@@ -51,7 +55,8 @@ bool HasColorTargetGLES30(const DeviceStateGLES30& state)
         return true;
     for (int i = 0; i < current->description.colourCount && i < 4; ++i)
     {
-        if (current->description.colour[i])
+        const RenderSurfaceGLES30* colour = current->description.colour[i];
+        if (colour && colour->kind != kSurfacePlaceholderGLES30)
             return true;
     }
     return false;
@@ -371,12 +376,18 @@ void GfxDeviceGLES30::SetViewMatrix(const Matrix4x4f& matrix)
     m_ViewMatrix = matrix;
     m_State->worldMatrix.SetIdentity();
     m_State->matrixDirty |= kViewMatrixDirtyGLES20 | kWorldMatrixDirtyGLES20;
+    BuiltinShaderParamValues& values = GetBuiltinParamValues();
+    values.matrices[kShaderMatView] = matrix;
+    MultiplyMatrices4x4(m_State->projectionMatrix, matrix, values.matrices[kShaderMatViewProj]);
 }
 
 void GfxDeviceGLES30::SetProjectionMatrix(const Matrix4x4f& matrix)
 {
     m_State->projectionMatrix = matrix;
     m_State->matrixDirty |= kProjectionMatrixDirtyGLES20;
+    BuiltinShaderParamValues& values = GetBuiltinParamValues();
+    values.matrices[kShaderMatProj] = matrix;
+    MultiplyMatrices4x4(matrix, m_ViewMatrix, values.matrices[kShaderMatViewProj]);
 }
 
 void GfxDeviceGLES30::GetWorldViewMatrix(Matrix4x4f& out) const
@@ -418,12 +429,17 @@ void GfxDeviceGLES30::SetMaterial(const ColorRGBA& ambient, const ColorRGBA& dif
     CopyColorGLES30(m_State->materialDiffuse, diffuse);
     CopyColorGLES30(m_State->materialSpecular, specular);
     CopyColorGLES30(m_State->materialEmissive, emissive);
-    m_State->shininess = shininess;
+    // Only the diffuse alpha reaches the lit colour.
+    m_State->materialAmbient[3] = 1.0f;
+    m_State->materialSpecular[3] = 1.0f;
+    m_State->materialEmissive[3] = 1.0f;
+    m_State->shininess = std::clamp(shininess, 0.0f, 1.0f) * 128.0f;
 }
 
 void GfxDeviceGLES30::SetColor(const ColorRGBA& color)
 {
     CopyColorGLES30(m_State->currentColor, color);
+    ImmediateColor(color.r, color.g, color.b, color.a);
 }
 
 bool GfxDeviceGLES30::IsShaderActive(ShaderType) const
@@ -438,20 +454,23 @@ void GfxDeviceGLES30::DestroyGpuProgramParameters(GpuProgramParameters* paramete
 
 void GfxDeviceGLES30::DisableLights(int startLight)
 {
-    m_State->enabledLightCount = std::min(m_State->enabledLightCount, std::max(startLight, 0));
+    const int kept = std::clamp(startLight, 0, std::min(int(g_GraphicsCaps.maxLights), int(kLightsGLES20)));
+    m_State->enabledLightCount = std::min(m_State->enabledLightCount, kept);
 }
 
 void GfxDeviceGLES30::SetLight(int light, const VertexLightRecord& data)
 {
-    if (light < 0 || light >= kLightsGLES20)
+    if (light < 0 || light >= kLightsGLES20 || light >= g_GraphicsCaps.maxLights)
         return;
     m_State->lightTypes[light] = data.type;
     m_State->enabledLightCount = std::max(m_State->enabledLightCount, light + 1);
+    SetupVertexLight(GetBuiltinParamValues(), light, data);
 }
 
 void GfxDeviceGLES30::SetAmbient(const ColorRGBA& ambient)
 {
     CopyColorGLES30(m_State->ambientLight, ambient);
+    GetBuiltinParamValues().vectors[kShaderVecLightModelAmbient] = Vector4f(ambient.r, ambient.g, ambient.b, ambient.a);
 }
 
 void GfxDeviceGLES30::EnableFog(const GfxFogParams& fog)

@@ -3,6 +3,7 @@
 
 #include "GfxDeviceGLES30.h"
 
+#include "Runtime/Core/Math/Matrix4x4f.h"
 #include "Runtime/Core/Memory/ExternalAllocations.h"
 #include "Runtime/GraphicsDevice/GLES/DeviceStateGLES30.h"
 #include "Runtime/GraphicsDevice/GLES/TextureUploadGLES20.h"
@@ -27,28 +28,46 @@ GLenum TextureTargetGLES30(TextureDimension dim)
     default: return 0;
     }
 }
+
+void UpdateTexGenMasksGLES30(DeviceStateGLES30& state, int unit)
+{
+    const TextureUnitStateGLES& record = state.textureUnits[unit];
+    const uint32_t bit = 1u << unit;
+    state.texGenPositionMask = record.texGenNeedsPosition ? state.texGenPositionMask | bit
+                                                          : state.texGenPositionMask & ~bit;
+    state.texGenNormalMask = record.texGenNeedsNormal ? state.texGenNormalMask | bit : state.texGenNormalMask & ~bit;
+}
 } // namespace
 
-void GfxDeviceGLES30::SetTexture(ShaderType, int unit, int, TextureID texture, TextureDimension dim, float)
+void GfxDeviceGLES30::SetTexture(ShaderType, int unit, int, TextureID texture, TextureDimension dim, float mipBias)
 {
     DeviceStateGLES30& state = *m_State;
-    if (unit < 0 || unit >= kTextureUnitsGLES20)
+    const GLenum target = TextureTargetGLES30(dim);
+    if (unit < 0 || unit >= kTextureUnitsGLES20 || !target)
+        return;
+    const int32_t name = int32_t(FindNativeTexture(texture));
+    if (name == 0)
+        return;
+    TextureUnitStateGLES& record = state.textureUnits[unit];
+    if (unit < state.activeUnitCount && record.boundTexture == name)
         return;
     GlesFunctions& gl = Gl();
-    const int32_t name = int32_t(FindNativeTexture(texture));
     if (state.activeTextureUnit != unit)
     {
         gl.glActiveTexture(GL_TEXTURE0 + unit);
         state.activeTextureUnit = unit;
     }
-    TextureUnitStateGLES& record = state.textureUnits[unit];
-    if (unit < state.activeUnitCount && record.boundTexture == name && record.dimension == dim)
-        return;
-    if (const GLenum target = TextureTargetGLES30(dim))
-        gl.glBindTexture(target, GLuint(name));
+    gl.glBindTexture(target, GLuint(name));
     state.activeUnitCount = std::max(state.activeUnitCount, unit + 1);
     record.boundTexture = name;
     record.dimension = dim;
+    if (record.colorCombiner < 0)
+        record.colorCombiner = 0;
+    if (record.alphaCombiner < 0)
+        record.alphaCombiner = 0;
+    UpdateTexGenMasksGLES30(state, unit);
+    if (mipBias != std::numeric_limits<float>::infinity())
+        record.lodBias = mipBias;
 }
 
 void GfxDeviceGLES30::SetTextureParams(TextureID texture, TextureDimension dim, int filter, int wrap, int anisoLevel,
@@ -75,7 +94,29 @@ void GfxDeviceGLES30::SetTextureParams(TextureID texture, TextureDimension dim, 
     gl.glTexParameteri(target, GL_TEXTURE_MIN_FILTER, hasMipMap ? kMipmappedFilters[f] : magnification);
 }
 
-void GfxDeviceGLES30::SetTextureTransform(int, TextureDimension, int, bool, const float*) {}
+void GfxDeviceGLES30::SetTextureTransform(int unit, TextureDimension dim, int texGenMode, bool identity,
+                                          const float matrix[16])
+{
+    DeviceStateGLES30& state = *m_State;
+    if (unit < 0 || unit >= kTextureUnitsGLES20)
+        return;
+    TextureUnitStateGLES& record = state.textureUnits[unit];
+    SetTexGenGLES(record, texGenMode);
+    if (identity || !matrix)
+    {
+        Matrix4x4f unit4;
+        unit4.SetIdentity();
+        std::copy(unit4.GetPtr(), unit4.GetPtr() + 16, record.textureMatrix);
+    }
+    else
+        std::copy(matrix, matrix + 16, record.textureMatrix);
+    record.matrixIsIdentity = identity || !matrix;
+    // Column-major: the last row is elements 3, 7, 11 and 15.
+    const float* m = record.textureMatrix;
+    record.projectedTexCoords = dim == kTexDim2D && !identity &&
+                                (m[3] != 0.0f || m[7] != 0.0f || m[11] != 0.0f || m[15] != 1.0f);
+    UpdateTexGenMasksGLES30(state, unit);
+}
 
 void GfxDeviceGLES30::UploadTexture2D(TextureID texture, TextureDimension dim, const uint8_t* data, int dataSize,
                                       int width, int height, int format, int mipCount, uint32_t, int skipMipLevels,
@@ -110,11 +151,19 @@ void GfxDeviceGLES30::DeleteTexture(TextureID texture)
         return;
     UnregisterExternalAllocation(TextureMemoryKeyGLES20(texture), __FILE__, __LINE__);
     Gl().glDeleteTextures(1, &name);
-    // GL unbinds a deleted texture from every unit.
-    for (TextureUnitStateGLES& unit : m_State->textureUnits)
+    if (g_GraphicsCaps.flushBeforeTransformFeedback)
     {
-        if (unit.boundTexture == int32_t(name))
-            InitTextureUnitStateGLES(unit);
+        // The emulator renderer only lets go of the deleted name once
+        // another one is made; that one is never used.
+        GLuint spare = 0;
+        Gl().glGenTextures(1, &spare);
+    }
+    // GL unbinds a deleted texture from every unit.
+    const int units = std::min(int(g_GraphicsCaps.maxTexUnits), int(kTextureUnitsGLES20));
+    for (int i = 0; i < units; ++i)
+    {
+        if (m_State->textureUnits[i].boundTexture == int32_t(name))
+            InitTextureUnitStateGLES(m_State->textureUnits[i]);
     }
     RemoveNativeTexture(texture);
 }

@@ -3,6 +3,7 @@
 #include "Runtime/GraphicsDevice/ChannelBindings.h"
 #include "Runtime/GraphicsDevice/GfxDevice.h"
 #include "Runtime/GraphicsDevice/GraphicsCaps.h"
+#include "Runtime/Shaders/DynamicVBO.h"
 
 #include "Platform/Gles/GlesFunctions.h"
 
@@ -98,5 +99,31 @@ int CountTrianglesGLES20(GfxPrimitiveType topology, int count)
     case kPrimitiveLineStrip: return count > 1 ? count - 1 : 0;
     case kPrimitivePoints: return count;
     default: return 0;
+    }
+}
+
+int DrawDynamicChunkGLES(uint32_t mode, uint32_t v, uint32_t i, uint32_t quads, const void* indexPointer)
+{
+    GlesFunctions& gl = Gl();
+    switch (mode)
+    {
+    case DynamicVBO::kDrawTriangleStrip:
+        gl.glDrawArrays(GL_TRIANGLE_STRIP, 0, GLsizei(v));
+        return v > 2 ? int(v - 2) : 0;
+    case DynamicVBO::kDrawQuads:
+        gl.glDrawElements(GL_TRIANGLES, GLsizei(quads * 6), GL_UNSIGNED_SHORT, nullptr);
+        return int(quads * 2);
+    case DynamicVBO::kDrawIndexedTriangleStrip:
+        gl.glDrawElements(GL_TRIANGLE_STRIP, GLsizei(i), GL_UNSIGNED_SHORT, indexPointer);
+        return i > 2 ? int(i - 2) : 0;
+    case DynamicVBO::kDrawIndexedLines:
+        gl.glDrawElements(GL_LINES, GLsizei(i), GL_UNSIGNED_SHORT, indexPointer);
+        return int(i / 2);
+    case DynamicVBO::kDrawIndexedPoints:
+        gl.glDrawElements(GL_POINTS, GLsizei(i), GL_UNSIGNED_SHORT, indexPointer);
+        return int(i);
+    default:
+        gl.glDrawElements(GL_TRIANGLES, GLsizei(i), GL_UNSIGNED_SHORT, indexPointer);
+        return int(i / 3);
     }
 }

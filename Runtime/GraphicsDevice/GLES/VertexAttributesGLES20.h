@@ -33,3 +33,9 @@ void SetVertexAttributesGLES20(GfxDevice& device, const ChannelBindings& binding
 // Triangles a draw of count indices (or vertices) of topology makes; quads
 // are counted after their conversion (count is then the converted count).
 int CountTrianglesGLES20(GfxPrimitiveType topology, int count);
+// Issues the draw of a streamed-geometry chunk of mode (DynamicVBO's render
+// modes) with its vertex and index counts; quads draw quadCount quads as
+// triangles from the bound element buffer, the indexed modes read
+// indexPointer. Returns the primitives drawn.
+int DrawDynamicChunkGLES(uint32_t mode, uint32_t vertexCount, uint32_t indexCount, uint32_t quadCount,
+                         const void* indexPointer);

@@ -405,6 +405,80 @@ TEST_F(GfxDeviceGLES30Test, InvalidateStateForgetsEveryCachedValue)
     EXPECT_EQ(Device().GetBuiltinParamValues().GetVectorParam(kShaderVecFFFogParams), Vector4f(0, 0, 0, 0));
 }
 
+TEST_F(GfxDeviceGLES30Test, OneZeroOneZeroDisablesBlendingWhateverTheOperations)
+{
+    if (!MakeDevice())
+        return;
+    GfxBlendDesc on;
+    on.srcBlend = kBlendSrcAlpha;
+    on.dstBlend = kBlendOneMinusSrcAlpha;
+    Device().SetBlendState(Device().CreateBlendState(on), 0.0f);
+    GfxBlendDesc off;
+    off.blendOp = kBlendOpSub;
+    off.blendOpAlpha = kBlendOpRevSub;
+    const auto calls = Record([&] { Device().SetBlendState(Device().CreateBlendState(off), 0.0f); });
+    EXPECT_EQ(calls, (std::vector<std::string>{"glDisable(3042)"}));
+    EXPECT_TRUE(Record([&] { Device().SetBlendState(Device().CreateBlendState(off), 0.5f); }).empty())
+        << "only the alpha reference changed";
+}
+
+TEST_F(GfxDeviceGLES30Test, AColourClearOnADepthOnlyTargetClearsDepthAndStencil)
+{
+    if (!MakeDevice())
+        return;
+    RenderSurfaceHandle noColour = Device().CreateRenderColorSurface(TextureID(), 8, 8, 1, 1, kTexDim2D, 0,
+                                                                     kSurfaceCreateNeverUsed);
+    RenderSurfaceHandle depth =
+        Device().CreateRenderDepthSurface(Device().CreateTextureID(), 8, 8, 1, kTexDim2D, 2, 0);
+    Device().SetRenderTargets(1, &noColour, depth, 0, kCubeFaceUnknown);
+    const auto calls = Record([&] { Device().Clear(kGfxClearAll, ColorRGBA(1, 0, 0, 1), 1.0f, 0); });
+    EXPECT_EQ(CountStartingWith(calls, "glClearColor"), 0u);
+    EXPECT_EQ(CountStartingWith(calls, "glColorMask"), 0u);
+    EXPECT_EQ(CountStartingWith(calls, "glClear(" + std::to_string(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT) + ")"),
+              1u);
+    Device().SetRenderTargets(1, &m_DisplayColour, m_DisplayDepth, 0, kCubeFaceUnknown);
+    Device().DestroyRenderSurface(noColour);
+    Device().DestroyRenderSurface(depth);
+}
+
+TEST_F(GfxDeviceGLES30Test, TexturesBindThroughTheUnitCacheAndTrilinearWithoutMipsIsBilinear)
+{
+    if (!MakeDevice())
+        return;
+    const TextureID texture = Device().CreateTextureID();
+    auto calls = Record([&] { Device().SetTextureParams(texture, kTexDim2D, 2, 1, 1, false, 0); });
+    EXPECT_EQ(CountStartingWith(calls, "glTexParameteri(3553, 10240, 9729)"), 1u) << "magnification linear";
+    EXPECT_EQ(CountStartingWith(calls, "glTexParameteri(3553, 10241, 9729)"), 1u) << "minification linear";
+    EXPECT_EQ(CountStartingWith(calls, "glTexParameteri(3553, 10242, 33071)"), 1u) << "clamped";
+    calls = Record([&] { Device().SetTextureParams(texture, kTexDim2D, 2, 0, 1, true, 0); });
+    EXPECT_EQ(CountStartingWith(calls, "glBindTexture"), 0u) << "the texture stays bound";
+    EXPECT_EQ(CountStartingWith(calls, "glTexParameteri(3553, 10241, 9987)"), 1u) << "trilinear with mips";
+
+    EXPECT_TRUE(Record([&] { Device().SetTexture(kShaderFragment, 0, 0, texture, kTexDim2D, 0.0f); }).empty());
+    calls = Record([&] { Device().SetTexture(kShaderFragment, 2, 2, texture, kTexDim2D, 0.0f); });
+    EXPECT_EQ(calls, (std::vector<std::string>{"glActiveTexture(" + std::to_string(GL_TEXTURE2) + ")",
+                                               "glBindTexture(3553, " +
+                                                   std::to_string(FindNativeTexture(texture)) + ")"}));
+    EXPECT_TRUE(Record([&] { Device().SetTexture(kShaderFragment, 5, 5, TextureID(), kTexDim2D, 0.0f); }).empty())
+        << "a texture without a GL name binds nothing";
+
+    // Texture generation: sphere maps need normals, object-linear positions;
+    // only fixed function asks.
+    Device().SetTextureTransform(2, kTexDim2D, 1, true, nullptr);
+    EXPECT_TRUE(Device().IsNormalRequiredForTexGen(2));
+    EXPECT_FALSE(Device().IsPositionRequiredForAnyTexGen());
+    Device().SetTextureTransform(0, kTexDim2D, 2, true, nullptr);
+    EXPECT_TRUE(Device().IsPositionRequiredForTexGen(0));
+    EXPECT_FALSE(Device().IsPositionRequiredForTexGen(3)) << "above the active unit count";
+    const float projective[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 1, 0, 0, 0, 0};
+    Device().SetTextureTransform(0, kTexDim2D, 0, false, projective);
+    EXPECT_TRUE(Device().GetState().textureUnits[0].projectedTexCoords);
+    EXPECT_FALSE(Device().IsPositionRequiredForAnyTexGen());
+
+    Device().DeleteTexture(texture);
+    EXPECT_EQ(Device().GetState().textureUnits[2].boundTexture, -1) << "units holding it are forgotten";
+}
+
 TEST(GfxDeviceGLES30Registration, RegistersForTheDefaultApiChoice)
 {
     const bool before = HasGfxDeviceForApiChoice(3);
