@@ -101,6 +101,17 @@ class Texture2D : public Texture
     // edges padded.
     bool ExtractInto(const PixelImage& destination, bool scale, int image);
 
+    // --- Images from files (JPEG or PNG in memory).
+    // Decodes and uploads. Undecodable data leaves the 8 x 8 error picture
+    // and still returns true; false only when even that cannot be stored.
+    // compress has no effect: no device here compresses on load.
+    bool LoadImage(const uint8_t* data, size_t size, bool compress, bool markNonReadable);
+    // Each stores RGB24 (JPEG) or ARGB32 (PNG) texels on success, keeping
+    // the mip flag; false on undecodable data or a size the storage refuses
+    // (the storage may then be new and unfilled).
+    bool DecodeJPEG(const uint8_t* data, size_t size);
+    bool DecodePNG(const uint8_t* data, size_t size);
+
     // The device size of one edge (power-of-two rounding as the device needs).
     static int GetDeviceSize(int size, bool mipmap, int32_t format);
     static bool DeviceKeepsNonPowerOfTwo(bool mipmapped);
@@ -146,6 +157,9 @@ protected:
     // The image data of the read transfer: checked against the other fields
     // and bounded by the file.
     void ReadImageData(StreamReadTransfer& transfer);
+    // Level 0 of image 0 with that size and format (a new storage when the
+    // current one differs or holds no texels); false when none can be had.
+    bool PrepareDecodeTarget(int width, int height, int32_t format, PixelImage& out);
     // First byte of level of image in the texel data.
     uint8_t* GetLevelData(int image, int level) const;
 
