@@ -13,6 +13,8 @@
 #include "Runtime/Textures/Texture.h"
 #include "Runtime/Textures/TextureFormat.h"
 
+#include "Runtime/Core/Math/ColorRGBA.h"
+
 class Texture2D : public Texture
 {
     KELTO_DECLARE_OBJECT(Texture2D, Texture)
@@ -111,6 +113,26 @@ class Texture2D : public Texture
     // (the storage may then be new and unfilled).
     bool DecodeJPEG(const uint8_t* data, size_t size);
     bool DecodePNG(const uint8_t* data, size_t size);
+
+    // --- Texel access for scripts (the CPU copy only; Apply uploads).
+    // Colours are floats; failures log an error and change nothing, and
+    // failed reads give opaque white.
+    // True when there is texel data; otherwise logs why there is none.
+    bool CheckReadable() const;
+    // Coordinates outside the image wrap, or clamp with wrap mode clamp.
+    void SetPixel(int image, int x, int y, const ColorRGBA& colour);
+    // blockWidth x blockHeight colours, rows from y upward, into level mip.
+    void SetPixels(int x, int y, int blockWidth, int blockHeight, int colourCount, const ColorRGBA* colours, int mip,
+                   int image);
+    // Level 0, no half-texel offset: u = 0 is the centre of texel 0.
+    ColorRGBA GetPixelBilinear(int image, float u, float v) const;
+    // Alpha8, RGB24, RGBA32, ARGB32 and RGB565 are written.
+    static void WriteTexel(const PixelImage& view, int x, int y, bool clamp, const ColorRGBA& colour);
+    static void WritePixelBlock(uint8_t* pixels, int width, int height, int32_t format, int x, int y,
+                                int blockWidth, int blockHeight, int colourCount, const ColorRGBA* colours);
+    // Alpha8, RGB24, RGBA32, ARGB32, BGRA32 and DXT1/3/5 are read.
+    static ColorRGBA SampleBilinear(const uint8_t* pixels, int width, int height, int32_t format, bool clamp,
+                                    float u, float v);
 
     // The device size of one edge (power-of-two rounding as the device needs).
     static int GetDeviceSize(int size, bool mipmap, int32_t format);
