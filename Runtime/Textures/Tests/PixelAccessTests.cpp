@@ -236,5 +236,5 @@ TEST(DXTDecodingTest, ImagesWithPartialBlocksAreClipped)
     EXPECT_EQ(image[(4 * 6 + 0) * 4 + 3], 30);
     EXPECT_EQ(image[(4 * 6 + 5) * 4 + 3], 40);
     EXPECT_EQ(image[6 * 5 * 4], 0xAB); // nothing written past the image
-    EXPECT_FALSE(DecodeCompressedImageToRGBA32(kTexFormatETC2_RGB, blocks.data(), 4, 4, image.data()));
+    EXPECT_FALSE(DecodeCompressedImageToRGBA32(kTexFormatATC_RGB, blocks.data(), 4, 4, image.data()));
 }
