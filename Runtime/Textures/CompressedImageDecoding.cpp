@@ -2,6 +2,7 @@
 
 #include "Runtime/Textures/DXTDecoding.h"
 #include "Runtime/Textures/ETC2Decoding.h"
+#include "Runtime/Textures/PVRTCDecoding.h"
 #include "Runtime/Textures/TextureFormat.h"
 
 #include <cstring>
@@ -33,15 +34,27 @@ void DecodeDXTImage(int32_t format, const uint8_t* source, int width, int height
 bool DecodeCompressedTextureLevel(int format, int width, int height, const uint8_t* source, int destinationWidth,
                                   int destinationHeight, uint32_t* destination)
 {
-    const bool known = IsDXTTextureFormat(format) || format == kTexFormatETC2_RGB ||
+    const bool pvrtc = format >= kTexFormatPVRTC_RGB2 && format <= kTexFormatPVRTC_RGBA4;
+    const bool known = pvrtc || IsDXTTextureFormat(format) || format == kTexFormatETC2_RGB ||
                        format == kTexFormatETC2_RGBA1 || format == kTexFormatETC2_RGBA8;
     if (!known)
+        return false;
+    // PVRTC blocks are addressed by wrapping within power-of-two edges;
+    // other sizes would read outside the level.
+    if (pvrtc && ((width & (width - 1)) != 0 || (height & (height - 1)) != 0))
         return false;
     if (!source || !destination || width <= 0 || height <= 0 || destinationWidth <= 0 || destinationHeight <= 0)
         return true;
     uint8_t* out = reinterpret_cast<uint8_t*>(destination);
     switch (format)
     {
+    case kTexFormatPVRTC_RGB2:
+    case kTexFormatPVRTC_RGBA2:
+    case kTexFormatPVRTC_RGB4:
+    case kTexFormatPVRTC_RGBA4:
+        DecodePVRTCImage(source, width, height, format <= kTexFormatPVRTC_RGBA2, out, destinationWidth,
+                         destinationHeight);
+        break;
     case kTexFormatETC2_RGB:
         DecodeETC2RGBImage(out, source, width, height, destinationWidth, destinationHeight);
         break;

@@ -1,8 +1,9 @@
 #pragma once
 // Software decoding of compressed texture images into RGBA32, for devices
 // that cannot sample a format and for CPU reads of compressed textures.
-// Decoders exist for DXT1, DXT3, DXT5, ETC2_RGB (with ETC1 blocks),
-// ETC2_RGBA1 and ETC2_RGBA8; the PVRTC decoders are still to come.
+// Decoders exist for DXT1, DXT3, DXT5, PVRTC (2 and 4 bits per pixel,
+// power-of-two edges only), ETC2_RGB (with ETC1 blocks), ETC2_RGBA1 and
+// ETC2_RGBA8.
 
 #include <cstdint>
 

@@ -107,8 +107,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
         std::exit(0);
     }
     SetConsoleOutputHook(&LoadImageQuietConsole);
-    // libjpeg prints its messages to stderr itself.
-    std::freopen("/dev/null", "w", stderr);
     s_LoadImageTexture = static_cast<Texture2D*>(Object::Produce(Texture2D::kClassID, 0, kMemBaseObject, kRegisterNow));
     return 0;
 }
