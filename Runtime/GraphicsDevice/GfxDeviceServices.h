@@ -86,6 +86,13 @@ struct GfxDeviceServices
     // The state of the GL context: 0 unusable, 1 usable, 2 usable and
     // recreated (every GL object is gone). Absent: always usable.
     int (*checkGraphicsContext)() = nullptr;
+    // The GL context hooks: at a GL ES device's creation, makes the shell's
+    // context current and sets the window rectangle (false: the shell has no
+    // context); around the device's use of it on another thread, makes it
+    // current or not. Absent: the caller made the context current itself.
+    bool (*initGraphicsContext)(int apiLevel) = nullptr;
+    void (*acquireGraphicsContext)() = nullptr;
+    void (*releaseGraphicsContext)() = nullptr;
 };
 
 // The installed table (all null until SetGfxDeviceServices).

@@ -21,6 +21,9 @@
 
 #include "Runtime/Textures/TextureShaderServices.h"
 
+#include "Runtime/GraphicsDevice/GLES/GfxDeviceGLES20.h"
+#include "Runtime/GraphicsDevice/GLES/GfxDeviceGLES30.h"
+#include "Runtime/GraphicsDevice/GLES/GlslGpuProgramGLES.h"
 #include "Runtime/GraphicsDevice/GfxDevice.h"
 #include "Runtime/GraphicsDevice/GfxDeviceSetup.h"
 
@@ -70,6 +73,15 @@ void SetUpScreenManagerFromSettings()
         settings.allowedAutorotateToPortrait, settings.allowedAutorotateToPortraitUpsideDown,
         settings.allowedAutorotateToLandscapeRight, settings.allowedAutorotateToLandscapeLeft);
     screen->SetOrientationFromDefault(settings.defaultScreenOrientation);
+}
+
+// The graphics back ends built into the player, with the program makers
+// their renderers use.
+void RegisterGraphicsBackEnds()
+{
+    RegisterGlslProgramFactoryGLES();
+    RegisterGfxDeviceGLES20();
+    RegisterGfxDeviceGLES30();
 }
 
 bool IsQuitRequested()
@@ -122,6 +134,7 @@ void EngineInitGraphics()
     // a device (every device step of the loop is skipped).
     const int api = KeltoSelectedRenderingAPI();
     s_PresentWithoutDevice = false;
+    RegisterGraphicsBackEnds();
     if (!InitializeGfxDevice() && api != kKeltoApiNone)
     {
         if (HasGfxDeviceForApiChoice(api))

@@ -3,7 +3,7 @@
 
 #include "Runtime/IPhone/EngineInterface.h"
 
-#include "Runtime/IPhone/DisplaySurfaceBackend.h"
+#include "Runtime/GraphicsDevice/DisplaySurfaceBackend.h"
 #include "Runtime/IPhone/PlatformSettings.h"
 #include "Runtime/IPhone/ShellEvents.h"
 

@@ -30,7 +30,11 @@ bool InitGLContext(int)
     unsigned height = 0;
     KeltoInitMainDisplayRendering(&width, &height);
     s_SurfaceContext = nullptr;
-    SetCurrentEAGLContext(FetchSurfaceContext());
+    // The shell makes the display's surface only once the device exists:
+    // until then the main context (current now) stays current, so the
+    // device reads its capabilities from a live context.
+    if (const KeltoGLContext surface = FetchSurfaceContext())
+        SetCurrentEAGLContext(surface);
     if (const auto setWindowRect = GetGfxDeviceServices().setWindowRect)
         setWindowRect(RectInt{0, 0, static_cast<int32_t>(width), static_cast<int32_t>(height)});
     return s_MainContext != nullptr;

@@ -10,8 +10,9 @@
 // main context, asks the shell for the drawing size (which also requests
 // that resolution and makes the main context current), fetches the main
 // display surface's context (a second time when the first answer is null)
-// and makes it current, and sets the rendering core's window rectangle to
-// the drawing size. False when the shell had no main context.
+// and makes it current (while there is none the main context stays current),
+// and sets the rendering core's window rectangle to the drawing size. False
+// when the shell had no main context.
 bool InitGLContext(int apiLevel);
 // Always true: the context is never lost here.
 bool IsGLContextValid();

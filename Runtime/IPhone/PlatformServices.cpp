@@ -2,6 +2,7 @@
 
 #include "Runtime/IPhone/DeviceServices.h"
 #include "Runtime/IPhone/EngineInterface.h"
+#include "Runtime/IPhone/GLContextHooks.h"
 #include "Runtime/IPhone/PlayerPrefs.h"
 #include "Runtime/IPhone/ScreenManagerIPhone.h"
 #include "Runtime/IPhone/ShellEvents.h"
@@ -96,6 +97,9 @@ void InstallPlatformServices()
     gfx.presentFrameToShell = &PresentFrameToShell;
     gfx.getGraphicsApiChoice = &GetGraphicsApiChoice;
     gfx.getPhysicalMemoryMB = &GetPhysicalMemoryMB;
+    gfx.initGraphicsContext = &InitGLContext;
+    gfx.acquireGraphicsContext = &AcquireGLContext;
+    gfx.releaseGraphicsContext = &ReleaseGLContext;
     SetGfxDeviceServices(gfx);
 }
 

@@ -2,6 +2,7 @@
 
 #include "Runtime/Scripting/ScriptAssetCache_Local.h"
 #include "Runtime/Scripting/ScriptCacheRegistry.h"
+#include "Runtime/Scripting/ScriptSerialization/ScriptFieldTransfer.h"
 #include "Runtime/Scripting/ScriptingManager.h"
 #include "Runtime/Scripting/ScriptingRuntime.h"
 
@@ -77,6 +78,8 @@ uint32_t HashScriptClassKey(const std::string& key)
 {
     return MurmurHash2(key.data(), static_cast<int32_t>(key.size()), kScriptClassKeySeed);
 }
+
+ScriptAssetCache::~ScriptAssetCache() { DestroySerializationCommandCache(serializationCommands.exchange(nullptr)); }
 
 void ScriptAssetCache::Retain()
 {

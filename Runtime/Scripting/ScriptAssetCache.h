@@ -99,8 +99,8 @@ public:
     ScriptingMethod FindMethod(const char* name) const;
 
     // The script-field serialization's command lists for this class, installed
-    // by compare-and-swap (they may be built on the loading thread). The cache
-    // does not own them.
+    // by compare-and-swap (they may be built on the loading thread). Freed
+    // with the cache.
     std::atomic<SerializationCommandCache*> serializationCommands{nullptr};
 
 private:
@@ -108,7 +108,7 @@ private:
     friend class ScriptCacheRegistry;
 
     ScriptAssetCache() = default;
-    ~ScriptAssetCache() = default;
+    ~ScriptAssetCache();
 
     std::atomic<int32_t> m_RefCount{1};
     ScriptingClass* m_Class = nullptr;

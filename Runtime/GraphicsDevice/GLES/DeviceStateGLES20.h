@@ -43,6 +43,8 @@ enum : int
 {
     kTextureUnitsGLES20 = 32,
     kLightsGLES20 = 8,
+    // Lights the fixed-function programs of this device light with.
+    kActiveLightsGLES20 = 4,
 };
 
 // Bits of DeviceStateGLES20::matrixDirty.

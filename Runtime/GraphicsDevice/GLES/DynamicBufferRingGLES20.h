@@ -7,6 +7,7 @@
 //
 // GL thread only.
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 

@@ -158,6 +158,26 @@ void DynamicGLES2VBO::ReleaseChunk(uint32_t actualVertices, uint32_t actualIndic
     }
 }
 
+void* DynamicGLES2VBO::AcquireScratch(uint32_t target, uint32_t size, bool forceGL)
+{
+    if (target != GL_ARRAY_BUFFER && target != GL_ELEMENT_ARRAY_BUFFER)
+        return nullptr;
+    if (g_GraphicsCaps.useClientArraysForDynamic && !forceGL)
+        return Grow(target == GL_ARRAY_BUFFER ? m_CpuVertices : m_CpuIndices, size);
+    m_ScratchRing = ChooseRing(target, size);
+    return m_ScratchRing ? m_ScratchRing->BeginWrite(size) : nullptr;
+}
+
+uint32_t DynamicGLES2VBO::ReleaseScratch(uint32_t size, bool forceGL)
+{
+    if ((g_GraphicsCaps.useClientArraysForDynamic && !forceGL) || !m_ScratchRing)
+        return 0;
+    DynamicBufferRingGLES20* ring = m_ScratchRing;
+    m_ScratchRing = nullptr;
+    ring->EndWrite(size);
+    return ring->GetLastWrittenBuffer();
+}
+
 uint32_t DynamicGLES2VBO::GetChunkVertexBuffer() const
 {
     return m_VertexRing ? m_VertexRing->GetLastWrittenBuffer() : 0;

@@ -32,6 +32,17 @@ public:
     // index buffer; the old names are not deleted.
     void FreeChunkBuffers() override;
 
+    // Scratch writes for draws that bring their own data (immediate
+    // geometry, converted or caller-owned indices), between chunks. Acquire
+    // returns where to write size bytes for target (GL_ARRAY_BUFFER or
+    // GL_ELEMENT_ARRAY_BUFFER): the CPU array of the target on client-array
+    // GPUs unless forceGL, else the chosen ring's staging; null when there is
+    // no place for it (no ring, a failed mapping). Release (size 0: the size
+    // acquired) answers the GL buffer holding the bytes, 0 for CPU memory
+    // (then draw from the pointer Acquire gave).
+    void* AcquireScratch(uint32_t target, uint32_t size, bool forceGL);
+    uint32_t ReleaseScratch(uint32_t size, bool forceGL);
+
     // The ring a write of size bytes for target goes to (the chosen one of
     // its small and large ring); null when the target has no ring.
     DynamicBufferRingGLES20* ChooseRing(uint32_t target, uint32_t size) const;
@@ -57,6 +68,7 @@ private:
     std::unique_ptr<DynamicBufferRingGLES20> m_SmallIndexRing, m_LargeIndexRing;
     DynamicBufferRingGLES20* m_VertexRing = nullptr; // the chunk's, null on CPU arrays
     DynamicBufferRingGLES20* m_IndexRing = nullptr;
+    DynamicBufferRingGLES20* m_ScratchRing = nullptr; // the scratch write in progress
     const uint8_t* m_ChannelPointers[kShaderChannelCount] = {};
     uint16_t* m_QuadIndices = nullptr;
     uint32_t m_QuadIndexBuffer = 0;

@@ -35,6 +35,10 @@ public:
     // first).
     void ApplyValues(const BuiltinShaderParamValues& values, ConstantBuffersGLES* constantBuffers);
 
+    // Drops the GL program name without deleting it (it belonged to a lost
+    // context).
+    void ForgetProgram() { m_Program = 0; }
+
     uint32_t GetProgram() const { return m_Program; }
     uint32_t GetVertexShader() const { return m_VertexShader; }
     uint32_t GetFragmentShader() const { return m_FragmentShader; }

@@ -2,6 +2,8 @@
 
 #include "VertexAttributesGLES20.h"
 
+#include "Runtime/GraphicsDevice/GLES/DynamicGLES2VBO.h"
+
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Memory/ExternalAllocations.h"
 #include "Runtime/GraphicsDevice/ChannelBindings.h"
@@ -39,15 +41,15 @@ int GLES2VBO::GetVertexBufferCount() const
 
 void GLES2VBO::SetVertexData(const VertexBufferData& data)
 {
-    const size_t oldSize = m_Vertices.size();
-    if (data.buffer)
-        m_Vertices.assign(data.buffer, data.buffer + data.bufferSize);
-    else
-        m_Vertices.assign(data.bufferSize, 0);
-    m_VertexCount = data.vertexCount;
-    std::memcpy(m_Streams, data.streams, sizeof(m_Streams));
-    std::memcpy(m_Channels, data.channels, sizeof(m_Channels));
-    UploadVertices(m_Vertices.size() > oldSize);
+    const uint32_t oldSize = GetDataSize();
+    CopyAllStreams(data);
+    UploadVertices(GetDataSize() > oldSize);
+}
+
+void GLES2VBO::DropVertexCopy()
+{
+    if (m_VertexDataInGL && !IsUsingStreamMode(kStreamModeDynamic) && !IsUsingStreamMode(kStreamModeWritePersist))
+        FreeCPUCopy();
 }
 
 void GLES2VBO::DeleteVertexBuffers(int first)
@@ -78,7 +80,7 @@ void GLES2VBO::UploadVertices(bool recreate)
         recreate = true, toMake = dynamic ? 3 : 1;
     const GLenum usage = dynamic ? GL_STREAM_DRAW : GL_STATIC_DRAW;
     m_VertexDataInGL = !dynamic || !g_GraphicsCaps.useClientArraysForDynamic ||
-                       g_GraphicsCaps.alwaysUseVertexBufferObjects || m_Vertices.size() > 1024;
+                       g_GraphicsCaps.alwaysUseVertexBufferObjects || GetDataSize() > 1024;
     if (m_VertexDataInGL)
     {
         for (int i = 0; i < 3 && toMake > 0; ++i)
@@ -87,18 +89,18 @@ void GLES2VBO::UploadVertices(bool recreate)
                 gl.glGenBuffers(1, &m_VertexBuffers[i]), --toMake;
         }
         const int used = dynamic ? 3 : 1;
-        const GLsizeiptr size = GLsizeiptr(m_Vertices.size());
+        const GLsizeiptr size = GLsizeiptr(GetDataSize());
         for (int i = 0; i < used; ++i)
         {
             gl.glBindBuffer(GL_ARRAY_BUFFER, m_VertexBuffers[i]);
             if (recreate || g_GraphicsCaps.useBufferDataForUpdates)
             {
-                gl.glBufferData(GL_ARRAY_BUFFER, size, m_Vertices.data(), usage);
+                gl.glBufferData(GL_ARRAY_BUFFER, size, GetCPUCopy(), usage);
                 UnregisterExternalAllocation(AllocationKey(m_VertexBuffers[i]), __FILE__, __LINE__);
                 RegisterExternalAllocation(AllocationKey(m_VertexBuffers[i]), size_t(size), this, __FILE__, __LINE__);
             }
             else
-                gl.glBufferSubData(GL_ARRAY_BUFFER, 0, size, m_Vertices.data());
+                gl.glBufferSubData(GL_ARRAY_BUFFER, 0, size, GetCPUCopy());
             GfxDrawStats& stats = m_Device.GetFrameStats().draw;
             stats.vertexUploads += 1;
             stats.vertexUploadBytes += int32_t(size);
@@ -153,6 +155,8 @@ void GLES2VBO::UploadIndices()
 void GLES2VBO::DrawBuffered(const ChannelBindings& channels, uint32_t vertexBuffer, uint32_t indexBuffer,
                             const void* indexPointer, int indexCount, GfxPrimitiveType topology, int vertexCount)
 {
+    if (!vertexBuffer && !GetCPUCopy())
+        return; // the data went with a lost context and was not set again
     uint32_t present = 0;
     for (const StreamInfo& stream : m_Streams)
         present |= stream.channelMask;
@@ -162,16 +166,19 @@ void GLES2VBO::DrawBuffered(const ChannelBindings& channels, uint32_t vertexBuff
     GlesFunctions& gl = Gl();
     gl.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
     gl.glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
+    // Offsets into the bound buffer, or addresses in the copy: the buffer
+    // holds the copy's bytes.
     ChannelArraysGLES20 arrays;
-    const uint8_t* base = vertexBuffer ? nullptr : m_Vertices.data();
+    uint32_t offsets[kShaderChannelCount], strides[kShaderChannelCount];
+    GetChannelOffsets(offsets, strides);
+    const uint8_t* base = vertexBuffer ? nullptr : GetCPUCopy();
     for (int c = 0; c < kShaderChannelCount; ++c)
     {
         const ChannelInfo& channel = m_Channels[c];
         if (channel.dimension == 0)
             continue;
-        const StreamInfo& stream = m_Streams[channel.stream & 3];
-        arrays.pointers[c] = base + stream.offset + channel.offset;
-        arrays.strides[c] = stream.stride;
+        arrays.pointers[c] = base + offsets[c];
+        arrays.strides[c] = int(strides[c]);
         static const uint32_t kTypes[4] = {GL_FLOAT, 0, GL_UNSIGNED_BYTE, GL_BYTE};
         if (channel.format > kChannelFormatByte)
         {
@@ -239,42 +246,52 @@ void GLES2VBO::DrawWithIndices(const ChannelBindings& channels, const uint16_t* 
     if (!indices || topology < 0 || topology >= kPrimitiveTypeCount || topology == kPrimitiveQuads)
         return;
     const uint32_t vertexBuffer = m_VertexDataInGL ? m_VertexBuffers[m_CurrentVertexBuffer] : 0;
+    if (!g_GraphicsCaps.useClientIndicesForDynamic)
+    {
+        // The caller's indices go into a streamed GL buffer.
+        DynamicGLES2VBO& dynamic = static_cast<DynamicGLES2VBO&>(*m_Device.GetDynamicVBO());
+        const uint32_t bytes = indexCount * uint32_t(sizeof(uint16_t));
+        if (void* scratch = dynamic.AcquireScratch(GL_ELEMENT_ARRAY_BUFFER, bytes, true))
+        {
+            std::memcpy(scratch, indices, bytes);
+            const uint32_t indexBuffer = dynamic.ReleaseScratch(0, true);
+            if (indexBuffer)
+            {
+                DrawBuffered(channels, vertexBuffer, indexBuffer, nullptr, int(indexCount), topology,
+                             int(vertexCount));
+                return;
+            }
+        }
+    }
     DrawBuffered(channels, vertexBuffer, 0, indices, int(indexCount), topology, int(vertexCount));
 }
 
 bool GLES2VBO::MapVertexStream(MappedStream& out, int stream)
 {
-    if (!IsValidStream(stream) || m_Vertices.empty())
+    if (!IsValidStream(stream))
         return false;
     if (IsUsingStreamMode(kStreamModeDynamic))
         m_CurrentVertexBuffer = (m_CurrentVertexBuffer + 1) % 3;
     else
         m_CurrentVertexBuffer = 0;
-    const StreamInfo& info = m_Streams[stream];
-    if (size_t(info.offset) + size_t(info.stride) * m_VertexCount > m_Vertices.size())
-        return false;
-    out.pointer = m_Vertices.data() + info.offset;
-    out.channelMask = info.channelMask;
-    out.stride = info.stride;
-    out.vertexCount = m_VertexCount;
-    m_StreamMapped[stream] = true;
-    return true;
+    // Written into the copy, uploaded whole at the unmap.
+    return BufferedVBO::MapVertexStream(out, stream);
 }
 
 void GLES2VBO::UnmapVertexStream(int stream)
 {
     if (!IsValidStream(stream))
         return;
-    m_StreamMapped[stream] = false;
-    if (!m_VertexDataInGL)
+    BufferedVBO::UnmapVertexStream(stream);
+    if (!m_VertexDataInGL || !GetCPUCopy())
         return;
     GlesFunctions& gl = Gl();
     gl.glBindBuffer(GL_ARRAY_BUFFER, m_VertexBuffers[m_CurrentVertexBuffer]);
     if (g_GraphicsCaps.useBufferDataForUpdates)
-        gl.glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(m_Vertices.size()), m_Vertices.data(),
+        gl.glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(GetDataSize()), GetCPUCopy(),
                         IsUsingStreamMode(kStreamModeDynamic) ? GL_STREAM_DRAW : GL_STATIC_DRAW);
     else
-        gl.glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(m_Vertices.size()), m_Vertices.data());
+        gl.glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(GetDataSize()), GetCPUCopy());
     gl.glBindBuffer(GL_ARRAY_BUFFER, 0);
 }
 
@@ -306,7 +323,7 @@ void GLES2VBO::ForgetLostBuffers()
 void GLES2VBO::RecreateGpuBuffers()
 {
     ForgetLostBuffers();
-    if (!m_Vertices.empty())
+    if (GetCPUCopy() && GetDataSize() > 0)
         UploadVertices(true);
     if (m_IndexBytesUploaded > 0)
     {

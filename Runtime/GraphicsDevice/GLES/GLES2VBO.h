@@ -1,20 +1,20 @@
 #pragma once
 // GLES2VBO: a mesh's vertex and index buffer on the OpenGL ES 2.0 device.
-// It keeps its own copy of the vertex data and of the indices, so quad
-// conversion and the re-upload after a lost context never read the owner's
-// memory. Small dynamic data on GPUs that prefer client arrays stays in CPU
+// It keeps its own copy of the vertex data (the BufferedVBO copy, whose
+// layout the GL buffers share) and of the indices, so quad conversion and
+// the re-upload after a lost context never read the owner's memory. Small dynamic data on GPUs that prefer client arrays stays in CPU
 // memory; everything else lives in GL buffers (three in rotation for
 // dynamic streams).
 //
 // GL thread only.
 
-#include "Runtime/GraphicsDevice/VBO.h"
+#include "Runtime/Shaders/BufferedVBO.h"
 
 #include <vector>
 
 class GfxDeviceGLES20;
 
-class GLES2VBO : public VBO
+class GLES2VBO : public BufferedVBO
 {
 public:
     explicit GLES2VBO(GfxDeviceGLES20& device);
@@ -34,6 +34,9 @@ public:
     bool IndexDataLost() const override;
     bool ReadsMeshVertices() const override { return false; }
     bool ReadsMeshIndices() const override { return false; }
+    // The copy goes only when nothing draws from it: the data is in GL
+    // buffers and no stream can be mapped.
+    void DropVertexCopy() override;
     uint32_t GetGpuMemorySize() const override { return 0; }
     void ForgetLostBuffers() override;
     // Deletes every GL buffer (the kept data stays).
@@ -51,9 +54,6 @@ private:
     const void* AllocationKey(uint32_t name) const;
 
     GfxDeviceGLES20& m_Device;
-    ChannelInfo m_Channels[kShaderChannelCount] = {};
-    std::vector<uint8_t> m_Vertices;
-    uint32_t m_VertexCount = 0;
     std::vector<uint16_t> m_Indices;
     uint32_t m_VertexBuffers[3] = {0, 0, 0};
     int m_CurrentVertexBuffer = 0;

@@ -4,12 +4,14 @@
 #include "Runtime/Core/Memory/Memory.h"
 #include "Runtime/GraphicsDevice/GLES/DeviceStateGLES20.h"
 #include "Runtime/GraphicsDevice/GLES/DynamicGLES2VBO.h"
+#include "Runtime/GraphicsDevice/GLES/FixedFunctionCachesGLES20.h"
 #include "Runtime/GraphicsDevice/GLES/GraphicsCapsGLES20.h"
+#include "Runtime/GraphicsDevice/GLES/ImmediateGeometryGLES20.h"
 #include "Runtime/GraphicsDevice/GLES/RenderSurfaceGLES20.h"
 #include "Runtime/GraphicsDevice/GLES/VertexAttributesGLES20.h"
 #include "Runtime/GraphicsDevice/GfxDeviceSetup.h"
 #include "Runtime/GraphicsDevice/GraphicsCaps.h"
-#include "Runtime/IPhone/DisplaySurfaceBackend.h"
+#include "Runtime/GraphicsDevice/DisplaySurfaceBackend.h"
 
 #include "Platform/Gles/GlesFunctions.h"
 
@@ -90,14 +92,16 @@ void ResetGLStateCacheGLES20(DeviceStateGLES20& state)
     DisableAllVertexAttribsGLES20();
 }
 
-GfxDeviceGLES20::GfxDeviceGLES20() : m_State(std::make_unique<DeviceStateGLES20>())
+GfxDeviceGLES20::GfxDeviceGLES20()
+    : m_State(std::make_unique<DeviceStateGLES20>()), m_Immediate(std::make_unique<ImmediateGeometryGLES20>())
 {
     m_State->constantBuffers = &m_State->ownConstantBuffers;
     SetActiveDeviceStateGLES(m_State.get());
     ConsolePrintf("Creating OpenGLES2.0 graphics device\n");
     ResetBaseState();
-    m_ViewMatrix.SetIdentity();
-    m_DeviceProjection.SetIdentity();
+    m_BuiltinParamValues.SetMatrixParam(kShaderMatView, Matrix4x4f::Identity());
+    m_BuiltinParamValues.SetMatrixParam(kShaderMatProj, Matrix4x4f::Identity());
+    m_BuiltinParamValues.SetMatrixParam(kShaderMatViewProj, Matrix4x4f::Identity());
     m_State->worldMatrix.SetIdentity();
     m_State->projectionMatrix.SetIdentity();
     m_State->worldViewMatrix.SetIdentity();
@@ -125,6 +129,9 @@ GfxDeviceGLES20::~GfxDeviceGLES20()
     m_DynamicVBO.reset();
     ShutdownRenderSurfacesGLES20();
     GlesFunctions& gl = Gl();
+    if (m_Immediate->quadIndexBuffer)
+        gl.glDeleteBuffers(1, &m_Immediate->quadIndexBuffer);
+    ClearFixedFunctionCachesGLES20(true);
     for (uint32_t& framebuffer : m_State->resolveFramebuffers)
     {
         if (framebuffer)

@@ -17,6 +17,9 @@
 #include <memory>
 
 struct DeviceStateGLES20;
+struct ImmediateGeometryGLES20;
+struct UniformValueCache;
+class GpuProgramParameters;
 class DynamicGLES2VBO;
 
 class GfxDeviceGLES20 : public GfxThreadableDevice
@@ -27,6 +30,7 @@ public:
     ~GfxDeviceGLES20() override;
 
     DeviceStateGLES20& GetState() { return *m_State; }
+    const ImmediateGeometryGLES20& GetImmediateGeometry() const { return *m_Immediate; }
     // Takes the display's depth format from GL_DEPTH_BITS (0 none, 16 -> 1,
     // anything else 2).
     void ReadBackBufferDepthFormat();
@@ -154,14 +158,19 @@ public:
 private:
     std::unique_ptr<DeviceStateGLES20> m_State;
     std::unique_ptr<DynamicGLES2VBO> m_DynamicVBO; // made on first use
-    Matrix4x4f m_ViewMatrix;
-    Matrix4x4f m_DeviceProjection;
+    std::unique_ptr<ImmediateGeometryGLES20> m_Immediate;
     // One glFinish per frame before the first update of a live texture
     // (finishBeforeTextureUpdate drivers); cleared at EndFrame.
     bool m_FinishedBeforeTextureUpdate = false;
 
     void FinishBeforeTextureUpdate(TextureID texture);
 };
+
+// Applies the device's pending property block to the current GLSL program
+// (values through cache, textures through the device) and empties the
+// block; without a program (parameters or cache null) the block is only
+// emptied. Records without a matching parameter are skipped.
+void ApplyPropertyBlockGLES20(GfxDevice& device, UniformValueCache* cache, const GpuProgramParameters* parameters);
 
 // Fills the capability record (InitCapsGLES20, then the switches of renderer
 // 8) and makes the device, on the thread whose GL ES context is current.

@@ -1,8 +1,7 @@
-// The OpenGL ES 2.0 device's transforms, fixed-function values, frames and
-// draw preparation in their plain form: values are stored, pending targets
-// bound before anything reaches the target. The dynamic vertex buffer and
-// immediate geometry are not available yet: their
-// creation answers null and their calls do nothing.
+// The OpenGL ES 2.0 device's transforms, fixed-function values, programs,
+// buffers, targets, frames and context loss. Values are stored here and in
+// the built-in values; the draw preparation sends them
+// (GfxDeviceGLES20_Draw.cpp).
 
 #include "GfxDeviceGLES20.h"
 
@@ -10,16 +9,21 @@
 #include "Runtime/Core/Memory/Memory.h"
 #include "Runtime/GraphicsDevice/GLES/DeviceStateGLES20.h"
 #include "Runtime/GraphicsDevice/GLES/DynamicGLES2VBO.h"
+#include "Runtime/GraphicsDevice/GLES/FixedFunctionCachesGLES20.h"
 #include "Runtime/GraphicsDevice/GLES/GLES2VBO.h"
+#include "Runtime/GraphicsDevice/GLES/GlslGpuProgramGLES.h"
+#include "Runtime/GraphicsDevice/GLES/ImmediateGeometryGLES20.h"
 #include "Runtime/GraphicsDevice/GLES/RenderSurfaceGLES20.h"
 #include "Runtime/GraphicsDevice/GfxDeviceServices.h"
 #include "Runtime/GraphicsDevice/GpuProgramParameters.h"
 #include "Runtime/GraphicsDevice/GraphicsCaps.h"
 #include "Runtime/GraphicsDevice/NativeTextureMap.h"
 #include "Runtime/GraphicsDevice/VertexLightRecord.h"
+#include "Runtime/Shaders/SubProgram.h"
 
 #include "Platform/Gles/GlesFunctions.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace
@@ -38,20 +42,29 @@ void GfxDeviceGLES20::SetWorldMatrix(const Matrix4x4f& matrix)
 
 void GfxDeviceGLES20::SetViewMatrix(const Matrix4x4f& matrix)
 {
-    m_ViewMatrix = matrix;
-    m_State->matrixDirty |= kViewMatrixDirtyGLES20;
+    BuiltinShaderParamValues& values = m_BuiltinParamValues;
+    m_State->matrixDirty |= kWorldMatrixDirtyGLES20 | kViewMatrixDirtyGLES20;
+    values.SetMatrixParam(kShaderMatView, matrix);
+    values.SetMatrixParam(kShaderMatViewProj, values.GetMatrixParam(kShaderMatProj) * matrix);
+    m_State->worldMatrix.SetIdentity();
 }
 
 void GfxDeviceGLES20::SetProjectionMatrix(const Matrix4x4f& matrix)
 {
     m_State->projectionMatrix = matrix;
-    m_DeviceProjection = matrix;
+    m_BuiltinParamValues.SetMatrixParam(kShaderMatProj, matrix);
     m_State->matrixDirty |= kProjectionMatrixDirtyGLES20;
 }
 
 void GfxDeviceGLES20::GetWorldViewMatrix(Matrix4x4f& out) const
 {
-    out = m_ViewMatrix * m_State->worldMatrix;
+    DeviceStateGLES20& state = *m_State;
+    if (state.matrixDirty & (kWorldMatrixDirtyGLES20 | kViewMatrixDirtyGLES20))
+    {
+        state.worldViewMatrix = m_BuiltinParamValues.GetMatrixParam(kShaderMatView) * state.worldMatrix;
+        state.matrixDirty &= ~(kWorldMatrixDirtyGLES20 | kViewMatrixDirtyGLES20);
+    }
+    out = state.worldViewMatrix;
 }
 
 const Matrix4x4f& GfxDeviceGLES20::GetWorldMatrix() const
@@ -61,7 +74,7 @@ const Matrix4x4f& GfxDeviceGLES20::GetWorldMatrix() const
 
 const Matrix4x4f& GfxDeviceGLES20::GetViewMatrix() const
 {
-    return m_ViewMatrix;
+    return m_BuiltinParamValues.GetMatrixParam(kShaderMatView);
 }
 
 const Matrix4x4f& GfxDeviceGLES20::GetProjectionMatrix() const
@@ -69,9 +82,10 @@ const Matrix4x4f& GfxDeviceGLES20::GetProjectionMatrix() const
     return m_State->projectionMatrix;
 }
 
+// Never flipped, no depth adjustment on this device.
 const Matrix4x4f& GfxDeviceGLES20::GetDeviceProjectionMatrix() const
 {
-    return m_DeviceProjection;
+    return GetProjectionMatrix();
 }
 
 void GfxDeviceGLES20::SetFFLighting(bool on, bool separateSpecular, ColorMaterialMode colorMaterial)
@@ -84,21 +98,24 @@ void GfxDeviceGLES20::SetFFLighting(bool on, bool separateSpecular, ColorMateria
 void GfxDeviceGLES20::SetMaterial(const ColorRGBA& ambient, const ColorRGBA& diffuse, const ColorRGBA& specular,
                                   const ColorRGBA& emissive, float shininess)
 {
-    CopyColor(m_State->materialAmbient, ambient);
-    CopyColor(m_State->materialDiffuse, diffuse);
-    CopyColor(m_State->materialSpecular, specular);
-    CopyColor(m_State->materialEmissive, emissive);
-    m_State->shininess = shininess < 0 ? 0 : shininess > 128 ? 128 : shininess;
+    DeviceStateGLES20& state = *m_State;
+    CopyColor(state.materialAmbient, ColorRGBA(ambient.r, ambient.g, ambient.b, 1.0f));
+    CopyColor(state.materialDiffuse, diffuse);
+    CopyColor(state.materialSpecular, ColorRGBA(specular.r, specular.g, specular.b, 1.0f));
+    CopyColor(state.materialEmissive, ColorRGBA(emissive.r, emissive.g, emissive.b, 1.0f));
+    const float clamped = shininess > 1.0f ? 1.0f : shininess;
+    state.shininess = clamped < 0.0f ? 0.0f : 128.0f * clamped;
 }
 
 void GfxDeviceGLES20::SetColor(const ColorRGBA& color)
 {
     CopyColor(m_State->currentColor, color);
+    ImmediateColor(color.r, color.g, color.b, color.a);
 }
 
-bool GfxDeviceGLES20::IsShaderActive(ShaderType stage) const
+bool GfxDeviceGLES20::IsShaderActive(ShaderType) const
 {
-    return (stage == kShaderVertex || stage == kShaderFragment) && m_State->program != nullptr;
+    return m_State->program != nullptr;
 }
 
 void GfxDeviceGLES20::DestroyGpuProgramParameters(GpuProgramParameters* parameters)
@@ -108,32 +125,65 @@ void GfxDeviceGLES20::DestroyGpuProgramParameters(GpuProgramParameters* paramete
 
 void GfxDeviceGLES20::SetShadersThreadable(const ChannelBindings*, GpuProgram* const programs[kShaderTypeCount],
                                            const GpuProgramParameters* const parameters[kShaderTypeCount],
-                                           const uint8_t* const[kShaderTypeCount])
+                                           const uint8_t* const valueBuffers[kShaderTypeCount])
 {
-    m_State->program = programs ? programs[kShaderVertex] : nullptr;
-    m_State->programParameters = m_State->program && parameters ? parameters[kShaderVertex] : nullptr;
+    DeviceStateGLES20& state = *m_State;
+    GpuProgram* program = programs ? programs[kShaderVertex] : nullptr;
+    const GpuProgramParameters* list = parameters ? parameters[kShaderVertex] : nullptr;
+    if (!program || program->GetProgramType() != GlslGpuProgramGLES::kProgramTypeGLSL || !list)
+    {
+        state.program = nullptr;
+        state.programParameters = nullptr;
+        state.programValues.clear();
+        SetBuiltinParamIndices(kShaderVertex, nullptr);
+        return;
+    }
+    state.program = program;
+    state.programParameters = list;
+    const int size = list->GetValuesSize();
+    const uint8_t* values = valueBuffers ? valueBuffers[kShaderVertex] : nullptr;
+    if (size > 0 && values)
+        state.programValues.assign(values, values + size);
+    else
+        state.programValues.clear();
+    SetBuiltinParamIndices(kShaderVertex, &list->GetBuiltinParams());
 }
 
-void GfxDeviceGLES20::CreateShaderParameters(Shadewright::SubProgram*, FogMode) {}
+void GfxDeviceGLES20::CreateShaderParameters(Shadewright::SubProgram* program, FogMode fogMode)
+{
+    if (!program)
+        return;
+    GpuProgram* gpuProgram = program->GetGpuProgram();
+    if (!gpuProgram || gpuProgram->GetProgramType() != GlslGpuProgramGLES::kProgramTypeGLSL)
+        return;
+    static_cast<GlslGpuProgramGLES*>(gpuProgram)
+        ->GetFogVariant(fogMode, program->GetParams(std::max(int(fogMode), 0)), program->GetChannels());
+}
 
 void GfxDeviceGLES20::DisableLights(int startLight)
 {
-    if (startLight < m_State->enabledLightCount)
-        m_State->enabledLightCount = startLight < 0 ? 0 : startLight;
+    DeviceStateGLES20& state = *m_State;
+    const int count = std::max(std::min(startLight, int(g_GraphicsCaps.maxLights)), 0);
+    state.enabledLightCount = count;
+    for (int i = count; i < kActiveLightsGLES20; ++i)
+    {
+        m_BuiltinParamValues.SetVectorParam(BuiltinShaderVectorParam(kShaderVecLightPosition0 + i), Vector4f(0, 0, 1, 0));
+        m_BuiltinParamValues.SetVectorParam(BuiltinShaderVectorParam(kShaderVecLightColor0 + i), Vector4f(0, 0, 0, 0));
+    }
 }
 
 void GfxDeviceGLES20::SetLight(int light, const VertexLightRecord& data)
 {
-    if (light < 0 || light >= g_GraphicsCaps.maxLights || light >= kLightsGLES20)
+    if (light < 0 || light >= kActiveLightsGLES20)
         return;
     m_State->lightTypes[light] = data.type;
-    if (light >= m_State->enabledLightCount)
-        m_State->enabledLightCount = light + 1;
+    SetupVertexLight(m_BuiltinParamValues, light, data);
 }
 
 void GfxDeviceGLES20::SetAmbient(const ColorRGBA& ambient)
 {
     CopyColor(m_State->ambientLight, ambient);
+    m_BuiltinParamValues.SetVectorParam(kShaderVecLightModelAmbient, Vector4f(ambient.r, ambient.g, ambient.b, ambient.a));
 }
 
 void GfxDeviceGLES20::EnableFog(const GfxFogParams& fog)
@@ -143,7 +193,12 @@ void GfxDeviceGLES20::EnableFog(const GfxFogParams& fog)
 
 void GfxDeviceGLES20::DisableFog()
 {
-    m_State->fog.mode = kFogDisabled;
+    GfxFogParams& fog = m_State->fog;
+    if (fog.mode != kFogDisabled)
+    {
+        fog.mode = kFogDisabled;
+        fog.density = 0.0f;
+    }
 }
 
 VBO* GfxDeviceGLES20::CreateVBO()
@@ -257,24 +312,12 @@ void GfxDeviceGLES20::FinishRendering()
     Gl().glFinish();
 }
 
-void GfxDeviceGLES20::ImmediateVertex(float, float, float) {}
-void GfxDeviceGLES20::ImmediateNormal(float, float, float) {}
-void GfxDeviceGLES20::ImmediateColor(float, float, float, float) {}
-void GfxDeviceGLES20::ImmediateTexCoordAll(float, float, float) {}
-void GfxDeviceGLES20::ImmediateTexCoord(int, float, float, float) {}
-void GfxDeviceGLES20::ImmediateBegin(GfxPrimitiveType) {}
-void GfxDeviceGLES20::ImmediateEnd() {}
 
 void GfxDeviceGLES20::GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfaceHandle, int x, int y, int width,
                                             int height)
 {
     BindPendingTargetsGLES20();
     CopyIntoRenderTextureGLES20(SurfaceRecordGLES20(color), x, y, width, height);
-}
-
-void GfxDeviceGLES20::BeforeDrawCall(bool)
-{
-    BindPendingTargetsGLES20();
 }
 
 bool GfxDeviceGLES20::IsPositionRequiredForTexGen(int unit) const
@@ -324,6 +367,8 @@ void GfxDeviceGLES20::RecreateResourcesAfterContextLoss()
         services.reloadAllShaders();
     if (services.releaseAllRenderTextures)
         services.releaseAllRenderTextures();
+    ClearFixedFunctionCachesGLES20(false);
+    m_Immediate->quadIndexBuffer = 0;
     ForgetFramebuffersGLES20();
     m_State->resolveFramebuffers[0] = m_State->resolveFramebuffers[1] = 0;
     InvalidateState();

@@ -104,11 +104,11 @@ void GfxDeviceGLES20::SetTextureCombinersThreadable(TextureCombinersHandle handl
         unit.colorCombiner = int32_t(combiners->stages[size_t(i)].colorCombiner);
         unit.alphaCombiner = int32_t(combiners->stages[size_t(i)].alphaCombiner);
     }
-    for (int i = units; i < maxUnits; ++i)
-    {
-        state.texGenPositionMask &= ~(1u << i);
-        state.texGenNormalMask &= ~(1u << i);
-    }
+    // Units from units to maxUnits - 1 need no texgen input any more.
+    const uint32_t below = units >= 32 ? ~0u : (1u << units) - 1u;
+    const uint32_t range = maxUnits >= 32 ? ~0u : (1u << maxUnits) - 1u;
+    state.texGenPositionMask &= below | ~range;
+    state.texGenNormalMask &= below | ~range;
     // The next draw uses the fixed-function path.
     state.program = nullptr;
     state.programParameters = nullptr;

@@ -1,6 +1,8 @@
 #include "TextureFormatsGLES20.h"
 
 #include "Runtime/GraphicsDevice/GraphicsCaps.h"
+#include "Runtime/Textures/Blit.h"
+#include "Runtime/Textures/ImageReference.h"
 #include "Runtime/Core/Log/Log.h"
 
 #include "Platform/Gles/GlesFunctions.h"
@@ -81,58 +83,6 @@ int PvrtcSize(int format, int width, int height)
     return (std::max(height, 8) * (width < 8 ? 32 : 4 * width) + 7) / 8;
 }
 
-PixelFormat MaskFormat(int bits, uint32_t r, uint32_t g, uint32_t b, uint32_t a, bool intensity = false)
-{
-    PixelFormat f;
-    f.flags = 0x80000000u | (intensity ? 0x08000000u : 0x10000000u) | uint32_t(bits);
-    f.redMask = r, f.greenMask = g, f.blueMask = b, f.alphaMask = a;
-    const uint32_t masks[4] = {b, g, r, a};
-    for (int i = 0; i < 4; ++i)
-    {
-        if (masks[i] == 0)
-        {
-            f.channelBits[i] = 0, f.channelTopBit[i] = 255;
-            continue;
-        }
-        const int low = __builtin_ctz(masks[i]);
-        const int top = 31 - __builtin_clz(masks[i]);
-        f.channelBits[i] = uint8_t(top - low + 1);
-        f.channelTopBit[i] = uint8_t(top);
-    }
-    return f;
-}
-
-uint32_t LoadPixel(const uint8_t* p, int bytes)
-{
-    uint32_t v = 0;
-    for (int i = 0; i < bytes; ++i)
-        v |= uint32_t(p[i]) << (8 * i);
-    return v;
-}
-
-void StorePixel(uint8_t* p, int bytes, uint32_t v)
-{
-    for (int i = 0; i < bytes; ++i)
-        p[i] = uint8_t(v >> (8 * i));
-}
-
-int Extract(uint32_t pixel, uint32_t mask, int absent)
-{
-    if (mask == 0)
-        return absent;
-    const int shift = __builtin_ctz(mask);
-    const uint32_t maximum = mask >> shift;
-    return int(((pixel & mask) >> shift) * 255u + maximum / 2) / int(maximum);
-}
-
-uint32_t Insert(int value, uint32_t mask)
-{
-    if (mask == 0)
-        return 0;
-    const int shift = __builtin_ctz(mask);
-    const uint32_t maximum = mask >> shift;
-    return ((uint32_t(value) * maximum + 127u) / 255u) << shift & mask;
-}
 } // namespace
 
 bool IsCompressedTextureFormatGLES20(int format)
@@ -215,49 +165,20 @@ int TextureLevelSizeGLES20(int format, int width, int height)
 
 bool TexturePixelFormatGLES20(int format, PixelFormat& out)
 {
-    switch (format)
-    {
-    case 1: out = MaskFormat(8, 0, 0, 0, 0xFF, true); return true;
-    case 2: out = MaskFormat(16, 0xF00, 0xF0, 0xF, 0xF000); return true;
-    case 3: out = MaskFormat(24, 0xFF, 0xFF00, 0xFF0000, 0); return true;
-    case 4: out = MaskFormat(32, 0xFF, 0xFF00, 0xFF0000, 0xFF000000u); return true;
-    case 5: out = MaskFormat(32, 0xFF00, 0xFF0000, 0xFF000000u, 0xFF); return true;
-    case 7: out = MaskFormat(16, 0xF800, 0x7E0, 0x1F, 0); return true;
-    case 8: out = MaskFormat(24, 0xFF0000, 0xFF00, 0xFF, 0); return true;
-    case 13: out = MaskFormat(16, 0xF000, 0xF00, 0xF0, 0xF); return true;
-    case 14: out = MaskFormat(32, 0xFF0000, 0xFF00, 0xFF, 0xFF000000u); return true;
-    default: out = PixelFormat(); return false;
-    }
+    out = GetPixelFormatForTextureFormat(format);
+    if (out.IsInteger())
+        return true;
+    out = PixelFormat();
+    return false;
 }
 
 void ConvertPixelsGLES20(const uint8_t* source, int sourceRowBytes, const PixelFormat& sourceFormat,
                          uint8_t* destination, int destinationRowBytes, const PixelFormat& destinationFormat,
                          int width, int height)
 {
-    const int inBytes = sourceFormat.GetBytesPerPixel();
-    const int outBytes = destinationFormat.GetBytesPerPixel();
-    const bool intensity = (sourceFormat.flags & 0x08000000u) != 0;
-    if (!source || !destination || inBytes <= 0 || inBytes > 4 || outBytes <= 0 || outBytes > 4)
+    if (!source || !destination)
         return;
-    for (int y = 0; y < height; ++y)
-    {
-        const uint8_t* in = source + size_t(y) * size_t(sourceRowBytes);
-        uint8_t* out = destination + size_t(y) * size_t(destinationRowBytes);
-        for (int x = 0; x < width; ++x, in += inBytes, out += outBytes)
-        {
-            const uint32_t pixel = LoadPixel(in, inBytes);
-            const int luminance = intensity ? Extract(pixel, sourceFormat.blueMask, 0) : 0;
-            const int r = intensity ? luminance : Extract(pixel, sourceFormat.redMask, 0);
-            const int g = intensity ? luminance : Extract(pixel, sourceFormat.greenMask, 0);
-            const int b = intensity ? luminance : Extract(pixel, sourceFormat.blueMask, 0);
-            const int a = Extract(pixel, sourceFormat.alphaMask, 255);
-            uint32_t packed = Insert(a, destinationFormat.alphaMask);
-            if (destinationFormat.flags & 0x08000000u)
-                packed |= Insert((r + g + b) / 3, destinationFormat.blueMask);
-            else
-                packed |= Insert(r, destinationFormat.redMask) | Insert(g, destinationFormat.greenMask) |
-                          Insert(b, destinationFormat.blueMask);
-            StorePixel(out, outBytes, packed);
-        }
-    }
+    const ImageReference from(width, height, sourceRowBytes, sourceFormat, const_cast<uint8_t*>(source));
+    const ImageReference to(width, height, destinationRowBytes, destinationFormat, destination);
+    Blit(to, from, kBlitNoScale);
 }

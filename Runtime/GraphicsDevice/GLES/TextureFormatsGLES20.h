@@ -30,12 +30,11 @@ void CompressedLevelSizeGLES20(int format, bool srgb, int width, int height, uin
 // Bytes of one width x height image in a format (blocks for compressed
 // formats, PVRTC with its minimum sizes); 0 for unknown formats.
 int TextureLevelSizeGLES20(int format, int width, int height);
-// The layout of an uncompressed integer format code; false (all zero) when
-// the converter cannot read or write it.
+// The texture area's layout of an uncompressed integer format; false (all
+// zero) for formats the converter cannot read or write (compressed, float).
 bool TexturePixelFormatGLES20(int format, PixelFormat& out);
-// Converts width x height pixels between two integer layouts through 8-bit
-// RGBA (absent colour channels read 0, an absent alpha 255; a luminance
-// channel fills red, green and blue).
+// Converts width x height pixels between two integer layouts with the
+// texture area's blitter (no scaling).
 void ConvertPixelsGLES20(const uint8_t* source, int sourceRowBytes, const PixelFormat& sourceFormat,
                          uint8_t* destination, int destinationRowBytes, const PixelFormat& destinationFormat,
                          int width, int height);

@@ -1,6 +1,6 @@
 #include "Runtime/IPhone/EngineInterface.h"
 
-#include "Runtime/IPhone/DisplaySurfaceBackend.h"
+#include "Runtime/GraphicsDevice/DisplaySurfaceBackend.h"
 #include "Runtime/IPhone/PlatformServices.h"
 #include "Runtime/IPhone/PlatformSettings.h"
 #include "Runtime/IPhone/ScreenManagerIPhone.h"

@@ -117,7 +117,7 @@ TEST_F(GLContextHooksTest, AcquiringFetchesTheSurfacesContextThatWasMissingAtCre
 {
     Shell().displayContextNullAnswers = 2;
     ASSERT_TRUE(InitGLContext(2));
-    EXPECT_EQ(GlesContext::GetCurrent(), nullptr);
+    EXPECT_EQ(GlesContext::GetCurrent(), m_Main.get()) << "the device is made on the main context meanwhile";
     Shell().log.clear();
     AcquireGLContext();
     EXPECT_EQ(GlesContext::GetCurrent(), m_Display.get());

@@ -52,29 +52,18 @@ std::vector<Vertex> QuadrantVertices()
     return vertices;
 }
 
+// The four quadrant quads as indexed triangles.
+std::vector<uint16_t> QuadrantTriangleIndices()
+{
+    std::vector<uint16_t> indices;
+    for (uint16_t b = 0; b < 16; b += 4)
+        indices.insert(indices.end(), {b, uint16_t(b + 1), uint16_t(b + 2), b, uint16_t(b + 2), uint16_t(b + 3)});
+    return indices;
+}
+
 class GLES2VBOTest : public GfxDeviceGLES20Test
 {
 protected:
-    void TearDown() override
-    {
-        if (m_Program)
-            Gl().glDeleteProgram(m_Program);
-        GfxDeviceGLES20Test::TearDown();
-    }
-
-    void UseColourProgram()
-    {
-        GlesFunctions& gl = Gl();
-        if (!m_Program)
-            m_Program = LinkProgram("attribute vec3 p; attribute vec4 c; varying vec4 v;\n"
-                                    "void main() { v = c; gl_Position = vec4(p, 1.0); }\n",
-                                    "precision mediump float; varying vec4 v;\n"
-                                    "void main() { gl_FragColor = v; }\n",
-                                    {"p", "c"});
-        ASSERT_NE(m_Program, 0u);
-        gl.glUseProgram(m_Program);
-    }
-
     static ChannelBindings Bindings()
     {
         ChannelBindings bindings;
@@ -101,9 +90,8 @@ protected:
     void ExpectQuadrants(const std::function<void()>& draw, const std::string& what)
     {
         Device().Clear(kGfxClearColor, ColorRGBA(0, 0, 0, 1), 1.0f, 0);
-        UseColourProgram();
+        UseFixedFunction();
         draw();
-        Gl().glUseProgram(0);
         for (int q = 0; q < 4; ++q)
         {
             const int x = q % 2 ? kDisplaySize * 3 / 4 : kDisplaySize / 4;
@@ -118,8 +106,6 @@ protected:
             }
         }
     }
-
-    GLuint m_Program = 0;
 };
 
 TEST_F(GLES2VBOTest, QuadsDrawTheSameWhereverTheDataLives)
@@ -200,6 +186,66 @@ TEST_F(GLES2VBOTest, QuadsDrawTheSameWhereverTheDataLives)
         Device().DeleteVBO(vbo);
     }
     g_GraphicsCaps = saved;
+}
+
+// The mesh may drop the vertex copy: a buffer drawing from GL lets it go,
+// one drawing from client memory keeps it; both still draw.
+TEST_F(GLES2VBOTest, DroppedCopyGoesOnlyWhenNothingDrawsFromIt)
+{
+    if (!MakeDevice())
+        return;
+    const std::vector<Vertex> vertices = QuadrantVertices();
+    const std::vector<uint16_t> indices = QuadrantTriangleIndices();
+    const GraphicsCaps saved = g_GraphicsCaps;
+    for (bool clientArrays : {false, true})
+    {
+        g_GraphicsCaps.useClientArraysForDynamic = clientArrays;
+        VBO* vbo = Device().CreateVBO();
+        vbo->SetStreamMode(0, clientArrays ? kStreamModeDynamic : kStreamModeNoAccess);
+        vbo->SetVertexData(Data(vertices));
+        IndexBufferData indexData;
+        indexData.indices = indices.data();
+        indexData.count = uint32_t(indices.size());
+        vbo->SetIndexData(indexData);
+        GLES2VBO& gles = static_cast<GLES2VBO&>(*vbo);
+        vbo->DropVertexCopy();
+        EXPECT_EQ(gles.GetCPUCopy() != nullptr, clientArrays);
+        ExpectQuadrants([&] { vbo->Draw(Bindings(), 0, 24, kPrimitiveTriangles, 0, 16); },
+                        clientArrays ? "client arrays" : "GL buffer");
+        Device().DeleteVBO(vbo);
+    }
+    g_GraphicsCaps = saved;
+}
+
+// The caller's indices are streamed through a GL scratch buffer unless the
+// GPU takes client indices; both draw the same quadrants.
+TEST_F(GLES2VBOTest, CallerIndicesStreamThroughTheScratchBuffer)
+{
+    if (!MakeDevice())
+        return;
+    const std::vector<Vertex> vertices = QuadrantVertices();
+    VBO* vbo = Device().CreateVBO();
+    vbo->SetVertexData(Data(vertices));
+    const std::vector<uint16_t> indices = QuadrantTriangleIndices();
+    const GraphicsCaps saved = g_GraphicsCaps;
+    for (bool clientIndices : {false, true})
+    {
+        g_GraphicsCaps.useClientIndicesForDynamic = clientIndices;
+        std::vector<std::string> calls;
+        ExpectQuadrants(
+            [&] {
+                calls = Record([&] {
+                    vbo->DrawWithIndices(Bindings(), indices.data(), uint32_t(indices.size()), kPrimitiveTriangles, 0,
+                                         16, 16);
+                });
+            },
+            clientIndices ? "client indices" : "streamed indices");
+        const bool fromBuffer =
+            std::find(calls.begin(), calls.end(), "glDrawElements(4, 24, 5123, null)") != calls.end();
+        EXPECT_EQ(fromBuffer, !clientIndices);
+    }
+    g_GraphicsCaps = saved;
+    Device().DeleteVBO(vbo);
 }
 
 // After a lost context the buffer reports both parts lost, and rebuilding

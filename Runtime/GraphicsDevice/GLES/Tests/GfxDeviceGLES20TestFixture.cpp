@@ -6,7 +6,7 @@
 #include "Runtime/GraphicsDevice/GLES/GlslCompileGLES.h"
 #include "Runtime/GraphicsDevice/GLES/RenderSurfaceGLES20.h"
 #include "Runtime/GraphicsDevice/GraphicsCaps.h"
-#include "Runtime/IPhone/DisplaySurfaceBackend.h"
+#include "Runtime/GraphicsDevice/DisplaySurfaceBackend.h"
 #include "Runtime/Shaders/CapabilityHelpers.h"
 
 #include <cstring>
@@ -42,6 +42,19 @@ void GfxDeviceGLES20Test::TearDown()
     SetGLExtensionStringQuery(nullptr);
     InitGraphicsCaps();
     GlesTest::TearDown();
+}
+
+void GfxDeviceGLES20Test::UseFixedFunction()
+{
+    GfxDeviceGLES20& device = Device();
+    device.SetShadersThreadable(nullptr, nullptr, nullptr, nullptr);
+    TextureCombinersHandle none = device.CreateTextureCombiners(0, nullptr, nullptr, false, false);
+    device.SetTextureCombinersThreadable(none, nullptr, nullptr);
+    device.DeleteTextureCombiners(none);
+    device.SetFFLighting(false, false, kColorMatDisabled);
+    device.SetProjectionMatrix(Matrix4x4f::Identity());
+    device.SetViewMatrix(Matrix4x4f::Identity());
+    device.SetWorldMatrix(Matrix4x4f::Identity());
 }
 
 bool GfxDeviceGLES20Test::MakeDevice()

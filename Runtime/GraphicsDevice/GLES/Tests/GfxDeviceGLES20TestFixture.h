@@ -25,6 +25,10 @@ protected:
     // clear done); false after a skip or failure (the test returns then).
     bool MakeDevice();
     GfxDeviceGLES20& Device() { return *m_Device; }
+    // The device's fixed-function path as a pass without textures sets it:
+    // no program, no texture stages, unlit, identity transforms (clip space
+    // is the target).
+    void UseFixedFunction();
 
     // Every GL call since recording started, "name(arguments)", queries
     // (glGet*, glIs*, glCheckFramebufferStatus) left out.

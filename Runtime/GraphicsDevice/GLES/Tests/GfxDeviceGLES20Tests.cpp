@@ -361,8 +361,8 @@ TEST_F(GfxDeviceGLES20Test, ClearWithoutAColourTargetStillClears)
     EXPECT_EQ(all.back(), Call("glClear", {GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT}));
 }
 
-// A generated fixed-function program draws into the device's render
-// texture: the constant colour lands, and an alpha test that rejects it
+// The device's generated fixed-function program draws into its render
+// texture: the current colour lands, and an alpha test that rejects it
 // leaves the cleared colour.
 TEST_F(GfxDeviceGLES20Test, GeneratedProgramsDrawIntoARenderTexture)
 {
@@ -372,58 +372,35 @@ TEST_F(GfxDeviceGLES20Test, GeneratedProgramsDrawIntoARenderTexture)
     RenderSurfaceHandle target = device.CreateRenderColorSurface(device.CreateTextureID(), 8, 8, 1, 1, kTexDim2D, 0, 0);
     device.SetRenderTargets(1, &target, RenderSurfaceHandle(), 0, kCubeFaceUnknown);
     device.SetViewport(0, 0, 8, 8);
+    UseFixedFunction();
     const struct
     {
         int alphaTest;
         float reference;
         std::vector<int> expected;
     } cases[] = {
-        {kFuncDisabled, 0.0f, {255, 128, 0, 128}},
-        {kFuncGreater, 0.25f, {255, 128, 0, 128}},
+        {kFuncDisabled, 0.0f, {255, 127, 0, 127}},
+        {kFuncGreater, 0.25f, {255, 127, 0, 127}},
         {kFuncGreater, 0.75f, {0, 0, 255, 255}},
     };
     for (const auto& c : cases)
     {
         device.Clear(kGfxClearColor, ColorRGBA(0, 0, 1, 1), 1.0f, 0);
-        FixedFunctionInputsGLES inputs;
-        inputs.hasVertexColor = false;
-        inputs.alphaTest = c.alphaTest;
-        FixedFunctionStateGLES key;
-        BuildFixedFunctionStateGLES(inputs, 0, key);
-        GlesFunctions& gl = Gl();
-        const GLuint vertex = gl.glCreateShader(GL_VERTEX_SHADER);
-        const GLuint fragment = gl.glCreateShader(GL_FRAGMENT_SHADER);
-        ASSERT_TRUE(CompileShaderGLES(vertex, kGlslVertexShader, GenerateFixedFunctionVertexShaderGLES(key, 200).c_str()));
-        ASSERT_TRUE(CompileShaderGLES(fragment, kGlslFragmentShader,
-                                      GenerateFixedFunctionFragmentShaderGLES(key, 200).c_str()));
-        FixedFunctionProgramGLES* program = FixedFunctionProgramGLES::Create(vertex, fragment);
-        ASSERT_NE(program->GetProgram(), 0u);
-
-        BuiltinShaderParamValues& values = device.GetBuiltinParamValues();
-        values.SetVectorParam(kShaderVecFFColor, Vector4f(1.0f, 0.5f, 0.0f, 0.5f));
-        values.SetVectorParam(kShaderVecFFAlphaTestRef, Vector4f(c.reference, 0, 0, 0));
-        program->ApplyValues(values, &Device().GetState().ownConstantBuffers);
-        const Matrix4x4f identity = Matrix4x4f::Identity();
-        gl.glUniformMatrix4fv(gl.glGetUniformLocation(program->GetProgram(), "glstate_matrix_mvp"), 1, GL_FALSE,
-                              identity.GetPtr());
-        const float triangle[] = {-1, -1, 0, 1, 3, -1, 0, 1, -1, 3, 0, 1};
-        const GLint position = gl.glGetAttribLocation(program->GetProgram(), "_glesVertex");
-        ASSERT_GE(position, 0);
-        gl.glBindBuffer(GL_ARRAY_BUFFER, 0);
-        gl.glEnableVertexAttribArray(GLuint(position));
-        gl.glVertexAttribPointer(GLuint(position), 4, GL_FLOAT, GL_FALSE, 0, triangle);
-        device.BeforeDrawCall(false);
-        gl.glDrawArrays(GL_TRIANGLES, 0, 3);
-        gl.glDisableVertexAttribArray(GLuint(position));
+        GfxBlendDesc blend;
+        blend.alphaTest = c.alphaTest;
+        device.SetBlendState(device.CreateBlendState(blend), c.reference);
+        device.SetColor(ColorRGBA(1.0f, 0.5f, 0.0f, 0.5f));
+        device.ImmediateBegin(kPrimitiveTriangles);
+        device.ImmediateVertex(-1, -1, 0);
+        device.ImmediateVertex(3, -1, 0);
+        device.ImmediateVertex(-1, 3, 0);
+        device.ImmediateEnd();
 
         uint8_t pixel[4];
         ASSERT_TRUE(device.ReadbackPixels(4, 4, 1, 1, pixel));
         const std::vector<int> got = {pixel[0], pixel[1], pixel[2], pixel[3]};
         for (int i = 0; i < 4; ++i)
             EXPECT_NEAR(got[i], c.expected[i], 1) << "alpha test " << c.alphaTest << " reference " << c.reference;
-        FixedFunctionProgramGLES::Destroy(program);
-        gl.glDeleteShader(vertex);
-        gl.glDeleteShader(fragment);
     }
     RenderSurfaceHandle display = device.GetBackBufferColorSurface();
     device.SetRenderTargets(1, &display, device.GetBackBufferDepthSurface(), 0, kCubeFaceUnknown);

@@ -9,6 +9,7 @@
 #include "Runtime/Core/Testing/ConsoleCapture.h"
 #include "Runtime/GraphicsDevice/GLES/DeviceStateGLES20.h"
 #include "Runtime/GraphicsDevice/GLES/GlslCompileGLES.h"
+#include "Runtime/GraphicsDevice/GLES/RenderSurfaceGLES20.h"
 #include "Runtime/GraphicsDevice/GLES/TextureFormatsGLES20.h"
 #include "Runtime/GraphicsDevice/GfxDeviceServices.h"
 #include "Runtime/GraphicsDevice/GraphicsCaps.h"
@@ -76,10 +77,11 @@ protected:
         gl.glBindBuffer(GL_ARRAY_BUFFER, 0);
         gl.glEnableVertexAttribArray(0);
         gl.glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, quad);
-        Device().BeforeDrawCall(false);
+        BindPendingTargetsGLES20();
         gl.glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
         gl.glDisableVertexAttribArray(0);
         gl.glUseProgram(0);
+        InvalidateProgramCacheGLES(); // the program in use changed behind the device
     }
 
     // The colour at the centre of texel (u, v) of a size x size texture
@@ -277,8 +279,15 @@ TEST_F(TextureGLES20Test, ReadbackIntoImages)
         TexturePixelFormatGLES20(4, rgbaLayout);
         uint8_t inside[4];
         ConvertPixelsGLES20(&pixels[size_t(1 * 6 + 1) * bytes], bytes, layout, inside, 4, rgbaLayout, 1, 1);
-        const Rgba red = format == 1 ? Rgba{0, 0, 0, 255} : Rgba{255, 0, 0, 255};
-        EXPECT_EQ((Rgba{inside[0], inside[1], inside[2], inside[3]}), red) << "format " << format;
+        // Red as the layout holds it, read back through the same blitter
+        // (RGB565 keeps 5 bits of red: 248).
+        const uint8_t opaqueRed[4] = {255, 0, 0, 255};
+        uint8_t stored[4] = {}, red[4] = {};
+        ConvertPixelsGLES20(opaqueRed, 4, rgbaLayout, stored, bytes, layout, 1, 1);
+        ConvertPixelsGLES20(stored, bytes, layout, red, 4, rgbaLayout, 1, 1);
+        EXPECT_EQ((Rgba{inside[0], inside[1], inside[2], inside[3]}), (Rgba{red[0], red[1], red[2], red[3]}))
+            << "format " << format;
+        EXPECT_EQ(inside[0], format == 1 ? 0 : format == 7 ? 248 : 255) << "format " << format;
         EXPECT_TRUE(std::all_of(pixels.begin(), pixels.begin() + 6 * bytes, [](uint8_t v) { return v == 0; }))
             << "format " << format << ": nothing written outside the rectangle";
     }

@@ -1,4 +1,4 @@
-#include "Runtime/IPhone/DisplaySurfaceBackend.h"
+#include "Runtime/GraphicsDevice/DisplaySurfaceBackend.h"
 
 namespace
 {

@@ -1,0 +1,284 @@
+// The CPU cost of one draw on the OpenGL ES 2.0 device: program and state
+// set, draw preparation (BeforeDrawCall) and a mesh-buffer draw, against a
+// hand-written GL loop making the minimal calls for the same draws (bind the
+// mesh's buffers, point the two attributes at them, send the MVP matrix it
+// computes, draw). Both run on the no-op GL table, so only the CPU side is
+// timed; the device's program and the peer's are built on a Mesa context
+// first, so the device sends the uniforms a real program has. Also counts the
+// GL calls per draw of each side in steady state.
+
+#include "Runtime/Core/Benchmarks/BenchmarkReport.h"
+#include "Runtime/Core/Math/Matrix4x4f.h"
+#include "Runtime/Core/Math/Quaternionf.h"
+#include "Runtime/Core/Memory/Memory.h"
+#include "Runtime/GraphicsDevice/ChannelBindings.h"
+#include "Runtime/GraphicsDevice/GLES/GfxDeviceGLES20.h"
+#include "Runtime/GraphicsDevice/GraphicsCaps.h"
+#include "Runtime/GraphicsDevice/RenderStateDescriptions.h"
+#include "Runtime/GraphicsDevice/VBO.h"
+
+#include "Platform/Gles/GlesContext.h"
+#include "Platform/Gles/GlesFunctions.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstddef>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+const int kObjects = 64;
+
+struct Vertex
+{
+    float position[3];
+    uint8_t colour[4];
+};
+
+struct Scene
+{
+    GfxDeviceGLES20* device = nullptr;
+    std::vector<VBO*> vbos;
+    std::vector<Matrix4x4f> worlds;
+    Matrix4x4f viewProjection;
+    const GfxBlendState* blend = nullptr;
+    const GfxDepthState* depth = nullptr;
+    TextureCombinersHandle combiners = nullptr;
+    ChannelBindings bindings;
+    // The peer's own objects: a program, its MVP location, a vertex and an
+    // index buffer per mesh.
+    GLuint program = 0;
+    GLint mvpLocation = -1;
+    std::vector<GLuint> vertexBuffers, indexBuffers;
+};
+
+Scene s_Scene;
+
+std::vector<Vertex> CubeVertices(int seed)
+{
+    std::vector<Vertex> vertices;
+    for (int i = 0; i < 24; ++i)
+        vertices.push_back({{float(i % 2) - 0.5f, float(i / 2 % 2) - 0.5f, float(i / 4 % 2) - 0.5f},
+                            {uint8_t(seed * 13), uint8_t(i * 10), 200, 255}});
+    return vertices;
+}
+
+std::vector<uint16_t> CubeIndices()
+{
+    std::vector<uint16_t> indices;
+    for (uint16_t face = 0; face < 6; ++face)
+        for (uint16_t i : {0, 1, 2, 0, 2, 3})
+            indices.push_back(uint16_t(face * 4 + i));
+    return indices;
+}
+
+// Our side: what the renderer does per object of a fixed-function pass.
+void DrawFrameThroughDevice()
+{
+    Scene& scene = s_Scene;
+    GfxDeviceGLES20& device = *scene.device;
+    for (int i = 0; i < kObjects; ++i)
+    {
+        device.SetShadersThreadable(nullptr, nullptr, nullptr, nullptr);
+        device.SetTextureCombinersThreadable(scene.combiners, nullptr, nullptr);
+        device.SetBlendState(scene.blend, 0.0f);
+        device.SetDepthState(scene.depth);
+        device.SetWorldMatrix(scene.worlds[size_t(i)]);
+        scene.vbos[size_t(i)]->Draw(scene.bindings, 0, 36, kPrimitiveTriangles, 0, 24);
+    }
+}
+
+// The peer: the same draws with the minimal GL calls.
+void DrawFrameByHand()
+{
+    Scene& scene = s_Scene;
+    GlesFunctions& gl = Gl();
+    for (int i = 0; i < kObjects; ++i)
+    {
+        const Matrix4x4f mvp = scene.viewProjection * scene.worlds[size_t(i)];
+        gl.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, scene.indexBuffers[size_t(i)]);
+        gl.glBindBuffer(GL_ARRAY_BUFFER, scene.vertexBuffers[size_t(i)]);
+        gl.glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), nullptr);
+        gl.glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex),
+                                 reinterpret_cast<const void*>(offsetof(Vertex, colour)));
+        gl.glUniformMatrix4fv(scene.mvpLocation, 1, GL_FALSE, mvp.GetPtr());
+        gl.glDrawElements(GL_TRIANGLES, 36, GL_UNSIGNED_SHORT, nullptr);
+    }
+}
+
+void BM_DrawThroughDevice(benchmark::State& state)
+{
+    for (auto _ : state)
+        DrawFrameThroughDevice();
+    state.SetItemsProcessed(int64_t(state.iterations()) * kObjects);
+}
+
+void BM_DrawByHand(benchmark::State& state)
+{
+    for (auto _ : state)
+        DrawFrameByHand();
+    state.SetItemsProcessed(int64_t(state.iterations()) * kObjects);
+}
+
+BENCHMARK(BM_DrawThroughDevice);
+BENCHMARK(BM_DrawByHand);
+
+double CallsPerDraw(void (*frame)())
+{
+    ClearGlesCalls();
+    StartGlesRecording();
+    frame();
+    const size_t calls = GetGlesCalls().size();
+    StopGlesRecording();
+    ClearGlesCalls();
+    return double(calls) / kObjects;
+}
+
+GLuint LinkPeerProgram()
+{
+    GlesFunctions& gl = Gl();
+    const char* vertexText = "attribute vec4 p; attribute vec4 c; uniform mat4 mvp; varying vec4 v;\n"
+                             "void main() { v = c; gl_Position = mvp * p; }\n";
+    const char* fragmentText = "precision mediump float; varying vec4 v; void main() { gl_FragColor = v; }\n";
+    const GLuint vertex = gl.glCreateShader(GL_VERTEX_SHADER);
+    const GLuint fragment = gl.glCreateShader(GL_FRAGMENT_SHADER);
+    gl.glShaderSource(vertex, 1, &vertexText, nullptr);
+    gl.glShaderSource(fragment, 1, &fragmentText, nullptr);
+    gl.glCompileShader(vertex);
+    gl.glCompileShader(fragment);
+    const GLuint program = gl.glCreateProgram();
+    gl.glAttachShader(program, vertex);
+    gl.glAttachShader(program, fragment);
+    gl.glBindAttribLocation(program, 0, "p");
+    gl.glBindAttribLocation(program, 1, "c");
+    gl.glLinkProgram(program);
+    return program;
+}
+
+// Everything both sides draw with, made on the Mesa context; false without
+// one (the note says so and the run stays on the no-op table alone).
+bool BuildScene(std::unique_ptr<GlesContext>& context, std::string& why)
+{
+    ::setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+    if (!IsGlesAvailable(&why))
+        return false;
+    context = GlesContext::Create(2);
+    if (!context || !GlesContext::SetCurrent(context.get()))
+    {
+        why = GetGlesContextError();
+        return false;
+    }
+    InitGraphicsCaps();
+    Scene& scene = s_Scene;
+    scene.device = static_cast<GfxDeviceGLES20*>(CreateGfxDeviceGLES20());
+    GfxDeviceGLES20& device = *scene.device;
+    RenderSurfaceHandle target =
+        device.CreateRenderColorSurface(device.CreateTextureID(), 64, 64, 1, 1, kTexDim2D, 0, 0);
+    device.SetRenderTargets(1, &target, RenderSurfaceHandle(), 0, kCubeFaceUnknown);
+    device.SetViewport(0, 0, 64, 64);
+
+    Matrix4x4f projection, view;
+    projection.SetPerspective(60.0f, 1.0f, 0.3f, 100.0f);
+    view.SetTranslate(Vector3f(0, 0, -20));
+    device.SetProjectionMatrix(projection);
+    device.SetViewMatrix(view);
+    scene.viewProjection = projection * view;
+    GfxDepthDesc depth;
+    depth.depthFunc = kFuncLEqual;
+    scene.depth = device.CreateDepthState(depth);
+    scene.blend = device.CreateBlendState(GfxBlendDesc());
+    scene.combiners = device.CreateTextureCombiners(0, nullptr, nullptr, true, false);
+    scene.bindings.Bind(kShaderChannelVertex, kVertexCompVertex);
+    scene.bindings.Bind(kShaderChannelColor, kVertexCompColor);
+
+    const std::vector<uint16_t> indices = CubeIndices();
+    GlesFunctions& gl = Gl();
+    for (int i = 0; i < kObjects; ++i)
+    {
+        const std::vector<Vertex> vertices = CubeVertices(i);
+        VertexBufferData data;
+        data.channels[kShaderChannelVertex] = {0, 0, kChannelFormatFloat, 3};
+        data.channels[kShaderChannelColor] = {0, 12, kChannelFormatColor, 4};
+        data.streams[0].channelMask = (1u << kShaderChannelVertex) | (1u << kShaderChannelColor);
+        data.streams[0].stride = sizeof(Vertex);
+        data.buffer = reinterpret_cast<const uint8_t*>(vertices.data());
+        data.bufferSize = uint32_t(vertices.size() * sizeof(Vertex));
+        data.vertexCount = uint32_t(vertices.size());
+        VBO* vbo = device.CreateVBO();
+        vbo->SetVertexData(data);
+        IndexBufferData indexData;
+        indexData.indices = indices.data();
+        indexData.count = uint32_t(indices.size());
+        vbo->SetIndexData(indexData);
+        scene.vbos.push_back(vbo);
+        Matrix4x4f world;
+        world.SetTRS(Vector3f(float(i % 8) - 4.0f, float(i / 8) - 4.0f, 0), Quaternionf(0, 0.38f, 0, 0.92f),
+                     Vector3f(0.8f, 0.8f, 0.8f));
+        scene.worlds.push_back(world);
+
+        GLuint buffers[2];
+        gl.glGenBuffers(2, buffers);
+        gl.glBindBuffer(GL_ARRAY_BUFFER, buffers[0]);
+        gl.glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(data.bufferSize), vertices.data(), GL_STATIC_DRAW);
+        gl.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[1]);
+        gl.glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * 2), indices.data(), GL_STATIC_DRAW);
+        scene.vertexBuffers.push_back(buffers[0]);
+        scene.indexBuffers.push_back(buffers[1]);
+    }
+    // One frame on Mesa: the device makes and links its fixed-function
+    // program and learns its uniforms.
+    DrawFrameThroughDevice();
+    scene.program = LinkPeerProgram();
+    scene.mvpLocation = gl.glGetUniformLocation(scene.program, "mvp");
+    return scene.mvpLocation >= 0;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    BenchmarkReport report("kelto_bench_gles20", "per-draw CPU path of the GLES 2.0 device against a raw GL loop");
+    if (!report.Initialize(&argc, argv))
+        return 1;
+    std::unique_ptr<GlesContext> context;
+    std::string why;
+    if (!BuildScene(context, why))
+    {
+        std::fprintf(stderr, "no GL ES context to build the programs on: %s\n", why.c_str());
+        return 1;
+    }
+    // From here on every GL call goes to the no-op table; the peer's
+    // program and attribute arrays are made current once, as its loop
+    // assumes.
+    SetGlesMode(GlesMode::NoOp);
+    DrawFrameThroughDevice(); // steady state: every cache warm
+    const double oursCalls = CallsPerDraw(&DrawFrameThroughDevice);
+    Gl().glUseProgram(s_Scene.program);
+    Gl().glEnableVertexAttribArray(0);
+    Gl().glEnableVertexAttribArray(1);
+    const double peerCalls = CallsPerDraw(&DrawFrameByHand);
+
+    report.AddComparison("one frame of 64 fixed-function draws vs raw GL", "BM_DrawThroughDevice", "BM_DrawByHand",
+                         1.3);
+    char line[160];
+    std::snprintf(line, sizeof(line), "GL calls per draw in steady state: device %.2f, raw loop %.2f.", oursCalls,
+                  peerCalls);
+    report.AddNote(line);
+    report.AddNote("Per draw the device sets no program, zero texture stages, blend, depth, the world matrix, then "
+                   "draws a GLES2VBO (buffers, attributes, fixed-function key and cached program, built-in values, "
+                   "MVP); the raw loop binds the two buffers, points two attributes, sends the MVP it computes and "
+                   "draws. Both on the no-op GL table; the programs were linked on Mesa llvmpipe first.");
+    const int status = report.Run();
+    // The device's objects belong to the Mesa context; delete them there.
+    SetGlesMode(GlesMode::Real);
+    for (VBO* vbo : s_Scene.vbos)
+        s_Scene.device->DeleteVBO(vbo);
+    s_Scene.device->DeleteTextureCombiners(s_Scene.combiners);
+    KELTO_DELETE(s_Scene.device, kMemGfxDevice);
+    GlesContext::SetCurrent(nullptr);
+    return status;
+}

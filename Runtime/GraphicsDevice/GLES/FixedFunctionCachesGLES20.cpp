@@ -1,0 +1,136 @@
+#include "Runtime/GraphicsDevice/GLES/FixedFunctionCachesGLES20.h"
+
+#include "Runtime/GraphicsDevice/GLES/FixedFunctionProgramGLES.h"
+#include "Runtime/GraphicsDevice/GLES/FixedFunctionShadersGLES.h"
+#include "Runtime/GraphicsDevice/GLES/FixedFunctionStateGLES.h"
+#include "Runtime/GraphicsDevice/GLES/GlslCompileGLES.h"
+
+#include "Platform/Gles/GlesFunctions.h"
+
+#include <map>
+
+namespace
+{
+// Which key fields a cache compares, in the order it compares them.
+enum CacheKindGLES20
+{
+    kProgramCacheKey,
+    kVertexCacheKey,
+    kFragmentCacheKey,
+};
+
+// -1, 0 or 1: a before, equal to, after b. Unsigned fields compare as
+// unsigned; texgen modes, fog mode and alpha test as signed.
+template<class T>
+int CompareFieldGLES20(T a, T b)
+{
+    return a < b ? -1 : b < a ? 1 : 0;
+}
+
+int CompareFixedFunctionKeys(const FixedFunctionStateGLES& a, const FixedFunctionStateGLES& b, CacheKindGLES20 kind)
+{
+    int c = 0;
+    if (kind != kFragmentCacheKey)
+    {
+        if ((c = CompareFieldGLES20(a.lightTypes, b.lightTypes)) != 0 ||
+            (c = CompareFieldGLES20(a.textureMatrices, b.textureMatrices)) != 0)
+            return c;
+    }
+    if ((c = CompareFieldGLES20(a.cubeMask, b.cubeMask)) != 0 ||
+        (c = CompareFieldGLES20(a.textureUnitCount, b.textureUnitCount)) != 0)
+        return c;
+    if (kind != kFragmentCacheKey && (c = CompareFieldGLES20(a.lightCount, b.lightCount)) != 0)
+        return c;
+    if ((c = CompareFieldGLES20(int8_t(a.fogMode), int8_t(b.fogMode))) != 0)
+        return c;
+    if (kind != kVertexCacheKey && (c = CompareFieldGLES20(int8_t(a.alphaTest), int8_t(b.alphaTest))) != 0)
+        return c;
+    if (kind != kFragmentCacheKey && (c = CompareFieldGLES20(a.flags, b.flags)) != 0)
+        return c;
+    for (int i = 0; i < a.textureUnitCount && i < kFixedFunctionMaxUnits; ++i)
+    {
+        if ((c = CompareFieldGLES20(a.texGenModes[i], b.texGenModes[i])) != 0 ||
+            (c = CompareFieldGLES20(uint32_t(a.colorCombiners[i]), uint32_t(b.colorCombiners[i]))) != 0 ||
+            (c = CompareFieldGLES20(uint32_t(a.alphaCombiners[i]), uint32_t(b.alphaCombiners[i]))) != 0)
+            return c;
+    }
+    return 0;
+}
+
+template<CacheKindGLES20 Kind>
+struct FixedFunctionKeyLess
+{
+    bool operator()(const FixedFunctionStateGLES& a, const FixedFunctionStateGLES& b) const
+    {
+        return CompareFixedFunctionKeys(a, b, Kind) < 0;
+    }
+};
+
+std::map<FixedFunctionStateGLES, FixedFunctionProgramGLES*, FixedFunctionKeyLess<kProgramCacheKey>> s_Programs;
+std::map<FixedFunctionStateGLES, uint32_t, FixedFunctionKeyLess<kVertexCacheKey>> s_VertexShaders;
+std::map<FixedFunctionStateGLES, uint32_t, FixedFunctionKeyLess<kFragmentCacheKey>> s_FragmentShaders;
+FixedFunctionStateGLES s_LastKey;
+FixedFunctionProgramGLES* s_LastProgram = nullptr;
+
+template<class Map>
+uint32_t GetOrCompileShader(Map& cache, const FixedFunctionStateGLES& key, bool vertex)
+{
+    auto found = cache.find(key);
+    if (found != cache.end())
+        return found->second;
+    const uint32_t shader = Gl().glCreateShader(vertex ? GL_VERTEX_SHADER : GL_FRAGMENT_SHADER);
+    const std::string text =
+        vertex ? GenerateFixedFunctionVertexShaderGLES(key, 200) : GenerateFixedFunctionFragmentShaderGLES(key, 200);
+    CompileShaderGLES(shader, vertex ? kGlslVertexShader : kGlslFragmentShader, text.c_str());
+    cache.emplace(key, shader);
+    return shader;
+}
+} // namespace
+
+FixedFunctionProgramGLES* GetFixedFunctionProgramGLES20(const FixedFunctionStateGLES& key)
+{
+    // Consecutive draws mostly share their state: the last key answers
+    // without a lookup.
+    if (s_LastProgram && CompareFixedFunctionKeys(key, s_LastKey, kProgramCacheKey) == 0)
+        return s_LastProgram;
+    auto found = s_Programs.find(key);
+    if (found != s_Programs.end())
+    {
+        s_LastKey = key;
+        s_LastProgram = found->second;
+        return found->second;
+    }
+    const uint32_t vertex = GetOrCompileShader(s_VertexShaders, key, true);
+    const uint32_t fragment = GetOrCompileShader(s_FragmentShaders, key, false);
+    FixedFunctionProgramGLES* program = FixedFunctionProgramGLES::Create(vertex, fragment);
+    s_Programs.emplace(key, program);
+    s_LastKey = key;
+    s_LastProgram = program;
+    return program;
+}
+
+void ClearFixedFunctionCachesGLES20(bool deleteGLObjects)
+{
+    GlesFunctions* gl = deleteGLObjects ? &Gl() : nullptr;
+    for (auto& entry : s_Programs)
+    {
+        if (!gl)
+            entry.second->ForgetProgram();
+        FixedFunctionProgramGLES::Destroy(entry.second);
+    }
+    s_Programs.clear();
+    s_LastProgram = nullptr;
+    for (auto& entry : s_VertexShaders)
+        if (gl && entry.second)
+            gl->glDeleteShader(entry.second);
+    for (auto& entry : s_FragmentShaders)
+        if (gl && entry.second)
+            gl->glDeleteShader(entry.second);
+    s_VertexShaders.clear();
+    s_FragmentShaders.clear();
+}
+
+FixedFunctionCacheSizesGLES20 GetFixedFunctionCacheSizesGLES20()
+{
+    return {s_Programs.size(), s_VertexShaders.size(), s_FragmentShaders.size()};
+}

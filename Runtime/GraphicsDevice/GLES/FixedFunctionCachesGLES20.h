@@ -1,0 +1,33 @@
+#pragma once
+// The OpenGL ES 2.0 device's caches of generated fixed-function code: linked
+// programs, vertex shaders and fragment shaders, each keyed by the fields of
+// FixedFunctionStateGLES its text depends on, so a vertex shader is shared by
+// every alpha test and a fragment shader by every lighting set-up. Entries
+// live until ClearFixedFunctionCachesGLES20 (context loss, device shutdown).
+// A shader that fails to compile is cached all the same (its errors are
+// printed once).
+//
+// GL thread only; module level, unlocked.
+
+#include <cstddef>
+
+struct FixedFunctionStateGLES;
+class FixedFunctionProgramGLES;
+
+// The program for key, generated, compiled and linked on the first request.
+// Never null.
+FixedFunctionProgramGLES* GetFixedFunctionProgramGLES20(const FixedFunctionStateGLES& key);
+
+// Forgets every entry. With deleteGLObjects the shaders and programs are
+// deleted (the context is alive); without, their names belong to a lost
+// context and are dropped without GL calls. The program records are freed
+// either way.
+void ClearFixedFunctionCachesGLES20(bool deleteGLObjects);
+
+struct FixedFunctionCacheSizesGLES20
+{
+    size_t programs = 0;
+    size_t vertexShaders = 0;
+    size_t fragmentShaders = 0;
+};
+FixedFunctionCacheSizesGLES20 GetFixedFunctionCacheSizesGLES20();

@@ -1,0 +1,259 @@
+// Draw preparation of the OpenGL ES 2.0 device: before every draw the
+// program (a user GLSL program, or the generated fixed-function program of
+// the current state) is made current and every built-in value it reads is
+// brought up to date: material, fog, alpha reference, the per-draw matrices,
+// the texture matrices and the renderer's property block.
+
+#include "GfxDeviceGLES20.h"
+
+#include "Runtime/Core/Log/Log.h"
+#include "Runtime/Core/Strings/StringUtility.h"
+#include "Runtime/GraphicsDevice/GLES/DeviceStateGLES20.h"
+#include "Runtime/GraphicsDevice/GLES/FixedFunctionCachesGLES20.h"
+#include "Runtime/GraphicsDevice/GLES/FixedFunctionProgramGLES.h"
+#include "Runtime/GraphicsDevice/GLES/FixedFunctionStateGLES.h"
+#include "Runtime/GraphicsDevice/GLES/GlslGpuProgramGLES.h"
+#include "Runtime/GraphicsDevice/GLES/RenderSurfaceGLES20.h"
+#include "Runtime/GraphicsDevice/GLES/UniformValueCache.h"
+#include "Runtime/GraphicsDevice/GpuProgramParameters.h"
+#include "Runtime/GraphicsDevice/PropertyBlockEntry.h"
+
+#include "Platform/Gles/GlesFunctions.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+// exp2 and exp fog read density pre-scaled by 1/ln(2) (·sqrt) and 1/ln(2).
+constexpr float kExp2FogDensityScale = 1.2011224f;
+constexpr float kExpFogDensityScale = 1.442695f;
+
+Vector4f ToVector(const float (&values)[4])
+{
+    return Vector4f(values[0], values[1], values[2], values[3]);
+}
+
+// The upper 3x3 part multiplied by scale when the normalization mode undoes
+// a uniform scale, else the matrix itself.
+Matrix4x4f ScaledForNormalsGLES20(const Matrix4x4f& m, int normalization, float scale)
+{
+    if (normalization != kNormalizationNormalize)
+        return m;
+    Matrix4x4f scaled = m;
+    for (int column = 0; column < 3; ++column)
+        for (int row = 0; row < 3; ++row)
+            scaled.Get(row, column) *= scale;
+    return scaled;
+}
+
+void SendMatrixGLES20(const BuiltinMatrixParamIndex& index, const Matrix4x4f& m)
+{
+    if (index.location >= 0)
+        Gl().glUniformMatrix4fv(index.location, 1, GL_FALSE, m.GetPtr());
+}
+
+// Texture matrix of unit i of the fixed-function pipeline.
+Matrix4x4f TextureMatrixGLES20(const TextureUnitStateGLES& unit, const Matrix4x4f& worldView, const Matrix4x4f& world)
+{
+    const Matrix4x4f unitMatrix(unit.textureMatrix);
+    switch (unit.texGenMode)
+    {
+    case 0:
+    case 1:
+    case 2:
+        return unit.matrixIsIdentity ? Matrix4x4f::Identity() : unitMatrix;
+    case 3:
+        return unitMatrix * worldView;
+    case 4:
+    case 5:
+    {
+        // Reflection and normal vectors come in view space: undo the
+        // object's uniform scale and drop the translation.
+        Matrix4x4f m = worldView;
+        const float length = Magnitude(world.GetAxis(0));
+        const float inverse = length != 0.0f ? 1.0f / length : 0.0f;
+        for (int column = 0; column < 3; ++column)
+            for (int row = 0; row < 4; ++row)
+                m.Get(row, column) *= inverse;
+        m.SetPosition(Vector3f(0, 0, 0));
+        return m;
+    }
+    default:
+        ErrorString(FormatString("Unknown TexGen mode %d", unit.texGenMode));
+        return Matrix4x4f::Identity();
+    }
+}
+} // namespace
+
+void ApplyPropertyBlockGLES20(GfxDevice& device, UniformValueCache* cache, const GpuProgramParameters* parameters)
+{
+    size_t entryCount = 0, valueCount = 0;
+    const PropertyBlockEntry* entries = device.GetPendingPropertyEntries(entryCount);
+    const float* values = device.GetPendingPropertyValues(valueCount);
+    if (parameters && cache)
+    {
+        for (size_t i = 0; i < entryCount; ++i)
+        {
+            const PropertyBlockEntry& entry = entries[i];
+            if (entry.offset < 0 || size_t(entry.offset) >= valueCount)
+                continue;
+            const float* value = values + entry.offset;
+            if (entry.textureDimension != 0)
+            {
+                for (const GpuProgramParameters::TextureParameter& texture : parameters->GetTextureParams())
+                {
+                    if (texture.nameID != entry.name)
+                        continue;
+                    uint32_t bits = 0;
+                    std::memcpy(&bits, value, sizeof(bits));
+                    ApplyPropertyTextureGLES(device, kShaderFragment, texture.unit, texture.samplerUnit, TextureID(bits),
+                                             TextureDimension(texture.dimension));
+                    break;
+                }
+                continue;
+            }
+            const GpuProgramParameters::ValueParameter* parameter = parameters->FindParam(entry.name, nullptr);
+            if (!parameter || parameter->rows != entry.rows)
+                continue;
+            const size_t floats = size_t(entry.rows) * entry.columns;
+            if (size_t(entry.offset) + floats > valueCount)
+                continue;
+            if (entry.rows == 4)
+                ApplyPropertyMatrixGLES(parameter->location, value);
+            else
+                ApplyPropertyVectorGLES(*cache, parameter->location, value, parameter->columns);
+        }
+    }
+    device.ClearPendingProperties();
+}
+
+void GfxDeviceGLES20::BeforeDrawCall(bool)
+{
+    DeviceStateGLES20& state = *m_State;
+    BuiltinShaderParamValues& values = m_BuiltinParamValues;
+    BindPendingTargetsGLES20();
+    if (state.matrixDirty & (kWorldMatrixDirtyGLES20 | kViewMatrixDirtyGLES20))
+    {
+        state.worldViewMatrix = values.matrices[kShaderMatView] * state.worldMatrix;
+        state.matrixDirty &= ~(kWorldMatrixDirtyGLES20 | kViewMatrixDirtyGLES20);
+    }
+
+    if (state.lighting)
+    {
+        values.SetVectorParam(kShaderVecFFMatEmission, ToVector(state.materialEmissive));
+        values.SetVectorParam(kShaderVecFFMatAmbient, ToVector(state.materialAmbient));
+        values.SetVectorParam(kShaderVecFFMatDiffuse, ToVector(state.materialDiffuse));
+        values.SetVectorParam(kShaderVecFFMatSpecular, ToVector(state.materialSpecular));
+        values.SetVectorParam(kShaderVecFFMatShininess,
+                              Vector4f(state.shininess, state.shininess, state.shininess, state.shininess));
+    }
+    const GfxFogParams& fog = state.fog;
+    if (fog.mode >= kFogLinear)
+    {
+        values.SetVectorParam(kShaderVecFFFogColor, ToVector(fog.color));
+        float z = 0.0f, w = 0.0f;
+        if (fog.mode == kFogLinear)
+        {
+            const float range = fog.end - fog.start;
+            const float scale = std::fabs(range) > 0.0001f ? 1.0f / range : 0.0f;
+            z = -scale;
+            w = fog.end * scale;
+        }
+        values.SetVectorParam(kShaderVecFFFogParams, Vector4f(fog.density * kExp2FogDensityScale,
+                                                              fog.density * kExpFogDensityScale, z, w));
+    }
+    const float reference = state.alphaReference;
+    values.SetVectorParam(kShaderVecFFAlphaTestRef, Vector4f(reference, reference, reference, reference));
+
+    const BuiltinShaderParamIndices* indices = nullptr;
+    UniformValueCache* cache = nullptr;
+    GlslGpuProgramGLES* glsl = state.program && state.program->GetProgramType() == GlslGpuProgramGLES::kProgramTypeGLSL
+                                   ? static_cast<GlslGpuProgramGLES*>(state.program)
+                                   : nullptr;
+    if (!glsl)
+    {
+        values.SetVectorParam(kShaderVecFFColor, ToVector(state.currentColor));
+        const int units = std::min<int>(state.activeUnitCount, kFixedFunctionMaxUnits);
+        for (int i = 0; i < units; ++i)
+            values.SetVectorParam(BuiltinShaderVectorParam(kShaderVecFFTextureEnvColor0 + i),
+                                  ToVector(state.textureUnits[i].environmentColor));
+        FixedFunctionInputsGLES inputs;
+        inputs.lighting = state.lighting != 0;
+        inputs.specular = state.specular != 0;
+        inputs.colorMaterial = state.colorMaterial == 0xFF ? 0 : state.colorMaterial;
+        inputs.hasVertexColor = state.hasVertexColor != 0;
+        inputs.lightCount = state.enabledLightCount;
+        inputs.lightTypes = state.lightTypes;
+        inputs.textureUnitCount = state.activeUnitCount;
+        inputs.units = state.textureUnits;
+        inputs.alphaTest = state.alphaFunction;
+        inputs.primitiveType = state.primitiveType;
+        FixedFunctionStateGLES key;
+        BuildFixedFunctionStateGLES(inputs, fog.mode, key);
+        FixedFunctionProgramGLES* program = GetFixedFunctionProgramGLES20(key);
+        program->ApplyValues(values, &state.ownConstantBuffers);
+        indices = &program->GetParameters().GetBuiltinParams();
+        cache = &program->GetValueCache();
+    }
+    else
+    {
+        const uint8_t* programValues = state.programValues.empty() ? nullptr : state.programValues.data();
+        const int mode = glsl->ApplyWithFog(*state.programParameters, programValues);
+        indices = &state.programParameters->GetBuiltinParams();
+        cache = &glsl->GetValueCache(mode);
+    }
+
+    const Matrix4x4f& projection = values.matrices[kShaderMatProj];
+    const Matrix4x4f& worldView = state.worldViewMatrix;
+    const Matrix4x4f& world = state.worldMatrix;
+    const Vector4f& scaleVector = values.GetInstanceVectorParam(kShaderInstanceVecScale);
+    const BuiltinMatrixParamIndex* matrices = indices->matrices;
+    if (matrices[kShaderInstanceMatMVP].location >= 0)
+        SendMatrixGLES20(matrices[kShaderInstanceMatMVP], projection * worldView);
+    SendMatrixGLES20(matrices[kShaderInstanceMatMV], worldView);
+    if (matrices[kShaderInstanceMatTransMV].location >= 0)
+    {
+        Matrix4x4f transposed;
+        TransposeMatrix4x4(worldView, transposed);
+        SendMatrixGLES20(matrices[kShaderInstanceMatTransMV], transposed);
+    }
+    if (matrices[kShaderInstanceMatInvTransMV].location >= 0)
+    {
+        Matrix4x4f inverse, transposed;
+        InvertMatrix4x4Affine(ScaledForNormalsGLES20(worldView, state.normalization, scaleVector.w), inverse);
+        TransposeMatrix4x4(inverse, transposed);
+        SendMatrixGLES20(matrices[kShaderInstanceMatInvTransMV], transposed);
+    }
+    SendMatrixGLES20(matrices[kShaderInstanceMatM], world);
+    if (matrices[kShaderInstanceMatInvM].location >= 0)
+    {
+        Matrix4x4f inverse;
+        InvertMatrix4x4Affine(ScaledForNormalsGLES20(world, state.normalization, scaleVector.w), inverse);
+        SendMatrixGLES20(matrices[kShaderInstanceMatInvM], inverse);
+    }
+    if (matrices[kShaderInstanceMatNormalMatrix].location >= 0)
+    {
+        const Matrix4x4f scaled = ScaledForNormalsGLES20(worldView, state.normalization, scaleVector.w);
+        float normal[9];
+        for (int column = 0; column < 3; ++column)
+            for (int row = 0; row < 3; ++row)
+                normal[column * 3 + row] = scaled.Get(row, column);
+        Gl().glUniformMatrix3fv(matrices[kShaderInstanceMatNormalMatrix].location, 1, GL_FALSE, normal);
+    }
+    const BuiltinVectorParamIndex& scaleIndex = indices->vectors[kShaderInstanceVecScale];
+    if (scaleIndex.location >= 0 && scaleIndex.columns >= 1 && scaleIndex.columns <= 4)
+        SetUniformCached(*cache, false, scaleIndex.location, &scaleVector.x, scaleIndex.columns);
+
+    for (int i = 0; i < kFixedFunctionMaxUnits; ++i)
+    {
+        const BuiltinMatrixParamIndex& index = matrices[kShaderInstanceMatTexture0 + i];
+        if (index.location < 0)
+            continue;
+        SendMatrixGLES20(index, i < state.activeUnitCount ? TextureMatrixGLES20(state.textureUnits[i], worldView, world)
+                                                          : Matrix4x4f::Identity());
+    }
+
+    ApplyPropertyBlockGLES20(*this, glsl ? cache : nullptr, glsl ? state.programParameters : nullptr);
+}

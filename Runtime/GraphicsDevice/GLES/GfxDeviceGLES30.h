@@ -1,0 +1,194 @@
+#pragma once
+// GfxDeviceGLES30: the graphics device of renderer 11 (OpenGL ES 3.0), the
+// default API choice. It runs on the thread whose GL context is current (the
+// shell's context, made current before creation), never through a render
+// thread. Every state call compares with the value last sent to GL
+// (DeviceStateGLES30) and issues nothing when it is already in place;
+// InvalidateState forgets them all.
+//
+// Render targets are framebuffer objects from its framebuffer cache
+// (FramebufferCacheGLES30.h) over the surfaces of RenderSurfaceGLES30.h; GL
+// buffers come from the process-wide pool (DataBufferPoolGLES30.h). One
+// device exists at a time: construction makes its state record the active
+// one and registers the display-surface functions the shell calls (API 3)
+// until the device goes.
+//
+// Still to come on this device: vertex buffers and the dynamic buffer
+// (CreateVBO and GetDynamicVBO answer null, which callers skip), draw
+// preparation and immediate geometry, texture combiners, GPU skinning,
+// resolves and grabs.
+
+#include "Runtime/Core/Geometry/RectInt.h"
+#include "Runtime/GraphicsDevice/GfxThreadableDevice.h"
+
+#include <memory>
+
+struct DeviceStateGLES30;
+struct FramebufferCacheGLES30;
+struct FramebufferGLES30;
+class RenderSurfaceGLES30;
+
+class GfxDeviceGLES30 : public GfxThreadableDevice
+{
+public:
+    // The caller fills the capability record first (InitCapsGLES30).
+    GfxDeviceGLES30();
+    ~GfxDeviceGLES30() override;
+
+    DeviceStateGLES30& GetState() { return *m_State; }
+    // The framebuffer cache, made on first use.
+    FramebufferCacheGLES30& GetFramebufferCache();
+    // The display framebuffer record (from the shell's surfaces); null until set.
+    void SetDisplayFramebuffer(FramebufferGLES30* framebuffer);
+    // Makes the display framebuffer current, binding it only when another
+    // one was current (or always with force).
+    void MakeDisplayCurrent(bool force);
+
+    // --- GfxDevice.
+    void InvalidateState() override;
+    void EndPluginEvent() override;
+    void Clear(uint32_t clearFlags, const ColorRGBA& color, float depth, int stencil) override;
+    GfxBlendState* CreateBlendState(const GfxBlendDesc& desc) override;
+    GfxDepthState* CreateDepthState(const GfxDepthDesc& desc) override;
+    GfxStencilState* CreateStencilState(const GfxStencilDesc& desc) override;
+    GfxRasterState* CreateRasterState(const GfxRasterDesc& desc) override;
+    void SetBlendState(const GfxBlendState* state, float alphaRef) override;
+    void SetRasterState(const GfxRasterState* state) override;
+    void SetDepthState(const GfxDepthState* state) override;
+    void SetStencilState(const GfxStencilState* state, int stencilRef) override;
+    void SetUserBackfaceMode(bool enable) override;
+    void SetWorldMatrix(const Matrix4x4f& matrix) override;
+    void SetViewMatrix(const Matrix4x4f& matrix) override;
+    void SetProjectionMatrix(const Matrix4x4f& matrix) override;
+    void GetWorldViewMatrix(Matrix4x4f& out) const override;
+    const Matrix4x4f& GetWorldMatrix() const override;
+    const Matrix4x4f& GetViewMatrix() const override;
+    const Matrix4x4f& GetProjectionMatrix() const override;
+    const Matrix4x4f& GetDeviceProjectionMatrix() const override;
+    void SetNormalizationBackface(NormalizationMode mode, bool backface) override;
+    void SetFFLighting(bool on, bool separateSpecular, ColorMaterialMode colorMaterial) override;
+    void SetMaterial(const ColorRGBA& ambient, const ColorRGBA& diffuse, const ColorRGBA& specular,
+                     const ColorRGBA& emissive, float shininess) override;
+    void SetColor(const ColorRGBA& color) override;
+    void SetViewport(int x, int y, int width, int height) override;
+    void GetViewport(RectInt& out) const override;
+    void SetScissorRect(int x, int y, int width, int height) override;
+    void DisableScissor() override;
+    bool IsScissorEnabled() const override;
+    void GetScissorRect(RectInt& out) const override;
+    TextureCombinersHandle CreateTextureCombiners(int count, const Shadewright::TextureStage* stages,
+                                                  const Shadewright::PropertySheet* sheet,
+                                                  bool hasVertexColorOrLighting, bool usesAddSpecular) override;
+    void DeleteTextureCombiners(TextureCombinersHandle& combiners) override;
+    void SetTextureCombiners(TextureCombinersHandle combiners, const Shadewright::PropertySheet* sheet) override;
+    void SetTexture(ShaderType stage, int unit, int samplerUnit, TextureID texture, TextureDimension dim,
+                    float mipBias) override;
+    void SetTextureParams(TextureID texture, TextureDimension dim, int filter, int wrap, int anisoLevel,
+                          bool hasMipMap, int colorSpace) override;
+    void SetTextureTransform(int unit, TextureDimension dim, int texGenMode, bool identity,
+                             const float matrix[16]) override;
+    bool IsShaderActive(ShaderType stage) const override;
+    void DestroyGpuProgramParameters(GpuProgramParameters* parameters) override;
+    void DisableLights(int startLight) override;
+    void SetLight(int light, const VertexLightRecord& data) override;
+    void SetAmbient(const ColorRGBA& ambient) override;
+    void EnableFog(const GfxFogParams& fog) override;
+    void DisableFog() override;
+    VBO* CreateVBO() override;
+    void DeleteVBO(VBO* vbo) override;
+    DynamicVBO* GetDynamicVBO() override;
+    // flags 0x40: a placeholder; 4: sRGB. A TextureID with fewer than 2
+    // samples makes a texture (2D or cube), anything else a renderbuffer
+    // with samples clamped to 1..maxSamples. Null for other dimensions.
+    RenderSurfaceHandle CreateRenderColorSurface(TextureID texture, int width, int height, int samples,
+                                                 int volumeDepth, TextureDimension dim, int format,
+                                                 uint32_t flags) override;
+    // Depth format 0 or flag 0x40: a placeholder; flag 8: a shadow map
+    // (comparison sampling) when made as a texture.
+    RenderSurfaceHandle CreateRenderDepthSurface(TextureID texture, int width, int height, int samples,
+                                                 TextureDimension dim, int depthFormat, uint32_t flags) override;
+    // Drops every cached framebuffer holding the surface (the display
+    // becomes current first when the current one does).
+    void DestroyRenderSurface(RenderSurfaceHandle& surface) override;
+    void SetRenderTargets(int count, const RenderSurfaceHandle* colors, RenderSurfaceHandle depth, int mipLevel,
+                          CubemapFace face) override;
+    void ResolveColorSurface(RenderSurfaceHandle source, RenderSurfaceHandle destination) override;
+    // Invalidates the surface's attachments of the current framebuffer at
+    // once, else marks it for the next bind of a framebuffer holding it.
+    void DiscardContents(RenderSurfaceHandle& surface) override;
+    RenderSurfaceHandle GetActiveRenderColorSurface(int index) const override;
+    RenderSurfaceHandle GetActiveRenderDepthSurface() const override;
+    void UploadTexture2D(TextureID texture, TextureDimension dim, const uint8_t* data, int dataSize, int width,
+                         int height, int format, int mipCount, uint32_t uploadFlags, int skipMipLevels,
+                         int usageMode, int colorSpace) override;
+    void UploadTextureSubData2D(TextureID texture, const uint8_t* data, int dataSize, int mipLevel, int x, int y,
+                                int width, int height, int format, int colorSpace) override;
+    void UploadTextureCube(TextureID texture, const uint8_t* data, int dataSize, int faceDataSize, int size,
+                           int format, int mipCount, uint32_t uploadFlags, int colorSpace) override;
+    void UploadTexture3D(TextureID texture, const uint8_t* data, int dataSize, int width, int height, int depth,
+                         int format, int mipCount, uint32_t uploadFlags) override;
+    void DeleteTexture(TextureID texture) override;
+    bool IsReadyToBeginFrame() override { return true; }
+    // Clears the whole display (colour, depth, stencil) before the frame.
+    void BeginFrame() override;
+    // Invalidates the display's depth while the display is bound, then
+    // advances the buffer pool's frame.
+    void EndFrame() override;
+    void PresentFrame() override;
+    bool IsValidState() override { return true; }
+    void FinishRendering() override;
+    // Through the platform's context hooks (GfxDeviceServices).
+    void AcquireThreadOwnership() override;
+    void ReleaseThreadOwnership() override;
+    void ImmediateVertex(float x, float y, float z) override;
+    void ImmediateNormal(float x, float y, float z) override;
+    void ImmediateColor(float r, float g, float b, float a) override;
+    void ImmediateTexCoordAll(float x, float y, float z) override;
+    void ImmediateTexCoord(int unit, float x, float y, float z) override;
+    void ImmediateBegin(GfxPrimitiveType type) override;
+    void ImmediateEnd() override;
+    // RGBA bytes of the current target.
+    bool ReadbackPixels(int x, int y, int width, int height, uint8_t* destination) override;
+    bool ReadbackImage(ImageReference& image, int x, int y, int width, int height, int destinationX,
+                       int destinationY) override;
+    void GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfaceHandle depth, int x, int y, int width,
+                               int height) override;
+    void BeforeDrawCall(bool immediateMode) override;
+    bool IsPositionRequiredForTexGen(int unit) const override;
+    bool IsNormalRequiredForTexGen(int unit) const override;
+    bool IsPositionRequiredForAnyTexGen() const override;
+    bool IsNormalRequiredForAnyTexGen() const override;
+    // Asks the platform (checkGraphicsContext service) about the context;
+    // a recreated one rebuilds the device's resources first.
+    bool HandleInvalidState() override;
+    // Pooled buffers and cached framebuffers are forgotten without GL calls,
+    // VBOs rebuilt, textures and shaders reloaded, fixed-function programs
+    // dropped; then InvalidateState.
+    void RecreateResourcesAfterContextLoss() override;
+
+    // --- GfxThreadableDevice.
+    void OnThreadableDeviceCreated(bool) override {}
+    bool IsCombinerSupported(uint32_t) const override { return true; }
+    void SetTextureCombinersThreadable(TextureCombinersHandle combiners, const TextureBindingRecord* bindings,
+                                       const Vector4f* colors) override;
+    void SetShadersThreadable(const ChannelBindings* channels, GpuProgram* const programs[kShaderTypeCount],
+                              const GpuProgramParameters* const parameters[kShaderTypeCount],
+                              const uint8_t* const valueBuffers[kShaderTypeCount]) override;
+    void CreateShaderParameters(Shadewright::SubProgram* program, FogMode fogMode) override;
+    void RegisterNativeTextureThreadable(TextureID, NativeTextureHandle) override {}
+
+private:
+    std::unique_ptr<DeviceStateGLES30> m_State;
+    std::unique_ptr<FramebufferCacheGLES30> m_FramebufferCache;
+    Matrix4x4f m_ViewMatrix;
+
+    void BindCurrentFramebuffer(FramebufferGLES30* framebuffer);
+};
+
+// Prepares the shell's context (initGraphicsContext service; null with an
+// error when there is none), fills the capability record (InitCapsGLES30,
+// then the switches of renderer 11) and makes the device. Allocated under
+// kMemGfxDevice.
+GfxDevice* CreateGfxDeviceGLES30();
+// Registers CreateGfxDeviceGLES30 for renderer 11 (start-up list).
+void RegisterGfxDeviceGLES30();

@@ -1,0 +1,40 @@
+#pragma once
+// ImmediateGeometryGLES20: the vertices of the OpenGL ES 2.0 device's
+// immediate mode (ImmediateBegin .. ImmediateEnd), stored in the layout GL
+// reads them in, and the index list that turns quads into triangles.
+//
+// GL thread only; one per device.
+
+#include <cstdint>
+#include <vector>
+
+// One vertex, also the GL vertex layout (124 bytes).
+struct ImmediateVertexGLES20
+{
+    float position[3];
+    float normal[3];
+    uint32_t color; // r | g << 8 | b << 16 | a << 24
+    float texCoords[8][3];
+};
+static_assert(sizeof(ImmediateVertexGLES20) == 124, "GL reads the vertices with a stride of 124");
+
+struct ImmediateGeometryGLES20
+{
+    static constexpr int kMaxQuads = 2048;
+    // A batch is drawn and a new one started when it reaches this many
+    // vertices (rounded up to whole primitives).
+    static constexpr int kFlushVertices = 2044;
+
+    ImmediateGeometryGLES20();
+
+    std::vector<ImmediateVertexGLES20> vertices;
+    ImmediateVertexGLES20 current = {};
+    int32_t mode = 0;             // GfxPrimitiveType: 0 triangles, 1 strip, 2 quads, 3 lines
+    uint32_t quadIndexBuffer = 0; // GL name, made on the first quad batch
+    // Quad q (vertices 4q..4q+3) as triangles 4q+1, 4q+2, 4q and 4q+2, 4q+3, 4q.
+    alignas(16) uint16_t quadIndices[kMaxQuads * 6];
+};
+
+// A colour component as immediate mode stores it: below 0 (or not a
+// number) 0, above 1 255, else truncated c * 255.
+uint8_t ImmediateColorByteGLES20(float c);
