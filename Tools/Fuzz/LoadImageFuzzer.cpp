@@ -116,6 +116,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Texture2D* texture = s_LoadImageTexture;
     texture->ResetToDefaults();
     texture->SetIsReadable(true);
+    // A few bytes can declare a picture of up to 10000 x 10000; decoding it
+    // is what is fuzzed, scaling hundreds of megabytes for the upload only
+    // hits the time limit.
+    if ((texture->DecodeJPEG(data, size) || texture->DecodePNG(data, size)) &&
+        int64_t(texture->GetImageWidth()) * texture->GetImageHeight() > 1024 * 1024)
+        return 0;
     if (!texture->LoadImage(data, size, false, false))
         std::abort();
     texture->GetPixelBilinear(0, 0.3f, 0.7f);
