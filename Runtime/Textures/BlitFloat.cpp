@@ -8,6 +8,7 @@
 #include "Runtime/Textures/Blit.h"
 #include "Runtime/Textures/ImageBuffer.h"
 #include "Runtime/Textures/TextureFormat.h"
+#include "Runtime/Textures/UnitToByte.h"
 
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Math/HalfConversionTable.h"
@@ -57,15 +58,6 @@ uint16_t FloatBlitFloatToHalf(float value)
     if (value == 0.0f)
         return 0;
     return FloatToHalf(value);
-}
-
-uint8_t FloatBlitQuantise(float f)
-{
-    if (f < 0.0f)
-        return 0;
-    if (f > 1.0f)
-        return 255;
-    return uint8_t(f * 255.0f + 0.5f);
 }
 
 float FloatBlitLuminance(float r, float g, float b)
@@ -217,13 +209,13 @@ void ConvertFloatToBytes(const ImageReference& d, const ImageReference& s)
             if (s.format.IsIntensity())
             {
                 bytes[kPixelChannelRed] = bytes[kPixelChannelGreen] = bytes[kPixelChannelBlue] =
-                    FloatBlitQuantise(v[kPixelChannelBlue]);
-                bytes[kPixelChannelAlpha] = FloatBlitQuantise(v[kPixelChannelAlpha]);
+                    UnitFloatToByte(v[kPixelChannelBlue]);
+                bytes[kPixelChannelAlpha] = UnitFloatToByte(v[kPixelChannelAlpha]);
             }
             else
             {
                 for (int c = 0; c < 4; ++c)
-                    bytes[c] = FloatBlitQuantise(v[c]);
+                    bytes[c] = UnitFloatToByte(v[c]);
             }
             for (int c = 0; c < 4; ++c)
                 if (ChannelMask(d.format, c))

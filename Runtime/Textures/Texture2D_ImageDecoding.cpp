@@ -60,13 +60,13 @@ void PngDecodeRead(png_structp png, png_bytep out, png_size_t length)
 {
     auto* reader = static_cast<PngMemoryReader*>(png_get_io_ptr(png));
     const size_t available = reader->size - reader->position;
-    const size_t count = length < available ? length : available;
-    std::memcpy(out, reader->data + reader->position, count);
-    reader->position += count;
-    // Past the end libpng gets zeros rather than stale buffer bytes; the
-    // chunk's checksum then fails and the decode stops with an error.
-    if (count < length)
-        std::memset(out + count, 0, length - count);
+    // A read past the end is an error: handing libpng fewer bytes (or
+    // filler) would let a chunk that claims hundreds of megabytes be read
+    // and checksummed to its claimed end.
+    if (length > available)
+        png_error(png, "PNG data ends early");
+    std::memcpy(out, reader->data + reader->position, length);
+    reader->position += length;
 }
 
 void PngDecodeWarning(png_structp, png_const_charp) {}

@@ -4,6 +4,7 @@
 
 #include "Runtime/Textures/DXTDecoding.h"
 #include "Runtime/Textures/PixelImage.h"
+#include "Runtime/Textures/UnitToByte.h"
 
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Strings/StringUtility.h"
@@ -32,15 +33,6 @@ int FoldTexelCoordinate(int coordinate, int size, bool clamp)
     return int(c % size);
 }
 
-uint8_t ChannelToByte(float c)
-{
-    if (!(c >= 0.0f)) // negative, or not a number
-        return 0;
-    if (c > 1.0f)
-        return 255;
-    return uint8_t(c * 255.0f + 0.5f);
-}
-
 unsigned ChannelToBits(float c, int maximum)
 {
     if (!(c >= 0.0f))
@@ -56,24 +48,24 @@ bool StoreTexel(uint8_t* texel, int32_t format, const ColorRGBA& colour)
     switch (format)
     {
     case kTexFormatAlpha8:
-        texel[0] = ChannelToByte(colour.a);
+        texel[0] = UnitFloatToByte(colour.a);
         return true;
     case kTexFormatRGB24:
-        texel[0] = ChannelToByte(colour.r);
-        texel[1] = ChannelToByte(colour.g);
-        texel[2] = ChannelToByte(colour.b);
+        texel[0] = UnitFloatToByte(colour.r);
+        texel[1] = UnitFloatToByte(colour.g);
+        texel[2] = UnitFloatToByte(colour.b);
         return true;
     case kTexFormatRGBA32:
-        texel[0] = ChannelToByte(colour.r);
-        texel[1] = ChannelToByte(colour.g);
-        texel[2] = ChannelToByte(colour.b);
-        texel[3] = ChannelToByte(colour.a);
+        texel[0] = UnitFloatToByte(colour.r);
+        texel[1] = UnitFloatToByte(colour.g);
+        texel[2] = UnitFloatToByte(colour.b);
+        texel[3] = UnitFloatToByte(colour.a);
         return true;
     case kTexFormatARGB32:
-        texel[0] = ChannelToByte(colour.a);
-        texel[1] = ChannelToByte(colour.r);
-        texel[2] = ChannelToByte(colour.g);
-        texel[3] = ChannelToByte(colour.b);
+        texel[0] = UnitFloatToByte(colour.a);
+        texel[1] = UnitFloatToByte(colour.r);
+        texel[2] = UnitFloatToByte(colour.g);
+        texel[3] = UnitFloatToByte(colour.b);
         return true;
     case kTexFormatRGB565: {
         const unsigned value =

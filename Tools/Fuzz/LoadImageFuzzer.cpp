@@ -7,21 +7,15 @@
 #include "Runtime/Textures/PNGEncoding.h"
 #include "Runtime/Textures/PixelImage.h"
 #include "Runtime/Textures/Texture2D.h"
-#include "Runtime/Textures/TextureClasses.h"
+#include "Tools/Fuzz/TextureFuzzSetup.h"
 
-#include "Runtime/GraphicsDevice/GfxDeviceSetup.h"
 #include "Runtime/GraphicsDevice/GraphicsCaps.h"
 #include "Runtime/GraphicsDevice/Testing/RecordingNullGfxDevice.h"
 
-#include "Runtime/Serialization/SerializationClassList.h"
 
-#include "Runtime/Objects/ClassRegistry.h"
-#include "Runtime/Objects/EventManager.h"
-#include "Runtime/Objects/ObjectsStartup.h"
 
 #include "Runtime/Core/Files/FileUtilities.h"
 #include "Runtime/Core/Log/Log.h"
-#include "Runtime/Core/Threads/Thread.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -90,17 +84,7 @@ void WriteLoadImageSeeds(const std::string& folder)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    Thread::SetMainThreadID(Thread::GetCurrentThreadID());
-    ObjectStaticInitialize();
-    CreateEventManager();
-    RegisterObjectsClasses();
-    RegisterSerializationClasses();
-    RegisterTextureClasses();
-    RegisterAllClasses();
-    RunClassInitHooks();
-    InitGraphicsCaps();
-    s_LoadImageDevice = new RecordingNullGfxDevice();
-    SetGfxDevice(s_LoadImageDevice);
+    s_LoadImageDevice = StartTextureFuzzing();
     if (const char* seeds = std::getenv("KELTO_FUZZ_WRITE_SEEDS"))
     {
         WriteLoadImageSeeds(seeds);

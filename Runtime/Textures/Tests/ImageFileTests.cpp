@@ -224,6 +224,15 @@ TEST_F(ImageFileTest, UndecodableDataGivesTheErrorPicture)
             hugePng[29 + size_t(i)] = uint8_t(crc >> (24 - 8 * i));
     }
     const std::vector<uint8_t> cmykLike = {0xFF, 0xD8, 0xFF, 0xD9};
+    // A chunk that claims 788 MB: refused at the end of the data, not read to its claimed end.
+    std::vector<uint8_t> hugeChunk = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0x2F, 0x00, 0x11, 0x00};
+    hugeChunk.resize(hugeChunk.size() + 18, 'L');
+    std::vector<uint8_t> cutPng;
+    {
+        TestPngOptions options;
+        cutPng = MakeTestPng(16, 16, options, NoisyPixels(16 * 16 * 3));
+        cutPng.resize(cutPng.size() / 2);
+    }
     const struct
     {
         const char* name;
@@ -234,6 +243,8 @@ TEST_F(ImageFileTest, UndecodableDataGivesTheErrorPicture)
         {"PNG signature only", pngSignature},
         {"PNG wider than a texture may be", hugePng},
         {"empty JPEG", cmykLike},
+        {"PNG chunk longer than the data", hugeChunk},
+        {"PNG cut in half", cutPng},
         {"nothing", {}},
     };
     for (const auto& c : cases)
