@@ -1,8 +1,15 @@
 #include "ScriptingApi/KeltoEngineImage.h"
 
 #include "Platform/Aotrun/Aotrun.h"
+#include "ScriptingApi/Core/Debug.h"
+#include "ScriptingApi/Core/GameObject.h"
+#include "ScriptingApi/Core/Gizmos.h"
+#include "ScriptingApi/Core/KeltoException.h"
 #include "ScriptingApi/Core/Random.h"
+#include "ScriptingApi/Core/StackTraceUtility.h"
 #include "ScriptingApi/Core/Time.h"
+#include "ScriptingApi/Core/Transform.h"
+#include "ScriptingApi/Core/UnhandledExceptionHandler.h"
 #include "ScriptingApi/Math/Bounds.h"
 #include "ScriptingApi/Math/Color32.h"
 #include "ScriptingApi/Math/Matrix4x4.h"
@@ -18,6 +25,16 @@ void RegisterKeltoEngineClasses()
 {
     using namespace KeltoEngine;
     // Core
+    Object::GetClass();
+    Component::GetClass();
+    GameObject::GetClass();
+    Transform::GetClass();
+    TransformEnumerator::GetClass();
+    Debug::GetClass();
+    Gizmos::GetClass();
+    KeltoException::GetClass();
+    StackTraceUtility::GetClass();
+    UnhandledExceptionHandler::GetClass();
     Random::GetClass();
     Time::GetClass();
     // Math

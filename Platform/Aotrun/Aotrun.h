@@ -249,3 +249,13 @@ void aotrun_install_unhandled_exception_hook(AotrunUnhandledHook hook, void* use
 void aotrun_add_unhandled_exception_handler(const RtMethod* staticHandler);
 // The calling thread's script stack, innermost first, one "  at ..." line each.
 std::string aotrun_get_stack_trace();
+// One frame of the calling thread's script stack: the invoked method, or for
+// a frame marked by hand (KELTO_SCRIPT_FRAME) only its class and method names.
+struct AotrunStackFrame
+{
+    const RtMethod* method;  // null for a frame marked by hand
+    const char* className;   // "Namespace.Class" of a frame marked by hand
+    const char* methodName;  // of a frame marked by hand
+};
+// The calling thread's script frames, innermost first.
+std::vector<AotrunStackFrame> aotrun_get_stack_frames();

@@ -802,6 +802,12 @@ RtClass* RegisterClass(const char* imageName, const char* nameSpace, const char*
         {
             static_assert(std::is_base_of_v<typename T::Super, T>, "Base must be the C++ base class");
             info.parent = T::Super::GetClass();
+            // A member of the base names this class (Component::get_transform
+            // returns a Transform): describing the base registered it already.
+            if (RtClass* registered = T::s_RtClass.load(std::memory_order_acquire))
+                return registered;
+            if (RtClass* pending = PendingClass<T>())
+                return pending;
         }
         info.instanceSize = static_cast<int32_t>(sizeof(T));
         AddClassTraits<T>(info);

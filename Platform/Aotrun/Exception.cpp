@@ -479,6 +479,14 @@ void aotrun_unhandled_exception(AotrunObject* exception)
     }
 }
 
+std::vector<AotrunStackFrame> aotrun_get_stack_frames()
+{
+    std::vector<AotrunStackFrame> frames;
+    for (const Aotrun::FrameRecord* frame = Aotrun::t_TopFrame; frame; frame = frame->parent)
+        frames.push_back({frame->method, frame->className, frame->methodName});
+    return frames;
+}
+
 std::string aotrun_get_stack_trace()
 {
     return Aotrun::FormatStackTrace(Aotrun::t_TopFrame);

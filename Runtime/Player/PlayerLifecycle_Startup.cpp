@@ -1,10 +1,13 @@
 #include "Runtime/Player/PlayerLifecycle.h"
 
+#include "Runtime/Player/LevelLoading.h"
 #include "Runtime/Player/PlayerLifecycle_Local.h"
 #include "Runtime/Player/PlayerServices.h"
 #include "Runtime/Player/PreloadManager.h"
 #include "Runtime/Player/RenderPluginEvents.h"
 #include "Runtime/Player/WWWDelayedCallService.h"
+
+#include "Runtime/Scripting/ScriptingWrappers.h"
 
 #include "Runtime/Serialization/FormerFieldNames.h"
 #include "Runtime/Serialization/GlobalManagers.h"
@@ -75,6 +78,7 @@ bool InitializeEngineNoGraphics()
     CreatePreloadManager();
     InstallWWWDelayedCallService();
     InstallRenderPluginEventService();
+    SetKeepAcrossLevelLoadsFunction(&DontDestroyOnLoad);
     RunClassInitHooks();
     return true;
 }

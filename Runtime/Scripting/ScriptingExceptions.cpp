@@ -24,6 +24,9 @@ const char kExceptionFileText[] = "currently not available on aotrun";
 
 std::atomic<ScriptingLogOutputFunction> s_LogOutput{&LogOutput};
 std::atomic<bool> s_ProjectFolderHandedOver{false};
+// The exception this thread logged last: handed on as unhandled right after,
+// the managed catcher must not log it a second time. Compared, never read.
+thread_local const System::Object* t_LastLoggedException = nullptr;
 std::atomic<bool> s_HandOnAsUnhandled{true};
 // Set while the stack-trace hook runs on this thread: entries logged by the
 // managed code it calls get no managed stack trace.
@@ -166,6 +169,7 @@ void LogScriptingException(ScriptingExceptionPtr exception, int32_t contextInsta
         info.message = contextText + info.message;
     s_LogOutput.load()(info.message.c_str(), info.strippedStackTrace.c_str(), info.stackTrace.c_str(),
                        info.errorNumber, info.file.c_str(), info.line, kModeManagedException, contextInstanceID, 0);
+    t_LastLoggedException = exception;
 }
 
 void PostprocessScriptingStackTrace(const std::string& stackTrace, std::string& result)
@@ -237,3 +241,8 @@ void ScriptingLogStackTraceHook(const std::string&, std::string& strippedStackTr
 
 void SetScriptExceptionsHandedOnAsUnhandled(bool handOn) { s_HandOnAsUnhandled.store(handOn); }
 bool AreScriptExceptionsHandedOnAsUnhandled() { return s_HandOnAsUnhandled.load(); }
+
+bool WasScriptingExceptionLoggedLast(ScriptingExceptionPtr exception)
+{
+    return exception && exception == t_LastLoggedException;
+}

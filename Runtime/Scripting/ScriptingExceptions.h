@@ -76,6 +76,10 @@ void ScriptingLogStackTraceHook(const std::string& message, std::string& strippe
 
 // ---- unhandled exceptions ----
 
+// Whether exception is the one this thread logged last through
+// LogScriptingException (the catcher of unhandled exceptions skips it).
+bool WasScriptingExceptionLoggedLast(ScriptingExceptionPtr exception);
+
 // Whether invocations hand a script exception on to the runtime's
 // unhandled-exception handlers after logging it. On by default; the
 // application shell owns the switch. Main thread.

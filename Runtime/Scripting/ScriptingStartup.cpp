@@ -2,6 +2,7 @@
 
 #include "Runtime/Scripting/ModuleRegistration.h"
 #include "Runtime/Scripting/ScriptingRuntime.h"
+#include "Runtime/Scripting/ScriptingWrappers.h"
 
 #include "Platform/Aotrun/Aotrun.h"
 #include "Platform/Aotrun/KeltoScript/KeltoScriptArray.h"
@@ -19,6 +20,7 @@ void BridgeHandleFree(uint32_t handle) { ScriptingGCHandleFree(handle); }
 int32_t BridgeGetInstanceID(System::Object* wrapper) { return GetInstanceIDFromScriptingObject(wrapper); }
 Object* BridgeGetCachedPtr(System::Object* wrapper) { return GetCachedPtrFromScriptingObject(wrapper); }
 void BridgeSetCachedPtr(System::Object* wrapper, Object* object) { SetCachedPtrOfScriptingObject(wrapper, object); }
+System::Object* BridgeGetOrCreateWrapper(Object* object) { return GetOrCreateScriptingWrapper(object); }
 
 // Script references compare equal to null once their engine object is gone.
 bool EngineObjectIsAlive(const System::Object* wrapper)
@@ -41,6 +43,7 @@ void InstallScriptingObjectBridge()
     bridge.getInstanceID = &BridgeGetInstanceID;
     bridge.getCachedPtr = &BridgeGetCachedPtr;
     bridge.setCachedPtr = &BridgeSetCachedPtr;
+    bridge.getOrCreateWrapper = &BridgeGetOrCreateWrapper;
     SetScriptingObjectBridge(&bridge);
     Aotrun::SetEngineObjectAliveTest(&EngineObjectIsAlive);
 }

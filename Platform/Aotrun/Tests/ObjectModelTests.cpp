@@ -365,3 +365,33 @@ TEST(AotrunClasses, FieldsReportOffsetsFlagsAndAttributes)
     EXPECT_FALSE(ClassOf<Slot>()->Is(kRtClassPointerFree));
     EXPECT_TRUE(ClassOf<Point>()->Is(kRtClassPointerFree));
 }
+
+namespace AotTest
+{
+class Book;
+
+// A base whose member names a derived class.
+class Shelf : public System::Object
+{
+    KELTO_MANAGED_CLASS(Shelf, System::Object)
+    KELTO_METHOD(public, Ref<Book>, First, ());
+};
+
+class Book : public Shelf
+{
+    KELTO_MANAGED_CLASS(Book, Shelf)
+};
+
+Ref<Book> Shelf::First() { return nullptr; }
+} // namespace AotTest
+
+KELTO_REGISTER_CLASS(AotTest::Shelf, "AotrunTests", "AotTest", "Shelf") {}
+KELTO_REGISTER_CLASS(AotTest::Book, "AotrunTests", "AotTest", "Book") {}
+
+TEST(AotrunClasses, ADerivedClassNamedByItsBaseGetsOneRecord)
+{
+    // Registering Book first describes Shelf, whose method registers Book.
+    RtClass* book = Book::GetClass();
+    EXPECT_EQ(aotrun_method_get_return_type(aotrun_class_find_method(Shelf::GetClass(), "First", 0, 0))->klass, book);
+    EXPECT_EQ(aotrun_class_from_name(book->image, "AotTest", "Book"), book);
+}

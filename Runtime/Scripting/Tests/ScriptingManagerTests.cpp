@@ -5,6 +5,8 @@
 #include "Runtime/Scripting/Tests/ScriptingTestClasses.h"
 #include "Runtime/Scripting/Tests/ScriptingTestEnvironment.h"
 
+#include "Platform/Aotrun/System/AppDomain.h"
+
 #include "Runtime/Core/Testing/ConsoleCapture.h"
 #include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Objects/ManagerContext.h"
@@ -15,7 +17,6 @@ using namespace ScriptingTest;
 
 TEST(ScriptingManagerLoad, OpensAssembliesLogsMissingEntriesAndRegistersTheCatcher)
 {
-    const int registrationsBefore = UnhandledExceptionHandler::s_Registrations.load();
     TestScriptingManager current;
     AotrunManager& manager = *current;
     manager.GetAssemblyNames() = {"KeltoEngine.dll", "", "Assembly-CSharp.dll", "Missing.dll"};
@@ -30,7 +31,8 @@ TEST(ScriptingManagerLoad, OpensAssembliesLogsMissingEntriesAndRegistersTheCatch
     EXPECT_EQ(manager.GetScriptingImage(4), nullptr);
     EXPECT_EQ(manager.GetScriptingImageIndex(manager.GetScriptingImage(2)), 2);
     EXPECT_EQ(manager.GetScriptingImageIndex(GetScriptingCorlibImage()), -1);
-    EXPECT_EQ(UnhandledExceptionHandler::s_Registrations.load(), registrationsBefore + 1);
+    // The catcher is subscribed to the domain's unhandled exceptions.
+    EXPECT_NE(System::AppDomain::Statics().unhandled.Get(), nullptr);
 
     // Found entries, silent optional ones, and the three messages of missing ones.
     const CommonScriptingClasses& table = manager.GetCommonClasses();

@@ -15,54 +15,6 @@ KELTO_IMPLEMENT_OBJECT(TestOtherAsset)
 
 namespace ScriptingTest
 {
-Ref<System::String> StackTraceUtility::ExtractStackTrace()
-{
-    if (s_LogWhileExtracting.load())
-        LogMessage("logged while extracting", 0, "", 0, kModeLog);
-    // The innermost frame is this method itself.
-    const std::string stack = aotrun_get_stack_trace();
-    const size_t firstLineEnd = stack.find('\n');
-    return System::String::New(firstLineEnd == std::string::npos ? std::string() : stack.substr(firstLineEnd + 1));
-}
-
-void StackTraceUtility::ExtractStringFromExceptionInternal(Ref<System::Object> exception, Ref<System::String>& message,
-                                                           Ref<System::String>& stackTrace)
-{
-    if (s_FailExtractString.load())
-        Raise<System::InvalidOperationException>("extraction failed");
-    message = System::String::New(DescribeException(exception));
-    stackTrace = Cast<System::Exception>(exception)->get_StackTrace();
-}
-
-Ref<System::String> StackTraceUtility::PostprocessStacktrace(Ref<System::String> stackTrace, bool)
-{
-    if (s_FailPostprocess.load())
-        Raise<System::InvalidOperationException>("postprocessing failed");
-    std::string text = stackTrace ? stackTrace->ToUtf8() : std::string();
-    for (size_t at = text.find("  at "); at != std::string::npos; at = text.find("  at ", at))
-        text.erase(at, 5);
-    return System::String::New(text);
-}
-
-void StackTraceUtility::SetProjectFolder(Ref<System::String> folder)
-{
-    ++s_ProjectFolderCalls;
-    s_ProjectFolder = folder ? folder->ToUtf8() : std::string();
-}
-
-void UnhandledExceptionHandler::RegisterUECatcher()
-{
-    // One handler for the process, however many managers load.
-    if (s_Registrations.fetch_add(1) == 0)
-        aotrun_add_unhandled_exception_handler(aotrun_class_find_method(GetClass(), "HandleUnhandledException", 1, 0));
-}
-
-void UnhandledExceptionHandler::HandleUnhandledException(Ref<System::Object>)
-{
-    ++s_Handled;
-    KELTO_ICALL(void (*)(), "KeltoEngine.UnhandledExceptionHandler::NativeUnhandledExceptionHandler()")();
-}
-
 void Player::Explode(Ref<System::String> message) { Raise<System::InvalidOperationException>(message->ToUtf8().c_str()); }
 
 void Player::Shout(Ref<System::String> text, int32_t mode) { LogMessage(text->ToUtf8().c_str(), 0, "Player.cs", 12, mode); }
@@ -167,12 +119,6 @@ KELTO_REGISTER_CLASS(ScriptingTest::EngineBehaviour, "KeltoEngine", "KeltoEngine
 KELTO_REGISTER_CLASS(ScriptingTest::EngineScriptBehaviour, "KeltoEngine", "KeltoEngine", "ScriptBehaviour") {}
 KELTO_REGISTER_CLASS(ScriptingTest::EngineScriptableObject, "KeltoEngine", "KeltoEngine", "ScriptableObject") {}
 KELTO_REGISTER_CLASS(ScriptingTest::EngineAudioSource, "KeltoEngine", "KeltoEngine.Audio", "AudioSource") {}
-KELTO_REGISTER_CLASS(ScriptingTest::KeltoException, "KeltoEngine", "KeltoEngine", "KeltoException") {}
-
-KELTO_REGISTER_CLASS(ScriptingTest::StackTraceUtility, "KeltoEngine", "KeltoEngine", "StackTraceUtility") {}
-
-KELTO_REGISTER_CLASS(ScriptingTest::UnhandledExceptionHandler, "KeltoEngine", "KeltoEngine",
-                     "UnhandledExceptionHandler") {}
 
 KELTO_REGISTER_CLASS(ScriptingTest::Player, "Assembly-CSharp", "", "Player") {}
 KELTO_REGISTER_CLASS(ScriptingTest::ScriptTransform, "Assembly-CSharp", "", "Transform") {}

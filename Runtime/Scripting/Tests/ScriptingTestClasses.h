@@ -1,10 +1,14 @@
 #pragma once
 // Managed classes the scripting tests run against: a small engine assembly
-// ("KeltoEngine": the wrapper classes, StackTraceUtility,
-// UnhandledExceptionHandler, KeltoException) and a script assembly
-// ("Assembly-CSharp"), plus the native engine classes they stand for.
+// ("KeltoEngine": stand-ins for the wrapper classes, and the scripting API's
+// own StackTraceUtility, UnhandledExceptionHandler and KeltoException) and a
+// script assembly ("Assembly-CSharp"), plus the native engine classes they
+// stand for.
 
 #include "Platform/Aotrun/Managed.h"
+#include "ScriptingApi/Core/KeltoException.h"
+#include "ScriptingApi/Core/StackTraceUtility.h"
+#include "ScriptingApi/Core/UnhandledExceptionHandler.h"
 
 #include "Runtime/Objects/EditorExtension.h"
 #include "Runtime/Objects/ObjectDefines.h"
@@ -18,8 +22,8 @@ using namespace Aotrun;
 
 // ---- engine assembly ----
 
-// Stands in for KeltoEngine.Object, the root of the engine's object
-// wrappers (the scripting API builds the real one).
+// Stand in for the scripting API's wrapper classes: the real ones bring the
+// API's math types, which the script-field tests replace with their own.
 class EngineObject : public System::Object
 {
     KELTO_MANAGED_CLASS(EngineObject, System::Object)
@@ -59,42 +63,10 @@ class EngineAudioSource : public EngineBehaviour
     KELTO_MANAGED_CLASS(EngineAudioSource, EngineBehaviour)
 };
 
-class KeltoException : public System::Exception
-{
-    KELTO_MANAGED_CLASS(KeltoException, System::Exception)
-};
-
-// The engine's stack-trace helper, with switches the tests turn.
-class StackTraceUtility : public System::Object
-{
-    KELTO_MANAGED_CLASS(StackTraceUtility, System::Object)
-    // The calling script stack, one "  at ..." line per frame.
-    KELTO_METHOD(public_static, Ref<System::String>, ExtractStackTrace, ());
-    // "Class: message" and the exception's recorded stack.
-    KELTO_METHOD(public_static, void, ExtractStringFromExceptionInternal,
-                 (Ref<System::Object> exception, Ref<System::String>& message, Ref<System::String>& stackTrace));
-    // Drops the "  at " prefixes: what a display shows.
-    KELTO_METHOD(public_static, Ref<System::String>, PostprocessStacktrace,
-                 (Ref<System::String> stackTrace, bool stripEngineFrames));
-    KELTO_METHOD(public_static, void, SetProjectFolder, (Ref<System::String> folder));
-
-    static inline std::atomic<bool> s_FailExtractString{false};
-    static inline std::atomic<bool> s_FailPostprocess{false};
-    static inline std::atomic<bool> s_LogWhileExtracting{false};
-    static inline std::atomic<int> s_ProjectFolderCalls{0};
-    static inline std::string s_ProjectFolder;
-};
-
-class UnhandledExceptionHandler : public System::Object
-{
-    KELTO_MANAGED_CLASS(UnhandledExceptionHandler, System::Object)
-    KELTO_METHOD(public_static, void, RegisterUECatcher, ());
-    // Counts, then calls the native reaction as the engine's handler does.
-    KELTO_METHOD(public_static, void, HandleUnhandledException, (Ref<System::Object> exception));
-
-    static inline std::atomic<int> s_Registrations{0};
-    static inline std::atomic<int> s_Handled{0};
-};
+// The engine's exception, stack-trace helper and unhandled-exception catcher.
+using KeltoException = KeltoEngine::KeltoException;
+using StackTraceUtility = KeltoEngine::StackTraceUtility;
+using UnhandledExceptionHandler = KeltoEngine::UnhandledExceptionHandler;
 
 // ---- script assembly ----
 

@@ -1,0 +1,335 @@
+#include "Runtime/Scripting/Bindings/ComponentSearch.h"
+
+#include "Runtime/Scripting/ScriptingExceptions.h"
+#include "Runtime/Scripting/ScriptingInvocation.h"
+#include "Runtime/Scripting/ScriptingManager.h"
+#include "Runtime/Scripting/ScriptingRuntime.h"
+#include "Runtime/Scripting/ScriptingWrappers.h"
+
+#include "Platform/Aotrun/Aotrun.h"
+#include "Platform/Aotrun/RtTypes.h"
+
+#include "Runtime/Objects/ClassIDs.h"
+#include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Objects/Component.h"
+#include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/PPtr.h"
+#include "Runtime/Objects/Transform.h"
+
+#include "Runtime/Core/Log/Log.h"
+#include "Runtime/Core/Strings/StringUtility.h"
+
+#include <cstring>
+#include <vector>
+
+namespace
+{
+struct SearchType
+{
+    ScriptingClass* klass = nullptr;
+    int32_t classID = ClassID::NoClass; // an engine class; NoClass: match script instances
+    bool exact = false;
+};
+
+SearchType ResolveSearchType(ScriptingObjectPtr systemType)
+{
+    SearchType type;
+    type.klass = systemType ? ScriptingClassFromSystemType(systemType) : nullptr;
+    const ScriptingManager* manager = GetScriptingManager();
+    if (type.klass && manager)
+        type.classID = manager->ScriptingClassToClassID(type.klass);
+    type.exact = type.classID == ClassID::Camera || type.classID == ClassID::Animation;
+    return type;
+}
+
+bool Matches(Kelto::Component& component, const SearchType& type)
+{
+    if (!type.klass)
+        return false;
+    const int32_t classID = component.GetClassID();
+    if (type.classID != ClassID::NoClass)
+        return type.exact ? classID == type.classID : IsDerivedFrom(classID, type.classID);
+    if (!IsDerivedFrom(classID, ClassID::ScriptBehaviour))
+        return false;
+    ScriptingObjectPtr instance = component.GetCachedScriptingObject();
+    return instance && ScriptingClassIsSubclassOf(GetScriptingObjectClass(instance), type.klass);
+}
+
+void CollectFrom(Kelto::GameObject& gameObject, const SearchType& type, bool includeInactive,
+                 std::vector<Kelto::Component*>& found)
+{
+    if (!includeInactive && !gameObject.IsActiveInHierarchy())
+        return;
+    for (int32_t i = 0; i < gameObject.GetComponentCount(); ++i)
+        if (Kelto::Component* component = gameObject.GetComponentPtrAtIndex(i))
+            if (Matches(*component, type))
+                found.push_back(component);
+}
+
+void CollectSubtree(Kelto::GameObject& gameObject, const SearchType& type, bool includeInactive,
+                    std::vector<Kelto::Component*>& found)
+{
+    CollectFrom(gameObject, type, includeInactive, found);
+    Transform* transform = gameObject.GetTransform();
+    if (!transform)
+        return;
+    for (int32_t i = 0; i < transform->GetChildCount(); ++i)
+        if (Transform* child = transform->GetChild(i))
+            if (Kelto::GameObject* childObject = child->GetGameObjectPtr())
+                CollectSubtree(*childObject, type, includeInactive, found);
+}
+
+std::vector<Kelto::Component*> Collect(Kelto::GameObject& gameObject, const SearchType& type, bool recursive,
+                                       bool includeInactive, bool upwards)
+{
+    std::vector<Kelto::Component*> found;
+    if (!recursive)
+        CollectFrom(gameObject, type, includeInactive, found);
+    else if (!upwards)
+        CollectSubtree(gameObject, type, includeInactive, found);
+    else
+        for (Kelto::GameObject* current = &gameObject; current;)
+        {
+            CollectFrom(*current, type, includeInactive, found);
+            Transform* transform = current->GetTransform();
+            Transform* parent = transform ? transform->GetParent() : nullptr;
+            current = parent ? parent->GetGameObjectPtr() : nullptr;
+        }
+    return found;
+}
+
+ScriptingClass* ComponentClass()
+{
+    const ScriptingManager* manager = GetScriptingManager();
+    return manager ? manager->GetCommonClasses().component : nullptr;
+}
+
+template<class T>
+T& FieldAt(ScriptingObjectPtr object, ScriptingField* field)
+{
+    return *reinterpret_cast<T*>(reinterpret_cast<char*>(object) + GetScriptingFieldOffset(field));
+}
+
+// --- messages
+
+// The value as the single argument of method, or false when it does not fit.
+struct MessageArgument
+{
+    ScriptingObjectPtr object = nullptr;
+    void* value = nullptr;
+    int32_t intValue = 0;
+    float floatValue = 0.0f;
+    double doubleValue = 0.0;
+    bool isReference = false;
+};
+
+bool IsNumericKind(int kind) { return kind == kRtTypeI4 || kind == kRtTypeR4 || kind == kRtTypeR8; }
+
+double NumericValue(ScriptingObjectPtr box, int kind)
+{
+    const void* data = aotrun_object_unbox(box);
+    switch (kind)
+    {
+    case kRtTypeI4:
+        return *static_cast<const int32_t*>(data);
+    case kRtTypeR4:
+        return *static_cast<const float*>(data);
+    default:
+        return *static_cast<const double*>(data);
+    }
+}
+
+bool PrepareArgument(ScriptingMethod method, ScriptingObjectPtr value, MessageArgument& argument)
+{
+    ScriptingType* parameterType = GetScriptingMethodParamType(method, 0);
+    ScriptingClass* parameterClass = ScriptingClassFromType(parameterType);
+    ScriptingClass* valueClass = GetScriptingObjectClass(value);
+    const int parameterKind = GetScriptingTypeKind(parameterType);
+    if (!ScriptingClassIsValueType(parameterClass))
+    {
+        if (!ScriptingClassIsSubclassOf(valueClass, parameterClass))
+            return false;
+        argument.object = value;
+        argument.isReference = true;
+        return true;
+    }
+    if (valueClass == parameterClass)
+    {
+        argument.value = aotrun_object_unbox(value);
+        return true;
+    }
+    const int valueKind = GetScriptingTypeKind(GetScriptingClassType(valueClass));
+    if (!IsNumericKind(parameterKind) || !IsNumericKind(valueKind))
+        return false;
+    const double number = NumericValue(value, valueKind);
+    if (parameterKind == kRtTypeI4)
+    {
+        argument.intValue = static_cast<int32_t>(number);
+        argument.value = &argument.intValue;
+    }
+    else if (parameterKind == kRtTypeR4)
+    {
+        argument.floatValue = static_cast<float>(number);
+        argument.value = &argument.floatValue;
+    }
+    else
+    {
+        argument.doubleValue = number;
+        argument.value = &argument.doubleValue;
+    }
+    return true;
+}
+
+void ReportUncallable(Kelto::GameObject& gameObject, ScriptingMethod method, ScriptingObjectPtr instance,
+                      ScriptingObjectPtr value, int32_t parameterCount)
+{
+    const char* name = GetScriptingMethodName(method);
+    std::string text = FormatString("Failed to call function %s of class %s\n", name,
+                                    GetScriptingClassName(GetScriptingObjectClass(instance)));
+    if (value)
+        text += FormatString("Calling function %s with 1 parameter but the function requires %d.", name,
+                             parameterCount);
+    else
+        text += FormatString("Calling function %s with no parameters but the function requires %d.", name,
+                             parameterCount);
+    ErrorStringObject(text.c_str(), gameObject.GetInstanceID());
+}
+
+void CallMessage(Kelto::GameObject& gameObject, ScriptingObjectPtr instance, ScriptingMethod method,
+                 ScriptingObjectPtr value)
+{
+    const int32_t parameterCount = GetScriptingMethodParamCount(method);
+    ScriptingInvocation invocation(method);
+    invocation.object = instance;
+    invocation.objectInstanceIDContextForException = gameObject.GetInstanceID();
+    MessageArgument argument;
+    if (parameterCount == 1 && value && PrepareArgument(method, value, argument))
+    {
+        if (argument.isReference)
+            invocation.AddObject(argument.object);
+        else
+            invocation.AddStruct(argument.value);
+    }
+    else if (parameterCount != 0)
+    {
+        ReportUncallable(gameObject, method, instance, value, parameterCount);
+        return;
+    }
+    invocation.Invoke();
+}
+
+// Stops when a receiver destroyed the game object.
+void SendToScripts(Kelto::GameObject& gameObject, const char* methodName, ScriptingObjectPtr value)
+{
+    if (!gameObject.IsActiveInHierarchy())
+        return;
+    const int32_t instanceID = gameObject.GetInstanceID();
+    for (int32_t i = 0; i < gameObject.GetComponentCount(); ++i)
+    {
+        Kelto::Component* component = gameObject.GetComponentPtrAtIndex(i);
+        if (!component || !IsDerivedFrom(component->GetClassID(), ClassID::ScriptBehaviour))
+            continue;
+        ScriptingObjectPtr instance = component->GetCachedScriptingObject();
+        if (!instance)
+            continue;
+        ScriptingMethod method = FindScriptingMethodWithFlags(GetScriptingObjectClass(instance), methodName, -1,
+                                                              kScriptingSearchInstanceOnly);
+        if (!method.method)
+            continue;
+        CallMessage(gameObject, instance, method, value);
+        if (Object::FindByInstanceID(instanceID) != &gameObject || gameObject.IsDestroying())
+            return;
+    }
+}
+
+void CollectHierarchy(Kelto::GameObject& gameObject, std::vector<int32_t>& instanceIDs)
+{
+    instanceIDs.push_back(gameObject.GetInstanceID());
+    if (Transform* transform = gameObject.GetTransform())
+        for (int32_t i = 0; i < transform->GetChildCount(); ++i)
+            if (Transform* child = transform->GetChild(i))
+                if (Kelto::GameObject* childObject = child->GetGameObjectPtr())
+                    CollectHierarchy(*childObject, instanceIDs);
+}
+} // namespace
+
+ScriptingObjectPtr GetComponentOfType(Kelto::GameObject& gameObject, ScriptingObjectPtr systemType)
+{
+    if (!systemType)
+        RaiseArgumentException("Type cannot be null.");
+    const SearchType type = ResolveSearchType(systemType);
+    for (int32_t i = 0; i < gameObject.GetComponentCount(); ++i)
+        if (Kelto::Component* component = gameObject.GetComponentPtrAtIndex(i))
+            if (Matches(*component, type))
+                return GetOrCreateScriptingWrapper(component);
+    return nullptr;
+}
+
+ScriptingArrayPtr GetComponentsOfType(Kelto::GameObject& gameObject, ScriptingObjectPtr systemType, bool typedArray,
+                                      bool recursive, bool includeInactive, bool upwards)
+{
+    const SearchType type = ResolveSearchType(systemType);
+    const std::vector<Kelto::Component*> found = Collect(gameObject, type, recursive, includeInactive, upwards);
+    ScriptingClass* elementClass = typedArray && type.klass ? type.klass : ComponentClass();
+    ScriptingArrayPtr array = CreateScriptingArray(elementClass, sizeof(void*), static_cast<int32_t>(found.size()));
+    for (size_t i = 0; i < found.size(); ++i)
+        SetScriptingArrayElement(array, static_cast<int32_t>(i), GetOrCreateScriptingWrapper(found[i]));
+    return array;
+}
+
+void GetComponentsOfTypeIntoList(Kelto::GameObject& gameObject, ScriptingObjectPtr systemType,
+                                 ScriptingObjectPtr listElementType, bool recursive, bool includeInactive,
+                                 bool upwards, ScriptingObjectPtr list)
+{
+    if (!list)
+        RaiseArgumentException("The results list cannot be null");
+    ScriptingClass* listClass = GetScriptingObjectClass(list);
+    ScriptingField* itemsField = GetScriptingClassFieldByName(listClass, "_items");
+    ScriptingField* sizeField = GetScriptingClassFieldByName(listClass, "_size");
+    ScriptingField* versionField = GetScriptingClassFieldByName(listClass, "_version");
+    if (!itemsField || !sizeField || !versionField)
+        RaiseArgumentException("The results list cannot be null");
+
+    const SearchType type = ResolveSearchType(systemType);
+    const std::vector<Kelto::Component*> found = Collect(gameObject, type, recursive, includeInactive, upwards);
+    const int32_t count = static_cast<int32_t>(found.size());
+    ScriptingArrayPtr& items = FieldAt<ScriptingArrayPtr>(list, itemsField);
+    if (!items || GetScriptingArrayLength(items) < count)
+    {
+        ScriptingClass* elementClass = listElementType ? ScriptingClassFromSystemType(listElementType) : nullptr;
+        items = CreateScriptingArray(elementClass ? elementClass : ComponentClass(), sizeof(void*), count);
+    }
+    for (int32_t i = 0; i < count; ++i)
+        SetScriptingArrayElement(items, i, GetOrCreateScriptingWrapper(found[i]));
+    for (int32_t i = count; i < GetScriptingArrayLength(items); ++i)
+        SetScriptingArrayElement(items, i, nullptr);
+    FieldAt<int32_t>(list, sizeField) = count;
+    ++FieldAt<int32_t>(list, versionField);
+}
+
+void SendScriptingMessage(Kelto::GameObject& gameObject, const char* methodName, ScriptingObjectPtr value)
+{
+    SendToScripts(gameObject, methodName, value);
+}
+
+void SendScriptingMessageUpwards(Kelto::GameObject& gameObject, const char* methodName, ScriptingObjectPtr value)
+{
+    PPtr<Kelto::GameObject> current(&gameObject);
+    while (Kelto::GameObject* target = current.Dereference())
+    {
+        SendToScripts(*target, methodName, value);
+        target = current.Dereference();
+        Transform* transform = target ? target->GetTransform() : nullptr;
+        Transform* parent = transform ? transform->GetParent() : nullptr;
+        current = parent ? parent->GetGameObjectPtr() : nullptr;
+    }
+}
+
+void BroadcastScriptingMessage(Kelto::GameObject& gameObject, const char* methodName, ScriptingObjectPtr value)
+{
+    std::vector<int32_t> instanceIDs;
+    CollectHierarchy(gameObject, instanceIDs);
+    for (int32_t instanceID : instanceIDs)
+        if (Kelto::GameObject* target = PPtr<Kelto::GameObject>(instanceID).Dereference())
+            SendToScripts(*target, methodName, value);
+}
