@@ -10,6 +10,7 @@
 
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/EventManager.h"
+#include "Runtime/Objects/Object.h"
 #include "Runtime/Objects/ObjectsStartup.h"
 
 #include "Runtime/Core/Threads/Thread.h"
