@@ -4,6 +4,7 @@
 //
 // KELTO_FUZZ_WRITE_SEEDS=<folder> writes the seed corpus and exits.
 
+#include "Runtime/Textures/JpegMemorySource.h"
 #include "Runtime/Textures/PNGEncoding.h"
 #include "Runtime/Textures/PixelImage.h"
 #include "Runtime/Textures/Texture2D.h"
@@ -17,6 +18,8 @@
 #include "Runtime/Core/Files/FileUtilities.h"
 #include "Runtime/Core/Log/Log.h"
 
+#include <algorithm>
+#include <csetjmp>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -73,6 +76,48 @@ void WriteJpegSeed(const std::string& path, int width, int height, int component
     std::free(buffer);
 }
 
+struct FuzzJpegErrors
+{
+    jpeg_error_mgr pub;
+    std::jmp_buf jump;
+};
+
+[[noreturn]] void FuzzJpegErrorExit(j_common_ptr cinfo)
+{
+    std::longjmp(reinterpret_cast<FuzzJpegErrors*>(cinfo->err)->jump, 1);
+}
+
+void FuzzJpegSilence(j_common_ptr, int) {}
+
+// Pixels the file's header declares (0 when there is no readable header).
+int64_t DeclaredPixels(const uint8_t* data, size_t size)
+{
+    static const uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (size >= 24 && std::equal(kPngSignature, kPngSignature + 8, data))
+    {
+        const auto word = [&](size_t at) {
+            return (int64_t(data[at]) << 24) | (int64_t(data[at + 1]) << 16) | (int64_t(data[at + 2]) << 8) | data[at + 3];
+        };
+        const int64_t width = word(16), height = word(20);
+        return width > 65535 || height > 65535 ? INT64_MAX : width * height;
+    }
+    jpeg_decompress_struct cinfo;
+    FuzzJpegErrors errors;
+    cinfo.err = jpeg_std_error(&errors.pub);
+    errors.pub.error_exit = FuzzJpegErrorExit;
+    errors.pub.emit_message = FuzzJpegSilence;
+    int64_t pixels = 0;
+    if (setjmp(errors.jump) == 0)
+    {
+        jpeg_create_decompress(&cinfo);
+        SetJpegMemorySource(&cinfo, data, size);
+        jpeg_read_header(&cinfo, TRUE);
+        pixels = int64_t(cinfo.image_width) * cinfo.image_height;
+    }
+    jpeg_destroy_decompress(&cinfo);
+    return pixels;
+}
+
 void WriteLoadImageSeeds(const std::string& folder)
 {
     WritePngSeed(folder + "/rgb-5x3.png", 5, 3, kTexFormatRGB24);
@@ -100,11 +145,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Texture2D* texture = s_LoadImageTexture;
     texture->ResetToDefaults();
     texture->SetIsReadable(true);
-    // A few bytes can declare a picture of up to 10000 x 10000; decoding it
-    // is what is fuzzed, scaling hundreds of megabytes for the upload only
-    // hits the time limit.
-    if ((texture->DecodeJPEG(data, size) || texture->DecodePNG(data, size)) &&
-        int64_t(texture->GetImageWidth()) * texture->GetImageHeight() > 1024 * 1024)
+    // A few bytes can declare a picture of up to 10000 x 10000; filling
+    // hundreds of megabytes only hits the time limit, so such inputs are
+    // left out.
+    if (DeclaredPixels(data, size) > 1024 * 1024)
         return 0;
     if (!texture->LoadImage(data, size, false, false))
         std::abort();
