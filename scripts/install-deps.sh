@@ -24,6 +24,7 @@ packages=(
   # benchmark peers
   libjemalloc-dev libmimalloc-dev libtbb-dev libglm-dev libabsl-dev libicu-dev libboost-dev
   libpixman-1-dev libstb-dev
+  libspng-dev libturbojpeg0-dev libsquish-dev
   libmeshoptimizer-dev
 )
 

@@ -5,7 +5,8 @@
 
 struct ImageReference;
 
-// Converts or scales between float/half layouts and integer layouts. Not
-// available yet: logs "Floating-point blitting is not supported yet" once
-// per call and leaves the destination unchanged.
+// Converts between float/half layouts and integer layouts (bytes map to
+// b / 255, floats to bytes clamped and rounded), and scales 128-bit float
+// layouts bilinearly (nearest requests too). Scaling that involves a half
+// layout, or float layouts that differ, logs an error and writes nothing.
 void BlitFloat(const ImageReference& destination, const ImageReference& source, int mode);

@@ -3,6 +3,7 @@
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/Texture2D_Local.h"
 #include "Runtime/Textures/TextureServices.h"
+#include "Runtime/Textures/UnitToByte.h"
 
 #include "Runtime/GraphicsDevice/BuiltinShaderParams.h"
 #include "Runtime/GraphicsDevice/GfxDevice.h"
@@ -34,14 +35,6 @@ struct BuiltinTextureState
 BuiltinTextureState s_Builtins;
 BuiltinTextureKindMakers s_KindMakers;
 
-uint8_t Quantize(float f)
-{
-    if (f < 0.0f)
-        return 0;
-    if (f > 1.0f)
-        return 255;
-    return uint8_t(f * 255.0f + 0.5f);
-}
 
 void Fill4(uint8_t* pixel, uint8_t r, uint8_t g, uint8_t b, uint8_t a)
 {
@@ -64,7 +57,8 @@ void RandomRotationPixel(Texture2D&, uint8_t* p, int, int, int, int)
     const float angle = s_Builtins.random.GetFloat() * 6.2831855f;
     const float c = std::cos(angle);
     const float s = std::sin(angle);
-    Fill4(p, Quantize(0.5f * c + 0.5f), Quantize(0.5f - 0.5f * s), Quantize(0.5f * s + 0.5f), Quantize(0.5f * c + 0.5f));
+    Fill4(p, UnitFloatToByte(0.5f * c + 0.5f), UnitFloatToByte(0.5f - 0.5f * s), UnitFloatToByte(0.5f * s + 0.5f),
+          UnitFloatToByte(0.5f * c + 0.5f));
 }
 
 void HaloFalloffPixel(Texture2D&, uint8_t* p, int x, int y, int width, int height)

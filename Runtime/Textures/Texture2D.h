@@ -13,6 +13,8 @@
 #include "Runtime/Textures/Texture.h"
 #include "Runtime/Textures/TextureFormat.h"
 
+#include "Runtime/Core/Math/ColorRGBA.h"
+
 class Texture2D : public Texture
 {
     KELTO_DECLARE_OBJECT(Texture2D, Texture)
@@ -101,6 +103,37 @@ class Texture2D : public Texture
     // edges padded.
     bool ExtractInto(const PixelImage& destination, bool scale, int image);
 
+    // --- Images from files (JPEG or PNG in memory).
+    // Decodes and uploads. Undecodable data leaves the 8 x 8 error picture
+    // and still returns true; false only when even that cannot be stored.
+    // compress has no effect: no device here compresses on load.
+    bool LoadImage(const uint8_t* data, size_t size, bool compress, bool markNonReadable);
+    // Each stores RGB24 (JPEG) or ARGB32 (PNG) texels on success, keeping
+    // the mip flag; false on undecodable data or a size the storage refuses
+    // (the storage may then be new and unfilled).
+    bool DecodeJPEG(const uint8_t* data, size_t size);
+    bool DecodePNG(const uint8_t* data, size_t size);
+
+    // --- Texel access for scripts (the CPU copy only; Apply uploads).
+    // Colours are floats; failures log an error and change nothing, and
+    // failed reads give opaque white.
+    // True when there is texel data; otherwise logs why there is none.
+    bool CheckReadable() const;
+    // Coordinates outside the image wrap, or clamp with wrap mode clamp.
+    void SetPixel(int image, int x, int y, const ColorRGBA& colour);
+    // blockWidth x blockHeight colours, rows from y upward, into level mip.
+    void SetPixels(int x, int y, int blockWidth, int blockHeight, int colourCount, const ColorRGBA* colours, int mip,
+                   int image);
+    // Level 0, no half-texel offset: u = 0 is the centre of texel 0.
+    ColorRGBA GetPixelBilinear(int image, float u, float v) const;
+    // Alpha8, RGB24, RGBA32, ARGB32 and RGB565 are written.
+    static void WriteTexel(const PixelImage& view, int x, int y, bool clamp, const ColorRGBA& colour);
+    static void WritePixelBlock(uint8_t* pixels, int width, int height, int32_t format, int x, int y,
+                                int blockWidth, int blockHeight, int colourCount, const ColorRGBA* colours);
+    // Alpha8, RGB24, RGBA32, ARGB32, BGRA32 and DXT1/3/5 are read.
+    static ColorRGBA SampleBilinear(const uint8_t* pixels, int width, int height, int32_t format, bool clamp,
+                                    float u, float v);
+
     // The device size of one edge (power-of-two rounding as the device needs).
     static int GetDeviceSize(int size, bool mipmap, int32_t format);
     static bool DeviceKeepsNonPowerOfTwo(bool mipmapped);
@@ -146,6 +179,9 @@ protected:
     // The image data of the read transfer: checked against the other fields
     // and bounded by the file.
     void ReadImageData(StreamReadTransfer& transfer);
+    // Level 0 of image 0 with that size and format (a new storage when the
+    // current one differs or holds no texels); false when none can be had.
+    bool PrepareDecodeTarget(int width, int height, int32_t format, PixelImage& out);
     // First byte of level of image in the texel data.
     uint8_t* GetLevelData(int image, int level) const;
 

@@ -1,6 +1,8 @@
 // The global texture settings and the passes over every texture.
 #include "Runtime/Textures/Texture.h"
 
+#include "Runtime/Textures/CompressedImageDecoding.h"
+
 #include "Runtime/Textures/TextureServices.h"
 
 #include "Runtime/GraphicsDevice/GfxDeviceServices.h"
@@ -133,15 +135,20 @@ void Texture::InitializeClass()
 {
     GfxDeviceServices services = GetGfxDeviceServices();
     services.reuploadAllTextures = &ReuploadAllTexturesForDevice;
+    services.decompressTextureLevel = &DecodeCompressedTextureLevel;
     SetGfxDeviceServices(services);
 }
 
 void Texture::CleanupClass()
 {
     GfxDeviceServices services = GetGfxDeviceServices();
-    if (services.reuploadAllTextures == &ReuploadAllTexturesForDevice)
+    if (services.reuploadAllTextures == &ReuploadAllTexturesForDevice ||
+        services.decompressTextureLevel == &DecodeCompressedTextureLevel)
     {
-        services.reuploadAllTextures = nullptr;
+        if (services.reuploadAllTextures == &ReuploadAllTexturesForDevice)
+            services.reuploadAllTextures = nullptr;
+        if (services.decompressTextureLevel == &DecodeCompressedTextureLevel)
+            services.decompressTextureLevel = nullptr;
         SetGfxDeviceServices(services);
     }
     ResetGlobalSettings();

@@ -7,26 +7,20 @@
 // KELTO_FUZZ_WRITE_SEEDS=<folder> writes the seed corpus and exits.
 
 #include "Tools/DataBuilder/InMemoryForm.h"
+#include "Tools/Fuzz/TextureFuzzSetup.h"
 
 #include "Runtime/Textures/PixelImage.h"
 #include "Runtime/Textures/Texture2D.h"
-#include "Runtime/Textures/TextureClasses.h"
 
-#include "Runtime/GraphicsDevice/GfxDeviceSetup.h"
 #include "Runtime/GraphicsDevice/GraphicsCaps.h"
 #include "Runtime/GraphicsDevice/Testing/RecordingNullGfxDevice.h"
 
-#include "Runtime/Serialization/SerializationClassList.h"
 #include "Runtime/Serialization/Transfer/MemoryCacherReadBlocks.h"
 #include "Runtime/Serialization/Transfer/StreamReadTransfer.h"
 
-#include "Runtime/Objects/ClassRegistry.h"
-#include "Runtime/Objects/EventManager.h"
-#include "Runtime/Objects/ObjectsStartup.h"
 
 #include "Runtime/Core/Files/FileUtilities.h"
 #include "Runtime/Core/Log/Log.h"
-#include "Runtime/Core/Threads/Thread.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -80,17 +74,7 @@ void WriteSeeds(const std::string& folder)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    Thread::SetMainThreadID(Thread::GetCurrentThreadID());
-    ObjectStaticInitialize();
-    CreateEventManager();
-    RegisterObjectsClasses();
-    RegisterSerializationClasses();
-    RegisterTextureClasses();
-    RegisterAllClasses();
-    RunClassInitHooks();
-    InitGraphicsCaps();
-    s_Device = new RecordingNullGfxDevice();
-    SetGfxDevice(s_Device);
+    s_Device = StartTextureFuzzing();
     if (const char* seeds = std::getenv("KELTO_FUZZ_WRITE_SEEDS"))
     {
         WriteSeeds(seeds);
