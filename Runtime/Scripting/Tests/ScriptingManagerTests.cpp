@@ -44,8 +44,11 @@ TEST(ScriptingManagerLoad, OpensAssembliesLogsMissingEntriesAndRegistersTheCatch
     EXPECT_EQ(table.stackTraceUtility_ExtractStackTrace, FindScriptingMethod(StackTraceUtility::GetClass(),
                                                                               "ExtractStackTrace", 0));
     EXPECT_EQ(GetScriptingArrayClassElementSize(table.floatSingleArray), 4);
-    EXPECT_EQ(table.guiStyle, nullptr);
-    EXPECT_EQ(console.Count("Unable to find type [KeltoEngine.dll]KeltoEngine.GUIStyle"), 1);
+    // The script-field suites of this program register a stand-in GUIStyle
+    // for good, so it is missing only when they have not run yet.
+    const ScriptingClass* guiStyle = manager.FindScriptingClass("KeltoEngine.dll", "KeltoEngine", "GUIStyle");
+    EXPECT_EQ(table.guiStyle, guiStyle);
+    EXPECT_EQ(console.Count("Unable to find type [KeltoEngine.dll]KeltoEngine.GUIStyle"), guiStyle ? 0 : 1);
     EXPECT_EQ(console.Count("Unable to find method BeginGUI in [KeltoEngine.dll]KeltoEngine.GUIUtility"), 1);
     EXPECT_EQ(console.Count("Script Class HideInInspector couldn't be found! This might lead to random crashes "
                             "later on!"),
