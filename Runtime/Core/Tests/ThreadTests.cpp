@@ -289,11 +289,17 @@ TEST(SemaphoreTest, InterruptedWaitsWaitAgainAndOtherFailuresAreNotASignal)
         EXPECT_EQ(signalled, c.signalled);
         EXPECT_EQ(s_FakeWaitCalls, c.calls);
         if (*c.log)
+        {
             EXPECT_EQ(console.Count(c.log), 1) << console.Text();
+        }
         else
+        {
             EXPECT_EQ(console.WriteCount(), 0u) << console.Text();
+        }
         if (!c.signalled)
+        {
             EXPECT_TRUE(semaphore.WaitForSignal()) << "the failed wait took nothing";
+        }
     }
 
     Semaphore destroyed;
