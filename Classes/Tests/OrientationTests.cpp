@@ -12,6 +12,8 @@
 #include "Classes/MainViewListeners.h"
 #include "Classes/OrientationSupport.h"
 
+#include "Platform/ShellKit/FrameOutput.h"
+#include "Platform/ShellKit/Layer.h"
 #include "Platform/ShellKit/NotificationCenter.h"
 
 #include <gmock/gmock.h>

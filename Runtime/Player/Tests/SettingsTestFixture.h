@@ -6,6 +6,7 @@
 
 #include "Runtime/Serialization/Tests/TestDataFolder.h"
 
+#include "Runtime/Core/Memory/Memory.h"
 #include "Runtime/Core/Tests/FileTestFolder.h"
 
 #include <gtest/gtest.h>

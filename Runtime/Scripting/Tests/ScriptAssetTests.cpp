@@ -5,6 +5,7 @@
 
 #include "Runtime/Scripting/AotrunManager.h"
 #include "Runtime/Scripting/ScriptAssetCache.h"
+#include "Runtime/Scripting/ScriptCacheRegistry.h"
 #include "Runtime/Scripting/ScriptingRuntime.h"
 #include "Runtime/Scripting/Tests/ScriptCacheTestFixture.h"
 
@@ -17,6 +18,8 @@
 #include "Runtime/Serialization/Transfer/TypeTree.h"
 
 #include "Runtime/Objects/PPtr.h"
+
+#include "Runtime/Core/Log/Log.h"
 
 #include <gtest/gtest.h>
 

@@ -365,7 +365,9 @@ TEST_F(ScriptStreamFixture, ReaderSurvivesTruncationAndCorruption)
         const bool clean = ReadScript(copy.Get(), StreamScript::GetClass(), prefix);
         // The last three bytes are alignment: skipping them past the end is no error.
         if (length + 3 < good.size())
+        {
             EXPECT_FALSE(clean) << length;
+        }
     }
     std::mt19937 random(28);
     for (int round = 0; round < 300; ++round)

@@ -352,7 +352,7 @@ TEST_F(AsyncOperationTest, AFailedWaitStopsTheThreadWithAnErrorAndTheQueueGoesOn
             ASSERT_TRUE(WaitFor([&] { return !queue.IsThreadRunning(); })) << "the thread stops on the failed wait";
         }
         const auto reported = [&] { return !log.events.empty() && log.events.back() == "cleanup failing"; };
-        for (int frame = 0; frame < kMaxFrames && (!reported() || queue.IsThreadRunning()); ++frame)
+        for (int frame = 0; frame < kMaxOperationFrames && (!reported() || queue.IsThreadRunning()); ++frame)
         {
             queue.UpdatePreloadingSingleStep(false);
             Thread::Sleep(0.001);
@@ -378,7 +378,7 @@ TEST_F(AsyncOperationTest, AFailedWaitStopsTheThreadWithAnErrorAndTheQueueGoesOn
         // A new thread with new semaphores takes later work.
         auto* later = new ProbeOperation();
         queue.AddToQueue(*later);
-        for (int frame = 0; frame < kMaxFrames && !later->IsDone(); ++frame)
+        for (int frame = 0; frame < kMaxOperationFrames && !later->IsDone(); ++frame)
         {
             queue.UpdatePreloading();
             Thread::Sleep(0.001);
