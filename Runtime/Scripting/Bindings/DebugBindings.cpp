@@ -29,7 +29,10 @@ int ModeOfLevel(int32_t level)
 void Debug_CUSTOM_Internal_Log(int32_t level, ScriptingStringPtr message, ScriptingObjectPtr context)
 {
     const std::string text = ScriptingStringToCppString(message);
-    LogMessage(text.c_str(), 0, "", 0, ModeOfLevel(level), GetInstanceIDFromScriptingObject(context));
+    // The binding's own place, as every script log names it (a script frame
+    // found by the log's stack hook may replace it).
+    LogMessage(text.c_str(), 0, "Runtime/Scripting/Bindings/DebugBindings", 56, ModeOfLevel(level),
+               GetInstanceIDFromScriptingObject(context));
 }
 
 void Debug_CUSTOM_Internal_LogException(ScriptingObjectPtr exception, ScriptingObjectPtr context)

@@ -101,12 +101,14 @@ TEST_F(DiagnosticsTest, LogLevelsAndNullMessages)
     EXPECT_EQ(RaisedMessage([] { Debug::LogError(nullptr, nullptr); }).rfind("NullReferenceException", 0), 0u);
     EXPECT_TRUE(s_Logged.empty());
 
-    // Any level other than 0 and 1 is an error.
+    // Any level other than 0 and 1 is an error, logged at the binding's place.
+    ConsoleCapture console;
     KELTO_ICALL(void (*)(int32_t, System::String*, System::Object*),
                 "KeltoEngine.Debug::Internal_Log(System.Int32,System.String,KeltoEngine.Object)")(
         5, "five"_s.Get(), nullptr);
     ASSERT_EQ(s_Logged.size(), 1u);
     EXPECT_EQ(s_Logged[0].type, LogType::Error);
+    EXPECT_EQ(console.Count("Filename: Runtime/Scripting/Bindings/DebugBindings Line: 56"), 1) << console.Text();
     Debug::DrawRay(KeltoEngine::Vector3(0, 0, 0), KeltoEngine::Vector3(1, 0, 0));
     KeltoEngine::Gizmos::DrawLine(KeltoEngine::Vector3(0, 0, 0), KeltoEngine::Vector3(1, 0, 0));
     KeltoEngine::Gizmos::DrawWireCube(KeltoEngine::Vector3(0, 0, 0), KeltoEngine::Vector3(1, 1, 1));
