@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstring>
 #include <numeric>
 #include <vector>
@@ -147,6 +149,13 @@ TEST(VertexBufferUtility, QuadConversionAndChannelDefaults)
     EXPECT_EQ(out[3], source.bytes[39]);
     EXPECT_EQ(out[4], 0);
     EXPECT_EQ(out[23], 0);
+
+    // Vertex data without bytes: the stream reads as zeros, not as the
+    // destination's old contents.
+    source.data.buffer = nullptr;
+    std::fill(out.begin(), out.end(), uint8_t{0xAA});
+    CopyVertexStream(source.data, out.data(), 1);
+    EXPECT_EQ(std::count(out.begin(), out.end(), uint8_t{0}), 24);
 }
 
 TEST(DynamicVBO, ReleaseMarksChunksWithNothingToDraw)
