@@ -28,6 +28,14 @@ void PendingStartCallback(Object* object, void*)
 }
 
 int32_t Slot(ScriptMethodSlot slot) { return static_cast<int32_t>(slot); }
+
+// Whether instance still belongs to behaviour after a script call. Reads the
+// managed side only: behaviour may be gone (a script that destroyed its own
+// object), so nothing of it is touched before this answers true.
+bool StillAlive(ScriptingObjectPtr instance, const void* behaviour)
+{
+    return instance && GetCachedPtrFromScriptingObject(instance) == behaviour;
+}
 } // namespace
 
 bool ScriptBehaviour::IsGameObjectActive() const
@@ -45,18 +53,19 @@ bool ScriptBehaviour::HasStartMethod() const
 bool ScriptBehaviour::RunPendingStart()
 {
     m_Started = true;
+    ScriptingObjectPtr instance = GetInstance();
     const ScriptingMethod main = GetMethod(Slot(ScriptMethodSlot::CoroutineMain));
+    const ScriptingMethod start = GetMethod(Slot(ScriptMethodSlot::CoroutineStart));
     if (!main.IsNull())
     {
         CallMethodOrCoroutine(main, nullptr);
-        if (!IsInstanceAlive())
+        if (!StillAlive(instance, this))
             return false;
     }
-    const ScriptingMethod start = GetMethod(Slot(ScriptMethodSlot::CoroutineStart));
     if (!start.IsNull())
     {
         CallMethodOrCoroutine(start, nullptr);
-        if (!IsInstanceAlive())
+        if (!StillAlive(instance, this))
             return false;
     }
     return true;
@@ -76,7 +85,7 @@ void ScriptBehaviour::CallUpdateMethod(int32_t slot)
         return;
     if (!m_Started && !RunPendingStart())
         return;
-    if (!IsInstanceAlive())
+    if (!StillAlive(instance, this))
         return;
     const ScriptingMethod method = GetMethod(slot);
     if (method.IsNull() || !IsGameObjectActive())
@@ -93,12 +102,19 @@ void ScriptBehaviour::Update() { CallUpdateMethod(Slot(ScriptMethodSlot::Update)
 void ScriptBehaviour::FixedUpdate() { CallUpdateMethod(Slot(ScriptMethodSlot::FixedUpdate)); }
 void ScriptBehaviour::LateUpdate() { CallUpdateMethod(Slot(ScriptMethodSlot::LateUpdate)); }
 
-void ScriptBehaviour::CallAwake()
+bool ScriptBehaviour::CallAwake()
 {
     m_AwakeCalled = true;
+    ScriptingObjectPtr instance = GetInstance();
     const ScriptingMethod awake = GetMethod(Slot(ScriptMethodSlot::Awake));
-    if (!awake.IsNull() && !CallMethodNoArgs(awake) && IsInstanceAlive())
+    if (awake.IsNull())
+        return true;
+    const bool threw = !CallMethodNoArgs(awake);
+    if (!StillAlive(instance, this))
+        return false;
+    if (threw)
         SetEnabled(false);
+    return StillAlive(instance, this);
 }
 
 void ScriptBehaviour::AddToBehaviourLists()
@@ -130,25 +146,22 @@ void ScriptBehaviour::UnlinkListNodes()
 
 void ScriptBehaviour::AddToManager()
 {
-    if (!GetInstance())
+    ScriptingObjectPtr instance = GetInstance();
+    if (!instance)
         return;
     if (HasStartMethod())
         if (DelayedCallManager* calls = GetDelayedCallManager())
             calls->CallDelayed(&PendingStartCallback, PPtr<Object>(GetInstanceID()), nullptr, nullptr,
                                kPendingStartMode, kDueAtOnce, 0.0f);
     AddToBehaviourLists();
-    if (!m_AwakeCalled)
-    {
-        CallAwake();
-        if (!IsInstanceAlive() || !GetEnabled())
-            return;
-    }
+    if (!m_AwakeCalled && (!CallAwake() || !GetEnabled()))
+        return;
     const ScriptingMethod onEnable = GetMethod(Slot(ScriptMethodSlot::OnEnable));
     if (!onEnable.IsNull())
     {
         if (IsGameObjectActive())
             CallMethodNoArgs(onEnable);
-        if (!IsInstanceAlive() || !GetEnabled())
+        if (!StillAlive(instance, this) || !GetEnabled())
             return;
     }
     // Image effects and audio filters attach here once the rendering and
@@ -158,18 +171,19 @@ void ScriptBehaviour::AddToManager()
 void ScriptBehaviour::RemoveFromManager()
 {
     UnlinkListNodes();
-    if (!GetInstance())
+    ScriptingObjectPtr instance = GetInstance();
+    if (!instance)
         return;
-    if (IsInstanceAlive() && m_AwakeCalled)
+    if (StillAlive(instance, this) && m_AwakeCalled)
     {
+        const ScriptingMethod onDisableInternal = GetMethod(Slot(ScriptMethodSlot::OnDisableInternal));
         const ScriptingMethod onDisable = GetMethod(Slot(ScriptMethodSlot::OnDisable));
         if (!onDisable.IsNull())
             CallMethodNoArgs(onDisable);
-        const ScriptingMethod onDisableInternal = GetMethod(Slot(ScriptMethodSlot::OnDisableInternal));
-        if (!onDisableInternal.IsNull() && IsInstanceAlive())
+        if (!onDisableInternal.IsNull() && StillAlive(instance, this))
             CallMethodNoArgs(onDisableInternal);
     }
-    if (IsInstanceAlive() && HasStartMethod())
+    if (StillAlive(instance, this) && HasStartMethod())
         if (DelayedCallManager* calls = GetDelayedCallManager())
             calls->CancelCallDelayed(PPtr<Object>(GetInstanceID()), &PendingStartCallback);
 }
@@ -179,7 +193,7 @@ void ScriptBehaviour::AwakeAfterLoad(AwakeMode mode)
     Kelto::GameObject* gameObject = GetGameObjectPtr();
     if (gameObject)
         gameObject->UpdateSupportedMessages();
-    if (GetInstance())
+    if (ScriptingObjectPtr instance = GetInstance())
     {
         const bool active = gameObject && gameObject->IsActiveInHierarchy();
         if ((mode & kAwakeAnimationChangedProperties) != 0 && active)
@@ -187,19 +201,20 @@ void ScriptBehaviour::AwakeAfterLoad(AwakeMode mode)
             const ScriptingMethod applied = GetMethod(Slot(ScriptMethodSlot::OnDidApplyAnimationProperties));
             if (!applied.IsNull())
                 CallMethodNoArgs(applied);
+            if (!StillAlive(instance, this))
+                return;
         }
         const bool scriptableObject = GetScriptClassKind() == ScriptableObjectClass;
         if (!(GetEnabled() && active) && !m_AwakeCalled && (active || scriptableObject))
         {
-            CallAwake();
-            if (!IsInstanceAlive())
+            if (!CallAwake())
                 return;
             if (scriptableObject)
             {
                 const ScriptingMethod onEnable = GetMethod(Slot(ScriptMethodSlot::OnEnable));
                 if (!onEnable.IsNull())
                     CallMethodNoArgs(onEnable);
-                if (!IsInstanceAlive())
+                if (!StillAlive(instance, this))
                     return;
             }
         }
@@ -215,19 +230,20 @@ void ScriptBehaviour::WillDestroyComponent()
         return;
     }
     m_Destroying = true;
-    if (!GetInstance() || !m_AwakeCalled)
+    ScriptingObjectPtr instance = GetInstance();
+    if (!instance || !m_AwakeCalled)
         return;
+    const ScriptingMethod onDestroy = GetMethod(Slot(ScriptMethodSlot::OnDestroy));
     if (GetScriptClassKind() == ScriptableObjectClass)
     {
         const ScriptingMethod onDisable = GetMethod(Slot(ScriptMethodSlot::OnDisable));
+        const ScriptingMethod onDisableInternal = GetMethod(Slot(ScriptMethodSlot::OnDisableInternal));
         if (!onDisable.IsNull())
             CallMethodNoArgs(onDisable);
-        const ScriptingMethod onDisableInternal = GetMethod(Slot(ScriptMethodSlot::OnDisableInternal));
-        if (!onDisableInternal.IsNull() && IsInstanceAlive())
+        if (!onDisableInternal.IsNull() && StillAlive(instance, this))
             CallMethodNoArgs(onDisableInternal);
     }
-    const ScriptingMethod onDestroy = GetMethod(Slot(ScriptMethodSlot::OnDestroy));
-    if (!onDestroy.IsNull() && IsInstanceAlive())
+    if (!onDestroy.IsNull() && StillAlive(instance, this))
         CallMethodNoArgs(onDestroy);
 }
 
@@ -239,13 +255,14 @@ void ScriptBehaviour::Deactivate(int32_t deactivateMode)
 
 bool ScriptBehaviour::WillUnloadScriptableObject()
 {
-    if (!GetInstance() || !m_Cache)
+    ScriptingObjectPtr instance = GetInstance();
+    if (!instance || !m_Cache)
         return true;
     const ScriptingMethod onDisable = GetMethod(Slot(ScriptMethodSlot::OnDisable));
+    const ScriptingMethod onDisableInternal = GetMethod(Slot(ScriptMethodSlot::OnDisableInternal));
     if (!onDisable.IsNull())
         CallMethodNoArgs(onDisable);
-    const ScriptingMethod onDisableInternal = GetMethod(Slot(ScriptMethodSlot::OnDisableInternal));
-    if (!onDisableInternal.IsNull() && IsInstanceAlive())
+    if (!onDisableInternal.IsNull() && StillAlive(instance, this))
         CallMethodNoArgs(onDisableInternal);
-    return IsInstanceAlive();
+    return StillAlive(instance, this);
 }

@@ -1,0 +1,208 @@
+// Script behaviours end to end: the lifecycle order the engine calls
+// (Awake, OnEnable, the pending start, the update passes, OnDisable,
+// OnDestroy), calls by method with one converted argument, engine message
+// delivery, and the enabled-property animation binding.
+#include "ScriptingApi/Core/Tests/ObjectApiTestFixture.h"
+#include "ScriptingApi/Core/Tests/ScriptBehaviourTestFixture.h"
+
+#include "Runtime/Scripting/ScriptBehaviour.h"
+#include "Runtime/Scripting/ScriptBehaviourPropertyBinding.h"
+
+#include "Runtime/Core/Testing/ConsoleCapture.h"
+#include "Runtime/Objects/AnimationBinding.h"
+#include "Runtime/Objects/GameObjectUtility.h"
+#include "Runtime/Objects/MessageHandlerTable.h"
+#include "Runtime/Objects/MessageIdentifiers.h"
+
+using namespace BehaviourTest;
+using Lines = std::vector<std::string>;
+
+TEST_F(ScriptBehaviourTest, AwakeOfEveryBehaviourRunsBeforeAnyStart)
+{
+    Kelto::GameObject& a = MakeObject("A");
+    Kelto::GameObject& b = MakeObject("B");
+    Attach<Lifecycle>(a);
+    Attach<Lifecycle>(b);
+    Frame();
+    FixedStep();
+    Kelto::DestroyObjectChecked(&a, false);
+    EXPECT_EQ(TakeTrace(), (Lines{"A.Awake", "A.OnEnable", "B.Awake", "B.OnEnable",          //
+                                  "-- frame", "A.Start", "B.Start", "A.Update", "B.Update", //
+                                  "A.LateUpdate", "B.LateUpdate", "-- end of frame",        //
+                                  "-- fixed", "A.FixedUpdate", "B.FixedUpdate",             //
+                                  "A.OnDisable", "A.OnDestroy"}));
+}
+
+TEST_F(ScriptBehaviourTest, DisabledBehaviourWakesButStartsOnlyOnceEnabled)
+{
+    Kelto::GameObject& c = MakeObject("C");
+    ScriptBehaviour& behaviour = Attach<Lifecycle>(c, false);
+    Frame();
+    behaviour.SetEnabled(true);
+    Frame();
+    EXPECT_EQ(TakeTrace(), (Lines{"C.Awake", "-- frame", "-- end of frame", "C.OnEnable", "-- frame", "C.Start",
+                                  "C.Update", "C.LateUpdate", "-- end of frame"}));
+}
+
+TEST_F(ScriptBehaviourTest, AwakeThatThrowsDisablesTheBehaviourAndLogsOnce)
+{
+    ConsoleCapture console;
+    Kelto::GameObject& t = MakeObject("T");
+    ScriptBehaviour& behaviour = Attach<ThrowingAwake>(t);
+    Frame();
+    EXPECT_FALSE(behaviour.GetEnabled());
+    EXPECT_FALSE(behaviour.IsInManagers());
+    EXPECT_EQ(console.Count("no awake"), 1);
+    // No OnEnable, no Start, no updates: only the switch-off's OnDisable.
+    EXPECT_EQ(TakeTrace(), (Lines{"T.Awake", "T.OnDisable", "-- frame", "-- end of frame"}));
+}
+
+TEST_F(ScriptBehaviourTest, StartThatDestroysItsObjectGetsNoUpdate)
+{
+    Kelto::GameObject& s = MakeObject("S");
+    const int32_t instanceID = Attach<SelfDestroyingStart>(s).GetInstanceID();
+    Frame();
+    EXPECT_EQ(Object::FindByInstanceID(instanceID), nullptr);
+    EXPECT_EQ(TakeTrace(), (Lines{"S.Awake", "S.OnEnable", "-- frame", "S.Start", "S.OnDisable", "S.OnDestroy",
+                                  "-- end of frame"}));
+}
+
+TEST_F(ScriptBehaviourTest, StartRunsFromTheFirstUpdateWhenNoDelayedPassCameFirst)
+{
+    Kelto::GameObject& u = MakeObject("U");
+    ScriptBehaviour& behaviour = Attach<Lifecycle>(u);
+    behaviour.Update();
+    behaviour.Update();
+    DelayedCalls().Update(DelayedCallManager::kRunStartupFrame);
+    EXPECT_EQ(TakeTrace(), (Lines{"U.Awake", "U.OnEnable", "U.Start", "U.Update", "U.Update"}));
+}
+
+TEST_F(ScriptBehaviourTest, EnablingAndDisablingDuringAPassTakesEffectAtOnce)
+{
+    Kelto::GameObject& l = MakeObject("L");
+    Kelto::GameObject& w = MakeObject("W");
+    ScriptBehaviour& lifecycle = Attach<Lifecycle>(l);
+    ScriptBehaviour& switcher = Attach<Switcher>(w);
+    InstanceOf<Switcher>(switcher)->other = InstanceOf<Lifecycle>(lifecycle);
+    TakeTrace();
+    Frame(); // W switches L off after L's Update: L misses its LateUpdate
+    Frame(); // W switches L on: OnEnable at once, and L's LateUpdate joins this frame
+    Frame();
+    EXPECT_EQ(TakeTrace(),
+              (Lines{"-- frame", "L.Start", "W.Start", "L.Update", "W.Update", "L.OnDisable", "W.LateUpdate",
+                     "-- end of frame",                                                                 //
+                     "-- frame", "W.Update", "L.OnEnable", "W.LateUpdate", "L.LateUpdate", "-- end of frame", //
+                     "-- frame", "W.Update", "L.OnDisable", "W.LateUpdate", "-- end of frame"}));
+}
+
+TEST_F(ScriptBehaviourTest, CallsByMethodConvertTheirOneArgument)
+{
+    struct Case
+    {
+        const char* method;
+        Ref<System::Object> argument;
+        const char* called; // the trace line, or null when nothing is called
+        const char* logged; // a text the log must hold, or null
+    };
+    const Case cases[] = {
+        {"TakeFloat", BoxValue(int32_t{3}), "K.TakeFloat 3", nullptr},
+        {"TakeFloat", BoxValue(2.9), "K.TakeFloat 2.9", nullptr},
+        {"TakeInt", BoxValue(-2.7f), "K.TakeInt -2", nullptr},
+        {"TakeInt", BoxValue(-2.7), "K.TakeInt -2", nullptr},
+        {"TakeDouble", BoxValue(int32_t{4}), "K.TakeDouble 4", nullptr},
+        {"TakeText", "hi"_s, "K.TakeText hi", nullptr},
+        {"Ping", BoxValue(int32_t{1}), "K.Ping", nullptr},
+        {"TakeFloat", nullptr, nullptr,
+         "Failed to call function TakeFloat of class Callee\n"
+         "Calling function TakeFloat with no parameters but the function requires 1."},
+        // Late-bound fallback: the class library's binder does not turn a number into text.
+        {"TakeText", BoxValue(int32_t{5}), nullptr, "MissingMethodException"},
+    };
+    Kelto::GameObject& k = MakeObject("K");
+    ScriptBehaviour& behaviour = Attach<Callee>(k);
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.method);
+        TakeTrace();
+        ConsoleCapture console;
+        EXPECT_EQ(behaviour.CallMethodOrCoroutine(behaviour.FindMethod(test.method), test.argument.Get()), nullptr);
+        EXPECT_EQ(TakeTrace(), test.called ? Lines{test.called} : Lines{});
+        if (test.logged)
+            EXPECT_TRUE(console.Contains(test.logged)) << console.Text();
+        else
+            EXPECT_EQ(console.WriteCount(), 0u) << console.Text();
+    }
+    // A name the class does not have finds nothing and calls nothing.
+    EXPECT_TRUE(behaviour.FindMethod("Missing").IsNull());
+    EXPECT_FALSE(behaviour.CallMethodByName("Missing"));
+}
+
+TEST_F(ScriptBehaviourTest, EngineMessagesReachScriptsAsTheirOptionsSay)
+{
+    Kelto::GameObject& m = MakeObject("M");
+    ScriptBehaviour& behaviour = Attach<Callee>(m);
+    EXPECT_EQ(behaviour.GetSupportedMessages(), 2u | 16u); // OnCollisionEnter, OnWillRenderObject
+
+    behaviour.SetEnabled(false);
+    MessageData collision{kMessageParameterCollision, 0, nullptr};
+    MessageData none;
+    SendMessageToObject(behaviour, kOnCollisionEnter, collision);
+    SendMessageToObject(behaviour, kOnWillRenderObject, none); // not for disabled behaviours
+    behaviour.SetEnabled(true);
+    SendMessageToObject(behaviour, kOnWillRenderObject, none);
+    EXPECT_EQ(TakeTrace(), (Lines{"M.OnCollisionEnter", "M.OnWillRenderObject"}));
+
+    ConsoleCapture console;
+    MessageData unrelated{kMessageParameterScriptObject, 0, Aotrun::New<Marker>().Get()};
+    SendMessageToObject(behaviour, kOnControllerColliderHit, unrelated);
+    EXPECT_TRUE(TakeTrace().empty());
+    EXPECT_EQ(console.Count("OnControllerColliderHit couldn't be called because the expected parameter Transform "
+                            "doesn't match Marker."),
+              1);
+}
+
+TEST_F(ScriptBehaviourTest, DestroyingAgainFromOnDestroyIsRefusedOnce)
+{
+    Kelto::GameObject& d = MakeObject("D");
+    ScriptBehaviour& behaviour = Attach<DestroyAgain>(d);
+    const int32_t instanceID = behaviour.GetInstanceID();
+    TakeTrace();
+    ConsoleCapture console;
+    Kelto::DestroyObjectChecked(&behaviour, false);
+    EXPECT_EQ(Object::FindByInstanceID(instanceID), nullptr);
+    EXPECT_EQ(TakeTrace(), (Lines{"D.OnDisable", "D.OnDestroy"}));
+    EXPECT_EQ(console.Count("DestroyImmediate should not be called on the same game object when destroying a "
+                            "ScriptBehaviour"),
+              1);
+}
+
+TEST_F(ScriptBehaviourTest, AnimatedEnabledCurveSwitchesOutsideTheBandAroundZero)
+{
+    int32_t customType = 0;
+    IAnimationBinding* binding = GetCustomAnimationBinding(ClassID::ScriptBehaviour, &customType);
+    ASSERT_NE(binding, nullptr);
+    EXPECT_EQ(customType, kScriptBehaviourEnabledBindingType);
+    GenericBinding generic;
+    EXPECT_TRUE(binding->GenerateBinding("m_Enabled", false, generic));
+    EXPECT_FALSE(binding->GenerateBinding("m_Enabled", true, generic));
+    EXPECT_FALSE(binding->GenerateBinding("m_Script", false, generic));
+
+    Kelto::GameObject& e = MakeObject("E");
+    ScriptBehaviour& behaviour = Attach<Lifecycle>(e);
+    BoundCurve bound;
+    bound.targetObject = &behaviour;
+    EXPECT_EQ(binding->BindValue(behaviour, generic, bound), kMessageParameterBool);
+    TakeTrace();
+    const struct
+    {
+        float value;
+        bool enabled;
+    } curve[] = {{0.0005f, false}, {0.002f, true}, {-0.0005f, false}, {-1.0f, true}, {1.0f, true}};
+    for (const auto& key : curve)
+    {
+        binding->SetFloatValue(bound, key.value);
+        EXPECT_EQ(behaviour.GetEnabled(), key.enabled) << key.value;
+        EXPECT_EQ(binding->GetFloatValue(bound), key.enabled ? 1.0f : 0.0f);
+    }
+    EXPECT_EQ(TakeTrace(), (Lines{"E.OnDisable", "E.OnEnable", "E.OnDisable", "E.OnEnable"}));
+}
