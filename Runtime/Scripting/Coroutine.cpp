@@ -6,6 +6,8 @@
 #include "Runtime/Scripting/ScriptingManager.h"
 #include "Runtime/Scripting/ScriptingRuntime.h"
 
+#include "Platform/Aotrun/GcAllocator.h"
+
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Objects/DelayedCallManager.h"
 #include "Runtime/Serialization/AsyncOperation.h"
@@ -42,6 +44,10 @@ bool IsOfClass(ScriptingClass* klass, ScriptingClass* expected)
 }
 } // namespace
 
+void* Coroutine::operator new(size_t size) { return Aotrun::AllocateRootedBlock(size); }
+
+void Coroutine::operator delete(void* block) noexcept { Aotrun::FreeRootedBlock(block); }
+
 ScriptingObjectPtr Coroutine::GetEnumerator() const { return ScriptingGCHandleGetTarget(m_EnumeratorHandle); }
 
 void Coroutine::Run(Coroutine* coroutine)
@@ -62,6 +68,7 @@ void Coroutine::Run(Coroutine* coroutine)
             coroutine->ProcessCurrent();
         return;
     }
+    coroutine->m_Finished = true;
     if (Coroutine* waiter = coroutine->m_Waiter)
     {
         waiter->m_WaitingFor = nullptr;
@@ -143,7 +150,9 @@ void Coroutine::WaitFor(Coroutine* awaited)
         ScheduleContinuation(kNextFrameMode, 0.0f);
         return;
     }
-    if (awaited->m_Done)
+    // Finished counts as done: the waiter resumed by the finish may yield
+    // it again before the last reference to it goes.
+    if (awaited->m_Done || awaited->m_Finished)
     {
         ContinueCoroutine(m_Owner, this);
         return;
