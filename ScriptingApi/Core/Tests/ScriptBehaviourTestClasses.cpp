@@ -142,5 +142,6 @@ KELTO_REGISTER_CLASS(BehaviourTest::SelfDestroyingStart, "Assembly-CSharp", "Beh
 KELTO_REGISTER_CLASS(BehaviourTest::DestroyAgain, "Assembly-CSharp", "BehaviourTests", "DestroyAgain") {}
 KELTO_REGISTER_CLASS(BehaviourTest::Switcher, "Assembly-CSharp", "BehaviourTests", "Switcher") {}
 KELTO_REGISTER_CLASS(BehaviourTest::Callee, "Assembly-CSharp", "BehaviourTests", "Callee") {}
+KELTO_REGISTER_CLASS(BehaviourTest::Stored, "Assembly-CSharp", "BehaviourTests", "Stored") {}
 KELTO_REGISTER_CLASS(BehaviourTest::Marker, "Assembly-CSharp", "BehaviourTests", "Marker") {}
 KELTO_REGISTER_CLASS(BehaviourTest::Runner, "Assembly-CSharp", "BehaviourTests", "Runner") {}

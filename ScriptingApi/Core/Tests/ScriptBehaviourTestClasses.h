@@ -77,6 +77,15 @@ class Callee : public KeltoEngine::ScriptBehaviour
     KELTO_METHOD(public, void, OnControllerColliderHit, (Ref<KeltoEngine::Transform> hit));
 };
 
+// Serialized fields of its own.
+class Stored : public KeltoEngine::ScriptBehaviour
+{
+    KELTO_MANAGED_CLASS(Stored, KeltoEngine::ScriptBehaviour)
+    KELTO_FIELD(public, int32_t, count);
+    KELTO_FIELD(public, float, speed);
+    KELTO_FIELD(public, Ref<System::String>, title);
+};
+
 // Not an engine object.
 class Marker : public System::Object
 {

@@ -8,14 +8,106 @@
 #include "Runtime/Scripting/ScriptBehaviour.h"
 #include "Runtime/Scripting/ScriptBehaviourPropertyBinding.h"
 
+#include "Runtime/Scripting/ScriptAsset.h"
+
 #include "Runtime/Core/Testing/ConsoleCapture.h"
+#include "Runtime/Serialization/Transfer/BlockMemoryCacheWriter.h"
+#include "Runtime/Serialization/Transfer/MemoryCacherReadBlocks.h"
+#include "Runtime/Serialization/Transfer/StreamReadTransfer.h"
+#include "Runtime/Serialization/Transfer/StreamWriteTransfer.h"
 #include "Runtime/Objects/AnimationBinding.h"
 #include "Runtime/Objects/GameObjectUtility.h"
 #include "Runtime/Objects/MessageHandlerTable.h"
 #include "Runtime/Objects/MessageIdentifiers.h"
 
+#include <algorithm>
+#include <array>
+#include <cstring>
+
 using namespace BehaviourTest;
 using Lines = std::vector<std::string>;
+
+namespace
+{
+std::vector<uint8_t> WriteBehaviour(ScriptBehaviour& behaviour)
+{
+    BlockMemoryCacheWriter writer(kMemTempAlloc);
+    StreamWriteTransfer transfer(writer, 0);
+    behaviour.VirtualTransfer(transfer);
+    transfer.CompleteWriting();
+    std::vector<uint8_t> bytes(writer.GetFileLength());
+    for (size_t i = 0; i < bytes.size(); i += BlockMemoryCacheWriter::kBlockSize)
+        std::memcpy(bytes.data() + i, writer.GetCacheBlocks()[i / BlockMemoryCacheWriter::kBlockSize],
+                    std::min(BlockMemoryCacheWriter::kBlockSize, bytes.size() - i));
+    return bytes;
+}
+
+// Through 16-byte blocks, so that values cross block ends.
+bool ReadBehaviour(ScriptBehaviour& behaviour, const std::vector<uint8_t>& bytes)
+{
+    constexpr size_t kBlock = 16;
+    std::vector<std::array<uint8_t, kBlock>> storage((bytes.size() + kBlock - 1) / kBlock);
+    std::vector<uint8_t*> blocks;
+    for (size_t i = 0; i < storage.size(); ++i)
+    {
+        std::memcpy(storage[i].data(), bytes.data() + i * kBlock, std::min(kBlock, bytes.size() - i * kBlock));
+        blocks.push_back(storage[i].data());
+    }
+    MemoryCacherReadBlocks source(blocks.data(), bytes.size(), kBlock);
+    StreamReadTransfer transfer(0);
+    transfer.GetCachedReader().InitRead(source, 0, bytes.size());
+    behaviour.VirtualTransfer(transfer);
+    const bool ok = !transfer.GetCachedReader().HasError() && transfer.GetCachedReader().GetPosition() == bytes.size();
+    transfer.GetCachedReader().End();
+    return ok;
+}
+
+ScriptBehaviour& ProduceBehaviour()
+{
+    auto* behaviour =
+        static_cast<ScriptBehaviour*>(Object::Produce(ClassID::ScriptBehaviour, 0, kMemBaseObject, kRegisterNow));
+    behaviour->ResetToDefaults();
+    return *behaviour;
+}
+} // namespace
+
+TEST_F(ScriptBehaviourTest, TransferRoundTripsTheScriptReferenceNameAndScriptFields)
+{
+    ScriptAsset* script = CreateScriptAssetForClass(Stored::GetClass());
+    ASSERT_NE(script, nullptr);
+    ScriptBehaviour& source = ProduceBehaviour();
+    source.SetScriptClass(Stored::GetClass());
+    ASSERT_EQ(source.GetScript().GetInstanceID(), script->GetInstanceID());
+    source.SetName("Saved settings");
+    Ref<Stored> fields = InstanceOf<Stored>(source);
+    fields->count = 7;
+    fields->speed = 2.5f;
+    fields->title = "odd length"_s;
+    const std::vector<uint8_t> written = WriteBehaviour(source);
+
+    ScriptBehaviour& copy = ProduceBehaviour();
+    ASSERT_TRUE(ReadBehaviour(copy, written));
+    EXPECT_EQ(copy.GetScript().GetInstanceID(), script->GetInstanceID());
+    EXPECT_STREQ(copy.GetName(), "Saved settings");
+    Ref<Stored> read = InstanceOf<Stored>(copy);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->count, 7);
+    EXPECT_EQ(read->speed, 2.5f);
+    EXPECT_EQ(read->title->ToUtf8(), "odd length");
+    EXPECT_EQ(WriteBehaviour(copy), written);
+
+    // Truncated data is refused (and reported) without reading past its end.
+    ConsoleCapture reports;
+    for (size_t length : {size_t{1}, written.size() / 2, written.size() - 1})
+    {
+        ScriptBehaviour& partial = ProduceBehaviour();
+        EXPECT_FALSE(ReadBehaviour(partial, std::vector<uint8_t>(written.begin(), written.begin() + length)));
+        DestroySingleObject(&partial);
+    }
+    DestroySingleObject(&copy);
+    DestroySingleObject(&source);
+    DestroySingleObject(script);
+}
 
 TEST_F(ScriptBehaviourTest, AwakeOfEveryBehaviourRunsBeforeAnyStart)
 {
