@@ -3,10 +3,12 @@
 // the liveness walk through a coroutine's frame.
 #include "ScriptingApi/Core/Tests/ScriptBehaviourTestFixture.h"
 
+#include "Runtime/Scripting/Bindings/AsyncOperationBindings.h"
 #include "Runtime/Scripting/ScriptingRuntime.h"
 
 #include "Runtime/Core/Testing/ConsoleCapture.h"
 #include "Runtime/Player/ScriptBehaviourUnloadHooks.h"
+#include "Runtime/Serialization/AsyncOperation.h"
 
 #include <algorithm>
 
@@ -174,4 +176,71 @@ TEST_F(CoroutineTest, LivenessWalkReachesTheLocalsOfARunningCoroutine)
 
     Frame(); // the local survived the collection
     EXPECT_EQ(TakeTrace(), (Lines{"-- frame", "R.marker 7", "-- end of frame"}));
+}
+
+namespace
+{
+class TestOperation : public ::AsyncOperation
+{
+public:
+    bool IsDone() const override { return done; }
+    float GetProgress() const override { return done ? 1.0f : 0.0f; }
+    bool done = false;
+};
+} // namespace
+
+TEST_F(CoroutineTest, OneOperationWaitsForOneCoroutineAnotherResumesNextFrame)
+{
+    Ref<Runner> runner = MakeRunner("R");
+    auto* native = new TestOperation();
+    native->Retain(); // the test's own reference
+    runner->operation = Aotrun::New<KeltoEngine::AsyncOperation>();
+    AttachAsyncOperationToWrapper(runner->operation.Get(), native);
+    ConsoleCapture console;
+    runner->StartCoroutine(runner->AwaitOperation());
+    runner->StartCoroutine(runner->AwaitOperation());
+    EXPECT_EQ(console.Count("This asynchronous operation is already being yielded from another coroutine. An "
+                            "asynchronous operation can only be yielded once."),
+              1);
+    Frame();
+    native->done = true;
+    native->InvokeCompletion();
+    EXPECT_EQ(TakeTrace(), (Lines{"R.await operation", "R.await operation", "-- frame", "R.operation done",
+                                  "-- end of frame", "R.operation done"}));
+    EXPECT_EQ(m_Behaviour->GetCoroutineCount(), 0);
+    runner->operation->Finalize();
+    EXPECT_EQ(native->GetReferenceCount(), 1); // the coroutine gave its reference back
+    native->Release();
+}
+
+TEST_F(CoroutineTest, RaisingCoroutineEndsAndItsWaiterIsLetGoUnresumed)
+{
+    Ref<Runner> runner = MakeRunner("R");
+    ConsoleCapture console;
+    runner->shared = runner->StartCoroutine(runner->Failing());
+    runner->StartCoroutine(runner->AwaitShared());
+    Frame();
+    Frame();
+    EXPECT_EQ(console.Count("step failed"), 1);
+    EXPECT_EQ(TakeTrace(), (Lines{"R.failing 1", "R.await shared", "-- frame", "-- end of frame", "-- frame",
+                                  "-- end of frame"}));
+    EXPECT_EQ(m_Behaviour->GetCoroutineCount(), 0);
+}
+
+TEST_F(CoroutineTest, StoppedByEnumeratorOrHandleButNotByTheHandlesFinalizer)
+{
+    Ref<Runner> runner = MakeRunner("R");
+    Aotrun::Enumerator forever = runner->Forever();
+    runner->StartCoroutine(forever);
+    runner->StopCoroutine(Ref<System::Collections::IEnumerator>(forever));
+    Ref<KeltoEngine::Coroutine> handle = runner->StartCoroutine(runner->Forever());
+    runner->StopCoroutine(handle);
+    EXPECT_EQ(m_Behaviour->GetCoroutineCount(), 0);
+
+    // The script dropping its handle does not end the coroutine.
+    Ref<KeltoEngine::Coroutine> dropped = runner->StartCoroutine(runner->Ticks(1));
+    dropped->Finalize();
+    Frame();
+    EXPECT_EQ(TakeTrace(), (Lines{"R.forever 1", "R.forever 1", "R.tick 1", "-- frame", "R.ticks done",
+                                  "-- end of frame"}));
 }

@@ -124,6 +124,21 @@ Enumerator Runner::Forever()
     }
 }
 
+Enumerator Runner::AwaitOperation()
+{
+    Record(this, "await operation");
+    co_yield operation;
+    Record(this, "operation done");
+}
+
+Enumerator Runner::Failing()
+{
+    Record(this, "failing 1");
+    co_yield nullptr;
+    Raise<System::InvalidOperationException>("step failed");
+    co_yield nullptr;
+}
+
 Enumerator Runner::HoldMarker()
 {
     Ref<Marker> marker = New<Marker>();

@@ -4,6 +4,7 @@
 // object's name first), so a test compares whole call sequences; the frame
 // driver writes its own pass markers into the same trace.
 
+#include "ScriptingApi/Core/AsyncOperation.h"
 #include "ScriptingApi/Core/Coroutine.h"
 #include "ScriptingApi/Core/ScriptBehaviour.h"
 
@@ -98,6 +99,7 @@ class Runner : public KeltoEngine::ScriptBehaviour
 {
     KELTO_MANAGED_CLASS(Runner, KeltoEngine::ScriptBehaviour)
     KELTO_FIELD(public, Ref<KeltoEngine::Coroutine>, shared);
+    KELTO_FIELD(public, Ref<KeltoEngine::AsyncOperation>, operation);
     // null, end of frame, 0.25 s, fixed step, then ends.
     KELTO_METHOD(public, Enumerator, Steps, ());
     // Yields null count times, then ends.
@@ -110,6 +112,10 @@ class Runner : public KeltoEngine::ScriptBehaviour
     KELTO_METHOD(public, Enumerator, AwaitInner, ());
     // Yields null forever.
     KELTO_METHOD(public, Enumerator, Forever, ());
+    // Waits for `operation`.
+    KELTO_METHOD(public, Enumerator, AwaitOperation, ());
+    // Raises in its second step.
+    KELTO_METHOD(public, Enumerator, Failing, ());
     // Holds a Marker in a local across its yields.
     KELTO_METHOD(public, Enumerator, HoldMarker, ());
 };
