@@ -32,7 +32,7 @@ void* FirstFieldAddress(ScriptingObjectPtr object)
     return reinterpret_cast<char*>(object) + GetScriptingFieldOffset(fields.front());
 }
 
-const CommonScriptingClasses* CommonClasses()
+const CommonScriptingClasses* CoroutineCommonClasses()
 {
     ScriptingManager* manager = GetScriptingManager();
     return manager ? &manager->GetCommonClasses() : nullptr;
@@ -100,7 +100,7 @@ void Coroutine::ProcessCurrent()
     ScriptingObjectPtr value = invocation.Invoke();
     if (invocation.lastException)
         return;
-    const CommonScriptingClasses* common = CommonClasses();
+    const CommonScriptingClasses* common = CoroutineCommonClasses();
     if (!value || !common)
     {
         ScheduleContinuation(kNextFrameMode, 0.0f);
@@ -215,7 +215,7 @@ void Coroutine::Stop(Coroutine* coroutine)
 
 ScriptingObjectPtr WrapCoroutine(Coroutine* coroutine)
 {
-    const CommonScriptingClasses* common = CommonClasses();
+    const CommonScriptingClasses* common = CoroutineCommonClasses();
     if (!coroutine || !common || !common->coroutine)
         return nullptr;
     ScriptingObjectPtr object = CreateScriptingObject(common->coroutine);

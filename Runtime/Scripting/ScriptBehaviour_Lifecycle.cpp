@@ -27,7 +27,7 @@ void PendingStartCallback(Object* object, void*)
         static_cast<ScriptBehaviour*>(object)->CallPendingStart();
 }
 
-int32_t Slot(ScriptMethodSlot slot) { return static_cast<int32_t>(slot); }
+int32_t LifecycleSlot(ScriptMethodSlot slot) { return static_cast<int32_t>(slot); }
 
 // Whether instance still belongs to behaviour after a script call. Reads the
 // managed side only: behaviour may be gone (a script that destroyed its own
@@ -35,6 +35,18 @@ int32_t Slot(ScriptMethodSlot slot) { return static_cast<int32_t>(slot); }
 bool StillAlive(ScriptingObjectPtr instance, const void* behaviour)
 {
     return instance && GetCachedPtrFromScriptingObject(instance) == behaviour;
+}
+// OnDisable, then OnDisableINTERNAL while the instance lives; answers
+// whether it still does.
+bool CallDisableMethods(ScriptBehaviour& behaviour, ScriptingObjectPtr instance)
+{
+    const ScriptingMethod onDisable = behaviour.GetMethod(LifecycleSlot(ScriptMethodSlot::OnDisable));
+    const ScriptingMethod onDisableInternal = behaviour.GetMethod(LifecycleSlot(ScriptMethodSlot::OnDisableInternal));
+    if (!onDisable.IsNull())
+        behaviour.CallMethodNoArgs(onDisable);
+    if (!onDisableInternal.IsNull() && StillAlive(instance, &behaviour))
+        behaviour.CallMethodNoArgs(onDisableInternal);
+    return StillAlive(instance, &behaviour);
 }
 } // namespace
 
@@ -46,16 +58,16 @@ bool ScriptBehaviour::IsGameObjectActive() const
 
 bool ScriptBehaviour::HasStartMethod() const
 {
-    return !GetMethod(Slot(ScriptMethodSlot::CoroutineStart)).IsNull() ||
-           !GetMethod(Slot(ScriptMethodSlot::CoroutineMain)).IsNull();
+    return !GetMethod(LifecycleSlot(ScriptMethodSlot::CoroutineStart)).IsNull() ||
+           !GetMethod(LifecycleSlot(ScriptMethodSlot::CoroutineMain)).IsNull();
 }
 
 bool ScriptBehaviour::RunPendingStart()
 {
     m_Started = true;
     ScriptingObjectPtr instance = GetInstance();
-    const ScriptingMethod main = GetMethod(Slot(ScriptMethodSlot::CoroutineMain));
-    const ScriptingMethod start = GetMethod(Slot(ScriptMethodSlot::CoroutineStart));
+    const ScriptingMethod main = GetMethod(LifecycleSlot(ScriptMethodSlot::CoroutineMain));
+    const ScriptingMethod start = GetMethod(LifecycleSlot(ScriptMethodSlot::CoroutineStart));
     if (!main.IsNull())
     {
         CallMethodOrCoroutine(main, nullptr);
@@ -96,17 +108,17 @@ void ScriptBehaviour::CallUpdateMethod(int32_t slot)
     invocation.Invoke();
 }
 
-void ScriptBehaviour::CallOnRenderObject() { CallUpdateMethod(Slot(ScriptMethodSlot::OnRenderObject)); }
+void ScriptBehaviour::CallOnRenderObject() { CallUpdateMethod(LifecycleSlot(ScriptMethodSlot::OnRenderObject)); }
 
-void ScriptBehaviour::Update() { CallUpdateMethod(Slot(ScriptMethodSlot::Update)); }
-void ScriptBehaviour::FixedUpdate() { CallUpdateMethod(Slot(ScriptMethodSlot::FixedUpdate)); }
-void ScriptBehaviour::LateUpdate() { CallUpdateMethod(Slot(ScriptMethodSlot::LateUpdate)); }
+void ScriptBehaviour::Update() { CallUpdateMethod(LifecycleSlot(ScriptMethodSlot::Update)); }
+void ScriptBehaviour::FixedUpdate() { CallUpdateMethod(LifecycleSlot(ScriptMethodSlot::FixedUpdate)); }
+void ScriptBehaviour::LateUpdate() { CallUpdateMethod(LifecycleSlot(ScriptMethodSlot::LateUpdate)); }
 
 bool ScriptBehaviour::CallAwake()
 {
     m_AwakeCalled = true;
     ScriptingObjectPtr instance = GetInstance();
-    const ScriptingMethod awake = GetMethod(Slot(ScriptMethodSlot::Awake));
+    const ScriptingMethod awake = GetMethod(LifecycleSlot(ScriptMethodSlot::Awake));
     if (awake.IsNull())
         return true;
     const bool threw = !CallMethodNoArgs(awake);
@@ -120,18 +132,18 @@ bool ScriptBehaviour::CallAwake()
 void ScriptBehaviour::AddToBehaviourLists()
 {
     const int32_t order = GetExecutionOrder();
-    if (!GetMethod(Slot(ScriptMethodSlot::Update)).IsNull())
+    if (!GetMethod(LifecycleSlot(ScriptMethodSlot::Update)).IsNull())
         if (BehaviourManager* manager = GetBehaviourManager())
             manager->AddBehaviour(m_UpdateNode, order);
-    if (!GetMethod(Slot(ScriptMethodSlot::FixedUpdate)).IsNull())
+    if (!GetMethod(LifecycleSlot(ScriptMethodSlot::FixedUpdate)).IsNull())
         if (FixedBehaviourManager* manager = GetFixedBehaviourManager())
             manager->AddBehaviour(m_FixedUpdateNode, order);
-    if (!GetMethod(Slot(ScriptMethodSlot::LateUpdate)).IsNull())
+    if (!GetMethod(LifecycleSlot(ScriptMethodSlot::LateUpdate)).IsNull())
         if (LateBehaviourManager* manager = GetLateBehaviourManager())
             manager->AddBehaviour(m_LateUpdateNode, order);
-    if (!GetMethod(Slot(ScriptMethodSlot::OnRenderObject)).IsNull())
+    if (!GetMethod(LifecycleSlot(ScriptMethodSlot::OnRenderObject)).IsNull())
         GetRenderObjectBehaviours().PushBack(m_RenderObjectNode);
-    if (!GetMethod(Slot(ScriptMethodSlot::OnGUI)).IsNull())
+    if (!GetMethod(LifecycleSlot(ScriptMethodSlot::OnGUI)).IsNull())
         GetGUIBehaviours().PushBack(m_GUINode);
 }
 
@@ -156,7 +168,7 @@ void ScriptBehaviour::AddToManager()
     AddToBehaviourLists();
     if (!m_AwakeCalled && (!CallAwake() || !GetEnabled()))
         return;
-    const ScriptingMethod onEnable = GetMethod(Slot(ScriptMethodSlot::OnEnable));
+    const ScriptingMethod onEnable = GetMethod(LifecycleSlot(ScriptMethodSlot::OnEnable));
     if (!onEnable.IsNull())
     {
         if (IsGameObjectActive())
@@ -174,15 +186,8 @@ void ScriptBehaviour::RemoveFromManager()
     ScriptingObjectPtr instance = GetInstance();
     if (!instance)
         return;
-    if (StillAlive(instance, this) && m_AwakeCalled)
-    {
-        const ScriptingMethod onDisableInternal = GetMethod(Slot(ScriptMethodSlot::OnDisableInternal));
-        const ScriptingMethod onDisable = GetMethod(Slot(ScriptMethodSlot::OnDisable));
-        if (!onDisable.IsNull())
-            CallMethodNoArgs(onDisable);
-        if (!onDisableInternal.IsNull() && StillAlive(instance, this))
-            CallMethodNoArgs(onDisableInternal);
-    }
+    if (StillAlive(instance, this) && m_AwakeCalled && !CallDisableMethods(*this, instance))
+        return;
     if (StillAlive(instance, this) && HasStartMethod())
         if (DelayedCallManager* calls = GetDelayedCallManager())
             calls->CancelCallDelayed(PPtr<Object>(GetInstanceID()), &PendingStartCallback);
@@ -198,7 +203,7 @@ void ScriptBehaviour::AwakeAfterLoad(AwakeMode mode)
         const bool active = gameObject && gameObject->IsActiveInHierarchy();
         if ((mode & kAwakeAnimationChangedProperties) != 0 && active)
         {
-            const ScriptingMethod applied = GetMethod(Slot(ScriptMethodSlot::OnDidApplyAnimationProperties));
+            const ScriptingMethod applied = GetMethod(LifecycleSlot(ScriptMethodSlot::OnDidApplyAnimationProperties));
             if (!applied.IsNull())
                 CallMethodNoArgs(applied);
             if (!StillAlive(instance, this))
@@ -211,7 +216,7 @@ void ScriptBehaviour::AwakeAfterLoad(AwakeMode mode)
                 return;
             if (scriptableObject)
             {
-                const ScriptingMethod onEnable = GetMethod(Slot(ScriptMethodSlot::OnEnable));
+                const ScriptingMethod onEnable = GetMethod(LifecycleSlot(ScriptMethodSlot::OnEnable));
                 if (!onEnable.IsNull())
                     CallMethodNoArgs(onEnable);
                 if (!StillAlive(instance, this))
@@ -233,17 +238,10 @@ void ScriptBehaviour::WillDestroyComponent()
     ScriptingObjectPtr instance = GetInstance();
     if (!instance || !m_AwakeCalled)
         return;
-    const ScriptingMethod onDestroy = GetMethod(Slot(ScriptMethodSlot::OnDestroy));
-    if (GetScriptClassKind() == ScriptableObjectClass)
-    {
-        const ScriptingMethod onDisable = GetMethod(Slot(ScriptMethodSlot::OnDisable));
-        const ScriptingMethod onDisableInternal = GetMethod(Slot(ScriptMethodSlot::OnDisableInternal));
-        if (!onDisable.IsNull())
-            CallMethodNoArgs(onDisable);
-        if (!onDisableInternal.IsNull() && StillAlive(instance, this))
-            CallMethodNoArgs(onDisableInternal);
-    }
-    if (!onDestroy.IsNull() && StillAlive(instance, this))
+    const ScriptingMethod onDestroy = GetMethod(LifecycleSlot(ScriptMethodSlot::OnDestroy));
+    if (GetScriptClassKind() == ScriptableObjectClass && !CallDisableMethods(*this, instance))
+        return;
+    if (!onDestroy.IsNull())
         CallMethodNoArgs(onDestroy);
 }
 
@@ -258,11 +256,5 @@ bool ScriptBehaviour::WillUnloadScriptableObject()
     ScriptingObjectPtr instance = GetInstance();
     if (!instance || !m_Cache)
         return true;
-    const ScriptingMethod onDisable = GetMethod(Slot(ScriptMethodSlot::OnDisable));
-    const ScriptingMethod onDisableInternal = GetMethod(Slot(ScriptMethodSlot::OnDisableInternal));
-    if (!onDisable.IsNull())
-        CallMethodNoArgs(onDisable);
-    if (!onDisableInternal.IsNull() && StillAlive(instance, this))
-        CallMethodNoArgs(onDisableInternal);
-    return StillAlive(instance, this);
+    return CallDisableMethods(*this, instance);
 }
