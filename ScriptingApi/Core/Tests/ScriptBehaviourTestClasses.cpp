@@ -27,6 +27,7 @@ void Lifecycle::LateUpdate() { Record(this, "LateUpdate"); }
 void Lifecycle::FixedUpdate() { Record(this, "FixedUpdate"); }
 void Lifecycle::OnDisable() { Record(this, "OnDisable"); }
 void Lifecycle::OnDestroy() { Record(this, "OnDestroy"); }
+void Lifecycle::Reset() { Record(this, "Reset"); }
 
 void ThrowingAwake::Awake()
 {
@@ -152,6 +153,10 @@ Enumerator Runner::HoldMarker()
 } // namespace BehaviourTest
 
 KELTO_REGISTER_CLASS(BehaviourTest::Lifecycle, "Assembly-CSharp", "BehaviourTests", "Lifecycle") {}
+KELTO_REGISTER_CLASS(BehaviourTest::AbstractLifecycle, "Assembly-CSharp", "BehaviourTests", "AbstractLifecycle")
+{
+    c.Abstract();
+}
 KELTO_REGISTER_CLASS(BehaviourTest::ThrowingAwake, "Assembly-CSharp", "BehaviourTests", "ThrowingAwake") {}
 KELTO_REGISTER_CLASS(BehaviourTest::SelfDestroyingStart, "Assembly-CSharp", "BehaviourTests", "SelfDestroyingStart") {}
 KELTO_REGISTER_CLASS(BehaviourTest::DestroyAgain, "Assembly-CSharp", "BehaviourTests", "DestroyAgain") {}

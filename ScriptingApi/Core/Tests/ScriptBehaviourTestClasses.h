@@ -31,6 +31,13 @@ class Lifecycle : public KeltoEngine::ScriptBehaviour
     void FixedUpdate();
     void OnDisable();
     void OnDestroy();
+    void Reset();
+};
+
+// Registered abstract: no component can have an instance of it.
+class AbstractLifecycle : public Lifecycle
+{
+    KELTO_MANAGED_CLASS(AbstractLifecycle, Lifecycle)
 };
 
 // Awake raises after recording.

@@ -17,6 +17,7 @@
 #include "Runtime/Serialization/Transfer/StreamWriteTransfer.h"
 #include "Runtime/Objects/AnimationBinding.h"
 #include "Runtime/Objects/GameObjectUtility.h"
+#include "Runtime/Objects/ManagerContext.h"
 #include "Runtime/Objects/MessageHandlerTable.h"
 #include "Runtime/Objects/MessageIdentifiers.h"
 
@@ -185,6 +186,36 @@ TEST_F(ScriptBehaviourTest, EnablingAndDisablingDuringAPassTakesEffectAtOnce)
                      "-- end of frame",                                                                 //
                      "-- frame", "W.Update", "L.OnEnable", "W.LateUpdate", "L.LateUpdate", "-- end of frame", //
                      "-- frame", "W.Update", "L.OnDisable", "W.LateUpdate", "-- end of frame"}));
+}
+
+TEST_F(ScriptBehaviourTest, UnusableScriptsLeaveTheBehaviourWithoutInstance)
+{
+    ConsoleCapture console;
+    Kelto::GameObject& a = MakeObject("A");
+    ScriptBehaviour& abstract = Attach<AbstractLifecycle>(a);
+    EXPECT_EQ(abstract.GetInstance(), nullptr);
+    EXPECT_EQ(abstract.GetScriptClassKind(), ClassIsAbstract);
+    EXPECT_EQ(console.Count("The class named 'BehaviourTests.AbstractLifecycle' is abstract. The script class can't be "
+                            "abstract!"),
+              1);
+    ScriptBehaviour& missing = ProduceBehaviour();
+    missing.SetScriptClass(nullptr);
+    EXPECT_EQ(console.Count("The referenced script on this Behaviour is missing!"), 1);
+    Frame();
+    EXPECT_EQ(TakeTrace(), (Lines{"-- frame", "-- end of frame"}));
+    DestroySingleObject(&missing);
+}
+
+TEST_F(ScriptBehaviourTest, ResetIsCalledOnlyWhileTheWorldIsNotPlaying)
+{
+    Kelto::GameObject& r = MakeObject("R");
+    ScriptBehaviour& behaviour = Attach<Lifecycle>(r);
+    TakeTrace();
+    behaviour.ResetFromContext();
+    SetIsPlaying(false);
+    behaviour.ResetFromContext();
+    SetIsPlaying(true);
+    EXPECT_EQ(TakeTrace(), (Lines{"R.Reset"}));
 }
 
 TEST_F(ScriptBehaviourTest, CallsByMethodConvertTheirOneArgument)
