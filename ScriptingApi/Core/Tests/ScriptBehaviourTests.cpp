@@ -16,6 +16,7 @@
 #include "Runtime/Serialization/Transfer/StreamReadTransfer.h"
 #include "Runtime/Serialization/Transfer/StreamWriteTransfer.h"
 #include "Runtime/Objects/AnimationBinding.h"
+#include "Runtime/Objects/CloneObject.h"
 #include "Runtime/Objects/GameObjectUtility.h"
 #include "Runtime/Objects/ManagerContext.h"
 #include "Runtime/Objects/MessageHandlerTable.h"
@@ -186,6 +187,31 @@ TEST_F(ScriptBehaviourTest, EnablingAndDisablingDuringAPassTakesEffectAtOnce)
                      "-- end of frame",                                                                 //
                      "-- frame", "W.Update", "L.OnEnable", "W.LateUpdate", "L.LateUpdate", "-- end of frame", //
                      "-- frame", "W.Update", "L.OnDisable", "W.LateUpdate", "-- end of frame"}));
+}
+
+TEST_F(ScriptBehaviourTest, ClonesGetTheScriptAndItsFieldsAndWakeOnTheirOwn)
+{
+    ScriptAsset* script = CreateScriptAssetForClass(Stored::GetClass());
+    Kelto::GameObject& original = MakeObject("Original");
+    ScriptBehaviour& behaviour = Attach<Stored>(original);
+    InstanceOf<Stored>(behaviour)->count = 11;
+    InstanceOf<Stored>(behaviour)->title = "copied"_s;
+
+    auto* clone = static_cast<Kelto::GameObject*>(CloneObject(original));
+    ASSERT_NE(clone, nullptr);
+    auto* copy = static_cast<ScriptBehaviour*>(clone->QueryComponentExactClass(ClassID::ScriptBehaviour));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy, &behaviour);
+    EXPECT_EQ(copy->GetScript().GetInstanceID(), script->GetInstanceID());
+    Ref<Stored> fields = InstanceOf<Stored>(*copy);
+    ASSERT_TRUE(fields);
+    EXPECT_NE(fields.Get(), InstanceOf<Stored>(behaviour).Get());
+    EXPECT_EQ(fields->count, 11);
+    EXPECT_EQ(fields->title->ToUtf8(), "copied");
+    EXPECT_TRUE(copy->IsAwakeCalled());
+    EXPECT_TRUE(copy->IsInManagers());
+    Kelto::DestroyObjectChecked(clone, false);
+    DestroySingleObject(script);
 }
 
 TEST_F(ScriptBehaviourTest, UnusableScriptsLeaveTheBehaviourWithoutInstance)
