@@ -9,6 +9,7 @@
 #include "Runtime/Scripting/ScriptBehaviourPropertyBinding.h"
 
 #include "Runtime/Scripting/ScriptAsset.h"
+#include "Runtime/Scripting/ScriptingWrappers.h"
 
 #include "Runtime/Core/Testing/ConsoleCapture.h"
 #include "Runtime/Serialization/Transfer/BlockMemoryCacheWriter.h"
@@ -242,6 +243,40 @@ TEST_F(ScriptBehaviourTest, ResetIsCalledOnlyWhileTheWorldIsNotPlaying)
     behaviour.ResetFromContext();
     SetIsPlaying(true);
     EXPECT_EQ(TakeTrace(), (Lines{"R.Reset"}));
+}
+
+TEST_F(ScriptBehaviourTest, BehaviourCallsFromScriptsCheckTheirReceiverAndArguments)
+{
+    Kelto::GameObject& g = MakeObject("G");
+    ScriptBehaviour& behaviour = Attach<Runner>(g);
+    Ref<Runner> runner = InstanceOf<Runner>(behaviour);
+    g.SetActive(false);
+    runner->set_enabled(false);
+    EXPECT_FALSE(runner->get_enabled());
+    EXPECT_FALSE(runner->get_isActiveAndEnabled());
+    runner->set_enabled(true);
+    EXPECT_TRUE(runner->get_enabled());
+    EXPECT_FALSE(runner->get_isActiveAndEnabled());
+    g.SetActive(true);
+    EXPECT_TRUE(runner->get_isActiveAndEnabled());
+
+    const char* const repeatRate = "KeltoException: Invoke repeat rate has to be larger than 0.00001F)";
+    EXPECT_EQ(ApiTest::RaisedMessage([&] { runner->InvokeRepeating("Forever"_s, 1.0f, 0.0f); }), "nothing");
+    EXPECT_EQ(ApiTest::RaisedMessage([&] { runner->InvokeRepeating("Forever"_s, 1.0f, 0.000001f); }), repeatRate);
+    EXPECT_EQ(ApiTest::RaisedMessage([&] { runner->InvokeRepeating("Forever"_s, 1.0f, -1.0f); }), repeatRate);
+    runner->CancelInvoke();
+
+    // A script object linked to an engine object that is no script behaviour.
+    Kelto::Component* plain = Kelto::AddComponent(g, ApiTestBehaviour::kClassID, nullptr);
+    Ref<Runner> stray(static_cast<Runner*>(Aotrun::CreateInstance(Runner::GetClass())));
+    ConnectScriptingWrapper(stray.Get(), plain);
+    EXPECT_EQ(ApiTest::RaisedMessage([&] { stray->StartCoroutine(stray->Forever()); }),
+              "ArgumentException: Coroutines can only be started from a ScriptBehaviour");
+    EXPECT_EQ(ApiTest::RaisedMessage([&] { stray->StartCoroutine("Forever"_s); }),
+              "ArgumentException: Coroutines can only be started from a ScriptBehaviour");
+    EXPECT_EQ(ApiTest::RaisedMessage([&] { stray->StopCoroutine(stray->Forever()); }),
+              "ArgumentException: Coroutines can only be stopped on a ScriptBehaviour");
+    EXPECT_TRUE(TakeTrace().empty());
 }
 
 TEST_F(ScriptBehaviourTest, CallsByMethodConvertTheirOneArgument)
