@@ -14,6 +14,7 @@
 #include "Runtime/Objects/Component.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/PPtr.h"
+#include "Runtime/Objects/ScriptComponentHooks.h"
 #include "Runtime/Objects/Transform.h"
 
 #include "Runtime/Core/Log/Log.h"
@@ -49,10 +50,12 @@ bool Matches(Kelto::Component& component, const SearchType& type)
     const int32_t classID = component.GetClassID();
     if (type.classID != ClassID::NoClass)
         return type.exact ? classID == type.classID : IsDerivedFrom(classID, type.classID);
-    if (!IsDerivedFrom(classID, ClassID::ScriptBehaviour))
+    // Script types match script components only, by their script class; a
+    // behaviour whose script is missing has none.
+    if (classID != ClassID::ScriptBehaviour)
         return false;
-    ScriptingObjectPtr instance = component.GetCachedScriptingObject();
-    return instance && ScriptingClassIsSubclassOf(GetScriptingObjectClass(instance), type.klass);
+    ScriptingClass* scriptClass = GetComponentScriptClass(component);
+    return scriptClass && ScriptingClassIsSubclassOf(scriptClass, type.klass);
 }
 
 void CollectFrom(Kelto::GameObject& gameObject, const SearchType& type, bool includeInactive,
@@ -218,18 +221,21 @@ void CallMessage(Kelto::GameObject& gameObject, ScriptingObjectPtr instance, Scr
     invocation.Invoke();
 }
 
-// Stops when a receiver destroyed the game object.
-void SendToScripts(Kelto::GameObject& gameObject, const char* methodName, ScriptingObjectPtr value)
+// True when a receiver was called. The count is read again before every
+// step and the game object looked up again after every call: receivers may
+// add, remove or destroy.
+bool SendToScripts(Kelto::GameObject& gameObject, const char* methodName, ScriptingObjectPtr value)
 {
     if (!gameObject.IsActiveInHierarchy())
-        return;
+        return false;
     const int32_t instanceID = gameObject.GetInstanceID();
+    bool called = false;
     for (int32_t i = 0; i < gameObject.GetComponentCount(); ++i)
     {
-        Kelto::Component* component = gameObject.GetComponentPtrAtIndex(i);
-        if (!component || !IsDerivedFrom(component->GetClassID(), ClassID::ScriptBehaviour))
+        if (gameObject.GetComponentClassIDAtIndex(i) != ClassID::ScriptBehaviour)
             continue;
-        ScriptingObjectPtr instance = component->GetCachedScriptingObject();
+        Kelto::Component* component = gameObject.GetComponentPtrAtIndex(i);
+        ScriptingObjectPtr instance = component ? GetComponentScriptInstance(*component) : nullptr;
         if (!instance)
             continue;
         ScriptingMethod method = FindScriptingMethodWithFlags(GetScriptingObjectClass(instance), methodName, -1,
@@ -237,19 +243,16 @@ void SendToScripts(Kelto::GameObject& gameObject, const char* methodName, Script
         if (!method.method)
             continue;
         CallMessage(gameObject, instance, method, value);
+        called = true;
         if (Object::FindByInstanceID(instanceID) != &gameObject || gameObject.IsDestroying())
-            return;
+            return true;
     }
+    return called;
 }
 
-void CollectHierarchy(Kelto::GameObject& gameObject, std::vector<int32_t>& instanceIDs)
+Kelto::GameObject* ResolveGameObject(int32_t instanceID)
 {
-    instanceIDs.push_back(gameObject.GetInstanceID());
-    if (Transform* transform = gameObject.GetTransform())
-        for (int32_t i = 0; i < transform->GetChildCount(); ++i)
-            if (Transform* child = transform->GetChild(i))
-                if (Kelto::GameObject* childObject = child->GetGameObjectPtr())
-                    CollectHierarchy(*childObject, instanceIDs);
+    return PPtr<Kelto::GameObject>(instanceID).Dereference();
 }
 } // namespace
 
@@ -307,29 +310,74 @@ void GetComponentsOfTypeIntoList(Kelto::GameObject& gameObject, ScriptingObjectP
     ++FieldAt<int32_t>(list, versionField);
 }
 
-void SendScriptingMessage(Kelto::GameObject& gameObject, const char* methodName, ScriptingObjectPtr value)
+ScriptingObjectPtr GetComponentByName(Kelto::GameObject& gameObject, const std::string& className)
 {
-    SendToScripts(gameObject, methodName, value);
+    const int32_t classID = Object::StringToClassID(className);
+    if (classID != ClassID::NoClass && IsDerivedFrom(classID, ClassID::Component))
+        return GetOrCreateScriptingWrapper(gameObject.QueryComponentDerivedFrom(classID));
+    const ScriptComponentHooks& hooks = GetScriptComponentHooks();
+    ScriptingClass* klass = hooks.findScriptClassByName ? hooks.findScriptClassByName(className) : nullptr;
+    if (!klass && className.empty())
+        return nullptr;
+    if (!klass && hooks.getFullClassName)
+        for (int32_t i = 0; i < gameObject.GetComponentCount(); ++i)
+        {
+            if (!IsDerivedFrom(gameObject.GetComponentClassIDAtIndex(i), ClassID::ScriptBehaviour))
+                continue;
+            Kelto::Component* component = gameObject.GetComponentPtrAtIndex(i);
+            ScriptingClass* scriptClass = component ? GetComponentScriptClass(*component) : nullptr;
+            if (scriptClass && hooks.getFullClassName(scriptClass) == className)
+                klass = scriptClass;
+        }
+    if (!klass)
+        return nullptr;
+    for (int32_t i = 0; i < gameObject.GetComponentCount(); ++i)
+    {
+        if (!IsDerivedFrom(gameObject.GetComponentClassIDAtIndex(i), ClassID::ScriptBehaviour))
+            continue;
+        Kelto::Component* component = gameObject.GetComponentPtrAtIndex(i);
+        ScriptingObjectPtr instance = component ? GetComponentScriptInstance(*component) : nullptr;
+        if (instance && ScriptingClassIsSubclassOf(GetScriptingObjectClass(instance), klass))
+            return instance;
+    }
+    return nullptr;
 }
 
-void SendScriptingMessageUpwards(Kelto::GameObject& gameObject, const char* methodName, ScriptingObjectPtr value)
+bool SendScriptingMessage(Kelto::GameObject& gameObject, const char* methodName, ScriptingObjectPtr value)
 {
+    return SendToScripts(gameObject, methodName, value);
+}
+
+bool SendScriptingMessageUpwards(Kelto::GameObject& gameObject, const char* methodName, ScriptingObjectPtr value)
+{
+    bool called = false;
     PPtr<Kelto::GameObject> current(&gameObject);
     while (Kelto::GameObject* target = current.Dereference())
     {
-        SendToScripts(*target, methodName, value);
+        called = SendToScripts(*target, methodName, value) || called;
         target = current.Dereference();
         Transform* transform = target ? target->GetTransform() : nullptr;
         Transform* parent = transform ? transform->GetParent() : nullptr;
         current = parent ? parent->GetGameObjectPtr() : nullptr;
     }
+    return called;
 }
 
-void BroadcastScriptingMessage(Kelto::GameObject& gameObject, const char* methodName, ScriptingObjectPtr value)
+bool BroadcastScriptingMessage(Kelto::GameObject& gameObject, const char* methodName, ScriptingObjectPtr value)
 {
-    std::vector<int32_t> instanceIDs;
-    CollectHierarchy(gameObject, instanceIDs);
-    for (int32_t instanceID : instanceIDs)
-        if (Kelto::GameObject* target = PPtr<Kelto::GameObject>(instanceID).Dereference())
-            SendToScripts(*target, methodName, value);
+    const int32_t instanceID = gameObject.GetInstanceID();
+    bool called = SendToScripts(gameObject, methodName, value);
+    Kelto::GameObject* target = ResolveGameObject(instanceID);
+    Transform* transform = target ? target->GetTransform() : nullptr;
+    if (!transform)
+        return called;
+    std::vector<int32_t> children;
+    for (int32_t i = 0; i < transform->GetChildCount(); ++i)
+        if (Transform* child = transform->GetChild(i))
+            if (Kelto::GameObject* childObject = child->GetGameObjectPtr())
+                children.push_back(childObject->GetInstanceID());
+    for (int32_t childID : children)
+        if (Kelto::GameObject* child = ResolveGameObject(childID))
+            called = BroadcastScriptingMessage(*child, methodName, value) || called;
+    return called;
 }
