@@ -62,7 +62,8 @@ bool HookCheckScriptClass(ScriptingClass* klass, std::string* error)
     if (!script)
         return true;
     const int32_t kind = script->GetScriptClassKind();
-    const std::string name = script->GetName();
+    // A script made at run time carries no name of its own.
+    const std::string name = *script->GetName() ? std::string(script->GetName()) : script->GetClassName();
     if (kind == ScriptBehaviourClass)
         return true;
     if (kind == ClassDoesNotExist)

@@ -11,6 +11,8 @@
 
 #include "Runtime/Core/Testing/ConsoleCapture.h"
 #include "Runtime/Objects/GameObjectUtility.h"
+#include "Runtime/Scripting/ScriptAsset.h"
+#include "Runtime/Scripting/ScriptingManager.h"
 
 #include <string>
 #include <vector>
@@ -74,7 +76,8 @@ TEST_F(GameObjectApiTest, NewGameObjectIsNamedAndHasATransform)
     Ref<Array<System::Type>> types = Array<System::Type>::New({TypeObjectOf<KeltoEngine::Transform>()});
     ConsoleCapture refusal;
     Ref<GameObject> withComponents = New<GameObject>(Ref<System::String>("Twice"_s), types);
-    EXPECT_TRUE(refusal.Contains("already has a transform"));
+    EXPECT_TRUE(refusal.Contains("Can't add component 'Transform' to Twice because such a component is already added "
+                                 "to the game object!"));
     EXPECT_EQ(NameOf(withComponents), "Twice");
     // A second transform is refused by the component rules.
     EXPECT_EQ(withComponents->GetComponents(TypeObjectOf<KeltoEngine::Transform>())->get_Length(), 1);
@@ -99,6 +102,21 @@ TEST_F(GameObjectApiTest, AddComponentByNameTakesOrDropsTheEnginePrefixAndLogsWh
     EXPECT_FALSE(first->AddComponent("GameObject"_s));
     EXPECT_TRUE(capture.Contains("Can't add component because 'GameObject' is not derived from Component."));
     EXPECT_FALSE(first->AddComponent(Ref<System::Type>()));
+}
+
+TEST_F(GameObjectApiTest, AddComponentOfAScriptClassGoesThroughItsScriptsChecks)
+{
+    Ref<GameObject> target = New<GameObject>();
+    ConsoleCapture capture;
+    // The script is made on first use; a class that is no behaviour is refused.
+    EXPECT_FALSE(target->AddComponent(TypeObjectOf<Receiver>()));
+    EXPECT_EQ(capture.Count("Can't add script behaviour Receiver. The script needs to derive from ScriptBehaviour!"), 1)
+        << capture.Text();
+    EXPECT_EQ(target->GetComponents(TypeObjectOf<Component>())->get_Length(), 1);
+    ScriptingManager* manager = GetScriptingManager();
+    ScriptAsset* script = FindScriptAssetForClass(manager->GetScripts(), Receiver::GetClass());
+    ASSERT_NE(script, nullptr);
+    DestroySingleObject(script);
 }
 
 TEST_F(GameObjectApiTest, GetComponentFindsOnInactiveObjectsButFindComponentInChildrenSkipsThem)
@@ -135,6 +153,9 @@ TEST_F(GameObjectApiTest, FindComponentsInChildrenLeavesOutInactiveSubtreesUnles
     AddScript<OtherReceiver>(*b1);
     EXPECT_EQ(Wrap<GameObject>(b1)->GetComponents(receiverType)->get_Length(), 2);
     EXPECT_EQ(Wrap<GameObject>(b1)->GetComponents(TypeObjectOf<OtherReceiver>())->get_Length(), 1);
+    // An interface matches the script components whose class implements it.
+    EXPECT_EQ(NameOf(Wrap<GameObject>(b1)->GetComponent(TypeObjectOf<System::IDisposable>())), "B1");
+    EXPECT_FALSE(top->GetComponent(TypeObjectOf<System::IDisposable>()));
     // Engine classes match derived classes: a Component search gets them all.
     EXPECT_EQ(Wrap<GameObject>(b1)->GetComponents(TypeObjectOf<Component>())->get_Length(), 3);
 }
@@ -166,10 +187,19 @@ TEST_F(GameObjectApiTest, GetComponentByNameFindsEngineAndScriptClasses)
     BuildTree();
     Ref<GameObject> top = Wrap<GameObject>(root);
     EXPECT_EQ(top->GetComponent("Transform"_s).Get(), top->get_transform().Get());
+    // Without a script for the class, only the full class name finds it.
     EXPECT_TRUE(top->GetComponent("Tests.Receiver"_s));
-    EXPECT_TRUE(top->GetComponent("Receiver"_s));
+    EXPECT_FALSE(top->GetComponent("Receiver"_s));
     EXPECT_FALSE(top->GetComponent("OtherReceiver"_s));
     EXPECT_FALSE(top->GetComponent(""_s));
+    // A script names its class without the namespace, and the search takes
+    // derived script classes too.
+    ASSERT_NE(CreateScriptAssetForClass(Receiver::GetClass()), nullptr);
+    EXPECT_TRUE(top->GetComponent("Receiver"_s));
+    Kelto::GameObject& derivedOnly = MakeObject("Derived");
+    AddScript<OtherReceiver>(derivedOnly);
+    EXPECT_EQ(NameOf(Wrap<GameObject>(&derivedOnly)->GetComponent("Receiver"_s)), "Derived");
+    DestroySingleObject(FindScriptAssetForClass(GetScriptingManager()->GetScripts(), Receiver::GetClass()));
 }
 
 TEST_F(GameObjectApiTest, LayerOutsideTheRangeIsLoggedAndKept)

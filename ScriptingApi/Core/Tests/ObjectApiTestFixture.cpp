@@ -29,7 +29,10 @@
 #include <vector>
 
 KELTO_IMPLEMENT_OBJECT(ApiTestBehaviour)
-KELTO_IMPLEMENT_OBJECT(ApiTestScript)
+namespace ApiTestNative
+{
+KELTO_IMPLEMENT_OBJECT(ScriptBehaviour)
+} // namespace ApiTestNative
 KELTO_IMPLEMENT_OBJECT(ApiTestRectTransform)
 KELTO_IMPLEMENT_OBJECT(ApiTestCamera)
 KELTO_IMPLEMENT_OBJECT(ApiTestDerivedCamera)
@@ -64,11 +67,15 @@ void Receiver::DestroySelf()
     s_ReceiverLog.push_back("DestroySelf");
     KeltoEngine::Object::DestroyImmediate(get_gameObject());
 }
+void OtherReceiver::Dispose() {}
 void Receiver::Shout() { KeltoEngine::Debug::Log("shout"_s); }
 } // namespace ApiTest
 
 KELTO_REGISTER_CLASS(ApiTest::Receiver, "Assembly-CSharp", "Tests", "Receiver") {}
-KELTO_REGISTER_CLASS(ApiTest::OtherReceiver, "Assembly-CSharp", "", "OtherReceiver") {}
+KELTO_REGISTER_CLASS(ApiTest::OtherReceiver, "Assembly-CSharp", "", "OtherReceiver")
+{
+    c.Implements<System::IDisposable>();
+}
 
 namespace
 {

@@ -28,15 +28,19 @@ class ApiTestBehaviour : public Behaviour
     bool inUpdateList = false;
 };
 
-// Stands for the script behaviour (class 114): its script instance is linked
-// by the test.
-class ApiTestScript : public Behaviour
+// Stands for the script behaviour (class 114, under its registered name, which
+// the component rules look up): its script instance is linked by the test.
+namespace ApiTestNative
 {
-    KELTO_DECLARE_OBJECT_WITH_ID(ApiTestScript, Behaviour, 114, false)
-    ApiTestScript(MemLabel label, ObjectCreationMode mode) : Behaviour(label, mode) {}
+class ScriptBehaviour : public Behaviour
+{
+    KELTO_DECLARE_OBJECT_WITH_ID(ScriptBehaviour, Behaviour, 114, false)
+    ScriptBehaviour(MemLabel label, ObjectCreationMode mode) : Behaviour(label, mode) {}
     void AddToManager() override {}
     void RemoveFromManager() override {}
 };
+} // namespace ApiTestNative
+using ApiTestScript = ApiTestNative::ScriptBehaviour;
 
 // Stands for the camera (class 20), and a class derived from it.
 class ApiTestCamera : public Behaviour
@@ -79,9 +83,11 @@ class Receiver : public KeltoEngine::Component
     KELTO_METHOD(public, void, Shout, ());
 };
 
+// Also implements System.IDisposable.
 class OtherReceiver : public Receiver
 {
     KELTO_MANAGED_CLASS(OtherReceiver, Receiver)
+    KELTO_METHOD(public, void, Dispose, ());
 };
 
 // Messages of every script call made by the receivers.
