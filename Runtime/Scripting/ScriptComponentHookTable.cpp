@@ -1,10 +1,10 @@
 #include "Runtime/Scripting/ScriptComponentHookTable.h"
 
 #include "Runtime/Scripting/ScriptAsset.h"
+#include "Runtime/Scripting/ScriptBehaviour.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingManager.h"
 #include "Runtime/Scripting/ScriptingRuntime.h"
-#include "Runtime/Scripting/ScriptingWrappers.h"
 
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/Component.h"
@@ -22,13 +22,13 @@ ScriptAsset* ScriptOfClass(ScriptingClass* klass)
     return manager && klass ? FindScriptAssetForClass(manager->GetScripts(), klass) : nullptr;
 }
 
-ScriptingClass* HookScriptClass(Kelto::Component& component)
-{
-    ScriptingObjectPtr instance = component.GetCachedScriptingObject();
-    return instance ? GetScriptingObjectClass(instance) : nullptr;
-}
+ScriptBehaviour& AsScriptBehaviour(Kelto::Component& component) { return static_cast<ScriptBehaviour&>(component); }
 
-ScriptingObjectPtr HookScriptInstance(Kelto::Component& component) { return component.GetCachedScriptingObject(); }
+ScriptingClass* HookScriptClass(Kelto::Component& component) { return AsScriptBehaviour(component).GetScriptClass(); }
+
+ScriptingObjectPtr HookScriptInstance(Kelto::Component& component) { return AsScriptBehaviour(component).GetInstance(); }
+
+bool HookIsBeingDestroyed(Kelto::Component& component) { return AsScriptBehaviour(component).IsDestroying(); }
 
 std::string HookClassName(ScriptingClass* klass) { return klass ? GetScriptingClassName(klass) : ""; }
 
@@ -141,11 +141,9 @@ bool HookResolveRequiredClass(ScriptingClass* required, int32_t& classID, Script
     return true;
 }
 
-// The script instance is made and linked as the component's wrapper.
 void HookSetScriptClass(Kelto::Component& component, ScriptingClass* klass)
 {
-    if (ScriptingObjectPtr instance = CreateScriptingObject(klass))
-        ConnectScriptingWrapper(instance, &component);
+    AsScriptBehaviour(component).SetScriptClass(klass);
 }
 
 ScriptingClass* HookFindScriptClassByName(const std::string& name)
@@ -171,6 +169,7 @@ void InstallScriptComponentHooks()
     hooks.getRequiredClasses = &HookRequiredClasses;
     hooks.resolveRequiredClass = &HookResolveRequiredClass;
     hooks.setScriptClass = &HookSetScriptClass;
+    hooks.isBeingDestroyed = &HookIsBeingDestroyed;
     hooks.findScriptClassByName = &HookFindScriptClassByName;
     SetScriptComponentHooks(&hooks);
 }

@@ -1,8 +1,8 @@
 #pragma once
 // Fills the object model's script-component table (ScriptComponentHooks.h)
 // with the scripting runtime's functions: script classes, their checks and
-// attributes, and the scripting manager's script set. A script component's
-// script class is the class of its script instance (its managed wrapper).
+// attributes, script components (ScriptBehaviour) and the scripting
+// manager's script set.
 //
 // Thread: main thread, start-up.
 

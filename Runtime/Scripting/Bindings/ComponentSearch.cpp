@@ -1,5 +1,6 @@
 #include "Runtime/Scripting/Bindings/ComponentSearch.h"
 
+#include "Runtime/Scripting/ScriptBehaviour.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingManager.h"
@@ -113,114 +114,6 @@ T& FieldAt(ScriptingObjectPtr object, ScriptingField* field)
     return *reinterpret_cast<T*>(reinterpret_cast<char*>(object) + GetScriptingFieldOffset(field));
 }
 
-// --- messages
-
-// The value as the single argument of method, or false when it does not fit.
-struct MessageArgument
-{
-    ScriptingObjectPtr object = nullptr;
-    void* value = nullptr;
-    int32_t intValue = 0;
-    float floatValue = 0.0f;
-    double doubleValue = 0.0;
-    bool isReference = false;
-};
-
-bool IsNumericKind(int kind) { return kind == kRtTypeI4 || kind == kRtTypeR4 || kind == kRtTypeR8; }
-
-double NumericValue(ScriptingObjectPtr box, int kind)
-{
-    const void* data = aotrun_object_unbox(box);
-    switch (kind)
-    {
-    case kRtTypeI4:
-        return *static_cast<const int32_t*>(data);
-    case kRtTypeR4:
-        return *static_cast<const float*>(data);
-    default:
-        return *static_cast<const double*>(data);
-    }
-}
-
-bool PrepareArgument(ScriptingMethod method, ScriptingObjectPtr value, MessageArgument& argument)
-{
-    ScriptingType* parameterType = GetScriptingMethodParamType(method, 0);
-    ScriptingClass* parameterClass = ScriptingClassFromType(parameterType);
-    ScriptingClass* valueClass = GetScriptingObjectClass(value);
-    const int parameterKind = GetScriptingTypeKind(parameterType);
-    if (!ScriptingClassIsValueType(parameterClass))
-    {
-        if (!ScriptingClassIsSubclassOf(valueClass, parameterClass))
-            return false;
-        argument.object = value;
-        argument.isReference = true;
-        return true;
-    }
-    if (valueClass == parameterClass)
-    {
-        argument.value = aotrun_object_unbox(value);
-        return true;
-    }
-    const int valueKind = GetScriptingTypeKind(GetScriptingClassType(valueClass));
-    if (!IsNumericKind(parameterKind) || !IsNumericKind(valueKind))
-        return false;
-    const double number = NumericValue(value, valueKind);
-    if (parameterKind == kRtTypeI4)
-    {
-        argument.intValue = static_cast<int32_t>(number);
-        argument.value = &argument.intValue;
-    }
-    else if (parameterKind == kRtTypeR4)
-    {
-        argument.floatValue = static_cast<float>(number);
-        argument.value = &argument.floatValue;
-    }
-    else
-    {
-        argument.doubleValue = number;
-        argument.value = &argument.doubleValue;
-    }
-    return true;
-}
-
-void ReportUncallable(Kelto::GameObject& gameObject, ScriptingMethod method, ScriptingObjectPtr instance,
-                      ScriptingObjectPtr value, int32_t parameterCount)
-{
-    const char* name = GetScriptingMethodName(method);
-    std::string text = FormatString("Failed to call function %s of class %s\n", name,
-                                    GetScriptingClassName(GetScriptingObjectClass(instance)));
-    if (value)
-        text += FormatString("Calling function %s with 1 parameter but the function requires %d.", name,
-                             parameterCount);
-    else
-        text += FormatString("Calling function %s with no parameters but the function requires %d.", name,
-                             parameterCount);
-    ErrorStringObject(text.c_str(), gameObject.GetInstanceID());
-}
-
-void CallMessage(Kelto::GameObject& gameObject, ScriptingObjectPtr instance, ScriptingMethod method,
-                 ScriptingObjectPtr value)
-{
-    const int32_t parameterCount = GetScriptingMethodParamCount(method);
-    ScriptingInvocation invocation(method);
-    invocation.object = instance;
-    invocation.objectInstanceIDContextForException = gameObject.GetInstanceID();
-    MessageArgument argument;
-    if (parameterCount == 1 && value && PrepareArgument(method, value, argument))
-    {
-        if (argument.isReference)
-            invocation.AddObject(argument.object);
-        else
-            invocation.AddStruct(argument.value);
-    }
-    else if (parameterCount != 0)
-    {
-        ReportUncallable(gameObject, method, instance, value, parameterCount);
-        return;
-    }
-    invocation.Invoke();
-}
-
 // True when a receiver was called. The count is read again before every
 // step and the game object looked up again after every call: receivers may
 // add, remove or destroy.
@@ -234,15 +127,13 @@ bool SendToScripts(Kelto::GameObject& gameObject, const char* methodName, Script
     {
         if (gameObject.GetComponentClassIDAtIndex(i) != ClassID::ScriptBehaviour)
             continue;
-        Kelto::Component* component = gameObject.GetComponentPtrAtIndex(i);
-        ScriptingObjectPtr instance = component ? GetComponentScriptInstance(*component) : nullptr;
-        if (!instance)
+        auto* behaviour = static_cast<ScriptBehaviour*>(gameObject.GetComponentPtrAtIndex(i));
+        if (!behaviour || !behaviour->GetInstance())
             continue;
-        ScriptingMethod method = FindScriptingMethodWithFlags(GetScriptingObjectClass(instance), methodName, -1,
-                                                              kScriptingSearchInstanceOnly);
-        if (!method.method)
+        const ScriptingMethod method = behaviour->FindMethod(methodName);
+        if (method.IsNull())
             continue;
-        CallMessage(gameObject, instance, method, value);
+        behaviour->CallMethodOrCoroutine(method, value);
         called = true;
         if (Object::FindByInstanceID(instanceID) != &gameObject || gameObject.IsDestroying())
             return true;

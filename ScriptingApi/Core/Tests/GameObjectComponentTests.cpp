@@ -106,17 +106,26 @@ TEST_F(GameObjectApiTest, AddComponentByNameTakesOrDropsTheEnginePrefixAndLogsWh
 
 TEST_F(GameObjectApiTest, AddComponentOfAScriptClassGoesThroughItsScriptsChecks)
 {
+    // The script is made on first use and the instance is of the class.
     Ref<GameObject> target = New<GameObject>();
+    Ref<Component> added = target->AddComponent(TypeObjectOf<Receiver>());
+    ASSERT_TRUE(added);
+    EXPECT_EQ(added->GetRtClass(), Receiver::GetClass());
+    EXPECT_EQ(target->GetComponent<Receiver>().Get(), added.Get());
+    // A class that is no script behaviour is refused by its script's check.
     ConsoleCapture capture;
-    // The script is made on first use; a class that is no behaviour is refused.
-    EXPECT_FALSE(target->AddComponent(TypeObjectOf<Receiver>()));
-    EXPECT_EQ(capture.Count("Can't add script behaviour Receiver. The script needs to derive from ScriptBehaviour!"), 1)
+    EXPECT_FALSE(target->AddComponent(TypeObjectOf<System::String>()));
+    EXPECT_EQ(capture.Count("Can't add script behaviour String. The script needs to derive from ScriptBehaviour!"), 1)
         << capture.Text();
-    EXPECT_EQ(target->GetComponents(TypeObjectOf<Component>())->get_Length(), 1);
+    EXPECT_EQ(target->GetComponents(TypeObjectOf<Component>())->get_Length(), 2);
+
     ScriptingManager* manager = GetScriptingManager();
-    ScriptAsset* script = FindScriptAssetForClass(manager->GetScripts(), Receiver::GetClass());
-    ASSERT_NE(script, nullptr);
-    DestroySingleObject(script);
+    for (RtClass* klass : {Receiver::GetClass(), System::String::GetClass()})
+    {
+        ScriptAsset* script = FindScriptAssetForClass(manager->GetScripts(), klass);
+        ASSERT_NE(script, nullptr);
+        DestroySingleObject(script);
+    }
 }
 
 TEST_F(GameObjectApiTest, GetComponentFindsOnInactiveObjectsButFindComponentInChildrenSkipsThem)
@@ -290,12 +299,15 @@ TEST_F(GameObjectApiTest, MessagesReachActiveScriptComponentsWithTheirValue)
     top->SendMessage("NoSuchMethod"_s, SendMessageOptions::RequireReceiver);
     Wrap<GameObject>(a)->BroadcastMessage("OnHit"_s);
     EXPECT_EQ(capture.WriteCount(), 0u);
-    // A value that cannot fill the parameter, and a missing one, are errors.
+    // A value that cannot fill the parameter goes to the late-bound call,
+    // which finds no such overload; a missing one is refused.
     top->SendMessage("TakeDamage"_s, "text"_s, SendMessageOptions::RequireReceiver);
+    EXPECT_TRUE(capture.Contains("MissingMethodException: Method 'Tests.Receiver.TakeDamage' not found."))
+        << capture.Text();
     top->SendMessage("TakeDamage"_s, SendMessageOptions::RequireReceiver);
     EXPECT_TRUE(capture.Contains("Failed to call function TakeDamage of class Receiver\nCalling function TakeDamage "
                                  "with no parameters but the function requires 1."));
-    EXPECT_EQ(capture.Count("Failed to call function TakeDamage"), 2);
+    EXPECT_EQ(capture.Count("Failed to call function TakeDamage"), 1) << capture.Text();
 }
 
 TEST_F(GameObjectApiTest, AMessageThatDestroysItsGameObjectStopsTheRest)
