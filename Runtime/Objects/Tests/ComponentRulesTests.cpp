@@ -7,6 +7,8 @@
 #include "Runtime/Objects/ComponentRules.h"
 #include "Runtime/Objects/GameObjectUtility.h"
 
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -280,4 +282,93 @@ TEST_F(ComponentRules, HierarchyIsDeletedDeepestFirstWithObjectsAddedByDestroyMe
                                                  "Second/Rigidbody", "Second", "Parent/Transform",
                                                  "Parent/BoxCollider", "Parent"}));
     s_Deleted = nullptr;
+}
+
+// The refusals of immediate destruction: each is logged once and leaves the
+// object where it was.
+TEST_F(ComponentRules, ImmediateDestructionRefusalsLeaveObjectsInPlace)
+{
+    const char* const kTwice =
+        "Destroying object multiple times. Don't use DestroyImmediate on the same object in OnDisable or OnDestroy.";
+    struct Case
+    {
+        const char* name;
+        // Destroys something under the conditions of the case; returns the
+        // instance ID that must survive.
+        std::function<int32_t(GameObject&)> run;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"component while forbidden",
+         [](GameObject& g) {
+             Kelto::Component* collider = Kelto::AddComponent(g, BoxCollider::kClassID, nullptr);
+             SetImmediateDestroyForbidden(true);
+             Kelto::DestroyObjectChecked(collider, false);
+             SetImmediateDestroyForbidden(false);
+             return collider->GetInstanceID();
+         },
+         "Destroying components immediately is not permitted during physics trigger/contact, animation event "
+         "callbacks or OnValidate. You must use Destroy instead."},
+        {"game object while forbidden",
+         [](GameObject& g) {
+             SetImmediateDestroyForbidden(true);
+             Kelto::DestroyObjectChecked(&g, false);
+             SetImmediateDestroyForbidden(false);
+             return g.GetInstanceID();
+         },
+         "Destroying GameObjects immediately is not permitted during physics trigger/contact, animation event "
+         "callbacks or OnValidate. You must use Destroy instead."},
+        {"component during deactivation",
+         [this](GameObject& g) {
+             RecordingComponent& recorder = AddRecorder(g);
+             recorder.onDeactivate = [&recorder] { Kelto::DestroyObjectChecked(&recorder, false); };
+             g.SetActive(false);
+             recorder.onDeactivate = nullptr;
+             return recorder.GetInstanceID();
+         },
+         "Cannot destroy Component while GameObject is being activated or deactivated."},
+        {"game object during deactivation",
+         [this](GameObject& g) {
+             RecordingComponent& recorder = AddRecorder(g);
+             recorder.onDeactivate = [&g] { Kelto::DestroyObjectChecked(&g, false); };
+             g.SetActive(false);
+             recorder.onDeactivate = nullptr;
+             return g.GetInstanceID();
+         },
+         "Cannot destroy GameObject while it is being activated or deactivated."},
+        {"rect transform even when skipping the check",
+         [this](GameObject&) {
+             GameObject& panel = MakeBareObject("Panel");
+             Kelto::Component* rect = Kelto::AddComponent(panel, TestRectTransform::kClassID, nullptr);
+             Kelto::DestroyObjectChecked(rect, true);
+             return rect->GetInstanceID();
+         },
+         "Can't destroy RectTransform component of 'Panel'. If you want to destroy the game object, please call "
+         "'Destroy' on the game object instead. Destroying the RectTransform component is not allowed."},
+    };
+    for (const Case& each : cases)
+    {
+        SCOPED_TRACE(each.name);
+        GameObject& gameObject = MakeObject("G");
+        ConsoleCapture capture;
+        const int32_t survivor = each.run(gameObject);
+        EXPECT_EQ(CountLogged(capture, each.expected), 1) << capture.Text();
+        EXPECT_NE(Object::FindByInstanceID(survivor), nullptr);
+    }
+
+    // A script that destroys its own game object from its destroy message.
+    FakeScriptClass klass{"Suicidal"};
+    GameObject& gameObject = MakeObject("G");
+    auto* script = static_cast<ScriptBehaviour*>(AddScript(gameObject, klass, nullptr));
+    const int32_t gameObjectID = gameObject.GetInstanceID();
+    int messages = 0;
+    script->onDestroy = [&](ScriptBehaviour& self) {
+        ++messages;
+        Kelto::DestroyObjectChecked(self.GetGameObjectPtr(), false);
+    };
+    ConsoleCapture capture;
+    Kelto::DestroyObjectChecked(&gameObject, false);
+    EXPECT_EQ(messages, 1);
+    EXPECT_EQ(CountLogged(capture, kTwice), 1) << capture.Text();
+    EXPECT_EQ(Object::FindByInstanceID(gameObjectID), nullptr);
 }
