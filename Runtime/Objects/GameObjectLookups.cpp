@@ -4,6 +4,7 @@
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/Component.h"
 #include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/MessageIdentifier.h"
 #include "Runtime/Objects/ScriptComponentHooks.h"
 #include "Runtime/Objects/Transform.h"
 
@@ -63,8 +64,11 @@ void SendMessageToAllActiveGameObjects(const MessageIdentifier& message, Message
         if (!object || !IsDerivedFrom(object->GetClassID(), ClassID::GameObject))
             continue;
         GameObject& gameObject = *static_cast<GameObject*>(object);
-        if (gameObject.IsActiveInHierarchy())
-            gameObject.SendMessageAny(message, data);
+        if (!gameObject.IsActiveInHierarchy() || gameObject.IsDestroying())
+            continue;
+        // Each receiver gets the argument as the sender gave it.
+        MessageData copy = data;
+        gameObject.SendMessageAny(message, copy);
     }
 }
 

@@ -28,7 +28,8 @@ constexpr uint16_t kMainCameraTag = 5;
 
 // Delivers the message (GameObject::SendMessageAny) to every game object that
 // is active in the hierarchy, in ascending instance-ID order; one that a
-// receiver destroyed or deactivated meanwhile is skipped.
+// receiver destroyed or deactivated meanwhile is skipped. Each receiver gets
+// its own copy of data.
 void SendMessageToAllActiveGameObjects(const MessageIdentifier& message, MessageData& data);
 
 // The active game objects with that tag, in the order of the tagged active
