@@ -372,3 +372,21 @@ TEST_F(ComponentRules, ImmediateDestructionRefusalsLeaveObjectsInPlace)
     EXPECT_EQ(CountLogged(capture, kTwice), 1) << capture.Text();
     EXPECT_EQ(Object::FindByInstanceID(gameObjectID), nullptr);
 }
+
+TEST_F(ComponentRules, GameObjectsMadeFromClassNamesLogWhatTheyCannotAdd)
+{
+    ConsoleCapture capture;
+    GameObject* hidden = Kelto::CreateGameObjectWithHideFlags("Hidden", false, 1, {"Transform", "Collider", "Rigidbody"});
+    ASSERT_NE(hidden, nullptr);
+    EXPECT_FALSE(hidden->IsActive());
+    EXPECT_EQ(ClassNames(*hidden), (std::vector<std::string>{"Transform", "Rigidbody"}));
+    EXPECT_EQ(hidden->GetComponentPtrAtIndex(1)->GetHideFlags(), 1);
+    EXPECT_EQ(CountLogged(capture, "Cannot add component of type 'Collider' because it is abstract. Add component of "
+                                   "type that is derived from 'Collider' instead."),
+              1)
+        << capture.Text();
+
+    GameObject* shown = Kelto::CreateGameObject(nullptr, {"Transform"});
+    EXPECT_STREQ(shown->GetName(), "New Game Object");
+    EXPECT_TRUE(shown->IsActiveInHierarchy());
+}
