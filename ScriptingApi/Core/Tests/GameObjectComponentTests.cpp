@@ -5,6 +5,7 @@
 #include "ScriptingApi/Core/Tests/ObjectApiTestFixture.h"
 
 #include "ScriptingApi/Core/Debug.h"
+#include "ScriptingApi/Core/Tests/ScriptBehaviourTestClasses.h"
 
 #include "Platform/Aotrun/Aotrun.h"
 #include "Platform/Aotrun/List.h"
@@ -13,6 +14,7 @@
 #include "Runtime/Objects/GameObjectUtility.h"
 #include "Runtime/Scripting/ScriptAsset.h"
 #include "Runtime/Scripting/ScriptingManager.h"
+#include "Runtime/Scripting/ScriptingRuntime.h"
 
 #include <string>
 #include <vector>
@@ -124,6 +126,41 @@ TEST_F(GameObjectApiTest, AddComponentOfAScriptClassGoesThroughItsScriptsChecks)
     {
         ScriptAsset* script = FindScriptAssetForClass(manager->GetScripts(), klass);
         ASSERT_NE(script, nullptr);
+        DestroySingleObject(script);
+    }
+}
+
+// The checks a script class passes before a component of it is added.
+TEST_F(GameObjectApiTest, ScriptChecksRefuseClassesThatCannotBeComponents)
+{
+    struct Case
+    {
+        RtClass* klass;
+        bool editorScript;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {BehaviourTest::AbstractLifecycle::GetClass(), false,
+         "Can't add script behaviour AbstractLifecycle. The script class can't be abstract!"},
+        {BehaviourTest::Marker::GetClass(), false,
+         "Can't add script behaviour Marker. The script needs to derive from ScriptBehaviour!"},
+        {BehaviourTest::Marker::GetClass(), true,
+         "Can't add script behaviour Marker because it is an editor script. To attach a script it needs to be "
+         "outside the 'Editor' folder."},
+    };
+    for (const Case& each : cases)
+    {
+        SCOPED_TRACE(each.expected);
+        ScriptAsset* script = CreateScriptAssetForClass(each.klass);
+        ASSERT_NE(script, nullptr);
+        if (each.editorScript)
+            script->Init("", script->GetClassName(), script->GetNameSpace(), script->GetAssemblyName(), true);
+        Ref<GameObject> target = New<GameObject>();
+        ConsoleCapture capture;
+        EXPECT_FALSE(target->AddComponent(Ref<System::Type>(
+            static_cast<System::Type*>(GetScriptingTypeObjectOfClass(each.klass)))));
+        EXPECT_EQ(capture.Count(each.expected), 1) << capture.Text();
+        EXPECT_EQ(target->GetComponents(TypeObjectOf<Component>())->get_Length(), 1);
         DestroySingleObject(script);
     }
 }
