@@ -13,9 +13,11 @@
 // one and registers the display-surface functions the shell calls (API 3)
 // until the device goes.
 //
-// Vertex buffers are GLES3VBO, streamed geometry DynamicGLES3VBO. Still to
-// come on this device: draw preparation and immediate geometry, texture
-// combiners, GPU skinning, resolves and grabs.
+// Vertex buffers are GLES3VBO, streamed geometry DynamicGLES3VBO. Draw
+// preparation, texture combiners and immediate geometry are shared with
+// the 2.0 device (DrawPreparationGLES.h, TextureCombinersGLES.h); the
+// generated fixed-function shaders are GLSL ES 3.00 and keep their matrices
+// in uniform blocks.
 
 #include "Runtime/Core/Geometry/RectInt.h"
 #include "Runtime/GraphicsDevice/GfxThreadableDevice.h"
@@ -26,6 +28,7 @@ struct DeviceStateGLES30;
 class DynamicGLES3VBO;
 struct FramebufferCacheGLES30;
 struct FramebufferGLES30;
+struct ImmediateGeometryGLES30;
 class RenderSurfaceGLES30;
 
 class GfxDeviceGLES30 : public GfxThreadableDevice
@@ -36,6 +39,7 @@ public:
     ~GfxDeviceGLES30() override;
 
     DeviceStateGLES30& GetState() { return *m_State; }
+    const ImmediateGeometryGLES30& GetImmediateGeometry() const { return *m_Immediate; }
     // The framebuffer cache, made on first use.
     FramebufferCacheGLES30& GetFramebufferCache();
     // The display framebuffer record (from the shell's surfaces); null until set.
@@ -88,6 +92,8 @@ public:
     void SetTextureTransform(int unit, TextureDimension dim, int texGenMode, bool identity,
                              const float matrix[16]) override;
     bool IsShaderActive(ShaderType stage) const override;
+    // A uniform buffer for the block (made once per name and size).
+    void RegisterConstantBuffer(int nameID, int size) override;
     void DestroyGpuProgramParameters(GpuProgramParameters* parameters) override;
     void DisableLights(int startLight) override;
     void SetLight(int light, const VertexLightRecord& data) override;
@@ -181,6 +187,7 @@ private:
     std::unique_ptr<DeviceStateGLES30> m_State;
     std::unique_ptr<FramebufferCacheGLES30> m_FramebufferCache;
     std::unique_ptr<DynamicGLES3VBO> m_DynamicVBO; // made on first GetDynamicVBO
+    std::unique_ptr<ImmediateGeometryGLES30> m_Immediate;
     Matrix4x4f m_ViewMatrix;
 
     void BindCurrentFramebuffer(FramebufferGLES30* framebuffer);
