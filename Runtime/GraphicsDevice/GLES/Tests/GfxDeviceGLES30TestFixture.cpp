@@ -3,6 +3,7 @@
 #include "Runtime/Core/Memory/Memory.h"
 #include "Runtime/Core/Testing/ConsoleCapture.h"
 #include "Runtime/GraphicsDevice/GLES/GlesEntryPoints.h"
+#include "Runtime/GraphicsDevice/GfxDeviceSetup.h"
 #include "Runtime/GraphicsDevice/GraphicsCaps.h"
 #include "Runtime/GraphicsDevice/DisplaySurfaceBackend.h"
 #include "Runtime/Shaders/CapabilityHelpers.h"
@@ -35,6 +36,8 @@ void GfxDeviceGLES30Test::TearDown()
         const DisplaySurfaceBackend* shell = GetDisplaySurfaceBackend(3);
         shell->destroyColorSurface(m_DisplayColour);
         shell->destroyDepthSurface(m_DisplayDepth);
+        if (GetGfxDeviceNoCheck() == m_Device)
+            SetGfxDevice(nullptr);
         KELTO_DELETE(m_Device, kMemGfxDevice);
         m_Device = nullptr;
         EXPECT_EQ(GetDisplaySurfaceBackend(3), nullptr) << "the device takes its display functions along";
@@ -79,6 +82,9 @@ bool GfxDeviceGLES30Test::MakeDevice()
         ADD_FAILURE() << "no device";
         return false;
     }
+    // The global device, as in the player: programs announce their uniform
+    // blocks to it.
+    SetGfxDevice(m_Device);
     const DisplaySurfaceBackend* shell = GetDisplaySurfaceBackend(3);
     if (!shell)
     {
