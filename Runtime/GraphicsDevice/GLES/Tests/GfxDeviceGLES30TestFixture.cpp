@@ -2,6 +2,7 @@
 
 #include "Runtime/Core/Memory/Memory.h"
 #include "Runtime/Core/Testing/ConsoleCapture.h"
+#include "Runtime/GraphicsDevice/GLES/DataBufferPoolGLES30.h"
 #include "Runtime/GraphicsDevice/GLES/GlesEntryPoints.h"
 #include "Runtime/GraphicsDevice/GfxDeviceSetup.h"
 #include "Runtime/GraphicsDevice/GraphicsCaps.h"
@@ -39,6 +40,9 @@ void GfxDeviceGLES30Test::TearDown()
         if (GetGfxDeviceNoCheck() == m_Device)
             SetGfxDevice(nullptr);
         KELTO_DELETE(m_Device, kMemGfxDevice);
+        // The pool serves the process: its buffers' names belong to this
+        // test's context and must not be deleted or reused in the next one.
+        GetDataBufferPoolGLES30().ForgetAll();
         m_Device = nullptr;
         EXPECT_EQ(GetDisplaySurfaceBackend(3), nullptr) << "the device takes its display functions along";
     }
