@@ -118,7 +118,13 @@ public:
     void DestroyRenderSurface(RenderSurfaceHandle& surface) override;
     void SetRenderTargets(int count, const RenderSurfaceHandle* colors, RenderSurfaceHandle depth, int mipLevel,
                           CubemapFace face) override;
+    // Blits the source (from the current framebuffer when it holds it) into
+    // the destination, whole, nearest.
     void ResolveColorSurface(RenderSurfaceHandle source, RenderSurfaceHandle destination) override;
+    // Blits the current framebuffer's depth into the framebuffer of (color,
+    // depth); needs a render target current.
+    void ResolveDepthIntoTexture(RenderSurfaceHandle color, RenderSurfaceHandle depth) override;
+    void SetSurfaceFlags(RenderSurfaceHandle surface, uint32_t flags, uint32_t keepMask) override;
     // Invalidates the surface's attachments of the current framebuffer at
     // once, else marks it for the next bind of a framebuffer holding it.
     void DiscardContents(RenderSurfaceHandle& surface) override;
@@ -153,10 +159,17 @@ public:
     void ImmediateTexCoord(int unit, float x, float y, float z) override;
     void ImmediateBegin(GfxPrimitiveType type) override;
     void ImmediateEnd() override;
-    // RGBA bytes of the current target.
+    // RGBA bytes of the current target: a render target must have a colour
+    // surface 0 of an 8-bit-or-less format (else "Active FBO is not
+    // compatible with screenshots" and false); multisampled sources are
+    // resolved through a scratch framebuffer first.
     bool ReadbackPixels(int x, int y, int width, int height, uint8_t* destination) override;
     bool ReadbackImage(ImageReference& image, int x, int y, int width, int height, int destinationX,
                        int destinationY) override;
+    // Copies (x, y, width, height) of the current target to (0, 0) of color:
+    // glCopyTexSubImage2D from a single-sample display into a 2D texture of
+    // no more channels, else a blit. Integer and non-integer formats do not
+    // mix; multisampled destinations are refused (both logged).
     void GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfaceHandle depth, int x, int y, int width,
                                int height) override;
     void BeforeDrawCall(bool immediateMode) override;

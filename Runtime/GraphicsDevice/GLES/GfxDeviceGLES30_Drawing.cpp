@@ -1,5 +1,5 @@
 // Programs, combiners, draw preparation, buffers and texture generation of
-// the OpenGL ES 3.0 device; readback and grabbing.
+// the OpenGL ES 3.0 device.
 
 #include "GfxDeviceGLES30.h"
 
@@ -78,25 +78,6 @@ DynamicVBO* GfxDeviceGLES30::GetDynamicVBO()
         m_DynamicVBO = std::make_unique<DynamicGLES3VBO>(*this);
     return m_DynamicVBO.get();
 }
-
-void GfxDeviceGLES30::ResolveColorSurface(RenderSurfaceHandle, RenderSurfaceHandle) {}
-
-bool GfxDeviceGLES30::ReadbackPixels(int x, int y, int width, int height, uint8_t* destination)
-{
-    if (!destination || width <= 0 || height <= 0)
-        return false;
-    GlesFunctions& gl = Gl();
-    gl.glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    gl.glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, destination);
-    return true;
-}
-
-bool GfxDeviceGLES30::ReadbackImage(ImageReference&, int, int, int, int, int, int)
-{
-    return false;
-}
-
-void GfxDeviceGLES30::GrabIntoRenderTexture(RenderSurfaceHandle, RenderSurfaceHandle, int, int, int, int) {}
 
 // Texture generation only matters to the fixed-function programs.
 bool GfxDeviceGLES30::IsPositionRequiredForTexGen(int unit) const
