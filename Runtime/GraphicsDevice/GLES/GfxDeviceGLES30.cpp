@@ -9,6 +9,7 @@
 #include "Runtime/GraphicsDevice/GLES/DynamicGLES3VBO.h"
 #include "Runtime/GraphicsDevice/GLES/FixedFunctionCachesGLES20.h"
 #include "Runtime/GraphicsDevice/GLES/ImmediateGeometryGLES30.h"
+#include "Runtime/GraphicsDevice/GLES/TransformFeedbackSkinningGLES30.h"
 #include "Runtime/GraphicsDevice/GLES/FramebufferCacheGLES30.h"
 #include "Runtime/GraphicsDevice/GLES/GraphicsCapsGLES30.h"
 #include "Runtime/GraphicsDevice/GLES/RenderSurfaceGLES30.h"
@@ -57,6 +58,7 @@ GfxDeviceGLES30::~GfxDeviceGLES30()
     if (m_Immediate->quadIndexBuffer)
         m_Immediate->quadIndexBuffer->Release();
     ClearFixedFunctionCachesGLES20(true);
+    ReleaseSkinningProgramsTF();
     m_State->ownConstantBuffers.Clear();
     if (m_FramebufferCache)
         DestroyAllFramebuffersGLES30(*m_FramebufferCache);
@@ -163,6 +165,7 @@ void GfxDeviceGLES30::RecreateResourcesAfterContextLoss()
     }
     GetDataBufferPoolGLES30().ForgetAll();
     ClearFixedFunctionCachesGLES20(false);
+    ReleaseSkinningProgramsTF(false);
     RebuildVBOs();
     ReloadResourcesAfterContextLoss(kGfxReloadTextures | kGfxReloadShaders | kGfxReloadRenderTextures);
     if (m_FramebufferCache)

@@ -100,6 +100,14 @@ public:
     void SetAmbient(const ColorRGBA& ambient) override;
     void EnableFog(const GfxFogParams& fog) override;
     void DisableFog() override;
+    // Transform-feedback skinning (TransformFeedbackSkinningGLES30.h); null
+    // without the capability.
+    GPUSkinningInfo* CreateGPUSkinningInfo() override;
+    void DeleteGPUSkinningInfo(GPUSkinningInfo* info) override;
+    void SkinOnGPU(GPUSkinningInfo* info, bool lastThisFrame) override;
+    void UpdateSkinSourceData(GPUSkinningInfo* info, const void* vertices, const BoneInfluence* influences,
+                              bool dirty) override;
+    void UpdateSkinBonePoses(GPUSkinningInfo* info, int boneCount, const Matrix4x4f* poses) override;
     VBO* CreateVBO() override;
     void DeleteVBO(VBO* vbo) override;
     DynamicVBO* GetDynamicVBO() override;

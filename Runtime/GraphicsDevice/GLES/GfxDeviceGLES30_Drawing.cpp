@@ -7,6 +7,8 @@
 #include "Runtime/GraphicsDevice/GLES/DeviceStateGLES30.h"
 #include "Runtime/GraphicsDevice/GLES/DrawPreparationGLES.h"
 #include "Runtime/GraphicsDevice/GLES/TextureCombinersGLES.h"
+#include "Runtime/GraphicsDevice/GLES/TransformFeedbackSkinningGLES30.h"
+#include "Runtime/GraphicsDevice/GraphicsCaps.h"
 #include "Runtime/GraphicsDevice/GLES/DynamicGLES3VBO.h"
 #include "Runtime/GraphicsDevice/GLES/GLES3VBO.h"
 #include "Runtime/GraphicsDevice/VBO.h"
@@ -55,6 +57,37 @@ void GfxDeviceGLES30::RegisterConstantBuffer(int nameID, int size)
 void GfxDeviceGLES30::BeforeDrawCall(bool)
 {
     PrepareDrawGLES(*this, *m_State, 300);
+}
+
+GPUSkinningInfo* GfxDeviceGLES30::CreateGPUSkinningInfo()
+{
+    if (!g_GraphicsCaps.hasTransformFeedbackSkinning)
+        return nullptr;
+    return new TransformFeedbackSkinningInfo(m_State.get());
+}
+
+void GfxDeviceGLES30::DeleteGPUSkinningInfo(GPUSkinningInfo* info)
+{
+    delete info;
+}
+
+void GfxDeviceGLES30::SkinOnGPU(GPUSkinningInfo* info, bool lastThisFrame)
+{
+    if (info)
+        info->SkinToDestination(lastThisFrame);
+}
+
+void GfxDeviceGLES30::UpdateSkinSourceData(GPUSkinningInfo* info, const void* vertices,
+                                           const BoneInfluence* influences, bool dirty)
+{
+    if (info)
+        info->UpdateSourceData(vertices, influences, dirty);
+}
+
+void GfxDeviceGLES30::UpdateSkinBonePoses(GPUSkinningInfo* info, int boneCount, const Matrix4x4f* poses)
+{
+    if (info)
+        info->UpdateSourceBones(boneCount, poses);
 }
 
 VBO* GfxDeviceGLES30::CreateVBO()
