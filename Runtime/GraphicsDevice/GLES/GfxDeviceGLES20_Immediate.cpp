@@ -32,10 +32,14 @@ void SetCoordinate(float (&to)[3], float x, float y, float z)
 
 ImmediateGeometryGLES20::ImmediateGeometryGLES20()
 {
-    for (int q = 0; q < kMaxQuads; ++q)
+    FillQuadIndicesGLES(quadIndices, kMaxQuads);
+}
+
+void FillQuadIndicesGLES(uint16_t* out, int quads)
+{
+    for (int q = 0; q < quads; ++q, out += 6)
     {
         const uint16_t b = uint16_t(q * 4);
-        uint16_t* out = quadIndices + q * 6;
         out[0] = uint16_t(b + 1), out[1] = uint16_t(b + 2), out[2] = b;
         out[3] = uint16_t(b + 2), out[4] = uint16_t(b + 3), out[5] = b;
     }

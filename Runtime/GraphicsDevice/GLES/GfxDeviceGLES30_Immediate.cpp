@@ -30,13 +30,7 @@ DataBufferGLES30* MakeQuadIndexBufferGLES30()
 {
     constexpr int kQuads = ImmediateGeometryGLES30::kQuadBufferQuads;
     std::vector<uint16_t> indices(size_t(kQuads) * 6);
-    for (int j = 0; j < kQuads; ++j)
-    {
-        const uint16_t v = uint16_t(4 * j);
-        uint16_t* out = indices.data() + j * 6;
-        out[0] = uint16_t(v + 1), out[1] = uint16_t(v + 2), out[2] = v;
-        out[3] = uint16_t(v + 2), out[4] = uint16_t(v + 3), out[5] = v;
-    }
+    FillQuadIndicesGLES(indices.data(), kQuads);
     const int32_t bytes = int32_t(indices.size() * sizeof(uint16_t));
     DataBufferGLES30* buffer = GetDataBufferPoolGLES30().Acquire(bytes, kDataBufferStaticIndex);
     buffer->Upload(bytes, indices.data());

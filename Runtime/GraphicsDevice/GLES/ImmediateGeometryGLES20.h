@@ -38,6 +38,9 @@ struct ImmediateGeometryGLES20
 // A colour component as immediate mode stores it: below 0 (or not a
 // number) 0, above 1 255, else truncated c * 255.
 uint8_t ImmediateColorByteGLES20(float c);
+// Quad q (vertices 4q..4q+3) as triangles 4q+1, 4q+2, 4q and 4q+2, 4q+3,
+// 4q: six indices per quad into out.
+void FillQuadIndicesGLES(uint16_t* out, int quads);
 // The four colour bytes packed as the vertices hold them.
 uint32_t ImmediateColorGLES(float r, float g, float b, float a);
 
