@@ -9,17 +9,18 @@
 
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Strings/StringUtility.h"
+#include "Runtime/GraphicsDevice/GLES/ConstantBuffersGLES.h"
 #include "Runtime/GraphicsDevice/GLES/DeviceStateGLES20.h"
 #include "Runtime/GraphicsDevice/GLES/FixedFunctionCachesGLES20.h"
 #include "Runtime/GraphicsDevice/GLES/FixedFunctionProgramGLES.h"
 #include "Runtime/GraphicsDevice/GLES/FixedFunctionStateGLES.h"
 #include "Runtime/GraphicsDevice/GLES/GlslGpuProgramGLES.h"
-#include "Runtime/GraphicsDevice/GLES/ConstantBuffersGLES.h"
-#include "Runtime/GraphicsDevice/GraphicsCaps.h"
-#include "Runtime/Shaders/SubProgram.h"
 #include "Runtime/GraphicsDevice/GLES/UniformValueCache.h"
+#include "Runtime/GraphicsDevice/GfxDevice.h"
 #include "Runtime/GraphicsDevice/GpuProgramParameters.h"
+#include "Runtime/GraphicsDevice/GraphicsCaps.h"
 #include "Runtime/GraphicsDevice/PropertyBlockEntry.h"
+#include "Runtime/Shaders/SubProgram.h"
 
 #include "Platform/Gles/GlesFunctions.h"
 
