@@ -54,8 +54,12 @@ Renderer::~Renderer()
 {
     m_UpdateNode.Unlink();
     // The component model removes the node on deactivation; a renderer
-    // destroyed without one must still not leave a dangling node.
-    RemoveNodeFromScene();
+    // destroyed without one must still not leave a node pointing at it (no
+    // notifications from a destructor).
+    RendererScene* scene = GetRendererScenePtr();
+    if (scene && scene->IsValidHandle(m_SceneHandle))
+        scene->RemoveRenderer(m_SceneHandle);
+    m_SceneHandle = kInvalidSceneHandle;
     delete m_OwnedCustomProperties;
     m_CustomProperties = nullptr;
     if (m_LODGroup)

@@ -49,6 +49,9 @@ void RendererScene::RemoveRenderer(SceneHandle handle)
     if (IsLocked())
     {
         SceneNode& node = m_Nodes[size_t(handle)];
+        // The renderer may be destroyed before the removal is applied: the
+        // node lets go of it now (culling and visibility skip empty nodes).
+        node.renderer = nullptr;
         if (!node.pendingRemoval)
         {
             node.pendingRemoval = true;

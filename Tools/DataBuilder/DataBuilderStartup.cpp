@@ -1,6 +1,8 @@
 #include "Tools/DataBuilder/DataBuilderStartup.h"
 
 #include "Runtime/Meshes/MeshesClassList.h"
+#include "Runtime/Meshes/MeshRenderingClassList.h"
+#include "Runtime/Rendering/RenderingClassList.h"
 
 #include "Runtime/Serialization/SerializationClassList.h"
 #include "Runtime/Shaders/ShaderClasses.h"
@@ -28,6 +30,8 @@ void RegisterDataBuilderClassLists()
     RegisterTextureClasses();
     RegisterMeshesClasses();
     RegisterShaderClasses();
+    RegisterRenderingClasses();
+    RegisterMeshRenderingClasses();
 }
 
 void StartDataBuilderEngine()
