@@ -4,6 +4,7 @@
 #include "Runtime/Meshes/MeshRenderingClassList.h"
 #include "Runtime/Rendering/RenderingClassList.h"
 
+#include "Runtime/Serialization/FormerFieldNames.h"
 #include "Runtime/Serialization/SerializationClassList.h"
 #include "Runtime/Shaders/ShaderClasses.h"
 #include "Runtime/Scripting/ScriptingClasses.h"
@@ -39,6 +40,7 @@ void StartDataBuilderEngine()
     Thread::SetMainThreadID(Thread::GetCurrentThreadID());
     InitializeMainThreadMemory();
     RegisterObjectsInitCleanup();
+    RegisterFormerFieldNamesInitCleanup();
     RunInitCallbacks();
     RegisterDataBuilderClassLists();
     RegisterAllClasses();

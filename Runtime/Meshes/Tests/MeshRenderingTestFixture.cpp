@@ -1,0 +1,157 @@
+#include "Runtime/Meshes/Tests/MeshRenderingTestFixture.h"
+
+#include "Runtime/Meshes/MeshRenderingClassList.h"
+#include "Runtime/Meshes/MeshesClassList.h"
+
+#include "Runtime/Rendering/RenderingClassList.h"
+
+#include "Runtime/Serialization/FormerFieldNames.h"
+#include "Runtime/Serialization/SerializationClassList.h"
+
+#include "Runtime/GraphicsDevice/GfxDeviceSetup.h"
+#include "Runtime/GraphicsDevice/GraphicsCaps.h"
+
+#include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Objects/ConstantString.h"
+#include "Runtime/Objects/EventManager.h"
+#include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/GameObjectUtility.h"
+#include "Runtime/Objects/InstanceIDMap.h"
+#include "Runtime/Objects/ManagerContext.h"
+#include "Runtime/Objects/MessageHandlerTable.h"
+#include "Runtime/Objects/MessageIdentifiers.h"
+#include "Runtime/Objects/ObjectsStartup.h"
+
+#include "Runtime/Core/Math/Vector2f.h"
+#include "Runtime/Core/Threads/Thread.h"
+
+#include <cmath>
+#include <vector>
+
+void MeshRenderingTest::SetUp()
+{
+    Thread::SetMainThreadID(Thread::GetCurrentThreadID());
+    ObjectStaticInitialize();
+    CreateEventManager();
+    CreateCommonStringTable();
+    CreateFormerFieldNames();
+    RegisterObjectsClasses();
+    RegisterSerializationClasses();
+    RegisterMeshesClasses();
+    RegisterRenderingClasses();
+    RegisterMeshRenderingClasses();
+    RegisterAllClasses();
+    InitializeManagerContextClassIDs();
+    RegisterAllMessageIdentifiers();
+    InitializeMessageHandlers();
+    RunClassInitHooks();
+    RunClassPostInitHooks();
+    BuildMessageHandlers();
+    g_GraphicsCaps.hasVertexHalfFloat = false;
+    m_Device = std::make_unique<RecordingNullGfxDevice>();
+    SetGfxDevice(m_Device.get());
+}
+
+void MeshRenderingTest::TearDown()
+{
+    std::vector<int32_t> remaining;
+    GetInstanceIDMap()->ForEach([&](int32_t instanceID, Object*) { remaining.push_back(instanceID); });
+    for (int32_t instanceID : remaining)
+        DestroySingleObject(Object::FindByInstanceID(instanceID));
+    SetGfxDevice(nullptr);
+    m_Device.reset();
+    RunClassCleanupHooks();
+    ReleaseMessageIdentifierList();
+    DestroyFormerFieldNames();
+    DestroyCommonStringTable();
+    DestroyEventManager();
+    ObjectStaticCleanup();
+}
+
+Mesh* MeshRenderingTest::NewMesh()
+{
+    Mesh* mesh = KELTO_NEW(Mesh, kMemBaseObject)(kMemBaseObject, kRegisterNow);
+    Object::AssignRuntimeInstanceID(mesh);
+    mesh->ResetToDefaults();
+    mesh->AwakeAfterLoad(kAwakePlain);
+    return mesh;
+}
+
+Mesh* MeshRenderingTest::NewCube()
+{
+    std::vector<Vector3f> positions, normals;
+    std::vector<Vector2f> uvs;
+    std::vector<int32_t> indices;
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        for (float side : {-0.5f, 0.5f})
+        {
+            Vector3f n(0, 0, 0), u(0, 0, 0), v(0, 0, 0);
+            n[axis] = side * 2;
+            u[(axis + 1) % 3] = 1;
+            v[(axis + 2) % 3] = 1;
+            const int32_t base = int32_t(positions.size());
+            for (int corner = 0; corner < 4; ++corner)
+            {
+                const float a = (corner & 1) ? 0.5f : -0.5f;
+                const float b = (corner & 2) ? 0.5f : -0.5f;
+                positions.push_back(n * 0.5f + u * a + v * b);
+                normals.push_back(n);
+                uvs.push_back(Vector2f(a + 0.5f, b + 0.5f));
+            }
+            for (int32_t i : {0, 1, 3, 0, 3, 2})
+                indices.push_back(base + i);
+        }
+    }
+    Mesh* mesh = NewMesh();
+    mesh->SetVertices(positions.data(), uint32_t(positions.size()));
+    mesh->SetNormals(normals.data(), uint32_t(normals.size()));
+    mesh->SetUv(0, uvs.data(), uint32_t(uvs.size()));
+    mesh->SetTriangles(indices.data(), uint32_t(indices.size()), 0, kPrimitiveTriangles);
+    return mesh;
+}
+
+Mesh* MeshRenderingTest::NewFan(uint32_t vertexCount, uint32_t channels)
+{
+    std::vector<Vector3f> positions(vertexCount), normals(vertexCount, Vector3f(0, 0, 1));
+    std::vector<Vector2f> uvs(vertexCount);
+    for (uint32_t i = 0; i < vertexCount; ++i)
+    {
+        const float angle = float(i) * 6.2831853f / float(vertexCount);
+        positions[i] = Vector3f(std::cos(angle), std::sin(angle), 0);
+        uvs[i] = Vector2f(positions[i].x, positions[i].y);
+    }
+    std::vector<int32_t> indices;
+    for (uint32_t i = 1; i + 1 < vertexCount; ++i)
+        indices.insert(indices.end(), {0, int32_t(i), int32_t(i + 1)});
+    Mesh* mesh = NewMesh();
+    mesh->SetVertices(positions.data(), vertexCount);
+    if (channels & (1u << kShaderChannelNormal))
+        mesh->SetNormals(normals.data(), vertexCount);
+    for (int set = 0; set < 2; ++set)
+    {
+        if (channels & (1u << (kShaderChannelTexCoord0 + set)))
+            mesh->SetUv(set, uvs.data(), vertexCount);
+    }
+    mesh->SetTriangles(indices.data(), uint32_t(indices.size()), 0, kPrimitiveTriangles);
+    return mesh;
+}
+
+MeshRenderer& MeshRenderingTest::NewRendererFor(Mesh* mesh)
+{
+    Kelto::GameObject* gameObject = Kelto::CreateGameObject("shown", {"Transform", "MeshFilter", "MeshRenderer"});
+    EXPECT_NE(gameObject, nullptr);
+    gameObject->QueryComponent<MeshFilter>()->SetSharedMesh(mesh);
+    MeshRenderer* renderer = gameObject->QueryComponent<MeshRenderer>();
+    Renderer::ProcessUpdateQueue();
+    return *renderer;
+}
+
+ChannelBindings MeshRenderingTest::CubeChannels()
+{
+    ChannelBindings channels;
+    channels.Bind(kShaderChannelVertex, kVertexCompVertex);
+    channels.Bind(kShaderChannelNormal, kVertexCompNormal);
+    channels.Bind(kShaderChannelTexCoord0, kVertexCompTexCoord0);
+    return channels;
+}
