@@ -1,5 +1,5 @@
 // The batch collector, mesh renderer batching and the batch buffer helpers.
-#include "Runtime/Meshes/Tests/MeshRenderingTestFixture.h"
+#include "Runtime/Meshes/Testing/MeshRenderingTestFixture.h"
 
 #include "Runtime/Meshes/BatchBufferHelpers.h"
 #include "Runtime/Meshes/BatchCollector.h"

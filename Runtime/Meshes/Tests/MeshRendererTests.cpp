@@ -1,6 +1,6 @@
 // Mesh filters push meshes into mesh renderers; mesh renderers report bounds,
 // draw their sub-meshes and keep a scaled copy under non-uniform scale.
-#include "Runtime/Meshes/Tests/MeshRenderingTestFixture.h"
+#include "Runtime/Meshes/Testing/MeshRenderingTestFixture.h"
 
 #include "Runtime/Meshes/LocalBounds.h"
 

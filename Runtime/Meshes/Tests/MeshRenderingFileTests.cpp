@@ -1,6 +1,6 @@
 // Mesh components, combined static meshes and scene settings written by the
 // data builder and loaded back through the persistent manager.
-#include "Runtime/Meshes/Tests/MeshRenderingTestFixture.h"
+#include "Runtime/Meshes/Testing/MeshRenderingTestFixture.h"
 
 #include "Tools/DataBuilder/DataBuilder.h"
 #include "Tools/DataBuilder/DataBuilderJson.h"

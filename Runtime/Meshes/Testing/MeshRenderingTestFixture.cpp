@@ -1,4 +1,4 @@
-#include "Runtime/Meshes/Tests/MeshRenderingTestFixture.h"
+#include "Runtime/Meshes/Testing/MeshRenderingTestFixture.h"
 
 #include "Runtime/Meshes/MeshRenderingClassList.h"
 #include "Runtime/Meshes/MeshesClassList.h"
@@ -28,7 +28,7 @@
 #include <cmath>
 #include <vector>
 
-void MeshRenderingTest::SetUp()
+void StartMeshRenderingEngine()
 {
     Thread::SetMainThreadID(Thread::GetCurrentThreadID());
     ObjectStaticInitialize();
@@ -47,19 +47,14 @@ void MeshRenderingTest::SetUp()
     RunClassInitHooks();
     RunClassPostInitHooks();
     BuildMessageHandlers();
-    g_GraphicsCaps.hasVertexHalfFloat = false;
-    m_Device = std::make_unique<RecordingNullGfxDevice>();
-    SetGfxDevice(m_Device.get());
 }
 
-void MeshRenderingTest::TearDown()
+void StopMeshRenderingEngine()
 {
     std::vector<int32_t> remaining;
     GetInstanceIDMap()->ForEach([&](int32_t instanceID, Object*) { remaining.push_back(instanceID); });
     for (int32_t instanceID : remaining)
         DestroySingleObject(Object::FindByInstanceID(instanceID));
-    SetGfxDevice(nullptr);
-    m_Device.reset();
     RunClassCleanupHooks();
     ReleaseMessageIdentifierList();
     DestroyFormerFieldNames();
@@ -68,7 +63,23 @@ void MeshRenderingTest::TearDown()
     ObjectStaticCleanup();
 }
 
-Mesh* MeshRenderingTest::NewMesh()
+void MeshRenderingTest::SetUp()
+{
+    StartMeshRenderingEngine();
+    g_GraphicsCaps.hasVertexHalfFloat = false;
+    m_Device = std::make_unique<RecordingNullGfxDevice>();
+    SetGfxDevice(m_Device.get());
+}
+
+void MeshRenderingTest::TearDown()
+{
+    // Objects go while the device that holds their buffers is current.
+    StopMeshRenderingEngine();
+    SetGfxDevice(nullptr);
+    m_Device.reset();
+}
+
+Mesh* NewTestMesh()
 {
     Mesh* mesh = KELTO_NEW(Mesh, kMemBaseObject)(kMemBaseObject, kRegisterNow);
     Object::AssignRuntimeInstanceID(mesh);
@@ -77,7 +88,7 @@ Mesh* MeshRenderingTest::NewMesh()
     return mesh;
 }
 
-Mesh* MeshRenderingTest::NewCube()
+Mesh* NewTestCube()
 {
     std::vector<Vector3f> positions, normals;
     std::vector<Vector2f> uvs;
@@ -103,7 +114,7 @@ Mesh* MeshRenderingTest::NewCube()
                 indices.push_back(base + i);
         }
     }
-    Mesh* mesh = NewMesh();
+    Mesh* mesh = NewTestMesh();
     mesh->SetVertices(positions.data(), uint32_t(positions.size()));
     mesh->SetNormals(normals.data(), uint32_t(normals.size()));
     mesh->SetUv(0, uvs.data(), uint32_t(uvs.size()));
@@ -137,7 +148,7 @@ Mesh* MeshRenderingTest::NewFan(uint32_t vertexCount, uint32_t channels)
     return mesh;
 }
 
-MeshRenderer& MeshRenderingTest::NewRendererFor(Mesh* mesh)
+MeshRenderer& NewTestRendererFor(Mesh* mesh)
 {
     Kelto::GameObject* gameObject = Kelto::CreateGameObject("shown", {"Transform", "MeshFilter", "MeshRenderer"});
     EXPECT_NE(gameObject, nullptr);
@@ -147,7 +158,7 @@ MeshRenderer& MeshRenderingTest::NewRendererFor(Mesh* mesh)
     return *renderer;
 }
 
-ChannelBindings MeshRenderingTest::CubeChannels()
+ChannelBindings CubeTestChannels()
 {
     ChannelBindings channels;
     channels.Bind(kShaderChannelVertex, kVertexCompVertex);

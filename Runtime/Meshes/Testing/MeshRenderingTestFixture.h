@@ -15,24 +15,33 @@
 
 #include <memory>
 
+// The object model and the class lists up to the mesh components, with
+// messages built; Stop undoes it and destroys every object left.
+void StartMeshRenderingEngine();
+void StopMeshRenderingEngine();
+// Builders (objects made from code; the engine must be started).
+Mesh* NewTestMesh();
+// A unit cube of 24 vertices (position, normal, uv0) and 36 indices.
+Mesh* NewTestCube();
+// An active game object with a transform, a filter showing mesh and a mesh
+// renderer, brought into the scene.
+MeshRenderer& NewTestRendererFor(Mesh* mesh);
+// Bindings of position, normal and uv0 (the cube's channels).
+ChannelBindings CubeTestChannels();
+
 class MeshRenderingTest : public ::testing::Test
 {
 protected:
     void SetUp() override;
     void TearDown() override;
 
-    // A mesh made from code (runtime instance ID, woken).
-    Mesh* NewMesh();
-    // A unit cube of 24 vertices (position, normal, uv0) and 36 indices.
-    Mesh* NewCube();
+    Mesh* NewMesh() { return NewTestMesh(); }
+    Mesh* NewCube() { return NewTestCube(); }
     // vertexCount vertices on a circle with the given channels (position
     // always), one sub-mesh: a triangle fan over all of them.
     Mesh* NewFan(uint32_t vertexCount, uint32_t channels);
-    // An active game object with a filter showing mesh and a mesh renderer.
-    MeshRenderer& NewRendererFor(Mesh* mesh);
-
-    // Bindings of position, normal and uv0 (the cube's channels).
-    static ChannelBindings CubeChannels();
+    MeshRenderer& NewRendererFor(Mesh* mesh) { return NewTestRendererFor(mesh); }
+    static ChannelBindings CubeChannels() { return CubeTestChannels(); }
 
     RecordingNullGfxDevice& Device() { return *m_Device; }
 
