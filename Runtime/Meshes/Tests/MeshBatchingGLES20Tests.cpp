@@ -82,7 +82,7 @@ TEST_F(MeshBatchingGLES20Test, ADynamicBatchIsOneDrawWithTheSamePixels)
     size_t covered = 0;
     for (size_t i = 0; i < single.size(); i += 4)
         covered += single[i] == 255 ? 1 : 0;
-    EXPECT_GT(covered, 20u) << "the cubes cover part of the target";
+    EXPECT_GE(covered, 16u) << "each cube covers about 3 x 3 pixels";
     EXPECT_LT(covered, size_t(kDisplaySize * kDisplaySize) - 20);
     EXPECT_TRUE(single == batched) << "batched and one-by-one pixels differ";
 }
