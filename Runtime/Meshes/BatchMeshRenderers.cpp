@@ -58,6 +58,18 @@ BatchItemView ViewItem(const BatchInstanceData& item)
     return view;
 }
 
+// The sub-mesh item would add to a run that head started: null when its
+// transform type or topology differs or it has nothing to draw.
+const SubMesh* RunCandidate(const BatchInstanceData& head, const BatchInstanceData& item, int32_t topology,
+                            Mesh*& mesh)
+{
+    if (item.transformType != head.transformType)
+        return nullptr;
+    mesh = ItemRenderer(item)->GetMeshUsedForRendering();
+    const SubMesh* subMesh = mesh ? ClampedSubMesh(*mesh, item.subsetIndex) : nullptr;
+    return subMesh && subMesh->topology == topology ? subMesh : nullptr;
+}
+
 uint32_t StripExtra(int32_t topology, uint32_t extra)
 {
     return topology == kPrimitiveTriangleStrip ? extra : 0;
@@ -88,14 +100,11 @@ size_t FindStaticRun(BatchInstanceData* items, size_t first, size_t count, const
     for (; end < count; ++end)
     {
         const BatchInstanceData& item = items[end];
-        if (item.transformType != items[first].transformType)
+        if (ItemRenderer(item)->GetStaticBatchMeshID() != staticID)
             break;
-        MeshRenderer* renderer = ItemRenderer(item);
-        if (renderer->GetStaticBatchMeshID() != staticID)
-            break;
-        Mesh* mesh = renderer->GetMeshUsedForRendering();
-        const SubMesh* subMesh = mesh ? ClampedSubMesh(*mesh, item.subsetIndex) : nullptr;
-        if (!subMesh || subMesh->topology != topology)
+        Mesh* mesh = nullptr;
+        const SubMesh* subMesh = RunCandidate(items[first], item, topology, mesh);
+        if (!subMesh)
             break;
         if (mesh->GetSharedVBO(channels.sourceMask) != vbo ||
             (mesh->GetAvailableChannels() & channels.sourceMask) != headChannels)
@@ -141,12 +150,11 @@ size_t FindDynamicRun(BatchInstanceData* items, size_t first, size_t count, cons
         const BatchInstanceData& item = items[end];
         if (item.transformType != items[first].transformType)
             break;
-        MeshRenderer* renderer = ItemRenderer(item);
-        if (!renderer->GetSubsetIndices().empty())
+        if (!ItemRenderer(item)->GetSubsetIndices().empty())
             break;
-        Mesh* mesh = renderer->GetMeshUsedForRendering();
-        const SubMesh* subMesh = mesh ? ClampedSubMesh(*mesh, item.subsetIndex) : nullptr;
-        if (!subMesh || subMesh->topology != topology)
+        Mesh* mesh = nullptr;
+        const SubMesh* subMesh = RunCandidate(items[first], item, topology, mesh);
+        if (!subMesh)
             break;
         if (!CanDynamicBatch(*mesh, channels.sourceMask, subMesh->vertexCount))
             break;

@@ -1,66 +1,28 @@
 #include "Runtime/Meshes/Testing/MeshRenderingTestFixture.h"
 
 #include "Runtime/Meshes/MeshRenderingClassList.h"
-#include "Runtime/Meshes/MeshesClassList.h"
 
-#include "Runtime/Rendering/RenderingClassList.h"
-
-#include "Runtime/Serialization/FormerFieldNames.h"
-#include "Runtime/Serialization/SerializationClassList.h"
+#include "Runtime/Rendering/Testing/RenderingTestSupport.h"
 
 #include "Runtime/GraphicsDevice/GfxDeviceSetup.h"
 #include "Runtime/GraphicsDevice/GraphicsCaps.h"
 
-#include "Runtime/Objects/ClassRegistry.h"
-#include "Runtime/Objects/ConstantString.h"
-#include "Runtime/Objects/EventManager.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/GameObjectUtility.h"
-#include "Runtime/Objects/InstanceIDMap.h"
-#include "Runtime/Objects/ManagerContext.h"
-#include "Runtime/Objects/MessageHandlerTable.h"
-#include "Runtime/Objects/MessageIdentifiers.h"
-#include "Runtime/Objects/ObjectsStartup.h"
 
 #include "Runtime/Core/Math/Vector2f.h"
-#include "Runtime/Core/Threads/Thread.h"
 
 #include <cmath>
 #include <vector>
 
 void StartMeshRenderingEngine()
 {
-    Thread::SetMainThreadID(Thread::GetCurrentThreadID());
-    ObjectStaticInitialize();
-    CreateEventManager();
-    CreateCommonStringTable();
-    CreateFormerFieldNames();
-    RegisterObjectsClasses();
-    RegisterSerializationClasses();
-    RegisterMeshesClasses();
-    RegisterRenderingClasses();
-    RegisterMeshRenderingClasses();
-    RegisterAllClasses();
-    InitializeManagerContextClassIDs();
-    RegisterAllMessageIdentifiers();
-    InitializeMessageHandlers();
-    RunClassInitHooks();
-    RunClassPostInitHooks();
-    BuildMessageHandlers();
+    StartRenderingEngine(&RegisterMeshRenderingClasses);
 }
 
 void StopMeshRenderingEngine()
 {
-    std::vector<int32_t> remaining;
-    GetInstanceIDMap()->ForEach([&](int32_t instanceID, Object*) { remaining.push_back(instanceID); });
-    for (int32_t instanceID : remaining)
-        DestroySingleObject(Object::FindByInstanceID(instanceID));
-    RunClassCleanupHooks();
-    ReleaseMessageIdentifierList();
-    DestroyFormerFieldNames();
-    DestroyCommonStringTable();
-    DestroyEventManager();
-    ObjectStaticCleanup();
+    StopRenderingEngine();
 }
 
 void MeshRenderingTest::SetUp()

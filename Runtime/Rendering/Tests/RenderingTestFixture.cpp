@@ -1,26 +1,13 @@
 #include "Runtime/Rendering/Tests/RenderingTestFixture.h"
 
 #include "Runtime/Rendering/RendererScene.h"
-#include "Runtime/Rendering/RenderingClassList.h"
-
-#include "Runtime/Meshes/MeshesClassList.h"
-
-#include "Runtime/Serialization/SerializationClassList.h"
+#include "Runtime/Rendering/Testing/RenderingTestSupport.h"
 
 #include "Runtime/GraphicsDevice/GfxDeviceSetup.h"
 
 #include "Runtime/Objects/ClassRegistry.h"
-#include "Runtime/Objects/ConstantString.h"
-#include "Runtime/Objects/EventManager.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/GameObjectUtility.h"
-#include "Runtime/Objects/InstanceIDMap.h"
-#include "Runtime/Objects/ManagerContext.h"
-#include "Runtime/Objects/MessageHandlerTable.h"
-#include "Runtime/Objects/MessageIdentifiers.h"
-#include "Runtime/Objects/ObjectsStartup.h"
-
-#include "Runtime/Core/Threads/Thread.h"
 
 KELTO_IMPLEMENT_OBJECT(TestRenderer)
 
@@ -58,22 +45,8 @@ std::vector<std::string>& RenderingTest::VisibilityLog()
 
 void RenderingTest::SetUp()
 {
-    Thread::SetMainThreadID(Thread::GetCurrentThreadID());
-    ObjectStaticInitialize();
-    CreateEventManager();
-    CreateCommonStringTable();
-    RegisterObjectsClasses();
-    RegisterSerializationClasses();
-    RegisterMeshesClasses();
-    RegisterRenderingClasses();
-    RegisterClassCallbacks(TestRenderer::kClassID, &TestRenderer::RegisterClass, nullptr, nullptr, nullptr);
-    RegisterAllClasses();
-    InitializeManagerContextClassIDs();
-    RegisterAllMessageIdentifiers();
-    InitializeMessageHandlers();
-    RunClassInitHooks();
-    RunClassPostInitHooks();
-    BuildMessageHandlers();
+    StartRenderingEngine(
+        [] { RegisterClassCallbacks(TestRenderer::kClassID, &TestRenderer::RegisterClass, nullptr, nullptr, nullptr); });
     m_Device = std::make_unique<RecordingNullGfxDevice>();
     SetGfxDevice(m_Device.get());
     s_VisibilityLog.clear();
@@ -81,17 +54,10 @@ void RenderingTest::SetUp()
 
 void RenderingTest::TearDown()
 {
-    std::vector<int32_t> remaining;
-    GetInstanceIDMap()->ForEach([&](int32_t instanceID, Object*) { remaining.push_back(instanceID); });
-    for (int32_t instanceID : remaining)
-        DestroySingleObject(Object::FindByInstanceID(instanceID));
+    // Objects go while the device that holds their buffers is current.
+    StopRenderingEngine();
     SetGfxDevice(nullptr);
     m_Device.reset();
-    RunClassCleanupHooks();
-    ReleaseMessageIdentifierList();
-    DestroyCommonStringTable();
-    DestroyEventManager();
-    ObjectStaticCleanup();
 }
 
 TestRenderer& RenderingTest::MakeRenderer(const char* label, int layer)
