@@ -128,4 +128,42 @@ TEST_F(MeshRenderingTest, TheOldMeshFieldNameLoadsIntoTheMesh)
     folder.DestroyLater(folder.InstanceIDOf("level0", 1));
     folder.DestroyLater(folder.InstanceIDOf("level0", 2));
 }
+TEST_F(MeshRenderingTest, DescriptionsCombineStaticMeshesAndBakeOcclusion)
+{
+    const char* description = R"({ "files": [ { "name": "level0", "objects": [
+            { "id": 1, "class": "GameObject", "fields": { "m_Component": [ [ 4, { "id": 2 } ], [ 33, { "id": 3 } ], [ 23, { "id": 4 } ] ] } },
+            { "id": 2, "class": "Transform", "fields": { "m_GameObject": { "id": 1 }, "m_LocalPosition": { "x": -2, "y": 0, "z": 0 } } },
+            { "id": 3, "class": "MeshFilter", "fields": { "m_GameObject": { "id": 1 }, "m_Mesh": { "file": "sharedassets0.assets", "id": 1 } } },
+            { "id": 4, "class": "MeshRenderer", "fields": { "m_GameObject": { "id": 1 }, "m_Materials": [ null ] } },
+            { "id": 5, "class": "GameObject", "fields": { "m_Component": [ [ 4, { "id": 6 } ], [ 33, { "id": 7 } ], [ 23, { "id": 8 } ] ] } },
+            { "id": 6, "class": "Transform", "fields": { "m_GameObject": { "id": 5 }, "m_LocalPosition": { "x": 2, "y": 0, "z": 0 } } },
+            { "id": 7, "class": "MeshFilter", "fields": { "m_GameObject": { "id": 5 }, "m_Mesh": { "file": "sharedassets0.assets", "id": 1 } } },
+            { "id": 8, "class": "MeshRenderer", "fields": { "m_GameObject": { "id": 5 }, "m_Materials": [ null ] } },
+            { "id": 10, "class": "SceneSettings" } ],
+        "staticBatches": [ { "id": 9, "root": null, "renderers": [ { "id": 4 }, { "id": 8 } ] } ],
+        "occlusion": { "settings": { "id": 10 }, "renderers": [ { "id": 8 }, { "id": 4 } ] } } ] })";
+    TestDataFolder folder;
+    {
+        DataBuilder builder;
+        builder.AddFile("sharedassets0.assets");
+        Mesh* cube = NewCube();
+        ASSERT_EQ(builder.AddObject("sharedassets0.assets", *cube, 1), 1);
+        std::string error;
+        ASSERT_TRUE(LoadJsonDescription(description, builder, error)) << error;
+        ASSERT_TRUE(builder.WriteFiles(folder.Path())) << builder.GetError();
+    }
+    Mesh* combined = folder.Load<Mesh>("level0", 9);
+    MeshRenderer* second = folder.Load<MeshRenderer>("level0", 8);
+    SceneSettings* settings = folder.Load<SceneSettings>("level0", 10);
+    ASSERT_TRUE(combined && second && settings);
+    EXPECT_EQ(combined->GetVertexCount(), 48u);
+    EXPECT_EQ(combined->GetBounds(), AABB(Vector3f(0, 0, 0), Vector3f(2.5f, 0.5f, 0.5f)));
+    EXPECT_EQ(second->GetSubsetIndices(), (std::vector<uint32_t>{1}));
+    EXPECT_EQ(folder.Load<MeshFilter>("level0", 7)->GetSharedMesh().GetInstanceID(), combined->GetInstanceID());
+    ASSERT_NE(settings->GetOcclusionData(), nullptr);
+    EXPECT_EQ(GetOcclusionObjectCount(settings->GetOcclusionData()), 2);
+    EXPECT_EQ(settings->GetPVSObjectsArray()[0].GetInstanceID(), second->GetInstanceID());
+    for (int32_t id : {1, 2, 3, 4, 5, 6})
+        folder.DestroyLater(folder.InstanceIDOf("level0", id));
+}
 } // namespace
