@@ -1,7 +1,9 @@
 #include "Runtime/IPhone/EngineClassList.h"
 
 #include "Runtime/Meshes/MeshesClassList.h"
+#include "Runtime/Meshes/MeshRenderingClassList.h"
 #include "Runtime/Player/PlayerClasses.h"
+#include "Runtime/Rendering/RenderingClassList.h"
 #include "Runtime/Player/PlayerManagerClasses.h"
 #include "Runtime/Scripting/ScriptingClasses.h"
 #include "Runtime/Serialization/SerializationClassList.h"
@@ -19,4 +21,6 @@ void RegisterAllClassCallbacks()
     RegisterTextureClasses();
     RegisterMeshesClasses();
     RegisterShaderClasses();
+    RegisterRenderingClasses();
+    RegisterMeshRenderingClasses();
 }

@@ -95,34 +95,62 @@ void TransformVertices(const TransformVertexSources& sources, void* destination,
             scaled[column * 4 + row] = m[column * 4 + row] * scale;
     }
 
+    // The copied channels, gathered once: small batches call this per mesh.
+    struct CopiedChannel
+    {
+        const uint8_t* data;
+        size_t stride;
+        bool eightBytes;
+    };
+    CopiedChannel copied[3];
+    int copiedCount = 0;
+    const TransformSource* copySources[3] = {&sources.color, &sources.uv0, &sources.uv1};
+    for (int i = 0; i < 3; ++i)
+    {
+        if (copySources[i]->data)
+            copied[copiedCount++] = {static_cast<const uint8_t*>(copySources[i]->data), copySources[i]->stride, i != 0};
+    }
+    const uint8_t* position = static_cast<const uint8_t*>(sources.position.data);
+    const uint8_t* normal = static_cast<const uint8_t*>(sources.normal.data);
+    const uint8_t* tangent = static_cast<const uint8_t*>(sources.tangent.data);
+
+    // A local copy: writes through the byte pointer below could otherwise
+    // alias the caller's matrix and force it to be reloaded every vertex.
+    float point[16];
+    std::memcpy(point, m, sizeof(point));
     uint8_t* out = static_cast<uint8_t*>(destination);
     for (uint32_t v = 0; v < count; ++v)
     {
         float values[4];
-        std::memcpy(values, At(sources.position, v), 12);
+        std::memcpy(values, position + size_t(v) * sources.position.stride, 12);
         float result[3];
-        TransformPoint(m, values, result);
+        TransformPoint(point, values, result);
         std::memcpy(out, result, 12);
         out += 12;
-        if (sources.normal.data)
+        if (normal)
         {
-            std::memcpy(values, At(sources.normal, v), 12);
+            std::memcpy(values, normal + size_t(v) * sources.normal.stride, 12);
             TransformDirection(scaled, values, result);
             std::memcpy(out, result, 12);
             out += 12;
         }
-        const TransformSource* copied[3] = {&sources.color, &sources.uv0, &sources.uv1};
-        const size_t copiedSizes[3] = {4, 8, 8};
-        for (int i = 0; i < 3; ++i)
+        for (int i = 0; i < copiedCount; ++i)
         {
-            if (!copied[i]->data)
-                continue;
-            std::memcpy(out, At(*copied[i], v), copiedSizes[i]);
-            out += copiedSizes[i];
+            const uint8_t* from = copied[i].data + size_t(v) * copied[i].stride;
+            if (copied[i].eightBytes)
+            {
+                std::memcpy(out, from, 8);
+                out += 8;
+            }
+            else
+            {
+                std::memcpy(out, from, 4);
+                out += 4;
+            }
         }
-        if (sources.tangent.data)
+        if (tangent)
         {
-            std::memcpy(values, At(sources.tangent, v), 16);
+            std::memcpy(values, tangent + size_t(v) * sources.tangent.stride, 16);
             TransformDirection(scaled, values, result);
             std::memcpy(out, result, 12);
             std::memcpy(out + 12, values + 3, 4);

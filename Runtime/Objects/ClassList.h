@@ -73,14 +73,14 @@ KELTO_CLASS( 18, EditorExtension,            Object,                    Concrete
 KELTO_CLASS( 19, Physics2DSettings,          GlobalGameManager,         Concrete, Pending) // 2D physics
 KELTO_CLASS( 20, Camera,                     Behaviour,                 Concrete, Pending) // rendering
 KELTO_CLASS( 21, Material,                   NamedObject,               Concrete, Shaders) // shaders and materials
-KELTO_CLASS( 23, MeshRenderer,               Renderer,                  Concrete, Pending) // meshes and skinning
-KELTO_CLASS( 25, Renderer,                   Component,                 Abstract, Pending) // rendering
+KELTO_CLASS( 23, MeshRenderer,               Renderer,                  Concrete, MeshRendering) // meshes and skinning
+KELTO_CLASS( 25, Renderer,                   Component,                 Abstract, Rendering) // rendering
 KELTO_CLASS( 26, ParticleRenderer,           Renderer,                  Concrete, Pending) // particles
 KELTO_CLASS( 27, Texture,                    NamedObject,               Abstract, Textures) // textures
 KELTO_CLASS( 28, Texture2D,                  Texture,                   Concrete, Textures) // textures
-KELTO_CLASS( 29, SceneSettings,              LevelGameManager,          Concrete, Pending) // rendering
+KELTO_CLASS( 29, SceneSettings,              LevelGameManager,          Concrete, Rendering) // rendering
 KELTO_CLASS( 30, GraphicsSettings,           GlobalGameManager,         Concrete, Pending) // rendering
-KELTO_CLASS( 33, MeshFilter,                 Component,                 Concrete, Pending) // meshes and skinning
+KELTO_CLASS( 33, MeshFilter,                 Component,                 Concrete, MeshRendering) // meshes and skinning
 KELTO_CLASS( 43, Mesh,                       NamedObject,               Concrete, Meshes) // meshes and skinning
 KELTO_CLASS( 47, QualitySettings,            GlobalGameManager,         Concrete, Player) // player runtime
 KELTO_CLASS( 48, Shader,                     TextAsset,                 Concrete, Shaders) // shaders and materials

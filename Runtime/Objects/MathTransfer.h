@@ -16,6 +16,7 @@
 #include "Runtime/Core/Math/Quaternionf.h"
 #include "Runtime/Core/Math/Vector2f.h"
 #include "Runtime/Core/Math/Vector3f.h"
+#include "Runtime/Core/Math/Vector4f.h"
 
 #include "Runtime/Serialization/Transfer/SerializeTraits.h"
 #include "Runtime/Serialization/Transfer/TypeTree.h"
@@ -167,5 +168,25 @@ struct SerializeTraits<Matrix4x4f>
             for (int column = 0; column < 4; ++column)
                 transfer.Transfer(data.Get(row, column), kNames[row * 4 + column]);
         }
+    }
+};
+
+// A four-float vector (lightmap tiling and offset) is "Vector4f" with "x",
+// "y", "z", "w".
+template<>
+struct SerializeTraits<Vector4f>
+{
+    static const char* GetTypeString() { return "Vector4f"; }
+    static constexpr bool kMightContainPPtr = false;
+    static constexpr size_t kMinStreamSize = 16;
+
+    template<class TransferFunction>
+    static void Transfer(Vector4f& data, TransferFunction& transfer)
+    {
+        transfer.Transfer(data.x, "x");
+        transfer.Transfer(data.y, "y");
+        transfer.Transfer(data.z, "z");
+        transfer.Transfer(data.w, "w");
+        MathTransferDetail::MarkFlowMappingStyle(transfer);
     }
 };

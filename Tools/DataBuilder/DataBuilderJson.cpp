@@ -4,6 +4,7 @@
 #include "Tools/DataBuilder/DataBuilder.h"
 #include "Tools/DataBuilder/GeneratedTexture.h"
 #include "Tools/DataBuilder/InMemoryForm.h"
+#include "Tools/DataBuilder/StaticBatching.h"
 #include "Tools/DataBuilder/TypeTreeJsonEncoder.h"
 #include "Tools/ShaderWrap/GlslWrap.h"
 
@@ -11,12 +12,18 @@
 #include "Runtime/Serialization/Transfer/TransferFlags.h"
 #include "Runtime/Serialization/Transfer/TypeTree.h"
 
+#include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Meshes/MeshRenderer.h"
+
+#include "Runtime/Rendering/SceneSettings.h"
+
 #include "Runtime/Shaders/ScriptMapper.h"
 
 #include "Runtime/Textures/Texture2D.h"
 
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/Object.h"
+#include "Runtime/Objects/Transform.h"
 
 #include "Runtime/Core/Files/FileUtilities.h"
 #include "Runtime/Core/Files/PathNameUtility.h"
@@ -221,6 +228,12 @@ public:
             if (!FillObject(pending))
                 return false;
         }
+        // Scene preparation reads the filled objects; bundles come after it.
+        for (size_t i = 0; i < files.size(); ++i)
+        {
+            if (!PrepareScene(files[i], "files[" + std::to_string(i) + "]"))
+                return false;
+        }
         // Bundles last: their preload tables follow the filled references.
         for (size_t i = 0; i < files.size(); ++i)
         {
@@ -411,6 +424,77 @@ private:
             return false;
         }
         instanceID = target->GetInstanceID();
+        return true;
+    }
+
+    // The mesh renderers of a list of references.
+    bool ResolveMeshRenderers(const std::string& fileName, const json& list, const std::string& where,
+                              std::vector<MeshRenderer*>& renderers)
+    {
+        if (!list.is_array() || list.empty())
+            return Fail(where, "expects a non-empty array of MeshRenderer references");
+        std::string error;
+        for (size_t i = 0; i < list.size(); ++i)
+        {
+            int32_t instanceID = 0;
+            if (!ResolveReference(fileName, list[i], "MeshRenderer", instanceID, error) || instanceID == 0)
+                return Fail(where + "[" + std::to_string(i) + "]", error.empty() ? "a null renderer" : error);
+            renderers.push_back(static_cast<MeshRenderer*>(Object::FindByInstanceID(instanceID)));
+        }
+        return true;
+    }
+
+    // Per file, optional:
+    //   "staticBatches": [ { "id": N, "root": REFERENCE or null, "renderers": [ REFERENCE... ] } ]
+    //     combines the renderers' meshes into a new mesh placed in the file under N;
+    //   "occlusion": { "settings": REFERENCE, "renderers": [ REFERENCE... ] }
+    //     writes the level's occlusion data naming the renderers.
+    bool PrepareScene(const json& file, const std::string& where)
+    {
+        const std::string fileName = file["name"].get<std::string>();
+        std::string error;
+        if (file.contains("staticBatches"))
+        {
+            const json& batches = file["staticBatches"];
+            if (!batches.is_array())
+                return Fail(where + ".staticBatches", "must be an array");
+            for (size_t i = 0; i < batches.size(); ++i)
+            {
+                const std::string at = where + ".staticBatches[" + std::to_string(i) + "]";
+                const json& batch = batches[i];
+                int64_t localID = 0;
+                if (!batch.is_object() || !batch.contains("id") || !GetIntegerInRange(batch["id"], 1, INT32_MAX, localID))
+                    return Fail(at, "a static batch needs an \"id\" from 1 to 2147483647 for its mesh");
+                int32_t rootID = 0;
+                if (batch.contains("root") && !ResolveReference(fileName, batch["root"], "Transform", rootID, error))
+                    return Fail(at + ".root", error);
+                std::vector<MeshRenderer*> renderers;
+                if (!ResolveMeshRenderers(fileName, batch.contains("renderers") ? batch["renderers"] : json(), at + ".renderers",
+                                          renderers))
+                    return false;
+                Transform* root = rootID ? static_cast<Transform*>(Object::FindByInstanceID(rootID)) : nullptr;
+                Mesh* mesh = CombineStaticMeshes(renderers, root, error);
+                if (!mesh)
+                    return Fail(at, error);
+                m_Builder.AdoptObject(*mesh);
+                if (m_Builder.AddObject(fileName, *mesh, int32_t(localID)) == 0)
+                    return Fail(at, m_Builder.GetError());
+            }
+        }
+        if (file.contains("occlusion"))
+        {
+            const std::string at = where + ".occlusion";
+            const json& occlusion = file["occlusion"];
+            int32_t settingsID = 0;
+            if (!occlusion.is_object() || !occlusion.contains("settings") ||
+                !ResolveReference(fileName, occlusion["settings"], "SceneSettings", settingsID, error) || settingsID == 0)
+                return Fail(at, error.empty() ? "needs a \"settings\" reference to a SceneSettings" : error);
+            std::vector<MeshRenderer*> renderers;
+            if (!ResolveMeshRenderers(fileName, occlusion.contains("renderers") ? occlusion["renderers"] : json(),
+                                      at + ".renderers", renderers))
+                return false;
+            BakeOcclusionData(*static_cast<SceneSettings*>(Object::FindByInstanceID(settingsID)), renderers);
+        }
         return true;
     }
 

@@ -45,6 +45,12 @@
 //   { "id": 4, "class": "Shader", "source": "Shaders/Unlit.shader" },
 //   { "id": 5, "class": "ScriptMapper", "mapShaders": true }
 //
+// Per file, scene preparation after every object is filled (StaticBatching.h):
+//   "staticBatches": [ { "id": 9, "root": null, "renderers": [ { "id": 5 }, { "id": 8 } ] } ]
+// combines the renderers' meshes into a static-batch mesh placed in the file
+// under the id; "occlusion": { "settings": { "id": 2 }, "renderers": [ ... ] }
+// writes the level's occlusion data ("m_PVSData") naming the renderers.
+//
 // Objects are created with Object::Produce (their class must be registered),
 // reset to defaults, filled, placed and adopted by the builder.
 

@@ -1,7 +1,10 @@
 #include "Tools/DataBuilder/DataBuilderStartup.h"
 
 #include "Runtime/Meshes/MeshesClassList.h"
+#include "Runtime/Meshes/MeshRenderingClassList.h"
+#include "Runtime/Rendering/RenderingClassList.h"
 
+#include "Runtime/Serialization/FormerFieldNames.h"
 #include "Runtime/Serialization/SerializationClassList.h"
 #include "Runtime/Shaders/ShaderClasses.h"
 #include "Runtime/Scripting/ScriptingClasses.h"
@@ -28,6 +31,8 @@ void RegisterDataBuilderClassLists()
     RegisterTextureClasses();
     RegisterMeshesClasses();
     RegisterShaderClasses();
+    RegisterRenderingClasses();
+    RegisterMeshRenderingClasses();
 }
 
 void StartDataBuilderEngine()
@@ -35,6 +40,7 @@ void StartDataBuilderEngine()
     Thread::SetMainThreadID(Thread::GetCurrentThreadID());
     InitializeMainThreadMemory();
     RegisterObjectsInitCleanup();
+    RegisterFormerFieldNamesInitCleanup();
     RunInitCallbacks();
     RegisterDataBuilderClassLists();
     RegisterAllClasses();

@@ -1,5 +1,6 @@
 #include "Tools/DataBuilder/TypeTreeJsonEncoder.h"
 
+#include "Runtime/Serialization/FormerFieldNames.h"
 #include "Runtime/Serialization/Transfer/TransferFlags.h"
 #include "Runtime/Serialization/Transfer/TypeTree.h"
 
@@ -124,6 +125,14 @@ bool EncodeFloat(const json& value, uint8_t* out)
     const T number = static_cast<T>(wide);
     std::memcpy(out, &number, sizeof(T));
     return true;
+}
+
+// Whether key is a name child was stored under before (FormerFieldNames.h);
+// the node's type is the class name at an object's top level.
+bool IsFormerName(const TypeTree& node, const TypeTree& child, const std::string& key)
+{
+    const FormerNameSet* former = GetFormerFieldNames(node.m_Type.c_str(), child.m_Name.c_str());
+    return former && former->count(key.c_str()) != 0;
 }
 
 class Encoder
@@ -292,13 +301,19 @@ private:
         {
             bool known = false;
             for (const TypeTree& child : node.m_Children)
-                known = known || it.key() == child.m_Name.c_str();
+                known = known || it.key() == child.m_Name.c_str() || IsFormerName(node, child, it.key());
             if (!known)
                 return Fail(path, "unknown field '" + it.key() + "' of " + std::string(node.m_Type.c_str()));
         }
         for (const TypeTree& child : node.m_Children)
         {
-            const auto found = value->find(child.m_Name.c_str());
+            auto found = value->find(child.m_Name.c_str());
+            // A field saved under a name the class used before.
+            for (auto it = value->begin(); found == value->end() && it != value->end(); ++it)
+            {
+                if (IsFormerName(node, child, it.key()))
+                    found = it;
+            }
             if (!Walk(child, found != value->end() ? &*found : nullptr, in, out, childPath(child)))
                 return false;
         }

@@ -1,0 +1,14 @@
+#include "Runtime/Rendering/RenderingClassList.h"
+
+#include "Runtime/Rendering/Renderer.h"
+#include "Runtime/Rendering/SceneSettings.h"
+
+#include "Runtime/Objects/ClassListRegistration.h"
+
+#define KELTO_CLASS_OWNER_Rendering KELTO_CLASS_OWNED
+void RegisterRenderingClasses()
+{
+#define KELTO_CLASS(id, name, base, kind, owner) KELTO_REGISTER_IF_OWNED(id, name, kind, owner)
+#include "Runtime/Objects/ClassList.h"
+#undef KELTO_CLASS
+}
