@@ -29,6 +29,8 @@
 #include "ScriptingApi/Math/Matrix4x4.h"
 #include "ScriptingApi/Math/Plane.h"
 #include "ScriptingApi/Math/Rect.h"
+#include "ScriptingApi/Core/AssetBundle.h"
+#include "ScriptingApi/Core/Resources.h"
 
 #include <mutex>
 
@@ -81,6 +83,12 @@ void RegisterKeltoEngineClasses()
     ParameterDefaultAttribute::GetClass();
     ShortFormAttribute::GetClass();
     RuleAttribute::GetClass();
+    // Resources and asset bundles
+    Resources::GetClass();
+    ResourceRequest::GetClass();
+    AssetBundle::GetClass();
+    AssetBundleRequest::GetClass();
+    AssetBundleCreateRequest::GetClass();
 }
 } // namespace
 
