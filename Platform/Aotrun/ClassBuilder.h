@@ -582,6 +582,20 @@ struct kelto_public_ctor
 template<class T>
 struct Reflect
 {
+    // Whether T declares a parameterless ctor() itself (a member here: every
+    // managed class befriends Reflect, and ctor may be private). One that T
+    // inherits belongs to the base, which runs it base first; cast to T's it
+    // is no valid template argument.
+    static consteval bool OwnParameterlessCtor()
+    {
+        if constexpr (!requires { static_cast<void (T::*)()>(&T::ctor); })
+            return false;
+        else if constexpr (!requires { static_cast<void (T::Super::*)()>(&T::Super::ctor); })
+            return true;
+        else
+            return static_cast<void (T::*)()>(&T::ctor) != static_cast<void (T::*)()>(&T::Super::ctor);
+    }
+
     // Runs every member hook of T in declaration order.
     template<class B>
     static void Members(B& builder)
@@ -615,12 +629,11 @@ struct Reflect
     }
         KELTO_MESSAGE_NAMES_(KELTO_REGISTER_MESSAGE_)
 #undef KELTO_REGISTER_MESSAGE_
-        if constexpr (requires { static_cast<void (T::*)()>(&T::ctor); })
+        if constexpr (OwnParameterlessCtor())
         {
-            if constexpr (kDeclaredIn<T, decltype(static_cast<void (T::*)()>(&T::ctor))>)
-                if (!HasOwnMethod(builder.Class(), ".ctor", 0))
-                    builder.template Constructor<static_cast<void (T::*)()>(&T::ctor)>(
-                        kelto_public_ctor<T>::value ? kRtMethodPublic : kRtMethodPrivate);
+            if (!HasOwnMethod(builder.Class(), ".ctor", 0))
+                builder.template Constructor<static_cast<void (T::*)()>(&T::ctor)>(
+                    kelto_public_ctor<T>::value ? kRtMethodPublic : kRtMethodPrivate);
         }
         if constexpr (requires { static_cast<void (*)()>(&T::cctor); })
         {
