@@ -33,6 +33,7 @@
 #include "ScriptingApi/Math/Rect.h"
 #include "ScriptingApi/Core/AssetBundle.h"
 #include "ScriptingApi/Core/Resources.h"
+#include "ScriptingApi/Core/ScriptableObject.h"
 
 #include <mutex>
 
@@ -99,6 +100,7 @@ void RegisterKeltoEngineClasses()
     AssetBundle::GetClass();
     AssetBundleRequest::GetClass();
     AssetBundleCreateRequest::GetClass();
+    ScriptableObject::GetClass();
 }
 } // namespace
 

@@ -302,6 +302,11 @@ void Register_KeltoEngine_AssetBundle_CreateFromMemoryImmediate();
 void Register_KeltoEngine_AssetBundleCreateRequest_get_assetBundle();
 void Register_KeltoEngine_AssetBundleCreateRequest_DisableCompatibilityChecks();
 
+// ScriptableObjectBindings.cpp
+void Register_KeltoEngine_ScriptableObject_Internal_CreateScriptableObject();
+void Register_KeltoEngine_ScriptableObject_CreateInstance();
+void Register_KeltoEngine_ScriptableObject_CreateInstanceFromType();
+
 // Defines the registration stub of one internal call:
 // Register_KeltoEngine_<Class>_<method>, registering function under
 // "KeltoEngine.<Class>::<method>".

@@ -282,4 +282,8 @@ void RegisterAllInternalCalls()
     Register_KeltoEngine_AssetBundle_CreateFromMemoryImmediate();
     Register_KeltoEngine_AssetBundleCreateRequest_get_assetBundle();
     Register_KeltoEngine_AssetBundleCreateRequest_DisableCompatibilityChecks();
+    // KeltoEngine.ScriptableObject
+    Register_KeltoEngine_ScriptableObject_Internal_CreateScriptableObject();
+    Register_KeltoEngine_ScriptableObject_CreateInstance();
+    Register_KeltoEngine_ScriptableObject_CreateInstanceFromType();
 }

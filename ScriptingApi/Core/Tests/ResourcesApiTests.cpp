@@ -53,34 +53,6 @@ using KeltoEngine::Resources;
 
 namespace
 {
-class ResourcesApiEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        Thread::SetMainThreadID(Thread::GetCurrentThreadID());
-        RegisterObjectsInitCleanup();
-        RunInitCallbacks();
-        RegisterDataBuilderClassLists();
-        RegisterAllClasses();
-        InitializeManagerContextClassIDs();
-        RunClassInitHooks();
-
-        RegisterKeltoEngineImage();
-        const char* const arguments[] = {""};
-        InitializeScriptingRuntime("/kelto/config/Managed", "/kelto/Data/Managed", 1, arguments);
-        auto* manager = KELTO_NEW(AotrunManager, kMemBaseObject)(kMemBaseObject, kRegisterNow);
-        Object::AssignRuntimeInstanceID(manager);
-        manager->ResetToDefaults();
-        SetManagerInContext(ManagerContext::kAotrunManager, manager);
-        manager->GetAssemblyNames() = {"KeltoEngine.dll"};
-        ConsoleCapture swallowMissingClasses; // engine classes this program does not build
-        manager->AwakeAfterLoad(kAwakePlain);
-    }
-};
-
-::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new ResourcesApiEnvironment);
-
 // resources.assets: two textures and a mesh; the resources container in
 // mainData; a bundle in its own file.
 const char kData[] = R"({ "files": [
