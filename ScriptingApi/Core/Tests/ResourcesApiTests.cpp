@@ -1,23 +1,18 @@
 // Resources and asset bundles as scripts use them: loads by path and type
 // (any case), folders, the built-in resources, unloading, and bundles opened
 // from a file and from memory with their assets read at once and over
-// frames. The engine here is the data builder's (every class list), with the
-// scripting runtime and a loaded scripting manager.
+// frames (set-up: AssetApiTestEnvironment.cpp).
 #include "ScriptingApi/Core/AssetBundle.h"
 #include "ScriptingApi/Core/GameObject.h"
 #include "ScriptingApi/Core/Resources.h"
 #include "ScriptingApi/Core/Transform.h"
-#include "ScriptingApi/KeltoEngineImage.h"
 
 #include "Platform/Aotrun/Aotrun.h"
 
 #include "Tools/DataBuilder/DataBuilder.h"
 #include "Tools/DataBuilder/DataBuilderJson.h"
-#include "Tools/DataBuilder/DataBuilderStartup.h"
 
-#include "Runtime/Scripting/AotrunManager.h"
 #include "Runtime/Scripting/Bindings/AsyncOperationBindings.h"
-#include "Runtime/Scripting/ScriptingStartup.h"
 #include "Runtime/Scripting/ScriptingWrappers.h"
 
 #include "Runtime/Player/AssetBundleLoading.h"
@@ -33,12 +28,9 @@
 #include "Runtime/Objects/InstanceIDMap.h"
 #include "Runtime/Objects/ManagerContext.h"
 #include "Runtime/Objects/NamedObject.h"
-#include "Runtime/Objects/ObjectsStartup.h"
 
 #include "Runtime/Core/Files/PathNameUtility.h"
 #include "Runtime/Core/Testing/ConsoleCapture.h"
-#include "Runtime/Core/Threads/Thread.h"
-#include "Runtime/Core/Utilities/InitCleanup.h"
 
 #include <gtest/gtest.h>
 
