@@ -6,6 +6,8 @@
 #include "Runtime/Scripting/ScriptingManager.h"
 #include "Runtime/Scripting/ScriptingRuntime.h"
 
+#include "Platform/Aotrun/GcAllocator.h"
+
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Objects/DelayedCallManager.h"
 #include "Runtime/Serialization/AsyncOperation.h"
@@ -30,7 +32,7 @@ void* FirstFieldAddress(ScriptingObjectPtr object)
     return reinterpret_cast<char*>(object) + GetScriptingFieldOffset(fields.front());
 }
 
-const CommonScriptingClasses* CommonClasses()
+const CommonScriptingClasses* CoroutineCommonClasses()
 {
     ScriptingManager* manager = GetScriptingManager();
     return manager ? &manager->GetCommonClasses() : nullptr;
@@ -41,6 +43,10 @@ bool IsOfClass(ScriptingClass* klass, ScriptingClass* expected)
     return expected && ScriptingClassIsSubclassOf(klass, expected);
 }
 } // namespace
+
+void* Coroutine::operator new(size_t size) { return Aotrun::AllocateRootedBlock(size); }
+
+void Coroutine::operator delete(void* block) noexcept { Aotrun::FreeRootedBlock(block); }
 
 ScriptingObjectPtr Coroutine::GetEnumerator() const { return ScriptingGCHandleGetTarget(m_EnumeratorHandle); }
 
@@ -62,6 +68,7 @@ void Coroutine::Run(Coroutine* coroutine)
             coroutine->ProcessCurrent();
         return;
     }
+    coroutine->m_Finished = true;
     if (Coroutine* waiter = coroutine->m_Waiter)
     {
         waiter->m_WaitingFor = nullptr;
@@ -93,7 +100,7 @@ void Coroutine::ProcessCurrent()
     ScriptingObjectPtr value = invocation.Invoke();
     if (invocation.lastException)
         return;
-    const CommonScriptingClasses* common = CommonClasses();
+    const CommonScriptingClasses* common = CoroutineCommonClasses();
     if (!value || !common)
     {
         ScheduleContinuation(kNextFrameMode, 0.0f);
@@ -143,7 +150,9 @@ void Coroutine::WaitFor(Coroutine* awaited)
         ScheduleContinuation(kNextFrameMode, 0.0f);
         return;
     }
-    if (awaited->m_Done)
+    // Finished counts as done: the waiter resumed by the finish may yield
+    // it again before the last reference to it goes.
+    if (awaited->m_Done || awaited->m_Finished)
     {
         ContinueCoroutine(m_Owner, this);
         return;
@@ -206,7 +215,7 @@ void Coroutine::Stop(Coroutine* coroutine)
 
 ScriptingObjectPtr WrapCoroutine(Coroutine* coroutine)
 {
-    const CommonScriptingClasses* common = CommonClasses();
+    const CommonScriptingClasses* common = CoroutineCommonClasses();
     if (!coroutine || !common || !common->coroutine)
         return nullptr;
     ScriptingObjectPtr object = CreateScriptingObject(common->coroutine);

@@ -20,6 +20,7 @@
 
 #include "Runtime/Core/Utilities/IntrusiveList.h"
 
+#include <cstddef>
 #include <cstdint>
 
 class AsyncOperation;
@@ -57,6 +58,11 @@ private:
 
     Coroutine() = default;
     ~Coroutine() = default;
+    // Records live in the collector's scanned, uncollectable memory: a record
+    // that a managed Coroutine still refers to when the process ends belongs
+    // to the managed heap, not to a native leak.
+    static void* operator new(size_t size);
+    static void operator delete(void* block) noexcept;
 
     void ProcessCurrent();
     void ScheduleContinuation(int32_t mode, float delay);
@@ -72,6 +78,8 @@ private:
     int32_t m_RefCount = 1;
     bool m_IsReferencedFromScript = false;
     bool m_Done = false;
+    // MoveNext answered false: a waiter from now on resumes at once.
+    bool m_Finished = false;
     Coroutine* m_Waiter = nullptr;
     Coroutine* m_WaitingFor = nullptr;
     // The asynchronous operation waited for (one reference held).

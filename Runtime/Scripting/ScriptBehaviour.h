@@ -182,7 +182,8 @@ private:
     void CheckScriptMissing();
     // Main then Start, each when present; false when the instance died.
     bool RunPendingStart();
-    void CallAwake();
+    // Sets the flag and calls Awake; false when the instance died in it.
+    bool CallAwake();
     void AddToBehaviourLists();
     void UnlinkListNodes();
     ScriptAsset* ResolveScript() const;

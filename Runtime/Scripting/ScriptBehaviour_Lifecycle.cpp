@@ -27,7 +27,27 @@ void PendingStartCallback(Object* object, void*)
         static_cast<ScriptBehaviour*>(object)->CallPendingStart();
 }
 
-int32_t Slot(ScriptMethodSlot slot) { return static_cast<int32_t>(slot); }
+int32_t LifecycleSlot(ScriptMethodSlot slot) { return static_cast<int32_t>(slot); }
+
+// Whether instance still belongs to behaviour after a script call. Reads the
+// managed side only: behaviour may be gone (a script that destroyed its own
+// object), so nothing of it is touched before this answers true.
+bool StillAlive(ScriptingObjectPtr instance, const void* behaviour)
+{
+    return instance && GetCachedPtrFromScriptingObject(instance) == behaviour;
+}
+// OnDisable, then OnDisableINTERNAL while the instance lives; answers
+// whether it still does.
+bool CallDisableMethods(ScriptBehaviour& behaviour, ScriptingObjectPtr instance)
+{
+    const ScriptingMethod onDisable = behaviour.GetMethod(LifecycleSlot(ScriptMethodSlot::OnDisable));
+    const ScriptingMethod onDisableInternal = behaviour.GetMethod(LifecycleSlot(ScriptMethodSlot::OnDisableInternal));
+    if (!onDisable.IsNull())
+        behaviour.CallMethodNoArgs(onDisable);
+    if (!onDisableInternal.IsNull() && StillAlive(instance, &behaviour))
+        behaviour.CallMethodNoArgs(onDisableInternal);
+    return StillAlive(instance, &behaviour);
+}
 } // namespace
 
 bool ScriptBehaviour::IsGameObjectActive() const
@@ -38,25 +58,26 @@ bool ScriptBehaviour::IsGameObjectActive() const
 
 bool ScriptBehaviour::HasStartMethod() const
 {
-    return !GetMethod(Slot(ScriptMethodSlot::CoroutineStart)).IsNull() ||
-           !GetMethod(Slot(ScriptMethodSlot::CoroutineMain)).IsNull();
+    return !GetMethod(LifecycleSlot(ScriptMethodSlot::CoroutineStart)).IsNull() ||
+           !GetMethod(LifecycleSlot(ScriptMethodSlot::CoroutineMain)).IsNull();
 }
 
 bool ScriptBehaviour::RunPendingStart()
 {
     m_Started = true;
-    const ScriptingMethod main = GetMethod(Slot(ScriptMethodSlot::CoroutineMain));
+    ScriptingObjectPtr instance = GetInstance();
+    const ScriptingMethod main = GetMethod(LifecycleSlot(ScriptMethodSlot::CoroutineMain));
+    const ScriptingMethod start = GetMethod(LifecycleSlot(ScriptMethodSlot::CoroutineStart));
     if (!main.IsNull())
     {
         CallMethodOrCoroutine(main, nullptr);
-        if (!IsInstanceAlive())
+        if (!StillAlive(instance, this))
             return false;
     }
-    const ScriptingMethod start = GetMethod(Slot(ScriptMethodSlot::CoroutineStart));
     if (!start.IsNull())
     {
         CallMethodOrCoroutine(start, nullptr);
-        if (!IsInstanceAlive())
+        if (!StillAlive(instance, this))
             return false;
     }
     return true;
@@ -76,7 +97,7 @@ void ScriptBehaviour::CallUpdateMethod(int32_t slot)
         return;
     if (!m_Started && !RunPendingStart())
         return;
-    if (!IsInstanceAlive())
+    if (!StillAlive(instance, this))
         return;
     const ScriptingMethod method = GetMethod(slot);
     if (method.IsNull() || !IsGameObjectActive())
@@ -87,35 +108,42 @@ void ScriptBehaviour::CallUpdateMethod(int32_t slot)
     invocation.Invoke();
 }
 
-void ScriptBehaviour::CallOnRenderObject() { CallUpdateMethod(Slot(ScriptMethodSlot::OnRenderObject)); }
+void ScriptBehaviour::CallOnRenderObject() { CallUpdateMethod(LifecycleSlot(ScriptMethodSlot::OnRenderObject)); }
 
-void ScriptBehaviour::Update() { CallUpdateMethod(Slot(ScriptMethodSlot::Update)); }
-void ScriptBehaviour::FixedUpdate() { CallUpdateMethod(Slot(ScriptMethodSlot::FixedUpdate)); }
-void ScriptBehaviour::LateUpdate() { CallUpdateMethod(Slot(ScriptMethodSlot::LateUpdate)); }
+void ScriptBehaviour::Update() { CallUpdateMethod(LifecycleSlot(ScriptMethodSlot::Update)); }
+void ScriptBehaviour::FixedUpdate() { CallUpdateMethod(LifecycleSlot(ScriptMethodSlot::FixedUpdate)); }
+void ScriptBehaviour::LateUpdate() { CallUpdateMethod(LifecycleSlot(ScriptMethodSlot::LateUpdate)); }
 
-void ScriptBehaviour::CallAwake()
+bool ScriptBehaviour::CallAwake()
 {
     m_AwakeCalled = true;
-    const ScriptingMethod awake = GetMethod(Slot(ScriptMethodSlot::Awake));
-    if (!awake.IsNull() && !CallMethodNoArgs(awake) && IsInstanceAlive())
+    ScriptingObjectPtr instance = GetInstance();
+    const ScriptingMethod awake = GetMethod(LifecycleSlot(ScriptMethodSlot::Awake));
+    if (awake.IsNull())
+        return true;
+    const bool threw = !CallMethodNoArgs(awake);
+    if (!StillAlive(instance, this))
+        return false;
+    if (threw)
         SetEnabled(false);
+    return StillAlive(instance, this);
 }
 
 void ScriptBehaviour::AddToBehaviourLists()
 {
     const int32_t order = GetExecutionOrder();
-    if (!GetMethod(Slot(ScriptMethodSlot::Update)).IsNull())
+    if (!GetMethod(LifecycleSlot(ScriptMethodSlot::Update)).IsNull())
         if (BehaviourManager* manager = GetBehaviourManager())
             manager->AddBehaviour(m_UpdateNode, order);
-    if (!GetMethod(Slot(ScriptMethodSlot::FixedUpdate)).IsNull())
+    if (!GetMethod(LifecycleSlot(ScriptMethodSlot::FixedUpdate)).IsNull())
         if (FixedBehaviourManager* manager = GetFixedBehaviourManager())
             manager->AddBehaviour(m_FixedUpdateNode, order);
-    if (!GetMethod(Slot(ScriptMethodSlot::LateUpdate)).IsNull())
+    if (!GetMethod(LifecycleSlot(ScriptMethodSlot::LateUpdate)).IsNull())
         if (LateBehaviourManager* manager = GetLateBehaviourManager())
             manager->AddBehaviour(m_LateUpdateNode, order);
-    if (!GetMethod(Slot(ScriptMethodSlot::OnRenderObject)).IsNull())
+    if (!GetMethod(LifecycleSlot(ScriptMethodSlot::OnRenderObject)).IsNull())
         GetRenderObjectBehaviours().PushBack(m_RenderObjectNode);
-    if (!GetMethod(Slot(ScriptMethodSlot::OnGUI)).IsNull())
+    if (!GetMethod(LifecycleSlot(ScriptMethodSlot::OnGUI)).IsNull())
         GetGUIBehaviours().PushBack(m_GUINode);
 }
 
@@ -130,25 +158,22 @@ void ScriptBehaviour::UnlinkListNodes()
 
 void ScriptBehaviour::AddToManager()
 {
-    if (!GetInstance())
+    ScriptingObjectPtr instance = GetInstance();
+    if (!instance)
         return;
     if (HasStartMethod())
         if (DelayedCallManager* calls = GetDelayedCallManager())
             calls->CallDelayed(&PendingStartCallback, PPtr<Object>(GetInstanceID()), nullptr, nullptr,
                                kPendingStartMode, kDueAtOnce, 0.0f);
     AddToBehaviourLists();
-    if (!m_AwakeCalled)
-    {
-        CallAwake();
-        if (!IsInstanceAlive() || !GetEnabled())
-            return;
-    }
-    const ScriptingMethod onEnable = GetMethod(Slot(ScriptMethodSlot::OnEnable));
+    if (!m_AwakeCalled && (!CallAwake() || !GetEnabled()))
+        return;
+    const ScriptingMethod onEnable = GetMethod(LifecycleSlot(ScriptMethodSlot::OnEnable));
     if (!onEnable.IsNull())
     {
         if (IsGameObjectActive())
             CallMethodNoArgs(onEnable);
-        if (!IsInstanceAlive() || !GetEnabled())
+        if (!StillAlive(instance, this) || !GetEnabled())
             return;
     }
     // Image effects and audio filters attach here once the rendering and
@@ -158,18 +183,12 @@ void ScriptBehaviour::AddToManager()
 void ScriptBehaviour::RemoveFromManager()
 {
     UnlinkListNodes();
-    if (!GetInstance())
+    ScriptingObjectPtr instance = GetInstance();
+    if (!instance)
         return;
-    if (IsInstanceAlive() && m_AwakeCalled)
-    {
-        const ScriptingMethod onDisable = GetMethod(Slot(ScriptMethodSlot::OnDisable));
-        if (!onDisable.IsNull())
-            CallMethodNoArgs(onDisable);
-        const ScriptingMethod onDisableInternal = GetMethod(Slot(ScriptMethodSlot::OnDisableInternal));
-        if (!onDisableInternal.IsNull() && IsInstanceAlive())
-            CallMethodNoArgs(onDisableInternal);
-    }
-    if (IsInstanceAlive() && HasStartMethod())
+    if (StillAlive(instance, this) && m_AwakeCalled && !CallDisableMethods(*this, instance))
+        return;
+    if (StillAlive(instance, this) && HasStartMethod())
         if (DelayedCallManager* calls = GetDelayedCallManager())
             calls->CancelCallDelayed(PPtr<Object>(GetInstanceID()), &PendingStartCallback);
 }
@@ -179,27 +198,28 @@ void ScriptBehaviour::AwakeAfterLoad(AwakeMode mode)
     Kelto::GameObject* gameObject = GetGameObjectPtr();
     if (gameObject)
         gameObject->UpdateSupportedMessages();
-    if (GetInstance())
+    if (ScriptingObjectPtr instance = GetInstance())
     {
         const bool active = gameObject && gameObject->IsActiveInHierarchy();
         if ((mode & kAwakeAnimationChangedProperties) != 0 && active)
         {
-            const ScriptingMethod applied = GetMethod(Slot(ScriptMethodSlot::OnDidApplyAnimationProperties));
+            const ScriptingMethod applied = GetMethod(LifecycleSlot(ScriptMethodSlot::OnDidApplyAnimationProperties));
             if (!applied.IsNull())
                 CallMethodNoArgs(applied);
+            if (!StillAlive(instance, this))
+                return;
         }
         const bool scriptableObject = GetScriptClassKind() == ScriptableObjectClass;
         if (!(GetEnabled() && active) && !m_AwakeCalled && (active || scriptableObject))
         {
-            CallAwake();
-            if (!IsInstanceAlive())
+            if (!CallAwake())
                 return;
             if (scriptableObject)
             {
-                const ScriptingMethod onEnable = GetMethod(Slot(ScriptMethodSlot::OnEnable));
+                const ScriptingMethod onEnable = GetMethod(LifecycleSlot(ScriptMethodSlot::OnEnable));
                 if (!onEnable.IsNull())
                     CallMethodNoArgs(onEnable);
-                if (!IsInstanceAlive())
+                if (!StillAlive(instance, this))
                     return;
             }
         }
@@ -215,19 +235,13 @@ void ScriptBehaviour::WillDestroyComponent()
         return;
     }
     m_Destroying = true;
-    if (!GetInstance() || !m_AwakeCalled)
+    ScriptingObjectPtr instance = GetInstance();
+    if (!instance || !m_AwakeCalled)
         return;
-    if (GetScriptClassKind() == ScriptableObjectClass)
-    {
-        const ScriptingMethod onDisable = GetMethod(Slot(ScriptMethodSlot::OnDisable));
-        if (!onDisable.IsNull())
-            CallMethodNoArgs(onDisable);
-        const ScriptingMethod onDisableInternal = GetMethod(Slot(ScriptMethodSlot::OnDisableInternal));
-        if (!onDisableInternal.IsNull() && IsInstanceAlive())
-            CallMethodNoArgs(onDisableInternal);
-    }
-    const ScriptingMethod onDestroy = GetMethod(Slot(ScriptMethodSlot::OnDestroy));
-    if (!onDestroy.IsNull() && IsInstanceAlive())
+    const ScriptingMethod onDestroy = GetMethod(LifecycleSlot(ScriptMethodSlot::OnDestroy));
+    if (GetScriptClassKind() == ScriptableObjectClass && !CallDisableMethods(*this, instance))
+        return;
+    if (!onDestroy.IsNull())
         CallMethodNoArgs(onDestroy);
 }
 
@@ -239,13 +253,8 @@ void ScriptBehaviour::Deactivate(int32_t deactivateMode)
 
 bool ScriptBehaviour::WillUnloadScriptableObject()
 {
-    if (!GetInstance() || !m_Cache)
+    ScriptingObjectPtr instance = GetInstance();
+    if (!instance || !m_Cache)
         return true;
-    const ScriptingMethod onDisable = GetMethod(Slot(ScriptMethodSlot::OnDisable));
-    if (!onDisable.IsNull())
-        CallMethodNoArgs(onDisable);
-    const ScriptingMethod onDisableInternal = GetMethod(Slot(ScriptMethodSlot::OnDisableInternal));
-    if (!onDisableInternal.IsNull() && IsInstanceAlive())
-        CallMethodNoArgs(onDisableInternal);
-    return IsInstanceAlive();
+    return CallDisableMethods(*this, instance);
 }

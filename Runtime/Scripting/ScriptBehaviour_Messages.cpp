@@ -186,14 +186,19 @@ ScriptingObjectPtr ScriptBehaviour::CallMethod(ScriptingMethod method, Scripting
 
 Coroutine* ScriptBehaviour::CallMethodOrCoroutine(ScriptingMethod method, ScriptingObjectPtr argument)
 {
+    // Read before the call: the script may destroy this behaviour.
+    const int32_t instanceID = GetInstanceID();
+    ScriptingObjectPtr instance = GetInstance();
     ScriptingExceptionPtr exception = nullptr;
     ScriptingObjectPtr result = CallMethod(method, argument, &exception);
     if (exception)
     {
-        LogScriptingException(exception, GetInstanceID(), nullptr);
+        LogScriptingException(exception, instanceID, nullptr);
         return nullptr;
     }
-    return result ? TryStartCoroutine(method, result) : nullptr;
+    if (!result || !instance || GetCachedPtrFromScriptingObject(instance) != this)
+        return nullptr;
+    return TryStartCoroutine(method, result);
 }
 
 Coroutine* ScriptBehaviour::TryStartCoroutine(ScriptingMethod method, ScriptingObjectPtr result)
@@ -302,7 +307,7 @@ void ScriptBehaviour::HandleMessage(Object* receiver, int32_t messageIndex, Mess
     }
     invocation.AdjustArgumentCount();
     ScriptingObjectPtr result = invocation.Invoke();
-    if (result && !invocation.lastException)
+    if (result && !invocation.lastException && GetCachedPtrFromScriptingObject(instance) == behaviour)
         behaviour->TryStartCoroutine(method, result);
 }
 

@@ -14,8 +14,6 @@ using ScriptBehaviourCoroutineCall = System::Object* (*)(System::Object*, System
 using ScriptBehaviourEnumeratorCall = void (*)(System::Object*, System::Object*);
 } // namespace
 
-void ScriptBehaviour::ctor() { KELTO_ICALL(void (*)(System::Object*), "KeltoEngine.ScriptBehaviour::.ctor()")(this); }
-
 void ScriptBehaviour::Invoke(Ref<System::String> methodName, float time)
 {
     KELTO_ICALL(void (*)(System::Object*, System::String*, float),

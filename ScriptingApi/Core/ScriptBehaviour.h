@@ -22,9 +22,6 @@ class ScriptBehaviour : public Behaviour
 {
     KELTO_MANAGED_CLASS(ScriptBehaviour, Behaviour)
 
-    // The constructor's internal call has no effect on the native side.
-    void ctor();
-
     // methodName (a parameterless method) after time seconds.
     KELTO_METHOD(public, void, Invoke, (Ref<System::String> methodName, float time));
     // methodName after time seconds, then every repeatRate seconds; a rate
