@@ -582,19 +582,10 @@ struct kelto_public_ctor
 template<class T>
 struct Reflect
 {
-    // Whether T declares a parameterless ctor() itself (a member here: every
-    // managed class befriends Reflect, and ctor may be private). One that T
-    // inherits belongs to the base, which runs it base first; cast to T's it
-    // is no valid template argument.
-    static consteval bool OwnParameterlessCtor()
-    {
-        if constexpr (!requires { static_cast<void (T::*)()>(&T::ctor); })
-            return false;
-        else if constexpr (!requires { static_cast<void (T::Super::*)()>(&T::Super::ctor); })
-            return true;
-        else
-            return static_cast<void (T::*)()>(&T::ctor) != static_cast<void (T::*)()>(&T::Super::ctor);
-    }
+    // The class that declares the parameterless ctor() named through T
+    // (deduced from the one overload of that form); unevaluated only.
+    template<class C>
+    static C* CtorOwner(void (C::*)());
 
     // Runs every member hook of T in declaration order.
     template<class B>
@@ -629,11 +620,16 @@ struct Reflect
     }
         KELTO_MESSAGE_NAMES_(KELTO_REGISTER_MESSAGE_)
 #undef KELTO_REGISTER_MESSAGE_
-        if constexpr (OwnParameterlessCtor())
+        // Only a ctor() that T declares itself (every managed class befriends
+        // Reflect, so a private one counts). One that T inherits belongs to
+        // the base, which runs it base first; cast to T's it is no valid
+        // template argument.
+        if constexpr (requires { CtorOwner(&T::ctor); })
         {
-            if (!HasOwnMethod(builder.Class(), ".ctor", 0))
-                builder.template Constructor<static_cast<void (T::*)()>(&T::ctor)>(
-                    kelto_public_ctor<T>::value ? kRtMethodPublic : kRtMethodPrivate);
+            if constexpr (std::is_same_v<decltype(CtorOwner(&T::ctor)), T*>)
+                if (!HasOwnMethod(builder.Class(), ".ctor", 0))
+                    builder.template Constructor<static_cast<void (T::*)()>(&T::ctor)>(
+                        kelto_public_ctor<T>::value ? kRtMethodPublic : kRtMethodPrivate);
         }
         if constexpr (requires { static_cast<void (*)()>(&T::cctor); })
         {

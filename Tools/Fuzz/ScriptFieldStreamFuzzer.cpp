@@ -10,20 +10,15 @@
 //
 // KELTO_FUZZ_WRITE_SEEDS=<folder> writes the seed corpus and exits.
 
+#include "Runtime/Scripting/Tests/ScriptFieldStreamIO.h"
 #include "Runtime/Scripting/Tests/ScriptFieldTestClasses.h"
 #include "Runtime/Scripting/Tests/ScriptingTestClasses.h"
 
 #include "Runtime/Scripting/AotrunManager.h"
-#include "Runtime/Scripting/ScriptSerialization/ScriptFieldTransfer.h"
 #include "Runtime/Scripting/ScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingStartup.h"
 
 #include "Runtime/Player/PlayerManagerClasses.h"
-
-#include "Runtime/Serialization/Transfer/BlockMemoryCacheWriter.h"
-#include "Runtime/Serialization/Transfer/MemoryCacherReadBlocks.h"
-#include "Runtime/Serialization/Transfer/StreamReadTransfer.h"
-#include "Runtime/Serialization/Transfer/StreamWriteTransfer.h"
 
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/ConstantString.h"
@@ -41,12 +36,9 @@
 
 #include "Platform/Aotrun/Handle.h"
 
-#include <algorithm>
-#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -63,38 +55,12 @@ Aotrun::Handle<StreamScript>* s_Copy = nullptr;
 
 std::vector<uint8_t> WriteFields(ScriptingObjectPtr instance)
 {
-    BlockMemoryCacheWriter writer(kMemTempAlloc);
-    StreamWriteTransfer transfer(writer, 0);
-    TransferScriptInstance(transfer, instance, StreamScript::GetClass(), nullptr);
-    transfer.CompleteWriting();
-    std::vector<uint8_t> bytes(writer.GetFileLength());
-    for (size_t i = 0; i < bytes.size(); i += BlockMemoryCacheWriter::kBlockSize)
-    {
-        const size_t count = std::min(BlockMemoryCacheWriter::kBlockSize, bytes.size() - i);
-        std::memcpy(bytes.data() + i, writer.GetCacheBlocks()[i / BlockMemoryCacheWriter::kBlockSize], count);
-    }
-    return bytes;
+    return WriteScriptFields(instance, StreamScript::GetClass());
 }
 
-// True when the reader ended without error.
 bool ReadFields(ScriptingObjectPtr instance, const uint8_t* data, size_t size)
 {
-    constexpr size_t kBlock = 16;
-    std::vector<std::array<uint8_t, kBlock>> storage(std::max<size_t>(1, (size + kBlock - 1) / kBlock));
-    std::vector<uint8_t*> blocks;
-    for (size_t i = 0; i < storage.size(); ++i)
-    {
-        if (i * kBlock < size)
-            std::memcpy(storage[i].data(), data + i * kBlock, std::min(kBlock, size - i * kBlock));
-        blocks.push_back(storage[i].data());
-    }
-    MemoryCacherReadBlocks source(blocks.data(), size, kBlock);
-    StreamReadTransfer transfer(0);
-    transfer.GetCachedReader().InitRead(source, 0, size);
-    TransferScriptInstance(transfer, instance, StreamScript::GetClass(), nullptr);
-    const bool error = transfer.GetCachedReader().HasError();
-    transfer.GetCachedReader().End();
-    return !error;
+    return ReadScriptFields(instance, StreamScript::GetClass(), data, size);
 }
 
 void WriteSeeds(const std::string& folder)

@@ -1,6 +1,7 @@
 #include "Runtime/Scripting/ScriptSerialization/ScriptFieldTransfer.h"
 #include "Runtime/Scripting/ScriptingRuntime.h"
 #include "Runtime/Scripting/Tests/ScriptCacheTestFixture.h"
+#include "Runtime/Scripting/Tests/ScriptFieldStreamIO.h"
 #include "Runtime/Scripting/Tests/ScriptFieldTestClasses.h"
 
 #include "Runtime/Core/Math/AnimationCurve.h"
@@ -45,40 +46,13 @@ protected:
 
     static StreamBytes WriteScript(ScriptingObjectPtr instance, ScriptingClass* klass)
     {
-        BlockMemoryCacheWriter writer(kMemTempAlloc);
-        StreamWriteTransfer transfer(writer, 0);
-        TransferScriptInstance(transfer, instance, klass, nullptr);
-        transfer.CompleteWriting();
-        StreamBytes bytes(writer.GetFileLength());
-        for (size_t i = 0; i < bytes.size(); i += BlockMemoryCacheWriter::kBlockSize)
-        {
-            const size_t count = std::min(BlockMemoryCacheWriter::kBlockSize, bytes.size() - i);
-            std::memcpy(bytes.data() + i, writer.GetCacheBlocks()[i / BlockMemoryCacheWriter::kBlockSize], count);
-        }
-        return bytes;
+        return WriteScriptFields(instance, klass);
     }
-
-    // Reads bytes into instance through 16-byte blocks, so that values cross
-    // block ends; true when the reader ended without error.
+    // True when the reader ended without error.
     static bool ReadScript(ScriptingObjectPtr instance, ScriptingClass* klass, const StreamBytes& bytes,
                            uint32_t transferFlags = 0)
     {
-        constexpr size_t kBlock = 16;
-        std::vector<std::array<uint8_t, kBlock>> storage(std::max<size_t>(1, (bytes.size() + kBlock - 1) / kBlock));
-        std::vector<uint8_t*> blocks;
-        for (size_t i = 0; i < storage.size(); ++i)
-        {
-            if (i * kBlock < bytes.size())
-                std::memcpy(storage[i].data(), bytes.data() + i * kBlock, std::min(kBlock, bytes.size() - i * kBlock));
-            blocks.push_back(storage[i].data());
-        }
-        MemoryCacherReadBlocks source(blocks.data(), bytes.size(), kBlock);
-        StreamReadTransfer transfer(transferFlags);
-        transfer.GetCachedReader().InitRead(source, 0, bytes.size());
-        TransferScriptInstance(transfer, instance, klass, nullptr);
-        const bool error = transfer.GetCachedReader().HasError();
-        transfer.GetCachedReader().End();
-        return !error;
+        return ReadScriptFields(instance, klass, bytes.data(), bytes.size(), transferFlags);
     }
 };
 
