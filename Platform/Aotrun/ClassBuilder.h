@@ -579,14 +579,10 @@ struct kelto_public_ctor
     static constexpr bool value = requires { static_cast<void (T::*)()>(&T::ctor); };
 };
 
+
 template<class T>
 struct Reflect
 {
-    // The class that declares the parameterless ctor() named through T
-    // (deduced from the one overload of that form); unevaluated only.
-    template<class C>
-    static C* CtorOwner(void (C::*)());
-
     // Runs every member hook of T in declaration order.
     template<class B>
     static void Members(B& builder)
@@ -605,6 +601,18 @@ struct Reflect
             return 1 + IndexOf<Found::kLine>();
     }
 
+    // Whether T declares its own parameterless ctor. The cast gives every
+    // inherited ctor T's member-pointer type, so compare with the base's instead.
+    static constexpr bool OwnsParameterlessCtor()
+    {
+        if constexpr (!requires { static_cast<void (T::*)()>(&T::ctor); })
+            return false;
+        else if constexpr (!requires { static_cast<void (T::Super::*)()>(&T::Super::ctor); })
+            return true;
+        else
+            return static_cast<void (T::*)()>(&T::ctor) != static_cast<void (T::*)()>(&T::Super::ctor);
+    }
+
     // Registers the messages, the parameterless constructor and the static
     // constructor that T declares itself and that no member hook registered.
     template<class B>
@@ -620,16 +628,11 @@ struct Reflect
     }
         KELTO_MESSAGE_NAMES_(KELTO_REGISTER_MESSAGE_)
 #undef KELTO_REGISTER_MESSAGE_
-        // Only a ctor() that T declares itself (every managed class befriends
-        // Reflect, so a private one counts). One that T inherits belongs to
-        // the base, which runs it base first; cast to T's it is no valid
-        // template argument.
-        if constexpr (requires { CtorOwner(&T::ctor); })
+        if constexpr (OwnsParameterlessCtor())
         {
-            if constexpr (std::is_same_v<decltype(CtorOwner(&T::ctor)), T*>)
-                if (!HasOwnMethod(builder.Class(), ".ctor", 0))
-                    builder.template Constructor<static_cast<void (T::*)()>(&T::ctor)>(
-                        kelto_public_ctor<T>::value ? kRtMethodPublic : kRtMethodPrivate);
+            if (!HasOwnMethod(builder.Class(), ".ctor", 0))
+                builder.template Constructor<static_cast<void (T::*)()>(&T::ctor)>(
+                    kelto_public_ctor<T>::value ? kRtMethodPublic : kRtMethodPrivate);
         }
         if constexpr (requires { static_cast<void (*)()>(&T::cctor); })
         {
