@@ -31,6 +31,9 @@
 #include "ScriptingApi/Math/Matrix4x4.h"
 #include "ScriptingApi/Math/Plane.h"
 #include "ScriptingApi/Math/Rect.h"
+#include "ScriptingApi/Core/AssetBundle.h"
+#include "ScriptingApi/Core/Resources.h"
+#include "ScriptingApi/Core/ScriptableObject.h"
 
 #include <mutex>
 
@@ -91,6 +94,13 @@ void RegisterKeltoEngineClasses()
     ParameterDefaultAttribute::GetClass();
     ShortFormAttribute::GetClass();
     RuleAttribute::GetClass();
+    // Resources and asset bundles
+    Resources::GetClass();
+    ResourceRequest::GetClass();
+    AssetBundle::GetClass();
+    AssetBundleRequest::GetClass();
+    AssetBundleCreateRequest::GetClass();
+    ScriptableObject::GetClass();
 }
 } // namespace
 

@@ -13,7 +13,10 @@
 #include "Runtime/Objects/ManagerContext.h"
 #include "Runtime/Objects/Object.h"
 #include "Runtime/Objects/PPtr.h"
+#include "Runtime/Objects/PersistentObjectLoader.h"
 #include "Runtime/Objects/Transform.h"
+
+#include "Runtime/Serialization/Transfer/TransferFlags.h"
 
 #include "Runtime/Core/Log/Log.h"
 
@@ -97,11 +100,19 @@ ScriptingObjectPtr GetOrCreateScriptingWrapper(Object* object)
     return wrapper ? ConnectScriptingWrapper(wrapper, object) : nullptr;
 }
 
-ScriptingObjectPtr InstanceIDToScriptingObject(int32_t instanceID)
+ScriptingObjectPtr InstanceIDToScriptingObject(int32_t instanceID, uint32_t transferFlags)
 {
     if (instanceID == 0)
         return nullptr;
-    return GetOrCreateScriptingWrapper(PPtr<Object>(instanceID).Dereference());
+    if ((transferFlags & kTransferLoadingThread) == 0)
+        return GetOrCreateScriptingWrapper(PPtr<Object>(instanceID).Dereference());
+    // The map is read under the lock; the lock is released before the loader
+    // runs, which takes its own mutexes first and the registry lock inside.
+    Object* object = Object::FindByInstanceIDLocked(instanceID);
+    if (!object && instanceID > 0)
+        if (PersistentObjectLoader* loader = GetPersistentObjectLoader())
+            object = loader->LoadObjectAnyThread(instanceID);
+    return GetOrCreateScriptingWrapper(object);
 }
 
 void DestroyObjectFromScript(int32_t instanceID, float delay)

@@ -28,8 +28,12 @@ ScriptingObjectPtr CreateScriptingObjectForClassID(int32_t classID);
 // the object's wrapper either way (the losing one stays unlinked).
 ScriptingObjectPtr ConnectScriptingWrapper(ScriptingObjectPtr wrapper, Object* object);
 // The wrapper of the object with that ID (loaded when needed); null for 0
-// and IDs that resolve to nothing.
-ScriptingObjectPtr InstanceIDToScriptingObject(int32_t instanceID);
+// and IDs that resolve to nothing. transferFlags are the flags of the read
+// transfer asking: with kTransferLoadingThread (a load on a loading thread)
+// the instance-ID map is searched under the registry lock and an absent
+// object is read through the loader's LoadObjectAnyThread; otherwise the ID
+// is dereferenced as on the main thread.
+ScriptingObjectPtr InstanceIDToScriptingObject(int32_t instanceID, uint32_t transferFlags = 0);
 
 // Destroys the object with that ID after delay seconds (the delayed-call
 // queue runs the guarded destruction). With a delay of 0 or less a behaviour,

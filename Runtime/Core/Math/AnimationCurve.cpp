@@ -224,79 +224,91 @@ template<class T>
 float AnimationCurveTpl<T>::Evaluate(float t)
     requires std::is_same_v<T, float>
 {
-    if (m_Cache.time <= t && t < m_Cache.timeEnd)
-        return EvaluateCache(m_Cache, t);
-    const int count = GetKeyCount();
-    if (count == 0)
+    // clang 14 instantiates constrained members in the explicit class
+    // instantiations below: this branch keeps the float body out of them.
+    if constexpr (!std::is_same_v<T, float>)
         return 0.0f;
-    if (count == 1)
-        return m_Curve[0].value;
-
-    const float begin = m_Curve[0].time;
-    const float end = m_Curve[count - 1].time;
-    const bool postSide = t >= end;
-    int mode;
-    if (postSide)
-        mode = m_PostInfinity;
-    else if (t < begin)
-        mode = m_PreInfinity;
     else
     {
-        int lhs, rhs;
-        FindIndexForSampling(m_Cache, t, lhs, rhs);
-        CalculateCacheData(m_Cache, lhs, rhs, 0.0f);
-        return EvaluateCache(m_Cache, t);
-    }
+        if (m_Cache.time <= t && t < m_Cache.timeEnd)
+            return EvaluateCache(m_Cache, t);
+        const int count = GetKeyCount();
+        if (count == 0)
+            return 0.0f;
+        if (count == 1)
+            return m_Curve[0].value;
 
-    if (mode == kCurveClamp)
-    {
+        const float begin = m_Curve[0].time;
+        const float end = m_Curve[count - 1].time;
+        const bool postSide = t >= end;
+        int mode;
         if (postSide)
-            SetConstantCache(m_Cache, count - 1, end, kInfinity, m_Curve[count - 1].value);
+            mode = m_PostInfinity;
+        else if (t < begin)
+            mode = m_PreInfinity;
         else
-            SetConstantCache(m_Cache, 0, t - 1000.0f, begin, m_Curve[0].value);
-        return EvaluateCache(m_Cache, t);
+        {
+            int lhs, rhs;
+            FindIndexForSampling(m_Cache, t, lhs, rhs);
+            CalculateCacheData(m_Cache, lhs, rhs, 0.0f);
+            return EvaluateCache(m_Cache, t);
+        }
+
+        if (mode == kCurveClamp)
+        {
+            if (postSide)
+                SetConstantCache(m_Cache, count - 1, end, kInfinity, m_Curve[count - 1].value);
+            else
+                SetConstantCache(m_Cache, 0, t - 1000.0f, begin, m_Curve[0].value);
+            return EvaluateCache(m_Cache, t);
+        }
+        if (mode == kCurveRepeat)
+        {
+            const float length = end - begin;
+            const float wrapped = length > 0.0f ? begin + Repeat(t - begin, length) : begin;
+            int lhs, rhs;
+            FindIndexForSampling(m_Cache, wrapped, lhs, rhs);
+            CalculateCacheData(m_Cache, lhs, rhs, t - wrapped);
+            return EvaluateCache(m_Cache, t);
+        }
+        return EvaluateWithoutCache(t);
     }
-    if (mode == kCurveRepeat)
-    {
-        const float length = end - begin;
-        const float wrapped = length > 0.0f ? begin + Repeat(t - begin, length) : begin;
-        int lhs, rhs;
-        FindIndexForSampling(m_Cache, wrapped, lhs, rhs);
-        CalculateCacheData(m_Cache, lhs, rhs, t - wrapped);
-        return EvaluateCache(m_Cache, t);
-    }
-    return EvaluateWithoutCache(t);
 }
 
 template<class T>
 float AnimationCurveTpl<T>::EvaluateWithoutCache(float t) const
     requires std::is_same_v<T, float>
 {
-    if (m_Curve.empty())
+    if constexpr (!std::is_same_v<T, float>)
         return 0.0f;
-    const float w = WrapTime(t);
-    int lhs, rhs;
-    FindIndexForSampling(m_Cache, w, lhs, rhs);
-    const Key& left = m_Curve[lhs];
-    const Key& right = m_Curve[rhs];
-    if (IsStepSlope(left.outSlope) || IsStepSlope(right.inSlope))
-        return left.value;
-
-    const float dx = right.time - left.time;
-    float s = 0.0f, m1 = 0.0f, m2 = 0.0f;
-    if (dx != 0.0f)
+    else
     {
-        s = (w - left.time) / dx;
-        m1 = dx * left.outSlope;
-        m2 = dx * right.inSlope;
+        if (m_Curve.empty())
+            return 0.0f;
+        const float w = WrapTime(t);
+        int lhs, rhs;
+        FindIndexForSampling(m_Cache, w, lhs, rhs);
+        const Key& left = m_Curve[lhs];
+        const Key& right = m_Curve[rhs];
+        if (IsStepSlope(left.outSlope) || IsStepSlope(right.inSlope))
+            return left.value;
+
+        const float dx = right.time - left.time;
+        float s = 0.0f, m1 = 0.0f, m2 = 0.0f;
+        if (dx != 0.0f)
+        {
+            s = (w - left.time) / dx;
+            m1 = dx * left.outSlope;
+            m2 = dx * right.inSlope;
+        }
+        const float s2 = s * s;
+        const float s3 = s2 * s;
+        const float h00 = 2.0f * s3 - 3.0f * s2 + 1.0f;
+        const float h10 = s3 - 2.0f * s2 + s;
+        const float h01 = 3.0f * s2 - 2.0f * s3;
+        const float h11 = s3 - s2;
+        return h00 * left.value + h10 * m1 + h01 * right.value + h11 * m2;
     }
-    const float s2 = s * s;
-    const float s3 = s2 * s;
-    const float h00 = 2.0f * s3 - 3.0f * s2 + 1.0f;
-    const float h10 = s3 - 2.0f * s2 + s;
-    const float h01 = 3.0f * s2 - 2.0f * s3;
-    const float h11 = s3 - s2;
-    return h00 * left.value + h10 * m1 + h01 * right.value + h11 * m2;
 }
 
 template<class T>

@@ -287,6 +287,26 @@ void Register_KeltoEngine_Transform_GetChild();
 void Register_KeltoEngine_UnhandledExceptionHandler_NativeUnhandledExceptionHandler();
 void Register_KeltoEngine_UnhandledExceptionHandler_IsLoggedByEngine();
 
+// ResourcesBindings.cpp
+void Register_KeltoEngine_Resources_Load();
+void Register_KeltoEngine_Resources_LoadAll();
+void Register_KeltoEngine_Resources_GetBuiltinResource();
+void Register_KeltoEngine_Resources_UnloadUnusedAssets();
+
+// AssetBundleBindings.cpp
+void Register_KeltoEngine_AssetBundle_Load();
+void Register_KeltoEngine_AssetBundle_Internal_LoadAsync();
+void Register_KeltoEngine_AssetBundle_CreateFromFile();
+void Register_KeltoEngine_AssetBundle_Internal_CreateFromMemory();
+void Register_KeltoEngine_AssetBundle_CreateFromMemoryImmediate();
+void Register_KeltoEngine_AssetBundleCreateRequest_get_assetBundle();
+void Register_KeltoEngine_AssetBundleCreateRequest_DisableCompatibilityChecks();
+
+// ScriptableObjectBindings.cpp
+void Register_KeltoEngine_ScriptableObject_Internal_CreateScriptableObject();
+void Register_KeltoEngine_ScriptableObject_CreateInstance();
+void Register_KeltoEngine_ScriptableObject_CreateInstanceFromType();
+
 // Defines the registration stub of one internal call:
 // Register_KeltoEngine_<Class>_<method>, registering function under
 // "KeltoEngine.<Class>::<method>".

@@ -269,4 +269,21 @@ void RegisterAllInternalCalls()
     // KeltoEngine.UnhandledExceptionHandler
     Register_KeltoEngine_UnhandledExceptionHandler_NativeUnhandledExceptionHandler();
     Register_KeltoEngine_UnhandledExceptionHandler_IsLoggedByEngine();
+    // KeltoEngine.Resources
+    Register_KeltoEngine_Resources_Load();
+    Register_KeltoEngine_Resources_LoadAll();
+    Register_KeltoEngine_Resources_GetBuiltinResource();
+    Register_KeltoEngine_Resources_UnloadUnusedAssets();
+    // KeltoEngine.AssetBundle and its requests
+    Register_KeltoEngine_AssetBundle_Load();
+    Register_KeltoEngine_AssetBundle_Internal_LoadAsync();
+    Register_KeltoEngine_AssetBundle_CreateFromFile();
+    Register_KeltoEngine_AssetBundle_Internal_CreateFromMemory();
+    Register_KeltoEngine_AssetBundle_CreateFromMemoryImmediate();
+    Register_KeltoEngine_AssetBundleCreateRequest_get_assetBundle();
+    Register_KeltoEngine_AssetBundleCreateRequest_DisableCompatibilityChecks();
+    // KeltoEngine.ScriptableObject
+    Register_KeltoEngine_ScriptableObject_Internal_CreateScriptableObject();
+    Register_KeltoEngine_ScriptableObject_CreateInstance();
+    Register_KeltoEngine_ScriptableObject_CreateInstanceFromType();
 }

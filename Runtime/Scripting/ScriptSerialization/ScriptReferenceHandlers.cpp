@@ -20,11 +20,13 @@
 namespace
 {
 // The wrapper of instanceID when it is an instance of klass; else null.
-ScriptingObjectPtr ResolveScriptReference(int32_t instanceID, ScriptingClass* klass)
+// transferFlags: the read transfer's (a loading-thread read resolves under
+// the registry lock).
+ScriptingObjectPtr ResolveScriptReference(int32_t instanceID, ScriptingClass* klass, uint32_t transferFlags)
 {
     if (instanceID == 0)
         return nullptr;
-    ScriptingObjectPtr object = InstanceIDToScriptingObject(instanceID);
+    ScriptingObjectPtr object = InstanceIDToScriptingObject(instanceID, transferFlags);
     if (object && klass && !ScriptingClassIsSubclassOf(GetScriptingObjectClass(object), klass))
         return nullptr;
     return object;
@@ -55,19 +57,20 @@ ScriptingObjectPtr ReferenceElementAt(const ScriptArrayView& view, int32_t index
 // The view gets exactly ids.size() elements (the array is kept when the
 // count matches), each the wrapper of its ID.
 void StoreReferenceElements(const ScriptFieldDescriptor& descriptor, ScriptArrayView& view,
-                            const std::vector<int32_t>& ids)
+                            const std::vector<int32_t>& ids, uint32_t transferFlags)
 {
     const int32_t count = static_cast<int32_t>(ids.size());
     ResizeScriptArray(view, descriptor.valueClass, count);
     for (int32_t i = 0; i < count && view.array; ++i)
-        SetScriptingArrayElement(view.array, i, ResolveScriptReference(ids[static_cast<size_t>(i)], descriptor.valueClass));
+        SetScriptingArrayElement(view.array, i, ResolveScriptReference(ids[static_cast<size_t>(i)], descriptor.valueClass, transferFlags));
 }
 
 void ReadScriptReference(const ScriptFieldDescriptor& descriptor, ScriptTransferContext& context)
 {
+    StreamReadTransfer& reader = *static_cast<StreamReadTransfer*>(context.visitor);
     int32_t instanceID = 0;
-    static_cast<StreamReadTransfer*>(context.visitor)->TransferPPtr(instanceID);
-    StoreReferenceField(descriptor, context, ResolveScriptReference(instanceID, descriptor.klass));
+    reader.TransferPPtr(instanceID);
+    StoreReferenceField(descriptor, context, ResolveScriptReference(instanceID, descriptor.klass, reader.GetFlags()));
 }
 
 void WriteScriptReference(const ScriptFieldDescriptor& descriptor, ScriptTransferContext& context)
@@ -91,7 +94,7 @@ void ReadScriptReferenceArray(const ScriptFieldDescriptor& descriptor, ScriptTra
         for (int32_t& id : ids)
             reader.TransferPPtr(id);
     }
-    StoreReferenceElements(descriptor, context.view, ids);
+    StoreReferenceElements(descriptor, context.view, ids, reader.GetFlags());
 }
 
 void WriteScriptReferenceArray(const ScriptFieldDescriptor&, ScriptTransferContext& context)
@@ -118,7 +121,7 @@ void RemapScriptObjectReference(const ScriptFieldDescriptor& descriptor, ScriptT
     remap.TransferPPtr(instanceID);
     if (descriptor.metaFlags)
         remap.PopMetaFlag();
-    StoreReferenceField(descriptor, context, ResolveScriptReference(instanceID, descriptor.klass));
+    StoreReferenceField(descriptor, context, ResolveScriptReference(instanceID, descriptor.klass, remap.GetFlags()));
 }
 
 // The array runner has pushed the field's flags already.
@@ -132,7 +135,7 @@ void RemapScriptObjectReferenceArray(const ScriptFieldDescriptor& descriptor, Sc
         ids[i] = GetInstanceIDFromScriptingObject(ReferenceElementAt(view, static_cast<int32_t>(i)));
         remap.TransferPPtr(ids[i]);
     }
-    StoreReferenceElements(descriptor, context.view, ids);
+    StoreReferenceElements(descriptor, context.view, ids, remap.GetFlags());
 }
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "Runtime/Scripting/ScriptSerialization/ScriptFieldTransfer.h"
 #include "Runtime/Scripting/ScriptingRuntime.h"
 #include "Runtime/Scripting/Tests/ScriptCacheTestFixture.h"
+#include "Runtime/Scripting/Tests/ScriptFieldStreamIO.h"
 #include "Runtime/Scripting/Tests/ScriptFieldTestClasses.h"
 
 #include "Runtime/Core/Math/AnimationCurve.h"
@@ -10,6 +11,7 @@
 
 #include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Objects/Object.h"
+#include "Runtime/Objects/PersistentObjectLoader.h"
 
 #include "Runtime/Serialization/Transfer/BlockMemoryCacheWriter.h"
 #include "Runtime/Serialization/Transfer/GenerateIDFunctor.h"
@@ -17,6 +19,7 @@
 #include "Runtime/Serialization/Transfer/MemoryCacherReadBlocks.h"
 #include "Runtime/Serialization/Transfer/StreamReadTransfer.h"
 #include "Runtime/Serialization/Transfer/StreamWriteTransfer.h"
+#include "Runtime/Serialization/Transfer/TransferFlags.h"
 
 #include <gtest/gtest.h>
 
@@ -43,39 +46,13 @@ protected:
 
     static StreamBytes WriteScript(ScriptingObjectPtr instance, ScriptingClass* klass)
     {
-        BlockMemoryCacheWriter writer(kMemTempAlloc);
-        StreamWriteTransfer transfer(writer, 0);
-        TransferScriptInstance(transfer, instance, klass, nullptr);
-        transfer.CompleteWriting();
-        StreamBytes bytes(writer.GetFileLength());
-        for (size_t i = 0; i < bytes.size(); i += BlockMemoryCacheWriter::kBlockSize)
-        {
-            const size_t count = std::min(BlockMemoryCacheWriter::kBlockSize, bytes.size() - i);
-            std::memcpy(bytes.data() + i, writer.GetCacheBlocks()[i / BlockMemoryCacheWriter::kBlockSize], count);
-        }
-        return bytes;
+        return WriteScriptFields(instance, klass);
     }
-
-    // Reads bytes into instance through 16-byte blocks, so that values cross
-    // block ends; true when the reader ended without error.
-    static bool ReadScript(ScriptingObjectPtr instance, ScriptingClass* klass, const StreamBytes& bytes)
+    // True when the reader ended without error.
+    static bool ReadScript(ScriptingObjectPtr instance, ScriptingClass* klass, const StreamBytes& bytes,
+                           uint32_t transferFlags = 0)
     {
-        constexpr size_t kBlock = 16;
-        std::vector<std::array<uint8_t, kBlock>> storage(std::max<size_t>(1, (bytes.size() + kBlock - 1) / kBlock));
-        std::vector<uint8_t*> blocks;
-        for (size_t i = 0; i < storage.size(); ++i)
-        {
-            if (i * kBlock < bytes.size())
-                std::memcpy(storage[i].data(), bytes.data() + i * kBlock, std::min(kBlock, bytes.size() - i * kBlock));
-            blocks.push_back(storage[i].data());
-        }
-        MemoryCacherReadBlocks source(blocks.data(), bytes.size(), kBlock);
-        StreamReadTransfer transfer(0);
-        transfer.GetCachedReader().InitRead(source, 0, bytes.size());
-        TransferScriptInstance(transfer, instance, klass, nullptr);
-        const bool error = transfer.GetCachedReader().HasError();
-        transfer.GetCachedReader().End();
-        return !error;
+        return ReadScriptFields(instance, klass, bytes.data(), bytes.size(), transferFlags);
     }
 };
 
@@ -464,6 +441,92 @@ TEST_F(ScriptStreamFixture, ReferencesStreamRemapAndRefuseOtherClasses)
         EXPECT_EQ(copy->texture.Get(), storeBack ? nullptr : texture.Get());
         EXPECT_EQ((*copy->textures)[1].Get(), storeBack ? nullptr : texture.Get());
     }
+    for (Object* native : made)
+        DestroySingleObject(native);
+}
+
+namespace
+{
+// Answers every load with one object and records which entry was asked.
+class RecordingObjectLoader : public PersistentObjectLoader
+{
+public:
+    Object* LoadObject(int32_t instanceID) override
+    {
+        mainThreadLoads.push_back(instanceID);
+        return answer;
+    }
+    Object* LoadObjectAnyThread(int32_t instanceID) override
+    {
+        anyThreadLoads.push_back(instanceID);
+        return answer;
+    }
+    bool IsObjectAvailable(int32_t) override { return true; }
+    void ForgetObject(int32_t, bool) override {}
+    void InstanceIDToFileAndPathID(int32_t instanceID, int32_t& fileID, int32_t& pathID) override
+    {
+        fileID = instanceID;
+        pathID = 0;
+    }
+    int32_t FileAndPathIDToInstanceID(int32_t fileID, int32_t) override { return fileID; }
+
+    Object* answer = nullptr;
+    std::vector<int32_t> mainThreadLoads;
+    std::vector<int32_t> anyThreadLoads;
+};
+} // namespace
+
+// A read marked as running on a loading thread resolves references through
+// the locked map and the loader's any-thread entry, never the main-thread
+// load; other reads load as on the main thread. Objects in memory need no
+// loader either way.
+TEST_F(ScriptStreamFixture, LoadingThreadReadsResolveReferencesThroughTheAnyThreadLoader)
+{
+    std::vector<Object*> made;
+    Ref<Texture2D> texture = MakeLinkedWrapper<Texture2D>(made);
+    const int32_t textureID = GetInstanceIDFromScriptingObject(texture.Get());
+    constexpr int32_t kNotLoadedID = 777777;
+    ASSERT_EQ(Object::FindByInstanceID(kNotLoadedID), nullptr);
+
+    RecordingObjectLoader loader;
+    loader.answer = made[0];
+    PersistentObjectLoader* const saved = GetPersistentObjectLoader();
+    SetPersistentObjectLoader(&loader);
+    struct Case
+    {
+        int32_t instanceID;
+        uint32_t flags;
+        size_t mainThreadLoads;
+        size_t anyThreadLoads;
+    };
+    const Case cases[] = {
+        {kNotLoadedID, kTransferNoFlags, 2, 0},
+        {kNotLoadedID, kTransferLoadingThread, 0, 2},
+        {textureID, kTransferLoadingThread, 0, 0},
+        {textureID, kTransferNoFlags, 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        loader.mainThreadLoads.clear();
+        loader.anyThreadLoads.clear();
+        Ref<StreamScript> script = New<StreamScript>();
+        script->texture = texture;
+        script->textures = Array<Ref<Texture2D>>::New(1);
+        (*script->textures)[0] = texture;
+        StreamBytes bytes = WriteScript(script.Get(), StreamScript::GetClass());
+        // The single reference and the one element are the stream's last pairs.
+        std::memcpy(bytes.data() + bytes.size() - 20, &c.instanceID, 4);
+        std::memcpy(bytes.data() + bytes.size() - 8, &c.instanceID, 4);
+
+        Ref<StreamScript> copy = New<StreamScript>();
+        ASSERT_TRUE(ReadScript(copy.Get(), StreamScript::GetClass(), bytes, c.flags)) << c.instanceID;
+        EXPECT_EQ(copy->texture.Get(), texture.Get()) << c.instanceID << " " << c.flags;
+        ASSERT_TRUE(copy->textures);
+        EXPECT_EQ((*copy->textures)[0].Get(), texture.Get()) << c.instanceID << " " << c.flags;
+        EXPECT_EQ(loader.mainThreadLoads.size(), c.mainThreadLoads) << c.instanceID << " " << c.flags;
+        EXPECT_EQ(loader.anyThreadLoads.size(), c.anyThreadLoads) << c.instanceID << " " << c.flags;
+    }
+    SetPersistentObjectLoader(saved);
     for (Object* native : made)
         DestroySingleObject(native);
 }
