@@ -1,11 +1,15 @@
 #include "ScriptingApi/KeltoEngineImage.h"
 
 #include "Platform/Aotrun/Aotrun.h"
+#include "ScriptingApi/Attributes/FieldPresentationAttributes.h"
 #include "ScriptingApi/Attributes/FormerlySerializedAsAttribute.h"
 #include "ScriptingApi/Attributes/ParameterDefaultAttribute.h"
+#include "ScriptingApi/Attributes/RequiredComponentAttribute.h"
 #include "ScriptingApi/Attributes/RuleAttribute.h"
+#include "ScriptingApi/Attributes/ScriptClassMarkers.h"
 #include "ScriptingApi/Attributes/ShortFormAttribute.h"
 #include "ScriptingApi/Core/Application.h"
+#include "ScriptingApi/Core/AttributeHelperEngine.h"
 #include "ScriptingApi/Core/AsyncOperation.h"
 #include "ScriptingApi/Core/Debug.h"
 #include "ScriptingApi/Core/GameObject.h"
@@ -16,11 +20,13 @@
 #include "ScriptingApi/Core/LayerMask.h"
 #include "ScriptingApi/Core/PlayerPrefs.h"
 #include "ScriptingApi/Core/Random.h"
+#include "ScriptingApi/Core/SetupCoroutine.h"
 #include "ScriptingApi/Core/StackTraceUtility.h"
 #include "ScriptingApi/Core/SystemInfo.h"
 #include "ScriptingApi/Core/Time.h"
 #include "ScriptingApi/Core/Transform.h"
 #include "ScriptingApi/Core/UnhandledExceptionHandler.h"
+#include "ScriptingApi/Events/EventClasses.h"
 #include "ScriptingApi/Gui/Event.h"
 #include "ScriptingApi/Gui/TouchScreenKeyboard.h"
 #include "ScriptingApi/Input/Input.h"
@@ -81,6 +87,20 @@ void RegisterKeltoEngineClasses()
     ParameterDefaultAttribute::GetClass();
     ShortFormAttribute::GetClass();
     RuleAttribute::GetClass();
+    RequiredComponentAttribute::GetClass();
+    DisallowMultipleInclusionAttribute::GetClass();
+    EditorScriptAttribute::GetClass();
+    InternalCallAttribute::GetClass();
+    FieldPresentationAttribute::GetClass();
+    FieldHintAttribute::GetClass();
+    FieldGapAttribute::GetClass();
+    FieldLimitsAttribute::GetClass();
+    FieldLinesAttribute::GetClass();
+    // Helpers the engine calls by name
+    AttributeHelperEngine::GetClass();
+    SetupCoroutine::GetClass();
+    // Events
+    RegisterEventClasses();
 }
 } // namespace
 

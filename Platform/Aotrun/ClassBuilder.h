@@ -478,6 +478,15 @@ public:
     {
         return Attribute(ClassOf<A>(), text, number);
     }
+    // An attribute whose constructor takes types, in order:
+    //   c.AttributeOfTypes<RequiredComponentAttribute>({ClassOf<Image>(), ClassOf<Mask>()});
+    template<class A>
+    ClassBuilder& AttributeOfTypes(std::initializer_list<RtClass*> types)
+    {
+        AddAttribute(m_Class->attributes, ClassOf<A>(), nullptr, nullptr, 0);
+        m_Class->attributes.back().types.assign(types);
+        return *this;
+    }
     ClassBuilder& Attribute(const Declare::NamedAttribute& attribute)
     {
         AddAttribute(m_Class->attributes, nullptr, attribute.fullName, attribute.text, attribute.number);
