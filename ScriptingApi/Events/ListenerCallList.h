@@ -18,6 +18,7 @@ class ListenerCallList : public System::Object
     KELTO_FIELD(private, Ref<System::Collections::Generic::List<ListenerCall>>, m_ExecutingCalls);
     KELTO_FIELD(private, bool, m_Executing);
 
+public:
     void ctor();
 
     KELTO_METHOD(public, void, AddPersistent, (Ref<ListenerCall> call));

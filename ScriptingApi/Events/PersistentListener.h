@@ -25,6 +25,7 @@ class PersistentListener : public System::Object
     KELTO_FIELD(private, ListenerCallState, m_CallState, SerializeField, FormerlySerializedAs("m_Enabled"),
                 FormerlySerializedAs("enabled"));
 
+public:
     void ctor();
 
     KELTO_METHOD(public, Ref<KeltoEngine::Object>, get_target, ()) { return m_Target; }

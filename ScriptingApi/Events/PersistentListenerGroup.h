@@ -15,6 +15,7 @@ class PersistentListenerGroup : public System::Object
     KELTO_FIELD(private, Ref<System::Collections::Generic::List<PersistentListener>>, m_Calls, SerializeField,
                 FormerlySerializedAs("m_Listeners"));
 
+public:
     void ctor();
 
     // Adds the call of every valid listener that makes one to calls, in

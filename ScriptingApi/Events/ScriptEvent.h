@@ -37,6 +37,7 @@ public:
     // Reused by every Invoke: holds the last values passed until the next.
     KELTO_FIELD(private, Ref<ObjectArray>, m_InvokeArray, NonSerialized);
 
+public:
     void ctor()
     {
         m_InvokeArray = ObjectArray::New(static_cast<int32_t>(sizeof...(T)));

@@ -24,6 +24,7 @@ class ScriptEventBase : public System::Object
     KELTO_FIELD(private, Ref<System::String>, m_TypeName, SerializeField);
     KELTO_FIELD(private, bool, m_CallsDirty, NonSerialized);
 
+public:
     void ctor();
 
     // "<object text> <type name>" (Object.ToString, then the event's type).
