@@ -5,7 +5,6 @@
 
 #include "Platform/Aotrun/ClassBuilder.h"
 
-using Aotrun::operator""_s;
 
 #include <vector>
 
@@ -16,11 +15,11 @@ using System::Type;
 
 namespace
 {
-// Where the walks stop: the script behaviour class, found by name so that
-// the walks also serve before (and without) it.
-Type* ScriptBehaviourType()
+// Where the walks stop: the script behaviour class, known by its name so
+// that the walks serve whichever image defines it.
+bool IsScriptBehaviour(const Type* type)
 {
-    return Type::GetType("KeltoEngine.ScriptBehaviour, KeltoEngine"_s).Get();
+    return type && type->GetRtClassOfType()->fullName == "KeltoEngine.ScriptBehaviour";
 }
 
 // type, then its bases, up to (not including) ScriptBehaviour. Type objects
@@ -28,8 +27,7 @@ Type* ScriptBehaviourType()
 std::vector<Type*> AncestryBelowScriptBehaviour(Ref<Type> type)
 {
     std::vector<Type*> classes;
-    Type* stop = ScriptBehaviourType();
-    for (Ref<Type> current = type; current && current.Get() != stop; current = current->get_BaseType())
+    for (Ref<Type> current = type; current && !IsScriptBehaviour(current.Get()); current = current->get_BaseType())
         classes.push_back(current.Get());
     return classes;
 }
@@ -47,7 +45,6 @@ Ref<Type> AttributeHelperEngine::GetParentTypeDisallowingMultipleInclusion(Ref<T
 Ref<AttributeHelperEngine::TypeArray> AttributeHelperEngine::GetRequiredComponents(Ref<Type> klass)
 {
     Ref<System::Collections::Generic::List<Type>> list;
-    Type* scriptBehaviour = ScriptBehaviourType();
     for (Ref<Type> current : AncestryBelowScriptBehaviour(klass))
     {
         Ref<System::Type::ObjectArray> attributes =
@@ -56,7 +53,7 @@ Ref<AttributeHelperEngine::TypeArray> AttributeHelperEngine::GetRequiredComponen
         {
             Ref<RequiredComponentAttribute> required = Aotrun::Cast<RequiredComponentAttribute>(attributes[i]);
             Ref<Type> base = current->get_BaseType();
-            if (!list && attributes->Length() == 1 && base && base.Get() == scriptBehaviour)
+            if (!list && attributes->Length() == 1 && IsScriptBehaviour(base.Get()))
             {
                 Ref<TypeArray> three = TypeArray::New(3);
                 three[0] = required->m_Type0;
