@@ -10,6 +10,12 @@
 
 #include "Platform/Aotrun/ClassBuilder.h"
 
+#include "Runtime/Scripting/CommonScriptingClasses.h"
+#include "Runtime/Scripting/ScriptHelperCalls.h"
+#include "Runtime/Scripting/ScriptingManager.h"
+
+#include "Runtime/Core/Testing/ConsoleCapture.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -183,4 +189,46 @@ TEST_F(SetupCoroutineTest, CallsAMethodByNameWithTheValueOrWithoutArguments)
                                                                          nullptr); })
                   .substr(0, 22),
               "MissingMethodException");
+}
+
+// The engine's side: the helpers found by name when the scripting manager
+// loaded, and nothing called when one is missing.
+TEST_F(SetupCoroutineTest, TheEngineCallsTheHelpersItFoundAndSkipsMissingOnes)
+{
+    const CommonScriptingClasses& found = GetScriptingManager()->GetCommonClasses();
+    Ref<EventTest::Listener> listener = AddScript<EventTest::Listener>(MakeObject("Listener"));
+    EventTest::EventLog().clear();
+
+    EXPECT_EQ(GetScriptRequiredComponents(found, NeedsTwo::GetClass()),
+              (std::vector<ScriptingClass*>{ClassOf<KeltoEngine::Transform>(), ClassOf<EventTest::Listener>(),
+                                            ClassOf<Middle>()}));
+    EXPECT_EQ(GetScriptRequiredComponents(found, NeedsTransform::GetClass()),
+              std::vector<ScriptingClass*>{ClassOf<KeltoEngine::Transform>()}); // the null entries skipped
+    EXPECT_EQ(GetScriptClassDisallowingMultipleInclusion(found, SingleLeaf::GetClass()), SingleMiddle::GetClass());
+    EXPECT_TRUE(IsEditorScriptClass(found, EditorToolLeaf::GetClass()));
+    ScriptingExceptionPtr exception = nullptr;
+    EXPECT_EQ(Unbox<int32_t>(InvokeScriptMethodWithValue(found, listener.Get(), "Twice", BoxValue<int32_t>(4).Get(),
+                                                         &exception)),
+              8);
+    EXPECT_EQ(exception, nullptr);
+    {
+        ConsoleCapture console;
+        listener->failing = true;
+        EXPECT_EQ(InvokeScriptMethodWithValue(found, listener.Get(), "Fail", nullptr, &exception), nullptr);
+        EXPECT_TRUE(Is<System::InvalidOperationException>(exception));
+        EXPECT_TRUE(console.Contains("listener failed"));
+    }
+
+    CommonScriptingClasses missing = found;
+    missing.attributeHelperEngine_GetRequiredComponents = ScriptingMethod();
+    missing.attributeHelperEngine_GetParentTypeDisallowingMultipleInclusion = ScriptingMethod();
+    missing.attributeHelperEngine_CheckIsEditorScript = ScriptingMethod();
+    missing.setupCoroutine_InvokeMember = ScriptingMethod();
+    EventTest::EventLog().clear();
+    EXPECT_TRUE(GetScriptRequiredComponents(missing, NeedsTwo::GetClass()).empty());
+    EXPECT_EQ(GetScriptClassDisallowingMultipleInclusion(missing, SingleLeaf::GetClass()), nullptr);
+    EXPECT_FALSE(IsEditorScriptClass(missing, EditorToolLeaf::GetClass()));
+    EXPECT_EQ(InvokeScriptMethodWithValue(missing, listener.Get(), "Ping", nullptr, &exception), nullptr);
+    EXPECT_EQ(exception, nullptr);
+    EXPECT_TRUE(EventTest::EventLog().empty());
 }
