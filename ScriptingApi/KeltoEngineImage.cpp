@@ -91,6 +91,7 @@ void RegisterKeltoEngineClasses()
     DisallowMultipleInclusionAttribute::GetClass();
     EditorScriptAttribute::GetClass();
     InternalCallAttribute::GetClass();
+    SerializeFieldAttribute::GetClass();
     FieldPresentationAttribute::GetClass();
     FieldHintAttribute::GetClass();
     FieldGapAttribute::GetClass();

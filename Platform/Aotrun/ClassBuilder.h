@@ -591,6 +591,18 @@ struct kelto_public_ctor
 template<class T>
 struct Reflect
 {
+    // T declares `void ctor()` itself. Casting to T's member type makes a
+    // base's inherited ctor look like T's own (and such a converted pointer
+    // is no template argument); a name that is not overloaded tells its
+    // class without the cast.
+    static constexpr bool OwnsDefaultConstructor()
+    {
+        if constexpr (requires { &T::ctor; })
+            return kDeclaredIn<T, decltype(&T::ctor)>;
+        else
+            return kDeclaredIn<T, decltype(static_cast<void (T::*)()>(&T::ctor))>;
+    }
+
     // Runs every member hook of T in declaration order.
     template<class B>
     static void Members(B& builder)
@@ -626,7 +638,7 @@ struct Reflect
 #undef KELTO_REGISTER_MESSAGE_
         if constexpr (requires { static_cast<void (T::*)()>(&T::ctor); })
         {
-            if constexpr (kDeclaredIn<T, decltype(static_cast<void (T::*)()>(&T::ctor))>)
+            if constexpr (OwnsDefaultConstructor())
                 if (!HasOwnMethod(builder.Class(), ".ctor", 0))
                     builder.template Constructor<static_cast<void (T::*)()>(&T::ctor)>(
                         kelto_public_ctor<T>::value ? kRtMethodPublic : kRtMethodPrivate);

@@ -56,7 +56,16 @@ void Listener::Take(Ref<System::Object> value) { Note("Take object " + Text(valu
 void Listener::Pair(float a, Ref<System::String> b) { Note(FormatString("Pair %g ", a) + Text(b.Get())); }
 void Listener::Counted() { Note("Counted"); }
 int32_t Listener::Twice(int32_t value) { return value * 2; }
+
+void EventHolder::ctor()
+{
+    changed = New<FloatChanged>();
+    clicked = New<Clicked>();
+}
 } // namespace EventTest
 
 KELTO_REGISTER_CLASS(EventTest::ListenerBase, "Assembly-CSharp", "EventTests", "ListenerBase") {}
 KELTO_REGISTER_CLASS(EventTest::Listener, "Assembly-CSharp", "EventTests", "Listener") {}
+KELTO_REGISTER_CLASS(EventTest::FloatChanged, "Assembly-CSharp", "EventTests", "FloatChanged") { c.Serializable(); }
+KELTO_REGISTER_CLASS(EventTest::Clicked, "Assembly-CSharp", "EventTests", "Clicked") { c.Serializable(); }
+KELTO_REGISTER_CLASS(EventTest::EventHolder, "Assembly-CSharp", "EventTests", "EventHolder") {}

@@ -51,6 +51,25 @@ class Listener : public ListenerBase
     KELTO_METHOD(public, int32_t, Twice, (int32_t value));
 };
 
+// Events as the user interface stores them: non-generic subclasses.
+class FloatChanged : public KeltoEngine::ScriptEvent<float>
+{
+    KELTO_MANAGED_CLASS(FloatChanged, KeltoEngine::ScriptEvent<float>)
+};
+class Clicked : public KeltoEngine::ScriptEvent<>
+{
+    KELTO_MANAGED_CLASS(Clicked, KeltoEngine::ScriptEvent<>)
+};
+
+// A script holding events in its stored fields.
+class EventHolder : public KeltoEngine::Component
+{
+    KELTO_MANAGED_CLASS(EventHolder, KeltoEngine::Component)
+    KELTO_FIELD(public, Ref<FloatChanged>, changed);
+    KELTO_FIELD(public, Ref<Clicked>, clicked);
+    void ctor();
+};
+
 // "null", or the value's text.
 std::string Text(System::Object* value);
 } // namespace EventTest
