@@ -53,6 +53,9 @@ void ScriptEventBase::EnsurePersistentCalls()
 {
     if (!m_CallsDirty)
         return;
+    // A build that a listener's look-up broke off must not leave its first
+    // calls behind to be added a second time.
+    m_Calls->ClearPersistent();
     m_PersistentCalls->Initialize(m_Calls, this);
     m_CallsDirty = false;
 }

@@ -156,6 +156,17 @@ TEST_F(ScriptEventTest, StoredCallsAreBuiltOnceUntilDataIsReadAgain)
     event->Invoke();
     EXPECT_EQ(EventLog(), (Log{"Pong"}));
     EXPECT_NE(event->ToString()->ToUtf8().find("KeltoEngine.ScriptEvent"), std::string::npos);
+
+    // A build that fails part-way (a Vector2 event cannot bind a method
+    // taking object) fails again, without keeping the calls made before.
+    Ref<ScriptEvent<Vector2>> broken = New<ScriptEvent<Vector2>>();
+    AddStored(*broken, Stored(other, "Ping", PersistentListenerMode::Void));
+    AddStored(*broken, Stored(other, "Take", PersistentListenerMode::EventDefined));
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        EXPECT_EQ(RaisedClassName([&] { broken->Invoke(Vector2{1, 2}); }), "ArgumentException");
+        EXPECT_EQ(broken->GetCallList()->PersistentCount(), 1);
+    }
 }
 
 TEST_F(ScriptEventTest, RuntimeListenersFollowStoredOnesAndAreRemovedByTargetAndMethod)
