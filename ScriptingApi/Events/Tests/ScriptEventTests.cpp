@@ -6,6 +6,7 @@
 #include "ScriptingApi/Events/Tests/EventTestClasses.h"
 
 #include "ScriptingApi/Core/GameObject.h"
+#include "ScriptingApi/Math/Vector2.h"
 #include "ScriptingApi/Core/Tests/ObjectApiTestFixture.h"
 
 #include <gtest/gtest.h>
