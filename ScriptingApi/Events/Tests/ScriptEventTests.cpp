@@ -309,6 +309,14 @@ TEST_F(ScriptEventTest, TypedCallsCheckTheirArgumentsBeforeCalling)
     EventLog().clear();
     objects->Invoke(other);
     EXPECT_EQ(EventLog(), (Log{"TakeObject Other", "TakeString kept"}));
+
+    // Two arguments: the stored listener's method takes both.
+    Ref<ScriptEvent<float, Ref<System::String>>> pairs = New<ScriptEvent<float, Ref<System::String>>>();
+    AddStored(*pairs, Stored(listener, "Pair", PersistentListenerMode::EventDefined));
+    AddStored(*pairs, Stored(listener, "TakeFloat", PersistentListenerMode::EventDefined)); // one parameter: no call
+    EventLog().clear();
+    pairs->Invoke(0.25f, "y"_s);
+    EXPECT_EQ(EventLog(), (Log{"Pair 0.25 y"}));
 }
 
 TEST(NativeReference, ComparesByPointerWithNullAsZero)
