@@ -11,6 +11,7 @@
 #include "ScriptingApi/Core/Application.h"
 #include "ScriptingApi/Core/AttributeHelperEngine.h"
 #include "ScriptingApi/Core/AsyncOperation.h"
+#include "ScriptingApi/Core/Coroutine.h"
 #include "ScriptingApi/Core/Debug.h"
 #include "ScriptingApi/Core/GameObject.h"
 #include "ScriptingApi/Core/Gizmos.h"
@@ -20,7 +21,7 @@
 #include "ScriptingApi/Core/LayerMask.h"
 #include "ScriptingApi/Core/PlayerPrefs.h"
 #include "ScriptingApi/Core/Random.h"
-#include "ScriptingApi/Core/SetupCoroutine.h"
+#include "ScriptingApi/Core/ScriptBehaviour.h"
 #include "ScriptingApi/Core/StackTraceUtility.h"
 #include "ScriptingApi/Core/SystemInfo.h"
 #include "ScriptingApi/Core/Time.h"
@@ -50,6 +51,14 @@ void RegisterKeltoEngineClasses()
     GameObject::GetClass();
     Transform::GetClass();
     TransformEnumerator::GetClass();
+    Behaviour::GetClass();
+    ScriptBehaviour::GetClass();
+    CoroutineYieldBase::GetClass();
+    WaitForSeconds::GetClass();
+    WaitForFixedUpdate::GetClass();
+    WaitForEndOfFrame::GetClass();
+    Coroutine::GetClass();
+    SetupCoroutine::GetClass();
     Debug::GetClass();
     Gizmos::GetClass();
     KeltoException::GetClass();
@@ -97,9 +106,8 @@ void RegisterKeltoEngineClasses()
     FieldGapAttribute::GetClass();
     FieldLimitsAttribute::GetClass();
     FieldLinesAttribute::GetClass();
-    // Helpers the engine calls by name
+    // Helpers the engine calls by name (SetupCoroutine is with the coroutines)
     AttributeHelperEngine::GetClass();
-    SetupCoroutine::GetClass();
     // Events
     RegisterEventClasses();
 }

@@ -4,7 +4,8 @@
 #include "ScriptingApi/Attributes/ScriptClassMarkers.h"
 #include "ScriptingApi/Core/AttributeHelperEngine.h"
 #include "ScriptingApi/Core/GameObject.h"
-#include "ScriptingApi/Core/SetupCoroutine.h"
+#include "ScriptingApi/Core/ScriptBehaviour.h"
+#include "ScriptingApi/Core/Coroutine.h"
 #include "ScriptingApi/Core/Tests/ObjectApiTestFixture.h"
 #include "ScriptingApi/Events/Tests/EventTestClasses.h"
 
@@ -26,30 +27,24 @@ namespace HelperTest
 using namespace Aotrun;
 using KeltoEngine::Component;
 
-// Stands for the script behaviour class, which the walks stop at by name.
-class ScriptBehaviourStandIn : public Component
-{
-    KELTO_MANAGED_CLASS(ScriptBehaviourStandIn, Component)
-};
 #define KELTO_HELPER_TEST_CLASS(Name, Base)                                            \
     class Name : public Base                                                           \
     {                                                                                  \
         KELTO_MANAGED_CLASS(Name, Base)                                                \
     };
-KELTO_HELPER_TEST_CLASS(NeedsTransform, ScriptBehaviourStandIn)  // one requirement, directly below
-KELTO_HELPER_TEST_CLASS(Middle, ScriptBehaviourStandIn)
+KELTO_HELPER_TEST_CLASS(NeedsTransform, KeltoEngine::ScriptBehaviour)  // one requirement, directly below
+KELTO_HELPER_TEST_CLASS(Middle, KeltoEngine::ScriptBehaviour)
 KELTO_HELPER_TEST_CLASS(DeepNeedsTransform, Middle)              // the same, one class deeper
-KELTO_HELPER_TEST_CLASS(NeedsTwo, ScriptBehaviourStandIn)        // two requirements
+KELTO_HELPER_TEST_CLASS(NeedsTwo, KeltoEngine::ScriptBehaviour)        // two requirements
 KELTO_HELPER_TEST_CLASS(NeedsMore, NeedsTransform)               // its own and its base's
-KELTO_HELPER_TEST_CLASS(SingleMiddle, ScriptBehaviourStandIn)    // marked
+KELTO_HELPER_TEST_CLASS(SingleMiddle, KeltoEngine::ScriptBehaviour)    // marked
 KELTO_HELPER_TEST_CLASS(SingleTop, SingleMiddle)                 // marked again
 KELTO_HELPER_TEST_CLASS(SingleLeaf, SingleTop)
-KELTO_HELPER_TEST_CLASS(EditorTool, ScriptBehaviourStandIn)      // editor script
+KELTO_HELPER_TEST_CLASS(EditorTool, KeltoEngine::ScriptBehaviour)      // editor script
 KELTO_HELPER_TEST_CLASS(EditorToolLeaf, EditorTool)
 #undef KELTO_HELPER_TEST_CLASS
 } // namespace HelperTest
 
-KELTO_REGISTER_CLASS(HelperTest::ScriptBehaviourStandIn, "HelperTests", "KeltoEngine", "ScriptBehaviour") {}
 KELTO_REGISTER_CLASS(HelperTest::NeedsTransform, "HelperTests", "HelperTests", "NeedsTransform")
 {
     c.AttributeOfTypes<KeltoEngine::RequiredComponentAttribute>({Aotrun::ClassOf<KeltoEngine::Transform>()});
@@ -124,7 +119,7 @@ TEST(AttributeHelperEngine, AnswersFromTheAttributesOfTheClassAndItsAncestors)
         {SingleTop::GetClass(), "none", "SingleMiddle", false},
         {EditorToolLeaf::GetClass(), "none", "none", true},
         {EditorTool::GetClass(), "none", "none", true},
-        {ScriptBehaviourStandIn::GetClass(), "none", "none", false},
+        {KeltoEngine::ScriptBehaviour::GetClass(), "none", "none", false},
         {nullptr, "none", "none", false},
     };
     for (const Case& c : cases)

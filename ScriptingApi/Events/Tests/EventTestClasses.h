@@ -2,7 +2,7 @@
 // Listener script classes of the event tests: each method records its call
 // in EventLog() as "Method argument".
 
-#include "ScriptingApi/Core/Component.h"
+#include "ScriptingApi/Core/ScriptBehaviour.h"
 #include "ScriptingApi/Core/Transform.h"
 #include "ScriptingApi/Events/ScriptEvent.h"
 
@@ -15,9 +15,9 @@ using namespace Aotrun;
 
 std::vector<std::string>& EventLog();
 
-class ListenerBase : public KeltoEngine::Component
+class ListenerBase : public KeltoEngine::ScriptBehaviour
 {
-    KELTO_MANAGED_CLASS(ListenerBase, KeltoEngine::Component)
+    KELTO_MANAGED_CLASS(ListenerBase, KeltoEngine::ScriptBehaviour)
 
 private:
     // Found from a derived class only by walking to this class.
@@ -62,9 +62,9 @@ class Clicked : public KeltoEngine::ScriptEvent<>
 };
 
 // A script holding events in its stored fields.
-class EventHolder : public KeltoEngine::Component
+class EventHolder : public KeltoEngine::ScriptBehaviour
 {
-    KELTO_MANAGED_CLASS(EventHolder, KeltoEngine::Component)
+    KELTO_MANAGED_CLASS(EventHolder, KeltoEngine::ScriptBehaviour)
     KELTO_FIELD(public, Ref<FloatChanged>, changed);
     KELTO_FIELD(public, Ref<Clicked>, clicked);
     void ctor();

@@ -17,7 +17,9 @@
 #include <vector>
 
 using namespace EventTest;
-using namespace KeltoEngine;
+using KeltoEngine::ListenerCallState;
+using KeltoEngine::PersistentListener;
+using KeltoEngine::PersistentListenerMode;
 using Aotrun::operator""_s;
 
 namespace

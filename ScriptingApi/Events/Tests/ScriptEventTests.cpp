@@ -15,7 +15,18 @@
 #include <vector>
 
 using namespace EventTest;
-using namespace KeltoEngine;
+using KeltoEngine::ActionListenerCall;
+using KeltoEngine::EventAction;
+using KeltoEngine::GameObject;
+using KeltoEngine::ListenerCall;
+using KeltoEngine::ListenerCallState;
+using KeltoEngine::NativeReference;
+using KeltoEngine::ObjectArray;
+using KeltoEngine::PersistentListener;
+using KeltoEngine::PersistentListenerMode;
+using KeltoEngine::ScriptEvent;
+using KeltoEngine::ScriptEventBase;
+using KeltoEngine::Vector2;
 using Aotrun::operator""_s;
 using Log = std::vector<std::string>;
 
