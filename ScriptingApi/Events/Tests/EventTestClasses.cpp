@@ -57,6 +57,8 @@ void Listener::Pair(float a, Ref<System::String> b) { Note(FormatString("Pair %g
 void Listener::Counted() { Note("Counted"); }
 int32_t Listener::Twice(int32_t value) { return value * 2; }
 
+void EventHolder::Poke(int32_t times) { Note(FormatString("Poke %d %s", times, get_name()->ToUtf8().c_str())); }
+
 void EventHolder::ctor()
 {
     changed = New<FloatChanged>();

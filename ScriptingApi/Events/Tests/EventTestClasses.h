@@ -67,6 +67,7 @@ class EventHolder : public KeltoEngine::ScriptBehaviour
     KELTO_MANAGED_CLASS(EventHolder, KeltoEngine::ScriptBehaviour)
     KELTO_FIELD(public, Ref<FloatChanged>, changed);
     KELTO_FIELD(public, Ref<Clicked>, clicked);
+    KELTO_METHOD(public, void, Poke, (int32_t times));
     void ctor();
 };
 

@@ -4,7 +4,12 @@
 
 #include "ScriptingApi/Core/Tests/ObjectApiTestFixture.h"
 
+#include "Runtime/Scripting/ScriptAsset.h"
+#include "Runtime/Scripting/ScriptBehaviour.h"
 #include "Runtime/Scripting/ScriptSerialization/ScriptFieldTransfer.h"
+#include "Runtime/Scripting/ScriptingWrappers.h"
+#include "Runtime/Serialization/Tests/TestDataFolder.h"
+#include "Tools/DataBuilder/DataBuilder.h"
 #include "Runtime/Serialization/Transfer/BlockMemoryCacheWriter.h"
 #include "Runtime/Serialization/Transfer/MemoryCacherReadBlocks.h"
 #include "Runtime/Serialization/Transfer/StreamReadTransfer.h"
@@ -105,4 +110,45 @@ TEST_F(EventTransferTest, StoredListenersRoundTripAndAreCalledAfterReading)
 
     // Written again from what was read: the same bytes.
     EXPECT_EQ(WriteHolder(copy.Get()), bytes);
+}
+
+TEST_F(EventTransferTest, AnEventRoundTripsThroughTheDataBuilder)
+{
+    // A behaviour whose event calls a method of the behaviour itself with a
+    // stored int, written into a level by the data builder, then loaded.
+    std::vector<uint8_t> written;
+    TestDataFolder data;
+    int32_t originalID = 0;
+    {
+        ScriptAsset* script = CreateScriptAssetForClass(EventHolder::GetClass());
+        ASSERT_NE(script, nullptr);
+        Kelto::GameObject& owner = MakeObject("Button");
+        auto* behaviour = static_cast<::ScriptBehaviour*>(AddScriptComponent(owner, nullptr));
+        ASSERT_NE(behaviour, nullptr);
+        originalID = behaviour->GetInstanceID();
+        behaviour->SetScriptClass(EventHolder::GetClass());
+        Ref<EventHolder> holder(static_cast<EventHolder*>(GetOrCreateScriptingWrapper(behaviour)));
+        ASSERT_TRUE(holder);
+        Aotrun::RunDefaultConstructors(holder.Get());
+        Ref<PersistentListener> poke = StoredListener(holder, "Poke"_s, PersistentListenerMode::Int);
+        poke->get_arguments()->Set(nullptr, nullptr, 5, 0, nullptr, false);
+        holder->clicked->GetPersistentListeners()->GetListeners()->Add(poke);
+
+        DataBuilder builder;
+        ASSERT_TRUE(builder.AddFile("level0"));
+        ASSERT_EQ(builder.AddObject("level0", *script, 1), 1);
+        ASSERT_EQ(builder.AddObject("level0", *behaviour, 2), 2);
+        ASSERT_TRUE(builder.BuildFile("level0", written)) << builder.GetError();
+        ASSERT_TRUE(builder.WriteFiles(data.Path())) << builder.GetError();
+    }
+
+    auto* loaded = data.Load<::ScriptBehaviour>("level0", 2);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_NE(loaded->GetInstanceID(), originalID); // read from the file, not the one in memory
+    Ref<EventHolder> read(static_cast<EventHolder*>(GetOrCreateScriptingWrapper(loaded)));
+    ASSERT_TRUE(read);
+    EventLog().clear();
+    read->clicked->Invoke();
+    EXPECT_EQ(EventLog(), (std::vector<std::string>{"Poke 5 " + read->get_name()->ToUtf8()}));
+    EXPECT_EQ(read->clicked->GetPersistentListeners()->GetListeners()->get_Item(0)->get_target().Get(), read.Get());
 }
