@@ -588,21 +588,10 @@ struct kelto_public_ctor
     static constexpr bool value = requires { static_cast<void (T::*)()>(&T::ctor); };
 };
 
+
 template<class T>
 struct Reflect
 {
-    // T declares `void ctor()` itself. Casting to T's member type makes a
-    // base's inherited ctor look like T's own (and such a converted pointer
-    // is no template argument); a name that is not overloaded tells its
-    // class without the cast.
-    static constexpr bool OwnsDefaultConstructor()
-    {
-        if constexpr (requires { &T::ctor; })
-            return kDeclaredIn<T, decltype(&T::ctor)>;
-        else
-            return kDeclaredIn<T, decltype(static_cast<void (T::*)()>(&T::ctor))>;
-    }
-
     // Runs every member hook of T in declaration order.
     template<class B>
     static void Members(B& builder)
@@ -621,6 +610,23 @@ struct Reflect
             return 1 + IndexOf<Found::kLine>();
     }
 
+    // Whether T declares its own parameterless ctor. The cast gives every
+    // inherited ctor T's member-pointer type, so compare with the base's instead;
+    // a name that is not overloaded tells its class without the cast (and
+    // pointers to two different functions do not always compare at compile
+    // time).
+    static constexpr bool OwnsParameterlessCtor()
+    {
+        if constexpr (!requires { static_cast<void (T::*)()>(&T::ctor); })
+            return false;
+        else if constexpr (requires { &T::ctor; })
+            return kDeclaredIn<T, decltype(&T::ctor)>;
+        else if constexpr (!requires { static_cast<void (T::Super::*)()>(&T::Super::ctor); })
+            return true;
+        else
+            return static_cast<void (T::*)()>(&T::ctor) != static_cast<void (T::*)()>(&T::Super::ctor);
+    }
+
     // Registers the messages, the parameterless constructor and the static
     // constructor that T declares itself and that no member hook registered.
     template<class B>
@@ -636,12 +642,11 @@ struct Reflect
     }
         KELTO_MESSAGE_NAMES_(KELTO_REGISTER_MESSAGE_)
 #undef KELTO_REGISTER_MESSAGE_
-        if constexpr (requires { static_cast<void (T::*)()>(&T::ctor); })
+        if constexpr (OwnsParameterlessCtor())
         {
-            if constexpr (OwnsDefaultConstructor())
-                if (!HasOwnMethod(builder.Class(), ".ctor", 0))
-                    builder.template Constructor<static_cast<void (T::*)()>(&T::ctor)>(
-                        kelto_public_ctor<T>::value ? kRtMethodPublic : kRtMethodPrivate);
+            if (!HasOwnMethod(builder.Class(), ".ctor", 0))
+                builder.template Constructor<static_cast<void (T::*)()>(&T::ctor)>(
+                    kelto_public_ctor<T>::value ? kRtMethodPublic : kRtMethodPrivate);
         }
         if constexpr (requires { static_cast<void (*)()>(&T::cctor); })
         {
