@@ -1,11 +1,15 @@
 #include "ScriptingApi/KeltoEngineImage.h"
 
 #include "Platform/Aotrun/Aotrun.h"
+#include "ScriptingApi/Attributes/FieldPresentationAttributes.h"
 #include "ScriptingApi/Attributes/FormerlySerializedAsAttribute.h"
 #include "ScriptingApi/Attributes/ParameterDefaultAttribute.h"
+#include "ScriptingApi/Attributes/RequiredComponentAttribute.h"
 #include "ScriptingApi/Attributes/RuleAttribute.h"
+#include "ScriptingApi/Attributes/ScriptClassMarkers.h"
 #include "ScriptingApi/Attributes/ShortFormAttribute.h"
 #include "ScriptingApi/Core/Application.h"
+#include "ScriptingApi/Core/AttributeHelperEngine.h"
 #include "ScriptingApi/Core/AsyncOperation.h"
 #include "ScriptingApi/Core/Coroutine.h"
 #include "ScriptingApi/Core/Debug.h"
@@ -23,6 +27,7 @@
 #include "ScriptingApi/Core/Time.h"
 #include "ScriptingApi/Core/Transform.h"
 #include "ScriptingApi/Core/UnhandledExceptionHandler.h"
+#include "ScriptingApi/Events/EventClasses.h"
 #include "ScriptingApi/Gui/Event.h"
 #include "ScriptingApi/Gui/TouchScreenKeyboard.h"
 #include "ScriptingApi/Input/Input.h"
@@ -101,6 +106,20 @@ void RegisterKeltoEngineClasses()
     AssetBundleRequest::GetClass();
     AssetBundleCreateRequest::GetClass();
     ScriptableObject::GetClass();
+    RequiredComponentAttribute::GetClass();
+    DisallowMultipleInclusionAttribute::GetClass();
+    EditorScriptAttribute::GetClass();
+    InternalCallAttribute::GetClass();
+    SerializeFieldAttribute::GetClass();
+    FieldPresentationAttribute::GetClass();
+    FieldHintAttribute::GetClass();
+    FieldGapAttribute::GetClass();
+    FieldLimitsAttribute::GetClass();
+    FieldLinesAttribute::GetClass();
+    // Helpers the engine calls by name (SetupCoroutine is with the coroutines)
+    AttributeHelperEngine::GetClass();
+    // Events
+    RegisterEventClasses();
 }
 } // namespace
 

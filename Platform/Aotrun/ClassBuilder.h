@@ -478,6 +478,15 @@ public:
     {
         return Attribute(ClassOf<A>(), text, number);
     }
+    // An attribute whose constructor takes types, in order:
+    //   c.AttributeOfTypes<RequiredComponentAttribute>({ClassOf<Image>(), ClassOf<Mask>()});
+    template<class A>
+    ClassBuilder& AttributeOfTypes(std::initializer_list<RtClass*> types)
+    {
+        AddAttribute(m_Class->attributes, ClassOf<A>(), nullptr, nullptr, 0);
+        m_Class->attributes.back().types.assign(types);
+        return *this;
+    }
     ClassBuilder& Attribute(const Declare::NamedAttribute& attribute)
     {
         AddAttribute(m_Class->attributes, nullptr, attribute.fullName, attribute.text, attribute.number);
@@ -602,11 +611,16 @@ struct Reflect
     }
 
     // Whether T declares its own parameterless ctor. The cast gives every
-    // inherited ctor T's member-pointer type, so compare with the base's instead.
+    // inherited ctor T's member-pointer type, so compare with the base's instead;
+    // a name that is not overloaded tells its class without the cast (and
+    // pointers to two different functions do not always compare at compile
+    // time).
     static constexpr bool OwnsParameterlessCtor()
     {
         if constexpr (!requires { static_cast<void (T::*)()>(&T::ctor); })
             return false;
+        else if constexpr (requires { &T::ctor; })
+            return kDeclaredIn<T, decltype(&T::ctor)>;
         else if constexpr (!requires { static_cast<void (T::Super::*)()>(&T::Super::ctor); })
             return true;
         else

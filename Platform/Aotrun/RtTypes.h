@@ -131,6 +131,9 @@ struct RtAttribute
     const char* fullName = nullptr;   // "Namespace.Name" when bound by name
     const char* text = nullptr;
     int64_t number = 0;
+    // Constructor arguments of type System.Type, in order (C#'s
+    // [RequireComponent(typeof(A), typeof(B))]); empty for other attributes.
+    std::vector<RtClass*> types;
 
     // The attribute is of attributeClass (by record or by full name).
     bool Is(const RtClass* attributeClass) const;

@@ -22,7 +22,7 @@ class ConstructorInfo;
 
 // System.Reflection.BindingFlags: which members a search looks at.
 KELTO_ENUM(BindingFlags, int32_t, Default = 0, IgnoreCase = 1, DeclaredOnly = 2, Instance = 4, Static = 8, Public = 16,
-           NonPublic = 32, FlattenHierarchy = 64)
+           NonPublic = 32, FlattenHierarchy = 64, InvokeMethod = 256)
 constexpr BindingFlags operator|(BindingFlags a, BindingFlags b)
 {
     return static_cast<BindingFlags>(static_cast<int32_t>(a) | static_cast<int32_t>(b));
@@ -36,6 +36,7 @@ class Type : public Object
 public:
     using TypeArray = Aotrun::ArrayOf<Aotrun::Ref<Type>>;
     using MethodArray = Aotrun::ArrayOf<Aotrun::Ref<Reflection::MethodInfo>>;
+    using ObjectArray = Aotrun::ArrayOf<Aotrun::Ref<Object>>;
 
     // The type object of klass; null for null. Raises OutOfMemoryException.
     static Aotrun::Ref<Type> FromClass(RtClass* klass);
@@ -102,6 +103,27 @@ public:
     KELTO_METHOD(public, Aotrun::Ref<MethodArray>, GetMethods, (Reflection::BindingFlags flags));
     // The public instance constructor taking types; null when none.
     KELTO_METHOD(public, Aotrun::Ref<Reflection::ConstructorInfo>, GetConstructor, (Aotrun::Ref<TypeArray> types));
+
+    // ---- attributes (System/Type_Attributes.cpp) ----
+    // New objects of the attributes of this class that are attributeType or
+    // derive from it, in declaration order, each made from its recorded
+    // constructor arguments (types, else text, else none); with inherit, the
+    // bases' follow, nearest first. Raises ArgumentNullException.
+    KELTO_METHOD(public, Aotrun::Ref<ObjectArray>, GetCustomAttributes, (Aotrun::Ref<Type> attributeType, bool inherit));
+    // GetCustomAttributes would give at least one; makes no objects.
+    KELTO_METHOD(public, bool, IsDefined, (Aotrun::Ref<Type> attributeType, bool inherit));
+
+    // ---- late binding ----
+    // Calls the method name chosen by the default binder for args (null: no
+    // arguments): among the instance methods of this type with target as
+    // receiver when invokeAttr has Instance, else among its static methods;
+    // non-public ones too when it has NonPublic (a base's private methods
+    // stay hidden). Returns the result, boxed. Raises NullReferenceException
+    // for an instance call without target, MissingMethodException when no
+    // method of that name takes args; the method's own exceptions leave.
+    KELTO_METHOD(public, Aotrun::Ref<Object>, InvokeMember,
+                 (Aotrun::Ref<String> name, Reflection::BindingFlags invokeAttr, Aotrun::Ref<Object> binder,
+                  Aotrun::Ref<Object> target, Aotrun::Ref<ObjectArray> args));
 
     KELTO_FIELD(private, RtClass*, m_Class);
 };

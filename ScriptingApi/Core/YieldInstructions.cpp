@@ -53,7 +53,9 @@ Ref<System::Object> SetupCoroutine::InvokeStatic(Ref<System::Type> klass, Ref<Sy
     using KeltoScript::Lang::Runtime::RuntimeServices;
     if (!klass)
         Aotrun::RaiseNullReference();
-    return RuntimeServices::InvokeStatic(klass->GetRtClassOfType(), name.Get(), SetupCoroutineArguments(variable).Get());
+    // The static methods of klass, public or not, bound as InvokeMember binds.
+    return RuntimeServices::InvokeOn(klass->GetRtClassOfType(), nullptr, name.Get(), SetupCoroutineArguments(variable).Get(),
+                                     true, true);
 }
 } // namespace KeltoEngine
 

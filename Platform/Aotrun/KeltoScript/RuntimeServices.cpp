@@ -172,6 +172,9 @@ const RtMethod* Choose(RtClass* klass, const std::string& name, ObjectArray* arg
             continue;
         if (!includePrivate && (method->flags & kRtMethodAccessMask) != kRtMethodPublic)
             continue;
+        // A base's private methods are not the class's members.
+        if (method->klass != klass && (method->flags & kRtMethodAccessMask) == kRtMethodPrivate)
+            continue;
         int score = 0;
         for (int32_t i = 0; i < count && score < kNoFit; ++i)
         {
@@ -273,6 +276,19 @@ Aotrun::Ref<Object> RuntimeServices::InvokeStatic(RtClass* klass, String* name, 
     if (method == nullptr)
         RaiseMissing(klass, text);
     return Call(method, nullptr, args);
+}
+
+Aotrun::Ref<Object> RuntimeServices::InvokeOn(RtClass* klass, Object* target, String* name, ObjectArray* args,
+                                              bool isStatic, bool includePrivate)
+{
+    const std::string text = Name(name);
+    if (klass == nullptr || (!isStatic && target == nullptr))
+        Aotrun::RaiseNullReference();
+    const RtMethod* method = Choose(klass, text, args, Binding::Default,
+                                    isStatic ? kAotrunSearchStaticOnly : kAotrunSearchInstanceOnly, includePrivate);
+    if (method == nullptr)
+        RaiseMissing(klass, text);
+    return Call(method, isStatic ? nullptr : target, args);
 }
 
 Aotrun::Ref<Object> RuntimeServices::GetProperty(Object* target, String* name)

@@ -43,6 +43,11 @@ struct RuntimeServices
                                       Binding binding, bool includePrivate);
     // A static method of klass.
     static Aotrun::Ref<System::Object> InvokeStatic(RtClass* klass, System::String* name, ObjectArray* args);
+    // Type.InvokeMember: the method of klass (and its bases) chosen by the
+    // default binding, static or instance (then on target, which must be an
+    // instance of klass), public only or not.
+    static Aotrun::Ref<System::Object> InvokeOn(RtClass* klass, System::Object* target, System::String* name,
+                                                ObjectArray* args, bool isStatic, bool includePrivate);
     // get_name(), else the field name (boxed). MissingMemberException when
     // neither exists.
     static Aotrun::Ref<System::Object> GetProperty(System::Object* target, System::String* name);

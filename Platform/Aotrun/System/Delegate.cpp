@@ -185,7 +185,18 @@ int32_t Delegate::GetHashCode()
 Aotrun::Ref<Reflection::MethodInfo> Delegate::get_Method()
 {
     Delegate* last = InvocationAt(InvocationCount() - 1);
-    return static_cast<Reflection::MethodInfo*>(Reflection::MethodBase::FromMethod(last->m_Method));
+    const RtMethod* method = last->m_Method;
+    // A delegate made from a member function pointer calls the thunk its
+    // method record was registered with: that record is its method.
+    if (method == nullptr && last->m_Identity && last->m_Target)
+        for (RtClass* klass = last->m_Target->GetRtClass(); klass && !method; klass = klass->parent)
+            for (const RtMethod* candidate : klass->methods)
+                if (candidate->direct == last->m_Identity)
+                {
+                    method = candidate;
+                    break;
+                }
+    return static_cast<Reflection::MethodInfo*>(Reflection::MethodBase::FromMethod(method));
 }
 
 bool Delegate::Calls(Object* target, const RtMethod* method) const

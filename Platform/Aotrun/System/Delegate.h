@@ -55,7 +55,9 @@ class Delegate : public Object
     // The target of the last call (null for static methods and lambdas'
     // closures are their target).
     KELTO_METHOD(public, Aotrun::Ref<Object>, get_Target, ()) { return m_Target; }
-    // The method of the last call; null when made from a C++ function or lambda.
+    // The method of the last call: the bound method record, or the
+    // registered method of the member function it was made from; null for
+    // a lambda or an unregistered function.
     KELTO_METHOD(public, Aotrun::Ref<Reflection::MethodInfo>, get_Method, ());
     // A delegate of class type calling method (on target, for an instance
     // method). Raises ArgumentException when type is no delegate type, the

@@ -67,6 +67,40 @@ class Parcel : public System::Object
     void ctor() { built += 1; }
 };
 
+// Attributes with constructor arguments, and classes that carry them.
+class Needs : public System::Attribute
+{
+    KELTO_MANAGED_CLASS(Needs, System::Attribute)
+    KELTO_FIELD(public, Ref<Type>, first);
+    KELTO_FIELD(public, Ref<Type>, second);
+    KELTO_FIELD(public, Ref<System::String>, note);
+    KELTO_FIELD(public, int32_t, built);
+    KELTO_CTOR(public, (Ref<Type> a)) { first = a; }
+    KELTO_CTOR(public, (Ref<Type> a, Ref<Type> b))
+    {
+        first = a;
+        second = b;
+    }
+    KELTO_CTOR(public, (Ref<System::String> text)) { note = text; }
+    void ctor() { built += 1; }
+};
+
+class NeedsMore : public Needs
+{
+    KELTO_MANAGED_CLASS(NeedsMore, Needs)
+    void ctor() {}
+};
+
+class Marked : public System::Object
+{
+    KELTO_MANAGED_CLASS(Marked, System::Object)
+};
+
+class MarkedChild : public Marked
+{
+    KELTO_MANAGED_CLASS(MarkedChild, Marked)
+};
+
 // An engine class a type name in scene data might name.
 class Door : public EngineThing
 {
@@ -123,6 +157,19 @@ KELTO_REGISTER_CLASS(AotTest::Listener, "AotrunTests", "AotTest", "Listener") {}
 KELTO_REGISTER_CLASS(AotTest::SubListener, "AotrunTests", "AotTest", "SubListener") {}
 KELTO_REGISTER_CLASS(AotTest::Parcel, "AotrunTests", "AotTest", "Parcel") {}
 KELTO_REGISTER_CLASS(AotTest::Door, "AotrunTests", "AotTest", "Door") {}
+KELTO_REGISTER_CLASS(AotTest::Needs, "AotrunTests", "AotTest", "Needs") {}
+KELTO_REGISTER_CLASS(AotTest::NeedsMore, "AotrunTests", "AotTest", "NeedsMore") {}
+KELTO_REGISTER_CLASS(AotTest::Marked, "AotrunTests", "AotTest", "Marked")
+{
+    c.AttributeOfTypes<AotTest::Needs>({AotTest::Target::GetClass(), AotTest::Door::GetClass()});
+    c.Attribute<AotTest::Needs>("why");
+    c.Attribute(::Aotrun::Declare::Attribute("AotTest.NeedsMore")); // by name: bound when asked
+    c.Attribute<AotTest::Parcel>();
+}
+KELTO_REGISTER_CLASS(AotTest::MarkedChild, "AotrunTests", "AotTest", "MarkedChild")
+{
+    c.AttributeOfTypes<AotTest::Needs>({AotTest::Door::GetClass()});
+}
 KELTO_REGISTER_CLASS(AotTest::Scoreboard, "AotrunTests", "AotTest", "Scoreboard") {}
 KELTO_REGISTER_CLASS(AotTest::Walkers, "AotrunTests", "AotTest", "Walkers") {}
 
@@ -275,6 +322,37 @@ TEST(AotrunReflection, ClosesAGenericTypeAtRunTimeOverItsSharedInstantiation)
               System::NotSupportedException::GetClass());
     EXPECT_EQ(RaisedClass([&] { door->MakeGenericType(Types({Door::GetClass()})); }),
               System::InvalidOperationException::GetClass());
+}
+
+TEST(AotrunReflection, MakesAttributeObjectsFromTheirRecordedArguments)
+{
+    Ref<Type> needs = TypeObjectOf<Needs>();
+    NeedsMore::GetClass(); // its image has registered it: the name binds
+    // Declared on the class: of the class or derived from it, in order, each
+    // made by the constructor its arguments name.
+    Ref<Type::ObjectArray> own = TypeObjectOf<Marked>()->GetCustomAttributes(needs, false);
+    ASSERT_EQ(own->Length(), 3);
+    Ref<Needs> typed = Cast<Needs>(own[0]);
+    EXPECT_EQ(typed->first.Get(), TypeObjectOf<Target>().Get());
+    EXPECT_EQ(typed->second.Get(), TypeObjectOf<Door>().Get());
+    EXPECT_EQ(typed->built, 1); // the parameterless constructor ran first
+    EXPECT_TRUE(Cast<Needs>(own[1])->note == "why"_s);
+    EXPECT_TRUE(Is<NeedsMore>(own[2]));
+    EXPECT_FALSE(Cast<Needs>(own[2])->first);
+    // A new object per request, as the class library makes them.
+    EXPECT_NE(TypeObjectOf<Marked>()->GetCustomAttributes(needs, false)[0].Get(), typed.Get());
+
+    // Declared on the class alone, or with its bases' after its own.
+    Ref<Type> child = TypeObjectOf<MarkedChild>();
+    EXPECT_EQ(child->GetCustomAttributes(needs, false)->Length(), 1);
+    EXPECT_EQ(child->GetCustomAttributes(needs, true)->Length(), 4);
+    EXPECT_EQ(Cast<Needs>(child->GetCustomAttributes(needs, true)[0])->first.Get(), TypeObjectOf<Door>().Get());
+    EXPECT_TRUE(child->IsDefined(needs, false));
+    EXPECT_FALSE(child->IsDefined(TypeObjectOf<NeedsMore>(), false));
+    EXPECT_FALSE(child->IsDefined(TypeObjectOf<Parcel>(), false));
+    EXPECT_TRUE(child->IsDefined(TypeObjectOf<Parcel>(), true));
+    EXPECT_EQ(RaisedClass([&] { child->GetCustomAttributes(nullptr, false); }),
+              System::ArgumentNullException::GetClass());
 }
 
 TEST(AotrunErgonomics, EventFieldsAddRemoveAndInvokeIfSet)

@@ -1,0 +1,36 @@
+#pragma once
+// Markers without data that scripts put on their classes and methods:
+// - DisallowMultipleInclusionAttribute: a game object holds at most one
+//   component of the marked class (or of classes derived from it);
+// - EditorScriptAttribute: the class is an editor tool's script;
+// - InternalCallAttribute: the method's body is an internal call (nothing
+//   in the player reads it);
+// - SerializeFieldAttribute (KeltoEngine.SerializeField): a private field is
+//   stored with the scene (fields declare it with KELTO_FIELD's
+//   SerializeField, bound by this name).
+// Each is its own attribute class; they are too small for a file each.
+
+#include "Platform/Aotrun/Managed.h"
+
+namespace KeltoEngine
+{
+class DisallowMultipleInclusionAttribute : public System::Attribute
+{
+    KELTO_MANAGED_CLASS(DisallowMultipleInclusionAttribute, System::Attribute)
+};
+
+class EditorScriptAttribute : public System::Attribute
+{
+    KELTO_MANAGED_CLASS(EditorScriptAttribute, System::Attribute)
+};
+
+class InternalCallAttribute : public System::Attribute
+{
+    KELTO_MANAGED_CLASS(InternalCallAttribute, System::Attribute)
+};
+
+class SerializeFieldAttribute : public System::Attribute
+{
+    KELTO_MANAGED_CLASS(SerializeFieldAttribute, System::Attribute)
+};
+} // namespace KeltoEngine
