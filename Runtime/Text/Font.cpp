@@ -58,6 +58,7 @@ void Font::ResetToDefaults()
 
 void Font::SetFontData(const void* data, size_t size)
 {
+    CloseFaces(); // they read the bytes being replaced
     m_FontData.assign(static_cast<const char*>(data), static_cast<const char*>(data) + size);
 }
 

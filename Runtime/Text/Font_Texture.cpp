@@ -175,6 +175,21 @@ bool Font::FindPackedCell(int32_t width, int32_t height, PackRect& cell)
     }
 }
 
+bool Font::PackCell(int32_t width, int32_t height, PackRect& cell)
+{
+    if (!FindPackedCell(width, height, cell))
+        return false;
+    // Settle towards the square's corner, never onto coordinate 0.
+    while (cell.x - 1 >= 1 && IsRectFree(cell.x - 1, cell.y, cell.width, cell.height))
+        --cell.x;
+    while (cell.y - 1 >= 1 && IsRectFree(cell.x, cell.y - 1, cell.width, cell.height))
+        --cell.y;
+    m_PackUsedRects.push_back(cell);
+    m_PackCandidates.insert(PackPosition{cell.x + cell.width, cell.y});
+    m_PackCandidates.insert(PackPosition{cell.x, cell.y + cell.height});
+    return true;
+}
+
 bool Font::AddCharacterToTexture(uint32_t character, int32_t size, int32_t style)
 {
     RenderedGlyph glyph;
@@ -219,16 +234,8 @@ bool Font::AddCharacterToTexture(uint32_t character, int32_t size, int32_t style
     vert.height -= float(2 * d);
 
     PackRect cell;
-    if (!FindPackedCell(w + m_CharacterSpacing + 2 * d, h + m_CharacterSpacing + 2 * d, cell))
+    if (!PackCell(w + m_CharacterSpacing + 2 * d, h + m_CharacterSpacing + 2 * d, cell))
         return false;
-    // Settle towards the square's corner, never onto coordinate 0.
-    while (cell.x - 1 >= 1 && IsRectFree(cell.x - 1, cell.y, cell.width, cell.height))
-        --cell.x;
-    while (cell.y - 1 >= 1 && IsRectFree(cell.x, cell.y - 1, cell.width, cell.height))
-        --cell.y;
-    m_PackUsedRects.push_back(cell);
-    m_PackCandidates.insert(PackPosition{cell.x + cell.width, cell.y});
-    m_PackCandidates.insert(PackPosition{cell.x, cell.y + cell.height});
 
     const uint32_t square = m_PackSquareSize;
     const int32_t X = cell.x + int32_t((uint64_t(m_PackSquareIndex) * square) % m_TexWidth);

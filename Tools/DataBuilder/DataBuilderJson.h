@@ -45,6 +45,11 @@
 //   { "id": 4, "class": "Shader", "source": "Shaders/Unlit.shader" },
 //   { "id": 5, "class": "ScriptMapper", "mapShaders": true }
 //
+// A Font may carry "fontFile": a TrueType or OpenType file (relative to the
+// description's folder) whose bytes become its "m_FontData":
+//   { "id": 6, "class": "Font", "fontFile": "Fonts/LiberationSans-Regular.ttf",
+//     "fields": { "m_ConvertCase": -2, "m_FontSize": 16, "m_Texture": { "id": 7 } } }
+//
 // Objects are created with Object::Produce (their class must be registered),
 // reset to defaults, filled, placed and adopted by the builder.
 
