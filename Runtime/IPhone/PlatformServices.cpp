@@ -7,6 +7,7 @@
 #include "Runtime/IPhone/PlayerPrefs.h"
 #include "Runtime/IPhone/ScreenManagerIPhone.h"
 #include "Runtime/IPhone/ShellEvents.h"
+#include "Runtime/IPhone/SystemFontTable.h"
 #include "Runtime/IPhone/TouchInput.h"
 
 #include "Runtime/Scripting/Bindings/DisplayBindings.h"
@@ -191,6 +192,8 @@ void InstallPlatformServices()
     displays.getRenderBuffers = &GetScriptDisplayBuffers;
     displays.setRenderingResolution = &SetScriptDisplayResolution;
     SetDisplayHooks(displays);
+
+    InstallSystemFontServices();
 }
 
 void FillFrameStats(const GfxDevice& device, KeltoFrameStats& stats)
