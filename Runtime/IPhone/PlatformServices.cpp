@@ -12,6 +12,8 @@
 
 #include "Runtime/Scripting/Bindings/DisplayBindings.h"
 
+#include "Runtime/Text/Font.h"
+
 #include "Runtime/Player/BuiltinResourceManager.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/PlayerSettings.h"
@@ -175,6 +177,7 @@ void InstallPlatformServices()
     player.notifyFramerateChange = &NotifyFramerateChange;
     player.shutdownTouchInput = &ShutdownTouchInput;
     player.writePlayerPreferences = &WritePlayerPreferences;
+    player.advanceFontFrameCounter = &AdvanceFontFrameCounter;
     SetPlayerServices(player);
     SetPlatformSettingsSources(PlatformSettingsSources{&GetLoadedPlayerSettings, &GetLoadedQualityAntiAliasing});
 
