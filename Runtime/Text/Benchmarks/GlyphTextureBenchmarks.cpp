@@ -4,6 +4,7 @@
 // stb_rect_pack into an Alpha8 buffer of the same size. Both start from an
 // empty texture every iteration; ratios read ours / peer.
 #include "Runtime/Text/Font.h"
+#include "Runtime/Text/RichText.h"
 #include "Runtime/Text/Testing/TextTestSupport.h"
 
 #include "Runtime/GraphicsDevice/GraphicsCaps.h"
@@ -25,6 +26,7 @@ namespace
 {
 constexpr int kFontSize = 16;
 constexpr int kTextureSize = 256;
+SubUploadCapturingDevice* s_Device = nullptr;
 
 std::vector<uint16_t> Paragraph()
 {
@@ -45,6 +47,7 @@ void FillKelto(benchmark::State& state)
         font->ResetCachedTexture();
         const bool cached = font->CacheFontForText(text.data(), int32_t(text.size()), 0, 0, {});
         benchmark::DoNotOptimize(cached);
+        s_Device->ClearCalls(); // the null device's call log would grow without end
     }
     state.counters["glyphs"] = double(font->GetCharacterRects().size());
     state.SetItemsProcessed(state.iterations() * int64_t(text.size()));
@@ -69,11 +72,14 @@ void FillFreeTypeStb(benchmark::State& state)
         float advance = 0;
     };
     std::vector<Glyph> glyphs(65536);
+    std::vector<uint16_t> cached; // the entries to forget for the next iteration
     size_t count = 0;
     for (auto _ : state)
     {
         std::memset(texture.data(), 0, texture.size());
-        std::fill(glyphs.begin(), glyphs.end(), Glyph());
+        for (uint16_t c : cached)
+            glyphs[c] = Glyph();
+        cached.clear();
         stbrp_context context;
         stbrp_init_target(&context, kTextureSize, kTextureSize, nodes.data(), int(nodes.size()));
         count = 0;
@@ -94,6 +100,7 @@ void FillFreeTypeStb(benchmark::State& state)
                             bitmap.width);
             glyphs[c] = Glyph{true, rect.x, rect.y, int(bitmap.width), int(bitmap.rows),
                               float((face->glyph->metrics.horiAdvance + 32) >> 6)};
+            cached.push_back(c);
             ++count;
         }
         benchmark::DoNotOptimize(texture.data());
@@ -108,6 +115,7 @@ void FillFreeTypeStb(benchmark::State& state)
 int main(int argc, char** argv)
 {
     SubUploadCapturingDevice device;
+    s_Device = &device;
     StartTextEngine(&device);
     // Glyphs go into the texture's CPU copy, as the peer writes its buffer.
     g_GraphicsCaps.updateFontTexturesOnCPU = true;
@@ -125,7 +133,7 @@ int main(int argc, char** argv)
                    "lookup; per new glyph: face resolution, FreeType render without hinting, packing, copy into the "
                    "texture's CPU pixels), then the texture's upload to a null device.");
     report.AddNote("Peer: the same face from memory, FT_Load_Char (no hinting, render) per new glyph, a 64k-entry "
-                   "glyph table, stbrp_pack_rects per glyph (online, one texel spacing), copy into an Alpha8 buffer "
+                   "glyph table (only its used entries reset), stbrp_pack_rects per glyph (online, one texel spacing), copy into an Alpha8 buffer "
                    "cleared each iteration. Both -O2, one FreeType (Debian's).");
     const int result = report.Run();
     StopTextEngine();

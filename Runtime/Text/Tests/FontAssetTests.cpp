@@ -3,6 +3,7 @@
 #include "Runtime/Text/Tests/FontTestFixture.h"
 
 #include "Runtime/Text/Font.h"
+#include "Runtime/Text/RichText.h"
 
 #include "Runtime/Meshes/Testing/MeshesTestSupport.h"
 
