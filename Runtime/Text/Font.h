@@ -167,6 +167,8 @@ class Font : public NamedObject
     const CharacterInfos& GetAsciiGlyphs() const { return m_AsciiGlyphs; }
     const std::vector<CharacterInfo>& GetGlyphTable() const { return m_GlyphTable; }
     FaceMap& GetFaces() { return m_Faces; }
+    // Closes every open face (they read m_FontData and belong to the library).
+    void CloseFaces();
     uint32_t GetTexWidth() const { return m_TexWidth; }
     uint32_t GetTexHeight() const { return m_TexHeight; }
     void SetTexSize(uint32_t width, uint32_t height)
@@ -193,7 +195,6 @@ private:
     void CollectCharactersUsedThisFrame(std::vector<uint16_t>& characters, std::vector<int32_t>& sizes,
                                         std::vector<int32_t>& styles) const;
     bool FindPackedCell(int32_t width, int32_t height, PackRect& cell);
-    void CloseFaces();
 
     // Serialized.
     int32_t m_AsciiStartOffset = 0;

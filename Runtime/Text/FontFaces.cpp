@@ -184,6 +184,11 @@ void InitializeFontClass()
 
 void CleanupFontClass()
 {
+    // The library frees every face with it: fonts still alive let go of theirs first.
+    std::vector<Object*> fonts;
+    Object::FindObjectsOfType(ClassID::Font, &fonts, false);
+    for (Object* font : fonts)
+        static_cast<Font*>(font)->CloseFaces();
     CleanupGlyphConversionBitmap();
     if (s_FreeTypeSetUp)
         DoneFreeTypeLibrary(s_FreeTypeLibrary);

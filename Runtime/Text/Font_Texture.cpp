@@ -131,10 +131,11 @@ bool Font::ResetCachedTexture()
 
 void Font::GrowTexture(int32_t largest)
 {
+    // Never stuck at 0 (a device without a texture limit reported).
     if (m_TexWidth < m_TexHeight)
-        m_TexWidth *= 2;
+        m_TexWidth = std::max(m_TexWidth * 2, 1u);
     else
-        m_TexHeight *= 2;
+        m_TexHeight = std::max(m_TexHeight * 2, 1u);
     m_PackSquareSize = std::min(m_TexWidth, std::max(m_PackSquareSize, NextPowerOfTwoOrZero(4 * int64_t(largest))));
 }
 

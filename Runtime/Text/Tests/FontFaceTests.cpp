@@ -49,6 +49,16 @@ TEST_F(FontTest, OwnFaceFamilyGoesInFrontOfTheFontNames)
     EXPECT_TRUE(font->GetFaces().empty());
 }
 
+TEST_F(FontTest, ClassCleanupClosesTheFacesOfFontsStillAlive)
+{
+    Font* font = NewDynamicFont(kLiberationSansRegularPath, 16);
+    ASSERT_FALSE(font->GetFaces().empty());
+    Font::CleanupClass(); // the library goes, and every face with it
+    EXPECT_TRUE(font->GetFaces().empty());
+    Font::InitializeClass();
+    DestroySingleObject(font); // nothing left to close twice
+}
+
 TEST_F(FontTest, StyledFontFileAlsoAnswersItsRegularStyle)
 {
     Font* font = NewDynamicFont(kLiberationSansBoldItalicPath, 16);

@@ -290,6 +290,11 @@ TEST_F(FontTextureTest, TextureLimitEndsTheRequestWithAnError)
     // A later request that fits works again.
     EXPECT_TRUE(Cache(*font, "ok"));
 
+    // A device that reports no texture size: the request ends instead of growing forever.
+    g_GraphicsCaps.maxTextureSize = 0;
+    EXPECT_FALSE(Cache(*NewDynamicFont(kLiberationSansRegularPath, 16), "a"));
+    g_GraphicsCaps.maxTextureSize = 4096;
+
     // Without a Texture2D nothing can be cached.
     Font* noTexture = NewDynamicFont(kLiberationSansRegularPath, 16);
     noTexture->SetTexture(PPtr<Texture>());
