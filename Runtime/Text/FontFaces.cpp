@@ -220,14 +220,8 @@ void LoadFontFacesFromMemory(Font& font)
         ErrorString("Failed to load font from memory");
         return;
     }
-    if (!face->family_name)
-    {
-        // FreeType frees the family name with the face: give it a copy it owns.
-        const size_t length = std::strlen(kUnreadableFontName) + 1;
-        face->family_name = static_cast<FT_String*>(face->memory->alloc(face->memory, long(length)));
-        if (face->family_name)
-            std::memcpy(face->family_name, kUnreadableFontName, length);
-    }
+    // A face without a family name is keyed by a fixed one. The face record
+    // is left alone: not every FreeType driver frees a name put into it.
     const std::string family = face->family_name ? face->family_name : kUnreadableFontName;
     std::vector<std::string>& names = font.GetFontNames();
     if (names.empty() || names.front() != family)

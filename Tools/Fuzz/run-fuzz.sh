@@ -5,7 +5,7 @@
 #   Tools/Fuzz/run-fuzz.sh [SECONDS] [TARGET]   (default 120, serialized_file;
 #                                               TARGET: serialized_file, webstream,
 #                                               unicode, texture2d, mesh, shader_text,
-#                                               shader_assets, push_payload, load_image)
+#                                               shader_assets, push_payload, load_image, font)
 # New inputs go to build/fuzz/corpus-TARGET (the committed seeds stay small); a
 # crash is written to build/fuzz/crash-* and the script exits non-zero.
 set -euo pipefail
