@@ -85,5 +85,6 @@ void InstallSystemFontServices()
     services.getSystemFontFolders = &GetSystemFontFolderList;
     services.findSystemFontFace = &FindSystemFontFace;
     services.getFallbackFontNames = &GetFallbackFontNameList;
+    services.invokeTextureRebuilt = &InvokeManagedFontTextureRebuilt;
     SetFontServices(services);
 }

@@ -20,6 +20,6 @@ bool FindSystemFontFace(const std::string& baseName, int32_t faceIndex, int32_t&
 // The folder and fallback lists of DeviceServices.h as vectors.
 std::vector<std::string> GetSystemFontFolderList();
 std::vector<std::string> GetFallbackFontNameList();
-// Puts the folders, the table and the fallback names into the font services
-// (other entries stay).
+// Puts the folders, the table, the fallback names and the managed rebuild
+// notification into the font services (other entries stay).
 void InstallSystemFontServices();
