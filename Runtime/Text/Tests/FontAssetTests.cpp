@@ -18,6 +18,7 @@
 
 #include "Runtime/Core/Testing/ConsoleCapture.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace

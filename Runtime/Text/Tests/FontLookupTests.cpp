@@ -10,6 +10,8 @@
 
 #include "Runtime/Core/Testing/ConsoleCapture.h"
 
+#include <cmath>
+
 namespace
 {
 CharacterInfo Record(uint32_t index, float width, int32_t size = 0, int32_t style = 0)
