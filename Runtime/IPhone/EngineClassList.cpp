@@ -9,6 +9,7 @@
 #include "Runtime/Serialization/SerializationClassList.h"
 #include "Runtime/Shaders/ShaderClasses.h"
 #include "Runtime/Textures/TextureClasses.h"
+#include "Runtime/Text/TextClassList.h"
 #include "Runtime/Objects/ObjectsStartup.h"
 
 void RegisterAllClassCallbacks()
@@ -23,4 +24,5 @@ void RegisterAllClassCallbacks()
     RegisterShaderClasses();
     RegisterRenderingClasses();
     RegisterMeshRenderingClasses();
+    RegisterTextClasses();
 }

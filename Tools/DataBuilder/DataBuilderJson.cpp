@@ -21,6 +21,8 @@
 
 #include "Runtime/Textures/Texture2D.h"
 
+#include "Runtime/Text/Font.h"
+
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/Object.h"
 #include "Runtime/Objects/Transform.h"
@@ -336,6 +338,8 @@ private:
                     !FillGeneratedTexture(*static_cast<Texture2D*>(object), generated, error))
                     return Fail(at + ".pixels", error);
             }
+            if (description.contains("fontFile") && !AddFontFile(description["fontFile"], at, classID, *object))
+                return false;
             const json* fields = nullptr;
             if (description.contains("fields"))
                 fields = &description["fields"];
@@ -350,6 +354,25 @@ private:
             }
             m_Pending.push_back(PendingObject{at, name, object, fields});
         }
+        return true;
+    }
+
+    // "fontFile": a TrueType/OpenType file (relative to the description's
+    // folder) whose bytes become a Font's "m_FontData".
+    bool AddFontFile(const json& source, const std::string& at, int32_t classID, Object& object)
+    {
+        const std::string where = at + ".fontFile";
+        if (classID != ClassID::Font)
+            return Fail(where, "\"fontFile\" gives the font data of a Font");
+        if (!source.is_string() || source.get<std::string>().empty())
+            return Fail(where, "expects the path of a font file");
+        const std::string relative = source.get<std::string>();
+        const std::string path = m_BaseFolder.empty() || relative[0] == '/' ? relative
+                                                                            : AppendPathName(m_BaseFolder, relative);
+        std::string bytes;
+        if (DirectoryExists(path) || !ReadTextFile(path, bytes))
+            return Fail(where, "'" + path + "' could not be read");
+        static_cast<Font&>(object).SetFontData(bytes.data(), bytes.size());
         return true;
     }
 

@@ -50,6 +50,10 @@
 // combines the renderers' meshes into a static-batch mesh placed in the file
 // under the id; "occlusion": { "settings": { "id": 2 }, "renderers": [ ... ] }
 // writes the level's occlusion data ("m_PVSData") naming the renderers.
+// A Font may carry "fontFile": a TrueType or OpenType file (relative to the
+// description's folder) whose bytes become its "m_FontData":
+//   { "id": 6, "class": "Font", "fontFile": "Fonts/LiberationSans-Regular.ttf",
+//     "fields": { "m_ConvertCase": -2, "m_FontSize": 16, "m_Texture": { "id": 7 } } }
 //
 // Objects are created with Object::Produce (their class must be registered),
 // reset to defaults, filled, placed and adopted by the builder.

@@ -10,6 +10,7 @@
 #include "Runtime/Scripting/ScriptingClasses.h"
 
 #include "Runtime/Textures/TextureClasses.h"
+#include "Runtime/Text/TextClassList.h"
 
 #include "Runtime/Player/PlayerClasses.h"
 #include "Runtime/Player/PlayerManagerClasses.h"
@@ -33,6 +34,7 @@ void RegisterDataBuilderClassLists()
     RegisterShaderClasses();
     RegisterRenderingClasses();
     RegisterMeshRenderingClasses();
+    RegisterTextClasses();
 }
 
 void StartDataBuilderEngine()
