@@ -2,6 +2,7 @@
 
 #include "Tools/DataBuilder/AssetBundleBuilder.h"
 #include "Tools/DataBuilder/DataBuilder.h"
+#include "Tools/DataBuilder/GeneratedMesh.h"
 #include "Tools/DataBuilder/GeneratedTexture.h"
 #include "Tools/DataBuilder/InMemoryForm.h"
 #include "Tools/DataBuilder/TypeTreeJsonEncoder.h"
@@ -14,6 +15,8 @@
 #include "Runtime/Shaders/ScriptMapper.h"
 
 #include "Runtime/Textures/Texture2D.h"
+
+#include "Runtime/Meshes/Mesh.h"
 
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/Object.h"
@@ -92,7 +95,7 @@ struct PendingObject
 };
 
 // { "width": W, "height": H, "format": "RGBA32" or a number, "mipmaps": bool,
-//   "pattern": "solid" | "checkerboard" | "gradient", "cell": N, "colors": [[r, g, b, a], [r, g, b, a]] }
+//   "pattern": "solid" | "checkerboard" | "gradient" | "softSpot", "cell": N, "colors": [[r, g, b, a], [r, g, b, a]] }
 bool ParseGeneratedTexture(const json& pixels, GeneratedTextureDescription& out, std::string& error)
 {
     static const struct
@@ -147,9 +150,11 @@ bool ParseGeneratedTexture(const json& pixels, GeneratedTextureDescription& out,
             out.pattern = GeneratedTextureDescription::Pattern::Checkerboard;
         else if (pattern == "gradient")
             out.pattern = GeneratedTextureDescription::Pattern::Gradient;
+        else if (pattern == "softSpot")
+            out.pattern = GeneratedTextureDescription::Pattern::SoftSpot;
         else
         {
-            error = "\"pattern\" is \"solid\", \"checkerboard\" or \"gradient\"";
+            error = "\"pattern\" is \"solid\", \"checkerboard\", \"gradient\" or \"softSpot\"";
             return false;
         }
     }
@@ -322,6 +327,14 @@ private:
                 if (!ParseGeneratedTexture(description["pixels"], generated, error) ||
                     !FillGeneratedTexture(*static_cast<Texture2D*>(object), generated, error))
                     return Fail(at + ".pixels", error);
+            }
+            if (description.contains("shape"))
+            {
+                if (classID != ClassID::Mesh || !description["shape"].is_string())
+                    return Fail(at, "\"shape\" names the generated geometry of a Mesh");
+                std::string error;
+                if (!FillGeneratedMesh(*static_cast<Mesh*>(object), description["shape"].get<std::string>(), error))
+                    return Fail(at + ".shape", error);
             }
             const json* fields = nullptr;
             if (description.contains("fields"))

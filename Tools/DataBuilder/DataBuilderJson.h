@@ -36,6 +36,9 @@
 //     "pixels": { "width": 8, "height": 8, "format": "RGBA32", "mipmaps": true,
 //                 "pattern": "checkerboard", "cell": 2, "colors": [[255, 0, 0, 255], [0, 0, 255, 255]] } }
 //
+// A Mesh may carry "shape": geometry the builder makes itself (GeneratedMesh.h),
+// e.g. { "id": 7, "class": "Mesh", "shape": "icosphere", "fields": { "m_Name": "icosphere.fbx" } }.
+//
 // A TextAsset or Shader may carry "source": a text file (relative to the
 // description's folder) whose bytes become "m_Script" and whose path becomes
 // "m_PathName" unless the fields give one; its "#glsl" lines are expanded
