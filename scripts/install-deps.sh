@@ -26,6 +26,8 @@ packages=(
   libpixman-1-dev libstb-dev
   libspng-dev libturbojpeg0-dev libsquish-dev
   libmeshoptimizer-dev
+  # fonts: dynamic font tests and the system font folders
+  fonts-liberation2 fonts-dejavu-core
 )
 
 missing=()

@@ -7,6 +7,7 @@
 #include "Runtime/Serialization/SerializationClassList.h"
 #include "Runtime/Shaders/ShaderClasses.h"
 #include "Runtime/Textures/TextureClasses.h"
+#include "Runtime/Text/TextClassList.h"
 #include "Runtime/Objects/ObjectsStartup.h"
 
 void RegisterAllClassCallbacks()
@@ -19,4 +20,5 @@ void RegisterAllClassCallbacks()
     RegisterTextureClasses();
     RegisterMeshesClasses();
     RegisterShaderClasses();
+    RegisterTextClasses();
 }

@@ -128,7 +128,7 @@ KELTO_CLASS(117, Texture3D,                  Texture,                   Concrete
 KELTO_CLASS(124, FlareLayer,                 Behaviour,                 Concrete, Pending) // rendering
 KELTO_CLASS(126, NavMeshLayers,              GlobalGameManager,         Concrete, Pending) // navigation
 KELTO_CLASS(127, HaloManager,                LevelGameManager,          Concrete, Pending) // rendering
-KELTO_CLASS(128, Font,                       NamedObject,               Concrete, Pending) // fonts, text and GUI
+KELTO_CLASS(128, Font,                       NamedObject,               Concrete, Text) // fonts, text and GUI
 KELTO_CLASS(129, PlayerSettings,             GlobalGameManager,         Concrete, Player) // player runtime
 KELTO_CLASS(130, NamedObject,                EditorExtension,           Abstract, Objects) // object model
 KELTO_CLASS(131, GUITexture,                 GUIElement,                Concrete, Pending) // fonts, text and GUI

@@ -157,6 +157,8 @@ class Texture2D : public Texture
     void SetIsReadable(bool readable) { m_IsReadable = readable; }
     bool IsReadAllowed() const { return m_ReadAllowed; }
     bool IsUnreloadable() const { return m_IsUnreloadable; }
+    // Kept off the device-loss reload (a texture whose texels live only on the device).
+    void SetIsUnreloadable(bool unreloadable) { m_IsUnreloadable = unreloadable; }
     bool IsUploaded() const { return m_IsUploaded; }
     bool IsPaddedUploaded() const { return m_IsPaddedUploaded; }
     bool IsPowerOfTwo() const { return m_PowerOfTwo; }

@@ -7,6 +7,7 @@
 #include "Runtime/Scripting/ScriptingClasses.h"
 
 #include "Runtime/Textures/TextureClasses.h"
+#include "Runtime/Text/TextClassList.h"
 
 #include "Runtime/Player/PlayerClasses.h"
 #include "Runtime/Player/PlayerManagerClasses.h"
@@ -28,6 +29,7 @@ void RegisterDataBuilderClassLists()
     RegisterTextureClasses();
     RegisterMeshesClasses();
     RegisterShaderClasses();
+    RegisterTextClasses();
 }
 
 void StartDataBuilderEngine()
