@@ -17,6 +17,7 @@
 #include "Runtime/Textures/Texture2D.h"
 
 #include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Text/Font.h"
 
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/Object.h"
@@ -29,6 +30,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <filesystem>
 
 using nlohmann::json;
 
@@ -197,6 +199,33 @@ bool ParseGeneratedTexture(const json& pixels, GeneratedTextureDescription& out,
     return true;
 }
 
+const char kSystemFontFolder[] = "/usr/share/fonts";
+
+// An absolute path as it is; else the file beside the description, else the
+// first file of that name under the system font folder (paths in sorted
+// order, so every build picks the same one). Empty when none.
+std::string FindFontFile(const std::string& name, const std::string& baseFolder)
+{
+    namespace fs = std::filesystem;
+    std::error_code error;
+    if (name[0] == '/')
+        return name;
+    const std::string beside = baseFolder.empty() ? name : AppendPathName(baseFolder, name);
+    if (fs::is_regular_file(beside, error))
+        return beside;
+    if (name.find('/') != std::string::npos)
+        return std::string();
+    std::vector<std::string> found;
+    for (fs::recursive_directory_iterator it(kSystemFontFolder, fs::directory_options::skip_permission_denied, error), end;
+         !error && it != end; it.increment(error))
+    {
+        if (it->path().filename() == name && it->is_regular_file(error))
+            found.push_back(it->path().string());
+    }
+    std::sort(found.begin(), found.end());
+    return found.empty() ? std::string() : found.front();
+}
+
 class DescriptionLoader
 {
 public:
@@ -336,6 +365,8 @@ private:
                 if (!FillGeneratedMesh(*static_cast<Mesh*>(object), description["shape"].get<std::string>(), error))
                     return Fail(at + ".shape", error);
             }
+            if (description.contains("fontFile") && !AddFontFile(*object, description["fontFile"], at))
+                return false;
             const json* fields = nullptr;
             if (description.contains("fields"))
                 fields = &description["fields"];
@@ -350,6 +381,21 @@ private:
             }
             m_Pending.push_back(PendingObject{at, name, object, fields});
         }
+        return true;
+    }
+
+    // "fontFile": a font file's bytes become the font data of a Font.
+    bool AddFontFile(Object& object, const json& file, const std::string& at)
+    {
+        const std::string where = at + ".fontFile";
+        if (object.GetClassID() != ClassID::Font || !file.is_string() || file.get<std::string>().empty())
+            return Fail(where, "names the font file whose bytes a Font holds");
+        const std::string path = FindFontFile(file.get<std::string>(), m_BaseFolder);
+        std::string bytes;
+        if (path.empty() || !ReadTextFile(path, bytes) || bytes.empty())
+            return Fail(where, "font file '" + file.get<std::string>() +
+                                   "' was found neither beside the description nor under " + kSystemFontFolder);
+        static_cast<Font&>(object).SetFontData(bytes.data(), bytes.size());
         return true;
     }
 

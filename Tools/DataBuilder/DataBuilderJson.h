@@ -39,6 +39,10 @@
 // A Mesh may carry "shape": geometry the builder makes itself (GeneratedMesh.h),
 // e.g. { "id": 7, "class": "Mesh", "shape": "icosphere", "fields": { "m_Name": "icosphere.fbx" } }.
 //
+// A Font may carry "fontFile": a TrueType/OpenType file whose bytes become its
+// font data: an absolute path, a path beside the description, or a bare file
+// name found under /usr/share/fonts (e.g. "LiberationSans-Regular.ttf").
+//
 // A TextAsset or Shader may carry "source": a text file (relative to the
 // description's folder) whose bytes become "m_Script" and whose path becomes
 // "m_PathName" unless the fields give one; its "#glsl" lines are expanded

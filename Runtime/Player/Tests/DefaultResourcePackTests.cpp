@@ -2,8 +2,9 @@
 // Content/Builtin: every object of the pack is found by (name, class) with no
 // message, the hidden shaders by name through the script mapper, two builds
 // give the same bytes, the light shapes enclose the volumes the lighting
-// phase scales them to, the primitives face outward and the spot cookie
-// fades to nothing at its rim.
+// phase scales them to, the primitives face outward, the spot cookie fades
+// to nothing at its rim and the default font renders text, with DejaVu Sans
+// behind it for what Liberation Sans lacks.
 #include "Runtime/Player/BuiltinResourceManager.h"
 
 #include "Runtime/Player/Tests/SettingsTestFixture.h"
@@ -20,6 +21,9 @@
 #include "Runtime/Shaders/SubShader.h"
 
 #include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Text/FontFaces.h"
+#include "Runtime/Text/Font.h"
+#include "Runtime/Text/RichText.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/TextureFormat.h"
 
@@ -65,9 +69,8 @@ struct PackEntry
     const char* shaderName; // the name a shader declares; null for other classes
 };
 
-// What the pack holds; the other names of the built-in table (the default
-// font, the GUI skin and its textures, the script placeholders...) wait for
-// their own classes.
+// What the pack holds; the other names of the built-in table (the GUI skin
+// and its textures, the script placeholders...) wait for their own classes.
 const PackEntry kPackEntries[] = {
     {"Internal-ErrorShader.shader", ClassID::Shader, "Hidden/InternalErrorShader"},
     {"Shadow-ScreenBlur.shader", ClassID::Shader, "Hidden/Shadow-ScreenBlur"},
@@ -89,6 +92,9 @@ const PackEntry kPackEntries[] = {
     {"Sprites-Default.shader", ClassID::Shader, "Sprites/Default"},
     {"Soft.psd", ClassID::Texture2D, nullptr},
     {"Sprites-Default.mat", ClassID::Material, nullptr},
+    {"Arial.ttf", ClassID::Font, nullptr},
+    {"Arial.ttf", ClassID::Material, nullptr},
+    {"Arial.ttf", ClassID::Texture2D, nullptr},
     {"Sphere.fbx", ClassID::Mesh, nullptr},
     {"Cube.fbx", ClassID::Mesh, nullptr},
     {"Cylinder.fbx", ClassID::Mesh, nullptr},
@@ -395,4 +401,77 @@ TEST_F(DefaultResourcePackTest, SpotCookieFadesToZeroAtItsRim)
         EXPECT_GE(at(x, size / 2), at(x + 1, size / 2)) << x;
         EXPECT_EQ(at(x, size / 2), at(size / 2, x)) << x;
     }
+}
+
+TEST_F(DefaultResourcePackTest, DefaultFontRendersTextAndTakesWhatItLacksFromItsFallback)
+{
+    ASSERT_NO_FATAL_FAILURE(InstallPack());
+    Font* font = Builtin<Font>(ClassID::Font, "Arial.ttf");
+    ASSERT_NE(font, nullptr);
+    ASSERT_TRUE(font->IsDynamic());
+    Kelto::Material* material = Builtin<Kelto::Material>(ClassID::Material, "Arial.ttf");
+    Texture2D* texture = Builtin<Texture2D>(ClassID::Texture2D, "Arial.ttf");
+    ASSERT_NE(material, nullptr);
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(font->GetDefaultMaterial().GetInstanceID(), material->GetInstanceID());
+    EXPECT_EQ(font->GetTexture().GetInstanceID(), texture->GetInstanceID());
+    EXPECT_EQ(material->GetShader(), Builtin<Shader>(ClassID::Shader, "Font.shader"));
+
+    // Glyphs into the texture's own pixels, where the test can read them.
+    g_GraphicsCaps.updateFontTexturesOnCPU = true;
+    const std::u16string text = u"Score 123";
+    ASSERT_TRUE(font->CacheFontForText(reinterpret_cast<const uint16_t*>(text.data()), int32_t(text.size()), 0, 0, {}));
+    ASSERT_EQ(texture->GetTextureFormat(), kTexFormatAlpha8);
+    const uint8_t* alpha = texture->GetRawImageData();
+    ASSERT_NE(alpha, nullptr);
+    for (char16_t c : text)
+    {
+        if (c == u' ')
+            continue;
+        SCOPED_TRACE(char(c));
+        Rectf vert, uv;
+        bool flipped = false;
+        font->GetCharacterRenderInfo(c, 0, 0, vert, uv, flipped);
+        ASSERT_GT(vert.width, 0);
+        ASSERT_GT(uv.width, 0);
+        // The glyph's cell of the texture holds coverage.
+        const int w = texture->GetImageWidth(), h = texture->GetImageHeight();
+        const int x0 = int(std::floor(std::min(uv.x, uv.x + uv.width) * float(w)));
+        const int x1 = int(std::ceil(std::max(uv.x, uv.x + uv.width) * float(w)));
+        const int y0 = int(std::floor(std::min(uv.y, uv.y + uv.height) * float(h)));
+        const int y1 = int(std::ceil(std::max(uv.y, uv.y + uv.height) * float(h)));
+        int covered = 0;
+        for (int y = std::max(y0, 0); y < std::min(y1, h); ++y)
+            for (int x = std::max(x0, 0); x < std::min(x1, w); ++x)
+                covered += alpha[y * w + x] > 0;
+        EXPECT_GT(covered, 4);
+    }
+
+    // A snowman is not in Liberation Sans: its face comes from the pack's
+    // DejaVu Sans font, a letter from the font's own face.
+    ASSERT_EQ(font->GetFallbackFonts().size(), 1u);
+    Font* fallback = font->GetFallbackFonts()[0].Dereference();
+    ASSERT_NE(fallback, nullptr);
+    m_Data->DestroyLater(fallback->GetInstanceID());
+    const auto faceOf = [&](uint32_t character) {
+        return FindFontFace(font->GetFaces(), font->GetFontNames(), font->GetFallbackFonts().data(),
+                            font->GetFallbackFonts().size(), 0, character);
+    };
+    const auto holds = [](Font& owner, FT_Face face) {
+        for (const auto& entry : owner.GetFaces())
+            if (entry.second == face)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(font->HasCharacter(0x2603));
+    ASSERT_NE(faceOf(0x2603), nullptr);
+    EXPECT_TRUE(holds(*fallback, faceOf(0x2603)));
+    EXPECT_FALSE(holds(*font, faceOf(0x2603)));
+    EXPECT_TRUE(holds(*font, faceOf('S')));
+    const std::u16string snowman = u"\u2603";
+    EXPECT_TRUE(font->CacheFontForText(reinterpret_cast<const uint16_t*>(snowman.data()), 1, 0, 0, {}));
+    Rectf vert, uv;
+    bool flipped = false;
+    font->GetCharacterRenderInfo(0x2603, 0, 0, vert, uv, flipped);
+    EXPECT_GT(vert.width, 0);
 }
