@@ -71,17 +71,6 @@ struct NoBuiltinShaders : ShaderFinder
     Shadewright::RuntimeShader* FindShader(const std::string&) override { return nullptr; }
 };
 
-// Starts the shader assets on the device and stops them before it goes.
-class ScopedBuiltinShaderAssets
-{
-public:
-    explicit ScopedBuiltinShaderAssets(GfxDevice* device) { m_Environment.Start(device); }
-    ~ScopedBuiltinShaderAssets() { m_Environment.Stop(); }
-
-private:
-    ShaderAssetEnvironment m_Environment;
-};
-
 // One quad over the whole target (clip space = the target) at depth z, in
 // colour, with texture coordinates 0 to 1; the caller has set a pass.
 void DrawTargetQuad(GfxDevice& device, float z, const ColorRGBA& colour)
@@ -187,7 +176,7 @@ TEST_F(BuiltinShaderPixelsGLES20Test, ErrorShaderDrawsMagentaAndStandsInForAShad
     if (!MakeDevice())
         return;
     RegisterGlslProgramFactoryGLES();
-    ScopedBuiltinShaderAssets assets(&Device());
+    ScopedShaderAssetEnvironment assets(&Device());
     Shader* error = NewShaderFromText(ReadExpandedShader(BuiltinShaderFolder(), "Internal-ErrorShader.shader"));
     ShaderAssetTest::s_Builtins["Internal-ErrorShader.shader"] = error;
     ASSERT_EQ(Shader::GetErrorShader(), error);
@@ -224,7 +213,7 @@ TEST_F(BuiltinShaderPixelsGLES20Test, EachClearPassWritesExactlyItsBuffers)
     if (!MakeDevice())
         return;
     RegisterGlslProgramFactoryGLES();
-    ScopedBuiltinShaderAssets assets(&Device());
+    ScopedShaderAssetEnvironment assets(&Device());
     Material* clear = BuiltinMaterial("Internal-Clear.shader");
     ASSERT_EQ(clear->GetShader()->GetRuntimeShader()->GetActiveSubShader().GetPassCount(), 8);
     // Probes of what a pass left: pass 0 draws only where the depth is
@@ -269,7 +258,7 @@ TEST_F(BuiltinShaderPixelsGLES20Test, BlitCopyReproducesATextureExactly)
     if (!MakeDevice())
         return;
     RegisterGlslProgramFactoryGLES();
-    ScopedBuiltinShaderAssets assets(&Device());
+    ScopedShaderAssetEnvironment assets(&Device());
     Material* blit = BuiltinMaterial("Internal-BlitCopy.shader");
 
     Texture2D* texture = KELTO_NEW(Texture2D, kMemBaseObject)(kMemTexture, kRegisterNow);
