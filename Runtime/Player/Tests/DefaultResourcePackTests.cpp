@@ -475,3 +475,32 @@ TEST_F(DefaultResourcePackTest, DefaultFontRendersTextAndTakesWhatItLacksFromIts
     font->GetCharacterRenderInfo(0x2603, 0, 0, vert, uv, flipped);
     EXPECT_GT(vert.width, 0);
 }
+
+TEST_F(DefaultResourcePackTest, GeneratedContentRefusesDescriptionsItCannotFill)
+{
+    const struct
+    {
+        const char* object;
+        const char* error;
+    } cases[] = {
+        {R"({ "id": 1, "class": "Mesh", "shape": "torus" })", "objects[0].shape: \"shape\" is one of \"cube\""},
+        {R"({ "id": 1, "class": "Mesh", "shape": 3 })", "\"shape\" names the generated geometry of a Mesh"},
+        {R"({ "id": 1, "class": "Texture2D", "shape": "cube" })", "\"shape\" names the generated geometry of a Mesh"},
+        {R"({ "id": 1, "class": "Font", "fontFile": "NoSuchFont-Regular.ttf" })",
+         "font file 'NoSuchFont-Regular.ttf' was found neither beside the description nor under /usr/share/fonts"},
+        {R"({ "id": 1, "class": "Font", "fontFile": "sub/DejaVuSans.ttf" })", "was found neither"},
+        {R"({ "id": 1, "class": "Mesh", "fontFile": "DejaVuSans.ttf" })", "names the font file whose bytes a Font holds"},
+        {R"({ "id": 1, "class": "Texture2D", "pixels": { "width": 4, "height": 4, "pattern": "spot" } })",
+         "\"softSpot\""},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.object);
+        DataBuilder builder;
+        std::string error;
+        const std::string description =
+            std::string(R"({ "files": [ { "name": "a.assets", "objects": [ )") + c.object + " ] } ] }";
+        EXPECT_FALSE(LoadJsonDescription(description, builder, error));
+        EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    }
+}
