@@ -35,11 +35,13 @@ const LanguageEntry kLanguages[] = {
 
 const char kBackupAttribute[] = "user.com.apple.MobileBackup";
 
+// The folders of the Debian font packages the project installs
+// (fonts-liberation2, fonts-dejavu-core) and of their usual neighbours.
 const char* const kSystemFontFolders[] = {
-    "/System/Library/Fonts/Cache",
-    "/System/Library/Fonts/AppFonts",
-    "/System/Library/Fonts/Core",
-    "/System/Library/Fonts/Extra",
+    "/usr/share/fonts/truetype/liberation2",
+    "/usr/share/fonts/truetype/dejavu",
+    "/usr/share/fonts/truetype/liberation",
+    "/usr/share/fonts/opentype",
     nullptr,
 };
 
@@ -50,6 +52,8 @@ const char* const kFallbackFontNames[] = {
     ".Sukhumvit Set UI",
     "AppleGothic",
     ".LastResort",
+    "Liberation Sans",
+    "DejaVu Sans",
     nullptr,
 };
 

@@ -7,9 +7,12 @@
 #include "Runtime/IPhone/PlayerPrefs.h"
 #include "Runtime/IPhone/ScreenManagerIPhone.h"
 #include "Runtime/IPhone/ShellEvents.h"
+#include "Runtime/IPhone/SystemFontTable.h"
 #include "Runtime/IPhone/TouchInput.h"
 
 #include "Runtime/Scripting/Bindings/DisplayBindings.h"
+
+#include "Runtime/Text/Font.h"
 
 #include "Runtime/Player/BuiltinResourceManager.h"
 #include "Runtime/Player/PlayerLoop.h"
@@ -176,6 +179,7 @@ void InstallPlatformServices()
     player.notifyFramerateChange = &NotifyFramerateChange;
     player.shutdownTouchInput = &ShutdownTouchInput;
     player.writePlayerPreferences = &WritePlayerPreferences;
+    player.advanceFontFrameCounter = &AdvanceFontFrameCounter;
     SetPlayerServices(player);
     SetPlatformSettingsSources(PlatformSettingsSources{&GetLoadedPlayerSettings, &GetLoadedQualityAntiAliasing});
     // Shader assets find the error and clear shaders in the default resources.
@@ -197,6 +201,8 @@ void InstallPlatformServices()
     displays.getRenderBuffers = &GetScriptDisplayBuffers;
     displays.setRenderingResolution = &SetScriptDisplayResolution;
     SetDisplayHooks(displays);
+
+    InstallSystemFontServices();
 }
 
 void FillFrameStats(const GfxDevice& device, KeltoFrameStats& stats)

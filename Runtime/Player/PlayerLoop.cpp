@@ -158,6 +158,7 @@ void RunFrame(GfxDevice* device)
         preload->UpdatePreloading();
     CallPlayerService(services.beginRendererVisibilityFrame);
     CallPlayerService(services.releaseUnusedTemporaryRenderTextures, kRenderTextureUnusedFrames);
+    CallPlayerService(services.advanceFontFrameCounter);
     CallPlayerService(services.trimTextMeshCache, kTextMeshUnusedFrames);
     KELTO_LOOP_HOOK(CanvasUpdateScreenSpaceRects);
     InputManager* input = GetInputManager();

@@ -86,6 +86,8 @@ struct PlayerServices
     void (*initializeBuiltinResources)() = nullptr;
 
     // --- Fonts, text and the immediate-mode GUI.
+    // Advances the frame counter that glyphs in use are stamped with.
+    void (*advanceFontFrameCounter)() = nullptr;
     void (*createIMGUIManager)() = nullptr;
     void (*destroyIMGUIManager)() = nullptr;
     // Frees cached text meshes not used during the last unusedFrames frames (5).

@@ -5,6 +5,8 @@
 #include "Runtime/Text/FontServices.h"
 
 #include "Runtime/Textures/Texture.h"
+#include "Runtime/Scripting/ScriptingInvocation.h"
+#include "Runtime/Scripting/ScriptingWrappers.h"
 #include "Runtime/Shaders/Material.h"
 
 #include "Runtime/Core/Log/Log.h"
@@ -58,6 +60,7 @@ void Font::ResetToDefaults()
 
 void Font::SetFontData(const void* data, size_t size)
 {
+    CloseFaces(); // they read the bytes being replaced
     m_FontData.assign(static_cast<const char*>(data), static_cast<const char*>(data) + size);
 }
 
@@ -253,5 +256,19 @@ void Font::AwakeAfterLoad(AwakeMode mode)
 void Font::InvokeTextureRebuilt()
 {
     if (const auto notify = GetFontServices().invokeTextureRebuilt)
+    {
         notify(*this);
+        return;
+    }
+    ScriptingObjectPtr wrapper = GetOrCreateScriptingWrapper(this);
+    if (!wrapper)
+        return;
+    // Looked up at each rebuild (rare), so a reloaded domain is never asked
+    // with a stale method.
+    ScriptingInvocation invocation("KeltoEngine.dll", "KeltoEngine", "Font", "InvokeTextureRebuilt_Internal");
+    if (invocation.method.IsNull())
+        return;
+    invocation.AddObject(wrapper);
+    invocation.objectInstanceIDContextForException = GetInstanceID();
+    invocation.Invoke();
 }

@@ -117,6 +117,10 @@ class Font : public NamedObject
     bool ResetCachedTexture();
     bool AddCharacterToTexture(uint32_t character, int32_t size, int32_t style);
     bool IsRectFree(int32_t x, int32_t y, int32_t width, int32_t height) const;
+    // Finds a place for a cell in the current square (moving to the next
+    // square when it is full), settles it towards the square's corner and
+    // takes it; false when the texture is full. Square-local result.
+    bool PackCell(int32_t width, int32_t height, PackRect& cell);
     void ResetPackingState();
     void GrowTexture(int32_t largest);
     // Tells the managed side that the texture was rebuilt.
@@ -188,7 +192,6 @@ private:
     // Records stamped this frame appended to chars (sizes/styles -1 for the given ones).
     void CollectCharactersUsedThisFrame(std::vector<uint16_t>& characters, std::vector<int32_t>& sizes,
                                         std::vector<int32_t>& styles) const;
-    // Places a cell of the given size; false when the texture is full.
     bool FindPackedCell(int32_t width, int32_t height, PackRect& cell);
     void CloseFaces();
 

@@ -32,7 +32,8 @@ struct FontServices
 
     void (*flushTextMeshCache)() = nullptr;
     void (*updateAllTextMeshes)() = nullptr;
-    // Invokes the managed Font class's rebuild notification for font.
+    // Replaces the managed Font class's rebuild notification (tests); absent,
+    // the notification goes to the loaded scripts.
     void (*invokeTextureRebuilt)(Font& font) = nullptr;
 };
 

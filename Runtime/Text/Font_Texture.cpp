@@ -108,16 +108,19 @@ bool Font::ResetCachedTexture()
             return false;
         texture->RegenerateMipsAndUpload();
     }
-    std::vector<uint8_t> zeros(size_t(width) * size_t(height), 0);
     if (!onCPU)
     {
+        std::vector<uint8_t> zeros(size_t(width) * size_t(height), 0);
         if (GfxDevice* device = GetGfxDeviceNoCheck())
             device->UploadTextureSubData2D(texture->GetTextureID(), zeros.data(), int(zeros.size()), 0, 0, 0, width,
                                            height, kTexFormatAlpha8, DeviceColorSpace(*texture));
     }
     else
     {
-        UploadGlyphPixels(*texture, zeros.data(), width, height, 0, 0);
+        PixelImage image;
+        if (texture->GetPixelImage(image, 0, 0))
+            for (int32_t row = 0; row < image.GetHeight(); ++row)
+                std::memset(image.GetPixels() + size_t(row) * image.GetRowBytes(), 0, size_t(image.GetWidth()));
         texture->RegenerateMipsAndUpload();
     }
     ResetPackingState();
@@ -140,9 +143,10 @@ bool Font::IsRectFree(int32_t x, int32_t y, int32_t width, int32_t height) const
     const int64_t square = m_PackSquareSize;
     if (x < 0 || y < 0 || int64_t(x) + width > square || int64_t(y) + height > square)
         return false;
-    for (const PackRect& used : m_PackUsedRects)
+    // Newest first: a candidate corner usually touches the cells placed last.
+    for (auto it = m_PackUsedRects.rbegin(); it != m_PackUsedRects.rend(); ++it)
     {
-        if (x < used.x + used.width && y < used.y + used.height && used.x < x + width && used.y < y + height)
+        if (x < it->x + it->width && y < it->y + it->height && it->x < x + width && it->y < y + height)
             return false;
     }
     return true;
@@ -173,6 +177,21 @@ bool Font::FindPackedCell(int32_t width, int32_t height, PackRect& cell)
         ++m_PackSquareIndex;
         ResetPackingState();
     }
+}
+
+bool Font::PackCell(int32_t width, int32_t height, PackRect& cell)
+{
+    if (!FindPackedCell(width, height, cell))
+        return false;
+    // Settle towards the square's corner, never onto coordinate 0.
+    while (cell.x - 1 >= 1 && IsRectFree(cell.x - 1, cell.y, cell.width, cell.height))
+        --cell.x;
+    while (cell.y - 1 >= 1 && IsRectFree(cell.x, cell.y - 1, cell.width, cell.height))
+        --cell.y;
+    m_PackUsedRects.push_back(cell);
+    m_PackCandidates.insert(PackPosition{cell.x + cell.width, cell.y});
+    m_PackCandidates.insert(PackPosition{cell.x, cell.y + cell.height});
+    return true;
 }
 
 bool Font::AddCharacterToTexture(uint32_t character, int32_t size, int32_t style)
@@ -219,16 +238,8 @@ bool Font::AddCharacterToTexture(uint32_t character, int32_t size, int32_t style
     vert.height -= float(2 * d);
 
     PackRect cell;
-    if (!FindPackedCell(w + m_CharacterSpacing + 2 * d, h + m_CharacterSpacing + 2 * d, cell))
+    if (!PackCell(w + m_CharacterSpacing + 2 * d, h + m_CharacterSpacing + 2 * d, cell))
         return false;
-    // Settle towards the square's corner, never onto coordinate 0.
-    while (cell.x - 1 >= 1 && IsRectFree(cell.x - 1, cell.y, cell.width, cell.height))
-        --cell.x;
-    while (cell.y - 1 >= 1 && IsRectFree(cell.x, cell.y - 1, cell.width, cell.height))
-        --cell.y;
-    m_PackUsedRects.push_back(cell);
-    m_PackCandidates.insert(PackPosition{cell.x + cell.width, cell.y});
-    m_PackCandidates.insert(PackPosition{cell.x, cell.y + cell.height});
 
     const uint32_t square = m_PackSquareSize;
     const int32_t X = cell.x + int32_t((uint64_t(m_PackSquareIndex) * square) % m_TexWidth);

@@ -365,7 +365,7 @@ private:
                 if (!FillGeneratedMesh(*static_cast<Mesh*>(object), description["shape"].get<std::string>(), error))
                     return Fail(at + ".shape", error);
             }
-            if (description.contains("fontFile") && !AddFontFile(*object, description["fontFile"], at))
+            if (description.contains("fontFile") && !AddFontFile(description["fontFile"], at, classID, *object))
                 return false;
             const json* fields = nullptr;
             if (description.contains("fields"))
@@ -384,17 +384,23 @@ private:
         return true;
     }
 
-    // "fontFile": a font file's bytes become the font data of a Font.
-    bool AddFontFile(Object& object, const json& file, const std::string& at)
+    // "fontFile": a TrueType/OpenType file whose bytes become a Font's
+    // "m_FontData": an absolute path, a path relative to the description's
+    // folder, or a bare file name of the system font folder.
+    bool AddFontFile(const json& source, const std::string& at, int32_t classID, Object& object)
     {
         const std::string where = at + ".fontFile";
-        if (object.GetClassID() != ClassID::Font || !file.is_string() || file.get<std::string>().empty())
-            return Fail(where, "names the font file whose bytes a Font holds");
-        const std::string path = FindFontFile(file.get<std::string>(), m_BaseFolder);
+        if (classID != ClassID::Font)
+            return Fail(where, "\"fontFile\" gives the font data of a Font");
+        if (!source.is_string() || source.get<std::string>().empty())
+            return Fail(where, "expects the path of a font file");
+        const std::string path = FindFontFile(source.get<std::string>(), m_BaseFolder);
         std::string bytes;
-        if (path.empty() || !ReadTextFile(path, bytes) || bytes.empty())
-            return Fail(where, "font file '" + file.get<std::string>() +
+        if (path.empty())
+            return Fail(where, "font file '" + source.get<std::string>() +
                                    "' was found neither beside the description nor under " + kSystemFontFolder);
+        if (DirectoryExists(path) || !ReadTextFile(path, bytes))
+            return Fail(where, "'" + path + "' could not be read");
         static_cast<Font&>(object).SetFontData(bytes.data(), bytes.size());
         return true;
     }

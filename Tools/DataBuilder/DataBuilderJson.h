@@ -39,10 +39,6 @@
 // A Mesh may carry "shape": geometry the builder makes itself (GeneratedMesh.h),
 // e.g. { "id": 7, "class": "Mesh", "shape": "icosphere", "fields": { "m_Name": "icosphere.fbx" } }.
 //
-// A Font may carry "fontFile": a TrueType/OpenType file whose bytes become its
-// font data: an absolute path, a path beside the description, or a bare file
-// name found under /usr/share/fonts (e.g. "LiberationSans-Regular.ttf").
-//
 // A TextAsset or Shader may carry "source": a text file (relative to the
 // description's folder) whose bytes become "m_Script" and whose path becomes
 // "m_PathName" unless the fields give one; its "#glsl" lines are expanded
@@ -51,6 +47,12 @@
 // "mapShaders": true: every shader of the build, under its declared name.
 //   { "id": 4, "class": "Shader", "source": "Shaders/Unlit.shader" },
 //   { "id": 5, "class": "ScriptMapper", "mapShaders": true }
+//
+// A Font may carry "fontFile": a TrueType or OpenType file (relative to the
+// description's folder, or absolute, or a bare file name found under
+// /usr/share/fonts such as "DejaVuSans.ttf") whose bytes become its "m_FontData":
+//   { "id": 6, "class": "Font", "fontFile": "Fonts/LiberationSans-Regular.ttf",
+//     "fields": { "m_ConvertCase": -2, "m_FontSize": 16, "m_Texture": { "id": 7 } } }
 //
 // Objects are created with Object::Produce (their class must be registered),
 // reset to defaults, filled, placed and adopted by the builder.

@@ -166,10 +166,11 @@ TEST_F(DeviceServicesTest, FontListsAreNullTerminatedInSearchOrder)
         folders.push_back(*folder);
     for (const char* const* name = GetFallbackFontNames(); *name; ++name)
         names.push_back(*name);
-    EXPECT_EQ(folders, (std::vector<std::string>{"/System/Library/Fonts/Cache", "/System/Library/Fonts/AppFonts",
-                                                 "/System/Library/Fonts/Core", "/System/Library/Fonts/Extra"}));
+    EXPECT_EQ(folders, (std::vector<std::string>{"/usr/share/fonts/truetype/liberation2", "/usr/share/fonts/truetype/dejavu",
+                                                 "/usr/share/fonts/truetype/liberation", "/usr/share/fonts/opentype"}));
     EXPECT_EQ(names, (std::vector<std::string>{"Hiragino Kaku Gothic ProN", ".Hiragino Kaku Gothic Interface",
-                                               "Heiti TC", ".Sukhumvit Set UI", "AppleGothic", ".LastResort"}));
+                                               "Heiti TC", ".Sukhumvit Set UI", "AppleGothic", ".LastResort",
+                                               "Liberation Sans", "DejaVu Sans"}));
 }
 
 TEST_F(DeviceServicesTest, StringConversionsGiveEmptyForNullAndMalformedText)

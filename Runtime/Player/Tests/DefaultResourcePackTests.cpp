@@ -489,7 +489,7 @@ TEST_F(DefaultResourcePackTest, GeneratedContentRefusesDescriptionsItCannotFill)
         {R"({ "id": 1, "class": "Font", "fontFile": "NoSuchFont-Regular.ttf" })",
          "font file 'NoSuchFont-Regular.ttf' was found neither beside the description nor under /usr/share/fonts"},
         {R"({ "id": 1, "class": "Font", "fontFile": "sub/DejaVuSans.ttf" })", "was found neither"},
-        {R"({ "id": 1, "class": "Mesh", "fontFile": "DejaVuSans.ttf" })", "names the font file whose bytes a Font holds"},
+        {R"({ "id": 1, "class": "Mesh", "fontFile": "DejaVuSans.ttf" })", "\"fontFile\" gives the font data of a Font"},
         {R"({ "id": 1, "class": "Texture2D", "pixels": { "width": 4, "height": 4, "pattern": "spot" } })",
          "\"softSpot\""},
     };
