@@ -7,6 +7,7 @@
 #include "ScriptingApi/Attributes/ShortFormAttribute.h"
 #include "ScriptingApi/Core/Application.h"
 #include "ScriptingApi/Core/AsyncOperation.h"
+#include "ScriptingApi/Core/Coroutine.h"
 #include "ScriptingApi/Core/Debug.h"
 #include "ScriptingApi/Core/GameObject.h"
 #include "ScriptingApi/Core/Gizmos.h"
@@ -16,6 +17,7 @@
 #include "ScriptingApi/Core/LayerMask.h"
 #include "ScriptingApi/Core/PlayerPrefs.h"
 #include "ScriptingApi/Core/Random.h"
+#include "ScriptingApi/Core/ScriptBehaviour.h"
 #include "ScriptingApi/Core/StackTraceUtility.h"
 #include "ScriptingApi/Core/SystemInfo.h"
 #include "ScriptingApi/Core/Time.h"
@@ -44,6 +46,14 @@ void RegisterKeltoEngineClasses()
     GameObject::GetClass();
     Transform::GetClass();
     TransformEnumerator::GetClass();
+    Behaviour::GetClass();
+    ScriptBehaviour::GetClass();
+    CoroutineYieldBase::GetClass();
+    WaitForSeconds::GetClass();
+    WaitForFixedUpdate::GetClass();
+    WaitForEndOfFrame::GetClass();
+    Coroutine::GetClass();
+    SetupCoroutine::GetClass();
     Debug::GetClass();
     Gizmos::GetClass();
     KeltoException::GetClass();

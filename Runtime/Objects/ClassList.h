@@ -121,7 +121,7 @@ KELTO_CLASS(102, TextMesh,                   Component,                 Concrete
 KELTO_CLASS(104, RenderSettings,             LevelGameManager,          Concrete, Pending) // rendering
 KELTO_CLASS(108, Light,                      Behaviour,                 Concrete, Pending) // rendering
 KELTO_CLASS(111, Animation,                  Behaviour,                 Concrete, Pending) // animation
-KELTO_CLASS(114, ScriptBehaviour,            Behaviour,                 Concrete, Pending) // scripting
+KELTO_CLASS(114, ScriptBehaviour,            Behaviour,                 Concrete, Scripting) // scripting
 KELTO_CLASS(115, ScriptAsset,                TextAsset,                 Concrete, Scripting) // scripting
 KELTO_CLASS(116, AotrunManager,              GlobalGameManager,         Concrete, Scripting) // scripting
 KELTO_CLASS(117, Texture3D,                  Texture,                   Concrete, Pending) // textures

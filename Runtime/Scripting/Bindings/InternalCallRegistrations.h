@@ -31,6 +31,22 @@ void Register_KeltoEngine_Application_get_internetReachability();
 void Register_KeltoEngine_Application_ReplyToUserAuthorizationRequest();
 void Register_KeltoEngine_Application_GetUserAuthorizationRequestMode_Internal();
 
+// BehaviourBindings.cpp
+void Register_KeltoEngine_Behaviour_get_enabled();
+void Register_KeltoEngine_Behaviour_set_enabled();
+void Register_KeltoEngine_Behaviour_get_isActiveAndEnabled();
+void Register_KeltoEngine_ScriptBehaviour_ctor();
+void Register_KeltoEngine_ScriptBehaviour_Internal_CancelInvokeAll();
+void Register_KeltoEngine_ScriptBehaviour_Invoke();
+void Register_KeltoEngine_ScriptBehaviour_InvokeRepeating();
+void Register_KeltoEngine_ScriptBehaviour_StartCoroutine_Auto();
+void Register_KeltoEngine_ScriptBehaviour_StartCoroutine();
+void Register_KeltoEngine_ScriptBehaviour_StopCoroutine();
+void Register_KeltoEngine_ScriptBehaviour_StopCoroutineViaEnumerator_Auto();
+void Register_KeltoEngine_ScriptBehaviour_StopCoroutine_Auto();
+void Register_KeltoEngine_ScriptBehaviour_set_useGUILayout();
+void Register_KeltoEngine_Coroutine_ReleaseCoroutine();
+
 // BoundsBindings.cpp
 void Register_KeltoEngine_Bounds_INTERNAL_CALL_Internal_Contains();
 void Register_KeltoEngine_Bounds_INTERNAL_CALL_Internal_SqrDistance();

@@ -33,6 +33,10 @@ void RegisterAllInternalCalls()
     Register_KeltoEngine_Application_get_internetReachability();
     Register_KeltoEngine_Application_ReplyToUserAuthorizationRequest();
     Register_KeltoEngine_Application_GetUserAuthorizationRequestMode_Internal();
+    // KeltoEngine.Behaviour
+    Register_KeltoEngine_Behaviour_get_enabled();
+    Register_KeltoEngine_Behaviour_set_enabled();
+    Register_KeltoEngine_Behaviour_get_isActiveAndEnabled();
     // KeltoEngine.Bounds
     Register_KeltoEngine_Bounds_INTERNAL_CALL_Internal_Contains();
     Register_KeltoEngine_Bounds_INTERNAL_CALL_Internal_SqrDistance();
@@ -56,6 +60,8 @@ void RegisterAllInternalCalls()
     Register_KeltoEngine_Component_get_tag();
     Register_KeltoEngine_Component_SendMessage();
     Register_KeltoEngine_Component_SendMessageUpwards();
+    // KeltoEngine.Coroutine
+    Register_KeltoEngine_Coroutine_ReleaseCoroutine();
     // KeltoEngine.Debug
     Register_KeltoEngine_Debug_Internal_Log();
     Register_KeltoEngine_Debug_Internal_LogException();
@@ -192,6 +198,17 @@ void RegisterAllInternalCalls()
     Register_KeltoEngine_Random_Range();
     Register_KeltoEngine_Random_RandomRangeInt();
     Register_KeltoEngine_Random_GetRandomUnitCircle();
+    // KeltoEngine.ScriptBehaviour
+    Register_KeltoEngine_ScriptBehaviour_ctor();
+    Register_KeltoEngine_ScriptBehaviour_Internal_CancelInvokeAll();
+    Register_KeltoEngine_ScriptBehaviour_Invoke();
+    Register_KeltoEngine_ScriptBehaviour_InvokeRepeating();
+    Register_KeltoEngine_ScriptBehaviour_StartCoroutine_Auto();
+    Register_KeltoEngine_ScriptBehaviour_StartCoroutine();
+    Register_KeltoEngine_ScriptBehaviour_StopCoroutine();
+    Register_KeltoEngine_ScriptBehaviour_StopCoroutineViaEnumerator_Auto();
+    Register_KeltoEngine_ScriptBehaviour_StopCoroutine_Auto();
+    Register_KeltoEngine_ScriptBehaviour_set_useGUILayout();
     // KeltoEngine.SystemInfo
     Register_KeltoEngine_SystemInfo_get_operatingSystem();
     Register_KeltoEngine_SystemInfo_get_systemMemorySize();

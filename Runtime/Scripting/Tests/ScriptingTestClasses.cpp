@@ -71,12 +71,6 @@ void RegisterBehaviour()
         RegisterComponent();
     RegisterNamedClass<ClassID::Behaviour, ClassID::Component>("Behaviour", true);
 }
-void RegisterScriptBehaviour()
-{
-    if (!FindClassInfo(ClassID::Behaviour))
-        RegisterBehaviour();
-    RegisterNamedClass<ClassID::ScriptBehaviour, ClassID::Behaviour>("ScriptBehaviour", false);
-}
 void RegisterAudioBehaviour()
 {
     if (!FindClassInfo(ClassID::Behaviour))
@@ -102,7 +96,6 @@ void RegisterScriptingTestEngineClasses()
     RegisterClassCallbacks(ClassID::Component, &RegisterComponent, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(ClassID::Transform, &RegisterTransform, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(ClassID::Behaviour, &RegisterBehaviour, nullptr, nullptr, nullptr);
-    RegisterClassCallbacks(ClassID::ScriptBehaviour, &RegisterScriptBehaviour, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(ClassID::AudioSource, &RegisterAudioSource, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(ClassID::TimeManager, &RegisterTimeManager, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(TestScriptedAsset::kClassID, &TestScriptedAsset::RegisterClass, nullptr, nullptr, nullptr);

@@ -6,6 +6,8 @@
 #include "ScriptingApi/KeltoEngineImage.h"
 
 #include "Runtime/Scripting/AotrunManager.h"
+#include "Runtime/Scripting/ScriptBehaviour.h"
+#include "Runtime/Scripting/ScriptingRuntime.h"
 #include "Runtime/Scripting/ScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingStartup.h"
 #include "Runtime/Scripting/ScriptingWrappers.h"
@@ -29,7 +31,6 @@
 #include <vector>
 
 KELTO_IMPLEMENT_OBJECT(ApiTestBehaviour)
-KELTO_IMPLEMENT_OBJECT(ApiTestScript)
 KELTO_IMPLEMENT_OBJECT(ApiTestRectTransform)
 KELTO_IMPLEMENT_OBJECT(ApiTestCamera)
 KELTO_IMPLEMENT_OBJECT(ApiTestDerivedCamera)
@@ -89,7 +90,6 @@ public:
         RegisterScriptingClasses();
         RegisterClassCallbacks(ApiTestBehaviour::kClassID, &ApiTestBehaviour::RegisterClass, nullptr, nullptr,
                                nullptr);
-        RegisterClassCallbacks(ApiTestScript::kClassID, &ApiTestScript::RegisterClass, nullptr, nullptr, nullptr);
         RegisterClassCallbacks(ApiTestCamera::kClassID, &ApiTestCamera::RegisterClass, nullptr, nullptr, nullptr);
         RegisterClassCallbacks(ApiTestDerivedCamera::kClassID, &ApiTestDerivedCamera::RegisterClass, nullptr,
                                nullptr, nullptr);
@@ -186,10 +186,19 @@ Kelto::GameObject& ObjectApiTest::MakeChild(const char* name, Kelto::GameObject&
 
 Object* ObjectApiTest::AddScriptComponent(Kelto::GameObject& gameObject, System::Object* instance)
 {
-    Kelto::Component* script = Kelto::AddComponent(gameObject, ApiTestScript::kClassID, nullptr);
-    ConnectScriptingWrapper(instance, script);
+    auto* script = static_cast<ScriptBehaviour*>(Kelto::AddComponent(gameObject, ClassID::ScriptBehaviour, nullptr));
+    if (script)
+        script->SetScriptClass(GetScriptingObjectClass(instance), instance);
     return script;
 }
+
+void ObjectApiTest::AdvanceClock(double seconds)
+{
+    s_Now += seconds;
+    ++s_Frame;
+}
+
+DelayedCallManager& ObjectApiTest::DelayedCalls() { return *s_DelayedCalls; }
 
 void ObjectApiTest::RunDelayedCalls()
 {

@@ -5,6 +5,7 @@
 // and small native and script classes that the tests attach.
 
 #include "ScriptingApi/Core/GameObject.h"
+#include "ScriptingApi/Core/ScriptBehaviour.h"
 #include "ScriptingApi/Core/Transform.h"
 
 #include "Runtime/Objects/Behaviour.h"
@@ -17,6 +18,8 @@
 #include <string>
 #include <vector>
 
+class DelayedCallManager;
+
 // A behaviour that counts its updates while it is in the update list.
 class ApiTestBehaviour : public Behaviour
 {
@@ -26,16 +29,6 @@ class ApiTestBehaviour : public Behaviour
     void RemoveFromManager() override { inUpdateList = false; }
 
     bool inUpdateList = false;
-};
-
-// Stands for the script behaviour (class 114): its script instance is linked
-// by the test.
-class ApiTestScript : public Behaviour
-{
-    KELTO_DECLARE_OBJECT_WITH_ID(ApiTestScript, Behaviour, 114, false)
-    ApiTestScript(MemLabel label, ObjectCreationMode mode) : Behaviour(label, mode) {}
-    void AddToManager() override {}
-    void RemoveFromManager() override {}
 };
 
 // Stands for the camera (class 20), and a class derived from it.
@@ -65,9 +58,9 @@ namespace ApiTest
 using namespace Aotrun;
 
 // A script class: its methods record what messages bring.
-class Receiver : public KeltoEngine::Component
+class Receiver : public KeltoEngine::ScriptBehaviour
 {
-    KELTO_MANAGED_CLASS(Receiver, KeltoEngine::Component)
+    KELTO_MANAGED_CLASS(Receiver, KeltoEngine::ScriptBehaviour)
     KELTO_FIELD(public, int32_t, hits);
     KELTO_FIELD(public, float, lastAmount);
     KELTO_METHOD(public, void, OnHit, ());
@@ -123,6 +116,9 @@ protected:
     static Aotrun::Ref<T> AddScript(Kelto::GameObject& gameObject);
     // Runs the delayed calls that are due (every pass).
     static void RunDelayedCalls();
+    // Moves the delayed calls' clock: seconds later, the next frame.
+    static void AdvanceClock(double seconds);
+    static DelayedCallManager& DelayedCalls();
 
     static Object* AddScriptComponent(Kelto::GameObject& gameObject, System::Object* instance);
 };
