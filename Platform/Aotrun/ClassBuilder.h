@@ -579,6 +579,7 @@ struct kelto_public_ctor
     static constexpr bool value = requires { static_cast<void (T::*)()>(&T::ctor); };
 };
 
+
 template<class T>
 struct Reflect
 {
@@ -600,6 +601,18 @@ struct Reflect
             return 1 + IndexOf<Found::kLine>();
     }
 
+    // Whether T declares its own parameterless ctor. The cast gives every
+    // inherited ctor T's member-pointer type, so compare with the base's instead.
+    static constexpr bool OwnsParameterlessCtor()
+    {
+        if constexpr (!requires { static_cast<void (T::*)()>(&T::ctor); })
+            return false;
+        else if constexpr (!requires { static_cast<void (T::Super::*)()>(&T::Super::ctor); })
+            return true;
+        else
+            return static_cast<void (T::*)()>(&T::ctor) != static_cast<void (T::*)()>(&T::Super::ctor);
+    }
+
     // Registers the messages, the parameterless constructor and the static
     // constructor that T declares itself and that no member hook registered.
     template<class B>
@@ -615,12 +628,11 @@ struct Reflect
     }
         KELTO_MESSAGE_NAMES_(KELTO_REGISTER_MESSAGE_)
 #undef KELTO_REGISTER_MESSAGE_
-        if constexpr (requires { static_cast<void (T::*)()>(&T::ctor); })
+        if constexpr (OwnsParameterlessCtor())
         {
-            if constexpr (kDeclaredIn<T, decltype(static_cast<void (T::*)()>(&T::ctor))>)
-                if (!HasOwnMethod(builder.Class(), ".ctor", 0))
-                    builder.template Constructor<static_cast<void (T::*)()>(&T::ctor)>(
-                        kelto_public_ctor<T>::value ? kRtMethodPublic : kRtMethodPrivate);
+            if (!HasOwnMethod(builder.Class(), ".ctor", 0))
+                builder.template Constructor<static_cast<void (T::*)()>(&T::ctor)>(
+                    kelto_public_ctor<T>::value ? kRtMethodPublic : kRtMethodPrivate);
         }
         if constexpr (requires { static_cast<void (*)()>(&T::cctor); })
         {

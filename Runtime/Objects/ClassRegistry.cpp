@@ -41,6 +41,7 @@ struct ClassCallbacks
 ClassRegistryState* s_Registry = nullptr;
 std::vector<ClassCallbacks>* s_Callbacks = nullptr;
 const std::string s_EmptyName;
+uint32_t s_DerivationGeneration = 0;
 
 bool TestBit(const std::vector<uint64_t>& bits, size_t index)
 {
@@ -62,6 +63,7 @@ bool IsValidClassID(int32_t classID) { return classID >= 0 && classID <= kMaxCla
 
 void BuildDerivationData()
 {
+    ++s_DerivationGeneration;
     ClassRegistryState& registry = *s_Registry;
     int32_t count = kClassCount;
     if (!registry.classes.empty())
@@ -221,6 +223,8 @@ bool IsClassInRegisteredSet(int32_t classID)
 }
 
 int32_t GetDerivationClassCount() { return s_Registry ? s_Registry->classCount : 0; }
+
+uint32_t GetDerivationGeneration() { return s_DerivationGeneration; }
 
 const std::string& ClassIDToName(int32_t classID)
 {

@@ -70,6 +70,9 @@ bool IsClassInRegisteredSet(int32_t classID);
 // Side of the derivation matrix: kClassCount (237), or more when a class with
 // a higher ID registered; 0 before RegisterAllClasses.
 int32_t GetDerivationClassCount();
+// Changes every time the derivation data is rebuilt (RegisterAllClasses), so
+// tables derived from the registry know when to rebuild.
+uint32_t GetDerivationGeneration();
 
 // Name lookups (case-sensitive). ClassIDToName gives "" for unknown IDs; the
 // reference lives until the registry is destroyed. NameToClassID gives -1.

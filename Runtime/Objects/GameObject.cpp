@@ -1,6 +1,7 @@
 #include "Runtime/Objects/GameObject.h"
 
 #include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Objects/ComponentRequirements.h"
 #include "Runtime/Objects/Component.h"
 #include "Runtime/Objects/MessageHandlerTable.h"
 #include "Runtime/Objects/MessageIdentifiers.h"
@@ -167,10 +168,11 @@ int32_t GameObject::CountDerivedComponents(int32_t classID)
 
 Component* GameObject::FindConflictingComponent(int32_t classID)
 {
-    if (!s_ConflictingClasses)
-        return nullptr;
     std::vector<int32_t> conflicting;
-    s_ConflictingClasses(classID, conflicting);
+    if (s_ConflictingClasses)
+        s_ConflictingClasses(classID, conflicting);
+    else
+        conflicting = GetConflictingComponentClasses(classID);
     for (size_t i = 0; i < m_Component.size() && !conflicting.empty(); ++i)
     {
         for (int32_t other : conflicting)

@@ -113,8 +113,9 @@ class GameObject : public EditorExtension
     // The first entry of class Transform or RectTransform.
     Transform* GetTransform();
     int32_t CountDerivedComponents(int32_t classID);
-    // The first component whose class derives from a class that the
-    // component rules say conflicts with classID; null without rules.
+    // The first component (list order) whose class derives from a class that
+    // the component rules say conflicts with classID (ComponentRequirements.h,
+    // or the function set below).
     Component* FindConflictingComponent(int32_t classID);
 
     // Appends the component, gives it the game object's hide flags and
@@ -185,8 +186,8 @@ class GameObject : public EditorExtension
     void UpdateActiveListNode();
     bool IsInActiveList() const { return m_ActiveGONode.IsLinked(); }
 
-    // The component rules of the player runtime: fills the class IDs that
-    // conflict with classID (none by default).
+    // Replaces the component rules' conflict table (null: back to the table);
+    // fills the class IDs that conflict with classID.
     using ConflictingClassesFunction = void (*)(int32_t classID, std::vector<int32_t>& conflicting);
     static void SetConflictingClassesFunction(ConflictingClassesFunction function);
 

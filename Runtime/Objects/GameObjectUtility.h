@@ -1,10 +1,11 @@
 #pragma once
-// Creating game objects and adding components from code: the least the object
-// model needs of the player runtime's services (the load-time repair adds a
-// missing transform; tests and start-up code build scenes with them).
+// Creating game objects, adding components by name for scripts, and
+// destroying objects at once under the engine's rules. Adding goes through
+// the component rules (ComponentRules.h).
 //
 // Thread: main thread only.
 
+#include "Runtime/Objects/ComponentRules.h"
 #include "Runtime/Objects/ObjectsFwd.h"
 
 #include <cstdint>
@@ -18,19 +19,17 @@ namespace Kelto
 class Component;
 class GameObject;
 
-// Creates a component of the class, resets it and adds it to the game object
-// (GameObject::AddComponentInternal). Null, with a reason in error (may be
-// null), for a class that is not a registered, concrete component class, for
-// a second transform, and for a class that conflicts with a component already
-// on the game object (GameObject::FindConflictingComponent).
-Component* AddComponent(GameObject& gameObject, int32_t classID, std::string* error);
-// The same by registered class name.
+// The same as AddComponentByName (ComponentRules.h).
 Component* AddComponent(GameObject& gameObject, const char* className, std::string* error);
 
-// Creates a game object named name (null: "New Game Object") with one
-// component of each named class, in order, then activates it. Null (nothing
-// left behind, the reason logged) when a component cannot be added.
+// Creates a game object named name (null: "New Game Object"), wakes and
+// activates it, then adds the named classes in order; a class that cannot be
+// added is logged as an error and skipped. Never null.
 GameObject* CreateGameObject(const char* name, std::initializer_list<const char*> componentClassNames);
+// The same with hide flags set before the reset, and activated only when
+// activate is true.
+GameObject* CreateGameObjectWithHideFlags(const char* name, bool activate, int32_t hideFlags,
+                                          std::initializer_list<const char*> componentClassNames);
 // A game object with a Transform, active.
 GameObject* CreateGameObjectWithName(const char* name);
 
@@ -43,13 +42,28 @@ constexpr int32_t kDeactivateForGameObjectDestroy = 3;
 // without one). A component that cannot be added gives null and logs the
 // reason (log mode, the game object as context).
 System::Object* AddComponentByName(GameObject& gameObject, const char* className);
+// The same for a script class (a script component) or, for an engine
+// class's managed class, the engine class of that name.
+System::Object* AddComponentWithScriptClass(GameObject& gameObject, int32_t classID, ScriptingClass* scriptClass);
+
+// Whether the component may be taken off its game object: false for a
+// component its game object does not list (text untouched), for a Transform,
+// and for a component that another component of the game object requires by
+// exactly its class, unless a second component of the same kind (same class,
+// or same script class) stays; text then holds the refusal. True clears text.
+bool CanRemoveComponent(Component& component, std::string* text);
+// A script component's script class name followed by " (Script)", else the
+// registered class name.
+std::string GetComponentDisplayName(Component& component);
 
 // Destroys a game object, its components and its transform's whole subtree at
-// once: the game object is deactivated first (mode 3), then the subtree's
-// game objects are told (WillDestroyGameObject, parents first), then the
-// transform is taken out of its parent. Refused, with an error, while the game
-// object is being activated or deactivated; nothing happens when its
-// destruction has begun already, or when a deactivation handler destroyed it.
+// once: the game object is deactivated (mode 3); then, depth first, every
+// game object of the subtree is marked and its components told
+// (WillDestroyGameObject); the root is taken out of its parent; then the
+// objects are deleted deepest first, each game object's components in list
+// order before the game object. Objects that handlers added to the subtree
+// meanwhile go with it. A game object being activated or deactivated is
+// logged and left out with its subtree.
 void DestroyGameObjectHierarchy(GameObject& gameObject);
 
 // Destroys an object at once under the destruction rules, or logs why not and
@@ -57,11 +71,11 @@ void DestroyGameObjectHierarchy(GameObject& gameObject);
 // component of one) already being destroyed; any game object or attached
 // component while immediate destruction is forbidden; while the game object
 // (or, for a game object, its parent's) is being activated or deactivated; a
-// Transform unless skipRemovalCheck; a RectTransform always; an AssetBundle.
-// An attached component is deactivated (mode 2) when its game object is
-// active, told (WillDestroyComponent), taken off the list and deleted; a
-// handler that destroys it meanwhile ends the operation quietly. A game
-// object goes with its hierarchy (DestroyGameObjectHierarchy); anything else
-// is deleted. Null: nothing. Main thread.
+// component that CanRemoveComponent refuses, unless skipRemovalCheck; a
+// RectTransform always; an AssetBundle. An attached component is deactivated
+// (mode 2) when its game object is active, told (WillDestroyComponent), taken
+// off the list and deleted; a handler that destroys it meanwhile ends the
+// operation quietly. A game object goes with its hierarchy
+// (DestroyGameObjectHierarchy); anything else is deleted. Null: nothing.
 void DestroyObjectChecked(Object* object, bool skipRemovalCheck);
 } // namespace Kelto

@@ -116,7 +116,7 @@ void GameObject::EnsureUniqueTransform(bool keepLaterTransform, bool repairPersi
     {
         ErrorStringObject("Transform component could not be found on game object. Adding one!", GetInstanceID());
         std::string error;
-        Component* added = AddComponent(*this, ClassID::Transform, &error);
+        Component* added = AddComponentOfClass(*this, ClassID::Transform, nullptr, &error);
         survivor = added ? GetComponentIndex(added) : -1;
     }
     if (survivor > 0 && static_cast<size_t>(survivor) < m_Component.size())

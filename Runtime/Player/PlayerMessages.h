@@ -9,5 +9,7 @@ struct MessageIdentifier;
 
 // Sends the message to every game object that is active in the hierarchy, in
 // ascending instance-ID order (the set taken when the broadcast starts); a
-// game object destroyed or deactivated meanwhile is skipped.
+// game object destroyed or deactivated meanwhile is skipped. Each receiver
+// gets the argument as the sender gave it
+// (Kelto::SendMessageToAllActiveGameObjects).
 void BroadcastMessage(const MessageIdentifier& message, MessageData data);

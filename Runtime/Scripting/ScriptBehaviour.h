@@ -102,6 +102,8 @@ class ScriptBehaviour : public Behaviour
     // The cache's kind; ClassNotInitialized (-1) without cache.
     ScriptClassKind GetScriptClassKind() const;
     std::string GetScriptClassName() const;
+    // True once the destroy preparation (OnDestroy) has begun.
+    bool IsDestroying() const { return m_Destroying; }
     std::string GetScriptFullClassName() const;
     // The script's execution order; 0 without script.
     int32_t GetExecutionOrder() const;

@@ -1,6 +1,7 @@
 #include "Runtime/Scripting/ScriptingStartup.h"
 
 #include "Runtime/Scripting/ModuleRegistration.h"
+#include "Runtime/Scripting/ScriptComponentHookTable.h"
 #include "Runtime/Scripting/ScriptingRuntime.h"
 #include "Runtime/Scripting/ScriptingWrappers.h"
 
@@ -46,6 +47,7 @@ void InstallScriptingObjectBridge()
     bridge.getOrCreateWrapper = &BridgeGetOrCreateWrapper;
     SetScriptingObjectBridge(&bridge);
     Aotrun::SetEngineObjectAliveTest(&EngineObjectIsAlive);
+    InstallScriptComponentHooks();
 }
 
 bool InitializeScriptingRuntime(const std::string& configDirectory, const char* dataDirectory, int argumentCount,

@@ -44,5 +44,6 @@ bool InitializeScriptingRuntime(const std::string& configDirectory, const char* 
                                 const char* const* arguments);
 
 // Fills the object model's scripting link table (ScriptingObjectBridge.h)
-// with the runtime's functions. Part of InitializeScriptingRuntime.
+// and its script-component table (ScriptComponentHooks.h) with the runtime's
+// functions. Part of InitializeScriptingRuntime.
 void InstallScriptingObjectBridge();

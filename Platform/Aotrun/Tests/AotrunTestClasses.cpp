@@ -105,6 +105,8 @@ KELTO_REGISTER_CLASS(AotTest::Base, "AotrunTests", "AotTest", "Base") {}
 
 KELTO_REGISTER_CLASS(AotTest::Derived, "AotrunTests", "AotTest", "Derived") {}
 
+KELTO_REGISTER_CLASS(AotTest::Plain, "AotrunTests", "AotTest", "Plain") {}
+
 KELTO_REGISTER_CLASS(AotTest::Greeter, "AotrunTests", "AotTest", "Greeter")
 {
     c.Implements<IGreeter>();

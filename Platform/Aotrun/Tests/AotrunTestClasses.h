@@ -105,6 +105,13 @@ class Derived : public Base
     void ctor();
 };
 
+// Declares no constructor: only Base's and Derived's run, once each.
+class Plain : public Derived
+{
+    KELTO_MANAGED_CLASS(Plain, Derived)
+    KELTO_FIELD(public, int32_t, plainField);
+};
+
 // Implements IGreeter; Greet is virtual so a subclass may override it.
 class Greeter : public System::Object
 {

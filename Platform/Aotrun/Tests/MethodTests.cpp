@@ -278,6 +278,12 @@ TEST(AotrunConstructors, RunBaseFirstAndReportExceptions)
     EXPECT_EQ(exception, nullptr);
     EXPECT_EQ(static_cast<Derived*>(raw)->derivedConstructed, 2);
 
+    // A class without a constructor of its own does not re-run its base's.
+    Plain* plain = New<Plain>();
+    EXPECT_EQ(plain->constructed, 1);
+    EXPECT_EQ(plain->derivedConstructed, 2);
+    EXPECT_EQ(Plain::GetClass()->constructorChain.size(), 2u);
+
     // Creation fails (null, exception out) when the static constructor throws,
     // now and on every later attempt.
     for (int attempt = 0; attempt < 2; ++attempt)

@@ -1,6 +1,7 @@
 #include "DynamicGLES2VBO.h"
 
 #include "DynamicBufferRingGLES20.h"
+#include "ImmediateGeometryGLES20.h"
 #include "VertexAttributesGLES20.h"
 
 #include "Runtime/Core/Memory/ExternalAllocations.h"
@@ -194,13 +195,7 @@ void DynamicGLES2VBO::MakeQuadIndexBuffer()
     if (!m_QuadIndices)
     {
         m_QuadIndices = static_cast<uint16_t*>(KELTO_MALLOC_ALIGNED(kMemGfxDevice, bytes, 32));
-        for (uint32_t q = 0; q < kMaxQuads; ++q)
-        {
-            const uint16_t b = uint16_t(q * 4);
-            uint16_t* out = m_QuadIndices + q * 6;
-            out[0] = uint16_t(b + 1), out[1] = uint16_t(b + 2), out[2] = b;
-            out[3] = uint16_t(b + 2), out[4] = uint16_t(b + 3), out[5] = b;
-        }
+        FillQuadIndicesGLES(m_QuadIndices, int(kMaxQuads));
     }
     GlesFunctions& gl = Gl();
     gl.glGenBuffers(1, &m_QuadIndexBuffer);

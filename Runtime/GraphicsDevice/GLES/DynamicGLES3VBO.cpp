@@ -4,6 +4,7 @@
 #include "DataBufferPoolGLES30.h"
 #include "DeviceStateGLES30.h"
 #include "GfxDeviceGLES30.h"
+#include "ImmediateGeometryGLES20.h"
 #include "VertexAttributesGLES20.h"
 
 #include "Runtime/Core/Memory/Memory.h"
@@ -165,13 +166,7 @@ void DynamicGLES3VBO::PrepareQuadIndices(uint32_t quads)
     if (m_QuadIndexBuffer && m_QuadIndexBuffer->GetSize() >= bytes && m_QuadIndexBuffer->HasStorage())
         return;
     std::vector<uint16_t> indices(size_t(quads) * 6);
-    for (uint32_t j = 0; j < quads; ++j)
-    {
-        const uint16_t v = uint16_t(4 * j);
-        uint16_t* out = indices.data() + j * 6;
-        out[0] = uint16_t(v + 1), out[1] = uint16_t(v + 2), out[2] = v;
-        out[3] = uint16_t(v + 2), out[4] = uint16_t(v + 3), out[5] = v;
-    }
+    FillQuadIndicesGLES(indices.data(), int(quads));
     if (m_QuadIndexBuffer && m_QuadIndexBuffer->IsInUse())
         ReleaseDynamicBufferGLES30(m_QuadIndexBuffer);
     if (!m_QuadIndexBuffer)

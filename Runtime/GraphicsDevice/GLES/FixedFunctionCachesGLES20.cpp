@@ -71,6 +71,7 @@ std::map<FixedFunctionStateGLES, uint32_t, FixedFunctionKeyLess<kVertexCacheKey>
 std::map<FixedFunctionStateGLES, uint32_t, FixedFunctionKeyLess<kFragmentCacheKey>> s_FragmentShaders;
 FixedFunctionStateGLES s_LastKey;
 FixedFunctionProgramGLES* s_LastProgram = nullptr;
+int s_Version = 200;
 
 template<class Map>
 uint32_t GetOrCompileShader(Map& cache, const FixedFunctionStateGLES& key, bool vertex)
@@ -79,16 +80,21 @@ uint32_t GetOrCompileShader(Map& cache, const FixedFunctionStateGLES& key, bool 
     if (found != cache.end())
         return found->second;
     const uint32_t shader = Gl().glCreateShader(vertex ? GL_VERTEX_SHADER : GL_FRAGMENT_SHADER);
-    const std::string text =
-        vertex ? GenerateFixedFunctionVertexShaderGLES(key, 200) : GenerateFixedFunctionFragmentShaderGLES(key, 200);
+    const std::string text = vertex ? GenerateFixedFunctionVertexShaderGLES(key, s_Version)
+                                    : GenerateFixedFunctionFragmentShaderGLES(key, s_Version);
     CompileShaderGLES(shader, vertex ? kGlslVertexShader : kGlslFragmentShader, text.c_str());
     cache.emplace(key, shader);
     return shader;
 }
 } // namespace
 
-FixedFunctionProgramGLES* GetFixedFunctionProgramGLES20(const FixedFunctionStateGLES& key)
+FixedFunctionProgramGLES* GetFixedFunctionProgramGLES20(const FixedFunctionStateGLES& key, int version)
 {
+    if (version != s_Version)
+    {
+        ClearFixedFunctionCachesGLES20(true);
+        s_Version = version;
+    }
     // Consecutive draws mostly share their state: the last key answers
     // without a lookup.
     if (s_LastProgram && CompareFixedFunctionKeys(key, s_LastKey, kProgramCacheKey) == 0)

@@ -1,5 +1,5 @@
 #pragma once
-// The OpenGL ES 2.0 device's caches of generated fixed-function code: linked
+// The GLES devices' caches of generated fixed-function code: linked
 // programs, vertex shaders and fragment shaders, each keyed by the fields of
 // FixedFunctionStateGLES its text depends on, so a vertex shader is shared by
 // every alpha test and a fragment shader by every lighting set-up. Entries
@@ -14,9 +14,10 @@
 struct FixedFunctionStateGLES;
 class FixedFunctionProgramGLES;
 
-// The program for key, generated, compiled and linked on the first request.
-// Never null.
-FixedFunctionProgramGLES* GetFixedFunctionProgramGLES20(const FixedFunctionStateGLES& key);
+// The program for key, generated as GLSL version (200 or 300), compiled and
+// linked on the first request. Never null. The caches hold one version: a
+// request for another first clears them (deleting their GL objects).
+FixedFunctionProgramGLES* GetFixedFunctionProgramGLES20(const FixedFunctionStateGLES& key, int version);
 
 // Forgets every entry. With deleteGLObjects the shaders and programs are
 // deleted (the context is alive); without, their names belong to a lost

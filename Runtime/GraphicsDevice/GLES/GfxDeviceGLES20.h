@@ -166,12 +166,6 @@ private:
     void FinishBeforeTextureUpdate(TextureID texture);
 };
 
-// Applies the device's pending property block to the current GLSL program
-// (values through cache, textures through the device) and empties the
-// block; without a program (parameters or cache null) the block is only
-// emptied. Records without a matching parameter are skipped.
-void ApplyPropertyBlockGLES20(GfxDevice& device, UniformValueCache* cache, const GpuProgramParameters* parameters);
-
 // Fills the capability record (InitCapsGLES20, then the switches of renderer
 // 8) and makes the device, on the thread whose GL ES context is current.
 // Allocated under kMemGfxDevice.

@@ -1,13 +1,15 @@
 // The OpenGL ES 2.0 device's transforms, fixed-function values, programs,
 // buffers, targets, frames and context loss. Values are stored here and in
 // the built-in values; the draw preparation sends them
-// (GfxDeviceGLES20_Draw.cpp).
+// (DrawPreparationGLES.cpp).
 
 #include "GfxDeviceGLES20.h"
 
 #include "Runtime/Core/Math/ColorRGBA.h"
 #include "Runtime/Core/Memory/Memory.h"
 #include "Runtime/GraphicsDevice/GLES/DeviceStateGLES20.h"
+#include "Runtime/GraphicsDevice/GLES/DrawPreparationGLES.h"
+#include "Runtime/GraphicsDevice/GLES/TextureCombinersGLES.h"
 #include "Runtime/GraphicsDevice/GLES/DynamicGLES2VBO.h"
 #include "Runtime/GraphicsDevice/GLES/FixedFunctionCachesGLES20.h"
 #include "Runtime/GraphicsDevice/GLES/GLES2VBO.h"
@@ -127,37 +129,18 @@ void GfxDeviceGLES20::SetShadersThreadable(const ChannelBindings*, GpuProgram* c
                                            const GpuProgramParameters* const parameters[kShaderTypeCount],
                                            const uint8_t* const valueBuffers[kShaderTypeCount])
 {
-    DeviceStateGLES20& state = *m_State;
-    GpuProgram* program = programs ? programs[kShaderVertex] : nullptr;
-    const GpuProgramParameters* list = parameters ? parameters[kShaderVertex] : nullptr;
-    if (!program || program->GetProgramType() != GlslGpuProgramGLES::kProgramTypeGLSL || !list)
-    {
-        state.program = nullptr;
-        state.programParameters = nullptr;
-        state.programValues.clear();
-        SetBuiltinParamIndices(kShaderVertex, nullptr);
-        return;
-    }
-    state.program = program;
-    state.programParameters = list;
-    const int size = list->GetValuesSize();
-    const uint8_t* values = valueBuffers ? valueBuffers[kShaderVertex] : nullptr;
-    if (size > 0 && values)
-        state.programValues.assign(values, values + size);
-    else
-        state.programValues.clear();
-    SetBuiltinParamIndices(kShaderVertex, &list->GetBuiltinParams());
+    SetBuiltinParamIndices(kShaderVertex, SetShadersGLES(*m_State, programs, parameters, valueBuffers));
 }
 
 void GfxDeviceGLES20::CreateShaderParameters(Shadewright::SubProgram* program, FogMode fogMode)
 {
-    if (!program)
-        return;
-    GpuProgram* gpuProgram = program->GetGpuProgram();
-    if (!gpuProgram || gpuProgram->GetProgramType() != GlslGpuProgramGLES::kProgramTypeGLSL)
-        return;
-    static_cast<GlslGpuProgramGLES*>(gpuProgram)
-        ->GetFogVariant(fogMode, program->GetParams(std::max(int(fogMode), 0)), program->GetChannels());
+    CreateShaderParametersGLES(program, fogMode);
+}
+
+void GfxDeviceGLES20::BeforeDrawCall(bool)
+{
+    BindPendingTargetsGLES20();
+    PrepareDrawGLES(*this, *m_State, 200);
 }
 
 void GfxDeviceGLES20::DisableLights(int startLight)
@@ -372,4 +355,26 @@ void GfxDeviceGLES20::RecreateResourcesAfterContextLoss()
     ForgetFramebuffersGLES20();
     m_State->resolveFramebuffers[0] = m_State->resolveFramebuffers[1] = 0;
     InvalidateState();
+}
+
+TextureCombinersHandle GfxDeviceGLES20::CreateTextureCombiners(int count, const Shadewright::TextureStage* stages,
+                                                               const Shadewright::PropertySheet*, bool, bool)
+{
+    return CreateTextureCombinersGLES(count, stages);
+}
+
+void GfxDeviceGLES20::DeleteTextureCombiners(TextureCombinersHandle& combiners)
+{
+    DeleteTextureCombinersGLES(combiners);
+}
+
+void GfxDeviceGLES20::SetTextureCombiners(TextureCombinersHandle handle, const Shadewright::PropertySheet* sheet)
+{
+    SetTextureCombinersGLES(*this, handle, sheet);
+}
+
+void GfxDeviceGLES20::SetTextureCombinersThreadable(TextureCombinersHandle handle,
+                                                    const TextureBindingRecord* bindings, const Vector4f* colours)
+{
+    ApplyTextureCombinersGLES(*this, *m_State, handle, bindings, colours);
 }

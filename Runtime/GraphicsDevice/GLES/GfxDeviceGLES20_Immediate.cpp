@@ -32,10 +32,14 @@ void SetCoordinate(float (&to)[3], float x, float y, float z)
 
 ImmediateGeometryGLES20::ImmediateGeometryGLES20()
 {
-    for (int q = 0; q < kMaxQuads; ++q)
+    FillQuadIndicesGLES(quadIndices, kMaxQuads);
+}
+
+void FillQuadIndicesGLES(uint16_t* out, int quads)
+{
+    for (int q = 0; q < quads; ++q, out += 6)
     {
         const uint16_t b = uint16_t(q * 4);
-        uint16_t* out = quadIndices + q * 6;
         out[0] = uint16_t(b + 1), out[1] = uint16_t(b + 2), out[2] = b;
         out[3] = uint16_t(b + 2), out[4] = uint16_t(b + 3), out[5] = b;
     }
@@ -50,6 +54,58 @@ uint8_t ImmediateColorByteGLES20(float c)
     return uint8_t(c * 255.0f);
 }
 
+uint32_t ImmediateColorGLES(float r, float g, float b, float a)
+{
+    return uint32_t(ImmediateColorByteGLES20(r)) | uint32_t(ImmediateColorByteGLES20(g)) << 8 |
+           uint32_t(ImmediateColorByteGLES20(b)) << 16 | uint32_t(ImmediateColorByteGLES20(a)) << 24;
+}
+
+bool IsImmediateBatchFullGLES(size_t pending, int mode)
+{
+    if (pending < size_t(ImmediateGeometryGLES20::kFlushVertices))
+        return false;
+    return mode == kPrimitiveTriangles ? pending % 3 == 0 : pending % 4 == 0;
+}
+
+void SetImmediateAttributesGLES(const uint8_t* base, int stride, int texCoordSets)
+{
+    // Position 0, normal 12, colour 24, coordinate sets from 28.
+    GlesFunctions& gl = Gl();
+    gl.glEnableVertexAttribArray(0);
+    gl.glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, base);
+    gl.glEnableVertexAttribArray(2);
+    gl.glVertexAttribPointer(2, 3, GL_FLOAT, GL_FALSE, stride, base + 12);
+    gl.glEnableVertexAttribArray(1);
+    gl.glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, base + 24);
+    for (int i = 0; i < texCoordSets && 3 + i < g_GraphicsCaps.maxVertexAttribs; ++i)
+    {
+        gl.glEnableVertexAttribArray(GLuint(3 + i));
+        gl.glVertexAttribPointer(GLuint(3 + i), 3, GL_FLOAT, GL_FALSE, stride, base + 28 + 12 * i);
+    }
+}
+
+int DrawImmediateGLES(int mode, int n)
+{
+    GlesFunctions& gl = Gl();
+    switch (mode)
+    {
+    case kPrimitiveTriangles:
+        gl.glDrawArrays(GL_TRIANGLES, 0, n);
+        return n / 3;
+    case kPrimitiveTriangleStrip:
+        gl.glDrawArrays(GL_TRIANGLE_STRIP, 0, n);
+        return std::max(n - 2, 0);
+    case kPrimitiveQuads:
+        gl.glDrawElements(GL_TRIANGLES, (n / 4) * 6, GL_UNSIGNED_SHORT, nullptr);
+        return n / 2;
+    case kPrimitiveLines:
+        gl.glDrawArrays(GL_LINES, 0, n);
+        return n / 2;
+    default:
+        return -1;
+    }
+}
+
 void GfxDeviceGLES20::ImmediateBegin(GfxPrimitiveType type)
 {
     m_Immediate->mode = type;
@@ -59,16 +115,11 @@ void GfxDeviceGLES20::ImmediateBegin(GfxPrimitiveType type)
 void GfxDeviceGLES20::ImmediateVertex(float x, float y, float z)
 {
     ImmediateGeometryGLES20& immediate = *m_Immediate;
-    const size_t n = immediate.vertices.size();
-    if (n >= size_t(ImmediateGeometryGLES20::kFlushVertices))
+    if (IsImmediateBatchFullGLES(immediate.vertices.size(), immediate.mode))
     {
         const int mode = immediate.mode;
-        const bool flush = mode == kPrimitiveTriangles ? n % 3 == 0 : n % 4 == 0;
-        if (flush)
-        {
-            ImmediateEnd();
-            ImmediateBegin(GfxPrimitiveType(mode));
-        }
+        ImmediateEnd();
+        ImmediateBegin(GfxPrimitiveType(mode));
     }
     SetCoordinate(immediate.current.position, x, y, z);
     immediate.vertices.push_back(immediate.current);
@@ -81,9 +132,7 @@ void GfxDeviceGLES20::ImmediateNormal(float x, float y, float z)
 
 void GfxDeviceGLES20::ImmediateColor(float r, float g, float b, float a)
 {
-    m_Immediate->current.color = uint32_t(ImmediateColorByteGLES20(r)) | uint32_t(ImmediateColorByteGLES20(g)) << 8 |
-                                 uint32_t(ImmediateColorByteGLES20(b)) << 16 |
-                                 uint32_t(ImmediateColorByteGLES20(a)) << 24;
+    m_Immediate->current.color = ImmediateColorGLES(r, g, b, a);
 }
 
 void GfxDeviceGLES20::ImmediateTexCoordAll(float x, float y, float z)
@@ -135,46 +184,13 @@ void GfxDeviceGLES20::ImmediateEnd()
 
     // Offsets into the buffer, or addresses in the CPU copy.
     const uint8_t* base = vertexBuffer ? nullptr : static_cast<const uint8_t*>(scratch);
-    const GLsizei stride = GLsizei(sizeof(ImmediateVertexGLES20));
-    gl.glEnableVertexAttribArray(0);
-    gl.glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, base + offsetof(ImmediateVertexGLES20, position));
-    gl.glEnableVertexAttribArray(2);
-    gl.glVertexAttribPointer(2, 3, GL_FLOAT, GL_FALSE, stride, base + offsetof(ImmediateVertexGLES20, normal));
-    gl.glEnableVertexAttribArray(1);
-    gl.glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, base + offsetof(ImmediateVertexGLES20, color));
-    const int texUnits = std::min(int(g_GraphicsCaps.maxTexUnits), 8);
-    for (int i = 0; i < texUnits && 3 + i < g_GraphicsCaps.maxVertexAttribs; ++i)
-    {
-        gl.glEnableVertexAttribArray(GLuint(3 + i));
-        gl.glVertexAttribPointer(GLuint(3 + i), 3, GL_FLOAT, GL_FALSE, stride,
-                                 base + offsetof(ImmediateVertexGLES20, texCoords) + 12 * i);
-    }
+    static_assert(offsetof(ImmediateVertexGLES20, texCoords) == 28, "the shared attribute layout");
+    SetImmediateAttributesGLES(base, int(sizeof(ImmediateVertexGLES20)), std::min(int(g_GraphicsCaps.maxTexUnits), 8));
 
     m_State->hasVertexColor = 1;
     SetPrimitiveTypeGLES(mode == kPrimitiveQuads ? kPrimitiveTriangles : mode);
     BeforeDrawCall(true);
-    int primitives = -1;
-    switch (mode)
-    {
-    case kPrimitiveTriangles:
-        gl.glDrawArrays(GL_TRIANGLES, 0, n);
-        primitives = n / 3;
-        break;
-    case kPrimitiveTriangleStrip:
-        gl.glDrawArrays(GL_TRIANGLE_STRIP, 0, n);
-        primitives = std::max(n - 2, 0);
-        break;
-    case kPrimitiveQuads:
-        gl.glDrawElements(GL_TRIANGLES, (n / 2) * 3, GL_UNSIGNED_SHORT, nullptr);
-        primitives = n / 2;
-        break;
-    case kPrimitiveLines:
-        gl.glDrawArrays(GL_LINES, 0, n);
-        primitives = n / 2;
-        break;
-    default:
-        break;
-    }
+    const int primitives = DrawImmediateGLES(mode, n);
     if (primitives >= 0)
         GetFrameStats().AddDrawCall(primitives, n);
 

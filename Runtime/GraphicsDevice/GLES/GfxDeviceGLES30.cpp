@@ -2,10 +2,14 @@
 
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Memory/Memory.h"
+#include "Runtime/GraphicsDevice/GLES/DataBufferGLES30.h"
 #include "Runtime/GraphicsDevice/GLES/DataBufferPoolGLES30.h"
 #include "Runtime/GraphicsDevice/GLES/DeviceStateGLES30.h"
 #include "Runtime/GraphicsDevice/GLES/DisplaySurfacesGLES30.h"
 #include "Runtime/GraphicsDevice/GLES/DynamicGLES3VBO.h"
+#include "Runtime/GraphicsDevice/GLES/FixedFunctionCachesGLES20.h"
+#include "Runtime/GraphicsDevice/GLES/ImmediateGeometryGLES30.h"
+#include "Runtime/GraphicsDevice/GLES/TransformFeedbackSkinningGLES30.h"
 #include "Runtime/GraphicsDevice/GLES/FramebufferCacheGLES30.h"
 #include "Runtime/GraphicsDevice/GLES/GraphicsCapsGLES30.h"
 #include "Runtime/GraphicsDevice/GLES/RenderSurfaceGLES30.h"
@@ -23,7 +27,8 @@ namespace
 constexpr int kFrameClearSize = 4096;
 } // namespace
 
-GfxDeviceGLES30::GfxDeviceGLES30() : m_State(std::make_unique<DeviceStateGLES30>())
+GfxDeviceGLES30::GfxDeviceGLES30()
+    : m_State(std::make_unique<DeviceStateGLES30>()), m_Immediate(std::make_unique<ImmediateGeometryGLES30>())
 {
     m_State->constantBuffers = &m_State->ownConstantBuffers;
     SetActiveDeviceStateGLES(m_State.get());
@@ -50,6 +55,10 @@ GfxDeviceGLES30::~GfxDeviceGLES30()
 {
     DetachDisplaySurfacesGLES30(this);
     m_DynamicVBO.reset();
+    if (m_Immediate->quadIndexBuffer)
+        m_Immediate->quadIndexBuffer->Release();
+    ClearFixedFunctionCachesGLES20(true);
+    ReleaseSkinningProgramsTF();
     m_State->ownConstantBuffers.Clear();
     if (m_FramebufferCache)
         DestroyAllFramebuffersGLES30(*m_FramebufferCache);
@@ -148,7 +157,15 @@ void GfxDeviceGLES30::RecreateResourcesAfterContextLoss()
 {
     if (m_DynamicVBO)
         m_DynamicVBO->ForgetChunkBuffers();
+    if (DataBufferGLES30*& quads = m_Immediate->quadIndexBuffer)
+    {
+        quads->ForgetName();
+        KELTO_DELETE(quads, kMemGfxDevice);
+        quads = nullptr;
+    }
     GetDataBufferPoolGLES30().ForgetAll();
+    ClearFixedFunctionCachesGLES20(false);
+    ReleaseSkinningProgramsTF(false);
     RebuildVBOs();
     ReloadResourcesAfterContextLoss(kGfxReloadTextures | kGfxReloadShaders | kGfxReloadRenderTextures);
     if (m_FramebufferCache)

@@ -13,9 +13,11 @@
 // one and registers the display-surface functions the shell calls (API 3)
 // until the device goes.
 //
-// Vertex buffers are GLES3VBO, streamed geometry DynamicGLES3VBO. Still to
-// come on this device: draw preparation and immediate geometry, texture
-// combiners, GPU skinning, resolves and grabs.
+// Vertex buffers are GLES3VBO, streamed geometry DynamicGLES3VBO. Draw
+// preparation, texture combiners and immediate geometry are shared with
+// the 2.0 device (DrawPreparationGLES.h, TextureCombinersGLES.h); the
+// generated fixed-function shaders are GLSL ES 3.00 and keep their matrices
+// in uniform blocks.
 
 #include "Runtime/Core/Geometry/RectInt.h"
 #include "Runtime/GraphicsDevice/GfxThreadableDevice.h"
@@ -26,6 +28,7 @@ struct DeviceStateGLES30;
 class DynamicGLES3VBO;
 struct FramebufferCacheGLES30;
 struct FramebufferGLES30;
+struct ImmediateGeometryGLES30;
 class RenderSurfaceGLES30;
 
 class GfxDeviceGLES30 : public GfxThreadableDevice
@@ -36,6 +39,7 @@ public:
     ~GfxDeviceGLES30() override;
 
     DeviceStateGLES30& GetState() { return *m_State; }
+    const ImmediateGeometryGLES30& GetImmediateGeometry() const { return *m_Immediate; }
     // The framebuffer cache, made on first use.
     FramebufferCacheGLES30& GetFramebufferCache();
     // The display framebuffer record (from the shell's surfaces); null until set.
@@ -88,12 +92,22 @@ public:
     void SetTextureTransform(int unit, TextureDimension dim, int texGenMode, bool identity,
                              const float matrix[16]) override;
     bool IsShaderActive(ShaderType stage) const override;
+    // A uniform buffer for the block (made once per name and size).
+    void RegisterConstantBuffer(int nameID, int size) override;
     void DestroyGpuProgramParameters(GpuProgramParameters* parameters) override;
     void DisableLights(int startLight) override;
     void SetLight(int light, const VertexLightRecord& data) override;
     void SetAmbient(const ColorRGBA& ambient) override;
     void EnableFog(const GfxFogParams& fog) override;
     void DisableFog() override;
+    // Transform-feedback skinning (TransformFeedbackSkinningGLES30.h); null
+    // without the capability.
+    GPUSkinningInfo* CreateGPUSkinningInfo() override;
+    void DeleteGPUSkinningInfo(GPUSkinningInfo* info) override;
+    void SkinOnGPU(GPUSkinningInfo* info, bool lastThisFrame) override;
+    void UpdateSkinSourceData(GPUSkinningInfo* info, const void* vertices, const BoneInfluence* influences,
+                              bool dirty) override;
+    void UpdateSkinBonePoses(GPUSkinningInfo* info, int boneCount, const Matrix4x4f* poses) override;
     VBO* CreateVBO() override;
     void DeleteVBO(VBO* vbo) override;
     DynamicVBO* GetDynamicVBO() override;
@@ -112,7 +126,13 @@ public:
     void DestroyRenderSurface(RenderSurfaceHandle& surface) override;
     void SetRenderTargets(int count, const RenderSurfaceHandle* colors, RenderSurfaceHandle depth, int mipLevel,
                           CubemapFace face) override;
+    // Blits the source (from the current framebuffer when it holds it) into
+    // the destination, whole, nearest.
     void ResolveColorSurface(RenderSurfaceHandle source, RenderSurfaceHandle destination) override;
+    // Blits the current framebuffer's depth into the framebuffer of (color,
+    // depth); needs a render target current.
+    void ResolveDepthIntoTexture(RenderSurfaceHandle color, RenderSurfaceHandle depth) override;
+    void SetSurfaceFlags(RenderSurfaceHandle surface, uint32_t flags, uint32_t keepMask) override;
     // Invalidates the surface's attachments of the current framebuffer at
     // once, else marks it for the next bind of a framebuffer holding it.
     void DiscardContents(RenderSurfaceHandle& surface) override;
@@ -147,10 +167,17 @@ public:
     void ImmediateTexCoord(int unit, float x, float y, float z) override;
     void ImmediateBegin(GfxPrimitiveType type) override;
     void ImmediateEnd() override;
-    // RGBA bytes of the current target.
+    // RGBA bytes of the current target: a render target must have a colour
+    // surface 0 of an 8-bit-or-less format (else "Active FBO is not
+    // compatible with screenshots" and false); multisampled sources are
+    // resolved through a scratch framebuffer first.
     bool ReadbackPixels(int x, int y, int width, int height, uint8_t* destination) override;
     bool ReadbackImage(ImageReference& image, int x, int y, int width, int height, int destinationX,
                        int destinationY) override;
+    // Copies (x, y, width, height) of the current target to (0, 0) of color:
+    // glCopyTexSubImage2D from a single-sample display into a 2D texture of
+    // no more channels, else a blit. Integer and non-integer formats do not
+    // mix; multisampled destinations are refused (both logged).
     void GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfaceHandle depth, int x, int y, int width,
                                int height) override;
     void BeforeDrawCall(bool immediateMode) override;
@@ -181,6 +208,7 @@ private:
     std::unique_ptr<DeviceStateGLES30> m_State;
     std::unique_ptr<FramebufferCacheGLES30> m_FramebufferCache;
     std::unique_ptr<DynamicGLES3VBO> m_DynamicVBO; // made on first GetDynamicVBO
+    std::unique_ptr<ImmediateGeometryGLES30> m_Immediate;
     Matrix4x4f m_ViewMatrix;
 
     void BindCurrentFramebuffer(FramebufferGLES30* framebuffer);

@@ -1,46 +1,94 @@
-// Buffers and texture generation of the OpenGL ES 3.0 device, and the slots
-// whose support is still to come: they accept the calls and answer as a
-// device without that support does (no texture combiners; nothing drawn
-// immediately). Readback reads the
-// current target as it is.
+// Programs, combiners, draw preparation, buffers and texture generation of
+// the OpenGL ES 3.0 device.
 
 #include "GfxDeviceGLES30.h"
 
 #include "Runtime/Core/Memory/Memory.h"
 #include "Runtime/GraphicsDevice/GLES/DeviceStateGLES30.h"
+#include "Runtime/GraphicsDevice/GLES/DrawPreparationGLES.h"
+#include "Runtime/GraphicsDevice/GLES/TextureCombinersGLES.h"
+#include "Runtime/GraphicsDevice/GLES/TransformFeedbackSkinningGLES30.h"
+#include "Runtime/GraphicsDevice/GraphicsCaps.h"
 #include "Runtime/GraphicsDevice/GLES/DynamicGLES3VBO.h"
 #include "Runtime/GraphicsDevice/GLES/GLES3VBO.h"
 #include "Runtime/GraphicsDevice/VBO.h"
 
 #include "Platform/Gles/GlesFunctions.h"
 
-TextureCombinersHandle GfxDeviceGLES30::CreateTextureCombiners(int, const Shadewright::TextureStage*,
+TextureCombinersHandle GfxDeviceGLES30::CreateTextureCombiners(int count, const Shadewright::TextureStage* stages,
                                                                const Shadewright::PropertySheet*, bool, bool)
 {
-    return TextureCombinersHandle();
+    return CreateTextureCombinersGLES(count, stages);
 }
 
 void GfxDeviceGLES30::DeleteTextureCombiners(TextureCombinersHandle& combiners)
 {
-    combiners = TextureCombinersHandle();
+    DeleteTextureCombinersGLES(combiners);
 }
 
-void GfxDeviceGLES30::SetTextureCombiners(TextureCombinersHandle, const Shadewright::PropertySheet*) {}
-
-void GfxDeviceGLES30::SetTextureCombinersThreadable(TextureCombinersHandle, const TextureBindingRecord*,
-                                                    const Vector4f*)
+void GfxDeviceGLES30::SetTextureCombiners(TextureCombinersHandle handle, const Shadewright::PropertySheet* sheet)
 {
+    SetTextureCombinersGLES(*this, handle, sheet);
+}
+
+void GfxDeviceGLES30::SetTextureCombinersThreadable(TextureCombinersHandle handle,
+                                                    const TextureBindingRecord* bindings, const Vector4f* colours)
+{
+    ApplyTextureCombinersGLES(*this, *m_State, handle, bindings, colours);
 }
 
 void GfxDeviceGLES30::SetShadersThreadable(const ChannelBindings*, GpuProgram* const programs[kShaderTypeCount],
                                            const GpuProgramParameters* const parameters[kShaderTypeCount],
-                                           const uint8_t* const[kShaderTypeCount])
+                                           const uint8_t* const valueBuffers[kShaderTypeCount])
 {
-    m_State->program = programs ? programs[kShaderVertex] : nullptr;
-    m_State->programParameters = m_State->program && parameters ? parameters[kShaderVertex] : nullptr;
+    SetBuiltinParamIndices(kShaderVertex, SetShadersGLES(*m_State, programs, parameters, valueBuffers));
 }
 
-void GfxDeviceGLES30::CreateShaderParameters(Shadewright::SubProgram*, FogMode) {}
+void GfxDeviceGLES30::CreateShaderParameters(Shadewright::SubProgram* program, FogMode fogMode)
+{
+    CreateShaderParametersGLES(program, fogMode);
+}
+
+void GfxDeviceGLES30::RegisterConstantBuffer(int nameID, int size)
+{
+    m_State->ownConstantBuffers.Create(nameID, size);
+}
+
+void GfxDeviceGLES30::BeforeDrawCall(bool)
+{
+    PrepareDrawGLES(*this, *m_State, 300);
+}
+
+GPUSkinningInfo* GfxDeviceGLES30::CreateGPUSkinningInfo()
+{
+    if (!g_GraphicsCaps.hasTransformFeedbackSkinning)
+        return nullptr;
+    return new TransformFeedbackSkinningInfo(m_State.get());
+}
+
+void GfxDeviceGLES30::DeleteGPUSkinningInfo(GPUSkinningInfo* info)
+{
+    delete info;
+}
+
+void GfxDeviceGLES30::SkinOnGPU(GPUSkinningInfo* info, bool lastThisFrame)
+{
+    if (info)
+        info->SkinToDestination(lastThisFrame);
+}
+
+void GfxDeviceGLES30::UpdateSkinSourceData(GPUSkinningInfo* info, const void* vertices,
+                                           const BoneInfluence* influences, bool dirty)
+{
+    if (info)
+        info->UpdateSourceData(vertices, influences, dirty);
+}
+
+void GfxDeviceGLES30::UpdateSkinBonePoses(GPUSkinningInfo* info, int boneCount, const Matrix4x4f* poses)
+{
+    if (info)
+        info->UpdateSourceBones(boneCount, poses);
+}
 
 VBO* GfxDeviceGLES30::CreateVBO()
 {
@@ -63,35 +111,6 @@ DynamicVBO* GfxDeviceGLES30::GetDynamicVBO()
         m_DynamicVBO = std::make_unique<DynamicGLES3VBO>(*this);
     return m_DynamicVBO.get();
 }
-
-void GfxDeviceGLES30::ResolveColorSurface(RenderSurfaceHandle, RenderSurfaceHandle) {}
-
-void GfxDeviceGLES30::ImmediateVertex(float, float, float) {}
-void GfxDeviceGLES30::ImmediateNormal(float, float, float) {}
-void GfxDeviceGLES30::ImmediateColor(float, float, float, float) {}
-void GfxDeviceGLES30::ImmediateTexCoordAll(float, float, float) {}
-void GfxDeviceGLES30::ImmediateTexCoord(int, float, float, float) {}
-void GfxDeviceGLES30::ImmediateBegin(GfxPrimitiveType) {}
-void GfxDeviceGLES30::ImmediateEnd() {}
-
-bool GfxDeviceGLES30::ReadbackPixels(int x, int y, int width, int height, uint8_t* destination)
-{
-    if (!destination || width <= 0 || height <= 0)
-        return false;
-    GlesFunctions& gl = Gl();
-    gl.glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    gl.glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, destination);
-    return true;
-}
-
-bool GfxDeviceGLES30::ReadbackImage(ImageReference&, int, int, int, int, int, int)
-{
-    return false;
-}
-
-void GfxDeviceGLES30::GrabIntoRenderTexture(RenderSurfaceHandle, RenderSurfaceHandle, int, int, int, int) {}
-
-void GfxDeviceGLES30::BeforeDrawCall(bool) {}
 
 // Texture generation only matters to the fixed-function programs.
 bool GfxDeviceGLES30::IsPositionRequiredForTexGen(int unit) const

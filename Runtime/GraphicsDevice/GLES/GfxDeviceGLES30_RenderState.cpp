@@ -8,6 +8,7 @@
 #include "Runtime/Core/Math/ColorRGBA.h"
 #include "Runtime/Core/Math/Vector4f.h"
 #include "Runtime/GraphicsDevice/GLES/DeviceStateGLES30.h"
+#include "Runtime/GraphicsDevice/GLES/RenderStateGLES.h"
 #include "Runtime/GraphicsDevice/GLES/RenderSurfaceGLES30.h"
 #include "Runtime/GraphicsDevice/GLES/FramebufferCacheGLES30.h"
 #include "Runtime/GraphicsDevice/GpuProgramParameters.h"
@@ -20,25 +21,6 @@
 
 namespace
 {
-// Function 0 (off) never reaches GL as a test: the depth test is switched
-// off instead; stencil sends GL_NEVER like function 1.
-const GLenum kCompareFunctionsGLES30[kFuncCount] = {GL_NEVER,   GL_NEVER,    GL_LESS,   GL_EQUAL, GL_LEQUAL,
-                                                    GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
-const GLenum kStencilOpsGLES30[kStencilOpCount] = {GL_KEEP, GL_ZERO,   GL_REPLACE,   GL_INCR,
-                                                   GL_DECR, GL_INVERT, GL_INCR_WRAP, GL_DECR_WRAP};
-const GLenum kBlendFactorsGLES30[kBlendModeCount] = {
-    GL_ZERO,      GL_ONE,                 GL_DST_COLOR,  GL_SRC_COLOR,           GL_ONE_MINUS_DST_COLOR,
-    GL_SRC_ALPHA, GL_ONE_MINUS_SRC_COLOR, GL_DST_ALPHA,  GL_ONE_MINUS_DST_ALPHA, GL_SRC_ALPHA_SATURATE,
-    GL_ONE_MINUS_SRC_ALPHA};
-const GLenum kBlendOpsGLES30[5] = {GL_FUNC_ADD, GL_FUNC_SUBTRACT, GL_FUNC_REVERSE_SUBTRACT, GL_MIN, GL_MAX};
-
-// Out-of-range values of a bad description take the first entry.
-template<size_t Count>
-GLenum TranslateGLES30(const GLenum (&table)[Count], int32_t value)
-{
-    return value >= 0 && size_t(value) < Count ? table[value] : table[0];
-}
-
 void CopyColorGLES30(float (&to)[4], const ColorRGBA& from)
 {
     to[0] = from.r;
@@ -65,249 +47,66 @@ bool HasColorTargetGLES30(const DeviceStateGLES30& state)
 
 GfxBlendState* GfxDeviceGLES30::CreateBlendState(const GfxBlendDesc& desc)
 {
-    return m_State->blendStates.FindOrCreate(desc, [](const GfxBlendDesc& d) {
-        BlendStateGLES20* state = new BlendStateGLES20;
-        state->description = d;
-        return state;
-    });
+    return CreateBlendStateGLES(*m_State, desc);
 }
 
+// Function 0 (off) never reaches GL as a depth test (the test is switched
+// off instead); stencil sends GL_NEVER like function 1.
 GfxDepthState* GfxDeviceGLES30::CreateDepthState(const GfxDepthDesc& desc)
 {
-    return m_State->depthStates.FindOrCreate(desc, [](const GfxDepthDesc& d) {
-        DepthStateGLES20* state = new DepthStateGLES20;
-        state->description = d;
-        state->glFunc = TranslateGLES30(kCompareFunctionsGLES30, d.depthFunc);
-        return state;
-    });
+    return CreateDepthStateGLES(*m_State, desc, GL_NEVER);
 }
 
 GfxStencilState* GfxDeviceGLES30::CreateStencilState(const GfxStencilDesc& desc)
 {
-    return m_State->stencilStates.FindOrCreate(desc, [](const GfxStencilDesc& d) {
-        StencilStateGLES20* state = new StencilStateGLES20;
-        state->description = d;
-        state->frontFunc = TranslateGLES30(kCompareFunctionsGLES30, d.stencilFuncFront);
-        state->frontFail = TranslateGLES30(kStencilOpsGLES30, d.stencilFailOpFront);
-        state->frontDepthFail = TranslateGLES30(kStencilOpsGLES30, d.stencilZFailOpFront);
-        state->frontPass = TranslateGLES30(kStencilOpsGLES30, d.stencilPassOpFront);
-        state->backFunc = TranslateGLES30(kCompareFunctionsGLES30, d.stencilFuncBack);
-        state->backFail = TranslateGLES30(kStencilOpsGLES30, d.stencilFailOpBack);
-        state->backDepthFail = TranslateGLES30(kStencilOpsGLES30, d.stencilZFailOpBack);
-        state->backPass = TranslateGLES30(kStencilOpsGLES30, d.stencilPassOpBack);
-        return state;
-    });
+    return CreateStencilStateGLES(*m_State, desc, GL_NEVER);
 }
 
 GfxRasterState* GfxDeviceGLES30::CreateRasterState(const GfxRasterDesc& desc)
 {
-    return m_State->rasterStates.FindOrCreate(desc, [](const GfxRasterDesc& d) {
-        RasterStateGLES20* state = new RasterStateGLES20;
-        state->description = d;
-        return state;
-    });
+    return CreateRasterStateGLES(*m_State, desc);
 }
 
 void GfxDeviceGLES30::SetBlendState(const GfxBlendState* blend, float alphaRef)
 {
     DeviceStateGLES30& state = *m_State;
-    if (blend == state.currentBlend && alphaRef == state.alphaReference)
+    BlendRequestGLES request;
+    if (!BeginBlendStateGLES(state, blend, alphaRef, HasColorTargetGLES30(state), request))
         return;
-    state.currentBlend = static_cast<const BlendStateGLES20*>(blend);
-    if (!blend)
-        return;
-    const GfxBlendDesc& desc = blend->description;
-    const GLenum factors[4] = {
-        TranslateGLES30(kBlendFactorsGLES30, desc.srcBlend), TranslateGLES30(kBlendFactorsGLES30, desc.dstBlend),
-        TranslateGLES30(kBlendFactorsGLES30, desc.srcBlendAlpha),
-        TranslateGLES30(kBlendFactorsGLES30, desc.dstBlendAlpha)};
-    const GLenum ops[2] = {TranslateGLES30(kBlendOpsGLES30, desc.blendOp),
-                           TranslateGLES30(kBlendOpsGLES30, desc.blendOpAlpha)};
-    const bool blendOff = desc.srcBlend == kBlendOne && desc.dstBlend == kBlendZero &&
-                          desc.srcBlendAlpha == kBlendOne && desc.dstBlendAlpha == kBlendZero;
-    const int mask = HasColorTargetGLES30(state) ? desc.renderTargetWriteMask & kColorWriteAll : 0;
-
-    GlesFunctions& gl = Gl();
-    if (mask != state.colorMask)
-    {
-        gl.glColorMask((mask & kColorWriteR) != 0, (mask & kColorWriteG) != 0, (mask & kColorWriteB) != 0,
-                       (mask & kColorWriteA) != 0);
-        state.colorMask = mask;
-    }
-    if (blendOff)
-    {
-        if (state.blendEnabled != 0)
-        {
-            gl.glDisable(GL_BLEND);
-            state.blendEnabled = 0;
-        }
-    }
-    else
-    {
-        if (int32_t(factors[0]) != state.blendFactors[0] || int32_t(factors[1]) != state.blendFactors[1] ||
-            int32_t(factors[2]) != state.blendFactors[2] || int32_t(factors[3]) != state.blendFactors[3])
-        {
-            gl.glBlendFuncSeparate(factors[0], factors[1], factors[2], factors[3]);
-            for (int i = 0; i < 4; ++i)
-                state.blendFactors[i] = int32_t(factors[i]);
-        }
-        if (int32_t(ops[0]) != state.blendEquations[0] || int32_t(ops[1]) != state.blendEquations[1])
-        {
-            gl.glBlendEquationSeparate(ops[0], ops[1]);
-            state.blendEquations[0] = int32_t(ops[0]);
-            state.blendEquations[1] = int32_t(ops[1]);
-        }
-        if (state.blendEnabled != 1)
-        {
-            gl.glEnable(GL_BLEND);
-            state.blendEnabled = 1;
-        }
-    }
+    ApplyBlendRequestGLES(state, request, true);
     // ES 3.0 has no alpha test: the programs read the function and reference.
-    state.alphaFunction = uint8_t(desc.alphaTest);
+    state.alphaFunction = uint8_t(blend->description.alphaTest);
     state.alphaReference = alphaRef;
 }
 
 void GfxDeviceGLES30::SetRasterState(const GfxRasterState* raster)
 {
-    DeviceStateGLES30& state = *m_State;
-    state.currentRaster = static_cast<const RasterStateGLES20*>(raster);
-    if (!raster)
-        return;
-    const GfxRasterDesc& desc = raster->description;
-    GlesFunctions& gl = Gl();
-    if (desc.cullMode != state.cullMode)
-    {
-        if (desc.cullMode == kCullBack || desc.cullMode == kCullFront)
-        {
-            gl.glCullFace(desc.cullMode == kCullBack ? GL_BACK : GL_FRONT);
-            gl.glEnable(GL_CULL_FACE);
-        }
-        else if (desc.cullMode == kCullOff)
-            gl.glDisable(GL_CULL_FACE);
-        state.cullMode = desc.cullMode;
-    }
-    const float factor = desc.slopeScaledDepthBias;
-    const float units = float(desc.depthBias);
-    if (factor != state.polygonOffset[0] || units != state.polygonOffset[1])
-    {
-        gl.glPolygonOffset(factor, units);
-        if (factor != 0.0f || units != 0.0f)
-            gl.glEnable(GL_POLYGON_OFFSET_FILL);
-        else
-            gl.glDisable(GL_POLYGON_OFFSET_FILL);
-        state.polygonOffset[0] = factor;
-        state.polygonOffset[1] = units;
-    }
+    ApplyRasterStateGLES(*m_State, raster);
 }
 
 void GfxDeviceGLES30::SetDepthState(const GfxDepthState* depth)
 {
-    DeviceStateGLES30& state = *m_State;
-    if (depth == state.currentDepth || !depth)
-        return;
-    const DepthStateGLES20* previous = state.currentDepth;
-    const DepthStateGLES20* next = static_cast<const DepthStateGLES20*>(depth);
-    state.currentDepth = next;
-    GlesFunctions& gl = Gl();
-    if (!previous || next->description.depthFunc != previous->description.depthFunc)
-    {
-        if (next->description.depthFunc == kFuncDisabled)
-            gl.glDisable(GL_DEPTH_TEST);
-        else
-        {
-            if (!previous || previous->description.depthFunc == kFuncDisabled)
-                gl.glEnable(GL_DEPTH_TEST);
-            gl.glDepthFunc(next->glFunc);
-        }
-    }
-    if (!previous || next->description.depthWrite != previous->description.depthWrite)
-        gl.glDepthMask(next->description.depthWrite ? GL_TRUE : GL_FALSE);
+    ApplyDepthStateGLES(*m_State, depth);
 }
 
 void GfxDeviceGLES30::SetStencilState(const GfxStencilState* stencil, int stencilRef)
 {
-    DeviceStateGLES30& state = *m_State;
-    if (stencil == state.currentStencil && stencilRef == state.stencilReference)
-        return;
-    state.currentStencil = static_cast<const StencilStateGLES20*>(stencil);
-    if (!stencil)
-        return;
-    const StencilStateGLES20& s = *state.currentStencil;
-    const GfxStencilDesc& desc = s.description;
-    GlesFunctions& gl = Gl();
-    if (desc.stencilEnable)
-        gl.glEnable(GL_STENCIL_TEST);
-    else
-        gl.glDisable(GL_STENCIL_TEST);
-    gl.glStencilFuncSeparate(GL_FRONT, s.frontFunc, stencilRef, desc.readMask);
-    gl.glStencilOpSeparate(GL_FRONT, s.frontFail, s.frontDepthFail, s.frontPass);
-    gl.glStencilFuncSeparate(GL_BACK, s.backFunc, stencilRef, desc.readMask);
-    gl.glStencilOpSeparate(GL_BACK, s.backFail, s.backDepthFail, s.backPass);
-    gl.glStencilMask(desc.writeMask);
-    state.stencilReference = stencilRef;
+    ApplyStencilStateGLES(*m_State, stencil, stencilRef);
 }
 
 void GfxDeviceGLES30::SetUserBackfaceMode(bool enable)
 {
-    DeviceStateGLES30& state = *m_State;
-    if (uint8_t(enable) == state.userBackface)
-        return;
-    state.userBackface = enable;
-    ApplyFrontFaceGLES20(state);
+    SetUserBackfaceGLES(*m_State, enable);
 }
 
 void GfxDeviceGLES30::SetNormalizationBackface(NormalizationMode mode, bool backface)
 {
-    DeviceStateGLES30& state = *m_State;
-    state.normalization = mode;
-    if (uint8_t(backface) == state.backface)
-        return;
-    state.backface = backface;
-    ApplyFrontFaceGLES20(state);
+    SetNormalizationBackfaceGLES(*m_State, mode, backface);
 }
 
 void GfxDeviceGLES30::Clear(uint32_t clearFlags, const ColorRGBA& color, float depth, int stencil)
 {
-    DeviceStateGLES30& state = *m_State;
-    if (!HasColorTargetGLES30(state))
-        clearFlags &= ~uint32_t(kGfxClearColor);
-    GlesFunctions& gl = Gl();
-    GLbitfield bits = 0;
-    if (clearFlags & kGfxClearColor)
-    {
-        if (state.colorMask != kColorWriteAll)
-        {
-            gl.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-            state.colorMask = kColorWriteAll;
-            state.currentBlend = nullptr;
-        }
-        gl.glClearColor(color.r, color.g, color.b, color.a);
-        bits |= GL_COLOR_BUFFER_BIT;
-    }
-    if (clearFlags & kGfxClearDepth)
-    {
-        GfxDepthDesc writeOnly;
-        writeOnly.depthWrite = true;
-        writeOnly.depthFunc = kFuncDisabled;
-        state.currentDepth = static_cast<const DepthStateGLES20*>(CreateDepthState(writeOnly));
-        gl.glDepthFunc(GL_NEVER);
-        gl.glDisable(GL_DEPTH_TEST);
-        gl.glDepthMask(GL_TRUE);
-        gl.glClearDepthf(depth);
-        bits |= GL_DEPTH_BUFFER_BIT;
-    }
-    if (clearFlags & kGfxClearStencil)
-    {
-        state.currentStencil = nullptr;
-        state.stencilReference = -1;
-        gl.glDisable(GL_STENCIL_TEST);
-        gl.glStencilMask(255);
-        gl.glClearStencil(stencil);
-        bits |= GL_STENCIL_BUFFER_BIT;
-    }
-    if (bits)
-        gl.glClear(bits);
+    ClearGLES(*this, *m_State, clearFlags, color, depth, stencil, HasColorTargetGLES30(*m_State));
 }
 
 void GfxDeviceGLES30::SetViewport(int x, int y, int width, int height)
@@ -328,27 +127,13 @@ void GfxDeviceGLES30::GetViewport(RectInt& out) const
 
 void GfxDeviceGLES30::SetScissorRect(int x, int y, int width, int height)
 {
-    DeviceStateGLES30& state = *m_State;
-    if (state.scissorEnabled != 1)
-    {
-        Gl().glEnable(GL_SCISSOR_TEST);
-        state.scissorEnabled = 1;
-    }
-    state.scissor[0] = x;
-    state.scissor[1] = y;
-    state.scissor[2] = width;
-    state.scissor[3] = height;
+    EnableScissorGLES(*m_State, x, y, width, height);
     Gl().glScissor(x, y, width, height);
 }
 
 void GfxDeviceGLES30::DisableScissor()
 {
-    DeviceStateGLES30& state = *m_State;
-    if (state.scissorEnabled != 0)
-    {
-        Gl().glDisable(GL_SCISSOR_TEST);
-        state.scissorEnabled = 0;
-    }
+    DisableScissorGLES(*m_State);
 }
 
 bool GfxDeviceGLES30::IsScissorEnabled() const

@@ -38,3 +38,22 @@ struct ImmediateGeometryGLES20
 // A colour component as immediate mode stores it: below 0 (or not a
 // number) 0, above 1 255, else truncated c * 255.
 uint8_t ImmediateColorByteGLES20(float c);
+// Quad q (vertices 4q..4q+3) as triangles 4q+1, 4q+2, 4q and 4q+2, 4q+3,
+// 4q: six indices per quad into out.
+void FillQuadIndicesGLES(uint16_t* out, int quads);
+// The four colour bytes packed as the vertices hold them.
+uint32_t ImmediateColorGLES(float r, float g, float b, float a);
+
+// Whether a batch of pending vertices of mode (GfxPrimitiveType) is drawn
+// before the next vertex: at kFlushVertices or more, on a whole primitive.
+bool IsImmediateBatchFullGLES(size_t pending, int mode);
+// Points attributes 0 (position), 1 (colour), 2 (normal) and 3 + k (texture
+// coordinate set k, for every set below texCoordSets and every attribute the
+// GPU has) at immediate vertices of stride bytes laid out as position,
+// normal, colour, coordinates; base is an address or null for offsets into
+// the bound array buffer.
+void SetImmediateAttributesGLES(const uint8_t* base, int stride, int texCoordSets);
+// Draws n immediate vertices of mode (quads from the bound quad index
+// buffer) and returns the primitives drawn, -1 for an unknown mode (nothing
+// drawn).
+int DrawImmediateGLES(int mode, int n);

@@ -36,15 +36,20 @@ TEST_F(GameObjects, CreatedFromCodeWithTransformFirstAndActive)
     EXPECT_TRUE(unnamed->IsActiveInHierarchy());
 
     ConsoleCapture capture;
-    EXPECT_EQ(Kelto::CreateGameObject("Broken", {"Transform", "NoSuchClass"}), nullptr);
-    EXPECT_TRUE(capture.Contains("Can't add component because class NoSuchClass doesn't exist!"));
+    // A class that cannot be added is logged and skipped; the game object stays.
+    GameObject* broken = Kelto::CreateGameObject("Broken", {"Transform", "NoSuchClass"});
+    ASSERT_NE(broken, nullptr);
+    EXPECT_EQ(broken->GetComponentCount(), 1);
+    EXPECT_TRUE(capture.Contains("Can't add component because class 'NoSuchClass' doesn't exist!"));
     std::string error;
     EXPECT_EQ(Kelto::AddComponent(*unnamed, ClassID::Transform, &error), nullptr);
-    EXPECT_EQ(error, "Can't add component 'Transform' to New Game Object because it already has a transform!");
+    EXPECT_EQ(error, "Can't add component 'Transform' to New Game Object because such a component is already added "
+                     "to the game object!");
     EXPECT_EQ(Kelto::AddComponent(*unnamed, ClassID::Behaviour, &error), nullptr);
-    EXPECT_EQ(error, "Can't add component 'Behaviour' because it is an abstract class!");
+    EXPECT_EQ(error, "Cannot add component of type 'Behaviour' because it is abstract. Add component of type that is "
+                     "derived from 'Behaviour' instead.");
     EXPECT_EQ(Kelto::AddComponent(*unnamed, TestAsset::kClassID, &error), nullptr);
-    EXPECT_EQ(error, "Can't add component because 'TestAsset' is not a component!");
+    EXPECT_EQ(error, "Can't add component because 'TestAsset' is not derived from Component.");
     EXPECT_EQ(unnamed->GetComponentCount(), 1);
 }
 

@@ -406,7 +406,7 @@ TEST_F(ObjectServicesTest, AddComponentByNameGivesTheWrapperOrLogsWhy)
 
     ConsoleCapture capture;
     EXPECT_EQ(Kelto::AddComponentByName(player, "NoSuchComponent"), nullptr);
-    EXPECT_EQ(capture.Count("Can't add component because class NoSuchComponent doesn't exist!"), 1);
+    EXPECT_EQ(capture.Count("Can't add component because class 'NoSuchComponent' doesn't exist!"), 1);
     ASSERT_EQ(capture.Writes().size(), 1u);
     EXPECT_EQ(capture.Writes()[0].consoleClass, kConsoleLog);
     EXPECT_EQ(player.GetComponentCount(), 2);

@@ -1,5 +1,6 @@
 #include "Runtime/Scripting/Bindings/ComponentSearch.h"
 
+#include "Runtime/Scripting/ScriptBehaviour.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingManager.h"
@@ -14,6 +15,7 @@
 #include "Runtime/Objects/Component.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/PPtr.h"
+#include "Runtime/Objects/ScriptComponentHooks.h"
 #include "Runtime/Objects/Transform.h"
 
 #include "Runtime/Core/Log/Log.h"
@@ -49,10 +51,12 @@ bool Matches(Kelto::Component& component, const SearchType& type)
     const int32_t classID = component.GetClassID();
     if (type.classID != ClassID::NoClass)
         return type.exact ? classID == type.classID : IsDerivedFrom(classID, type.classID);
-    if (!IsDerivedFrom(classID, ClassID::ScriptBehaviour))
+    // Script types match script components only, by their script class; a
+    // behaviour whose script is missing has none.
+    if (classID != ClassID::ScriptBehaviour)
         return false;
-    ScriptingObjectPtr instance = component.GetCachedScriptingObject();
-    return instance && ScriptingClassIsSubclassOf(GetScriptingObjectClass(instance), type.klass);
+    ScriptingClass* scriptClass = GetComponentScriptClass(component);
+    return scriptClass && ScriptingClassIsSubclassOf(scriptClass, type.klass);
 }
 
 void CollectFrom(Kelto::GameObject& gameObject, const SearchType& type, bool includeInactive,
@@ -110,146 +114,36 @@ T& FieldAt(ScriptingObjectPtr object, ScriptingField* field)
     return *reinterpret_cast<T*>(reinterpret_cast<char*>(object) + GetScriptingFieldOffset(field));
 }
 
-// --- messages
-
-// The value as the single argument of method, or false when it does not fit.
-struct MessageArgument
-{
-    ScriptingObjectPtr object = nullptr;
-    void* value = nullptr;
-    int32_t intValue = 0;
-    float floatValue = 0.0f;
-    double doubleValue = 0.0;
-    bool isReference = false;
-};
-
-bool IsNumericKind(int kind) { return kind == kRtTypeI4 || kind == kRtTypeR4 || kind == kRtTypeR8; }
-
-double NumericValue(ScriptingObjectPtr box, int kind)
-{
-    const void* data = aotrun_object_unbox(box);
-    switch (kind)
-    {
-    case kRtTypeI4:
-        return *static_cast<const int32_t*>(data);
-    case kRtTypeR4:
-        return *static_cast<const float*>(data);
-    default:
-        return *static_cast<const double*>(data);
-    }
-}
-
-bool PrepareArgument(ScriptingMethod method, ScriptingObjectPtr value, MessageArgument& argument)
-{
-    ScriptingType* parameterType = GetScriptingMethodParamType(method, 0);
-    ScriptingClass* parameterClass = ScriptingClassFromType(parameterType);
-    ScriptingClass* valueClass = GetScriptingObjectClass(value);
-    const int parameterKind = GetScriptingTypeKind(parameterType);
-    if (!ScriptingClassIsValueType(parameterClass))
-    {
-        if (!ScriptingClassIsSubclassOf(valueClass, parameterClass))
-            return false;
-        argument.object = value;
-        argument.isReference = true;
-        return true;
-    }
-    if (valueClass == parameterClass)
-    {
-        argument.value = aotrun_object_unbox(value);
-        return true;
-    }
-    const int valueKind = GetScriptingTypeKind(GetScriptingClassType(valueClass));
-    if (!IsNumericKind(parameterKind) || !IsNumericKind(valueKind))
-        return false;
-    const double number = NumericValue(value, valueKind);
-    if (parameterKind == kRtTypeI4)
-    {
-        argument.intValue = static_cast<int32_t>(number);
-        argument.value = &argument.intValue;
-    }
-    else if (parameterKind == kRtTypeR4)
-    {
-        argument.floatValue = static_cast<float>(number);
-        argument.value = &argument.floatValue;
-    }
-    else
-    {
-        argument.doubleValue = number;
-        argument.value = &argument.doubleValue;
-    }
-    return true;
-}
-
-void ReportUncallable(Kelto::GameObject& gameObject, ScriptingMethod method, ScriptingObjectPtr instance,
-                      ScriptingObjectPtr value, int32_t parameterCount)
-{
-    const char* name = GetScriptingMethodName(method);
-    std::string text = FormatString("Failed to call function %s of class %s\n", name,
-                                    GetScriptingClassName(GetScriptingObjectClass(instance)));
-    if (value)
-        text += FormatString("Calling function %s with 1 parameter but the function requires %d.", name,
-                             parameterCount);
-    else
-        text += FormatString("Calling function %s with no parameters but the function requires %d.", name,
-                             parameterCount);
-    ErrorStringObject(text.c_str(), gameObject.GetInstanceID());
-}
-
-void CallMessage(Kelto::GameObject& gameObject, ScriptingObjectPtr instance, ScriptingMethod method,
-                 ScriptingObjectPtr value)
-{
-    const int32_t parameterCount = GetScriptingMethodParamCount(method);
-    ScriptingInvocation invocation(method);
-    invocation.object = instance;
-    invocation.objectInstanceIDContextForException = gameObject.GetInstanceID();
-    MessageArgument argument;
-    if (parameterCount == 1 && value && PrepareArgument(method, value, argument))
-    {
-        if (argument.isReference)
-            invocation.AddObject(argument.object);
-        else
-            invocation.AddStruct(argument.value);
-    }
-    else if (parameterCount != 0)
-    {
-        ReportUncallable(gameObject, method, instance, value, parameterCount);
-        return;
-    }
-    invocation.Invoke();
-}
-
-// Stops when a receiver destroyed the game object.
-void SendToScripts(Kelto::GameObject& gameObject, const char* methodName, ScriptingObjectPtr value)
+// True when a receiver was called. The count is read again before every
+// step and the game object looked up again after every call: receivers may
+// add, remove or destroy.
+bool SendToScripts(Kelto::GameObject& gameObject, const char* methodName, ScriptingObjectPtr value)
 {
     if (!gameObject.IsActiveInHierarchy())
-        return;
+        return false;
     const int32_t instanceID = gameObject.GetInstanceID();
+    bool called = false;
     for (int32_t i = 0; i < gameObject.GetComponentCount(); ++i)
     {
-        Kelto::Component* component = gameObject.GetComponentPtrAtIndex(i);
-        if (!component || !IsDerivedFrom(component->GetClassID(), ClassID::ScriptBehaviour))
+        if (gameObject.GetComponentClassIDAtIndex(i) != ClassID::ScriptBehaviour)
             continue;
-        ScriptingObjectPtr instance = component->GetCachedScriptingObject();
-        if (!instance)
+        auto* behaviour = static_cast<ScriptBehaviour*>(gameObject.GetComponentPtrAtIndex(i));
+        if (!behaviour || !behaviour->GetInstance())
             continue;
-        ScriptingMethod method = FindScriptingMethodWithFlags(GetScriptingObjectClass(instance), methodName, -1,
-                                                              kScriptingSearchInstanceOnly);
-        if (!method.method)
+        const ScriptingMethod method = behaviour->FindMethod(methodName);
+        if (method.IsNull())
             continue;
-        CallMessage(gameObject, instance, method, value);
+        behaviour->CallMethodOrCoroutine(method, value);
+        called = true;
         if (Object::FindByInstanceID(instanceID) != &gameObject || gameObject.IsDestroying())
-            return;
+            return true;
     }
+    return called;
 }
 
-void CollectHierarchy(Kelto::GameObject& gameObject, std::vector<int32_t>& instanceIDs)
+Kelto::GameObject* ResolveGameObject(int32_t instanceID)
 {
-    instanceIDs.push_back(gameObject.GetInstanceID());
-    if (Transform* transform = gameObject.GetTransform())
-        for (int32_t i = 0; i < transform->GetChildCount(); ++i)
-            if (Transform* child = transform->GetChild(i))
-                if (Kelto::GameObject* childObject = child->GetGameObjectPtr())
-                    CollectHierarchy(*childObject, instanceIDs);
+    return PPtr<Kelto::GameObject>(instanceID).Dereference();
 }
 } // namespace
 
@@ -307,29 +201,74 @@ void GetComponentsOfTypeIntoList(Kelto::GameObject& gameObject, ScriptingObjectP
     ++FieldAt<int32_t>(list, versionField);
 }
 
-void SendScriptingMessage(Kelto::GameObject& gameObject, const char* methodName, ScriptingObjectPtr value)
+ScriptingObjectPtr GetComponentByName(Kelto::GameObject& gameObject, const std::string& className)
 {
-    SendToScripts(gameObject, methodName, value);
+    const int32_t classID = Object::StringToClassID(className);
+    if (classID != ClassID::NoClass && IsDerivedFrom(classID, ClassID::Component))
+        return GetOrCreateScriptingWrapper(gameObject.QueryComponentDerivedFrom(classID));
+    const ScriptComponentHooks& hooks = GetScriptComponentHooks();
+    ScriptingClass* klass = hooks.findScriptClassByName ? hooks.findScriptClassByName(className) : nullptr;
+    if (!klass && className.empty())
+        return nullptr;
+    if (!klass && hooks.getFullClassName)
+        for (int32_t i = 0; i < gameObject.GetComponentCount(); ++i)
+        {
+            if (!IsDerivedFrom(gameObject.GetComponentClassIDAtIndex(i), ClassID::ScriptBehaviour))
+                continue;
+            Kelto::Component* component = gameObject.GetComponentPtrAtIndex(i);
+            ScriptingClass* scriptClass = component ? GetComponentScriptClass(*component) : nullptr;
+            if (scriptClass && hooks.getFullClassName(scriptClass) == className)
+                klass = scriptClass;
+        }
+    if (!klass)
+        return nullptr;
+    for (int32_t i = 0; i < gameObject.GetComponentCount(); ++i)
+    {
+        if (!IsDerivedFrom(gameObject.GetComponentClassIDAtIndex(i), ClassID::ScriptBehaviour))
+            continue;
+        Kelto::Component* component = gameObject.GetComponentPtrAtIndex(i);
+        ScriptingObjectPtr instance = component ? GetComponentScriptInstance(*component) : nullptr;
+        if (instance && ScriptingClassIsSubclassOf(GetScriptingObjectClass(instance), klass))
+            return instance;
+    }
+    return nullptr;
 }
 
-void SendScriptingMessageUpwards(Kelto::GameObject& gameObject, const char* methodName, ScriptingObjectPtr value)
+bool SendScriptingMessage(Kelto::GameObject& gameObject, const char* methodName, ScriptingObjectPtr value)
 {
+    return SendToScripts(gameObject, methodName, value);
+}
+
+bool SendScriptingMessageUpwards(Kelto::GameObject& gameObject, const char* methodName, ScriptingObjectPtr value)
+{
+    bool called = false;
     PPtr<Kelto::GameObject> current(&gameObject);
     while (Kelto::GameObject* target = current.Dereference())
     {
-        SendToScripts(*target, methodName, value);
+        called = SendToScripts(*target, methodName, value) || called;
         target = current.Dereference();
         Transform* transform = target ? target->GetTransform() : nullptr;
         Transform* parent = transform ? transform->GetParent() : nullptr;
         current = parent ? parent->GetGameObjectPtr() : nullptr;
     }
+    return called;
 }
 
-void BroadcastScriptingMessage(Kelto::GameObject& gameObject, const char* methodName, ScriptingObjectPtr value)
+bool BroadcastScriptingMessage(Kelto::GameObject& gameObject, const char* methodName, ScriptingObjectPtr value)
 {
-    std::vector<int32_t> instanceIDs;
-    CollectHierarchy(gameObject, instanceIDs);
-    for (int32_t instanceID : instanceIDs)
-        if (Kelto::GameObject* target = PPtr<Kelto::GameObject>(instanceID).Dereference())
-            SendToScripts(*target, methodName, value);
+    const int32_t instanceID = gameObject.GetInstanceID();
+    bool called = SendToScripts(gameObject, methodName, value);
+    Kelto::GameObject* target = ResolveGameObject(instanceID);
+    Transform* transform = target ? target->GetTransform() : nullptr;
+    if (!transform)
+        return called;
+    std::vector<int32_t> children;
+    for (int32_t i = 0; i < transform->GetChildCount(); ++i)
+        if (Transform* child = transform->GetChild(i))
+            if (Kelto::GameObject* childObject = child->GetGameObjectPtr())
+                children.push_back(childObject->GetInstanceID());
+    for (int32_t childID : children)
+        if (Kelto::GameObject* child = ResolveGameObject(childID))
+            called = BroadcastScriptingMessage(*child, methodName, value) || called;
+    return called;
 }

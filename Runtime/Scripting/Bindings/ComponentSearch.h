@@ -6,8 +6,8 @@
 // A type matches a component in one of two ways: an engine class (the
 // type's managed class stands for an engine class ID) matches components of
 // that class or a derived one (Camera and Animation: that class only); any
-// other class or interface (script classes) matches script behaviours whose
-// script instance is of it.
+// other class or interface (script classes) matches script components (class
+// 114 exactly) whose script class is it, derives from it or implements it.
 //
 // Thread: main thread; these run under internal calls and may raise managed
 // exceptions.
@@ -15,6 +15,7 @@
 #include "Runtime/Scripting/ScriptingFwd.h"
 
 #include <cstdint>
+#include <string>
 
 namespace Kelto
 {
@@ -41,17 +42,27 @@ void GetComponentsOfTypeIntoList(Kelto::GameObject& gameObject, ScriptingObjectP
                                  ScriptingObjectPtr listElementType, bool recursive, bool includeInactive,
                                  bool upwards, ScriptingObjectPtr list);
 
-// Calls the instance method methodName on every script behaviour (in
-// component order) of a game object that is active in the hierarchy. A
-// method without parameters is called without the value; one with a single
-// parameter gets the value when it fits (same primitive kind, int/float/
-// double converted, a string, an object or instance of the parameter class,
-// the same value type); otherwise, and for methods with more parameters, an
-// error is logged and the method is not called. A script exception is logged
-// with the object as context. Stops when a receiver destroys the game object.
-void SendScriptingMessage(Kelto::GameObject& gameObject, const char* methodName, ScriptingObjectPtr value);
+// By class name: an engine component class gives the first component of it
+// or a derived class; otherwise the script class of the script with that
+// class name, or else (a non-empty name) of the last script component whose
+// full script class name is the name; then the script instance of the first
+// script component of that class or a derived one. Null when none.
+ScriptingObjectPtr GetComponentByName(Kelto::GameObject& gameObject, const std::string& className);
+
+// Calls the instance method methodName on every script component (class
+// 114, in component order) with a script instance, of a game object that is
+// active in the hierarchy. A method without parameters is called without the
+// value; one with a single parameter gets the value when it fits (same
+// primitive kind, int/float/double converted, a string, an object or
+// instance of the parameter class, the same value type); otherwise, and for
+// methods with more parameters, an error is logged and the method is not
+// called. A script exception is logged with the object as context. Stops
+// when a receiver destroys the game object. True when a receiver was called;
+// a message nobody receives is not reported.
+bool SendScriptingMessage(Kelto::GameObject& gameObject, const char* methodName, ScriptingObjectPtr value);
 // The game object, then each parent's up to the root.
-void SendScriptingMessageUpwards(Kelto::GameObject& gameObject, const char* methodName, ScriptingObjectPtr value);
-// The game object, then its children's subtrees in sibling order (collected
-// before the calls; a child destroyed meanwhile is skipped).
-void BroadcastScriptingMessage(Kelto::GameObject& gameObject, const char* methodName, ScriptingObjectPtr value);
+bool SendScriptingMessageUpwards(Kelto::GameObject& gameObject, const char* methodName, ScriptingObjectPtr value);
+// The game object, then, for each direct child (collected after the game
+// object's own calls; one destroyed meanwhile is skipped), the same
+// recursively.
+bool BroadcastScriptingMessage(Kelto::GameObject& gameObject, const char* methodName, ScriptingObjectPtr value);

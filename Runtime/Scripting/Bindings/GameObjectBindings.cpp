@@ -5,6 +5,7 @@
 #include "Runtime/Scripting/Bindings/ComponentSearch.h"
 #include "Runtime/Scripting/Bindings/GameObjectBindings_Local.h"
 #include "Runtime/Scripting/Bindings/InternalCallRegistrations.h"
+#include "Runtime/Scripting/ScriptAsset.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingManager.h"
 #include "Runtime/Scripting/ScriptingRuntime.h"
@@ -15,6 +16,7 @@
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/Component.h"
 #include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/GameObjectLookups.h"
 #include "Runtime/Objects/GameObjectUtility.h"
 #include "Runtime/Objects/TagsAndLayers.h"
 #include "Runtime/Objects/Transform.h"
@@ -22,96 +24,26 @@
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Strings/StringUtility.h"
 
-#include <cstring>
 #include <string>
 #include <vector>
 
 namespace
 {
-const char kEngineNamespacePrefix[] = "KeltoEngine.";
-
 Kelto::GameObject& SelfObject(ScriptingObjectPtr self)
 {
     return *static_cast<Kelto::GameObject*>(ScriptingWrapperToObjectStrict(self, ClassID::GameObject));
 }
 
-// An engine component class by name; null (logged) for names that are no
-// engine class or no component class.
-ScriptingObjectPtr AddEngineComponent(Kelto::GameObject& gameObject, const std::string& className)
-{
-    const int32_t classID = Object::StringToClassID(className);
-    if (classID == ClassID::NoClass || !FindClassInfo(classID))
-    {
-        ErrorStringObject(FormatString("Can't add component because class '%s' doesn't exist!", className.c_str()),
-                          gameObject.GetInstanceID());
-        return nullptr;
-    }
-    if (!IsDerivedFrom(classID, ClassID::Component))
-    {
-        ErrorStringObject(
-            FormatString("Can't add component because '%s' is not derived from Component.", className.c_str()),
-            gameObject.GetInstanceID());
-        return nullptr;
-    }
-    return Kelto::AddComponentByName(gameObject, className.c_str());
-}
-
-int32_t TagOrRaise(ScriptingStringPtr tagName)
-{
-    const std::string name = ScriptingStringToCppString(tagName);
-    const int32_t tag = StringToTag(name);
-    if (tag == -1)
-        RaiseKeltoException("Tag: %s is not defined!", name.c_str());
-    return tag;
-}
-
-// Active game objects with that tag, tagged list order; tag 0 finds nothing.
-void CollectWithTag(int32_t tag, bool firstOnly, std::vector<Kelto::GameObject*>& found)
-{
-    ActiveGameObjectLists* lists = Kelto::GameObject::GetActiveGameObjectLists();
-    if (!lists || tag == 0)
-        return;
-    for (GameObjectListNode* node = lists->tagged.First(); node != lists->tagged.End(); node = node->next)
-        if (node->owner->GetTag() == tag)
-        {
-            found.push_back(node->owner);
-            if (firstOnly)
-                return;
-        }
-}
+uint16_t TagOrRaise(ScriptingStringPtr tagName) { return StringToTagChecked(tagName); }
 
 ScriptingObjectPtr GameObject_CUSTOM_GetComponent(ScriptingObjectPtr self, ScriptingObjectPtr type)
 {
     return GetComponentOfType(SelfObject(self), type);
 }
 
-// An engine component class first, then the script components by the full
-// name of their script class.
 ScriptingObjectPtr GameObject_CUSTOM_GetComponentByName(ScriptingObjectPtr self, ScriptingStringPtr typeName)
 {
-    Kelto::GameObject& gameObject = SelfObject(self);
-    const std::string name = ScriptingStringToCppString(typeName);
-    const int32_t classID = Object::StringToClassID(name);
-    if (classID != ClassID::NoClass && IsDerivedFrom(classID, ClassID::Component))
-        return GetOrCreateScriptingWrapper(gameObject.QueryComponentDerivedFrom(classID));
-    if (name.empty())
-        return nullptr;
-    for (int32_t i = 0; i < gameObject.GetComponentCount(); ++i)
-    {
-        Kelto::Component* component = gameObject.GetComponentPtrAtIndex(i);
-        ScriptingObjectPtr instance = component ? component->GetCachedScriptingObject() : nullptr;
-        if (!instance || !IsDerivedFrom(component->GetClassID(), ClassID::ScriptBehaviour))
-            continue;
-        for (ScriptingClass* klass = GetScriptingObjectClass(instance); klass; klass = GetScriptingClassParent(klass))
-        {
-            const std::string nameSpace = GetScriptingClassNamespace(klass);
-            const std::string fullName =
-                nameSpace.empty() ? std::string(GetScriptingClassName(klass)) : nameSpace + "." + GetScriptingClassName(klass);
-            if (fullName == name || GetScriptingClassName(klass) == name)
-                return instance;
-        }
-    }
-    return nullptr;
+    return GetComponentByName(SelfObject(self), ScriptingStringToCppString(typeName));
 }
 
 void GameObject_CUSTOM_SetIsStatic(ScriptingObjectPtr self, bool) { SelfObject(self); }
@@ -167,15 +99,13 @@ ScriptingStringPtr GameObject_Get_Custom_PropTag(ScriptingObjectPtr self) { retu
 
 ScriptingObjectPtr GameObject_CUSTOM_FindGameObjectWithTag(ScriptingStringPtr tag)
 {
-    std::vector<Kelto::GameObject*> found;
-    CollectWithTag(TagOrRaise(tag), true, found);
-    return found.empty() ? nullptr : GetOrCreateScriptingWrapper(found.front());
+    return GetOrCreateScriptingWrapper(Kelto::FindGameObjectWithTag(TagOrRaise(tag)));
 }
 
 ScriptingArrayPtr GameObject_CUSTOM_FindGameObjectsWithTag(ScriptingStringPtr tag)
 {
     std::vector<Kelto::GameObject*> found;
-    CollectWithTag(TagOrRaise(tag), false, found);
+    Kelto::FindGameObjectsWithTag(TagOrRaise(tag), found);
     const ScriptingManager* manager = GetScriptingManager();
     ScriptingClass* elementClass = manager ? manager->ClassIDToScriptingClass(ClassID::GameObject) : nullptr;
     ScriptingArrayPtr array = CreateScriptingArray(elementClass, sizeof(void*), static_cast<int32_t>(found.size()));
@@ -198,31 +128,13 @@ void GameObject_CUSTOM_BroadcastMessage(ScriptingObjectPtr self, ScriptingString
 
 ScriptingObjectPtr GameObject_CUSTOM_AddComponent(ScriptingObjectPtr self, ScriptingStringPtr className)
 {
-    Kelto::GameObject& gameObject = SelfObject(self);
-    std::string name = ScriptingStringToCppString(className);
-    if (name.compare(0, std::strlen(kEngineNamespacePrefix), kEngineNamespacePrefix) == 0)
-        name.erase(0, std::strlen(kEngineNamespacePrefix));
-    return AddEngineComponent(gameObject, name);
+    return Kelto::AddComponentByName(SelfObject(self), ScriptingStringToCppString(className).c_str());
 }
 
-// Script classes need a script behaviour to live in; engine classes are
-// added by the name of their managed class.
 ScriptingObjectPtr GameObject_CUSTOM_Internal_AddComponentWithType(ScriptingObjectPtr self,
                                                                   ScriptingObjectPtr componentType)
 {
-    Kelto::GameObject& gameObject = SelfObject(self);
-    ScriptingClass* klass = componentType ? ScriptingClassFromSystemType(componentType) : nullptr;
-    if (!klass)
-        return nullptr;
-    const ScriptingManager* manager = GetScriptingManager();
-    if (!manager || manager->ScriptingClassToClassID(klass) == ClassID::NoClass)
-    {
-        ErrorStringObject(FormatString("Can't add component because class '%s' doesn't exist!",
-                                       GetScriptingClassName(klass)),
-                          gameObject.GetInstanceID());
-        return nullptr;
-    }
-    return AddEngineComponent(gameObject, GetScriptingClassName(klass));
+    return AddComponentWithType(SelfObject(self), componentType);
 }
 
 void GameObject_CUSTOM_Internal_CreateGameObject(ScriptingObjectPtr mono, ScriptingStringPtr name)
@@ -262,6 +174,30 @@ void SetGameObjectActive(Kelto::GameObject& gameObject, bool active)
         gameObject.Activate();
     else
         gameObject.Deactivate(0);
+}
+
+uint16_t StringToTagChecked(ScriptingStringPtr tagName)
+{
+    const std::string name = ScriptingStringToCppString(tagName);
+    const int32_t tag = StringToTag(name);
+    if (tag == -1)
+        RaiseKeltoException("Tag: %s is not defined!", name.c_str());
+    return static_cast<uint16_t>(tag);
+}
+
+ScriptingObjectPtr AddComponentWithType(Kelto::GameObject& gameObject, ScriptingObjectPtr componentType)
+{
+    ScriptingClass* klass = componentType ? ScriptingClassFromSystemType(componentType) : nullptr;
+    if (!klass)
+        return nullptr;
+    const ScriptingManager* manager = GetScriptingManager();
+    const int32_t classID = manager ? manager->ScriptingClassToClassID(klass) : ClassID::NoClass;
+    if (classID != ClassID::NoClass)
+        return Kelto::AddComponentByName(gameObject, GetScriptingClassName(klass));
+    // A script class is added through its script, made on first use.
+    if (ScriptingManager* scripting = GetScriptingManager(); scripting && !FindScriptAssetForClass(scripting->GetScripts(), klass))
+        CreateScriptAssetForClass(klass);
+    return Kelto::AddComponentWithScriptClass(gameObject, ClassID::ScriptBehaviour, klass);
 }
 
 KELTO_REGISTER_ICALL(GameObject, GetComponent, GameObject_CUSTOM_GetComponent)

@@ -17,3 +17,10 @@ ScriptingObjectPtr ComponentAccessor(Kelto::GameObject& gameObject, int32_t clas
 ScriptingStringPtr GameObjectTagName(Kelto::GameObject& gameObject);
 // true: Activate; false: Deactivate (ordinary mode).
 void SetGameObjectActive(Kelto::GameObject& gameObject, bool active);
+// The tag of a managed tag name; raises KeltoException "Tag: %s is not
+// defined!" for a name the tag manager does not know.
+uint16_t StringToTagChecked(ScriptingStringPtr tagName);
+// A null type gives null. An engine class's managed class adds that engine
+// class by name; any other class is added as a script component (its script
+// made on first use). Refusals are logged with the game object as context.
+ScriptingObjectPtr AddComponentWithType(Kelto::GameObject& gameObject, ScriptingObjectPtr componentType);

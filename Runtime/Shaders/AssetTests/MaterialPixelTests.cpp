@@ -77,9 +77,7 @@ TEST_F(MaterialPixelsGLES20Test, UnlitColorMaterialDrawsItsColour)
     DrawUnlitColourMaterial(Device(), &ReadPixel, kDisplaySize);
 }
 
-// Disabled until the OpenGL ES 3.0 device has its texture combiners and
-// immediate geometry (its draw path): without them the pass is unsupported.
-TEST_F(MaterialPixelsGLES30Test, DISABLED_UnlitColorMaterialDrawsItsColour)
+TEST_F(MaterialPixelsGLES30Test, UnlitColorMaterialDrawsItsColour)
 {
     if (!MakeDevice())
         return;

@@ -5,12 +5,16 @@
 #include "ScriptingApi/Core/Tests/ObjectApiTestFixture.h"
 
 #include "ScriptingApi/Core/Debug.h"
+#include "ScriptingApi/Core/Tests/ScriptBehaviourTestClasses.h"
 
 #include "Platform/Aotrun/Aotrun.h"
 #include "Platform/Aotrun/List.h"
 
 #include "Runtime/Core/Testing/ConsoleCapture.h"
 #include "Runtime/Objects/GameObjectUtility.h"
+#include "Runtime/Scripting/ScriptAsset.h"
+#include "Runtime/Scripting/ScriptingManager.h"
+#include "Runtime/Scripting/ScriptingRuntime.h"
 
 #include <string>
 #include <vector>
@@ -74,7 +78,8 @@ TEST_F(GameObjectApiTest, NewGameObjectIsNamedAndHasATransform)
     Ref<Array<System::Type>> types = Array<System::Type>::New({TypeObjectOf<KeltoEngine::Transform>()});
     ConsoleCapture refusal;
     Ref<GameObject> withComponents = New<GameObject>(Ref<System::String>("Twice"_s), types);
-    EXPECT_TRUE(refusal.Contains("already has a transform"));
+    EXPECT_TRUE(refusal.Contains("Can't add component 'Transform' to Twice because such a component is already added "
+                                 "to the game object!"));
     EXPECT_EQ(NameOf(withComponents), "Twice");
     // A second transform is refused by the component rules.
     EXPECT_EQ(withComponents->GetComponents(TypeObjectOf<KeltoEngine::Transform>())->get_Length(), 1);
@@ -99,6 +104,65 @@ TEST_F(GameObjectApiTest, AddComponentByNameTakesOrDropsTheEnginePrefixAndLogsWh
     EXPECT_FALSE(first->AddComponent("GameObject"_s));
     EXPECT_TRUE(capture.Contains("Can't add component because 'GameObject' is not derived from Component."));
     EXPECT_FALSE(first->AddComponent(Ref<System::Type>()));
+}
+
+TEST_F(GameObjectApiTest, AddComponentOfAScriptClassGoesThroughItsScriptsChecks)
+{
+    // The script is made on first use and the instance is of the class.
+    Ref<GameObject> target = New<GameObject>();
+    Ref<Component> added = target->AddComponent(TypeObjectOf<Receiver>());
+    ASSERT_TRUE(added);
+    EXPECT_EQ(added->GetRtClass(), Receiver::GetClass());
+    EXPECT_EQ(target->GetComponent<Receiver>().Get(), added.Get());
+    // A class that is no script behaviour is refused by its script's check.
+    ConsoleCapture capture;
+    EXPECT_FALSE(target->AddComponent(TypeObjectOf<System::String>()));
+    EXPECT_EQ(capture.Count("Can't add script behaviour String. The script needs to derive from ScriptBehaviour!"), 1)
+        << capture.Text();
+    EXPECT_EQ(target->GetComponents(TypeObjectOf<Component>())->get_Length(), 2);
+
+    ScriptingManager* manager = GetScriptingManager();
+    for (RtClass* klass : {Receiver::GetClass(), System::String::GetClass()})
+    {
+        ScriptAsset* script = FindScriptAssetForClass(manager->GetScripts(), klass);
+        ASSERT_NE(script, nullptr);
+        DestroySingleObject(script);
+    }
+}
+
+// The checks a script class passes before a component of it is added.
+TEST_F(GameObjectApiTest, ScriptChecksRefuseClassesThatCannotBeComponents)
+{
+    struct Case
+    {
+        RtClass* klass;
+        bool editorScript;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {BehaviourTest::AbstractLifecycle::GetClass(), false,
+         "Can't add script behaviour AbstractLifecycle. The script class can't be abstract!"},
+        {BehaviourTest::Marker::GetClass(), false,
+         "Can't add script behaviour Marker. The script needs to derive from ScriptBehaviour!"},
+        {BehaviourTest::Marker::GetClass(), true,
+         "Can't add script behaviour Marker because it is an editor script. To attach a script it needs to be "
+         "outside the 'Editor' folder."},
+    };
+    for (const Case& each : cases)
+    {
+        SCOPED_TRACE(each.expected);
+        ScriptAsset* script = CreateScriptAssetForClass(each.klass);
+        ASSERT_NE(script, nullptr);
+        if (each.editorScript)
+            script->Init("", script->GetClassName(), script->GetNameSpace(), script->GetAssemblyName(), true);
+        Ref<GameObject> target = New<GameObject>();
+        ConsoleCapture capture;
+        EXPECT_FALSE(target->AddComponent(Ref<System::Type>(
+            static_cast<System::Type*>(GetScriptingTypeObjectOfClass(each.klass)))));
+        EXPECT_EQ(capture.Count(each.expected), 1) << capture.Text();
+        EXPECT_EQ(target->GetComponents(TypeObjectOf<Component>())->get_Length(), 1);
+        DestroySingleObject(script);
+    }
 }
 
 TEST_F(GameObjectApiTest, GetComponentFindsOnInactiveObjectsButFindComponentInChildrenSkipsThem)
@@ -135,6 +199,9 @@ TEST_F(GameObjectApiTest, FindComponentsInChildrenLeavesOutInactiveSubtreesUnles
     AddScript<OtherReceiver>(*b1);
     EXPECT_EQ(Wrap<GameObject>(b1)->GetComponents(receiverType)->get_Length(), 2);
     EXPECT_EQ(Wrap<GameObject>(b1)->GetComponents(TypeObjectOf<OtherReceiver>())->get_Length(), 1);
+    // An interface matches the script components whose class implements it.
+    EXPECT_EQ(NameOf(Wrap<GameObject>(b1)->GetComponent(TypeObjectOf<System::IDisposable>())), "B1");
+    EXPECT_FALSE(top->GetComponent(TypeObjectOf<System::IDisposable>()));
     // Engine classes match derived classes: a Component search gets them all.
     EXPECT_EQ(Wrap<GameObject>(b1)->GetComponents(TypeObjectOf<Component>())->get_Length(), 3);
 }
@@ -166,10 +233,19 @@ TEST_F(GameObjectApiTest, GetComponentByNameFindsEngineAndScriptClasses)
     BuildTree();
     Ref<GameObject> top = Wrap<GameObject>(root);
     EXPECT_EQ(top->GetComponent("Transform"_s).Get(), top->get_transform().Get());
+    // Without a script for the class, only the full class name finds it.
     EXPECT_TRUE(top->GetComponent("Tests.Receiver"_s));
-    EXPECT_TRUE(top->GetComponent("Receiver"_s));
+    EXPECT_FALSE(top->GetComponent("Receiver"_s));
     EXPECT_FALSE(top->GetComponent("OtherReceiver"_s));
     EXPECT_FALSE(top->GetComponent(""_s));
+    // A script names its class without the namespace, and the search takes
+    // derived script classes too.
+    ASSERT_NE(CreateScriptAssetForClass(Receiver::GetClass()), nullptr);
+    EXPECT_TRUE(top->GetComponent("Receiver"_s));
+    Kelto::GameObject& derivedOnly = MakeObject("Derived");
+    AddScript<OtherReceiver>(derivedOnly);
+    EXPECT_EQ(NameOf(Wrap<GameObject>(&derivedOnly)->GetComponent("Receiver"_s)), "Derived");
+    DestroySingleObject(FindScriptAssetForClass(GetScriptingManager()->GetScripts(), Receiver::GetClass()));
 }
 
 TEST_F(GameObjectApiTest, LayerOutsideTheRangeIsLoggedAndKept)
@@ -260,12 +336,15 @@ TEST_F(GameObjectApiTest, MessagesReachActiveScriptComponentsWithTheirValue)
     top->SendMessage("NoSuchMethod"_s, SendMessageOptions::RequireReceiver);
     Wrap<GameObject>(a)->BroadcastMessage("OnHit"_s);
     EXPECT_EQ(capture.WriteCount(), 0u);
-    // A value that cannot fill the parameter, and a missing one, are errors.
+    // A value that cannot fill the parameter goes to the late-bound call,
+    // which finds no such overload; a missing one is refused.
     top->SendMessage("TakeDamage"_s, "text"_s, SendMessageOptions::RequireReceiver);
+    EXPECT_TRUE(capture.Contains("MissingMethodException: Method 'Tests.Receiver.TakeDamage' not found."))
+        << capture.Text();
     top->SendMessage("TakeDamage"_s, SendMessageOptions::RequireReceiver);
     EXPECT_TRUE(capture.Contains("Failed to call function TakeDamage of class Receiver\nCalling function TakeDamage "
                                  "with no parameters but the function requires 1."));
-    EXPECT_EQ(capture.Count("Failed to call function TakeDamage"), 2);
+    EXPECT_EQ(capture.Count("Failed to call function TakeDamage"), 1) << capture.Text();
 }
 
 TEST_F(GameObjectApiTest, AMessageThatDestroysItsGameObjectStopsTheRest)

@@ -65,11 +65,15 @@ void Receiver::DestroySelf()
     s_ReceiverLog.push_back("DestroySelf");
     KeltoEngine::Object::DestroyImmediate(get_gameObject());
 }
+void OtherReceiver::Dispose() {}
 void Receiver::Shout() { KeltoEngine::Debug::Log("shout"_s); }
 } // namespace ApiTest
 
 KELTO_REGISTER_CLASS(ApiTest::Receiver, "Assembly-CSharp", "Tests", "Receiver") {}
-KELTO_REGISTER_CLASS(ApiTest::OtherReceiver, "Assembly-CSharp", "", "OtherReceiver") {}
+KELTO_REGISTER_CLASS(ApiTest::OtherReceiver, "Assembly-CSharp", "", "OtherReceiver")
+{
+    c.Implements<System::IDisposable>();
+}
 
 namespace
 {

@@ -72,9 +72,11 @@ class Receiver : public KeltoEngine::ScriptBehaviour
     KELTO_METHOD(public, void, Shout, ());
 };
 
+// Also implements System.IDisposable.
 class OtherReceiver : public Receiver
 {
     KELTO_MANAGED_CLASS(OtherReceiver, Receiver)
+    KELTO_METHOD(public, void, Dispose, ());
 };
 
 // Messages of every script call made by the receivers.

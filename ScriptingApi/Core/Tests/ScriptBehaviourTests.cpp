@@ -355,9 +355,12 @@ TEST_F(ScriptBehaviourTest, DestroyingAgainFromOnDestroyIsRefusedOnce)
     Kelto::DestroyObjectChecked(&behaviour, false);
     EXPECT_EQ(Object::FindByInstanceID(instanceID), nullptr);
     EXPECT_EQ(TakeTrace(), (Lines{"D.OnDisable", "D.OnDestroy"}));
-    EXPECT_EQ(console.Count("DestroyImmediate should not be called on the same game object when destroying a "
-                            "ScriptBehaviour"),
-              1);
+    // The immediate destroy refuses the second request before the behaviour
+    // is asked again.
+    EXPECT_EQ(console.Count("Destroying object multiple times. Don't use DestroyImmediate on the same object in "
+                            "OnDisable or OnDestroy."),
+              1)
+        << console.Text();
 }
 
 TEST_F(ScriptBehaviourTest, AnimatedEnabledCurveSwitchesOutsideTheBandAroundZero)

@@ -1,15 +1,16 @@
-// Texture combiners of the OpenGL ES 2.0 device: a pass's fixed-function
-// texture stages, bound unit by unit before a fixed-function draw; the
-// combiner words go into the unit records the fixed-function program key
-// is built from.
+// Texture combiners of both GLES devices: a pass's fixed-function texture
+// stages, bound unit by unit before a fixed-function draw; the combiner
+// words go into the unit records the fixed-function program key is built
+// from.
 
-#include "GfxDeviceGLES20.h"
+#include "Runtime/GraphicsDevice/GLES/TextureCombinersGLES.h"
 
 #include "Runtime/Core/Math/ColorRGBA.h"
 #include "Runtime/Core/Math/Vector4f.h"
 #include "Runtime/Core/Memory/Memory.h"
 #include "Runtime/GraphicsDevice/GLES/DeviceStateGLES20.h"
 #include "Runtime/GraphicsDevice/GfxDeviceServices.h"
+#include "Runtime/GraphicsDevice/GfxThreadableDevice.h"
 #include "Runtime/GraphicsDevice/GraphicsCaps.h"
 #include "Runtime/GraphicsDevice/TextureBindingRecord.h"
 #include "Runtime/Shaders/TextureStage.h"
@@ -23,40 +24,40 @@ namespace
 {
 // The device's combiner object: a copy of the pass's stages, so it stays
 // valid whatever happens to the pass.
-struct TextureCombinersGLES20 : TextureCombiners
+struct TextureCombinersGLES : TextureCombiners
 {
     std::vector<Shadewright::TextureStage> stages;
 };
 
-const TextureCombinersGLES20* ToCombiners(TextureCombinersHandle handle)
+const TextureCombinersGLES* ToCombiners(TextureCombinersHandle handle)
 {
-    return static_cast<const TextureCombinersGLES20*>(handle);
+    return static_cast<const TextureCombinersGLES*>(handle);
 }
 } // namespace
 
-TextureCombinersHandle GfxDeviceGLES20::CreateTextureCombiners(int count, const Shadewright::TextureStage* stages,
-                                                               const Shadewright::PropertySheet*, bool, bool)
+TextureCombinersHandle CreateTextureCombinersGLES(int count, const Shadewright::TextureStage* stages)
 {
     // Texture coordinate set i uses vertex attribute 3 + i.
     if (count < 0 || (count > 0 && !stages) || count + 3 >= g_GraphicsCaps.maxVertexAttribs)
         return nullptr;
-    TextureCombinersGLES20* combiners = KELTO_NEW(TextureCombinersGLES20, kMemGfxDevice)();
+    TextureCombinersGLES* combiners = KELTO_NEW(TextureCombinersGLES, kMemGfxDevice)();
     combiners->stages.assign(stages, stages + count);
     return combiners;
 }
 
-void GfxDeviceGLES20::DeleteTextureCombiners(TextureCombinersHandle& combiners)
+void DeleteTextureCombinersGLES(TextureCombinersHandle& combiners)
 {
     if (!combiners)
         return;
-    TextureCombinersGLES20* object = static_cast<TextureCombinersGLES20*>(combiners);
+    TextureCombinersGLES* object = static_cast<TextureCombinersGLES*>(combiners);
     KELTO_DELETE(object, kMemGfxDevice);
     combiners = nullptr;
 }
 
-void GfxDeviceGLES20::SetTextureCombiners(TextureCombinersHandle handle, const Shadewright::PropertySheet* sheet)
+void SetTextureCombinersGLES(GfxThreadableDevice& device, TextureCombinersHandle handle,
+                             const Shadewright::PropertySheet* sheet)
 {
-    const TextureCombinersGLES20* combiners = ToCombiners(handle);
+    const TextureCombinersGLES* combiners = ToCombiners(handle);
     if (!combiners)
         return;
     const int count = int(combiners->stages.size());
@@ -78,25 +79,24 @@ void GfxDeviceGLES20::SetTextureCombiners(TextureCombinersHandle handle, const S
         const ColorRGBA colour = combiners->stages[size_t(i)].constantColor.Resolve(sheet);
         colours[size_t(i)] = Vector4f(colour.r, colour.g, colour.b, colour.a);
     }
-    SetTextureCombinersThreadable(handle, bindings.data(), colours.data());
+    device.SetTextureCombinersThreadable(handle, bindings.data(), colours.data());
 }
 
-void GfxDeviceGLES20::SetTextureCombinersThreadable(TextureCombinersHandle handle,
-                                                    const TextureBindingRecord* bindings, const Vector4f* colours)
+void ApplyTextureCombinersGLES(GfxDevice& device, DeviceStateGLES20& state, TextureCombinersHandle handle,
+                               const TextureBindingRecord* bindings, const Vector4f* colours)
 {
-    const TextureCombinersGLES20* combiners = ToCombiners(handle);
+    const TextureCombinersGLES* combiners = ToCombiners(handle);
     if (!combiners)
         return;
-    DeviceStateGLES20& state = *m_State;
     const int maxUnits = std::min(int(g_GraphicsCaps.maxTexUnits), int(kTextureUnitsGLES20));
     const int units = std::min(int(combiners->stages.size()), maxUnits);
     state.activeUnitCount = units;
     for (int i = 0; i < units; ++i)
     {
         const TextureBindingRecord& binding = bindings[i];
-        SetTexture(kShaderFragment, i, i, binding.texture, binding.GetDimension(), binding.mipBias);
+        device.SetTexture(kShaderFragment, i, i, binding.texture, binding.GetDimension(), binding.mipBias);
         if (i < 8)
-            SetTextureTransform(i, binding.GetDimension(), binding.GetTexGenMode(), binding.IsIdentityMatrix(),
+            device.SetTextureTransform(i, binding.GetDimension(), binding.GetTexGenMode(), binding.IsIdentityMatrix(),
                                 binding.matrix);
         TextureUnitStateGLES& unit = state.textureUnits[i];
         unit.environmentColor[0] = colours[i].x, unit.environmentColor[1] = colours[i].y;

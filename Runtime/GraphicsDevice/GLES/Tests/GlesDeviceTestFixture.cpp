@@ -1,10 +1,14 @@
-#include "GfxDeviceGLES30TestFixture.h"
+#include "GlesDeviceTestFixture.h"
 
 #include "Runtime/Core/Memory/Memory.h"
 #include "Runtime/Core/Testing/ConsoleCapture.h"
-#include "Runtime/GraphicsDevice/GLES/GlesEntryPoints.h"
-#include "Runtime/GraphicsDevice/GraphicsCaps.h"
 #include "Runtime/GraphicsDevice/DisplaySurfaceBackend.h"
+#include "Runtime/GraphicsDevice/GLES/DataBufferPoolGLES30.h"
+#include "Runtime/GraphicsDevice/GLES/GfxDeviceGLES20.h"
+#include "Runtime/GraphicsDevice/GLES/GfxDeviceGLES30.h"
+#include "Runtime/GraphicsDevice/GLES/GlesEntryPoints.h"
+#include "Runtime/GraphicsDevice/GfxDeviceSetup.h"
+#include "Runtime/GraphicsDevice/GraphicsCaps.h"
 #include "Runtime/Shaders/CapabilityHelpers.h"
 
 #include <cstring>
@@ -20,24 +24,35 @@ std::vector<std::string> RecordedArgumentsOf(const char* name)
     return found;
 }
 
-void GfxDeviceGLES30Test::SetUp()
+void GlesDeviceTest::SetUp()
 {
     GlesTest::SetUp();
     InitGraphicsCaps();
 }
 
-void GfxDeviceGLES30Test::TearDown()
+void GlesDeviceTest::TearDown()
+{
+    StopDevice();
+    GlesTest::TearDown();
+}
+
+void GlesDeviceTest::StopDevice()
 {
     StopGlesRecording();
     ClearGlesCalls();
-    if (m_Device)
+    if (m_GfxDevice)
     {
-        const DisplaySurfaceBackend* shell = GetDisplaySurfaceBackend(3);
+        const DisplaySurfaceBackend* shell = GetDisplaySurfaceBackend(m_Api);
         shell->destroyColorSurface(m_DisplayColour);
         shell->destroyDepthSurface(m_DisplayDepth);
-        KELTO_DELETE(m_Device, kMemGfxDevice);
-        m_Device = nullptr;
-        EXPECT_EQ(GetDisplaySurfaceBackend(3), nullptr) << "the device takes its display functions along";
+        if (GetGfxDeviceNoCheck() == m_GfxDevice)
+            SetGfxDevice(nullptr);
+        KELTO_DELETE(m_GfxDevice, kMemGfxDevice);
+        m_GfxDevice = nullptr;
+        EXPECT_EQ(GetDisplaySurfaceBackend(m_Api), nullptr) << "the device takes its display functions along";
+        // The pool serves the process: its buffers' names belong to this
+        // context and must not be deleted or reused in the next one.
+        GetDataBufferPoolGLES30().ForgetAll();
     }
     m_DisplayColour = m_DisplayDepth = nullptr;
     if (m_Context)
@@ -50,40 +65,45 @@ void GfxDeviceGLES30Test::TearDown()
     g_GlesEntryPoints = nullptr;
     SetGLExtensionStringQuery(nullptr);
     InitGraphicsCaps();
-    GlesTest::TearDown();
 }
 
-bool GfxDeviceGLES30Test::MakeDevice()
+GfxDevice* GlesDeviceTest::StartDevice(int api)
 {
-    m_Context = MakeCurrentContext(3);
+    m_Api = api;
+    m_Context = MakeCurrentContext(api);
     if (!m_Context)
-        return false;
+        return nullptr;
     GlesFunctions& gl = Gl();
     gl.glGenRenderbuffers(2, m_DisplayRenderbuffers);
     gl.glBindRenderbuffer(GL_RENDERBUFFER, m_DisplayRenderbuffers[0]);
-    gl.glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, kDisplaySize, kDisplaySize);
+    gl.glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8_OES, kDisplaySize, kDisplaySize);
     gl.glBindRenderbuffer(GL_RENDERBUFFER, m_DisplayRenderbuffers[1]);
-    gl.glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, kDisplaySize, kDisplaySize);
+    gl.glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8_OES, kDisplaySize, kDisplaySize);
     gl.glGenFramebuffers(1, &m_DisplayFramebuffer);
     gl.glBindFramebuffer(GL_FRAMEBUFFER, m_DisplayFramebuffer);
     gl.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_DisplayRenderbuffers[0]);
-    gl.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
-                                 m_DisplayRenderbuffers[1]);
+    gl.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, m_DisplayRenderbuffers[1]);
+    gl.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, m_DisplayRenderbuffers[1]);
     EXPECT_EQ(gl.glCheckFramebufferStatus(GL_FRAMEBUFFER), GLenum(GL_FRAMEBUFFER_COMPLETE));
     {
         ConsoleCapture quiet;
-        m_Device = static_cast<GfxDeviceGLES30*>(CreateGfxDeviceGLES30());
+        m_GfxDevice = api == 2 ? CreateGfxDeviceGLES20() : CreateGfxDeviceGLES30();
     }
-    if (!m_Device)
+    if (!m_GfxDevice)
     {
         ADD_FAILURE() << "no device";
-        return false;
+        return nullptr;
     }
-    const DisplaySurfaceBackend* shell = GetDisplaySurfaceBackend(3);
+    // The global device, as in the player: programs announce their uniform
+    // blocks to it.
+    if (api == 3)
+        SetGfxDevice(m_GfxDevice);
+    // As the shell does it, through the functions the device registered.
+    const DisplaySurfaceBackend* shell = GetDisplaySurfaceBackend(api);
     if (!shell)
     {
         ADD_FAILURE() << "the device registered no display-surface functions";
-        return false;
+        return nullptr;
     }
     m_DisplayColour = shell->createColorSurface(RenderSurfaceHandle(), 0, m_DisplayRenderbuffers[0], kDisplaySize,
                                                 kDisplaySize, true, 1, true);
@@ -91,11 +111,14 @@ bool GfxDeviceGLES30Test::MakeDevice()
                                                kDisplaySize, true, 1, true);
     shell->setSurfaceFramebuffer(m_DisplayColour, m_DisplayDepth, m_DisplayFramebuffer);
     shell->setRenderTarget(m_DisplayColour, m_DisplayDepth);
-    m_Device->SetViewport(0, 0, kDisplaySize, kDisplaySize);
-    return true;
+    m_GfxDevice->SetViewport(0, 0, kDisplaySize, kDisplaySize);
+    // The 2.0 device binds pending targets at its next draw preparation.
+    if (api == 2)
+        m_GfxDevice->BeforeDrawCall(false);
+    return m_GfxDevice;
 }
 
-std::vector<std::string> GfxDeviceGLES30Test::Calls()
+std::vector<std::string> GlesDeviceTest::Calls()
 {
     std::vector<std::string> calls;
     for (const GlesCall& call : GetGlesCalls())
@@ -108,7 +131,7 @@ std::vector<std::string> GfxDeviceGLES30Test::Calls()
     return calls;
 }
 
-size_t GfxDeviceGLES30Test::CountStartingWith(const std::vector<std::string>& calls, const std::string& prefix)
+size_t GlesDeviceTest::CountStartingWith(const std::vector<std::string>& calls, const std::string& prefix)
 {
     size_t count = 0;
     for (const std::string& call : calls)
@@ -116,9 +139,22 @@ size_t GfxDeviceGLES30Test::CountStartingWith(const std::vector<std::string>& ca
     return count;
 }
 
-std::vector<int> GfxDeviceGLES30Test::ReadPixel(int x, int y)
+std::string GlesDeviceTest::Call(const char* name, std::initializer_list<long long> arguments)
 {
-    uint8_t pixel[4] = {};
+    std::string text = std::string(name) + "(";
+    bool first = true;
+    for (long long argument : arguments)
+    {
+        text += (first ? "" : ", ") + std::to_string(argument);
+        first = false;
+    }
+    return text + ")";
+}
+
+std::vector<int> GlesDeviceTest::ReadPixel(int x, int y)
+{
+    unsigned char pixel[4] = {0, 0, 0, 0};
+    Gl().glPixelStorei(GL_PACK_ALIGNMENT, 1);
     Gl().glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
     return {pixel[0], pixel[1], pixel[2], pixel[3]};
 }

@@ -1,4 +1,5 @@
-// The CPU cost of one draw on the OpenGL ES 2.0 device: program and state
+// The CPU cost of one draw on a GL ES device (KELTO_BENCH_GLES_API 2: the
+// OpenGL ES 2.0 device, 3: the 3.0 device, one program each): program and state
 // set, draw preparation (BeforeDrawCall) and a mesh-buffer draw, against a
 // hand-written GL loop making the minimal calls for the same draws (bind the
 // mesh's buffers, point the two attributes at them, send the MVP matrix it
@@ -13,6 +14,7 @@
 #include "Runtime/Core/Memory/Memory.h"
 #include "Runtime/GraphicsDevice/ChannelBindings.h"
 #include "Runtime/GraphicsDevice/GLES/GfxDeviceGLES20.h"
+#include "Runtime/GraphicsDevice/GLES/GfxDeviceGLES30.h"
 #include "Runtime/GraphicsDevice/GraphicsCaps.h"
 #include "Runtime/GraphicsDevice/RenderStateDescriptions.h"
 #include "Runtime/GraphicsDevice/VBO.h"
@@ -30,9 +32,14 @@
 #include <string>
 #include <vector>
 
+#ifndef KELTO_BENCH_GLES_API
+#define KELTO_BENCH_GLES_API 2
+#endif
+
 namespace
 {
 const int kObjects = 64;
+constexpr int kApi = KELTO_BENCH_GLES_API;
 
 struct Vertex
 {
@@ -42,7 +49,7 @@ struct Vertex
 
 struct Scene
 {
-    GfxDeviceGLES20* device = nullptr;
+    GfxThreadableDevice* device = nullptr;
     std::vector<VBO*> vbos;
     std::vector<Matrix4x4f> worlds;
     Matrix4x4f viewProjection;
@@ -81,7 +88,7 @@ std::vector<uint16_t> CubeIndices()
 void DrawFrameThroughDevice()
 {
     Scene& scene = s_Scene;
-    GfxDeviceGLES20& device = *scene.device;
+    GfxThreadableDevice& device = *scene.device;
     for (int i = 0; i < kObjects; ++i)
     {
         device.SetShadersThreadable(nullptr, nullptr, nullptr, nullptr);
@@ -167,7 +174,7 @@ bool BuildScene(std::unique_ptr<GlesContext>& context, std::string& why)
     ::setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
     if (!IsGlesAvailable(&why))
         return false;
-    context = GlesContext::Create(2);
+    context = GlesContext::Create(kApi);
     if (!context || !GlesContext::SetCurrent(context.get()))
     {
         why = GetGlesContextError();
@@ -175,8 +182,13 @@ bool BuildScene(std::unique_ptr<GlesContext>& context, std::string& why)
     }
     InitGraphicsCaps();
     Scene& scene = s_Scene;
-    scene.device = static_cast<GfxDeviceGLES20*>(CreateGfxDeviceGLES20());
-    GfxDeviceGLES20& device = *scene.device;
+    scene.device = static_cast<GfxThreadableDevice*>(kApi == 2 ? CreateGfxDeviceGLES20() : CreateGfxDeviceGLES30());
+    if (!scene.device)
+    {
+        why = "no device";
+        return false;
+    }
+    GfxThreadableDevice& device = *scene.device;
     RenderSurfaceHandle target =
         device.CreateRenderColorSurface(device.CreateTextureID(), 64, 64, 1, 1, kTexDim2D, 0, 0);
     device.SetRenderTargets(1, &target, RenderSurfaceHandle(), 0, kCubeFaceUnknown);
@@ -241,7 +253,9 @@ bool BuildScene(std::unique_ptr<GlesContext>& context, std::string& why)
 
 int main(int argc, char** argv)
 {
-    BenchmarkReport report("kelto_bench_gles20", "per-draw CPU path of the GLES 2.0 device against a raw GL loop");
+    BenchmarkReport report(kApi == 2 ? "kelto_bench_gles20" : "kelto_bench_gles30",
+                           kApi == 2 ? "per-draw CPU path of the GLES 2.0 device against a raw GL loop"
+                                     : "per-draw CPU path of the GLES 3.0 device against a raw GL loop");
     if (!report.Initialize(&argc, argv))
         return 1;
     std::unique_ptr<GlesContext> context;
@@ -269,9 +283,10 @@ int main(int argc, char** argv)
                   peerCalls);
     report.AddNote(line);
     report.AddNote("Per draw the device sets no program, zero texture stages, blend, depth, the world matrix, then "
-                   "draws a GLES2VBO (buffers, attributes, fixed-function key and cached program, built-in values, "
-                   "MVP); the raw loop binds the two buffers, points two attributes, sends the MVP it computes and "
-                   "draws. Both on the no-op GL table; the programs were linked on Mesa llvmpipe first.");
+                   "draws a mesh buffer (buffers, attributes, fixed-function key and cached program, built-in "
+                   "values, MVP: a uniform on the 2.0 device, the uniform block's buffer on the 3.0 device); the raw "
+                   "loop binds the two buffers, points two attributes, sends the MVP it computes and draws. Both on "
+                   "the no-op GL table; the programs were linked on Mesa llvmpipe first.");
     const int status = report.Run();
     // The device's objects belong to the Mesa context; delete them there.
     SetGlesMode(GlesMode::Real);

@@ -1,22 +1,26 @@
-// Draw preparation of the OpenGL ES 2.0 device: before every draw the
-// program (a user GLSL program, or the generated fixed-function program of
-// the current state) is made current and every built-in value it reads is
-// brought up to date: material, fog, alpha reference, the per-draw matrices,
-// the texture matrices and the renderer's property block.
+// Draw preparation of both GLES devices: before every draw the program (a
+// user GLSL program, or the generated fixed-function program of the current
+// state) is made current and every built-in value it reads is brought up to
+// date: material, fog, alpha reference, the per-draw matrices, the texture
+// matrices and the renderer's property block; on the 3.0 device the uniform
+// buffers holding block members are uploaded and bound last.
 
-#include "GfxDeviceGLES20.h"
+#include "Runtime/GraphicsDevice/GLES/DrawPreparationGLES.h"
 
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Strings/StringUtility.h"
+#include "Runtime/GraphicsDevice/GLES/ConstantBuffersGLES.h"
 #include "Runtime/GraphicsDevice/GLES/DeviceStateGLES20.h"
 #include "Runtime/GraphicsDevice/GLES/FixedFunctionCachesGLES20.h"
 #include "Runtime/GraphicsDevice/GLES/FixedFunctionProgramGLES.h"
 #include "Runtime/GraphicsDevice/GLES/FixedFunctionStateGLES.h"
 #include "Runtime/GraphicsDevice/GLES/GlslGpuProgramGLES.h"
-#include "Runtime/GraphicsDevice/GLES/RenderSurfaceGLES20.h"
 #include "Runtime/GraphicsDevice/GLES/UniformValueCache.h"
+#include "Runtime/GraphicsDevice/GfxDevice.h"
 #include "Runtime/GraphicsDevice/GpuProgramParameters.h"
+#include "Runtime/GraphicsDevice/GraphicsCaps.h"
 #include "Runtime/GraphicsDevice/PropertyBlockEntry.h"
+#include "Runtime/Shaders/SubProgram.h"
 
 #include "Platform/Gles/GlesFunctions.h"
 
@@ -48,10 +52,47 @@ Matrix4x4f ScaledForNormalsGLES20(const Matrix4x4f& m, int normalization, float 
     return scaled;
 }
 
-void SendMatrixGLES20(const BuiltinMatrixParamIndex& index, const Matrix4x4f& m)
+// Sends a per-draw matrix: outside a uniform block with glUniformMatrix*,
+// inside one into the device's uniform buffer of that block (nothing when
+// the device has none). A 3 x 3 matrix goes as three columns, each padded to
+// four floats as the block layout wants.
+void SendMatrixGLES(const BuiltinMatrixParamIndex& index, const Matrix4x4f& m, const GpuProgramParameters& parameters,
+                    ConstantBuffersGLES* buffers)
 {
-    if (index.location >= 0)
-        Gl().glUniformMatrix4fv(index.location, 1, GL_FALSE, m.GetPtr());
+    if (index.location < 0)
+        return;
+    const bool upperLeft = index.rows == 3 && index.columns == 3;
+    if (index.constantBuffer == -1)
+    {
+        if (!upperLeft)
+        {
+            Gl().glUniformMatrix4fv(index.location, 1, GL_FALSE, m.GetPtr());
+            return;
+        }
+        float normal[9];
+        for (int column = 0; column < 3; ++column)
+            for (int row = 0; row < 3; ++row)
+                normal[column * 3 + row] = m.Get(row, column);
+        Gl().glUniformMatrix3fv(index.location, 1, GL_FALSE, normal);
+        return;
+    }
+    if (!buffers)
+        return;
+    for (const GpuProgramParameters::ConstantBuffer& block : parameters.GetConstantBuffers())
+    {
+        if (block.nameID != index.constantBuffer)
+            continue;
+        const int buffer = buffers->FindAndBind(block.nameID, block.bindIndex, block.size);
+        if (buffer < 0)
+            return;
+        if (!upperLeft)
+            buffers->SetData(buffer, index.location, m.GetPtr(), 16 * int(sizeof(float)));
+        else
+            for (int column = 0; column < 3; ++column)
+                buffers->SetData(buffer, index.location + 16 * column, m.GetPtr() + 4 * column,
+                                 3 * int(sizeof(float)));
+        return;
+    }
 }
 
 // Texture matrix of unit i of the fixed-function pipeline.
@@ -129,11 +170,9 @@ void ApplyPropertyBlockGLES20(GfxDevice& device, UniformValueCache* cache, const
     device.ClearPendingProperties();
 }
 
-void GfxDeviceGLES20::BeforeDrawCall(bool)
+void PrepareDrawGLES(GfxDevice& device, DeviceStateGLES20& state, int glslVersion)
 {
-    DeviceStateGLES20& state = *m_State;
-    BuiltinShaderParamValues& values = m_BuiltinParamValues;
-    BindPendingTargetsGLES20();
+    BuiltinShaderParamValues& values = device.GetBuiltinParamValues();
     if (state.matrixDirty & (kWorldMatrixDirtyGLES20 | kViewMatrixDirtyGLES20))
     {
         state.worldViewMatrix = values.matrices[kShaderMatView] * state.worldMatrix;
@@ -168,6 +207,7 @@ void GfxDeviceGLES20::BeforeDrawCall(bool)
     values.SetVectorParam(kShaderVecFFAlphaTestRef, Vector4f(reference, reference, reference, reference));
 
     const BuiltinShaderParamIndices* indices = nullptr;
+    const GpuProgramParameters* parameters = nullptr;
     UniformValueCache* cache = nullptr;
     GlslGpuProgramGLES* glsl = state.program && state.program->GetProgramType() == GlslGpuProgramGLES::kProgramTypeGLSL
                                    ? static_cast<GlslGpuProgramGLES*>(state.program)
@@ -192,16 +232,18 @@ void GfxDeviceGLES20::BeforeDrawCall(bool)
         inputs.primitiveType = state.primitiveType;
         FixedFunctionStateGLES key;
         BuildFixedFunctionStateGLES(inputs, fog.mode, key);
-        FixedFunctionProgramGLES* program = GetFixedFunctionProgramGLES20(key);
+        FixedFunctionProgramGLES* program = GetFixedFunctionProgramGLES20(key, glslVersion);
         program->ApplyValues(values, &state.ownConstantBuffers);
-        indices = &program->GetParameters().GetBuiltinParams();
+        parameters = &program->GetParameters();
+        indices = &parameters->GetBuiltinParams();
         cache = &program->GetValueCache();
     }
     else
     {
         const uint8_t* programValues = state.programValues.empty() ? nullptr : state.programValues.data();
         const int mode = glsl->ApplyWithFog(*state.programParameters, programValues);
-        indices = &state.programParameters->GetBuiltinParams();
+        parameters = state.programParameters;
+        indices = &parameters->GetBuiltinParams();
         cache = &glsl->GetValueCache(mode);
     }
 
@@ -210,50 +252,82 @@ void GfxDeviceGLES20::BeforeDrawCall(bool)
     const Matrix4x4f& world = state.worldMatrix;
     const Vector4f& scaleVector = values.GetInstanceVectorParam(kShaderInstanceVecScale);
     const BuiltinMatrixParamIndex* matrices = indices->matrices;
+    ConstantBuffersGLES* buffers = g_GraphicsCaps.usesUniformBuffers ? state.constantBuffers : nullptr;
+    const auto send = [&](int entry, const Matrix4x4f& m) { SendMatrixGLES(matrices[entry], m, *parameters, buffers); };
     if (matrices[kShaderInstanceMatMVP].location >= 0)
-        SendMatrixGLES20(matrices[kShaderInstanceMatMVP], projection * worldView);
-    SendMatrixGLES20(matrices[kShaderInstanceMatMV], worldView);
+        send(kShaderInstanceMatMVP, projection * worldView);
+    send(kShaderInstanceMatMV, worldView);
     if (matrices[kShaderInstanceMatTransMV].location >= 0)
     {
         Matrix4x4f transposed;
         TransposeMatrix4x4(worldView, transposed);
-        SendMatrixGLES20(matrices[kShaderInstanceMatTransMV], transposed);
+        send(kShaderInstanceMatTransMV, transposed);
     }
     if (matrices[kShaderInstanceMatInvTransMV].location >= 0)
     {
         Matrix4x4f inverse, transposed;
         InvertMatrix4x4Affine(ScaledForNormalsGLES20(worldView, state.normalization, scaleVector.w), inverse);
         TransposeMatrix4x4(inverse, transposed);
-        SendMatrixGLES20(matrices[kShaderInstanceMatInvTransMV], transposed);
+        send(kShaderInstanceMatInvTransMV, transposed);
     }
-    SendMatrixGLES20(matrices[kShaderInstanceMatM], world);
+    send(kShaderInstanceMatM, world);
     if (matrices[kShaderInstanceMatInvM].location >= 0)
     {
         Matrix4x4f inverse;
         InvertMatrix4x4Affine(ScaledForNormalsGLES20(world, state.normalization, scaleVector.w), inverse);
-        SendMatrixGLES20(matrices[kShaderInstanceMatInvM], inverse);
+        send(kShaderInstanceMatInvM, inverse);
     }
     if (matrices[kShaderInstanceMatNormalMatrix].location >= 0)
-    {
-        const Matrix4x4f scaled = ScaledForNormalsGLES20(worldView, state.normalization, scaleVector.w);
-        float normal[9];
-        for (int column = 0; column < 3; ++column)
-            for (int row = 0; row < 3; ++row)
-                normal[column * 3 + row] = scaled.Get(row, column);
-        Gl().glUniformMatrix3fv(matrices[kShaderInstanceMatNormalMatrix].location, 1, GL_FALSE, normal);
-    }
+        send(kShaderInstanceMatNormalMatrix, ScaledForNormalsGLES20(worldView, state.normalization, scaleVector.w));
     const BuiltinVectorParamIndex& scaleIndex = indices->vectors[kShaderInstanceVecScale];
     if (scaleIndex.location >= 0 && scaleIndex.columns >= 1 && scaleIndex.columns <= 4)
         SetUniformCached(*cache, false, scaleIndex.location, &scaleVector.x, scaleIndex.columns);
 
     for (int i = 0; i < kFixedFunctionMaxUnits; ++i)
     {
-        const BuiltinMatrixParamIndex& index = matrices[kShaderInstanceMatTexture0 + i];
-        if (index.location < 0)
+        if (matrices[kShaderInstanceMatTexture0 + i].location < 0)
             continue;
-        SendMatrixGLES20(index, i < state.activeUnitCount ? TextureMatrixGLES20(state.textureUnits[i], worldView, world)
-                                                          : Matrix4x4f::Identity());
+        send(kShaderInstanceMatTexture0 + i, i < state.activeUnitCount
+                                                 ? TextureMatrixGLES20(state.textureUnits[i], worldView, world)
+                                                 : Matrix4x4f::Identity());
     }
 
-    ApplyPropertyBlockGLES20(*this, glsl ? cache : nullptr, glsl ? state.programParameters : nullptr);
+    ApplyPropertyBlockGLES20(device, glsl ? cache : nullptr, glsl ? state.programParameters : nullptr);
+    if (buffers)
+        buffers->Update();
+}
+
+const BuiltinShaderParamIndices* SetShadersGLES(DeviceStateGLES20& state, GpuProgram* const programs[kShaderTypeCount],
+                                                const GpuProgramParameters* const parameters[kShaderTypeCount],
+                                                const uint8_t* const valueBuffers[kShaderTypeCount])
+{
+    GpuProgram* program = programs ? programs[kShaderVertex] : nullptr;
+    const GpuProgramParameters* list = parameters ? parameters[kShaderVertex] : nullptr;
+    if (!program || program->GetProgramType() != GlslGpuProgramGLES::kProgramTypeGLSL || !list)
+    {
+        state.program = nullptr;
+        state.programParameters = nullptr;
+        state.programValues.clear();
+        return nullptr;
+    }
+    state.program = program;
+    state.programParameters = list;
+    const int size = list->GetValuesSize();
+    const uint8_t* values = valueBuffers ? valueBuffers[kShaderVertex] : nullptr;
+    if (size > 0 && values)
+        state.programValues.assign(values, values + size);
+    else
+        state.programValues.clear();
+    return &list->GetBuiltinParams();
+}
+
+void CreateShaderParametersGLES(Shadewright::SubProgram* program, FogMode fogMode)
+{
+    if (!program)
+        return;
+    GpuProgram* gpuProgram = program->GetGpuProgram();
+    if (!gpuProgram || gpuProgram->GetProgramType() != GlslGpuProgramGLES::kProgramTypeGLSL)
+        return;
+    static_cast<GlslGpuProgramGLES*>(gpuProgram)
+        ->GetFogVariant(fogMode, program->GetParams(std::max(int(fogMode), 0)), program->GetChannels());
 }

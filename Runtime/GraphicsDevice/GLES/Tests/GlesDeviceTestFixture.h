@@ -1,0 +1,63 @@
+#pragma once
+// The fixture both GL ES device test suites stand on: a current Mesa context
+// of the device's API, display surfaces made as the shell makes them (a
+// framebuffer with a colour and a depth-stencil renderbuffer, handed over
+// through the display-surface functions the device registers), the device
+// created on it, recorded GL calls, and globals put back afterwards. A test
+// may stop one device and start the other (StopDevice, StartDevice).
+
+#include "Platform/Gles/Tests/GlesTestFixture.h"
+#include "Runtime/GraphicsDevice/RenderSurface.h"
+
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <vector>
+
+class GfxDevice;
+
+// The argument texts of every recorded call of the GL function name.
+std::vector<std::string> RecordedArgumentsOf(const char* name);
+
+class GlesDeviceTest : public GlesTest
+{
+protected:
+    static constexpr int kDisplaySize = 16;
+
+    void SetUp() override;
+    void TearDown() override;
+
+    // The device of api (2 or 3) on a fresh context with its display
+    // current; null after a skip or failure (the test returns then). The
+    // 3.0 device becomes the process's device, as in the player.
+    GfxDevice* StartDevice(int api);
+    // The device, its display and its context go.
+    void StopDevice();
+
+    // Every GL call of fn, "name(arguments)", queries (glGet*, glIs*,
+    // glCheckFramebufferStatus) left out.
+    template<class Fn>
+    static std::vector<std::string> Record(Fn fn)
+    {
+        ClearGlesCalls();
+        StartGlesRecording();
+        fn();
+        std::vector<std::string> calls = Calls();
+        StopGlesRecording();
+        return calls;
+    }
+    static std::vector<std::string> Calls();
+    static size_t CountStartingWith(const std::vector<std::string>& calls, const std::string& prefix);
+    // "name(a, b, ...)" with integer arguments.
+    static std::string Call(const char* name, std::initializer_list<long long> arguments = {});
+    // The RGBA bytes of one pixel of the bound framebuffer.
+    static std::vector<int> ReadPixel(int x, int y);
+
+    std::unique_ptr<GlesContext> m_Context;
+    GfxDevice* m_GfxDevice = nullptr;
+    int m_Api = 0;
+    unsigned m_DisplayFramebuffer = 0;
+    unsigned m_DisplayRenderbuffers[2] = {0, 0};
+    RenderSurfaceHandle m_DisplayColour;
+    RenderSurfaceHandle m_DisplayDepth;
+};
