@@ -27,11 +27,12 @@ build/bench/build.ninja:
 build: deps build/release/build.ninja
 	cmake --build build/release -j $(JOBS)
 
-# The sample data folder is built from Content/Sample into build/release/Data,
+# The sample data folder is built from Content/Builtin (the engine's default
+# resources) and Content/Sample into build/release/Data,
 # or into the folder given with --data in ARGS. The run ends after RUN_FRAMES
 # frames unless ARGS gives --frames; a headless run writes its frames as PNG
 # files into build/release/Frames unless ARGS gives --capture.
-SAMPLE_DESCRIPTIONS := $(wildcard Content/Sample/*.json)
+SAMPLE_DESCRIPTIONS := $(wildcard Content/Builtin/*.json) $(wildcard Content/Sample/*.json)
 RUN_FRAMES ?= 60
 
 run: build

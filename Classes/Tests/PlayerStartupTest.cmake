@@ -2,7 +2,7 @@
 # checks its exit code and its output, which must hold every fragment of
 # EXPECT_OUTPUT in that order (fragments separated by "|") and none of
 # REJECT_OUTPUT.
-#   cmake -DPLAYER=... -DDATABUILD=... -DDATA=<folder> [-DDESCRIPTION=<json>]
+#   cmake -DPLAYER=... -DDATABUILD=... -DDATA=<folder> [-DDESCRIPTION=<json>[|<json>...]]
 #         -DEXPECT_EXIT=<code> -DEXPECT_OUTPUT=<text> [-DREJECT_OUTPUT=<text>] [-DHOME_IS_FILE=ON]
 #         [-DEXPECT_FRAMES=<count>] -P PlayerStartupTest.cmake
 # Without DESCRIPTION the data folder is left empty (no "mainData"). With
@@ -12,7 +12,9 @@
 file(REMOVE_RECURSE "${DATA}")
 file(MAKE_DIRECTORY "${DATA}")
 if(DESCRIPTION)
-  execute_process(COMMAND "${DATABUILD}" --out "${DATA}" "${DESCRIPTION}" RESULT_VARIABLE built OUTPUT_VARIABLE log
+  # Several descriptions of one build are separated by "|".
+  string(REPLACE "|" ";" descriptions "${DESCRIPTION}")
+  execute_process(COMMAND "${DATABUILD}" --out "${DATA}" ${descriptions} RESULT_VARIABLE built OUTPUT_VARIABLE log
                   ERROR_VARIABLE log)
   if(NOT built EQUAL 0)
     message(FATAL_ERROR "kelto-databuild failed (${built}):\n${log}")

@@ -20,6 +20,8 @@
 #include "Runtime/Player/PlayerServices.h"
 #include "Runtime/Player/QualitySettings.h"
 
+#include "Runtime/Shaders/ShaderAssetServices.h"
+
 #include "Runtime/GraphicsDevice/GfxDevice.h"
 #include "Runtime/GraphicsDevice/GfxDeviceServices.h"
 
@@ -180,6 +182,10 @@ void InstallPlatformServices()
     player.advanceFontFrameCounter = &AdvanceFontFrameCounter;
     SetPlayerServices(player);
     SetPlatformSettingsSources(PlatformSettingsSources{&GetLoadedPlayerSettings, &GetLoadedQualityAntiAliasing});
+    // Shader assets find the error and clear shaders in the default resources.
+    ShaderAssetServices assets = GetShaderAssetServices();
+    assets.getBuiltinResource = &GetBuiltinResourceByName;
+    SetShaderAssetServices(assets);
 
     GfxDeviceServices gfx = GetGfxDeviceServices();
     gfx.presentFrameToShell = &PresentFrameToShell;

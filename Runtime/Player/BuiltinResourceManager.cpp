@@ -134,6 +134,11 @@ Object* GetBuiltinResource(int32_t classID, const std::string& name)
     return GetBuiltinResourceManager().GetResource(classID, name);
 }
 
+Object* GetBuiltinResourceByName(int32_t classID, const char* name)
+{
+    return name ? GetBuiltinResource(classID, name) : nullptr;
+}
+
 void BuiltinResourceManager::InitializeResources()
 {
     m_Entries.clear();

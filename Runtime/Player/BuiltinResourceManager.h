@@ -70,3 +70,6 @@ void RegisterBuiltinResourcesInitCleanup();
 // The built-in resource of a class (engine code): GetResource on the single
 // instance, cast by the caller.
 Object* GetBuiltinResource(int32_t classID, const std::string& name);
+// The same for tables of areas below the player that take a C string (the
+// shader assets' error and clear shaders); null name answers null.
+Object* GetBuiltinResourceByName(int32_t classID, const char* name);

@@ -6,6 +6,8 @@
 
 #include "Runtime/Shaders/ScriptMapper.h"
 
+#include "Runtime/Player/BuiltinResourceManager.h"
+
 #include "Runtime/Serialization/Transfer/BlockMemoryCacheWriter.h"
 #include "Runtime/Serialization/Transfer/PersistentReferenceConverter.h"
 #include "Runtime/Serialization/Transfer/StreamWriteTransfer.h"
@@ -20,6 +22,7 @@
 #include <climits>
 
 const char* const kMainDataFileName = "mainData";
+const char* const kDefaultResourcesFileName = "kelto default resources";
 
 std::string LevelFileName(int32_t level) { return FormatString("level%d", level); }
 std::string SharedAssetsFileName(int32_t index) { return FormatString("sharedassets%d.assets", index); }
@@ -273,7 +276,8 @@ bool DataBuilder::BuildPreparedFile(const std::string& name, std::vector<uint8_t
     for (size_t index : converter.GetExternals())
     {
         SerializedFileWriterExternal external;
-        external.pathName = m_Files[index].name;
+        external.pathName =
+            m_Files[index].name == kDefaultResourcesFileName ? kBuiltinResourceFilePath : m_Files[index].name;
         contents.externals.push_back(external);
     }
     bytes = WriteSerializedFileBytes(contents);

@@ -26,6 +26,11 @@
 extern const char* const kMainDataFileName; // "mainData"
 std::string LevelFileName(int32_t level);         // "level%d"
 std::string SharedAssetsFileName(int32_t index);  // "sharedassets%d.assets"
+// The engine's default resources file. Other files refer to it by its
+// persistent path ("Library/kelto default resources", which the player maps
+// onto this file of the data folder), so their references and the built-in
+// resource table reach the same objects.
+extern const char* const kDefaultResourcesFileName; // "kelto default resources"
 
 struct DataBuilderOutputFile;
 

@@ -2,6 +2,7 @@
 
 #include "Tools/DataBuilder/AssetBundleBuilder.h"
 #include "Tools/DataBuilder/DataBuilder.h"
+#include "Tools/DataBuilder/GeneratedMesh.h"
 #include "Tools/DataBuilder/GeneratedTexture.h"
 #include "Tools/DataBuilder/InMemoryForm.h"
 #include "Tools/DataBuilder/StaticBatching.h"
@@ -21,6 +22,7 @@
 
 #include "Runtime/Textures/Texture2D.h"
 
+#include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Text/Font.h"
 
 #include "Runtime/Objects/ClassRegistry.h"
@@ -35,6 +37,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <filesystem>
 
 using nlohmann::json;
 
@@ -101,7 +104,7 @@ struct PendingObject
 };
 
 // { "width": W, "height": H, "format": "RGBA32" or a number, "mipmaps": bool,
-//   "pattern": "solid" | "checkerboard" | "gradient", "cell": N, "colors": [[r, g, b, a], [r, g, b, a]] }
+//   "pattern": "solid" | "checkerboard" | "gradient" | "softSpot", "cell": N, "colors": [[r, g, b, a], [r, g, b, a]] }
 bool ParseGeneratedTexture(const json& pixels, GeneratedTextureDescription& out, std::string& error)
 {
     static const struct
@@ -156,9 +159,11 @@ bool ParseGeneratedTexture(const json& pixels, GeneratedTextureDescription& out,
             out.pattern = GeneratedTextureDescription::Pattern::Checkerboard;
         else if (pattern == "gradient")
             out.pattern = GeneratedTextureDescription::Pattern::Gradient;
+        else if (pattern == "softSpot")
+            out.pattern = GeneratedTextureDescription::Pattern::SoftSpot;
         else
         {
-            error = "\"pattern\" is \"solid\", \"checkerboard\" or \"gradient\"";
+            error = "\"pattern\" is \"solid\", \"checkerboard\", \"gradient\" or \"softSpot\"";
             return false;
         }
     }
@@ -199,6 +204,33 @@ bool ParseGeneratedTexture(const json& pixels, GeneratedTextureDescription& out,
         }
     }
     return true;
+}
+
+const char kSystemFontFolder[] = "/usr/share/fonts";
+
+// An absolute path as it is; else the file beside the description, else the
+// first file of that name under the system font folder (paths in sorted
+// order, so every build picks the same one). Empty when none.
+std::string FindFontFile(const std::string& name, const std::string& baseFolder)
+{
+    namespace fs = std::filesystem;
+    std::error_code error;
+    if (name[0] == '/')
+        return name;
+    const std::string beside = baseFolder.empty() ? name : AppendPathName(baseFolder, name);
+    if (fs::is_regular_file(beside, error))
+        return beside;
+    if (name.find('/') != std::string::npos)
+        return std::string();
+    std::vector<std::string> found;
+    for (fs::recursive_directory_iterator it(kSystemFontFolder, fs::directory_options::skip_permission_denied, error), end;
+         !error && it != end; it.increment(error))
+    {
+        if (it->path().filename() == name && it->is_regular_file(error))
+            found.push_back(it->path().string());
+    }
+    std::sort(found.begin(), found.end());
+    return found.empty() ? std::string() : found.front();
 }
 
 class DescriptionLoader
@@ -338,6 +370,14 @@ private:
                     !FillGeneratedTexture(*static_cast<Texture2D*>(object), generated, error))
                     return Fail(at + ".pixels", error);
             }
+            if (description.contains("shape"))
+            {
+                if (classID != ClassID::Mesh || !description["shape"].is_string())
+                    return Fail(at, "\"shape\" names the generated geometry of a Mesh");
+                std::string error;
+                if (!FillGeneratedMesh(*static_cast<Mesh*>(object), description["shape"].get<std::string>(), error))
+                    return Fail(at + ".shape", error);
+            }
             if (description.contains("fontFile") && !AddFontFile(description["fontFile"], at, classID, *object))
                 return false;
             const json* fields = nullptr;
@@ -357,8 +397,9 @@ private:
         return true;
     }
 
-    // "fontFile": a TrueType/OpenType file (relative to the description's
-    // folder) whose bytes become a Font's "m_FontData".
+    // "fontFile": a TrueType/OpenType file whose bytes become a Font's
+    // "m_FontData": an absolute path, a path relative to the description's
+    // folder, or a bare file name of the system font folder.
     bool AddFontFile(const json& source, const std::string& at, int32_t classID, Object& object)
     {
         const std::string where = at + ".fontFile";
@@ -366,10 +407,11 @@ private:
             return Fail(where, "\"fontFile\" gives the font data of a Font");
         if (!source.is_string() || source.get<std::string>().empty())
             return Fail(where, "expects the path of a font file");
-        const std::string relative = source.get<std::string>();
-        const std::string path = m_BaseFolder.empty() || relative[0] == '/' ? relative
-                                                                            : AppendPathName(m_BaseFolder, relative);
+        const std::string path = FindFontFile(source.get<std::string>(), m_BaseFolder);
         std::string bytes;
+        if (path.empty())
+            return Fail(where, "font file '" + source.get<std::string>() +
+                                   "' was found neither beside the description nor under " + kSystemFontFolder);
         if (DirectoryExists(path) || !ReadTextFile(path, bytes))
             return Fail(where, "'" + path + "' could not be read");
         static_cast<Font&>(object).SetFontData(bytes.data(), bytes.size());

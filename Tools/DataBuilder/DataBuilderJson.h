@@ -36,6 +36,9 @@
 //     "pixels": { "width": 8, "height": 8, "format": "RGBA32", "mipmaps": true,
 //                 "pattern": "checkerboard", "cell": 2, "colors": [[255, 0, 0, 255], [0, 0, 255, 255]] } }
 //
+// A Mesh may carry "shape": geometry the builder makes itself (GeneratedMesh.h),
+// e.g. { "id": 7, "class": "Mesh", "shape": "icosphere", "fields": { "m_Name": "icosphere.fbx" } }.
+//
 // A TextAsset or Shader may carry "source": a text file (relative to the
 // description's folder) whose bytes become "m_Script" and whose path becomes
 // "m_PathName" unless the fields give one; its "#glsl" lines are expanded
@@ -51,7 +54,8 @@
 // under the id; "occlusion": { "settings": { "id": 2 }, "renderers": [ ... ] }
 // writes the level's occlusion data ("m_PVSData") naming the renderers.
 // A Font may carry "fontFile": a TrueType or OpenType file (relative to the
-// description's folder) whose bytes become its "m_FontData":
+// description's folder, or absolute, or a bare file name found under
+// /usr/share/fonts such as "DejaVuSans.ttf") whose bytes become its "m_FontData":
 //   { "id": 6, "class": "Font", "fontFile": "Fonts/LiberationSans-Regular.ttf",
 //     "fields": { "m_ConvertCase": -2, "m_FontSize": 16, "m_Texture": { "id": 7 } } }
 //

@@ -6,6 +6,8 @@
 
 #include "Runtime/Core/Strings/StringUtility.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace
@@ -22,6 +24,15 @@ const uint8_t* PatternColor(const GeneratedTextureDescription& d, int x, int y, 
         scratch[2] = 0;
         scratch[3] = 255;
         return scratch;
+    case GeneratedTextureDescription::Pattern::SoftSpot:
+    {
+        const float cx = 0.5f * float(d.width - 1), cy = 0.5f * float(d.height - 1);
+        const float dx = cx > 0 ? (float(x) - cx) / cx : 0, dy = cy > 0 ? (float(y) - cy) / cy : 0;
+        const float t = std::clamp(1.0f - std::sqrt(dx * dx + dy * dy), 0.0f, 1.0f);
+        const uint8_t value = uint8_t(std::lround(255.0f * t * t * (3.0f - 2.0f * t)));
+        scratch[0] = scratch[1] = scratch[2] = scratch[3] = value;
+        return scratch;
+    }
     case GeneratedTextureDescription::Pattern::Solid:
     default:
         return d.colors[0];

@@ -16,6 +16,8 @@ struct GeneratedTextureDescription
         Solid,        // colors[0] everywhere
         Checkerboard, // cells of cell x cell pixels, colors[0] in the bottom-left cell
         Gradient,     // red grows with x, green with y (bytes x * 255 / (width - 1), ...), blue 0, alpha 255
+        SoftSpot,     // a round spot: every channel 255 at the centre, falling smoothly to 0 at the
+                      // rim (the middle of the edge pixels) and beyond
     };
 
     int width = 0;

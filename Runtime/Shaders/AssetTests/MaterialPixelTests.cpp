@@ -25,17 +25,6 @@ std::string ReadUnlitColorShader()
     return expanded;
 }
 
-// Starts the shader assets on the device and stops them before it goes.
-class ScopedShaderAssets
-{
-public:
-    explicit ScopedShaderAssets(GfxDevice* device) { m_Environment.Start(device); }
-    ~ScopedShaderAssets() { m_Environment.Stop(); }
-
-private:
-    ShaderAssetEnvironment m_Environment;
-};
-
 // Draws a quad over the whole target with material's first pass.
 void DrawFullScreenQuad(GfxDevice& device, Material& material);
 
@@ -45,7 +34,7 @@ template<class ReadPixel>
 void DrawUnlitColourMaterial(GfxDevice& device, ReadPixel readPixel, int size)
 {
     RegisterGlslProgramFactoryGLES();
-    ScopedShaderAssets assets(&device);
+    ScopedShaderAssetEnvironment assets(&device);
     Shader* shader = NewShaderFromText(ReadUnlitColorShader());
     ASSERT_TRUE(shader->IsSupported());
     EXPECT_EQ(shader->GetShaderName(), "Unlit/Color");

@@ -47,6 +47,20 @@ private:
     ShaderAssetServices m_SavedAssets;
 };
 
+// ShaderAssetEnvironment started on a device (which must outlive it) for
+// the scope.
+class ScopedShaderAssetEnvironment
+{
+public:
+    explicit ScopedShaderAssetEnvironment(GfxDevice* device) { m_Environment.Start(device); }
+    ~ScopedShaderAssetEnvironment() { m_Environment.Stop(); }
+    ScopedShaderAssetEnvironment(const ScopedShaderAssetEnvironment&) = delete;
+    ScopedShaderAssetEnvironment& operator=(const ScopedShaderAssetEnvironment&) = delete;
+
+private:
+    ShaderAssetEnvironment m_Environment;
+};
+
 class ShaderAssetTest : public ::testing::Test
 {
 public:

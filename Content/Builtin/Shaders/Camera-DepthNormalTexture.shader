@@ -1,0 +1,9 @@
+Shader "Hidden/Camera-DepthNormalTexture" {
+  SubShader {
+    Tags { "RenderType" = "Opaque" }
+    Pass {
+      Fog { Mode Off }
+#glsl "DepthNormalTexture" Bind "vertex" Vertex Bind "normal" Normal
+    }
+  }
+}

@@ -1,0 +1,9 @@
+Shader "Hidden/Camera-DepthTexture" {
+  SubShader {
+    Tags { "RenderType" = "Opaque" }
+    Pass {
+      Fog { Mode Off }
+#glsl "DepthTexture" Bind "vertex" Vertex
+    }
+  }
+}

@@ -1,0 +1,31 @@
+#version 300 es
+// Text of a font texture: its alpha is the glyph coverage; the colour is the
+// vertex colour times the material's.
+#ifdef VERTEX
+in vec4 _glesVertex;
+in vec4 _glesColor;
+in vec4 _glesMultiTexCoord0;
+uniform highp mat4 glstate_matrix_mvp;
+out lowp vec4 xlv_COLOR;
+out highp vec2 xlv_TEXCOORD0;
+void main()
+{
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    xlv_COLOR = _glesColor;
+    xlv_TEXCOORD0 = _glesMultiTexCoord0.xy;
+}
+#endif
+
+#ifdef FRAGMENT
+precision mediump float;
+out lowp vec4 _glesFragColor;
+uniform sampler2D _MainTex;
+uniform lowp vec4 _Color;
+in lowp vec4 xlv_COLOR;
+in highp vec2 xlv_TEXCOORD0;
+void main()
+{
+    lowp vec4 color = xlv_COLOR * _Color;
+    _glesFragColor = vec4(color.rgb, color.a * texture(_MainTex, xlv_TEXCOORD0).a);
+}
+#endif

@@ -1,0 +1,26 @@
+// Copies a texture into the GUI tinted by the vertex colour (no doubling).
+#ifdef VERTEX
+attribute vec4 _glesVertex;
+attribute vec4 _glesColor;
+attribute vec4 _glesMultiTexCoord0;
+uniform highp mat4 glstate_matrix_mvp;
+varying lowp vec4 xlv_COLOR;
+varying highp vec2 xlv_TEXCOORD0;
+void main()
+{
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    xlv_COLOR = _glesColor;
+    xlv_TEXCOORD0 = _glesMultiTexCoord0.xy;
+}
+#endif
+
+#ifdef FRAGMENT
+precision mediump float;
+uniform sampler2D _MainTex;
+varying lowp vec4 xlv_COLOR;
+varying highp vec2 xlv_TEXCOORD0;
+void main()
+{
+    gl_FragColor = texture2D(_MainTex, xlv_TEXCOORD0) * xlv_COLOR;
+}
+#endif

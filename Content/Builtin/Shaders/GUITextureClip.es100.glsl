@@ -1,0 +1,36 @@
+// Textures drawn by GUI styles, cut to the clip rectangle: the clip texture
+// (opaque inside, a transparent ring outside) is read through the GUI clip
+// matrix from the eye-space position.
+#ifdef VERTEX
+attribute vec4 _glesVertex;
+attribute vec4 _glesColor;
+attribute vec4 _glesMultiTexCoord0;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 glstate_matrix_modelview0;
+uniform highp mat4 _GUIClipTextureMatrix;
+varying lowp vec4 xlv_COLOR;
+varying highp vec2 xlv_TEXCOORD0;
+varying highp vec2 xlv_TEXCOORD1;
+void main()
+{
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    xlv_COLOR = _glesColor;
+    xlv_TEXCOORD0 = _glesMultiTexCoord0.xy;
+    xlv_TEXCOORD1 = (_GUIClipTextureMatrix * (glstate_matrix_modelview0 * _glesVertex)).xy;
+}
+#endif
+
+#ifdef FRAGMENT
+precision mediump float;
+uniform sampler2D _MainTex;
+uniform sampler2D _GUIClipTexture;
+varying lowp vec4 xlv_COLOR;
+varying highp vec2 xlv_TEXCOORD0;
+varying highp vec2 xlv_TEXCOORD1;
+void main()
+{
+    lowp vec4 color = 2.0 * texture2D(_MainTex, xlv_TEXCOORD0) * xlv_COLOR;
+    color.a *= texture2D(_GUIClipTexture, xlv_TEXCOORD1).a;
+    gl_FragColor = color;
+}
+#endif

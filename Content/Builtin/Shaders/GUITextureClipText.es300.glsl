@@ -1,0 +1,33 @@
+#version 300 es
+// Style text: the font texture's alpha shapes the glyphs in the text colour,
+// cut to the clip rectangle like the clipped GUI textures.
+#ifdef VERTEX
+in vec4 _glesVertex;
+in vec4 _glesMultiTexCoord0;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 glstate_matrix_modelview0;
+uniform highp mat4 _GUIClipTextureMatrix;
+out highp vec2 xlv_TEXCOORD0;
+out highp vec2 xlv_TEXCOORD1;
+void main()
+{
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    xlv_TEXCOORD0 = _glesMultiTexCoord0.xy;
+    xlv_TEXCOORD1 = (_GUIClipTextureMatrix * (glstate_matrix_modelview0 * _glesVertex)).xy;
+}
+#endif
+
+#ifdef FRAGMENT
+precision mediump float;
+out lowp vec4 _glesFragColor;
+uniform sampler2D _MainTex;
+uniform sampler2D _GUIClipTexture;
+uniform lowp vec4 _Color;
+in highp vec2 xlv_TEXCOORD0;
+in highp vec2 xlv_TEXCOORD1;
+void main()
+{
+    lowp float coverage = texture(_MainTex, xlv_TEXCOORD0).a * texture(_GUIClipTexture, xlv_TEXCOORD1).a;
+    _glesFragColor = vec4(_Color.rgb, _Color.a * coverage);
+}
+#endif

@@ -1,0 +1,8 @@
+Shader "Hidden/InternalErrorShader" {
+  SubShader {
+    Pass {
+      Name "ERROR"
+#glsl "ErrorMagenta" Bind "vertex" Vertex
+    }
+  }
+}

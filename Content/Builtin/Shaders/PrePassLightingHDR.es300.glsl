@@ -1,0 +1,55 @@
+#version 300 es
+// One light added into a high-range light buffer, from the normals and depth
+// of the base phase. _LightPos.w is 1 / range squared (0 for a directional
+// light); the pass adds the light as it is (Blend One One).
+#ifdef VERTEX
+in vec4 _glesVertex;
+in vec3 _glesNormal;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 glstate_matrix_modelview0;
+uniform highp vec4 _ProjectionParams;
+uniform highp float _LightAsQuad;
+out highp vec4 xlv_SCREEN;
+out highp vec3 xlv_RAY;
+void main()
+{
+    highp vec4 position = glstate_matrix_mvp * _glesVertex;
+    gl_Position = position;
+    xlv_SCREEN = vec4((position.xy + position.w) * 0.5, position.zw);
+    highp vec3 viewRay = (glstate_matrix_modelview0 * _glesVertex).xyz * vec3(-1.0, -1.0, 1.0);
+    xlv_RAY = mix(viewRay, _glesNormal, _LightAsQuad);
+}
+#endif
+
+#ifdef FRAGMENT
+precision mediump float;
+out lowp vec4 _glesFragColor;
+uniform sampler2D _CameraNormalsTexture;
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _LightTextureB0;
+uniform highp mat4 _CameraToWorld;
+uniform highp vec4 _LightPos;
+uniform highp vec4 _LightDir;
+uniform highp vec4 _LightColor;
+uniform highp vec4 _WorldSpaceCameraPos;
+uniform highp vec4 _ProjectionParams;
+in highp vec4 xlv_SCREEN;
+in highp vec3 xlv_RAY;
+void main()
+{
+    highp vec2 uv = xlv_SCREEN.xy / xlv_SCREEN.w;
+    highp vec3 ray = xlv_RAY * (_ProjectionParams.z / xlv_RAY.z);
+    highp float depth = dot(texture(_CameraDepthTexture, uv), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    highp vec3 world = (_CameraToWorld * vec4(ray * depth, 1.0)).xyz;
+    highp vec3 toLight = _LightPos.xyz - world;
+    highp vec3 lightDir = _LightPos.w > 0.0 ? normalize(toLight) : -_LightDir.xyz;
+    highp float atten = _LightPos.w > 0.0 ? texture(_LightTextureB0, vec2(dot(toLight, toLight) * _LightPos.w)).a : 1.0;
+    highp vec4 normalSpec = texture(_CameraNormalsTexture, uv);
+    highp vec3 normal = normalize(normalSpec.xyz * 2.0 - 1.0);
+    highp float diffuse = max(0.0, dot(lightDir, normal));
+    highp vec3 halfway = normalize(lightDir - normalize(world - _WorldSpaceCameraPos.xyz));
+    highp float specular = pow(max(0.0, dot(halfway, normal)), normalSpec.a * 128.0);
+    highp vec4 light = vec4(_LightColor.rgb * diffuse, specular * dot(_LightColor.rgb, vec3(0.22, 0.707, 0.071))) * atten;
+    _glesFragColor = light;
+}
+#endif
