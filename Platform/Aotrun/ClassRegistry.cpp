@@ -363,7 +363,7 @@ void AddInterface(RtClass* klass, RtClass* interfaceClass)
 void AddAttribute(std::vector<RtAttribute>& attributes, RtClass* attributeClass, const char* fullName,
                   const char* text, int64_t number)
 {
-    attributes.push_back(RtAttribute{attributeClass, attributeClass ? nullptr : fullName, text, number});
+    attributes.push_back(RtAttribute{attributeClass, attributeClass ? nullptr : fullName, text, number, {}});
 }
 
 void SetStaticData(RtClass* klass, const void* data, size_t size)
