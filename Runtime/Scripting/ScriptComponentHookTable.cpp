@@ -2,7 +2,7 @@
 
 #include "Runtime/Scripting/ScriptAsset.h"
 #include "Runtime/Scripting/ScriptBehaviour.h"
-#include "Runtime/Scripting/ScriptingInvocation.h"
+#include "Runtime/Scripting/ScriptHelperCalls.h"
 #include "Runtime/Scripting/ScriptingManager.h"
 #include "Runtime/Scripting/ScriptingRuntime.h"
 
@@ -84,37 +84,21 @@ bool HookCheckScriptClass(ScriptingClass* klass, std::string* error)
     return RefuseScript(error, "Can't add script behaviour %s. The script needs to derive from ScriptBehaviour!", name);
 }
 
-// The attribute helpers are managed code; without them a class carries no
-// attributes.
-ScriptingObjectPtr InvokeAttributeHelper(ScriptingMethod CommonScriptingClasses::*member, ScriptingClass* klass)
-{
-    const ScriptingManager* manager = GetScriptingManager();
-    if (!manager || !(manager->GetCommonClasses().*member).method)
-        return nullptr;
-    ScriptingInvocation invocation(manager->GetCommonClasses().*member);
-    invocation.AddObject(GetScriptingTypeObjectOfClass(klass));
-    return invocation.Invoke();
-}
-
+// The attribute helpers are managed code, found when the manager loaded;
+// without a manager a class carries no attributes.
 ScriptingClass* HookDisallowMultipleClass(ScriptingClass* klass)
 {
-    ScriptingObjectPtr type =
-        InvokeAttributeHelper(&CommonScriptingClasses::attributeHelperEngine_GetParentTypeDisallowingMultipleInclusion,
-                              klass);
-    return type ? ScriptingClassFromSystemType(type) : nullptr;
+    const ScriptingManager* manager = GetScriptingManager();
+    return manager ? GetScriptClassDisallowingMultipleInclusion(manager->GetCommonClasses(), klass) : nullptr;
 }
 
 void HookRequiredClasses(ScriptingClass* klass, std::vector<ScriptingClass*>& required)
 {
-    ScriptingArrayPtr types = reinterpret_cast<ScriptingArrayPtr>(
-        InvokeAttributeHelper(&CommonScriptingClasses::attributeHelperEngine_GetRequiredComponents, klass));
-    if (!types)
+    const ScriptingManager* manager = GetScriptingManager();
+    if (!manager)
         return;
-    for (int32_t i = 0; i < GetScriptingArrayLength(types); ++i)
-    {
-        ScriptingObjectPtr type = *GetScriptingArrayElementPtr<ScriptingObjectPtr>(types, i);
-        required.push_back(type ? ScriptingClassFromSystemType(type) : nullptr);
-    }
+    const std::vector<ScriptingClass*> found = GetScriptRequiredComponents(manager->GetCommonClasses(), klass);
+    required.insert(required.end(), found.begin(), found.end());
 }
 
 std::string HookScriptName(ScriptingClass* klass)

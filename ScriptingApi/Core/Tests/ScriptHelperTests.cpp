@@ -7,11 +7,13 @@
 #include "ScriptingApi/Core/ScriptBehaviour.h"
 #include "ScriptingApi/Core/Coroutine.h"
 #include "ScriptingApi/Core/Tests/ObjectApiTestFixture.h"
+#include "ScriptingApi/Core/Tests/ScriptBehaviourTestClasses.h"
 #include "ScriptingApi/Events/Tests/EventTestClasses.h"
 
 #include "Platform/Aotrun/ClassBuilder.h"
 
 #include "Runtime/Scripting/CommonScriptingClasses.h"
+#include "Runtime/Scripting/ScriptAsset.h"
 #include "Runtime/Scripting/ScriptHelperCalls.h"
 #include "Runtime/Scripting/ScriptingManager.h"
 
@@ -42,44 +44,55 @@ KELTO_HELPER_TEST_CLASS(SingleTop, SingleMiddle)                 // marked again
 KELTO_HELPER_TEST_CLASS(SingleLeaf, SingleTop)
 KELTO_HELPER_TEST_CLASS(EditorTool, KeltoEngine::ScriptBehaviour)      // editor script
 KELTO_HELPER_TEST_CLASS(EditorToolLeaf, EditorTool)
+KELTO_HELPER_TEST_CLASS(NeedsMiddle, KeltoEngine::ScriptBehaviour)    // one script requirement, two nulls
+KELTO_HELPER_TEST_CLASS(NeedsAbstract, KeltoEngine::ScriptBehaviour)  // a requirement that cannot be added
 #undef KELTO_HELPER_TEST_CLASS
 } // namespace HelperTest
 
-KELTO_REGISTER_CLASS(HelperTest::NeedsTransform, "HelperTests", "HelperTests", "NeedsTransform")
+KELTO_REGISTER_CLASS(HelperTest::NeedsTransform, "Assembly-CSharp", "HelperTests", "NeedsTransform")
 {
     c.AttributeOfTypes<KeltoEngine::RequiredComponentAttribute>({Aotrun::ClassOf<KeltoEngine::Transform>()});
 }
-KELTO_REGISTER_CLASS(HelperTest::Middle, "HelperTests", "HelperTests", "Middle") {}
-KELTO_REGISTER_CLASS(HelperTest::DeepNeedsTransform, "HelperTests", "HelperTests", "DeepNeedsTransform")
+KELTO_REGISTER_CLASS(HelperTest::Middle, "Assembly-CSharp", "HelperTests", "Middle") {}
+KELTO_REGISTER_CLASS(HelperTest::DeepNeedsTransform, "Assembly-CSharp", "HelperTests", "DeepNeedsTransform")
 {
     c.AttributeOfTypes<KeltoEngine::RequiredComponentAttribute>({Aotrun::ClassOf<KeltoEngine::Transform>()});
 }
-KELTO_REGISTER_CLASS(HelperTest::NeedsTwo, "HelperTests", "HelperTests", "NeedsTwo")
+KELTO_REGISTER_CLASS(HelperTest::NeedsTwo, "Assembly-CSharp", "HelperTests", "NeedsTwo")
 {
     c.AttributeOfTypes<KeltoEngine::RequiredComponentAttribute>({Aotrun::ClassOf<KeltoEngine::Transform>()});
     c.AttributeOfTypes<KeltoEngine::RequiredComponentAttribute>(
         {Aotrun::ClassOf<EventTest::Listener>(), Aotrun::ClassOf<HelperTest::Middle>()});
 }
-KELTO_REGISTER_CLASS(HelperTest::NeedsMore, "HelperTests", "HelperTests", "NeedsMore")
+KELTO_REGISTER_CLASS(HelperTest::NeedsMore, "Assembly-CSharp", "HelperTests", "NeedsMore")
 {
     c.AttributeOfTypes<KeltoEngine::RequiredComponentAttribute>(
         {Aotrun::ClassOf<EventTest::Listener>(), Aotrun::ClassOf<HelperTest::Middle>(),
          Aotrun::ClassOf<HelperTest::NeedsTwo>()});
 }
-KELTO_REGISTER_CLASS(HelperTest::SingleMiddle, "HelperTests", "HelperTests", "SingleMiddle")
+KELTO_REGISTER_CLASS(HelperTest::SingleMiddle, "Assembly-CSharp", "HelperTests", "SingleMiddle")
 {
     c.Attribute<KeltoEngine::DisallowMultipleInclusionAttribute>();
 }
-KELTO_REGISTER_CLASS(HelperTest::SingleTop, "HelperTests", "HelperTests", "SingleTop")
+KELTO_REGISTER_CLASS(HelperTest::SingleTop, "Assembly-CSharp", "HelperTests", "SingleTop")
 {
     c.Attribute<KeltoEngine::DisallowMultipleInclusionAttribute>();
 }
-KELTO_REGISTER_CLASS(HelperTest::SingleLeaf, "HelperTests", "HelperTests", "SingleLeaf") {}
-KELTO_REGISTER_CLASS(HelperTest::EditorTool, "HelperTests", "HelperTests", "EditorTool")
+KELTO_REGISTER_CLASS(HelperTest::SingleLeaf, "Assembly-CSharp", "HelperTests", "SingleLeaf") {}
+KELTO_REGISTER_CLASS(HelperTest::EditorTool, "Assembly-CSharp", "HelperTests", "EditorTool")
 {
     c.Attribute<KeltoEngine::EditorScriptAttribute>();
 }
-KELTO_REGISTER_CLASS(HelperTest::EditorToolLeaf, "HelperTests", "HelperTests", "EditorToolLeaf") {}
+KELTO_REGISTER_CLASS(HelperTest::EditorToolLeaf, "Assembly-CSharp", "HelperTests", "EditorToolLeaf") {}
+KELTO_REGISTER_CLASS(HelperTest::NeedsMiddle, "Assembly-CSharp", "HelperTests", "NeedsMiddle")
+{
+    c.AttributeOfTypes<KeltoEngine::RequiredComponentAttribute>({Aotrun::ClassOf<HelperTest::Middle>()});
+}
+KELTO_REGISTER_CLASS(HelperTest::NeedsAbstract, "Assembly-CSharp", "HelperTests", "NeedsAbstract")
+{
+    c.AttributeOfTypes<KeltoEngine::RequiredComponentAttribute>(
+        {Aotrun::ClassOf<HelperTest::Middle>(), Aotrun::ClassOf<BehaviourTest::AbstractLifecycle>()});
+}
 
 namespace
 {
@@ -226,4 +239,127 @@ TEST_F(SetupCoroutineTest, TheEngineCallsTheHelpersItFoundAndSkipsMissingOnes)
     EXPECT_EQ(InvokeScriptMethodWithValue(missing, listener.Get(), "Ping", nullptr, &exception), nullptr);
     EXPECT_EQ(exception, nullptr);
     EXPECT_TRUE(EventTest::EventLog().empty());
+}
+
+// Adding a script component asks the managed helpers through the engine's
+// component rules: requirements first, single-instance classes refused.
+class ScriptAttributeRulesTest : public ObjectApiTest
+{
+protected:
+    void SetUp() override
+    {
+        ObjectApiTest::SetUp();
+        // Required script classes are added only through a script of theirs.
+        for (RtClass* klass : {ClassOf<Middle>(), ClassOf<EventTest::Listener>()})
+            if (!FindScriptAssetForClass(GetScriptingManager()->GetScripts(), klass))
+                CreateScriptAssetForClass(klass);
+    }
+    void TearDown() override
+    {
+        ObjectApiTest::TearDown();
+        ScriptingManager* manager = GetScriptingManager();
+        for (RtClass* klass : {ClassOf<Middle>(), ClassOf<EventTest::Listener>(), ClassOf<NeedsMiddle>(),
+                               ClassOf<NeedsTwo>(), ClassOf<NeedsMore>(), ClassOf<NeedsAbstract>(),
+                               ClassOf<SingleMiddle>(), ClassOf<SingleLeaf>(), ClassOf<BehaviourTest::AbstractLifecycle>()})
+            if (ScriptAsset* script = FindScriptAssetForClass(manager->GetScripts(), klass))
+                DestroySingleObject(script);
+    }
+
+    template<class T>
+    static Ref<System::Type> TypeOf()
+    {
+        return TypeObjectOf<T>();
+    }
+
+    // "Transform,Middle,..." of the game object's components, in list order.
+    static std::string ComponentNames(const Ref<KeltoEngine::GameObject>& gameObject)
+    {
+        Ref<Array<Component>> components = gameObject->GetComponents(TypeObjectOf<Component>());
+        std::string names;
+        for (int32_t i = 0; i < components->get_Length(); ++i)
+            names += (i ? "," : "") + std::string(components[i]->GetRtClass()->name);
+        return names;
+    }
+};
+
+TEST_F(ScriptAttributeRulesTest, RequiredComponentsAreAddedFirstAndOnlyOnce)
+{
+    struct Case
+    {
+        Ref<System::Type> type;
+        const char* components;
+    };
+    const Case cases[] = {
+        // [Middle, null, null]: the nulls add nothing.
+        {TypeOf<NeedsMiddle>(), "Transform,Middle,NeedsMiddle"},
+        // Transform is there; the script requirements in declared order.
+        {TypeOf<NeedsTwo>(), "Transform,Listener,Middle,NeedsTwo"},
+        // NeedsTwo's own requirements are met by the entries pending before it.
+        {TypeOf<NeedsMore>(), "Transform,Listener,Middle,NeedsTwo,NeedsMore"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.components);
+        Ref<KeltoEngine::GameObject> target = New<KeltoEngine::GameObject>();
+        ConsoleCapture console;
+        Ref<Component> added = target->AddComponent(c.type);
+        ASSERT_TRUE(added);
+        EXPECT_EQ(added->GetType().Get(), c.type.Get());
+        EXPECT_EQ(ComponentNames(target), c.components);
+        EXPECT_EQ(console.Text(), "");
+        // A second one: the requirements are met and not added again.
+        ASSERT_TRUE(target->AddComponent(c.type));
+        EXPECT_EQ(ComponentNames(target), std::string(c.components) + "," + c.type->get_Name()->ToUtf8());
+    }
+
+    // A required script class without a script is passed over.
+    Ref<KeltoEngine::GameObject> target = New<KeltoEngine::GameObject>();
+    DestroySingleObject(FindScriptAssetForClass(GetScriptingManager()->GetScripts(), ClassOf<Middle>()));
+    ASSERT_TRUE(target->AddComponent(TypeOf<NeedsMiddle>()));
+    EXPECT_EQ(ComponentNames(target), "Transform,NeedsMiddle");
+}
+
+TEST_F(ScriptAttributeRulesTest, ARequirementThatCannotBeAddedRefusesTheWholeAddition)
+{
+    CreateScriptAssetForClass(ClassOf<BehaviourTest::AbstractLifecycle>());
+    Ref<KeltoEngine::GameObject> target = New<KeltoEngine::GameObject>();
+    ConsoleCapture console;
+    EXPECT_FALSE(target->AddComponent(TypeOf<NeedsAbstract>()));
+    EXPECT_EQ(console.Count("Can't add script behaviour AbstractLifecycle. The script class can't be abstract!"), 1)
+        << console.Text();
+    EXPECT_EQ(ComponentNames(target), "Transform"); // Middle, accepted before, is not created either
+}
+
+TEST_F(ScriptAttributeRulesTest, ASecondSingleInstanceComponentIsRefusedWithItsText)
+{
+    struct Case
+    {
+        Ref<System::Type> present;
+        Ref<System::Type> added;
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {TypeOf<SingleMiddle>(), TypeOf<SingleMiddle>(),
+         "Can't add 'SingleMiddle' to Holder because a 'SingleMiddle' is already added to the game object!"},
+        {TypeOf<SingleLeaf>(), TypeOf<SingleLeaf>(),
+         "Can't add 'SingleLeaf' to Holder because a 'SingleLeaf' is already added to the game object!\n"
+         "A GameObject can only contain one 'SingleMiddle' component"},
+        {TypeOf<SingleLeaf>(), TypeOf<SingleMiddle>(),
+         "Can't add 'SingleMiddle' to Holder because a 'SingleLeaf' is already added to the game object!\n"
+         "A GameObject can only contain one 'SingleMiddle' component"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.refusal);
+        Ref<KeltoEngine::GameObject> target = New<KeltoEngine::GameObject>(Ref<System::String>("Holder"_s));
+        ASSERT_TRUE(target->AddComponent(c.present));
+        ConsoleCapture console;
+        EXPECT_FALSE(target->AddComponent(c.added));
+        EXPECT_EQ(console.Count(c.refusal), 1) << console.Text();
+        EXPECT_EQ(ComponentNames(target), "Transform," + c.present->get_Name()->ToUtf8());
+    }
+    // A class outside the marked ancestry is not limited.
+    Ref<KeltoEngine::GameObject> target = New<KeltoEngine::GameObject>();
+    ASSERT_TRUE(target->AddComponent(TypeOf<SingleLeaf>()));
+    EXPECT_TRUE(target->AddComponent(TypeOf<Middle>()));
 }
