@@ -43,8 +43,11 @@ bool DecodeCompressedTextureLevel(int format, int width, int height, const uint8
     // other sizes would read outside the level.
     if (pvrtc && ((width & (width - 1)) != 0 || (height & (height - 1)) != 0))
         return false;
-    if (!source || !destination || width <= 0 || height <= 0 || destinationWidth <= 0 || destinationHeight <= 0)
+    // An empty level has nothing to decode; missing memory for a real one is a failure.
+    if (width <= 0 || height <= 0 || destinationWidth <= 0 || destinationHeight <= 0)
         return true;
+    if (!source || !destination)
+        return false;
     uint8_t* out = reinterpret_cast<uint8_t*>(destination);
     switch (format)
     {

@@ -137,4 +137,36 @@ TEST(PVRTCDecodingTest, RefusedInputs)
     EXPECT_FALSE(DecodeCompressedTextureLevel(kTexFormatETC1_RGB, 4, 4, data.data(), 4, 4, out));
     EXPECT_FALSE(DecodeCompressedTextureLevel(kTexFormatPVRTC_RGB4, 12, 4, data.data(), 4, 4, out));
     EXPECT_TRUE(DecodeCompressedTextureLevel(kTexFormatPVRTC_RGB4, 4, 0, data.data(), 4, 4, out));
+    EXPECT_FALSE(DecodeCompressedTextureLevel(kTexFormatPVRTC_RGB4, 4, 4, nullptr, 4, 4, out));
+    EXPECT_FALSE(DecodeCompressedTextureLevel(kTexFormatPVRTC_RGB4, 4, 4, data.data(), 4, 4, nullptr));
+}
+
+TEST(PVRTCDecodingTest, LevelsSmallerThanTheBlockGridAreItsCorner)
+{
+    // Four different blocks: a 4 x 4 level (4 bpp) or 8 x 4 (2 bpp) must read
+    // them as the top-left corner of the 8 x 8 / 16 x 8 image they form.
+    std::vector<uint8_t> blocks;
+    const uint32_t colours[4] = {(kOpaqueWhite << 16) | 0x8000, (kOpaqueRed << 16) | 0x8000,
+                                 (kOpaqueWhite << 16) | (kOpaqueRed & 0xFFFE), (0x8000u << 16) | kOpaqueWhite};
+    for (int i = 0; i < 4; ++i)
+    {
+        const std::array<uint8_t, 8> block = PVRTCBlock(0x1B2D4E87u * uint32_t(i + 1), colours[i]);
+        blocks.insert(blocks.end(), block.begin(), block.end());
+    }
+    const struct
+    {
+        int format, smallWidth, smallHeight, fullWidth, fullHeight;
+    } cases[] = {{kTexFormatPVRTC_RGB4, 4, 4, 8, 8}, {kTexFormatPVRTC_RGB4, 2, 2, 8, 8},
+                 {kTexFormatPVRTC_RGBA2, 8, 4, 16, 8}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.smallWidth);
+        const std::vector<uint8_t> full = DecodePVRTC(c.format, blocks, c.fullWidth, c.fullHeight);
+        const std::vector<uint8_t> small = DecodePVRTC(c.format, blocks, c.smallWidth, c.smallHeight);
+        for (int y = 0; y < c.smallHeight; ++y)
+            for (int x = 0; x < c.smallWidth; ++x)
+                for (int k = 0; k < 4; ++k)
+                    ASSERT_EQ(small[size_t((y * c.smallWidth + x) * 4 + k)], full[size_t((y * c.fullWidth + x) * 4 + k)])
+                        << x << "," << y;
+    }
 }
