@@ -92,6 +92,20 @@ void BlitIntoScratchGLES30(FramebufferCacheGLES30& cache, uint32_t format, int w
     gl.glBindFramebuffer(GL_FRAMEBUFFER, scratch->name);
     gl.glReadBuffer(GL_COLOR_ATTACHMENT0);
 }
+// What BindCurrentFramebuffer binds for the current target.
+GLuint BoundFramebufferNameGLES30(const DeviceStateGLES30& state)
+{
+    if (state.currentFramebuffer)
+        return state.currentFramebuffer->name;
+    return state.displayFramebuffer ? state.displayFramebuffer->name : 0;
+}
+
+// The default framebuffer has no colour attachments: it reads GL_BACK.
+void SetReadBufferOfFramebufferGLES30(GLuint framebuffer)
+{
+    Gl().glReadBuffer(framebuffer == 0 ? GL_BACK : GL_COLOR_ATTACHMENT0);
+}
+
 } // namespace
 
 void GfxDeviceGLES30::ResolveColorSurface(RenderSurfaceHandle source, RenderSurfaceHandle destination)
@@ -184,7 +198,7 @@ bool GfxDeviceGLES30::ReadbackPixels(int x, int y, int width, int height, uint8_
     if (rebind)
     {
         BindCurrentFramebuffer(state.currentFramebuffer);
-        gl.glReadBuffer(GL_COLOR_ATTACHMENT0);
+        SetReadBufferOfFramebufferGLES30(BoundFramebufferNameGLES30(state));
     }
     return true;
 }
@@ -255,7 +269,7 @@ void GfxDeviceGLES30::GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSur
     const FramebufferGLES30* target = SurfaceFramebufferGLES30(cache, destination);
     const GLuint sourceName = current ? current->name : state.displayFramebuffer ? state.displayFramebuffer->name : 0;
     gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, sourceName);
-    gl.glReadBuffer(GL_COLOR_ATTACHMENT0);
+    SetReadBufferOfFramebufferGLES30(sourceName);
     if (multisampled && (sourceFormat != destination->internalFormat || x != 0 || y != 0))
     {
         // A multisampled source resolves only whole and into its own format.
@@ -270,7 +284,7 @@ void GfxDeviceGLES30::GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSur
     gl.glDrawBuffers(1, &first);
     gl.glBlitFramebuffer(x, y, x + width, y + height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     BindCurrentFramebuffer(state.currentFramebuffer);
-    gl.glReadBuffer(GL_COLOR_ATTACHMENT0);
+    SetReadBufferOfFramebufferGLES30(BoundFramebufferNameGLES30(state));
 }
 
 void GfxDeviceGLES30::SetSurfaceFlags(RenderSurfaceHandle, uint32_t, uint32_t) {}
