@@ -186,7 +186,7 @@ void ResourceManager::LoadAll(const std::string& folder, const AssetTypeQuery& t
     }
 }
 
-void ResourceManager::AddResource(const std::string& path, PPtr<Object> asset) { m_Container.emplace(path, asset); }
+void ResourceManager::AddResource(const std::string& path, PPtr<Object> asset) { m_Container.emplace(ToLower(path), asset); }
 
 void ResourceManager::AddDependencies(PPtr<Object> asset, std::vector<PPtr<Object>> dependencies)
 {

@@ -138,11 +138,12 @@ TEST_F(ResourceManagerTest, MissingDependenciesAreSkippedAndTheRecordStillExpand
     const auto id = [&](int32_t localID) { return m_Data->InstanceIDOf("resources.assets", localID); };
     const int32_t missing = m_Data->InstanceIDOf("resources.assets", 7);
     m_Data->DestroyLater(id(5));
-    manager->AddResource("x", PPtr<Object>(id(6)));
+    manager->AddResource("X", PPtr<Object>(id(6))); // stored lower-cased, found in any case
     manager->AddDependencies(PPtr<Object>(id(6)), {PPtr<Object>(missing)});
     manager->AddDependencies(PPtr<Object>(missing), {PPtr<Object>(id(5))});
     ConsoleCapture console;
     ASSERT_NE(manager->Load("X", ClassIDAssetTypeQuery(ClassID::Texture2D)), nullptr);
+    ASSERT_NE(manager->Load("x", ClassIDAssetTypeQuery(ClassID::Texture2D)), nullptr);
     m_Data->DestroyLater(id(6));
     EXPECT_NE(Object::FindByInstanceID(id(5)), nullptr);
 }
