@@ -125,7 +125,7 @@ bool Font::HasCharacterInTexture(uint32_t character, int32_t size, int32_t style
     NormalizeSizeAndStyle(size, style);
     const uint32_t index = ConvertCharacterIndex(character);
     CharacterInfo* info = nullptr;
-    if (index < 256 && size == 0 && style == 0 && m_AsciiGlyphs[index].width != 0)
+    if (index < 256 && size == 0 && style == 0 && m_AsciiGlyphs[index].index != CharacterInfo::kNoIndex)
         info = &m_AsciiGlyphs[index];
     else
         info = FindInGlyphTable(index, size, style);
