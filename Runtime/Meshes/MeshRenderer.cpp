@@ -87,6 +87,8 @@ void MeshRenderer::RemoveFromScene()
 {
     Renderer::RemoveFromScene();
     DestroyScaledMesh();
+    // Made again on next use, so a renderer switched off and on keeps its scale.
+    m_ScaledMeshDirty = true;
 }
 
 void MeshRenderer::SetSubsetIndex(int materialIndex, int subsetIndex)
