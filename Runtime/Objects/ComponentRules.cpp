@@ -299,12 +299,15 @@ Component* AddComponentByName(GameObject& gameObject, const char* className, std
 
 void AddComponentsByNames(GameObject& gameObject, const std::vector<const char*>& classNames)
 {
-    std::string error;
     for (const char* className : classNames)
     {
         if (!className)
             return;
-        if (!AddComponentByName(gameObject, className, &error))
+        // Per name, and logged whenever set: a required component can fail
+        // while the one asked for is still made.
+        std::string error;
+        AddComponentByName(gameObject, className, &error);
+        if (!error.empty())
             ErrorString(error);
     }
 }
