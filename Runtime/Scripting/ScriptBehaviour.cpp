@@ -3,6 +3,7 @@
 #include "Runtime/Scripting/ScriptAsset.h"
 #include "Runtime/Scripting/ScriptAssetCache.h"
 #include "Runtime/Scripting/ScriptBehaviourPropertyBinding.h"
+#include "Runtime/Scripting/ScriptInstanceCalls.h"
 #include "Runtime/Scripting/ScriptSerialization/ScriptFieldTransfer.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingManager.h"
@@ -97,7 +98,7 @@ bool ScriptBehaviour::CleanupBeforeDestroy()
 void ScriptBehaviour::ResetFromContext()
 {
     if (GetInstance() && !GetIsPlaying())
-        CallMethodByName("Reset");
+        CallScriptMethodByName(*this, "Reset");
 }
 
 const char* ScriptBehaviour::GetName() const

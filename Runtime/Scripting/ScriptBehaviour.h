@@ -145,8 +145,6 @@ class ScriptBehaviour : public Behaviour
     bool CallMethodNoArgs(ScriptingMethod method);
     // The first instance method of that name in the class or its bases.
     ScriptingMethod FindMethod(const char* name) const;
-    // Calls the parameterless method of that name; true when one was found.
-    bool CallMethodByName(const char* name);
     // The message handler of class 114.
     static void HandleMessage(Object* receiver, int32_t messageIndex, MessageData& data);
     static bool CanHandleMessage(Object* receiver, int32_t messageIndex, MessageData& data);

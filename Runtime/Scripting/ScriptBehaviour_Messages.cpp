@@ -229,19 +229,6 @@ ScriptingMethod ScriptBehaviour::FindMethod(const char* name) const
     return FindScriptingMethodWithFlags(GetScriptingObjectClass(instance), name, -1, kScriptingSearchInstanceOnly);
 }
 
-bool ScriptBehaviour::CallMethodByName(const char* name)
-{
-    ScriptingObjectPtr instance = GetInstance();
-    if (!instance || !name)
-        return false;
-    const ScriptingMethod method =
-        FindScriptingMethodWithFlags(GetScriptingObjectClass(instance), name, -1, kScriptingSearchNoParameters);
-    if (method.IsNull())
-        return false;
-    CallMethodNoArgs(method);
-    return true;
-}
-
 bool ScriptBehaviour::CanHandleMessage(Object* receiver, int32_t messageIndex, MessageData&)
 {
     const ScriptBehaviour* behaviour = static_cast<const ScriptBehaviour*>(receiver);

@@ -9,6 +9,8 @@
 
 #include "Runtime/Core/Log/Log.h"
 
+#include <string>
+
 namespace
 {
 // A new behaviour of class 114 with a run-time ID; setUp gives it its script.
@@ -37,6 +39,15 @@ ScriptingObjectPtr CreateScriptableObjectFromType(ScriptingObjectPtr systemType)
     ScriptingClass* klass = systemType ? ScriptingClassFromSystemType(systemType) : nullptr;
     if (!klass)
         return nullptr;
+    // A script behaviour class would otherwise make a behaviour without a game object.
+    ScriptingManager* manager = GetScriptingManager();
+    ScriptingClass* scriptableObject = manager ? manager->GetCommonClasses().scriptableObject : nullptr;
+    if (!scriptableObject || !ScriptingClassIsSubclassOf(klass, scriptableObject))
+    {
+        ErrorString(std::string("Instance of ") + GetScriptingClassName(klass) +
+                    " couldn't be created. The the script class needs to derive from ScriptableObject.");
+        return nullptr;
+    }
     return MakeScriptableObject([klass](ScriptBehaviour& behaviour) { behaviour.SetScriptClass(klass); });
 }
 

@@ -6,6 +6,7 @@
 #include "ScriptingApi/Core/Tests/ScriptBehaviourTestFixture.h"
 
 #include "Runtime/Scripting/ScriptBehaviour.h"
+#include "Runtime/Scripting/ScriptInstanceCalls.h"
 #include "Runtime/Scripting/ScriptBehaviourPropertyBinding.h"
 
 #include "Runtime/Scripting/ScriptAsset.h"
@@ -318,7 +319,7 @@ TEST_F(ScriptBehaviourTest, CallsByMethodConvertTheirOneArgument)
     }
     // A name the class does not have finds nothing and calls nothing.
     EXPECT_TRUE(behaviour.FindMethod("Missing").IsNull());
-    EXPECT_FALSE(behaviour.CallMethodByName("Missing"));
+    EXPECT_FALSE(CallScriptMethodByName(behaviour, "Missing"));
 }
 
 TEST_F(ScriptBehaviourTest, EngineMessagesReachScriptsAsTheirOptionsSay)

@@ -137,6 +137,13 @@ TEST_F(ScriptableObjectTest, NamesThatGiveNoInstanceAreLogged)
         EXPECT_FALSE(ScriptableObject::CreateInstance(System::String::New(c.name))) << c.name;
         EXPECT_EQ(console.Count(c.error), 1) << c.name;
     }
+    // By type, a script behaviour class is refused the same way (it would be
+    // a behaviour without a game object).
+    {
+        ConsoleCapture console;
+        EXPECT_FALSE(ScriptableObject::CreateInstance<Mover>());
+        EXPECT_EQ(console.Count(cases[1].error), 1);
+    }
     EXPECT_TRUE(MessageLog().empty());
 }
 
