@@ -37,7 +37,7 @@ Ref<Type> AttributeHelperEngine::GetParentTypeDisallowingMultipleInclusion(Ref<T
 {
     const std::vector<Type*> classes = AncestryBelowScriptBehaviour(type);
     for (auto it = classes.rbegin(); it != classes.rend(); ++it)
-        if ((*it)->GetCustomAttributes(Aotrun::TypeObjectOf<DisallowMultipleInclusionAttribute>(), false)->Length() > 0)
+        if ((*it)->IsDefined(Aotrun::TypeObjectOf<DisallowMultipleInclusionAttribute>(), false))
             return *it;
     return nullptr;
 }

@@ -16,12 +16,14 @@ void ListenerCall::ctor(Ref<System::Object> target, Ref<System::Reflection::Meth
 
 bool ListenerCall::AllowInvoke(Ref<System::Delegate> action)
 {
-    Ref<System::Reflection::MethodInfo> method = action->get_Method();
-    // A delegate without a method record was made from a C++ static
-    // function (no target) or a lambda (its closure is the target).
-    if (!method || method->get_IsStatic())
+    // A live target answers at once: finding the method record of a delegate
+    // made from a member pointer walks its class, and this runs every invoke.
+    if (action->get_Target().Get() != nullptr)
         return true;
-    return action->get_Target().Get() != nullptr;
+    // Without a target: a C++ static function (no method record) or a static
+    // method may run; an instance method whose target is gone may not.
+    Ref<System::Reflection::MethodInfo> method = action->get_Method();
+    return !method || method->get_IsStatic();
 }
 
 void ListenerCall::CheckArgument(System::Object* argument, RtClass* expected)
