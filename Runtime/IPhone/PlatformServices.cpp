@@ -3,6 +3,8 @@
 #include "Runtime/IPhone/DeviceServices.h"
 #include "Runtime/IPhone/EngineInterface.h"
 #include "Runtime/IPhone/GLContextHooks.h"
+#include "Runtime/IPhone/HardwareStatistics.h"
+#include "Runtime/IPhone/iPhoneWWW.h"
 #include "Runtime/IPhone/PlatformSettings.h"
 #include "Runtime/IPhone/PlayerPrefs.h"
 #include "Runtime/IPhone/ScreenManagerIPhone.h"
@@ -180,7 +182,10 @@ void InstallPlatformServices()
     player.shutdownTouchInput = &ShutdownTouchInput;
     player.writePlayerPreferences = &WritePlayerPreferences;
     player.advanceFontFrameCounter = &AdvanceFontFrameCounter;
+    player.startHardwareStatistics = &StartHardwareStatistics;
+    player.releaseHardwareStatistics = &ReleaseHardwareStatistics;
     SetPlayerServices(player);
+    InstallIPhoneWWW();
     SetPlatformSettingsSources(PlatformSettingsSources{&GetLoadedPlayerSettings, &GetLoadedQualityAntiAliasing});
     // Shader assets find the error and clear shaders in the default resources.
     ShaderAssetServices assets = GetShaderAssetServices();
