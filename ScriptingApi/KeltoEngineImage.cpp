@@ -39,6 +39,9 @@
 #include "ScriptingApi/Core/AssetBundle.h"
 #include "ScriptingApi/Core/Resources.h"
 #include "ScriptingApi/Core/ScriptableObject.h"
+#include "ScriptingApi/Web/WWW.h"
+#include "ScriptingApi/Web/WWWEscaping.h"
+#include "ScriptingApi/Web/WWWForm.h"
 
 #include <mutex>
 
@@ -68,6 +71,10 @@ void RegisterKeltoEngineClasses()
     StackTraceUtility::GetClass();
     UnhandledExceptionHandler::GetClass();
     AsyncOperation::GetClass();
+    // Web requests
+    WWW::GetClass();
+    WWWForm::GetClass();
+    WWWEscaping::GetClass();
     LayerMask::GetClass();
     Random::GetClass();
     SystemInfo::GetClass();

@@ -43,7 +43,7 @@ public:
     int GetType() override { return GetCachedFlag() ? 2 : 1; }
     bool IsDownloadingDone() override { return m_Done; }
 
-    const std::string& GetResponseHeaders() const { return m_ResponseHeaderText; }
+    std::string GetResponseHeaders() override { return m_ResponseHeaderText; }
     // The announced length, else the web stream's complete size (0: unknown).
     uint64_t GetExpectedSize() const;
 

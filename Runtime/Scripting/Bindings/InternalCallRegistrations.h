@@ -315,3 +315,11 @@ void Register_KeltoEngine_ScriptableObject_CreateInstanceFromType();
     {                                                                                  \
         RegisterInternalCall("KeltoEngine." #Class "::" #method, &function);             \
     }
+
+// WWWBindings.cpp
+void Register_KeltoEngine_WWW_DestroyWWW();
+void Register_KeltoEngine_WWW_InitWWW();
+void Register_KeltoEngine_WWW_get_isDone();
+void Register_KeltoEngine_WWW_get_error();
+void Register_KeltoEngine_WWW_get_bytes();
+void Register_KeltoEngine_WWW_get_responseHeadersString();

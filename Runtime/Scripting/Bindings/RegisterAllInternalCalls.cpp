@@ -286,4 +286,11 @@ void RegisterAllInternalCalls()
     Register_KeltoEngine_ScriptableObject_Internal_CreateScriptableObject();
     Register_KeltoEngine_ScriptableObject_CreateInstance();
     Register_KeltoEngine_ScriptableObject_CreateInstanceFromType();
+    // KeltoEngine.WWW
+    Register_KeltoEngine_WWW_DestroyWWW();
+    Register_KeltoEngine_WWW_InitWWW();
+    Register_KeltoEngine_WWW_get_isDone();
+    Register_KeltoEngine_WWW_get_error();
+    Register_KeltoEngine_WWW_get_bytes();
+    Register_KeltoEngine_WWW_get_responseHeadersString();
 }
