@@ -94,7 +94,11 @@ LoopbackServer::LoopbackServer(bool tls) : m_Tls(tls)
         m_Server = std::make_unique<httplib::Server>();
     m_Server->set_read_timeout(5, 0);
     m_Server->set_write_timeout(5, 0);
-    m_Server->set_keep_alive_timeout(0);
+    // One request per connection, announced with "Connection: close": a
+    // client never keeps a connection that a later server on the same port
+    // would not know.
+    m_Server->set_keep_alive_max_count(1);
+    m_Server->set_keep_alive_timeout(1);
     m_Server->set_payload_max_length(16u << 20);
     m_Server->set_pre_routing_handler([this](const httplib::Request&, httplib::Response& response) {
         if (++m_Requests <= kMaxRequests)
