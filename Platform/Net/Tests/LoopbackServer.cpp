@@ -20,9 +20,8 @@ namespace
 {
 struct TlsFiles
 {
-    std::string certificatePath;
-    std::string keyPath;
     std::string certificatePem;
+    std::string keyPem;
 };
 
 void AddExtension(X509* certificate, int nid, const char* value)
@@ -35,25 +34,18 @@ void AddExtension(X509* certificate, int nid, const char* value)
     X509_EXTENSION_free(extension);
 }
 
-std::string WriteBioToFile(BIO* bio, const std::string& path)
+std::string BioText(BIO* bio)
 {
     char* data = nullptr;
     const long size = BIO_get_mem_data(bio, &data);
-    std::string text(data, static_cast<size_t>(size));
-    std::ofstream(path, std::ios::binary) << text;
-    return text;
+    return std::string(data, static_cast<size_t>(size));
 }
 
-// A self-signed certificate for 127.0.0.1, valid for a day, written once.
+// A self-signed certificate for 127.0.0.1, valid for a day, made once.
 const TlsFiles& MakeTlsFiles()
 {
     static const TlsFiles files = [] {
         TlsFiles made;
-        char folder[] = "/tmp/kelto-loopback-XXXXXX";
-        if (!mkdtemp(folder))
-            throw std::runtime_error("no temporary folder for the test certificate");
-        made.certificatePath = std::string(folder) + "/cert.pem";
-        made.keyPath = std::string(folder) + "/key.pem";
         EVP_PKEY* key = EVP_RSA_gen(2048);
         X509* certificate = X509_new();
         X509_set_version(certificate, 2);
@@ -71,10 +63,10 @@ const TlsFiles& MakeTlsFiles()
         X509_sign(certificate, key, EVP_sha256());
         BIO* certificateBio = BIO_new(BIO_s_mem());
         PEM_write_bio_X509(certificateBio, certificate);
-        made.certificatePem = WriteBioToFile(certificateBio, made.certificatePath);
+        made.certificatePem = BioText(certificateBio);
         BIO* keyBio = BIO_new(BIO_s_mem());
         PEM_write_bio_PrivateKey(keyBio, key, nullptr, nullptr, 0, nullptr, nullptr);
-        WriteBioToFile(keyBio, made.keyPath);
+        made.keyPem = BioText(keyBio);
         BIO_free(certificateBio);
         BIO_free(keyBio);
         X509_free(certificate);
@@ -88,8 +80,21 @@ const TlsFiles& MakeTlsFiles()
 LoopbackServer::LoopbackServer(bool tls) : m_Tls(tls)
 {
     if (tls)
-        m_Server = std::make_unique<httplib::SSLServer>(MakeTlsFiles().certificatePath.c_str(),
-                                                        MakeTlsFiles().keyPath.c_str());
+    {
+        // The server reads its certificate and key from files: written for
+        // the construction only.
+        char folder[] = "/tmp/kelto-loopback-XXXXXX";
+        if (!mkdtemp(folder))
+            throw std::runtime_error("no temporary folder for the test certificate");
+        const std::string certificatePath = std::string(folder) + "/cert.pem";
+        const std::string keyPath = std::string(folder) + "/key.pem";
+        std::ofstream(certificatePath, std::ios::binary) << MakeTlsFiles().certificatePem;
+        std::ofstream(keyPath, std::ios::binary) << MakeTlsFiles().keyPem;
+        m_Server = std::make_unique<httplib::SSLServer>(certificatePath.c_str(), keyPath.c_str());
+        std::remove(certificatePath.c_str());
+        std::remove(keyPath.c_str());
+        rmdir(folder);
+    }
     else
         m_Server = std::make_unique<httplib::Server>();
     m_Server->set_read_timeout(5, 0);
