@@ -11,6 +11,7 @@
 
 #include "ScriptingApi/Core/Tests/ObjectApiTestFixture.h"
 
+#include "Platform/Aotrun/Array.h"
 #include "Platform/Aotrun/ClassBuilder.h"
 
 #include "Runtime/Player/PlayerServices.h"
@@ -35,6 +36,8 @@ class StoreListener : public KeltoEngine::ScriptBehaviour
     KELTO_METHOD(public, void, OnPurchase, (Ref<System::String> text));
     KELTO_METHOD(public, void, OnFollowUp, (Ref<System::String> text));
     KELTO_METHOD(public, void, OnReady, ());
+    KELTO_METHOD(public, void, OnAmount, (float amount));
+    KELTO_METHOD(public, void, OnAny, (Ref<System::Object> value));
 };
 
 void StoreListener::OnPurchase(Ref<System::String> text)
@@ -45,6 +48,24 @@ void StoreListener::OnPurchase(Ref<System::String> text)
 
 void StoreListener::OnFollowUp(Ref<System::String> text) { Heard().push_back("OnFollowUp(" + text->ToUtf8() + ")"); }
 void StoreListener::OnReady() { Heard().push_back(get_name()->ToUtf8() + " OnReady"); }
+void StoreListener::OnAmount(float amount) { Heard().push_back("OnAmount(" + std::to_string(amount) + ")"); }
+
+// Describes what arrived: "null", a class name, or an array's elements.
+std::string Describe(System::Object* value)
+{
+    if (!value)
+        return "null";
+    if (auto* array = dynamic_cast<System::Array*>(value))
+    {
+        std::string text = "[";
+        for (int32_t i = 0; i < array->Length(); ++i)
+            text += (i ? " " : "") + Describe(static_cast<System::Object**>(array->ElementData())[i]);
+        return text + "]";
+    }
+    return value->GetRtClass()->name;
+}
+
+void StoreListener::OnAny(Ref<System::Object> value) { Heard().push_back("OnAny " + Describe(value.Get())); }
 } // namespace DeliveryTest
 
 KELTO_REGISTER_CLASS(DeliveryTest::StoreListener, "Assembly-CSharp", "Tests", "StoreListener") {}
@@ -88,6 +109,55 @@ TEST_F(NativeMessageDeliveryTest, TextReachesEveryScriptWithTheMethodAndFollowUp
                            "OnFollowUp(receipt)", "OnFollowUp(receipt)", "OnFollowUp(receipt)", "OnFollowUp(receipt)",
                            "OnFollowUp(receipt)", "OnFollowUp(receipt)", "OnFollowUp(receipt)", "OnFollowUp(receipt)"}));
     EXPECT_EQ(GetNativeMessageQueue().GetCount(), 0u);
+}
+
+TEST_F(NativeMessageDeliveryTest, ValuesOfEveryKindBecomeTheirManagedArgument)
+{
+    Kelto::GameObject& store = MakeObject("Store");
+    AddScript<StoreListener>(store);
+    auto send = [](const char* method, const NativeMessageValue& value) {
+        NativeMessage message;
+        message.objectName = "Store";
+        message.methodName = method;
+        message.value = value;
+        DeliverNativeMessage(message);
+    };
+    NativeMessageValue integer;
+    integer.kind = NativeMessageValue::kInteger;
+    integer.intValue = 7;
+    NativeMessageValue real;
+    real.kind = NativeMessageValue::kFloat;
+    real.floatValue = 2.5f;
+    NativeMessageValue text;
+    text.kind = NativeMessageValue::kString;
+    NativeMessageValue none;
+    // Arrays nest; conversions deeper than ten levels give null.
+    NativeMessageValue nested = integer;
+    for (int depth = 0; depth < 11; ++depth)
+    {
+        NativeMessageValue outer;
+        outer.kind = NativeMessageValue::kArray;
+        outer.arrayValue = {nested};
+        nested = outer;
+    }
+    NativeMessageValue mixed;
+    mixed.kind = NativeMessageValue::kArray;
+    mixed.arrayValue = {integer, real, text, none};
+
+    send("OnAmount", integer);
+    send("OnAmount", real);
+    send("OnAny", text);
+    {
+        // No argument: the invocation layer reports the missing parameter.
+        ConsoleCapture console;
+        send("OnAny", none);
+        EXPECT_EQ(console.Count("Calling function OnAny with no parameters but the function requires 1."), 1);
+    }
+    send("OnAny", mixed);
+    send("OnAny", nested);
+    EXPECT_EQ(Heard(), (std::vector<std::string>{"OnAmount(7.000000)", "OnAmount(2.500000)", "OnAny String",
+                                                 "OnAny [Int32 Single String null]",
+                                                 "OnAny [[[[[[[[[[null]]]]]]]]]]"}));
 }
 
 TEST_F(NativeMessageDeliveryTest, MissingTargetsArePrintedOnceAndDropped)

@@ -205,7 +205,9 @@ TEST_F(ScreenOverlayTest, MoviePausesPlaysOverTheRootViewAndRestoresThePauseStat
     EXPECT_EQ(s_Player.plays, 2) << "a route change plays on";
 
     ASSERT_NE(s_LivePlayer, nullptr);
+    m_App.SetStatusBarHidden(true);
     s_LivePlayer->onFinished();
+    EXPECT_FALSE(m_App.IsStatusBarHidden()) << "the bundle does not ask for a hidden status bar";
     EXPECT_FALSE(IsFullScreenMoviePlaying());
     EXPECT_EQ(s_EnginePause, 0);
     EXPECT_EQ(s_Player.stops, 1);
