@@ -52,11 +52,17 @@ private:
 };
 
 // One played movie, from the request to its end. The context that is
-// current owns itself through s_CurrentMovie; finishing lets it go.
+// current owns itself through CurrentMovie(); finishing lets it go.
 class MoviePlayerContext : public std::enable_shared_from_this<MoviePlayerContext>
 {
 public:
-    static std::shared_ptr<MoviePlayerContext> s_CurrentMovie;
+    // Never destroyed: a movie still current at exit must not finish from a
+    // static destructor, after the engine it would resume is gone.
+    static std::shared_ptr<MoviePlayerContext>& CurrentMovie()
+    {
+        static auto* s_CurrentMovie = new std::shared_ptr<MoviePlayerContext>();
+        return *s_CurrentMovie;
+    }
     static bool s_MoviePlaying;
 
     MoviePlayerContext(const float backgroundColor[4], int32_t controlMode, int32_t scalingMode)
@@ -75,7 +81,7 @@ public:
     void InitAndPlay(const MovieSource& source)
     {
         s_MoviePlaying = true;
-        s_CurrentMovie = shared_from_this();
+        CurrentMovie() = shared_from_this();
         BeginOverlayPause(true);
         m_Paused = true;
         std::weak_ptr<MoviePlayerContext> self = weak_from_this();
@@ -87,9 +93,11 @@ public:
 
     void ActuallyStartTheMovie(const MovieSource& source)
     {
-        if (s_CurrentMovie.get() != this)
+        if (CurrentMovie().get() != this)
             return;
         m_Player = s_MoviePlayerFactory ? s_MoviePlayerFactory(source) : nullptr;
+        if (m_Player)
+            m_Player->Configure(m_BackgroundColor, m_Controls.style, m_ScalingMode);
         ShellKit::View* root = MovieRootView();
         std::shared_ptr<ShellKit::View> movieView = m_Player ? m_Player->GetView() : nullptr;
         if (!m_Player || !root || !movieView)
@@ -105,7 +113,6 @@ public:
             if (std::shared_ptr<MoviePlayerContext> context = self.lock())
                 context->PlaybackDidFinish();
         };
-        m_Player->Configure(m_BackgroundColor, m_Controls.style, m_ScalingMode);
         m_HolderView = std::make_shared<MovieHolderView>(root->GetBounds(), movieView, m_Controls.cancelOnTouch);
         root->AddSubview(m_HolderView);
         m_Player->Play();
@@ -132,9 +139,9 @@ public:
     {
         // Keeps this context alive until the end of the call even when it was
         // the current one.
-        std::shared_ptr<MoviePlayerContext> keep = std::move(s_CurrentMovie);
+        std::shared_ptr<MoviePlayerContext> keep = std::move(CurrentMovie());
         if (keep.get() != this)
-            s_CurrentMovie = std::move(keep);
+            CurrentMovie() = std::move(keep);
         if (m_Player)
         {
             m_Player->onFinished = nullptr;
@@ -162,7 +169,6 @@ private:
     std::shared_ptr<MovieHolderView> m_HolderView;
 };
 
-std::shared_ptr<MoviePlayerContext> MoviePlayerContext::s_CurrentMovie;
 bool MoviePlayerContext::s_MoviePlaying = false;
 
 MovieHolderView::MovieHolderView(const ShellKit::Rect& bounds, std::shared_ptr<ShellKit::View> movieView,
@@ -175,8 +181,13 @@ MovieHolderView::MovieHolderView(const ShellKit::Rect& bounds, std::shared_ptr<S
 
 void MovieHolderView::TouchesEnded(const ShellKit::TouchSet&, const ShellKit::Event&)
 {
-    if (m_CancelOnTouch && MoviePlayerContext::s_CurrentMovie)
-        MoviePlayerContext::s_CurrentMovie->Finish();
+    if (!m_CancelOnTouch || !MoviePlayerContext::CurrentMovie())
+        return;
+    // Finishing removes this view and releases the context; both stay until
+    // the call returns.
+    std::shared_ptr<ShellKit::View> keepView = shared_from_this();
+    std::shared_ptr<MoviePlayerContext> keepContext = MoviePlayerContext::CurrentMovie();
+    keepContext->Finish();
 }
 } // namespace
 
@@ -222,12 +233,12 @@ bool IsFullScreenMoviePlaying() { return MoviePlayerContext::s_MoviePlaying; }
 
 void StopFullScreenMovie()
 {
-    if (MoviePlayerContext::s_CurrentMovie)
-        MoviePlayerContext::s_CurrentMovie->Finish();
+    if (MoviePlayerContext::CurrentMovie())
+        MoviePlayerContext::CurrentMovie()->Finish();
 }
 
 void NotifyFullScreenMovieAudioRouteChanged()
 {
-    if (MoviePlayerContext::s_CurrentMovie)
-        MoviePlayerContext::s_CurrentMovie->AudioRouteChanged();
+    if (MoviePlayerContext::CurrentMovie())
+        MoviePlayerContext::CurrentMovie()->AudioRouteChanged();
 }
