@@ -74,7 +74,8 @@ using MoviePlayerFactory = std::unique_ptr<MoviePlayer> (*)(const MovieSource& s
 void SetMoviePlayerFactory(MoviePlayerFactory factory);
 
 // A script's request: path (empty: nothing), background colour bytes r, g,
-// b, a, the control mode (above) and the platform scaling mode.
+// b, a, the control mode (above) and the platform scaling mode (numbers
+// outside 0..3 as 1, aspect fit).
 void PlayFullScreenMovie(const std::string& path, const uint8_t backgroundColor[4], int32_t controlMode,
                          int32_t scalingMode);
 bool IsFullScreenMoviePlaying();
