@@ -2,6 +2,7 @@
 
 #include "Runtime/IPhone/DeviceServices.h"
 #include "Runtime/IPhone/EngineInterface.h"
+#include "Runtime/IPhone/GameCenterService.h"
 #include "Runtime/IPhone/GLContextHooks.h"
 #include "Runtime/IPhone/PlatformSettings.h"
 #include "Runtime/IPhone/PlayerPrefs.h"
@@ -180,6 +181,7 @@ void InstallPlatformServices()
     player.shutdownTouchInput = &ShutdownTouchInput;
     player.writePlayerPreferences = &WritePlayerPreferences;
     player.advanceFontFrameCounter = &AdvanceFontFrameCounter;
+    player.updateLeaderboardService = &ProcessGameCenterCallbacks;
     SetPlayerServices(player);
     SetPlatformSettingsSources(PlatformSettingsSources{&GetLoadedPlayerSettings, &GetLoadedQualityAntiAliasing});
     // Shader assets find the error and clear shaders in the default resources.
@@ -203,6 +205,7 @@ void InstallPlatformServices()
     SetDisplayHooks(displays);
 
     InstallSystemFontServices();
+    InstallGameCenterService();
 }
 
 void FillFrameStats(const GfxDevice& device, KeltoFrameStats& stats)

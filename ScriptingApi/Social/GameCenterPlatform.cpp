@@ -51,7 +51,13 @@ void GameCenterPlatform::cctor()
     statics.m_GcBoards = New<System::Collections::Generic::List<GcLeaderboard>>();
 }
 
-void GameCenterPlatform::ResetForTests() { cctor(); }
+void GameCenterPlatform::ResetForTests()
+{
+    Ref<System::Collections::Generic::List<GcLeaderboard>> boards = Statics().m_GcBoards;
+    for (int32_t i = 0; boards && i < boards->get_Count(); ++i)
+        boards[i]->Dispose();
+    cctor();
+}
 
 // ---- helpers ----
 

@@ -89,6 +89,7 @@ class GameCenterPlatform : public System::Object
     KELTO_METHOD(private_static, void, LeaderboardCallbackWrapper, (bool success));
     KELTO_METHOD(private_static, void, TriggerResetAchievementCallback, (bool result));
 
+public:
     struct StaticFields
     {
         KELTO_STATIC_FIELDS
