@@ -123,6 +123,12 @@ void RegisterKeltoEngineClasses()
     // Events
     RegisterEventClasses();
     // The social platform and its data objects
+    SocialPlatforms::IUserProfile::GetClass();
+    SocialPlatforms::ILocalUser::GetClass();
+    SocialPlatforms::IAchievement::GetClass();
+    SocialPlatforms::IAchievementDescription::GetClass();
+    SocialPlatforms::IScore::GetClass();
+    SocialPlatforms::ILeaderboard::GetClass();
     SocialPlatforms::SocialUserProfile::GetClass();
     SocialPlatforms::SocialLocalUser::GetClass();
     SocialPlatforms::SocialAchievement::GetClass();

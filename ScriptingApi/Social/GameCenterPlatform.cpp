@@ -203,7 +203,7 @@ void GameCenterPlatform::ShowAchievementsUI() { KELTO_GAMECENTER_ICALL(void (*)(
 
 void GameCenterPlatform::ShowLeaderboardUI() { KELTO_GAMECENTER_ICALL(void (*)(), "Internal_ShowLeaderboardUI()")(); }
 
-void GameCenterPlatform::LoadScores(Ref<System::Object> board, Ref<BoolCallback> callback)
+void GameCenterPlatform::LoadScores(Ref<ILeaderboard> board, Ref<BoolCallback> callback)
 {
     if (!RequireAuthentication())
     {
@@ -217,17 +217,17 @@ void GameCenterPlatform::LoadScores(Ref<System::Object> board, Ref<BoolCallback>
     statics.m_GcBoards->Add(request);
     Ref<Array<System::String>> filter = query->GetUserFilter();
     if (filter && filter->get_Length() > 0)
-        request->Internal_LoadScoresWithUsers(query->get_id(), static_cast<int32_t>(query->get_timeScope()), filter);
+        request->Internal_LoadScoresWithUsers(board->get_id(), static_cast<int32_t>(board->get_timeScope()), filter);
     else
     {
-        const Range range = query->get_range();
-        request->Internal_LoadScores(query->get_id(), range.from, range.count,
-                                     static_cast<int32_t>(query->get_userScope()),
-                                     static_cast<int32_t>(query->get_timeScope()));
+        const Range range = board->get_range();
+        request->Internal_LoadScores(board->get_id(), range.from, range.count,
+                                     static_cast<int32_t>(board->get_userScope()),
+                                     static_cast<int32_t>(board->get_timeScope()));
     }
 }
 
-bool GameCenterPlatform::IsLeaderboardLoading(Ref<System::Object> board)
+bool GameCenterPlatform::IsLeaderboardLoading(Ref<ILeaderboard> board)
 {
     if (!RequireAuthentication())
         return false;

@@ -58,9 +58,9 @@ class GameCenterPlatform : public System::Object
     KELTO_METHOD(public, void, ShowLeaderboardUI, ());
     // A leaderboard query load: the board must be a SocialLeaderboard
     // (InvalidCastException otherwise, after the callback is kept).
-    KELTO_METHOD(public, void, LoadScores, (Aotrun::Ref<System::Object> board, Aotrun::Ref<BoolCallback> callback));
+    KELTO_METHOD(public, void, LoadScores, (Aotrun::Ref<ILeaderboard> board, Aotrun::Ref<BoolCallback> callback));
     // Whether the oldest load of the board is still running.
-    KELTO_METHOD(public, bool, IsLeaderboardLoading, (Aotrun::Ref<System::Object> board));
+    KELTO_METHOD(public, bool, IsLeaderboardLoading, (Aotrun::Ref<ILeaderboard> board));
     KELTO_METHOD(public_static, void, ResetAllAchievements, (Aotrun::Ref<BoolCallback> callback));
     KELTO_METHOD(public_static, void, ShowDefaultAchievementBanner, (bool value));
     KELTO_METHOD(public_static, void, ShowSpecificLeaderboardUI,

@@ -82,8 +82,10 @@ Ref<System::String> SocialAchievementDescription::ToString()
 KELTO_REGISTER_CLASS(KeltoEngine::SocialPlatforms::SocialAchievement, "KeltoEngine", "KeltoEngine.SocialPlatforms",
                      "SocialAchievement")
 {
+    c.Implements<KeltoEngine::SocialPlatforms::IAchievement>();
 }
 KELTO_REGISTER_CLASS(KeltoEngine::SocialPlatforms::SocialAchievementDescription, "KeltoEngine",
                      "KeltoEngine.SocialPlatforms", "SocialAchievementDescription")
 {
+    c.Implements<KeltoEngine::SocialPlatforms::IAchievementDescription>();
 }

@@ -8,6 +8,7 @@
 #include "Platform/Aotrun/Managed.h"
 #include "Platform/Aotrun/System/DateTime.h"
 #include "ScriptingApi/Core/Object.h"
+#include "ScriptingApi/Social/SocialInterfaces.h"
 
 #include <cstdint>
 

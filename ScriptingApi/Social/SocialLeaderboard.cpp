@@ -101,8 +101,10 @@ KELTO_REGISTER_CLASS(KeltoEngine::SocialPlatforms::Range, "KeltoEngine", "KeltoE
 KELTO_REGISTER_CLASS(KeltoEngine::SocialPlatforms::SocialScore, "KeltoEngine", "KeltoEngine.SocialPlatforms",
                      "SocialScore")
 {
+    c.Implements<KeltoEngine::SocialPlatforms::IScore>();
 }
 KELTO_REGISTER_CLASS(KeltoEngine::SocialPlatforms::SocialLeaderboard, "KeltoEngine", "KeltoEngine.SocialPlatforms",
                      "SocialLeaderboard")
 {
+    c.Implements<KeltoEngine::SocialPlatforms::ILeaderboard>();
 }

@@ -8,6 +8,7 @@
 
 #include "Platform/Aotrun/Managed.h"
 #include "Platform/Aotrun/System/DateTime.h"
+#include "ScriptingApi/Social/SocialInterfaces.h"
 
 #include <cstdint>
 
@@ -26,6 +27,16 @@ struct Range
 
 public:
     static Range Make(int32_t fromValue, int32_t countValue) { return Range{fromValue, countValue}; }
+};
+
+// What the platform reads of a leaderboard query, in this order.
+struct ILeaderboard : Aotrun::InterfaceTag
+{
+    KELTO_MANAGED_INTERFACE(ILeaderboard)
+    KELTO_INTERFACE_METHOD(Aotrun::Ref<System::String>, get_id, (), ());
+    KELTO_INTERFACE_METHOD(UserScope, get_userScope, (), ());
+    KELTO_INTERFACE_METHOD(Range, get_range, (), ());
+    KELTO_INTERFACE_METHOD(TimeScope, get_timeScope, (), ());
 };
 
 class SocialScore : public System::Object

@@ -1,5 +1,6 @@
 #include "ScriptingApi/Social/SocialUserProfile.h"
 
+#include "ScriptingApi/Social/SocialLeaderboard.h"
 #include "ScriptingApi/Social/Social_Local.h"
 
 #include "Platform/Aotrun/ClassBuilder.h"
@@ -77,6 +78,24 @@ void SocialLocalUser::SetAuthenticated(bool value) { m_Authenticated = value; }
 void SocialLocalUser::SetUnderage(bool value) { m_Underage = value; }
 } // namespace KeltoEngine::SocialPlatforms
 
+KELTO_REGISTER_INTERFACE(KeltoEngine::SocialPlatforms::IUserProfile, "KeltoEngine", "KeltoEngine.SocialPlatforms", "IUserProfile")
+{
+}
+KELTO_REGISTER_INTERFACE(KeltoEngine::SocialPlatforms::ILocalUser, "KeltoEngine", "KeltoEngine.SocialPlatforms", "ILocalUser")
+{
+}
+KELTO_REGISTER_INTERFACE(KeltoEngine::SocialPlatforms::IAchievement, "KeltoEngine", "KeltoEngine.SocialPlatforms", "IAchievement")
+{
+}
+KELTO_REGISTER_INTERFACE(KeltoEngine::SocialPlatforms::IAchievementDescription, "KeltoEngine", "KeltoEngine.SocialPlatforms", "IAchievementDescription")
+{
+}
+KELTO_REGISTER_INTERFACE(KeltoEngine::SocialPlatforms::IScore, "KeltoEngine", "KeltoEngine.SocialPlatforms", "IScore")
+{
+}
+KELTO_REGISTER_INTERFACE(KeltoEngine::SocialPlatforms::ILeaderboard, "KeltoEngine", "KeltoEngine.SocialPlatforms", "ILeaderboard")
+{
+}
 KELTO_REGISTER_VALUE_TYPE(KeltoEngine::SocialPlatforms::UserState, "KeltoEngine", "KeltoEngine.SocialPlatforms",
                           "UserState")
 {
@@ -84,8 +103,10 @@ KELTO_REGISTER_VALUE_TYPE(KeltoEngine::SocialPlatforms::UserState, "KeltoEngine"
 KELTO_REGISTER_CLASS(KeltoEngine::SocialPlatforms::SocialUserProfile, "KeltoEngine", "KeltoEngine.SocialPlatforms",
                      "SocialUserProfile")
 {
+    c.Implements<KeltoEngine::SocialPlatforms::IUserProfile>();
 }
 KELTO_REGISTER_CLASS(KeltoEngine::SocialPlatforms::SocialLocalUser, "KeltoEngine", "KeltoEngine.SocialPlatforms",
                      "SocialLocalUser")
 {
+    c.Implements<KeltoEngine::SocialPlatforms::ILocalUser>();
 }

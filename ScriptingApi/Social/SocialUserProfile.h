@@ -7,6 +7,7 @@
 
 #include "Platform/Aotrun/Managed.h"
 #include "ScriptingApi/Core/Object.h"
+#include "ScriptingApi/Social/SocialInterfaces.h"
 
 #include <cstdint>
 

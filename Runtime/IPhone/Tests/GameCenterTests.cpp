@@ -446,14 +446,14 @@ TEST_F(GameCenterTest, LeaderboardLoadFillsTheQuery)
 
     Ref<SocialLeaderboard> board = Platform()->NewLeaderboard();
     board->set_id("board"_s);
-    EXPECT_FALSE(Platform()->IsLeaderboardLoading(board)); // never loaded
+    EXPECT_FALSE(Platform()->IsLeaderboardLoading(Cast<ILeaderboard>(board))); // never loaded
     Service().SetHeld(true);
-    Platform()->LoadScores(Ref<System::Object>(board.Get()), RecordBool());
-    EXPECT_TRUE(Platform()->IsLeaderboardLoading(board));
+    Platform()->LoadScores(Cast<ILeaderboard>(board), RecordBool());
+    EXPECT_TRUE(Platform()->IsLeaderboardLoading(Cast<ILeaderboard>(board)));
     Service().SetHeld(false);
     ASSERT_TRUE(RunFramesUntilAnswers(1));
     EXPECT_EQ(s_Answers, std::vector<int>{1});
-    EXPECT_FALSE(Platform()->IsLeaderboardLoading(board));
+    EXPECT_FALSE(Platform()->IsLeaderboardLoading(Cast<ILeaderboard>(board)));
     EXPECT_EQ(MethodsOf(ObservedCalls()), (std::vector<std::string>{"SetScores", "SetLocalScore", "SetMaxRange",
                                                                      "SetTitle", "LeaderboardCallbackWrapper"}));
     Ref<Array<SocialScore>> scores = board->get_scores();
@@ -486,7 +486,7 @@ TEST_F(GameCenterTest, LeaderboardDisposedDuringItsLoadCompletesWithoutTouchingI
     Ref<SocialLeaderboard> board = Platform()->NewLeaderboard();
     board->set_id("board"_s);
     Service().SetHeld(true);
-    Platform()->LoadScores(Ref<System::Object>(board.Get()), RecordBool());
+    Platform()->LoadScores(Cast<ILeaderboard>(board), RecordBool());
     Ref<GcLeaderboard> request = GameCenterPlatform::Statics().m_GcBoards[0];
     request->Dispose();
     request->Dispose(); // nothing the second time
