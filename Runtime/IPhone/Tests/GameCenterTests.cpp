@@ -504,6 +504,29 @@ TEST_F(GameCenterTest, LeaderboardDisposedDuringItsLoadCompletesWithoutTouchingI
     unloaded->Dispose();
 }
 
+TEST_F(GameCenterTest, UserFilteredLoadsAskForTheFirstTenAndScreensAreRefused)
+{
+    Authenticate();
+    Ref<SocialLeaderboard> board = Platform()->NewLeaderboard();
+    board->set_id("board"_s);
+    board->set_range(Range::Make(5, 1)); // not used with a user filter
+    board->SetUserFilter(Array<System::String>::New({"G:2"_s, "G:5"_s}));
+    Platform()->LoadScores(Cast<ILeaderboard>(board), RecordBool());
+    ASSERT_TRUE(RunFramesUntilAnswers(1));
+    EXPECT_EQ(s_Answers, std::vector<int>{1});
+    ASSERT_EQ(board->get_scores()->get_Length(), 2);
+    EXPECT_EQ(board->get_scores()[1]->get_userID()->ToUtf8(), "G:2");
+
+    // The system's screens do not exist here: each request is logged.
+    ConsoleCapture console;
+    GameCenterPlatform::ShowDefaultAchievementBanner(true);
+    Platform()->ShowAchievementsUI();
+    Platform()->ShowLeaderboardUI();
+    GameCenterPlatform::ShowSpecificLeaderboardUI("board"_s, TimeScope::Week);
+    EXPECT_EQ(console.Count("screen is not available on this system"), 3);
+    EXPECT_TRUE(console.Contains("(board, time scope 1)"));
+}
+
 TEST_F(GameCenterTest, ScoresAndAchievementsPersistAcrossARestartOfTheService)
 {
     Authenticate();
