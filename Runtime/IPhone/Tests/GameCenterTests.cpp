@@ -502,6 +502,21 @@ TEST_F(GameCenterTest, LeaderboardDisposedDuringItsLoadCompletesWithoutTouchingI
     EXPECT_FALSE(unloaded->Loading());
     EXPECT_TRUE(console.Contains("asked before its load started"));
     unloaded->Dispose();
+
+    // A second load on one request would overwrite its record: refused, and
+    // the first load goes on.
+    Ref<GcLeaderboard> twice = New<GcLeaderboard>(board);
+    Service().SetHeld(true);
+    twice->Internal_LoadScores("board"_s, 1, 10, 0, 2);
+    twice->Internal_LoadScores("board"_s, 1, 10, 0, 2);
+    EXPECT_TRUE(console.Contains("A leaderboard load was refused"));
+    EXPECT_TRUE(twice->Loading());
+    Service().SetHeld(false);
+    ASSERT_TRUE(RunFramesUntil([] { return GetPendingGameCenterCallCount() == 0; }));
+    ASSERT_TRUE(Service().WaitUntilIdle(kTestWaitSeconds));
+    ASSERT_TRUE(RunFramesUntil([&] { return !twice->Loading() && GetPendingGameCenterCallCount() == 0; }));
+    EXPECT_EQ(board->get_scores()->get_Length(), 2);
+    twice->Dispose();
 }
 
 TEST_F(GameCenterTest, UserFilteredLoadsAskForTheFirstTenAndScreensAreRefused)
