@@ -73,8 +73,8 @@ Aotrun::Ref<ScoreRecords> ScoreRecordsOf(const Services::GameLeaderboardResult& 
     return records;
 }
 
-void CallLeaderboardOwner(ScriptingObjectPtr owner, const char* method, void (*addArguments)(ScriptingInvocation&, void*),
-                          void* data)
+void CallLeaderboardOwner(ScriptingObjectPtr owner, const char* method,
+                          void (*addArguments)(ScriptingInvocation&, void*), void* data)
 {
     NotifyGameCenterCallObserver(method, kGameCenterNoArgument);
     ScriptingInvocation invocation(GetScriptingObjectClass(owner), method);

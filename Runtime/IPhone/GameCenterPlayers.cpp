@@ -51,9 +51,15 @@ void AuthenticateGameCenterPlayer()
     });
 }
 
-std::string GameCenterUserName() { return GameCenterPlayerAuthenticated() ? GameCenterBackend()->GetLocalPlayer().alias : ""; }
+std::string GameCenterUserName()
+{
+    return GameCenterPlayerAuthenticated() ? GameCenterBackend()->GetLocalPlayer().alias : "";
+}
 
-std::string GameCenterUserID() { return GameCenterPlayerAuthenticated() ? GameCenterBackend()->GetLocalPlayer().id : ""; }
+std::string GameCenterUserID()
+{
+    return GameCenterPlayerAuthenticated() ? GameCenterBackend()->GetLocalPlayer().id : "";
+}
 
 bool GameCenterUnderage() { return GameCenterPlayerAuthenticated() && GameCenterBackend()->GetLocalPlayer().underage; }
 

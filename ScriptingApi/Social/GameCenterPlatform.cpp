@@ -271,7 +271,10 @@ void GameCenterPlatform::AuthenticateCallbackWrapper(int32_t result)
 
 void GameCenterPlatform::ClearFriends(int32_t size) { EnsureArrayLength(Statics().s_Friends, size); }
 
-void GameCenterPlatform::SetFriends(GcUserProfileData data, int32_t index) { data.AddToArray(Statics().s_Friends, index); }
+void GameCenterPlatform::SetFriends(GcUserProfileData data, int32_t index)
+{
+    data.AddToArray(Statics().s_Friends, index);
+}
 
 void GameCenterPlatform::SetFriendImage(Ref<KeltoEngine::Object> texture, int32_t index)
 {

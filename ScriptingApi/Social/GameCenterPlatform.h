@@ -82,7 +82,8 @@ class GameCenterPlatform : public System::Object
     KELTO_METHOD(private_static, void, SetAchievementDescriptionImage,
                  (Aotrun::Ref<KeltoEngine::Object> texture, int32_t index));
     KELTO_METHOD(private_static, void, TriggerAchievementDescriptionCallback, ());
-    KELTO_METHOD(private_static, void, AchievementCallbackWrapper, (Aotrun::Ref<Aotrun::Array<GcAchievementData>> result));
+    KELTO_METHOD(private_static, void, AchievementCallbackWrapper,
+                 (Aotrun::Ref<Aotrun::Array<GcAchievementData>> result));
     KELTO_METHOD(private_static, void, ProgressCallbackWrapper, (bool success));
     KELTO_METHOD(private_static, void, ScoreCallbackWrapper, (bool success));
     KELTO_METHOD(private_static, void, ScoreLoaderCallbackWrapper, (Aotrun::Ref<Aotrun::Array<GcScoreData>> result));
@@ -95,15 +96,18 @@ public:
         KELTO_STATIC_FIELDS
         KELTO_FIELD(internal, Aotrun::Ref<System::Collections::Generic::List<BoolCallback>>, s_AuthenticateCallbacks);
         KELTO_FIELD(internal, Aotrun::Ref<System::Collections::Generic::List<BoolCallback>>, s_FriendsCallbacks);
-        KELTO_FIELD(internal, Aotrun::Ref<System::Collections::Generic::List<DescriptionsCallback>>, s_DescriptionsCallbacks);
-        KELTO_FIELD(internal, Aotrun::Ref<System::Collections::Generic::List<AchievementsCallback>>, s_AchievementsCallbacks);
+        KELTO_FIELD(internal, Aotrun::Ref<System::Collections::Generic::List<DescriptionsCallback>>,
+                    s_DescriptionsCallbacks);
+        KELTO_FIELD(internal, Aotrun::Ref<System::Collections::Generic::List<AchievementsCallback>>,
+                    s_AchievementsCallbacks);
         KELTO_FIELD(internal, Aotrun::Ref<System::Collections::Generic::List<BoolCallback>>, s_ProgressCallbacks);
         KELTO_FIELD(internal, Aotrun::Ref<System::Collections::Generic::List<BoolCallback>>, s_ScoreCallbacks);
         KELTO_FIELD(internal, Aotrun::Ref<System::Collections::Generic::List<ScoresCallback>>, s_ScoresCallbacks);
         KELTO_FIELD(internal, Aotrun::Ref<System::Collections::Generic::List<BoolCallback>>, s_LeaderboardCallbacks);
         KELTO_FIELD(internal, Aotrun::Ref<System::Collections::Generic::List<ProfilesCallback>>, s_UsersCallbacks);
         KELTO_FIELD(internal, Aotrun::Ref<System::Collections::Generic::List<BoolCallback>>, s_ResetCallbacks);
-        KELTO_FIELD(internal, Aotrun::Ref<Aotrun::Array<SocialAchievementDescription>>, s_AchievementDescriptions);
+        KELTO_FIELD(internal, Aotrun::Ref<Aotrun::Array<SocialAchievementDescription>>,
+                    s_AchievementDescriptions);
         KELTO_FIELD(internal, Aotrun::Ref<Aotrun::Array<SocialUserProfile>>, s_Friends);
         KELTO_FIELD(internal, Aotrun::Ref<Aotrun::Array<SocialUserProfile>>, s_Users);
         KELTO_FIELD(internal, Aotrun::Ref<SocialLocalUser>, m_LocalUser);

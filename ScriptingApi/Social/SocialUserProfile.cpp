@@ -60,7 +60,8 @@ void SocialUserProfile::SetImage(Ref<KeltoEngine::Object> image) { m_Image = ima
 Ref<System::String> SocialUserProfile::ToString()
 {
     return SocialJoin({get_id(), SocialSeparator(), get_userName(), SocialSeparator(),
-                       System::Boolean::ToString(get_isFriend()), SocialSeparator(), BoxValue(get_state())->ToString()});
+                       System::Boolean::ToString(get_isFriend()), SocialSeparator(),
+                       BoxValue(get_state())->ToString()});
 }
 
 void SocialLocalUser::ctor()
@@ -78,22 +79,28 @@ void SocialLocalUser::SetAuthenticated(bool value) { m_Authenticated = value; }
 void SocialLocalUser::SetUnderage(bool value) { m_Underage = value; }
 } // namespace KeltoEngine::SocialPlatforms
 
-KELTO_REGISTER_INTERFACE(KeltoEngine::SocialPlatforms::IUserProfile, "KeltoEngine", "KeltoEngine.SocialPlatforms", "IUserProfile")
+KELTO_REGISTER_INTERFACE(KeltoEngine::SocialPlatforms::IUserProfile, "KeltoEngine",
+                         "KeltoEngine.SocialPlatforms", "IUserProfile")
 {
 }
-KELTO_REGISTER_INTERFACE(KeltoEngine::SocialPlatforms::ILocalUser, "KeltoEngine", "KeltoEngine.SocialPlatforms", "ILocalUser")
+KELTO_REGISTER_INTERFACE(KeltoEngine::SocialPlatforms::ILocalUser, "KeltoEngine",
+                         "KeltoEngine.SocialPlatforms", "ILocalUser")
 {
 }
-KELTO_REGISTER_INTERFACE(KeltoEngine::SocialPlatforms::IAchievement, "KeltoEngine", "KeltoEngine.SocialPlatforms", "IAchievement")
+KELTO_REGISTER_INTERFACE(KeltoEngine::SocialPlatforms::IAchievement, "KeltoEngine",
+                         "KeltoEngine.SocialPlatforms", "IAchievement")
 {
 }
-KELTO_REGISTER_INTERFACE(KeltoEngine::SocialPlatforms::IAchievementDescription, "KeltoEngine", "KeltoEngine.SocialPlatforms", "IAchievementDescription")
+KELTO_REGISTER_INTERFACE(KeltoEngine::SocialPlatforms::IAchievementDescription, "KeltoEngine",
+                         "KeltoEngine.SocialPlatforms", "IAchievementDescription")
 {
 }
-KELTO_REGISTER_INTERFACE(KeltoEngine::SocialPlatforms::IScore, "KeltoEngine", "KeltoEngine.SocialPlatforms", "IScore")
+KELTO_REGISTER_INTERFACE(KeltoEngine::SocialPlatforms::IScore, "KeltoEngine",
+                         "KeltoEngine.SocialPlatforms", "IScore")
 {
 }
-KELTO_REGISTER_INTERFACE(KeltoEngine::SocialPlatforms::ILeaderboard, "KeltoEngine", "KeltoEngine.SocialPlatforms", "ILeaderboard")
+KELTO_REGISTER_INTERFACE(KeltoEngine::SocialPlatforms::ILeaderboard, "KeltoEngine",
+                         "KeltoEngine.SocialPlatforms", "ILeaderboard")
 {
 }
 KELTO_REGISTER_VALUE_TYPE(KeltoEngine::SocialPlatforms::UserState, "KeltoEngine", "KeltoEngine.SocialPlatforms",
