@@ -14,8 +14,13 @@ using KeltoEngine::SocialPlatforms::GameCenter::GcUserProfileData;
 
 namespace
 {
-// The local player's picture; empty until made.
-Aotrun::Handle<System::Object> s_GameCenterUserImage;
+// The local player's picture; empty until made. Never destroyed: no handle
+// is freed while the process exits.
+Aotrun::Handle<System::Object>& GameCenterUserImageHandle()
+{
+    static auto* s_Handle = new Aotrun::Handle<System::Object>();
+    return *s_Handle;
+}
 
 bool GameCenterPlayerAuthenticated()
 {
@@ -44,7 +49,7 @@ void AuthenticateGameCenterPlayer()
         }
         service->LoadPhoto(service->GetLocalPlayer().id, [](const std::string& png, const std::string& error) {
             PostGameCenterWork([png, error] {
-                s_GameCenterUserImage = Aotrun::Handle<System::Object>(ImageFromPhotoResult(png, error));
+                GameCenterUserImageHandle() = Aotrun::Handle<System::Object>(ImageFromPhotoResult(png, error));
             });
             QueueGameCenterCallback("AuthenticateCallbackWrapper", 1);
         });
@@ -65,10 +70,10 @@ bool GameCenterUnderage() { return GameCenterPlayerAuthenticated() && GameCenter
 
 ScriptingObjectPtr GameCenterUserImage()
 {
-    if (GameCenterPlayerAuthenticated() && !s_GameCenterUserImage.IsEmpty())
-        return s_GameCenterUserImage.Get().Get();
-    s_GameCenterUserImage = Aotrun::Handle<System::Object>(CreatePlaceholderUserImage());
-    return s_GameCenterUserImage.Get().Get();
+    if (GameCenterPlayerAuthenticated() && !GameCenterUserImageHandle().IsEmpty())
+        return GameCenterUserImageHandle().Get().Get();
+    GameCenterUserImageHandle() = Aotrun::Handle<System::Object>(CreatePlaceholderUserImage());
+    return GameCenterUserImageHandle().Get().Get();
 }
 
 void TriggerGameCenterPlayers(bool friends)
@@ -164,4 +169,4 @@ void FillGameCenterPlayerCalls(SocialPlatformCalls& calls)
     calls.loadUsers = &LoadGameCenterOtherUsers;
 }
 
-void ResetGameCenterPlayers() { s_GameCenterUserImage.Reset(); }
+void ResetGameCenterPlayers() { GameCenterUserImageHandle().Reset(); }
