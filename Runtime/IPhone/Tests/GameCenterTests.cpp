@@ -245,6 +245,10 @@ TEST_F(GameCenterTest, AuthenticationFillsTheLocalUserAndAnswersOnTheMainThread)
     Texture2D* photo = static_cast<Texture2D*>(GetCachedPtrFromScriptingObject(user->get_image().Get()));
     ASSERT_NE(photo, nullptr);
     EXPECT_EQ(photo->GetImageWidth(), 4); // the PNG's own size
+    // Once authenticated, the same picture each time.
+    EXPECT_EQ(KELTO_ICALL(System::Object* (*)(),
+                          "KeltoEngine.SocialPlatforms.GameCenter.GameCenterPlatform::Internal_UserImage()")(),
+              user->get_image().Get());
 
     // Already authenticated: answered before the call returns, no request.
     Platform()->Authenticate(nullptr, RecordBool());
