@@ -2,6 +2,7 @@
 
 #include "Runtime/IPhone/DeviceServices.h"
 #include "Runtime/IPhone/EngineInterface.h"
+#include "Runtime/IPhone/GameCenterService.h"
 #include "Runtime/IPhone/GLContextHooks.h"
 #include "Runtime/IPhone/NativeMessageDelivery.h"
 #include "Runtime/IPhone/NativeMessageQueue.h"
@@ -190,6 +191,7 @@ void InstallPlatformServices()
     player.advanceFontFrameCounter = &AdvanceFontFrameCounter;
     player.deliverNativePluginMessages = &DeliverPluginMessages;
     player.hideKeyboard = &HideScreenKeyboard;
+    player.updateLeaderboardService = &ProcessGameCenterCallbacks;
     SetPlayerServices(player);
     SetOverlayPauseHooks(OverlayPauseHooks{&GetPlayerPause, &SetPlayerPause});
     SetPlatformSettingsSources(PlatformSettingsSources{&GetLoadedPlayerSettings, &GetLoadedQualityAntiAliasing});
@@ -214,6 +216,7 @@ void InstallPlatformServices()
     SetDisplayHooks(displays);
 
     InstallSystemFontServices();
+    InstallGameCenterService();
 }
 
 void FillFrameStats(const GfxDevice& device, KeltoFrameStats& stats)
