@@ -1,5 +1,7 @@
 #include "Classes/KeltoAppController.h"
 
+#include "Classes/MotionSensors.h"
+
 #include "Runtime/IPhone/EngineInterface.h"
 
 #include "Classes/DisplayConnection.h"
@@ -46,6 +48,7 @@ KeltoAppController::~KeltoAppController()
 {
     if (m_DisplayLink)
         m_DisplayLink->Invalidate();
+    KeltoStopMotionUpdates();
     ReleaseViewHierarchy();
 }
 
