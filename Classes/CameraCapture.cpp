@@ -217,7 +217,12 @@ int KeltoCameraCaptureVideoRotationDeg(const CameraCaptureController* controller
 {
     const bool front = controller && controller->GetCaptureDevice() &&
                        controller->GetCaptureDevice()->GetPosition() == Media::CapturePosition::Front;
-    switch (KeltoCurrentOrientation())
+    return CameraRotationForOrientation(KeltoCurrentOrientation(), front);
+}
+
+int CameraRotationForOrientation(int orientation, bool front)
+{
+    switch (orientation)
     {
     case 1: return 90;
     case 2: return 270;

@@ -81,6 +81,8 @@ void KeltoCameraCaptureFrameSize(const CameraCaptureController* controller, unsi
 // frame's or there is no frame.
 bool KeltoCameraCaptureReadToMemory(const CameraCaptureController* controller, void* destination, int width, int height);
 int KeltoCameraCaptureVideoRotationDeg(const CameraCaptureController* controller);
+// The rotation for a screen orientation (1-4; others 0) and camera side.
+int CameraRotationForOrientation(int orientation, bool front);
 bool KeltoCameraCaptureFrameIsFlipped(const CameraCaptureController* controller);
 // 0 not determined, 1 authorized, 2 denied or restricted; kind 1 camera,
 // 2 microphone, others 2.
