@@ -1,18 +1,16 @@
 #include "Classes/DeviceInfo.h"
 
-#include "Classes/ShellState.h"
+#include "Classes/DisplayConnection.h"
+#include "Classes/DisplayManager.h"
 #include "Runtime/IPhone/EngineInterface.h"
 
 #include "Platform/ShellKit/DeviceGeneration.h"
+#include "Platform/ShellKit/DeviceIdentifier.h"
 #include "Platform/ShellKit/DeviceProfile.h"
 #include "Platform/ShellKit/Screen.h"
-#include "Platform/ShellKit/UserDefaults.h"
 
 #include <cstdio>
-#include <random>
 #include <string>
-
-const char kKeltoInstallIdentifierKey[] = "@KeltoInstallIdentifier";
 
 namespace
 {
@@ -25,40 +23,6 @@ struct DeviceInfoCache
 DeviceInfoCache s_DeviceInfo;
 
 const char* TextOrNull(const std::string& text) { return text.empty() ? nullptr : text.c_str(); }
-
-bool IsInstallIdentifier(const std::string& text)
-{
-    return text.size() == 32 && text.find_first_not_of("0123456789abcdef") == std::string::npos;
-}
-
-// Replaces the address-derived identifier of old systems: the hardware
-// address is a fact about the user's machine that must not leave it, so an
-// install gets its own random identifier instead.
-std::string InstallIdentifier()
-{
-    ShellKit::UserDefaults& defaults = ShellKit::UserDefaults::Standard();
-    const ShellKit::PropertyValue kept = defaults.ValueForKey(kKeltoInstallIdentifierKey);
-    if (kept.IsString() && IsInstallIdentifier(kept.AsString()))
-        return kept.AsString();
-    std::string made;
-    try
-    {
-        std::random_device source;
-        char digits[9];
-        for (int i = 0; i < 4; ++i)
-        {
-            std::snprintf(digits, sizeof(digits), "%08x", static_cast<unsigned>(source()));
-            made += digits;
-        }
-    }
-    catch (const std::exception&)
-    {
-        return std::string(); // no source of randomness: no identifier
-    }
-    defaults.SetString(kKeltoInstallIdentifierKey, made);
-    defaults.Synchronize();
-    return made;
-}
 } // namespace
 
 const char* KeltoVendorIdentifier()
@@ -70,13 +34,8 @@ const char* KeltoVendorIdentifier()
 
 const char* KeltoDeviceUniqueIdentifier()
 {
-    if (!s_DeviceInfo.uniqueIdentifier.empty())
-        return s_DeviceInfo.uniqueIdentifier.c_str();
-    if (!osVersion7Plus)
-        s_DeviceInfo.uniqueIdentifier = InstallIdentifier();
     if (s_DeviceInfo.uniqueIdentifier.empty())
-        if (const char* vendor = KeltoVendorIdentifier())
-            s_DeviceInfo.uniqueIdentifier = vendor;
+        s_DeviceInfo.uniqueIdentifier = ShellKit::DeviceUniqueIdentifier();
     return TextOrNull(s_DeviceInfo.uniqueIdentifier);
 }
 
@@ -134,8 +93,8 @@ void RequestedResolutionFor(int setting, int generation, unsigned screenWidth, u
 
 void KeltoRequestedResolution(unsigned* width, unsigned* height)
 {
-    const ShellKit::Screen* screen = ShellKit::Screen::Main();
-    const ShellKit::Size pixels = screen->GetPreferredMode().size;
+    const DisplayConnection* display = KeltoMainDisplay();
+    const ShellKit::Size pixels = display ? display->GetScreenSize() : ShellKit::Screen::Main()->GetPreferredMode().size;
     RequestedResolutionFor(EngineTargetResolutionSetting(), KeltoDeviceGeneration(), static_cast<unsigned>(pixels.width),
                            static_cast<unsigned>(pixels.height), width, height);
 }

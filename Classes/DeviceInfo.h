@@ -8,9 +8,9 @@
 
 #include <cstdint>
 
-// The vendor identifier on systems of 7.0 and later; before, a random
-// identifier made once per install (32 lower-case hex digits) kept in the
-// standard user defaults. Null when none could be made.
+// ShellKit::DeviceUniqueIdentifier: the vendor identifier on systems of 7.0
+// and later, before a random identifier per install. Null when none could be
+// made.
 const char* KeltoDeviceUniqueIdentifier();
 const char* KeltoVendorIdentifier();
 const char* KeltoSystemName();
@@ -28,10 +28,6 @@ void RequestedResolutionFor(int setting, int generation, unsigned screenWidth, u
                             unsigned* width, unsigned* height);
 // The same for the engine's setting, this device and the main screen.
 void KeltoRequestedResolution(unsigned* width, unsigned* height);
-
-// The user-defaults key of the per-install identifier; its "@" keeps it apart
-// from every player-preference key (those have "@" replaced).
-extern const char kKeltoInstallIdentifierKey[];
 
 // Tests: forget every cached answer.
 void ResetDeviceInfo();
