@@ -2,6 +2,7 @@
 
 #include "Classes/DeviceInfo.h"
 #include "Classes/KeltoAppController.h"
+#include "Classes/ShellConsole.h"
 #include "Classes/ShellState.h"
 #include "Runtime/IPhone/EngineInterface.h"
 
@@ -14,22 +15,16 @@
 #include "Platform/ShellKit/Window.h"
 
 #include <algorithm>
-#include <cassert>
 #include <cmath>
 #include <cstdio>
 
 namespace
 {
-std::unique_ptr<KeyboardDelegate> s_Keyboard;
+// Lives for the rest of the process: never destroyed at exit, where the
+// notification centre it is registered with may already be gone.
+KeyboardDelegate* s_Keyboard = nullptr;
 bool s_HideInputRequested = false;
 bool s_HideInputChanged = false;
-
-void KeyboardAssert(bool condition, const char* message)
-{
-    if (!condition)
-        std::fprintf(stderr, "Assertion failed: %s (%s:%d)\n", message, __FILE__, __LINE__);
-    assert(condition);
-}
 
 ShellKit::Rect Union(const ShellKit::Rect& a, const ShellKit::Rect& b)
 {
@@ -44,19 +39,19 @@ bool IsSystem7x() { return osVersion7Plus && !osVersion8Plus; }
 
 void KeyboardDelegate::Initialize()
 {
-    KeyboardAssert(!s_Keyboard, "[KeyboardDelegate Initialize] called after creating keyboard");
+    KELTO_SHELL_ASSERT(!s_Keyboard, "[KeyboardDelegate Initialize] called after creating keyboard");
     if (!s_Keyboard)
-        s_Keyboard = std::make_unique<KeyboardDelegate>();
+        s_Keyboard = new KeyboardDelegate();
 }
 
 KeyboardDelegate& KeyboardDelegate::Instance()
 {
     if (!s_Keyboard)
-        s_Keyboard = std::make_unique<KeyboardDelegate>();
+        s_Keyboard = new KeyboardDelegate();
     return *s_Keyboard;
 }
 
-KeyboardDelegate* KeyboardDelegate::Existing() { return s_Keyboard.get(); }
+KeyboardDelegate* KeyboardDelegate::Existing() { return s_Keyboard; }
 
 void KeyboardDelegate::StartReorientation()
 {
@@ -76,7 +71,7 @@ void KeyboardDelegate::FinishReorientation()
 
 KeyboardDelegate::KeyboardDelegate()
 {
-    KeyboardAssert(!s_Keyboard, "You can have only one instance of KeyboardDelegate");
+    KELTO_SHELL_ASSERT(!s_Keyboard, "You can have only one instance of KeyboardDelegate");
     using namespace ShellKit;
     m_ViewToolbar = std::make_shared<Toolbar>(MakeRect(0, 0, 0, 48));
     m_TextView = std::make_shared<TextView>(MakeRect(0, 0, 0, 0));
@@ -350,7 +345,9 @@ void KeltoKeyboardSetInputLineHidden(bool hidden)
 
 void ResetKeyboardDelegate()
 {
-    s_Keyboard.reset();
+    KeyboardDelegate* keyboard = s_Keyboard;
+    s_Keyboard = nullptr;
+    delete keyboard;
     s_HideInputRequested = false;
     s_HideInputChanged = false;
 }

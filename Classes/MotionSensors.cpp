@@ -19,7 +19,13 @@ struct MotionState
     std::unique_ptr<ShellKit::MotionManager> manager;
     double updateInterval = 0; // gyroscope and device motion
 };
-MotionState s_Motion;
+// Never destroyed: the process may end from inside a frame, when the run
+// loop the manager's timer lives on is already gone.
+MotionState& Motion()
+{
+    static MotionState* state = new MotionState();
+    return *state;
+}
 LocationServiceState s_Location;
 // The orientation as the main thread last saw it, for the accelerometer
 // handler on the motion queue (the view state is main-thread only).
@@ -75,12 +81,12 @@ float CompensateHeading(float heading, int orientation)
 void KeltoStartMotionUpdates(void)
 {
     s_SensorOrientation.store(KeltoCurrentOrientation());
-    if (!s_Motion.queue)
-        s_Motion.queue = std::make_unique<ShellKit::OperationQueue>();
-    const bool existed = s_Motion.manager != nullptr;
+    if (!Motion().queue)
+        Motion().queue = std::make_unique<ShellKit::OperationQueue>();
+    const bool existed = Motion().manager != nullptr;
     if (!existed)
-        s_Motion.manager = std::make_unique<ShellKit::MotionManager>();
-    ShellKit::MotionManager& manager = *s_Motion.manager;
+        Motion().manager = std::make_unique<ShellKit::MotionManager>();
+    ShellKit::MotionManager& manager = *Motion().manager;
     if (gyroscopeEnabled && manager.IsGyroAvailable())
         manager.StartGyroUpdates();
     if (gyroscopeEnabled && manager.IsDeviceMotionAvailable())
@@ -90,7 +96,7 @@ void KeltoStartMotionUpdates(void)
     const int frequency = EngineAccelerometerFrequency();
     if (manager.IsAccelerometerAvailable() && frequency >= 1)
     {
-        manager.StartAccelerometerUpdates(*s_Motion.queue, [](const ShellKit::AccelerometerData& data) {
+        manager.StartAccelerometerUpdates(*Motion().queue, [](const ShellKit::AccelerometerData& data) {
             const SensorVector v = Compensated(SensorVector{float(data.x), float(data.y), float(data.z)});
             EngineQueueAcceleration(v.x, v.y, v.z, data.timestamp);
         });
@@ -100,21 +106,21 @@ void KeltoStartMotionUpdates(void)
 
 void KeltoStopMotionUpdates()
 {
-    if (s_Motion.manager)
+    if (Motion().manager)
     {
-        s_Motion.manager->StopGyroUpdates();
-        s_Motion.manager->StopDeviceMotionUpdates();
-        s_Motion.manager->StopAccelerometerUpdates();
+        Motion().manager->StopGyroUpdates();
+        Motion().manager->StopDeviceMotionUpdates();
+        Motion().manager->StopAccelerometerUpdates();
     }
     // The queue goes after the manager: its pending samples finish first.
-    s_Motion.manager.reset();
-    if (s_Motion.queue)
-        s_Motion.queue->WaitUntilAllOperationsAreFinished();
-    s_Motion.queue.reset();
+    Motion().manager.reset();
+    if (Motion().queue)
+        Motion().queue->WaitUntilAllOperationsAreFinished();
+    Motion().queue.reset();
 }
 
-bool KeltoHasMotionManager() { return s_Motion.manager != nullptr; }
-bool KeltoIsAccelerometerRunning() { return s_Motion.manager && s_Motion.manager->IsAccelerometerActive(); }
+bool KeltoHasMotionManager() { return Motion().manager != nullptr; }
+bool KeltoIsAccelerometerRunning() { return Motion().manager && Motion().manager->IsAccelerometerActive(); }
 
 void KeltoReadMotionSensors(void)
 {
@@ -163,7 +169,6 @@ void LocationServiceDelegate::DidFailWithError()
 void ResetMotionSensors()
 {
     KeltoStopMotionUpdates();
-    s_Motion = MotionState();
     s_Location = LocationServiceState();
     ResetGameControllerPoll();
 }
