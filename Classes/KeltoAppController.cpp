@@ -1,5 +1,6 @@
 #include "Classes/KeltoAppController.h"
 
+#include "Classes/KeyboardDelegate.h"
 #include "Classes/MotionSensors.h"
 
 #include "Runtime/IPhone/EngineInterface.h"
@@ -71,6 +72,7 @@ bool KeltoAppController::DidFinishLaunching(ShellKit::Application& application,
     m_MainDisplay = DisplayManager::Instance()->GetMainDisplay()->CreateView(true, false);
     m_Window = m_MainDisplay->GetWindow();
 
+    KeyboardDelegate::Initialize();
     CreateViewHierarchy();
     PreStartKelto();
     return true;

@@ -8,7 +8,6 @@
 
 #include "Classes/KeltoAppController.h"
 #include "Classes/KeyboardDelegate.h"
-#include "Classes/MotionSensors.h"
 #include "Classes/MainViewListeners.h"
 #include "Classes/ShellConsole.h"
 #include "Classes/ShellInit.h"
@@ -128,8 +127,6 @@ int main(int argc, char** argv)
     ShellKit::Bundle::SetMainPath(BundlePath(dataFolder));
     ShellKit::SystemLog("-> registered script modules %p\n", static_cast<const void*>(kStartupMarker));
     InitShellFeatureFlags();
-    KeltoLoadGameControllerFramework();
-    KeyboardDelegate::Initialize();
     KeltoConnectScreenKeyboard();
     std::signal(SIGPIPE, SIG_IGN);
     std::signal(SIGINT, &RequestStop);

@@ -55,8 +55,11 @@ protected:
 
 TEST_F(KeyboardDelegateTest, StateFollowsShowTypingDoneAndCancel)
 {
-    Expect(Now(), false, false, false, "", "no keyboard yet");
+    ASSERT_NE(KeyboardDelegate::Existing(), nullptr) << "made at launch";
+    Expect(Now(), false, false, false, "", "no request yet");
+    ResetKeyboardDelegate();
     KeltoKeyboardHide(); // nothing to hide
+    Expect(Now(), false, false, false, "", "no keyboard");
     EXPECT_EQ(KeyboardDelegate::Existing(), nullptr);
 
     Show(0, false, "name", "your name");
