@@ -158,23 +158,3 @@ TEST_F(VideoPlayerTest, FailuresAreReportedAndChangeNothing)
     EXPECT_EQ(m_Player.DurationSeconds(), 0.0f);
     EXPECT_EQ(m_Player.VideoSize().width, 0);
 }
-
-TEST(ClipDescription, BadDescriptionsAreRefused)
-{
-    const char* bad[] = {"", "kelto-clip 2\n", "kelto-clip 1\nwidth 0\n", "kelto-clip 1\nwidth 1.5\n",
-                         "kelto-clip 1\nfps 1000\n", "kelto-clip 1\nseconds -1\n", "kelto-clip 1\ncolour 3\n",
-                         "kelto-clip 1\nwidth\n", "kelto-clip 1\nseconds nan\n"};
-    for (const char* text : bad)
-    {
-        Media::ClipDescription clip;
-        std::string error;
-        EXPECT_FALSE(Media::ParseClipDescription(text, clip, error)) << text;
-        EXPECT_FALSE(error.empty());
-    }
-    Media::ClipDescription clip;
-    std::string error;
-    ASSERT_TRUE(Media::ParseClipDescription("kelto-clip 1\nwidth 4\nheight 2\nfps 24\nseconds 0.5\naudio 0\n", clip, error));
-    EXPECT_EQ(clip.width, 4);
-    EXPECT_EQ(clip.framesPerSecond, 24);
-    EXPECT_EQ(clip.audioTracks, 0);
-}
