@@ -82,6 +82,14 @@ void GUIClipState::EndEvent(InputEvent& event)
                                   m_AbsMousePosition.y - m_AbsPrevMousePosition.y));
 }
 
+void GUIClipState::AbortEvent(InputEvent& event)
+{
+    m_Clips.clear();
+    SetEventMouse(event, m_AbsMousePosition);
+    SetEventDelta(event, Vector2f(m_AbsMousePosition.x - m_AbsPrevMousePosition.x,
+                                  m_AbsMousePosition.y - m_AbsPrevMousePosition.y));
+}
+
 void GUIClipState::Push(InputEvent& event, const Rectf& r, const Vector2f& s, const Vector2f& o, bool resetOffset)
 {
     if (m_Clips.empty())

@@ -50,8 +50,11 @@ public:
     // Recomputes the event's mouse, the visible rectangle and, on repaint,
     // the device state for the record (the new top).
     void Apply(InputEvent& event, const GUIClipRecord& record);
-    // Drops every record (after a script exception).
+    // Drops every record.
     void Clear() { m_Clips.clear(); }
+    // Ends an event a script exception cut short: every record dropped
+    // unchecked, the mouse restored as EndEvent does.
+    void AbortEvent(InputEvent& event);
 
     size_t GetCount() const { return m_Clips.size(); }
     const GUIClipRecord& GetRecord(size_t index) const { return m_Clips[index]; }

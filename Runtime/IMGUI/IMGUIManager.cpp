@@ -85,10 +85,9 @@ bool IMGUIManager::CallBehaviour(IMGUIState& state, IMGUIBehaviour& behaviour)
     if (!behaviour.InvokeOnGUI())
     {
         // The call ended early: whatever it pushed is dropped unchecked.
-        state.clip.Clear();
         state.depth = outerDepth;
         state.EndOnGUI();
-        state.clip.EndEvent(event);
+        state.clip.AbortEvent(event);
         return IsUsed(event);
     }
     state.EndOnGUI();

@@ -54,6 +54,9 @@ public:
     // The event scripts see as current: the manager's own until set (null
     // restores it).
     void SetMasterEvent(InputEvent* event);
+    // Keyboard control, window focus, windows and named controls between
+    // events (the state holds them only during one).
+    GUIPersistentState& GetPersistentState() { return m_Persistent; }
 
 private:
     struct LayoutNode
