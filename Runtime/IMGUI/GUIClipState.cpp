@@ -16,6 +16,9 @@ namespace
 constexpr float kRootExtent = 10000.0f;
 
 Matrix4x4f s_ClipTextureMatrix = Matrix4x4f::Identity();
+// Styles set the same rectangle several times per control.
+Rectf s_ClipTextureRect(0.0f, 0.0f, 0.0f, 0.0f);
+bool s_HasClipTextureRect = false;
 
 Vector2f EventMouse(const InputEvent& event) { return Vector2f(event.mousePosition[0], event.mousePosition[1]); }
 
@@ -210,7 +213,12 @@ Matrix4x4f ComputeGUIClipTextureMatrix(const Rectf& rect)
 
 void SetGUIClipRect(const Rectf& rect)
 {
-    s_ClipTextureMatrix = ComputeGUIClipTextureMatrix(rect);
+    if (!s_HasClipTextureRect || !(rect == s_ClipTextureRect))
+    {
+        s_ClipTextureMatrix = ComputeGUIClipTextureMatrix(rect);
+        s_ClipTextureRect = rect;
+        s_HasClipTextureRect = true;
+    }
     SetDeviceGUIClipTextureMatrix(s_ClipTextureMatrix);
 }
 

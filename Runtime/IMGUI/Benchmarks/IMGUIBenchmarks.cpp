@@ -42,14 +42,17 @@ bool BenchMeasure(const GUITextRequest& request, Vector2f* extents)
 
 void BenchDraw(const GUITextRequest& request, const Rectf& rect)
 {
+    const size_t first = s_TextVertices.size();
+    s_TextVertices.resize(first + 4 * static_cast<size_t>(request.text->length));
+    GlyphVertex* out = s_TextVertices.data() + first;
     float x = rect.x;
-    for (int32_t i = 0; i < request.text->length; ++i, x += 7.0f)
+    for (int32_t i = 0; i < request.text->length; ++i, x += 7.0f, out += 4)
     {
         const float u = static_cast<float>(request.text->data[i] & 15) / 16.0f;
-        s_TextVertices.push_back({x, rect.y, u, 0.0f, request.color});
-        s_TextVertices.push_back({x + 7.0f, rect.y, u + 0.0625f, 0.0f, request.color});
-        s_TextVertices.push_back({x + 7.0f, rect.y + 14.0f, u + 0.0625f, 1.0f, request.color});
-        s_TextVertices.push_back({x, rect.y + 14.0f, u, 1.0f, request.color});
+        out[0] = {x, rect.y, u, 0.0f, request.color};
+        out[1] = {x + 7.0f, rect.y, u + 0.0625f, 0.0f, request.color};
+        out[2] = {x + 7.0f, rect.y + 14.0f, u + 0.0625f, 1.0f, request.color};
+        out[3] = {x, rect.y + 14.0f, u, 1.0f, request.color};
     }
 }
 
