@@ -7,7 +7,13 @@
 #include "Runtime/Core/Math/AnimationCurve.h"
 #include "Runtime/Core/Math/Gradient.h"
 
+#include "Runtime/Scripting/ScriptAsset.h"
+#include "Runtime/Scripting/ScriptBehaviour.h"
 #include "Runtime/Scripting/ScriptingWrappers.h"
+
+#include "Runtime/Serialization/Tests/TestDataFolder.h"
+
+#include "Tools/DataBuilder/DataBuilder.h"
 
 #include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Objects/Object.h"
@@ -661,5 +667,45 @@ TEST_F(ScriptStreamFixture, GUIStyleReferencesRemapInOrder)
         ASSERT_TRUE((*script->styles)[0]) << "a null element is left holding a default style";
         EXPECT_TRUE(NativeStyle((*script->styles)[0]) == ::GUIStyle());
     }
+}
+} // namespace ScriptFieldTest
+
+namespace ScriptFieldTest
+{
+// A style inside a script object goes through the data builder's write and
+// the persistent manager's read unchanged.
+TEST_F(ScriptStreamFixture, GUIStyleInAScriptObjectRoundTripsThroughTheDataBuilder)
+{
+    TestDataFolder folder;
+    ScriptAsset* script = CreateScriptAssetForClass(StyleScript::GetClass());
+    ASSERT_NE(script, nullptr);
+    auto* behaviour = static_cast<ScriptBehaviour*>(
+        Object::Produce(ClassID::ScriptBehaviour, 0, kMemBaseObject, kRegisterNow));
+    behaviour->ResetToDefaults();
+    behaviour->SetScript(PPtr<ScriptAsset>(script));
+    Ref<StyleScript> instance(static_cast<StyleScript*>(behaviour->GetInstance()));
+    ASSERT_TRUE(instance);
+    const ::GUIStyle distinct = MakeDistinctStyle(0);
+    instance->style = New<GUIStyle>();
+    NativeStyle(instance->style) = distinct;
+    instance->margins = New<RectOffset>();
+    NativeOffset(instance->margins) = ::RectOffset{9, 8, 7, 6};
+
+    DataBuilder builder;
+    ASSERT_TRUE(builder.AddFile("sharedassets0.assets"));
+    ASSERT_EQ(builder.AddObject("sharedassets0.assets", *script, 1), 1);
+    ASSERT_EQ(builder.AddObject("sharedassets0.assets", *behaviour, 2), 2);
+    ASSERT_TRUE(builder.WriteFiles(folder.Path())) << builder.GetError();
+    DestroySingleObject(behaviour);
+
+    auto* loaded = folder.Load<ScriptBehaviour>("sharedassets0.assets", 2);
+    ASSERT_NE(loaded, nullptr);
+    Ref<StyleScript> copy(static_cast<StyleScript*>(loaded->GetInstance()));
+    ASSERT_TRUE(copy);
+    ASSERT_TRUE(copy->style);
+    EXPECT_TRUE(NativeStyle(copy->style) == distinct);
+    ASSERT_TRUE(copy->margins);
+    EXPECT_EQ(NativeOffset(copy->margins), (::RectOffset{9, 8, 7, 6}));
+    folder.DestroyLater(script->GetInstanceID());
 }
 } // namespace ScriptFieldTest
