@@ -148,21 +148,18 @@ void GUIClipState::SetMatrix(InputEvent& event, const Matrix4x4f& matrix)
         Apply(event, m_Clips.back());
 }
 
-Vector2f GUIClipState::Clip(const Vector2f& p) const
-{
-    const Vector2f q = ProjectGUIPoint(m_InverseMatrix, p);
-    if (m_Clips.empty())
-        return q;
-    const GUIClipRecord& top = m_Clips.back();
-    return Vector2f(q.x - top.scrollOffset.x - top.physicalRect.x, q.y - top.scrollOffset.y - top.physicalRect.y);
-}
+Vector2f GUIClipState::Clip(const Vector2f& p) const { return IntoTopRecord(ProjectGUIPoint(m_InverseMatrix, p)); }
 
 Vector2f GUIClipState::ClipWithMatrix(const Matrix4x4f& matrix, const Vector2f& p) const
 {
     Matrix4x4f inverse;
     if (!InvertMatrix4x4General(matrix, inverse))
         return Clip(p);
-    const Vector2f q = ProjectGUIPoint(inverse, p);
+    return IntoTopRecord(ProjectGUIPoint(inverse, p));
+}
+
+Vector2f GUIClipState::IntoTopRecord(const Vector2f& q) const
+{
     if (m_Clips.empty())
         return q;
     const GUIClipRecord& top = m_Clips.back();

@@ -64,6 +64,10 @@ public:
     const Vector2f& GetAbsoluteMousePosition() const { return m_AbsMousePosition; }
 
 private:
+    // A point in root coordinates (after the inverse GUI matrix) into the
+    // top record's content coordinates.
+    Vector2f IntoTopRecord(const Vector2f& point) const;
+
     std::vector<GUIClipRecord> m_Clips;
     Matrix4x4f m_Matrix;
     Matrix4x4f m_InverseMatrix;
