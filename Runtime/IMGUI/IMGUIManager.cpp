@@ -10,6 +10,8 @@
 
 #include "Runtime/Scripting/ScriptBehaviour.h"
 
+#include "Runtime/Player/InputManager.h"
+
 #include <algorithm>
 #include <set>
 
@@ -251,6 +253,8 @@ void IMGUIManager::ProcessInputEvents()
 
 void IMGUIManager::Repaint()
 {
+    if (InputManager* input = GetInputManager())
+        input->SetClearInputRequest(false);
     InputEvent event(m_LastEvent);
     event.type = kGUIRepaint;
     DispatchEvent(event, false);
