@@ -15,6 +15,8 @@
 
 #include "Runtime/Core/Math/ColorRGBA.h"
 
+struct Rectf;
+
 class Texture2D : public Texture
 {
     KELTO_DECLARE_OBJECT(Texture2D, Texture)
@@ -113,6 +115,17 @@ class Texture2D : public Texture
     // (the storage may then be new and unfilled).
     bool DecodeJPEG(const uint8_t* data, size_t size);
     bool DecodePNG(const uint8_t* data, size_t size);
+
+    // --- Atlases.
+    // Packs count textures (null entries allowed, repeats packed once) into
+    // atlas, at most maxSize (and the device's limit) on each edge, shrinking
+    // them when they do not fit; rects receives each input's place in [0, 1]
+    // atlas coordinates ((0, 0, 0, 0) for null). With upload the atlas gets
+    // its mip levels and goes to the device, dropping its CPU copy for good
+    // with makeNoLongerReadable. False (rects of textures unwritten, the
+    // atlas unchanged) when nothing fits after 100 shrink rounds.
+    static bool PackIntoAtlas(Texture2D& atlas, int maxSize, int count, Texture2D* const* textures, Rectf* rects,
+                              int padding, bool upload, bool makeNoLongerReadable);
 
     // --- Texel access for scripts (the CPU copy only; Apply uploads).
     // Colours are floats; failures log an error and change nothing, and

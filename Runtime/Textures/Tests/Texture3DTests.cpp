@@ -1,0 +1,177 @@
+#include "Runtime/Textures/Tests/TexturesTestFixture.h"
+
+#include "Runtime/Textures/BuiltinTextures.h"
+#include "Runtime/Textures/PixelImageBuffer.h"
+#include "Runtime/Textures/Texture3D.h"
+
+#include "Tools/DataBuilder/InMemoryForm.h"
+
+#include "Runtime/GraphicsDevice/GraphicsCaps.h"
+
+#include "Runtime/Core/Testing/ConsoleCapture.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+namespace
+{
+class Texture3DTest : public TexturesTest
+{
+protected:
+    Texture3D* NewVolume()
+    {
+        Texture3D* texture = KELTO_NEW(Texture3D, kMemBaseObject)(kMemBaseObject, kRegisterNow);
+        Object::AssignRuntimeInstanceID(texture);
+        texture->ResetToDefaults();
+        texture->AwakeAfterLoad(AwakeMode(4));
+        return texture;
+    }
+    size_t CountVolumeCalls(const std::string& prefix) const
+    {
+        const auto& calls = m_Device->GetCalls();
+        return size_t(std::count_if(calls.begin(), calls.end(),
+                                    [&](const std::string& call) { return call.rfind(prefix, 0) == 0; }));
+    }
+};
+} // namespace
+
+TEST_F(Texture3DTest, StorageChecksEdgesAndFormatAndSumsTheLevels)
+{
+    const struct
+    {
+        int width, height, depth;
+        int32_t format;
+        bool mipmap;
+        uint32_t size;       // when accepted
+        const char* message; // null: accepted
+    } kCases[] = {
+        {16, 16, 16, kTexFormatRGBA32, true, 16384 + 2048 + 256 + 32 + 4, nullptr},
+        {8, 4, 2, kTexFormatRGB24, false, 8 * 4 * 2 * 3, nullptr},
+        {0, 4, 4, kTexFormatAlpha8, false, 0, nullptr},
+        {16, 16, 12, kTexFormatRGBA32, false, 0, "Texture3D has non-power of two size"},
+        {-2, 1, 1, kTexFormatRGBA32, false, 0, "Texture3D has non-power of two size"},
+        {2048, 1, 1, kTexFormatRGBA32, false, 0, "Texture3D has out of range width / height / depth"},
+        {1, 1, 2048, kTexFormatRGBA32, false, 0, "Texture3D has out of range width / height / depth"},
+        {16, 16, 16, kTexFormatRGBA4444, false, 0, "Invalid texture format for Texture3D"},
+        {4, 4, 4, kTexFormatDXT1, false, 0, "Invalid texture format for Texture3D"},
+        {4, 4, 4, 0, false, 0, "Invalid texture format for Texture3D"},
+    };
+    for (const auto& c : kCases)
+    {
+        Texture3D* texture = NewVolume();
+        ConsoleCapture console;
+        EXPECT_EQ(texture->InitStorage(c.width, c.height, c.depth, c.format, c.mipmap), c.message == nullptr)
+            << c.width << " x " << c.height << " x " << c.depth;
+        if (c.message)
+        {
+            EXPECT_TRUE(console.Contains(c.message)) << c.message;
+            EXPECT_EQ(texture->GetImageData(), nullptr);
+            continue;
+        }
+        EXPECT_EQ(texture->GetDataSize(), c.size);
+        EXPECT_EQ(texture->GetMemoryFootprint(), c.size);
+        EXPECT_EQ(texture->GetImageData()[c.size], 0xCD) << "reserve of one texel";
+        EXPECT_EQ(console.WriteCount(), 0u);
+    }
+    Texture3D* texture = NewVolume();
+    ASSERT_TRUE(texture->InitStorage(16, 16, 16, kTexFormatRGBA32, true));
+    EXPECT_EQ(texture->GetMipCount(), 5);
+    EXPECT_FLOAT_EQ(texture->GetTexelSizeX(), 1.0f / 16.0f);
+    EXPECT_EQ(texture->GetDimension(), kTexDim3D);
+}
+
+TEST_F(Texture3DTest, UploadsOnlyWithThreeDimensionalSupportAndKeepsItsData)
+{
+    Texture3D* texture = NewVolume();
+    ASSERT_TRUE(texture->InitStorage(4, 2, 2, kTexFormatARGB32, true));
+    const std::string upload = "UploadTexture3D(" + std::to_string(texture->GetTextureID().m_ID) + ", 76, 4, 2, 2, 5, 3, ";
+    {
+        ConsoleCapture console;
+        texture->Apply(true);
+        texture->RestoreOnDevice();
+        EXPECT_EQ(console.WriteCount(), 0u);
+    }
+    EXPECT_EQ(CountVolumeCalls("UploadTexture3D"), 0u);
+    EXPECT_FALSE(texture->IsUploaded());
+
+    g_GraphicsCaps.has3DTextures = true;
+    texture->Apply(false);
+    texture->Apply(false);
+    EXPECT_EQ(CountVolumeCalls(upload + "1)"), 1u);
+    EXPECT_EQ(CountVolumeCalls(upload + "0)"), 1u);
+    EXPECT_TRUE(texture->IsUploaded());
+    texture->ReleaseFromDevice(false);
+    EXPECT_EQ(CountVolumeCalls("DeleteTexture(" + std::to_string(texture->GetTextureID().m_ID) + ")"), 1u);
+    EXPECT_FALSE(texture->IsUploaded());
+    texture->RestoreOnDevice();
+    EXPECT_EQ(CountVolumeCalls(upload + "1)"), 2u);
+    EXPECT_NE(texture->GetImageData(), nullptr);
+}
+
+TEST_F(Texture3DTest, MipLevelsAverageScaledSlicePairs)
+{
+    Texture3D* texture = NewVolume();
+    ASSERT_TRUE(texture->InitStorage(4, 4, 4, kTexFormatRGBA32, true));
+    for (int z = 0; z < 4; ++z)
+        std::memset(texture->GetImageData() + z * 64, z * 40, 64);
+    texture->GenerateMipMaps();
+    const uint8_t* level1 = texture->GetImageData() + 256;
+    EXPECT_EQ(level1[0], 20);       // slices 0 and 1
+    EXPECT_EQ(level1[2 * 2 * 4 + 3], 100); // slices 2 and 3
+    EXPECT_EQ(texture->GetImageData()[256 + 32], 60); // level 2 from the two level-1 slices
+}
+
+TEST_F(Texture3DTest, TransferRoundTripsAndRefusesDataShorterThanTheFields)
+{
+    Texture3D* texture = NewVolume();
+    texture->SetName("fog");
+    ASSERT_TRUE(texture->InitStorage(4, 2, 1, kTexFormatRGB24, true));
+    for (uint32_t i = 0; i < texture->GetDataSize(); ++i)
+        texture->GetImageData()[i] = uint8_t(i * 11 + 2);
+    const std::vector<uint8_t> first = WriteInMemoryForm(*texture);
+    // Name "fog" (8 bytes), width 4, height 2, depth 1, format 3, mip flag and padding, size 24 + 6 + 3.
+    const uint8_t header[] = {3, 0, 0, 0, 'f', 'o', 'g', 0, 4, 0, 0, 0, 2, 0, 0, 0, 1, 0, 0, 0,
+                              3, 0, 0, 0, 1, 0, 0, 0, 33, 0, 0, 0};
+    ASSERT_GT(first.size(), sizeof(header));
+    EXPECT_EQ(std::memcmp(first.data(), header, sizeof(header)), 0);
+
+    Texture3D* copy = NewVolume();
+    ASSERT_TRUE(ReadInMemoryForm(*copy, first));
+    EXPECT_EQ(WriteInMemoryForm(*copy), first);
+    EXPECT_EQ(copy->GetDataSize(), 33u);
+    EXPECT_EQ(copy->GetDepth(), 1);
+    EXPECT_TRUE(copy->HasMipMaps());
+    EXPECT_EQ(std::memcmp(copy->GetImageData(), texture->GetImageData(), 33), 0);
+
+    // A depth that needs more bytes than the file holds leaves no texels.
+    std::vector<uint8_t> deeper = first;
+    deeper[16] = 64;
+    Texture3D* refused = NewVolume();
+    ConsoleCapture console;
+    EXPECT_TRUE(ReadInMemoryForm(*refused, deeper));
+    EXPECT_TRUE(console.Contains("Texture3D 'fog' has 33 bytes of image data"));
+    EXPECT_EQ(refused->GetImageData(), nullptr);
+    EXPECT_EQ(refused->GetDepth(), 0);
+    EXPECT_FALSE(refused->CopyToPixelImage(PixelImageBuffer(2, 2, kTexFormatRGBA32), 0));
+
+    // Slice 0 of level 0 scales into a picture.
+    PixelImageBuffer picture(4, 2, kTexFormatRGB24);
+    EXPECT_TRUE(copy->CopyToPixelImage(picture, 0));
+    EXPECT_EQ(std::memcmp(picture.GetPixels(), copy->GetImageData(), 24), 0);
+}
+
+TEST_F(Texture3DTest, BuiltinVolumesAreMadeWithThreeDimensionalSupport)
+{
+    g_GraphicsCaps.has3DTextures = true;
+    InitBuiltinTextures();
+    const TextureID volume = GetDefaultTextureForDimension(kTexDim3D);
+    ASSERT_NE(volume, TextureID());
+    EXPECT_EQ(CountVolumeCalls("UploadTexture3D(" + std::to_string(volume.m_ID) + ", 4, 1, 1, 1, 4, 1, 1)"), 1u);
+    // The dither mask: 4 x 4 x 16 Alpha8, point filtered.
+    EXPECT_EQ(CountVolumeCalls("UploadTexture3D"), 2u);
+    const auto& calls = m_Device->GetCalls();
+    EXPECT_TRUE(std::any_of(calls.begin(), calls.end(), [](const std::string& call) {
+        return call.rfind("UploadTexture3D(", 0) == 0 && call.find(", 256, 4, 4, 16, 1, 1, 1)") != std::string::npos;
+    }));
+}
