@@ -4,11 +4,20 @@
 #include "Runtime/Textures/PixelImageBuffer.h"
 #include "Runtime/Textures/Texture3D.h"
 
+#include "Runtime/Textures/Cubemap.h"
+
+#include "Tools/DataBuilder/DataBuilder.h"
+#include "Tools/DataBuilder/DataBuilderJson.h"
 #include "Tools/DataBuilder/InMemoryForm.h"
+
+#include "Runtime/Serialization/PersistentManager.h"
+
+#include "Runtime/Objects/PPtr.h"
 
 #include "Runtime/GraphicsDevice/GraphicsCaps.h"
 
 #include "Runtime/Core/Testing/ConsoleCapture.h"
+#include "Runtime/Core/Tests/FileTestFolder.h"
 
 #include <algorithm>
 #include <cstring>
@@ -174,4 +183,56 @@ TEST_F(Texture3DTest, BuiltinVolumesAreMadeWithThreeDimensionalSupport)
     EXPECT_TRUE(std::any_of(calls.begin(), calls.end(), [](const std::string& call) {
         return call.rfind("UploadTexture3D(", 0) == 0 && call.find(", 256, 4, 4, 16, 1, 1, 1)") != std::string::npos;
     }));
+}
+
+TEST_F(Texture3DTest, DataBuilderCubeMapsAndVolumesLoadThroughThePersistentManager)
+{
+    g_GraphicsCaps.has3DTextures = true;
+    FileTestFolder folder;
+    {
+        DataBuilder builder;
+        std::string error;
+        const char* description = R"({ "files": [ { "name": "sharedassets0.assets", "objects": [
+            { "id": 1, "class": "Cubemap", "fields": { "m_Name": "sky", "m_IsReadable": true },
+              "pixels": { "width": 4, "height": 4, "mipmaps": true, "pattern": "solid", "colors": [[9, 8, 7, 255]] } },
+            { "id": 2, "class": "Texture3D", "fields": { "m_Name": "fog" },
+              "pixels": { "width": 2, "height": 4, "depth": 8, "format": "RGBA32", "pattern": "gradient" } } ] } ] })";
+        ASSERT_TRUE(LoadJsonDescription(description, builder, error)) << error;
+        ASSERT_TRUE(builder.WriteFiles(folder.Path())) << builder.GetError();
+
+        // Faces must be square; depth belongs to volumes.
+        DataBuilder refused;
+        EXPECT_FALSE(LoadJsonDescription(R"({ "files": [ { "name": "a", "objects": [ { "id": 1, "class": "Cubemap",
+            "pixels": { "width": 4, "height": 2 } } ] } ] })", refused, error));
+        EXPECT_NE(error.find("refused 4 x 2"), std::string::npos) << error;
+        EXPECT_FALSE(LoadJsonDescription(R"({ "files": [ { "name": "b", "objects": [ { "id": 1, "class": "Texture2D",
+            "pixels": { "width": 4, "height": 4, "depth": 2 } } ] } ] })", refused, error));
+        EXPECT_NE(error.find("\"depth\" is for a Texture3D"), std::string::npos) << error;
+    }
+    DestroyAllTestObjects();
+    SetBasePath(folder.Path());
+    CreatePathNamePersistentManager();
+
+    Cubemap* sky = PPtr<Cubemap>(GetPersistentManager()->GetInstanceIDFromPathAndFileID("sharedassets0.assets", 1))
+                       .Dereference();
+    ASSERT_NE(sky, nullptr);
+    EXPECT_EQ(sky->GetImageCount(), 6);
+    EXPECT_TRUE(sky->IsUploaded());
+    const uint8_t* lastFace = sky->GetRawImageData() + 5 * sky->GetCompleteImageSize();
+    EXPECT_EQ(std::vector<int>(lastFace, lastFace + 4), (std::vector<int>{9, 8, 7, 255}));
+    EXPECT_EQ(CountVolumeCalls("UploadTextureCube(" + std::to_string(sky->GetTextureID().m_ID) + ", 504, 84, 4, 4, 3, 1, 0)"), 1u);
+
+    Texture3D* fog = PPtr<Texture3D>(GetPersistentManager()->GetInstanceIDFromPathAndFileID("sharedassets0.assets", 2))
+                         .Dereference();
+    ASSERT_NE(fog, nullptr);
+    EXPECT_EQ(fog->GetDepth(), 8);
+    EXPECT_TRUE(fog->IsUploaded());
+    // The gradient: red with x, green with y, blue with the slice.
+    const uint8_t* last = fog->GetImageData() + fog->GetDataSize() - 4;
+    EXPECT_EQ(std::vector<int>(last, last + 4), (std::vector<int>{255, 255, 255, 255}));
+    EXPECT_EQ(fog->GetImageData()[2 * 4 * 4 * 3 + 2], 3 * 255 / 7);
+
+    DestroyAllTestObjects();
+    DeletePersistentManager();
+    ClearBasePath();
 }
