@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 KELTO_IMPLEMENT_OBJECT(Texture2D)
 
@@ -42,6 +43,18 @@ int NextPowerOfTwo(int v)
     while (p < uint32_t(v))
         p <<= 1;
     return int(p);
+}
+
+const uint8_t* GetLevelAsWholeBlocks(int32_t format, const uint8_t* level, int width, int height,
+                                     std::vector<uint8_t>& scratch)
+{
+    const size_t stored = CalculateImageSize(width, height, format);
+    const size_t blocks = CalculateBlockImageSize(format, width, height);
+    if (stored >= blocks)
+        return level;
+    scratch.assign(blocks, 0);
+    std::memcpy(scratch.data(), level, stored);
+    return scratch.data();
 }
 
 bool IsLoadableTextureFormat(int32_t format)
@@ -302,7 +315,9 @@ bool Texture2D::ReadMipAsRGBA32(int mip, uint8_t* destination)
         return DecodeCompressedImageToRGBA32(m_TextureFormat, GetLevelData(0, mip), width, height, destination);
     PixelImageBuffer decoded((width + minimum - 1) / minimum * minimum, (height + minimum - 1) / minimum * minimum,
                              kTexFormatRGBA32);
-    if (!DecodeCompressedImageToRGBA32(m_TextureFormat, GetLevelData(0, mip), decoded.GetWidth(), decoded.GetHeight(),
+    std::vector<uint8_t> blocks;
+    const uint8_t* levelBlocks = GetLevelAsWholeBlocks(m_TextureFormat, GetLevelData(0, mip), width, height, blocks);
+    if (!DecodeCompressedImageToRGBA32(m_TextureFormat, levelBlocks, decoded.GetWidth(), decoded.GetHeight(),
                                        decoded.GetPixels()))
         return false;
     PixelImage(width, height, width * 4, kTexFormatRGBA32, destination).BlitFrom(decoded, kBlitNoScale);
@@ -332,8 +347,11 @@ bool Texture2D::ExtractInto(const PixelImage& destination, bool scale, int image
     if (IsCompressedTextureFormat(m_TextureFormat))
     {
         decoded.SetSize(std::max(4, (sw + 3) / 4 * 4), std::max(4, (sh + 3) / 4 * 4), kTexFormatRGBA32, false);
-        if (!DecodeCompressedImageToRGBA32(m_TextureFormat, GetLevelData(image, level), decoded.GetWidth(),
-                                           decoded.GetHeight(), decoded.GetPixels()))
+        // Unaligned levels of some formats are stored in fewer bytes than their blocks.
+        std::vector<uint8_t> blocks;
+        const uint8_t* data = GetLevelAsWholeBlocks(m_TextureFormat, GetLevelData(image, level), sw, sh, blocks);
+        if (!DecodeCompressedImageToRGBA32(m_TextureFormat, data, decoded.GetWidth(), decoded.GetHeight(),
+                                           decoded.GetPixels()))
             return false;
         source = decoded.GetSubImage(0, 0, sw, sh);
     }
