@@ -12,24 +12,7 @@
 
 namespace
 {
-class CubemapTest : public TexturesTest
-{
-protected:
-    Cubemap* NewCubemap()
-    {
-        Cubemap* cube = KELTO_NEW(Cubemap, kMemBaseObject)(kMemBaseObject, kRegisterNow);
-        Object::AssignRuntimeInstanceID(cube);
-        cube->ResetToDefaults();
-        cube->AwakeAfterLoad(AwakeMode(4));
-        return cube;
-    }
-    size_t CountCalls(const std::string& prefix) const
-    {
-        const auto& calls = m_Device->GetCalls();
-        return size_t(std::count_if(calls.begin(), calls.end(),
-                                    [&](const std::string& call) { return call.rfind(prefix, 0) == 0; }));
-    }
-};
+using CubemapTest = TexturesTest;
 } // namespace
 
 TEST_F(CubemapTest, StorageNeedsSquarePowerOfTwoFacesAndAlwaysHoldsSix)
@@ -47,7 +30,7 @@ TEST_F(CubemapTest, StorageNeedsSquarePowerOfTwoFacesAndAlwaysHoldsSix)
     };
     for (const auto& c : kCases)
     {
-        Cubemap* cube = NewCubemap();
+        Cubemap* cube = NewTextureFromCode<Cubemap>();
         ConsoleCapture console;
         const bool accepted = cube->InitStorage(c.width, c.height, kTexFormatRGBA32, 0, c.imageCount, nullptr);
         EXPECT_EQ(accepted, c.message == nullptr) << c.width << " x " << c.height;
@@ -64,7 +47,7 @@ TEST_F(CubemapTest, StorageNeedsSquarePowerOfTwoFacesAndAlwaysHoldsSix)
 
 TEST_F(CubemapTest, MipmappedFacesAreBuiltAndUploadedTogetherAndClamp)
 {
-    Cubemap* cube = NewCubemap();
+    Cubemap* cube = NewTextureFromCode<Cubemap>();
     ASSERT_TRUE(cube->InitStorage(16, 16, kTexFormatRGBA32, Texture2D::kStorageMipMap, 6, nullptr));
     EXPECT_EQ(cube->GetCompleteImageSize(), 1024 + 256 + 64 + 16 + 4);
     for (int face = 0; face < 6; ++face)
@@ -75,16 +58,16 @@ TEST_F(CubemapTest, MipmappedFacesAreBuiltAndUploadedTogetherAndClamp)
     for (int face = 0; face < 6; ++face)
         EXPECT_EQ(cube->GetRawImageData()[face * 1364 + 1360], face * 40 + 1) << face;
     const uint32_t id = cube->GetTextureID().m_ID;
-    EXPECT_EQ(CountCalls("UploadTextureCube(" + std::to_string(id) + ", 8184, 1364, 16, 4, 5, 1, 0)"), 1u);
-    EXPECT_EQ(CountCalls("UploadTexture2D"), 0u);
+    EXPECT_EQ(CountDeviceCalls("UploadTextureCube(" + std::to_string(id) + ", 8184, 1364, 16, 4, 5, 1, 0)"), 1u);
+    EXPECT_EQ(CountDeviceCalls("UploadTexture2D"), 0u);
     EXPECT_EQ(cube->GetWrapMode(), 1);
-    EXPECT_EQ(CountCalls("SetTextureParams(" + std::to_string(id) + ", 4, 1, 1,"), 1u);
+    EXPECT_EQ(CountDeviceCalls("SetTextureParams(" + std::to_string(id) + ", 4, 1, 1,"), 1u);
 
     // Later uploads are not full ones; a script's repeat is undone again.
     cube->SetWrapMode(0);
     cube->SetIsReadable(false);
     cube->UploadToDevice(false);
-    EXPECT_EQ(CountCalls("UploadTextureCube(" + std::to_string(id) + ", 8184, 1364, 16, 4, 5, 0, 0)"), 1u);
+    EXPECT_EQ(CountDeviceCalls("UploadTextureCube(" + std::to_string(id) + ", 8184, 1364, 16, 4, 5, 0, 0)"), 1u);
     EXPECT_EQ(cube->GetWrapMode(), 1);
     EXPECT_EQ(cube->GetRawImageData(), nullptr);
     EXPECT_EQ(cube->GetCompleteImageSize(), 0);
@@ -92,16 +75,16 @@ TEST_F(CubemapTest, MipmappedFacesAreBuiltAndUploadedTogetherAndClamp)
 
 TEST_F(CubemapTest, StorageOfOtherThanSixFacesIsRefusedAfterTheLog)
 {
-    Cubemap* cube = NewCubemap();
+    Cubemap* cube = NewTextureFromCode<Cubemap>();
     ASSERT_TRUE(cube->Texture2D::InitStorage(4, 4, kTexFormatRGBA32, Texture2D::kStorageMipMap, 2, nullptr));
     ConsoleCapture console;
     cube->Apply(true, false);
     EXPECT_TRUE(console.Contains("Cubemap must have 6 faces"));
     EXPECT_TRUE(console.Contains("GetGLWidth() != GetGLHeight() || m_ImageCount != 6"));
-    EXPECT_EQ(CountCalls("UploadTextureCube"), 0u);
+    EXPECT_EQ(CountDeviceCalls("UploadTextureCube"), 0u);
     EXPECT_FALSE(cube->IsUploaded());
 
-    Cubemap* compressed = NewCubemap();
+    Cubemap* compressed = NewTextureFromCode<Cubemap>();
     ASSERT_TRUE(compressed->InitStorage(8, 8, kTexFormatDXT1, Texture2D::kStorageMipMap, 6, nullptr));
     compressed->GenerateMipMapsForAllImages();
     EXPECT_TRUE(console.Contains("Rebuilding mipmaps of compressed textures is not supported"));
@@ -109,7 +92,7 @@ TEST_F(CubemapTest, StorageOfOtherThanSixFacesIsRefusedAfterTheLog)
 
 TEST_F(CubemapTest, TransferKeepsTheSourceTextures)
 {
-    Cubemap* cube = NewCubemap();
+    Cubemap* cube = NewTextureFromCode<Cubemap>();
     cube->SetName("sky");
     ASSERT_TRUE(cube->InitStorage(2, 2, kTexFormatRGB24, 0, 6, nullptr));
     for (int i = 0; i < 6 * 12; ++i)
@@ -125,7 +108,7 @@ TEST_F(CubemapTest, TransferKeepsTheSourceTextures)
     EXPECT_EQ(count, 6u);
     EXPECT_EQ(std::memcmp(&first[first.size() - 52 - 72], cube->GetRawImageData(), 72), 0);
 
-    Cubemap* copy = NewCubemap();
+    Cubemap* copy = NewTextureFromCode<Cubemap>();
     ASSERT_TRUE(ReadInMemoryForm(*copy, first));
     EXPECT_EQ(WriteInMemoryForm(*copy), first);
     ASSERT_EQ(copy->GetSourceTextures().size(), 6u);

@@ -25,24 +25,7 @@
 
 namespace
 {
-class Texture3DTest : public TexturesTest
-{
-protected:
-    Texture3D* NewVolume()
-    {
-        Texture3D* texture = KELTO_NEW(Texture3D, kMemBaseObject)(kMemBaseObject, kRegisterNow);
-        Object::AssignRuntimeInstanceID(texture);
-        texture->ResetToDefaults();
-        texture->AwakeAfterLoad(AwakeMode(4));
-        return texture;
-    }
-    size_t CountVolumeCalls(const std::string& prefix) const
-    {
-        const auto& calls = m_Device->GetCalls();
-        return size_t(std::count_if(calls.begin(), calls.end(),
-                                    [&](const std::string& call) { return call.rfind(prefix, 0) == 0; }));
-    }
-};
+using Texture3DTest = TexturesTest;
 } // namespace
 
 TEST_F(Texture3DTest, StorageChecksEdgesAndFormatAndSumsTheLevels)
@@ -68,7 +51,7 @@ TEST_F(Texture3DTest, StorageChecksEdgesAndFormatAndSumsTheLevels)
     };
     for (const auto& c : kCases)
     {
-        Texture3D* texture = NewVolume();
+        Texture3D* texture = NewTextureFromCode<Texture3D>();
         ConsoleCapture console;
         EXPECT_EQ(texture->InitStorage(c.width, c.height, c.depth, c.format, c.mipmap), c.message == nullptr)
             << c.width << " x " << c.height << " x " << c.depth;
@@ -83,7 +66,7 @@ TEST_F(Texture3DTest, StorageChecksEdgesAndFormatAndSumsTheLevels)
         EXPECT_EQ(texture->GetImageData()[c.size], 0xCD) << "reserve of one texel";
         EXPECT_EQ(console.WriteCount(), 0u);
     }
-    Texture3D* texture = NewVolume();
+    Texture3D* texture = NewTextureFromCode<Texture3D>();
     ASSERT_TRUE(texture->InitStorage(16, 16, 16, kTexFormatRGBA32, true));
     EXPECT_EQ(texture->GetMipCount(), 5);
     EXPECT_FLOAT_EQ(texture->GetTexelSizeX(), 1.0f / 16.0f);
@@ -92,7 +75,7 @@ TEST_F(Texture3DTest, StorageChecksEdgesAndFormatAndSumsTheLevels)
 
 TEST_F(Texture3DTest, UploadsOnlyWithThreeDimensionalSupportAndKeepsItsData)
 {
-    Texture3D* texture = NewVolume();
+    Texture3D* texture = NewTextureFromCode<Texture3D>();
     ASSERT_TRUE(texture->InitStorage(4, 2, 2, kTexFormatARGB32, true));
     const std::string upload = "UploadTexture3D(" + std::to_string(texture->GetTextureID().m_ID) + ", 76, 4, 2, 2, 5, 3, ";
     {
@@ -101,26 +84,26 @@ TEST_F(Texture3DTest, UploadsOnlyWithThreeDimensionalSupportAndKeepsItsData)
         texture->RestoreOnDevice();
         EXPECT_EQ(console.WriteCount(), 0u);
     }
-    EXPECT_EQ(CountVolumeCalls("UploadTexture3D"), 0u);
+    EXPECT_EQ(CountDeviceCalls("UploadTexture3D"), 0u);
     EXPECT_FALSE(texture->IsUploaded());
 
     g_GraphicsCaps.has3DTextures = true;
     texture->Apply(false);
     texture->Apply(false);
-    EXPECT_EQ(CountVolumeCalls(upload + "1)"), 1u);
-    EXPECT_EQ(CountVolumeCalls(upload + "0)"), 1u);
+    EXPECT_EQ(CountDeviceCalls(upload + "1)"), 1u);
+    EXPECT_EQ(CountDeviceCalls(upload + "0)"), 1u);
     EXPECT_TRUE(texture->IsUploaded());
     texture->ReleaseFromDevice(false);
-    EXPECT_EQ(CountVolumeCalls("DeleteTexture(" + std::to_string(texture->GetTextureID().m_ID) + ")"), 1u);
+    EXPECT_EQ(CountDeviceCalls("DeleteTexture(" + std::to_string(texture->GetTextureID().m_ID) + ")"), 1u);
     EXPECT_FALSE(texture->IsUploaded());
     texture->RestoreOnDevice();
-    EXPECT_EQ(CountVolumeCalls(upload + "1)"), 2u);
+    EXPECT_EQ(CountDeviceCalls(upload + "1)"), 2u);
     EXPECT_NE(texture->GetImageData(), nullptr);
 }
 
 TEST_F(Texture3DTest, MipLevelsAverageScaledSlicePairs)
 {
-    Texture3D* texture = NewVolume();
+    Texture3D* texture = NewTextureFromCode<Texture3D>();
     ASSERT_TRUE(texture->InitStorage(4, 4, 4, kTexFormatRGBA32, true));
     for (int z = 0; z < 4; ++z)
         std::memset(texture->GetImageData() + z * 64, z * 40, 64);
@@ -133,7 +116,7 @@ TEST_F(Texture3DTest, MipLevelsAverageScaledSlicePairs)
 
 TEST_F(Texture3DTest, TransferRoundTripsAndRefusesDataShorterThanTheFields)
 {
-    Texture3D* texture = NewVolume();
+    Texture3D* texture = NewTextureFromCode<Texture3D>();
     texture->SetName("fog");
     ASSERT_TRUE(texture->InitStorage(4, 2, 1, kTexFormatRGB24, true));
     for (uint32_t i = 0; i < texture->GetDataSize(); ++i)
@@ -145,7 +128,7 @@ TEST_F(Texture3DTest, TransferRoundTripsAndRefusesDataShorterThanTheFields)
     ASSERT_GT(first.size(), sizeof(header));
     EXPECT_EQ(std::memcmp(first.data(), header, sizeof(header)), 0);
 
-    Texture3D* copy = NewVolume();
+    Texture3D* copy = NewTextureFromCode<Texture3D>();
     ASSERT_TRUE(ReadInMemoryForm(*copy, first));
     EXPECT_EQ(WriteInMemoryForm(*copy), first);
     EXPECT_EQ(copy->GetDataSize(), 33u);
@@ -156,7 +139,7 @@ TEST_F(Texture3DTest, TransferRoundTripsAndRefusesDataShorterThanTheFields)
     // A depth that needs more bytes than the file holds leaves no texels.
     std::vector<uint8_t> deeper = first;
     deeper[16] = 64;
-    Texture3D* refused = NewVolume();
+    Texture3D* refused = NewTextureFromCode<Texture3D>();
     ConsoleCapture console;
     EXPECT_TRUE(ReadInMemoryForm(*refused, deeper));
     EXPECT_TRUE(console.Contains("Texture3D 'fog' has 33 bytes of image data"));
@@ -176,9 +159,9 @@ TEST_F(Texture3DTest, BuiltinVolumesAreMadeWithThreeDimensionalSupport)
     InitBuiltinTextures();
     const TextureID volume = GetDefaultTextureForDimension(kTexDim3D);
     ASSERT_NE(volume, TextureID());
-    EXPECT_EQ(CountVolumeCalls("UploadTexture3D(" + std::to_string(volume.m_ID) + ", 4, 1, 1, 1, 4, 1, 1)"), 1u);
+    EXPECT_EQ(CountDeviceCalls("UploadTexture3D(" + std::to_string(volume.m_ID) + ", 4, 1, 1, 1, 4, 1, 1)"), 1u);
     // The dither mask: 4 x 4 x 16 Alpha8, point filtered.
-    EXPECT_EQ(CountVolumeCalls("UploadTexture3D"), 2u);
+    EXPECT_EQ(CountDeviceCalls("UploadTexture3D"), 2u);
     const auto& calls = m_Device->GetCalls();
     EXPECT_TRUE(std::any_of(calls.begin(), calls.end(), [](const std::string& call) {
         return call.rfind("UploadTexture3D(", 0) == 0 && call.find(", 256, 4, 4, 16, 1, 1, 1)") != std::string::npos;
@@ -220,7 +203,7 @@ TEST_F(Texture3DTest, DataBuilderCubeMapsAndVolumesLoadThroughThePersistentManag
     EXPECT_TRUE(sky->IsUploaded());
     const uint8_t* lastFace = sky->GetRawImageData() + 5 * sky->GetCompleteImageSize();
     EXPECT_EQ(std::vector<int>(lastFace, lastFace + 4), (std::vector<int>{9, 8, 7, 255}));
-    EXPECT_EQ(CountVolumeCalls("UploadTextureCube(" + std::to_string(sky->GetTextureID().m_ID) + ", 504, 84, 4, 4, 3, 1, 0)"), 1u);
+    EXPECT_EQ(CountDeviceCalls("UploadTextureCube(" + std::to_string(sky->GetTextureID().m_ID) + ", 504, 84, 4, 4, 3, 1, 0)"), 1u);
 
     Texture3D* fog = PPtr<Texture3D>(GetPersistentManager()->GetInstanceIDFromPathAndFileID("sharedassets0.assets", 2))
                          .Dereference();

@@ -6,19 +6,10 @@
 #include "Runtime/Textures/CompressedImageDecoding.h"
 #include "Runtime/Textures/Cubemap.h"
 #include "Runtime/Textures/Texture3D.h"
-#include "Runtime/Textures/TextureClasses.h"
+#include "Runtime/Textures/Testing/TextureTestSupport.h"
 
 #include "Runtime/GraphicsDevice/GraphicsCaps.h"
 #include "Runtime/GraphicsDevice/NativeTextureMap.h"
-
-#include "Runtime/Serialization/SerializationClassList.h"
-
-#include "Runtime/Objects/ClassRegistry.h"
-#include "Runtime/Objects/EventManager.h"
-#include "Runtime/Objects/InstanceIDMap.h"
-#include "Runtime/Objects/ObjectsStartup.h"
-
-#include "Runtime/Core/Threads/Thread.h"
 
 #include <gtest/gtest.h>
 
@@ -79,36 +70,20 @@ protected:
     void SetUp() override
     {
         GfxDeviceGLES30Test::SetUp();
-        Thread::SetMainThreadID(Thread::GetCurrentThreadID());
-        ObjectStaticInitialize();
-        CreateEventManager();
-        RegisterObjectsClasses();
-        RegisterSerializationClasses();
-        RegisterTextureClasses();
-        RegisterAllClasses();
-        RunClassInitHooks();
+        StartTextureTestObjectModel();
     }
     void TearDown() override
     {
-        std::vector<int32_t> remaining;
-        GetInstanceIDMap()->ForEach([&](int32_t instanceID, Object*) { remaining.push_back(instanceID); });
-        for (int32_t instanceID : remaining)
-            DestroySingleObject(Object::FindByInstanceID(instanceID));
         if (m_Program)
             Gl().glDeleteProgram(m_Program);
-        RunClassCleanupHooks();
-        DestroyEventManager();
-        ObjectStaticCleanup();
+        StopTextureTestObjectModel();
         GfxDeviceGLES30Test::TearDown();
     }
 
     template<class T>
     T* NewKind()
     {
-        T* texture = KELTO_NEW(T, kMemBaseObject)(kMemBaseObject, kRegisterNow);
-        Object::AssignRuntimeInstanceID(texture);
-        texture->ResetToDefaults();
-        texture->AwakeAfterLoad(AwakeMode(4));
+        T* texture = NewTextureFromCode<T>();
         texture->SetFilterMode(0);
         return texture;
     }
