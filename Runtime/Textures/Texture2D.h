@@ -94,7 +94,9 @@ class Texture2D : public Texture
     // A view of level mip of image; false without texel data or for a
     // compressed format.
     bool GetPixelImage(PixelImage& out, int image, int mip) const;
-    // Level mip of image 0 as packed RGBA32 into destination.
+    // Level mip of image 0 as packed RGBA32 into destination; the edges of a
+    // compressed level are first raised to the format's minimum size
+    // (GetMinimumTextureSize), and destination must hold that many pixels.
     bool ReadMipAsRGBA32(int mip, uint8_t* destination);
     // The mip count of the texel data (not of the device texture).
     int GetImageMipCount() const;

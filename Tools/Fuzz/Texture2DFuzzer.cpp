@@ -161,7 +161,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // Compressed levels too: the read decodes their blocks.
     if (texture->GetRawImageData() && texture->GetImageWidth() > 0 && texture->GetImageHeight() > 0)
     {
-        std::vector<uint8_t> rgba(size_t(texture->GetImageWidth()) * size_t(texture->GetImageHeight()) * 4);
+        const int minimum = IsCompressedTextureFormat(texture->GetTextureFormat())
+                                ? GetMinimumTextureSize(texture->GetTextureFormat())
+                                : 1;
+        std::vector<uint8_t> rgba(size_t(std::max(texture->GetImageWidth(), minimum)) *
+                                  size_t(std::max(texture->GetImageHeight(), minimum)) * 4);
         texture->ReadMipAsRGBA32(0, rgba.data());
     }
     texture->GenerateMipMapsForAllImages();
