@@ -110,6 +110,12 @@ void Cubemap::GenerateMipMapsForAllImages()
         ErrorStringObject("Cubemap must have 6 faces", GetInstanceID());
         return;
     }
+    // Faces read from a file may not be square: their levels are not width x width.
+    if (m_Width != m_Height)
+    {
+        ErrorStringObject("Cubemap faces must be square", GetInstanceID());
+        return;
+    }
     if (m_Width == 0)
         return;
     for (int face = 0; face < 6; ++face)

@@ -84,6 +84,12 @@ TEST_F(CubemapTest, StorageOfOtherThanSixFacesIsRefusedAfterTheLog)
     EXPECT_EQ(CountDeviceCalls("UploadTextureCube"), 0u);
     EXPECT_FALSE(cube->IsUploaded());
 
+    // Faces that are not square (as a file may describe them) build no levels.
+    Cubemap* oblong = NewTextureFromCode<Cubemap>();
+    ASSERT_TRUE(oblong->Texture2D::InitStorage(8, 2, kTexFormatRGBA32, Texture2D::kStorageMipMap, 6, nullptr));
+    oblong->GenerateMipMapsForAllImages();
+    EXPECT_TRUE(console.Contains("Cubemap faces must be square"));
+
     Cubemap* compressed = NewTextureFromCode<Cubemap>();
     ASSERT_TRUE(compressed->InitStorage(8, 8, kTexFormatDXT1, Texture2D::kStorageMipMap, 6, nullptr));
     compressed->GenerateMipMapsForAllImages();
