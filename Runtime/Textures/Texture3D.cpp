@@ -249,6 +249,14 @@ void Texture3D::ReadImageData(StreamReadTransfer& transfer)
         SetTexelSize(1.0f, 1.0f);
         return;
     }
+    if (needed == 0)
+    {
+        // An empty edge: no texels, whatever bytes follow.
+        transfer.TransferTypelessData(byteCount, nullptr);
+        m_DataSize = 0;
+        SetTexelSize(1.0f / float(std::max(m_Width, 1)), 1.0f / float(std::max(m_Height, 1)));
+        return;
+    }
     m_DataSize = byteCount;
     m_Data = AllocateVolume(byteCount, m_Format);
     transfer.TransferTypelessData(byteCount, m_Data);

@@ -147,6 +147,14 @@ TEST_F(Texture3DTest, TransferRoundTripsAndRefusesDataShorterThanTheFields)
     EXPECT_EQ(refused->GetDepth(), 0);
     EXPECT_FALSE(refused->CopyToPixelImage(PixelImageBuffer(2, 2, kTexFormatRGBA32), 0));
 
+    // An empty edge holds no texels even with bytes behind it.
+    std::vector<uint8_t> flat = first;
+    flat[16] = 0;
+    Texture3D* empty = NewTextureFromCode<Texture3D>();
+    EXPECT_TRUE(ReadInMemoryForm(*empty, flat));
+    EXPECT_EQ(empty->GetDataSize(), 0u);
+    EXPECT_FALSE(empty->CopyToPixelImage(PixelImageBuffer(2, 2, kTexFormatRGBA32), 0));
+
     // Slice 0 of level 0 scales into a picture.
     PixelImageBuffer picture(4, 2, kTexFormatRGB24);
     EXPECT_TRUE(copy->CopyToPixelImage(picture, 0));
