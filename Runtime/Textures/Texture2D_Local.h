@@ -15,9 +15,9 @@ bool IsLoadableTextureFormat(int32_t format);
 constexpr int32_t kAwakeThreadedBit = 2;        // read on the loading thread, being integrated
 constexpr int32_t kAwakeCreatedFromCodeBit = 4; // created from code
 
-// The bytes of a compressed level of width x height as whole blocks (what
-// block copies and decoders read): the stored level itself, or, for formats
-// that store small or unaligned levels in fewer bytes, a zero-padded copy in
-// scratch.
-const uint8_t* GetLevelAsWholeBlocks(int32_t format, const uint8_t* level, int width, int height,
-                                     std::vector<uint8_t>& scratch);
+// The bytes of a compressed level stored at width x height, enough for a
+// block copy or decoder reading it as readWidth x readHeight (whole blocks,
+// a size raised to the format's minimum): the stored level itself, or, when
+// it holds fewer bytes, a zero-padded copy in scratch.
+const uint8_t* GetLevelAsWholeBlocks(int32_t format, const uint8_t* level, int width, int height, int readWidth,
+                                     int readHeight, std::vector<uint8_t>& scratch);

@@ -134,7 +134,8 @@ private:
             const int source = std::clamp(t.GetLevelForSize(w, h), 0, t.GetImageMipCount() - 1);
             const int sw = std::max(1, t.m_Width >> source), sh = std::max(1, t.m_Height >> source);
             std::vector<uint8_t> padded;
-            const uint8_t* from = GetLevelAsWholeBlocks(target.format, t.GetLevelData(image, source), sw, sh, padded);
+            const uint8_t* from = GetLevelAsWholeBlocks(target.format, t.GetLevelData(image, source), sw, sh, sw, sh,
+                                                        padded);
             filled = CopyBlockImage(target.format, from, sw, sh, start, w, h, true);
         }
         else

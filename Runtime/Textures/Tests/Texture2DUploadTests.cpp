@@ -347,3 +347,30 @@ TEST_F(TexturesTest, UnalignedETC2IsScaledFromItsDecodedTexelsWithABlockCopy)
     for (int y = 0; y < 30; ++y)
         ASSERT_EQ(std::memcmp(&read[size_t(y) * 120], PixelAt(decoded, 32, 0, y), 120), 0) << y;
 }
+
+TEST_F(TexturesTest, CompressedLevelsStoredInFewerBytesThanTheDecoderReadsArePadded)
+{
+    const struct
+    {
+        int32_t format;
+        int width, height;
+        int readWidth, readHeight; // the level raised to the format's minimum size
+        bool scalable;             // extraction decodes a 4-aligned size, which PVRTC refuses unless a power of two
+    } kCases[] = {
+        {kTexFormatPVRTC_RGB2, 20, 8, 20, 16, false},
+        {kTexFormatPVRTC_RGBA4, 12, 2, 12, 8, false},
+        {kTexFormatETC2_RGB, 6, 6, 6, 6, true},
+        {kTexFormatDXT5, 5, 3, 5, 4, true},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.format);
+        Texture2D* texture = NewTexture();
+        ASSERT_TRUE(texture->InitStorage(c.width, c.height, c.format, 0, 1, nullptr));
+        std::memset(texture->GetRawImageData(), 0x5A, size_t(texture->GetCompleteImageSize()));
+        std::vector<uint8_t> read(size_t(c.readWidth) * c.readHeight * 4);
+        EXPECT_TRUE(texture->ReadMipAsRGBA32(0, read.data()));
+        std::vector<uint8_t> scaled(8 * 8 * 4);
+        EXPECT_EQ(texture->CopyToPixelImage(PixelImage(8, 8, 32, kTexFormatRGBA32, scaled.data()), 0), c.scalable);
+    }
+}
