@@ -109,7 +109,7 @@ KELTO_CLASS( 82, AudioSource,                AudioBehaviour,            Concrete
 KELTO_CLASS( 83, AudioClip,                  NamedObject,               Concrete, Pending) // audio
 KELTO_CLASS( 84, RenderTexture,              Texture,                   Concrete, Pending) // textures
 KELTO_CLASS( 88, ParticleEmitter,            Component,                 Abstract, Pending) // particles
-KELTO_CLASS( 89, Cubemap,                    Texture2D,                 Concrete, Pending) // textures
+KELTO_CLASS( 89, Cubemap,                    Texture2D,                 Concrete, Textures) // textures
 KELTO_CLASS( 90, Avatar,                     NamedObject,               Concrete, Pending) // animation
 KELTO_CLASS( 91, AnimatorController,         RuntimeAnimatorController, Concrete, Pending) // animation
 KELTO_CLASS( 92, GUILayer,                   Behaviour,                 Concrete, Pending) // fonts, text and GUI
@@ -124,7 +124,7 @@ KELTO_CLASS(111, Animation,                  Behaviour,                 Concrete
 KELTO_CLASS(114, ScriptBehaviour,            Behaviour,                 Concrete, Scripting) // scripting
 KELTO_CLASS(115, ScriptAsset,                TextAsset,                 Concrete, Scripting) // scripting
 KELTO_CLASS(116, AotrunManager,              GlobalGameManager,         Concrete, Scripting) // scripting
-KELTO_CLASS(117, Texture3D,                  Texture,                   Concrete, Pending) // textures
+KELTO_CLASS(117, Texture3D,                  Texture,                   Concrete, Textures) // textures
 KELTO_CLASS(124, FlareLayer,                 Behaviour,                 Concrete, Pending) // rendering
 KELTO_CLASS(126, NavMeshLayers,              GlobalGameManager,         Concrete, Pending) // navigation
 KELTO_CLASS(127, HaloManager,                LevelGameManager,          Concrete, Pending) // rendering
