@@ -79,7 +79,7 @@ KELTO_CLASS( 26, ParticleRenderer,           Renderer,                  Concrete
 KELTO_CLASS( 27, Texture,                    NamedObject,               Abstract, Textures) // textures
 KELTO_CLASS( 28, Texture2D,                  Texture,                   Concrete, Textures) // textures
 KELTO_CLASS( 29, SceneSettings,              LevelGameManager,          Concrete, Rendering) // rendering
-KELTO_CLASS( 30, GraphicsSettings,           GlobalGameManager,         Concrete, Pending) // rendering
+KELTO_CLASS( 30, GraphicsSettings,           GlobalGameManager,         Concrete, Rendering) // rendering
 KELTO_CLASS( 33, MeshFilter,                 Component,                 Concrete, MeshRendering) // meshes and skinning
 KELTO_CLASS( 43, Mesh,                       NamedObject,               Concrete, Meshes) // meshes and skinning
 KELTO_CLASS( 47, QualitySettings,            GlobalGameManager,         Concrete, Player) // player runtime
@@ -118,7 +118,7 @@ KELTO_CLASS( 94, ScriptMapper,               GlobalGameManager,         Concrete
 KELTO_CLASS( 95, Animator,                   Behaviour,                 Concrete, Pending) // animation
 KELTO_CLASS( 98, DelayedCallManager,         GlobalGameManager,         Concrete, Objects) // object model
 KELTO_CLASS(102, TextMesh,                   Component,                 Concrete, Pending) // fonts, text and GUI
-KELTO_CLASS(104, RenderSettings,             LevelGameManager,          Concrete, Pending) // rendering
+KELTO_CLASS(104, RenderSettings,             LevelGameManager,          Concrete, Rendering) // rendering
 KELTO_CLASS(108, Light,                      Behaviour,                 Concrete, Pending) // rendering
 KELTO_CLASS(111, Animation,                  Behaviour,                 Concrete, Pending) // animation
 KELTO_CLASS(114, ScriptBehaviour,            Behaviour,                 Concrete, Scripting) // scripting

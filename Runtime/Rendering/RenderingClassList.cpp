@@ -1,5 +1,7 @@
 #include "Runtime/Rendering/RenderingClassList.h"
 
+#include "Runtime/Rendering/GraphicsSettings.h"
+#include "Runtime/Rendering/RenderSettings.h"
 #include "Runtime/Rendering/Renderer.h"
 #include "Runtime/Rendering/SceneSettings.h"
 
