@@ -1,5 +1,7 @@
 #include "Runtime/Rendering/RenderingClassList.h"
 
+#include "Runtime/Rendering/Camera.h"
+#include "Runtime/Rendering/Light.h"
 #include "Runtime/Rendering/Renderer.h"
 #include "Runtime/Rendering/SceneSettings.h"
 
