@@ -71,7 +71,7 @@ KELTO_CLASS( 13, InputManager,               GlobalGameManager,         Concrete
 KELTO_CLASS( 15, EllipsoidParticleEmitter,   ParticleEmitter,           Concrete, Pending) // particles
 KELTO_CLASS( 18, EditorExtension,            Object,                    Concrete, Objects) // object model
 KELTO_CLASS( 19, Physics2DSettings,          GlobalGameManager,         Concrete, Pending) // 2D physics
-KELTO_CLASS( 20, Camera,                     Behaviour,                 Concrete, Pending) // rendering
+KELTO_CLASS( 20, Camera,                     Behaviour,                 Concrete, Rendering) // rendering
 KELTO_CLASS( 21, Material,                   NamedObject,               Concrete, Shaders) // shaders and materials
 KELTO_CLASS( 23, MeshRenderer,               Renderer,                  Concrete, MeshRendering) // meshes and skinning
 KELTO_CLASS( 25, Renderer,                   Component,                 Abstract, Rendering) // rendering
@@ -119,7 +119,7 @@ KELTO_CLASS( 95, Animator,                   Behaviour,                 Concrete
 KELTO_CLASS( 98, DelayedCallManager,         GlobalGameManager,         Concrete, Objects) // object model
 KELTO_CLASS(102, TextMesh,                   Component,                 Concrete, Pending) // fonts, text and GUI
 KELTO_CLASS(104, RenderSettings,             LevelGameManager,          Concrete, Rendering) // rendering
-KELTO_CLASS(108, Light,                      Behaviour,                 Concrete, Pending) // rendering
+KELTO_CLASS(108, Light,                      Behaviour,                 Concrete, Rendering) // rendering
 KELTO_CLASS(111, Animation,                  Behaviour,                 Concrete, Pending) // animation
 KELTO_CLASS(114, ScriptBehaviour,            Behaviour,                 Concrete, Scripting) // scripting
 KELTO_CLASS(115, ScriptAsset,                TextAsset,                 Concrete, Scripting) // scripting
