@@ -284,7 +284,14 @@ class Camera : public Behaviour
     void CalculateCullingParameters(CullingParameters& out);
     bool IsCulling() const { return m_IsCulling; }
 
-    // --- Render: the render of one camera keeps its state here.
+    // --- Render: the render of one camera keeps its state here. The members
+    // below are defined by the frame render (Rendering/RenderLoops,
+    // Camera_Render.cpp); flags are RenderFlags (CameraRender.h).
+    void Render(CullResults& results, int flags);
+    void DoRender(CullResults& results, void (*renderFunction)(Camera&, CullResults&), int flags);
+    void SetupRender(int flags);
+    void StandaloneRender(int flags, Shader* replacement, const std::string& tag);
+    void SetupBuiltinParameters();
     bool m_IsRendering = false;
     // Opaque per-camera render loop context (owned by the render code).
     void* m_RenderLoop = nullptr;

@@ -43,6 +43,7 @@ void InitializeRenderManager()
 {
     if (!s_RenderManager)
         s_RenderManager = new RenderManager();
+    InstallRenderManagerServices();
 }
 
 void CleanupRenderManager()
@@ -59,8 +60,6 @@ void UpdateAllRenderers()
         s_FinishParticleUpdate();
     Renderer::ProcessUpdateQueue();
 }
-
-void RenderManager::NotifyScreenCamerasOfWindowChange() {}
 
 void RenderManager::SetWindowRect(const Rectf& rect)
 {

@@ -92,8 +92,11 @@ private:
 // Null before InitializeRenderManager and after CleanupRenderManager.
 RenderManager* GetRenderManagerPtr();
 RenderManager& GetRenderManager();
+// Initialize also fills the rendering services' camera-list and
+// current-camera entries (InstallRenderManagerServices).
 void InitializeRenderManager();
 void CleanupRenderManager();
+void InstallRenderManagerServices();
 
 // Finishes the particle systems' pending update, then brings every renderer
 // of the update list into the scene (before culling; once per frame and in

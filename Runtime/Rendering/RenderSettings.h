@@ -100,6 +100,11 @@ private:
     PPtr<Kelto::Material> m_SkyboxMaterial;
 };
 
+class Camera;
+// Draws the skybox of camera with material (nothing for null): six-pass
+// shaders one face per pass, others the whole cube once per pass.
+void RenderSkybox(Kelto::Material* material, Camera& camera);
+
 // The current level's settings (context slot 18); null when none.
 RenderSettings* GetRenderSettingsPtr();
 // The mode passes that leave fog to the scene use (0 off).
