@@ -3,12 +3,14 @@
 // the serialized form, and the always-included shader list.
 #include "Runtime/Rendering/RenderLoops/Tests/FrameRenderTestFixture.h"
 
+#include "Runtime/Rendering/Camera.h"
 #include "Runtime/Rendering/GraphicsSettings.h"
 #include "Runtime/Rendering/RenderManager.h"
 #include "Runtime/Rendering/RenderSettings.h"
 
 #include "Runtime/Meshes/Testing/MeshesTestSupport.h"
 
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 
 #include "Runtime/Textures/Texture2D.h"
@@ -19,6 +21,8 @@
 #include "Runtime/Serialization/Transfer/StreamReadTransfer.h"
 #include "Runtime/Serialization/Transfer/StreamWriteTransfer.h"
 
+#include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/GameObjectUtility.h"
 #include "Runtime/Objects/Object.h"
 
 namespace
@@ -151,5 +155,45 @@ TEST_F(RenderSettingsTest, GraphicsSettingsKeepsItsShaderListAndOwnsTheRenderMan
     ASSERT_EQ(copy->GetAlwaysIncludedShaders().size(), 3u);
     EXPECT_EQ(copy->GetAlwaysIncludedShaders()[2].GetInstanceID(), 9);
     EXPECT_EQ(write(*copy), first);
+}
+} // namespace
+
+namespace
+{
+class SkyboxTest : public FrameRenderTest
+{
+protected:
+    std::string SkyboxShaderText(int passes)
+    {
+        std::string text = "Shader \"Sky\" { SubShader {";
+        for (int i = 0; i < passes; ++i)
+            text += " Pass { }";
+        return text + " } }";
+    }
+};
+
+TEST_F(SkyboxTest, SixPassesDrawOneFacePerPassOthersTheWholeCubePerPass)
+{
+    Kelto::GameObject* go = Kelto::CreateGameObjectWithName("camera");
+    std::string error;
+    Camera* camera = static_cast<Camera*>(Kelto::AddComponent(*go, Camera::kClassID, &error));
+    ASSERT_NE(camera, nullptr) << error;
+    const struct
+    {
+        int passes, begins, vertices;
+    } kCases[] = {{6, 6, 24}, {1, 1, 24}, {2, 2, 48}};
+    for (const auto& c : kCases)
+    {
+        Kelto::Material* material = NewMaterial(NewShader(SkyboxShaderText(c.passes)));
+        const Matrix4x4f projection = Device().GetProjectionMatrix();
+        Device().ClearCalls();
+        RenderSkybox(material, *camera);
+        EXPECT_EQ(Device().CountCalls("ImmediateBegin"), c.begins) << c.passes;
+        EXPECT_EQ(Device().CountCalls("ImmediateVertex"), c.vertices) << c.passes;
+        EXPECT_EQ(Device().GetProjectionMatrix(), projection) << c.passes; // restored
+    }
+    Device().ClearCalls();
+    RenderSkybox(nullptr, *camera);
+    EXPECT_TRUE(Device().GetCalls().empty());
 }
 } // namespace
