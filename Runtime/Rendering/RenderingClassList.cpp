@@ -2,6 +2,8 @@
 
 #include "Runtime/Rendering/Camera.h"
 #include "Runtime/Rendering/Light.h"
+#include "Runtime/Rendering/LightProbes.h"
+#include "Runtime/Rendering/LightmapSettings.h"
 #include "Runtime/Rendering/Renderer.h"
 #include "Runtime/Rendering/SceneSettings.h"
 
