@@ -153,7 +153,7 @@ KELTO_CLASS(153, ConfigurableJoint,          Joint,                     Concrete
 KELTO_CLASS(154, TerrainCollider,            Collider,                  Concrete, Pending) // terrain
 KELTO_CLASS(155, MasterServerInterface,      GlobalGameManager,         Concrete, Pending) // networking
 KELTO_CLASS(156, TerrainData,                NamedObject,               Concrete, Pending) // terrain
-KELTO_CLASS(157, LightmapSettings,           LevelGameManager,          Concrete, Pending) // rendering
+KELTO_CLASS(157, LightmapSettings,           LevelGameManager,          Concrete, Rendering) // rendering
 KELTO_CLASS(158, WebCamTexture,              Texture,                   Concrete, Pending) // audio
 KELTO_CLASS(160, InteractiveCloth,           Cloth,                     Concrete, Pending) // 3D physics
 KELTO_CLASS(161, ClothRenderer,              Renderer,                  Concrete, Pending) // 3D physics
@@ -190,3 +190,4 @@ KELTO_CLASS(234, SliderJoint2D,              AnchoredJoint2D,           Concrete
 KELTO_CLASS(235, WheelJoint2D,               AnchoredJoint2D,           Concrete, Pending) // 2D physics
 // Classes of this engine beyond the original content's data format.
 KELTO_CLASS(236, FrameLogger,                Behaviour,                 Concrete, Player) // player runtime: the sample scene's logger
+KELTO_CLASS(250, LightProbes,                NamedObject,               Concrete, Rendering) // rendering: a level's baked light probe set

@@ -3,6 +3,8 @@
 #include "Runtime/Rendering/Camera.h"
 #include "Runtime/Rendering/GraphicsSettings.h"
 #include "Runtime/Rendering/Light.h"
+#include "Runtime/Rendering/LightProbes.h"
+#include "Runtime/Rendering/LightmapSettings.h"
 #include "Runtime/Rendering/RenderSettings.h"
 #include "Runtime/Rendering/Renderer.h"
 #include "Runtime/Rendering/SceneSettings.h"
