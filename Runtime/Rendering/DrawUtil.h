@@ -5,6 +5,8 @@
 
 #include "Runtime/Core/Math/ColorRGBA.h"
 
+#include <cstdint>
+
 class Matrix4x4f;
 class Mesh;
 struct ChannelBindings;

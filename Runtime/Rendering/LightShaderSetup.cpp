@@ -1,6 +1,7 @@
 #include "Runtime/Rendering/LightShaderSetup.h"
 
 #include "Runtime/Rendering/Light.h"
+#include "Runtime/Rendering/LightmapSettings.h"
 
 #include "Runtime/Shaders/ShaderKeywordRegistry.h"
 #include "Runtime/Shaders/ShaderKeywordSet.h"
@@ -26,9 +27,6 @@ CachedShaderKeyword s_LightmapOn("LIGHTMAP_ON");
 CachedShaderKeyword s_DirLightmapOff("DIRLIGHTMAP_OFF");
 CachedShaderKeyword s_DirLightmapOn("DIRLIGHTMAP_ON");
 
-LightmapTable (*s_LightmapTableSource)() = nullptr;
-
-constexpr int kDirectionalLightmapsMode = 2;
 
 void SetKeywordPair(CachedShaderKeyword& on, CachedShaderKeyword& off)
 {
@@ -36,12 +34,12 @@ void SetKeywordPair(CachedShaderKeyword& on, CachedShaderKeyword& off)
     gShaderKeywords &= ~off.GetMask();
 }
 
-void AssignLightmap(GfxDevice& device, int slot, uint32_t textureID)
+void AssignLightmap(GfxDevice& device, int slot, TextureID textureID)
 {
     Shadewright::TexEnv* env = device.GetBuiltinParamValues().texEnvs[slot];
     if (!env)
         return;
-    const TextureID id = textureID != 0 ? TextureID(textureID) : GetBlackTextureID();
+    const TextureID id = textureID.IsValid() ? textureID : GetBlackTextureID();
     env->Assign(id, kTexDim2D, nullptr, nullptr);
 }
 } // namespace
@@ -139,7 +137,7 @@ void SetSHConstants(const float sh[27])
 
 bool SetupLightmaps(const LightmapTable& table, int index, const Vector4f& tilingOffset, bool setMatrix)
 {
-    if (index < 0 || index >= table.count || !table.textureIDs || table.textureIDs[index * 3] == 0)
+    if (index < 0 || index >= table.count || !table.textureIDs || !table.textureIDs[index * 3].IsValid())
     {
         SetKeywordPair(s_LightmapOff, s_LightmapOn);
         SetKeywordPair(s_DirLightmapOff, s_DirLightmapOn);
@@ -151,7 +149,7 @@ bool SetupLightmaps(const LightmapTable& table, int index, const Vector4f& tilin
     else
         SetKeywordPair(s_DirLightmapOff, s_DirLightmapOn);
     GfxDevice& device = GetGfxDevice();
-    const uint32_t* row = table.textureIDs + index * 3;
+    const TextureID* row = table.textureIDs + index * 3;
     AssignLightmap(device, kShaderTexEnvKeltoLightmap, row[0]);
     AssignLightmap(device, kShaderTexEnvKeltoLightmapInd, row[1]);
     AssignLightmap(device, kShaderTexEnvKeltoLightmapThird, row[2]);
@@ -169,6 +167,11 @@ bool SetupLightmaps(const LightmapTable& table, int index, const Vector4f& tilin
     return true;
 }
 
-LightmapTable GetCurrentLightmapTable() { return s_LightmapTableSource ? s_LightmapTableSource() : LightmapTable(); }
-
-void SetLightmapTableSource(LightmapTable (*source)()) { s_LightmapTableSource = source; }
+LightmapTable GetCurrentLightmapTable()
+{
+    const LightmapSettings* settings = GetLightmapSettingsPtr();
+    if (!settings)
+        return LightmapTable();
+    return LightmapTable{settings->GetLightmapTextures(), settings->GetLightmapTextureCount(),
+                         settings->GetLightmapsMode()};
+}

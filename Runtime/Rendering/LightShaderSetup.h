@@ -6,6 +6,8 @@
 //
 // Main thread only; the next draw overwrites what a call wrote.
 
+#include "Runtime/GraphicsDevice/GfxDeviceTypes.h"
+
 #include "Runtime/Core/Math/Vector4f.h"
 
 #include <cstdint>
@@ -38,7 +40,7 @@ void SetSHConstants(const float sh[27]);
 // and the mode of the lightmap settings.
 struct LightmapTable
 {
-    const uint32_t* textureIDs = nullptr; // 3 per entry
+    const TextureID* textureIDs = nullptr; // 3 per entry
     int count = 0;
     int mode = 1;
 };
@@ -48,6 +50,5 @@ struct LightmapTable
 // lightmap keywords on; false, with the keywords off, for an index past the
 // table or an entry without its first lightmap.
 bool SetupLightmaps(const LightmapTable& table, int index, const Vector4f& tilingOffset, bool setMatrix);
-// The current level's table (empty without lightmap settings).
+// The current level's lightmap settings' table (empty without them).
 LightmapTable GetCurrentLightmapTable();
-void SetLightmapTableSource(LightmapTable (*source)());

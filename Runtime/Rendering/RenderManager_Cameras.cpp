@@ -3,7 +3,10 @@
 #include "Runtime/Rendering/RenderManager.h"
 
 #include "Runtime/Rendering/Camera.h"
+#include "Runtime/Rendering/DrawUtil.h"
 #include "Runtime/Rendering/RenderingServices.h"
+
+#include "Runtime/GraphicsDevice/GfxDeviceServices.h"
 
 #include <algorithm>
 
@@ -130,4 +133,15 @@ void InstallRenderManagerServices()
             manager->SetCurrentCamera(camera);
     };
     SetRenderingServices(services);
+
+    GfxDeviceServices device = GetGfxDeviceServices();
+    device.setWindowRect = [](const RectInt& rect) {
+        if (RenderManager* manager = GetRenderManagerPtr())
+        {
+            manager->SetCurrentViewport(rect);
+            manager->SetWindowRect(Rectf(float(rect.x), float(rect.y), float(rect.width), float(rect.height)));
+        }
+    };
+    device.clearWithQuad = &ClearWithShader;
+    SetGfxDeviceServices(device);
 }

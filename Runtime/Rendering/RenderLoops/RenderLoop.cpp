@@ -20,6 +20,8 @@
 #include "Runtime/GraphicsDevice/GfxDevice.h"
 #include "Runtime/GraphicsDevice/GfxDeviceSetup.h"
 
+#include "Runtime/Textures/Texture.h"
+
 #include "Runtime/Objects/PPtr.h"
 
 #include <algorithm>
@@ -264,7 +266,7 @@ void ReleaseTemporaryTargets(RenderLoop& loop)
         }
     }
     loop.temporaryTargets.clear();
-    ReleaseGrabTextures();
+    Shadewright::ReleaseGrabTextures();
 }
 
 void RunImageFilters(RenderLoop&, int32_t, bool) {}

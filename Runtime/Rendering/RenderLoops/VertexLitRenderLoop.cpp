@@ -187,7 +187,7 @@ void DoVertexLitRenderLoop(RenderLoop& loop, const std::vector<RenderObjectData>
         VertexLitObject& data = objectData.emplace_back();
         data.subShader = -1;
         data.lightmapped = object.lightmapIndex < lightmaps.count && lightmaps.textureIDs &&
-                           lightmaps.textureIDs[object.lightmapIndex * 3] != 0;
+                           lightmaps.textureIDs[object.lightmapIndex * 3].IsValid();
         Shadewright::RuntimeShader* runtime = object.shader ? object.shader->GetRuntimeShader() : nullptr;
         if (!runtime)
             continue;

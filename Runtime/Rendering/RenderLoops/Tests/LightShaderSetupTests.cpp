@@ -87,7 +87,7 @@ TEST_F(LightShaderSetupTest, VertexLightsFillSlotsAndSwitchOffTheRest)
 
 TEST_F(LightShaderSetupTest, LightmapKeywordsByIndexAndMode)
 {
-    const uint32_t ids[6] = {11, 12, 0, 0, 0, 0}; // entry 1 lacks its first lightmap
+    const TextureID ids[6] = {TextureID(11), TextureID(12), TextureID(), TextureID(), TextureID(), TextureID()}; // entry 1 lacks its first lightmap
     const struct
     {
         int index, mode;
