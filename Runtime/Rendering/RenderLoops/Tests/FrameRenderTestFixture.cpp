@@ -16,7 +16,28 @@
 #include "Runtime/GraphicsDevice/GfxDeviceSetup.h"
 #include "Runtime/GraphicsDevice/GraphicsCaps.h"
 
+#include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Objects/MessageHandlerTable.h"
+#include "Runtime/Objects/MessageIdentifier.h"
+#include "Runtime/Objects/MessageIdentifiers.h"
 #include "Runtime/Objects/Object.h"
+
+#include "Runtime/Serialization/Transfer/TransferFunctions.h"
+
+KELTO_IMPLEMENT_OBJECT(RenderMessageProbe)
+KELTO_IMPLEMENT_VIRTUAL_TRANSFER(RenderMessageProbe)
+
+std::vector<std::string> s_RenderMessages;
+
+void RenderMessageProbe::InitializeClass()
+{
+    RegisterMessageHandler(
+        kClassID, kOnPreRender, [](Object*, int32_t, MessageData&) { s_RenderMessages.push_back("OnPreRender"); },
+        kMessageParameterNone);
+    RegisterMessageHandler(
+        kClassID, kOnPostRender, [](Object*, int32_t, MessageData&) { s_RenderMessages.push_back("OnPostRender"); },
+        kMessageParameterNone);
+}
 
 std::map<std::string, Object*> FrameRenderTest::s_Builtins;
 int FrameRenderTest::s_ColorSpace = 0;
@@ -51,7 +72,10 @@ void FrameRenderTest::SetUp()
     StartRenderingEngine([] {
         RegisterTextureClasses();
         RegisterShaderClasses();
+        RegisterClassCallbacks(RenderMessageProbe::kClassID, &RenderMessageProbe::RegisterClass,
+                               &RenderMessageProbe::InitializeClass, nullptr, nullptr);
     });
+    s_RenderMessages.clear();
     ShaderRuntimeServices runtime = GetShaderRuntimeServices();
     runtime.getActiveColorSpace = &FrameTestColorSpace;
     SetShaderRuntimeServices(runtime);

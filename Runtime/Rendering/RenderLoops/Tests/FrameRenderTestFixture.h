@@ -19,6 +19,29 @@ namespace Kelto
 class Material;
 }
 
+#include "Runtime/Objects/Behaviour.h"
+#include "Runtime/Objects/ObjectDefines.h"
+
+#include <vector>
+
+// Logs the camera messages ("OnPreRender", "OnPostRender") its game object
+// receives into s_RenderMessages.
+class RenderMessageProbe : public Behaviour
+{
+    KELTO_DECLARE_OBJECT_WITH_ID(RenderMessageProbe, Behaviour, 4071, false)
+    KELTO_DECLARE_VIRTUAL_TRANSFER()
+    RenderMessageProbe(MemLabel label, ObjectCreationMode mode) : Behaviour(label, mode) {}
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        Super::Transfer(transfer);
+    }
+    static void InitializeClass();
+    void AddToManager() override {}
+    void RemoveFromManager() override {}
+};
+extern std::vector<std::string> s_RenderMessages;
+
 class FrameRenderTest : public ::testing::Test
 {
 public:
