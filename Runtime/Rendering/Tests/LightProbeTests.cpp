@@ -6,6 +6,8 @@
 #include "Runtime/Rendering/LightProbes.h"
 #include "Runtime/Rendering/LightmapSettings.h"
 
+#include "Runtime/Player/PlayerServices.h"
+
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/Object.h"
 
@@ -337,5 +339,37 @@ TEST_F(LightProbeTest, AppendingLightmapsStopsAtTheLimit)
             EXPECT_TRUE(console.Text().empty()) << console.Text();
         DestroySingleObject(object);
     }
+}
+
+TEST_F(LightProbeTest, PlayerMergesAnAddedLevelsLightmapsThroughItsEntries)
+{
+    const PlayerServices& services = GetPlayerServices();
+    ASSERT_NE(services.appendLightmaps, nullptr);
+    auto make = [](int count, int32_t mode) {
+        Object* object = Object::Produce(LightmapSettings::kClassID, 0, kMemBaseObject, kRegisterNow);
+        object->ResetToDefaults();
+        LightmapSettings& settings = *static_cast<LightmapSettings*>(object);
+        settings.SetLightmaps(std::vector<LightmapData>(size_t(count)));
+        settings.SetLightmapsMode(mode);
+        return object;
+    };
+    Object* current = make(5, kDualLightmapsMode);
+    Object* loaded = make(3, kSingleLightmapsMode);
+    EXPECT_EQ(services.getLightmapsMode(*loaded), kSingleLightmapsMode);
+    EXPECT_EQ(services.getLightmapCount(*current), 5);
+    services.appendLightmaps(*current, *loaded);
+    EXPECT_EQ(services.getLightmapCount(*current), 8);
+
+    TestRenderer& renderer = MakeRenderer("lightmapped");
+    int32_t index = -7;
+    EXPECT_FALSE(services.getRendererLightmapIndex(renderer, &index)) << "no lightmap";
+    EXPECT_FALSE(services.getRendererLightmapIndex(*current, &index)) << "not a renderer";
+    renderer.SetLightmapIndex(2);
+    ASSERT_TRUE(services.getRendererLightmapIndex(renderer, &index));
+    EXPECT_EQ(index, 2);
+    services.setRendererLightmapIndex(renderer, index + 5);
+    EXPECT_EQ(renderer.GetLightmapIndex(), 7);
+    DestroySingleObject(current);
+    DestroySingleObject(loaded);
 }
 } // namespace
