@@ -1,9 +1,13 @@
 #include "Runtime/Rendering/LightmapSettings.h"
 
 #include "Runtime/Rendering/LightProbes.h"
+#include "Runtime/Rendering/Renderer.h"
+
+#include "Runtime/Player/PlayerServices.h"
 
 #include "Runtime/Textures/Texture2D.h"
 
+#include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/ManagerContext.h"
 
 #include "Runtime/Serialization/Transfer/TransferFunctions.h"
@@ -14,6 +18,76 @@
 #include <algorithm>
 
 KELTO_IMPLEMENT_OBJECT(LightmapSettings)
+
+namespace
+{
+LightmapSettings* AsLightmapSettings(Object& object)
+{
+    return IsDerivedFrom(object.GetClassID(), LightmapSettings::kClassID) ? static_cast<LightmapSettings*>(&object)
+                                                                         : nullptr;
+}
+
+int32_t PlayerLightmapsMode(Object& settings)
+{
+    const LightmapSettings* lightmaps = AsLightmapSettings(settings);
+    return lightmaps ? lightmaps->GetLightmapsMode() : 0;
+}
+
+int32_t PlayerLightmapCount(Object& settings)
+{
+    const LightmapSettings* lightmaps = AsLightmapSettings(settings);
+    return lightmaps ? int32_t(lightmaps->GetLightmaps().size()) : 0;
+}
+
+void PlayerAppendLightmaps(Object& current, Object& loaded)
+{
+    LightmapSettings* to = AsLightmapSettings(current);
+    const LightmapSettings* from = AsLightmapSettings(loaded);
+    if (to && from)
+        to->AppendLightmaps(from->GetLightmaps());
+}
+
+bool PlayerRendererLightmapIndex(Object& component, int32_t* index)
+{
+    if (!IsDerivedFrom(component.GetClassID(), Renderer::kClassID))
+        return false;
+    const Renderer& renderer = static_cast<Renderer&>(component);
+    if (!renderer.IsLightmapped())
+        return false;
+    *index = renderer.GetLightmapIndex();
+    return true;
+}
+
+void PlayerSetRendererLightmapIndex(Object& component, int32_t index)
+{
+    if (IsDerivedFrom(component.GetClassID(), Renderer::kClassID))
+        static_cast<Renderer&>(component).SetLightmapIndex(index);
+}
+} // namespace
+
+void LightmapSettings::InitializeClass()
+{
+    PlayerServices services = GetPlayerServices();
+    services.getLightmapsMode = &PlayerLightmapsMode;
+    services.getLightmapCount = &PlayerLightmapCount;
+    services.appendLightmaps = &PlayerAppendLightmaps;
+    services.getRendererLightmapIndex = &PlayerRendererLightmapIndex;
+    services.setRendererLightmapIndex = &PlayerSetRendererLightmapIndex;
+    SetPlayerServices(services);
+}
+
+void LightmapSettings::CleanupClass()
+{
+    PlayerServices services = GetPlayerServices();
+    if (services.getLightmapCount != &PlayerLightmapCount)
+        return;
+    services.getLightmapsMode = nullptr;
+    services.getLightmapCount = nullptr;
+    services.appendLightmaps = nullptr;
+    services.getRendererLightmapIndex = nullptr;
+    services.setRendererLightmapIndex = nullptr;
+    SetPlayerServices(services);
+}
 
 template<class TransferFunction>
 void LightmapData::Transfer(TransferFunction& transfer)

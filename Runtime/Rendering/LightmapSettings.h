@@ -52,6 +52,11 @@ class LightmapSettings : public LevelGameManager
     LightmapSettings(MemLabel label, ObjectCreationMode mode);
     ~LightmapSettings() override;
 
+    // Fill (and clear) the player's lightmap entries, through which an
+    // additive level load merges the loaded level's lightmaps.
+    static void InitializeClass();
+    static void CleanupClass();
+
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer);
 

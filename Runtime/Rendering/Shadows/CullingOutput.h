@@ -2,6 +2,7 @@
 // The visible index lists of one cull: one list per node list (indices into
 // that list, in node order), filled in place and compacted by the node filter.
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
