@@ -8,6 +8,7 @@
 #include "Runtime/Rendering/Camera.h"
 #include "Runtime/Rendering/CullResults.h"
 #include "Runtime/Rendering/DrawUtil.h"
+#include "Runtime/Rendering/ForwardLightsBlock.h"
 #include "Runtime/Rendering/LightShaderSetup.h"
 #include "Runtime/Rendering/RenderManager.h"
 #include "Runtime/Rendering/RenderSettings.h"
@@ -173,6 +174,7 @@ void DoVertexLitRenderLoop(RenderLoop& loop, const std::vector<RenderObjectData>
     std::vector<VertexLitObject> objectData;
     std::vector<uint64_t> entries;
     std::vector<VertexLightEntry> lights;
+    std::vector<uint8_t> lightBlocks;
     objectData.reserve(count);
     entries.reserve(count);
     const int availableOptions = GetQualityPassOptions();
@@ -200,11 +202,13 @@ void DoVertexLitRenderLoop(RenderLoop& loop, const std::vector<RenderObjectData>
         data.lightOffset = int32_t(lights.size());
         const int nodeIndex = int(&node - firstNode);
         const int lightCount = results.GetLightCount(nodeIndex);
-        for (int i = 0; i < lightCount; ++i)
+        const size_t blockOffset = BuildVertexLightsBlock(
+            lightBlocks, lightCount > 0 ? results.GetLights(nodeIndex) : nullptr, lightCount, activeLights, node);
+        const VertexLightsBlock& block = *reinterpret_cast<const VertexLightsBlock*>(lightBlocks.data() + blockOffset);
+        for (int i = 0; i < block.lightCount; ++i)
         {
-            const int active = results.GetLights(nodeIndex)[i];
-            if (active >= 0 && size_t(active) < activeLights.lights.size() && activeLights.lights[size_t(active)].light)
-                lights.push_back({activeLights.lights[size_t(active)].light, activeLights.lights[size_t(active)].visibilityFade});
+            const ActiveLight* active = block.GetLights()[i];
+            lights.push_back({active->light, active->visibilityFade});
         }
         data.lightCount = int32_t(lights.size()) - data.lightOffset;
         data.inverseScale = node.transformInfo.invScale;
