@@ -28,11 +28,17 @@ KELTO_IMPLEMENT_OBJECT(RenderMessageProbe)
 KELTO_IMPLEMENT_VIRTUAL_TRANSFER(RenderMessageProbe)
 
 std::vector<std::string> s_RenderMessages;
+std::function<void(RenderMessageProbe&)> s_PreRenderAction;
 
 void RenderMessageProbe::InitializeClass()
 {
     RegisterMessageHandler(
-        kClassID, kOnPreRender, [](Object*, int32_t, MessageData&) { s_RenderMessages.push_back("OnPreRender"); },
+        kClassID, kOnPreRender,
+        [](Object* receiver, int32_t, MessageData&) {
+            s_RenderMessages.push_back("OnPreRender");
+            if (s_PreRenderAction)
+                s_PreRenderAction(*static_cast<RenderMessageProbe*>(receiver));
+        },
         kMessageParameterNone);
     RegisterMessageHandler(
         kClassID, kOnPostRender, [](Object*, int32_t, MessageData&) { s_RenderMessages.push_back("OnPostRender"); },
@@ -76,6 +82,7 @@ void FrameRenderTest::SetUp()
                                &RenderMessageProbe::InitializeClass, nullptr, nullptr);
     });
     s_RenderMessages.clear();
+    s_PreRenderAction = nullptr;
     ShaderRuntimeServices runtime = GetShaderRuntimeServices();
     runtime.getActiveColorSpace = &FrameTestColorSpace;
     SetShaderRuntimeServices(runtime);
@@ -87,6 +94,7 @@ void FrameRenderTest::SetUp()
 
 void FrameRenderTest::TearDown()
 {
+    s_PreRenderAction = nullptr;
     StopRenderingEngine();
     Kelto::Material::ForgetSharedMaterials();
     Shader::CleanupShaders();

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -41,6 +42,8 @@ class RenderMessageProbe : public Behaviour
     void RemoveFromManager() override {}
 };
 extern std::vector<std::string> s_RenderMessages;
+// Run with the receiving probe on every "OnPreRender" (empty: nothing).
+extern std::function<void(RenderMessageProbe&)> s_PreRenderAction;
 
 class FrameRenderTest : public ::testing::Test
 {

@@ -29,7 +29,9 @@
 #include "Runtime/Objects/MessageIdentifiers.h"
 #include "Runtime/Objects/Transform.h"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -260,6 +262,60 @@ TEST_F(RenderLoopTest, VertexLitPassesFollowTheLightmapState)
         Device().ClearCalls();
         CullAndRender(camera);
         EXPECT_EQ(Device().CountCalls("Draw"), c.draws);
+    }
+}
+} // namespace
+
+namespace
+{
+// Cameras "a" (depth 0, with the probe) and "b" (depth 1): a script on "a"
+// changes "b" from "a"'s "OnPreRender", inside the camera loop.
+TEST_F(CameraRenderTest, ListChangesDuringTheCameraLoopWaitForItsEnd)
+{
+    const struct
+    {
+        const char* change;
+        bool bEnabledBefore;
+        bool bRenderedFirstFrame, bListedInsideLoop, bListedAfter, bRenderedNextFrame;
+    } kCases[] = {
+        {"enable", false, false, false, true, true},
+        {"disable", true, false, true, false, false},
+    };
+    for (const auto& c : kCases)
+    {
+        Camera& a = MakeCamera("a");
+        Camera& b = MakeCamera("b");
+        b.SetDepth(1);
+        GetRenderManager().AddCamera(&b);
+        b.SetEnabled(c.bEnabledBefore);
+        std::string error;
+        ASSERT_NE(Kelto::AddComponent(*a.GetGameObjectPtr(), RenderMessageProbe::kClassID, &error), nullptr);
+        ASSERT_NE(Kelto::AddComponent(*b.GetGameObjectPtr(), RenderMessageProbe::kClassID, &error), nullptr);
+        std::vector<std::string> rendered;
+        bool listedInside = false;
+        const bool enable = std::string(c.change) == "enable";
+        s_PreRenderAction = [&](RenderMessageProbe& probe) {
+            const std::string name = probe.GetGameObjectPtr()->GetName();
+            rendered.push_back(name);
+            if (name != "a")
+                return;
+            b.SetEnabled(enable);
+            const RenderManager::CameraList& list = GetRenderManager().GetScreenCameras();
+            listedInside = std::any_of(list.begin(), list.end(), [&](const PPtr<Camera>& p) { return p == &b; });
+        };
+        GetRenderManager().RenderCameras();
+        const RenderManager::CameraList& list = GetRenderManager().GetScreenCameras();
+        const bool listedAfter = std::any_of(list.begin(), list.end(), [&](const PPtr<Camera>& p) { return p == &b; });
+        EXPECT_EQ(std::count(rendered.begin(), rendered.end(), "b"), c.bRenderedFirstFrame ? 1 : 0) << c.change;
+        EXPECT_EQ(listedInside, c.bListedInsideLoop) << c.change;
+        EXPECT_EQ(listedAfter, c.bListedAfter) << c.change;
+        rendered.clear();
+        s_PreRenderAction = [&](RenderMessageProbe& probe) { rendered.push_back(probe.GetGameObjectPtr()->GetName()); };
+        GetRenderManager().RenderCameras();
+        EXPECT_EQ(std::count(rendered.begin(), rendered.end(), "b"), c.bRenderedNextFrame ? 1 : 0) << c.change;
+        s_PreRenderAction = nullptr;
+        Kelto::DestroyObjectChecked(a.GetGameObjectPtr(), false);
+        Kelto::DestroyObjectChecked(b.GetGameObjectPtr(), false);
     }
 }
 } // namespace
