@@ -8,6 +8,7 @@
 #include "Runtime/Rendering/DrawUtil.h"
 #include "Runtime/Rendering/IntermediateRenderer.h"
 #include "Runtime/Rendering/RenderManager.h"
+#include "Runtime/Rendering/RendererScene.h"
 #include "Runtime/Rendering/Testing/RenderingTestSupport.h"
 
 #include "Runtime/Meshes/Mesh.h"
