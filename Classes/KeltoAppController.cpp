@@ -98,7 +98,7 @@ void KeltoAppController::WillResignActive(ShellKit::Application&)
     {
         EngineSetFocus(false);
         EngineSetPaused(true);
-        // No full-screen movie plays in this shell, so there is none to stop.
+        StopFullScreenMovie();
         KeltoRepaintLastFrame();
     }
     applicationInactive = true;

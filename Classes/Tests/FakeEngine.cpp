@@ -124,6 +124,15 @@ void EngineSetPaused(bool paused)
 
 bool EngineIsPaused(void) { return s_Engine.paused; }
 
+void EngineOverlayShown(bool pausing) { Record(pausing ? "EngineOverlayShown(true)" : "EngineOverlayShown(false)"); }
+
+void EngineOverlayClosed(bool pausing)
+{
+    Record(pausing ? "EngineOverlayClosed(true)" : "EngineOverlayClosed(false)");
+}
+
+void StopFullScreenMovie(void) { Record("StopFullScreenMovie"); }
+
 void EngineShutdown(void) { Record("EngineShutdown"); }
 
 void EngineUpdateInput(void) {}

@@ -188,8 +188,18 @@ void EnginePlayerLoopStepNoQuit(void);
  * (KeltoPollGameControllers). */
 void EngineUpdateInput(void);
 void EngineSetFocus(bool focus);
-/* Pause state 2 (paused) or 0, then the player preferences are written. */
+/* Pause state 2 (paused) or 0, then the player preferences are written.
+ * While a movie, the web view or another pausing overlay is up the engine
+ * stays paused and gets this state when the overlay goes. */
 void EngineSetPaused(bool paused);
+/* Something of the shell covers the game (an ad banner taking the screen):
+ * with pausing, the engine pauses while it is up; when it goes (the same
+ * flag), the engine gets back the pause state it had before. */
+void EngineOverlayShown(bool pausing);
+void EngineOverlayClosed(bool pausing);
+/* The playing full-screen movie, if any, stops (application resigning
+ * active). */
+void StopFullScreenMovie(void);
 /* True in pause state 2 only. */
 bool EngineIsPaused(void);
 /* At termination: the forced shutdown with full clean-up, then the runtime's
