@@ -3,7 +3,28 @@
 #include "Runtime/Rendering/RenderManager.h"
 #include "Runtime/Rendering/RendererScene.h"
 
+#include "Runtime/Scripting/ScriptBehaviour.h"
+
 #include "Runtime/Player/PlayerServices.h"
+
+namespace
+{
+// A behaviour that leaves the list before its turn is not called, one that
+// joins during the pass waits for the next, and the list keeps its order.
+void InvokeRenderObjectBehaviours()
+{
+    BehaviourList& list = ScriptBehaviour::GetRenderObjectBehaviours();
+    if (list.IsEmpty())
+        return;
+    BehaviourList pending;
+    pending.AppendAll(list);
+    while (BehaviourListNode* node = pending.Front())
+    {
+        list.PushBack(*node);
+        static_cast<ScriptBehaviour*>(node->owner)->CallOnRenderObject();
+    }
+}
+} // namespace
 
 void InstallFrameRenderServices()
 {
@@ -26,4 +47,5 @@ void InstallFrameRenderServices()
             scene->ClearGlobalIntermediateRenderers();
     };
     SetPlayerServices(services);
+    RenderManager::SetRenderObjectInvoker(&InvokeRenderObjectBehaviours);
 }

@@ -41,14 +41,6 @@ Mesh* MakeMeshWithThreeSubMeshes()
     return mesh;
 }
 
-std::string ClearShaderText(int passes)
-{
-    std::string text = "Shader \"Hidden/Clear\" { SubShader {";
-    for (int i = 0; i < passes; ++i)
-        text += " Pass { }";
-    return text + " } }";
-}
-
 TEST_F(DrawUtilTest, SubsetIndexIsClampedToTheLastSubmesh)
 {
     Mesh* mesh = MakeMeshWithThreeSubMeshes();
@@ -73,7 +65,7 @@ TEST_F(DrawUtilTest, SubsetIndexIsClampedToTheLastSubmesh)
 
 TEST_F(DrawUtilTest, WholeViewportClearsOnTheDeviceAndAPartialOneDrawsTheClearQuad)
 {
-    s_Builtins["Internal-Clear.shader"] = NewShader(ClearShaderText(8));
+    s_Builtins["Internal-Clear.shader"] = NewShader(ShaderTextWithPasses("Hidden/Clear", 8));
     GetRenderManager().SetWindowRect(Rectf(0, 0, 320, 240));
     const int width = 320, height = 240;
     Device().SetViewport(0, 0, width, height);
@@ -93,7 +85,7 @@ TEST_F(DrawUtilTest, WholeViewportClearsOnTheDeviceAndAPartialOneDrawsTheClearQu
 
 TEST_F(DrawUtilTest, ClearShaderWithoutEightPassesDoesNothing)
 {
-    s_Builtins["Internal-Clear.shader"] = NewShader(ClearShaderText(7));
+    s_Builtins["Internal-Clear.shader"] = NewShader(ShaderTextWithPasses("Hidden/Clear", 7));
     Device().ClearCalls();
     ClearWithShader(kGfxClearColor, ColorRGBA(0, 1, 0, 1));
     EXPECT_EQ(Device().CountCalls("ImmediateBegin"), 0);

@@ -125,3 +125,11 @@ Kelto::Material* FrameRenderTest::NewMaterial(Shader* shader)
     material->SetShader(shader);
     return material;
 }
+
+std::string FrameRenderTest::ShaderTextWithPasses(const char* name, int count)
+{
+    std::string text = std::string("Shader \"") + name + "\" { SubShader {";
+    for (int i = 0; i < count; ++i)
+        text += " Pass { }";
+    return text + " } }";
+}

@@ -59,6 +59,8 @@ protected:
     RecordingNullGfxDevice& Device() { return *m_Device; }
     Shader* NewShader(const std::string& text);
     Kelto::Material* NewMaterial(Shader* shader);
+    // A shader of one subshader with count empty passes.
+    static std::string ShaderTextWithPasses(const char* name, int count);
 
 private:
     std::unique_ptr<RecordingNullGfxDevice> m_Device;

@@ -160,17 +160,7 @@ TEST_F(RenderSettingsTest, GraphicsSettingsKeepsItsShaderListAndOwnsTheRenderMan
 
 namespace
 {
-class SkyboxTest : public FrameRenderTest
-{
-protected:
-    std::string SkyboxShaderText(int passes)
-    {
-        std::string text = "Shader \"Sky\" { SubShader {";
-        for (int i = 0; i < passes; ++i)
-            text += " Pass { }";
-        return text + " } }";
-    }
-};
+using SkyboxTest = FrameRenderTest;
 
 TEST_F(SkyboxTest, SixPassesDrawOneFacePerPassOthersTheWholeCubePerPass)
 {
@@ -184,7 +174,7 @@ TEST_F(SkyboxTest, SixPassesDrawOneFacePerPassOthersTheWholeCubePerPass)
     } kCases[] = {{6, 6, 24}, {1, 1, 24}, {2, 2, 48}};
     for (const auto& c : kCases)
     {
-        Kelto::Material* material = NewMaterial(NewShader(SkyboxShaderText(c.passes)));
+        Kelto::Material* material = NewMaterial(NewShader(ShaderTextWithPasses("Sky", c.passes)));
         const Matrix4x4f projection = Device().GetProjectionMatrix();
         Device().ClearCalls();
         RenderSkybox(material, *camera);
