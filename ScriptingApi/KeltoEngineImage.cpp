@@ -39,6 +39,8 @@
 #include "ScriptingApi/Core/AssetBundle.h"
 #include "ScriptingApi/Core/Resources.h"
 #include "ScriptingApi/Core/ScriptableObject.h"
+#include "ScriptingApi/Social/GameCenterPlatform.h"
+#include "ScriptingApi/Social/GcLeaderboard.h"
 
 #include <mutex>
 
@@ -120,6 +122,26 @@ void RegisterKeltoEngineClasses()
     AttributeHelperEngine::GetClass();
     // Events
     RegisterEventClasses();
+    // The social platform and its data objects
+    SocialPlatforms::IUserProfile::GetClass();
+    SocialPlatforms::ILocalUser::GetClass();
+    SocialPlatforms::IAchievement::GetClass();
+    SocialPlatforms::IAchievementDescription::GetClass();
+    SocialPlatforms::IScore::GetClass();
+    SocialPlatforms::ILeaderboard::GetClass();
+    SocialPlatforms::SocialUserProfile::GetClass();
+    SocialPlatforms::SocialLocalUser::GetClass();
+    SocialPlatforms::SocialAchievement::GetClass();
+    SocialPlatforms::SocialAchievementDescription::GetClass();
+    SocialPlatforms::Range::GetClass();
+    SocialPlatforms::SocialScore::GetClass();
+    SocialPlatforms::SocialLeaderboard::GetClass();
+    SocialPlatforms::GameCenter::GcUserProfileData::GetClass();
+    SocialPlatforms::GameCenter::GcAchievementDescriptionData::GetClass();
+    SocialPlatforms::GameCenter::GcAchievementData::GetClass();
+    SocialPlatforms::GameCenter::GcScoreData::GetClass();
+    SocialPlatforms::GameCenter::GcLeaderboard::GetClass();
+    SocialPlatforms::GameCenter::GameCenterPlatform::GetClass();
 }
 } // namespace
 

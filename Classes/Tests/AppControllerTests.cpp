@@ -63,7 +63,8 @@ Log Join(std::initializer_list<Log> parts)
     return all;
 }
 
-const Log kRunningResign{kResign, "EngineSetFocus(false)", "EngineSetPaused(true)", "last frame", "shown"};
+const Log kRunningResign{kResign, "EngineSetFocus(false)", "EngineSetPaused(true)", "StopFullScreenMovie", "last frame",
+                          "shown"};
 
 const LifecycleCase kLifecycleCases[] = {
     {"ResignThenActivatePausesThenUnpausesBeforeFocus", true, {Event::Resign, Event::Activate},

@@ -188,8 +188,18 @@ void EnginePlayerLoopStepNoQuit(void);
  * (KeltoPollGameControllers). */
 void EngineUpdateInput(void);
 void EngineSetFocus(bool focus);
-/* Pause state 2 (paused) or 0, then the player preferences are written. */
+/* Pause state 2 (paused) or 0, then the player preferences are written.
+ * While a movie, the web view or another pausing overlay is up the engine
+ * stays paused and gets this state when the overlay goes. */
 void EngineSetPaused(bool paused);
+/* Something of the shell covers the game (an ad banner taking the screen):
+ * with pausing, the engine pauses while it is up; when it goes (the same
+ * flag), the engine gets back the pause state it had before. */
+void EngineOverlayShown(bool pausing);
+void EngineOverlayClosed(bool pausing);
+/* The playing full-screen movie, if any, stops (application resigning
+ * active). */
+void StopFullScreenMovie(void);
 /* True in pause state 2 only. */
 bool EngineIsPaused(void);
 /* At termination: the forced shutdown with full clean-up, then the runtime's
@@ -294,6 +304,11 @@ void EngineSetAttitude(float x, float y, float z, float w);
  * frame's queue (at most 120; later readings only update the last value).
  * The one entry that any thread may call. */
 void EngineQueueAcceleration(float x, float y, float z, double timestamp);
+/* The last location fix (seconds since 1970; degrees, metres) and compass
+ * heading (degrees; the raw geomagnetic vector) for scripts. */
+void EngineSetLocation(double timestamp, float latitude, float longitude, float altitude, float horizontalAccuracy,
+                       float verticalAccuracy);
+void EngineSetHeading(float magneticHeading, float trueHeading, float x, float y, float z, double timestamp);
 /* Touches: every began, moved (also stationary), ended and cancelled event of
  * the main view (or a view registered below) with the event's touches. */
 void EngineTouchesBegan(KeltoTouchSet touches, KeltoTouchEvent event);

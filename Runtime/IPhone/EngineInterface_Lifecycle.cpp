@@ -5,6 +5,7 @@
 
 #include "Runtime/IPhone/EngineClassList.h"
 #include "Runtime/IPhone/EngineInterface_Local.h"
+#include "Runtime/IPhone/OverlayPause.h"
 #include "Runtime/IPhone/PlatformServices.h"
 #include "Runtime/IPhone/PlatformSettings.h"
 #include "Runtime/IPhone/PlayerPrefs.h"
@@ -194,9 +195,12 @@ void EngineSetFocus(bool focus) { SetPlayerFocus(focus); }
 
 void EngineSetPaused(bool paused)
 {
-    SetPlayerPause(paused ? kPlayerPaused : kPlayerRunning);
+    ApplyShellPause(paused ? kPlayerPaused : kPlayerRunning);
     CallPlayerService(GetPlayerServices().writePlayerPreferences);
 }
+
+void EngineOverlayShown(bool pausing) { BeginOverlayPause(pausing); }
+void EngineOverlayClosed(bool pausing) { EndOverlayPause(pausing); }
 
 bool EngineIsPaused() { return GetPlayerPause() == kPlayerPaused; }
 

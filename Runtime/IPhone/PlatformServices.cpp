@@ -2,9 +2,14 @@
 
 #include "Runtime/IPhone/DeviceServices.h"
 #include "Runtime/IPhone/EngineInterface.h"
+#include "Runtime/IPhone/GameCenterService.h"
 #include "Runtime/IPhone/GLContextHooks.h"
+#include "Runtime/IPhone/NativeMessageDelivery.h"
+#include "Runtime/IPhone/NativeMessageQueue.h"
+#include "Runtime/IPhone/OverlayPause.h"
 #include "Runtime/IPhone/PlatformSettings.h"
 #include "Runtime/IPhone/PlayerPrefs.h"
+#include "Runtime/IPhone/ScreenKeyboard.h"
 #include "Runtime/IPhone/ScreenManagerIPhone.h"
 #include "Runtime/IPhone/ShellEvents.h"
 #include "Runtime/IPhone/SystemFontTable.h"
@@ -15,6 +20,7 @@
 #include "Runtime/Text/Font.h"
 
 #include "Runtime/Player/BuiltinResourceManager.h"
+#include "Runtime/Player/PlayerLifecycle.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/PlayerSettings.h"
 #include "Runtime/Player/PlayerServices.h"
@@ -134,6 +140,9 @@ void PresentFrameToShell(const GfxDevice& device)
 int GetGraphicsApiChoice() { return KeltoSelectedRenderingAPI(); }
 
 void WritePlayerPreferences() { PlayerPrefs::Sync(); }
+
+void DeliverPluginMessages() { SendMessage(GetNativeMessageQueue()); }
+
 // The scripts' displays: the handle is the shell's screen.
 void GetScriptDisplaySize(void* screen, int32_t* width, int32_t* height)
 {
@@ -180,7 +189,11 @@ void InstallPlatformServices()
     player.shutdownTouchInput = &ShutdownTouchInput;
     player.writePlayerPreferences = &WritePlayerPreferences;
     player.advanceFontFrameCounter = &AdvanceFontFrameCounter;
+    player.deliverNativePluginMessages = &DeliverPluginMessages;
+    player.hideKeyboard = &HideScreenKeyboard;
+    player.updateLeaderboardService = &ProcessGameCenterCallbacks;
     SetPlayerServices(player);
+    SetOverlayPauseHooks(OverlayPauseHooks{&GetPlayerPause, &SetPlayerPause});
     SetPlatformSettingsSources(PlatformSettingsSources{&GetLoadedPlayerSettings, &GetLoadedQualityAntiAliasing});
     // Shader assets find the error and clear shaders in the default resources.
     ShaderAssetServices assets = GetShaderAssetServices();
@@ -203,6 +216,7 @@ void InstallPlatformServices()
     SetDisplayHooks(displays);
 
     InstallSystemFontServices();
+    InstallGameCenterService();
 }
 
 void FillFrameStats(const GfxDevice& device, KeltoFrameStats& stats)

@@ -14,19 +14,18 @@
 #include "Runtime/Scripting/ScriptingStartup.h"
 
 #include "Runtime/IPhone/DeviceServices.h"
+#include "Runtime/IPhone/OpenURL.h"
 
 #include "Runtime/Player/InputManager.h"
 #include "Runtime/Serialization/AsyncOperation.h"
 
 #include "Runtime/Objects/UserAuthorization.h"
 
-#include "Platform/ShellKit/Application.h"
 
 #include "Runtime/Core/Files/DataPaths.h"
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Threads/Thread.h"
 
-#include <cctype>
 #include <cstdint>
 #include <deque>
 #include <mutex>
@@ -177,42 +176,7 @@ System::String* Application_Get_Custom_PropAbsoluteURL() { return CreateScriptin
 
 System::String* Application_Get_Custom_PropKeltoVersion() { return CreateScriptingString(kEngineVersion); }
 
-// The platform opener receives web addresses only; anything else (files,
-// custom schemes, text with controls) is logged and dropped.
-bool IsWebAddress(const std::string& url)
-{
-    const auto startsWith = [&](const char* prefix) {
-        const std::string p(prefix);
-        if (url.size() <= p.size())
-            return false;
-        for (size_t i = 0; i < p.size(); ++i)
-        {
-            if (std::tolower(static_cast<unsigned char>(url[i])) != p[i])
-                return false;
-        }
-        return true;
-    };
-    if (!startsWith("http://") && !startsWith("https://"))
-        return false;
-    for (unsigned char c : url)
-    {
-        if (c < 0x20 || c == 0x7F)
-            return false;
-    }
-    return true;
-}
-
-void Application_CUSTOM_OpenURL(System::String* url)
-{
-    const std::string text = ICallStringArg(url).ToUTF8();
-    ShellKit::Application* application = ShellKit::Application::Shared();
-    if (!IsWebAddress(text) || !application)
-    {
-        LogWithMode(std::string("OpenURL: not opened: ") + text, kModeWarning, 0, __LINE__);
-        return;
-    }
-    application->OpenURL(text);
-}
+void Application_CUSTOM_OpenURL(System::String* url) { OpenURL(ICallStringArg(url).ToUTF8()); }
 
 void Application_Set_Custom_PropTargetFrameRate(int32_t value)
 {

@@ -286,4 +286,27 @@ void RegisterAllInternalCalls()
     Register_KeltoEngine_ScriptableObject_Internal_CreateScriptableObject();
     Register_KeltoEngine_ScriptableObject_CreateInstance();
     Register_KeltoEngine_ScriptableObject_CreateInstanceFromType();
+    // KeltoEngine.SocialPlatforms.GameCenter
+    Register_KeltoEngine_SocialPlatforms_GameCenter_GameCenterPlatform_Internal_Authenticate();
+    Register_KeltoEngine_SocialPlatforms_GameCenter_GameCenterPlatform_Internal_Authenticated();
+    Register_KeltoEngine_SocialPlatforms_GameCenter_GameCenterPlatform_Internal_UserName();
+    Register_KeltoEngine_SocialPlatforms_GameCenter_GameCenterPlatform_Internal_UserID();
+    Register_KeltoEngine_SocialPlatforms_GameCenter_GameCenterPlatform_Internal_Underage();
+    Register_KeltoEngine_SocialPlatforms_GameCenter_GameCenterPlatform_Internal_UserImage();
+    Register_KeltoEngine_SocialPlatforms_GameCenter_GameCenterPlatform_Internal_LoadFriends();
+    Register_KeltoEngine_SocialPlatforms_GameCenter_GameCenterPlatform_Internal_LoadAchievementDescriptions();
+    Register_KeltoEngine_SocialPlatforms_GameCenter_GameCenterPlatform_Internal_LoadAchievements();
+    Register_KeltoEngine_SocialPlatforms_GameCenter_GameCenterPlatform_Internal_ReportProgress();
+    Register_KeltoEngine_SocialPlatforms_GameCenter_GameCenterPlatform_Internal_ReportScore();
+    Register_KeltoEngine_SocialPlatforms_GameCenter_GameCenterPlatform_Internal_LoadScores();
+    Register_KeltoEngine_SocialPlatforms_GameCenter_GameCenterPlatform_Internal_ShowAchievementsUI();
+    Register_KeltoEngine_SocialPlatforms_GameCenter_GameCenterPlatform_Internal_ShowLeaderboardUI();
+    Register_KeltoEngine_SocialPlatforms_GameCenter_GameCenterPlatform_Internal_LoadUsers();
+    Register_KeltoEngine_SocialPlatforms_GameCenter_GameCenterPlatform_Internal_ResetAllAchievements();
+    Register_KeltoEngine_SocialPlatforms_GameCenter_GameCenterPlatform_Internal_ShowDefaultAchievementBanner();
+    Register_KeltoEngine_SocialPlatforms_GameCenter_GameCenterPlatform_Internal_ShowSpecificLeaderboardUI();
+    Register_KeltoEngine_SocialPlatforms_GameCenter_GcLeaderboard_Internal_LoadScores();
+    Register_KeltoEngine_SocialPlatforms_GameCenter_GcLeaderboard_Internal_LoadScoresWithUsers();
+    Register_KeltoEngine_SocialPlatforms_GameCenter_GcLeaderboard_Loading();
+    Register_KeltoEngine_SocialPlatforms_GameCenter_GcLeaderboard_Dispose();
 }

@@ -1,43 +1,23 @@
 // Internal calls of KeltoEngine.TouchScreenKeyboard over the shell's one
-// keyboard. The managed keyboard's "m_Ptr" holds the record needed to show
-// it again; without a record the queries answer "" and false, the commands
-// do nothing, and nothing raises.
+// keyboard. The managed keyboard's "m_Ptr" holds its NativeKeyboard; without
+// one the queries answer "" and false, the commands do nothing, and nothing
+// raises.
 #include "Runtime/Scripting/Bindings/InternalCallRegistrations.h"
 #include "Runtime/Scripting/ICallString.h"
 #include "Runtime/Scripting/ScriptingNativePointer.h"
 #include "Runtime/Scripting/ScriptingRuntime.h"
 #include "Runtime/Scripting/ScriptingStartup.h"
 
-#include "Runtime/IPhone/ScreenKeyboard.h"
+#include "Runtime/IPhone/NativeKeyboard.h"
 
 #include <cstdint>
 #include <string>
 
 namespace
 {
-struct KeyboardRecord
+NativeKeyboard* KeyboardOf(System::Object* self)
 {
-    int32_t keyboardType = 0;
-    std::string placeholder;
-    bool autocorrection = false;
-    bool multiline = false;
-    bool secure = false;
-    bool alert = false;
-};
-
-KeyboardRecord* RecordOf(System::Object* self) { return static_cast<KeyboardRecord*>(GetScriptingNativePointer(self)); }
-
-ScreenKeyboardRequest RequestOf(const KeyboardRecord& record, const std::string& text)
-{
-    ScreenKeyboardRequest request;
-    request.keyboardType = record.keyboardType;
-    request.autocorrection = record.autocorrection;
-    request.multiline = record.multiline;
-    request.secure = record.secure;
-    request.alert = record.alert;
-    request.text = text;
-    request.placeholder = record.placeholder;
-    return request;
+    return static_cast<NativeKeyboard*>(GetScriptingNativePointer(self));
 }
 
 void TouchScreenKeyboard_CUSTOM_Destroy(System::Object* self);
@@ -51,15 +31,7 @@ void TouchScreenKeyboard_CUSTOM_TouchScreenKeyboard_InternalConstructorHelper(Sy
     if (!field || !arguments)
         return;
     TouchScreenKeyboard_CUSTOM_Destroy(self);
-    auto* record = new KeyboardRecord();
-    record->keyboardType = arguments->keyboardType;
-    record->placeholder = ICallStringArg(placeholder).ToUTF8();
-    record->autocorrection = arguments->autocorrection != 0;
-    record->multiline = arguments->multiline != 0;
-    record->secure = arguments->secure != 0;
-    record->alert = arguments->alert != 0;
-    *field = record;
-    ShowScreenKeyboard(RequestOf(*record, ICallStringArg(text).ToUTF8()));
+    *field = new NativeKeyboard(*arguments, ICallStringArg(text).ToUTF8(), ICallStringArg(placeholder).ToUTF8());
 }
 
 void TouchScreenKeyboard_CUSTOM_Destroy(System::Object* self)
@@ -67,18 +39,18 @@ void TouchScreenKeyboard_CUSTOM_Destroy(System::Object* self)
     void** field = GetScriptingNativePointerField(self);
     if (!field || !*field)
         return;
-    delete static_cast<KeyboardRecord*>(*field);
+    delete static_cast<NativeKeyboard*>(*field);
     *field = nullptr;
 }
 
 System::String* TouchScreenKeyboard_Get_Custom_PropText(System::Object* self)
 {
-    return CreateScriptingString(RecordOf(self) ? GetScreenKeyboardText() : std::string());
+    return CreateScriptingString(KeyboardOf(self) ? GetScreenKeyboardText() : std::string());
 }
 
 void TouchScreenKeyboard_Set_Custom_PropText(System::Object* self, System::String* text)
 {
-    if (RecordOf(self))
+    if (KeyboardOf(self))
         SetScreenKeyboardText(ICallStringArg(text).ToUTF8());
 }
 
@@ -86,25 +58,20 @@ void TouchScreenKeyboard_Set_Custom_PropHideInput(bool hide) { SetScreenKeyboard
 
 bool TouchScreenKeyboard_Get_Custom_PropActive(System::Object* self)
 {
-    return RecordOf(self) && IsScreenKeyboardActive();
+    return KeyboardOf(self) && IsScreenKeyboardActive();
 }
 
 void TouchScreenKeyboard_Set_Custom_PropActive(System::Object* self, bool active)
 {
-    const KeyboardRecord* record = RecordOf(self);
-    if (!record)
-        return;
-    if (active)
-        ShowScreenKeyboard(RequestOf(*record, std::string()));
-    else
-        HideScreenKeyboard();
+    if (NativeKeyboard* keyboard = KeyboardOf(self))
+        keyboard->SetActive(active);
 }
 
-bool TouchScreenKeyboard_Get_Custom_PropDone(System::Object* self) { return RecordOf(self) && IsScreenKeyboardDone(); }
+bool TouchScreenKeyboard_Get_Custom_PropDone(System::Object* self) { return KeyboardOf(self) && IsScreenKeyboardDone(); }
 
 bool TouchScreenKeyboard_Get_Custom_PropWasCanceled(System::Object* self)
 {
-    return RecordOf(self) && WasScreenKeyboardCanceled();
+    return KeyboardOf(self) && WasScreenKeyboardCanceled();
 }
 } // namespace
 

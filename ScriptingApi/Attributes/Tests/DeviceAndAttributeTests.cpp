@@ -11,12 +11,15 @@
 #include "Runtime/IPhone/FullScreenMovie.h"
 
 #include "Runtime/Core/Files/DataPaths.h"
+#include "Runtime/Core/Testing/ConsoleCapture.h"
 
 #include "Platform/Aotrun/Aotrun.h"
 #include "Platform/ShellKit/DeviceProfile.h"
+#include "Platform/ShellKit/RunLoop.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 using namespace Aotrun;
@@ -76,41 +79,78 @@ TEST(InterfaceAttributes, RulesFromAKindOrItsNameReadTheSame)
 
 namespace
 {
-std::vector<FullScreenMovieRequest> s_Movies;
-bool s_MoviePlaying = false;
+// What the platform player was asked to play and how.
+struct PlayedMovie
+{
+    MovieSource source;
+    float backgroundColor[4] = {};
+    MovieControlStyle style = MovieControlStyle::kFullscreen;
+    int32_t scalingMode = -1;
+};
+std::vector<PlayedMovie> s_Movies;
+
+class RecordingMoviePlayer : public MoviePlayer
+{
+public:
+    void Configure(const float color[4], MovieControlStyle style, int32_t scalingMode) override
+    {
+        for (int i = 0; i < 4; ++i)
+            s_Movies.back().backgroundColor[i] = color[i];
+        s_Movies.back().style = style;
+        s_Movies.back().scalingMode = scalingMode;
+    }
+    void Play() override {}
+    void Stop() override {}
+    // No view: the movie ends as soon as it was set up.
+    std::shared_ptr<ShellKit::View> GetView() override { return nullptr; }
+};
+
+std::unique_ptr<MoviePlayer> MakeRecordingMoviePlayer(const MovieSource& source)
+{
+    s_Movies.push_back(PlayedMovie{source});
+    return std::make_unique<RecordingMoviePlayer>();
+}
 } // namespace
 
 TEST(IPhoneUtilsApi, MoviesPlayFromUrlsAbsolutePathsOrRawDataOneAtATime)
 {
-    FullScreenMovieShell shell;
-    shell.isPlaying = [] { return s_MoviePlaying; };
-    shell.play = [](const FullScreenMovieRequest& request) { s_Movies.push_back(request); };
-    SetFullScreenMovieShell(shell);
+    SetMoviePlayerFactory(&MakeRecordingMoviePlayer);
     s_Movies.clear();
-    s_MoviePlaying = false;
+    ShellKit::RunLoop::Main().Reset();
     using KeltoEngine::iPhoneMovieControlMode;
     using KeltoEngine::iPhoneMovieScalingMode;
     const KeltoEngine::Color grey(0.5f, 2.0f, -1.0f, 1.0f);
+    // Each movie starts on the run loop's next pass (and ends there: the
+    // recording player shows nothing).
+    auto playAndRun = [](auto&&... arguments) {
+        KeltoEngine::iPhoneUtils::PlayMovie(arguments...);
+        ShellKit::RunLoop::Main().RunOnce(0);
+    };
 
-    KeltoEngine::iPhoneUtils::PlayMovie("intro.mp4"_s, grey, iPhoneMovieControlMode::CancelOnTouch,
-                                        iPhoneMovieScalingMode::Fill);
-    KeltoEngine::iPhoneUtils::PlayMovie("https://kelto.example/trailer.mp4"_s, grey);
-    KeltoEngine::iPhoneUtils::PlayMovie("/var/movies/end.mp4"_s, grey, iPhoneMovieControlMode::Hidden);
-    KeltoEngine::iPhoneUtils::PlayMovie(""_s, grey);
+    ConsoleCapture console;
+    playAndRun("intro.mp4"_s, grey, iPhoneMovieControlMode::CancelOnTouch, iPhoneMovieScalingMode::Fill);
+    playAndRun("https://kelto.example/trailer.mp4"_s, grey);
+    playAndRun("/var/movies/end.mp4"_s, grey, iPhoneMovieControlMode::Hidden);
+    playAndRun(""_s, grey);
     ASSERT_EQ(s_Movies.size(), 3u);
-    EXPECT_EQ(s_Movies[0].location, GetDataFolder() + "/Raw/intro.mp4");
-    EXPECT_TRUE(s_Movies[0].cancelOnTouch);
+    EXPECT_EQ(s_Movies[0].source.location, GetDataFolder() + "/Raw/intro.mp4");
+    EXPECT_EQ(s_Movies[0].style, MovieControlStyle::kNone);
     EXPECT_EQ(s_Movies[0].scalingMode, 3);
     EXPECT_EQ(s_Movies[0].backgroundColor[0], 128 / 255.0f);
     EXPECT_EQ(s_Movies[0].backgroundColor[1], 1.0f);
     EXPECT_EQ(s_Movies[0].backgroundColor[2], 0.0f);
-    EXPECT_EQ(s_Movies[1].location, "https://kelto.example/trailer.mp4");
-    EXPECT_FALSE(s_Movies[1].cancelOnTouch);
-    EXPECT_EQ(s_Movies[2].location, "/var/movies/end.mp4");
-    EXPECT_EQ(s_Movies[2].controlMode, 3);
+    EXPECT_EQ(s_Movies[1].source.location, "https://kelto.example/trailer.mp4");
+    EXPECT_TRUE(s_Movies[1].source.isURL);
+    EXPECT_EQ(s_Movies[1].style, MovieControlStyle::kFullscreen);
+    EXPECT_EQ(s_Movies[2].source.location, "/var/movies/end.mp4");
+    EXPECT_EQ(s_Movies[2].style, MovieControlStyle::kNone);
 
-    s_MoviePlaying = true;
+    KeltoEngine::iPhoneUtils::PlayMovie("first.mp4"_s, grey);
     KeltoEngine::iPhoneUtils::PlayMovie("second.mp4"_s, grey);
-    EXPECT_EQ(s_Movies.size(), 3u) << "one movie at a time";
-    SetFullScreenMovieShell(FullScreenMovieShell());
+    ShellKit::RunLoop::Main().RunOnce(0);
+    ASSERT_EQ(s_Movies.size(), 4u) << "one movie at a time";
+    EXPECT_EQ(s_Movies[3].source.location, GetDataFolder() + "/Raw/first.mp4");
+    EXPECT_FALSE(IsFullScreenMoviePlaying());
+    SetMoviePlayerFactory(nullptr);
+    ShellKit::RunLoop::Main().Reset();
 }
