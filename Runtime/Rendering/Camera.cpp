@@ -120,6 +120,7 @@ void Camera::AwakeAfterLoad(AwakeMode mode)
 
 void Camera::AddToManager()
 {
+    m_InRenderManager = true;
     if (const RenderingServices& services = GetRenderingServices(); services.addCamera)
         services.addCamera(*this);
     if (m_ImplicitAspect)
@@ -132,6 +133,7 @@ void Camera::AddToManager()
 
 void Camera::RemoveFromManager()
 {
+    m_InRenderManager = false;
     if (const RenderingServices& services = GetRenderingServices(); services.removeCamera)
         services.removeCamera(*this);
 }

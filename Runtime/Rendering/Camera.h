@@ -125,9 +125,8 @@ class Camera : public Behaviour
     void ResetToDefaults() override;
     void AddToManager() override;
     void RemoveFromManager() override;
-    // Set by the render manager's hooks (AddCamera / RemoveCamera).
+    // Between AddToManager and RemoveFromManager.
     bool IsInRenderManager() const { return m_InRenderManager; }
-    void SetInRenderManager(bool in) { m_InRenderManager = in; }
 
     // --- Properties.
     float GetFov() const { return m_FieldOfView; }

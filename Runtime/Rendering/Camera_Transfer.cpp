@@ -4,6 +4,7 @@
 #include "Runtime/Rendering/RenderingTransfer_Local.h"
 
 #include "Runtime/Objects/MathTransfer.h"
+#include "Runtime/Objects/RectfTransfer.h"
 
 #include "Runtime/Serialization/Transfer/TransferFunctions.h"
 
@@ -19,7 +20,7 @@ void Camera::Transfer(TransferFunction& transfer)
     transfer.SetVersion(2);
     transfer.Transfer(m_ClearFlags, "m_ClearFlags", kCameraMetaSimple);
     transfer.Transfer(m_BackGroundColor, "m_BackGroundColor", kCameraMetaSimple);
-    RectTransfer rect{&m_NormalizedViewPortRect};
+    RectfTransferView rect{&m_NormalizedViewPortRect};
     transfer.Transfer(rect, "m_NormalizedViewPortRect");
     transfer.Transfer(m_NearClip, "near clip plane");
     transfer.Transfer(m_FarClip, "far clip plane");

@@ -1,8 +1,6 @@
 #pragma once
-// Stored forms the rendering classes share: a layer mask ("BitField",
-// version 2, "m_Bits") and a float rectangle ("Rectf", version 2).
-
-#include "Runtime/Core/Math/Rectf.h"
+// A stored form the rendering classes share: a layer mask ("BitField",
+// version 2, "m_Bits").
 
 #include <cstdint>
 
@@ -17,22 +15,5 @@ struct LayerMaskTransfer
     {
         transfer.SetVersion(2);
         transfer.Transfer(*bits, "m_Bits", 0x400001);
-    }
-};
-
-struct RectTransfer
-{
-    static constexpr const char* kTypeName = "Rectf";
-    static constexpr bool kMightContainPPtr = false;
-    Rectf* rect = nullptr;
-
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.SetVersion(2);
-        transfer.Transfer(rect->x, "x");
-        transfer.Transfer(rect->y, "y");
-        transfer.Transfer(rect->width, "width");
-        transfer.Transfer(rect->height, "height");
     }
 };

@@ -7,10 +7,14 @@
 #include "Runtime/Rendering/RenderingServices.h"
 
 #include "Runtime/Shaders/ShaderRuntimeServices.h"
+#include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Textures/TextureClasses.h"
 
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/GameObjectUtility.h"
 #include "Runtime/Objects/Transform.h"
+
+#include "Runtime/Core/Testing/ConsoleCapture.h"
 
 #include <cmath>
 
@@ -194,5 +198,61 @@ TEST_F(LightTest, ManagerKeepsEnabledLightsInAdditionOrder)
 
     b.GetGameObjectPtr()->GetTransform()->SetPosition(Vector3f(5, 0, 0));
     EXPECT_EQ(b.GetWorldPosition(), Vector3f(5, 0, 0)) << "follows the transform";
+}
+
+class LightCookieTest : public LightTest
+{
+protected:
+    void SetUp() override
+    {
+        s_RegisterMoreTestClasses = &RegisterTextureClasses;
+        LightTest::SetUp();
+    }
+    void TearDown() override
+    {
+        LightTest::TearDown();
+        s_RegisterMoreTestClasses = nullptr;
+    }
+    Texture2D& MakeTexture(int width, int height)
+    {
+        Object* object = Object::Produce(Texture2D::kClassID, 0, kMemBaseObject, kRegisterNow);
+        object->ResetToDefaults();
+        Texture2D& texture = *static_cast<Texture2D*>(object);
+        EXPECT_TRUE(texture.Resize(width, height, 4, false));
+        return texture;
+    }
+};
+
+TEST_F(LightCookieTest, CookiesOfTheWrongKindAreDropped)
+{
+    Texture2D& square = MakeTexture(16, 16);
+    Texture2D& wide = MakeTexture(16, 8);
+    struct Case
+    {
+        int32_t type;
+        Texture2D* cookie;
+        bool kept;
+        int errors;
+        int32_t keyword;
+    };
+    const Case cases[] = {
+        {kLightPoint, &square, false, 0, kLightKeywordPoint},
+        {kLightDirectional, &wide, true, 0, kLightKeywordDirectionalCookie},
+        {kLightSpot, &wide, false, 1, kLightKeywordSpot},
+        {kLightSpot, &square, true, 0, kLightKeywordSpot},
+    };
+    for (const Case& c : cases)
+    {
+        Light& light = MakeLight(c.type);
+        light.SetCookie(PPtr<Texture>(c.cookie));
+        ConsoleCapture console;
+        light.CheckConsistency();
+        light.AwakeAfterLoad(kAwakeLoadedOnDemand);
+        EXPECT_EQ(light.HasCookie(), c.kept) << c.type;
+        EXPECT_EQ(console.Count("Spotlight cookies must be square (width and height must be equal)"), c.errors);
+        EXPECT_EQ(light.GetLightKeyword(), c.keyword) << c.type;
+        if (c.kept)
+            EXPECT_EQ(light.GetAttenuationTexture(), c.cookie->GetInstanceID());
+    }
 }
 } // namespace
