@@ -34,7 +34,6 @@ void RenderManager::AddCamera(Camera* camera)
     if (!camera)
         return;
     const int32_t id = camera->GetInstanceID();
-    camera->SetInRenderManager(true);
     if (m_InsideRender)
     {
         EraseCamera(m_PendingRemovals, id);
@@ -62,8 +61,6 @@ void RenderManager::AddCamera(Camera* camera)
 void RenderManager::RemoveCamera(Camera* camera)
 {
     const int32_t id = camera ? camera->GetInstanceID() : 0;
-    if (camera)
-        camera->SetInRenderManager(false);
     EraseCamera(m_PendingAdditions, id);
     EraseCamera(m_PendingRemovals, id);
     if (m_InsideRender)
