@@ -56,13 +56,8 @@ bool CreateMainEAGLContext(int api)
 {
     s_MainContext = GlesContext::Create(api);
     if (!s_MainContext)
-    {
         ShellKit::SystemLog("No OpenGL ES %d.0 context: %s", api, GetGlesContextError().c_str());
-        return false;
-    }
-    // The graphics device reads its capabilities from the current context.
-    GlesContext::SetCurrent(s_MainContext.get());
-    return true;
+    return s_MainContext != nullptr;
 }
 
 bool CreateMainEAGLContext3() { return CreateMainEAGLContext(3); }
