@@ -106,6 +106,7 @@ void RenderCommandEncoder::SetRenderPipelineState(RenderPipelineState* state)
 
 void RenderCommandEncoder::SetDepthStencilState(DepthStencilState* state)
 {
+    m_DepthStencil = Strong<DepthStencilState>(state);
     LogCallf("setDepthStencilState: %s", state ? state->label.c_str() : "nil");
 }
 

@@ -54,12 +54,14 @@ public:
     const Viewport& GetViewport() const { return m_Viewport; }
     const ScissorRect& GetScissorRect() const { return m_Scissor; }
     RenderPipelineState* GetPipelineState() const { return m_Pipeline.get(); }
+    DepthStencilState* GetDepthStencilState() const { return m_DepthStencil.get(); }
 
 private:
     Strong<RenderPassDescriptor> m_Pass;
     Viewport m_Viewport;
     ScissorRect m_Scissor;
     Strong<RenderPipelineState> m_Pipeline;
+    Strong<DepthStencilState> m_DepthStencil;
     bool m_Ended = false;
 };
 
