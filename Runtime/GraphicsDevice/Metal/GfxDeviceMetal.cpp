@@ -100,6 +100,9 @@ GfxDeviceMetal::GfxDeviceMetal(Mtl::Device* device) : m_Device(device)
     for (int i = 0; i < kMtlClassCount; ++i)
         s_Module.classes[i] = Mtl::ClassNamed(kMetalClassNames[i]);
     s_Module.device = this;
+    // A new device starts at frame 0: nothing of it is in flight yet.
+    s_Module.completedFrame.store(0);
+    s_Module.currentFrame = 0;
     RenderSurfaceMetal& color = s_Module.backBufferColor;
     color.samples = 1;
     color.isColor = true;
