@@ -7,6 +7,7 @@
 #include "Runtime/GraphicsDevice/Metal/FogPatchMetal.h"
 #include "Runtime/GraphicsDevice/Metal/GfxDeviceMetal.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace
@@ -31,6 +32,19 @@ void PrintSourceLines(const char* text)
             break;
         line = end + 1;
     }
+}
+
+// Truncation toward zero, saturated: values out of range (and NaN) must not
+// make the conversion undefined.
+int32_t TruncateToInt32(float value)
+{
+    if (!(value == value))
+        return 0;
+    if (value >= 2147483647.0f)
+        return INT32_MAX;
+    if (value <= -2147483648.0f)
+        return INT32_MIN;
+    return int32_t(value);
 }
 
 const char* AfterHeader(const std::string& source)
@@ -161,14 +175,14 @@ void WriteMetalUniform(uint8_t* destination, int type, int offset, const float* 
         }
         case 4:
         {
-            const int16_t value = int16_t(int32_t(source[i]));
+            const int16_t value = int16_t(TruncateToInt32(source[i]));
             std::memcpy(at + 2 * i, &value, 2);
             break;
         }
         case 2: at[i] = source[i] != 0.0f ? 1 : 0; break;
         default:
         {
-            const int32_t value = int32_t(source[i]);
+            const int32_t value = TruncateToInt32(source[i]);
             std::memcpy(at + 4 * i, &value, 4);
             break;
         }
