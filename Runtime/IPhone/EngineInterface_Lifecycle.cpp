@@ -85,6 +85,9 @@ void RegisterGraphicsBackEnds()
     RegisterGlslProgramFactoryGLES();
     RegisterGfxDeviceGLES20();
     RegisterGfxDeviceGLES30();
+    // Made only when the shell has a Metal device (none exists here unless
+    // a test installs the fake).
+    RegisterGfxDeviceMetal();
 }
 
 bool IsQuitRequested()
