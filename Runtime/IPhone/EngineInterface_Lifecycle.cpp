@@ -26,6 +26,7 @@
 
 #include "Runtime/GraphicsDevice/GLES/GfxDeviceGLES20.h"
 #include "Runtime/GraphicsDevice/GLES/GfxDeviceGLES30.h"
+#include "Runtime/GraphicsDevice/Metal/MetalShell.h"
 #include "Runtime/GraphicsDevice/GLES/GlslGpuProgramGLES.h"
 #include "Runtime/GraphicsDevice/GfxDevice.h"
 #include "Runtime/GraphicsDevice/GfxDeviceSetup.h"
@@ -88,6 +89,9 @@ void RegisterGraphicsBackEnds()
     // Made only when the shell has a Metal device (none exists here unless
     // a test installs the fake).
     RegisterGfxDeviceMetal();
+    MetalShellHooks metalHooks;
+    metalHooks.startFrameRendering = &KeltoStartFrameRenderingOnDisplays;
+    SetMetalShellHooks(metalHooks);
 }
 
 bool IsQuitRequested()

@@ -137,6 +137,7 @@ GfxDeviceMetal::~GfxDeviceMetal()
     MetalEndEncoding();
     s_Module.encoder.reset();
     s_Module.commandBuffer.reset();
+    s_Module.ownQueue.reset();
     // The drawable's textures go with the device that rendered into them.
     s_Module.backBufferColor.texture.reset();
     s_Module.backBufferColor.resolveTexture.reset();
@@ -180,6 +181,14 @@ void MetalAcquireCommandBuffer()
     if (s_Module.commandBuffer)
         return;
     Mtl::CommandQueue* queue = s_ShellHooks.getCommandQueue ? s_ShellHooks.getCommandQueue() : nullptr;
+    if (!queue && s_Module.device)
+    {
+        // A shell without a queue of its own: the device's.
+        if (!s_Module.ownQueue)
+            s_Module.ownQueue =
+                Mtl::Strong<Mtl::CommandQueue>::Adopt(s_Module.device->GetMetalDeviceObject()->NewCommandQueue());
+        queue = s_Module.ownQueue.get();
+    }
     if (queue)
         s_Module.commandBuffer = Mtl::Strong<Mtl::CommandBuffer>::Adopt(queue->MakeCommandBuffer());
 }
@@ -253,6 +262,8 @@ void GfxDeviceMetal::PresentFrame()
     MetalEndEncoding();
     if (s_ShellHooks.presentFrame)
         s_ShellHooks.presentFrame();
+    else if (const auto present = GetGfxDeviceServices().presentFrameToShell)
+        present(*this);
     InvalidateState();
 }
 

@@ -54,6 +54,7 @@ struct MetalModuleState
 {
     GfxDeviceMetal* device = nullptr;
     Mtl::Strong<Mtl::CommandBuffer> commandBuffer;
+    Mtl::Strong<Mtl::CommandQueue> ownQueue; // when the shell gives none
     Mtl::Strong<Mtl::RenderCommandEncoder> encoder;
     int passState = kMetalPassTargetsSet;
     RenderPassMetal pass;
