@@ -46,7 +46,10 @@ bool LoadMetalDevice()
         // the fake one.
         s_MetalDevice = Mtl::GetMetalDevice();
         if (s_MetalDevice)
+        {
+            EngineSetMetalDisplayFrameStart(&KeltoStartFrameRenderingOnDisplays);
             return true;
+        }
     }
     // The kit owns its framework bundles; forgetting it is the unload.
     s_MetalBundle = nullptr;

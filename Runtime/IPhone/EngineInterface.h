@@ -270,6 +270,9 @@ void EngineSetRenderTargetMTL(KeltoRenderBuffer color, KeltoRenderBuffer depth);
 void EngineBlitTextureMTL(void* texture, int targetWidth, int targetHeight, int systemWidth, int systemHeight);
 /* The frame's command buffer (not handed over); null when none. */
 void* GetCurrentMetalCommandBuffer(void);
+/* The shell's display frame start, called when the Metal device begins a
+ * frame with a new number (the shell installs it when it chose Metal). */
+void EngineSetMetalDisplayFrameStart(void (*startFrameRendering)(void));
 
 /* A script-requested screenshot waits for capture / capture it from the
  * current target. */

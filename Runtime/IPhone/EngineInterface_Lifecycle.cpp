@@ -89,9 +89,6 @@ void RegisterGraphicsBackEnds()
     // Made only when the shell has a Metal device (none exists here unless
     // a test installs the fake).
     RegisterGfxDeviceMetal();
-    MetalShellHooks metalHooks;
-    metalHooks.startFrameRendering = &KeltoStartFrameRenderingOnDisplays;
-    SetMetalShellHooks(metalHooks);
 }
 
 bool IsQuitRequested()

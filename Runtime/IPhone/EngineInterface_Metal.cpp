@@ -112,3 +112,10 @@ void* GetCurrentMetalCommandBuffer(void)
 {
     return MetalCurrentCommandBuffer();
 }
+
+void EngineSetMetalDisplayFrameStart(void (*startFrameRendering)(void))
+{
+    MetalShellHooks hooks = GetMetalShellHooks();
+    hooks.startFrameRendering = startFrameRendering;
+    SetMetalShellHooks(hooks);
+}
