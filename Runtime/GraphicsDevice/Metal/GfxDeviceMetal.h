@@ -120,6 +120,9 @@ public:
     void* GetNativeTexture(TextureID texture) override;
     void RegisterNativeTextureThreadable(TextureID texture, NativeTextureHandle handle) override;
     void UnregisterNativeTexture(TextureID texture);
+    // The web-camera texture when the app runs on Metal: one shared 4 x 4
+    // BGRA texture, bilinear and clamped.
+    void RegisterPlaceholderTextureMetal(TextureID texture);
     // The sampler for a record's sampling key (made once per key).
     Mtl::SamplerState* GetSamplerMetal(const TextureRecordMetal& record);
     size_t GetSamplerCount() const { return m_Samplers.size(); }
@@ -229,6 +232,7 @@ private:
     std::map<std::vector<uint8_t>, Mtl::Strong<Mtl::RenderPipelineState>> m_PipelineCache;
     std::map<std::vector<uint8_t>, Mtl::Strong<Mtl::DepthStencilState>> m_DepthStencilCache;
     std::map<uint64_t, Mtl::Strong<Mtl::SamplerState>> m_Samplers;
+    Mtl::Strong<Mtl::Texture> m_PlaceholderTexture;
     TextureID m_BoundTextures[6][32];
     std::set<uint32_t> m_RegisteredTextures;
 

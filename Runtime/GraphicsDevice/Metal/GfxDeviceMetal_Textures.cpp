@@ -226,6 +226,17 @@ void GfxDeviceMetal::UnregisterNativeTexture(TextureID texture)
     m_RegisteredTextures.erase(texture.m_ID);
 }
 
+void GfxDeviceMetal::RegisterPlaceholderTextureMetal(TextureID texture)
+{
+    if (!m_PlaceholderTexture)
+    {
+        auto d = Mtl::Strong<Mtl::TextureDescriptor>::Adopt(Mtl::TextureDescriptor::Texture2D(80, 4, 4, false));
+        m_PlaceholderTexture = Mtl::Strong<Mtl::Texture>::Adopt(m_Device->NewTextureWithDescriptor(*d.get()));
+    }
+    RegisterNativeTextureThreadable(texture, NativeTextureHandle(m_PlaceholderTexture.get()));
+    SetTextureParams(texture, kTexDim2D, 1, 1, 1, false, 0);
+}
+
 void GfxDeviceMetal::DeleteTexture(TextureID texture)
 {
     UnregisterNativeTexture(texture);

@@ -132,6 +132,21 @@ TEST_F(MetalTextureTest, UploadsStopAtTheEndOfTheirData)
     EXPECT_EQ(console.Count("upload stopped"), 2);
 }
 
+TEST_F(MetalTextureTest, PlaceholderTexturesShareOneBilinearClampedTexture)
+{
+    const TextureID a = NewID(), b = NewID();
+    Device().RegisterPlaceholderTextureMetal(a);
+    Device().RegisterPlaceholderTextureMetal(b);
+    ASSERT_NE(TextureOf(a), nullptr);
+    EXPECT_EQ(TextureOf(a), TextureOf(b));
+    EXPECT_EQ(TextureOf(a)->GetPixelFormat(), 80);
+    const TextureRecordMetal* record = FindTextureMetal(a);
+    EXPECT_EQ(record->filter, 1);
+    EXPECT_EQ(record->wrap, 1);
+    EXPECT_EQ(record->anisotropy, 1);
+    EXPECT_EQ(record->flags, 0);
+}
+
 TEST_F(MetalTextureTest, EqualSamplingSharesOneSamplerAndChangesApplyAtTheNextBinding)
 {
     shell.BeginFrame();
