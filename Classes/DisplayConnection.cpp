@@ -2,12 +2,15 @@
 
 #include "Classes/DisplaySurface.h"
 #include "Classes/DisplaySurfaceGLES.h"
+#include "Classes/DisplaySurfaceMTL.h"
 #include "Classes/KeltoAppController.h"
 #include "Classes/KeltoView.h"
 #include "Classes/ShellConsole.h"
 
 #include "Platform/Gles/GlesContext.h"
 #include "Platform/Gles/GlesLayer.h"
+#include "Platform/Metal/MetalDevice.h"
+#include "Platform/Metal/MetalLayer.h"
 #include "Platform/ShellKit/Layer.h"
 #include "Platform/ShellKit/Screen.h"
 #include "Platform/ShellKit/Window.h"
@@ -121,9 +124,12 @@ void DisplayConnection::InitRendering()
     const int api = KeltoSelectedRenderingAPI();
     if (api == kKeltoApiMetal)
     {
-        // The Metal record comes with the Metal back end; a bare record keeps
-        // the display skipped by every surface step until then.
-        m_Surface = std::make_unique<KeltoDisplaySurfaceBase>();
+        auto surface = std::make_unique<KeltoDisplaySurfaceMTL>();
+        surface->layer = m_View ? dynamic_cast<Mtl::MetalLayer*>(&m_View->GetLayer()) : nullptr;
+        surface->device = Mtl::Strong<Mtl::Device>(static_cast<Mtl::Device*>(KeltoMetalDevice()));
+        if (surface->device)
+            surface->commandQueue = Mtl::Strong<Mtl::CommandQueue>::Adopt(surface->device->NewCommandQueue());
+        m_Surface = std::move(surface);
     }
     else
     {

@@ -19,6 +19,7 @@
 #include "Platform/ShellKit/Bundle.h"
 #include "Platform/ShellKit/DisplayLink.h"
 #include "Platform/ShellKit/Layer.h"
+#include "Platform/Metal/MetalDevice.h"
 #include "Platform/ShellKit/RunLoop.h"
 #include "Platform/ShellKit/SystemLog.h"
 #include "Platform/ShellKit/View.h"
@@ -41,11 +42,14 @@ bool LoadMetalDevice()
     s_MetalBundle = ShellKit::Bundle::ForSystemFramework(kMetalFrameworkPath);
     if (s_MetalBundle)
     {
-        using CreateDevice = void* (*)();
-        auto create = reinterpret_cast<CreateDevice>(dlsym(RTLD_DEFAULT, "MTLCreateSystemDefaultDevice"));
-        s_MetalDevice = create ? create() : nullptr;
+        // The system's default device: none here unless a test installed
+        // the fake one.
+        s_MetalDevice = Mtl::GetMetalDevice();
         if (s_MetalDevice)
+        {
+            EngineSetMetalDisplayFrameStart(&KeltoStartFrameRenderingOnDisplays);
             return true;
+        }
     }
     // The kit owns its framework bundles; forgetting it is the unload.
     s_MetalBundle = nullptr;

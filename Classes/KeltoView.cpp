@@ -11,6 +11,7 @@
 #include "Classes/ShellState.h"
 
 #include "Platform/Gles/GlesLayer.h"
+#include "Platform/Metal/MetalLayer.h"
 #include "Platform/ShellKit/NotificationCenter.h"
 #include "Platform/ShellKit/Screen.h"
 
@@ -70,6 +71,8 @@ std::unique_ptr<ShellKit::Layer> KeltoRenderingView::MakeLayer()
 {
     if (s_LayerApi == kKeltoApiOpenGLES2 || s_LayerApi == kKeltoApiOpenGLES3)
         return std::make_unique<GlesLayer>(*this);
+    if (s_LayerApi == kKeltoApiMetal)
+        return std::make_unique<Mtl::MetalLayer>(*this);
     return View::MakeLayer();
 }
 

@@ -241,6 +241,39 @@ void EngineSetRenderTargetGLES(int api, KeltoRenderBuffer color, KeltoRenderBuff
  * transparent black; depth is neither tested nor written. */
 void EngineBlitTextureGLES(unsigned texture, int targetWidth, int targetHeight, int systemWidth, int systemHeight);
 
+/* Display surfaces and frames of the Metal device (see MetalShell.h):
+ * textures are the shell's Metal textures (null: none). Create (re)makes the
+ * record in place when existing is given and returns the record to keep;
+ * displaySurface marks a record the shell owns. */
+typedef struct KeltoMetalSurfaceParams
+{
+    int width;
+    int height;
+    int samples;
+    bool displaySurface;
+} KeltoMetalSurfaceParams;
+KeltoRenderBuffer EngineCreateColorSurfaceMTL(KeltoRenderBuffer existing, void* texture, void* resolveTexture,
+                                              KeltoMetalSurfaceParams params);
+KeltoRenderBuffer EngineCreateDepthSurfaceMTL(KeltoRenderBuffer existing, void* depthTexture, void* stencilTexture,
+                                              KeltoMetalSurfaceParams params);
+KeltoRenderBuffer EngineCreateDummySurfaceMTL(KeltoRenderBuffer existing, bool isColor, KeltoMetalSurfaceParams params);
+void EngineDestroySurfaceMTL(KeltoRenderBuffer surface);
+void EngineStartFrameMTL(KeltoRenderBuffer color, KeltoRenderBuffer depth, int frameNumber);
+/* The frame's command buffer, handed over (the caller owns the reference). */
+void* EngineTakeCommandBufferMTL(void);
+/* From the command buffer's completion handler, on a Metal thread. */
+void EngineFrameCompletedMTL(int frameNumber);
+void EngineSetBackBufferSurfacesMTL(KeltoRenderBuffer color, KeltoRenderBuffer depth);
+void EngineSetRenderTargetMTL(KeltoRenderBuffer color, KeltoRenderBuffer depth);
+/* Copies the target texture over the current render target (the drawable)
+ * when both have the size; scaling needs the Metal draw path. */
+void EngineBlitTextureMTL(void* texture, int targetWidth, int targetHeight, int systemWidth, int systemHeight);
+/* The frame's command buffer (not handed over); null when none. */
+void* GetCurrentMetalCommandBuffer(void);
+/* The shell's display frame start, called when the Metal device begins a
+ * frame with a new number (the shell installs it when it chose Metal). */
+void EngineSetMetalDisplayFrameStart(void (*startFrameRendering)(void));
+
 /* A script-requested screenshot waits for capture / capture it from the
  * current target. */
 bool EngineIsCaptureScreenshotRequested(void);

@@ -31,6 +31,7 @@
 
 #include "Runtime/GraphicsDevice/GLES/GfxDeviceGLES20.h"
 #include "Runtime/GraphicsDevice/GLES/GfxDeviceGLES30.h"
+#include "Runtime/GraphicsDevice/Metal/MetalShell.h"
 #include "Runtime/GraphicsDevice/GLES/GlslGpuProgramGLES.h"
 #include "Runtime/GraphicsDevice/GfxDevice.h"
 #include "Runtime/GraphicsDevice/GfxDeviceSetup.h"
@@ -90,6 +91,9 @@ void RegisterGraphicsBackEnds()
     RegisterGlslProgramFactoryGLES();
     RegisterGfxDeviceGLES20();
     RegisterGfxDeviceGLES30();
+    // Made only when the shell has a Metal device (none exists here unless
+    // a test installs the fake).
+    RegisterGfxDeviceMetal();
 }
 
 bool IsQuitRequested()
