@@ -410,6 +410,12 @@ bool GfxDeviceWorker::Execute(int32_t opcode, GfxCommandReader& reader)
         if (!list)
             return false;
         list->GetCommands().ReadPatchValues(reader);
+        // A call read from the main stream brings the reference its writer
+        // took. A call recorded inside another list is replayed each time
+        // that list is: its recorded reference belongs to the recording, so
+        // each replay takes its own (else every replay would release one).
+        if (m_PlaybackDepth > 0)
+            list->AddRef();
         PushDisplayListReader(list);
         return true;
     }
