@@ -4,7 +4,10 @@
 // opcode that carries no command.
 
 #include "Runtime/GraphicsDevice/GraphicsCaps.h"
+#include "Runtime/GraphicsDevice/ChannelBindings.h"
+#include "Runtime/GraphicsDevice/Testing/RecordingNullBuffers.h"
 #include "Runtime/GraphicsDevice/Testing/RecordingNullGfxDevice.h"
+#include "Runtime/GraphicsDevice/Threaded/GfxBatchCommands.h"
 #include "Runtime/GraphicsDevice/Threaded/ClientDeviceObjects.h"
 #include "Runtime/GraphicsDevice/Threaded/GfxCommandWriter.h"
 #include "Runtime/GraphicsDevice/Threaded/GfxDeviceWorker.h"
@@ -18,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <thread>
@@ -313,4 +317,62 @@ TEST_F(GfxDeviceWorkerTest, UnknownOpcodeLogsOnceStopsTheStreamAndAnswersWaits)
     writer.WriteCommand(kGfxCmdQuit);
     writer.Submit();
     worker.WaitForReply();
+}
+
+// The caller's vertex and index memory may change as soon as the call
+// returns: the worker must draw what was given at the time of the call.
+TEST_F(GfxDeviceWorkerTest, BatchingReplaysCopiesOfTheCallersMemory)
+{
+    struct BatchVertex
+    {
+        float position[3];
+    };
+    constexpr uint32_t kMask = 1u << kShaderChannelVertex;
+    std::vector<BatchVertex> vertices = {{{0, 0, 0}}, {{1, 0, 0}}, {{0, 1, 0}}, {{1, 1, 0}}};
+    std::vector<uint16_t> indices = {0, 1, 2, 2, 1, 3};
+    VertexBufferData source;
+    source.channels[kShaderChannelVertex] = {0, 0, kChannelFormatFloat, 3};
+    source.streams[0] = {kMask, 0, 0, sizeof(BatchVertex), 0};
+    source.buffer = reinterpret_cast<const uint8_t*>(vertices.data());
+    source.bufferSize = uint32_t(vertices.size() * sizeof(BatchVertex));
+    source.vertexCount = uint32_t(vertices.size());
+    const IndexBufferData indexData{indices.data(), uint32_t(indices.size()), 1u << kPrimitiveTriangles};
+    ChannelBindings bindings;
+    bindings.Bind(kShaderChannelVertex, kVertexCompVertex);
+    Matrix4x4f moved;
+    moved.SetIdentity();
+    moved.Get(0, 3) = 5.0f;
+
+    RecordingNullGfxDevice direct;
+    ASSERT_TRUE(direct.BeginDynamicBatching(bindings, kMask, 16, 16, kPrimitiveTriangles));
+    direct.DynamicBatchMesh(moved, source, 0, 4, indexData, 0, 6);
+    direct.DynamicBatchVertices(moved, vertices.data(), 4, indices.data(), 6, 0);
+    direct.EndDynamicBatching(0);
+
+    GfxDeviceWorker worker(4, &m_Stream);
+    worker.Start(&m_Device, false);
+    GfxCommandWriter writer(m_Stream);
+    struct
+    {
+        ChannelBindings channels;
+        uint32_t mask, pad;
+        uint64_t vertexCapacity, indexCapacity;
+        int32_t topology, pad2;
+    } begin = {bindings, kMask, 0, 16, 16, kPrimitiveTriangles, 0};
+    WriteWorkerCommand(writer, kGfxCmdBeginDynamicBatching, begin);
+    WriteDynamicBatchMesh(writer, moved, source, 0, 4, indexData, 0, 6);
+    WriteDynamicBatchVertices(writer, moved, vertices.data(), source.bufferSize, 4, indices.data(), 6, 0);
+    WriteWorkerCommand(writer, kGfxCmdEndDynamicBatching, int32_t(0));
+    writer.Submit();
+    // The caller reuses its memory before the worker gets to the commands.
+    for (BatchVertex& vertex : vertices)
+        vertex.position[1] = 99.0f;
+    std::fill(indices.begin(), indices.end(), uint16_t(3));
+
+    for (int i = 0; i < 4; ++i)
+        ASSERT_TRUE(worker.RunCommand()) << "command " << i;
+    EXPECT_EQ(direct.GetCallsText(), m_Device.GetCallsText());
+    EXPECT_EQ(direct.GetNullDynamicVBO().GetDrawnVertices(), m_Device.GetNullDynamicVBO().GetDrawnVertices());
+    EXPECT_EQ(direct.GetNullDynamicVBO().GetDrawnIndices(), m_Device.GetNullDynamicVBO().GetDrawnIndices());
+    EXPECT_FALSE(m_Device.GetNullDynamicVBO().GetDrawnIndices().empty());
 }

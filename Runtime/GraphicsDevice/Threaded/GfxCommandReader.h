@@ -38,7 +38,10 @@ public:
     // Bulk data D(n) as written by WriteBufferData: in place, or gathered
     // into scratch when it came in chunks. chunked: the payload may have been
     // streamed (the main ring; display lists never stream bulk data).
-    const void* ReadBufferData(uint32_t size, std::vector<uint8_t>& scratch, bool chunked = true);
+    // release: give the space read so far back first (false while an earlier
+    // payload of the same command is still in use).
+    const void* ReadBufferData(uint32_t size, std::vector<uint8_t>& scratch, bool chunked = true,
+                               bool release = true);
     // The chunked form, gathered into scratch (resized to size).
     const void* ReadStreamingData(uint32_t size, std::vector<uint8_t>& scratch);
     // Gives the space read so far back to the writer.

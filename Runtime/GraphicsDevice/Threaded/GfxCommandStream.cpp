@@ -47,6 +47,8 @@ void GfxCommandWriter::WriteBufferData(const void* data, uint32_t size)
         return;
     }
     Submit();
+    if (size == 0)
+        return; // D(0) places nothing, on both sides
     const uint32_t span = RoundUpTo4(size);
     if (uint8_t* target = static_cast<uint8_t*>(m_Stream->GetWriteDataPointer(span, 4)))
     {
@@ -98,11 +100,13 @@ const void* GfxCommandReader::ReadValue(uint32_t size, uint32_t alignment)
     return m_Stream->GetReadDataPointer(size, size && alignment ? alignment : 1);
 }
 
-const void* GfxCommandReader::ReadBufferData(uint32_t size, std::vector<uint8_t>& scratch, bool chunked)
+const void* GfxCommandReader::ReadBufferData(uint32_t size, std::vector<uint8_t>& scratch, bool chunked,
+                                             bool release)
 {
     if (chunked && IsStreamedPayload(*m_Stream, size))
         return ReadStreamingData(size, scratch);
-    Release();
+    if (release)
+        Release();
     return ReadValue(RoundUpTo4(size), 4);
 }
 

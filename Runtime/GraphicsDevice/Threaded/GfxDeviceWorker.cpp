@@ -6,6 +6,7 @@
 #include "Runtime/GraphicsDevice/GraphicsCaps.h"
 #include "Runtime/GraphicsDevice/VertexLightRecord.h"
 #include "Runtime/GraphicsDevice/Threaded/ClientDeviceObjects.h"
+#include "Runtime/GraphicsDevice/Threaded/GfxBatchCommands_Local.h"
 #include "Runtime/GraphicsDevice/Threaded/GfxCommandReader.h"
 #include "Runtime/GraphicsDevice/Threaded/ThreadedDisplayList.h"
 
@@ -594,6 +595,8 @@ bool GfxDeviceWorker::Execute(int32_t opcode, GfxCommandReader& reader)
         else if ((opcode >= kGfxCmdCreateRenderColorSurface && opcode <= kGfxCmdSetSurfaceFlags) ||
                  opcode == kGfxCmdReadbackPixels || opcode == kGfxCmdGrabIntoRenderTexture)
             ExecuteTargets(opcode, v, reader);
+        else if (opcode >= kGfxCmdBeginStaticBatching && opcode <= kGfxCmdAddBatchingStats)
+            return ExecuteBatching(opcode, v, reader);
         else if (!ExecuteFrames(opcode, v, reader))
             return false;
         break;
@@ -601,9 +604,89 @@ bool GfxDeviceWorker::Execute(int32_t opcode, GfxCommandReader& reader)
     return true;
 }
 
-const void* GfxDeviceWorker::GetCommandData(GfxCommandReader& reader, uint32_t size)
+const void* GfxDeviceWorker::GetCommandData(GfxCommandReader& reader, uint32_t size, bool second)
 {
-    return reader.ReadBufferData(size, m_Scratch, m_PlaybackDepth < 1);
+    return reader.ReadBufferData(size, second ? m_SecondScratch : m_Scratch, m_PlaybackDepth < 1, !second);
+}
+
+bool GfxDeviceWorker::ExecuteBatching(int32_t opcode, const void* const* v, GfxCommandReader& reader)
+{
+    GfxDevice& device = *m_Device;
+    switch (opcode)
+    {
+    case kGfxCmdBeginStaticBatching:
+    {
+        const auto r = WorkerLoad<BeginStaticBatchingCommand>(v[0]);
+        device.BeginStaticBatching(r.channels, static_cast<GfxPrimitiveType>(r.topology));
+        return true;
+    }
+    case kGfxCmdStaticBatchMesh:
+    {
+        auto r = WorkerLoad<StaticBatchMeshCommand>(v[0]);
+        const uint32_t bytes = r.indices.indices ? r.indices.count * 2u : 0u;
+        r.indices.indices = static_cast<const uint16_t*>(GetCommandData(reader, bytes));
+        if (!bytes)
+            r.indices.indices = nullptr;
+        device.StaticBatchMesh(r.firstVertex, r.vertexCount, r.indices, r.firstIndexByte, r.indexCount);
+        reader.Release();
+        return true;
+    }
+    case kGfxCmdEndStaticBatching:
+    {
+        const auto r = WorkerLoad<EndStaticBatchingCommand>(v[0]);
+        VBO* vbo = r.vboCell ? WorkerLoad<VBO*>(r.vboCell) : nullptr;
+        if (vbo)
+            device.EndStaticBatching(*vbo, WorkerLoad<Matrix4x4f>(r.matrix), r.transformType, r.unused);
+        reader.Release();
+        return true;
+    }
+    case kGfxCmdBeginDynamicBatching:
+    {
+        const auto r = WorkerLoad<BeginDynamicBatchingCommand>(v[0]);
+        device.BeginDynamicBatching(r.channels, r.channelMask, static_cast<uint32_t>(r.vertexCapacity),
+                                    static_cast<uint32_t>(r.indexCapacity), static_cast<GfxPrimitiveType>(r.topology));
+        return true;
+    }
+    case kGfxCmdDynamicBatchMesh:
+    {
+        auto r = WorkerLoad<DynamicBatchMeshCommand>(v[0]);
+        const uint32_t vertexBytes = r.vertices.buffer ? r.vertices.bufferSize : 0u;
+        const uint32_t indexBytes = r.indices.indices ? r.indices.count * 2u : 0u;
+        const void* vertices = GetCommandData(reader, vertexBytes);
+        const void* indices = GetCommandData(reader, indexBytes, true);
+        r.vertices.buffer = vertexBytes ? static_cast<const uint8_t*>(vertices) : nullptr;
+        r.indices.indices = indexBytes ? static_cast<const uint16_t*>(indices) : nullptr;
+        device.DynamicBatchMesh(WorkerLoad<Matrix4x4f>(r.matrix), r.vertices, r.firstVertex, r.vertexCount, r.indices,
+                                r.firstIndex, r.indexCount);
+        reader.Release();
+        return true;
+    }
+    case kGfxCmdDynamicBatchVertices:
+    {
+        const auto r = WorkerLoad<DynamicBatchVerticesCommand>(v[0]);
+        const uint32_t indexBytes = r.indices ? r.indexCount * 2u : 0u;
+        const void* vertices = GetCommandData(reader, r.vertexBytes);
+        const void* indices = GetCommandData(reader, indexBytes, true);
+        device.DynamicBatchVertices(WorkerLoad<Matrix4x4f>(r.matrix), r.vertexBytes ? vertices : nullptr,
+                                    r.vertexCount, indexBytes ? static_cast<const uint16_t*>(indices) : nullptr,
+                                    r.indexCount, r.transformArgument);
+        reader.Release();
+        return true;
+    }
+    case kGfxCmdEndDynamicBatching:
+        device.EndDynamicBatching(WorkerLoad<int32_t>(v[0]));
+        reader.Release();
+        return true;
+    case kGfxCmdAddBatchingStats:
+    {
+        const auto* counts = static_cast<const int32_t*>(v[0]);
+        device.AddBatchingStats(counts[0], counts[1], counts[2]);
+        reader.Release();
+        return true;
+    }
+    default:
+        return false;
+    }
 }
 
 void GfxDeviceWorker::ExecuteTexturing(int32_t opcode, const void* const* v, GfxCommandReader& reader)

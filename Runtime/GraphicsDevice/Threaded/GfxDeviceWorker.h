@@ -81,7 +81,10 @@ private:
     void ExecuteTexturing(int32_t opcode, const void* const* values, GfxCommandReader& reader);
     void ExecuteTargets(int32_t opcode, const void* const* values, GfxCommandReader& reader);
     bool ExecuteFrames(int32_t opcode, const void* const* values, GfxCommandReader& reader);
-    const void* GetCommandData(GfxCommandReader& reader, uint32_t size);
+    bool ExecuteBatching(int32_t opcode, const void* const* values, GfxCommandReader& reader);
+    // Bulk data of a command; second: the command's second payload, read
+    // while the first is still in use.
+    const void* GetCommandData(GfxCommandReader& reader, uint32_t size, bool second = false);
     // Takes over one reference of list and makes its bytes the current reader.
     bool PushDisplayListReader(ThreadedDisplayList* list);
     void PopDisplayList();
@@ -95,6 +98,7 @@ private:
     std::vector<std::unique_ptr<GfxCommandReader>> m_SlotReaders;
     std::vector<ThreadedDisplayList*> m_DisplayListStack;
     std::vector<uint8_t> m_Scratch;
+    std::vector<uint8_t> m_SecondScratch;
     std::unique_ptr<Thread> m_Thread;
     std::unique_ptr<Semaphore> m_PresentSemaphores[2];
     std::unique_ptr<Semaphore> m_ReplySemaphore;
