@@ -1,5 +1,8 @@
 #include "Classes/KeltoAppController.h"
 
+#include "Classes/KeyboardDelegate.h"
+#include "Classes/MotionSensors.h"
+
 #include "Runtime/IPhone/EngineInterface.h"
 
 #include "Classes/DisplayConnection.h"
@@ -46,6 +49,7 @@ KeltoAppController::~KeltoAppController()
 {
     if (m_DisplayLink)
         m_DisplayLink->Invalidate();
+    KeltoStopMotionUpdates();
     ReleaseViewHierarchy();
 }
 
@@ -68,6 +72,7 @@ bool KeltoAppController::DidFinishLaunching(ShellKit::Application& application,
     m_MainDisplay = DisplayManager::Instance()->GetMainDisplay()->CreateView(true, false);
     m_Window = m_MainDisplay->GetWindow();
 
+    KeyboardDelegate::Initialize();
     CreateViewHierarchy();
     PreStartKelto();
     return true;

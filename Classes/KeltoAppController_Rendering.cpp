@@ -2,6 +2,8 @@
 // pacing with a display link and the engine's graphics callbacks.
 #include "Classes/KeltoAppController.h"
 
+#include "Classes/DeviceInfo.h"
+
 #include "Runtime/IPhone/EngineInterface.h"
 
 #include "Classes/DisplayConnection.h"
@@ -237,9 +239,8 @@ void KeltoInitMainDisplayRendering(unsigned* width, unsigned* height)
     DisplayConnection* display = KeltoMainDisplay();
     if (display && display->GetView())
     {
-        const ShellKit::Layer& layer = display->GetView()->GetLayer();
-        w = unsigned(layer.GetPixelWidth());
-        h = unsigned(layer.GetPixelHeight());
+        display->UpdateScreenSize();
+        KeltoRequestedResolution(&w, &h);
     }
     EngineRequestResolution(w, h);
     if (display)

@@ -4,6 +4,8 @@
 // autorotation within the allowed set through an autorotating controller.
 #include "Classes/KeltoAppController.h"
 
+#include "Classes/KeyboardDelegate.h"
+
 #include "Runtime/IPhone/EngineInterface.h"
 
 #include "Classes/DisplayConnection.h"
@@ -154,11 +156,11 @@ void KeltoAppController::OrientKelto(int orientation)
 {
     if (gameViewShown)
         EngineOrientationChanged();
-    // The keyboard's reorientation steps join here once the keyboard
-    // support exists.
+    KeyboardDelegate::StartReorientation();
     OnForcedOrientation(orientation);
     if (ShellKit::Application* application = ShellKit::Application::Shared())
         application->SetStatusBarOrientation(ConvertToUIInterfaceOrientation(orientation));
+    KeyboardDelegate::FinishReorientation();
 }
 
 void KeltoAppController::OnForcedOrientation(int orientation)

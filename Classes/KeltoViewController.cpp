@@ -1,5 +1,7 @@
 #include "Classes/KeltoViewController.h"
 
+#include "Classes/KeyboardDelegate.h"
+
 #include "Runtime/IPhone/EngineInterface.h"
 
 #include "Classes/KeltoView.h"
@@ -13,13 +15,12 @@ bool KeltoViewControllerBase::PrefersStatusBarHidden() const { return RuntimePre
 
 int KeltoViewControllerBase::PreferredStatusBarStyle() const { return RuntimePreferredStatusBarStyle(); }
 
-// The on-screen keyboard's reorientation steps join here once the keyboard
-// support exists.
 void KeltoViewControllerBase::WillRotateToInterfaceOrientation(int orientation, double duration)
 {
     ShellKit::View::SetAnimationsEnabled(EngineGetUseOSAutorotation());
     if (m_KeltoView)
         m_KeltoView->WillRotateTo(ConvertToScreenOrientation(orientation));
+    KeyboardDelegate::StartReorientation();
     ViewController::WillRotateToInterfaceOrientation(orientation, duration);
 }
 
@@ -30,6 +31,7 @@ void KeltoViewControllerBase::DidRotateFromInterfaceOrientation(int fromOrientat
     if (m_KeltoView)
         m_KeltoView->DidRotate();
     ShellKit::View::SetAnimationsEnabled(true);
+    KeyboardDelegate::FinishReorientation();
     ViewController::DidRotateFromInterfaceOrientation(fromOrientation);
 }
 

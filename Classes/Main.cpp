@@ -7,6 +7,7 @@
 #include "Runtime/IPhone/EngineInterface.h"
 
 #include "Classes/KeltoAppController.h"
+#include "Classes/KeyboardDelegate.h"
 #include "Classes/MainViewListeners.h"
 #include "Classes/ShellConsole.h"
 #include "Classes/ShellInit.h"
@@ -126,6 +127,7 @@ int main(int argc, char** argv)
     ShellKit::Bundle::SetMainPath(BundlePath(dataFolder));
     ShellKit::SystemLog("-> registered script modules %p\n", static_cast<const void*>(kStartupMarker));
     InitShellFeatureFlags();
+    KeltoConnectScreenKeyboard();
     std::signal(SIGPIPE, SIG_IGN);
     std::signal(SIGINT, &RequestStop);
     std::signal(SIGTERM, &RequestStop);

@@ -1,12 +1,37 @@
-// The shell's remaining answers to the engine, for what this shell does not
-// have yet: motion sensors, game controllers and the screen's density.
+// The player program's glue between the shell and the engine beyond the flat
+// interface: the engine's on-screen keyboard is the shell's keyboard.
 
-#include "Runtime/IPhone/EngineInterface.h"
+#include "Classes/KeyboardDelegate.h"
+#include "Runtime/IPhone/ScreenKeyboard.h"
 
-void KeltoStartMotionUpdates(void) {}
+namespace
+{
+void ShowShellKeyboard(const ScreenKeyboardRequest& request)
+{
+    KeltoKeyboardShow(request.keyboardType, request.autocorrection, request.multiline, request.secure, request.alert,
+                      request.text.c_str(), request.placeholder.c_str());
+}
 
-void KeltoReadMotionSensors(void) {}
+std::string ShellKeyboardText()
+{
+    std::string text;
+    KeltoKeyboardCopyText(text);
+    return text;
+}
 
-void KeltoPollGameControllers(void) {}
+void SetShellKeyboardText(const std::string& text) { KeltoKeyboardSetText(text.c_str()); }
+} // namespace
 
-float KeltoScreenDPI(void) { return -1.0f; }
+void KeltoConnectScreenKeyboard()
+{
+    ScreenKeyboardShell shell;
+    shell.show = &ShowShellKeyboard;
+    shell.hide = &KeltoKeyboardHide;
+    shell.getText = &ShellKeyboardText;
+    shell.setText = &SetShellKeyboardText;
+    shell.isActive = &KeltoKeyboardActive;
+    shell.isDone = &KeltoKeyboardFinished;
+    shell.wasCanceled = &KeltoKeyboardCanceled;
+    shell.setHideInput = &KeltoKeyboardSetInputLineHidden;
+    SetScreenKeyboardShell(shell);
+}

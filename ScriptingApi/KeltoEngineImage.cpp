@@ -41,6 +41,9 @@
 #include "ScriptingApi/Core/ScriptableObject.h"
 #include "ScriptingApi/Social/GameCenterPlatform.h"
 #include "ScriptingApi/Social/GcLeaderboard.h"
+#include "ScriptingApi/Web/WWW.h"
+#include "ScriptingApi/Web/WWWEscaping.h"
+#include "ScriptingApi/Web/WWWForm.h"
 
 #include <mutex>
 
@@ -70,6 +73,10 @@ void RegisterKeltoEngineClasses()
     StackTraceUtility::GetClass();
     UnhandledExceptionHandler::GetClass();
     AsyncOperation::GetClass();
+    // Web requests
+    WWW::GetClass();
+    WWWForm::GetClass();
+    WWWEscaping::GetClass();
     LayerMask::GetClass();
     Random::GetClass();
     SystemInfo::GetClass();

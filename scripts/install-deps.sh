@@ -13,6 +13,8 @@ packages=(
   zlib1g-dev libpng-dev libjpeg62-turbo-dev libfreetype-dev libsparsehash-dev
   libbox2d-dev libogg-dev libvorbis-dev libgc-dev liblzma-dev libimath-dev
   uuid-dev libssl-dev
+  # web requests (libcurl) and the loopback HTTP server of their tests
+  libcurl4-openssl-dev libcpp-httplib-dev ca-certificates
   # data builder (JSON descriptions)
   nlohmann-json3-dev
   # GLES through Mesa (headless EGL)

@@ -10,6 +10,8 @@
 #include "Classes/KeltoAppController.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <mutex>
 
 namespace
 {
@@ -97,7 +99,11 @@ bool IsLiveSurface(const void* surface)
     return false;
 }
 
-void ResetEngine() { s_Engine = FakeEngine(); }
+void ResetEngine()
+{
+    s_Engine = FakeEngine();
+    ClearQueuedAccelerations();
+}
 
 void EngineInitNoGraphics(const char*) { Record("EngineInitNoGraphics"); }
 
@@ -288,3 +294,104 @@ void EngineTouchesCancelled(KeltoTouchSet touches, KeltoTouchEvent event)
 {
     RecordTouches("cancelled", touches, event);
 }
+
+namespace
+{
+std::string Numbers(std::initializer_list<double> values)
+{
+    std::string text;
+    char number[32];
+    for (double v : values)
+    {
+        std::snprintf(number, sizeof(number), " %g", v);
+        text += number;
+    }
+    return text;
+}
+
+std::mutex s_AccelerationMutex;
+std::vector<std::string> s_Accelerations;
+
+void RecordSensor(const char* call, std::initializer_list<double> values)
+{
+    s_Engine.sensorLog.push_back(call + Numbers(values));
+}
+} // namespace
+
+std::vector<std::string> QueuedAccelerations()
+{
+    std::lock_guard<std::mutex> lock(s_AccelerationMutex);
+    return s_Accelerations;
+}
+
+void ClearQueuedAccelerations()
+{
+    std::lock_guard<std::mutex> lock(s_AccelerationMutex);
+    s_Accelerations.clear();
+}
+
+int EngineAccelerometerFrequency(void) { return s_Engine.accelerometerFrequency; }
+int EngineTargetResolutionSetting(void) { return s_Engine.targetResolutionSetting; }
+
+void EngineQueueAcceleration(float x, float y, float z, double timestamp)
+{
+    // Any thread: the motion queue calls it.
+    std::lock_guard<std::mutex> lock(s_AccelerationMutex);
+    s_Accelerations.push_back("EngineQueueAcceleration" + Numbers({x, y, z, timestamp}));
+}
+
+void EngineSetGyroRotationRate(float x, float y, float z) { RecordSensor("EngineSetGyroRotationRate", {x, y, z}); }
+void EngineSetGyroRotationRateUnbiased(float x, float y, float z)
+{
+    RecordSensor("EngineSetGyroRotationRateUnbiased", {x, y, z});
+}
+void EngineSetUserAcceleration(float x, float y, float z) { RecordSensor("EngineSetUserAcceleration", {x, y, z}); }
+void EngineSetGravity(float x, float y, float z) { RecordSensor("EngineSetGravity", {x, y, z}); }
+void EngineSetAttitude(float x, float y, float z, float w) { RecordSensor("EngineSetAttitude", {x, y, z, w}); }
+
+void EngineSetLocation(double timestamp, float latitude, float longitude, float altitude, float horizontalAccuracy,
+                       float verticalAccuracy)
+{
+    RecordSensor("EngineSetLocation", {timestamp, latitude, longitude, altitude, horizontalAccuracy, verticalAccuracy});
+}
+
+void EngineSetHeading(float magneticHeading, float trueHeading, float x, float y, float z, double timestamp)
+{
+    RecordSensor("EngineSetHeading", {magneticHeading, trueHeading, x, y, z, timestamp});
+}
+
+int EngineKeyCodeFromName(const char* name)
+{
+    auto& names = s_Engine.keyNames;
+    for (size_t i = 0; i < names.size(); ++i)
+        if (names[i] == name)
+            return static_cast<int>(i) + 1;
+    names.push_back(name);
+    return static_cast<int>(names.size());
+}
+
+void EngineSetKeyState(int keyCode, bool pressed)
+{
+    const std::string name = keyCode > 0 && size_t(keyCode) <= s_Engine.keyNames.size() ? s_Engine.keyNames[keyCode - 1] : "?";
+    s_Engine.sensorLog.push_back("key " + name + (pressed ? " 1" : " 0"));
+}
+
+void EngineSetJoystickAxis(int joystick, int axis, float value) { RecordSensor("axis", {double(joystick), double(axis), value}); }
+
+void EngineSetViewTouchMode(KeltoViewRef view, int mode)
+{
+    char text[64];
+    std::snprintf(text, sizeof(text), "set %p %d", static_cast<const void*>(view), mode);
+    s_Engine.viewModes.push_back(text);
+}
+
+void EngineRemoveViewTouchMode(KeltoViewRef view)
+{
+    char text[64];
+    std::snprintf(text, sizeof(text), "remove %p", static_cast<const void*>(view));
+    s_Engine.viewModes.push_back(text);
+}
+
+void EngineNotifyBannerActionFinished(void) { Record("EngineNotifyBannerActionFinished"); }
+void EngineNotifyBannerLoaded(void) { Record("EngineNotifyBannerLoaded"); }
+void EngineNotifyInterstitialLoaded(void) { Record("EngineNotifyInterstitialLoaded"); }

@@ -59,10 +59,22 @@ struct FakeEngine
     FakeSurface* mainDepth = nullptr;
     int blits = 0;
     std::vector<FakeTouch> touches;
+
+    // Sensors, controllers, views and ads: each call is logged as text in
+    // sensorLog ("EngineSetGravity 0 0 0", "key joystick 1 button 14 1",
+    // "axis 1 0 0.5").
+    std::vector<std::string> sensorLog;
+    int accelerometerFrequency = 60;     // EngineAccelerometerFrequency
+    int targetResolutionSetting = 0;     // EngineTargetResolutionSetting
+    std::vector<std::string> keyNames;   // EngineKeyCodeFromName: index + 1, 0 when absent
+    std::vector<std::string> viewModes;  // "set <view> <mode>" / "remove <view>"
 };
 
 // Whether surface is one the fake made and has not destroyed.
 bool IsLiveSurface(const void* surface);
 
 FakeEngine& Engine();
+// The accelerometer readings queued so far (from any thread), as text.
+std::vector<std::string> QueuedAccelerations();
+void ClearQueuedAccelerations();
 void ResetEngine();

@@ -1,5 +1,8 @@
 #include "Classes/Tests/ShellTestFixture.h"
 
+#include "Classes/DeviceInfo.h"
+#include "Classes/KeyboardDelegate.h"
+#include "Classes/MotionSensors.h"
 #include "Classes/OrientationSupport.h"
 #include "Classes/ShellConsole.h"
 #include "Platform/ShellKit/DeviceProfile.h"
@@ -25,6 +28,8 @@ void ShellTest::SetUp()
         return;
     ResetEngine();
     ResetShellState();
+    ResetMotionSensors();
+    ResetDeviceInfo();
     ShellKit::DeviceProfile profile;
     profile.screenSize = ShellKit::Size{16, 24}; // small frames keep readbacks quick
     profile.screenScale = 1;
@@ -42,8 +47,11 @@ void ShellTest::SetUp()
 
 void ShellTest::TearDown()
 {
+    ResetKeyboardDelegate();
     m_Application.reset();
     m_Controller.reset();
+    ResetMotionSensors();
+    ResetDeviceInfo();
     SetShellConsoleHook(nullptr);
     SetFrameStepObserver(nullptr);
     Loop().Reset();

@@ -2,6 +2,7 @@
 
 #include "Platform/Net/Digest.h"
 #include "Platform/Net/Reachability.h"
+#include "Platform/ShellKit/DeviceIdentifier.h"
 #include "Platform/ShellKit/DeviceProfile.h"
 #include "Platform/ShellKit/PropertyValue.h"
 #include "Platform/ShellKit/UserDefaults.h"
@@ -201,7 +202,7 @@ std::string GetOperatingSystem() { return GetSystemName() + " " + GetSystemVersi
 
 std::string GetDeviceModel() { return ShellKit::GetDeviceProfile().model; }
 
-std::string GetDeviceUniqueIdentifier() { return ShellKit::GetDeviceProfile().identifierForVendor; }
+std::string GetDeviceUniqueIdentifier() { return ShellKit::DeviceUniqueIdentifier(); }
 
 std::string GetSystemName() { return ShellKit::GetDeviceProfile().systemName; }
 

@@ -47,7 +47,8 @@ std::string ProcessorTypeFromArchitecture(const char* architecture);
 std::string GetOperatingSystem();
 
 // The device's own answers (the kit's device profile): hardware model,
-// unique identifier (the vendor identifier), system name and version.
+// unique identifier (ShellKit/DeviceIdentifier.h: the vendor identifier, on
+// systems before 7.0 one made per install), system name and version.
 std::string GetDeviceModel();
 std::string GetDeviceUniqueIdentifier();
 std::string GetSystemName();

@@ -304,6 +304,11 @@ void EngineSetAttitude(float x, float y, float z, float w);
  * frame's queue (at most 120; later readings only update the last value).
  * The one entry that any thread may call. */
 void EngineQueueAcceleration(float x, float y, float z, double timestamp);
+/* The last location fix (seconds since 1970; degrees, metres) and compass
+ * heading (degrees; the raw geomagnetic vector) for scripts. */
+void EngineSetLocation(double timestamp, float latitude, float longitude, float altitude, float horizontalAccuracy,
+                       float verticalAccuracy);
+void EngineSetHeading(float magneticHeading, float trueHeading, float x, float y, float z, double timestamp);
 /* Touches: every began, moved (also stationary), ended and cancelled event of
  * the main view (or a view registered below) with the event's touches. */
 void EngineTouchesBegan(KeltoTouchSet touches, KeltoTouchEvent event);

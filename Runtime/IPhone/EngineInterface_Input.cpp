@@ -88,3 +88,14 @@ void EngineSetUserAcceleration(float x, float y, float z) { SetUserAcceleration(
 void EngineSetGravity(float x, float y, float z) { SetGravity(x, y, z); }
 void EngineSetAttitude(float x, float y, float z, float w) { SetAttitude(x, y, z, w); }
 void EngineQueueAcceleration(float x, float y, float z, double timestamp) { OnAcceleration(x, y, z, timestamp); }
+
+void EngineSetLocation(double timestamp, float latitude, float longitude, float altitude, float horizontalAccuracy,
+                       float verticalAccuracy)
+{
+    SetLocation(timestamp, latitude, longitude, altitude, horizontalAccuracy, verticalAccuracy);
+}
+
+void EngineSetHeading(float magneticHeading, float trueHeading, float x, float y, float z, double timestamp)
+{
+    SetHeading(magneticHeading, trueHeading, x, y, z, timestamp);
+}

@@ -4,6 +4,8 @@
 #include "Runtime/IPhone/EngineInterface.h"
 #include "Runtime/IPhone/GameCenterService.h"
 #include "Runtime/IPhone/GLContextHooks.h"
+#include "Runtime/IPhone/HardwareStatistics.h"
+#include "Runtime/IPhone/iPhoneWWW.h"
 #include "Runtime/IPhone/NativeMessageDelivery.h"
 #include "Runtime/IPhone/NativeMessageQueue.h"
 #include "Runtime/IPhone/OverlayPause.h"
@@ -189,11 +191,14 @@ void InstallPlatformServices()
     player.shutdownTouchInput = &ShutdownTouchInput;
     player.writePlayerPreferences = &WritePlayerPreferences;
     player.advanceFontFrameCounter = &AdvanceFontFrameCounter;
+    player.startHardwareStatistics = &StartHardwareStatistics;
+    player.releaseHardwareStatistics = &ReleaseHardwareStatistics;
     player.deliverNativePluginMessages = &DeliverPluginMessages;
     player.hideKeyboard = &HideScreenKeyboard;
     player.updateLeaderboardService = &ProcessGameCenterCallbacks;
     SetPlayerServices(player);
     SetOverlayPauseHooks(OverlayPauseHooks{&GetPlayerPause, &SetPlayerPause});
+    InstallIPhoneWWW();
     SetPlatformSettingsSources(PlatformSettingsSources{&GetLoadedPlayerSettings, &GetLoadedQualityAntiAliasing});
     // Shader assets find the error and clear shaders in the default resources.
     ShaderAssetServices assets = GetShaderAssetServices();

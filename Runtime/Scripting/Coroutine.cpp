@@ -1,6 +1,7 @@
 #include "Runtime/Scripting/Coroutine.h"
 
 #include "Runtime/Scripting/Bindings/AsyncOperationBindings.h"
+#include "Runtime/Scripting/Bindings/WWWBindings.h"
 #include "Runtime/Scripting/ScriptBehaviour.h"
 #include "Runtime/Scripting/ScriptingInvocationNoArgs.h"
 #include "Runtime/Scripting/ScriptingManager.h"
@@ -11,6 +12,7 @@
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Objects/DelayedCallManager.h"
 #include "Runtime/Serialization/AsyncOperation.h"
+#include "Runtime/Serialization/WebStream/WWW.h"
 
 #include <vector>
 
@@ -137,6 +139,16 @@ void Coroutine::ProcessCurrent()
             m_AsyncOperation = operation;
             operation->SetCompletionCallback(&ContinueCoroutine, m_Owner, this,
                                              &ReleaseCoroutineCallback);
+        }
+    }
+    else if (IsOfClass(klass, common->www) && GetWWWOfWrapper(value) && !GetWWWOfWrapper(value)->IsDone())
+    {
+        // The wait holds the request and this coroutine until it is done.
+        ++m_RefCount;
+        if (!WaitForWWW(*GetWWWOfWrapper(value), &ContinueCoroutine, m_Owner, this, &ReleaseCoroutineCallback))
+        {
+            --m_RefCount;
+            ScheduleContinuation(kNextFrameMode, 0.0f);
         }
     }
     else

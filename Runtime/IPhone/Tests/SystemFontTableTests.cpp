@@ -26,6 +26,71 @@ TEST(SystemFontTable, AnswersListedFilesOnly)
     EXPECT_FALSE(found);
 }
 
+TEST(SystemFontTable, VariantFollowsTheSystemVersion)
+{
+    struct VersionCase
+    {
+        const char* version;
+        SystemFontVariant variant;
+    };
+    const VersionCase versions[] = {
+        {"7.0", SystemFontVariant::System70}, {"7.1.2", SystemFontVariant::System70}, {"8.0", SystemFontVariant::System80},
+        {"8.1.3", SystemFontVariant::System81}, {"8.2", SystemFontVariant::System82},  {"9.0", SystemFontVariant::System82},
+        {"6.1", SystemFontVariant::System70},
+    };
+    for (const VersionCase& c : versions)
+        EXPECT_EQ(SystemFontVariantForVersion(c.version), c.variant) << c.version;
+
+    // base name, face index, variant: listed, face count, found, family, style, style flags, face flags.
+    struct QueryCase
+    {
+        const char* baseName;
+        int32_t faceIndex;
+        SystemFontVariant variant;
+        bool listed;
+        int32_t faceCount;
+        bool found;
+        const char* family;
+        const char* style;
+        int32_t styleFlags, faceFlags;
+    };
+    const QueryCase queries[] = {
+        {"AlNile", 1, SystemFontVariant::System80, true, 2, true, "Al Nile", "Bold", 2, 2073},
+        {"AlNile", 3, SystemFontVariant::System81, true, 4, true, ".Al Nile PUA", "Bold", 2, 2073},
+        {"AlNile", 2, SystemFontVariant::System70, true, 2, false, "", "", 0, 0},
+        {"alnile", 0, SystemFontVariant::System82, false, -1, false, "", "", 0, 0},
+        {"_H_Avenir", 11, SystemFontVariant::System81, true, 12, true, "Avenir", "Roman", 0, 2137},
+        {"_H_Avenir", 0, SystemFontVariant::System82, false, -1, false, "", "", 0, 0},
+        {"Avenir", 3, SystemFontVariant::System82, true, 12, true, "Avenir", "Black Oblique", 3, 2137},
+        {"_H_SnellRoundhand", 0, SystemFontVariant::System80, true, 3, true, "Snell Roundhand", "Bold", 0, 2137},
+        {"_H_SnellRoundhand", 0, SystemFontVariant::System81, true, 3, true, "Snell Roundhand", "Regular", 0, 2137},
+        {"CourierNew", 0, SystemFontVariant::System70, true, 1, true, "Courier New", "Regular", 0, 2079},
+        {"CourierNewBold", 0, SystemFontVariant::System82, true, 1, true, "Courier New", "Bold", 2, 2077},
+        {"AppleColorEmoji@2x", 0, SystemFontVariant::System81, true, 1, true, "Apple Color Emoji", "Regular", 0, 2105},
+        {"AppleColorEmoji@2x", 0, SystemFontVariant::System82, false, -1, false, "", "", 0, 0},
+        {"Zapfino", 0, SystemFontVariant::System82, true, 1, true, "Zapfino", "Regular", 1, 2073},
+        {"Keycaps", 0, SystemFontVariant::System80, true, 4, true, ".Keycaps", "Keys", 0, 2073},
+        {"Keycaps", 0, SystemFontVariant::System70, true, 4, true, ".Keycaps", "Keys", 2, 2073},
+        {"Keycaps", 7, SystemFontVariant::System82, true, 8, true, ".Keycaps B", "Popups", 2, 2073},
+        {"AppleGothic", 0, SystemFontVariant::System70, true, 1, true, "AppleGothic", "Regular", 0, 537},
+        {"LiberationSans-Regular", 0, SystemFontVariant::System70, true, 1, true, "Liberation Sans", "Regular", 0, 2649},
+    };
+    for (const QueryCase& c : queries)
+    {
+        const SystemFontTable table(c.variant);
+        int32_t faceCount = -1;
+        bool found = false;
+        KnownSystemFontFace face;
+        EXPECT_EQ(table.Find(c.baseName, c.faceIndex, faceCount, found, face), c.listed) << c.baseName;
+        EXPECT_EQ(faceCount, c.faceCount) << c.baseName;
+        EXPECT_EQ(found, c.found) << c.baseName << " " << c.faceIndex;
+        EXPECT_EQ(face.family, c.family) << c.baseName;
+        EXPECT_EQ(face.style, c.style) << c.baseName;
+        EXPECT_EQ(face.styleFlags, c.styleFlags) << c.baseName;
+        EXPECT_EQ(face.faceFlags, c.faceFlags) << c.baseName;
+    }
+}
+
 TEST(SystemFontTable, GivesTheSameSystemFontMapAsReadingTheFiles)
 {
     SubUploadCapturingDevice device;

@@ -14,6 +14,7 @@
 
 #include "Tools/DataBuilder/DataBuilder.h"
 
+#include "Runtime/Serialization/Tests/ScriptedDownload.h"
 #include "Runtime/Serialization/Tests/TestDataFolder.h"
 #include "Runtime/Serialization/WebStream/WWW.h"
 
@@ -37,34 +38,6 @@ using namespace PlayerLoopTesting;
 namespace
 {
 using Sequence = std::vector<std::string>;
-
-// A download whose transfer finishes when the test says so.
-class ScriptedDownload : public WWW
-{
-public:
-    ScriptedDownload() : WWW("http://example.invalid/data", false, 0, 0) {}
-    ~ScriptedDownload() override { ++s_Destroyed; }
-
-    const uint8_t* GetData() override { return nullptr; }
-    const uint8_t* GetPartialData() override { return nullptr; }
-    size_t GetSize() override { return 0; }
-    size_t GetPartialSize() override { return 0; }
-    double GetTimeLeft() override { return 0; }
-    void LockPartialData() override {}
-    void UnlockPartialData() override {}
-    void Cancel() override {}
-    float GetProgress() override { return finished ? 1.0f : 0.0f; }
-    float GetUploadProgress() override { return 1.0f; }
-    const char* GetUrl() override { return m_Url.c_str(); }
-    bool IsTransferDone() override { return finished; }
-    void BlockUntilDone() override {}
-    int GetType() override { return 1; }
-    bool IsDownloadingDone() override { return finished; }
-
-    bool finished = false;
-    static int s_Destroyed;
-};
-int ScriptedDownload::s_Destroyed = 0;
 
 struct WaitRecord
 {

@@ -339,3 +339,11 @@ void Register_KeltoEngine_SocialPlatforms_GameCenter_GcLeaderboard_Dispose();
     {                                                                                  \
         RegisterInternalCall("KeltoEngine." #Class "::" #method, &function);             \
     }
+
+// WWWBindings.cpp
+void Register_KeltoEngine_WWW_DestroyWWW();
+void Register_KeltoEngine_WWW_InitWWW();
+void Register_KeltoEngine_WWW_get_isDone();
+void Register_KeltoEngine_WWW_get_error();
+void Register_KeltoEngine_WWW_get_bytes();
+void Register_KeltoEngine_WWW_get_responseHeadersString();

@@ -309,4 +309,11 @@ void RegisterAllInternalCalls()
     Register_KeltoEngine_SocialPlatforms_GameCenter_GcLeaderboard_Internal_LoadScoresWithUsers();
     Register_KeltoEngine_SocialPlatforms_GameCenter_GcLeaderboard_Loading();
     Register_KeltoEngine_SocialPlatforms_GameCenter_GcLeaderboard_Dispose();
+    // KeltoEngine.WWW
+    Register_KeltoEngine_WWW_DestroyWWW();
+    Register_KeltoEngine_WWW_InitWWW();
+    Register_KeltoEngine_WWW_get_isDone();
+    Register_KeltoEngine_WWW_get_error();
+    Register_KeltoEngine_WWW_get_bytes();
+    Register_KeltoEngine_WWW_get_responseHeadersString();
 }

@@ -49,6 +49,9 @@ public:
     virtual void SetError(const std::string& error);
     virtual const char* GetUrl() = 0;
     virtual std::string GetUrlString() { return m_Url; }
+    // Platform: the response headers, one "Name: value\n" line each (empty
+    // before a response).
+    virtual std::string GetResponseHeaders() { return std::string(); }
     virtual bool IsTransferDone() = 0;
     // Platform; with a web stream it waits for its decoding thread.
     virtual void BlockUntilDone() = 0;

@@ -9,6 +9,8 @@
 #include "Runtime/Core/Testing/ConsoleCapture.h"
 #include "Runtime/Player/ScriptBehaviourUnloadHooks.h"
 #include "Runtime/Serialization/AsyncOperation.h"
+#include "Runtime/Serialization/Tests/ScriptedDownload.h"
+#include "Runtime/Player/WWWDelayedCallService.h"
 
 #include <algorithm>
 
@@ -243,4 +245,37 @@ TEST_F(CoroutineTest, StoppedByEnumeratorOrHandleButNotByTheHandlesFinalizer)
     Frame();
     EXPECT_EQ(TakeTrace(), (Lines{"R.forever 1", "R.forever 1", "R.tick 1", "-- frame", "R.ticks done",
                                   "-- end of frame"}));
+}
+
+namespace
+{
+ScriptedDownload* s_LastDownload = nullptr;
+
+::WWW* MakeScriptedDownload(const char*, const void*, size_t, const WWWHeaders&, bool, int32_t, uint32_t)
+{
+    s_LastDownload = new ScriptedDownload();
+    return s_LastDownload;
+}
+} // namespace
+
+TEST_F(CoroutineTest, YieldedRequestResumesItsCoroutineOnceDone)
+{
+    InstallWWWDelayedCallService();
+    SetWWWFactory(&MakeScriptedDownload);
+    Ref<Runner> runner = MakeRunner("R");
+    runner->request = Aotrun::New<KeltoEngine::WWW>("http://test/"_s);
+    ScriptedDownload* native = s_LastDownload;
+    native->Retain(); // the test's own reference
+    runner->StartCoroutine(runner->AwaitRequest());
+    Frame();
+    Frame();
+    EXPECT_EQ(TakeTrace(), (Lines{"R.await request", "-- frame", "-- end of frame", "-- frame", "-- end of frame"}));
+    native->finished = true;
+    Frame();
+    EXPECT_EQ(TakeTrace(), (Lines{"-- frame", "R.request done", "-- end of frame"}));
+    EXPECT_EQ(m_Behaviour->GetCoroutineCount(), 0);
+    runner->request->Dispose();
+    native->Release();
+    SetWWWFactory(nullptr);
+    UninstallWWWDelayedCallService();
 }

@@ -125,6 +125,13 @@ Enumerator Runner::Forever()
     }
 }
 
+Enumerator Runner::AwaitRequest()
+{
+    Record(this, "await request");
+    co_yield request;
+    Record(this, "request done");
+}
+
 Enumerator Runner::AwaitOperation()
 {
     Record(this, "await operation");

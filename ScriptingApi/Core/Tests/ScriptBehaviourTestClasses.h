@@ -7,6 +7,7 @@
 #include "ScriptingApi/Core/AsyncOperation.h"
 #include "ScriptingApi/Core/Coroutine.h"
 #include "ScriptingApi/Core/ScriptBehaviour.h"
+#include "ScriptingApi/Web/WWW.h"
 
 #include <string>
 #include <vector>
@@ -107,6 +108,7 @@ class Runner : public KeltoEngine::ScriptBehaviour
     KELTO_MANAGED_CLASS(Runner, KeltoEngine::ScriptBehaviour)
     KELTO_FIELD(public, Ref<KeltoEngine::Coroutine>, shared);
     KELTO_FIELD(public, Ref<KeltoEngine::AsyncOperation>, operation);
+    KELTO_FIELD(public, Ref<KeltoEngine::WWW>, request);
     // null, end of frame, 0.25 s, fixed step, then ends.
     KELTO_METHOD(public, Enumerator, Steps, ());
     // Yields null count times, then ends.
@@ -121,6 +123,8 @@ class Runner : public KeltoEngine::ScriptBehaviour
     KELTO_METHOD(public, Enumerator, Forever, ());
     // Waits for `operation`.
     KELTO_METHOD(public, Enumerator, AwaitOperation, ());
+    // Waits for `request`.
+    KELTO_METHOD(public, Enumerator, AwaitRequest, ());
     // Raises in its second step.
     KELTO_METHOD(public, Enumerator, Failing, ());
     // Holds a Marker in a local across its yields.

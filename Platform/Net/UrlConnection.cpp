@@ -1,0 +1,597 @@
+#include "Platform/Net/UrlConnection.h"
+
+#include "Runtime/Core/Files/DataPaths.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cctype>
+#include <climits>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+namespace Net
+{
+const char kUnsupportedUrlError[] = "unsupported URL";
+const char kInvalidHeaderError[] = "invalid request header";
+const char kAuthenticationCancelledError[] = "authentication cancelled";
+
+struct UrlConnection::State
+{
+    curl_slist* headerList = nullptr;
+    std::vector<uint8_t> body;
+    std::string caBundle;
+    std::string refusal; // set: the request fails on the next pump
+    bool secure = false;
+    bool isFile = false;
+    char errorBuffer[CURL_ERROR_SIZE] = {};
+
+    // The response head being read.
+    HeaderList headHeaders;
+    std::string challengeHeader;
+    bool inHead = false;
+
+    bool responseDelivered = false;
+    bool swallowBody = false; // a 401 that is answered or cancelled
+    bool retryWithCredential = false;
+    bool challengeCancelled = false;
+    int challengeFailures = 0;
+    std::string user;
+    std::string password;
+    int64_t lastUploaded = -1;
+};
+
+// What the curl callbacks and the pump reach inside a connection.
+struct ConnectionAccess
+{
+    static size_t OnHeader(char* buffer, size_t size, size_t count, void* userData);
+    static size_t OnWrite(char* buffer, size_t size, size_t count, void* userData);
+    static int OnTransferInfo(void* userData, curl_off_t downloadTotal, curl_off_t downloaded, curl_off_t uploadTotal,
+                              curl_off_t uploaded);
+    static void HeadEnded(UrlConnection& connection);
+    static void DeliverResponse(UrlConnection& connection, bool isHttp, int status);
+    static void Completed(UrlConnection& connection, CURLcode result);
+    static void Fail(UrlConnection& connection, const std::string& description);
+    static void Detach(UrlConnection& connection);
+    static void Configure(UrlConnection& connection, const UrlRequest& request);
+    static void FlushPending();
+
+    // Delegate calls run inside this, so Release from them is deferred.
+    template <class Call> static void Notify(UrlConnection& connection, Call call)
+    {
+        if (connection.m_Cancelled || !connection.m_Delegate)
+            return;
+        ++connection.m_CallbackDepth;
+        call(*connection.m_Delegate);
+        --connection.m_CallbackDepth;
+    }
+};
+
+namespace
+{
+CURLM* s_Multi = nullptr;
+bool s_InPerform = false;
+size_t s_Running = 0;
+std::vector<UrlConnection*> s_Refused;        // fail on the next pump
+std::vector<void*> s_PendingRemovals;         // easy handles cancelled inside curl_multi_perform
+std::vector<UrlConnection*> s_PendingDeletes; // released inside their own messages
+
+CURLM* Multi()
+{
+    if (!s_Multi)
+    {
+        curl_global_init(CURL_GLOBAL_DEFAULT);
+        s_Multi = curl_multi_init();
+    }
+    return s_Multi;
+}
+
+std::string ToLower(std::string text)
+{
+    for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+std::string TrimLine(std::string text)
+{
+    while (!text.empty() && (text.back() == '\r' || text.back() == '\n' || text.back() == ' ' || text.back() == '\t'))
+        text.pop_back();
+    size_t start = 0;
+    while (start < text.size() && (text[start] == ' ' || text[start] == '\t'))
+        ++start;
+    return text.substr(start);
+}
+
+std::string UrlPart(const std::string& url, CURLUPart part, unsigned flags)
+{
+    CURLU* handle = curl_url();
+    std::string result;
+    if (curl_url_set(handle, CURLUPART_URL, url.c_str(), CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK)
+    {
+        char* text = nullptr;
+        if (curl_url_get(handle, part, &text, flags) == CURLUE_OK && text)
+            result = text;
+        curl_free(text);
+    }
+    curl_url_cleanup(handle);
+    return result;
+}
+
+std::string RealPath(const std::string& path)
+{
+    if (path.empty())
+        return std::string();
+    char* resolved = realpath(path.c_str(), nullptr);
+    if (!resolved)
+        return std::string();
+    std::string result = resolved;
+    free(resolved);
+    return result;
+}
+
+bool IsUnder(const std::string& path, const std::string& root)
+{
+    if (root.empty() || path.size() <= root.size() || path.compare(0, root.size(), root) != 0)
+        return false;
+    return root.back() == '/' || path[root.size()] == '/';
+}
+
+// Only files that the player itself owns may be read through a URL.
+bool IsAllowedFileUrl(const std::string& url)
+{
+    const std::string path = RealPath(UrlPart(url, CURLUPART_PATH, CURLU_URLDECODE));
+    if (path.empty())
+        return false;
+    return IsUnder(path, RealPath(GetDataFolder())) || IsUnder(path, RealPath(GetPersistentDataPath()));
+}
+
+std::string SystemCaBundle()
+{
+    for (const char* path : {"/etc/ssl/certs/ca-certificates.crt", "/etc/pki/tls/certs/ca-bundle.crt"})
+    {
+        std::ifstream file(path, std::ios::binary);
+        if (file)
+            return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    }
+    return std::string();
+}
+
+std::string ChallengeParameter(const std::string& challenge, const char* name)
+{
+    const std::string lower = ToLower(challenge);
+    const size_t at = lower.find(std::string(name) + "=");
+    if (at == std::string::npos)
+        return std::string();
+    size_t start = at + std::char_traits<char>::length(name) + 1;
+    if (start < challenge.size() && challenge[start] == '"')
+    {
+        const size_t end = challenge.find('"', start + 1);
+        return challenge.substr(start + 1, end == std::string::npos ? std::string::npos : end - start - 1);
+    }
+    const size_t end = challenge.find_first_of(", ", start);
+    return challenge.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+} // namespace
+
+size_t ConnectionAccess::OnHeader(char* buffer, size_t size, size_t count, void* userData)
+{
+    UrlConnection& connection = *static_cast<UrlConnection*>(userData);
+    const size_t length = size * count;
+    if (connection.m_Cancelled)
+        return 0;
+    UrlConnection::State& state = *connection.m_State;
+    if (state.isFile)
+        return length;
+    const std::string line(buffer, length);
+    if (line.compare(0, 5, "HTTP/") == 0)
+    {
+        state.inHead = true;
+        state.headHeaders.clear();
+        state.challengeHeader.clear();
+        return length;
+    }
+    if (!state.inHead)
+        return length;
+    if (line == "\r\n" || line == "\n")
+    {
+        state.inHead = false;
+        HeadEnded(connection);
+        return connection.m_Cancelled || state.challengeCancelled ? 0 : length;
+    }
+    const size_t colon = line.find(':');
+    if (colon == std::string::npos)
+        return length;
+    const std::string name = TrimLine(line.substr(0, colon));
+    const std::string value = TrimLine(line.substr(colon + 1));
+    if (ToLower(name) == "www-authenticate" && state.challengeHeader.empty())
+        state.challengeHeader = value;
+    for (auto& header : state.headHeaders)
+        if (ToLower(header.first) == ToLower(name))
+        {
+            header.second += ", " + value;
+            return length;
+        }
+    state.headHeaders.emplace_back(name, value);
+    return length;
+}
+
+void ConnectionAccess::HeadEnded(UrlConnection& connection)
+{
+    UrlConnection::State& state = *connection.m_State;
+    CURL* handle = connection.m_Handle;
+    long status = 0;
+    curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
+    if (status >= 100 && status < 200)
+        return;
+    char* redirect = nullptr;
+    if (status >= 300 && status < 400 && curl_easy_getinfo(handle, CURLINFO_REDIRECT_URL, &redirect) == CURLE_OK &&
+        redirect)
+        return; // curl follows it
+    state.swallowBody = false;
+    if (status == 401 && ToLower(state.challengeHeader).compare(0, 5, "basic") == 0)
+    {
+        AuthChallenge challenge;
+        challenge.method = "Basic";
+        challenge.realm = ChallengeParameter(state.challengeHeader, "realm");
+        challenge.host = UrlPart(connection.m_Url, CURLUPART_HOST, 0);
+        challenge.secure = state.secure;
+        challenge.previousFailureCount = state.challengeFailures++;
+        std::string user, password;
+        ChallengeDisposition disposition = ChallengeDisposition::kDefaultHandling;
+        if (!connection.m_Cancelled && connection.m_Delegate)
+        {
+            ++connection.m_CallbackDepth;
+            disposition = connection.m_Delegate->WillSendRequestForAuthenticationChallenge(connection, challenge,
+                                                                                           user, password);
+            --connection.m_CallbackDepth;
+        }
+        if (disposition == ChallengeDisposition::kUseCredential)
+        {
+            state.retryWithCredential = true;
+            state.swallowBody = true;
+            state.user = user;
+            state.password = password;
+            return;
+        }
+        if (disposition == ChallengeDisposition::kCancel)
+        {
+            state.challengeCancelled = true;
+            state.swallowBody = true;
+            return;
+        }
+    }
+    DeliverResponse(connection, true, static_cast<int>(status));
+}
+
+void ConnectionAccess::DeliverResponse(UrlConnection& connection, bool isHttp, int status)
+{
+    UrlConnection::State& state = *connection.m_State;
+    if (state.responseDelivered)
+        return;
+    state.responseDelivered = true;
+    UrlResponse response;
+    response.isHttp = isHttp;
+    response.status = isHttp ? status : 200;
+    curl_off_t length = -1;
+    if (connection.m_Handle &&
+        curl_easy_getinfo(connection.m_Handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK && length >= 0)
+        response.expectedLength = length;
+    if (isHttp)
+        response.headers = state.headHeaders;
+    Notify(connection, [&](UrlConnectionDelegate& delegate) { delegate.DidReceiveResponse(connection, response); });
+}
+
+size_t ConnectionAccess::OnWrite(char* buffer, size_t size, size_t count, void* userData)
+{
+    UrlConnection& connection = *static_cast<UrlConnection*>(userData);
+    const size_t length = size * count;
+    if (connection.m_Cancelled)
+        return CURL_WRITEFUNC_ERROR;
+    UrlConnection::State& state = *connection.m_State;
+    if (state.swallowBody)
+        return length;
+    if (!state.responseDelivered)
+        DeliverResponse(connection, !state.isFile, 200);
+    Notify(connection, [&](UrlConnectionDelegate& delegate) {
+        delegate.DidReceiveData(connection, reinterpret_cast<const uint8_t*>(buffer), length);
+    });
+    return connection.m_Cancelled ? CURL_WRITEFUNC_ERROR : length;
+}
+
+int ConnectionAccess::OnTransferInfo(void* userData, curl_off_t, curl_off_t, curl_off_t uploadTotal,
+                                     curl_off_t uploaded)
+{
+    UrlConnection& connection = *static_cast<UrlConnection*>(userData);
+    if (connection.m_Cancelled)
+        return 1;
+    UrlConnection::State& state = *connection.m_State;
+    if (uploadTotal > 0 && uploaded != state.lastUploaded && !state.swallowBody)
+    {
+        state.lastUploaded = uploaded;
+        Notify(connection,
+               [&](UrlConnectionDelegate& delegate) { delegate.DidSendBodyData(connection, uploaded, uploadTotal); });
+    }
+    return connection.m_Cancelled ? 1 : 0;
+}
+
+void ConnectionAccess::Fail(UrlConnection& connection, const std::string& description)
+{
+    Notify(connection, [&](UrlConnectionDelegate& delegate) { delegate.DidFail(connection, description); });
+}
+
+void ConnectionAccess::Detach(UrlConnection& connection)
+{
+    if (!connection.m_Handle)
+        return;
+    curl_multi_remove_handle(Multi(), connection.m_Handle);
+    curl_easy_cleanup(connection.m_Handle);
+    connection.m_Handle = nullptr;
+    --s_Running;
+}
+
+void ConnectionAccess::Completed(UrlConnection& connection, CURLcode result)
+{
+    UrlConnection::State& state = *connection.m_State;
+    if (connection.m_Cancelled)
+    {
+        Detach(connection);
+        return;
+    }
+    if (state.challengeCancelled)
+    {
+        Detach(connection);
+        Fail(connection, kAuthenticationCancelledError);
+        return;
+    }
+    if (state.retryWithCredential && result == CURLE_OK)
+    {
+        // The same request again, now answering Basic challenges.
+        state.retryWithCredential = false;
+        state.swallowBody = false;
+        state.lastUploaded = -1;
+        CURL* handle = connection.m_Handle;
+        curl_multi_remove_handle(Multi(), handle);
+        curl_easy_setopt(handle, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_BASIC));
+        curl_easy_setopt(handle, CURLOPT_USERNAME, state.user.c_str());
+        curl_easy_setopt(handle, CURLOPT_PASSWORD, state.password.c_str());
+        curl_multi_add_handle(Multi(), handle);
+        return;
+    }
+    std::string error;
+    if (result != CURLE_OK)
+        error = state.errorBuffer[0] ? state.errorBuffer : curl_easy_strerror(result);
+    else if (!state.responseDelivered)
+    {
+        long status = 200;
+        curl_easy_getinfo(connection.m_Handle, CURLINFO_RESPONSE_CODE, &status);
+        DeliverResponse(connection, !state.isFile, state.isFile ? 200 : static_cast<int>(status));
+    }
+    Detach(connection);
+    if (result != CURLE_OK)
+        Fail(connection, error);
+    else
+        Notify(connection, [&](UrlConnectionDelegate& delegate) { delegate.DidFinishLoading(connection); });
+}
+
+void ConnectionAccess::Configure(UrlConnection& connection, const UrlRequest& request)
+{
+    UrlConnection::State& state = *connection.m_State;
+    CURL* handle = curl_easy_init();
+    connection.m_Handle = handle;
+    curl_easy_setopt(handle, CURLOPT_URL, request.url.c_str());
+    curl_easy_setopt(handle, CURLOPT_PRIVATE, &connection);
+    curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, state.errorBuffer);
+    curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https,file");
+    curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(handle, CURLOPT_MAXREDIRS, 10L);
+    curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
+    const long timeout = std::max(1L, static_cast<long>(request.timeout));
+    curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, timeout);
+    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, timeout);
+    curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, &ConnectionAccess::OnHeader);
+    curl_easy_setopt(handle, CURLOPT_HEADERDATA, &connection);
+    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &ConnectionAccess::OnWrite);
+    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &connection);
+    curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, &ConnectionAccess::OnTransferInfo);
+    curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &connection);
+    if (!request.trustedCertificatesPem.empty())
+    {
+        state.caBundle = SystemCaBundle() + "\n" + request.trustedCertificatesPem;
+        curl_blob blob{state.caBundle.data(), state.caBundle.size(), CURL_BLOB_NOCOPY};
+        curl_easy_setopt(handle, CURLOPT_CAINFO_BLOB, &blob);
+    }
+
+    bool hasExpect = false;
+    for (const auto& header : request.headers)
+    {
+        hasExpect = hasExpect || ToLower(header.first) == "expect";
+        // "Name;" is curl's way of sending a header with an empty value.
+        const std::string line = header.second.empty() ? header.first + ";" : header.first + ": " + header.second;
+        state.headerList = curl_slist_append(state.headerList, line.c_str());
+    }
+    if (!hasExpect)
+        state.headerList = curl_slist_append(state.headerList, "Expect:");
+    curl_easy_setopt(handle, CURLOPT_HTTPHEADER, state.headerList);
+
+    if (request.method == "POST")
+    {
+        state.body = request.body;
+        curl_easy_setopt(handle, CURLOPT_POST, 1L);
+        curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(state.body.size()));
+        curl_easy_setopt(handle, CURLOPT_POSTFIELDS, state.body.empty() ? "" : reinterpret_cast<char*>(state.body.data()));
+    }
+    else if (request.method != "GET")
+        curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+}
+
+void ConnectionAccess::FlushPending()
+{
+    for (void* handle : s_PendingRemovals)
+    {
+        curl_multi_remove_handle(Multi(), handle);
+        curl_easy_cleanup(handle);
+    }
+    s_PendingRemovals.clear();
+    std::vector<UrlConnection*> deletes;
+    deletes.swap(s_PendingDeletes);
+    for (UrlConnection* connection : deletes)
+    {
+        if (connection->m_CallbackDepth == 0)
+            delete connection;
+        else
+            s_PendingDeletes.push_back(connection);
+    }
+}
+
+UrlConnection* UrlConnection::Start(const UrlRequest& request, UrlConnectionDelegate* delegate)
+{
+    UrlConnection* connection = new UrlConnection();
+    connection->m_Url = request.url;
+    connection->m_Delegate = delegate;
+    connection->m_State = new State();
+    State& state = *connection->m_State;
+    const std::string scheme = SchemeOf(request.url);
+    state.secure = scheme == "https";
+    state.isFile = scheme == "file";
+    if (scheme != "http" && scheme != "https" && !(state.isFile && IsAllowedFileUrl(request.url)))
+        state.refusal = kUnsupportedUrlError;
+    for (const auto& header : request.headers)
+        if (header.first.empty() || HasControlCharacter(header.first) || HasControlCharacter(header.second) ||
+            header.first.find(':') != std::string::npos)
+            state.refusal = kInvalidHeaderError;
+    if (!state.refusal.empty())
+    {
+        s_Refused.push_back(connection);
+        return connection;
+    }
+    ConnectionAccess::Configure(*connection, request);
+    curl_multi_add_handle(Multi(), connection->m_Handle);
+    ++s_Running;
+    return connection;
+}
+
+void UrlConnection::Cancel()
+{
+    if (m_Cancelled)
+        return;
+    m_Cancelled = true;
+    s_Refused.erase(std::remove(s_Refused.begin(), s_Refused.end(), this), s_Refused.end());
+    if (!m_Handle)
+        return;
+    if (s_InPerform)
+    {
+        // curl forbids removing a handle from inside its callbacks.
+        s_PendingRemovals.push_back(m_Handle);
+        m_Handle = nullptr;
+        --s_Running;
+        return;
+    }
+    ConnectionAccess::Detach(*this);
+}
+
+void UrlConnection::Release()
+{
+    Cancel();
+    m_Delegate = nullptr;
+    if (m_CallbackDepth > 0 || s_InPerform)
+    {
+        if (!m_ReleaseRequested)
+            s_PendingDeletes.push_back(this);
+        m_ReleaseRequested = true;
+        return;
+    }
+    delete this;
+}
+
+UrlConnection::~UrlConnection()
+{
+    ConnectionAccess::Detach(*this);
+    if (m_State)
+        curl_slist_free_all(m_State->headerList);
+    delete m_State;
+}
+
+size_t UrlConnection::Pump(double maxWait)
+{
+    std::vector<UrlConnection*> refused;
+    refused.swap(s_Refused);
+    for (UrlConnection* connection : refused)
+    {
+        const std::string reason = connection->m_State->refusal;
+        ConnectionAccess::Fail(*connection, reason);
+    }
+    ConnectionAccess::FlushPending();
+    if (s_Running == 0)
+        return 0;
+    if (maxWait > 0)
+        curl_multi_poll(Multi(), nullptr, 0, static_cast<int>(std::min(maxWait * 1000.0, double(INT_MAX))), nullptr);
+    int stillRunning = 0;
+    s_InPerform = true;
+    curl_multi_perform(Multi(), &stillRunning);
+    s_InPerform = false;
+    ConnectionAccess::FlushPending();
+    int left = 0;
+    while (CURLMsg* message = curl_multi_info_read(Multi(), &left))
+    {
+        if (message->msg != CURLMSG_DONE)
+            continue;
+        UrlConnection* connection = nullptr;
+        curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &connection);
+        const CURLcode result = message->data.result;
+        if (connection && connection->m_Handle == message->easy_handle)
+            ConnectionAccess::Completed(*connection, result);
+    }
+    ConnectionAccess::FlushPending();
+    return s_Running;
+}
+
+size_t UrlConnection::RunningCount() { return s_Running + s_Refused.size(); }
+
+std::string UrlConnection::SplitUserInfo(const std::string& url, std::string& user, std::string& password)
+{
+    user.clear();
+    password.clear();
+    CURLU* handle = curl_url();
+    std::string result = url;
+    if (curl_url_set(handle, CURLUPART_URL, url.c_str(), CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK)
+    {
+        char* text = nullptr;
+        if (curl_url_get(handle, CURLUPART_USER, &text, CURLU_URLDECODE) == CURLUE_OK && text)
+            user = text;
+        curl_free(text);
+        text = nullptr;
+        if (curl_url_get(handle, CURLUPART_PASSWORD, &text, CURLU_URLDECODE) == CURLUE_OK && text)
+            password = text;
+        curl_free(text);
+        text = nullptr;
+        if (!user.empty() || !password.empty())
+        {
+            curl_url_set(handle, CURLUPART_USER, nullptr, 0);
+            curl_url_set(handle, CURLUPART_PASSWORD, nullptr, 0);
+            if (curl_url_get(handle, CURLUPART_URL, &text, 0) == CURLUE_OK && text)
+                result = text;
+            curl_free(text);
+        }
+    }
+    curl_url_cleanup(handle);
+    return result;
+}
+
+std::string UrlConnection::SchemeOf(const std::string& url) { return ToLower(UrlPart(url, CURLUPART_SCHEME, 0)); }
+
+bool UrlConnection::HasControlCharacter(const std::string& text)
+{
+    return std::any_of(text.begin(), text.end(), [](char c) {
+        const unsigned char byte = static_cast<unsigned char>(c);
+        return byte < 0x20 || byte == 0x7F;
+    });
+}
+} // namespace Net
