@@ -89,8 +89,16 @@ function(kelto_make_jumbo_batches target)
       continue()
     endif()
     set(own FALSE)
-    foreach(property SKIP_UNITY_BUILD_INCLUSION HEADER_FILE_ONLY GENERATED COMPILE_DEFINITIONS COMPILE_OPTIONS
-                     COMPILE_FLAGS INCLUDE_DIRECTORIES)
+    # Source properties belong to the directory, not the target: a source an
+    # earlier target of this directory batched already reads HEADER_FILE_ONLY
+    # here, yet must be batched again (or this target would never compile it).
+    get_property(marked GLOBAL PROPERTY KELTO_JUMBO_MARKED)
+    set(properties SKIP_UNITY_BUILD_INCLUSION HEADER_FILE_ONLY GENERATED COMPILE_DEFINITIONS COMPILE_OPTIONS
+                   COMPILE_FLAGS INCLUDE_DIRECTORIES)
+    if("${sourceDir}|${path}" IN_LIST marked)
+      list(REMOVE_ITEM properties HEADER_FILE_ONLY)
+    endif()
+    foreach(property IN LISTS properties)
       get_source_file_property(value ${path} TARGET_DIRECTORY ${target} ${property})
       if(value)
         set(own TRUE)
@@ -126,6 +134,9 @@ function(kelto_make_jumbo_batches target)
     endif()
   endforeach()
   set_source_files_properties(${batchable} TARGET_DIRECTORY ${target} PROPERTIES HEADER_FILE_ONLY ON)
+  foreach(path IN LISTS batchable)
+    set_property(GLOBAL APPEND PROPERTY KELTO_JUMBO_MARKED "${sourceDir}|${path}")
+  endforeach()
   target_sources(${target} PRIVATE ${batchFiles})
   # A type from one source's anonymous namespace used by a type of another
   # source in the same batch is fine; GCC only knows them apart when the
