@@ -9,7 +9,7 @@
 
 namespace
 {
-uint32_t IndexBytes(const uint16_t* indices, uint32_t count)
+uint32_t BatchIndexBytes(const uint16_t* indices, uint32_t count)
 {
     return indices ? count * 2u : 0u;
 }
@@ -21,7 +21,7 @@ void WriteStaticBatchMesh(GfxCommandWriter& writer, uint32_t firstVertex, uint32
     const StaticBatchMeshCommand record = {firstVertex, vertexCount, indices, firstIndexByte, indexCount};
     writer.WriteCommand(kGfxCmdStaticBatchMesh);
     writer.WriteValue(&record, sizeof(record), 8);
-    writer.WriteBufferData(indices.indices, IndexBytes(indices.indices, indices.count));
+    writer.WriteBufferData(indices.indices, BatchIndexBytes(indices.indices, indices.count));
 }
 
 void WriteDynamicBatchMesh(GfxCommandWriter& writer, const Matrix4x4f& matrix, const VertexBufferData& vertices,
@@ -41,7 +41,7 @@ void WriteDynamicBatchMesh(GfxCommandWriter& writer, const Matrix4x4f& matrix, c
     writer.WriteCommand(kGfxCmdDynamicBatchMesh);
     writer.WriteValue(&record, sizeof(record), 8);
     writer.WriteBufferData(vertices.buffer, record.vertices.bufferSize);
-    writer.WriteBufferData(indices.indices, IndexBytes(indices.indices, indices.count));
+    writer.WriteBufferData(indices.indices, BatchIndexBytes(indices.indices, indices.count));
 }
 
 void WriteDynamicBatchVertices(GfxCommandWriter& writer, const Matrix4x4f& matrix, const void* vertices,
@@ -59,5 +59,5 @@ void WriteDynamicBatchVertices(GfxCommandWriter& writer, const Matrix4x4f& matri
     writer.WriteCommand(kGfxCmdDynamicBatchVertices);
     writer.WriteValue(&record, sizeof(record), 8);
     writer.WriteBufferData(vertices, record.vertexBytes);
-    writer.WriteBufferData(indices, IndexBytes(indices, indexCount));
+    writer.WriteBufferData(indices, BatchIndexBytes(indices, indexCount));
 }

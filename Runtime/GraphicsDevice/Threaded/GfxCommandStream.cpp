@@ -7,13 +7,13 @@
 
 namespace
 {
-uint32_t RoundUpTo4(uint32_t size)
+uint32_t GfxStreamRoundUp4(uint32_t size)
 {
     return (size + 3u) & ~3u;
 }
 
 // Both sides decide the same way whether bulk data came in chunks.
-bool IsStreamedPayload(const StreamRingBuffer& stream, uint32_t size)
+bool IsGfxStreamedPayload(const StreamRingBuffer& stream, uint32_t size)
 {
     return stream.GetMode() != StreamRingBuffer::kModeGrowable && stream.GetMode() != StreamRingBuffer::kModeReadOnly &&
            size > stream.GetDataSize() / 2;
@@ -41,7 +41,7 @@ void GfxCommandWriter::WriteValue(const void* value, uint32_t size, uint32_t ali
 
 void GfxCommandWriter::WriteBufferData(const void* data, uint32_t size)
 {
-    if (!m_Recording && IsStreamedPayload(*m_Stream, size))
+    if (!m_Recording && IsGfxStreamedPayload(*m_Stream, size))
     {
         WriteStreamingData(data, size);
         return;
@@ -49,7 +49,7 @@ void GfxCommandWriter::WriteBufferData(const void* data, uint32_t size)
     Submit();
     if (size == 0)
         return; // D(0) places nothing, on both sides
-    const uint32_t span = RoundUpTo4(size);
+    const uint32_t span = GfxStreamRoundUp4(size);
     if (uint8_t* target = static_cast<uint8_t*>(m_Stream->GetWriteDataPointer(span, 4)))
     {
         if (size)
@@ -103,11 +103,11 @@ const void* GfxCommandReader::ReadValue(uint32_t size, uint32_t alignment)
 const void* GfxCommandReader::ReadBufferData(uint32_t size, std::vector<uint8_t>& scratch, bool chunked,
                                              bool release)
 {
-    if (chunked && IsStreamedPayload(*m_Stream, size))
+    if (chunked && IsGfxStreamedPayload(*m_Stream, size))
         return ReadStreamingData(size, scratch);
     if (release)
         Release();
-    return ReadValue(RoundUpTo4(size), 4);
+    return ReadValue(GfxStreamRoundUp4(size), 4);
 }
 
 const void* GfxCommandReader::ReadStreamingData(uint32_t size, std::vector<uint8_t>& scratch)
