@@ -28,6 +28,7 @@
 #include "ScriptingApi/Core/Transform.h"
 #include "ScriptingApi/Core/UnhandledExceptionHandler.h"
 #include "ScriptingApi/Events/EventClasses.h"
+#include "ScriptingApi/Gui/ControlStateCache.h"
 #include "ScriptingApi/Gui/Event.h"
 #include "ScriptingApi/Gui/TouchScreenKeyboard.h"
 #include "ScriptingApi/Input/Input.h"
@@ -101,6 +102,7 @@ void RegisterKeltoEngineClasses()
     Touch::GetClass();
     iPhone::GetClass();
     iPhoneUtils::GetClass();
+    ControlStateCache::GetClass();
     Event::GetClass();
     TouchScreenKeyboard::GetClass();
     // Attributes of the interface

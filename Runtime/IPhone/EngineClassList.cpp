@@ -1,5 +1,6 @@
 #include "Runtime/IPhone/EngineClassList.h"
 
+#include "Runtime/IMGUI/IMGUIClassList.h"
 #include "Runtime/Meshes/MeshesClassList.h"
 #include "Runtime/Meshes/MeshRenderingClassList.h"
 #include "Runtime/Player/PlayerClasses.h"
@@ -25,4 +26,5 @@ void RegisterAllClassCallbacks()
     RegisterRenderingClasses();
     RegisterMeshRenderingClasses();
     RegisterTextClasses();
+    RegisterIMGUIClasses();
 }

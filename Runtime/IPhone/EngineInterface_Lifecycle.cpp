@@ -12,6 +12,7 @@
 #include "Runtime/IPhone/ScreenManager.h"
 #include "Runtime/IPhone/TouchInput.h"
 
+#include "Runtime/IMGUI/IMGUIServices.h"
 #include "Runtime/Player/InputManager.h"
 #include "Runtime/Player/PlayerFirstLevel.h"
 #include "Runtime/Player/PlayerLifecycle.h"
@@ -126,6 +127,7 @@ void EngineInitNoGraphics(const char* bundlePath)
     InstallPlatformServices();
     InstallTextureShaderServices();
     InstallShaderAssetServices();
+    InstallIMGUIServices();
     SetPlayerClassList(&RegisterAllClassCallbacks);
     if (!PlayerInitEngineNoGraphics(dataFolder, bundle))
         ExitWithStartupFailure("engine intialization failed");

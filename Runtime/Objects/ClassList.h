@@ -190,3 +190,4 @@ KELTO_CLASS(234, SliderJoint2D,              AnchoredJoint2D,           Concrete
 KELTO_CLASS(235, WheelJoint2D,               AnchoredJoint2D,           Concrete, Pending) // 2D physics
 // Classes of this engine beyond the original content's data format.
 KELTO_CLASS(236, FrameLogger,                Behaviour,                 Concrete, Player) // player runtime: the sample scene's logger
+KELTO_CLASS(237, GUIButtonProbe,             Behaviour,                 Concrete, IMGUI) // immediate-mode GUI: a native OnGUI button

@@ -1,5 +1,6 @@
 #include "Tools/DataBuilder/DataBuilderStartup.h"
 
+#include "Runtime/IMGUI/IMGUIClassList.h"
 #include "Runtime/Meshes/MeshesClassList.h"
 #include "Runtime/Meshes/MeshRenderingClassList.h"
 #include "Runtime/Rendering/RenderingClassList.h"
@@ -35,6 +36,7 @@ void RegisterDataBuilderClassLists()
     RegisterRenderingClasses();
     RegisterMeshRenderingClasses();
     RegisterTextClasses();
+    RegisterIMGUIClasses();
 }
 
 void StartDataBuilderEngine()

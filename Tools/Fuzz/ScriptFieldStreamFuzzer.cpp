@@ -52,6 +52,9 @@ int QuietConsole(int, const char*, va_list) { return 0; }
 // script's fields.
 Aotrun::Handle<StreamScript>* s_Target = nullptr;
 Aotrun::Handle<StreamScript>* s_Copy = nullptr;
+// The same bytes also read as a script holding GUI styles and offsets.
+Aotrun::Handle<StyleScript>* s_StyleTarget = nullptr;
+Aotrun::Handle<StyleScript>* s_StyleCopy = nullptr;
 
 std::vector<uint8_t> WriteFields(ScriptingObjectPtr instance)
 {
@@ -140,6 +143,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     }
     s_Target = new Aotrun::Handle<StreamScript>(Aotrun::New<StreamScript>());
     s_Copy = new Aotrun::Handle<StreamScript>(Aotrun::New<StreamScript>());
+    s_StyleTarget = new Aotrun::Handle<StyleScript>(Aotrun::New<StyleScript>());
+    s_StyleCopy = new Aotrun::Handle<StyleScript>(Aotrun::New<StyleScript>());
     return 0;
 }
 
@@ -157,6 +162,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (WriteFields(copy.Get()) != first)
     {
         std::fprintf(stderr, "Writing what was read back gives other bytes\n");
+        std::abort();
+    }
+
+    ScriptingClass* styleClass = StyleScript::GetClass();
+    Aotrun::Ref<StyleScript> styles = s_StyleTarget->Get();
+    ReadScriptFields(styles.Get(), styleClass, data, size);
+    const std::vector<uint8_t> styleBytes = WriteScriptFields(styles.Get(), styleClass);
+    Aotrun::Ref<StyleScript> styleCopy = s_StyleCopy->Get();
+    if (!ReadScriptFields(styleCopy.Get(), styleClass, styleBytes.data(), styleBytes.size()) ||
+        WriteScriptFields(styleCopy.Get(), styleClass) != styleBytes)
+    {
+        std::fprintf(stderr, "GUI styles written do not read back to the same bytes\n");
         std::abort();
     }
     return 0;

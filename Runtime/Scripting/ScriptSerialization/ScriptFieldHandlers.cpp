@@ -159,6 +159,7 @@ ScriptVisitorHandlers MakeRemapHandlers()
     handlers.arrayRunner = RemapArrayRunner;
     handlers.callback = RemapCallback;
     AddRemapReferenceRows(handlers);
+    AddRemapValueClassRows(handlers);
     return handlers;
 }
 } // namespace

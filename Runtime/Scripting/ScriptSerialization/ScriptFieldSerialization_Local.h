@@ -86,6 +86,9 @@ void AddStreamReadRows(ScriptVisitorHandlers& handlers);
 void AddStreamWriteRows(ScriptVisitorHandlers& handlers);
 // The engine value classes' rows of both stream visitors.
 void AddStreamValueClassRows(ScriptVisitorHandlers& read, ScriptVisitorHandlers& write);
+// The GUI style rows of the remap visitor (the only value class holding
+// references).
+void AddRemapValueClassRows(ScriptVisitorHandlers& remap);
 // The engine-object reference rows of the stream and remap visitors.
 void AddStreamReferenceRows(ScriptVisitorHandlers& read, ScriptVisitorHandlers& write);
 void AddRemapReferenceRows(ScriptVisitorHandlers& remap);

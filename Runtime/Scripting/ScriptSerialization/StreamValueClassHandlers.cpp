@@ -1,6 +1,7 @@
-// Engine value classes in script fields, as far as the streams are concerned:
-// a curve or gradient field holds a thin managed wrapper whose first field
-// points to the native value. The handlers move the value between the wrapper
+// Engine value classes in script fields (curve, gradient, GUI style, rectangle
+// offset), as far as the streams and the reference remapping are concerned:
+// such a field holds a thin managed wrapper whose first field points to the
+// native value. The handlers move the value between the wrapper
 // and a temporary native value and let the native type's own transfer write
 // or read it. A null field or element is written as the default value; a
 // read creates the wrapper it needs.
@@ -8,15 +9,20 @@
 #include "Runtime/Scripting/ScriptSerialization/ScriptFieldSerialization_Local.h"
 
 #include "Runtime/Scripting/ScriptSerialization/ScriptArrayField.h"
+#include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingRuntime.h"
+
+#include "Runtime/IMGUI/GUIStyleTransfer.h"
 
 #include "Runtime/Objects/AnimationCurveTransfer.h"
 #include "Runtime/Objects/GradientTransfer.h"
 
+#include "Runtime/Serialization/Transfer/PPtrRemapTransfer.h"
 #include "Runtime/Serialization/Transfer/StreamReadTransfer.h"
 #include "Runtime/Serialization/Transfer/StreamWriteTransfer.h"
 
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 namespace
@@ -64,6 +70,30 @@ void CopyNativeToScriptValue(ScriptingClass* klass, const Native& native, Script
         *target = native;
 }
 
+// A style's managed side rebuilds its cached state after a read or remap;
+// a class without the method needs nothing.
+void InvokeInternalOnAfterDeserialize(ScriptingObjectPtr style)
+{
+    if (!style)
+        return;
+    const ScriptingMethod method =
+        FindScriptingMethod(GetScriptingObjectClass(style), "InternalOnAfterDeserialize", 0);
+    if (!method)
+        return;
+    ScriptingInvocation invocation(method);
+    invocation.object = style;
+    invocation.Invoke();
+}
+
+template<class Native>
+void AfterScriptValueRead(ScriptingObjectPtr wrapper)
+{
+    if constexpr (std::is_same_v<Native, GUIStyle>)
+        InvokeInternalOnAfterDeserialize(wrapper);
+    else
+        (void)wrapper;
+}
+
 ScriptingObjectPtr* FieldSlot(const ScriptFieldDescriptor& descriptor, const ScriptTransferContext& context)
 {
     return static_cast<ScriptingObjectPtr*>(GetScriptFieldAddress(context.object, descriptor.offset));
@@ -80,6 +110,7 @@ void ReadScriptValueClass(const ScriptFieldDescriptor& descriptor, ScriptTransfe
     std::memcpy(&wrapper, FieldSlot(descriptor, context), sizeof(wrapper));
     CopyNativeToScriptValue(descriptor.klass, native, wrapper);
     std::memcpy(FieldSlot(descriptor, context), &wrapper, sizeof(wrapper));
+    AfterScriptValueRead<Native>(wrapper);
 }
 
 template<class Native>
@@ -129,6 +160,8 @@ void ReadScriptValueClassArray(const ScriptFieldDescriptor& descriptor, ScriptTr
         CopyNativeToScriptValue(descriptor.valueClass, natives[static_cast<size_t>(i)], element);
         SetScriptingArrayElement(context.view.array, i, element);
     }
+    for (int32_t i = 0; i < count && context.view.array; ++i)
+        AfterScriptValueRead<Native>(ScriptArrayObjectAt(context.view, i));
 }
 
 template<class Native>
@@ -150,6 +183,45 @@ void WriteScriptValueClassArray(const ScriptFieldDescriptor& descriptor, ScriptT
         writer.Transfer(native, "data");
 }
 
+// A style's references (eight backgrounds, then the font) go through the
+// remapping function on a native copy; the field ends up with a wrapper
+// either way (a null field gets the default style).
+void RemapScriptGUIStyle(const ScriptFieldDescriptor& descriptor, ScriptTransferContext& context)
+{
+    if (!context.object.base)
+        return;
+    auto& remap = *static_cast<PPtrRemapTransfer*>(context.visitor);
+    ScriptingObjectPtr wrapper = nullptr;
+    std::memcpy(&wrapper, FieldSlot(descriptor, context), sizeof(wrapper));
+    GUIStyle native;
+    ScriptingObjectPtr copy = wrapper;
+    CopyScriptValueToNative(descriptor.klass, copy, native);
+    remap.Transfer(native, descriptor.name, descriptor.metaFlags);
+    CopyNativeToScriptValue(descriptor.klass, native, wrapper);
+    std::memcpy(FieldSlot(descriptor, context), &wrapper, sizeof(wrapper));
+    InvokeInternalOnAfterDeserialize(wrapper);
+}
+
+// The array runner has pushed the field's flags and stores the view back.
+void RemapScriptGUIStyleArray(const ScriptFieldDescriptor& descriptor, ScriptTransferContext& context)
+{
+    auto& remap = *static_cast<PPtrRemapTransfer*>(context.visitor);
+    ScriptArrayView& view = context.view;
+    const int32_t count = view.array ? view.count : 0;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        ScriptingObjectPtr element = ScriptArrayObjectAt(view, i);
+        GUIStyle native;
+        ScriptingObjectPtr copy = element;
+        CopyScriptValueToNative(descriptor.valueClass, copy, native);
+        remap.Transfer(native, "data");
+        CopyNativeToScriptValue(descriptor.valueClass, native, element);
+        SetScriptingArrayElement(view.array, i, element);
+    }
+    for (int32_t i = 0; i < count; ++i)
+        InvokeInternalOnAfterDeserialize(ScriptArrayObjectAt(view, i));
+}
+
 template<class Native>
 void AddValueClassRow(ScriptVisitorHandlers& read, ScriptVisitorHandlers& write, ScriptFieldRow row)
 {
@@ -165,4 +237,13 @@ void AddStreamValueClassRows(ScriptVisitorHandlers& read, ScriptVisitorHandlers&
 {
     AddValueClassRow<AnimationCurve>(read, write, ScriptFieldRow::AnimationCurve);
     AddValueClassRow<Gradient>(read, write, ScriptFieldRow::Gradient);
+    AddValueClassRow<RectOffset>(read, write, ScriptFieldRow::RectOffset);
+    AddValueClassRow<GUIStyle>(read, write, ScriptFieldRow::GUIStyle);
+}
+
+void AddRemapValueClassRows(ScriptVisitorHandlers& remap)
+{
+    const int row = static_cast<int>(ScriptFieldRow::GUIStyle);
+    remap.single[row] = RemapScriptGUIStyle;
+    remap.element[row] = RemapScriptGUIStyleArray;
 }

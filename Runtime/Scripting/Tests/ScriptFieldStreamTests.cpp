@@ -7,7 +7,13 @@
 #include "Runtime/Core/Math/AnimationCurve.h"
 #include "Runtime/Core/Math/Gradient.h"
 
+#include "Runtime/Scripting/ScriptAsset.h"
+#include "Runtime/Scripting/ScriptBehaviour.h"
 #include "Runtime/Scripting/ScriptingWrappers.h"
+
+#include "Runtime/Serialization/Tests/TestDataFolder.h"
+
+#include "Tools/DataBuilder/DataBuilder.h"
 
 #include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Objects/Object.h"
@@ -529,5 +535,177 @@ TEST_F(ScriptStreamFixture, LoadingThreadReadsResolveReferencesThroughTheAnyThre
     SetPersistentObjectLoader(saved);
     for (Object* native : made)
         DestroySingleObject(native);
+}
+} // namespace ScriptFieldTest
+
+namespace ScriptFieldTest
+{
+namespace
+{
+// A style with a distinct value in every member, so a swapped pair shows.
+::GUIStyle MakeDistinctStyle(int32_t textureID)
+{
+    ::GUIStyle style;
+    style.name = "box";
+    for (int i = 0; i < kGUIStateCount; ++i)
+    {
+        style.states[i].background.instanceID = i == kGUIStateActive ? textureID : 0;
+        style.states[i].textColor = ColorRGBAf(0.1f * static_cast<float>(i), 0.5f, 0.25f, 1.0f);
+    }
+    for (int i = 0; i < kGUIOffsetCount; ++i)
+        style.offsets[i] = ::RectOffset{4 * i + 1, 4 * i + 2, 4 * i + 3, 4 * i + 4};
+    style.fontSize = 17;
+    style.fontStyle = 2;
+    style.alignment = 4;
+    style.wordWrap = true;
+    style.richText = false;
+    style.textClipping = 1;
+    style.imagePosition = kGUIImageAbove;
+    style.contentOffset = Vector2f(1.5f, -2.5f);
+    style.fixedWidth = 50.0f;
+    style.fixedHeight = 0.0f;
+    style.stretchWidth = false;
+    style.stretchHeight = true;
+    return style;
+}
+
+void AppendStyle(StreamBuilder& b, const ::GUIStyle& style)
+{
+    b.Text(style.name.c_str());
+    for (const GUIStyleState& state : style.states)
+        b.Word(state.background.instanceID).Word<int32_t>(0).Word(state.textColor.r).Word(state.textColor.g)
+            .Word(state.textColor.b).Word(state.textColor.a);
+    for (const ::RectOffset& offset : style.offsets)
+        b.Word(offset.left).Word(offset.right).Word(offset.top).Word(offset.bottom);
+    b.Word(style.font.instanceID).Word<int32_t>(0).Word(style.fontSize).Word(style.fontStyle).Word(style.alignment);
+    b.Byte(style.wordWrap ? 1 : 0).Byte(style.richText ? 1 : 0).Align();
+    b.Word(style.textClipping).Word(style.imagePosition).Word(style.contentOffset.x).Word(style.contentOffset.y);
+    b.Word(style.fixedWidth).Word(style.fixedHeight);
+    b.Byte(style.stretchWidth ? 1 : 0).Byte(style.stretchHeight ? 1 : 0).Align();
+}
+
+::GUIStyle& NativeStyle(const Ref<GUIStyle>& wrapper) { return *static_cast<::GUIStyle*>(wrapper->m_Ptr); }
+::RectOffset& NativeOffset(const Ref<RectOffset>& wrapper) { return *static_cast<::RectOffset*>(wrapper->m_Ptr); }
+} // namespace
+
+// Offsets and styles, single and in arrays, write their members in the
+// serialized order and read back equal; a null field or element writes the
+// default value and reads back as a new wrapper; every style read runs the
+// after-deserialize method once.
+TEST_F(ScriptStreamFixture, GUIStylesAndOffsetsWriteByteExactAndReadBackEqual)
+{
+    std::vector<Object*> made;
+    Ref<Texture2D> texture = MakeLinkedWrapper<Texture2D>(made);
+    const int32_t textureID = GetInstanceIDFromScriptingObject(texture.Get());
+    const ::GUIStyle distinct = MakeDistinctStyle(textureID);
+
+    Ref<StyleScript> script = New<StyleScript>();
+    script->margins = New<RectOffset>();
+    NativeOffset(script->margins) = ::RectOffset{1, 2, 3, 4};
+    script->style = New<GUIStyle>();
+    NativeStyle(script->style) = distinct;
+    script->styles = Array<Ref<GUIStyle>>::New(2);
+    (*script->styles)[1] = New<GUIStyle>();
+    NativeStyle((*script->styles)[1]) = distinct;
+    const StreamBytes bytes = WriteScript(script.Get(), StyleScript::GetClass());
+
+    StreamBuilder b;
+    b.Word<int32_t>(1).Word<int32_t>(2).Word<int32_t>(3).Word<int32_t>(4);
+    AppendStyle(b, distinct);
+    b.Word<int32_t>(2);
+    AppendStyle(b, ::GUIStyle());
+    AppendStyle(b, distinct);
+    b.Word<int32_t>(0); // a null offsets array
+    EXPECT_EQ(bytes, b.Bytes());
+    EXPECT_FALSE((*script->styles)[0]) << "writing never fills a null element";
+
+    GUIStyle::s_AfterDeserialize = 0;
+    Ref<StyleScript> copy = New<StyleScript>();
+    ASSERT_TRUE(ReadScript(copy.Get(), StyleScript::GetClass(), bytes));
+    EXPECT_EQ(GUIStyle::s_AfterDeserialize, 3) << "the single style and both elements";
+    ASSERT_TRUE(copy->margins) << "a null field gets a new wrapper";
+    EXPECT_EQ(NativeOffset(copy->margins), (::RectOffset{1, 2, 3, 4}));
+    ASSERT_TRUE(copy->style);
+    EXPECT_TRUE(NativeStyle(copy->style) == distinct);
+    ASSERT_TRUE(copy->styles);
+    ASSERT_EQ(copy->styles->Length(), 2);
+    ASSERT_TRUE((*copy->styles)[0]);
+    EXPECT_TRUE(NativeStyle((*copy->styles)[0]) == ::GUIStyle());
+    EXPECT_TRUE(NativeStyle((*copy->styles)[1]) == distinct);
+    EXPECT_EQ(WriteScript(copy.Get(), StyleScript::GetClass()), bytes);
+    for (Object* native : made)
+        DestroySingleObject(native);
+}
+
+// Remapping a style passes its eight backgrounds and then its font through
+// the function with the field's meta flags; a null style field is left
+// holding a default style.
+TEST_F(ScriptStreamFixture, GUIStyleReferencesRemapInOrder)
+{
+    Ref<StyleScript> script = New<StyleScript>();
+    script->style = New<GUIStyle>();
+    ::GUIStyle& style = NativeStyle(script->style);
+    for (int i = 0; i < kGUIStateCount; ++i)
+        style.states[i].background.instanceID = 100 + i;
+    style.font.instanceID = 200;
+    script->styles = Array<Ref<GUIStyle>>::New(1);
+
+    for (const bool storeBack : {false, true})
+    {
+        RecordingRemapFunctor functor;
+        functor.from = 103;
+        functor.to = 300;
+        PPtrRemapTransfer remap(0, storeBack, &functor);
+        GUIStyle::s_AfterDeserialize = 0;
+        TransferScriptInstance(remap, script.Get(), StyleScript::GetClass(), nullptr);
+        const std::vector<int32_t> expected = {100, 101, 102, 103, 104, 105, 106, 107, 200,
+                                               0,   0,   0,   0,   0,   0,   0,   0,   0};
+        EXPECT_EQ(functor.seen, expected);
+        EXPECT_NE(functor.flags & 0x800u, 0u) << "the field's meta flags are on the stack";
+        EXPECT_EQ(NativeStyle(script->style).states[kGUIStateFocused].background.instanceID, storeBack ? 300 : 103);
+        EXPECT_EQ(GUIStyle::s_AfterDeserialize, 2);
+        ASSERT_TRUE((*script->styles)[0]) << "a null element is left holding a default style";
+        EXPECT_TRUE(NativeStyle((*script->styles)[0]) == ::GUIStyle());
+    }
+}
+} // namespace ScriptFieldTest
+
+namespace ScriptFieldTest
+{
+// A style inside a script object goes through the data builder's write and
+// the persistent manager's read unchanged.
+TEST_F(ScriptStreamFixture, GUIStyleInAScriptObjectRoundTripsThroughTheDataBuilder)
+{
+    TestDataFolder folder;
+    ScriptAsset* script = CreateScriptAssetForClass(StyleScript::GetClass());
+    ASSERT_NE(script, nullptr);
+    auto* behaviour = static_cast<ScriptBehaviour*>(
+        Object::Produce(ClassID::ScriptBehaviour, 0, kMemBaseObject, kRegisterNow));
+    behaviour->ResetToDefaults();
+    behaviour->SetScript(PPtr<ScriptAsset>(script));
+    Ref<StyleScript> instance(static_cast<StyleScript*>(behaviour->GetInstance()));
+    ASSERT_TRUE(instance);
+    const ::GUIStyle distinct = MakeDistinctStyle(0);
+    instance->style = New<GUIStyle>();
+    NativeStyle(instance->style) = distinct;
+    instance->margins = New<RectOffset>();
+    NativeOffset(instance->margins) = ::RectOffset{9, 8, 7, 6};
+
+    DataBuilder builder;
+    ASSERT_TRUE(builder.AddFile("sharedassets0.assets"));
+    ASSERT_EQ(builder.AddObject("sharedassets0.assets", *script, 1), 1);
+    ASSERT_EQ(builder.AddObject("sharedassets0.assets", *behaviour, 2), 2);
+    ASSERT_TRUE(builder.WriteFiles(folder.Path())) << builder.GetError();
+    DestroySingleObject(behaviour);
+
+    auto* loaded = folder.Load<ScriptBehaviour>("sharedassets0.assets", 2);
+    ASSERT_NE(loaded, nullptr);
+    Ref<StyleScript> copy(static_cast<StyleScript*>(loaded->GetInstance()));
+    ASSERT_TRUE(copy);
+    ASSERT_TRUE(copy->style);
+    EXPECT_TRUE(NativeStyle(copy->style) == distinct);
+    ASSERT_TRUE(copy->margins);
+    EXPECT_EQ(NativeOffset(copy->margins), (::RectOffset{9, 8, 7, 6}));
+    folder.DestroyLater(script->GetInstanceID());
 }
 } // namespace ScriptFieldTest

@@ -5,6 +5,8 @@
 #include "Runtime/Core/Math/AnimationCurve.h"
 #include "Runtime/Core/Math/Gradient.h"
 
+#include "Runtime/IMGUI/GUIStyle.h"
+
 #include <deque>
 
 namespace ScriptFieldTest
@@ -22,6 +24,17 @@ void Gradient::ctor()
     static std::deque<::Gradient> s_Natives;
     m_Ptr = &s_Natives.emplace_back();
 }
+void RectOffset::ctor()
+{
+    static std::deque<::RectOffset> s_Natives;
+    m_Ptr = &s_Natives.emplace_back();
+}
+void GUIStyle::ctor()
+{
+    static std::deque<::GUIStyle> s_Natives;
+    m_Ptr = &s_Natives.emplace_back();
+}
+void GUIStyle::InternalOnAfterDeserialize() { ++s_AfterDeserialize; }
 void CallbackScript::OnBeforeSerialize() { ++s_Before; }
 void CallbackScript::OnAfterDeserialize() { ++s_After; }
 
@@ -61,6 +74,7 @@ void RegisterScriptFieldTestClasses()
     ForeignHolder::GetClass();
     FilterCases::GetClass();
     StreamScript::GetClass();
+    StyleScript::GetClass();
 }
 } // namespace ScriptFieldTest
 
@@ -107,6 +121,7 @@ KELTO_REGISTER_CLASS(ScriptFieldTest::PrivateScript, "Assembly-CSharp", "FieldTe
 }
 KELTO_REGISTER_CLASS(ScriptFieldTest::ListScript, "Assembly-CSharp", "FieldTests", "ListScript") {}
 KELTO_REGISTER_CLASS(ScriptFieldTest::StreamScript, "Assembly-CSharp", "FieldTests", "StreamScript") {}
+KELTO_REGISTER_CLASS(ScriptFieldTest::StyleScript, "Assembly-CSharp", "FieldTests", "StyleScript") {}
 KELTO_REGISTER_CLASS(ScriptFieldTest::CallbackScript, "Assembly-CSharp", "FieldTests", "CallbackScript")
 {
     c.Implements<ISerializationCallbackReceiver>();

@@ -105,11 +105,15 @@ class RectOffset : public System::Object
 {
     KELTO_MANAGED_CLASS(RectOffset, System::Object)
     KELTO_FIELD(internal, void*, m_Ptr);
+    void ctor(); // makes the native value, as the engine's wrapper does
 };
 class GUIStyle : public System::Object
 {
     KELTO_MANAGED_CLASS(GUIStyle, System::Object)
     KELTO_FIELD(internal, void*, m_Ptr);
+    void ctor(); // makes the native value, as the engine's wrapper does
+    KELTO_METHOD(public, void, InternalOnAfterDeserialize, ());
+    static inline int s_AfterDeserialize = 0;
 };
 class Texture2D : public EngineObject
 {
@@ -329,6 +333,16 @@ class StreamScript : public EngineScriptBehaviour
     KELTO_FIELD(public, Ref<Array<Ref<Gradient>>>, gradients);
     KELTO_FIELD(public, Ref<Texture2D>, texture);
     KELTO_FIELD(public, Ref<Array<Ref<Texture2D>>>, textures);
+};
+
+// The two GUI value classes, single and in an array.
+class StyleScript : public EngineScriptBehaviour
+{
+    KELTO_MANAGED_CLASS(StyleScript, EngineScriptBehaviour)
+    KELTO_FIELD(public, Ref<RectOffset>, margins);
+    KELTO_FIELD(public, Ref<GUIStyle>, style);
+    KELTO_FIELD(public, Ref<Array<Ref<GUIStyle>>>, styles);
+    KELTO_FIELD(public, Ref<Array<Ref<RectOffset>>>, offsets);
 };
 
 // Registers the classes above (idempotent); call before a manager loads.
