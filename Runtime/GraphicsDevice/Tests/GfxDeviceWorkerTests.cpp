@@ -189,6 +189,12 @@ TEST_F(GfxDeviceWorkerTest, ReplayMakesTheSameCallsAsCallingTheDeviceDirectly)
          }},
         {"DestroyRenderSurface", [&](GfxDevice& d) { d.DestroyRenderSurface(directSurface); },
          [](GfxCommandWriter& w) { WriteWorkerCommand(w, kGfxCmdDestroyRenderSurface, reinterpret_cast<uint64_t>(s_Surface)); }},
+        {"ReservedFourIntOp", [](GfxDevice& d) { d.ReservedFourIntOp(1, 2, 3, 4); },
+         [](GfxCommandWriter& w) {
+             WriteWorkerCommand(w, kGfxCmdReservedFourIntOp, uint64_t(1), uint64_t(2), uint64_t(3), int32_t(4));
+         }},
+        {"ReservedTripleOpB", [](GfxDevice& d) { d.ReservedTripleOpB(1, 2, 3); },
+         [](GfxCommandWriter& w) { WriteWorkerCommand(w, kGfxCmdReservedTripleOpB, int32_t(1), uint64_t(2), int32_t(3)); }},
         {"DeleteTexture", [](GfxDevice& d) { d.DeleteTexture(TextureID(77)); },
          [](GfxCommandWriter& w) { WriteWorkerCommand(w, kGfxCmdDeleteTexture, uint64_t(77)); }},
     };

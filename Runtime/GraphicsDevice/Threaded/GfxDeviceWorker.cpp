@@ -959,6 +959,42 @@ bool GfxDeviceWorker::ExecuteFrames(int32_t opcode, const void* const* v, GfxCom
         device.ReservedSyncCommand(WorkerLoad<uint64_t>(v[0]));
         SignalReply();
         break;
+    case kGfxCmdDestroyGpuProgramParameters:
+        device.DestroyGpuProgramParameters(WorkerPointer<GpuProgramParameters>(v[0]));
+        break;
+    case kGfxCmdDeleteGPUSkinningInfo:
+        device.DeleteGPUSkinningInfo(WorkerPointer<GPUSkinningInfo>(v[0]));
+        reader.Release();
+        break;
+    case kGfxCmdReadbackImage:
+    {
+        const auto* record = static_cast<const uint8_t*>(v[0]);
+        const auto* rect = reinterpret_cast<const int32_t*>(record + 8);
+        ImageReference* image = WorkerPointer<ImageReference>(record);
+        const bool result = image && device.ReadbackImage(*image, rect[0], rect[1], rect[2], rect[3], rect[4], rect[5]);
+        if (uint8_t* slot = WorkerPointer<uint8_t>(record + 32))
+            *slot = result ? 1 : 0;
+        std::atomic_thread_fence(std::memory_order_release);
+        SignalReply();
+        break;
+    }
+    case kGfxCmdCopyReservedBufferValue:
+        device.CopyReservedBufferValue(WorkerLoad<uint64_t>(v[0]), WorkerLoad<uint64_t>(v[1]), WorkerLoad<int32_t>(v[2]));
+        break;
+    case kGfxCmdReservedIntOpA: device.ReservedIntOpA(WorkerLoad<int32_t>(v[0]), WorkerLoad<uint64_t>(v[1])); break;
+    case kGfxCmdReservedIntOpB: device.ReservedIntOpB(WorkerLoad<int32_t>(v[0]), WorkerLoad<uint64_t>(v[1])); break;
+    case kGfxCmdReservedNoArgOp: device.ReservedNoArgOp(); break;
+    case kGfxCmdReservedFourIntOp:
+        device.ReservedFourIntOp(static_cast<int>(WorkerLoad<uint64_t>(v[0])), static_cast<int>(WorkerLoad<uint64_t>(v[1])),
+                                 static_cast<int>(WorkerLoad<uint64_t>(v[2])), WorkerLoad<int32_t>(v[3]));
+        break;
+    case kGfxCmdReservedPointerOp: device.ReservedPointerOp(WorkerLoad<uint64_t>(v[0])); break;
+    case kGfxCmdReservedTripleOpA:
+        device.ReservedTripleOpA(WorkerLoad<int32_t>(v[0]), WorkerLoad<int32_t>(v[1]), WorkerLoad<int32_t>(v[2]));
+        break;
+    case kGfxCmdReservedTripleOpB:
+        device.ReservedTripleOpB(WorkerLoad<int32_t>(v[0]), WorkerLoad<uint64_t>(v[1]), WorkerLoad<int32_t>(v[2]));
+        break;
     default:
         // Commands this worker does not perform yet (combiners, programs,
         // batching, skinning, buffers, reserved slots) cannot be stepped
