@@ -14,6 +14,7 @@
 
 #include "Platform/ShellKit/Application.h"
 #include "Platform/ShellKit/Bundle.h"
+#include "Platform/ShellKit/DeviceProfile.h"
 #include "Platform/ShellKit/FrameOutput.h"
 #include "Platform/ShellKit/RunLoop.h"
 #include "Platform/ShellKit/SystemLog.h"
@@ -26,6 +27,7 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <vector>
 
 namespace
 {
@@ -95,6 +97,28 @@ int main(int argc, char** argv)
 {
     PlayerOptions options;
     std::string error;
+    // The simulated device ("--os-version 6.1", "--screen 320x480@2"...) is
+    // taken out before the player's own options (up to "--").
+    std::vector<char*> arguments(argv, argv + argc);
+    ShellKit::DeviceProfile profile = ShellKit::GetDeviceProfile();
+    for (size_t i = 1; i < arguments.size() && std::string(arguments[i]) != "--";)
+    {
+        if (!ShellKit::IsDeviceProfileOption(arguments[i]))
+        {
+            ++i;
+            continue;
+        }
+        const std::string value = i + 1 < arguments.size() ? arguments[i + 1] : "";
+        if (!ShellKit::ParseDeviceProfileOption(arguments[i], value, profile, error))
+        {
+            std::fprintf(stderr, "kelto-player: %s\n%s", error.c_str(), GetPlayerUsage());
+            return 1;
+        }
+        arguments.erase(arguments.begin() + std::ptrdiff_t(i), arguments.begin() + std::ptrdiff_t(i + 2));
+    }
+    ShellKit::SetDeviceProfile(profile);
+    argc = int(arguments.size());
+    argv = arguments.data();
     switch (ParsePlayerOptions(argc, argv, options, error))
     {
     case PlayerOptionsResult::ShowHelp:

@@ -78,7 +78,7 @@ void SetupVertexLight(BuiltinShaderParamValues& values, int lightIndex, const Ve
 
     v[kShaderVecLightColor0 + lightIndex] = Vector4f(light.color[0], light.color[1], light.color[2], light.color[3]);
 
-    if (light.type == kLightDirectional)
+    if (light.type == kVertexLightDirectional)
         v[kShaderVecLightPosition0 + lightIndex] = NegatedViewDirection(view, light.position);
     else
         v[kShaderVecLightPosition0 + lightIndex] =

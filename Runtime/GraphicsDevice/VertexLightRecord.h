@@ -6,9 +6,9 @@
 
 enum VertexLightType : int32_t
 {
-    kLightSpot = 0,
-    kLightDirectional = 1,
-    kLightPoint = 2,
+    kVertexLightSpot = 0,
+    kVertexLightDirectional = 1,
+    kVertexLightPoint = 2,
 };
 
 struct VertexLightRecord
@@ -19,5 +19,5 @@ struct VertexLightRecord
     float range = 0;
     float quadAtten = 0;                 // quadratic attenuation
     float spotAngle = 0;                 // degrees; 0 or less: no spot cone
-    int32_t type = kLightPoint;          // VertexLightType
+    int32_t type = kVertexLightPoint;          // VertexLightType
 };

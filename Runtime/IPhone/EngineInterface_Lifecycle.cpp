@@ -18,6 +18,10 @@
 #include "Runtime/Player/PlayerLifecycle.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/PlayerServices.h"
+#include "Runtime/Player/QualitySettings.h"
+
+#include "Runtime/Rendering/DrawUtil.h"
+#include "Runtime/Rendering/RenderLoops/FrameRenderServices.h"
 
 #include "Runtime/Scripting/ScriptingStartup.h"
 
@@ -128,6 +132,11 @@ void EngineInitNoGraphics(const char* bundlePath)
     InstallTextureShaderServices();
     InstallShaderAssetServices();
     InstallIMGUIServices();
+    InstallFrameRenderServices();
+    SetQualityPassOptionsSource([] {
+        const QualitySettings* quality = GetQualitySettingsPtr();
+        return quality && quality->GetCurrent().softVegetation ? 1 : 0;
+    });
     SetPlayerClassList(&RegisterAllClassCallbacks);
     if (!PlayerInitEngineNoGraphics(dataFolder, bundle))
         ExitWithStartupFailure("engine intialization failed");

@@ -71,7 +71,7 @@ KELTO_CLASS( 13, InputManager,               GlobalGameManager,         Concrete
 KELTO_CLASS( 15, EllipsoidParticleEmitter,   ParticleEmitter,           Concrete, Pending) // particles
 KELTO_CLASS( 18, EditorExtension,            Object,                    Concrete, Objects) // object model
 KELTO_CLASS( 19, Physics2DSettings,          GlobalGameManager,         Concrete, Pending) // 2D physics
-KELTO_CLASS( 20, Camera,                     Behaviour,                 Concrete, Pending) // rendering
+KELTO_CLASS( 20, Camera,                     Behaviour,                 Concrete, Rendering) // rendering
 KELTO_CLASS( 21, Material,                   NamedObject,               Concrete, Shaders) // shaders and materials
 KELTO_CLASS( 23, MeshRenderer,               Renderer,                  Concrete, MeshRendering) // meshes and skinning
 KELTO_CLASS( 25, Renderer,                   Component,                 Abstract, Rendering) // rendering
@@ -79,7 +79,7 @@ KELTO_CLASS( 26, ParticleRenderer,           Renderer,                  Concrete
 KELTO_CLASS( 27, Texture,                    NamedObject,               Abstract, Textures) // textures
 KELTO_CLASS( 28, Texture2D,                  Texture,                   Concrete, Textures) // textures
 KELTO_CLASS( 29, SceneSettings,              LevelGameManager,          Concrete, Rendering) // rendering
-KELTO_CLASS( 30, GraphicsSettings,           GlobalGameManager,         Concrete, Pending) // rendering
+KELTO_CLASS( 30, GraphicsSettings,           GlobalGameManager,         Concrete, Rendering) // rendering
 KELTO_CLASS( 33, MeshFilter,                 Component,                 Concrete, MeshRendering) // meshes and skinning
 KELTO_CLASS( 43, Mesh,                       NamedObject,               Concrete, Meshes) // meshes and skinning
 KELTO_CLASS( 47, QualitySettings,            GlobalGameManager,         Concrete, Player) // player runtime
@@ -109,7 +109,7 @@ KELTO_CLASS( 82, AudioSource,                AudioBehaviour,            Concrete
 KELTO_CLASS( 83, AudioClip,                  NamedObject,               Concrete, Pending) // audio
 KELTO_CLASS( 84, RenderTexture,              Texture,                   Concrete, Pending) // textures
 KELTO_CLASS( 88, ParticleEmitter,            Component,                 Abstract, Pending) // particles
-KELTO_CLASS( 89, Cubemap,                    Texture2D,                 Concrete, Pending) // textures
+KELTO_CLASS( 89, Cubemap,                    Texture2D,                 Concrete, Textures) // textures
 KELTO_CLASS( 90, Avatar,                     NamedObject,               Concrete, Pending) // animation
 KELTO_CLASS( 91, AnimatorController,         RuntimeAnimatorController, Concrete, Pending) // animation
 KELTO_CLASS( 92, GUILayer,                   Behaviour,                 Concrete, Pending) // fonts, text and GUI
@@ -118,13 +118,13 @@ KELTO_CLASS( 94, ScriptMapper,               GlobalGameManager,         Concrete
 KELTO_CLASS( 95, Animator,                   Behaviour,                 Concrete, Pending) // animation
 KELTO_CLASS( 98, DelayedCallManager,         GlobalGameManager,         Concrete, Objects) // object model
 KELTO_CLASS(102, TextMesh,                   Component,                 Concrete, Pending) // fonts, text and GUI
-KELTO_CLASS(104, RenderSettings,             LevelGameManager,          Concrete, Pending) // rendering
-KELTO_CLASS(108, Light,                      Behaviour,                 Concrete, Pending) // rendering
+KELTO_CLASS(104, RenderSettings,             LevelGameManager,          Concrete, Rendering) // rendering
+KELTO_CLASS(108, Light,                      Behaviour,                 Concrete, Rendering) // rendering
 KELTO_CLASS(111, Animation,                  Behaviour,                 Concrete, Pending) // animation
 KELTO_CLASS(114, ScriptBehaviour,            Behaviour,                 Concrete, Scripting) // scripting
 KELTO_CLASS(115, ScriptAsset,                TextAsset,                 Concrete, Scripting) // scripting
 KELTO_CLASS(116, AotrunManager,              GlobalGameManager,         Concrete, Scripting) // scripting
-KELTO_CLASS(117, Texture3D,                  Texture,                   Concrete, Pending) // textures
+KELTO_CLASS(117, Texture3D,                  Texture,                   Concrete, Textures) // textures
 KELTO_CLASS(124, FlareLayer,                 Behaviour,                 Concrete, Pending) // rendering
 KELTO_CLASS(126, NavMeshLayers,              GlobalGameManager,         Concrete, Pending) // navigation
 KELTO_CLASS(127, HaloManager,                LevelGameManager,          Concrete, Pending) // rendering
@@ -153,7 +153,7 @@ KELTO_CLASS(153, ConfigurableJoint,          Joint,                     Concrete
 KELTO_CLASS(154, TerrainCollider,            Collider,                  Concrete, Pending) // terrain
 KELTO_CLASS(155, MasterServerInterface,      GlobalGameManager,         Concrete, Pending) // networking
 KELTO_CLASS(156, TerrainData,                NamedObject,               Concrete, Pending) // terrain
-KELTO_CLASS(157, LightmapSettings,           LevelGameManager,          Concrete, Pending) // rendering
+KELTO_CLASS(157, LightmapSettings,           LevelGameManager,          Concrete, Rendering) // rendering
 KELTO_CLASS(158, WebCamTexture,              Texture,                   Concrete, Pending) // audio
 KELTO_CLASS(160, InteractiveCloth,           Cloth,                     Concrete, Pending) // 3D physics
 KELTO_CLASS(161, ClothRenderer,              Renderer,                  Concrete, Pending) // 3D physics
@@ -190,4 +190,5 @@ KELTO_CLASS(234, SliderJoint2D,              AnchoredJoint2D,           Concrete
 KELTO_CLASS(235, WheelJoint2D,               AnchoredJoint2D,           Concrete, Pending) // 2D physics
 // Classes of this engine beyond the original content's data format.
 KELTO_CLASS(236, FrameLogger,                Behaviour,                 Concrete, Player) // player runtime: the sample scene's logger
-KELTO_CLASS(237, GUIButtonProbe,             Behaviour,                 Concrete, IMGUI) // immediate-mode GUI: a native OnGUI button
+KELTO_CLASS(237, LightProbes,                NamedObject,               Concrete, Rendering) // rendering: a level's baked light probe set
+KELTO_CLASS(238, GUIButtonProbe,             Behaviour,                 Concrete, IMGUI) // immediate-mode GUI: a native OnGUI button

@@ -220,6 +220,7 @@ void RunFrame(GfxDevice* device)
         // Closed before presenting, so that the frame's statistics carry it.
         TickScope ticks(s_Counters.renderingTicks);
         PlayerRenderFrame(false);
+        CallPlayerService(services.clearFrameIntermediateRenderers);
         if (DelayedCallManager* delayedCalls = GetDelayedCallManager())
             delayedCalls->Update(DelayedCallManager::kEndOfFrame);
         if (device && device->IsInsideFrame())

@@ -57,8 +57,10 @@ struct PlayerServices
     // Finishes the particle jobs it waits for and refreshes the scene data of
     // renderers marked dirty.
     void (*refreshDirtyRenderers)() = nullptr;
-    // Every on-screen camera, then every camera that renders into a texture.
+    // Every camera that renders into a texture, then every on-screen camera.
     void (*renderCameras)() = nullptr;
+    // The frame's global intermediate renderers go (after the frame render).
+    void (*clearFrameIntermediateRenderers)() = nullptr;
     // The per-frame update of every renderer of the scene (after presenting).
     void (*updateAllRenderers)() = nullptr;
     // The graphics-initialised notifications (at the end of graphics start-up).

@@ -1,5 +1,11 @@
 #include "Runtime/Rendering/RenderingClassList.h"
 
+#include "Runtime/Rendering/Camera.h"
+#include "Runtime/Rendering/GraphicsSettings.h"
+#include "Runtime/Rendering/Light.h"
+#include "Runtime/Rendering/LightProbes.h"
+#include "Runtime/Rendering/LightmapSettings.h"
+#include "Runtime/Rendering/RenderSettings.h"
 #include "Runtime/Rendering/Renderer.h"
 #include "Runtime/Rendering/SceneSettings.h"
 

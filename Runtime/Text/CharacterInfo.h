@@ -4,29 +4,11 @@
 // whether the cell holds it turned. Only index, uv, vert, width and flipped
 // are stored in files; size, style and lastUsedFrame are runtime data.
 
+#include "Runtime/Objects/RectfTransfer.h"
+
 #include "Runtime/Core/Math/Rectf.h"
 
 #include <cstdint>
-
-// The stored form of a Rectf ("Rectf", version 2): x, y, width, height.
-struct RectfTransferView
-{
-    static constexpr const char* kTypeName = "Rectf";
-    static constexpr bool kMightContainPPtr = false;
-    Rectf* rect = nullptr;
-
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.SetVersion(2);
-        Rectf scratch(0, 0, 0, 0);
-        Rectf& r = rect ? *rect : scratch;
-        transfer.Transfer(r.x, "x");
-        transfer.Transfer(r.y, "y");
-        transfer.Transfer(r.width, "width");
-        transfer.Transfer(r.height, "height");
-    }
-};
 
 struct CharacterInfo
 {

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 KELTO_IMPLEMENT_OBJECT(Texture2D)
 
@@ -42,6 +43,19 @@ int NextPowerOfTwo(int v)
     while (p < uint32_t(v))
         p <<= 1;
     return int(p);
+}
+
+const uint8_t* GetLevelAsWholeBlocks(int32_t format, const uint8_t* level, int width, int height, int readWidth,
+                                     int readHeight, std::vector<uint8_t>& scratch)
+{
+    const size_t stored = CalculateImageSize(width, height, format);
+    const size_t needed = std::max<size_t>(CalculateBlockImageSize(format, readWidth, readHeight),
+                                           CalculateImageSize(readWidth, readHeight, format));
+    if (stored >= needed)
+        return level;
+    scratch.assign(needed, 0);
+    std::memcpy(scratch.data(), level, stored);
+    return scratch.data();
 }
 
 bool IsLoadableTextureFormat(int32_t format)
@@ -296,13 +310,22 @@ bool Texture2D::ReadMipAsRGBA32(int mip, uint8_t* destination)
         m_ImageCount < 1 || m_Width <= 0 || m_Height <= 0)
         return false;
     const int minimum = GetMinimumTextureSize(m_TextureFormat);
-    const int width = std::max(std::max(1, m_Width >> mip), minimum);
-    const int height = std::max(std::max(1, m_Height >> mip), minimum);
+    const int levelWidth = std::max(1, m_Width >> mip), levelHeight = std::max(1, m_Height >> mip);
+    const int width = std::max(levelWidth, minimum);
+    const int height = std::max(levelHeight, minimum);
+    // Levels are stored in their own size's bytes, which may be fewer than
+    // the decoder reads for the raised or rounded-up size.
+    std::vector<uint8_t> blocks;
     if (width % minimum == 0 && height % minimum == 0)
-        return DecodeCompressedImageToRGBA32(m_TextureFormat, GetLevelData(0, mip), width, height, destination);
+        return DecodeCompressedImageToRGBA32(
+            m_TextureFormat,
+            GetLevelAsWholeBlocks(m_TextureFormat, GetLevelData(0, mip), levelWidth, levelHeight, width, height, blocks),
+            width, height, destination);
     PixelImageBuffer decoded((width + minimum - 1) / minimum * minimum, (height + minimum - 1) / minimum * minimum,
                              kTexFormatRGBA32);
-    if (!DecodeCompressedImageToRGBA32(m_TextureFormat, GetLevelData(0, mip), decoded.GetWidth(), decoded.GetHeight(),
+    const uint8_t* levelBlocks = GetLevelAsWholeBlocks(m_TextureFormat, GetLevelData(0, mip), levelWidth, levelHeight,
+                                                       decoded.GetWidth(), decoded.GetHeight(), blocks);
+    if (!DecodeCompressedImageToRGBA32(m_TextureFormat, levelBlocks, decoded.GetWidth(), decoded.GetHeight(),
                                        decoded.GetPixels()))
         return false;
     PixelImage(width, height, width * 4, kTexFormatRGBA32, destination).BlitFrom(decoded, kBlitNoScale);
@@ -332,8 +355,12 @@ bool Texture2D::ExtractInto(const PixelImage& destination, bool scale, int image
     if (IsCompressedTextureFormat(m_TextureFormat))
     {
         decoded.SetSize(std::max(4, (sw + 3) / 4 * 4), std::max(4, (sh + 3) / 4 * 4), kTexFormatRGBA32, false);
-        if (!DecodeCompressedImageToRGBA32(m_TextureFormat, GetLevelData(image, level), decoded.GetWidth(),
-                                           decoded.GetHeight(), decoded.GetPixels()))
+        // Unaligned levels of some formats are stored in fewer bytes than their blocks.
+        std::vector<uint8_t> blocks;
+        const uint8_t* data = GetLevelAsWholeBlocks(m_TextureFormat, GetLevelData(image, level), sw, sh,
+                                                    decoded.GetWidth(), decoded.GetHeight(), blocks);
+        if (!DecodeCompressedImageToRGBA32(m_TextureFormat, data, decoded.GetWidth(), decoded.GetHeight(),
+                                           decoded.GetPixels()))
             return false;
         source = decoded.GetSubImage(0, 0, sw, sh);
     }

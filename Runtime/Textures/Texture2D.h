@@ -15,6 +15,8 @@
 
 #include "Runtime/Core/Math/ColorRGBA.h"
 
+struct Rectf;
+
 class Texture2D : public Texture
 {
     KELTO_DECLARE_OBJECT(Texture2D, Texture)
@@ -92,7 +94,9 @@ class Texture2D : public Texture
     // A view of level mip of image; false without texel data or for a
     // compressed format.
     bool GetPixelImage(PixelImage& out, int image, int mip) const;
-    // Level mip of image 0 as packed RGBA32 into destination.
+    // Level mip of image 0 as packed RGBA32 into destination; the edges of a
+    // compressed level are first raised to the format's minimum size
+    // (GetMinimumTextureSize), and destination must hold that many pixels.
     bool ReadMipAsRGBA32(int mip, uint8_t* destination);
     // The mip count of the texel data (not of the device texture).
     int GetImageMipCount() const;
@@ -113,6 +117,17 @@ class Texture2D : public Texture
     // (the storage may then be new and unfilled).
     bool DecodeJPEG(const uint8_t* data, size_t size);
     bool DecodePNG(const uint8_t* data, size_t size);
+
+    // --- Atlases.
+    // Packs count textures (null entries allowed, repeats packed once) into
+    // atlas, at most maxSize (and the device's limit) on each edge, shrinking
+    // them when they do not fit; rects receives each input's place in [0, 1]
+    // atlas coordinates ((0, 0, 0, 0) for null). With upload the atlas gets
+    // its mip levels and goes to the device, dropping its CPU copy for good
+    // with makeNoLongerReadable. False (rects of textures unwritten, the
+    // atlas unchanged) when nothing fits after 100 shrink rounds.
+    static bool PackIntoAtlas(Texture2D& atlas, int maxSize, int count, Texture2D* const* textures, Rectf* rects,
+                              int padding, bool upload, bool makeNoLongerReadable);
 
     // --- Texel access for scripts (the CPU copy only; Apply uploads).
     // Colours are floats; failures log an error and change nothing, and

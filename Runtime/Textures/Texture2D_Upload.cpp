@@ -133,18 +133,9 @@ private:
         {
             const int source = std::clamp(t.GetLevelForSize(w, h), 0, t.GetImageMipCount() - 1);
             const int sw = std::max(1, t.m_Width >> source), sh = std::max(1, t.m_Height >> source);
-            // Some formats store small or unaligned levels in fewer bytes than
-            // whole blocks: copy from a zero-padded block image then.
-            const size_t stored = CalculateImageSize(sw, sh, target.format);
-            const size_t blocks = CalculateBlockImageSize(target.format, sw, sh);
-            const uint8_t* from = t.GetLevelData(image, source);
             std::vector<uint8_t> padded;
-            if (stored < blocks)
-            {
-                padded.assign(blocks, 0);
-                std::memcpy(padded.data(), from, stored);
-                from = padded.data();
-            }
+            const uint8_t* from = GetLevelAsWholeBlocks(target.format, t.GetLevelData(image, source), sw, sh, sw, sh,
+                                                        padded);
             filled = CopyBlockImage(target.format, from, sw, sh, start, w, h, true);
         }
         else

@@ -21,6 +21,7 @@
 #include "Runtime/Shaders/ScriptMapper.h"
 
 #include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Textures/Texture3D.h"
 
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Text/Font.h"
@@ -140,6 +141,16 @@ bool ParseGeneratedTexture(const json& pixels, GeneratedTextureDescription& out,
             error = "unknown \"format\" " + format.dump();
             return false;
         }
+    }
+    if (pixels.contains("depth"))
+    {
+        if (!pixels["depth"].is_number_integer() || pixels["depth"].get<int64_t>() < 1 ||
+            pixels["depth"].get<int64_t>() > Texture3D::kMaxEdge)
+        {
+            error = "\"depth\" must be from 1 to 1024";
+            return false;
+        }
+        out.depth = int(pixels["depth"].get<int64_t>());
     }
     if (pixels.contains("mipmaps"))
     {
@@ -362,12 +373,19 @@ private:
                 return Fail(at, m_Builder.GetError());
             if (description.contains("pixels"))
             {
-                if (classID != ClassID::Texture2D)
-                    return Fail(at, "\"pixels\" describes the pixels of a Texture2D");
+                if (classID != ClassID::Texture2D && classID != ClassID::Cubemap && classID != ClassID::Texture3D)
+                    return Fail(at, "\"pixels\" describes the pixels of a Texture2D, Cubemap or Texture3D");
                 GeneratedTextureDescription generated;
                 std::string error;
-                if (!ParseGeneratedTexture(description["pixels"], generated, error) ||
-                    !FillGeneratedTexture(*static_cast<Texture2D*>(object), generated, error))
+                if (!ParseGeneratedTexture(description["pixels"], generated, error))
+                    return Fail(at + ".pixels", error);
+                if (generated.depth != 1 && classID != ClassID::Texture3D)
+                    return Fail(at + ".pixels", "\"depth\" is for a Texture3D");
+                const bool filled =
+                    classID == ClassID::Texture3D
+                        ? FillGeneratedVolume(*static_cast<Texture3D*>(object), generated, error)
+                        : FillGeneratedTexture(*static_cast<Texture2D*>(object), generated, error);
+                if (!filled)
                     return Fail(at + ".pixels", error);
             }
             if (description.contains("shape"))

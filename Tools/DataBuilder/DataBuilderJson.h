@@ -35,6 +35,9 @@
 //   { "id": 3, "class": "Texture2D", "fields": { "m_Name": "checker" },
 //     "pixels": { "width": 8, "height": 8, "format": "RGBA32", "mipmaps": true,
 //                 "pattern": "checkerboard", "cell": 2, "colors": [[255, 0, 0, 255], [0, 0, 255, 255]] } }
+// A Cubemap may carry them too (square power-of-two faces, each showing the
+// pattern), and a Texture3D with a "depth" of slices (power-of-two edges,
+// formats 1 to 9).
 //
 // A Mesh may carry "shape": geometry the builder makes itself (GeneratedMesh.h),
 // e.g. { "id": 7, "class": "Mesh", "shape": "icosphere", "fields": { "m_Name": "icosphere.fbx" } }.

@@ -3,6 +3,7 @@
 #include "Runtime/Textures/PixelFormat.h"
 #include "Runtime/Textures/PixelImageBuffer.h"
 #include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Textures/Texture3D.h"
 
 #include "Runtime/Core/Strings/StringUtility.h"
 
@@ -12,7 +13,7 @@
 
 namespace
 {
-const uint8_t* PatternColor(const GeneratedTextureDescription& d, int x, int y, uint8_t (&scratch)[4])
+const uint8_t* PatternColor(const GeneratedTextureDescription& d, int x, int y, int z, uint8_t (&scratch)[4])
 {
     switch (d.pattern)
     {
@@ -21,7 +22,7 @@ const uint8_t* PatternColor(const GeneratedTextureDescription& d, int x, int y, 
     case GeneratedTextureDescription::Pattern::Gradient:
         scratch[0] = uint8_t(d.width > 1 ? x * 255 / (d.width - 1) : 0);
         scratch[1] = uint8_t(d.height > 1 ? y * 255 / (d.height - 1) : 0);
-        scratch[2] = 0;
+        scratch[2] = uint8_t(d.depth > 1 ? z * 255 / (d.depth - 1) : 0);
         scratch[3] = 255;
         return scratch;
     case GeneratedTextureDescription::Pattern::SoftSpot:
@@ -37,6 +38,18 @@ const uint8_t* PatternColor(const GeneratedTextureDescription& d, int x, int y, 
     default:
         return d.colors[0];
     }
+}
+
+// Slice z of the pattern in RGBA32.
+void DrawPattern(const GeneratedTextureDescription& description, int z, PixelImageBuffer& drawn)
+{
+    for (int y = 0; y < description.height; ++y)
+        for (int x = 0; x < description.width; ++x)
+        {
+            uint8_t scratch[4];
+            std::memcpy(drawn.GetPixels() + y * drawn.GetRowBytes() + x * 4,
+                        PatternColor(description, x, y, z, scratch), 4);
+        }
 }
 } // namespace
 
@@ -60,16 +73,41 @@ bool FillGeneratedTexture(Texture2D& texture, const GeneratedTextureDescription&
         return false;
     }
     PixelImageBuffer drawn(description.width, description.height, kTexFormatRGBA32);
-    for (int y = 0; y < description.height; ++y)
-        for (int x = 0; x < description.width; ++x)
-        {
-            uint8_t scratch[4];
-            std::memcpy(drawn.GetPixels() + y * drawn.GetRowBytes() + x * 4, PatternColor(description, x, y, scratch),
-                        4);
-        }
-    PixelImage level0;
-    if (texture.GetPixelImage(level0, 0, 0))
-        level0.BlitFrom(drawn, 0);
+    DrawPattern(description, 0, drawn);
+    // A cube map's storage holds six images: each face shows the pattern.
+    for (int image = 0; image < texture.GetImageCount(); ++image)
+    {
+        PixelImage level0;
+        if (texture.GetPixelImage(level0, image, 0))
+            level0.BlitFrom(drawn, 0);
+    }
     texture.GenerateMipMapsForAllImages();
+    return true;
+}
+
+bool FillGeneratedVolume(Texture3D& texture, const GeneratedTextureDescription& description, std::string& error)
+{
+    if (description.cell < 1 || description.depth < 1)
+    {
+        error = "\"cell\" and \"depth\" must be at least 1";
+        return false;
+    }
+    if (!texture.InitStorage(description.width, description.height, description.depth, description.format,
+                             description.mipmaps))
+    {
+        error = FormatString("Texture3D refused %d x %d x %d pixels of format %d", description.width,
+                             description.height, description.depth, description.format);
+        return false;
+    }
+    PixelImageBuffer drawn(description.width, description.height, kTexFormatRGBA32);
+    const int rowBytes = GetRowBytes(description.width, description.format);
+    for (int z = 0; z < description.depth; ++z)
+    {
+        DrawPattern(description, z, drawn);
+        PixelImage(description.width, description.height, rowBytes, description.format,
+                   texture.GetImageData() + size_t(z) * size_t(rowBytes) * size_t(description.height))
+            .BlitFrom(drawn, 0);
+    }
+    texture.GenerateMipMaps();
     return true;
 }

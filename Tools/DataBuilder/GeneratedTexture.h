@@ -2,12 +2,14 @@
 // Textures whose pixels the data builder makes itself: a pattern drawn in
 // RGBA32 and converted into the texture's format, with the mip chain built
 // from it. JSON descriptions ask for one with a "pixels" object on a
-// Texture2D (see DataBuilderJson.h).
+// Texture2D, a Cubemap (every face shows the pattern) or a Texture3D (every
+// slice does; the gradient's blue grows with the slice) (see DataBuilderJson.h).
 
 #include <cstdint>
 #include <string>
 
 class Texture2D;
+class Texture3D;
 
 struct GeneratedTextureDescription
 {
@@ -22,6 +24,7 @@ struct GeneratedTextureDescription
 
     int width = 0;
     int height = 0;
+    int depth = 1;      // slices of a Texture3D
     int32_t format = 4; // RGBA32
     bool mipmaps = false;
     Pattern pattern = Pattern::Solid;
@@ -33,3 +36,5 @@ struct GeneratedTextureDescription
 // (row 0 is the bottom row). False, with error set, when the texture refuses
 // the storage or the format is not one the blitter writes (compressed formats).
 bool FillGeneratedTexture(Texture2D& texture, const GeneratedTextureDescription& description, std::string& error);
+// The same for the slices of a volume (formats 1 to 9).
+bool FillGeneratedVolume(Texture3D& texture, const GeneratedTextureDescription& description, std::string& error);

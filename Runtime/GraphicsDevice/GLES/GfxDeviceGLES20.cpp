@@ -9,6 +9,7 @@
 #include "Runtime/GraphicsDevice/GLES/ImmediateGeometryGLES20.h"
 #include "Runtime/GraphicsDevice/GLES/RenderSurfaceGLES20.h"
 #include "Runtime/GraphicsDevice/GLES/VertexAttributesGLES20.h"
+#include "Runtime/GraphicsDevice/GfxDeviceServices.h"
 #include "Runtime/GraphicsDevice/GfxDeviceSetup.h"
 #include "Runtime/GraphicsDevice/GraphicsCaps.h"
 #include "Runtime/GraphicsDevice/DisplaySurfaceBackend.h"
@@ -184,6 +185,13 @@ void GfxDeviceGLES20::InvalidateState()
 
 GfxDevice* CreateGfxDeviceGLES20()
 {
+    // The shell's context becomes current before the caps are read from it.
+    const GfxDeviceServices& services = GetGfxDeviceServices();
+    if (services.initGraphicsContext && !services.initGraphicsContext(2))
+    {
+        ErrorString("OpenGL ES 2.0: the shell has no GL context to render with");
+        return nullptr;
+    }
     InitCapsGLES20(g_GraphicsCaps);
     SetGraphicsCapsSwitches(g_GraphicsCaps, kGfxRendererGLES20);
     return KELTO_NEW(GfxDeviceGLES20, kMemGfxDevice)();

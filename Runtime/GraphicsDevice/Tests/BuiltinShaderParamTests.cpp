@@ -134,19 +134,19 @@ TEST(BuiltinShaderParams, VertexLightsInViewSpace)
         Vector4f position, spotDirection, atten;
     };
     VertexLightRecord directional;
-    directional.type = kLightDirectional;
+    directional.type = kVertexLightDirectional;
     directional.position[0] = 1; // shining along +x
     directional.range = 7;
     directional.quadAtten = 0.1f;
     VertexLightRecord point;
-    point.type = kLightPoint;
+    point.type = kVertexLightPoint;
     point.position[0] = 1;
     point.position[1] = 2;
     point.position[2] = 3;
     point.range = 5;
     point.quadAtten = 2;
     VertexLightRecord spot;
-    spot.type = kLightSpot;
+    spot.type = kVertexLightSpot;
     spot.spotDirection[0] = 0;
     spot.spotDirection[1] = 1;
     spot.spotDirection[2] = 0;

@@ -108,7 +108,7 @@ TEST(RecordingNullGfxDevice, TransformsFeedTheBuiltinValues)
     EXPECT_EQ(device.GetBuiltinParamValues().matrices[kShaderMatView], view);
 
     VertexLightRecord light;
-    light.type = kLightPoint;
+    light.type = kVertexLightPoint;
     light.position[1] = 2;
     device.SetLight(1, light);
     const Vector4f& position = device.GetBuiltinParamValues().vectors[kShaderVecLightPosition0 + 1];

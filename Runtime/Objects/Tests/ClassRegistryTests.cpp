@@ -60,8 +60,8 @@ std::string s_HookTrace;
 
 TEST_F(WholeClassTable, DerivationMatrixMatchesTheTableForEveryPair)
 {
-    EXPECT_EQ(GetDerivationClassCount(), 238);
-    EXPECT_EQ(kClassTableSize, 134);
+    EXPECT_EQ(GetDerivationClassCount(), 239);
+    EXPECT_EQ(kClassTableSize, 135);
     for (const ClassTableEntry& derived : kClassTable)
     {
         EXPECT_TRUE(IsClassInRegisteredSet(derived.classID));
@@ -83,7 +83,7 @@ TEST_F(WholeClassTable, AnswersDerivationQueries)
     EXPECT_FALSE(IsDerivedFrom(ClassID::GameObject, ClassID::Component));
     // IDs outside the matrix answer false rather than read past it.
     EXPECT_FALSE(IsDerivedFrom(-1, 0));
-    EXPECT_FALSE(IsDerivedFrom(0, 238));
+    EXPECT_FALSE(IsDerivedFrom(0, 239));
     EXPECT_FALSE(IsDerivedFrom(5000, 0));
     // Unused IDs have no bits.
     EXPECT_FALSE(IsDerivedFrom(7, 7));
@@ -245,7 +245,7 @@ TEST_F(ClassLists, ClassIDsComeFromTheOneTable)
     EXPECT_EQ(ClassID::Transform, 4);
     EXPECT_EQ(ClassID::ScriptBehaviour, 114);
     EXPECT_EQ(ClassID::WheelJoint2D, 235);
-    EXPECT_EQ(kClassCount, 238);
+    EXPECT_EQ(kClassCount, 239);
     EXPECT_EQ(EditorExtension::kClassID, 18);
     EXPECT_EQ(GetListedBaseClassID(ClassID::EditorExtension), ClassID::Object);
     EXPECT_EQ(FindClassTableEntry(7), nullptr);

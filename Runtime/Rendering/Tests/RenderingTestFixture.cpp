@@ -38,6 +38,8 @@ void TestRenderer::BecameInvisible()
     s_VisibilityLog.push_back(label + " invisible");
 }
 
+void (*RenderingTest::s_RegisterMoreTestClasses)() = nullptr;
+
 std::vector<std::string>& RenderingTest::VisibilityLog()
 {
     return s_VisibilityLog;
@@ -45,8 +47,11 @@ std::vector<std::string>& RenderingTest::VisibilityLog()
 
 void RenderingTest::SetUp()
 {
-    StartRenderingEngine(
-        [] { RegisterClassCallbacks(TestRenderer::kClassID, &TestRenderer::RegisterClass, nullptr, nullptr, nullptr); });
+    StartRenderingEngine([] {
+        RegisterClassCallbacks(TestRenderer::kClassID, &TestRenderer::RegisterClass, nullptr, nullptr, nullptr);
+        if (s_RegisterMoreTestClasses)
+            s_RegisterMoreTestClasses();
+    });
     m_Device = std::make_unique<RecordingNullGfxDevice>();
     SetGfxDevice(m_Device.get());
     s_VisibilityLog.clear();

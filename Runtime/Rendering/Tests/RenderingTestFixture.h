@@ -38,6 +38,10 @@ class TestRenderer : public Renderer
 
 class RenderingTest : public ::testing::Test
 {
+public:
+    // More test classes to register (set before SetUp runs; may be null).
+    static void (*s_RegisterMoreTestClasses)();
+
 protected:
     void SetUp() override;
     void TearDown() override;
@@ -48,6 +52,8 @@ protected:
     Kelto::GameObject& GameObjectOf(Renderer& renderer) { return *renderer.GetGameObjectPtr(); }
 
     RecordingNullGfxDevice& Device() { return *m_Device; }
+
+public:
     // "label visible" / "label invisible" entries in order.
     static std::vector<std::string>& VisibilityLog();
 

@@ -8,7 +8,9 @@
 #include "Runtime/GraphicsDevice/GfxDeviceSetup.h"
 #include "Runtime/GraphicsDevice/GraphicsCaps.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 #include <map>
 
 namespace
@@ -89,7 +91,13 @@ TEST_F(TexturesTest, BuiltinTexturesAreMadeOnceAndRegistered)
     EXPECT_EQ(GetDefaultTextureForDimension(5), GetDefaultTextureForDimension(2));
     EXPECT_EQ(GetDefaultTextureForDimension(0), TextureID());
     EXPECT_EQ(GetDefaultTextureForDimension(3), TextureID()); // no 3D support
-    EXPECT_EQ(GetDefaultTextureForDimension(4), TextureID()); // no cube map class here
+    // The default cube map: one grey texel per face, uploaded as a cube.
+    const TextureID cube = GetDefaultTextureForDimension(4);
+    EXPECT_NE(cube, TextureID());
+    const auto& calls = m_Device->GetCalls();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(),
+                         "UploadTextureCube(" + std::to_string(cube.m_ID) + ", 24, 4, 1, 4, 1, 1, 0)"),
+              1);
 
     // Slots: the lightmap slots show the black texture; the dither mask slot is cleared.
     const BuiltinShaderParamValues& values = m_Device->GetBuiltinParamValues();

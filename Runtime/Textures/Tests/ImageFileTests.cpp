@@ -223,6 +223,19 @@ TEST_F(ImageFileTest, UndecodableDataGivesTheErrorPicture)
         for (int i = 0; i < 4; ++i)
             hugePng[29 + size_t(i)] = uint8_t(crc >> (24 - 8 * i));
     }
+    std::vector<uint8_t> hugeJpeg = MakeTestJpeg(8, 8, 3, std::vector<uint8_t>(8 * 8 * 3, 90));
+    bool widened = false;
+    for (size_t i = 0; i + 8 < hugeJpeg.size() && !widened; ++i)
+    {
+        // Start-of-frame width 20000.
+        if (hugeJpeg[i] == 0xFF && (hugeJpeg[i + 1] == 0xC0 || hugeJpeg[i + 1] == 0xC2))
+        {
+            hugeJpeg[i + 7] = 0x4E;
+            hugeJpeg[i + 8] = 0x20;
+            widened = true;
+        }
+    }
+    ASSERT_TRUE(widened);
     const std::vector<uint8_t> cmykLike = {0xFF, 0xD8, 0xFF, 0xD9};
     // A chunk that claims 788 MB: refused at the end of the data, not read to its claimed end.
     std::vector<uint8_t> hugeChunk = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0x2F, 0x00, 0x11, 0x00};
@@ -242,6 +255,7 @@ TEST_F(ImageFileTest, UndecodableDataGivesTheErrorPicture)
         {"neither JPEG nor PNG", std::vector<uint8_t>(100, 0x42)},
         {"PNG signature only", pngSignature},
         {"PNG wider than a texture may be", hugePng},
+        {"JPEG wider than a texture may be", hugeJpeg},
         {"empty JPEG", cmykLike},
         {"PNG chunk longer than the data", hugeChunk},
         {"PNG cut in half", cutPng},

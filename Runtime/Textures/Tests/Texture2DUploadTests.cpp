@@ -1,5 +1,6 @@
 #include "Runtime/Textures/Tests/TexturesTestFixture.h"
 
+#include "Runtime/Textures/CompressedImageDecoding.h"
 #include "Runtime/Textures/PixelImage.h"
 
 #include "Runtime/GraphicsDevice/GraphicsCaps.h"
@@ -7,6 +8,7 @@
 #include "Runtime/Core/Testing/ConsoleCapture.h"
 
 #include <cstring>
+#include <random>
 #include <thread>
 
 namespace
@@ -306,4 +308,69 @@ TEST_F(TexturesTest, AnEmptyEdgeMeansNoPixelsWhateverTheOtherEdge)
     EXPECT_EQ(out, std::vector<uint8_t>(16 * 16 * 4, 7));
     texture->UploadToDevice(false);
     EXPECT_TRUE(m_Device->uploads.empty());
+}
+
+TEST_F(TexturesTest, UnalignedETC2IsScaledFromItsDecodedTexelsWithABlockCopy)
+{
+    // No non-power-of-two support: a 30 x 30 ETC2_RGBA8 texture goes up at 32 x 32.
+    Texture2D* texture = NewTexture();
+    ASSERT_TRUE(texture->InitStorage(30, 30, kTexFormatETC2_RGBA8, 0, 1, nullptr));
+    // Stored at one byte per texel; the 8 x 8 blocks need 1024 bytes.
+    ASSERT_EQ(texture->GetCompleteImageSize(), 900);
+    std::mt19937 random(30);
+    for (int i = 0; i < texture->GetCompleteImageSize(); ++i)
+        texture->GetRawImageData()[i] = uint8_t(random());
+    texture->UploadToDevice(false);
+    EXPECT_EQ(texture->GetGLWidth(), 32);
+    ASSERT_EQ(m_Device->uploads.size(), 2u);
+    const RecordedUpload& scaled = m_Device->uploads[0];
+    const RecordedUpload& padded = m_Device->uploads[1];
+    EXPECT_EQ(scaled.format, kTexFormatRGBA32);
+    EXPECT_EQ(scaled.width, 32);
+    EXPECT_EQ(scaled.height, 32);
+    std::vector<uint8_t> blocks(1024, 0);
+    std::memcpy(blocks.data(), texture->GetRawImageData(), 900);
+    std::vector<uint8_t> decoded(32 * 32 * 4);
+    ASSERT_TRUE(DecodeCompressedImageToRGBA32(kTexFormatETC2_RGBA8, blocks.data(), 32, 32, decoded.data()));
+    // Scaling up starts on the first texel and ends on the last one of the 30 x 30 picture.
+    EXPECT_EQ(std::memcmp(scaled.data.data(), decoded.data(), 4), 0);
+    EXPECT_EQ(std::memcmp(PixelAt(scaled.data, 32, 31, 31), PixelAt(decoded, 32, 29, 29), 4), 0);
+
+    EXPECT_EQ(padded.format, kTexFormatETC2_RGBA8);
+    EXPECT_EQ(padded.width, 32);
+    EXPECT_EQ(padded.height, 32);
+    // Block copies of the zero-padded blocks.
+    EXPECT_EQ(padded.data, blocks);
+    // CPU reads decode the same blocks.
+    std::vector<uint8_t> read(30 * 30 * 4);
+    ASSERT_TRUE(texture->ReadMipAsRGBA32(0, read.data()));
+    for (int y = 0; y < 30; ++y)
+        ASSERT_EQ(std::memcmp(&read[size_t(y) * 120], PixelAt(decoded, 32, 0, y), 120), 0) << y;
+}
+
+TEST_F(TexturesTest, CompressedLevelsStoredInFewerBytesThanTheDecoderReadsArePadded)
+{
+    const struct
+    {
+        int32_t format;
+        int width, height;
+        int readWidth, readHeight; // the level raised to the format's minimum size
+        bool scalable;             // extraction decodes a 4-aligned size, which PVRTC refuses unless a power of two
+    } kCases[] = {
+        {kTexFormatPVRTC_RGB2, 20, 8, 20, 16, false},
+        {kTexFormatPVRTC_RGBA4, 12, 2, 12, 8, false},
+        {kTexFormatETC2_RGB, 6, 6, 6, 6, true},
+        {kTexFormatDXT5, 5, 3, 5, 4, true},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.format);
+        Texture2D* texture = NewTexture();
+        ASSERT_TRUE(texture->InitStorage(c.width, c.height, c.format, 0, 1, nullptr));
+        std::memset(texture->GetRawImageData(), 0x5A, size_t(texture->GetCompleteImageSize()));
+        std::vector<uint8_t> read(size_t(c.readWidth) * c.readHeight * 4);
+        EXPECT_TRUE(texture->ReadMipAsRGBA32(0, read.data()));
+        std::vector<uint8_t> scaled(8 * 8 * 4);
+        EXPECT_EQ(texture->CopyToPixelImage(PixelImage(8, 8, 32, kTexFormatRGBA32, scaled.data()), 0), c.scalable);
+    }
 }

@@ -1,19 +1,11 @@
 #include "Runtime/Textures/Tests/TexturesTestFixture.h"
 
 #include "Runtime/Textures/BuiltinTextures.h"
-#include "Runtime/Textures/TextureClasses.h"
 
 #include "Runtime/GraphicsDevice/GfxDeviceSetup.h"
 #include "Runtime/GraphicsDevice/GraphicsCaps.h"
 
-#include "Runtime/Serialization/SerializationClassList.h"
-
-#include "Runtime/Objects/ClassRegistry.h"
-#include "Runtime/Objects/EventManager.h"
-#include "Runtime/Objects/InstanceIDMap.h"
-#include "Runtime/Objects/ObjectsStartup.h"
-
-#include "Runtime/Core/Threads/Thread.h"
+#include <algorithm>
 
 void UploadCapturingDevice::UploadTexture2D(TextureID texture, TextureDimension dim, const uint8_t* data,
                                             int dataSize, int width, int height, int format, int mipCount,
@@ -25,24 +17,9 @@ void UploadCapturingDevice::UploadTexture2D(TextureID texture, TextureDimension 
                        mipCount, uploadFlags, skipMipLevels, usageMode, colorSpace});
 }
 
-void DestroyAllTestObjects()
-{
-    std::vector<int32_t> remaining;
-    GetInstanceIDMap()->ForEach([&](int32_t instanceID, Object*) { remaining.push_back(instanceID); });
-    for (int32_t instanceID : remaining)
-        DestroySingleObject(Object::FindByInstanceID(instanceID));
-}
-
 void TexturesTest::SetUp()
 {
-    Thread::SetMainThreadID(Thread::GetCurrentThreadID());
-    ObjectStaticInitialize();
-    CreateEventManager();
-    RegisterObjectsClasses();
-    RegisterSerializationClasses();
-    RegisterTextureClasses();
-    RegisterAllClasses();
-    RunClassInitHooks();
+    StartTextureTestObjectModel();
     InitGraphicsCaps();
     Texture::ResetGlobalSettings();
     m_Device = std::make_unique<UploadCapturingDevice>();
@@ -56,13 +33,18 @@ void TexturesTest::TearDown()
     DestroyAllTestObjects();
     SetGfxDevice(nullptr);
     m_Device.reset();
-    RunClassCleanupHooks();
-    DestroyEventManager();
-    ObjectStaticCleanup();
+    StopTextureTestObjectModel();
     InitGraphicsCaps();
 }
 
 Texture2D* TexturesTest::NewTexture() { return NewTexture2DFromCode(AwakeMode(4), kMemBaseObject); }
+
+size_t TexturesTest::CountDeviceCalls(const std::string& prefix) const
+{
+    const auto& calls = m_Device->GetCalls();
+    return size_t(std::count_if(calls.begin(), calls.end(),
+                                [&](const std::string& call) { return call.rfind(prefix, 0) == 0; }));
+}
 
 void TexturesTest::UseRestrictedNPOTCaps()
 {

@@ -4,6 +4,7 @@
 // every 2D upload, the capability record at its starting values, and the
 // global texture settings reset.
 
+#include "Runtime/Textures/Testing/TextureTestSupport.h"
 #include "Runtime/Textures/Texture2D.h"
 
 #include "Runtime/GraphicsDevice/Testing/RecordingNullGfxDevice.h"
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 // One call of UploadTexture2D with a copy of its bytes.
@@ -42,11 +44,10 @@ protected:
 
     // A Texture2D as code makes it (runtime instance ID, reset, woken with 4).
     Texture2D* NewTexture();
+    // How many recorded device calls start with prefix ("Name(arguments)").
+    size_t CountDeviceCalls(const std::string& prefix) const;
     // Restricted non-power-of-two support (npot 1), as many GLES2 devices have.
     static void UseRestrictedNPOTCaps();
 
     std::unique_ptr<UploadCapturingDevice> m_Device;
 };
-
-// Every object in the instance-ID map, destroyed.
-void DestroyAllTestObjects();

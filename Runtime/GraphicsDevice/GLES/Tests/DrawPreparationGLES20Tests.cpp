@@ -378,7 +378,7 @@ TEST_F(DrawPreparationGLES20Test, SlotsWriteTheBuiltinValues)
     }
 
     VertexLightRecord light;
-    light.type = kLightDirectional;
+    light.type = kVertexLightDirectional;
     light.color[0] = 0.5f;
     device.SetLight(1, light);
     EXPECT_EQ(values.GetVectorParam(BuiltinShaderVectorParam(kShaderVecLightColor0 + 1)).x, 0.5f);
@@ -578,7 +578,7 @@ TEST_F(DrawPreparationGLES20Test, OneMeshDrawsTheSameThroughEveryPath)
                            0.5f);
         device.SetAmbient(ColorRGBA(0.2f, 0.2f, 0.2f, 1));
         VertexLightRecord light;
-        light.type = kLightDirectional;
+        light.type = kVertexLightDirectional;
         light.position[0] = -0.5f, light.position[1] = -0.5f, light.position[2] = -1.0f;
         light.color[0] = light.color[1] = light.color[2] = light.color[3] = 1.0f;
         device.SetLight(0, light);
@@ -643,13 +643,13 @@ TEST_F(DrawPreparationGLES20Test, FixedFunctionScenesMatchTheirGoldenImages)
                        ColorRGBA(0, 0, 0, 1), 0.3f);
     device.SetAmbient(ColorRGBA(0.2f, 0.2f, 0.2f, 1));
     VertexLightRecord sun;
-    sun.type = kLightDirectional;
+    sun.type = kVertexLightDirectional;
     // The direction the light travels: from the upper left, in front.
     sun.position[0] = 0.4f, sun.position[1] = -0.8f, sun.position[2] = -0.6f;
     sun.color[0] = sun.color[1] = sun.color[2] = sun.color[3] = 1.0f;
     device.SetLight(0, sun);
     VertexLightRecord lamp;
-    lamp.type = kLightPoint;
+    lamp.type = kVertexLightPoint;
     lamp.position[0] = 1.0f, lamp.position[1] = -1.0f, lamp.position[2] = 1.5f;
     lamp.color[0] = 1.0f, lamp.color[1] = 0.5f, lamp.color[2] = 0.2f, lamp.color[3] = 1.0f;
     lamp.range = 5.0f;

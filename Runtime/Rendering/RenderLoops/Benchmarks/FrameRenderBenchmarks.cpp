@@ -1,0 +1,168 @@
+// One frame of 2,000 drawables through the frame render (culling, render
+// queues, the vertex-lit loop with its pass set-up and light set-up) beside a
+// loop that issues the same device draws directly (the pass applied once,
+// then a world matrix and a draw per object). Both run on the recording null
+// device, whose call log is emptied every iteration; ratios read ours / peer:
+// the frame render's overhead over the bare draws.
+#include "Runtime/Rendering/Camera.h"
+#include "Runtime/Rendering/DrawUtil.h"
+#include "Runtime/Rendering/IntermediateRenderer.h"
+#include "Runtime/Rendering/RenderManager.h"
+#include "Runtime/Rendering/RendererScene.h"
+#include "Runtime/Rendering/Testing/RenderingTestSupport.h"
+
+#include "Runtime/Meshes/Mesh.h"
+
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderAssetServices.h"
+#include "Runtime/Shaders/ShaderClasses.h"
+#include "Runtime/Shaders/ShadewrightRuntime.h"
+
+#include "Runtime/Textures/TextureClasses.h"
+#include "Runtime/Textures/TextureShaderServices.h"
+
+#include "Runtime/GraphicsDevice/ChannelBindings.h"
+#include "Runtime/GraphicsDevice/GfxDeviceSetup.h"
+#include "Runtime/GraphicsDevice/GraphicsCaps.h"
+#include "Runtime/GraphicsDevice/Testing/RecordingNullGfxDevice.h"
+
+#include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/GameObjectUtility.h"
+
+#include "Runtime/Core/Benchmarks/BenchmarkReport.h"
+#include "Runtime/Core/Math/Quaternionf.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr int kDrawables = 2000;
+
+struct FrameScene
+{
+    std::unique_ptr<RecordingNullGfxDevice> device;
+    Mesh* mesh = nullptr;
+    Kelto::Material* material = nullptr;
+    std::vector<Matrix4x4f> matrices;
+};
+
+FrameScene* s_Scene = nullptr;
+
+Mesh* NewBenchMesh()
+{
+    Mesh* mesh = KELTO_NEW(Mesh, kMemBaseObject)(kMemBaseObject, kRegisterNow);
+    Object::AssignRuntimeInstanceID(mesh);
+    mesh->ResetToDefaults();
+    const Vector3f vertices[3] = {{-0.1f, -0.1f, 0}, {0.1f, -0.1f, 0}, {0, 0.1f, 0}};
+    mesh->SetVertices(vertices, 3);
+    const int32_t triangle[3] = {0, 1, 2};
+    mesh->SetTriangles(triangle, 3, 0, 0);
+    return mesh;
+}
+
+void StartScene()
+{
+    InitGraphicsCaps();
+    InstallTextureShaderServices();
+    InstallShaderAssetServices();
+    StartRenderingEngine([] {
+        RegisterTextureClasses();
+        RegisterShaderClasses();
+    });
+    s_Scene = new FrameScene();
+    s_Scene->device = std::make_unique<RecordingNullGfxDevice>();
+    s_Scene->device->SetRenderer(kGfxRendererNull);
+    SetGfxDevice(s_Scene->device.get());
+    InitializeShadewright();
+    GetRenderManager().SetWindowRect(Rectf(0, 0, 640, 480));
+
+    Shader* shader = KELTO_NEW(Shader, kMemBaseObject)(kMemShader, kRegisterNow);
+    Object::AssignRuntimeInstanceID(shader);
+    shader->ResetToDefaults();
+    shader->SetScript("Shader \"V\" { SubShader { Pass { Tags { \"LIGHTMODE\" = \"Vertex\" } } } }");
+    Kelto::Material* material = KELTO_NEW(Kelto::Material, kMemBaseObject)(kMemBaseObject, kRegisterNow);
+    Object::AssignRuntimeInstanceID(material);
+    material->ResetToDefaults();
+    material->SetShader(shader);
+    s_Scene->material = material;
+    s_Scene->mesh = NewBenchMesh();
+
+    Kelto::GameObject* go = Kelto::CreateGameObjectWithName("camera");
+    std::string error;
+    Camera* camera = static_cast<Camera*>(Kelto::AddComponent(*go, Camera::kClassID, &error));
+    camera->SetClearFlags(kClearNothing);
+    for (int i = 0; i < kDrawables; ++i)
+    {
+        Matrix4x4f matrix;
+        matrix.SetTRS(Vector3f(float(i % 50) * 0.2f - 5, float(i / 50) * 0.2f - 4, 10), Quaternionf(0, 0, 0, 1),
+                      Vector3f(1, 1, 1));
+        s_Scene->matrices.push_back(matrix);
+    }
+}
+
+void AddFrameDraws()
+{
+    for (const Matrix4x4f& matrix : s_Scene->matrices)
+        AddMeshIntermediateRenderer(matrix, s_Scene->mesh, PPtr<Kelto::Material>(s_Scene->material), 0, false, false,
+                                    0, nullptr);
+}
+
+void FrameRender(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        AddFrameDraws();
+        s_Scene->device->ClearCalls();
+        state.ResumeTiming();
+        GetRenderManager().RenderCameras();
+        state.PauseTiming();
+        GetRendererScene().ClearGlobalIntermediateRenderers();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * kDrawables);
+}
+
+void DirectDraws(benchmark::State& state)
+{
+    GfxDevice& device = *s_Scene->device;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        s_Scene->device->ClearCalls();
+        state.ResumeTiming();
+        const ChannelBindings* channels = s_Scene->material->SetPass(0);
+        for (const Matrix4x4f& matrix : s_Scene->matrices)
+        {
+            device.SetWorldMatrix(matrix);
+            DrawMeshSubset(*s_Scene->mesh, *channels, 0);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kDrawables);
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    StartScene();
+    benchmark::RegisterBenchmark("Frame/Kelto", FrameRender);
+    benchmark::RegisterBenchmark("Frame/DirectDraws", DirectDraws);
+    BenchmarkReport report("kelto_bench_frame_render", "one frame of 2,000 drawables against direct device draws");
+    if (!report.Initialize(&argc, argv))
+        return 1;
+    report.AddComparison("Frame of 2,000 drawables (cull, queues, vertex-lit loop) / the same draws issued directly",
+                         "Frame/Kelto", "Frame/DirectDraws");
+    report.AddNote("Both on the recording null device (call log emptied untimed each iteration). Ours: the render "
+                   "manager's screen-camera loop over one camera - culling, render-queue lists, the vertex-lit "
+                   "loop's per-object light blocks, sort, pass set-up per batch and one draw per object. Peer: "
+                   "the pass applied once, then a world matrix and a draw per object. Adding the 2,000 one-frame "
+                   "requests is untimed.");
+    const int result = report.Run();
+    SetGfxDevice(nullptr);
+    return result;
+}

@@ -1,0 +1,303 @@
+#include "Runtime/Rendering/RenderLoops/RenderLoop.h"
+
+#include "Runtime/Rendering/RenderLoops/CameraRender.h"
+#include "Runtime/Rendering/RenderLoops/VertexLitRenderLoop.h"
+
+#include "Runtime/Rendering/BaseRenderer.h"
+#include "Runtime/Rendering/Camera.h"
+#include "Runtime/Rendering/CullResults.h"
+#include "Runtime/Rendering/DrawUtil.h"
+#include "Runtime/Rendering/RenderManager.h"
+
+#include "Runtime/Shaders/GrabPass.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/RuntimeShader.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderRuntimeServices.h"
+#include "Runtime/Shaders/ShaderTags.h"
+#include "Runtime/Shaders/SubShader.h"
+
+#include "Runtime/GraphicsDevice/GfxDevice.h"
+#include "Runtime/GraphicsDevice/GfxDeviceSetup.h"
+
+#include "Runtime/Textures/Texture.h"
+
+#include "Runtime/Objects/PPtr.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+
+namespace
+{
+constexpr int kTransparentQueueStart = 2501;
+constexpr int kQueueEnd = 5000;
+constexpr int kOpaqueQueueLast = 2500;
+
+void DestroyCameraRenderLoop(void* loop) { DeleteRenderLoop(static_cast<RenderLoop*>(loop)); }
+
+// Exponent bits all ones: infinite or not a number (a node scaled to zero).
+bool IsNonFinite(float value) { return (std::bit_cast<uint32_t>(value) & 0x7f800000u) == 0x7f800000u; }
+
+// The subshader of the replacement shader for a material's shader S, or -1
+// when the slot is left out. An empty tag takes subshader 0.
+int FindReplacementSubShader(const Shader& replacement, const Shader* materialShader, int tagID, bool tagSet)
+{
+    if (!tagSet)
+        return 0;
+    const Shadewright::RuntimeShader* own = materialShader ? materialShader->GetRuntimeShader() : nullptr;
+    const Shadewright::RuntimeShader* other = replacement.GetRuntimeShader();
+    if (!own || !other)
+        return -1;
+    const int value = own->GetTag(tagID, Shadewright::RuntimeShader::kGetTagFromActiveSubShader);
+    if (value == -1)
+        return -1;
+    for (int i = 0; i < other->GetSubShaderCount(); ++i)
+    {
+        if (FindTag(other->GetSubShader(i).GetTags(), tagID) == value)
+            return i;
+    }
+    return -1;
+}
+
+Kelto::Material* ResolveSlot(const BaseRenderer& renderer, int slot)
+{
+    Kelto::Material* material = renderer.GetMaterial(slot).Dereference();
+    return material ? material : Kelto::Material::GetShaderlessMaterial();
+}
+
+Shader* ShaderOf(Kelto::Material& material)
+{
+    Shader* shader = material.GetShader();
+    return shader ? shader : Shader::GetErrorShader();
+}
+
+struct ReplacementRequest
+{
+    float distance;
+    int32_t subShaderIndex;
+    Kelto::Material* material;
+    const VisibleNode* node;
+    int32_t sourceMaterialIndex;
+    int16_t sortingLayer;
+    int16_t sortingOrder;
+    uint16_t distanceSortOrder;
+};
+
+void AddReplacementRequest(std::vector<ReplacementRequest>& out, const VisibleNode& node, int slot, float distance,
+                           const Shader& replacement, int tagID, bool tagSet)
+{
+    BaseRenderer& renderer = *node.renderer;
+    Kelto::Material* material = ResolveSlot(renderer, slot);
+    const int subShader = FindReplacementSubShader(replacement, ShaderOf(*material), tagID, tagSet);
+    if (subShader < 0)
+        return;
+    out.push_back({distance, subShader, material, &node, slot, int16_t(renderer.m_SortingKey & 0xffff),
+                   int16_t(renderer.m_SortingKey >> 16), uint16_t(renderer.GetDistanceSortingOrder())});
+}
+
+void DrawReplacementRequests(std::vector<ReplacementRequest>& requests, Shader& replacement)
+{
+    std::sort(requests.begin(), requests.end(), [](const ReplacementRequest& a, const ReplacementRequest& b) {
+        if (a.sortingLayer != b.sortingLayer)
+            return a.sortingLayer < b.sortingLayer;
+        if (a.sortingOrder != b.sortingOrder)
+            return a.sortingOrder < b.sortingOrder;
+        if (a.subShaderIndex != b.subShaderIndex)
+            return a.subShaderIndex < b.subShaderIndex;
+        if (a.distance != b.distance)
+            return a.distance > b.distance;
+        return a.distanceSortOrder > b.distanceSortOrder;
+    });
+    GfxDevice& device = GetGfxDevice();
+    if (Camera* camera = GetRenderManager().GetCurrentCamera())
+        device.SetViewMatrix(camera->GetWorldToCameraMatrix());
+    Shadewright::RuntimeShader* runtime = replacement.GetRuntimeShader();
+    if (!runtime)
+        return;
+    for (const ReplacementRequest& request : requests)
+    {
+        device.SetInverseScale(1.0f);
+        BaseRenderer& renderer = *request.node->renderer;
+        ApplyCustomPropertiesToMaterial(renderer, *request.material, &replacement, request.subShaderIndex);
+        const int passes = runtime->GetSubShader(request.subShaderIndex).GetPassCount();
+        for (int pass = 0; pass < passes; ++pass)
+        {
+            const ChannelBindings* channels =
+                request.material->SetPassWithShader(pass, &replacement, request.subShaderIndex);
+            if (!channels)
+                continue;
+            SetObjectMatrix(request.node->transformInfo.worldMatrix, request.node->transformInfo.transformType);
+            renderer.Render(renderer.GetSubsetIndex(request.sourceMaterialIndex), *channels);
+        }
+    }
+}
+
+void PrepareFrame(RenderLoop& loop, bool skipRenderables, bool hasReplacement)
+{
+    Camera& camera = *loop.camera;
+    loop.worldToCamera = camera.GetWorldToCameraMatrix();
+    loop.cameraRect = camera.GetCurrentTargetRect();
+    loop.cameraPosition = camera.GetPosition();
+    loop.sortByViewDepth = camera.GetOrthographic();
+    loop.skipRenderables = skipRenderables;
+    loop.hasReplacementShader = hasReplacement;
+    loop.opaqueObjects.clear();
+    loop.transparentObjects.clear();
+}
+} // namespace
+
+RenderLoop* CreateRenderLoop(Camera& camera)
+{
+    RenderLoop* loop = new RenderLoop();
+    loop->camera = &camera;
+    return loop;
+}
+
+void DeleteRenderLoop(RenderLoop* loop) { delete loop; }
+
+RenderLoop& GetCameraRenderLoop(Camera& camera)
+{
+    if (!camera.m_RenderLoop)
+    {
+        camera.m_RenderLoop = CreateRenderLoop(camera);
+        camera.m_DestroyRenderLoop = &DestroyCameraRenderLoop;
+    }
+    return *static_cast<RenderLoop*>(camera.m_RenderLoop);
+}
+
+void BuildRenderObjectLists(RenderLoop& loop, CullResults& results)
+{
+    Shader* replacement = results.replacementShader;
+    const int tagID = results.replacementTagID;
+    const bool tagSet = results.replacementTagSet;
+    for (const VisibleNode& node : results.nodes)
+    {
+        if (IsNonFinite(node.transformInfo.invScale) || !node.renderer)
+            continue;
+        BaseRenderer& renderer = *node.renderer;
+        const Vector3f center = node.transformInfo.worldAABB.m_Center;
+        const float viewZ = loop.worldToCamera.MultiplyPoint3(center).z;
+        float distance = loop.sortByViewDepth ? viewZ : -SqrMagnitude(center - loop.cameraPosition);
+        distance -= renderer.GetSortingDistanceBias();
+        const int count = renderer.GetMaterialCount();
+        for (int slot = 0; slot < count; ++slot)
+        {
+            Kelto::Material* material = ResolveSlot(renderer, slot);
+            Shader* shader = ShaderOf(*material);
+            int subShader = -1;
+            if (replacement)
+            {
+                subShader = FindReplacementSubShader(*replacement, shader, tagID, tagSet);
+                if (subShader < 0)
+                    continue;
+            }
+            int queue = material->GetCustomRenderQueue();
+            if (queue < 0)
+            {
+                if (replacement && replacement->GetRuntimeShader())
+                    queue = replacement->GetRuntimeShader()->GetSubShaderRenderQueue(subShader);
+                else
+                    queue = shader && shader->GetRuntimeShader() ? shader->GetRuntimeShader()->GetRenderQueue() : 2000;
+            }
+            RenderObjectData data;
+            data.material = material;
+            data.queueIndex = int16_t(queue);
+            data.subsetIndex = uint16_t(renderer.GetSubsetIndex(slot));
+            data.subShaderIndex = int16_t(subShader);
+            data.sourceMaterialIndex = uint16_t(slot);
+            data.lightmapIndex = renderer.m_LightmapIndex;
+            data.distanceSortOrder = uint16_t(renderer.GetDistanceSortingOrder());
+            data.staticBatchIndex = renderer.GetStaticBatchMeshID();
+            data.distance = distance;
+            data.viewDepth = -viewZ;
+            data.visibleNode = &node;
+            data.shader = replacement ? replacement : shader;
+            data.sortingLayer = int16_t(renderer.m_SortingKey & 0xffff);
+            data.sortingOrder = int16_t(renderer.m_SortingKey >> 16);
+            (queue > kOpaqueQueueLast ? loop.transparentObjects : loop.opaqueObjects).push_back(data);
+        }
+    }
+}
+
+void DoRenderLoop(RenderLoop& loop, int renderPath, CullResults& results, bool skipRenderables)
+{
+    GfxDevice& device = GetGfxDevice();
+    const bool wireframe = device.GetWireframe();
+    loop.cullResults = &results;
+    loop.shadowCullData = results.shadowCullData;
+    PrepareFrame(loop, skipRenderables, results.replacementShader != nullptr);
+    BuildRenderObjectLists(loop, results);
+    const bool linear = GetShaderActiveColorSpace() == 1;
+
+    // Forward and light pre-pass cameras render vertex lit until those loops exist.
+    (void)renderPath;
+    loop.queueFirst = 0;
+    loop.queueEnd = kTransparentQueueStart;
+    DoVertexLitRenderLoop(loop, loop.opaqueObjects, true, results.activeLights, linear, true);
+
+    if (linear)
+        device.SetSRGBWrite(true);
+    RenderCameraSkybox(*loop.camera);
+    if (linear)
+        device.SetSRGBWrite(false);
+    RunImageFilters(loop, loop.camera->GetTargetTexture().instanceID, true);
+
+    loop.queueFirst = kTransparentQueueStart;
+    loop.queueEnd = kQueueEnd;
+    DoVertexLitRenderLoop(loop, loop.transparentObjects, false, results.activeLights, linear, false);
+
+    loop.cullResults = nullptr;
+    loop.shadowCullData = nullptr;
+    device.SetWireframe(wireframe);
+}
+
+void AddTemporaryTarget(RenderLoop& loop, int32_t renderTextureID) { loop.temporaryTargets.push_back(renderTextureID); }
+
+void ReleaseTemporaryTargets(RenderLoop& loop)
+{
+    const ShaderRuntimeServices& services = GetShaderRuntimeServices();
+    for (int32_t id : loop.temporaryTargets)
+    {
+        if (services.releaseTemporaryRenderTexture)
+        {
+            if (Texture* texture = PPtr<Texture>(id).Dereference())
+                services.releaseTemporaryRenderTexture(texture);
+        }
+    }
+    loop.temporaryTargets.clear();
+    Shadewright::ReleaseGrabTextures();
+}
+
+void RunImageFilters(RenderLoop&, int32_t, bool) {}
+
+void RenderSceneShaderReplacement(const std::vector<VisibleNode>& nodes, Shader& shader, const char* tag)
+{
+    const bool tagSet = tag && tag[0] != 0;
+    const int tagID = tagSet ? GetTagID(tag) : 0;
+    const Camera* camera = GetRenderManager().GetCurrentCamera();
+    const Matrix4x4f view = camera ? const_cast<Camera*>(camera)->GetWorldToCameraMatrix() : Matrix4x4f::Identity();
+    std::vector<ReplacementRequest> requests;
+    requests.reserve(nodes.size() / 4);
+    for (const VisibleNode& node : nodes)
+    {
+        if (!node.renderer)
+            continue;
+        const float distance = view.MultiplyPoint3(node.transformInfo.worldAABB.m_Center).z;
+        for (int slot = 0, count = node.renderer->GetMaterialCount(); slot < count; ++slot)
+            AddReplacementRequest(requests, node, slot, distance, shader, tagID, tagSet);
+    }
+    DrawReplacementRequests(requests, shader);
+}
+
+void RenderQueueShaderReplacement(const RenderObjectList& objects, Shader& shader, const char* tag)
+{
+    const bool tagSet = tag && tag[0] != 0;
+    const int tagID = tagSet ? GetTagID(tag) : 0;
+    std::vector<ReplacementRequest> requests;
+    requests.reserve(objects.size() / 4);
+    for (const RenderObjectData& object : objects)
+        AddReplacementRequest(requests, *object.visibleNode, object.sourceMaterialIndex, object.distance, shader,
+                              tagID, tagSet);
+    DrawReplacementRequests(requests, shader);
+}

@@ -1,0 +1,175 @@
+// The sample scene as `make run` shows it: the data builder makes the sample
+// data folder, the headless player renders it on llvmpipe and writes its
+// frames as PNG. The frame must equal the committed golden image, the GLES2
+// and GLES3 devices must agree, and the lit face's centre pixel must be
+// ambient plus N.L times the light colour, times the texel.
+#include "Platform/ShellKit/FrameOutput.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+namespace
+{
+namespace fs = std::filesystem;
+
+constexpr int kTolerance = 2;
+
+bool IsCiEnvironment()
+{
+    const char* ci = std::getenv("CI");
+    return ci && std::strcmp(ci, "true") == 0;
+}
+
+// Runs command, returning its exit status and its output (stdout and stderr).
+int RunCommand(const std::string& command, std::string& output)
+{
+    output.clear();
+    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    if (!pipe)
+        return -1;
+    std::array<char, 4096> buffer;
+    size_t read;
+    while ((read = fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
+        output.append(buffer.data(), read);
+    return pclose(pipe);
+}
+
+std::string Quote(const std::string& text) { return "'" + text + "'"; }
+
+class SampleFrameTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        s_Folder = fs::temp_directory_path() / ("kelto-sample-frame-" + std::to_string(getpid()));
+        fs::remove_all(s_Folder);
+        fs::create_directories(s_Folder);
+        std::string command = Quote(KELTO_DATABUILD_PATH) + " --out " + Quote((s_Folder / "Data").string());
+        for (const char* folder : {"Builtin", "Sample"})
+        {
+            for (const fs::directory_entry& entry : fs::directory_iterator(fs::path(KELTO_CONTENT_FOLDER) / folder))
+            {
+                if (entry.path().extension() == ".json")
+                    command += " " + Quote(entry.path().string());
+            }
+        }
+        s_DataBuilt = RunCommand(command, s_BuildLog) == 0;
+    }
+    static void TearDownTestSuite() { fs::remove_all(s_Folder); }
+
+    // The last frame of a three-frame headless run; false when the player
+    // could not render (no frames: the caller skips or fails).
+    bool RenderSample(const char* name, const std::string& extraArguments, ShellKit::FrameImage& frame)
+    {
+        EXPECT_TRUE(s_DataBuilt) << s_BuildLog;
+        const fs::path capture = s_Folder / name;
+        const std::string command = Quote(KELTO_PLAYER_PATH) + " --headless --frames 3 --data " +
+                                    Quote((s_Folder / "Data").string()) + " --home " +
+                                    Quote((s_Folder / "home").string()) + " --capture " + Quote(capture.string()) +
+                                    " " + extraArguments;
+        std::string output;
+        const int status = RunCommand(command, output);
+        const fs::path last = capture / "frame_000002.png";
+        if (!fs::exists(last))
+        {
+            m_Log = "no frame written (exit " + std::to_string(status) + "):\n" + output;
+            return false;
+        }
+        std::string error;
+        EXPECT_TRUE(ShellKit::ReadPngFile(last.string(), frame, error)) << error;
+        return true;
+    }
+
+    static int WorstDifference(const ShellKit::FrameImage& a, const ShellKit::FrameImage& b, int& differing)
+    {
+        int worst = 0;
+        differing = 0;
+        for (size_t i = 0; i < a.rgba.size() && i < b.rgba.size(); ++i)
+        {
+            const int difference = std::abs(int(a.rgba[i]) - int(b.rgba[i]));
+            worst = std::max(worst, difference);
+            differing += difference > kTolerance;
+        }
+        return worst;
+    }
+
+    std::string m_Log;
+    static fs::path s_Folder;
+    static bool s_DataBuilt;
+    static std::string s_BuildLog;
+};
+
+fs::path SampleFrameTest::s_Folder;
+bool SampleFrameTest::s_DataBuilt = false;
+std::string SampleFrameTest::s_BuildLog;
+
+#define KELTO_REQUIRE_FRAME(call)                                                  \
+    do                                                                             \
+    {                                                                              \
+        if (!(call))                                                               \
+        {                                                                          \
+            if (IsCiEnvironment())                                                 \
+                FAIL() << m_Log;                                                   \
+            GTEST_SKIP() << "the player could not render here: " << m_Log;        \
+        }                                                                          \
+    } while (false)
+
+TEST_F(SampleFrameTest, FrameMatchesTheGoldenImageOnBothDevices)
+{
+    ShellKit::FrameImage gles3, gles2;
+    KELTO_REQUIRE_FRAME(RenderSample("gles3", "", gles3));
+    // A system older than 7.0 has no OpenGL ES 3.0: the shell picks 2.0.
+    KELTO_REQUIRE_FRAME(RenderSample("gles2", "--os-version 6.1", gles2));
+
+    const std::string golden = std::string(KELTO_SAMPLE_GOLDEN_DIR) + "/SampleFrame.png";
+    std::string error;
+    if (const char* update = std::getenv("KELTO_UPDATE_GOLDENS"); update && std::string(update) == "1")
+    {
+        ASSERT_TRUE(ShellKit::WritePngFile(golden, gles3, error)) << error;
+        return;
+    }
+    ShellKit::FrameImage expected;
+    ASSERT_TRUE(ShellKit::ReadPngFile(golden, expected, error))
+        << golden << ": " << error << " (run with KELTO_UPDATE_GOLDENS=1 to make it, then review it)";
+    ASSERT_EQ(gles3.width, expected.width);
+    ASSERT_EQ(gles3.height, expected.height);
+    ASSERT_EQ(gles2.width, expected.width);
+    ASSERT_EQ(gles2.height, expected.height);
+    int differing = 0;
+    EXPECT_LE(WorstDifference(gles3, expected, differing), kTolerance) << differing << " channels differ (GLES3)";
+    EXPECT_LE(WorstDifference(gles2, gles3, differing), kTolerance) << differing << " channels differ (GLES2)";
+}
+
+TEST_F(SampleFrameTest, LitFaceCentreIsAmbientPlusDiffuseTimesTexel)
+{
+    ShellKit::FrameImage frame;
+    KELTO_REQUIRE_FRAME(RenderSample("lit", "", frame));
+    // The scene (Content/Sample/scene.json): the camera at (0, 1, -4) looks
+    // along +z at the unit cube around (0, 1, 0), so the front face (normal
+    // -z) fills the frame's centre. The directional light's rotation turns
+    // its +z to forward; a face is lit by N.L = dot(normal, -forward).
+    const float qx = 0.3535534f, qy = 0.3535534f, qw = 0.8535534f;
+    const float forwardZ = 1 - 2 * (qx * qx + qy * qy);
+    const float nDotL = std::max(0.0f, -(-1.0f) * forwardZ);
+    const float ambient[3] = {0.2f, 0.2f, 0.25f};
+    const float light[3] = {1.0f * 0.7f, 0.95f * 0.7f, 0.85f * 0.7f}; // colour times intensity
+    // Texture offset 0.125 puts the face centre (uv 0.5) at texel 40 of 64,
+    // cell 2 of 16-texel cells in both directions: the first colour.
+    const float texel[3] = {235, 235, 235};
+    (void)qw;
+    const size_t centre = (size_t(frame.height / 2) * size_t(frame.width) + size_t(frame.width / 2)) * 4;
+    for (int c = 0; c < 3; ++c)
+    {
+        const float expected = std::min(255.0f, (ambient[c] + nDotL * light[c]) * texel[c]);
+        EXPECT_NEAR(frame.rgba[centre + size_t(c)], expected, 2.0f) << "channel " << c;
+    }
+}
+} // namespace
