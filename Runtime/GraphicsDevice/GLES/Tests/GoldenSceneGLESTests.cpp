@@ -12,6 +12,7 @@
 #include "Runtime/GraphicsDevice/GfxThreadableDevice.h"
 #include "Runtime/GraphicsDevice/GpuProgramCreateOutput.h"
 #include "Runtime/GraphicsDevice/GpuProgramParameters.h"
+#include "Runtime/GraphicsDevice/RenderStateDescriptions.h"
 #include "Runtime/GraphicsDevice/TextureBindingRecord.h"
 #include "Runtime/Shaders/TextureStage.h"
 

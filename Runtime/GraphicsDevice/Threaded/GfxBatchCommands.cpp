@@ -1,0 +1,63 @@
+#include "Runtime/GraphicsDevice/Threaded/GfxBatchCommands.h"
+
+#include "Runtime/GraphicsDevice/Threaded/GfxBatchCommands_Local.h"
+#include "Runtime/GraphicsDevice/Threaded/GfxCommandWriter.h"
+
+#include "Runtime/Core/Math/Matrix4x4f.h"
+
+#include <cstring>
+
+namespace
+{
+uint32_t BatchIndexBytes(const uint16_t* indices, uint32_t count)
+{
+    return indices ? count * 2u : 0u;
+}
+} // namespace
+
+void WriteStaticBatchMesh(GfxCommandWriter& writer, uint32_t firstVertex, uint32_t vertexCount,
+                          const IndexBufferData& indices, uint32_t firstIndexByte, uint32_t indexCount)
+{
+    const StaticBatchMeshCommand record = {firstVertex, vertexCount, indices, firstIndexByte, indexCount};
+    writer.WriteCommand(kGfxCmdStaticBatchMesh);
+    writer.WriteValue(&record, sizeof(record), 8);
+    writer.WriteBufferData(indices.indices, BatchIndexBytes(indices.indices, indices.count));
+}
+
+void WriteDynamicBatchMesh(GfxCommandWriter& writer, const Matrix4x4f& matrix, const VertexBufferData& vertices,
+                           uint32_t firstVertex, uint32_t vertexCount, const IndexBufferData& indices,
+                           uint32_t firstIndexByte, uint32_t indexCount)
+{
+    DynamicBatchMeshCommand record;
+    std::memcpy(record.matrix, &matrix, sizeof(record.matrix));
+    record.vertices = vertices;
+    if (!record.vertices.buffer)
+        record.vertices.bufferSize = 0;
+    record.firstVertex = firstVertex;
+    record.vertexCount = vertexCount;
+    record.indices = indices;
+    record.firstIndex = firstIndexByte;
+    record.indexCount = indexCount;
+    writer.WriteCommand(kGfxCmdDynamicBatchMesh);
+    writer.WriteValue(&record, sizeof(record), 8);
+    writer.WriteBufferData(vertices.buffer, record.vertices.bufferSize);
+    writer.WriteBufferData(indices.indices, BatchIndexBytes(indices.indices, indices.count));
+}
+
+void WriteDynamicBatchVertices(GfxCommandWriter& writer, const Matrix4x4f& matrix, const void* vertices,
+                               uint32_t vertexBytes, uint32_t vertexCount, const uint16_t* indices,
+                               uint32_t indexCount, int transformArgument)
+{
+    DynamicBatchVerticesCommand record;
+    std::memcpy(record.matrix, &matrix, sizeof(record.matrix));
+    record.vertices = vertices;
+    record.vertexCount = vertexCount;
+    record.vertexBytes = vertices ? vertexBytes : 0;
+    record.indices = indices;
+    record.indexCount = indexCount;
+    record.transformArgument = transformArgument;
+    writer.WriteCommand(kGfxCmdDynamicBatchVertices);
+    writer.WriteValue(&record, sizeof(record), 8);
+    writer.WriteBufferData(vertices, record.vertexBytes);
+    writer.WriteBufferData(indices, BatchIndexBytes(indices, indexCount));
+}
