@@ -8,6 +8,7 @@
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Strings/StringUtility.h"
 #include "Runtime/GraphicsDevice/Metal/MetalModule_Local.h"
+#include "Runtime/GraphicsDevice/Metal/MetalShell.h"
 #include "Runtime/GraphicsDevice/Metal/TextureRecordMetal.h"
 #include "Runtime/GraphicsDevice/NativeTextureMap.h"
 #include "Runtime/Textures/Blit.h"

@@ -3,6 +3,7 @@
 
 #include "Runtime/Scripting/Bindings/InternalCallRegistrations.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
+#include "Runtime/Scripting/ScriptingStartup.h"
 
 #include "Runtime/Serialization/WebStream/WWW.h"
 

@@ -3,6 +3,7 @@
 #include "Runtime/Scripting/Tests/ScriptCacheTestFixture.h"
 #include "Runtime/Scripting/Tests/ScriptFieldStreamIO.h"
 #include "Runtime/Scripting/Tests/ScriptFieldTestClasses.h"
+#include "Runtime/IMGUI/GUIStyle.h"
 
 #include "Runtime/Core/Math/AnimationCurve.h"
 #include "Runtime/Core/Math/Gradient.h"

@@ -11,6 +11,7 @@
 #include "Runtime/Serialization/AsyncOperation.h"
 #include "Runtime/Serialization/Tests/ScriptedDownload.h"
 #include "Runtime/Player/WWWDelayedCallService.h"
+#include "Runtime/Objects/GameObjectUtility.h"
 
 #include <algorithm>
 
