@@ -121,8 +121,6 @@ void DrawStaticRun(BatchInstanceData* items, size_t first, size_t runLength, con
                    const BatchItemView& head, VBO& vbo)
 {
     GfxDevice& device = GetGfxDevice();
-    IndexBufferData indexData;
-    head.mesh->GetIndexBufferData(indexData);
     device.BeginStaticBatching(channels, GfxPrimitiveType(head.subMesh->topology));
     for (size_t i = first; i < first + runLength; ++i)
     {
@@ -171,13 +169,15 @@ size_t FindDynamicRun(BatchInstanceData* items, size_t first, size_t count, cons
     return end - first;
 }
 
-void DrawDynamicRun(BatchInstanceData* items, size_t first, size_t runLength, const ChannelBindings& channels,
+// False when the device has no room for the batch: the caller draws the run
+// one by one.
+bool DrawDynamicRun(BatchInstanceData* items, size_t first, size_t runLength, const ChannelBindings& channels,
                     uint32_t batchChannels, uint32_t vertices, uint32_t indices, int32_t topology)
 {
     GfxDevice& device = GetGfxDevice();
     const uint32_t fence = device.GetNextCPUFence();
     if (!device.BeginDynamicBatching(channels, batchChannels, vertices, indices, GfxPrimitiveType(topology)))
-        return;
+        return false;
     int transformType = -1;
     for (size_t i = first; i < first + runLength; ++i)
     {
@@ -197,10 +197,12 @@ void DrawDynamicRun(BatchInstanceData* items, size_t first, size_t runLength, co
     // Vertices are transformed on the CPU, so a uniform scale is no longer
     // undone by the inverse scale: normals need full normalisation.
     if (transformType & kUniformScaleTransform)
-        transformType = (transformType & ~3) | kNonUniformScaleTransform;
+        transformType = (transformType & ~(kUniformScaleTransform | kNonUniformScaleTransform)) |
+                        kNonUniformScaleTransform;
     device.SetInverseScale(1.0f);
     device.EndDynamicBatching(transformType);
     device.InsertCPUFence();
+    return true;
 }
 } // namespace
 
@@ -265,16 +267,16 @@ void BatchMeshRenderers(BatchInstanceData* items, size_t count, const ChannelBin
         else if (dynamicEnabled)
         {
             const uint32_t headIndices = head.subMesh->indexCount + StripExtra(head.subMesh->topology, 1);
-            if (CanDynamicBatch(*head.mesh, wanted, head.subMesh->vertexCount) && headIndices <= 31999 &&
+            if (CanDynamicBatch(*head.mesh, wanted, head.subMesh->vertexCount) && headIndices < kDynamicBatchMaxIndices &&
                 head.subMesh->topology != kTopologyNeverDynamic)
             {
                 uint32_t vertices = 0, indices = 0;
                 runLength = FindDynamicRun(items, it, count, channels, head, headChannels, vertices, indices);
-                if (runLength >= 2)
+                if (runLength >= 2 &&
+                    (vertices == 0 || indices == 0 ||
+                     DrawDynamicRun(items, it, runLength, channels, headChannels, vertices, indices,
+                                    head.subMesh->topology)))
                 {
-                    if (vertices != 0 && indices != 0)
-                        DrawDynamicRun(items, it, runLength, channels, headChannels, vertices, indices,
-                                       head.subMesh->topology);
                     it += runLength;
                     continue;
                 }
