@@ -14,6 +14,7 @@
 #include "Runtime/Objects/Transform.h"
 
 #include "Runtime/Core/Math/ColorRGBA.h"
+#include "Runtime/Core/Math/Matrix3x3f.h"
 #include "Runtime/Core/Math/Vector2f.h"
 #include "Runtime/Core/Math/Vector4f.h"
 
@@ -83,14 +84,21 @@ Mesh* CombineStaticMeshes(const std::vector<MeshRenderer*>& renderers, Transform
         const VertexData& data = mesh.GetVertexData();
         if (shared & ChannelBit(kShaderChannelNormal))
         {
+            // Normals take the inverse transpose, or a non-uniform scale
+            // bends them away from the surface.
+            Matrix3x3f normalMatrix;
+            normalMatrix.FromMatrix4x4(part.toRoot);
+            normalMatrix.InvertTranspose();
+            const StrideIterator<Vector3f> sourceNormals = data.MakeVector3Iterator(kShaderChannelNormal);
             for (uint32_t i = 0; i < count; ++i)
-                normals.push_back(Normalize(part.toRoot.MultiplyVector3(data.MakeVector3Iterator(kShaderChannelNormal)[i])));
+                normals.push_back(Normalize(normalMatrix.MultiplyVector3(sourceNormals[i])));
         }
         if (shared & ChannelBit(kShaderChannelTangent))
         {
+            const StrideIterator<Vector4f> sourceTangents = data.MakeVector4Iterator(kShaderChannelTangent);
             for (uint32_t i = 0; i < count; ++i)
             {
-                const Vector4f t = data.MakeVector4Iterator(kShaderChannelTangent)[i];
+                const Vector4f t = sourceTangents[i];
                 const Vector3f d = Normalize(part.toRoot.MultiplyVector3(Vector3f(t.x, t.y, t.z)));
                 tangents.push_back(Vector4f(d.x, d.y, d.z, t.w));
             }
