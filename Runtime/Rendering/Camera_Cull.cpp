@@ -182,8 +182,6 @@ void PrepareSceneCullingParameters(Camera& camera, const CameraCullRequest& requ
                                                  int(own.GetRendererCount())};
     parameters.nodeLists[kTerrainPatches] = {results.terrainBounds.data(), results.terrainNodes.data(),
                                              int(results.terrainNodes.size())};
-    for (int l = 0; l < kCullingNodeListCount; ++l)
-        results.output.visible[l].Reserve(parameters.nodeLists[l].count);
 
     camera.CalculateCullingParameters(parameters);
     parameters.useOcclusionCulling = useOcclusion;

@@ -237,6 +237,7 @@ void Camera::StandaloneRender(int flags, Shader* replacement, const std::string&
         if (!device.IsValidState())
         {
             device.EndFrame();
+            manager.SetCurrentCamera(savedCamera.Dereference());
             return;
         }
     }

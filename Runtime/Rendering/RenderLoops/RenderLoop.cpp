@@ -25,7 +25,6 @@
 #include "Runtime/Objects/PPtr.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 
 namespace
@@ -35,9 +34,6 @@ constexpr int kQueueEnd = 5000;
 constexpr int kOpaqueQueueLast = 2500;
 
 void DestroyCameraRenderLoop(void* loop) { DeleteRenderLoop(static_cast<RenderLoop*>(loop)); }
-
-// Exponent bits all ones: infinite or not a number (a node scaled to zero).
-bool IsNonFinite(float value) { return (std::bit_cast<uint32_t>(value) & 0x7f800000u) == 0x7f800000u; }
 
 // The subshader of the replacement shader for a material's shader S, or -1
 // when the slot is left out. An empty tag takes subshader 0.
@@ -173,7 +169,7 @@ void BuildRenderObjectLists(RenderLoop& loop, CullResults& results)
     const bool tagSet = results.replacementTagSet;
     for (const VisibleNode& node : results.nodes)
     {
-        if (IsNonFinite(node.transformInfo.invScale) || !node.renderer)
+        if (!std::isfinite(node.transformInfo.invScale) || !node.renderer) // a node scaled to zero
             continue;
         BaseRenderer& renderer = *node.renderer;
         const Vector3f center = node.transformInfo.worldAABB.m_Center;
