@@ -523,11 +523,15 @@ size_t UrlConnection::Pump(double maxWait)
 {
     std::vector<UrlConnection*> refused;
     refused.swap(s_Refused);
+    // A delegate may release another refused connection of this list:
+    // deletions wait for the flush, as they do inside curl's callbacks.
+    s_InPerform = true;
     for (UrlConnection* connection : refused)
     {
         const std::string reason = connection->m_State->refusal;
         ConnectionAccess::Fail(*connection, reason);
     }
+    s_InPerform = false;
     ConnectionAccess::FlushPending();
     if (s_Running == 0)
         return 0;
