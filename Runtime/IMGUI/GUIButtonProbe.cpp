@@ -14,25 +14,7 @@
 #include "Runtime/Objects/GameObject.h"
 
 #include "Runtime/Core/Log/Log.h"
-
-namespace
-{
-// The stored rectangle as "Rectf" (x, y, width, height).
-struct StoredGUIRect
-{
-    static constexpr const char* kTypeName = "Rectf";
-    Rectf& rect;
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.SetVersion(2);
-        transfer.Transfer(rect.x, "x");
-        transfer.Transfer(rect.y, "y");
-        transfer.Transfer(rect.width, "width");
-        transfer.Transfer(rect.height, "height");
-    }
-};
-} // namespace
+#include "Runtime/Objects/RectfTransfer.h"
 
 GUIButtonProbe::GUIButtonProbe(MemLabel label, ObjectCreationMode mode) : Behaviour(label, mode) {}
 
@@ -48,7 +30,7 @@ void GUIButtonProbe::Transfer(TransferFunction& transfer)
     Super::Transfer(transfer);
     transfer.Transfer(m_Label, "m_Label");
     transfer.Transfer(m_Text, "m_Text");
-    StoredGUIRect rect{m_Rect};
+    RectfTransferView rect{&m_Rect};
     transfer.Transfer(rect, "m_Rect");
     transfer.Transfer(m_Style, "m_Style");
     transfer.Transfer(m_ClearScreen, "m_ClearScreen");

@@ -11,7 +11,10 @@
 #include "Runtime/Text/Font.h"
 #include "Runtime/Textures/Texture.h"
 
+#include "Runtime/Objects/ConversionHelpers.h"
 #include "Runtime/Objects/PPtr.h"
+
+#include "Runtime/Core/Math/Color32.h"
 
 #include <algorithm>
 #include <cmath>
@@ -43,13 +46,9 @@ void SetGUITextServices(const GUITextServices& services) { s_TextServices = serv
 
 uint32_t GUIColorToRGBA32(const ColorRGBA& color)
 {
-    uint32_t packed = 0;
-    for (int i = 0; i < 4; ++i)
-    {
-        const float c = std::clamp(color[i], 0.0f, 1.0f);
-        packed |= static_cast<uint32_t>(c * 255.0f + 0.5f) << (8 * i);
-    }
-    return packed;
+    Color32 packed;
+    ConvertColorToColor32(color, packed);
+    return packed.AsUInt32();
 }
 
 ColorRGBA GetGUIMeasuringColor(const IMGUIState& state, const GUIStyle& style)

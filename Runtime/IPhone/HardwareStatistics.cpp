@@ -13,6 +13,7 @@
 
 #include "Runtime/Core/CommandLine/CommandLine.h"
 #include "Runtime/Core/Jobs/ProcessorCount.h"
+#include "Runtime/Core/Strings/StringUtility.h"
 
 #include "Platform/Net/Digest.h"
 #include "Platform/Net/UrlConnection.h"
@@ -28,14 +29,7 @@ std::string Md5Hex(const std::string& text)
 {
     uint8_t digest[Net::kMd5DigestLength];
     Net::ComputeMd5(text.data(), text.size(), digest);
-    static const char kDigits[] = "0123456789abcdef";
-    std::string hex;
-    for (uint8_t byte : digest)
-    {
-        hex += kDigits[byte >> 4];
-        hex += kDigits[byte & 15];
-    }
-    return hex;
+    return BytesToHexString(digest, sizeof(digest));
 }
 
 std::string Decimal(long long value) { return std::to_string(value); }

@@ -38,11 +38,7 @@ Vector3f CubeFaceDirection(int face, float s, float t)
 
 Cubemap::Cubemap(MemLabel label, ObjectCreationMode mode) : Texture2D(label, mode), m_SourceTextures(6) {}
 
-Cubemap::~Cubemap()
-{
-    m_SourceTextures.clear();
-    m_SourceTextures.shrink_to_fit();
-}
+Cubemap::~Cubemap() = default;
 
 bool Cubemap::InitStorage(int width, int height, int32_t format, int32_t flags, int, void* nativeTexture)
 {

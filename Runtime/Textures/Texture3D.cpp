@@ -36,7 +36,6 @@ Texture3D::Texture3D(MemLabel label, ObjectCreationMode mode) : Texture(label, m
 Texture3D::~Texture3D()
 {
     FreeVolume();
-    DeleteDeviceTexture();
     Texture3D::CleanupBeforeDestroy();
 }
 

@@ -10,6 +10,7 @@
 #include "Runtime/GraphicsDevice/GfxDeviceServices.h"
 #include "Runtime/GraphicsDevice/Metal/MetalModule_Local.h"
 #include "Runtime/GraphicsDevice/Metal/MetalShell.h"
+#include "Runtime/Textures/TextureFormat.h"
 
 #include <algorithm>
 #include <cstring>
@@ -35,14 +36,6 @@ RenderSurfaceMetal* AsMetal(RenderSurfaceHandle handle)
     return static_cast<RenderSurfaceMetal*>(handle.object);
 }
 
-int FullMipCount(int width, int height)
-{
-    int levels = 1;
-    while ((width >> levels) > 0 || (height >> levels) > 0)
-        ++levels;
-    return levels;
-}
-
 // Makes the record's texture; returns the descriptor for further copies.
 Mtl::Strong<Mtl::TextureDescriptor> MakeSurfaceTextureMetal(RenderSurfaceMetal& record, TextureDimension dimension,
                                                             int pixelFormat)
@@ -56,7 +49,7 @@ Mtl::Strong<Mtl::TextureDescriptor> MakeSurfaceTextureMetal(RenderSurfaceMetal& 
     d->depth = 1;
     d->pixelFormat = pixelFormat;
     d->arrayLength = 1;
-    d->mipmapLevelCount = (record.flags & kSurfaceCreateMipmap) ? FullMipCount(record.width, record.height) : 1;
+    d->mipmapLevelCount = (record.flags & kSurfaceCreateMipmap) ? CalculateMipCount(record.width, record.height, 1) : 1;
     d->sampleCount = std::min(record.samples, 4);
     GfxDeviceMetal* device = GetGfxDeviceMetal();
     record.texture = Mtl::Strong<Mtl::Texture>::Adopt(device->GetMetalDeviceObject()->NewTextureWithDescriptor(*d.get()));
