@@ -9,6 +9,7 @@
 #include "Runtime/Core/Files/PathNameUtility.h"
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Memory/Memory.h"
+#include "Runtime/Objects/ConversionHelpers.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -160,13 +161,6 @@ bool RemoveFirst(std::string& name, const char* word)
     return true;
 }
 } // namespace
-
-void ToLowerInPlace(std::string& text)
-{
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z')
-            c = char(c + ('a' - 'A'));
-}
 
 void InitializeFontClass()
 {
@@ -327,8 +321,7 @@ std::vector<std::string> CollectSystemFontFiles()
         ListDirectory(folder, paths);
         for (const std::string& path : paths)
         {
-            std::string extension = GetPathExtension(path);
-            ToLowerInPlace(extension);
+            const std::string extension = ToLower(GetPathExtension(path));
             if (extension == "ttf" || extension == "ttc" || extension == "otf" || extension == "dfont")
                 files.push_back(path);
         }

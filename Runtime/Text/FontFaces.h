@@ -57,5 +57,3 @@ const SystemFontMap& GetSystemFontMap();
 void ResetSystemFontMap();
 // "Arial", "Arial Unicode MS", ..., the platform's fallback names, "LastResort".
 const std::vector<std::string>& GetDefaultFallbackFontNames();
-// ASCII A..Z to lower case.
-void ToLowerInPlace(std::string& text);

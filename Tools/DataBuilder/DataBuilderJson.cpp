@@ -23,7 +23,6 @@
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/Texture3D.h"
 
-#include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Text/Font.h"
 
 #include "Runtime/Objects/ClassRegistry.h"

@@ -4,6 +4,7 @@
 
 #include "Runtime/GraphicsDevice/GfxDeviceTypes.h"
 
+#include "Runtime/Core/Math/MathUtility.h"
 #include "Runtime/Core/Math/Vector2f.h"
 #include "Runtime/Core/Math/Vector3f.h"
 
@@ -18,7 +19,6 @@ const char* const kGeneratedMeshShapes[9] = {"cube",     "sphere",      "capsule
 
 namespace
 {
-constexpr float kMeshPi = 3.14159265358979f;
 // Light shapes stand a little outside the unit volume, so rasterisation never
 // cuts a lit pixel at the rim.
 constexpr float kLightShapeMargin = 1.001f;
@@ -92,7 +92,7 @@ void MakeRevolution(MeshParts& parts, const std::vector<RevolutionRow>& rows, in
         firsts.push_back(int32_t(parts.positions.size()));
         for (int s = 0; s <= segments; ++s)
         {
-            const float angle = 2 * kMeshPi * float(s) / float(segments);
+            const float angle = 2 * kPI * float(s) / float(segments);
             const float x = std::cos(angle), z = std::sin(angle);
             parts.Add(Vector3f(x * row.radius, row.y, z * row.radius),
                       Vector3f(x * row.normalRadial, row.normalY, z * row.normalRadial),
@@ -121,7 +121,7 @@ void AddHemisphereRows(std::vector<RevolutionRow>& rows, bool up, float centre, 
     const int kRings = 8;
     for (int i = 0; i <= kRings; ++i)
     {
-        const float polar = 0.5f * kMeshPi * float(up ? i : kRings - i) / float(kRings); // 0 at the pole
+        const float polar = 0.5f * kPI * float(up ? i : kRings - i) / float(kRings); // 0 at the pole
         const float ny = std::cos(polar) * (up ? 1.0f : -1.0f), radial = std::sin(polar);
         const float y = centre + 0.5f * ny;
         rows.push_back({y, i == (up ? 0 : kRings) ? 0.0f : 0.5f * radial, ny, radial, (y - vOffset) * vScale});
@@ -156,7 +156,7 @@ void MakeCylinder(MeshParts& parts)
         const int32_t first = int32_t(parts.positions.size());
         for (int s = 0; s <= kSegments; ++s)
         {
-            const float angle = 2 * kMeshPi * float(s) / float(kSegments);
+            const float angle = 2 * kPI * float(s) / float(kSegments);
             const float x = std::cos(angle), z = std::sin(angle);
             parts.Add(Vector3f(0.5f * x, side, 0.5f * z), normal, Vector2f(0.5f + 0.5f * x, 0.5f + 0.5f * z));
         }

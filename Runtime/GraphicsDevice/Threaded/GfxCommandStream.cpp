@@ -52,8 +52,7 @@ void GfxCommandWriter::WriteBufferData(const void* data, uint32_t size)
     const uint32_t span = GfxStreamRoundUp4(size);
     if (uint8_t* target = static_cast<uint8_t*>(m_Stream->GetWriteDataPointer(span, 4)))
     {
-        if (size)
-            std::memcpy(target, data, size);
+        std::memcpy(target, data, size);
         std::memset(target + size, 0, span - size);
     }
     Submit();

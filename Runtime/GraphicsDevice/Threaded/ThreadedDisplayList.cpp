@@ -40,7 +40,7 @@ ThreadedDisplayList::ThreadedDisplayList(const void* bytes, uint32_t size, const
     const int64_t fog = context.fogParamsOffset;
     if (fog < 0 || static_cast<uint64_t>(fog) + kFogRecordSize > size)
     {
-        m_FogState = fog < 0 ? context.fogParamsOffset : -1;
+        m_FogState = fog < 0 ? fog : -1;
         return;
     }
     const int target = m_State.AppendBytes(static_cast<const uint8_t*>(bytes) + fog, kFogRecordSize);
