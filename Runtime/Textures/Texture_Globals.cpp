@@ -2,6 +2,7 @@
 #include "Runtime/Textures/Texture.h"
 
 #include "Runtime/Textures/CompressedImageDecoding.h"
+#include "Runtime/Textures/Sprite.h"
 
 #include "Runtime/Textures/TextureServices.h"
 
@@ -45,8 +46,7 @@ void AfterGlobalTexturePass(bool release, bool restore)
     const TextureServices& services = GetTextureServices();
     if (services.reloadProceduralMaterials)
         services.reloadProceduralMaterials(release, restore);
-    if (services.refreshAllSprites)
-        services.refreshAllSprites();
+    Sprite::RefreshAllSprites();
 }
 
 void ReuploadAllTexturesForDevice(bool release, bool restore, int) { Texture::ReloadAllOnDevice(release, restore, false); }
