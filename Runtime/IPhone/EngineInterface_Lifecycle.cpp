@@ -27,6 +27,7 @@
 
 #include "Runtime/Shaders/ShaderAssetServices.h"
 
+#include "Runtime/Textures/SpriteBatching.h"
 #include "Runtime/Textures/TextureShaderServices.h"
 
 #include "Runtime/GraphicsDevice/GLES/GfxDeviceGLES20.h"
@@ -137,6 +138,7 @@ void EngineInitNoGraphics(const char* bundlePath)
     InstallShaderAssetServices();
     InstallIMGUIServices();
     InstallFrameRenderServices();
+    InstallSpriteBatching();
     SetQualityPassOptionsSource([] {
         const QualitySettings* quality = GetQualitySettingsPtr();
         return quality && quality->GetCurrent().softVegetation ? 1 : 0;
