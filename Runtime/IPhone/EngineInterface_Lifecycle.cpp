@@ -27,6 +27,7 @@
 
 #include "Runtime/Shaders/ShaderAssetServices.h"
 
+#include "Runtime/Textures/ProceduralMaterial.h"
 #include "Runtime/Textures/SpriteBatching.h"
 #include "Runtime/Textures/TextureShaderServices.h"
 
@@ -139,6 +140,7 @@ void EngineInitNoGraphics(const char* bundlePath)
     InstallIMGUIServices();
     InstallFrameRenderServices();
     InstallSpriteBatching();
+    InstallProceduralServices();
     SetQualityPassOptionsSource([] {
         const QualitySettings* quality = GetQualitySettingsPtr();
         return quality && quality->GetCurrent().softVegetation ? 1 : 0;
