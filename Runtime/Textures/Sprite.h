@@ -17,6 +17,7 @@
 #include "Runtime/Objects/ObjectDefines.h"
 
 #include "Runtime/Core/Math/AABB.h"
+#include "Runtime/Core/Math/Color32.h"
 #include "Runtime/Core/Memory/DynamicArray.h"
 
 #include <cstdint>
@@ -31,6 +32,19 @@ extern const char* const kSpriteOutlineReadFailed;
 // A list of closed 2D paths, each a growable point array (Polygon2D).
 using SpritePath = DynamicArray<Vector2f>;
 using SpritePathList = std::vector<SpritePath>;
+
+class Texture2D;
+
+// The whole pixels a rectangle of a texture touches (floor of its minimum
+// corner to ceil of its maximum, clamped to the texture), as RGBA32, rows
+// bottom-up.
+struct SpritePixelBlock
+{
+    int x0 = 0, y0 = 0, width = 0, height = 0;
+    std::vector<Color32> pixels;
+};
+// False when the texture is not readable or its format cannot be decoded.
+bool ReadSpritePixelBlock(Texture2D& texture, const Rectf& rect, SpritePixelBlock& out);
 
 class Sprite : public NamedObject
 {

@@ -21,35 +21,42 @@ constexpr int32_t kOutlineSimplifyMode = 1;
 constexpr float kOutlineOffset = 1.0f;
 } // namespace
 
+bool ReadSpritePixelBlock(Texture2D& texture, const Rectf& rect, SpritePixelBlock& out)
+{
+    const int textureWidth = texture.GetImageWidth(), textureHeight = texture.GetImageHeight();
+    out.x0 = std::max(0, int(std::floor(rect.x)));
+    out.y0 = std::max(0, int(std::floor(rect.y)));
+    out.width = std::max(0, std::min(textureWidth, int(std::ceil(rect.x + rect.width))) - out.x0);
+    out.height = std::max(0, std::min(textureHeight, int(std::ceil(rect.y + rect.height))) - out.y0);
+    if (!texture.IsReadable() || textureWidth <= 0 || textureHeight <= 0)
+        return false;
+    // The whole top level once (compressed levels raised to whole blocks),
+    // then only the block is kept.
+    const int minimum = std::max(1, GetMinimumTextureSize(texture.GetTextureFormat()));
+    const int stride = std::max(textureWidth, minimum);
+    std::vector<uint8_t> image(size_t(stride) * size_t(std::max(textureHeight, minimum)) * 4);
+    if (!texture.ReadMipAsRGBA32(0, image.data()))
+        return false;
+    out.pixels.resize(size_t(out.width) * size_t(out.height));
+    for (int row = 0; row < out.height; ++row)
+        std::memcpy(&out.pixels[size_t(row) * size_t(out.width)],
+                    &image[(size_t(out.y0 + row) * size_t(stride) + size_t(out.x0)) * 4], size_t(out.width) * 4);
+    return true;
+}
+
 void Sprite::GenerateOutline(int alphaThreshold, bool keepHoles, SpritePathList& paths, int extrude,
                              float detail) const
 {
     Texture2D* texture = m_RD.texture.Dereference();
     if (!texture)
         return;
-
-    const int textureWidth = texture->GetImageWidth(), textureHeight = texture->GetImageHeight();
-    const int x0 = std::max(0, int(std::floor(m_Rect.x)));
-    const int y0 = std::max(0, int(std::floor(m_Rect.y)));
-    const int x1 = std::min(textureWidth, int(std::ceil(m_Rect.x + m_Rect.width)));
-    const int y1 = std::min(textureHeight, int(std::ceil(m_Rect.y + m_Rect.height)));
-    const int w = std::max(0, x1 - x0), h = std::max(0, y1 - y0);
-
-    // The whole top level once, then only the sprite's block is kept.
-    const int minimum = std::max(1, GetMinimumTextureSize(texture->GetTextureFormat()));
-    const int stride = std::max(textureWidth, minimum);
-    std::vector<uint8_t> image(size_t(stride) * size_t(std::max(textureHeight, minimum)) * 4);
-    if (!texture->IsReadable() || textureWidth <= 0 || textureHeight <= 0 ||
-        !texture->ReadMipAsRGBA32(0, image.data()))
+    SpritePixelBlock block;
+    if (!ReadSpritePixelBlock(*texture, m_Rect, block))
     {
         ErrorStringObject(kSpriteOutlineReadFailed, GetInstanceID());
         return;
     }
-    std::vector<Color32> block(size_t(w) * size_t(h));
-    for (int row = 0; row < h; ++row)
-        std::memcpy(&block[size_t(row) * size_t(w)], &image[(size_t(y0 + row) * size_t(stride) + size_t(x0)) * 4],
-                    size_t(w) * 4);
-    std::vector<uint8_t>().swap(image);
+    const int x0 = block.x0, y0 = block.y0, w = block.width, h = block.height;
 
     if (extrude < 0)
         extrude = int(std::min<uint32_t>(m_Extrude, uint32_t(kMaxOutlineExtrude)));
@@ -57,7 +64,7 @@ void Sprite::GenerateOutline(int alphaThreshold, bool keepHoles, SpritePathList&
     const float tolerance = detail >= 0.0f ? 1.0f - std::clamp(detail, 0.0f, 1.0f) : detail;
 
     SpriteOutlineGenerator generator;
-    generator.Generate(block.data(), w, h, alphaThreshold, keepHoles ? 1 : 0, traceExtrude, kOutlineSimplifyMode,
+    generator.Generate(block.pixels.data(), w, h, alphaThreshold, keepHoles ? 1 : 0, traceExtrude, kOutlineSimplifyMode,
                        tolerance, kOutlineOffset);
 
     const float pivotX = float(w) / 2.0f + m_Offset.x - (m_Rect.x - float(x0));

@@ -2,14 +2,12 @@
 
 #include "Runtime/Textures/Sprite.h"
 #include "Runtime/Textures/Texture2D.h"
-#include "Runtime/Textures/TextureFormat.h"
 
 #include "Runtime/Core/Geometry/SpriteOutlineGenerator.h"
 #include "Runtime/Core/Math/Rectf.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <vector>
 
 const char* const kGeneratedSpriteMeshes[2] = {"rect", "tight"};
@@ -36,26 +34,15 @@ SpriteVertex MakeVertex(float px, float py, const SpritePivot& pivot)
 bool TraceTightMesh(Texture2D& texture, const Rectf& rect, int extrude, const SpritePivot& pivot,
                     SpriteRenderData& data, std::string& error)
 {
-    const int width = texture.GetImageWidth(), height = texture.GetImageHeight();
-    const int minimum = std::max(1, GetMinimumTextureSize(texture.GetTextureFormat()));
-    const int stride = std::max(width, minimum);
-    std::vector<uint8_t> image(size_t(stride) * size_t(std::max(height, minimum)) * 4);
-    if (!texture.IsReadable() || width <= 0 || height <= 0 || !texture.ReadMipAsRGBA32(0, image.data()))
+    SpritePixelBlock block;
+    if (!ReadSpritePixelBlock(texture, rect, block))
     {
         error = "\"tight\" needs a readable texture with pixels";
         return false;
     }
-    const int x0 = std::max(0, int(std::floor(rect.x))), y0 = std::max(0, int(std::floor(rect.y)));
-    const int x1 = std::min(width, int(std::ceil(rect.x + rect.width)));
-    const int y1 = std::min(height, int(std::ceil(rect.y + rect.height)));
-    const int w = std::max(0, x1 - x0), h = std::max(0, y1 - y0);
-    std::vector<Color32> block(size_t(w) * size_t(h));
-    for (int row = 0; row < h; ++row)
-        std::memcpy(&block[size_t(row) * size_t(w)], &image[(size_t(y0 + row) * size_t(stride) + size_t(x0)) * 4],
-                    size_t(w) * 4);
-
     SpriteOutlineGenerator generator;
-    generator.Generate(block.data(), w, h, 0, 1, std::clamp(extrude, 1, 32), 1, kTightMeshDetail, 1.0f);
+    generator.Generate(block.pixels.data(), block.width, block.height, 0, 1, std::clamp(extrude, 1, 32), 1,
+                       kTightMeshDetail, 1.0f);
     std::vector<Vector2f> points;
     std::vector<int32_t> triangles;
     TriangulateOutlines(generator, points, triangles);
@@ -70,7 +57,7 @@ bool TraceTightMesh(Texture2D& texture, const Rectf& rect, int extrude, const Sp
         return false;
     }
     for (const Vector2f& point : points)
-        data.vertices.push_back(MakeVertex(float(x0) + point.x, float(y0) + point.y, pivot));
+        data.vertices.push_back(MakeVertex(float(block.x0) + point.x, float(block.y0) + point.y, pivot));
     for (size_t i = 0; i + 2 < triangles.size(); i += 3)
     {
         const Vector2f& a = points[size_t(triangles[i])];
