@@ -121,10 +121,14 @@ void RenderCommandEncoder::SetTriangleFillMode(int mode) { LogCallf("setTriangle
 void RenderCommandEncoder::SetVertexBuffer(Buffer* buffer, size_t offset, int index)
 {
     LogCallf("setVertexBuffer: %s offset: %zu atIndex: %d", buffer ? buffer->label.c_str() : "nil", offset, index);
+    if (index >= 0 && index < kMaxBufferIndex)
+        m_VertexBuffers[index] = BufferBinding{Strong<Buffer>(buffer), offset};
 }
 void RenderCommandEncoder::SetFragmentBuffer(Buffer* buffer, size_t offset, int index)
 {
     LogCallf("setFragmentBuffer: %s offset: %zu atIndex: %d", buffer ? buffer->label.c_str() : "nil", offset, index);
+    if (index >= 0 && index < kMaxBufferIndex)
+        m_FragmentBuffers[index] = BufferBinding{Strong<Buffer>(buffer), offset};
 }
 void RenderCommandEncoder::SetVertexTexture(Texture* texture, int index)
 {
@@ -145,6 +149,13 @@ void RenderCommandEncoder::SetFragmentSamplerState(SamplerState* sampler, int in
 void RenderCommandEncoder::DrawPrimitives(int type, size_t start, size_t count)
 {
     LogCallf("drawPrimitives: %d vertexStart: %zu vertexCount: %zu", type, start, count);
+}
+
+void RenderCommandEncoder::DrawIndexedPrimitives(int type, size_t indexCount, int indexType, Buffer* indexBuffer,
+                                                 size_t offset)
+{
+    LogCallf("drawIndexedPrimitives: %d indexCount: %zu indexType: %d indexBuffer: %s offset: %zu", type, indexCount,
+             indexType, indexBuffer ? indexBuffer->label.c_str() : "nil", offset);
 }
 
 void RenderCommandEncoder::EndEncoding()

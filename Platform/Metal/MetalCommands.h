@@ -47,6 +47,8 @@ public:
     void SetVertexSamplerState(SamplerState* sampler, int index);
     void SetFragmentSamplerState(SamplerState* sampler, int index);
     void DrawPrimitives(int type, size_t start, size_t count);
+    // Index type 0: 16-bit indices.
+    void DrawIndexedPrimitives(int type, size_t indexCount, int indexType, Buffer* indexBuffer, size_t offset);
     // Applies the pass's multisample resolves.
     void EndEncoding();
 
@@ -55,8 +57,19 @@ public:
     const ScissorRect& GetScissorRect() const { return m_Scissor; }
     RenderPipelineState* GetPipelineState() const { return m_Pipeline.get(); }
     DepthStencilState* GetDepthStencilState() const { return m_DepthStencil.get(); }
+    // What is bound at a buffer index (tests read the bytes a draw sees).
+    struct BufferBinding
+    {
+        Strong<Buffer> buffer;
+        size_t offset = 0;
+    };
+    static const int kMaxBufferIndex = 31;
+    const BufferBinding& GetVertexBufferBinding(int index) const { return m_VertexBuffers[index]; }
+    const BufferBinding& GetFragmentBufferBinding(int index) const { return m_FragmentBuffers[index]; }
 
 private:
+    BufferBinding m_VertexBuffers[kMaxBufferIndex];
+    BufferBinding m_FragmentBuffers[kMaxBufferIndex];
     Strong<RenderPassDescriptor> m_Pass;
     Viewport m_Viewport;
     ScissorRect m_Scissor;

@@ -119,6 +119,7 @@ RenderPipelineState* Device::NewRenderPipelineStateWithDescriptor(const RenderPi
     state->sampleCount = d.sampleCount;
     state->vertexFunction = d.vertexFunction;
     state->fragmentFunction = d.fragmentFunction;
+    state->vertexDescriptor = d.vertexDescriptor;
     state->label = d.label;
     ++m_PipelineStates;
     return state;
