@@ -131,7 +131,7 @@ void MetalVBO::SetVertexData(const VertexBufferData& data)
     const int copies = dynamic ? 3 : 1;
     for (int s = 0; s < int(kMaxVertexStreams); ++s)
     {
-        m_Layouts[s] = data.streams[s];
+        m_Streams[s] = data.streams[s];
         const size_t size = size_t(data.vertexCount) * data.streams[s].stride;
         if (size > 0)
         {
@@ -261,8 +261,8 @@ bool MetalVBO::MapVertexStream(MappedStream& out, int stream)
         return false;
     }
     out.pointer = buffer->Contents();
-    out.channelMask = m_Layouts[stream].channelMask;
-    out.stride = m_Layouts[stream].stride;
+    out.channelMask = m_Streams[stream].channelMask;
+    out.stride = m_Streams[stream].stride;
     out.vertexCount = m_VertexCount;
     return true;
 }

@@ -82,7 +82,6 @@ private:
     Mtl::Strong<Mtl::Buffer> m_VertexBuffers[3][kMaxVertexStreams];
     Mtl::Strong<Mtl::Buffer> m_IndexBuffer;
     ChannelInfo m_Channels[kShaderChannelCount] = {};
-    StreamInfo m_Layouts[kMaxVertexStreams] = {};
     uint64_t m_IndexBytes = 0;
     uint32_t m_VertexCount = 0;
     uint32_t m_Strides = 0; // stride of stream s in bits 8s..8s+7
