@@ -44,3 +44,9 @@ struct FixedFunctionDeviceStateMetal
 
     void ResetUnits();
 };
+
+// The key of a fixed-function draw: state, the fog mode (-1 counts as 0), the
+// blend state's alpha test and whether a vertex input reads the normal.
+// Logs "Unsupported color material mode" for a mode outside 0..2.
+void BuildFixedFunctionStateMetal(const FixedFunctionDeviceStateMetal& state, int fogMode, int alphaTest,
+                                  bool hasNormal, FixedFunctionStateMetal& key);

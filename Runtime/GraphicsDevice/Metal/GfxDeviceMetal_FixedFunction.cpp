@@ -51,28 +51,6 @@ Vector4f ToVector4(const ColorRGBA& c)
 }
 } // namespace
 
-void TextureUnitMetal::Reset()
-{
-    Matrix4x4f identity = Matrix4x4f::Identity();
-    std::memcpy(matrix, identity.GetPtr(), sizeof(matrix));
-    for (float& c : constantColor)
-        c = -1.0f;
-    colourCombiner = alphaCombiner = -1;
-    dimension = 0;
-    texGenMode = 255;
-    matrixIsIdentity = 1;
-    projectedMatrix = 0;
-    texGenNeedsPosition = texGenNeedsNormal = 0;
-}
-
-void FixedFunctionDeviceStateMetal::ResetUnits()
-{
-    for (TextureUnitMetal& unit : units)
-        unit.Reset();
-    unitCount = 0;
-    texGenPositionMask = texGenNormalMask = 0;
-}
-
 // --- Transforms.
 
 void GfxDeviceMetal::SetWorldMatrix(const Matrix4x4f& matrix)
@@ -323,52 +301,12 @@ bool GfxDeviceMetal::IsNormalRequiredForAnyTexGen() const
 
 void GfxDeviceMetal::SetupFixedFunctionMetal(const ChannelBindings& bindings)
 {
-    FixedFunctionStateMetal key;
-    std::memset(&key, 0, sizeof(key));
-    if (m_FF.lighting)
-    {
-        key.flags |= kFFMtlLighting;
-        key.lightCount = uint8_t(std::clamp(m_FF.lightCount, 0, int(kFixedFunctionLightsMetal)));
-        bool allDirectional = true;
-        for (int i = 0; i < key.lightCount; ++i)
-        {
-            key.lightTypes |= (uint32_t(m_FF.lightTypes[i]) & 0xF) << (4 * i);
-            allDirectional = allDirectional && m_FF.lightTypes[i] == kVertexLightDirectional;
-        }
-        if (allDirectional)
-            key.flags |= kFFMtlAllDirectional;
-        if (m_FF.separateSpecular)
-            key.flags |= kFFMtlSpecular;
-        if (m_FF.colorMaterial == kColorMatAmbientAndDiffuse)
-            key.flags |= kFFMtlColorMaterialAmbientDiffuse;
-        else if (m_FF.colorMaterial == kColorMatEmission)
-            key.flags |= kFFMtlColorMaterialEmission;
-        else if (m_FF.colorMaterial != kColorMatDisabled)
-            ConsolePrintf("Unsupported color material mode\n");
-    }
-    key.unitCount = uint8_t(std::clamp(m_FF.unitCount, 0, int(kFixedFunctionUnitsMetal)));
-    for (int i = 0; i < key.unitCount; ++i)
-    {
-        const TextureUnitMetal& unit = m_FF.units[i];
-        if (unit.dimension == kTexDimCube)
-            key.cubeUnits |= uint8_t(1u << i);
-        key.colourCombiner[i] = uint32_t(unit.colourCombiner);
-        key.alphaCombiner[i] = uint32_t(unit.alphaCombiner);
-        key.texGenMode[i] = unit.texGenMode;
-        if (!unit.matrixIsIdentity || unit.texGenMode != 0)
-            key.unitMatrixBits |= 1u << (2 * i);
-        if (unit.projectedMatrix)
-            key.unitMatrixBits |= 2u << (2 * i);
-    }
-    key.fogMode = uint8_t(m_FogMode < 0 ? 0 : m_FogMode);
-    const int alphaTest = m_CurrentBlend ? m_CurrentBlend->description.alphaTest : kFuncDisabled;
-    key.alphaTest = alphaTest < 0 || alphaTest == kFuncDisabled || alphaTest == kFuncAlways ? 0 : uint8_t(alphaTest);
-    if (!m_FF.vertexColor)
-        key.flags |= kFFMtlNoVertexColor;
+    bool hasNormal = false;
     for (int target = kVertexCompVertex; target <= 12; ++target)
-        if (bindings.GetSourceChannel(target) == kShaderChannelNormal)
-            key.flags |= kFFMtlHasNormal;
-
+        hasNormal = hasNormal || bindings.GetSourceChannel(target) == kShaderChannelNormal;
+    FixedFunctionStateMetal key;
+    BuildFixedFunctionStateMetal(m_FF, m_FogMode, m_CurrentBlend ? m_CurrentBlend->description.alphaTest : kFuncDisabled,
+                                 hasNormal, key);
     auto vertex = m_FFVertexPrograms.find(key);
     auto fragment = m_FFFragmentPrograms.find(key);
     const bool vertexMissing = vertex == m_FFVertexPrograms.end();
