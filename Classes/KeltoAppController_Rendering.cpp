@@ -10,6 +10,7 @@
 #include "Classes/DisplayManager.h"
 #include "Classes/DisplaySurface.h"
 #include "Classes/DisplaySurfaceGLES.h"
+#include "Classes/DisplaySurfaceMTL.h"
 #include "Classes/KeltoView.h"
 #include "Classes/RenderPluginDelegate.h"
 #include "Classes/ShellConsole.h"
@@ -37,6 +38,29 @@ ShellKit::Bundle* s_MetalBundle = nullptr;
 void* s_MetalDevice = nullptr;
 FrameStepObserver s_FrameStepObserver = nullptr;
 
+KeltoDisplaySurfaceMTL* MainDisplaySurfaceMTL()
+{
+    DisplayManager* manager = DisplayManager::Instance();
+    DisplayConnection* main = manager ? manager->GetMainDisplay() : nullptr;
+    KeltoDisplaySurfaceBase* surface = main ? main->GetSurface() : nullptr;
+    return surface && surface->api == kKeltoApiMetal ? dynamic_cast<KeltoDisplaySurfaceMTL*>(surface) : nullptr;
+}
+
+// What the Metal device asks of the main display: its colour buffer's size
+// and its command queue.
+void MainDisplayScreenSizeMTL(int* width, int* height)
+{
+    const KeltoDisplaySurfaceMTL* surface = MainDisplaySurfaceMTL();
+    *width = surface ? int(surface->systemW) : 0;
+    *height = surface ? int(surface->systemH) : 0;
+}
+
+void* MainDisplayCommandQueueMTL()
+{
+    KeltoDisplaySurfaceMTL* surface = MainDisplaySurfaceMTL();
+    return surface ? surface->commandQueue.get() : nullptr;
+}
+
 bool LoadMetalDevice()
 {
     s_MetalBundle = ShellKit::Bundle::ForSystemFramework(kMetalFrameworkPath);
@@ -48,6 +72,7 @@ bool LoadMetalDevice()
         if (s_MetalDevice)
         {
             EngineSetMetalDisplayFrameStart(&KeltoStartFrameRenderingOnDisplays);
+            EngineSetMetalDisplayServices(&MainDisplayScreenSizeMTL, &MainDisplayCommandQueueMTL);
             return true;
         }
     }
