@@ -12,6 +12,11 @@
 #include <functional>
 #include <vector>
 
+namespace ShellKit
+{
+class Layer;
+}
+
 namespace Mtl
 {
 class CommandBuffer;
@@ -89,15 +94,23 @@ public:
     void EndEncoding();
 };
 
-// What the shell presents: a texture of the layer.
+// What the shell presents: a texture of the layer. A committed command
+// buffer shows its presented drawables on their layers (8-bit BGRA or RGBA
+// textures), as the screen would.
 class Drawable : public Object
 {
 public:
-    explicit Drawable(Texture* texture) : Object("CAMetalDrawable"), m_Texture(texture) {}
+    // layer: where the drawable is shown (not owned; may be null).
+    explicit Drawable(Texture* texture, ShellKit::Layer* layer = nullptr)
+        : Object("CAMetalDrawable"), m_Texture(texture), m_Layer(layer)
+    {
+    }
     Texture* GetTexture() const { return m_Texture.get(); }
+    void Show() const;
 
 private:
     Strong<Texture> m_Texture;
+    ShellKit::Layer* m_Layer;
 };
 
 class CommandBuffer : public Object
