@@ -38,21 +38,27 @@ ShellKit::Bundle* s_MetalBundle = nullptr;
 void* s_MetalDevice = nullptr;
 FrameStepObserver s_FrameStepObserver = nullptr;
 
-KeltoDisplaySurfaceMTL* MainDisplaySurfaceMTL()
+DisplayConnection* MainDisplayConnection()
 {
     DisplayManager* manager = DisplayManager::Instance();
-    DisplayConnection* main = manager ? manager->GetMainDisplay() : nullptr;
+    return manager ? manager->GetMainDisplay() : nullptr;
+}
+
+KeltoDisplaySurfaceMTL* MainDisplaySurfaceMTL()
+{
+    DisplayConnection* main = MainDisplayConnection();
     KeltoDisplaySurfaceBase* surface = main ? main->GetSurface() : nullptr;
     return surface && surface->api == kKeltoApiMetal ? dynamic_cast<KeltoDisplaySurfaceMTL*>(surface) : nullptr;
 }
 
-// What the Metal device asks of the main display: its colour buffer's size
-// and its command queue.
+// What the Metal device asks of the main display: its screen size in pixels
+// (known before its buffers are made) and its command queue.
 void MainDisplayScreenSizeMTL(int* width, int* height)
 {
-    const KeltoDisplaySurfaceMTL* surface = MainDisplaySurfaceMTL();
-    *width = surface ? int(surface->systemW) : 0;
-    *height = surface ? int(surface->systemH) : 0;
+    const DisplayConnection* main = MainDisplayConnection();
+    const ShellKit::Size size = main ? main->GetScreenSize() : ShellKit::Size{};
+    *width = int(size.width);
+    *height = int(size.height);
 }
 
 void* MainDisplayCommandQueueMTL()
