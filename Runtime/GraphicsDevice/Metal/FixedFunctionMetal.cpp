@@ -416,6 +416,19 @@ void AddUniformMembersMtl(GpuProgramParameters& list, const char* bufferName,
     }
     list.Finalize();
 }
+// Per unit below the (equal) unit count: texgen mode, colour and alpha
+// combiner codes.
+bool UnitsLessMtl(const FixedFunctionStateMetal& a, const FixedFunctionStateMetal& b)
+{
+    for (int i = 0; i < a.unitCount && i < kFixedFunctionUnitsMetal; ++i)
+    {
+        const auto ua = std::make_tuple(a.texGenMode[i], a.colourCombiner[i], a.alphaCombiner[i]);
+        const auto ub = std::make_tuple(b.texGenMode[i], b.colourCombiner[i], b.alphaCombiner[i]);
+        if (ua != ub)
+            return ua < ub;
+    }
+    return false;
+}
 } // namespace
 
 bool FixedFunctionVertexLessMetal::operator()(const FixedFunctionStateMetal& a, const FixedFunctionStateMetal& b) const
@@ -426,14 +439,7 @@ bool FixedFunctionVertexLessMetal::operator()(const FixedFunctionStateMetal& a, 
     };
     if (head(a) != head(b))
         return head(a) < head(b);
-    for (int i = 0; i < a.unitCount && i < kFixedFunctionUnitsMetal; ++i)
-    {
-        const auto ua = std::make_tuple(a.texGenMode[i], a.colourCombiner[i], a.alphaCombiner[i]);
-        const auto ub = std::make_tuple(b.texGenMode[i], b.colourCombiner[i], b.alphaCombiner[i]);
-        if (ua != ub)
-            return ua < ub;
-    }
-    return false;
+    return UnitsLessMtl(a, b);
 }
 
 bool FixedFunctionFragmentLessMetal::operator()(const FixedFunctionStateMetal& a,
@@ -444,14 +450,7 @@ bool FixedFunctionFragmentLessMetal::operator()(const FixedFunctionStateMetal& a
     };
     if (head(a) != head(b))
         return head(a) < head(b);
-    for (int i = 0; i < a.unitCount && i < kFixedFunctionUnitsMetal; ++i)
-    {
-        const auto ua = std::make_tuple(a.texGenMode[i], a.colourCombiner[i], a.alphaCombiner[i]);
-        const auto ub = std::make_tuple(b.texGenMode[i], b.colourCombiner[i], b.alphaCombiner[i]);
-        if (ua != ub)
-            return ua < ub;
-    }
-    return false;
+    return UnitsLessMtl(a, b);
 }
 
 bool UnitUsesTexture(const FixedFunctionStateMetal& key, int unit)

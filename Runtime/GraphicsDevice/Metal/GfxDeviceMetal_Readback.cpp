@@ -104,7 +104,6 @@ void NewCommandBufferMtl()
 // rows come top row first.
 bool ReadPixelsMetal(RenderSurfaceMetal* surface, const ClippedRectMtl& rect, ReadPixelsMtl& out)
 {
-    MetalModuleState& m = GetMetalModule();
     EndPassKeepingTargetsMtl();
     CommitAndWaitMtl();
     Mtl::Texture* texture = surface->resolveTexture ? surface->resolveTexture.get() : surface->texture.get();
@@ -119,7 +118,18 @@ bool ReadPixelsMetal(RenderSurfaceMetal* surface, const ClippedRectMtl& rect, Re
     region.origin = {rect.x, surface->height - rect.y - rect.height, 0};
     region.size = {rect.width, rect.height, 1};
     texture->GetBytes(out.pixels.data(), size_t(out.rowBytes), region, 0);
-    (void)m;
+    return true;
+}
+// Reads rect into image at (x, y), bottom row first as GL reads.
+bool ReadIntoImageMtl(RenderSurfaceMetal* surface, const ClippedRectMtl& rect, const ImageReference& image, int x,
+                      int y)
+{
+    ReadPixelsMtl read;
+    if (!ReadPixelsMetal(surface, rect, read))
+        return false;
+    ImageReference source = read.Image();
+    FlipImageVertically(source);
+    CopyImageRect(image, x, y, source);
     return true;
 }
 } // namespace
@@ -130,15 +140,8 @@ bool GfxDeviceMetal::ReadbackPixels(int x, int y, int width, int height, uint8_t
     const ClippedRectMtl rect = ClipToSurfaceMtl(surface, x, y, width, height);
     if (!destination || rect.IsEmpty())
         return false;
-    ReadPixelsMtl read;
-    const bool ok = ReadPixelsMetal(surface, rect, read);
-    if (ok)
-    {
-        ImageReference source = read.Image();
-        FlipImageVertically(source);
-        const ImageReference target(width, height, width * 4, GetPixelFormatForTextureFormat(4), destination);
-        CopyImageRect(target, rect.x - x, rect.y - y, source);
-    }
+    const ImageReference target(width, height, width * 4, GetPixelFormatForTextureFormat(4), destination);
+    const bool ok = ReadIntoImageMtl(surface, rect, target, rect.x - x, rect.y - y);
     NewCommandBufferMtl();
     FinishPassMtl(*this);
     return ok;
@@ -151,14 +154,7 @@ bool GfxDeviceMetal::ReadbackImage(ImageReference& image, int x, int y, int widt
     const ClippedRectMtl rect = ClipToSurfaceMtl(surface, x, y, width, height);
     if (image.IsEmpty() || rect.IsEmpty())
         return false;
-    ReadPixelsMtl read;
-    const bool ok = ReadPixelsMetal(surface, rect, read);
-    if (ok)
-    {
-        ImageReference source = read.Image();
-        FlipImageVertically(source);
-        CopyImageRect(image, destinationX + rect.x - x, destinationY + rect.y - y, source);
-    }
+    const bool ok = ReadIntoImageMtl(surface, rect, image, destinationX + rect.x - x, destinationY + rect.y - y);
     NewCommandBufferMtl();
     FinishPassMtl(*this);
     return ok;

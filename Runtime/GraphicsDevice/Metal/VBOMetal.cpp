@@ -393,24 +393,23 @@ void DynamicMetalVBO::DrawChunk(const ChannelBindings& channels)
         DrawIndexedMtl(kPrimitiveTriangles, vertices / 4 * 6, QuadIndexBuffer(), 0);
         primitives = int(vertices / 2);
         break;
-    case kDrawIndexedTriangles:
-    case kDrawIndexedQuads:
-        DrawIndexedMtl(kPrimitiveTriangles, indices, indexBuffer, m_IndexOffset);
-        primitives = int(indices / 3);
+    default:
+    {
+        // Indexed modes draw from the index slot; unknown modes as triangles
+        // without counting primitives.
+        int topology = kPrimitiveTriangles;
+        switch (m_LastRenderMode)
+        {
+        case kDrawIndexedTriangleStrip: topology = kPrimitiveTriangleStrip; break;
+        case kDrawIndexedLines: topology = kPrimitiveLines; break;
+        case kDrawIndexedPoints: topology = kPrimitivePoints; break;
+        default: break;
+        }
+        DrawIndexedMtl(topology, indices, indexBuffer, m_IndexOffset);
+        const bool known = m_LastRenderMode <= kDrawIndexedQuads;
+        primitives = known ? GetPrimitiveCount(int(indices), topology) : 0;
         break;
-    case kDrawIndexedTriangleStrip:
-        DrawIndexedMtl(kPrimitiveTriangleStrip, indices, indexBuffer, m_IndexOffset);
-        primitives = int(indices) - 2;
-        break;
-    case kDrawIndexedLines:
-        DrawIndexedMtl(kPrimitiveLines, indices, indexBuffer, m_IndexOffset);
-        primitives = int(indices / 2);
-        break;
-    case kDrawIndexedPoints:
-        DrawIndexedMtl(kPrimitivePoints, indices, indexBuffer, m_IndexOffset);
-        primitives = int(indices);
-        break;
-    default: DrawIndexedMtl(kPrimitiveTriangles, indices, indexBuffer, m_IndexOffset); break;
+    }
     }
     m_Device.AddDrawStatsMetal(std::max(primitives, 0), int(vertices));
 }

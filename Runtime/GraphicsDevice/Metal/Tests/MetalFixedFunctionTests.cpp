@@ -15,6 +15,7 @@
 #include "Runtime/GraphicsDevice/Metal/MetalModule_Local.h"
 #include "Runtime/GraphicsDevice/Metal/Tests/MetalDrawFixture.h"
 #include "Runtime/GraphicsDevice/RenderStateDescriptions.h"
+#include "Runtime/GraphicsDevice/Testing/FixedFunctionKeyTable.h"
 
 #include <gtest/gtest.h>
 
@@ -26,165 +27,63 @@
 
 namespace
 {
-enum Source
-{
-    kPrev = 0,
-    kTexture = 1,
-    kConstant = 2,
-    kVertexColor = 3,
-};
+using namespace FixedFunctionKeys;
 
-int Combiner(int operation, int sourceA, int modifierA, int sourceB, int modifierB, int scale = 1)
-{
-    return sourceB | (modifierB << 2) | (operation << 8) | (sourceA << 16) | (modifierA << 18) | (scale << 24);
-}
-
-// Bit 15 set: function 0 lerp, 1 multiply-add, 3 multiply-subtract.
-int ThreeOperand(int function, int sourceA, int sourceB, int sourceC, int modifierC, int scale = 1)
-{
-    return sourceB | (sourceC << 8) | (((modifierC - 1) / 2) << 11) | (function << 13) | (1 << 15) | (sourceA << 16) |
-           (scale << 24);
-}
-
-const int kModulate = Combiner(1, kTexture, 0, kPrev, 0);
 const int kPassPrevious = Combiner(0, kPrev, 0, kPrev, 0);
 
-struct UnitSetup
-{
-    int dimension = kTexDim2D;
-    int texGen = 0;
-    int color = kModulate;
-    int alpha = kModulate;
-    bool identity = true;
-    bool projected = false;
-};
-
+// A key of the shared table as this device builds it (points are nothing
+// special here; lit keys have normals).
 struct KeyCase
 {
+    KeySpec spec;
     std::string name;
-    FixedFunctionDeviceStateMetal state;
-    std::vector<UnitSetup> units;
-    int fogMode = 0;
-    int alphaTest = 0;
-    bool hasNormal = false;
 
     FixedFunctionStateMetal Build() const
     {
-        FixedFunctionDeviceStateMetal s = state;
-        s.ResetUnits();
-        s.unitCount = int(units.size());
-        for (size_t i = 0; i < units.size(); ++i)
+        FixedFunctionDeviceStateMetal state;
+        state.ResetUnits();
+        state.lighting = spec.lighting;
+        state.separateSpecular = spec.specular;
+        state.colorMaterial = spec.colorMaterial;
+        state.vertexColor = spec.vertexColor;
+        state.lightCount = int(spec.lights.size());
+        for (size_t i = 0; i < spec.lights.size() && i < size_t(kFixedFunctionLightsMetal); ++i)
+            state.lightTypes[i] = spec.lights[i];
+        state.unitCount = int(spec.units.size());
+        for (size_t i = 0; i < spec.units.size(); ++i)
         {
-            TextureUnitMetal& u = s.units[i];
-            u.dimension = uint8_t(units[i].dimension);
-            u.texGenMode = uint8_t(units[i].texGen);
-            u.colourCombiner = units[i].color;
-            u.alphaCombiner = units[i].alpha;
-            u.matrixIsIdentity = units[i].identity;
-            u.projectedMatrix = units[i].projected;
+            TextureUnitMetal& u = state.units[i];
+            u.dimension = uint8_t(spec.units[i].dimension);
+            u.texGenMode = uint8_t(spec.units[i].texGen);
+            u.colourCombiner = spec.units[i].color;
+            u.alphaCombiner = spec.units[i].alpha;
+            u.matrixIsIdentity = spec.units[i].identity;
+            u.projectedMatrix = spec.units[i].projected;
         }
         FixedFunctionStateMetal key;
-        BuildFixedFunctionStateMetal(s, fogMode, alphaTest, hasNormal, key);
+        BuildFixedFunctionStateMetal(state, spec.fogMode, spec.alphaTest, spec.lighting, key);
         return key;
     }
 };
 
-KeyCase Lit(const std::string& name, std::vector<int32_t> lights, bool specular, int colorMaterial)
+KeyCase FromSpec(KeySpec spec)
 {
     KeyCase c;
-    c.name = name;
-    c.state.lighting = true;
-    c.state.separateSpecular = specular;
-    c.state.colorMaterial = colorMaterial;
-    c.state.vertexColor = true;
-    c.state.lightCount = int(lights.size());
-    for (size_t i = 0; i < lights.size(); ++i)
-        c.state.lightTypes[i] = lights[i];
-    c.hasNormal = true;
+    c.name = spec.name;
+    c.spec = std::move(spec);
     return c;
 }
 
-KeyCase Textured(const std::string& name, std::vector<UnitSetup> units)
+KeyCase Textured(const std::string& name, std::vector<UnitSpec> units)
 {
-    KeyCase c;
-    c.name = name;
-    c.state.vertexColor = true;
-    c.units = std::move(units);
-    return c;
+    return FromSpec(TexturedSpec(name, std::move(units)));
 }
 
-UnitSetup Unit(int color, int alpha)
-{
-    UnitSetup unit;
-    unit.color = color;
-    unit.alpha = alpha;
-    return unit;
-}
-
-UnitSetup TexGen(int dimension, int mode, bool identity = true)
-{
-    UnitSetup unit;
-    unit.dimension = dimension;
-    unit.texGen = mode;
-    unit.identity = identity;
-    return unit;
-}
-
-// The same keys as the GLES generator's golden table.
 std::vector<KeyCase> AllKeys()
 {
     std::vector<KeyCase> keys;
-    keys.push_back(Textured("unlit", {}));
-    KeyCase noColor = Textured("unlit-constant-colour", {});
-    noColor.state.vertexColor = false;
-    keys.push_back(noColor);
-
-    keys.push_back(Lit("lit-0-lights", {}, false, 0));
-    keys.push_back(Lit("lit-1-directional", {1}, false, 0));
-    keys.push_back(Lit("lit-1-point-specular", {2}, true, 0));
-    keys.push_back(Lit("lit-5-lights", {0, 1, 2, 2, 1}, true, 0));
-    keys.push_back(Lit("lit-colour-material-emission", {1}, false, kColorMatEmission));
-    keys.push_back(Lit("lit-colour-material-ambient-diffuse", {0}, true, kColorMatAmbientAndDiffuse));
-
-    for (int mode : {0, 1, 2, 3, 4, 5})
-        keys.push_back(Textured("texgen-2d-" + std::to_string(mode), {TexGen(kTexDim2D, mode)}));
-    for (int mode : {0, 4, 5})
-        keys.push_back(Textured("texgen-cube-" + std::to_string(mode), {TexGen(kTexDimCube, mode)}));
-    keys.push_back(Textured("cube-with-matrix", {TexGen(kTexDimCube, 0, false)}));
-    UnitSetup projected = TexGen(kTexDim2D, 0, false);
-    projected.projected = true;
-    keys.push_back(Textured("matrix-projected", {projected, TexGen(kTexDim2D, 0, false)}));
-    keys.push_back(Textured("eight-units", std::vector<UnitSetup>(8, UnitSetup())));
-
-    for (int fog : {1, 2, 3})
-    {
-        KeyCase c = Lit("fog-" + std::to_string(fog), {2}, false, 0);
-        c.units = {UnitSetup()};
-        c.fogMode = fog;
-        keys.push_back(c);
-    }
-    for (int function = kFuncNever; function <= kFuncAlways; ++function)
-    {
-        KeyCase c = Textured("alpha-" + std::to_string(function), {UnitSetup()});
-        c.alphaTest = function;
-        keys.push_back(c);
-    }
-
-    for (int operation = 0; operation <= 9; ++operation)
-    {
-        const int d = Combiner(operation, kTexture, 0, kPrev, 0);
-        keys.push_back(Textured("combiner-op-" + std::to_string(operation), {Unit(d, d)}));
-    }
-    keys.push_back(Textured("combiner-dot3-split", {Unit(Combiner(6, kTexture, 0, kVertexColor, 0), kModulate)}));
-    keys.push_back(Textured("combiner-sources",
-                            {Unit(Combiner(2, kConstant, 0, kVertexColor, 0), kPassPrevious),
-                             Unit(Combiner(1, kTexture, 1, kPrev, 3), Combiner(4, kConstant, 2, kTexture, 1))}));
-    keys.push_back(Textured("combiner-scale",
-                            {Unit(Combiner(1, kTexture, 0, kPrev, 0, 2), Combiner(1, kTexture, 0, kPrev, 0, 4))}));
-    keys.push_back(Textured("combiner-three-operands",
-                            {Unit(ThreeOperand(0, kTexture, kPrev, kConstant, 3), ThreeOperand(1, kTexture, kPrev,
-                                                                                               kVertexColor, 1)),
-                             Unit(ThreeOperand(3, kTexture, kPrev, kConstant, 3, 2), kModulate)}));
+    for (KeySpec& spec : AllKeySpecs())
+        keys.push_back(FromSpec(std::move(spec)));
     return keys;
 }
 
@@ -236,14 +135,14 @@ TEST(MetalFixedFunctionTest, TheGeneratorsCases)
               std::string::npos)
         << unlit;
     KeyCase constant = Textured("constant", {});
-    constant.state.vertexColor = false;
+    constant.spec.vertexColor = false;
     const std::string constantText = GenerateFixedFunctionVertexMetal(constant.Build());
     EXPECT_NE(constantText.find("\tfloat4 vertexColor = mtl_u.ff_color;\n"), std::string::npos);
     EXPECT_EQ(constantText.find("float4 color [[attribute"), std::string::npos);
 
     // A unit whose combiners never read its texture.
     const FixedFunctionStateMetal unused =
-        Textured("unused", {Unit(kPassPrevious, kPassPrevious), UnitSetup()}).Build();
+        Textured("unused", {Unit(kPassPrevious, kPassPrevious), UnitSpec()}).Build();
     EXPECT_FALSE(UnitUsesTexture(unused, 0));
     EXPECT_TRUE(UnitUsesTexture(unused, 1));
     EXPECT_FALSE(UnitUsesTexture(unused, 2));
@@ -276,7 +175,7 @@ TEST(MetalFixedFunctionTest, TheGeneratorsCases)
     for (const LineCase& c : cases)
     {
         KeyCase key = Textured(c.name, {Unit(c.color, c.alpha)});
-        key.alphaTest = c.alphaTest;
+        key.spec.alphaTest = c.alphaTest;
         const std::string fragment = GenerateFixedFunctionFragmentMetal(key.Build());
         EXPECT_NE(fragment.find(c.expected), std::string::npos) << c.name << ":\n" << fragment;
     }
