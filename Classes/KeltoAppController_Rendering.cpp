@@ -302,6 +302,11 @@ void ResetRenderingSelection()
     ResetDisplayCapabilities();
     KeltoRenderingView::InitializeForAPI(kKeltoApiNone);
     s_MainContext.reset();
+    if (s_MetalDevice)
+    {
+        EngineSetMetalDisplayFrameStart(nullptr);
+        EngineSetMetalDisplayServices(nullptr, nullptr);
+    }
     s_MetalBundle = nullptr;
     s_MetalDevice = nullptr;
     s_RenderingApi = kKeltoApiNone;

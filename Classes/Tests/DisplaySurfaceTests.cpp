@@ -270,6 +270,7 @@ TEST_P(MetalDisplaySurfaceTest, BuildsTheConfigurationAndPresentsWhatTheEngineDr
     Engine().requestedWidth = test.renderW;
     Engine().requestedHeight = test.renderH;
     ConsoleCapture console;
+    Mtl::ClearCallLog();
     StartGame();
     ASSERT_EQ(KeltoSelectedRenderingAPI(), kKeltoApiMetal);
     ASSERT_NE(Engine().metalDevice, nullptr);
@@ -284,6 +285,7 @@ TEST_P(MetalDisplaySurfaceTest, BuildsTheConfigurationAndPresentsWhatTheEngineDr
     EXPECT_EQ(bool(r.targetColorRT), test.target);
     EXPECT_EQ(bool(r.targetAAColorRT), test.msaaSamples > 1);
     EXPECT_EQ(r.systemColorBuffer != nullptr, test.target);
+    EXPECT_EQ(Mtl::CountCalls("newCommandQueue"), 1) << "the main display's";
 
     Engine().clearColor[0] = 0.25f;
     Engine().clearColor[1] = 0.5f;
@@ -291,6 +293,7 @@ TEST_P(MetalDisplaySurfaceTest, BuildsTheConfigurationAndPresentsWhatTheEngineDr
     Mtl::ClearCallLog();
     KeltoRepaint();
     EXPECT_EQ(Mtl::CountCalls("presentDrawable:"), 1);
+    EXPECT_EQ(Mtl::CountCalls("newCommandQueue"), 0) << "the device draws on the main display's queue";
     EXPECT_EQ(Mtl::CountCalls("drawIndexedPrimitives: 3 indexCount: 6"), test.target ? 1 : 0);
     const ShellKit::FrameImage& frame = Controller().GetKeltoView()->GetLayer().GetLastPresentedFrame();
     EXPECT_EQ(frame.width, 16);

@@ -35,6 +35,7 @@ Function* Library::NewFunctionWithName(const char* name) const
 
 CommandQueue* Device::NewCommandQueue()
 {
+    LogCall("newCommandQueue");
     return new CommandQueue();
 }
 
