@@ -4,25 +4,9 @@
 // a FixedFunctionStateMetal key.
 
 #include "Runtime/GraphicsDevice/Metal/FixedFunctionMetal.h"
+#include "Runtime/GraphicsDevice/Metal/TextureUnitMetal.h"
 
 #include <cstdint>
-
-struct TextureUnitMetal
-{
-    float matrix[16];
-    float constantColor[4];
-    int32_t colourCombiner;
-    int32_t alphaCombiner;
-    uint8_t dimension;
-    uint8_t texGenMode;
-    uint8_t matrixIsIdentity;
-    uint8_t projectedMatrix;
-    uint8_t texGenNeedsPosition;
-    uint8_t texGenNeedsNormal;
-
-    // The state after InvalidateState.
-    void Reset();
-};
 
 struct FixedFunctionDeviceStateMetal
 {

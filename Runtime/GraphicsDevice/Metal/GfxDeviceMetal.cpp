@@ -12,7 +12,9 @@
 #include "Runtime/GraphicsDevice/GraphicsCaps.h"
 #include "Runtime/GraphicsDevice/Metal/ConstantBufferRingMetal.h"
 #include "Runtime/GraphicsDevice/Metal/GpuProgramMetal.h"
-#include "Runtime/GraphicsDevice/Metal/VBOMetal.h"
+#include "Runtime/GraphicsDevice/Metal/DynamicMetalVBO.h"
+#include "Runtime/GraphicsDevice/Metal/DynamicRingMetal.h"
+#include "Runtime/GraphicsDevice/Metal/MetalVBO.h"
 #include "Runtime/GraphicsDevice/Metal/MetalModule_Local.h"
 #include "Runtime/GraphicsDevice/Metal/MetalShell.h"
 

@@ -10,6 +10,7 @@
 #include "Runtime/Core/Strings/StringUtility.h"
 #include "Runtime/GraphicsDevice/GpuProgramParameters.h"
 #include "Runtime/GraphicsDevice/Metal/ConstantBufferRingMetal.h"
+#include "Runtime/GraphicsDevice/Metal/DynamicRingMetal.h"
 #include "Runtime/GraphicsDevice/Metal/GpuProgramMetal.h"
 #include "Runtime/GraphicsDevice/Metal/MetalModule_Local.h"
 #include "Runtime/GraphicsDevice/Metal/MetalShell.h"
@@ -424,4 +425,24 @@ const VertexDescriptorEntryMetal* GfxDeviceMetal::GetImmediateVertexDescriptorMe
 void GfxDeviceMetal::AddDrawStatsMetal(int primitives, int vertices)
 {
     m_Stats.AddDrawCall(primitives, vertices);
+}
+
+int MetalPrimitiveType(int topology)
+{
+    static const int kTypes[kPrimitiveTypeCount] = {3, 4, 3, 1, 2, 0};
+    return topology >= 0 && topology < kPrimitiveTypeCount ? kTypes[topology] : 3;
+}
+
+void MetalDrawPrimitives(int topology, uint32_t vertexCount)
+{
+    MetalEnsureRenderPass();
+    if (Mtl::RenderCommandEncoder* encoder = GetMetalModule().encoder.get())
+        encoder->DrawPrimitives(MetalPrimitiveType(topology), 0, vertexCount);
+}
+
+void MetalDrawIndexed(int topology, uint32_t indexCount, Mtl::Buffer* indices, uint64_t offset)
+{
+    MetalEnsureRenderPass();
+    if (Mtl::RenderCommandEncoder* encoder = GetMetalModule().encoder.get())
+        encoder->DrawIndexedPrimitives(MetalPrimitiveType(topology), indexCount, 0, indices, size_t(offset));
 }

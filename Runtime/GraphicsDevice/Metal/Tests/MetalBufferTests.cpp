@@ -5,7 +5,9 @@
 #include "Runtime/Core/Testing/ConsoleCapture.h"
 #include "Runtime/GraphicsDevice/Metal/MetalModule_Local.h"
 #include "Runtime/GraphicsDevice/Metal/Tests/MetalDrawFixture.h"
-#include "Runtime/GraphicsDevice/Metal/VBOMetal.h"
+#include "Runtime/GraphicsDevice/Metal/DynamicMetalVBO.h"
+#include "Runtime/GraphicsDevice/Metal/DynamicRingMetal.h"
+#include "Runtime/GraphicsDevice/Metal/MetalVBO.h"
 
 #include <gtest/gtest.h>
 

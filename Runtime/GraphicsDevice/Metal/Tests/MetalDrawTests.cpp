@@ -7,7 +7,9 @@
 #include "Runtime/GraphicsDevice/Metal/ConstantBufferRingMetal.h"
 #include "Runtime/GraphicsDevice/Metal/MetalModule_Local.h"
 #include "Runtime/GraphicsDevice/Metal/Tests/MetalDrawFixture.h"
-#include "Runtime/GraphicsDevice/Metal/VBOMetal.h"
+#include "Runtime/GraphicsDevice/Metal/DynamicMetalVBO.h"
+#include "Runtime/GraphicsDevice/Metal/DynamicRingMetal.h"
+#include "Runtime/GraphicsDevice/Metal/MetalVBO.h"
 #include "Runtime/GraphicsDevice/TextureBindingRecord.h"
 #include "Runtime/Shaders/TextureStage.h"
 
