@@ -10,6 +10,7 @@
 #include "Classes/DisplayManager.h"
 #include "Classes/DisplaySurface.h"
 #include "Classes/DisplaySurfaceGLES.h"
+#include "Classes/DisplaySurfaceMTL.h"
 #include "Classes/KeltoView.h"
 #include "Classes/RenderPluginDelegate.h"
 #include "Classes/ShellConsole.h"
@@ -37,6 +38,35 @@ ShellKit::Bundle* s_MetalBundle = nullptr;
 void* s_MetalDevice = nullptr;
 FrameStepObserver s_FrameStepObserver = nullptr;
 
+DisplayConnection* MainDisplayConnection()
+{
+    DisplayManager* manager = DisplayManager::Instance();
+    return manager ? manager->GetMainDisplay() : nullptr;
+}
+
+KeltoDisplaySurfaceMTL* MainDisplaySurfaceMTL()
+{
+    DisplayConnection* main = MainDisplayConnection();
+    KeltoDisplaySurfaceBase* surface = main ? main->GetSurface() : nullptr;
+    return surface && surface->api == kKeltoApiMetal ? dynamic_cast<KeltoDisplaySurfaceMTL*>(surface) : nullptr;
+}
+
+// What the Metal device asks of the main display: its screen size in pixels
+// (known before its buffers are made) and its command queue.
+void MainDisplayScreenSizeMTL(int* width, int* height)
+{
+    const DisplayConnection* main = MainDisplayConnection();
+    const ShellKit::Size size = main ? main->GetScreenSize() : ShellKit::Size{};
+    *width = int(size.width);
+    *height = int(size.height);
+}
+
+void* MainDisplayCommandQueueMTL()
+{
+    KeltoDisplaySurfaceMTL* surface = MainDisplaySurfaceMTL();
+    return surface ? surface->commandQueue.get() : nullptr;
+}
+
 bool LoadMetalDevice()
 {
     s_MetalBundle = ShellKit::Bundle::ForSystemFramework(kMetalFrameworkPath);
@@ -48,6 +78,7 @@ bool LoadMetalDevice()
         if (s_MetalDevice)
         {
             EngineSetMetalDisplayFrameStart(&KeltoStartFrameRenderingOnDisplays);
+            EngineSetMetalDisplayServices(&MainDisplayScreenSizeMTL, &MainDisplayCommandQueueMTL);
             return true;
         }
     }
@@ -271,6 +302,11 @@ void ResetRenderingSelection()
     ResetDisplayCapabilities();
     KeltoRenderingView::InitializeForAPI(kKeltoApiNone);
     s_MainContext.reset();
+    if (s_MetalDevice)
+    {
+        EngineSetMetalDisplayFrameStart(nullptr);
+        EngineSetMetalDisplayServices(nullptr, nullptr);
+    }
     s_MetalBundle = nullptr;
     s_MetalDevice = nullptr;
     s_RenderingApi = kKeltoApiNone;

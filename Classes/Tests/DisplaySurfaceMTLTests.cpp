@@ -11,6 +11,7 @@
 #include "Runtime/GraphicsDevice/Metal/GfxDeviceMetal.h"
 #include "Runtime/GraphicsDevice/Metal/MetalShell.h"
 #include "Runtime/GraphicsDevice/Metal/RenderSurfaceMetal.h"
+#include "Runtime/IPhone/EngineInterface.h"
 
 #include <gtest/gtest.h>
 
@@ -149,5 +150,37 @@ TEST_F(MetalDisplayTest, WithoutADrawableNothingIsPresentedAndTheNextFrameTriesA
     EXPECT_TRUE(Frame(ColorRGBA(1, 0, 0, 1)));
     EXPECT_EQ(Mtl::CountCalls("presentDrawable:"), 1);
     EXPECT_EQ(Mtl::CountCalls("nextDrawable"), 2);
+}
+TEST_F(MetalDisplayTest, ATargetOfAnotherSizeIsDrawnScaledOverTheDrawable)
+{
+    Configure(8, 4, 0, true);
+    ASSERT_TRUE(display.targetColorRT);
+    Mtl::ClearCallLog();
+    Mtl::Strong<Mtl::Texture> drawable = Frame(ColorRGBA(0, 1, 0, 1));
+    ASSERT_TRUE(drawable);
+    EXPECT_EQ(Mtl::CountCalls("copyFromTexture"), 0) << "sizes differ: no copy";
+    EXPECT_EQ(Mtl::CountCalls("drawIndexedPrimitives: 3 indexCount: 6"), 1) << "one textured quad";
+    EXPECT_EQ(Mtl::CountCalls("setFragmentTexture:"), 1);
+    EXPECT_EQ(PixelOf(drawable.get()), 0u) << "cleared to (0, 0, 0, 0) before the quad (the fake draws nothing)";
+    EXPECT_EQ(Mtl::CountCalls("presentDrawable:"), 1);
+}
+
+TEST_F(MetalDisplayTest, TheShellGivesTheDeviceItsScreenSizeAndQueue)
+{
+    static Mtl::CommandQueue* s_Queue = nullptr;
+    Mtl::Strong<Mtl::CommandQueue> queue = Mtl::Strong<Mtl::CommandQueue>::Adopt(m_Device->NewCommandQueue());
+    s_Queue = queue.get();
+    EngineSetMetalDisplayServices([](int* width, int* height) { *width = 20, *height = 10; },
+                                  [] { return static_cast<void*>(s_Queue); });
+    int width = 0, height = 0;
+    ASSERT_TRUE(GetMetalShellHooks().getScreenSize);
+    GetMetalShellHooks().getScreenSize(width, height);
+    EXPECT_EQ(width, 20);
+    EXPECT_EQ(height, 10);
+    ASSERT_TRUE(GetMetalShellHooks().getCommandQueue);
+    EXPECT_EQ(GetMetalShellHooks().getCommandQueue(), s_Queue);
+    EngineSetMetalDisplayServices(nullptr, nullptr);
+    EXPECT_FALSE(GetMetalShellHooks().getScreenSize);
+    s_Queue = nullptr;
 }
 } // namespace

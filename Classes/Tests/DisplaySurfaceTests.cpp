@@ -1,4 +1,5 @@
-// The main display's GL ES surface on llvmpipe: every configuration of
+// The main display's GL ES surface on llvmpipe (and the Metal surfaces on
+// the fake Metal device): every configuration of
 // colour depth, depth buffer, multisampling and rendering size builds the
 // objects it needs and no others, the engine renders into a complete
 // framebuffer, and the presented pixels are the frame the engine drew.
@@ -8,10 +9,14 @@
 #include "Classes/DisplayManager.h"
 #include "Classes/DisplaySurface.h"
 #include "Classes/DisplaySurfaceGLES.h"
+#include "Classes/DisplaySurfaceMTL.h"
 #include "Classes/KeltoView.h"
 
 #include "Platform/Gles/GlesContext.h"
 #include "Platform/Gles/GlesFunctions.h"
+#include "Platform/Metal/MetalDevice.h"
+#include "Platform/ShellKit/DeviceProfile.h"
+#include "Runtime/Core/Testing/ConsoleCapture.h"
 #include "Platform/ShellKit/Layer.h"
 
 #include <gmock/gmock.h>
@@ -202,3 +207,110 @@ TEST_F(ShellTest, SteadyFramesMakeNoObjectsAndDiscardWhatIsDone)
         EXPECT_EQ(invalidations, test.invalidations) << test.what;
     }
 }
+
+// The same configurations on the fake Metal device: the shell makes the
+// Metal surfaces, the engine's Metal device (made on the main display, with
+// its screen size) clears what it was handed, and the drawable shown on the
+// view's layer is that frame. Targets of another size are drawn over the
+// drawable as a textured quad, which the fake does not rasterise: there the
+// target itself holds the frame.
+namespace
+{
+struct MetalSurfaceCase
+{
+    const char* name;
+    int antiAliasing;
+    unsigned renderW, renderH;
+    int msaaSamples;
+    bool target;
+};
+
+const MetalSurfaceCase kMetalSurfaceCases[] = {
+    {"MetalScreenSizeRendersStraightIntoTheDrawable", 0, 0, 0, 0, false},
+    {"MetalFourSamplesResolveIntoTheDrawable", 4, 0, 0, 4, false},
+    {"MetalSmallerTargetIsDrawnOverTheScreen", 0, 8, 12, 0, true},
+    {"MetalFourSamplesResolveIntoTheTargetThenDraw", 4, 8, 12, 4, true},
+};
+
+class MetalDisplaySurfaceTest : public ShellTest, public ::testing::WithParamInterface<MetalSurfaceCase>
+{
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        ShellKit::DeviceProfile profile = ShellKit::GetDeviceProfile();
+        profile.hasMetal = true;
+        ShellKit::SetDeviceProfile(profile);
+        m_Device = Mtl::Strong<Mtl::Device>::Adopt(new Mtl::Device());
+        Mtl::SetMetalDevice(m_Device.get());
+    }
+    void TearDown() override
+    {
+        ShellTest::TearDown();
+        Mtl::SetMetalDevice(nullptr);
+        m_Device.reset();
+    }
+    Mtl::Strong<Mtl::Device> m_Device;
+};
+
+uint32_t TexturePixel(Mtl::Texture* texture)
+{
+    uint32_t pixel = 0;
+    texture->GetBytes(&pixel, 4, Mtl::Region{{1, 1, 0}, {1, 1, 1}}, 0);
+    return pixel;
+}
+} // namespace
+
+TEST_P(MetalDisplaySurfaceTest, BuildsTheConfigurationAndPresentsWhatTheEngineDrew)
+{
+    const MetalSurfaceCase& test = GetParam();
+    Engine().antiAliasing = test.antiAliasing;
+    Engine().requestedWidth = test.renderW;
+    Engine().requestedHeight = test.renderH;
+    ConsoleCapture console;
+    Mtl::ClearCallLog();
+    StartGame();
+    ASSERT_EQ(KeltoSelectedRenderingAPI(), kKeltoApiMetal);
+    ASSERT_NE(Engine().metalDevice, nullptr);
+    EXPECT_TRUE(console.Contains("Init: screen size 16x24\n")) << "the shell's screen size:\n" << console.Text();
+
+    auto& r = *dynamic_cast<KeltoDisplaySurfaceMTL*>(KeltoMainDisplaySurface());
+    EXPECT_EQ(r.systemW, 16u);
+    EXPECT_EQ(r.systemH, 24u);
+    EXPECT_EQ(r.targetW, test.renderW ? test.renderW : 16u);
+    EXPECT_EQ(r.targetH, test.renderH ? test.renderH : 24u);
+    EXPECT_EQ(r.msaaSamples, test.msaaSamples);
+    EXPECT_EQ(bool(r.targetColorRT), test.target);
+    EXPECT_EQ(bool(r.targetAAColorRT), test.msaaSamples > 1);
+    EXPECT_EQ(r.systemColorBuffer != nullptr, test.target);
+    EXPECT_EQ(Mtl::CountCalls("newCommandQueue"), 1) << "the main display's";
+
+    Engine().clearColor[0] = 0.25f;
+    Engine().clearColor[1] = 0.5f;
+    Engine().clearColor[2] = 0.75f;
+    Mtl::ClearCallLog();
+    KeltoRepaint();
+    EXPECT_EQ(Mtl::CountCalls("presentDrawable:"), 1);
+    EXPECT_EQ(Mtl::CountCalls("newCommandQueue"), 0) << "the device draws on the main display's queue";
+    EXPECT_EQ(Mtl::CountCalls("drawIndexedPrimitives: 3 indexCount: 6"), test.target ? 1 : 0);
+    const ShellKit::FrameImage& frame = Controller().GetKeltoView()->GetLayer().GetLastPresentedFrame();
+    EXPECT_EQ(frame.width, 16);
+    EXPECT_EQ(frame.height, 24);
+    if (test.target)
+        EXPECT_EQ(TexturePixel(r.targetColorRT.get()), 0xff4080bfu) << "BGRA of the clear in the target";
+    else
+        EXPECT_EQ(FrameMismatch(frame, 64, 128, 191, 1), "");
+
+    Engine().clearColor[0] = 1.0f;
+    Engine().clearColor[1] = 0.0f;
+    Engine().clearColor[2] = 0.0f;
+    KeltoRepaint();
+    if (!test.target)
+        EXPECT_EQ(FrameMismatch(Controller().GetKeltoView()->GetLayer().GetLastPresentedFrame(), 255, 0, 0, 1), "")
+            << "the next frame shows the next drawing";
+}
+
+INSTANTIATE_TEST_SUITE_P(Shell, MetalDisplaySurfaceTest, ::testing::ValuesIn(kMetalSurfaceCases),
+                         [](const ::testing::TestParamInfo<MetalSurfaceCase>& info) { return info.param.name; });

@@ -5,7 +5,12 @@
 #include "Platform/Gles/GlesContext.h"
 #include "Platform/Gles/GlesFunctions.h"
 #include "Platform/Gles/GlesTextureBlit.h"
+#include "Platform/Metal/MetalCommands.h"
 #include "Platform/ShellKit/Touch.h"
+#include "Runtime/Core/Math/ColorRGBA.h"
+#include "Runtime/Core/Memory/Memory.h"
+#include "Runtime/GraphicsDevice/GfxDevice.h"
+#include "Runtime/GraphicsDevice/Metal/MetalShell.h"
 
 #include "Classes/KeltoAppController.h"
 
@@ -24,6 +29,15 @@ FakeSurface* Surface(KeltoRenderBuffer buffer) { return reinterpret_cast<FakeSur
 // What the engine does to its target in a frame: a clear to the test colour.
 void DrawFrame()
 {
+    const float* c = s_Engine.clearColor;
+    if (GfxDevice* metal = s_Engine.metalDevice)
+    {
+        metal->BeginFrame();
+        metal->Clear(kGfxClearAll, ColorRGBA(c[0], c[1], c[2], c[3]), 1.0f, 0);
+        MetalEndEncoding();
+        metal->EndFrame();
+        return;
+    }
     FakeSurface* target = s_Engine.targetColor;
     // As the engine's device: it renders with the main display's context.
     GlesContext* context = reinterpret_cast<GlesContext*>(KeltoMainDisplayEAGLContext());
@@ -33,7 +47,6 @@ void DrawFrame()
     gl.glBindFramebuffer(GL_FRAMEBUFFER, target->framebuffer);
     gl.glViewport(0, 0, target->width, target->height);
     gl.glDisable(GL_SCISSOR_TEST);
-    const float* c = s_Engine.clearColor;
     gl.glClearColor(c[0], c[1], c[2], c[3]);
     gl.glClearDepthf(1);
     gl.glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -101,6 +114,12 @@ bool IsLiveSurface(const void* surface)
 
 void ResetEngine()
 {
+    if (s_Engine.metalDevice)
+    {
+        KELTO_DELETE(s_Engine.metalDevice, kMemGfxDevice);
+        Mtl::Strong<Mtl::CommandBuffer>::Adopt(MetalTakeCommandBuffer());
+        Mtl::CompleteCommittedBuffers();
+    }
     s_Engine = FakeEngine();
     ClearQueuedAccelerations();
 }
@@ -113,6 +132,8 @@ void EngineInitGraphics(void)
     // As the real engine: the device is made on the main display, then ready.
     unsigned width = 0, height = 0;
     KeltoInitMainDisplayRendering(&width, &height);
+    if (KeltoSelectedRenderingAPI() == kKeltoApiMetal && !s_Engine.metalDevice)
+        s_Engine.metalDevice = CreateGfxDeviceMetal();
     KeltoNotifyGfxInited();
 }
 

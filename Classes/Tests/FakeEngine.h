@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+class GfxDevice;
+
 // An engine surface over the shell's GL objects, as the fake keeps it.
 struct FakeSurface
 {
@@ -59,6 +61,9 @@ struct FakeEngine
     FakeSurface* mainDepth = nullptr;
     int blits = 0;
     std::vector<FakeTouch> touches;
+    // On Metal: the engine's Metal device, made in EngineInitGraphics on
+    // the shell's Metal device, and drawing each frame's clear.
+    GfxDevice* metalDevice = nullptr;
 
     // Sensors, controllers, views and ads: each call is logged as text in
     // sensorLog ("EngineSetGravity 0 0 0", "key joystick 1 button 14 1",

@@ -1,5 +1,7 @@
 #include "Platform/Metal/MetalCommands.h"
 
+#include "Platform/ShellKit/Layer.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -121,10 +123,14 @@ void RenderCommandEncoder::SetTriangleFillMode(int mode) { LogCallf("setTriangle
 void RenderCommandEncoder::SetVertexBuffer(Buffer* buffer, size_t offset, int index)
 {
     LogCallf("setVertexBuffer: %s offset: %zu atIndex: %d", buffer ? buffer->label.c_str() : "nil", offset, index);
+    if (index >= 0 && index < kMaxBufferIndex)
+        m_VertexBuffers[index] = BufferBinding{Strong<Buffer>(buffer), offset};
 }
 void RenderCommandEncoder::SetFragmentBuffer(Buffer* buffer, size_t offset, int index)
 {
     LogCallf("setFragmentBuffer: %s offset: %zu atIndex: %d", buffer ? buffer->label.c_str() : "nil", offset, index);
+    if (index >= 0 && index < kMaxBufferIndex)
+        m_FragmentBuffers[index] = BufferBinding{Strong<Buffer>(buffer), offset};
 }
 void RenderCommandEncoder::SetVertexTexture(Texture* texture, int index)
 {
@@ -145,6 +151,13 @@ void RenderCommandEncoder::SetFragmentSamplerState(SamplerState* sampler, int in
 void RenderCommandEncoder::DrawPrimitives(int type, size_t start, size_t count)
 {
     LogCallf("drawPrimitives: %d vertexStart: %zu vertexCount: %zu", type, start, count);
+}
+
+void RenderCommandEncoder::DrawIndexedPrimitives(int type, size_t indexCount, int indexType, Buffer* indexBuffer,
+                                                 size_t offset)
+{
+    LogCallf("drawIndexedPrimitives: %d indexCount: %zu indexType: %d indexBuffer: %s offset: %zu", type, indexCount,
+             indexType, indexBuffer ? indexBuffer->label.c_str() : "nil", offset);
 }
 
 void RenderCommandEncoder::EndEncoding()
@@ -224,11 +237,33 @@ void CommandBuffer::PresentDrawable(Drawable* drawable)
     m_Presented.emplace_back(drawable);
 }
 
+void Drawable::Show() const
+{
+    if (!m_Layer || !m_Texture)
+        return;
+    const int format = m_Texture->GetPixelFormat();
+    const bool bgra = format == 80 || format == 81;
+    if (!bgra && format != 70 && format != 71)
+        return;
+    ShellKit::FrameImage frame;
+    frame.width = m_Texture->GetWidth();
+    frame.height = m_Texture->GetHeight();
+    frame.rgba.resize(size_t(frame.width) * size_t(frame.height) * 4);
+    m_Texture->GetBytes(frame.rgba.data(), size_t(frame.width) * 4,
+                        Region{{0, 0, 0}, {frame.width, frame.height, 1}}, 0);
+    if (bgra)
+        for (size_t i = 0; i < frame.rgba.size(); i += 4)
+            std::swap(frame.rgba[i], frame.rgba[i + 2]);
+    m_Layer->PresentFrame(std::move(frame));
+}
+
 void CommandBuffer::Commit()
 {
     LogCall("commit");
     if (m_Status != kNotEnqueued)
         return;
+    for (const Strong<Drawable>& drawable : m_Presented)
+        drawable->Show();
     m_Status = kCommitted;
     Retain(); // held until completed
     std::lock_guard<std::mutex> lock(s_CommittedMutex);

@@ -12,6 +12,11 @@
 #include <functional>
 #include <vector>
 
+namespace ShellKit
+{
+class Layer;
+}
+
 namespace Mtl
 {
 class CommandBuffer;
@@ -47,6 +52,8 @@ public:
     void SetVertexSamplerState(SamplerState* sampler, int index);
     void SetFragmentSamplerState(SamplerState* sampler, int index);
     void DrawPrimitives(int type, size_t start, size_t count);
+    // Index type 0: 16-bit indices.
+    void DrawIndexedPrimitives(int type, size_t indexCount, int indexType, Buffer* indexBuffer, size_t offset);
     // Applies the pass's multisample resolves.
     void EndEncoding();
 
@@ -55,8 +62,19 @@ public:
     const ScissorRect& GetScissorRect() const { return m_Scissor; }
     RenderPipelineState* GetPipelineState() const { return m_Pipeline.get(); }
     DepthStencilState* GetDepthStencilState() const { return m_DepthStencil.get(); }
+    // What is bound at a buffer index (tests read the bytes a draw sees).
+    struct BufferBinding
+    {
+        Strong<Buffer> buffer;
+        size_t offset = 0;
+    };
+    static const int kMaxBufferIndex = 31;
+    const BufferBinding& GetVertexBufferBinding(int index) const { return m_VertexBuffers[index]; }
+    const BufferBinding& GetFragmentBufferBinding(int index) const { return m_FragmentBuffers[index]; }
 
 private:
+    BufferBinding m_VertexBuffers[kMaxBufferIndex];
+    BufferBinding m_FragmentBuffers[kMaxBufferIndex];
     Strong<RenderPassDescriptor> m_Pass;
     Viewport m_Viewport;
     ScissorRect m_Scissor;
@@ -76,15 +94,23 @@ public:
     void EndEncoding();
 };
 
-// What the shell presents: a texture of the layer.
+// What the shell presents: a texture of the layer. A committed command
+// buffer shows its presented drawables on their layers (8-bit BGRA or RGBA
+// textures), as the screen would.
 class Drawable : public Object
 {
 public:
-    explicit Drawable(Texture* texture) : Object("CAMetalDrawable"), m_Texture(texture) {}
+    // layer: where the drawable is shown (not owned; may be null).
+    explicit Drawable(Texture* texture, ShellKit::Layer* layer = nullptr)
+        : Object("CAMetalDrawable"), m_Texture(texture), m_Layer(layer)
+    {
+    }
     Texture* GetTexture() const { return m_Texture.get(); }
+    void Show() const;
 
 private:
     Strong<Texture> m_Texture;
+    ShellKit::Layer* m_Layer;
 };
 
 class CommandBuffer : public Object

@@ -35,6 +35,7 @@ Function* Library::NewFunctionWithName(const char* name) const
 
 CommandQueue* Device::NewCommandQueue()
 {
+    LogCall("newCommandQueue");
     return new CommandQueue();
 }
 
@@ -119,6 +120,7 @@ RenderPipelineState* Device::NewRenderPipelineStateWithDescriptor(const RenderPi
     state->sampleCount = d.sampleCount;
     state->vertexFunction = d.vertexFunction;
     state->fragmentFunction = d.fragmentFunction;
+    state->vertexDescriptor = d.vertexDescriptor;
     state->label = d.label;
     ++m_PipelineStates;
     return state;

@@ -15,6 +15,6 @@ Drawable* MetalLayer::NextDrawable()
     if (!texture)
         return nullptr;
     ++m_HandedOut;
-    return new Drawable(texture.get());
+    return new Drawable(texture.get(), this);
 }
 } // namespace Mtl

@@ -50,6 +50,7 @@ public:
     int sampleCount = 1;
     Strong<Function> vertexFunction;
     Strong<Function> fragmentFunction;
+    Strong<VertexDescriptor> vertexDescriptor;
     std::string label;
 };
 

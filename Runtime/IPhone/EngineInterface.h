@@ -265,14 +265,17 @@ void* EngineTakeCommandBufferMTL(void);
 void EngineFrameCompletedMTL(int frameNumber);
 void EngineSetBackBufferSurfacesMTL(KeltoRenderBuffer color, KeltoRenderBuffer depth);
 void EngineSetRenderTargetMTL(KeltoRenderBuffer color, KeltoRenderBuffer depth);
-/* Copies the target texture over the current render target (the drawable)
- * when both have the size; scaling needs the Metal draw path. */
+/* Draws the target texture over the whole current render target (the
+ * drawable), scaled to the system size; at equal sizes and formats a copy. */
 void EngineBlitTextureMTL(void* texture, int targetWidth, int targetHeight, int systemWidth, int systemHeight);
 /* The frame's command buffer (not handed over); null when none. */
 void* GetCurrentMetalCommandBuffer(void);
 /* The shell's display frame start, called when the Metal device begins a
  * frame with a new number (the shell installs it when it chose Metal). */
 void EngineSetMetalDisplayFrameStart(void (*startFrameRendering)(void));
+/* The shell's main display for the Metal device: its screen size in pixels
+ * and its command queue (null while it has none). */
+void EngineSetMetalDisplayServices(void (*screenSize)(int* width, int* height), void* (*commandQueue)(void));
 
 /* A script-requested screenshot waits for capture / capture it from the
  * current target. */

@@ -7,6 +7,13 @@
 #include "Runtime/GraphicsDevice/Metal/GfxDeviceMetal.h"
 #include "Runtime/GraphicsDevice/Metal/MetalShell.h"
 #include "Runtime/GraphicsDevice/Metal/RenderSurfaceMetal.h"
+#include "Runtime/Core/Geometry/RectInt.h"
+#include "Runtime/Core/Math/ColorRGBA.h"
+#include "Runtime/Core/Math/Matrix4x4f.h"
+#include "Runtime/Core/Math/Vector4f.h"
+#include "Runtime/GraphicsDevice/RenderStateDescriptions.h"
+#include "Runtime/GraphicsDevice/TextureBindingRecord.h"
+#include "Runtime/Shaders/TextureStage.h"
 
 namespace
 {
@@ -23,6 +30,84 @@ KeltoRenderBuffer ToMetalBuffer(RenderSurfaceMetal* surface)
 MetalSurfaceSize SizeOf(const KeltoMetalSurfaceParams& params)
 {
     return MetalSurfaceSize{params.width, params.height, params.samples, params.displaySurface};
+}
+
+void (*s_ScreenSize)(int*, int*) = nullptr;
+void* (*s_CommandQueue)(void) = nullptr;
+
+void ShellScreenSize(int& width, int& height)
+{
+    if (s_ScreenSize)
+        s_ScreenSize(&width, &height);
+}
+
+Mtl::CommandQueue* ShellCommandQueue()
+{
+    return s_CommandQueue ? static_cast<Mtl::CommandQueue*>(s_CommandQueue()) : nullptr;
+}
+
+// The blit texture: an engine texture ID under which the shell's target is
+// registered while it is drawn.
+TextureID s_BlitTexture;
+
+// Draws source over the whole current target (width x height pixels) as a
+// fixed-function textured quad; Metal's texture rows start at the top.
+void DrawTextureOverTargetMTL(GfxDeviceMetal& device, Mtl::Texture* source, int width, int height)
+{
+    if (!s_BlitTexture.IsValid())
+        s_BlitTexture = device.CreateTextureID();
+    device.RegisterNativeTextureThreadable(s_BlitTexture, NativeTextureHandle(source));
+    device.SetTextureParams(s_BlitTexture, kTexDim2D, 1, 1, 0, false, 0);
+
+    const Matrix4x4f world = device.GetWorldMatrix();
+    const Matrix4x4f view = device.GetViewMatrix();
+    const Matrix4x4f projection = device.GetProjectionMatrix();
+    RectInt viewport;
+    device.GetViewport(viewport);
+
+    device.SetViewport(0, 0, width, height);
+    device.DisableScissor();
+    device.Clear(kGfxClearColor, ColorRGBA(0, 0, 0, 0), 1.0f, 0);
+    GfxDepthDesc depth;
+    depth.depthWrite = false;
+    depth.depthFunc = kFuncDisabled;
+    device.SetDepthState(device.CreateDepthState(depth));
+    device.SetBlendState(device.CreateBlendState(GfxBlendDesc()), 0.0f);
+    GfxRasterDesc raster;
+    raster.cullMode = kCullOff;
+    device.SetRasterState(device.CreateRasterState(raster));
+    device.SetViewMatrix(Matrix4x4f::Identity());
+    device.SetWorldMatrix(Matrix4x4f::Identity());
+    // (0, 0)..(1, 1) onto clip space.
+    Matrix4x4f ortho = Matrix4x4f::Identity();
+    ortho.Get(0, 0) = ortho.Get(1, 1) = 2.0f;
+    ortho.Get(0, 3) = ortho.Get(1, 3) = -1.0f;
+    device.SetProjectionMatrix(ortho);
+    device.SetShadersThreadable(nullptr, nullptr, nullptr, nullptr);
+
+    Shadewright::TextureStage stage;
+    TextureCombinersHandle combiners = device.CreateTextureCombiners(1, &stage, nullptr, false, false);
+    TextureBindingRecord binding;
+    binding.texture = s_BlitTexture;
+    binding.flags = uint16_t(kTexDim2D | TextureBindingRecord::kIdentityMatrix);
+    const Vector4f white(1, 1, 1, 1);
+    device.SetTextureCombinersThreadable(combiners, &binding, &white);
+    device.ImmediateBegin(kPrimitiveQuads);
+    const float corners[4][4] = {{0, 0, 0, 1}, {1, 0, 1, 1}, {1, 1, 1, 0}, {0, 1, 0, 0}};
+    for (const float* c : corners)
+    {
+        device.ImmediateTexCoordAll(c[2], c[3], 0.0f);
+        device.ImmediateVertex(c[0], c[1], 0.0f);
+    }
+    device.ImmediateEnd();
+    device.DeleteTextureCombiners(combiners);
+
+    device.SetProjectionMatrix(projection);
+    device.SetViewMatrix(view);
+    device.SetWorldMatrix(world);
+    device.SetViewport(viewport.x, viewport.y, viewport.width, viewport.height);
+    device.InvalidateState();
+    MetalEndEncoding();
 }
 } // namespace
 
@@ -98,14 +183,31 @@ void EngineBlitTextureMTL(void* texture, int targetWidth, int targetHeight, int 
     Mtl::CommandBuffer* buffer = MetalCurrentCommandBuffer();
     RenderSurfaceHandle target = device ? device->GetActiveRenderColorSurface(0) : RenderSurfaceHandle();
     RenderSurfaceMetal* destination = static_cast<RenderSurfaceMetal*>(target.object);
-    if (!buffer || !texture || !destination || !destination->texture || targetWidth != systemWidth ||
-        targetHeight != systemHeight)
+    Mtl::Texture* source = static_cast<Mtl::Texture*>(texture);
+    if (!buffer || !source || !destination || !destination->texture || targetWidth <= 0 || targetHeight <= 0 ||
+        systemWidth <= 0 || systemHeight <= 0)
         return;
-    MetalEndEncoding();
-    auto blit = Mtl::Strong<Mtl::BlitCommandEncoder>::Adopt(buffer->MakeBlitCommandEncoder());
-    blit->CopyFromTexture(static_cast<Mtl::Texture*>(texture), 0, 0, Mtl::Origin{}, Mtl::Size{targetWidth, targetHeight, 1},
-                          destination->texture.get(), 0, 0, Mtl::Origin{});
-    blit->EndEncoding();
+    if (targetWidth == systemWidth && targetHeight == systemHeight &&
+        source->GetPixelFormat() == destination->texture->GetPixelFormat())
+    {
+        MetalEndEncoding();
+        auto blit = Mtl::Strong<Mtl::BlitCommandEncoder>::Adopt(buffer->MakeBlitCommandEncoder());
+        blit->CopyFromTexture(source, 0, 0, Mtl::Origin{}, Mtl::Size{targetWidth, targetHeight, 1},
+                              destination->texture.get(), 0, 0, Mtl::Origin{});
+        blit->EndEncoding();
+        return;
+    }
+    DrawTextureOverTargetMTL(*device, source, systemWidth, systemHeight);
+}
+
+void EngineSetMetalDisplayServices(void (*screenSize)(int* width, int* height), void* (*commandQueue)(void))
+{
+    s_ScreenSize = screenSize;
+    s_CommandQueue = commandQueue;
+    MetalShellHooks hooks = GetMetalShellHooks();
+    hooks.getScreenSize = screenSize ? &ShellScreenSize : nullptr;
+    hooks.getCommandQueue = commandQueue ? &ShellCommandQueue : nullptr;
+    SetMetalShellHooks(hooks);
 }
 
 void* GetCurrentMetalCommandBuffer(void)

@@ -1,4 +1,6 @@
 #include "Platform/Metal/MetalDevice.h"
+#include "Platform/Metal/MetalLayer.h"
+#include "Platform/ShellKit/View.h"
 
 #include <gtest/gtest.h>
 
@@ -173,5 +175,27 @@ TEST_F(MetalFakeTest, PipelinesWithoutFunctionsFailWithAReason)
     d->fragmentFunction = Mtl::Strong<Mtl::Function>::Adopt(new Mtl::Function("f"));
     auto state = Mtl::Strong<Mtl::RenderPipelineState>::Adopt(m_Device->NewRenderPipelineStateWithDescriptor(*d.get(), &error));
     EXPECT_TRUE(state);
+}
+
+TEST_F(MetalFakeTest, CommittedDrawablesAreShownOnTheirLayer)
+{
+    ShellKit::View view(ShellKit::Rect{{0, 0}, {2, 1}});
+    Mtl::MetalLayer layer(view);
+    layer.device = m_Device.get();
+    auto drawable = Mtl::Strong<Mtl::Drawable>::Adopt(layer.NextDrawable());
+    ASSERT_TRUE(drawable);
+    const uint8_t bgra[8] = {1, 2, 3, 255, 10, 20, 30, 40};
+    drawable->GetTexture()->ReplaceRegion(Mtl::Region{{0, 0, 0}, {2, 1, 1}}, 0, 0, bgra, 0, 0);
+    auto queue = Mtl::Strong<Mtl::CommandQueue>::Adopt(m_Device->NewCommandQueue());
+    auto buffer = Mtl::Strong<Mtl::CommandBuffer>::Adopt(queue->MakeCommandBuffer());
+    buffer->PresentDrawable(drawable.get());
+    EXPECT_EQ(layer.GetPresentedFrameCount(), 0u) << "shown when committed";
+    buffer->Commit();
+    ASSERT_EQ(layer.GetPresentedFrameCount(), 1u);
+    const ShellKit::FrameImage& frame = layer.GetLastPresentedFrame();
+    EXPECT_EQ(frame.width, 2);
+    EXPECT_EQ(frame.height, 1);
+    EXPECT_EQ(frame.rgba, (std::vector<uint8_t>{3, 2, 1, 255, 30, 20, 10, 40}));
+    Mtl::CompleteCommittedBuffers();
 }
 } // namespace

@@ -10,7 +10,11 @@
 #include "Runtime/GraphicsDevice/GfxDeviceSetup.h"
 #include "Runtime/GraphicsDevice/GpuProgramParameters.h"
 #include "Runtime/GraphicsDevice/GraphicsCaps.h"
+#include "Runtime/GraphicsDevice/Metal/ConstantBufferRingMetal.h"
 #include "Runtime/GraphicsDevice/Metal/GpuProgramMetal.h"
+#include "Runtime/GraphicsDevice/Metal/DynamicMetalVBO.h"
+#include "Runtime/GraphicsDevice/Metal/DynamicRingMetal.h"
+#include "Runtime/GraphicsDevice/Metal/MetalVBO.h"
 #include "Runtime/GraphicsDevice/Metal/MetalModule_Local.h"
 #include "Runtime/GraphicsDevice/Metal/MetalShell.h"
 
@@ -130,6 +134,9 @@ GfxDeviceMetal::GfxDeviceMetal(Mtl::Device* device) : m_Device(device)
     m_FogBuffer->label = "FogConstantBuffer";
     for (float& value : m_FogValues)
         value = -1.0f;
+    m_ConstantRing = std::make_unique<ConstantBufferRingMetal>(m_Device.get());
+    m_IndexRing = std::make_unique<DynamicRingMetal>();
+    m_FF.ResetUnits();
 }
 
 GfxDeviceMetal::~GfxDeviceMetal()
@@ -209,10 +216,19 @@ void MetalBeginFrame(RenderSurfaceMetal* color, RenderSurfaceMetal* depth, uint3
 
 void GfxDeviceMetal::StartFrame(uint32_t frameNumber)
 {
-    // The constant-buffer and dynamic rings start their frame here once the
-    // draw path has them.
     m_FrameNumber = frameNumber;
     s_Module.currentFrame = frameNumber;
+    SyncCompletedFrameMetal();
+    const int32_t completed = int32_t(MetalCompletedFrame());
+    m_ConstantRing->BeginFrame(int32_t(frameNumber));
+    BeginDynamicRingFrameMetal(*m_IndexRing, int32_t(frameNumber), completed);
+    if (m_DynamicVBO)
+        m_DynamicVBO->BeginFrame(int32_t(frameNumber), completed);
+}
+
+void GfxDeviceMetal::SyncCompletedFrameMetal()
+{
+    m_ConstantRing->SetCompletedFrame(int32_t(MetalCompletedFrame()));
 }
 
 Mtl::CommandBuffer* MetalTakeCommandBuffer()
@@ -272,39 +288,6 @@ void* GfxDeviceMetal::GetNativeGfxDevice()
     return m_Device.get();
 }
 
-// --- Transforms: the draw path turns them into uniforms.
-
-void GfxDeviceMetal::SetWorldMatrix(const Matrix4x4f& matrix)
-{
-    m_World = matrix;
-}
-
-void GfxDeviceMetal::SetViewMatrix(const Matrix4x4f& matrix)
-{
-    m_View = matrix;
-}
-
-void GfxDeviceMetal::SetProjectionMatrix(const Matrix4x4f& matrix)
-{
-    m_Projection = matrix;
-}
-
-void GfxDeviceMetal::GetWorldViewMatrix(Matrix4x4f& out) const
-{
-    MultiplyMatrices4x4(m_View, m_World, out);
-}
-
-TextureCombinersHandle GfxDeviceMetal::CreateTextureCombiners(int, const Shadewright::TextureStage*,
-                                                              const Shadewright::PropertySheet*, bool, bool)
-{
-    return TextureCombinersHandle();
-}
-
-void GfxDeviceMetal::DeleteTextureCombiners(TextureCombinersHandle& combiners)
-{
-    combiners = TextureCombinersHandle();
-}
-
 bool GfxDeviceMetal::IsShaderActive(ShaderType stage) const
 {
     return m_CallerProgram[stage] != nullptr;
@@ -313,24 +296,4 @@ bool GfxDeviceMetal::IsShaderActive(ShaderType stage) const
 void GfxDeviceMetal::DestroyGpuProgramParameters(GpuProgramParameters* parameters)
 {
     delete parameters;
-}
-
-void GfxDeviceMetal::EnableFog(const GfxFogParams& fog)
-{
-    m_FogMode = fog.mode;
-}
-
-void GfxDeviceMetal::DisableFog()
-{
-    m_FogMode = kFogDisabled;
-}
-
-void GfxDeviceMetal::SetShadersThreadable(const ChannelBindings*, GpuProgram* const programs[kShaderTypeCount],
-                                          const GpuProgramParameters* const[kShaderTypeCount],
-                                          const uint8_t* const[kShaderTypeCount])
-{
-    for (int stage = 0; stage < kShaderTypeCount; ++stage)
-        m_CallerProgram[stage] = programs[stage] && programs[stage]->GetImplType() == kGpuProgramImplMetal
-                                     ? static_cast<GpuProgramMetal*>(programs[stage])
-                                     : nullptr;
 }

@@ -8,11 +8,16 @@
 
 #include "Platform/Metal/MetalObject.h"
 #include "Runtime/Core/Geometry/RectInt.h"
+#include "Runtime/GraphicsDevice/ChannelBindings.h"
 #include "Runtime/GraphicsDevice/GfxThreadableDevice.h"
+#include "Runtime/GraphicsDevice/Metal/FixedFunctionDeviceStateMetal.h"
+#include "Runtime/GraphicsDevice/Metal/ImmediateVertexMetal.h"
+#include "Runtime/GraphicsDevice/VertexBufferData.h"
 #include "Runtime/GraphicsDevice/RenderStateCache.h"
 #include "Runtime/GraphicsDevice/RenderStateDescriptions.h"
 
 #include <cstdint>
+#include <array>
 #include <map>
 #include <set>
 #include <memory>
@@ -28,6 +33,9 @@ class SamplerState;
 class Texture;
 class VertexDescriptor;
 }
+class ConstantBufferRingMetal;
+class DynamicMetalVBO;
+struct DynamicRingMetal;
 class GpuProgramMetal;
 struct PipelineKeyMetal;
 struct DepthStencilKeyMetal;
@@ -37,6 +45,7 @@ struct TextureRecordMetal;
 struct VertexDescriptorEntryMetal
 {
     Mtl::Strong<Mtl::VertexDescriptor> descriptor;
+    bool usesDefaultAttributes = false;
 };
 
 class GfxDeviceMetal : public GfxThreadableDevice
@@ -135,25 +144,14 @@ public:
     const Matrix4x4f& GetWorldMatrix() const override { return m_World; }
     const Matrix4x4f& GetViewMatrix() const override { return m_View; }
     const Matrix4x4f& GetProjectionMatrix() const override { return m_Projection; }
-    const Matrix4x4f& GetDeviceProjectionMatrix() const override { return m_Projection; }
-    void SetFFLighting(bool, bool, ColorMaterialMode) override {}
-    void SetMaterial(const ColorRGBA&, const ColorRGBA&, const ColorRGBA&, const ColorRGBA&, float) override {}
-    void SetColor(const ColorRGBA&) override {}
+    const Matrix4x4f& GetDeviceProjectionMatrix() const override;
     TextureCombinersHandle CreateTextureCombiners(int, const Shadewright::TextureStage*,
                                                   const Shadewright::PropertySheet*, bool, bool) override;
     void DeleteTextureCombiners(TextureCombinersHandle& combiners) override;
-    void SetTextureCombiners(TextureCombinersHandle, const Shadewright::PropertySheet*) override {}
-    void SetTextureTransform(int, TextureDimension, int, bool, const float[16]) override {}
     bool IsShaderActive(ShaderType stage) const override;
     void DestroyGpuProgramParameters(GpuProgramParameters* parameters) override;
-    void DisableLights(int) override {}
-    void SetLight(int, const VertexLightRecord&) override {}
-    void SetAmbient(const ColorRGBA&) override {}
     void EnableFog(const GfxFogParams& fog) override;
     void DisableFog() override;
-    VBO* CreateVBO() override { return nullptr; }
-    void DeleteVBO(VBO*) override {}
-    DynamicVBO* GetDynamicVBO() override { return nullptr; }
     GPUSkinningInfo* CreateGPUSkinningInfo() override { return nullptr; }
     bool IsReadyToBeginFrame() override { return true; }
     void BeginFrame() override;
@@ -161,21 +159,6 @@ public:
     void PresentFrame() override;
     bool IsValidState() override { return true; }
     void FinishRendering() override {}
-    void ImmediateVertex(float, float, float) override {}
-    void ImmediateNormal(float, float, float) override {}
-    void ImmediateColor(float, float, float, float) override {}
-    void ImmediateTexCoordAll(float, float, float) override {}
-    void ImmediateTexCoord(int, float, float, float) override {}
-    void ImmediateBegin(GfxPrimitiveType) override {}
-    void ImmediateEnd() override {}
-    bool ReadbackPixels(int, int, int, int, uint8_t*) override { return false; }
-    bool ReadbackImage(ImageReference&, int, int, int, int, int, int) override { return false; }
-    void GrabIntoRenderTexture(RenderSurfaceHandle, RenderSurfaceHandle, int, int, int, int) override {}
-    void BeforeDrawCall(bool) override {}
-    bool IsPositionRequiredForTexGen(int) const override { return false; }
-    bool IsNormalRequiredForTexGen(int) const override { return false; }
-    bool IsPositionRequiredForAnyTexGen() const override { return false; }
-    bool IsNormalRequiredForAnyTexGen() const override { return false; }
     void RecreateResourcesAfterContextLoss() override {}
     int GetCurrentTargetFormat() const override { return 0; }
     int GetDefaultHDRTargetFormat() const override { return 2; }
@@ -183,12 +166,80 @@ public:
     int GetDisplayTarget() const override { return 0; }
     void SetDisplayTarget(int) override {}
 
+    // --- Fixed function, lights, immediate geometry
+    // (GfxDeviceMetal_FixedFunction.cpp).
+    void SetFFLighting(bool on, bool separateSpecular, ColorMaterialMode colorMaterial) override;
+    void SetMaterial(const ColorRGBA& ambient, const ColorRGBA& diffuse, const ColorRGBA& specular,
+                     const ColorRGBA& emissive, float shininess) override;
+    void SetColor(const ColorRGBA& color) override;
+    void SetTextureCombiners(TextureCombinersHandle combiners, const Shadewright::PropertySheet* sheet) override;
+    void SetTextureCombinersThreadable(TextureCombinersHandle combiners, const TextureBindingRecord* textures,
+                                       const Vector4f* colours) override;
+    void SetTextureTransform(int unit, TextureDimension dim, int texGenMode, bool identity,
+                             const float matrix[16]) override;
+    void DisableLights(int startLight) override;
+    void SetLight(int light, const VertexLightRecord& data) override;
+    void SetAmbient(const ColorRGBA& ambient) override;
+    bool IsPositionRequiredForTexGen(int unit) const override;
+    bool IsNormalRequiredForTexGen(int unit) const override;
+    bool IsPositionRequiredForAnyTexGen() const override;
+    bool IsNormalRequiredForAnyTexGen() const override;
+    void ImmediateVertex(float x, float y, float z) override;
+    void ImmediateNormal(float x, float y, float z) override;
+    void ImmediateColor(float r, float g, float b, float a) override;
+    void ImmediateTexCoordAll(float x, float y, float z) override;
+    void ImmediateTexCoord(int unit, float x, float y, float z) override;
+    void ImmediateBegin(GfxPrimitiveType type) override;
+    void ImmediateEnd() override;
+    const FixedFunctionDeviceStateMetal& GetFixedFunctionState() const { return m_FF; }
+    // Chooses (making on a miss) the fixed-function programs of the current
+    // state for a draw with bindings.
+    void SetupFixedFunctionMetal(const ChannelBindings& bindings);
+    size_t GetFixedFunctionProgramCount() const { return m_FFVertexPrograms.size() + m_FFFragmentPrograms.size(); }
+    // The fog buffer offset the next fogged draw binds.
+    size_t GetFogOffset() const { return m_FogOffset; }
+
+    // --- Vertex buffers (VBOMetal.cpp).
+    VBO* CreateVBO() override;
+    void DeleteVBO(VBO* vbo) override;
+    DynamicVBO* GetDynamicVBO() override;
+
+    // --- Readback (GfxDeviceMetal_Readback.cpp).
+    bool ReadbackPixels(int x, int y, int width, int height, uint8_t* destination) override;
+    bool ReadbackImage(ImageReference& image, int x, int y, int width, int height, int destinationX,
+                       int destinationY) override;
+    void GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfaceHandle depth, int x, int y, int width,
+                               int height) override;
+
+    // --- Draw preparation (GfxDeviceMetal_Draw.cpp).
+    void BeforeDrawCall(bool immediateMode) override;
+    // Binds stream to buffer at offset unless it already is.
+    void SetVertexBufferMetal(int stream, Mtl::Buffer* buffer, size_t offset);
+    void BindDefaultAttributesMetal();
+    // The cached vertex layout of a buffer draw (channels: the buffer's six
+    // channel descriptions; strides per stream).
+    const VertexDescriptorEntryMetal* GetVertexDescriptorMetal(const ChannelBindings& bindings,
+                                                               const ChannelInfo channels[kShaderChannelCount],
+                                                               const uint32_t strides[kMaxVertexStreams]);
+    const VertexDescriptorEntryMetal* GetImmediateVertexDescriptorMetal(int unitCount, uint32_t sourceMask);
+    // Programs (fixed function when missing), uniforms and state of a draw;
+    // false when nothing may be drawn.
+    bool PrepareDrawMetal(const VertexDescriptorEntryMetal* entry, const ChannelBindings& bindings);
+    void AddDrawStatsMetal(int primitives, int vertices);
+    ConstantBufferRingMetal& GetConstantBufferRing() { return *m_ConstantRing; }
+    // The module ring that streams converted and caller-given indices.
+    DynamicRingMetal& GetDynamicIndexRing() { return *m_IndexRing; }
+    // Where a stage's uniforms go in the current block (null without one).
+    uint8_t* GetStageUniformsMetal(int stage) const;
+    const ChannelBindings& GetChannelBindings() const { return m_Bindings; }
+    GpuProgramMetal* GetCurrentProgram(int stage) const { return m_CurrentProgram[stage]; }
+    // Called when the GPU finished frame (completion handler's number, read
+    // on the main thread).
+    void SyncCompletedFrameMetal();
+
     // --- GfxThreadableDevice.
     void OnThreadableDeviceCreated(bool) override {}
     bool IsCombinerSupported(uint32_t) const override { return true; }
-    void SetTextureCombinersThreadable(TextureCombinersHandle, const TextureBindingRecord*, const Vector4f*) override
-    {
-    }
     void SetShadersThreadable(const ChannelBindings* channels, GpuProgram* const programs[kShaderTypeCount],
                               const GpuProgramParameters* const parameters[kShaderTypeCount],
                               const uint8_t* const valueBuffers[kShaderTypeCount]) override;
@@ -236,6 +287,27 @@ private:
     TextureID m_BoundTextures[6][32];
     std::set<uint32_t> m_RegisteredTextures;
 
+    std::unique_ptr<ConstantBufferRingMetal> m_ConstantRing;
+    ChannelBindings m_Bindings;
+    GpuProgramMetal* m_CurrentProgram[kShaderTypeCount] = {};
+    const GpuProgramParameters* m_Parameters[kShaderTypeCount] = {};
+    Mtl::Buffer* m_StreamBuffers[kMaxVertexStreams] = {};
+    int64_t m_StreamOffsets[kMaxVertexStreams] = {-1, -1, -1, -1};
+    std::map<std::vector<uint8_t>, VertexDescriptorEntryMetal> m_VertexDescriptors;
+    std::map<std::array<int32_t, 4>, VertexDescriptorEntryMetal> m_ImmediateDescriptors;
+    FixedFunctionDeviceStateMetal m_FF;
+    std::map<FixedFunctionStateMetal, std::unique_ptr<GpuProgramMetal>, FixedFunctionVertexLessMetal>
+        m_FFVertexPrograms;
+    std::map<FixedFunctionStateMetal, std::unique_ptr<GpuProgramMetal>, FixedFunctionFragmentLessMetal>
+        m_FFFragmentPrograms;
+    int32_t m_ImmediateTopology = 0;
+    bool m_ImmediateColorGiven = false;
+    ImmediateVertexMetal m_ImmediateCurrent = {};
+    std::vector<ImmediateVertexMetal> m_ImmediateVertices;
+    std::unique_ptr<DynamicMetalVBO> m_DynamicVBO;
+    mutable Matrix4x4f m_WorldView;
+    mutable bool m_WorldViewDirty = true;
+
     RectInt m_Viewport;
     RectInt m_Scissor;
     Matrix4x4f m_World;
@@ -249,6 +321,8 @@ private:
     Mtl::Strong<Mtl::Buffer> m_FogBuffer;
     size_t m_FogOffset = 0;
     float m_FogValues[8];
+    float m_FogDensity = 0.0f;
+    std::unique_ptr<DynamicRingMetal> m_IndexRing;
 };
 
 // The current Metal device (null when none exists).

@@ -90,6 +90,14 @@ void GfxDeviceMetal::InvalidateState()
     }
     m_CurrentPipeline = nullptr;
     m_StencilRef = -1;
+    for (GpuProgramMetal*& program : m_CurrentProgram)
+        program = nullptr;
+    for (int stream = 0; stream < int(kMaxVertexStreams); ++stream)
+    {
+        m_StreamBuffers[stream] = nullptr;
+        m_StreamOffsets[stream] = -1;
+    }
+    m_FF.ResetUnits();
 }
 
 void GfxDeviceMetal::SetFlipProjectionY(bool flip)

@@ -6,6 +6,7 @@
 
 #include "Platform/Metal/MetalDevice.h"
 #include "Runtime/Core/Log/Log.h"
+#include "Runtime/Core/Memory/ExternalAllocations.h"
 #include "Runtime/Core/Strings/StringUtility.h"
 #include "Runtime/GraphicsDevice/Metal/MetalModule_Local.h"
 #include "Runtime/GraphicsDevice/Metal/MetalShell.h"
@@ -21,6 +22,12 @@
 
 namespace
 {
+// The key of a texture's record in the memory statistics.
+const void* TextureMemoryKeyMetal(TextureID id)
+{
+    return reinterpret_cast<const void*>(uintptr_t(id.m_ID));
+}
+
 const int kMaxTextureSizeMetal = 4096;
 const int kTextureFormatRGBA32 = 4;
 const int kTextureFormatARGB32 = 5;
@@ -222,6 +229,8 @@ void GfxDeviceMetal::RegisterNativeTextureThreadable(TextureID texture, NativeTe
 
 void GfxDeviceMetal::UnregisterNativeTexture(TextureID texture)
 {
+    // Its memory leaves the statistics with it.
+    UnregisterExternalAllocation(TextureMemoryKeyMetal(texture), __FILE__, __LINE__);
     delete FindTextureMetal(texture);
     RemoveNativeTexture(texture);
     m_RegisteredTextures.erase(texture.m_ID);
@@ -253,8 +262,18 @@ namespace
 {
 // The registered texture of an ID, or a new one from descriptor values
 // registered under it (a failed make registers a record without texture).
+// Reports a new texture's memory: images x level-0 size, x 1.33 with mips;
+// formats 3 and 8 are held as 32-bit pixels.
+void ReportTextureMemoryMetal(TextureID id, int format, int width, int height, int images, int levels)
+{
+    const double level0 = format == 3 || format == 8 ? 4.0 * width * height : double(CalculateImageSize(width, height, format));
+    const double bytes = level0 * images * (levels > 1 ? 1.33 : 1.0);
+    UnregisterExternalAllocation(TextureMemoryKeyMetal(id), __FILE__, __LINE__);
+    RegisterExternalAllocation(TextureMemoryKeyMetal(id), size_t(bytes), nullptr, __FILE__, __LINE__);
+}
+
 Mtl::Texture* TextureForUploadMetal(GfxDeviceMetal& device, TextureID id, int type, int width, int height, int depth,
-                                    int pixelFormat, int levels)
+                                    int pixelFormat, int levels, int format, int images)
 {
     if (TextureRecordMetal* record = FindTextureMetal(id))
         return record->texture.get();
@@ -268,6 +287,8 @@ Mtl::Texture* TextureForUploadMetal(GfxDeviceMetal& device, TextureID id, int ty
     d->mipmapLevelCount = levels;
     auto texture = Mtl::Strong<Mtl::Texture>::Adopt(device.GetMetalDeviceObject()->NewTextureWithDescriptor(*d.get()));
     device.RegisterNativeTextureThreadable(id, NativeTextureHandle(texture.get()));
+    if (texture)
+        ReportTextureMemoryMetal(id, format, width, height, images, levels);
     return texture.get();
 }
 
@@ -278,7 +299,7 @@ void CreateTexture2DMetal(GfxDeviceMetal& device, TextureID id, UploadCursor dat
         return;
     const TextureFormatMetal f = PixelFormatForTextureMetal(format);
     Mtl::Texture* texture = TextureForUploadMetal(device, id, Mtl::kTextureType2D, width, height, 1,
-                                                  colorSpace == 1 ? f.srgbPixelFormat : f.pixelFormat, mipCount);
+                                                  colorSpace == 1 ? f.srgbPixelFormat : f.pixelFormat, mipCount, format, 1);
     for (int level = 0; level < mipCount; ++level)
     {
         const size_t bytes = CalculateImageSize(width, height, format);
@@ -349,7 +370,7 @@ void GfxDeviceMetal::UploadTextureCube(TextureID texture, const uint8_t* data, i
     const int levels = mipCount < minimumLevels ? mipCount : mipCount - minimumLevels + 1;
     const TextureFormatMetal f = PixelFormatForTextureMetal(format);
     Mtl::Texture* metalTexture = TextureForUploadMetal(*this, texture, Mtl::kTextureTypeCube, size, size, 1,
-                                                       colorSpace == 1 ? f.srgbPixelFormat : f.pixelFormat, levels);
+                                                       colorSpace == 1 ? f.srgbPixelFormat : f.pixelFormat, levels, format, 6);
     for (int face = 0; face < 6; ++face)
     {
         const size_t faceStart = size_t(face) * size_t(std::max(faceDataSize, 0));
@@ -377,7 +398,8 @@ void GfxDeviceMetal::UploadTexture3D(TextureID texture, const uint8_t* data, int
 {
     const TextureFormatMetal f = PixelFormatForTextureMetal(format);
     Mtl::Texture* metalTexture =
-        TextureForUploadMetal(*this, texture, Mtl::kTextureType3D, width, height, depth, f.pixelFormat, mipCount);
+        TextureForUploadMetal(*this, texture, Mtl::kTextureType3D, width, height, depth, f.pixelFormat, mipCount, format,
+                              depth);
     UploadCursor cursor{data, size_t(std::max(dataSize, 0))};
     for (int level = 0; level < mipCount; ++level)
     {

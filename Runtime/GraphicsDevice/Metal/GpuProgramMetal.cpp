@@ -5,7 +5,9 @@
 #include "Runtime/Core/Math/HalfConversionTable.h"
 #include "Runtime/Core/Strings/StringUtility.h"
 #include "Runtime/GraphicsDevice/Metal/FogPatchMetal.h"
+#include "Runtime/GraphicsDevice/GpuProgramParameters.h"
 #include "Runtime/GraphicsDevice/Metal/GfxDeviceMetal.h"
+#include "Runtime/GraphicsDevice/TextureBindingRecord.h"
 
 #include <cstdint>
 #include <cstring>
@@ -150,8 +152,99 @@ Mtl::Function* GpuProgramMetal::GetFogVariant(int fogMode)
     return m_Functions[0].get();
 }
 
-void GpuProgramMetal::ApplyGpuProgram(const GpuProgramParameters&, const uint8_t*)
+namespace
 {
+// Bytes a value parameter takes in a value buffer (a vector or float 16, a
+// matrix its count and floats).
+size_t ValueSizeInBuffer(const GpuProgramParameters::ValueParameter& parameter, const uint8_t* at)
+{
+    if (parameter.rows == 1)
+        return GpuProgramParameters::kVectorValueSize;
+    int32_t count = 0;
+    std::memcpy(&count, at, sizeof(count));
+    count = count < 0 ? 0 : count > GpuProgramParameters::kMaxArrayFloats ? GpuProgramParameters::kMaxArrayFloats : count;
+    return sizeof(int32_t) + sizeof(float) * size_t(count);
+}
+
+// Writes the first constant buffer's values from the value buffer (values)
+// or the built-in block (builtins); returns where the value buffer's
+// texture records start.
+const uint8_t* WriteConstantBufferMtl(uint8_t* destination, const GpuProgramParameters& parameters,
+                                      const uint8_t* values, const BuiltinShaderParamValues* builtins)
+{
+    const uint8_t* cursor = values;
+    if (cursor)
+        for (const GpuProgramParameters::ValueParameter& parameter : parameters.GetValueParams())
+            cursor += ValueSizeInBuffer(parameter, cursor);
+    const auto& buffers = parameters.GetConstantBuffers();
+    for (size_t b = 0; b < buffers.size(); ++b)
+    {
+        for (const GpuProgramParameters::ValueParameter& parameter : buffers[b].valueParams)
+        {
+            const float* source = nullptr;
+            int count = 0;
+            float scratch[16] = {};
+            if (cursor)
+            {
+                const size_t size = ValueSizeInBuffer(parameter, cursor);
+                if (parameter.rows == 1)
+                {
+                    std::memcpy(scratch, cursor, 16);
+                    count = parameter.columns;
+                }
+                else
+                {
+                    std::memcpy(scratch, cursor + 4, size - 4);
+                    count = 16;
+                }
+                source = scratch;
+                cursor += size;
+            }
+            else if (builtins)
+            {
+                const int index = int(uint32_t(parameter.nameID) & 0x3FFFFFFFu);
+                if (parameter.rows == 1 && index < kShaderVecCount)
+                    source = &builtins->vectors[index].x, count = parameter.columns;
+                else if (parameter.rows != 1 && index < kShaderMatCount)
+                    source = builtins->matrices[index].GetPtr(), count = 16;
+            }
+            if (b == 0 && destination && source)
+                WriteMetalUniform(destination, parameter.type, parameter.location, source, count > 16 ? 16 : count);
+        }
+    }
+    return cursor;
+}
+} // namespace
+
+void GpuProgramMetal::ApplyGpuProgram(const GpuProgramParameters& parameters, const uint8_t* values)
+{
+    GfxDeviceMetal* device = GetGfxDeviceMetal();
+    if (!device)
+        return;
+    uint8_t* destination = parameters.GetConstantBuffers().empty() ? nullptr : device->GetStageUniformsMetal(m_Stage);
+    const uint8_t* cursor = WriteConstantBufferMtl(destination, parameters, values, nullptr);
+    if (!cursor)
+        return;
+    for (const GpuProgramParameters::TextureParameter& texture : parameters.GetTextureParams())
+    {
+        TextureBindingRecord record;
+        std::memcpy(&record, cursor, sizeof(record));
+        cursor += sizeof(record);
+        const bool fragment = m_Stage == kShaderFragment;
+        device->SetTexture(ShaderType(m_Stage), texture.unit, texture.samplerUnit, record.texture,
+                           record.GetDimension(), fragment ? record.mipBias : 0.0f);
+        if (fragment && texture.unit >= 0 && texture.unit < 8)
+            device->SetTextureTransform(texture.unit, record.GetDimension(), record.GetTexGenMode(),
+                                        record.IsIdentityMatrix(), record.matrix);
+    }
+}
+
+void GpuProgramMetal::ApplyBuiltinValues(const GpuProgramParameters& parameters, const BuiltinShaderParamValues& values)
+{
+    GfxDeviceMetal* device = GetGfxDeviceMetal();
+    if (!device || parameters.GetConstantBuffers().empty())
+        return;
+    WriteConstantBufferMtl(device->GetStageUniformsMetal(m_Stage), parameters, nullptr, &values);
 }
 
 GpuProgram* CreateGpuProgramMetal(const char* text, GpuProgramCreateOutput&)

@@ -16,6 +16,7 @@ class Function;
 class Library;
 }
 class GpuProgramCreateOutput;
+struct BuiltinShaderParamValues;
 
 class GpuProgramMetal : public GpuProgram
 {
@@ -29,9 +30,12 @@ public:
     static GpuProgramMetal* CreateFromSource(int stage, const char* text, const char* entryPoint);
     static GpuProgramMetal* CreateFromLibrary(int stage, Mtl::Library* library, const char* entryPoint);
 
-    // Uniform values reach the device's constant buffers through the draw
-    // path; the program itself sends nothing yet.
+    // Writes the values of the list's first constant buffer into this
+    // stage's part of the device's current uniform block and binds the
+    // textures of the value buffer.
     void ApplyGpuProgram(const GpuProgramParameters& parameters, const uint8_t* values) override;
+    // The same from the device's built-in values (no textures).
+    void ApplyBuiltinValues(const GpuProgramParameters& parameters, const BuiltinShaderParamValues& values);
 
     int GetStage() const { return m_Stage; }
     const std::string& GetSource() const { return m_Source; }

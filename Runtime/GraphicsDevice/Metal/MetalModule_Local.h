@@ -82,3 +82,10 @@ void MetalBeginRenderPass(uint32_t clearFlags, const float color[4], float depth
 // Makes a pass description current (ends encoding; viewport and scissor
 // become colour surface 0's level size).
 void MetalSetRenderPass(const RenderPassMetal& pass);
+
+// MTLPrimitiveType of a topology (quads: triangles).
+int MetalPrimitiveType(int topology);
+// Draws on the current pass's encoder (beginning a pass when none is
+// encoding); topology is a GfxPrimitiveType, indices 16-bit.
+void MetalDrawPrimitives(int topology, uint32_t vertexCount);
+void MetalDrawIndexed(int topology, uint32_t indexCount, Mtl::Buffer* indices, uint64_t offset);

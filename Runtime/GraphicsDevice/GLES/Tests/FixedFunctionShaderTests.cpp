@@ -14,6 +14,7 @@
 #include "Runtime/GraphicsDevice/GfxDeviceTypes.h"
 #include "Runtime/GraphicsDevice/GraphicsCaps.h"
 #include "Runtime/GraphicsDevice/RenderStateDescriptions.h"
+#include "Runtime/GraphicsDevice/Testing/FixedFunctionKeyTable.h"
 
 #include <gtest/gtest.h>
 
@@ -27,38 +28,8 @@
 
 namespace
 {
-// Combiner descriptors as the texture-stage state writes them.
-enum Source
-{
-    kPrev = 0,
-    kTexture = 1,
-    kConstant = 2,
-    kVertexColor = 3,
-};
-
-int Combiner(int operation, int sourceA, int modifierA, int sourceB, int modifierB, int scale = 1)
-{
-    return sourceB | (modifierB << 2) | (operation << 8) | (sourceA << 16) | (modifierA << 18) | (scale << 24);
-}
-
-// Bit 15 set: function 0 lerp, 1 multiply-add, 3 multiply-subtract.
-int ThreeOperand(int function, int sourceA, int sourceB, int sourceC, int modifierC, int scale = 1)
-{
-    return sourceB | (sourceC << 8) | (((modifierC - 1) / 2) << 11) | (function << 13) | (1 << 15) | (sourceA << 16) |
-           (scale << 24);
-}
-
-const int kModulate = Combiner(1, kTexture, 0, kPrev, 0);
-
-struct UnitSetup
-{
-    int dimension = kTexDim2D;
-    int texGen = 0;
-    int color = kModulate;
-    int alpha = kModulate;
-    bool identity = true;
-    bool projected = false;
-};
+using namespace FixedFunctionKeys;
+using UnitSetup = UnitSpec;
 
 struct KeyCase
 {
@@ -92,98 +63,38 @@ struct KeyCase
     }
 };
 
-KeyCase Lit(const std::string& name, std::vector<int32_t> lights, bool specular, int colorMaterial)
+KeyCase FromSpec(const KeySpec& spec)
 {
     KeyCase c;
-    c.name = name;
-    c.inputs.lighting = true;
-    c.inputs.specular = specular;
-    c.inputs.colorMaterial = colorMaterial;
-    c.lightTypes = std::move(lights);
+    c.name = spec.name;
+    c.inputs.lighting = spec.lighting;
+    c.inputs.specular = spec.specular;
+    c.inputs.colorMaterial = spec.colorMaterial;
+    c.inputs.hasVertexColor = spec.vertexColor;
+    c.inputs.primitiveType = spec.points ? kPrimitivePoints : kPrimitiveTriangles;
+    c.inputs.alphaTest = spec.alphaTest;
+    c.lightTypes = spec.lights;
+    c.units = spec.units;
+    c.fogMode = spec.fogMode;
     return c;
+}
+
+KeyCase Lit(const std::string& name, std::vector<int32_t> lights, bool specular, int colorMaterial)
+{
+    return FromSpec(LitSpec(name, std::move(lights), specular, colorMaterial));
 }
 
 KeyCase Textured(const std::string& name, std::vector<UnitSetup> units)
 {
-    KeyCase c;
-    c.name = name;
-    c.units = std::move(units);
-    return c;
-}
-
-UnitSetup Unit(int color, int alpha)
-{
-    UnitSetup unit;
-    unit.color = color;
-    unit.alpha = alpha;
-    return unit;
-}
-
-UnitSetup TexGen(int dimension, int mode, bool identity = true)
-{
-    UnitSetup unit;
-    unit.dimension = dimension;
-    unit.texGen = mode;
-    unit.identity = identity;
-    return unit;
+    return FromSpec(TexturedSpec(name, std::move(units)));
 }
 
 // The table of keys whose texts are kept as golden texts.
 std::vector<KeyCase> AllKeys()
 {
     std::vector<KeyCase> keys;
-    keys.push_back(Textured("unlit", {}));
-    KeyCase noColor = Textured("unlit-constant-colour-points", {});
-    noColor.inputs.hasVertexColor = false;
-    noColor.inputs.primitiveType = kPrimitivePoints;
-    keys.push_back(noColor);
-
-    keys.push_back(Lit("lit-0-lights", {}, false, 0));
-    keys.push_back(Lit("lit-1-directional", {1}, false, 0));
-    keys.push_back(Lit("lit-1-point-specular", {2}, true, 0));
-    keys.push_back(Lit("lit-5-lights", {0, 1, 2, 2, 1}, true, 0));
-    keys.push_back(Lit("lit-colour-material-emission", {1}, false, kColorMatEmission));
-    keys.push_back(Lit("lit-colour-material-ambient-diffuse", {0}, true, kColorMatAmbientAndDiffuse));
-
-    for (int mode : {0, 1, 2, 3, 4, 5})
-        keys.push_back(Textured("texgen-2d-" + std::to_string(mode), {TexGen(kTexDim2D, mode)}));
-    for (int mode : {0, 4, 5})
-        keys.push_back(Textured("texgen-cube-" + std::to_string(mode), {TexGen(kTexDimCube, mode)}));
-    keys.push_back(Textured("cube-with-matrix", {TexGen(kTexDimCube, 0, false)}));
-    UnitSetup projected = TexGen(kTexDim2D, 0, false);
-    projected.projected = true;
-    keys.push_back(Textured("matrix-projected", {projected, TexGen(kTexDim2D, 0, false)}));
-    keys.push_back(Textured("eight-units", std::vector<UnitSetup>(8, UnitSetup())));
-
-    for (int fog : {1, 2, 3})
-    {
-        KeyCase c = Lit("fog-" + std::to_string(fog), {2}, false, 0);
-        c.units = {UnitSetup()};
-        c.fogMode = fog;
-        keys.push_back(c);
-    }
-    for (int function = kFuncNever; function <= kFuncAlways; ++function)
-    {
-        KeyCase c = Textured("alpha-" + std::to_string(function), {UnitSetup()});
-        c.inputs.alphaTest = function;
-        keys.push_back(c);
-    }
-
-    for (int operation = 0; operation <= 9; ++operation)
-    {
-        const int d = Combiner(operation, kTexture, 0, kPrev, 0);
-        keys.push_back(Textured("combiner-op-" + std::to_string(operation), {Unit(d, d)}));
-    }
-    keys.push_back(Textured("combiner-dot3-split", {Unit(Combiner(6, kTexture, 0, kVertexColor, 0), kModulate)}));
-    keys.push_back(Textured("combiner-sources",
-                            {Unit(Combiner(2, kConstant, 0, kVertexColor, 0), Combiner(0, kPrev, 0, kPrev, 0)),
-                             Unit(Combiner(1, kTexture, 1, kPrev, 3), Combiner(4, kConstant, 2, kTexture, 1))}));
-    keys.push_back(Textured("combiner-scale",
-                            {Unit(Combiner(1, kTexture, 0, kPrev, 0, 2), Combiner(1, kTexture, 0, kPrev, 0, 4))}));
-    keys.push_back(Textured("combiner-three-operands",
-                            {Unit(ThreeOperand(0, kTexture, kPrev, kConstant, 3), ThreeOperand(1, kTexture, kPrev,
-                                                                                               kVertexColor, 1)),
-                             Unit(ThreeOperand(3, kTexture, kPrev, kConstant, 3, 2), kModulate)}));
+    for (const KeySpec& spec : AllKeySpecs())
+        keys.push_back(FromSpec(spec));
     return keys;
 }
 

@@ -1,5 +1,7 @@
 #include "GlesSupportTestFixture.h"
 
+#include "Runtime/Core/Testing/GoldenTexts.h"
+
 #include "Platform/Gles/GlesFunctions.h"
 #include "Runtime/Core/Testing/ConsoleCapture.h"
 #include "Runtime/GraphicsDevice/GLES/GlesEntryPoints.h"
@@ -200,21 +202,7 @@ std::string GoldenTextPath(const char* fileName)
 
 std::map<std::string, std::string> ReadGoldenTexts(const char* fileName)
 {
-    std::ifstream in(GoldenTextPath(fileName));
-    std::map<std::string, std::string> texts;
-    std::string line, key;
-    while (std::getline(in, line))
-    {
-        if (line.rfind("=== ", 0) == 0)
-        {
-            key = line.substr(4);
-            texts[key];
-            continue;
-        }
-        if (!key.empty())
-            texts[key] += line + "\n";
-    }
-    return texts;
+    return ReadGoldenTextFile(GoldenTextPath(fileName));
 }
 
 bool CheckWithGlslang(const std::string& text, const char* stage, const char* version, std::string& log)

@@ -1,6 +1,7 @@
 // Textures and samplers of the Metal device: uploads round-trip through the
 // fake's texture memory.
 
+#include "Runtime/Core/Memory/ExternalAllocations.h"
 #include "Runtime/Core/Testing/ConsoleCapture.h"
 #include "Runtime/GraphicsDevice/Metal/MetalModule_Local.h"
 #include "Runtime/GraphicsDevice/Metal/TextureRecordMetal.h"
@@ -87,6 +88,40 @@ TEST_F(MetalTextureTest, CubeFacesRoundTrip)
         uint8_t first[4] = {};
         texture->GetBytes(first, 4, Mtl::Region{{0, 0, 0}, {1, 1, 1}}, 0, face);
         EXPECT_EQ(first[0], data[size_t(face) * faceBytes]) << "face " << face;
+    }
+}
+
+TEST_F(MetalTextureTest, TextureMemoryIsReportedWhileTheTextureLives)
+{
+    struct Case
+    {
+        const char* name;
+        int format;
+        int levels;
+        bool cube;
+        size_t bytes;
+    };
+    const Case cases[] = {
+        {"one level", kRGBA32, 1, false, 4 * 4 * 4},
+        {"mips count 1.33", kRGBA32, 3, false, size_t(4 * 4 * 4 * 1.33)},
+        {"RGB24 held as 32-bit", kRGB24, 1, false, 4 * 4 * 4},
+        {"six faces", kAlpha8, 1, true, 6 * 4 * 4},
+    };
+    for (const Case& c : cases)
+    {
+        const TextureID id = Device().CreateTextureID();
+        const std::vector<uint8_t> data = Bytes(4096);
+        if (c.cube)
+            Device().UploadTextureCube(id, data.data(), int(data.size()), 16, 4, c.format, 1, 1, 0);
+        else
+            Device().UploadTexture2D(id, kTexDim2D, data.data(), int(data.size()), 4, 4, c.format, c.levels, 1, 0, 0,
+                                     0);
+        const void* key = reinterpret_cast<const void*>(uintptr_t(id.m_ID));
+        ExternalAllocation record{};
+        ASSERT_TRUE(FindExternalAllocation(key, &record)) << c.name;
+        EXPECT_EQ(record.size, c.bytes) << c.name;
+        Device().DeleteTexture(id);
+        EXPECT_FALSE(FindExternalAllocation(key, nullptr)) << c.name << ": freed with the texture";
     }
 }
 

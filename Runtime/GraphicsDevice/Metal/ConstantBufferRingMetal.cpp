@@ -1,0 +1,73 @@
+#include "Runtime/GraphicsDevice/Metal/ConstantBufferRingMetal.h"
+
+#include "Platform/Metal/MetalDevice.h"
+#include "Runtime/Core/Strings/StringUtility.h"
+
+#include <cstring>
+
+void ConstantBufferRingMetal::BeginFrame(int32_t frame)
+{
+    m_Frame = frame;
+    Advance();
+    m_BlockSize = 0;
+    for (int32_t& offset : m_StageOffset)
+        offset = 0;
+}
+
+void ConstantBufferRingMetal::Advance()
+{
+    m_Current = (m_Current + 1) % kBufferCount;
+    // A buffer the GPU may still read (its frame not completed) is replaced,
+    // never rewritten.
+    if (!m_Buffers[m_Current] || m_LastUseFrame[m_Current] - m_CompletedFrame > 0)
+    {
+        m_Buffers[m_Current] = Mtl::Strong<Mtl::Buffer>::Adopt(m_Device->NewBufferWithLength(kBufferSize, 0));
+        if (m_Buffers[m_Current])
+            m_Buffers[m_Current]->label = FormatString("ConstBuffer_%i", int(m_Frame));
+    }
+    m_LastUseFrame[m_Current] = m_Frame;
+    m_Contents = m_Buffers[m_Current] ? static_cast<uint8_t*>(m_Buffers[m_Current]->Contents()) : nullptr;
+    m_BlockStart = 0;
+}
+
+void ConstantBufferRingMetal::BeginBlock()
+{
+    m_BlockStart += m_BlockSize;
+    m_BlockSize = 0;
+    for (int32_t& offset : m_StageOffset)
+        offset = 0;
+}
+
+void ConstantBufferRingMetal::Reserve(int stage, int32_t size)
+{
+    if (stage < 0 || stage >= kStageCount || size < 0)
+        return;
+    m_StageOffset[stage] = m_BlockSize;
+    m_BlockSize += size;
+}
+
+void ConstantBufferRingMetal::FinishLayout()
+{
+    m_BlockSize = (m_BlockSize + 63) & ~63;
+    if (m_BlockStart + m_BlockSize > kBufferSize || !m_Contents)
+        Advance();
+}
+
+void ConstantBufferRingMetal::CopyForward()
+{
+    if (m_BlockSize <= 0 || !m_Contents)
+        return;
+    const uint8_t* bound = m_Contents + m_BlockStart;
+    // The source stays readable when the ring moves on: the old buffer is
+    // still held by the GPU's binding or by its slot until replaced.
+    Mtl::Strong<Mtl::Buffer> keep = m_Buffers[m_Current];
+    m_BlockStart += m_BlockSize;
+    if (m_BlockStart + m_BlockSize > kBufferSize)
+        Advance();
+    std::memmove(m_Contents + m_BlockStart, bound, size_t(m_BlockSize));
+}
+
+uint8_t* ConstantBufferRingMetal::StageData(int stage) const
+{
+    return m_Contents ? m_Contents + m_BlockStart + m_StageOffset[stage] : nullptr;
+}
