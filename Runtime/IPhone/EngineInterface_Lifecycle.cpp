@@ -23,6 +23,7 @@
 #include "Runtime/Rendering/DrawUtil.h"
 #include "Runtime/Rendering/RenderLoops/FrameRenderServices.h"
 
+#include "Runtime/Scripting/RenderingBindings/RenderingBindings.h"
 #include "Runtime/Scripting/ScriptingStartup.h"
 
 #include "Runtime/Shaders/ShaderAssetServices.h"
@@ -132,6 +133,7 @@ void EngineInitNoGraphics(const char* bundlePath)
     PlayerPrefs::OpenStore();
     if (!StartScriptingRuntime(AppendPathName(dataFolder, "Managed")))
         ExitWithStartupFailure("Aotrun intialization failed");
+    RegisterRenderingInternalCalls();
     InstallPlatformServices();
     InstallTextureShaderServices();
     InstallShaderAssetServices();
