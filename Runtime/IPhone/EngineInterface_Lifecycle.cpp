@@ -24,6 +24,7 @@
 #include "Runtime/Rendering/RenderLoops/FrameRenderServices.h"
 
 #include "Runtime/Scripting/RenderingBindings/RenderingBindings.h"
+#include "Runtime/IPhone/ScreenBindings.h"
 #include "Runtime/Scripting/ScriptingStartup.h"
 
 #include "Runtime/Shaders/ShaderAssetServices.h"
@@ -134,6 +135,7 @@ void EngineInitNoGraphics(const char* bundlePath)
     if (!StartScriptingRuntime(AppendPathName(dataFolder, "Managed")))
         ExitWithStartupFailure("Aotrun intialization failed");
     RegisterRenderingInternalCalls();
+    RegisterScreenInternalCalls();
     InstallPlatformServices();
     InstallTextureShaderServices();
     InstallShaderAssetServices();

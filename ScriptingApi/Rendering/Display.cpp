@@ -2,12 +2,17 @@
 
 #include "Platform/Aotrun/ClassBuilder.h"
 
+#include "Runtime/Scripting/Bindings/DisplayBindings.h"
+
+#include <bit>
+
 namespace KeltoEngine
 {
 namespace
 {
 using SizeCall = void (*)(void*, int32_t*, int32_t*);
-using BuffersCall = void (*)(void*, RenderBuffer*, RenderBuffer*);
+using BuffersCall = void (*)(void*, ScriptingRenderBuffer*, ScriptingRenderBuffer*);
+static_assert(sizeof(ScriptingRenderBuffer) == sizeof(RenderBuffer));
 
 // The platform answers nothing for a screen it does not know: 0 x 0.
 void ReadSize(SizeCall call, void* handle, int32_t& width, int32_t& height)
@@ -64,18 +69,18 @@ int32_t Display::get_systemHeight()
 
 RenderBuffer Display::get_colorBuffer()
 {
-    RenderBuffer color{}, depth{};
+    ScriptingRenderBuffer color{}, depth{};
     KELTO_ICALL(BuffersCall, "KeltoEngine.Display::GetRenderingBuffersImpl(System.IntPtr,KeltoEngine.RenderBuffer&,"
                              "KeltoEngine.RenderBuffer&)")(nativeHandle, &color, &depth);
-    return color;
+    return std::bit_cast<RenderBuffer>(color);
 }
 
 RenderBuffer Display::get_depthBuffer()
 {
-    RenderBuffer color{}, depth{};
+    ScriptingRenderBuffer color{}, depth{};
     KELTO_ICALL(BuffersCall, "KeltoEngine.Display::GetRenderingBuffersImpl(System.IntPtr,KeltoEngine.RenderBuffer&,"
                              "KeltoEngine.RenderBuffer&)")(nativeHandle, &color, &depth);
-    return depth;
+    return std::bit_cast<RenderBuffer>(depth);
 }
 
 void Display::Activate()

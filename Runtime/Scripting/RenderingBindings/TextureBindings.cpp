@@ -1,10 +1,9 @@
-// Internal calls of KeltoEngine.Texture, Texture2D, RenderTexture, Screen and
+// Internal calls of KeltoEngine.Texture, Texture2D, RenderTexture and
 // Graphics, and the texture of a finished web request (KeltoEngine.WWW).
 #include "Runtime/Scripting/RenderingBindings/DrawTextureArguments.h"
 #include "Runtime/Scripting/RenderingBindings/RenderingBindings_Local.h"
 
 #include "Runtime/IMGUI/GUITextureDrawing.h"
-#include "Runtime/IPhone/ScreenManager.h"
 #include "Runtime/Scripting/Bindings/WWWBindings.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingRuntime.h"
@@ -114,54 +113,6 @@ int32_t RenderTexture_Internal_GetHeight(ScriptingObjectPtr texture)
     return static_cast<Texture*>(ScriptingWrapperToObjectStrict(texture, ClassID::RenderTexture))->GetImageHeight();
 }
 
-ScriptingArrayPtr Screen_Get_Resolutions()
-{
-    const ScreenManager* screen = GetScreenManager();
-    const std::vector<Resolution> resolutions = screen ? screen->GetResolutions() : std::vector<Resolution>();
-    ScriptingArrayPtr array =
-        NewEngineValueArray("Resolution", int32_t(sizeof(Resolution)), int32_t(resolutions.size()));
-    if (array && !resolutions.empty())
-        std::memcpy(GetScriptingArrayElementAddress(array, 0, 0), resolutions.data(),
-                    resolutions.size() * sizeof(Resolution));
-    return array;
-}
-
-Resolution Screen_Get_CurrentResolution()
-{
-    const ScreenManager* screen = GetScreenManager();
-    return screen ? screen->GetCurrentResolution() : Resolution{};
-}
-
-void Screen_Set_ShowCursor(bool show)
-{
-    if (ScreenManager* screen = GetScreenManager())
-        screen->SetShowCursor(show);
-}
-
-int32_t Screen_Get_Width()
-{
-    const ScreenManager* screen = GetScreenManager();
-    return screen ? screen->GetWidth() : 0;
-}
-
-int32_t Screen_Get_Height()
-{
-    const ScreenManager* screen = GetScreenManager();
-    return screen ? screen->GetHeight() : 0;
-}
-
-float Screen_Get_Dpi()
-{
-    const ScreenManager* screen = GetScreenManager();
-    return screen ? screen->GetDPI() : 0.0f;
-}
-
-int32_t Screen_Get_Orientation()
-{
-    const ScreenManager* screen = GetScreenManager();
-    return screen ? screen->GetScreenOrientation() : 0;
-}
-
 void Graphics_DrawTexture(const ScriptingDrawTextureArguments* arguments)
 {
     Texture* texture = ScriptingWrapperTo<Texture>(arguments->texture);
@@ -217,13 +168,6 @@ void RegisterTextureBindings()
     RegisterRenderingCall("KeltoEngine.Texture2D::Apply", &Texture2D_Apply);
     RegisterRenderingCall("KeltoEngine.RenderTexture::Internal_GetWidth", &RenderTexture_Internal_GetWidth);
     RegisterRenderingCall("KeltoEngine.RenderTexture::Internal_GetHeight", &RenderTexture_Internal_GetHeight);
-    RegisterRenderingCall("KeltoEngine.Screen::get_resolutions", &Screen_Get_Resolutions);
-    RegisterRenderingCall("KeltoEngine.Screen::get_currentResolution", &Screen_Get_CurrentResolution);
-    RegisterRenderingCall("KeltoEngine.Screen::set_showCursor", &Screen_Set_ShowCursor);
-    RegisterRenderingCall("KeltoEngine.Screen::get_width", &Screen_Get_Width);
-    RegisterRenderingCall("KeltoEngine.Screen::get_height", &Screen_Get_Height);
-    RegisterRenderingCall("KeltoEngine.Screen::get_dpi", &Screen_Get_Dpi);
-    RegisterRenderingCall("KeltoEngine.Screen::get_orientation", &Screen_Get_Orientation);
     RegisterRenderingCall("KeltoEngine.Graphics::DrawTexture", &Graphics_DrawTexture);
     RegisterRenderingCall("KeltoEngine.WWW::GetTexture", &WWW_GetTexture);
 }
