@@ -95,9 +95,9 @@ void Display::SetRenderingResolution(int32_t width, int32_t height)
         nativeHandle, width, height);
 }
 
-Ref<Display> Display::get_main() { return Statics().s_Main; }
+Aotrun::Ref<Display> Display::get_main() { return Statics().s_Main; }
 
-Ref<Aotrun::ArrayOf<Ref<Display>>> Display::get_displays() { return Statics().displays; }
+Aotrun::Ref<Aotrun::ArrayOf<Ref<Display>>> Display::get_displays() { return Statics().displays; }
 
 void Display::add_displaysChanged(Ref<DisplaysChangedHandler> handler)
 {

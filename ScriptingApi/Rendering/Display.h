@@ -37,23 +37,23 @@ class Display : public System::Object
     KELTO_METHOD(public, void, Activate, ());
     KELTO_METHOD(public, void, SetRenderingResolution, (int32_t width, int32_t height));
 
-    KELTO_METHOD(public_static, Ref<Display>, get_main, ());
-    KELTO_METHOD(public_static, Ref<Aotrun::ArrayOf<Ref<Display>>>, get_displays, ());
-    KELTO_METHOD(public_static, void, add_displaysChanged, (Ref<DisplaysChangedHandler> handler));
-    KELTO_METHOD(public_static, void, remove_displaysChanged, (Ref<DisplaysChangedHandler> handler));
+    KELTO_METHOD(public_static, Aotrun::Ref<Display>, get_main, ());
+    KELTO_METHOD(public_static, Aotrun::Ref<Aotrun::ArrayOf<Aotrun::Ref<Display>>>, get_displays, ());
+    KELTO_METHOD(public_static, void, add_displaysChanged, (Aotrun::Ref<DisplaysChangedHandler> handler));
+    KELTO_METHOD(public_static, void, remove_displaysChanged, (Aotrun::Ref<DisplaysChangedHandler> handler));
     // Called by the engine: one display per handle, main = the first. A null
     // array raises NullReferenceException; an empty one leaves displays
     // empty and raises IndexOutOfRangeException, keeping main.
-    KELTO_METHOD(internal_static, void, RecreateDisplayList, (Ref<Aotrun::Array<void*>> handles));
+    KELTO_METHOD(internal_static, void, RecreateDisplayList, (Aotrun::Ref<Aotrun::Array<void*>> handles));
     // Called by the engine: runs the handlers once, in the order added.
     KELTO_METHOD(internal_static, void, FireDisplaysUpdated, ());
 
     struct StaticFields
     {
         KELTO_STATIC_FIELDS
-        KELTO_FIELD(public, Ref<Aotrun::ArrayOf<Ref<Display>>>, displays);
-        KELTO_FIELD(internal, Ref<Display>, s_Main);
-        KELTO_FIELD(internal, Ref<DisplaysChangedHandler>, displaysChanged);
+        KELTO_FIELD(public, Aotrun::Ref<Aotrun::ArrayOf<Aotrun::Ref<Display>>>, displays);
+        KELTO_FIELD(internal, Aotrun::Ref<Display>, s_Main);
+        KELTO_FIELD(internal, Aotrun::Ref<DisplaysChangedHandler>, displaysChanged);
     };
     KELTO_STATICS(StaticFields)
     static void cctor();

@@ -18,7 +18,7 @@ class Screen : public System::Object
     KELTO_METHOD(public_static, float, get_dpi, ());
     KELTO_METHOD(public_static, ScreenOrientation, get_orientation, ());
     KELTO_METHOD(public_static, Resolution, get_currentResolution, ());
-    KELTO_METHOD(public_static, Ref<Aotrun::Array<Resolution>>, get_resolutions, ());
+    KELTO_METHOD(public_static, Aotrun::Ref<Aotrun::Array<Resolution>>, get_resolutions, ());
     // No effect on the device.
     KELTO_METHOD(public_static, void, set_showCursor, (bool value));
 };
