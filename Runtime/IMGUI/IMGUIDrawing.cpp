@@ -4,8 +4,6 @@
 
 #include "Runtime/IMGUI/IMGUIDrawing_Local.h"
 
-#include "Runtime/IMGUI/GUITextureDrawing.h"
-
 #include "Runtime/IMGUI/GUIClipState.h"
 
 #include "Runtime/Shaders/Material.h"
@@ -175,31 +173,22 @@ void ReleaseGUIDrawingResources()
 void DrawGUITextureClipped(const Rectf& rect, Texture& texture, const ColorRGBA& color, int left, int right, int top,
                            int bottom)
 {
-    DrawGUITexture(rect, texture, Rectf(0, 0, 1, 1), left, right, top, bottom, color, nullptr);
-}
-
-void DrawGUITexture(const Rectf& rect, Texture& texture, const Rectf& source, int left, int right, int top, int bottom,
-                    const ColorRGBA& color, Material* material)
-{
     GfxDevice* device = GetGfxDeviceNoCheck();
+    Material* material = device ? GetGUIBlendMaterial() : nullptr;
     if (!material)
-        material = device ? GetGUIBlendMaterial() : nullptr;
-    if (!material || !device)
         return;
     static FastPropertyName s_MainTexName("_MainTex");
     material->SetTexture(s_MainTexName.index, &texture);
     const float tw = static_cast<float>(std::max(texture.GetImageWidth(), 1));
     const float th = static_cast<float>(std::max(texture.GetImageHeight(), 1));
     // Nine slices: columns and rows at the borders (texture v grows upward,
-    // GUI y downward); borders are texels of the whole texture.
+    // GUI y downward).
     const float xs[4] = {rect.x, rect.x + static_cast<float>(left), rect.GetXMax() - static_cast<float>(right),
                          rect.GetXMax()};
     const float ys[4] = {rect.y, rect.y + static_cast<float>(top), rect.GetYMax() - static_cast<float>(bottom),
                          rect.GetYMax()};
-    const float u0 = source.x, u1 = source.x + source.width;
-    const float v0 = source.y, v1 = source.y + source.height;
-    const float us[4] = {u0, u0 + static_cast<float>(left) / tw, u1 - static_cast<float>(right) / tw, u1};
-    const float vs[4] = {v1, v1 - static_cast<float>(top) / th, v0 + static_cast<float>(bottom) / th, v0};
+    const float us[4] = {0.0f, static_cast<float>(left) / tw, 1.0f - static_cast<float>(right) / tw, 1.0f};
+    const float vs[4] = {1.0f, 1.0f - static_cast<float>(top) / th, static_cast<float>(bottom) / th, 0.0f};
     const Matrix4x4f savedWorld = device->GetWorldMatrix();
     device->SetWorldMatrix(Matrix4x4f::Identity());
     const int passes = material->GetPassCount();
