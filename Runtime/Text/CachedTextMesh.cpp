@@ -59,17 +59,6 @@ void DestroyEntry(CachedTextMesh* entry)
     KELTO_DELETE(entry, kMemFont);
 }
 
-Mesh* CreateTextMesh()
-{
-    Mesh* mesh = KELTO_NEW(Mesh, kMemBaseObject)(kMemBaseObject, kRegisterNow);
-    Object::AssignRuntimeInstanceID(mesh);
-    mesh->ResetToDefaults();
-    mesh->AwakeAfterLoad(AwakeMode(4));
-    mesh->SetHideFlags(13);
-    mesh->MarkDynamic();
-    return mesh;
-}
-
 void BuildEntry(CachedTextMesh& entry, Font& font)
 {
     DynamicArray<TextVertex> vertices(kMemVertexData);
@@ -106,7 +95,8 @@ void BuildEntry(CachedTextMesh& entry, Font& font)
     Mesh* mesh = entry.GetMesh();
     if (!mesh)
     {
-        mesh = CreateTextMesh();
+        mesh = NewHiddenTextMesh();
+        mesh->MarkDynamic();
         entry.meshID = mesh->GetInstanceID();
     }
     else
@@ -144,6 +134,16 @@ int32_t AnchorColumn(int32_t anchor) { return anchor >= 0 && anchor <= 8 ? ancho
 
 float SnapText(float v) { return std::floor(v + 0.5f); }
 } // namespace
+
+Mesh* NewHiddenTextMesh()
+{
+    Mesh* mesh = KELTO_NEW(Mesh, kMemBaseObject)(kMemBaseObject, kRegisterNow);
+    Object::AssignRuntimeInstanceID(mesh);
+    mesh->ResetToDefaults();
+    mesh->AwakeAfterLoad(AwakeMode(4));
+    mesh->SetHideFlags(13);
+    return mesh;
+}
 
 Mesh* CachedTextMesh::GetMesh() const { return PPtr<Mesh>(meshID).Dereference(); }
 

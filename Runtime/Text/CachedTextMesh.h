@@ -60,6 +60,9 @@ CachedTextMesh* GetCachedTextMesh(const UTF16String& text, Font* font, int32_t a
                                   bool richText, bool pixelCorrect, Color32 color, int32_t fontSize, float wrapWidth,
                                   float tabSize, float lineSpacing, int32_t fontStyle);
 
+// A runtime mesh for generated text: runtime ID, defaults, woken, hide flags 13.
+Mesh* NewHiddenTextMesh();
+
 namespace TextMeshCache
 {
 // Destroys the entries not used for more than 5 frames (once per frame).
