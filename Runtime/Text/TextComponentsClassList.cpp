@@ -1,5 +1,9 @@
 #include "Runtime/Text/TextComponentsClassList.h"
 
+#include "Runtime/Text/GUIElement.h"
+#include "Runtime/Text/GUILayer.h"
+#include "Runtime/Text/GUIText.h"
+#include "Runtime/Text/GUITexture.h"
 #include "Runtime/Text/TextMesh.h"
 
 #include "Runtime/Objects/ClassListRegistration.h"

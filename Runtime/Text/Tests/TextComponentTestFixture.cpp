@@ -5,6 +5,11 @@
 #include "Runtime/Text/TextComponentsClassList.h"
 
 #include "Runtime/Meshes/MeshRenderingClassList.h"
+#include "Runtime/Player/PlayerClasses.h"
+#include "Runtime/Player/PlayerManagerClasses.h"
+#include "Runtime/Scripting/ScriptingClasses.h"
+#include "Runtime/Shaders/ShaderClasses.h"
+#include "Runtime/Textures/TextureClasses.h"
 #include "Runtime/Rendering/Testing/RenderingTestSupport.h"
 
 #include "Runtime/GraphicsDevice/GfxDeviceSetup.h"
@@ -14,6 +19,11 @@ namespace
 {
 void RegisterTextComponentTestClasses()
 {
+    RegisterPlayerManagerClasses();
+    RegisterScriptingClasses();
+    RegisterPlayerClasses();
+    RegisterTextureClasses();
+    RegisterShaderClasses();
     RegisterMeshRenderingClasses();
     RegisterTextClasses();
     RegisterTextComponentsClasses();
