@@ -13,6 +13,7 @@
 #include "Runtime/IPhone/TouchInput.h"
 
 #include "Runtime/IMGUI/IMGUIServices.h"
+#include "Runtime/Text/TextComponentsServices.h"
 #include "Runtime/Player/InputManager.h"
 #include "Runtime/Player/PlayerFirstLevel.h"
 #include "Runtime/Player/PlayerLifecycle.h"
@@ -140,6 +141,7 @@ void EngineInitNoGraphics(const char* bundlePath)
     InstallTextureShaderServices();
     InstallShaderAssetServices();
     InstallIMGUIServices();
+    InstallTextComponentsServices();
     InstallFrameRenderServices();
     SetQualityPassOptionsSource([] {
         const QualitySettings* quality = GetQualitySettingsPtr();
