@@ -346,15 +346,7 @@ const char* const kRenderingCalls[] = {
     "KeltoEngine.Material::SetFloat(System.Int32,System.Single)", "KeltoEngine.Material::HasProperty(System.Int32)",
     "KeltoEngine.Material::Internal_CreateWithMaterial(KeltoEngine.Material,KeltoEngine.Material)",
     "KeltoEngine.WWW::GetTexture(System.Boolean)",
-};
-
-// Calls whose engine side does not exist yet: they raise MissingMethodException.
-const char* const kMissingRenderingCalls[] = {
     "KeltoEngine.TextMesh::set_text(System.String)",
-    "KeltoEngine.ParticleEmitter::set_emit(System.Boolean)",
-    "KeltoEngine.ParticleEmitter::get_minEmission()",
-    "KeltoEngine.ParticleEmitter::get_maxEmission()",
-    "KeltoEngine.ParticleEmitter::Emit2(System.Int32)",
     "KeltoEngine.Sprite::INTERNAL_get_rect(KeltoEngine.Rect&)",
     "KeltoEngine.Sprite::INTERNAL_get_textureRect(KeltoEngine.Rect&)",
     "KeltoEngine.Sprite::INTERNAL_get_border(KeltoEngine.Vector4&)",
@@ -364,6 +356,15 @@ const char* const kMissingRenderingCalls[] = {
     "KeltoEngine.Sprites.DataUtility::GetOuterUV(KeltoEngine.Sprite)",
     "KeltoEngine.Sprites.DataUtility::GetPadding(KeltoEngine.Sprite)",
     "KeltoEngine.Sprites.DataUtility::Internal_GetMinSize(KeltoEngine.Sprite,KeltoEngine.Vector2&)",
+};
+
+// Calls whose engine side (the particle system) does not exist yet: they
+// raise MissingMethodException.
+const char* const kMissingRenderingCalls[] = {
+    "KeltoEngine.ParticleEmitter::set_emit(System.Boolean)",
+    "KeltoEngine.ParticleEmitter::get_minEmission()",
+    "KeltoEngine.ParticleEmitter::get_maxEmission()",
+    "KeltoEngine.ParticleEmitter::Emit2(System.Int32)",
 };
 
 // The internal-call signatures the sources name (adjacent literals joined).

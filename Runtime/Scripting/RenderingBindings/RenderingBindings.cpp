@@ -45,6 +45,7 @@ void RegisterRenderingInternalCalls()
     RegisterMeshBindings();
     RegisterMaterialBindings();
     RegisterTextureBindings();
+    RegisterSpriteTextBindings();
 }
 
 const char* const* GetRenderingInternalCallNames(int32_t& count)

@@ -34,3 +34,4 @@ void RegisterCameraBindings();
 void RegisterMeshBindings();
 void RegisterMaterialBindings();
 void RegisterTextureBindings();
+void RegisterSpriteTextBindings();

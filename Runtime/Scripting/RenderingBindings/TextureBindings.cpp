@@ -3,7 +3,7 @@
 #include "Runtime/Scripting/RenderingBindings/DrawTextureArguments.h"
 #include "Runtime/Scripting/RenderingBindings/RenderingBindings_Local.h"
 
-#include "Runtime/IMGUI/GUITextureDrawing.h"
+#include "Runtime/Text/GUITexture.h"
 #include "Runtime/Scripting/Bindings/WWWBindings.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingRuntime.h"
@@ -115,18 +115,11 @@ int32_t RenderTexture_Internal_GetHeight(ScriptingObjectPtr texture)
 
 void Graphics_DrawTexture(const ScriptingDrawTextureArguments* arguments)
 {
-    Texture* texture = ScriptingWrapperTo<Texture>(arguments->texture);
-    if (!texture)
-    {
-        ErrorString("DrawGUITexture: texture is null");
-        return;
-    }
-    Kelto::Material* material = ScriptingWrapperTo<Kelto::Material>(arguments->material);
-    DrawGUITexture(arguments->screenRect, *texture, arguments->sourceRect, arguments->leftBorder,
-                   arguments->rightBorder, arguments->topBorder, arguments->bottomBorder,
-                   ColorRGBA(arguments->color.r / 255.0f, arguments->color.g / 255.0f, arguments->color.b / 255.0f,
-                             arguments->color.a / 255.0f),
-                   material);
+    // Texture and material are optional: null, destroyed or of another class
+    // pass as null (a null texture is logged by the drawer).
+    DrawGUITexture(arguments->screenRect, ScriptingWrapperTo<Texture>(arguments->texture), arguments->sourceRect,
+                   arguments->leftBorder, arguments->rightBorder, arguments->topBorder, arguments->bottomBorder,
+                   arguments->color, ScriptingWrapperTo<Kelto::Material>(arguments->material));
 }
 
 const char kCachedDataError[] = "WWWCached data can only be accessed using the assetBundle property!";

@@ -19,6 +19,8 @@
 #include "Runtime/Shaders/ShaderAssetServices.h"
 #include "Runtime/Shaders/ShaderClasses.h"
 #include "Runtime/Shaders/ShadewrightRuntime.h"
+#include "Runtime/Text/TextClassList.h"
+#include "Runtime/Text/TextComponentsClassList.h"
 #include "Runtime/Textures/BuiltinTextures.h"
 #include "Runtime/Textures/TextureClasses.h"
 #include "Runtime/Textures/TextureShaderServices.h"
@@ -54,6 +56,8 @@ public:
             RegisterMeshRenderingClasses();
             RegisterScriptingClasses();
             RegisterPlayerManagerClasses();
+            RegisterTextClasses();
+            RegisterTextComponentsClasses();
         });
         s_Device = new RecordingNullGfxDevice();
         s_Device->SetRenderer(kGfxRendererNull);

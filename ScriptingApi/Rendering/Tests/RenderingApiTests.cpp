@@ -12,6 +12,8 @@
 #include "ScriptingApi/Rendering/ParticleEmitter.h"
 #include "ScriptingApi/Rendering/Renderer.h"
 #include "ScriptingApi/Rendering/Shader.h"
+#include "ScriptingApi/Rendering/Sprite.h"
+#include "ScriptingApi/Rendering/TextMesh.h"
 #include "ScriptingApi/Rendering/Texture2D.h"
 
 #include "Runtime/Meshes/Mesh.h"
@@ -22,7 +24,9 @@
 #include "Runtime/Scripting/Bindings/DisplayBindings.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Text/TextMesh.h"
 #include "Runtime/Textures/PixelImage.h"
+#include "Runtime/Textures/Sprite.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/TextureFormat.h"
 
@@ -573,4 +577,43 @@ TEST_F(RenderingApiTest, ParticleEmitterCallsAreMissing)
     Ref<ParticleEmitter> emitter = New<ParticleEmitter>();
     EXPECT_EQ(Raised([&] { emitter->Emit(); }).rfind("MissingMethodException", 0), 0u);
     EXPECT_EQ(Raised([&] { emitter->set_emit(true); }).rfind("MissingMethodException", 0), 0u);
+}
+
+TEST_F(RenderingApiTest, SpriteValuesAndTightPacking)
+{
+    ::Sprite* native = KELTO_NEW(::Sprite, kMemBaseObject)(kMemBaseObject, kRegisterNow);
+    ::Object::AssignRuntimeInstanceID(native);
+    native->ResetToDefaults();
+    native->SetRect(Rectf(2, 4, 32, 16));
+    native->SetBorder(Vector4f(10, 20, 30, 40));
+    native->SetPixelsToUnits(50);
+    native->GetRenderData().textureRect = Rectf(2, 4, 32, 16);
+    Ref<KeltoEngine::Sprite> sprite = Wrap<KeltoEngine::Sprite>(native);
+    EXPECT_EQ(sprite->get_rect(), Rect(2, 4, 32, 16));
+    EXPECT_EQ(sprite->get_border(), Vector4(10, 20, 30, 40));
+    EXPECT_EQ(sprite->get_pixelsPerUnit(), 50.0f);
+    EXPECT_EQ(sprite->get_textureRect(), Rect(2, 4, 32, 16));
+    EXPECT_FALSE(sprite->get_texture());
+    const Vector2 minSize = KeltoEngine::Sprites::DataUtility::GetMinSize(sprite);
+    EXPECT_EQ(minSize.x, 40.0f);
+    EXPECT_EQ(minSize.y, 60.0f);
+    EXPECT_EQ(KeltoEngine::Sprites::DataUtility::GetOuterUV(sprite), Vector4(0, 0, 1, 1)) << "no texture";
+    native->GetRenderData().settingsRaw = kSpritePackingTight;
+    EXPECT_EQ(Raised([&] { sprite->get_textureRect(); }),
+              "KeltoException: Sprite is not rectangle-packed. TextureRect is invalid.");
+    EXPECT_EQ(Raised([] { KeltoEngine::Sprites::DataUtility::GetPadding(nullptr); }), "NullReferenceException: ");
+}
+
+TEST_F(RenderingApiTest, TextMeshRebuildsOnlyForADifferentText)
+{
+    Kelto::GameObject& object = MakeObject("label", {"TextMesh"});
+    auto& native = *static_cast<::TextMesh*>(ComponentOf(object, ClassID::TextMesh));
+    Ref<KeltoEngine::TextMesh> text = Wrap<KeltoEngine::TextMesh>(&native);
+    text->set_text("Score"_s);
+    const int32_t rebuilds = native.GetRebuildCount();
+    EXPECT_EQ(native.GetText(), "Score");
+    text->set_text("Score"_s);
+    EXPECT_EQ(native.GetRebuildCount(), rebuilds);
+    text->set_text("Score 2"_s);
+    EXPECT_EQ(native.GetRebuildCount(), rebuilds + 1);
 }
