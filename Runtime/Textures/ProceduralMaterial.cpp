@@ -2,20 +2,13 @@
 
 #include "Runtime/Textures/TextureServices.h"
 
-#include "Runtime/Player/PlayerServices.h"
-
 #include "Runtime/Objects/ClassRegistry.h"
-
-namespace
-{
-void UpdateProceduralGenerationEveryFrame() { UpdateProceduralGeneration(false); }
-} // namespace
 
 ProceduralGenerationQueue* GetProceduralGenerationQueue() { return nullptr; }
 
 // Without a queue there is nothing to wake, animate, upload or wait for; a
 // build with the module would call into its queue here.
-void UpdateProceduralGeneration(bool)
+void UpdateProceduralGeneration()
 {
     if (!GetProceduralGenerationQueue())
         return;
@@ -37,10 +30,6 @@ void ProceduralMaterial::ReloadAll(bool, bool)
 
 void InstallProceduralServices()
 {
-    PlayerServices player = GetPlayerServices();
-    player.updateProceduralTextures = &UpdateProceduralGenerationEveryFrame;
-    player.waitForProceduralGeneration = &WaitForProceduralGeneration;
-    SetPlayerServices(player);
     TextureServices textures = GetTextureServices();
     textures.reloadProceduralMaterials = &ProceduralMaterial::ReloadAll;
     SetTextureServices(textures);

@@ -23,9 +23,9 @@ class ProceduralGenerationQueue;
 // Always null here: callers skip their queue calls.
 ProceduralGenerationQueue* GetProceduralGenerationQueue();
 
-// The queue's per-frame update (the player loop; the preloading step with
-// its own discard switch). Nothing without a queue.
-void UpdateProceduralGeneration(bool discardRenderRequests);
+// The queue's per-frame update (the player loop and the preloading step,
+// through the player's services). Nothing without a queue.
+void UpdateProceduralGeneration();
 // Level loading, after a level's objects are integrated: waits for the
 // materials of the level to be generated. Returns at once without a queue.
 void WaitForProceduralGeneration();
@@ -40,6 +40,6 @@ public:
     static void ReloadAll(bool unload, bool reload);
 };
 
-// Fills the player's procedural update and level-loading wait and the
-// textures' reload entry with the functions above (start-up).
+// Fills the textures' reload entry with ReloadAll (start-up); the platform
+// layer gives the player's services the update and the wait.
 void InstallProceduralServices();

@@ -12,8 +12,6 @@
 
 #include "Runtime/Shaders/Material.h"
 
-#include "Runtime/Player/PlayerServices.h"
-
 #include "Runtime/Serialization/PersistentManager.h"
 
 #include "Runtime/Objects/ClassRegistry.h"
@@ -30,12 +28,8 @@ TEST_F(TexturesTest, WithoutTheModuleEveryCallerSkipsQuietly)
     EXPECT_EQ(FindClassInfo(kProceduralMaterialClassID), nullptr);
     EXPECT_EQ(FindClassInfo(kProceduralTextureClassID), nullptr);
 
-    const PlayerServices savedPlayer = GetPlayerServices();
     ScopedTextureServices savedTextures(GetTextureServices());
     InstallProceduralServices();
-    const PlayerServices& player = GetPlayerServices();
-    ASSERT_NE(player.updateProceduralTextures, nullptr);
-    ASSERT_NE(player.waitForProceduralGeneration, nullptr);
     ASSERT_EQ(GetTextureServices().reloadProceduralMaterials, &ProceduralMaterial::ReloadAll);
 
     Texture2D* texture = NewTexture();
@@ -44,8 +38,8 @@ TEST_F(TexturesTest, WithoutTheModuleEveryCallerSkipsQuietly)
     ConsoleCapture console;
     // A frame, a level load's wait, a texture reload after a lost context
     // and a per-renderer material copy.
-    player.updateProceduralTextures();
-    player.waitForProceduralGeneration();
+    UpdateProceduralGeneration();
+    WaitForProceduralGeneration();
     const size_t uploadsBefore = m_Device->uploads.size();
     Texture::ReloadAllOnDevice(true, true, false);
     EXPECT_GT(m_Device->uploads.size(), uploadsBefore) << "the texture itself is restored";
@@ -55,7 +49,6 @@ TEST_F(TexturesTest, WithoutTheModuleEveryCallerSkipsQuietly)
     ASSERT_NE(copy, nullptr);
     EXPECT_NE(copy, material);
     EXPECT_EQ(console.WriteCount(), 0u) << console.Text();
-    SetPlayerServices(savedPlayer);
 }
 
 TEST_F(TexturesTest, AFileWithAProceduralMaterialLoadsItsOtherObjects)

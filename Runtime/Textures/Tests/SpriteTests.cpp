@@ -363,3 +363,27 @@ TEST_F(SpriteTest, PolygonFromSpriteIsShiftedByTheOffset)
     shifted.GenerateFromSprite(*sprite, Vector2f(1, 0), 200, true, 0.25f);
     EXPECT_EQ(shifted.GetPathCount(), 0u);
 }
+
+namespace
+{
+struct DeletionRecorder : MeshUser
+{
+    int deleted = 0;
+    void OnMeshChanged() override {}
+    void OnMeshDeleted() override { ++deleted; }
+};
+} // namespace
+
+TEST_F(SpriteTest, DestructionWaitsForTheFenceAndTellsTheUsers)
+{
+    Sprite* sprite = NewSprite();
+    DeletionRecorder first, second;
+    sprite->GetUsers().Add(first);
+    sprite->GetUsers().Add(second);
+    sprite->SetPendingFence(m_Device->InsertCPUFence());
+    EXPECT_TRUE(sprite->HasPendingFence());
+    Object::DeleteObject(sprite);
+    EXPECT_EQ(first.deleted, 1);
+    EXPECT_EQ(second.deleted, 1);
+    EXPECT_FALSE(first.GetMeshUserNode().IsLinked());
+}
