@@ -33,6 +33,7 @@ TEST_F(FontTest, BestFitFindsTheLargestSizeThatFits)
 {
     Font* font = NewDynamicFont(kLiberationSansRegularPath, 16);
     ASSERT_NE(font, nullptr);
+    font->SetLineSpacing(18.4f); // Liberation Sans at 16 px: ascender + descender + gap
     const float h25 = HeightAt(font, "Fit", 25), h26 = HeightAt(font, "Fit", 26);
     ASSERT_LT(h25, h26);
     TextGenerationSettings s = Settings(font, "Fit", 1000, h25);
@@ -71,7 +72,9 @@ TEST_F(FontTest, GeneratorScaleOverflowAndEmptyText)
     ASSERT_TRUE(one.Populate(s));
     EXPECT_FLOAT_EQ(one.GetRectExtents().width, 400.0001f) << "the scaled extents";
 
-    ASSERT_TRUE(empty.Populate(Settings(font, "", 100, 50)));
+    TextGenerationSettings emptyText = Settings(font, "", 100, 50);
+    emptyText.fontSize = 0;
+    ASSERT_TRUE(empty.Populate(emptyText));
     EXPECT_EQ(empty.GetVertexCount(), 4);
     EXPECT_EQ(empty.GetCharacterCount(), 1);
     EXPECT_EQ(empty.GetLineCount(), 1);
