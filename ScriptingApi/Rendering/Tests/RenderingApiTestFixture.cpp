@@ -1,5 +1,7 @@
 #include "ScriptingApi/Rendering/Tests/RenderingApiTestFixture.h"
 
+#include "ScriptingApi/Rendering/Tests/RenderingTestStartup.h"
+
 #include "Platform/Aotrun/Aotrun.h"
 #include "ScriptingApi/KeltoEngineImage.h"
 
@@ -48,38 +50,12 @@ public:
     void SetUp() override
     {
         InitGraphicsCaps();
-        InstallTextureShaderServices();
-        InstallShaderAssetServices();
-        StartRenderingEngine([] {
-            RegisterTextureClasses();
-            RegisterShaderClasses();
-            RegisterMeshRenderingClasses();
-            RegisterScriptingClasses();
-            RegisterPlayerManagerClasses();
-            RegisterTextClasses();
-            RegisterTextComponentsClasses();
-        });
         s_Device = new RecordingNullGfxDevice();
         s_Device->SetRenderer(kGfxRendererNull);
         SetGfxDevice(s_Device);
-        InitializeShadewright();
+        StartRenderingApiEngine();
         InitBuiltinTextures();
-
-        RegisterKeltoEngineImage();
-        const char* const arguments[] = {""};
-        InitializeScriptingRuntime("/kelto/config/Managed", "/kelto/Data/Managed", 1, arguments);
-        RegisterRenderingInternalCalls();
-        auto* manager = KELTO_NEW(AotrunManager, kMemBaseObject)(kMemBaseObject, kRegisterNow);
-        Object::AssignRuntimeInstanceID(manager);
-        manager->ResetToDefaults();
-        SetManagerInContext(ManagerContext::kAotrunManager, manager);
-        manager->GetAssemblyNames() = {"KeltoEngine.dll"};
-        {
-            // The engine classes this program does not build are reported missing.
-            ConsoleCapture swallowMissingClasses;
-            manager->AwakeAfterLoad(kAwakePlain);
-        }
-        SetIsPlaying(true);
+        StartRenderingApiScripting({"KeltoEngine.dll"});
         RegisterTag(0, "Untagged");
         RegisterTag(5, "MainCamera");
         InstallIPhoneWWW();

@@ -15,6 +15,7 @@
 #include "ScriptingApi/Rendering/Renderer.h"
 #include "ScriptingApi/Rendering/Shader.h"
 #include "ScriptingApi/Rendering/Texture2D.h"
+#include "ScriptingApi/Rendering/Tests/RenderingTestStartup.h"
 
 #include "Platform/Aotrun/Aotrun.h"
 #include "Platform/Aotrun/ClassBuilder.h"
@@ -211,29 +212,9 @@ TEST_F(ScriptFrameTest, ScriptChangesShowInTheRenderedFrame)
     static std::once_flag s_Engine;
     std::call_once(s_Engine, [] {
         RegisterGlslProgramFactoryGLES();
-        InstallTextureShaderServices();
-        InstallShaderAssetServices();
-        StartRenderingEngine([] {
-            RegisterTextureClasses();
-            RegisterShaderClasses();
-            RegisterMeshRenderingClasses();
-            RegisterScriptingClasses();
-            RegisterPlayerManagerClasses();
-        });
-        InitializeShadewright();
-        RegisterKeltoEngineImage();
+        StartRenderingApiEngine();
         aotrun_add_image("Assembly-CSharp", [] { FrameTest::FrameScript::GetClass(); });
-        const char* const arguments[] = {""};
-        InitializeScriptingRuntime("/kelto/config/Managed", "/kelto/Data/Managed", 1, arguments);
-        RegisterRenderingInternalCalls();
-        auto* manager = KELTO_NEW(AotrunManager, kMemBaseObject)(kMemBaseObject, kRegisterNow);
-        Object::AssignRuntimeInstanceID(manager);
-        manager->ResetToDefaults();
-        SetManagerInContext(ManagerContext::kAotrunManager, manager);
-        manager->GetAssemblyNames() = {"KeltoEngine.dll", "Assembly-CSharp.dll"};
-        ConsoleCapture swallowMissingClasses;
-        manager->AwakeAfterLoad(kAwakePlain);
-        SetIsPlaying(true);
+        StartRenderingApiScripting({"KeltoEngine.dll", "Assembly-CSharp.dll"});
     });
     GetRenderManager().SetWindowRect(Rectf(0, 0, kDisplaySize, kDisplaySize));
     KeepWhatExists();
