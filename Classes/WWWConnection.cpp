@@ -1,5 +1,6 @@
 #include "Classes/WWWConnection.h"
 
+#include "Platform/ShellKit/OperationQueue.h"
 #include "Platform/ShellKit/RunLoop.h"
 #include "Platform/ShellKit/SystemLog.h"
 
@@ -243,3 +244,16 @@ uint64_t KeltoWWWConnectionDataLength(KeltoWWWConnectionDelegate* delegate)
 const char* KeltoWWWConnectionURL(KeltoWWWConnectionDelegate* delegate) { return delegate->GetUrl().c_str(); }
 
 void KeltoWWWConnectionAbort(KeltoWWWConnectionDelegate* delegate) { delegate->SetShouldAbort(true); }
+
+void KeltoCustomSendAsynchronousRequest(const Net::UrlRequest& request, ShellKit::OperationQueue& queue,
+                                        KeltoSendCompletion completion)
+{
+    queue.AddOperation([request, completion = std::move(completion)] {
+        Net::UrlResponse response;
+        std::vector<uint8_t> data;
+        std::string error;
+        Net::UrlConnection::SendSynchronousRequest(request, response, data, error);
+        if (completion)
+            completion(response, data, error);
+    });
+}

@@ -14,8 +14,14 @@
 
 #include "Platform/Net/UrlConnection.h"
 
+#include <functional>
 #include <string>
 #include <vector>
+
+namespace ShellKit
+{
+class OperationQueue;
+}
 
 class KeltoWWWConnectionDelegate : public Net::UrlConnectionDelegate
 {
@@ -95,3 +101,13 @@ void KeltoWWWRegisterRequestProvider(const std::string& name, KeltoWWWRequestPro
 
 // The reason phrase the shell gives a status, in lower case ("not found").
 const char* KeltoLocalizedStringForStatusCode(int status);
+
+// What an asynchronous send answers: the response, the data that arrived and
+// the failure's description ("" on success).
+using KeltoSendCompletion =
+    std::function<void(const Net::UrlResponse& response, const std::vector<uint8_t>& data, const std::string& error)>;
+// Sends request synchronously inside an operation added to queue; when it
+// ends, completion runs in that operation, on the queue's thread. Requests on
+// one queue go one after another. Any thread but the queue's own.
+void KeltoCustomSendAsynchronousRequest(const Net::UrlRequest& request, ShellKit::OperationQueue& queue,
+                                        KeltoSendCompletion completion);

@@ -40,6 +40,22 @@
 #include "ScriptingApi/Core/AssetBundle.h"
 #include "ScriptingApi/Core/Resources.h"
 #include "ScriptingApi/Core/ScriptableObject.h"
+#include "ScriptingApi/Rendering/Camera.h"
+#include "ScriptingApi/Rendering/Display.h"
+#include "ScriptingApi/Rendering/Graphics.h"
+#include "ScriptingApi/Rendering/Light.h"
+#include "ScriptingApi/Rendering/Material.h"
+#include "ScriptingApi/Rendering/Mesh.h"
+#include "ScriptingApi/Rendering/MeshFilter.h"
+#include "ScriptingApi/Rendering/ParticleEmitter.h"
+#include "ScriptingApi/Rendering/RenderTexture.h"
+#include "ScriptingApi/Rendering/Renderer.h"
+#include "ScriptingApi/Rendering/Screen.h"
+#include "ScriptingApi/Rendering/Shader.h"
+#include "ScriptingApi/Rendering/Sprite.h"
+#include "ScriptingApi/Rendering/TextAsset.h"
+#include "ScriptingApi/Rendering/TextMesh.h"
+#include "ScriptingApi/Rendering/Texture2D.h"
 #include "ScriptingApi/Social/GameCenterPlatform.h"
 #include "ScriptingApi/Social/GcLeaderboard.h"
 #include "ScriptingApi/Web/WWW.h"
@@ -131,6 +147,31 @@ void RegisterKeltoEngineClasses()
     AttributeHelperEngine::GetClass();
     // Events
     RegisterEventClasses();
+    // Rendering
+    Camera::GetClass();
+    Light::GetClass();
+    Display::GetClass();
+    DisplaysChangedHandler::GetClass();
+    RenderBuffer::GetClass();
+    Mesh::GetClass();
+    MeshFilter::GetClass();
+    Renderer::GetClass();
+    TextMesh::GetClass();
+    ParticleEmitter::GetClass();
+    Particle::GetClass();
+    BoneWeight::GetClass();
+    Material::GetClass();
+    Shader::GetClass();
+    TextAsset::GetClass();
+    Sprite::GetClass();
+    Sprites::DataUtility::GetClass();
+    Texture::GetClass();
+    Texture2D::GetClass();
+    RenderTexture::GetClass();
+    Graphics::GetClass();
+    InternalDrawTextureArguments::GetClass();
+    Screen::GetClass();
+    Resolution::GetClass();
     // The social platform and its data objects
     SocialPlatforms::IUserProfile::GetClass();
     SocialPlatforms::ILocalUser::GetClass();

@@ -27,7 +27,7 @@ packages=(
   libjemalloc-dev libmimalloc-dev libtbb-dev libglm-dev libabsl-dev libicu-dev libboost-dev
   libpixman-1-dev libstb-dev
   libspng-dev libturbojpeg0-dev libsquish-dev
-  libmeshoptimizer-dev libimgui-dev
+  libmeshoptimizer-dev libimgui-dev libraqm-dev
   # fonts: dynamic font tests and the system font folders
   fonts-liberation2 fonts-dejavu-core
 )

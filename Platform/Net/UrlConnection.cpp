@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <sstream>
 
 namespace Net
@@ -71,22 +72,56 @@ struct ConnectionAccess
 
 namespace
 {
-CURLM* s_Multi = nullptr;
-bool s_InPerform = false;
-size_t s_Running = 0;
-std::vector<UrlConnection*> s_Refused;        // fail on the next pump
-std::vector<void*> s_PendingRemovals;         // easy handles cancelled inside curl_multi_perform
-std::vector<UrlConnection*> s_PendingDeletes; // released inside their own messages
+// Each thread pumps the connections it started: its own multi handle and
+// pump state.
+struct ThreadMulti
+{
+    CURLM* handle = nullptr;
+    ~ThreadMulti()
+    {
+        if (handle)
+            curl_multi_cleanup(handle);
+    }
+};
+thread_local ThreadMulti t_Multi;
+thread_local bool s_InPerform = false;
+thread_local size_t s_Running = 0;
+thread_local std::vector<UrlConnection*> s_Refused;        // fail on the next pump
+thread_local std::vector<void*> s_PendingRemovals;         // easy handles cancelled inside curl_multi_perform
+thread_local std::vector<UrlConnection*> s_PendingDeletes; // released inside their own messages
 
 CURLM* Multi()
 {
-    if (!s_Multi)
+    if (!t_Multi.handle)
     {
-        curl_global_init(CURL_GLOBAL_DEFAULT);
-        s_Multi = curl_multi_init();
+        static std::once_flag s_GlobalInit;
+        std::call_once(s_GlobalInit, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+        t_Multi.handle = curl_multi_init();
     }
-    return s_Multi;
+    return t_Multi.handle;
 }
+
+// Collects one connection's answer for SendSynchronousRequest.
+class SynchronousReceiver : public UrlConnectionDelegate
+{
+public:
+    void DidReceiveResponse(UrlConnection&, const UrlResponse& answer) override { response = answer; }
+    void DidReceiveData(UrlConnection&, const uint8_t* bytes, size_t size) override
+    {
+        data.insert(data.end(), bytes, bytes + size);
+    }
+    void DidFail(UrlConnection&, const std::string& description) override
+    {
+        error = description;
+        finished = true;
+    }
+    void DidFinishLoading(UrlConnection&) override { finished = true; }
+
+    UrlResponse response;
+    std::vector<uint8_t> data;
+    std::string error;
+    bool finished = false;
+};
 
 std::string ToLower(std::string text)
 {
@@ -558,6 +593,20 @@ size_t UrlConnection::Pump(double maxWait)
 }
 
 size_t UrlConnection::RunningCount() { return s_Running + s_Refused.size(); }
+
+bool UrlConnection::SendSynchronousRequest(const UrlRequest& request, UrlResponse& response,
+                                           std::vector<uint8_t>& data, std::string& error)
+{
+    SynchronousReceiver receiver;
+    UrlConnection* connection = Start(request, &receiver);
+    while (!receiver.finished)
+        Pump(0.05);
+    connection->Release();
+    response = receiver.response;
+    data = std::move(receiver.data);
+    error = receiver.error;
+    return error.empty();
+}
 
 std::string UrlConnection::SplitUserInfo(const std::string& url, std::string& user, std::string& password)
 {

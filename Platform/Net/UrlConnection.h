@@ -8,7 +8,8 @@
 // kUnsupportedUrlError). Header names and values holding a control character
 // (CR/LF injection) make the request fail before anything is sent.
 //
-// Threads: one thread only (the one that pumps).
+// Threads: a connection belongs to the thread that started it; Pump on that
+// thread drives that thread's connections only.
 
 #include <cstddef>
 #include <cstdint>
@@ -103,11 +104,18 @@ public:
     const std::string& GetUrl() const { return m_Url; }
     bool IsRunning() const { return m_Handle != nullptr && !m_Cancelled; }
 
-    // Drives every connection: waits at most maxWait seconds for socket
-    // activity when some are running, then delivers the messages due.
-    // Returns the number of connections still running.
+    // Drives the calling thread's connections: waits at most maxWait seconds
+    // for socket activity when some are running, then delivers the messages
+    // due. Returns the number of the thread's connections still running.
     static size_t Pump(double maxWait);
     static size_t RunningCount();
+
+    // Sends request and waits for its end, pumping the calling thread's
+    // connections meanwhile (so meant for a worker thread). response and data
+    // receive what arrived (a failure keeps what came before it); error the
+    // failure's description, empty on success. True on success.
+    static bool SendSynchronousRequest(const UrlRequest& request, UrlResponse& response, std::vector<uint8_t>& data,
+                                       std::string& error);
 
     // url without its user information; user and password (percent-decoded)
     // receive it. The query and fragment stay. The url unchanged when it does

@@ -41,3 +41,5 @@ struct GUITextServices
 
 const GUITextServices& GetGUITextServices();
 void SetGUITextServices(const GUITextServices& services);
+// The table served by the cached text meshes and the GUI text material.
+void InstallGUITextDrawing();

@@ -1,6 +1,7 @@
 #include "Runtime/IMGUI/IMGUIServices.h"
 
 #include "Runtime/IMGUI/GUIStyleFonts.h"
+#include "Runtime/IMGUI/GUITextServices.h"
 #include "Runtime/IMGUI/IMGUIManager.h"
 #include "Runtime/IMGUI/InputEventQueue.h"
 
@@ -80,4 +81,5 @@ void InstallIMGUIServices()
     services.guiEventTypeFor = &GUIEventTypeFor;
     services.setDefaultGUIFont = &SetDefaultGUIFont;
     SetPlayerServices(services);
+    InstallGUITextDrawing();
 }

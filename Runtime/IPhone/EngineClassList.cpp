@@ -11,6 +11,7 @@
 #include "Runtime/Shaders/ShaderClasses.h"
 #include "Runtime/Textures/TextureClasses.h"
 #include "Runtime/Text/TextClassList.h"
+#include "Runtime/Text/TextComponentsClassList.h"
 #include "Runtime/Objects/ObjectsStartup.h"
 
 void RegisterAllClassCallbacks()
@@ -26,5 +27,6 @@ void RegisterAllClassCallbacks()
     RegisterRenderingClasses();
     RegisterMeshRenderingClasses();
     RegisterTextClasses();
+    RegisterTextComponentsClasses();
     RegisterIMGUIClasses();
 }

@@ -13,6 +13,7 @@
 #include "Runtime/IPhone/TouchInput.h"
 
 #include "Runtime/IMGUI/IMGUIServices.h"
+#include "Runtime/Text/TextComponentsServices.h"
 #include "Runtime/Player/InputManager.h"
 #include "Runtime/Player/PlayerFirstLevel.h"
 #include "Runtime/Player/PlayerLifecycle.h"
@@ -23,6 +24,8 @@
 #include "Runtime/Rendering/DrawUtil.h"
 #include "Runtime/Rendering/RenderLoops/FrameRenderServices.h"
 
+#include "Runtime/Scripting/RenderingBindings/RenderingBindings.h"
+#include "Runtime/IPhone/ScreenBindings.h"
 #include "Runtime/Scripting/ScriptingStartup.h"
 
 #include "Runtime/Shaders/ShaderAssetServices.h"
@@ -134,10 +137,13 @@ void EngineInitNoGraphics(const char* bundlePath)
     PlayerPrefs::OpenStore();
     if (!StartScriptingRuntime(AppendPathName(dataFolder, "Managed")))
         ExitWithStartupFailure("Aotrun intialization failed");
+    RegisterRenderingInternalCalls();
+    RegisterScreenInternalCalls();
     InstallPlatformServices();
     InstallTextureShaderServices();
     InstallShaderAssetServices();
     InstallIMGUIServices();
+    InstallTextComponentsServices();
     InstallFrameRenderServices();
     InstallSpriteBatching();
     InstallProceduralServices();

@@ -112,12 +112,12 @@ KELTO_CLASS( 88, ParticleEmitter,            Component,                 Abstract
 KELTO_CLASS( 89, Cubemap,                    Texture2D,                 Concrete, Textures) // textures
 KELTO_CLASS( 90, Avatar,                     NamedObject,               Concrete, Pending) // animation
 KELTO_CLASS( 91, AnimatorController,         RuntimeAnimatorController, Concrete, Pending) // animation
-KELTO_CLASS( 92, GUILayer,                   Behaviour,                 Concrete, Pending) // fonts, text and GUI
+KELTO_CLASS( 92, GUILayer,                   Behaviour,                 Concrete, TextComponents) // fonts, text and GUI
 KELTO_CLASS( 93, RuntimeAnimatorController,  NamedObject,               Abstract, Pending) // animation
 KELTO_CLASS( 94, ScriptMapper,               GlobalGameManager,         Concrete, Shaders) // shaders and materials
 KELTO_CLASS( 95, Animator,                   Behaviour,                 Concrete, Pending) // animation
 KELTO_CLASS( 98, DelayedCallManager,         GlobalGameManager,         Concrete, Objects) // object model
-KELTO_CLASS(102, TextMesh,                   Component,                 Concrete, Pending) // fonts, text and GUI
+KELTO_CLASS(102, TextMesh,                   Component,                 Concrete, TextComponents) // fonts, text and GUI
 KELTO_CLASS(104, RenderSettings,             LevelGameManager,          Concrete, Rendering) // rendering
 KELTO_CLASS(108, Light,                      Behaviour,                 Concrete, Rendering) // rendering
 KELTO_CLASS(111, Animation,                  Behaviour,                 Concrete, Pending) // animation
@@ -131,9 +131,9 @@ KELTO_CLASS(127, HaloManager,                LevelGameManager,          Concrete
 KELTO_CLASS(128, Font,                       NamedObject,               Concrete, Text) // fonts, text and GUI
 KELTO_CLASS(129, PlayerSettings,             GlobalGameManager,         Concrete, Player) // player runtime
 KELTO_CLASS(130, NamedObject,                EditorExtension,           Abstract, Objects) // object model
-KELTO_CLASS(131, GUITexture,                 GUIElement,                Concrete, Pending) // fonts, text and GUI
-KELTO_CLASS(132, GUIText,                    GUIElement,                Concrete, Pending) // fonts, text and GUI
-KELTO_CLASS(133, GUIElement,                 Behaviour,                 Abstract, Pending) // fonts, text and GUI
+KELTO_CLASS(131, GUITexture,                 GUIElement,                Concrete, TextComponents) // fonts, text and GUI
+KELTO_CLASS(132, GUIText,                    GUIElement,                Concrete, TextComponents) // fonts, text and GUI
+KELTO_CLASS(133, GUIElement,                 Behaviour,                 Abstract, TextComponents) // fonts, text and GUI
 KELTO_CLASS(134, PhysicMaterial,             NamedObject,               Concrete, Pending) // 3D physics
 KELTO_CLASS(135, SphereCollider,             Collider,                  Concrete, Pending) // 3D physics
 KELTO_CLASS(136, CapsuleCollider,            Collider,                  Concrete, Pending) // 3D physics

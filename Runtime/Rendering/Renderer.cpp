@@ -64,6 +64,9 @@ Renderer::~Renderer()
     m_CustomProperties = nullptr;
     if (m_LODGroup)
         m_LODGroup->RemoveRenderer(*this);
+    // Our copies are ours alone: nothing else refers to them once we go.
+    for (int32_t instanceID : m_OwnedMaterialIDs)
+        DestroySingleObject(Object::FindByInstanceID(instanceID));
 }
 
 void Renderer::InitializeClass()
@@ -384,6 +387,8 @@ Kelto::Material* Renderer::GetInstantiatedMaterial(int index)
     {
         SetMaterialCount(std::max(GetMaterialCount(), index + 1));
         m_Materials[size_t(index)] = PPtr<Kelto::Material>(instance);
+        if (instance)
+            m_OwnedMaterialIDs.push_back(instance->GetInstanceID());
     }
     return instance;
 }

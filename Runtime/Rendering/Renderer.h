@@ -91,7 +91,8 @@ class Renderer : public Kelto::Component, public BaseRenderer
     // The index must be in range.
     void SetMaterial(PPtr<Kelto::Material> material, int index);
     const std::vector<PPtr<Kelto::Material>>& GetMaterials() const { return m_Materials; }
-    // The renderer's own copy of material index (made on first use).
+    // The renderer's own copy of material index (made on first use); the
+    // copies are destroyed with the renderer.
     Kelto::Material* GetInstantiatedMaterial(int index);
     const std::vector<uint32_t>& GetSubsetIndices() const { return m_SubsetIndices; }
     void ClearSubsetIndices();
@@ -142,6 +143,7 @@ protected:
     SceneHandle m_SceneHandle = kInvalidSceneHandle;
     ListNode<Renderer> m_UpdateNode{this};
     std::vector<PPtr<Kelto::Material>> m_Materials;
+    std::vector<int32_t> m_OwnedMaterialIDs; // copies made by GetInstantiatedMaterial
     std::vector<uint32_t> m_SubsetIndices;
     PPtr<Transform> m_StaticBatchRoot;
     LODGroupLink* m_LODGroup = nullptr;

@@ -62,6 +62,10 @@ struct RenderingServices
 
     // --- Image filters: whether the camera has any (absent: false).
     bool (*cameraHasImageFilters)(const Camera& camera) = nullptr;
+
+    // --- Screen GUI: the camera's GUI layer draws its elements after the
+    // camera's scene (absent: nothing).
+    void (*renderGUILayer)(Camera& camera) = nullptr;
 };
 
 const RenderingServices& GetRenderingServices();

@@ -3,6 +3,7 @@
 
 #include "ScriptingApi/Core/Debug.h"
 #include "ScriptingApi/Core/KeltoException.h"
+#include "ScriptingApi/Rendering/Texture2D.h"
 #include "ScriptingApi/Web/WWWEscaping.h"
 #include "ScriptingApi/Web/WWWForm.h"
 
@@ -90,6 +91,15 @@ Ref<System::String> WWW::get_error()
 {
     return KELTO_ICALL(System::String * (*)(System::Object*), "KeltoEngine.WWW::get_error()")(this);
 }
+
+Ref<Texture2D> WWW::GetTexture(bool markNonReadable)
+{
+    return Ref<Texture2D>(static_cast<Texture2D*>(KELTO_ICALL(System::Object * (*)(System::Object*, bool),
+                                                              "KeltoEngine.WWW::GetTexture(System.Boolean)")(
+        this, markNonReadable)));
+}
+
+Ref<Texture2D> WWW::get_texture() { return GetTexture(false); }
 
 Ref<Array<uint8_t>> WWW::get_bytes()
 {

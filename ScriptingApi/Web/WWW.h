@@ -21,6 +21,7 @@ class Encoding;
 namespace KeltoEngine
 {
 class WWWForm;
+class Texture2D;
 
 class WWW : public System::Object
 {
@@ -50,6 +51,11 @@ class WWW : public System::Object
     // Raise KeltoException before the request is done.
     KELTO_METHOD(public, Aotrun::Ref<Headers>, get_responseHeaders, ());
     KELTO_METHOD(public, Aotrun::Ref<String>, get_text, ());
+    // A new texture of the downloaded JPEG or PNG image (the 8 x 8 error
+    // picture before the request is done or for other bytes); with
+    // markNonReadable the texture drops its CPU copy once uploaded.
+    KELTO_METHOD(public, Aotrun::Ref<Texture2D>, GetTexture, (bool markNonReadable));
+    KELTO_METHOD(public, Aotrun::Ref<Texture2D>, get_texture, ());
 
     // Names and values alternately; null for a null table.
     KELTO_METHOD(public_static, Aotrun::Ref<Strings>, FlattenHeaders,

@@ -12,6 +12,7 @@
 
 #include "Runtime/Textures/TextureClasses.h"
 #include "Runtime/Text/TextClassList.h"
+#include "Runtime/Text/TextComponentsClassList.h"
 
 #include "Runtime/Player/PlayerClasses.h"
 #include "Runtime/Player/PlayerManagerClasses.h"
@@ -36,6 +37,7 @@ void RegisterDataBuilderClassLists()
     RegisterRenderingClasses();
     RegisterMeshRenderingClasses();
     RegisterTextClasses();
+    RegisterTextComponentsClasses();
     RegisterIMGUIClasses();
 }
 

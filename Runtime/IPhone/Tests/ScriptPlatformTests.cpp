@@ -11,12 +11,21 @@
 #include "Runtime/IPhone/Tests/TouchInputTestFixture.h"
 
 #include "ScriptingApi/Input/Input.h"
+#include "ScriptingApi/Rendering/Screen.h"
 #include "ScriptingApi/KeltoEngineImage.h"
 
+#include "Runtime/IPhone/ScreenBindings.h"
+#include "Runtime/IPhone/ScreenManager.h"
+#include "Runtime/IPhone/ScreenManagerIPhone.h"
+#include "Runtime/Scripting/AotrunManager.h"
 #include "Runtime/Scripting/Bindings/DisplayBindings.h"
+#include "Runtime/Scripting/RenderingBindings/RenderingBindings.h"
 #include "Runtime/Scripting/ScriptingStartup.h"
 
 #include "Platform/Aotrun/Aotrun.h"
+
+#include "Runtime/Core/Testing/ConsoleCapture.h"
+#include "Runtime/Objects/ManagerContext.h"
 
 #include "Platform/ShellKit/Application.h"
 #include "Platform/ShellKit/DeviceProfile.h"
@@ -27,7 +36,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <regex>
+#include <set>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -213,4 +226,192 @@ TEST_F(ScriptPlatformTest, DisplayCallsReachTheShellsDisplaysAndTheMainScreensRe
     EXPECT_EQ(requestedWidth, 320u);
     EXPECT_EQ(requestedHeight, 480u);
     activate(&other);
+}
+
+namespace
+{
+// A scripting manager over the engine image, for calls that make arrays of
+// engine value types; removed again when it goes.
+class ScriptingManagerScope
+{
+public:
+    ScriptingManagerScope()
+    {
+        m_Manager = KELTO_NEW(AotrunManager, kMemBaseObject)(kMemBaseObject, kRegisterNow);
+        Object::AssignRuntimeInstanceID(m_Manager);
+        m_Manager->ResetToDefaults();
+        SetManagerInContext(ManagerContext::kAotrunManager, m_Manager);
+        m_Manager->GetAssemblyNames() = {"KeltoEngine.dll"};
+        ConsoleCapture swallowMissingClasses;
+        m_Manager->AwakeAfterLoad(kAwakePlain);
+    }
+    ~ScriptingManagerScope()
+    {
+        SetManagerInContext(ManagerContext::kAotrunManager, nullptr);
+        DestroySingleObject(m_Manager);
+    }
+
+private:
+    AotrunManager* m_Manager = nullptr;
+};
+} // namespace
+
+TEST_F(ScriptPlatformTest, ScreenReportsTheDevicesScreen)
+{
+    RegisterScreenInternalCalls();
+    ScriptingManagerScope manager;
+    SetScreenSize(640, 960);
+    EXPECT_EQ(KeltoEngine::Screen::get_width(), 640);
+    EXPECT_EQ(KeltoEngine::Screen::get_height(), 960);
+    EXPECT_EQ(KeltoEngine::Screen::get_dpi(), IPhoneTest::Shell().dpi);
+    EXPECT_EQ(int32_t(KeltoEngine::Screen::get_orientation()), GetScreenManager()->GetScreenOrientation());
+    const KeltoEngine::Resolution current = KeltoEngine::Screen::get_currentResolution();
+    EXPECT_EQ(current.get_width(), 640);
+    EXPECT_EQ(current.get_height(), 960);
+    EXPECT_EQ(current.get_refreshRate(), 60);
+    ASSERT_TRUE(KeltoEngine::Screen::get_resolutions());
+    EXPECT_EQ(KeltoEngine::Screen::get_resolutions()->Length(), 0);
+    KeltoEngine::Screen::set_showCursor(true);
+}
+
+namespace
+{
+// Every internal call of the rendering classes, as their call sites name it.
+const char* const kRenderingCalls[] = {
+    "KeltoEngine.Camera::get_fieldOfView()", "KeltoEngine.Camera::set_fieldOfView(System.Single)",
+    "KeltoEngine.Camera::get_nearClipPlane()", "KeltoEngine.Camera::get_farClipPlane()",
+    "KeltoEngine.Camera::get_orthographicSize()", "KeltoEngine.Camera::set_orthographicSize(System.Single)",
+    "KeltoEngine.Camera::get_orthographic()", "KeltoEngine.Camera::set_orthographic(System.Boolean)",
+    "KeltoEngine.Camera::get_depth()", "KeltoEngine.Camera::get_cullingMask()", "KeltoEngine.Camera::get_eventMask()",
+    "KeltoEngine.Camera::INTERNAL_set_backgroundColor(KeltoEngine.Color&)",
+    "KeltoEngine.Camera::INTERNAL_get_pixelRect(KeltoEngine.Rect&)",
+    "KeltoEngine.Camera::INTERNAL_set_pixelRect(KeltoEngine.Rect&)", "KeltoEngine.Camera::get_targetTexture()",
+    "KeltoEngine.Camera::get_pixelHeight()", "KeltoEngine.Camera::get_clearFlags()",
+    "KeltoEngine.Camera::INTERNAL_CALL_WorldToScreenPoint(KeltoEngine.Camera,KeltoEngine.Vector3&)",
+    "KeltoEngine.Camera::INTERNAL_CALL_WorldToViewportPoint(KeltoEngine.Camera,KeltoEngine.Vector3&)",
+    "KeltoEngine.Camera::INTERNAL_CALL_ScreenToWorldPoint(KeltoEngine.Camera,KeltoEngine.Vector3&)",
+    "KeltoEngine.Camera::INTERNAL_CALL_ScreenToViewportPoint(KeltoEngine.Camera,KeltoEngine.Vector3&)",
+    "KeltoEngine.Camera::INTERNAL_CALL_ScreenPointToRay(KeltoEngine.Camera,KeltoEngine.Vector3&)",
+    "KeltoEngine.Camera::get_main()", "KeltoEngine.Camera::get_allCamerasCount()",
+    "KeltoEngine.Camera::GetAllCameras(KeltoEngine.Camera[])", "KeltoEngine.Camera::Render()",
+    "KeltoEngine.Light::INTERNAL_get_color(KeltoEngine.Color&)",
+    "KeltoEngine.Light::INTERNAL_set_color(KeltoEngine.Color&)", "KeltoEngine.Light::get_intensity()",
+    "KeltoEngine.Light::set_intensity(System.Single)",
+    "KeltoEngine.Display::GetSystemExtImpl(System.IntPtr,System.Int32&,System.Int32&)",
+    "KeltoEngine.Display::GetRenderingExtImpl(System.IntPtr,System.Int32&,System.Int32&)",
+    "KeltoEngine.Display::GetRenderingBuffersImpl(System.IntPtr,KeltoEngine.RenderBuffer&,KeltoEngine.RenderBuffer&)",
+    "KeltoEngine.Display::SetRenderingResolutionImpl(System.IntPtr,System.Int32,System.Int32)",
+    "KeltoEngine.Display::ActivateDisplayImpl(System.IntPtr)",
+    "KeltoEngine.MeshFilter::set_mesh(KeltoEngine.Mesh)", "KeltoEngine.MeshFilter::get_sharedMesh()",
+    "KeltoEngine.Mesh::Internal_Create(KeltoEngine.Mesh)", "KeltoEngine.Mesh::get_vertices()",
+    "KeltoEngine.Mesh::set_vertices(KeltoEngine.Vector3[])", "KeltoEngine.Mesh::get_normals()",
+    "KeltoEngine.Mesh::set_normals(KeltoEngine.Vector3[])", "KeltoEngine.Mesh::get_tangents()",
+    "KeltoEngine.Mesh::set_tangents(KeltoEngine.Vector4[])", "KeltoEngine.Mesh::get_uv()",
+    "KeltoEngine.Mesh::set_uv(KeltoEngine.Vector2[])", "KeltoEngine.Mesh::get_uv2()",
+    "KeltoEngine.Mesh::set_uv2(KeltoEngine.Vector2[])", "KeltoEngine.Mesh::get_colors()",
+    "KeltoEngine.Mesh::set_colors(KeltoEngine.Color[])", "KeltoEngine.Mesh::get_triangles()",
+    "KeltoEngine.Mesh::set_triangles(System.Int32[])", "KeltoEngine.Mesh::GetTriangles(System.Int32)",
+    "KeltoEngine.Mesh::SetTriangleStrip(System.Int32[],System.Int32)",
+    "KeltoEngine.Mesh::GetTriangleStrip(System.Int32)", "KeltoEngine.Mesh::get_vertexCount()",
+    "KeltoEngine.Mesh::get_subMeshCount()", "KeltoEngine.Renderer::get_enabled()",
+    "KeltoEngine.Renderer::set_enabled(System.Boolean)", "KeltoEngine.Renderer::get_material()",
+    "KeltoEngine.Renderer::set_material(KeltoEngine.Material)", "KeltoEngine.Renderer::get_sharedMaterials()",
+    "KeltoEngine.Renderer::get_materials()", "KeltoEngine.Renderer::get_sortingLayerID()",
+    "KeltoEngine.Renderer::get_sortingOrder()",
+    "KeltoEngine.Graphics::DrawTexture(KeltoEngine.InternalDrawTextureArguments&)",
+    "KeltoEngine.Screen::get_resolutions()", "KeltoEngine.Screen::get_currentResolution()",
+    "KeltoEngine.Screen::set_showCursor(System.Boolean)", "KeltoEngine.Screen::get_width()",
+    "KeltoEngine.Screen::get_height()", "KeltoEngine.Screen::get_dpi()", "KeltoEngine.Screen::get_orientation()",
+    "KeltoEngine.Texture::Internal_GetWidth(KeltoEngine.Texture)",
+    "KeltoEngine.Texture::Internal_GetHeight(KeltoEngine.Texture)",
+    "KeltoEngine.Texture::set_wrapMode(KeltoEngine.TextureWrapMode)",
+    "KeltoEngine.Texture2D::Internal_Create(KeltoEngine.Texture2D,System.Int32,System.Int32,KeltoEngine.TextureFormat,"
+    "System.Boolean,System.Boolean,System.IntPtr)",
+    "KeltoEngine.Texture2D::get_whiteTexture()",
+    "KeltoEngine.Texture2D::INTERNAL_CALL_SetPixel(KeltoEngine.Texture2D,System.Int32,System.Int32,KeltoEngine.Color&)",
+    "KeltoEngine.Texture2D::GetPixelBilinear(System.Single,System.Single)",
+    "KeltoEngine.Texture2D::SetPixels(System.Int32,System.Int32,System.Int32,System.Int32,KeltoEngine.Color[],"
+    "System.Int32)",
+    "KeltoEngine.Texture2D::LoadImage(System.Byte[])", "KeltoEngine.Texture2D::Apply(System.Boolean,System.Boolean)",
+    "KeltoEngine.RenderTexture::Internal_GetWidth(KeltoEngine.RenderTexture)",
+    "KeltoEngine.RenderTexture::Internal_GetHeight(KeltoEngine.RenderTexture)",
+    "KeltoEngine.TextAsset::get_text()", "KeltoEngine.Shader::Find(System.String)",
+    "KeltoEngine.Shader::PropertyToID(System.String)", "KeltoEngine.Material::get_shader()",
+    "KeltoEngine.Material::set_shader(KeltoEngine.Shader)",
+    "KeltoEngine.Material::INTERNAL_CALL_SetColor(KeltoEngine.Material,System.Int32,KeltoEngine.Color&)",
+    "KeltoEngine.Material::GetColor(System.Int32)", "KeltoEngine.Material::SetTexture(System.Int32,KeltoEngine.Texture)",
+    "KeltoEngine.Material::GetTexture(System.Int32)",
+    "KeltoEngine.Material::INTERNAL_CALL_SetTextureOffset(KeltoEngine.Material,System.String,KeltoEngine.Vector2&)",
+    "KeltoEngine.Material::INTERNAL_CALL_SetTextureScale(KeltoEngine.Material,System.String,KeltoEngine.Vector2&)",
+    "KeltoEngine.Material::SetFloat(System.Int32,System.Single)", "KeltoEngine.Material::HasProperty(System.Int32)",
+    "KeltoEngine.Material::Internal_CreateWithMaterial(KeltoEngine.Material,KeltoEngine.Material)",
+    "KeltoEngine.WWW::GetTexture(System.Boolean)",
+    "KeltoEngine.TextMesh::set_text(System.String)",
+    "KeltoEngine.Sprite::INTERNAL_get_rect(KeltoEngine.Rect&)",
+    "KeltoEngine.Sprite::INTERNAL_get_textureRect(KeltoEngine.Rect&)",
+    "KeltoEngine.Sprite::INTERNAL_get_border(KeltoEngine.Vector4&)",
+    "KeltoEngine.Sprite::get_pixelsPerUnit()",
+    "KeltoEngine.Sprite::get_texture()",
+    "KeltoEngine.Sprites.DataUtility::GetInnerUV(KeltoEngine.Sprite)",
+    "KeltoEngine.Sprites.DataUtility::GetOuterUV(KeltoEngine.Sprite)",
+    "KeltoEngine.Sprites.DataUtility::GetPadding(KeltoEngine.Sprite)",
+    "KeltoEngine.Sprites.DataUtility::Internal_GetMinSize(KeltoEngine.Sprite,KeltoEngine.Vector2&)",
+};
+
+// Calls whose engine side (the particle system) does not exist yet: they
+// raise MissingMethodException.
+const char* const kMissingRenderingCalls[] = {
+    "KeltoEngine.ParticleEmitter::set_emit(System.Boolean)",
+    "KeltoEngine.ParticleEmitter::get_minEmission()",
+    "KeltoEngine.ParticleEmitter::get_maxEmission()",
+    "KeltoEngine.ParticleEmitter::Emit2(System.Int32)",
+};
+
+// The internal-call signatures the sources name (adjacent literals joined).
+std::set<std::string> SignaturesInSources(const std::vector<std::string>& files)
+{
+    std::set<std::string> found;
+    for (const std::string& path : files)
+    {
+        std::ifstream in(path);
+        EXPECT_TRUE(in) << path;
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        text = std::regex_replace(text, std::regex("\"\\s*\""), "");
+        const std::regex signature("\"(KeltoEngine\\.[A-Za-z0-9.]+::[A-Za-z_0-9]+\\([^\"]*\\))\"");
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), signature); it != std::sregex_iterator(); ++it)
+            found.insert((*it)[1].str());
+    }
+    return found;
+}
+} // namespace
+
+// One check over the whole list: each call is named by the class that uses
+// it, and resolves (or, for the engine parts still to come, is missing).
+TEST(RenderingInternalCalls, EveryCallIsUsedByItsClassAndRegistered)
+{
+    StartScriptingOnce();
+    RegisterRenderingInternalCalls();
+    RegisterScreenInternalCalls();
+    const std::string api = KELTO_SCRIPTING_API_DIR;
+    std::vector<std::string> files = {api + "/Web/WWW.cpp"};
+    for (const char* name : {"Camera", "Display", "Light", "Material", "Mesh", "RenderComponents", "Screen", "Sprite",
+                             "Texture"})
+        files.push_back(api + "/Rendering/" + name + ".cpp");
+    const std::set<std::string> used = SignaturesInSources(files);
+    for (const char* call : kRenderingCalls)
+    {
+        EXPECT_TRUE(used.count(call)) << call << " is not used by its class";
+        EXPECT_TRUE(aotrun_resolve_internal_call(call)) << call << " is not registered";
+    }
+    for (const char* call : kMissingRenderingCalls)
+    {
+        EXPECT_TRUE(used.count(call)) << call << " is not used by its class";
+        EXPECT_FALSE(aotrun_resolve_internal_call(call)) << call << " is registered: move it to the list above";
+    }
+    // Nothing else is called from these classes without being listed.
+    std::set<std::string> listed(std::begin(kRenderingCalls), std::end(kRenderingCalls));
+    listed.insert(std::begin(kMissingRenderingCalls), std::end(kMissingRenderingCalls));
+    for (const std::string& call : used)
+        if (call.rfind("KeltoEngine.WWW::", 0) != 0 || call == "KeltoEngine.WWW::GetTexture(System.Boolean)")
+            EXPECT_TRUE(listed.count(call)) << call << " is not in the list";
 }

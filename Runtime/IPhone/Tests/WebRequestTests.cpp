@@ -11,9 +11,11 @@
 #include "Runtime/Serialization/WebStream/WebStream.h"
 
 #include "Platform/Net/Tests/LoopbackServer.h"
+#include "Platform/ShellKit/OperationQueue.h"
 #include "Platform/ShellKit/RunLoop.h"
 
 #include <condition_variable>
+#include <thread>
 #include <mutex>
 
 using NetTest::LoopbackServer;
@@ -287,4 +289,55 @@ TEST_F(WebRequestTest, StreamedBundleLoadsThroughTheWebStreamAndTheCache)
         Cache::GetEntryFolderName(server.Url("/bundle.kelto3d").c_str(), 1), false);
     for (const WebStreamWriterFile& file : files)
         EXPECT_TRUE(ReadWholeFile(folder + "/" + file.name) == file.bytes) << folder << "/" << file.name;
+}
+
+// The synchronous send wrapped in an operation: each request ends on the
+// queue's thread, one after another, with its response, data and error; the
+// main thread's own transfers are not touched.
+TEST_F(WebRequestTest, CustomSendRunsEachRequestOnTheQueueInOrder)
+{
+    LoopbackServer server;
+    server.Routes().Get("/alpha", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content("alpha", "text/plain");
+    });
+    server.Start();
+    struct Answer
+    {
+        std::thread::id thread;
+        int status;
+        std::string data;
+        std::string error;
+    };
+    std::mutex mutex;
+    std::vector<Answer> answers;
+    const auto record = [&](const Net::UrlResponse& response, const std::vector<uint8_t>& data,
+                            const std::string& error) {
+        std::lock_guard<std::mutex> lock(mutex);
+        answers.push_back({std::this_thread::get_id(), response.status, std::string(data.begin(), data.end()), error});
+    };
+    const std::thread::id mainThread = std::this_thread::get_id();
+    {
+        ShellKit::OperationQueue queue;
+        for (const char* path : {"/alpha", "/missing"})
+        {
+            Net::UrlRequest request;
+            request.url = server.Url(path);
+            request.timeout = 10;
+            KeltoCustomSendAsynchronousRequest(request, queue, record);
+        }
+        Net::UrlRequest refused;
+        refused.url = "ftp://127.0.0.1/file";
+        KeltoCustomSendAsynchronousRequest(refused, queue, record);
+        queue.WaitUntilAllOperationsAreFinished();
+        EXPECT_EQ(Net::UrlConnection::RunningCount(), 0u) << "the main thread's transfers are its own";
+    }
+    ASSERT_EQ(answers.size(), 3u);
+    for (const Answer& answer : answers)
+        EXPECT_NE(answer.thread, mainThread);
+    EXPECT_EQ(answers[0].status, 200);
+    EXPECT_EQ(answers[0].data, "alpha");
+    EXPECT_EQ(answers[0].error, "");
+    EXPECT_EQ(answers[1].status, 404) << "a refused status is a response, not an error";
+    EXPECT_EQ(answers[1].error, "");
+    EXPECT_EQ(answers[2].error, Net::kUnsupportedUrlError);
 }

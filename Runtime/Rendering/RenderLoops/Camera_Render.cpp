@@ -13,6 +13,7 @@
 #include "Runtime/Rendering/IntermediateRenderers.h"
 #include "Runtime/Rendering/RenderManager.h"
 #include "Runtime/Rendering/RenderSettings.h"
+#include "Runtime/Rendering/RenderingServices.h"
 
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/PropertySheet.h"
@@ -124,6 +125,11 @@ void Camera::Render(CullResults& results, int flags)
         if (!results.replacementShader)
             manager.InvokeOnRenderObject();
         RunImageFilters(loop, GetTargetTexture().instanceID, false);
+    }
+    if (!(flags & kRenderFlagReplacement) && ((flags & kRenderFlagStandalone) || GetEnabled()))
+    {
+        if (const auto renderGUILayer = GetRenderingServices().renderGUILayer)
+            renderGUILayer(*this);
     }
     m_CurrentTargetTexture = GetTargetTexture().instanceID;
     m_IsRendering = false;

@@ -1,0 +1,37 @@
+#pragma once
+// Shared by the rendering binding files: the managed classes of results and
+// the registration that also records each name.
+
+#include "Runtime/Scripting/ScriptingFwd.h"
+#include "Runtime/Scripting/ScriptingStartup.h"
+
+#include <cstdint>
+
+class Object;
+
+// Remembers name for GetRenderingInternalCallNames (once per name).
+void NoteRenderingInternalCall(const char* name);
+
+template<class R, class... A>
+void RegisterRenderingCall(const char* name, R (*function)(A...))
+{
+    RegisterInternalCall(name, function);
+    NoteRenderingInternalCall(name);
+}
+
+// The engine assembly's class of that name (namespace KeltoEngine); null when
+// the scripting manager does not know it.
+ScriptingClass* RenderingEngineClass(const char* name);
+
+// A new array of count values of the named engine class (null without it).
+ScriptingArrayPtr NewEngineValueArray(const char* className, int32_t elementSize, int32_t count);
+
+// The object's wrapper, or null for null.
+ScriptingObjectPtr WrapperOrNull(Object* object);
+
+// Each binding file's calls.
+void RegisterCameraBindings();
+void RegisterMeshBindings();
+void RegisterMaterialBindings();
+void RegisterTextureBindings();
+void RegisterSpriteTextBindings();

@@ -1,0 +1,178 @@
+// The GUI layer's registry, drawing order and hit tests; GUI text and GUI
+// texture placement on a 1024 × 768 window.
+#include "Runtime/Text/Tests/TextComponentTestFixture.h"
+
+#include "Runtime/Text/CachedTextMesh.h"
+#include "Runtime/Text/Font.h"
+#include "Runtime/Text/GUILayer.h"
+#include "Runtime/Text/GUIText.h"
+#include "Runtime/Text/GUITexture.h"
+#include "Runtime/Text/Testing/LayoutTestFont.h"
+
+#include "Runtime/Rendering/Camera.h"
+#include "Runtime/Rendering/RenderManager.h"
+#include "Runtime/Textures/BuiltinTextures.h"
+#include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Textures/TextureFormat.h"
+
+#include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/GameObjectUtility.h"
+#include "Runtime/Objects/Transform.h"
+
+#include "Runtime/Core/Testing/ConsoleCapture.h"
+
+namespace
+{
+class GUIElementTest : public TextComponentTest
+{
+protected:
+    void SetUp() override
+    {
+        TextComponentTest::SetUp();
+        GetRenderManager().SetWindowRect(Rectf(0, 0, 1024, 768));
+        Kelto::GameObject* cameraObject = Kelto::CreateGameObject("camera", {"Transform", "Camera", "GUILayer"});
+        m_Camera = cameraObject->QueryComponent<Camera>();
+        m_Layer = cameraObject->QueryComponent<GUILayer>();
+    }
+
+    Texture2D* NewTexture(int size)
+    {
+        Texture2D* texture = NewTexture2DFromCode(AwakeMode(4), kMemBaseObject);
+        texture->InitStorage(size, size, kTexFormatRGBA32, 0, 1, 0);
+        return texture;
+    }
+
+    // A GUI texture with scale 0 covering (x, y, w, h) pixels of the window, at local z.
+    GUITexture* NewBox(float x, float y, float w, float h, float z, int32_t layer = 0)
+    {
+        Kelto::GameObject* object = Kelto::CreateGameObject("box", {"Transform", "GUITexture"});
+        object->SetLayer(layer);
+        object->GetTransform()->SetLocalScale(Vector3f(0, 0, 0));
+        object->GetTransform()->SetLocalPosition(Vector3f(0, 0, z));
+        auto* box = object->QueryComponent<GUITexture>();
+        box->SetPixelInset(Rectf(x, y, w, h));
+        box->SetTexture(NewTexture(4));
+        return box;
+    }
+
+    Camera* m_Camera = nullptr;
+    GUILayer* m_Layer = nullptr;
+};
+
+TEST_F(GUIElementTest, HitTestsSeeTheRegistryOfTheLastRender)
+{
+    GUITexture* low = NewBox(100, 100, 100, 100, 1);
+    GUITexture* high = NewBox(150, 150, 100, 100, 2);
+    GUITexture* equalA = NewBox(400, 400, 50, 50, 5);
+    GUITexture* equalB = NewBox(400, 400, 50, 50, 5);
+    GUITexture* ignored = NewBox(600, 100, 50, 50, 9, 2);
+    EXPECT_EQ(m_Layer->HitTest(Vector3f(120, 120, 0)), nullptr) << "nothing registered before the first render";
+    m_Layer->RenderGUILayer();
+    const struct
+    {
+        float x, y;
+        GUITexture* expected;
+    } kCases[] = {
+        {120, 120, low},   {160, 160, high}, {199, 120, low},      {200, 120, nullptr}, // right edge: out
+        {100, 100, low},   {120, 200, nullptr},                                       // top edge: out
+        {420, 420, equalA->GetInstanceID() < equalB->GetInstanceID() ? equalA : equalB}, {610, 110, nullptr},           // layer 2 is never hit
+        {-1, 10, nullptr}, {1024, 10, nullptr},
+    };
+    for (const auto& c : kCases)
+        EXPECT_EQ(m_Layer->HitTest(Vector3f(c.x, c.y, 0)), c.expected) << c.x << ", " << c.y;
+    (void)ignored;
+
+    high->SetEnabled(false);
+    EXPECT_EQ(m_Layer->HitTest(Vector3f(160, 160, 0)), high) << "removal waits for the next render";
+    m_Layer->RenderGUILayer();
+    EXPECT_EQ(m_Layer->HitTest(Vector3f(160, 160, 0)), low);
+}
+
+TEST_F(GUIElementTest, EnabledAndDisabledBeforeARenderStaysOut)
+{
+    GUITexture* box = NewBox(0, 0, 10, 10, 0);
+    box->SetEnabled(false);
+    box->SetEnabled(true);
+    box->SetEnabled(false);
+    m_Layer->RenderGUILayer();
+    EXPECT_EQ(m_Layer->HitTest(Vector3f(5, 5, 0)), nullptr);
+}
+
+TEST_F(GUIElementTest, GUITextureCoversItsInsetAroundThePosition)
+{
+    Kelto::GameObject* object = Kelto::CreateGameObject("box", {"Transform", "GUITexture"});
+    object->GetTransform()->SetLocalScale(Vector3f(0, 0, 0));
+    object->GetTransform()->SetLocalPosition(Vector3f(0.5f, 0.5f, 0));
+    auto* box = object->QueryComponent<GUITexture>();
+    box->SetPixelInset(Rectf(-32, -32, 64, 64));
+    box->SetTexture(NewTexture(32));
+    EXPECT_EQ(box->GetScreenRect(Rectf(0, 0, 1024, 768)), Rectf(480, 352, 64, 64));
+
+    box->SetBorders(8, 8, 8, 8);
+    box->RenderGUIElement(Rectf(0, 0, 1024, 768));
+    EXPECT_EQ(GetLastGUITextureChunk().vertexCount, 16);
+    EXPECT_EQ(GetLastGUITextureChunk().indexCount, 54);
+    EXPECT_FLOAT_EQ(GetLastGUITextureChunk().minX, 480);
+    EXPECT_FLOAT_EQ(GetLastGUITextureChunk().maxY, 416);
+}
+
+TEST_F(GUIElementTest, GUITextureRebuildsForColourAndTextureSize)
+{
+    GUITexture* box = NewBox(0, 0, 10, 10, 0);
+    const int32_t builds = box->GetBuildCount();
+    box->SetPixelInset(Rectf(1, 1, 5, 5));
+    EXPECT_EQ(box->GetBuildCount(), builds);
+    box->SetColor(ColorRGBA(1, 0, 0, 1));
+    EXPECT_EQ(box->GetBuildCount(), builds + 1);
+    static_cast<Texture2D*>(box->GetTexture())->InitStorage(8, 8, kTexFormatRGBA32, 0, 1, 0);
+    box->RenderGUIElement(Rectf(0, 0, 1024, 768));
+    EXPECT_EQ(box->GetBuildCount(), builds + 2) << "another texture size rebuilds on the next render";
+    box->RenderGUIElement(Rectf(0, 0, 1024, 768));
+    EXPECT_EQ(box->GetBuildCount(), builds + 2);
+}
+
+TEST_F(GUIElementTest, DrawGUITextureQuadsAndTheNullTexture)
+{
+    Texture2D* texture = NewTexture(32);
+    DrawGUITexture(Rectf(10, 20, 30, 40), texture, Color32(128, 128, 128, 128), nullptr);
+    EXPECT_EQ(GetLastGUITextureChunk().vertexCount, 4);
+    EXPECT_EQ(GetLastGUITextureChunk().indexCount, 6);
+    DrawGUITexture(Rectf(10, 20, 30, 40), texture, 4, 4, 4, 4, Color32(128, 128, 128, 128), nullptr);
+    EXPECT_EQ(GetLastGUITextureChunk().vertexCount, 16);
+    ConsoleCapture console;
+    DrawGUITexture(Rectf(10, 20, 30, 40), nullptr, Color32(128, 128, 128, 128), nullptr);
+    EXPECT_EQ(console.Count("DrawGUITexture: texture is null"), 1);
+}
+
+TEST_F(GUIElementTest, GUITextRectanglesFollowPositionAnchorAndOffset)
+{
+    Font* font = NewLayoutTestFont(); // letters 10 wide, lines 10 high
+    Kelto::GameObject* object = Kelto::CreateGameObject("label", {"Transform", "GUIText"});
+    object->GetTransform()->SetLocalPosition(Vector3f(0.5f, 0.5f, 0));
+    auto* label = object->QueryComponent<GUIText>();
+    label->SetFont(font);
+    const Rectf camera(0, 0, 1024, 768);
+    EXPECT_EQ(label->GetScreenRect(camera), Rectf(0, 0, 0, 0)) << "empty text";
+    label->SetText("abcd");
+    label->SetPixelOffset(Vector2f(0.25f, 0));
+    EXPECT_EQ(label->GetScreenRect(camera), Rectf(512, 374, 40, 10)) << "hangs below its position from x 512";
+    label->SetAnchor(4);
+    label->SetPixelOffset(Vector2f(0, 0));
+    EXPECT_EQ(label->GetScreenRect(camera), Rectf(492, 379, 40, 10)) << "centred, positive height";
+    label->SetAlignment(2);
+    EXPECT_EQ(label->GetScreenRect(camera), Rectf(492, 379, 40, 10)) << "alignment does not move the rectangle";
+}
+
+TEST_F(GUIElementTest, GUITextWithoutAnyFontReportsTheMissingDefault)
+{
+    Kelto::GameObject* object = Kelto::CreateGameObject("label", {"Transform", "GUIText"});
+    auto* label = object->QueryComponent<GUIText>();
+    label->SetText("abc");
+    ConsoleCapture console;
+    Font* font = nullptr;
+    Kelto::Material* material = nullptr;
+    EXPECT_FALSE(label->GetFontAndMaterial(font, material));
+    EXPECT_EQ(console.Count("Couldn't load default font!"), 1);
+    label->RenderGUIElement(Rectf(0, 0, 1024, 768)); // draws nothing, no crash
+}
+} // namespace

@@ -1,0 +1,128 @@
+// Text on screen through the real player on llvmpipe: a lit cube, a TextMesh
+// above it, a GUIText "Score 123" and a nine-sliced GUITexture. The frame must
+// equal the committed golden image, and the GLES2 and GLES3 devices must agree.
+#include "Platform/ShellKit/FrameOutput.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+namespace
+{
+namespace fs = std::filesystem;
+
+constexpr int kFrameTolerance = 2;
+
+bool IsCi()
+{
+    const char* ci = std::getenv("CI");
+    return ci && std::strcmp(ci, "true") == 0;
+}
+
+int RunShell(const std::string& command, std::string& output)
+{
+    output.clear();
+    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    if (!pipe)
+        return -1;
+    std::array<char, 4096> buffer;
+    size_t read;
+    while ((read = fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
+        output.append(buffer.data(), read);
+    return pclose(pipe);
+}
+
+std::string Quoted(const std::string& text) { return "'" + text + "'"; }
+
+int WorstChannelDifference(const ShellKit::FrameImage& a, const ShellKit::FrameImage& b, int& differing)
+{
+    int worst = 0;
+    differing = 0;
+    for (size_t i = 0; i < a.rgba.size() && i < b.rgba.size(); ++i)
+    {
+        const int difference = std::abs(int(a.rgba[i]) - int(b.rgba[i]));
+        worst = std::max(worst, difference);
+        differing += difference > kFrameTolerance;
+    }
+    return worst;
+}
+
+class TextFrameTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_Folder = fs::temp_directory_path() / ("kelto-text-frame-" + std::to_string(getpid()));
+        fs::remove_all(m_Folder);
+        fs::create_directories(m_Folder);
+        const fs::path content(KELTO_CONTENT_FOLDER);
+        std::string command = Quoted(KELTO_DATABUILD_PATH) + " --out " + Quoted((m_Folder / "Data").string());
+        for (const fs::directory_entry& entry : fs::directory_iterator(content / "Builtin"))
+            if (entry.path().extension() == ".json")
+                command += " " + Quoted(entry.path().string());
+        command += " " + Quoted((content / "Sample" / "mainData.json").string());
+        command += " " + Quoted(KELTO_TEXT_SCENE);
+        std::string log;
+        ASSERT_EQ(RunShell(command, log), 0) << log;
+    }
+    void TearDown() override { fs::remove_all(m_Folder); }
+
+    bool Render(const char* name, const std::string& extra, ShellKit::FrameImage& frame)
+    {
+        const fs::path capture = m_Folder / name;
+        const std::string command = Quoted(KELTO_PLAYER_PATH) + " --headless --frames 3 --data " +
+                                    Quoted((m_Folder / "Data").string()) + " --home " +
+                                    Quoted((m_Folder / "home").string()) + " --capture " + Quoted(capture.string()) +
+                                    " " + extra;
+        std::string output;
+        const int status = RunShell(command, output);
+        const fs::path last = capture / "frame_000002.png";
+        if (!fs::exists(last))
+        {
+            m_Log = "no frame written (exit " + std::to_string(status) + "):\n" + output;
+            return false;
+        }
+        std::string error;
+        EXPECT_TRUE(ShellKit::ReadPngFile(last.string(), frame, error)) << error;
+        return true;
+    }
+
+    fs::path m_Folder;
+    std::string m_Log;
+};
+
+TEST_F(TextFrameTest, TextAndScreenGUIMatchTheGoldenFrameOnBothDevices)
+{
+    ShellKit::FrameImage gles3, gles2;
+    for (auto [name, extra, frame] : {std::tuple{"gles3", "", &gles3}, std::tuple{"gles2", "--os-version 6.1", &gles2}})
+    {
+        if (!Render(name, extra, *frame))
+        {
+            if (IsCi())
+                FAIL() << m_Log;
+            GTEST_SKIP() << "the player could not render here: " << m_Log;
+        }
+    }
+    const std::string golden = std::string(KELTO_TEXT_GOLDEN_DIR) + "/TextFrame.png";
+    std::string error;
+    if (const char* update = std::getenv("KELTO_UPDATE_GOLDENS"); update && std::string(update) == "1")
+    {
+        ASSERT_TRUE(ShellKit::WritePngFile(golden, gles3, error)) << error;
+        return;
+    }
+    ShellKit::FrameImage expected;
+    ASSERT_TRUE(ShellKit::ReadPngFile(golden, expected, error))
+        << golden << ": " << error << " (run with KELTO_UPDATE_GOLDENS=1 to make it, then review it)";
+    ASSERT_EQ(gles3.width, expected.width);
+    ASSERT_EQ(gles3.height, expected.height);
+    ASSERT_EQ(gles2.width, expected.width);
+    int differing = 0;
+    EXPECT_LE(WorstChannelDifference(gles3, expected, differing), kFrameTolerance) << differing << " channels (GLES3)";
+    EXPECT_LE(WorstChannelDifference(gles2, gles3, differing), kFrameTolerance) << differing << " channels (GLES2)";
+}
+} // namespace

@@ -1,0 +1,29 @@
+#pragma once
+// KeltoEngine.ParticleEmitter: a legacy particle emitter. Until the particle
+// system is built, its internal calls are not registered and every call
+// raises MissingMethodException.
+//
+// Thread: main thread only.
+
+#include "ScriptingApi/Core/Component.h"
+
+namespace KeltoEngine
+{
+class ParticleEmitter : public Component
+{
+    KELTO_MANAGED_CLASS(ParticleEmitter, Component)
+
+    KELTO_METHOD(public, void, set_emit, (bool value));
+    // Particles per second.
+    KELTO_METHOD(public, float, get_minEmission, ());
+    KELTO_METHOD(public, float, get_maxEmission, ());
+    // Random.Range(min, max) truncated particles at once.
+    KELTO_METHOD(public, void, Emit, ());
+    KELTO_METHOD(public, void, Emit, (int32_t count));
+
+private:
+    KELTO_METHOD(private, void, Emit2, (int32_t count));
+
+public:
+};
+} // namespace KeltoEngine

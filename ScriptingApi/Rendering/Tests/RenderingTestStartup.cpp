@@ -1,0 +1,56 @@
+#include "ScriptingApi/Rendering/Tests/RenderingTestStartup.h"
+
+#include "ScriptingApi/KeltoEngineImage.h"
+
+#include "Runtime/Meshes/MeshRenderingClassList.h"
+#include "Runtime/Player/PlayerManagerClasses.h"
+#include "Runtime/Rendering/Testing/RenderingTestSupport.h"
+#include "Runtime/Scripting/AotrunManager.h"
+#include "Runtime/Scripting/RenderingBindings/RenderingBindings.h"
+#include "Runtime/Scripting/ScriptingClasses.h"
+#include "Runtime/Scripting/ScriptingStartup.h"
+#include "Runtime/Shaders/ShaderAssetServices.h"
+#include "Runtime/Shaders/ShaderClasses.h"
+#include "Runtime/Shaders/ShadewrightRuntime.h"
+#include "Runtime/Text/TextClassList.h"
+#include "Runtime/Text/TextComponentsClassList.h"
+#include "Runtime/Textures/TextureClasses.h"
+#include "Runtime/Textures/TextureShaderServices.h"
+
+#include "Runtime/Core/Testing/ConsoleCapture.h"
+#include "Runtime/Objects/ManagerContext.h"
+
+void StartRenderingApiEngine()
+{
+    InstallTextureShaderServices();
+    InstallShaderAssetServices();
+    StartRenderingEngine([] {
+        RegisterTextureClasses();
+        RegisterShaderClasses();
+        RegisterMeshRenderingClasses();
+        RegisterScriptingClasses();
+        RegisterPlayerManagerClasses();
+        RegisterTextClasses();
+        RegisterTextComponentsClasses();
+    });
+    InitializeShadewright();
+}
+
+void StartRenderingApiScripting(const std::vector<std::string>& assemblies)
+{
+    RegisterKeltoEngineImage();
+    const char* const arguments[] = {""};
+    InitializeScriptingRuntime("/kelto/config/Managed", "/kelto/Data/Managed", 1, arguments);
+    RegisterRenderingInternalCalls();
+    auto* manager = KELTO_NEW(AotrunManager, kMemBaseObject)(kMemBaseObject, kRegisterNow);
+    Object::AssignRuntimeInstanceID(manager);
+    manager->ResetToDefaults();
+    SetManagerInContext(ManagerContext::kAotrunManager, manager);
+    manager->GetAssemblyNames() = assemblies;
+    {
+        // The engine classes a test program does not build are reported missing.
+        ConsoleCapture swallowMissingClasses;
+        manager->AwakeAfterLoad(kAwakePlain);
+    }
+    SetIsPlaying(true);
+}

@@ -1,0 +1,13 @@
+#pragma once
+// The start-up both rendering API test programs share: the object model with
+// the rendering, mesh, texture, shader, scripting and text classes (a device
+// is the caller's), then the scripting side - the engine image, the runtime,
+// the rendering internal calls and a scripting manager that loaded the
+// listed assemblies. Once per process, main thread.
+
+#include <string>
+#include <vector>
+
+void StartRenderingApiEngine();
+// Images the test adds (aotrun_add_image) must be added before this.
+void StartRenderingApiScripting(const std::vector<std::string>& assemblies);
