@@ -29,6 +29,7 @@
 #include "Runtime/Player/QualitySettings.h"
 
 #include "Runtime/Shaders/ShaderAssetServices.h"
+#include "Runtime/Textures/TemporaryRenderTexturePool.h"
 
 #include "Runtime/GraphicsDevice/GfxDevice.h"
 #include "Runtime/GraphicsDevice/GfxDeviceServices.h"
@@ -196,6 +197,12 @@ void InstallPlatformServices()
     player.deliverNativePluginMessages = &DeliverPluginMessages;
     player.hideKeyboard = &HideScreenKeyboard;
     player.updateLeaderboardService = &ProcessGameCenterCallbacks;
+    player.createTemporaryRenderTexturePool = &CreateTemporaryRenderTexturePool;
+    player.destroyTemporaryRenderTexturePool = &DestroyTemporaryRenderTexturePool;
+    player.releaseUnusedTemporaryRenderTextures = [](int32_t unusedFrames) {
+        if (TemporaryRenderTexturePool* pool = GetTemporaryRenderTexturePool())
+            pool->GarbageCollect(unusedFrames);
+    };
     SetPlayerServices(player);
     SetOverlayPauseHooks(OverlayPauseHooks{&GetPlayerPause, &SetPlayerPause});
     InstallIPhoneWWW();
