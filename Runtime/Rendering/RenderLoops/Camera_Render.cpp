@@ -11,6 +11,8 @@
 #include "Runtime/Rendering/CullResults.h"
 #include "Runtime/Rendering/CullingParameters.h"
 #include "Runtime/Rendering/DrawUtil.h"
+#include "Runtime/Rendering/FlareLayer.h"
+#include "Runtime/Rendering/FlareManager.h"
 #include "Runtime/Rendering/IntermediateRenderers.h"
 #include "Runtime/Rendering/RenderManager.h"
 #include "Runtime/Rendering/RenderSettings.h"
@@ -29,6 +31,7 @@
 
 #include "Runtime/Player/TimeManager.h"
 
+#include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/MessageIdentifier.h"
 #include "Runtime/Objects/MessageIdentifiers.h"
 #include "Runtime/Objects/Transform.h"
@@ -125,7 +128,14 @@ void Camera::Render(CullResults& results, int flags)
     if ((flags & kRenderFlagStandalone) || GetEnabled())
     {
         if (!results.replacementShader)
+        {
+            Kelto::GameObject* gameObject = GetGameObjectPtr();
+            auto* flares = gameObject ? static_cast<FlareLayer*>(gameObject->QueryComponentExactClass(FlareLayer::kClassID))
+                                      : nullptr;
+            if (flares && flares->GetEnabled())
+                GetFlareManager().RenderFlares();
             manager.InvokeOnRenderObject();
+        }
         RunImageFilters(loop, GetTargetTexture().instanceID, false);
     }
     m_CurrentTargetTexture = GetTargetTexture().instanceID;
