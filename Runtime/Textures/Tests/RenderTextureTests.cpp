@@ -4,7 +4,11 @@
 #include "Runtime/Textures/TemporaryRenderTexturePool.h"
 #include "Runtime/Textures/TextureServices.h"
 
+#include "Tools/DataBuilder/DataBuilder.h"
+#include "Tools/DataBuilder/DataBuilderJson.h"
 #include "Tools/DataBuilder/InMemoryForm.h"
+
+#include "Runtime/Serialization/PersistentManager.h"
 
 #include "Runtime/Objects/PPtr.h"
 
@@ -12,6 +16,7 @@
 #include "Runtime/GraphicsDevice/GraphicsCaps.h"
 
 #include "Runtime/Core/Testing/ConsoleCapture.h"
+#include "Runtime/Core/Tests/FileTestFolder.h"
 
 #include <string>
 
@@ -383,4 +388,34 @@ TEST_F(TemporaryPoolTest, ForeignAndNullReleasesAndTheColourSpace)
     EXPECT_EQ(hdr->GetColorFormat(), m_Device->GetDefaultHDRTargetFormat());
     EXPECT_FALSE(hdr->GetSRGBReadWrite());
     EXPECT_FALSE(Pool().Get(16, 16, 0, 0, 0, TemporaryRenderTexturePool::kReadWriteLinear, 1)->GetSRGBReadWrite());
+}
+
+TEST_F(RenderTextureTest, DataBuilderRenderTexturesLoadWithTheirParametersAndNoSurfaces)
+{
+    FileTestFolder folder;
+    {
+        DataBuilder builder;
+        std::string error;
+        const char* description = R"({ "files": [ { "name": "sharedassets0.assets", "objects": [
+            { "id": 1, "class": "RenderTexture", "fields": { "m_Name": "mirror", "m_Width": 128, "m_Height": 64,
+              "m_AntiAliasing": 2, "m_DepthFormat": 1, "m_MipMap": true } } ] } ] })";
+        ASSERT_TRUE(LoadJsonDescription(description, builder, error)) << error;
+        ASSERT_TRUE(builder.WriteFiles(folder.Path())) << builder.GetError();
+    }
+    DestroyAllTestObjects();
+    SetBasePath(folder.Path());
+    CreatePathNamePersistentManager();
+    auto* mirror = PPtr<RenderTexture>(GetPersistentManager()->GetInstanceIDFromPathAndFileID("sharedassets0.assets", 1))
+                       .Dereference();
+    ASSERT_NE(mirror, nullptr);
+    EXPECT_STREQ(mirror->GetName(), "mirror");
+    EXPECT_EQ(mirror->GetWidth(), 128);
+    EXPECT_EQ(mirror->GetHeight(), 64);
+    EXPECT_EQ(mirror->GetAntiAliasing(), 2);
+    EXPECT_EQ(mirror->GetDepthFormat(), 1);
+    EXPECT_TRUE(mirror->GetMipMap());
+    EXPECT_FALSE(mirror->IsCreated());
+    DestroyAllTestObjects();
+    DeletePersistentManager();
+    ClearBasePath();
 }

@@ -12,6 +12,11 @@
 #include "Runtime/Rendering/HaloManager.h"
 #include "Runtime/Rendering/RenderManager.h"
 
+#include "Tools/DataBuilder/DataBuilder.h"
+#include "Tools/DataBuilder/DataBuilderJson.h"
+
+#include "Runtime/Serialization/PersistentManager.h"
+
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 
@@ -20,6 +25,8 @@
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/GameObjectUtility.h"
 #include "Runtime/Objects/ManagerContext.h"
+
+#include "Runtime/Core/Tests/FileTestFolder.h"
 
 #include <string>
 #include <vector>
@@ -224,4 +231,34 @@ TEST_F(HaloFlareTest, AVisibleFlareDrawsOneQuadPerElement)
     GetFlareManager().RenderFlares();
     auto* vbo = static_cast<RecordingNullDynamicVBO*>(Device().GetDynamicVBO());
     EXPECT_EQ(vbo->GetDrawnVertices().size(), 4u * 24u);
+}
+
+TEST_F(HaloFlareTest, DataBuilderFlaresLoadWithTheirElements)
+{
+    FileTestFolder folder;
+    {
+        DataBuilder builder;
+        std::string error;
+        const char* description = R"({ "files": [ { "name": "sharedassets0.assets", "objects": [
+            { "id": 1, "class": "Flare", "fields": { "m_Name": "sun", "m_TextureLayout": 4, "m_UseFog": false,
+              "m_Elements": [ { "m_ImageIndex": 4, "m_Position": 0.5, "m_Size": 20, "m_Rotate": true },
+                              { "m_ImageIndex": 1, "m_Position": -0.25 } ] } } ] } ] })";
+        ASSERT_TRUE(LoadJsonDescription(description, builder, error)) << error;
+        ASSERT_TRUE(builder.WriteFiles(folder.Path())) << builder.GetError();
+    }
+    SetBasePath(folder.Path());
+    CreatePathNamePersistentManager();
+    Flare* sun = PPtr<Flare>(GetPersistentManager()->GetInstanceIDFromPathAndFileID("sharedassets0.assets", 1))
+                     .Dereference();
+    ASSERT_NE(sun, nullptr);
+    EXPECT_EQ(sun->GetTextureLayout(), 4);
+    EXPECT_FALSE(sun->GetUseFog());
+    ASSERT_EQ(sun->GetElements().size(), 2u);
+    EXPECT_EQ(sun->GetElements()[0].m_ImageIndex, 4);
+    EXPECT_FLOAT_EQ(sun->GetElements()[0].m_Size, 20.0f);
+    EXPECT_TRUE(sun->GetElements()[0].m_Rotate);
+    EXPECT_FLOAT_EQ(sun->GetElements()[1].m_Position, -0.25f);
+    DestroySingleObject(sun);
+    DeletePersistentManager();
+    ClearBasePath();
 }
