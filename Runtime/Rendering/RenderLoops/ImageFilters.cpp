@@ -160,8 +160,9 @@ void ImageFilters::DoRender(RenderTexture* finalDestination, bool intermediate, 
     }
     else
     {
-        const bool fromSecond = (!m_AfterOpaque.empty() || !m_Final.empty() || intermediate) && (!direct || intermediate);
-        source = fromSecond ? m_SecondTarget : m_FirstTarget;
+        // The target rule with the direct flag as selector: without
+        // after-opaque filters the scene is still in the first target.
+        source = GetTargetAfterOpaque(intermediate, direct ? 1 : 0);
     }
 
     const FilterStep saved = s_FilterStep;
