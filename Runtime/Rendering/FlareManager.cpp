@@ -1,6 +1,7 @@
 #include "Runtime/Rendering/FlareManager.h"
 
 #include "Runtime/Rendering/Camera.h"
+#include "Runtime/Rendering/DrawUtil.h"
 #include "Runtime/Rendering/Flare.h"
 #include "Runtime/Rendering/RenderManager.h"
 #include "Runtime/Rendering/RenderSettings.h"
@@ -33,30 +34,12 @@ namespace
 {
 std::unique_ptr<FlareManager> s_FlareManager;
 FlareManager::RayCaster s_FlareRayCaster = nullptr;
-PPtr<Kelto::Material> s_FlareMaterial;
-constexpr int kFlareMaterialHideFlags = 13;
+int32_t s_FlareMaterial = 0;
 constexpr float kDirectionalFlareRayLength = 10000.0f;
 
-struct FlareVertex
-{
-    Vector3f position;
-    Color32 color;
-    float u, v;
-};
-static_assert(sizeof(FlareVertex) == 24);
+using FlareVertex = PositionColorUVVertex;
 
-Kelto::Material* GetFlareMaterial()
-{
-    if (Kelto::Material* material = s_FlareMaterial.Dereference())
-        return material;
-    ScriptMapper* mapper = GetScriptMapper();
-    Shader* shader = mapper ? mapper->FindShader("Hidden/Internal-Flare") : nullptr;
-    if (!shader)
-        return nullptr;
-    Kelto::Material* material = Kelto::Material::CreateMaterial(*shader, kFlareMaterialHideFlags);
-    s_FlareMaterial = material;
-    return material;
-}
+Kelto::Material* GetFlareMaterial() { return GetBuiltinShaderMaterial(s_FlareMaterial, "Hidden/Internal-Flare"); }
 
 Camera* CurrentFlareCamera()
 {

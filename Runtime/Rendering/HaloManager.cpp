@@ -1,6 +1,7 @@
 #include "Runtime/Rendering/HaloManager.h"
 
 #include "Runtime/Rendering/Camera.h"
+#include "Runtime/Rendering/DrawUtil.h"
 #include "Runtime/Rendering/CullResults.h"
 #include "Runtime/Rendering/RenderManager.h"
 
@@ -25,30 +26,11 @@ KELTO_IMPLEMENT_OBJECT(HaloManager)
 
 namespace
 {
-PPtr<Kelto::Material> s_HaloMaterial;
-// Hidden, not saved, not unloaded.
-constexpr int kHaloMaterialHideFlags = 13;
+int32_t s_HaloMaterial = 0;
 
-struct HaloVertex
-{
-    Vector3f position;
-    Color32 color;
-    float u, v;
-};
-static_assert(sizeof(HaloVertex) == 24);
+using HaloVertex = PositionColorUVVertex;
 
-Kelto::Material* GetHaloMaterial()
-{
-    if (Kelto::Material* material = s_HaloMaterial.Dereference())
-        return material;
-    ScriptMapper* mapper = GetScriptMapper();
-    Shader* shader = mapper ? mapper->FindShader("Hidden/Internal-Halo") : nullptr;
-    if (!shader)
-        return nullptr;
-    Kelto::Material* material = Kelto::Material::CreateMaterial(*shader, kHaloMaterialHideFlags);
-    s_HaloMaterial = material;
-    return material;
-}
+Kelto::Material* GetHaloMaterial() { return GetBuiltinShaderMaterial(s_HaloMaterial, "Hidden/Internal-Halo"); }
 } // namespace
 
 HaloManager::HaloManager(MemLabel label, ObjectCreationMode mode) : LevelGameManager(label, mode) {}

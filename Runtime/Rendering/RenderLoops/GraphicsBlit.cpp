@@ -2,16 +2,15 @@
 
 #include "Runtime/Rendering/RenderLoops/ImageFilters.h"
 
+#include "Runtime/Rendering/DrawUtil.h"
+
 #include "Runtime/Textures/RenderTexture.h"
 
 #include "Runtime/Shaders/Material.h"
-#include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 
 #include "Runtime/GraphicsDevice/GfxDevice.h"
 #include "Runtime/GraphicsDevice/GfxDeviceSetup.h"
-
-#include "Runtime/Objects/PPtr.h"
 
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Math/Matrix4x4f.h"
@@ -19,11 +18,9 @@
 
 namespace
 {
-PPtr<Kelto::Material> s_BlitCopyMaterial;
+int32_t s_BlitCopyMaterial = 0;
 // The texture mode of an image kept in a larger (padded) storage.
 constexpr int kPaddedImageMode = 6;
-// Hidden, not saved, not unloaded.
-constexpr int kBlitMaterialHideFlags = 13;
 
 void DrawBlitQuad(GfxDevice& device, float u, float v, bool flipped)
 {
@@ -50,14 +47,7 @@ void DrawBlitPasses(GfxDevice& device, Kelto::Material& material, int pass, floa
         ErrorString("Invalid pass number for Graphics.Blit");
         return;
     }
-    const Matrix4x4f world = device.GetWorldMatrix();
-    const Matrix4x4f view = device.GetViewMatrix();
-    const Matrix4x4f projection = device.GetProjectionMatrix();
-    Matrix4x4f ortho;
-    ortho.SetOrtho(0, 1, 0, 1, -1, 100);
-    device.SetProjectionMatrix(ortho);
-    device.SetViewMatrix(Matrix4x4f::Identity());
-    device.SetWorldMatrix(Matrix4x4f::Identity());
+    const ScopedFullScreenOrtho ortho(device);
     Shader* shader = material.GetShader();
     const int subShader = shader ? shader->GetActiveSubShaderIndex() : 0;
     for (int i = pass == -1 ? 0 : pass, end = pass == -1 ? passCount : pass + 1; i < end; ++i)
@@ -65,9 +55,6 @@ void DrawBlitPasses(GfxDevice& device, Kelto::Material& material, int pass, floa
         material.SetPass(i, subShader);
         DrawBlitQuad(device, u, v, flipped);
     }
-    device.SetProjectionMatrix(projection);
-    device.SetViewMatrix(view);
-    device.SetWorldMatrix(world);
 }
 } // namespace
 
@@ -110,15 +97,6 @@ void Blit(Texture* source, RenderTexture* destination, Kelto::Material& material
 
 void BlitCopy(Texture* source, RenderTexture* destination)
 {
-    Kelto::Material* material = s_BlitCopyMaterial.Dereference();
-    if (!material)
-    {
-        ScriptMapper* mapper = GetScriptMapper();
-        Shader* shader = mapper ? mapper->FindShader("Hidden/BlitCopy") : nullptr;
-        if (!shader)
-            return;
-        material = Kelto::Material::CreateMaterial(*shader, kBlitMaterialHideFlags);
-        s_BlitCopyMaterial = material;
-    }
-    Blit(source, destination, *material, -1, true);
+    if (Kelto::Material* material = GetBuiltinShaderMaterial(s_BlitCopyMaterial, "Hidden/BlitCopy"))
+        Blit(source, destination, *material, -1, true);
 }

@@ -52,14 +52,6 @@ protected:
         GfxDeviceGLES30Test::TearDown();
     }
 
-    GLuint Compile(GLenum type, const char* source)
-    {
-        GlesFunctions& gl = Gl();
-        const GLuint shader = gl.glCreateShader(type);
-        gl.glShaderSource(shader, 1, &source, nullptr);
-        gl.glCompileShader(shader);
-        return shader;
-    }
 
     // Draws the scene into texture through activation, leaves it, and reads
     // the texture's own (resolved) image.
@@ -67,16 +59,7 @@ protected:
     {
         GlesFunctions& gl = Gl();
         if (!m_Program)
-        {
-            m_Program = gl.glCreateProgram();
-            const GLuint vs = Compile(GL_VERTEX_SHADER, kSceneVertexShader);
-            const GLuint fs = Compile(GL_FRAGMENT_SHADER, kSceneFragmentShader);
-            gl.glAttachShader(m_Program, vs);
-            gl.glAttachShader(m_Program, fs);
-            gl.glLinkProgram(m_Program);
-            gl.glDeleteShader(vs);
-            gl.glDeleteShader(fs);
-        }
+            m_Program = LinkTestProgram(kSceneVertexShader, kSceneFragmentShader);
         EXPECT_TRUE(RenderTexture::SetActive(&texture));
         Device().Clear(kGfxClearAll, ColorRGBA(0, 0, 0, 1), 1.0f, 0);
         gl.glUseProgram(m_Program);

@@ -98,14 +98,6 @@ protected:
         GfxDeviceGLES30Test::TearDown();
     }
 
-    GLuint Compile(GLenum type, const char* source)
-    {
-        GlesFunctions& gl = Gl();
-        const GLuint shader = gl.glCreateShader(type);
-        gl.glShaderSource(shader, 1, &source, nullptr);
-        gl.glCompileShader(shader);
-        return shader;
-    }
 
     std::unique_ptr<ScopedTextureServices> m_Services;
 };
@@ -118,14 +110,7 @@ TEST_F(ImageFilterGLES30Test, TwoInvertingFiltersGiveTheOriginalFrameBack)
     GlesFunctions& gl = Gl();
     s_InvertGl = &gl;
     s_InvertCalls = 0;
-    s_InvertProgram = gl.glCreateProgram();
-    const GLuint vs = Compile(GL_VERTEX_SHADER, kInvertVertexShader);
-    const GLuint fs = Compile(GL_FRAGMENT_SHADER, kInvertFragmentShader);
-    gl.glAttachShader(s_InvertProgram, vs);
-    gl.glAttachShader(s_InvertProgram, fs);
-    gl.glLinkProgram(s_InvertProgram);
-    gl.glDeleteShader(vs);
-    gl.glDeleteShader(fs);
+    s_InvertProgram = LinkTestProgram(kInvertVertexShader, kInvertFragmentShader);
 
     ImageFilters filters;
     filters.AddImageFilter({nullptr, &InvertFilter, false, false});
