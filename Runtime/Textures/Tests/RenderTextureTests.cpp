@@ -108,9 +108,13 @@ TEST_F(RenderTextureTest, CreationChecksFallBackAndReportTheirReason)
         EXPECT_EQ(texture->Create(), c.created);
         EXPECT_EQ(texture->IsCreated(), c.created);
         if (c.message)
+        {
             EXPECT_TRUE(console.Contains(c.message)) << console.Text();
+        }
         else
+        {
             EXPECT_EQ(console.WriteCount(), 0u) << console.Text();
+        }
         EXPECT_EQ(texture->GetWidth(), c.createdWidth);
         EXPECT_EQ(texture->GetDepthFormat(), c.depthFormatAfter);
         EXPECT_EQ(FirstColorSurfaceSamples(*m_Device), c.samples);
