@@ -2,6 +2,7 @@
 // first level, the frame and input steps, focus, pause and shutdown.
 
 #include "Runtime/IPhone/EngineInterface.h"
+#include "Runtime/Rendering/RenderLoops/ScreenshotCapture.h"
 
 #include "Runtime/IPhone/EngineClassList.h"
 #include "Runtime/IPhone/EngineInterface_Local.h"
@@ -231,6 +232,8 @@ bool EngineIsPaused() { return GetPlayerPause() == kPlayerPaused; }
 
 void EngineShutdown()
 {
+    // A screenshot still being written is finished first.
+    WaitForScreenshotWriter();
     PlayerShutdown(true, true);
     RuntimeStaticCleanup();
 }

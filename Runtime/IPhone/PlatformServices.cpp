@@ -29,6 +29,9 @@
 #include "Runtime/Player/QualitySettings.h"
 
 #include "Runtime/Shaders/ShaderAssetServices.h"
+#include "Runtime/Rendering/RenderLoops/ScreenshotCapture.h"
+#include "Runtime/Core/Threads/Thread.h"
+#include "Runtime/Textures/TemporaryRenderTexturePool.h"
 
 #include "Runtime/Textures/ProceduralMaterial.h"
 
@@ -136,6 +139,10 @@ void NotifyFramerateChange(int32_t framesPerSecond) { KeltoNotifyFramerateChange
 
 void PresentFrameToShell(const GfxDevice& device)
 {
+    // The finished frame is still the current target: a pending screenshot
+    // reads it now, on the main thread that owns the cameras.
+    if (IsScreenshotRequested() && Thread::CurrentThreadIsMainThread())
+        CaptureRequestedScreenshot();
     KeltoFrameStats stats;
     FillFrameStats(device, stats);
     KeltoNotifyPresent(&stats);
@@ -200,6 +207,12 @@ void InstallPlatformServices()
     player.updateLeaderboardService = &ProcessGameCenterCallbacks;
     player.updateProceduralTextures = &UpdateProceduralGeneration;
     player.waitForProceduralGeneration = &WaitForProceduralGeneration;
+    player.createTemporaryRenderTexturePool = &CreateTemporaryRenderTexturePool;
+    player.destroyTemporaryRenderTexturePool = &DestroyTemporaryRenderTexturePool;
+    player.releaseUnusedTemporaryRenderTextures = [](int32_t unusedFrames) {
+        if (TemporaryRenderTexturePool* pool = GetTemporaryRenderTexturePool())
+            pool->GarbageCollect(unusedFrames);
+    };
     SetPlayerServices(player);
     SetOverlayPauseHooks(OverlayPauseHooks{&GetPlayerPause, &SetPlayerPause});
     InstallIPhoneWWW();

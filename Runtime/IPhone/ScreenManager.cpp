@@ -1,5 +1,9 @@
 #include "Runtime/IPhone/ScreenManager.h"
 
+#include "Runtime/Textures/LowerResBlitTexture.h"
+
+#include "Runtime/Objects/PPtr.h"
+
 #include "Runtime/Core/Memory/Memory.h"
 
 namespace
@@ -107,6 +111,21 @@ void ScreenManager::SetOrientationFromDefault(int32_t defaultOrientation)
     static const int32_t kOrientationOfSetting[] = {1, 2, 4, 3, 5};
     if (defaultOrientation >= 0 && defaultOrientation <= 4)
         SetRequestedOrientation(kOrientationOfSetting[defaultOrientation]);
+}
+
+ScreenManager::~ScreenManager()
+{
+    if (Texture* texture = PPtr<Texture>(m_LowerResBlitTexture).Dereference())
+        DestroySingleObject(texture);
+}
+
+LowerResBlitTexture* ScreenManager::GetLowerResBlitTexture()
+{
+    if (Texture* texture = PPtr<Texture>(m_LowerResBlitTexture).Dereference())
+        return static_cast<LowerResBlitTexture*>(texture);
+    LowerResBlitTexture* texture = LowerResBlitTexture::Create();
+    m_LowerResBlitTexture = texture->GetInstanceID();
+    return texture;
 }
 
 ScreenManager* GetScreenManager() { return s_ScreenManager; }

@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <vector>
 
+class LowerResBlitTexture;
+
 struct Resolution
 {
     int32_t width = 0;
@@ -31,7 +33,8 @@ public:
     };
 
     ScreenManager() = default;
-    virtual ~ScreenManager() = default;
+    // Destroys the reduced-resolution blit texture, when made.
+    virtual ~ScreenManager();
     ScreenManager(const ScreenManager&) = delete;
     ScreenManager& operator=(const ScreenManager&) = delete;
 
@@ -99,6 +102,10 @@ public:
     void SetOrientationFromDefault(int32_t defaultOrientation);
     int32_t GetRequestedOrientation() const { return m_RequestedOrientation; }
 
+    // The texture a frame rendered at reduced resolution is presented
+    // through; made on first use (hidden) and kept.
+    LowerResBlitTexture* GetLowerResBlitTexture();
+
     // The pending request (-1: none).
     int32_t GetRequestedWidth() const { return m_RequestedWidth; }
     int32_t GetRequestedHeight() const { return m_RequestedHeight; }
@@ -121,6 +128,7 @@ protected:
     int32_t m_AllowedOrientations = 0;
     int32_t m_ScreenOrientation = 1;
     int32_t m_RequestedOrientation = 0;
+    int32_t m_LowerResBlitTexture = 0; // instance ID
 };
 
 // The one instance, null outside the engine's run.

@@ -107,7 +107,7 @@ KELTO_CLASS( 78, TagManager,                 GlobalGameManager,         Concrete
 KELTO_CLASS( 81, AudioListener,              AudioBehaviour,            Concrete, Pending) // audio
 KELTO_CLASS( 82, AudioSource,                AudioBehaviour,            Concrete, Pending) // audio
 KELTO_CLASS( 83, AudioClip,                  NamedObject,               Concrete, Pending) // audio
-KELTO_CLASS( 84, RenderTexture,              Texture,                   Concrete, Pending) // textures
+KELTO_CLASS( 84, RenderTexture,              Texture,                   Concrete, Textures) // textures
 KELTO_CLASS( 88, ParticleEmitter,            Component,                 Abstract, Pending) // particles
 KELTO_CLASS( 89, Cubemap,                    Texture2D,                 Concrete, Textures) // textures
 KELTO_CLASS( 90, Avatar,                     NamedObject,               Concrete, Pending) // animation
@@ -125,9 +125,9 @@ KELTO_CLASS(114, ScriptBehaviour,            Behaviour,                 Concrete
 KELTO_CLASS(115, ScriptAsset,                TextAsset,                 Concrete, Scripting) // scripting
 KELTO_CLASS(116, AotrunManager,              GlobalGameManager,         Concrete, Scripting) // scripting
 KELTO_CLASS(117, Texture3D,                  Texture,                   Concrete, Textures) // textures
-KELTO_CLASS(124, FlareLayer,                 Behaviour,                 Concrete, Pending) // rendering
+KELTO_CLASS(124, FlareLayer,                 Behaviour,                 Concrete, Rendering) // rendering
 KELTO_CLASS(126, NavMeshLayers,              GlobalGameManager,         Concrete, Pending) // navigation
-KELTO_CLASS(127, HaloManager,                LevelGameManager,          Concrete, Pending) // rendering
+KELTO_CLASS(127, HaloManager,                LevelGameManager,          Concrete, Rendering) // rendering
 KELTO_CLASS(128, Font,                       NamedObject,               Concrete, Text) // fonts, text and GUI
 KELTO_CLASS(129, PlayerSettings,             GlobalGameManager,         Concrete, Player) // player runtime
 KELTO_CLASS(130, NamedObject,                EditorExtension,           Abstract, Objects) // object model
@@ -192,3 +192,4 @@ KELTO_CLASS(235, WheelJoint2D,               AnchoredJoint2D,           Concrete
 KELTO_CLASS(236, FrameLogger,                Behaviour,                 Concrete, Player) // player runtime: the sample scene's logger
 KELTO_CLASS(237, LightProbes,                NamedObject,               Concrete, Rendering) // rendering: a level's baked light probe set
 KELTO_CLASS(238, GUIButtonProbe,             Behaviour,                 Concrete, IMGUI) // immediate-mode GUI: a native OnGUI button
+KELTO_CLASS(240, Flare,                      NamedObject,               Concrete, Rendering) // rendering: a lens-flare asset (texture, layout, elements)

@@ -8,6 +8,7 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Pass.h"
 #include "Runtime/Shaders/RuntimeShader.h"
+#include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderRuntimeServices.h"
 #include "Runtime/Shaders/SubShader.h"
@@ -17,6 +18,8 @@
 #include "Runtime/GraphicsDevice/GfxDeviceSetup.h"
 #include "Runtime/GraphicsDevice/GraphicsCaps.h"
 #include "Runtime/GraphicsDevice/VBO.h"
+
+#include "Runtime/Objects/PPtr.h"
 
 #include "Runtime/Core/Geometry/RectInt.h"
 #include "Runtime/Core/Math/Matrix4x4f.h"
@@ -118,26 +121,16 @@ void ClearWithShader(uint32_t clearFlags, const ColorRGBA& color)
     GfxDevice& device = GetGfxDevice();
     const bool wireframe = device.GetWireframe();
     device.SetWireframe(false);
-    const Matrix4x4f world = device.GetWorldMatrix();
-    const Matrix4x4f view = device.GetViewMatrix();
-    const Matrix4x4f projection = device.GetProjectionMatrix();
-    Matrix4x4f ortho;
-    ortho.SetOrtho(0, 1, 0, 1, -1, 100);
-    device.SetProjectionMatrix(ortho);
-    device.SetViewMatrix(Matrix4x4f::Identity());
-    device.SetWorldMatrix(Matrix4x4f::Identity());
-
-    device.ImmediateBegin(kPrimitiveQuads);
-    device.ImmediateColor(color.r, color.g, color.b, color.a);
-    device.ImmediateVertex(0, 0, -100);
-    device.ImmediateVertex(0, 1, -100);
-    device.ImmediateVertex(1, 1, -100);
-    device.ImmediateVertex(1, 0, -100);
-    device.ImmediateEnd();
-
-    device.SetProjectionMatrix(projection);
-    device.SetViewMatrix(view);
-    device.SetWorldMatrix(world);
+    {
+        const ScopedFullScreenOrtho ortho(device);
+        device.ImmediateBegin(kPrimitiveQuads);
+        device.ImmediateColor(color.r, color.g, color.b, color.a);
+        device.ImmediateVertex(0, 0, -100);
+        device.ImmediateVertex(0, 1, -100);
+        device.ImmediateVertex(1, 1, -100);
+        device.ImmediateVertex(1, 0, -100);
+        device.ImmediateEnd();
+    }
     device.SetWireframe(wireframe);
 }
 
@@ -154,4 +147,37 @@ bool IsPassAllowedByQuality(int passIndex, Kelto::Material& material)
     if (passIndex < 0 || passIndex >= subShader.GetTotalPassCount())
         return false;
     return ArePassOptionsSatisfied(subShader.GetPass(passIndex)->GetLightModeWord(), GetQualityPassOptions());
+}
+
+ScopedFullScreenOrtho::ScopedFullScreenOrtho(GfxDevice& device)
+    : m_Device(device), m_World(device.GetWorldMatrix()), m_View(device.GetViewMatrix()),
+      m_Projection(device.GetProjectionMatrix())
+{
+    Matrix4x4f ortho;
+    ortho.SetOrtho(0, 1, 0, 1, -1, 100);
+    device.SetProjectionMatrix(ortho);
+    device.SetViewMatrix(Matrix4x4f::Identity());
+    device.SetWorldMatrix(Matrix4x4f::Identity());
+}
+
+ScopedFullScreenOrtho::~ScopedFullScreenOrtho()
+{
+    m_Device.SetProjectionMatrix(m_Projection);
+    m_Device.SetViewMatrix(m_View);
+    m_Device.SetWorldMatrix(m_World);
+}
+
+Kelto::Material* GetBuiltinShaderMaterial(int32_t& cache, const char* shaderName)
+{
+    if (Kelto::Material* material = PPtr<Kelto::Material>(cache).Dereference())
+        return material;
+    ScriptMapper* mapper = GetScriptMapper();
+    Shader* shader = mapper ? mapper->FindShader(shaderName) : nullptr;
+    if (!shader)
+        return nullptr;
+    // Hidden, not saved, not unloaded.
+    constexpr int kBuiltinMaterialHideFlags = 13;
+    Kelto::Material* material = Kelto::Material::CreateMaterial(*shader, kBuiltinMaterialHideFlags);
+    cache = material ? material->GetInstanceID() : 0;
+    return material;
 }

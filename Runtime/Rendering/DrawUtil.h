@@ -3,15 +3,17 @@
 // renderers and the batchers: mesh drawing with the pass that is applied,
 // clearing the current viewport, and the quality level's pass options.
 
+#include "Runtime/Core/Math/Color32.h"
 #include "Runtime/Core/Math/ColorRGBA.h"
+#include "Runtime/Core/Math/Matrix4x4f.h"
+#include "Runtime/Core/Math/Vector3f.h"
 
 #include <cstdint>
 
-class Matrix4x4f;
+class GfxDevice;
 class Mesh;
 struct ChannelBindings;
 struct Quaternionf;
-struct Vector3f;
 namespace Kelto
 {
 class Material;
@@ -57,3 +59,35 @@ inline bool ArePassOptionsSatisfied(uint32_t lightModeWord, int options)
 {
     return (lightModeWord & ~uint32_t(options) & 0xFFFFu) == 0;
 }
+
+// Saves the device's world, view and projection matrices and loads the
+// unit-square orthographic projection (x and y 0..1, near -1, far 100) with
+// identity view and world; the destructor puts the saved matrices back.
+class ScopedFullScreenOrtho
+{
+public:
+    explicit ScopedFullScreenOrtho(GfxDevice& device);
+    ~ScopedFullScreenOrtho();
+    ScopedFullScreenOrtho(const ScopedFullScreenOrtho&) = delete;
+    ScopedFullScreenOrtho& operator=(const ScopedFullScreenOrtho&) = delete;
+
+private:
+    GfxDevice& m_Device;
+    Matrix4x4f m_World;
+    Matrix4x4f m_View;
+    Matrix4x4f m_Projection;
+};
+
+// The hidden material of a built-in shader found through the script mapper,
+// made on first use (hide flags 13) and remembered by instance ID in cache;
+// null while the shader cannot be found.
+Kelto::Material* GetBuiltinShaderMaterial(int32_t& cache, const char* shaderName);
+
+// One vertex of the position, colour and first texture-coordinate channels
+// as the dynamic vertex buffer lays them out (24 bytes).
+struct PositionColorUVVertex
+{
+    Vector3f position;
+    Color32 color;
+    float u, v;
+};

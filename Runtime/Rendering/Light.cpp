@@ -1,4 +1,8 @@
 #include "Runtime/Rendering/Light.h"
+#include "Runtime/Rendering/Flare.h"
+#include "Runtime/Rendering/FlareManager.h"
+#include "Runtime/Rendering/HaloManager.h"
+#include "Runtime/Rendering/RenderSettings.h"
 
 #include "Runtime/Rendering/LightManager.h"
 #include "Runtime/Rendering/RenderingServices.h"
@@ -123,7 +127,11 @@ void Light::AddToManager()
 void Light::RemoveFromManager()
 {
     m_ListNode.Unlink();
-    // No halo or flare manager exists here to release handles from.
+    if (m_HaloHandle != 0)
+        if (HaloManager* halos = GetHaloManagerPtr())
+            halos->DeleteHalo(m_HaloHandle);
+    if (m_FlareHandle != -1)
+        GetFlareManager().DeleteFlare(m_FlareHandle);
     m_HaloHandle = 0;
     m_FlareHandle = -1;
 }
@@ -150,8 +158,49 @@ void Light::UpdateWorldMatrices()
 
 void Light::UpdateHaloAndFlare()
 {
-    // Halos and flares are drawn by managers that register them by handle;
-    // without those managers the handles stay unset.
+    Kelto::GameObject* go = GetGameObjectPtr();
+    const bool live = go && go->IsActiveInHierarchy() && GetEnabled();
+    const RenderSettings* settings = GetRenderSettingsPtr();
+    HaloManager* halos = GetHaloManagerPtr();
+    if (m_DrawHalo && live && halos)
+    {
+        if (m_HaloHandle == 0)
+            m_HaloHandle = halos->AddHalo();
+        if (m_HaloHandle != 0)
+        {
+            const float strength = settings ? settings->GetHaloStrength() : 0.0f;
+            const float scale = strength * m_Intensity * m_Color.a;
+            const auto channel = [scale](float c) { return uint8_t(std::clamp(c * scale, 0.0f, 1.0f) * 255.0f + 0.5f); };
+            halos->UpdateHalo(m_HaloHandle, Color32(channel(m_Color.r), channel(m_Color.g), channel(m_Color.b),
+                                                   channel(m_Color.a)),
+                              1u << go->GetLayer(), m_WorldPosition, strength * m_Range);
+        }
+    }
+    else if (m_HaloHandle != 0)
+    {
+        if (halos)
+            halos->DeleteHalo(m_HaloHandle);
+        m_HaloHandle = 0;
+    }
+
+    Flare* flare = PPtr<Flare>(m_Flare.instanceID).Dereference();
+    if (flare && live)
+    {
+        const bool directional = m_Type == kLightDirectional;
+        FlareManager& flares = GetFlareManager();
+        if (m_FlareHandle == -1)
+            m_FlareHandle = flares.AddFlare();
+        // Layers 1 and 2 never hide a flare.
+        constexpr uint32_t kFlareIgnoredLayers = 6;
+        flares.UpdateFlare(m_FlareHandle, flare, directional ? GetDirection() : m_WorldPosition, directional,
+                           m_ShaderColor, settings ? settings->GetFlareStrength() : 1.0f, 1u << go->GetLayer(),
+                           kFlareIgnoredLayers, settings ? settings->GetFlareFadeSpeed() : 3.0f);
+    }
+    else if (m_FlareHandle != -1)
+    {
+        GetFlareManager().DeleteFlare(m_FlareHandle);
+        m_FlareHandle = -1;
+    }
 }
 
 Matrix4x4f Light::GetLocalToWorldMatrix() const

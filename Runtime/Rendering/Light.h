@@ -90,8 +90,7 @@ struct ShadowSettings
     }
 };
 
-// A reference to a flare asset ("PPtr<Flare>"); no flare class exists here,
-// so it is kept as read and never resolves.
+// A reference to a flare asset ("PPtr<Flare>", Flare.h), by instance ID.
 struct FlareReference
 {
     int32_t instanceID = 0;

@@ -97,6 +97,10 @@ RenderManager& GetRenderManager();
 void InitializeRenderManager();
 void CleanupRenderManager();
 void InstallRenderManagerServices();
+// Render-texture entries of the rendering and texture services (sizes by
+// instance ID, the back buffer's viewport, the current camera's pixel size);
+// run by InstallRenderManagerServices.
+void InstallRenderTargetServices();
 
 // Finishes the particle systems' pending update, then brings every renderer
 // of the update list into the scene (before culling; once per frame and in

@@ -6,6 +6,12 @@
 #include "Runtime/Rendering/DrawUtil.h"
 #include "Runtime/Rendering/RenderingServices.h"
 
+#include "Runtime/Textures/RenderTexture.h"
+#include "Runtime/Textures/TextureServices.h"
+
+#include "Runtime/GraphicsDevice/GfxDevice.h"
+#include "Runtime/GraphicsDevice/GfxDeviceSetup.h"
+
 #include "Runtime/GraphicsDevice/GfxDeviceServices.h"
 
 #include <algorithm>
@@ -141,4 +147,40 @@ void InstallRenderManagerServices()
     };
     device.clearWithQuad = &ClearWithShader;
     SetGfxDeviceServices(device);
+    InstallRenderTargetServices();
+}
+
+void InstallRenderTargetServices()
+{
+    RenderingServices services = GetRenderingServices();
+    services.getRenderTextureSize = [](int32_t instanceID, int32_t* width, int32_t* height) {
+        const RenderTexture* texture = PPtr<RenderTexture>(instanceID).Dereference();
+        if (!texture)
+            return false;
+        *width = texture->GetWidth();
+        *height = texture->GetHeight();
+        return true;
+    };
+    services.getRenderTextureAntiAliasing = [](int32_t instanceID) {
+        const RenderTexture* texture = PPtr<RenderTexture>(instanceID).Dereference();
+        return texture ? texture->GetAntiAliasing() : 1;
+    };
+    SetRenderingServices(services);
+
+    TextureServices textures = GetTextureServices();
+    textures.applyWindowViewport = [] {
+        const RectInt rect = RoundRectToPixels(GetRenderWindowRect());
+        GetGfxDevice().SetViewport(rect.x, rect.y, rect.width, rect.height);
+    };
+    textures.getCurrentCameraPixelSize = [](int* width, int* height) {
+        const RenderManager* manager = GetRenderManagerPtr();
+        const Camera* camera = manager ? manager->GetCurrentCamera() : nullptr;
+        if (!camera)
+            return false;
+        const RectInt rect = RoundRectToPixels(camera->GetScreenViewportRect());
+        *width = rect.width;
+        *height = rect.height;
+        return true;
+    };
+    SetTextureServices(textures);
 }

@@ -1,6 +1,9 @@
 #include "Runtime/Rendering/RenderingClassList.h"
 
 #include "Runtime/Rendering/Camera.h"
+#include "Runtime/Rendering/Flare.h"
+#include "Runtime/Rendering/FlareLayer.h"
+#include "Runtime/Rendering/HaloManager.h"
 #include "Runtime/Rendering/GraphicsSettings.h"
 #include "Runtime/Rendering/Light.h"
 #include "Runtime/Rendering/LightProbes.h"

@@ -120,6 +120,9 @@ class ScriptBehaviour : public Behaviour
     // The pending start, then the slot's method on an active game object.
     void CallUpdateMethod(int32_t slot);
     void CallOnRenderObject();
+    // The image-filter step: pending start, then "OnRenderImage" (source,
+    // destination) with their wrappers.
+    void RenderImageFilter(Object* source, Object* destination);
     // Scheduled by AddToManager; runs the pending start once.
     void CallPendingStart();
     bool IsAwakeCalled() const { return m_AwakeCalled; }
@@ -182,6 +185,9 @@ private:
     void CheckScriptMissing();
     // Main then Start, each when present; false when the instance died.
     bool RunPendingStart();
+    // On and off the game object's camera as an image filter ("OnRenderImage").
+    void AttachImageFilter();
+    void DetachImageFilter();
     // Sets the flag and calls Awake; false when the instance died in it.
     bool CallAwake();
     void AddToBehaviourLists();

@@ -176,8 +176,8 @@ void ScriptBehaviour::AddToManager()
         if (!StillAlive(instance, this) || !GetEnabled())
             return;
     }
-    // Image effects and audio filters attach here once the rendering and
-    // audio modules exist; without them there is nothing to attach.
+    AttachImageFilter();
+    // Audio filters attach here once the audio module exists.
 }
 
 void ScriptBehaviour::RemoveFromManager()
@@ -186,6 +186,7 @@ void ScriptBehaviour::RemoveFromManager()
     ScriptingObjectPtr instance = GetInstance();
     if (!instance)
         return;
+    DetachImageFilter();
     if (StillAlive(instance, this) && m_AwakeCalled && !CallDisableMethods(*this, instance))
         return;
     if (StillAlive(instance, this) && HasStartMethod())

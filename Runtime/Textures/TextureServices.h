@@ -35,6 +35,12 @@ struct TextureServices
     // --- Procedural materials release and restore their textures after the
     // global texture passes (sprites, in this area, are refreshed directly).
     void (*reloadProceduralMaterials)(bool release, bool restore) = nullptr;
+
+    // --- Rendering core: the back buffer's viewport from the render
+    // manager's window rectangle (absent: the viewport stays), and the pixel
+    // size of the current camera (false without one).
+    void (*applyWindowViewport)() = nullptr;
+    bool (*getCurrentCameraPixelSize)(int* width, int* height) = nullptr;
 };
 
 const TextureServices& GetTextureServices();

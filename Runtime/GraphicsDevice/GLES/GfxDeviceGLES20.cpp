@@ -110,6 +110,7 @@ GfxDeviceGLES20::GfxDeviceGLES20()
     m_Renderer = kGfxRendererGLES20;
     m_IsThreadable = true;
     m_GLConventions = true;
+    m_RendersToFlippedTargets = true; // render textures share the textures' bottom-up rows
     m_SecondConventionFlag = false;
     m_State->currentBlend = nullptr;
     m_State->currentStencil = nullptr;

@@ -42,6 +42,7 @@ GfxDeviceGLES30::GfxDeviceGLES30()
     m_Renderer = kGfxRendererGLES30;
     m_IsThreadable = true;
     m_GLConventions = true;
+    m_RendersToFlippedTargets = true; // render textures share the textures' bottom-up rows
     m_SecondConventionFlag = false;
     m_State->currentBlend = nullptr;
     m_State->currentStencil = nullptr;

@@ -51,6 +51,8 @@ void InitCapsGLES30(GraphicsCaps& caps)
     caps.hasMipLodBias = caps.hasTextureMaxLevel = caps.hasBlendMinMax = true;
     caps.npotSupport = caps.npotRenderTextureSupport = 2;
     caps.hasRenderToTexture = true;
+    // Multisampled renderbuffers resolve into textures by framebuffer blits.
+    caps.hasMultisampledRenderTextures = caps.maxSamples > 1;
 
     bool* formats = caps.supportsTextureFormat;
     formats[14] = HasGLExtension("GL_APPLE_texture_format_BGRA8888") ||

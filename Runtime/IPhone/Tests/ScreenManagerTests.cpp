@@ -2,6 +2,9 @@
 
 #include "Runtime/IPhone/PlatformServices.h"
 #include "Runtime/IPhone/Tests/FakeShell.h"
+#include "Runtime/IPhone/Tests/IPhoneTestEnvironment.h"
+#include "Runtime/Textures/LowerResBlitTexture.h"
+#include "Runtime/Objects/Object.h"
 
 #include "Runtime/Player/PlayerServices.h"
 
@@ -218,3 +221,22 @@ TEST_F(ScreenManagerIPhoneTest, ShellAnswersAndRefusedCalls)
     EXPECT_EQ(Shell().log, (std::vector<std::string>{"KeltoAttemptRotationToDeviceOrientation"}));
 }
 } // namespace
+
+TEST(ScreenManagerBaseTest, TheReducedResolutionBlitTextureIsMadeOnceHiddenAndGoesWithTheManager)
+{
+    IPhoneTest::StartObjectModelOnce();
+    int32_t id = 0;
+    {
+        RecordingScreenManager screen;
+        LowerResBlitTexture* texture = screen.GetLowerResBlitTexture();
+        ASSERT_NE(texture, nullptr);
+        EXPECT_EQ(screen.GetLowerResBlitTexture(), texture);
+        EXPECT_EQ(texture->GetClassID(), Texture::kClassID);
+        EXPECT_EQ(texture->GetHideFlags(), 13);
+        texture->SetSize(320, 240);
+        EXPECT_EQ(texture->GetImageWidth(), 320);
+        EXPECT_EQ(texture->GetMipCount(), 1);
+        id = texture->GetInstanceID();
+    }
+    EXPECT_EQ(Object::FindByInstanceID(id), nullptr);
+}

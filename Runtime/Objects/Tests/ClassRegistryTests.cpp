@@ -60,8 +60,8 @@ std::string s_HookTrace;
 
 TEST_F(WholeClassTable, DerivationMatrixMatchesTheTableForEveryPair)
 {
-    EXPECT_EQ(GetDerivationClassCount(), 239);
-    EXPECT_EQ(kClassTableSize, 135);
+    EXPECT_EQ(GetDerivationClassCount(), 241);
+    EXPECT_EQ(kClassTableSize, 136);
     for (const ClassTableEntry& derived : kClassTable)
     {
         EXPECT_TRUE(IsClassInRegisteredSet(derived.classID));
@@ -245,7 +245,7 @@ TEST_F(ClassLists, ClassIDsComeFromTheOneTable)
     EXPECT_EQ(ClassID::Transform, 4);
     EXPECT_EQ(ClassID::ScriptBehaviour, 114);
     EXPECT_EQ(ClassID::WheelJoint2D, 235);
-    EXPECT_EQ(kClassCount, 239);
+    EXPECT_EQ(kClassCount, 241);
     EXPECT_EQ(EditorExtension::kClassID, 18);
     EXPECT_EQ(GetListedBaseClassID(ClassID::EditorExtension), ClassID::Object);
     EXPECT_EQ(FindClassTableEntry(7), nullptr);

@@ -4,16 +4,21 @@
 // use.
 #include "Runtime/Rendering/RenderLoops/CameraRender.h"
 
+#include "Runtime/Rendering/RenderLoops/GraphicsBlit.h"
 #include "Runtime/Rendering/RenderLoops/RenderLoop.h"
 
 #include "Runtime/Rendering/Camera.h"
 #include "Runtime/Rendering/CullResults.h"
 #include "Runtime/Rendering/CullingParameters.h"
 #include "Runtime/Rendering/DrawUtil.h"
+#include "Runtime/Rendering/FlareLayer.h"
+#include "Runtime/Rendering/FlareManager.h"
 #include "Runtime/Rendering/IntermediateRenderers.h"
 #include "Runtime/Rendering/RenderManager.h"
 #include "Runtime/Rendering/RenderSettings.h"
 #include "Runtime/Rendering/RenderingServices.h"
+
+#include "Runtime/Textures/RenderTexture.h"
 
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/PropertySheet.h"
@@ -27,6 +32,7 @@
 
 #include "Runtime/Player/TimeManager.h"
 
+#include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/MessageIdentifier.h"
 #include "Runtime/Objects/MessageIdentifiers.h"
 #include "Runtime/Objects/Transform.h"
@@ -123,7 +129,14 @@ void Camera::Render(CullResults& results, int flags)
     if ((flags & kRenderFlagStandalone) || GetEnabled())
     {
         if (!results.replacementShader)
+        {
+            Kelto::GameObject* gameObject = GetGameObjectPtr();
+            auto* flares = gameObject ? static_cast<FlareLayer*>(gameObject->QueryComponentExactClass(FlareLayer::kClassID))
+                                      : nullptr;
+            if (flares && flares->GetEnabled())
+                GetFlareManager().RenderFlares();
             manager.InvokeOnRenderObject();
+        }
         RunImageFilters(loop, GetTargetTexture().instanceID, false);
     }
     if (!(flags & kRenderFlagReplacement) && ((flags & kRenderFlagStandalone) || GetEnabled()))
@@ -154,20 +167,54 @@ void Camera::DoRender(CullResults& results, void (*renderFunction)(Camera&, Cull
 
 void Camera::SetupRender(int flags)
 {
-    SetUsingHDR(UsesHDR());
-    m_CurrentTargetTexture = GetTargetTexture().instanceID;
+    const bool hdr = UsesHDR();
+    SetUsingHDR(hdr);
+    const bool intermediate = NeedsIntermediateTarget();
+    ImageFilters& filters = GetCameraRenderLoop(*this).imageFilters;
+    if (flags & kRenderFlagPrepareFilters)
+        filters.Prepare(intermediate, hdr, GetIntermediateAntiAliasing());
+
+    RenderTexture* targetTexture = PPtr<RenderTexture>(GetTargetTexture().instanceID).Dereference();
+    RenderTexture* current = nullptr;
+    if (!RendersDirectlyToBackBuffer(intermediate))
+    {
+        RenderTexture* filterTarget =
+            (flags & kRenderFlagSecondFilterTarget) ? filters.GetSecondTarget() : filters.GetFirstTarget();
+        // Clearing only depth or nothing keeps the previous image: start the
+        // filter target from the target texture's content.
+        if (filterTarget && targetTexture && (m_ClearFlags == kClearDepthOnly || m_ClearFlags == kClearNothing))
+            BlitCopy(targetTexture, filterTarget);
+        current = filterTarget ? filterTarget : targetTexture;
+    }
+    m_CurrentTargetTexture = current ? current->GetInstanceID() : 0;
+    m_CurrentTargetWidth = current ? current->GetWidth() : 0;
+    m_CurrentTargetHeight = current ? current->GetHeight() : 0;
+
     RenderManager& manager = GetRenderManager();
     const RectInt viewport = RoundRectToPixels(GetScreenViewportRect());
     manager.SetCurrentViewport(viewport);
     GfxDevice& device = GetGfxDevice();
-    if ((flags & kRenderFlagSetTargets) && GetTargetDisplay() == 0)
+    if (flags & kRenderFlagSetTargets)
     {
-        if (m_CurrentTargetTexture == 0)
-            device.SetViewport(viewport.x, viewport.y, viewport.width, viewport.height);
+        if (current && !current->IsCreated())
+            current->Create();
+        if (current && current->IsCreated())
+            RenderTexture::SetActive(current, 0, -1, RenderTexture::kActiveKeepViewport);
+        else if (m_TargetColor[0].IsValid())
+            RenderTexture::SetActiveMRT(m_TargetColorCount, m_TargetColor, m_TargetDepth, nullptr, 0, -1,
+                                        RenderTexture::kActiveKeepViewport);
         else
+            RenderTexture::SetActive(nullptr, 0, -1, RenderTexture::kActiveKeepViewport);
+        if (GetTargetDisplay() == 0)
         {
-            const RectInt target = RoundRectToPixels(GetCurrentTargetRect());
-            device.SetViewport(target.x, target.y, target.width, target.height);
+            const RenderSurfaceHandle active = device.GetActiveRenderColorSurface(0);
+            if (!active.IsValid() || active.object->isBackBuffer)
+                device.SetViewport(viewport.x, viewport.y, viewport.width, viewport.height);
+            else
+            {
+                const RectInt target = RoundRectToPixels(GetCurrentTargetRect());
+                device.SetViewport(target.x, target.y, target.width, target.height);
+            }
         }
     }
     device.SetProjectionMatrix(GetProjectionMatrix());
@@ -230,6 +277,7 @@ void Camera::StandaloneRender(int flags, Shader* replacement, const std::string&
     const Matrix4x4f savedView = device.GetViewMatrix();
     const Matrix4x4f savedProjection = device.GetProjectionMatrix();
     const PPtr<Camera> savedCamera(manager.GetCurrentCamera());
+    const PPtr<RenderTexture> savedTarget(RenderTexture::GetActive());
 
     manager.SetCurrentCamera(this);
     if (IsAspectImplicit())
@@ -254,6 +302,7 @@ void Camera::StandaloneRender(int flags, Shader* replacement, const std::string&
         manager.SetCurrentCamera(previous);
         if (previous)
             previous->SetupRender(0);
+        RenderTexture::SetActive(savedTarget.Dereference(), 0, -1, RenderTexture::kActiveKeepViewport);
         device.SetViewport(savedViewport.x, savedViewport.y, savedViewport.width, savedViewport.height);
         device.SetProjectionMatrix(savedProjection);
         device.SetViewMatrix(savedView);

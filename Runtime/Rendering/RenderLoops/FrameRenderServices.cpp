@@ -1,9 +1,19 @@
 #include "Runtime/Rendering/RenderLoops/FrameRenderServices.h"
 
+#include "Runtime/Rendering/RenderLoops/ImageFilters.h"
+#include "Runtime/Rendering/RenderLoops/RenderLoop.h"
+
+#include "Runtime/Rendering/Camera.h"
 #include "Runtime/Rendering/RenderManager.h"
 #include "Runtime/Rendering/RendererScene.h"
+#include "Runtime/Rendering/RenderingServices.h"
+
+#include "Runtime/Textures/RenderTexture.h"
 
 #include "Runtime/Scripting/ScriptBehaviour.h"
+#include "Runtime/Scripting/ScriptImageFilterHooks.h"
+
+#include "Runtime/Objects/GameObject.h"
 
 #include "Runtime/Player/PlayerServices.h"
 
@@ -24,10 +34,40 @@ void InvokeRenderObjectBehaviours()
         static_cast<ScriptBehaviour*>(node->owner)->CallOnRenderObject();
     }
 }
+
+void RunScriptFilterStep(Object* component, RenderTexture* source, RenderTexture* destination)
+{
+    RunScriptImageFilter(component, source, destination);
+}
+
+// The camera on the behaviour's game object (exact class), or null.
+Camera* CameraBesideBehaviour(Object& behaviour)
+{
+    auto* component = dynamic_cast<Kelto::Component*>(&behaviour);
+    Kelto::GameObject* gameObject = component ? component->GetGameObjectPtr() : nullptr;
+    return gameObject ? static_cast<Camera*>(gameObject->QueryComponentExactClass(Camera::kClassID)) : nullptr;
+}
 } // namespace
 
 void InstallFrameRenderServices()
 {
+    ScriptImageFilterHooks filters;
+    filters.addImageFilter = [](Object& behaviour, bool transformsToLDR, bool afterOpaque) {
+        if (Camera* camera = CameraBesideBehaviour(behaviour))
+            GetCameraRenderLoop(*camera).imageFilters.AddImageFilter(
+                {&behaviour, &RunScriptFilterStep, transformsToLDR, afterOpaque});
+    };
+    filters.removeImageFilter = [](Object& behaviour) {
+        if (Camera* camera = CameraBesideBehaviour(behaviour))
+            GetCameraRenderLoop(*camera).imageFilters.RemoveImageFilter({&behaviour, &RunScriptFilterStep});
+    };
+    SetScriptImageFilterHooks(filters);
+    RenderingServices rendering = GetRenderingServices();
+    rendering.cameraHasImageFilters = [](const Camera& camera) {
+        return GetCameraRenderLoop(const_cast<Camera&>(camera)).imageFilters.HasFilters();
+    };
+    SetRenderingServices(rendering);
+
     PlayerServices services = GetPlayerServices();
     services.beginRendererVisibilityFrame = [] {
         if (RendererScene* scene = GetRendererScenePtr())

@@ -20,6 +20,7 @@
 #include "Runtime/GraphicsDevice/GfxDevice.h"
 #include "Runtime/GraphicsDevice/GfxDeviceSetup.h"
 
+#include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/Texture.h"
 
 #include "Runtime/Objects/PPtr.h"
@@ -265,7 +266,16 @@ void ReleaseTemporaryTargets(RenderLoop& loop)
     Shadewright::ReleaseGrabTextures();
 }
 
-void RunImageFilters(RenderLoop&, int32_t, bool) {}
+void RunImageFilters(RenderLoop& loop, int32_t targetTextureID, bool afterOpaqueOnly)
+{
+    Camera* camera = loop.camera;
+    if (!camera)
+        return;
+    const bool intermediate = camera->NeedsIntermediateTarget();
+    const bool direct = loop.imageFilters.HasFilters() && camera->RendersDirectlyToBackBuffer(intermediate);
+    loop.imageFilters.DoRender(PPtr<RenderTexture>(targetTextureID).Dereference(), intermediate, afterOpaqueOnly,
+                               direct, camera->GetUsingHDR());
+}
 
 void RenderSceneShaderReplacement(const std::vector<VisibleNode>& nodes, Shader& shader, const char* tag)
 {

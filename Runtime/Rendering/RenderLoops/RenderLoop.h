@@ -9,6 +9,7 @@
 // One RenderLoop per camera, made on the camera's first render and freed
 // with the camera. Main thread only.
 
+#include "Runtime/Rendering/RenderLoops/ImageFilters.h"
 #include "Runtime/Rendering/RenderLoops/RenderObjectData.h"
 
 #include "Runtime/Core/Math/Matrix4x4f.h"
@@ -45,6 +46,8 @@ struct RenderLoop
     // Borrowed temporary render textures (instance IDs), returned at the end
     // of the camera's render. Grows as needed: nothing is dropped.
     std::vector<int32_t> temporaryTargets;
+    // The camera's image filters and their temporary targets.
+    ImageFilters imageFilters;
 };
 
 // Rendering path codes.
@@ -69,7 +72,8 @@ void BuildRenderObjectLists(RenderLoop& loop, CullResults& results);
 void AddTemporaryTarget(RenderLoop& loop, int32_t renderTextureID);
 // Returns every temporary target to the pool and empties the list.
 void ReleaseTemporaryTargets(RenderLoop& loop);
-// The camera's image filters of one group (none exist here yet: nothing).
+// Runs the camera's image-filter chain of one stage (after the opaque
+// geometry, or at the end) into the target texture (0: the back buffer).
 void RunImageFilters(RenderLoop& loop, int32_t targetTextureID, bool afterOpaqueOnly);
 
 // Draws every visible node (or every request of a list) with the replacement

@@ -88,39 +88,13 @@ protected:
         return texture;
     }
 
-    GLuint Compile(GLenum type, const char* source)
-    {
-        GlesFunctions& gl = Gl();
-        const GLuint shader = gl.glCreateShader(type);
-        gl.glShaderSource(shader, 1, &source, nullptr);
-        gl.glCompileShader(shader);
-        GLint ok = 0;
-        gl.glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-        if (!ok)
-        {
-            char log[1024] = {};
-            gl.glGetShaderInfoLog(shader, sizeof(log), nullptr, log);
-            ADD_FAILURE() << log;
-        }
-        return shader;
-    }
-
     // The RGBA bytes of the 16 x 16 display after one full-screen draw
     // sampling the texture bound to the mode's unit.
     std::vector<uint8_t> Sample(int mode, GLenum target, TextureID texture, int size = 0, float lod = 0.0f)
     {
         GlesFunctions& gl = Gl();
         if (!m_Program)
-        {
-            m_Program = gl.glCreateProgram();
-            const GLuint vs = Compile(GL_VERTEX_SHADER, kSampleVertexShader);
-            const GLuint fs = Compile(GL_FRAGMENT_SHADER, kSampleFragmentShader);
-            gl.glAttachShader(m_Program, vs);
-            gl.glAttachShader(m_Program, fs);
-            gl.glLinkProgram(m_Program);
-            gl.glDeleteShader(vs);
-            gl.glDeleteShader(fs);
-        }
+            m_Program = LinkTestProgram(kSampleVertexShader, kSampleFragmentShader);
         gl.glUseProgram(m_Program);
         gl.glUniform1i(gl.glGetUniformLocation(m_Program, "u_Cube"), 0);
         gl.glUniform1i(gl.glGetUniformLocation(m_Program, "u_Volume"), 1);

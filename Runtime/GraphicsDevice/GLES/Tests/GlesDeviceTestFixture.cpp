@@ -158,3 +158,31 @@ std::vector<int> GlesDeviceTest::ReadPixel(int x, int y)
     Gl().glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
     return {pixel[0], pixel[1], pixel[2], pixel[3]};
 }
+
+unsigned GlesDeviceTest::LinkTestProgram(const char* vertexSource, const char* fragmentSource)
+{
+    GlesFunctions& gl = Gl();
+    const GLuint program = gl.glCreateProgram();
+    for (const auto& [type, source] : {std::pair<GLenum, const char*>{GL_VERTEX_SHADER, vertexSource},
+                                       std::pair<GLenum, const char*>{GL_FRAGMENT_SHADER, fragmentSource}})
+    {
+        const GLuint shader = gl.glCreateShader(type);
+        gl.glShaderSource(shader, 1, &source, nullptr);
+        gl.glCompileShader(shader);
+        GLint ok = 0;
+        gl.glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+        if (!ok)
+        {
+            char log[1024] = {};
+            gl.glGetShaderInfoLog(shader, sizeof(log), nullptr, log);
+            ADD_FAILURE() << log;
+        }
+        gl.glAttachShader(program, shader);
+        gl.glDeleteShader(shader);
+    }
+    gl.glLinkProgram(program);
+    GLint linked = 0;
+    gl.glGetProgramiv(program, GL_LINK_STATUS, &linked);
+    EXPECT_TRUE(linked) << "the test program links";
+    return program;
+}

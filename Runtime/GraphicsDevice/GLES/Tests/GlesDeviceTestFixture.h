@@ -52,6 +52,9 @@ protected:
     static std::string Call(const char* name, std::initializer_list<long long> arguments = {});
     // The RGBA bytes of one pixel of the bound framebuffer.
     static std::vector<int> ReadPixel(int x, int y);
+    // A linked program of the two ES 3.0 sources; a compile or link error
+    // fails the test with the driver's log.
+    static unsigned LinkTestProgram(const char* vertexSource, const char* fragmentSource);
 
     std::unique_ptr<GlesContext> m_Context;
     GfxDevice* m_GfxDevice = nullptr;
