@@ -186,6 +186,7 @@ class Mesh : public NamedObject
     MeshCollisionShapes& GetCollisionShapes() { return m_CollisionMesh; }
     // Object users link their own node; they get the "OnDidModify..." messages.
     void AddObjectUser(ListNode<Object>& node) { m_ObjectUsers.PushBack(node); }
+    void AddObjectUserFirst(ListNode<Object>& node) { m_ObjectUsers.PushFront(node); }
     MeshUserList& GetIntermediateUsers() { return m_IntermediateUsers; }
     void SendMessageToUsers(const MessageIdentifier& message);
     // The device may read the data until fence passes.
