@@ -19,6 +19,10 @@
 #include "Runtime/Objects/GameObjectUtility.h"
 #include "Runtime/Objects/Transform.h"
 
+#include "Runtime/Serialization/Tests/TestDataFolder.h"
+
+#include "Tools/DataBuilder/DataBuilder.h"
+
 #include "Runtime/Core/Testing/ConsoleCapture.h"
 
 #include <zlib.h>
@@ -430,5 +434,57 @@ TEST_F(SkinnedMeshRendererTest, BlendShapeCurvesBindToChannelsByName)
     int32_t type = 0;
     EXPECT_NE(GetCustomAnimationBinding(SkinnedMeshRenderer::kClassID, &type), nullptr);
     EXPECT_EQ(type, kBlendShapeBindingType);
+}
+
+TEST_F(SkinnedMeshRendererTest, RoundTripsThroughTheBuilderAndThePersistentManager)
+{
+    Mesh* mesh = NewStrip(2, {}, 2);
+    SkinnedMeshRenderer& renderer = NewRenderer(mesh, 2);
+    renderer.SetQuality(2);
+    renderer.SetUpdateWhenOffscreen(true);
+    renderer.SetRootBone(renderer.GetBones()[1]);
+    renderer.SetBlendShapeWeight(1, 25);
+    renderer.SetLocalAABB(AABB(Vector3f(1, 2, 3), Vector3f(4, 5, 6)));
+    Kelto::GameObject* gameObject = renderer.GetGameObjectPtr();
+    std::vector<Object*> objects = {mesh, gameObject, gameObject->GetTransform(), &renderer};
+    for (int i = 0; i < 2; ++i)
+        objects.insert(objects.end(), {Bone(renderer, i).GetGameObjectPtr(), &Bone(renderer, i)});
+    const auto build = [](const std::vector<Object*>& placed) {
+        DataBuilder builder;
+        builder.AddFile("level0");
+        for (size_t i = 0; i < placed.size(); ++i)
+            EXPECT_EQ(builder.AddObject("level0", *placed[i], int32_t(i + 1)), int32_t(i + 1)) << builder.GetError();
+        std::vector<uint8_t> bytes;
+        EXPECT_TRUE(builder.BuildFile("level0", bytes)) << builder.GetError();
+        return bytes;
+    };
+    const std::vector<uint8_t> first = build(objects);
+
+    TestDataFolder folder;
+    {
+        DataBuilder builder;
+        builder.AddFile("level0");
+        for (size_t i = 0; i < objects.size(); ++i)
+            builder.AddObject("level0", *objects[i], int32_t(i + 1));
+        ASSERT_TRUE(builder.WriteFiles(folder.Path())) << builder.GetError();
+    }
+    std::vector<Object*> loaded;
+    for (size_t i = 0; i < objects.size(); ++i)
+    {
+        loaded.push_back(folder.Load<Object>("level0", int32_t(i + 1)));
+        ASSERT_NE(loaded.back(), nullptr) << i;
+    }
+    auto* back = static_cast<SkinnedMeshRenderer*>(loaded[3]);
+    EXPECT_EQ(back->GetMeshID(), loaded[0]->GetInstanceID());
+    EXPECT_EQ(back->GetCachedMesh(), loaded[0]);
+    ASSERT_EQ(back->GetBones().size(), 2u);
+    EXPECT_EQ(back->GetBones()[0].GetInstanceID(), loaded[5]->GetInstanceID());
+    EXPECT_EQ(back->GetRootBone().GetInstanceID(), loaded[7]->GetInstanceID());
+    EXPECT_EQ(back->GetQuality(), 2);
+    EXPECT_TRUE(back->GetUpdateWhenOffscreen());
+    EXPECT_EQ(back->GetBlendShapeWeights(), (std::vector<float>{0, 25}));
+    EXPECT_EQ(back->GetLocalAABB(), AABB(Vector3f(1, 2, 3), Vector3f(4, 5, 6)));
+    EXPECT_FALSE(back->IsAABBDirty());
+    EXPECT_EQ(build(loaded), first);
 }
 } // namespace
