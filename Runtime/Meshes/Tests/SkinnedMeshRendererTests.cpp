@@ -15,7 +15,15 @@
 #include "Runtime/GraphicsDevice/GraphicsCaps.h"
 #include "Runtime/GraphicsDevice/SkinMeshInfo.h"
 
+#include "Runtime/Meshes/MeshRenderingClassList.h"
+
+#include "Runtime/Rendering/Testing/RenderingTestSupport.h"
+
+#include "Runtime/Objects/Behaviour.h"
+#include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/IAnimation.h"
+#include "Runtime/Objects/ModuleInterfaces.h"
 #include "Runtime/Objects/GameObjectUtility.h"
 #include "Runtime/Objects/Transform.h"
 
@@ -169,7 +177,6 @@ protected:
 
     GPUSkinningNullDevice& Device() { return *m_Device; }
 
-private:
     std::unique_ptr<GPUSkinningNullDevice> m_Device;
 };
 
@@ -486,5 +493,135 @@ TEST_F(SkinnedMeshRendererTest, RoundTripsThroughTheBuilderAndThePersistentManag
     EXPECT_EQ(back->GetLocalAABB(), AABB(Vector3f(1, 2, 3), Vector3f(4, 5, 6)));
     EXPECT_FALSE(back->IsAABBDirty());
     EXPECT_EQ(build(loaded), first);
+}
+
+// Stands in for the animation module's Animator (its class ID) and module:
+// skeleton node k sits at (0, k, 0); hash h maps to node h, hash 99 to none.
+class TestAnimator : public Behaviour
+{
+    KELTO_DECLARE_OBJECT_WITH_ID(TestAnimator, Behaviour, 95, false)
+public:
+    TestAnimator(MemLabel label, ObjectCreationMode mode) : Behaviour(label, mode) {}
+    void AddToManager() override {}
+    void RemoveFromManager() override {}
+};
+KELTO_IMPLEMENT_OBJECT(TestAnimator)
+
+void SkinMatricesFromPose(SkinMatrixJobData* job)
+{
+    for (int i = 0; i < job->count; ++i)
+    {
+        Matrix4x4f node, rooted;
+        node.SetTranslate(Vector3f(0, float(job->skeletonIndices[i]), 0));
+        MultiplyMatrices4x4(job->rootMatrix, node, rooted);
+        MultiplyMatrices4x4(rooted, job->bindPoses[i], job->output[i]);
+    }
+}
+
+class FakeAnimation : public IAnimation
+{
+public:
+    const void* GetEvaluatedPose(Object&) override { return withPose ? this : nullptr; }
+    bool ComputeBoneMatrices(Object&, const int16_t* indices, int count, Matrix4x4f* out) override
+    {
+        ++computed;
+        for (int i = 0; i < count; ++i)
+            out[i].SetTranslate(Vector3f(0, float(indices[i]), 0));
+        return true;
+    }
+    void (*GetSkinMatrixJob())(SkinMatrixJobData*) override { return &SkinMatricesFromPose; }
+    bool MapBoneHashesToSkeleton(Object&, const uint32_t* hashes, int count, int16_t* out) override
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            if (hashes[i] == 99)
+                return false;
+            out[i] = int16_t(hashes[i]);
+        }
+        return true;
+    }
+    bool withPose = true;
+    int computed = 0;
+};
+
+class AnimatorSkinningTest : public SkinnedMeshRendererTest
+{
+protected:
+    void SetUp() override
+    {
+        StartRenderingEngine([] {
+            RegisterMeshRenderingClasses();
+            RegisterClassCallbacks(TestAnimator::kClassID, &TestAnimator::RegisterClass, nullptr, nullptr, nullptr);
+        });
+        m_Device = std::make_unique<GPUSkinningNullDevice>();
+        SetGfxDevice(m_Device.get());
+        SkinnedMeshRenderer::SetSettingsSource([] { return 4; }, [] { return false; });
+        SetAnimationModule(&m_Animation);
+    }
+    void TearDown() override
+    {
+        SetAnimationModule(nullptr);
+        StopRenderingEngine();
+        SetGfxDevice(nullptr);
+        m_Device.reset();
+        SkinnedMeshRenderer::SetSettingsSource(nullptr, nullptr);
+    }
+
+    // A renderer without bone transforms under an Animator; bone i of the
+    // mesh has the name hash hashes[i].
+    SkinnedMeshRenderer& NewAnimated(const std::vector<uint32_t>& hashes)
+    {
+        Kelto::GameObject* gameObject =
+            Kelto::CreateGameObject("animated", {"Transform", "SkinnedMeshRenderer", "TestAnimator"});
+        SkinnedMeshRenderer& renderer = *gameObject->QueryComponent<SkinnedMeshRenderer>();
+        Mesh* mesh = NewStrip(2);
+        mesh->GetBoneNameHashes() = hashes;
+        renderer.SetMesh(mesh->GetInstanceID());
+        renderer.RendererBecameVisible();
+        return renderer;
+    }
+
+    FakeAnimation m_Animation;
+};
+
+TEST_F(AnimatorSkinningTest, WithoutBoneTransformsTheAnimatorsSkeletonSkins)
+{
+    SkinnedMeshRenderer& renderer = NewAnimated({3, 7});
+    // The frame update computes the skin matrices in a job from the pose...
+    SkinnedMeshRenderer::UpdateAllSkinnedMeshes(1, nullptr);
+    EXPECT_EQ(m_Animation.computed, 0);
+    const std::vector<Vector3f> expected = {{0, 3, 0}, {1, 7, 0}, {2, 3, 0}, {3, 7, 0}};
+    EXPECT_EQ(Skinned(renderer), expected);
+    // ...a draw-time skin asks the module for the bone matrices.
+    ASSERT_TRUE(renderer.SkinNow(1));
+    EXPECT_EQ(m_Animation.computed, 1);
+    EXPECT_EQ(Skinned(renderer), expected);
+
+    // The Animator releasing its data drops the mapping, rebuilt on next use.
+    Object* animator = renderer.GetGameObjectPtr()->QueryComponentExactClass(TestAnimator::kClassID);
+    Object::InvokeEvent(animator, kObjectEventAnimatorUnbound);
+    ASSERT_TRUE(renderer.SkinNow(1));
+    EXPECT_EQ(Skinned(renderer), expected);
+}
+
+TEST_F(AnimatorSkinningTest, MismatchedHashesOrAnUnmappedBoneAreNotSkinned)
+{
+    struct Case
+    {
+        std::vector<uint32_t> hashes;
+        bool logged;
+    };
+    const Case cases[] = {{{3}, true}, {{3, 99}, false}};
+    for (const Case& c : cases)
+    {
+        SkinnedMeshRenderer& renderer = NewAnimated(c.hashes);
+        ConsoleCapture console;
+        SkinMeshInfo info;
+        std::memset(&info, 0, sizeof info);
+        SkinMatrixJobData job;
+        EXPECT_FALSE(renderer.PrepareSkin(0, kSkinAllowGPU, info, &job));
+        EXPECT_EQ(console.Contains("Bones do not match bindpose."), c.logged) << console.Text();
+        Kelto::DestroyObjectChecked(renderer.GetGameObjectPtr(), false);
+    }
 }
 } // namespace
