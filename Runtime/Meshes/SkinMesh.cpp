@@ -26,41 +26,6 @@ void AddScaled(uint8_t* vertex, int offset, const Vector3f& delta, float weight)
     std::memcpy(vertex + offset, value, sizeof value);
 }
 
-// The skin matrix of one vertex, summed element by element in bone order (the
-// order of the vectorised routines, so both give the same bits).
-template<int Bones>
-const float* BlendedMatrix(const Matrix4x4f* bones, const uint8_t* influence, float* storage)
-{
-    if constexpr (Bones == 1)
-    {
-        int32_t index;
-        std::memcpy(&index, influence, sizeof index);
-        return bones[index].m_Data;
-    }
-    else
-    {
-        float weight[Bones];
-        int32_t index[Bones];
-        std::memcpy(weight, influence, sizeof weight);
-        std::memcpy(index, influence + sizeof weight, sizeof index);
-        const float* b0 = bones[index[0]].m_Data;
-        const float* b1 = bones[index[1]].m_Data;
-        if constexpr (Bones == 2)
-        {
-            for (int k = 0; k < 16; ++k)
-                storage[k] = b0[k] * weight[0] + b1[k] * weight[1];
-        }
-        else
-        {
-            const float* b2 = bones[index[2]].m_Data;
-            const float* b3 = bones[index[3]].m_Data;
-            for (int k = 0; k < 16; ++k)
-                storage[k] = b0[k] * weight[0] + b1[k] * weight[1] + b2[k] * weight[2] + b3[k] * weight[3];
-        }
-        return storage;
-    }
-}
-
 void TransformInto(const float* m, const uint8_t* source, uint8_t* destination, bool point)
 {
     float in[3], out[3];
@@ -87,7 +52,7 @@ void SkinVerticesScalar(const SkinMeshInfo& info)
     for (int32_t v = 0; v < info.vertexCount; ++v)
     {
         float storage[16];
-        const float* m = BlendedMatrix<Bones>(info.skinMatrices, influence, storage);
+        const float* m = BlendSkinMatrix(Bones, info.skinMatrices, influence, storage);
         TransformInto(m, source, destination, true);
         if constexpr (Channels >= 1)
             TransformInto(m, source + info.normalOffset, destination + info.normalOffset, false);

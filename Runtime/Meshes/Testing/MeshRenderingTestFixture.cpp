@@ -4,6 +4,8 @@
 
 #include "Runtime/Rendering/Testing/RenderingTestSupport.h"
 
+#include "Tools/DataBuilder/DataBuilder.h"
+
 #include "Runtime/GraphicsDevice/GfxDeviceSetup.h"
 #include "Runtime/GraphicsDevice/GraphicsCaps.h"
 
@@ -127,4 +129,15 @@ ChannelBindings CubeTestChannels()
     channels.Bind(kShaderChannelNormal, kVertexCompNormal);
     channels.Bind(kShaderChannelTexCoord0, kVertexCompTexCoord0);
     return channels;
+}
+
+std::vector<uint8_t> BuildTestLevelBytes(const std::vector<Object*>& objects)
+{
+    DataBuilder builder;
+    builder.AddFile("level0");
+    for (size_t i = 0; i < objects.size(); ++i)
+        EXPECT_EQ(builder.AddObject("level0", *objects[i], int32_t(i + 1)), int32_t(i + 1)) << builder.GetError();
+    std::vector<uint8_t> bytes;
+    EXPECT_TRUE(builder.BuildFile("level0", bytes)) << builder.GetError();
+    return bytes;
 }

@@ -13,7 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 // The object model and the class lists up to the mesh components, with
 // messages built; Stop undoes it and destroys every object left.
@@ -28,6 +30,9 @@ Mesh* NewTestCube();
 MeshRenderer& NewTestRendererFor(Mesh* mesh);
 // Bindings of position, normal and uv0 (the cube's channels).
 ChannelBindings CubeTestChannels();
+// The data builder's bytes of a file "level0" holding objects under local
+// IDs 1, 2, ... in order (failures reported to the test).
+std::vector<uint8_t> BuildTestLevelBytes(const std::vector<Object*>& objects);
 
 class MeshRenderingTest : public ::testing::Test
 {

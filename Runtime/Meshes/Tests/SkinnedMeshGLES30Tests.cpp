@@ -90,17 +90,7 @@ protected:
         if (!buffer)
             return {};
         const Mesh& mesh = *renderer.GetCachedMesh();
-        std::vector<float> out(mesh.GetVertexCount() * mesh.GetVertexData().GetStream(0).stride / 4);
-        GlesFunctions& gl = Gl();
-        gl.glBindBuffer(GL_COPY_READ_BUFFER, buffer->GetName());
-        const void* mapped =
-            gl.glMapBufferRange(GL_COPY_READ_BUFFER, 0, GLsizeiptr(out.size() * sizeof(float)), GL_MAP_READ_BIT);
-        EXPECT_NE(mapped, nullptr);
-        if (mapped)
-            std::memcpy(out.data(), mapped, out.size() * sizeof(float));
-        gl.glUnmapBuffer(GL_COPY_READ_BUFFER);
-        gl.glBindBuffer(GL_COPY_READ_BUFFER, 0);
-        return out;
+        return ReadBufferFloats(buffer->GetName(), mesh.GetVertexCount() * mesh.GetVertexData().GetStream(0).stride / 4);
     }
 
     std::vector<uint8_t> DrawAndRead(SkinnedMeshRenderer& renderer)
@@ -123,14 +113,7 @@ TEST_F(SkinnedMeshGLES30Test, GPUAndCPUSkinningGiveTheSameVerticesAndPixels)
         return;
     GfxDeviceGLES30& device = Device();
     SetGfxDevice(&device);
-    device.SetShadersThreadable(nullptr, nullptr, nullptr, nullptr);
-    TextureCombinersHandle none = device.CreateTextureCombiners(0, nullptr, nullptr, false, false);
-    device.SetTextureCombinersThreadable(none, nullptr, nullptr);
-    device.DeleteTextureCombiners(none);
-    device.SetFFLighting(false, false, kColorMatDisabled);
-    device.SetProjectionMatrix(Matrix4x4f::Identity());
-    device.SetViewMatrix(Matrix4x4f::Identity());
-    device.SetWorldMatrix(Matrix4x4f::Identity());
+    UseFixedFunctionOn(device);
     GfxDepthDesc noDepth;
     noDepth.depthFunc = kFuncDisabled;
     device.SetDepthState(device.CreateDepthState(noDepth));

@@ -456,16 +456,7 @@ TEST_F(SkinnedMeshRendererTest, RoundTripsThroughTheBuilderAndThePersistentManag
     std::vector<Object*> objects = {mesh, gameObject, gameObject->GetTransform(), &renderer};
     for (int i = 0; i < 2; ++i)
         objects.insert(objects.end(), {Bone(renderer, i).GetGameObjectPtr(), &Bone(renderer, i)});
-    const auto build = [](const std::vector<Object*>& placed) {
-        DataBuilder builder;
-        builder.AddFile("level0");
-        for (size_t i = 0; i < placed.size(); ++i)
-            EXPECT_EQ(builder.AddObject("level0", *placed[i], int32_t(i + 1)), int32_t(i + 1)) << builder.GetError();
-        std::vector<uint8_t> bytes;
-        EXPECT_TRUE(builder.BuildFile("level0", bytes)) << builder.GetError();
-        return bytes;
-    };
-    const std::vector<uint8_t> first = build(objects);
+    const std::vector<uint8_t> first = BuildTestLevelBytes(objects);
 
     TestDataFolder folder;
     {
@@ -492,7 +483,7 @@ TEST_F(SkinnedMeshRendererTest, RoundTripsThroughTheBuilderAndThePersistentManag
     EXPECT_EQ(back->GetBlendShapeWeights(), (std::vector<float>{0, 25}));
     EXPECT_EQ(back->GetLocalAABB(), AABB(Vector3f(1, 2, 3), Vector3f(4, 5, 6)));
     EXPECT_FALSE(back->IsAABBDirty());
-    EXPECT_EQ(build(loaded), first);
+    EXPECT_EQ(BuildTestLevelBytes(loaded), first);
 }
 
 // Stands in for the animation module's Animator (its class ID) and module:

@@ -158,3 +158,29 @@ std::vector<int> GlesDeviceTest::ReadPixel(int x, int y)
     Gl().glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
     return {pixel[0], pixel[1], pixel[2], pixel[3]};
 }
+
+std::vector<float> GlesDeviceTest::ReadBufferFloats(unsigned buffer, size_t count)
+{
+    std::vector<float> out(count);
+    GlesFunctions& gl = Gl();
+    gl.glBindBuffer(GL_COPY_READ_BUFFER, buffer);
+    const void* mapped = gl.glMapBufferRange(GL_COPY_READ_BUFFER, 0, GLsizeiptr(count * sizeof(float)), GL_MAP_READ_BIT);
+    EXPECT_NE(mapped, nullptr);
+    if (mapped)
+        std::memcpy(out.data(), mapped, count * sizeof(float));
+    gl.glUnmapBuffer(GL_COPY_READ_BUFFER);
+    gl.glBindBuffer(GL_COPY_READ_BUFFER, 0);
+    return out;
+}
+
+void GlesDeviceTest::UseFixedFunctionOn(GfxThreadableDevice& device)
+{
+    device.SetShadersThreadable(nullptr, nullptr, nullptr, nullptr);
+    TextureCombinersHandle none = device.CreateTextureCombiners(0, nullptr, nullptr, false, false);
+    device.SetTextureCombinersThreadable(none, nullptr, nullptr);
+    device.DeleteTextureCombiners(none);
+    device.SetFFLighting(false, false, kColorMatDisabled);
+    device.SetProjectionMatrix(Matrix4x4f::Identity());
+    device.SetViewMatrix(Matrix4x4f::Identity());
+    device.SetWorldMatrix(Matrix4x4f::Identity());
+}

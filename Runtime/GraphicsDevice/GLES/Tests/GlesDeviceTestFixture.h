@@ -15,6 +15,7 @@
 #include <vector>
 
 class GfxDevice;
+class GfxThreadableDevice;
 
 // The argument texts of every recorded call of the GL function name.
 std::vector<std::string> RecordedArgumentsOf(const char* name);
@@ -52,6 +53,10 @@ protected:
     static std::string Call(const char* name, std::initializer_list<long long> arguments = {});
     // The RGBA bytes of one pixel of the bound framebuffer.
     static std::vector<int> ReadPixel(int x, int y);
+    // The first count floats of the GL buffer named buffer (3.0 contexts).
+    static std::vector<float> ReadBufferFloats(unsigned buffer, size_t count);
+    // No programs or texture stages, no lighting, identity matrices.
+    static void UseFixedFunctionOn(GfxThreadableDevice& device);
 
     std::unique_ptr<GlesContext> m_Context;
     GfxDevice* m_GfxDevice = nullptr;
