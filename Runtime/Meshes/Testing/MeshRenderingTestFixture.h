@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+class TestDataFolder;
+
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -33,6 +35,9 @@ ChannelBindings CubeTestChannels();
 // The data builder's bytes of a file "level0" holding objects under local
 // IDs 1, 2, ... in order (failures reported to the test).
 std::vector<uint8_t> BuildTestLevelBytes(const std::vector<Object*>& objects);
+// The same file written into folder and each object loaded back through the
+// persistent manager, in order; empty after a failure (reported).
+std::vector<Object*> WriteAndLoadTestLevel(const std::vector<Object*>& objects, TestDataFolder& folder);
 
 class MeshRenderingTest : public ::testing::Test
 {

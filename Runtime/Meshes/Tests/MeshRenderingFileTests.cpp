@@ -68,19 +68,8 @@ TEST_F(MeshRenderingTest, CombinedStaticScenesRoundTripThroughTheBuilder)
     const std::vector<uint8_t> first = BuildTestLevelBytes(objects);
 
     TestDataFolder folder;
-    {
-        DataBuilder builder;
-        builder.AddFile("level0");
-        for (size_t i = 0; i < objects.size(); ++i)
-            builder.AddObject("level0", *objects[i], int32_t(i + 1));
-        ASSERT_TRUE(builder.WriteFiles(folder.Path())) << builder.GetError();
-    }
-    std::vector<Object*> loaded;
-    for (size_t i = 0; i < objects.size(); ++i)
-    {
-        loaded.push_back(folder.Load<Object>("level0", int32_t(i + 1)));
-        ASSERT_NE(loaded.back(), nullptr) << i;
-    }
+    const std::vector<Object*> loaded = WriteAndLoadTestLevel(objects, folder);
+    ASSERT_EQ(loaded.size(), objects.size());
     Mesh* loadedMesh = static_cast<Mesh*>(loaded[0]);
     MeshRenderer* loadedRight = static_cast<MeshRenderer*>(loaded[9]);
     EXPECT_EQ(loadedMesh->GetSubMeshCount(), 3u);

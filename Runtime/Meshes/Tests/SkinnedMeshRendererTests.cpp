@@ -29,7 +29,6 @@
 
 #include "Runtime/Serialization/Tests/TestDataFolder.h"
 
-#include "Tools/DataBuilder/DataBuilder.h"
 
 #include "Runtime/Core/Testing/ConsoleCapture.h"
 
@@ -459,19 +458,8 @@ TEST_F(SkinnedMeshRendererTest, RoundTripsThroughTheBuilderAndThePersistentManag
     const std::vector<uint8_t> first = BuildTestLevelBytes(objects);
 
     TestDataFolder folder;
-    {
-        DataBuilder builder;
-        builder.AddFile("level0");
-        for (size_t i = 0; i < objects.size(); ++i)
-            builder.AddObject("level0", *objects[i], int32_t(i + 1));
-        ASSERT_TRUE(builder.WriteFiles(folder.Path())) << builder.GetError();
-    }
-    std::vector<Object*> loaded;
-    for (size_t i = 0; i < objects.size(); ++i)
-    {
-        loaded.push_back(folder.Load<Object>("level0", int32_t(i + 1)));
-        ASSERT_NE(loaded.back(), nullptr) << i;
-    }
+    const std::vector<Object*> loaded = WriteAndLoadTestLevel(objects, folder);
+    ASSERT_EQ(loaded.size(), objects.size());
     auto* back = static_cast<SkinnedMeshRenderer*>(loaded[3]);
     EXPECT_EQ(back->GetMeshID(), loaded[0]->GetInstanceID());
     EXPECT_EQ(back->GetCachedMesh(), loaded[0]);
