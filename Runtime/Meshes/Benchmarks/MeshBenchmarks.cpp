@@ -306,5 +306,8 @@ int main(int argc, char** argv)
                    "are), its output sized with meshopt_stripifyBound; GLM 0.9.9 with GLM_FORCE_INLINE over an "
                    "array of (vec3, vec3, vec2) vertices, the mesh's own interleaved layout, plus a copy of the "
                    "16-bit indices. Same inputs, -O2, -ffp-contract=off on both sides.");
+    report.AddNote("Skin job: DeformSkinnedMesh (the engine's vectorised four-bone routine on packed 40-byte "
+                   "vertices) against a GLM loop blending four glm::mat4 by the same weights and transforming "
+                   "position, normal and tangent; one thread each, same vertices, bones and influences.");
     return report.Run();
 }
