@@ -252,8 +252,15 @@ void SkinnedMeshRenderer::UpdateCachedMesh()
 
 void SkinnedMeshRenderer::AnimatorEvent(void* userData, Object*, int32_t kind)
 {
+    auto* renderer = static_cast<SkinnedMeshRenderer*>(userData);
     if (kind == kObjectEventAnimatorUnbound)
-        static_cast<SkinnedMeshRenderer*>(userData)->ClearCachedAnimator();
+        renderer->ClearCachedAnimator();
+    else if (kind == kObjectEventDestroyed)
+    {
+        // The Animator's event list goes with it: just forget it.
+        renderer->m_SkeletonIndices = {};
+        renderer->m_CachedAnimator = nullptr;
+    }
 }
 
 void SkinnedMeshRenderer::ClearCachedAnimator()

@@ -30,6 +30,7 @@
 #include "Runtime/Serialization/Tests/TestDataFolder.h"
 
 
+#include "Runtime/Core/Jobs/JobScheduler.h"
 #include "Runtime/Core/Testing/ConsoleCapture.h"
 
 #include <zlib.h>
@@ -207,6 +208,35 @@ TEST_F(SkinnedMeshRendererTest, SkinsAtDrawAndThroughTheFrameUpdateOnlyWhileVisi
 
     renderer.RendererBecameInvisible();
     EXPECT_FALSE(renderer.IsInSkinnedList());
+}
+
+TEST_F(SkinnedMeshRendererTest, RenderersSkinnedOnWorkersMatchThoseSkinnedOneByOne)
+{
+    std::vector<SkinnedMeshRenderer*> renderers;
+    for (int i = 0; i < 8; ++i)
+    {
+        SkinnedMeshRenderer& renderer = NewRenderer(NewStrip(2, {}, 1), 2);
+        Bone(renderer, 1).SetPosition(Vector3f(float(i), 1, 0));
+        renderer.SetBlendShapeWeight(0, float(i * 10));
+        renderer.RendererBecameVisible();
+        renderers.push_back(&renderer);
+    }
+    std::vector<std::vector<Vector3f>> expected;
+    for (SkinnedMeshRenderer* renderer : renderers)
+    {
+        ASSERT_TRUE(renderer->SkinNow(0));
+        expected.push_back(Skinned(*renderer));
+    }
+    for (SkinnedMeshRenderer* renderer : renderers)
+    {
+        renderer->RendererBecameVisible(); // draws again from scratch
+        std::memset(dynamic_cast<BufferedVBO*>(renderer->GetVertexBuffer())->GetStreamPointer(0), 0, 16);
+    }
+    CreateJobScheduler();
+    SkinnedMeshRenderer::UpdateAllSkinnedMeshes(1, nullptr);
+    DestroyJobScheduler();
+    for (size_t i = 0; i < renderers.size(); ++i)
+        EXPECT_EQ(Skinned(*renderers[i]), expected[i]) << i;
 }
 
 TEST_F(SkinnedMeshRendererTest, MismatchedSkinsAreNotSkinned)
@@ -581,6 +611,10 @@ TEST_F(AnimatorSkinningTest, WithoutBoneTransformsTheAnimatorsSkeletonSkins)
     Object::InvokeEvent(animator, kObjectEventAnimatorUnbound);
     ASSERT_TRUE(renderer.SkinNow(1));
     EXPECT_EQ(Skinned(renderer), expected);
+
+    // A destroyed Animator is forgotten; without it nothing skins.
+    Kelto::DestroyObjectChecked(animator, false);
+    EXPECT_FALSE(renderer.SkinNow(1));
 }
 
 TEST_F(AnimatorSkinningTest, MismatchedHashesOrAnUnmappedBoneAreNotSkinned)
