@@ -77,6 +77,14 @@ bool GfxDevice::SkinMesh(SkinMeshInfo& skin, VBO* destination)
             ReleaseSkinJob(skin);
             return false;
         }
+        // A buffer laid out unlike the job's vertices would be overrun.
+        if ((mapped.stride != 0 && int32_t(mapped.stride) != skin.destinationStride) ||
+            (mapped.vertexCount != 0 && int32_t(mapped.vertexCount) < skin.vertexCount))
+        {
+            destination->UnmapVertexStream(0);
+            ReleaseSkinJob(skin);
+            return false;
+        }
         job.info.destination = mapped.pointer;
     }
     if (s_SkinJobs.size() >= s_SkinJobCapacity)

@@ -15,11 +15,13 @@
 
 #include "Runtime/IMGUI/IMGUIServices.h"
 #include "Runtime/Text/TextComponentsServices.h"
+#include "Runtime/Meshes/SkinnedMeshRenderer.h"
 #include "Runtime/Player/InputManager.h"
 #include "Runtime/Player/PlayerFirstLevel.h"
 #include "Runtime/Player/PlayerLifecycle.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/PlayerServices.h"
+#include "Runtime/Player/PlayerSettings.h"
 #include "Runtime/Player/QualitySettings.h"
 
 #include "Runtime/Rendering/DrawUtil.h"
@@ -152,6 +154,15 @@ void EngineInitNoGraphics(const char* bundlePath)
         const QualitySettings* quality = GetQualitySettingsPtr();
         return quality && quality->GetCurrent().softVegetation ? 1 : 0;
     });
+    SkinnedMeshRenderer::SetSettingsSource(
+        [] {
+            const QualitySettings* quality = GetQualitySettingsPtr();
+            return quality ? int(quality->GetCurrent().blendWeights) : 4;
+        },
+        [] {
+            const PlayerSettings* settings = GetPlayerSettingsPtr();
+            return settings && settings->gpuSkinning;
+        });
     SetPlayerClassList(&RegisterAllClassCallbacks);
     if (!PlayerInitEngineNoGraphics(dataFolder, bundle))
         ExitWithStartupFailure("engine intialization failed");

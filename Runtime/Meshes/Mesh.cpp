@@ -315,7 +315,10 @@ void Mesh::UpdateSubMeshVertexRange(uint32_t submesh)
 void Mesh::ClearSkinCaches()
 {
     m_CachedBonesAABB.clear();
+    m_CachedSkin2 = {};
+    m_CachedSkin1 = {};
     m_MaxBoneIndex = -1;
+    m_HasNegativeBoneIndex = false;
 }
 
 void Mesh::Clear(bool keepVertexLayout)

@@ -20,6 +20,7 @@
 #include "Runtime/Objects/NamedObject.h"
 #include "Runtime/Objects/ObjectDefines.h"
 
+#include "Runtime/Core/Kernels/SkinKernels.h"
 #include "Runtime/Core/Math/AABB.h"
 #include "Runtime/Core/Math/Matrix4x4f.h"
 #include "Runtime/Core/Math/MinMaxAABB.h"
@@ -165,6 +166,19 @@ class Mesh : public NamedObject
     void SetRootBoneNameHash(uint32_t hash) { m_RootBoneNameHash = hash; }
     BlendShapeData& GetBlendShapeData() { return m_Shapes; }
     const BlendShapeData& GetBlendShapeData() const { return m_Shapes; }
+    // Influence records for 4 (the skin itself), 2 (the first two weights
+    // renormalised; a vertex whose two weights sum to 0 gets (1, 0)) or 1
+    // bone (the first index) per vertex, derived on first use; null without
+    // skin or for any other count. Valid until the skin caches are cleared.
+    const void* GetBoneWeights(int bonesPerVertex);
+    // The largest bone index of the skin (0 without skin); cached.
+    int GetMaxBoneIndex();
+    // True when some bone index of the skin is negative; cached with the above.
+    bool HasNegativeBoneIndex();
+    // One box per bind pose in that bone's space holding the positions (and
+    // blend-shape targets) of the vertices it influences; empty boxes for
+    // bones nothing weighs on. Recomputed when the bind-pose count changed.
+    const std::vector<MinMaxAABB>& GetCachedBonesBounds();
 
     // --- Collision shapes, users and fences.
     void* GetCollisionTriangleMesh() { return m_CollisionMesh.GetTriangleMeshShape(*this); }
@@ -172,6 +186,7 @@ class Mesh : public NamedObject
     MeshCollisionShapes& GetCollisionShapes() { return m_CollisionMesh; }
     // Object users link their own node; they get the "OnDidModify..." messages.
     void AddObjectUser(ListNode<Object>& node) { m_ObjectUsers.PushBack(node); }
+    void AddObjectUserFirst(ListNode<Object>& node) { m_ObjectUsers.PushFront(node); }
     MeshUserList& GetIntermediateUsers() { return m_IntermediateUsers; }
     void SendMessageToUsers(const MessageIdentifier& message);
     // The device may read the data until fence passes.
@@ -209,7 +224,10 @@ private:
     uint32_t m_RootBoneNameHash = 0;
     std::vector<MinMaxAABB> m_CachedBonesAABB;
     std::vector<BoneInfluence> m_Skin;
+    std::vector<BoneInfluence2> m_CachedSkin2;
+    std::vector<int32_t> m_CachedSkin1;
     int32_t m_MaxBoneIndex = -1;
+    bool m_HasNegativeBoneIndex = false;
     AABB m_LocalAABB = AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0));
     MeshCollisionShapes m_CollisionMesh;
     IntrusiveList<Object> m_ObjectUsers;

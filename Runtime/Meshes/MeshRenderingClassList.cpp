@@ -2,6 +2,7 @@
 
 #include "Runtime/Meshes/MeshFilter.h"
 #include "Runtime/Meshes/MeshRenderer.h"
+#include "Runtime/Meshes/SkinnedMeshRenderer.h"
 
 #include "Runtime/Objects/ClassListRegistration.h"
 

@@ -93,6 +93,12 @@ struct BlendShapeData
     std::vector<MeshBlendShapeChannel> channels;
     std::vector<float> fullWeights; // one per entry of shapes
 
+    // The channel's name; "" for an index outside the channels.
+    const char* GetChannelName(int index) const;
+    // The first channel with that name (byte comparison) or hash; -1 when none.
+    int GetChannelIndex(const char* name) const;
+    int GetChannelIndexByHash(uint32_t nameHash) const;
+
     void Clear()
     {
         vertices = {};

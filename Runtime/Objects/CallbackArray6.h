@@ -12,11 +12,15 @@ public:
     using Callback = void (*)();
     static constexpr int kCapacity = 6;
 
+    constexpr CallbackArray6() = default;
+    // name (static text) appears in the error logged for a full array.
+    constexpr explicit CallbackArray6(const char* name) : m_Name(name) {}
+
     // All slots null.
     void Clear();
     // Stores the callback in the first null slot; ignored when all are taken
-    // (and for null).
-    void Register(Callback callback);
+    // (and for null). False when it was not stored.
+    bool Register(Callback callback);
     // Clears every slot that holds the callback.
     void Unregister(Callback callback);
     // Calls every non-null slot in slot order. A callback may unregister
@@ -27,4 +31,5 @@ public:
 
 private:
     Callback m_Callbacks[kCapacity] = {};
+    const char* m_Name = nullptr;
 };

@@ -137,7 +137,7 @@ KELTO_CLASS(133, GUIElement,                 Behaviour,                 Abstract
 KELTO_CLASS(134, PhysicMaterial,             NamedObject,               Concrete, Pending) // 3D physics
 KELTO_CLASS(135, SphereCollider,             Collider,                  Concrete, Pending) // 3D physics
 KELTO_CLASS(136, CapsuleCollider,            Collider,                  Concrete, Pending) // 3D physics
-KELTO_CLASS(137, SkinnedMeshRenderer,        Renderer,                  Concrete, Pending) // meshes and skinning
+KELTO_CLASS(137, SkinnedMeshRenderer,        Renderer,                  Concrete, MeshRendering) // meshes and skinning
 KELTO_CLASS(138, FixedJoint,                 Joint,                     Concrete, Pending) // 3D physics
 KELTO_CLASS(140, RaycastCollider,            Collider,                  Concrete, Pending) // 3D physics
 KELTO_CLASS(141, BuildSettings,              GlobalGameManager,         Concrete, Serialization) // serialization

@@ -15,11 +15,13 @@
 #include "Runtime/Serialization/PersistentManager.h"
 #include "Runtime/Serialization/ReferencedIDCollector.h"
 
+#include "Runtime/Objects/CallbackArray6.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/DelayedCallManager.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/GameObjectUtility.h"
 #include "Runtime/Objects/ManagerContext.h"
+#include "Runtime/Objects/StartupCallbackArrays.h"
 #include "Runtime/Objects/MessageIdentifier.h"
 #include "Runtime/Objects/MessageIdentifiers.h"
 #include "Runtime/Objects/Transform.h"
@@ -99,7 +101,7 @@ void UnloadPreviousScene()
     for (int32_t instanceID : doomed)
         Kelto::DestroyObjectChecked(Object::FindByInstanceID(instanceID), false);
     DestroyLevelManagers();
-    CallPlayerService(GetPlayerServices().runSceneUnloadedCallbacks);
+    GetStartupCallbackArray()[kSceneUnloadedCallbacks].Invoke();
     const float seconds = static_cast<float>(static_cast<double>(TicksToNanoseconds(GetMachineTicks() - start)) * 1e-9);
     ConsolePrintf("UnloadTime: %f ms\n", static_cast<double>(seconds * 1000.0f));
 }
@@ -170,7 +172,7 @@ void ReplaceLoadedLevel(int32_t levelIndex, const std::string& levelPath, LoadAw
 
     LoadLevelReplacing(levelPath, queue);
     BroadcastMessage(kOnLevelWasLoaded, MessageData::Int(levelIndex));
-    CallPlayerService(services.runLevelLoadedCallbacks);
+    GetStartupCallbackArray()[kLevelLoadedCallbacks].Invoke();
     if (TimeManager* time = GetTimeManager())
         time->MarkLevelStart();
 }

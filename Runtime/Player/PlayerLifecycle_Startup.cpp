@@ -16,8 +16,10 @@
 #include "Runtime/Serialization/PersistentManager.h"
 #include "Runtime/Serialization/WebStream/WebStream.h"
 
+#include "Runtime/Objects/CallbackArray6.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/ManagerContext.h"
+#include "Runtime/Objects/StartupCallbackArrays.h"
 #include "Runtime/Objects/MessageHandlerTable.h"
 #include "Runtime/Objects/ObjectsStartup.h"
 
@@ -101,6 +103,7 @@ bool InitializeEngineGraphics()
     CallPlayerService(services.loadErrorShader);
     s_GraphicsInitialized = true;
     CallPlayerService(services.notifyGraphicsInitialized);
+    GetStartupCallbackArray()[kGraphicsInitializedCallbacks].Invoke();
     return true;
 }
 } // namespace

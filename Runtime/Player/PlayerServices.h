@@ -139,10 +139,6 @@ struct PlayerServices
     void (*hideKeyboard)() = nullptr;
     // The audio module's video textures learn that the level changes.
     void (*audioPauseVideoTexturesForLevelChange)() = nullptr;
-    // The rendering core's global callback arrays "level loaded" (array 0)
-    // and "previous scene unloaded" (array 2).
-    void (*runLevelLoadedCallbacks)() = nullptr;
-    void (*runSceneUnloadedCallbacks)() = nullptr;
     // The physics manager applies its settings to the physics scene again.
     void (*reapplyPhysicsSettings)() = nullptr;
     // The current quality level is applied again (quality settings).

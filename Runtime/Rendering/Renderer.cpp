@@ -282,8 +282,11 @@ void Renderer::UpdateActiveListMembership(bool active)
 
 void Renderer::ProcessUpdateQueue()
 {
-    IntrusiveList<Renderer>& queue = UpdateQueue();
-    while (ListNode<Renderer>* node = queue.Front())
+    // Renderers that queue themselves again while updated (skinned ones
+    // whose bounds follow their bones) wait for the next pass.
+    IntrusiveList<Renderer> pending;
+    pending.AppendAll(UpdateQueue());
+    while (ListNode<Renderer>* node = pending.Front())
     {
         node->Unlink();
         node->owner->UpdateInScene();

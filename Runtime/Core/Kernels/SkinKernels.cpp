@@ -179,3 +179,18 @@ int GetSkinVertexSize(SkinChannels channels)
     }
     return 0;
 }
+
+const float* BlendSkinMatrix(int bonesPerVertex, const Matrix4x4f* boneMatrices, const void* influence,
+                             float* storage)
+{
+    const uint8_t* record = static_cast<const uint8_t*>(influence);
+    switch (bonesPerVertex)
+    {
+    case 1:
+        return SkinMatrixReference<1>(boneMatrices, record, storage);
+    case 2:
+        return SkinMatrixReference<2>(boneMatrices, record, storage);
+    default:
+        return SkinMatrixReference<4>(boneMatrices, record, storage);
+    }
+}

@@ -60,3 +60,9 @@ SkinKernel GetSkinKernel(int bonesPerVertex, SkinChannels channels);
 
 // Bytes per vertex of a channel set: 12, 24 or 40.
 int GetSkinVertexSize(SkinChannels channels);
+
+// The skin matrix of one vertex (column-major floats) from its influence
+// record, summed as the kernels sum it: the bone's own matrix for 1 bone per
+// vertex (4 for any count but 1 and 2), else written into storage (16 floats).
+const float* BlendSkinMatrix(int bonesPerVertex, const Matrix4x4f* boneMatrices, const void* influence,
+                             float* storage);

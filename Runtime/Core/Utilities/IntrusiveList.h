@@ -59,6 +59,16 @@ public:
         m_Head.previous = &node;
     }
 
+    // Unlinks the node from wherever it is and puts it first.
+    void PushFront(Node& node)
+    {
+        node.Unlink();
+        node.next = m_Head.next;
+        node.previous = &m_Head;
+        m_Head.next->previous = &node;
+        m_Head.next = &node;
+    }
+
     // Moves every node of other to the end of this list, keeping their order.
     void AppendAll(IntrusiveList& other)
     {

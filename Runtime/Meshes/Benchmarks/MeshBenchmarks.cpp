@@ -4,10 +4,12 @@
 // transpose, renormalised; uvs and indices copied) against the same loop in
 // GLM. Each pair works on the same inputs; ratios read ours / peer.
 #include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Meshes/SkinMesh.h"
 #include "Runtime/Meshes/Testing/MeshesTestSupport.h"
 #include "Runtime/Meshes/TriangleStripConversion.h"
 
 #include "Runtime/GraphicsDevice/GfxDeviceTypes.h"
+#include "Runtime/GraphicsDevice/SkinMeshInfo.h"
 
 #include "Runtime/Core/Benchmarks/BenchmarkReport.h"
 
@@ -21,6 +23,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -171,6 +174,104 @@ void CopyTransformedGlm(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * kCopyVertices);
 }
+// The skin job on 100,000 vertices (position, normal, tangent), four bones
+// each out of 32, against the same blend written with GLM.
+const uint32_t kSkinVertices = 100000;
+const int kSkinBones = 32;
+
+struct SkinJobData
+{
+    std::vector<float> source, destination;
+    std::vector<Matrix4x4f> bones;
+    std::vector<BoneInfluence4> influences;
+
+    SkinJobData() : source(size_t(kSkinVertices) * 10), destination(source.size()), bones(kSkinBones), influences(kSkinVertices)
+    {
+        uint32_t seed = 12345;
+        const auto next = [&seed] {
+            seed = seed * 1664525u + 1013904223u;
+            return float(seed >> 8) / float(1u << 24);
+        };
+        for (float& x : source)
+            x = next() * 2 - 1;
+        for (Matrix4x4f& m : bones)
+        {
+            for (int k = 0; k < 16; ++k)
+                m.GetPtr()[k] = next() * 2 - 1;
+        }
+        for (BoneInfluence4& in : influences)
+        {
+            for (int k = 0; k < 4; ++k)
+            {
+                in.weight[k] = next() * 0.25f;
+                in.boneIndex[k] = int32_t(next() * kSkinBones) % kSkinBones;
+            }
+        }
+    }
+};
+
+SkinJobData& GetSkinJobData()
+{
+    static SkinJobData data;
+    return data;
+}
+
+void SkinJobKelto(benchmark::State& state)
+{
+    SkinJobData& d = GetSkinJobData();
+    SkinMeshInfo info;
+    std::memset(&info, 0, sizeof info);
+    info.bonesPerVertex = 4;
+    info.boneInfluences = d.influences.data();
+    info.boneCount = kSkinBones;
+    info.source = d.source.data();
+    info.destination = d.destination.data();
+    info.sourceStride = info.destinationStride = 40;
+    info.normalOffset = 12;
+    info.tangentOffset = 24;
+    info.skinNormals = info.skinTangents = true;
+    info.vertexCount = int32_t(kSkinVertices);
+    info.skinMatrices = d.bones.data();
+    for (auto _ : state)
+    {
+        DeformSkinnedMesh(info);
+        benchmark::DoNotOptimize(d.destination.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kSkinVertices);
+}
+
+void SkinJobGlm(benchmark::State& state)
+{
+    SkinJobData& d = GetSkinJobData();
+    std::vector<glm::mat4> bones(kSkinBones);
+    for (int b = 0; b < kSkinBones; ++b)
+    {
+        for (int k = 0; k < 16; ++k)
+            bones[size_t(b)][k / 4][k % 4] = d.bones[size_t(b)].GetPtr()[k];
+    }
+    for (auto _ : state)
+    {
+        const float* in = d.source.data();
+        float* out = d.destination.data();
+        for (uint32_t v = 0; v < kSkinVertices; ++v, in += 10, out += 10)
+        {
+            const BoneInfluence4& w = d.influences[v];
+            const glm::mat4 m = bones[size_t(w.boneIndex[0])] * w.weight[0] + bones[size_t(w.boneIndex[1])] * w.weight[1] +
+                                bones[size_t(w.boneIndex[2])] * w.weight[2] + bones[size_t(w.boneIndex[3])] * w.weight[3];
+            const glm::vec3 p = glm::vec3(m * glm::vec4(in[0], in[1], in[2], 1.0f));
+            const glm::vec3 n = glm::vec3(m * glm::vec4(in[3], in[4], in[5], 0.0f));
+            const glm::vec3 t = glm::vec3(m * glm::vec4(in[6], in[7], in[8], 0.0f));
+            out[0] = p.x, out[1] = p.y, out[2] = p.z;
+            out[3] = n.x, out[4] = n.y, out[5] = n.z;
+            out[6] = t.x, out[7] = t.y, out[8] = t.z;
+            out[9] = in[9];
+        }
+        benchmark::DoNotOptimize(d.destination.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kSkinVertices);
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -184,6 +285,8 @@ int main(int argc, char** argv)
     }
     benchmark::RegisterBenchmark("CopyTransformed/Kelto", CopyTransformedKelto);
     benchmark::RegisterBenchmark("CopyTransformed/Glm", CopyTransformedGlm);
+    benchmark::RegisterBenchmark("SkinJob/Kelto", SkinJobKelto);
+    benchmark::RegisterBenchmark("SkinJob/Glm", SkinJobGlm);
 
     BenchmarkReport report("kelto_bench_meshes", "mesh strips against meshoptimizer, CopyTransformed against GLM");
     if (!report.Initialize(&argc, argv))
@@ -197,9 +300,14 @@ int main(int argc, char** argv)
     }
     report.AddComparison("CopyTransformed, 50000 vertices (position, normal, uv) and 49998 indices",
                          "CopyTransformed/Kelto", "CopyTransformed/Glm");
+    report.AddComparison("CPU skin job, 100000 vertices (position, normal, tangent), 4 of 32 bones each",
+                         "SkinJob/Kelto", "SkinJob/Glm");
     report.AddNote("Peers: meshopt_stripify 0.18 (restart index 0: strips joined by degenerate triangles, as ours "
                    "are), its output sized with meshopt_stripifyBound; GLM 0.9.9 with GLM_FORCE_INLINE over an "
                    "array of (vec3, vec3, vec2) vertices, the mesh's own interleaved layout, plus a copy of the "
                    "16-bit indices. Same inputs, -O2, -ffp-contract=off on both sides.");
+    report.AddNote("Skin job: DeformSkinnedMesh (the engine's vectorised four-bone routine on packed 40-byte "
+                   "vertices) against a GLM loop blending four glm::mat4 by the same weights and transforming "
+                   "position, normal and tangent; one thread each, same vertices, bones and influences.");
     return report.Run();
 }

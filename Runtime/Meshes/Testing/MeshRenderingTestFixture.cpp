@@ -4,6 +4,10 @@
 
 #include "Runtime/Rendering/Testing/RenderingTestSupport.h"
 
+#include "Tools/DataBuilder/DataBuilder.h"
+
+#include "Runtime/Serialization/Tests/TestDataFolder.h"
+
 #include "Runtime/GraphicsDevice/GfxDeviceSetup.h"
 #include "Runtime/GraphicsDevice/GraphicsCaps.h"
 
@@ -127,4 +131,39 @@ ChannelBindings CubeTestChannels()
     channels.Bind(kShaderChannelNormal, kVertexCompNormal);
     channels.Bind(kShaderChannelTexCoord0, kVertexCompTexCoord0);
     return channels;
+}
+
+std::vector<uint8_t> BuildTestLevelBytes(const std::vector<Object*>& objects)
+{
+    DataBuilder builder;
+    builder.AddFile("level0");
+    for (size_t i = 0; i < objects.size(); ++i)
+        EXPECT_EQ(builder.AddObject("level0", *objects[i], int32_t(i + 1)), int32_t(i + 1)) << builder.GetError();
+    std::vector<uint8_t> bytes;
+    EXPECT_TRUE(builder.BuildFile("level0", bytes)) << builder.GetError();
+    return bytes;
+}
+
+std::vector<Object*> WriteAndLoadTestLevel(const std::vector<Object*>& objects, TestDataFolder& folder)
+{
+    DataBuilder builder;
+    builder.AddFile("level0");
+    for (size_t i = 0; i < objects.size(); ++i)
+        builder.AddObject("level0", *objects[i], int32_t(i + 1));
+    if (!builder.WriteFiles(folder.Path()))
+    {
+        ADD_FAILURE() << builder.GetError();
+        return {};
+    }
+    std::vector<Object*> loaded;
+    for (size_t i = 0; i < objects.size(); ++i)
+    {
+        loaded.push_back(folder.Load<Object>("level0", int32_t(i + 1)));
+        if (!loaded.back())
+        {
+            ADD_FAILURE() << "object " << i + 1 << " did not load";
+            return {};
+        }
+    }
+    return loaded;
 }

@@ -13,7 +13,11 @@
 
 #include <gtest/gtest.h>
 
+class TestDataFolder;
+
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 // The object model and the class lists up to the mesh components, with
 // messages built; Stop undoes it and destroys every object left.
@@ -28,6 +32,12 @@ Mesh* NewTestCube();
 MeshRenderer& NewTestRendererFor(Mesh* mesh);
 // Bindings of position, normal and uv0 (the cube's channels).
 ChannelBindings CubeTestChannels();
+// The data builder's bytes of a file "level0" holding objects under local
+// IDs 1, 2, ... in order (failures reported to the test).
+std::vector<uint8_t> BuildTestLevelBytes(const std::vector<Object*>& objects);
+// The same file written into folder and each object loaded back through the
+// persistent manager, in order; empty after a failure (reported).
+std::vector<Object*> WriteAndLoadTestLevel(const std::vector<Object*>& objects, TestDataFolder& folder);
 
 class MeshRenderingTest : public ::testing::Test
 {

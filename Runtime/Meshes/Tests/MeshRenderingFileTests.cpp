@@ -65,31 +65,11 @@ TEST_F(MeshRenderingTest, CombinedStaticScenesRoundTripThroughTheBuilder)
         objects.insert(objects.end(), {gameObject, gameObject->GetTransform(),
                                        gameObject->QueryComponent<MeshFilter>(), renderer});
     }
-    const auto build = [](const std::vector<Object*>& placed) {
-        DataBuilder builder;
-        builder.AddFile("level0");
-        for (size_t i = 0; i < placed.size(); ++i)
-            EXPECT_EQ(builder.AddObject("level0", *placed[i], int32_t(i + 1)), int32_t(i + 1)) << builder.GetError();
-        std::vector<uint8_t> bytes;
-        EXPECT_TRUE(builder.BuildFile("level0", bytes)) << builder.GetError();
-        return bytes;
-    };
-    const std::vector<uint8_t> first = build(objects);
+    const std::vector<uint8_t> first = BuildTestLevelBytes(objects);
 
     TestDataFolder folder;
-    {
-        DataBuilder builder;
-        builder.AddFile("level0");
-        for (size_t i = 0; i < objects.size(); ++i)
-            builder.AddObject("level0", *objects[i], int32_t(i + 1));
-        ASSERT_TRUE(builder.WriteFiles(folder.Path())) << builder.GetError();
-    }
-    std::vector<Object*> loaded;
-    for (size_t i = 0; i < objects.size(); ++i)
-    {
-        loaded.push_back(folder.Load<Object>("level0", int32_t(i + 1)));
-        ASSERT_NE(loaded.back(), nullptr) << i;
-    }
+    const std::vector<Object*> loaded = WriteAndLoadTestLevel(objects, folder);
+    ASSERT_EQ(loaded.size(), objects.size());
     Mesh* loadedMesh = static_cast<Mesh*>(loaded[0]);
     MeshRenderer* loadedRight = static_cast<MeshRenderer*>(loaded[9]);
     EXPECT_EQ(loadedMesh->GetSubMeshCount(), 3u);
@@ -102,7 +82,7 @@ TEST_F(MeshRenderingTest, CombinedStaticScenesRoundTripThroughTheBuilder)
     EXPECT_EQ(loadedSettings->GetPVSObjectsArray()[1].GetInstanceID(), loadedRight->GetInstanceID());
 
     // Written again from what was loaded: the same bytes.
-    EXPECT_EQ(build(loaded), first);
+    EXPECT_EQ(BuildTestLevelBytes(loaded), first);
 }
 
 TEST_F(MeshRenderingTest, TheOldMeshFieldNameLoadsIntoTheMesh)

@@ -10,9 +10,12 @@
 #include "Runtime/Objects/ModuleInterfaces.h"
 #include "Runtime/Objects/ModuleRegistration.h"
 #include "Runtime/Objects/ScriptingObjectBridge.h"
+#include "Runtime/Objects/StartupCallbackArrays.h"
 #include "Runtime/Objects/Tests/GameObjectTestFixture.h"
 #include "Runtime/Objects/UserAuthorization.h"
 #include "Runtime/Objects/WindSources.h"
+
+#include "Runtime/Core/Testing/ConsoleCapture.h"
 
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Math/AABB.h"
@@ -70,6 +73,71 @@ TEST(CallbackArray6, TwiceRegisteredIsCalledTwiceAndUnregisteredOnce)
     EXPECT_EQ(s_Calls, (std::vector<std::string>{"B"}));
     EXPECT_EQ(array.GetCallback(0), nullptr);
     EXPECT_EQ(array.GetCallback(1), &CallB);
+}
+
+CallbackArray6* s_PassArray = nullptr;
+void RemovesC()
+{
+    s_Calls.push_back("removes C");
+    s_PassArray->Unregister(&CallC);
+}
+void AddsB()
+{
+    s_Calls.push_back("adds B");
+    s_PassArray->Register(&CallB);
+}
+
+TEST(StartupCallbackArrays, EightArraysInOneBlockAndAFullOneSaysWhichItIs)
+{
+    CallbackArray6* block = GetStartupCallbackArray();
+    ASSERT_NE(block, nullptr);
+    CallbackArray6& array = block[7];
+    array.Clear();
+    for (int i = 0; i < 6; ++i)
+        EXPECT_TRUE(array.Register(&CallA));
+    ConsoleCapture console;
+    EXPECT_FALSE(array.Register(&CallC));
+    EXPECT_TRUE(console.Contains("Global callback array 7 is full")) << console.Text();
+    s_Calls.clear();
+    array.Invoke();
+    EXPECT_EQ(s_Calls, std::vector<std::string>(6, "A"));
+    // The same full state outside the block stays silent.
+    CallbackArray6 loose;
+    for (int i = 0; i < 7; ++i)
+        loose.Register(&CallA);
+    EXPECT_EQ(console.Writes().size(), 1u);
+    ClearStartupCallbackArrays();
+    for (int k = 0; k < kStartupCallbackArrayCount; ++k)
+    {
+        for (int slot = 0; slot < CallbackArray6::kCapacity; ++slot)
+            EXPECT_EQ(block[k].GetCallback(slot), nullptr);
+    }
+}
+
+TEST(StartupCallbackArrays, ChangesDuringAPassAffectTheSlotsNotYetReached)
+{
+    CallbackArray6& array = GetStartupCallbackArray()[6];
+    array.Clear();
+    s_PassArray = &array;
+    array.Register(&RemovesC);
+    array.Register(&CallA);
+    array.Register(&CallC);
+    array.Register(&AddsB); // slot 3; B goes to slot 2, emptied by the pass
+    s_Calls.clear();
+    array.Invoke();
+    EXPECT_EQ(s_Calls, (std::vector<std::string>{"removes C", "A", "adds B"}));
+    s_Calls.clear();
+    array.Invoke();
+    // B registered into slot 4, not yet reached, runs in the same pass.
+    EXPECT_EQ(s_Calls, (std::vector<std::string>{"removes C", "A", "B", "adds B", "B"}));
+    // Slot 0 freed: the next registration runs first.
+    array.Unregister(&RemovesC);
+    array.Register(&CallC);
+    s_Calls.clear();
+    array.Invoke();
+    EXPECT_EQ(s_Calls.front(), "C");
+    array.Clear();
+    s_PassArray = nullptr;
 }
 
 int s_ModuleSteps = 0;

@@ -18,6 +18,7 @@
 
 #include "Tools/DataBuilder/DataBuilder.h"
 
+#include "Runtime/Objects/CallbackArray6.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/GameObjectUtility.h"
 #include "Runtime/Objects/LevelGameManager.h"
@@ -25,6 +26,7 @@
 #include "Runtime/Objects/MessageHandlerTable.h"
 #include "Runtime/Objects/MessageIdentifiers.h"
 #include "Runtime/Objects/NamedObject.h"
+#include "Runtime/Objects/StartupCallbackArrays.h"
 #include "Runtime/Objects/Transform.h"
 
 #include "Platform/Aotrun/Aotrun.h"
@@ -360,6 +362,61 @@ TEST_F(LevelLoadingTest, AReplacingLoadKeepsMarkedObjectsWithWhatTheyReferenceAn
     EXPECT_TRUE(console.Contains("UnloadTime: ")) << console.Text();
     s_Watched = nullptr;
     operation->Release();
+}
+
+ConsoleCapture* s_ArrayConsole = nullptr;
+void LogArrayTwo()
+{
+    CallLog().push_back(std::string("array 2, unload time printed: ") +
+                        (s_ArrayConsole->Contains("UnloadTime: ") ? "yes" : "no"));
+}
+void LogArrayZero()
+{
+    CallLog().push_back(std::string("array 0, unload time printed: ") +
+                        (s_ArrayConsole->Contains("UnloadTime: ") ? "yes" : "no"));
+}
+
+TEST_F(LevelLoadingTest, AReplacingLoadRunsTheUnloadArrayBeforeTheLoadedArrayAndAnAddedOneRunsNeither)
+{
+    TestDataFolder data;
+    WriteLevels(data);
+    struct Registration
+    {
+        Registration()
+        {
+            GetStartupCallbackArray()[kSceneUnloadedCallbacks].Register(&LogArrayTwo);
+            GetStartupCallbackArray()[kLevelLoadedCallbacks].Register(&LogArrayZero);
+        }
+        ~Registration()
+        {
+            GetStartupCallbackArray()[kSceneUnloadedCallbacks].Unregister(&LogArrayTwo);
+            GetStartupCallbackArray()[kLevelLoadedCallbacks].Unregister(&LogArrayZero);
+            s_ArrayConsole = nullptr;
+        }
+    } registration;
+    RunStartFrames();
+    TakeLog();
+
+    ConsoleCapture console;
+    s_ArrayConsole = &console;
+    PreloadLevelOperation* replace = Queue("Arena", LevelLoadMode::Replace);
+    RunUntilDone(*replace);
+    std::vector<std::string> log = TakeLog();
+    const auto at = [&](const std::string& prefix) {
+        return std::find_if(log.begin(), log.end(), [&](const std::string& e) { return e.rfind(prefix, 0) == 0; }) -
+               log.begin();
+    };
+    EXPECT_EQ(Named(log, "array"), (std::vector<std::string>{"array 2, unload time printed: no",
+                                                             "array 0, unload time printed: yes"}));
+    EXPECT_LT(at("array 2"), at("awake Arena"));
+    EXPECT_LT(at("Arena OnLevelWasLoaded"), at("array 0"));
+    replace->Release();
+
+    PreloadLevelOperation* added = Queue("Arena", LevelLoadMode::Additive);
+    RunUntilDone(*added);
+    log = TakeLog();
+    EXPECT_TRUE(Named(log, "array").empty());
+    added->Release();
 }
 
 TEST_F(LevelLoadingTest, LoadsQueuedInOneFrameIntegrateInOrderAndOneThatMustCompleteWaitsForAll)

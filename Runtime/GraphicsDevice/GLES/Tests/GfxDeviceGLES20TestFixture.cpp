@@ -13,15 +13,7 @@
 
 void GfxDeviceGLES20Test::UseFixedFunction()
 {
-    GfxDeviceGLES20& device = Device();
-    device.SetShadersThreadable(nullptr, nullptr, nullptr, nullptr);
-    TextureCombinersHandle none = device.CreateTextureCombiners(0, nullptr, nullptr, false, false);
-    device.SetTextureCombinersThreadable(none, nullptr, nullptr);
-    device.DeleteTextureCombiners(none);
-    device.SetFFLighting(false, false, kColorMatDisabled);
-    device.SetProjectionMatrix(Matrix4x4f::Identity());
-    device.SetViewMatrix(Matrix4x4f::Identity());
-    device.SetWorldMatrix(Matrix4x4f::Identity());
+    UseFixedFunctionOn(Device());
 }
 
 unsigned GfxDeviceGLES20Test::LinkProgram(const char* vertexSource, const char* fragmentSource,

@@ -186,3 +186,29 @@ unsigned GlesDeviceTest::LinkTestProgram(const char* vertexSource, const char* f
     EXPECT_TRUE(linked) << "the test program links";
     return program;
 }
+
+std::vector<float> GlesDeviceTest::ReadBufferFloats(unsigned buffer, size_t count)
+{
+    std::vector<float> out(count);
+    GlesFunctions& gl = Gl();
+    gl.glBindBuffer(GL_COPY_READ_BUFFER, buffer);
+    const void* mapped = gl.glMapBufferRange(GL_COPY_READ_BUFFER, 0, GLsizeiptr(count * sizeof(float)), GL_MAP_READ_BIT);
+    EXPECT_NE(mapped, nullptr);
+    if (mapped)
+        std::memcpy(out.data(), mapped, count * sizeof(float));
+    gl.glUnmapBuffer(GL_COPY_READ_BUFFER);
+    gl.glBindBuffer(GL_COPY_READ_BUFFER, 0);
+    return out;
+}
+
+void GlesDeviceTest::UseFixedFunctionOn(GfxThreadableDevice& device)
+{
+    device.SetShadersThreadable(nullptr, nullptr, nullptr, nullptr);
+    TextureCombinersHandle none = device.CreateTextureCombiners(0, nullptr, nullptr, false, false);
+    device.SetTextureCombinersThreadable(none, nullptr, nullptr);
+    device.DeleteTextureCombiners(none);
+    device.SetFFLighting(false, false, kColorMatDisabled);
+    device.SetProjectionMatrix(Matrix4x4f::Identity());
+    device.SetViewMatrix(Matrix4x4f::Identity());
+    device.SetWorldMatrix(Matrix4x4f::Identity());
+}

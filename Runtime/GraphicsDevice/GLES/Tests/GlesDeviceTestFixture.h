@@ -15,6 +15,7 @@
 #include <vector>
 
 class GfxDevice;
+class GfxThreadableDevice;
 
 // The argument texts of every recorded call of the GL function name.
 std::vector<std::string> RecordedArgumentsOf(const char* name);
@@ -55,6 +56,10 @@ protected:
     // A linked program of the two ES 3.0 sources; a compile or link error
     // fails the test with the driver's log.
     static unsigned LinkTestProgram(const char* vertexSource, const char* fragmentSource);
+    // The first count floats of the GL buffer named buffer (3.0 contexts).
+    static std::vector<float> ReadBufferFloats(unsigned buffer, size_t count);
+    // No programs or texture stages, no lighting, identity matrices.
+    static void UseFixedFunctionOn(GfxThreadableDevice& device);
 
     std::unique_ptr<GlesContext> m_Context;
     GfxDevice* m_GfxDevice = nullptr;

@@ -128,17 +128,7 @@ protected:
         EXPECT_NE(buffer, nullptr);
         if (!buffer)
             return {};
-        std::vector<float> out(size_t(kVerticesTFTest) * 10);
-        GlesFunctions& gl = Gl();
-        gl.glBindBuffer(GL_COPY_READ_BUFFER, buffer->GetName());
-        const void* mapped =
-            gl.glMapBufferRange(GL_COPY_READ_BUFFER, 0, GLsizeiptr(out.size() * sizeof(float)), GL_MAP_READ_BIT);
-        EXPECT_NE(mapped, nullptr);
-        if (mapped)
-            std::memcpy(out.data(), mapped, out.size() * sizeof(float));
-        gl.glUnmapBuffer(GL_COPY_READ_BUFFER);
-        gl.glBindBuffer(GL_COPY_READ_BUFFER, 0);
-        return out;
+        return ReadBufferFloats(buffer->GetName(), size_t(kVerticesTFTest) * 10);
     }
 
     std::unique_ptr<TransformFeedbackSkinningInfo> MakeInfo(int bonesPerVertex)
