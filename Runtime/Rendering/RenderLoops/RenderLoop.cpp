@@ -1,6 +1,8 @@
 #include "Runtime/Rendering/RenderLoops/RenderLoop.h"
 
 #include "Runtime/Rendering/RenderLoops/CameraRender.h"
+#include "Runtime/Rendering/RenderLoops/ForwardRenderLoop.h"
+#include "Runtime/Rendering/RenderLoops/RenderLoop_Local.h"
 #include "Runtime/Rendering/RenderLoops/VertexLitRenderLoop.h"
 
 #include "Runtime/Rendering/BaseRenderer.h"
@@ -8,6 +10,7 @@
 #include "Runtime/Rendering/CullResults.h"
 #include "Runtime/Rendering/DrawUtil.h"
 #include "Runtime/Rendering/RenderManager.h"
+#include "Runtime/Rendering/Renderable.h"
 
 #include "Runtime/Shaders/GrabPass.h"
 #include "Runtime/Shaders/Material.h"
@@ -129,6 +132,12 @@ void DrawReplacementRequests(std::vector<ReplacementRequest>& requests, Shader& 
     }
 }
 
+// The light pre-pass path's opaque part; objects it leaves over draw forward.
+void DoPrePassThenForward(RenderLoop& loop, const ActiveLights& lights, bool linear)
+{
+    DoForwardShaderRenderLoop(loop, loop.opaqueObjects, true, false, nullptr, lights, linear, true);
+}
+
 void PrepareFrame(RenderLoop& loop, bool skipRenderables, bool hasReplacement)
 {
     Camera& camera = *loop.camera;
@@ -142,6 +151,19 @@ void PrepareFrame(RenderLoop& loop, bool skipRenderables, bool hasReplacement)
     loop.transparentObjects.clear();
 }
 } // namespace
+
+void RunLoopRenderables(RenderManager::Renderables::const_iterator& next,
+                        const RenderManager::Renderables::const_iterator end, int first, int last, bool inclusive,
+                        const CullResults& results)
+{
+    for (; next != end; ++next)
+    {
+        if (inclusive ? next->first > last : next->first >= last)
+            break;
+        if (next->first >= first)
+            next->second->RenderRenderable(results);
+    }
+}
 
 RenderLoop* CreateRenderLoop(Camera& camera)
 {
@@ -226,11 +248,14 @@ void DoRenderLoop(RenderLoop& loop, int renderPath, CullResults& results, bool s
     BuildRenderObjectLists(loop, results);
     const bool linear = GetShaderActiveColorSpace() == 1;
 
-    // Forward and light pre-pass cameras render vertex lit until those loops exist.
-    (void)renderPath;
     loop.queueFirst = 0;
     loop.queueEnd = kTransparentQueueStart;
-    DoVertexLitRenderLoop(loop, loop.opaqueObjects, true, results.activeLights, linear, true);
+    if (renderPath == kRenderPathCodePrePass)
+        DoPrePassThenForward(loop, results.activeLights, linear);
+    else if (renderPath == kRenderPathCodeForward)
+        DoForwardShaderRenderLoop(loop, loop.opaqueObjects, true, false, nullptr, results.activeLights, linear, true);
+    else
+        DoVertexLitRenderLoop(loop, loop.opaqueObjects, true, results.activeLights, linear, true);
 
     if (linear)
         device.SetSRGBWrite(true);
@@ -241,7 +266,11 @@ void DoRenderLoop(RenderLoop& loop, int renderPath, CullResults& results, bool s
 
     loop.queueFirst = kTransparentQueueStart;
     loop.queueEnd = kQueueEnd;
-    DoVertexLitRenderLoop(loop, loop.transparentObjects, false, results.activeLights, linear, false);
+    if (renderPath == kRenderPathCodeVertexLit)
+        DoVertexLitRenderLoop(loop, loop.transparentObjects, false, results.activeLights, linear, false);
+    else
+        DoForwardShaderRenderLoop(loop, loop.transparentObjects, false, false, nullptr, results.activeLights, linear,
+                                  false);
 
     loop.cullResults = nullptr;
     loop.shadowCullData = nullptr;

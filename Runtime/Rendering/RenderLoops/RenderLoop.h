@@ -2,8 +2,7 @@
 // The per-camera render loop: turns a camera's culling results into an opaque
 // (queue up to 2500) and a transparent list of draw requests and runs the
 // loop of the camera's rendering path over them (opaque part, skybox,
-// after-opaque image filters, transparent part). Paths 1 and 2 render with
-// the vertex-lit loop until the forward and light pre-pass loops exist.
+// after-opaque image filters, transparent part).
 // Also the two replacement-shader draws chosen by a tag ("RenderType").
 //
 // One RenderLoop per camera, made on the camera's first render and freed

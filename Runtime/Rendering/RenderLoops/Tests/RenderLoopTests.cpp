@@ -246,6 +246,7 @@ TEST_F(RenderLoopTest, GlobalRequestsReachEveryCameraOfTheFrameOwnOnesOnlyTheirC
 TEST_F(RenderLoopTest, VertexLitPassesFollowTheLightmapState)
 {
     Camera& camera = MakeCamera();
+    camera.SetRenderingPath(0);
     Shader* lightmappedOnly = NewShader(
         "Shader \"L\" { SubShader { Pass { Tags { \"LIGHTMODE\" = \"VertexLM\" } } } }");
     Shader* both = NewShader("Shader \"B\" { SubShader { Pass { Tags { \"LIGHTMODE\" = \"Vertex\" } } "

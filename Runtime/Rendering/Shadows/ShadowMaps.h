@@ -1,0 +1,24 @@
+#pragma once
+// Rendering one light's shadow map for the current camera into a temporary
+// render texture (directional: up to four splits side by side; spot: one
+// perspective map; point: a cube map), with the world-to-shadow-texture
+// matrices receivers need. The caller returns the texture to the pool.
+// Main thread only.
+
+#include "Runtime/Core/Math/Matrix4x4f.h"
+#include "Runtime/Core/Math/MinMaxAABB.h"
+
+class RenderTexture;
+struct ActiveLight;
+struct ShadowCullData;
+
+// Null when the receiver bounds are empty, nothing casts, the device cannot
+// make the map or it does not fit.
+RenderTexture* RenderShadowMap(ShadowCullData& data, const ActiveLight& light, const MinMaxAABB& receiverBounds,
+                               Matrix4x4f outMatrices[4]);
+// Back to the temporary pool; null does nothing.
+void ReleaseShadowMap(RenderTexture* texture);
+// The texture's size in pixels (0 for null).
+void GetShadowMapSize(const RenderTexture* texture, int& width, int& height);
+// The texture as the global "_ShadowMapTexture".
+void SetShadowMapTexture(RenderTexture* texture);
