@@ -31,6 +31,17 @@ enum GfxReloadFlags : uint32_t
     kGfxReloadTextures = 1 << 2,       // every other texture is uploaded again
 };
 
+class RenderTexture;
+
+// The render textures the device renders into, as the texture area records
+// them (RenderTexture::SetActiveMRT); null entries mean the back buffer.
+struct ActiveRenderTextureRecord
+{
+    static constexpr int kMaxCount = 4;
+    RenderTexture* textures[kMaxCount] = {};
+    int count = 1;
+};
+
 class GfxDevice
 {
 public:
@@ -415,6 +426,20 @@ public:
     const GfxDeviceStats& GetFrameStats() const { return m_Stats; }
     const GfxDeviceStats& GetSavedStats() const { return m_SavedStats; }
 
+    // --- Render-texture bookkeeping (main thread; the texture area writes it).
+    ActiveRenderTextureRecord& GetActiveRenderTextures() { return m_ActiveRenderTextures; }
+    const ActiveRenderTextureRecord& GetActiveRenderTextures() const { return m_ActiveRenderTextures; }
+    // Bytes of every created render texture's surfaces.
+    int64_t GetRenderTextureMemory() const { return m_RenderTextureMemory; }
+    void AddRenderTextureMemory(int64_t bytes) { m_RenderTextureMemory += bytes; }
+    // Copies of the target into render textures (GrabPixels).
+    int GetGrabCount() const { return m_GrabCount; }
+    void CountGrab() { ++m_GrabCount; }
+    // Set by a back end whose render targets already have the back buffer's
+    // orientation: render textures then need no flipped projection. False here.
+    bool RendersToFlippedTargets() const { return m_RendersToFlippedTargets; }
+    void SetRendersToFlippedTargets(bool flipped) { m_RendersToFlippedTargets = flipped; }
+
     // The pending property block of SetMaterialProperties.
     const PropertyBlockEntry* GetPendingPropertyEntries(size_t& count) const;
     const float* GetPendingPropertyValues(size_t& count) const;
@@ -463,6 +488,10 @@ protected:
     RenderSurfaceHandle m_BackBufferColor;
     RenderSurfaceHandle m_BackBufferDepth;
     IntrusiveList<VBO> m_VBOList;
+    ActiveRenderTextureRecord m_ActiveRenderTextures;
+    int64_t m_RenderTextureMemory = 0;
+    int m_GrabCount = 0;
+    bool m_RendersToFlippedTargets = false;
 
 private:
     struct PendingPropertyBlock;

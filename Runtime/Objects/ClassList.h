@@ -107,7 +107,7 @@ KELTO_CLASS( 78, TagManager,                 GlobalGameManager,         Concrete
 KELTO_CLASS( 81, AudioListener,              AudioBehaviour,            Concrete, Pending) // audio
 KELTO_CLASS( 82, AudioSource,                AudioBehaviour,            Concrete, Pending) // audio
 KELTO_CLASS( 83, AudioClip,                  NamedObject,               Concrete, Pending) // audio
-KELTO_CLASS( 84, RenderTexture,              Texture,                   Concrete, Pending) // textures
+KELTO_CLASS( 84, RenderTexture,              Texture,                   Concrete, Textures) // textures
 KELTO_CLASS( 88, ParticleEmitter,            Component,                 Abstract, Pending) // particles
 KELTO_CLASS( 89, Cubemap,                    Texture2D,                 Concrete, Textures) // textures
 KELTO_CLASS( 90, Avatar,                     NamedObject,               Concrete, Pending) // animation

@@ -36,6 +36,12 @@ struct TextureServices
     // global texture passes; sprites refresh their render data.
     void (*reloadProceduralMaterials)(bool release, bool restore) = nullptr;
     void (*refreshAllSprites)() = nullptr;
+
+    // --- Rendering core: the back buffer's viewport from the render
+    // manager's window rectangle (absent: the viewport stays), and the pixel
+    // size of the current camera (false without one).
+    void (*applyWindowViewport)() = nullptr;
+    bool (*getCurrentCameraPixelSize)(int* width, int* height) = nullptr;
 };
 
 const TextureServices& GetTextureServices();

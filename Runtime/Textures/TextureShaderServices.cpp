@@ -1,6 +1,7 @@
 #include "Runtime/Textures/TextureShaderServices.h"
 
 #include "Runtime/Textures/BuiltinTextures.h"
+#include "Runtime/Textures/RenderTextureServices.h"
 #include "Runtime/Textures/Texture.h"
 #include "Runtime/Textures/TextureServices.h"
 
@@ -61,4 +62,5 @@ void InstallTextureShaderServices()
     textures.setTexEnvUVScale = &SetTexEnvUVScale;
     textures.setBuiltinTextureSlot = &SetBuiltinTextureSlot;
     SetTextureServices(textures);
+    InstallRenderTextureServices();
 }
