@@ -8,14 +8,22 @@
 #include "Runtime/Core/Math/Matrix4x4f.h"
 #include "Runtime/Core/Math/MinMaxAABB.h"
 
+#include <vector>
+
 class RenderTexture;
 struct ActiveLight;
+struct ShadowCaster;
+struct ShadowCasterPart;
 struct ShadowCullData;
 
 // Null when the receiver bounds are empty, nothing casts, the device cannot
 // make the map or it does not fit.
 RenderTexture* RenderShadowMap(ShadowCullData& data, const ActiveLight& light, const MinMaxAABB& receiverBounds,
                                Matrix4x4f outMatrices[4]);
+// Draws the casters whose split mask has splitIndex into the current
+// target, grouped by material state, then mesh, then near to far.
+void RenderShadowCasters(int splitIndex, const std::vector<ShadowCaster>& casters,
+                         const std::vector<ShadowCasterPart>& parts, const ShadowCullData& data);
 // Back to the temporary pool; null does nothing.
 void ReleaseShadowMap(RenderTexture* texture);
 // The texture's size in pixels (0 for null).
