@@ -22,8 +22,6 @@ class Shader;
 struct CullResults;
 struct VisibleNode;
 
-using RenderObjectList = std::vector<RenderObjectData>;
-
 struct RenderLoop
 {
     Camera* camera = nullptr;

@@ -72,7 +72,9 @@ struct CasterPlaneBuilder
             return;
         normal = normal / normalLength;
         float offset = -Dot(normal, end0);
-        if (Dot(normal, frustum[a].m_Normal) < 0)
+        // Toward the frustum: both planes' side (the first plane alone is
+        // perpendicular to the edge plane when the light runs along it).
+        if (Dot(normal, frustum[a].m_Normal + frustum[b].m_Normal) < 0)
         {
             normal = -normal;
             offset = -offset;

@@ -448,6 +448,8 @@ RenderTexture* RenderShadowMap(ShadowCullData& data, const ActiveLight& active, 
 
     const bool wireframe = device.GetWireframe();
     device.SetWireframe(false);
+    // The caller's target comes back afterwards (its viewport the caller sets).
+    RenderTexture* previousTarget = RenderTexture::GetActive();
     const float bias = light.GetShadowSettings().m_Bias;
     BuiltinShaderParamValues& values = device.GetBuiltinParamValues();
     const ColorRGBA white(1, 1, 1, 1);
@@ -552,6 +554,7 @@ RenderTexture* RenderShadowMap(ShadowCullData& data, const ActiveLight& active, 
             RenderShadowCasters(0, casters, parts, data);
         }
     }
+    RenderTexture::SetActive(previousTarget);
     device.SetWireframe(wireframe);
     return texture;
 }
