@@ -2,6 +2,7 @@
 
 #include "Runtime/Rendering/RenderLoops/CameraRender.h"
 #include "Runtime/Rendering/RenderLoops/ForwardRenderLoop.h"
+#include "Runtime/Rendering/RenderLoops/PrePassRenderLoop.h"
 #include "Runtime/Rendering/RenderLoops/RenderLoop_Local.h"
 #include "Runtime/Rendering/RenderLoops/VertexLitRenderLoop.h"
 
@@ -23,7 +24,10 @@
 #include "Runtime/GraphicsDevice/GfxDevice.h"
 #include "Runtime/GraphicsDevice/GfxDeviceSetup.h"
 
+#include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/Texture.h"
+
+#include "Runtime/GraphicsDevice/GraphicsCaps.h"
 
 #include "Runtime/Objects/PPtr.h"
 
@@ -133,9 +137,14 @@ void DrawReplacementRequests(std::vector<ReplacementRequest>& requests, Shader& 
 }
 
 // The light pre-pass path's opaque part; objects it leaves over draw forward.
-void DoPrePassThenForward(RenderLoop& loop, const ActiveLights& lights, bool linear)
+void DoPrePassThenForward(RenderLoop& loop, const ActiveLights& lights, bool linear, PrePassOutputs& out)
 {
-    DoForwardShaderRenderLoop(loop, loop.opaqueObjects, true, false, nullptr, lights, linear, true);
+    DoPrePassRenderLoop(loop, loop.opaqueObjects, out, lights, linear);
+    if (out.leftOvers.empty())
+        return;
+    DoForwardShaderRenderLoop(loop, out.leftOvers, true, true, out.screenShadow, lights, linear, false);
+    RenderForwardObjectsIntoDepthTextures(*loop.camera, out.depthTarget, out.depthNormals, out.leftOvers,
+                                          out.depthTargetOwnsDepth, true, true);
 }
 
 void PrepareFrame(RenderLoop& loop, bool skipRenderables, bool hasReplacement)
@@ -250,8 +259,9 @@ void DoRenderLoop(RenderLoop& loop, int renderPath, CullResults& results, bool s
 
     loop.queueFirst = 0;
     loop.queueEnd = kTransparentQueueStart;
+    PrePassOutputs prePass;
     if (renderPath == kRenderPathCodePrePass)
-        DoPrePassThenForward(loop, results.activeLights, linear);
+        DoPrePassThenForward(loop, results.activeLights, linear, prePass);
     else if (renderPath == kRenderPathCodeForward)
         DoForwardShaderRenderLoop(loop, loop.opaqueObjects, true, false, nullptr, results.activeLights, linear, true);
     else
@@ -272,6 +282,8 @@ void DoRenderLoop(RenderLoop& loop, int renderPath, CullResults& results, bool s
         DoForwardShaderRenderLoop(loop, loop.transparentObjects, false, false, nullptr, results.activeLights, linear,
                                   false);
 
+    RenderForwardObjectsIntoDepthTextures(*loop.camera, prePass.depthTarget, prePass.depthNormals,
+                                          loop.transparentObjects, prePass.depthTargetOwnsDepth, false, false);
     loop.cullResults = nullptr;
     loop.shadowCullData = nullptr;
     device.SetWireframe(wireframe);
@@ -295,6 +307,36 @@ void ReleaseTemporaryTargets(RenderLoop& loop)
 }
 
 void RunImageFilters(RenderLoop&, int32_t, bool) {}
+
+void RenderForwardObjectsIntoDepthTextures(Camera& camera, RenderTexture* depthTexture, RenderTexture* depthNormals,
+                                           const RenderObjectList& objects, bool useOwnDepth, bool skipDepthTexture,
+                                           bool plainSetup)
+{
+    if (!depthTexture || objects.empty())
+        return;
+    const int setupFlags = plainSetup ? kRenderFlagSetTargets : kRenderFlagSetTargets | kRenderFlagSecondFilterTarget;
+    const RenderSurfaceHandle cameraDepth = GetCameraTargetDepthSurface(camera);
+    if (g_GraphicsCaps.hasDepthStencilRenderTexture && !skipDepthTexture && (camera.GetDepthTextureMode() & 1))
+    {
+        Shader* shader = FindHiddenShader("Hidden/Camera-DepthTexture", "Camera-DepthTexture.shader");
+        if (shader && shader->IsSupported())
+        {
+            SetColorWithDepthActive(depthTexture, useOwnDepth ? depthTexture->GetDepthSurface() : cameraDepth, 0);
+            RenderQueueShaderReplacement(objects, *shader, "RenderType");
+            camera.SetupRender(setupFlags);
+        }
+    }
+    if (depthNormals && (camera.GetDepthTextureMode() & 2))
+    {
+        Shader* shader = FindHiddenShader("Hidden/Camera-DepthNormalTexture", "Camera-DepthNormalTexture.shader");
+        if (shader && shader->IsSupported())
+        {
+            SetColorWithDepthActive(depthNormals, cameraDepth, 0);
+            RenderQueueShaderReplacement(objects, *shader, "RenderType");
+            camera.SetupRender(setupFlags);
+        }
+    }
+}
 
 void RenderSceneShaderReplacement(const std::vector<VisibleNode>& nodes, Shader& shader, const char* tag)
 {

@@ -73,5 +73,13 @@ void RunImageFilters(RenderLoop& loop, int32_t targetTextureID, bool afterOpaque
 // shader's subshader that has the same tag value as the material's shader
 // (subshader 0 for an empty tag); slots whose shader lacks the tag, or whose
 // value no replacement subshader has, are left out.
+// After the light pre-pass: draws objects into the camera's depth (and
+// depth-normals) textures with the hidden depth shaders; nothing without a
+// depth texture or objects.
+class RenderTexture;
+void RenderForwardObjectsIntoDepthTextures(Camera& camera, RenderTexture* depthTexture, RenderTexture* depthNormals,
+                                           const RenderObjectList& objects, bool useOwnDepth, bool skipDepthTexture,
+                                           bool plainSetup);
+
 void RenderSceneShaderReplacement(const std::vector<VisibleNode>& nodes, Shader& shader, const char* tag);
 void RenderQueueShaderReplacement(const RenderObjectList& objects, Shader& shader, const char* tag);

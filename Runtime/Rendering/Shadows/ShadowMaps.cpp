@@ -1,7 +1,10 @@
 #include "Runtime/Rendering/Shadows/ShadowMaps.h"
 
+#include "Runtime/Rendering/RenderLoops/RenderLoop_Local.h"
+
 #include "Runtime/Rendering/Shadows/CullingOutput.h"
 #include "Runtime/Rendering/Shadows/ShadowCasters.h"
+#include "Runtime/Rendering/Shadows/ShadowKeywords.h"
 #include "Runtime/Rendering/Shadows/ShadowMapLayout.h"
 
 #include "Runtime/Rendering/ActiveLights.h"
@@ -9,6 +12,7 @@
 #include "Runtime/Rendering/Camera.h"
 #include "Runtime/Rendering/DrawUtil.h"
 #include "Runtime/Rendering/Light.h"
+#include "Runtime/Rendering/RenderManager.h"
 #include "Runtime/Rendering/RendererScene.h"
 #include "Runtime/Rendering/RenderingServices.h"
 
@@ -43,6 +47,17 @@ constexpr int kShadowMapFilterPoint = 0;
 constexpr int kShadowMapFilterBilinear = 1;
 const FastPropertyName s_ShadowProjectionParams("_ShadowProjectionParams");
 const FastPropertyName s_ShadowMapTexture("_ShadowMapTexture");
+const FastPropertyName s_ShadowBlurParams("kelto_ShadowBlurParams");
+const FastPropertyName s_BlurMainTex("_MainTex");
+const FastPropertyName s_BlurOffsets[8] = {
+    FastPropertyName("_BlurOffsets0"), FastPropertyName("_BlurOffsets1"), FastPropertyName("_BlurOffsets2"),
+    FastPropertyName("_BlurOffsets3"), FastPropertyName("_BlurOffsets4"), FastPropertyName("_BlurOffsets5"),
+    FastPropertyName("_BlurOffsets6"), FastPropertyName("_BlurOffsets7")};
+constexpr float kBlurDisc[8][2] = {{-0.957152f, -0.387798f}, {-0.799006f, 0.953368f},  {0.940856f, 0.726248f},
+                                   {0.59923f, -0.8810998f},  {-0.288248f, -0.8555254f}, {0.038728f, 0.890072f},
+                                   {0.9541f, -0.130284f},    {-0.455428f, 0.317178f}};
+int32_t s_PlainBlurMaterial = 0;
+int32_t s_RotatedBlurMaterial = 0;
 
 // Rotation rows of the six cube face views.
 constexpr float kCubeFaceBasis[6][3][3] = {
@@ -578,4 +593,42 @@ void SetShadowMapTexture(RenderTexture* texture)
 {
     if (Shadewright::PropertySheet* global = Shadewright::GetGlobalPropertySheet())
         global->SetTexture(s_ShadowMapTexture.index, texture);
+}
+
+RenderTexture* BlurScreenShadows(RenderTexture* input, float cameraFar, float softness, float softnessFade)
+{
+    GfxDevice& device = GetGfxDevice();
+    if (Shadewright::PropertySheet* global = Shadewright::GetGlobalPropertySheet())
+        global->SetVectorXYZW(s_ShadowBlurParams.index, 0.2f / cameraFar, 4 * softnessFade / cameraFar, 0, 0);
+    input->SetFilterMode(kShadowMapFilterPoint);
+    Kelto::Material* plain =
+        GetHiddenShaderMaterial(s_PlainBlurMaterial, "Hidden/Shadow-ScreenBlur", "Shadow-ScreenBlur.shader");
+    Kelto::Material* rotated = GetHiddenShaderMaterial(s_RotatedBlurMaterial, "Hidden/Shadow-ScreenBlurRotated",
+                                                       "Shadow-ScreenBlurRotated.shader");
+    Kelto::Material* material = plain;
+    if (rotated && rotated->GetShader() && rotated->GetShader()->IsSupported())
+    {
+        material = rotated;
+        softness *= 0.8f;
+    }
+    TemporaryRenderTexturePool* pool = GetTemporaryRenderTexturePool();
+    RenderTexture* output = material && pool ? pool->Get(-1, -1, 0, RenderTexture::kFormatARGB32, 0, 0, 1) : nullptr;
+    if (!output)
+        return input;
+    const bool wireframe = device.GetWireframe();
+    device.SetWireframe(false);
+    RenderTexture::SetActive(output);
+    device.Clear(kGfxClearColor, ColorRGBA(1, 0, 1, 0), 1.0f, 0);
+    const RectInt viewport = GetRenderManager().GetCurrentViewport();
+    const float radius = softness * GetShadowBlurScale(float(viewport.width), float(viewport.height));
+    const float ox = radius * input->GetTexelSizeX(), oy = radius * input->GetTexelSizeY();
+    for (int i = 0; i < 8; ++i)
+    {
+        material->SetColor(s_BlurOffsets[i].index, ColorRGBA(ox * kBlurDisc[i][0], oy * kBlurDisc[i][1], 0, 0));
+    }
+    material->SetTexture(s_BlurMainTex.index, input);
+    DrawFullScreenPass(*material, 0);
+    device.SetWireframe(wireframe);
+    pool->Release(input);
+    return output;
 }

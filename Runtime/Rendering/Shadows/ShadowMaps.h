@@ -24,6 +24,9 @@ RenderTexture* RenderShadowMap(ShadowCullData& data, const ActiveLight& light, c
 // target, grouped by material state, then mesh, then near to far.
 void RenderShadowCasters(int splitIndex, const std::vector<ShadowCaster>& casters,
                          const std::vector<ShadowCasterPart>& parts, const ShadowCullData& data);
+// Blurs a screen-space shadow texture (soft shadows): returns the blurred
+// texture and releases input; input itself when the blur shader is missing.
+RenderTexture* BlurScreenShadows(RenderTexture* input, float cameraFar, float softness, float softnessFade);
 // Back to the temporary pool; null does nothing.
 void ReleaseShadowMap(RenderTexture* texture);
 // The texture's size in pixels (0 for null).
