@@ -184,7 +184,7 @@ RenderTexture* RenderPrePassLightShadows(PrePassLightContext& context, const Act
         SetShadowsKeywords(kLightDirectional, shadowType, false, false);
         Kelto::Material* collector = GetHiddenShaderMaterial(s_CollectorMaterial, "Hidden/Internal-PrePassCollectShadows",
                                                              "Internal-PrePassCollectShadows.shader");
-        RenderTexture* screen = collector ? GetScreenTemporary(0, RenderTexture::kFormatARGB32) : nullptr;
+        RenderTexture* screen = collector ? GetScreenTemporary(context.camera, 0, RenderTexture::kFormatARGB32) : nullptr;
         if (screen)
         {
             RenderTexture::SetActive(screen);
@@ -244,7 +244,7 @@ RenderTexture* RenderPrePassLight(PrePassLightContext& context, const ActiveLigh
     if (!context.lightBuffer)
     {
         const int format = context.camera.GetUsingHDR() ? RenderTexture::kFormatDefaultHDR : RenderTexture::kFormatDefault;
-        context.lightBuffer = GetScreenTemporary(0, format);
+        context.lightBuffer = GetScreenTemporary(context.camera, 0, format);
         if (!context.lightBuffer || !context.lightBuffer->Create())
             return nullptr;
         SetColorWithDepthActive(context.lightBuffer, context.depthSurface, 4);

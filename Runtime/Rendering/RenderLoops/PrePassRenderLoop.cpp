@@ -115,9 +115,18 @@ RenderTexture* RenderPrePassBase(RenderLoop& loop, RenderObjectList& objects, Pr
     GfxDevice& device = GetGfxDevice();
     Camera& camera = *loop.camera;
     GfxStencilState* stencil = PrePassBaseStencil();
-    RenderTexture* normals = GetScreenTemporary(0, RenderTexture::kFormatDefault);
+    RenderTexture* normals = GetScreenTemporary(camera, 0, RenderTexture::kFormatDefault);
+    if (normals && !normals->Create())
+    {
+        GetTemporaryRenderTexturePool()->Release(normals);
+        normals = nullptr;
+    }
     if (!normals)
+    {
+        // Without a normals texture nothing can be lit here: all draw forward.
+        out.leftOvers = objects;
         return nullptr;
+    }
     const bool clearsNothing = camera.GetClearFlags() == kClearNothing;
     SetColorWithDepthActive(normals, GetCameraTargetDepthSurface(camera), clearsNothing ? 4 : 12);
     AddTemporaryTarget(loop, normals->GetInstanceID());
@@ -399,11 +408,13 @@ Kelto::Material* GetHiddenShaderMaterial(int32_t& keptID, const char* name, cons
     return material;
 }
 
-RenderTexture* GetScreenTemporary(int depthFormat, int colorFormat)
+RenderTexture* GetScreenTemporary(Camera& camera, int depthFormat, int colorFormat)
 {
     TemporaryRenderTexturePool* pool = GetTemporaryRenderTexturePool();
+    const Rectf rect = camera.GetScreenViewportRect();
+    const int width = std::max(1, int(std::lround(rect.width))), height = std::max(1, int(std::lround(rect.height)));
     RenderTexture* texture =
-        pool ? pool->Get(0, 0, depthFormat, colorFormat, 0, TemporaryRenderTexturePool::kReadWriteDefault, 1)
+        pool ? pool->Get(width, height, depthFormat, colorFormat, 0, TemporaryRenderTexturePool::kReadWriteDefault, 1)
              : nullptr;
     if (texture)
         texture->SetFilterMode(kPrePassPointFilter);
@@ -486,6 +497,11 @@ void DoPrePassRenderLoop(RenderLoop& loop, RenderObjectList& objects, PrePassOut
     receiverBounds.Init();
     RenderTexture* normals = RenderPrePassBase(loop, objects, out, layerTable, receiverBounds);
     out.depthTarget = normals;
+    if (!normals)
+    {
+        Shadewright::SetPassStencilEnabled(true);
+        return;
+    }
 
     RenderTexture* depthTexture = GetCameraTargetTexture(camera);
     RenderTexture* depthColor = normals;
@@ -493,7 +509,7 @@ void DoPrePassRenderLoop(RenderLoop& loop, RenderObjectList& objects, PrePassOut
     const int renderer = device.GetRenderer();
     if (renderer == kGfxRendererGLES20 || renderer == kGfxRendererGLES20Alt)
     {
-        RenderTexture* depth = GetScreenTemporary(2, RenderTexture::kFormatDepth);
+        RenderTexture* depth = GetScreenTemporary(camera, 2, RenderTexture::kFormatDepth);
         if (depth && depth->Create())
         {
             RenderTexture::SetActive(depth);
@@ -531,7 +547,7 @@ void DoPrePassRenderLoop(RenderLoop& loop, RenderObjectList& objects, PrePassOut
     RenderLeftOversIntoDepth(loop, out, depthColor, depthSurface, activeLights);
     if (renderer == kGfxRendererGLES30)
     {
-        RenderTexture* depth = GetScreenTemporary(2, RenderTexture::kFormatDepth);
+        RenderTexture* depth = GetScreenTemporary(camera, 2, RenderTexture::kFormatDepth);
         if (depth && depth->Create())
         {
             AddTemporaryTarget(loop, depth->GetInstanceID());
@@ -554,7 +570,7 @@ void DoPrePassRenderLoop(RenderLoop& loop, RenderObjectList& objects, PrePassOut
         Kelto::Material* combine = GetHiddenShaderMaterial(s_CombineDepthNormalsMaterial,
                                                            "Hidden/Internal-CombineDepthNormals",
                                                            "Internal-CombineDepthNormals.shader");
-        RenderTexture* depthNormals = combine ? GetScreenTemporary(0, RenderTexture::kFormatARGB32) : nullptr;
+        RenderTexture* depthNormals = combine ? GetScreenTemporary(camera, 0, RenderTexture::kFormatARGB32) : nullptr;
         if (depthNormals)
         {
             RenderTexture::SetActive(depthNormals);

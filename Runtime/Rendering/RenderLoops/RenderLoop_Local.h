@@ -35,7 +35,7 @@ Shader* FindHiddenShader(const char* name, const char* builtinFile);
 // One kept material per hidden shader (hide flags 13); null without the shader.
 Kelto::Material* GetHiddenShaderMaterial(int32_t& keptID, const char* name, const char* builtinFile);
 // A screen-sized temporary render texture, point filtered.
-RenderTexture* GetScreenTemporary(int depthFormat, int colorFormat);
+RenderTexture* GetScreenTemporary(Camera& camera, int depthFormat, int colorFormat);
 
 class Matrix4x4f;
 // Projection 0..1 x 0..1 (near, far), identity view and world; the device's

@@ -612,14 +612,16 @@ RenderTexture* BlurScreenShadows(RenderTexture* input, float cameraFar, float so
         softness *= 0.8f;
     }
     TemporaryRenderTexturePool* pool = GetTemporaryRenderTexturePool();
-    RenderTexture* output = material && pool ? pool->Get(-1, -1, 0, RenderTexture::kFormatARGB32, 0, 0, 1) : nullptr;
+    const RectInt viewport = GetRenderManager().GetCurrentViewport();
+    RenderTexture* output = material && pool ? pool->Get(std::max(1, viewport.width), std::max(1, viewport.height), 0,
+                                                         RenderTexture::kFormatARGB32, 0, 0, 1)
+                                             : nullptr;
     if (!output)
         return input;
     const bool wireframe = device.GetWireframe();
     device.SetWireframe(false);
     RenderTexture::SetActive(output);
     device.Clear(kGfxClearColor, ColorRGBA(1, 0, 1, 0), 1.0f, 0);
-    const RectInt viewport = GetRenderManager().GetCurrentViewport();
     const float radius = softness * GetShadowBlurScale(float(viewport.width), float(viewport.height));
     const float ox = radius * input->GetTexelSizeX(), oy = radius * input->GetTexelSizeY();
     for (int i = 0; i < 8; ++i)
