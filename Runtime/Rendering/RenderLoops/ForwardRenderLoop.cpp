@@ -432,13 +432,7 @@ void SetupShadowReceiverForLight(Camera& camera, const Light& light, RenderTextu
     values.vectors[kShaderVecLightmapFade] = shadowData;
     values.vectors[kShaderVecLightShadowData] = shadowData;
     values.vectors[kShaderVecShadowFadeCenterAndType] = fadeCenter;
-    int width = 0, height = 0;
-    GetShadowMapSize(shadowMap, width, height);
-    const float x = width > 0 ? 0.5f / float(width) : 0, y = height > 0 ? 0.5f / float(height) : 0;
-    values.vectors[kShaderVecShadowOffsets0 + 0] = Vector4f(-x, -y, 0, 0);
-    values.vectors[kShaderVecShadowOffsets0 + 1] = Vector4f(x, -y, 0, 0);
-    values.vectors[kShaderVecShadowOffsets0 + 2] = Vector4f(-x, y, 0, 0);
-    values.vectors[kShaderVecShadowOffsets0 + 3] = Vector4f(x, y, 0, 0);
+    SetShadowMapOffsets(shadowMap);
 }
 
 void DoForwardShaderRenderLoop(RenderLoop& loop, const RenderObjectList& objects, bool opaque, bool afterPrePass,
@@ -535,6 +529,10 @@ void DoForwardShaderRenderLoop(RenderLoop& loop, const RenderObjectList& objects
 
         if (lightMode == Shadewright::kLightModeForwardAdd)
         {
+            // Collected draws go out under their own pass before this one
+            // replaces it, and the next base pass sets its pass up again.
+            batch.Flush();
+            previous = ForwardDrawState();
             for (int i = 0; i < block.addLightCount; ++i)
             {
                 const ActiveLight& active = *block.GetLights()[i];

@@ -218,13 +218,7 @@ RenderTexture* RenderPrePassLightShadows(PrePassLightContext& context, const Act
     }
     else if (light.GetType() == kLightSpot)
         values.matrices[kShaderMatWorld2Shadow] = matrices[0];
-    int width = 0, height = 0;
-    GetShadowMapSize(texture, width, height);
-    const float x = width > 0 ? 0.5f / float(width) : 0, y = height > 0 ? 0.5f / float(height) : 0;
-    values.vectors[kShaderVecShadowOffsets0 + 0] = Vector4f(-x, -y, 0, 0);
-    values.vectors[kShaderVecShadowOffsets0 + 1] = Vector4f(x, -y, 0, 0);
-    values.vectors[kShaderVecShadowOffsets0 + 2] = Vector4f(-x, y, 0, 0);
-    values.vectors[kShaderVecShadowOffsets0 + 3] = Vector4f(x, y, 0, 0);
+    SetShadowMapOffsets(texture);
     context.material.SetTexture(s_ShadowMapTextureName.index, texture);
     SetColorWithDepthActive(context.lightBuffer, context.depthSurface, 0);
     device.SetViewMatrix(savedView);

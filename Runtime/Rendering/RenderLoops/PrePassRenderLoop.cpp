@@ -77,6 +77,20 @@ struct PrePassBatchState
     Vector4f lightmapST = Vector4f(0, 0, 0, 0);
 };
 
+// Static-batched neighbours share a set-up; the final phase also needs equal
+// lightmaps and a LOD fade equal within 0.000001 (the base phase: 0.0625).
+bool SamePrePassBatch(const PrePassBatchState& a, const PrePassBatchState& b, bool finalPhase)
+{
+    if (a.transformType != b.transformType || a.material != b.material || a.shader != b.shader ||
+        a.subShader != b.subShader || a.propertyBlockHash != b.propertyBlockHash ||
+        std::fabs(a.inverseScale - b.inverseScale) >= 0.000001f)
+        return false;
+    if (!finalPhase)
+        return std::fabs(a.lodFade - b.lodFade) < 0.0625f;
+    return a.lightmapIndex == b.lightmapIndex && a.lightmapST == b.lightmapST &&
+           std::fabs(a.lodFade - b.lodFade) < 0.000001f;
+}
+
 int PrePassSubShader(const RenderObjectData& object)
 {
     if (object.subShaderIndex != -1)
@@ -169,12 +183,7 @@ RenderTexture* RenderPrePassBase(RenderLoop& loop, RenderObjectList& objects, Pr
         }
         PrePassBatchState state{node.transformInfo.transformType, object.material, object.shader, subShader,
                                 renderer.m_CustomPropertiesHash, node.transformInfo.invScale, node.lodFade};
-        const bool batched = object.staticBatchIndex != 0 && state.transformType == previous.transformType &&
-                             state.material == previous.material && state.shader == previous.shader &&
-                             state.subShader == previous.subShader &&
-                             state.propertyBlockHash == previous.propertyBlockHash &&
-                             std::fabs(state.inverseScale - previous.inverseScale) < 0.000001f &&
-                             std::fabs(state.lodFade - previous.lodFade) < 0.0625f;
+        const bool batched = object.staticBatchIndex != 0 && SamePrePassBatch(state, previous, false);
         if (!batched)
         {
             batch.Flush();
@@ -268,13 +277,7 @@ void RenderPrePassFinal(RenderLoop& loop, RenderObjectList& objects, RenderTextu
         PrePassBatchState state{node.transformInfo.transformType, object.material, object.shader, subShader,
                                 renderer.m_CustomPropertiesHash, node.transformInfo.invScale, node.lodFade,
                                 object.lightmapIndex, st};
-        const bool batched = object.staticBatchIndex != 0 && state.transformType == previous.transformType &&
-                             state.material == previous.material && state.shader == previous.shader &&
-                             state.subShader == previous.subShader &&
-                             state.propertyBlockHash == previous.propertyBlockHash &&
-                             state.lightmapIndex == previous.lightmapIndex && state.lightmapST == previous.lightmapST &&
-                             std::fabs(state.inverseScale - previous.inverseScale) < 0.000001f &&
-                             std::fabs(state.lodFade - previous.lodFade) < 0.000001f;
+        const bool batched = object.staticBatchIndex != 0 && SamePrePassBatch(state, previous, true);
         if (!batched)
         {
             batch.Flush();

@@ -583,10 +583,14 @@ void ReleaseShadowMap(RenderTexture* texture)
     }
 }
 
-void GetShadowMapSize(const RenderTexture* texture, int& width, int& height)
+void SetShadowMapOffsets(const RenderTexture* texture)
 {
-    width = texture ? texture->GetWidth() : 0;
-    height = texture ? texture->GetHeight() : 0;
+    Vector4f* v = GetGfxDevice().GetBuiltinParamValues().vectors;
+    const float x = texture ? 0.5f / float(texture->GetWidth()) : 0, y = texture ? 0.5f / float(texture->GetHeight()) : 0;
+    v[kShaderVecShadowOffsets0 + 0] = Vector4f(-x, -y, 0, 0);
+    v[kShaderVecShadowOffsets0 + 1] = Vector4f(x, -y, 0, 0);
+    v[kShaderVecShadowOffsets0 + 2] = Vector4f(-x, y, 0, 0);
+    v[kShaderVecShadowOffsets0 + 3] = Vector4f(x, y, 0, 0);
 }
 
 void SetShadowMapTexture(RenderTexture* texture)

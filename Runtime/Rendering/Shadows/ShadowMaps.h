@@ -29,7 +29,8 @@ void RenderShadowCasters(int splitIndex, const std::vector<ShadowCaster>& caster
 RenderTexture* BlurScreenShadows(RenderTexture* input, float cameraFar, float softness, float softnessFade);
 // Back to the temporary pool; null does nothing.
 void ReleaseShadowMap(RenderTexture* texture);
-// The texture's size in pixels (0 for null).
-void GetShadowMapSize(const RenderTexture* texture, int& width, int& height);
+// "_ShadowOffsets0..3": half a texel of the texture in the four diagonal
+// directions (zero for null).
+void SetShadowMapOffsets(const RenderTexture* texture);
 // The texture as the global "_ShadowMapTexture".
 void SetShadowMapTexture(RenderTexture* texture);

@@ -20,6 +20,7 @@
 #include "Runtime/Rendering/IntermediateRenderer.h"
 #include "Runtime/Rendering/IntermediateRenderers.h"
 #include "Runtime/Rendering/Light.h"
+#include "Runtime/Rendering/Testing/RenderingTestSupport.h"
 #include "Runtime/Rendering/RenderingServices.h"
 
 #include "Runtime/Meshes/Mesh.h"
@@ -90,13 +91,7 @@ protected:
         std::string error;
         m_Camera = static_cast<Camera*>(Kelto::AddComponent(*go, Camera::kClassID, &error));
         m_Camera->SetClearFlags(kClearSolidColor);
-        m_Mesh = KELTO_NEW(Mesh, kMemBaseObject)(kMemBaseObject, kRegisterNow);
-        Object::AssignRuntimeInstanceID(m_Mesh);
-        m_Mesh->ResetToDefaults();
-        const Vector3f vertices[3] = {{-1, -1, 0}, {1, -1, 0}, {0, 1, 0}};
-        m_Mesh->SetVertices(vertices, 3);
-        const int32_t triangle[3] = {0, 1, 2};
-        m_Mesh->SetTriangles(triangle, 3, 0, 0);
+        m_Mesh = NewTestTriangleMesh();
         m_Loop = CreateRenderLoop(*m_Camera);
     }
 
@@ -331,6 +326,28 @@ TEST_F(ForwardLoopTest, NoCasterGivesNoMapAndTheCameraIsStillCleared)
                               true);
     EXPECT_GE(Device().CountCalls("Clear"), 1) << Device().GetCallsText();
     EXPECT_EQ(GetTemporaryRenderTexturePool()->GetTakenCount(), 0u);
+}
+
+// The base draw leaves the batch under its own pass before the additive
+// pass (with its blending) is set.
+TEST_F(ForwardLoopTest, BaseDrawPrecedesTheAdditivePass)
+{
+    AddObject("Shader \"BA\" { SubShader { Pass { Tags { \"LIGHTMODE\" = \"ForwardBase\" } } "
+              "Pass { Tags { \"LIGHTMODE\" = \"ForwardAdd\" } Blend One One } } }",
+              Vector3f(0, 0, 5));
+    AddLight(kLightPoint, Vector3f(0, 0, 4), 5, false);
+    Prepare(false);
+    m_Camera->SetupRender(kRenderFlagSetTargets);
+    Device().ClearCalls();
+    DoForwardShaderRenderLoop(*m_Loop, m_Loop->opaqueObjects, true, false, nullptr, m_Results.activeLights, false,
+                              false);
+    const std::string calls = Device().GetCallsText();
+    const size_t firstDraw = calls.find("\nDraw(");
+    const size_t additiveBlend = calls.find("SetBlendState(blend#2");
+    ASSERT_NE(firstDraw, std::string::npos) << calls;
+    ASSERT_NE(additiveBlend, std::string::npos) << calls;
+    EXPECT_LT(firstDraw, additiveBlend) << calls;
+    EXPECT_EQ(Device().CountCalls("Draw"), 2);
 }
 
 TEST_F(ForwardLoopTest, ShadowMapCases)

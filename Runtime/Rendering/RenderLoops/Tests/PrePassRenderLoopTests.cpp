@@ -12,6 +12,7 @@
 #include "Runtime/Rendering/IntermediateRenderer.h"
 #include "Runtime/Rendering/IntermediateRenderers.h"
 #include "Runtime/Rendering/Light.h"
+#include "Runtime/Rendering/Testing/RenderingTestSupport.h"
 
 #include "Runtime/Meshes/Mesh.h"
 
@@ -111,13 +112,7 @@ protected:
         Kelto::GameObject* go = Kelto::CreateGameObjectWithName("camera");
         std::string error;
         m_Camera = static_cast<Camera*>(Kelto::AddComponent(*go, Camera::kClassID, &error));
-        m_Mesh = KELTO_NEW(Mesh, kMemBaseObject)(kMemBaseObject, kRegisterNow);
-        Object::AssignRuntimeInstanceID(m_Mesh);
-        m_Mesh->ResetToDefaults();
-        const Vector3f vertices[3] = {{-1, -1, 0}, {1, -1, 0}, {0, 1, 0}};
-        m_Mesh->SetVertices(vertices, 3);
-        const int32_t triangle[3] = {0, 1, 2};
-        m_Mesh->SetTriangles(triangle, 3, 0, 0);
+        m_Mesh = NewTestTriangleMesh();
         m_Loop = CreateRenderLoop(*m_Camera);
     }
 
