@@ -25,6 +25,7 @@
 #include "Runtime/Player/QualitySettings.h"
 
 #include "Runtime/Rendering/DrawUtil.h"
+#include "Runtime/Rendering/RenderingServices.h"
 #include "Runtime/Rendering/RenderLoops/FrameRenderServices.h"
 
 #include "Runtime/Scripting/RenderingBindings/RenderingBindings.h"
@@ -109,6 +110,42 @@ bool IsQuitRequested()
     const InputManager* input = GetInputManager();
     return input && input->GetQuitRequested();
 }
+const QualitySetting* CurrentQualityLevel()
+{
+    const QualitySettings* quality = GetQualitySettingsPtr();
+    return quality && !quality->GetLevels().empty() ? &quality->GetCurrent() : nullptr;
+}
+
+// What the render loops and shadows read of the current quality level.
+void InstallQualityRenderingServices()
+{
+    RenderingServices services = GetRenderingServices();
+    services.getShadows = [] {
+        const QualitySetting* level = CurrentQualityLevel();
+        return level ? level->shadows : 0;
+    };
+    services.getShadowDistance = [] {
+        const QualitySetting* level = CurrentQualityLevel();
+        return level ? level->shadowDistance : 15.0f;
+    };
+    services.getShadowResolution = [] {
+        const QualitySetting* level = CurrentQualityLevel();
+        return level ? level->shadowResolution : 0;
+    };
+    services.getShadowProjection = [] {
+        const QualitySetting* level = CurrentQualityLevel();
+        return level ? level->shadowProjection : 1;
+    };
+    services.getShadowCascades = [] {
+        const QualitySetting* level = CurrentQualityLevel();
+        return level ? level->shadowCascades : 1;
+    };
+    services.getPixelLightCount = [] {
+        const QualitySetting* level = CurrentQualityLevel();
+        return level ? level->pixelLightCount : 0;
+    };
+    SetRenderingServices(services);
+}
 } // namespace
 
 [[noreturn]] void ExitWithStartupFailure(const char* what)
@@ -148,6 +185,7 @@ void EngineInitNoGraphics(const char* bundlePath)
     InstallIMGUIServices();
     InstallTextComponentsServices();
     InstallFrameRenderServices();
+    InstallQualityRenderingServices();
     InstallSpriteBatching();
     InstallProceduralServices();
     SetQualityPassOptionsSource([] {

@@ -15,6 +15,7 @@
 #include "Runtime/Rendering/RendererScene.h"
 #include "Runtime/Rendering/RenderingServices.h"
 #include "Runtime/Rendering/Shadows/SceneCulling.h"
+#include "Runtime/Rendering/Shadows/ShadowCasters.h"
 
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/RuntimeShader.h"
@@ -66,7 +67,14 @@ void FillVisibleNodes(CullResults& results)
     }
 }
 
-LightCullingCamera MakeLightCullingCamera(Camera& camera)
+void DestroyShadowCullData(void* data) { delete static_cast<ShadowCullData*>(data); }
+
+bool IsBoxInShadowCullRange(const void* data, const AABB& bounds)
+{
+    return IsInShadowCullRange(*static_cast<const ShadowCullData*>(data), bounds);
+}
+
+LightCullingCamera MakeLightCullingCamera(Camera& camera, const ShadowCullData* shadows)
 {
     LightCullingCamera out;
     out.position = camera.GetPosition();
@@ -75,12 +83,23 @@ LightCullingCamera MakeLightCullingCamera(Camera& camera)
     out.farPlane = camera.GetFar();
     out.worldToClip = camera.GetWorldToClipMatrix();
     out.shadowDistance = GetQualityShadowDistance();
+    if (shadows)
+    {
+        if (shadows->useSphereCulling)
+        {
+            out.shadowSphereCenter = shadows->shadowCullCenter;
+            out.shadowSphereRadius = shadows->shadowCullRadius;
+        }
+        out.isInShadowCullRange = &IsBoxInShadowCullRange;
+        out.shadowCullData = shadows;
+    }
     return out;
 }
 
 void CullLightsAndObjectLights(Camera& camera, CullingParameters& parameters, CullResults& results)
 {
-    CullLights(parameters, MakeLightCullingCamera(camera), results.activeLights);
+    CullLights(parameters, MakeLightCullingCamera(camera, static_cast<const ShadowCullData*>(results.shadowCullData)),
+               results.activeLights);
     FillVisibleNodes(results);
     if (parameters.cullPerObjectLights)
     {
@@ -343,7 +362,14 @@ void Camera::Cull(const CameraCullRequest& request, CullResults& results)
         results.replacementTagID = GetTagID(m_ReplacementTag.c_str());
         results.replacementTagSet = !m_ReplacementTag.empty();
     }
-    // Shadow cull data is created by shadow culling, which is not built here.
+    if (results.parameters.cullLights)
+    {
+        ShadowCullData* shadows = new ShadowCullData();
+        SetupShadowCullData(*this, GetPosition(), results.replacementShader, results.replacementTagID,
+                            results.replacementTagSet, results.parameters, *shadows);
+        results.shadowCullData = shadows;
+        results.destroyShadowCullData = &DestroyShadowCullData;
+    }
     CullScene(*this, results.parameters, results);
     results.isValid = true;
     m_IsCulling = false;

@@ -1,10 +1,16 @@
 #include "Runtime/Rendering/LightShaderSetup.h"
 
+#include "Runtime/Rendering/ActiveLights.h"
+#include "Runtime/Rendering/ForwardLightsBlock.h"
 #include "Runtime/Rendering/Light.h"
 #include "Runtime/Rendering/LightmapSettings.h"
 
 #include "Runtime/Shaders/ShaderKeywordRegistry.h"
+#include "Runtime/Shaders/ColorSpaceConversion.h"
+#include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Shaders/ShaderKeywordSet.h"
+#include "Runtime/Shaders/ShaderRuntimeServices.h"
+#include "Runtime/Shaders/ShadewrightRuntime.h"
 #include "Runtime/Shaders/TexEnv.h"
 
 #include "Runtime/Textures/BuiltinTextures.h"
@@ -16,6 +22,10 @@
 #include "Runtime/GraphicsDevice/VertexLightRecord.h"
 
 #include "Runtime/Core/Log/Log.h"
+#include "Runtime/Core/Shaders/FastPropertyName.h"
+
+#include "Runtime/Objects/PPtr.h"
+#include "Runtime/Textures/Texture.h"
 
 #include <algorithm>
 #include <cmath>
@@ -26,6 +36,8 @@ CachedShaderKeyword s_LightmapOff("LIGHTMAP_OFF");
 CachedShaderKeyword s_LightmapOn("LIGHTMAP_ON");
 CachedShaderKeyword s_DirLightmapOff("DIRLIGHTMAP_OFF");
 CachedShaderKeyword s_DirLightmapOn("DIRLIGHTMAP_ON");
+CachedShaderKeyword s_VertexLightOn("VERTEXLIGHT_ON");
+const FastPropertyName s_LightTexture0("_LightTexture0");
 
 
 void SetKeywordPair(CachedShaderKeyword& on, CachedShaderKeyword& off)
@@ -174,4 +186,133 @@ LightmapTable GetCurrentLightmapTable()
         return LightmapTable();
     return LightmapTable{settings->GetLightmapTextures(), settings->GetLightmapTextureCount(),
                          settings->GetLightmapsMode()};
+}
+
+void SetLightKeyword(const Light& light)
+{
+    for (int id = kLightKeywordSpot; id <= kLightKeywordPointCookie; ++id)
+        DisableShaderKeyword(gShaderKeywords, id);
+    EnableShaderKeyword(gShaderKeywords, light.GetLightKeyword());
+}
+
+void SetLightColorAndTexture(const Light& light, float multiplier)
+{
+    const ColorRGBA& color = light.GetShaderColor();
+    GetGfxDevice().GetBuiltinParamValues().vectors[kShaderVecMainLightColor] =
+        Vector4f(color.r * multiplier, color.g * multiplier, color.b * multiplier, color.a * multiplier);
+    if (Texture* texture = PPtr<Texture>(light.GetAttenuationTexture()).Dereference())
+    {
+        if (Shadewright::PropertySheet* global = Shadewright::GetGlobalPropertySheet())
+            global->SetTexture(s_LightTexture0.index, texture);
+    }
+}
+
+void CalculateLightMatrix(const Light& light, const Matrix4x4f& worldToLight, Matrix4x4f& out)
+{
+    const float range = light.GetRange();
+    Matrix4x4f scale;
+    switch (light.GetLightTextureKind())
+    {
+    case kLightTextureDirectionalCookie:
+    {
+        Matrix4x4f translate;
+        translate.SetTranslate(Vector3f(0.5f, 0.5f, 0));
+        const float inverse = 1.0f / light.GetCookieSize();
+        scale.SetScale(Vector3f(inverse, inverse, 0));
+        out = translate * scale * worldToLight;
+        break;
+    }
+    case kLightTexturePointFalloff:
+        scale.SetScale(Vector3f(1 / range, 1 / range, 1 / range));
+        out = scale * worldToLight;
+        break;
+    case kLightTextureSpot:
+    {
+        Matrix4x4f projection;
+        projection.SetIdentity();
+        projection.Get(3, 0) = 0;
+        projection.Get(3, 1) = 0;
+        projection.Get(3, 2) = 2.0f / light.GetCotanHalfSpotAngle();
+        projection.Get(3, 3) = 0;
+        scale.SetScale(Vector3f(1 / range, 1 / range, 1 / range));
+        out = projection * scale * worldToLight;
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+namespace
+{
+void SetLightPositionAndMatrix(const Light& light)
+{
+    BuiltinShaderParamValues& values = GetGfxDevice().GetBuiltinParamValues();
+    if (light.GetType() == kLightDirectional)
+        values.vectors[kShaderVecWorldSpaceLightPos0] = Vector4f(-light.GetDirection(), 0);
+    else
+        values.vectors[kShaderVecWorldSpaceLightPos0] = Vector4f(light.GetWorldPosition(), 1);
+    CalculateLightMatrix(light, light.GetWorldToLocalMatrix(), values.matrices[kShaderMatLightMatrix0]);
+}
+} // namespace
+
+void SetupForwardBaseLights(const ForwardLightsBlock& block)
+{
+    SetSHConstants(block.sh);
+    BuiltinShaderParamValues& values = GetGfxDevice().GetBuiltinParamValues();
+    const int n = std::min(block.vertexLightCount, kMaxForwardVertexLights);
+    if (n > 0)
+    {
+        const bool linear = GetShaderActiveColorSpace() == 1;
+        const ActiveLight* const* vertexLights = block.GetLights() + block.addLightCount;
+        Vector4f posX(0, 0, 0, 0), posY(0, 0, 0, 0), posZ(0, 0, 0, 0), atten(1, 1, 1, 1);
+        for (int j = 0; j < kMaxForwardVertexLights; ++j)
+        {
+            Vector4f color(0, 0, 0, 0);
+            if (j < n)
+            {
+                const Light& light = *vertexLights[j]->light;
+                float weight = 2.0f * light.GetIntensity();
+                if (j == 0 && block.lastAddLightBlend != 1.0f)
+                    weight *= 1.0f - block.lastAddLightBlend;
+                else if (j == n - 1)
+                    weight *= block.lastVertexLightBlend;
+                ColorRGBA c = light.GetColor();
+                if (linear)
+                    c = GammaToLinearSpace(c);
+                color = Vector4f(c.r * weight, c.g * weight, c.b * weight, c.a * weight);
+                const Vector3f p = light.GetWorldPosition();
+                (&posX.x)[j] = p.x;
+                (&posY.x)[j] = p.y;
+                (&posZ.x)[j] = p.z;
+                (&atten.x)[j] = 25.0f / (light.GetRange() * light.GetRange());
+            }
+            values.vectors[kShaderVecLightColor0 + j] = color;
+        }
+        values.vectors[kShaderVec4LightPosX0] = posX;
+        values.vectors[kShaderVec4LightPosY0] = posY;
+        values.vectors[kShaderVec4LightPosZ0] = posZ;
+        values.vectors[kShaderVec4LightAtten0] = atten;
+        gShaderKeywords |= s_VertexLightOn.GetMask();
+    }
+    else
+        gShaderKeywords &= ~s_VertexLightOn.GetMask();
+    if (block.mainLight && block.mainLight->light)
+    {
+        const Light& light = *block.mainLight->light;
+        BuiltinShaderParamValues& v = GetGfxDevice().GetBuiltinParamValues();
+        v.vectors[kShaderVecWorldSpaceLightPos0] = Vector4f(-light.GetDirection(), 0);
+        CalculateLightMatrix(light, light.GetWorldToLocalMatrix(), v.matrices[kShaderMatLightMatrix0]);
+        SetLightKeyword(light);
+        SetLightColorAndTexture(light, 1.0f);
+    }
+    else
+        values.vectors[kShaderVecMainLightColor] = Vector4f(0, 0, 0, 0);
+}
+
+void SetupForwardAddLight(const Light& light, float fade)
+{
+    SetLightPositionAndMatrix(light);
+    SetLightKeyword(light);
+    SetLightColorAndTexture(light, fade);
 }

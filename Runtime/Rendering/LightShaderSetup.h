@@ -8,6 +8,7 @@
 
 #include "Runtime/GraphicsDevice/GfxDeviceTypes.h"
 
+#include "Runtime/Core/Math/Matrix4x4f.h"
 #include "Runtime/Core/Math/Vector4f.h"
 
 #include <cstdint>
@@ -35,6 +36,22 @@ void SetupVertexLights(int count, const VertexLightEntry* lights);
 // The seven SH vectors ("kelto_SHAr" .. "kelto_SHC") from 27 coefficients
 // (9 per channel, red first).
 void SetSHConstants(const float sh[27]);
+
+// Light keywords 0..4 off, then the light's own on.
+void SetLightKeyword(const Light& light);
+// "_LightColor0" = the light's shader colour times multiplier (all four
+// components); its attenuation texture (when it resolves) to "_LightTexture0".
+void SetLightColorAndTexture(const Light& light, float multiplier);
+// "_LightMatrix0" by the light's texture kind from worldToLight (unchanged
+// for a light without a light texture).
+void CalculateLightMatrix(const Light& light, const Matrix4x4f& worldToLight, Matrix4x4f& out);
+// The base pass of a forward object: SH, up to four vertex lights
+// ("VERTEXLIGHT_ON" when any) and the main light ("_LightColor0" zero
+// without one).
+struct ForwardLightsBlock;
+void SetupForwardBaseLights(const ForwardLightsBlock& block);
+// One additional-light pass.
+void SetupForwardAddLight(const Light& light, float fade);
 
 // The lightmaps of one draw: rows of texture IDs (3 per entry, 0 missing)
 // and the mode of the lightmap settings.

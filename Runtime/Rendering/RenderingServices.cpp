@@ -57,6 +57,16 @@ int32_t GetQualityPixelLightCount()
     return s_RenderingServices.getPixelLightCount ? s_RenderingServices.getPixelLightCount() : 0;
 }
 
+int32_t GetQualityShadowProjection()
+{
+    return s_RenderingServices.getShadowProjection ? s_RenderingServices.getShadowProjection() : 1;
+}
+
+int32_t GetQualityShadowCascades()
+{
+    return s_RenderingServices.getShadowCascades ? s_RenderingServices.getShadowCascades() : 1;
+}
+
 int32_t GetDisplayCount()
 {
     return s_RenderingServices.getDisplayCount ? s_RenderingServices.getDisplayCount() : 1;

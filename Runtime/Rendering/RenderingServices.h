@@ -36,6 +36,10 @@ struct RenderingServices
     float (*getShadowDistance)() = nullptr;
     int32_t (*getShadowResolution)() = nullptr;
     int32_t (*getPixelLightCount)() = nullptr;
+    // Shadow projection 0 close fit, 1 stable fit (absent: 1); cascades 1, 2
+    // or 4 (absent: 1).
+    int32_t (*getShadowProjection)() = nullptr;
+    int32_t (*getShadowCascades)() = nullptr;
 
     // --- Player settings: the mobile rendering path (absent: 1).
     int32_t (*getMobileRenderingPath)() = nullptr;
@@ -91,6 +95,8 @@ int32_t GetQualityShadows();
 float GetQualityShadowDistance();
 int32_t GetQualityShadowResolution();
 int32_t GetQualityPixelLightCount();
+int32_t GetQualityShadowProjection();
+int32_t GetQualityShadowCascades();
 int32_t GetDisplayCount();
 // 0 gamma, 1 linear.
 int GetRenderingActiveColorSpace();

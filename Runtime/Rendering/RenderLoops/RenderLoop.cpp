@@ -1,6 +1,9 @@
 #include "Runtime/Rendering/RenderLoops/RenderLoop.h"
 
 #include "Runtime/Rendering/RenderLoops/CameraRender.h"
+#include "Runtime/Rendering/RenderLoops/ForwardRenderLoop.h"
+#include "Runtime/Rendering/RenderLoops/PrePassRenderLoop.h"
+#include "Runtime/Rendering/RenderLoops/RenderLoop_Local.h"
 #include "Runtime/Rendering/RenderLoops/VertexLitRenderLoop.h"
 
 #include "Runtime/Rendering/BaseRenderer.h"
@@ -8,6 +11,7 @@
 #include "Runtime/Rendering/CullResults.h"
 #include "Runtime/Rendering/DrawUtil.h"
 #include "Runtime/Rendering/RenderManager.h"
+#include "Runtime/Rendering/Renderable.h"
 
 #include "Runtime/Shaders/GrabPass.h"
 #include "Runtime/Shaders/Material.h"
@@ -22,6 +26,8 @@
 
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/Texture.h"
+
+#include "Runtime/GraphicsDevice/GraphicsCaps.h"
 
 #include "Runtime/Objects/PPtr.h"
 
@@ -130,6 +136,17 @@ void DrawReplacementRequests(std::vector<ReplacementRequest>& requests, Shader& 
     }
 }
 
+// The light pre-pass path's opaque part; objects it leaves over draw forward.
+void DoPrePassThenForward(RenderLoop& loop, const ActiveLights& lights, bool linear, PrePassOutputs& out)
+{
+    DoPrePassRenderLoop(loop, loop.opaqueObjects, out, lights, linear);
+    if (out.leftOvers.empty())
+        return;
+    DoForwardShaderRenderLoop(loop, out.leftOvers, true, true, out.screenShadow, lights, linear, false);
+    RenderForwardObjectsIntoDepthTextures(*loop.camera, out.depthTarget, out.depthNormals, out.leftOvers,
+                                          out.depthTargetOwnsDepth, true, true);
+}
+
 void PrepareFrame(RenderLoop& loop, bool skipRenderables, bool hasReplacement)
 {
     Camera& camera = *loop.camera;
@@ -143,6 +160,19 @@ void PrepareFrame(RenderLoop& loop, bool skipRenderables, bool hasReplacement)
     loop.transparentObjects.clear();
 }
 } // namespace
+
+void RunLoopRenderables(RenderManager::Renderables::const_iterator& next,
+                        const RenderManager::Renderables::const_iterator end, int first, int last, bool inclusive,
+                        const CullResults& results)
+{
+    for (; next != end; ++next)
+    {
+        if (inclusive ? next->first > last : next->first >= last)
+            break;
+        if (next->first >= first)
+            next->second->RenderRenderable(results);
+    }
+}
 
 RenderLoop* CreateRenderLoop(Camera& camera)
 {
@@ -227,11 +257,15 @@ void DoRenderLoop(RenderLoop& loop, int renderPath, CullResults& results, bool s
     BuildRenderObjectLists(loop, results);
     const bool linear = GetShaderActiveColorSpace() == 1;
 
-    // Forward and light pre-pass cameras render vertex lit until those loops exist.
-    (void)renderPath;
     loop.queueFirst = 0;
     loop.queueEnd = kTransparentQueueStart;
-    DoVertexLitRenderLoop(loop, loop.opaqueObjects, true, results.activeLights, linear, true);
+    PrePassOutputs prePass;
+    if (renderPath == kRenderPathCodePrePass)
+        DoPrePassThenForward(loop, results.activeLights, linear, prePass);
+    else if (renderPath == kRenderPathCodeForward)
+        DoForwardShaderRenderLoop(loop, loop.opaqueObjects, true, false, nullptr, results.activeLights, linear, true);
+    else
+        DoVertexLitRenderLoop(loop, loop.opaqueObjects, true, results.activeLights, linear, true);
 
     if (linear)
         device.SetSRGBWrite(true);
@@ -242,8 +276,14 @@ void DoRenderLoop(RenderLoop& loop, int renderPath, CullResults& results, bool s
 
     loop.queueFirst = kTransparentQueueStart;
     loop.queueEnd = kQueueEnd;
-    DoVertexLitRenderLoop(loop, loop.transparentObjects, false, results.activeLights, linear, false);
+    if (renderPath == kRenderPathCodeVertexLit)
+        DoVertexLitRenderLoop(loop, loop.transparentObjects, false, results.activeLights, linear, false);
+    else
+        DoForwardShaderRenderLoop(loop, loop.transparentObjects, false, false, nullptr, results.activeLights, linear,
+                                  false);
 
+    RenderForwardObjectsIntoDepthTextures(*loop.camera, prePass.depthTarget, prePass.depthNormals,
+                                          loop.transparentObjects, prePass.depthTargetOwnsDepth, false, false);
     loop.cullResults = nullptr;
     loop.shadowCullData = nullptr;
     device.SetWireframe(wireframe);
@@ -275,6 +315,36 @@ void RunImageFilters(RenderLoop& loop, int32_t targetTextureID, bool afterOpaque
     const bool direct = loop.imageFilters.HasFilters() && camera->RendersDirectlyToBackBuffer(intermediate);
     loop.imageFilters.DoRender(PPtr<RenderTexture>(targetTextureID).Dereference(), intermediate, afterOpaqueOnly,
                                direct, camera->GetUsingHDR());
+}
+
+void RenderForwardObjectsIntoDepthTextures(Camera& camera, RenderTexture* depthTexture, RenderTexture* depthNormals,
+                                           const RenderObjectList& objects, bool useOwnDepth, bool skipDepthTexture,
+                                           bool plainSetup)
+{
+    if (!depthTexture || objects.empty())
+        return;
+    const int setupFlags = plainSetup ? kRenderFlagSetTargets : kRenderFlagSetTargets | kRenderFlagSecondFilterTarget;
+    const RenderSurfaceHandle cameraDepth = GetCameraTargetDepthSurface(camera);
+    if (g_GraphicsCaps.hasDepthStencilRenderTexture && !skipDepthTexture && (camera.GetDepthTextureMode() & 1))
+    {
+        Shader* shader = FindHiddenShader("Hidden/Camera-DepthTexture", "Camera-DepthTexture.shader");
+        if (shader && shader->IsSupported())
+        {
+            SetColorWithDepthActive(depthTexture, useOwnDepth ? depthTexture->GetDepthSurface() : cameraDepth, 0);
+            RenderQueueShaderReplacement(objects, *shader, "RenderType");
+            camera.SetupRender(setupFlags);
+        }
+    }
+    if (depthNormals && (camera.GetDepthTextureMode() & 2))
+    {
+        Shader* shader = FindHiddenShader("Hidden/Camera-DepthNormalTexture", "Camera-DepthNormalTexture.shader");
+        if (shader && shader->IsSupported())
+        {
+            SetColorWithDepthActive(depthNormals, cameraDepth, 0);
+            RenderQueueShaderReplacement(objects, *shader, "RenderType");
+            camera.SetupRender(setupFlags);
+        }
+    }
 }
 
 void RenderSceneShaderReplacement(const std::vector<VisibleNode>& nodes, Shader& shader, const char* tag)

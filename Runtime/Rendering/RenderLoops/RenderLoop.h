@@ -2,8 +2,7 @@
 // The per-camera render loop: turns a camera's culling results into an opaque
 // (queue up to 2500) and a transparent list of draw requests and runs the
 // loop of the camera's rendering path over them (opaque part, skybox,
-// after-opaque image filters, transparent part). Paths 1 and 2 render with
-// the vertex-lit loop until the forward and light pre-pass loops exist.
+// after-opaque image filters, transparent part).
 // Also the two replacement-shader draws chosen by a tag ("RenderType").
 //
 // One RenderLoop per camera, made on the camera's first render and freed
@@ -23,8 +22,6 @@ class Camera;
 class Shader;
 struct CullResults;
 struct VisibleNode;
-
-using RenderObjectList = std::vector<RenderObjectData>;
 
 struct RenderLoop
 {
@@ -80,5 +77,13 @@ void RunImageFilters(RenderLoop& loop, int32_t targetTextureID, bool afterOpaque
 // shader's subshader that has the same tag value as the material's shader
 // (subshader 0 for an empty tag); slots whose shader lacks the tag, or whose
 // value no replacement subshader has, are left out.
+// After the light pre-pass: draws objects into the camera's depth (and
+// depth-normals) textures with the hidden depth shaders; nothing without a
+// depth texture or objects.
+class RenderTexture;
+void RenderForwardObjectsIntoDepthTextures(Camera& camera, RenderTexture* depthTexture, RenderTexture* depthNormals,
+                                           const RenderObjectList& objects, bool useOwnDepth, bool skipDepthTexture,
+                                           bool plainSetup);
+
 void RenderSceneShaderReplacement(const std::vector<VisibleNode>& nodes, Shader& shader, const char* tag);
 void RenderQueueShaderReplacement(const RenderObjectList& objects, Shader& shader, const char* tag);

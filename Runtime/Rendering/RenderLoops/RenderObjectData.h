@@ -3,6 +3,7 @@
 // Plain record, copied by value into the camera's opaque or transparent list.
 
 #include <cstdint>
+#include <vector>
 
 class Shader;
 struct VisibleNode;
@@ -34,3 +35,5 @@ struct RenderObjectData
     int16_t sortingLayer;
     int16_t sortingOrder;
 };
+
+using RenderObjectList = std::vector<RenderObjectData>;

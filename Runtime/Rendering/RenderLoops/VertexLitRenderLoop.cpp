@@ -2,6 +2,7 @@
 
 #include "Runtime/Rendering/RenderLoops/CameraRender.h"
 #include "Runtime/Rendering/RenderLoops/RenderLoop.h"
+#include "Runtime/Rendering/RenderLoops/RenderLoop_Local.h"
 
 #include "Runtime/Rendering/ActiveLights.h"
 #include "Runtime/Rendering/BaseRenderer.h"
@@ -77,21 +78,6 @@ bool VertexLitPassStatesEqual(const VertexLitDrawState& a, const VertexLitDrawSt
     return a.subShader == b.subShader && a.pass == b.pass && std::fabs(a.inverseScale - b.inverseScale) < 0.000001f &&
            std::fabs(a.lodFade - b.lodFade) < 0.0625f && a.lightmapIndex == b.lightmapIndex &&
            a.lightmapST == b.lightmapST && a.propertyBlockHash == b.propertyBlockHash;
-}
-
-// Runs the renderables up to (and including) maxQueue, or below end when
-// exclusive, skipping those below first; the iterator remembers what ran.
-void RunRenderables(RenderManager::Renderables::const_iterator& next,
-                    const RenderManager::Renderables::const_iterator end, int first, int last, bool inclusive,
-                    const CullResults& results)
-{
-    for (; next != end; ++next)
-    {
-        if (inclusive ? next->first > last : next->first >= last)
-            break;
-        if (next->first >= first)
-            next->second->RenderRenderable(results);
-    }
 }
 
 class VertexLitSorter
@@ -265,7 +251,7 @@ void DoVertexLitRenderLoop(RenderLoop& loop, const std::vector<RenderObjectData>
         {
             batch.Flush();
             if (!loop.skipRenderables)
-                RunRenderables(nextRenderable, renderables.end(), loop.queueFirst, object.queueIndex, true, results);
+                RunLoopRenderables(nextRenderable, renderables.end(), loop.queueFirst, object.queueIndex, true, results);
             batchCount = 0;
             lastQueue = object.queueIndex;
         }
@@ -310,5 +296,5 @@ void DoVertexLitRenderLoop(RenderLoop& loop, const std::vector<RenderObjectData>
     device.SetSRGBWrite(false);
     device.SetViewMatrix(loop.worldToCamera);
     if (!loop.skipRenderables)
-        RunRenderables(nextRenderable, renderables.end(), loop.queueFirst, loop.queueEnd, false, results);
+        RunLoopRenderables(nextRenderable, renderables.end(), loop.queueFirst, loop.queueEnd, false, results);
 }

@@ -1,5 +1,7 @@
 #include "Runtime/Rendering/Testing/RenderingTestSupport.h"
 
+#include "Runtime/Meshes/Mesh.h"
+
 #include "Runtime/Rendering/RenderingClassList.h"
 
 #include "Runtime/Meshes/MeshesClassList.h"
@@ -55,4 +57,16 @@ void StopRenderingEngine()
     DestroyCommonStringTable();
     DestroyEventManager();
     ObjectStaticCleanup();
+}
+
+Mesh* NewTestTriangleMesh(float halfSize)
+{
+    Mesh* mesh = KELTO_NEW(Mesh, kMemBaseObject)(kMemBaseObject, kRegisterNow);
+    Object::AssignRuntimeInstanceID(mesh);
+    mesh->ResetToDefaults();
+    const Vector3f vertices[3] = {{-halfSize, -halfSize, 0}, {halfSize, -halfSize, 0}, {0, halfSize, 0}};
+    mesh->SetVertices(vertices, 3);
+    const int32_t triangle[3] = {0, 1, 2};
+    mesh->SetTriangles(triangle, 3, 0, 0);
+    return mesh;
 }

@@ -8,3 +8,7 @@
 void StartRenderingEngine(void (*registerMoreClasses)());
 // Destroys every object left, then undoes the start in reverse.
 void StopRenderingEngine();
+
+class Mesh;
+// A runtime mesh of one triangle (-h, -h, 0), (h, -h, 0), (0, h, 0).
+Mesh* NewTestTriangleMesh(float halfSize = 1.0f);

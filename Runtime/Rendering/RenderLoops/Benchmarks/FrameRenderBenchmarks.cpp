@@ -53,18 +53,6 @@ struct FrameScene
 
 FrameScene* s_Scene = nullptr;
 
-Mesh* NewBenchMesh()
-{
-    Mesh* mesh = KELTO_NEW(Mesh, kMemBaseObject)(kMemBaseObject, kRegisterNow);
-    Object::AssignRuntimeInstanceID(mesh);
-    mesh->ResetToDefaults();
-    const Vector3f vertices[3] = {{-0.1f, -0.1f, 0}, {0.1f, -0.1f, 0}, {0, 0.1f, 0}};
-    mesh->SetVertices(vertices, 3);
-    const int32_t triangle[3] = {0, 1, 2};
-    mesh->SetTriangles(triangle, 3, 0, 0);
-    return mesh;
-}
-
 void StartScene()
 {
     InitGraphicsCaps();
@@ -90,7 +78,7 @@ void StartScene()
     material->ResetToDefaults();
     material->SetShader(shader);
     s_Scene->material = material;
-    s_Scene->mesh = NewBenchMesh();
+    s_Scene->mesh = NewTestTriangleMesh(0.1f);
 
     Kelto::GameObject* go = Kelto::CreateGameObjectWithName("camera");
     std::string error;

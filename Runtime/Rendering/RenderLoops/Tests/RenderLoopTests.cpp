@@ -12,6 +12,7 @@
 #include "Runtime/Rendering/IntermediateRenderers.h"
 #include "Runtime/Rendering/RenderManager.h"
 #include "Runtime/Rendering/RendererScene.h"
+#include "Runtime/Rendering/Testing/RenderingTestSupport.h"
 
 #include "Runtime/Meshes/Mesh.h"
 
@@ -46,7 +47,7 @@ protected:
         FrameRenderTest::SetUp();
         s_Builtins["Internal-ErrorShader.shader"] = NewShader(kVertexLitShader);
         GetRenderManager().SetWindowRect(Rectf(0, 0, 200, 100));
-        m_Mesh = NewTriangleMesh();
+        m_Mesh = NewTestTriangleMesh();
     }
 
     Camera& MakeCamera(const char* name = "camera")
@@ -65,18 +66,6 @@ protected:
         Matrix4x4f matrix;
         matrix.SetTRS(Vector3f(0, 0, 5), Quaternionf(0, 0, 0, 1), Vector3f(scale, scale, scale));
         return AddMeshIntermediateRenderer(matrix, m_Mesh, PPtr<Kelto::Material>(material), 0, false, false, 0, list);
-    }
-
-    Mesh* NewTriangleMesh()
-    {
-        Mesh* mesh = KELTO_NEW(Mesh, kMemBaseObject)(kMemBaseObject, kRegisterNow);
-        Object::AssignRuntimeInstanceID(mesh);
-        mesh->ResetToDefaults();
-        const Vector3f vertices[3] = {{-1, -1, 0}, {1, -1, 0}, {0, 1, 0}};
-        mesh->SetVertices(vertices, 3);
-        const int32_t triangle[3] = {0, 1, 2};
-        mesh->SetTriangles(triangle, 3, 0, 0);
-        return mesh;
     }
 
     // Culls and renders the camera as the camera loop does; the loop's lists
@@ -246,6 +235,7 @@ TEST_F(RenderLoopTest, GlobalRequestsReachEveryCameraOfTheFrameOwnOnesOnlyTheirC
 TEST_F(RenderLoopTest, VertexLitPassesFollowTheLightmapState)
 {
     Camera& camera = MakeCamera();
+    camera.SetRenderingPath(0);
     Shader* lightmappedOnly = NewShader(
         "Shader \"L\" { SubShader { Pass { Tags { \"LIGHTMODE\" = \"VertexLM\" } } } }");
     Shader* both = NewShader("Shader \"B\" { SubShader { Pass { Tags { \"LIGHTMODE\" = \"Vertex\" } } "

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -52,27 +53,46 @@ protected:
         s_Folder = fs::temp_directory_path() / ("kelto-sample-frame-" + std::to_string(getpid()));
         fs::remove_all(s_Folder);
         fs::create_directories(s_Folder);
-        std::string command = Quote(KELTO_DATABUILD_PATH) + " --out " + Quote((s_Folder / "Data").string());
+        const fs::path content(KELTO_CONTENT_FOLDER);
+        std::vector<fs::path> sources;
         for (const char* folder : {"Builtin", "Sample"})
         {
-            for (const fs::directory_entry& entry : fs::directory_iterator(fs::path(KELTO_CONTENT_FOLDER) / folder))
+            for (const fs::directory_entry& entry : fs::directory_iterator(content / folder))
             {
                 if (entry.path().extension() == ".json")
-                    command += " " + Quote(entry.path().string());
+                    sources.push_back(entry.path());
             }
         }
-        s_DataBuilt = RunCommand(command, s_BuildLog) == 0;
+        s_DataBuilt = BuildData(sources, s_Folder / "Data", s_BuildLog);
+        // The sample with two point lights beside its directional light.
+        for (fs::path& source : sources)
+        {
+            if (source.filename() == "scene.json" && source.parent_path().filename() == "Sample")
+                source = content / "Scenes" / "ForwardLights.json";
+        }
+        s_LightsDataBuilt = BuildData(sources, s_Folder / "LightsData", s_BuildLog);
+    }
+    static bool BuildData(const std::vector<fs::path>& sources, const fs::path& out, std::string& log)
+    {
+        std::string command = Quote(KELTO_DATABUILD_PATH) + " --out " + Quote(out.string());
+        for (const fs::path& source : sources)
+            command += " " + Quote(source.string());
+        std::string output;
+        const bool built = RunCommand(command, output) == 0;
+        log += output;
+        return built;
     }
     static void TearDownTestSuite() { fs::remove_all(s_Folder); }
 
     // The last frame of a three-frame headless run; false when the player
     // could not render (no frames: the caller skips or fails).
-    bool RenderSample(const char* name, const std::string& extraArguments, ShellKit::FrameImage& frame)
+    bool RenderSample(const char* name, const std::string& extraArguments, ShellKit::FrameImage& frame,
+                      const char* data = "Data")
     {
-        EXPECT_TRUE(s_DataBuilt) << s_BuildLog;
+        EXPECT_TRUE(std::string(data) == "Data" ? s_DataBuilt : s_LightsDataBuilt) << s_BuildLog;
         const fs::path capture = s_Folder / name;
         const std::string command = Quote(KELTO_PLAYER_PATH) + " --headless --frames 3 --data " +
-                                    Quote((s_Folder / "Data").string()) + " --home " +
+                                    Quote((s_Folder / data).string()) + " --home " +
                                     Quote((s_Folder / "home").string()) + " --capture " + Quote(capture.string()) +
                                     " " + extraArguments;
         std::string output;
@@ -104,11 +124,13 @@ protected:
     std::string m_Log;
     static fs::path s_Folder;
     static bool s_DataBuilt;
+    static bool s_LightsDataBuilt;
     static std::string s_BuildLog;
 };
 
 fs::path SampleFrameTest::s_Folder;
 bool SampleFrameTest::s_DataBuilt = false;
+bool SampleFrameTest::s_LightsDataBuilt = false;
 std::string SampleFrameTest::s_BuildLog;
 
 #define KELTO_REQUIRE_FRAME(call)                                                  \
@@ -122,30 +144,44 @@ std::string SampleFrameTest::s_BuildLog;
         }                                                                          \
     } while (false)
 
+// Renders the data on both devices and compares with the golden image (or
+// writes it with KELTO_UPDATE_GOLDENS=1); the two devices must agree.
+#define KELTO_EXPECT_GOLDEN_FRAME(goldenName, data)                                                              \
+    do                                                                                                             \
+    {                                                                                                              \
+        ShellKit::FrameImage gles3, gles2;                                                                         \
+        KELTO_REQUIRE_FRAME(RenderSample("gles3" data, "", gles3, data));                                          \
+        /* A system older than 7.0 has no OpenGL ES 3.0: the shell picks 2.0. */                                  \
+        KELTO_REQUIRE_FRAME(RenderSample("gles2" data, "--os-version 6.1", gles2, data));                          \
+        const std::string golden = std::string(KELTO_SAMPLE_GOLDEN_DIR) + "/" + goldenName;                        \
+        std::string error;                                                                                         \
+        if (const char* update = std::getenv("KELTO_UPDATE_GOLDENS"); update && std::string(update) == "1")       \
+        {                                                                                                          \
+            ASSERT_TRUE(ShellKit::WritePngFile(golden, gles3, error)) << error;                                    \
+            return;                                                                                                \
+        }                                                                                                          \
+        ShellKit::FrameImage expected;                                                                             \
+        ASSERT_TRUE(ShellKit::ReadPngFile(golden, expected, error))                                                \
+            << golden << ": " << error << " (run with KELTO_UPDATE_GOLDENS=1 to make it, then review it)";         \
+        ASSERT_EQ(gles3.width, expected.width);                                                                    \
+        ASSERT_EQ(gles3.height, expected.height);                                                                  \
+        ASSERT_EQ(gles2.width, expected.width);                                                                    \
+        ASSERT_EQ(gles2.height, expected.height);                                                                  \
+        int differing = 0;                                                                                         \
+        EXPECT_LE(WorstDifference(gles3, expected, differing), kTolerance) << differing << " channels differ (GLES3)"; \
+        EXPECT_LE(WorstDifference(gles2, gles3, differing), kTolerance) << differing << " channels differ (GLES2)"; \
+    } while (false)
+
 TEST_F(SampleFrameTest, FrameMatchesTheGoldenImageOnBothDevices)
 {
-    ShellKit::FrameImage gles3, gles2;
-    KELTO_REQUIRE_FRAME(RenderSample("gles3", "", gles3));
-    // A system older than 7.0 has no OpenGL ES 3.0: the shell picks 2.0.
-    KELTO_REQUIRE_FRAME(RenderSample("gles2", "--os-version 6.1", gles2));
+    KELTO_EXPECT_GOLDEN_FRAME("SampleFrame.png", "Data");
+}
 
-    const std::string golden = std::string(KELTO_SAMPLE_GOLDEN_DIR) + "/SampleFrame.png";
-    std::string error;
-    if (const char* update = std::getenv("KELTO_UPDATE_GOLDENS"); update && std::string(update) == "1")
-    {
-        ASSERT_TRUE(ShellKit::WritePngFile(golden, gles3, error)) << error;
-        return;
-    }
-    ShellKit::FrameImage expected;
-    ASSERT_TRUE(ShellKit::ReadPngFile(golden, expected, error))
-        << golden << ": " << error << " (run with KELTO_UPDATE_GOLDENS=1 to make it, then review it)";
-    ASSERT_EQ(gles3.width, expected.width);
-    ASSERT_EQ(gles3.height, expected.height);
-    ASSERT_EQ(gles2.width, expected.width);
-    ASSERT_EQ(gles2.height, expected.height);
-    int differing = 0;
-    EXPECT_LE(WorstDifference(gles3, expected, differing), kTolerance) << differing << " channels differ (GLES3)";
-    EXPECT_LE(WorstDifference(gles2, gles3, differing), kTolerance) << differing << " channels differ (GLES2)";
+// Forward rendering with one directional and two point lights: the points
+// add through the additive pass.
+TEST_F(SampleFrameTest, ForwardLightsFrameMatchesTheGoldenImageOnBothDevices)
+{
+    KELTO_EXPECT_GOLDEN_FRAME("ForwardLights.png", "LightsData");
 }
 
 TEST_F(SampleFrameTest, LitFaceCentreIsAmbientPlusDiffuseTimesTexel)

@@ -1,0 +1,17 @@
+Shader "Sample/Forward Diffuse" {
+  Properties {
+    _MainTex ("Base (RGB)", 2D) = "white" {}
+  }
+  SubShader {
+    Tags { "QUEUE" = "Geometry" "RenderType" = "Opaque" }
+    Pass {
+      Tags { "LIGHTMODE" = "ForwardBase" }
+#glsl "ForwardDiffuseBase" Bind "vertex" Vertex Bind "normal" Normal Bind "texcoord" Texcoord0
+    }
+    Pass {
+      Tags { "LIGHTMODE" = "ForwardAdd" }
+      ZWrite Off Blend One One
+#glsl "ForwardDiffuseAdd" Bind "vertex" Vertex Bind "normal" Normal Bind "texcoord" Texcoord0
+    }
+  }
+}

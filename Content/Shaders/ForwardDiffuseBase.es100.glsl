@@ -1,0 +1,37 @@
+// The forward base pass: ambient (held at half strength) plus the main
+// directional light per pixel, times the base texture.
+#ifdef VERTEX
+attribute vec4 _glesVertex;
+attribute vec3 _glesNormal;
+attribute vec4 _glesMultiTexCoord0;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 _Object2World;
+uniform highp vec4 _MainTex_ST;
+varying highp vec3 xlv_WORLD;
+varying highp vec3 xlv_NORMAL;
+varying highp vec2 xlv_TEXCOORD0;
+void main()
+{
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    xlv_WORLD = (_Object2World * _glesVertex).xyz;
+    xlv_NORMAL = mat3(_Object2World) * _glesNormal;
+    xlv_TEXCOORD0 = _glesMultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
+}
+#endif
+
+#ifdef FRAGMENT
+precision mediump float;
+uniform sampler2D _MainTex;
+uniform lowp vec4 glstate_lightmodel_ambient;
+uniform highp vec4 _WorldSpaceLightPos0;
+uniform lowp vec4 _LightColor0;
+varying highp vec3 xlv_WORLD;
+varying highp vec3 xlv_NORMAL;
+varying highp vec2 xlv_TEXCOORD0;
+void main()
+{
+    lowp vec3 n = normalize(xlv_NORMAL);
+    lowp vec3 light = glstate_lightmodel_ambient.rgb * 2.0 + max(dot(n, _WorldSpaceLightPos0.xyz), 0.0) * _LightColor0.rgb;
+    gl_FragColor = vec4(texture2D(_MainTex, xlv_TEXCOORD0).rgb * light, 1.0);
+}
+#endif
