@@ -28,6 +28,8 @@
 
 #include "Runtime/Shaders/ShaderAssetServices.h"
 
+#include "Runtime/Textures/ProceduralMaterial.h"
+#include "Runtime/Textures/SpriteBatching.h"
 #include "Runtime/Textures/TextureShaderServices.h"
 
 #include "Runtime/GraphicsDevice/GLES/GfxDeviceGLES20.h"
@@ -139,6 +141,8 @@ void EngineInitNoGraphics(const char* bundlePath)
     InstallIMGUIServices();
     InstallTextComponentsServices();
     InstallFrameRenderServices();
+    InstallSpriteBatching();
+    InstallProceduralServices();
     SetQualityPassOptionsSource([] {
         const QualitySettings* quality = GetQualitySettingsPtr();
         return quality && quality->GetCurrent().softVegetation ? 1 : 0;

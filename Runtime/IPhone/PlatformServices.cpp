@@ -30,6 +30,8 @@
 
 #include "Runtime/Shaders/ShaderAssetServices.h"
 
+#include "Runtime/Textures/ProceduralMaterial.h"
+
 #include "Runtime/GraphicsDevice/GfxDevice.h"
 #include "Runtime/GraphicsDevice/GfxDeviceServices.h"
 
@@ -196,6 +198,8 @@ void InstallPlatformServices()
     player.deliverNativePluginMessages = &DeliverPluginMessages;
     player.hideKeyboard = &HideScreenKeyboard;
     player.updateLeaderboardService = &ProcessGameCenterCallbacks;
+    player.updateProceduralTextures = &UpdateProceduralGeneration;
+    player.waitForProceduralGeneration = &WaitForProceduralGeneration;
     SetPlayerServices(player);
     SetOverlayPauseHooks(OverlayPauseHooks{&GetPlayerPause, &SetPlayerPause});
     InstallIPhoneWWW();

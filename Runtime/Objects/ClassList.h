@@ -175,7 +175,7 @@ KELTO_CLASS(195, NavMeshAgent,               Behaviour,                 Concrete
 KELTO_CLASS(196, NavMeshSettings,            LevelGameManager,          Concrete, Pending) // navigation
 KELTO_CLASS(207, Motion,                     NamedObject,               Abstract, Pending) // animation
 KELTO_CLASS(208, NavMeshObstacle,            Behaviour,                 Concrete, Pending) // navigation
-KELTO_CLASS(213, Sprite,                     NamedObject,               Concrete, Pending) // textures
+KELTO_CLASS(213, Sprite,                     NamedObject,               Concrete, Textures) // textures
 KELTO_CLASS(221, AnimatorOverrideController, RuntimeAnimatorController, Concrete, Pending) // animation
 KELTO_CLASS(222, CanvasRenderer,             Component,                 Concrete, Pending) // UI
 KELTO_CLASS(223, Canvas,                     Behaviour,                 Concrete, Pending) // UI

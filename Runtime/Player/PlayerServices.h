@@ -132,6 +132,9 @@ struct PlayerServices
     // --- Level loading: what a level change asks of the neighbours.
     // Texture uploads queued by other threads are done now (textures).
     void (*performQueuedTextureUploads)() = nullptr;
+    // After the level's objects are integrated: waits until its procedural
+    // textures are generated (textures).
+    void (*waitForProceduralGeneration)() = nullptr;
     // The on-screen keyboard is hidden (platform layer).
     void (*hideKeyboard)() = nullptr;
     // The audio module's video textures learn that the level changes.

@@ -124,6 +124,7 @@ void PreloadLevelOperation::IntegrateMainThread()
     case LevelLoadMode::Additive: LoadLevelAdditive(m_LevelPath, m_AwakeQueue); break;
     case LevelLoadMode::FirstLevel: LoadFirstLevelData(m_AwakeQueue); break;
     }
+    CallPlayerService(services.waitForProceduralGeneration);
     m_PreloadAssets.clear();
     m_PreloadAssets.shrink_to_fit();
     m_AwakeQueue.Clear();

@@ -33,6 +33,8 @@ enum RendererType : uint8_t
     kRendererMesh = 1,
     kRendererSkinnedMesh = 2,
     kRendererCloth = 3,
+    // A renderer that also implements SpriteRenderSource (SpriteBatching.h).
+    kRendererSprite = 4,
     kRendererParticle = 5,
     kRendererIntermediate = 9,
 };

@@ -1,7 +1,7 @@
 #pragma once
 // What the textures need from areas above them (the material system's
-// texture environments, the player settings, procedural materials and
-// sprites) comes through this one table. Those areas fill their entries at
+// texture environments, the player settings, procedural materials) comes
+// through this one table. Those areas fill their entries at
 // start-up; an entry left null means the service is absent and the textures
 // skip the work (the active colour space then reads -1, no player settings).
 //
@@ -33,9 +33,8 @@ struct TextureServices
     int (*getActiveColorSpace)() = nullptr;
 
     // --- Procedural materials release and restore their textures after the
-    // global texture passes; sprites refresh their render data.
+    // global texture passes (sprites, in this area, are refreshed directly).
     void (*reloadProceduralMaterials)(bool release, bool restore) = nullptr;
-    void (*refreshAllSprites)() = nullptr;
 };
 
 const TextureServices& GetTextureServices();

@@ -2,6 +2,8 @@
 #include "Runtime/Textures/Texture.h"
 
 #include "Runtime/Textures/CompressedImageDecoding.h"
+#include "Runtime/Textures/ProceduralMaterial.h"
+#include "Runtime/Textures/Sprite.h"
 
 #include "Runtime/Textures/TextureServices.h"
 
@@ -15,8 +17,6 @@
 
 namespace
 {
-// Procedural textures are released and restored by their materials only.
-constexpr int32_t kProceduralTextureClassID = 186;
 
 struct GlobalTextureSettings
 {
@@ -31,7 +31,8 @@ constexpr int kForcedMinAniso = 9;
 constexpr int kForcedMaxAniso = 16;
 
 // Resolves a texture by instance ID, loading it when it is not in memory;
-// null for objects gone or procedural textures.
+// null for objects gone or procedural textures (their materials release and
+// restore them).
 Texture* ResolveTextureForReload(int32_t instanceID)
 {
     Object* object = Object::FindOrLoadByInstanceIDAnyThread(instanceID);
@@ -45,8 +46,7 @@ void AfterGlobalTexturePass(bool release, bool restore)
     const TextureServices& services = GetTextureServices();
     if (services.reloadProceduralMaterials)
         services.reloadProceduralMaterials(release, restore);
-    if (services.refreshAllSprites)
-        services.refreshAllSprites();
+    Sprite::RefreshAllSprites();
 }
 
 void ReuploadAllTexturesForDevice(bool release, bool restore, int) { Texture::ReloadAllOnDevice(release, restore, false); }

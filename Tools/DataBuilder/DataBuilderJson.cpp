@@ -3,6 +3,7 @@
 #include "Tools/DataBuilder/AssetBundleBuilder.h"
 #include "Tools/DataBuilder/DataBuilder.h"
 #include "Tools/DataBuilder/GeneratedMesh.h"
+#include "Tools/DataBuilder/GeneratedSprite.h"
 #include "Tools/DataBuilder/GeneratedTexture.h"
 #include "Tools/DataBuilder/InMemoryForm.h"
 #include "Tools/DataBuilder/StaticBatching.h"
@@ -20,6 +21,7 @@
 
 #include "Runtime/Shaders/ScriptMapper.h"
 
+#include "Runtime/Textures/Sprite.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/Texture3D.h"
 
@@ -101,6 +103,7 @@ struct PendingObject
     std::string file;
     Object* object;
     const json* fields;
+    const json* renderData = nullptr;
 };
 
 // { "width": W, "height": H, "format": "RGBA32" or a number, "mipmaps": bool,
@@ -409,7 +412,14 @@ private:
                 if (description["mapShaders"].get<bool>())
                     m_Builder.MapAllShadersInto(*static_cast<ScriptMapper*>(object));
             }
-            m_Pending.push_back(PendingObject{at, name, object, fields});
+            const json* renderData = nullptr;
+            if (description.contains("renderData"))
+            {
+                if (classID != ClassID::Sprite || !description["renderData"].is_string())
+                    return Fail(at, "\"renderData\" names the generated render data of a Sprite");
+                renderData = &description["renderData"];
+            }
+            m_Pending.push_back(PendingObject{at, name, object, fields, renderData});
         }
         return true;
     }
@@ -633,7 +643,7 @@ private:
     bool FillObject(const PendingObject& pending)
     {
         if (!pending.fields)
-            return true;
+            return FillRenderData(pending);
         TypeTree tree;
         GenerateTypeTree(*pending.object, tree, kTransferNoFlags);
         const std::vector<uint8_t> defaults = WriteInMemoryForm(*pending.object);
@@ -648,6 +658,18 @@ private:
         if (!ReadInMemoryForm(*pending.object, bytes))
             return Fail(pending.where, "class '" + pending.object->GetClassName() +
                                            "' did not read back its fields (its type tree and transfer routine disagree)");
+        return FillRenderData(pending);
+    }
+
+    // After the fields: the sprite's rectangle, pivot and texture are known.
+    bool FillRenderData(const PendingObject& pending)
+    {
+        if (!pending.renderData)
+            return true;
+        std::string error;
+        if (!FillSpriteRenderData(*static_cast<Sprite*>(pending.object), pending.renderData->get<std::string>(),
+                                  error))
+            return Fail(pending.where + ".renderData", error);
         return true;
     }
 

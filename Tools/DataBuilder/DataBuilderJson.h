@@ -39,6 +39,9 @@
 // pattern), and a Texture3D with a "depth" of slices (power-of-two edges,
 // formats 1 to 9).
 //
+// A Sprite may carry "renderData": "rect" or "tight", its render data made
+// from its rectangle, pivot and texture (GeneratedSprite.h).
+//
 // A Mesh may carry "shape": geometry the builder makes itself (GeneratedMesh.h),
 // e.g. { "id": 7, "class": "Mesh", "shape": "icosphere", "fields": { "m_Name": "icosphere.fbx" } }.
 //

@@ -195,6 +195,11 @@ public:
         return true;
     }
 
+    // Exactly count elements, new ones value-initialised, the capacity grown
+    // to exactly count when needed (the transfer visitors read arrays with
+    // it). False (size unchanged) on failure.
+    bool resize(size_t count) { return resize_initialized(count, T(), false); }
+
     // Inserts a copy of [first, last) before position; when the array runs
     // out of room the capacity grows to twice the old one, or to the new size
     // when that is larger. False (contents unchanged) when the array could not
