@@ -36,15 +36,6 @@ std::vector<CachedTextMesh*> s_TextMeshEntries;
 int32_t s_DefaultFontID = 0;
 int32_t (*s_FrameCountSource)() = nullptr;
 
-Font* GetDefaultTextFont()
-{
-    if (Font* font = PPtr<Font>(s_DefaultFontID).Dereference())
-        return font;
-    Object* resource = GetBuiltinResource(ClassID::Font, "Arial.ttf");
-    s_DefaultFontID = resource ? resource->GetInstanceID() : 0;
-    return PPtr<Font>(s_DefaultFontID).Dereference();
-}
-
 bool SameText(const UTF16String& a, const UTF16String& b)
 {
     if (a.length != b.length)
@@ -221,7 +212,7 @@ CachedTextMesh* GetCachedTextMesh(const UTF16String& text, Font* font, int32_t a
                                   float tabSize, float lineSpacing, int32_t fontStyle)
 {
     if (!font)
-        font = GetDefaultTextFont();
+        font = TextMeshCache::GetDefaultFont();
     const bool dynamic = font && font->IsDynamic();
     const int32_t keySize = dynamic ? fontSize : 0;
     const int32_t keyStyle = dynamic ? fontStyle : 0;
@@ -289,6 +280,15 @@ void Flush()
 }
 
 size_t GetEntryCount() { return s_TextMeshEntries.size(); }
+
+Font* GetDefaultFont()
+{
+    if (Font* font = PPtr<Font>(s_DefaultFontID).Dereference())
+        return font;
+    Object* resource = GetBuiltinResource(ClassID::Font, "Arial.ttf");
+    s_DefaultFontID = resource ? resource->GetInstanceID() : 0;
+    return PPtr<Font>(s_DefaultFontID).Dereference();
+}
 
 void SetDefaultFont(Font* font) { s_DefaultFontID = font ? font->GetInstanceID() : 0; }
 

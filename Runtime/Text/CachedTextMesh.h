@@ -74,6 +74,9 @@ size_t GetEntryCount();
 // tests install their own. Null restores the default.
 void SetFrameCountSource(int32_t (*source)());
 int32_t GetFrameCount();
-// The font a null font stands for; null restores the built-in "Arial.ttf".
+// The font a null font stands for: the built-in "Arial.ttf", looked up once
+// and kept (null when it does not exist).
+Font* GetDefaultFont();
+// Replaces that font; null restores the built-in one.
 void SetDefaultFont(Font* font);
 } // namespace TextMeshCache

@@ -8,8 +8,6 @@
 #include "Runtime/Rendering/RenderManager.h"
 #include "Runtime/Shaders/Material.h"
 
-#include "Runtime/Player/BuiltinResourceManager.h"
-
 #include "Runtime/Serialization/Transfer/TransferFunctions.h"
 
 #include "Runtime/GraphicsDevice/GfxDevice.h"
@@ -28,17 +26,20 @@ KELTO_IMPLEMENT_OBJECT(GUIText)
 
 namespace
 {
-int32_t s_GUITextDefaultFontID = 0;
-
 float SnapGUIText(float v) { return std::floor(v + 0.5f); }
 
-Font* GetGUITextDefaultFont()
+Font* GetGUITextDefaultFont() { return TextMeshCache::GetDefaultFont(); }
+
+const Transform* ElementTransform(const GUIElement& element)
 {
-    if (Font* font = PPtr<Font>(s_GUITextDefaultFontID).Dereference())
-        return font;
-    Object* resource = GetBuiltinResource(ClassID::Font, "Arial.ttf");
-    s_GUITextDefaultFontID = resource ? resource->GetInstanceID() : 0;
-    return PPtr<Font>(s_GUITextDefaultFontID).Dereference();
+    Kelto::GameObject* gameObject = element.GetGameObjectPtr();
+    return gameObject ? gameObject->GetTransform() : nullptr;
+}
+
+Vector3f LossyScale(const GUIElement& element)
+{
+    const Transform* transform = ElementTransform(element);
+    return transform ? transform->GetWorldScaleLossy() : Vector3f(1, 1, 1);
 }
 } // namespace
 
@@ -138,8 +139,7 @@ CachedTextMesh* GUIText::LookUpText(Font* font) const
 
 Vector2f GUIText::GetPosition() const
 {
-    const Kelto::GameObject* gameObject = GetGameObjectPtr();
-    const Transform* transform = gameObject ? const_cast<Kelto::GameObject*>(gameObject)->GetTransform() : nullptr;
+    const Transform* transform = ElementTransform(*this);
     if (!transform)
         return Vector2f(0, 0);
     const Vector3f p = transform->GetPosition();
@@ -184,9 +184,7 @@ void GUIText::RenderGUIElement(const Rectf& cameraRect)
     else
     {
         projection.SetOrtho(0, 1, 0, 1, -1, 100);
-        const Kelto::GameObject* gameObject = GetGameObjectPtr();
-        const Transform* transform = gameObject ? const_cast<Kelto::GameObject*>(gameObject)->GetTransform() : nullptr;
-        const Vector3f s = transform ? transform->GetWorldScaleLossy() : Vector3f(1, 1, 1);
+        const Vector3f s = LossyScale(*this);
         const float kx = s.x * font->GetPixelScale() * 0.05f;
         const float ky = s.y * font->GetPixelScale() * -0.05f;
         a.SetTranslate(Vector3f(p.x + xOffset * kx, p.y - yOffset * ky, 0));
@@ -227,9 +225,7 @@ Rectf GUIText::GetScreenRect(const Rectf&)
     }
     else
     {
-        const Kelto::GameObject* gameObject = GetGameObjectPtr();
-        const Transform* transform = gameObject ? const_cast<Kelto::GameObject*>(gameObject)->GetTransform() : nullptr;
-        const Vector3f s = transform ? transform->GetWorldScaleLossy() : Vector3f(1, 1, 1);
+        const Vector3f s = LossyScale(*this);
         const float kx = s.x * font->GetPixelScale() * 0.05f;
         const float ky = s.y * font->GetPixelScale() * -0.05f;
         r = Rectf((p.x + a.x * kx) * window.width, (p.y - a.y * ky) * window.height, w * kx * window.width,

@@ -7,8 +7,6 @@
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Meshes/MeshRenderer.h"
 
-#include "Runtime/Player/BuiltinResourceManager.h"
-
 #include "Runtime/Serialization/Transfer/TransferFunctions.h"
 
 #include "Runtime/Objects/ClassIDs.h"
@@ -25,8 +23,6 @@ KELTO_IMPLEMENT_OBJECT(TextMesh)
 
 namespace
 {
-int32_t s_TextMeshBuiltinFontID = 0;
-
 void TextMeshComponentAdded(Object* receiver, int32_t, MessageData&)
 {
     static_cast<TextMesh*>(receiver)->ApplyToMeshRenderer();
@@ -109,11 +105,7 @@ Font* TextMesh::GetFont() const
 {
     if (Font* font = m_Font.Dereference())
         return font;
-    if (Font* builtin = PPtr<Font>(s_TextMeshBuiltinFontID).Dereference())
-        return builtin;
-    Object* resource = GetBuiltinResource(ClassID::Font, "Arial.ttf");
-    s_TextMeshBuiltinFontID = resource ? resource->GetInstanceID() : 0;
-    return PPtr<Font>(s_TextMeshBuiltinFontID).Dereference();
+    return TextMeshCache::GetDefaultFont();
 }
 
 void TextMesh::SetText(const std::string& text)

@@ -7,6 +7,8 @@
 #include "Runtime/IMGUI/IMGUIDrawing_Local.h"
 
 #include "Runtime/Text/Font.h"
+#include "Runtime/Text/CachedTextMesh.h"
+#include "Runtime/Text/Testing/LayoutTestFont.h"
 #include "Runtime/Text/Testing/TextTestSupport.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/TextureFormat.h"
@@ -238,5 +240,21 @@ TEST(GUIContentPlacement, ImageAndTextPlacement)
     EXPECT_EQ(shrunk.imageRect, Rectf(0, 0, 100, 40)) << "fitted, bottom right";
     const GUIContentPlacement textOnly = PlaceGUIContent(box, Vector2f(0, 0), Vector2f(30, 14), 3, 2, Vector2f(1, 2));
     EXPECT_EQ(textOnly.textRect, Rectf(71, 2, 30, 14));
+}
+// The installed text services lay text out for real through the cached text meshes.
+TEST_F(GUIStyleFixture, StylesMeasureTextThroughTheCachedTextMeshes)
+{
+    InstallGUITextDrawing();
+    Font* font = NewLayoutTestFont(); // letters 10 wide, lines 10 high
+    m_Objects.push_back(font);
+    GUIStyle style = PaddedStyle();
+    style.font.instanceID = font->GetInstanceID();
+    const Vector2f two = style.CalcSize(State(), GUIContent("ab"));
+    const Vector2f four = style.CalcSize(State(), GUIContent("abcd"));
+    const Vector2f lines = style.CalcSize(State(), GUIContent("ab\nab"));
+    EXPECT_EQ(four.x - two.x, 20);
+    EXPECT_EQ(four.y, two.y);
+    EXPECT_EQ(lines.y - two.y, 10);
+    TextMeshCache::Flush();
 }
 } // namespace IMGUITest
