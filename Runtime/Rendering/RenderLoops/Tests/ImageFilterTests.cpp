@@ -18,12 +18,14 @@
 #include "Runtime/Textures/Texture2D.h"
 
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 
 #include "Runtime/GraphicsDevice/GraphicsCaps.h"
 
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/GameObjectUtility.h"
+#include "Runtime/Objects/ManagerContext.h"
 #include "Runtime/Objects/Transform.h"
 
 #include "Runtime/Core/Testing/ConsoleCapture.h"
@@ -164,6 +166,29 @@ TEST_F(ImageFilterTest, ChainPingPongsIntoTheCameraTargetAndHDRFollowsTheLDRFlag
     keepsHDR.AddImageFilter({a, &RecordFilterCall, false, true});
     keepsHDR.Prepare(false, true, 1);
     EXPECT_EQ(keepsHDR.GetSecondTarget()->GetColorFormat(), 2);
+}
+
+TEST_F(ImageFilterTest, AnHDRCameraWithoutFiltersIsCopiedIntoItsTarget)
+{
+    auto* mapper = KELTO_NEW(ScriptMapper, kMemBaseObject)(kMemBaseObject, kRegisterNow);
+    Object::AssignRuntimeInstanceID(mapper);
+    mapper->ResetToDefaults();
+    mapper->AddShader(PPtr<Shader>(NewShader(ShaderTextWithPasses("Hidden/BlitCopy", 1))), "Hidden/BlitCopy");
+    SetManagerInContext(ManagerContext::kScriptMapper, mapper);
+    RenderTexture* target = GetTemporaryRenderTexturePool()->Get(64, 32, 0, 0, 0, 0, 1);
+    GetRenderManager().SetCurrentCamera(&MakeCamera()); // the temporaries take its size
+
+    ImageFilters filters;
+    filters.Prepare(true, true, 1);
+    RenderTexture* scene = filters.GetTargetAfterOpaque(true, 0);
+    ASSERT_NE(scene, nullptr) << "an HDR camera renders into a temporary";
+    EXPECT_EQ(scene->GetColorFormat(), 2);
+    Device().ClearCalls();
+    filters.DoRender(target, true, false, false, true);
+    EXPECT_EQ(Device().CountCalls("ImmediateBegin"), 1) << "one copy quad";
+    EXPECT_EQ(RenderTexture::GetActive(), target);
+    EXPECT_EQ(filters.GetFirstTarget(), nullptr) << "the temporaries went back to the pool";
+    SetManagerInContext(ManagerContext::kScriptMapper, nullptr);
 }
 
 TEST_F(ImageFilterTest, UnusableRenderTexturesAreReportedOnce)
