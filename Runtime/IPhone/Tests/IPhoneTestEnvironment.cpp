@@ -8,7 +8,6 @@
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/ConstantString.h"
 #include "Runtime/Objects/EventManager.h"
-#include "Runtime/Objects/InstanceIDMap.h"
 #include "Runtime/Objects/ObjectsStartup.h"
 
 #include "Runtime/Core/Threads/Thread.h"
@@ -19,19 +18,17 @@ namespace IPhoneTest
 {
 void StartObjectModelOnce()
 {
-    // Tests standing on another area's support (the text engine) take the
-    // object model down after them; the next user starts it again.
-    if (GetInstanceIDMap())
-        return;
-    Thread::SetMainThreadID(Thread::GetCurrentThreadID());
-    ObjectStaticInitialize();
-    CreateEventManager();
-    CreateCommonStringTable();
-    RegisterObjectsClasses();
-    RegisterPlayerManagerClasses();
-    RegisterScriptingClasses();
-    RegisterAllClasses();
-    static std::once_flag s_KeyNames;
-    std::call_once(s_KeyNames, [] { InputManager::InitializeClass(); });
+    static std::once_flag s_Once;
+    std::call_once(s_Once, [] {
+        Thread::SetMainThreadID(Thread::GetCurrentThreadID());
+        ObjectStaticInitialize();
+        CreateEventManager();
+        CreateCommonStringTable();
+        RegisterObjectsClasses();
+        RegisterPlayerManagerClasses();
+        RegisterScriptingClasses();
+        RegisterAllClasses();
+        InputManager::InitializeClass();
+    });
 }
 } // namespace IPhoneTest

@@ -12,6 +12,9 @@
 #include "Runtime/GraphicsDevice/GfxDeviceServices.h"
 #include "Runtime/GraphicsDevice/NativeTextureMap.h"
 
+#include "Runtime/Objects/InstanceIDMap.h"
+#include "Runtime/Objects/Object.h"
+
 #include "Runtime/Core/Memory/Memory.h"
 
 #include <gtest/gtest.h>
@@ -33,6 +36,10 @@ protected:
     {
         GfxDeviceGLES30Test::SetUp();
         IPhoneTest::StartObjectModelOnce();
+        // The text engine's tests take the object model down after them.
+        m_OwnObjectModel = !GetInstanceIDMap();
+        if (m_OwnObjectModel)
+            ObjectStaticInitialize();
         // The fixture's context stands in for the shell's: no platform hooks.
         m_NoPlatformHooks = std::make_unique<ScopedGfxDeviceServices>(GfxDeviceServices());
         SetScreenManager(KELTO_NEW(ScreenManager, kMemManager)());
@@ -47,6 +54,8 @@ protected:
         }
         GfxDeviceGLES30Test::TearDown();
         m_NoPlatformHooks.reset();
+        if (m_OwnObjectModel)
+            ObjectStaticCleanup();
     }
 
     // Renders the half-size frame, texel by texel, into a texture of its own
@@ -83,6 +92,7 @@ protected:
     }
 
     std::unique_ptr<ScopedGfxDeviceServices> m_NoPlatformHooks;
+    bool m_OwnObjectModel = false;
     GLuint m_Frame = 0;
     GLuint m_FrameBuffer = 0;
 };
