@@ -168,6 +168,35 @@ TEST_F(ImageFilterTest, ChainPingPongsIntoTheCameraTargetAndHDRFollowsTheLDRFlag
     EXPECT_EQ(keepsHDR.GetSecondTarget()->GetColorFormat(), 2);
 }
 
+// HDR chain: the second filter turns it to LDR, after the first one's
+// source went back to being the spare.
+TEST_F(ImageFilterTest, AFilterTurningTheChainToLDRReplacesTheSpareInItsSlot)
+{
+    Camera& camera = MakeCamera();
+    GetRenderManager().SetCurrentCamera(&camera);
+    Object* a = camera.GetGameObjectPtr()->GetTransform();
+    Object* b = &camera;
+    Object* c = AddProbe(camera);
+    ImageFilters filters;
+    filters.AddImageFilter({a, &RecordFilterCall, false, false});
+    filters.AddImageFilter({b, &RecordFilterCall, true, false});
+    filters.AddImageFilter({c, &RecordFilterCall, false, false});
+    filters.Prepare(false, true, 1);
+    ConsoleCapture console;
+    filters.DoRender(nullptr, false, false, false, true);
+    EXPECT_EQ(console.WriteCount(), 0u) << console.Text();
+    ASSERT_EQ(s_FilterCalls.size(), 3u);
+    const int hdr = Device().GetDefaultHDRTargetFormat();
+    EXPECT_EQ(s_FilterCalls[0].source->GetColorFormat(), hdr);
+    EXPECT_EQ(s_FilterCalls[0].destination->GetColorFormat(), hdr);
+    ASSERT_NE(s_FilterCalls[1].destination, nullptr);
+    EXPECT_NE(s_FilterCalls[1].destination->GetColorFormat(), hdr) << "the LDR filter writes an LDR target";
+    EXPECT_EQ(s_FilterCalls[2].source, s_FilterCalls[1].destination);
+    EXPECT_EQ(s_FilterCalls[2].destination, nullptr);
+    EXPECT_EQ(filters.GetFirstTarget(), nullptr);
+    EXPECT_EQ(filters.GetSecondTarget(), nullptr);
+}
+
 TEST_F(ImageFilterTest, AnHDRCameraWithoutFiltersIsCopiedIntoItsTarget)
 {
     auto* mapper = KELTO_NEW(ScriptMapper, kMemBaseObject)(kMemBaseObject, kRegisterNow);
