@@ -250,6 +250,30 @@ bool GfxDeviceMetal::ApplyMetalStates(GpuProgramMetal* vertexProgram, GpuProgram
     return true;
 }
 
+void GfxDeviceMetal::ForgetProgramMetal(const GpuProgramMetal* program)
+{
+    for (auto it = m_PipelineCache.begin(); it != m_PipelineCache.end();)
+    {
+        PipelineKeyMetal key;
+        std::memcpy(&key, it->first.data(), sizeof(key));
+        if (key.vertexProgram != program && key.fragmentProgram != program)
+        {
+            ++it;
+            continue;
+        }
+        if (it->second.get() == m_CurrentPipeline)
+            m_CurrentPipeline = nullptr;
+        it = m_PipelineCache.erase(it);
+    }
+    for (int stage = 0; stage < kShaderTypeCount; ++stage)
+    {
+        if (m_CurrentProgram[stage] == program)
+            m_CurrentProgram[stage] = nullptr;
+        if (m_CallerProgram[stage] == program)
+            m_CallerProgram[stage] = nullptr;
+    }
+}
+
 Mtl::RenderPipelineState* GfxDeviceMetal::GetPipelineStateMetal(const PipelineKeyMetal& key)
 {
     const std::vector<uint8_t> bytes = KeyBytes(key);
