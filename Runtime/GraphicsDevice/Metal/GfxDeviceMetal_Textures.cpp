@@ -218,7 +218,14 @@ void GfxDeviceMetal::RegisterNativeTextureThreadable(TextureID texture, NativeTe
     Mtl::Texture* metalTexture = reinterpret_cast<Mtl::Texture*>(handle);
     if (TextureRecordMetal* record = FindTextureMetal(texture))
     {
+        if (record->texture.get() == metalTexture)
+            return;
         record->texture = Mtl::Strong<Mtl::Texture>(metalTexture);
+        // Units that hold the ID still hold the old texture: bind again.
+        for (auto& units : m_BoundTextures)
+            for (TextureID& bound : units)
+                if (bound == texture)
+                    bound = TextureID(0xffffffffu);
         return;
     }
     TextureRecordMetal* record = new TextureRecordMetal();
@@ -272,10 +279,22 @@ void ReportTextureMemoryMetal(TextureID id, int format, int width, int height, i
     RegisterExternalAllocation(TextureMemoryKeyMetal(id), size_t(bytes), nullptr, __FILE__, __LINE__);
 }
 
+bool IsSameTextureShapeMetal(const Mtl::Texture& texture, int type, int width, int height, int depth, int pixelFormat,
+                             int levels)
+{
+    return texture.GetTextureType() == type && texture.GetWidth() == width && texture.GetHeight() == height &&
+           texture.GetDepth() == depth && texture.GetPixelFormat() == pixelFormat &&
+           texture.GetMipmapLevelCount() == levels;
+}
+
 Mtl::Texture* TextureForUploadMetal(GfxDeviceMetal& device, TextureID id, int type, int width, int height, int depth,
                                     int pixelFormat, int levels, int format, int images)
 {
-    if (TextureRecordMetal* record = FindTextureMetal(id))
+    TextureRecordMetal* record = FindTextureMetal(id);
+    // An ID uploaded again with another shape (a resized texture) needs a
+    // new texture: the old one's levels would be written out of range.
+    if (record && (!record->texture || IsSameTextureShapeMetal(*record->texture.get(), type, width, height, depth,
+                                                                pixelFormat, levels)))
         return record->texture.get();
     auto d = NewMetalObject<Mtl::TextureDescriptor>(kMtlTextureDescriptor);
     d->textureType = type;
@@ -355,6 +374,14 @@ void GfxDeviceMetal::UploadTextureSubData2D(TextureID texture, const uint8_t* da
     TextureRecordMetal* record = FindTextureMetal(texture);
     if (!record || !record->texture)
         return;
+    const Mtl::Texture& target = *record->texture.get();
+    if (mipLevel < 0 || mipLevel >= target.GetMipmapLevelCount() || x < 0 || y < 0 || width <= 0 || height <= 0 ||
+        width > target.LevelWidth(mipLevel) - x || height > target.LevelHeight(mipLevel) - y)
+    {
+        ErrorString(FormatString("Metal: sub-rectangle upload (%d, %d, %d x %d) at level %d lies outside the texture",
+                                 x, y, width, height, mipLevel));
+        return;
+    }
     UploadCursor cursor{data, size_t(std::max(dataSize, 0))};
     if (!cursor.Take(CalculateImageSize(width, height, format), "sub-rectangle"))
         return;

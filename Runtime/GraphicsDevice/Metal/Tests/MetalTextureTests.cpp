@@ -167,6 +167,54 @@ TEST_F(MetalTextureTest, UploadsStopAtTheEndOfTheirData)
     EXPECT_EQ(console.Count("upload stopped"), 2);
 }
 
+TEST_F(MetalTextureTest, AnUploadOfAnotherSizeMakesANewTextureThatKeepsTheSampling)
+{
+    shell.BeginFrame();
+    const TextureID id = NewID();
+    const std::vector<uint8_t> small = Bytes(2 * 2 * 4);
+    Device().UploadTexture2D(id, kTexDim2D, small.data(), int(small.size()), 2, 2, kRGBA32, 1, 1, 0, 0, 0);
+    Mtl::Texture* first = TextureOf(id);
+    Device().UploadTexture2D(id, kTexDim2D, small.data(), int(small.size()), 2, 2, kRGBA32, 1, 1, 0, 0, 0);
+    EXPECT_EQ(TextureOf(id), first) << "the same shape reuses the texture";
+    Device().SetTextureParams(id, kTexDim2D, 1, 1, 0, false, 0);
+    Device().SetTexture(kShaderFragment, 0, 0, id, kTexDim2D, 0);
+
+    const std::vector<uint8_t> large = Bytes(4 * 4 * 4, 50);
+    Mtl::ClearCallLog();
+    Device().UploadTexture2D(id, kTexDim2D, large.data(), int(large.size()), 4, 4, kRGBA32, 1, 1, 0, 0, 0);
+    Mtl::Texture* resized = TextureOf(id);
+    ASSERT_NE(resized, nullptr);
+    EXPECT_EQ(resized->GetWidth(), 4);
+    EXPECT_EQ(Mtl::CountCalls("replaceRegion refused"), 0);
+    std::vector<uint8_t> back(large.size());
+    resized->GetBytes(back.data(), 16, Mtl::Region{{0, 0, 0}, {4, 4, 1}}, 0);
+    EXPECT_EQ(back, large);
+    EXPECT_EQ(FindTextureMetal(id)->filter, 1) << "sampling parameters stay with the ID";
+    Device().SetTexture(kShaderFragment, 0, 0, id, kTexDim2D, 0);
+    EXPECT_EQ(Mtl::CountCalls("setFragmentTexture:"), 1) << "the unit gets the new texture";
+    shell.EndFrame();
+}
+
+TEST_F(MetalTextureTest, SubRectanglesOutsideTheTextureAreRefused)
+{
+    const TextureID id = NewID();
+    const std::vector<uint8_t> data = Bytes(4 * 4 * 4 + 2 * 2 * 4 + 4);
+    Device().UploadTexture2D(id, kTexDim2D, data.data(), int(data.size()), 4, 4, kRGBA32, 3, 1, 0, 0, 0);
+    struct Case
+    {
+        int level, x, y, width, height;
+    } cases[] = {{0, 3, 0, 2, 1}, {0, 0, -1, 1, 1}, {1, 0, 0, 3, 1}, {3, 0, 0, 1, 1}, {-1, 0, 0, 1, 1}};
+    ConsoleCapture console;
+    Mtl::ClearCallLog();
+    for (const Case& c : cases)
+        Device().UploadTextureSubData2D(id, data.data(), int(data.size()), c.level, c.x, c.y, c.width, c.height,
+                                        kRGBA32, 0);
+    EXPECT_EQ(console.Count("lies outside the texture"), 5);
+    EXPECT_EQ(Mtl::CountCalls("replaceRegion"), 0);
+    Device().UploadTextureSubData2D(id, data.data(), int(data.size()), 1, 1, 1, 1, 1, kRGBA32, 0);
+    EXPECT_EQ(Mtl::CountCalls("replaceRegion:(1,1,0 1x1x1) mipmapLevel:1"), 1) << "the last pixel of level 1 fits";
+}
+
 TEST_F(MetalTextureTest, PlaceholderTexturesShareOneBilinearClampedTexture)
 {
     const TextureID a = NewID(), b = NewID();
