@@ -67,8 +67,9 @@ TEST_F(MetalDeviceTest, FrameSequenceWithTheShell)
 
     // A second frame start before the buffer was taken keeps it; the same
     // frame number does not announce again.
-    MetalAcquireCommandBuffer();
+    shell.BeginFrameAgain();
     EXPECT_EQ(MetalCurrentCommandBuffer(), buffer);
+    EXPECT_EQ(Mtl::CountCalls("commandBuffer"), 1);
     device.BeginFrame();
     EXPECT_EQ(shell.startFrameCalls, 1);
 
