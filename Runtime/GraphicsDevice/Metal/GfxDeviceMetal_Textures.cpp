@@ -210,7 +210,12 @@ NativeTextureHandle GfxDeviceMetal::WrapNativeTexture(void* nativeTexture)
 
 void GfxDeviceMetal::RegisterNativeTexture(TextureID texture, NativeTextureHandle handle)
 {
-    RegisterNativeTextureThreadable(texture, handle);
+    // The handle is WrapNativeTexture's record, not a texture: taking it as
+    // one would retain a record as an object. Its texture is registered and
+    // the wrapper freed.
+    TextureRecordMetal* wrapper = RecordFromHandle(handle);
+    RegisterNativeTextureThreadable(texture, NativeTextureHandle(wrapper ? wrapper->texture.get() : nullptr));
+    delete wrapper;
 }
 
 void GfxDeviceMetal::RegisterNativeTextureThreadable(TextureID texture, NativeTextureHandle handle)

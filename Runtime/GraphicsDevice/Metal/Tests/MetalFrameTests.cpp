@@ -251,6 +251,19 @@ TEST_F(MetalPassTest, AutoMipmappedSurfaceRegeneratesAtTheEndOfThePass)
     shell.EndFrame();
 }
 
+TEST_F(MetalPassTest, AFreedShellRecordIsNoLongerATarget)
+{
+    RenderSurfaceMetal* color = InitSurfaceRecordMetal(nullptr, true, TextureID(), MetalSurfaceSize{8, 8, 1, true}, 0);
+    RenderSurfaceMetal* depth = AllocNoStorageSurfaceMetal(nullptr, false, MetalSurfaceSize{8, 8, 1, true});
+    RenderSurfaceHandle colorHandle(color);
+    shell.Device()->SetRenderTargets(1, &colorHandle, RenderSurfaceHandle(depth), 0, CubemapFace(0));
+    FreeSurfaceRecordMetal(color);
+    FreeSurfaceRecordMetal(depth);
+    EXPECT_FALSE(shell.Device()->GetActiveRenderColorSurface(0).IsValid());
+    EXPECT_FALSE(shell.Device()->GetActiveRenderDepthSurface().IsValid());
+    EXPECT_EQ(shell.Device()->GetCurrentTargetWidth(), 0);
+}
+
 TEST_F(MetalPassTest, SurfacesWithATextureIdRegisterAndUnregisterIt)
 {
     const TextureID id = shell.Device()->CreateTextureID();

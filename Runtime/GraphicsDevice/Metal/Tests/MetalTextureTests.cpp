@@ -215,6 +215,18 @@ TEST_F(MetalTextureTest, SubRectanglesOutsideTheTextureAreRefused)
     EXPECT_EQ(Mtl::CountCalls("replaceRegion:(1,1,0 1x1x1) mipmapLevel:1"), 1) << "the last pixel of level 1 fits";
 }
 
+TEST_F(MetalTextureTest, AWrappedNativeTextureIsRegisteredAsItsTexture)
+{
+    auto d = Mtl::Strong<Mtl::TextureDescriptor>::Adopt(Mtl::TextureDescriptor::Texture2D(70, 2, 2, false));
+    auto native = Mtl::Strong<Mtl::Texture>::Adopt(shell.MetalDevice()->NewTextureWithDescriptor(*d.get()));
+    const TextureID id = NewID();
+    Device().RegisterNativeTexture(id, Device().WrapNativeTexture(native.get()));
+    EXPECT_EQ(TextureOf(id), native.get());
+    EXPECT_EQ(native->GetRetainCount(), 2) << "held by the test and the ID's record only";
+    Device().DeleteTexture(id);
+    EXPECT_EQ(native->GetRetainCount(), 1);
+}
+
 TEST_F(MetalTextureTest, PlaceholderTexturesShareOneBilinearClampedTexture)
 {
     const TextureID a = NewID(), b = NewID();
