@@ -76,6 +76,8 @@ Mtl::Strong<Mtl::StencilDescriptor> MakeStencilFace(int compare, int pass, int f
 
 void GfxDeviceMetal::InvalidateState()
 {
+    m_ImmediateVertices.clear();
+    m_ImmediateCurrent = ImmediateVertexMetal();
     m_CurrentBlend = nullptr;
     m_CurrentRaster = nullptr;
     m_CurrentDepth = nullptr;

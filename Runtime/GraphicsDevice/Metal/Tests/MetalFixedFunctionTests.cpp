@@ -303,6 +303,24 @@ TEST_F(MetalFixedFunctionDeviceTest, ImmediateBatchesSplitOnWholePrimitives)
     EXPECT_TRUE(console.Contains("Invalid unit for GL texcoord (got 4 but only 0..3 valid)"));
 }
 
+TEST_F(MetalFixedFunctionDeviceTest, InvalidationZeroesTheCurrentImmediateVertex)
+{
+    Device().ImmediateBegin(kPrimitiveTriangles);
+    Device().ImmediateColor(1.0f, 1.0f, 1.0f, 1.0f);
+    Device().ImmediateNormal(0.0f, 1.0f, 0.0f);
+    Device().ImmediateVertex(5, 5, 5);
+    Device().InvalidateState();
+    Device().ImmediateBegin(kPrimitiveTriangles);
+    for (int i = 0; i < 3; ++i)
+        Device().ImmediateVertex(0, 0, 0);
+    Device().ImmediateEnd();
+    const auto& binding = Encoder()->GetVertexBufferBinding(1);
+    ASSERT_TRUE(binding.buffer);
+    const uint8_t* vertex = static_cast<const uint8_t*>(binding.buffer->Contents()) + binding.offset;
+    const uint8_t zero[sizeof(ImmediateVertexMetal)] = {};
+    EXPECT_EQ(std::memcmp(vertex, zero, sizeof(zero)), 0) << "no colour or normal left from before";
+}
+
 TEST_F(MetalFixedFunctionDeviceTest, ImmediateColoursRoundAsColourPacking)
 {
     // 0.5 rounds to 128 on this device; out-of-range values clamp.
