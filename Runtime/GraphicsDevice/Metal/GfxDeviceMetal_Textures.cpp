@@ -100,13 +100,15 @@ struct UploadCursor
     }
 };
 
-// One level (or depth slice) into the texture, converted when the upload
-// format differs from the source format.
-void UploadLevelMetal(const uint8_t* data, int sourceFormat, int width, int height, Mtl::Texture* texture,
-                      int uploadFormat, int level, int slice, int depthSlice)
+// One image (a level, a depth slice or a rectangle of one) into the texture,
+// converted when the upload format differs from the source format.
+void UploadImageMetal(const uint8_t* data, int sourceFormat, const Mtl::Region& region, Mtl::Texture* texture,
+                      int uploadFormat, int level, int slice)
 {
     if (!texture)
         return;
+    const int width = region.size.width;
+    const int height = region.size.height;
     size_t rowBytes = size_t(GetRowBytes(width, sourceFormat));
     size_t imageBytes = CalculateImageSize(width, height, sourceFormat);
     std::vector<uint8_t> converted;
@@ -124,8 +126,14 @@ void UploadLevelMetal(const uint8_t* data, int sourceFormat, int width, int heig
     }
     if (IsPVRTCFormat(uploadFormat))
         rowBytes = imageBytes = 0;
-    texture->ReplaceRegion(Mtl::Region{{0, 0, depthSlice}, {width, height, 1}}, level, slice, data, rowBytes,
-                           imageBytes);
+    texture->ReplaceRegion(region, level, slice, data, rowBytes, imageBytes);
+}
+
+void UploadLevelMetal(const uint8_t* data, int sourceFormat, int width, int height, Mtl::Texture* texture,
+                      int uploadFormat, int level, int slice, int depthSlice)
+{
+    UploadImageMetal(data, sourceFormat, Mtl::Region{{0, 0, depthSlice}, {width, height, 1}}, texture, uploadFormat,
+                     level, slice);
 }
 } // namespace
 
@@ -387,11 +395,21 @@ void GfxDeviceMetal::UploadTextureSubData2D(TextureID texture, const uint8_t* da
                                  x, y, width, height, mipLevel));
         return;
     }
+    // The rows must be laid out as the texture holds them: formats stored
+    // converted (24-bit RGB as RGBA) are converted like whole uploads, and
+    // another format's rows would be read past the end of the data.
+    const TextureFormatMetal f = PixelFormatForTextureMetal(format);
+    if (f.pixelFormat == 0 || (target.GetPixelFormat() != f.pixelFormat && target.GetPixelFormat() != f.srgbPixelFormat))
+    {
+        ErrorString(FormatString("Metal: sub-rectangle upload of texture format %d into a texture of another format",
+                                 format));
+        return;
+    }
     UploadCursor cursor{data, size_t(std::max(dataSize, 0))};
     if (!cursor.Take(CalculateImageSize(width, height, format), "sub-rectangle"))
         return;
-    record->texture->ReplaceRegion(Mtl::Region{{x, y, 0}, {width, height, 1}}, mipLevel, 0, data,
-                                   size_t(GetRowBytes(width, format)), 0);
+    UploadImageMetal(data, format, Mtl::Region{{x, y, 0}, {width, height, 1}}, record->texture.get(), f.uploadFormat,
+                     mipLevel, 0);
 }
 
 void GfxDeviceMetal::UploadTextureCube(TextureID texture, const uint8_t* data, int dataSize, int faceDataSize,

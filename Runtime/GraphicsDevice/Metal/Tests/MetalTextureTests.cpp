@@ -72,6 +72,19 @@ TEST_F(MetalTextureTest, RGB24IsConvertedToRGBAOnUpload)
     texture->GetBytes(back, 8, Mtl::Region{{0, 0, 0}, {2, 2, 1}}, 0);
     const uint8_t expected[16] = {10, 20, 30, 255, 40, 50, 60, 255, 70, 80, 90, 255, 100, 110, 120, 255};
     EXPECT_EQ(std::vector<uint8_t>(back, back + 16), std::vector<uint8_t>(expected, expected + 16));
+
+    // A sub-rectangle of the same format is converted too: its 3-byte rows
+    // would otherwise be read as 4-byte ones, past the end of the data.
+    const std::vector<uint8_t> column = {1, 2, 3, 4, 5, 6};
+    Device().UploadTextureSubData2D(id, column.data(), int(column.size()), 0, 1, 0, 1, 2, kRGB24, 0);
+    texture->GetBytes(back, 8, Mtl::Region{{0, 0, 0}, {2, 2, 1}}, 0);
+    const uint8_t patched[16] = {10, 20, 30, 255, 1, 2, 3, 255, 70, 80, 90, 255, 4, 5, 6, 255};
+    EXPECT_EQ(std::vector<uint8_t>(back, back + 16), std::vector<uint8_t>(patched, patched + 16));
+
+    ConsoleCapture console;
+    const uint8_t alpha[4] = {};
+    Device().UploadTextureSubData2D(id, alpha, 4, 0, 0, 0, 2, 2, kAlpha8, 0);
+    EXPECT_EQ(console.Count("into a texture of another format"), 1) << "one-byte rows into a four-byte texture";
 }
 
 TEST_F(MetalTextureTest, CubeFacesRoundTrip)
