@@ -90,17 +90,23 @@ TEST_F(MetalTextureTest, RGB24IsConvertedToRGBAOnUpload)
 TEST_F(MetalTextureTest, CubeFacesRoundTrip)
 {
     const TextureID id = NewID();
-    const int faceBytes = 4 * 4 * 4;
-    const std::vector<uint8_t> data = Bytes(size_t(faceBytes) * 6);
-    Device().UploadTextureCube(id, data.data(), int(data.size()), faceBytes, 4, kRGBA32, 1, 1, 0);
+    const size_t level0 = 4 * 4 * 4, level1 = 2 * 2 * 4;
+    const size_t faceBytes = level0 + level1;
+    const std::vector<uint8_t> data = Bytes(faceBytes * 6);
+    Device().UploadTextureCube(id, data.data(), int(data.size()), int(faceBytes), 4, kRGBA32, 2, 1, 0);
     Mtl::Texture* texture = TextureOf(id);
     ASSERT_NE(texture, nullptr);
     EXPECT_EQ(texture->GetTextureType(), Mtl::kTextureTypeCube);
+    EXPECT_EQ(texture->GetMipmapLevelCount(), 2);
     for (int face = 0; face < 6; ++face)
     {
-        uint8_t first[4] = {};
-        texture->GetBytes(first, 4, Mtl::Region{{0, 0, 0}, {1, 1, 1}}, 0, face);
-        EXPECT_EQ(first[0], data[size_t(face) * faceBytes]) << "face " << face;
+        const uint8_t* start = data.data() + size_t(face) * faceBytes;
+        std::vector<uint8_t> back(level0);
+        texture->GetBytes(back.data(), 16, Mtl::Region{{0, 0, 0}, {4, 4, 1}}, 0, face);
+        EXPECT_TRUE(std::equal(back.begin(), back.end(), start)) << "face " << face << " level 0";
+        back.resize(level1);
+        texture->GetBytes(back.data(), 8, Mtl::Region{{0, 0, 0}, {2, 2, 1}}, 1, face);
+        EXPECT_TRUE(std::equal(back.begin(), back.end(), start + level0)) << "face " << face << " level 1";
     }
 }
 
