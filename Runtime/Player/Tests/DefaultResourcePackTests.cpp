@@ -92,6 +92,7 @@ const PackEntry kPackEntries[] = {
     {"Sprites-Default.shader", ClassID::Shader, "Sprites/Default"},
     {"Soft.psd", ClassID::Texture2D, nullptr},
     {"Sprites-Default.mat", ClassID::Material, nullptr},
+    {"Font.mat", ClassID::Material, nullptr},
     {"Arial.ttf", ClassID::Font, nullptr},
     {"Arial.ttf", ClassID::Material, nullptr},
     {"Arial.ttf", ClassID::Texture2D, nullptr},

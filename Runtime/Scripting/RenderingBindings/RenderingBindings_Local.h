@@ -35,3 +35,6 @@ void RegisterMeshBindings();
 void RegisterMaterialBindings();
 void RegisterTextureBindings();
 void RegisterSpriteTextBindings();
+void RegisterTextGeneratorBindings();
+void RegisterGUIElementBindings();
+void RegisterGradientBindings();
