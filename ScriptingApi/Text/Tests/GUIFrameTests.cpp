@@ -28,6 +28,11 @@
 #include "Runtime/Player/BuiltinResourceManager.h"
 #include "Runtime/Rendering/RenderManager.h"
 #include "Runtime/Serialization/PersistentManager.h"
+#include "Runtime/Scripting/ScriptingRuntime.h"
+#include "Runtime/Scripting/ScriptingWrappers.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Text/Font.h"
 #include "Runtime/Text/TextComponentsServices.h"
 
 #include <algorithm>
@@ -213,4 +218,32 @@ TEST_F(GUIFrameTest, ScriptPropertiesOfGUITextsAndTexturesShowInTheFrame)
     script->label->set_text(""_s);
     RenderGuiFrame(*script);
     EXPECT_EQ(CountHalf(false, kDisplaySize).lit + CountHalf(true, kDisplaySize).lit, 0);
+
+    // Without a material of its own or its font's, a text takes the built-in
+    // font's material, and without that one its own copy of "Font.mat".
+    auto* arial = static_cast<Font*>(GetBuiltinResource(ClassID::Font, "Arial.ttf"));
+    ASSERT_NE(arial, nullptr);
+    ASSERT_FALSE(arial->GetFallbackFonts().empty());
+    Font* plain = arial->GetFallbackFonts()[0].Dereference();
+    ASSERT_NE(plain, nullptr);
+    ASSERT_FALSE(plain->GetDefaultMaterial().Dereference());
+    script->label->set_font(
+        Aotrun::Ref<KeltoEngine::Font>(static_cast<KeltoEngine::Font*>(GetOrCreateScriptingWrapper(plain))));
+    script->label->set_material(nullptr);
+    auto nameOf = [](const Aotrun::Ref<KeltoEngine::Material>& material) {
+        auto* native = static_cast<Kelto::Material*>(GetCachedPtrFromScriptingObject(material.Get()));
+        return native ? std::string(native->GetName()) : std::string("<none>");
+    };
+    EXPECT_EQ(nameOf(script->label->get_material()), "Font Material (Instance)");
+
+    const PPtr<Kelto::Material> arialMaterial = arial->GetDefaultMaterial();
+    arial->SetDefaultMaterial(PPtr<Kelto::Material>());
+    script->label->set_material(nullptr);
+    Aotrun::Ref<KeltoEngine::Material> copy = script->label->get_material();
+    arial->SetDefaultMaterial(arialMaterial);
+    EXPECT_EQ(nameOf(copy), "Font (Instance)");
+    auto* native = static_cast<Kelto::Material*>(GetCachedPtrFromScriptingObject(copy.Get()));
+    ASSERT_NE(native, nullptr);
+    EXPECT_EQ(static_cast<Object*>(native->GetShader()), GetBuiltinResource(ClassID::Shader, "Font.shader"));
+    EXPECT_TRUE(copy == script->label->get_material()) << "kept by the text";
 }

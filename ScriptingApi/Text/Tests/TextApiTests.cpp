@@ -188,6 +188,10 @@ TEST_F(TextApiTest, FontTextureRebuildReachesListenersAndLaysOutAgain)
     EXPECT_TRUE(font->HasCharacter(u'A'));
     EXPECT_FALSE(font->HasCharacter(u'\x10'));
     EXPECT_FALSE(LayoutFont()->get_dynamic());
+    EXPECT_FALSE(font->get_material()) << "a font made in code has no material";
+    Kelto::Material* material = Kelto::Material::CreateObjectFromCode();
+    m_DynamicFont->SetDefaultMaterial(PPtr<Kelto::Material>(material));
+    EXPECT_EQ(NativeOf(font->get_material().Get()), material);
 
     Ref<TextGenerator> generator = New<TextGenerator>();
     NativeDataRelease releaseGenerator(generator.Get(), "KeltoEngine.TextGenerator::Dispose_cpp");
@@ -239,6 +243,7 @@ TEST_F(TextApiTest, WrappedTwoLinesAgreeWithTheEngineLayout)
     EXPECT_TRUE(SameRecords(engine.GetLines(), lines));
     EXPECT_EQ(lines[1].firstCharIndex, 4);
     EXPECT_EQ(generator->get_lineCount(), 2);
+    EXPECT_EQ(generator->get_characterCount(), engine.GetCharacterCount());
     EXPECT_EQ(generator->get_vertexCount(), engine.GetVertexCount());
     EXPECT_EQ(generator->GetVerticesArray()->Length(), engine.GetVertexCount());
     EXPECT_EQ(std::memcmp(generator->GetCharactersArray()->Data(), engine.GetCharacters().data(),
