@@ -30,13 +30,7 @@ struct ScriptGradientAlphaKey
 };
 static_assert(sizeof(ScriptGradientAlphaKey) == 8);
 
-Gradient& GradientOf(ScriptingObjectPtr self)
-{
-    auto* gradient = static_cast<Gradient*>(GetScriptingNativePointer(self));
-    if (!gradient)
-        RaiseNullException("GetRef");
-    return *gradient;
-}
+Gradient& GradientOf(ScriptingObjectPtr self) { return NativeRecordOf<Gradient>(self); }
 
 uint8_t GradientByte(float value)
 {
@@ -73,23 +67,8 @@ float EvaluateGradientChannel(const uint16_t* times, int count, float t, Value v
     return value(count - 1);
 }
 
-void Gradient_Init(ScriptingObjectPtr self)
-{
-    void** field = GetScriptingNativePointerField(self);
-    if (!field)
-        return;
-    delete static_cast<Gradient*>(*field);
-    *field = new Gradient();
-}
-
-void Gradient_Cleanup(ScriptingObjectPtr self)
-{
-    void** field = GetScriptingNativePointerField(self);
-    if (!field || !*field)
-        return;
-    delete static_cast<Gradient*>(*field);
-    *field = nullptr;
-}
+void Gradient_Init(ScriptingObjectPtr self) { CreateNativeRecord<Gradient>(self); }
+void Gradient_Cleanup(ScriptingObjectPtr self) { ReleaseNativeRecord<Gradient>(self); }
 
 // More than eight keys of a kind raise ArgumentException; the keys are stored
 // sorted by time (equal times keep their order), and a set of fewer than two

@@ -17,25 +17,13 @@
 
 namespace
 {
-NativeTextGenerator& TextGeneratorOf(ScriptingObjectPtr self)
-{
-    auto* generator = static_cast<NativeTextGenerator*>(GetScriptingNativePointer(self));
-    if (!generator)
-        RaiseNullException("GetRef");
-    return *generator;
-}
+NativeTextGenerator& TextGeneratorOf(ScriptingObjectPtr self) { return NativeRecordOf<NativeTextGenerator>(self); }
 
 // Clamp, scale, round half up: the byte the layout writes into each vertex.
 uint8_t TextColorByte(float channel)
 {
     const float clamped = std::clamp(channel, 0.0f, 1.0f);
     return static_cast<uint8_t>(clamped * 255.0f + 0.5f);
-}
-
-template<class T>
-T& TextListField(ScriptingObjectPtr list, ScriptingField* field)
-{
-    return *reinterpret_cast<T*>(reinterpret_cast<char*>(list) + GetScriptingFieldOffset(field));
 }
 
 // Copies every record of the native array (valid or not) into the list: a
@@ -47,21 +35,18 @@ void FillTextRecordList(ScriptingObjectPtr self, ScriptingObjectPtr list, const 
     if (!list)
         RaiseArgumentException("The results list cannot be null");
     const DynamicArray<Record>& source = (TextGeneratorOf(self).*records)();
-    ScriptingClass* listClass = GetScriptingObjectClass(list);
-    ScriptingField* itemsField = GetScriptingClassFieldByName(listClass, "_items");
-    ScriptingField* sizeField = GetScriptingClassFieldByName(listClass, "_size");
-    ScriptingField* versionField = GetScriptingClassFieldByName(listClass, "_version");
-    if (!itemsField || !sizeField || !versionField)
+    const ScriptingListStorage storage = GetScriptingListStorage(list);
+    if (!storage.items)
         RaiseArgumentException("The results list cannot be null");
 
     const int32_t count = static_cast<int32_t>(source.size());
-    ScriptingArrayPtr& items = TextListField<ScriptingArrayPtr>(list, itemsField);
+    ScriptingArrayPtr& items = *storage.items;
     if (!items || GetScriptingArrayLength(items) < count)
         items = NewEngineValueArray(recordClass, sizeof(Record), count);
     if (count > 0)
         std::memcpy(GetScriptingArrayElementAddress(items, 0, sizeof(Record)), source.data(), sizeof(Record) * count);
-    TextListField<int32_t>(list, sizeField) = count;
-    ++TextListField<int32_t>(list, versionField);
+    *storage.size = count;
+    ++*storage.version;
 }
 
 // A new array of the records of the last generation (none when it failed).
@@ -75,23 +60,8 @@ ScriptingArrayPtr TextRecordArray(const char* recordClass, int32_t validCount, c
     return array;
 }
 
-void TextGenerator_Init(ScriptingObjectPtr self)
-{
-    void** field = GetScriptingNativePointerField(self);
-    if (!field)
-        return;
-    delete static_cast<NativeTextGenerator*>(*field);
-    *field = new NativeTextGenerator();
-}
-
-void TextGenerator_Dispose_cpp(ScriptingObjectPtr self)
-{
-    void** field = GetScriptingNativePointerField(self);
-    if (!field || !*field)
-        return;
-    delete static_cast<NativeTextGenerator*>(*field);
-    *field = nullptr;
-}
+void TextGenerator_Init(ScriptingObjectPtr self) { CreateNativeRecord<NativeTextGenerator>(self); }
+void TextGenerator_Dispose_cpp(ScriptingObjectPtr self) { ReleaseNativeRecord<NativeTextGenerator>(self); }
 
 bool TextGenerator_Populate_Internal_cpp(ScriptingObjectPtr self, ScriptingStringPtr text, ScriptingObjectPtr font,
                                          const ColorRGBA* color, int32_t fontSize, float scaleFactor,

@@ -22,9 +22,6 @@
 #include "Runtime/Core/Files/PathNameUtility.h"
 #include "Runtime/GraphicsDevice/GLES/GlslGpuProgramGLES.h"
 #include "Runtime/Objects/ClassIDs.h"
-#include "Runtime/Objects/GameObjectUtility.h"
-#include "Runtime/Objects/InstanceIDMap.h"
-#include "Runtime/Objects/Object.h"
 #include "Runtime/Player/BuiltinResourceManager.h"
 #include "Runtime/Rendering/RenderManager.h"
 #include "Runtime/Serialization/PersistentManager.h"
@@ -121,16 +118,7 @@ protected:
     void TearDown() override
     {
         GetBuiltinResourceManager().Clear();
-        std::vector<int32_t> made;
-        GetInstanceIDMap()->ForEach([&](int32_t instanceID, Object*) {
-            if (std::find(m_Kept.begin(), m_Kept.end(), instanceID) == m_Kept.end())
-                made.push_back(instanceID);
-        });
-        for (int32_t instanceID : made)
-            if (Object* object = Object::FindByInstanceID(instanceID); object && object->GetClassID() == ClassID::GameObject)
-                Kelto::DestroyObjectChecked(object, false);
-        for (int32_t instanceID : made)
-            DestroySingleObject(Object::FindByInstanceID(instanceID));
+        DestroyObjectsNotIn(m_Kept);
         if (!m_Folder.empty())
             DeleteFileOrDirectory(m_Folder);
         GlesDeviceTest::TearDown();
@@ -176,8 +164,7 @@ TEST_F(GUIFrameTest, ScriptPropertiesOfGUITextsAndTexturesShowInTheFrame)
         StartRenderingApiScripting({"KeltoEngine.dll", "Assembly-CSharp.dll"});
     });
     GetRenderManager().SetWindowRect(Rectf(0, 0, kDisplaySize, kDisplaySize));
-    m_Kept.clear();
-    GetInstanceIDMap()->ForEach([&](int32_t instanceID, Object*) { m_Kept.push_back(instanceID); });
+    m_Kept = LiveInstanceIDs();
     ASSERT_NO_FATAL_FAILURE(InstallBuiltinResources());
 
     Aotrun::Ref<GuiFrame::GuiScript> script = Aotrun::New<GuiFrame::GuiScript>();
