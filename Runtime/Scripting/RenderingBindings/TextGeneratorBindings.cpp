@@ -43,9 +43,9 @@ void FillTextRecordList(ScriptingObjectPtr self, ScriptingObjectPtr list, const 
     ScriptingArrayPtr& items = *storage.items;
     if (!items || GetScriptingArrayLength(items) < count)
         items = NewEngineValueArray(recordClass, sizeof(Record), count);
-    if (count > 0)
+    if (items && count > 0)
         std::memcpy(GetScriptingArrayElementAddress(items, 0, sizeof(Record)), source.data(), sizeof(Record) * count);
-    *storage.size = count;
+    *storage.size = items ? count : 0;
     ++*storage.version;
 }
 
