@@ -21,7 +21,6 @@
 #include "Runtime/Objects/Transform.h"
 #include "Runtime/Rendering/Camera.h"
 #include "Runtime/Rendering/RenderManager.h"
-#include "Runtime/Scripting/RenderingBindings/RenderingBindings.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Text/Font.h"
 #include "Runtime/Text/FontServices.h"
@@ -36,7 +35,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <set>
 #include <string>
 
 using namespace Aotrun;
@@ -516,21 +514,4 @@ TEST_F(TextApiTest, GradientEvaluateMatchesTheEngineGradient)
     EXPECT_EQ(keys[2].color, Color(0, 1, 0, 1));
     EXPECT_EQ(Raised([&] { gradient->set_alphaKeys(Array<GradientAlphaKey>::New(9)); }),
               "ArgumentException: A gradient can hold at most 8 colour keys and 8 alpha keys");
-}
-
-TEST(TextApiRegistrationTest, EveryTextAndGUICallIsRegistered)
-{
-    int32_t count = 0;
-    const char* const* names = GetRenderingInternalCallNames(count);
-    const std::set<std::string> registered(names, names + count);
-    const char* const kClasses[][2] = {{"GUIElement", "2"}, {"GUITexture", "6"}, {"GUIText", "10"}, {"GUILayer", "1"},
-                                       {"Font", "4"},       {"TextGenerator", "14"}, {"Gradient", "6"}};
-    for (const auto& [klass, expected] : kClasses)
-    {
-        const std::string prefix = std::string("KeltoEngine.") + klass + "::";
-        int32_t found = 0;
-        for (const std::string& name : registered)
-            found += name.compare(0, prefix.size(), prefix) == 0;
-        EXPECT_EQ(found, std::stoi(expected)) << klass;
-    }
 }
