@@ -233,4 +233,6 @@ TEST_F(GUIFrameTest, ScriptPropertiesOfGUITextsAndTexturesShowInTheFrame)
     ASSERT_NE(native, nullptr);
     EXPECT_EQ(static_cast<Object*>(native->GetShader()), GetBuiltinResource(ClassID::Shader, "Font.shader"));
     EXPECT_TRUE(copy == script->label->get_material()) << "kept by the text";
+    script->label->set_font(nullptr);
+    EXPECT_EQ(GetCachedPtrFromScriptingObject(script->label->get_font().Get()), arial) << "the built-in font";
 }

@@ -335,7 +335,8 @@ TEST_F(TextApiTest, GUILayerAndElementHitTestsFromScripts)
         texture->set_pixelInset(Rect(x, y, 100, 100));
         return texture;
     };
-    Ref<KeltoEngine::GUITexture> low = box(100, 100, 1), high = box(150, 150, 2);
+    Ref<KeltoEngine::GUITexture> low = box(100, 100, 1), high = box(150, 150, 2), hidden = box(100, 100, 9);
+    static_cast<Kelto::Component*>(NativeOf(hidden.Get()))->GetGameObjectPtr()->SetLayer(2); // never hit
     layer->RenderGUILayer();
     Ref<KeltoEngine::GUILayer> scriptLayer = Wrap<KeltoEngine::GUILayer>(layer);
     const struct
