@@ -13,5 +13,13 @@ Shader "Sample/Forward Diffuse" {
       ZWrite Off Blend One One
 #glsl "ForwardDiffuseAdd" Bind "vertex" Vertex Bind "normal" Normal Bind "texcoord" Texcoord0
     }
+    Pass {
+      Tags { "LIGHTMODE" = "PrePassBase" }
+#glsl "PrePassDiffuseBase" Bind "vertex" Vertex Bind "normal" Normal
+    }
+    Pass {
+      Tags { "LIGHTMODE" = "PrePassFinal" }
+#glsl "PrePassDiffuseFinal" Bind "vertex" Vertex Bind "texcoord" Texcoord0
+    }
   }
 }

@@ -24,11 +24,12 @@ uniform sampler2D _ShadowMapTexture;
 uniform highp mat4 _CameraToWorld;
 uniform highp mat4 _World2Shadow;
 uniform highp vec4 _LightShadowData;
+uniform highp vec4 _ZBufferParams;
 in highp vec2 xlv_TEXCOORD0;
 in highp vec3 xlv_RAY;
 void main()
 {
-    highp float depth = dot(texture(_CameraDepthTexture, xlv_TEXCOORD0), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    highp float depth = 1.0 / (_ZBufferParams.x * texture(_CameraDepthTexture, xlv_TEXCOORD0).r + _ZBufferParams.y);
     highp vec4 world = _CameraToWorld * vec4(xlv_RAY * depth, 1.0);
     highp vec4 shadowCoord = _World2Shadow * world;
     highp float stored = dot(texture(_ShadowMapTexture, shadowCoord.xy), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));

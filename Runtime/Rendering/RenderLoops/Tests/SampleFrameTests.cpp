@@ -14,6 +14,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,7 @@ namespace
 namespace fs = std::filesystem;
 
 constexpr int kTolerance = 2;
+constexpr int kPrePassTolerance = 6;
 
 bool IsCiEnvironment()
 {
@@ -71,6 +74,29 @@ protected:
                 source = content / "Scenes" / "ForwardLights.json";
         }
         s_LightsDataBuilt = BuildData(sources, s_Folder / "LightsData", s_BuildLog);
+        // The sample as it is, its camera switched to the light pre-pass.
+        for (fs::path& source : sources)
+        {
+            if (source.filename() == "ForwardLights.json")
+                source = WritePrePassScene(content / "Sample" / "scene.json");
+        }
+        s_PrePassDataBuilt = BuildData(sources, s_Folder / "PrePassData", s_BuildLog);
+    }
+    // A copy of the scene whose cameras use the light pre-pass path; its
+    // relative source paths are made absolute so the copy builds elsewhere.
+    static fs::path WritePrePassScene(const fs::path& scene)
+    {
+        std::ifstream in(scene);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        for (auto [from, to] : {std::pair<std::string, std::string>{"\"m_RenderingPath\": 1", "\"m_RenderingPath\": 2"},
+                                std::pair<std::string, std::string>{"\"../", "\"" + scene.parent_path().string() + "/../"}})
+        {
+            for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+                text.replace(at, from.size(), to);
+        }
+        const fs::path out = s_Folder / "prepass-scene.json";
+        std::ofstream(out) << text;
+        return out;
     }
     static bool BuildData(const std::vector<fs::path>& sources, const fs::path& out, std::string& log)
     {
@@ -89,7 +115,9 @@ protected:
     bool RenderSample(const char* name, const std::string& extraArguments, ShellKit::FrameImage& frame,
                       const char* data = "Data")
     {
-        EXPECT_TRUE(std::string(data) == "Data" ? s_DataBuilt : s_LightsDataBuilt) << s_BuildLog;
+        const std::string which(data);
+        EXPECT_TRUE(which == "Data" ? s_DataBuilt : which == "LightsData" ? s_LightsDataBuilt : s_PrePassDataBuilt)
+            << s_BuildLog;
         const fs::path capture = s_Folder / name;
         const std::string command = Quote(KELTO_PLAYER_PATH) + " --headless --frames 3 --data " +
                                     Quote((s_Folder / data).string()) + " --home " +
@@ -103,6 +131,8 @@ protected:
             m_Log = "no frame written (exit " + std::to_string(status) + "):\n" + output;
             return false;
         }
+        // Under the sanitizers a leak at exit changes the exit status.
+        EXPECT_EQ(status, 0) << output;
         std::string error;
         EXPECT_TRUE(ShellKit::ReadPngFile(last.string(), frame, error)) << error;
         return true;
@@ -125,12 +155,14 @@ protected:
     static fs::path s_Folder;
     static bool s_DataBuilt;
     static bool s_LightsDataBuilt;
+    static bool s_PrePassDataBuilt;
     static std::string s_BuildLog;
 };
 
 fs::path SampleFrameTest::s_Folder;
 bool SampleFrameTest::s_DataBuilt = false;
 bool SampleFrameTest::s_LightsDataBuilt = false;
+bool SampleFrameTest::s_PrePassDataBuilt = false;
 std::string SampleFrameTest::s_BuildLog;
 
 #define KELTO_REQUIRE_FRAME(call)                                                  \
@@ -182,6 +214,25 @@ TEST_F(SampleFrameTest, FrameMatchesTheGoldenImageOnBothDevices)
 TEST_F(SampleFrameTest, ForwardLightsFrameMatchesTheGoldenImageOnBothDevices)
 {
     KELTO_EXPECT_GOLDEN_FRAME("ForwardLights.png", "LightsData");
+}
+
+// The light pre-pass keeps its lights in an 8-bit exp2-encoded buffer, so the
+// two paths agree within a few steps per channel, not exactly.
+TEST_F(SampleFrameTest, PrePassAgreesWithForwardOnGles3)
+{
+    ShellKit::FrameImage forward, prePass;
+    KELTO_REQUIRE_FRAME(RenderSample("forward3", "", forward));
+    KELTO_REQUIRE_FRAME(RenderSample("prepass3", "", prePass, "PrePassData"));
+    ASSERT_EQ(forward.width, prePass.width);
+    ASSERT_EQ(forward.height, prePass.height);
+    int worst = 0, differing = 0;
+    for (size_t i = 0; i < forward.rgba.size(); ++i)
+    {
+        const int difference = std::abs(int(forward.rgba[i]) - int(prePass.rgba[i]));
+        worst = std::max(worst, difference);
+        differing += difference > kPrePassTolerance;
+    }
+    EXPECT_LE(worst, kPrePassTolerance) << differing << " channels differ";
 }
 
 TEST_F(SampleFrameTest, LitFaceCentreIsAmbientPlusDiffuseTimesTexel)
