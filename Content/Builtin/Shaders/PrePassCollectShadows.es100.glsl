@@ -31,7 +31,8 @@ void main()
     highp vec4 world = _CameraToWorld * vec4(xlv_RAY * depth, 1.0);
     highp vec4 shadowCoord = _World2Shadow * world;
     highp float stored = dot(texture2D(_ShadowMapTexture, shadowCoord.xy), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
-    highp float shadow = stored < shadowCoord.z ? _LightShadowData.x : 1.0;
+    // The small offset keeps surfaces from shadowing themselves.
+    highp float shadow = stored < shadowCoord.z - 0.005 ? _LightShadowData.x : 1.0;
     gl_FragColor = vec4(shadow);
 }
 #endif

@@ -27,13 +27,21 @@ uniform highp vec4 _LightShadowData;
 uniform highp vec4 _ZBufferParams;
 in highp vec2 xlv_TEXCOORD0;
 in highp vec3 xlv_RAY;
+// Depth textures are read texel by texel: filtered lookups of them give
+// nothing on this device.
+highp float DepthTexel(highp sampler2D map, highp vec2 uv)
+{
+    highp ivec2 size = textureSize(map, 0);
+    return texelFetch(map, clamp(ivec2(uv * vec2(size)), ivec2(0), size - 1), 0).r;
+}
 void main()
 {
-    highp float depth = 1.0 / (_ZBufferParams.x * texture(_CameraDepthTexture, xlv_TEXCOORD0).r + _ZBufferParams.y);
+    highp float depth = 1.0 / (_ZBufferParams.x * DepthTexel(_CameraDepthTexture, xlv_TEXCOORD0) + _ZBufferParams.y);
     highp vec4 world = _CameraToWorld * vec4(xlv_RAY * depth, 1.0);
     highp vec4 shadowCoord = _World2Shadow * world;
-    highp float stored = dot(texture(_ShadowMapTexture, shadowCoord.xy), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
-    highp float shadow = stored < shadowCoord.z ? _LightShadowData.x : 1.0;
+    highp float stored = DepthTexel(_ShadowMapTexture, shadowCoord.xy);
+    // The small offset keeps surfaces from shadowing themselves.
+    highp float shadow = stored < shadowCoord.z - 0.005 ? _LightShadowData.x : 1.0;
     _glesFragColor = vec4(shadow);
 }
 #endif

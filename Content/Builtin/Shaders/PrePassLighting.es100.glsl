@@ -25,6 +25,9 @@ precision mediump float;
 uniform sampler2D _CameraNormalsTexture;
 uniform sampler2D _CameraDepthTexture;
 uniform sampler2D _LightTextureB0;
+#ifdef SHADOWS_SCREEN
+uniform sampler2D _ShadowMapTexture;
+#endif
 uniform highp mat4 _CameraToWorld;
 uniform highp vec4 _LightPos;
 uniform highp vec4 _LightDir;
@@ -47,6 +50,10 @@ void main()
 #else
     highp vec3 lightDir = normalize(toLight);
     highp float atten = texture2D(_LightTextureB0, vec2(dot(toLight, toLight) * _LightPos.w)).a;
+#endif
+#ifdef SHADOWS_SCREEN
+    // The main directional light's shadows, collected in screen space.
+    atten *= texture2D(_ShadowMapTexture, uv).r;
 #endif
     highp vec4 normalSpec = texture2D(_CameraNormalsTexture, uv);
     highp vec3 normal = normalize(normalSpec.xyz * 2.0 - 1.0);

@@ -582,8 +582,10 @@ void DoPrePassRenderLoop(RenderLoop& loop, RenderObjectList& objects, PrePassOut
         if (depth && depth->Create())
         {
             AddTemporaryTarget(loop, depth->GetInstanceID());
+            // The depth drawn so far is current; the texture's own surfaces
+            // receive it.
             SetColorWithDepthActive(normals, baseDepth, 0);
-            device.ResolveDepthIntoTexture(depth->GetColorSurface(), baseDepth);
+            device.ResolveDepthIntoTexture(depth->GetColorSurface(), depth->GetDepthSurface());
             out.depthTarget = depth;
             out.depthTargetOwnsDepth = true;
             depthTexture = depth;

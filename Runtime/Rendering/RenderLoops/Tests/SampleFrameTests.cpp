@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -66,21 +67,25 @@ protected:
                     sources.push_back(entry.path());
             }
         }
-        s_DataBuilt = BuildData(sources, s_Folder / "Data", s_BuildLog);
-        // The sample with two point lights beside its directional light.
-        for (fs::path& source : sources)
+        // Each data folder: the sample with its scene replaced (or not).
+        const fs::path sampleScene = content / "Sample" / "scene.json";
+        const std::pair<const char*, fs::path> folders[] = {
+            {"Data", sampleScene},
+            // Two point lights beside the directional light.
+            {"LightsData", content / "Scenes" / "ForwardLights.json"},
+            // The sample as it is, its camera switched to the light pre-pass.
+            {"PrePassData", WritePrePassScene(sampleScene)},
+            // Hard shadows of a directional and a spot light, forward.
+            {"HardShadowsData", content / "Scenes" / "HardShadows.json"},
+            // Soft directional shadows, blurred in screen space, pre-pass.
+            {"SoftShadowsData", content / "Scenes" / "PrePassSoftShadows.json"},
+        };
+        for (const auto& [name, scene] : folders)
         {
-            if (source.filename() == "scene.json" && source.parent_path().filename() == "Sample")
-                source = content / "Scenes" / "ForwardLights.json";
+            std::vector<fs::path> folderSources = sources;
+            std::replace(folderSources.begin(), folderSources.end(), sampleScene, scene);
+            s_DataBuilt[name] = BuildData(folderSources, s_Folder / name, s_BuildLog);
         }
-        s_LightsDataBuilt = BuildData(sources, s_Folder / "LightsData", s_BuildLog);
-        // The sample as it is, its camera switched to the light pre-pass.
-        for (fs::path& source : sources)
-        {
-            if (source.filename() == "ForwardLights.json")
-                source = WritePrePassScene(content / "Sample" / "scene.json");
-        }
-        s_PrePassDataBuilt = BuildData(sources, s_Folder / "PrePassData", s_BuildLog);
     }
     // A copy of the scene whose cameras use the light pre-pass path; its
     // relative source paths are made absolute so the copy builds elsewhere.
@@ -115,9 +120,7 @@ protected:
     bool RenderSample(const char* name, const std::string& extraArguments, ShellKit::FrameImage& frame,
                       const char* data = "Data")
     {
-        const std::string which(data);
-        EXPECT_TRUE(which == "Data" ? s_DataBuilt : which == "LightsData" ? s_LightsDataBuilt : s_PrePassDataBuilt)
-            << s_BuildLog;
+        EXPECT_TRUE(s_DataBuilt[data]) << s_BuildLog;
         const fs::path capture = s_Folder / name;
         const std::string command = Quote(KELTO_PLAYER_PATH) + " --headless --frames 3 --data " +
                                     Quote((s_Folder / data).string()) + " --home " +
@@ -138,7 +141,9 @@ protected:
         return true;
     }
 
-    static int WorstDifference(const ShellKit::FrameImage& a, const ShellKit::FrameImage& b, int& differing)
+    // The largest channel difference; differing counts those above tolerance.
+    static int WorstDifference(const ShellKit::FrameImage& a, const ShellKit::FrameImage& b, int& differing,
+                               int tolerance = kTolerance)
     {
         int worst = 0;
         differing = 0;
@@ -146,23 +151,19 @@ protected:
         {
             const int difference = std::abs(int(a.rgba[i]) - int(b.rgba[i]));
             worst = std::max(worst, difference);
-            differing += difference > kTolerance;
+            differing += difference > tolerance;
         }
         return worst;
     }
 
     std::string m_Log;
     static fs::path s_Folder;
-    static bool s_DataBuilt;
-    static bool s_LightsDataBuilt;
-    static bool s_PrePassDataBuilt;
+    static std::map<std::string, bool> s_DataBuilt;
     static std::string s_BuildLog;
 };
 
 fs::path SampleFrameTest::s_Folder;
-bool SampleFrameTest::s_DataBuilt = false;
-bool SampleFrameTest::s_LightsDataBuilt = false;
-bool SampleFrameTest::s_PrePassDataBuilt = false;
+std::map<std::string, bool> SampleFrameTest::s_DataBuilt;
 std::string SampleFrameTest::s_BuildLog;
 
 #define KELTO_REQUIRE_FRAME(call)                                                  \
@@ -176,15 +177,18 @@ std::string SampleFrameTest::s_BuildLog;
         }                                                                          \
     } while (false)
 
-// Renders the data on both devices and compares with the golden image (or
-// writes it with KELTO_UPDATE_GOLDENS=1); the two devices must agree.
-#define KELTO_EXPECT_GOLDEN_FRAME(goldenName, data)                                                              \
+// Renders the data and compares the GLES3 frame with the golden image (or
+// writes it with KELTO_UPDATE_GOLDENS=1). With gles2Channels >= 0 the GLES2
+// device renders it too and agrees with GLES3 but for at most that many
+// channels (shadow-map texels on edges may round the other way).
+#define KELTO_EXPECT_GOLDEN_FRAME(goldenName, data, gles2Channels)                                                 \
     do                                                                                                             \
     {                                                                                                              \
         ShellKit::FrameImage gles3, gles2;                                                                         \
         KELTO_REQUIRE_FRAME(RenderSample("gles3" data, "", gles3, data));                                          \
         /* A system older than 7.0 has no OpenGL ES 3.0: the shell picks 2.0. */                                  \
-        KELTO_REQUIRE_FRAME(RenderSample("gles2" data, "--os-version 6.1", gles2, data));                          \
+        if ((gles2Channels) >= 0)                                                                                  \
+            KELTO_REQUIRE_FRAME(RenderSample("gles2" data, "--os-version 6.1", gles2, data));                      \
         const std::string golden = std::string(KELTO_SAMPLE_GOLDEN_DIR) + "/" + goldenName;                        \
         std::string error;                                                                                         \
         if (const char* update = std::getenv("KELTO_UPDATE_GOLDENS"); update && std::string(update) == "1")       \
@@ -197,23 +201,42 @@ std::string SampleFrameTest::s_BuildLog;
             << golden << ": " << error << " (run with KELTO_UPDATE_GOLDENS=1 to make it, then review it)";         \
         ASSERT_EQ(gles3.width, expected.width);                                                                    \
         ASSERT_EQ(gles3.height, expected.height);                                                                  \
-        ASSERT_EQ(gles2.width, expected.width);                                                                    \
-        ASSERT_EQ(gles2.height, expected.height);                                                                  \
         int differing = 0;                                                                                         \
         EXPECT_LE(WorstDifference(gles3, expected, differing), kTolerance) << differing << " channels differ (GLES3)"; \
-        EXPECT_LE(WorstDifference(gles2, gles3, differing), kTolerance) << differing << " channels differ (GLES2)"; \
+        if ((gles2Channels) >= 0)                                                                                  \
+        {                                                                                                          \
+            ASSERT_EQ(gles2.width, expected.width);                                                                \
+            ASSERT_EQ(gles2.height, expected.height);                                                              \
+            const int worst = WorstDifference(gles2, gles3, differing);                                            \
+            EXPECT_TRUE(worst <= kTolerance || differing <= (gles2Channels))                                       \
+                << differing << " channels differ between GLES2 and GLES3, by up to " << worst;                    \
+        }                                                                                                          \
     } while (false)
 
 TEST_F(SampleFrameTest, FrameMatchesTheGoldenImageOnBothDevices)
 {
-    KELTO_EXPECT_GOLDEN_FRAME("SampleFrame.png", "Data");
+    KELTO_EXPECT_GOLDEN_FRAME("SampleFrame.png", "Data", 0);
 }
 
 // Forward rendering with one directional and two point lights: the points
 // add through the additive pass.
 TEST_F(SampleFrameTest, ForwardLightsFrameMatchesTheGoldenImageOnBothDevices)
 {
-    KELTO_EXPECT_GOLDEN_FRAME("ForwardLights.png", "LightsData");
+    KELTO_EXPECT_GOLDEN_FRAME("ForwardLights.png", "LightsData", 0);
+}
+
+// Hard shadows from a directional and a spot light, forward: the shader
+// variants of the shadow keywords sample each light's map.
+TEST_F(SampleFrameTest, HardShadowsFrameMatchesTheGoldenImageOnBothDevices)
+{
+    KELTO_EXPECT_GOLDEN_FRAME("HardShadows.png", "HardShadowsData", 64);
+}
+
+// Soft directional shadows with the light pre-pass: collected in screen
+// space, blurred, and applied by the lighting pass (GLES3).
+TEST_F(SampleFrameTest, PrePassSoftShadowsFrameMatchesTheGoldenImage)
+{
+    KELTO_EXPECT_GOLDEN_FRAME("PrePassSoftShadows.png", "SoftShadowsData", -1);
 }
 
 // The light pre-pass keeps its lights in an 8-bit exp2-encoded buffer, so the
@@ -225,13 +248,8 @@ TEST_F(SampleFrameTest, PrePassAgreesWithForwardOnGles3)
     KELTO_REQUIRE_FRAME(RenderSample("prepass3", "", prePass, "PrePassData"));
     ASSERT_EQ(forward.width, prePass.width);
     ASSERT_EQ(forward.height, prePass.height);
-    int worst = 0, differing = 0;
-    for (size_t i = 0; i < forward.rgba.size(); ++i)
-    {
-        const int difference = std::abs(int(forward.rgba[i]) - int(prePass.rgba[i]));
-        worst = std::max(worst, difference);
-        differing += difference > kPrePassTolerance;
-    }
+    int differing = 0;
+    const int worst = WorstDifference(forward, prePass, differing, kPrePassTolerance);
     EXPECT_LE(worst, kPrePassTolerance) << differing << " channels differ";
 }
 
