@@ -1,5 +1,6 @@
 // The main directional light's shadow map, looked up per screen pixel from
-// the depth texture: white where lit, the shadow strength where shadowed.
+// the depth texture: white where lit, the shadow strength where shadowed;
+// the depth rides along for the blur.
 #ifdef VERTEX
 attribute vec4 _glesVertex;
 attribute vec4 _glesMultiTexCoord0;
@@ -33,6 +34,9 @@ void main()
     highp float stored = dot(texture2D(_ShadowMapTexture, shadowCoord.xy), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
     // The small offset keeps surfaces from shadowing themselves.
     highp float shadow = stored < shadowCoord.z - 0.005 ? _LightShadowData.x : 1.0;
-    gl_FragColor = vec4(shadow);
+    // The blur weighs its taps by depth, kept in z and w (high and low byte).
+    highp vec2 depthBytes = fract(vec2(1.0, 255.0) * min(depth, 0.999));
+    depthBytes.x -= depthBytes.y / 255.0;
+    gl_FragColor = vec4(shadow, shadow, depthBytes);
 }
 #endif

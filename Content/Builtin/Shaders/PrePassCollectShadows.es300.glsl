@@ -1,6 +1,7 @@
 #version 300 es
 // The main directional light's shadow map, looked up per screen pixel from
-// the depth texture: white where lit, the shadow strength where shadowed.
+// the depth texture: white where lit, the shadow strength where shadowed;
+// the depth rides along for the blur.
 #ifdef VERTEX
 in vec4 _glesVertex;
 in vec4 _glesMultiTexCoord0;
@@ -42,6 +43,9 @@ void main()
     highp float stored = DepthTexel(_ShadowMapTexture, shadowCoord.xy);
     // The small offset keeps surfaces from shadowing themselves.
     highp float shadow = stored < shadowCoord.z - 0.005 ? _LightShadowData.x : 1.0;
-    _glesFragColor = vec4(shadow);
+    // The blur weighs its taps by depth, kept in z and w (high and low byte).
+    highp vec2 depthBytes = fract(vec2(1.0, 255.0) * min(depth, 0.999));
+    depthBytes.x -= depthBytes.y / 255.0;
+    _glesFragColor = vec4(shadow, shadow, depthBytes);
 }
 #endif
