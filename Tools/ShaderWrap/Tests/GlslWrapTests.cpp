@@ -15,6 +15,7 @@
 
 #include <array>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -230,6 +231,24 @@ TEST(GlslWrap, EveryContentSourcePassesGlslangValidator)
         EXPECT_EQ(text.rfind("#version 300 es", 0) == 0, es300) << path << ": the version line";
         EXPECT_EQ(Validate(text, "vert", "VERTEX"), "") << path;
         EXPECT_EQ(Validate(text, "frag", "FRAGMENT"), "") << path;
+        // Keyword variants: the branches every tested keyword turns on.
+        std::string keywords;
+        for (const char* opener : {"#ifdef ", "defined("})
+        {
+            for (size_t at = text.find(opener); at != std::string::npos; at = text.find(opener, at + 1))
+            {
+                const size_t start = at + std::strlen(opener);
+                const size_t end = text.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ_0123456789", start);
+                const std::string name = text.substr(start, end - start);
+                if (!name.empty() && name != "VERTEX" && name != "FRAGMENT")
+                    keywords += "\n#define " + name;
+            }
+        }
+        if (!keywords.empty())
+        {
+            EXPECT_EQ(Validate(text, "vert", ("VERTEX" + keywords).c_str()), "") << path << " with" << keywords;
+            EXPECT_EQ(Validate(text, "frag", ("FRAGMENT" + keywords).c_str()), "") << path << " with" << keywords;
+        }
         std::string block, error;
         GlslSources sources{text, text, "", {}};
         EXPECT_TRUE(WrapGlslProgram(sources, block, error)) << path << ": " << error;
