@@ -73,6 +73,8 @@ protected:
             {"Data", sampleScene},
             // Two point lights beside the directional light.
             {"LightsData", content / "Scenes" / "ForwardLights.json"},
+            // A lamp with a halo and a lens flare.
+            {"FlareHaloData", content / "Scenes" / "FlareHalo.json"},
             // The sample as it is, its camera switched to the light pre-pass.
             {"PrePassData", WritePrePassScene(sampleScene)},
             // Hard shadows of a directional and a spot light, forward.
@@ -251,6 +253,13 @@ TEST_F(SampleFrameTest, PrePassAgreesWithForwardOnGles3)
     int differing = 0;
     const int worst = WorstDifference(forward, prePass, differing, kPrePassTolerance);
     EXPECT_LE(worst, kPrePassTolerance) << differing << " channels differ";
+}
+
+// A point light with a halo and a lens flare: the halo at queue 3000, the
+// flare after the scene, through the built-in halo and flare shaders.
+TEST_F(SampleFrameTest, FlareAndHaloFrameMatchesTheGoldenImageOnBothDevices)
+{
+    KELTO_EXPECT_GOLDEN_FRAME("FlareHalo.png", "FlareHaloData", 0);
 }
 
 TEST_F(SampleFrameTest, LitFaceCentreIsAmbientPlusDiffuseTimesTexel)
