@@ -15,7 +15,7 @@
 #include "ScriptingApi/Rendering/Renderer.h"
 #include "ScriptingApi/Rendering/Shader.h"
 #include "ScriptingApi/Rendering/Texture2D.h"
-#include "ScriptingApi/Rendering/Tests/RenderingTestStartup.h"
+#include "ScriptingApi/Rendering/Tests/ScriptFrameStartup.h"
 
 #include "Platform/Aotrun/Aotrun.h"
 #include "Platform/Aotrun/ClassBuilder.h"
@@ -48,7 +48,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
-#include <mutex>
 #include <sstream>
 #include <string>
 
@@ -131,6 +130,11 @@ void FrameScript::LookAway() { view->get_transform()->set_position(Vector3(10, 0
 
 KELTO_REGISTER_CLASS(FrameTest::FrameScript, "Assembly-CSharp", "Tests", "FrameScript") {}
 
+void RegisterFrameScriptClasses()
+{
+    FrameTest::FrameScript::GetClass();
+}
+
 namespace
 {
 // The sample's vertex-lit textured program with a colour factor.
@@ -209,13 +213,7 @@ TEST_F(ScriptFrameTest, ScriptChangesShowInTheRenderedFrame)
 {
     if (!StartDevice(3))
         return;
-    static std::once_flag s_Engine;
-    std::call_once(s_Engine, [] {
-        RegisterGlslProgramFactoryGLES();
-        StartRenderingApiEngine();
-        aotrun_add_image("Assembly-CSharp", [] { FrameTest::FrameScript::GetClass(); });
-        StartRenderingApiScripting({"KeltoEngine.dll", "Assembly-CSharp.dll"});
-    });
+    StartScriptFrameEngine();
     GetRenderManager().SetWindowRect(Rectf(0, 0, kDisplaySize, kDisplaySize));
     KeepWhatExists();
 
