@@ -307,6 +307,15 @@ TEST_F(SkinnedMeshRendererTest, BlendShapeWeights)
     // Blend shapes only: the frame's delta at half strength.
     renderer.Render(0, Channels());
     EXPECT_EQ(Skinned(renderer)[0].z, 0.5f);
+
+    // Weights stored for more channels than the mesh has (five loaded for a
+    // mesh of two) are cut to the mesh's channels on awake.
+    SkinnedMeshRenderer& loaded = NewRenderer(NewStrip(0, {}, 5), 0);
+    for (int i = 0; i < 5; ++i)
+        loaded.SetBlendShapeWeight(i, float(i + 1));
+    loaded.SetMesh(NewStrip(0, {}, 2)->GetInstanceID());
+    loaded.AwakeAfterLoad(kAwakePlain);
+    EXPECT_EQ(loaded.GetBlendShapeWeights(), (std::vector<float>{1, 2}));
 }
 
 TEST_F(SkinnedMeshRendererTest, ActiveChannelsEndAtTheLastWeightedOne)
