@@ -420,8 +420,11 @@ TEST_F(SkinnedMeshRendererTest, GPUSkinningOnlyForPureBoneSkinning)
             auto* fake = static_cast<FakeGPUSkinning*>(renderer.GetGPUSkinningInfo());
             EXPECT_EQ(fake->sourceUploads, 1) << c.name;
             EXPECT_EQ(renderer.GetVertexBuffer()->GetStreamMode(0), kStreamModeNoAccess) << c.name;
+            const int32_t meshesBefore = Device().GetFrameStats().skinningCounters[0];
             renderer.Skin(info, true, 0, 0);
             EXPECT_EQ(fake->skins, 1) << c.name;
+            EXPECT_EQ(Device().GetFrameStats().skinningCounters[0], meshesBefore + 1) << c.name;
+            EXPECT_EQ(Device().GetFrameStats().skinningCounters[3], 4 * (meshesBefore + 1)) << c.name;
             EXPECT_EQ(fake->boneCount, 2) << c.name;
             // Unchanged mesh: the source is not uploaded again.
             std::memset(&info, 0, sizeof info);
