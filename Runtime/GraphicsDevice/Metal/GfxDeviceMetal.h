@@ -40,6 +40,7 @@ class GpuProgramMetal;
 struct PipelineKeyMetal;
 struct DepthStencilKeyMetal;
 struct TextureRecordMetal;
+struct UniformBlockMetal;
 
 // A cached vertex layout (filled by the draw path).
 struct VertexDescriptorEntryMetal
@@ -229,8 +230,9 @@ public:
     ConstantBufferRingMetal& GetConstantBufferRing() { return *m_ConstantRing; }
     // The module ring that streams converted and caller-given indices.
     DynamicRingMetal& GetDynamicIndexRing() { return *m_IndexRing; }
-    // Where a stage's uniforms go in the current block (null without one).
-    uint8_t* GetStageUniformsMetal(int stage) const;
+    // Where a stage's uniforms go in the current block, with the bytes
+    // reserved for them (empty without a buffer or a reservation).
+    UniformBlockMetal GetStageUniformsMetal(int stage) const;
     const ChannelBindings& GetChannelBindings() const { return m_Bindings; }
     GpuProgramMetal* GetCurrentProgram(int stage) const { return m_CurrentProgram[stage]; }
     // Called when the GPU finished frame (completion handler's number, read

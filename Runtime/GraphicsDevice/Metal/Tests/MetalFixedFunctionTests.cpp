@@ -14,8 +14,12 @@
 #include "Runtime/GraphicsDevice/Metal/FixedFunctionMetal.h"
 #include "Runtime/GraphicsDevice/Metal/MetalModule_Local.h"
 #include "Runtime/GraphicsDevice/Metal/Tests/MetalDrawFixture.h"
+#include "Runtime/GraphicsDevice/GfxDeviceServices.h"
 #include "Runtime/GraphicsDevice/RenderStateDescriptions.h"
+#include "Runtime/GraphicsDevice/TextureBindingRecord.h"
 #include "Runtime/GraphicsDevice/Testing/FixedFunctionKeyTable.h"
+#include "Runtime/Shaders/TexEnv.h"
+#include "Runtime/Shaders/TextureStage.h"
 
 #include <gtest/gtest.h>
 
@@ -343,6 +347,51 @@ TEST_F(MetalFixedFunctionDeviceTest, FixedFunctionProgramsAreMadeOncePerKey)
     Device().SetFFLighting(true, false, ColorMaterialMode(7));
     draw();
     EXPECT_EQ(console.Count("Unsupported color material mode"), 1);
+}
+
+// Texture environments by name: 1 a cube map, 2 nothing bound yet.
+Shadewright::TexEnv* CombinerTexEnvMtl(const Shadewright::PropertySheet*, int nameID, int, int& source)
+{
+    static Shadewright::TexEnv s_Cube, s_Empty;
+    s_Cube.SetDimension(kTexDimCube);
+    s_Empty.SetDimension(kTexDimNone);
+    source = 0;
+    return nameID == 1 ? &s_Cube : nameID == 2 ? &s_Empty : nullptr;
+}
+
+TEST_F(MetalFixedFunctionDeviceTest, CombinersKeepTheDimensionsTheirSheetHadAtCreation)
+{
+    GfxDeviceServices services = GetGfxDeviceServices();
+    services.getTexEnv = &CombinerTexEnvMtl;
+    ScopedGfxDeviceServices installed(services);
+    Shadewright::TextureStage stages[3];
+    stages[0].textureName = 1;
+    stages[1].textureName = 2;
+    stages[2].textureName = 3; // no environment: no override
+    const int sheetStandIn = 0;
+    const auto* sheet = reinterpret_cast<const Shadewright::PropertySheet*>(&sheetStandIn);
+    TextureBindingRecord records[3];
+    for (TextureBindingRecord& r : records)
+        r.flags = uint16_t(int(kTexDim3D) | TextureBindingRecord::kIdentityMatrix);
+    const Vector4f colours[3] = {};
+
+    // The render thread hands over prepared records; the stored dimensions
+    // still apply.
+    struct Case
+    {
+        const Shadewright::PropertySheet* sheet;
+        uint8_t dimensions[3];
+    };
+    for (const Case& c : {Case{sheet, {kTexDimCube, kTexDim2D, kTexDim3D}}, Case{nullptr, {3, 3, 3}}})
+    {
+        TextureCombinersHandle combiners = Device().CreateTextureCombiners(3, stages, c.sheet, false, false);
+        Device().SetTextureCombinersThreadable(combiners, records, colours);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(Device().GetFixedFunctionState().units[i].dimension, c.dimensions[i])
+                << i << (c.sheet ? " with a sheet" : " without a sheet");
+        Device().DeleteTextureCombiners(combiners);
+        EXPECT_EQ(combiners, nullptr);
+    }
 }
 
 TEST_F(MetalFixedFunctionDeviceTest, LightsAndTexGenQueries)
