@@ -1,7 +1,6 @@
 // A script behaviour builds a lit, coloured, textured quad, a camera and a
 // light through the rendering API, then changes them; each rendered frame is
 // read back from the GL ES 3.0 device on Mesa and shows the change.
-#include "Runtime/GraphicsDevice/GLES/Tests/GlesDeviceTestFixture.h"
 
 #include "ScriptingApi/Core/GameObject.h"
 #include "ScriptingApi/Core/ScriptBehaviour.h"
@@ -175,31 +174,9 @@ std::string TintedShaderText(const std::string& folder)
     return expanded;
 }
 
-class ScriptFrameTest : public GlesDeviceTest
+class ScriptFrameTest : public ScriptFrameFixture
 {
 protected:
-    // What the test made goes before its device: game objects first.
-    void TearDown() override
-    {
-        std::vector<int32_t> made;
-        GetInstanceIDMap()->ForEach([&](int32_t instanceID, Object*) {
-            if (std::find(m_Kept.begin(), m_Kept.end(), instanceID) == m_Kept.end())
-                made.push_back(instanceID);
-        });
-        for (int32_t instanceID : made)
-            if (Object* object = Object::FindByInstanceID(instanceID); object && object->GetClassID() == ClassID::GameObject)
-                Kelto::DestroyObjectChecked(object, false);
-        for (int32_t instanceID : made)
-            DestroySingleObject(Object::FindByInstanceID(instanceID));
-        GlesDeviceTest::TearDown();
-    }
-    void KeepWhatExists()
-    {
-        m_Kept.clear();
-        GetInstanceIDMap()->ForEach([&](int32_t instanceID, Object*) { m_Kept.push_back(instanceID); });
-    }
-    std::vector<int32_t> m_Kept;
-
     // The frame's centre pixel after the camera renders.
     std::vector<int> RenderCentre(FrameTest::FrameScript& script)
     {

@@ -2,7 +2,6 @@
 // Update, rendered by a camera into a render texture on the GL ES 3.0 device
 // with a fixed-function colour. The frame must equal the committed golden
 // image (KELTO_UPDATE_GOLDENS=1 writes it).
-#include "Runtime/GraphicsDevice/GLES/Tests/GlesDeviceTestFixture.h"
 
 #include "ScriptingApi/Core/ScriptBehaviour.h"
 #include "ScriptingApi/Core/Transform.h"
@@ -119,29 +118,9 @@ Mesh* NewSwingGrid()
     return mesh;
 }
 
-class SkinnedFrameGLESTest : public GlesDeviceTest
+class SkinnedFrameGLESTest : public ScriptFrameFixture
 {
 protected:
-    // What the test made goes before its device: game objects first.
-    void TearDown() override
-    {
-        std::vector<int32_t> made;
-        GetInstanceIDMap()->ForEach([&](int32_t instanceID, Object*) {
-            if (std::find(m_Kept.begin(), m_Kept.end(), instanceID) == m_Kept.end())
-                made.push_back(instanceID);
-        });
-        for (int32_t instanceID : made)
-            if (Object* object = Object::FindByInstanceID(instanceID); object && object->GetClassID() == ClassID::GameObject)
-                Kelto::DestroyObjectChecked(object, false);
-        for (int32_t instanceID : made)
-            DestroySingleObject(Object::FindByInstanceID(instanceID));
-        GlesDeviceTest::TearDown();
-    }
-    void KeepWhatExists()
-    {
-        m_Kept.clear();
-        GetInstanceIDMap()->ForEach([&](int32_t instanceID, Object*) { m_Kept.push_back(instanceID); });
-    }
 
     template<class T>
     static T* MadeNow(T* object)
@@ -150,8 +129,6 @@ protected:
         object->ResetToDefaults();
         return object;
     }
-
-    std::vector<int32_t> m_Kept;
 };
 
 // The target's pixels as a frame image (top row first).
