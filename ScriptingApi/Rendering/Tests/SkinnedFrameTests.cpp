@@ -17,7 +17,6 @@
 #include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/GameObjectUtility.h"
-#include "Runtime/Objects/InstanceIDMap.h"
 #include "Runtime/Objects/Transform.h"
 #include "Runtime/Rendering/Camera.h"
 #include "Runtime/Rendering/RenderLoops/CameraRender.h"
@@ -72,9 +71,9 @@ constexpr int kGridColumns = 8;
 const char kFlatColourShader[] = "Shader \"Test/Flat Colour\" { SubShader { Pass { Cull Off Color (1, 0.5, 0.25, 1) } } }";
 
 // An 8 x 2 grid from x = -1 to 1, y = -0.25 to 0.25 facing -z. Bone 0 holds
-// the left end, bone 1 (its pivot at x = 0) the right end, the middle
-// columns blend; the channel "bulge" lifts the top middle vertices by 0.5 at
-// full weight 100.
+// the left end, bone 1 the right end, the middle columns blend; both bones
+// rest at the origin (identity bind poses). The channel "bulge" lifts the top
+// middle vertices by 0.5 at full weight 100.
 Mesh* NewSwingGrid()
 {
     Mesh* mesh = KELTO_NEW(Mesh, kMemBaseObject)(kMemBaseObject, kRegisterNow);
@@ -112,7 +111,6 @@ Mesh* NewSwingGrid()
             triangles.push_back(column + i);
     }
     mesh->SetTriangles(triangles.data(), uint32_t(triangles.size()), 0, 0);
-    // Bone 0 rests at the origin, bone 1 at x = 0.
     mesh->GetBindPoses().assign(2, Matrix4x4f::Identity());
     mesh->GetBoneNameHashes().assign(2, 0);
     return mesh;
@@ -121,7 +119,6 @@ Mesh* NewSwingGrid()
 class SkinnedFrameGLESTest : public ScriptFrameFixture
 {
 protected:
-
     template<class T>
     static T* MadeNow(T* object)
     {
