@@ -7,6 +7,7 @@
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Rendering/RenderManager.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
 
 #include "Runtime/Serialization/Transfer/TransferFunctions.h"
 
@@ -196,9 +197,12 @@ void GUIText::RenderGUIElement(const Rectf& cameraRect)
     device->SetProjectionMatrix(projection);
     device->SetWorldMatrix(Matrix4x4f::Identity());
     device->SetViewMatrix(placement);
+    // The pass count is the active subshader's: apply that subshader's passes.
+    const Shader* shader = material->GetShader();
+    const int subShader = shader ? shader->GetActiveSubShaderIndex() : 0;
     for (int pass = 0; pass < material->GetPassCount(); ++pass)
     {
-        if (const ChannelBindings* channels = material->SetPass(pass))
+        if (const ChannelBindings* channels = material->SetPass(pass, subShader))
             entry->Draw(*channels);
     }
     device->SetWorldMatrix(savedWorld);

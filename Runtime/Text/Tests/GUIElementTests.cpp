@@ -11,9 +11,17 @@
 
 #include "Runtime/Rendering/Camera.h"
 #include "Runtime/Rendering/RenderManager.h"
+#include "Runtime/Shaders/PropertySheet.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/TexEnv.h"
+#include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/BuiltinTextures.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/TextureFormat.h"
+
+#include "Runtime/GraphicsDevice/GraphicsCaps.h"
+#include "Runtime/GraphicsDevice/Testing/RecordingNullGfxDevice.h"
+#include "Runtime/Core/Shaders/FastPropertyName.h"
 
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/GameObjectUtility.h"
@@ -129,6 +137,41 @@ TEST_F(GUIElementTest, GUITextureRebuildsForColourAndTextureSize)
     EXPECT_EQ(box->GetBuildCount(), builds + 2) << "another texture size rebuilds on the next render";
     box->RenderGUIElement(Rectf(0, 0, 1024, 768));
     EXPECT_EQ(box->GetBuildCount(), builds + 2);
+}
+
+TEST_F(GUIElementTest, GUITexturesDrawWithSheetsOfTheirOwn)
+{
+    Shader* shader = KELTO_NEW(Shader, kMemBaseObject)(kMemShader, kRegisterNow);
+    Object::AssignRuntimeInstanceID(shader);
+    shader->ResetToDefaults();
+    shader->SetScript("Shader \"T\" { Properties { _MainTex (\"T\", Any) = \"white\" {} } SubShader { Pass { "
+                      "ZTest Always SetTexture [_MainTex] { combine texture * primary } } } }");
+    GUITexture::SetSharedShader(shader);
+    const int32_t savedNpot = g_GraphicsCaps.npotSupport;
+    g_GraphicsCaps.npotSupport = 0; // a 6 × 4 image is uploaded padded to 8 × 4
+    Texture2D* padded = NewTexture2DFromCode(AwakeMode(4), kMemBaseObject);
+    padded->InitStorage(6, 4, kTexFormatRGBA32, 0, 1, 0);
+    GUITexture* a = NewBox(0, 0, 10, 10, 0);
+    GUITexture* b = NewBox(20, 0, 10, 10, 1);
+    b->SetTexture(padded);
+    const int mainTex = FastPropertyName("_MainTex").index;
+    ASSERT_NE(a->GetPropertySheet(), nullptr);
+    ASSERT_NE(b->GetPropertySheet(), nullptr);
+    EXPECT_EQ(a->GetPropertySheet()->GetTexEnv(mainTex)->GetTexture(), a->GetTexture());
+    EXPECT_EQ(b->GetPropertySheet()->GetTexEnv(mainTex)->GetTextureID(), padded->GetPaddedTextureID());
+    const Vector4f scaleA = a->GetPropertySheet()->GetVector(FastPropertyName("_MainTex_ST").index);
+    const Vector4f scaleB = b->GetPropertySheet()->GetVector(FastPropertyName("_MainTex_ST").index);
+    EXPECT_EQ(scaleA, Vector4f(1, 1, 0, 0));
+    EXPECT_EQ(scaleB, Vector4f(0.75f, 1, 0, 0)) << "the image fills 6 of the 8 padded columns";
+
+    const Shadewright::PropertySheet* before = a->GetPropertySheet();
+    a->SetPixelInset(Rectf(0, 0, 12, 12));
+    EXPECT_EQ(a->GetPropertySheet(), before) << "the inset does not rebuild";
+    Device().ClearCalls();
+    m_Layer->RenderGUILayer();
+    EXPECT_EQ(Device().CountCalls("DrawChunk"), 2) << Device().GetCallsText();
+    GUITexture::SetSharedShader(nullptr);
+    g_GraphicsCaps.npotSupport = savedNpot;
 }
 
 TEST_F(GUIElementTest, DrawGUITextureQuadsAndTheNullTexture)
