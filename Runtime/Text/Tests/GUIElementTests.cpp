@@ -11,6 +11,7 @@
 
 #include "Runtime/Rendering/Camera.h"
 #include "Runtime/Rendering/RenderManager.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/TexEnv.h"
@@ -31,6 +32,15 @@
 
 namespace
 {
+Shader* NewGUITestShader(const char* text)
+{
+    Shader* shader = KELTO_NEW(Shader, kMemBaseObject)(kMemShader, kRegisterNow);
+    Object::AssignRuntimeInstanceID(shader);
+    shader->ResetToDefaults();
+    shader->SetScript(text);
+    return shader;
+}
+
 class GUIElementTest : public TextComponentTest
 {
 protected:
@@ -76,6 +86,7 @@ TEST_F(GUIElementTest, HitTestsSeeTheRegistryOfTheLastRender)
     GUITexture* ignored = NewBox(600, 100, 50, 50, 9, 2);
     EXPECT_EQ(m_Layer->HitTest(Vector3f(120, 120, 0)), nullptr) << "nothing registered before the first render";
     m_Layer->RenderGUILayer();
+    EXPECT_FLOAT_EQ(GetLastGUITextureChunk().minX, 600) << "the highest z draws last, layer 2 included";
     const struct
     {
         float x, y;
@@ -141,12 +152,9 @@ TEST_F(GUIElementTest, GUITextureRebuildsForColourAndTextureSize)
 
 TEST_F(GUIElementTest, GUITexturesDrawWithSheetsOfTheirOwn)
 {
-    Shader* shader = KELTO_NEW(Shader, kMemBaseObject)(kMemShader, kRegisterNow);
-    Object::AssignRuntimeInstanceID(shader);
-    shader->ResetToDefaults();
-    shader->SetScript("Shader \"T\" { Properties { _MainTex (\"T\", Any) = \"white\" {} } SubShader { Pass { "
-                      "ZTest Always SetTexture [_MainTex] { combine texture * primary } } } }");
-    GUITexture::SetSharedShader(shader);
+    GUITexture::SetSharedShader(
+        NewGUITestShader("Shader \"T\" { Properties { _MainTex (\"T\", Any) = \"white\" {} } SubShader { Pass { "
+                         "ZTest Always SetTexture [_MainTex] { combine texture * primary } } } }"));
     const int32_t savedNpot = g_GraphicsCaps.npotSupport;
     g_GraphicsCaps.npotSupport = 0; // a 6 × 4 image is uploaded padded to 8 × 4
     Texture2D* padded = NewTexture2DFromCode(AwakeMode(4), kMemBaseObject);
@@ -204,6 +212,40 @@ TEST_F(GUIElementTest, GUITextRectanglesFollowPositionAnchorAndOffset)
     EXPECT_EQ(label->GetScreenRect(camera), Rectf(492, 379, 40, 10)) << "centred, positive height";
     label->SetAlignment(2);
     EXPECT_EQ(label->GetScreenRect(camera), Rectf(492, 379, 40, 10)) << "alignment does not move the rectangle";
+}
+
+TEST_F(GUIElementTest, PixelCorrectGUITextDrawsFromWholePixels)
+{
+    Kelto::GameObject* object = Kelto::CreateGameObject("label", {"Transform", "GUIText"});
+    object->GetTransform()->SetLocalPosition(Vector3f(0.5f, 0.5f, 0));
+    auto* label = object->QueryComponent<GUIText>();
+    label->SetFont(NewLayoutTestFont()); // letters 10 wide: "abcd" is 40
+    label->SetMaterial(Kelto::Material::CreateMaterial(*NewGUITestShader("Shader \"T\" { SubShader { Pass { } } }"), 0));
+    label->SetText("abcd");
+    label->SetPixelOffset(Vector2f(0.25f, 0));
+    // The view matrix of the draw: x from floor(512.25 + 0.5), y 384 flipped; alignment 2 adds the block width.
+    for (const auto& [alignment, x] : {std::pair<int16_t, float>{0, 512}, {2, 552}})
+    {
+        label->SetAlignment(alignment);
+        Device().ClearCalls();
+        label->RenderGUIElement(Rectf(0, 0, 1024, 768));
+        const std::vector<std::string> calls = Device().GetCalls();
+        std::string view;
+        for (const std::string& call : calls)
+        {
+            if (call.rfind("SetViewMatrix", 0) == 0)
+                view = call;
+            if (call.rfind("DrawChunk", 0) == 0)
+                break;
+        }
+        ASSERT_EQ(Device().CountCalls("DrawChunk"), 1) << Device().GetCallsText();
+        Matrix4x4f expected;
+        expected.SetIdentity();
+        expected.Get(1, 1) = -1;
+        expected.SetPosition(Vector3f(x, 384, 0));
+        Device().SetViewMatrix(expected);
+        EXPECT_EQ(view, Device().GetCalls().back()) << "alignment " << alignment;
+    }
 }
 
 TEST_F(GUIElementTest, GUITextWithoutAnyFontReportsTheMissingDefault)
