@@ -136,6 +136,19 @@ TEST_F(FontTest, LayoutCases)
              ExpectPoint(r.vertices[q].uv0, 0, 1);
              ExpectPoint(r.vertices[q + 2].uv0, 2, 0);
          }},
+        {"a wrap past maxHeight stops; the dropped glyph leaves no indices", "abc",
+         [](TextLayoutSettings& s)
+         {
+             s.wrapWidth = 25;
+             s.maxHeight = 15;
+         },
+         {0}, {0, 0, 20, 10},
+         [](const LayoutRun& r)
+         {
+             EXPECT_FALSE(r.laidOut);
+             EXPECT_EQ(r.vertexCount, 8);
+             EXPECT_EQ(r.indexCounts[0], 12u);
+         }},
         {"maxHeight below one line", "ab", [](TextLayoutSettings& s) { s.maxHeight = 5; }, {0}, {0, 0, 20, 10},
          [](const LayoutRun& r)
          {
