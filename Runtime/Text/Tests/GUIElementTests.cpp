@@ -259,5 +259,15 @@ TEST_F(GUIElementTest, GUITextWithoutAnyFontReportsTheMissingDefault)
     EXPECT_FALSE(label->GetFontAndMaterial(font, material));
     EXPECT_EQ(console.Count("Couldn't load default font!"), 1);
     label->RenderGUIElement(Rectf(0, 0, 1024, 768)); // draws nothing, no crash
+
+    // A font without a material of the element's own: the font's default material.
+    Font* labelFont = NewLayoutTestFont();
+    Kelto::Material* fontMaterial =
+        Kelto::Material::CreateMaterial(*NewGUITestShader("Shader \"T\" { SubShader { Pass { } } }"), 0);
+    labelFont->SetDefaultMaterial(PPtr<Kelto::Material>(fontMaterial));
+    label->SetFont(labelFont);
+    ASSERT_TRUE(label->GetFontAndMaterial(font, material));
+    EXPECT_EQ(font, labelFont);
+    EXPECT_EQ(material, fontMaterial);
 }
 } // namespace
