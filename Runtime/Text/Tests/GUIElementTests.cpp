@@ -15,20 +15,22 @@
 #include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/TexEnv.h"
-#include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/BuiltinTextures.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/TextureFormat.h"
 
 #include "Runtime/GraphicsDevice/GraphicsCaps.h"
+#include "Runtime/GraphicsDevice/Testing/RecordingNullBuffers.h"
 #include "Runtime/GraphicsDevice/Testing/RecordingNullGfxDevice.h"
-#include "Runtime/Core/Shaders/FastPropertyName.h"
 
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/GameObjectUtility.h"
 #include "Runtime/Objects/Transform.h"
 
+#include "Runtime/Core/Shaders/FastPropertyName.h"
 #include "Runtime/Core/Testing/ConsoleCapture.h"
+
+#include <cstring>
 
 namespace
 {
@@ -39,6 +41,26 @@ Shader* NewGUITestShader(const char* text)
     shader->ResetToDefaults();
     shader->SetScript(text);
     return shader;
+}
+
+const char* const kGUITextureTestShader =
+    "Shader \"T\" { Properties { _MainTex (\"T\", Any) = \"white\" {} } SubShader { Pass { "
+    "ZTest Always SetTexture [_MainTex] { combine texture * primary } } } }";
+
+// Position, colour and texture coordinates of a drawn GUI texture vertex.
+struct DrawnGUIVertex
+{
+    Vector3f position;
+    Color32 color;
+    Vector2f uv;
+};
+
+std::vector<DrawnGUIVertex> DrawnGUIVertices(RecordingNullGfxDevice& device)
+{
+    const std::vector<uint8_t>& bytes = device.GetNullDynamicVBO().GetDrawnVertices();
+    std::vector<DrawnGUIVertex> vertices(bytes.size() / sizeof(DrawnGUIVertex));
+    std::memcpy(vertices.data(), bytes.data(), vertices.size() * sizeof(DrawnGUIVertex));
+    return vertices;
 }
 
 class GUIElementTest : public TextComponentTest
@@ -152,9 +174,7 @@ TEST_F(GUIElementTest, GUITextureRebuildsForColourAndTextureSize)
 
 TEST_F(GUIElementTest, GUITexturesDrawWithSheetsOfTheirOwn)
 {
-    GUITexture::SetSharedShader(
-        NewGUITestShader("Shader \"T\" { Properties { _MainTex (\"T\", Any) = \"white\" {} } SubShader { Pass { "
-                         "ZTest Always SetTexture [_MainTex] { combine texture * primary } } } }"));
+    GUITexture::SetSharedShader(NewGUITestShader(kGUITextureTestShader));
     const int32_t savedNpot = g_GraphicsCaps.npotSupport;
     g_GraphicsCaps.npotSupport = 0; // a 6 × 4 image is uploaded padded to 8 × 4
     Texture2D* padded = NewTexture2DFromCode(AwakeMode(4), kMemBaseObject);
@@ -180,6 +200,46 @@ TEST_F(GUIElementTest, GUITexturesDrawWithSheetsOfTheirOwn)
     EXPECT_EQ(Device().CountCalls("DrawChunk"), 2) << Device().GetCallsText();
     GUITexture::SetSharedShader(nullptr);
     g_GraphicsCaps.npotSupport = savedNpot;
+}
+
+TEST_F(GUIElementTest, NineSliceBordersKeepTheirPixelsAtAnySize)
+{
+    static_assert(sizeof(DrawnGUIVertex) == 24);
+    GUITexture::SetSharedShader(NewGUITestShader(kGUITextureTestShader));
+    Kelto::GameObject* object = Kelto::CreateGameObject("box", {"Transform", "GUITexture"});
+    object->GetTransform()->SetLocalScale(Vector3f(0, 0, 0));
+    auto* box = object->QueryComponent<GUITexture>();
+    box->SetTexture(NewTexture(32));
+    box->SetBorders(8, 8, 8, 8);
+    for (const float size : {64.0f, 200.0f})
+    {
+        box->SetPixelInset(Rectf(10, 20, size, size));
+        box->RenderGUIElement(Rectf(0, 0, 1024, 768));
+        const std::vector<DrawnGUIVertex> v = DrawnGUIVertices(Device());
+        ASSERT_EQ(v.size(), 16u) << size;
+        const float xs[4] = {10, 18, 10 + size - 8, 10 + size};
+        const float ys[4] = {20, 28, 20 + size - 8, 20 + size};
+        const float uvs[4] = {0, 0.25f, 0.75f, 1};
+        for (int row = 0; row < 4; ++row)
+            for (int column = 0; column < 4; ++column)
+            {
+                const DrawnGUIVertex& vertex = v[size_t(4 * row + column)];
+                EXPECT_EQ(vertex.position, Vector3f(xs[column], ys[row], 0)) << size << " " << row << column;
+                EXPECT_EQ(vertex.uv, Vector2f(uvs[column], uvs[row])) << size << " " << row << column;
+                EXPECT_EQ(vertex.color, Color32(128, 128, 128, 128));
+            }
+    }
+    // DrawGUITexture: y grows down from the rectangle's top; four vertices from the source rectangle.
+    DrawGUITexture(Rectf(10, 20, 30, 40), box->GetTexture(), Rectf(0.5f, 0, 0.5f, 1), 0, 0, 0, 0,
+                   Color32(1, 2, 3, 4), nullptr);
+    const std::vector<DrawnGUIVertex> quad = DrawnGUIVertices(Device());
+    ASSERT_EQ(quad.size(), 4u);
+    EXPECT_EQ(quad[0].position, Vector3f(10, 60, 0));
+    EXPECT_EQ(quad[3].position, Vector3f(40, 20, 0));
+    EXPECT_EQ(quad[0].uv, Vector2f(0.5f, 0));
+    EXPECT_EQ(quad[3].uv, Vector2f(1, 1));
+    EXPECT_EQ(quad[3].color, Color32(1, 2, 3, 4));
+    GUITexture::SetSharedShader(nullptr);
 }
 
 TEST_F(GUIElementTest, DrawGUITextureQuadsAndTheNullTexture)
