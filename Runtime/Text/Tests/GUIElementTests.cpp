@@ -30,7 +30,6 @@
 #include "Runtime/Core/Shaders/FastPropertyName.h"
 #include "Runtime/Core/Testing/ConsoleCapture.h"
 
-#include <cstring>
 
 namespace
 {
@@ -57,10 +56,7 @@ struct DrawnGUIVertex
 
 std::vector<DrawnGUIVertex> DrawnGUIVertices(RecordingNullGfxDevice& device)
 {
-    const std::vector<uint8_t>& bytes = device.GetNullDynamicVBO().GetDrawnVertices();
-    std::vector<DrawnGUIVertex> vertices(bytes.size() / sizeof(DrawnGUIVertex));
-    std::memcpy(vertices.data(), bytes.data(), vertices.size() * sizeof(DrawnGUIVertex));
-    return vertices;
+    return device.GetNullDynamicVBO().GetDrawnVerticesAs<DrawnGUIVertex>();
 }
 
 class GUIElementTest : public TextComponentTest
