@@ -31,6 +31,26 @@ float SnapGUIText(float v) { return std::floor(v + 0.5f); }
 
 Font* GetGUITextDefaultFont() { return TextMeshCache::GetDefaultFont(); }
 
+// The stored colour: "ColorRGBA" version 2, its one "rgba" flagged 1.
+struct GUITextColorView
+{
+    static constexpr const char* kTypeName = "ColorRGBA";
+    static constexpr bool kMightContainPPtr = false;
+    Color32* color = nullptr;
+
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(2);
+        Color32 scratch(0, 0, 0, 0);
+        Color32& c = color ? *color : scratch;
+        uint32_t rgba = c.AsUInt32();
+        transfer.Transfer(rgba, "rgba", 1);
+        if constexpr (TransferFunction::IsReading())
+            c = Color32::FromUInt32(rgba);
+    }
+};
+
 const Transform* ElementTransform(const GUIElement& element)
 {
     Kelto::GameObject* gameObject = element.GetGameObjectPtr();
@@ -74,7 +94,8 @@ void GUIText::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_Material, "m_Material");
     transfer.Transfer(m_FontSize, "m_FontSize");
     transfer.Transfer(m_FontStyle, "m_FontStyle");
-    transfer.Transfer(m_Color, "m_Color");
+    GUITextColorView color{&m_Color};
+    transfer.Transfer(color, "m_Color");
     transfer.Transfer(m_PixelCorrect, "m_PixelCorrect");
     transfer.Transfer(m_RichText, "m_RichText");
     transfer.Align();

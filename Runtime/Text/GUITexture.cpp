@@ -121,6 +121,26 @@ void SetGUITextureOnSheet(Shadewright::PropertySheet& sheet, Texture& texture, i
     record[3] = 0;
 }
 
+// The stored colour: "ColorRGBA" whose four floats are flagged 1, the node in flow-mapping style.
+struct GUITextureColorView
+{
+    static constexpr const char* kTypeName = "ColorRGBA";
+    static constexpr bool kMightContainPPtr = false;
+    ColorRGBA* color = nullptr;
+
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        ColorRGBA scratch(0, 0, 0, 0);
+        ColorRGBA& c = color ? *color : scratch;
+        transfer.Transfer(c.r, "r", 1);
+        transfer.Transfer(c.g, "g", 1);
+        transfer.Transfer(c.b, "b", 1);
+        transfer.Transfer(c.a, "a", 1);
+        MathTransferDetail::MarkFlowMappingStyle(transfer);
+    }
+};
+
 // Applies pass i; null when it draws nothing.
 using GUITexturePassApplier = const ChannelBindings* (*)(void* context, int pass);
 
@@ -266,7 +286,8 @@ void GUITexture::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
     transfer.Transfer(m_Texture, "m_Texture", 0x800);
-    transfer.Transfer(m_Color, "m_Color", 0x800);
+    GUITextureColorView color{&m_Color};
+    transfer.Transfer(color, "m_Color", 0x800);
     RectfTransferView inset{&m_PixelInset};
     transfer.Transfer(inset, "m_PixelInset");
     transfer.Transfer(m_LeftBorder, "m_LeftBorder");
