@@ -36,18 +36,16 @@ struct GUITextColorView
 {
     static constexpr const char* kTypeName = "ColorRGBA";
     static constexpr bool kMightContainPPtr = false;
-    Color32* color = nullptr;
+    Color32& color;
 
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer)
     {
         transfer.SetVersion(2);
-        Color32 scratch(0, 0, 0, 0);
-        Color32& c = color ? *color : scratch;
-        uint32_t rgba = c.AsUInt32();
+        uint32_t rgba = color.AsUInt32();
         transfer.Transfer(rgba, "rgba", 1);
         if constexpr (TransferFunction::IsReading())
-            c = Color32::FromUInt32(rgba);
+            color = Color32::FromUInt32(rgba);
     }
 };
 
@@ -94,7 +92,7 @@ void GUIText::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_Material, "m_Material");
     transfer.Transfer(m_FontSize, "m_FontSize");
     transfer.Transfer(m_FontStyle, "m_FontStyle");
-    GUITextColorView color{&m_Color};
+    GUITextColorView color{m_Color};
     transfer.Transfer(color, "m_Color");
     transfer.Transfer(m_PixelCorrect, "m_PixelCorrect");
     transfer.Transfer(m_RichText, "m_RichText");

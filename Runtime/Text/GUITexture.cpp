@@ -31,6 +31,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 KELTO_IMPLEMENT_OBJECT(GUITexture)
 
@@ -126,17 +127,13 @@ struct GUITextureColorView
 {
     static constexpr const char* kTypeName = "ColorRGBA";
     static constexpr bool kMightContainPPtr = false;
-    ColorRGBA* color = nullptr;
+    ColorRGBA& color;
 
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer)
     {
-        ColorRGBA scratch(0, 0, 0, 0);
-        ColorRGBA& c = color ? *color : scratch;
-        transfer.Transfer(c.r, "r", 1);
-        transfer.Transfer(c.g, "g", 1);
-        transfer.Transfer(c.b, "b", 1);
-        transfer.Transfer(c.a, "a", 1);
+        for (auto [channel, name] : {std::pair{&color.r, "r"}, {&color.g, "g"}, {&color.b, "b"}, {&color.a, "a"}})
+            transfer.Transfer(*channel, name, 1);
         MathTransferDetail::MarkFlowMappingStyle(transfer);
     }
 };
@@ -286,7 +283,7 @@ void GUITexture::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
     transfer.Transfer(m_Texture, "m_Texture", 0x800);
-    GUITextureColorView color{&m_Color};
+    GUITextureColorView color{m_Color};
     transfer.Transfer(color, "m_Color", 0x800);
     RectfTransferView inset{&m_PixelInset};
     transfer.Transfer(inset, "m_PixelInset");
