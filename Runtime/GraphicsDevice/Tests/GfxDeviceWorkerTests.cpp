@@ -7,7 +7,12 @@
 #include "Runtime/GraphicsDevice/ChannelBindings.h"
 #include "Runtime/GraphicsDevice/Testing/RecordingNullBuffers.h"
 #include "Runtime/GraphicsDevice/Testing/RecordingNullGfxDevice.h"
+#include "Runtime/GraphicsDevice/GfxDeviceServices.h"
+#include "Runtime/GraphicsDevice/SkinMeshInfo.h"
+#include "Runtime/GraphicsDevice/TextureBindingRecord.h"
+#include "Runtime/GraphicsDevice/VBO.h"
 #include "Runtime/GraphicsDevice/Threaded/GfxBatchCommands.h"
+#include "Runtime/GraphicsDevice/Threaded/GfxBufferCommands.h"
 #include "Runtime/GraphicsDevice/Threaded/ClientDeviceObjects.h"
 #include "Runtime/GraphicsDevice/Threaded/GfxCommandWriter.h"
 #include "Runtime/GraphicsDevice/Threaded/GfxDeviceWorker.h"
@@ -15,13 +20,17 @@
 #include "Runtime/Core/Jobs/StreamRingBuffer.h"
 #include "Runtime/Core/Math/ColorRGBA.h"
 #include "Runtime/Core/Math/Matrix4x4f.h"
+#include "Runtime/Core/Math/Vector4f.h"
 #include "Runtime/Core/Testing/ConsoleCapture.h"
 #include "Runtime/Core/Testing/WaitFor.h"
+
+#include "Runtime/Shaders/TextureStage.h"
 
 #include <gtest/gtest.h>
 
 #include <cstddef>
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <functional>
 #include <thread>
@@ -381,4 +390,192 @@ TEST_F(GfxDeviceWorkerTest, BatchingReplaysCopiesOfTheCallersMemory)
     EXPECT_EQ(direct.GetNullDynamicVBO().GetDrawnVertices(), m_Device.GetNullDynamicVBO().GetDrawnVertices());
     EXPECT_EQ(direct.GetNullDynamicVBO().GetDrawnIndices(), m_Device.GetNullDynamicVBO().GetDrawnIndices());
     EXPECT_FALSE(m_Device.GetNullDynamicVBO().GetDrawnIndices().empty());
+}
+
+namespace
+{
+struct WorkerVertex
+{
+    float position[3];
+};
+
+// Three vertices in stream 0, mappable.
+VertexBufferData WorkerVertexData(const std::vector<WorkerVertex>& vertices)
+{
+    VertexBufferData data;
+    data.channels[kShaderChannelVertex] = {0, 0, kChannelFormatFloat, 3};
+    data.streams[0] = {1u << kShaderChannelVertex, 0, 0, sizeof(WorkerVertex), 0};
+    data.buffer = reinterpret_cast<const uint8_t*>(vertices.data());
+    data.bufferSize = uint32_t(vertices.size() * sizeof(WorkerVertex));
+    data.vertexCount = uint32_t(vertices.size());
+    return data;
+}
+
+std::vector<uint8_t> MappedBytes(VBO& vbo)
+{
+    MappedStream mapped;
+    if (!vbo.MapVertexStream(mapped, 0))
+        return {};
+    const auto* bytes = static_cast<const uint8_t*>(mapped.pointer);
+    std::vector<uint8_t> copy(bytes, bytes + mapped.stride * mapped.vertexCount);
+    vbo.UnmapVertexStream(0);
+    return copy;
+}
+} // namespace
+
+// Vertex buffers, the dynamic chunk and texture combiners through the stream:
+// the worker makes the real objects into the client's cells and objects and
+// the real device sees the calls and the bytes a direct caller gives it.
+TEST_F(GfxDeviceWorkerTest, BufferAndCombinerCommandsMatchDirectCalls)
+{
+    std::vector<WorkerVertex> vertices = {{{0, 0, 0}}, {{1, 0, 0}}, {{0, 1, 0}}};
+    const std::vector<WorkerVertex> rewritten = {{{5, 5, 5}}, {{6, 6, 6}}, {{7, 7, 7}}};
+    std::vector<uint16_t> indices = {0, 1, 2};
+    const VertexBufferData vertexData = WorkerVertexData(vertices);
+    const IndexBufferData indexData{indices.data(), 3, 1u << kPrimitiveTriangles};
+    ChannelBindings bindings;
+    bindings.Bind(kShaderChannelVertex, kVertexCompVertex);
+    constexpr uint32_t kMask = 1u << kShaderChannelVertex;
+    Shadewright::TextureStage stages[2];
+    stages[1].textureName = 9;
+    TextureBindingRecord bindingRecords[2];
+    const Vector4f colors[2] = {Vector4f(1, 0, 0, 1), Vector4f(0, 1, 0, 1)};
+
+    RecordingNullGfxDevice direct;
+    VBO* directVBO = direct.CreateVBO();
+    directVBO->SetStreamMode(0, kStreamModeWritePersist);
+    directVBO->SetVertexData(vertexData);
+    directVBO->SetIndexData(indexData);
+    directVBO->Draw(bindings, 0, 3, kPrimitiveTriangles, 0, 3);
+    directVBO->DrawWithIndices(bindings, indices.data(), 3, kPrimitiveTriangles, 0, 3, 3);
+    MappedStream mapped;
+    ASSERT_TRUE(directVBO->MapVertexStream(mapped, 0));
+    std::memcpy(mapped.pointer, rewritten.data(), 36);
+    directVBO->UnmapVertexStream(0);
+    void* chunkVertices = nullptr;
+    uint16_t* chunkIndices = nullptr;
+    DynamicVBO* directDynamic = direct.GetDynamicVBO();
+    ASSERT_TRUE(directDynamic->GetChunk(kMask, 3, 3, DynamicVBO::kDrawIndexedTriangles, &chunkVertices, &chunkIndices));
+    std::memcpy(chunkVertices, vertices.data(), 36);
+    std::memcpy(chunkIndices, indices.data(), 6);
+    directDynamic->ReleaseChunk(3, 3);
+    directDynamic->DrawChunk(bindings);
+    TextureCombinersHandle directCombiners = direct.CreateTextureCombiners(2, stages, nullptr, true, false);
+    direct.SetTextureCombinersThreadable(directCombiners, bindingRecords, colors);
+    direct.DeleteTextureCombiners(directCombiners);
+    const std::vector<uint8_t> directBytes = MappedBytes(*directVBO);
+    direct.DeleteVBO(directVBO);
+
+    GfxDeviceWorker worker(4, &m_Stream);
+    worker.Start(&m_Device, false);
+    GfxCommandWriter writer(m_Stream);
+    void** cell = CreateClientDeviceCell();
+    const uint64_t cellAddress = reinterpret_cast<uintptr_t>(cell);
+    auto* combiners = ClientDeviceTextureCombiners::Create(2, stages);
+    const uint64_t combinersAddress = reinterpret_cast<uintptr_t>(combiners);
+    auto run = [&](int commands) {
+        writer.Submit();
+        for (int i = 0; i < commands; ++i)
+            ASSERT_TRUE(worker.RunCommand()) << "command " << i;
+    };
+
+    WriteWorkerCommand(writer, kGfxCmdCreateVBO, cellAddress);
+    WriteWorkerCommand(writer, kGfxCmdVBOSetStreamMode, VBOCellPairCommand{cell, 0, kStreamModeWritePersist});
+    WriteVBOSetVertexData(writer, cell, vertexData);
+    WriteVBOSetIndexData(writer, cell, indexData);
+    WriteWorkerCommand(writer, kGfxCmdVBODraw, VBODrawCommand{cell, bindings, {0, 3, kPrimitiveTriangles, 0, 3}, 0});
+    WriteVBODrawWithIndices(writer, VBODrawCommand{cell, bindings, {3, kPrimitiveTriangles, 0, 3, 3}, 0},
+                            indices.data());
+    WriteVBOUnmapVertexStream(writer, cell, 0, rewritten.data(), 36);
+    WriteDynamicChunkRelease(writer, DynamicChunkReleaseCommand{kMask, 12, 3, 3, DynamicVBO::kDrawIndexedTriangles},
+                             vertices.data(), indices.data());
+    WriteWorkerCommand(writer, kGfxCmdDynamicVBOChunkDraw, bindings);
+    // The caller's memory changes once the calls have returned.
+    for (WorkerVertex& vertex : vertices)
+        vertex.position[2] = -1.0f;
+    std::fill(indices.begin(), indices.end(), uint16_t(7));
+    run(9);
+    ASSERT_NE(nullptr, *cell) << "the worker did not fill the cell";
+    EXPECT_EQ(std::vector<uint16_t>({0, 1, 2}), static_cast<RecordingNullVBO*>(static_cast<VBO*>(*cell))->GetLastDrawnIndices());
+    EXPECT_EQ(direct.GetNullDynamicVBO().GetDrawnVertices(), m_Device.GetNullDynamicVBO().GetDrawnVertices());
+    EXPECT_EQ(direct.GetNullDynamicVBO().GetDrawnIndices(), m_Device.GetNullDynamicVBO().GetDrawnIndices());
+
+    WriteWorkerCommand(writer, kGfxCmdCreateTextureCombiners, combinersAddress,
+                       std::array<uint8_t, 8>{2, 0, 0, 0, 1, 0, 0, 0});
+    WriteWorkerCommand(writer, kGfxCmdSetTextureCombiners, combinersAddress);
+    writer.WriteArray(bindingRecords, 2, sizeof(TextureBindingRecord), 8);
+    writer.WriteArray(colors, 2, sizeof(Vector4f), 4);
+    WriteWorkerCommand(writer, kGfxCmdDeleteTextureCombiners, combinersAddress);
+    run(3);
+    EXPECT_EQ(directBytes, MappedBytes(*static_cast<VBO*>(*cell)));
+    WriteWorkerCommand(writer, kGfxCmdDeleteVBO, cellAddress);
+    run(1);
+    EXPECT_EQ(direct.GetCallsText(), m_Device.GetCallsText());
+}
+
+namespace
+{
+std::vector<uint8_t> s_SkinJobSource;
+std::vector<int32_t> s_SkinJobInfluences;
+
+// Stands in for the meshes' skinning: copies the source and notes what the
+// job read.
+void WorkerTestSkinJob(SkinMeshInfo* job)
+{
+    const auto* source = static_cast<const uint8_t*>(job->source);
+    s_SkinJobSource.assign(source, source + job->sourceStride * job->vertexCount);
+    const auto* influences = static_cast<const int32_t*>(job->boneInfluences);
+    s_SkinJobInfluences.assign(influences, influences + job->vertexCount);
+    std::memcpy(job->destination, job->source, size_t(job->sourceStride) * job->vertexCount);
+}
+} // namespace
+
+// A skinning job runs on the render thread after the caller has moved on: it
+// must read the vertices and influences as they were at the call.
+TEST_F(GfxDeviceWorkerTest, SkinningJobsReadCopiesOfTheCallersMemory)
+{
+    s_SkinJobSource.clear();
+    s_SkinJobInfluences.clear();
+    GfxDeviceServices services = GetGfxDeviceServices();
+    services.skinMeshJob = &WorkerTestSkinJob;
+    services.releaseSkinJob = nullptr;
+    ScopedGfxDeviceServices scoped(services);
+
+    std::vector<WorkerVertex> vertices = {{{1, 2, 3}}, {{4, 5, 6}}, {{7, 8, 9}}};
+    const std::vector<WorkerVertex> original = vertices;
+    std::vector<int32_t> influences = {0, 1, 2};
+    SkinMeshInfo skin;
+    std::memset(&skin, 0, sizeof(skin));
+    skin.bonesPerVertex = 1;
+    skin.boneInfluences = influences.data();
+    skin.source = vertices.data();
+    skin.sourceStride = sizeof(WorkerVertex);
+    skin.destinationStride = sizeof(WorkerVertex);
+    skin.vertexCount = 3;
+
+    GfxDeviceWorker worker(4, &m_Stream);
+    worker.Start(&m_Device, false);
+    GfxCommandWriter writer(m_Stream);
+    void** cell = CreateClientDeviceCell();
+    const std::vector<WorkerVertex> zero(3, WorkerVertex{{0, 0, 0}});
+    WriteWorkerCommand(writer, kGfxCmdCreateVBO, uint64_t(reinterpret_cast<uintptr_t>(cell)));
+    WriteWorkerCommand(writer, kGfxCmdVBOSetStreamMode, VBOCellPairCommand{cell, 0, kStreamModeDynamic});
+    WriteVBOSetVertexData(writer, cell, WorkerVertexData(zero));
+    WriteWorkerCommand(writer, kGfxCmdBeginSkinning, int32_t(1));
+    WriteSkinMesh(writer, skin, cell);
+    writer.WriteCommand(kGfxCmdEndSkinning);
+    writer.Submit();
+    for (WorkerVertex& vertex : vertices)
+        vertex.position[0] = 99.0f;
+    std::fill(influences.begin(), influences.end(), 42);
+
+    for (int i = 0; i < 6; ++i)
+        ASSERT_TRUE(worker.RunCommand()) << "command " << i;
+    const auto* originalBytes = reinterpret_cast<const uint8_t*>(original.data());
+    EXPECT_EQ(std::vector<uint8_t>(originalBytes, originalBytes + 36), s_SkinJobSource);
+    EXPECT_EQ(std::vector<int32_t>({0, 1, 2}), s_SkinJobInfluences);
+    EXPECT_EQ(s_SkinJobSource, MappedBytes(*static_cast<VBO*>(*cell))) << "the job did not write into the real buffer";
+    WriteWorkerCommand(writer, kGfxCmdDeleteVBO, uint64_t(reinterpret_cast<uintptr_t>(cell)));
+    writer.Submit();
+    ASSERT_TRUE(worker.RunCommand());
 }

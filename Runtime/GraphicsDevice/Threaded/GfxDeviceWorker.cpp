@@ -597,7 +597,7 @@ bool GfxDeviceWorker::Execute(int32_t opcode, GfxCommandReader& reader)
             ExecuteTargets(opcode, v, reader);
         else if (opcode >= kGfxCmdBeginStaticBatching && opcode <= kGfxCmdAddBatchingStats)
             return ExecuteBatching(opcode, v, reader);
-        else if (!ExecuteFrames(opcode, v, reader))
+        else if (!ExecuteFrames(opcode, v, reader) && !ExecuteResources(opcode, v, reader))
             return false;
         break;
     }
@@ -996,9 +996,6 @@ bool GfxDeviceWorker::ExecuteFrames(int32_t opcode, const void* const* v, GfxCom
         device.ReservedTripleOpB(WorkerLoad<int32_t>(v[0]), WorkerLoad<uint64_t>(v[1]), WorkerLoad<int32_t>(v[2]));
         break;
     default:
-        // Commands this worker does not perform yet (combiners, programs,
-        // batching, skinning, buffers, reserved slots) cannot be stepped
-        // over safely: their tails are not read here.
         return false;
     }
     return true;

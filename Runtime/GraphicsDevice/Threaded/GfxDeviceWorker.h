@@ -82,6 +82,12 @@ private:
     void ExecuteTargets(int32_t opcode, const void* const* values, GfxCommandReader& reader);
     bool ExecuteFrames(int32_t opcode, const void* const* values, GfxCommandReader& reader);
     bool ExecuteBatching(int32_t opcode, const void* const* values, GfxCommandReader& reader);
+    // Combiners, programs, skinning, vertex buffers and the reserved slots
+    // with payloads (GfxDeviceWorker_Resources.cpp).
+    bool ExecuteResources(int32_t opcode, const void* const* values, GfxCommandReader& reader);
+    bool ExecuteBuffers(int32_t opcode, const void* const* values, GfxCommandReader& reader);
+    bool ExecuteSkinning(int32_t opcode, const void* const* values, GfxCommandReader& reader);
+    bool ExecuteReserved(int32_t opcode, const void* const* values, GfxCommandReader& reader);
     // Bulk data of a command; second: the command's second payload, read
     // while the first is still in use.
     const void* GetCommandData(GfxCommandReader& reader, uint32_t size, bool second = false);
@@ -99,6 +105,9 @@ private:
     std::vector<ThreadedDisplayList*> m_DisplayListStack;
     std::vector<uint8_t> m_Scratch;
     std::vector<uint8_t> m_SecondScratch;
+    // The copies of the caller's vertices and influences of the skinning
+    // jobs in flight, freed at EndSkinning.
+    std::vector<std::vector<uint8_t>> m_SkinCopies;
     std::unique_ptr<Thread> m_Thread;
     std::unique_ptr<Semaphore> m_PresentSemaphores[2];
     std::unique_ptr<Semaphore> m_ReplySemaphore;
