@@ -579,3 +579,33 @@ TEST_F(GfxDeviceWorkerTest, SkinningJobsReadCopiesOfTheCallersMemory)
     writer.Submit();
     ASSERT_TRUE(worker.RunCommand());
 }
+
+// The render thread's frame is timed into clientFrameTime, and the client
+// reads the counters of the last synchronised frame without losing its own.
+TEST_F(GfxDeviceWorkerTest, FrameStatisticsReachTheClientThroughSynchronize)
+{
+    GfxDeviceWorker worker(4, &m_Stream);
+    worker.Start(&m_Device, false);
+    GfxCommandWriter writer(m_Stream);
+    writer.WriteCommand(kGfxCmdBeginFrameStats);
+    const int32_t counts[3] = {12, 30, 4};
+    WriteWorkerCommand(writer, kGfxCmdAddBatchingStats, counts);
+    writer.WriteCommand(kGfxCmdEndFrameStats);
+    writer.WriteCommand(kGfxCmdSynchronizeStats);
+    writer.Submit();
+    for (int i = 0; i < 4; ++i)
+        ASSERT_TRUE(worker.RunCommand()) << "command " << i;
+    EXPECT_FALSE(m_Device.GetFrameStats().inFrame);
+    EXPECT_EQ(0.0f, m_Device.GetFrameStats().frameTime) << "the worker's frame is the client frame";
+
+    GfxDeviceStats client;
+    client.draw.coreCounter = 5;
+    client.screenWidth = 7;
+    worker.GetLastFrameStats(client);
+    EXPECT_EQ(1, client.draw.batches);
+    EXPECT_EQ(4, client.draw.batchedDrawCalls);
+    EXPECT_EQ(12, client.draw.batchedTriangles);
+    EXPECT_EQ(m_Device.GetFrameStats().clientFrameTime, client.clientFrameTime);
+    EXPECT_EQ(5, client.draw.coreCounter);
+    EXPECT_EQ(7, client.screenWidth);
+}

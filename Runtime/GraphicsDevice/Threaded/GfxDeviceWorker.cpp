@@ -309,7 +309,25 @@ void GfxDeviceWorker::WaitForFence(uint32_t fence)
 void GfxDeviceWorker::GetLastFrameStats(GfxDeviceStats& out)
 {
     m_StatsMutex->Lock();
-    out = m_StatsCopy;
+    const GfxDrawStats& from = m_StatsCopy.draw;
+    GfxDrawStats& to = out.draw;
+    to.renderTargetSwitches = from.renderTargetSwitches;
+    to.vertexUploads = from.vertexUploads;
+    to.vertexUploadBytes = from.vertexUploadBytes;
+    to.indexUploads = from.indexUploads;
+    to.indexUploadBytes = from.indexUploadBytes;
+    to.drawCalls = from.drawCalls;
+    to.triangles = from.triangles;
+    to.primitives = from.primitives;
+    to.vertices = from.vertices;
+    to.batches = from.batches;
+    to.batchedDrawCalls = from.batchedDrawCalls;
+    to.batchedTriangles = from.batchedTriangles;
+    to.batchedVertices = from.batchedVertices;
+    to.drawTime = from.drawTime;
+    to.batchTime = from.batchTime;
+    to.reservedTime = from.reservedTime;
+    out.clientFrameTime = m_StatsCopy.clientFrameTime;
     m_StatsMutex->Unlock();
 }
 
@@ -930,8 +948,18 @@ bool GfxDeviceWorker::ExecuteFrames(int32_t opcode, const void* const* v, GfxCom
         m_ReachedFence.fetch_add(1, std::memory_order_release);
         break;
     case kGfxCmdResetFrameStats: device.ResetFrameStats(); break;
-    case kGfxCmdBeginFrameStats: device.BeginFrameStats(); break;
-    case kGfxCmdEndFrameStats: device.EndFrameStats(); break;
+    case kGfxCmdBeginFrameStats:
+        device.GetFrameStats().BeginFrameStats();
+        m_FrameWaitStart = reader.GetStream().GetReaderWaitTime();
+        break;
+    case kGfxCmdEndFrameStats:
+    {
+        // The render thread's frame time counts only the time it worked.
+        GfxDeviceStats& stats = device.GetFrameStats();
+        stats.EndClientFrameStats();
+        stats.clientFrameTime -= float(reader.GetStream().GetReaderWaitTime() - m_FrameWaitStart);
+        break;
+    }
     case kGfxCmdSaveDrawStats: device.SaveDrawStats(); break;
     case kGfxCmdRestoreDrawStats: device.RestoreDrawStats(); break;
     case kGfxCmdSynchronizeStats:

@@ -65,7 +65,8 @@ public:
     int32_t GetPresentedFrame() const { return m_PresentedFrame.load(std::memory_order_acquire); }
     bool IsStreamBroken() const { return m_StreamBroken.load(std::memory_order_acquire); }
     bool IsQuitting() const { return m_Quit.load(std::memory_order_acquire); }
-    // The real device's statistics as of the last SynchronizeStats command.
+    // The real device's statistics as of the last SynchronizeStats command:
+    // the draw counters and times and clientFrameTime; the rest of out stays.
     void GetLastFrameStats(GfxDeviceStats& out);
     int GetPlaybackDepth() const { return m_PlaybackDepth; }
 
@@ -113,6 +114,7 @@ private:
     std::unique_ptr<Semaphore> m_ReplySemaphore;
     std::unique_ptr<Mutex> m_StatsMutex;
     GfxDeviceStats m_StatsCopy;
+    double m_FrameWaitStart = 0; // the reader's wait time at BeginFrameStats
     GfxDevice* m_Device = nullptr;
     bool m_OwnsContext = true;
     std::atomic<uint32_t> m_ReachedFence{0};
