@@ -8,11 +8,11 @@
 #include "Runtime/GraphicsDevice/Testing/RecordingNullBuffers.h"
 #include "Runtime/GraphicsDevice/Testing/RecordingNullGfxDevice.h"
 #include "Runtime/GraphicsDevice/GfxDeviceServices.h"
+#include "Runtime/GraphicsDevice/PropertyBlockEntry.h"
 #include "Runtime/GraphicsDevice/SkinMeshInfo.h"
-#include "Runtime/GraphicsDevice/TextureBindingRecord.h"
 #include "Runtime/GraphicsDevice/VBO.h"
+#include "Runtime/GraphicsDevice/Threaded/ClientReservedHandles.h"
 #include "Runtime/GraphicsDevice/Threaded/GfxBatchCommands.h"
-#include "Runtime/GraphicsDevice/Threaded/GfxBufferCommands.h"
 #include "Runtime/GraphicsDevice/Threaded/ClientDeviceObjects.h"
 #include "Runtime/GraphicsDevice/Threaded/GfxCommandWriter.h"
 #include "Runtime/GraphicsDevice/Threaded/GfxDeviceWorker.h"
@@ -20,19 +20,16 @@
 #include "Runtime/Core/Jobs/StreamRingBuffer.h"
 #include "Runtime/Core/Math/ColorRGBA.h"
 #include "Runtime/Core/Math/Matrix4x4f.h"
-#include "Runtime/Core/Math/Vector4f.h"
 #include "Runtime/Core/Testing/ConsoleCapture.h"
 #include "Runtime/Core/Testing/WaitFor.h"
-
-#include "Runtime/Shaders/TextureStage.h"
 
 #include <gtest/gtest.h>
 
 #include <cstddef>
 #include <algorithm>
-#include <array>
 #include <cstring>
 #include <functional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -258,6 +255,20 @@ TEST_F(GfxDeviceWorkerTest, SynchronousCommandsAnswerThroughTheirReplySlots)
     ASSERT_TRUE(worker.RunCommand());
     worker.WaitForReply();
     EXPECT_EQ(1, m_Device.CountCalls("FinishRendering"));
+
+    int32_t pair[2] = {0, 0};
+    struct
+    {
+        uint64_t first;
+        int32_t arguments[5], pad;
+        int32_t* result;
+    } query = {1, {2, 3, 4, 5, 6}, 0, pair};
+    WriteWorkerCommand(writer, kGfxCmdQueryReservedTexturePair, query);
+    writer.Submit();
+    ASSERT_TRUE(worker.RunCommand());
+    worker.WaitForReply();
+    EXPECT_EQ(1, pair[0]); // the base device's answer
+    EXPECT_EQ(1, pair[1]);
 }
 
 TEST_F(GfxDeviceWorkerTest, CapabilityReadBackFillsTheValuesBehindTheStrings)
@@ -423,96 +434,6 @@ std::vector<uint8_t> MappedBytes(VBO& vbo)
 }
 } // namespace
 
-// Vertex buffers, the dynamic chunk and texture combiners through the stream:
-// the worker makes the real objects into the client's cells and objects and
-// the real device sees the calls and the bytes a direct caller gives it.
-TEST_F(GfxDeviceWorkerTest, BufferAndCombinerCommandsMatchDirectCalls)
-{
-    std::vector<WorkerVertex> vertices = {{{0, 0, 0}}, {{1, 0, 0}}, {{0, 1, 0}}};
-    const std::vector<WorkerVertex> rewritten = {{{5, 5, 5}}, {{6, 6, 6}}, {{7, 7, 7}}};
-    std::vector<uint16_t> indices = {0, 1, 2};
-    const VertexBufferData vertexData = WorkerVertexData(vertices);
-    const IndexBufferData indexData{indices.data(), 3, 1u << kPrimitiveTriangles};
-    ChannelBindings bindings;
-    bindings.Bind(kShaderChannelVertex, kVertexCompVertex);
-    constexpr uint32_t kMask = 1u << kShaderChannelVertex;
-    Shadewright::TextureStage stages[2];
-    stages[1].textureName = 9;
-    TextureBindingRecord bindingRecords[2];
-    const Vector4f colors[2] = {Vector4f(1, 0, 0, 1), Vector4f(0, 1, 0, 1)};
-
-    RecordingNullGfxDevice direct;
-    VBO* directVBO = direct.CreateVBO();
-    directVBO->SetStreamMode(0, kStreamModeWritePersist);
-    directVBO->SetVertexData(vertexData);
-    directVBO->SetIndexData(indexData);
-    directVBO->Draw(bindings, 0, 3, kPrimitiveTriangles, 0, 3);
-    directVBO->DrawWithIndices(bindings, indices.data(), 3, kPrimitiveTriangles, 0, 3, 3);
-    MappedStream mapped;
-    ASSERT_TRUE(directVBO->MapVertexStream(mapped, 0));
-    std::memcpy(mapped.pointer, rewritten.data(), 36);
-    directVBO->UnmapVertexStream(0);
-    void* chunkVertices = nullptr;
-    uint16_t* chunkIndices = nullptr;
-    DynamicVBO* directDynamic = direct.GetDynamicVBO();
-    ASSERT_TRUE(directDynamic->GetChunk(kMask, 3, 3, DynamicVBO::kDrawIndexedTriangles, &chunkVertices, &chunkIndices));
-    std::memcpy(chunkVertices, vertices.data(), 36);
-    std::memcpy(chunkIndices, indices.data(), 6);
-    directDynamic->ReleaseChunk(3, 3);
-    directDynamic->DrawChunk(bindings);
-    TextureCombinersHandle directCombiners = direct.CreateTextureCombiners(2, stages, nullptr, true, false);
-    direct.SetTextureCombinersThreadable(directCombiners, bindingRecords, colors);
-    direct.DeleteTextureCombiners(directCombiners);
-    const std::vector<uint8_t> directBytes = MappedBytes(*directVBO);
-    direct.DeleteVBO(directVBO);
-
-    GfxDeviceWorker worker(4, &m_Stream);
-    worker.Start(&m_Device, false);
-    GfxCommandWriter writer(m_Stream);
-    void** cell = CreateClientDeviceCell();
-    const uint64_t cellAddress = reinterpret_cast<uintptr_t>(cell);
-    auto* combiners = ClientDeviceTextureCombiners::Create(2, stages);
-    const uint64_t combinersAddress = reinterpret_cast<uintptr_t>(combiners);
-    auto run = [&](int commands) {
-        writer.Submit();
-        for (int i = 0; i < commands; ++i)
-            ASSERT_TRUE(worker.RunCommand()) << "command " << i;
-    };
-
-    WriteWorkerCommand(writer, kGfxCmdCreateVBO, cellAddress);
-    WriteWorkerCommand(writer, kGfxCmdVBOSetStreamMode, VBOCellPairCommand{cell, 0, kStreamModeWritePersist});
-    WriteVBOSetVertexData(writer, cell, vertexData);
-    WriteVBOSetIndexData(writer, cell, indexData);
-    WriteWorkerCommand(writer, kGfxCmdVBODraw, VBODrawCommand{cell, bindings, {0, 3, kPrimitiveTriangles, 0, 3}, 0});
-    WriteVBODrawWithIndices(writer, VBODrawCommand{cell, bindings, {3, kPrimitiveTriangles, 0, 3, 3}, 0},
-                            indices.data());
-    WriteVBOUnmapVertexStream(writer, cell, 0, rewritten.data(), 36);
-    WriteDynamicChunkRelease(writer, DynamicChunkReleaseCommand{kMask, 12, 3, 3, DynamicVBO::kDrawIndexedTriangles},
-                             vertices.data(), indices.data());
-    WriteWorkerCommand(writer, kGfxCmdDynamicVBOChunkDraw, bindings);
-    // The caller's memory changes once the calls have returned.
-    for (WorkerVertex& vertex : vertices)
-        vertex.position[2] = -1.0f;
-    std::fill(indices.begin(), indices.end(), uint16_t(7));
-    run(9);
-    ASSERT_NE(nullptr, *cell) << "the worker did not fill the cell";
-    EXPECT_EQ(std::vector<uint16_t>({0, 1, 2}), static_cast<RecordingNullVBO*>(static_cast<VBO*>(*cell))->GetLastDrawnIndices());
-    EXPECT_EQ(direct.GetNullDynamicVBO().GetDrawnVertices(), m_Device.GetNullDynamicVBO().GetDrawnVertices());
-    EXPECT_EQ(direct.GetNullDynamicVBO().GetDrawnIndices(), m_Device.GetNullDynamicVBO().GetDrawnIndices());
-
-    WriteWorkerCommand(writer, kGfxCmdCreateTextureCombiners, combinersAddress,
-                       std::array<uint8_t, 8>{2, 0, 0, 0, 1, 0, 0, 0});
-    WriteWorkerCommand(writer, kGfxCmdSetTextureCombiners, combinersAddress);
-    writer.WriteArray(bindingRecords, 2, sizeof(TextureBindingRecord), 8);
-    writer.WriteArray(colors, 2, sizeof(Vector4f), 4);
-    WriteWorkerCommand(writer, kGfxCmdDeleteTextureCombiners, combinersAddress);
-    run(3);
-    EXPECT_EQ(directBytes, MappedBytes(*static_cast<VBO*>(*cell)));
-    WriteWorkerCommand(writer, kGfxCmdDeleteVBO, cellAddress);
-    run(1);
-    EXPECT_EQ(direct.GetCallsText(), m_Device.GetCallsText());
-}
-
 namespace
 {
 std::vector<uint8_t> s_SkinJobSource;
@@ -553,31 +474,30 @@ TEST_F(GfxDeviceWorkerTest, SkinningJobsReadCopiesOfTheCallersMemory)
     skin.destinationStride = sizeof(WorkerVertex);
     skin.vertexCount = 3;
 
+    VBO* vbo = m_Device.CreateVBO();
+    vbo->SetStreamMode(0, kStreamModeDynamic);
+    const std::vector<WorkerVertex> zero(3, WorkerVertex{{0, 0, 0}});
+    vbo->SetVertexData(WorkerVertexData(zero));
+    VBO* cell = vbo; // the real-VBO cell of a threaded buffer
+
     GfxDeviceWorker worker(4, &m_Stream);
     worker.Start(&m_Device, false);
     GfxCommandWriter writer(m_Stream);
-    void** cell = CreateClientDeviceCell();
-    const std::vector<WorkerVertex> zero(3, WorkerVertex{{0, 0, 0}});
-    WriteWorkerCommand(writer, kGfxCmdCreateVBO, uint64_t(reinterpret_cast<uintptr_t>(cell)));
-    WriteWorkerCommand(writer, kGfxCmdVBOSetStreamMode, VBOCellPairCommand{cell, 0, kStreamModeDynamic});
-    WriteVBOSetVertexData(writer, cell, WorkerVertexData(zero));
     WriteWorkerCommand(writer, kGfxCmdBeginSkinning, int32_t(1));
-    WriteSkinMesh(writer, skin, cell);
+    WriteSkinMesh(writer, skin, reinterpret_cast<void**>(&cell));
     writer.WriteCommand(kGfxCmdEndSkinning);
     writer.Submit();
     for (WorkerVertex& vertex : vertices)
         vertex.position[0] = 99.0f;
     std::fill(influences.begin(), influences.end(), 42);
 
-    for (int i = 0; i < 6; ++i)
+    for (int i = 0; i < 3; ++i)
         ASSERT_TRUE(worker.RunCommand()) << "command " << i;
     const auto* originalBytes = reinterpret_cast<const uint8_t*>(original.data());
     EXPECT_EQ(std::vector<uint8_t>(originalBytes, originalBytes + 36), s_SkinJobSource);
     EXPECT_EQ(std::vector<int32_t>({0, 1, 2}), s_SkinJobInfluences);
-    EXPECT_EQ(s_SkinJobSource, MappedBytes(*static_cast<VBO*>(*cell))) << "the job did not write into the real buffer";
-    WriteWorkerCommand(writer, kGfxCmdDeleteVBO, uint64_t(reinterpret_cast<uintptr_t>(cell)));
-    writer.Submit();
-    ASSERT_TRUE(worker.RunCommand());
+    EXPECT_EQ(s_SkinJobSource, MappedBytes(*vbo)) << "the job did not write into the real buffer";
+    m_Device.DeleteVBO(vbo);
 }
 
 // The render thread's frame is timed into clientFrameTime, and the client
@@ -608,4 +528,98 @@ TEST_F(GfxDeviceWorkerTest, FrameStatisticsReachTheClientThroughSynchronize)
     EXPECT_EQ(m_Device.GetFrameStats().clientFrameTime, client.clientFrameTime);
     EXPECT_EQ(5, client.draw.coreCounter);
     EXPECT_EQ(7, client.screenWidth);
+}
+
+// Commands whose length depends on counts and sizes inside them: each one
+// read must leave the reader on the next command, and the handle cells and
+// records the worker frees must be freed (the address sanitizer's leak check).
+TEST_F(GfxDeviceWorkerTest, CountedAndStreamedCommandsKeepTheStreamInStep)
+{
+    GfxDeviceWorker worker(4, &m_Stream);
+    worker.Start(&m_Device, false);
+    GfxCommandWriter writer(m_Stream);
+    uintptr_t* program = CreateClientHandleCell();
+    ClientHandleRecord* buffers[2] = {CreateClientHandleRecord(16), CreateClientHandleRecord(32)};
+    const uint8_t payload[10] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    uint8_t readBack[4] = {};
+    const auto address = [](const void* pointer) { return uint64_t(reinterpret_cast<uintptr_t>(pointer)); };
+
+    const std::vector<std::function<void()>> commands = {
+        [&] {
+            const int32_t counts[2] = {2, 20};
+            PropertyBlockEntry entries[2];
+            entries[0] = {5, 1, 4, 0, 0, 1, 0};
+            entries[1] = {6, 4, 4, 0, 0, 1, 4};
+            std::vector<float> values(20, 0.5f);
+            WriteWorkerCommand(writer, kGfxCmdSetMaterialProperties, counts);
+            writer.WriteArray(entries, 2, sizeof(PropertyBlockEntry), 4);
+            writer.WriteArray(values.data(), 20, sizeof(float), 4);
+        },
+        [&] {
+            const int32_t record[8] = {77, 0, 1, 2, 3, 10, 0, 0}; // texture, a, b, c, size, seventh
+            WriteWorkerCommand(writer, kGfxCmdUploadReservedTextureBlock, record);
+            writer.WriteBufferData(payload, 10);
+        },
+        [&] {
+            WriteWorkerCommand(writer, kGfxCmdSetReservedBufferData, uint64_t(3), uint64_t(10));
+            writer.WriteStreamingData(payload, 10);
+        },
+        [&] { WriteWorkerCommand(writer, kGfxCmdGetReservedBufferData, uint64_t(3), uint64_t(4), address(readBack)); },
+        [&] {
+            WriteWorkerCommand(writer, kGfxCmdCreateReservedProgram, address(program), uint64_t(7));
+            writer.WriteStreamingData(payload, 7);
+        },
+        [&] {
+            WriteWorkerCommand(writer, kGfxCmdCreateReservedBuffers, int32_t(2));
+            for (ClientHandleRecord* record : buffers)
+                writer.WriteValue(address(record));
+        },
+        [&] {
+            WriteWorkerCommand(writer, kGfxCmdSetReservedProgramParams, int32_t(2), int32_t(9));
+            for (int i = 0; i < 2; ++i)
+            {
+                writer.WriteValue(address(program));
+                for (int32_t value : {1, 2, 3})
+                    writer.WriteValue(value);
+            }
+            writer.WriteValue(uint64_t(5));
+            writer.WriteStreamingData(payload, 5);
+        },
+        [&] {
+            writer.WriteCommand(kGfxCmdSetReservedProgramResources);
+            writer.WriteValue(int32_t(1)); // (address, int32)
+            writer.WriteValue(address(program));
+            writer.WriteValue(int32_t(4));
+            writer.WriteValue(int32_t(2)); // (uint32)
+            writer.WriteValue(uint32_t(5));
+            writer.WriteValue(uint32_t(6));
+            writer.WriteValue(int32_t(0)); // (address, int32)
+            writer.WriteValue(int32_t(1)); // (address, address, int32)
+            writer.WriteValue(address(program));
+            writer.WriteValue(address(program));
+            writer.WriteValue(int32_t(7));
+        },
+        [&] {
+            WriteWorkerCommand(writer, kGfxCmdDispatchReservedProgram, address(program), int32_t(1), int32_t(2),
+                               int32_t(3));
+        },
+        [&] {
+            WriteWorkerCommand(writer, kGfxCmdDestroyReservedBuffers, int32_t(2));
+            for (ClientHandleRecord* record : buffers)
+                writer.WriteValue(address(record));
+        },
+        [&] { WriteWorkerCommand(writer, kGfxCmdDestroyReservedProgram, address(program)); },
+    };
+    for (size_t i = 0; i < commands.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        commands[i]();
+        WriteWorkerCommand(writer, kGfxCmdSetViewport, WorkerRect{int32_t(i), 0, 1, 1});
+        writer.Submit();
+        ASSERT_TRUE(worker.RunCommand());
+        if (i == 3)
+            worker.WaitForReply();
+        ASSERT_TRUE(worker.RunCommand()) << "the command's tail was not read whole";
+        EXPECT_EQ("SetViewport(" + std::to_string(i) + ", 0, 1, 1)", m_Device.GetCalls().back());
+    }
 }

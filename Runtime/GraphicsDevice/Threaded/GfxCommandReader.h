@@ -44,8 +44,6 @@ public:
                                bool release = true);
     // The chunked form, gathered into scratch (resized to size).
     const void* ReadStreamingData(uint32_t size, std::vector<uint8_t>& scratch);
-    // The chunked form straight into destination; null drops the bytes.
-    void ReadStreamingDataInto(void* destination, uint32_t size);
     // Gives the space read so far back to the writer.
     void Release();
 

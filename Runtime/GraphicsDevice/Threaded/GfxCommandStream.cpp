@@ -116,11 +116,6 @@ const void* GfxCommandReader::ReadStreamingData(uint32_t size, std::vector<uint8
     return scratch.data();
 }
 
-void GfxCommandReader::ReadStreamingDataInto(void* destination, uint32_t size)
-{
-    m_Stream->ReadBlock(destination, size, 4, kGfxStreamChunkSize);
-}
-
 void GfxCommandReader::Release()
 {
     m_Stream->ReleaseRead();

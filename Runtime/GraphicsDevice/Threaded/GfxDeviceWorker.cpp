@@ -613,6 +613,8 @@ bool GfxDeviceWorker::Execute(int32_t opcode, GfxCommandReader& reader)
         else if ((opcode >= kGfxCmdCreateRenderColorSurface && opcode <= kGfxCmdSetSurfaceFlags) ||
                  opcode == kGfxCmdReadbackPixels || opcode == kGfxCmdGrabIntoRenderTexture)
             ExecuteTargets(opcode, v, reader);
+        else if (opcode >= kGfxCmdBeginSkinning && opcode <= kGfxCmdEndSkinning)
+            return ExecuteSkinning(opcode, v, reader);
         else if (opcode >= kGfxCmdBeginStaticBatching && opcode <= kGfxCmdAddBatchingStats)
             return ExecuteBatching(opcode, v, reader);
         else if (!ExecuteFrames(opcode, v, reader) && !ExecuteResources(opcode, v, reader))
@@ -1024,6 +1026,9 @@ bool GfxDeviceWorker::ExecuteFrames(int32_t opcode, const void* const* v, GfxCom
         device.ReservedTripleOpB(WorkerLoad<int32_t>(v[0]), WorkerLoad<uint64_t>(v[1]), WorkerLoad<int32_t>(v[2]));
         break;
     default:
+        // Commands this worker does not perform yet (combiners, programs,
+        // batching, skinning, buffers, reserved slots) cannot be stepped
+        // over safely: their tails are not read here.
         return false;
     }
     return true;

@@ -83,12 +83,6 @@ private:
     void ExecuteTargets(int32_t opcode, const void* const* values, GfxCommandReader& reader);
     bool ExecuteFrames(int32_t opcode, const void* const* values, GfxCommandReader& reader);
     bool ExecuteBatching(int32_t opcode, const void* const* values, GfxCommandReader& reader);
-    // Combiners, programs, skinning, vertex buffers and the reserved slots
-    // with payloads (GfxDeviceWorker_Resources.cpp).
-    bool ExecuteResources(int32_t opcode, const void* const* values, GfxCommandReader& reader);
-    bool ExecuteBuffers(int32_t opcode, const void* const* values, GfxCommandReader& reader);
-    bool ExecuteSkinning(int32_t opcode, const void* const* values, GfxCommandReader& reader);
-    bool ExecuteReserved(int32_t opcode, const void* const* values, GfxCommandReader& reader);
     // Bulk data of a command; second: the command's second payload, read
     // while the first is still in use.
     const void* GetCommandData(GfxCommandReader& reader, uint32_t size, bool second = false);
@@ -96,6 +90,11 @@ private:
     bool PushDisplayListReader(ThreadedDisplayList* list);
     void PopDisplayList();
     void ReplyCapabilities(GfxCommandReader& reader);
+    // CPU skinning, property blocks and the reserved slots with payloads
+    // (GfxDeviceWorker_Resources.cpp).
+    bool ExecuteSkinning(int32_t opcode, const void* const* values, GfxCommandReader& reader);
+    bool ExecuteResources(int32_t opcode, const void* const* values, GfxCommandReader& reader);
+    bool ExecuteReserved(int32_t opcode, const void* const* values, GfxCommandReader& reader);
 
     int m_ReaderSlotCount;
     int m_PlaybackDepth = 0;
