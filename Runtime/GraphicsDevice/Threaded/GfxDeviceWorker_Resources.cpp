@@ -82,6 +82,8 @@ bool GfxDeviceWorker::ExecuteResources(int32_t opcode, const void* const* v, Gfx
         block.entryCount = entryCount;
         block.values = static_cast<const float*>(reader.ReadValue(valueCount * 4u, 4));
         block.valueCount = valueCount;
+        if ((entryCount && !block.entries) || (valueCount && !block.values))
+            return true;
         // An entry pointing past the values would make the device read on.
         for (uint32_t i = 0; i < entryCount; ++i)
         {
@@ -134,8 +136,10 @@ bool GfxDeviceWorker::ExecuteSkinning(int32_t opcode, const void* const* v, GfxC
     switch (opcode)
     {
     case kGfxCmdBeginSkinning:
-        m_SkinCopies.clear();
+        // An unfinished bracket is finished by the device first; its jobs
+        // read the copies until then.
         device.BeginSkinning(ResourceLoad<int32_t>(v[0]));
+        m_SkinCopies.clear();
         return true;
     case kGfxCmdSkinMesh:
     {
