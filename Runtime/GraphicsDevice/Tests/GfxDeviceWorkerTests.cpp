@@ -103,6 +103,8 @@ TEST_F(GfxDeviceWorkerTest, ReplayMakesTheSameCallsAsCallingTheDeviceDirectly)
          [](GfxCommandWriter& w) {
              WriteWorkerCommand(w, kGfxCmdSetBlendState, reinterpret_cast<uint64_t>(&s_Blend), 0.5f);
          }},
+        {"SetBlendStateNone", [](GfxDevice& d) { d.SetBlendState(nullptr, 0.25f); },
+         [](GfxCommandWriter& w) { WriteWorkerCommand(w, kGfxCmdSetBlendState, uint64_t(0), 0.25f); }},
         {"CreateDepthState", [&](GfxDevice& d) { directDepth = d.CreateDepthState(s_Depth.description); },
          [](GfxCommandWriter& w) { WriteWorkerCommand(w, kGfxCmdCreateDepthState, reinterpret_cast<uint64_t>(&s_Depth)); }},
         {"SetDepthState", [&](GfxDevice& d) { d.SetDepthState(directDepth); },

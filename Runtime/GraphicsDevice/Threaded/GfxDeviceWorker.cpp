@@ -188,6 +188,15 @@ struct WorkerPresentRecord
     int32_t frame;
 };
 
+// The real state a client state object holds; a null object passes null,
+// which the devices take as "no state".
+template<class ClientState>
+auto RealStateOf(const void* value)
+{
+    const ClientState* state = WorkerPointer<ClientState>(value);
+    return state ? state->realState : nullptr;
+}
+
 RenderSurfaceHandle RealSurfaceOf(const ClientDeviceRenderSurface* surface)
 {
     return surface ? surface->realSurface : RenderSurfaceHandle();
@@ -491,13 +500,13 @@ bool GfxDeviceWorker::Execute(int32_t opcode, GfxCommandReader& reader)
         break;
     }
     case kGfxCmdSetBlendState:
-        device.SetBlendState(WorkerPointer<ClientDeviceBlendState>(v[0])->realState, WorkerLoad<float>(v[1]));
+        device.SetBlendState(RealStateOf<ClientDeviceBlendState>(v[0]), WorkerLoad<float>(v[1]));
         break;
-    case kGfxCmdSetDepthState: device.SetDepthState(WorkerPointer<ClientDeviceDepthState>(v[0])->realState); break;
+    case kGfxCmdSetDepthState: device.SetDepthState(RealStateOf<ClientDeviceDepthState>(v[0])); break;
     case kGfxCmdSetStencilState:
-        device.SetStencilState(WorkerPointer<ClientDeviceStencilState>(v[0])->realState, WorkerLoad<int32_t>(v[1]));
+        device.SetStencilState(RealStateOf<ClientDeviceStencilState>(v[0]), WorkerLoad<int32_t>(v[1]));
         break;
-    case kGfxCmdSetRasterState: device.SetRasterState(WorkerPointer<ClientDeviceRasterState>(v[0])->realState); break;
+    case kGfxCmdSetRasterState: device.SetRasterState(RealStateOf<ClientDeviceRasterState>(v[0])); break;
     case kGfxCmdSetSRGBWrite: device.SetSRGBWrite(WorkerLoad<int32_t>(v[0]) != 0); break;
     case kGfxCmdSetWireframe: device.SetWireframe(WorkerLoad<int32_t>(v[0]) != 0); break;
     case kGfxCmdSetWorldMatrix: device.SetWorldMatrix(WorkerLoad<Matrix4x4f>(v[0])); break;
