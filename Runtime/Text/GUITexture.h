@@ -11,13 +11,13 @@
 #include "Runtime/Text/GUIElement.h"
 
 #include "Runtime/Objects/PPtr.h"
+#include "Runtime/Textures/Texture.h"
 
 #include "Runtime/Core/Math/Color32.h"
 #include "Runtime/Core/Math/ColorRGBA.h"
 
 #include <cstdint>
 
-class Texture;
 namespace Kelto
 {
 class Material;
