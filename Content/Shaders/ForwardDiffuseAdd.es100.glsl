@@ -28,6 +28,24 @@ uniform highp mat4 _LightMatrix0;
 varying highp vec3 xlv_WORLD;
 varying highp vec3 xlv_NORMAL;
 varying highp vec2 xlv_TEXCOORD0;
+// Without screen-space shadows on these devices the screen variant also
+// looks the map up by world position.
+#if defined(SHADOWS_DEPTH) || defined(SHADOWS_SCREEN)
+uniform sampler2D _ShadowMapTexture;
+uniform highp mat4 _World2Shadow;
+uniform highp vec4 _LightShadowData;
+// Lit (1) or the shadow's darkness; the small offset keeps surfaces from
+// shadowing themselves.
+highp float LightShadow(highp vec3 world)
+{
+    highp vec4 coord = _World2Shadow * vec4(world, 1.0);
+    coord.xyz /= coord.w;
+    highp float stored = texture2D(_ShadowMapTexture, coord.xy).r;
+    return stored < coord.z - 0.005 ? _LightShadowData.x : 1.0;
+}
+#else
+highp float LightShadow(highp vec3 world) { return 1.0; }
+#endif
 void main()
 {
     lowp vec3 n = normalize(xlv_NORMAL);
@@ -35,7 +53,13 @@ void main()
     highp vec3 lightCoord = (_LightMatrix0 * vec4(xlv_WORLD, 1.0)).xyz;
     highp float distanceSq = dot(lightCoord, lightCoord);
     highp float atten = _WorldSpaceLightPos0.w > 0.0 ? clamp((1.0 - distanceSq) * 4.0, 0.0, 1.0) / (1.0 + 25.0 * distanceSq) : 1.0;
-    lowp vec3 light = max(dot(n, normalize(toLight)), 0.0) * atten * _LightColor0.rgb;
+#ifdef SPOT
+    // Light space scaled by the range: x/w and y/w across the cone, z ahead.
+    highp vec4 spotCoord = _LightMatrix0 * vec4(xlv_WORLD, 1.0);
+    highp float cone = clamp(1.0 - 2.0 * length(spotCoord.xy / spotCoord.w), 0.0, 1.0);
+    atten = spotCoord.z > 0.0 ? cone * clamp(1.0 - dot(spotCoord.xyz, spotCoord.xyz), 0.0, 1.0) : 0.0;
+#endif
+    lowp vec3 light = max(dot(n, normalize(toLight)), 0.0) * atten * LightShadow(xlv_WORLD) * _LightColor0.rgb;
     gl_FragColor = vec4(texture2D(_MainTex, xlv_TEXCOORD0).rgb * light, 1.0);
 }
 #endif

@@ -76,6 +76,9 @@ public:
     // Bytes of all render textures in existence; render textures add on
     // create and subtract on release.
     int64_t renderTextureBytes = 0;
+    // GPU skinning: each GPU-skinned mesh adds 1 to the first counter and its
+    // vertex count to the other three. Never reset by the device.
+    int32_t skinningCounters[4] = {0, 0, 0, 0};
     double frameStartTime = 0;
     float frameTime = 0;       // accumulated seconds
     float clientFrameTime = 0; // accumulated seconds measured on the render thread

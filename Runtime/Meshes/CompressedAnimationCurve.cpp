@@ -13,6 +13,12 @@ bool SameSlope(const Quaternionf& a, const Quaternionf& b)
 {
     return a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w;
 }
+// Items the stored bytes hold at bitSize bits each; every count when the
+// items take no bits.
+uint64_t CurveItemsInData(size_t bytes, uint32_t bitSize)
+{
+    return bitSize == 0 ? UINT64_MAX : uint64_t(bytes) * 8 / std::min<uint32_t>(bitSize, 32);
+}
 } // namespace
 
 void CompressedAnimationCurve::Compress(const QuaternionCurveRecord& curve)
@@ -57,9 +63,19 @@ void CompressedAnimationCurve::Compress(const QuaternionCurveRecord& curve)
 
 void CompressedAnimationCurve::Decompress(QuaternionCurveRecord& curve) const
 {
-    const uint32_t k = m_Times.m_NumItems;
+    // Counts read from a file are believed only as far as the stored bytes
+    // back them: a forged count would otherwise ask for gigabytes. Keys whose
+    // deltas take no bits are bounded by the values stored for them, as
+    // Compress always stores one value per key.
+    const uint64_t storedValues = std::min<uint64_t>(m_Values.m_NumItems, m_Values.m_Data.size() / 4);
+    uint64_t keyLimit = CurveItemsInData(m_Times.m_Data.size(), m_Times.m_BitSize);
+    if (m_Times.m_BitSize == 0)
+        keyLimit = storedValues;
+    const uint32_t k = uint32_t(std::min<uint64_t>(m_Times.m_NumItems, keyLimit));
+    PackedBitVectorInt times = m_Times;
+    times.m_NumItems = k;
     std::vector<uint32_t> deltas(k);
-    m_Times.Unpack(deltas.data());
+    times.Unpack(deltas.data());
     curve.keys.resize(k);
     uint32_t sum = 0;
     for (uint32_t i = 0; i < k; ++i)
@@ -70,16 +86,19 @@ void CompressedAnimationCurve::Decompress(QuaternionCurveRecord& curve) const
 
     // A stored record may hold more (or fewer) values and slopes than keys:
     // only the keys that exist are filled.
-    std::vector<float> values(size_t(m_Values.m_NumItems) * 4);
-    m_Values.Unpack(values.data());
-    for (uint32_t i = 0; i < std::min(k, m_Values.m_NumItems); ++i)
-        std::memcpy(&curve.keys[i].value, &values[size_t(i) * 4], sizeof(Quaternionf));
+    PackedBitVectorQuat values = m_Values;
+    values.m_NumItems = uint32_t(std::min<uint64_t>(storedValues, k));
+    std::vector<float> valueFloats(size_t(values.m_NumItems) * 4);
+    values.Unpack(valueFloats.data());
+    for (uint32_t i = 0; i < values.m_NumItems; ++i)
+        std::memcpy(&curve.keys[i].value, &valueFloats[size_t(i) * 4], sizeof(Quaternionf));
 
     const uint32_t slopeCount = m_Slopes.m_NumItems;
-    std::vector<float> slopes(slopeCount);
-    m_Slopes.Unpack(slopes.data(), 1, sizeof(float));
     const bool separateOut = uint64_t(slopeCount) == uint64_t(k) * 8;
-    for (uint32_t i = 0; i < k && (uint64_t(i) + 1) * 4 <= slopeCount; ++i)
+    const uint32_t slopesUsed = uint32_t(std::min<uint64_t>(slopeCount, uint64_t(k) * 8));
+    std::vector<float> slopes(slopesUsed);
+    m_Slopes.Unpack(slopes.data(), 1, sizeof(float), 0, slopesUsed);
+    for (uint32_t i = 0; i < k && (uint64_t(i) + 1) * 4 <= slopesUsed; ++i)
     {
         std::memcpy(&curve.keys[i].inSlope, &slopes[size_t(i) * 4], sizeof(Quaternionf));
         const size_t out = separateOut ? size_t(k + i) * 4 : size_t(i) * 4;

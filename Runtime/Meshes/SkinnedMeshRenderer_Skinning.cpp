@@ -10,6 +10,7 @@
 #include "Runtime/GraphicsDevice/GPUSkinningInfo.h"
 #include "Runtime/GraphicsDevice/GfxDevice.h"
 #include "Runtime/GraphicsDevice/GfxDeviceSetup.h"
+#include "Runtime/GraphicsDevice/GfxDeviceStats.h"
 #include "Runtime/GraphicsDevice/SkinMeshInfo.h"
 #include "Runtime/GraphicsDevice/VBO.h"
 #include "Runtime/GraphicsDevice/VertexBufferData.h"
@@ -362,6 +363,10 @@ void SkinnedMeshRenderer::Skin(SkinMeshInfo& info, bool lastGPUJob, uint32_t fen
         device.UpdateSkinBonePoses(info.gpuSkinningInfo, info.boneCount, info.skinMatrices);
         FreeSkinMeshBuffers(info);
         device.SkinOnGPU(info.gpuSkinningInfo, lastGPUJob);
+        int32_t* counters = device.GetFrameStats().skinningCounters;
+        counters[0] += 1;
+        for (int i = 1; i < 4; ++i)
+            counters[i] += info.vertexCount;
         return;
     }
     m_CachedMesh->SetPendingFence(fence);

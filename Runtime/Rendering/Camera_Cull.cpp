@@ -130,11 +130,16 @@ void CullLightsAndObjectLights(Camera& camera, CullingParameters& parameters, Cu
     }
     if (GetQualityShadows() != 0)
     {
+        // Reserved up front: each light links to its entry by address.
+        results.shadowedLights.reserve(results.activeLights.lights.size());
         for (size_t i = 0; i < results.activeLights.lights.size(); ++i)
         {
-            const ActiveLight& entry = results.activeLights.lights[i];
+            ActiveLight& entry = results.activeLights.lights[i];
             if (entry.mayCastShadows && entry.light->HasShadows())
+            {
                 results.shadowedLights.push_back(int32_t(i));
+                entry.shadowInfo = &results.shadowedLights.back();
+            }
         }
     }
 }

@@ -21,14 +21,24 @@
 // which expands to the block wrapped from Name.es100.glsl and Name.es300.glsl
 // (next to the template); the rest of the line is copied into both
 // sub-programs as their items.
+//
+// Keyword variants: a clause Variants { "A" "B C" "" } on the directive line
+// makes one pair of sub-programs per string. Each pair carries Keywords
+// { "B" "C" } (none for the empty string) and its sources get "#define B" and
+// "#define C" after the version line; the runtime picks the pair that best
+// matches the active keywords.
 
 #include <string>
+#include <vector>
 
 struct GlslSources
 {
     std::string es100;  // GLSL ES 1.00 (no #version line needed)
     std::string es300;  // GLSL ES 3.00 ("#version 300 es" first)
     std::string items;  // sub-program items (Bind, Keywords, ...), copied verbatim
+    // Keyword lists (space-separated), one sub-program pair each; empty: one
+    // pair without added keywords.
+    std::vector<std::string> variants;
 };
 
 // False with error when a source is empty, holds a '"', or lacks one of the

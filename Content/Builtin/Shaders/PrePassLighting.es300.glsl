@@ -1,6 +1,6 @@
 #version 300 es
 // One light into the light buffer, from the normals and depth of the base
-// phase. _LightPos.w is 1 / range squared (0 for a directional light); the
+// phase. _LightPos.w is 1 / range squared; the light keyword picks the variant; the
 // light buffer is kept as exp2(-light) and multiplied in (Blend DstColor Zero).
 #ifdef VERTEX
 in vec4 _glesVertex;
@@ -27,23 +27,43 @@ out lowp vec4 _glesFragColor;
 uniform sampler2D _CameraNormalsTexture;
 uniform sampler2D _CameraDepthTexture;
 uniform sampler2D _LightTextureB0;
+#ifdef SHADOWS_SCREEN
+uniform sampler2D _ShadowMapTexture;
+#endif
 uniform highp mat4 _CameraToWorld;
 uniform highp vec4 _LightPos;
 uniform highp vec4 _LightDir;
 uniform highp vec4 _LightColor;
 uniform highp vec4 _WorldSpaceCameraPos;
 uniform highp vec4 _ProjectionParams;
+uniform highp vec4 _ZBufferParams;
 in highp vec4 xlv_SCREEN;
 in highp vec3 xlv_RAY;
+// Depth textures are read texel by texel: filtered lookups of them give
+// nothing on this device.
+highp float DepthTexel(highp sampler2D map, highp vec2 uv)
+{
+    highp ivec2 size = textureSize(map, 0);
+    return texelFetch(map, clamp(ivec2(uv * vec2(size)), ivec2(0), size - 1), 0).r;
+}
 void main()
 {
     highp vec2 uv = xlv_SCREEN.xy / xlv_SCREEN.w;
     highp vec3 ray = xlv_RAY * (_ProjectionParams.z / xlv_RAY.z);
-    highp float depth = dot(texture(_CameraDepthTexture, uv), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    highp float depth = 1.0 / (_ZBufferParams.x * DepthTexel(_CameraDepthTexture, uv) + _ZBufferParams.y);
     highp vec3 world = (_CameraToWorld * vec4(ray * depth, 1.0)).xyz;
     highp vec3 toLight = _LightPos.xyz - world;
-    highp vec3 lightDir = _LightPos.w > 0.0 ? normalize(toLight) : -_LightDir.xyz;
-    highp float atten = _LightPos.w > 0.0 ? texture(_LightTextureB0, vec2(dot(toLight, toLight) * _LightPos.w)).a : 1.0;
+#if defined(DIRECTIONAL) || defined(DIRECTIONAL_COOKIE)
+    highp vec3 lightDir = -_LightDir.xyz;
+    highp float atten = 1.0;
+#else
+    highp vec3 lightDir = normalize(toLight);
+    highp float atten = texture(_LightTextureB0, vec2(dot(toLight, toLight) * _LightPos.w)).a;
+#endif
+#ifdef SHADOWS_SCREEN
+    // The main directional light's shadows, collected in screen space.
+    atten *= texture(_ShadowMapTexture, uv).r;
+#endif
     highp vec4 normalSpec = texture(_CameraNormalsTexture, uv);
     highp vec3 normal = normalize(normalSpec.xyz * 2.0 - 1.0);
     highp float diffuse = max(0.0, dot(lightDir, normal));

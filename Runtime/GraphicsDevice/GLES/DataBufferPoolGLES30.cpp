@@ -3,6 +3,7 @@
 #include "Runtime/Core/Memory/Memory.h"
 
 #include <algorithm>
+#include <new>
 
 namespace
 {
@@ -130,6 +131,10 @@ size_t DataBufferPoolGLES30::GetFreeCount(uint32_t kind) const
 
 DataBufferPoolGLES30& GetDataBufferPoolGLES30()
 {
-    static DataBufferPoolGLES30* s_Pool = KELTO_NEW(DataBufferPoolGLES30, kMemGfxDevice)();
+    // In static storage, never destroyed: its records outlive the memory
+    // manager's tear-down at exit, and the leak checker still finds its
+    // containers (a labelled heap block is not scanned).
+    alignas(DataBufferPoolGLES30) static unsigned char s_PoolStorage[sizeof(DataBufferPoolGLES30)];
+    static DataBufferPoolGLES30* s_Pool = new (s_PoolStorage) DataBufferPoolGLES30();
     return *s_Pool;
 }

@@ -48,15 +48,17 @@ void GfxDeviceGLES30::SetTexture(ShaderType, int unit, int, TextureID texture, T
     const int32_t name = int32_t(FindNativeTexture(texture));
     if (name == 0)
         return;
-    TextureUnitStateGLES& record = state.textureUnits[unit];
-    if (unit < state.activeUnitCount && record.boundTexture == name)
-        return;
+    // The unit becomes active even when the texture is already bound there:
+    // callers edit the bound texture next (parameters, uploads, storage).
     GlesFunctions& gl = Gl();
     if (state.activeTextureUnit != unit)
     {
         gl.glActiveTexture(GL_TEXTURE0 + unit);
         state.activeTextureUnit = unit;
     }
+    TextureUnitStateGLES& record = state.textureUnits[unit];
+    if (unit < state.activeUnitCount && record.boundTexture == name)
+        return;
     gl.glBindTexture(target, GLuint(name));
     state.activeUnitCount = std::max(state.activeUnitCount, unit + 1);
     record.boundTexture = name;

@@ -111,4 +111,32 @@ TEST(CompressedAnimationCurveTest, StoredFormRoundTripsByteForByte)
     read.Decompress(back);
     EXPECT_EQ(back.keys.size(), 3u);
 }
+
+// Counts are read from files: a forged count decodes only the items the
+// stored bytes hold instead of asking for gigabytes.
+TEST(CompressedAnimationCurveTest, ForgedCountsDecodeOnlyWhatTheDataHolds)
+{
+    struct ForgedCase
+    {
+        std::vector<float> times;
+        std::vector<float> decoded;
+    };
+    const ForgedCase cases[] = {
+        {{0, 0.5f}, {0, 0.5f}},
+        {{0}, {0}}, // deltas of no bits: bounded by the stored values
+    };
+    for (const ForgedCase& c : cases)
+    {
+        CompressedAnimationCurve forged;
+        forged.Compress(CurveAt(c.times));
+        forged.m_Times.m_NumItems = 0xFFFFFFFFu;
+        forged.m_Values.m_NumItems = 0xFFFFFFFFu;
+        forged.m_Slopes.m_NumItems = 0xFFFFFFFFu;
+        QuaternionCurveRecord back;
+        forged.Decompress(back);
+        ASSERT_EQ(back.keys.size(), c.decoded.size());
+        for (size_t i = 0; i < c.decoded.size(); ++i)
+            EXPECT_FLOAT_EQ(back.keys[i].time, c.decoded[i]);
+    }
+}
 } // namespace

@@ -1,5 +1,6 @@
 // Mesh components, combined static meshes and scene settings written by the
 // data builder and loaded back through the persistent manager.
+#include "Runtime/Meshes/SkinnedMeshRenderer.h"
 #include "Runtime/Meshes/Testing/MeshRenderingTestFixture.h"
 
 #include "Tools/DataBuilder/DataBuilder.h"
@@ -90,9 +91,12 @@ TEST_F(MeshRenderingTest, TheOldMeshFieldNameLoadsIntoTheMesh)
     const char* description = R"({ "files": [
         { "name": "sharedassets0.assets", "objects": [ { "id": 1, "class": "Mesh", "fields": { "m_Name": "m" } } ] },
         { "name": "level0", "objects": [
-            { "id": 1, "class": "GameObject", "fields": { "m_Name": "old", "m_Component": [ [ 4, { "id": 2 } ], [ 33, { "id": 3 } ] ] } },
+            { "id": 1, "class": "GameObject", "fields": { "m_Name": "old", "m_Component": [ [ 4, { "id": 2 } ], [ 33, { "id": 3 } ],
+                [ 137, { "id": 4 } ] ] } },
             { "id": 2, "class": "Transform", "fields": { "m_GameObject": { "id": 1 } } },
             { "id": 3, "class": "MeshFilter", "fields": { "m_GameObject": { "id": 1 },
+                "m_LodMesh": { "file": "sharedassets0.assets", "id": 1 } } },
+            { "id": 4, "class": "SkinnedMeshRenderer", "fields": { "m_GameObject": { "id": 1 },
                 "m_LodMesh": { "file": "sharedassets0.assets", "id": 1 } } } ] } ] })";
     TestDataFolder folder;
     {
@@ -104,6 +108,9 @@ TEST_F(MeshRenderingTest, TheOldMeshFieldNameLoadsIntoTheMesh)
     MeshFilter* filter = folder.Load<MeshFilter>("level0", 3);
     ASSERT_NE(filter, nullptr);
     EXPECT_EQ(filter->GetSharedMesh().GetInstanceID(), folder.InstanceIDOf("sharedassets0.assets", 1));
+    auto* skinned = folder.Load<SkinnedMeshRenderer>("level0", 4);
+    ASSERT_NE(skinned, nullptr);
+    EXPECT_EQ(skinned->GetMeshID(), folder.InstanceIDOf("sharedassets0.assets", 1));
     folder.DestroyLater(folder.InstanceIDOf("sharedassets0.assets", 1));
     folder.DestroyLater(folder.InstanceIDOf("level0", 1));
     folder.DestroyLater(folder.InstanceIDOf("level0", 2));

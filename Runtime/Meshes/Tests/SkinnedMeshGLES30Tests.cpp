@@ -1,6 +1,6 @@
 // A skinned mesh on the real OpenGL ES 3.0 device: skinned on the GPU by
-// transform feedback and on the CPU by skin jobs, the vertices and the drawn
-// pixels agree.
+// transform feedback and on the CPU by skin jobs, the vertices and the
+// pixels drawn on the display and into a render texture agree.
 #include "Runtime/Meshes/SkinnedMeshRenderer.h"
 #include "Runtime/Meshes/Testing/MeshRenderingTestFixture.h"
 
@@ -37,6 +37,11 @@ protected:
     }
     void TearDown() override
     {
+        if (m_Device)
+        {
+            Device().DestroyRenderSurface(m_TextureColour);
+            Device().DestroyRenderSurface(m_TextureDepth);
+        }
         StopMeshRenderingEngine();
         SkinnedMeshRenderer::SetSettingsSource(nullptr, nullptr);
         SetGfxDevice(nullptr);
@@ -93,18 +98,32 @@ protected:
         return ReadBufferFloats(buffer->GetName(), mesh.GetVertexCount() * mesh.GetVertexData().GetStream(0).stride / 4);
     }
 
+    // The pixels of the display, then those of a render texture, each after
+    // a draw with a fixed-function colour.
     std::vector<uint8_t> DrawAndRead(SkinnedMeshRenderer& renderer)
     {
         GfxDevice& device = Device();
-        device.Clear(kGfxClearAll, ColorRGBA(0, 0, 0, 1), 1.0f, 0);
-        device.SetColor(ColorRGBA(1.0f, 0.5f, 0.25f, 1.0f));
-        ChannelBindings channels;
-        channels.Bind(kShaderChannelVertex, kVertexCompVertex);
-        renderer.Render(0, channels);
-        std::vector<uint8_t> pixels(kDisplaySize * kDisplaySize * 4);
-        EXPECT_TRUE(device.ReadbackPixels(0, 0, kDisplaySize, kDisplaySize, pixels.data()));
+        std::vector<uint8_t> pixels(size_t(2 * kDisplaySize * kDisplaySize * 4));
+        const RenderSurfaceHandle colours[2] = {device.GetBackBufferColorSurface(), m_TextureColour};
+        const RenderSurfaceHandle depths[2] = {device.GetBackBufferDepthSurface(), m_TextureDepth};
+        for (int target = 0; target < 2; ++target)
+        {
+            device.SetRenderTargets(1, &colours[target], depths[target], 0, kCubeFaceUnknown);
+            device.SetViewport(0, 0, kDisplaySize, kDisplaySize);
+            device.Clear(kGfxClearAll, ColorRGBA(0, 0, 0, 1), 1.0f, 0);
+            device.SetColor(ColorRGBA(1.0f, 0.5f, 0.25f, 1.0f));
+            ChannelBindings channels;
+            channels.Bind(kShaderChannelVertex, kVertexCompVertex);
+            renderer.Render(0, channels);
+            EXPECT_TRUE(device.ReadbackPixels(0, 0, kDisplaySize, kDisplaySize,
+                                              &pixels[size_t(target * kDisplaySize * kDisplaySize * 4)]));
+        }
+        device.SetRenderTargets(1, &colours[0], depths[0], 0, kCubeFaceUnknown);
         return pixels;
     }
+
+    RenderSurfaceHandle m_TextureColour;
+    RenderSurfaceHandle m_TextureDepth;
 };
 
 TEST_F(SkinnedMeshGLES30Test, GPUAndCPUSkinningGiveTheSameVerticesAndPixels)
@@ -113,6 +132,14 @@ TEST_F(SkinnedMeshGLES30Test, GPUAndCPUSkinningGiveTheSameVerticesAndPixels)
         return;
     GfxDeviceGLES30& device = Device();
     SetGfxDevice(&device);
+    // The render texture exists before the fixed-function state is set, as a
+    // camera's target exists before its passes apply their texture stages:
+    // making a surface binds its texture to unit 0, and a fixed-function draw
+    // before the next stage set-up samples it (an empty texture: black).
+    m_TextureColour = device.CreateRenderColorSurface(device.CreateTextureID(), kDisplaySize, kDisplaySize, 1, 1,
+                                                      kTexDim2D, 0, 0);
+    m_TextureDepth =
+        device.CreateRenderDepthSurface(device.CreateTextureID(), kDisplaySize, kDisplaySize, 1, kTexDim2D, 2, 0);
     UseFixedFunctionOn(device);
     GfxDepthDesc noDepth;
     noDepth.depthFunc = kFuncDisabled;
@@ -167,10 +194,11 @@ TEST_F(SkinnedMeshGLES30Test, GPUAndCPUSkinningGiveTheSameVerticesAndPixels)
         }
         EXPECT_EQ(g[9], c[9]) << "tangent handedness of vertex " << v;
     }
-    size_t covered = 0;
+    size_t covered[2] = {0, 0};
     for (size_t i = 0; i < cpuPixels.size(); i += 4)
-        covered += cpuPixels[i] == 255 ? 1 : 0;
-    EXPECT_GT(covered, 40u);
+        covered[i / 4 / (kDisplaySize * kDisplaySize)] += cpuPixels[i] == 255 ? 1 : 0;
+    EXPECT_GT(covered[0], 40u) << "on the display";
+    EXPECT_GT(covered[1], 40u) << "in the render texture";
     EXPECT_TRUE(gpuPixels == cpuPixels) << "GPU and CPU skinned pixels differ";
 }
 } // namespace

@@ -307,6 +307,15 @@ TEST_F(SkinnedMeshRendererTest, BlendShapeWeights)
     // Blend shapes only: the frame's delta at half strength.
     renderer.Render(0, Channels());
     EXPECT_EQ(Skinned(renderer)[0].z, 0.5f);
+
+    // Weights stored for more channels than the mesh has (five loaded for a
+    // mesh of two) are cut to the mesh's channels on awake.
+    SkinnedMeshRenderer& loaded = NewRenderer(NewStrip(0, {}, 5), 0);
+    for (int i = 0; i < 5; ++i)
+        loaded.SetBlendShapeWeight(i, float(i + 1));
+    loaded.SetMesh(NewStrip(0, {}, 2)->GetInstanceID());
+    loaded.AwakeAfterLoad(kAwakePlain);
+    EXPECT_EQ(loaded.GetBlendShapeWeights(), (std::vector<float>{1, 2}));
 }
 
 TEST_F(SkinnedMeshRendererTest, ActiveChannelsEndAtTheLastWeightedOne)
@@ -411,8 +420,11 @@ TEST_F(SkinnedMeshRendererTest, GPUSkinningOnlyForPureBoneSkinning)
             auto* fake = static_cast<FakeGPUSkinning*>(renderer.GetGPUSkinningInfo());
             EXPECT_EQ(fake->sourceUploads, 1) << c.name;
             EXPECT_EQ(renderer.GetVertexBuffer()->GetStreamMode(0), kStreamModeNoAccess) << c.name;
+            const int32_t meshesBefore = Device().GetFrameStats().skinningCounters[0];
             renderer.Skin(info, true, 0, 0);
             EXPECT_EQ(fake->skins, 1) << c.name;
+            EXPECT_EQ(Device().GetFrameStats().skinningCounters[0], meshesBefore + 1) << c.name;
+            EXPECT_EQ(Device().GetFrameStats().skinningCounters[3], 4 * (meshesBefore + 1)) << c.name;
             EXPECT_EQ(fake->boneCount, 2) << c.name;
             // Unchanged mesh: the source is not uploaded again.
             std::memset(&info, 0, sizeof info);

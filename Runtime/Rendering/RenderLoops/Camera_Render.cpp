@@ -230,7 +230,10 @@ void Camera::SetupBuiltinParameters()
     const Vector3f position = GetPosition();
     v[kShaderVecWorldSpaceCameraPos] = Vector4f(position.x, position.y, position.z, 0);
 
-    const Matrix4x4f cameraToWorld = WithoutScale(GetCameraToWorldMatrix());
+    // The transform's frame (+z ahead), not the view space (-z ahead).
+    const Transform* transform = GetGameObjectPtr() ? GetGameObjectPtr()->GetTransform() : nullptr;
+    const Matrix4x4f cameraToWorld =
+        transform ? transform->GetLocalToWorldMatrixNoScale() : WithoutScale(GetCameraToWorldMatrix());
     Matrix4x4f worldToCamera;
     InvertMatrix4x4Affine(cameraToWorld, worldToCamera);
     values.matrices[kShaderMatWorldToCamera] = worldToCamera;

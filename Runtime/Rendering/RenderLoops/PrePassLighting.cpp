@@ -478,7 +478,7 @@ RenderTexture* RenderPrePassLighting(RenderLoop& loop, const ActiveLights& light
         PrePassLightContext context{loop,  camera,          *material,         fade,
                                     layerTable, bounds, linearColorSpace, GetQualityShadows(),
                                     lightmapSettings ? lightmapSettings->GetLightmapsMode() : 1};
-        context.depthSurface = GetCameraTargetDepthSurface(camera);
+        context.depthSurface = GetPrePassDepthSurface(camera, normals);
         context.neutral = device.CreateStencilState(neutralDesc);
         const ActiveLight* main = lights.hasMainLight && !lights.lights.empty() ? &lights.lights[0] : nullptr;
         for (const ActiveLight& active : lights.lights)
@@ -511,7 +511,7 @@ RenderTexture* RenderPrePassLighting(RenderLoop& loop, const ActiveLights& light
             RenderTexture::SetActive(lightBuffer);
             const float neutral = camera.GetUsingHDR() ? 0.0f : 1.0f;
             device.Clear(kGfxClearColor, ColorRGBA(neutral, neutral, neutral, neutral), 1.0f, 0);
-            device.ClearSurfaceResolveFlag(GetCameraTargetDepthSurface(camera));
+            device.ClearSurfaceResolveFlag(GetPrePassDepthSurface(camera, normals));
         }
     }
     device.SetWireframe(wireframe);

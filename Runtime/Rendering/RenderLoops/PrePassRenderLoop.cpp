@@ -58,6 +58,7 @@ namespace
 constexpr int kPrePassPath = 3;
 constexpr int kPrePassPointFilter = 0;
 constexpr int kHiddenFlags = 13;
+constexpr int kPrePassOwnDepthFormat = 2; // 24-bit depth with stencil
 const FastPropertyName s_LightBufferName("_LightBuffer");
 const FastPropertyName s_CameraDepthNormalsName("_CameraDepthNormalsTexture");
 CachedShaderKeyword s_HDRLightPrePassOn("HDR_LIGHT_PREPASS_ON");
@@ -129,7 +130,9 @@ RenderTexture* RenderPrePassBase(RenderLoop& loop, RenderObjectList& objects, Pr
     GfxDevice& device = GetGfxDevice();
     Camera& camera = *loop.camera;
     GfxStencilState* stencil = PrePassBaseStencil();
-    RenderTexture* normals = GetScreenTemporary(camera, 0, RenderTexture::kFormatDefault);
+    const bool ownDepth = PrePassNeedsOwnDepth(camera);
+    RenderTexture* normals = GetScreenTemporary(camera, ownDepth ? kPrePassOwnDepthFormat : 0,
+                                                RenderTexture::kFormatDefault);
     if (normals && !normals->Create())
     {
         GetTemporaryRenderTexturePool()->Release(normals);
@@ -141,8 +144,9 @@ RenderTexture* RenderPrePassBase(RenderLoop& loop, RenderObjectList& objects, Pr
         out.leftOvers = objects;
         return nullptr;
     }
-    const bool clearsNothing = camera.GetClearFlags() == kClearNothing;
-    SetColorWithDepthActive(normals, GetCameraTargetDepthSurface(camera), clearsNothing ? 4 : 12);
+    // An own depth buffer starts cleared whatever the camera keeps.
+    const bool clearsNothing = camera.GetClearFlags() == kClearNothing && !ownDepth;
+    SetColorWithDepthActive(normals, GetPrePassDepthSurface(camera, normals), clearsNothing ? 4 : 12);
     AddTemporaryTarget(loop, normals->GetInstanceID());
     device.Clear(clearsNothing ? kGfxClearColor : kGfxClearAll, ColorRGBA(0, 0, 0, 0), 1.0f, 0);
     device.SetViewMatrix(loop.worldToCamera);
@@ -234,7 +238,7 @@ RenderTexture* RenderPrePassBase(RenderLoop& loop, RenderObjectList& objects, Pr
 }
 
 void RenderPrePassFinal(RenderLoop& loop, RenderObjectList& objects, RenderTexture* lightBuffer, bool hdr,
-                        bool linear)
+                        bool linear, bool ownDepth)
 {
     GfxDevice& device = GetGfxDevice();
     Camera& camera = *loop.camera;
@@ -242,7 +246,9 @@ void RenderPrePassFinal(RenderLoop& loop, RenderObjectList& objects, RenderTextu
     RenderTexture* target = GetCameraTargetTexture(camera);
     RenderTexture::SetActive(target);
     device.SetSRGBWrite(!hdr && linear && (!target || target->GetSRGBReadWrite()));
-    const int colorMask = camera.GetClearMask(true);
+    // The base phase kept the target's depth untouched when it had its own:
+    // the final passes write it here, for the objects drawn after them.
+    const int colorMask = camera.GetClearMask(!ownDepth);
     if (colorMask)
         ClearCurrentViewport(uint32_t(colorMask), camera.GetClearColor(), 1.0f, 0);
     if (Shadewright::PropertySheet* global = Shadewright::GetGlobalPropertySheet())
@@ -364,6 +370,26 @@ void RenderLeftOversIntoDepth(RenderLoop& loop, PrePassOutputs& out, RenderTextu
 RenderTexture* GetCameraTargetTexture(Camera& camera)
 {
     return PPtr<RenderTexture>(camera.m_CurrentTargetTexture).Dereference();
+}
+
+bool PrePassNeedsOwnDepth(Camera& camera)
+{
+    // The default framebuffer's depth cannot be paired with a texture's
+    // colour on OpenGL ES.
+    const int renderer = GetGfxDevice().GetRenderer();
+    return !GetCameraTargetTexture(camera) &&
+           (renderer == kGfxRendererGLES20 || renderer == kGfxRendererGLES20Alt || renderer == kGfxRendererGLES30);
+}
+
+RenderSurfaceHandle GetPrePassDepthSurface(Camera& camera, RenderTexture* normals)
+{
+    if (normals && normals->GetDepthFormat() != 0)
+    {
+        if (!normals->IsCreated())
+            normals->Create();
+        return normals->GetDepthSurface();
+    }
+    return GetCameraTargetDepthSurface(camera);
 }
 
 RenderSurfaceHandle GetCameraTargetDepthSurface(Camera& camera)
@@ -506,9 +532,11 @@ void DoPrePassRenderLoop(RenderLoop& loop, RenderObjectList& objects, PrePassOut
         return;
     }
 
-    RenderTexture* depthTexture = GetCameraTargetTexture(camera);
+    const bool ownDepth = normals->GetDepthFormat() != 0;
+    RenderTexture* depthTexture = ownDepth ? normals : GetCameraTargetTexture(camera);
     RenderTexture* depthColor = normals;
-    RenderSurfaceHandle depthSurface = GetCameraTargetDepthSurface(camera);
+    const RenderSurfaceHandle baseDepth = GetPrePassDepthSurface(camera, normals);
+    RenderSurfaceHandle depthSurface = baseDepth;
     const int renderer = device.GetRenderer();
     if (renderer == kGfxRendererGLES20 || renderer == kGfxRendererGLES20Alt)
     {
@@ -554,7 +582,10 @@ void DoPrePassRenderLoop(RenderLoop& loop, RenderObjectList& objects, PrePassOut
         if (depth && depth->Create())
         {
             AddTemporaryTarget(loop, depth->GetInstanceID());
-            device.ResolveDepthIntoTexture(depth->GetColorSurface(), GetCameraTargetDepthSurface(camera));
+            // The depth drawn so far is current; the texture's own surfaces
+            // receive it.
+            SetColorWithDepthActive(normals, baseDepth, 0);
+            device.ResolveDepthIntoTexture(depth->GetColorSurface(), depth->GetDepthSurface());
             out.depthTarget = depth;
             out.depthTargetOwnsDepth = true;
             depthTexture = depth;
@@ -564,7 +595,7 @@ void DoPrePassRenderLoop(RenderLoop& loop, RenderObjectList& objects, PrePassOut
     RenderTexture* lightBuffer = RenderPrePassLighting(loop, activeLights, depthTexture, normals, fade, layerTable,
                                                        receiverBounds, linearColorSpace, out.screenShadow);
     Shadewright::SetPassStencilEnabled(true);
-    RenderPrePassFinal(loop, objects, lightBuffer, camera.GetUsingHDR(), linearColorSpace);
+    RenderPrePassFinal(loop, objects, lightBuffer, camera.GetUsingHDR(), linearColorSpace, ownDepth);
     if (lightBuffer)
         AddTemporaryTarget(loop, lightBuffer->GetInstanceID());
 

@@ -27,6 +27,12 @@ class Material;
 RenderTexture* GetCameraTargetTexture(Camera& camera);
 // Its depth surface (the back buffer's without a texture).
 RenderSurfaceHandle GetCameraTargetDepthSurface(Camera& camera);
+// The light pre-pass gives its normals texture a depth-stencil buffer of its
+// own when the camera draws to the back buffer of an OpenGL ES device.
+bool PrePassNeedsOwnDepth(Camera& camera);
+// The depth surface the pre-pass phases draw with: the normals texture's own,
+// else the camera target's.
+RenderSurfaceHandle GetPrePassDepthSurface(Camera& camera, RenderTexture* normals);
 // Makes texture's colour surface active with depth (the camera's, usually).
 void SetColorWithDepthActive(RenderTexture* texture, RenderSurfaceHandle depth, uint32_t flags);
 // A built-in hidden shader: through the script mapper, else by its built-in

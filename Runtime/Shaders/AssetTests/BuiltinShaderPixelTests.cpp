@@ -134,11 +134,17 @@ TEST_F(BuiltinShadersGlesTest, EveryShaderParsesSilentlyAndLinksItsProgramsOnBot
                     Shadewright::Program* program = subShader.GetPass(p)->GetState().GetProgram(stage);
                     if (!program)
                         continue;
-                    ASSERT_EQ(program->GetSubProgramCount(), 1) << "pass " << p;
-                    GpuProgram* gpu = program->GetSubProgramAt(0)->GetGpuProgram();
-                    ASSERT_TRUE(gpu) << "pass " << p;
-                    EXPECT_TRUE(gpu->IsSupported()) << "pass " << p;
-                    linked += static_cast<GlslGpuProgramGLES*>(gpu)->GetProgramName(0) != 0;
+                    // One sub-program per keyword variant, each linked.
+                    ASSERT_GE(program->GetSubProgramCount(), 1) << "pass " << p;
+                    bool allLinked = true;
+                    for (int i = 0; i < program->GetSubProgramCount(); ++i)
+                    {
+                        GpuProgram* gpu = program->GetSubProgramAt(i)->GetGpuProgram();
+                        ASSERT_TRUE(gpu) << "pass " << p << " variant " << i;
+                        EXPECT_TRUE(gpu->IsSupported()) << "pass " << p << " variant " << i;
+                        allLinked = allLinked && static_cast<GlslGpuProgramGLES*>(gpu)->GetProgramName(0) != 0;
+                    }
+                    linked += allLinked;
                 }
                 EXPECT_EQ(linked, 1) << "pass " << p;
             }

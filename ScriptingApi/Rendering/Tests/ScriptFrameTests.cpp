@@ -1,7 +1,6 @@
 // A script behaviour builds a lit, coloured, textured quad, a camera and a
 // light through the rendering API, then changes them; each rendered frame is
 // read back from the GL ES 3.0 device on Mesa and shows the change.
-#include "Runtime/GraphicsDevice/GLES/Tests/GlesDeviceTestFixture.h"
 
 #include "ScriptingApi/Core/GameObject.h"
 #include "ScriptingApi/Core/ScriptBehaviour.h"
@@ -15,7 +14,7 @@
 #include "ScriptingApi/Rendering/Renderer.h"
 #include "ScriptingApi/Rendering/Shader.h"
 #include "ScriptingApi/Rendering/Texture2D.h"
-#include "ScriptingApi/Rendering/Tests/RenderingTestStartup.h"
+#include "ScriptingApi/Rendering/Tests/ScriptFrameStartup.h"
 
 #include "Platform/Aotrun/Aotrun.h"
 #include "Platform/Aotrun/ClassBuilder.h"
@@ -48,7 +47,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
-#include <mutex>
 #include <sstream>
 #include <string>
 
@@ -131,6 +129,11 @@ void FrameScript::LookAway() { view->get_transform()->set_position(Vector3(10, 0
 
 KELTO_REGISTER_CLASS(FrameTest::FrameScript, "Assembly-CSharp", "Tests", "FrameScript") {}
 
+void RegisterFrameScriptClasses()
+{
+    FrameTest::FrameScript::GetClass();
+}
+
 namespace
 {
 // The sample's vertex-lit textured program with a colour factor.
@@ -171,31 +174,9 @@ std::string TintedShaderText(const std::string& folder)
     return expanded;
 }
 
-class ScriptFrameTest : public GlesDeviceTest
+class ScriptFrameTest : public ScriptFrameFixture
 {
 protected:
-    // What the test made goes before its device: game objects first.
-    void TearDown() override
-    {
-        std::vector<int32_t> made;
-        GetInstanceIDMap()->ForEach([&](int32_t instanceID, Object*) {
-            if (std::find(m_Kept.begin(), m_Kept.end(), instanceID) == m_Kept.end())
-                made.push_back(instanceID);
-        });
-        for (int32_t instanceID : made)
-            if (Object* object = Object::FindByInstanceID(instanceID); object && object->GetClassID() == ClassID::GameObject)
-                Kelto::DestroyObjectChecked(object, false);
-        for (int32_t instanceID : made)
-            DestroySingleObject(Object::FindByInstanceID(instanceID));
-        GlesDeviceTest::TearDown();
-    }
-    void KeepWhatExists()
-    {
-        m_Kept.clear();
-        GetInstanceIDMap()->ForEach([&](int32_t instanceID, Object*) { m_Kept.push_back(instanceID); });
-    }
-    std::vector<int32_t> m_Kept;
-
     // The frame's centre pixel after the camera renders.
     std::vector<int> RenderCentre(FrameTest::FrameScript& script)
     {
@@ -209,13 +190,7 @@ TEST_F(ScriptFrameTest, ScriptChangesShowInTheRenderedFrame)
 {
     if (!StartDevice(3))
         return;
-    static std::once_flag s_Engine;
-    std::call_once(s_Engine, [] {
-        RegisterGlslProgramFactoryGLES();
-        StartRenderingApiEngine();
-        aotrun_add_image("Assembly-CSharp", [] { FrameTest::FrameScript::GetClass(); });
-        StartRenderingApiScripting({"KeltoEngine.dll", "Assembly-CSharp.dll"});
-    });
+    StartScriptFrameEngine();
     GetRenderManager().SetWindowRect(Rectf(0, 0, kDisplaySize, kDisplaySize));
     KeepWhatExists();
 

@@ -3,6 +3,7 @@
 #include "Runtime/Shaders/Shadewright/ParseShaderText.h"
 #include "Runtime/Shaders/Shadewright/ParsedShader.h"
 #include "Runtime/Shaders/Shadewright/ShaderMessageSet.h"
+#include "Runtime/Shaders/ShaderKeywordSet.h"
 #include "Runtime/Shaders/ShadewrightRuntime.h"
 
 #include "Runtime/Serialization/ParserSubProgram.h"
@@ -14,6 +15,7 @@
 
 #include <array>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -76,7 +78,7 @@ TEST(GlslWrap, EachRendererKeepsItsOwnSubProgram)
 {
     InitializeShadewright();
     std::string block, error;
-    ASSERT_TRUE(WrapGlslProgram({kEs100, kEs300, "Bind \"vertex\" Vertex Keywords { \"KEY_ON\" }"}, block, error))
+    ASSERT_TRUE(WrapGlslProgram({kEs100, kEs300, "Bind \"vertex\" Vertex Keywords { \"KEY_ON\" }", {}}, block, error))
         << error;
     const std::string text = "Shader \"W\" { SubShader { Pass {\n" + block + "} } }";
     const struct
@@ -102,6 +104,53 @@ TEST(GlslWrap, EachRendererKeepsItsOwnSubProgram)
     CleanupShadewright();
 }
 
+// One pair of sub-programs per variant, each with its keywords as a mask and
+// as defines after the version line; a malformed clause is refused.
+TEST(GlslWrap, VariantsMakeOneSubProgramPairPerKeywordList)
+{
+    InitializeShadewright();
+    FileTestFolder folder;
+    WriteFile(folder.Path() + "/Flat.es100.glsl", kEs100);
+    WriteFile(folder.Path() + "/Flat.es300.glsl", kEs300);
+    std::string text, error;
+    ASSERT_TRUE(ExpandGlslDirectives("Shader \"V\" { SubShader { Pass {\n#glsl \"Flat\" Variants { \"\" \"SHADOWS_DEPTH SHADOWS_SOFT\" } "
+                                     "Bind \"vertex\" Vertex\n} } }",
+                                     folder.Path(), text, error))
+        << error;
+    ShaderMessageSet messages;
+    std::unique_ptr<Shadewright::ParserShader> parsed =
+        Shadewright::ParseShaderText(text.data(), text.size(), 11, messages);
+    ASSERT_TRUE(parsed && !messages.HasErrors()) << text;
+    const auto& pass = static_cast<const Shadewright::ParserPass&>(*parsed->subShaders[0]->passes[0]);
+    ASSERT_TRUE(pass.programs[1]);
+    const auto& subPrograms = *pass.programs[1];
+    ASSERT_EQ(subPrograms.size(), 4u);
+    const uint64_t shadowMask = BuildShaderKeywordSet({"SHADOWS_DEPTH", "SHADOWS_SOFT"});
+    const struct
+    {
+        uint64_t mask;
+        const char* start;
+    } expected[] = {
+        {0, "!!GLES\n#ifdef VERTEX"},
+        {0, "!!GLES3\n#version 300 es\n#ifdef VERTEX"},
+        {shadowMask, "!!GLES\n#define SHADOWS_DEPTH\n#define SHADOWS_SOFT\n#ifdef VERTEX"},
+        {shadowMask, "!!GLES3\n#version 300 es\n#define SHADOWS_DEPTH\n#define SHADOWS_SOFT\n#ifdef VERTEX"},
+    };
+    for (size_t i = 0; i < subPrograms.size(); ++i)
+    {
+        EXPECT_EQ(subPrograms[i]->keywords, expected[i].mask) << i;
+        EXPECT_EQ(subPrograms[i]->source.rfind(expected[i].start, 0), 0u) << subPrograms[i]->source;
+        EXPECT_NE(subPrograms[i]->channels.sourceMask, 0u) << "the other items stay: " << i;
+    }
+    for (const char* bad : {"Variants \"A\"", "Variants { \"A\"", "Variants { A }", "Variants { \"9A\" }"})
+    {
+        EXPECT_FALSE(ExpandGlslDirectives(std::string("#glsl \"Flat\" ") + bad + "\n", folder.Path(), text, error))
+            << bad;
+        EXPECT_EQ(error.rfind("line 1: ", 0), 0u) << error;
+    }
+    CleanupShadewright();
+}
+
 TEST(GlslWrap, TheValidatorTellsGoodSourcesFromBadOnes)
 {
     for (const char* source : {kEs100, kEs300})
@@ -122,10 +171,10 @@ TEST(GlslWrap, SourcesThatCannotBeWrappedAreRefused)
         GlslSources sources;
         const char* error;
     } cases[] = {
-        {{"#ifdef VERTEX\n\"quoted\"\n#ifdef FRAGMENT\n", kEs300, ""}, "GLSL ES 1.00 source holds a '\"'"},
-        {{kEs100, "", ""}, "GLSL ES 3.00 source is empty"},
-        {{"#ifdef VERTEX\n#endif\n", kEs300, ""}, "has no \"#ifdef FRAGMENT\" block"},
-        {{kEs100, "#ifdef FRAGMENT\n#endif\n", ""}, "has no \"#ifdef VERTEX\" block"},
+        {{"#ifdef VERTEX\n\"quoted\"\n#ifdef FRAGMENT\n", kEs300, "", {}}, "GLSL ES 1.00 source holds a '\"'"},
+        {{kEs100, "", "", {}}, "GLSL ES 3.00 source is empty"},
+        {{"#ifdef VERTEX\n#endif\n", kEs300, "", {}}, "has no \"#ifdef FRAGMENT\" block"},
+        {{kEs100, "#ifdef FRAGMENT\n#endif\n", "", {}}, "has no \"#ifdef VERTEX\" block"},
     };
     for (const auto& c : cases)
     {
@@ -182,8 +231,26 @@ TEST(GlslWrap, EveryContentSourcePassesGlslangValidator)
         EXPECT_EQ(text.rfind("#version 300 es", 0) == 0, es300) << path << ": the version line";
         EXPECT_EQ(Validate(text, "vert", "VERTEX"), "") << path;
         EXPECT_EQ(Validate(text, "frag", "FRAGMENT"), "") << path;
+        // Keyword variants: the branches every tested keyword turns on.
+        std::string keywords;
+        for (const char* opener : {"#ifdef ", "defined("})
+        {
+            for (size_t at = text.find(opener); at != std::string::npos; at = text.find(opener, at + 1))
+            {
+                const size_t start = at + std::strlen(opener);
+                const size_t end = text.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ_0123456789", start);
+                const std::string name = text.substr(start, end - start);
+                if (!name.empty() && name != "VERTEX" && name != "FRAGMENT")
+                    keywords += "\n#define " + name;
+            }
+        }
+        if (!keywords.empty())
+        {
+            EXPECT_EQ(Validate(text, "vert", ("VERTEX" + keywords).c_str()), "") << path << " with" << keywords;
+            EXPECT_EQ(Validate(text, "frag", ("FRAGMENT" + keywords).c_str()), "") << path << " with" << keywords;
+        }
         std::string block, error;
-        GlslSources sources{text, text, ""};
+        GlslSources sources{text, text, "", {}};
         EXPECT_TRUE(WrapGlslProgram(sources, block, error)) << path << ": " << error;
         ++checked;
     }

@@ -6,6 +6,8 @@
 #include "Runtime/Rendering/RenderLoops/PrePassRenderLoop.h"
 #include "Runtime/Rendering/RenderLoops/RenderLoop.h"
 
+#include "Runtime/Rendering/Shadows/ShadowCullData.h"
+
 #include "Runtime/Rendering/ActiveLights.h"
 #include "Runtime/Rendering/Camera.h"
 #include "Runtime/Rendering/CullResults.h"
@@ -23,6 +25,7 @@
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/TemporaryRenderTexturePool.h"
 
+#include "Runtime/GraphicsDevice/GfxDeviceTypes.h"
 #include "Runtime/GraphicsDevice/GraphicsCaps.h"
 
 #include "Runtime/Objects/GameObject.h"
@@ -126,7 +129,7 @@ protected:
         FrameRenderTest::TearDown();
     }
 
-    void AddObject(const char* shaderText)
+    BaseRenderer& AddObject(const char* shaderText)
     {
         Matrix4x4f matrix;
         matrix.SetTRS(Vector3f(0, 0, 5), Quaternionf(0, 0, 0, 1), Vector3f(1, 1, 1));
@@ -138,6 +141,22 @@ protected:
         node.renderer = &renderer;
         node.transformInfo = renderer.m_TransformInfo;
         m_Results.nodes.push_back(node);
+        return renderer;
+    }
+
+    // The calls of one loop run over the objects added so far.
+    std::string RunLoop()
+    {
+        m_Loop->cullResults = &m_Results;
+        m_Loop->worldToCamera = m_Camera->GetWorldToCameraMatrix();
+        BuildRenderObjectLists(*m_Loop, m_Results);
+        m_Camera->SetupRender(kRenderFlagSetTargets);
+        Device().ClearCalls();
+        PrePassOutputs out;
+        DoPrePassRenderLoop(*m_Loop, m_Loop->opaqueObjects, out, m_Results.activeLights, false);
+        const std::string calls = Device().GetCallsText();
+        ReleaseTemporaryTargets(*m_Loop);
+        return calls;
     }
 
     bool m_OwnPool = false;
@@ -171,5 +190,53 @@ TEST_F(PrePassLoopTest, WithoutLightsTheFinalPhaseReadsANeutralBufferAndForwardO
         EXPECT_NE(calls.find(hdr ? "Clear(1, (0, 0, 0, 0)" : "Clear(1, (1, 1, 1, 1)"), std::string::npos) << calls;
         ReleaseTemporaryTargets(*m_Loop);
     }
+}
+const char kPrePassShaderText[] = "Shader \"PP\" { SubShader { Pass { Tags { \"LIGHTMODE\" = \"PrePassBase\" } } "
+                                  "Pass { Tags { \"LIGHTMODE\" = \"PrePassFinal\" } } } }";
+
+// The base phase marks real-time objects 0xC0 and lightmapped ones 0x80,
+// plus 0x20 beyond the shadow distance.
+TEST_F(PrePassLoopTest, BasePhaseWritesEachObjectsLightingClass)
+{
+    AddObject(kPrePassShaderText);
+    AddObject(kPrePassShaderText).m_LightmapIndex = 0;
+    ShadowCullData cull;
+    const struct
+    {
+        float shadowDistance;
+        const char* realtime;
+        const char* lightmapped;
+    } kCases[] = {{100, ", 192)", ", 128)"}, {1, ", 224)", ", 160)"}};
+    for (const auto& c : kCases)
+    {
+        cull.shadowDistance = c.shadowDistance;
+        m_Loop->shadowCullData = &cull;
+        const std::string calls = RunLoop();
+        std::string stencils;
+        for (size_t at = calls.find("SetStencilState("); at != std::string::npos;
+             at = calls.find("SetStencilState(", at + 1))
+            stencils += calls.substr(calls.find(',', at), calls.find(')', at) - calls.find(',', at) + 1);
+        EXPECT_NE(stencils.find(c.realtime), std::string::npos) << stencils;
+        EXPECT_NE(stencils.find(c.lightmapped), std::string::npos) << stencils;
+    }
+    m_Loop->shadowCullData = nullptr;
+}
+
+// On an OpenGL ES device a camera drawing to the back buffer gives the
+// normals texture its own depth-stencil buffer (the display's cannot be
+// paired with a texture); other devices share the camera's.
+TEST_F(PrePassLoopTest, NormalsTargetOwnsItsDepthOnGlesBackBuffers)
+{
+    AddObject(kPrePassShaderText);
+    for (const int renderer : {int(kGfxRendererGLES30), int(kGfxRendererGLES20), int(kGfxRendererNull)})
+    {
+        Device().SetRenderer(renderer);
+        const std::string calls = RunLoop();
+        const size_t normals = calls.find("SetRenderTargets(1, [surface#");
+        ASSERT_NE(normals, std::string::npos) << calls;
+        const std::string line = calls.substr(normals, calls.find('\n', normals) - normals);
+        EXPECT_EQ(line.find("backbuffer-depth") == std::string::npos, renderer != kGfxRendererNull) << line;
+    }
+    Device().SetRenderer(kGfxRendererNull);
 }
 } // namespace

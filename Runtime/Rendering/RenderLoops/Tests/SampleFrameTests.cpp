@@ -14,6 +14,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -22,6 +25,7 @@ namespace
 namespace fs = std::filesystem;
 
 constexpr int kTolerance = 2;
+constexpr int kPrePassTolerance = 6;
 
 bool IsCiEnvironment()
 {
@@ -63,14 +67,43 @@ protected:
                     sources.push_back(entry.path());
             }
         }
-        s_DataBuilt = BuildData(sources, s_Folder / "Data", s_BuildLog);
-        // The sample with two point lights beside its directional light.
-        for (fs::path& source : sources)
+        // Each data folder: the sample with its scene replaced (or not).
+        const fs::path sampleScene = content / "Sample" / "scene.json";
+        const std::pair<const char*, fs::path> folders[] = {
+            {"Data", sampleScene},
+            // Two point lights beside the directional light.
+            {"LightsData", content / "Scenes" / "ForwardLights.json"},
+            // A lamp with a halo and a lens flare.
+            {"FlareHaloData", content / "Scenes" / "FlareHalo.json"},
+            // The sample as it is, its camera switched to the light pre-pass.
+            {"PrePassData", WritePrePassScene(sampleScene)},
+            // Hard shadows of a directional and a spot light, forward.
+            {"HardShadowsData", content / "Scenes" / "HardShadows.json"},
+            // Soft directional shadows, blurred in screen space, pre-pass.
+            {"SoftShadowsData", content / "Scenes" / "PrePassSoftShadows.json"},
+        };
+        for (const auto& [name, scene] : folders)
         {
-            if (source.filename() == "scene.json" && source.parent_path().filename() == "Sample")
-                source = content / "Scenes" / "ForwardLights.json";
+            std::vector<fs::path> folderSources = sources;
+            std::replace(folderSources.begin(), folderSources.end(), sampleScene, scene);
+            s_DataBuilt[name] = BuildData(folderSources, s_Folder / name, s_BuildLog);
         }
-        s_LightsDataBuilt = BuildData(sources, s_Folder / "LightsData", s_BuildLog);
+    }
+    // A copy of the scene whose cameras use the light pre-pass path; its
+    // relative source paths are made absolute so the copy builds elsewhere.
+    static fs::path WritePrePassScene(const fs::path& scene)
+    {
+        std::ifstream in(scene);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        for (auto [from, to] : {std::pair<std::string, std::string>{"\"m_RenderingPath\": 1", "\"m_RenderingPath\": 2"},
+                                std::pair<std::string, std::string>{"\"../", "\"" + scene.parent_path().string() + "/../"}})
+        {
+            for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+                text.replace(at, from.size(), to);
+        }
+        const fs::path out = s_Folder / "prepass-scene.json";
+        std::ofstream(out) << text;
+        return out;
     }
     static bool BuildData(const std::vector<fs::path>& sources, const fs::path& out, std::string& log)
     {
@@ -89,7 +122,7 @@ protected:
     bool RenderSample(const char* name, const std::string& extraArguments, ShellKit::FrameImage& frame,
                       const char* data = "Data")
     {
-        EXPECT_TRUE(std::string(data) == "Data" ? s_DataBuilt : s_LightsDataBuilt) << s_BuildLog;
+        EXPECT_TRUE(s_DataBuilt[data]) << s_BuildLog;
         const fs::path capture = s_Folder / name;
         const std::string command = Quote(KELTO_PLAYER_PATH) + " --headless --frames 3 --data " +
                                     Quote((s_Folder / data).string()) + " --home " +
@@ -103,12 +136,16 @@ protected:
             m_Log = "no frame written (exit " + std::to_string(status) + "):\n" + output;
             return false;
         }
+        // Under the sanitizers a leak at exit changes the exit status.
+        EXPECT_EQ(status, 0) << output;
         std::string error;
         EXPECT_TRUE(ShellKit::ReadPngFile(last.string(), frame, error)) << error;
         return true;
     }
 
-    static int WorstDifference(const ShellKit::FrameImage& a, const ShellKit::FrameImage& b, int& differing)
+    // The largest channel difference; differing counts those above tolerance.
+    static int WorstDifference(const ShellKit::FrameImage& a, const ShellKit::FrameImage& b, int& differing,
+                               int tolerance = kTolerance)
     {
         int worst = 0;
         differing = 0;
@@ -116,21 +153,19 @@ protected:
         {
             const int difference = std::abs(int(a.rgba[i]) - int(b.rgba[i]));
             worst = std::max(worst, difference);
-            differing += difference > kTolerance;
+            differing += difference > tolerance;
         }
         return worst;
     }
 
     std::string m_Log;
     static fs::path s_Folder;
-    static bool s_DataBuilt;
-    static bool s_LightsDataBuilt;
+    static std::map<std::string, bool> s_DataBuilt;
     static std::string s_BuildLog;
 };
 
 fs::path SampleFrameTest::s_Folder;
-bool SampleFrameTest::s_DataBuilt = false;
-bool SampleFrameTest::s_LightsDataBuilt = false;
+std::map<std::string, bool> SampleFrameTest::s_DataBuilt;
 std::string SampleFrameTest::s_BuildLog;
 
 #define KELTO_REQUIRE_FRAME(call)                                                  \
@@ -144,15 +179,18 @@ std::string SampleFrameTest::s_BuildLog;
         }                                                                          \
     } while (false)
 
-// Renders the data on both devices and compares with the golden image (or
-// writes it with KELTO_UPDATE_GOLDENS=1); the two devices must agree.
-#define KELTO_EXPECT_GOLDEN_FRAME(goldenName, data)                                                              \
+// Renders the data and compares the GLES3 frame with the golden image (or
+// writes it with KELTO_UPDATE_GOLDENS=1). With gles2Channels >= 0 the GLES2
+// device renders it too and agrees with GLES3 but for at most that many
+// channels (shadow-map texels on edges may round the other way).
+#define KELTO_EXPECT_GOLDEN_FRAME(goldenName, data, gles2Channels)                                                 \
     do                                                                                                             \
     {                                                                                                              \
         ShellKit::FrameImage gles3, gles2;                                                                         \
         KELTO_REQUIRE_FRAME(RenderSample("gles3" data, "", gles3, data));                                          \
         /* A system older than 7.0 has no OpenGL ES 3.0: the shell picks 2.0. */                                  \
-        KELTO_REQUIRE_FRAME(RenderSample("gles2" data, "--os-version 6.1", gles2, data));                          \
+        if ((gles2Channels) >= 0)                                                                                  \
+            KELTO_REQUIRE_FRAME(RenderSample("gles2" data, "--os-version 6.1", gles2, data));                      \
         const std::string golden = std::string(KELTO_SAMPLE_GOLDEN_DIR) + "/" + goldenName;                        \
         std::string error;                                                                                         \
         if (const char* update = std::getenv("KELTO_UPDATE_GOLDENS"); update && std::string(update) == "1")       \
@@ -165,23 +203,63 @@ std::string SampleFrameTest::s_BuildLog;
             << golden << ": " << error << " (run with KELTO_UPDATE_GOLDENS=1 to make it, then review it)";         \
         ASSERT_EQ(gles3.width, expected.width);                                                                    \
         ASSERT_EQ(gles3.height, expected.height);                                                                  \
-        ASSERT_EQ(gles2.width, expected.width);                                                                    \
-        ASSERT_EQ(gles2.height, expected.height);                                                                  \
         int differing = 0;                                                                                         \
         EXPECT_LE(WorstDifference(gles3, expected, differing), kTolerance) << differing << " channels differ (GLES3)"; \
-        EXPECT_LE(WorstDifference(gles2, gles3, differing), kTolerance) << differing << " channels differ (GLES2)"; \
+        if ((gles2Channels) >= 0)                                                                                  \
+        {                                                                                                          \
+            ASSERT_EQ(gles2.width, expected.width);                                                                \
+            ASSERT_EQ(gles2.height, expected.height);                                                              \
+            const int worst = WorstDifference(gles2, gles3, differing);                                            \
+            EXPECT_TRUE(worst <= kTolerance || differing <= (gles2Channels))                                       \
+                << differing << " channels differ between GLES2 and GLES3, by up to " << worst;                    \
+        }                                                                                                          \
     } while (false)
 
 TEST_F(SampleFrameTest, FrameMatchesTheGoldenImageOnBothDevices)
 {
-    KELTO_EXPECT_GOLDEN_FRAME("SampleFrame.png", "Data");
+    KELTO_EXPECT_GOLDEN_FRAME("SampleFrame.png", "Data", 0);
 }
 
 // Forward rendering with one directional and two point lights: the points
 // add through the additive pass.
 TEST_F(SampleFrameTest, ForwardLightsFrameMatchesTheGoldenImageOnBothDevices)
 {
-    KELTO_EXPECT_GOLDEN_FRAME("ForwardLights.png", "LightsData");
+    KELTO_EXPECT_GOLDEN_FRAME("ForwardLights.png", "LightsData", 0);
+}
+
+// Hard shadows from a directional and a spot light, forward: the shader
+// variants of the shadow keywords sample each light's map.
+TEST_F(SampleFrameTest, HardShadowsFrameMatchesTheGoldenImageOnBothDevices)
+{
+    KELTO_EXPECT_GOLDEN_FRAME("HardShadows.png", "HardShadowsData", 64);
+}
+
+// Soft directional shadows with the light pre-pass: collected in screen
+// space, blurred, and applied by the lighting pass (GLES3).
+TEST_F(SampleFrameTest, PrePassSoftShadowsFrameMatchesTheGoldenImage)
+{
+    KELTO_EXPECT_GOLDEN_FRAME("PrePassSoftShadows.png", "SoftShadowsData", -1);
+}
+
+// The light pre-pass keeps its lights in an 8-bit exp2-encoded buffer, so the
+// two paths agree within a few steps per channel, not exactly.
+TEST_F(SampleFrameTest, PrePassAgreesWithForwardOnGles3)
+{
+    ShellKit::FrameImage forward, prePass;
+    KELTO_REQUIRE_FRAME(RenderSample("forward3", "", forward));
+    KELTO_REQUIRE_FRAME(RenderSample("prepass3", "", prePass, "PrePassData"));
+    ASSERT_EQ(forward.width, prePass.width);
+    ASSERT_EQ(forward.height, prePass.height);
+    int differing = 0;
+    const int worst = WorstDifference(forward, prePass, differing, kPrePassTolerance);
+    EXPECT_LE(worst, kPrePassTolerance) << differing << " channels differ";
+}
+
+// A point light with a halo and a lens flare: the halo at queue 3000, the
+// flare after the scene, through the built-in halo and flare shaders.
+TEST_F(SampleFrameTest, FlareAndHaloFrameMatchesTheGoldenImageOnBothDevices)
+{
+    KELTO_EXPECT_GOLDEN_FRAME("FlareHalo.png", "FlareHaloData", 0);
 }
 
 TEST_F(SampleFrameTest, LitFaceCentreIsAmbientPlusDiffuseTimesTexel)

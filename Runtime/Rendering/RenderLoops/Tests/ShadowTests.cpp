@@ -17,6 +17,7 @@
 #include "Runtime/Rendering/Light.h"
 #include "Runtime/Rendering/RenderManager.h"
 #include "Runtime/Rendering/RenderingServices.h"
+#include "Runtime/Rendering/SceneNode.h"
 
 #include "Runtime/Meshes/Mesh.h"
 
@@ -274,5 +275,73 @@ TEST_F(ShadowTest, BlurScaleFadeAndShadowDistanceZero)
     EXPECT_TRUE(AreSoftShadowsEnabled());
     g_GraphicsCaps.noSoftShadows = true;
     EXPECT_FALSE(AreSoftShadowsEnabled());
+}
+// A renderer with two material slots (intermediate renderers have one).
+class TwoMaterialTestRenderer : public MeshIntermediateRenderer
+{
+public:
+    int GetMaterialCount() const override { return 2; }
+    PPtr<Kelto::Material> GetMaterial(int index) const override { return index ? m_Second : m_First; }
+    PPtr<Kelto::Material> m_First, m_Second;
+};
+
+// One part per material whose shader has a caster pass; a caster with a
+// part in split i's reach keeps bit i of its split mask.
+TEST_F(ShadowTest, CasterPartsAndSplitMasks)
+{
+    Kelto::GameObject* go = Kelto::CreateGameObjectWithName("camera");
+    std::string error;
+    Camera& camera = *static_cast<Camera*>(Kelto::AddComponent(*go, Camera::kClassID, &error));
+    CullingParameters parameters;
+    camera.CalculateCullingParameters(parameters);
+    TwoMaterialTestRenderer renderer;
+    renderer.m_First = NewMaterial(NewShader("Shader \"C\" { SubShader { Pass { } "
+                                                "Pass { Tags { \"LIGHTMODE\" = \"ShadowCaster\" } } } }"));
+    renderer.m_Second = NewMaterial(NewShader("Shader \"N\" { SubShader { Pass { } } }"));
+    SceneNode node;
+    node.renderer = &renderer;
+    const AABB bounds(Vector3f(0, 0, 5), Vector3f(1, 1, 1));
+    parameters.nodeLists[kCameraIntermediate] = {&bounds, &node, 1};
+    ShadowCullData data;
+    SetupShadowCullData(camera, camera.GetPosition(), nullptr, 0, false, parameters, data);
+    CullingOutput visible;
+    visible.visible[kCameraIntermediate].Reserve(1);
+    visible.visible[kCameraIntermediate].indices[0] = 0;
+    visible.visible[kCameraIntermediate].size = 1;
+    Kelto::GameObject* lightObject = Kelto::CreateGameObjectWithName("light");
+    Light& light = *static_cast<Light*>(Kelto::AddComponent(*lightObject, Light::kClassID, &error));
+    light.SetType(kLightDirectional);
+    std::vector<ShadowCaster> casters;
+    std::vector<ShadowCasterPart> parts;
+    MinMaxAABB casterBounds;
+    casterBounds.Init();
+    CollectShadowCasterParts(light, data, visible, casterBounds, casters, parts);
+    ASSERT_EQ(casters.size(), 1u);
+    ASSERT_EQ(parts.size(), 1u);
+    EXPECT_EQ(parts[0].material, renderer.m_First.Dereference());
+
+    // Split spheres side by side across the light (projection 1).
+    ShadowSplitSphere splits[2];
+    splits[0] = {true, Vector3f(0, 0, 5), 1.5f, data.projectionNear, 10};
+    splits[1] = {true, Vector3f(8, 0, 15), 1.5f, 10, data.shadowDistance};
+    const struct
+    {
+        Vector3f center;
+        uint32_t mask;
+    } kCasters[] = {{Vector3f(0, 0, 5), 1}, {Vector3f(8, 0, 15), 2}, {Vector3f(4, 0, 5), 0}};
+    for (const auto& c : kCasters)
+    {
+        const AABB casterBox(c.center, Vector3f(0.5f, 0.5f, 0.5f));
+        std::vector<ShadowCaster> one = {ShadowCaster{&renderer, &casterBox, 0, 1, 1}};
+        s_ShadowTestProjection = 1;
+        AssignCastersToSplits(one, splits, 2, Vector3f(1, 0, 0), Vector3f(0, 1, 0), Vector3f(0, 0, 1), data);
+        EXPECT_EQ(one[0].splitMask & c.mask, c.mask) << c.center.x;
+        EXPECT_EQ(one[0].splitMask & ~c.mask & 3u, 0u) << c.center.x;
+    }
+    // One split without sphere projection: every caster keeps mask 1.
+    std::vector<ShadowCaster> one = {ShadowCaster{&renderer, &bounds, 0, 1, 1}};
+    s_ShadowTestProjection = 0;
+    AssignCastersToSplits(one, splits, 1, Vector3f(1, 0, 0), Vector3f(0, 1, 0), Vector3f(0, 0, 1), data);
+    EXPECT_EQ(one[0].splitMask, 1u);
 }
 } // namespace

@@ -1,0 +1,19 @@
+#version 300 es
+// Shadow casters into a depth-texture shadow map: only the depth counts.
+#ifdef VERTEX
+in vec4 _glesVertex;
+uniform highp mat4 glstate_matrix_mvp;
+void main()
+{
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+}
+#endif
+
+#ifdef FRAGMENT
+precision mediump float;
+out lowp vec4 _glesFragColor;
+void main()
+{
+    _glesFragColor = vec4(0.0);
+}
+#endif
