@@ -86,6 +86,9 @@ void SpriteRenderData::Transfer(TransferFunction& transfer)
     transfer.Transfer(textureRectOffset, "textureRectOffset");
     transfer.Transfer(settingsRaw, "settingsRaw");
     transfer.Transfer(uvTransform, "uvTransform");
+    // The uv are not stored: whatever was computed before is gone.
+    if constexpr (TransferFunction::IsReading())
+        uvPending = true;
 }
 
 Sprite::Sprite(MemLabel label, ObjectCreationMode mode) : Super(label, mode) {}

@@ -222,6 +222,17 @@ TEST_F(SpriteTest, TransferRoundTripsAndDropsTheUVs)
     EXPECT_EQ(read.settingsRaw, 0x41u);
     EXPECT_EQ(read.uvTransform.w, 6.0f);
 
+    // Read again over a sprite whose uv were computed: they are computed again.
+    copy->GetRenderData().settingsRaw = kSpriteUVFromTransform;
+    copy->AwakeAfterLoad(AwakeMode(0));
+    ASSERT_FALSE(read.uvPending);
+    const float computedU = read.vertices[2].uv.x;
+    EXPECT_NE(computedU, 0.0f);
+    ASSERT_TRUE(ReadInMemoryForm(*copy, WriteInMemoryForm(*copy)));
+    EXPECT_TRUE(read.uvPending);
+    copy->AwakeAfterLoad(AwakeMode(0));
+    EXPECT_EQ(read.vertices[2].uv.x, computedU);
+
     TypeTree tree;
     GenerateTypeTree(*sprite, tree, kTransferNoFlags);
     const TypeTree* vertex = FindInTypeTreeByPath(tree, "m_RD.vertices.Array.data");
