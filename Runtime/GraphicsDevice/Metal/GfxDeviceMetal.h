@@ -80,6 +80,10 @@ public:
     Mtl::RenderPipelineState* GetPipelineStateMetal(const PipelineKeyMetal& key);
     Mtl::DepthStencilState* GetDepthStencilStateMetal(const DepthStencilKeyMetal& key);
     size_t GetPipelineCacheSize() const { return m_PipelineCache.size(); }
+    // Drops what the device keeps of a program being destroyed: the pipeline
+    // states made with it (a later program at the same address must not find
+    // them) and its binding as a current program.
+    void ForgetProgramMetal(const GpuProgramMetal* program);
     const GfxBlendState* GetCurrentBlendState() const { return m_CurrentBlend; }
     // Whether a caller-given vertex program is bound (fog applies to it).
     void SetCallerVertexProgram(GpuProgramMetal* program) { m_CallerProgram[1] = program; }

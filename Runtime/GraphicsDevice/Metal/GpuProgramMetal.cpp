@@ -80,7 +80,11 @@ GpuProgramMetal::GpuProgramMetal(int stage) : m_Stage(stage)
     m_ProgramType = stage == 1 ? 1 : 2;
 }
 
-GpuProgramMetal::~GpuProgramMetal() = default;
+GpuProgramMetal::~GpuProgramMetal()
+{
+    if (GfxDeviceMetal* device = GetGfxDeviceMetal())
+        device->ForgetProgramMetal(this);
+}
 
 GpuProgramMetal* GpuProgramMetal::Create(const char* text)
 {

@@ -303,17 +303,41 @@ TEST_F(MetalFixedFunctionDeviceTest, ImmediateBatchesSplitOnWholePrimitives)
     EXPECT_TRUE(console.Contains("Invalid unit for GL texcoord (got 4 but only 0..3 valid)"));
 }
 
+// Ends an immediate triangle of three vertices at the origin; the bytes of
+// its first vertex as the draw reads them (null when nothing was bound).
+const uint8_t* DrawImmediateTriangleMtl(GfxDeviceMetal& device)
+{
+    for (int i = 0; i < 3; ++i)
+        device.ImmediateVertex(0, 0, 0);
+    device.ImmediateEnd();
+    const Mtl::RenderCommandEncoder* encoder = GetMetalModule().encoder.get();
+    const auto* binding = encoder ? &encoder->GetVertexBufferBinding(1) : nullptr;
+    if (!binding || !binding->buffer)
+        return nullptr;
+    return static_cast<const uint8_t*>(binding->buffer->Contents()) + binding->offset;
+}
+
+TEST_F(MetalFixedFunctionDeviceTest, InvalidationZeroesTheCurrentImmediateVertex)
+{
+    Device().ImmediateBegin(kPrimitiveTriangles);
+    Device().ImmediateColor(1.0f, 1.0f, 1.0f, 1.0f);
+    Device().ImmediateNormal(0.0f, 1.0f, 0.0f);
+    Device().ImmediateVertex(5, 5, 5);
+    Device().InvalidateState();
+    Device().ImmediateBegin(kPrimitiveTriangles);
+    const uint8_t* vertex = DrawImmediateTriangleMtl(Device());
+    ASSERT_NE(vertex, nullptr);
+    const uint8_t zero[sizeof(ImmediateVertexMetal)] = {};
+    EXPECT_EQ(std::memcmp(vertex, zero, sizeof(zero)), 0) << "no colour or normal left from before";
+}
+
 TEST_F(MetalFixedFunctionDeviceTest, ImmediateColoursRoundAsColourPacking)
 {
     // 0.5 rounds to 128 on this device; out-of-range values clamp.
     Device().ImmediateBegin(kPrimitiveTriangles);
     Device().ImmediateColor(0.5f, 1.0f, -1.0f, 2.0f);
-    for (int i = 0; i < 3; ++i)
-        Device().ImmediateVertex(0, 0, 0);
-    Device().ImmediateEnd();
-    const auto& binding = Encoder()->GetVertexBufferBinding(1);
-    ASSERT_TRUE(binding.buffer);
-    const uint8_t* vertex = static_cast<const uint8_t*>(binding.buffer->Contents()) + binding.offset;
+    const uint8_t* vertex = DrawImmediateTriangleMtl(Device());
+    ASSERT_NE(vertex, nullptr);
     const uint8_t expected[4] = {128, 255, 0, 255};
     EXPECT_EQ(std::memcmp(vertex + 24, expected, 4), 0);
 }
