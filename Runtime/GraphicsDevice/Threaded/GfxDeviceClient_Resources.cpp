@@ -825,7 +825,7 @@ void GfxDeviceClient::SetShadersMainThread(Shadewright::SubProgram* const progra
         record.lists[stage] = &list;
         record.sizes[stage] = list.GetValuesSize();
         const GpuProgram* program = record.programs[stage];
-        const int kind = program ? program->GetImplType() : -1;
+        const int kind = program ? program->GetProgramType() : -1;
         if (kind == 6)
             context.shadersActive[kShaderVertex] = context.shadersActive[kShaderFragment] = 1;
         else if (kind == stage)

@@ -69,6 +69,8 @@ public:
     // Where fence counting starts (tests start it near wrap-around).
     void SetReachedFence(uint32_t fence) { m_ReachedFence.store(fence, std::memory_order_release); }
     uint32_t GetReachedFence() const { return m_ReachedFence.load(std::memory_order_acquire); }
+    // Presents that asked for the present signal so far.
+    uint64_t GetPresentSignals() const { return m_PresentsPosted.load(std::memory_order_acquire); }
     int32_t GetPresentedFrame() const { return m_PresentedFrame.load(std::memory_order_acquire); }
     bool IsStreamBroken() const { return m_StreamBroken.load(std::memory_order_acquire); }
     bool IsQuitting() const { return m_Quit.load(std::memory_order_acquire); }
