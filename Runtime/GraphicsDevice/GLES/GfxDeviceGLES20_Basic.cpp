@@ -295,6 +295,18 @@ void GfxDeviceGLES20::FinishRendering()
     Gl().glFinish();
 }
 
+void GfxDeviceGLES20::AcquireThreadOwnership()
+{
+    if (const auto acquire = GetGfxDeviceServices().acquireGraphicsContext)
+        acquire();
+}
+
+void GfxDeviceGLES20::ReleaseThreadOwnership()
+{
+    if (const auto release = GetGfxDeviceServices().releaseGraphicsContext)
+        release();
+}
+
 
 void GfxDeviceGLES20::GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfaceHandle, int x, int y, int width,
                                             int height)
