@@ -56,7 +56,7 @@ test: deps build/test/build.ninja
 # Every test program that starts threads, under ThreadSanitizer; not part of
 # `make test`. The first report stops the run.
 TSAN_TESTS := kelto_core_tests kelto_objects_tests kelto_serialization_tests kelto_scripting_tests kelto_aotrun_tests \
-  kelto_gfxdevice_tests kelto_shellkit_tests kelto_iphone_tests kelto_player_tests
+  kelto_gfxdevice_tests kelto_gfxdevice_client_tests kelto_shellkit_tests kelto_iphone_tests kelto_player_tests
 tsan: deps build/tsan/build.ninja
 	cmake --build build/tsan -j $(JOBS) --target $(TSAN_TESTS)
 	@set -e; cd build/tsan; for t in $(TSAN_TESTS); do echo "== $$t"; \

@@ -9,6 +9,7 @@
 #include "Runtime/GraphicsDevice/GfxDeviceSetup.h"
 #include "Runtime/GraphicsDevice/GpuProgram.h"
 #include "Runtime/GraphicsDevice/GraphicsCaps.h"
+#include "Runtime/GraphicsDevice/PropertyBlockEntry.h"
 #include "Runtime/GraphicsDevice/VertexLightRecord.h"
 #include "Runtime/GraphicsDevice/Threaded/GfxDeviceClient.h"
 #include "Runtime/GraphicsDevice/Threaded/GfxDeviceWorker.h"
@@ -390,4 +391,25 @@ TEST_P(GfxDeviceClientTest, CombinersAboveTheUnitLimitAnswerNullAndWriteNothing)
     Sync();
     EXPECT_EQ(m_Real->CountCalls("CreateTextureCombiners"), 1);
     EXPECT_EQ(m_Real->CountCalls("DeleteTextureCombiners"), 1);
+}
+
+TEST_P(GfxDeviceClientTest, MaterialPropertiesReachTheRealDevice)
+{
+    PropertyBlockEntry entries[2];
+    entries[0].name = 5;
+    entries[1].name = 9;
+    entries[1].columns = 4;
+    entries[1].offset = 1;
+    const float values[5] = {0.5f, 1, 2, 3, 4};
+    m_Client->SetMaterialProperties({entries, 2, values, 5});
+    Sync();
+    size_t entryCount = 0;
+    size_t valueCount = 0;
+    const PropertyBlockEntry* got = m_Real->GetPendingPropertyEntries(entryCount);
+    const float* gotValues = m_Real->GetPendingPropertyValues(valueCount);
+    ASSERT_EQ(entryCount, 2u);
+    ASSERT_EQ(valueCount, 5u);
+    EXPECT_EQ(got[1].name, 9);
+    EXPECT_EQ(got[1].offset, 1);
+    EXPECT_EQ(std::vector<float>(gotValues, gotValues + 5), std::vector<float>(values, values + 5));
 }

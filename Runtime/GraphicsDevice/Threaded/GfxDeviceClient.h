@@ -140,6 +140,7 @@ public:
     void SetTextureTransform(int unit, TextureDimension dim, int texGenMode, bool identity,
                              const float matrix[16]) override;
     void SetTextureName(TextureID texture, const char* name) override;
+    void SetMaterialProperties(const PropertyBlockView& block) override;
     GpuProgram* CreateGpuProgram(const char* source, GpuProgramCreateOutput& output) override;
     void SetShadersMainThread(Shadewright::SubProgram* const programs[kShaderTypeCount],
                               const Shadewright::PropertySheet* sheet) override;

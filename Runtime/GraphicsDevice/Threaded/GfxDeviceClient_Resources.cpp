@@ -685,6 +685,17 @@ void GfxDeviceClient::SetTextureName(TextureID texture, const char* name)
     m_Writer->WriteSetTextureName(texture.m_ID, name);
 }
 
+void GfxDeviceClient::SetMaterialProperties(const PropertyBlockView& block)
+{
+    if (!m_Serializing)
+        return m_RealDevice->SetMaterialProperties(block);
+    const int32_t counts[2] = {block.entries ? int32_t(block.entryCount) : 0,
+                               block.values ? int32_t(block.valueCount) : 0};
+    Write(kGfxCmdSetMaterialProperties, counts);
+    m_Writer->WriteValue(block.entries, uint32_t(counts[0]) * sizeof(PropertyBlockEntry), 4);
+    m_Writer->WriteValue(block.values, uint32_t(counts[1]) * sizeof(float), 4);
+}
+
 void GfxDeviceClient::UploadTexture2D(TextureID texture, TextureDimension dim, const uint8_t* data, int dataSize,
                                       int width, int height, int format, int mipCount, uint32_t uploadFlags,
                                       int skipMipLevels, int usageMode, int colorSpace)

@@ -8,6 +8,7 @@
 #include "Runtime/GraphicsDevice/GfxDevice.h"
 #include "Runtime/GraphicsDevice/GfxThreadableDevice.h"
 #include "Runtime/GraphicsDevice/GpuProgramCreateOutput.h"
+#include "Runtime/GraphicsDevice/PropertyBlockEntry.h"
 #include "Runtime/GraphicsDevice/SkinMeshInfo.h"
 #include "Runtime/GraphicsDevice/TextureBindingRecord.h"
 #include "Runtime/GraphicsDevice/VBO.h"
@@ -20,6 +21,7 @@
 #include "Runtime/Core/Math/Matrix4x4f.h"
 #include "Runtime/Core/Math/Vector4f.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 
@@ -137,6 +139,19 @@ bool GfxDeviceWorker::ExecuteClientCommand(int32_t opcode, const void* const* v,
                                                       static_cast<const TextureBindingRecord*>(bindings),
                                                       static_cast<const Vector4f*>(colors));
         reader.Release();
+        return true;
+    }
+    case kGfxCmdSetMaterialProperties:
+    {
+        const auto* counts = static_cast<const int32_t*>(v[0]);
+        const uint32_t entryCount = uint32_t(std::max(ClientCommandLoad<int32_t>(counts), 0));
+        const uint32_t valueCount = uint32_t(std::max(ClientCommandLoad<int32_t>(counts + 1), 0));
+        PropertyBlockView block;
+        block.entries = static_cast<const PropertyBlockEntry*>(reader.ReadValue(entryCount * 16u, 4));
+        block.entryCount = entryCount;
+        block.values = static_cast<const float*>(reader.ReadValue(valueCount * 4u, 4));
+        block.valueCount = valueCount;
+        device.SetMaterialProperties(block);
         return true;
     }
     case kGfxCmdCreateGpuProgram:
