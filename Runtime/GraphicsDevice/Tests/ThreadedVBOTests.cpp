@@ -8,6 +8,7 @@
 #include "Runtime/GraphicsDevice/ChannelBindings.h"
 #include "Runtime/GraphicsDevice/GfxDeviceSetup.h"
 #include "Runtime/GraphicsDevice/Threaded/GfxDeviceClient.h"
+#include "Runtime/GraphicsDevice/Threaded/GfxDeviceWorker.h"
 #include "Runtime/GraphicsDevice/Threaded/ThreadedVBO.h"
 
 #include "Runtime/Core/Memory/Memory.h"
