@@ -14,6 +14,7 @@
 #include "Runtime/GraphicsDevice/Threaded/GfxDeviceClient.h"
 #include "Runtime/GraphicsDevice/Threaded/GfxDeviceWorker.h"
 #include "Runtime/GraphicsDevice/Threaded/ThreadedDisplayList.h"
+#include "Runtime/Shaders/ShaderValues.h"
 #include "Runtime/Shaders/SubProgram.h"
 #include "Runtime/Shaders/TextureStage.h"
 
@@ -412,4 +413,48 @@ TEST_P(GfxDeviceClientTest, MaterialPropertiesReachTheRealDevice)
     EXPECT_EQ(got[1].name, 9);
     EXPECT_EQ(got[1].offset, 1);
     EXPECT_EQ(std::vector<float>(gotValues, gotValues + 5), std::vector<float>(values, values + 5));
+}
+
+namespace
+{
+float s_ClientTestGlobalColor[4] = {0.25f, 0.5f, 0.75f, 1.0f};
+
+const float* ClientTestGlobalVector(const Shadewright::PropertySheet*, int, int& source)
+{
+    source = 1; // the global sheet
+    return s_ClientTestGlobalColor;
+}
+} // namespace
+
+TEST_P(GfxDeviceClientTest, RecordedGlobalColourFollowsLaterChanges)
+{
+    GfxDeviceServices services = GetGfxDeviceServices();
+    services.getVectorValue = &ClientTestGlobalVector;
+    ScopedGfxDeviceServices scoped(services);
+    s_ClientTestGlobalColor[0] = 0.25f;
+    ASSERT_TRUE(m_Client->BeginRecording());
+    m_Client->RecordSetColor(Shadewright::VectorValue::Property(42), nullptr);
+    ThreadedDisplayList* list = nullptr;
+    ASSERT_TRUE(m_Client->EndRecording(&list));
+    Sync();
+    s_ClientTestGlobalColor[0] = 0.125f;
+    m_Client->CallDisplayList(list);
+    Sync();
+    const std::vector<std::string>& calls = m_Real->GetCalls();
+    std::vector<std::string> colors;
+    for (const std::string& call : calls)
+        if (call.rfind("SetColor(", 0) == 0)
+            colors.push_back(call);
+    ASSERT_EQ(colors.size(), 2u);
+    EXPECT_NE(colors[0], colors[1]) << "the second call did not pick up the global colour's change";
+    list->Release();
+}
+
+TEST_F(GfxDeviceClientThreadedTest, DestroyGpuProgramWaitsUntilTheWorkerIsPastEarlierCommands)
+{
+    m_Client->SetViewport(0, 0, 1, 1);
+    m_Client->DestroyGpuProgram(new ClientTestProgram(1));
+    EXPECT_EQ(static_cast<int32_t>(m_Client->GetWorker()->GetReachedFence() - (m_Client->GetNextCPUFence() - 1)), 0)
+        << "the program went before the worker had passed the commands written before it";
+    EXPECT_EQ(m_Real->CountCalls("SetViewport"), 1);
 }
