@@ -297,14 +297,12 @@ void GfxDeviceGLES20::FinishRendering()
 
 void GfxDeviceGLES20::AcquireThreadOwnership()
 {
-    if (const auto acquire = GetGfxDeviceServices().acquireGraphicsContext)
-        acquire();
+    AcquireGraphicsContextIfHooked();
 }
 
 void GfxDeviceGLES20::ReleaseThreadOwnership()
 {
-    if (const auto release = GetGfxDeviceServices().releaseGraphicsContext)
-        release();
+    ReleaseGraphicsContextIfHooked();
 }
 
 

@@ -172,7 +172,7 @@ GfxDeviceClient::~GfxDeviceClient()
 {
     if (m_Threaded && m_RealDevice && m_Worker)
     {
-        WriteToMainRing(kGfxCmdQuit);
+        WriteMainCommand(kGfxCmdQuit, nullptr);
         WaitForWorker();
     }
     delete m_DynamicVBO;
@@ -207,11 +207,11 @@ void GfxDeviceClient::WriteCommand(int32_t opcode, const void* const* values)
         m_Writer->Submit();
 }
 
-void GfxDeviceClient::WriteToMainRing(int32_t opcode)
+void GfxDeviceClient::WriteMainCommand(int32_t opcode, const void* const* values)
 {
     GfxCommandWriter* current = m_Writer;
     m_Writer = m_Writers[0].get();
-    Write(opcode);
+    WriteCommand(opcode, values);
     m_Writer = current;
 }
 
@@ -697,7 +697,9 @@ uint32_t GfxDeviceClient::InsertCPUFence()
 {
     if (!m_Threaded)
         return 0;
-    Write(kGfxCmdInsertCPUFence);
+    // Into the main ring also while recording: a fence in a list would be
+    // passed once per replay, and the counts would no longer match.
+    WriteMainCommand(kGfxCmdInsertCPUFence, nullptr);
     return ++m_FenceCounter;
 }
 
@@ -727,7 +729,7 @@ void GfxDeviceClient::AcquireThreadOwnership()
         return;
     if (m_OwnershipCount++ > 0)
         return;
-    WriteToMainRing(kGfxCmdWorkerReleaseOwnership);
+    WriteMainCommand(kGfxCmdWorkerReleaseOwnership, nullptr);
     WaitForWorker();
     m_RealDevice->AcquireThreadOwnership();
     SetRenderThread();
@@ -742,7 +744,7 @@ void GfxDeviceClient::ReleaseThreadOwnership()
         return;
     m_RealDevice->ReleaseThreadOwnership();
     m_Serializing = true;
-    WriteToMainRing(kGfxCmdWorkerAcquireOwnership);
+    WriteMainCommand(kGfxCmdWorkerAcquireOwnership, nullptr);
     WaitForWorker();
 }
 

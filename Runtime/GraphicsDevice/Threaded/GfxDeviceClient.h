@@ -73,6 +73,9 @@ public:
     // Writes a command with the layout's fixed values (values[i] points at
     // value i); submits when the layout says so. For the client's buffers.
     void WriteCommand(int32_t opcode, const void* const* values);
+    // The same into the main ring, also while a display list is recorded
+    // (what must happen exactly once: buffer creation and deletion).
+    void WriteMainCommand(int32_t opcode, const void* const* values);
     GfxCommandWriter& GetWriter() { return *m_Writer; }
     // The recording context records failure (a call that cannot be replayed).
     void MarkRecordFailed();
@@ -273,7 +276,6 @@ private:
     }
     // Waits for the worker's answer to a synchronous command.
     void WaitForWorker();
-    void WriteToMainRing(int32_t opcode);
     DisplayListContext& CurrentContext() { return *m_Contexts[m_RecordDepth]; }
     const DisplayListContext& CurrentContext() const { return *m_Contexts[m_RecordDepth]; }
     GfxPatchRecorder* CurrentRecorder();

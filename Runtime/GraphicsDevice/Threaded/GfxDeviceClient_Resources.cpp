@@ -784,10 +784,8 @@ GpuProgram* GfxDeviceClient::CreateGpuProgram(const char* source, GpuProgramCrea
         GpuProgramCreateOutput* output;
         GpuProgram** reply;
     } record = {source, &output, &program};
-    GfxCommandWriter* current = m_Writer;
-    m_Writer = m_Writers[0].get();
-    Write(kGfxCmdCreateGpuProgram, record);
-    m_Writer = current;
+    const void* values[] = {&record};
+    WriteMainCommand(kGfxCmdCreateGpuProgram, values);
     WaitForWorker();
     std::atomic_thread_fence(std::memory_order_acquire);
     return program;
@@ -822,10 +820,8 @@ void GfxDeviceClient::SetShadersMainThread(Shadewright::SubProgram* const progra
                     Shadewright::SubProgram* program;
                     int32_t fogMode, pad;
                 } request = {entry, int32_t(fogMode), 0};
-                GfxCommandWriter* current = m_Writer;
-                m_Writer = m_Writers[0].get();
-                Write(kGfxCmdCreateShaderParameters, request);
-                m_Writer = current;
+                const void* values[] = {&request};
+                WriteMainCommand(kGfxCmdCreateShaderParameters, values);
                 WaitForWorker();
             }
             else if (m_RealDevice && m_RealDevice->IsThreadable())
@@ -885,11 +881,7 @@ void GfxDeviceClient::DestroyGpuProgram(GpuProgram* program)
     // once the worker has passed a fence written behind them.
     if (m_Threaded && m_OwnershipCount == 0 && m_Worker)
     {
-        GfxCommandWriter* current = m_Writer;
-        m_Writer = m_Writers[0].get();
-        const uint32_t fence = InsertCPUFence();
-        m_Writer = current;
-        WaitOnCPUFence(fence);
+        WaitOnCPUFence(InsertCPUFence());
     }
     GfxDevice::DestroyGpuProgram(program);
 }
@@ -1059,8 +1051,13 @@ void GfxDeviceClient::UpdateSkinSourceData(GPUSkinningInfo* info, const void* ve
         return;
     if (!m_Threaded)
         return m_RealDevice->UpdateSkinSourceData(client->GetReal(), vertices, influences, dirty);
-    Write(kGfxCmdUpdateSkinSourceData, client->GetReal(), vertices, influences, uint8_t(dirty ? 1 : 0));
-    // The worker reads the caller's data in place.
+    // The worker reads the caller's data in place: the command goes to the
+    // main ring (also while recording, where a replay would read data long
+    // gone) and the call returns once the worker is past it.
+    GPUSkinningInfo* real = client->GetReal();
+    const uint8_t force = dirty ? 1 : 0;
+    const void* values[] = {&real, &vertices, &influences, &force};
+    WriteMainCommand(kGfxCmdUpdateSkinSourceData, values);
     WaitOnCPUFence(InsertCPUFence());
 }
 

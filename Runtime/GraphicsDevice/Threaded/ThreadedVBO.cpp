@@ -45,7 +45,7 @@ ThreadedVBO::ThreadedVBO(GfxDeviceClient& client) : m_Client(&client), m_Cell(ne
         return;
     }
     const void* values[] = {&m_Cell};
-    client.WriteCommand(kGfxCmdCreateVBO, values);
+    client.WriteMainCommand(kGfxCmdCreateVBO, values);
 }
 
 ThreadedVBO::~ThreadedVBO()
@@ -60,7 +60,7 @@ ThreadedVBO::~ThreadedVBO()
     {
         // The worker deletes the real buffer and the cell in stream order.
         const void* values[] = {&m_Cell};
-        m_Client->WriteCommand(kGfxCmdDeleteVBO, values);
+        m_Client->WriteMainCommand(kGfxCmdDeleteVBO, values);
     }
     m_Cell = nullptr;
     m_RealVBO = nullptr;
