@@ -142,7 +142,11 @@ GfxDeviceClient::GfxDeviceClient(bool threaded, bool noWorker, uint32_t ringSize
         m_GLConventions = true;
         m_SecondConventionFlag = false;
         m_ReservedValue = 1;
-        ReadCapabilities();
+        // Only a ring in memory the creator handed over has a reader that
+        // can answer; the client's own ring has none, and asking would wait
+        // forever.
+        if (externalMemory)
+            ReadCapabilities();
     }
 }
 
