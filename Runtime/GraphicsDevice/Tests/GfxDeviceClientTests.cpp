@@ -458,3 +458,20 @@ TEST_F(GfxDeviceClientThreadedTest, DestroyGpuProgramWaitsUntilTheWorkerIsPastEa
         << "the program went before the worker had passed the commands written before it";
     EXPECT_EQ(m_Real->CountCalls("SetViewport"), 1);
 }
+
+TEST_P(GfxDeviceClientTest, ReservedOperationsKeepTheStreamInStep)
+{
+    ConsoleCapture console;
+    m_Client->CopyReservedBufferValue(1, 2, 3);
+    m_Client->ReservedIntOpA(4, 5);
+    m_Client->ReservedIntOpB(6, 7);
+    m_Client->ReservedNoArgOp();
+    m_Client->ReservedFourIntOp(1, 2, 3, 4);
+    m_Client->ReservedPointerOp(8);
+    m_Client->ReservedTripleOpA(1, 2, 3);
+    m_Client->ReservedTripleOpB(4, 5, 6);
+    m_Client->SetViewport(1, 2, 3, 4);
+    Sync();
+    EXPECT_EQ(m_Real->CountCalls("SetViewport"), 1);
+    EXPECT_FALSE(console.Contains("Gfx command not handled")) << console.Text();
+}

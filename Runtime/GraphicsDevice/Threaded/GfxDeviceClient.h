@@ -262,6 +262,14 @@ public:
     void* GetNativeGfxDevice() override;
     void* GetNativeTexture(TextureID texture) override;
     void IssuePluginEvent(int eventID) override;
+    void CopyReservedBufferValue(uintptr_t source, uintptr_t destination, int offset) override;
+    void ReservedIntOpA(int a, uint64_t value) override;
+    void ReservedIntOpB(int a, uint64_t value) override;
+    void ReservedNoArgOp() override;
+    void ReservedFourIntOp(int a, int b, int c, int d) override;
+    void ReservedPointerOp(uint64_t value) override;
+    void ReservedTripleOpA(uintptr_t a, uintptr_t b, uintptr_t c) override;
+    void ReservedTripleOpB(uintptr_t a, uintptr_t b, uintptr_t c) override;
     uintptr_t CreateReservedProgram(const void* data, int size) override;
     void DestroyReservedProgram(uintptr_t handle) override;
     void SetStereoTarget(int eye) override;

@@ -1079,6 +1079,62 @@ void GfxDeviceClient::UpdateSkinBonePoses(GPUSkinningInfo* info, int boneCount, 
 
 // --- Reserved handles.
 
+void GfxDeviceClient::CopyReservedBufferValue(uintptr_t source, uintptr_t destination, int offset)
+{
+    if (!m_Serializing)
+        return m_RealDevice->CopyReservedBufferValue(source, destination, offset);
+    Write(kGfxCmdCopyReservedBufferValue, uint64_t(source), uint64_t(destination), int32_t(offset));
+}
+
+void GfxDeviceClient::ReservedIntOpA(int a, uint64_t value)
+{
+    if (!m_Serializing)
+        return m_RealDevice->ReservedIntOpA(a, value);
+    Write(kGfxCmdReservedIntOpA, int32_t(a), value);
+}
+
+void GfxDeviceClient::ReservedIntOpB(int a, uint64_t value)
+{
+    if (!m_Serializing)
+        return m_RealDevice->ReservedIntOpB(a, value);
+    Write(kGfxCmdReservedIntOpB, int32_t(a), value);
+}
+
+void GfxDeviceClient::ReservedNoArgOp()
+{
+    if (!m_Serializing)
+        return m_RealDevice->ReservedNoArgOp();
+    Write(kGfxCmdReservedNoArgOp);
+}
+
+void GfxDeviceClient::ReservedFourIntOp(int a, int b, int c, int d)
+{
+    if (!m_Serializing)
+        return m_RealDevice->ReservedFourIntOp(a, b, c, d);
+    Write(kGfxCmdReservedFourIntOp, uint64_t(int64_t(a)), uint64_t(int64_t(b)), uint64_t(int64_t(c)), int32_t(d));
+}
+
+void GfxDeviceClient::ReservedPointerOp(uint64_t value)
+{
+    if (!m_Serializing)
+        return m_RealDevice->ReservedPointerOp(value);
+    Write(kGfxCmdReservedPointerOp, value);
+}
+
+void GfxDeviceClient::ReservedTripleOpA(uintptr_t a, uintptr_t b, uintptr_t c)
+{
+    if (!m_Serializing)
+        return m_RealDevice->ReservedTripleOpA(a, b, c);
+    Write(kGfxCmdReservedTripleOpA, int32_t(a), int32_t(b), int32_t(c));
+}
+
+void GfxDeviceClient::ReservedTripleOpB(uintptr_t a, uintptr_t b, uintptr_t c)
+{
+    if (!m_Serializing)
+        return m_RealDevice->ReservedTripleOpB(a, b, c);
+    Write(kGfxCmdReservedTripleOpB, int32_t(a), uint64_t(b), int32_t(c));
+}
+
 uintptr_t GfxDeviceClient::CreateReservedProgram(const void* data, int size)
 {
     if (m_Serializing)
