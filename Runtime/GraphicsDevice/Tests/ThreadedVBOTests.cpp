@@ -7,6 +7,7 @@
 
 #include "Runtime/GraphicsDevice/ChannelBindings.h"
 #include "Runtime/GraphicsDevice/GfxDeviceSetup.h"
+#include "Runtime/GraphicsDevice/SkinMeshInfo.h"
 #include "Runtime/GraphicsDevice/Threaded/GfxDeviceClient.h"
 #include "Runtime/GraphicsDevice/Threaded/GfxDeviceWorker.h"
 #include "Runtime/GraphicsDevice/Threaded/ThreadedVBO.h"
@@ -225,4 +226,44 @@ TEST(ThreadedVBOWorkerOptionTest, MemorySizeIsZeroUntilTheWorkerMadeTheBuffer)
     KELTO_DELETE(client, kMemGfxDevice);
     RegisterGfxDeviceFactory(kGfxRendererNull, nullptr);
     SetClientMode(kGfxClientNone);
+}
+
+namespace
+{
+void FillThreadedVBOSkinJob(SkinMeshInfo* job)
+{
+    std::memset(job->destination, 0xab, size_t(job->destinationStride) * size_t(job->vertexCount));
+}
+} // namespace
+
+TEST_P(ThreadedVBOTest, SkinningJobsFillTheRealBufferAndTheCallersMemoryByTheBracketsEnd)
+{
+    GfxDeviceServices services = GetGfxDeviceServices();
+    services.skinMeshJob = &FillThreadedVBOSkinJob;
+    ScopedGfxDeviceServices scoped(services);
+    ThreadedVBO& vbo = MakeVBO();
+    vbo.SetStreamMode(0, kStreamModeWritePersist);
+    ThreadedVBOTestData source;
+    vbo.SetVertexData(source.data);
+
+    SkinMeshInfo intoBuffer{};
+    intoBuffer.vertexCount = 3;
+    intoBuffer.destinationStride = 12;
+    std::vector<uint8_t> callerMemory(2 * 12);
+    SkinMeshInfo intoCaller = intoBuffer;
+    intoCaller.vertexCount = 2;
+    intoCaller.destination = callerMemory.data();
+
+    m_Client->BeginSkinning(2);
+    EXPECT_TRUE(m_Client->SkinMesh(intoBuffer, &vbo));
+    EXPECT_TRUE(m_Client->SkinMesh(intoCaller, nullptr));
+    m_Client->EndSkinning();
+    EXPECT_EQ(callerMemory, std::vector<uint8_t>(callerMemory.size(), 0xab)) << "the bracket ended before its job";
+    Sync();
+    m_Client->AcquireThreadOwnership();
+    MappedStream real;
+    ASSERT_TRUE(vbo.GetRealVBO()->MapVertexStream(real, 0));
+    EXPECT_EQ(static_cast<const uint8_t*>(real.pointer)[35], 0xab);
+    vbo.GetRealVBO()->UnmapVertexStream(0);
+    m_Client->ReleaseThreadOwnership();
 }

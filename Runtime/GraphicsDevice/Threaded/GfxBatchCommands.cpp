@@ -3,6 +3,8 @@
 #include "Runtime/GraphicsDevice/Threaded/GfxBatchCommands_Local.h"
 #include "Runtime/GraphicsDevice/Threaded/GfxCommandWriter.h"
 
+#include "Runtime/GraphicsDevice/SkinMeshInfo.h"
+
 #include "Runtime/Core/Math/Matrix4x4f.h"
 
 #include <cstring>
@@ -60,4 +62,13 @@ void WriteDynamicBatchVertices(GfxCommandWriter& writer, const Matrix4x4f& matri
     writer.WriteValue(&record, sizeof(record), 8);
     writer.WriteBufferData(vertices, record.vertexBytes);
     writer.WriteBufferData(indices, BatchIndexBytes(indices, indexCount));
+}
+
+void WriteSkinMesh(GfxCommandWriter& writer, const SkinMeshInfo& skin, void** vboCell)
+{
+    const uint64_t cell = reinterpret_cast<uintptr_t>(vboCell);
+    writer.WriteCommand(kGfxCmdSkinMesh);
+    writer.WriteValue(&skin, sizeof(skin), 8);
+    writer.WriteValue(&cell, 8, 8);
+    writer.Submit();
 }

@@ -14,6 +14,7 @@
 class GfxCommandWriter;
 class Matrix4x4f;
 struct IndexBufferData;
+struct SkinMeshInfo;
 struct VertexBufferData;
 
 void WriteStaticBatchMesh(GfxCommandWriter& writer, uint32_t firstVertex, uint32_t vertexCount,
@@ -25,3 +26,7 @@ void WriteDynamicBatchMesh(GfxCommandWriter& writer, const Matrix4x4f& matrix, c
 void WriteDynamicBatchVertices(GfxCommandWriter& writer, const Matrix4x4f& matrix, const void* vertices,
                                uint32_t vertexBytes, uint32_t vertexCount, const uint16_t* indices,
                                uint32_t indexCount, int transformArgument);
+
+// SkinMesh [A8 120] [A8 real-VBO cell]. vboCell: the real-VBO cell of the
+// destination buffer (null: the job writes to the record's own destination).
+void WriteSkinMesh(GfxCommandWriter& writer, const SkinMeshInfo& skin, void** vboCell);

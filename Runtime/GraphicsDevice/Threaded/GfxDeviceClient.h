@@ -337,5 +337,6 @@ private:
     bool m_SRGBWrite = false;
     uint32_t m_TexGenPositionMask = 0;
     uint32_t m_TexGenNormalMask = 0;
+    bool m_SkinIntoCallerMemory = false;
     double m_WriterWaitAtFrameStart = 0;
 };

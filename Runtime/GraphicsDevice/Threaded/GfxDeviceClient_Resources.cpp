@@ -910,31 +910,37 @@ DynamicVBO* GfxDeviceClient::GetDynamicVBO()
     return m_RealDevice ? m_RealDevice->GetDynamicVBO() : nullptr;
 }
 
+// With a render thread the whole skinning bracket runs on the worker: the
+// jobs' bookkeeping is process-wide and must stay on one thread.
 void GfxDeviceClient::BeginSkinning(int expectedCount)
 {
-    if (m_Threaded)
-        Write(kGfxCmdBeginSkinning, int32_t(expectedCount));
-    GfxDevice::BeginSkinning(expectedCount);
+    if (!m_Threaded)
+        return GfxDevice::BeginSkinning(expectedCount);
+    Write(kGfxCmdBeginSkinning, int32_t(expectedCount));
 }
 
 bool GfxDeviceClient::SkinMesh(SkinMeshInfo& skin, VBO* destination)
 {
-    if (!m_Threaded || skin.destination)
+    if (!m_Threaded)
         return GfxDevice::SkinMesh(skin, destination);
     auto* threaded = static_cast<ThreadedVBO*>(destination);
-    uint8_t record[120];
-    static_assert(sizeof(SkinMeshInfo) == 120);
-    std::memcpy(record, &skin, sizeof(record));
-    void* cell = threaded ? threaded->GetRealVBOCell() : nullptr;
-    Write(kGfxCmdSkinMesh, record, cell);
+    ThreadedVBOCell* cell = threaded ? threaded->GetRealVBOCell() : nullptr;
+    // A job that writes into the caller's memory must be done when the
+    // bracket ends.
+    if (!cell)
+        m_SkinIntoCallerMemory = true;
+    WriteSkinMesh(*m_Writer, skin, reinterpret_cast<void**>(cell));
     return true;
 }
 
 void GfxDeviceClient::EndSkinning()
 {
-    if (m_Threaded)
-        Write(kGfxCmdEndSkinning);
-    GfxDevice::EndSkinning();
+    if (!m_Threaded)
+        return GfxDevice::EndSkinning();
+    Write(kGfxCmdEndSkinning);
+    if (m_SkinIntoCallerMemory)
+        WaitOnCPUFence(InsertCPUFence());
+    m_SkinIntoCallerMemory = false;
 }
 
 void GfxDeviceClient::BeginStaticBatching(const ChannelBindings& channels, GfxPrimitiveType topology)
