@@ -138,6 +138,8 @@ void RegisterKeltoEngineClasses()
     EditorScriptAttribute::GetClass();
     InternalCallAttribute::GetClass();
     SerializeFieldAttribute::GetClass();
+    ImageEffectOpaque::GetClass();
+    ImageEffectTransformsToLDR::GetClass();
     FieldPresentationAttribute::GetClass();
     FieldHintAttribute::GetClass();
     FieldGapAttribute::GetClass();

@@ -147,8 +147,8 @@ void Texture::GetBytes(void* destination, size_t bytesPerRow, const Region& regi
     const Origin& o = region.origin;
     const Size& s = region.size;
     if (info.blockWidth != 1 || info.bytesPerBlock == 0 || level < 0 || level >= m_Levels || slice < 0 ||
-        slice >= m_Slices || o.x < 0 || o.y < 0 || o.x + s.width > LevelWidth(level) ||
-        o.y + s.height > LevelHeight(level))
+        slice >= m_Slices || o.x < 0 || o.y < 0 || o.z < 0 || o.z >= LevelDepth(level) ||
+        o.x + s.width > LevelWidth(level) || o.y + s.height > LevelHeight(level))
         return;
     const size_t levelRow = RowBytes(m_PixelFormat, LevelWidth(level));
     const uint8_t* image = ImageData(level, slice, o.z);

@@ -90,7 +90,12 @@ void SetUpScreenManagerFromSettings()
     screen->EnableOrientationsFromPlayerSettings(
         settings.allowedAutorotateToPortrait, settings.allowedAutorotateToPortraitUpsideDown,
         settings.allowedAutorotateToLandscapeRight, settings.allowedAutorotateToLandscapeLeft);
-    screen->SetOrientationFromDefault(settings.defaultScreenOrientation);
+    // Setting 4 is autorotation; 0..3 name one orientation.
+    constexpr int32_t kAutoRotationSetting = 4;
+    if (settings.defaultScreenOrientation == kAutoRotationSetting)
+        screen->SetRequestedOrientation(5);
+    else
+        screen->SetOrientationFromDefault(settings.defaultScreenOrientation);
 }
 
 // The graphics back ends built into the player, with the program makers

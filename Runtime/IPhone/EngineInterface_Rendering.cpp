@@ -7,6 +7,8 @@
 #include "Runtime/IPhone/PlatformSettings.h"
 #include "Runtime/IPhone/ShellEvents.h"
 
+#include "Runtime/Rendering/RenderLoops/ScreenshotCapture.h"
+
 #include "Platform/ShellKit/Screen.h"
 
 #include "Runtime/Scripting/ScriptingInvocation.h"
@@ -123,11 +125,11 @@ void EngineSetRenderTargetGLES(int api, KeltoRenderBuffer color, KeltoRenderBuff
         backend->setRenderTarget(ToSurface(color), ToSurface(depth));
 }
 
-// Script screenshots need the screenshot service of the player runtime,
-// which does not exist yet: no request is ever pending.
-bool EngineIsCaptureScreenshotRequested() { return false; }
+// The shell's present step asks, makes the finished frame's surface current
+// for reading (after resolving it) and captures.
+bool EngineIsCaptureScreenshotRequested() { return IsScreenshotRequested(); }
 
-void EngineCaptureScreenshot() {}
+void EngineCaptureScreenshot() { CaptureRequestedScreenshot(); }
 
 void EngineDisplayDisconnected(KeltoRenderBuffer, KeltoRenderBuffer)
 {

@@ -29,8 +29,6 @@
 #include "Runtime/Player/QualitySettings.h"
 
 #include "Runtime/Shaders/ShaderAssetServices.h"
-#include "Runtime/Rendering/RenderLoops/ScreenshotCapture.h"
-#include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Textures/TemporaryRenderTexturePool.h"
 
 #include "Runtime/Textures/ProceduralMaterial.h"
@@ -139,10 +137,6 @@ void NotifyFramerateChange(int32_t framesPerSecond) { KeltoNotifyFramerateChange
 
 void PresentFrameToShell(const GfxDevice& device)
 {
-    // The finished frame is still the current target: a pending screenshot
-    // reads it now, on the main thread that owns the cameras.
-    if (IsScreenshotRequested() && Thread::CurrentThreadIsMainThread())
-        CaptureRequestedScreenshot();
     KeltoFrameStats stats;
     FillFrameStats(device, stats);
     KeltoNotifyPresent(&stats);

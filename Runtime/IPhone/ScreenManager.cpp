@@ -108,8 +108,8 @@ void ScreenManager::SetOrientationFromDefault(int32_t defaultOrientation)
 {
     // Setting values count portrait, upside down, landscape right, landscape
     // left; orientations number the landscapes the other way round.
-    static const int32_t kOrientationOfSetting[] = {1, 2, 4, 3, 5};
-    if (defaultOrientation >= 0 && defaultOrientation <= 4)
+    static const int32_t kOrientationOfSetting[] = {1, 2, 4, 3};
+    if (defaultOrientation >= 0 && defaultOrientation <= 3)
         SetRequestedOrientation(kOrientationOfSetting[defaultOrientation]);
 }
 

@@ -97,8 +97,9 @@ public:
     // (portrait, portrait upside down, landscape right, landscape left).
     void EnableOrientationsFromPlayerSettings(bool portrait, bool portraitUpsideDown, bool landscapeRight,
                                               bool landscapeLeft);
-    // A default screen orientation setting 0..3 requests 1, 2, 4, 3; 4
-    // requests autorotation (5); other values request nothing.
+    // A default screen orientation setting 0..3 requests 1, 2, 4, 3; other
+    // values request nothing (the platform's start-up turns setting 4,
+    // autorotation, into a request for 5 itself).
     void SetOrientationFromDefault(int32_t defaultOrientation);
     int32_t GetRequestedOrientation() const { return m_RequestedOrientation; }
 

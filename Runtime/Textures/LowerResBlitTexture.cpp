@@ -1,5 +1,7 @@
 #include "Runtime/Textures/LowerResBlitTexture.h"
 
+#include "Runtime/GraphicsDevice/NativeTextureMap.h"
+
 #include "Runtime/Core/Memory/Memory.h"
 
 namespace
@@ -10,7 +12,8 @@ constexpr int32_t kLowerResBlitHideFlags = 13;
 
 LowerResBlitTexture::LowerResBlitTexture(MemLabel label, ObjectCreationMode mode) : Texture(label, mode) {}
 
-LowerResBlitTexture::~LowerResBlitTexture() = default;
+// The bound GL texture is the shell's: only the binding goes.
+LowerResBlitTexture::~LowerResBlitTexture() { RemoveNativeTexture(GetTextureID()); }
 
 LowerResBlitTexture* LowerResBlitTexture::Create()
 {

@@ -7,7 +7,11 @@
 //   in the player reads it);
 // - SerializeFieldAttribute (KeltoEngine.SerializeField): a private field is
 //   stored with the scene (fields declare it with KELTO_FIELD's
-//   SerializeField, bound by this name).
+//   SerializeField, bound by this name);
+// - ImageEffectOpaque: the marked "OnRenderImage" filter runs right after
+//   the opaque geometry instead of at the end of the camera's render;
+// - ImageEffectTransformsToLDR: the marked filter turns a high-dynamic-range
+//   image into a low-range one (the chain's later targets are LDR).
 // Each is its own attribute class; they are too small for a file each.
 
 #include "Platform/Aotrun/Managed.h"
@@ -32,5 +36,15 @@ class InternalCallAttribute : public System::Attribute
 class SerializeFieldAttribute : public System::Attribute
 {
     KELTO_MANAGED_CLASS(SerializeFieldAttribute, System::Attribute)
+};
+
+class ImageEffectOpaque : public System::Attribute
+{
+    KELTO_MANAGED_CLASS(ImageEffectOpaque, System::Attribute)
+};
+
+class ImageEffectTransformsToLDR : public System::Attribute
+{
+    KELTO_MANAGED_CLASS(ImageEffectTransformsToLDR, System::Attribute)
 };
 } // namespace KeltoEngine

@@ -1,7 +1,4 @@
 Shader "Hidden/Internal-Flare" {
-  Properties {
-    _FlareTexture ("Flare", 2D) = "black" {}
-  }
   SubShader {
     Tags { "QUEUE" = "Overlay" "IGNOREPROJECTOR" = "True" "RenderType" = "Overlay" }
     Pass {

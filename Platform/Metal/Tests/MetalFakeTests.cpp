@@ -69,6 +69,9 @@ TEST_F(MetalFakeTest, TextureRegionsRoundTripAndRefuseOutsideWrites)
     uint32_t back[4] = {};
     texture->GetBytes(back, 8, {{3, 1, 0}, {2, 2, 1}}, 0);
     EXPECT_EQ(std::memcmp(back, pixels, sizeof(pixels)), 0);
+    uint32_t untouched = 0x12345678;
+    texture->GetBytes(&untouched, 4, {{0, 0, 1}, {1, 1, 1}}, 0); // a 2D texture has no depth slice 1
+    EXPECT_EQ(untouched, 0x12345678u);
 
     texture->ReplaceRegion({{7, 0, 0}, {2, 1, 1}}, 0, 0, pixels, 0, 0); // one column too wide
     texture->ReplaceRegion({{0, 0, 0}, {1, 1, 1}}, 2, 0, pixels, 0, 0); // no level 2

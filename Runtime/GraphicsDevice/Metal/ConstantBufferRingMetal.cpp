@@ -10,8 +10,8 @@ void ConstantBufferRingMetal::BeginFrame(int32_t frame)
     m_Frame = frame;
     Advance();
     m_BlockSize = 0;
-    for (int32_t& offset : m_StageOffset)
-        offset = 0;
+    for (int i = 0; i < kStageCount; ++i)
+        m_StageOffset[i] = m_StageSize[i] = 0;
 }
 
 void ConstantBufferRingMetal::Advance()
@@ -34,15 +34,19 @@ void ConstantBufferRingMetal::BeginBlock()
 {
     m_BlockStart += m_BlockSize;
     m_BlockSize = 0;
-    for (int32_t& offset : m_StageOffset)
-        offset = 0;
+    for (int i = 0; i < kStageCount; ++i)
+        m_StageOffset[i] = m_StageSize[i] = 0;
 }
 
 void ConstantBufferRingMetal::Reserve(int stage, int32_t size)
 {
-    if (stage < 0 || stage >= kStageCount || size < 0)
+    if (stage < 0 || stage >= kStageCount)
         return;
     m_StageOffset[stage] = m_BlockSize;
+    // Sizes come from shader data: a block must still fit one buffer.
+    if (size < 0 || size > kBufferSize - m_BlockSize)
+        size = 0;
+    m_StageSize[stage] = size;
     m_BlockSize += size;
 }
 
@@ -67,7 +71,9 @@ void ConstantBufferRingMetal::CopyForward()
     std::memmove(m_Contents + m_BlockStart, bound, size_t(m_BlockSize));
 }
 
-uint8_t* ConstantBufferRingMetal::StageData(int stage) const
+UniformBlockMetal ConstantBufferRingMetal::StageBlock(int stage) const
 {
-    return m_Contents ? m_Contents + m_BlockStart + m_StageOffset[stage] : nullptr;
+    if (!m_Contents || stage < 0 || stage >= kStageCount)
+        return {};
+    return {m_Contents + m_BlockStart + m_StageOffset[stage], size_t(m_StageSize[stage])};
 }

@@ -7,6 +7,7 @@
 
 #include "Platform/Metal/MetalObject.h"
 
+#include <cstddef>
 #include <cstdint>
 
 namespace Mtl
@@ -14,6 +15,14 @@ namespace Mtl
 class Buffer;
 class Device;
 }
+
+// One stage's part of the current uniform block: where it starts and how
+// many bytes were reserved for it (0 when none, or before the first buffer).
+struct UniformBlockMetal
+{
+    uint8_t* data = nullptr;
+    size_t size = 0;
+};
 
 class ConstantBufferRingMetal
 {
@@ -28,16 +37,18 @@ public:
     void BeginFrame(int32_t frame);
     void SetCompletedFrame(int32_t frame) { m_CompletedFrame = frame; }
 
-    // Layout of a new block: begin, reserve per stage, finish.
+    // Layout of a new block: begin, reserve per stage, finish. A size that
+    // is negative or would make the block larger than a buffer reserves
+    // nothing for the stage.
     void BeginBlock();
     void Reserve(int stage, int32_t size);
     void FinishLayout();
     // Copies the block just bound to a new start (next draw's block).
     void CopyForward();
 
-    // The bytes of a stage's part of the current block (null before the
-    // first buffer exists).
-    uint8_t* StageData(int stage) const;
+    // The stage's part of the current block with its reserved size (empty
+    // before the first buffer exists); writers stay inside it.
+    UniformBlockMetal StageBlock(int stage) const;
     int32_t StageOffset(int stage) const { return m_BlockStart + m_StageOffset[stage]; }
     Mtl::Buffer* CurrentBuffer() const { return m_Buffers[m_Current].get(); }
     int32_t BlockStart() const { return m_BlockStart; }
@@ -50,6 +61,7 @@ private:
     Mtl::Device* m_Device;
     int32_t m_BlockStart = 0;
     int32_t m_StageOffset[kStageCount] = {};
+    int32_t m_StageSize[kStageCount] = {};
     int32_t m_BlockSize = 0;
     Mtl::Strong<Mtl::Buffer> m_Buffers[kBufferCount];
     uint8_t* m_Contents = nullptr;

@@ -132,7 +132,9 @@ void DynamicMetalVBO::DrawChunk(const ChannelBindings& channels)
         primitives = int(vertices) - 2;
         break;
     case kDrawQuads:
-        MetalDrawIndexed(kPrimitiveTriangles, vertices / 4 * 6, QuadIndexBuffer(), 0);
+        // The shared quad indices cover 16380 quads; more would read past them.
+        MetalDrawIndexed(kPrimitiveTriangles, std::min(vertices / 4 * 6, uint32_t(kQuadIndexCount)), QuadIndexBuffer(),
+                         0);
         primitives = int(vertices / 2);
         break;
     default:

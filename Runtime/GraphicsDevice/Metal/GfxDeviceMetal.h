@@ -40,6 +40,7 @@ class GpuProgramMetal;
 struct PipelineKeyMetal;
 struct DepthStencilKeyMetal;
 struct TextureRecordMetal;
+struct UniformBlockMetal;
 
 // A cached vertex layout (filled by the draw path).
 struct VertexDescriptorEntryMetal
@@ -79,6 +80,10 @@ public:
     Mtl::RenderPipelineState* GetPipelineStateMetal(const PipelineKeyMetal& key);
     Mtl::DepthStencilState* GetDepthStencilStateMetal(const DepthStencilKeyMetal& key);
     size_t GetPipelineCacheSize() const { return m_PipelineCache.size(); }
+    // Drops what the device keeps of a program being destroyed: the pipeline
+    // states made with it (a later program at the same address must not find
+    // them) and its binding as a current program.
+    void ForgetProgramMetal(const GpuProgramMetal* program);
     const GfxBlendState* GetCurrentBlendState() const { return m_CurrentBlend; }
     // Whether a caller-given vertex program is bound (fog applies to it).
     void SetCallerVertexProgram(GpuProgramMetal* program) { m_CallerProgram[1] = program; }
@@ -229,8 +234,9 @@ public:
     ConstantBufferRingMetal& GetConstantBufferRing() { return *m_ConstantRing; }
     // The module ring that streams converted and caller-given indices.
     DynamicRingMetal& GetDynamicIndexRing() { return *m_IndexRing; }
-    // Where a stage's uniforms go in the current block (null without one).
-    uint8_t* GetStageUniformsMetal(int stage) const;
+    // Where a stage's uniforms go in the current block, with the bytes
+    // reserved for them (empty without a buffer or a reservation).
+    UniformBlockMetal GetStageUniformsMetal(int stage) const;
     const ChannelBindings& GetChannelBindings() const { return m_Bindings; }
     GpuProgramMetal* GetCurrentProgram(int stage) const { return m_CurrentProgram[stage]; }
     // Called when the GPU finished frame (completion handler's number, read

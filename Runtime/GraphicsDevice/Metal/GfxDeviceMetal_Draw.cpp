@@ -17,6 +17,7 @@
 #include "Runtime/GraphicsDevice/PropertyBlockEntry.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 namespace
@@ -54,10 +55,10 @@ Matrix4x4f ScaledUpperMtl(const Matrix4x4f& m, float scale)
     return out;
 }
 
-void WriteMatrixMtl(uint8_t* block, const BuiltinMatrixParamIndex& index, const Matrix4x4f& m)
+void WriteMatrixMtl(const UniformBlockMetal& block, const BuiltinMatrixParamIndex& index, const Matrix4x4f& m)
 {
-    if (block && index.location >= 0)
-        std::memcpy(block + index.location, m.GetPtr(), 64);
+    if (index.location >= 0)
+        WriteMetalUniform(block, kShaderParamFloat, index.location, m.GetPtr(), 16);
 }
 
 Mtl::Strong<Mtl::VertexAttributeDescriptor> NewAttributeMtl(int format, int offset, int bufferIndex)
@@ -112,9 +113,9 @@ void GfxDeviceMetal::SetShadersThreadable(const ChannelBindings* channels, GpuPr
             m_CurrentProgram[stage]->ApplyGpuProgram(*m_Parameters[stage], valueBuffers ? valueBuffers[stage] : nullptr);
 }
 
-uint8_t* GfxDeviceMetal::GetStageUniformsMetal(int stage) const
+UniformBlockMetal GfxDeviceMetal::GetStageUniformsMetal(int stage) const
 {
-    return stage > 0 && stage < kShaderTypeCount ? m_ConstantRing->StageData(stage) : nullptr;
+    return stage > 0 && stage < kShaderTypeCount ? m_ConstantRing->StageBlock(stage) : UniformBlockMetal();
 }
 
 bool GfxDeviceMetal::PrepareDrawMetal(const VertexDescriptorEntryMetal* entry, const ChannelBindings& bindings)
@@ -148,7 +149,7 @@ void GfxDeviceMetal::BeforeDrawCall(bool)
     {
         if (!m_CurrentProgram[stage])
             continue;
-        uint8_t* block = ring.StageData(stage);
+        const UniformBlockMetal block = ring.StageBlock(stage);
         const GpuProgramParameters* list = m_Parameters[stage];
         if (list)
         {
@@ -185,8 +186,8 @@ void GfxDeviceMetal::BeforeDrawCall(bool)
                 WriteMatrixMtl(block, m[kShaderInstanceMatNormalMatrix], normalMatrix);
             }
             const BuiltinVectorParamIndex& scaleIndex = indices.vectors[kShaderInstanceVecScale];
-            if (block && scaleIndex.IsValid() && scaleIndex.columns >= 1 && scaleIndex.columns <= 4)
-                std::memcpy(block + scaleIndex.location, &scale.x, 4u * scaleIndex.columns);
+            if (scaleIndex.IsValid() && scaleIndex.columns >= 1 && scaleIndex.columns <= 4)
+                WriteMetalUniform(block, kShaderParamFloat, scaleIndex.location, &scale.x, scaleIndex.columns);
             for (int unit = 0; unit < kFixedFunctionUnitsMetal; ++unit)
             {
                 const BuiltinMatrixParamIndex& index = m[kShaderInstanceMatTexture0 + unit];
@@ -242,7 +243,7 @@ void GfxDeviceMetal::BeforeDrawCall(bool)
         const GpuProgramParameters* list = m_Parameters[stage];
         if (!m_CurrentProgram[stage] || !list)
             continue;
-        uint8_t* block = ring.StageData(stage);
+        const UniformBlockMetal block = ring.StageBlock(stage);
         for (size_t i = 0; i < entryCount; ++i)
         {
             const PropertyBlockEntry& entry = entries[i];
@@ -266,7 +267,7 @@ void GfxDeviceMetal::BeforeDrawCall(bool)
             }
             int constantBuffer = -1;
             const GpuProgramParameters::ValueParameter* parameter = list->FindParam(entry.name, &constantBuffer);
-            if (!parameter || constantBuffer != 0 || !block)
+            if (!parameter || constantBuffer != 0)
                 continue;
             if (entry.rows == 4 && parameter->rows == 4 && floats >= 16)
                 WriteMetalUniform(block, parameter->type == kShaderParamHalf ? kShaderParamHalf : kShaderParamFloat,
@@ -315,8 +316,14 @@ const VertexDescriptorEntryMetal* GfxDeviceMetal::GetVertexDescriptorMetal(
     key.reserve(76);
     for (int s = 0; s < int(kMaxVertexStreams); ++s)
         key.push_back(uint8_t(strides[s]));
-    const uint8_t* raw = reinterpret_cast<const uint8_t*>(&bindings);
-    key.insert(key.end(), raw, raw + sizeof(ChannelBindings));
+    // The bindings' bytes field by field: their padding is not initialised,
+    // and equal bindings must give one key.
+    uint8_t raw[sizeof(ChannelBindings)] = {};
+    std::memcpy(raw + offsetof(ChannelBindings, targetMask), &bindings.targetMask, sizeof(bindings.targetMask));
+    std::memcpy(raw + offsetof(ChannelBindings, sourceMask), &bindings.sourceMask, sizeof(bindings.sourceMask));
+    std::memcpy(raw + offsetof(ChannelBindings, sourceOf), bindings.sourceOf, sizeof(bindings.sourceOf));
+    std::memcpy(raw + offsetof(ChannelBindings, isDefault), &bindings.isDefault, sizeof(bindings.isDefault));
+    key.insert(key.end(), raw, raw + sizeof(raw));
     const uint8_t* channelBytes = reinterpret_cast<const uint8_t*>(channels);
     key.insert(key.end(), channelBytes, channelBytes + sizeof(ChannelInfo) * kShaderChannelCount);
     for (uint32_t mask : {m_FF.texGenPositionMask, m_FF.texGenNormalMask})

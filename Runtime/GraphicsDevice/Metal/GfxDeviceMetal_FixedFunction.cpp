@@ -24,6 +24,7 @@
 #include "Runtime/GraphicsDevice/TextureBindingRecord.h"
 #include "Runtime/GraphicsDevice/VertexLightRecord.h"
 #include "Runtime/Objects/ConversionHelpers.h"
+#include "Runtime/Shaders/TexEnv.h"
 #include "Runtime/Shaders/TextureStage.h"
 
 #include <algorithm>
@@ -33,11 +34,22 @@
 
 namespace
 {
-// The device's combiner object: a copy of the pass's stages.
+// The device's combiner object: a copy of the pass's stages and, 4 bits per
+// unit, the texture dimension each stage had when the object was made
+// (kNoDimensionOverrideMtl: none).
 struct TextureCombinersMetal : TextureCombiners
 {
     std::vector<Shadewright::TextureStage> stages;
+    uint32_t packedDimensions = 0xFFFFFFFFu;
 };
+
+const uint32_t kNoDimensionOverrideMtl = 15;
+
+uint32_t PackedDimensionMtl(const TextureCombinersMetal& combiners, int unit)
+{
+    return unit < kFixedFunctionUnitsMetal ? (combiners.packedDimensions >> (4 * unit)) & 15u
+                                           : kNoDimensionOverrideMtl;
+}
 
 const float kFogDensityExp2Mtl = 1.2011224f;
 const float kFogDensityExpMtl = 1.442695f;
@@ -187,12 +199,28 @@ void GfxDeviceMetal::DisableFog()
 // --- Texture combiners and transforms.
 
 TextureCombinersHandle GfxDeviceMetal::CreateTextureCombiners(int count, const Shadewright::TextureStage* stages,
-                                                              const Shadewright::PropertySheet*, bool, bool)
+                                                              const Shadewright::PropertySheet* sheet, bool, bool)
 {
     if (count < 0 || (count > 0 && !stages))
         return nullptr;
     TextureCombinersMetal* combiners = KELTO_NEW(TextureCombinersMetal, kMemGfxDevice)();
     combiners->stages.assign(stages, stages + count);
+    const GfxDeviceServices& services = GetGfxDeviceServices();
+    if (sheet && services.getTexEnv)
+        for (int i = 0; i < count && i < kFixedFunctionUnitsMetal; ++i)
+        {
+            int source = 0;
+            const Shadewright::TexEnv* texEnv =
+                services.getTexEnv(sheet, stages[i].textureName, kTexDimAny, source);
+            if (!texEnv)
+                continue;
+            int dimension = texEnv->GetDimension();
+            // As the per-draw record would carry it: no or any dimension is 2D.
+            if (dimension == kTexDimNone || dimension == kTexDimAny)
+                dimension = kTexDim2D;
+            combiners->packedDimensions &= ~(15u << (4 * i));
+            combiners->packedDimensions |= (uint32_t(dimension) & 15u) << (4 * i);
+        }
     return combiners;
 }
 
@@ -238,7 +266,12 @@ void GfxDeviceMetal::SetTextureCombinersThreadable(TextureCombinersHandle handle
     m_FF.unitCount = count;
     for (int i = 0; i < count; ++i)
     {
-        const TextureBindingRecord& binding = textures[i];
+        // The dimension kept at creation wins over the prepared record's, on
+        // the direct path and on the render thread alike.
+        TextureBindingRecord binding = textures[i];
+        const uint32_t dimension = PackedDimensionMtl(*combiners, i);
+        if (dimension != kNoDimensionOverrideMtl)
+            binding.flags = uint16_t((binding.flags & ~TextureBindingRecord::kDimensionMask) | dimension);
         SetTexture(kShaderFragment, i, i, binding.texture, binding.GetDimension(), binding.mipBias);
         SetTextureTransform(i, binding.GetDimension(), binding.GetTexGenMode(), binding.IsIdentityMatrix(),
                             binding.matrix);

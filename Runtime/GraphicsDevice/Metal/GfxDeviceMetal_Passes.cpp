@@ -299,13 +299,6 @@ void GfxDeviceMetal::DestroyRenderSurface(RenderSurfaceHandle& surface)
     RenderSurfaceMetal* record = AsMetal(surface);
     if (!record || record->isBackBuffer)
         return;
-    MetalModuleState& m = GetMetalModule();
-    // A pass must not keep pointing at a freed record.
-    for (RenderSurfaceMetal*& color : m.pass.color)
-        if (color == record)
-            color = nullptr;
-    if (m.pass.depth == record)
-        m.pass.depth = nullptr;
     if (record->textureID.m_ID != 0)
     {
         DeleteTexture(record->textureID);
@@ -416,6 +409,15 @@ TextureID RegisterSurfaceTextureMetal(RenderSurfaceMetal* record, Mtl::Texture* 
 
 void FreeSurfaceRecordMetal(RenderSurfaceMetal* record)
 {
-    if (record)
-        KELTO_DELETE(record, kMemGfxDevice);
+    if (!record)
+        return;
+    // The current pass must not keep pointing at a freed record (the shell
+    // frees its records while they may still be the last targets it set).
+    MetalModuleState& m = GetMetalModule();
+    for (RenderSurfaceMetal*& color : m.pass.color)
+        if (color == record)
+            color = nullptr;
+    if (m.pass.depth == record)
+        m.pass.depth = nullptr;
+    KELTO_DELETE(record, kMemGfxDevice);
 }

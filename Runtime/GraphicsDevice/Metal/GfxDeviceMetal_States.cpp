@@ -76,6 +76,8 @@ Mtl::Strong<Mtl::StencilDescriptor> MakeStencilFace(int compare, int pass, int f
 
 void GfxDeviceMetal::InvalidateState()
 {
+    m_ImmediateVertices.clear();
+    m_ImmediateCurrent = ImmediateVertexMetal();
     m_CurrentBlend = nullptr;
     m_CurrentRaster = nullptr;
     m_CurrentDepth = nullptr;
@@ -248,6 +250,30 @@ bool GfxDeviceMetal::ApplyMetalStates(GpuProgramMetal* vertexProgram, GpuProgram
         encoder->SetFragmentBuffer(m_FogBuffer.get(), m_FogOffset + 16, 1);
     }
     return true;
+}
+
+void GfxDeviceMetal::ForgetProgramMetal(const GpuProgramMetal* program)
+{
+    for (auto it = m_PipelineCache.begin(); it != m_PipelineCache.end();)
+    {
+        PipelineKeyMetal key;
+        std::memcpy(&key, it->first.data(), sizeof(key));
+        if (key.vertexProgram != program && key.fragmentProgram != program)
+        {
+            ++it;
+            continue;
+        }
+        if (it->second.get() == m_CurrentPipeline)
+            m_CurrentPipeline = nullptr;
+        it = m_PipelineCache.erase(it);
+    }
+    for (int stage = 0; stage < kShaderTypeCount; ++stage)
+    {
+        if (m_CurrentProgram[stage] == program)
+            m_CurrentProgram[stage] = nullptr;
+        if (m_CallerProgram[stage] == program)
+            m_CallerProgram[stage] = nullptr;
+    }
 }
 
 Mtl::RenderPipelineState* GfxDeviceMetal::GetPipelineStateMetal(const PipelineKeyMetal& key)

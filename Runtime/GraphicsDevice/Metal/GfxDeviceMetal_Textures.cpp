@@ -100,13 +100,15 @@ struct UploadCursor
     }
 };
 
-// One level (or depth slice) into the texture, converted when the upload
-// format differs from the source format.
-void UploadLevelMetal(const uint8_t* data, int sourceFormat, int width, int height, Mtl::Texture* texture,
-                      int uploadFormat, int level, int slice, int depthSlice)
+// One image (a level, a depth slice or a rectangle of one) into the texture,
+// converted when the upload format differs from the source format.
+void UploadImageMetal(const uint8_t* data, int sourceFormat, const Mtl::Region& region, Mtl::Texture* texture,
+                      int uploadFormat, int level, int slice)
 {
     if (!texture)
         return;
+    const int width = region.size.width;
+    const int height = region.size.height;
     size_t rowBytes = size_t(GetRowBytes(width, sourceFormat));
     size_t imageBytes = CalculateImageSize(width, height, sourceFormat);
     std::vector<uint8_t> converted;
@@ -124,8 +126,14 @@ void UploadLevelMetal(const uint8_t* data, int sourceFormat, int width, int heig
     }
     if (IsPVRTCFormat(uploadFormat))
         rowBytes = imageBytes = 0;
-    texture->ReplaceRegion(Mtl::Region{{0, 0, depthSlice}, {width, height, 1}}, level, slice, data, rowBytes,
-                           imageBytes);
+    texture->ReplaceRegion(region, level, slice, data, rowBytes, imageBytes);
+}
+
+void UploadLevelMetal(const uint8_t* data, int sourceFormat, int width, int height, Mtl::Texture* texture,
+                      int uploadFormat, int level, int slice, int depthSlice)
+{
+    UploadImageMetal(data, sourceFormat, Mtl::Region{{0, 0, depthSlice}, {width, height, 1}}, texture, uploadFormat,
+                     level, slice);
 }
 } // namespace
 
@@ -210,7 +218,12 @@ NativeTextureHandle GfxDeviceMetal::WrapNativeTexture(void* nativeTexture)
 
 void GfxDeviceMetal::RegisterNativeTexture(TextureID texture, NativeTextureHandle handle)
 {
-    RegisterNativeTextureThreadable(texture, handle);
+    // The handle is WrapNativeTexture's record, not a texture: taking it as
+    // one would retain a record as an object. Its texture is registered and
+    // the wrapper freed.
+    TextureRecordMetal* wrapper = RecordFromHandle(handle);
+    RegisterNativeTextureThreadable(texture, NativeTextureHandle(wrapper ? wrapper->texture.get() : nullptr));
+    delete wrapper;
 }
 
 void GfxDeviceMetal::RegisterNativeTextureThreadable(TextureID texture, NativeTextureHandle handle)
@@ -218,7 +231,14 @@ void GfxDeviceMetal::RegisterNativeTextureThreadable(TextureID texture, NativeTe
     Mtl::Texture* metalTexture = reinterpret_cast<Mtl::Texture*>(handle);
     if (TextureRecordMetal* record = FindTextureMetal(texture))
     {
+        if (record->texture.get() == metalTexture)
+            return;
         record->texture = Mtl::Strong<Mtl::Texture>(metalTexture);
+        // Units that hold the ID still hold the old texture: bind again.
+        for (auto& units : m_BoundTextures)
+            for (TextureID& bound : units)
+                if (bound == texture)
+                    bound = TextureID(0xffffffffu);
         return;
     }
     TextureRecordMetal* record = new TextureRecordMetal();
@@ -272,10 +292,22 @@ void ReportTextureMemoryMetal(TextureID id, int format, int width, int height, i
     RegisterExternalAllocation(TextureMemoryKeyMetal(id), size_t(bytes), nullptr, __FILE__, __LINE__);
 }
 
+bool IsSameTextureShapeMetal(const Mtl::Texture& texture, int type, int width, int height, int depth, int pixelFormat,
+                             int levels)
+{
+    return texture.GetTextureType() == type && texture.GetWidth() == width && texture.GetHeight() == height &&
+           texture.GetDepth() == depth && texture.GetPixelFormat() == pixelFormat &&
+           texture.GetMipmapLevelCount() == levels;
+}
+
 Mtl::Texture* TextureForUploadMetal(GfxDeviceMetal& device, TextureID id, int type, int width, int height, int depth,
                                     int pixelFormat, int levels, int format, int images)
 {
-    if (TextureRecordMetal* record = FindTextureMetal(id))
+    TextureRecordMetal* record = FindTextureMetal(id);
+    // An ID uploaded again with another shape (a resized texture) needs a
+    // new texture: the old one's levels would be written out of range.
+    if (record && (!record->texture || IsSameTextureShapeMetal(*record->texture.get(), type, width, height, depth,
+                                                                pixelFormat, levels)))
         return record->texture.get();
     auto d = NewMetalObject<Mtl::TextureDescriptor>(kMtlTextureDescriptor);
     d->textureType = type;
@@ -355,11 +387,29 @@ void GfxDeviceMetal::UploadTextureSubData2D(TextureID texture, const uint8_t* da
     TextureRecordMetal* record = FindTextureMetal(texture);
     if (!record || !record->texture)
         return;
+    const Mtl::Texture& target = *record->texture.get();
+    if (mipLevel < 0 || mipLevel >= target.GetMipmapLevelCount() || x < 0 || y < 0 || width <= 0 || height <= 0 ||
+        width > target.LevelWidth(mipLevel) - x || height > target.LevelHeight(mipLevel) - y)
+    {
+        ErrorString(FormatString("Metal: sub-rectangle upload (%d, %d, %d x %d) at level %d lies outside the texture",
+                                 x, y, width, height, mipLevel));
+        return;
+    }
+    // The rows must be laid out as the texture holds them: formats stored
+    // converted (24-bit RGB as RGBA) are converted like whole uploads, and
+    // another format's rows would be read past the end of the data.
+    const TextureFormatMetal f = PixelFormatForTextureMetal(format);
+    if (f.pixelFormat == 0 || (target.GetPixelFormat() != f.pixelFormat && target.GetPixelFormat() != f.srgbPixelFormat))
+    {
+        ErrorString(FormatString("Metal: sub-rectangle upload of texture format %d into a texture of another format",
+                                 format));
+        return;
+    }
     UploadCursor cursor{data, size_t(std::max(dataSize, 0))};
     if (!cursor.Take(CalculateImageSize(width, height, format), "sub-rectangle"))
         return;
-    record->texture->ReplaceRegion(Mtl::Region{{x, y, 0}, {width, height, 1}}, mipLevel, 0, data,
-                                   size_t(GetRowBytes(width, format)), 0);
+    UploadImageMetal(data, format, Mtl::Region{{x, y, 0}, {width, height, 1}}, record->texture.get(), f.uploadFormat,
+                     mipLevel, 0);
 }
 
 void GfxDeviceMetal::UploadTextureCube(TextureID texture, const uint8_t* data, int dataSize, int faceDataSize,

@@ -4,6 +4,7 @@
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Math/HalfConversionTable.h"
 #include "Runtime/Core/Strings/StringUtility.h"
+#include "Runtime/GraphicsDevice/Metal/ConstantBufferRingMetal.h"
 #include "Runtime/GraphicsDevice/Metal/FogPatchMetal.h"
 #include "Runtime/GraphicsDevice/GpuProgramParameters.h"
 #include "Runtime/GraphicsDevice/Metal/GfxDeviceMetal.h"
@@ -79,7 +80,11 @@ GpuProgramMetal::GpuProgramMetal(int stage) : m_Stage(stage)
     m_ProgramType = stage == 1 ? 1 : 2;
 }
 
-GpuProgramMetal::~GpuProgramMetal() = default;
+GpuProgramMetal::~GpuProgramMetal()
+{
+    if (GfxDeviceMetal* device = GetGfxDeviceMetal())
+        device->ForgetProgramMetal(this);
+}
 
 GpuProgramMetal* GpuProgramMetal::Create(const char* text)
 {
@@ -169,7 +174,7 @@ size_t ValueSizeInBuffer(const GpuProgramParameters::ValueParameter& parameter, 
 // Writes the first constant buffer's values from the value buffer (values)
 // or the built-in block (builtins); returns where the value buffer's
 // texture records start.
-const uint8_t* WriteConstantBufferMtl(uint8_t* destination, const GpuProgramParameters& parameters,
+const uint8_t* WriteConstantBufferMtl(const UniformBlockMetal& destination, const GpuProgramParameters& parameters,
                                       const uint8_t* values, const BuiltinShaderParamValues* builtins)
 {
     const uint8_t* cursor = values;
@@ -208,7 +213,7 @@ const uint8_t* WriteConstantBufferMtl(uint8_t* destination, const GpuProgramPara
                 else if (parameter.rows != 1 && index < kShaderMatCount)
                     source = builtins->matrices[index].GetPtr(), count = 16;
             }
-            if (b == 0 && destination && source)
+            if (b == 0 && source)
                 WriteMetalUniform(destination, parameter.type, parameter.location, source, count > 16 ? 16 : count);
         }
     }
@@ -221,7 +226,8 @@ void GpuProgramMetal::ApplyGpuProgram(const GpuProgramParameters& parameters, co
     GfxDeviceMetal* device = GetGfxDeviceMetal();
     if (!device)
         return;
-    uint8_t* destination = parameters.GetConstantBuffers().empty() ? nullptr : device->GetStageUniformsMetal(m_Stage);
+    const UniformBlockMetal destination =
+        parameters.GetConstantBuffers().empty() ? UniformBlockMetal() : device->GetStageUniformsMetal(m_Stage);
     const uint8_t* cursor = WriteConstantBufferMtl(destination, parameters, values, nullptr);
     if (!cursor)
         return;
@@ -250,6 +256,15 @@ void GpuProgramMetal::ApplyBuiltinValues(const GpuProgramParameters& parameters,
 GpuProgram* CreateGpuProgramMetal(const char* text, GpuProgramCreateOutput&)
 {
     return GpuProgramMetal::Create(text);
+}
+
+void WriteMetalUniform(const UniformBlockMetal& block, int type, int offset, const float* source, int count)
+{
+    const size_t componentBytes = type == 3 || type == 4 ? 2 : type == 2 ? 1 : 4;
+    if (!block.data || offset < 0 || count < 0 || size_t(offset) > block.size ||
+        componentBytes * size_t(count) > block.size - size_t(offset))
+        return;
+    WriteMetalUniform(block.data, type, offset, source, count);
 }
 
 void WriteMetalUniform(uint8_t* destination, int type, int offset, const float* source, int count)

@@ -17,6 +17,7 @@ class Library;
 }
 class GpuProgramCreateOutput;
 struct BuiltinShaderParamValues;
+struct UniformBlockMetal;
 
 class GpuProgramMetal : public GpuProgram
 {
@@ -67,3 +68,6 @@ GpuProgram* CreateGpuProgramMetal(const char* text, GpuProgramCreateOutput& outp
 // Converts and stores one uniform value at destination + offset: type 0
 // float, 3 half, 4 16-bit int, 2 bool (one byte), others 32-bit int.
 void WriteMetalUniform(uint8_t* destination, int type, int offset, const float* source, int count);
+// The same into a stage's uniform block; a value that does not lie wholly
+// inside the block (offsets come from shader data) is not written.
+void WriteMetalUniform(const UniformBlockMetal& block, int type, int offset, const float* source, int count);

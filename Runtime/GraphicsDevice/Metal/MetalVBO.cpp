@@ -121,8 +121,9 @@ void MetalVBO::Draw(const ChannelBindings& channels, uint32_t firstIndexByte, ui
             reinterpret_cast<const uint16_t*>(static_cast<const uint8_t*>(m_IndexBuffer->Contents()) + firstIndexByte),
             std::min<uint64_t>(quadCount, available));
         slot.used += bytes;
-        MetalDrawIndexed(kPrimitiveTriangles, uint32_t(bytes / 2), slot.buffer.get(), offset);
-        (void)written;
+        // Only what was converted: the rest of the reservation holds stale
+        // indices (a range past the buffer, or a ring cut at 64000 indices).
+        MetalDrawIndexed(kPrimitiveTriangles, uint32_t(written), slot.buffer.get(), offset);
         m_Device.AddDrawStatsMetal(int(quadCount * 2), int(vertexCount));
         return;
     }

@@ -10,6 +10,9 @@
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/PlayerServices.h"
 
+#include "Runtime/Rendering/RenderLoops/ScreenshotCapture.h"
+#include "Runtime/Rendering/RenderManager.h"
+
 #include "Runtime/GraphicsDevice/GfxDeviceServices.h"
 #include "Runtime/GraphicsDevice/GfxDeviceSetup.h"
 #include "Runtime/GraphicsDevice/Testing/RecordingNullGfxDevice.h"
@@ -234,6 +237,30 @@ TEST_F(EngineInterfaceTest, PresentHandsTheFrameCountersAndDeviceStatisticsToThe
 
     Shell().selectedApi = kKeltoApiOpenGLES3;
     EXPECT_EQ(GetGfxDeviceServices().getGraphicsApiChoice(), kKeltoApiOpenGLES3);
+}
+
+// A screenshot is taken by the shell's present step through the two
+// entries, not by the engine's present notice.
+TEST_F(EngineInterfaceTest, TheShellsPresentStepTakesAPendingScreenshot)
+{
+    const bool ownRenderManager = !GetRenderManagerPtr();
+    if (ownRenderManager)
+        InitializeRenderManager();
+    const Rectf window = GetRenderManager().GetWindowRect();
+    GetRenderManager().SetWindowRect(Rectf()); // nothing to read: the capture fails
+    RecordingNullGfxDevice device;
+    RequestScreenshot("never.png", 1);
+    GetGfxDeviceServices().presentFrameToShell(device);
+    EXPECT_TRUE(EngineIsCaptureScreenshotRequested());
+    {
+        ConsoleCapture console;
+        EngineCaptureScreenshot();
+        EXPECT_TRUE(console.Contains("Failed to capture screen shot"));
+    }
+    EXPECT_FALSE(EngineIsCaptureScreenshotRequested()) << "the attempt consumes the request";
+    GetRenderManager().SetWindowRect(window);
+    if (ownRenderManager)
+        CleanupRenderManager();
 }
 
 // The GL ES display-surface entries go to the table of the API's device;

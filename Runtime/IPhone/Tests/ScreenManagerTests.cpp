@@ -40,23 +40,46 @@ protected:
     ScreenManagerIPhone m_Screen;
 };
 
-TEST(ScreenManagerBaseTest, AppliesAPendingRequestOnceAndFullScreenOnlyRequestsWithTheCurrentSize)
+// Display state and request -> what one frame's application asks of the
+// platform, and what a second frame then does.
+TEST(ScreenManagerBaseTest, ResolutionRequestsAreAppliedOnceByTheFrame)
 {
-    RecordingScreenManager screen;
-    screen.RequestResolution(1024, 768, 1, 60);
-    EXPECT_TRUE(screen.ApplyRequestedResolution());
-    EXPECT_FALSE(screen.ApplyRequestedResolution());
-    EXPECT_EQ(screen.GetRequestedWidth(), -1);
-    EXPECT_EQ(screen.GetRequestedFullscreen(), -1);
+    const struct
+    {
+        const char* name;
+        bool fullscreen;
+        int32_t width, height, requestedFullscreen, refreshRate;
+        std::vector<std::string> calls;
+        bool applied;
+    } kCases[] = {
+        {"size and full screen", false, 1024, 768, 1, 60, {"1024x768 full 60"}, true},
+        {"size, windowed", true, 800, 600, 0, -1, {"800x600 window -1"}, true},
+        {"size without a full-screen choice", false, 800, 600, -1, 30, {"800x600 window 30"}, true},
+        {"full screen only, on a windowed display", false, -1, 768, 1, -1, {"640x480 full 0"}, true},
+        {"windowed only, on a full-screen display", true, -1, -1, 0, -1, {"640x480 window 0"}, true},
+        {"full screen only, already full screen", true, -1, -1, 1, -1, {}, true},
+        {"nothing requested", false, -1, -1, -1, -1, {}, false},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.name);
+        RecordingScreenManager screen;
+        screen.SetWidthAndHeight(640, 480);
+        screen.SetResolutionImmediate(640, 480, c.fullscreen, 0);
+        screen.calls.clear();
+        screen.RequestResolution(c.width, c.height, c.requestedFullscreen, c.refreshRate);
+        EXPECT_EQ(screen.ApplyRequestedResolution(), c.applied);
+        EXPECT_EQ(screen.calls, c.calls);
+        EXPECT_EQ(screen.GetRequestedWidth(), c.width != -1 && c.height != -1 ? -1 : c.width) << "a size is consumed";
+        EXPECT_EQ(screen.GetRequestedFullscreen(), -1);
+        EXPECT_FALSE(screen.ApplyRequestedResolution()) << "the second frame";
+        EXPECT_EQ(screen.calls.size(), c.calls.size());
+    }
 
+    RecordingScreenManager screen;
     screen.SetWidthAndHeight(1023.6f, 767.4f);
     EXPECT_EQ(screen.GetWidth(), 1024);
     EXPECT_EQ(screen.GetHeight(), 767);
-    screen.RequestResolution(-1, -1, 0, -1); // windowed: a change
-    EXPECT_TRUE(screen.ApplyRequestedResolution());
-    screen.RequestResolution(-1, -1, 0, -1); // already windowed: nothing to apply, but consumed
-    EXPECT_TRUE(screen.ApplyRequestedResolution());
-    EXPECT_EQ(screen.calls, (std::vector<std::string>{"1024x768 full 60", "1024x767 window 0"}));
 }
 
 // Quality changes of anti-aliasing or vsync ask for the resolution again:
@@ -91,7 +114,8 @@ TEST(ScreenManagerBaseTest, OrientationSetUpFromThePlayerSettings)
     EXPECT_EQ(screen.GetAllowedOrientations(), ScreenManager::kPortraitBit | ScreenManager::kLandscapeRightBit);
 
     // Setting value -> requested orientation; other values request nothing.
-    const int32_t cases[][2] = {{0, 1}, {1, 2}, {2, 4}, {3, 3}, {4, 5}, {5, 5}, {-1, 5}};
+    screen.SetRequestedOrientation(5);
+    const int32_t cases[][2] = {{4, 5}, {0, 1}, {1, 2}, {2, 4}, {3, 3}, {5, 3}, {-1, 3}};
     for (const auto& c : cases)
     {
         screen.SetOrientationFromDefault(c[0]);

@@ -116,6 +116,21 @@ RenderTexture* ImageFilters::GetTargetAfterOpaque(bool intermediate, int selecto
     return m_SecondTarget;
 }
 
+void ImageFilters::ReplaceWithLDRTarget(RenderTexture*& spare, bool linear)
+{
+    RenderTexture* ldr = GetTemporaryImageFilterTarget(false, false, linear, 1);
+    // A spare held in a slot hands the slot over, so that the slot is not
+    // released a second time when the stage ends.
+    if (spare && spare == m_FirstTarget)
+        m_FirstTarget = ldr;
+    else if (spare && spare == m_SecondTarget)
+        m_SecondTarget = ldr;
+    if (spare && spare == m_CurrentFinalTarget)
+        m_CurrentFinalTarget = nullptr;
+    ReturnToPool(spare);
+    spare = ldr;
+}
+
 void ImageFilters::ReleaseTarget(RenderTexture*& slot)
 {
     if (!slot)
@@ -181,8 +196,7 @@ void ImageFilters::DoRender(RenderTexture* finalDestination, bool intermediate, 
         {
             if (filter.transformsToLDR && stillHDR)
             {
-                ReturnToPool(spare);
-                spare = GetTemporaryImageFilterTarget(false, false, linear, 1);
+                ReplaceWithLDRTarget(spare, linear);
                 stillHDR = false;
                 becameLDR = true;
             }

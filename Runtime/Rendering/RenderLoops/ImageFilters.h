@@ -58,6 +58,9 @@ public:
 
 private:
     void ReleaseTarget(RenderTexture*& slotHolder);
+    // A new LDR temporary in place of spare (which goes back to the pool),
+    // in spare's slot when a slot held it.
+    void ReplaceWithLDRTarget(RenderTexture*& spare, bool linear);
     bool HoldsInSlot(const RenderTexture* texture) const
     {
         return texture && (texture == m_FirstTarget || texture == m_SecondTarget);

@@ -3,6 +3,9 @@
 #include "Runtime/Rendering/Camera.h"
 #include "Runtime/Rendering/RenderManager.h"
 
+#include "Runtime/Player/PlayerLoopCallbacks.h"
+#include "Runtime/Player/PlayerServices.h"
+
 #include "Runtime/Textures/PNGEncoding.h"
 #include "Runtime/Textures/PixelImageBuffer.h"
 #include "Runtime/Textures/Texture.h"
@@ -34,7 +37,6 @@ std::string s_ScreenshotPath;
 bool s_ScreenshotRequested = false;
 int s_ScreenshotSuperSize = 1;
 Thread s_ScreenshotWriter;
-void (*s_ScreenshotOverlay)() = nullptr;
 
 void* ScreenshotWriterThread(void* userData)
 {
@@ -127,8 +129,9 @@ void CaptureSuperSized(PixelImageBuffer& result, int n, int x, int y, int w, int
                 camera->SetProjectionMatrix(projection);
             }
             manager.RenderCameras();
-            if (s_ScreenshotOverlay)
-                s_ScreenshotOverlay();
+            CallPlayerService(GetPlayerServices().repaintGUI);
+            if (PlayerLoopCallbacks::Hook overlays = GetPlayerLoopCallbacks().CanvasRenderOverlays)
+                overlays();
             ReadWindowInto(pass, x, y);
             for (int r = 0; r < h; ++r)
             {
@@ -168,8 +171,6 @@ void RequestScreenshot(const std::string& path, int superSize)
 }
 
 bool IsScreenshotRequested() { return s_ScreenshotRequested; }
-
-void SetScreenshotOverlayRenderer(void (*render)()) { s_ScreenshotOverlay = render; }
 
 void CaptureRequestedScreenshot()
 {

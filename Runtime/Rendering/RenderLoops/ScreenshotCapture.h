@@ -3,7 +3,8 @@
 // the end of a frame, before the frame is presented. Factor 1 reads the
 // window back as it is; a factor N >= 2 renders the screen cameras N x N
 // more times with sub-pixel shifted projections (mip bias lowered, full
-// anisotropy) and interleaves the passes into an N-times larger image. A
+// anisotropy), each pass followed by the GUI repaint and the screen-space
+// canvases, and interleaves the passes into an N-times larger image. A
 // writer thread encodes and writes the PNG so that the main thread does not
 // wait for it; at most one writer runs.
 //
@@ -21,6 +22,3 @@ bool IsScreenshotRequested();
 void CaptureRequestedScreenshot();
 // Joins the writer (engine clean-up, tests).
 void WaitForScreenshotWriter();
-// Run after the cameras in every super-sized pass: the GUI repaint and the
-// screen-space canvases (null: none).
-void SetScreenshotOverlayRenderer(void (*render)());

@@ -31,6 +31,30 @@ void InvertingFilter::OnRenderImage(Ref<System::Object> source, Ref<System::Obje
     };
     BehaviourTest::Trace().push_back("OnRenderImage " + name(source) + " -> " + name(destination));
 }
+
+// The two filter markers on "OnRenderImage", alone and together.
+class OpaqueFilter : public KeltoEngine::ScriptBehaviour
+{
+    KELTO_MANAGED_CLASS(OpaqueFilter, KeltoEngine::ScriptBehaviour)
+    KELTO_METHOD(public, void, OnRenderImage, (Ref<System::Object>, Ref<System::Object>),
+                 ::Aotrun::Declare::ImageEffectOpaque);
+};
+class ToLDRFilter : public KeltoEngine::ScriptBehaviour
+{
+    KELTO_MANAGED_CLASS(ToLDRFilter, KeltoEngine::ScriptBehaviour)
+    KELTO_METHOD(public, void, OnRenderImage, (Ref<System::Object>, Ref<System::Object>),
+                 ::Aotrun::Declare::ImageEffectTransformsToLDR);
+};
+class OpaqueToLDRFilter : public KeltoEngine::ScriptBehaviour
+{
+    KELTO_MANAGED_CLASS(OpaqueToLDRFilter, KeltoEngine::ScriptBehaviour)
+    KELTO_METHOD(public, void, OnRenderImage, (Ref<System::Object>, Ref<System::Object>),
+                 ::Aotrun::Declare::ImageEffectTransformsToLDR, ::Aotrun::Declare::ImageEffectOpaque);
+};
+
+void OpaqueFilter::OnRenderImage(Ref<System::Object>, Ref<System::Object>) {}
+void ToLDRFilter::OnRenderImage(Ref<System::Object>, Ref<System::Object>) {}
+void OpaqueToLDRFilter::OnRenderImage(Ref<System::Object>, Ref<System::Object>) {}
 } // namespace ImageFilterTest
 
 namespace
@@ -83,4 +107,20 @@ TEST_F(ScriptImageFilterTest, EnabledFilterScriptsJoinTheCameraAndRunOnRenderIma
         << "the pending start runs first";
 }
 
+// The markers on the method decide the filter's lists: after the opaque
+// geometry, and whether the chain turns to low dynamic range.
+TEST_F(ScriptImageFilterTest, FilterMarkersOnOnRenderImageSetTheOpaqueAndLDRFlags)
+{
+    Kelto::GameObject& camera = MakeObject("Camera");
+    Attach<ImageFilterTest::InvertingFilter>(camera);
+    Attach<ImageFilterTest::OpaqueFilter>(camera);
+    Attach<ImageFilterTest::ToLDRFilter>(camera);
+    Attach<ImageFilterTest::OpaqueToLDRFilter>(camera);
+    EXPECT_EQ(s_FilterHookCalls,
+              (std::vector<std::string>{"add Camera", "add Camera opaque", "add Camera ldr", "add Camera ldr opaque"}));
+}
+
+KELTO_REGISTER_CLASS(ImageFilterTest::OpaqueFilter, "Assembly-CSharp", "ImageFilterTests", "OpaqueFilter") {}
+KELTO_REGISTER_CLASS(ImageFilterTest::ToLDRFilter, "Assembly-CSharp", "ImageFilterTests", "ToLDRFilter") {}
+KELTO_REGISTER_CLASS(ImageFilterTest::OpaqueToLDRFilter, "Assembly-CSharp", "ImageFilterTests", "OpaqueToLDRFilter") {}
 KELTO_REGISTER_CLASS(ImageFilterTest::InvertingFilter, "Assembly-CSharp", "ImageFilterTests", "InvertingFilter") {}

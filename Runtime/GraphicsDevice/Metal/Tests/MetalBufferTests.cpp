@@ -160,11 +160,15 @@ TEST_F(MetalBufferTest, QuadsAreExpandedIntoTheIndexRing)
     EXPECT_EQ(std::memcmp(expanded, expected, sizeof(expected)), 0);
     EXPECT_EQ(slot.used, 12u) << "the quads' bytes, not rounded";
     EXPECT_EQ(Device().GetFrameStats().draw.triangles, 2);
+    // Two quads asked from byte 8 of an 8-index buffer: one is there to read.
+    vbo->Draw(PositionAndColour(), 8, 8, kPrimitiveQuads, 0, 4);
+    EXPECT_EQ(Mtl::CountCalls("drawIndexedPrimitives: 3 indexCount: 6 indexType: 0"), 2) << "only the converted quad";
+    EXPECT_EQ(slot.used, 12u + 24u);
 
     const uint16_t strip[4] = {0, 1, 2, 3};
     vbo->DrawWithIndices(PositionAndColour(), strip, 4, kPrimitiveTriangleStrip, 0, 4, 4);
     EXPECT_EQ(Mtl::CountCalls("drawIndexedPrimitives: 4 indexCount: 4 indexType: 0"), 1);
-    EXPECT_EQ(slot.used, 12u + 64u);
+    EXPECT_EQ(slot.used, 12u + 24u + 64u);
     Device().DeleteVBO(vbo);
 }
 
@@ -208,5 +212,13 @@ TEST_F(MetalBufferTest, DynamicChunksDrawByTopology)
             EXPECT_EQ(Mtl::CountCalls("drawIndexedPrimitives"), 0);
         }
     }
+
+    // More quads than the shared quad indices hold draw only those.
+    Mtl::ClearCallLog();
+    void* vertices = nullptr;
+    ASSERT_TRUE(dynamic.GetChunk(1u << kShaderChannelVertex, 65536, 0, DynamicVBO::kDrawQuads, &vertices, nullptr));
+    dynamic.ReleaseChunk(65536, 0);
+    dynamic.DrawChunk(PositionAndColour());
+    EXPECT_EQ(Mtl::CountCalls("drawIndexedPrimitives: 3 indexCount: 98280 indexType: 0"), 1);
 }
 } // namespace

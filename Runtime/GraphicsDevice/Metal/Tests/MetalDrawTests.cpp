@@ -9,6 +9,7 @@
 #include "Runtime/GraphicsDevice/Metal/Tests/MetalDrawFixture.h"
 #include "Runtime/GraphicsDevice/Metal/DynamicMetalVBO.h"
 #include "Runtime/GraphicsDevice/Metal/DynamicRingMetal.h"
+#include "Runtime/GraphicsDevice/Metal/GpuProgramMetal.h"
 #include "Runtime/GraphicsDevice/Metal/MetalVBO.h"
 #include "Runtime/GraphicsDevice/TextureBindingRecord.h"
 #include "Runtime/Shaders/TextureStage.h"
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <new>
 
 namespace
 {
@@ -50,7 +52,7 @@ TEST_F(MetalRingTest, ABlockThatDoesNotFitMovesWholeToTheNextBuffer)
     LayOut(200000);
     EXPECT_EQ(m_Ring->BlockStart(), 0);
     EXPECT_EQ(m_Ring->BlockSize(), 200000) << "already a multiple of 64";
-    uint8_t* block = m_Ring->StageData(kShaderVertex);
+    uint8_t* block = m_Ring->StageBlock(kShaderVertex).data;
     for (int i = 0; i < 200000; ++i)
         block[i] = uint8_t(i * 7);
     const std::vector<uint8_t> written = Bytes(block, 200000);
@@ -61,13 +63,49 @@ TEST_F(MetalRingTest, ABlockThatDoesNotFitMovesWholeToTheNextBuffer)
     m_Ring->CopyForward();
     EXPECT_NE(m_Ring->CurrentBuffer(), first) << "400000 + 200000 exceeds 512 KiB";
     EXPECT_EQ(m_Ring->BlockStart(), 0);
-    EXPECT_EQ(Bytes(m_Ring->StageData(kShaderVertex), 200000), written) << "copied whole";
+    EXPECT_EQ(Bytes(m_Ring->StageBlock(kShaderVertex).data, 200000), written) << "copied whole";
 
     LayOut(100);
     EXPECT_EQ(m_Ring->BlockSize(), 128) << "rounded up to 64";
     EXPECT_EQ(m_Ring->BlockStart(), 200000);
     LayOut(400000);
     EXPECT_EQ(m_Ring->BlockStart(), 0) << "a new layout that does not fit starts the next buffer";
+}
+
+TEST_F(MetalRingTest, UniformsAreWrittenOnlyInsideTheirStagesReservation)
+{
+    m_Ring->BeginFrame(1);
+    m_Ring->BeginBlock();
+    m_Ring->Reserve(kShaderVertex, 16);
+    m_Ring->Reserve(kShaderFragment, 600000); // larger than a buffer: nothing
+    m_Ring->FinishLayout();
+    EXPECT_EQ(m_Ring->StageBlock(kShaderVertex).size, 16u);
+    EXPECT_EQ(m_Ring->StageBlock(kShaderFragment).size, 0u);
+    EXPECT_EQ(m_Ring->BlockSize(), 64);
+
+    const UniformBlockMetal block = m_Ring->StageBlock(kShaderVertex);
+    std::memset(block.data, 0xEE, 64);
+    const float ones[16] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+    struct Case
+    {
+        int type, offset, count;
+        bool written;
+    };
+    const Case cases[] = {
+        {0, 12, 1, true}, {0, 12, 2, false}, {0, 0, 16, false}, {0, -4, 1, false},
+        {3, 12, 2, true}, {3, 14, 2, false}, {2, 15, 1, true},  {1, 16, 1, false},
+    };
+    for (const Case& c : cases)
+    {
+        std::memset(block.data, 0xEE, 64);
+        WriteMetalUniform(block, c.type, c.offset, ones, c.count);
+        size_t changed = 0;
+        for (size_t i = 0; i < 64; ++i)
+            changed += block.data[i] != 0xEE;
+        EXPECT_EQ(changed > 0, c.written) << c.type << " at " << c.offset << " x" << c.count;
+        for (size_t i = 16; i < 64; ++i)
+            ASSERT_EQ(block.data[i], 0xEE) << "past the reservation, case at " << c.offset;
+    }
 }
 
 TEST_F(MetalRingTest, ASlotWhoseFrameIsInFlightGetsAFreshBuffer)
@@ -164,6 +202,23 @@ TEST_F(MetalDrawTest, AListWithoutConstantBuffersReservesNothingAndIsStillBound)
     EXPECT_EQ(BoundUniformOffset(kShaderVertex), BoundUniformOffset(kShaderFragment));
 }
 
+TEST_F(MetalDrawTest, AMatrixPlacedPastItsBlockDoesNotOverwriteTheNextStage)
+{
+    // Shader data that places the MVP matrix in a 16-byte block.
+    GpuProgramParameters shortVertex;
+    const int buffer = shortVertex.AddConstantBuffer("xlatMtlShaderUniform", 16, 0);
+    shortVertex.AddMatrixParam(0, kShaderParamFloat, "glstate_matrix_mvp", 4, 4, buffer, nullptr);
+    shortVertex.Finalize();
+    const float color[4] = {0.1f, 0.2f, 0.3f, 0.4f};
+    GpuProgram* programs[kShaderTypeCount] = {nullptr, m_Vertex.get(), m_Fragment.get()};
+    const GpuProgramParameters* lists[kShaderTypeCount] = {nullptr, &shortVertex, &m_FragmentParams};
+    const uint8_t* values[kShaderTypeCount] = {nullptr, nullptr, reinterpret_cast<const uint8_t*>(color)};
+    Device().SetShadersThreadable(nullptr, programs, lists, values);
+    ASSERT_TRUE(Device().PrepareDrawMetal(Device().GetImmediateVertexDescriptorMetal(0, 1), ChannelBindings()));
+    EXPECT_EQ(BoundUniformOffset(kShaderFragment), BoundUniformOffset(kShaderVertex) + 16);
+    EXPECT_EQ(BoundUniforms(kShaderFragment, 16), Bytes(reinterpret_cast<const uint8_t*>(color), 16));
+}
+
 TEST_F(MetalDrawTest, BufferIndexPlan)
 {
     ChannelBindings bindings;
@@ -236,6 +291,15 @@ TEST_F(MetalDrawTest, EqualLayoutsShareOneDescriptorAndFormatsFollowTheTable)
     const VertexDescriptorEntryMetal* entry = Device().GetVertexDescriptorMetal(bindings, channels, strides);
     ASSERT_NE(entry, nullptr);
     EXPECT_EQ(entry, Device().GetVertexDescriptorMetal(bindings, channels, strides));
+    // Equal bindings over other padding bytes find the same entry.
+    alignas(ChannelBindings) uint8_t storage[sizeof(ChannelBindings)];
+    std::memset(storage, 0xAB, sizeof(storage));
+    ChannelBindings* dirty = new (storage) ChannelBindings();
+    const int pairs[4][2] = {{kShaderChannelVertex, 13}, {kShaderChannelColor, 14}, {kShaderChannelTexCoord0, 15},
+                             {kShaderChannelTangent, 16}};
+    for (const auto& pair : pairs)
+        dirty->Bind(pair[0], pair[1]);
+    EXPECT_EQ(Device().GetVertexDescriptorMetal(*dirty, channels, strides), entry);
     const Mtl::VertexDescriptor& d = *entry->descriptor.get();
     const int formats[4] = {27, 9, 1, 0};
     for (int i = 0; i < 4; ++i)

@@ -14,8 +14,12 @@
 #include "Runtime/GraphicsDevice/Metal/FixedFunctionMetal.h"
 #include "Runtime/GraphicsDevice/Metal/MetalModule_Local.h"
 #include "Runtime/GraphicsDevice/Metal/Tests/MetalDrawFixture.h"
+#include "Runtime/GraphicsDevice/GfxDeviceServices.h"
 #include "Runtime/GraphicsDevice/RenderStateDescriptions.h"
+#include "Runtime/GraphicsDevice/TextureBindingRecord.h"
 #include "Runtime/GraphicsDevice/Testing/FixedFunctionKeyTable.h"
+#include "Runtime/Shaders/TexEnv.h"
+#include "Runtime/Shaders/TextureStage.h"
 
 #include <gtest/gtest.h>
 
@@ -299,17 +303,41 @@ TEST_F(MetalFixedFunctionDeviceTest, ImmediateBatchesSplitOnWholePrimitives)
     EXPECT_TRUE(console.Contains("Invalid unit for GL texcoord (got 4 but only 0..3 valid)"));
 }
 
+// Ends an immediate triangle of three vertices at the origin; the bytes of
+// its first vertex as the draw reads them (null when nothing was bound).
+const uint8_t* DrawImmediateTriangleMtl(GfxDeviceMetal& device)
+{
+    for (int i = 0; i < 3; ++i)
+        device.ImmediateVertex(0, 0, 0);
+    device.ImmediateEnd();
+    const Mtl::RenderCommandEncoder* encoder = GetMetalModule().encoder.get();
+    const auto* binding = encoder ? &encoder->GetVertexBufferBinding(1) : nullptr;
+    if (!binding || !binding->buffer)
+        return nullptr;
+    return static_cast<const uint8_t*>(binding->buffer->Contents()) + binding->offset;
+}
+
+TEST_F(MetalFixedFunctionDeviceTest, InvalidationZeroesTheCurrentImmediateVertex)
+{
+    Device().ImmediateBegin(kPrimitiveTriangles);
+    Device().ImmediateColor(1.0f, 1.0f, 1.0f, 1.0f);
+    Device().ImmediateNormal(0.0f, 1.0f, 0.0f);
+    Device().ImmediateVertex(5, 5, 5);
+    Device().InvalidateState();
+    Device().ImmediateBegin(kPrimitiveTriangles);
+    const uint8_t* vertex = DrawImmediateTriangleMtl(Device());
+    ASSERT_NE(vertex, nullptr);
+    const uint8_t zero[sizeof(ImmediateVertexMetal)] = {};
+    EXPECT_EQ(std::memcmp(vertex, zero, sizeof(zero)), 0) << "no colour or normal left from before";
+}
+
 TEST_F(MetalFixedFunctionDeviceTest, ImmediateColoursRoundAsColourPacking)
 {
     // 0.5 rounds to 128 on this device; out-of-range values clamp.
     Device().ImmediateBegin(kPrimitiveTriangles);
     Device().ImmediateColor(0.5f, 1.0f, -1.0f, 2.0f);
-    for (int i = 0; i < 3; ++i)
-        Device().ImmediateVertex(0, 0, 0);
-    Device().ImmediateEnd();
-    const auto& binding = Encoder()->GetVertexBufferBinding(1);
-    ASSERT_TRUE(binding.buffer);
-    const uint8_t* vertex = static_cast<const uint8_t*>(binding.buffer->Contents()) + binding.offset;
+    const uint8_t* vertex = DrawImmediateTriangleMtl(Device());
+    ASSERT_NE(vertex, nullptr);
     const uint8_t expected[4] = {128, 255, 0, 255};
     EXPECT_EQ(std::memcmp(vertex + 24, expected, 4), 0);
 }
@@ -343,6 +371,51 @@ TEST_F(MetalFixedFunctionDeviceTest, FixedFunctionProgramsAreMadeOncePerKey)
     Device().SetFFLighting(true, false, ColorMaterialMode(7));
     draw();
     EXPECT_EQ(console.Count("Unsupported color material mode"), 1);
+}
+
+// Texture environments by name: 1 a cube map, 2 nothing bound yet.
+Shadewright::TexEnv* CombinerTexEnvMtl(const Shadewright::PropertySheet*, int nameID, int, int& source)
+{
+    static Shadewright::TexEnv s_Cube, s_Empty;
+    s_Cube.SetDimension(kTexDimCube);
+    s_Empty.SetDimension(kTexDimNone);
+    source = 0;
+    return nameID == 1 ? &s_Cube : nameID == 2 ? &s_Empty : nullptr;
+}
+
+TEST_F(MetalFixedFunctionDeviceTest, CombinersKeepTheDimensionsTheirSheetHadAtCreation)
+{
+    GfxDeviceServices services = GetGfxDeviceServices();
+    services.getTexEnv = &CombinerTexEnvMtl;
+    ScopedGfxDeviceServices installed(services);
+    Shadewright::TextureStage stages[3];
+    stages[0].textureName = 1;
+    stages[1].textureName = 2;
+    stages[2].textureName = 3; // no environment: no override
+    const int sheetStandIn = 0;
+    const auto* sheet = reinterpret_cast<const Shadewright::PropertySheet*>(&sheetStandIn);
+    TextureBindingRecord records[3];
+    for (TextureBindingRecord& r : records)
+        r.flags = uint16_t(int(kTexDim3D) | TextureBindingRecord::kIdentityMatrix);
+    const Vector4f colours[3] = {};
+
+    // The render thread hands over prepared records; the stored dimensions
+    // still apply.
+    struct Case
+    {
+        const Shadewright::PropertySheet* sheet;
+        uint8_t dimensions[3];
+    };
+    for (const Case& c : {Case{sheet, {kTexDimCube, kTexDim2D, kTexDim3D}}, Case{nullptr, {3, 3, 3}}})
+    {
+        TextureCombinersHandle combiners = Device().CreateTextureCombiners(3, stages, c.sheet, false, false);
+        Device().SetTextureCombinersThreadable(combiners, records, colours);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(Device().GetFixedFunctionState().units[i].dimension, c.dimensions[i])
+                << i << (c.sheet ? " with a sheet" : " without a sheet");
+        Device().DeleteTextureCombiners(combiners);
+        EXPECT_EQ(combiners, nullptr);
+    }
 }
 
 TEST_F(MetalFixedFunctionDeviceTest, LightsAndTexGenQueries)

@@ -67,8 +67,9 @@ TEST_F(MetalDeviceTest, FrameSequenceWithTheShell)
 
     // A second frame start before the buffer was taken keeps it; the same
     // frame number does not announce again.
-    MetalAcquireCommandBuffer();
+    shell.BeginFrameAgain();
     EXPECT_EQ(MetalCurrentCommandBuffer(), buffer);
+    EXPECT_EQ(Mtl::CountCalls("commandBuffer"), 1);
     device.BeginFrame();
     EXPECT_EQ(shell.startFrameCalls, 1);
 
@@ -248,6 +249,19 @@ TEST_F(MetalPassTest, AutoMipmappedSurfaceRegeneratesAtTheEndOfThePass)
     MetalEndEncoding();
     EXPECT_EQ(PixelAt(Record(color).texture.get(), 0, 0, 2), 0xff0000ffu) << "RGBA red in the last level";
     shell.EndFrame();
+}
+
+TEST_F(MetalPassTest, AFreedShellRecordIsNoLongerATarget)
+{
+    RenderSurfaceMetal* color = InitSurfaceRecordMetal(nullptr, true, TextureID(), MetalSurfaceSize{8, 8, 1, true}, 0);
+    RenderSurfaceMetal* depth = AllocNoStorageSurfaceMetal(nullptr, false, MetalSurfaceSize{8, 8, 1, true});
+    RenderSurfaceHandle colorHandle(color);
+    shell.Device()->SetRenderTargets(1, &colorHandle, RenderSurfaceHandle(depth), 0, CubemapFace(0));
+    FreeSurfaceRecordMetal(color);
+    FreeSurfaceRecordMetal(depth);
+    EXPECT_FALSE(shell.Device()->GetActiveRenderColorSurface(0).IsValid());
+    EXPECT_FALSE(shell.Device()->GetActiveRenderDepthSurface().IsValid());
+    EXPECT_EQ(shell.Device()->GetCurrentTargetWidth(), 0);
 }
 
 TEST_F(MetalPassTest, SurfacesWithATextureIdRegisterAndUnregisterIt)

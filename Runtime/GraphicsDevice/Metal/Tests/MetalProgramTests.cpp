@@ -66,6 +66,62 @@ TEST(MetalFogPatch, FragmentSourceBlendsTowardsTheFogColour)
     EXPECT_EQ(source, golden);
 }
 
+TEST(MetalFogPatch, PatchedTextsMatchTheirGoldens)
+{
+    const char kVertexGolden[] = R"(metal_vs
+#include <metal_stdlib>
+using namespace metal;
+struct xlatMtlShaderInput {
+  float4 _glesVertex [[attribute(0)]];
+};
+struct xlatMtlShaderOutput {
+  float4 gl_Position [[position]];
+  half fogVar;
+};
+struct xlatMtlShaderUniform {
+  float4x4 glstate_matrix_mvp;
+};
+struct metalFogStruct { float4 fogParams; };
+vertex xlatMtlShaderOutput xlatMtlMain (xlatMtlShaderInput _mtl_i [[stage_in]], constant metalFogStruct& _mtl_fog [[buffer(6)]], constant xlatMtlShaderUniform& _mtl_u [[buffer(0)]])
+{
+  xlatMtlShaderOutput _mtl_o;
+  _mtl_o.gl_Position = (_mtl_u.glstate_matrix_mvp * _mtl_i._glesVertex);
+    float _patchFog = _mtl_fog.fogParams.x * _mtl_o.gl_Position.z;
+  _patchFog = _patchFog * _patchFog;
+  _mtl_o.fogVar = saturate (exp2(-_patchFog));
+return _mtl_o;
+}
+)";
+    const char kFragmentGolden[] = R"(metal_fs
+#include <metal_stdlib>
+using namespace metal;
+struct xlatMtlShaderInput {
+  float2 uv;
+  half fogVar;
+};
+struct xlatMtlShaderOutput {
+  half4 _glesFragData_0 [[color(0)]];
+};
+struct xlatMtlShaderUniform {
+  half4 _Color;
+};
+struct metalFogStruct { half4 fogColor; };
+fragment xlatMtlShaderOutput xlatMtlMain (xlatMtlShaderInput _mtl_i [[stage_in]], constant metalFogStruct& _mtl_fog [[buffer(1)]], constant xlatMtlShaderUniform& _mtl_u [[buffer(0)]])
+{
+  xlatMtlShaderOutput _mtl_o;
+  _mtl_o._glesFragData_0 = _mtl_u._Color;
+    _mtl_o._glesFragData_0.rgb = mix (_mtl_fog.fogColor.rgb, _mtl_o._glesFragData_0.rgb, _mtl_i.fogVar);
+return _mtl_o;
+}
+)";
+    std::string vertex = kTestVertexProgram;
+    ASSERT_TRUE(PatchVertexFogMetal(vertex, 3));
+    EXPECT_EQ(vertex, kVertexGolden);
+    std::string fragment = kTestFragmentProgram;
+    ASSERT_TRUE(PatchFragmentFogMetal(fragment));
+    EXPECT_EQ(fragment, kFragmentGolden);
+}
+
 TEST(MetalFogPatch, MissingAnchorsRefuseThePatch)
 {
     struct Case

@@ -90,8 +90,14 @@ TEST_F(MetalReadbackTest, RectanglesAreClippedToTheSurface)
     EXPECT_EQ(rgba[(2 * 4 + 2) * 4], 0xAB);
 
     const int outside[][4] = {{64, 0, 4, 4}, {0, 32, 4, 4}, {-4, 0, 4, 4}, {0, 0, 0, 4}};
+    std::vector<uint8_t> pixels(4 * 4 * 4, 0xCD);
+    ImageReference image(4, 4, 16, GetPixelFormatForTextureFormat(4), pixels.data());
     for (const auto& r : outside)
+    {
         EXPECT_FALSE(Device().ReadbackPixels(r[0], r[1], r[2], r[3], rgba)) << r[0] << " " << r[1];
+        EXPECT_FALSE(Device().ReadbackImage(image, r[0], r[1], r[2], r[3], 0, 0)) << r[0] << " " << r[1];
+    }
+    EXPECT_EQ(pixels, std::vector<uint8_t>(4 * 4 * 4, 0xCD));
 }
 
 TEST_F(MetalReadbackTest, AMultisampledTargetIsReadFromItsResolveTexture)

@@ -155,6 +155,25 @@ TEST_F(MetalStateTest, FailedPipelineLogsOnceAndItsDrawIsSkipped)
               1);
     EXPECT_EQ(Mtl::CountCalls("setRenderPipelineState:"), 0);
     EXPECT_EQ(Mtl::CountCalls("newRenderPipelineStateWithDescriptor:"), 1) << "a failed key is not retried";
+
+    Device().ImmediateBegin(kPrimitiveTriangles);
+    for (int i = 0; i < 3; ++i)
+        Device().ImmediateVertex(float(i), 0.0f, 0.0f);
+    Device().ImmediateEnd();
+    EXPECT_EQ(Mtl::CountCalls("drawPrimitives"), 0) << "a draw without a pipeline is not encoded";
+}
+
+TEST_F(MetalStateTest, ADestroyedProgramTakesItsPipelinesWithIt)
+{
+    SetDefaults();
+    ASSERT_TRUE(setup.Apply());
+    ASSERT_EQ(Device().GetPipelineCacheSize(), 1u);
+    setup.fragment.reset();
+    EXPECT_EQ(Device().GetPipelineCacheSize(), 0u) << "a later program at the same address must not find it";
+    setup.fragment.reset(GpuProgramMetal::Create(kTestFragmentProgram));
+    Mtl::ClearCallLog();
+    ASSERT_TRUE(setup.Apply());
+    EXPECT_EQ(Mtl::CountCalls("setRenderPipelineState:"), 1);
 }
 
 TEST_F(MetalStateTest, WindingFollowsCullingFlipAndBackface)

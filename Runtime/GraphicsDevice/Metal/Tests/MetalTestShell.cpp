@@ -52,6 +52,11 @@ void MetalTestShell::BeginFrame()
     m_Gfx->BeginFrame();
 }
 
+void MetalTestShell::BeginFrameAgain()
+{
+    MetalBeginFrame(&m_ColorRecord, &m_DepthRecord, m_Frame);
+}
+
 void MetalTestShell::EndFrame()
 {
     m_Gfx->PresentFrame();

@@ -32,6 +32,8 @@ public:
     // The shell's frame: MetalBeginFrame with a new frame number, then the
     // device's BeginFrame (which takes the drawable).
     void BeginFrame();
+    // MetalBeginFrame again with the same number (the buffer not taken yet).
+    void BeginFrameAgain();
     // Present, take the buffer, add the completion handler, commit.
     void EndFrame();
     uint32_t FrameNumber() const { return m_Frame; }

@@ -72,22 +72,41 @@ TEST_F(MetalTextureTest, RGB24IsConvertedToRGBAOnUpload)
     texture->GetBytes(back, 8, Mtl::Region{{0, 0, 0}, {2, 2, 1}}, 0);
     const uint8_t expected[16] = {10, 20, 30, 255, 40, 50, 60, 255, 70, 80, 90, 255, 100, 110, 120, 255};
     EXPECT_EQ(std::vector<uint8_t>(back, back + 16), std::vector<uint8_t>(expected, expected + 16));
+
+    // A sub-rectangle of the same format is converted too: its 3-byte rows
+    // would otherwise be read as 4-byte ones, past the end of the data.
+    const std::vector<uint8_t> column = {1, 2, 3, 4, 5, 6};
+    Device().UploadTextureSubData2D(id, column.data(), int(column.size()), 0, 1, 0, 1, 2, kRGB24, 0);
+    texture->GetBytes(back, 8, Mtl::Region{{0, 0, 0}, {2, 2, 1}}, 0);
+    const uint8_t patched[16] = {10, 20, 30, 255, 1, 2, 3, 255, 70, 80, 90, 255, 4, 5, 6, 255};
+    EXPECT_EQ(std::vector<uint8_t>(back, back + 16), std::vector<uint8_t>(patched, patched + 16));
+
+    ConsoleCapture console;
+    const uint8_t alpha[4] = {};
+    Device().UploadTextureSubData2D(id, alpha, 4, 0, 0, 0, 2, 2, kAlpha8, 0);
+    EXPECT_EQ(console.Count("into a texture of another format"), 1) << "one-byte rows into a four-byte texture";
 }
 
 TEST_F(MetalTextureTest, CubeFacesRoundTrip)
 {
     const TextureID id = NewID();
-    const int faceBytes = 4 * 4 * 4;
-    const std::vector<uint8_t> data = Bytes(size_t(faceBytes) * 6);
-    Device().UploadTextureCube(id, data.data(), int(data.size()), faceBytes, 4, kRGBA32, 1, 1, 0);
+    const size_t level0 = 4 * 4 * 4, level1 = 2 * 2 * 4;
+    const size_t faceBytes = level0 + level1;
+    const std::vector<uint8_t> data = Bytes(faceBytes * 6);
+    Device().UploadTextureCube(id, data.data(), int(data.size()), int(faceBytes), 4, kRGBA32, 2, 1, 0);
     Mtl::Texture* texture = TextureOf(id);
     ASSERT_NE(texture, nullptr);
     EXPECT_EQ(texture->GetTextureType(), Mtl::kTextureTypeCube);
+    EXPECT_EQ(texture->GetMipmapLevelCount(), 2);
     for (int face = 0; face < 6; ++face)
     {
-        uint8_t first[4] = {};
-        texture->GetBytes(first, 4, Mtl::Region{{0, 0, 0}, {1, 1, 1}}, 0, face);
-        EXPECT_EQ(first[0], data[size_t(face) * faceBytes]) << "face " << face;
+        const uint8_t* start = data.data() + size_t(face) * faceBytes;
+        std::vector<uint8_t> back(level0);
+        texture->GetBytes(back.data(), 16, Mtl::Region{{0, 0, 0}, {4, 4, 1}}, 0, face);
+        EXPECT_TRUE(std::equal(back.begin(), back.end(), start)) << "face " << face << " level 0";
+        back.resize(level1);
+        texture->GetBytes(back.data(), 8, Mtl::Region{{0, 0, 0}, {2, 2, 1}}, 1, face);
+        EXPECT_TRUE(std::equal(back.begin(), back.end(), start + level0)) << "face " << face << " level 1";
     }
 }
 
@@ -165,6 +184,66 @@ TEST_F(MetalTextureTest, UploadsStopAtTheEndOfTheirData)
     Device().UploadTextureSubData2D(id, data.data(), 15, 0, 0, 0, 2, 2, kRGBA32, 0);
     EXPECT_EQ(Mtl::CountCalls("replaceRegion:"), 1);
     EXPECT_EQ(console.Count("upload stopped"), 2);
+}
+
+TEST_F(MetalTextureTest, AnUploadOfAnotherSizeMakesANewTextureThatKeepsTheSampling)
+{
+    shell.BeginFrame();
+    const TextureID id = NewID();
+    const std::vector<uint8_t> small = Bytes(2 * 2 * 4);
+    Device().UploadTexture2D(id, kTexDim2D, small.data(), int(small.size()), 2, 2, kRGBA32, 1, 1, 0, 0, 0);
+    Mtl::Texture* first = TextureOf(id);
+    Device().UploadTexture2D(id, kTexDim2D, small.data(), int(small.size()), 2, 2, kRGBA32, 1, 1, 0, 0, 0);
+    EXPECT_EQ(TextureOf(id), first) << "the same shape reuses the texture";
+    Device().SetTextureParams(id, kTexDim2D, 1, 1, 0, false, 0);
+    Device().SetTexture(kShaderFragment, 0, 0, id, kTexDim2D, 0);
+
+    const std::vector<uint8_t> large = Bytes(4 * 4 * 4, 50);
+    Mtl::ClearCallLog();
+    Device().UploadTexture2D(id, kTexDim2D, large.data(), int(large.size()), 4, 4, kRGBA32, 1, 1, 0, 0, 0);
+    Mtl::Texture* resized = TextureOf(id);
+    ASSERT_NE(resized, nullptr);
+    EXPECT_EQ(resized->GetWidth(), 4);
+    EXPECT_EQ(Mtl::CountCalls("replaceRegion refused"), 0);
+    std::vector<uint8_t> back(large.size());
+    resized->GetBytes(back.data(), 16, Mtl::Region{{0, 0, 0}, {4, 4, 1}}, 0);
+    EXPECT_EQ(back, large);
+    EXPECT_EQ(FindTextureMetal(id)->filter, 1) << "sampling parameters stay with the ID";
+    Device().SetTexture(kShaderFragment, 0, 0, id, kTexDim2D, 0);
+    EXPECT_EQ(Mtl::CountCalls("setFragmentTexture:"), 1) << "the unit gets the new texture";
+    shell.EndFrame();
+}
+
+TEST_F(MetalTextureTest, SubRectanglesOutsideTheTextureAreRefused)
+{
+    const TextureID id = NewID();
+    const std::vector<uint8_t> data = Bytes(4 * 4 * 4 + 2 * 2 * 4 + 4);
+    Device().UploadTexture2D(id, kTexDim2D, data.data(), int(data.size()), 4, 4, kRGBA32, 3, 1, 0, 0, 0);
+    struct Case
+    {
+        int level, x, y, width, height;
+    } cases[] = {{0, 3, 0, 2, 1}, {0, 0, -1, 1, 1}, {1, 0, 0, 3, 1}, {3, 0, 0, 1, 1}, {-1, 0, 0, 1, 1}};
+    ConsoleCapture console;
+    Mtl::ClearCallLog();
+    for (const Case& c : cases)
+        Device().UploadTextureSubData2D(id, data.data(), int(data.size()), c.level, c.x, c.y, c.width, c.height,
+                                        kRGBA32, 0);
+    EXPECT_EQ(console.Count("lies outside the texture"), 5);
+    EXPECT_EQ(Mtl::CountCalls("replaceRegion"), 0);
+    Device().UploadTextureSubData2D(id, data.data(), int(data.size()), 1, 1, 1, 1, 1, kRGBA32, 0);
+    EXPECT_EQ(Mtl::CountCalls("replaceRegion:(1,1,0 1x1x1) mipmapLevel:1"), 1) << "the last pixel of level 1 fits";
+}
+
+TEST_F(MetalTextureTest, AWrappedNativeTextureIsRegisteredAsItsTexture)
+{
+    auto d = Mtl::Strong<Mtl::TextureDescriptor>::Adopt(Mtl::TextureDescriptor::Texture2D(70, 2, 2, false));
+    auto native = Mtl::Strong<Mtl::Texture>::Adopt(shell.MetalDevice()->NewTextureWithDescriptor(*d.get()));
+    const TextureID id = NewID();
+    Device().RegisterNativeTexture(id, Device().WrapNativeTexture(native.get()));
+    EXPECT_EQ(TextureOf(id), native.get());
+    EXPECT_EQ(native->GetRetainCount(), 2) << "held by the test and the ID's record only";
+    Device().DeleteTexture(id);
+    EXPECT_EQ(native->GetRetainCount(), 1);
 }
 
 TEST_F(MetalTextureTest, PlaceholderTexturesShareOneBilinearClampedTexture)

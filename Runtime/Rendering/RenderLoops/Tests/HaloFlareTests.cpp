@@ -17,6 +17,8 @@
 
 #include "Runtime/Serialization/PersistentManager.h"
 
+#include "Runtime/Player/TimeManager.h"
+
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 
@@ -163,32 +165,47 @@ TEST_F(HaloFlareTest, OnlyCamerasWithAFlareLayerTrackFlares)
     EXPECT_FALSE(GetFlareManager().HasCamera(*m_Camera));
 }
 
-TEST_F(HaloFlareTest, FlaresFadeInInTwentyStepsAndOutInFortyUnlessOnTheBorder)
+TEST_F(HaloFlareTest, FlaresFadeInInTwentyFramesAndOutInFortyAtSixtyPerSecondUnlessOnTheBorder)
 {
-    GetFlareManager().AddCamera(*m_Camera);
-    // Frame time 1 outside play mode: a fade speed of 3 at 60 frames per second is a step of 1/20.
-    const int centre = AddTestFlare(Vector3f(0, 0, 10), false, 3.0f / 60.0f);
-    const int border = AddTestFlare(Vector3f(-5, 0, 10), false, 3.0f / 60.0f);
-    for (int frame = 1; frame <= 20; ++frame)
-    {
+    // Playing at 60 frames per second with the lights' default fade speed.
+    TimeManager* time = NewObject<TimeManager>();
+    SetManagerInContext(ManagerContext::kTimeManager, time);
+    SetIsPlaying(true);
+    int frame = 0;
+    const auto nextFrame = [&] {
+        ++frame;
+        time->SetFrameTime(frame / 60.0);
         GetFlareManager().Update();
-        EXPECT_EQ(GetFlareManager().GetVisibility(*m_Camera, centre) == 1.0f, frame == 20) << frame;
+    };
+    GetFlareManager().AddCamera(*m_Camera);
+    const int centre = AddTestFlare(Vector3f(0, 0, 10), false, 3.0f);
+    const int border = AddTestFlare(Vector3f(-5, 0, 10), false, 3.0f);
+    for (int i = 1; i <= 20; ++i)
+    {
+        nextFrame();
+        EXPECT_EQ(GetFlareManager().GetVisibility(*m_Camera, centre) == 1.0f, i == 20) << i;
         EXPECT_EQ(GetFlareManager().GetVisibility(*m_Camera, border), 0.0f) << "the border counts as off screen";
     }
     s_FlareRayHits = true;
-    GetFlareManager().Update();
+    nextFrame();
     EXPECT_EQ(GetFlareManager().GetVisibility(*m_Camera, centre), 1.0f) << "no ray-cast service: nothing hides it";
     FlareManager::SetRayCaster(&FlareTestRayCaster);
-    // Half steps out: gone after forty frames (give or take the last one's rounding).
-    for (int frame = 1; frame <= 41; ++frame)
+    // Half steps out: forty frames, give or take the rounding of the frame
+    // times' deltas in the last one.
+    for (int i = 1; i <= 41; ++i)
     {
-        GetFlareManager().Update();
+        nextFrame();
         const float value = GetFlareManager().GetVisibility(*m_Camera, centre);
-        if (frame <= 38)
-            EXPECT_GT(value, 0.0f) << frame;
-        if (frame == 41)
+        if (i < 40)
+            EXPECT_GT(value, 0.02f) << "hidden for " << i;
+        else if (i == 40)
+            EXPECT_LT(value, 1e-5f);
+        else
             EXPECT_EQ(value, 0.0f);
     }
+    SetIsPlaying(false);
+    SetManagerInContext(ManagerContext::kTimeManager, nullptr);
+    DestroySingleObject(time);
 }
 
 TEST_F(HaloFlareTest, ADeletedFlareHandleIsReusedWithItsVisibilityReset)

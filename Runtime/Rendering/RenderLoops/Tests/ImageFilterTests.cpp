@@ -18,12 +18,14 @@
 #include "Runtime/Textures/Texture2D.h"
 
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 
 #include "Runtime/GraphicsDevice/GraphicsCaps.h"
 
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/GameObjectUtility.h"
+#include "Runtime/Objects/ManagerContext.h"
 #include "Runtime/Objects/Transform.h"
 
 #include "Runtime/Core/Testing/ConsoleCapture.h"
@@ -164,6 +166,58 @@ TEST_F(ImageFilterTest, ChainPingPongsIntoTheCameraTargetAndHDRFollowsTheLDRFlag
     keepsHDR.AddImageFilter({a, &RecordFilterCall, false, true});
     keepsHDR.Prepare(false, true, 1);
     EXPECT_EQ(keepsHDR.GetSecondTarget()->GetColorFormat(), 2);
+}
+
+// HDR chain: the second filter turns it to LDR, after the first one's
+// source went back to being the spare.
+TEST_F(ImageFilterTest, AFilterTurningTheChainToLDRReplacesTheSpareInItsSlot)
+{
+    Camera& camera = MakeCamera();
+    GetRenderManager().SetCurrentCamera(&camera);
+    Object* a = camera.GetGameObjectPtr()->GetTransform();
+    Object* b = &camera;
+    Object* c = AddProbe(camera);
+    ImageFilters filters;
+    filters.AddImageFilter({a, &RecordFilterCall, false, false});
+    filters.AddImageFilter({b, &RecordFilterCall, true, false});
+    filters.AddImageFilter({c, &RecordFilterCall, false, false});
+    filters.Prepare(false, true, 1);
+    ConsoleCapture console;
+    filters.DoRender(nullptr, false, false, false, true);
+    EXPECT_EQ(console.WriteCount(), 0u) << console.Text();
+    ASSERT_EQ(s_FilterCalls.size(), 3u);
+    const int hdr = Device().GetDefaultHDRTargetFormat();
+    EXPECT_EQ(s_FilterCalls[0].source->GetColorFormat(), hdr);
+    EXPECT_EQ(s_FilterCalls[0].destination->GetColorFormat(), hdr);
+    ASSERT_NE(s_FilterCalls[1].destination, nullptr);
+    EXPECT_NE(s_FilterCalls[1].destination->GetColorFormat(), hdr) << "the LDR filter writes an LDR target";
+    EXPECT_EQ(s_FilterCalls[2].source, s_FilterCalls[1].destination);
+    EXPECT_EQ(s_FilterCalls[2].destination, nullptr);
+    EXPECT_EQ(filters.GetFirstTarget(), nullptr);
+    EXPECT_EQ(filters.GetSecondTarget(), nullptr);
+}
+
+TEST_F(ImageFilterTest, AnHDRCameraWithoutFiltersIsCopiedIntoItsTarget)
+{
+    auto* mapper = KELTO_NEW(ScriptMapper, kMemBaseObject)(kMemBaseObject, kRegisterNow);
+    Object::AssignRuntimeInstanceID(mapper);
+    mapper->ResetToDefaults();
+    mapper->AddShader(PPtr<Shader>(NewShader(ShaderTextWithPasses("Hidden/BlitCopy", 1))), "Hidden/BlitCopy");
+    SetManagerInContext(ManagerContext::kScriptMapper, mapper);
+    RenderTexture* target = GetTemporaryRenderTexturePool()->Get(64, 32, 0, 0, 0, 0, 1);
+    GetRenderManager().SetCurrentCamera(&MakeCamera()); // the temporaries take its size
+
+    ImageFilters filters;
+    filters.Prepare(true, true, 1);
+    RenderTexture* scene = filters.GetTargetAfterOpaque(true, 0);
+    ASSERT_NE(scene, nullptr) << "an HDR camera renders into a temporary";
+    EXPECT_EQ(scene->GetColorFormat(), 2);
+    Device().ClearCalls();
+    filters.DoRender(target, true, false, false, true);
+    EXPECT_EQ(Device().CountCalls("ImmediateBegin"), 1) << "one copy quad";
+    EXPECT_EQ(RenderTexture::GetActive(), target);
+    EXPECT_EQ(filters.GetFirstTarget(), nullptr) << "the temporaries went back to the pool";
+    SetManagerInContext(ManagerContext::kScriptMapper, nullptr);
 }
 
 TEST_F(ImageFilterTest, UnusableRenderTexturesAreReportedOnce)

@@ -65,12 +65,21 @@ protected:
         }
         s_DataBuilt = BuildData(sources, s_Folder / "Data", s_BuildLog);
         // The sample with two point lights beside its directional light.
+        s_LightsDataBuilt = BuildData(WithScene(sources, content / "Scenes" / "ForwardLights.json"),
+                                      s_Folder / "LightsData", s_BuildLog);
+        // The sample with a lamp that has a halo and a lens flare.
+        s_FlareHaloDataBuilt = BuildData(WithScene(sources, content / "Scenes" / "FlareHalo.json"),
+                                         s_Folder / "FlareHaloData", s_BuildLog);
+    }
+    // sources with the sample's scene replaced by scene.
+    static std::vector<fs::path> WithScene(std::vector<fs::path> sources, const fs::path& scene)
+    {
         for (fs::path& source : sources)
         {
             if (source.filename() == "scene.json" && source.parent_path().filename() == "Sample")
-                source = content / "Scenes" / "ForwardLights.json";
+                source = scene;
         }
-        s_LightsDataBuilt = BuildData(sources, s_Folder / "LightsData", s_BuildLog);
+        return sources;
     }
     static bool BuildData(const std::vector<fs::path>& sources, const fs::path& out, std::string& log)
     {
@@ -89,7 +98,9 @@ protected:
     bool RenderSample(const char* name, const std::string& extraArguments, ShellKit::FrameImage& frame,
                       const char* data = "Data")
     {
-        EXPECT_TRUE(std::string(data) == "Data" ? s_DataBuilt : s_LightsDataBuilt) << s_BuildLog;
+        const std::string folder(data);
+        EXPECT_TRUE(folder == "Data" ? s_DataBuilt : folder == "LightsData" ? s_LightsDataBuilt : s_FlareHaloDataBuilt)
+            << s_BuildLog;
         const fs::path capture = s_Folder / name;
         const std::string command = Quote(KELTO_PLAYER_PATH) + " --headless --frames 3 --data " +
                                     Quote((s_Folder / data).string()) + " --home " +
@@ -125,12 +136,14 @@ protected:
     static fs::path s_Folder;
     static bool s_DataBuilt;
     static bool s_LightsDataBuilt;
+    static bool s_FlareHaloDataBuilt;
     static std::string s_BuildLog;
 };
 
 fs::path SampleFrameTest::s_Folder;
 bool SampleFrameTest::s_DataBuilt = false;
 bool SampleFrameTest::s_LightsDataBuilt = false;
+bool SampleFrameTest::s_FlareHaloDataBuilt = false;
 std::string SampleFrameTest::s_BuildLog;
 
 #define KELTO_REQUIRE_FRAME(call)                                                  \
@@ -182,6 +195,13 @@ TEST_F(SampleFrameTest, FrameMatchesTheGoldenImageOnBothDevices)
 TEST_F(SampleFrameTest, ForwardLightsFrameMatchesTheGoldenImageOnBothDevices)
 {
     KELTO_EXPECT_GOLDEN_FRAME("ForwardLights.png", "LightsData");
+}
+
+// A point light with a halo and a lens flare: the halo at queue 3000, the
+// flare after the scene, through the built-in halo and flare shaders.
+TEST_F(SampleFrameTest, FlareAndHaloFrameMatchesTheGoldenImageOnBothDevices)
+{
+    KELTO_EXPECT_GOLDEN_FRAME("FlareHalo.png", "FlareHaloData");
 }
 
 TEST_F(SampleFrameTest, LitFaceCentreIsAmbientPlusDiffuseTimesTexel)

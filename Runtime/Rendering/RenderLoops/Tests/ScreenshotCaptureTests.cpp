@@ -9,6 +9,9 @@
 #include "Runtime/Rendering/Camera.h"
 #include "Runtime/Rendering/RenderManager.h"
 
+#include "Runtime/Player/PlayerLoopCallbacks.h"
+#include "Runtime/Player/PlayerServices.h"
+
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/TextureFormat.h"
 
@@ -146,11 +149,24 @@ TEST_F(ScreenshotTest, FactorTwoInterleavesFourShiftedPasses)
     explicitProjection.SetScale(Vector3f(2, 2, 2));
     camera->SetProjectionMatrix(explicitProjection);
 
+    // Each pass draws the GUI repaint, then the screen-space canvases, over
+    // the cameras before it is read.
+    static std::vector<std::string> s_Overlays;
+    s_Overlays.clear();
+    PlayerServices services;
+    services.repaintGUI = [] { s_Overlays.push_back("repaint"); };
+    ScopedPlayerServices scopedServices(services);
+    const PlayerLoopCallbacks::Hook savedCanvases = GetPlayerLoopCallbacks().CanvasRenderOverlays;
+    GetPlayerLoopCallbacks().CanvasRenderOverlays = [] { s_Overlays.push_back("canvases"); };
+
     const std::string path = m_Folder.Path() + "/big.png";
     RequestScreenshot(path, 2);
     CaptureRequestedScreenshot();
+    GetPlayerLoopCallbacks().CanvasRenderOverlays = savedCanvases;
     WaitForScreenshotWriter();
     EXPECT_EQ(m_Device.readbacks, 4);
+    EXPECT_EQ(s_Overlays, (std::vector<std::string>{"repaint", "canvases", "repaint", "canvases", "repaint", "canvases",
+                                                    "repaint", "canvases"}));
     const Decoded image = Decode(path);
     ASSERT_EQ(image.width, 12);
     ASSERT_EQ(image.height, 8);
