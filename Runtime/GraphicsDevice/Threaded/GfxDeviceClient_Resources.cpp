@@ -226,7 +226,8 @@ void GfxDeviceClient::SetStencilState(const GfxStencilState* state, int stencilR
 
 // --- Recorded property values.
 
-void GfxDeviceClient::RecordSetMaterial(const Shadewright::VectorValue& ambient, const Shadewright::VectorValue& diffuse,
+void GfxDeviceClient::RecordSetMaterial(const Shadewright::VectorValue& ambient,
+                                        const Shadewright::VectorValue& diffuse,
                                         const Shadewright::VectorValue& specular,
                                         const Shadewright::VectorValue& emissive,
                                         const Shadewright::FloatValue& shininess,
@@ -627,8 +628,8 @@ void GfxDeviceClient::SetTextureCombiners(TextureCombinersHandle handle, const S
         auto* colors = static_cast<float*>(stream.GetWriteDataPointer(uint32_t(object->count) * 16, 4));
         for (int i = 0; colors && i < object->count; ++i)
         {
-            const ColorRGBA color = ClientResolveVector(stages[i].constantColor, sheet, recorder,
-                                                        reinterpret_cast<uint8_t*>(colors + 4 * i) - stream.GetBuffer());
+            const int64_t position = reinterpret_cast<uint8_t*>(colors + 4 * i) - stream.GetBuffer();
+            const ColorRGBA color = ClientResolveVector(stages[i].constantColor, sheet, recorder, position);
             std::memcpy(colors + 4 * i, &color, 16);
         }
     }
