@@ -10,6 +10,7 @@
 #include "Runtime/GraphicsDevice/SkinMeshInfo.h"
 #include "Runtime/GraphicsDevice/Threaded/GfxDeviceClient.h"
 #include "Runtime/GraphicsDevice/Threaded/GfxDeviceWorker.h"
+#include "Runtime/GraphicsDevice/Threaded/ThreadedDisplayList.h"
 #include "Runtime/GraphicsDevice/Threaded/ThreadedVBO.h"
 
 #include "Runtime/Core/Memory/Memory.h"
@@ -266,4 +267,27 @@ TEST_P(ThreadedVBOTest, SkinningJobsFillTheRealBufferAndTheCallersMemoryByTheBra
     EXPECT_EQ(static_cast<const uint8_t*>(real.pointer)[35], 0xab);
     vbo.GetRealVBO()->UnmapVertexStream(0);
     m_Client->ReleaseThreadOwnership();
+}
+
+TEST_P(ThreadedVBOTest, BufferCommandsReplayFromARecordedList)
+{
+    ThreadedVBO& vbo = MakeVBO();
+    ThreadedVBOTestData source;
+    vbo.SetVertexData(source.data);
+    ChannelBindings channels;
+    channels.Bind(kShaderChannelVertex, kVertexCompVertex);
+    ASSERT_TRUE(m_Client->BeginRecording());
+    const uint16_t batch[] = {0, 2, 1};
+    vbo.DrawWithIndices(channels, batch, 3, kPrimitiveTriangles, 0, 3, 3);
+    vbo.Draw(channels, 0, 3, kPrimitiveTriangles, 0, 3);
+    ThreadedDisplayList* list = nullptr;
+    ASSERT_TRUE(m_Client->EndRecording(&list));
+    m_Client->CallDisplayList(list);
+    m_Client->CallDisplayList(list);
+    Sync();
+    EXPECT_EQ(m_Real->CountCalls("Draw"), 3);
+    EXPECT_EQ(m_Real->CountCalls("DrawWithIndices"), 3);
+    EXPECT_EQ(static_cast<ClientTestVBO*>(vbo.GetRealVBO())->GetLastDrawnIndices(),
+              std::vector<uint16_t>(batch, batch + 3));
+    list->Release();
 }
