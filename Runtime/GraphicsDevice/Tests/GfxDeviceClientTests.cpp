@@ -475,3 +475,23 @@ TEST_P(GfxDeviceClientTest, ReservedOperationsKeepTheStreamInStep)
     EXPECT_EQ(m_Real->CountCalls("SetViewport"), 1);
     EXPECT_FALSE(console.Contains("Gfx command not handled")) << console.Text();
 }
+
+TEST_P(GfxDeviceClientTest, InvalidDeviceIsRecoveredOutsideTheFrameAndTheFrameGoesOn)
+{
+    EXPECT_TRUE(m_Client->HandleInvalidState()) << "a valid device needs nothing";
+    m_Client->BeginFrame();
+    Sync();
+    m_Real->ClearCalls();
+    m_Real->SetValidState(false);
+    EXPECT_TRUE(m_Client->HandleInvalidState());
+    EXPECT_TRUE(m_Client->IsInsideFrame());
+    m_Real->SetValidState(true);
+    m_Client->EndFrame();
+    Sync();
+    const std::string calls = m_Real->GetCallsText();
+    const size_t end = calls.find("EndFrame()");
+    const size_t begin = calls.find("BeginFrame()");
+    ASSERT_NE(end, std::string::npos) << calls;
+    ASSERT_NE(begin, std::string::npos) << calls;
+    EXPECT_LT(end, begin) << "the frame is ended before the recovery and begun again after it";
+}
