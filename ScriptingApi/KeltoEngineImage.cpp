@@ -42,6 +42,7 @@
 #include "ScriptingApi/Core/ScriptableObject.h"
 #include "ScriptingApi/Rendering/Camera.h"
 #include "ScriptingApi/Rendering/Display.h"
+#include "ScriptingApi/Rendering/Gradient.h"
 #include "ScriptingApi/Rendering/Graphics.h"
 #include "ScriptingApi/Rendering/Light.h"
 #include "ScriptingApi/Rendering/Material.h"
@@ -58,6 +59,9 @@
 #include "ScriptingApi/Rendering/Texture2D.h"
 #include "ScriptingApi/Social/GameCenterPlatform.h"
 #include "ScriptingApi/Social/GcLeaderboard.h"
+#include "ScriptingApi/Text/Font.h"
+#include "ScriptingApi/Text/GUIElement.h"
+#include "ScriptingApi/Text/TextGenerator.h"
 #include "ScriptingApi/Web/WWW.h"
 #include "ScriptingApi/Web/WWWEscaping.h"
 #include "ScriptingApi/Web/WWWForm.h"
@@ -174,6 +178,20 @@ void RegisterKeltoEngineClasses()
     InternalDrawTextureArguments::GetClass();
     Screen::GetClass();
     Resolution::GetClass();
+    Gradient::GetClass();
+    GradientColorKey::GetClass();
+    GradientAlphaKey::GetClass();
+    // Fonts, text generation and the screen-space GUI elements
+    Font::GetClass();
+    TextGenerator::GetClass();
+    TextGenerationSettings::GetClass();
+    UIVertex::GetClass();
+    UICharInfo::GetClass();
+    UILineInfo::GetClass();
+    GUIElement::GetClass();
+    GUITexture::GetClass();
+    GUIText::GetClass();
+    GUILayer::GetClass();
     // The social platform and its data objects
     SocialPlatforms::IUserProfile::GetClass();
     SocialPlatforms::ILocalUser::GetClass();

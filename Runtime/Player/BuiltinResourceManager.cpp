@@ -94,6 +94,7 @@ constexpr BuiltinResourceRow kBuiltinResourceRows[] = {
     {11999, "UserAuthorizationDialog", "ScriptAsset"},
     {12000, "Terrain", "ScriptAsset"},
     {12001, "GUISkin", "ScriptAsset"},
+    {12002, "Font.mat", "Material"},
 };
 
 // The names that may resolve while not every resource is allowed.

@@ -201,6 +201,16 @@ bool IsScriptingGenericList(ScriptingClass* klass);
 // For such a list class, its backing item array field (the second field the
 // class lists); null for any other class.
 ScriptingField* GetScriptingListItemsField(ScriptingClass* klass);
+// A list object's backing array, count and version ("_items", "_size",
+// "_version"), for internal calls that fill a caller's list in place. All
+// null for null or an object without those fields.
+struct ScriptingListStorage
+{
+    ScriptingArrayPtr* items = nullptr;
+    int32_t* size = nullptr;
+    int32_t* version = nullptr;
+};
+ScriptingListStorage GetScriptingListStorage(ScriptingObjectPtr list);
 // "Unsupported enum type '<field type>' used for field '<field>' in class '<class>'".
 std::string FormatUnsupportedEnumTypeMessage(ScriptingField* field);
 

@@ -193,6 +193,24 @@ ScriptingField* GetScriptingListItemsField(ScriptingClass* klass)
     return fields.size() >= 2 ? fields[1] : nullptr;
 }
 
+ScriptingListStorage GetScriptingListStorage(ScriptingObjectPtr list)
+{
+    ScriptingListStorage storage;
+    if (!list)
+        return storage;
+    ScriptingClass* klass = aotrun_object_get_class(list);
+    ScriptingField* items = GetScriptingClassFieldByName(klass, "_items");
+    ScriptingField* size = GetScriptingClassFieldByName(klass, "_size");
+    ScriptingField* version = GetScriptingClassFieldByName(klass, "_version");
+    if (!items || !size || !version)
+        return storage;
+    char* base = reinterpret_cast<char*>(list);
+    storage.items = reinterpret_cast<ScriptingArrayPtr*>(base + GetScriptingFieldOffset(items));
+    storage.size = reinterpret_cast<int32_t*>(base + GetScriptingFieldOffset(size));
+    storage.version = reinterpret_cast<int32_t*>(base + GetScriptingFieldOffset(version));
+    return storage;
+}
+
 std::string FormatUnsupportedEnumTypeMessage(ScriptingField* field)
 {
     char* typeName = aotrun_type_get_name(aotrun_field_get_type(field));

@@ -415,3 +415,81 @@ TEST(RenderingInternalCalls, EveryCallIsUsedByItsClassAndRegistered)
         if (call.rfind("KeltoEngine.WWW::", 0) != 0 || call == "KeltoEngine.WWW::GetTexture(System.Boolean)")
             EXPECT_TRUE(listed.count(call)) << call << " is not in the list";
 }
+
+namespace
+{
+// The calls of the text generator, fonts and GUI elements (37), then the
+// gradient's (its native data and the key and evaluation calls).
+const char* const kTextAndGUICalls[] = {
+    "KeltoEngine.GUIElement::INTERNAL_CALL_HitTest(KeltoEngine.GUIElement,KeltoEngine.Vector3&,"
+     "KeltoEngine.Camera)",
+    "KeltoEngine.GUIElement::GetScreenRect(KeltoEngine.Camera)",
+    "KeltoEngine.GUITexture::INTERNAL_get_color(KeltoEngine.Color&)",
+    "KeltoEngine.GUITexture::INTERNAL_set_color(KeltoEngine.Color&)",
+    "KeltoEngine.GUITexture::get_texture()",
+    "KeltoEngine.GUITexture::set_texture(KeltoEngine.Texture)",
+    "KeltoEngine.GUITexture::INTERNAL_get_pixelInset(KeltoEngine.Rect&)",
+    "KeltoEngine.GUITexture::INTERNAL_set_pixelInset(KeltoEngine.Rect&)",
+    "KeltoEngine.GUIText::get_text()",
+    "KeltoEngine.GUIText::set_text(System.String)",
+    "KeltoEngine.GUIText::get_material()",
+    "KeltoEngine.GUIText::set_material(KeltoEngine.Material)",
+    "KeltoEngine.GUIText::Internal_GetPixelOffset(KeltoEngine.Vector2&)",
+    "KeltoEngine.GUIText::INTERNAL_CALL_Internal_SetPixelOffset(KeltoEngine.GUIText,KeltoEngine.Vector2&)",
+    "KeltoEngine.GUIText::get_font()",
+    "KeltoEngine.GUIText::set_font(KeltoEngine.Font)",
+    "KeltoEngine.GUIText::get_fontSize()",
+    "KeltoEngine.GUIText::set_fontSize(System.Int32)",
+    "KeltoEngine.GUILayer::INTERNAL_CALL_HitTest(KeltoEngine.GUILayer,KeltoEngine.Vector3&)",
+    "KeltoEngine.Font::get_material()",
+    "KeltoEngine.Font::HasCharacter(System.Char)",
+    "KeltoEngine.Font::get_dynamic()",
+    "KeltoEngine.Font::get_fontSize()",
+    "KeltoEngine.TextGenerator::Init()",
+    "KeltoEngine.TextGenerator::Dispose_cpp()",
+    "KeltoEngine.TextGenerator::INTERNAL_CALL_Populate_Internal_cpp(KeltoEngine.TextGenerator,"
+     "System.String,KeltoEngine.Font,KeltoEngine.Color&,System.Int32,System.Single,System.Single,"
+     "KeltoEngine.FontStyle,System.Boolean,System.Boolean,System.Int32,System.Int32,System.Int32,"
+     "System.Int32,System.Boolean,KeltoEngine.TextAnchor,System.Single,System.Single,System.Single,"
+     "System.Single,System.Boolean)",
+    "KeltoEngine.TextGenerator::INTERNAL_get_rectExtents(KeltoEngine.Rect&)",
+    "KeltoEngine.TextGenerator::get_vertexCount()",
+    "KeltoEngine.TextGenerator::GetVerticesInternal(System.Object)",
+    "KeltoEngine.TextGenerator::GetVerticesArray()",
+    "KeltoEngine.TextGenerator::get_characterCount()",
+    "KeltoEngine.TextGenerator::GetCharactersInternal(System.Object)",
+    "KeltoEngine.TextGenerator::GetCharactersArray()",
+    "KeltoEngine.TextGenerator::get_lineCount()",
+    "KeltoEngine.TextGenerator::GetLinesInternal(System.Object)",
+    "KeltoEngine.TextGenerator::GetLinesArray()",
+    "KeltoEngine.TextGenerator::get_fontSizeUsedForBestFit()",
+};
+const char* const kGradientCalls[] = {
+    "KeltoEngine.Gradient::Init()",
+    "KeltoEngine.Gradient::Cleanup()",
+    "KeltoEngine.Gradient::SetKeys(KeltoEngine.GradientColorKey[],KeltoEngine.GradientAlphaKey[])",
+    "KeltoEngine.Gradient::get_colorKeys()",
+    "KeltoEngine.Gradient::get_alphaKeys()",
+    "KeltoEngine.Gradient::Evaluate(System.Single)",
+};
+} // namespace
+
+// The same check for the text generator, fonts, GUI elements and gradients.
+TEST(RenderingInternalCalls, EveryTextAndGUICallIsUsedByItsClassAndRegistered)
+{
+    StartScriptingOnce();
+    RegisterRenderingInternalCalls();
+    const std::string api = KELTO_SCRIPTING_API_DIR;
+    const std::set<std::string> used = SignaturesInSources(
+        {api + "/Text/Font.cpp", api + "/Text/GUIElement.cpp", api + "/Text/TextGenerator.cpp", api + "/Rendering/Gradient.cpp"});
+    std::set<std::string> listed(std::begin(kTextAndGUICalls), std::end(kTextAndGUICalls));
+    listed.insert(std::begin(kGradientCalls), std::end(kGradientCalls));
+    EXPECT_EQ(std::size(kTextAndGUICalls), 37u);
+    for (const std::string& call : listed)
+    {
+        EXPECT_TRUE(used.count(call)) << call << " is not used by its class";
+        EXPECT_TRUE(aotrun_resolve_internal_call(call.c_str())) << call << " is not registered";
+    }
+    for (const std::string& call : used)
+        EXPECT_TRUE(listed.count(call)) << call << " is not in the list";
+}

@@ -92,6 +92,7 @@ const PackEntry kPackEntries[] = {
     {"Sprites-Default.shader", ClassID::Shader, "Sprites/Default"},
     {"Soft.psd", ClassID::Texture2D, nullptr},
     {"Sprites-Default.mat", ClassID::Material, nullptr},
+    {"Font.mat", ClassID::Material, nullptr},
     {"Arial.ttf", ClassID::Font, nullptr},
     {"Arial.ttf", ClassID::Material, nullptr},
     {"Arial.ttf", ClassID::Texture2D, nullptr},
@@ -255,6 +256,10 @@ TEST_F(DefaultResourcePackTest, EveryObjectIsFoundByNameAndClassWithoutAMessage)
     Kelto::Material* sprites = Builtin<Kelto::Material>(ClassID::Material, "Sprites-Default.mat");
     ASSERT_NE(sprites, nullptr);
     EXPECT_EQ(sprites->GetShader(), Builtin<Shader>(ClassID::Shader, "Sprites-Default.shader"));
+    // GUI texts without a material draw with a copy of the font material.
+    Kelto::Material* font = Builtin<Kelto::Material>(ClassID::Material, "Font.mat");
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(font->GetShader(), Builtin<Shader>(ClassID::Shader, "Font.shader"));
     // The clear shader keeps one pass per combination of the three clear flags.
     Shader* clear = Shader::GetClearShader();
     ASSERT_NE(clear, nullptr);

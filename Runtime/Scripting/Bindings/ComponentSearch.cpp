@@ -108,12 +108,6 @@ ScriptingClass* ComponentClass()
     return manager ? manager->GetCommonClasses().component : nullptr;
 }
 
-template<class T>
-T& FieldAt(ScriptingObjectPtr object, ScriptingField* field)
-{
-    return *reinterpret_cast<T*>(reinterpret_cast<char*>(object) + GetScriptingFieldOffset(field));
-}
-
 // True when a receiver was called. The count is read again before every
 // step and the game object looked up again after every call: receivers may
 // add, remove or destroy.
@@ -177,17 +171,14 @@ void GetComponentsOfTypeIntoList(Kelto::GameObject& gameObject, ScriptingObjectP
 {
     if (!list)
         RaiseArgumentException("The results list cannot be null");
-    ScriptingClass* listClass = GetScriptingObjectClass(list);
-    ScriptingField* itemsField = GetScriptingClassFieldByName(listClass, "_items");
-    ScriptingField* sizeField = GetScriptingClassFieldByName(listClass, "_size");
-    ScriptingField* versionField = GetScriptingClassFieldByName(listClass, "_version");
-    if (!itemsField || !sizeField || !versionField)
+    const ScriptingListStorage storage = GetScriptingListStorage(list);
+    if (!storage.items)
         RaiseArgumentException("The results list cannot be null");
 
     const SearchType type = ResolveSearchType(systemType);
     const std::vector<Kelto::Component*> found = Collect(gameObject, type, recursive, includeInactive, upwards);
     const int32_t count = static_cast<int32_t>(found.size());
-    ScriptingArrayPtr& items = FieldAt<ScriptingArrayPtr>(list, itemsField);
+    ScriptingArrayPtr& items = *storage.items;
     if (!items || GetScriptingArrayLength(items) < count)
     {
         ScriptingClass* elementClass = listElementType ? ScriptingClassFromSystemType(listElementType) : nullptr;
@@ -197,8 +188,8 @@ void GetComponentsOfTypeIntoList(Kelto::GameObject& gameObject, ScriptingObjectP
         SetScriptingArrayElement(items, i, GetOrCreateScriptingWrapper(found[i]));
     for (int32_t i = count; i < GetScriptingArrayLength(items); ++i)
         SetScriptingArrayElement(items, i, nullptr);
-    FieldAt<int32_t>(list, sizeField) = count;
-    ++FieldAt<int32_t>(list, versionField);
+    *storage.size = count;
+    ++*storage.version;
 }
 
 ScriptingObjectPtr GetComponentByName(Kelto::GameObject& gameObject, const std::string& className)

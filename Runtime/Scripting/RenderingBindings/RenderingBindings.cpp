@@ -46,6 +46,9 @@ void RegisterRenderingInternalCalls()
     RegisterMaterialBindings();
     RegisterTextureBindings();
     RegisterSpriteTextBindings();
+    RegisterTextGeneratorBindings();
+    RegisterGUIElementBindings();
+    RegisterGradientBindings();
 }
 
 const char* const* GetRenderingInternalCallNames(int32_t& count)

@@ -2,7 +2,9 @@
 // Shared by the rendering binding files: the managed classes of results and
 // the registration that also records each name.
 
+#include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingFwd.h"
+#include "Runtime/Scripting/ScriptingNativePointer.h"
 #include "Runtime/Scripting/ScriptingStartup.h"
 
 #include <cstdint>
@@ -29,9 +31,45 @@ ScriptingArrayPtr NewEngineValueArray(const char* className, int32_t elementSize
 // The object's wrapper, or null for null.
 ScriptingObjectPtr WrapperOrNull(Object* object);
 
+// The native record T of a script object that keeps one in its "m_Ptr" field
+// (a text generator, a gradient): made by its Init call, freed at most once
+// by its release call; calls on an object without one raise
+// NullReferenceException "GetRef".
+template<class T>
+void CreateNativeRecord(ScriptingObjectPtr object)
+{
+    void** field = GetScriptingNativePointerField(object);
+    if (!field)
+        return;
+    delete static_cast<T*>(*field);
+    *field = new T();
+}
+
+template<class T>
+void ReleaseNativeRecord(ScriptingObjectPtr object)
+{
+    void** field = GetScriptingNativePointerField(object);
+    if (!field || !*field)
+        return;
+    delete static_cast<T*>(*field);
+    *field = nullptr;
+}
+
+template<class T>
+T& NativeRecordOf(ScriptingObjectPtr object)
+{
+    auto* record = static_cast<T*>(GetScriptingNativePointer(object));
+    if (!record)
+        RaiseNullException("GetRef");
+    return *record;
+}
+
 // Each binding file's calls.
 void RegisterCameraBindings();
 void RegisterMeshBindings();
 void RegisterMaterialBindings();
 void RegisterTextureBindings();
 void RegisterSpriteTextBindings();
+void RegisterTextGeneratorBindings();
+void RegisterGUIElementBindings();
+void RegisterGradientBindings();

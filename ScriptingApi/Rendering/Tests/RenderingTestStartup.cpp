@@ -18,7 +18,13 @@
 #include "Runtime/Textures/TextureShaderServices.h"
 
 #include "Runtime/Core/Testing/ConsoleCapture.h"
+#include "Runtime/Objects/ClassIDs.h"
+#include "Runtime/Objects/GameObjectUtility.h"
+#include "Runtime/Objects/InstanceIDMap.h"
 #include "Runtime/Objects/ManagerContext.h"
+#include "Runtime/Objects/Object.h"
+
+#include <algorithm>
 
 void StartRenderingApiEngine()
 {
@@ -53,4 +59,24 @@ void StartRenderingApiScripting(const std::vector<std::string>& assemblies)
         manager->AwakeAfterLoad(kAwakePlain);
     }
     SetIsPlaying(true);
+}
+
+std::vector<int32_t> LiveInstanceIDs()
+{
+    std::vector<int32_t> ids;
+    GetInstanceIDMap()->ForEach([&](int32_t instanceID, Object*) { ids.push_back(instanceID); });
+    return ids;
+}
+
+void DestroyObjectsNotIn(const std::vector<int32_t>& kept)
+{
+    std::vector<int32_t> made;
+    for (int32_t instanceID : LiveInstanceIDs())
+        if (std::find(kept.begin(), kept.end(), instanceID) == kept.end())
+            made.push_back(instanceID);
+    for (int32_t instanceID : made)
+        if (Object* object = Object::FindByInstanceID(instanceID); object && object->GetClassID() == ClassID::GameObject)
+            Kelto::DestroyObjectChecked(object, false);
+    for (int32_t instanceID : made)
+        DestroySingleObject(Object::FindByInstanceID(instanceID));
 }

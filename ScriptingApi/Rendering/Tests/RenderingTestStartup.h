@@ -5,9 +5,16 @@
 // the rendering internal calls and a scripting manager that loaded the
 // listed assemblies. Once per process, main thread.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 void StartRenderingApiEngine();
 // Images the test adds (aotrun_add_image) must be added before this.
 void StartRenderingApiScripting(const std::vector<std::string>& assemblies);
+
+// The instance IDs of every object alive now.
+std::vector<int32_t> LiveInstanceIDs();
+// Destroys every object whose ID kept does not list: game objects first
+// (their components go with them), then the rest.
+void DestroyObjectsNotIn(const std::vector<int32_t>& kept);

@@ -177,23 +177,10 @@ protected:
     // What the test made goes before its device: game objects first.
     void TearDown() override
     {
-        std::vector<int32_t> made;
-        GetInstanceIDMap()->ForEach([&](int32_t instanceID, Object*) {
-            if (std::find(m_Kept.begin(), m_Kept.end(), instanceID) == m_Kept.end())
-                made.push_back(instanceID);
-        });
-        for (int32_t instanceID : made)
-            if (Object* object = Object::FindByInstanceID(instanceID); object && object->GetClassID() == ClassID::GameObject)
-                Kelto::DestroyObjectChecked(object, false);
-        for (int32_t instanceID : made)
-            DestroySingleObject(Object::FindByInstanceID(instanceID));
+        DestroyObjectsNotIn(m_Kept);
         GlesDeviceTest::TearDown();
     }
-    void KeepWhatExists()
-    {
-        m_Kept.clear();
-        GetInstanceIDMap()->ForEach([&](int32_t instanceID, Object*) { m_Kept.push_back(instanceID); });
-    }
+    void KeepWhatExists() { m_Kept = LiveInstanceIDs(); }
     std::vector<int32_t> m_Kept;
 
     // The frame's centre pixel after the camera renders.
