@@ -47,7 +47,7 @@ struct AuthChallenge
     std::string method; // "Basic" or the scheme the server named
     std::string realm;
     std::string host;
-    bool secure = false; // the request runs over TLS
+    bool secure = false; // the URL that challenges is an https one (after any redirect)
     int previousFailureCount = 0;
 };
 
