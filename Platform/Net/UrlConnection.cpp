@@ -457,6 +457,10 @@ void ConnectionAccess::Configure(UrlConnection& connection, const UrlRequest& re
     for (const auto& header : request.headers)
     {
         hasExpect = hasExpect || ToLower(header.first) == "expect";
+        // curl states the body's length itself, and drops it when a redirect
+        // turns the POST into a GET; a fixed header would stay on that GET.
+        if (ToLower(header.first) == "content-length")
+            continue;
         // "Name;" is curl's way of sending a header with an empty value.
         const std::string line = header.second.empty() ? header.first + ";" : header.first + ": " + header.second;
         state.headerList = curl_slist_append(state.headerList, line.c_str());

@@ -25,7 +25,8 @@ struct UrlRequest
 {
     std::string url;
     std::string method = "GET";
-    HeaderList headers; // in order; sent as given (after validation)
+    HeaderList headers; // in order; sent as given (after validation), but a
+                        // Content-Length: curl states the body's own
     std::vector<uint8_t> body;
     // Extra trust anchors (PEM) added to the system's for this request.
     std::string trustedCertificatesPem;

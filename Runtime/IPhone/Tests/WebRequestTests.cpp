@@ -156,6 +156,12 @@ TEST_F(WebRequestTest, PostSendsTheBodyWithItsLength)
                                  " " + request.body,
                              "text/plain");
     });
+    server.Routes().Post("/moved", [&](const httplib::Request&, httplib::Response& response) {
+        response.set_redirect(server.Url("/landing"));
+    });
+    server.Routes().Get("/landing", [](const httplib::Request& request, httplib::Response& response) {
+        response.set_content("GET length=" + request.get_header_value("Content-Length"), "text/plain");
+    });
     server.Start();
     // A caller's own length is replaced, never sent beside the real one.
     Request request(server.Url("/echo"), "a=1&b=2", {{"X-Mine", "yes"}, {"content-length", "99"}});
@@ -163,6 +169,12 @@ TEST_F(WebRequestTest, PostSendsTheBodyWithItsLength)
     EXPECT_EQ(request.Error(), "<null>");
     EXPECT_EQ(request.Body(), "7 yes a=1&b=2");
     EXPECT_EQ(request->GetUploadProgress(), 1.0f);
+
+    // A redirect turns the POST into a GET, which carries no length.
+    Request redirected(server.Url("/moved"), "a=1&b=2");
+    RunUntilDone(redirected);
+    EXPECT_EQ(redirected.Error(), "<null>");
+    EXPECT_EQ(redirected.Body(), "GET length=");
 }
 
 TEST_F(WebRequestTest, CancelEndsAnIdleRequestAsAborted)

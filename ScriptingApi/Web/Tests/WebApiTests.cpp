@@ -14,6 +14,7 @@
 #include "Platform/Aotrun/System/Collections/Hashtable.h"
 #include "Platform/Aotrun/System/Text/Encoding.h"
 #include "Platform/Net/Tests/LoopbackServer.h"
+#include "Platform/Net/UrlConnection.h"
 
 #include <gtest/gtest.h>
 
@@ -325,6 +326,16 @@ TEST_F(WebApiTest, RequestsCarryHeadersBodiesAndErrorsAndDisposeOnce)
     EXPECT_EQ(missing->get_bytes()->Length(), 0);
     EXPECT_EQ(TextOf(missing->get_text().Get()), "");
     missing->Dispose();
+
+    // A header that would smuggle another line never leaves.
+    const int before = server.RequestCount();
+    Ref<ScriptWWW::Headers> injected = New<ScriptWWW::Headers>();
+    injected->Add("A"_s, "1\r\nX-Injected: 2"_s);
+    Ref<ScriptWWW> refused = New<ScriptWWW>(url, Ref<Array<uint8_t>>(), injected);
+    RunUntilDone(refused.Get());
+    EXPECT_EQ(TextOf(refused->get_error().Get()), Net::kInvalidHeaderError);
+    EXPECT_EQ(server.RequestCount(), before);
+    refused->Dispose();
 
     Ref<ScriptWWW> disposed = New<ScriptWWW>(url);
     disposed->Dispose();
