@@ -6,7 +6,9 @@
 // Accepted URLs: http and https; file URLs only for files under the player's
 // data folder or persistent data folder (anything else fails with
 // kUnsupportedUrlError). Header names and values holding a control character
-// (CR/LF injection) make the request fail before anything is sent.
+// (CR/LF injection) make the request fail before anything is sent. Redirects
+// to http and https URLs are followed (at most 10); a POST turned into a GET
+// by one goes without its body.
 //
 // Threads: a connection belongs to the thread that started it; Pump on that
 // thread drives that thread's connections only.
