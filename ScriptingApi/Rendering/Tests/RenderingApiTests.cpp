@@ -5,6 +5,7 @@
 
 #include "ScriptingApi/Rendering/Camera.h"
 #include "ScriptingApi/Rendering/Display.h"
+#include "ScriptingApi/Rendering/Graphics.h"
 #include "ScriptingApi/Rendering/Light.h"
 #include "ScriptingApi/Rendering/Material.h"
 #include "ScriptingApi/Rendering/Mesh.h"
@@ -36,6 +37,7 @@
 #include "Runtime/Objects/GameObject.h"
 
 #include <cmath>
+#include <functional>
 
 using namespace Aotrun;
 using KeltoEngine::BoneWeight;
@@ -616,4 +618,69 @@ TEST_F(RenderingApiTest, TextMeshRebuildsOnlyForADifferentText)
     EXPECT_EQ(native.GetRebuildCount(), rebuilds);
     text->set_text("Score 2"_s);
     EXPECT_EQ(native.GetRebuildCount(), rebuilds + 1);
+}
+
+// What scripts can hand the internal calls: destroyed receivers raise
+// NullReferenceException, null arrays count as empty, and arrays of the
+// wrong length or blocks outside the texture are refused with a log.
+TEST_F(RenderingApiTest, DestroyedNullAndShortArgumentsAreRefused)
+{
+    Ref<KeltoEngine::Mesh> mesh = QuadMesh();
+    Ref<ScriptTexture2D> texture = New<ScriptTexture2D>(4, 4);
+    struct Case
+    {
+        const char* what;
+        std::function<void()> call;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"strip from null", [&] { mesh->SetTriangleStrip(nullptr, 0); }, ""},
+        {"strip into a missing submesh", [&] { mesh->SetTriangleStrip(Ints({0, 1, 2}), 7);},
+         "Failed setting triangles. Submesh index is out of bounds."},
+        {"strip of a missing submesh", [&] { EXPECT_EQ(mesh->GetTriangleStrip(-1)->Length(), 0); },
+         "Failed getting triangles. Submesh index is out of bounds."},
+        {"short colours", [&] { mesh->set_colors(Array<Color>::New(2)); },
+         "Mesh.colors is out of bounds. The supplied array needs to be the same size as the Mesh.vertices array."},
+        {"null uv", [&] { mesh->set_uv(nullptr); }, ""},
+        {"null pixels", [&] { texture->SetPixels(nullptr); }, "Array size must be at least width*height"},
+        {"short pixels", [&] { texture->SetPixels(Array<Color>::New(15)); }, "Array size must be at least width*height"},
+        {"block past the edge", [&] { texture->SetPixels(1, 1, 4, 4, Array<Color>::New(16), 0); },
+         "Texture rectangle is out of bounds"},
+        {"negative block", [&] { texture->SetPixels(0, 0, -2, 2, Array<Color>::New(16), 0); },
+         "Width and height must be positive"},
+        {"null image bytes", [&] { EXPECT_TRUE(texture->LoadImage(nullptr)); }, ""},
+    };
+    for (const Case& test : cases)
+    {
+        ConsoleCapture console;
+        EXPECT_EQ(Raised(test.call), "") << test.what;
+        if (*test.logged)
+            EXPECT_TRUE(console.Contains(test.logged)) << test.what << ": " << console.Text();
+    }
+    EXPECT_EQ(mesh->get_triangles()->Length(), 0) << "a null strip is an empty one";
+    EXPECT_EQ(mesh->get_colors()->Length(), 0);
+
+    KeltoEngine::Object::DestroyImmediate(mesh);
+    KeltoEngine::Object::DestroyImmediate(texture);
+    for (auto call : std::initializer_list<std::function<void()>>{
+             [&] { mesh->get_vertices(); }, [&] { mesh->set_normals(nullptr); }, [&] { mesh->GetTriangleStrip(0); },
+             [&] { texture->get_width(); }, [&] { texture->SetPixels(Array<Color>::New(16)); }})
+        EXPECT_EQ(Raised(call), "NullReferenceException: ");
+}
+
+TEST_F(RenderingApiTest, DrawTextureWithoutATextureLogsAndDrawsNothing)
+{
+    KeltoEngine::InternalDrawTextureArguments arguments{};
+    arguments.screenRect = Rect(0, 0, 10, 10);
+    arguments.sourceRect = Rect(0, 0, 1, 1);
+    ConsoleCapture console;
+    KeltoEngine::Graphics::DrawTexture(arguments);
+    EXPECT_TRUE(console.Contains("DrawGUITexture: texture is null")) << console.Text();
+    // An empty texture with borders wider than itself draws without faults.
+    Ref<ScriptTexture2D> empty = New<ScriptTexture2D>(0, 0);
+    arguments.texture = empty.Get();
+    arguments.leftBorder = 100000;
+    arguments.rightBorder = -5;
+    KeltoEngine::Graphics::DrawTexture(arguments);
+    EXPECT_EQ(console.Count("DrawGUITexture: texture is null"), 1);
 }
