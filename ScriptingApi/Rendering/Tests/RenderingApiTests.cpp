@@ -421,6 +421,27 @@ TEST_F(RenderingApiTest, RendererMaterialCopiesBelongToTheRenderer)
     EXPECT_TRUE(shared);
 }
 
+TEST_F(RenderingApiTest, RendererWithoutMaterialsCopiesTheDefaultOne)
+{
+    Kelto::GameObject& object = MakeObject("box", {"MeshRenderer"});
+    auto& native = *static_cast<::Renderer*>(ComponentOf(object, ClassID::Renderer));
+    native.SetMaterialCount(0);
+    Ref<KeltoEngine::Renderer> renderer = Wrap<KeltoEngine::Renderer>(&native);
+    Kelto::Material* fallback = Kelto::Material::GetDefaultMaterial();
+    ASSERT_TRUE(fallback);
+    Ref<KeltoEngine::Material> copy = renderer->get_material();
+    ASSERT_TRUE(copy);
+    EXPECT_FALSE(copy == Wrap<KeltoEngine::Material>(fallback));
+    EXPECT_EQ(copy->get_name()->ToUtf8(), std::string(fallback->GetName()) + " (Instance)");
+    ASSERT_EQ(renderer->get_sharedMaterials()->Length(), 1);
+    EXPECT_TRUE(renderer->get_sharedMaterials()[0] == copy);
+    // A copy the script destroyed leaves the slot empty: the next read copies again.
+    KeltoEngine::Object::DestroyImmediate(copy);
+    Ref<KeltoEngine::Material> again = renderer->get_material();
+    ASSERT_TRUE(again);
+    EXPECT_TRUE(renderer->get_material() == again);
+}
+
 TEST_F(RenderingApiTest, SetMaterialKeepsOrMakesSlots)
 {
     struct Case
@@ -660,8 +681,14 @@ TEST_F(RenderingApiTest, DestroyedNullAndShortArgumentsAreRefused)
     EXPECT_EQ(mesh->get_triangles()->Length(), 0) << "a null strip is an empty one";
     EXPECT_EQ(mesh->get_colors()->Length(), 0);
 
+    Kelto::GameObject& object = MakeObject("box", {"MeshFilter"});
+    Ref<KeltoEngine::MeshFilter> filter = Wrap<KeltoEngine::MeshFilter>(ComponentOf(object, ClassID::MeshFilter));
+    filter->set_mesh(mesh);
+    EXPECT_TRUE(filter->get_sharedMesh() == mesh);
     KeltoEngine::Object::DestroyImmediate(mesh);
     KeltoEngine::Object::DestroyImmediate(texture);
+    filter->set_mesh(mesh);
+    EXPECT_FALSE(filter->get_sharedMesh()) << "a destroyed mesh clears the filter";
     for (auto call : std::initializer_list<std::function<void()>>{
              [&] { mesh->get_vertices(); }, [&] { mesh->set_normals(nullptr); }, [&] { mesh->GetTriangleStrip(0); },
              [&] { texture->get_width(); }, [&] { texture->SetPixels(Array<Color>::New(16)); }})
