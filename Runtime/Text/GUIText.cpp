@@ -7,6 +7,7 @@
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Rendering/RenderManager.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
 
 #include "Runtime/Serialization/Transfer/TransferFunctions.h"
 
@@ -29,6 +30,24 @@ namespace
 float SnapGUIText(float v) { return std::floor(v + 0.5f); }
 
 Font* GetGUITextDefaultFont() { return TextMeshCache::GetDefaultFont(); }
+
+// The stored colour: "ColorRGBA" version 2, its one "rgba" flagged 1.
+struct GUITextColorView
+{
+    static constexpr const char* kTypeName = "ColorRGBA";
+    static constexpr bool kMightContainPPtr = false;
+    Color32& color;
+
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(2);
+        uint32_t rgba = color.AsUInt32();
+        transfer.Transfer(rgba, "rgba", 1);
+        if constexpr (TransferFunction::IsReading())
+            color = Color32::FromUInt32(rgba);
+    }
+};
 
 const Transform* ElementTransform(const GUIElement& element)
 {
@@ -73,7 +92,8 @@ void GUIText::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_Material, "m_Material");
     transfer.Transfer(m_FontSize, "m_FontSize");
     transfer.Transfer(m_FontStyle, "m_FontStyle");
-    transfer.Transfer(m_Color, "m_Color");
+    GUITextColorView color{m_Color};
+    transfer.Transfer(color, "m_Color");
     transfer.Transfer(m_PixelCorrect, "m_PixelCorrect");
     transfer.Transfer(m_RichText, "m_RichText");
     transfer.Align();
@@ -196,9 +216,12 @@ void GUIText::RenderGUIElement(const Rectf& cameraRect)
     device->SetProjectionMatrix(projection);
     device->SetWorldMatrix(Matrix4x4f::Identity());
     device->SetViewMatrix(placement);
+    // The pass count is the active subshader's: apply that subshader's passes.
+    const Shader* shader = material->GetShader();
+    const int subShader = shader ? shader->GetActiveSubShaderIndex() : 0;
     for (int pass = 0; pass < material->GetPassCount(); ++pass)
     {
-        if (const ChannelBindings* channels = material->SetPass(pass))
+        if (const ChannelBindings* channels = material->SetPass(pass, subShader))
             entry->Draw(*channels);
     }
     device->SetWorldMatrix(savedWorld);

@@ -2,7 +2,12 @@
 
 #include "Runtime/Shaders/DynamicVBO.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/PassState.h"
+#include "Runtime/Shaders/PropertySheet.h"
+#include "Runtime/Shaders/RuntimeShader.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/SubShader.h"
+#include "Runtime/Shaders/TexEnv.h"
 #include "Runtime/Textures/Texture.h"
 
 #include "Runtime/Player/BuiltinResourceManager.h"
@@ -26,6 +31,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 KELTO_IMPLEMENT_OBJECT(GUITexture)
 
@@ -36,6 +42,7 @@ constexpr uint32_t kGUITextureChannels = (1u << kShaderChannelVertex) | (1u << k
 constexpr int32_t kHiddenMaterialFlags = 13;
 
 int32_t s_GUITextureMaterialID = 0;
+int32_t s_GUITextureShaderOverrideID = 0;
 GUITextureChunkRecord s_LastGUITextureChunk;
 
 struct GUITextureVertex
@@ -48,11 +55,24 @@ static_assert(sizeof(GUITextureVertex) == 24);
 
 float RoundGUIPixel(float v) { return std::floor(v + 0.5f); }
 
+int MainTexName()
+{
+    static FastPropertyName s_MainTexName("_MainTex");
+    return s_MainTexName.index;
+}
+
+Shader* GetSharedGUITextureShader()
+{
+    if (Shader* shader = PPtr<Shader>(s_GUITextureShaderOverrideID).Dereference())
+        return shader;
+    return dynamic_cast<Shader*>(GetBuiltinResource(ClassID::Shader, "Internal-GUITexture.shader"));
+}
+
 Kelto::Material* GetSharedGUITextureMaterial()
 {
     if (Kelto::Material* material = PPtr<Kelto::Material>(s_GUITextureMaterialID).Dereference())
         return material;
-    auto* shader = dynamic_cast<Shader*>(GetBuiltinResource(ClassID::Shader, "Internal-GUITexture.shader"));
+    Shader* shader = GetSharedGUITextureShader();
     Kelto::Material* material = shader ? Kelto::Material::CreateMaterial(*shader, kHiddenMaterialFlags) : nullptr;
     s_GUITextureMaterialID = material ? material->GetInstanceID() : 0;
     return material;
@@ -65,27 +85,88 @@ int32_t SkippedMipLevelsFor(const Texture& texture)
 
 bool IsPowerOfTwo(int32_t v) { return v > 0 && (v & (v - 1)) == 0; }
 
-// Binds the texture to "_MainTex" with the scale that maps the image inside
-// a padded non-power-of-two upload.
-void BindGUITexture(Kelto::Material& material, Texture& texture, int32_t width, int32_t height)
+// A non-power-of-two image uploaded padded to powers of two is sampled from
+// its padded copy, scaled so that the image fills the coordinates 0..1.
+bool GetPaddedTextureScale(const Texture& texture, int32_t width, int32_t height, Vector2f& scale)
 {
-    static FastPropertyName s_MainTexName("_MainTex");
-    material.SetTexture(s_MainTexName.index, &texture);
-    Vector2f scale(texture.GetUVScaleX(), texture.GetUVScaleY());
-    if (texture.GetDimension() == 2 && (!IsPowerOfTwo(width) || !IsPowerOfTwo(height)) &&
-        !texture.KeepsNonPowerOfTwoSize() && texture.GetLightmapFormat() != 6)
+    scale = Vector2f(texture.GetUVScaleX(), texture.GetUVScaleY());
+    if (texture.GetDimension() != 2 || (IsPowerOfTwo(width) && IsPowerOfTwo(height)) ||
+        texture.KeepsNonPowerOfTwoSize() || texture.GetLightmapFormat() == 6)
+        return false;
+    const int32_t k = SkippedMipLevelsFor(texture);
+    const int32_t glWidth = texture.GetGLWidth() >> k, glHeight = texture.GetGLHeight() >> k;
+    scale.x *= glWidth >= 1 ? float(width >> k) / float(glWidth) : 1.0f;
+    scale.y *= glHeight >= 1 ? float(height >> k) / float(glHeight) : 1.0f;
+    return true;
+}
+
+// Binds texture to "_MainTex" of sheet with the padded-texture rule; outside
+// it the scale-and-offset record becomes (1, 1, 0, 0) for an element's own
+// sheet and the texture's UV scale for a material's.
+void SetGUITextureOnSheet(Shadewright::PropertySheet& sheet, Texture& texture, int32_t width, int32_t height,
+                          bool elementSheet)
+{
+    Shadewright::TexEnv* env = sheet.SetTexture(MainTexName(), &texture);
+    const Shadewright::PropertySheet::TexEnvEntry* entry = sheet.GetTexEnvEntry(MainTexName());
+    float* record = entry ? sheet.GetScaleOffsetVector(*entry) : nullptr;
+    if (!env || !record)
+        return;
+    Vector2f scale;
+    if (GetPaddedTextureScale(texture, width, height, scale))
+        env->SetTextureIDWithUVScale(texture.GetPaddedTextureID(), scale.x, scale.y);
+    else if (elementSheet)
+        scale = Vector2f(1, 1);
+    record[0] = scale.x;
+    record[1] = scale.y;
+    record[2] = 0;
+    record[3] = 0;
+}
+
+// The stored colour: "ColorRGBA" whose four floats are flagged 1, the node in flow-mapping style.
+struct GUITextureColorView
+{
+    static constexpr const char* kTypeName = "ColorRGBA";
+    static constexpr bool kMightContainPPtr = false;
+    ColorRGBA& color;
+
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
     {
-        const int32_t k = SkippedMipLevelsFor(texture);
-        const int32_t glWidth = texture.GetGLWidth() >> k, glHeight = texture.GetGLHeight() >> k;
-        scale.x *= glWidth >= 1 ? float(width >> k) / float(glWidth) : 1.0f;
-        scale.y *= glHeight >= 1 ? float(height >> k) / float(glHeight) : 1.0f;
+        for (auto [channel, name] : {std::pair{&color.r, "r"}, {&color.g, "g"}, {&color.b, "b"}, {&color.a, "a"}})
+            transfer.Transfer(*channel, name, 1);
+        MathTransferDetail::MarkFlowMappingStyle(transfer);
     }
-    material.SetTextureScale(s_MainTexName.index, scale);
-    material.SetTextureOffset(s_MainTexName.index, Vector2f(0, 0));
+};
+
+// Applies pass i; null when it draws nothing.
+using GUITexturePassApplier = const ChannelBindings* (*)(void* context, int pass);
+
+struct GUITexturePasses
+{
+    int count = 0;
+    GUITexturePassApplier apply = nullptr;
+    void* context = nullptr;
+};
+
+int ActiveSubShaderOf(const Kelto::Material& material)
+{
+    const Shader* shader = material.GetShader();
+    return shader ? shader->GetActiveSubShaderIndex() : 0;
+}
+
+const ChannelBindings* ApplyMaterialGUITexturePass(void* context, int pass)
+{
+    auto* material = static_cast<Kelto::Material*>(context);
+    return material->SetPass(pass, ActiveSubShaderOf(*material));
+}
+
+GUITexturePasses MaterialPasses(Kelto::Material& material)
+{
+    return {material.GetPassCount(), &ApplyMaterialGUITexturePass, &material};
 }
 
 // Fills one dynamic-buffer chunk and draws it once per pass.
-void DrawGUITextureChunk(Kelto::Material& material, const GUITextureVertex* vertices, int32_t vertexCount,
+void DrawGUITextureChunk(const GUITexturePasses& passes, const GUITextureVertex* vertices, int32_t vertexCount,
                          const uint16_t* indices, int32_t indexCount)
 {
     GUITextureChunkRecord& record = s_LastGUITextureChunk;
@@ -104,9 +185,9 @@ void DrawGUITextureChunk(Kelto::Material& material, const GUITextureVertex* vert
     DynamicVBO* vbo = device ? device->GetDynamicVBO() : nullptr;
     if (!vbo)
         return;
-    for (int pass = 0; pass < material.GetPassCount(); ++pass)
+    for (int pass = 0; pass < passes.count; ++pass)
     {
-        const ChannelBindings* channels = material.SetPass(pass);
+        const ChannelBindings* channels = passes.apply(passes.context, pass);
         if (!channels)
             continue;
         void* vertexOut = nullptr;
@@ -122,7 +203,7 @@ void DrawGUITextureChunk(Kelto::Material& material, const GUITextureVertex* vert
 }
 
 // Sixteen vertices row by row (ys[0] to ys[3], each xs[0] to xs[3]) and the 54 indices of the nine cells.
-void DrawNineSlice(Kelto::Material& material, const float xs[4], const float ys[4], const float us[4],
+void DrawNineSlice(const GUITexturePasses& passes, const float xs[4], const float ys[4], const float us[4],
                    const float vs[4], Color32 color)
 {
     GUITextureVertex vertices[16];
@@ -139,7 +220,7 @@ void DrawNineSlice(Kelto::Material& material, const float xs[4], const float ys[
                                    uint16_t(i + 5)})
                 indices[n++] = index;
         }
-    DrawGUITextureChunk(material, vertices, 16, indices, 54);
+    DrawGUITextureChunk(passes, vertices, 16, indices, 54);
 }
 
 void LoadPixelProjection(GfxDevice& device, float width, float height)
@@ -154,13 +235,26 @@ void LoadPixelProjection(GfxDevice& device, float width, float height)
 
 GUITexture::GUITexture(MemLabel label, ObjectCreationMode mode) : GUIElement(label, mode) {}
 
-GUITexture::~GUITexture() = default;
+GUITexture::~GUITexture()
+{
+    if (m_Sheet)
+        m_Sheet->Release();
+}
 
 void GUITexture::CleanupClass()
 {
     if (Object* material = Object::FindByInstanceID(s_GUITextureMaterialID))
         DestroySingleObject(material);
     s_GUITextureMaterialID = 0;
+    s_GUITextureShaderOverrideID = 0;
+}
+
+void GUITexture::SetSharedShader(Shader* shader)
+{
+    if (Object* material = Object::FindByInstanceID(s_GUITextureMaterialID))
+        DestroySingleObject(material);
+    s_GUITextureMaterialID = 0;
+    s_GUITextureShaderOverrideID = shader ? shader->GetInstanceID() : 0;
 }
 
 void GUITexture::ResetToDefaults()
@@ -189,7 +283,8 @@ void GUITexture::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
     transfer.Transfer(m_Texture, "m_Texture", 0x800);
-    transfer.Transfer(m_Color, "m_Color", 0x800);
+    GUITextureColorView color{m_Color};
+    transfer.Transfer(color, "m_Color", 0x800);
     RectfTransferView inset{&m_PixelInset};
     transfer.Transfer(inset, "m_PixelInset");
     transfer.Transfer(m_LeftBorder, "m_LeftBorder");
@@ -203,9 +298,24 @@ KELTO_IMPLEMENT_VIRTUAL_TRANSFER(GUITexture)
 void GUITexture::BuildMaterial()
 {
     GetSharedGUITextureMaterial();
-    if (!m_Texture.Dereference())
+    Texture* texture = m_Texture.Dereference();
+    if (!texture)
         return;
     ++m_BuildCount;
+    if (m_Sheet)
+        m_Sheet->Release();
+    m_Sheet = nullptr;
+    m_StateKey = 0;
+    Shader* shader = GetSharedGUITextureShader();
+    if (!shader)
+        return;
+    m_Sheet = shader->CreatePropertySheet();
+    SetGUITextureOnSheet(*m_Sheet, *texture, m_TextureWidth, m_TextureHeight, true);
+    if (Shadewright::RuntimeShader* runtime = shader->GetRuntimeShader())
+    {
+        m_StateKey = Shadewright::ComputeStateKey(runtime->GetStateProperties(), m_Sheet);
+        Shadewright::PrepareStatesForKey(*runtime, m_StateKey, m_Sheet);
+    }
 }
 
 void GUITexture::SetTexture(Texture* texture)
@@ -265,7 +375,10 @@ void GUITexture::RenderGUIElement(const Rectf& cameraRect)
         BuildMaterial();
     }
     GfxDevice* device = GetGfxDeviceNoCheck();
-    Kelto::Material* material = GetSharedGUITextureMaterial();
+    Shader* shader = GetSharedGUITextureShader();
+    const Shadewright::RuntimeShader* runtime = shader ? shader->GetRuntimeShader() : nullptr;
+    if (runtime && !m_Sheet)
+        BuildMaterial();
     const Rectf rect = GetScreenRect(cameraRect);
     Color32 color;
     ConvertColorToColor32(m_Color, color);
@@ -276,7 +389,7 @@ void GUITexture::RenderGUIElement(const Rectf& cameraRect)
     const float ys[4] = {y0, y0 + float(m_BottomBorder), y3 - float(m_TopBorder), y3};
     const float us[4] = {0, float(m_LeftBorder) / tw, 1 - float(m_RightBorder) / tw, 1};
     const float vs[4] = {0, float(m_BottomBorder) / th, 1 - float(m_TopBorder) / th, 1};
-    if (!device || !material)
+    if (!device || !runtime || !m_Sheet || runtime->GetSubShaderCount() == 0)
     {
         // Headless: the geometry is still recorded for callers that inspect it.
         GUITextureChunkRecord& record = s_LastGUITextureChunk;
@@ -287,8 +400,22 @@ void GUITexture::RenderGUIElement(const Rectf& cameraRect)
     const Matrix4x4f savedView = device->GetViewMatrix();
     const Matrix4x4f savedProjection = device->GetProjectionMatrix();
     LoadPixelProjection(*device, cameraRect.width, cameraRect.height);
-    BindGUITexture(*material, *texture, m_TextureWidth, m_TextureHeight);
-    DrawNineSlice(*material, xs, ys, us, vs, color);
+    // The passes of the shader's active subshader, each with this element's sheet.
+    struct ElementPasses
+    {
+        Shader* shader;
+        int subShader;
+        uint32_t stateKey;
+        const Shadewright::PropertySheet* sheet;
+        static const ChannelBindings* Apply(void* context, int pass)
+        {
+            const auto* self = static_cast<const ElementPasses*>(context);
+            return self->shader->ApplyPass(self->subShader, pass, self->stateKey, self->sheet);
+        }
+    } elementPasses{shader, shader->GetActiveSubShaderIndex(), m_StateKey, m_Sheet};
+    const GUITexturePasses passes{runtime->GetActiveSubShader().GetPassCount(), &ElementPasses::Apply,
+                                  &elementPasses};
+    DrawNineSlice(passes, xs, ys, us, vs, color);
     device->SetWorldMatrix(savedWorld);
     device->SetViewMatrix(savedView);
     device->SetProjectionMatrix(savedProjection);
@@ -315,11 +442,16 @@ void DrawGUITexture(const Rectf& r, Texture* texture, const Rectf& source, int32
     const float vs[4] = {source.y, source.y + float(bottom) / th, source.y + source.height - float(top) / th,
                          source.y + source.height};
     if (material)
-        BindGUITexture(*material, *texture, texture->GetImageWidth(), texture->GetImageHeight());
+    {
+        // Through the setter so the material's saved values and display lists follow.
+        material->SetTexture(MainTexName(), texture);
+        if (Shadewright::PropertySheet* sheet = material->GetPropertiesIfBuilt())
+            SetGUITextureOnSheet(*sheet, *texture, texture->GetImageWidth(), texture->GetImageHeight(), false);
+    }
     if (left != 0 || right != 0 || top != 0 || bottom != 0)
     {
         if (material)
-            DrawNineSlice(*material, xs, ys, us, vs, color);
+            DrawNineSlice(MaterialPasses(*material), xs, ys, us, vs, color);
         else
             s_LastGUITextureChunk = {16, 54, xs[0], ys[3], xs[3], ys[0]};
         return;
@@ -330,7 +462,7 @@ void DrawGUITexture(const Rectf& r, Texture* texture, const Rectf& source, int32
                                           {Vector3f(x3, y3, 0), color, Vector2f(us[3], vs[3])}};
     const uint16_t indices[6] = {0, 2, 1, 1, 2, 3};
     if (material)
-        DrawGUITextureChunk(*material, vertices, 4, indices, 6);
+        DrawGUITextureChunk(MaterialPasses(*material), vertices, 4, indices, 6);
     else
         s_LastGUITextureChunk = {4, 6, x0, y3, x3, y0};
 }

@@ -17,10 +17,15 @@
 
 #include <cstdint>
 
+class Shader;
 class Texture;
 namespace Kelto
 {
 class Material;
+}
+namespace Shadewright
+{
+class PropertySheet;
 }
 
 class GUITexture : public GUIElement
@@ -29,10 +34,14 @@ class GUITexture : public GUIElement
     KELTO_DECLARE_VIRTUAL_TRANSFER()
 
     GUITexture(MemLabel label, ObjectCreationMode mode);
+    // Releases the element's property sheet.
     ~GUITexture() override;
 
     // Frees the shared material.
     static void CleanupClass();
+    // The shader GUI textures draw with instead of the built-in
+    // "Internal-GUITexture.shader" (tests); null restores the built-in one.
+    static void SetSharedShader(Shader* shader);
 
     // Borders 0, no texture, colour (0.5, 0.5, 0.5, 0.5), inset 0.
     void ResetToDefaults() override;
@@ -59,6 +68,9 @@ class GUITexture : public GUIElement
     int32_t GetBottomBorder() const { return m_BottomBorder; }
     // How often the texture binding was rebuilt (tests).
     int32_t GetBuildCount() const { return m_BuildCount; }
+    // The element's own sheet of the shared shader with "_MainTex" bound;
+    // null until a texture was bound. Valid until the next rebuild.
+    const Shadewright::PropertySheet* GetPropertySheet() const { return m_Sheet; }
 
 private:
     void BuildMaterial();
@@ -70,6 +82,8 @@ private:
     // What the binding was built for.
     int32_t m_TextureWidth = 0, m_TextureHeight = 0, m_SkippedMipLevels = 0;
     int32_t m_BuildCount = 0;
+    Shadewright::PropertySheet* m_Sheet = nullptr; // one reference held
+    uint32_t m_StateKey = 0;                       // of m_Sheet's values
 };
 
 // Draws texture into screenRect (pixels of the current projection, y grows

@@ -11,7 +11,15 @@ namespace
 {
 constexpr int32_t kMaxGeneratedFontSize = 1000;
 
-int32_t ScaledSize(float value) { return std::min(int32_t(std::floor(value)), kMaxGeneratedFontSize); }
+// Bounded before the conversion: a huge scale or size from a script must not overflow the int.
+// A negative size means nothing to a font; it counts as 0 (the font's own size).
+int32_t ScaledSize(float value)
+{
+    const float size = std::floor(value);
+    if (!(size < float(kMaxGeneratedFontSize)))
+        return kMaxGeneratedFontSize;
+    return size > 0 ? int32_t(size) : 0;
+}
 
 float SnapGenerated(float v) { return std::floor(v + 0.5f); }
 

@@ -309,7 +309,10 @@ bool TextLayoutGenerator::WordWrap()
     m_LineHeights.push_back(finishedHeight);
     if (stopping)
     {
+        // The glyph's quad is dropped with its indices: none may point past the written vertices.
         m_VertexCursor -= 4;
+        DynamicArray<uint16_t>& indices = m_MaterialIndices[m_FormatStack.Top().material];
+        indices.resize_uninitialized(indices.size() >= 6 ? indices.size() - 6 : 0);
         Align(m_LineStart, i - m_RunCount - m_LineStart, m_PenX - m_RunWidth);
         m_MaxWidth = std::max(m_MaxWidth, m_PenX);
         m_PenY += finishedHeight;

@@ -10,6 +10,7 @@
 #include "Runtime/Shaders/DynamicVBO.h"
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -62,6 +63,14 @@ public:
     void SetQuiet(bool quiet) { m_Quiet = quiet; }
     // The vertex bytes and indices of the last drawn chunk (not while quiet).
     const std::vector<uint8_t>& GetDrawnVertices() const { return m_DrawnVertices; }
+    // The same bytes as records of the caller's vertex layout.
+    template<class Vertex>
+    std::vector<Vertex> GetDrawnVerticesAs() const
+    {
+        std::vector<Vertex> vertices(m_DrawnVertices.size() / sizeof(Vertex));
+        std::memcpy(vertices.data(), m_DrawnVertices.data(), vertices.size() * sizeof(Vertex));
+        return vertices;
+    }
     const std::vector<uint16_t>& GetDrawnIndices() const { return m_DrawnIndices; }
 
 private:

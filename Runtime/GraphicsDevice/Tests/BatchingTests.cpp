@@ -97,10 +97,7 @@ ChannelBindings DefaultBindings()
 
 std::vector<TestVertex> DrawnVertices(RecordingNullGfxDevice& device)
 {
-    const std::vector<uint8_t>& bytes = device.GetNullDynamicVBO().GetDrawnVertices();
-    std::vector<TestVertex> vertices(bytes.size() / sizeof(TestVertex));
-    std::memcpy(vertices.data(), bytes.data(), vertices.size() * sizeof(TestVertex));
-    return vertices;
+    return device.GetNullDynamicVBO().GetDrawnVerticesAs<TestVertex>();
 }
 
 void ExpectVertexEq(const TestVertex& a, const TestVertex& b, size_t index)

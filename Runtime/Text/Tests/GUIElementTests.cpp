@@ -11,18 +11,54 @@
 
 #include "Runtime/Rendering/Camera.h"
 #include "Runtime/Rendering/RenderManager.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/PropertySheet.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/TexEnv.h"
 #include "Runtime/Textures/BuiltinTextures.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/TextureFormat.h"
+
+#include "Runtime/GraphicsDevice/GraphicsCaps.h"
+#include "Runtime/GraphicsDevice/Testing/RecordingNullBuffers.h"
+#include "Runtime/GraphicsDevice/Testing/RecordingNullGfxDevice.h"
 
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/GameObjectUtility.h"
 #include "Runtime/Objects/Transform.h"
 
+#include "Runtime/Core/Shaders/FastPropertyName.h"
 #include "Runtime/Core/Testing/ConsoleCapture.h"
+
 
 namespace
 {
+Shader* NewGUITestShader(const char* text)
+{
+    Shader* shader = KELTO_NEW(Shader, kMemBaseObject)(kMemShader, kRegisterNow);
+    Object::AssignRuntimeInstanceID(shader);
+    shader->ResetToDefaults();
+    shader->SetScript(text);
+    return shader;
+}
+
+const char* const kGUITextureTestShader =
+    "Shader \"T\" { Properties { _MainTex (\"T\", Any) = \"white\" {} } SubShader { Pass { "
+    "ZTest Always SetTexture [_MainTex] { combine texture * primary } } } }";
+
+// Position, colour and texture coordinates of a drawn GUI texture vertex.
+struct DrawnGUIVertex
+{
+    Vector3f position;
+    Color32 color;
+    Vector2f uv;
+};
+
+std::vector<DrawnGUIVertex> DrawnGUIVertices(RecordingNullGfxDevice& device)
+{
+    return device.GetNullDynamicVBO().GetDrawnVerticesAs<DrawnGUIVertex>();
+}
+
 class GUIElementTest : public TextComponentTest
 {
 protected:
@@ -68,6 +104,7 @@ TEST_F(GUIElementTest, HitTestsSeeTheRegistryOfTheLastRender)
     GUITexture* ignored = NewBox(600, 100, 50, 50, 9, 2);
     EXPECT_EQ(m_Layer->HitTest(Vector3f(120, 120, 0)), nullptr) << "nothing registered before the first render";
     m_Layer->RenderGUILayer();
+    EXPECT_FLOAT_EQ(GetLastGUITextureChunk().minX, 600) << "the highest z draws last, layer 2 included";
     const struct
     {
         float x, y;
@@ -131,6 +168,76 @@ TEST_F(GUIElementTest, GUITextureRebuildsForColourAndTextureSize)
     EXPECT_EQ(box->GetBuildCount(), builds + 2);
 }
 
+TEST_F(GUIElementTest, GUITexturesDrawWithSheetsOfTheirOwn)
+{
+    GUITexture::SetSharedShader(NewGUITestShader(kGUITextureTestShader));
+    const int32_t savedNpot = g_GraphicsCaps.npotSupport;
+    g_GraphicsCaps.npotSupport = 0; // a 6 × 4 image is uploaded padded to 8 × 4
+    Texture2D* padded = NewTexture2DFromCode(AwakeMode(4), kMemBaseObject);
+    padded->InitStorage(6, 4, kTexFormatRGBA32, 0, 1, 0);
+    GUITexture* a = NewBox(0, 0, 10, 10, 0);
+    GUITexture* b = NewBox(20, 0, 10, 10, 1);
+    b->SetTexture(padded);
+    const int mainTex = FastPropertyName("_MainTex").index;
+    ASSERT_NE(a->GetPropertySheet(), nullptr);
+    ASSERT_NE(b->GetPropertySheet(), nullptr);
+    EXPECT_EQ(a->GetPropertySheet()->GetTexEnv(mainTex)->GetTexture(), a->GetTexture());
+    EXPECT_EQ(b->GetPropertySheet()->GetTexEnv(mainTex)->GetTextureID(), padded->GetPaddedTextureID());
+    const Vector4f scaleA = a->GetPropertySheet()->GetVector(FastPropertyName("_MainTex_ST").index);
+    const Vector4f scaleB = b->GetPropertySheet()->GetVector(FastPropertyName("_MainTex_ST").index);
+    EXPECT_EQ(scaleA, Vector4f(1, 1, 0, 0));
+    EXPECT_EQ(scaleB, Vector4f(0.75f, 1, 0, 0)) << "the image fills 6 of the 8 padded columns";
+
+    const Shadewright::PropertySheet* before = a->GetPropertySheet();
+    a->SetPixelInset(Rectf(0, 0, 12, 12));
+    EXPECT_EQ(a->GetPropertySheet(), before) << "the inset does not rebuild";
+    Device().ClearCalls();
+    m_Layer->RenderGUILayer();
+    EXPECT_EQ(Device().CountCalls("DrawChunk"), 2) << Device().GetCallsText();
+    GUITexture::SetSharedShader(nullptr);
+    g_GraphicsCaps.npotSupport = savedNpot;
+}
+
+TEST_F(GUIElementTest, NineSliceBordersKeepTheirPixelsAtAnySize)
+{
+    static_assert(sizeof(DrawnGUIVertex) == 24);
+    GUITexture::SetSharedShader(NewGUITestShader(kGUITextureTestShader));
+    Kelto::GameObject* object = Kelto::CreateGameObject("box", {"Transform", "GUITexture"});
+    object->GetTransform()->SetLocalScale(Vector3f(0, 0, 0));
+    auto* box = object->QueryComponent<GUITexture>();
+    box->SetTexture(NewTexture(32));
+    box->SetBorders(8, 8, 8, 8);
+    for (const float size : {64.0f, 200.0f})
+    {
+        box->SetPixelInset(Rectf(10, 20, size, size));
+        box->RenderGUIElement(Rectf(0, 0, 1024, 768));
+        const std::vector<DrawnGUIVertex> v = DrawnGUIVertices(Device());
+        ASSERT_EQ(v.size(), 16u) << size;
+        const float xs[4] = {10, 18, 10 + size - 8, 10 + size};
+        const float ys[4] = {20, 28, 20 + size - 8, 20 + size};
+        const float uvs[4] = {0, 0.25f, 0.75f, 1};
+        for (int row = 0; row < 4; ++row)
+            for (int column = 0; column < 4; ++column)
+            {
+                const DrawnGUIVertex& vertex = v[size_t(4 * row + column)];
+                EXPECT_EQ(vertex.position, Vector3f(xs[column], ys[row], 0)) << size << " " << row << column;
+                EXPECT_EQ(vertex.uv, Vector2f(uvs[column], uvs[row])) << size << " " << row << column;
+                EXPECT_EQ(vertex.color, Color32(128, 128, 128, 128));
+            }
+    }
+    // DrawGUITexture: y grows down from the rectangle's top; four vertices from the source rectangle.
+    DrawGUITexture(Rectf(10, 20, 30, 40), box->GetTexture(), Rectf(0.5f, 0, 0.5f, 1), 0, 0, 0, 0,
+                   Color32(1, 2, 3, 4), nullptr);
+    const std::vector<DrawnGUIVertex> quad = DrawnGUIVertices(Device());
+    ASSERT_EQ(quad.size(), 4u);
+    EXPECT_EQ(quad[0].position, Vector3f(10, 60, 0));
+    EXPECT_EQ(quad[3].position, Vector3f(40, 20, 0));
+    EXPECT_EQ(quad[0].uv, Vector2f(0.5f, 0));
+    EXPECT_EQ(quad[3].uv, Vector2f(1, 1));
+    EXPECT_EQ(quad[3].color, Color32(1, 2, 3, 4));
+    GUITexture::SetSharedShader(nullptr);
+}
+
 TEST_F(GUIElementTest, DrawGUITextureQuadsAndTheNullTexture)
 {
     Texture2D* texture = NewTexture(32);
@@ -163,6 +270,40 @@ TEST_F(GUIElementTest, GUITextRectanglesFollowPositionAnchorAndOffset)
     EXPECT_EQ(label->GetScreenRect(camera), Rectf(492, 379, 40, 10)) << "alignment does not move the rectangle";
 }
 
+TEST_F(GUIElementTest, PixelCorrectGUITextDrawsFromWholePixels)
+{
+    Kelto::GameObject* object = Kelto::CreateGameObject("label", {"Transform", "GUIText"});
+    object->GetTransform()->SetLocalPosition(Vector3f(0.5f, 0.5f, 0));
+    auto* label = object->QueryComponent<GUIText>();
+    label->SetFont(NewLayoutTestFont()); // letters 10 wide: "abcd" is 40
+    label->SetMaterial(Kelto::Material::CreateMaterial(*NewGUITestShader("Shader \"T\" { SubShader { Pass { } } }"), 0));
+    label->SetText("abcd");
+    label->SetPixelOffset(Vector2f(0.25f, 0));
+    // The view matrix of the draw: x from floor(512.25 + 0.5), y 384 flipped; alignment 2 adds the block width.
+    for (const auto& [alignment, x] : {std::pair<int16_t, float>{0, 512}, {2, 552}})
+    {
+        label->SetAlignment(alignment);
+        Device().ClearCalls();
+        label->RenderGUIElement(Rectf(0, 0, 1024, 768));
+        const std::vector<std::string> calls = Device().GetCalls();
+        std::string view;
+        for (const std::string& call : calls)
+        {
+            if (call.rfind("SetViewMatrix", 0) == 0)
+                view = call;
+            if (call.rfind("DrawChunk", 0) == 0)
+                break;
+        }
+        ASSERT_EQ(Device().CountCalls("DrawChunk"), 1) << Device().GetCallsText();
+        Matrix4x4f expected;
+        expected.SetIdentity();
+        expected.Get(1, 1) = -1;
+        expected.SetPosition(Vector3f(x, 384, 0));
+        Device().SetViewMatrix(expected);
+        EXPECT_EQ(view, Device().GetCalls().back()) << "alignment " << alignment;
+    }
+}
+
 TEST_F(GUIElementTest, GUITextWithoutAnyFontReportsTheMissingDefault)
 {
     Kelto::GameObject* object = Kelto::CreateGameObject("label", {"Transform", "GUIText"});
@@ -174,5 +315,15 @@ TEST_F(GUIElementTest, GUITextWithoutAnyFontReportsTheMissingDefault)
     EXPECT_FALSE(label->GetFontAndMaterial(font, material));
     EXPECT_EQ(console.Count("Couldn't load default font!"), 1);
     label->RenderGUIElement(Rectf(0, 0, 1024, 768)); // draws nothing, no crash
+
+    // A font without a material of the element's own: the font's default material.
+    Font* labelFont = NewLayoutTestFont();
+    Kelto::Material* fontMaterial =
+        Kelto::Material::CreateMaterial(*NewGUITestShader("Shader \"T\" { SubShader { Pass { } } }"), 0);
+    labelFont->SetDefaultMaterial(PPtr<Kelto::Material>(fontMaterial));
+    label->SetFont(labelFont);
+    ASSERT_TRUE(label->GetFontAndMaterial(font, material));
+    EXPECT_EQ(font, labelFont);
+    EXPECT_EQ(material, fontMaterial);
 }
 } // namespace

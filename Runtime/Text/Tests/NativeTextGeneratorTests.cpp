@@ -85,6 +85,31 @@ TEST_F(FontTest, GeneratorScaleOverflowAndEmptyText)
     EXPECT_EQ(empty.GetLineCount(), 0);
 }
 
+// Sizes from scripts, however large or negative: between 0 and the cap of 1000
+// (the static test font fits at any size, so best fit climbs to the cap).
+TEST_F(FontTest, GeneratorSizesStayBetweenZeroAndTheCap)
+{
+    Font* font = NewLayoutTestFont();
+    const struct
+    {
+        int32_t fontSize;
+        float scaleFactor;
+        bool bestFit;
+        int32_t used;
+    } kCases[] = {{14, 1e20f, false, 1000}, {-5, 1, false, 0}, {14, 1, true, 1000}, {-2000000000, 1e20f, true, 1000}};
+    for (const auto& c : kCases)
+    {
+        TextGenerationSettings s = Settings(font, "ab", 1000, 1000);
+        s.fontSize = c.fontSize;
+        s.scaleFactor = c.scaleFactor;
+        s.resizeTextForBestFit = c.bestFit;
+        s.resizeTextMaxSize = 2000000000;
+        NativeTextGenerator generator;
+        EXPECT_TRUE(generator.Populate(s));
+        EXPECT_EQ(generator.GetFontSizeUsedForBestFit(), c.used) << c.fontSize << " x " << c.scaleFactor;
+    }
+}
+
 TEST_F(FontTest, GeneratorPlacesByPivotWithYUp)
 {
     NativeTextGenerator generator;

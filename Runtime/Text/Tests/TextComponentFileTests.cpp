@@ -17,7 +17,9 @@
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/TextureFormat.h"
 
+#include "Runtime/Serialization/GenerateTypeTree.h"
 #include "Runtime/Serialization/Tests/TestDataFolder.h"
+#include "Runtime/Serialization/Transfer/TypeTree.h"
 
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/GameObjectUtility.h"
@@ -130,5 +132,51 @@ TEST_F(TextComponentTest, ComponentsRoundTripThroughTheBuilder)
     EXPECT_NE(static_cast<Kelto::GameObject*>(find(cameraObject))->QueryComponent<GUILayer>(), nullptr);
 
     EXPECT_EQ(BuildLevel(loaded), first);
+}
+// Type names, versions and meta flags of the stored fields that readers of the
+// files see (children inherit their parent's flags).
+TEST_F(TextComponentTest, StoredFieldsCarryTheirTypesAndFlags)
+{
+    const struct
+    {
+        const char* component;
+        const char* path;
+        const char* type;
+        int version;
+        uint32_t metaFlag;
+    } kNodes[] = {
+        {"TextMesh", "m_Text", "string", 1, 0x8000},
+        {"TextMesh", "m_Anchor", "SInt16", 1, 0},
+        {"TextMesh", "m_Color", "ColorRGBA", 2, 0},
+        {"TextMesh", "m_Color.rgba", "unsigned int", 1, 0},
+        {"GUIText", "m_Text", "string", 1, 0x8800},
+        {"GUIText", "m_PixelOffset", "Vector2f", 1, 0x200000},
+        {"GUIText", "m_Font.m_PathID", "int", 1, 1},
+        {"GUIText", "m_Material", "PPtr<Material>", 1, 0},
+        {"GUIText", "m_Color", "ColorRGBA", 2, 0},
+        {"GUIText", "m_Color.rgba", "unsigned int", 1, 1},
+        {"GUITexture", "m_Texture.m_FileID", "int", 1, 0x801},
+        {"GUITexture", "m_Color", "ColorRGBA", 1, 0x200800},
+        {"GUITexture", "m_Color.a", "float", 1, 0x801},
+        {"GUITexture", "m_PixelInset", "Rectf", 2, 0},
+        {"GUITexture", "m_BottomBorder", "int", 1, 0},
+    };
+    for (const auto& expected : kNodes)
+    {
+        SCOPED_TRACE(std::string(expected.component) + " " + expected.path);
+        Kelto::GameObject* gameObject = Kelto::CreateGameObject("stored", {"Transform", expected.component});
+        Object* component = nullptr;
+        for (int32_t i = 0; i < gameObject->GetComponentCount(); ++i)
+            if (std::string(gameObject->GetComponentPtrAtIndex(i)->GetClassName()) == expected.component)
+                component = gameObject->GetComponentPtrAtIndex(i);
+        ASSERT_NE(component, nullptr);
+        TypeTree tree;
+        GenerateTypeTree(*component, tree, 0);
+        const TypeTree* node = FindInTypeTreeByPath(tree, expected.path);
+        ASSERT_NE(node, nullptr);
+        EXPECT_STREQ(node->m_Type.c_str(), expected.type);
+        EXPECT_EQ(node->m_Version, expected.version);
+        EXPECT_EQ(node->m_MetaFlag, expected.metaFlag) << std::hex << node->m_MetaFlag;
+    }
 }
 } // namespace

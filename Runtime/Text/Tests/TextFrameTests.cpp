@@ -1,5 +1,6 @@
 // Text on screen through the real player on llvmpipe: a lit cube, a TextMesh
-// above it, a GUIText "Score 123" and a nine-sliced GUITexture. The frame must
+// above it, a GUIText "Score 123" without a font (the pack's default font and
+// its material) and a nine-sliced GUITexture. The frame must
 // equal the committed golden image, and the GLES2 and GLES3 devices must agree.
 #include "Platform/ShellKit/FrameOutput.h"
 

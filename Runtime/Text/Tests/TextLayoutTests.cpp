@@ -7,6 +7,7 @@
 #include "Runtime/Core/Testing/ConsoleCapture.h"
 
 #include <functional>
+#include <random>
 
 namespace
 {
@@ -22,6 +23,7 @@ struct LayoutRun
     std::vector<Vector2f> cursors;
     std::vector<TextVertex> vertices;
     std::vector<size_t> indexCounts;
+    int32_t maxIndex = -1;
 };
 
 LayoutRun RunLayout(Font* font, const char* text, const std::function<void(TextLayoutSettings&)>& adjust)
@@ -46,7 +48,11 @@ LayoutRun RunLayout(Font* font, const char* text, const std::function<void(TextL
     run.cursors.assign(generator.GetCursorPositions().begin(), generator.GetCursorPositions().end());
     run.vertices.assign(vertices.begin(), vertices.begin() + run.vertexCount);
     for (int32_t m = 0; m < TextLayoutGenerator::kMaxMaterials; ++m)
+    {
         run.indexCounts.push_back(generator.GetIndices(m).size());
+        for (uint16_t index : generator.GetIndices(m))
+            run.maxIndex = std::max(run.maxIndex, int32_t(index));
+    }
     return run;
 }
 
@@ -136,6 +142,19 @@ TEST_F(FontTest, LayoutCases)
              ExpectPoint(r.vertices[q].uv0, 0, 1);
              ExpectPoint(r.vertices[q + 2].uv0, 2, 0);
          }},
+        {"a wrap past maxHeight stops; the dropped glyph leaves no indices", "abc",
+         [](TextLayoutSettings& s)
+         {
+             s.wrapWidth = 25;
+             s.maxHeight = 15;
+         },
+         {0}, {0, 0, 20, 10},
+         [](const LayoutRun& r)
+         {
+             EXPECT_FALSE(r.laidOut);
+             EXPECT_EQ(r.vertexCount, 8);
+             EXPECT_EQ(r.indexCounts[0], 12u);
+         }},
         {"maxHeight below one line", "ab", [](TextLayoutSettings& s) { s.maxHeight = 5; }, {0}, {0, 0, 20, 10},
          [](const LayoutRun& r)
          {
@@ -162,5 +181,41 @@ TEST_F(FontTest, LayoutWarnsOfMaterialSlotsBeyondEight)
     EXPECT_EQ(console.Count("Only 8 materials are allowed per TextMesh."), 1);
     EXPECT_EQ(run.materialCount, 1);
     EXPECT_EQ(run.indexCounts[0], 6u);
+}
+// Texts pieced together from words, markup (balanced or not), tabs and
+// newlines, under random wrapping, heights, alignments and short buffers:
+// every index stays inside the vertices written and the per-character
+// outputs cover the characters laid out.
+TEST_F(FontTest, RandomTextsKeepTheirIndicesInsideTheWrittenVertices)
+{
+    Font* font = NewLayoutTestFont();
+    const char* const kPieces[] = {"ab", " ", "  ", "\t", "\n", "W", "f", "<b>", "</b>", "<size=30>", "</size>",
+                                   "<color=red>", "</color>", "<material=2>", "</material>",
+                                   "<quad material=1 width=2 height=1>", "abcdefghijkl", "<", ">"};
+    std::mt19937 random(7);
+    for (int iteration = 0; iteration < 2000; ++iteration)
+    {
+        std::string text;
+        for (int n = int(random() % 10); n > 0; --n)
+            text += kPieces[random() % std::size(kPieces)];
+        const int shortBy = random() % 4 == 0 ? int(random() % 8) : 0;
+        const LayoutRun run = RunLayout(font, text.c_str(),
+                                        [&](TextLayoutSettings& s)
+                                        {
+                                            s.richText = random() % 2;
+                                            s.wrapWidth = float(int(random() % 60) - 5);
+                                            s.maxHeight = random() % 3 == 0 ? float(random() % 40) : s.maxHeight;
+                                            s.alignment = int(random() % 3);
+                                            s.pixelCorrect = random() % 2;
+                                            s.allowOverflow = random() % 2;
+                                            s.vertexBuffer->resize_initialized(
+                                                size_t(std::max(4, 4 * s.text.length + 4 - 4 * shortBy)), TextVertex());
+                                        });
+        SCOPED_TRACE(text);
+        ASSERT_LE(run.vertices.size(), size_t(4 * text.size() + 4));
+        ASSERT_LT(run.maxIndex, run.vertexCount);
+        for (int32_t start : run.lineStarts)
+            ASSERT_LE(start, int32_t(run.cursors.size()));
+    }
 }
 } // namespace
