@@ -34,6 +34,7 @@
 #include "Runtime/Core/Shaders/FastPropertyName.h"
 #include "Runtime/Core/Testing/ConsoleCapture.h"
 #include "Runtime/Objects/ClassIDs.h"
+#include "Runtime/Objects/CloneObject.h"
 #include "Runtime/Objects/GameObject.h"
 
 #include <cmath>
@@ -421,6 +422,25 @@ TEST_F(RenderingApiTest, RendererMaterialCopiesBelongToTheRenderer)
     EXPECT_TRUE(shared);
 }
 
+// A clone draws with the copy its original made; the copy outlives the
+// original and goes with the last renderer that still draws with it.
+TEST_F(RenderingApiTest, MaterialCopyPassesToACloneThatStillDrawsWithIt)
+{
+    Kelto::GameObject& object = MakeObject("box", {"MeshFilter", "MeshRenderer"});
+    Ref<KeltoEngine::Renderer> renderer = Wrap<KeltoEngine::Renderer>(ComponentOf(object, ClassID::Renderer));
+    Ref<KeltoEngine::Material> copy = renderer->get_material();
+    auto& clone = *static_cast<Kelto::GameObject*>(CloneObject(object));
+    Ref<KeltoEngine::Renderer> cloneRenderer = Wrap<KeltoEngine::Renderer>(ComponentOf(clone, ClassID::Renderer));
+    ASSERT_TRUE(cloneRenderer->get_sharedMaterials()[0] == copy);
+
+    Kelto::DestroyObjectChecked(&object, false);
+    ASSERT_TRUE(copy) << "the clone still draws with it";
+    EXPECT_TRUE(cloneRenderer->get_sharedMaterials()[0] == copy);
+    EXPECT_TRUE(cloneRenderer->get_material() == copy) << "now the clone's own copy";
+    Kelto::DestroyObjectChecked(&clone, false);
+    EXPECT_FALSE(copy);
+}
+
 TEST_F(RenderingApiTest, RendererWithoutMaterialsCopiesTheDefaultOne)
 {
     Kelto::GameObject& object = MakeObject("box", {"MeshRenderer"});
@@ -711,3 +731,4 @@ TEST_F(RenderingApiTest, DrawTextureWithoutATextureLogsAndDrawsNothing)
     KeltoEngine::Graphics::DrawTexture(arguments);
     EXPECT_EQ(console.Count("DrawGUITexture: texture is null"), 1);
 }
+
