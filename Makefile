@@ -54,13 +54,18 @@ test: deps build/test/build.ninja
 	bash scripts/test-summary.sh build/test $$((built - start)) $$(($$(date +%s) - built)); exit $$status
 
 # Every test program that starts threads, under ThreadSanitizer; not part of
-# `make test`. The first report stops the run.
+# `make test`. The first report stops the run. Mesa's software rasterizer is
+# not instrumented (scripts/tsan-suppressions.txt) and holds more locks at
+# once than the deadlock detector can follow, so the GL programs run without it.
 TSAN_TESTS := kelto_core_tests kelto_objects_tests kelto_serialization_tests kelto_scripting_tests kelto_aotrun_tests \
-  kelto_gfxdevice_tests kelto_shellkit_tests kelto_iphone_tests kelto_player_tests
+  kelto_gfxdevice_tests kelto_gfxdevice_gles_tests kelto_shellkit_tests kelto_iphone_tests kelto_player_tests
+TSAN_GL_TESTS := kelto_gfxdevice_gles_tests
 tsan: deps build/tsan/build.ninja
 	cmake --build build/tsan -j $(JOBS) --target $(TSAN_TESTS)
 	@set -e; cd build/tsan; for t in $(TSAN_TESTS); do echo "== $$t"; \
-	  TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" ./bin/$$t; done
+	  options="halt_on_error=1 second_deadlock_stack=1 suppressions=$(CURDIR)/scripts/tsan-suppressions.txt"; \
+	  case " $(TSAN_GL_TESTS) " in *" $$t "*) options="$$options detect_deadlocks=0";; esac; \
+	  TSAN_OPTIONS="$$options" ./bin/$$t; done
 
 # Every benchmark program, each writing its table (machine, date, medians,
 # ratios ours / peer) to build/bench/results/<program>.txt.

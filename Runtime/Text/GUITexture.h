@@ -11,6 +11,7 @@
 #include "Runtime/Text/GUIElement.h"
 
 #include "Runtime/Objects/PPtr.h"
+#include "Runtime/Textures/Texture.h"
 
 #include "Runtime/Core/Math/Color32.h"
 #include "Runtime/Core/Math/ColorRGBA.h"
@@ -18,7 +19,6 @@
 #include <cstdint>
 
 class Shader;
-class Texture;
 namespace Kelto
 {
 class Material;

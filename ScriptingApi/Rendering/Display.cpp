@@ -8,6 +8,8 @@
 
 namespace KeltoEngine
 {
+using Aotrun::Ref;
+
 namespace
 {
 using SizeCall = void (*)(void*, int32_t*, int32_t*);

@@ -2,6 +2,8 @@
 
 #include "Platform/Aotrun/ClassBuilder.h"
 #include "ScriptingApi/Math/Vector4.h"
+#include "ScriptingApi/Rendering/Material.h"
+#include "ScriptingApi/Rendering/Texture.h"
 
 #include <bit>
 

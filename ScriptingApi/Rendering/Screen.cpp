@@ -11,6 +11,8 @@
 
 namespace KeltoEngine
 {
+using Aotrun::Ref;
+
 int32_t Screen::get_width() { return KELTO_ICALL(int32_t (*)(), "KeltoEngine.Screen::get_width()")(); }
 int32_t Screen::get_height() { return KELTO_ICALL(int32_t (*)(), "KeltoEngine.Screen::get_height()")(); }
 float Screen::get_dpi() { return KELTO_ICALL(float (*)(), "KeltoEngine.Screen::get_dpi()")(); }

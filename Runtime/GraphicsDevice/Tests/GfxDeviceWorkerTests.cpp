@@ -7,6 +7,11 @@
 #include "Runtime/GraphicsDevice/ChannelBindings.h"
 #include "Runtime/GraphicsDevice/Testing/RecordingNullBuffers.h"
 #include "Runtime/GraphicsDevice/Testing/RecordingNullGfxDevice.h"
+#include "Runtime/GraphicsDevice/GfxDeviceServices.h"
+#include "Runtime/GraphicsDevice/PropertyBlockEntry.h"
+#include "Runtime/GraphicsDevice/SkinMeshInfo.h"
+#include "Runtime/GraphicsDevice/VBO.h"
+#include "Runtime/GraphicsDevice/Threaded/ClientReservedHandles.h"
 #include "Runtime/GraphicsDevice/Threaded/GfxBatchCommands.h"
 #include "Runtime/GraphicsDevice/Threaded/ClientDeviceObjects.h"
 #include "Runtime/GraphicsDevice/Threaded/GfxCommandWriter.h"
@@ -24,6 +29,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -97,6 +103,8 @@ TEST_F(GfxDeviceWorkerTest, ReplayMakesTheSameCallsAsCallingTheDeviceDirectly)
          [](GfxCommandWriter& w) {
              WriteWorkerCommand(w, kGfxCmdSetBlendState, reinterpret_cast<uint64_t>(&s_Blend), 0.5f);
          }},
+        {"SetBlendStateNone", [](GfxDevice& d) { d.SetBlendState(nullptr, 0.25f); },
+         [](GfxCommandWriter& w) { WriteWorkerCommand(w, kGfxCmdSetBlendState, uint64_t(0), 0.25f); }},
         {"CreateDepthState", [&](GfxDevice& d) { directDepth = d.CreateDepthState(s_Depth.description); },
          [](GfxCommandWriter& w) { WriteWorkerCommand(w, kGfxCmdCreateDepthState, reinterpret_cast<uint64_t>(&s_Depth)); }},
         {"SetDepthState", [&](GfxDevice& d) { d.SetDepthState(directDepth); },
@@ -249,6 +257,20 @@ TEST_F(GfxDeviceWorkerTest, SynchronousCommandsAnswerThroughTheirReplySlots)
     ASSERT_TRUE(worker.RunCommand());
     worker.WaitForReply();
     EXPECT_EQ(1, m_Device.CountCalls("FinishRendering"));
+
+    int32_t pair[2] = {0, 0};
+    struct
+    {
+        uint64_t first;
+        int32_t arguments[5], pad;
+        int32_t* result;
+    } query = {1, {2, 3, 4, 5, 6}, 0, pair};
+    WriteWorkerCommand(writer, kGfxCmdQueryReservedTexturePair, query);
+    writer.Submit();
+    ASSERT_TRUE(worker.RunCommand());
+    worker.WaitForReply();
+    EXPECT_EQ(1, pair[0]); // the base device's answer
+    EXPECT_EQ(1, pair[1]);
 }
 
 TEST_F(GfxDeviceWorkerTest, CapabilityReadBackFillsTheValuesBehindTheStrings)
@@ -381,4 +403,225 @@ TEST_F(GfxDeviceWorkerTest, BatchingReplaysCopiesOfTheCallersMemory)
     EXPECT_EQ(direct.GetNullDynamicVBO().GetDrawnVertices(), m_Device.GetNullDynamicVBO().GetDrawnVertices());
     EXPECT_EQ(direct.GetNullDynamicVBO().GetDrawnIndices(), m_Device.GetNullDynamicVBO().GetDrawnIndices());
     EXPECT_FALSE(m_Device.GetNullDynamicVBO().GetDrawnIndices().empty());
+}
+
+namespace
+{
+struct WorkerVertex
+{
+    float position[3];
+};
+
+// Three vertices in stream 0, mappable.
+VertexBufferData WorkerVertexData(const std::vector<WorkerVertex>& vertices)
+{
+    VertexBufferData data;
+    data.channels[kShaderChannelVertex] = {0, 0, kChannelFormatFloat, 3};
+    data.streams[0] = {1u << kShaderChannelVertex, 0, 0, sizeof(WorkerVertex), 0};
+    data.buffer = reinterpret_cast<const uint8_t*>(vertices.data());
+    data.bufferSize = uint32_t(vertices.size() * sizeof(WorkerVertex));
+    data.vertexCount = uint32_t(vertices.size());
+    return data;
+}
+
+std::vector<uint8_t> MappedBytes(VBO& vbo)
+{
+    MappedStream mapped;
+    if (!vbo.MapVertexStream(mapped, 0))
+        return {};
+    const auto* bytes = static_cast<const uint8_t*>(mapped.pointer);
+    std::vector<uint8_t> copy(bytes, bytes + mapped.stride * mapped.vertexCount);
+    vbo.UnmapVertexStream(0);
+    return copy;
+}
+} // namespace
+
+namespace
+{
+std::vector<uint8_t> s_SkinJobSource;
+std::vector<int32_t> s_SkinJobInfluences;
+
+// Stands in for the meshes' skinning: copies the source and notes what the
+// job read.
+void WorkerTestSkinJob(SkinMeshInfo* job)
+{
+    const auto* source = static_cast<const uint8_t*>(job->source);
+    s_SkinJobSource.assign(source, source + job->sourceStride * job->vertexCount);
+    const auto* influences = static_cast<const int32_t*>(job->boneInfluences);
+    s_SkinJobInfluences.assign(influences, influences + job->vertexCount);
+    std::memcpy(job->destination, job->source, size_t(job->sourceStride) * job->vertexCount);
+}
+} // namespace
+
+// A skinning job runs on the render thread after the caller has moved on: it
+// must read the vertices and influences as they were at the call.
+TEST_F(GfxDeviceWorkerTest, SkinningJobsReadCopiesOfTheCallersMemory)
+{
+    s_SkinJobSource.clear();
+    s_SkinJobInfluences.clear();
+    GfxDeviceServices services = GetGfxDeviceServices();
+    services.skinMeshJob = &WorkerTestSkinJob;
+    services.releaseSkinJob = nullptr;
+    ScopedGfxDeviceServices scoped(services);
+
+    std::vector<WorkerVertex> vertices = {{{1, 2, 3}}, {{4, 5, 6}}, {{7, 8, 9}}};
+    const std::vector<WorkerVertex> original = vertices;
+    std::vector<int32_t> influences = {0, 1, 2};
+    SkinMeshInfo skin;
+    std::memset(&skin, 0, sizeof(skin));
+    skin.bonesPerVertex = 1;
+    skin.boneInfluences = influences.data();
+    skin.source = vertices.data();
+    skin.sourceStride = sizeof(WorkerVertex);
+    skin.destinationStride = sizeof(WorkerVertex);
+    skin.vertexCount = 3;
+
+    VBO* vbo = m_Device.CreateVBO();
+    vbo->SetStreamMode(0, kStreamModeDynamic);
+    const std::vector<WorkerVertex> zero(3, WorkerVertex{{0, 0, 0}});
+    vbo->SetVertexData(WorkerVertexData(zero));
+    VBO* cell = vbo; // the real-VBO cell of a threaded buffer
+
+    GfxDeviceWorker worker(4, &m_Stream);
+    worker.Start(&m_Device, false);
+    GfxCommandWriter writer(m_Stream);
+    WriteWorkerCommand(writer, kGfxCmdBeginSkinning, int32_t(1));
+    WriteSkinMesh(writer, skin, reinterpret_cast<void**>(&cell));
+    writer.WriteCommand(kGfxCmdEndSkinning);
+    writer.Submit();
+    for (WorkerVertex& vertex : vertices)
+        vertex.position[0] = 99.0f;
+    std::fill(influences.begin(), influences.end(), 42);
+
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(worker.RunCommand()) << "command " << i;
+    const auto* originalBytes = reinterpret_cast<const uint8_t*>(original.data());
+    EXPECT_EQ(std::vector<uint8_t>(originalBytes, originalBytes + 36), s_SkinJobSource);
+    EXPECT_EQ(std::vector<int32_t>({0, 1, 2}), s_SkinJobInfluences);
+    EXPECT_EQ(s_SkinJobSource, MappedBytes(*vbo)) << "the job did not write into the real buffer";
+    m_Device.DeleteVBO(vbo);
+}
+
+// The render thread's frame is timed into clientFrameTime, and the client
+// reads the counters of the last synchronised frame without losing its own.
+TEST_F(GfxDeviceWorkerTest, FrameStatisticsReachTheClientThroughSynchronize)
+{
+    GfxDeviceWorker worker(4, &m_Stream);
+    worker.Start(&m_Device, false);
+    GfxCommandWriter writer(m_Stream);
+    writer.WriteCommand(kGfxCmdBeginFrameStats);
+    const int32_t counts[3] = {12, 30, 4};
+    WriteWorkerCommand(writer, kGfxCmdAddBatchingStats, counts);
+    writer.WriteCommand(kGfxCmdEndFrameStats);
+    writer.WriteCommand(kGfxCmdSynchronizeStats);
+    writer.Submit();
+    for (int i = 0; i < 4; ++i)
+        ASSERT_TRUE(worker.RunCommand()) << "command " << i;
+    EXPECT_FALSE(m_Device.GetFrameStats().inFrame);
+    EXPECT_EQ(0.0f, m_Device.GetFrameStats().frameTime) << "the worker's frame is the client frame";
+
+    GfxDeviceStats client;
+    client.draw.coreCounter = 5;
+    client.screenWidth = 7;
+    worker.GetLastFrameStats(client);
+    EXPECT_EQ(1, client.draw.batches);
+    EXPECT_EQ(4, client.draw.batchedDrawCalls);
+    EXPECT_EQ(12, client.draw.batchedTriangles);
+    EXPECT_EQ(m_Device.GetFrameStats().clientFrameTime, client.clientFrameTime);
+    EXPECT_EQ(5, client.draw.coreCounter);
+    EXPECT_EQ(7, client.screenWidth);
+}
+
+// Commands whose length depends on counts and sizes inside them: each one
+// read must leave the reader on the next command, and the handle cells and
+// records the worker frees must be freed (the address sanitizer's leak check).
+TEST_F(GfxDeviceWorkerTest, CountedAndStreamedCommandsKeepTheStreamInStep)
+{
+    GfxDeviceWorker worker(4, &m_Stream);
+    worker.Start(&m_Device, false);
+    GfxCommandWriter writer(m_Stream);
+    uintptr_t* program = CreateClientHandleCell();
+    ClientHandleRecord* buffers[2] = {CreateClientHandleRecord(16), CreateClientHandleRecord(32)};
+    const uint8_t payload[10] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    uint8_t readBack[4] = {};
+    const auto address = [](const void* pointer) { return uint64_t(reinterpret_cast<uintptr_t>(pointer)); };
+
+    const std::vector<std::function<void()>> commands = {
+        [&] {
+            const int32_t counts[2] = {2, 20};
+            PropertyBlockEntry entries[2];
+            entries[0] = {5, 1, 4, 0, 0, 1, 0};
+            entries[1] = {6, 4, 4, 0, 0, 1, 4};
+            std::vector<float> values(20, 0.5f);
+            WriteWorkerCommand(writer, kGfxCmdSetMaterialProperties, counts);
+            writer.WriteArray(entries, 2, sizeof(PropertyBlockEntry), 4);
+            writer.WriteArray(values.data(), 20, sizeof(float), 4);
+        },
+        [&] {
+            const int32_t record[8] = {77, 0, 1, 2, 3, 10, 0, 0}; // texture, a, b, c, size, seventh
+            WriteWorkerCommand(writer, kGfxCmdUploadReservedTextureBlock, record);
+            writer.WriteBufferData(payload, 10);
+        },
+        [&] {
+            WriteWorkerCommand(writer, kGfxCmdSetReservedBufferData, uint64_t(3), uint64_t(10));
+            writer.WriteStreamingData(payload, 10);
+        },
+        [&] { WriteWorkerCommand(writer, kGfxCmdGetReservedBufferData, uint64_t(3), uint64_t(4), address(readBack)); },
+        [&] {
+            WriteWorkerCommand(writer, kGfxCmdCreateReservedProgram, address(program), uint64_t(7));
+            writer.WriteStreamingData(payload, 7);
+        },
+        [&] {
+            WriteWorkerCommand(writer, kGfxCmdCreateReservedBuffers, int32_t(2));
+            for (ClientHandleRecord* record : buffers)
+                writer.WriteValue(address(record));
+        },
+        [&] {
+            WriteWorkerCommand(writer, kGfxCmdSetReservedProgramParams, int32_t(2), int32_t(9));
+            for (int i = 0; i < 2; ++i)
+            {
+                writer.WriteValue(address(program));
+                for (int32_t value : {1, 2, 3})
+                    writer.WriteValue(value);
+            }
+            writer.WriteValue(uint64_t(5));
+            writer.WriteStreamingData(payload, 5);
+        },
+        [&] {
+            writer.WriteCommand(kGfxCmdSetReservedProgramResources);
+            writer.WriteValue(int32_t(1)); // (address, int32)
+            writer.WriteValue(address(program));
+            writer.WriteValue(int32_t(4));
+            writer.WriteValue(int32_t(2)); // (uint32)
+            writer.WriteValue(uint32_t(5));
+            writer.WriteValue(uint32_t(6));
+            writer.WriteValue(int32_t(0)); // (address, int32)
+            writer.WriteValue(int32_t(1)); // (address, address, int32)
+            writer.WriteValue(address(program));
+            writer.WriteValue(address(program));
+            writer.WriteValue(int32_t(7));
+        },
+        [&] {
+            WriteWorkerCommand(writer, kGfxCmdDispatchReservedProgram, address(program), int32_t(1), int32_t(2),
+                               int32_t(3));
+        },
+        [&] {
+            WriteWorkerCommand(writer, kGfxCmdDestroyReservedBuffers, int32_t(2));
+            for (ClientHandleRecord* record : buffers)
+                writer.WriteValue(address(record));
+        },
+        [&] { WriteWorkerCommand(writer, kGfxCmdDestroyReservedProgram, address(program)); },
+    };
+    for (size_t i = 0; i < commands.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        commands[i]();
+        WriteWorkerCommand(writer, kGfxCmdSetViewport, WorkerRect{int32_t(i), 0, 1, 1});
+        writer.Submit();
+        ASSERT_TRUE(worker.RunCommand());
+        if (i == 3)
+            worker.WaitForReply();
+        ASSERT_TRUE(worker.RunCommand()) << "the command's tail was not read whole";
+        EXPECT_EQ("SetViewport(" + std::to_string(i) + ", 0, 1, 1)", m_Device.GetCalls().back());
+    }
 }

@@ -331,4 +331,7 @@ TEST_F(ThreadedDisplayListTest, LastReferenceIsReleasedOnTheRenderThread)
     m_Worker.WaitForReply();
     EXPECT_EQ(20, m_Device.CountCalls("DisableScissor"));
     EXPECT_EQ(1, s_ProbeListDeletions.load());
+    // The client let go before the worker saw any call: the last of the
+    // calls' references is the worker's.
+    EXPECT_TRUE(s_ProbeListDeletedOnWorker.load());
 }

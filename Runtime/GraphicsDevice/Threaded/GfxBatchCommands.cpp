@@ -3,6 +3,9 @@
 #include "Runtime/GraphicsDevice/Threaded/GfxBatchCommands_Local.h"
 #include "Runtime/GraphicsDevice/Threaded/GfxCommandWriter.h"
 
+#include "Runtime/GraphicsDevice/SkinMeshInfo.h"
+
+#include "Runtime/Core/Kernels/SkinKernels.h"
 #include "Runtime/Core/Math/Matrix4x4f.h"
 
 #include <cstring>
@@ -60,4 +63,31 @@ void WriteDynamicBatchVertices(GfxCommandWriter& writer, const Matrix4x4f& matri
     writer.WriteValue(&record, sizeof(record), 8);
     writer.WriteBufferData(vertices, record.vertexBytes);
     writer.WriteBufferData(indices, BatchIndexBytes(indices, indexCount));
+}
+
+uint32_t GetSkinMeshSourceBytes(const SkinMeshInfo& skin)
+{
+    if (!skin.source || skin.sourceStride <= 0 || skin.vertexCount <= 0)
+        return 0;
+    return uint32_t(skin.sourceStride) * uint32_t(skin.vertexCount);
+}
+
+uint32_t GetSkinMeshInfluenceBytes(const SkinMeshInfo& skin)
+{
+    if (!skin.boneInfluences || skin.vertexCount <= 0)
+        return 0;
+    const uint32_t perVertex = skin.bonesPerVertex == 4   ? sizeof(BoneInfluence4)
+                               : skin.bonesPerVertex == 2 ? sizeof(BoneInfluence2)
+                                                          : sizeof(int32_t);
+    return perVertex * uint32_t(skin.vertexCount);
+}
+
+void WriteSkinMesh(GfxCommandWriter& writer, const SkinMeshInfo& skin, void** vboCell)
+{
+    const uint64_t cell = reinterpret_cast<uintptr_t>(vboCell);
+    writer.WriteCommand(kGfxCmdSkinMesh);
+    writer.WriteValue(&skin, sizeof(skin), 8);
+    writer.WriteValue(&cell, 8, 8);
+    writer.WriteBufferData(skin.source, GetSkinMeshSourceBytes(skin));
+    writer.WriteBufferData(skin.boneInfluences, GetSkinMeshInfluenceBytes(skin));
 }

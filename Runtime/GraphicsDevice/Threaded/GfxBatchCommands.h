@@ -7,6 +7,10 @@
 //   DynamicBatchMesh     [A8 184] D(vertex buffer size) D(index count x 2)
 //   DynamicBatchVertices [A8 96] D(vertex bytes, carried in the record's pad
 //                        at 76) D(index count x 2)
+//   SkinMesh             [A8 120] [A8 real-VBO cell] D(source vertices)
+//                        D(bone influences); the skin matrices and blend
+//                        weights live in the job's own block, which the job
+//                        frees, and the blend shapes stay the mesh's
 // A null source travels as a null pointer and no bytes.
 
 #include <cstdint>
@@ -14,6 +18,7 @@
 class GfxCommandWriter;
 class Matrix4x4f;
 struct IndexBufferData;
+struct SkinMeshInfo;
 struct VertexBufferData;
 
 void WriteStaticBatchMesh(GfxCommandWriter& writer, uint32_t firstVertex, uint32_t vertexCount,
@@ -25,3 +30,11 @@ void WriteDynamicBatchMesh(GfxCommandWriter& writer, const Matrix4x4f& matrix, c
 void WriteDynamicBatchVertices(GfxCommandWriter& writer, const Matrix4x4f& matrix, const void* vertices,
                                uint32_t vertexBytes, uint32_t vertexCount, const uint16_t* indices,
                                uint32_t indexCount, int transformArgument);
+
+// The bytes SkinMesh copies behind its record; both sides size them from the
+// record itself.
+uint32_t GetSkinMeshSourceBytes(const SkinMeshInfo& skin);
+uint32_t GetSkinMeshInfluenceBytes(const SkinMeshInfo& skin);
+// vboCell: the real-VBO cell of the destination buffer (null: the job writes
+// to the record's own destination).
+void WriteSkinMesh(GfxCommandWriter& writer, const SkinMeshInfo& skin, void** vboCell);

@@ -188,6 +188,15 @@ struct WorkerPresentRecord
     int32_t frame;
 };
 
+// The real state a client state object holds; a null object passes null,
+// which the devices take as "no state".
+template<class ClientState>
+auto RealStateOf(const void* value)
+{
+    const ClientState* state = WorkerPointer<ClientState>(value);
+    return state ? state->realState : nullptr;
+}
+
 RenderSurfaceHandle RealSurfaceOf(const ClientDeviceRenderSurface* surface)
 {
     return surface ? surface->realSurface : RenderSurfaceHandle();
@@ -309,7 +318,25 @@ void GfxDeviceWorker::WaitForFence(uint32_t fence)
 void GfxDeviceWorker::GetLastFrameStats(GfxDeviceStats& out)
 {
     m_StatsMutex->Lock();
-    out = m_StatsCopy;
+    const GfxDrawStats& from = m_StatsCopy.draw;
+    GfxDrawStats& to = out.draw;
+    to.renderTargetSwitches = from.renderTargetSwitches;
+    to.vertexUploads = from.vertexUploads;
+    to.vertexUploadBytes = from.vertexUploadBytes;
+    to.indexUploads = from.indexUploads;
+    to.indexUploadBytes = from.indexUploadBytes;
+    to.drawCalls = from.drawCalls;
+    to.triangles = from.triangles;
+    to.primitives = from.primitives;
+    to.vertices = from.vertices;
+    to.batches = from.batches;
+    to.batchedDrawCalls = from.batchedDrawCalls;
+    to.batchedTriangles = from.batchedTriangles;
+    to.batchedVertices = from.batchedVertices;
+    to.drawTime = from.drawTime;
+    to.batchTime = from.batchTime;
+    to.reservedTime = from.reservedTime;
+    out.clientFrameTime = m_StatsCopy.clientFrameTime;
     m_StatsMutex->Unlock();
 }
 
@@ -473,13 +500,13 @@ bool GfxDeviceWorker::Execute(int32_t opcode, GfxCommandReader& reader)
         break;
     }
     case kGfxCmdSetBlendState:
-        device.SetBlendState(WorkerPointer<ClientDeviceBlendState>(v[0])->realState, WorkerLoad<float>(v[1]));
+        device.SetBlendState(RealStateOf<ClientDeviceBlendState>(v[0]), WorkerLoad<float>(v[1]));
         break;
-    case kGfxCmdSetDepthState: device.SetDepthState(WorkerPointer<ClientDeviceDepthState>(v[0])->realState); break;
+    case kGfxCmdSetDepthState: device.SetDepthState(RealStateOf<ClientDeviceDepthState>(v[0])); break;
     case kGfxCmdSetStencilState:
-        device.SetStencilState(WorkerPointer<ClientDeviceStencilState>(v[0])->realState, WorkerLoad<int32_t>(v[1]));
+        device.SetStencilState(RealStateOf<ClientDeviceStencilState>(v[0]), WorkerLoad<int32_t>(v[1]));
         break;
-    case kGfxCmdSetRasterState: device.SetRasterState(WorkerPointer<ClientDeviceRasterState>(v[0])->realState); break;
+    case kGfxCmdSetRasterState: device.SetRasterState(RealStateOf<ClientDeviceRasterState>(v[0])); break;
     case kGfxCmdSetSRGBWrite: device.SetSRGBWrite(WorkerLoad<int32_t>(v[0]) != 0); break;
     case kGfxCmdSetWireframe: device.SetWireframe(WorkerLoad<int32_t>(v[0]) != 0); break;
     case kGfxCmdSetWorldMatrix: device.SetWorldMatrix(WorkerLoad<Matrix4x4f>(v[0])); break;
@@ -595,9 +622,11 @@ bool GfxDeviceWorker::Execute(int32_t opcode, GfxCommandReader& reader)
         else if ((opcode >= kGfxCmdCreateRenderColorSurface && opcode <= kGfxCmdSetSurfaceFlags) ||
                  opcode == kGfxCmdReadbackPixels || opcode == kGfxCmdGrabIntoRenderTexture)
             ExecuteTargets(opcode, v, reader);
+        else if (opcode >= kGfxCmdBeginSkinning && opcode <= kGfxCmdEndSkinning)
+            return ExecuteSkinning(opcode, v, reader);
         else if (opcode >= kGfxCmdBeginStaticBatching && opcode <= kGfxCmdAddBatchingStats)
             return ExecuteBatching(opcode, v, reader);
-        else if (!ExecuteFrames(opcode, v, reader))
+        else if (!ExecuteFrames(opcode, v, reader) && !ExecuteResources(opcode, v, reader))
             return false;
         break;
     }
@@ -930,8 +959,18 @@ bool GfxDeviceWorker::ExecuteFrames(int32_t opcode, const void* const* v, GfxCom
         m_ReachedFence.fetch_add(1, std::memory_order_release);
         break;
     case kGfxCmdResetFrameStats: device.ResetFrameStats(); break;
-    case kGfxCmdBeginFrameStats: device.BeginFrameStats(); break;
-    case kGfxCmdEndFrameStats: device.EndFrameStats(); break;
+    case kGfxCmdBeginFrameStats:
+        device.GetFrameStats().BeginFrameStats();
+        m_FrameWaitStart = reader.GetStream().GetReaderWaitTime();
+        break;
+    case kGfxCmdEndFrameStats:
+    {
+        // The render thread's frame time counts only the time it worked.
+        GfxDeviceStats& stats = device.GetFrameStats();
+        stats.EndClientFrameStats();
+        stats.clientFrameTime -= float(reader.GetStream().GetReaderWaitTime() - m_FrameWaitStart);
+        break;
+    }
     case kGfxCmdSaveDrawStats: device.SaveDrawStats(); break;
     case kGfxCmdRestoreDrawStats: device.RestoreDrawStats(); break;
     case kGfxCmdSynchronizeStats:

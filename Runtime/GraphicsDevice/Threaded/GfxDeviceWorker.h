@@ -65,7 +65,8 @@ public:
     int32_t GetPresentedFrame() const { return m_PresentedFrame.load(std::memory_order_acquire); }
     bool IsStreamBroken() const { return m_StreamBroken.load(std::memory_order_acquire); }
     bool IsQuitting() const { return m_Quit.load(std::memory_order_acquire); }
-    // The real device's statistics as of the last SynchronizeStats command.
+    // The real device's statistics as of the last SynchronizeStats command:
+    // the draw counters and times and clientFrameTime; the rest of out stays.
     void GetLastFrameStats(GfxDeviceStats& out);
     int GetPlaybackDepth() const { return m_PlaybackDepth; }
 
@@ -89,6 +90,11 @@ private:
     bool PushDisplayListReader(ThreadedDisplayList* list);
     void PopDisplayList();
     void ReplyCapabilities(GfxCommandReader& reader);
+    // CPU skinning, property blocks and the reserved slots with payloads
+    // (GfxDeviceWorker_Resources.cpp).
+    bool ExecuteSkinning(int32_t opcode, const void* const* values, GfxCommandReader& reader);
+    bool ExecuteResources(int32_t opcode, const void* const* values, GfxCommandReader& reader);
+    bool ExecuteReserved(int32_t opcode, const void* const* values, GfxCommandReader& reader);
 
     int m_ReaderSlotCount;
     int m_PlaybackDepth = 0;
@@ -99,11 +105,15 @@ private:
     std::vector<ThreadedDisplayList*> m_DisplayListStack;
     std::vector<uint8_t> m_Scratch;
     std::vector<uint8_t> m_SecondScratch;
+    // The copies of the caller's vertices and influences of the skinning
+    // jobs in flight, freed at EndSkinning.
+    std::vector<std::vector<uint8_t>> m_SkinCopies;
     std::unique_ptr<Thread> m_Thread;
     std::unique_ptr<Semaphore> m_PresentSemaphores[2];
     std::unique_ptr<Semaphore> m_ReplySemaphore;
     std::unique_ptr<Mutex> m_StatsMutex;
     GfxDeviceStats m_StatsCopy;
+    double m_FrameWaitStart = 0; // the reader's wait time at BeginFrameStats
     GfxDevice* m_Device = nullptr;
     bool m_OwnsContext = true;
     std::atomic<uint32_t> m_ReachedFence{0};
