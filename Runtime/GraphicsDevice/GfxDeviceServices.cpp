@@ -10,6 +10,18 @@ const GfxDeviceServices& GetGfxDeviceServices()
     return s_Services;
 }
 
+void AcquireGraphicsContextIfHooked()
+{
+    if (const auto acquire = s_Services.acquireGraphicsContext)
+        acquire();
+}
+
+void ReleaseGraphicsContextIfHooked()
+{
+    if (const auto release = s_Services.releaseGraphicsContext)
+        release();
+}
+
 void SetGfxDeviceServices(const GfxDeviceServices& services)
 {
     s_Services = services;

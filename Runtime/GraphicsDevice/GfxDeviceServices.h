@@ -95,6 +95,10 @@ struct GfxDeviceServices
     void (*releaseGraphicsContext)() = nullptr;
 };
 
+// The context hooks when present: the GL ES devices' ownership hand-over.
+void AcquireGraphicsContextIfHooked();
+void ReleaseGraphicsContextIfHooked();
+
 // The installed table (all null until SetGfxDeviceServices).
 const GfxDeviceServices& GetGfxDeviceServices();
 void SetGfxDeviceServices(const GfxDeviceServices& services);

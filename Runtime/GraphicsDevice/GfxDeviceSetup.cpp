@@ -30,6 +30,7 @@ int s_ClientMode = kGfxClientNone;
 int s_ThreadingMode = kThreadingModeAtStart;
 int s_ThreadingModeOverride = -1;
 int s_ProcessorCountOverride = -1;
+bool s_ClientForEveryRenderer = false;
 
 bool IsValidRenderer(int renderer)
 {
@@ -76,7 +77,10 @@ bool InitializeGfxDevice()
 
     const int renderer = RendererFromApiChoice(services.getGraphicsApiChoice ? services.getGraphicsApiChoice() : 0);
     uint32_t flags = directFlags;
-    if (renderer != kGfxRendererMetal && ((kClientCapableRenderers >> renderer) & 1) != 0 && s_ThreadingMode != 0)
+    const bool clientCapable =
+        s_ClientForEveryRenderer ||
+        (renderer != kGfxRendererMetal && ((kClientCapableRenderers >> renderer) & 1) != 0);
+    if (clientCapable && s_ThreadingMode != 0)
         flags = threadedFlags;
 
     SetGfxDevice(CreateClientGfxDevice(renderer, flags, 0));
@@ -174,6 +178,11 @@ int GetClientMode()
 void SetGfxThreadingModeForTests(int mode)
 {
     s_ThreadingModeOverride = mode;
+}
+
+void SetGfxClientForEveryRendererForTests(bool enable)
+{
+    s_ClientForEveryRenderer = enable;
 }
 
 void SetGfxProcessorCountForTests(int count)

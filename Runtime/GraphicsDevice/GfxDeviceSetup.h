@@ -86,5 +86,9 @@ int GetClientMode();
 // codes 0, 1, 2, 6, 12, 13 and 14; the others always get kGfxCreateDirect.
 void SetGfxThreadingModeForTests(int mode);
 void SetGfxProcessorCountForTests(int count);
+// With enable, every renderer code (the GL ES and Metal devices too) takes
+// the flags the threading mode decides: mode 1 a client with a render
+// thread, mode 2 a client without one. The player never sets it.
+void SetGfxClientForEveryRendererForTests(bool enable);
 // The threading mode InitializeGfxDevice last used (3 before it ran).
 int GetGfxThreadingMode();

@@ -11,6 +11,9 @@
 
 #include "Runtime/Serialization/Transfer/TransferFunctions.h"
 
+#include "Runtime/Core/Log/Log.h"
+#include "Runtime/Core/Strings/StringUtility.h"
+
 #include <vector>
 
 KELTO_IMPLEMENT_OBJECT(Sprite)
@@ -61,6 +64,16 @@ void SpriteRenderData::UpdateUVs()
     uvPending = false;
 }
 
+const char* SpriteRenderData::FindIndexFault() const
+{
+    if (indices.size() % 3 != 0)
+        return "its indices do not form whole triangles";
+    for (uint16_t index : indices)
+        if (index >= vertices.size())
+            return "an index refers to a vertex that does not exist";
+    return nullptr;
+}
+
 template<class TransferFunction>
 void SpriteRenderData::Transfer(TransferFunction& transfer)
 {
@@ -73,6 +86,9 @@ void SpriteRenderData::Transfer(TransferFunction& transfer)
     transfer.Transfer(textureRectOffset, "textureRectOffset");
     transfer.Transfer(settingsRaw, "settingsRaw");
     transfer.Transfer(uvTransform, "uvTransform");
+    // The uv are not stored: whatever was computed before is gone.
+    if constexpr (TransferFunction::IsReading())
+        uvPending = true;
 }
 
 Sprite::Sprite(MemLabel label, ObjectCreationMode mode) : Super(label, mode) {}
@@ -96,6 +112,22 @@ void Sprite::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_Extrude, "m_Extrude");
     transfer.Transfer(m_RD, "m_RD");
     transfer.Align();
+
+    if constexpr (TransferFunction::IsReading())
+    {
+        // The batcher copies the indices into a shared buffer after the other
+        // sprites' vertices: a stray index would draw their vertices or
+        // memory past the batch, and a partial triangle would shift every
+        // triangle after it.
+        if (const char* why = m_RD.FindIndexFault())
+        {
+            ErrorStringObject(
+                FormatString("The sprite '%s' cannot be loaded: %s. Its render data is left empty.", GetName(), why),
+                GetInstanceID());
+            m_RD.vertices.clear();
+            m_RD.indices.clear();
+        }
+    }
 }
 
 void Sprite::AwakeAfterLoad(AwakeMode mode)

@@ -63,6 +63,9 @@ struct SpriteRenderData
     // Computes the vertices' uv when pending and bit 7 is set; stays pending
     // while the texture does not resolve.
     void UpdateUVs();
+    // Why the indices cannot be drawn as a triangle list of the vertices
+    // (null when they can).
+    const char* FindIndexFault() const;
 
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer);

@@ -19,15 +19,25 @@ constexpr int kMaxOutlineExtrude = 32;
 constexpr int32_t kOutlineSimplifyMode = 1;
 // Outlines sit one pixel outside the opaque region.
 constexpr float kOutlineOffset = 1.0f;
+
+// A pixel coordinate in [0, limit]; NaN gives 0.
+int ClampSpritePixel(float value, int limit)
+{
+    if (!(value > 0.0f))
+        return 0;
+    return value >= float(limit) ? limit : int(value);
+}
 } // namespace
 
 bool ReadSpritePixelBlock(Texture2D& texture, const Rectf& rect, SpritePixelBlock& out)
 {
     const int textureWidth = texture.GetImageWidth(), textureHeight = texture.GetImageHeight();
-    out.x0 = std::max(0, int(std::floor(rect.x)));
-    out.y0 = std::max(0, int(std::floor(rect.y)));
-    out.width = std::max(0, std::min(textureWidth, int(std::ceil(rect.x + rect.width))) - out.x0);
-    out.height = std::max(0, std::min(textureHeight, int(std::ceil(rect.y + rect.height))) - out.y0);
+    // Clamped as floats: a rectangle from data may lie anywhere (or be NaN),
+    // and the block must stay inside the image.
+    out.x0 = ClampSpritePixel(std::floor(rect.x), textureWidth);
+    out.y0 = ClampSpritePixel(std::floor(rect.y), textureHeight);
+    out.width = std::max(0, ClampSpritePixel(std::ceil(rect.x + rect.width), textureWidth) - out.x0);
+    out.height = std::max(0, ClampSpritePixel(std::ceil(rect.y + rect.height), textureHeight) - out.y0);
     if (!texture.IsReadable() || textureWidth <= 0 || textureHeight <= 0)
         return false;
     // The whole top level once (compressed levels raised to whole blocks),
@@ -38,9 +48,11 @@ bool ReadSpritePixelBlock(Texture2D& texture, const Rectf& rect, SpritePixelBloc
     if (!texture.ReadMipAsRGBA32(0, image.data()))
         return false;
     out.pixels.resize(size_t(out.width) * size_t(out.height));
+    if (out.pixels.empty())
+        return true;
     for (int row = 0; row < out.height; ++row)
-        std::memcpy(&out.pixels[size_t(row) * size_t(out.width)],
-                    &image[(size_t(out.y0 + row) * size_t(stride) + size_t(out.x0)) * 4], size_t(out.width) * 4);
+        std::memcpy(out.pixels.data() + size_t(row) * size_t(out.width),
+                    image.data() + (size_t(out.y0 + row) * size_t(stride) + size_t(out.x0)) * 4, size_t(out.width) * 4);
     return true;
 }
 

@@ -122,6 +122,10 @@ public:
     void PresentFrame() override;
     bool IsValidState() override { return true; }
     void FinishRendering() override;
+    // The shell's context becomes current on (leaves) the calling thread,
+    // through the platform layer's context hooks.
+    void AcquireThreadOwnership() override;
+    void ReleaseThreadOwnership() override;
     void ImmediateVertex(float x, float y, float z) override;
     void ImmediateNormal(float x, float y, float z) override;
     void ImmediateColor(float r, float g, float b, float a) override;

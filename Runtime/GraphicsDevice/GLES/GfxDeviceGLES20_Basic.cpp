@@ -295,6 +295,16 @@ void GfxDeviceGLES20::FinishRendering()
     Gl().glFinish();
 }
 
+void GfxDeviceGLES20::AcquireThreadOwnership()
+{
+    AcquireGraphicsContextIfHooked();
+}
+
+void GfxDeviceGLES20::ReleaseThreadOwnership()
+{
+    ReleaseGraphicsContextIfHooked();
+}
+
 
 void GfxDeviceGLES20::GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfaceHandle, int x, int y, int width,
                                             int height)

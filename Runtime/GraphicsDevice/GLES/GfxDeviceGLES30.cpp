@@ -224,14 +224,12 @@ void GfxDeviceGLES30::FinishRendering()
 
 void GfxDeviceGLES30::AcquireThreadOwnership()
 {
-    if (const auto acquire = GetGfxDeviceServices().acquireGraphicsContext)
-        acquire();
+    AcquireGraphicsContextIfHooked();
 }
 
 void GfxDeviceGLES30::ReleaseThreadOwnership()
 {
-    if (const auto release = GetGfxDeviceServices().releaseGraphicsContext)
-        release();
+    ReleaseGraphicsContextIfHooked();
 }
 
 GfxDevice* CreateGfxDeviceGLES30()

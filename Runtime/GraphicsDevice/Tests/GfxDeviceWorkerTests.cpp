@@ -11,6 +11,7 @@
 #include "Runtime/GraphicsDevice/PropertyBlockEntry.h"
 #include "Runtime/GraphicsDevice/SkinMeshInfo.h"
 #include "Runtime/GraphicsDevice/VBO.h"
+#include "Runtime/GraphicsDevice/Threaded/ClientDeviceObjects.h"
 #include "Runtime/GraphicsDevice/Threaded/ClientReservedHandles.h"
 #include "Runtime/GraphicsDevice/Threaded/GfxBatchCommands.h"
 #include "Runtime/GraphicsDevice/Threaded/ClientDeviceObjects.h"
@@ -480,7 +481,7 @@ TEST_F(GfxDeviceWorkerTest, SkinningJobsReadCopiesOfTheCallersMemory)
     vbo->SetStreamMode(0, kStreamModeDynamic);
     const std::vector<WorkerVertex> zero(3, WorkerVertex{{0, 0, 0}});
     vbo->SetVertexData(WorkerVertexData(zero));
-    VBO* cell = vbo; // the real-VBO cell of a threaded buffer
+    ThreadedVBOCell cell{vbo}; // the real-VBO cell of a threaded buffer
 
     GfxDeviceWorker worker(4, &m_Stream);
     worker.Start(&m_Device, false);

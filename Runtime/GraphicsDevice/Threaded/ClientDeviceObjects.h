@@ -6,6 +6,11 @@
 #include "Runtime/GraphicsDevice/RenderStateDescriptions.h"
 #include "Runtime/GraphicsDevice/RenderSurface.h"
 
+#include <atomic>
+#include <cstdint>
+
+class VBO;
+
 // A state object of the client: the description first (the worker hands the
 // object to the real device as the description), then the real state.
 template<class Description, class RealState>
@@ -27,3 +32,22 @@ struct ClientDeviceRenderSurface : RenderSurfaceBase
     int32_t format = 0;       // depth surfaces: the depth format
     int32_t surfaceState = 0; // 0 none, 1 cleared, 2 drawn into, 3 kept
 };
+
+// A texture-combiner object of the client: the real object once made, and
+// the caller's stages (count of them) that the worker creates it from.
+struct ClientDeviceCombiners : TextureCombiners
+{
+    ClientDeviceCombiners() = default;
+    ClientDeviceCombiners(const ClientDeviceCombiners&) = delete;
+    ClientDeviceCombiners& operator=(const ClientDeviceCombiners&) = delete;
+    ~ClientDeviceCombiners() { delete[] stages; }
+
+    TextureCombinersHandle realCombiners = nullptr;
+    uint8_t* stages = nullptr; // bytes of count Shadewright::TextureStage records
+    int32_t count = 0;
+};
+
+// The cell of a ThreadedVBO that holds its real buffer: filled by the worker
+// when it creates the buffer (or at once without a render thread), read by
+// the client's thread only to ask for the buffer's memory size.
+using ThreadedVBOCell = std::atomic<VBO*>;

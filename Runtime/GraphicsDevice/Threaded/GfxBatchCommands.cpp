@@ -90,4 +90,5 @@ void WriteSkinMesh(GfxCommandWriter& writer, const SkinMeshInfo& skin, void** vb
     writer.WriteValue(&cell, 8, 8);
     writer.WriteBufferData(skin.source, GetSkinMeshSourceBytes(skin));
     writer.WriteBufferData(skin.boneInfluences, GetSkinMeshInfluenceBytes(skin));
+    writer.Submit();
 }

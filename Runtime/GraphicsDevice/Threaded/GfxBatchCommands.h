@@ -35,6 +35,7 @@ void WriteDynamicBatchVertices(GfxCommandWriter& writer, const Matrix4x4f& matri
 // record itself.
 uint32_t GetSkinMeshSourceBytes(const SkinMeshInfo& skin);
 uint32_t GetSkinMeshInfluenceBytes(const SkinMeshInfo& skin);
+// SkinMesh [A8 120] [A8 real-VBO cell] [source bytes] [influence bytes].
 // vboCell: the real-VBO cell of the destination buffer (null: the job writes
-// to the record's own destination).
+// to the record\'s own destination).
 void WriteSkinMesh(GfxCommandWriter& writer, const SkinMeshInfo& skin, void** vboCell);

@@ -289,24 +289,32 @@ GfxCommandReader& GfxDeviceWorker::CurrentReader()
 
 void GfxDeviceWorker::SignalReply()
 {
+    m_RepliesPosted.fetch_add(1, std::memory_order_release);
     m_ReplySemaphore->Signal();
 }
 
 void GfxDeviceWorker::WaitForReply()
 {
-    if (!IsStreamBroken())
-        m_ReplySemaphore->WaitForSignal();
+    if (IsStreamBroken())
+        return;
+    m_ReplySemaphore->WaitForSignal();
+    ++m_RepliesClaimed;
 }
 
 void GfxDeviceWorker::SignalPresent(int index)
 {
+    if ((index & 1) == 0)
+        m_PresentsPosted.fetch_add(1, std::memory_order_release);
     m_PresentSemaphores[index & 1]->Signal();
 }
 
 void GfxDeviceWorker::WaitForPresent(int index)
 {
-    if (!IsStreamBroken())
-        m_PresentSemaphores[index & 1]->WaitForSignal();
+    if (IsStreamBroken())
+        return;
+    m_PresentSemaphores[index & 1]->WaitForSignal();
+    if ((index & 1) == 0)
+        ++m_PresentsClaimed;
 }
 
 void GfxDeviceWorker::WaitForFence(uint32_t fence)
@@ -1035,10 +1043,10 @@ bool GfxDeviceWorker::ExecuteFrames(int32_t opcode, const void* const* v, GfxCom
         device.ReservedTripleOpB(WorkerLoad<int32_t>(v[0]), WorkerLoad<uint64_t>(v[1]), WorkerLoad<int32_t>(v[2]));
         break;
     default:
-        // Commands this worker does not perform yet (combiners, programs,
-        // batching, skinning, buffers, reserved slots) cannot be stepped
-        // over safely: their tails are not read here.
-        return false;
+        // The recording client's objects and buffers (GfxDeviceWorker_Client).
+        // Commands nobody performs (reserved slots) cannot be stepped over
+        // safely: their tails are not read.
+        return ExecuteClientCommand(opcode, v, reader);
     }
     return true;
 }

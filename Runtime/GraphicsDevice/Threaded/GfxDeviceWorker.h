@@ -59,9 +59,18 @@ public:
     // Until the worker has executed the fence-th InsertCPUFence (signed
     // difference, so the counters may wrap), or the stream broke.
     void WaitForFence(uint32_t fence);
+    // Whether a render thread replays the main stream. Without one (a client
+    // created with the worker option) the waits below run the stream's
+    // commands on the calling thread until the answer is there.
+    bool IsRunningThread() const { return m_Thread != nullptr; }
+    void RunUntilReply();
+    void RunUntilPresent();
+    void RunUntilFence(uint32_t fence);
     // Where fence counting starts (tests start it near wrap-around).
     void SetReachedFence(uint32_t fence) { m_ReachedFence.store(fence, std::memory_order_release); }
     uint32_t GetReachedFence() const { return m_ReachedFence.load(std::memory_order_acquire); }
+    // Presents that asked for the present signal so far.
+    uint64_t GetPresentSignals() const { return m_PresentsPosted.load(std::memory_order_acquire); }
     int32_t GetPresentedFrame() const { return m_PresentedFrame.load(std::memory_order_acquire); }
     bool IsStreamBroken() const { return m_StreamBroken.load(std::memory_order_acquire); }
     bool IsQuitting() const { return m_Quit.load(std::memory_order_acquire); }
@@ -83,6 +92,8 @@ private:
     void ExecuteTargets(int32_t opcode, const void* const* values, GfxCommandReader& reader);
     bool ExecuteFrames(int32_t opcode, const void* const* values, GfxCommandReader& reader);
     bool ExecuteBatching(int32_t opcode, const void* const* values, GfxCommandReader& reader);
+    bool ExecuteClientCommand(int32_t opcode, const void* const* values, GfxCommandReader& reader);
+    bool ExecuteBufferCommand(int32_t opcode, const void* const* values, GfxCommandReader& reader);
     // Bulk data of a command; second: the command's second payload, read
     // while the first is still in use.
     const void* GetCommandData(GfxCommandReader& reader, uint32_t size, bool second = false);
@@ -120,4 +131,9 @@ private:
     std::atomic<int32_t> m_PresentedFrame{0};
     std::atomic<bool> m_Quit{false};
     std::atomic<bool> m_StreamBroken{false};
+    // Answers posted by the worker and claimed by the client's waits.
+    std::atomic<uint64_t> m_RepliesPosted{0};
+    std::atomic<uint64_t> m_PresentsPosted{0};
+    uint64_t m_RepliesClaimed = 0;
+    uint64_t m_PresentsClaimed = 0;
 };

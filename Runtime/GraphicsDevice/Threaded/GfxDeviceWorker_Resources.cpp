@@ -7,6 +7,7 @@
 #include "Runtime/GraphicsDevice/PropertyBlockEntry.h"
 #include "Runtime/GraphicsDevice/SkinMeshInfo.h"
 #include "Runtime/GraphicsDevice/VBO.h"
+#include "Runtime/GraphicsDevice/Threaded/ClientDeviceObjects.h"
 #include "Runtime/GraphicsDevice/Threaded/ClientReservedHandles.h"
 #include "Runtime/GraphicsDevice/Threaded/GfxBatchCommands.h"
 #include "Runtime/GraphicsDevice/Threaded/GfxCommandReader.h"
@@ -40,8 +41,8 @@ T* ResourcePointer(const void* cell)
 // The VBO a real-VBO cell holds (null for a null cell).
 VBO* ResourceCellVBO(const void* cellValue)
 {
-    auto* const* cell = ResourcePointer<VBO*>(cellValue);
-    return cell ? *cell : nullptr;
+    auto* cell = ResourcePointer<ThreadedVBOCell>(cellValue);
+    return cell ? cell->load(std::memory_order_acquire) : nullptr;
 }
 
 // The real handle a reserved handle cell holds (0 for a null cell).

@@ -12,6 +12,8 @@
 
 #include "Runtime/Scripting/ScriptingRuntime.h"
 
+#include "Runtime/Textures/ProceduralMaterial.h"
+
 #include "Runtime/Serialization/PreloadQueue.h"
 #include "Runtime/Serialization/Tests/TestDataFolder.h"
 #include "Runtime/Serialization/Transfer/TransferFunctions.h"
@@ -439,6 +441,33 @@ TEST_F(LevelLoadingTest, LoadsQueuedInOneFrameIntegrateInOrderAndOneThatMustComp
     EXPECT_EQ(Object::FindObjectsOfType(LevelProbe::kClassID, nullptr, false), 1) << "Extra replaced Arena";
     first->Release();
     second->Release();
+}
+
+TEST_F(LevelLoadingTest, WithoutTheProceduralModuleFramesAndLevelLoadsRunQuietly)
+{
+    TestDataFolder data;
+    WriteLevels(data);
+    RunStartFrames();
+    ASSERT_EQ(GetProceduralGenerationQueue(), nullptr);
+    // What a load and two frames write (the unload statistics), then the
+    // same with the engine's own procedural entries in place of the
+    // recording ones: nothing more.
+    auto loadArena = [&] {
+        ConsoleCapture console;
+        PreloadLevelOperation* load = Queue("Arena", LevelLoadMode::Replace, true);
+        Frame(0.02);
+        Frame(0.02);
+        EXPECT_TRUE(load->IsDone());
+        EXPECT_EQ(GetLoadedLevelIndex(), 1);
+        load->Release();
+        return console.WriteCount();
+    };
+    const size_t plainWrites = loadArena();
+    PlayerServices services = GetPlayerServices();
+    services.updateProceduralTextures = &UpdateProceduralGeneration;
+    services.waitForProceduralGeneration = &WaitForProceduralGeneration;
+    ScopedPlayerServices procedural(services);
+    EXPECT_EQ(loadArena(), plainWrites);
 }
 
 TEST_F(LevelLoadingTest, AnAddedLevelJoinsTheSceneAndBringsOnlyItsLightmapSettingsAmongLevelManagers)

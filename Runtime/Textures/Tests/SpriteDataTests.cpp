@@ -9,7 +9,10 @@
 #include "Tools/DataBuilder/DataBuilderJson.h"
 #include "Tools/DataBuilder/InMemoryForm.h"
 
+#include "Runtime/Serialization/GenerateTypeTree.h"
 #include "Runtime/Serialization/PersistentManager.h"
+#include "Runtime/Serialization/Transfer/TransferFlags.h"
+#include "Runtime/Serialization/Transfer/TypeTree.h"
 
 #include "Runtime/Objects/NamedObject.h"
 #include "Runtime/Objects/ObjectDefines.h"
@@ -210,4 +213,13 @@ TEST_F(SpriteDataTest, PolygonPathsRoundTripThroughTheDataBuilder)
     ASSERT_TRUE(ReadInMemoryForm(*copy, first));
     EXPECT_EQ(WriteInMemoryForm(*copy), first);
     EXPECT_EQ(copy->m_Poly.GetPath(2)[2].x, 5.0f);
+
+    TypeTree tree;
+    GenerateTypeTree(*holder, tree, kTransferNoFlags);
+    EXPECT_EQ(FindInTypeTreeByPath(tree, "m_Poly")->m_Type, "Polygon2D");
+    const TypeTree* point = FindInTypeTreeByPath(tree, "m_Poly.m_Paths.Array.data.Array.data");
+    ASSERT_NE(point, nullptr);
+    EXPECT_EQ(point->m_Type, "Vector2f");
+    EXPECT_NE(point->m_MetaFlag & 0x200000, 0u);
+    EXPECT_EQ(FindInTypeTreeByPath(tree, "m_Poly.m_Paths.Array.data")->m_Type, "vector");
 }

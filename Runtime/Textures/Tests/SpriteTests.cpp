@@ -222,6 +222,17 @@ TEST_F(SpriteTest, TransferRoundTripsAndDropsTheUVs)
     EXPECT_EQ(read.settingsRaw, 0x41u);
     EXPECT_EQ(read.uvTransform.w, 6.0f);
 
+    // Read again over a sprite whose uv were computed: they are computed again.
+    copy->GetRenderData().settingsRaw = kSpriteUVFromTransform;
+    copy->AwakeAfterLoad(AwakeMode(0));
+    ASSERT_FALSE(read.uvPending);
+    const float computedU = read.vertices[2].uv.x;
+    EXPECT_NE(computedU, 0.0f);
+    ASSERT_TRUE(ReadInMemoryForm(*copy, WriteInMemoryForm(*copy)));
+    EXPECT_TRUE(read.uvPending);
+    copy->AwakeAfterLoad(AwakeMode(0));
+    EXPECT_EQ(read.vertices[2].uv.x, computedU);
+
     TypeTree tree;
     GenerateTypeTree(*sprite, tree, kTransferNoFlags);
     const TypeTree* vertex = FindInTypeTreeByPath(tree, "m_RD.vertices.Array.data");
@@ -232,6 +243,44 @@ TEST_F(SpriteTest, TransferRoundTripsAndDropsTheUVs)
     EXPECT_NE(FindInTypeTreeByPath(tree, "m_Offset")->m_MetaFlag & 0x200000, 0u);
     EXPECT_EQ(FindInTypeTreeByPath(tree, "m_Extrude")->m_Type, "unsigned int");
     EXPECT_EQ(FindInTypeTreeByPath(tree, "m_RD.texture")->m_Type, "PPtr<Texture2D>");
+}
+
+TEST_F(SpriteTest, LoadedIndicesThatCannotBeDrawnEmptyTheRenderData)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<uint16_t> indices;
+        const char* why; // null: kept
+    } const cases[] = {
+        {"whole triangles", {0, 1, 2, 2, 3, 0}, nullptr},
+        {"index past the vertices", {0, 1, 4}, "an index refers to a vertex that does not exist"},
+        {"partial triangle", {0, 1, 2, 3}, "its indices do not form whole triangles"},
+    };
+    for (const Case& c : cases)
+    {
+        Sprite* sprite = NewSprite();
+        sprite->SetName("bad");
+        sprite->GetRenderData().vertices.resize(4);
+        sprite->GetRenderData().indices = c.indices;
+        const std::vector<uint8_t> bytes = WriteInMemoryForm(*sprite);
+        Sprite* copy = NewSprite();
+        ConsoleCapture console;
+        ASSERT_TRUE(ReadInMemoryForm(*copy, bytes)) << c.name;
+        const SpriteRenderData& read = copy->GetRenderData();
+        if (!c.why)
+        {
+            EXPECT_EQ(console.WriteCount(), 0u) << c.name;
+            EXPECT_EQ(read.indices, c.indices) << c.name;
+            continue;
+        }
+        EXPECT_EQ(console.Count(std::string("The sprite 'bad' cannot be loaded: ") + c.why +
+                                ". Its render data is left empty."),
+                  1)
+            << console.Text();
+        EXPECT_TRUE(read.indices.empty()) << c.name;
+        EXPECT_TRUE(read.vertices.empty()) << c.name;
+    }
 }
 
 TEST_F(SpriteTest, OpaqueSquareTracesOneCentredPath)
@@ -282,6 +331,19 @@ TEST_F(SpriteTest, FractionalRectanglesCoverTheWholePixelsTheyTouch)
     const Vector4f a = PathBounds(wholePaths[0]), b = PathBounds(fractionalPaths[0]);
     EXPECT_FLOAT_EQ(b.z - b.x, a.z - a.x);
     EXPECT_FLOAT_EQ(b.w - b.y, a.w - a.y);
+
+    // Rectangles outside the texture (or not numbers) read no pixels.
+    for (const Rectf& outside : {Rectf(1e4f, 0, 8, 8), Rectf(0, 40, 8, 8), Rectf(-20, 0, 8, 8),
+                                 Rectf(std::nanf(""), 0, 8, 8), Rectf(0, 0, 3e9f, 8)})
+    {
+        SpritePixelBlock block;
+        ASSERT_TRUE(ReadSpritePixelBlock(*texture, outside, block));
+        EXPECT_LE(block.x0 + block.width, 16);
+        EXPECT_LE(block.y0 + block.height, 16);
+        EXPECT_EQ(block.pixels.size(), size_t(block.width) * size_t(block.height));
+        SpritePathList paths;
+        NewSpriteOn(texture, outside)->GenerateOutline(200, true, paths, 0, 0.0f);
+    }
 }
 
 TEST_F(SpriteTest, ExtrusionIsClampedToOneToThirtyTwoPixels)

@@ -67,6 +67,11 @@ void GlesDeviceTest::StopDevice()
     InitGraphicsCaps();
 }
 
+GfxDevice* GlesDeviceTest::CreateTestDevice(int api)
+{
+    return api == 2 ? CreateGfxDeviceGLES20() : CreateGfxDeviceGLES30();
+}
+
 GfxDevice* GlesDeviceTest::StartDevice(int api)
 {
     m_Api = api;
@@ -87,7 +92,7 @@ GfxDevice* GlesDeviceTest::StartDevice(int api)
     EXPECT_EQ(gl.glCheckFramebufferStatus(GL_FRAMEBUFFER), GLenum(GL_FRAMEBUFFER_COMPLETE));
     {
         ConsoleCapture quiet;
-        m_GfxDevice = api == 2 ? CreateGfxDeviceGLES20() : CreateGfxDeviceGLES30();
+        m_GfxDevice = CreateTestDevice(api);
     }
     if (!m_GfxDevice)
     {

@@ -34,6 +34,9 @@ protected:
     GfxDevice* StartDevice(int api);
     // The device, its display and its context go.
     void StopDevice();
+    // Makes the device StartDevice sets up, on the current context (freed
+    // with KELTO_DELETE under kMemGfxDevice). Default: the back end itself.
+    virtual GfxDevice* CreateTestDevice(int api);
 
     // Every GL call of fn, "name(arguments)", queries (glGet*, glIs*,
     // glCheckFramebufferStatus) left out.
