@@ -3,7 +3,8 @@
 // texture is bound to the screen manager's reduced-resolution blit texture,
 // which carries the rendered size, and that texture is drawn as one quad over
 // the whole display by the GL layer; the device's state cache is invalidated
-// afterwards, since the blit changed GL state behind its back.
+// afterwards, since the blit changed GL state behind its back. The Metal
+// entry points draw through the same blit texture with the binder below.
 
 #include "Runtime/IPhone/EngineInterface.h"
 

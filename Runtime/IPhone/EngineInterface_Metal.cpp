@@ -48,6 +48,8 @@ Mtl::CommandQueue* ShellCommandQueue()
 }
 
 MetalBlitTextureBinder s_BlitTextureBinder = nullptr;
+// The binder's texture ID the shell's texture was last registered under.
+TextureID s_BoundBlitTexture;
 // Without a binder: an engine texture ID of our own.
 TextureID s_OwnBlitTexture;
 
@@ -56,7 +58,9 @@ TextureID s_OwnBlitTexture;
 TextureID BindBlitTextureMTL(GfxDeviceMetal& device, Mtl::Texture* source, int width, int height)
 {
     TextureID id = s_BlitTextureBinder ? s_BlitTextureBinder(width, height) : TextureID();
-    if (!id.IsValid())
+    if (id.IsValid())
+        s_BoundBlitTexture = id;
+    else
     {
         if (!s_OwnBlitTexture.IsValid())
             s_OwnBlitTexture = device.CreateTextureID();
@@ -229,6 +233,14 @@ void EngineBlitTextureMTL(void* texture, int targetWidth, int targetHeight, int 
 
 void SetMetalBlitTextureBinder(MetalBlitTextureBinder binder)
 {
+    // The blit texture goes with its binder: the device's record of it holds
+    // the shell's texture, which only the device can release.
+    if (binder != s_BlitTextureBinder && s_BoundBlitTexture.IsValid())
+    {
+        if (GfxDeviceMetal* device = GetGfxDeviceMetal())
+            device->UnregisterNativeTexture(s_BoundBlitTexture);
+        s_BoundBlitTexture = TextureID();
+    }
     s_BlitTextureBinder = binder;
 }
 
