@@ -3,10 +3,12 @@
 // texture is bound to the screen manager's reduced-resolution blit texture,
 // which carries the rendered size, and that texture is drawn as one quad over
 // the whole display by the GL layer; the device's state cache is invalidated
-// afterwards, since the blit changed GL state behind its back.
+// afterwards, since the blit changed GL state behind its back. The Metal
+// entry points draw through the same blit texture with the binder below.
 
 #include "Runtime/IPhone/EngineInterface.h"
 
+#include "Runtime/IPhone/MetalBlitTexture.h"
 #include "Runtime/IPhone/ScreenManager.h"
 
 #include "Runtime/Rendering/RenderManager.h"
@@ -23,17 +25,27 @@
 
 namespace
 {
-// The GL texture to draw: the shell's texture as the screen manager's blit
-// texture sees it (its size and texel size set to the rendered frame's).
-unsigned BindLowerResBlitTexture(unsigned texture, int width, int height)
+// The screen manager's blit texture sized to the rendered frame; texelSignY
+// is -1 where the graphics interface stores the frame top row first.
+LowerResBlitTexture* SizeLowerResBlitTexture(int width, int height, float texelSignY)
 {
     ScreenManager* screen = GetScreenManager();
     if (!screen)
-        return texture;
+        return nullptr;
     LowerResBlitTexture* blit = screen->GetLowerResBlitTexture();
     blit->SetSize(width, height);
+    blit->SetTexelSize(1.0f / float(width), texelSignY / float(height));
+    return blit;
+}
+
+// The GL texture to draw: the shell's texture as the screen manager's blit
+// texture sees it.
+unsigned BindLowerResBlitTexture(unsigned texture, int width, int height)
+{
     // GL textures of the shell are stored bottom row first: not flipped.
-    blit->SetTexelSize(1.0f / float(width), 1.0f / float(height));
+    LowerResBlitTexture* blit = SizeLowerResBlitTexture(width, height, 1.0f);
+    if (!blit)
+        return texture;
     SetNativeTexture(blit->GetTextureID(), NativeTextureHandle(texture));
     return unsigned(FindNativeTexture(blit->GetTextureID()));
 }
@@ -64,4 +76,11 @@ void EngineBlitTextureGLES(unsigned texture, int targetWidth, int targetHeight, 
 
     if (renderManager)
         renderManager->SetWindowRect(savedWindow);
+}
+
+// Metal textures are stored top row first: flipped.
+TextureID BindLowerResBlitTextureMetal(int width, int height)
+{
+    LowerResBlitTexture* blit = SizeLowerResBlitTexture(width, height, -1.0f);
+    return blit ? blit->GetTextureID() : TextureID();
 }

@@ -2,6 +2,7 @@
 // over the shell's textures, the frame hand-over and the completion report.
 
 #include "Runtime/IPhone/EngineInterface.h"
+#include "Runtime/IPhone/MetalBlitTexture.h"
 
 #include "Platform/Metal/MetalCommands.h"
 #include "Runtime/GraphicsDevice/Metal/GfxDeviceMetal.h"
@@ -46,24 +47,40 @@ Mtl::CommandQueue* ShellCommandQueue()
     return s_CommandQueue ? static_cast<Mtl::CommandQueue*>(s_CommandQueue()) : nullptr;
 }
 
-// The blit texture: an engine texture ID under which the shell's target is
-// registered while it is drawn.
-TextureID s_BlitTexture;
+MetalBlitTextureBinder s_BlitTextureBinder = nullptr;
+// The binder's texture ID the shell's texture was last registered under.
+TextureID s_BoundBlitTexture;
+// Without a binder: an engine texture ID of our own.
+TextureID s_OwnBlitTexture;
 
-// Draws source over the whole current target (width x height pixels) as a
-// fixed-function textured quad; Metal's texture rows start at the top.
-void DrawTextureOverTargetMTL(GfxDeviceMetal& device, Mtl::Texture* source, int width, int height)
+// The texture ID the shell's texture is drawn through: the screen manager's
+// blit texture sized to the rendered frame when there is one.
+TextureID BindBlitTextureMTL(GfxDeviceMetal& device, Mtl::Texture* source, int width, int height)
 {
-    if (!s_BlitTexture.IsValid())
-        s_BlitTexture = device.CreateTextureID();
-    device.RegisterNativeTextureThreadable(s_BlitTexture, NativeTextureHandle(source));
-    device.SetTextureParams(s_BlitTexture, kTexDim2D, 1, 1, 0, false, 0);
+    TextureID id = s_BlitTextureBinder ? s_BlitTextureBinder(width, height) : TextureID();
+    if (id.IsValid())
+        s_BoundBlitTexture = id;
+    else
+    {
+        if (!s_OwnBlitTexture.IsValid())
+            s_OwnBlitTexture = device.CreateTextureID();
+        id = s_OwnBlitTexture;
+    }
+    device.RegisterNativeTextureThreadable(id, NativeTextureHandle(source));
+    device.SetTextureParams(id, kTexDim2D, 1, 1, 0, false, 0);
+    return id;
+}
 
+// Draws source (rendered at sourceWidth x sourceHeight) over the whole
+// current target (width x height pixels) as a fixed-function textured quad;
+// Metal's texture rows start at the top.
+void DrawTextureOverTargetMTL(GfxDeviceMetal& device, Mtl::Texture* source, int sourceWidth, int sourceHeight,
+                              int width, int height)
+{
+    const TextureID texture = BindBlitTextureMTL(device, source, sourceWidth, sourceHeight);
     const Matrix4x4f world = device.GetWorldMatrix();
     const Matrix4x4f view = device.GetViewMatrix();
     const Matrix4x4f projection = device.GetProjectionMatrix();
-    RectInt viewport;
-    device.GetViewport(viewport);
 
     device.SetViewport(0, 0, width, height);
     device.DisableScissor();
@@ -88,7 +105,7 @@ void DrawTextureOverTargetMTL(GfxDeviceMetal& device, Mtl::Texture* source, int 
     Shadewright::TextureStage stage;
     TextureCombinersHandle combiners = device.CreateTextureCombiners(1, &stage, nullptr, false, false);
     TextureBindingRecord binding;
-    binding.texture = s_BlitTexture;
+    binding.texture = texture;
     binding.flags = uint16_t(kTexDim2D | TextureBindingRecord::kIdentityMatrix);
     const Vector4f white(1, 1, 1, 1);
     device.SetTextureCombinersThreadable(combiners, &binding, &white);
@@ -105,9 +122,19 @@ void DrawTextureOverTargetMTL(GfxDeviceMetal& device, Mtl::Texture* source, int 
     device.SetProjectionMatrix(projection);
     device.SetViewMatrix(view);
     device.SetWorldMatrix(world);
-    device.SetViewport(viewport.x, viewport.y, viewport.width, viewport.height);
-    device.InvalidateState();
+}
+
+// Ending the encoder behind the device's back drops its pass and leaves its
+// cached state naming an encoder that is gone: the targets are set again
+// (the next draw opens a pass that loads what the blit left), the cache is
+// dropped and the caller's viewport comes back.
+void ResumeTargetsAfterBlitMTL(GfxDeviceMetal& device, RenderSurfaceHandle color, RenderSurfaceHandle depth,
+                               const RectInt& viewport)
+{
     MetalEndEncoding();
+    device.SetRenderTargets(1, &color, depth, 0, CubemapFace(0));
+    device.InvalidateState();
+    device.SetViewport(viewport.x, viewport.y, viewport.width, viewport.height);
 }
 } // namespace
 
@@ -187,6 +214,9 @@ void EngineBlitTextureMTL(void* texture, int targetWidth, int targetHeight, int 
     if (!buffer || !source || !destination || !destination->texture || targetWidth <= 0 || targetHeight <= 0 ||
         systemWidth <= 0 || systemHeight <= 0)
         return;
+    const RenderSurfaceHandle depth = device->GetActiveRenderDepthSurface();
+    RectInt viewport;
+    device->GetViewport(viewport);
     if (targetWidth == systemWidth && targetHeight == systemHeight &&
         source->GetPixelFormat() == destination->texture->GetPixelFormat())
     {
@@ -195,9 +225,23 @@ void EngineBlitTextureMTL(void* texture, int targetWidth, int targetHeight, int 
         blit->CopyFromTexture(source, 0, 0, Mtl::Origin{}, Mtl::Size{targetWidth, targetHeight, 1},
                               destination->texture.get(), 0, 0, Mtl::Origin{});
         blit->EndEncoding();
-        return;
     }
-    DrawTextureOverTargetMTL(*device, source, systemWidth, systemHeight);
+    else
+        DrawTextureOverTargetMTL(*device, source, targetWidth, targetHeight, systemWidth, systemHeight);
+    ResumeTargetsAfterBlitMTL(*device, target, depth, viewport);
+}
+
+void SetMetalBlitTextureBinder(MetalBlitTextureBinder binder)
+{
+    // The blit texture goes with its binder: the device's record of it holds
+    // the shell's texture, which only the device can release.
+    if (binder != s_BlitTextureBinder && s_BoundBlitTexture.IsValid())
+    {
+        if (GfxDeviceMetal* device = GetGfxDeviceMetal())
+            device->UnregisterNativeTexture(s_BoundBlitTexture);
+        s_BoundBlitTexture = TextureID();
+    }
+    s_BlitTextureBinder = binder;
 }
 
 void EngineSetMetalDisplayServices(void (*screenSize)(int* width, int* height), void* (*commandQueue)(void))

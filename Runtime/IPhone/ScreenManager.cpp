@@ -1,5 +1,8 @@
 #include "Runtime/IPhone/ScreenManager.h"
 
+#include "Runtime/IPhone/EngineInterface_Local.h"
+#include "Runtime/IPhone/MetalBlitTexture.h"
+
 #include "Runtime/Textures/LowerResBlitTexture.h"
 
 #include "Runtime/Objects/PPtr.h"
@@ -136,6 +139,8 @@ void SetScreenManager(ScreenManager* screenManager)
         return;
     ScreenManager* previous = s_ScreenManager;
     s_ScreenManager = screenManager;
+    // The Metal present step draws reduced-resolution frames through it.
+    SetMetalBlitTextureBinder(screenManager ? &BindLowerResBlitTextureMetal : nullptr);
     if (previous)
         KELTO_DELETE(previous, kMemManager);
 }

@@ -23,7 +23,7 @@ void Sprite_Get_TextureRect(ScriptingObjectPtr self, Rectf* rect)
 {
     Rectf value;
     if (!SelfSprite(self).GetTextureRect(value))
-        RaiseKeltoException("Sprite is not rectangle-packed. TextureRect is invalid.");
+        RaiseKeltoException("%s", kSpriteNotRectanglePacked);
     *rect = value;
 }
 
