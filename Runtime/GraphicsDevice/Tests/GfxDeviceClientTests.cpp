@@ -57,6 +57,18 @@ GpuProgram* MakeClientTestProgram(const char* text, GpuProgramCreateOutput&)
 {
     return new ClientTestProgram(std::strstr(text, "combined") ? 6 : 1);
 }
+
+// A program for both stages, made through the current device.
+Shadewright::SubProgram* MakeCombinedSubProgram(ClientTestRealDevice& real)
+{
+    // GLSL programs are made for the GL ES renderer codes.
+    real.SetRenderer(kGfxRendererGLES20);
+    RegisterGpuProgramFactory(kGfxRendererGLES20, &MakeClientTestProgram);
+    ConsoleCapture quiet;
+    auto* program = new Shadewright::SubProgram("!!GLES combined", nullptr, nullptr);
+    RegisterGpuProgramFactory(kGfxRendererGLES20, nullptr);
+    return program;
+}
 } // namespace
 
 void ClientTestVBO::SetStreamMode(int stream, StreamMode mode)
@@ -319,15 +331,7 @@ TEST_P(GfxDeviceClientTest, RecordedListReplaysEachTimeItIsCalled)
 
 TEST_P(GfxDeviceClientTest, ShaderStagesFollowTheRecordingContext)
 {
-    // GLSL programs are made for the GL ES renderer codes.
-    m_Real->SetRenderer(kGfxRendererGLES20);
-    RegisterGpuProgramFactory(kGfxRendererGLES20, &MakeClientTestProgram);
-    Shadewright::SubProgram* combined = nullptr;
-    {
-        ConsoleCapture quiet;
-        combined = new Shadewright::SubProgram("!!GLES combined", nullptr, nullptr);
-    }
-    RegisterGpuProgramFactory(kGfxRendererGLES20, nullptr);
+    Shadewright::SubProgram* combined = MakeCombinedSubProgram(*m_Real);
     ASSERT_NE(combined->GetGpuProgram(), nullptr);
 
     Shadewright::SubProgram* stages[kShaderTypeCount] = {};
@@ -642,14 +646,7 @@ TEST_P(GfxDeviceClientTest, CurrentTargetFormatIsAnsweredFromTheMirror)
 
 TEST_F(GfxDeviceClientThreadedTest, SubProgramIsDeletedThroughTheClientBehindAFence)
 {
-    m_Real->SetRenderer(kGfxRendererGLES20);
-    RegisterGpuProgramFactory(kGfxRendererGLES20, &MakeClientTestProgram);
-    Shadewright::SubProgram* program = nullptr;
-    {
-        ConsoleCapture quiet;
-        program = new Shadewright::SubProgram("!!GLES combined", nullptr, nullptr);
-    }
-    RegisterGpuProgramFactory(kGfxRendererGLES20, nullptr);
+    Shadewright::SubProgram* program = MakeCombinedSubProgram(*m_Real);
     ASSERT_NE(program->GetGpuProgram(), nullptr);
     Sync();
     m_Client->SetViewport(0, 0, 1, 1);
