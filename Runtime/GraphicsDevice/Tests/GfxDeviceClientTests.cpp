@@ -30,6 +30,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -610,20 +611,36 @@ TEST_P(GfxDeviceClientTest, ReservedProgramsAndBuffersReachTheDeviceWithTheirPay
     EXPECT_FALSE(console.Contains("Gfx command not handled")) << console.Text();
 }
 
-TEST_P(GfxDeviceClientTest, ReservedProgramMadeWhileRecordingFailsTheListButIsMade)
+TEST_P(GfxDeviceClientTest, ReservedHandleObjectsRecordedInAListFailItButAreMadeOnce)
 {
-    ASSERT_TRUE(m_Client->BeginRecording());
     const uint8_t code[2] = {1, 2};
-    const uintptr_t program = m_Client->CreateReservedProgram(code, 2);
-    ThreadedDisplayList* list = nullptr;
-    EXPECT_FALSE(m_Client->EndRecording(&list));
-    if (list)
-        list->Release();
-    m_Client->DispatchReservedProgram(program, 1, 1, 1);
-    m_Client->DestroyReservedProgram(program);
+    const int sizes[1] = {8};
+    uintptr_t program = 0;
+    uintptr_t buffer = 0;
+    // Each of these cannot be replayed: the list fails and runs once.
+    const std::function<void()> steps[] = {
+        [&] { program = m_Client->CreateReservedProgram(code, 2); },
+        [&] { m_Client->CreateReservedBuffers(1, sizes, &buffer); },
+        [&] { m_Client->DestroyReservedBuffers(1, &buffer); },
+        [&] { m_Client->DestroyReservedProgram(program); },
+    };
+    for (const auto& step : steps)
+    {
+        ASSERT_TRUE(m_Client->BeginRecording());
+        step();
+        ThreadedDisplayList* list = nullptr;
+        EXPECT_FALSE(m_Client->EndRecording(&list));
+        if (list)
+            list->Release();
+        if (&step == &steps[1])
+            m_Client->DispatchReservedProgram(program, 1, 1, 1);
+    }
     Sync();
-    ASSERT_EQ(m_Real->reservedCalls.size(), 3u);
-    EXPECT_EQ(m_Real->reservedCalls[1], "Dispatch(1002:1,1,1)");
+    std::string calls;
+    for (const std::string& call : m_Real->reservedCalls)
+        calls += call + "\n";
+    EXPECT_EQ(calls, "CreateProgram(1,2)\nCreateBuffers(8)\nDispatch(1002:1,1,1)\nDestroyBuffers(2008)\n"
+                     "DestroyProgram(1002)\n");
 }
 
 TEST_P(GfxDeviceClientTest, CurrentTargetFormatIsAnsweredFromTheMirror)

@@ -1185,7 +1185,11 @@ void GfxDeviceClient::DestroyReservedProgram(uintptr_t handle)
     if (!cell)
         return;
     if (m_Serializing)
+    {
+        // A replayed list would free the cell twice: it runs once.
+        MarkRecordFailed();
         return Write(kGfxCmdDestroyReservedProgram, cell); // the worker frees the cell
+    }
     m_RealDevice->DestroyReservedProgram(*cell);
     DestroyClientHandleCell(cell);
 }
@@ -1208,6 +1212,8 @@ void GfxDeviceClient::CreateReservedBuffers(int count, const int* sizes, uintptr
             records[i]->realHandle = real[i];
         return;
     }
+    // Replaying would make the buffers again over the same records.
+    MarkRecordFailed();
     Write(kGfxCmdCreateReservedBuffers, int32_t(count));
     for (int i = 0; i < count; ++i)
         m_Writer->WriteValue(&records[i], 8, 8);
@@ -1219,7 +1225,9 @@ void GfxDeviceClient::DestroyReservedBuffers(int count, const uintptr_t* handles
     count = handles ? std::clamp(count, 0, kClientReservedElementLimit) : 0;
     if (m_Serializing)
     {
-        // The worker frees the records once it has read their handles.
+        // The worker frees the records once it has read their handles, so a
+        // list holding this runs once.
+        MarkRecordFailed();
         Write(kGfxCmdDestroyReservedBuffers, int32_t(count));
         for (int i = 0; i < count; ++i)
             m_Writer->WriteValue(&handles[i], 8, 8);
