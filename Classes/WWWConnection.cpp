@@ -4,13 +4,19 @@
 #include "Platform/ShellKit/RunLoop.h"
 #include "Platform/ShellKit/SystemLog.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <map>
 
+#include <strings.h>
+
 namespace
 {
 constexpr double kPumpInterval = 0.01;
+// The announced length comes from the server: reserve at most this much up
+// front, and let a larger body grow as it really arrives.
+constexpr uint64_t kMaxReservedBody = 16u << 20;
 // With a virtual clock the loop does not sleep between passes: the pump then
 // waits this long for the sockets, so time only runs ahead while bytes move.
 constexpr double kVirtualClockPumpWait = 0.002;
@@ -89,6 +95,11 @@ KeltoWWWConnectionDelegate* StartConnection(void* udata, const KeltoWWWHeaderLis
         request.body.assign(bytes, bytes + length);
         char text[24];
         std::snprintf(text, sizeof(text), "%" PRIu64, length);
+        // Set, not added: a caller's own length would go out as a second,
+        // conflicting header.
+        std::erase_if(request.headers, [](const auto& header) {
+            return strcasecmp(header.first.c_str(), "Content-Length") == 0;
+        });
         request.headers.emplace_back("Content-Length", text);
     }
     request.trustedCertificatesPem = GetKeltoWWWSettings().trustedServerCertificates;
@@ -147,7 +158,7 @@ void KeltoWWWConnectionDelegate::DidReceiveData(Net::UrlConnection& connection, 
     if (!m_HasData)
     {
         m_HasData = true;
-        m_Data.reserve(m_EstimatedLength ? m_EstimatedLength : 1024);
+        m_Data.reserve(m_EstimatedLength ? std::min(m_EstimatedLength, kMaxReservedBody) : 1024);
     }
     m_Data.insert(m_Data.end(), data, data + size);
     KeltoWWW::OnData(m_Udata, static_cast<int64_t>(m_Data.size()), static_cast<int64_t>(m_EstimatedLength));

@@ -25,13 +25,13 @@ struct UrlConnection::State
     std::vector<uint8_t> body;
     std::string caBundle;
     std::string refusal; // set: the request fails on the next pump
-    bool secure = false;
     bool isFile = false;
     char errorBuffer[CURL_ERROR_SIZE] = {};
 
     // The response head being read.
     HeaderList headHeaders;
     std::string challengeHeader;
+    bool hasLocation = false;
     bool inHead = false;
 
     bool responseDelivered = false;
@@ -226,6 +226,7 @@ size_t ConnectionAccess::OnHeader(char* buffer, size_t size, size_t count, void*
         state.inHead = true;
         state.headHeaders.clear();
         state.challengeHeader.clear();
+        state.hasLocation = false;
         return length;
     }
     if (!state.inHead)
@@ -243,6 +244,7 @@ size_t ConnectionAccess::OnHeader(char* buffer, size_t size, size_t count, void*
     const std::string value = TrimLine(line.substr(colon + 1));
     if (ToLower(name) == "www-authenticate" && state.challengeHeader.empty())
         state.challengeHeader = value;
+    state.hasLocation = state.hasLocation || ToLower(name) == "location";
     for (auto& header : state.headHeaders)
         if (ToLower(header.first) == ToLower(name))
         {
@@ -261,18 +263,25 @@ void ConnectionAccess::HeadEnded(UrlConnection& connection)
     curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
     if (status >= 100 && status < 200)
         return;
-    char* redirect = nullptr;
-    if (status >= 300 && status < 400 && curl_easy_getinfo(handle, CURLINFO_REDIRECT_URL, &redirect) == CURLE_OK &&
-        redirect)
-        return; // curl follows it
+    if (status >= 300 && status < 400 && status != 304 && state.hasLocation)
+    {
+        // curl follows it (or fails when it may not); its body is no answer.
+        state.swallowBody = true;
+        return;
+    }
     state.swallowBody = false;
     if (status == 401 && ToLower(state.challengeHeader).compare(0, 5, "basic") == 0)
     {
         AuthChallenge challenge;
         challenge.method = "Basic";
         challenge.realm = ChallengeParameter(state.challengeHeader, "realm");
-        challenge.host = UrlPart(connection.m_Url, CURLUPART_HOST, 0);
-        challenge.secure = state.secure;
+        // The challenger is the URL that answered: after a redirect from
+        // https to http it is no longer a secure one.
+        char* effective = nullptr;
+        curl_easy_getinfo(handle, CURLINFO_EFFECTIVE_URL, &effective);
+        const std::string answering = effective ? effective : connection.m_Url;
+        challenge.host = UrlPart(answering, CURLUPART_HOST, 0);
+        challenge.secure = UrlConnection::SchemeOf(answering) == "https";
         challenge.previousFailureCount = state.challengeFailures++;
         std::string user, password;
         ChallengeDisposition disposition = ChallengeDisposition::kDefaultHandling;
@@ -448,6 +457,10 @@ void ConnectionAccess::Configure(UrlConnection& connection, const UrlRequest& re
     for (const auto& header : request.headers)
     {
         hasExpect = hasExpect || ToLower(header.first) == "expect";
+        // curl states the body's length itself, and drops it when a redirect
+        // turns the POST into a GET; a fixed header would stay on that GET.
+        if (ToLower(header.first) == "content-length")
+            continue;
         // "Name;" is curl's way of sending a header with an empty value.
         const std::string line = header.second.empty() ? header.first + ";" : header.first + ": " + header.second;
         state.headerList = curl_slist_append(state.headerList, line.c_str());
@@ -494,7 +507,6 @@ UrlConnection* UrlConnection::Start(const UrlRequest& request, UrlConnectionDele
     connection->m_State = new State();
     State& state = *connection->m_State;
     const std::string scheme = SchemeOf(request.url);
-    state.secure = scheme == "https";
     state.isFile = scheme == "file";
     if (scheme != "http" && scheme != "https" && !(state.isFile && IsAllowedFileUrl(request.url)))
         state.refusal = kUnsupportedUrlError;

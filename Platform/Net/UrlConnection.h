@@ -6,7 +6,9 @@
 // Accepted URLs: http and https; file URLs only for files under the player's
 // data folder or persistent data folder (anything else fails with
 // kUnsupportedUrlError). Header names and values holding a control character
-// (CR/LF injection) make the request fail before anything is sent.
+// (CR/LF injection) make the request fail before anything is sent. Redirects
+// to http and https URLs are followed (at most 10); a POST turned into a GET
+// by one goes without its body.
 //
 // Threads: a connection belongs to the thread that started it; Pump on that
 // thread drives that thread's connections only.
@@ -25,7 +27,8 @@ struct UrlRequest
 {
     std::string url;
     std::string method = "GET";
-    HeaderList headers; // in order; sent as given (after validation)
+    HeaderList headers; // in order; sent as given (after validation), but a
+                        // Content-Length: curl states the body's own
     std::vector<uint8_t> body;
     // Extra trust anchors (PEM) added to the system's for this request.
     std::string trustedCertificatesPem;
@@ -47,7 +50,7 @@ struct AuthChallenge
     std::string method; // "Basic" or the scheme the server named
     std::string realm;
     std::string host;
-    bool secure = false; // the request runs over TLS
+    bool secure = false; // the URL that challenges is an https one (after any redirect)
     int previousFailureCount = 0;
 };
 

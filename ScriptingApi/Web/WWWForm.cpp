@@ -86,7 +86,8 @@ void WWWForm::MakeBoundaryUnique()
         {
             Bytes* value = values->get_Item(i).Get();
             collides = value && Contains(value->Data(), static_cast<size_t>(value->Length()), needle);
-            for (System::String* text : {names->get_Item(i).Get(), fileNames->get_Item(i).Get()})
+            for (System::String* text :
+                 {names->get_Item(i).Get(), fileNames->get_Item(i).Get(), contentTypes->get_Item(i).Get()})
                 if (text && !collides)
                 {
                     const std::string utf8 = text->ToUtf8();

@@ -49,7 +49,8 @@ class WWWForm : public System::Object
 
 private:
     void DrawBoundary();
-    // Draws again while the boundary occurs in a name, file name or value.
+    // Draws again while the boundary occurs in a name, file name, content type
+    // or value.
     void MakeBoundaryUnique();
 };
 } // namespace KeltoEngine

@@ -222,6 +222,7 @@ TEST(UrlConnection, RefusesForeignSchemesForeignFilesAndInjectedHeaders)
     ASSERT_EQ(mkdir(data.c_str(), 0700), 0);
     std::ofstream(data + "/level0") << "inside";
     std::ofstream(std::string(folder) + "/outside") << "secret";
+    ASSERT_EQ(symlink((std::string(folder) + "/outside").c_str(), (data + "/link").c_str()), 0);
     SetDataFolder(data);
 
     const struct
@@ -234,6 +235,8 @@ TEST(UrlConnection, RefusesForeignSchemesForeignFilesAndInjectedHeaders)
         {"file://" + data + "/level0", {}, "", "inside"},
         {"file://" + std::string(folder) + "/outside", {}, Net::kUnsupportedUrlError, ""},
         {"file://" + data + "/../outside", {}, Net::kUnsupportedUrlError, ""},
+        {"file://" + data + "/%2e%2e/outside", {}, Net::kUnsupportedUrlError, ""},
+        {"file://" + data + "/link", {}, Net::kUnsupportedUrlError, ""}, // a way out of the folder
         {"file:///etc/passwd", {}, Net::kUnsupportedUrlError, ""},
         {"ftp://127.0.0.1/x", {}, Net::kUnsupportedUrlError, ""},
         {"gopher://127.0.0.1/x", {}, Net::kUnsupportedUrlError, ""},
@@ -258,6 +261,7 @@ TEST(UrlConnection, RefusesForeignSchemesForeignFilesAndInjectedHeaders)
     }
     SetDataFolder("");
     std::remove((data + "/level0").c_str());
+    std::remove((data + "/link").c_str());
     std::remove((std::string(folder) + "/outside").c_str());
     rmdir(data.c_str());
     rmdir(folder);

@@ -9,6 +9,8 @@
 
 #include "Runtime/Serialization/WebStream/WWW.h"
 
+#include "Runtime/Core/CommandLine/CommandLine.h"
+
 #include "Platform/Net/Digest.h"
 #include "Platform/Net/Tests/LoopbackServer.h"
 
@@ -110,6 +112,13 @@ TEST(HardwareReport, SentOncePerInstallToAConfiguredHttpsEndpointOnly)
     EXPECT_EQ(plain.RequestCount(), 0);
 
     settings.endpoint = server.Url("/HWStats.cgi");
+    const char* const kBatchRun[] = {"player", "-BatchMode"};
+    SetupArgv(2, kBatchRun);
+    ReportHardwareStatistics(slot);
+    SetupArgv(0, nullptr);
+    EXPECT_EQ(slot, nullptr) << "a batch run sends nothing";
+    EXPECT_FALSE(PlayerPrefs::GetBool("StatsDone", false));
+
     ReportHardwareStatistics(slot);
     ASSERT_NE(slot, nullptr);
     EXPECT_TRUE(PlayerPrefs::GetBool("StatsDone", false)) << "marked before the request runs";

@@ -156,12 +156,25 @@ TEST_F(WebRequestTest, PostSendsTheBodyWithItsLength)
                                  " " + request.body,
                              "text/plain");
     });
+    server.Routes().Post("/moved", [&](const httplib::Request&, httplib::Response& response) {
+        response.set_redirect(server.Url("/landing"));
+    });
+    server.Routes().Get("/landing", [](const httplib::Request& request, httplib::Response& response) {
+        response.set_content("GET length=" + request.get_header_value("Content-Length"), "text/plain");
+    });
     server.Start();
-    Request request(server.Url("/echo"), "a=1&b=2", {{"X-Mine", "yes"}});
+    // A caller's own length is replaced, never sent beside the real one.
+    Request request(server.Url("/echo"), "a=1&b=2", {{"X-Mine", "yes"}, {"content-length", "99"}});
     RunUntilDone(request);
     EXPECT_EQ(request.Error(), "<null>");
     EXPECT_EQ(request.Body(), "7 yes a=1&b=2");
     EXPECT_EQ(request->GetUploadProgress(), 1.0f);
+
+    // A redirect turns the POST into a GET, which carries no length.
+    Request redirected(server.Url("/moved"), "a=1&b=2");
+    RunUntilDone(redirected);
+    EXPECT_EQ(redirected.Error(), "<null>");
+    EXPECT_EQ(redirected.Body(), "GET length=");
 }
 
 TEST_F(WebRequestTest, CancelEndsAnIdleRequestAsAborted)
@@ -194,7 +207,44 @@ TEST_F(WebRequestTest, CancelEndsAnIdleRequestAsAborted)
     released.notify_all();
 }
 
-// URL credentials answer one Basic challenge, and only over TLS.
+// An announced length past 4 GiB keeps all its bits, and only a bounded
+// buffer is reserved for it up front.
+TEST_F(WebRequestTest, LengthsPast4GiBAreKeptWhole)
+{
+    constexpr uint64_t kAnnounced = (5ull << 40) + 1000;
+    const std::string head(1000, 'h');
+    std::mutex mutex;
+    std::condition_variable released;
+    bool release = false;
+    LoopbackServer server;
+    server.Routes().Get("/huge", [&](const httplib::Request&, httplib::Response& response) {
+        response.set_content_provider(kAnnounced, "application/octet-stream",
+                                      [&](size_t offset, size_t, httplib::DataSink& sink) {
+                                          if (offset == 0)
+                                              return sink.write(head.data(), head.size());
+                                          std::unique_lock<std::mutex> lock(mutex);
+                                          released.wait_for(lock, std::chrono::seconds(10), [&] { return release; });
+                                          return false;
+                                      });
+    });
+    server.Start();
+    {
+        Request request(server.Url("/huge"));
+        RunLoopUntil([&] { return request->GetSize() == head.size(); }, "the first bytes");
+        EXPECT_EQ(static_cast<iPhoneWWW*>(request.www)->GetExpectedSize(), kAnnounced);
+        EXPECT_FLOAT_EQ(request->GetProgress(), static_cast<float>(1000.0 / static_cast<double>(kAnnounced)));
+        request->Cancel();
+        EXPECT_EQ(request.Error(), kWWWAbortedError);
+    }
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        release = true;
+    }
+    released.notify_all();
+}
+
+// URL credentials answer one Basic challenge, and only from a TLS server: a
+// challenge that comes after a redirect to plain HTTP is refused too.
 TEST_F(WebRequestTest, UrlCredentialsAnswerOneChallengeOverHttpsOnly)
 {
     std::atomic<int> withCredentials{0};
@@ -211,39 +261,46 @@ TEST_F(WebRequestTest, UrlCredentialsAnswerOneChallengeOverHttpsOnly)
     };
     LoopbackServer tls(true);
     tls.Routes().Get("/secret", secret);
-    tls.Start();
     LoopbackServer plain;
     plain.Routes().Get("/secret", secret);
     plain.Start();
+    tls.Routes().Get("/moved", [&](const httplib::Request& request, httplib::Response& response) {
+        withCredentials += request.has_header("Authorization");
+        response.set_redirect(plain.Url("/secret?q=7"));
+    });
+    tls.Start();
     GetKeltoWWWSettings().trustedServerCertificates = LoopbackServer::CertificatePem();
     const std::string tlsBase = "https://user:%s@127.0.0.1:" + std::to_string(tls.Port());
     const std::string plainBase = "http://user:%s@127.0.0.1:" + std::to_string(plain.Port());
     const struct
     {
-        std::string base;
+        std::string url;
         const char* password;
         const char* error;
         const char* body;
-        int requests;
+        int tlsRequests;
+        int plainRequests;
         int credentialed;
     } kCases[] = {
-        {tlsBase, "pass", "<null>", "granted 7", 2, 1},
-        {tlsBase, "wrong", Net::kAuthenticationCancelledError, "", 2, 1},
-        {plainBase, "pass", Net::kAuthenticationCancelledError, "", 1, 0},
+        {tlsBase + "/secret?q=7", "pass", "<null>", "granted 7", 2, 0, 1},
+        {tlsBase + "/secret?q=7", "wrong", Net::kAuthenticationCancelledError, "", 2, 0, 1},
+        {plainBase + "/secret?q=7", "pass", Net::kAuthenticationCancelledError, "", 0, 1, 0},
+        {tlsBase + "/moved", "pass", Net::kAuthenticationCancelledError, "", 1, 1, 0},
     };
     for (const auto& testCase : kCases)
     {
-        LoopbackServer& server = testCase.base == tlsBase ? tls : plain;
-        const int requestsBefore = server.RequestCount();
+        const int tlsBefore = tls.RequestCount();
+        const int plainBefore = plain.RequestCount();
         withCredentials = 0;
         char url[256];
-        std::snprintf(url, sizeof(url), (testCase.base + "/secret?q=7").c_str(), testCase.password);
+        std::snprintf(url, sizeof(url), testCase.url.c_str(), testCase.password);
         Request request(url);
         RunUntilDone(request);
         SCOPED_TRACE(url);
         EXPECT_EQ(request.Error(), testCase.error);
         EXPECT_EQ(request.Body(), testCase.body);
-        EXPECT_EQ(server.RequestCount() - requestsBefore, testCase.requests);
+        EXPECT_EQ(tls.RequestCount() - tlsBefore, testCase.tlsRequests);
+        EXPECT_EQ(plain.RequestCount() - plainBefore, testCase.plainRequests);
         EXPECT_EQ(withCredentials.load(), testCase.credentialed);
         EXPECT_EQ(std::string(request->GetUrl()).find("user"), std::string::npos) << "credentials leave the URL";
     }

@@ -9,12 +9,14 @@
 
 #include "Runtime/Core/Log/Log.h"
 
+#include "Platform/Aotrun/Arithmetic.h"
 #include "Platform/Aotrun/Array.h"
 #include "Platform/Aotrun/Object.h"
 #include "Platform/Aotrun/String.h"
 
 #include <cstddef>
 #include <cstring>
+#include <limits>
 
 namespace
 {
@@ -94,6 +96,9 @@ Bytes* WWW_Get_Custom_PropBytes(ScriptingObjectPtr self)
     if (!request.IsDone())
         return Bytes::New(0).Get();
     const size_t size = request.GetSize();
+    // A managed array holds at most 2^31 - 1 bytes; a larger body must not wrap.
+    if (size > static_cast<size_t>(std::numeric_limits<int32_t>::max()))
+        Aotrun::RaiseOverflow("Arithmetic operation resulted in an overflow.");
     Bytes* bytes = Bytes::New(static_cast<int32_t>(size)).Get();
     if (size)
         std::memcpy(bytes->Data(), request.GetData(), size);

@@ -7,12 +7,14 @@
 #include "ScriptingApi/Web/WWWForm.h"
 
 #include "Runtime/IPhone/iPhoneWWW.h"
+#include "Runtime/Serialization/Tests/ScriptedDownload.h"
 
 #include "Runtime/Core/Testing/ConsoleCapture.h"
 
 #include "Platform/Aotrun/System/Collections/Hashtable.h"
 #include "Platform/Aotrun/System/Text/Encoding.h"
 #include "Platform/Net/Tests/LoopbackServer.h"
+#include "Platform/Net/UrlConnection.h"
 
 #include <gtest/gtest.h>
 
@@ -50,6 +52,7 @@ template <class Body> std::string Raised(Body body)
         return "";
     const char* kind = Is<KeltoEngine::KeltoException>(exception)    ? "KeltoException"
                        : Is<System::NullReferenceException>(exception) ? "NullReferenceException"
+                       : Is<System::OverflowException>(exception)      ? "OverflowException"
                                                                        : "other";
     return std::string(kind) + ": " + TextOf(exception->get_Message().Get());
 }
@@ -70,6 +73,21 @@ std::string BoundaryOf(WWWForm* form)
 void RunUntilDone(ScriptWWW* request)
 {
     ASSERT_TRUE(NetTest::PumpUntil([&] { return request->get_isDone(); })) << "the request never ended";
+}
+
+// A finished download that claims more bytes than a managed array holds.
+class OversizedDownload : public ScriptedDownload
+{
+public:
+    OversizedDownload() { finished = true; }
+    const uint8_t* GetData() override { return bytes; }
+    size_t GetSize() override { return (size_t(1) << 32) + sizeof(bytes); }
+    uint8_t bytes[16] = {};
+};
+
+::WWW* CreateOversizedDownload(const char*, const void*, size_t, const WWWHeaders&, bool, int32_t, uint32_t)
+{
+    return new OversizedDownload();
 }
 
 class WebApiTest : public ::testing::Test
@@ -185,6 +203,20 @@ TEST(WebForm, ABoundaryThatOccursInAFieldIsDrawnAgain)
     EXPECT_NE(second, first);
     EXPECT_NE(TextOf(form->get_body().Get()).find("--" + second + "--\r\n"), std::string::npos);
     EXPECT_EQ(BoundaryOf(form.Get()), second) << "stable once unique";
+    form->AddBinaryField("h"_s, BytesOf("2"), "h.bin"_s, System::String::New("x/y\r\n--" + second));
+    const std::string third = BoundaryOf(form.Get());
+    EXPECT_NE(third, second) << "a content type counts too";
+    EXPECT_NE(TextOf(form->get_body().Get()).find("--" + third + "--\r\n"), std::string::npos);
+}
+
+TEST(WebRequestBytes, ABodyLargerThanAnArrayRaisesInsteadOfWrapping)
+{
+    SetWWWFactory(&CreateOversizedDownload);
+    Ref<ScriptWWW> request = New<ScriptWWW>("http://127.0.0.1/huge"_s);
+    EXPECT_TRUE(request->get_isDone());
+    EXPECT_EQ(Raised([&] { request->get_bytes(); }).rfind("OverflowException", 0), 0u);
+    request->Dispose();
+    SetWWWFactory(nullptr);
 }
 
 TEST_F(WebApiTest, FormsArePostedAndParsedBackByTheServer)
@@ -294,6 +326,16 @@ TEST_F(WebApiTest, RequestsCarryHeadersBodiesAndErrorsAndDisposeOnce)
     EXPECT_EQ(missing->get_bytes()->Length(), 0);
     EXPECT_EQ(TextOf(missing->get_text().Get()), "");
     missing->Dispose();
+
+    // A header that would smuggle another line never leaves.
+    const int before = server.RequestCount();
+    Ref<ScriptWWW::Headers> injected = New<ScriptWWW::Headers>();
+    injected->Add("A"_s, "1\r\nX-Injected: 2"_s);
+    Ref<ScriptWWW> refused = New<ScriptWWW>(url, Ref<Array<uint8_t>>(), injected);
+    RunUntilDone(refused.Get());
+    EXPECT_EQ(TextOf(refused->get_error().Get()), Net::kInvalidHeaderError);
+    EXPECT_EQ(server.RequestCount(), before);
+    refused->Dispose();
 
     Ref<ScriptWWW> disposed = New<ScriptWWW>(url);
     disposed->Dispose();
