@@ -235,7 +235,8 @@ TEST_F(SampleFrameTest, HardShadowsFrameMatchesTheGoldenImageOnBothDevices)
 }
 
 // Soft directional shadows with the light pre-pass: collected in screen
-// space, blurred, and applied by the lighting pass (GLES3).
+// space, blurred, and applied by the lighting pass. GLES3 only: the GLES2
+// device vetoes soft shadows, so its frame has hard ones.
 TEST_F(SampleFrameTest, PrePassSoftShadowsFrameMatchesTheGoldenImage)
 {
     KELTO_EXPECT_GOLDEN_FRAME("PrePassSoftShadows.png", "SoftShadowsData", -1);
