@@ -64,9 +64,37 @@ Renderer::~Renderer()
     m_CustomProperties = nullptr;
     if (m_LODGroup)
         m_LODGroup->RemoveRenderer(*this);
-    // Our copies are ours alone: nothing else refers to them once we go.
+    // Our copies go with us, unless another renderer (a clone of ours, or one
+    // given the copy by a script) still draws with it: that one takes it over.
     for (int32_t instanceID : m_OwnedMaterialIDs)
-        DestroySingleObject(Object::FindByInstanceID(instanceID));
+    {
+        Object* copy = Object::FindByInstanceID(instanceID);
+        if (!copy)
+            continue;
+        if (Renderer* heir = FindRendererDrawingWith(instanceID))
+        {
+            static_cast<Kelto::Material*>(copy)->SetOwnerID(heir->GetInstanceID());
+            heir->m_OwnedMaterialIDs.push_back(instanceID);
+            continue;
+        }
+        DestroySingleObject(copy);
+    }
+}
+
+Renderer* Renderer::FindRendererDrawingWith(int32_t materialID) const
+{
+    std::vector<Object*> renderers;
+    Object::FindObjectsOfType(ClassID::Renderer, &renderers, false);
+    for (Object* object : renderers)
+    {
+        if (object == this)
+            continue;
+        auto* renderer = static_cast<Renderer*>(object);
+        for (const PPtr<Kelto::Material>& slot : renderer->m_Materials)
+            if (slot.GetInstanceID() == materialID)
+                return renderer;
+    }
+    return nullptr;
 }
 
 void Renderer::InitializeClass()

@@ -156,4 +156,8 @@ protected:
     uint32_t m_SortingLayerID = 0;
     int16_t m_SortingOrder = 0;
     int16_t m_SortingLayerIndex = 0;
+
+private:
+    // Another live renderer with the material in one of its slots (null: none).
+    Renderer* FindRendererDrawingWith(int32_t materialID) const;
 };

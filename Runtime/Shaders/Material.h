@@ -145,6 +145,8 @@ class Material : public NamedObject
     std::vector<DisplayListRecord>& GetDisplayListCache() { return m_DisplayListCache; }
     bool IsDirty() const { return m_PropertiesDirty; }
     int32_t GetOwnerID() const { return m_OwnerID; }
+    // A renderer copy passes to another renderer that still draws with it.
+    void SetOwnerID(int32_t ownerID) { m_OwnerID = ownerID; }
     uint32_t GetStateHash() const { return m_StateHash; }
     uint32_t GetShadowCasterHash() const { return m_ShadowCasterHash; }
     uint32_t GetShadowCollectorHash() const { return m_ShadowCollectorHash; }

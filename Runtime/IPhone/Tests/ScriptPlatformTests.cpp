@@ -11,10 +11,13 @@
 #include "Runtime/IPhone/Tests/TouchInputTestFixture.h"
 
 #include "ScriptingApi/Input/Input.h"
+#include "ScriptingApi/Rendering/Display.h"
 #include "ScriptingApi/Rendering/Screen.h"
 #include "ScriptingApi/KeltoEngineImage.h"
 
+#include "Runtime/IPhone/EngineInterface.h"
 #include "Runtime/IPhone/ScreenBindings.h"
+#include "Runtime/IPhone/ShellEvents.h"
 #include "Runtime/IPhone/ScreenManager.h"
 #include "Runtime/IPhone/ScreenManagerIPhone.h"
 #include "Runtime/Scripting/AotrunManager.h"
@@ -272,6 +275,55 @@ TEST_F(ScriptPlatformTest, ScreenReportsTheDevicesScreen)
     ASSERT_TRUE(KeltoEngine::Screen::get_resolutions());
     EXPECT_EQ(KeltoEngine::Screen::get_resolutions()->Length(), 0);
     KeltoEngine::Screen::set_showCursor(true);
+}
+
+namespace
+{
+int s_ScriptDisplaysChanged = 0;
+void CountScriptDisplaysChanged() { ++s_ScriptDisplaysChanged; }
+} // namespace
+
+// A screen the shell connects joins the scripts' display list at the engine's
+// update, answers through the shell, and leaves it again; the script's old
+// display object keeps its handle.
+TEST_F(ScriptPlatformTest, ConnectedScreenJoinsTheScriptDisplayListAndLeavesIt)
+{
+    RegisterRenderingInternalCalls();
+    ScriptingManagerScope manager;
+    using KeltoEngine::Display;
+    ShellKit::Screen* main = ShellKit::Screen::Main();
+    ShellKit::Screen* external = ShellKit::Screen::Connect(7, ShellKit::Size{1024, 768}, 1.0);
+    IPhoneTest::Shell().availableScreens = {reinterpret_cast<KeltoScreen>(main), reinterpret_cast<KeltoScreen>(external)};
+    IPhoneTest::Shell().drawingWidth = 1024;
+    IPhoneTest::Shell().drawingHeight = 768;
+    const auto handler = KeltoEngine::DisplaysChangedHandler::From<&CountScriptDisplaysChanged>();
+    Display::add_displaysChanged(handler);
+    s_ScriptDisplaysChanged = 0;
+
+    EngineUpdateDisplayList(nullptr);
+    ASSERT_EQ(Display::get_displays()->Length(), 2);
+    EXPECT_EQ(s_ScriptDisplaysChanged, 0) << "the scripts hear of it in the next frame";
+    RaisePendingShellEvents();
+    EXPECT_EQ(s_ScriptDisplaysChanged, 1);
+    const Aotrun::Ref<Display> second = Display::get_displays()[1];
+    EXPECT_TRUE(Display::get_main() == Display::get_displays()[0]);
+    EXPECT_EQ(Display::get_main()->nativeHandle, main);
+    EXPECT_EQ(second->nativeHandle, external);
+    EXPECT_EQ(second->get_systemWidth(), 1024);
+    EXPECT_EQ(second->get_systemHeight(), 768);
+    IPhoneTest::Shell().log.clear();
+    second->SetRenderingResolution(512, 384);
+    EXPECT_EQ(IPhoneTest::Shell().log, (std::vector<std::string>{"KeltoSetDisplayRenderingResolution 512x384"}));
+
+    ShellKit::Screen::Disconnect(external);
+    IPhoneTest::Shell().availableScreens = {reinterpret_cast<KeltoScreen>(main)};
+    EngineUpdateDisplayList(nullptr);
+    RaisePendingShellEvents();
+    EXPECT_EQ(s_ScriptDisplaysChanged, 2);
+    EXPECT_EQ(Display::get_displays()->Length(), 1);
+    EXPECT_EQ(Display::get_main()->nativeHandle, main);
+    EXPECT_EQ(second->nativeHandle, external) << "a kept display keeps its stale handle";
+    Display::remove_displaysChanged(handler);
 }
 
 namespace

@@ -5,6 +5,7 @@
 
 #include "ScriptingApi/Rendering/Camera.h"
 #include "ScriptingApi/Rendering/Display.h"
+#include "ScriptingApi/Rendering/Graphics.h"
 #include "ScriptingApi/Rendering/Light.h"
 #include "ScriptingApi/Rendering/Material.h"
 #include "ScriptingApi/Rendering/Mesh.h"
@@ -33,9 +34,11 @@
 #include "Runtime/Core/Shaders/FastPropertyName.h"
 #include "Runtime/Core/Testing/ConsoleCapture.h"
 #include "Runtime/Objects/ClassIDs.h"
+#include "Runtime/Objects/CloneObject.h"
 #include "Runtime/Objects/GameObject.h"
 
 #include <cmath>
+#include <functional>
 
 using namespace Aotrun;
 using KeltoEngine::BoneWeight;
@@ -419,6 +422,46 @@ TEST_F(RenderingApiTest, RendererMaterialCopiesBelongToTheRenderer)
     EXPECT_TRUE(shared);
 }
 
+// A clone draws with the copy its original made; the copy outlives the
+// original and goes with the last renderer that still draws with it.
+TEST_F(RenderingApiTest, MaterialCopyPassesToACloneThatStillDrawsWithIt)
+{
+    Kelto::GameObject& object = MakeObject("box", {"MeshFilter", "MeshRenderer"});
+    Ref<KeltoEngine::Renderer> renderer = Wrap<KeltoEngine::Renderer>(ComponentOf(object, ClassID::Renderer));
+    Ref<KeltoEngine::Material> copy = renderer->get_material();
+    auto& clone = *static_cast<Kelto::GameObject*>(CloneObject(object));
+    Ref<KeltoEngine::Renderer> cloneRenderer = Wrap<KeltoEngine::Renderer>(ComponentOf(clone, ClassID::Renderer));
+    ASSERT_TRUE(cloneRenderer->get_sharedMaterials()[0] == copy);
+
+    Kelto::DestroyObjectChecked(&object, false);
+    ASSERT_TRUE(copy) << "the clone still draws with it";
+    EXPECT_TRUE(cloneRenderer->get_sharedMaterials()[0] == copy);
+    EXPECT_TRUE(cloneRenderer->get_material() == copy) << "now the clone's own copy";
+    Kelto::DestroyObjectChecked(&clone, false);
+    EXPECT_FALSE(copy);
+}
+
+TEST_F(RenderingApiTest, RendererWithoutMaterialsCopiesTheDefaultOne)
+{
+    Kelto::GameObject& object = MakeObject("box", {"MeshRenderer"});
+    auto& native = *static_cast<::Renderer*>(ComponentOf(object, ClassID::Renderer));
+    native.SetMaterialCount(0);
+    Ref<KeltoEngine::Renderer> renderer = Wrap<KeltoEngine::Renderer>(&native);
+    Kelto::Material* fallback = Kelto::Material::GetDefaultMaterial();
+    ASSERT_TRUE(fallback);
+    Ref<KeltoEngine::Material> copy = renderer->get_material();
+    ASSERT_TRUE(copy);
+    EXPECT_FALSE(copy == Wrap<KeltoEngine::Material>(fallback));
+    EXPECT_EQ(copy->get_name()->ToUtf8(), std::string(fallback->GetName()) + " (Instance)");
+    ASSERT_EQ(renderer->get_sharedMaterials()->Length(), 1);
+    EXPECT_TRUE(renderer->get_sharedMaterials()[0] == copy);
+    // A copy the script destroyed leaves the slot empty: the next read copies again.
+    KeltoEngine::Object::DestroyImmediate(copy);
+    Ref<KeltoEngine::Material> again = renderer->get_material();
+    ASSERT_TRUE(again);
+    EXPECT_TRUE(renderer->get_material() == again);
+}
+
 TEST_F(RenderingApiTest, SetMaterialKeepsOrMakesSlots)
 {
     struct Case
@@ -617,3 +660,75 @@ TEST_F(RenderingApiTest, TextMeshRebuildsOnlyForADifferentText)
     text->set_text("Score 2"_s);
     EXPECT_EQ(native.GetRebuildCount(), rebuilds + 1);
 }
+
+// What scripts can hand the internal calls: destroyed receivers raise
+// NullReferenceException, null arrays count as empty, and arrays of the
+// wrong length or blocks outside the texture are refused with a log.
+TEST_F(RenderingApiTest, DestroyedNullAndShortArgumentsAreRefused)
+{
+    Ref<KeltoEngine::Mesh> mesh = QuadMesh();
+    Ref<ScriptTexture2D> texture = New<ScriptTexture2D>(4, 4);
+    struct Case
+    {
+        const char* what;
+        std::function<void()> call;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"strip from null", [&] { mesh->SetTriangleStrip(nullptr, 0); }, ""},
+        {"strip into a missing submesh", [&] { mesh->SetTriangleStrip(Ints({0, 1, 2}), 7);},
+         "Failed setting triangles. Submesh index is out of bounds."},
+        {"strip of a missing submesh", [&] { EXPECT_EQ(mesh->GetTriangleStrip(-1)->Length(), 0); },
+         "Failed getting triangles. Submesh index is out of bounds."},
+        {"short colours", [&] { mesh->set_colors(Array<Color>::New(2)); },
+         "Mesh.colors is out of bounds. The supplied array needs to be the same size as the Mesh.vertices array."},
+        {"null uv", [&] { mesh->set_uv(nullptr); }, ""},
+        {"null pixels", [&] { texture->SetPixels(nullptr); }, "Array size must be at least width*height"},
+        {"short pixels", [&] { texture->SetPixels(Array<Color>::New(15)); }, "Array size must be at least width*height"},
+        {"block past the edge", [&] { texture->SetPixels(1, 1, 4, 4, Array<Color>::New(16), 0); },
+         "Texture rectangle is out of bounds"},
+        {"negative block", [&] { texture->SetPixels(0, 0, -2, 2, Array<Color>::New(16), 0); },
+         "Width and height must be positive"},
+        {"null image bytes", [&] { EXPECT_TRUE(texture->LoadImage(nullptr)); }, ""},
+    };
+    for (const Case& test : cases)
+    {
+        ConsoleCapture console;
+        EXPECT_EQ(Raised(test.call), "") << test.what;
+        if (*test.logged)
+            EXPECT_TRUE(console.Contains(test.logged)) << test.what << ": " << console.Text();
+    }
+    EXPECT_EQ(mesh->get_triangles()->Length(), 0) << "a null strip is an empty one";
+    EXPECT_EQ(mesh->get_colors()->Length(), 0);
+
+    Kelto::GameObject& object = MakeObject("box", {"MeshFilter"});
+    Ref<KeltoEngine::MeshFilter> filter = Wrap<KeltoEngine::MeshFilter>(ComponentOf(object, ClassID::MeshFilter));
+    filter->set_mesh(mesh);
+    EXPECT_TRUE(filter->get_sharedMesh() == mesh);
+    KeltoEngine::Object::DestroyImmediate(mesh);
+    KeltoEngine::Object::DestroyImmediate(texture);
+    filter->set_mesh(mesh);
+    EXPECT_FALSE(filter->get_sharedMesh()) << "a destroyed mesh clears the filter";
+    for (auto call : std::initializer_list<std::function<void()>>{
+             [&] { mesh->get_vertices(); }, [&] { mesh->set_normals(nullptr); }, [&] { mesh->GetTriangleStrip(0); },
+             [&] { texture->get_width(); }, [&] { texture->SetPixels(Array<Color>::New(16)); }})
+        EXPECT_EQ(Raised(call), "NullReferenceException: ");
+}
+
+TEST_F(RenderingApiTest, DrawTextureWithoutATextureLogsAndDrawsNothing)
+{
+    KeltoEngine::InternalDrawTextureArguments arguments{};
+    arguments.screenRect = Rect(0, 0, 10, 10);
+    arguments.sourceRect = Rect(0, 0, 1, 1);
+    ConsoleCapture console;
+    KeltoEngine::Graphics::DrawTexture(arguments);
+    EXPECT_TRUE(console.Contains("DrawGUITexture: texture is null")) << console.Text();
+    // An empty texture with borders wider than itself draws without faults.
+    Ref<ScriptTexture2D> empty = New<ScriptTexture2D>(0, 0);
+    arguments.texture = empty.Get();
+    arguments.leftBorder = 100000;
+    arguments.rightBorder = -5;
+    KeltoEngine::Graphics::DrawTexture(arguments);
+    EXPECT_EQ(console.Count("DrawGUITexture: texture is null"), 1);
+}
+
