@@ -22,7 +22,7 @@
 namespace
 {
 // The reserved buffer slots take at most this many elements.
-constexpr int kReservedElementLimit = 16;
+constexpr int kReservedElementLimit = kClientReservedElementLimit;
 
 // The VBO a real-VBO cell holds (null for a null cell).
 VBO* ResourceCellVBO(const void* cellValue)
