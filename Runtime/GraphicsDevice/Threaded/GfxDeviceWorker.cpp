@@ -7,6 +7,7 @@
 #include "Runtime/GraphicsDevice/VertexLightRecord.h"
 #include "Runtime/GraphicsDevice/Threaded/ClientDeviceObjects.h"
 #include "Runtime/GraphicsDevice/Threaded/GfxBatchCommands_Local.h"
+#include "Runtime/GraphicsDevice/Threaded/GfxCommandLoad_Local.h"
 #include "Runtime/GraphicsDevice/Threaded/GfxCommandReader.h"
 #include "Runtime/GraphicsDevice/Threaded/ThreadedDisplayList.h"
 
@@ -26,22 +27,6 @@
 namespace
 {
 std::atomic<int32_t> s_LastGfxCommand{0};
-
-// Copies a stream value into a typed record (the stream keeps no C++ types).
-template<class T>
-T WorkerLoad(const void* source)
-{
-    T value{};
-    if (source)
-        std::memcpy(&value, source, sizeof(T));
-    return value;
-}
-
-template<class T>
-T* WorkerPointer(const void* cell)
-{
-    return reinterpret_cast<T*>(WorkerLoad<uintptr_t>(cell));
-}
 
 struct WorkerClearRecord
 {
@@ -193,7 +178,7 @@ struct WorkerPresentRecord
 template<class ClientState>
 auto RealStateOf(const void* value)
 {
-    const ClientState* state = WorkerPointer<ClientState>(value);
+    const ClientState* state = GfxCommandPointer<ClientState>(value);
     return state ? state->realState : nullptr;
 }
 
@@ -442,7 +427,7 @@ bool GfxDeviceWorker::Execute(int32_t opcode, GfxCommandReader& reader)
     case kGfxCmdCallDisplayList:
     {
         reader.ReadCommandValues(opcode, v);
-        ThreadedDisplayList* list = WorkerPointer<ThreadedDisplayList>(v[0]);
+        ThreadedDisplayList* list = GfxCommandPointer<ThreadedDisplayList>(v[0]);
         if (!list)
             return false;
         list->GetCommands().ReadPatchValues(reader);
@@ -469,105 +454,105 @@ bool GfxDeviceWorker::Execute(int32_t opcode, GfxCommandReader& reader)
     switch (opcode)
     {
     case kGfxCmdInvalidateState: device.InvalidateState(); break;
-    case kGfxCmdSetReservedDeviceValue: device.SetReservedDeviceValue(WorkerLoad<int32_t>(v[0])); break;
+    case kGfxCmdSetReservedDeviceValue: device.SetReservedDeviceValue(GfxCommandLoad<int32_t>(v[0])); break;
     case kGfxCmdClear:
     {
-        const auto r = WorkerLoad<WorkerClearRecord>(v[0]);
+        const auto r = GfxCommandLoad<WorkerClearRecord>(v[0]);
         device.Clear(r.flags, r.color, r.depth, r.stencil);
         reader.Release();
         break;
     }
-    case kGfxCmdSetUserBackfaceMode: device.SetUserBackfaceMode(WorkerLoad<int32_t>(v[0]) != 0); break;
-    case kGfxCmdSetFlipProjectionY: device.SetFlipProjectionY(WorkerLoad<int32_t>(v[0]) != 0); break;
+    case kGfxCmdSetUserBackfaceMode: device.SetUserBackfaceMode(GfxCommandLoad<int32_t>(v[0]) != 0); break;
+    case kGfxCmdSetFlipProjectionY: device.SetFlipProjectionY(GfxCommandLoad<int32_t>(v[0]) != 0); break;
     case kGfxCmdCreateBlendState:
     {
-        auto* state = WorkerPointer<ClientDeviceBlendState>(v[0]);
+        auto* state = GfxCommandPointer<ClientDeviceBlendState>(v[0]);
         state->realState = device.CreateBlendState(state->description);
         reader.Release();
         break;
     }
     case kGfxCmdCreateDepthState:
     {
-        auto* state = WorkerPointer<ClientDeviceDepthState>(v[0]);
+        auto* state = GfxCommandPointer<ClientDeviceDepthState>(v[0]);
         state->realState = device.CreateDepthState(state->description);
         reader.Release();
         break;
     }
     case kGfxCmdCreateStencilState:
     {
-        auto* state = WorkerPointer<ClientDeviceStencilState>(v[0]);
+        auto* state = GfxCommandPointer<ClientDeviceStencilState>(v[0]);
         state->realState = device.CreateStencilState(state->description);
         reader.Release();
         break;
     }
     case kGfxCmdCreateRasterState:
     {
-        auto* state = WorkerPointer<ClientDeviceRasterState>(v[0]);
+        auto* state = GfxCommandPointer<ClientDeviceRasterState>(v[0]);
         state->realState = device.CreateRasterState(state->description);
         reader.Release();
         break;
     }
     case kGfxCmdSetBlendState:
-        device.SetBlendState(RealStateOf<ClientDeviceBlendState>(v[0]), WorkerLoad<float>(v[1]));
+        device.SetBlendState(RealStateOf<ClientDeviceBlendState>(v[0]), GfxCommandLoad<float>(v[1]));
         break;
     case kGfxCmdSetDepthState: device.SetDepthState(RealStateOf<ClientDeviceDepthState>(v[0])); break;
     case kGfxCmdSetStencilState:
-        device.SetStencilState(RealStateOf<ClientDeviceStencilState>(v[0]), WorkerLoad<int32_t>(v[1]));
+        device.SetStencilState(RealStateOf<ClientDeviceStencilState>(v[0]), GfxCommandLoad<int32_t>(v[1]));
         break;
     case kGfxCmdSetRasterState: device.SetRasterState(RealStateOf<ClientDeviceRasterState>(v[0])); break;
-    case kGfxCmdSetSRGBWrite: device.SetSRGBWrite(WorkerLoad<int32_t>(v[0]) != 0); break;
-    case kGfxCmdSetWireframe: device.SetWireframe(WorkerLoad<int32_t>(v[0]) != 0); break;
-    case kGfxCmdSetWorldMatrix: device.SetWorldMatrix(WorkerLoad<Matrix4x4f>(v[0])); break;
-    case kGfxCmdSetViewMatrix: device.SetViewMatrix(WorkerLoad<Matrix4x4f>(v[0])); break;
-    case kGfxCmdSetProjectionMatrix: device.SetProjectionMatrix(WorkerLoad<Matrix4x4f>(v[0])); break;
-    case kGfxCmdSetInverseScale: device.SetInverseScale(WorkerLoad<float>(v[0])); break;
+    case kGfxCmdSetSRGBWrite: device.SetSRGBWrite(GfxCommandLoad<int32_t>(v[0]) != 0); break;
+    case kGfxCmdSetWireframe: device.SetWireframe(GfxCommandLoad<int32_t>(v[0]) != 0); break;
+    case kGfxCmdSetWorldMatrix: device.SetWorldMatrix(GfxCommandLoad<Matrix4x4f>(v[0])); break;
+    case kGfxCmdSetViewMatrix: device.SetViewMatrix(GfxCommandLoad<Matrix4x4f>(v[0])); break;
+    case kGfxCmdSetProjectionMatrix: device.SetProjectionMatrix(GfxCommandLoad<Matrix4x4f>(v[0])); break;
+    case kGfxCmdSetInverseScale: device.SetInverseScale(GfxCommandLoad<float>(v[0])); break;
     case kGfxCmdSetNormalizationBackface:
     {
-        const auto r = WorkerLoad<WorkerRectRecord>(v[0]);
+        const auto r = GfxCommandLoad<WorkerRectRecord>(v[0]);
         device.SetNormalizationBackface(static_cast<NormalizationMode>(r.x), r.y != 0);
         break;
     }
     case kGfxCmdSetFFLighting:
     {
-        const auto r = WorkerLoad<WorkerFFLightingRecord>(v[0]);
+        const auto r = GfxCommandLoad<WorkerFFLightingRecord>(v[0]);
         device.SetFFLighting(r.on != 0, r.separateSpecular != 0, static_cast<ColorMaterialMode>(r.colorMaterial));
         break;
     }
     case kGfxCmdSetMaterial:
     {
-        const auto r = WorkerLoad<WorkerMaterialRecord>(v[0]);
+        const auto r = GfxCommandLoad<WorkerMaterialRecord>(v[0]);
         device.SetMaterial(r.ambient, r.diffuse, r.specular, r.emissive, r.shininess);
         break;
     }
-    case kGfxCmdSetColor: device.SetColor(WorkerLoad<ColorRGBA>(v[0])); break;
+    case kGfxCmdSetColor: device.SetColor(GfxCommandLoad<ColorRGBA>(v[0])); break;
     case kGfxCmdSetViewport:
     {
-        const auto r = WorkerLoad<WorkerRectRecord>(v[0]);
+        const auto r = GfxCommandLoad<WorkerRectRecord>(v[0]);
         device.SetViewport(r.x, r.y, r.width, r.height);
         break;
     }
     case kGfxCmdSetScissorRect:
     {
-        const auto r = WorkerLoad<WorkerRectRecord>(v[0]);
+        const auto r = GfxCommandLoad<WorkerRectRecord>(v[0]);
         device.SetScissorRect(r.x, r.y, r.width, r.height);
         break;
     }
     case kGfxCmdDisableScissor: device.DisableScissor(); break;
     case kGfxCmdRegisterConstantBuffer:
-        device.RegisterConstantBuffer(WorkerLoad<int32_t>(v[0]), WorkerLoad<int32_t>(v[1]));
+        device.RegisterConstantBuffer(GfxCommandLoad<int32_t>(v[0]), GfxCommandLoad<int32_t>(v[1]));
         break;
-    case kGfxCmdDisableLights: device.DisableLights(WorkerLoad<int32_t>(v[0])); break;
+    case kGfxCmdDisableLights: device.DisableLights(GfxCommandLoad<int32_t>(v[0])); break;
     case kGfxCmdSetLight:
     {
         VertexLightRecord light;
         std::memcpy(&light, v[1], std::min<size_t>(sizeof(light), 64));
-        device.SetLight(WorkerLoad<int32_t>(v[0]), light);
+        device.SetLight(GfxCommandLoad<int32_t>(v[0]), light);
         break;
     }
-    case kGfxCmdSetAmbient: device.SetAmbient(WorkerLoad<ColorRGBA>(v[0])); break;
+    case kGfxCmdSetAmbient: device.SetAmbient(GfxCommandLoad<ColorRGBA>(v[0])); break;
     case kGfxCmdEnableFog:
     {
-        const auto r = WorkerLoad<WorkerFogRecord>(v[0]);
+        const auto r = GfxCommandLoad<WorkerFogRecord>(v[0]);
         GfxFogParams fog;
         fog.mode = r.mode;
         std::memcpy(fog.color, r.color, sizeof(fog.color));
@@ -578,9 +563,9 @@ bool GfxDeviceWorker::Execute(int32_t opcode, GfxCommandReader& reader)
         break;
     }
     case kGfxCmdDisableFog: device.DisableFog(); break;
-    case kGfxCmdIssuePluginEvent: device.IssuePluginEvent(WorkerLoad<int32_t>(v[0])); break;
-    case kGfxCmdSetStereoTarget: device.SetStereoTarget(WorkerLoad<int32_t>(v[0])); break;
-    case kGfxCmdSetDisplayTarget: device.SetDisplayTarget(WorkerLoad<int32_t>(v[0])); break;
+    case kGfxCmdIssuePluginEvent: device.IssuePluginEvent(GfxCommandLoad<int32_t>(v[0])); break;
+    case kGfxCmdSetStereoTarget: device.SetStereoTarget(GfxCommandLoad<int32_t>(v[0])); break;
+    case kGfxCmdSetDisplayTarget: device.SetDisplayTarget(GfxCommandLoad<int32_t>(v[0])); break;
     case kGfxCmdImmediateVertex:
     {
         const auto* f = static_cast<const float*>(v[0]);
@@ -611,13 +596,15 @@ bool GfxDeviceWorker::Execute(int32_t opcode, GfxCommandReader& reader)
     }
     case kGfxCmdImmediateTexCoord:
     {
-        const auto unit = WorkerLoad<int32_t>(v[0]);
+        const auto unit = GfxCommandLoad<int32_t>(v[0]);
         const auto* f = static_cast<const float*>(v[0]) + 1;
         device.ImmediateTexCoord(unit, f[0], f[1], f[2]);
         reader.Release();
         break;
     }
-    case kGfxCmdImmediateBegin: device.ImmediateBegin(static_cast<GfxPrimitiveType>(WorkerLoad<int32_t>(v[0]))); break;
+    case kGfxCmdImmediateBegin:
+        device.ImmediateBegin(static_cast<GfxPrimitiveType>(GfxCommandLoad<int32_t>(v[0])));
+        break;
     case kGfxCmdImmediateEnd:
         device.ImmediateEnd();
         reader.Release();
@@ -653,13 +640,13 @@ bool GfxDeviceWorker::ExecuteBatching(int32_t opcode, const void* const* v, GfxC
     {
     case kGfxCmdBeginStaticBatching:
     {
-        const auto r = WorkerLoad<BeginStaticBatchingCommand>(v[0]);
+        const auto r = GfxCommandLoad<BeginStaticBatchingCommand>(v[0]);
         device.BeginStaticBatching(r.channels, static_cast<GfxPrimitiveType>(r.topology));
         return true;
     }
     case kGfxCmdStaticBatchMesh:
     {
-        auto r = WorkerLoad<StaticBatchMeshCommand>(v[0]);
+        auto r = GfxCommandLoad<StaticBatchMeshCommand>(v[0]);
         const uint32_t bytes = r.indices.indices ? r.indices.count * 2u : 0u;
         r.indices.indices = static_cast<const uint16_t*>(GetCommandData(reader, bytes));
         if (!bytes)
@@ -670,48 +657,48 @@ bool GfxDeviceWorker::ExecuteBatching(int32_t opcode, const void* const* v, GfxC
     }
     case kGfxCmdEndStaticBatching:
     {
-        const auto r = WorkerLoad<EndStaticBatchingCommand>(v[0]);
-        VBO* vbo = r.vboCell ? WorkerLoad<VBO*>(r.vboCell) : nullptr;
+        const auto r = GfxCommandLoad<EndStaticBatchingCommand>(v[0]);
+        VBO* vbo = r.vboCell ? GfxCommandLoad<VBO*>(r.vboCell) : nullptr;
         if (vbo)
-            device.EndStaticBatching(*vbo, WorkerLoad<Matrix4x4f>(r.matrix), r.transformType, r.unused);
+            device.EndStaticBatching(*vbo, GfxCommandLoad<Matrix4x4f>(r.matrix), r.transformType, r.unused);
         reader.Release();
         return true;
     }
     case kGfxCmdBeginDynamicBatching:
     {
-        const auto r = WorkerLoad<BeginDynamicBatchingCommand>(v[0]);
+        const auto r = GfxCommandLoad<BeginDynamicBatchingCommand>(v[0]);
         device.BeginDynamicBatching(r.channels, r.channelMask, static_cast<uint32_t>(r.vertexCapacity),
                                     static_cast<uint32_t>(r.indexCapacity), static_cast<GfxPrimitiveType>(r.topology));
         return true;
     }
     case kGfxCmdDynamicBatchMesh:
     {
-        auto r = WorkerLoad<DynamicBatchMeshCommand>(v[0]);
+        auto r = GfxCommandLoad<DynamicBatchMeshCommand>(v[0]);
         const uint32_t vertexBytes = r.vertices.buffer ? r.vertices.bufferSize : 0u;
         const uint32_t indexBytes = r.indices.indices ? r.indices.count * 2u : 0u;
         const void* vertices = GetCommandData(reader, vertexBytes);
         const void* indices = GetCommandData(reader, indexBytes, true);
         r.vertices.buffer = vertexBytes ? static_cast<const uint8_t*>(vertices) : nullptr;
         r.indices.indices = indexBytes ? static_cast<const uint16_t*>(indices) : nullptr;
-        device.DynamicBatchMesh(WorkerLoad<Matrix4x4f>(r.matrix), r.vertices, r.firstVertex, r.vertexCount, r.indices,
-                                r.firstIndex, r.indexCount);
+        device.DynamicBatchMesh(GfxCommandLoad<Matrix4x4f>(r.matrix), r.vertices, r.firstVertex, r.vertexCount,
+                                r.indices, r.firstIndex, r.indexCount);
         reader.Release();
         return true;
     }
     case kGfxCmdDynamicBatchVertices:
     {
-        const auto r = WorkerLoad<DynamicBatchVerticesCommand>(v[0]);
+        const auto r = GfxCommandLoad<DynamicBatchVerticesCommand>(v[0]);
         const uint32_t indexBytes = r.indices ? r.indexCount * 2u : 0u;
         const void* vertices = GetCommandData(reader, r.vertexBytes);
         const void* indices = GetCommandData(reader, indexBytes, true);
-        device.DynamicBatchVertices(WorkerLoad<Matrix4x4f>(r.matrix), r.vertexBytes ? vertices : nullptr,
+        device.DynamicBatchVertices(GfxCommandLoad<Matrix4x4f>(r.matrix), r.vertexBytes ? vertices : nullptr,
                                     r.vertexCount, indexBytes ? static_cast<const uint16_t*>(indices) : nullptr,
                                     r.indexCount, r.transformArgument);
         reader.Release();
         return true;
     }
     case kGfxCmdEndDynamicBatching:
-        device.EndDynamicBatching(WorkerLoad<int32_t>(v[0]));
+        device.EndDynamicBatching(GfxCommandLoad<int32_t>(v[0]));
         reader.Release();
         return true;
     case kGfxCmdAddBatchingStats:
@@ -733,7 +720,7 @@ void GfxDeviceWorker::ExecuteTexturing(int32_t opcode, const void* const* v, Gfx
     {
     case kGfxCmdSetTexture:
     {
-        const auto r = WorkerLoad<WorkerSetTextureRecord>(v[0]);
+        const auto r = GfxCommandLoad<WorkerSetTextureRecord>(v[0]);
         device.SetTexture(static_cast<ShaderType>(r.stage), r.unit, r.samplerUnit,
                           TextureID(static_cast<uint32_t>(r.texture)), static_cast<TextureDimension>(r.dimension),
                           r.mipBias);
@@ -741,7 +728,7 @@ void GfxDeviceWorker::ExecuteTexturing(int32_t opcode, const void* const* v, Gfx
     }
     case kGfxCmdSetTextureParams:
     {
-        const auto r = WorkerLoad<WorkerTextureParamsRecord>(v[0]);
+        const auto r = GfxCommandLoad<WorkerTextureParamsRecord>(v[0]);
         device.SetTextureParams(TextureID(static_cast<uint32_t>(r.texture)), static_cast<TextureDimension>(r.dimension),
                                 r.filter, r.wrap, r.anisotropy, r.hasMips != 0, r.colorSpace);
         reader.Release();
@@ -749,15 +736,15 @@ void GfxDeviceWorker::ExecuteTexturing(int32_t opcode, const void* const* v, Gfx
     }
     case kGfxCmdSetTextureTransform:
     {
-        const auto r = WorkerLoad<WorkerTextureTransformRecord>(v[0]);
+        const auto r = GfxCommandLoad<WorkerTextureTransformRecord>(v[0]);
         device.SetTextureTransform(r.unit, static_cast<TextureDimension>(r.dimension), r.texGenMode, r.identity != 0,
                                    r.matrix);
         break;
     }
     case kGfxCmdSetTextureName:
     {
-        const auto texture = WorkerLoad<uint64_t>(v[0]);
-        const auto length = WorkerLoad<uint32_t>(static_cast<const uint8_t*>(v[0]) + 8);
+        const auto texture = GfxCommandLoad<uint64_t>(v[0]);
+        const auto length = GfxCommandLoad<uint32_t>(static_cast<const uint8_t*>(v[0]) + 8);
         const char* name = static_cast<const char*>(reader.ReadRaw(length));
         // A name without its zero is not passed on: the device would read on.
         if (name && length > 0 && name[length - 1] == '\0')
@@ -766,7 +753,7 @@ void GfxDeviceWorker::ExecuteTexturing(int32_t opcode, const void* const* v, Gfx
     }
     case kGfxCmdUploadTexture2D:
     {
-        const auto r = WorkerLoad<WorkerUpload2DRecord>(v[0]);
+        const auto r = GfxCommandLoad<WorkerUpload2DRecord>(v[0]);
         const auto* data = static_cast<const uint8_t*>(GetCommandData(reader, r.dataSize));
         device.UploadTexture2D(TextureID(static_cast<uint32_t>(r.texture)), static_cast<TextureDimension>(r.dimension),
                                data, r.dataSize, r.width, r.height, r.format, r.mipCount, r.uploadFlags,
@@ -776,7 +763,7 @@ void GfxDeviceWorker::ExecuteTexturing(int32_t opcode, const void* const* v, Gfx
     }
     case kGfxCmdUploadTextureSubData2D:
     {
-        const auto r = WorkerLoad<WorkerUploadSubRecord>(v[0]);
+        const auto r = GfxCommandLoad<WorkerUploadSubRecord>(v[0]);
         const auto* data = static_cast<const uint8_t*>(GetCommandData(reader, r.dataSize));
         device.UploadTextureSubData2D(TextureID(static_cast<uint32_t>(r.texture)), data, r.dataSize, r.mipLevel, r.x,
                                       r.y, r.width, r.height, r.format, r.colorSpace);
@@ -785,7 +772,7 @@ void GfxDeviceWorker::ExecuteTexturing(int32_t opcode, const void* const* v, Gfx
     }
     case kGfxCmdUploadTextureCube:
     {
-        const auto r = WorkerLoad<WorkerUploadCubeRecord>(v[0]);
+        const auto r = GfxCommandLoad<WorkerUploadCubeRecord>(v[0]);
         const auto* data = static_cast<const uint8_t*>(GetCommandData(reader, r.dataSize));
         device.UploadTextureCube(TextureID(static_cast<uint32_t>(r.texture)), data, r.dataSize, r.faceDataSize, r.size,
                                  r.format, r.mipCount, r.uploadFlags, r.colorSpace);
@@ -794,7 +781,7 @@ void GfxDeviceWorker::ExecuteTexturing(int32_t opcode, const void* const* v, Gfx
     }
     case kGfxCmdUploadTexture3D:
     {
-        const auto r = WorkerLoad<WorkerUpload3DRecord>(v[0]);
+        const auto r = GfxCommandLoad<WorkerUpload3DRecord>(v[0]);
         const auto* data = static_cast<const uint8_t*>(GetCommandData(reader, r.dataSize));
         device.UploadTexture3D(TextureID(static_cast<uint32_t>(r.texture)), data, r.dataSize, r.width, r.height,
                                r.depth, r.format, r.mipCount, r.uploadFlags);
@@ -802,7 +789,7 @@ void GfxDeviceWorker::ExecuteTexturing(int32_t opcode, const void* const* v, Gfx
         break;
     }
     case kGfxCmdDeleteTexture:
-        device.DeleteTexture(TextureID(static_cast<uint32_t>(WorkerLoad<uint64_t>(v[0]))));
+        device.DeleteTexture(TextureID(static_cast<uint32_t>(GfxCommandLoad<uint64_t>(v[0]))));
         reader.Release();
         break;
     default:
@@ -817,8 +804,8 @@ void GfxDeviceWorker::ExecuteTargets(int32_t opcode, const void* const* v, GfxCo
     {
     case kGfxCmdCreateRenderColorSurface:
     {
-        auto* surface = WorkerPointer<ClientDeviceRenderSurface>(v[0]);
-        const auto r = WorkerLoad<WorkerColorSurfaceRecord>(v[1]);
+        auto* surface = GfxCommandPointer<ClientDeviceRenderSurface>(v[0]);
+        const auto r = GfxCommandLoad<WorkerColorSurfaceRecord>(v[1]);
         surface->realSurface = device.CreateRenderColorSurface(TextureID(static_cast<uint32_t>(r.texture)), r.width,
                                                                r.height, r.samples, r.volumeDepth,
                                                                static_cast<TextureDimension>(r.dimension), r.format,
@@ -827,8 +814,8 @@ void GfxDeviceWorker::ExecuteTargets(int32_t opcode, const void* const* v, GfxCo
     }
     case kGfxCmdCreateRenderDepthSurface:
     {
-        auto* surface = WorkerPointer<ClientDeviceRenderSurface>(v[0]);
-        const auto r = WorkerLoad<WorkerDepthSurfaceRecord>(v[1]);
+        auto* surface = GfxCommandPointer<ClientDeviceRenderSurface>(v[0]);
+        const auto r = GfxCommandLoad<WorkerDepthSurfaceRecord>(v[1]);
         surface->realSurface = device.CreateRenderDepthSurface(TextureID(static_cast<uint32_t>(r.texture)), r.width,
                                                                r.height, r.samples,
                                                                static_cast<TextureDimension>(r.dimension),
@@ -837,7 +824,7 @@ void GfxDeviceWorker::ExecuteTargets(int32_t opcode, const void* const* v, GfxCo
     }
     case kGfxCmdDestroyRenderSurface:
     {
-        auto* surface = WorkerPointer<ClientDeviceRenderSurface>(v[0]);
+        auto* surface = GfxCommandPointer<ClientDeviceRenderSurface>(v[0]);
         if (surface)
         {
             RenderSurfaceHandle real = surface->realSurface;
@@ -849,7 +836,7 @@ void GfxDeviceWorker::ExecuteTargets(int32_t opcode, const void* const* v, GfxCo
     }
     case kGfxCmdDiscardContents:
     {
-        RenderSurfaceHandle real = RealSurfaceOf(WorkerPointer<ClientDeviceRenderSurface>(v[0]));
+        RenderSurfaceHandle real = RealSurfaceOf(GfxCommandPointer<ClientDeviceRenderSurface>(v[0]));
         if (real.IsValid())
             device.DiscardContents(real);
         break;
@@ -857,7 +844,7 @@ void GfxDeviceWorker::ExecuteTargets(int32_t opcode, const void* const* v, GfxCo
     case kGfxCmdSetRenderTargets:
     case kGfxCmdSetRenderTargetsWithFlags:
     {
-        const auto r = WorkerLoad<WorkerTargetsRecord>(v[0]);
+        const auto r = GfxCommandLoad<WorkerTargetsRecord>(v[0]);
         const int count = std::clamp(r.count, 1, 4);
         RenderSurfaceHandle colors[4];
         for (int i = 0; i < count; ++i)
@@ -873,14 +860,14 @@ void GfxDeviceWorker::ExecuteTargets(int32_t opcode, const void* const* v, GfxCo
             device.SetRenderTargets(count, colors, depth, r.mipLevel, static_cast<CubemapFace>(r.face));
         else
             device.SetRenderTargetsWithFlags(count, colors, depth, r.mipLevel, static_cast<CubemapFace>(r.face),
-                                             WorkerLoad<uint32_t>(v[1]));
+                                             GfxCommandLoad<uint32_t>(v[1]));
         reader.Release();
         break;
     }
     case kGfxCmdResolveColorSurface:
     {
-        const RenderSurfaceHandle source = RealSurfaceOf(WorkerPointer<ClientDeviceRenderSurface>(v[0]));
-        const RenderSurfaceHandle destination = RealSurfaceOf(WorkerPointer<ClientDeviceRenderSurface>(v[1]));
+        const RenderSurfaceHandle source = RealSurfaceOf(GfxCommandPointer<ClientDeviceRenderSurface>(v[0]));
+        const RenderSurfaceHandle destination = RealSurfaceOf(GfxCommandPointer<ClientDeviceRenderSurface>(v[1]));
         if (source.IsValid() && destination.IsValid())
             device.ResolveColorSurface(source, destination);
         break;
@@ -888,21 +875,21 @@ void GfxDeviceWorker::ExecuteTargets(int32_t opcode, const void* const* v, GfxCo
     case kGfxCmdResolveDepthIntoTexture:
     {
         const auto* pair = static_cast<ClientDeviceRenderSurface* const*>(v[0]);
-        device.ResolveDepthIntoTexture(RealSurfaceOf(WorkerLoad<ClientDeviceRenderSurface*>(pair)),
-                                       RealSurfaceOf(WorkerLoad<ClientDeviceRenderSurface*>(pair + 1)));
+        device.ResolveDepthIntoTexture(RealSurfaceOf(GfxCommandLoad<ClientDeviceRenderSurface*>(pair)),
+                                       RealSurfaceOf(GfxCommandLoad<ClientDeviceRenderSurface*>(pair + 1)));
         break;
     }
     case kGfxCmdSetSurfaceFlags:
     {
         const auto* record = static_cast<const uint8_t*>(v[0]);
-        const RenderSurfaceHandle real = RealSurfaceOf(WorkerPointer<ClientDeviceRenderSurface>(record));
+        const RenderSurfaceHandle real = RealSurfaceOf(GfxCommandPointer<ClientDeviceRenderSurface>(record));
         if (real.IsValid())
-            device.SetSurfaceFlags(real, WorkerLoad<uint32_t>(record + 8), WorkerLoad<uint32_t>(record + 12));
+            device.SetSurfaceFlags(real, GfxCommandLoad<uint32_t>(record + 8), GfxCommandLoad<uint32_t>(record + 12));
         break;
     }
     case kGfxCmdReadbackPixels:
     {
-        const auto r = WorkerLoad<WorkerReadbackRecord>(v[0]);
+        const auto r = GfxCommandLoad<WorkerReadbackRecord>(v[0]);
         const bool result = device.ReadbackPixels(r.x, r.y, r.width, r.height, r.destination);
         if (r.result)
             *r.result = result ? 1 : 0;
@@ -913,7 +900,7 @@ void GfxDeviceWorker::ExecuteTargets(int32_t opcode, const void* const* v, GfxCo
     }
     case kGfxCmdGrabIntoRenderTexture:
     {
-        const auto r = WorkerLoad<WorkerGrabRecord>(v[0]);
+        const auto r = GfxCommandLoad<WorkerGrabRecord>(v[0]);
         device.GrabIntoRenderTexture(RealSurfaceOf(r.color), RealSurfaceOf(r.depth), r.x, r.y, r.width, r.height);
         reader.Release();
         break;
@@ -935,7 +922,7 @@ bool GfxDeviceWorker::ExecuteFrames(int32_t opcode, const void* const* v, GfxCom
     case kGfxCmdEndFrame: device.EndFrame(); break;
     case kGfxCmdPresentFrame:
     {
-        const auto r = WorkerLoad<WorkerPresentRecord>(v[0]);
+        const auto r = GfxCommandLoad<WorkerPresentRecord>(v[0]);
         if (r.hasTarget == 1)
         {
             const void* target = reader.ReadValue(40, 4);
@@ -952,7 +939,7 @@ bool GfxDeviceWorker::ExecuteFrames(int32_t opcode, const void* const* v, GfxCom
     case kGfxCmdHandleInvalidState:
     {
         const bool result = device.HandleInvalidState();
-        if (uint8_t* slot = WorkerPointer<uint8_t>(v[0]))
+        if (uint8_t* slot = GfxCommandPointer<uint8_t>(v[0]))
             *slot = result ? 1 : 0;
         std::atomic_thread_fence(std::memory_order_release);
         SignalReply();
@@ -1003,44 +990,52 @@ bool GfxDeviceWorker::ExecuteFrames(int32_t opcode, const void* const* v, GfxCom
         SignalReply();
         break;
     case kGfxCmdReservedSyncCommand:
-        device.ReservedSyncCommand(WorkerLoad<uint64_t>(v[0]));
+        device.ReservedSyncCommand(GfxCommandLoad<uint64_t>(v[0]));
         SignalReply();
         break;
     case kGfxCmdDestroyGpuProgramParameters:
-        device.DestroyGpuProgramParameters(WorkerPointer<GpuProgramParameters>(v[0]));
+        device.DestroyGpuProgramParameters(GfxCommandPointer<GpuProgramParameters>(v[0]));
         break;
     case kGfxCmdDeleteGPUSkinningInfo:
-        device.DeleteGPUSkinningInfo(WorkerPointer<GPUSkinningInfo>(v[0]));
+        device.DeleteGPUSkinningInfo(GfxCommandPointer<GPUSkinningInfo>(v[0]));
         reader.Release();
         break;
     case kGfxCmdReadbackImage:
     {
         const auto* record = static_cast<const uint8_t*>(v[0]);
         const auto* rect = reinterpret_cast<const int32_t*>(record + 8);
-        ImageReference* image = WorkerPointer<ImageReference>(record);
+        ImageReference* image = GfxCommandPointer<ImageReference>(record);
         const bool result = image && device.ReadbackImage(*image, rect[0], rect[1], rect[2], rect[3], rect[4], rect[5]);
-        if (uint8_t* slot = WorkerPointer<uint8_t>(record + 32))
+        if (uint8_t* slot = GfxCommandPointer<uint8_t>(record + 32))
             *slot = result ? 1 : 0;
         std::atomic_thread_fence(std::memory_order_release);
         SignalReply();
         break;
     }
     case kGfxCmdCopyReservedBufferValue:
-        device.CopyReservedBufferValue(WorkerLoad<uint64_t>(v[0]), WorkerLoad<uint64_t>(v[1]), WorkerLoad<int32_t>(v[2]));
+        device.CopyReservedBufferValue(GfxCommandLoad<uint64_t>(v[0]), GfxCommandLoad<uint64_t>(v[1]),
+                                       GfxCommandLoad<int32_t>(v[2]));
         break;
-    case kGfxCmdReservedIntOpA: device.ReservedIntOpA(WorkerLoad<int32_t>(v[0]), WorkerLoad<uint64_t>(v[1])); break;
-    case kGfxCmdReservedIntOpB: device.ReservedIntOpB(WorkerLoad<int32_t>(v[0]), WorkerLoad<uint64_t>(v[1])); break;
+    case kGfxCmdReservedIntOpA:
+        device.ReservedIntOpA(GfxCommandLoad<int32_t>(v[0]), GfxCommandLoad<uint64_t>(v[1]));
+        break;
+    case kGfxCmdReservedIntOpB:
+        device.ReservedIntOpB(GfxCommandLoad<int32_t>(v[0]), GfxCommandLoad<uint64_t>(v[1]));
+        break;
     case kGfxCmdReservedNoArgOp: device.ReservedNoArgOp(); break;
     case kGfxCmdReservedFourIntOp:
-        device.ReservedFourIntOp(static_cast<int>(WorkerLoad<uint64_t>(v[0])), static_cast<int>(WorkerLoad<uint64_t>(v[1])),
-                                 static_cast<int>(WorkerLoad<uint64_t>(v[2])), WorkerLoad<int32_t>(v[3]));
+        device.ReservedFourIntOp(static_cast<int>(GfxCommandLoad<uint64_t>(v[0])),
+                                 static_cast<int>(GfxCommandLoad<uint64_t>(v[1])),
+                                 static_cast<int>(GfxCommandLoad<uint64_t>(v[2])), GfxCommandLoad<int32_t>(v[3]));
         break;
-    case kGfxCmdReservedPointerOp: device.ReservedPointerOp(WorkerLoad<uint64_t>(v[0])); break;
+    case kGfxCmdReservedPointerOp: device.ReservedPointerOp(GfxCommandLoad<uint64_t>(v[0])); break;
     case kGfxCmdReservedTripleOpA:
-        device.ReservedTripleOpA(WorkerLoad<int32_t>(v[0]), WorkerLoad<int32_t>(v[1]), WorkerLoad<int32_t>(v[2]));
+        device.ReservedTripleOpA(GfxCommandLoad<int32_t>(v[0]), GfxCommandLoad<int32_t>(v[1]),
+                                 GfxCommandLoad<int32_t>(v[2]));
         break;
     case kGfxCmdReservedTripleOpB:
-        device.ReservedTripleOpB(WorkerLoad<int32_t>(v[0]), WorkerLoad<uint64_t>(v[1]), WorkerLoad<int32_t>(v[2]));
+        device.ReservedTripleOpB(GfxCommandLoad<int32_t>(v[0]), GfxCommandLoad<uint64_t>(v[1]),
+                                 GfxCommandLoad<int32_t>(v[2]));
         break;
     default:
         // The recording client's objects and buffers (GfxDeviceWorker_Client).

@@ -13,6 +13,7 @@
 #include "Runtime/GraphicsDevice/TextureBindingRecord.h"
 #include "Runtime/GraphicsDevice/VBO.h"
 #include "Runtime/GraphicsDevice/Threaded/ClientDeviceObjects.h"
+#include "Runtime/GraphicsDevice/Threaded/GfxCommandLoad_Local.h"
 #include "Runtime/GraphicsDevice/Threaded/GfxCommandReader.h"
 #include "Runtime/Shaders/DynamicVBO.h"
 
@@ -23,22 +24,12 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstring>
 
 namespace
 {
-template<class T>
-T ClientCommandLoad(const void* source)
-{
-    T value{};
-    if (source)
-        std::memcpy(&value, source, sizeof(T));
-    return value;
-}
-
 VBO* RealVBOFromCell(const void* value)
 {
-    auto* cell = ClientCommandLoad<ThreadedVBOCell*>(value);
+    auto* cell = GfxCommandLoad<ThreadedVBOCell*>(value);
     return cell ? cell->load(std::memory_order_acquire) : nullptr;
 }
 
@@ -108,9 +99,9 @@ bool GfxDeviceWorker::ExecuteClientCommand(int32_t opcode, const void* const* v,
     {
     case kGfxCmdCreateTextureCombiners:
     {
-        auto* object = ClientCommandLoad<ClientDeviceCombiners*>(v[0]);
+        auto* object = GfxCommandLoad<ClientDeviceCombiners*>(v[0]);
         const auto* record = static_cast<const uint8_t*>(v[1]);
-        const int32_t count = ClientCommandLoad<int32_t>(record);
+        const int32_t count = GfxCommandLoad<int32_t>(record);
         if (object)
             object->realCombiners = device.CreateTextureCombiners(
                 count, reinterpret_cast<const Shadewright::TextureStage*>(object->stages), nullptr, record[4] != 0,
@@ -120,7 +111,7 @@ bool GfxDeviceWorker::ExecuteClientCommand(int32_t opcode, const void* const* v,
     }
     case kGfxCmdDeleteTextureCombiners:
     {
-        auto* object = ClientCommandLoad<ClientDeviceCombiners*>(v[0]);
+        auto* object = GfxCommandLoad<ClientDeviceCombiners*>(v[0]);
         if (object)
         {
             device.DeleteTextureCombiners(object->realCombiners);
@@ -130,7 +121,7 @@ bool GfxDeviceWorker::ExecuteClientCommand(int32_t opcode, const void* const* v,
     }
     case kGfxCmdSetTextureCombiners:
     {
-        auto* object = ClientCommandLoad<ClientDeviceCombiners*>(v[0]);
+        auto* object = GfxCommandLoad<ClientDeviceCombiners*>(v[0]);
         const int32_t count = object ? object->count : 0;
         const void* bindings = count > 0 ? reader.ReadValue(uint32_t(count) * 88u, 8) : nullptr;
         const void* colors = count > 0 ? reader.ReadValue(uint32_t(count) * 16u, 4) : nullptr;
@@ -144,8 +135,8 @@ bool GfxDeviceWorker::ExecuteClientCommand(int32_t opcode, const void* const* v,
     case kGfxCmdSetMaterialProperties:
     {
         const auto* counts = static_cast<const int32_t*>(v[0]);
-        const uint32_t entryCount = uint32_t(std::max(ClientCommandLoad<int32_t>(counts), 0));
-        const uint32_t valueCount = uint32_t(std::max(ClientCommandLoad<int32_t>(counts + 1), 0));
+        const uint32_t entryCount = uint32_t(std::max(GfxCommandLoad<int32_t>(counts), 0));
+        const uint32_t valueCount = uint32_t(std::max(GfxCommandLoad<int32_t>(counts + 1), 0));
         PropertyBlockView block;
         block.entries = static_cast<const PropertyBlockEntry*>(reader.ReadValue(entryCount * 16u, 4));
         block.entryCount = entryCount;
@@ -156,7 +147,7 @@ bool GfxDeviceWorker::ExecuteClientCommand(int32_t opcode, const void* const* v,
     }
     case kGfxCmdCreateGpuProgram:
     {
-        const auto record = ClientCommandLoad<ClientCommandProgramRecord>(v[0]);
+        const auto record = GfxCommandLoad<ClientCommandProgramRecord>(v[0]);
         GpuProgram* program = record.output ? device.CreateGpuProgram(record.source, *record.output) : nullptr;
         if (record.reply)
             *record.reply = program;
@@ -167,7 +158,7 @@ bool GfxDeviceWorker::ExecuteClientCommand(int32_t opcode, const void* const* v,
     }
     case kGfxCmdSetShaders:
     {
-        const auto record = ClientCommandLoad<ClientCommandShadersRecord>(v[0]);
+        const auto record = GfxCommandLoad<ClientCommandShadersRecord>(v[0]);
         const uint8_t* buffers[kShaderTypeCount] = {};
         for (int stage = 0; stage < kShaderTypeCount; ++stage)
             if (record.sizes[stage] >= 1)
@@ -180,38 +171,38 @@ bool GfxDeviceWorker::ExecuteClientCommand(int32_t opcode, const void* const* v,
     case kGfxCmdCreateShaderParameters:
     {
         const auto* record = static_cast<const uint8_t*>(v[0]);
-        auto* program = ClientCommandLoad<Shadewright::SubProgram*>(record);
+        auto* program = GfxCommandLoad<Shadewright::SubProgram*>(record);
         if (threadable && program)
-            threadable->CreateShaderParameters(program, FogMode(ClientCommandLoad<int32_t>(record + 8)));
+            threadable->CreateShaderParameters(program, FogMode(GfxCommandLoad<int32_t>(record + 8)));
         reader.Release();
         SignalReply();
         return true;
     }
     case kGfxCmdSkinOnGPU:
     {
-        auto* info = ClientCommandLoad<GPUSkinningInfo*>(v[0]);
+        auto* info = GfxCommandLoad<GPUSkinningInfo*>(v[0]);
         if (info)
         {
             info->SetDestinationVBO(RealVBOFromCell(v[1]));
-            device.SkinOnGPU(info, ClientCommandLoad<uint8_t>(v[2]) != 0);
+            device.SkinOnGPU(info, GfxCommandLoad<uint8_t>(v[2]) != 0);
         }
         reader.Release();
         return true;
     }
     case kGfxCmdUpdateSkinSourceData:
     {
-        auto* info = ClientCommandLoad<GPUSkinningInfo*>(v[0]);
+        auto* info = GfxCommandLoad<GPUSkinningInfo*>(v[0]);
         if (info)
-            device.UpdateSkinSourceData(info, ClientCommandLoad<const void*>(v[1]),
-                                        ClientCommandLoad<const BoneInfluence*>(v[2]),
-                                        ClientCommandLoad<uint8_t>(v[3]) != 0);
+            device.UpdateSkinSourceData(info, GfxCommandLoad<const void*>(v[1]),
+                                        GfxCommandLoad<const BoneInfluence*>(v[2]),
+                                        GfxCommandLoad<uint8_t>(v[3]) != 0);
         reader.Release();
         return true;
     }
     case kGfxCmdUpdateSkinBonePoses:
     {
-        auto* info = ClientCommandLoad<GPUSkinningInfo*>(v[0]);
-        const int32_t count = ClientCommandLoad<int32_t>(v[1]);
+        auto* info = GfxCommandLoad<GPUSkinningInfo*>(v[0]);
+        const int32_t count = GfxCommandLoad<int32_t>(v[1]);
         const void* poses = count > 0 ? reader.ReadValue(uint32_t(count) * 64u, 4) : nullptr;
         if (info)
             device.UpdateSkinBonePoses(info, count, static_cast<const Matrix4x4f*>(poses));
@@ -229,12 +220,12 @@ bool GfxDeviceWorker::ExecuteBufferCommand(int32_t opcode, const void* const* v,
     switch (opcode)
     {
     case kGfxCmdCreateVBO:
-        if (auto* cell = ClientCommandLoad<ThreadedVBOCell*>(v[0]))
+        if (auto* cell = GfxCommandLoad<ThreadedVBOCell*>(v[0]))
             cell->store(device.CreateVBO(), std::memory_order_release);
         reader.Release();
         return true;
     case kGfxCmdDeleteVBO:
-        if (auto* cell = ClientCommandLoad<ThreadedVBOCell*>(v[0]))
+        if (auto* cell = GfxCommandLoad<ThreadedVBOCell*>(v[0]))
         {
             if (VBO* real = cell->load(std::memory_order_acquire))
                 device.DeleteVBO(real);
@@ -244,7 +235,7 @@ bool GfxDeviceWorker::ExecuteBufferCommand(int32_t opcode, const void* const* v,
     case kGfxCmdVBOSetVertexData:
     {
         VBO* real = RealVBOFromCell(v[0]);
-        auto data = ClientCommandLoad<VertexBufferData>(v[1]);
+        auto data = GfxCommandLoad<VertexBufferData>(v[1]);
         if (data.buffer)
             data.buffer = static_cast<const uint8_t*>(GetCommandData(reader, data.bufferSize));
         if (real)
@@ -256,8 +247,8 @@ bool GfxDeviceWorker::ExecuteBufferCommand(int32_t opcode, const void* const* v,
     {
         VBO* real = RealVBOFromCell(v[0]);
         IndexBufferData data;
-        data.count = ClientCommandLoad<uint32_t>(v[1]);
-        data.topologyMask = ClientCommandLoad<uint32_t>(v[2]);
+        data.count = GfxCommandLoad<uint32_t>(v[1]);
+        data.topologyMask = GfxCommandLoad<uint32_t>(v[2]);
         data.indices = static_cast<const uint16_t*>(GetCommandData(reader, data.count * 2u));
         if (real)
             real->SetIndexData(data);
@@ -267,7 +258,7 @@ bool GfxDeviceWorker::ExecuteBufferCommand(int32_t opcode, const void* const* v,
     case kGfxCmdVBODraw:
     {
         const auto* record = static_cast<const ClientCommandDrawRecord*>(v[0]);
-        const auto r = ClientCommandLoad<ClientCommandDrawRecord>(v[0]);
+        const auto r = GfxCommandLoad<ClientCommandDrawRecord>(v[0]);
         if (VBO* real = r.cell ? r.cell->load(std::memory_order_acquire) : nullptr)
             real->Draw(*reinterpret_cast<const ChannelBindings*>(record->channels), r.values[0], r.values[1],
                        GfxPrimitiveType(r.values[2]), r.values[3], r.values[4]);
@@ -276,7 +267,7 @@ bool GfxDeviceWorker::ExecuteBufferCommand(int32_t opcode, const void* const* v,
     }
     case kGfxCmdVBODrawWithIndices:
     {
-        const auto r = ClientCommandLoad<ClientCommandDrawRecord>(v[0]);
+        const auto r = GfxCommandLoad<ClientCommandDrawRecord>(v[0]);
         const auto* indices = static_cast<const uint16_t*>(reader.ReadStreamingData(r.values[0] * 2u, m_Scratch));
         if (VBO* real = r.cell ? r.cell->load(std::memory_order_acquire) : nullptr)
             real->DrawWithIndices(*reinterpret_cast<const ChannelBindings*>(r.channels), indices, r.values[0],
@@ -290,7 +281,7 @@ bool GfxDeviceWorker::ExecuteBufferCommand(int32_t opcode, const void* const* v,
     case kGfxCmdVBOUnmapVertexStream:
     {
         reader.Release();
-        const auto r = ClientCommandLoad<ClientCommandStreamRecord>(v[0]);
+        const auto r = GfxCommandLoad<ClientCommandStreamRecord>(v[0]);
         VBO* real = r.cell ? r.cell->load(std::memory_order_acquire) : nullptr;
         const uint32_t size = uint32_t(r.value);
         StreamRingBuffer& stream = reader.GetStream();
@@ -310,14 +301,14 @@ bool GfxDeviceWorker::ExecuteBufferCommand(int32_t opcode, const void* const* v,
     }
     case kGfxCmdVBOSetStreamMode:
     {
-        const auto r = ClientCommandLoad<ClientCommandStreamRecord>(v[0]);
+        const auto r = GfxCommandLoad<ClientCommandStreamRecord>(v[0]);
         if (VBO* real = r.cell ? r.cell->load(std::memory_order_acquire) : nullptr)
             real->SetStreamMode(r.stream, StreamMode(r.value));
         return true;
     }
     case kGfxCmdVBOSetDynamicIndices:
     {
-        const auto r = ClientCommandLoad<ClientCommandStreamRecord>(v[0]);
+        const auto r = GfxCommandLoad<ClientCommandStreamRecord>(v[0]);
         if (VBO* real = r.cell ? r.cell->load(std::memory_order_acquire) : nullptr)
             real->SetDynamicIndices(r.stream != 0);
         return true;
@@ -328,7 +319,7 @@ bool GfxDeviceWorker::ExecuteBufferCommand(int32_t opcode, const void* const* v,
         return true;
     case kGfxCmdDynamicVBOChunkRelease:
     {
-        const auto r = ClientCommandLoad<ClientCommandChunkRecord>(v[0]);
+        const auto r = GfxCommandLoad<ClientCommandChunkRecord>(v[0]);
         DynamicVBO* dynamic = device.GetDynamicVBO();
         void* vertices = nullptr;
         uint16_t* indices = nullptr;

@@ -10,6 +10,7 @@
 #include "Runtime/GraphicsDevice/Threaded/ClientDeviceObjects.h"
 #include "Runtime/GraphicsDevice/Threaded/ClientReservedHandles.h"
 #include "Runtime/GraphicsDevice/Threaded/GfxBatchCommands.h"
+#include "Runtime/GraphicsDevice/Threaded/GfxCommandLoad_Local.h"
 #include "Runtime/GraphicsDevice/Threaded/GfxCommandReader.h"
 
 #include "Runtime/Core/Log/Log.h"
@@ -23,25 +24,10 @@ namespace
 // The reserved buffer slots take at most this many elements.
 constexpr int kReservedElementLimit = kClientReservedElementLimit;
 
-template<class T>
-T ResourceLoad(const void* source)
-{
-    T value{};
-    if (source)
-        std::memcpy(&value, source, sizeof(T));
-    return value;
-}
-
-template<class T>
-T* ResourcePointer(const void* cell)
-{
-    return reinterpret_cast<T*>(ResourceLoad<uintptr_t>(cell));
-}
-
 // The VBO a real-VBO cell holds (null for a null cell).
 VBO* ResourceCellVBO(const void* cellValue)
 {
-    auto* cell = ResourcePointer<ThreadedVBOCell>(cellValue);
+    auto* cell = GfxCommandPointer<ThreadedVBOCell>(cellValue);
     return cell ? cell->load(std::memory_order_acquire) : nullptr;
 }
 
@@ -102,7 +88,7 @@ bool GfxDeviceWorker::ExecuteResources(int32_t opcode, const void* const* v, Gfx
     }
     case kGfxCmdQueryReservedTexturePair:
     {
-        const auto r = ResourceLoad<WorkerTexturePairRecord>(v[0]);
+        const auto r = GfxCommandLoad<WorkerTexturePairRecord>(v[0]);
         int out0 = 1;
         int out1 = 1;
         device.QueryReservedTexturePair(int(r.first), r.arguments[0], r.arguments[1], r.arguments[2],
@@ -119,7 +105,7 @@ bool GfxDeviceWorker::ExecuteResources(int32_t opcode, const void* const* v, Gfx
     }
     case kGfxCmdUploadReservedTextureBlock:
     {
-        const auto r = ResourceLoad<WorkerTextureBlockRecord>(v[0]);
+        const auto r = GfxCommandLoad<WorkerTextureBlockRecord>(v[0]);
         const uint32_t size = uint32_t(std::max(r.dataSize, 0));
         const void* data = size ? GetCommandData(reader, size) : nullptr;
         device.UploadReservedTextureBlock(TextureID(uint32_t(r.texture)), r.a, r.b, r.c, data, int(size), r.seventh);
@@ -139,14 +125,14 @@ bool GfxDeviceWorker::ExecuteSkinning(int32_t opcode, const void* const* v, GfxC
     case kGfxCmdBeginSkinning:
         // An unfinished bracket is finished by the device first; its jobs
         // read the copies until then.
-        device.BeginSkinning(ResourceLoad<int32_t>(v[0]));
+        device.BeginSkinning(GfxCommandLoad<int32_t>(v[0]));
         m_SkinCopies.clear();
         return true;
     case kGfxCmdSkinMesh:
     {
         // The job runs after the caller has moved on: it reads the copies
         // that travelled behind the record, kept until EndSkinning.
-        auto skin = ResourceLoad<SkinMeshInfo>(v[0]);
+        auto skin = GfxCommandLoad<SkinMeshInfo>(v[0]);
         VBO* destination = ResourceCellVBO(v[1]);
         const uint32_t sourceBytes = GetSkinMeshSourceBytes(skin);
         const uint32_t influenceBytes = GetSkinMeshInfluenceBytes(skin);
@@ -180,24 +166,24 @@ bool GfxDeviceWorker::ExecuteReserved(int32_t opcode, const void* const* v, GfxC
     {
     case kGfxCmdSetReservedBufferData:
     {
-        const auto handle = ResourceLoad<uint64_t>(v[0]);
-        const auto size = uint32_t(ResourceLoad<uint64_t>(v[1]));
+        const auto handle = GfxCommandLoad<uint64_t>(v[0]);
+        const auto size = uint32_t(GfxCommandLoad<uint64_t>(v[1]));
         const void* data = reader.ReadStreamingData(size, m_Scratch);
         device.SetReservedBufferData(uintptr_t(handle), data, int(size));
         return true;
     }
     case kGfxCmdGetReservedBufferData:
         // Written as first, third, second argument.
-        device.GetReservedBufferData(uintptr_t(ResourceLoad<uint64_t>(v[0])), ResourcePointer<void>(v[2]),
-                                     int(ResourceLoad<uint64_t>(v[1])));
+        device.GetReservedBufferData(uintptr_t(GfxCommandLoad<uint64_t>(v[0])), GfxCommandPointer<void>(v[2]),
+                                     int(GfxCommandLoad<uint64_t>(v[1])));
         reader.Release();
         std::atomic_thread_fence(std::memory_order_release);
         SignalReply();
         return true;
     case kGfxCmdCreateReservedProgram:
     {
-        auto* cell = ResourcePointer<uintptr_t>(v[0]);
-        const auto size = uint32_t(ResourceLoad<uint64_t>(v[1]));
+        auto* cell = GfxCommandPointer<uintptr_t>(v[0]);
+        const auto size = uint32_t(GfxCommandLoad<uint64_t>(v[1]));
         const void* data = reader.ReadStreamingData(size, m_Scratch);
         const uintptr_t handle = device.CreateReservedProgram(data, int(size));
         if (cell)
@@ -206,7 +192,7 @@ bool GfxDeviceWorker::ExecuteReserved(int32_t opcode, const void* const* v, GfxC
     }
     case kGfxCmdDestroyReservedProgram:
     {
-        auto* cell = ResourcePointer<uintptr_t>(v[0]);
+        auto* cell = GfxCommandPointer<uintptr_t>(v[0]);
         device.DestroyReservedProgram(ResourceCellHandle(cell));
         DestroyClientHandleCell(cell);
         return true;
@@ -216,13 +202,13 @@ bool GfxDeviceWorker::ExecuteReserved(int32_t opcode, const void* const* v, GfxC
     {
         // Every record is read so the stream stays in step; only the first
         // sixteen reach the device.
-        const int32_t count = std::max(ResourceLoad<int32_t>(v[0]), 0);
+        const int32_t count = std::max(GfxCommandLoad<int32_t>(v[0]), 0);
         ClientHandleRecord* records[kReservedElementLimit] = {};
         int sizes[kReservedElementLimit] = {};
         uintptr_t handles[kReservedElementLimit] = {};
         for (int32_t i = 0; i < count; ++i)
         {
-            auto* record = ResourcePointer<ClientHandleRecord>(reader.ReadValue(8, 8));
+            auto* record = GfxCommandPointer<ClientHandleRecord>(reader.ReadValue(8, 8));
             if (i >= kReservedElementLimit)
             {
                 if (opcode == kGfxCmdDestroyReservedBuffers)
@@ -256,13 +242,13 @@ bool GfxDeviceWorker::ExecuteReserved(int32_t opcode, const void* const* v, GfxC
     }
     case kGfxCmdSetReservedProgramParams:
     {
-        const int32_t count = std::max(ResourceLoad<int32_t>(v[0]), 0);
-        const int32_t third = ResourceLoad<int32_t>(v[1]);
+        const int32_t count = std::max(GfxCommandLoad<int32_t>(v[0]), 0);
+        const int32_t third = GfxCommandLoad<int32_t>(v[1]);
         uintptr_t handles[kReservedElementLimit] = {};
         int columns[3][kReservedElementLimit] = {};
         for (int32_t i = 0; i < count; ++i)
         {
-            const auto* cell = ResourcePointer<uintptr_t>(reader.ReadValue(8, 8));
+            const auto* cell = GfxCommandPointer<uintptr_t>(reader.ReadValue(8, 8));
             int32_t values[3];
             for (int32_t& value : values)
                 value = reader.ReadValue<int32_t>();
@@ -310,8 +296,9 @@ bool GfxDeviceWorker::ExecuteReserved(int32_t opcode, const void* const* v, GfxC
         return true;
     }
     case kGfxCmdDispatchReservedProgram:
-        device.DispatchReservedProgram(ResourceCellHandle(ResourcePointer<uintptr_t>(v[0])), ResourceLoad<int32_t>(v[1]),
-                                       ResourceLoad<int32_t>(v[2]), ResourceLoad<int32_t>(v[3]));
+        device.DispatchReservedProgram(ResourceCellHandle(GfxCommandPointer<uintptr_t>(v[0])),
+                                       GfxCommandLoad<int32_t>(v[1]), GfxCommandLoad<int32_t>(v[2]),
+                                       GfxCommandLoad<int32_t>(v[3]));
         return true;
     default:
         return false;

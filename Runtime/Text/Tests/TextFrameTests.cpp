@@ -3,6 +3,7 @@
 // its material) and a nine-sliced GUITexture. The frame must
 // equal the committed golden image, and the GLES2 and GLES3 devices must agree.
 #include "Platform/ShellKit/FrameOutput.h"
+#include "Platform/ShellKit/Testing/GoldenFrame.h"
 
 #include <gtest/gtest.h>
 
@@ -39,19 +40,6 @@ int RunShell(const std::string& command, std::string& output)
 }
 
 std::string Quoted(const std::string& text) { return "'" + text + "'"; }
-
-int WorstChannelDifference(const ShellKit::FrameImage& a, const ShellKit::FrameImage& b, int& differing)
-{
-    int worst = 0;
-    differing = 0;
-    for (size_t i = 0; i < a.rgba.size() && i < b.rgba.size(); ++i)
-    {
-        const int difference = std::abs(int(a.rgba[i]) - int(b.rgba[i]));
-        worst = std::max(worst, difference);
-        differing += difference > kFrameTolerance;
-    }
-    return worst;
-}
 
 class TextFrameTest : public ::testing::Test
 {
@@ -110,20 +98,13 @@ TEST_F(TextFrameTest, TextAndScreenGUIMatchTheGoldenFrameOnBothDevices)
         }
     }
     const std::string golden = std::string(KELTO_TEXT_GOLDEN_DIR) + "/TextFrame.png";
-    std::string error;
-    if (const char* update = std::getenv("KELTO_UPDATE_GOLDENS"); update && std::string(update) == "1")
-    {
-        ASSERT_TRUE(ShellKit::WritePngFile(golden, gles3, error)) << error;
+    ASSERT_TRUE(ShellKit::MatchesGoldenFrame(gles3, golden, kFrameTolerance)) << "GLES3";
+    if (ShellKit::UpdatingGoldenFrames())
         return;
-    }
-    ShellKit::FrameImage expected;
-    ASSERT_TRUE(ShellKit::ReadPngFile(golden, expected, error))
-        << golden << ": " << error << " (run with KELTO_UPDATE_GOLDENS=1 to make it, then review it)";
-    ASSERT_EQ(gles3.width, expected.width);
-    ASSERT_EQ(gles3.height, expected.height);
-    ASSERT_EQ(gles2.width, expected.width);
+    ASSERT_EQ(gles2.width, gles3.width);
+    ASSERT_EQ(gles2.height, gles3.height);
     int differing = 0;
-    EXPECT_LE(WorstChannelDifference(gles3, expected, differing), kFrameTolerance) << differing << " channels (GLES3)";
-    EXPECT_LE(WorstChannelDifference(gles2, gles3, differing), kFrameTolerance) << differing << " channels (GLES2)";
+    EXPECT_LE(ShellKit::WorstChannelDifference(gles2, gles3, kFrameTolerance, differing), kFrameTolerance)
+        << differing << " channels (GLES2)";
 }
 } // namespace

@@ -9,6 +9,7 @@
 
 #include "Platform/Aotrun/ClassBuilder.h"
 #include "Platform/ShellKit/FrameOutput.h"
+#include "Platform/ShellKit/Testing/GoldenFrame.h"
 
 #include "Runtime/GraphicsDevice/GfxDevice.h"
 #include "Runtime/Meshes/Mesh.h"
@@ -28,7 +29,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -230,23 +230,5 @@ TEST_F(SkinnedFrameGLESTest, ScriptMovedBoneAndBlendShapeMatchTheGoldenFrame)
     EXPECT_GT(bulge, 20u);
 
     const std::string golden = std::string(KELTO_SCRIPTING_GOLDEN_DIR) + "/SkinnedFrame.png";
-    std::string error;
-    if (const char* update = std::getenv("KELTO_UPDATE_GOLDENS"); update && std::string(update) == "1")
-    {
-        ASSERT_TRUE(ShellKit::WritePngFile(golden, frame, error)) << error;
-        return;
-    }
-    ShellKit::FrameImage expected;
-    ASSERT_TRUE(ShellKit::ReadPngFile(golden, expected, error))
-        << golden << ": " << error << " (run with KELTO_UPDATE_GOLDENS=1 to make it, then review it)";
-    ASSERT_EQ(expected.width, frame.width);
-    ASSERT_EQ(expected.height, frame.height);
-    int worst = 0, differing = 0;
-    for (size_t i = 0; i < frame.rgba.size(); ++i)
-    {
-        const int difference = std::abs(int(frame.rgba[i]) - int(expected.rgba[i]));
-        worst = std::max(worst, difference);
-        differing += difference > kSkinnedFrameTolerance;
-    }
-    EXPECT_LE(worst, kSkinnedFrameTolerance) << differing << " channels differ";
+    EXPECT_TRUE(ShellKit::MatchesGoldenFrame(frame, golden, kSkinnedFrameTolerance));
 }

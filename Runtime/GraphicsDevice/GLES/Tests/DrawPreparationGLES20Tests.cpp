@@ -9,6 +9,7 @@
 #include "GfxDeviceGLES20TestFixture.h"
 
 #include "Platform/ShellKit/FrameOutput.h"
+#include "Platform/ShellKit/Testing/GoldenFrame.h"
 #include "Runtime/Core/Math/ColorRGBA.h"
 #include "Runtime/Core/Math/Quaternionf.h"
 #include "Runtime/Core/Testing/ConsoleCapture.h"
@@ -30,7 +31,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 #include <sstream>
 #include <tuple>
@@ -225,30 +225,10 @@ protected:
         return image;
     }
 
-    // Compares with the golden image (each channel within 1);
-    // KELTO_UPDATE_GOLDENS=1 writes the image as the new golden instead.
+    // Compares with the golden image (each channel within 1).
     void ExpectGolden(const ShellKit::FrameImage& image, const char* fileName)
     {
-        const std::string path = GoldenTextPath(fileName);
-        std::string error;
-        if (const char* update = std::getenv("KELTO_UPDATE_GOLDENS"); update && std::string(update) == "1")
-        {
-            ASSERT_TRUE(ShellKit::WritePngFile(path, image, error)) << error;
-            return;
-        }
-        ShellKit::FrameImage golden;
-        ASSERT_TRUE(ShellKit::ReadPngFile(path, golden, error))
-            << path << ": " << error << " (run with KELTO_UPDATE_GOLDENS=1 to make it, then review it)";
-        ASSERT_EQ(golden.width, image.width);
-        ASSERT_EQ(golden.height, image.height);
-        int worst = 0, differing = 0;
-        for (size_t i = 0; i < image.rgba.size(); ++i)
-        {
-            const int difference = std::abs(int(image.rgba[i]) - int(golden.rgba[i]));
-            worst = std::max(worst, difference);
-            differing += difference > 1;
-        }
-        EXPECT_LE(worst, 1) << fileName << ": " << differing << " channels differ by more than 1";
+        EXPECT_TRUE(ShellKit::MatchesGoldenFrame(image, GoldenTextPath(fileName), 1));
     }
 
     // A perspective camera at (0, 0, 3) looking down -z.
