@@ -4,6 +4,7 @@
 // and GLES3 devices must agree, and the lit face's centre pixel must be
 // ambient plus N.L times the light colour, times the texel.
 #include "Platform/ShellKit/FrameOutput.h"
+#include "Platform/ShellKit/Testing/GoldenFrame.h"
 
 #include <gtest/gtest.h>
 
@@ -143,21 +144,6 @@ protected:
         return true;
     }
 
-    // The largest channel difference; differing counts those above tolerance.
-    static int WorstDifference(const ShellKit::FrameImage& a, const ShellKit::FrameImage& b, int& differing,
-                               int tolerance = kTolerance)
-    {
-        int worst = 0;
-        differing = 0;
-        for (size_t i = 0; i < a.rgba.size() && i < b.rgba.size(); ++i)
-        {
-            const int difference = std::abs(int(a.rgba[i]) - int(b.rgba[i]));
-            worst = std::max(worst, difference);
-            differing += difference > tolerance;
-        }
-        return worst;
-    }
-
     std::string m_Log;
     static fs::path s_Folder;
     static std::map<std::string, bool> s_DataBuilt;
@@ -192,24 +178,15 @@ std::string SampleFrameTest::s_BuildLog;
         if ((gles2Channels) >= 0)                                                                                  \
             KELTO_REQUIRE_FRAME(RenderSample("gles2" data, "--os-version 6.1", gles2, data));                      \
         const std::string golden = std::string(KELTO_SAMPLE_GOLDEN_DIR) + "/" + goldenName;                        \
-        std::string error;                                                                                         \
-        if (const char* update = std::getenv("KELTO_UPDATE_GOLDENS"); update && std::string(update) == "1")       \
-        {                                                                                                          \
-            ASSERT_TRUE(ShellKit::WritePngFile(golden, gles3, error)) << error;                                    \
+        ASSERT_TRUE(ShellKit::MatchesGoldenFrame(gles3, golden, kTolerance)) << "GLES3";                          \
+        if (ShellKit::UpdatingGoldenFrames())                                                                      \
             return;                                                                                                \
-        }                                                                                                          \
-        ShellKit::FrameImage expected;                                                                             \
-        ASSERT_TRUE(ShellKit::ReadPngFile(golden, expected, error))                                                \
-            << golden << ": " << error << " (run with KELTO_UPDATE_GOLDENS=1 to make it, then review it)";         \
-        ASSERT_EQ(gles3.width, expected.width);                                                                    \
-        ASSERT_EQ(gles3.height, expected.height);                                                                  \
         int differing = 0;                                                                                         \
-        EXPECT_LE(WorstDifference(gles3, expected, differing), kTolerance) << differing << " channels differ (GLES3)"; \
         if ((gles2Channels) >= 0)                                                                                  \
         {                                                                                                          \
-            ASSERT_EQ(gles2.width, expected.width);                                                                \
-            ASSERT_EQ(gles2.height, expected.height);                                                              \
-            const int worst = WorstDifference(gles2, gles3, differing);                                            \
+            ASSERT_EQ(gles2.width, gles3.width);                                                                   \
+            ASSERT_EQ(gles2.height, gles3.height);                                                                 \
+            const int worst = ShellKit::WorstChannelDifference(gles2, gles3, kTolerance, differing);               \
             EXPECT_TRUE(worst <= kTolerance || differing <= (gles2Channels))                                       \
                 << differing << " channels differ between GLES2 and GLES3, by up to " << worst;                    \
         }                                                                                                          \
@@ -262,7 +239,7 @@ TEST_F(SampleFrameTest, PrePassAgreesWithForwardOnBothDevices)
         ASSERT_EQ(forward.width, prePass.width);
         ASSERT_EQ(forward.height, prePass.height);
         int differing = 0;
-        const int worst = WorstDifference(forward, prePass, differing, kPrePassTolerance);
+        const int worst = ShellKit::WorstChannelDifference(forward, prePass, kPrePassTolerance, differing);
         EXPECT_LE(worst, kPrePassTolerance) << differing << " channels differ";
     }
 }
