@@ -37,7 +37,9 @@ SubProgram::SubProgram(const char* source, ShaderErrors* errors, SortedIntSet* u
 
 SubProgram::~SubProgram()
 {
-    GfxDevice* device = IsGfxDeviceCreated() ? &GetRealGfxDevice() : nullptr;
+    // The current device: with a client in front, deletion waits for the
+    // commands already recorded that still name the program.
+    GfxDevice* device = GetGfxDeviceNoCheck();
     if (m_GpuProgram)
     {
         if (device)

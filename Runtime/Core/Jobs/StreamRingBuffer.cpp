@@ -105,6 +105,16 @@ bool StreamRingBuffer::Create(Mode mode, uint32_t size)
 
 bool StreamRingBuffer::CreateInMemory(Mode mode, uint32_t size, void* memory)
 {
+    return PlaceInMemory(mode, size, memory, true);
+}
+
+bool StreamRingBuffer::AttachInMemory(uint32_t size, void* memory)
+{
+    return PlaceInMemory(kModeSpinning, size, memory, false);
+}
+
+bool StreamRingBuffer::PlaceInMemory(Mode mode, uint32_t size, void* memory, bool resetRecords)
+{
     Destroy();
     if (!memory || size < kInMemoryHeaderSize || mode < kModeThreaded || mode > kModeSpinning)
     {
@@ -114,12 +124,20 @@ bool StreamRingBuffer::CreateInMemory(Mode mode, uint32_t size, void* memory)
     uint8_t* bytes = static_cast<uint8_t*>(memory);
     m_Read = reinterpret_cast<StreamPosition*>(bytes);
     m_Write = reinterpret_cast<StreamPosition*>(bytes + sizeof(StreamPosition));
-    *m_Read = StreamPosition{};
-    *m_Write = StreamPosition{};
     m_Data = bytes + kInMemoryHeaderSize;
     m_DataSize = size - kInMemoryHeaderSize;
-    m_Write->limit = m_DataSize;
     m_Mode = mode;
+    if (resetRecords)
+    {
+        // The other side may already be watching the published fields.
+        for (StreamPosition* record : {m_Read, m_Write})
+        {
+            record->position = record->limit = record->lap = 0;
+            StoreShared(record->publishedPosition, 0);
+            StoreShared(record->publishedLap, 0);
+        }
+        m_Write->limit = m_DataSize;
+    }
     if (mode == kModeThreaded)
     {
         m_Mutex = KELTO_NEW(Mutex, kRingBufferLabel)();

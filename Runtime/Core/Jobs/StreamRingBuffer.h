@@ -69,6 +69,10 @@ public:
     // buffer): bytes 0-19 the read record, 20-39 the write record, then size - 40
     // bytes of data. false (error logged) when size < 40 or memory is null.
     bool CreateInMemory(Mode mode, uint32_t size, void* memory);
+    // The other side of a ring another buffer placed in memory with
+    // CreateInMemory: the same layout, the records kept as they are.
+    // kModeSpinning only (the semaphores of a threaded ring are not shared).
+    bool AttachInMemory(uint32_t size, void* memory);
     // Reads size bytes at data (borrowed, untouched).
     void CreateReadOnly(const void* data, uint32_t size);
     // Frees what the buffer owns and returns to the constructed state.
@@ -123,6 +127,7 @@ private:
     void Publish(StreamPosition& own);
     void WakeSide(std::atomic<int32_t>& waiting, Semaphore* semaphore);
     void ResetState();
+    bool PlaceInMemory(Mode mode, uint32_t size, void* memory, bool resetRecords);
 
     static uint64_t AlignUp(uint64_t value, uint32_t alignment)
     {

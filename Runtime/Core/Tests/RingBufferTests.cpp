@@ -147,6 +147,27 @@ TEST(RingBufferSpinning, RingInCallerMemoryNeedsNoLocks)
     EXPECT_EQ(ring.GetBuffer(), nullptr);
 }
 
+TEST(RingBufferInMemory, SecondSideJoinsWithoutResettingTheRecords)
+{
+    std::vector<uint64_t> memory(64);
+    const auto size = static_cast<uint32_t>(memory.size() * 8);
+    StreamRingBuffer writer;
+    ASSERT_TRUE(writer.CreateInMemory(StreamRingBuffer::kModeSpinning, size, memory.data()));
+    writer.WriteValueType<uint32_t>(41);
+    writer.WriteValueType<uint64_t>(42);
+    writer.CommitWrite();
+    uint8_t header[StreamRingBuffer::kInMemoryHeaderSize];
+    std::memcpy(header, memory.data(), sizeof(header));
+
+    StreamRingBuffer reader;
+    ASSERT_TRUE(reader.AttachInMemory(size, memory.data()));
+    EXPECT_EQ(std::memcmp(header, memory.data(), sizeof(header)), 0) << "joining changed the position records";
+    EXPECT_EQ(reader.ReadValueType<uint32_t>(), 41u);
+    EXPECT_EQ(reader.ReadValueType<uint64_t>(), 42u);
+    reader.ReleaseRead();
+    EXPECT_EQ(reader.GetBuffer(), writer.GetBuffer());
+}
+
 TEST(RingBufferThreaded, WriterWrapsToOffsetZeroOnceTheReaderReleased)
 {
     struct Writer

@@ -431,7 +431,12 @@ int GetSurfaceFormatGLES20(const RenderSurfaceGLES20* surface)
 int GetCurrentTargetFormatGLES20()
 {
     const RenderSurfaceGLES20* colour = s_Module.active.colour[0];
-    return colour ? colour->format : FormatOfBoundFramebuffer();
+    if (!colour)
+        return FormatOfBoundFramebuffer();
+    // A depth-only target has no colour format: a default-format texture
+    // made while it is active would come out depth-only, its colour writes
+    // lost. The display's colour format stands in.
+    return IsDepthFormatGLES20(colour->format) ? s_Module.displayColourFormat : colour->format;
 }
 
 bool HasColorTargetGLES20()

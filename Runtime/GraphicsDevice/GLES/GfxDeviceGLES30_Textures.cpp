@@ -45,9 +45,9 @@ void GfxDeviceGLES30::SetTexture(ShaderType, int unit, int, TextureID texture, T
     const GLenum target = TextureTargetGLES30(dim);
     if (unit < 0 || unit >= kTextureUnitsGLES20 || !target)
         return;
+    // An ID without a GL name binds name 0: leaving the unit alone would let
+    // a draw whose texture is missing sample whatever was bound before.
     const int32_t name = int32_t(FindNativeTexture(texture));
-    if (name == 0)
-        return;
     // The unit becomes active even when the texture is already bound there:
     // callers edit the bound texture next (parameters, uploads, storage).
     GlesFunctions& gl = Gl();

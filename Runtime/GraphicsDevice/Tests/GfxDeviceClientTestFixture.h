@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 class GfxDeviceClient;
@@ -45,9 +46,24 @@ public:
     void UpdateSkinSourceData(GPUSkinningInfo* info, const void* vertices, const BoneInfluence* influences,
                               bool dirty) override;
     VBO* CreateVBO() override;
+    int GetCurrentTargetFormat() const override { return 7; }
+
+    // The reserved operations, one line each in reservedCalls; programs are
+    // 1000 + data size, buffers 2000 + their value, read-backs count from 1.
+    void SetReservedBufferData(uintptr_t handle, const void* data, int size) override;
+    void GetReservedBufferData(uintptr_t handle, void* destination, int size) override;
+    uintptr_t CreateReservedProgram(const void* data, int size) override;
+    void DestroyReservedProgram(uintptr_t handle) override;
+    void CreateReservedBuffers(int count, const int* sizes, uintptr_t* handles) override;
+    void DestroyReservedBuffers(int count, const uintptr_t* handles) override;
+    void SetReservedProgramParams(int count, const uintptr_t* handles, int a, int b, const void* data, const int* c,
+                                  const int* d, const int* e) override;
+    void SetReservedProgramResources(uintptr_t handle, int countA, const int* a, int countB, const int* b) override;
+    void DispatchReservedProgram(uintptr_t handle, int x, int y, int z) override;
 
     std::vector<uint8_t> skinSource;
     size_t skinSourceSize = 0;
+    std::vector<std::string> reservedCalls;
 };
 
 class GfxDeviceClientTestBase

@@ -11,6 +11,10 @@
 #include "Runtime/GraphicsDevice/GraphicsCaps.h"
 #include "Runtime/GraphicsDevice/PropertyBlockEntry.h"
 #include "Runtime/GraphicsDevice/VertexLightRecord.h"
+#include "Runtime/GraphicsDevice/Threaded/ClientReservedHandles.h"
+#include "Runtime/GraphicsDevice/Threaded/GfxCommandReader.h"
+#include "Runtime/GraphicsDevice/Threaded/GfxCommands.h"
+#include "Runtime/Core/Jobs/StreamRingBuffer.h"
 #include "Runtime/GraphicsDevice/Threaded/GfxDeviceClient.h"
 #include "Runtime/GraphicsDevice/Threaded/GfxDeviceWorker.h"
 #include "Runtime/GraphicsDevice/Threaded/ThreadedDisplayList.h"
@@ -23,7 +27,11 @@
 #include "Runtime/Core/Memory/Memory.h"
 #include "Runtime/Core/Testing/ConsoleCapture.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstring>
+#include <functional>
+#include <string>
 #include <thread>
 
 namespace
@@ -50,6 +58,18 @@ GpuProgram* MakeClientTestProgram(const char* text, GpuProgramCreateOutput&)
 {
     return new ClientTestProgram(std::strstr(text, "combined") ? 6 : 1);
 }
+
+// A program for both stages, made through the current device.
+Shadewright::SubProgram* MakeCombinedSubProgram(ClientTestRealDevice& real)
+{
+    // GLSL programs are made for the GL ES renderer codes.
+    real.SetRenderer(kGfxRendererGLES20);
+    RegisterGpuProgramFactory(kGfxRendererGLES20, &MakeClientTestProgram);
+    ConsoleCapture quiet;
+    auto* program = new Shadewright::SubProgram("!!GLES combined", nullptr, nullptr);
+    RegisterGpuProgramFactory(kGfxRendererGLES20, nullptr);
+    return program;
+}
 } // namespace
 
 void ClientTestVBO::SetStreamMode(int stream, StreamMode mode)
@@ -68,6 +88,86 @@ void ClientTestRealDevice::UpdateSkinSourceData(GPUSkinningInfo*, const void* ve
 {
     const auto* bytes = static_cast<const uint8_t*>(vertices);
     skinSource.assign(bytes, bytes + skinSourceSize);
+}
+
+namespace
+{
+std::string ClientTestJoin(const int* values, int count)
+{
+    std::string text;
+    for (int i = 0; i < count; ++i)
+        text += (i ? "," : "") + std::to_string(values[i]);
+    return text;
+}
+
+std::string ClientTestBytes(const void* data, int size)
+{
+    std::string text;
+    for (int i = 0; data && i < size; ++i)
+        text += (i ? "," : "") + std::to_string(static_cast<const uint8_t*>(data)[i]);
+    return text;
+}
+} // namespace
+
+void ClientTestRealDevice::SetReservedBufferData(uintptr_t handle, const void* data, int size)
+{
+    reservedCalls.push_back("SetBufferData(" + std::to_string(handle) + ":" + ClientTestBytes(data, size) + ")");
+}
+
+void ClientTestRealDevice::GetReservedBufferData(uintptr_t handle, void* destination, int size)
+{
+    for (int i = 0; i < size; ++i)
+        static_cast<uint8_t*>(destination)[i] = uint8_t(i + 1);
+    reservedCalls.push_back("GetBufferData(" + std::to_string(handle) + "," + std::to_string(size) + ")");
+}
+
+uintptr_t ClientTestRealDevice::CreateReservedProgram(const void* data, int size)
+{
+    reservedCalls.push_back("CreateProgram(" + ClientTestBytes(data, size) + ")");
+    return uintptr_t(1000 + size);
+}
+
+void ClientTestRealDevice::DestroyReservedProgram(uintptr_t handle)
+{
+    reservedCalls.push_back("DestroyProgram(" + std::to_string(handle) + ")");
+}
+
+void ClientTestRealDevice::CreateReservedBuffers(int count, const int* sizes, uintptr_t* handles)
+{
+    for (int i = 0; i < count; ++i)
+        handles[i] = uintptr_t(2000 + sizes[i]);
+    reservedCalls.push_back("CreateBuffers(" + ClientTestJoin(sizes, count) + ")");
+}
+
+void ClientTestRealDevice::DestroyReservedBuffers(int count, const uintptr_t* handles)
+{
+    std::string text;
+    for (int i = 0; i < count; ++i)
+        text += (i ? "," : "") + std::to_string(handles[i]);
+    reservedCalls.push_back("DestroyBuffers(" + text + ")");
+}
+
+void ClientTestRealDevice::SetReservedProgramParams(int count, const uintptr_t* handles, int a, int b,
+                                                    const void* data, const int* c, const int* d, const int* e)
+{
+    std::string text = std::to_string(a) + ":";
+    for (int i = 0; i < count; ++i)
+        text += std::to_string(handles[i]) + "/" + std::to_string(c[i]) + "/" + std::to_string(d[i]) + "/" +
+                std::to_string(e[i]) + ";";
+    reservedCalls.push_back("SetParams(" + text + ClientTestBytes(data, b) + ")");
+}
+
+void ClientTestRealDevice::SetReservedProgramResources(uintptr_t handle, int countA, const int* a, int countB,
+                                                       const int* b)
+{
+    reservedCalls.push_back("SetResources(" + std::to_string(handle) + ":" + ClientTestJoin(a, countA) + ":" +
+                            ClientTestJoin(b, countB) + ")");
+}
+
+void ClientTestRealDevice::DispatchReservedProgram(uintptr_t handle, int x, int y, int z)
+{
+    const int sizes[3] = {x, y, z};
+    reservedCalls.push_back("Dispatch(" + std::to_string(handle) + ":" + ClientTestJoin(sizes, 3) + ")");
 }
 
 VBO* ClientTestRealDevice::CreateVBO()
@@ -232,15 +332,7 @@ TEST_P(GfxDeviceClientTest, RecordedListReplaysEachTimeItIsCalled)
 
 TEST_P(GfxDeviceClientTest, ShaderStagesFollowTheRecordingContext)
 {
-    // GLSL programs are made for the GL ES renderer codes.
-    m_Real->SetRenderer(kGfxRendererGLES20);
-    RegisterGpuProgramFactory(kGfxRendererGLES20, &MakeClientTestProgram);
-    Shadewright::SubProgram* combined = nullptr;
-    {
-        ConsoleCapture quiet;
-        combined = new Shadewright::SubProgram("!!GLES combined", nullptr, nullptr);
-    }
-    RegisterGpuProgramFactory(kGfxRendererGLES20, nullptr);
+    Shadewright::SubProgram* combined = MakeCombinedSubProgram(*m_Real);
     ASSERT_NE(combined->GetGpuProgram(), nullptr);
 
     Shadewright::SubProgram* stages[kShaderTypeCount] = {};
@@ -474,6 +566,170 @@ TEST_P(GfxDeviceClientTest, ReservedOperationsKeepTheStreamInStep)
     Sync();
     EXPECT_EQ(m_Real->CountCalls("SetViewport"), 1);
     EXPECT_FALSE(console.Contains("Gfx command not handled")) << console.Text();
+}
+
+TEST_P(GfxDeviceClientTest, ReservedProgramsAndBuffersReachTheDeviceWithTheirPayloadsAndHandles)
+{
+    ConsoleCapture console;
+    const uint8_t code[5] = {1, 2, 3, 4, 5};
+    const uintptr_t program = m_Client->CreateReservedProgram(code, 5);
+    ASSERT_NE(program, 0u);
+    const int sizes[2] = {64, 128};
+    uintptr_t buffers[2] = {};
+    m_Client->CreateReservedBuffers(2, sizes, buffers);
+    const uint8_t payload[3] = {9, 8, 7};
+    m_Client->SetReservedBufferData(0x77, payload, 3);
+    const int c[1] = {11}, d[1] = {12}, e[1] = {13};
+    const uint8_t values[2] = {42, 43};
+    m_Client->SetReservedProgramParams(1, &program, 5, 2, values, c, d, e);
+    const int resourcesA[2] = {4, 5}, resourcesB[1] = {6};
+    m_Client->SetReservedProgramResources(0x55, 2, resourcesA, 1, resourcesB);
+    m_Client->DispatchReservedProgram(program, 1, 2, 3);
+    uint8_t readBack[4] = {};
+    m_Client->GetReservedBufferData(0x66, readBack, 4);
+    EXPECT_EQ(ClientTestBytes(readBack, 4), "1,2,3,4") << "the read-back returns once the device has answered";
+    Sync();
+    EXPECT_EQ(reinterpret_cast<const ClientHandleRecord*>(buffers[1])->realHandle, 2128u);
+    m_Client->DestroyReservedBuffers(2, buffers);
+    m_Client->DestroyReservedProgram(program);
+    m_Client->SetViewport(1, 2, 3, 4);
+    Sync();
+
+    std::string calls;
+    for (const std::string& call : m_Real->reservedCalls)
+        calls += call + "\n";
+    EXPECT_EQ(calls, "CreateProgram(1,2,3,4,5)\n"
+                     "CreateBuffers(64,128)\n"
+                     "SetBufferData(119:9,8,7)\n"
+                     "SetParams(5:1005/11/12/13;42,43)\n"
+                     "SetResources(85:4,5:6)\n"
+                     "Dispatch(1005:1,2,3)\n"
+                     "GetBufferData(102,4)\n"
+                     "DestroyBuffers(2064,2128)\n"
+                     "DestroyProgram(1005)\n");
+    EXPECT_EQ(m_Real->CountCalls("SetViewport"), 1) << "the stream stays in step behind them";
+    EXPECT_FALSE(console.Contains("Gfx command not handled")) << console.Text();
+}
+
+TEST_P(GfxDeviceClientTest, ReservedHandleObjectsRecordedInAListFailItButAreMadeOnce)
+{
+    const uint8_t code[2] = {1, 2};
+    const int sizes[1] = {8};
+    uintptr_t program = 0;
+    uintptr_t buffer = 0;
+    // Each of these cannot be replayed: the list fails and runs once.
+    const std::function<void()> steps[] = {
+        [&] { program = m_Client->CreateReservedProgram(code, 2); },
+        [&] { m_Client->CreateReservedBuffers(1, sizes, &buffer); },
+        [&] { m_Client->DestroyReservedBuffers(1, &buffer); },
+        [&] { m_Client->DestroyReservedProgram(program); },
+    };
+    for (const auto& step : steps)
+    {
+        ASSERT_TRUE(m_Client->BeginRecording());
+        step();
+        ThreadedDisplayList* list = nullptr;
+        EXPECT_FALSE(m_Client->EndRecording(&list));
+        if (list)
+            list->Release();
+        if (&step == &steps[1])
+            m_Client->DispatchReservedProgram(program, 1, 1, 1);
+    }
+    Sync();
+    std::string calls;
+    for (const std::string& call : m_Real->reservedCalls)
+        calls += call + "\n";
+    EXPECT_EQ(calls, "CreateProgram(1,2)\nCreateBuffers(8)\nDispatch(1002:1,1,1)\nDestroyBuffers(2008)\n"
+                     "DestroyProgram(1002)\n");
+}
+
+TEST_P(GfxDeviceClientTest, CurrentTargetFormatIsAnsweredFromTheMirror)
+{
+    GfxDeviceClient& client = *m_Client;
+    EXPECT_EQ(client.GetCurrentTargetFormat(), 0) << "only the GL ES 2.0 renderer names a format";
+    m_Real->SetRenderer(kGfxRendererGLES20);
+    EXPECT_EQ(client.GetCurrentTargetFormat(), 7) << "the back buffer has the display's format";
+    RenderSurfaceHandle color = client.CreateRenderColorSurface(TextureID(30), 64, 64, 1, 0, kTexDim2D, 3, 0);
+    RenderSurfaceHandle depth = client.CreateRenderDepthSurface(TextureID(31), 64, 64, 1, kTexDim2D, 2, 0);
+    client.SetRenderTargets(1, &color, depth, 0, kCubeFaceUnknown);
+    EXPECT_EQ(client.GetCurrentTargetFormat(), 3) << "the client surface's own format";
+    const RenderSurfaceHandle backBuffer = client.GetBackBufferColorSurface();
+    client.SetRenderTargets(1, &backBuffer, client.GetBackBufferDepthSurface(), 0, kCubeFaceUnknown);
+    EXPECT_EQ(client.GetCurrentTargetFormat(), 7);
+    client.DestroyRenderSurface(color);
+    client.DestroyRenderSurface(depth);
+    Sync();
+}
+
+TEST_F(GfxDeviceClientThreadedTest, SubProgramIsDeletedThroughTheClientBehindAFence)
+{
+    Shadewright::SubProgram* program = MakeCombinedSubProgram(*m_Real);
+    ASSERT_NE(program->GetGpuProgram(), nullptr);
+    Sync();
+    m_Client->SetViewport(0, 0, 1, 1);
+    const uint32_t before = m_Client->GetNextCPUFence();
+    delete program;
+    EXPECT_NE(m_Client->GetNextCPUFence(), before) << "the deletion inserted no fence";
+    EXPECT_EQ(static_cast<int32_t>(m_Client->GetWorker()->GetReachedFence() - (m_Client->GetNextCPUFence() - 1)), 0)
+        << "the program went before the worker had passed the commands written before it";
+    Sync();
+    EXPECT_EQ(m_Real->CountCalls("DestroyGpuProgramParameters"), 1) << "the parameters go through the worker";
+}
+
+namespace
+{
+// The party that reads a client's ring placed in memory it handed over:
+// waits until the client has published its request, joins the ring and
+// answers the capability request with answer's values.
+void ClientTestAnswerCapabilities(uint8_t* memory, uint32_t size, const GraphicsCaps& answer, int32_t& opcode)
+{
+    auto* written = reinterpret_cast<StreamRingBuffer::StreamPosition*>(memory + sizeof(StreamRingBuffer::StreamPosition));
+    while (__atomic_load_n(&written->publishedPosition, __ATOMIC_ACQUIRE) == 0)
+        std::this_thread::yield();
+    StreamRingBuffer ring;
+    ASSERT_TRUE(ring.AttachInMemory(size, memory));
+    GfxCommandReader reader(ring);
+    opcode = reader.ReadCommand();
+    const uint32_t chunk = reader.ReadValue<uint32_t>();
+    auto* slot = static_cast<uint8_t*>(const_cast<void*>(reader.ReadValue((chunk + 7u) & ~3u, 4)));
+    ASSERT_NE(slot, nullptr);
+    const size_t start = offsetof(GraphicsCaps, shaderCapabilityLevel);
+    const auto bytes = static_cast<int32_t>(std::min<size_t>(sizeof(GraphicsCaps) - start, chunk));
+    std::memcpy(slot + 4, reinterpret_cast<const uint8_t*>(&answer) + start, size_t(bytes));
+    __atomic_store_n(reinterpret_cast<int32_t*>(slot), bytes, __ATOMIC_RELEASE);
+    reader.Release();
+}
+} // namespace
+
+TEST(GfxDeviceClientCapabilities, ClientInHandedOverMemoryReadsTheValuesBehindTheStringsFromItsReader)
+{
+    const GraphicsCaps saved = g_GraphicsCaps;
+    GraphicsCaps answer = g_GraphicsCaps;
+    answer.rendererString = "not sent";
+    answer.maxTextureSize = 4097;
+    answer.maxRenderTextureSize = 777;
+    answer.hasBlendMinMax = !answer.hasBlendMinMax;
+    answer.supportsRenderTextureFormat[2] = !answer.supportsRenderTextureFormat[2];
+
+    constexpr uint32_t kRingBytes = 64 * 1024;
+    std::vector<uint64_t> memory(kRingBytes / 8, 0);
+    auto* bytes = reinterpret_cast<uint8_t*>(memory.data());
+    int32_t opcode = 0;
+    std::thread reader([&] { ClientTestAnswerCapabilities(bytes, kRingBytes, answer, opcode); });
+    auto* client = KELTO_NEW(GfxDeviceClient, kMemGfxDevice)(true, true, kRingBytes, bytes);
+    reader.join();
+
+    EXPECT_EQ(opcode, kGfxCmdReadCapabilities);
+    EXPECT_EQ(g_GraphicsCaps.rendererString, saved.rendererString) << "the strings stay the client's own";
+    EXPECT_EQ(g_GraphicsCaps.maxTextureSize, 4097);
+    EXPECT_EQ(g_GraphicsCaps.maxRenderTextureSize, 777);
+    const size_t start = offsetof(GraphicsCaps, shaderCapabilityLevel);
+    EXPECT_EQ(std::memcmp(reinterpret_cast<const uint8_t*>(&g_GraphicsCaps) + start,
+                          reinterpret_cast<const uint8_t*>(&answer) + start, sizeof(GraphicsCaps) - start),
+              0)
+        << "every value behind the five strings arrives";
+    KELTO_DELETE(client, kMemGfxDevice);
+    g_GraphicsCaps = saved;
 }
 
 TEST_P(GfxDeviceClientTest, InvalidDeviceIsRecoveredOutsideTheFrameAndTheFrameGoesOn)

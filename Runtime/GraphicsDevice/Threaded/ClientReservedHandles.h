@@ -7,6 +7,9 @@
 
 #include <cstdint>
 
+// The most elements one reserved buffer or program call passes to a device.
+constexpr int kClientReservedElementLimit = 16;
+
 // A cell that receives one real handle (the reserved program slots).
 uintptr_t* CreateClientHandleCell();
 void DestroyClientHandleCell(uintptr_t* cell);

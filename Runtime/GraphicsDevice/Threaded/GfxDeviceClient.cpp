@@ -164,6 +164,7 @@ bool GfxDeviceClient::StartWorker(int renderer, bool startThread)
     m_SecondConventionFlag = device->GetSecondConventionFlag();
     m_ReservedValue = device->GetReservedDeviceValue();
     m_BackBufferDepthFormat = device->GetBackBufferDepthFormat();
+    m_DisplayColorFormat = device->GetCurrentTargetFormat();
     m_Worker->Start(device, startThread);
     AcquireThreadOwnership();
     if (device->IsThreadable())
@@ -941,7 +942,10 @@ int GfxDeviceClient::GetCurrentTargetFormat() const
 {
     if (!m_RealDevice || m_RealDevice->GetRenderer() != kGfxRendererGLES20)
         return 0;
-    return m_RealDevice->GetCurrentTargetFormat();
+    // From the mirror: the real device may be busy with earlier commands on
+    // the render thread.
+    const ClientDeviceRenderSurface* first = m_ActiveColors[0];
+    return first && !first->isBackBuffer ? first->format : m_DisplayColorFormat;
 }
 
 int GfxDeviceClient::GetDefaultHDRTargetFormat() const

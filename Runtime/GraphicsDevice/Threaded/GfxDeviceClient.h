@@ -270,8 +270,19 @@ public:
     void ReservedPointerOp(uint64_t value) override;
     void ReservedTripleOpA(uintptr_t a, uintptr_t b, uintptr_t c) override;
     void ReservedTripleOpB(uintptr_t a, uintptr_t b, uintptr_t c) override;
+    void SetReservedBufferData(uintptr_t handle, const void* data, int size) override;
+    void GetReservedBufferData(uintptr_t handle, void* destination, int size) override;
+    // Answers a handle cell (ClientReservedHandles.h), which the worker fills.
     uintptr_t CreateReservedProgram(const void* data, int size) override;
     void DestroyReservedProgram(uintptr_t handle) override;
+    // Answers handle records (ClientReservedHandles.h) in handles.
+    void CreateReservedBuffers(int count, const int* sizes, uintptr_t* handles) override;
+    void DestroyReservedBuffers(int count, const uintptr_t* handles) override;
+    // handles are the cells CreateReservedProgram answered.
+    void SetReservedProgramParams(int count, const uintptr_t* handles, int a, int b, const void* data, const int* c,
+                                  const int* d, const int* e) override;
+    void SetReservedProgramResources(uintptr_t handle, int countA, const int* a, int countB, const int* b) override;
+    void DispatchReservedProgram(uintptr_t handle, int x, int y, int z) override;
     void SetStereoTarget(int eye) override;
     void SetDisplayTarget(int display) override;
 
@@ -326,6 +337,9 @@ private:
     int32_t m_ScissorState = -1;
     GfxFogParams m_Fog;
     ClientDeviceRenderSurface* m_ActiveColors[4] = {};
+    // The real device's target format while its back buffer was current,
+    // read once at start: the format of the display.
+    int m_DisplayColorFormat = 0;
     ClientDeviceRenderSurface* m_ActiveDepth = nullptr;
     ClientDeviceRenderSurface* m_BackBufferColorRecord = nullptr;
     ClientDeviceRenderSurface* m_BackBufferDepthRecord = nullptr;

@@ -14,6 +14,7 @@
 #include "Runtime/GraphicsDevice/SkinMeshInfo.h"
 #include "Runtime/GraphicsDevice/TextureBindingRecord.h"
 #include "Runtime/GraphicsDevice/Threaded/ClientDeviceObjects.h"
+#include "Runtime/GraphicsDevice/Threaded/ClientReservedHandles.h"
 #include "Runtime/GraphicsDevice/Threaded/DisplayListContext.h"
 #include "Runtime/GraphicsDevice/Threaded/GfxBatchCommands.h"
 #include "Runtime/GraphicsDevice/Threaded/GfxBatchCommands_Local.h"
@@ -291,6 +292,7 @@ RenderSurfaceHandle GfxDeviceClient::CreateRenderColorSurface(TextureID texture,
     surface->width = width;
     surface->height = height;
     surface->samples = 1;
+    surface->format = format;
     if (!m_Serializing)
     {
         surface->realSurface =
@@ -1142,19 +1144,165 @@ void GfxDeviceClient::ReservedTripleOpB(uintptr_t a, uintptr_t b, uintptr_t c)
     Write(kGfxCmdReservedTripleOpB, int32_t(a), uint64_t(b), int32_t(c));
 }
 
+void GfxDeviceClient::SetReservedBufferData(uintptr_t handle, const void* data, int size)
+{
+    if (!m_Serializing)
+        return m_RealDevice->SetReservedBufferData(handle, data, size);
+    MarkRecordFailed();
+    const uint32_t bytes = data && size > 0 ? uint32_t(size) : 0u;
+    Write(kGfxCmdSetReservedBufferData, uint64_t(handle), uint64_t(bytes));
+    m_Writer->WriteStreamingData(data, bytes);
+}
+
+void GfxDeviceClient::GetReservedBufferData(uintptr_t handle, void* destination, int size)
+{
+    if (!m_Serializing)
+        return m_RealDevice->GetReservedBufferData(handle, destination, size);
+    // The worker reads the second and third argument swapped.
+    Write(kGfxCmdGetReservedBufferData, uint64_t(handle), uint64_t(int64_t(size)), uint64_t(uintptr_t(destination)));
+    WaitForWorker();
+}
+
 uintptr_t GfxDeviceClient::CreateReservedProgram(const void* data, int size)
 {
-    if (m_Serializing)
+    uintptr_t* cell = CreateClientHandleCell();
+    if (!m_Serializing)
     {
-        // No worker reads these; a recorded call cannot be replayed.
-        MarkRecordFailed();
-        return 0;
+        *cell = m_RealDevice->CreateReservedProgram(data, size);
+        return uintptr_t(cell);
     }
-    return m_RealDevice->CreateReservedProgram(data, size);
+    // A recorded call cannot be replayed: the worker fills the cell once.
+    MarkRecordFailed();
+    const uint32_t bytes = data && size > 0 ? uint32_t(size) : 0u;
+    Write(kGfxCmdCreateReservedProgram, cell, uint64_t(bytes));
+    m_Writer->WriteStreamingData(data, bytes);
+    return uintptr_t(cell);
 }
 
 void GfxDeviceClient::DestroyReservedProgram(uintptr_t handle)
 {
-    if (!m_Serializing && handle)
-        m_RealDevice->DestroyReservedProgram(handle);
+    auto* cell = reinterpret_cast<uintptr_t*>(handle);
+    if (!cell)
+        return;
+    if (m_Serializing)
+    {
+        // A replayed list would free the cell twice: it runs once.
+        MarkRecordFailed();
+        return Write(kGfxCmdDestroyReservedProgram, cell); // the worker frees the cell
+    }
+    m_RealDevice->DestroyReservedProgram(*cell);
+    DestroyClientHandleCell(cell);
+}
+
+void GfxDeviceClient::CreateReservedBuffers(int count, const int* sizes, uintptr_t* handles)
+{
+    count = std::clamp(count, 0, kClientReservedElementLimit);
+    ClientHandleRecord* records[kClientReservedElementLimit] = {};
+    for (int i = 0; i < count; ++i)
+    {
+        records[i] = CreateClientHandleRecord(sizes ? sizes[i] : 0);
+        if (handles)
+            handles[i] = uintptr_t(records[i]);
+    }
+    if (!m_Serializing)
+    {
+        uintptr_t real[kClientReservedElementLimit] = {};
+        m_RealDevice->CreateReservedBuffers(count, sizes, real);
+        for (int i = 0; i < count; ++i)
+            records[i]->realHandle = real[i];
+        return;
+    }
+    // Replaying would make the buffers again over the same records.
+    MarkRecordFailed();
+    Write(kGfxCmdCreateReservedBuffers, int32_t(count));
+    for (int i = 0; i < count; ++i)
+        m_Writer->WriteValue(&records[i], 8, 8);
+    m_Writer->Submit();
+}
+
+void GfxDeviceClient::DestroyReservedBuffers(int count, const uintptr_t* handles)
+{
+    count = handles ? std::clamp(count, 0, kClientReservedElementLimit) : 0;
+    if (m_Serializing)
+    {
+        // The worker frees the records once it has read their handles, so a
+        // list holding this runs once.
+        MarkRecordFailed();
+        Write(kGfxCmdDestroyReservedBuffers, int32_t(count));
+        for (int i = 0; i < count; ++i)
+            m_Writer->WriteValue(&handles[i], 8, 8);
+        m_Writer->Submit();
+        return;
+    }
+    uintptr_t real[kClientReservedElementLimit] = {};
+    for (int i = 0; i < count; ++i)
+    {
+        auto* record = reinterpret_cast<ClientHandleRecord*>(handles[i]);
+        real[i] = record ? record->realHandle : 0;
+        if (record)
+            DestroyClientHandleRecord(record);
+    }
+    m_RealDevice->DestroyReservedBuffers(count, real);
+}
+
+void GfxDeviceClient::SetReservedProgramParams(int count, const uintptr_t* handles, int a, int b, const void* data,
+                                               const int* c, const int* d, const int* e)
+{
+    count = std::clamp(count, 0, kClientReservedElementLimit);
+    const int* columns[3] = {c, d, e};
+    if (!m_Serializing)
+    {
+        uintptr_t real[kClientReservedElementLimit] = {};
+        for (int i = 0; i < count; ++i)
+            real[i] = handles && handles[i] ? *reinterpret_cast<const uintptr_t*>(handles[i]) : 0;
+        return m_RealDevice->SetReservedProgramParams(count, real, a, b, data, c, d, e);
+    }
+    const uint32_t bytes = data && b > 0 ? uint32_t(b) : 0u;
+    Write(kGfxCmdSetReservedProgramParams, int32_t(count), int32_t(a));
+    for (int i = 0; i < count; ++i)
+    {
+        const uint64_t cell = handles ? uint64_t(handles[i]) : 0u;
+        m_Writer->WriteValue(&cell, 8, 8);
+        for (const int* column : columns)
+        {
+            const int32_t value = column ? column[i] : 0;
+            m_Writer->WriteValue(&value, 4, 4);
+        }
+    }
+    const uint64_t size = bytes;
+    m_Writer->WriteValue(&size, 8, 8);
+    m_Writer->WriteStreamingData(data, bytes);
+    m_Writer->Submit();
+}
+
+void GfxDeviceClient::SetReservedProgramResources(uintptr_t handle, int countA, const int* a, int countB, const int* b)
+{
+    if (!m_Serializing)
+        return m_RealDevice->SetReservedProgramResources(handle, countA, a, countB, b);
+    // Four counted lists; the handle travels with each entry of the first,
+    // the last two stay empty.
+    countA = a ? std::clamp(countA, 0, kClientReservedElementLimit) : 0;
+    countB = b ? std::clamp(countB, 0, kClientReservedElementLimit) : 0;
+    Write(kGfxCmdSetReservedProgramResources);
+    const uint64_t address = handle;
+    m_Writer->WriteValue(int32_t(countA));
+    for (int i = 0; i < countA; ++i)
+    {
+        m_Writer->WriteValue(&address, 8, 8);
+        m_Writer->WriteValue(int32_t(a[i]));
+    }
+    m_Writer->WriteValue(int32_t(countB));
+    for (int i = 0; i < countB; ++i)
+        m_Writer->WriteValue(uint32_t(b[i]));
+    m_Writer->WriteValue(int32_t(0));
+    m_Writer->WriteValue(int32_t(0));
+    m_Writer->Submit();
+}
+
+void GfxDeviceClient::DispatchReservedProgram(uintptr_t handle, int x, int y, int z)
+{
+    const auto* cell = reinterpret_cast<const uintptr_t*>(handle);
+    if (!m_Serializing)
+        return m_RealDevice->DispatchReservedProgram(cell ? *cell : 0, x, y, z);
+    Write(kGfxCmdDispatchReservedProgram, cell, int32_t(x), int32_t(y), int32_t(z));
 }

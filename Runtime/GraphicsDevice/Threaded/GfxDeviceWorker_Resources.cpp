@@ -21,7 +21,7 @@
 namespace
 {
 // The reserved buffer slots take at most this many elements.
-constexpr int kReservedElementLimit = 16;
+constexpr int kReservedElementLimit = kClientReservedElementLimit;
 
 template<class T>
 T ResourceLoad(const void* source)

@@ -459,8 +459,6 @@ TEST_F(GfxDeviceGLES30Test, TexturesBindThroughTheUnitCacheAndTrilinearWithoutMi
     EXPECT_EQ(calls, (std::vector<std::string>{"glActiveTexture(" + std::to_string(GL_TEXTURE2) + ")",
                                                "glBindTexture(3553, " +
                                                    std::to_string(FindNativeTexture(texture)) + ")"}));
-    EXPECT_TRUE(Record([&] { Device().SetTexture(kShaderFragment, 5, 5, TextureID(), kTexDim2D, 0.0f); }).empty())
-        << "a texture without a GL name binds nothing";
 
     // Texture generation: sphere maps need normals, object-linear positions;
     // only fixed function asks.

@@ -308,4 +308,24 @@ TEST_F(RenderSurfaceGLES20Test, CurrentTargetFormatAndUnsupportedSurfaces)
     Display();
     Device().DestroyRenderSurface(rgb565);
 }
+// A depth texture drawn with no colour (how the pre-pass makes its depth
+// texture here): its framebuffer is complete, and a default-format texture
+// made meanwhile takes the display's colour format, not the depth format.
+TEST_F(RenderSurfaceGLES20Test, DepthOnlyTargetIsCompleteAndLendsTheDisplayFormat)
+{
+    if (!MakeDevice())
+        return;
+    g_GraphicsCaps.supportsRenderTextureFormat[1] = true;
+    GfxDevice& device = Device();
+    RenderSurfaceHandle colour = Colour(1);
+    RenderSurfaceHandle depth = device.CreateRenderDepthSurface(device.CreateTextureID(), 8, 8, 1, kTexDim2D, 2, 0);
+    ASSERT_TRUE(colour.IsValid() && depth.IsValid());
+    SetTargets(colour, depth);
+    device.BeforeDrawCall(false);
+    EXPECT_EQ(Gl().glCheckFramebufferStatus(GL_FRAMEBUFFER), GLenum(GL_FRAMEBUFFER_COMPLETE));
+    EXPECT_EQ(device.GetCurrentTargetFormat(), 0) << "the display's RGBA8, not the depth format";
+    Display();
+    device.DestroyRenderSurface(colour);
+    device.DestroyRenderSurface(depth);
+}
 } // namespace

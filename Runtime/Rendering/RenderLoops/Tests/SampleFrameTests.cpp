@@ -235,24 +235,36 @@ TEST_F(SampleFrameTest, HardShadowsFrameMatchesTheGoldenImageOnBothDevices)
 }
 
 // Soft directional shadows with the light pre-pass: collected in screen
-// space, blurred, and applied by the lighting pass (GLES3).
+// space, blurred, and applied by the lighting pass. GLES3 only: the GLES2
+// device vetoes soft shadows, so its frame has hard ones.
 TEST_F(SampleFrameTest, PrePassSoftShadowsFrameMatchesTheGoldenImage)
 {
     KELTO_EXPECT_GOLDEN_FRAME("PrePassSoftShadows.png", "SoftShadowsData", -1);
 }
 
 // The light pre-pass keeps its lights in an 8-bit exp2-encoded buffer, so the
-// two paths agree within a few steps per channel, not exactly.
-TEST_F(SampleFrameTest, PrePassAgreesWithForwardOnGles3)
+// two paths agree within a few steps per channel, not exactly. On GLES2 the
+// pre-pass draws its own depth texture before lighting (no depth resolve).
+TEST_F(SampleFrameTest, PrePassAgreesWithForwardOnBothDevices)
 {
-    ShellKit::FrameImage forward, prePass;
-    KELTO_REQUIRE_FRAME(RenderSample("forward3", "", forward));
-    KELTO_REQUIRE_FRAME(RenderSample("prepass3", "", prePass, "PrePassData"));
-    ASSERT_EQ(forward.width, prePass.width);
-    ASSERT_EQ(forward.height, prePass.height);
-    int differing = 0;
-    const int worst = WorstDifference(forward, prePass, differing, kPrePassTolerance);
-    EXPECT_LE(worst, kPrePassTolerance) << differing << " channels differ";
+    const struct
+    {
+        const char* device;
+        const char* arguments;
+    } cases[] = {{"gles3", ""}, {"gles2", "--os-version 6.1"}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.device);
+        ShellKit::FrameImage forward, prePass;
+        const std::string device = c.device;
+        KELTO_REQUIRE_FRAME(RenderSample(("forward-" + device).c_str(), c.arguments, forward));
+        KELTO_REQUIRE_FRAME(RenderSample(("prepass-" + device).c_str(), c.arguments, prePass, "PrePassData"));
+        ASSERT_EQ(forward.width, prePass.width);
+        ASSERT_EQ(forward.height, prePass.height);
+        int differing = 0;
+        const int worst = WorstDifference(forward, prePass, differing, kPrePassTolerance);
+        EXPECT_LE(worst, kPrePassTolerance) << differing << " channels differ";
+    }
 }
 
 // A point light with a halo and a lens flare: the halo at queue 3000, the
