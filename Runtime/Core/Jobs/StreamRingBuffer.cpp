@@ -30,21 +30,31 @@ double SecondsSince(uint64_t startTicks)
     return static_cast<double>(TicksToNanoseconds(GetMachineTicks() - startTicks)) * 1e-9;
 }
 
+void RingCpuPause()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
+
 void SpinPause(int& spins)
 {
     if (++spins < 64)
     {
-#if defined(__x86_64__) || defined(__i386__)
-        __builtin_ia32_pause();
-#endif
+        RingCpuPause();
         return;
     }
     spins = 0;
     sched_yield();
 }
+
+// Between two looks at the other side's record while spinning before a sleep:
+// every look pulls that cache line away from its owner, who stores into it
+// for each value it moves.
+constexpr int kRingPausesBetweenLooks = 16;
 } // namespace
 
-StreamRingBuffer::StreamRingBuffer() : m_Read(&m_Records[0]), m_Write(&m_Records[1]) {}
+StreamRingBuffer::StreamRingBuffer() : m_Read(&m_ReadRecord), m_Write(&m_WriteRecord) {}
 
 StreamRingBuffer::~StreamRingBuffer() { Destroy(); }
 
@@ -55,10 +65,11 @@ void StreamRingBuffer::ResetState()
     m_Data = nullptr;
     m_DataSize = 0;
     m_GrowStep = kDefaultGrowStep;
-    m_Read = &m_Records[0];
-    m_Write = &m_Records[1];
-    m_Records[0] = StreamPosition{};
-    m_Records[1] = StreamPosition{};
+    m_SpinBeforeSleepNs = kDefaultSpinBeforeSleepNs;
+    m_Read = &m_ReadRecord;
+    m_Write = &m_WriteRecord;
+    m_ReadRecord = StreamPosition{};
+    m_WriteRecord = StreamPosition{};
     m_WriterWaiting.store(0);
     m_ReaderWaiting.store(0);
     m_ReaderWaitTime = 0.0;
@@ -250,13 +261,20 @@ bool StreamRingBuffer::WaitForSpace(bool writer, uint64_t& start, uint64_t& end)
         own.limit = ComputeLimit(writer, own.lap, otherPosition, otherLap);
         if (own.limit >= end)
             break;
+        if (spinStart == 0)
+            spinStart = GetMachineTicks();
         if (!threaded)
         {
-            if (spinStart == 0)
-                spinStart = GetMachineTicks();
             SpinPause(spins);
             continue;
         }
+        // A sleep costs the other side a semaphore post on its next publish;
+        // the other side usually moves on within microseconds, so poll first.
+        m_Mutex->Unlock();
+        const bool moved = SpinUntilChanged(other, otherLap, otherPosition, spinStart);
+        m_Mutex->Lock();
+        if (moved)
+            continue;
         ownWaiting.store(1);
         std::atomic_thread_fence(std::memory_order_seq_cst);
         m_Mutex->Unlock();
@@ -264,14 +282,12 @@ bool StreamRingBuffer::WaitForSpace(bool writer, uint64_t& start, uint64_t& end)
         if (LoadShared(other.publishedLap) != otherLap || LoadShared(other.publishedPosition) != otherPosition)
             WakeSide(ownWaiting, ownSemaphore);
         WakeSide(otherWaiting, otherSemaphore);
-        const uint64_t sleepStart = GetMachineTicks();
         ownSemaphore->WaitForSignal();
-        waitTime += SecondsSince(sleepStart);
         m_Mutex->Lock();
     }
     if (threaded)
         m_Mutex->Unlock();
-    else if (spinStart != 0)
+    if (spinStart != 0)
         waitTime += SecondsSince(spinStart);
     return true;
 }
@@ -313,6 +329,22 @@ bool StreamRingBuffer::WaitForReadable(uint64_t& start, uint64_t& end)
     return false;
 }
 
+bool StreamRingBuffer::SpinUntilChanged(const StreamPosition& other, uint32_t lap, uint32_t position,
+                                        uint64_t spinStart)
+{
+    const uint64_t budget = m_SpinBeforeSleepNs;
+    for (;;)
+    {
+        if (LoadShared(other.publishedPosition, std::memory_order_relaxed) != position ||
+            LoadShared(other.publishedLap, std::memory_order_relaxed) != lap)
+            return true;
+        if (TicksToNanoseconds(GetMachineTicks() - spinStart) >= budget)
+            return false;
+        for (int i = 0; i < kRingPausesBetweenLooks; ++i)
+            RingCpuPause();
+    }
+}
+
 void StreamRingBuffer::Publish(StreamPosition& own)
 {
     std::atomic_thread_fence(std::memory_order_seq_cst);
@@ -336,8 +368,14 @@ void StreamRingBuffer::Publish(StreamPosition& own)
 
 void StreamRingBuffer::WakeSide(std::atomic<int32_t>& waiting, Semaphore* semaphore)
 {
+    // A plain look first keeps the common case (the other side is awake or
+    // spinning) free of a locked instruction on the shared line. Publish's
+    // fence pairs with the one a sleeper issues after raising its flag, so
+    // either this load sees the flag or the sleeper sees the new position.
+    if (!semaphore || waiting.load() != 1)
+        return;
     int32_t expected = 1;
-    if (semaphore && waiting.compare_exchange_strong(expected, 0))
+    if (waiting.compare_exchange_strong(expected, 0))
         semaphore->Signal();
 }
 

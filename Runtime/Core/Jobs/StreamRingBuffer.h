@@ -2,7 +2,8 @@
 // Carries a stream of variable-sized, aligned records from exactly one writer
 // to exactly one reader. Modes:
 //   kModeThreaded (0)  a ring shared by a writer and a reader thread; a side
-//                      that would overtake the other sleeps on a semaphore.
+//                      that would overtake the other spins for a short while,
+//                      then sleeps on a semaphore.
 //   kModeReadOnly (1)  a view over recorded bytes; also the constructed state.
 //   kModeGrowable (2)  a single-threaded recording buffer that grows.
 //   kModeSpinning (3)  a ring without mutex or semaphores (usually placed in
@@ -21,6 +22,7 @@
 // getters return null and the typed helpers write nothing or read zeroes.
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -52,6 +54,9 @@ public:
     static constexpr uint32_t kDefaultGrowStep = 8192;
     static constexpr uint32_t kInMemoryHeaderSize = 40; // read record, write record
     static constexpr uint32_t kBlockMarker = 1234;
+    // Long enough to bridge the gap between two commits of a busy writer, so
+    // that it rarely has to wake the reader; short enough not to burn a core.
+    static constexpr uint32_t kDefaultSpinBeforeSleepNs = 50000;
 
     StreamRingBuffer();
     ~StreamRingBuffer(); // Destroy
@@ -82,6 +87,10 @@ public:
     // Bytes in the data area (what a growable buffer has room for).
     uint32_t GetDataSize() const { return m_DataSize; }
     void SetGrowStep(uint32_t step) { m_GrowStep = step ? step : kDefaultGrowStep; }
+    // How long a blocked side of a threaded ring polls the other side's
+    // progress before it sleeps (0: sleep at once). Set before the threads run.
+    void SetSpinBeforeSleep(uint32_t nanoseconds) { m_SpinBeforeSleepNs = nanoseconds; }
+    uint32_t GetSpinBeforeSleep() const { return m_SpinBeforeSleepNs; }
 
     // Writer side.
     void* GetWriteDataPointer(uint32_t size, uint32_t alignment);
@@ -112,6 +121,7 @@ private:
     bool WaitForWritable(uint64_t& start, uint64_t& end);
     bool WaitForReadable(uint64_t& start, uint64_t& end);
     bool WaitForSpace(bool writer, uint64_t& start, uint64_t& end);
+    bool SpinUntilChanged(const StreamPosition& other, uint32_t lap, uint32_t position, uint64_t spinStart);
     bool GrowForWrite(uint64_t start, uint64_t end);
     uint32_t ComputeLimit(bool writer, uint32_t ownLap, uint32_t otherPosition, uint32_t otherLap) const;
     void Publish(StreamPosition& own);
@@ -130,16 +140,25 @@ private:
     uint8_t* m_Data = nullptr;
     uint32_t m_DataSize = 0;
     uint32_t m_GrowStep = kDefaultGrowStep;
+    uint32_t m_SpinBeforeSleepNs = kDefaultSpinBeforeSleepNs;
     StreamPosition* m_Read;
     StreamPosition* m_Write;
-    StreamPosition m_Records[2] = {};
     Mutex* m_Mutex = nullptr;
     Semaphore* m_WriterSemaphore = nullptr;
     Semaphore* m_ReaderSemaphore = nullptr;
+    // Each side stores into its own record for every value it moves: a cache
+    // line apart from each other and from the fields both sides read, so
+    // that neither side's stores keep evicting what the other is using.
+    static constexpr size_t kCacheLinePad = 64;
+    char m_PadBeforeReadRecord[kCacheLinePad];
+    StreamPosition m_ReadRecord = {};
+    double m_ReaderWaitTime = 0.0;
+    char m_PadBeforeWriteRecord[kCacheLinePad];
+    StreamPosition m_WriteRecord = {};
+    double m_WriterWaitTime = 0.0;
+    char m_PadBeforeWaitingFlags[kCacheLinePad];
     std::atomic<int32_t> m_WriterWaiting{0};
     std::atomic<int32_t> m_ReaderWaiting{0};
-    double m_ReaderWaitTime = 0.0;
-    double m_WriterWaitTime = 0.0;
 };
 
 inline void* StreamRingBuffer::GetWriteDataPointer(uint32_t size, uint32_t alignment)

@@ -112,11 +112,24 @@ void MoveRecordsBetweenThreads(StreamRingBuffer& ring, uint64_t totalBytes)
 
 TEST(RingBufferThreaded, TwoThreadsMoveRecordsAcrossManyWraps)
 {
-    ConsoleCapture capture;
-    StreamRingBuffer ring;
-    ASSERT_TRUE(ring.Create(StreamRingBuffer::kModeThreaded, 64 * 1024 + 8)); // odd size: wraps leave tails
-    MoveRecordsBetweenThreads(ring, 1ull << 30);
-    EXPECT_EQ(capture.WriteCount(), 0u) << capture.Text();
+    // Sleeping at once drives every wait through the semaphores; the default
+    // spin settles most waits by polling and leaves the rest to them.
+    const struct
+    {
+        uint32_t spinNs;
+        uint64_t totalBytes;
+    } cases[] = {{0, 256ull << 20}, {StreamRingBuffer::kDefaultSpinBeforeSleepNs, 1ull << 30}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.spinNs);
+        ConsoleCapture capture;
+        StreamRingBuffer ring;
+        ASSERT_TRUE(ring.Create(StreamRingBuffer::kModeThreaded, 64 * 1024 + 8)); // odd size: wraps leave tails
+        EXPECT_EQ(ring.GetSpinBeforeSleep(), StreamRingBuffer::kDefaultSpinBeforeSleepNs);
+        ring.SetSpinBeforeSleep(c.spinNs);
+        MoveRecordsBetweenThreads(ring, c.totalBytes);
+        EXPECT_EQ(capture.WriteCount(), 0u) << capture.Text();
+    }
 }
 
 TEST(RingBufferSpinning, RingInCallerMemoryNeedsNoLocks)
