@@ -1,5 +1,7 @@
 #include "Runtime/GraphicsDevice/Threaded/GfxCommands.h"
 
+#include <array>
+
 namespace
 {
 constexpr GfxValueSpec CmdA4(uint16_t size) { return {size, 4}; }
@@ -14,7 +16,7 @@ constexpr GfxCommandTail kCmdStr = GfxCommandTail::kString;
 constexpr GfxCommandTail kCmdStream = GfxCommandTail::kStreamed;
 constexpr GfxCommandTail kCmdCustom = GfxCommandTail::kCustom;
 
-// Opcode order; GetGfxCommandLayout finds entries by binary search.
+// Opcode order; GetGfxCommandLayout finds entries through the index below.
 constexpr GfxCommandLayout s_GfxCommandLayouts[] = {
     {10001, "InvalidateState", 0, {}, kCmdNoTail, 0, 0, 0},
     {10003, "SetReservedDeviceValue", 1, {CmdA4(4)}, kCmdNoTail, 0, 0, 0},
@@ -170,6 +172,27 @@ constexpr GfxCommandLayout s_GfxCommandLayouts[] = {
 };
 static_assert(sizeof(s_GfxCommandLayouts) / sizeof(s_GfxCommandLayouts[0]) == kGfxCommandCount,
               "one layout per command");
+
+constexpr bool GfxLayoutsAscend()
+{
+    for (int i = 1; i < kGfxCommandCount; ++i)
+        if (s_GfxCommandLayouts[i].opcode <= s_GfxCommandLayouts[i - 1].opcode)
+            return false;
+    return true;
+}
+static_assert(GfxLayoutsAscend(), "one layout per opcode, in ascending order");
+
+// Every command looks its layout up on both sides: an entry per opcode of
+// the range instead of a search.
+constexpr int32_t kGfxLayoutFirstOpcode = s_GfxCommandLayouts[0].opcode;
+constexpr int32_t kGfxLayoutLastOpcode = s_GfxCommandLayouts[kGfxCommandCount - 1].opcode;
+constexpr auto s_GfxLayoutIndexByOpcode = [] {
+    std::array<int16_t, kGfxLayoutLastOpcode - kGfxLayoutFirstOpcode + 1> index{};
+    index.fill(-1);
+    for (int i = 0; i < kGfxCommandCount; ++i)
+        index[size_t(s_GfxCommandLayouts[i].opcode - kGfxLayoutFirstOpcode)] = int16_t(i);
+    return index;
+}();
 } // namespace
 
 const GfxCommandLayout* GetGfxCommandLayouts()
@@ -179,18 +202,8 @@ const GfxCommandLayout* GetGfxCommandLayouts()
 
 const GfxCommandLayout* GetGfxCommandLayout(int32_t opcode)
 {
-    int low = 0;
-    int high = kGfxCommandCount - 1;
-    while (low <= high)
-    {
-        const int middle = (low + high) / 2;
-        const int32_t found = s_GfxCommandLayouts[middle].opcode;
-        if (found == opcode)
-            return &s_GfxCommandLayouts[middle];
-        if (found < opcode)
-            low = middle + 1;
-        else
-            high = middle - 1;
-    }
-    return nullptr;
+    if (opcode < kGfxLayoutFirstOpcode || opcode > kGfxLayoutLastOpcode)
+        return nullptr;
+    const int16_t entry = s_GfxLayoutIndexByOpcode[size_t(opcode - kGfxLayoutFirstOpcode)];
+    return entry < 0 ? nullptr : &s_GfxCommandLayouts[entry];
 }
