@@ -1,6 +1,7 @@
 #include "Runtime/GraphicsDevice/Threaded/GfxCommands.h"
 
 #include <array>
+#include <cstddef>
 
 namespace
 {
@@ -190,7 +191,7 @@ constexpr auto s_GfxLayoutIndexByOpcode = [] {
     std::array<int16_t, kGfxLayoutLastOpcode - kGfxLayoutFirstOpcode + 1> index{};
     index.fill(-1);
     for (int i = 0; i < kGfxCommandCount; ++i)
-        index[size_t(s_GfxCommandLayouts[i].opcode - kGfxLayoutFirstOpcode)] = int16_t(i);
+        index[std::size_t(s_GfxCommandLayouts[i].opcode - kGfxLayoutFirstOpcode)] = int16_t(i);
     return index;
 }();
 } // namespace
@@ -204,6 +205,6 @@ const GfxCommandLayout* GetGfxCommandLayout(int32_t opcode)
 {
     if (opcode < kGfxLayoutFirstOpcode || opcode > kGfxLayoutLastOpcode)
         return nullptr;
-    const int16_t entry = s_GfxLayoutIndexByOpcode[size_t(opcode - kGfxLayoutFirstOpcode)];
+    const int16_t entry = s_GfxLayoutIndexByOpcode[std::size_t(opcode - kGfxLayoutFirstOpcode)];
     return entry < 0 ? nullptr : &s_GfxCommandLayouts[entry];
 }
