@@ -13,6 +13,8 @@
 
 namespace KeltoEngine
 {
+using Aotrun::Ref;
+
 struct GradientColorKey
 {
     KELTO_VALUE_STRUCT(GradientColorKey)

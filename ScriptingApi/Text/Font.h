@@ -13,6 +13,8 @@
 
 namespace KeltoEngine
 {
+using Aotrun::Ref;
+
 class Material;
 
 class Font : public Object

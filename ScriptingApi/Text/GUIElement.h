@@ -15,6 +15,8 @@
 
 namespace KeltoEngine
 {
+using Aotrun::Ref;
+
 class Camera;
 class Font;
 class Material;

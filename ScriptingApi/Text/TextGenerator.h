@@ -18,6 +18,8 @@
 
 namespace KeltoEngine
 {
+using Aotrun::Ref;
+
 class Font;
 
 struct TextGenerationSettings
