@@ -290,7 +290,11 @@ private:
     std::map<std::vector<uint8_t>, Mtl::Strong<Mtl::DepthStencilState>> m_DepthStencilCache;
     std::map<uint64_t, Mtl::Strong<Mtl::SamplerState>> m_Samplers;
     Mtl::Strong<Mtl::Texture> m_PlaceholderTexture;
-    TextureID m_BoundTextures[6][32];
+    // Per-stage unit limits: the bound-texture cache and Metal's sampler slots.
+    static constexpr int kTextureUnitsMetal = 32;
+    static constexpr int kSamplerUnitsMetal = 16;
+    TextureID m_BoundTextures[6][kTextureUnitsMetal];
+    bool m_ReportedBadTextureUnit = false;
     std::set<uint32_t> m_RegisteredTextures;
 
     std::unique_ptr<ConstantBufferRingMetal> m_ConstantRing;

@@ -165,8 +165,20 @@ Mtl::SamplerState* GfxDeviceMetal::GetSamplerMetal(const TextureRecordMetal& rec
 void GfxDeviceMetal::SetTexture(ShaderType stage, int unit, int samplerUnit, TextureID texture, TextureDimension,
                                 float)
 {
-    if (stage < 0 || stage >= kShaderTypeCount || unit < 0 || unit >= 32)
+    if (stage < 0 || stage >= kShaderTypeCount)
         return;
+    // Units come from shader data: a bad file must not index past the
+    // per-stage slots. Said once, since every draw would repeat it.
+    if (samplerUnit < 0)
+        samplerUnit = unit;
+    if (unit < 0 || unit >= kTextureUnitsMetal || samplerUnit >= kSamplerUnitsMetal)
+    {
+        if (!m_ReportedBadTextureUnit)
+            ErrorString(FormatString("Metal: texture binding refused: unit %d, sampler %d (limits %d and %d)", unit,
+                                     samplerUnit, kTextureUnitsMetal, kSamplerUnitsMetal));
+        m_ReportedBadTextureUnit = true;
+        return;
+    }
     if (m_BoundTextures[stage][unit] == texture)
         return;
     TextureRecordMetal* record = FindTextureMetal(texture);

@@ -289,4 +289,37 @@ TEST_F(MetalTextureTest, EqualSamplingSharesOneSamplerAndChangesApplyAtTheNextBi
     EXPECT_EQ(Mtl::CountCalls("setFragmentTexture:"), 1) << "an unknown ID binds nothing";
     shell.EndFrame();
 }
+
+TEST_F(MetalTextureTest, UnitsOutsideThePerStageSlotsAreRefusedWithOneError)
+{
+    shell.BeginFrame();
+    const uint8_t pixel[4] = {1, 2, 3, 4};
+    const TextureID id = NewID();
+    Device().UploadTexture2D(id, kTexDim2D, pixel, 4, 1, 1, kRGBA32, 1, 1, 0, 0, 0);
+    ConsoleCapture console;
+    Mtl::ClearCallLog();
+    const struct
+    {
+        int unit, sampler;
+    } bad[] = {{32, 0}, {-1, 0}, {0, 16}, {20, -1}, {1000000, 1000000}};
+    for (const auto& binding : bad)
+    {
+        Device().SetTexture(kShaderFragment, binding.unit, binding.sampler, id, kTexDim2D, 0);
+        Device().SetTexture(kShaderVertex, binding.unit, binding.sampler, id, kTexDim2D, 0);
+    }
+    for (const char* call : {"setFragmentTexture:", "setVertexTexture:", "setFragmentSamplerState:",
+                             "setVertexSamplerState:"})
+        EXPECT_EQ(Mtl::CountCalls(call), 0) << call;
+    EXPECT_EQ(console.Count("texture binding refused"), 1);
+
+    Device().SetTexture(kShaderFragment, 31, 15, id, kTexDim2D, 0);
+    Device().SetTexture(kShaderFragment, 3, -1, id, kTexDim2D, 0);
+    EXPECT_EQ(Mtl::CountCalls("setFragmentTexture:"), 2);
+    std::vector<std::string> samplerCalls;
+    for (const std::string& call : Mtl::GetCallLog())
+        if (call.rfind("setFragmentSamplerState:", 0) == 0)
+            samplerCalls.push_back(call.substr(call.rfind(' ') + 1));
+    EXPECT_EQ(samplerCalls, (std::vector<std::string>{"15", "3"})) << "-1: the unit's own sampler";
+    shell.EndFrame();
+}
 } // namespace
