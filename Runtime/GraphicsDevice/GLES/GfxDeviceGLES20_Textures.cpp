@@ -47,14 +47,18 @@ void GfxDeviceGLES20::SetTexture(ShaderType, int unit, int, TextureID texture, T
         gl.glActiveTexture(GL_TEXTURE0 + unit);
         state.activeTextureUnit = unit;
     }
-    TextureUnitStateGLES& record = state.textureUnits[unit];
-    if (unit < state.activeUnitCount && record.boundTexture == name)
+    // A type ES 2.0 cannot bind (3D) binds nothing, so nothing is recorded.
+    const GLenum target = TargetOf(dim);
+    if (!target)
         return;
-    if (const GLenum target = TargetOf(dim))
-        gl.glBindTexture(target, GLuint(name));
+    TextureUnitStateGLES& record = state.textureUnits[unit];
+    int32_t& bound = record.boundTextures[TextureSlotGLES(dim)];
+    if (unit < state.activeUnitCount && bound == name)
+        return;
+    gl.glBindTexture(target, GLuint(name));
     if (unit >= state.activeUnitCount)
         state.activeUnitCount = unit + 1;
-    record.boundTexture = name;
+    bound = name;
     record.dimension = dim;
     if (record.texGenMode == -1)
         record.texGenMode = 0;
@@ -158,7 +162,7 @@ void GfxDeviceGLES20::DeleteTexture(TextureID texture)
     // GL unbinds a deleted texture from every unit.
     for (TextureUnitStateGLES& unit : m_State->textureUnits)
     {
-        if (unit.boundTexture == int32_t(name))
+        if (HoldsTextureGLES(unit, int32_t(name)))
             InitTextureUnitStateGLES(unit);
     }
     RemoveNativeTexture(texture);

@@ -260,7 +260,7 @@ void GfxDeviceGLES30::GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSur
         }
         const GLuint name = GLuint(FindNativeTexture(destination->textureID));
         gl.glBindTexture(GL_TEXTURE_2D, name);
-        state.textureUnits[0].boundTexture = int32_t(name);
+        state.textureUnits[0].boundTextures[kTextureSlot2DGLES] = int32_t(name);
         gl.glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, x, y, width, height);
         return;
     }

@@ -57,11 +57,12 @@ void GfxDeviceGLES30::SetTexture(ShaderType, int unit, int, TextureID texture, T
         state.activeTextureUnit = unit;
     }
     TextureUnitStateGLES& record = state.textureUnits[unit];
-    if (unit < state.activeUnitCount && record.boundTexture == name)
+    int32_t& bound = record.boundTextures[TextureSlotGLES(dim)];
+    if (unit < state.activeUnitCount && bound == name)
         return;
     gl.glBindTexture(target, GLuint(name));
     state.activeUnitCount = std::max(state.activeUnitCount, unit + 1);
-    record.boundTexture = name;
+    bound = name;
     record.dimension = dim;
     if (record.colorCombiner < 0)
         record.colorCombiner = 0;
@@ -164,7 +165,7 @@ void GfxDeviceGLES30::DeleteTexture(TextureID texture)
     const int units = std::min(int(g_GraphicsCaps.maxTexUnits), int(kTextureUnitsGLES20));
     for (int i = 0; i < units; ++i)
     {
-        if (m_State->textureUnits[i].boundTexture == int32_t(name))
+        if (HoldsTextureGLES(m_State->textureUnits[i], int32_t(name)))
             InitTextureUnitStateGLES(m_State->textureUnits[i]);
     }
     RemoveNativeTexture(texture);

@@ -1,5 +1,7 @@
 #include "Runtime/GraphicsDevice/GLES/TextureUnitStateGLES.h"
 
+#include "Runtime/GraphicsDevice/GfxDeviceTypes.h"
+
 namespace
 {
 const float kUnknownColor = -1.0f;
@@ -18,7 +20,8 @@ void InitTextureUnitStateGLES(TextureUnitStateGLES& unit)
     for (float& component : unit.environmentColor)
         component = kUnknownColor;
     unit.lodBias = kUnknownLodBias;
-    unit.boundTexture = -1;
+    for (int32_t& name : unit.boundTextures)
+        name = -1;
     unit.colorCombiner = -1;
     unit.alphaCombiner = -1;
     unit.dimension = 0;
@@ -27,6 +30,25 @@ void InitTextureUnitStateGLES(TextureUnitStateGLES& unit)
     unit.projectedTexCoords = false;
     unit.texGenNeedsPosition = false;
     unit.texGenNeedsNormal = false;
+}
+
+int TextureSlotGLES(int32_t dimension)
+{
+    switch (dimension)
+    {
+    case kTexDim2D: return kTextureSlot2DGLES;
+    case kTexDimCube: return kTextureSlotCubeGLES;
+    case kTexDim3D: return kTextureSlot3DGLES;
+    default: return -1;
+    }
+}
+
+bool HoldsTextureGLES(const TextureUnitStateGLES& unit, int32_t name)
+{
+    for (const int32_t bound : unit.boundTextures)
+        if (bound == name)
+            return true;
+    return false;
 }
 
 void SetTexGenGLES(TextureUnitStateGLES& unit, int mode)

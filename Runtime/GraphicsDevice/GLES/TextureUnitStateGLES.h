@@ -7,12 +7,21 @@
 
 #include <cstdint>
 
+// GL keeps one binding per target on each unit: the cache does the same.
+enum TextureTargetSlotGLES
+{
+    kTextureSlot2DGLES,
+    kTextureSlotCubeGLES,
+    kTextureSlot3DGLES,
+    kTextureSlotCountGLES,
+};
+
 struct TextureUnitStateGLES
 {
     float textureMatrix[16];
     float environmentColor[4]; // -1: not yet known
     float lodBias;             // 1000000: not yet known
-    int32_t boundTexture;      // GL name; -1: not known
+    int32_t boundTextures[kTextureSlotCountGLES]; // GL name per target; -1: not known
     int32_t colorCombiner;     // -1: not known
     int32_t alphaCombiner;     // -1: not known
     int32_t dimension;         // TextureDimension; 0 none
@@ -24,6 +33,11 @@ struct TextureUnitStateGLES
     bool texGenNeedsPosition;
     bool texGenNeedsNormal;
 };
+
+// The cache slot of a TextureDimension's target; -1 when it has none.
+int TextureSlotGLES(int32_t dimension);
+// Whether name is bound to any target of the unit.
+bool HoldsTextureGLES(const TextureUnitStateGLES& unit, int32_t name);
 
 // Identity matrix and every cache unknown, no texture generation needs.
 void InitTextureUnitStateGLES(TextureUnitStateGLES& unit);

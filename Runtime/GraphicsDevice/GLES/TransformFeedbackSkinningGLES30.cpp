@@ -202,7 +202,7 @@ private:
         if (m_State)
         {
             m_State->activeTextureUnit = 0;
-            m_State->textureUnits[0].boundTexture = -1;
+            m_State->textureUnits[0].boundTextures[kTextureSlot2DGLES] = -1;
         }
     }
 

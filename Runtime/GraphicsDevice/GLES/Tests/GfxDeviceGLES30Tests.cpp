@@ -474,7 +474,7 @@ TEST_F(GfxDeviceGLES30Test, TexturesBindThroughTheUnitCacheAndTrilinearWithoutMi
     EXPECT_FALSE(Device().IsPositionRequiredForAnyTexGen());
 
     Device().DeleteTexture(texture);
-    EXPECT_EQ(Device().GetState().textureUnits[2].boundTexture, -1) << "units holding it are forgotten";
+    EXPECT_EQ(Device().GetState().textureUnits[2].boundTextures[kTextureSlot2DGLES], -1) << "units holding it are forgotten";
 }
 
 TEST(GfxDeviceGLES30Registration, RegistersForTheDefaultApiChoice)

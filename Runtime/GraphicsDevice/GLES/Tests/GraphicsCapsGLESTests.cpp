@@ -59,7 +59,8 @@ TEST(TextureUnitStateGLESTest, StartsUnknownAndTexGenSaysWhatItNeeds)
     EXPECT_EQ(unit.textureMatrix[15], 1.0f);
     EXPECT_EQ(unit.environmentColor[3], -1.0f);
     EXPECT_EQ(unit.lodBias, 1000000.0f);
-    EXPECT_EQ(unit.boundTexture, -1);
+    for (const int32_t name : unit.boundTextures)
+        EXPECT_EQ(name, -1);
     EXPECT_EQ(unit.colorCombiner, -1);
     EXPECT_EQ(unit.alphaCombiner, -1);
     EXPECT_EQ(unit.dimension, 0);

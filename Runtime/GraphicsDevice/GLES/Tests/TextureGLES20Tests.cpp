@@ -239,7 +239,7 @@ TEST_F(TextureGLES20Test, BindingCacheAndSamplerState)
             << "filter " << f.filter << " mips " << f.mips;
         EXPECT_EQ(CountPrefix(calls, Call("glTexParameteri", {GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE})), 1);
     }
-    EXPECT_EQ(state.textureUnits[0].boundTexture, 0) << "sampler state leaves unit 0 unbound";
+    EXPECT_EQ(state.textureUnits[0].boundTextures[kTextureSlot2DGLES], 0) << "sampler state leaves unit 0 unbound";
 
     // Deleting a texture forgets it on every unit, so it binds again.
     const TextureID other = device.CreateTextureID();
