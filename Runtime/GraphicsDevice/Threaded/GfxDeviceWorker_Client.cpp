@@ -27,12 +27,6 @@
 
 namespace
 {
-VBO* RealVBOFromCell(const void* value)
-{
-    auto* cell = GfxCommandLoad<ThreadedVBOCell*>(value);
-    return cell ? cell->load(std::memory_order_acquire) : nullptr;
-}
-
 struct ClientCommandDrawRecord
 {
     ThreadedVBOCell* cell;
@@ -183,7 +177,7 @@ bool GfxDeviceWorker::ExecuteClientCommand(int32_t opcode, const void* const* v,
         auto* info = GfxCommandLoad<GPUSkinningInfo*>(v[0]);
         if (info)
         {
-            info->SetDestinationVBO(RealVBOFromCell(v[1]));
+            info->SetDestinationVBO(GfxCommandCellVBO(v[1]));
             device.SkinOnGPU(info, GfxCommandLoad<uint8_t>(v[2]) != 0);
         }
         reader.Release();
@@ -234,7 +228,7 @@ bool GfxDeviceWorker::ExecuteBufferCommand(int32_t opcode, const void* const* v,
         return true;
     case kGfxCmdVBOSetVertexData:
     {
-        VBO* real = RealVBOFromCell(v[0]);
+        VBO* real = GfxCommandCellVBO(v[0]);
         auto data = GfxCommandLoad<VertexBufferData>(v[1]);
         if (data.buffer)
             data.buffer = static_cast<const uint8_t*>(GetCommandData(reader, data.bufferSize));
@@ -245,7 +239,7 @@ bool GfxDeviceWorker::ExecuteBufferCommand(int32_t opcode, const void* const* v,
     }
     case kGfxCmdVBOSetIndexData:
     {
-        VBO* real = RealVBOFromCell(v[0]);
+        VBO* real = GfxCommandCellVBO(v[0]);
         IndexBufferData data;
         data.count = GfxCommandLoad<uint32_t>(v[1]);
         data.topologyMask = GfxCommandLoad<uint32_t>(v[2]);
@@ -275,7 +269,7 @@ bool GfxDeviceWorker::ExecuteBufferCommand(int32_t opcode, const void* const* v,
         return true;
     }
     case kGfxCmdVBORecreateGpuBuffers:
-        if (VBO* real = RealVBOFromCell(v[0]))
+        if (VBO* real = GfxCommandCellVBO(v[0]))
             real->RecreateGpuBuffers();
         return true;
     case kGfxCmdVBOUnmapVertexStream:
@@ -314,7 +308,7 @@ bool GfxDeviceWorker::ExecuteBufferCommand(int32_t opcode, const void* const* v,
         return true;
     }
     case kGfxCmdVBOMarkSkinningTarget:
-        if (VBO* real = RealVBOFromCell(v[0]))
+        if (VBO* real = GfxCommandCellVBO(v[0]))
             real->MarkSkinningTarget();
         return true;
     case kGfxCmdDynamicVBOChunkRelease:

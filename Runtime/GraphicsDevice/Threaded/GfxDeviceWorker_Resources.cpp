@@ -25,12 +25,6 @@ namespace
 constexpr int kReservedElementLimit = kClientReservedElementLimit;
 
 // The VBO a real-VBO cell holds (null for a null cell).
-VBO* ResourceCellVBO(const void* cellValue)
-{
-    auto* cell = GfxCommandPointer<ThreadedVBOCell>(cellValue);
-    return cell ? cell->load(std::memory_order_acquire) : nullptr;
-}
-
 // The real handle a reserved handle cell holds (0 for a null cell).
 uintptr_t ResourceCellHandle(const uintptr_t* cell)
 {
@@ -133,7 +127,7 @@ bool GfxDeviceWorker::ExecuteSkinning(int32_t opcode, const void* const* v, GfxC
         // The job runs after the caller has moved on: it reads the copies
         // that travelled behind the record, kept until EndSkinning.
         auto skin = GfxCommandLoad<SkinMeshInfo>(v[0]);
-        VBO* destination = ResourceCellVBO(v[1]);
+        VBO* destination = GfxCommandCellVBO(v[1]);
         const uint32_t sourceBytes = GetSkinMeshSourceBytes(skin);
         const uint32_t influenceBytes = GetSkinMeshInfluenceBytes(skin);
         std::vector<uint8_t> copy(size_t(sourceBytes) + influenceBytes);
