@@ -6,6 +6,8 @@
 // written). Both on the no-op GL table, after the device built its
 // fixed-function program on a Mesa context.
 
+#include "Runtime/GraphicsDevice/GLES/Benchmarks/BenchCubes.h"
+
 #include "Runtime/Core/Benchmarks/BenchmarkReport.h"
 #include "Runtime/Core/Math/ColorRGBA.h"
 #include "Runtime/Core/Math/Matrix4x4f.h"
@@ -36,12 +38,6 @@ namespace
 {
 const int kClientBenchDraws = 2000;
 const int kClientBenchMeshes = 64;
-
-struct ClientBenchVertex
-{
-    float position[3];
-    uint8_t colour[4];
-};
 
 // What one side draws with: its device, its buffers and state objects.
 struct ClientBenchSide
@@ -150,15 +146,6 @@ BENCHMARK(BM_FrameDirect);
 BENCHMARK(BM_FrameThroughClient);
 BENCHMARK(BM_ClientMainThread);
 
-std::vector<ClientBenchVertex> ClientBenchCube(int seed)
-{
-    std::vector<ClientBenchVertex> vertices;
-    for (int i = 0; i < 24; ++i)
-        vertices.push_back({{float(i % 2) - 0.5f, float(i / 2 % 2) - 0.5f, float(i / 4 % 2) - 0.5f},
-                            {uint8_t(seed * 13), uint8_t(i * 10), 200, 255}});
-    return vertices;
-}
-
 void FillClientBenchSide(ClientBenchSide& side, GfxDevice& device)
 {
     side.device = &device;
@@ -167,27 +154,11 @@ void FillClientBenchSide(ClientBenchSide& side, GfxDevice& device)
     side.depth = device.CreateDepthState(depth);
     side.blend = device.CreateBlendState(GfxBlendDesc());
     side.combiners = device.CreateTextureCombiners(0, nullptr, nullptr, true, false);
-    std::vector<uint16_t> indices;
-    for (uint16_t face = 0; face < 6; ++face)
-        for (uint16_t i : {0, 1, 2, 0, 2, 3})
-            indices.push_back(uint16_t(face * 4 + i));
+    const std::vector<uint16_t> indices = BenchCubeIndices();
     for (int i = 0; i < kClientBenchMeshes; ++i)
     {
-        const std::vector<ClientBenchVertex> vertices = ClientBenchCube(i);
-        VertexBufferData data;
-        data.channels[kShaderChannelVertex] = {0, 0, kChannelFormatFloat, 3};
-        data.channels[kShaderChannelColor] = {0, 12, kChannelFormatColor, 4};
-        data.streams[0].channelMask = (1u << kShaderChannelVertex) | (1u << kShaderChannelColor);
-        data.streams[0].stride = sizeof(ClientBenchVertex);
-        data.buffer = reinterpret_cast<const uint8_t*>(vertices.data());
-        data.bufferSize = uint32_t(vertices.size() * sizeof(ClientBenchVertex));
-        data.vertexCount = uint32_t(vertices.size());
-        VBO* vbo = device.CreateVBO();
-        vbo->SetVertexData(data);
-        IndexBufferData indexData;
-        indexData.indices = indices.data();
-        indexData.count = uint32_t(indices.size());
-        vbo->SetIndexData(indexData);
+        const std::vector<BenchCubeVertex> vertices = BenchCubeVertices(i);
+        VBO* vbo = MakeBenchCubeVBO(device, vertices, indices);
         side.vbos.push_back(vbo);
     }
 }

@@ -8,6 +8,8 @@
 // first, so the device sends the uniforms a real program has. Also counts the
 // GL calls per draw of each side in steady state.
 
+#include "Runtime/GraphicsDevice/GLES/Benchmarks/BenchCubes.h"
+
 #include "Runtime/Core/Benchmarks/BenchmarkReport.h"
 #include "Runtime/Core/Math/Matrix4x4f.h"
 #include "Runtime/Core/Math/Quaternionf.h"
@@ -41,12 +43,6 @@ namespace
 const int kObjects = 64;
 constexpr int kApi = KELTO_BENCH_GLES_API;
 
-struct Vertex
-{
-    float position[3];
-    uint8_t colour[4];
-};
-
 struct Scene
 {
     GfxThreadableDevice* device = nullptr;
@@ -65,24 +61,6 @@ struct Scene
 };
 
 Scene s_Scene;
-
-std::vector<Vertex> CubeVertices(int seed)
-{
-    std::vector<Vertex> vertices;
-    for (int i = 0; i < 24; ++i)
-        vertices.push_back({{float(i % 2) - 0.5f, float(i / 2 % 2) - 0.5f, float(i / 4 % 2) - 0.5f},
-                            {uint8_t(seed * 13), uint8_t(i * 10), 200, 255}});
-    return vertices;
-}
-
-std::vector<uint16_t> CubeIndices()
-{
-    std::vector<uint16_t> indices;
-    for (uint16_t face = 0; face < 6; ++face)
-        for (uint16_t i : {0, 1, 2, 0, 2, 3})
-            indices.push_back(uint16_t(face * 4 + i));
-    return indices;
-}
 
 // Our side: what the renderer does per object of a fixed-function pass.
 void DrawFrameThroughDevice()
@@ -110,9 +88,9 @@ void DrawFrameByHand()
         const Matrix4x4f mvp = scene.viewProjection * scene.worlds[size_t(i)];
         gl.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, scene.indexBuffers[size_t(i)]);
         gl.glBindBuffer(GL_ARRAY_BUFFER, scene.vertexBuffers[size_t(i)]);
-        gl.glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), nullptr);
-        gl.glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex),
-                                 reinterpret_cast<const void*>(offsetof(Vertex, colour)));
+        gl.glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(BenchCubeVertex), nullptr);
+        gl.glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(BenchCubeVertex),
+                                 reinterpret_cast<const void*>(offsetof(BenchCubeVertex, colour)));
         gl.glUniformMatrix4fv(scene.mvpLocation, 1, GL_FALSE, mvp.GetPtr());
         gl.glDrawElements(GL_TRIANGLES, 36, GL_UNSIGNED_SHORT, nullptr);
     }
@@ -208,25 +186,12 @@ bool BuildScene(std::unique_ptr<GlesContext>& context, std::string& why)
     scene.bindings.Bind(kShaderChannelVertex, kVertexCompVertex);
     scene.bindings.Bind(kShaderChannelColor, kVertexCompColor);
 
-    const std::vector<uint16_t> indices = CubeIndices();
+    const std::vector<uint16_t> indices = BenchCubeIndices();
     GlesFunctions& gl = Gl();
     for (int i = 0; i < kObjects; ++i)
     {
-        const std::vector<Vertex> vertices = CubeVertices(i);
-        VertexBufferData data;
-        data.channels[kShaderChannelVertex] = {0, 0, kChannelFormatFloat, 3};
-        data.channels[kShaderChannelColor] = {0, 12, kChannelFormatColor, 4};
-        data.streams[0].channelMask = (1u << kShaderChannelVertex) | (1u << kShaderChannelColor);
-        data.streams[0].stride = sizeof(Vertex);
-        data.buffer = reinterpret_cast<const uint8_t*>(vertices.data());
-        data.bufferSize = uint32_t(vertices.size() * sizeof(Vertex));
-        data.vertexCount = uint32_t(vertices.size());
-        VBO* vbo = device.CreateVBO();
-        vbo->SetVertexData(data);
-        IndexBufferData indexData;
-        indexData.indices = indices.data();
-        indexData.count = uint32_t(indices.size());
-        vbo->SetIndexData(indexData);
+        const std::vector<BenchCubeVertex> vertices = BenchCubeVertices(i);
+        VBO* vbo = MakeBenchCubeVBO(device, vertices, indices);
         scene.vbos.push_back(vbo);
         Matrix4x4f world;
         world.SetTRS(Vector3f(float(i % 8) - 4.0f, float(i / 8) - 4.0f, 0), Quaternionf(0, 0.38f, 0, 0.92f),
@@ -236,7 +201,8 @@ bool BuildScene(std::unique_ptr<GlesContext>& context, std::string& why)
         GLuint buffers[2];
         gl.glGenBuffers(2, buffers);
         gl.glBindBuffer(GL_ARRAY_BUFFER, buffers[0]);
-        gl.glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(data.bufferSize), vertices.data(), GL_STATIC_DRAW);
+        gl.glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(BenchCubeVertex)), vertices.data(),
+                        GL_STATIC_DRAW);
         gl.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[1]);
         gl.glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * 2), indices.data(), GL_STATIC_DRAW);
         scene.vertexBuffers.push_back(buffers[0]);
