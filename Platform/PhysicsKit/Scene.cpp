@@ -386,9 +386,12 @@ void SceneImpl::ForgetShape(const ShapeImpl& shape)
         it = (it->first.first == serial || it->first.second == serial) ? m_Triggers.erase(it) : std::next(it);
     for (auto it = m_Contacts.begin(); it != m_Contacts.end();)
     {
-        std::vector<uint64_t>& serials = it->second.shapeSerials;
-        serials.erase(std::remove(serials.begin(), serials.end(), serial), serials.end());
-        it = serials.empty() ? m_Contacts.erase(it) : std::next(it);
+        // A pair that touched through this shape ends without a report.
+        std::vector<SerialPair>& pairs = it->second.shapePairs;
+        pairs.erase(std::remove_if(pairs.begin(), pairs.end(),
+                                   [&](const SerialPair& p) { return p.first == serial || p.second == serial; }),
+                    pairs.end());
+        it = pairs.empty() ? m_Contacts.erase(it) : std::next(it);
     }
 }
 

@@ -124,7 +124,7 @@ private:
     {
         ActorImpl* actors[2] = {};
         SerialPair orderKey;                // its first shape pair's serials
-        std::vector<uint64_t> shapeSerials; // shapes that touched
+        std::vector<SerialPair> shapePairs; // shape pairs that touched
     };
     struct TriggerState
     {

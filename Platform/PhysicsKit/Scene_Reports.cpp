@@ -125,10 +125,7 @@ void SceneImpl::ComputeAndDeliverReports()
         state.actors[1] = contact.actors[1];
         state.orderKey = contact.orderKey;
         for (const TouchingPair* pair : contact.pairs)
-        {
-            state.shapeSerials.push_back(pair->shapes[0]->Serial());
-            state.shapeSerials.push_back(pair->shapes[1]->Serial());
-        }
+            state.shapePairs.emplace_back(pair->shapes[0]->Serial(), pair->shapes[1]->Serial());
         if (contact.events)
             contactReports.push_back(&contact);
     }

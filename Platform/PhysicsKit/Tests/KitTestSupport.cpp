@@ -151,6 +151,39 @@ void KitFixture::Step(float dt, int count)
     }
 }
 
+TriangleMesh* KitFixture::CookTriangles(const std::vector<Vec3>& vertices, const std::vector<uint32_t>& triangles)
+{
+    TriangleMeshDesc desc;
+    desc.numVertices = uint32_t(vertices.size());
+    desc.numTriangles = uint32_t(triangles.size() / 3);
+    desc.points = vertices.data();
+    desc.triangles = triangles.data();
+    BufferStream stream;
+    if (!cookTriangleMesh(desc, stream, &m_Output))
+        return nullptr;
+    return m_Sdk->createTriangleMesh(stream);
+}
+
+ConvexMesh* KitFixture::CookHull(const std::vector<Vec3>& points)
+{
+    ConvexMeshDesc desc;
+    desc.numVertices = uint32_t(points.size());
+    desc.points = points.data();
+    BufferStream stream;
+    if (!cookConvexMesh(desc, stream, &m_Output))
+        return nullptr;
+    return m_Sdk->createConvexMesh(stream);
+}
+
+Actor* KitFixture::StaticShape(const ShapeDesc& shape, const Pose& pose)
+{
+    ActorDesc actor;
+    actor.globalPose = pose;
+    actor.shapes.push_back(&shape);
+    actor.userData = shape.userData;
+    return m_Scene->createActor(actor);
+}
+
 uint64_t KitFixture::PoseHash() const
 {
     uint64_t hash = 1469598103934665603ull;

@@ -85,6 +85,11 @@ protected:
     // A static actor with one trigger sphere (all three trigger flags).
     Actor* TriggerSphere(const Pose& pose, float radius, intptr_t tag = 0);
     void Step(float dt = 0.02f, int count = 1);
+    // Cooked through a memory stream; null when cooking or reading fails.
+    TriangleMesh* CookTriangles(const std::vector<Vec3>& vertices, const std::vector<uint32_t>& triangles);
+    ConvexMesh* CookHull(const std::vector<Vec3>& points);
+    // A static actor of one shape.
+    Actor* StaticShape(const ShapeDesc& shape, const Pose& pose = Pose{});
     // Bits of every actor's pose and velocities, folded.
     uint64_t PoseHash() const;
 
