@@ -3,6 +3,7 @@
 #include "Runtime/IMGUI/IMGUIClassList.h"
 #include "Runtime/Meshes/MeshesClassList.h"
 #include "Runtime/Meshes/MeshRenderingClassList.h"
+#include "Runtime/Physics/PhysicsClassList.h"
 #include "Runtime/Player/PlayerClasses.h"
 #include "Runtime/Rendering/RenderingClassList.h"
 #include "Runtime/Player/PlayerManagerClasses.h"
@@ -29,4 +30,5 @@ void RegisterAllClassCallbacks()
     RegisterTextClasses();
     RegisterTextComponentsClasses();
     RegisterIMGUIClasses();
+    RegisterPhysicsClasses();
 }
