@@ -153,6 +153,8 @@ public:
     virtual uint32_t getShapePairFlags(Shape& a, Shape& b) const = 0;
 
     // Null: no reports of that kind. The report objects stay the caller's.
+    // While neither is set, nothing is tracked: pairs touching when one is
+    // set report their start.
     virtual void setUserTriggerReport(UserTriggerReport* report) = 0;
     virtual UserTriggerReport* getUserTriggerReport() const = 0;
     virtual void setUserContactReport(UserContactReport* report) = 0;

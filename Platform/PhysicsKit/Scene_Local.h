@@ -13,6 +13,7 @@
 #include <BulletDynamics/Dynamics/btDiscreteDynamicsWorld.h>
 
 #include <map>
+#include <unordered_map>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -49,6 +50,18 @@ private:
 void CombineMaterials(const MaterialDesc& a, const MaterialDesc& b, float& friction, float& restitution);
 
 using SerialPair = std::pair<uint64_t, uint64_t>;
+struct SerialPairHash
+{
+    size_t operator()(const SerialPair& pair) const
+    {
+        return std::hash<uint64_t>()(pair.first * 0x9E3779B97F4A7C15ull ^ pair.second);
+    }
+};
+struct ReportScratch;
+struct ReportScratchDeleter
+{
+    void operator()(ReportScratch* scratch) const;
+};
 
 class SceneImpl final : public Scene
 {
@@ -125,11 +138,13 @@ private:
         ActorImpl* actors[2] = {};
         SerialPair orderKey;                // its first shape pair's serials
         std::vector<SerialPair> shapePairs; // shape pairs that touched
+        uint64_t step = 0;                  // the last step it touched in
     };
     struct TriggerState
     {
         ShapeImpl* trigger = nullptr;
         ShapeImpl* other = nullptr;
+        uint64_t step = 0;
     };
     void ComputeAndDeliverReports();
     void CollectCandidates(const btVector3& from, const btVector3& to, std::vector<ShapeImpl*>& shapes) const;
@@ -162,8 +177,10 @@ private:
     bool m_StepPending = false;
     bool m_Delivering = false;
     float m_StepTime = 0;
-    std::map<SerialPair, ContactState> m_Contacts;  // by actor serials, lower first
-    std::map<SerialPair, TriggerState> m_Triggers;  // by (trigger shape, other shape) serials
+    std::unordered_map<SerialPair, ContactState, SerialPairHash> m_Contacts;  // by actor serials, lower first
+    std::unordered_map<SerialPair, TriggerState, SerialPairHash> m_Triggers;  // by (trigger, other shape) serials
+    uint64_t m_ReportStep = 0;
+    std::unique_ptr<ReportScratch, ReportScratchDeleter> m_Scratch;  // reused from step to step
 };
 
 inline SceneImpl& ToImpl(Scene& scene) { return static_cast<SceneImpl&>(scene); }

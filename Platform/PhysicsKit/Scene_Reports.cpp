@@ -17,6 +17,7 @@ namespace
 // A touching shape pair, lower serial first.
 struct TouchingPair
 {
+    SerialPair key;
     ShapeImpl* shapes[2] = {};
     std::vector<ContactPoint> points;
     btVector3 normalImpulse{0, 0, 0};   // on shapes[0]
@@ -44,11 +45,77 @@ struct PendingTrigger
 bool Quiet(const ActorImpl& a, const ActorImpl& b) { return !a.IsAwake() && !b.IsAwake(); }
 } // namespace
 
+// Storage of one step's reports, kept for the next so that its vectors
+// keep their room.
+struct ReportScratch
+{
+    std::vector<TouchingPair> touching;
+    size_t touchingCount = 0;
+    std::unordered_map<SerialPair, size_t, SerialPairHash> touchingIndex;
+    std::vector<PendingContact> contacts;
+    size_t contactCount = 0;
+    std::unordered_map<SerialPair, size_t, SerialPairHash> contactIndex;
+    std::vector<PendingContact> ended;
+    std::vector<PendingContact*> contactReports;
+    std::vector<PendingTrigger> triggerReports;
+    std::vector<ContactShapePair> shapePairs;
+    std::vector<std::vector<ContactPoint>> turned;
+
+    TouchingPair& Touching(const SerialPair& key)
+    {
+        const auto found = touchingIndex.find(key);
+        if (found != touchingIndex.end())
+            return touching[found->second];
+        if (touchingCount == touching.size())
+            touching.emplace_back();
+        TouchingPair& pair = touching[touchingCount];
+        touchingIndex.emplace(key, touchingCount++);
+        pair.key = key;
+        pair.points.clear();
+        pair.normalImpulse.setZero();
+        pair.frictionImpulse.setZero();
+        return pair;
+    }
+    PendingContact& Contact(const SerialPair& key, bool& fresh)
+    {
+        const auto found = contactIndex.find(key);
+        fresh = found == contactIndex.end();
+        if (!fresh)
+            return contacts[found->second];
+        if (contactCount == contacts.size())
+            contacts.emplace_back();
+        PendingContact& contact = contacts[contactCount];
+        contactIndex.emplace(key, contactCount++);
+        contact.events = 0;
+        contact.pairs.clear();
+        return contact;
+    }
+};
+
+void ReportScratchDeleter::operator()(ReportScratch* scratch) const { delete scratch; }
+
 void SceneImpl::ComputeAndDeliverReports()
 {
+    if (!m_ContactReport && !m_TriggerReport)
+    {
+        // Nobody listens: a report installed later finds every pair new.
+        m_Contacts.clear();
+        m_Triggers.clear();
+        return;
+    }
+    if (!m_Scratch)
+        m_Scratch.reset(new ReportScratch);
+    ReportScratch& scratch = *m_Scratch;
+    scratch.touchingCount = 0;
+    scratch.touchingIndex.clear();
+    scratch.contactCount = 0;
+    scratch.contactIndex.clear();
+    scratch.ended.clear();
+    scratch.contactReports.clear();
+    scratch.triggerReports.clear();
+    const uint64_t step = ++m_ReportStep;
     const float skin = std::max(m_Sdk.getParameter(kSkinWidth), 0.0f);
-    std::map<SerialPair, TouchingPair> touching;
-    std::map<SerialPair, TriggerState> triggers;
+
     for (int m = 0; m < m_Dispatcher.getNumManifolds(); ++m)
     {
         const btPersistentManifold* manifold = m_Dispatcher.getManifoldByIndexInternal(m);
@@ -67,16 +134,26 @@ void SceneImpl::ComputeAndDeliverReports()
             {
                 if (point.getDistance() > 0)
                     continue;
-                // Two triggers report once, as the earlier one.
+                // Two triggers report once, as the earlier one. Pairs of two
+                // actors without bodies are not reported.
                 ShapeImpl* trigger = s0->IsTrigger() && (!s1->IsTrigger() || s0->Serial() < s1->Serial()) ? s0 : s1;
                 ShapeImpl* other = trigger == s0 ? s1 : s0;
-                triggers[SerialPair(trigger->Serial(), other->Serial())] = TriggerState{trigger, other};
+                if (!trigger->Owner().isDynamic() && !other->Owner().isDynamic())
+                    continue;
+                const SerialPair key(trigger->Serial(), other->Serial());
+                TriggerState& state = m_Triggers[key];
+                if (state.step == step)
+                    continue;
+                const bool known = state.trigger != nullptr;
+                state = TriggerState{trigger, other, step};
+                if (!known || !Quiet(trigger->Owner(), other->Owner()))
+                    scratch.triggerReports.push_back(PendingTrigger{key, trigger, other, known ? kTriggerStay : kTriggerEnter});
                 continue;
             }
             if (point.getDistance() > skin)
                 continue;
             const bool swap = s1->Serial() < s0->Serial();
-            TouchingPair& pair = touching[std::minmax(s0->Serial(), s1->Serial())];
+            TouchingPair& pair = scratch.Touching(std::minmax(s0->Serial(), s1->Serial()));
             pair.shapes[0] = swap ? s1 : s0;
             pair.shapes[1] = swap ? s0 : s1;
             // Bullet's normal points from body 1 to body 0.
@@ -89,19 +166,32 @@ void SceneImpl::ComputeAndDeliverReports()
             pair.frictionImpulse += swap ? -friction : friction;
         }
     }
+    for (auto it = m_Triggers.begin(); it != m_Triggers.end();)
+    {
+        if (it->second.step == step)
+        {
+            ++it;
+            continue;
+        }
+        scratch.triggerReports.push_back(PendingTrigger{it->first, it->second.trigger, it->second.other, kTriggerLeave});
+        it = m_Triggers.erase(it);
+    }
 
     // Actor pairs, each oriented by its first shape pair.
-    std::map<SerialPair, PendingContact> contacts;
-    for (const auto& [key, pair] : touching)
+    std::sort(scratch.touching.begin(), scratch.touching.begin() + long(scratch.touchingCount),
+              [](const TouchingPair& a, const TouchingPair& b) { return a.key < b.key; });
+    for (size_t i = 0; i < scratch.touchingCount; ++i)
     {
+        const TouchingPair& pair = scratch.touching[i];
         ActorImpl* a = &pair.shapes[0]->Owner();
         ActorImpl* b = &pair.shapes[1]->Owner();
         if (!a->IsSimulatedBody() && !b->IsSimulatedBody())
             continue;
-        PendingContact& contact = contacts[std::minmax(a->Serial(), b->Serial())];
-        if (contact.pairs.empty())
+        bool fresh;
+        PendingContact& contact = scratch.Contact(std::minmax(a->Serial(), b->Serial()), fresh);
+        if (fresh)
         {
-            contact.orderKey = key;
+            contact.orderKey = pair.key;
             contact.actors[0] = a;
             contact.actors[1] = b;
         }
@@ -109,76 +199,54 @@ void SceneImpl::ComputeAndDeliverReports()
     }
 
     // Events against the last step.
-    std::map<SerialPair, ContactState> nextContacts;
-    std::vector<PendingContact*> contactReports;
-    std::vector<PendingContact> ended;
-    for (auto& [key, contact] : contacts)
+    for (size_t i = 0; i < scratch.contactCount; ++i)
     {
-        const bool known = m_Contacts.count(key) != 0;
-        if (!known)
+        PendingContact& contact = scratch.contacts[i];
+        ContactState& state = m_Contacts[std::minmax(contact.actors[0]->Serial(), contact.actors[1]->Serial())];
+        if (state.step == 0)
             contact.events = kNotifyOnStartTouch;
         else if (!Quiet(*contact.actors[0], *contact.actors[1]))
             contact.events = kNotifyOnTouch;
         contact.events &= getActorGroupPairFlags(contact.actors[0]->getGroup(), contact.actors[1]->getGroup());
-        ContactState& state = nextContacts[key];
         state.actors[0] = contact.actors[0];
         state.actors[1] = contact.actors[1];
         state.orderKey = contact.orderKey;
+        state.step = step;
+        state.shapePairs.clear();
         for (const TouchingPair* pair : contact.pairs)
             state.shapePairs.emplace_back(pair->shapes[0]->Serial(), pair->shapes[1]->Serial());
         if (contact.events)
-            contactReports.push_back(&contact);
+            scratch.contactReports.push_back(&contact);
     }
-    for (const auto& [key, state] : m_Contacts)
+    for (auto it = m_Contacts.begin(); it != m_Contacts.end();)
     {
-        if (contacts.count(key))
+        const ContactState& state = it->second;
+        if (state.step == step)
+        {
+            ++it;
             continue;
+        }
         PendingContact end;
         end.orderKey = state.orderKey;
         end.actors[0] = state.actors[0];
         end.actors[1] = state.actors[1];
         end.events = kNotifyOnEndTouch & getActorGroupPairFlags(state.actors[0]->getGroup(), state.actors[1]->getGroup());
         if (end.events)
-            ended.push_back(std::move(end));
+            scratch.ended.push_back(std::move(end));
+        it = m_Contacts.erase(it);
     }
-    for (PendingContact& end : ended)
-        contactReports.push_back(&end);
-    std::stable_sort(contactReports.begin(), contactReports.end(),
+    for (PendingContact& end : scratch.ended)
+        scratch.contactReports.push_back(&end);
+    std::stable_sort(scratch.contactReports.begin(), scratch.contactReports.end(),
                      [](const PendingContact* x, const PendingContact* y) { return x->orderKey < y->orderKey; });
-
-    std::vector<PendingTrigger> triggerReports;
-    for (const auto& [key, state] : triggers)
-    {
-        const ActorImpl& a = state.trigger->Owner();
-        const ActorImpl& b = state.other->Owner();
-        if (!a.isDynamic() && !b.isDynamic())
-            continue;
-        const bool known = m_Triggers.count(key) != 0;
-        if (known && Quiet(a, b))
-            continue;
-        triggerReports.push_back(PendingTrigger{key, state.trigger, state.other, known ? kTriggerStay : kTriggerEnter});
-    }
-    for (const auto& [key, state] : m_Triggers)
-    {
-        if (!triggers.count(key))
-            triggerReports.push_back(PendingTrigger{key, state.trigger, state.other, kTriggerLeave});
-    }
-    std::stable_sort(triggerReports.begin(), triggerReports.end(),
+    std::stable_sort(scratch.triggerReports.begin(), scratch.triggerReports.end(),
                      [](const PendingTrigger& x, const PendingTrigger& y) { return x.key < y.key; });
-
-    m_Contacts = std::move(nextContacts);
-    m_Triggers.clear();
-    for (const auto& [key, state] : triggers)
-    {
-        if (state.trigger->Owner().isDynamic() || state.other->Owner().isDynamic())
-            m_Triggers.emplace(key, state);
-    }
 
     // Delivery: no release may happen meanwhile (the pointers above stay valid).
     m_Delivering = true;
     if (m_TriggerReport)
     {
-        for (const PendingTrigger& report : triggerReports)
+        for (const PendingTrigger& report : scratch.triggerReports)
         {
             if (report.trigger->Flags() & report.status)
                 m_TriggerReport->onTrigger(report.trigger->Face(), report.other->Face(), report.status);
@@ -187,16 +255,14 @@ void SceneImpl::ComputeAndDeliverReports()
     if (m_ContactReport)
     {
         const float perSecond = m_StepTime > 0 ? 1.0f / m_StepTime : 0.0f;
-        std::vector<ContactShapePair> shapePairs;
-        std::vector<std::vector<ContactPoint>> turned;
-        for (const PendingContact* report : contactReports)
+        for (const PendingContact* report : scratch.contactReports)
         {
-            shapePairs.clear();
-            turned.clear();
-            turned.reserve(report->pairs.size());
+            scratch.shapePairs.clear();
+            scratch.turned.resize(std::max(scratch.turned.size(), report->pairs.size()));
             btVector3 normalForce(0, 0, 0), frictionForce(0, 0, 0);
-            for (const TouchingPair* pair : report->pairs)
+            for (size_t i = 0; i < report->pairs.size(); ++i)
             {
+                const TouchingPair* pair = report->pairs[i];
                 // Shape pairs whose first shape is on the other actor turn round.
                 const bool flip = &pair->shapes[0]->Owner() != report->actors[0];
                 ContactShapePair out;
@@ -206,12 +272,13 @@ void SceneImpl::ComputeAndDeliverReports()
                 out.pointCount = uint32_t(pair->points.size());
                 if (flip)
                 {
-                    turned.push_back(pair->points);
-                    for (ContactPoint& point : turned.back())
+                    std::vector<ContactPoint>& turned = scratch.turned[i];
+                    turned = pair->points;
+                    for (ContactPoint& point : turned)
                         point.normal = Vec3{-point.normal.x, -point.normal.y, -point.normal.z};
-                    out.points = turned.back().data();
+                    out.points = turned.data();
                 }
-                shapePairs.push_back(out);
+                scratch.shapePairs.push_back(out);
                 normalForce += (flip ? -pair->normalImpulse : pair->normalImpulse) * perSecond;
                 frictionForce += (flip ? -pair->frictionImpulse : pair->frictionImpulse) * perSecond;
             }
@@ -220,8 +287,8 @@ void SceneImpl::ComputeAndDeliverReports()
             out.actors[1] = report->actors[1];
             out.sumNormalForce = FromBt(normalForce);
             out.sumFrictionForce = FromBt(frictionForce);
-            out.shapePairs = shapePairs.data();
-            out.shapePairCount = uint32_t(shapePairs.size());
+            out.shapePairs = scratch.shapePairs.data();
+            out.shapePairCount = uint32_t(scratch.shapePairs.size());
             m_ContactReport->onContactNotify(out, report->events);
         }
     }
