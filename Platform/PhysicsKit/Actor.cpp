@@ -95,10 +95,7 @@ ActorImpl::ActorImpl(SceneImpl& scene, const ActorDesc& desc, uint64_t serial)
     ApplyFactors();
     ApplySleepThresholds();
     RebuildObjects();
-    if (!(m_BodyFlags & kDisableGravity))
-        m_Body->setGravity(ToBt(scene.getGravity()));
-    else
-        m_Body->setGravity(btVector3(0, 0, 0));
+    ApplyGravity();
     if (!IsKinematic())
     {
         m_Body->setLinearVelocity(ToBt(body.linearVelocity));

@@ -57,6 +57,17 @@ void ActorImpl::ApplyFactors()
     m_Body->setAngularFactor(btVector3(factor(kFrozenRotationX), factor(kFrozenRotationY), factor(kFrozenRotationZ)));
 }
 
+void ActorImpl::ApplyGravity()
+{
+    if (!m_Body)
+        return;
+    // Bullet's world gravity reaches only awake bodies without this flag;
+    // the kit sets every body's own.
+    const bool off = (m_BodyFlags & kDisableGravity) != 0;
+    m_Body->setFlags(off ? (m_Body->getFlags() | BT_DISABLE_WORLD_GRAVITY) : (m_Body->getFlags() & ~BT_DISABLE_WORLD_GRAVITY));
+    m_Body->setGravity(off ? btVector3(0, 0, 0) : ToBt(m_Scene.getGravity()));
+}
+
 void ActorImpl::ApplySleepThresholds()
 {
     if (!m_Body)
@@ -246,7 +257,7 @@ void ActorImpl::raiseBodyFlag(BodyFlag flag)
     const uint32_t before = m_BodyFlags;
     m_BodyFlags |= flag;
     if ((flag & kDisableGravity) && !(before & kDisableGravity))
-        m_Body->setGravity(btVector3(0, 0, 0));
+        ApplyGravity();
     if ((flag & kKinematic) && !(before & kKinematic))
     {
         m_Body->setLinearVelocity(btVector3(0, 0, 0));
@@ -263,15 +274,12 @@ void ActorImpl::clearBodyFlag(BodyFlag flag)
         return;
     const uint32_t before = m_BodyFlags;
     m_BodyFlags &= ~uint32_t(flag);
-    if ((flag & kDisableGravity) && (before & kDisableGravity))
-        m_Body->setGravity(ToBt(m_Scene.getGravity()));
     if ((flag & kKinematic) && (before & kKinematic))
     {
         m_HasTarget = false;
         ApplyMassToBody();
-        if (!(m_BodyFlags & kDisableGravity))
-            m_Body->setGravity(ToBt(m_Scene.getGravity()));
     }
+    ApplyGravity();
     ApplyFactors();
 }
 

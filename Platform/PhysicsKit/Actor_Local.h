@@ -114,6 +114,8 @@ public:
     void ClampSpin(float maxAngularSpeed);
     // After a step or a pose change: trigger objects follow.
     void SyncTriggers();
+    // The body's gravity: the scene's, or none with kDisableGravity.
+    void ApplyGravity();
     // Sleep thresholds from the SDK's parameters.
     void ApplySleepThresholds();
     void DetachFromWorld();

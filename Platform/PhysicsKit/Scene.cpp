@@ -156,6 +156,8 @@ void SceneImpl::setGravity(const Vec3& gravity)
         return;
     }
     m_World.setGravity(ToBt(gravity));
+    for (const std::unique_ptr<ActorImpl>& actor : m_Actors)
+        actor->ApplyGravity();
 }
 
 Vec3 SceneImpl::getGravity() const { return FromBt(m_World.getGravity()); }
