@@ -155,8 +155,7 @@ SolidMassProperties ComputeSolidMassProperties(const Vec3* vertices, const uint3
     return result;
 }
 
-TriangleMeshImpl::TriangleMeshImpl(SdkImpl& sdk, CookedMeshData&& data)
-    : m_Sdk(sdk), m_Vertices(std::move(data.vertices)), m_Triangles(std::move(data.triangles))
+TriangleMeshImpl::TriangleMeshImpl(SdkImpl& sdk, CookedMeshData&& data) : CookedMesh(sdk, std::move(data))
 {
     btIndexedMesh part;
     part.m_numTriangles = int(m_Triangles.size() / 3);
@@ -176,18 +175,12 @@ TriangleMeshImpl::~TriangleMeshImpl() = default;
 
 void TriangleMeshImpl::RemoveReference()
 {
-    if (--m_References == 0 && m_Released)
+    if (DropReference())
         m_Sdk.FreeTriangleMesh(*this);
 }
 
-bool TriangleMeshImpl::MarkReleased()
-{
-    m_Released = true;
-    return m_References == 0;
-}
-
 ConvexMeshImpl::ConvexMeshImpl(SdkImpl& sdk, CookedMeshData&& data, const SolidMassProperties& mass)
-    : m_Sdk(sdk), m_Vertices(std::move(data.vertices)), m_Triangles(std::move(data.triangles)), m_Mass(mass)
+    : CookedMesh(sdk, std::move(data)), m_Mass(mass)
 {
     m_Planes.reserve(m_Triangles.size() / 3);
     for (size_t t = 0; t < m_Triangles.size(); t += 3)
@@ -204,13 +197,17 @@ ConvexMeshImpl::~ConvexMeshImpl() = default;
 
 void ConvexMeshImpl::RemoveReference()
 {
-    if (--m_References == 0 && m_Released)
+    if (DropReference())
         m_Sdk.FreeConvexMesh(*this);
 }
 
-bool ConvexMeshImpl::MarkReleased()
+bool ConvexMeshImpl::Contains(const btVector3& point) const
 {
-    m_Released = true;
-    return m_References == 0;
+    for (const btVector4& plane : m_Planes)
+    {
+        if (btVector3(plane.x(), plane.y(), plane.z()).dot(point) + plane.w() > 0)
+            return false;
+    }
+    return true;
 }
 } // namespace PhysicsKit

@@ -48,62 +48,76 @@ struct SolidMassProperties
 };
 SolidMassProperties ComputeSolidMassProperties(const Vec3* vertices, const uint32_t* triangles, uint32_t triangleCount);
 
-class TriangleMeshImpl final : public TriangleMesh
+// What both kinds of cooked mesh hold: the checked data and the count of
+// the shapes that use it.
+template<class Interface>
+class CookedMesh : public Interface
+{
+public:
+    uint32_t getNbVertices() const override { return uint32_t(m_Vertices.size()); }
+    uint32_t getNbTriangles() const override { return uint32_t(m_Triangles.size() / 3); }
+    const Vec3* getVertices() const override { return m_Vertices.data(); }
+    const uint32_t* getTriangles() const override { return m_Triangles.data(); }
+    uint32_t getReferenceCount() const override { return m_References; }
+
+    void AddReference() { ++m_References; }
+    // Released by its owner: true when no shape uses it, so it goes now;
+    // otherwise it goes with the last shape (RemoveReference).
+    bool MarkReleased()
+    {
+        m_Released = true;
+        return m_References == 0;
+    }
+
+protected:
+    CookedMesh(SdkImpl& sdk, CookedMeshData&& data)
+        : m_Sdk(sdk), m_Vertices(std::move(data.vertices)), m_Triangles(std::move(data.triangles))
+    {
+    }
+    // True when this was the last shape of a released mesh.
+    bool DropReference() { return --m_References == 0 && m_Released; }
+
+    SdkImpl& m_Sdk;
+    std::vector<Vec3> m_Vertices;
+    std::vector<uint32_t> m_Triangles;
+
+private:
+    uint32_t m_References = 0;
+    bool m_Released = false;
+};
+
+class TriangleMeshImpl final : public CookedMesh<TriangleMesh>
 {
 public:
     TriangleMeshImpl(SdkImpl& sdk, CookedMeshData&& data);
     ~TriangleMeshImpl() override;
 
-    uint32_t getNbVertices() const override { return uint32_t(m_Vertices.size()); }
-    uint32_t getNbTriangles() const override { return uint32_t(m_Triangles.size() / 3); }
-    const Vec3* getVertices() const override { return m_Vertices.data(); }
-    const uint32_t* getTriangles() const override { return m_Triangles.data(); }
-    uint32_t getReferenceCount() const override { return m_References; }
-
     btBvhTriangleMeshShape& GetBvhShape() const { return *m_Bvh; }
-    void AddReference() { ++m_References; }
     void RemoveReference();
-    // Released by its owner: freed once no shape uses it.
-    bool MarkReleased();
 
 private:
-    SdkImpl& m_Sdk;
-    std::vector<Vec3> m_Vertices;
-    std::vector<uint32_t> m_Triangles;
     std::unique_ptr<btTriangleIndexVertexArray> m_Array;
     std::unique_ptr<btBvhTriangleMeshShape> m_Bvh;
-    uint32_t m_References = 0;
-    bool m_Released = false;
 };
 
-class ConvexMeshImpl final : public ConvexMesh
+class ConvexMeshImpl final : public CookedMesh<ConvexMesh>
 {
 public:
     ConvexMeshImpl(SdkImpl& sdk, CookedMeshData&& data, const SolidMassProperties& mass);
     ~ConvexMeshImpl() override;
 
-    uint32_t getNbVertices() const override { return uint32_t(m_Vertices.size()); }
-    uint32_t getNbTriangles() const override { return uint32_t(m_Triangles.size() / 3); }
-    const Vec3* getVertices() const override { return m_Vertices.data(); }
-    const uint32_t* getTriangles() const override { return m_Triangles.data(); }
-    uint32_t getReferenceCount() const override { return m_References; }
     float getVolume() const override { return m_Mass.volume; }
     Vec3 getCenterOfMass() const override { return Vec3{m_Mass.center.x(), m_Mass.center.y(), m_Mass.center.z()}; }
 
     const SolidMassProperties& GetMassProperties() const { return m_Mass; }
     // Outward unit normal and plane offset of each hull triangle.
     const std::vector<btVector4>& GetPlanes() const { return m_Planes; }
-    void AddReference() { ++m_References; }
+    // Whether a point lies inside every hull plane.
+    bool Contains(const btVector3& point) const;
     void RemoveReference();
-    bool MarkReleased();
 
 private:
-    SdkImpl& m_Sdk;
-    std::vector<Vec3> m_Vertices;
-    std::vector<uint32_t> m_Triangles;
     std::vector<btVector4> m_Planes;
     SolidMassProperties m_Mass;
-    uint32_t m_References = 0;
-    bool m_Released = false;
 };
 } // namespace PhysicsKit

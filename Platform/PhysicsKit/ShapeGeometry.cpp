@@ -398,16 +398,7 @@ bool ConvexShapeImpl::RaycastLocal(const btVector3& origin, const btVector3& dir
                                    LocalHit& hit) const
 {
     const std::vector<btVector4>& planes = m_Mesh.GetPlanes();
-    bool inside = true;
-    for (const btVector4& plane : planes)
-    {
-        if (btVector3(plane.x(), plane.y(), plane.z()).dot(origin) + plane.w() > 0)
-        {
-            inside = false;
-            break;
-        }
-    }
-    if (inside)
+    if (m_Mesh.Contains(origin))
     {
         InsideHit(origin, direction, hit);
         return true;
@@ -438,17 +429,7 @@ bool ConvexShapeImpl::RaycastLocal(const btVector3& origin, const btVector3& dir
 
 float ConvexShapeImpl::DistanceLocal(const btVector3& point, float) const
 {
-    const std::vector<btVector4>& planes = m_Mesh.GetPlanes();
-    bool inside = true;
-    for (const btVector4& plane : planes)
-    {
-        if (btVector3(plane.x(), plane.y(), plane.z()).dot(point) + plane.w() > 0)
-        {
-            inside = false;
-            break;
-        }
-    }
-    if (inside)
+    if (m_Mesh.Contains(point))
         return 0;
     const Vec3* vertices = m_Mesh.getVertices();
     const uint32_t* triangles = m_Mesh.getTriangles();

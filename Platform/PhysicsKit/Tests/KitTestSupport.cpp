@@ -84,49 +84,39 @@ KitFixture::KitFixture()
 
 KitFixture::~KitFixture() { m_Sdk->release(); }
 
+Actor* KitFixture::OneShapeActor(const Pose& pose, ShapeDesc& shape, float mass, intptr_t tag, uint16_t group)
+{
+    shape.userData = reinterpret_cast<void*>(tag);
+    shape.group = group;
+    BodyDesc body;
+    body.mass = mass;
+    ActorDesc actor;
+    actor.globalPose = pose;
+    actor.body = mass > 0 ? &body : nullptr;
+    actor.shapes.push_back(&shape);
+    actor.userData = reinterpret_cast<void*>(tag);
+    return m_Scene->createActor(actor);
+}
+
 Actor* KitFixture::StaticBox(const Pose& pose, const Vec3& halfExtents, intptr_t tag, uint16_t group)
 {
     BoxShapeDesc box;
     box.dimensions = halfExtents;
-    box.userData = reinterpret_cast<void*>(tag);
-    box.group = group;
-    ActorDesc actor;
-    actor.globalPose = pose;
-    actor.shapes.push_back(&box);
-    actor.userData = reinterpret_cast<void*>(tag);
-    return m_Scene->createActor(actor);
+    return OneShapeActor(pose, box, 0, tag, group);
 }
 
 Actor* KitFixture::DynamicSphere(const Pose& pose, float radius, float mass, intptr_t tag, uint16_t group)
 {
     SphereShapeDesc sphere;
     sphere.radius = radius;
-    sphere.userData = reinterpret_cast<void*>(tag);
-    sphere.group = group;
-    BodyDesc body;
-    body.mass = mass;
-    ActorDesc actor;
-    actor.globalPose = pose;
-    actor.body = &body;
-    actor.shapes.push_back(&sphere);
-    actor.userData = reinterpret_cast<void*>(tag);
-    return m_Scene->createActor(actor);
+    return OneShapeActor(pose, sphere, mass, tag, group);
 }
 
 Actor* KitFixture::DynamicBox(const Pose& pose, const Vec3& halfExtents, float mass, intptr_t tag, uint16_t group)
 {
     BoxShapeDesc box;
     box.dimensions = halfExtents;
-    box.userData = reinterpret_cast<void*>(tag);
-    box.group = group;
-    BodyDesc body;
-    body.mass = mass;
-    ActorDesc actor;
-    actor.globalPose = pose;
-    actor.body = &body;
-    actor.shapes.push_back(&box);
-    actor.userData = reinterpret_cast<void*>(tag);
-    return m_Scene->createActor(actor);
+    return OneShapeActor(pose, box, mass, tag, group);
 }
 
 Actor* KitFixture::TriggerSphere(const Pose& pose, float radius, intptr_t tag)
@@ -134,12 +124,7 @@ Actor* KitFixture::TriggerSphere(const Pose& pose, float radius, intptr_t tag)
     SphereShapeDesc sphere;
     sphere.radius = radius;
     sphere.shapeFlags = kTriggerEnable;
-    sphere.userData = reinterpret_cast<void*>(tag);
-    ActorDesc actor;
-    actor.globalPose = pose;
-    actor.shapes.push_back(&sphere);
-    actor.userData = reinterpret_cast<void*>(tag);
-    return m_Scene->createActor(actor);
+    return OneShapeActor(pose, sphere, 0, tag, 0);
 }
 
 void KitFixture::Step(float dt, int count)

@@ -79,6 +79,8 @@ protected:
     KitFixture();
     ~KitFixture() override;
 
+    // mass 0: a static actor.
+    Actor* OneShapeActor(const Pose& pose, ShapeDesc& shape, float mass, intptr_t tag, uint16_t group);
     Actor* StaticBox(const Pose& pose, const Vec3& halfExtents, intptr_t tag = 0, uint16_t group = 0);
     Actor* DynamicSphere(const Pose& pose, float radius, float mass, intptr_t tag = 0, uint16_t group = 0);
     Actor* DynamicBox(const Pose& pose, const Vec3& halfExtents, float mass, intptr_t tag = 0, uint16_t group = 0);
