@@ -63,12 +63,6 @@ protected:
     std::vector<std::unique_ptr<ValueArrayMask, std::function<void(ValueArrayMask*)>>> m_Masks;
 };
 
-float4 AxisAngle(float x, float y, float z, float angle)
-{
-    const float s = std::sin(angle / 2);
-    return float4(x * s, y * s, z * s, std::cos(angle / 2));
-}
-
 struct BlendCase
 {
     const char* name;

@@ -44,6 +44,13 @@ inline ::testing::AssertionResult SameRotation(float4 a, float4 b, float epsilon
     return Near4(a, b, epsilon);
 }
 
+// The rotation by angle (radians) about the unit axis (x, y, z).
+inline float4 AxisAngle(float x, float y, float z, float angle)
+{
+    const float s = std::sin(angle / 2);
+    return float4(x * s, y * s, z * s, std::cos(angle / 2));
+}
+
 class VorlixRandom
 {
 public:
