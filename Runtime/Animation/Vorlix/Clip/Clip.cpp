@@ -25,6 +25,15 @@ float* Lane(float4& v, uint32_t lane) { return reinterpret_cast<float*>(&v) + la
 
 uint32_t CacheBlocks(uint32_t curves) { return (curves + 3) / 4; }
 
+// Every cached key to time 0 and zero coefficients: a curve reads 0 until its
+// first key.
+void ClearCache(ClipMemory& memory)
+{
+    if (memory.m_StreamedCurveCount > 0)
+        std::memset(static_cast<void*>(memory.m_StreamedCache.Get()), 0,
+                    sizeof(StreamedClipCache) * CacheBlocks(uint32_t(memory.m_StreamedCurveCount)));
+}
+
 float EvaluateCached(const StreamedClipCache& block, uint32_t lane, float time)
 {
     const float* t = reinterpret_cast<const float*>(&block.time);
@@ -87,13 +96,9 @@ ClipMemory* CreateClipMemory(const Clip& clip, int32_t curveCount, memory::Alloc
 {
     ClipMemory* memory = memory::Construct<ClipMemory>(allocator, 8);
     const uint32_t streamed = clip.m_StreamedClip.curveCount;
-    if (streamed != 0)
-    {
-        StreamedClipCache* cache = memory::ConstructArray<StreamedClipCache>(allocator, CacheBlocks(streamed), 16);
-        std::memset(static_cast<void*>(cache), 0, sizeof(StreamedClipCache) * CacheBlocks(streamed));
-        memory->m_StreamedCache = cache;
-    }
+    memory->m_StreamedCache = memory::ConstructArray<StreamedClipCache>(allocator, CacheBlocks(streamed), 16);
     memory->m_StreamedCurveCount = static_cast<int32_t>(streamed);
+    ClearCache(*memory);
     memory->m_CacheTime = -std::numeric_limits<float>::infinity();
     memory->m_Cursor = 0;
     memory->m_ConstantCurveCount =
@@ -131,11 +136,14 @@ void SeekStreamedClip(const Clip& clip, ClipMemory& memory, float time)
 {
     if (time == memory.m_CacheTime)
         return;
-    // A backward jump (or a NaN on either side) replays the stream from the start.
+    // A backward jump (or a NaN on either side) replays the stream from the
+    // start, from a cleared cache: a curve first keyed after time must read
+    // as it does in a fresh memory, not keep its key from the later time.
     if (!(time >= memory.m_CacheTime))
     {
         memory.m_CacheTime = -std::numeric_limits<float>::infinity();
         memory.m_Cursor = 0;
+        ClearCache(memory);
     }
     const uint32_t* words = clip.m_StreamedClip.data.Get();
     const uint32_t size = clip.m_StreamedClip.dataSize;
