@@ -37,6 +37,19 @@ void ForChainTopDown(const Node* nodes, int32_t a, int32_t b, Apply apply)
     for (uint32_t k = 0; k < length; ++k)
         apply(chain[k]);
 }
+// apply(n, parent) from a up to b, or to the root when b is not met.
+template<class Apply>
+void ForChainBottomUp(const Node* nodes, int32_t a, int32_t b, Apply apply)
+{
+    for (int32_t n = a;;)
+    {
+        const int32_t parent = nodes[n].m_ParentId;
+        apply(n, parent);
+        if (parent == -1 || n == b)
+            return;
+        n = parent;
+    }
+}
 } // namespace
 
 Skeleton* CreateSkeleton(uint32_t nodeCount, uint32_t axesCount, memory::Allocator& allocator)
@@ -170,42 +183,20 @@ void SkeletonPoseComputeGlobalRotation(const Skeleton& skeleton, const SkeletonP
 void SkeletonPoseComputeLocalChain(const Skeleton& skeleton, const SkeletonPose& global, SkeletonPose& local,
                                    int32_t a, int32_t b)
 {
-    const Node* nodes = skeleton.m_Node.Get();
     const xform* g = global.m_X.Get();
     xform* l = local.m_X.Get();
-    for (int32_t n = a;;)
-    {
-        const int32_t parent = nodes[n].m_ParentId;
-        if (parent == -1)
-        {
-            l[n] = g[n];
-            return;
-        }
-        l[n] = XformInvMul(g[parent], g[n]);
-        if (n == b)
-            return;
-        n = parent;
-    }
+    ForChainBottomUp(skeleton.m_Node.Get(), a, b, [&](int32_t n, int32_t parent) {
+        l[n] = parent == -1 ? g[n] : XformInvMul(g[parent], g[n]);
+    });
 }
 
 void SkeletonPoseComputeLocalRotation(const Skeleton& skeleton, const SkeletonPose& global, SkeletonPose& local,
                                       int32_t a, int32_t b)
 {
-    const Node* nodes = skeleton.m_Node.Get();
     const xform* g = global.m_X.Get();
     xform* l = local.m_X.Get();
-    for (int32_t n = a;;)
-    {
-        const int32_t parent = nodes[n].m_ParentId;
-        if (parent == -1)
-        {
-            l[n].q = g[n].q;
-            return;
-        }
-        l[n].q = QuatNormalize(QuatMul(QuatConj(g[parent].q), g[n].q));
-        if (n == b)
-            return;
-        n = parent;
-    }
+    ForChainBottomUp(skeleton.m_Node.Get(), a, b, [&](int32_t n, int32_t parent) {
+        l[n].q = parent == -1 ? g[n].q : QuatNormalize(QuatMul(QuatConj(g[parent].q), g[n].q));
+    });
 }
 } // namespace vorlix

@@ -279,9 +279,10 @@ TEST_F(ClipSampling, AStreamCutAtEveryLengthIsReadOnlyUpToItsEnd)
         {
             float values[7];
             SampleClip(cut, t, *memory, values);
-            if (t < lost)
-                for (uint32_t curve = 0; curve < 7; ++curve)
-                    ASSERT_EQ(values[curve], SampleClipCurve(*m_Clip, *reference, curve, t)) << length << " at " << t;
+            if (t >= lost)
+                continue;
+            for (uint32_t curve = 0; curve < 7; ++curve)
+                ASSERT_EQ(values[curve], SampleClipCurve(*m_Clip, *reference, curve, t)) << length << " at " << t;
         }
         float values[7];
         SampleClip(cut, std::numeric_limits<float>::infinity(), *memory, values);

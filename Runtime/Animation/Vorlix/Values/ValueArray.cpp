@@ -134,6 +134,26 @@ void CopyEntry(const ValueConstant& s, const ConstArraySlots& source, const Valu
         default: break;
     }
 }
+// Gather walks the destination entries (map[d] is the source entry), scatter
+// the source entries (map[s] is the destination entry); −1 skips.
+void MappedCopy(const ValueArrayConstant& sourceConstant, const ValueArray& source,
+                const ValueArrayConstant& destinationConstant, ValueArray& destination, const int32_t* map,
+                bool gather)
+{
+    const ValueConstant* sourceEntries = sourceConstant.m_ValueArray.Get();
+    const ValueConstant* destinationEntries = destinationConstant.m_ValueArray.Get();
+    const ConstArraySlots from = Resolve(source);
+    const ArraySlots to = Resolve(destination);
+    const uint32_t count = gather ? destinationConstant.m_Count : sourceConstant.m_Count;
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        if (map[i] == -1)
+            continue;
+        const ValueConstant& s = gather ? sourceEntries[map[i]] : sourceEntries[i];
+        const ValueConstant& d = gather ? destinationEntries[i] : destinationEntries[map[i]];
+        CopyEntry(s, from, d, to);
+    }
+}
 } // namespace
 
 bool IsStoredValueType(uint32_t type)
@@ -307,26 +327,14 @@ void ValueArrayCopyGather(const ValueArrayConstant& sourceConstant, const ValueA
                           const ValueArrayConstant& destinationConstant, ValueArray& destination,
                           const int32_t* map)
 {
-    const ValueConstant* sourceEntries = sourceConstant.m_ValueArray.Get();
-    const ValueConstant* destinationEntries = destinationConstant.m_ValueArray.Get();
-    const ConstArraySlots from = Resolve(source);
-    const ArraySlots to = Resolve(destination);
-    for (uint32_t d = 0; d < destinationConstant.m_Count; ++d)
-        if (map[d] != -1)
-            CopyEntry(sourceEntries[map[d]], from, destinationEntries[d], to);
+    MappedCopy(sourceConstant, source, destinationConstant, destination, map, true);
 }
 
 void ValueArrayCopyScatter(const ValueArrayConstant& sourceConstant, const ValueArray& source,
                            const ValueArrayConstant& destinationConstant, ValueArray& destination,
                            const int32_t* map)
 {
-    const ValueConstant* sourceEntries = sourceConstant.m_ValueArray.Get();
-    const ValueConstant* destinationEntries = destinationConstant.m_ValueArray.Get();
-    const ConstArraySlots from = Resolve(source);
-    const ArraySlots to = Resolve(destination);
-    for (uint32_t s = 0; s < sourceConstant.m_Count; ++s)
-        if (map[s] != -1)
-            CopyEntry(sourceEntries[s], from, destinationEntries[map[s]], to);
+    MappedCopy(sourceConstant, source, destinationConstant, destination, map, false);
 }
 
 int32_t FindValueIndex(const ValueArrayConstant* constant, uint32_t id)

@@ -2,6 +2,8 @@
 
 #include "Runtime/Animation/Vorlix/Math/Quaternion.h"
 
+#include <cassert>
+
 namespace vorlix
 {
 namespace
@@ -25,6 +27,21 @@ void BlendLinear(uint32_t count, const bool* mask, T* destination, const ValueAr
     }
 }
 
+// One slot of a layer: each masked value mixed from its base (the default
+// while pending, else the destination) and the source; the pending flag is
+// cleared.
+template<class T, class Mix>
+void LayerSlot(uint32_t count, const bool* mask, bool* pending, const T* defaults, const T* source, T* out, Mix mix)
+{
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        if (!mask[i])
+            continue;
+        out[i] = mix(pending[i] ? defaults[i] : out[i], source[i]);
+        pending[i] = false;
+    }
+}
+
 template<class F>
 void ForMasked(uint32_t count, const bool* mask, F&& f)
 {
@@ -37,6 +54,9 @@ void ForMasked(uint32_t count, const bool* mask, F&& f)
 void ValueArrayBlend(const ValueArray* defaults, ValueArray& destination, const ValueArray* const* inputs,
                      const float* weights, uint32_t count, const ValueArrayMask& mask)
 {
+    assert(count >= 1);
+    if (count == 0)
+        return;
     float sum = 0.0f;
     for (uint32_t j = 0; j < count; ++j)
         sum += weights[j];
@@ -76,7 +96,7 @@ void ValueArrayBlend(const ValueArray* defaults, ValueArray& destination, const 
             heaviest = j;
     const bool* intMask = mask.m_IntValues.Get();
     int32_t* ints = destination.m_IntValues.Get();
-    const int32_t* chosen = count != 0 ? inputs[heaviest]->m_IntValues.Get() : nullptr;
+    const int32_t* chosen = inputs[heaviest]->m_IntValues.Get();
     for (uint32_t i = 0; i < destination.m_IntCount; ++i)
         if (intMask[i])
             ints[i] = chosen[i];
@@ -86,85 +106,25 @@ void ValueArrayLayerBlend(const ValueArray& defaults, const ValueArray& source, 
                           bool additive, ValueArray& destination, ValueArrayMask& pending, float weight)
 {
     const bool full = IsFullWeight(weight);
-
-    {
-        const bool* m = mask.m_PositionValues.Get();
-        bool* p = pending.m_PositionValues.Get();
-        const float4* d = defaults.m_PositionValues.Get();
-        const float4* s = source.m_PositionValues.Get();
-        float4* out = destination.m_PositionValues.Get();
-        for (uint32_t i = 0; i < destination.m_PositionCount; ++i)
-        {
-            if (!m[i])
-                continue;
-            const float4 b = p[i] ? d[i] : out[i];
-            out[i] = additive ? b + s[i] * weight : (full ? s[i] : b + float4(weight) * (s[i] - b));
-            p[i] = false;
-        }
-    }
-    {
-        const bool* m = mask.m_QuaternionValues.Get();
-        bool* p = pending.m_QuaternionValues.Get();
-        const float4* d = defaults.m_QuaternionValues.Get();
-        const float4* s = source.m_QuaternionValues.Get();
-        float4* out = destination.m_QuaternionValues.Get();
-        for (uint32_t i = 0; i < destination.m_QuaternionCount; ++i)
-        {
-            if (!m[i])
-                continue;
-            const float4 b = p[i] ? d[i] : out[i];
-            if (additive)
-                out[i] = QuatMul(b, QuatWeight(s[i], weight));
-            else
-                out[i] = full ? s[i] : QuatNormalize(b + float4(weight) * (QuatAlign(s[i], b) - b));
-            p[i] = false;
-        }
-    }
-    {
-        const bool* m = mask.m_ScaleValues.Get();
-        bool* p = pending.m_ScaleValues.Get();
-        const float4* d = defaults.m_ScaleValues.Get();
-        const float4* s = source.m_ScaleValues.Get();
-        float4* out = destination.m_ScaleValues.Get();
-        for (uint32_t i = 0; i < destination.m_ScaleCount; ++i)
-        {
-            if (!m[i])
-                continue;
-            const float4 b = p[i] ? d[i] : out[i];
-            out[i] = additive ? b + s[i] * weight : (full ? s[i] : Lerp(b, s[i], weight));
-            p[i] = false;
-        }
-    }
-    {
-        const bool* m = mask.m_FloatValues.Get();
-        bool* p = pending.m_FloatValues.Get();
-        const float* d = defaults.m_FloatValues.Get();
-        const float* s = source.m_FloatValues.Get();
-        float* out = destination.m_FloatValues.Get();
-        for (uint32_t i = 0; i < destination.m_FloatCount; ++i)
-        {
-            if (!m[i])
-                continue;
-            const float b = p[i] ? d[i] : out[i];
-            out[i] = additive ? b + s[i] * weight : (full ? s[i] : s[i] * weight + (1.0f - weight) * b);
-            p[i] = false;
-        }
-    }
-    {
-        const bool* m = mask.m_IntValues.Get();
-        bool* p = pending.m_IntValues.Get();
-        const int32_t* d = defaults.m_IntValues.Get();
-        const int32_t* s = source.m_IntValues.Get();
-        int32_t* out = destination.m_IntValues.Get();
-        for (uint32_t i = 0; i < destination.m_IntCount; ++i)
-        {
-            if (!m[i])
-                continue;
-            const int32_t b = p[i] ? d[i] : out[i];
-            out[i] = weight > 0.5f ? s[i] : b;
-            p[i] = false;
-        }
-    }
+    LayerSlot(destination.m_PositionCount, mask.m_PositionValues.Get(), pending.m_PositionValues.Get(),
+              defaults.m_PositionValues.Get(), source.m_PositionValues.Get(), destination.m_PositionValues.Get(),
+              [&](float4 b, float4 s) { return additive ? b + s * weight : (full ? s : b + float4(weight) * (s - b)); });
+    LayerSlot(destination.m_QuaternionCount, mask.m_QuaternionValues.Get(), pending.m_QuaternionValues.Get(),
+              defaults.m_QuaternionValues.Get(), source.m_QuaternionValues.Get(), destination.m_QuaternionValues.Get(),
+              [&](float4 b, float4 s) {
+                  if (additive)
+                      return QuatMul(b, QuatWeight(s, weight));
+                  return full ? s : QuatNormalize(b + float4(weight) * (QuatAlign(s, b) - b));
+              });
+    LayerSlot(destination.m_ScaleCount, mask.m_ScaleValues.Get(), pending.m_ScaleValues.Get(),
+              defaults.m_ScaleValues.Get(), source.m_ScaleValues.Get(), destination.m_ScaleValues.Get(),
+              [&](float4 b, float4 s) { return additive ? b + s * weight : (full ? s : Lerp(b, s, weight)); });
+    LayerSlot(destination.m_FloatCount, mask.m_FloatValues.Get(), pending.m_FloatValues.Get(),
+              defaults.m_FloatValues.Get(), source.m_FloatValues.Get(), destination.m_FloatValues.Get(),
+              [&](float b, float s) { return additive ? b + s * weight : (full ? s : s * weight + (1.0f - weight) * b); });
+    LayerSlot(destination.m_IntCount, mask.m_IntValues.Get(), pending.m_IntValues.Get(), defaults.m_IntValues.Get(),
+              source.m_IntValues.Get(), destination.m_IntValues.Get(),
+              [&](int32_t b, int32_t s) { return weight > 0.5f ? s : b; });
 }
 
 void ValueArraySubtract(const ValueArray& reference, ValueArray& values, const ValueArrayMask& mask)
