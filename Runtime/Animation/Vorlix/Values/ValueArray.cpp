@@ -1,6 +1,7 @@
 #include "Runtime/Animation/Vorlix/Values/ValueArray.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 
 namespace vorlix
@@ -203,6 +204,7 @@ ValueArrayConstant* CreateValueArrayConstant(uint32_t type, uint32_t count, memo
 ValueArrayConstant* CopyValueArrayConstant(const ValueArrayConstant& source, uint32_t count,
                                            memory::Allocator& allocator)
 {
+    assert(count <= source.m_Count);
     ValueArrayConstant* constant = memory::Construct<ValueArrayConstant>(allocator, 8);
     constant->m_Count = count;
     ValueConstant* entries = memory::ConstructArray<ValueConstant>(allocator, count, 4);
