@@ -297,13 +297,14 @@ bool RenderSequential(SystemImpl& system, Voice& voice, float* out, unsigned fra
         unsigned index = unsigned(voice.window32 >> 32);
         while (index + 1 >= voice.windowCount && !voice.sourceEnded)
         {
-            if (!Pull(system, voice, wait))
+            const bool pulled = Pull(system, voice, wait);
+            index = unsigned(voice.window32 >> 32); // the window moved
+            if (!pulled)
             {
                 if (!voice.sourceEnded)
                     return true; // starved
                 break;
             }
-            index = unsigned(voice.window32 >> 32);
         }
         if (index >= voice.windowCount)
             return false;

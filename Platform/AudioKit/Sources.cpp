@@ -267,7 +267,8 @@ Decoder* CreateDecoder(ByteSource* source, bool raw, const RawFormat& rawFormat,
         decoder = CreateOggDecoder(source);
     else
     {
-        *result = got < 12 && read == Result::FileEof && got > 0 ? Result::FileBad : Result::Format;
+        // A cut-off RIFF header is a broken file; anything else is a format we do not read.
+        *result = got >= 4 && std::memcmp(magic, "RIFF", 4) == 0 ? Result::FileBad : Result::Format;
         DestroySource(source);
         return nullptr;
     }
