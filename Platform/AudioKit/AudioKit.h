@@ -206,7 +206,10 @@ public:
     Result get3DDopplerLevel(float* level);
     Result set3DPanLevel(float level);     // 0 (2D pan) .. 1 (positional)
     Result get3DPanLevel(float* level);
-    Result set3DSpread(float angle);       // degrees 0..360
+    // Degrees 0..360: a mono voice is spread evenly over that arc around its
+    // direction, a stereo voice's left input over the arc's left half and
+    // its right input over the right half.
+    Result set3DSpread(float angle);
     Result get3DSpread(float* angle);
     // The channel slot and its generation (for logs).
     int getIndex() const { return m_Index; }

@@ -35,6 +35,28 @@ void PanAt(float azimuth, float& left, float& right)
     right = std::sin(theta);
 }
 
+// Constant-power gains of a source spread evenly over the arc from..to (radians).
+void PanOver(float from, float to, float& left, float& right)
+{
+    if (to - from < 1e-6f)
+    {
+        PanAt(from, left, right);
+        return;
+    }
+    // Midpoints: a full circle is sampled evenly, its ends not twice.
+    constexpr int kPoints = 8;
+    float leftPower = 0, rightPower = 0;
+    for (int i = 0; i < kPoints; ++i)
+    {
+        float l, r;
+        PanAt(from + (to - from) * (float(i) + 0.5f) / kPoints, l, r);
+        leftPower += l * l;
+        rightPower += r * r;
+    }
+    left = std::sqrt(leftPower / kPoints);
+    right = std::sqrt(rightPower / kPoints);
+}
+
 // The voice's per-block gains: matrix (input L/R to output L/R) times the
 // direct gain, the send gain, and the doppler factor.
 struct VoiceGains
@@ -107,19 +129,16 @@ VoiceGains ComputeGains(SystemImpl& system, int index, int inputs)
         const float azimuth = distance > 1e-6f ? std::atan2(x, z) : 0.0f;
         const float spread = voice.spread * kMixPi / 180;
         float positional[4];
+        // A mono source covers the whole arc; a stereo one's left input its left half.
         if (inputs == 1)
         {
-            float l1, r1, l2, r2;
-            PanAt(azimuth - spread / 2, l1, r1);
-            PanAt(azimuth + spread / 2, l2, r2);
-            positional[0] = std::sqrt((l1 * l1 + l2 * l2) / 2);
-            positional[1] = std::sqrt((r1 * r1 + r2 * r2) / 2);
+            PanOver(azimuth - spread / 2, azimuth + spread / 2, positional[0], positional[1]);
             positional[2] = positional[3] = 0;
         }
         else
         {
-            PanAt(azimuth - spread / 2, positional[0], positional[1]);
-            PanAt(azimuth + spread / 2, positional[2], positional[3]);
+            PanOver(azimuth - spread / 2, azimuth, positional[0], positional[1]);
+            PanOver(azimuth, azimuth + spread / 2, positional[2], positional[3]);
         }
         const float level = std::clamp(voice.panLevel, 0.0f, 1.0f);
         for (int i = 0; i < 4; ++i)
