@@ -24,7 +24,9 @@ public:
         if (m_Watching)
             SDL_DelEventWatch(&SdlOutput::Watch, this);
         if (m_Initialised)
-            SDL_QuitSubSystem(SDL_INIT_AUDIO | SDL_INIT_EVENTS);
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        if (m_Events)
+            SDL_QuitSubSystem(SDL_INIT_EVENTS);
     }
 
     int CountDrivers() override
@@ -80,6 +82,7 @@ public:
             SDL_QuitSubSystem(SDL_INIT_AUDIO);
             SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
             m_Dummy = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+            m_Initialised = m_Dummy;
             SDL_ResetHint(SDL_HINT_AUDIODRIVER);
             if (m_Dummy)
                 Open(nullptr);
@@ -105,17 +108,26 @@ private:
     {
         if (m_Initialised)
             return true;
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO | SDL_INIT_EVENTS) != 0)
+        // The events part is held on its own: restarting audio on the dummy
+        // driver must not take the event watch with it.
+        if (!m_Events)
+        {
+            m_Events = SDL_InitSubSystem(SDL_INIT_EVENTS) == 0;
+            if (m_Events)
+            {
+                SDL_AddEventWatch(&SdlOutput::Watch, this);
+                m_Watching = true;
+            }
+        }
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
         {
             SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
-            m_Dummy = SDL_InitSubSystem(SDL_INIT_AUDIO | SDL_INIT_EVENTS) == 0;
+            m_Dummy = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
             SDL_ResetHint(SDL_HINT_AUDIODRIVER);
             if (!m_Dummy)
                 return false;
         }
         m_Initialised = true;
-        SDL_AddEventWatch(&SdlOutput::Watch, this);
-        m_Watching = true;
         return true;
     }
 
@@ -149,6 +161,7 @@ private:
     SystemImpl* m_System;
     SDL_AudioDeviceID m_Device = 0;
     bool m_Initialised = false;
+    bool m_Events = false;
     bool m_Watching = false;
     bool m_Dummy = false;
     std::atomic<bool> m_Changed{false};

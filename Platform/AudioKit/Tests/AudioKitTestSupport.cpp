@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <unistd.h>
 #include <stdexcept>
 
 namespace AudioKitTest
@@ -136,6 +138,13 @@ std::vector<uint8_t> MakeOgg(const std::vector<float>& samples, int channels, in
     vorbis_comment_clear(&comment);
     vorbis_info_clear(&info);
     return out;
+}
+
+std::string TempPath(const char* name)
+{
+    return (std::filesystem::temp_directory_path() /
+            (std::string("kelto-audiokit-") + std::to_string(::getpid()) + "-" + name))
+        .string();
 }
 
 std::vector<float> Side(const std::vector<float>& stereo, int side)

@@ -19,6 +19,9 @@ std::vector<uint8_t> MakeWav(const std::vector<float>& samples, int channels, in
 // An Ogg Vorbis file of the samples (VBR quality 0.6).
 std::vector<uint8_t> MakeOgg(const std::vector<float>& samples, int channels, int rate);
 
+// A path in the temporary folder, unique to this process.
+std::string TempPath(const char* name);
+
 // One channel (0 left, 1 right) of interleaved stereo frames.
 std::vector<float> Side(const std::vector<float>& stereo, int side);
 // Frequency from the rising zero crossings (interpolated), in Hz.

@@ -17,12 +17,6 @@ using namespace AudioKitTest;
 
 namespace
 {
-std::string TempPath(const char* name)
-{
-    return (std::filesystem::temp_directory_path() / (std::string("kelto-audiokit-") + std::to_string(::getpid()) + "-" + name))
-        .string();
-}
-
 FMOD_CREATESOUNDEXINFO ExInfo(uint64_t length = 0)
 {
     FMOD_CREATESOUNDEXINFO exinfo;
