@@ -53,6 +53,7 @@ enum class OutputType : int
     WavWriter = 3,  // a WAV file, mixed by update() on the player's clock
     Sdl = 4,        // SDL2 audio (its dummy driver when no device opens)
     Memory = 5,     // nothing runs by itself: the caller mixes with mixToMemory
+    NoSoundClock = 6, // mixed by update() on the player's clock and dropped (headless runs)
 };
 
 enum class SpeakerMode : int

@@ -1,7 +1,7 @@
 // The outputs without a device: no sound (mixed in real time on the kit's
-// own thread), a WAV file (mixed by update on the player's clock, so a run
-// on a virtual clock always writes the same file) and memory (mixed by the
-// caller on its own thread).
+// own thread), a WAV file or nothing mixed by update on the player's clock
+// (so a run on a virtual clock always mixes, and writes, the same) and
+// memory (mixed by the caller on its own thread).
 #include "Platform/AudioKit/Mixer_Local.h"
 
 #include "Runtime/Core/Time/MonotonicClock.h"
@@ -102,37 +102,50 @@ void Put32(uint8_t* p, uint32_t v)
 class WavOutput final : public Output
 {
 public:
+    // No path: the mix is dropped (a headless run's clock without a file).
     WavOutput(SystemImpl* system, const char* path) : m_System(system)
     {
-        std::strncpy(m_Path, path, sizeof(m_Path) - 8);
+        std::strncpy(m_Path, path ? path : "", sizeof(m_Path) - 8);
         std::snprintf(m_Temporary, sizeof(m_Temporary), "%s.tmp", m_Path);
     }
     ~WavOutput() override { Stop(); }
     int CountDrivers() override { return 1; }
-    void GetDriverName(int, char* name, int length) override { CopyName(m_Path, name, length); }
+    void GetDriverName(int, char* name, int length) override { CopyName(m_Path[0] ? m_Path : "No sound", name, length); }
     bool IsNonRealtime() const override { return true; }
 
     Result Start(int) override
     {
-        if (m_File)
+        if (m_Running)
             return Result::Ok;
         if (!m_Block.Resize(2 * size_t(m_System->blockLength)))
             return Result::Memory;
+        m_Frames = 0;
+        m_Origin = GetTimeSinceStartup();
+        if (!m_Path[0])
+        {
+            m_Running = true;
+            return Result::Ok;
+        }
         m_File = std::fopen(m_Temporary, "wb");
         if (!m_File)
             return Result::OutputFile;
-        m_Frames = 0;
         m_Failed = false;
         uint8_t header[44] = {};
         Write(header, sizeof(header));
-        m_Origin = GetTimeSinceStartup();
+        m_Running = !m_Failed;
+        if (m_Failed)
+        {
+            std::fclose(m_File);
+            m_File = nullptr;
+            std::remove(m_Temporary);
+        }
         return m_Failed ? Result::OutputFile : Result::Ok;
     }
 
     // Mixes whole blocks up to the player's clock.
     void Update() override
     {
-        if (!m_File)
+        if (!m_Running)
             return;
         const double elapsed = GetTimeSinceStartup() - m_Origin;
         const uint64_t target = elapsed > 0 ? uint64_t(std::floor(elapsed * kMixRate)) : 0;
@@ -140,13 +153,15 @@ public:
         while (m_Frames + block <= target)
         {
             m_System->MixBlock(m_Block.Data());
-            Write(m_Block.Data(), sizeof(float) * 2 * block);
+            if (m_File)
+                Write(m_Block.Data(), sizeof(float) * 2 * block);
             m_Frames += block;
         }
     }
 
     void Stop() override
     {
+        m_Running = false;
         if (!m_File)
             return;
         // IEEE float stereo at the mix rate.
@@ -187,6 +202,7 @@ private:
     char m_Path[4096] = {};
     char m_Temporary[4104] = {};
     FILE* m_File = nullptr;
+    bool m_Running = false;
     bool m_Failed = false;
     uint64_t m_Frames = 0;
     double m_Origin = 0;

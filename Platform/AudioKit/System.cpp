@@ -60,6 +60,7 @@ Output* SystemImpl::MakeOutput(OutputType type)
     {
     case OutputType::NoSound: return CreateNoSoundOutput(this);
     case OutputType::WavWriter: return file ? CreateWavOutput(this, file) : nullptr;
+    case OutputType::NoSoundClock: return CreateWavOutput(this, nullptr);
     case OutputType::Memory: return CreateMemoryOutput(this);
     case OutputType::Sdl: return CreateSdlOutput(this);
     default: return nullptr;
@@ -121,7 +122,7 @@ Result System::setOutput(OutputType type)
     if (system->initialized)
         return Result::Initialized;
     if (type != OutputType::AutoDetect && type != OutputType::NoSound && type != OutputType::WavWriter &&
-        type != OutputType::Sdl && type != OutputType::Memory)
+        type != OutputType::Sdl && type != OutputType::Memory && type != OutputType::NoSoundClock)
         return Result::InvalidParam;
     if (type != system->outputType)
     {

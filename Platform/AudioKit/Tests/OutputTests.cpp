@@ -92,6 +92,19 @@ TEST(Outputs, WavFileFollowsThePlayersClockAndRepeatsExactly)
     EXPECT_NEAR(MeasureFrequency(left), 440, 0.5);
     EXPECT_NEAR(LevelDb(left), -6.0206, 0.1);
 
+    // Without a file the clock still drives the mix.
+    {
+        VirtualClock clock;
+        ScopedMonotonicClock installed(clock);
+        KitSystem silent(8, OutputType::NoSoundClock);
+        ASSERT_EQ(silent.InitResult(), Result::Ok);
+        clock.Advance(0.1);
+        EXPECT_EQ(silent->update(), Result::Ok);
+        uint64_t mixed = 0;
+        silent->getDSPClock(&mixed);
+        EXPECT_EQ(mixed, 4u * 1024);
+    }
+
     System* unwritable = nullptr;
     ASSERT_EQ(System_Create(&unwritable), Result::Ok);
     unwritable->setOutput(OutputType::WavWriter);
