@@ -202,6 +202,7 @@ struct SystemImpl final : System
     KitVector<ReverbImpl*> reverbs;
     KitVector<Voice> voices;
     uint64_t playCounter = 0;
+    uint32_t generationSeed = 1;
 
     // Mixing scratch (the mixing thread, under the lock).
     KitBuffer<kMemoryDspBuffer> voiceBuffer; // the voice's own frames (up to 2 channels)

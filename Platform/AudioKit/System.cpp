@@ -333,6 +333,10 @@ Result System::init(int maxchannels, unsigned flags, const IosDriverData* driver
             system->master->system = system;
             std::strcpy(system->master->name, "master");
             system->voices.resize(size_t(maxchannels));
+            // Handles from before a close never match the voices after it.
+            system->generationSeed += 0x10000;
+            for (Voice& voice : system->voices)
+                voice.generation = system->generationSeed;
         }
         ready = ready && system->voiceBuffer.Resize(2 * block) && system->unitBuffer.Resize(2 * block) &&
                 system->sendBus.Resize(2 * block) && system->reverbOut.Resize(2 * block) &&

@@ -259,10 +259,26 @@ TEST(Mixer, SettingsBeforeInitAndFormatsAfter)
     uint64_t clock = 0;
     system->getDSPClock(&clock);
     EXPECT_EQ(clock, 1024u) << "two blocks of 512 mixed for 700 frames";
+    const std::vector<uint8_t> clip = MakeWav(Sine(440, 0.1), 1, 44100);
+    FMOD_CREATESOUNDEXINFO exinfo;
+    exinfo.cbsize = sizeof(exinfo);
+    exinfo.length = clip.size();
+    ASSERT_EQ(system->createSound(reinterpret_cast<const char*>(clip.data()), FMOD_OPENMEMORY, &exinfo, &sound),
+              Result::Ok);
+    Channel before;
+    ASSERT_EQ(system->playSound(sound, true, &before), Result::Ok);
     // Close keeps the settings: init runs again.
     EXPECT_EQ(system->close(), Result::Ok);
     EXPECT_EQ(system->init(8, 0, nullptr), Result::Ok);
     system->getDSPClock(&clock);
     EXPECT_EQ(clock, 0u);
+    ASSERT_EQ(system->createSound(reinterpret_cast<const char*>(clip.data()), FMOD_OPENMEMORY, &exinfo, &sound),
+              Result::Ok);
+    Channel after;
+    ASSERT_EQ(system->playSound(sound, true, &after), Result::Ok);
+    EXPECT_EQ(after.getIndex(), before.getIndex());
+    bool paused = false;
+    EXPECT_EQ(before.getPaused(&paused), Result::InvalidHandle) << "a handle from before the close";
+    EXPECT_EQ(after.getPaused(&paused), Result::Ok);
     EXPECT_EQ(system->release(), Result::Ok);
 }
