@@ -22,6 +22,13 @@ const ParameterRange kReverbRanges[] = {
     {-10000, 1000, -10000}, {0, 0.3f, 0.02f}, {-10000, 2000, 0}, {0, 0.1f, 0.04f}, {0, 100, 100},
     {0, 100, 100},       {20, 20000, 5000},   {-10000, 0, 0},  {20, 10000, 250}};
 
+// A delay effect whose line could not be had passes its dry part only.
+void DryOnly(const float* in, float* out, unsigned frames, float dry)
+{
+    for (unsigned i = 0; i < 2 * frames; ++i)
+        out[i] = in[i] * dry;
+}
+
 class Biquad final : public Effect
 {
 public:
@@ -115,11 +122,7 @@ public:
     {
         float* line = m_Line.Data();
         if (!line)
-        {
-            for (unsigned i = 0; i < 2 * frames; ++i)
-                out[i] = in[i] * m_Dry;
-            return;
-        }
+            return DryOnly(in, out, frames, m_Dry);
         const float keep = m_Decay * (1 - m_Cross), swap = m_Decay * m_Cross;
         for (unsigned i = 0; i < frames; ++i)
         {
@@ -203,11 +206,7 @@ public:
     {
         float* line = m_Line.Data();
         if (!line)
-        {
-            for (unsigned i = 0; i < 2 * frames; ++i)
-                out[i] = in[i] * m_Dry;
-            return;
-        }
+            return DryOnly(in, out, frames, m_Dry);
         const double centre = double(m_DelayMs) * m_Rate / 1000.0;
         const double step = double(m_RateHz) / m_Rate;
         for (unsigned i = 0; i < frames; ++i)

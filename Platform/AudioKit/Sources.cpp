@@ -10,20 +10,11 @@ namespace AudioKit
 {
 namespace
 {
-class MemorySource final : public ByteSource
+// A source of a known size read from a position of its own.
+class SizedSource : public ByteSource
 {
 public:
-    MemorySource(const uint8_t* data, uint64_t size) : m_Data(data), m_Size(size) {}
-    Result Read(void* buffer, unsigned size, unsigned* got) override
-    {
-        const uint64_t left = m_Size - m_Position;
-        const unsigned count = unsigned(left < size ? left : size);
-        if (count)
-            std::memcpy(buffer, m_Data + m_Position, count);
-        m_Position += count;
-        *got = count;
-        return count < size ? Result::FileEof : Result::Ok;
-    }
+    explicit SizedSource(uint64_t size) : m_Size(size) {}
     Result Seek(uint64_t position) override
     {
         if (position > m_Size)
@@ -33,23 +24,46 @@ public:
     }
     uint64_t Tell() const override { return m_Position; }
     uint64_t Size() const override { return m_Size; }
-    const uint8_t* Memory() const override { return m_Data; }
 
-private:
-    const uint8_t* m_Data;
+protected:
+    // Bytes a read of size may take from the position.
+    unsigned Available(unsigned size) const
+    {
+        const uint64_t left = m_Size - m_Position;
+        return unsigned(left < size ? left : size);
+    }
+
     uint64_t m_Size;
     uint64_t m_Position = 0;
 };
 
-class FileSource final : public ByteSource
+class MemorySource final : public SizedSource
 {
 public:
-    FileSource(FILE* file, uint64_t offset, uint64_t size) : m_File(file), m_Offset(offset), m_Size(size) {}
+    MemorySource(const uint8_t* data, uint64_t size) : SizedSource(size), m_Data(data) {}
+    Result Read(void* buffer, unsigned size, unsigned* got) override
+    {
+        const unsigned count = Available(size);
+        if (count)
+            std::memcpy(buffer, m_Data + m_Position, count);
+        m_Position += count;
+        *got = count;
+        return count < size ? Result::FileEof : Result::Ok;
+    }
+    const uint8_t* Memory() const override { return m_Data; }
+
+private:
+    const uint8_t* m_Data;
+};
+
+class FileSource final : public SizedSource
+{
+public:
+    FileSource(FILE* file, uint64_t offset, uint64_t size) : SizedSource(size), m_File(file), m_Offset(offset) {}
     ~FileSource() override { std::fclose(m_File); }
     Result Read(void* buffer, unsigned size, unsigned* got) override
     {
-        const uint64_t left = m_Size - m_Position;
-        const unsigned want = unsigned(left < size ? left : size);
+        const unsigned want = Available(size);
         *got = 0;
         if (want == 0)
             return size ? Result::FileEof : Result::Ok;
@@ -60,21 +74,10 @@ public:
         *got = unsigned(count);
         return count < size ? Result::FileEof : Result::Ok;
     }
-    Result Seek(uint64_t position) override
-    {
-        if (position > m_Size)
-            return Result::FileCouldNotSeek;
-        m_Position = position;
-        return Result::Ok;
-    }
-    uint64_t Tell() const override { return m_Position; }
-    uint64_t Size() const override { return m_Size; }
 
 private:
     FILE* m_File;
     uint64_t m_Offset;
-    uint64_t m_Size;
-    uint64_t m_Position = 0;
 };
 
 class CallbackSource final : public ByteSource
