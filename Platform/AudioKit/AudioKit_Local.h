@@ -256,7 +256,7 @@ public:
     virtual ~Effect() = default;
     virtual void SetParameter(int index, float value) = 0; // value already clamped
     virtual void Reset() = 0;
-    // frames of stereo in to out (never the same buffer).
+    // frames of stereo in to out; out may be in itself.
     virtual void Process(const float* in, float* out, unsigned frames) = 0;
 };
 
@@ -294,7 +294,7 @@ SfxReverb* CreateSfxReverb(int sampleRate);
 void DestroySfxReverb(SfxReverb* reverb);
 // dryLevel: millibels of the input passed on (-10000: none).
 void SetSfxReverbProperties(SfxReverb* reverb, const FMOD_REVERB_PROPERTIES& properties, float dryLevel);
-// out = dry x in + the reverberation of in (stereo, never in place).
+// out = dry x in + the reverberation of in (stereo; out may be in).
 void ProcessSfxReverb(SfxReverb* reverb, const float* in, float* out, unsigned frames);
 void ResetSfxReverb(SfxReverb* reverb);
 

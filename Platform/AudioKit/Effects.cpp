@@ -45,22 +45,25 @@ public:
     }
     void Process(const float* in, float* out, unsigned frames) override
     {
-        for (int c = 0; c < 2; ++c)
+        // Both sides in one loop: two independent chains keep the core busy.
+        double l1 = m_State[0], l2 = m_State[1], r1 = m_State[2], r2 = m_State[3];
+        const double b0 = m_B0, b1 = m_B1, b2 = m_B2, a1 = m_A1, a2 = m_A2;
+        for (unsigned i = 0; i < frames; ++i)
         {
-            double s1 = m_State[2 * c], s2 = m_State[2 * c + 1];
-            for (unsigned i = 0; i < frames; ++i)
-            {
-                // Transposed direct form II.
-                const double x = in[2 * i + c];
-                const double y = m_B0 * x + s1;
-                s1 = m_B1 * x - m_A1 * y + s2;
-                s2 = m_B2 * x - m_A2 * y;
-                out[2 * i + c] = float(y);
-            }
-            // Denormals would slow every later block down.
-            m_State[2 * c] = std::fabs(s1) < 1e-25 ? 0 : s1;
-            m_State[2 * c + 1] = std::fabs(s2) < 1e-25 ? 0 : s2;
+            // Transposed direct form II.
+            const double xl = in[2 * i], xr = in[2 * i + 1];
+            const double yl = b0 * xl + l1, yr = b0 * xr + r1;
+            l1 = b1 * xl - a1 * yl + l2;
+            r1 = b1 * xr - a1 * yr + r2;
+            l2 = b2 * xl - a2 * yl;
+            r2 = b2 * xr - a2 * yr;
+            out[2 * i] = float(yl);
+            out[2 * i + 1] = float(yr);
         }
+        // Denormals would slow every later block down.
+        const double state[4] = {l1, l2, r1, r2};
+        for (int k = 0; k < 4; ++k)
+            m_State[k] = std::fabs(state[k]) < 1e-25 ? 0 : state[k];
     }
 
 private:
@@ -273,7 +276,7 @@ public:
     {
         if (m_Reverb)
             ProcessSfxReverb(m_Reverb, in, out, frames);
-        else
+        else if (out != in)
             std::copy(in, in + 2 * frames, out);
     }
 

@@ -170,7 +170,40 @@ bool RenderSample(Voice& voice, const SoundImpl& sound, float* out, unsigned fra
     const int64_t step = int64_t(std::llround(std::clamp(ratio, -kMaxStep, kMaxStep) * 4294967296.0));
     const int64_t end = length << 32;
     int64_t position = voice.position32;
-    for (unsigned i = 0; i < frames; ++i)
+    unsigned i = 0;
+    if (step > 0 && channels <= 2)
+    {
+        // The frames whose neighbour lies inside the sound need no checks.
+        const int64_t last = (length - 1) << 32;
+        const int64_t room = position < last ? (last - position - 1) / step + 1 : 0;
+        const unsigned safe = unsigned(std::min<int64_t>(room, frames));
+        if (channels == 1)
+            for (; i < safe; ++i, position += step)
+            {
+                const float* a = data + (position >> 32);
+                const float t = float(uint32_t(position)) * (1.0f / 4294967296.0f);
+                out[i] = a[0] + (a[1] - a[0]) * t;
+            }
+        else
+            for (; i < safe; ++i, position += step)
+            {
+                const float* a = data + 2 * (position >> 32);
+                const float t = float(uint32_t(position)) * (1.0f / 4294967296.0f);
+                out[2 * i] = a[0] + (a[2] - a[0]) * t;
+                out[2 * i + 1] = a[1] + (a[3] - a[1]) * t;
+            }
+        *rendered = i;
+        if (position >= end)
+        {
+            if (!loop)
+            {
+                voice.position32 = end;
+                return false;
+            }
+            position %= end;
+        }
+    }
+    for (; i < frames; ++i)
     {
         const int64_t index = position >> 32;
         const float t = float(uint32_t(position)) * (1.0f / 4294967296.0f);
@@ -355,18 +388,18 @@ bool RenderSequential(SystemImpl& system, Voice& voice, float* out, unsigned fra
     return true;
 }
 
-// One unit's processing of frames of stereo in (kept) to out.
+// One unit's processing of frames of stereo in to out (for a built-in unit
+// out may be in; a custom unit gets them apart).
 void RunUnit(DspImpl& dsp, float* in, float* out, unsigned frames)
 {
-    std::copy(in, in + 2 * frames, out);
-    if (!dsp.active || dsp.bypass)
-        return;
-    if (dsp.builtin)
+    if (dsp.builtin && dsp.active && !dsp.bypass)
     {
         dsp.effect->Process(in, out, frames);
         return;
     }
-    if (!dsp.description.read)
+    if (out != in)
+        std::copy(in, in + 2 * frames, out);
+    if (!dsp.active || dsp.bypass || !dsp.description.read)
         return;
     dsp.description.read(&dsp.state, in, out, frames, kMixChannels, kMixChannels);
     // A unit's NaN would poison every later block of the mix.
@@ -407,6 +440,11 @@ void ProcessChain(SystemImpl& system, GroupImpl& group, unsigned frames)
     {
         if (!dsp->active || dsp->bypass)
             continue;
+        if (dsp->builtin)
+        {
+            dsp->effect->Process(mix, mix, frames);
+            continue;
+        }
         RunUnit(*dsp, mix, scratch, frames);
         std::copy(scratch, scratch + 2 * frames, mix);
     }

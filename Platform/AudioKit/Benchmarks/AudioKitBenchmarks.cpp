@@ -287,11 +287,11 @@ void DecodeVorbisFile(benchmark::State& state)
 
 int main(int argc, char** argv)
 {
-    benchmark::RegisterBenchmark("Mix100/Kelto", MixKelto)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("Mix100/OpenALSoft", MixOpenAl)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("Mix100/PlainLoop", MixPlainLoop)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("OggDecode/Kelto", DecodeKelto)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("OggDecode/VorbisFile", DecodeVorbisFile)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("Mix100/Kelto", MixKelto)->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark("Mix100/OpenALSoft", MixOpenAl)->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark("Mix100/PlainLoop", MixPlainLoop)->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark("OggDecode/Kelto", DecodeKelto)->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark("OggDecode/VorbisFile", DecodeVorbisFile)->Unit(benchmark::kMillisecond)->UseRealTime();
     BenchmarkReport report("kelto_bench_audiokit", "the audio kit's mixer and Ogg decoding against OpenAL Soft, "
                                                    "a plain loop and libvorbisfile");
     if (!report.Initialize(&argc, argv))
