@@ -204,14 +204,18 @@ TEST(Sound, StreamWaitsInSilenceWhileItsCallbacksAnswerNotReady)
         const std::vector<float> waiting = system.Mix(ogg ? 4096 : 3 * 1024);
         std::vector<float> silent(waiting.size(), 0.0f);
         if (!ogg)
+        {
             EXPECT_EQ(waiting, silent) << "nothing but silence while not ready";
+        }
         bool playing = false;
         EXPECT_EQ(voice.isPlaying(&playing), Result::Ok) << "a waiting stream keeps its voice";
         // Then the rest arrives: the sound follows from where it was waiting.
         download.released = download.bytes.size();
         std::vector<float> after = system.Mix(8192);
         if (!ogg)
+        {
             EXPECT_EQ(after, expected);
+        }
         else
         {
             // Whatever came before the wait, nothing is lost or repeated.
@@ -272,7 +276,7 @@ TEST(Sound, ReadersRefuseEveryTruncationSafely)
                     EXPECT_TRUE(result == Result::FileBad || result == Result::Format) << length << ": " << int(result);
                     continue;
                 }
-                Channel voice = system.Play(sound);
+                system.Play(sound);
                 system.Mix(1024);
                 ASSERT_EQ(sound->release(), Result::Ok);
             }
