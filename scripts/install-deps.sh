@@ -28,6 +28,8 @@ packages=(
   libpixman-1-dev libstb-dev
   libspng-dev libturbojpeg0-dev libsquish-dev
   libmeshoptimizer-dev libimgui-dev libraqm-dev
+  # the audio kit's peer: OpenAL Soft's software renderer
+  libopenal-dev
   # fonts: dynamic font tests and the system font folders
   fonts-liberation2 fonts-dejavu-core
 )
