@@ -4,7 +4,7 @@
 #include "Runtime/Meshes/MeshRenderer.h"
 
 #include "Runtime/Serialization/FormerFieldNames.h"
-#include "Runtime/Serialization/Transfer/TransferFunctions.h"
+#include "Runtime/Transfer/TransferFunctions.h"
 
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/MessageHandlerTable.h"

@@ -21,7 +21,7 @@
 
 #include "Runtime/Player/PlayerServices.h"
 
-#include "Runtime/Serialization/Transfer/TransferFunctions.h"
+#include "Runtime/Transfer/TransferFunctions.h"
 
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Strings/StringUtility.h"

@@ -3,7 +3,7 @@
 #include "Runtime/Player/InputManager.h"
 #include "Runtime/Player/TimeManager.h"
 
-#include "Runtime/Serialization/Transfer/TransferFunctions.h"
+#include "Runtime/Transfer/TransferFunctions.h"
 
 #include "Runtime/Objects/BehaviourManager.h"
 #include "Runtime/Objects/GameObject.h"

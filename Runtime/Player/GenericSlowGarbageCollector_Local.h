@@ -8,8 +8,8 @@
 //
 // One instance per run, on the stack; main thread only.
 
-#include "Runtime/Serialization/Transfer/GenerateIDFunctor.h"
-#include "Runtime/Serialization/Transfer/PPtrRemapTransfer.h"
+#include "Runtime/Transfer/GenerateIDFunctor.h"
+#include "Runtime/Transfer/PPtrRemapTransfer.h"
 
 #include "Runtime/Objects/InstanceIDMap.h"
 #include "Runtime/Objects/LabelledAllocator.h"

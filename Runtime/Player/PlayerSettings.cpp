@@ -8,7 +8,7 @@
 #include "Runtime/Objects/MathTransfer.h"
 
 #include "Runtime/Serialization/FormerFieldNames.h"
-#include "Runtime/Serialization/Transfer/TransferFunctions.h"
+#include "Runtime/Transfer/TransferFunctions.h"
 
 #include "Runtime/GraphicsDevice/GfxDeviceSetup.h"
 #include "Runtime/GraphicsDevice/GraphicsCaps.h"

@@ -12,7 +12,7 @@
 #include "Runtime/Objects/ManagerContext.h"
 
 #include "Runtime/Serialization/AssetTypeQuery.h"
-#include "Runtime/Serialization/Transfer/TransferFunctions.h"
+#include "Runtime/Transfer/TransferFunctions.h"
 
 #include <algorithm>
 #include <unordered_set>

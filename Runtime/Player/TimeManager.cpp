@@ -4,7 +4,7 @@
 #include "Runtime/Objects/ManagerContext.h"
 #include "Runtime/Objects/WindSources.h"
 
-#include "Runtime/Serialization/Transfer/TransferFunctions.h"
+#include "Runtime/Transfer/TransferFunctions.h"
 
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Time/MonotonicClock.h"

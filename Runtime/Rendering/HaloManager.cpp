@@ -17,7 +17,7 @@
 #include "Runtime/Objects/ManagerContext.h"
 #include "Runtime/Objects/PPtr.h"
 
-#include "Runtime/Serialization/Transfer/TransferFunctions.h"
+#include "Runtime/Transfer/TransferFunctions.h"
 
 #include <algorithm>
 #include <cmath>

@@ -10,7 +10,7 @@
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/ManagerContext.h"
 
-#include "Runtime/Serialization/Transfer/TransferFunctions.h"
+#include "Runtime/Transfer/TransferFunctions.h"
 
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Strings/StringUtility.h"

@@ -17,7 +17,7 @@
 #include "Runtime/Objects/MessageHandlerTable.h"
 #include "Runtime/Player/ScriptBehaviourUnloadHooks.h"
 #include "Runtime/Serialization/FormerFieldNames.h"
-#include "Runtime/Serialization/Transfer/TransferFunctions.h"
+#include "Runtime/Transfer/TransferFunctions.h"
 
 KELTO_IMPLEMENT_OBJECT(ScriptBehaviour)
 

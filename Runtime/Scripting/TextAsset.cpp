@@ -1,6 +1,6 @@
 #include "Runtime/Scripting/TextAsset.h"
 
-#include "Runtime/Serialization/Transfer/TransferFunctions.h"
+#include "Runtime/Transfer/TransferFunctions.h"
 
 KELTO_IMPLEMENT_OBJECT(TextAsset)
 

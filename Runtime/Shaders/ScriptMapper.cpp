@@ -3,7 +3,7 @@
 #include "Runtime/Shaders/CurrentShaderName.h"
 #include "Runtime/Shaders/Shader.h"
 
-#include "Runtime/Serialization/Transfer/TransferFunctions.h"
+#include "Runtime/Transfer/TransferFunctions.h"
 
 #include "Runtime/Objects/ManagerContext.h"
 

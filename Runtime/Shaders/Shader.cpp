@@ -19,7 +19,7 @@
 #include "Runtime/GraphicsDevice/GfxDeviceSetup.h"
 #include "Runtime/GraphicsDevice/GraphicsCaps.h"
 
-#include "Runtime/Serialization/Transfer/TransferFunctions.h"
+#include "Runtime/Transfer/TransferFunctions.h"
 
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Strings/StringUtility.h"

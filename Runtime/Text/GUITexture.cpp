@@ -12,7 +12,7 @@
 
 #include "Runtime/Player/BuiltinResourceManager.h"
 
-#include "Runtime/Serialization/Transfer/TransferFunctions.h"
+#include "Runtime/Transfer/TransferFunctions.h"
 
 #include "Runtime/GraphicsDevice/GfxDevice.h"
 #include "Runtime/GraphicsDevice/GfxDeviceSetup.h"

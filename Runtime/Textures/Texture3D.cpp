@@ -8,7 +8,7 @@
 #include "Runtime/GraphicsDevice/GfxDeviceSetup.h"
 #include "Runtime/GraphicsDevice/GraphicsCaps.h"
 
-#include "Runtime/Serialization/Transfer/TransferFunctions.h"
+#include "Runtime/Transfer/TransferFunctions.h"
 
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Memory/Memory.h"

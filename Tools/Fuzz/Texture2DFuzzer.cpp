@@ -19,8 +19,8 @@
 #include "Runtime/GraphicsDevice/GraphicsCaps.h"
 #include "Runtime/GraphicsDevice/Testing/RecordingNullGfxDevice.h"
 
-#include "Runtime/Serialization/Transfer/MemoryCacherReadBlocks.h"
-#include "Runtime/Serialization/Transfer/StreamReadTransfer.h"
+#include "Runtime/Transfer/MemoryCacherReadBlocks.h"
+#include "Runtime/Transfer/StreamReadTransfer.h"
 
 
 #include "Runtime/Core/Files/FileUtilities.h"

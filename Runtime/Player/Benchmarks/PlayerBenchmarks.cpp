@@ -12,7 +12,7 @@
 #include "Runtime/Player/UnicodeConversion.h"
 #include "Runtime/Player/UnloadUnusedAssets.h"
 
-#include "Runtime/Serialization/Transfer/TransferFunctions.h"
+#include "Runtime/Transfer/TransferFunctions.h"
 
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/Component.h"

@@ -9,7 +9,7 @@
 #include "Runtime/Player/PreloadManager.h"
 
 #include "Runtime/Serialization/SerializationClassList.h"
-#include "Runtime/Serialization/Transfer/TransferFunctions.h"
+#include "Runtime/Transfer/TransferFunctions.h"
 
 #include "Runtime/Objects/BehaviourManager.h"
 #include "Runtime/Objects/ClassRegistry.h"

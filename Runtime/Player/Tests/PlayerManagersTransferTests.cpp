@@ -12,7 +12,7 @@
 
 #include "Runtime/Serialization/GenerateTypeTree.h"
 #include "Runtime/Serialization/Tests/TestDataFolder.h"
-#include "Runtime/Serialization/Transfer/TypeTree.h"
+#include "Runtime/Transfer/TypeTree.h"
 
 #include <optional>
 #include <string>

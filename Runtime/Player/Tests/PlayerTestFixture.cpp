@@ -4,7 +4,7 @@
 
 #include "Runtime/Serialization/PersistentManager.h"
 #include "Runtime/Serialization/SerializationClassList.h"
-#include "Runtime/Serialization/Transfer/TransferFunctions.h"
+#include "Runtime/Transfer/TransferFunctions.h"
 
 #include "Runtime/Scripting/AotrunManager.h"
 #include "Runtime/Scripting/ScriptingClasses.h"

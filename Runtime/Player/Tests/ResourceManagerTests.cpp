@@ -11,7 +11,7 @@
 #include "Runtime/Serialization/AssetTypeQuery.h"
 #include "Runtime/Serialization/GenerateTypeTree.h"
 #include "Runtime/Serialization/PersistentManager.h"
-#include "Runtime/Serialization/Transfer/TypeTree.h"
+#include "Runtime/Transfer/TypeTree.h"
 
 #include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Objects/NamedObject.h"

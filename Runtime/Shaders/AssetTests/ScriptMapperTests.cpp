@@ -5,8 +5,8 @@
 #include "Tools/DataBuilder/InMemoryForm.h"
 
 #include "Runtime/Serialization/GenerateTypeTree.h"
-#include "Runtime/Serialization/Transfer/TransferFlags.h"
-#include "Runtime/Serialization/Transfer/TypeTree.h"
+#include "Runtime/Transfer/TransferFlags.h"
+#include "Runtime/Transfer/TypeTree.h"
 
 #include <cstring>
 

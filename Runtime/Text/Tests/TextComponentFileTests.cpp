@@ -19,7 +19,7 @@
 
 #include "Runtime/Serialization/GenerateTypeTree.h"
 #include "Runtime/Serialization/Tests/TestDataFolder.h"
-#include "Runtime/Serialization/Transfer/TypeTree.h"
+#include "Runtime/Transfer/TypeTree.h"
 
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/GameObjectUtility.h"

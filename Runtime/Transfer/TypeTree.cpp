@@ -1,4 +1,4 @@
-#include "Runtime/Serialization/Transfer/TypeTree.h"
+#include "Runtime/Transfer/TypeTree.h"
 
 #include <cstring>
 

@@ -8,7 +8,7 @@
 //
 // Thread: one thread at a time; no locking.
 
-#include "Runtime/Serialization/Transfer/CacheWriterBase.h"
+#include "Runtime/Transfer/CacheWriterBase.h"
 
 #include "Runtime/Core/Memory/MemLabel.h"
 

@@ -10,9 +10,9 @@
 // object's transfer, then GetCachedReader().End() gives the end position.
 // Thread: one thread per visitor.
 
-#include "Runtime/Serialization/Transfer/CacheStreamReader.h"
-#include "Runtime/Serialization/Transfer/SerializeTraits.h"
-#include "Runtime/Serialization/Transfer/TransferBase.h"
+#include "Runtime/Transfer/CacheStreamReader.h"
+#include "Runtime/Transfer/SerializeTraits.h"
+#include "Runtime/Transfer/TransferBase.h"
 
 #include <algorithm>
 #include <utility>

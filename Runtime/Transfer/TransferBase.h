@@ -4,7 +4,7 @@
 // visitor answers IsReading/IsWriting/IsRemapping/IsBuildingTypeTree at
 // compile time, so routines can use `if constexpr`.
 
-#include "Runtime/Serialization/Transfer/TransferFlags.h"
+#include "Runtime/Transfer/TransferFlags.h"
 
 #include <cstdint>
 

@@ -11,8 +11,8 @@
 // field: a field's flags are pushed while it is visited.
 // Thread: one thread per visitor.
 
-#include "Runtime/Serialization/Transfer/SerializeTraits.h"
-#include "Runtime/Serialization/Transfer/TransferBase.h"
+#include "Runtime/Transfer/SerializeTraits.h"
+#include "Runtime/Transfer/TransferBase.h"
 
 #include <vector>
 

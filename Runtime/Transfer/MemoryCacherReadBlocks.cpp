@@ -1,4 +1,4 @@
-#include "Runtime/Serialization/Transfer/MemoryCacherReadBlocks.h"
+#include "Runtime/Transfer/MemoryCacherReadBlocks.h"
 
 #include <algorithm>
 #include <cassert>

@@ -1,4 +1,4 @@
-#include "Runtime/Serialization/Transfer/CacheReaderBase.h"
+#include "Runtime/Transfer/CacheReaderBase.h"
 
 #include "Runtime/Core/Log/Log.h"
 

@@ -3,7 +3,7 @@
 // memory (asset bundles, web streams, clones). Nothing is copied or owned:
 // the blocks must outlive the source and are not changed while it is read.
 
-#include "Runtime/Serialization/Transfer/CacheReaderBase.h"
+#include "Runtime/Transfer/CacheReaderBase.h"
 
 class MemoryCacherReadBlocks : public CacheReaderBase
 {

@@ -10,8 +10,8 @@
 // their byte offsets. Values are never read or changed.
 // Thread: one thread per visitor.
 
-#include "Runtime/Serialization/Transfer/SerializeTraits.h"
-#include "Runtime/Serialization/Transfer/TransferBase.h"
+#include "Runtime/Transfer/SerializeTraits.h"
+#include "Runtime/Transfer/TransferBase.h"
 
 #include <cstdio>
 

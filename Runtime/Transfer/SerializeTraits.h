@@ -30,7 +30,7 @@
 //   KELTO_TRANSFER_PLAIN_LAYOUT(Particle, position, velocity, color, id);
 // which checks the sizes and offsets at compile time (up to 27 fields).
 
-#include "Runtime/Serialization/Transfer/TransferFlags.h"
+#include "Runtime/Transfer/TransferFlags.h"
 
 #include <concepts>
 #include <cstddef>

@@ -7,7 +7,7 @@
 // Blocks and direct reads come straight from the file (positioned reads, no
 // stream buffer between the file and the destination).
 
-#include "Runtime/Serialization/Transfer/CacheReaderBase.h"
+#include "Runtime/Transfer/CacheReaderBase.h"
 
 #include "Runtime/Core/Files/File.h"
 

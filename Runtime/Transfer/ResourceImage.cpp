@@ -1,4 +1,4 @@
-#include "Runtime/Serialization/Transfer/ResourceImage.h"
+#include "Runtime/Transfer/ResourceImage.h"
 
 #include "Runtime/Core/Files/File.h"
 #include "Runtime/Core/Files/FileUtilities.h"

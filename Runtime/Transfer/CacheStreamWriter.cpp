@@ -1,6 +1,6 @@
-#include "Runtime/Serialization/Transfer/CacheStreamWriter.h"
+#include "Runtime/Transfer/CacheStreamWriter.h"
 
-#include "Runtime/Serialization/Transfer/CacheWriterBase.h"
+#include "Runtime/Transfer/CacheWriterBase.h"
 
 #include <algorithm>
 #include <cassert>

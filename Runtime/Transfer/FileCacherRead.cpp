@@ -1,4 +1,4 @@
-#include "Runtime/Serialization/Transfer/FileCacherRead.h"
+#include "Runtime/Transfer/FileCacherRead.h"
 
 #include "Runtime/Core/Files/FileUtilities.h"
 #include "Runtime/Core/Log/Log.h"

@@ -15,7 +15,7 @@
 //
 // Positions are absolute byte positions in the source. Thread: one thread.
 
-#include "Runtime/Serialization/Transfer/ResourceImage.h"
+#include "Runtime/Transfer/ResourceImage.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -7,9 +7,9 @@
 // Usage: construct over a sink, run the object's transfer, CompleteWriting.
 // Thread: one thread per visitor.
 
-#include "Runtime/Serialization/Transfer/CacheStreamWriter.h"
-#include "Runtime/Serialization/Transfer/SerializeTraits.h"
-#include "Runtime/Serialization/Transfer/TransferBase.h"
+#include "Runtime/Transfer/CacheStreamWriter.h"
+#include "Runtime/Transfer/SerializeTraits.h"
+#include "Runtime/Transfer/TransferBase.h"
 
 class CacheWriterBase;
 class PersistentReferenceConverter;

@@ -61,8 +61,8 @@
 // - Array elements write at least one byte each.
 // - Raw blobs: TransferTypeless(count, "m_Data") then TransferTypelessData(count, bytes).
 
-#include "Runtime/Serialization/Transfer/PPtrRemapTransfer.h"
-#include "Runtime/Serialization/Transfer/StreamReadTransfer.h"
-#include "Runtime/Serialization/Transfer/StreamWriteTransfer.h"
-#include "Runtime/Serialization/Transfer/TransferFlags.h"
-#include "Runtime/Serialization/Transfer/TypeTreeTransfer.h"
+#include "Runtime/Transfer/PPtrRemapTransfer.h"
+#include "Runtime/Transfer/StreamReadTransfer.h"
+#include "Runtime/Transfer/StreamWriteTransfer.h"
+#include "Runtime/Transfer/TransferFlags.h"
+#include "Runtime/Transfer/TypeTreeTransfer.h"

@@ -1,4 +1,4 @@
-#include "Runtime/Serialization/Transfer/CacheWriterBase.h"
+#include "Runtime/Transfer/CacheWriterBase.h"
 
 #include "Runtime/Core/Log/Log.h"
 

@@ -1,6 +1,6 @@
-#include "Runtime/Serialization/Transfer/StreamWriteTransfer.h"
+#include "Runtime/Transfer/StreamWriteTransfer.h"
 
-#include "Runtime/Serialization/Transfer/PersistentReferenceConverter.h"
+#include "Runtime/Transfer/PersistentReferenceConverter.h"
 
 StreamWriteTransfer::StreamWriteTransfer(CacheWriterBase& sink, uint32_t flags, int32_t targetPlatform)
     : TransferBase(flags), m_TargetPlatform(targetPlatform), m_Converter(GetPersistentReferenceConverter())

@@ -1,6 +1,6 @@
-#include "Runtime/Serialization/Transfer/StreamReadTransfer.h"
+#include "Runtime/Transfer/StreamReadTransfer.h"
 
-#include "Runtime/Serialization/Transfer/PersistentReferenceConverter.h"
+#include "Runtime/Transfer/PersistentReferenceConverter.h"
 
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Strings/StringUtility.h"

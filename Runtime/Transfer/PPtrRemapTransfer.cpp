@@ -1,6 +1,6 @@
-#include "Runtime/Serialization/Transfer/PPtrRemapTransfer.h"
+#include "Runtime/Transfer/PPtrRemapTransfer.h"
 
-#include "Runtime/Serialization/Transfer/GenerateIDFunctor.h"
+#include "Runtime/Transfer/GenerateIDFunctor.h"
 
 #include "Runtime/Core/Memory/Memory.h"
 

@@ -1,4 +1,4 @@
-#include "Runtime/Serialization/Transfer/PersistentReferenceConverter.h"
+#include "Runtime/Transfer/PersistentReferenceConverter.h"
 
 #include <atomic>
 

@@ -1,4 +1,4 @@
-#include "Runtime/Serialization/Transfer/BlockMemoryCacheWriter.h"
+#include "Runtime/Transfer/BlockMemoryCacheWriter.h"
 
 #include "Runtime/Core/Memory/Memory.h"
 

@@ -1,6 +1,6 @@
-#include "Runtime/Serialization/Transfer/CacheStreamReader.h"
+#include "Runtime/Transfer/CacheStreamReader.h"
 
-#include "Runtime/Serialization/Transfer/CacheReaderBase.h"
+#include "Runtime/Transfer/CacheReaderBase.h"
 
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Strings/StringUtility.h"

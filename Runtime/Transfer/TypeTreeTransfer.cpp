@@ -1,6 +1,6 @@
-#include "Runtime/Serialization/Transfer/TypeTreeTransfer.h"
+#include "Runtime/Transfer/TypeTreeTransfer.h"
 
-#include "Runtime/Serialization/Transfer/TypeTree.h"
+#include "Runtime/Transfer/TypeTree.h"
 
 #include <cassert>
 
