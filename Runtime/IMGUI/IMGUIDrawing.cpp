@@ -13,8 +13,8 @@
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/TextureFormat.h"
 
-#include "Runtime/Player/BuiltinResourceManager.h"
-#include "Runtime/Player/PlayerServices.h"
+#include "Runtime/Managers/BuiltinResourceManager.h"
+#include "Runtime/Managers/PlayerServices.h"
 
 #include "Runtime/GraphicsDevice/BuiltinShaderParams.h"
 #include "Runtime/GraphicsDevice/GfxDevice.h"

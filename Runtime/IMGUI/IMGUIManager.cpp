@@ -10,7 +10,7 @@
 
 #include "Runtime/Scripting/ScriptBehaviour.h"
 
-#include "Runtime/Player/InputManager.h"
+#include "Runtime/Managers/InputManager.h"
 
 #include <algorithm>
 #include <set>

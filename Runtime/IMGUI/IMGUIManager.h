@@ -14,7 +14,7 @@
 
 #include "Runtime/IMGUI/IMGUIState.h"
 
-#include "Runtime/Player/InputEvent.h"
+#include "Runtime/Managers/InputEvent.h"
 
 #include <cstdint>
 #include <map>

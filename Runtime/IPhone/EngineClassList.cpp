@@ -5,7 +5,7 @@
 #include "Runtime/Meshes/MeshRenderingClassList.h"
 #include "Runtime/Player/PlayerClasses.h"
 #include "Runtime/Rendering/RenderingClassList.h"
-#include "Runtime/Player/PlayerManagerClasses.h"
+#include "Runtime/Managers/PlayerManagerClasses.h"
 #include "Runtime/Scripting/ScriptingClasses.h"
 #include "Runtime/Serialization/SerializationClassList.h"
 #include "Runtime/Shaders/ShaderClasses.h"

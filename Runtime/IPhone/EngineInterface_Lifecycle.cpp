@@ -16,11 +16,11 @@
 #include "Runtime/IMGUI/IMGUIServices.h"
 #include "Runtime/Text/TextComponentsServices.h"
 #include "Runtime/Meshes/SkinnedMeshRenderer.h"
-#include "Runtime/Player/InputManager.h"
+#include "Runtime/Managers/InputManager.h"
 #include "Runtime/Player/PlayerFirstLevel.h"
 #include "Runtime/Player/PlayerLifecycle.h"
 #include "Runtime/Player/PlayerLoop.h"
-#include "Runtime/Player/PlayerServices.h"
+#include "Runtime/Managers/PlayerServices.h"
 #include "Runtime/Player/PlayerSettings.h"
 #include "Runtime/Player/QualitySettings.h"
 

@@ -21,11 +21,11 @@
 
 #include "Runtime/Text/Font.h"
 
-#include "Runtime/Player/BuiltinResourceManager.h"
+#include "Runtime/Managers/BuiltinResourceManager.h"
 #include "Runtime/Player/PlayerLifecycle.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/PlayerSettings.h"
-#include "Runtime/Player/PlayerServices.h"
+#include "Runtime/Managers/PlayerServices.h"
 #include "Runtime/Player/QualitySettings.h"
 
 #include "Runtime/Shaders/ShaderAssetServices.h"

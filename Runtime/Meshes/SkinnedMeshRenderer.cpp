@@ -19,7 +19,7 @@
 #include "Runtime/Objects/MessageIdentifiers.h"
 #include "Runtime/Objects/Transform.h"
 
-#include "Runtime/Player/PlayerServices.h"
+#include "Runtime/Managers/PlayerServices.h"
 
 #include "Runtime/Transfer/TransferFunctions.h"
 

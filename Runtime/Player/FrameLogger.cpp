@@ -1,7 +1,7 @@
 #include "Runtime/Player/FrameLogger.h"
 
-#include "Runtime/Player/InputManager.h"
-#include "Runtime/Player/TimeManager.h"
+#include "Runtime/Managers/InputManager.h"
+#include "Runtime/Managers/TimeManager.h"
 
 #include "Runtime/Transfer/TransferFunctions.h"
 

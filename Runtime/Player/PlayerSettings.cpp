@@ -1,6 +1,6 @@
 #include "Runtime/Player/PlayerSettings.h"
 
-#include "Runtime/Player/PlayerServices.h"
+#include "Runtime/Managers/PlayerServices.h"
 
 #include "Runtime/Textures/Texture2D.h"
 

@@ -1,6 +1,6 @@
 #include "Runtime/Player/QualitySettings.h"
 
-#include "Runtime/Player/PlayerServices.h"
+#include "Runtime/Managers/PlayerServices.h"
 
 #include "Runtime/IPhone/PlayerPrefs.h"
 

@@ -18,7 +18,7 @@
 #include "Runtime/GraphicsDevice/GfxDeviceSetup.h"
 #include "Runtime/GraphicsDevice/VertexBufferData.h"
 
-#include "Runtime/Player/TimeManager.h"
+#include "Runtime/Managers/TimeManager.h"
 
 #include "Runtime/Objects/ManagerContext.h"
 #include "Runtime/Objects/PPtr.h"

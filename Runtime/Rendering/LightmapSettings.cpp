@@ -3,7 +3,7 @@
 #include "Runtime/Rendering/LightProbes.h"
 #include "Runtime/Rendering/Renderer.h"
 
-#include "Runtime/Player/PlayerServices.h"
+#include "Runtime/Managers/PlayerServices.h"
 
 #include "Runtime/Textures/Texture2D.h"
 

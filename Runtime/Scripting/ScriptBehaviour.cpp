@@ -15,7 +15,7 @@
 #include "Runtime/Objects/LoadAwakeQueue.h"
 #include "Runtime/Objects/ManagerContext.h"
 #include "Runtime/Objects/MessageHandlerTable.h"
-#include "Runtime/Player/ScriptBehaviourUnloadHooks.h"
+#include "Runtime/Managers/ScriptBehaviourUnloadHooks.h"
 #include "Runtime/Serialization/FormerFieldNames.h"
 #include "Runtime/Transfer/TransferFunctions.h"
 

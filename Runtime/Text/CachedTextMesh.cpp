@@ -6,8 +6,8 @@
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Shaders/DynamicVBO.h"
 
-#include "Runtime/Player/BuiltinResourceManager.h"
-#include "Runtime/Player/TimeManager.h"
+#include "Runtime/Managers/BuiltinResourceManager.h"
+#include "Runtime/Managers/TimeManager.h"
 
 #include "Runtime/GraphicsDevice/GfxDevice.h"
 #include "Runtime/GraphicsDevice/GfxDeviceSetup.h"

@@ -10,7 +10,7 @@
 #include "Runtime/Shaders/TexEnv.h"
 #include "Runtime/Textures/Texture.h"
 
-#include "Runtime/Player/BuiltinResourceManager.h"
+#include "Runtime/Managers/BuiltinResourceManager.h"
 
 #include "Runtime/Transfer/TransferFunctions.h"
 

@@ -6,7 +6,7 @@
 
 #include "Runtime/Shaders/ScriptMapper.h"
 
-#include "Runtime/Player/BuiltinResourceManager.h"
+#include "Runtime/Managers/BuiltinResourceManager.h"
 
 #include "Runtime/Transfer/BlockMemoryCacheWriter.h"
 #include "Runtime/Transfer/PersistentReferenceConverter.h"

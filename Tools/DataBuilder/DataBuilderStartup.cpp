@@ -15,7 +15,7 @@
 #include "Runtime/Text/TextComponentsClassList.h"
 
 #include "Runtime/Player/PlayerClasses.h"
-#include "Runtime/Player/PlayerManagerClasses.h"
+#include "Runtime/Managers/PlayerManagerClasses.h"
 
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/ObjectsStartup.h"

@@ -18,7 +18,7 @@
 #include "Runtime/Scripting/ScriptingRuntime.h"
 #include "Runtime/Scripting/ScriptingStartup.h"
 
-#include "Runtime/Player/PlayerManagerClasses.h"
+#include "Runtime/Managers/PlayerManagerClasses.h"
 #include "Runtime/Textures/PNGEncoding.h"
 #include "Runtime/Textures/PixelImage.h"
 #include "Runtime/Textures/Texture2D.h"

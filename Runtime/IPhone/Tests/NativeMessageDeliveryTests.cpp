@@ -14,7 +14,7 @@
 #include "Platform/Aotrun/Array.h"
 #include "Platform/Aotrun/ClassBuilder.h"
 
-#include "Runtime/Player/PlayerServices.h"
+#include "Runtime/Managers/PlayerServices.h"
 
 #include "Runtime/Core/Testing/ConsoleCapture.h"
 

@@ -6,7 +6,7 @@
 
 #include "Platform/ShellKit/UserDefaults.h"
 #include "Runtime/GraphicsDevice/GfxDeviceServices.h"
-#include "Runtime/Player/PlayerServices.h"
+#include "Runtime/Managers/PlayerServices.h"
 
 #include <gtest/gtest.h>
 

@@ -8,8 +8,8 @@
 
 #include "Platform/ShellKit/OperationQueue.h"
 
-#include "Runtime/Player/InputManager.h"
-#include "Runtime/Player/KeyNames.h"
+#include "Runtime/Managers/InputManager.h"
+#include "Runtime/Managers/KeyNames.h"
 
 #include <gtest/gtest.h>
 

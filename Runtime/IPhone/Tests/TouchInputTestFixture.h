@@ -6,9 +6,9 @@
 
 #include "Runtime/IPhone/TouchInput.h"
 
-#include "Runtime/Player/InputEvent.h"
-#include "Runtime/Player/InputManager.h"
-#include "Runtime/Player/PlayerServices.h"
+#include "Runtime/Managers/InputEvent.h"
+#include "Runtime/Managers/InputManager.h"
+#include "Runtime/Managers/PlayerServices.h"
 
 #include "Runtime/Core/Time/VirtualClock.h"
 

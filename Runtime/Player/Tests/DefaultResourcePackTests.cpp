@@ -5,7 +5,7 @@
 // phase scales them to, the primitives face outward, the spot cookie fades
 // to nothing at its rim and the default font renders text, with DejaVu Sans
 // behind it for what Liberation Sans lacks.
-#include "Runtime/Player/BuiltinResourceManager.h"
+#include "Runtime/Managers/BuiltinResourceManager.h"
 
 #include "Runtime/Player/Tests/SettingsTestFixture.h"
 

@@ -1,6 +1,6 @@
 #include "Runtime/Player/Tests/PlayerTestFixture.h"
 
-#include "Runtime/Player/ScriptBehaviourUnloadHooks.h"
+#include "Runtime/Managers/ScriptBehaviourUnloadHooks.h"
 
 #include "Runtime/Serialization/PersistentManager.h"
 #include "Runtime/Serialization/SerializationClassList.h"

@@ -1,7 +1,7 @@
 // The resources container: stored form, paths matched lower-cased, equal
 // paths in stored order, dependencies preloaded (cycles included), folders
 // loaded whole; and the built-in resources found by (name, class).
-#include "Runtime/Player/BuiltinResourceManager.h"
+#include "Runtime/Managers/BuiltinResourceManager.h"
 #include "Runtime/Player/ResourceManager.h"
 
 #include "Runtime/Player/Tests/SettingsTestFixture.h"

@@ -15,7 +15,7 @@
 
 #include "Runtime/Objects/GameObject.h"
 
-#include "Runtime/Player/PlayerServices.h"
+#include "Runtime/Managers/PlayerServices.h"
 
 namespace
 {

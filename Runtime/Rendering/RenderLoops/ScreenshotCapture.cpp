@@ -3,8 +3,8 @@
 #include "Runtime/Rendering/Camera.h"
 #include "Runtime/Rendering/RenderManager.h"
 
-#include "Runtime/Player/PlayerLoopCallbacks.h"
-#include "Runtime/Player/PlayerServices.h"
+#include "Runtime/Managers/PlayerLoopCallbacks.h"
+#include "Runtime/Managers/PlayerServices.h"
 
 #include "Runtime/Textures/PNGEncoding.h"
 #include "Runtime/Textures/PixelImageBuffer.h"

@@ -16,7 +16,7 @@
 #include "Runtime/IPhone/DeviceServices.h"
 #include "Runtime/IPhone/OpenURL.h"
 
-#include "Runtime/Player/InputManager.h"
+#include "Runtime/Managers/InputManager.h"
 #include "Runtime/Serialization/AsyncOperation.h"
 
 #include "Runtime/Objects/UserAuthorization.h"

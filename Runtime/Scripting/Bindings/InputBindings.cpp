@@ -10,8 +10,8 @@
 
 #include "Runtime/IPhone/TouchInput.h"
 
-#include "Runtime/Player/InputManager.h"
-#include "Runtime/Player/KeyNames.h"
+#include "Runtime/Managers/InputManager.h"
+#include "Runtime/Managers/KeyNames.h"
 
 #include "Runtime/Core/Math/Vector3f.h"
 

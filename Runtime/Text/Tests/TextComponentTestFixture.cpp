@@ -6,7 +6,7 @@
 
 #include "Runtime/Meshes/MeshRenderingClassList.h"
 #include "Runtime/Player/PlayerClasses.h"
-#include "Runtime/Player/PlayerManagerClasses.h"
+#include "Runtime/Managers/PlayerManagerClasses.h"
 #include "Runtime/Scripting/ScriptingClasses.h"
 #include "Runtime/Shaders/ShaderClasses.h"
 #include "Runtime/Textures/TextureClasses.h"

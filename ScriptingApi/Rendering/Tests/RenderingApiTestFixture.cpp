@@ -10,7 +10,7 @@
 #include "Runtime/GraphicsDevice/Testing/RecordingNullGfxDevice.h"
 #include "Runtime/IPhone/iPhoneWWW.h"
 #include "Runtime/Meshes/MeshRenderingClassList.h"
-#include "Runtime/Player/PlayerManagerClasses.h"
+#include "Runtime/Managers/PlayerManagerClasses.h"
 #include "Runtime/Rendering/Testing/RenderingTestSupport.h"
 #include "Runtime/Scripting/AotrunManager.h"
 #include "Runtime/Scripting/RenderingBindings/RenderingBindings.h"

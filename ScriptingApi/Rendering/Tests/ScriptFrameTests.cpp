@@ -29,7 +29,7 @@
 #include "Runtime/Objects/InstanceIDMap.h"
 #include "Runtime/Objects/ManagerContext.h"
 #include "Runtime/Objects/TagsAndLayers.h"
-#include "Runtime/Player/PlayerManagerClasses.h"
+#include "Runtime/Managers/PlayerManagerClasses.h"
 #include "Runtime/Rendering/RenderManager.h"
 #include "Runtime/Rendering/Testing/RenderingTestSupport.h"
 #include "Runtime/Scripting/AotrunManager.h"

@@ -2,7 +2,7 @@
 // KeyBitSet: one bit per key code (KeyNames.h), so that a key test is one word
 // read. Codes outside 0..569 read as clear and are never stored.
 
-#include "Runtime/Player/KeyNames.h"
+#include "Runtime/Managers/KeyNames.h"
 
 #include <cstdint>
 

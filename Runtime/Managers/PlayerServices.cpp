@@ -1,4 +1,4 @@
-#include "Runtime/Player/PlayerServices.h"
+#include "Runtime/Managers/PlayerServices.h"
 
 namespace
 {

@@ -19,7 +19,7 @@
 //
 // Thread: main thread only (the player loop and the script setters); no locks.
 
-#include "Runtime/Player/ClockState.h"
+#include "Runtime/Managers/ClockState.h"
 
 #include "Runtime/Objects/GlobalGameManager.h"
 

@@ -1,4 +1,4 @@
-#include "Runtime/Player/LinkList.h"
+#include "Runtime/Managers/LinkList.h"
 
 #include "Runtime/Objects/MessageHandlerTable.h"
 #include "Runtime/Objects/MessageIdentifier.h"

@@ -21,8 +21,8 @@
 //
 // Thread: main thread only (the platform reports between frames); no locks.
 
-#include "Runtime/Player/InputAxis.h"
-#include "Runtime/Player/KeyBitSet.h"
+#include "Runtime/Managers/InputAxis.h"
+#include "Runtime/Managers/KeyBitSet.h"
 
 #include "Runtime/Objects/GlobalGameManager.h"
 

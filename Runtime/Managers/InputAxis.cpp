@@ -1,6 +1,6 @@
-#include "Runtime/Player/InputAxis.h"
+#include "Runtime/Managers/InputAxis.h"
 
-#include "Runtime/Player/InputManager.h"
+#include "Runtime/Managers/InputManager.h"
 
 #include <algorithm>
 

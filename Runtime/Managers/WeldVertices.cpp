@@ -1,4 +1,4 @@
-#include "Runtime/Player/WeldVertices.h"
+#include "Runtime/Managers/WeldVertices.h"
 
 #include "Runtime/Core/Math/Vector3f.h"
 #include "Runtime/Core/Memory/DynamicArray.h"

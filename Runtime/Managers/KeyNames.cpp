@@ -1,4 +1,4 @@
-#include "Runtime/Player/KeyNames.h"
+#include "Runtime/Managers/KeyNames.h"
 
 #include <algorithm>
 #include <cstdio>

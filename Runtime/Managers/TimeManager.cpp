@@ -1,4 +1,4 @@
-#include "Runtime/Player/TimeManager.h"
+#include "Runtime/Managers/TimeManager.h"
 
 #include "Runtime/Objects/DelayedCallManager.h"
 #include "Runtime/Objects/ManagerContext.h"

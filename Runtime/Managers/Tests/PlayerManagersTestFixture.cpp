@@ -1,6 +1,6 @@
-#include "Runtime/Player/Tests/PlayerManagersTestFixture.h"
+#include "Runtime/Managers/Tests/PlayerManagersTestFixture.h"
 
-#include "Runtime/Player/PlayerManagerClasses.h"
+#include "Runtime/Managers/PlayerManagerClasses.h"
 
 #include "Runtime/Serialization/SerializationClassList.h"
 

@@ -1,6 +1,6 @@
-#include "Runtime/Player/AssetBundleLoading.h"
+#include "Runtime/Managers/AssetBundleLoading.h"
 
-#include "Runtime/Player/ScriptResourceServices.h"
+#include "Runtime/Managers/ScriptResourceServices.h"
 
 #include "Runtime/Serialization/AssetBundle.h"
 #include "Runtime/Serialization/AssetTypeQuery.h"

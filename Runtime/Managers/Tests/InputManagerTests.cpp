@@ -1,10 +1,10 @@
 // The input manager: default axes, key axes (ramps, gravity, snap), joystick
 // dead zones, mouse axes, virtual buttons, key transitions and the frame steps
 // the player loop calls.
-#include "Runtime/Player/InputManager.h"
+#include "Runtime/Managers/InputManager.h"
 
-#include "Runtime/Player/KeyNames.h"
-#include "Runtime/Player/Tests/PlayerManagersTestFixture.h"
+#include "Runtime/Managers/KeyNames.h"
+#include "Runtime/Managers/Tests/PlayerManagersTestFixture.h"
 
 #include <algorithm>
 #include <string>

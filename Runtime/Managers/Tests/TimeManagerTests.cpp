@@ -1,9 +1,9 @@
 // The time manager's clocks on the virtual clock: the frame sequence after a
 // reset, scaled and limited advances, fixed steps, the setters, level starts
 // and pauses, and the game time the delayed calls and wind sources read.
-#include "Runtime/Player/TimeManager.h"
+#include "Runtime/Managers/TimeManager.h"
 
-#include "Runtime/Player/Tests/PlayerManagersTestFixture.h"
+#include "Runtime/Managers/Tests/PlayerManagersTestFixture.h"
 
 #include "Runtime/Objects/DelayedCallManager.h"
 #include "Runtime/Objects/ManagerContext.h"

@@ -3,7 +3,7 @@
 // context slot, on a virtual clock installed before it reads the time, and
 // the table of what each script Time getter must answer. Test code only.
 
-#include "Runtime/Player/TimeManager.h"
+#include "Runtime/Managers/TimeManager.h"
 
 #include "Runtime/Objects/ManagerContext.h"
 

@@ -1,4 +1,4 @@
-#include "Runtime/Player/ScriptResourceServices.h"
+#include "Runtime/Managers/ScriptResourceServices.h"
 
 namespace
 {

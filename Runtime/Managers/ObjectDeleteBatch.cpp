@@ -1,4 +1,4 @@
-#include "Runtime/Player/ObjectDeleteBatch.h"
+#include "Runtime/Managers/ObjectDeleteBatch.h"
 
 #include "Runtime/Objects/Object.h"
 

@@ -1,4 +1,4 @@
-#include "Runtime/Player/BuiltinResourceManager.h"
+#include "Runtime/Managers/BuiltinResourceManager.h"
 
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/Object.h"

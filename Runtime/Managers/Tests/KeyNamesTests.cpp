@@ -1,5 +1,5 @@
 // Key names and key codes: the look-ups both ways and their round trip.
-#include "Runtime/Player/KeyNames.h"
+#include "Runtime/Managers/KeyNames.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // The stored forms of the input and time managers: built by the data builder
 // from JSON, read back by the persistent manager, and written again unchanged;
 // their type trees; what reading repairs.
-#include "Runtime/Player/InputManager.h"
-#include "Runtime/Player/KeyNames.h"
-#include "Runtime/Player/TimeManager.h"
+#include "Runtime/Managers/InputManager.h"
+#include "Runtime/Managers/KeyNames.h"
+#include "Runtime/Managers/TimeManager.h"
 
-#include "Runtime/Player/Tests/PlayerManagersTestFixture.h"
+#include "Runtime/Managers/Tests/PlayerManagersTestFixture.h"
 
 #include "Tools/DataBuilder/DataBuilder.h"
 #include "Tools/DataBuilder/DataBuilderJson.h"

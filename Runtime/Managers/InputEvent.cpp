@@ -1,4 +1,4 @@
-#include "Runtime/Player/InputEvent.h"
+#include "Runtime/Managers/InputEvent.h"
 
 #include <cstring>
 

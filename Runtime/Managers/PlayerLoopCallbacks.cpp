@@ -1,4 +1,4 @@
-#include "Runtime/Player/PlayerLoopCallbacks.h"
+#include "Runtime/Managers/PlayerLoopCallbacks.h"
 
 namespace
 {

@@ -3,8 +3,8 @@
 // lists and their class hooks, on a virtual clock installed before anything
 // reads it. A fresh time manager and input manager sit in their context slots.
 
-#include "Runtime/Player/InputManager.h"
-#include "Runtime/Player/TimeManager.h"
+#include "Runtime/Managers/InputManager.h"
+#include "Runtime/Managers/TimeManager.h"
 
 #include "Runtime/Core/Time/VirtualClock.h"
 

@@ -1,4 +1,4 @@
-#include "Runtime/Player/UnicodeConversion.h"
+#include "Runtime/Managers/UnicodeConversion.h"
 
 #include "Runtime/Core/Memory/DynamicArray.h"
 

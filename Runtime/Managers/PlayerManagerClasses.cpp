@@ -1,7 +1,7 @@
-#include "Runtime/Player/PlayerManagerClasses.h"
+#include "Runtime/Managers/PlayerManagerClasses.h"
 
-#include "Runtime/Player/InputManager.h"
-#include "Runtime/Player/TimeManager.h"
+#include "Runtime/Managers/InputManager.h"
+#include "Runtime/Managers/TimeManager.h"
 
 #include "Runtime/Objects/ClassListRegistration.h"
 

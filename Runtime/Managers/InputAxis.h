@@ -11,7 +11,7 @@
 //
 // Thread: main thread only.
 
-#include "Runtime/Player/KeyNames.h"
+#include "Runtime/Managers/KeyNames.h"
 
 #include <cstdint>
 #include <string>

@@ -4,7 +4,7 @@
 // position); any other value means the target is another LinkList whose entry
 // at that index points back here with this entry's position as its back index.
 
-#include "Runtime/Player/LinkNode.h"
+#include "Runtime/Managers/LinkNode.h"
 
 #include "Runtime/Core/Memory/DynamicArray.h"
 

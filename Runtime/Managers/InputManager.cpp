@@ -1,6 +1,6 @@
-#include "Runtime/Player/InputManager.h"
+#include "Runtime/Managers/InputManager.h"
 
-#include "Runtime/Player/TimeManager.h"
+#include "Runtime/Managers/TimeManager.h"
 
 #include "Runtime/Objects/ManagerContext.h"
 

@@ -1,4 +1,4 @@
-#include "Runtime/Player/RuntimeUtilities.h"
+#include "Runtime/Managers/RuntimeUtilities.h"
 
 #include "Runtime/Objects/Object.h"
 #include "Runtime/Objects/PPtr.h"

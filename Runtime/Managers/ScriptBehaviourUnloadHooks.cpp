@@ -1,4 +1,4 @@
-#include "Runtime/Player/ScriptBehaviourUnloadHooks.h"
+#include "Runtime/Managers/ScriptBehaviourUnloadHooks.h"
 
 namespace
 {
