@@ -6,12 +6,12 @@
 
 #include "Runtime/IPhone/EngineClassList.h"
 #include "Runtime/IPhone/EngineInterface_Local.h"
-#include "Runtime/IPhone/OverlayPause.h"
+#include "Runtime/PlatformServices/OverlayPause.h"
 #include "Runtime/IPhone/PlatformServices.h"
 #include "Runtime/IPhone/PlatformSettings.h"
-#include "Runtime/IPhone/PlayerPrefs.h"
+#include "Runtime/PlatformServices/PlayerPrefs.h"
 #include "Runtime/IPhone/ScreenManager.h"
-#include "Runtime/IPhone/TouchInput.h"
+#include "Runtime/PlatformServices/TouchInput.h"
 
 #include "Runtime/IMGUI/IMGUIServices.h"
 #include "Runtime/Text/TextComponentsServices.h"

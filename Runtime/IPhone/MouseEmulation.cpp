@@ -2,7 +2,7 @@
 #include "Runtime/IPhone/MouseEmulation.h"
 
 #include "Runtime/IPhone/ScreenManager.h"
-#include "Runtime/IPhone/TouchInput.h"
+#include "Runtime/PlatformServices/TouchInput.h"
 
 #include "Runtime/Managers/InputManager.h"
 #include "Runtime/Managers/PlayerServices.h"

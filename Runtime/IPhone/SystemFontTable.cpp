@@ -1,6 +1,6 @@
 #include "Runtime/IPhone/SystemFontTable.h"
 
-#include "Runtime/IPhone/DeviceServices.h"
+#include "Runtime/PlatformServices/DeviceServices.h"
 
 #include "Platform/ShellKit/DeviceProfile.h"
 #include "Runtime/Text/FontServices.h"

@@ -2,7 +2,7 @@
 
 #include "Runtime/Managers/PlayerServices.h"
 
-#include "Runtime/IPhone/PlayerPrefs.h"
+#include "Runtime/PlatformServices/PlayerPrefs.h"
 
 #include "Runtime/Textures/Texture.h"
 

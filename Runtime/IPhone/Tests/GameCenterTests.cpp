@@ -4,7 +4,7 @@
 // per-frame update.
 #include "Runtime/IPhone/GameCenterService.h"
 
-#include "Runtime/IPhone/Tests/ServicesTestFolder.h"
+#include "Runtime/PlatformServices/Tests/ServicesTestFolder.h"
 
 #include "ScriptingApi/KeltoEngineImage.h"
 #include "ScriptingApi/Social/GameCenterPlatform.h"

@@ -3,10 +3,10 @@
 // called without it, and a missing object or receiver is printed once and
 // dropped. Runs on the object API tests' scripting set-up.
 #include "Runtime/IPhone/NativeMessageDelivery.h"
-#include "Runtime/IPhone/NativeMessageQueue.h"
-#include "Runtime/IPhone/NativePluginMessages.h"
+#include "Runtime/PlatformServices/NativeMessageQueue.h"
+#include "Runtime/PlatformServices/NativePluginMessages.h"
 #include "Runtime/IPhone/PlatformServices.h"
-#include "Runtime/IPhone/ScreenKeyboard.h"
+#include "Runtime/PlatformServices/ScreenKeyboard.h"
 #include "Runtime/IPhone/Tests/FakeShell.h"
 
 #include "ScriptingApi/Core/Tests/ObjectApiTestFixture.h"

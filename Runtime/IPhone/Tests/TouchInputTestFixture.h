@@ -4,7 +4,7 @@
 // flipped), the input manager in its context slot, the GUI events the mouse
 // emulation queues recorded, a virtual clock and a fake shell.
 
-#include "Runtime/IPhone/TouchInput.h"
+#include "Runtime/PlatformServices/TouchInput.h"
 
 #include "Runtime/Managers/InputEvent.h"
 #include "Runtime/Managers/InputManager.h"

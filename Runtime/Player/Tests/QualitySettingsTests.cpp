@@ -7,7 +7,7 @@
 
 #include "Tools/DataBuilder/DataBuilder.h"
 
-#include "Runtime/IPhone/PlayerPrefs.h"
+#include "Runtime/PlatformServices/PlayerPrefs.h"
 
 #include "Runtime/Textures/Texture.h"
 

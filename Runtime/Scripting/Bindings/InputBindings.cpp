@@ -8,7 +8,7 @@
 #include "Runtime/Scripting/ScriptingRuntime.h"
 #include "Runtime/Scripting/ScriptingStartup.h"
 
-#include "Runtime/IPhone/TouchInput.h"
+#include "Runtime/PlatformServices/TouchInput.h"
 
 #include "Runtime/Managers/InputManager.h"
 #include "Runtime/Managers/KeyNames.h"

@@ -8,7 +8,7 @@
 #include "Runtime/GraphicsDevice/GfxDeviceSetup.h"
 #include "Runtime/GraphicsDevice/GraphicsCaps.h"
 #include "Runtime/GraphicsDevice/Testing/RecordingNullGfxDevice.h"
-#include "Runtime/IPhone/iPhoneWWW.h"
+#include "Runtime/PlatformServices/iPhoneWWW.h"
 #include "Runtime/Meshes/MeshRenderingClassList.h"
 #include "Runtime/Managers/PlayerManagerClasses.h"
 #include "Runtime/Rendering/Testing/RenderingTestSupport.h"
