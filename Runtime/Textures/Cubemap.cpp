@@ -1,6 +1,6 @@
 #include "Runtime/Textures/Cubemap.h"
 
-#include "Runtime/Textures/PixelImage.h"
+#include "Runtime/Image/PixelImage.h"
 #include "Runtime/Textures/Texture2D_Local.h"
 
 #include "Runtime/GraphicsDevice/GfxDevice.h"

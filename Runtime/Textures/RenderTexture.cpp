@@ -1,6 +1,6 @@
 #include "Runtime/Textures/RenderTexture.h"
 
-#include "Runtime/Textures/TextureFormat.h"
+#include "Runtime/Image/TextureFormat.h"
 #include "Runtime/Textures/TextureServices.h"
 
 #include "Runtime/GraphicsDevice/GfxDevice.h"

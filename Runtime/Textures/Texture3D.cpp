@@ -1,7 +1,7 @@
 #include "Runtime/Textures/Texture3D.h"
 
-#include "Runtime/Textures/Blit.h"
-#include "Runtime/Textures/PixelImage.h"
+#include "Runtime/Image/Blit.h"
+#include "Runtime/Image/PixelImage.h"
 #include "Runtime/Textures/Texture2D_Local.h"
 
 #include "Runtime/GraphicsDevice/GfxDevice.h"

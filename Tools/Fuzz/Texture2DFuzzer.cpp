@@ -12,7 +12,7 @@
 #include "Tools/Fuzz/TextureFuzzSetup.h"
 
 #include "Runtime/Textures/Cubemap.h"
-#include "Runtime/Textures/PixelImage.h"
+#include "Runtime/Image/PixelImage.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/Texture3D.h"
 

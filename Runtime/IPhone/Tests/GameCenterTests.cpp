@@ -20,7 +20,7 @@
 
 #include "Runtime/Managers/PlayerManagerClasses.h"
 #include "Runtime/Textures/PNGEncoding.h"
-#include "Runtime/Textures/PixelImage.h"
+#include "Runtime/Image/PixelImage.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/TextureClasses.h"
 

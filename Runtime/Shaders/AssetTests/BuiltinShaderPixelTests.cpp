@@ -19,7 +19,7 @@
 #include "Runtime/Shaders/Shadewright/ShaderMessageSet.h"
 
 #include "Runtime/Textures/Texture2D.h"
-#include "Runtime/Textures/TextureFormat.h"
+#include "Runtime/Image/TextureFormat.h"
 
 #include "Runtime/GraphicsDevice/CreateGpuProgram.h"
 #include "Runtime/GraphicsDevice/GLES/GlslGpuProgramGLES.h"

@@ -4,7 +4,7 @@
 
 #include "GfxDeviceGLES20TestFixture.h"
 
-#include "Runtime/Textures/ImageReference.h"
+#include "Runtime/Image/ImageReference.h"
 #include "Runtime/Core/Math/ColorRGBA.h"
 #include "Runtime/Core/Testing/ConsoleCapture.h"
 #include "Runtime/GraphicsDevice/GLES/DeviceStateGLES20.h"

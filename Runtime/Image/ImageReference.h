@@ -3,7 +3,7 @@
 // a decode buffer, an upload buffer). The default one is all zero: an empty
 // image. An image with width 0, height 0 or null pixels is empty.
 
-#include "Runtime/Textures/PixelFormat.h"
+#include "Runtime/Image/PixelFormat.h"
 
 #include <cstdint>
 

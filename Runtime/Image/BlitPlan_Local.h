@@ -1,7 +1,7 @@
 #pragma once
 // The integer blitter's plan and row routines (textures area only).
 
-#include "Runtime/Textures/PixelFormat.h"
+#include "Runtime/Image/PixelFormat.h"
 
 #include <cstdint>
 #include <cstring>

@@ -1,6 +1,6 @@
-#include "Runtime/Textures/PixelFormat.h"
+#include "Runtime/Image/PixelFormat.h"
 
-#include "Runtime/Textures/TextureFormat.h"
+#include "Runtime/Image/TextureFormat.h"
 
 namespace
 {

@@ -1,8 +1,8 @@
-#include "Runtime/Textures/Blit.h"
+#include "Runtime/Image/Blit.h"
 
-#include "Runtime/Textures/BlitFloat.h"
-#include "Runtime/Textures/BlitPlan_Local.h"
-#include "Runtime/Textures/ImageReference.h"
+#include "Runtime/Image/BlitFloat.h"
+#include "Runtime/Image/BlitPlan_Local.h"
+#include "Runtime/Image/ImageReference.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -1,5 +1,5 @@
-#include "Runtime/Textures/PixelFormat.h"
-#include "Runtime/Textures/TextureFormat.h"
+#include "Runtime/Image/PixelFormat.h"
+#include "Runtime/Image/TextureFormat.h"
 
 #include <gtest/gtest.h>
 

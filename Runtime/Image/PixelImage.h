@@ -7,7 +7,7 @@
 // BGR24, RGBA4444, BGRA32, RGBAHalf); otherwise every operation treats it as
 // empty. Pure operations on memory handed in; any thread.
 
-#include "Runtime/Textures/TextureFormat.h"
+#include "Runtime/Image/TextureFormat.h"
 
 #include <cstddef>
 #include <cstdint>

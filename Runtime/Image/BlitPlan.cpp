@@ -1,4 +1,4 @@
-#include "Runtime/Textures/BlitPlan_Local.h"
+#include "Runtime/Image/BlitPlan_Local.h"
 
 #include <atomic>
 

@@ -1,9 +1,9 @@
-#include "Runtime/Textures/PixelImage.h"
+#include "Runtime/Image/PixelImage.h"
 
-#include "Runtime/Textures/Blit.h"
-#include "Runtime/Textures/CopyImageRect.h"
-#include "Runtime/Textures/ImageReference.h"
-#include "Runtime/Textures/PixelFormat.h"
+#include "Runtime/Image/Blit.h"
+#include "Runtime/Image/CopyImageRect.h"
+#include "Runtime/Image/ImageReference.h"
+#include "Runtime/Image/PixelFormat.h"
 
 #include <algorithm>
 #include <cstddef>

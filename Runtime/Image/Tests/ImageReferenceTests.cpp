@@ -1,5 +1,5 @@
-#include "Runtime/Textures/ImageBuffer.h"
-#include "Runtime/Textures/TextureFormat.h"
+#include "Runtime/Image/ImageBuffer.h"
+#include "Runtime/Image/TextureFormat.h"
 
 #include <gtest/gtest.h>
 

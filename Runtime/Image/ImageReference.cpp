@@ -1,4 +1,4 @@
-#include "Runtime/Textures/ImageReference.h"
+#include "Runtime/Image/ImageReference.h"
 
 #include <cstddef>
 #include <cstring>

@@ -3,12 +3,12 @@
 // of 128-bit float layouts. Integer layouts whose channels are not whole
 // bytes go through a BGRA32 intermediate.
 
-#include "Runtime/Textures/BlitFloat.h"
+#include "Runtime/Image/BlitFloat.h"
 
-#include "Runtime/Textures/Blit.h"
-#include "Runtime/Textures/ImageBuffer.h"
-#include "Runtime/Textures/TextureFormat.h"
-#include "Runtime/Textures/UnitToByte.h"
+#include "Runtime/Image/Blit.h"
+#include "Runtime/Image/ImageBuffer.h"
+#include "Runtime/Image/TextureFormat.h"
+#include "Runtime/Image/UnitToByte.h"
 
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Math/HalfConversionTable.h"

@@ -1,7 +1,7 @@
-#include "Runtime/Textures/CopyImageRect.h"
+#include "Runtime/Image/CopyImageRect.h"
 
-#include "Runtime/Textures/Blit.h"
-#include "Runtime/Textures/ImageReference.h"
+#include "Runtime/Image/Blit.h"
+#include "Runtime/Image/ImageReference.h"
 
 #include "Runtime/Core/Geometry/RectInt.h"
 

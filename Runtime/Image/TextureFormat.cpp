@@ -1,4 +1,4 @@
-#include "Runtime/Textures/TextureFormat.h"
+#include "Runtime/Image/TextureFormat.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
-#include "Runtime/Textures/CopyImageRect.h"
-#include "Runtime/Textures/ImageReference.h"
-#include "Runtime/Textures/TextureFormat.h"
+#include "Runtime/Image/CopyImageRect.h"
+#include "Runtime/Image/ImageReference.h"
+#include "Runtime/Image/TextureFormat.h"
 
 #include <gtest/gtest.h>
 

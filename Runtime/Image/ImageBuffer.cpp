@@ -1,4 +1,4 @@
-#include "Runtime/Textures/ImageBuffer.h"
+#include "Runtime/Image/ImageBuffer.h"
 
 #include <cstddef>
 

@@ -1,6 +1,6 @@
-#include "Runtime/Textures/PixelImageBuffer.h"
+#include "Runtime/Image/PixelImageBuffer.h"
 
-#include "Runtime/Textures/PixelFormat.h"
+#include "Runtime/Image/PixelFormat.h"
 
 #include "Runtime/Core/Memory/Memory.h"
 

@@ -1,5 +1,5 @@
-#include "Runtime/Textures/PixelImage.h"
-#include "Runtime/Textures/PixelImageBuffer.h"
+#include "Runtime/Image/PixelImage.h"
+#include "Runtime/Image/PixelImageBuffer.h"
 
 #include <gtest/gtest.h>
 

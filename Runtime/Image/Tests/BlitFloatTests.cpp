@@ -1,8 +1,8 @@
 // The blitter's float and half paths (through Blit).
 
-#include "Runtime/Textures/Blit.h"
-#include "Runtime/Textures/ImageReference.h"
-#include "Runtime/Textures/TextureFormat.h"
+#include "Runtime/Image/Blit.h"
+#include "Runtime/Image/ImageReference.h"
+#include "Runtime/Image/TextureFormat.h"
 
 #include "Runtime/Core/Math/HalfConversionTable.h"
 #include "Runtime/Core/Testing/ConsoleCapture.h"

@@ -1,5 +1,5 @@
 // Bilinear row routines of the integer blitter (equal layouts on both sides).
-#include "Runtime/Textures/BlitPlan_Local.h"
+#include "Runtime/Image/BlitPlan_Local.h"
 
 #include <algorithm>
 #include <cstddef>

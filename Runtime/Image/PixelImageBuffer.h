@@ -4,7 +4,7 @@
 // the last row. Nothing is allocated for a non-positive edge or a format the
 // blitter cannot read. Not copyable.
 
-#include "Runtime/Textures/PixelImage.h"
+#include "Runtime/Image/PixelImage.h"
 
 class PixelImageBuffer : public PixelImage
 {

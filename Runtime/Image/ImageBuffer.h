@@ -3,7 +3,7 @@
 // blitter's intermediate images). Rows are packed; the allocation (global
 // array allocator) holds one more pixel behind the last row. Not copyable.
 
-#include "Runtime/Textures/ImageReference.h"
+#include "Runtime/Image/ImageReference.h"
 
 class ImageBuffer : public ImageReference
 {

@@ -8,10 +8,10 @@
 // Repetitions alternate between the two sides; each line prints the median
 // time of one operation per side and the ratio ours / peer.
 
-#include "Runtime/Textures/Blit.h"
-#include "Runtime/Textures/ImageReference.h"
-#include "Runtime/Textures/PixelImage.h"
-#include "Runtime/Textures/TextureFormat.h"
+#include "Runtime/Image/Blit.h"
+#include "Runtime/Image/ImageReference.h"
+#include "Runtime/Image/PixelImage.h"
+#include "Runtime/Image/TextureFormat.h"
 
 #include <pixman.h>
 

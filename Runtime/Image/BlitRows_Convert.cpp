@@ -1,6 +1,6 @@
 // Row routines of the integer blitter that copy or convert pixels, with
 // nearest scaling or without.
-#include "Runtime/Textures/BlitPlan_Local.h"
+#include "Runtime/Image/BlitPlan_Local.h"
 
 #include <bit>
 #include <cstddef>

@@ -1,7 +1,7 @@
-#include "Runtime/Textures/Blit.h"
-#include "Runtime/Textures/BlitPlan_Local.h"
-#include "Runtime/Textures/ImageReference.h"
-#include "Runtime/Textures/TextureFormat.h"
+#include "Runtime/Image/Blit.h"
+#include "Runtime/Image/BlitPlan_Local.h"
+#include "Runtime/Image/ImageReference.h"
+#include "Runtime/Image/TextureFormat.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Mip generation, edge padding and block-image copies (declared in PixelImage.h).
-#include "Runtime/Textures/PixelImage.h"
+#include "Runtime/Image/PixelImage.h"
 
-#include "Runtime/Textures/Blit.h"
+#include "Runtime/Image/Blit.h"
 
 #include "Runtime/Core/Memory/Memory.h"
 
