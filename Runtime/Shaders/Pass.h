@@ -17,7 +17,7 @@
 #include "Runtime/GraphicsDevice/SortedIntSet.h"
 #include "Runtime/Shaders/PassState.h"
 #include "Runtime/Shaders/ShaderTags.h"
-#include "Runtime/Shaders/TextureStage.h"
+#include "Runtime/GraphicsDevice/TextureStage.h"
 
 #include <cstdint>
 #include <string>

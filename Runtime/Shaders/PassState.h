@@ -11,7 +11,7 @@
 #include "Runtime/Core/Memory/DynamicArray.h"
 #include "Runtime/GraphicsDevice/GfxDeviceTypes.h"
 #include "Runtime/GraphicsDevice/GraphicsDeviceFwd.h"
-#include "Runtime/Shaders/ShaderValues.h"
+#include "Runtime/GraphicsDevice/ShaderValues.h"
 
 #include <cstdint>
 

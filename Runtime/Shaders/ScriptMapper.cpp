@@ -1,6 +1,6 @@
 #include "Runtime/Shaders/ScriptMapper.h"
 
-#include "Runtime/Shaders/CurrentShaderName.h"
+#include "Runtime/GraphicsDevice/CurrentShaderName.h"
 #include "Runtime/Shaders/Shader.h"
 
 #include "Runtime/Transfer/TransferFunctions.h"

@@ -1,7 +1,7 @@
 #include "Runtime/Shaders/Shader.h"
 
 #include "Runtime/Shaders/ApplyPass.h"
-#include "Runtime/Shaders/CurrentShaderName.h"
+#include "Runtime/GraphicsDevice/CurrentShaderName.h"
 #include "Runtime/Shaders/Pass.h"
 #include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Shaders/RuntimeShader.h"

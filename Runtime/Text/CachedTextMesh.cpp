@@ -4,7 +4,7 @@
 #include "Runtime/Text/TextLayoutGenerator.h"
 
 #include "Runtime/Meshes/Mesh.h"
-#include "Runtime/Shaders/DynamicVBO.h"
+#include "Runtime/GraphicsDevice/DynamicVBO.h"
 
 #include "Runtime/Managers/BuiltinResourceManager.h"
 #include "Runtime/Managers/TimeManager.h"

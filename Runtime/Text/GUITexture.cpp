@@ -1,6 +1,6 @@
 #include "Runtime/Text/GUITexture.h"
 
-#include "Runtime/Shaders/DynamicVBO.h"
+#include "Runtime/GraphicsDevice/DynamicVBO.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/PassState.h"
 #include "Runtime/Shaders/PropertySheet.h"

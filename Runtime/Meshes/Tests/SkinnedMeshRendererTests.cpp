@@ -8,7 +8,7 @@
 #include "Runtime/Meshes/SkinMesh.h"
 #include "Runtime/Meshes/Testing/MeshRenderingTestFixture.h"
 
-#include "Runtime/Shaders/BufferedVBO.h"
+#include "Runtime/GraphicsDevice/BufferedVBO.h"
 
 #include "Runtime/GraphicsDevice/GPUSkinningInfo.h"
 #include "Runtime/GraphicsDevice/GfxDeviceSetup.h"

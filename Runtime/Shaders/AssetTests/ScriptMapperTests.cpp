@@ -1,6 +1,6 @@
 #include "Runtime/Shaders/AssetTests/ShaderAssetTestFixture.h"
 
-#include "Runtime/Shaders/CurrentShaderName.h"
+#include "Runtime/GraphicsDevice/CurrentShaderName.h"
 
 #include "Tools/DataBuilder/InMemoryForm.h"
 

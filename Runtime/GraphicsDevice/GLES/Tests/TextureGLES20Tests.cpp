@@ -15,7 +15,7 @@
 #include "Runtime/GraphicsDevice/GraphicsCaps.h"
 #include "Runtime/GraphicsDevice/TextureBindingRecord.h"
 #include "Runtime/Core/Math/Vector4f.h"
-#include "Runtime/Shaders/TextureStage.h"
+#include "Runtime/GraphicsDevice/TextureStage.h"
 
 #include <gtest/gtest.h>
 

@@ -19,7 +19,7 @@
 #include "Runtime/GraphicsDevice/TextureBindingRecord.h"
 #include "Runtime/GraphicsDevice/Testing/FixedFunctionKeyTable.h"
 #include "Runtime/Shaders/TexEnv.h"
-#include "Runtime/Shaders/TextureStage.h"
+#include "Runtime/GraphicsDevice/TextureStage.h"
 
 #include <gtest/gtest.h>
 

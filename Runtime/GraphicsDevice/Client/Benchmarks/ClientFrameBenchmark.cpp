@@ -19,8 +19,8 @@
 #include "Runtime/GraphicsDevice/GfxDeviceSetup.h"
 #include "Runtime/GraphicsDevice/GraphicsCaps.h"
 #include "Runtime/GraphicsDevice/RenderStateDescriptions.h"
-#include "Runtime/GraphicsDevice/Threaded/GfxDeviceClient.h"
-#include "Runtime/GraphicsDevice/Threaded/ThreadedVBO.h"
+#include "Runtime/GraphicsDevice/Client/GfxDeviceClient.h"
+#include "Runtime/GraphicsDevice/Client/ThreadedVBO.h"
 #include "Runtime/GraphicsDevice/VBO.h"
 
 #include "Platform/Gles/GlesContext.h"

@@ -2,7 +2,7 @@
 // render surfaces, texture combiners, programs, skinning objects, reserved
 // handles), textures, batching and the recorded property values.
 
-#include "Runtime/GraphicsDevice/Threaded/GfxDeviceClient.h"
+#include "Runtime/GraphicsDevice/Client/GfxDeviceClient.h"
 
 #include "Runtime/GraphicsDevice/GPUSkinningInfo.h"
 #include "Runtime/GraphicsDevice/GpuProgram.h"
@@ -20,13 +20,13 @@
 #include "Runtime/GraphicsDevice/Threaded/GfxBatchCommands_Local.h"
 #include "Runtime/GraphicsDevice/Threaded/GfxCommandWriter.h"
 #include "Runtime/GraphicsDevice/Threaded/GfxDeviceWorker.h"
-#include "Runtime/GraphicsDevice/Threaded/ThreadedVBO.h"
+#include "Runtime/GraphicsDevice/Client/ThreadedVBO.h"
 #include "Runtime/Shaders/PassStateApplication.h"
 #include "Runtime/Shaders/PropertySheet.h"
-#include "Runtime/Shaders/ShaderValues.h"
-#include "Runtime/Shaders/SubProgram.h"
+#include "Runtime/GraphicsDevice/ShaderValues.h"
+#include "Runtime/GraphicsDevice/SubProgram.h"
 #include "Runtime/Shaders/TexEnv.h"
-#include "Runtime/Shaders/TextureStage.h"
+#include "Runtime/GraphicsDevice/TextureStage.h"
 
 #include "Runtime/Core/Jobs/StreamRingBuffer.h"
 #include "Runtime/Core/Log/Log.h"

@@ -5,7 +5,7 @@
 // an optional constant colour. The graphics device reads stages when it makes
 // a pass's texture combiners.
 
-#include "Runtime/Shaders/ShaderValues.h"
+#include "Runtime/GraphicsDevice/ShaderValues.h"
 
 #include <cstdint>
 

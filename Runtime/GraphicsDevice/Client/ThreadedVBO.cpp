@@ -1,9 +1,9 @@
-#include "Runtime/GraphicsDevice/Threaded/ThreadedVBO.h"
+#include "Runtime/GraphicsDevice/Client/ThreadedVBO.h"
 
 #include "Runtime/GraphicsDevice/ChannelBindings.h"
 #include "Runtime/GraphicsDevice/Threaded/GfxCommandWriter.h"
-#include "Runtime/GraphicsDevice/Threaded/GfxDeviceClient.h"
-#include "Runtime/Shaders/VertexBufferUtility.h"
+#include "Runtime/GraphicsDevice/Client/GfxDeviceClient.h"
+#include "Runtime/GraphicsDevice/VertexBufferUtility.h"
 
 #include <algorithm>
 #include <cstring>

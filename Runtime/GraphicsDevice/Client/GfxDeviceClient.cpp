@@ -1,4 +1,4 @@
-#include "Runtime/GraphicsDevice/Threaded/GfxDeviceClient.h"
+#include "Runtime/GraphicsDevice/Client/GfxDeviceClient.h"
 
 #include "Runtime/GraphicsDevice/BuiltinShaderParams.h"
 #include "Runtime/GraphicsDevice/GfxDeviceSetup.h"
@@ -10,7 +10,7 @@
 #include "Runtime/GraphicsDevice/Threaded/GfxCommandWriter.h"
 #include "Runtime/GraphicsDevice/Threaded/GfxDeviceWorker.h"
 #include "Runtime/GraphicsDevice/Threaded/ThreadedDisplayList.h"
-#include "Runtime/GraphicsDevice/Threaded/ThreadedVBO.h"
+#include "Runtime/GraphicsDevice/Client/ThreadedVBO.h"
 
 #include "Runtime/Core/Geometry/RectInt.h"
 #include "Runtime/Core/Jobs/StreamRingBuffer.h"

@@ -10,7 +10,7 @@
 // without linking this area's library.
 
 #include "Runtime/GraphicsDevice/ChannelBindings.h"
-#include "Runtime/Shaders/VertexBufferUtility.h"
+#include "Runtime/GraphicsDevice/VertexBufferUtility.h"
 
 #include <cstdint>
 

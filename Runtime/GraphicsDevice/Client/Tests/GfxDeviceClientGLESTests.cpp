@@ -3,7 +3,7 @@
 // render thread and straight on the calling thread give the same pixels, and
 // the GL context moves between the threads when ownership is handed over.
 
-#include "GlesDeviceTestFixture.h"
+#include "Runtime/GraphicsDevice/GLES/Tests/GlesDeviceTestFixture.h"
 
 #include "Runtime/GraphicsDevice/ChannelBindings.h"
 #include "Runtime/GraphicsDevice/GLES/GfxDeviceGLES20.h"
@@ -11,9 +11,9 @@
 #include "Runtime/GraphicsDevice/GfxDeviceServices.h"
 #include "Runtime/GraphicsDevice/GfxDeviceSetup.h"
 #include "Runtime/GraphicsDevice/RenderStateDescriptions.h"
-#include "Runtime/GraphicsDevice/Threaded/GfxDeviceClient.h"
+#include "Runtime/GraphicsDevice/Client/GfxDeviceClient.h"
 #include "Runtime/GraphicsDevice/VBO.h"
-#include "Runtime/Shaders/DynamicVBO.h"
+#include "Runtime/GraphicsDevice/DynamicVBO.h"
 
 #include "Runtime/Core/Math/ColorRGBA.h"
 #include "Runtime/Core/Math/Matrix4x4f.h"

@@ -1,4 +1,4 @@
-#include "Runtime/Shaders/TextureCombinerWord.h"
+#include "Runtime/GraphicsDevice/TextureCombinerWord.h"
 
 DecodedCombiner DecodeCombinerWord(uint32_t word, bool useOperation10)
 {

@@ -7,7 +7,7 @@
 // in its high 32 bits.
 
 #include "Runtime/Core/Math/ColorRGBA.h"
-#include "Runtime/Shaders/ShadersFwd.h"
+#include "Runtime/GraphicsDevice/GraphicsDeviceFwd.h"
 
 #include <cstdint>
 
@@ -40,6 +40,13 @@ struct VectorValue
 };
 
 static_assert(sizeof(FloatValue) == 8 && sizeof(VectorValue) == 36);
+
+// The device's own resolution (the back ends below the materials): property
+// references through the look-ups of the device services
+// (GfxDeviceServices.h), the default 0 where the materials installed none.
+// The Resolve members above are the materials' (Runtime/Shaders) and answer
+// the same once the materials run.
+ColorRGBA ResolveThroughDevice(const VectorValue& value, const PropertySheet* sheet);
 
 // A float value truncated toward zero into [low, high].
 int ClampToInt(float value, int low, int high);

@@ -8,10 +8,10 @@
 #include "Runtime/GraphicsDevice/ChannelBindings.h"
 #include "Runtime/GraphicsDevice/GfxDeviceSetup.h"
 #include "Runtime/GraphicsDevice/SkinMeshInfo.h"
-#include "Runtime/GraphicsDevice/Threaded/GfxDeviceClient.h"
+#include "Runtime/GraphicsDevice/Client/GfxDeviceClient.h"
 #include "Runtime/GraphicsDevice/Threaded/GfxDeviceWorker.h"
 #include "Runtime/GraphicsDevice/Threaded/ThreadedDisplayList.h"
-#include "Runtime/GraphicsDevice/Threaded/ThreadedVBO.h"
+#include "Runtime/GraphicsDevice/Client/ThreadedVBO.h"
 
 #include "Runtime/Core/Memory/Memory.h"
 #include "Runtime/Core/Testing/ConsoleCapture.h"

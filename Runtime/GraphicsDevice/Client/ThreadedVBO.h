@@ -8,8 +8,8 @@
 // Used on the client's thread only.
 
 #include "Runtime/GraphicsDevice/Threaded/ClientDeviceObjects.h"
-#include "Runtime/Shaders/BufferedVBO.h"
-#include "Runtime/Shaders/DynamicVBO.h"
+#include "Runtime/GraphicsDevice/BufferedVBO.h"
+#include "Runtime/GraphicsDevice/DynamicVBO.h"
 
 #include <cstdint>
 #include <vector>

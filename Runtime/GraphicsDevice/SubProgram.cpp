@@ -1,4 +1,4 @@
-#include "Runtime/Shaders/SubProgram.h"
+#include "Runtime/GraphicsDevice/SubProgram.h"
 
 #include "Runtime/GraphicsDevice/CreateGpuProgram.h"
 #include "Runtime/GraphicsDevice/GfxDevice.h"

@@ -1,6 +1,6 @@
 // Shader texts compiled on a real Mesa context: the sub-program of the
 // renderer's own GLSL flavour becomes the one usable variant.
-#include "GlesSupportTestFixture.h"
+#include "Runtime/GraphicsDevice/GLES/Tests/GlesSupportTestFixture.h"
 
 #include "Runtime/GraphicsDevice/CreateGpuProgram.h"
 #include "Runtime/GraphicsDevice/GLES/GlslGpuProgramGLES.h"
@@ -14,7 +14,7 @@
 #include "Runtime/Shaders/RuntimeShader.h"
 #include "Runtime/Shaders/ShaderFinder.h"
 #include "Runtime/Shaders/ShadewrightRuntime.h"
-#include "Runtime/Shaders/SubProgram.h"
+#include "Runtime/GraphicsDevice/SubProgram.h"
 #include "Runtime/Shaders/SubShader.h"
 #include "Runtime/Shaders/Shadewright/ParsedShader.h"
 #include "Runtime/Shaders/Shadewright/ShaderBuilder.h"

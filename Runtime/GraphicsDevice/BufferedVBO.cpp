@@ -1,8 +1,8 @@
-#include "Runtime/Shaders/BufferedVBO.h"
+#include "Runtime/GraphicsDevice/BufferedVBO.h"
 
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Memory/Memory.h"
-#include "Runtime/Shaders/VertexBufferUtility.h"
+#include "Runtime/GraphicsDevice/VertexBufferUtility.h"
 
 #include <cstring>
 
