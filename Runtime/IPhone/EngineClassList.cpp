@@ -2,7 +2,7 @@
 
 #include "Runtime/IMGUI/IMGUIClassList.h"
 #include "Runtime/Meshes/MeshesClassList.h"
-#include "Runtime/Meshes/MeshRenderingClassList.h"
+#include "Runtime/Renderers/MeshRenderingClassList.h"
 #include "Runtime/Player/PlayerClasses.h"
 #include "Runtime/Rendering/RenderingClassList.h"
 #include "Runtime/Managers/PlayerManagerClasses.h"

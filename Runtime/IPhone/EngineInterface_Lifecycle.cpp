@@ -15,7 +15,7 @@
 
 #include "Runtime/IMGUI/IMGUIServices.h"
 #include "Runtime/Text/TextComponentsServices.h"
-#include "Runtime/Meshes/SkinnedMeshRenderer.h"
+#include "Runtime/Renderers/SkinnedMeshRenderer.h"
 #include "Runtime/Managers/InputManager.h"
 #include "Runtime/Player/PlayerFirstLevel.h"
 #include "Runtime/Player/PlayerLifecycle.h"
@@ -35,7 +35,7 @@
 #include "Runtime/Shaders/ShaderAssetServices.h"
 
 #include "Runtime/Textures/ProceduralMaterial.h"
-#include "Runtime/Textures/SpriteBatching.h"
+#include "Runtime/Renderers/SpriteBatching.h"
 #include "Runtime/Textures/TextureShaderServices.h"
 
 #include "Runtime/GraphicsDevice/GLES/GfxDeviceGLES20.h"

@@ -5,7 +5,7 @@
 #include "Runtime/Text/UTF16String.h"
 
 #include "Runtime/Meshes/Mesh.h"
-#include "Runtime/Meshes/MeshRenderer.h"
+#include "Runtime/Renderers/MeshRenderer.h"
 
 #include "Runtime/Transfer/TransferFunctions.h"
 

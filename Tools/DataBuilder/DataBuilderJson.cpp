@@ -15,7 +15,7 @@
 #include "Runtime/Transfer/TypeTree.h"
 
 #include "Runtime/Meshes/Mesh.h"
-#include "Runtime/Meshes/MeshRenderer.h"
+#include "Runtime/Renderers/MeshRenderer.h"
 
 #include "Runtime/Rendering/SceneSettings.h"
 

@@ -11,7 +11,7 @@
 
 #include "Tools/DataBuilder/DataBuilder.h"
 
-#include "Runtime/Meshes/MeshRenderer.h"
+#include "Runtime/Renderers/MeshRenderer.h"
 #include "Runtime/Rendering/Camera.h"
 #include "Runtime/Textures/BuiltinTextures.h"
 #include "Runtime/Textures/Texture2D.h"

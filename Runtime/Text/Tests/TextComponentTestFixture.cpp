@@ -4,7 +4,7 @@
 #include "Runtime/Text/TextClassList.h"
 #include "Runtime/Text/TextComponentsClassList.h"
 
-#include "Runtime/Meshes/MeshRenderingClassList.h"
+#include "Runtime/Renderers/MeshRenderingClassList.h"
 #include "Runtime/Player/PlayerClasses.h"
 #include "Runtime/Managers/PlayerManagerClasses.h"
 #include "Runtime/Scripting/ScriptingClasses.h"

@@ -2,7 +2,7 @@
 
 #include "ScriptingApi/KeltoEngineImage.h"
 
-#include "Runtime/Meshes/MeshRenderingClassList.h"
+#include "Runtime/Renderers/MeshRenderingClassList.h"
 #include "Runtime/Managers/PlayerManagerClasses.h"
 #include "Runtime/Rendering/Testing/RenderingTestSupport.h"
 #include "Runtime/Scripting/AotrunManager.h"

@@ -23,7 +23,7 @@
 #include "Runtime/Core/Files/FileUtilities.h"
 #include "Runtime/GraphicsDevice/GLES/GlslGpuProgramGLES.h"
 #include "Runtime/Core/Testing/ConsoleCapture.h"
-#include "Runtime/Meshes/MeshRenderingClassList.h"
+#include "Runtime/Renderers/MeshRenderingClassList.h"
 #include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Objects/GameObjectUtility.h"
 #include "Runtime/Objects/InstanceIDMap.h"

@@ -4,9 +4,9 @@
 // a draw that is not batched goes through the batcher as one item at the
 // world matrix last given to SetWorldMatrixForDraw.
 
-#include "Runtime/Textures/SpriteBatching.h"
+#include "Runtime/Renderers/SpriteBatching.h"
 
-#include "Runtime/Meshes/BatchInstanceData.h"
+#include "Runtime/Renderers/BatchInstanceData.h"
 
 #include "Runtime/Rendering/BaseRenderer.h"
 

@@ -1,9 +1,9 @@
 // SkinnedMeshRenderer: data, serialized form, life cycle, visibility and
 // list membership, weights and the draw.
 
-#include "Runtime/Meshes/SkinnedMeshRenderer.h"
+#include "Runtime/Renderers/SkinnedMeshRenderer.h"
 
-#include "Runtime/Meshes/BlendshapePropertyBinding.h"
+#include "Runtime/Renderers/BlendshapePropertyBinding.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Meshes/SkinMesh.h"
 

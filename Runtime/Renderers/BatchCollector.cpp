@@ -1,6 +1,6 @@
-#include "Runtime/Meshes/BatchCollector.h"
+#include "Runtime/Renderers/BatchCollector.h"
 
-#include "Runtime/Meshes/BatchMeshRenderers.h"
+#include "Runtime/Renderers/BatchMeshRenderers.h"
 
 #include "Runtime/Rendering/BaseRenderer.h"
 #include "Runtime/Rendering/DrawUtil.h"

@@ -1,7 +1,7 @@
-#include "Runtime/Meshes/BlendshapePropertyBinding.h"
+#include "Runtime/Renderers/BlendshapePropertyBinding.h"
 
 #include "Runtime/Meshes/Mesh.h"
-#include "Runtime/Meshes/SkinnedMeshRenderer.h"
+#include "Runtime/Renderers/SkinnedMeshRenderer.h"
 
 #include "Runtime/Objects/ClassRegistry.h"
 

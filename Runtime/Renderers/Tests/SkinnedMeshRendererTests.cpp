@@ -2,11 +2,11 @@
 // weights, quality bits, mismatched skins, destroyed bones and the choice of
 // GPU skinning.
 
-#include "Runtime/Meshes/SkinnedMeshRenderer.h"
+#include "Runtime/Renderers/SkinnedMeshRenderer.h"
 
-#include "Runtime/Meshes/BlendshapePropertyBinding.h"
+#include "Runtime/Renderers/BlendshapePropertyBinding.h"
 #include "Runtime/Meshes/SkinMesh.h"
-#include "Runtime/Meshes/Testing/MeshRenderingTestFixture.h"
+#include "Runtime/Renderers/Testing/MeshRenderingTestFixture.h"
 
 #include "Runtime/GraphicsDevice/BufferedVBO.h"
 
@@ -15,7 +15,7 @@
 #include "Runtime/GraphicsDevice/GraphicsCaps.h"
 #include "Runtime/GraphicsDevice/SkinMeshInfo.h"
 
-#include "Runtime/Meshes/MeshRenderingClassList.h"
+#include "Runtime/Renderers/MeshRenderingClassList.h"
 
 #include "Runtime/Rendering/Testing/RenderingTestSupport.h"
 

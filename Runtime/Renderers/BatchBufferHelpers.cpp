@@ -1,4 +1,4 @@
-#include "Runtime/Meshes/BatchBufferHelpers.h"
+#include "Runtime/Renderers/BatchBufferHelpers.h"
 
 #include "Runtime/Meshes/TransformVertices.h"
 

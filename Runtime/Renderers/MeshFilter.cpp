@@ -1,7 +1,7 @@
-#include "Runtime/Meshes/MeshFilter.h"
+#include "Runtime/Renderers/MeshFilter.h"
 
 #include "Runtime/Meshes/Mesh.h"
-#include "Runtime/Meshes/MeshRenderer.h"
+#include "Runtime/Renderers/MeshRenderer.h"
 
 #include "Runtime/Serialization/FormerFieldNames.h"
 #include "Runtime/Transfer/TransferFunctions.h"

@@ -1,8 +1,8 @@
 // Mesh filters push meshes into mesh renderers; mesh renderers report bounds,
 // draw their sub-meshes and keep a scaled copy under non-uniform scale.
-#include "Runtime/Meshes/Testing/MeshRenderingTestFixture.h"
+#include "Runtime/Renderers/Testing/MeshRenderingTestFixture.h"
 
-#include "Runtime/Meshes/LocalBounds.h"
+#include "Runtime/Renderers/LocalBounds.h"
 
 #include "Runtime/Rendering/RendererScene.h"
 

@@ -1,8 +1,8 @@
 // Sprite batching on the real OpenGL ES 2.0 device: one draw call for the
 // batch, and the same pixels as the sprites drawn one by one.
-#include "Runtime/Textures/Testing/TestSpriteRenderer.h"
+#include "Runtime/Renderers/Testing/TestSpriteRenderer.h"
 
-#include "Runtime/Meshes/Testing/MeshRenderingTestFixture.h"
+#include "Runtime/Renderers/Testing/MeshRenderingTestFixture.h"
 
 #include "Runtime/GraphicsDevice/GLES/Tests/GfxDeviceGLES20TestFixture.h"
 

@@ -1,14 +1,14 @@
 // Mesh components, combined static meshes and scene settings written by the
 // data builder and loaded back through the persistent manager.
-#include "Runtime/Meshes/SkinnedMeshRenderer.h"
-#include "Runtime/Meshes/Testing/MeshRenderingTestFixture.h"
+#include "Runtime/Renderers/SkinnedMeshRenderer.h"
+#include "Runtime/Renderers/Testing/MeshRenderingTestFixture.h"
 
 #include "Tools/DataBuilder/DataBuilder.h"
 #include "Tools/DataBuilder/DataBuilderJson.h"
 #include "Tools/DataBuilder/StaticBatching.h"
 
-#include "Runtime/Meshes/BatchInstanceData.h"
-#include "Runtime/Meshes/BatchMeshRenderers.h"
+#include "Runtime/Renderers/BatchInstanceData.h"
+#include "Runtime/Renderers/BatchMeshRenderers.h"
 
 #include "Runtime/Rendering/SceneSettings.h"
 

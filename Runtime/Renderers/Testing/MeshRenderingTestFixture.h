@@ -5,8 +5,8 @@
 // objects that show them.
 
 #include "Runtime/Meshes/Mesh.h"
-#include "Runtime/Meshes/MeshFilter.h"
-#include "Runtime/Meshes/MeshRenderer.h"
+#include "Runtime/Renderers/MeshFilter.h"
+#include "Runtime/Renderers/MeshRenderer.h"
 
 #include "Runtime/GraphicsDevice/ChannelBindings.h"
 #include "Runtime/GraphicsDevice/Testing/RecordingNullGfxDevice.h"

@@ -1,8 +1,8 @@
-#include "Runtime/Meshes/BatchMeshRenderers.h"
+#include "Runtime/Renderers/BatchMeshRenderers.h"
 
-#include "Runtime/Meshes/BatchInstanceData.h"
+#include "Runtime/Renderers/BatchInstanceData.h"
 #include "Runtime/Meshes/Mesh.h"
-#include "Runtime/Meshes/MeshRenderer.h"
+#include "Runtime/Renderers/MeshRenderer.h"
 
 #include "Runtime/Rendering/DrawUtil.h"
 

@@ -8,7 +8,7 @@
 //
 // Main thread (rendering).
 
-#include "Runtime/Meshes/BatchInstanceData.h"
+#include "Runtime/Renderers/BatchInstanceData.h"
 
 #include "Runtime/Core/Memory/DynamicArray.h"
 

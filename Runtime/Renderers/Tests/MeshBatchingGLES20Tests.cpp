@@ -1,11 +1,11 @@
 // Mesh renderer batching on the real OpenGL ES 2.0 device: a dynamic batch is
 // one draw call, and it draws the same pixels as the renderers drawn one by one.
-#include "Runtime/Meshes/Testing/MeshRenderingTestFixture.h"
+#include "Runtime/Renderers/Testing/MeshRenderingTestFixture.h"
 
 #include "Runtime/GraphicsDevice/GLES/Tests/GfxDeviceGLES20TestFixture.h"
 
-#include "Runtime/Meshes/BatchInstanceData.h"
-#include "Runtime/Meshes/BatchMeshRenderers.h"
+#include "Runtime/Renderers/BatchInstanceData.h"
+#include "Runtime/Renderers/BatchMeshRenderers.h"
 
 #include "Runtime/GraphicsDevice/GfxDeviceSetup.h"
 

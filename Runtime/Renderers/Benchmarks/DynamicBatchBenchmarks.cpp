@@ -3,7 +3,7 @@
 // transformed into one batch buffer - positions as points, normals by the
 // upper 3x3 over the matrix's first column length, uvs copied, indices
 // rebased. Both sides get the same inputs; ratios read ours / peer.
-#include "Runtime/Meshes/BatchBufferHelpers.h"
+#include "Runtime/Renderers/BatchBufferHelpers.h"
 
 #include "Runtime/GraphicsDevice/VertexBufferData.h"
 

@@ -1,7 +1,7 @@
-#include "Runtime/Meshes/LocalBounds.h"
+#include "Runtime/Renderers/LocalBounds.h"
 
 #include "Runtime/Meshes/Mesh.h"
-#include "Runtime/Meshes/MeshFilter.h"
+#include "Runtime/Renderers/MeshFilter.h"
 
 #include "Runtime/Rendering/Renderer.h"
 

@@ -1,13 +1,13 @@
 // Sprite batching on the recording device, through the batch collector's
 // kind-4 routine.
-#include "Runtime/Textures/Testing/TestSpriteRenderer.h"
+#include "Runtime/Renderers/Testing/TestSpriteRenderer.h"
 
-#include "Runtime/Meshes/Testing/MeshRenderingTestFixture.h"
+#include "Runtime/Renderers/Testing/MeshRenderingTestFixture.h"
 
 #include "Runtime/Textures/Sprite.h"
 #include "Runtime/Textures/TextureServices.h"
 
-#include "Runtime/Meshes/BatchCollector.h"
+#include "Runtime/Renderers/BatchCollector.h"
 
 #include "Runtime/GraphicsDevice/Testing/RecordingNullBuffers.h"
 

@@ -1,7 +1,7 @@
 // SkinnedMeshRenderer: the draw matrix and the bounds, from the stored box or
 // from the bones.
 
-#include "Runtime/Meshes/SkinnedMeshRenderer.h"
+#include "Runtime/Renderers/SkinnedMeshRenderer.h"
 
 #include "Runtime/Meshes/Mesh.h"
 

@@ -2,7 +2,7 @@
 // preparation of skin jobs, the private vertex buffer, and the per-frame
 // update of every visible skinned renderer.
 
-#include "Runtime/Meshes/SkinnedMeshRenderer.h"
+#include "Runtime/Renderers/SkinnedMeshRenderer.h"
 
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Meshes/SkinMesh.h"

@@ -1,4 +1,4 @@
-#include "Runtime/Meshes/MeshRenderer.h"
+#include "Runtime/Renderers/MeshRenderer.h"
 
 #include "Runtime/Meshes/Mesh.h"
 

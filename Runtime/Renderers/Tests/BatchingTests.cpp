@@ -1,10 +1,10 @@
 // The batch collector, mesh renderer batching and the batch buffer helpers.
-#include "Runtime/Meshes/Testing/MeshRenderingTestFixture.h"
+#include "Runtime/Renderers/Testing/MeshRenderingTestFixture.h"
 
-#include "Runtime/Meshes/BatchBufferHelpers.h"
-#include "Runtime/Meshes/BatchCollector.h"
-#include "Runtime/Meshes/BatchInstanceData.h"
-#include "Runtime/Meshes/BatchMeshRenderers.h"
+#include "Runtime/Renderers/BatchBufferHelpers.h"
+#include "Runtime/Renderers/BatchCollector.h"
+#include "Runtime/Renderers/BatchInstanceData.h"
+#include "Runtime/Renderers/BatchMeshRenderers.h"
 
 #include "Runtime/GraphicsDevice/BuiltinShaderParams.h"
 

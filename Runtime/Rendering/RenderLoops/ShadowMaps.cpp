@@ -1,4 +1,4 @@
-#include "Runtime/Rendering/Shadows/ShadowMaps.h"
+#include "Runtime/Rendering/RenderLoops/ShadowMaps.h"
 
 #include "Runtime/Rendering/RenderLoops/RenderLoop_Local.h"
 
@@ -16,7 +16,7 @@
 #include "Runtime/Rendering/RendererScene.h"
 #include "Runtime/Rendering/RenderingServices.h"
 
-#include "Runtime/Meshes/BatchCollector.h"
+#include "Runtime/Renderers/BatchCollector.h"
 
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/PropertySheet.h"

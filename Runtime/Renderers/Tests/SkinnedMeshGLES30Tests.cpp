@@ -1,8 +1,8 @@
 // A skinned mesh on the real OpenGL ES 3.0 device: skinned on the GPU by
 // transform feedback and on the CPU by skin jobs, the vertices and the
 // pixels drawn on the display and into a render texture agree.
-#include "Runtime/Meshes/SkinnedMeshRenderer.h"
-#include "Runtime/Meshes/Testing/MeshRenderingTestFixture.h"
+#include "Runtime/Renderers/SkinnedMeshRenderer.h"
+#include "Runtime/Renderers/Testing/MeshRenderingTestFixture.h"
 
 #include "Runtime/GraphicsDevice/GLES/Tests/GfxDeviceGLES30TestFixture.h"
 

@@ -1,10 +1,10 @@
-#include "Runtime/Textures/SpriteBatching.h"
+#include "Runtime/Renderers/SpriteBatching.h"
 
 #include "Runtime/Textures/Sprite.h"
 #include "Runtime/Textures/TextureServices.h"
 
-#include "Runtime/Meshes/BatchCollector.h"
-#include "Runtime/Meshes/BatchInstanceData.h"
+#include "Runtime/Renderers/BatchCollector.h"
+#include "Runtime/Renderers/BatchInstanceData.h"
 
 #include "Runtime/Rendering/BaseRenderer.h"
 
