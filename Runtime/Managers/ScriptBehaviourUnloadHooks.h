@@ -8,7 +8,7 @@
 //
 // Main thread; set at start-up and shutdown only.
 
-#include "Runtime/Scripting/ScriptingFwd.h"
+#include "Runtime/Objects/ScriptingFwd.h"
 
 #include <cstdint>
 

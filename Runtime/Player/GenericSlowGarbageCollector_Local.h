@@ -14,7 +14,7 @@
 #include "Runtime/Objects/InstanceIDMap.h"
 #include "Runtime/Objects/LabelledAllocator.h"
 
-#include "Runtime/Scripting/ScriptingFwd.h"
+#include "Runtime/Objects/ScriptingFwd.h"
 
 #include "Runtime/Core/Memory/DynamicArray.h"
 

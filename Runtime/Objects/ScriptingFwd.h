@@ -3,8 +3,10 @@
 // are owned by the scripting runtime and live until the process ends: the
 // engine stores them freely and never frees them.
 //
-// Engine code outside Runtime/Scripting uses these names and the functions of
-// ScriptingRuntime.h; it never includes the runtime's own headers.
+// They sit in the object model so that every area can name them; engine code
+// outside the scripting bridge (Runtime/Scripting) uses these names and the
+// functions of the bridge's ScriptingRuntime.h, never the runtime's own
+// headers.
 
 #include <cstdint>
 
