@@ -26,7 +26,7 @@
 
 #include "Runtime/Rendering/DrawUtil.h"
 #include "Runtime/Rendering/RenderingServices.h"
-#include "Runtime/Rendering/RenderLoops/FrameRenderServices.h"
+#include "Runtime/Scripting/RenderingBindings/FrameRenderServices.h"
 
 #include "Runtime/Scripting/RenderingBindings/RenderingBindings.h"
 #include "Runtime/IPhone/ScreenBindings.h"

@@ -4,6 +4,7 @@
 
 #include "Platform/ShellKit/DeviceProfile.h"
 #include "Runtime/Text/FontServices.h"
+#include "Runtime/Scripting/RenderingBindings/FontScriptingNotification.h"
 
 #include <memory>
 #include <mutex>

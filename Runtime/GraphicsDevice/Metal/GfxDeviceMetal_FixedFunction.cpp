@@ -24,7 +24,7 @@
 #include "Runtime/GraphicsDevice/TextureBindingRecord.h"
 #include "Runtime/GraphicsDevice/VertexLightRecord.h"
 #include "Runtime/Objects/ConversionHelpers.h"
-#include "Runtime/Shaders/TexEnv.h"
+#include "Runtime/Shaders/TexEnv.h" // layers: reads the dimension of the environments its services hand over (inline, no link)
 #include "Runtime/GraphicsDevice/TextureStage.h"
 
 #include <algorithm>

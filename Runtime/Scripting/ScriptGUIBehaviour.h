@@ -28,3 +28,9 @@ private:
     int32_t m_InstanceID;
     ObjectGUIState m_State;
 };
+
+// Hands the enabled script behaviours with OnGUI to the GUI manager
+// (SetIMGUIScriptBehaviours); run with the script behaviour class's set-up
+// and clean-up.
+void InstallScriptGUIBehaviours();
+void RemoveScriptGUIBehaviours();

@@ -1,7 +1,8 @@
-// The managed side of a glyph texture rebuild. Kept out of Font.cpp so that
+// The managed side of a glyph texture rebuild, above the fonts so that
 // programs without scripts (tools, fuzz targets) do not pull the runtime in.
+#include "Runtime/Scripting/RenderingBindings/FontScriptingNotification.h"
+
 #include "Runtime/Text/Font.h"
-#include "Runtime/Text/FontServices.h"
 
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingWrappers.h"

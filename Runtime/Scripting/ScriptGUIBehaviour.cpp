@@ -1,4 +1,4 @@
-#include "Runtime/IMGUI/ScriptGUIBehaviour.h"
+#include "Runtime/Scripting/ScriptGUIBehaviour.h"
 
 #include "Runtime/Scripting/ScriptAssetCache.h"
 #include "Runtime/Scripting/ScriptBehaviour.h"
@@ -6,6 +6,8 @@
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingManager.h"
 #include "Runtime/Scripting/ScriptingRuntime.h"
+
+#include "Runtime/IMGUI/IMGUIManager.h"
 
 #include <cstring>
 
@@ -68,3 +70,28 @@ bool ScriptGUIBehaviour::InvokeOnGUI()
         LogScriptingException(exception, m_InstanceID, nullptr);
     return false;
 }
+
+namespace
+{
+void CollectScriptGUIBehaviours(std::vector<int32_t>& instanceIDs)
+{
+    BehaviourList& scripts = ScriptBehaviour::GetGUIBehaviours();
+    for (BehaviourListNode* node = scripts.First(); node != scripts.End(); node = node->next)
+        instanceIDs.push_back(node->owner->GetInstanceID());
+}
+
+std::unique_ptr<IMGUIBehaviour> MakeScriptGUIBehaviour(int32_t instanceID)
+{
+    return std::make_unique<ScriptGUIBehaviour>(instanceID);
+}
+} // namespace
+
+void InstallScriptGUIBehaviours()
+{
+    IMGUIScriptBehaviours table;
+    table.collect = &CollectScriptGUIBehaviours;
+    table.makeAdapter = &MakeScriptGUIBehaviour;
+    SetIMGUIScriptBehaviours(&table);
+}
+
+void RemoveScriptGUIBehaviours() { SetIMGUIScriptBehaviours(nullptr); }

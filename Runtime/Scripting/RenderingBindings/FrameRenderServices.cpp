@@ -1,4 +1,4 @@
-#include "Runtime/Rendering/RenderLoops/FrameRenderServices.h"
+#include "Runtime/Scripting/RenderingBindings/FrameRenderServices.h"
 
 #include "Runtime/Rendering/RenderLoops/ImageFilters.h"
 #include "Runtime/Rendering/RenderLoops/RenderLoop.h"
