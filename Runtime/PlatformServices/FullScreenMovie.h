@@ -79,7 +79,8 @@ void SetMoviePlayerFactory(MoviePlayerFactory factory);
 void PlayFullScreenMovie(const std::string& path, const uint8_t backgroundColor[4], int32_t controlMode,
                          int32_t scalingMode);
 bool IsFullScreenMoviePlaying();
-// The shell's stop (application resigning active) is StopFullScreenMovie of
-// EngineInterface.h: the playing movie, if any, finishes.
+// The shell's stop (application resigning active), also declared in the flat
+// interface (EngineInterface.h): the playing movie, if any, finishes.
+extern "C" void StopFullScreenMovie(void);
 // The audio route changed (headphones unplugged): the player plays on.
 void NotifyFullScreenMovieAudioRouteChanged();

@@ -12,6 +12,7 @@
 #include "Runtime/GraphicsDevice/GfxDeviceTypes.h"
 #include "Runtime/GraphicsDevice/GraphicsDeviceFwd.h"
 #include "Runtime/GraphicsDevice/ShaderValues.h"
+#include "Runtime/Shaders/ShadersFwd.h"
 
 #include <cstdint>
 
