@@ -18,7 +18,7 @@
 #include "Runtime/GraphicsDevice/RenderStateDescriptions.h"
 #include "Runtime/GraphicsDevice/TextureBindingRecord.h"
 #include "Runtime/GraphicsDevice/Testing/FixedFunctionKeyTable.h"
-#include "Runtime/Shaders/TexEnv.h" // layers: fake environments for the services the device reads them through
+#include "Runtime/Shaders/TexEnv.h"
 #include "Runtime/GraphicsDevice/TextureStage.h"
 
 #include <gtest/gtest.h>
