@@ -45,8 +45,11 @@ run: build
 	./build/release/bin/kelto-databuild --out "$$data" $(SAMPLE_DESCRIPTIONS); \
 	./build/release/bin/kelto-player $$dataArg $$framesArg $$captureArg $(ARGS)
 
-# Ends with the build and test times and the count of test cases run.
+# Ends with the build and test times and the count of test cases run. The
+# floors (cmake/Layers.txt) are checked first: an upward include or link fails
+# the run before anything compiles.
 test: deps build/test/build.ninja
+	@python3 scripts/check-layers --links build/test/KeltoLinks.txt
 	@start=$$(date +%s); cmake --build build/test -j $(JOBS); status=$$?; built=$$(date +%s); \
 	if [ $$status != 0 ]; then bash scripts/test-summary.sh build/test $$((built - start)); exit $$status; fi; \
 	rm -rf build/test/Testing/GTestResults build/test/Testing/Temporary/LastTestsFailed.log; \
