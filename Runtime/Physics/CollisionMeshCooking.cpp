@@ -3,7 +3,7 @@
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Meshes/TriangleStripConversion.h"
 
-#include "Runtime/Player/WeldVertices.h"
+#include "Runtime/Managers/WeldVertices.h"
 
 #include "Runtime/GraphicsDevice/GfxDeviceTypes.h"
 
