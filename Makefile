@@ -49,6 +49,7 @@ run: build
 # floors (cmake/Layers.txt) are checked first: an upward include or link fails
 # the run before anything compiles.
 test: deps build/test/build.ninja
+	@ninja -C build/test build.ninja >/dev/null; [ -f build/test/KeltoLinks.txt ] || cmake build/test >/dev/null
 	@python3 scripts/check-layers --links build/test/KeltoLinks.txt
 	@start=$$(date +%s); cmake --build build/test -j $(JOBS); status=$$?; built=$$(date +%s); \
 	if [ $$status != 0 ]; then bash scripts/test-summary.sh build/test $$((built - start)); exit $$status; fi; \
