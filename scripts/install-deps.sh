@@ -14,6 +14,8 @@ packages=(
   # engine dependencies
   zlib1g-dev libpng-dev libjpeg62-turbo-dev libfreetype-dev libsparsehash-dev
   libbox2d-dev libogg-dev libvorbis-dev libgc-dev liblzma-dev libimath-dev
+  # the physics kit's back end (Bullet 3.24, single precision)
+  libbullet-dev
   uuid-dev libssl-dev
   # web requests (libcurl) and the loopback HTTP server of their tests
   libcurl4-openssl-dev libcpp-httplib-dev ca-certificates

@@ -2,6 +2,7 @@
 
 #include "Runtime/IMGUI/IMGUIClassList.h"
 #include "Runtime/Meshes/MeshesClassList.h"
+#include "Runtime/Physics/PhysicsClassList.h"
 #include "Runtime/Renderers/MeshRenderingClassList.h"
 #include "Runtime/Player/PlayerClasses.h"
 #include "Runtime/Rendering/RenderingClassList.h"
@@ -29,4 +30,5 @@ void RegisterAllClassCallbacks()
     RegisterTextClasses();
     RegisterTextComponentsClasses();
     RegisterIMGUIClasses();
+    RegisterPhysicsClasses();
 }

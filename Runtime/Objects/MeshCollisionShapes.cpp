@@ -22,11 +22,11 @@ void MeshCollisionShapes::Release()
         {
             // A prepared handle is a cooked stream, not a collision mesh.
             if (m_Prepared[kind])
-                physics->ReleasePreparedMeshShape(shape);
-            else if (kind == IPhysics::kTriangleMeshShape)
-                physics->ReleaseTriangleMeshShape(shape);
+                physics->DeleteStream(static_cast<MemoryStream*>(shape));
+            else if (kind == kTriangleMesh)
+                physics->ReleaseTriangleMesh(shape);
             else
-                physics->ReleaseConvexMeshShape(shape);
+                physics->ReleaseConvexMesh(shape);
         }
         m_Shapes[kind] = nullptr;
         m_Prepared[kind] = false;
@@ -46,7 +46,7 @@ void* MeshCollisionShapes::GetOrCreate(Mesh& mesh, int32_t kind)
     IPhysics* physics = GetPhysicsModule();
     if (!physics)
         return nullptr;
-    m_Shapes[kind] = physics->CreateMeshShape(mesh, kind, Matrix4x4f::Identity(), 0);
+    m_Shapes[kind] = physics->CreateKitMesh(mesh, kind == kConvexMesh, Matrix4x4f::Identity(), 0);
     m_Prepared[kind] = false;
     return m_Shapes[kind];
 }
@@ -61,7 +61,7 @@ void MeshCollisionShapes::CreateFromLoadedData(Mesh& mesh, uint32_t cookingFlags
     {
         if ((cookingFlags & flags[kind]) == 0 || m_Shapes[kind])
             continue;
-        m_Shapes[kind] = physics->PrepareMeshShape(mesh, kind);
+        m_Shapes[kind] = physics->CookMeshToStream(mesh, kind == kConvexMesh);
         m_Prepared[kind] = m_Shapes[kind] != nullptr;
     }
 }
@@ -79,9 +79,9 @@ void MeshCollisionShapes::AwakeAfterLoad(AwakeMode mode)
     {
         if (!m_Prepared[kind])
             continue;
-        void* prepared = m_Shapes[kind];
-        m_Shapes[kind] = physics->FinishPreparedMeshShape(kind, prepared);
+        MemoryStream* prepared = static_cast<MemoryStream*>(m_Shapes[kind]);
+        m_Shapes[kind] = physics->CreateMeshFromStream(kind == kConvexMesh, *prepared);
         m_Prepared[kind] = false;
-        physics->ReleasePreparedMeshShape(prepared);
+        physics->DeleteStream(prepared);
     }
 }

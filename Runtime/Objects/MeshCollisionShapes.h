@@ -1,7 +1,8 @@
 #pragma once
 // MeshCollisionShapes: the two optional collision meshes a mesh keeps for
 // mesh colliders, built by the 3D physics module (IPhysics.h): kind 0 a
-// triangle mesh, kind 1 a convex mesh. A handle is built on first request and
+// triangle mesh, kind 1 a convex mesh; while loading, a kind may hold the
+// cooked stream that the main thread turns into the kit mesh. A handle is built on first request and
 // kept; the record rebuilds nothing by itself but marks itself dirty when the
 // mesh's geometry changes while a handle exists (colliders decide whether to
 // rebuild). A member of the mesh; the mesh calls Release before it goes.
@@ -17,6 +18,10 @@ class Mesh;
 class MeshCollisionShapes
 {
 public:
+    // Kinds of kit mesh built from a mesh.
+    static constexpr int32_t kTriangleMesh = 0; // every vertex and triangle
+    static constexpr int32_t kConvexMesh = 1;   // the hull of the vertices
+
     // Cooking flags stored with a mesh: which handles to prepare on load.
     static constexpr uint32_t kCookConvexMesh = 2;
     static constexpr uint32_t kCookTriangleMesh = 4;

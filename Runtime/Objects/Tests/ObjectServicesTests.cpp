@@ -287,24 +287,36 @@ TEST(WindSources, EmptyListGivesNoWindAndSourcesAddUp)
 class RecordingPhysics : public IPhysics
 {
 public:
-    void* CreateMeshShape(Mesh&, int32_t kind, const Matrix4x4f&, uint32_t flags) override
+    void SetRigidbodyState(Rigidbody&, const RigidbodyState&) override { calls.push_back("unexpected"); }
+    void GetRigidbodyState(Rigidbody&, RigidbodyState&) override { calls.push_back("unexpected"); }
+    Vector3f GetVelocity(Rigidbody&) override { return Vector3f(0, 0, 0); }
+    Vector3f GetGravity() override { return Vector3f(0, 0, 0); }
+    void* CreateMeshFromStream(bool convex, MemoryStream& stream) override
     {
-        calls.push_back("create " + std::to_string(kind) + " flags " + std::to_string(flags));
+        calls.push_back("finish " + std::to_string(int(convex)) + " " + Name(&stream));
         return Next();
     }
-    void* PrepareMeshShape(Mesh&, int32_t kind) override
+    void ReleaseTriangleMesh(void* shape) override { calls.push_back("release triangles " + Name(shape)); }
+    void ReleaseConvexMesh(void* shape) override { calls.push_back("release convex " + Name(shape)); }
+    void SetCapsuleHeight(Collider&, float) override { calls.push_back("unexpected"); }
+    System::Object* ConvertCollision(void*) override { return nullptr; }
+    PPtr<PhysicMaterial> GetColliderMaterial(Collider&) override { return PPtr<PhysicMaterial>(); }
+    PPtr<Mesh> GetMeshColliderMesh(MeshCollider&) override { return PPtr<Mesh>(); }
+    bool CookMesh(Mesh&, bool, const Matrix4x4f&, int32_t, MemoryStream&) override { return false; }
+    void* CreateKitMesh(Mesh&, bool convex, const Matrix4x4f&, int32_t flags) override
     {
-        calls.push_back("prepare " + std::to_string(kind));
+        calls.push_back("create " + std::to_string(int(convex)) + " flags " + std::to_string(flags));
         return Next();
     }
-    void* FinishPreparedMeshShape(int32_t kind, void* prepared) override
+    MemoryStream* CookMeshToStream(Mesh&, bool convex) override
     {
-        calls.push_back("finish " + std::to_string(kind) + " " + Name(prepared));
-        return Next();
+        calls.push_back("prepare " + std::to_string(int(convex)));
+        return static_cast<MemoryStream*>(Next());
     }
-    void ReleasePreparedMeshShape(void* prepared) override { calls.push_back("release prepared " + Name(prepared)); }
-    void ReleaseTriangleMeshShape(void* shape) override { calls.push_back("release triangles " + Name(shape)); }
-    void ReleaseConvexMeshShape(void* shape) override { calls.push_back("release convex " + Name(shape)); }
+    void DeleteStream(MemoryStream* stream) override { calls.push_back("release prepared " + Name(stream)); }
+    void ReleaseHeightField(void*) override { calls.push_back("unexpected"); }
+    void* CreateHeightField(const HeightFieldDescription&) override { return nullptr; }
+    void SetSkinnedClothVertices(Kelto::SkinnedCloth&, const void*, const void*, const void*, int32_t) override {}
 
     std::vector<std::string> calls;
 

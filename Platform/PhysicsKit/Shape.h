@@ -1,0 +1,170 @@
+#pragma once
+// Shapes: the collision geometry of an actor, each with its own pose in the
+// actor's frame, collision group (0..31), flags, material index and user
+// data. Filtering acts per shape: two shapes interact only when the scene's
+// group table lets their groups collide, the pair is not ignored and neither
+// actor has collisions off. A trigger shape (any kTriggerEnable bit) never
+// pushes: it reports overlaps to the scene's trigger report.
+//
+// Kinds: box (half extents), sphere, capsule (along the local Y axis; height
+// between the two cap centres), convex (a cooked convex mesh) and triangle
+// mesh (a cooked triangle mesh; it pushes only as part of a static or
+// kinematic actor and adds no mass).
+//
+// Thread: the thread that owns the scene.
+
+#include "Platform/PhysicsKit/PhysicsKitTypes.h"
+
+namespace PhysicsKit
+{
+struct RaycastHit;
+class BoxShape;
+class SphereShape;
+class CapsuleShape;
+class ConvexShape;
+class TriangleMeshShape;
+
+struct ShapeDesc
+{
+    Pose localPose;           // in the actor's frame
+    uint32_t shapeFlags = 0;  // ShapeFlag bits
+    uint16_t group = 0;       // 0..31
+    uint16_t materialIndex = 0;
+    float density = 1;        // for Actor::updateMassFromShapes
+    float mass = -1;          // when above 0, used instead of density × volume
+    void* userData = nullptr;
+
+    ShapeType getType() const { return m_Type; }
+    // Finite pose with a rotation matrix, group below 32, density above 0,
+    // and the kind's own dimensions.
+    virtual bool isValid() const;
+    virtual ~ShapeDesc() = default;
+
+protected:
+    explicit ShapeDesc(ShapeType type) : m_Type(type) {}
+    ShapeDesc(const ShapeDesc&) = default;
+    ShapeDesc& operator=(const ShapeDesc&) = default;
+
+private:
+    ShapeType m_Type;
+};
+
+struct BoxShapeDesc : ShapeDesc
+{
+    BoxShapeDesc() : ShapeDesc(ShapeType::kBox) {}
+    Vec3 dimensions{1, 1, 1};  // half extents, each finite and above 0
+    bool isValid() const override;
+};
+
+struct SphereShapeDesc : ShapeDesc
+{
+    SphereShapeDesc() : ShapeDesc(ShapeType::kSphere) {}
+    float radius = 1;  // above 0
+    bool isValid() const override;
+};
+
+struct CapsuleShapeDesc : ShapeDesc
+{
+    CapsuleShapeDesc() : ShapeDesc(ShapeType::kCapsule) {}
+    float radius = 1;    // above 0
+    float height = 1;    // 0 or more
+    uint32_t flags = 0;  // stored
+    bool isValid() const override;
+};
+
+struct ConvexShapeDesc : ShapeDesc
+{
+    ConvexShapeDesc() : ShapeDesc(ShapeType::kConvex) {}
+    ConvexMesh* meshData = nullptr;  // required; the shape keeps it alive
+    uint32_t meshFlags = 0;          // stored
+    bool isValid() const override;
+};
+
+struct TriangleMeshShapeDesc : ShapeDesc
+{
+    TriangleMeshShapeDesc() : ShapeDesc(ShapeType::kTriangleMesh) {}
+    TriangleMesh* meshData = nullptr;  // required; the shape keeps it alive
+    uint32_t meshFlags = 0;            // stored
+    bool isValid() const override;
+};
+
+class Shape
+{
+public:
+    virtual ShapeType getType() const = 0;
+    virtual Actor& getActor() const = 0;
+
+    virtual void setGroup(uint16_t group) = 0;  // 0..31; else refused (kit error)
+    virtual uint16_t getGroup() const = 0;
+    virtual void setFlag(ShapeFlag flag, bool value) = 0;  // flag may hold several bits
+    virtual bool getFlag(ShapeFlag flag) const = 0;        // true when any of its bits is set
+    virtual uint32_t getFlags() const = 0;
+    virtual void setMaterial(uint16_t materialIndex) = 0;
+    virtual uint16_t getMaterial() const = 0;
+
+    virtual void setLocalPose(const Pose& pose) = 0;
+    virtual Pose getLocalPose() const = 0;
+    // Places the shape in the world by changing its local pose; the actor
+    // stays where it is.
+    virtual void setGlobalPose(const Pose& pose) = 0;
+    virtual Pose getGlobalPose() const = 0;
+    // The world box around the shape as it stands now.
+    virtual Bounds3 getWorldBounds() const = 0;
+
+    // This shape alone, whatever its flags and filters: the first point
+    // where the ray enters it within maxDistance (a ray starting inside a
+    // solid primitive hits at distance 0). hit.shape is this shape.
+    virtual bool raycast(const Ray& ray, float maxDistance, RaycastHit& hit) const = 0;
+    // Whether the sphere touches the shape itself (not only its bounds).
+    virtual bool checkOverlapSphere(const Sphere& sphere) const = 0;
+
+    virtual BoxShape* isBox() { return nullptr; }
+    virtual SphereShape* isSphere() { return nullptr; }
+    virtual CapsuleShape* isCapsule() { return nullptr; }
+    virtual ConvexShape* isConvexMesh() { return nullptr; }
+    virtual TriangleMeshShape* isTriangleMesh() { return nullptr; }
+
+    void* userData = nullptr;
+
+protected:
+    virtual ~Shape() = default;
+};
+
+class BoxShape : public Shape
+{
+public:
+    virtual void setDimensions(const Vec3& halfExtents) = 0;  // each above 0, else refused
+    virtual Vec3 getDimensions() const = 0;
+};
+
+class SphereShape : public Shape
+{
+public:
+    virtual void setRadius(float radius) = 0;  // above 0, else refused
+    virtual float getRadius() const = 0;
+};
+
+class CapsuleShape : public Shape
+{
+public:
+    virtual void setRadius(float radius) = 0;  // above 0, else refused
+    virtual float getRadius() const = 0;
+    virtual void setHeight(float height) = 0;  // 0 or more, else refused
+    virtual float getHeight() const = 0;
+    virtual uint32_t getCapsuleFlags() const = 0;
+};
+
+class ConvexShape : public Shape
+{
+public:
+    virtual ConvexMesh& getConvexMesh() const = 0;
+    virtual uint32_t getMeshFlags() const = 0;
+};
+
+class TriangleMeshShape : public Shape
+{
+public:
+    virtual TriangleMesh& getTriangleMesh() const = 0;
+    virtual uint32_t getMeshFlags() const = 0;
+};
+} // namespace PhysicsKit
