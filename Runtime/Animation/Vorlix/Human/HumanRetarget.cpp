@@ -155,13 +155,20 @@ float4 HumanBodyRotation(const Human& human, const SkeletonPose& globalPose)
     const float4 rightArm = BonePosition(human, globalPose, kRightUpperArm);
     const float4 up = Midpoint(leftArm, rightArm) - Midpoint(leftLeg, rightLeg);
     const float4 right = (rightLeg - leftLeg) + (rightArm - leftArm);
-    float4 frame = QuatIdentity();
     // A body collapsed to a point or a line has no frame to measure.
+    float4 frame = QuatIdentity();
     if (!(Dot3(up, up) < FLT_MIN) && !(Dot3(right, right) < FLT_MIN))
     {
         const float4 upAxis = Normalize3(up);
         const float4 forward = Cross(Normalize3(right), upAxis);
-        frame = FrameFromColumns(Cross(upAxis, forward), upAxis, forward);
+        // A unit forward makes the columns a rotation: then turning the body
+        // turns its frame by the same rotation, which the hips' placement in
+        // HumanPoseToSkeletonPose relies on.
+        if (!(Dot3(forward, forward) < FLT_MIN))
+        {
+            const float4 forwardAxis = Normalize3(forward);
+            frame = FrameFromColumns(Cross(upAxis, forwardAxis), upAxis, forwardAxis);
+        }
     }
     return QuatNormalize(QuatMul(QuatNormalize(frame), QuatConj(human.m_RootX.q)));
 }

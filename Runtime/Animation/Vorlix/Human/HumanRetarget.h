@@ -43,8 +43,10 @@ void HumanMusclesToSkeletonPose(const Human& human, const HumanPose& pose, Skele
 float4 BodySegmentCentre(const Human& human, const SkeletonPose& globalPose, int32_t bone);
 // The mass-weighted mean of the segment centres of the present bones.
 float4 HumanCenterOfMass(const Human& human, const SkeletonPose& globalPose);
-// The body frame from the upper legs and arms (right across them, up from
-// legs to arms), relative to the human's m_RootX. An up or right vector of
-// zero length gives the identity frame.
+// The body frame from the upper legs and arms (up from the legs' midpoint
+// to the arms', right across both pairs; forward = right × up, made unit, and
+// right again as up × forward), relative to the human's m_RootX. An up or
+// right vector of zero length, or the two parallel, gives the identity
+// frame.
 float4 HumanBodyRotation(const Human& human, const SkeletonPose& globalPose);
 } // namespace vorlix
