@@ -69,8 +69,8 @@ public:
         SkeletonPoseComputeLocalRotation(m_Skeleton, m_Global, m_Local, node, node);
     }
 
-    // The target moved into the cone of half angle (1 − clamp) × 90° about
-    // the head's current look direction.
+    // A target more than (1 − clamp) × 180° away from the head's current
+    // look direction, seen from the look origin, moved back toward it.
     float4 ClampTarget(float4 target, float clamp) const
     {
         const float4 origin = LookOrigin();

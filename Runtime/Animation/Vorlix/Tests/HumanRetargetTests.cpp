@@ -192,12 +192,11 @@ TEST_F(Retargeting, ABonePoseDrivesTheBonesAndGoalsWhileThePosePlacesTheBody)
         EXPECT_TRUE(SameRotation(work.m_GoalArray[g].m_X.q, bones.m_GoalArray[g].m_X.q, 1e-6f));
     for (int32_t m = 0; m < MuscleCount; ++m)
         EXPECT_EQ(work.m_DoFArray[m], bones.m_DoFArray[m]);
-    SkeletonPose* expected = CreateSkeletonPose(HumanSkeleton(), m_Allocator);
+    const auto expected = NewPose();
     SkeletonPoseCopy(*m_Local, *expected);
     HumanMusclesToSkeletonPose(*m_Human, bones, *expected);
     for (uint32_t node = 0; node < NodeCount(); ++node)
         EXPECT_TRUE(Near4(m_Local->m_X[node].q, expected->m_X[node].q, 0.0f)) << node;
-    DestroySkeletonPose(expected, m_Allocator);
 }
 
 TEST_F(Retargeting, HandsFlaggedAbsentKeepTheReferencePose)

@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <memory>
 #include <string>
 
 namespace vorlix
@@ -74,6 +76,13 @@ protected:
                     if (!std::isfinite((*v)[lane]))
                         return false;
         return true;
+    }
+
+    // A pose of the human's skeleton that the test gives back however it ends.
+    std::unique_ptr<SkeletonPose, std::function<void(SkeletonPose*)>> NewPose()
+    {
+        return {CreateSkeletonPose(HumanSkeleton(), m_Allocator),
+                [this](SkeletonPose* pose) { DestroySkeletonPose(pose, m_Allocator); }};
     }
 
     Human* m_Human = nullptr;
