@@ -6,6 +6,7 @@
 #include "Runtime/Animation/Vorlix/Skeleton/SkeletonMuscle.h"
 
 #include <cmath>
+#include <initializer_list>
 
 namespace vorlix
 {
