@@ -34,6 +34,16 @@ xform XformDifference(const xform& a, const xform& b)
 
 void CopyMuscles(float* dst, const float* src, int32_t count) { std::copy(src, src + count, dst); }
 
+static_assert(MuscleCount % 4 == 0 && HandMuscleCount % 4 == 0);
+
+// d[i] += w·s[i], four at a time (the same bits as one at a time).
+void AddWeighted(float* d, const float* s, float w, int32_t count)
+{
+    const __m128 weight = _mm_set1_ps(w);
+    for (int32_t i = 0; i < count; i += 4)
+        _mm_storeu_ps(d + i, _mm_add_ps(_mm_loadu_ps(d + i), _mm_mul_ps(weight, _mm_loadu_ps(s + i))));
+}
+
 // A selected part from src, else its cleared value.
 void MaskedMuscles(float* dst, const float* src, int32_t count, const HumanPoseMask& mask, uint32_t firstBit)
 {
@@ -181,10 +191,7 @@ void HumanPoseBlend(HumanPose& dst, const HumanPose* const* poses, const float* 
         const HumanPose& pose = *poses[i];
         const float w = weights[i];
         sum += w;
-        ForMuscleArrays(dst, pose, [w](float* d, const float* s, int32_t n) {
-            for (int32_t k = 0; k < n; ++k)
-                d[k] += w * s[k];
-        });
+        ForMuscleArrays(dst, pose, [w](float* d, const float* s, int32_t n) { AddWeighted(d, s, w, n); });
         const xform* sources[1 + GoalCount] = {&pose.m_RootX};
         for (int32_t g = 0; g < GoalCount; ++g)
             sources[1 + g] = &pose.m_GoalArray[g].m_X;
