@@ -213,18 +213,22 @@ void HumanSolveIK(const Human& human, const HumanPose& pose, SkeletonPose& local
             solver.LookWithEyes(target, eyes);
     }
 
+    // A goal whose position or rotation is not finite counts as weight 0.
+    bool usable[GoalCount];
+    for (int32_t g = 0; g < GoalCount; ++g)
+        usable[g] = IsFinite(pose.m_GoalArray[g].m_X.t, 3) && IsFinite(pose.m_GoalArray[g].m_X.q, 4);
     for (int32_t g = 0; g < GoalCount; ++g)
     {
         const HumanGoal& goal = pose.m_GoalArray[g];
         const float weight = ClampWeight(goal.m_WeightT);
-        if (weight > 0.0f && IsFinite(goal.m_X.t, 3))
+        if (weight > 0.0f && usable[g])
             solver.ReachGoal(g, goal.m_X, weight);
     }
     for (int32_t g = 0; g < GoalCount; ++g)
     {
         const HumanGoal& goal = pose.m_GoalArray[g];
         const float weight = ClampWeight(goal.m_WeightR);
-        if (weight > 0.0f && IsFinite(goal.m_X.q, 4))
+        if (weight > 0.0f && usable[g])
             solver.RotateGoal(g, goal.m_X, weight, scratch);
     }
 }

@@ -4,9 +4,10 @@
 // reach for their goals (position, then rotation), editing the local and
 // global skeleton poses in place.
 //
-// Weights are clamped to [0, 1]; a weight of 0 or NaN skips its step, and so
-// does a look-at target or a goal that is not finite (it counts as weight 0),
-// so no NaN reaches the pose. Absent optional bones are skipped. Nothing is
+// Weights are clamped to [0, 1]; a weight of 0 or NaN skips its step. A
+// look-at target that is not finite counts as look-at weights 0, and a goal
+// whose position or rotation is not finite as goal weights 0, so no NaN from
+// them reaches the pose. Absent optional bones are skipped. Nothing is
 // allocated.
 
 #include "Runtime/Animation/Vorlix/Math/xform.h"

@@ -322,10 +322,12 @@ TEST_F(IK, ZeroWeightsAndTargetsThatAreNotFiniteChangeNothing)
          [](HumanPose& p, float, float i) {
              p.m_GoalArray[kLeftFootGoal].m_X.t = float4(i, 0, 0, 0);
              p.m_GoalArray[kLeftFootGoal].m_WeightT = 1.0f;
+             p.m_GoalArray[kLeftFootGoal].m_WeightR = 1.0f;
          }},
         {"goal rotation NaN",
          [](HumanPose& p, float n, float) {
              p.m_GoalArray[kRightHandGoal].m_X.q = float4(0, n, 0, 1);
+             p.m_GoalArray[kRightHandGoal].m_WeightT = 1.0f;
              p.m_GoalArray[kRightHandGoal].m_WeightR = 1.0f;
          }},
         {"goal weights NaN",
