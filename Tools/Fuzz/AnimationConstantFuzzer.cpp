@@ -3,17 +3,26 @@
 // from the input bytes in exactly sized buffers, checked by the validators,
 // and, when accepted, evaluated (local/global conversions, chains, muscle
 // space, limb solving, mapped value copies, clip sampling at times from the
-// input). Checks: no overrun or undefined behaviour, and every record the
-// runtime creates is given back.
+// input). Humans start as the test humanoid and are then spoiled by the
+// input (bone and finger maps, node parents and axes, the reference pose's
+// length, hands, counts, settings); an accepted one is retargeted, solved
+// and twisted with a human pose read from the input. Checks: no overrun or
+// undefined behaviour, and every record the runtime creates is given back.
 
 #include "Runtime/Animation/Vorlix/Clip/Clip.h"
+#include "Runtime/Animation/Vorlix/Human/HumanIK.h"
+#include "Runtime/Animation/Vorlix/Human/HumanPose.h"
+#include "Runtime/Animation/Vorlix/Human/HumanRetarget.h"
+#include "Runtime/Animation/Vorlix/Human/HumanTwist.h"
 #include "Runtime/Animation/Vorlix/Skeleton/SkeletonMuscle.h"
 #include "Runtime/Animation/Vorlix/Testing/CountingAllocator.h"
+#include "Runtime/Animation/Vorlix/Testing/HumanoidFixture.h"
 #include "Runtime/Animation/Vorlix/Validation/ConstantValidation.h"
 #include "Runtime/Animation/Vorlix/Values/ValueArray.h"
 
 #include "Runtime/Core/Log/Log.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -198,6 +207,106 @@ void FuzzClip(Bytes& in, memory::Allocator& allocator)
     DestroyClipMemory(memory, allocator);
 }
 
+xform ReadXform(Bytes& in) { return xform(in.Vector(), in.Vector(), in.Vector()); }
+
+HumanPose ReadHumanPose(Bytes& in)
+{
+    HumanPose pose;
+    pose.m_RootX = ReadXform(in);
+    pose.m_LookAtPosition = in.Vector();
+    pose.m_LookAtWeight = in.Vector();
+    for (HumanGoal& goal : pose.m_GoalArray)
+    {
+        goal.m_X = ReadXform(in);
+        goal.m_WeightT = in.Read<float>();
+        goal.m_WeightR = in.Read<float>();
+    }
+    for (float& m : pose.m_DoFArray)
+        m = in.Read<float>();
+    for (HandPose* hand : {&pose.m_LeftHandPose, &pose.m_RightHandPose})
+        for (float& m : hand->m_DoFArray)
+            m = in.Read<float>();
+    return pose;
+}
+
+void FuzzHuman(Bytes& in, memory::Allocator& allocator)
+{
+    const uint8_t flags = in.Read<uint8_t>();
+    testing::HumanoidOptions options;
+    options.chest = flags & 1, options.neck = flags & 2, options.shoulders = flags & 4, options.toes = flags & 8;
+    options.eyes = flags & 16, options.jaw = flags & 32, options.fingers = flags & 64;
+    options.hasLeftHand = options.hasRightHand = flags & 128;
+    options.seed = in.Read<uint8_t>();
+    Human* human = builder::BuildHuman(testing::MakeHumanoidDesc(options), allocator);
+    Skeleton& skeleton = *human->m_Skeleton;
+    const Human saved = *human;
+    const uint32_t poseCount = human->m_SkeletonPose->m_Count;
+    std::vector<Node> nodes(skeleton.m_Node.Get(), skeleton.m_Node.Get() + skeleton.m_Count);
+
+    // A few edits: each picks a field and writes a small value around its range.
+    const auto value = [&](uint32_t range) { return int32_t(in.Read<uint16_t>() % (range + 4)) - 2; };
+    for (int edits = in.Read<uint8_t>() % 8; edits > 0; --edits)
+    {
+        const uint32_t count = skeleton.m_Count;
+        switch (in.Read<uint8_t>() % 9)
+        {
+            case 0: human->m_HumanBoneIndex[in.Read<uint8_t>() % HumanBoneCount] = value(count); break;
+            case 1: skeleton.m_Node[in.Read<uint8_t>() % count].m_AxesId = value(skeleton.m_AxesCount); break;
+            case 2: skeleton.m_Node[in.Read<uint8_t>() % count].m_ParentId = value(count); break;
+            case 3: human->m_SkeletonPose->m_Count = uint32_t(in.Read<uint8_t>()) % (poseCount + 1); break;
+            case 4:
+                if (!human->m_LeftHand.IsNull())
+                    human->m_LeftHand->m_HandBoneIndex[in.Read<uint8_t>() % HandBoneCount] = value(count);
+                break;
+            case 5: human->m_HasLeftHand = !human->m_HasLeftHand; break;
+            case 6: human->m_RightHand = nullptr; break;
+            case 7: human->m_HandlesCount = in.Read<uint8_t>() % 3; break;
+            default:
+                human->m_Scale = in.Read<float>();
+                human->m_ArmTwist = in.Read<float>();
+                human->m_LegStretch = in.Read<float>();
+                break;
+        }
+    }
+    if (ValidateHuman(*human) && !human->m_Skeleton.IsNull() && skeleton.m_Count != 0)
+    {
+        SkeletonPose* local = CreateSkeletonPose(skeleton, allocator);
+        SkeletonPose* global = CreateSkeletonPose(skeleton, allocator);
+        SkeletonPose* scratch = CreateSkeletonPose(skeleton, allocator);
+        const HumanPose pose = ReadHumanPose(in);
+        const HumanPose bonePose = ReadHumanPose(in);
+        HumanPose work;
+        HumanPoseToSkeletonPose(*human, pose, in.Read<uint8_t>() % 2 ? &bonePose : nullptr, ReadXform(in), work, *local,
+                                *global);
+        SkeletonPoseComputeGlobal(skeleton, *local, *global);
+        work.m_LookAtPosition = pose.m_LookAtPosition;
+        work.m_LookAtWeight = pose.m_LookAtWeight;
+        for (int32_t g = 0; g < GoalCount; ++g)
+        {
+            work.m_GoalArray[g].m_WeightT = pose.m_GoalArray[g].m_WeightT;
+            work.m_GoalArray[g].m_WeightR = pose.m_GoalArray[g].m_WeightR;
+        }
+        HumanSolveIK(*human, work, *local, *global, *scratch);
+        HumanTwistDistribution(*human, *local, *scratch);
+        // The pose algebra on what was read.
+        const HumanPoseMask mask{in.Read<uint32_t>(), in.Read<uint32_t>()};
+        const HumanPose* poses[] = {&pose, &bonePose};
+        const float weights[] = {in.Read<float>(), in.Read<float>()};
+        HumanPoseBlend(work, poses, weights, 2);
+        HumanPoseMirror(work);
+        HumanPoseLerp(work, pose, mask, in.Read<float>());
+        HumanPoseAdditive(work, bonePose, mask, in.Read<float>());
+        HumanPoseMaskedCopy(work, pose, mask);
+        DestroySkeletonPose(scratch, allocator);
+        DestroySkeletonPose(global, allocator);
+        DestroySkeletonPose(local, allocator);
+    }
+    std::copy(nodes.begin(), nodes.end(), skeleton.m_Node.Get());
+    *human = saved;
+    human->m_SkeletonPose->m_Count = poseCount;
+    DestroyHuman(human, allocator);
+}
+
 int SilentConsole(int, const char*, va_list) { return 0; }
 } // namespace
 
@@ -206,11 +315,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     SetConsoleOutputHook(SilentConsole);
     Bytes in(data, size);
     vorlix::testing::CountingAllocator allocator;
-    switch (in.Read<uint8_t>() % 3)
+    switch (in.Read<uint8_t>() % 4)
     {
         case 0: FuzzSkeleton(in, allocator); break;
         case 1: FuzzValues(in, allocator); break;
-        default: FuzzClip(in, allocator); break;
+        case 2: FuzzClip(in, allocator); break;
+        default: FuzzHuman(in, allocator); break;
     }
     if (allocator.LiveAllocations() != 0 || allocator.BadFrees() != 0)
         std::abort();

@@ -1,5 +1,7 @@
 #include "Runtime/Animation/Vorlix/Builder/RecordBuilder.h"
 
+#include "Runtime/Animation/Vorlix/Human/HumanRetarget.h"
+
 #include <algorithm>
 #include <cstring>
 #include <limits>
@@ -15,6 +17,38 @@ uint32_t FloatWord(float value)
     uint32_t word;
     std::memcpy(&word, &value, sizeof word);
     return word;
+}
+
+template<class T>
+T* BuildArray(const std::vector<T>& values, memory::Allocator& allocator)
+{
+    T* array = memory::ConstructArray<T>(allocator, values.size(), 16);
+    std::copy(values.begin(), values.end(), array);
+    return array;
+}
+
+bool MapsEveryRequiredBone(const HumanDesc& desc)
+{
+    for (int32_t bone = 0; bone < HumanBoneCount; ++bone)
+    {
+        const int32_t node = desc.bones[size_t(bone)];
+        if (HumanBoneIsRequired(bone) && (node < 0 || size_t(node) >= desc.nodes.size()))
+            return false;
+    }
+    return desc.referencePose.size() >= desc.nodes.size();
+}
+
+bool MapsAnyFinger(const Hand& hand)
+{
+    return std::any_of(std::begin(hand.m_HandBoneIndex), std::end(hand.m_HandBoneIndex),
+                       [](int32_t node) { return node != -1; });
+}
+
+Hand* BuildHand(const Hand& source, memory::Allocator& allocator)
+{
+    Hand* hand = memory::Construct<Hand>(allocator, 4);
+    *hand = source;
+    return hand;
 }
 
 uint32_t SlotOf(ValueType type) { return type == ValueType::Trigger ? uint32_t(ValueType::Bool) : uint32_t(type); }
@@ -41,6 +75,35 @@ SkeletonPose* BuildSkeletonPose(std::span<const xform> transforms, memory::Alloc
     std::copy(transforms.begin(), transforms.end(), x);
     pose->m_X = x;
     return pose;
+}
+
+Human* BuildHuman(const HumanDesc& desc, memory::Allocator& allocator)
+{
+    Human* human = CreateHuman(allocator);
+    human->m_Skeleton = BuildSkeleton(desc.nodes, desc.axes, allocator);
+    human->m_SkeletonPose = BuildSkeletonPose(desc.referencePose, allocator);
+    std::copy(desc.bones.begin(), desc.bones.end(), human->m_HumanBoneIndex);
+    human->m_HasLeftHand = desc.hasLeftHand;
+    human->m_HasRightHand = desc.hasRightHand;
+    if (desc.hasLeftHand || MapsAnyFinger(desc.leftHand))
+        human->m_LeftHand = BuildHand(desc.leftHand, allocator);
+    if (desc.hasRightHand || MapsAnyFinger(desc.rightHand))
+        human->m_RightHand = BuildHand(desc.rightHand, allocator);
+    human->m_HandlesCount = uint32_t(desc.handles.size());
+    human->m_Handles = BuildArray(desc.handles, allocator);
+    human->m_ColliderCount = uint32_t(desc.colliders.size());
+    human->m_ColliderArray = BuildArray(desc.colliders, allocator);
+
+    if (MapsEveryRequiredBone(desc) && !desc.nodes.empty())
+    {
+        // The body frame of the reference pose, measured against the identity.
+        SkeletonPose* global = CreateSkeletonPose(*human->m_Skeleton, allocator);
+        SkeletonPoseComputeGlobal(*human->m_Skeleton, *human->m_SkeletonPose, *global);
+        const xform root(HumanCenterOfMass(*human, *global), HumanBodyRotation(*human, *global), float4(1.0f));
+        human->m_RootX = root;
+        DestroySkeletonPose(global, allocator);
+    }
+    return human;
 }
 
 ValueArrayConstant* BuildValueArrayConstant(std::span<const ValueDesc> values, memory::Allocator& allocator)

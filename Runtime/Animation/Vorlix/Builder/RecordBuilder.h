@@ -1,17 +1,20 @@
 #pragma once
 // Builds runtime records from plain descriptions, through a caller's
-// allocator: skeletons, poses, value constants and clips. For the runtime's
-// tests and for the data builder's writers of the animation assets; the
-// player never links it. Records come back as their creators make them and
-// go with the matching destroyers (DestroySkeleton, DestroySkeletonPose,
-// DestroyValueArrayConstant, DestroyClip).
+// allocator: skeletons, poses, value constants, clips and humans. For the
+// runtime's tests and for the data builder's writers of the animation
+// assets; the player never links it. Records come back as their creators
+// make them and go with the matching destroyers (DestroySkeleton,
+// DestroySkeletonPose, DestroyValueArrayConstant, DestroyClip,
+// DestroyHuman).
 
 #include "Runtime/Animation/Vorlix/Clip/Clip.h"
+#include "Runtime/Animation/Vorlix/Human/Human.h"
 #include "Runtime/Animation/Vorlix/Skeleton/Skeleton.h"
 #include "Runtime/Animation/Vorlix/Values/ValueArray.h"
 
 #include "Runtime/Core/Math/AnimationCurve.h"
 
+#include <array>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -31,6 +34,33 @@ struct NodeDesc
 // check them: ValidateSkeleton does).
 Skeleton* BuildSkeleton(std::span<const NodeDesc> nodes, std::span<const Axes> axes, memory::Allocator& allocator);
 SkeletonPose* BuildSkeletonPose(std::span<const xform> transforms, memory::Allocator& allocator);
+
+// A humanoid: its skeleton and reference pose, the node of each human bone
+// and of each hand's finger bones, and what the human carries.
+struct HumanDesc
+{
+    HumanDesc() { bones.fill(-1); }
+
+    std::vector<NodeDesc> nodes;
+    std::vector<Axes> axes;
+    std::vector<xform> referencePose; // local, one per node
+    std::array<int32_t, HumanBoneCount> bones; // node per human bone, −1 absent
+    Hand leftHand; // finger bone nodes, all −1 by default
+    Hand rightHand;
+    bool hasLeftHand = false;
+    bool hasRightHand = false;
+    std::vector<Handle> handles;
+    std::vector<Collider> colliders;
+};
+
+// A human with the given parts and default settings (scale, twist shares,
+// stretch: set them on the result). A hand record is made for a flagged
+// hand or one that maps any finger bone. When every required bone lies
+// inside the skeleton, "m_RootX" is the reference pose's body frame (its
+// centre of mass and body rotation), so that a pose's root is relative to
+// it; otherwise it stays the identity. BuildHuman does not check the rest:
+// ValidateHuman does.
+Human* BuildHuman(const HumanDesc& desc, memory::Allocator& allocator);
 
 struct ValueDesc
 {

@@ -16,13 +16,6 @@ float Reciprocal(float x) { return RcpRefined(float4(x)).x(); }
 
 float Sign(float x) { return std::signbit(x) ? -1.0f : 1.0f; }
 
-// A rational approximation of tan(h), for |h| up to just below π/2.
-float TanHalf(float h)
-{
-    const float h2 = h * h;
-    return (h - 0.0957823f * h2 * h) / (1.0f - 0.42911619f * h2 + 0.0097099366f * h2 * h2);
-}
-
 const Axes* NodeAxes(const Skeleton& skeleton, int32_t node)
 {
     const int32_t index = skeleton.m_Node[node].m_AxesId;
@@ -91,6 +84,27 @@ float4 StraightBendAxis(const Skeleton& skeleton, const SkeletonPose& global, in
     return acrossLength > 1e-4f ? across * (1.0f / acrossLength) : AnyPerpendicular(direction);
 }
 
+// MuscleToAngle, then the tangent of the clamped half angle h by the
+// rational approximation (h − 0.0957823·h³) / (1 − 0.42911619·h² +
+// 0.0097099366·h⁴), times the lane's sign; the lanes at once, by the same
+// operations in the same order as one lane alone (a NaN muscle stays NaN).
+float4 MuscleTangents(float4 muscle, const Axes& axes)
+{
+    const float4 zero = Zero4();
+    const float4 negative(_mm_cmplt_ps(muscle.v, zero.v));
+    const float4 limit = Select(negative, axes.m_Limit.m_Min, axes.m_Limit.m_Max);
+    const float4 scaled = Select(negative, -muscle * axes.m_Limit.m_Min, muscle * axes.m_Limit.m_Max);
+    // The limit lies on the muscle's side: scale it; on the other side: the muscle itself; 0: nothing.
+    const float4 below(_mm_cmplt_ps(limit.v, zero.v)), above(_mm_cmpgt_ps(limit.v, zero.v));
+    const float4 along = Select(negative, below, above), against = Select(negative, above, below);
+    const float4 angle = Select(along, scaled, Select(against, muscle, zero));
+    const float4 h = Min(float4(kHalfAngleMax), Max(float4(kHalfAngleMin), angle * float4(0.5f)));
+    const float4 h2 = h * h;
+    const float4 tangent = (h - float4(0.0957823f) * h2 * h) /
+                           (float4(1.0f) - float4(0.42911619f) * h2 + float4(0.0097099366f) * h2 * h2);
+    return tangent * SignOf(axes.m_Sgn);
+}
+
 float CosineOfAngle(float a, float b, float c) { return Clamp((a * a + b * b - c * c) / (2.0f * a * b), -1.0f, 1.0f); }
 } // namespace
 
@@ -121,20 +135,18 @@ void SkeletonSetDoF(const Skeleton& skeleton, SkeletonPose& local, float4 muscle
         qa = EulerToAxesQuaternion(muscle);
     else
     {
-        float t[3];
-        for (int lane = 0; lane < 3; ++lane)
-        {
-            const float angle = MuscleToAngle(muscle[lane], axes->m_Limit.m_Min[lane], axes->m_Limit.m_Max[lane]);
-            const float h = Clamp(angle * 0.5f, kHalfAngleMin, kHalfAngleMax);
-            t[lane] = TanHalf(h) * Sign(axes->m_Sgn[lane]);
-        }
-        const float tx = t[0], ty = t[1], tz = t[2];
+        // (tx, ty, tz, 1), plus for types 1 and 2 the cross terms ±(0, tx·tz, −tx·ty, 0)
+        // (lanes selected, not multiplied by 0: the fourth lane may hold anything).
+        const float4 t = MuscleTangents(muscle, *axes);
+        const float4 lanes = Select(float4(_mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0))), t, float4(1.0f));
+        const float4 products = Swizzle<0, 0, 0, 0>(t) * Swizzle<0, 2, 1, 0>(t) * float4(1.0f, 1.0f, -1.0f, 1.0f);
+        const float4 cross = Select(float4(_mm_castsi128_ps(_mm_setr_epi32(0, -1, -1, 0))), products, Zero4());
         if (axes->m_Type == 1)
-            qa = QuatNormalize(float4(tx, ty + tx * tz, tz - tx * ty, 1.0f));
+            qa = QuatNormalize(lanes + cross);
         else if (axes->m_Type == 2)
-            qa = QuatNormalize(float4(tx, ty - tx * tz, tz + tx * ty, 1.0f));
+            qa = QuatNormalize(lanes - cross);
         else
-            qa = QuatNormalize(float4(tx, ty, tz, 1.0f));
+            qa = QuatNormalize(lanes);
     }
     local.m_X[node].q = FromAxesSpace(*axes, qa);
 }

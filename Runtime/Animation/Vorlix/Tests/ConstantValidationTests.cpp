@@ -1,6 +1,7 @@
 // The checks of constants read from files: what each refuses, with its
 // message, and that sound constants pass.
 #include "Runtime/Animation/Vorlix/Builder/RecordBuilder.h"
+#include "Runtime/Animation/Vorlix/Testing/HumanoidFixture.h"
 #include "Runtime/Animation/Vorlix/Tests/VorlixTestSupport.h"
 #include "Runtime/Animation/Vorlix/Validation/ConstantValidation.h"
 
@@ -207,6 +208,71 @@ TEST_F(ConstantValidation, IndexMapsPointInsideTheirTarget)
     EXPECT_TRUE(capture.Contains("index map entry 1 is -2, outside the 3 values."));
     EXPECT_FALSE(ValidateIndexMap(nullptr, 2, 3, "values"));
     EXPECT_TRUE(capture.Contains("an index map of 2 entries has no data."));
+}
+
+// A human from a bundle: a required bone mapped to −1 or beyond the
+// skeleton, or a limb bone without axes, would make the retargeting, IK and
+// twist index outside the pose.
+TEST_F(ConstantValidation, HumansMapTheirRequiredBonesInsideTheSkeletonWithAxes)
+{
+    Human* probe = builder::BuildHuman(testing::MakeHumanoidDesc(), m_Allocator);
+    const std::string n = std::to_string(probe->m_Skeleton->m_Count);
+    const std::string forearm = std::to_string(probe->m_HumanBoneIndex[kLeftLowerArm]);
+    DestroyHuman(probe, m_Allocator);
+
+    using Spoil = std::function<void(Human&)>;
+    const struct
+    {
+        const char* name;
+        Spoil spoil;
+        std::string message;
+    } cases[] = {
+        {"sound", [](Human&) {}, ""},
+        {"no skeleton: no human", [](Human& h) { h.m_Skeleton = nullptr; }, ""},
+        {"an unsound skeleton", [](Human& h) { h.m_Skeleton->m_Node[3].m_ParentId = 9; },
+         "skeleton node 3 has parent 9, which does not come before it."},
+        {"no reference pose", [](Human& h) { h.m_SkeletonPose = nullptr; },
+         "the human has a skeleton of " + n + " nodes but no reference pose."},
+        {"a reference pose too short", [](Human& h) { h.m_SkeletonPose->m_Count = 10; },
+         "the skeleton pose has 10 transforms, fewer than the " + n + " nodes of its skeleton."},
+        {"required foot unmapped", [](Human& h) { h.m_HumanBoneIndex[kLeftFoot] = -1; },
+         "the human does not map its required bone LeftFoot."},
+        {"hips unmapped", [](Human& h) { h.m_HumanBoneIndex[kHips] = -1; },
+         "the human does not map its required bone Hips."},
+        {"optional chest unmapped", [](Human& h) { h.m_HumanBoneIndex[kChest] = -1; }, ""},
+        {"head beyond the skeleton", [n](Human& h) { h.m_HumanBoneIndex[kHead] = int32_t(std::stoi(n)); },
+         "human bone Head is mapped to node " + n + ", outside the " + n + " skeleton nodes."},
+        {"jaw at a negative node", [](Human& h) { h.m_HumanBoneIndex[kJaw] = -7; },
+         "human bone Jaw is mapped to node -7, outside the " + n + " skeleton nodes."},
+        {"a forearm without axes",
+         [](Human& h) { h.m_Skeleton->m_Node[h.m_HumanBoneIndex[kLeftLowerArm]].m_AxesId = -1; },
+         "human bone LeftLowerArm (node " + forearm + ") has no axes."},
+        {"a head without axes", [](Human& h) { h.m_Skeleton->m_Node[h.m_HumanBoneIndex[kHead]].m_AxesId = -1; }, ""},
+        {"a flagged hand without its record", [](Human& h) { h.m_LeftHand = nullptr; },
+         "the human has a left hand but no hand record."},
+        {"an unflagged hand without its record",
+         [](Human& h) {
+             h.m_LeftHand = nullptr;
+             h.m_HasLeftHand = false;
+         },
+         ""},
+        {"a finger beyond the skeleton", [](Human& h) { h.m_RightHand->m_HandBoneIndex[4] = 99; },
+         "right hand finger bone 4 is mapped to node 99, outside the " + n + " skeleton nodes."},
+        {"handles without an array", [](Human& h) { h.m_HandlesCount = 2; },
+         "the human has 2 handles but no handle array."},
+        {"colliders without an array", [](Human& h) { h.m_ColliderCount = 3; },
+         "the human has 3 colliders but no collider array."},
+    };
+    for (const auto& c : cases)
+    {
+        Human* human = builder::BuildHuman(testing::MakeHumanoidDesc(), m_Allocator);
+        const Human saved = *human;
+        const uint32_t poseCount = human->m_SkeletonPose->m_Count;
+        Expect<Human>(c.name, human, c.spoil, [](const Human& h) { return ValidateHuman(h, 3); }, c.message);
+        *human = saved;
+        human->m_SkeletonPose->m_Count = poseCount;
+        DestroyHuman(human, m_Allocator);
+    }
 }
 } // namespace
 } // namespace vorlix

@@ -131,6 +131,65 @@ TEST_F(Muscles, MuscleToRotationToMuscleRoundTripsOverAGrid)
     RecordProperty("worst", std::to_string(worst));
 }
 
+// The muscle-to-rotation conversion works on its lanes at once; one lane at
+// a time, straight from the definition, gives the same bits: limit mapping
+// on either side (limits negative, positive or 0), muscles beyond ±1, the
+// half-angle clamp, signs (−0 counts as negative), anything in the fourth
+// lane.
+TEST_F(Muscles, MuscleToRotationGivesTheBitsOfTheLaneByLaneDefinition)
+{
+    const auto reference = [](float4 m, const Axes& axes) {
+        float t[3];
+        for (int lane = 0; lane < 3; ++lane)
+        {
+            const float muscle = m[lane], min = axes.m_Limit.m_Min[lane], max = axes.m_Limit.m_Max[lane];
+            float angle;
+            if (muscle < 0.0f)
+                angle = min < 0.0f ? -muscle * min : (min > 0.0f ? muscle : 0.0f);
+            else
+                angle = max > 0.0f ? muscle * max : (max < 0.0f ? muscle : 0.0f);
+            float h = angle * 0.5f;
+            h = h < -1.5707954f ? -1.5707954f : (h > 1.5707973f ? 1.5707973f : h);
+            const float h2 = h * h;
+            t[lane] = (h - 0.0957823f * h2 * h) / (1.0f - 0.42911619f * h2 + 0.0097099366f * h2 * h2) *
+                      (std::signbit(axes.m_Sgn[lane]) ? -1.0f : 1.0f);
+        }
+        const float tx = t[0], ty = t[1], tz = t[2];
+        const float4 qa = axes.m_Type == 1   ? float4(tx, ty + tx * tz, tz - tx * ty, 1.0f)
+                          : axes.m_Type == 2 ? float4(tx, ty - tx * tz, tz + tx * ty, 1.0f)
+                                             : float4(tx, ty, tz, 1.0f);
+        return QuatNormalize(QuatMul(QuatMul(axes.m_PreQ, QuatNormalize(qa)), QuatConj(axes.m_PostQ)));
+    };
+    VorlixRandom random(1441);
+    std::vector<Axes> axes;
+    for (uint32_t type : {0u, 1u, 2u})
+        for (int variant = 0; variant < 6; ++variant)
+        {
+            Axes a = MakeAxes(type, random.Rotation(), random.Rotation(),
+                              float4(random.Range(-1, 1), -0.0f, random.Range(-1, 1), 1.0f), 0, 0);
+            const float limits[] = {-2.0f, -0.7f, 0.0f, 0.4f, 1.9f, 3.5f};
+            const auto limit = [&] { return limits[random.Int(0, 5)]; };
+            a.m_Limit.m_Min = float4(limit(), limit(), limit(), 0);
+            a.m_Limit.m_Max = float4(limit(), limit(), limit(), 0);
+            axes.push_back(a);
+        }
+    std::vector<int32_t> axesOfNode;
+    for (size_t i = 0; i < axes.size(); ++i)
+        axesOfNode.push_back(int32_t(i));
+    Build(axesOfNode, axes);
+    for (int round = 0; round < 2000; ++round)
+    {
+        const int32_t node = random.Int(0, int32_t(axes.size()) - 1);
+        const float fourth = round % 3 == 0 ? std::nanf("") : random.Range(-9, 9);
+        const float4 muscle(random.Range(-3, 3), random.Int(0, 4) == 0 ? 0.0f : random.Range(-3, 3),
+                            random.Range(-3, 3), fourth);
+        SkeletonSetDoF(*m_Skeleton, *m_Local, muscle, node);
+        const float4 expected = reference(muscle, axes[size_t(node)]);
+        for (int lane = 0; lane < 4; ++lane)
+            ASSERT_EQ(m_Local->m_X[node].q[lane], expected[lane]) << "round " << round << " lane " << lane;
+    }
+}
+
 TEST_F(Muscles, NodesWithoutAxesUseTheVectorPartOverW)
 {
     Build({-1}, {});

@@ -1,6 +1,7 @@
 #include "Runtime/Animation/Vorlix/Validation/ConstantValidation.h"
 
 #include "Runtime/Animation/Vorlix/Clip/Clip.h"
+#include "Runtime/Animation/Vorlix/Human/Human.h"
 #include "Runtime/Animation/Vorlix/Skeleton/Skeleton.h"
 #include "Runtime/Animation/Vorlix/Values/ValueArray.h"
 
@@ -72,6 +73,26 @@ bool ValidateDense(const DenseClip& dense, int instanceID)
                       dense.m_SampleArraySize, dense.m_FrameCount, dense.m_CurveCount);
     return true;
 }
+
+// The limb twist and the limb IK read the axes of these bones.
+bool HumanBoneNeedsAxes(int32_t bone)
+{
+    return (bone >= kLeftUpperLeg && bone <= kRightFoot) || (bone >= kLeftUpperArm && bone <= kRightHand);
+}
+
+bool ValidateHand(const Hand* hand, bool flagged, const char* side, uint32_t nodeCount, int instanceID)
+{
+    if (hand == nullptr)
+        return !flagged || Refuse(instanceID, "the human has a %s hand but no hand record.", side);
+    for (int32_t k = 0; k < HandBoneCount; ++k)
+    {
+        const int32_t node = hand->m_HandBoneIndex[k];
+        if (node != -1 && (node < 0 || uint32_t(node) >= nodeCount))
+            return Refuse(instanceID, "%s hand finger bone %d is mapped to node %d, outside the %u skeleton nodes.",
+                          side, k, node, nodeCount);
+    }
+    return true;
+}
 } // namespace
 
 bool ValidateValueArrayConstant(const ValueArrayConstant& constant, int instanceID)
@@ -136,6 +157,43 @@ bool ValidateClip(const Clip& clip, int instanceID)
         return Refuse(instanceID, "the clip has %u constant curves but no constant data.", clip.m_ConstantClip.curveCount);
     const ValueArrayConstant* binding = clip.m_Binding.Get();
     return binding == nullptr || ValidateValueArrayConstant(*binding, instanceID);
+}
+
+bool ValidateHuman(const Human& human, int instanceID)
+{
+    const Skeleton* skeleton = human.m_Skeleton.Get();
+    if (skeleton == nullptr || skeleton->m_Count == 0)
+        return true;
+    if (!ValidateSkeleton(*skeleton, instanceID))
+        return false;
+    const SkeletonPose* reference = human.m_SkeletonPose.Get();
+    if (reference == nullptr)
+        return Refuse(instanceID, "the human has a skeleton of %u nodes but no reference pose.", skeleton->m_Count);
+    if (!ValidateSkeletonPose(*reference, *skeleton, instanceID))
+        return false;
+    for (int32_t bone = 0; bone < HumanBoneCount; ++bone)
+    {
+        const int32_t node = human.m_HumanBoneIndex[bone];
+        if (node == -1)
+        {
+            if (HumanBoneIsRequired(bone))
+                return Refuse(instanceID, "the human does not map its required bone %s.", HumanBoneName(bone));
+            continue;
+        }
+        if (node < 0 || uint32_t(node) >= skeleton->m_Count)
+            return Refuse(instanceID, "human bone %s is mapped to node %d, outside the %u skeleton nodes.",
+                          HumanBoneName(bone), node, skeleton->m_Count);
+        if (HumanBoneNeedsAxes(bone) && skeleton->m_Node[node].m_AxesId == -1)
+            return Refuse(instanceID, "human bone %s (node %d) has no axes.", HumanBoneName(bone), node);
+    }
+    if (!ValidateHand(human.m_LeftHand.Get(), human.m_HasLeftHand, "left", skeleton->m_Count, instanceID) ||
+        !ValidateHand(human.m_RightHand.Get(), human.m_HasRightHand, "right", skeleton->m_Count, instanceID))
+        return false;
+    if (human.m_HandlesCount != 0 && human.m_Handles.IsNull())
+        return Refuse(instanceID, "the human has %u handles but no handle array.", human.m_HandlesCount);
+    if (human.m_ColliderCount != 0 && human.m_ColliderArray.IsNull())
+        return Refuse(instanceID, "the human has %u colliders but no collider array.", human.m_ColliderCount);
+    return true;
 }
 
 bool ValidateIndexMap(const int32_t* map, uint32_t count, uint32_t targetCount, const char* what, int instanceID)

@@ -15,6 +15,7 @@
 namespace vorlix
 {
 struct Clip;
+struct Human;
 struct Skeleton;
 struct SkeletonPose;
 struct ValueArrayConstant;
@@ -25,6 +26,13 @@ bool ValidateSkeleton(const Skeleton& skeleton, int instanceID = 0);
 bool ValidateSkeletonPose(const SkeletonPose& pose, const Skeleton& skeleton, int instanceID = 0);
 // Includes the clip's binding, when it has one.
 bool ValidateClip(const Clip& clip, int instanceID = 0);
+// A human constant: skeleton and reference pose sound, every human bone −1
+// or inside the skeleton, the required bones mapped, the limb bones (legs,
+// feet, arms, hands) with axes, each flagged hand present and every hand's
+// finger bones −1 or inside the skeleton, handle and collider arrays present
+// where counted. A human whose skeleton is absent or has no node is accepted
+// as no human (callers skip it).
+bool ValidateHuman(const Human& human, int instanceID = 0);
 // A map of count entries, each −1 or below targetCount; what names the
 // targets in the message ("values", "nodes").
 bool ValidateIndexMap(const int32_t* map, uint32_t count, uint32_t targetCount, const char* what,
