@@ -37,6 +37,7 @@ FramebufferGLES30* CreateFramebufferGLES30(const RenderTargetSetGLES30& descript
     if (existingName != -1)
     {
         framebuffer->name = uint32_t(existingName);
+        framebuffer->adopted = true;
         return framebuffer;
     }
     gl.glGenFramebuffers(1, &framebuffer->name);
@@ -58,7 +59,7 @@ FramebufferGLES30* CreateFramebufferGLES30(const RenderTargetSetGLES30& descript
 
 void DeleteFramebufferRecordGLES30(FramebufferGLES30* framebuffer)
 {
-    if (framebuffer->name != 0)
+    if (framebuffer->name != 0 && !framebuffer->adopted)
         Gl().glDeleteFramebuffers(1, &framebuffer->name);
     delete framebuffer;
 }
@@ -90,7 +91,17 @@ FramebufferGLES30* GetFramebufferGLES30(FramebufferCacheGLES30& cache, const Ren
 {
     const auto found = cache.framebuffers.find(description);
     if (found != cache.framebuffers.end())
-        return found->second;
+    {
+        FramebufferGLES30* framebuffer = found->second;
+        if (existingName != -1 && (!framebuffer->adopted || framebuffer->name != uint32_t(existingName)))
+        {
+            if (!framebuffer->adopted && framebuffer->name != 0)
+                Gl().glDeleteFramebuffers(1, &framebuffer->name);
+            framebuffer->name = uint32_t(existingName);
+            framebuffer->adopted = true;
+        }
+        return framebuffer;
+    }
     FramebufferGLES30* framebuffer = CreateFramebufferGLES30(description, existingName);
     cache.framebuffers.emplace(description, framebuffer);
     return framebuffer;
