@@ -6,6 +6,7 @@
 // show what one started in landscape shows.
 #include "Platform/ShellKit/FrameOutput.h"
 #include "Platform/ShellKit/Testing/GoldenFrame.h"
+#include "Platform/ShellKit/Testing/VirtualDisplay.h"
 
 #include <gtest/gtest.h>
 
@@ -14,12 +15,17 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <chrono>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -350,5 +356,89 @@ TEST_F(SampleFrameTest, RotatedFramesAreThoseOfALandscapeStart)
             EXPECT_LE(worst, kTolerance) << differing << " channels differ from a landscape start";
         }
     }
+}
+// The window path on an X server (Xvfb): the player opens its window, shows
+// the sample scene in it (the frame scaled to the window's points) and ends
+// on a stop signal with status 0.
+TEST_F(SampleFrameTest, TheWindowShowsTheSampleUnderAnXServer)
+{
+    if (!ShellKit::VirtualDisplay::IsInstalled())
+    {
+        if (IsCiEnvironment())
+            FAIL() << "Xvfb is missing: scripts/install-deps.sh installs it";
+        GTEST_SKIP() << "Xvfb is not installed";
+    }
+    ASSERT_TRUE(s_DataBuilt["Data"]) << s_BuildLog;
+    ShellKit::FrameImage golden;
+    std::string error;
+    ASSERT_TRUE(ShellKit::ReadPngFile(std::string(KELTO_SAMPLE_GOLDEN_DIR) + "/SampleFrame.png", golden, error))
+        << error;
+    ShellKit::VirtualDisplay display;
+    ASSERT_TRUE(display.Start(error, 800, 800)) << error;
+
+    const fs::path log = s_Folder / "window.log";
+    const std::string command = "exec " + Quote(KELTO_PLAYER_PATH) + " --window --data " +
+                                Quote((s_Folder / "Data").string()) + " --home " + Quote((s_Folder / "home").string()) +
+                                " >" + Quote(log.string()) + " 2>&1";
+    const pid_t player = ::fork();
+    if (player == 0)
+    {
+        ::setenv("DISPLAY", display.Name().c_str(), 1);
+        ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ASSERT_GT(player, 0);
+
+    // Until the window shows the sample: the sky at the top left and the lit
+    // face at the centre, as in the frame.
+    const auto pixel = [](const ShellKit::FrameImage& frame, int x, int y) {
+        const uint8_t* p = &frame.rgba[(size_t(y) * size_t(frame.width) + size_t(x)) * 4];
+        return std::vector<int>{p[0], p[1], p[2]};
+    };
+    const auto near = [](const std::vector<int>& a, const std::vector<int>& b) {
+        for (size_t c = 0; c < a.size(); ++c)
+            if (std::abs(a[c] - b[c]) > kTolerance)
+                return false;
+        return true;
+    };
+    ShellKit::FrameImage shown;
+    bool showsSample = false;
+    int status = 0;
+    bool exited = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+    while (!showsSample && !exited && std::chrono::steady_clock::now() < deadline)
+    {
+        exited = ::waitpid(player, &status, WNOHANG) == player;
+        if (display.ReadWindow("Kelto", shown) && shown.width == golden.width / 2 &&
+            shown.height == golden.height / 2)
+            showsSample = near(pixel(shown, 2, 2), pixel(golden, 4, 4)) &&
+                          near(pixel(shown, shown.width / 2, shown.height / 2),
+                               pixel(golden, golden.width / 2, golden.height / 2));
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    if (!exited)
+    {
+        ::kill(player, SIGTERM);
+        // The player checks for stops ten times a second.
+        for (int i = 0; i < 600 && !exited; ++i)
+        {
+            exited = ::waitpid(player, &status, WNOHANG) == player;
+            if (!exited)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        if (!exited)
+        {
+            ::kill(player, SIGKILL);
+            ::waitpid(player, &status, 0);
+        }
+    }
+    std::ifstream in(log);
+    const std::string output((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_TRUE(showsSample) << "the window never showed the sample (" << shown.width << "x" << shown.height
+                             << "):\n"
+                             << output;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status << ":\n" << output;
+    EXPECT_NE(output.find("(stopped)"), std::string::npos) << output;
 }
 } // namespace
