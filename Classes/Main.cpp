@@ -27,6 +27,7 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -140,6 +141,22 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "kelto-player: --home '%s' is not a folder, and no folder can be made there\n",
                      options.homeFolder.c_str());
         return 1;
+    }
+
+    // The mix file is written at the end of a run: a folder that cannot take
+    // it is said now, not after the run.
+    if (!options.audioOutput.empty())
+    {
+        const std::filesystem::path audio = Absolute(options.audioOutput);
+        std::error_code audioError;
+        if (std::filesystem::is_directory(audio, audioError) ||
+            !std::filesystem::is_directory(audio.parent_path(), audioError) ||
+            ::access(audio.parent_path().c_str(), W_OK) != 0)
+        {
+            std::fprintf(stderr, "kelto-player: --audio-out '%s' cannot be written: '%s' is not a writable folder\n",
+                         options.audioOutput.c_str(), audio.parent_path().c_str());
+            return 1;
+        }
     }
 
     KeltoShellInit(ApplicationHome(homeFolder).c_str());

@@ -13,14 +13,11 @@
 #include "Runtime/Core/Time/VirtualClock.h"
 
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 
 namespace ShellKit
 {
 namespace
 {
-constexpr size_t kMaxInputScriptBytes = 64u << 20;
 constexpr double kSdlPumpInterval = 1.0 / 120.0;
 
 std::unique_ptr<FrameOutput> MakeOutput(const ApplicationConfiguration& configuration, const Screen& screen, std::string& error)
@@ -39,30 +36,13 @@ std::unique_ptr<FrameOutput> MakeOutput(const ApplicationConfiguration& configur
     return std::make_unique<PngFrameCapture>(folder, configuration.captureEvery);
 }
 
-bool LoadInputScript(const std::string& path, std::vector<InputEvent>& events, std::string& error)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-    {
-        error = "cannot open input script " + path;
-        return false;
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (text.str().size() > kMaxInputScriptBytes)
-    {
-        error = "input script " + path + " is too large";
-        return false;
-    }
-    return ParseInputScript(text.str(), events, error);
-}
 } // namespace
 
 int Application::Main(ApplicationDelegate& delegate, const ApplicationConfiguration& configuration)
 {
     std::string error;
     std::vector<InputEvent> script;
-    if (!configuration.inputScript.empty() && !LoadInputScript(configuration.inputScript, script, error))
+    if (!configuration.inputScript.empty() && !LoadInputScriptFile(configuration.inputScript, script, error))
     {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
