@@ -2,7 +2,8 @@
 // line to the engine and runs the application with KeltoAppController as its
 // delegate, headless on a virtual clock (frames to PNG files) or in a window.
 // The run ends at the frame limit, on SIGINT or SIGTERM, at a script's quit
-// (inside the loop step, status 0) or at a start-up failure (status 1).
+// (inside the loop step, status 0) or at a start-up failure (status 1); a
+// run whose frame capture lost frames ends with status 2.
 
 #include "Runtime/IPhone/EngineInterface.h"
 
@@ -189,9 +190,9 @@ int main(int argc, char** argv)
 
     KeltoAppController controller;
     const int status = ShellKit::Application::Main(controller, configuration);
-    if (status != 0)
+    if (status != 0 && status != ShellKit::Application::kExitFramesNotWritten)
         return status;
     std::printf("Kelto player finished after %lld frames (%s)\n", static_cast<long long>(s_Frames), s_EndReason);
     std::fflush(stdout);
-    return 0;
+    return status;
 }

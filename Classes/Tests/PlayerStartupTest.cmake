@@ -8,8 +8,8 @@
 # Without DESCRIPTION the data folder is left empty (no "mainData"). With
 # HOME_IS_FILE the home folder given to the player is a regular file. With
 # EXPECT_FRAMES the run captures its frames and must write that many PNG files.
-# PLAYER_ARGS go first on the player's command line ("@DATA@" stands for the
-# data folder).
+# PLAYER_ARGS end the player's command line, so they win over the options
+# above ("<DATA>" stands for the data folder).
 
 file(REMOVE_RECURSE "${DATA}")
 file(MAKE_DIRECTORY "${DATA}")
@@ -26,8 +26,9 @@ if(HOME_IS_FILE)
   file(WRITE "${DATA}/home" "")
 endif()
 string(REPLACE "|" ";" playerArgs "${PLAYER_ARGS}")
-string(REPLACE "@DATA@" "${DATA}" playerArgs "${playerArgs}")
-execute_process(COMMAND "${PLAYER}" ${playerArgs} --headless --frames 3 --data "${DATA}" --home "${DATA}/home" --capture "${DATA}/frames"
+string(REPLACE "<DATA>" "${DATA}" playerArgs "${playerArgs}")
+execute_process(COMMAND "${PLAYER}" --headless --frames 3 --data "${DATA}" --home "${DATA}/home" --capture "${DATA}/frames"
+                        ${playerArgs}
                 RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
 if(NOT result EQUAL EXPECT_EXIT)
   message(FATAL_ERROR "kelto-player exited with ${result}, expected ${EXPECT_EXIT}:\n${output}")

@@ -20,7 +20,8 @@ namespace
 {
 constexpr double kSdlPumpInterval = 1.0 / 120.0;
 
-std::unique_ptr<FrameOutput> MakeOutput(const ApplicationConfiguration& configuration, const Screen& screen, std::string& error)
+std::unique_ptr<FrameOutput> MakeOutput(const ApplicationConfiguration& configuration, const Screen& screen,
+                                        const std::shared_ptr<FrameCaptureTally>& tally, std::string& error)
 {
     const Size points = screen.GetBounds().size;
     if (configuration.window)
@@ -33,7 +34,7 @@ std::unique_ptr<FrameOutput> MakeOutput(const ApplicationConfiguration& configur
     const std::string folder = screen.IsExternal()
                                    ? configuration.captureFolder + "/screen" + std::to_string(screen.GetIdentifier())
                                    : configuration.captureFolder;
-    return std::make_unique<PngFrameCapture>(folder, configuration.captureEvery);
+    return std::make_unique<PngFrameCapture>(folder, configuration.captureEvery, tally);
 }
 
 } // namespace
@@ -62,8 +63,9 @@ int Application::Main(ApplicationDelegate& delegate, const ApplicationConfigurat
         loop.SetVirtualClock(&virtualClock);
     }
 
+    const auto tally = std::make_shared<FrameCaptureTally>();
     Screen* main = Screen::Main();
-    main->SetOutput(MakeOutput(configuration, *main, error));
+    main->SetOutput(MakeOutput(configuration, *main, tally, error));
     if (configuration.window && !main->GetOutput())
     {
         std::fprintf(stderr, "cannot open a window: %s\n", error.c_str());
@@ -73,7 +75,7 @@ int Application::Main(ApplicationDelegate& delegate, const ApplicationConfigurat
     NotificationCenter::Default().AddObserver(&connectObserver, kScreenDidConnectNotification, nullptr, [&](const Notification& n) {
         Screen* screen = static_cast<Screen*>(const_cast<void*>(n.object));
         std::string why;
-        screen->SetOutput(MakeOutput(configuration, *screen, why));
+        screen->SetOutput(MakeOutput(configuration, *screen, tally, why));
         if (!why.empty())
             ErrorString(("Screen " + std::to_string(screen->GetIdentifier()) + " shows nothing: " + why).c_str());
     });
@@ -107,6 +109,14 @@ int Application::Main(ApplicationDelegate& delegate, const ApplicationConfigurat
             loop.CancelTimer(pump);
     }
     NotificationCenter::Default().RemoveObserver(&connectObserver);
+    if (tally->lost > 0)
+    {
+        std::fprintf(stderr, "%llu of %llu frames asked for were not written; the first: %s\n",
+                     static_cast<unsigned long long>(tally->lost), static_cast<unsigned long long>(tally->asked),
+                     tally->firstFailure.c_str());
+        if (status == 0)
+            status = kExitFramesNotWritten;
+    }
     loop.Reset();
     loop.SetVirtualClock(nullptr);
     Screen::ResetScreens();
