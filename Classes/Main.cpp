@@ -97,6 +97,11 @@ std::string ApplicationHome(const std::string& homeFolder)
 
 int main(int argc, char** argv)
 {
+    // From the first moment: a stop during the start-up ends the run as a
+    // stop once the loop runs, not by the signal's default action.
+    std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGINT, &RequestStop);
+    std::signal(SIGTERM, &RequestStop);
     PlayerOptions options;
     std::string error;
     // The simulated device ("--os-version 6.1", "--screen 320x480@2"...) is
@@ -170,9 +175,6 @@ int main(int argc, char** argv)
     ShellKit::SystemLog("-> registered script modules %p\n", static_cast<const void*>(kStartupMarker));
     InitShellFeatureFlags();
     KeltoConnectScreenKeyboard();
-    std::signal(SIGPIPE, SIG_IGN);
-    std::signal(SIGINT, &RequestStop);
-    std::signal(SIGTERM, &RequestStop);
 
     s_FrameLimit = options.frameLimit;
     SetFrameStepObserver(&CountFrame);
