@@ -39,8 +39,8 @@ RenderSurfaceGLES30* CreateDisplayDepthSurfaceGLES30(RenderSurfaceGLES30* record
 // Drops the framebuffers holding it (without deleting the shell's), then
 // frees the record.
 void DestroyDisplaySurfaceGLES30(RenderSurfaceGLES30* surface);
-// The shell's framebuffer name for the pair, entered in the cache (replacing
-// the pair's earlier one).
+// The shell's framebuffer name for the pair, entered in the cache (a refill
+// of either surface dropped the pair's earlier one).
 void SetDisplayFramebufferGLES30(RenderSurfaceGLES30* colour, RenderSurfaceGLES30* depth, uint32_t glFramebuffer);
 // The pair's framebuffer (made when the shell entered none) becomes the
 // display framebuffer; the placeholders take the pair's sizes.

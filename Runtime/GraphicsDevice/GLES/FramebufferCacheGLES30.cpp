@@ -91,17 +91,7 @@ FramebufferGLES30* GetFramebufferGLES30(FramebufferCacheGLES30& cache, const Ren
 {
     const auto found = cache.framebuffers.find(description);
     if (found != cache.framebuffers.end())
-    {
-        FramebufferGLES30* framebuffer = found->second;
-        if (existingName != -1 && (!framebuffer->adopted || framebuffer->name != uint32_t(existingName)))
-        {
-            if (!framebuffer->adopted && framebuffer->name != 0)
-                Gl().glDeleteFramebuffers(1, &framebuffer->name);
-            framebuffer->name = uint32_t(existingName);
-            framebuffer->adopted = true;
-        }
-        return framebuffer;
-    }
+        return found->second;
     FramebufferGLES30* framebuffer = CreateFramebufferGLES30(description, existingName);
     cache.framebuffers.emplace(description, framebuffer);
     return framebuffer;

@@ -50,7 +50,8 @@ struct FramebufferCacheGLES30
 
 // The cached framebuffer of description, made when absent: existingName -1
 // makes a new GL framebuffer, any other value is adopted without GL calls
-// (and replaces the name of an already cached description).
+// (and never deleted here: its owner deletes it). An already cached
+// description keeps its framebuffer.
 FramebufferGLES30* GetFramebufferGLES30(FramebufferCacheGLES30& cache, const RenderTargetSetGLES30& description,
                                         int64_t existingName = -1);
 // A single-sample renderbuffer of that format and size, made once.
