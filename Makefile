@@ -45,8 +45,12 @@ run: build
 	./build/release/bin/kelto-databuild --out "$$data" $(SAMPLE_DESCRIPTIONS); \
 	./build/release/bin/kelto-player $$dataArg $$framesArg $$captureArg $(ARGS)
 
-# Ends with the build and test times and the count of test cases run.
+# Ends with the build and test times and the count of test cases run. The
+# floors (cmake/Layers.txt) are checked first: an upward include or link fails
+# the run before anything compiles.
 test: deps build/test/build.ninja
+	@ninja -C build/test build.ninja >/dev/null; [ -f build/test/KeltoLinks.txt ] || cmake build/test >/dev/null
+	@python3 scripts/check-layers --links build/test/KeltoLinks.txt
 	@start=$$(date +%s); cmake --build build/test -j $(JOBS); status=$$?; built=$$(date +%s); \
 	if [ $$status != 0 ]; then bash scripts/test-summary.sh build/test $$((built - start)); exit $$status; fi; \
 	rm -rf build/test/Testing/GTestResults build/test/Testing/Temporary/LastTestsFailed.log; \
@@ -59,7 +63,7 @@ test: deps build/test/build.ninja
 # once than the deadlock detector can follow, so the GL programs run without it.
 TSAN_TESTS := kelto_core_tests kelto_objects_tests kelto_serialization_tests kelto_scripting_tests kelto_aotrun_tests \
   kelto_gfxdevice_tests kelto_gfxdevice_client_tests kelto_gfxdevice_gles_tests kelto_shellkit_tests kelto_iphone_tests \
-  kelto_player_tests
+  kelto_player_tests kelto_animation_runtime_tests kelto_audiokit_tests
 TSAN_GL_TESTS := kelto_gfxdevice_gles_tests
 tsan: deps build/tsan/build.ninja
 	cmake --build build/tsan -j $(JOBS) --target $(TSAN_TESTS)

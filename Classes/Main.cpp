@@ -13,6 +13,7 @@
 #include "Classes/ShellConsole.h"
 #include "Classes/ShellInit.h"
 
+#include "Platform/AudioKit/AudioKit.h"
 #include "Platform/ShellKit/Application.h"
 #include "Platform/ShellKit/Bundle.h"
 #include "Platform/ShellKit/DeviceProfile.h"
@@ -149,8 +150,8 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    // The mix file is written at the end of a run: a folder that cannot take
-    // it is said now, not after the run.
+    // The mix goes into that file: a folder that cannot take it is said now,
+    // at the start, not after a run that wrote nothing.
     if (!options.audioOutput.empty())
     {
         const std::filesystem::path audio = Absolute(options.audioOutput);
@@ -187,6 +188,12 @@ int main(int argc, char** argv)
     ShellKit::ApplicationConfiguration configuration;
     configuration.window = options.display == PlayerDisplayMode::Window ||
                            (options.display == PlayerDisplayMode::Automatic && ShellKit::IsWindowDisplayAvailable());
+    // The audio kit's systems mix on the player's clock when headless (into
+    // the --audio-out file when there is one), so such runs repeat exactly.
+    if (!options.audioOutput.empty())
+        AudioKit::SetDefaultOutput(AudioKit::OutputType::WavWriter, Absolute(options.audioOutput).c_str());
+    else if (!configuration.window)
+        AudioKit::SetDefaultOutput(AudioKit::OutputType::NoSoundClock, nullptr);
     configuration.captureFolder = options.captureFolder;
     configuration.inputScript = options.inputScript;
 

@@ -2,7 +2,7 @@
 // interface: the engine's on-screen keyboard is the shell's keyboard.
 
 #include "Classes/KeyboardDelegate.h"
-#include "Runtime/IPhone/ScreenKeyboard.h"
+#include "Runtime/PlatformServices/ScreenKeyboard.h"
 
 namespace
 {

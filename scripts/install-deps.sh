@@ -7,6 +7,8 @@ set -euo pipefail
 packages=(
   # toolchain
   build-essential cmake ninja-build pkg-config git ccache
+  # the floors' checker (scripts/check-layers)
+  python3
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   # engine dependencies
@@ -28,6 +30,8 @@ packages=(
   libpixman-1-dev libstb-dev
   libspng-dev libturbojpeg0-dev libsquish-dev
   libmeshoptimizer-dev libimgui-dev libraqm-dev
+  # the audio kit's peer: OpenAL Soft's software renderer
+  libopenal-dev
   # fonts: dynamic font tests and the system font folders
   fonts-liberation2 fonts-dejavu-core
 )

@@ -10,7 +10,7 @@
 #include "Runtime/GraphicsDevice/GraphicsCaps.h"
 #include "Runtime/GraphicsDevice/PropertyBlockEntry.h"
 #include "Runtime/GraphicsDevice/VBO.h"
-#include "Runtime/Shaders/DynamicVBO.h"
+#include "Runtime/GraphicsDevice/DynamicVBO.h"
 
 namespace
 {

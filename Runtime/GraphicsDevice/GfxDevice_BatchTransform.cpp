@@ -5,7 +5,7 @@
 #include "Runtime/Core/Math/Matrix4x4f.h"
 #include "Runtime/Core/Strings/StringUtility.h"
 #include "Runtime/GraphicsDevice/VertexBufferData.h"
-#include "Runtime/Shaders/VertexBufferUtility.h"
+#include "Runtime/GraphicsDevice/VertexBufferUtility.h"
 
 #include <cstring>
 

@@ -15,7 +15,7 @@
 #include "Runtime/GraphicsDevice/GfxDeviceBatching_Local.h"
 #include "Runtime/GraphicsDevice/GfxDeviceBatchTransform_Local.h"
 #include "Runtime/GraphicsDevice/VBO.h"
-#include "Runtime/Shaders/DynamicVBO.h"
+#include "Runtime/GraphicsDevice/DynamicVBO.h"
 
 #include <algorithm>
 #include <cstring>

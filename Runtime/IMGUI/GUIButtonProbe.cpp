@@ -6,7 +6,7 @@
 #include "Runtime/IMGUI/GUIStyleTransfer.h"
 #include "Runtime/IMGUI/IMGUIManager.h"
 
-#include "Runtime/Serialization/Transfer/TransferFunctions.h"
+#include "Runtime/Transfer/TransferFunctions.h"
 
 #include "Runtime/GraphicsDevice/GfxDevice.h"
 #include "Runtime/GraphicsDevice/GfxDeviceSetup.h"

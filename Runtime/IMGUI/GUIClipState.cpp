@@ -3,7 +3,7 @@
 #include "Runtime/IMGUI/GUIEventType.h"
 #include "Runtime/IMGUI/IMGUIDrawing_Local.h"
 
-#include "Runtime/Player/InputEvent.h"
+#include "Runtime/Managers/InputEvent.h"
 
 #include "Runtime/Core/Log/Log.h"
 

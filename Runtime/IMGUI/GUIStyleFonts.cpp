@@ -2,7 +2,7 @@
 
 #include "Runtime/Text/Font.h"
 
-#include "Runtime/Player/BuiltinResourceManager.h"
+#include "Runtime/Managers/BuiltinResourceManager.h"
 
 #include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Objects/PPtr.h"

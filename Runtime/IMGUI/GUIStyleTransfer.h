@@ -5,4 +5,4 @@
 
 #include "Runtime/IMGUI/GUIStyle.h"
 
-#include "Runtime/Serialization/Transfer/SerializeTraits.h"
+#include "Runtime/Transfer/SerializeTraits.h"

@@ -11,10 +11,10 @@
 #include "Runtime/Textures/BuiltinTextures.h"
 #include "Runtime/Textures/Texture.h"
 #include "Runtime/Textures/Texture2D.h"
-#include "Runtime/Textures/TextureFormat.h"
+#include "Runtime/Image/TextureFormat.h"
 
-#include "Runtime/Player/BuiltinResourceManager.h"
-#include "Runtime/Player/PlayerServices.h"
+#include "Runtime/Managers/BuiltinResourceManager.h"
+#include "Runtime/Managers/PlayerServices.h"
 
 #include "Runtime/GraphicsDevice/BuiltinShaderParams.h"
 #include "Runtime/GraphicsDevice/GfxDevice.h"

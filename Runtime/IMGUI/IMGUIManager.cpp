@@ -6,11 +6,8 @@
 #include "Runtime/IMGUI/IMGUIDrawing_Local.h"
 #include "Runtime/IMGUI/InputEventQueue.h"
 #include "Runtime/IMGUI/ObjectGUIState.h"
-#include "Runtime/IMGUI/ScriptGUIBehaviour.h"
 
-#include "Runtime/Scripting/ScriptBehaviour.h"
-
-#include "Runtime/Player/InputManager.h"
+#include "Runtime/Managers/InputManager.h"
 
 #include <algorithm>
 #include <set>
@@ -18,6 +15,7 @@
 namespace
 {
 std::unique_ptr<IMGUIManager> s_IMGUIManager;
+IMGUIScriptBehaviours s_ScriptBehaviours;
 
 constexpr uint16_t kTabCharacter = 9;
 constexpr uint16_t kBackTabCharacter = 25;
@@ -46,6 +44,11 @@ void IMGUIManager::Destroy()
 
 IMGUIManager* GetIMGUIManager() { return s_IMGUIManager.get(); }
 
+void SetIMGUIScriptBehaviours(const IMGUIScriptBehaviours* table)
+{
+    s_ScriptBehaviours = table ? *table : IMGUIScriptBehaviours{};
+}
+
 void IMGUIManager::AddBehaviour(IMGUIBehaviour& behaviour)
 {
     RemoveBehaviour(behaviour);
@@ -63,14 +66,15 @@ void IMGUIManager::CollectBehaviours(std::vector<IMGUIBehaviour*>& behaviours)
 {
     behaviours.assign(m_Native.begin(), m_Native.end());
     std::set<int32_t> live;
-    BehaviourList& scripts = ScriptBehaviour::GetGUIBehaviours();
-    for (BehaviourListNode* node = scripts.First(); node != scripts.End(); node = node->next)
+    std::vector<int32_t> scripts;
+    if (s_ScriptBehaviours.collect && s_ScriptBehaviours.makeAdapter)
+        s_ScriptBehaviours.collect(scripts);
+    for (const int32_t id : scripts)
     {
-        const int32_t id = node->owner->GetInstanceID();
         live.insert(id);
-        std::unique_ptr<ScriptGUIBehaviour>& adapter = m_ScriptAdapters[id];
+        std::unique_ptr<IMGUIBehaviour>& adapter = m_ScriptAdapters[id];
         if (!adapter)
-            adapter = std::make_unique<ScriptGUIBehaviour>(id);
+            adapter = s_ScriptBehaviours.makeAdapter(id);
         behaviours.push_back(adapter.get());
     }
     // Adapters of behaviours that left the list go (their IDs restart).

@@ -9,12 +9,13 @@
 // and whether Tab moves the keyboard focus.
 //
 // The behaviours are those added here (in order) followed by every enabled
-// script behaviour with OnGUI, in the order they were enabled. Created at
+// script behaviour with OnGUI, in the order they were enabled; the scripting
+// bridge above hands those over through IMGUIScriptBehaviours. Created at
 // engine start with the GUI state, destroyed at shutdown; main thread only.
 
 #include "Runtime/IMGUI/IMGUIState.h"
 
-#include "Runtime/Player/InputEvent.h"
+#include "Runtime/Managers/InputEvent.h"
 
 #include <cstdint>
 #include <map>
@@ -22,7 +23,19 @@
 #include <vector>
 
 class IMGUIBehaviour;
-class ScriptGUIBehaviour;
+
+// The script behaviours with OnGUI, from the scripting bridge (which installs
+// the table while its behaviour class is set up); absent, there are none.
+struct IMGUIScriptBehaviours
+{
+    // The instance IDs of the enabled script behaviours with OnGUI, in the
+    // order they were enabled.
+    void (*collect)(std::vector<int32_t>& instanceIDs) = nullptr;
+    // The manager's adapter for one of them, kept while it stays listed.
+    std::unique_ptr<IMGUIBehaviour> (*makeAdapter)(int32_t instanceID) = nullptr;
+};
+// null removes the table.
+void SetIMGUIScriptBehaviours(const IMGUIScriptBehaviours* table);
 
 class IMGUIManager
 {
@@ -72,7 +85,7 @@ private:
     void RunEventPass(IMGUIState& state, bool queued, bool modal, int32_t originalType);
 
     std::vector<IMGUIBehaviour*> m_Native;
-    std::map<int32_t, std::unique_ptr<ScriptGUIBehaviour>> m_ScriptAdapters;
+    std::map<int32_t, std::unique_ptr<IMGUIBehaviour>> m_ScriptAdapters;
     std::vector<LayoutNode> m_LayoutOrder;
     bool m_MouseUsed = false;
     InputEvent m_LastEvent;

@@ -5,7 +5,7 @@
 #include "Runtime/IMGUI/IMGUIManager.h"
 #include "Runtime/IMGUI/InputEventQueue.h"
 
-#include "Runtime/Player/PlayerServices.h"
+#include "Runtime/Managers/PlayerServices.h"
 
 namespace
 {

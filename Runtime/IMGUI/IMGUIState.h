@@ -8,7 +8,7 @@
 
 #include "Runtime/IMGUI/GUIClipState.h"
 
-#include "Runtime/Player/InputEvent.h"
+#include "Runtime/Managers/InputEvent.h"
 #include "Runtime/Text/UTF16String.h"
 
 #include "Runtime/Core/Math/ColorRGBA.h"

@@ -5,7 +5,7 @@
 // used), scripts may pop, and the player loop empties it at the end of every
 // frame. Main thread only.
 
-#include "Runtime/Player/InputEvent.h"
+#include "Runtime/Managers/InputEvent.h"
 
 #include <cstddef>
 #include <deque>

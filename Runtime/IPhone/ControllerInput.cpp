@@ -1,6 +1,6 @@
 #include "Runtime/IPhone/ControllerInput.h"
 
-#include "Runtime/Player/InputManager.h"
+#include "Runtime/Managers/InputManager.h"
 
 void SetJoystickAxis(int32_t joystick, int32_t axis, float value)
 {

@@ -2,10 +2,10 @@
 
 #include "Runtime/IMGUI/IMGUIClassList.h"
 #include "Runtime/Meshes/MeshesClassList.h"
-#include "Runtime/Meshes/MeshRenderingClassList.h"
+#include "Runtime/Renderers/MeshRenderingClassList.h"
 #include "Runtime/Player/PlayerClasses.h"
 #include "Runtime/Rendering/RenderingClassList.h"
-#include "Runtime/Player/PlayerManagerClasses.h"
+#include "Runtime/Managers/PlayerManagerClasses.h"
 #include "Runtime/Scripting/ScriptingClasses.h"
 #include "Runtime/Serialization/SerializationClassList.h"
 #include "Runtime/Shaders/ShaderClasses.h"

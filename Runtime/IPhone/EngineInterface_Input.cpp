@@ -6,8 +6,8 @@
 #include "Runtime/IPhone/EngineInterface_Local.h"
 #include "Runtime/IPhone/MouseEmulation.h"
 #include "Runtime/IPhone/ScreenManager.h"
-#include "Runtime/IPhone/SensorInput.h"
-#include "Runtime/IPhone/TouchInput.h"
+#include "Runtime/PlatformServices/SensorInput.h"
+#include "Runtime/PlatformServices/TouchInput.h"
 
 #include "Platform/ShellKit/Touch.h"
 #include "Platform/ShellKit/View.h"

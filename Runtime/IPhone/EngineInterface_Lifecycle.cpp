@@ -6,27 +6,27 @@
 
 #include "Runtime/IPhone/EngineClassList.h"
 #include "Runtime/IPhone/EngineInterface_Local.h"
-#include "Runtime/IPhone/OverlayPause.h"
+#include "Runtime/PlatformServices/OverlayPause.h"
 #include "Runtime/IPhone/PlatformServices.h"
 #include "Runtime/IPhone/PlatformSettings.h"
-#include "Runtime/IPhone/PlayerPrefs.h"
+#include "Runtime/PlatformServices/PlayerPrefs.h"
 #include "Runtime/IPhone/ScreenManager.h"
-#include "Runtime/IPhone/TouchInput.h"
+#include "Runtime/PlatformServices/TouchInput.h"
 
 #include "Runtime/IMGUI/IMGUIServices.h"
 #include "Runtime/Text/TextComponentsServices.h"
-#include "Runtime/Meshes/SkinnedMeshRenderer.h"
-#include "Runtime/Player/InputManager.h"
+#include "Runtime/Renderers/SkinnedMeshRenderer.h"
+#include "Runtime/Managers/InputManager.h"
 #include "Runtime/Player/PlayerFirstLevel.h"
 #include "Runtime/Player/PlayerLifecycle.h"
 #include "Runtime/Player/PlayerLoop.h"
-#include "Runtime/Player/PlayerServices.h"
+#include "Runtime/Managers/PlayerServices.h"
 #include "Runtime/Player/PlayerSettings.h"
 #include "Runtime/Player/QualitySettings.h"
 
 #include "Runtime/Rendering/DrawUtil.h"
 #include "Runtime/Rendering/RenderingServices.h"
-#include "Runtime/Rendering/RenderLoops/FrameRenderServices.h"
+#include "Runtime/Scripting/RenderingBindings/FrameRenderServices.h"
 
 #include "Runtime/Scripting/RenderingBindings/RenderingBindings.h"
 #include "Runtime/IPhone/ScreenBindings.h"
@@ -35,7 +35,7 @@
 #include "Runtime/Shaders/ShaderAssetServices.h"
 
 #include "Runtime/Textures/ProceduralMaterial.h"
-#include "Runtime/Textures/SpriteBatching.h"
+#include "Runtime/Renderers/SpriteBatching.h"
 #include "Runtime/Textures/TextureShaderServices.h"
 
 #include "Runtime/GraphicsDevice/GLES/GfxDeviceGLES20.h"

@@ -14,7 +14,7 @@
 #include "Runtime/Core/Math/Vector4f.h"
 #include "Runtime/GraphicsDevice/RenderStateDescriptions.h"
 #include "Runtime/GraphicsDevice/TextureBindingRecord.h"
-#include "Runtime/Shaders/TextureStage.h"
+#include "Runtime/GraphicsDevice/TextureStage.h"
 
 namespace
 {

@@ -3,7 +3,7 @@
 
 #include "Runtime/IPhone/EngineInterface.h"
 
-#include "Runtime/IPhone/NotificationStore.h"
+#include "Runtime/PlatformServices/NotificationStore.h"
 
 namespace
 {

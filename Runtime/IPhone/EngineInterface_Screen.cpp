@@ -10,7 +10,7 @@
 
 #include "Platform/ShellKit/Bundle.h"
 
-#include "Runtime/Player/KeyNames.h"
+#include "Runtime/Managers/KeyNames.h"
 #include "Runtime/Player/PlayerLoop.h"
 
 #include "Runtime/GraphicsDevice/GfxDevice.h"

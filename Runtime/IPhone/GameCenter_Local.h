@@ -3,7 +3,7 @@
 // main-thread queue, the calls into GameCenterPlatform by name, pictures, and
 // the service's main-thread state.
 
-#include "Runtime/Scripting/ScriptingFwd.h"
+#include "Runtime/Objects/ScriptingFwd.h"
 
 #include <functional>
 #include <string>

@@ -1,7 +1,7 @@
 #include "Runtime/IPhone/HardwareStatistics.h"
 
-#include "Runtime/IPhone/DeviceServices.h"
-#include "Runtime/IPhone/PlayerPrefs.h"
+#include "Runtime/PlatformServices/DeviceServices.h"
+#include "Runtime/PlatformServices/PlayerPrefs.h"
 
 #include "Runtime/Player/PlayerSettings.h"
 #include "Runtime/IPhone/ScreenManager.h"

@@ -2,10 +2,10 @@
 #include "Runtime/IPhone/MouseEmulation.h"
 
 #include "Runtime/IPhone/ScreenManager.h"
-#include "Runtime/IPhone/TouchInput.h"
+#include "Runtime/PlatformServices/TouchInput.h"
 
-#include "Runtime/Player/InputManager.h"
-#include "Runtime/Player/PlayerServices.h"
+#include "Runtime/Managers/InputManager.h"
+#include "Runtime/Managers/PlayerServices.h"
 
 #include <algorithm>
 

@@ -12,7 +12,7 @@
 //
 // Thread: main thread only.
 
-#include "Runtime/Player/InputEvent.h"
+#include "Runtime/Managers/InputEvent.h"
 
 // Mouse position of the extra mouse-up: the largest float on both axes.
 constexpr float kMouseUpNowherePosition = 3.4028235e38f;

@@ -1,6 +1,6 @@
 #include "Runtime/IPhone/NativeMessageDelivery.h"
 
-#include "Runtime/IPhone/NativeMessageQueue.h"
+#include "Runtime/PlatformServices/NativeMessageQueue.h"
 
 #include "Runtime/Scripting/Bindings/ComponentSearch.h"
 #include "Runtime/Scripting/ScriptingManager.h"

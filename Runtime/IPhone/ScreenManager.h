@@ -8,17 +8,13 @@
 //
 // Thread: main thread only.
 
+#include "Runtime/PlatformServices/ScreenResolution.h"
+
 #include <cstdint>
 #include <vector>
 
 class LowerResBlitTexture;
 
-struct Resolution
-{
-    int32_t width = 0;
-    int32_t height = 0;
-    int32_t refreshRate = 0;
-};
 
 class ScreenManager
 {

@@ -1,9 +1,10 @@
 #include "Runtime/IPhone/SystemFontTable.h"
 
-#include "Runtime/IPhone/DeviceServices.h"
+#include "Runtime/PlatformServices/DeviceServices.h"
 
 #include "Platform/ShellKit/DeviceProfile.h"
 #include "Runtime/Text/FontServices.h"
+#include "Runtime/Scripting/RenderingBindings/FontScriptingNotification.h"
 
 #include <memory>
 #include <mutex>

@@ -1,6 +1,6 @@
 #include "Runtime/Meshes/CompressedAnimationCurve.h"
 
-#include "Runtime/Serialization/Transfer/TransferFunctions.h"
+#include "Runtime/Transfer/TransferFunctions.h"
 
 #include <algorithm>
 #include <cstring>

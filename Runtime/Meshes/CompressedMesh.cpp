@@ -2,7 +2,7 @@
 
 #include "Runtime/Meshes/Mesh.h"
 
-#include "Runtime/Serialization/Transfer/TransferFunctions.h"
+#include "Runtime/Transfer/TransferFunctions.h"
 
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Math/Vector2f.h"

@@ -13,7 +13,7 @@
 // the loading thread. Every change first waits for a pending device fence.
 
 #include "Runtime/Meshes/MeshTypes.h"
-#include "Runtime/Meshes/MeshUserList.h"
+#include "Runtime/Core/Utilities/MeshUserList.h"
 #include "Runtime/Meshes/VertexData.h"
 
 #include "Runtime/Objects/MeshCollisionShapes.h"

@@ -2,7 +2,7 @@
 // The records a Mesh holds besides its vertex data: sub-mesh index ranges,
 // per-vertex bone influences and blend shapes, with their stored forms.
 
-#include "Runtime/Serialization/Transfer/SerializeTraits.h"
+#include "Runtime/Transfer/SerializeTraits.h"
 
 #include "Runtime/Objects/MathTransfer.h"
 

@@ -4,7 +4,7 @@
 
 #include "Runtime/GraphicsDevice/GfxDeviceTypes.h"
 
-#include "Runtime/Serialization/Transfer/TransferFunctions.h"
+#include "Runtime/Transfer/TransferFunctions.h"
 
 #include "Runtime/Objects/MathTransfer.h"
 

@@ -1,8 +1,8 @@
 #include "Runtime/Objects/AnimationCurveTransfer.h"
 
-#include "Runtime/Serialization/Transfer/StreamReadTransfer.h"
-#include "Runtime/Serialization/Transfer/StreamWriteTransfer.h"
-#include "Runtime/Serialization/Transfer/TypeTreeTransfer.h"
+#include "Runtime/Transfer/StreamReadTransfer.h"
+#include "Runtime/Transfer/StreamWriteTransfer.h"
+#include "Runtime/Transfer/TypeTreeTransfer.h"
 
 #include <cstdint>
 

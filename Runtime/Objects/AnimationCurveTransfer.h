@@ -19,7 +19,7 @@
 
 #include "Runtime/Core/Math/AnimationCurve.h"
 
-#include "Runtime/Serialization/Transfer/SerializeTraits.h"
+#include "Runtime/Transfer/SerializeTraits.h"
 
 class StreamReadTransfer;
 class StreamWriteTransfer;

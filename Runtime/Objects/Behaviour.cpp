@@ -3,7 +3,7 @@
 #include "Runtime/Objects/BehaviourManager.h"
 #include "Runtime/Objects/ObjectTransferFlags.h"
 
-#include "Runtime/Serialization/Transfer/TransferFunctions.h"
+#include "Runtime/Transfer/TransferFunctions.h"
 
 KELTO_IMPLEMENT_OBJECT(Behaviour)
 

@@ -7,7 +7,7 @@
 
 #include "Runtime/Objects/ConstantString.h"
 
-#include "Runtime/Serialization/Transfer/SerializeTraits.h"
+#include "Runtime/Transfer/SerializeTraits.h"
 
 #include <string>
 

@@ -4,7 +4,7 @@
 #include "Runtime/Objects/ConstantStringTransfer.h"
 #include "Runtime/Objects/ObjectTransferFlags.h"
 
-#include "Runtime/Serialization/Transfer/TransferFunctions.h"
+#include "Runtime/Transfer/TransferFunctions.h"
 
 namespace Kelto
 {

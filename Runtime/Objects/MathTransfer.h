@@ -18,8 +18,8 @@
 #include "Runtime/Core/Math/Vector3f.h"
 #include "Runtime/Core/Math/Vector4f.h"
 
-#include "Runtime/Serialization/Transfer/SerializeTraits.h"
-#include "Runtime/Serialization/Transfer/TypeTree.h"
+#include "Runtime/Transfer/SerializeTraits.h"
+#include "Runtime/Transfer/TypeTree.h"
 
 // A box is "AABB": "m_Center" and "m_Extent" as "Vector3f". A 4x4 matrix is
 // "Matrix4x4f": "e00", "e01", ... "e33" (eRC: row R, column C), so the stream

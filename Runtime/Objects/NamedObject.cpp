@@ -2,7 +2,7 @@
 
 #include "Runtime/Objects/ConstantStringTransfer.h"
 
-#include "Runtime/Serialization/Transfer/TransferFunctions.h"
+#include "Runtime/Transfer/TransferFunctions.h"
 
 #include <cstring>
 

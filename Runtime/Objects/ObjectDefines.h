@@ -12,7 +12,7 @@
 //
 // Serialized classes also declare the four visitor entry points with
 // KELTO_DECLARE_VIRTUAL_TRANSFER() and define them, in a .cpp that includes the
-// visitor headers (Runtime/Serialization/Transfer/TransferFunctions.h), with
+// visitor headers (Runtime/Transfer/TransferFunctions.h), with
 // KELTO_IMPLEMENT_VIRTUAL_TRANSFER(Name): each runs the class's template
 // Transfer routine with its visitor. The macro also instantiates the routine
 // for the four visitors explicitly, so derived classes in other files can

@@ -3,7 +3,7 @@
 // addition to those of TransferFlags.h. The player does not interpret them;
 // they are kept for the type trees.
 
-#include "Runtime/Serialization/Transfer/TransferFlags.h"
+#include "Runtime/Transfer/TransferFlags.h"
 
 #include <cstdint>
 

@@ -3,7 +3,7 @@
 #include "Runtime/Objects/ManagerContext.h"
 #include "Runtime/Objects/TagsAndLayers.h"
 
-#include "Runtime/Serialization/Transfer/TransferFunctions.h"
+#include "Runtime/Transfer/TransferFunctions.h"
 
 #include "Runtime/Core/Strings/StringUtility.h"
 

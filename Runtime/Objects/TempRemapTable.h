@@ -6,7 +6,7 @@
 //
 // Lifetime: one clone operation, on the thread that clones (main thread).
 
-#include "Runtime/Serialization/Transfer/GenerateIDFunctor.h"
+#include "Runtime/Transfer/GenerateIDFunctor.h"
 
 #include "Runtime/Core/Memory/StlAllocator.h"
 

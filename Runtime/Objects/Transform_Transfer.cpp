@@ -3,7 +3,7 @@
 #include "Runtime/Objects/MathTransfer.h"
 #include "Runtime/Objects/ObjectTransferFlags.h"
 
-#include "Runtime/Serialization/Transfer/TransferFunctions.h"
+#include "Runtime/Transfer/TransferFunctions.h"
 
 template<class TransferFunction>
 void Transform::Transfer(TransferFunction& transfer)

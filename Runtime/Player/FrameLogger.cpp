@@ -1,9 +1,9 @@
 #include "Runtime/Player/FrameLogger.h"
 
-#include "Runtime/Player/InputManager.h"
-#include "Runtime/Player/TimeManager.h"
+#include "Runtime/Managers/InputManager.h"
+#include "Runtime/Managers/TimeManager.h"
 
-#include "Runtime/Serialization/Transfer/TransferFunctions.h"
+#include "Runtime/Transfer/TransferFunctions.h"
 
 #include "Runtime/Objects/BehaviourManager.h"
 #include "Runtime/Objects/GameObject.h"

@@ -1,6 +1,6 @@
 #include "Runtime/Player/GenericSlowGarbageCollector_Local.h"
 
-#include "Runtime/Player/ScriptBehaviourUnloadHooks.h"
+#include "Runtime/Managers/ScriptBehaviourUnloadHooks.h"
 
 #include "Runtime/Scripting/ScriptingManager.h"
 #include "Runtime/Scripting/ScriptingRuntime.h"

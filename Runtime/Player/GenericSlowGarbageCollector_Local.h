@@ -8,13 +8,13 @@
 //
 // One instance per run, on the stack; main thread only.
 
-#include "Runtime/Serialization/Transfer/GenerateIDFunctor.h"
-#include "Runtime/Serialization/Transfer/PPtrRemapTransfer.h"
+#include "Runtime/Transfer/GenerateIDFunctor.h"
+#include "Runtime/Transfer/PPtrRemapTransfer.h"
 
 #include "Runtime/Objects/InstanceIDMap.h"
 #include "Runtime/Objects/LabelledAllocator.h"
 
-#include "Runtime/Scripting/ScriptingFwd.h"
+#include "Runtime/Objects/ScriptingFwd.h"
 
 #include "Runtime/Core/Memory/DynamicArray.h"
 

@@ -1,7 +1,7 @@
 // Merging the lightmaps of an added level into the current ones.
 #include "Runtime/Player/LevelLoading_Local.h"
 
-#include "Runtime/Player/PlayerServices.h"
+#include "Runtime/Managers/PlayerServices.h"
 
 #include "Runtime/Serialization/LoadAwakeQueue.h"
 

@@ -4,8 +4,8 @@
 
 #include "Runtime/Player/LevelLoading_Local.h"
 #include "Runtime/Player/PlayerMessages.h"
-#include "Runtime/Player/PlayerServices.h"
-#include "Runtime/Player/TimeManager.h"
+#include "Runtime/Managers/PlayerServices.h"
+#include "Runtime/Managers/TimeManager.h"
 #include "Runtime/Player/UnloadUnusedAssets.h"
 
 #include "Runtime/Scripting/ScriptingRuntime.h"

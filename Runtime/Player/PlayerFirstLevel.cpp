@@ -3,7 +3,7 @@
 #include "Runtime/Player/LevelLoading.h"
 #include "Runtime/Player/PreloadLevelOperation.h"
 #include "Runtime/Player/PreloadManager.h"
-#include "Runtime/Player/TimeManager.h"
+#include "Runtime/Managers/TimeManager.h"
 
 #include "Runtime/Serialization/GlobalManagers.h"
 #include "Runtime/Serialization/LoadAwakeQueue.h"

@@ -1,10 +1,10 @@
 #include "Runtime/Player/PlayerLifecycle.h"
 
-#include "Runtime/Player/InputManager.h"
+#include "Runtime/Managers/InputManager.h"
 #include "Runtime/Player/PlayerLifecycle_Local.h"
-#include "Runtime/Player/PlayerLoopCallbacks.h"
+#include "Runtime/Managers/PlayerLoopCallbacks.h"
 #include "Runtime/Player/PlayerMessages.h"
-#include "Runtime/Player/PlayerServices.h"
+#include "Runtime/Managers/PlayerServices.h"
 #include "Runtime/Player/PreloadManager.h"
 #include "Runtime/Player/RenderPluginEvents.h"
 #include "Runtime/Player/WWWDelayedCallService.h"

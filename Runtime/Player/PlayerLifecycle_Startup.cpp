@@ -1,10 +1,10 @@
 #include "Runtime/Player/PlayerLifecycle.h"
 #include "Runtime/Player/ApplicationPlayerHooks.h"
 
-#include "Runtime/Player/BuiltinResourceManager.h"
+#include "Runtime/Managers/BuiltinResourceManager.h"
 #include "Runtime/Player/LevelLoading.h"
 #include "Runtime/Player/PlayerLifecycle_Local.h"
-#include "Runtime/Player/PlayerServices.h"
+#include "Runtime/Managers/PlayerServices.h"
 #include "Runtime/Player/PreloadManager.h"
 #include "Runtime/Player/RenderPluginEvents.h"
 #include "Runtime/Player/WWWDelayedCallService.h"

@@ -1,11 +1,11 @@
 #include "Runtime/Player/PlayerLoop.h"
 
-#include "Runtime/Player/InputManager.h"
+#include "Runtime/Managers/InputManager.h"
 #include "Runtime/Player/PlayerLifecycle.h"
-#include "Runtime/Player/PlayerLoopCallbacks.h"
-#include "Runtime/Player/PlayerServices.h"
+#include "Runtime/Managers/PlayerLoopCallbacks.h"
+#include "Runtime/Managers/PlayerServices.h"
 #include "Runtime/Player/PreloadManager.h"
-#include "Runtime/Player/TimeManager.h"
+#include "Runtime/Managers/TimeManager.h"
 
 #include "Runtime/Scripting/Bindings/ApplicationBindings.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"

@@ -1,6 +1,6 @@
 #include "Runtime/Player/PlayerSettings.h"
 
-#include "Runtime/Player/PlayerServices.h"
+#include "Runtime/Managers/PlayerServices.h"
 
 #include "Runtime/Textures/Texture2D.h"
 
@@ -8,7 +8,7 @@
 #include "Runtime/Objects/MathTransfer.h"
 
 #include "Runtime/Serialization/FormerFieldNames.h"
-#include "Runtime/Serialization/Transfer/TransferFunctions.h"
+#include "Runtime/Transfer/TransferFunctions.h"
 
 #include "Runtime/GraphicsDevice/GfxDeviceSetup.h"
 #include "Runtime/GraphicsDevice/GraphicsCaps.h"

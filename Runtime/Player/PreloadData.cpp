@@ -1,6 +1,6 @@
 #include "Runtime/Player/PreloadData.h"
 
-#include "Runtime/Serialization/Transfer/TransferFunctions.h"
+#include "Runtime/Transfer/TransferFunctions.h"
 
 PreloadData::~PreloadData() = default;
 

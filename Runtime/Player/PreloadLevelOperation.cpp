@@ -1,7 +1,7 @@
 #include "Runtime/Player/PreloadLevelOperation.h"
 
 #include "Runtime/Player/LevelLoading.h"
-#include "Runtime/Player/PlayerServices.h"
+#include "Runtime/Managers/PlayerServices.h"
 #include "Runtime/Player/PreloadData.h"
 #include "Runtime/Player/PreloadManager.h"
 

@@ -1,6 +1,6 @@
 #include "Runtime/Player/PreloadManager.h"
 
-#include "Runtime/Player/PlayerServices.h"
+#include "Runtime/Managers/PlayerServices.h"
 
 #include "Runtime/Scripting/ScriptingRuntime.h"
 #include "Runtime/Scripting/ScriptingThreadAttach.h"

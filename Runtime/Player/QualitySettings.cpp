@@ -1,14 +1,14 @@
 #include "Runtime/Player/QualitySettings.h"
 
-#include "Runtime/Player/PlayerServices.h"
+#include "Runtime/Managers/PlayerServices.h"
 
-#include "Runtime/IPhone/PlayerPrefs.h"
+#include "Runtime/PlatformServices/PlayerPrefs.h"
 
 #include "Runtime/Textures/Texture.h"
 
 #include "Runtime/Objects/ManagerContext.h"
 
-#include "Runtime/Serialization/Transfer/TransferFunctions.h"
+#include "Runtime/Transfer/TransferFunctions.h"
 
 #include "Runtime/Core/Log/Log.h"
 

@@ -1,8 +1,8 @@
 #include "Runtime/Player/ResourceManager.h"
 
-#include "Runtime/Player/BuiltinResourceManager.h"
+#include "Runtime/Managers/BuiltinResourceManager.h"
 #include "Runtime/Player/PreloadManager.h"
-#include "Runtime/Player/ScriptResourceServices.h"
+#include "Runtime/Managers/ScriptResourceServices.h"
 #include "Runtime/Player/UnloadUnusedAssets.h"
 
 #include "Runtime/Serialization/PreloadManagerOperation.h"
@@ -12,7 +12,7 @@
 #include "Runtime/Objects/ManagerContext.h"
 
 #include "Runtime/Serialization/AssetTypeQuery.h"
-#include "Runtime/Serialization/Transfer/TransferFunctions.h"
+#include "Runtime/Transfer/TransferFunctions.h"
 
 #include <algorithm>
 #include <unordered_set>

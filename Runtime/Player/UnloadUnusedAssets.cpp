@@ -1,8 +1,8 @@
 #include "Runtime/Player/UnloadUnusedAssets.h"
 
 #include "Runtime/Player/GenericSlowGarbageCollector_Local.h"
-#include "Runtime/Player/ObjectDeleteBatch.h"
-#include "Runtime/Player/ScriptBehaviourUnloadHooks.h"
+#include "Runtime/Managers/ObjectDeleteBatch.h"
+#include "Runtime/Managers/ScriptBehaviourUnloadHooks.h"
 
 #include "Runtime/Serialization/PersistentManager.h"
 

@@ -6,7 +6,7 @@
 #include "Runtime/Objects/MathTransfer.h"
 #include "Runtime/Objects/RectfTransfer.h"
 
-#include "Runtime/Serialization/Transfer/TransferFunctions.h"
+#include "Runtime/Transfer/TransferFunctions.h"
 
 namespace
 {

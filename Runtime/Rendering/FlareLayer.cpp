@@ -5,7 +5,7 @@
 
 #include "Runtime/Objects/GameObject.h"
 
-#include "Runtime/Serialization/Transfer/TransferFunctions.h"
+#include "Runtime/Transfer/TransferFunctions.h"
 
 KELTO_IMPLEMENT_OBJECT(FlareLayer)
 

@@ -8,7 +8,7 @@
 
 #include "Runtime/Textures/Texture.h"
 
-#include "Runtime/Shaders/DynamicVBO.h"
+#include "Runtime/GraphicsDevice/DynamicVBO.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Shaders/ScriptMapper.h"
@@ -18,7 +18,7 @@
 #include "Runtime/GraphicsDevice/GfxDeviceSetup.h"
 #include "Runtime/GraphicsDevice/VertexBufferData.h"
 
-#include "Runtime/Player/TimeManager.h"
+#include "Runtime/Managers/TimeManager.h"
 
 #include "Runtime/Objects/ManagerContext.h"
 #include "Runtime/Objects/PPtr.h"

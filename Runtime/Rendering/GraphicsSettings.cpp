@@ -6,7 +6,7 @@
 
 #include "Runtime/Objects/ManagerContext.h"
 
-#include "Runtime/Serialization/Transfer/TransferFunctions.h"
+#include "Runtime/Transfer/TransferFunctions.h"
 
 KELTO_IMPLEMENT_OBJECT(GraphicsSettings)
 

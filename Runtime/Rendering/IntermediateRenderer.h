@@ -10,7 +10,7 @@
 
 #include "Runtime/Rendering/BaseRenderer.h"
 
-#include "Runtime/Meshes/MeshUserList.h"
+#include "Runtime/Core/Utilities/MeshUserList.h"
 
 #include "Runtime/Shaders/CustomPropertyBlock.h"
 

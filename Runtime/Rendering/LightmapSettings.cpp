@@ -3,14 +3,14 @@
 #include "Runtime/Rendering/LightProbes.h"
 #include "Runtime/Rendering/Renderer.h"
 
-#include "Runtime/Player/PlayerServices.h"
+#include "Runtime/Managers/PlayerServices.h"
 
 #include "Runtime/Textures/Texture2D.h"
 
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/ManagerContext.h"
 
-#include "Runtime/Serialization/Transfer/TransferFunctions.h"
+#include "Runtime/Transfer/TransferFunctions.h"
 
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Strings/StringUtility.h"

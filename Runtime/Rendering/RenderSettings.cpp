@@ -18,7 +18,7 @@
 #include "Runtime/Objects/ManagerContext.h"
 
 #include "Runtime/Serialization/FormerFieldNames.h"
-#include "Runtime/Serialization/Transfer/TransferFunctions.h"
+#include "Runtime/Transfer/TransferFunctions.h"
 
 #include "Runtime/Core/Shaders/FastPropertyName.h"
 

@@ -7,7 +7,7 @@
 #include "Runtime/Objects/TagManager.h"
 #include "Runtime/Objects/Transform.h"
 
-#include "Runtime/Serialization/Transfer/TransferFunctions.h"
+#include "Runtime/Transfer/TransferFunctions.h"
 
 namespace
 {

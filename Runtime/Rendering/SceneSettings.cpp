@@ -9,7 +9,7 @@
 
 #include "Runtime/Objects/ManagerContext.h"
 
-#include "Runtime/Serialization/Transfer/TransferFunctions.h"
+#include "Runtime/Transfer/TransferFunctions.h"
 
 #include "Runtime/Core/Log/Log.h"
 

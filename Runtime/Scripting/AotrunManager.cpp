@@ -4,7 +4,7 @@
 
 #include "Runtime/Objects/ManagerContext.h"
 #include "Runtime/Objects/PPtr.h"
-#include "Runtime/Serialization/Transfer/TransferFunctions.h"
+#include "Runtime/Transfer/TransferFunctions.h"
 
 #include <vector>
 

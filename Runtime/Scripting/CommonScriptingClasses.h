@@ -8,7 +8,7 @@
 // Filled once when the scripting manager is loaded, read-only afterwards, so
 // any thread may read it.
 
-#include "Runtime/Scripting/ScriptingFwd.h"
+#include "Runtime/Objects/ScriptingFwd.h"
 
 struct CommonScriptingClasses
 {

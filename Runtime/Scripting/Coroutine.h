@@ -16,7 +16,7 @@
 //
 // Thread: main thread only.
 
-#include "Runtime/Scripting/ScriptingFwd.h"
+#include "Runtime/Objects/ScriptingFwd.h"
 
 #include "Runtime/Core/Utilities/IntrusiveList.h"
 

@@ -6,7 +6,7 @@
 //
 // Thread: the thread of the internal call.
 
-#include "Runtime/Scripting/ScriptingFwd.h"
+#include "Runtime/Objects/ScriptingFwd.h"
 
 #include <string>
 

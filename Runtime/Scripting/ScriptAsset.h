@@ -16,8 +16,8 @@
 // thread (AwakeAfterThreadedLoad).
 
 #include "Runtime/Scripting/ScriptClassKind.h"
-#include "Runtime/Scripting/ScriptingFwd.h"
-#include "Runtime/Scripting/TextAsset.h"
+#include "Runtime/Objects/ScriptingFwd.h"
+#include "Runtime/Objects/TextAsset.h"
 
 #include <cstdint>
 #include <set>

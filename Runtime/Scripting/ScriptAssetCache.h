@@ -19,7 +19,7 @@
 // thread. The method table and kind never change after the build.
 
 #include "Runtime/Scripting/ScriptClassKind.h"
-#include "Runtime/Scripting/ScriptingFwd.h"
+#include "Runtime/Objects/ScriptingFwd.h"
 
 #include <atomic>
 #include <cstdint>

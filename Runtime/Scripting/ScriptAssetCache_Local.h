@@ -1,7 +1,7 @@
 #pragma once
 // The method checks of the script cache build (ScriptAssetCache_Validate.cpp).
 
-#include "Runtime/Scripting/ScriptingFwd.h"
+#include "Runtime/Objects/ScriptingFwd.h"
 
 #include <cstdint>
 

@@ -3,6 +3,7 @@
 #include "Runtime/Scripting/ScriptAsset.h"
 #include "Runtime/Scripting/ScriptAssetCache.h"
 #include "Runtime/Scripting/ScriptBehaviourPropertyBinding.h"
+#include "Runtime/Scripting/ScriptGUIBehaviour.h"
 #include "Runtime/Scripting/ScriptInstanceCalls.h"
 #include "Runtime/Scripting/ScriptSerialization/ScriptFieldTransfer.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
@@ -15,9 +16,9 @@
 #include "Runtime/Objects/LoadAwakeQueue.h"
 #include "Runtime/Objects/ManagerContext.h"
 #include "Runtime/Objects/MessageHandlerTable.h"
-#include "Runtime/Player/ScriptBehaviourUnloadHooks.h"
+#include "Runtime/Managers/ScriptBehaviourUnloadHooks.h"
 #include "Runtime/Serialization/FormerFieldNames.h"
-#include "Runtime/Serialization/Transfer/TransferFunctions.h"
+#include "Runtime/Transfer/TransferFunctions.h"
 
 KELTO_IMPLEMENT_OBJECT(ScriptBehaviour)
 
@@ -76,10 +77,12 @@ void ScriptBehaviour::InitializeClass()
     hooks.forEachCoroutineEnumerator = &UnloadHookForEachCoroutine;
     hooks.notifyScriptBeforeUnload = &UnloadHookNotify;
     SetScriptBehaviourUnloadHooks(&hooks);
+    InstallScriptGUIBehaviours();
 }
 
 void ScriptBehaviour::CleanupClass()
 {
+    RemoveScriptGUIBehaviours();
     SetScriptBehaviourUnloadHooks(nullptr);
     SetScriptExecutionOrderFunction(nullptr);
     SetCloneScriptBindingFunction(nullptr);

@@ -25,7 +25,7 @@
 
 #include "Runtime/Scripting/Coroutine.h"
 #include "Runtime/Scripting/ScriptClassKind.h"
-#include "Runtime/Scripting/ScriptingFwd.h"
+#include "Runtime/Objects/ScriptingFwd.h"
 
 #include "Runtime/Objects/BaseBehaviourManager.h"
 #include "Runtime/Objects/Behaviour.h"

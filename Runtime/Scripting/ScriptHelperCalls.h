@@ -11,7 +11,7 @@
 //
 // Main thread.
 
-#include "Runtime/Scripting/ScriptingFwd.h"
+#include "Runtime/Objects/ScriptingFwd.h"
 
 #include <vector>
 

@@ -6,7 +6,7 @@
 //
 // Thread: main thread.
 
-#include "Runtime/Scripting/ScriptingFwd.h"
+#include "Runtime/Objects/ScriptingFwd.h"
 
 #include <string>
 

@@ -8,7 +8,7 @@
 // Lifetime: on the stack of the thread that makes the call (the collector
 // sees the references there). Not copyable.
 
-#include "Runtime/Scripting/ScriptingFwd.h"
+#include "Runtime/Objects/ScriptingFwd.h"
 
 #include <cstdint>
 

@@ -3,7 +3,7 @@
 #include "Runtime/Scripting/AotrunManager.h"
 #include "Runtime/Scripting/ScriptAsset.h"
 #include "Runtime/Scripting/ScriptBehaviour.h"
-#include "Runtime/Scripting/TextAsset.h"
+#include "Runtime/Objects/TextAsset.h"
 
 #include "Runtime/Objects/ClassListRegistration.h"
 

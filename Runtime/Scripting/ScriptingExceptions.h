@@ -7,7 +7,7 @@
 // Script text (exception messages, stack traces, names) is only ever an
 // argument of a "%s" format, never a format itself.
 
-#include "Runtime/Scripting/ScriptingFwd.h"
+#include "Runtime/Objects/ScriptingFwd.h"
 
 #include <cstdint>
 #include <string>

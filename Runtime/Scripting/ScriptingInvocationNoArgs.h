@@ -10,7 +10,7 @@
 // thread that is not, nothing is called, an error is logged and the result
 // is null.
 
-#include "Runtime/Scripting/ScriptingFwd.h"
+#include "Runtime/Objects/ScriptingFwd.h"
 
 #include <cstdint>
 

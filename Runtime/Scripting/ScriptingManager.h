@@ -13,7 +13,7 @@
 // lock; the script set is main-thread only.
 
 #include "Runtime/Scripting/CommonScriptingClasses.h"
-#include "Runtime/Scripting/ScriptingFwd.h"
+#include "Runtime/Objects/ScriptingFwd.h"
 
 #include "Runtime/Objects/GlobalGameManager.h"
 

@@ -6,7 +6,7 @@
 //
 // Thread: any thread attached to the runtime.
 
-#include "Runtime/Scripting/ScriptingFwd.h"
+#include "Runtime/Objects/ScriptingFwd.h"
 
 // The address of object's "m_Ptr" field; null for a null object or a class
 // without the field.

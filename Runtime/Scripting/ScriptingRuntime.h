@@ -13,7 +13,7 @@
 // duration of the call (ScriptingThreadAttach.h). No engine locks are taken;
 // the runtime does its own locking.
 
-#include "Runtime/Scripting/ScriptingFwd.h"
+#include "Runtime/Objects/ScriptingFwd.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -11,7 +11,7 @@
 // Thread: any thread; one process-wide mutex guards the table, and the
 // runtime's own attach and detach run while it is held.
 
-#include "Runtime/Scripting/ScriptingFwd.h"
+#include "Runtime/Objects/ScriptingFwd.h"
 
 inline constexpr int kScriptingAttachSlotCount = 4;
 

@@ -16,7 +16,7 @@
 #include "Runtime/Objects/PersistentObjectLoader.h"
 #include "Runtime/Objects/Transform.h"
 
-#include "Runtime/Serialization/Transfer/TransferFlags.h"
+#include "Runtime/Transfer/TransferFlags.h"
 
 #include "Runtime/Core/Log/Log.h"
 

@@ -10,7 +10,7 @@
 // Thread: main thread, except ConnectScriptingWrapper (any attached thread;
 // it takes the object registry lock).
 
-#include "Runtime/Scripting/ScriptingFwd.h"
+#include "Runtime/Objects/ScriptingFwd.h"
 
 #include <cstdint>
 

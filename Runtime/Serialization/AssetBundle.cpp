@@ -1,7 +1,7 @@
 #include "Runtime/Serialization/AssetBundle.h"
 
 #include "Runtime/Serialization/AssetTypeQuery.h"
-#include "Runtime/Serialization/Transfer/TransferFunctions.h"
+#include "Runtime/Transfer/TransferFunctions.h"
 
 #include "Runtime/Objects/ConversionHelpers.h"
 

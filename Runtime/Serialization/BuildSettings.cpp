@@ -1,6 +1,6 @@
 #include "Runtime/Serialization/BuildSettings.h"
 
-#include "Runtime/Serialization/Transfer/TransferFunctions.h"
+#include "Runtime/Transfer/TransferFunctions.h"
 
 #include "Runtime/Objects/ManagerContext.h"
 

@@ -1,7 +1,7 @@
 #include "Runtime/Serialization/GenerateTypeTree.h"
 
-#include "Runtime/Serialization/Transfer/TypeTree.h"
-#include "Runtime/Serialization/Transfer/TypeTreeTransfer.h"
+#include "Runtime/Transfer/TypeTree.h"
+#include "Runtime/Transfer/TypeTreeTransfer.h"
 
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/Object.h"

@@ -20,7 +20,7 @@
 
 #include "Runtime/Objects/PersistentObjectLoader.h"
 
-#include "Runtime/Serialization/Transfer/PersistentReferenceConverter.h"
+#include "Runtime/Transfer/PersistentReferenceConverter.h"
 
 #include "Runtime/Core/Strings/StringUtility.h"
 #include "Runtime/Core/Threads/Mutex.h"

@@ -1,7 +1,7 @@
 #include "Runtime/Serialization/ReferencedIDCollector.h"
 
-#include "Runtime/Serialization/Transfer/PPtrRemapTransfer.h"
-#include "Runtime/Serialization/Transfer/TransferFlags.h"
+#include "Runtime/Transfer/PPtrRemapTransfer.h"
+#include "Runtime/Transfer/TransferFlags.h"
 
 #include "Runtime/Objects/Object.h"
 #include "Runtime/Objects/PPtr.h"

@@ -5,7 +5,7 @@
 //
 // Main thread (references are dereferenced, which may load objects).
 
-#include "Runtime/Serialization/Transfer/GenerateIDFunctor.h"
+#include "Runtime/Transfer/GenerateIDFunctor.h"
 
 #include <cstdint>
 #include <set>

@@ -1,8 +1,8 @@
 #include "Runtime/Serialization/SerializedFile.h"
 
-#include "Runtime/Serialization/Transfer/FileCacherRead.h"
-#include "Runtime/Serialization/Transfer/MemoryCacherReadBlocks.h"
-#include "Runtime/Serialization/Transfer/StreamReadTransfer.h"
+#include "Runtime/Transfer/FileCacherRead.h"
+#include "Runtime/Transfer/MemoryCacherReadBlocks.h"
+#include "Runtime/Transfer/StreamReadTransfer.h"
 
 #include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Objects/ClassRegistry.h"

@@ -14,7 +14,7 @@
 // Owned by the persistent manager, which is its only caller and serializes
 // every access under its main mutex.
 
-#include "Runtime/Serialization/Transfer/ResourceImage.h"
+#include "Runtime/Transfer/ResourceImage.h"
 
 #include "Runtime/Objects/ObjectsFwd.h"
 

@@ -12,7 +12,7 @@
 #include "Runtime/Shaders/Program.h"
 #include "Runtime/Shaders/RuntimeShader.h"
 #include "Runtime/Shaders/ShaderRuntimeServices.h"
-#include "Runtime/Shaders/SubProgram.h"
+#include "Runtime/GraphicsDevice/SubProgram.h"
 #include "Runtime/Shaders/SubShader.h"
 
 #include <cstring>

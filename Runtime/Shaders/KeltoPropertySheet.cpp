@@ -7,7 +7,7 @@
 
 #include "Runtime/Textures/Texture.h"
 
-#include "Runtime/Serialization/Transfer/TransferFunctions.h"
+#include "Runtime/Transfer/TransferFunctions.h"
 
 #include <algorithm>
 #include <cstring>

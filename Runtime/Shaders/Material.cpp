@@ -14,7 +14,7 @@
 
 #include "Runtime/GraphicsDevice/ThreadSharedObject.h"
 
-#include "Runtime/Serialization/Transfer/TransferFunctions.h"
+#include "Runtime/Transfer/TransferFunctions.h"
 
 #include "Runtime/Objects/ManagerContext.h"
 

@@ -10,7 +10,7 @@
 #include "Runtime/Shaders/Program.h"
 #include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Shaders/ShadewrightRuntime.h"
-#include "Runtime/Shaders/SubProgram.h"
+#include "Runtime/GraphicsDevice/SubProgram.h"
 #include "Runtime/Shaders/TexEnv.h"
 
 #include <cstring>

@@ -15,9 +15,10 @@
 #include "Runtime/GraphicsDevice/ChannelBindings.h"
 #include "Runtime/GraphicsDevice/GfxDeviceTypes.h"
 #include "Runtime/GraphicsDevice/SortedIntSet.h"
+#include "Runtime/GraphicsDevice/TextureStage.h"
 #include "Runtime/Shaders/PassState.h"
 #include "Runtime/Shaders/ShaderTags.h"
-#include "Runtime/Shaders/TextureStage.h"
+#include "Runtime/Shaders/ShadersFwd.h"
 
 #include <cstdint>
 #include <string>

@@ -17,7 +17,7 @@ namespace
 {
 const uint32_t kStateKeySeed = 0x9747B28Cu;
 // Key buffers below this many bytes live on the stack.
-const size_t kStackBufferBytes = 2000;
+const size_t kValueStackBytes = 2000;
 
 bool IsNamedProperty(int nameID)
 {
@@ -211,9 +211,9 @@ uint32_t ComputeStateKey(const DynamicArray<int32_t>& names, const PropertySheet
     if (names.empty())
         return 0;
     const size_t bytes = names.size() * sizeof(float);
-    float stackValues[kStackBufferBytes / sizeof(float)];
+    float stackValues[kValueStackBytes / sizeof(float)];
     float* values = stackValues;
-    if (bytes >= kStackBufferBytes)
+    if (bytes >= kValueStackBytes)
         values = static_cast<float*>(MallocWithLabel(bytes, alignof(float), kMemTempAlloc, 0, __FILE__, __LINE__));
     for (size_t i = 0; i < names.size(); ++i)
     {

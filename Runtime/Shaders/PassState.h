@@ -11,7 +11,8 @@
 #include "Runtime/Core/Memory/DynamicArray.h"
 #include "Runtime/GraphicsDevice/GfxDeviceTypes.h"
 #include "Runtime/GraphicsDevice/GraphicsDeviceFwd.h"
-#include "Runtime/Shaders/ShaderValues.h"
+#include "Runtime/GraphicsDevice/ShaderValues.h"
+#include "Runtime/Shaders/ShadersFwd.h"
 
 #include <cstdint>
 

@@ -4,8 +4,8 @@
 #include "Runtime/GraphicsDevice/GfxThreadableDevice.h"
 #include "Runtime/GraphicsDevice/GpuProgramParameters.h"
 #include "Runtime/Shaders/PropertySheet.h"
-#include "Runtime/Shaders/ShaderValues.h"
-#include "Runtime/Shaders/SubProgram.h"
+#include "Runtime/GraphicsDevice/ShaderValues.h"
+#include "Runtime/GraphicsDevice/SubProgram.h"
 
 #include <algorithm>
 

@@ -5,7 +5,7 @@
 #include "Runtime/GraphicsDevice/GpuProgram.h"
 #include "Runtime/Objects/LabelledAllocator.h"
 #include "Runtime/Shaders/ShaderKeywordRegistry.h"
-#include "Runtime/Shaders/SubProgram.h"
+#include "Runtime/GraphicsDevice/SubProgram.h"
 
 #include <sparsehash/dense_hash_map>
 

@@ -14,7 +14,7 @@
 // Main thread only, except AwakeAfterThreadedLoad (the loading thread, under
 // the persistent manager's lock; it touches only this object).
 
-#include "Runtime/Scripting/TextAsset.h"
+#include "Runtime/Objects/TextAsset.h"
 
 #include "Runtime/Objects/PPtr.h"
 

@@ -11,7 +11,7 @@
 #include "Runtime/Shaders/Shader_Local.h"
 #include "Runtime/Shaders/ShadewrightRuntime.h"
 
-#include "Runtime/Player/PlayerServices.h"
+#include "Runtime/Managers/PlayerServices.h"
 
 #include "Runtime/Objects/PPtr.h"
 

@@ -9,7 +9,7 @@
 //
 // Main thread only.
 
-#include "Runtime/Shaders/CurrentShaderName.h"
+#include "Runtime/GraphicsDevice/CurrentShaderName.h"
 #include "Runtime/Shaders/ShadersFwd.h"
 
 #include <string>

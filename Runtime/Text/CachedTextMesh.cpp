@@ -4,10 +4,10 @@
 #include "Runtime/Text/TextLayoutGenerator.h"
 
 #include "Runtime/Meshes/Mesh.h"
-#include "Runtime/Shaders/DynamicVBO.h"
+#include "Runtime/GraphicsDevice/DynamicVBO.h"
 
-#include "Runtime/Player/BuiltinResourceManager.h"
-#include "Runtime/Player/TimeManager.h"
+#include "Runtime/Managers/BuiltinResourceManager.h"
+#include "Runtime/Managers/TimeManager.h"
 
 #include "Runtime/GraphicsDevice/GfxDevice.h"
 #include "Runtime/GraphicsDevice/GfxDeviceSetup.h"

@@ -33,14 +33,12 @@ struct FontServices
     void (*flushTextMeshCache)() = nullptr;
     void (*updateAllTextMeshes)() = nullptr;
     // The managed Font class's rebuild notification for font
-    // (InvokeManagedFontTextureRebuilt in the player; tests record it).
+    // (InvokeManagedFontTextureRebuilt of the rendering bindings,
+    // Runtime/Scripting/RenderingBindings/FontScriptingNotification.h, in the
+    // player; tests record it).
     void (*invokeTextureRebuilt)(Font& font) = nullptr;
 };
 
 void SetFontServices(const FontServices& services);
 
-// Invokes the static managed method KeltoEngine.Font.InvokeTextureRebuilt_Internal
-// with the font's wrapper; nothing when the font has no managed class or the
-// scripts lack the method. A managed exception is caught by the invocation.
-void InvokeManagedFontTextureRebuilt(Font& font);
 const FontServices& GetFontServices();

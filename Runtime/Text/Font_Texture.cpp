@@ -6,9 +6,9 @@
 #include "Runtime/Text/RichText.h"
 #include "Runtime/Text/TextFormatStack.h"
 
-#include "Runtime/Textures/PixelImage.h"
+#include "Runtime/Image/PixelImage.h"
 #include "Runtime/Textures/Texture2D.h"
-#include "Runtime/Textures/TextureFormat.h"
+#include "Runtime/Image/TextureFormat.h"
 #include "Runtime/Textures/TextureServices.h"
 
 #include "Runtime/GraphicsDevice/GfxDevice.h"

@@ -4,7 +4,7 @@
 #include "Runtime/Textures/Texture.h"
 #include "Runtime/Shaders/Material.h"
 
-#include "Runtime/Serialization/Transfer/TransferFunctions.h"
+#include "Runtime/Transfer/TransferFunctions.h"
 
 #include <cmath>
 

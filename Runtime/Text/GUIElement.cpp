@@ -2,7 +2,7 @@
 
 #include "Runtime/Text/GUIElementRegistry.h"
 
-#include "Runtime/Serialization/Transfer/TransferFunctions.h"
+#include "Runtime/Transfer/TransferFunctions.h"
 
 KELTO_IMPLEMENT_OBJECT(GUIElement)
 

@@ -1,6 +1,6 @@
 #include "Runtime/Text/GUITexture.h"
 
-#include "Runtime/Shaders/DynamicVBO.h"
+#include "Runtime/GraphicsDevice/DynamicVBO.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/PassState.h"
 #include "Runtime/Shaders/PropertySheet.h"
@@ -10,9 +10,9 @@
 #include "Runtime/Shaders/TexEnv.h"
 #include "Runtime/Textures/Texture.h"
 
-#include "Runtime/Player/BuiltinResourceManager.h"
+#include "Runtime/Managers/BuiltinResourceManager.h"
 
-#include "Runtime/Serialization/Transfer/TransferFunctions.h"
+#include "Runtime/Transfer/TransferFunctions.h"
 
 #include "Runtime/GraphicsDevice/GfxDevice.h"
 #include "Runtime/GraphicsDevice/GfxDeviceSetup.h"

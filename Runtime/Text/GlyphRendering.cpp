@@ -4,7 +4,7 @@
 #include "Runtime/Text/Font.h"
 #include "Runtime/Text/FontFaces.h"
 
-#include "Runtime/Player/BuiltinResourceManager.h"
+#include "Runtime/Managers/BuiltinResourceManager.h"
 
 #include "Runtime/Objects/ClassIDs.h"
 

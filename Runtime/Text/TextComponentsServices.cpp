@@ -7,7 +7,7 @@
 
 #include "Runtime/Rendering/RenderingServices.h"
 
-#include "Runtime/Player/PlayerServices.h"
+#include "Runtime/Managers/PlayerServices.h"
 
 namespace
 {

@@ -5,9 +5,9 @@
 #include "Runtime/Text/UTF16String.h"
 
 #include "Runtime/Meshes/Mesh.h"
-#include "Runtime/Meshes/MeshRenderer.h"
+#include "Runtime/Renderers/MeshRenderer.h"
 
-#include "Runtime/Serialization/Transfer/TransferFunctions.h"
+#include "Runtime/Transfer/TransferFunctions.h"
 
 #include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Objects/GameObject.h"

@@ -1,6 +1,6 @@
 #include "Runtime/Text/UTF16String.h"
 
-#include "Runtime/Player/UnicodeConversion.h"
+#include "Runtime/Managers/UnicodeConversion.h"
 
 #include "Runtime/Core/Memory/Memory.h"
 

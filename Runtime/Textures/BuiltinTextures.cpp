@@ -3,7 +3,7 @@
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/Texture2D_Local.h"
 #include "Runtime/Textures/TextureServices.h"
-#include "Runtime/Textures/UnitToByte.h"
+#include "Runtime/Image/UnitToByte.h"
 
 #include "Runtime/GraphicsDevice/BuiltinShaderParams.h"
 #include "Runtime/GraphicsDevice/GfxDevice.h"

@@ -3,7 +3,7 @@
 #include "Runtime/Textures/DXTDecoding.h"
 #include "Runtime/Textures/ETC2Decoding.h"
 #include "Runtime/Textures/PVRTCDecoding.h"
-#include "Runtime/Textures/TextureFormat.h"
+#include "Runtime/Image/TextureFormat.h"
 
 #include <cstring>
 

@@ -1,6 +1,6 @@
 #include "Runtime/Textures/DXTDecoding.h"
 
-#include "Runtime/Textures/TextureFormat.h"
+#include "Runtime/Image/TextureFormat.h"
 
 namespace
 {

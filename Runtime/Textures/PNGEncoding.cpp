@@ -1,7 +1,7 @@
 #include "Runtime/Textures/PNGEncoding.h"
 
 #include "Runtime/Core/Files/FileUtilities.h"
-#include "Runtime/Textures/PixelImageBuffer.h"
+#include "Runtime/Image/PixelImageBuffer.h"
 
 #include <algorithm>
 #include <csetjmp>

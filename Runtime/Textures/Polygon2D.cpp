@@ -2,7 +2,7 @@
 
 #include "Runtime/Objects/MathTransfer.h"
 
-#include "Runtime/Serialization/Transfer/TransferFunctions.h"
+#include "Runtime/Transfer/TransferFunctions.h"
 
 #include "Runtime/Core/Log/Log.h"
 

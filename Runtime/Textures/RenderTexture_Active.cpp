@@ -1,7 +1,7 @@
 // Render textures as the device's targets, and the registry of them all.
 #include "Runtime/Textures/RenderTexture.h"
 
-#include "Runtime/Textures/TextureFormat.h"
+#include "Runtime/Image/TextureFormat.h"
 #include "Runtime/Textures/TextureServices.h"
 
 #include "Runtime/GraphicsDevice/GfxDevice.h"

@@ -9,7 +9,7 @@
 #include "Runtime/Objects/MathTransfer.h"
 #include "Runtime/Objects/RectfTransfer.h"
 
-#include "Runtime/Serialization/Transfer/TransferFunctions.h"
+#include "Runtime/Transfer/TransferFunctions.h"
 
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Strings/StringUtility.h"

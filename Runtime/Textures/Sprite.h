@@ -11,7 +11,7 @@
 
 #include "Runtime/Textures/SpriteRenderData.h"
 
-#include "Runtime/Meshes/MeshUserList.h"
+#include "Runtime/Core/Utilities/MeshUserList.h"
 
 #include "Runtime/Objects/NamedObject.h"
 #include "Runtime/Objects/ObjectDefines.h"

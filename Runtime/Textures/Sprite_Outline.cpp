@@ -2,7 +2,7 @@
 #include "Runtime/Textures/Sprite.h"
 
 #include "Runtime/Textures/Texture2D.h"
-#include "Runtime/Textures/TextureFormat.h"
+#include "Runtime/Image/TextureFormat.h"
 
 #include "Runtime/Core/Geometry/SpriteOutlineGenerator.h"
 #include "Runtime/Core/Log/Log.h"

@@ -1,8 +1,8 @@
 #include "Runtime/Textures/Texture2D.h"
 
-#include "Runtime/Textures/Blit.h"
+#include "Runtime/Image/Blit.h"
 #include "Runtime/Textures/CompressedImageDecoding.h"
-#include "Runtime/Textures/PixelImageBuffer.h"
+#include "Runtime/Image/PixelImageBuffer.h"
 #include "Runtime/Textures/Texture2D_Local.h"
 
 #include "Runtime/GraphicsDevice/GfxDevice.h"

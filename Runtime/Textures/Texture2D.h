@@ -11,7 +11,7 @@
 // queues the texture for IntegratePendingUploads.
 
 #include "Runtime/Textures/Texture.h"
-#include "Runtime/Textures/TextureFormat.h"
+#include "Runtime/Image/TextureFormat.h"
 
 #include "Runtime/Core/Math/ColorRGBA.h"
 

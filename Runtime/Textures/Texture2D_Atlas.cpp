@@ -3,9 +3,9 @@
 // copies when every input is DXT with the same mip layout, by blits otherwise.
 #include "Runtime/Textures/Texture2D.h"
 
-#include "Runtime/Textures/Blit.h"
-#include "Runtime/Textures/PixelImage.h"
-#include "Runtime/Textures/PixelImageBuffer.h"
+#include "Runtime/Image/Blit.h"
+#include "Runtime/Image/PixelImage.h"
+#include "Runtime/Image/PixelImageBuffer.h"
 #include "Runtime/Textures/Texture2D_Local.h"
 
 #include "Runtime/GraphicsDevice/GraphicsCaps.h"

@@ -6,7 +6,7 @@
 #include "Runtime/Textures/Texture2D.h"
 
 #include "Runtime/Textures/JpegMemorySource.h"
-#include "Runtime/Textures/PixelImage.h"
+#include "Runtime/Image/PixelImage.h"
 
 #include <csetjmp>
 #include <cstdio>

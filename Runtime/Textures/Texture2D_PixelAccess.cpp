@@ -3,8 +3,8 @@
 #include "Runtime/Textures/Texture2D.h"
 
 #include "Runtime/Textures/DXTDecoding.h"
-#include "Runtime/Textures/PixelImage.h"
-#include "Runtime/Textures/UnitToByte.h"
+#include "Runtime/Image/PixelImage.h"
+#include "Runtime/Image/UnitToByte.h"
 
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Strings/StringUtility.h"

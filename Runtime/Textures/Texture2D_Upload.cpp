@@ -1,7 +1,7 @@
 // Texture2D's upload: preparing the device images and handing them over.
 #include "Runtime/Textures/Texture2D.h"
 
-#include "Runtime/Textures/PixelImage.h"
+#include "Runtime/Image/PixelImage.h"
 #include "Runtime/Textures/Texture2D_Local.h"
 
 #include "Runtime/GraphicsDevice/GfxDevice.h"

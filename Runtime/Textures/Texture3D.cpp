@@ -1,14 +1,14 @@
 #include "Runtime/Textures/Texture3D.h"
 
-#include "Runtime/Textures/Blit.h"
-#include "Runtime/Textures/PixelImage.h"
+#include "Runtime/Image/Blit.h"
+#include "Runtime/Image/PixelImage.h"
 #include "Runtime/Textures/Texture2D_Local.h"
 
 #include "Runtime/GraphicsDevice/GfxDevice.h"
 #include "Runtime/GraphicsDevice/GfxDeviceSetup.h"
 #include "Runtime/GraphicsDevice/GraphicsCaps.h"
 
-#include "Runtime/Serialization/Transfer/TransferFunctions.h"
+#include "Runtime/Transfer/TransferFunctions.h"
 
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Memory/Memory.h"

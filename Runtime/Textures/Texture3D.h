@@ -9,7 +9,7 @@
 
 #include "Runtime/Textures/BuiltinTextures.h"
 #include "Runtime/Textures/Texture.h"
-#include "Runtime/Textures/TextureFormat.h"
+#include "Runtime/Image/TextureFormat.h"
 
 class Texture3D : public Texture
 {

@@ -2,7 +2,7 @@
 #include "ScriptingApi/Gui/TouchScreenKeyboard.h"
 
 #include "Platform/Aotrun/ClassBuilder.h"
-#include "Runtime/IPhone/ScreenKeyboard.h"
+#include "Runtime/PlatformServices/ScreenKeyboard.h"
 
 namespace KeltoEngine
 {

@@ -4,7 +4,7 @@
 #include "Platform/Aotrun/ClassBuilder.h"
 #include "Runtime/Core/Math/Vector2f.h"
 #include "Runtime/Core/Math/Vector3f.h"
-#include "Runtime/IPhone/TouchRecord.h"
+#include "Runtime/PlatformServices/TouchRecord.h"
 
 #include <bit>
 

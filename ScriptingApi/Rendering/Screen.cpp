@@ -6,7 +6,7 @@
 #include "Platform/Aotrun/ClassBuilder.h"
 #include "ScriptingApi/Rendering/RenderingCalls_Local.h"
 
-#include "Runtime/IPhone/ScreenManager.h"
+#include "Runtime/PlatformServices/ScreenResolution.h"
 #include "Runtime/Scripting/RenderingBindings/DrawTextureArguments.h"
 
 namespace KeltoEngine

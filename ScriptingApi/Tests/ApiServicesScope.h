@@ -6,7 +6,7 @@
 
 #include "Platform/Aotrun/Managed.h"
 
-#include "Runtime/Player/InputManager.h"
+#include "Runtime/Managers/InputManager.h"
 
 #include "Runtime/Scripting/AotrunManager.h"
 

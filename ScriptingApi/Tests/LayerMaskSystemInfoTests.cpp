@@ -7,7 +7,7 @@
 #include "Platform/Aotrun/Aotrun.h"
 #include "Platform/ShellKit/DeviceProfile.h"
 
-#include "Runtime/IPhone/DeviceServices.h"
+#include "Runtime/PlatformServices/DeviceServices.h"
 
 #include "Runtime/GraphicsDevice/GraphicsCaps.h"
 

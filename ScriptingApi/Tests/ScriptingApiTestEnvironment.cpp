@@ -10,8 +10,8 @@
 #include "Runtime/Scripting/ScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingStartup.h"
 
-#include "Runtime/Player/InputManager.h"
-#include "Runtime/Player/PlayerManagerClasses.h"
+#include "Runtime/Managers/InputManager.h"
+#include "Runtime/Managers/PlayerManagerClasses.h"
 
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Objects/ClassRegistry.h"

@@ -9,7 +9,7 @@
 
 #include "Runtime/Scripting/Bindings/RandomBindings.h"
 
-#include "Runtime/Player/Testing/ScriptTimeTestScope.h"
+#include "Runtime/Managers/Testing/ScriptTimeTestScope.h"
 
 #include "Runtime/Core/Math/Rand.h"
 #include "Runtime/Core/Testing/ConsoleCapture.h"

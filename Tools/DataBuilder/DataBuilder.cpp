@@ -6,11 +6,11 @@
 
 #include "Runtime/Shaders/ScriptMapper.h"
 
-#include "Runtime/Player/BuiltinResourceManager.h"
+#include "Runtime/Managers/BuiltinResourceManager.h"
 
-#include "Runtime/Serialization/Transfer/BlockMemoryCacheWriter.h"
-#include "Runtime/Serialization/Transfer/PersistentReferenceConverter.h"
-#include "Runtime/Serialization/Transfer/StreamWriteTransfer.h"
+#include "Runtime/Transfer/BlockMemoryCacheWriter.h"
+#include "Runtime/Transfer/PersistentReferenceConverter.h"
+#include "Runtime/Transfer/StreamWriteTransfer.h"
 
 #include "Runtime/Objects/Object.h"
 

@@ -13,7 +13,7 @@
 //
 // Main thread (it runs transfer routines).
 
-#include "Runtime/Serialization/Transfer/ResourceImage.h"
+#include "Runtime/Transfer/ResourceImage.h"
 
 #include "Runtime/Objects/ObjectsFwd.h"
 

@@ -11,11 +11,11 @@
 #include "Tools/ShaderWrap/GlslWrap.h"
 
 #include "Runtime/Serialization/GenerateTypeTree.h"
-#include "Runtime/Serialization/Transfer/TransferFlags.h"
-#include "Runtime/Serialization/Transfer/TypeTree.h"
+#include "Runtime/Transfer/TransferFlags.h"
+#include "Runtime/Transfer/TypeTree.h"
 
 #include "Runtime/Meshes/Mesh.h"
-#include "Runtime/Meshes/MeshRenderer.h"
+#include "Runtime/Renderers/MeshRenderer.h"
 
 #include "Runtime/Rendering/SceneSettings.h"
 

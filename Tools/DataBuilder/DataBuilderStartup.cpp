@@ -2,7 +2,7 @@
 
 #include "Runtime/IMGUI/IMGUIClassList.h"
 #include "Runtime/Meshes/MeshesClassList.h"
-#include "Runtime/Meshes/MeshRenderingClassList.h"
+#include "Runtime/Renderers/MeshRenderingClassList.h"
 #include "Runtime/Rendering/RenderingClassList.h"
 
 #include "Runtime/Serialization/FormerFieldNames.h"
@@ -15,7 +15,7 @@
 #include "Runtime/Text/TextComponentsClassList.h"
 
 #include "Runtime/Player/PlayerClasses.h"
-#include "Runtime/Player/PlayerManagerClasses.h"
+#include "Runtime/Managers/PlayerManagerClasses.h"
 
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/ObjectsStartup.h"

@@ -1,7 +1,7 @@
 #include "Tools/DataBuilder/GeneratedTexture.h"
 
-#include "Runtime/Textures/PixelFormat.h"
-#include "Runtime/Textures/PixelImageBuffer.h"
+#include "Runtime/Image/PixelFormat.h"
+#include "Runtime/Image/PixelImageBuffer.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/Texture3D.h"
 

@@ -6,7 +6,7 @@
 #include "Runtime/Shaders/Shadewright/ParsedShader.h"
 #include "Runtime/Shaders/Shadewright/ShaderMessageSet.h"
 
-#include "Runtime/Shaders/CurrentShaderName.h"
+#include "Runtime/GraphicsDevice/CurrentShaderName.h"
 
 #include <algorithm>
 #include <memory>

@@ -1,8 +1,8 @@
 #include "Tools/DataBuilder/StaticBatching.h"
 
 #include "Runtime/Meshes/Mesh.h"
-#include "Runtime/Meshes/MeshFilter.h"
-#include "Runtime/Meshes/MeshRenderer.h"
+#include "Runtime/Renderers/MeshFilter.h"
+#include "Runtime/Renderers/MeshRenderer.h"
 
 #include "Runtime/Rendering/SceneSettings.h"
 

@@ -1,8 +1,8 @@
 #include "Tools/DataBuilder/TypeTreeJsonEncoder.h"
 
 #include "Runtime/Serialization/FormerFieldNames.h"
-#include "Runtime/Serialization/Transfer/TransferFlags.h"
-#include "Runtime/Serialization/Transfer/TypeTree.h"
+#include "Runtime/Transfer/TransferFlags.h"
+#include "Runtime/Transfer/TypeTree.h"
 
 #include <nlohmann/json.hpp>
 

@@ -16,8 +16,8 @@
 
 #include "Runtime/Meshes/Testing/MeshesTestSupport.h"
 
-#include "Runtime/Serialization/Transfer/StreamReadTransfer.h"
-#include "Runtime/Serialization/Transfer/StreamWriteTransfer.h"
+#include "Runtime/Transfer/StreamReadTransfer.h"
+#include "Runtime/Transfer/StreamWriteTransfer.h"
 
 #include "Runtime/Core/Files/FileUtilities.h"
 #include "Runtime/Core/Log/Log.h"

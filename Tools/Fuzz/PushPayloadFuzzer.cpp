@@ -4,7 +4,7 @@
 // its bound, a record's user info never nests deeper than the limit and
 // holds no "aps" key.
 
-#include "Runtime/IPhone/NotificationStore.h"
+#include "Runtime/PlatformServices/NotificationStore.h"
 
 #include "Platform/ShellKit/PropertyList.h"
 

@@ -8,8 +8,8 @@
 #include "Tools/DataBuilder/SerializedFileWriter.h"
 
 #include "Runtime/Serialization/SerializedFile.h"
-#include "Runtime/Serialization/Transfer/BlockMemoryCacheWriter.h"
-#include "Runtime/Serialization/Transfer/TransferFunctions.h"
+#include "Runtime/Transfer/BlockMemoryCacheWriter.h"
+#include "Runtime/Transfer/TransferFunctions.h"
 
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/EditorExtension.h"

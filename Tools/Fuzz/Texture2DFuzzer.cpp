@@ -12,15 +12,15 @@
 #include "Tools/Fuzz/TextureFuzzSetup.h"
 
 #include "Runtime/Textures/Cubemap.h"
-#include "Runtime/Textures/PixelImage.h"
+#include "Runtime/Image/PixelImage.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/Texture3D.h"
 
 #include "Runtime/GraphicsDevice/GraphicsCaps.h"
 #include "Runtime/GraphicsDevice/Testing/RecordingNullGfxDevice.h"
 
-#include "Runtime/Serialization/Transfer/MemoryCacherReadBlocks.h"
-#include "Runtime/Serialization/Transfer/StreamReadTransfer.h"
+#include "Runtime/Transfer/MemoryCacherReadBlocks.h"
+#include "Runtime/Transfer/StreamReadTransfer.h"
 
 
 #include "Runtime/Core/Files/FileUtilities.h"

@@ -14,7 +14,7 @@
 //   back to the same units.
 // - A short target stops with "target full" and a prefix of the full output.
 
-#include "Runtime/Player/UnicodeConversion.h"
+#include "Runtime/Managers/UnicodeConversion.h"
 
 #include <unicode/ustring.h>
 #include <unicode/utf16.h>

@@ -7,7 +7,7 @@
 #                                               unicode, texture2d, mesh, shader_text,
 #                                               shader_assets, push_payload, load_image,
 #                                               script_fields, font, game_store,
-#                                               clip_description)
+#                                               clip_description, animation_constants, audio_sound)
 # New inputs go to build/fuzz/corpus-TARGET (the committed seeds stay small); a
 # crash is written to build/fuzz/crash-* and the script exits non-zero.
 set -euo pipefail

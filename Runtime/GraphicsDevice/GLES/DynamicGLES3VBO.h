@@ -8,7 +8,7 @@
 //
 // GL thread only.
 
-#include "Runtime/Shaders/DynamicVBO.h"
+#include "Runtime/GraphicsDevice/DynamicVBO.h"
 
 #include <vector>
 

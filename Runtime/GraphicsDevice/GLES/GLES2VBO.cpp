@@ -10,7 +10,7 @@
 #include "Runtime/GraphicsDevice/GLES/DeviceStateGLES20.h"
 #include "Runtime/GraphicsDevice/GLES/GfxDeviceGLES20.h"
 #include "Runtime/GraphicsDevice/GraphicsCaps.h"
-#include "Runtime/Shaders/VertexBufferUtility.h"
+#include "Runtime/GraphicsDevice/VertexBufferUtility.h"
 
 #include "Platform/Gles/GlesFunctions.h"
 

@@ -8,7 +8,7 @@
 //
 // GL thread only.
 
-#include "Runtime/Shaders/BufferedVBO.h"
+#include "Runtime/GraphicsDevice/BufferedVBO.h"
 
 #include <vector>
 

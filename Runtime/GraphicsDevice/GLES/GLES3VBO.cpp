@@ -10,7 +10,7 @@
 #include "Runtime/Core/Memory/Memory.h"
 #include "Runtime/GraphicsDevice/ChannelBindings.h"
 #include "Runtime/GraphicsDevice/GraphicsCaps.h"
-#include "Runtime/Shaders/VertexBufferUtility.h"
+#include "Runtime/GraphicsDevice/VertexBufferUtility.h"
 
 #include "Platform/Gles/GlesFunctions.h"
 

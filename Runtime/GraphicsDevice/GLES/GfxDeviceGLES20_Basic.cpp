@@ -21,7 +21,7 @@
 #include "Runtime/GraphicsDevice/GraphicsCaps.h"
 #include "Runtime/GraphicsDevice/NativeTextureMap.h"
 #include "Runtime/GraphicsDevice/VertexLightRecord.h"
-#include "Runtime/Shaders/SubProgram.h"
+#include "Runtime/GraphicsDevice/SubProgram.h"
 
 #include "Platform/Gles/GlesFunctions.h"
 

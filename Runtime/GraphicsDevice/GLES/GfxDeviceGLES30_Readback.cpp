@@ -11,7 +11,7 @@
 #include "Runtime/GraphicsDevice/GLES/RenderSurfaceGLES30.h"
 #include "Runtime/GraphicsDevice/GLES/TextureFormatsGLES20.h"
 #include "Runtime/GraphicsDevice/NativeTextureMap.h"
-#include "Runtime/Textures/ImageReference.h"
+#include "Runtime/Image/ImageReference.h"
 
 #include "Platform/Gles/GlesFunctions.h"
 

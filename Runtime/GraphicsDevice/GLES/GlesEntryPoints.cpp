@@ -1,6 +1,6 @@
 #include "Runtime/GraphicsDevice/GLES/GlesEntryPoints.h"
 
-#include "Runtime/Shaders/CapabilityHelpers.h"
+#include "Runtime/GraphicsDevice/CapabilityHelpers.h"
 
 #include <string>
 

@@ -5,7 +5,7 @@
 #include "Runtime/GraphicsDevice/GLES/GlesEntryPoints.h"
 #include "Runtime/GraphicsDevice/GfxDeviceServices.h"
 #include "Runtime/GraphicsDevice/GraphicsCaps.h"
-#include "Runtime/Shaders/CapabilityHelpers.h"
+#include "Runtime/GraphicsDevice/CapabilityHelpers.h"
 
 #include <bit>
 #include <cctype>

@@ -4,7 +4,7 @@
 #include "Runtime/GraphicsDevice/GLES/GraphicsCapsGLES.h"
 #include "Runtime/GraphicsDevice/GLES/ProgramBinaryCacheGLES.h"
 #include "Runtime/GraphicsDevice/GraphicsCaps.h"
-#include "Runtime/Shaders/CapabilityHelpers.h"
+#include "Runtime/GraphicsDevice/CapabilityHelpers.h"
 
 #include "Platform/Gles/GlesFunctions.h"
 

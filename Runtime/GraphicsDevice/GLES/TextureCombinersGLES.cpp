@@ -13,7 +13,7 @@
 #include "Runtime/GraphicsDevice/GfxThreadableDevice.h"
 #include "Runtime/GraphicsDevice/GraphicsCaps.h"
 #include "Runtime/GraphicsDevice/TextureBindingRecord.h"
-#include "Runtime/Shaders/TextureStage.h"
+#include "Runtime/GraphicsDevice/TextureStage.h"
 
 #include "Platform/Gles/GlesFunctions.h"
 
@@ -76,7 +76,7 @@ void SetTextureCombinersGLES(GfxThreadableDevice& device, TextureCombinersHandle
     std::vector<Vector4f> colours(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i)
     {
-        const ColorRGBA colour = combiners->stages[size_t(i)].constantColor.Resolve(sheet);
+        const ColorRGBA colour = Shadewright::ResolveThroughDevice(combiners->stages[size_t(i)].constantColor, sheet);
         colours[size_t(i)] = Vector4f(colour.r, colour.g, colour.b, colour.a);
     }
     device.SetTextureCombinersThreadable(handle, bindings.data(), colours.data());

@@ -1,8 +1,8 @@
 #include "TextureFormatsGLES20.h"
 
 #include "Runtime/GraphicsDevice/GraphicsCaps.h"
-#include "Runtime/Textures/Blit.h"
-#include "Runtime/Textures/ImageReference.h"
+#include "Runtime/Image/Blit.h"
+#include "Runtime/Image/ImageReference.h"
 #include "Runtime/Core/Log/Log.h"
 
 #include "Platform/Gles/GlesFunctions.h"

@@ -5,7 +5,7 @@
 //
 // GL thread only (the fallback decision writes to the console).
 
-#include "Runtime/Textures/PixelFormat.h"
+#include "Runtime/Image/PixelFormat.h"
 
 #include <cstdint>
 

@@ -2,7 +2,7 @@
 
 #include "TextureFormatsGLES20.h"
 
-#include "Runtime/Textures/ImageReference.h"
+#include "Runtime/Image/ImageReference.h"
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Memory/ExternalAllocations.h"
 #include "Runtime/Core/Strings/StringUtility.h"

@@ -9,9 +9,9 @@
 #include "Runtime/GraphicsDevice/GfxDeviceServices.h"
 #include "Runtime/GraphicsDevice/GraphicsCaps.h"
 #include "Runtime/GraphicsDevice/NativeTextureMap.h"
-#include "Runtime/Textures/Blit.h"
-#include "Runtime/Textures/ImageReference.h"
-#include "Runtime/Textures/TextureFormat.h"
+#include "Runtime/Image/Blit.h"
+#include "Runtime/Image/ImageReference.h"
+#include "Runtime/Image/TextureFormat.h"
 
 #include "Platform/Gles/GlesFunctions.h"
 

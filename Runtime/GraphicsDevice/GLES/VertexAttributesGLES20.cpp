@@ -3,7 +3,7 @@
 #include "Runtime/GraphicsDevice/ChannelBindings.h"
 #include "Runtime/GraphicsDevice/GfxDevice.h"
 #include "Runtime/GraphicsDevice/GraphicsCaps.h"
-#include "Runtime/Shaders/DynamicVBO.h"
+#include "Runtime/GraphicsDevice/DynamicVBO.h"
 
 #include "Platform/Gles/GlesFunctions.h"
 

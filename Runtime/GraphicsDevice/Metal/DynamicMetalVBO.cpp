@@ -5,7 +5,7 @@
 #include "Runtime/GraphicsDevice/Metal/ImmediateVertexMetal.h"
 #include "Runtime/GraphicsDevice/Metal/MetalModule_Local.h"
 #include "Runtime/GraphicsDevice/Metal/MetalShell.h"
-#include "Runtime/Shaders/VertexBufferUtility.h"
+#include "Runtime/GraphicsDevice/VertexBufferUtility.h"
 
 #include <algorithm>
 #include <cstring>

@@ -4,7 +4,7 @@
 // frame start; quads draw through one shared index buffer. Main thread.
 
 #include "Runtime/GraphicsDevice/Metal/DynamicRingMetal.h"
-#include "Runtime/Shaders/DynamicVBO.h"
+#include "Runtime/GraphicsDevice/DynamicVBO.h"
 
 #include <cstdint>
 

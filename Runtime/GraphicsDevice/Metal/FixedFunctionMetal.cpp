@@ -5,7 +5,7 @@
 #include "Runtime/Core/Strings/StringUtility.h"
 #include "Runtime/GraphicsDevice/BuiltinShaderParams.h"
 #include "Runtime/GraphicsDevice/GpuProgramParameters.h"
-#include "Runtime/Shaders/TextureCombinerWord.h"
+#include "Runtime/GraphicsDevice/TextureCombinerWord.h"
 
 #include <tuple>
 #include <vector>

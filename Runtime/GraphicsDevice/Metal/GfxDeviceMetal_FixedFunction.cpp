@@ -24,8 +24,8 @@
 #include "Runtime/GraphicsDevice/TextureBindingRecord.h"
 #include "Runtime/GraphicsDevice/VertexLightRecord.h"
 #include "Runtime/Objects/ConversionHelpers.h"
-#include "Runtime/Shaders/TexEnv.h"
-#include "Runtime/Shaders/TextureStage.h"
+#include "Runtime/Shaders/TexEnv.h" // layers: reads the dimension of the environments its services hand over (inline, no link)
+#include "Runtime/GraphicsDevice/TextureStage.h"
 
 #include <algorithm>
 #include <cmath>
@@ -250,7 +250,7 @@ void GfxDeviceMetal::SetTextureCombiners(TextureCombinersHandle handle, const Sh
             services.getTexEnv ? services.getTexEnv(sheet, stage.textureName, kTexDimAny, source) : nullptr;
         if (texEnv && services.prepareTexEnvData)
             services.prepareTexEnvData(texEnv, stage.textureName, stage.matrixName, sheet, bindings[i]);
-        colours[i] = ToVector4(stage.constantColor.Resolve(sheet));
+        colours[i] = ToVector4(Shadewright::ResolveThroughDevice(stage.constantColor, sheet));
     }
     SetTextureCombinersThreadable(handle, bindings, colours);
 }

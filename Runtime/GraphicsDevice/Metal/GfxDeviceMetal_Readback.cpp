@@ -9,11 +9,11 @@
 #include "Platform/Metal/MetalTexture.h"
 #include "Runtime/GraphicsDevice/Metal/MetalModule_Local.h"
 #include "Runtime/GraphicsDevice/Metal/MetalShell.h"
-#include "Runtime/Textures/Blit.h"
-#include "Runtime/Textures/CopyImageRect.h"
-#include "Runtime/Textures/ImageReference.h"
-#include "Runtime/Textures/PixelFormat.h"
-#include "Runtime/Textures/TextureFormat.h"
+#include "Runtime/Image/Blit.h"
+#include "Runtime/Image/CopyImageRect.h"
+#include "Runtime/Image/ImageReference.h"
+#include "Runtime/Image/PixelFormat.h"
+#include "Runtime/Image/TextureFormat.h"
 
 #include <algorithm>
 #include <vector>

@@ -12,10 +12,10 @@
 #include "Runtime/GraphicsDevice/Metal/MetalShell.h"
 #include "Runtime/GraphicsDevice/Metal/TextureRecordMetal.h"
 #include "Runtime/GraphicsDevice/NativeTextureMap.h"
-#include "Runtime/Textures/Blit.h"
-#include "Runtime/Textures/ImageReference.h"
-#include "Runtime/Textures/PixelFormat.h"
-#include "Runtime/Textures/TextureFormat.h"
+#include "Runtime/Image/Blit.h"
+#include "Runtime/Image/ImageReference.h"
+#include "Runtime/Image/PixelFormat.h"
+#include "Runtime/Image/TextureFormat.h"
 
 #include <algorithm>
 #include <vector>

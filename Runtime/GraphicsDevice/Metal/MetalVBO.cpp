@@ -8,7 +8,7 @@
 #include "Runtime/GraphicsDevice/Metal/GfxDeviceMetal.h"
 #include "Runtime/GraphicsDevice/Metal/MetalModule_Local.h"
 #include "Runtime/GraphicsDevice/Metal/MetalShell.h"
-#include "Runtime/Shaders/VertexBufferUtility.h"
+#include "Runtime/GraphicsDevice/VertexBufferUtility.h"
 
 #include <algorithm>
 #include <cstring>

@@ -6,8 +6,8 @@
 // address sanitizer) and keeps the last drawn chunk for tests to read. Both
 // write their calls into the device's call log.
 
-#include "Runtime/Shaders/BufferedVBO.h"
-#include "Runtime/Shaders/DynamicVBO.h"
+#include "Runtime/GraphicsDevice/BufferedVBO.h"
+#include "Runtime/GraphicsDevice/DynamicVBO.h"
 
 #include <cstdint>
 #include <cstring>

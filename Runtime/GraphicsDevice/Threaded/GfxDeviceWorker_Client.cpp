@@ -15,7 +15,7 @@
 #include "Runtime/GraphicsDevice/Threaded/ClientDeviceObjects.h"
 #include "Runtime/GraphicsDevice/Threaded/GfxCommandLoad_Local.h"
 #include "Runtime/GraphicsDevice/Threaded/GfxCommandReader.h"
-#include "Runtime/Shaders/DynamicVBO.h"
+#include "Runtime/GraphicsDevice/DynamicVBO.h"
 
 #include "Runtime/Core/Jobs/StreamRingBuffer.h"
 #include "Runtime/Core/Log/Log.h"

@@ -2,7 +2,7 @@
 
 #include "Runtime/IMGUI/GUIEventType.h"
 
-#include "Runtime/Player/InputEvent.h"
+#include "Runtime/Managers/InputEvent.h"
 
 #include "Runtime/Core/Testing/ConsoleCapture.h"
 

@@ -11,7 +11,7 @@
 #include "Runtime/Text/Testing/LayoutTestFont.h"
 #include "Runtime/Text/Testing/TextTestSupport.h"
 #include "Runtime/Textures/Texture2D.h"
-#include "Runtime/Textures/TextureFormat.h"
+#include "Runtime/Image/TextureFormat.h"
 #include "Runtime/Textures/BuiltinTextures.h"
 
 #include "Runtime/Objects/Object.h"

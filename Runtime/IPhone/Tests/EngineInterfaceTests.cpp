@@ -6,9 +6,9 @@
 #include "Runtime/IPhone/ScreenManagerIPhone.h"
 #include "Runtime/IPhone/Tests/FakeShell.h"
 
-#include "Runtime/Player/KeyNames.h"
+#include "Runtime/Managers/KeyNames.h"
 #include "Runtime/Player/PlayerLoop.h"
-#include "Runtime/Player/PlayerServices.h"
+#include "Runtime/Managers/PlayerServices.h"
 
 #include "Runtime/Rendering/RenderLoops/ScreenshotCapture.h"
 #include "Runtime/Rendering/RenderManager.h"

@@ -4,7 +4,7 @@
 // per-frame update.
 #include "Runtime/IPhone/GameCenterService.h"
 
-#include "Runtime/IPhone/Tests/ServicesTestFolder.h"
+#include "Runtime/PlatformServices/Tests/ServicesTestFolder.h"
 
 #include "ScriptingApi/KeltoEngineImage.h"
 #include "ScriptingApi/Social/GameCenterPlatform.h"
@@ -18,9 +18,9 @@
 #include "Runtime/Scripting/ScriptingRuntime.h"
 #include "Runtime/Scripting/ScriptingStartup.h"
 
-#include "Runtime/Player/PlayerManagerClasses.h"
+#include "Runtime/Managers/PlayerManagerClasses.h"
 #include "Runtime/Textures/PNGEncoding.h"
-#include "Runtime/Textures/PixelImage.h"
+#include "Runtime/Image/PixelImage.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/TextureClasses.h"
 

@@ -10,7 +10,7 @@
 #include "Platform/ShellKit/GameController.h"
 #include "Platform/ShellKit/SdlInput.h"
 
-#include "Runtime/Player/InputManager.h"
+#include "Runtime/Managers/InputManager.h"
 
 #include <gtest/gtest.h>
 

@@ -2,10 +2,10 @@
 // to a configured HTTPS endpoint (a loopback server).
 #include "Runtime/IPhone/HardwareStatistics.h"
 
-#include "Runtime/IPhone/PlayerPrefs.h"
-#include "Runtime/IPhone/iPhoneWWW.h"
+#include "Runtime/PlatformServices/PlayerPrefs.h"
+#include "Runtime/PlatformServices/iPhoneWWW.h"
 
-#include "Classes/WWWConnection.h"
+#include "Runtime/PlatformServices/WWWConnection.h"
 
 #include "Runtime/Serialization/WebStream/WWW.h"
 

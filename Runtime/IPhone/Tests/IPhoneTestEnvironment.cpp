@@ -2,8 +2,8 @@
 
 #include "Runtime/Scripting/ScriptingClasses.h"
 
-#include "Runtime/Player/InputManager.h"
-#include "Runtime/Player/PlayerManagerClasses.h"
+#include "Runtime/Managers/InputManager.h"
+#include "Runtime/Managers/PlayerManagerClasses.h"
 
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/ConstantString.h"

@@ -4,7 +4,7 @@
 
 #include "Runtime/IPhone/Tests/TouchInputTestFixture.h"
 
-#include "Runtime/Player/InputManager.h"
+#include "Runtime/Managers/InputManager.h"
 
 #include <gtest/gtest.h>
 

@@ -3,10 +3,10 @@
 // called without it, and a missing object or receiver is printed once and
 // dropped. Runs on the object API tests' scripting set-up.
 #include "Runtime/IPhone/NativeMessageDelivery.h"
-#include "Runtime/IPhone/NativeMessageQueue.h"
-#include "Runtime/IPhone/NativePluginMessages.h"
+#include "Runtime/PlatformServices/NativeMessageQueue.h"
+#include "Runtime/PlatformServices/NativePluginMessages.h"
 #include "Runtime/IPhone/PlatformServices.h"
-#include "Runtime/IPhone/ScreenKeyboard.h"
+#include "Runtime/PlatformServices/ScreenKeyboard.h"
 #include "Runtime/IPhone/Tests/FakeShell.h"
 
 #include "ScriptingApi/Core/Tests/ObjectApiTestFixture.h"
@@ -14,7 +14,7 @@
 #include "Platform/Aotrun/Array.h"
 #include "Platform/Aotrun/ClassBuilder.h"
 
-#include "Runtime/Player/PlayerServices.h"
+#include "Runtime/Managers/PlayerServices.h"
 
 #include "Runtime/Core/Testing/ConsoleCapture.h"
 

@@ -1,5 +1,5 @@
 #include "Runtime/IPhone/EngineInterface.h"
-#include "Runtime/IPhone/NotificationStore.h"
+#include "Runtime/PlatformServices/NotificationStore.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 #include "Runtime/IPhone/EngineInterface.h"
 
 #include "Runtime/IPhone/PlatformServices.h"
-#include "Runtime/IPhone/PlayerPrefs.h"
-#include "Runtime/IPhone/Tests/ServicesTestFolder.h"
+#include "Runtime/PlatformServices/PlayerPrefs.h"
+#include "Runtime/PlatformServices/Tests/ServicesTestFolder.h"
 
 #include "Platform/ShellKit/UserDefaults.h"
 #include "Runtime/GraphicsDevice/GfxDeviceServices.h"
-#include "Runtime/Player/PlayerServices.h"
+#include "Runtime/Managers/PlayerServices.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "Runtime/Textures/LowerResBlitTexture.h"
 #include "Runtime/Objects/Object.h"
 
-#include "Runtime/Player/PlayerServices.h"
+#include "Runtime/Managers/PlayerServices.h"
 
 #include "Runtime/Core/Memory/Memory.h"
 

@@ -1,15 +1,15 @@
 // Sensor state: the acceleration queue of the frame (also fed from another
 // thread, as the motion handler does), the motion and location records, and
 // the game controllers' axes and keys.
-#include "Runtime/IPhone/SensorInput.h"
+#include "Runtime/PlatformServices/SensorInput.h"
 
 #include "Runtime/IPhone/EngineInterface.h"
 #include "Runtime/IPhone/Tests/TouchInputTestFixture.h"
 
 #include "Platform/ShellKit/OperationQueue.h"
 
-#include "Runtime/Player/InputManager.h"
-#include "Runtime/Player/KeyNames.h"
+#include "Runtime/Managers/InputManager.h"
+#include "Runtime/Managers/KeyNames.h"
 
 #include <gtest/gtest.h>
 

@@ -13,7 +13,7 @@
 #include "Runtime/Scripting/ScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingStartup.h"
 
-#include "Runtime/Player/PlayerManagerClasses.h"
+#include "Runtime/Managers/PlayerManagerClasses.h"
 
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/ConstantString.h"

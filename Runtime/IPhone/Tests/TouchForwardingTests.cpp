@@ -5,7 +5,7 @@
 #include "Runtime/IPhone/EngineInterface.h"
 
 #include "Runtime/IPhone/PlatformServices.h"
-#include "Runtime/IPhone/SensorInput.h"
+#include "Runtime/PlatformServices/SensorInput.h"
 #include "Runtime/IPhone/Tests/FakeShell.h"
 #include "Runtime/IPhone/Tests/ForwardingView.h"
 #include "Runtime/IPhone/Tests/TouchInputTestFixture.h"

@@ -3,7 +3,7 @@
 #include "Runtime/IPhone/EngineInterface_Local.h"
 #include "Runtime/IPhone/MouseEmulation.h"
 #include "Runtime/IPhone/ScreenManagerIPhone.h"
-#include "Runtime/IPhone/SensorInput.h"
+#include "Runtime/PlatformServices/SensorInput.h"
 #include "Runtime/IPhone/Tests/FakeShell.h"
 #include "Runtime/IPhone/Tests/IPhoneTestEnvironment.h"
 

@@ -4,11 +4,11 @@
 // flipped), the input manager in its context slot, the GUI events the mouse
 // emulation queues recorded, a virtual clock and a fake shell.
 
-#include "Runtime/IPhone/TouchInput.h"
+#include "Runtime/PlatformServices/TouchInput.h"
 
-#include "Runtime/Player/InputEvent.h"
-#include "Runtime/Player/InputManager.h"
-#include "Runtime/Player/PlayerServices.h"
+#include "Runtime/Managers/InputEvent.h"
+#include "Runtime/Managers/InputManager.h"
+#include "Runtime/Managers/PlayerServices.h"
 
 #include "Runtime/Core/Time/VirtualClock.h"
 

@@ -5,8 +5,8 @@
 
 #include "Runtime/Meshes/Testing/MeshesTestSupport.h"
 
-#include "Runtime/Serialization/Transfer/StreamReadTransfer.h"
-#include "Runtime/Serialization/Transfer/StreamWriteTransfer.h"
+#include "Runtime/Transfer/StreamReadTransfer.h"
+#include "Runtime/Transfer/StreamWriteTransfer.h"
 
 #include <gtest/gtest.h>
 

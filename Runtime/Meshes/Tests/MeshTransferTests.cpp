@@ -4,8 +4,8 @@
 
 #include "Runtime/Meshes/Testing/MeshesTestSupport.h"
 
-#include "Runtime/Serialization/Transfer/StreamWriteTransfer.h"
-#include "Runtime/Serialization/Transfer/TransferFlags.h"
+#include "Runtime/Transfer/StreamWriteTransfer.h"
+#include "Runtime/Transfer/TransferFlags.h"
 
 #include "Runtime/Core/Testing/ConsoleCapture.h"
 

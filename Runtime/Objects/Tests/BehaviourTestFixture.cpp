@@ -5,7 +5,7 @@
 #include "Runtime/Objects/LoadAwakeQueue.h"
 #include "Runtime/Objects/ManagerContext.h"
 
-#include "Runtime/Serialization/Transfer/TransferFunctions.h"
+#include "Runtime/Transfer/TransferFunctions.h"
 
 #include <utility>
 

@@ -3,7 +3,7 @@
 #include "Runtime/Objects/TempRemapTable.h"
 #include "Runtime/Objects/Tests/BehaviourTestFixture.h"
 
-#include "Runtime/Serialization/Transfer/TransferFunctions.h"
+#include "Runtime/Transfer/TransferFunctions.h"
 
 #include <gtest/gtest.h>
 

@@ -2,12 +2,12 @@
 #include "Runtime/Objects/MessageIdentifiers.h"
 #include "Runtime/Objects/Tests/GameObjectTestFixture.h"
 
-#include "Runtime/Serialization/Transfer/BlockMemoryCacheWriter.h"
-#include "Runtime/Serialization/Transfer/GenerateIDFunctor.h"
-#include "Runtime/Serialization/Transfer/MemoryCacherReadBlocks.h"
-#include "Runtime/Serialization/Transfer/PersistentReferenceConverter.h"
-#include "Runtime/Serialization/Transfer/TransferFunctions.h"
-#include "Runtime/Serialization/Transfer/TypeTree.h"
+#include "Runtime/Transfer/BlockMemoryCacheWriter.h"
+#include "Runtime/Transfer/GenerateIDFunctor.h"
+#include "Runtime/Transfer/MemoryCacherReadBlocks.h"
+#include "Runtime/Transfer/PersistentReferenceConverter.h"
+#include "Runtime/Transfer/TransferFunctions.h"
+#include "Runtime/Transfer/TypeTree.h"
 
 #include <gtest/gtest.h>
 

@@ -9,10 +9,10 @@
 #include "Runtime/Objects/ObjectsStartup.h"
 #include "Runtime/Objects/TagsAndLayers.h"
 
-#include "Runtime/Serialization/Transfer/BlockMemoryCacheWriter.h"
-#include "Runtime/Serialization/Transfer/MemoryCacherReadBlocks.h"
-#include "Runtime/Serialization/Transfer/TransferFunctions.h"
-#include "Runtime/Serialization/Transfer/TypeTree.h"
+#include "Runtime/Transfer/BlockMemoryCacheWriter.h"
+#include "Runtime/Transfer/MemoryCacherReadBlocks.h"
+#include "Runtime/Transfer/TransferFunctions.h"
+#include "Runtime/Transfer/TypeTree.h"
 
 #include "Runtime/Core/Testing/ConsoleCapture.h"
 #include "Runtime/Core/Threads/Thread.h"

@@ -9,10 +9,10 @@
 //   converters a C++ program picks), on the same well-formed texts and
 //   buffers. Medians of repetitions (CPU time); ratios printed as ours / ICU
 //   time (below 1: ours is faster).
-#include "Runtime/Player/UnicodeConversion.h"
+#include "Runtime/Managers/UnicodeConversion.h"
 #include "Runtime/Player/UnloadUnusedAssets.h"
 
-#include "Runtime/Serialization/Transfer/TransferFunctions.h"
+#include "Runtime/Transfer/TransferFunctions.h"
 
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/Component.h"

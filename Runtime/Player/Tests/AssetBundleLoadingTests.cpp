@@ -1,7 +1,7 @@
 // Asset bundles opened at run time: from a file and from bytes, directly and
 // through operations that complete on a later frame; bad bytes refused.
-#include "Runtime/Player/AssetBundleLoading.h"
-#include "Runtime/Player/ScriptResourceServices.h"
+#include "Runtime/Managers/AssetBundleLoading.h"
+#include "Runtime/Managers/ScriptResourceServices.h"
 
 #include "Runtime/Player/Tests/SettingsTestFixture.h"
 

@@ -5,7 +5,7 @@
 // phase scales them to, the primitives face outward, the spot cookie fades
 // to nothing at its rim and the default font renders text, with DejaVu Sans
 // behind it for what Liberation Sans lacks.
-#include "Runtime/Player/BuiltinResourceManager.h"
+#include "Runtime/Managers/BuiltinResourceManager.h"
 
 #include "Runtime/Player/Tests/SettingsTestFixture.h"
 
@@ -25,7 +25,7 @@
 #include "Runtime/Text/Font.h"
 #include "Runtime/Text/RichText.h"
 #include "Runtime/Textures/Texture2D.h"
-#include "Runtime/Textures/TextureFormat.h"
+#include "Runtime/Image/TextureFormat.h"
 
 #include "Runtime/GraphicsDevice/GfxDeviceSetup.h"
 #include "Runtime/GraphicsDevice/GraphicsCaps.h"

@@ -1,5 +1,5 @@
 // InputEvent: defaults, and ownership of the command name across copies.
-#include "Runtime/Player/InputEvent.h"
+#include "Runtime/Managers/InputEvent.h"
 
 #include <gtest/gtest.h>
 

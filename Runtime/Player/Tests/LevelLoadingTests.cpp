@@ -16,7 +16,7 @@
 
 #include "Runtime/Serialization/PreloadQueue.h"
 #include "Runtime/Serialization/Tests/TestDataFolder.h"
-#include "Runtime/Serialization/Transfer/TransferFunctions.h"
+#include "Runtime/Transfer/TransferFunctions.h"
 
 #include "Tools/DataBuilder/DataBuilder.h"
 

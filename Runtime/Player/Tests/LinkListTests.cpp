@@ -1,7 +1,7 @@
 // Back-linked lists: both sides of every link stay consistent through
 // additions, removals from either side, clearing and destruction, and a
 // broadcast survives receivers that unlink themselves.
-#include "Runtime/Player/LinkList.h"
+#include "Runtime/Managers/LinkList.h"
 #include "Runtime/Player/Tests/PlayerTestFixture.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // Batch deletion: null slots, list order, the registry lock, and deletion by
 // instance ID that passes over absent and repeated IDs.
-#include "Runtime/Player/ObjectDeleteBatch.h"
+#include "Runtime/Managers/ObjectDeleteBatch.h"
 #include "Runtime/Player/Tests/PlayerTestFixture.h"
 
 #include "Runtime/Objects/Object.h"

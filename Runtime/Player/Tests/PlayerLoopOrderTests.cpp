@@ -4,7 +4,7 @@
 #include "Runtime/Player/Tests/PlayerLoopTestFixture.h"
 
 #include "Runtime/Player/PlayerLoop.h"
-#include "Runtime/Player/PlayerLoopCallbacks.h"
+#include "Runtime/Managers/PlayerLoopCallbacks.h"
 
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/ManagerContext.h"

@@ -4,12 +4,12 @@
 #include "Runtime/Player/PlayerSettings.h"
 #include "Runtime/Player/PlayerLifecycle_Local.h"
 #include "Runtime/Player/PlayerLoop.h"
-#include "Runtime/Player/PlayerLoopCallbacks.h"
-#include "Runtime/Player/PlayerManagerClasses.h"
+#include "Runtime/Managers/PlayerLoopCallbacks.h"
+#include "Runtime/Managers/PlayerManagerClasses.h"
 #include "Runtime/Player/PreloadManager.h"
 
 #include "Runtime/Serialization/SerializationClassList.h"
-#include "Runtime/Serialization/Transfer/TransferFunctions.h"
+#include "Runtime/Transfer/TransferFunctions.h"
 
 #include "Runtime/Objects/BehaviourManager.h"
 #include "Runtime/Objects/ClassRegistry.h"

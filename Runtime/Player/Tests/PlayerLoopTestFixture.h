@@ -6,9 +6,9 @@
 // hooks, the player services, a recording graphics device and recording
 // behaviours are asked to do, so a test compares whole sequences.
 
-#include "Runtime/Player/InputManager.h"
-#include "Runtime/Player/PlayerServices.h"
-#include "Runtime/Player/TimeManager.h"
+#include "Runtime/Managers/InputManager.h"
+#include "Runtime/Managers/PlayerServices.h"
+#include "Runtime/Managers/TimeManager.h"
 
 #include "Runtime/Serialization/BuildSettings.h"
 

@@ -11,7 +11,7 @@
 
 #include "Runtime/Serialization/FormerFieldNames.h"
 #include "Runtime/Serialization/GenerateTypeTree.h"
-#include "Runtime/Serialization/Transfer/TypeTree.h"
+#include "Runtime/Transfer/TypeTree.h"
 
 #include "Runtime/GraphicsDevice/GraphicsCaps.h"
 

@@ -1,10 +1,10 @@
 #include "Runtime/Player/Tests/PlayerTestFixture.h"
 
-#include "Runtime/Player/ScriptBehaviourUnloadHooks.h"
+#include "Runtime/Managers/ScriptBehaviourUnloadHooks.h"
 
 #include "Runtime/Serialization/PersistentManager.h"
 #include "Runtime/Serialization/SerializationClassList.h"
-#include "Runtime/Serialization/Transfer/TransferFunctions.h"
+#include "Runtime/Transfer/TransferFunctions.h"
 
 #include "Runtime/Scripting/AotrunManager.h"
 #include "Runtime/Scripting/ScriptingClasses.h"

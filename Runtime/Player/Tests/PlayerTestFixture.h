@@ -8,7 +8,7 @@
 
 #include "Runtime/Scripting/Tests/ScriptingTestClasses.h"
 
-#include "Runtime/Scripting/ScriptingFwd.h"
+#include "Runtime/Objects/ScriptingFwd.h"
 
 #include "Runtime/Objects/Behaviour.h"
 #include "Runtime/Objects/Component.h"

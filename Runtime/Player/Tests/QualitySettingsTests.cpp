@@ -7,12 +7,12 @@
 
 #include "Tools/DataBuilder/DataBuilder.h"
 
-#include "Runtime/IPhone/PlayerPrefs.h"
+#include "Runtime/PlatformServices/PlayerPrefs.h"
 
 #include "Runtime/Textures/Texture.h"
 
 #include "Runtime/Serialization/GenerateTypeTree.h"
-#include "Runtime/Serialization/Transfer/TypeTree.h"
+#include "Runtime/Transfer/TypeTree.h"
 
 #include "Runtime/Objects/ManagerContext.h"
 

@@ -1,7 +1,7 @@
 // The resources container: stored form, paths matched lower-cased, equal
 // paths in stored order, dependencies preloaded (cycles included), folders
 // loaded whole; and the built-in resources found by (name, class).
-#include "Runtime/Player/BuiltinResourceManager.h"
+#include "Runtime/Managers/BuiltinResourceManager.h"
 #include "Runtime/Player/ResourceManager.h"
 
 #include "Runtime/Player/Tests/SettingsTestFixture.h"
@@ -11,7 +11,7 @@
 #include "Runtime/Serialization/AssetTypeQuery.h"
 #include "Runtime/Serialization/GenerateTypeTree.h"
 #include "Runtime/Serialization/PersistentManager.h"
-#include "Runtime/Serialization/Transfer/TypeTree.h"
+#include "Runtime/Transfer/TypeTree.h"
 
 #include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Objects/NamedObject.h"

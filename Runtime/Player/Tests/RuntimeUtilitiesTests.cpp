@@ -1,5 +1,5 @@
 // The platform number, the object lookup that loads, and script property IDs.
-#include "Runtime/Player/RuntimeUtilities.h"
+#include "Runtime/Managers/RuntimeUtilities.h"
 #include "Runtime/Player/ScriptPropertyNames.h"
 #include "Runtime/Player/Tests/PlayerTestFixture.h"
 

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/Player/PlayerServices.h"
+#include "Runtime/Managers/PlayerServices.h"
 
 struct SettingsServiceLog
 {

@@ -1,7 +1,7 @@
 // UTF-8 <-> UTF-16: the legality table, the lenient handling of lone
 // surrogates and cut-off sequences, full targets, and every scalar value
 // against a reference encoder written from the Unicode definitions.
-#include "Runtime/Player/UnicodeConversion.h"
+#include "Runtime/Managers/UnicodeConversion.h"
 
 #include "Runtime/Core/Memory/DynamicArray.h"
 

@@ -1,6 +1,6 @@
 // WeldVertices against a naive quadratic reference, on hand-made and random
 // meshes, and its refusals of input 16-bit indices cannot describe.
-#include "Runtime/Player/WeldVertices.h"
+#include "Runtime/Managers/WeldVertices.h"
 
 #include "Runtime/Core/Math/Vector3f.h"
 

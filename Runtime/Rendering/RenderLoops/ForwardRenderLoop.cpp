@@ -7,7 +7,7 @@
 
 #include "Runtime/Rendering/Shadows/ShadowCasters.h"
 #include "Runtime/Rendering/Shadows/ShadowKeywords.h"
-#include "Runtime/Rendering/Shadows/ShadowMaps.h"
+#include "Runtime/Rendering/RenderLoops/ShadowMaps.h"
 
 #include "Runtime/Rendering/ActiveLights.h"
 #include "Runtime/Rendering/BaseRenderer.h"
@@ -21,7 +21,7 @@
 #include "Runtime/Rendering/RenderSettings.h"
 #include "Runtime/Rendering/RenderingServices.h"
 
-#include "Runtime/Meshes/BatchCollector.h"
+#include "Runtime/Renderers/BatchCollector.h"
 
 #include "Runtime/Shaders/ColorSpaceConversion.h"
 #include "Runtime/Shaders/Material.h"

@@ -5,7 +5,7 @@
 
 #include "Runtime/Rendering/Shadows/ShadowCullData.h"
 #include "Runtime/Rendering/Shadows/ShadowKeywords.h"
-#include "Runtime/Rendering/Shadows/ShadowMaps.h"
+#include "Runtime/Rendering/RenderLoops/ShadowMaps.h"
 
 #include "Runtime/Rendering/ActiveLights.h"
 #include "Runtime/Rendering/Camera.h"

@@ -19,7 +19,7 @@
 #include "Runtime/Rendering/RenderSettings.h"
 #include "Runtime/Rendering/Renderer.h"
 
-#include "Runtime/Meshes/BatchCollector.h"
+#include "Runtime/Renderers/BatchCollector.h"
 
 #include "Runtime/Shaders/ColorSpaceConversion.h"
 #include "Runtime/Shaders/Material.h"

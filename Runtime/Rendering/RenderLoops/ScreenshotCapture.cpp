@@ -3,13 +3,13 @@
 #include "Runtime/Rendering/Camera.h"
 #include "Runtime/Rendering/RenderManager.h"
 
-#include "Runtime/Player/PlayerLoopCallbacks.h"
-#include "Runtime/Player/PlayerServices.h"
+#include "Runtime/Managers/PlayerLoopCallbacks.h"
+#include "Runtime/Managers/PlayerServices.h"
 
 #include "Runtime/Textures/PNGEncoding.h"
-#include "Runtime/Textures/PixelImageBuffer.h"
+#include "Runtime/Image/PixelImageBuffer.h"
 #include "Runtime/Textures/Texture.h"
-#include "Runtime/Textures/TextureFormat.h"
+#include "Runtime/Image/TextureFormat.h"
 
 #include "Runtime/GraphicsDevice/GfxDevice.h"
 #include "Runtime/GraphicsDevice/GfxDeviceSetup.h"

@@ -15,7 +15,7 @@
 #include "Runtime/Rendering/RenderSettings.h"
 #include "Runtime/Rendering/Renderable.h"
 
-#include "Runtime/Meshes/BatchCollector.h"
+#include "Runtime/Renderers/BatchCollector.h"
 
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Pass.h"

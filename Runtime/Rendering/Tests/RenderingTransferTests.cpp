@@ -13,7 +13,7 @@
 
 #include "Runtime/Serialization/GenerateTypeTree.h"
 #include "Runtime/Serialization/Tests/TestDataFolder.h"
-#include "Runtime/Serialization/Transfer/TypeTree.h"
+#include "Runtime/Transfer/TypeTree.h"
 
 #include "Runtime/Core/Testing/ConsoleCapture.h"
 

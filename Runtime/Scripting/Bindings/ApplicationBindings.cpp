@@ -13,10 +13,10 @@
 #include "Runtime/Scripting/ScriptingRuntime.h"
 #include "Runtime/Scripting/ScriptingStartup.h"
 
-#include "Runtime/IPhone/DeviceServices.h"
-#include "Runtime/IPhone/OpenURL.h"
+#include "Runtime/PlatformServices/DeviceServices.h"
+#include "Runtime/PlatformServices/OpenURL.h"
 
-#include "Runtime/Player/InputManager.h"
+#include "Runtime/Managers/InputManager.h"
 #include "Runtime/Serialization/AsyncOperation.h"
 
 #include "Runtime/Objects/UserAuthorization.h"

@@ -10,7 +10,7 @@
 #include "Runtime/Scripting/ScriptingStartup.h"
 #include "Runtime/Scripting/ScriptingWrappers.h"
 
-#include "Runtime/Player/AssetBundleLoading.h"
+#include "Runtime/Managers/AssetBundleLoading.h"
 
 #include "Runtime/Serialization/AssetBundle.h"
 

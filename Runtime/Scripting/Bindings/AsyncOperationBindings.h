@@ -5,7 +5,7 @@
 //
 // Thread: main thread.
 
-#include "Runtime/Scripting/ScriptingFwd.h"
+#include "Runtime/Objects/ScriptingFwd.h"
 
 class AsyncOperation;
 

@@ -12,7 +12,7 @@
 // Thread: main thread; these run under internal calls and may raise managed
 // exceptions.
 
-#include "Runtime/Scripting/ScriptingFwd.h"
+#include "Runtime/Objects/ScriptingFwd.h"
 
 #include <cstdint>
 #include <string>

@@ -10,8 +10,8 @@
 #include "Runtime/Scripting/ScriptingRuntime.h"
 #include "Runtime/Scripting/ScriptingStartup.h"
 
-#include "Runtime/Player/InputEvent.h"
-#include "Runtime/Player/PlayerServices.h"
+#include "Runtime/Managers/InputEvent.h"
+#include "Runtime/Managers/PlayerServices.h"
 
 #include "Runtime/Core/Math/Vector2f.h"
 

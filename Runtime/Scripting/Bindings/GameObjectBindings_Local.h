@@ -1,7 +1,7 @@
 #pragma once
 // What the game object and component internal calls share.
 
-#include "Runtime/Scripting/ScriptingFwd.h"
+#include "Runtime/Objects/ScriptingFwd.h"
 
 #include <cstdint>
 

@@ -2,7 +2,7 @@
 #include "Runtime/Scripting/Bindings/InternalCallRegistrations.h"
 #include "Runtime/Scripting/ScriptingStartup.h"
 
-#include "Runtime/IPhone/DeviceServices.h"
+#include "Runtime/PlatformServices/DeviceServices.h"
 
 #include <cstdint>
 

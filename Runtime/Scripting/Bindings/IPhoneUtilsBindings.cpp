@@ -3,7 +3,7 @@
 #include "Runtime/Scripting/ICallString.h"
 #include "Runtime/Scripting/ScriptingStartup.h"
 
-#include "Runtime/IPhone/FullScreenMovie.h"
+#include "Runtime/PlatformServices/FullScreenMovie.h"
 
 #include "Runtime/Objects/ConversionHelpers.h"
 

@@ -8,10 +8,10 @@
 #include "Runtime/Scripting/ScriptingRuntime.h"
 #include "Runtime/Scripting/ScriptingStartup.h"
 
-#include "Runtime/IPhone/TouchInput.h"
+#include "Runtime/PlatformServices/TouchInput.h"
 
-#include "Runtime/Player/InputManager.h"
-#include "Runtime/Player/KeyNames.h"
+#include "Runtime/Managers/InputManager.h"
+#include "Runtime/Managers/KeyNames.h"
 
 #include "Runtime/Core/Math/Vector3f.h"
 

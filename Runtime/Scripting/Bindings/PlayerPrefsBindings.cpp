@@ -6,7 +6,7 @@
 #include "Runtime/Scripting/ScriptingRuntime.h"
 #include "Runtime/Scripting/ScriptingStartup.h"
 
-#include "Runtime/IPhone/PlayerPrefs.h"
+#include "Runtime/PlatformServices/PlayerPrefs.h"
 
 #include <cstdint>
 #include <string>

@@ -10,7 +10,7 @@
 #include "Runtime/Scripting/ScriptingStartup.h"
 #include "Runtime/Scripting/ScriptingWrappers.h"
 
-#include "Runtime/Player/ScriptResourceServices.h"
+#include "Runtime/Managers/ScriptResourceServices.h"
 
 #include "Runtime/Objects/ConversionHelpers.h"
 

@@ -5,7 +5,7 @@
 //
 // Thread: main thread, under internal calls (wrappers are made on demand).
 
-#include "Runtime/Scripting/ScriptingFwd.h"
+#include "Runtime/Objects/ScriptingFwd.h"
 
 #include "Runtime/Serialization/AssetTypeQuery.h"
 

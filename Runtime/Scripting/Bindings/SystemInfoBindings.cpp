@@ -4,7 +4,7 @@
 #include "Runtime/Scripting/ScriptingRuntime.h"
 #include "Runtime/Scripting/ScriptingStartup.h"
 
-#include "Runtime/IPhone/DeviceServices.h"
+#include "Runtime/PlatformServices/DeviceServices.h"
 
 #include "Runtime/GraphicsDevice/GraphicsCaps.h"
 

@@ -8,7 +8,7 @@
 #include "Runtime/Scripting/ScriptingRuntime.h"
 #include "Runtime/Scripting/ScriptingStartup.h"
 
-#include "Runtime/IPhone/NativeKeyboard.h"
+#include "Runtime/PlatformServices/NativeKeyboard.h"
 
 #include <cstdint>
 #include <string>

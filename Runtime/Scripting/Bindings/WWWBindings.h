@@ -2,7 +2,7 @@
 // The native side of KeltoEngine.WWW: the wrapper's first field holds its
 // native request (one reference).
 
-#include "Runtime/Scripting/ScriptingFwd.h"
+#include "Runtime/Objects/ScriptingFwd.h"
 
 class WWW;
 

@@ -4,7 +4,7 @@
 // pass as null).
 #include "Runtime/Scripting/RenderingBindings/RenderingBindings_Local.h"
 
-#include "Runtime/Player/BuiltinResourceManager.h"
+#include "Runtime/Managers/BuiltinResourceManager.h"
 #include "Runtime/Rendering/Camera.h"
 #include "Runtime/Scripting/ScriptingRuntime.h"
 #include "Runtime/Shaders/Material.h"

@@ -5,7 +5,7 @@
 
 #include "Runtime/Scripting/ScriptingRuntime.h"
 #include "Runtime/Scripting/ScriptingWrappers.h"
-#include "Runtime/Scripting/TextAsset.h"
+#include "Runtime/Objects/TextAsset.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"

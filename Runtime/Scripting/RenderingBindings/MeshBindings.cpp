@@ -4,7 +4,7 @@
 #include "Runtime/Scripting/RenderingBindings/RenderingBindings_Local.h"
 
 #include "Runtime/Meshes/Mesh.h"
-#include "Runtime/Meshes/MeshFilter.h"
+#include "Runtime/Renderers/MeshFilter.h"
 #include "Runtime/Meshes/TriangleStripConversion.h"
 #include "Runtime/Rendering/Renderer.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"

@@ -8,7 +8,7 @@
 #include "Runtime/Scripting/ScriptingInvocationNoArgs.h"
 #include "Runtime/Scripting/ScriptingRuntime.h"
 
-#include "Runtime/Serialization/Transfer/PPtrRemapTransfer.h"
+#include "Runtime/Transfer/PPtrRemapTransfer.h"
 
 #include <cstring>
 

@@ -6,7 +6,7 @@
 // byte copy; a nested class or an array of nested classes is one command
 // followed by its sub-commands.
 
-#include "Runtime/Scripting/ScriptingFwd.h"
+#include "Runtime/Objects/ScriptingFwd.h"
 
 #include "Runtime/Core/Memory/DynamicArray.h"
 

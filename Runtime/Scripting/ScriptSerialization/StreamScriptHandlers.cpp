@@ -10,8 +10,8 @@
 #include "Runtime/Scripting/ScriptSerialization/ScriptArrayField.h"
 #include "Runtime/Scripting/ScriptingRuntime.h"
 
-#include "Runtime/Serialization/Transfer/StreamReadTransfer.h"
-#include "Runtime/Serialization/Transfer/StreamWriteTransfer.h"
+#include "Runtime/Transfer/StreamReadTransfer.h"
+#include "Runtime/Transfer/StreamWriteTransfer.h"
 
 #include <cstring>
 #include <string>

@@ -17,9 +17,9 @@
 #include "Runtime/Objects/AnimationCurveTransfer.h"
 #include "Runtime/Objects/GradientTransfer.h"
 
-#include "Runtime/Serialization/Transfer/PPtrRemapTransfer.h"
-#include "Runtime/Serialization/Transfer/StreamReadTransfer.h"
-#include "Runtime/Serialization/Transfer/StreamWriteTransfer.h"
+#include "Runtime/Transfer/PPtrRemapTransfer.h"
+#include "Runtime/Transfer/StreamReadTransfer.h"
+#include "Runtime/Transfer/StreamWriteTransfer.h"
 
 #include <cstring>
 #include <type_traits>

@@ -7,7 +7,7 @@
 #include "Runtime/Scripting/ScriptSerialization/ScriptArrayField.h"
 #include "Runtime/Scripting/ScriptingRuntime.h"
 
-#include "Runtime/Serialization/Transfer/TypeTreeTransfer.h"
+#include "Runtime/Transfer/TypeTreeTransfer.h"
 
 #include <cstdio>
 #include <string>

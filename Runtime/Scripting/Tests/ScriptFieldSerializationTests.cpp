@@ -7,9 +7,9 @@
 #include "Runtime/Scripting/Tests/ScriptCacheTestFixture.h"
 #include "Runtime/Scripting/Tests/ScriptFieldTestClasses.h"
 
-#include "Runtime/Serialization/Transfer/PPtrRemapTransfer.h"
-#include "Runtime/Serialization/Transfer/TypeTree.h"
-#include "Runtime/Serialization/Transfer/TypeTreeTransfer.h"
+#include "Runtime/Transfer/PPtrRemapTransfer.h"
+#include "Runtime/Transfer/TypeTree.h"
+#include "Runtime/Transfer/TypeTreeTransfer.h"
 
 #include <gtest/gtest.h>
 

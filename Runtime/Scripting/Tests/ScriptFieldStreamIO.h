@@ -3,7 +3,7 @@
 // read in 16-byte blocks so that values cross block ends. Shared by the
 // stream tests and the stream fuzz target.
 
-#include "Runtime/Scripting/ScriptingFwd.h"
+#include "Runtime/Objects/ScriptingFwd.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -20,13 +20,13 @@
 #include "Runtime/Objects/Object.h"
 #include "Runtime/Objects/PersistentObjectLoader.h"
 
-#include "Runtime/Serialization/Transfer/BlockMemoryCacheWriter.h"
-#include "Runtime/Serialization/Transfer/GenerateIDFunctor.h"
-#include "Runtime/Serialization/Transfer/PPtrRemapTransfer.h"
-#include "Runtime/Serialization/Transfer/MemoryCacherReadBlocks.h"
-#include "Runtime/Serialization/Transfer/StreamReadTransfer.h"
-#include "Runtime/Serialization/Transfer/StreamWriteTransfer.h"
-#include "Runtime/Serialization/Transfer/TransferFlags.h"
+#include "Runtime/Transfer/BlockMemoryCacheWriter.h"
+#include "Runtime/Transfer/GenerateIDFunctor.h"
+#include "Runtime/Transfer/PPtrRemapTransfer.h"
+#include "Runtime/Transfer/MemoryCacherReadBlocks.h"
+#include "Runtime/Transfer/StreamReadTransfer.h"
+#include "Runtime/Transfer/StreamWriteTransfer.h"
+#include "Runtime/Transfer/TransferFlags.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 
 #include "Platform/Aotrun/Aotrun.h"
 
-#include "Runtime/Player/Testing/ScriptTimeTestScope.h"
+#include "Runtime/Managers/Testing/ScriptTimeTestScope.h"
 
 #include "Runtime/Core/Math/Rand.h"
 #include "Runtime/Core/Testing/ConsoleCapture.h"

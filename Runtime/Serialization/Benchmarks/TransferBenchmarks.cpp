@@ -5,11 +5,11 @@
 // written and remapped per second; and a web stream's LZMA decoding against
 // liblzma decoding the same payload. Prints the ratios ours / peer (above 1:
 // ours is slower).
-#include "Runtime/Serialization/Transfer/BlockMemoryCacheWriter.h"
-#include "Runtime/Serialization/Transfer/FileCacherRead.h"
-#include "Runtime/Serialization/Transfer/GenerateIDFunctor.h"
-#include "Runtime/Serialization/Transfer/MemoryCacherReadBlocks.h"
-#include "Runtime/Serialization/Transfer/TransferFunctions.h"
+#include "Runtime/Transfer/BlockMemoryCacheWriter.h"
+#include "Runtime/Transfer/FileCacherRead.h"
+#include "Runtime/Transfer/GenerateIDFunctor.h"
+#include "Runtime/Transfer/MemoryCacherReadBlocks.h"
+#include "Runtime/Transfer/TransferFunctions.h"
 #include "Runtime/Serialization/WebStream/WebStream.h"
 
 #include "Tools/DataBuilder/WebStreamWriter.h"

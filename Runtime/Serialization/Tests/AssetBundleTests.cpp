@@ -10,8 +10,8 @@
 #include "Runtime/Serialization/AssetTypeQuery.h"
 #include "Runtime/Serialization/GenerateTypeTree.h"
 #include "Runtime/Serialization/PersistentManager.h"
-#include "Runtime/Serialization/Transfer/TransferFunctions.h"
-#include "Runtime/Serialization/Transfer/TypeTree.h"
+#include "Runtime/Transfer/TransferFunctions.h"
+#include "Runtime/Transfer/TypeTree.h"
 
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/Object.h"

@@ -1,6 +1,6 @@
 #include "Runtime/Serialization/BlobWrite.h"
 
-#include "Runtime/Serialization/Transfer/TransferFlags.h"
+#include "Runtime/Transfer/TransferFlags.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "Runtime/Serialization/Tests/SerializationTestFixture.h"
 
-#include "Runtime/Serialization/Transfer/BlockMemoryCacheWriter.h"
-#include "Runtime/Serialization/Transfer/CacheStreamWriter.h"
-#include "Runtime/Serialization/Transfer/FileCacherRead.h"
+#include "Runtime/Transfer/BlockMemoryCacheWriter.h"
+#include "Runtime/Transfer/CacheStreamWriter.h"
+#include "Runtime/Transfer/FileCacherRead.h"
 
 #include "Runtime/Core/Files/FileUtilities.h"
 #include "Runtime/Core/Testing/ConsoleCapture.h"

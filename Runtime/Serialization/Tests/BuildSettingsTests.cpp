@@ -3,7 +3,7 @@
 #include "Runtime/Serialization/SerializationClassList.h"
 #include "Runtime/Serialization/Tests/SerializationTestFixture.h"
 
-#include "Runtime/Serialization/Transfer/TypeTree.h"
+#include "Runtime/Transfer/TypeTree.h"
 
 #include "Runtime/Objects/ClassRegistry.h"
 

@@ -1,7 +1,7 @@
 #include "Runtime/Serialization/Tests/SerializationTestFixture.h"
 
-#include "Runtime/Serialization/Transfer/CacheStreamReader.h"
-#include "Runtime/Serialization/Transfer/CacheStreamWriter.h"
+#include "Runtime/Transfer/CacheStreamReader.h"
+#include "Runtime/Transfer/CacheStreamWriter.h"
 
 #include "Runtime/Core/Testing/ConsoleCapture.h"
 

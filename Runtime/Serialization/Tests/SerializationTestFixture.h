@@ -3,11 +3,11 @@
 // block size, write/read helpers, a reference-converter double, a recording
 // ID functor, and an engine object class with every kind of field.
 
-#include "Runtime/Serialization/Transfer/CacheWriterBase.h"
-#include "Runtime/Serialization/Transfer/GenerateIDFunctor.h"
-#include "Runtime/Serialization/Transfer/MemoryCacherReadBlocks.h"
-#include "Runtime/Serialization/Transfer/PersistentReferenceConverter.h"
-#include "Runtime/Serialization/Transfer/TransferFunctions.h"
+#include "Runtime/Transfer/CacheWriterBase.h"
+#include "Runtime/Transfer/GenerateIDFunctor.h"
+#include "Runtime/Transfer/MemoryCacherReadBlocks.h"
+#include "Runtime/Transfer/PersistentReferenceConverter.h"
+#include "Runtime/Transfer/TransferFunctions.h"
 
 #include "Runtime/Objects/EditorExtension.h"
 #include "Runtime/Objects/ObjectDefines.h"

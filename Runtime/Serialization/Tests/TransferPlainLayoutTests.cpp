@@ -2,7 +2,7 @@
 // bytes are exactly those of the same fields transferred one by one.
 #include "Runtime/Serialization/Tests/SerializationTestFixture.h"
 
-#include "Runtime/Serialization/Transfer/FileCacherRead.h"
+#include "Runtime/Transfer/FileCacherRead.h"
 
 #include "Runtime/Objects/MathTransfer.h"
 

@@ -1,6 +1,6 @@
 #include "Runtime/Serialization/Tests/SerializationTestFixture.h"
 
-#include "Runtime/Serialization/Transfer/BlockMemoryCacheWriter.h"
+#include "Runtime/Transfer/BlockMemoryCacheWriter.h"
 
 #include "Runtime/Core/Files/FileUtilities.h"
 #include "Runtime/Core/Testing/ConsoleCapture.h"

@@ -2,8 +2,8 @@
 // Type-tree helpers shared by the serialization tests: describe a value's
 // layout, and reach a node's n-th child.
 
-#include "Runtime/Serialization/Transfer/TypeTree.h"
-#include "Runtime/Serialization/Transfer/TypeTreeTransfer.h"
+#include "Runtime/Transfer/TypeTree.h"
+#include "Runtime/Transfer/TypeTreeTransfer.h"
 
 #include <gtest/gtest.h>
 

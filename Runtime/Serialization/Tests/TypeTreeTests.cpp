@@ -2,7 +2,7 @@
 #include "Runtime/Serialization/Tests/TypeTreeTestHelpers.h"
 
 #include "Runtime/Serialization/GenerateTypeTree.h"
-#include "Runtime/Serialization/Transfer/TypeTree.h"
+#include "Runtime/Transfer/TypeTree.h"
 
 #include <gtest/gtest.h>
 

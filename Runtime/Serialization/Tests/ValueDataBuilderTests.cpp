@@ -10,7 +10,7 @@
 
 #include "Runtime/Serialization/GenerateTypeTree.h"
 #include "Runtime/Serialization/PersistentManager.h"
-#include "Runtime/Serialization/Transfer/TypeTree.h"
+#include "Runtime/Transfer/TypeTree.h"
 
 #include "Runtime/Objects/AnimationCurveTransfer.h"
 #include "Runtime/Objects/ClassRegistry.h"

@@ -1,7 +1,7 @@
 #include "Runtime/Serialization/Tests/SerializationTestFixture.h"
 #include "Runtime/Serialization/Tests/TypeTreeTestHelpers.h"
 
-#include "Runtime/Serialization/Transfer/TypeTree.h"
+#include "Runtime/Transfer/TypeTree.h"
 
 #include "Runtime/Objects/AnimationCurveTransfer.h"
 #include "Runtime/Objects/ConstantStringTransfer.h"

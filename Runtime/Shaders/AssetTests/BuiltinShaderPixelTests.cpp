@@ -12,14 +12,14 @@
 #include "Runtime/Shaders/RuntimeShader.h"
 #include "Runtime/Shaders/ShaderFinder.h"
 #include "Runtime/Shaders/ShadewrightRuntime.h"
-#include "Runtime/Shaders/SubProgram.h"
+#include "Runtime/GraphicsDevice/SubProgram.h"
 #include "Runtime/Shaders/SubShader.h"
 #include "Runtime/Shaders/Shadewright/ParsedShader.h"
 #include "Runtime/Shaders/Shadewright/ShaderBuilder.h"
 #include "Runtime/Shaders/Shadewright/ShaderMessageSet.h"
 
 #include "Runtime/Textures/Texture2D.h"
-#include "Runtime/Textures/TextureFormat.h"
+#include "Runtime/Image/TextureFormat.h"
 
 #include "Runtime/GraphicsDevice/CreateGpuProgram.h"
 #include "Runtime/GraphicsDevice/GLES/GlslGpuProgramGLES.h"

@@ -10,7 +10,7 @@
 #include "Runtime/Shaders/ShaderAssetServices.h"
 #include "Runtime/Shaders/ShaderRuntimeServices.h"
 
-#include "Runtime/Player/PlayerServices.h"
+#include "Runtime/Managers/PlayerServices.h"
 
 #include "Runtime/GraphicsDevice/Testing/RecordingNullGfxDevice.h"
 #include "Runtime/GraphicsDevice/ThreadSharedObject.h"

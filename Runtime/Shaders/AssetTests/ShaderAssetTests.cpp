@@ -1,6 +1,6 @@
 #include "Runtime/Shaders/AssetTests/ShaderAssetTestFixture.h"
 
-#include "Runtime/Shaders/CurrentShaderName.h"
+#include "Runtime/GraphicsDevice/CurrentShaderName.h"
 #include "Runtime/Shaders/Pass.h"
 #include "Runtime/Shaders/RuntimeShader.h"
 #include "Runtime/Shaders/Shader_Local.h"

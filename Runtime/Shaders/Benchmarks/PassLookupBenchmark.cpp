@@ -13,7 +13,7 @@
 #include "Runtime/Shaders/Program.h"
 #include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Shaders/ShadewrightRuntime.h"
-#include "Runtime/Shaders/SubProgram.h"
+#include "Runtime/GraphicsDevice/SubProgram.h"
 
 #include "Runtime/Core/Benchmarks/BenchmarkReport.h"
 

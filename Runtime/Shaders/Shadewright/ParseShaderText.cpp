@@ -1,6 +1,6 @@
 #include "Runtime/Shaders/Shadewright/ParseShaderText.h"
 
-#include "Runtime/Shaders/CurrentShaderName.h"
+#include "Runtime/GraphicsDevice/CurrentShaderName.h"
 #include "Runtime/Shaders/Shadewright/ParsedShader.h"
 #include "Runtime/Shaders/Shadewright/ShadewrightGrammar_Local.h"
 #include "Runtime/Shaders/Shadewright/ShadewrightLexer_Local.h"

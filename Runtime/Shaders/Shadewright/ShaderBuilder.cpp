@@ -11,7 +11,7 @@
 #include "Runtime/Shaders/ShadewrightRuntime.h"
 #include "Runtime/Shaders/SubShader.h"
 #include "Runtime/Shaders/TexEnv.h"
-#include "Runtime/Shaders/TextureStage.h"
+#include "Runtime/GraphicsDevice/TextureStage.h"
 #include "Runtime/Shaders/Shadewright/ParseShaderText.h"
 #include "Runtime/Shaders/Shadewright/ShaderBuilder_Local.h"
 #include "Runtime/Shaders/Shadewright/ShaderMessageSet.h"

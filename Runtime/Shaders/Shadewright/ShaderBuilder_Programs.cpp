@@ -10,7 +10,7 @@
 #include "Runtime/Shaders/Program.h"
 #include "Runtime/Shaders/ShaderKeywordRegistry.h"
 #include "Runtime/Shaders/ShaderKeywordSet.h"
-#include "Runtime/Shaders/SubProgram.h"
+#include "Runtime/GraphicsDevice/SubProgram.h"
 #include "Runtime/Shaders/Shadewright/ShaderBuilder_Local.h"
 #include "Runtime/Shaders/Shadewright/ShaderMessageSet.h"
 

@@ -1,7 +1,7 @@
 #include "Runtime/Shaders/Shadewright/ShadewrightGrammar_Local.h"
 
 #include "Runtime/Core/Shaders/FastPropertyName.h"
-#include "Runtime/Shaders/CurrentShaderName.h"
+#include "Runtime/GraphicsDevice/CurrentShaderName.h"
 #include "Runtime/Shaders/Shadewright/ShaderMessageSet.h"
 
 #include <cmath>

@@ -9,7 +9,7 @@
 #include "Runtime/Shaders/ShadewrightRuntime.h"
 #include "Runtime/Shaders/SubShader.h"
 #include "Runtime/Shaders/TexEnv.h"
-#include "Runtime/Shaders/SubProgram.h"
+#include "Runtime/GraphicsDevice/SubProgram.h"
 #include "Runtime/Shaders/Tests/ShaderTestSupport.h"
 
 #include <gtest/gtest.h>

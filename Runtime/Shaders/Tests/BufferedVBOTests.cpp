@@ -1,7 +1,7 @@
 #include "Runtime/GraphicsDevice/ChannelBindings.h"
-#include "Runtime/Shaders/BufferedVBO.h"
-#include "Runtime/Shaders/DynamicVBO.h"
-#include "Runtime/Shaders/VertexBufferUtility.h"
+#include "Runtime/GraphicsDevice/BufferedVBO.h"
+#include "Runtime/GraphicsDevice/DynamicVBO.h"
+#include "Runtime/GraphicsDevice/VertexBufferUtility.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "Runtime/Shaders/Pass.h"
 #include "Runtime/Shaders/Program.h"
 #include "Runtime/Shaders/ShaderKeywordRegistry.h"
-#include "Runtime/Shaders/SubProgram.h"
+#include "Runtime/GraphicsDevice/SubProgram.h"
 #include "Runtime/GraphicsDevice/VertexBufferData.h"
 #include "Runtime/Shaders/Tests/ShaderTestSupport.h"
 

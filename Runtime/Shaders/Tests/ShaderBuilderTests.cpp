@@ -7,7 +7,7 @@
 #include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Shaders/RuntimeShader.h"
 #include "Runtime/Shaders/ShaderFinder.h"
-#include "Runtime/Shaders/SubProgram.h"
+#include "Runtime/GraphicsDevice/SubProgram.h"
 #include "Runtime/Shaders/SubShader.h"
 #include "Runtime/Shaders/Shadewright/ParsedShader.h"
 #include "Runtime/Shaders/Shadewright/ShaderBuilder.h"

@@ -14,7 +14,7 @@
 #include "Runtime/Shaders/Program.h"
 #include "Runtime/Shaders/ShaderTags.h"
 #include "Runtime/Shaders/ShadewrightRuntime.h"
-#include "Runtime/Shaders/SubProgram.h"
+#include "Runtime/GraphicsDevice/SubProgram.h"
 #include "Runtime/Shaders/SubShader.h"
 #include "Runtime/Shaders/TexEnv.h"
 

@@ -4,7 +4,7 @@
 #include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Shaders/ShadewrightRuntime.h"
 #include "Runtime/Shaders/TexEnv.h"
-#include "Runtime/Shaders/TextureCombinerWord.h"
+#include "Runtime/GraphicsDevice/TextureCombinerWord.h"
 #include "Runtime/Shaders/Tests/ShaderTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 #include "Runtime/Text/RichText.h"
 #include "Runtime/Text/UTF16String.h"
 
-#include "Runtime/Textures/PixelImage.h"
+#include "Runtime/Image/PixelImage.h"
 #include "Runtime/Textures/Texture2D.h"
 
 #include "Runtime/GraphicsDevice/GraphicsCaps.h"

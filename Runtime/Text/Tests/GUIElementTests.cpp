@@ -17,7 +17,7 @@
 #include "Runtime/Shaders/TexEnv.h"
 #include "Runtime/Textures/BuiltinTextures.h"
 #include "Runtime/Textures/Texture2D.h"
-#include "Runtime/Textures/TextureFormat.h"
+#include "Runtime/Image/TextureFormat.h"
 
 #include "Runtime/GraphicsDevice/GraphicsCaps.h"
 #include "Runtime/GraphicsDevice/Testing/RecordingNullBuffers.h"

@@ -11,15 +11,15 @@
 
 #include "Tools/DataBuilder/DataBuilder.h"
 
-#include "Runtime/Meshes/MeshRenderer.h"
+#include "Runtime/Renderers/MeshRenderer.h"
 #include "Runtime/Rendering/Camera.h"
 #include "Runtime/Textures/BuiltinTextures.h"
 #include "Runtime/Textures/Texture2D.h"
-#include "Runtime/Textures/TextureFormat.h"
+#include "Runtime/Image/TextureFormat.h"
 
 #include "Runtime/Serialization/GenerateTypeTree.h"
 #include "Runtime/Serialization/Tests/TestDataFolder.h"
-#include "Runtime/Serialization/Transfer/TypeTree.h"
+#include "Runtime/Transfer/TypeTree.h"
 
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/GameObjectUtility.h"

@@ -4,10 +4,10 @@
 #include "Runtime/Text/TextClassList.h"
 #include "Runtime/Text/TextComponentsClassList.h"
 
-#include "Runtime/Meshes/MeshRenderingClassList.h"
-#include "Runtime/Player/PlayerClasses.h"
-#include "Runtime/Player/PlayerManagerClasses.h"
-#include "Runtime/Scripting/ScriptingClasses.h"
+#include "Runtime/Renderers/MeshRenderingClassList.h"
+#include "Runtime/Player/PlayerClasses.h" // layers: the fixture files hold the player's settings classes; registration only
+#include "Runtime/Managers/PlayerManagerClasses.h"
+#include "Runtime/Scripting/ScriptingClasses.h" // layers: the fixture files hold script and text assets; registration only
 #include "Runtime/Shaders/ShaderClasses.h"
 #include "Runtime/Textures/TextureClasses.h"
 #include "Runtime/Rendering/Testing/RenderingTestSupport.h"

@@ -6,7 +6,7 @@
 #include "Runtime/Text/TextMesh.h"
 
 #include "Runtime/Meshes/Mesh.h"
-#include "Runtime/Meshes/MeshRenderer.h"
+#include "Runtime/Renderers/MeshRenderer.h"
 
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/GameObjectUtility.h"

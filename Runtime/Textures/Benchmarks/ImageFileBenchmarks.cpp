@@ -8,7 +8,7 @@
 // time of one operation per side and the ratio ours / peer.
 
 #include "Runtime/Textures/PNGEncoding.h"
-#include "Runtime/Textures/PixelImage.h"
+#include "Runtime/Image/PixelImage.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/TextureClasses.h"
 

@@ -1,6 +1,6 @@
 #include "Runtime/Textures/Tests/TexturesTestFixture.h"
 
-#include "Runtime/Textures/PixelImage.h"
+#include "Runtime/Image/PixelImage.h"
 
 #include "Runtime/GraphicsDevice/GraphicsCaps.h"
 

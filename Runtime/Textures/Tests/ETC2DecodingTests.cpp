@@ -2,7 +2,7 @@
 
 #include "Runtime/Textures/CompressedImageDecoding.h"
 #include "Runtime/Textures/ETC2Decoding.h"
-#include "Runtime/Textures/TextureFormat.h"
+#include "Runtime/Image/TextureFormat.h"
 
 #include <gtest/gtest.h>
 

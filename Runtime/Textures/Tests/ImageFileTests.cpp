@@ -5,7 +5,7 @@
 
 #include "Runtime/Textures/JpegMemorySource.h"
 #include "Runtime/Textures/PNGEncoding.h"
-#include "Runtime/Textures/PixelImage.h"
+#include "Runtime/Image/PixelImage.h"
 
 #include <cmath>
 #include <csetjmp>

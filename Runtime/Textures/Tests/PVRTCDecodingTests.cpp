@@ -1,7 +1,7 @@
 // PVRTC decoding through the compressed-level decoder.
 
 #include "Runtime/Textures/CompressedImageDecoding.h"
-#include "Runtime/Textures/TextureFormat.h"
+#include "Runtime/Image/TextureFormat.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 
 #include "Runtime/Textures/CompressedImageDecoding.h"
 #include "Runtime/Textures/DXTDecoding.h"
-#include "Runtime/Textures/PixelImage.h"
+#include "Runtime/Image/PixelImage.h"
 
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Testing/ConsoleCapture.h"

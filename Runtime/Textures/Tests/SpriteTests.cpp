@@ -10,8 +10,8 @@
 
 #include "Runtime/Serialization/GenerateTypeTree.h"
 #include "Runtime/Serialization/PersistentManager.h"
-#include "Runtime/Serialization/Transfer/TransferFlags.h"
-#include "Runtime/Serialization/Transfer/TypeTree.h"
+#include "Runtime/Transfer/TransferFlags.h"
+#include "Runtime/Transfer/TypeTree.h"
 
 #include "Runtime/Core/Testing/ConsoleCapture.h"
 #include "Runtime/Core/Tests/FileTestFolder.h"

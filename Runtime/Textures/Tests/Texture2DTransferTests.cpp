@@ -6,8 +6,8 @@
 
 #include "Runtime/Serialization/GenerateTypeTree.h"
 #include "Runtime/Serialization/PersistentManager.h"
-#include "Runtime/Serialization/Transfer/TransferFlags.h"
-#include "Runtime/Serialization/Transfer/TypeTree.h"
+#include "Runtime/Transfer/TransferFlags.h"
+#include "Runtime/Transfer/TypeTree.h"
 
 #include "Runtime/Objects/PPtr.h"
 

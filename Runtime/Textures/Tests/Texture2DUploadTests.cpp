@@ -1,7 +1,7 @@
 #include "Runtime/Textures/Tests/TexturesTestFixture.h"
 
 #include "Runtime/Textures/CompressedImageDecoding.h"
-#include "Runtime/Textures/PixelImage.h"
+#include "Runtime/Image/PixelImage.h"
 
 #include "Runtime/GraphicsDevice/GraphicsCaps.h"
 

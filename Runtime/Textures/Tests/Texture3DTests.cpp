@@ -1,7 +1,7 @@
 #include "Runtime/Textures/Tests/TexturesTestFixture.h"
 
 #include "Runtime/Textures/BuiltinTextures.h"
-#include "Runtime/Textures/PixelImageBuffer.h"
+#include "Runtime/Image/PixelImageBuffer.h"
 #include "Runtime/Textures/Texture3D.h"
 
 #include "Runtime/Textures/Cubemap.h"

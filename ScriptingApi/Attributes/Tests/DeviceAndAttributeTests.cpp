@@ -7,8 +7,8 @@
 #include "ScriptingApi/Core/IPhone.h"
 #include "ScriptingApi/Core/IPhoneUtils.h"
 
-#include "Runtime/IPhone/DeviceServices.h"
-#include "Runtime/IPhone/FullScreenMovie.h"
+#include "Runtime/PlatformServices/DeviceServices.h"
+#include "Runtime/PlatformServices/FullScreenMovie.h"
 
 #include "Runtime/Core/Files/DataPaths.h"
 #include "Runtime/Core/Testing/ConsoleCapture.h"

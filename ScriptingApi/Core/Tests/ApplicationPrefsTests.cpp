@@ -11,7 +11,7 @@
 #include "Runtime/Scripting/Bindings/ApplicationBindings.h"
 #include "Runtime/Serialization/AsyncOperation.h"
 
-#include "Runtime/IPhone/PlayerPrefs.h"
+#include "Runtime/PlatformServices/PlayerPrefs.h"
 
 #include "Platform/Aotrun/Aotrun.h"
 #include "Platform/ShellKit/Application.h"

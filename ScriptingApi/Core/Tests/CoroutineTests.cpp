@@ -7,7 +7,7 @@
 #include "Runtime/Scripting/ScriptingRuntime.h"
 
 #include "Runtime/Core/Testing/ConsoleCapture.h"
-#include "Runtime/Player/ScriptBehaviourUnloadHooks.h"
+#include "Runtime/Managers/ScriptBehaviourUnloadHooks.h"
 #include "Runtime/Serialization/AsyncOperation.h"
 #include "Runtime/Serialization/Tests/ScriptedDownload.h"
 #include "Runtime/Player/WWWDelayedCallService.h"

@@ -12,7 +12,7 @@
 #include "Runtime/Scripting/ScriptingStartup.h"
 #include "Runtime/Scripting/ScriptingWrappers.h"
 
-#include "Runtime/Player/PlayerManagerClasses.h"
+#include "Runtime/Managers/PlayerManagerClasses.h"
 
 #include "Runtime/Core/Testing/ConsoleCapture.h"
 #include "Runtime/Core/Threads/Thread.h"

@@ -15,10 +15,10 @@
 #include "Runtime/Scripting/Bindings/AsyncOperationBindings.h"
 #include "Runtime/Scripting/ScriptingWrappers.h"
 
-#include "Runtime/Player/AssetBundleLoading.h"
-#include "Runtime/Player/BuiltinResourceManager.h"
+#include "Runtime/Managers/AssetBundleLoading.h"
+#include "Runtime/Managers/BuiltinResourceManager.h"
 #include "Runtime/Player/ResourceManager.h"
-#include "Runtime/Player/ScriptResourceServices.h"
+#include "Runtime/Managers/ScriptResourceServices.h"
 
 #include "Runtime/Serialization/PersistentManager.h"
 #include "Runtime/Serialization/PreloadManagerOperation.h"

@@ -10,10 +10,10 @@
 #include "Runtime/Scripting/ScriptingWrappers.h"
 #include "Runtime/Serialization/Tests/TestDataFolder.h"
 #include "Tools/DataBuilder/DataBuilder.h"
-#include "Runtime/Serialization/Transfer/BlockMemoryCacheWriter.h"
-#include "Runtime/Serialization/Transfer/MemoryCacherReadBlocks.h"
-#include "Runtime/Serialization/Transfer/StreamReadTransfer.h"
-#include "Runtime/Serialization/Transfer/StreamWriteTransfer.h"
+#include "Runtime/Transfer/BlockMemoryCacheWriter.h"
+#include "Runtime/Transfer/MemoryCacherReadBlocks.h"
+#include "Runtime/Transfer/StreamReadTransfer.h"
+#include "Runtime/Transfer/StreamWriteTransfer.h"
 
 #include <gtest/gtest.h>
 

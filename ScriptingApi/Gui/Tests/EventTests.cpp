@@ -5,8 +5,8 @@
 
 #include "ScriptingApi/Tests/ApiServicesScope.h"
 
-#include "Runtime/Player/InputEvent.h"
-#include "Runtime/Player/PlayerServices.h"
+#include "Runtime/Managers/InputEvent.h"
+#include "Runtime/Managers/PlayerServices.h"
 
 #include "Platform/Aotrun/Aotrun.h"
 

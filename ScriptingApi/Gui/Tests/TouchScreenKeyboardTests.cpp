@@ -6,7 +6,7 @@
 
 #include "ScriptingApi/Tests/ApiServicesScope.h"
 
-#include "Runtime/IPhone/ScreenKeyboard.h"
+#include "Runtime/PlatformServices/ScreenKeyboard.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include "Platform/Aotrun/Aotrun.h"
 #include "Platform/Aotrun/ManagedException.h"
 
-#include "Runtime/IPhone/TouchInput.h"
+#include "Runtime/PlatformServices/TouchInput.h"
 
 #include <gtest/gtest.h>
 

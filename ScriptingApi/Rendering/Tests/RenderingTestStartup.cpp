@@ -2,8 +2,8 @@
 
 #include "ScriptingApi/KeltoEngineImage.h"
 
-#include "Runtime/Meshes/MeshRenderingClassList.h"
-#include "Runtime/Player/PlayerManagerClasses.h"
+#include "Runtime/Renderers/MeshRenderingClassList.h"
+#include "Runtime/Managers/PlayerManagerClasses.h"
 #include "Runtime/Rendering/Testing/RenderingTestSupport.h"
 #include "Runtime/Scripting/AotrunManager.h"
 #include "Runtime/Scripting/RenderingBindings/RenderingBindings.h"

@@ -13,7 +13,7 @@
 
 #include "Runtime/GraphicsDevice/GfxDevice.h"
 #include "Runtime/Meshes/Mesh.h"
-#include "Runtime/Meshes/SkinnedMeshRenderer.h"
+#include "Runtime/Renderers/SkinnedMeshRenderer.h"
 #include "Runtime/Objects/BehaviourManager.h"
 #include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Objects/GameObject.h"

@@ -5,9 +5,9 @@
 #include "ScriptingApi/Web/WWW.h"
 
 #include "Runtime/Textures/PNGEncoding.h"
-#include "Runtime/Textures/PixelImage.h"
+#include "Runtime/Image/PixelImage.h"
 #include "Runtime/Textures/Texture2D.h"
-#include "Runtime/Textures/TextureFormat.h"
+#include "Runtime/Image/TextureFormat.h"
 
 #include "Platform/Net/Tests/LoopbackServer.h"
 

@@ -22,7 +22,7 @@
 #include "Runtime/Core/Files/PathNameUtility.h"
 #include "Runtime/GraphicsDevice/GLES/GlslGpuProgramGLES.h"
 #include "Runtime/Objects/ClassIDs.h"
-#include "Runtime/Player/BuiltinResourceManager.h"
+#include "Runtime/Managers/BuiltinResourceManager.h"
 #include "Runtime/Rendering/RenderManager.h"
 #include "Runtime/Serialization/PersistentManager.h"
 #include "Runtime/Scripting/ScriptingRuntime.h"

@@ -24,6 +24,7 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Text/Font.h"
 #include "Runtime/Text/FontServices.h"
+#include "Runtime/Scripting/RenderingBindings/FontScriptingNotification.h"
 #include "Runtime/Text/GUILayer.h"
 #include "Runtime/Text/GUIText.h"
 #include "Runtime/Text/GUITexture.h"
@@ -31,7 +32,7 @@
 #include "Runtime/Text/Testing/LayoutTestFont.h"
 #include "Runtime/Text/Testing/TextTestSupport.h"
 #include "Runtime/Textures/Texture2D.h"
-#include "Runtime/Textures/TextureFormat.h"
+#include "Runtime/Image/TextureFormat.h"
 
 #include <cmath>
 #include <cstring>

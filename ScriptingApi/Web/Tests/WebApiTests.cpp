@@ -6,7 +6,7 @@
 #include "ScriptingApi/Web/WWWEscaping.h"
 #include "ScriptingApi/Web/WWWForm.h"
 
-#include "Runtime/IPhone/iPhoneWWW.h"
+#include "Runtime/PlatformServices/iPhoneWWW.h"
 #include "Runtime/Serialization/Tests/ScriptedDownload.h"
 
 #include "Runtime/Core/Testing/ConsoleCapture.h"

@@ -25,8 +25,8 @@
 #include "Runtime/GraphicsDevice/TextureBindingRecord.h"
 #include "Runtime/GraphicsDevice/VBO.h"
 #include "Runtime/GraphicsDevice/VertexLightRecord.h"
-#include "Runtime/Shaders/DynamicVBO.h"
-#include "Runtime/Shaders/TextureStage.h"
+#include "Runtime/GraphicsDevice/DynamicVBO.h"
+#include "Runtime/GraphicsDevice/TextureStage.h"
 
 #include <gtest/gtest.h>
 

@@ -22,7 +22,7 @@
 #include "Runtime/GraphicsDevice/GraphicsCaps.h"
 #include "Runtime/GraphicsDevice/NativeTextureMap.h"
 #include "Runtime/GraphicsDevice/Testing/RenderStateConformance.h"
-#include "Runtime/Shaders/CapabilityHelpers.h"
+#include "Runtime/GraphicsDevice/CapabilityHelpers.h"
 
 #include <gtest/gtest.h>
 

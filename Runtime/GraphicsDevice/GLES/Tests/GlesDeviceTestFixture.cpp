@@ -9,7 +9,7 @@
 #include "Runtime/GraphicsDevice/GLES/GlesEntryPoints.h"
 #include "Runtime/GraphicsDevice/GfxDeviceSetup.h"
 #include "Runtime/GraphicsDevice/GraphicsCaps.h"
-#include "Runtime/Shaders/CapabilityHelpers.h"
+#include "Runtime/GraphicsDevice/CapabilityHelpers.h"
 
 #include <cstring>
 

@@ -9,8 +9,8 @@
 #include "Runtime/GraphicsDevice/GLES/GraphicsCapsGLES.h"
 #include "Runtime/GraphicsDevice/GfxDeviceSetup.h"
 #include "Runtime/GraphicsDevice/GraphicsCaps.h"
-#include "Runtime/Shaders/CapabilityHelpers.h"
-#include "Runtime/Shaders/CurrentShaderName.h"
+#include "Runtime/GraphicsDevice/CapabilityHelpers.h"
+#include "Runtime/GraphicsDevice/CurrentShaderName.h"
 
 #include <algorithm>
 #include <cstdio>

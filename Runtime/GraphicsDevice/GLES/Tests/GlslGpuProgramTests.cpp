@@ -15,7 +15,7 @@
 #include "Runtime/GraphicsDevice/SortedIntSet.h"
 #include "Runtime/GraphicsDevice/TextureBindingRecord.h"
 #include "Runtime/GraphicsDevice/Testing/RecordingNullGfxDevice.h"
-#include "Runtime/Shaders/CurrentShaderName.h"
+#include "Runtime/GraphicsDevice/CurrentShaderName.h"
 
 #include <cstring>
 

@@ -8,7 +8,7 @@
 #include "Runtime/GraphicsDevice/GLES/TextureUnitStateGLES.h"
 #include "Runtime/GraphicsDevice/GfxDeviceServices.h"
 #include "Runtime/GraphicsDevice/GraphicsCaps.h"
-#include "Runtime/Shaders/CapabilityHelpers.h"
+#include "Runtime/GraphicsDevice/CapabilityHelpers.h"
 
 #include <gtest/gtest.h>
 

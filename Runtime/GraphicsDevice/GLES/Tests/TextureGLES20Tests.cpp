@@ -4,7 +4,7 @@
 
 #include "GfxDeviceGLES20TestFixture.h"
 
-#include "Runtime/Textures/ImageReference.h"
+#include "Runtime/Image/ImageReference.h"
 #include "Runtime/Core/Math/ColorRGBA.h"
 #include "Runtime/Core/Testing/ConsoleCapture.h"
 #include "Runtime/GraphicsDevice/GLES/DeviceStateGLES20.h"
@@ -15,7 +15,7 @@
 #include "Runtime/GraphicsDevice/GraphicsCaps.h"
 #include "Runtime/GraphicsDevice/TextureBindingRecord.h"
 #include "Runtime/Core/Math/Vector4f.h"
-#include "Runtime/Shaders/TextureStage.h"
+#include "Runtime/GraphicsDevice/TextureStage.h"
 
 #include <gtest/gtest.h>
 

@@ -12,7 +12,7 @@
 #include "Runtime/GraphicsDevice/Metal/GpuProgramMetal.h"
 #include "Runtime/GraphicsDevice/Metal/MetalVBO.h"
 #include "Runtime/GraphicsDevice/TextureBindingRecord.h"
-#include "Runtime/Shaders/TextureStage.h"
+#include "Runtime/GraphicsDevice/TextureStage.h"
 
 #include <gtest/gtest.h>
 

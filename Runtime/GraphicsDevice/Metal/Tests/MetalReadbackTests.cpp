@@ -5,8 +5,8 @@
 #include "Runtime/GraphicsDevice/Metal/MetalModule_Local.h"
 #include "Runtime/GraphicsDevice/Metal/MetalShell.h"
 #include "Runtime/GraphicsDevice/Metal/Tests/MetalDrawFixture.h"
-#include "Runtime/Textures/ImageReference.h"
-#include "Runtime/Textures/PixelFormat.h"
+#include "Runtime/Image/ImageReference.h"
+#include "Runtime/Image/PixelFormat.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include "Runtime/Rendering/RenderLoops/RenderLoop.h"
 
 #include "Runtime/Rendering/Shadows/ShadowCasters.h"
-#include "Runtime/Rendering/Shadows/ShadowMaps.h"
+#include "Runtime/Rendering/RenderLoops/ShadowMaps.h"
 
 #include "Runtime/Rendering/ActiveLights.h"
 #include "Runtime/Rendering/BaseRenderer.h"

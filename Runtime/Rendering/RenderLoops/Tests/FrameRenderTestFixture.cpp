@@ -22,7 +22,7 @@
 #include "Runtime/Objects/MessageIdentifiers.h"
 #include "Runtime/Objects/Object.h"
 
-#include "Runtime/Serialization/Transfer/TransferFunctions.h"
+#include "Runtime/Transfer/TransferFunctions.h"
 
 KELTO_IMPLEMENT_OBJECT(RenderMessageProbe)
 KELTO_IMPLEMENT_VIRTUAL_TRANSFER(RenderMessageProbe)

@@ -9,11 +9,11 @@
 #include "Runtime/Rendering/Camera.h"
 #include "Runtime/Rendering/RenderManager.h"
 
-#include "Runtime/Player/PlayerLoopCallbacks.h"
-#include "Runtime/Player/PlayerServices.h"
+#include "Runtime/Managers/PlayerLoopCallbacks.h"
+#include "Runtime/Managers/PlayerServices.h"
 
 #include "Runtime/Textures/Texture2D.h"
-#include "Runtime/Textures/TextureFormat.h"
+#include "Runtime/Image/TextureFormat.h"
 
 #include "Runtime/GraphicsDevice/GfxDeviceSetup.h"
 

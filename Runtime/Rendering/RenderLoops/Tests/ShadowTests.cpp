@@ -7,7 +7,7 @@
 #include "Runtime/Rendering/Shadows/ShadowCasters.h"
 #include "Runtime/Rendering/Shadows/ShadowKeywords.h"
 #include "Runtime/Rendering/Shadows/ShadowMapLayout.h"
-#include "Runtime/Rendering/Shadows/ShadowMaps.h"
+#include "Runtime/Rendering/RenderLoops/ShadowMaps.h"
 
 #include "Runtime/Rendering/ActiveLights.h"
 #include "Runtime/Rendering/Camera.h"

@@ -1,0 +1,172 @@
+// SDL2 audio: the device's callback thread is the mixing thread. Driver 0
+// is the system's default device, then SDL's devices in its order. When no
+// device can be opened (a machine without sound) the kit runs on SDL's
+// dummy driver, in real time all the same. Device arrivals and removals,
+// seen through an event watch, reach the system callback from update.
+#include "Platform/AudioKit/Mixer_Local.h"
+
+#include <SDL.h>
+
+#include <cstring>
+
+namespace AudioKit
+{
+namespace
+{
+class SdlOutput final : public Output
+{
+public:
+    explicit SdlOutput(SystemImpl* system) : m_System(system) {}
+
+    ~SdlOutput() override
+    {
+        Stop();
+        if (m_Watching)
+            SDL_DelEventWatch(&SdlOutput::Watch, this);
+        if (m_Initialised)
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        if (m_Events)
+            SDL_QuitSubSystem(SDL_INIT_EVENTS);
+    }
+
+    int CountDrivers() override
+    {
+        if (!Initialise())
+            return 0;
+        const int devices = SDL_GetNumAudioDevices(0);
+        return 1 + (devices > 0 ? devices : 0);
+    }
+
+    void GetDriverName(int id, char* name, int length) override
+    {
+        const char* text = id == 0 ? "Default device" : SDL_GetAudioDeviceName(id - 1, 0);
+        std::strncpy(name, text ? text : "", size_t(length) - 1);
+        name[length - 1] = 0;
+    }
+
+    void GetDriverCaps(int id, unsigned* caps, int* rate, SpeakerMode* mode) override
+    {
+        Output::GetDriverCaps(id, caps, rate, mode);
+        SDL_AudioSpec spec{};
+        char* defaultName = nullptr;
+        const int found = id == 0 ? SDL_GetDefaultAudioInfo(&defaultName, &spec, 0) : SDL_GetAudioDeviceSpec(id - 1, 0, &spec);
+        SDL_free(defaultName);
+        if (found != 0)
+            return;
+        if (spec.freq > 0)
+            *rate = spec.freq;
+        switch (spec.channels)
+        {
+        case 1: *mode = SpeakerMode::Mono; break;
+        case 4: *mode = SpeakerMode::Quad; break;
+        case 6: *mode = SpeakerMode::FivePointOne; break;
+        case 8: *mode = SpeakerMode::SevenPointOne; break;
+        default: break;
+        }
+        if (spec.channels > 2)
+            *caps |= kCapsMultichannel;
+    }
+
+    bool IsNonRealtime() const override { return false; }
+
+    Result Start(int driver) override
+    {
+        if (m_Device)
+            return Result::Ok;
+        if (!Initialise())
+            return Result::Output;
+        const char* name = driver > 0 ? SDL_GetAudioDeviceName(driver - 1, 0) : nullptr;
+        if (!Open(name) && !m_Dummy)
+        {
+            // No device to be had: the dummy driver keeps the mixer running.
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+            m_Dummy = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+            m_Initialised = m_Dummy;
+            SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+            if (m_Dummy)
+                Open(nullptr);
+        }
+        if (!m_Device)
+            return Result::Output;
+        SDL_PauseAudioDevice(m_Device, 0);
+        return Result::Ok;
+    }
+
+    void Stop() override
+    {
+        // Waits for a callback in progress: never called with the kit's lock held.
+        if (m_Device)
+            SDL_CloseAudioDevice(m_Device);
+        m_Device = 0;
+    }
+
+    bool TakeDeviceListChanged() override { return m_Changed.exchange(false); }
+
+private:
+    bool Initialise()
+    {
+        if (m_Initialised)
+            return true;
+        // The events part is held on its own: restarting audio on the dummy
+        // driver must not take the event watch with it.
+        if (!m_Events)
+        {
+            m_Events = SDL_InitSubSystem(SDL_INIT_EVENTS) == 0;
+            if (m_Events)
+            {
+                SDL_AddEventWatch(&SdlOutput::Watch, this);
+                m_Watching = true;
+            }
+        }
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+        {
+            SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+            m_Dummy = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+            SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+            if (!m_Dummy)
+                return false;
+        }
+        m_Initialised = true;
+        return true;
+    }
+
+    bool Open(const char* name)
+    {
+        SDL_AudioSpec want{};
+        want.freq = kMixRate;
+        want.format = AUDIO_F32SYS;
+        want.channels = kMixChannels;
+        want.samples = Uint16(m_System->blockLength);
+        want.callback = &SdlOutput::Callback;
+        want.userdata = this;
+        SDL_AudioSpec have{};
+        m_Device = SDL_OpenAudioDevice(name, 0, &want, &have, 0);
+        return m_Device != 0;
+    }
+
+    static void SDLCALL Callback(void* self, Uint8* stream, int length)
+    {
+        static_cast<SdlOutput*>(self)->m_System->MixFrames(reinterpret_cast<float*>(stream),
+                                                           unsigned(length) / (sizeof(float) * kMixChannels));
+    }
+
+    static int SDLCALL Watch(void* self, SDL_Event* event)
+    {
+        if ((event->type == SDL_AUDIODEVICEADDED || event->type == SDL_AUDIODEVICEREMOVED) && !event->adevice.iscapture)
+            static_cast<SdlOutput*>(self)->m_Changed.store(true);
+        return 1;
+    }
+
+    SystemImpl* m_System;
+    SDL_AudioDeviceID m_Device = 0;
+    bool m_Initialised = false;
+    bool m_Events = false;
+    bool m_Watching = false;
+    bool m_Dummy = false;
+    std::atomic<bool> m_Changed{false};
+};
+} // namespace
+
+Output* CreateSdlOutput(SystemImpl* system) { return KitNew<SdlOutput>(kMemoryNormal, system); }
+} // namespace AudioKit

@@ -1,0 +1,220 @@
+#include "Runtime/Image/Blit.h"
+#include "Runtime/Image/BlitPlan_Local.h"
+#include "Runtime/Image/ImageReference.h"
+#include "Runtime/Image/TextureFormat.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <bit>
+#include <random>
+#include <vector>
+
+namespace
+{
+PixelFormat Tex(int32_t format) { return GetPixelFormatForTextureFormat(format); }
+const PixelFormat kARGB1555 = MakeMaskPixelFormat(16, 0x7C00, 0x3E0, 0x1F, 0x8000, kPixelFormatInteger);
+
+struct BlitCase
+{
+    const char* name;
+    PixelFormat sourceFormat;
+    int sourceWidth, sourceHeight;
+    std::vector<uint8_t> source;
+    PixelFormat destinationFormat;
+    int destinationWidth, destinationHeight;
+    int mode;
+    std::vector<uint8_t> expected; // the whole destination; untouched bytes stay 0xEE
+};
+
+std::vector<uint8_t> RunBlit(const BlitCase& c)
+{
+    std::vector<uint8_t> source = c.source;
+    const int destinationRow = c.destinationWidth * c.destinationFormat.GetBytesPerPixel();
+    std::vector<uint8_t> destination(size_t(destinationRow) * c.destinationHeight, 0xEE);
+    const ImageReference from(c.sourceWidth, c.sourceHeight, c.sourceWidth * c.sourceFormat.GetBytesPerPixel(),
+                              c.sourceFormat, source.data());
+    const ImageReference to(c.destinationWidth, c.destinationHeight, destinationRow, c.destinationFormat,
+                            destination.data());
+    Blit(to, from, c.mode);
+    return destination;
+}
+} // namespace
+
+// Conversion by channel masks, the dedicated routines' alpha replication,
+// luminance, and the sample positions of nearest and bilinear scaling.
+TEST(Blit, ConvertsAndScalesAsTheTableSays)
+{
+    const PixelFormat a8 = Tex(kTexFormatAlpha8), rgba = Tex(kTexFormatRGBA32), bgra = Tex(kTexFormatBGRA32);
+    const PixelFormat rgb24 = Tex(kTexFormatRGB24), rgb565 = Tex(kTexFormatRGB565);
+    const PixelFormat argb4444 = Tex(kTexFormatARGB4444), rgba4444 = Tex(kTexFormatRGBA4444);
+    const PixelFormat l8 = GetL8PixelFormat();
+    const BlitCase cases[] = {
+        {"ARGB4444 white into BGRA32: alpha replicated, colours shifted", argb4444, 1, 1, {0xFF, 0xFF}, bgra, 1, 1, 0,
+         {0xF0, 0xF0, 0xF0, 0xFF}},
+        {"ARGB4444 0x8421 into BGRA32", argb4444, 1, 1, {0x21, 0x84}, bgra, 1, 1, 0, {0x10, 0x20, 0x40, 0x88}},
+        {"RGBA4444 white into RGBA32: no replication between unknown layouts", rgba4444, 1, 1, {0xFF, 0xFF}, rgba, 1, 1,
+         0, {0xF0, 0xF0, 0xF0, 0xF0}},
+        {"ARGB1555 alpha bit into ARGB4444 gives 0xF", kARGB1555, 1, 1, {0x00, 0xFC}, argb4444, 1, 1, 0, {0x00, 0xFF}},
+        {"ARGB1555 without alpha bit into BGRA32", kARGB1555, 1, 1, {0xE0, 0x03}, bgra, 1, 1, 0, {0x00, 0xF8, 0x00, 0x00}},
+        {"RGB565 white into BGRA32: shifted, opaque", rgb565, 1, 1, {0xFF, 0xFF}, bgra, 1, 1, 0, {0xF8, 0xFC, 0xF8, 0xFF}},
+        {"BGRA32 into RGB565 truncates", bgra, 1, 1, {0xFF, 0x80, 0x07, 0x55}, rgb565, 1, 1, 0, {0x1F, 0x04}},
+        {"BGRA32 into ARGB4444 keeps the top alpha bits", bgra, 1, 1, {0x12, 0x34, 0x56, 0x9A}, argb4444, 1, 1, 0,
+         {0x31, 0x95}},
+        {"RGB24 into Alpha8 is opaque (no luminance slot)", rgb24, 1, 1, {0x10, 0x20, 0x30}, a8, 1, 1, 0, {0xFF}},
+        {"Alpha8 into RGBA32 keeps only alpha", a8, 1, 1, {0x7F}, rgba, 1, 1, 0, {0, 0, 0, 0x7F}},
+        {"RGBA32 white into L8 is luminance 254", rgba, 1, 1, {0xFF, 0xFF, 0xFF, 0xFF}, l8, 1, 1, 0, {0xFE}},
+        {"RGB24 into L8 weighs the channels", rgb24, 1, 1, {100, 50, 200}, l8, 1, 1, 0, {80}},
+        {"L8 into RGBA32 copies luminance into the colours", l8, 1, 1, {0x80}, rgba, 1, 1, 0, {0x80, 0x80, 0x80, 0xFF}},
+        {"RGBA32 into RGB24 drops alpha", rgba, 1, 1, {1, 2, 3, 4}, rgb24, 1, 1, 0, {1, 2, 3}},
+        {"equal layouts and sizes copy bytes whatever the mode", rgba, 2, 1, {1, 2, 3, 4, 5, 6, 7, 8}, rgba, 2, 1, 2,
+         {1, 2, 3, 4, 5, 6, 7, 8}},
+        {"mode 0 copies the common top-left area only", a8, 4, 4,
+         {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}, a8, 8, 2, 0,
+         {0, 1, 2, 3, 0xEE, 0xEE, 0xEE, 0xEE, 4, 5, 6, 7, 0xEE, 0xEE, 0xEE, 0xEE}},
+        {"nearest 4 to 2 samples pixel centres 1 and 3", a8, 4, 1, {10, 20, 30, 40}, a8, 2, 1, 1, {20, 40}},
+        {"nearest with conversion", rgba, 4, 1, {0, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, rgb24, 2, 1, 1,
+         {1, 2, 3, 9, 10, 11}},
+        {"bilinear with different layouts scales nearest", rgba, 4, 1,
+         {0, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, bgra, 2, 1, 2, {3, 2, 1, 4, 11, 10, 9, 12}},
+        {"dedicated nearest with conversion", bgra, 4, 1, {0, 0, 0, 0, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0, 0}, rgb565,
+         2, 1, 2, {0x1F, 0x00, 0xE0, 0x07}},
+        {"bilinear 2 to 4: positions 0, 0x5555, 0xAAAA, 0xFFFF", a8, 2, 1, {0, 255}, a8, 4, 1, 2, {0, 84, 169, 254}},
+        {"bilinear 2 to 3 ends on the last source pixel", a8, 2, 1, {0, 255}, a8, 3, 1, 2, {0, 127, 255}},
+        {"bilinear 4 to 2 samples halfway between pairs", a8, 4, 1, {0, 100, 200, 50}, a8, 2, 1, 2, {50, 125}},
+        {"bilinear rows 2 to 3", a8, 1, 2, {0, 255}, a8, 1, 3, 2, {0, 127, 255}},
+        {"general 4-byte bilinear", rgba, 4, 1,
+         {0, 0, 0, 0, 100, 100, 100, 100, 200, 200, 200, 200, 50, 50, 50, 50}, rgba, 2, 1, 2,
+         {50, 50, 50, 50, 125, 125, 125, 125}},
+        {"dedicated ARGB8888 bilinear", bgra, 4, 1, {0, 0, 0, 0, 100, 100, 100, 100, 200, 200, 200, 200, 50, 50, 50, 50},
+         bgra, 2, 1, 2, {50, 50, 50, 50, 125, 125, 125, 125}},
+        {"dedicated RGB565 bilinear uses 5-bit weights", rgb565, 2, 1, {0x00, 0x00, 0xFF, 0xFF}, rgb565, 3, 1, 2,
+         {0x00, 0x00, 0xEF, 0x7B, 0xFF, 0xFF}},
+        {"dedicated ARGB4444 bilinear uses 4-bit weights", argb4444, 2, 1, {0x00, 0x00, 0xFF, 0xFF}, argb4444, 3, 1, 2,
+         {0x00, 0x00, 0x77, 0x77, 0xFF, 0xFF}},
+        {"dedicated ARGB1555 bilinear copies alpha from the first pixel", kARGB1555, 2, 1, {0x00, 0x80, 0x00, 0x7C},
+         kARGB1555, 3, 1, 2, {0x00, 0x80, 0x00, 0xBC, 0x00, 0x7C}},
+        {"dedicated RGB888 bilinear", Tex(kTexFormatBGR24), 2, 1, {0, 0, 0, 255, 255, 255}, Tex(kTexFormatBGR24), 3, 1,
+         2, {0, 0, 0, 127, 127, 127, 255, 255, 255}},
+    };
+    for (const BlitCase& c : cases)
+        EXPECT_EQ(RunBlit(c), c.expected) << c.name;
+}
+
+TEST(Blit, DedicatedConversionsMatchTheMaskRuleWithAlphaReplication)
+{
+    // The reference: each channel's top bits aligned, widened with zeros or
+    // narrowed by truncation; a missing source alpha is opaque; a narrower
+    // alpha is widened by repeating its bits.
+    const auto reference = [](uint32_t p, const PixelFormat& s, const PixelFormat& d) {
+        const auto move = [](uint32_t value, uint32_t from, uint32_t to) -> uint32_t {
+            if (from == 0 || to == 0)
+                return 0;
+            const int shift = int(std::bit_width(to)) - int(std::bit_width(from));
+            const uint32_t bits = value & from;
+            return (shift >= 0 ? bits << shift : bits >> -shift) & to;
+        };
+        uint32_t out = move(p, s.redMask, d.redMask) | move(p, s.greenMask, d.greenMask) | move(p, s.blueMask, d.blueMask);
+        if (d.alphaMask && !s.alphaMask)
+            return out | d.alphaMask;
+        const int sw = std::popcount(s.alphaMask), dw = std::popcount(d.alphaMask);
+        if (d.alphaMask && sw < dw)
+        {
+            const uint32_t v = (p & s.alphaMask) >> std::countr_zero(s.alphaMask);
+            uint32_t repeated = 0;
+            int bits = 0;
+            for (; bits < dw; bits += sw)
+                repeated = (repeated << sw) | v;
+            return out | ((repeated >> (bits - dw)) << std::countr_zero(d.alphaMask));
+        }
+        return out | move(p, s.alphaMask, d.alphaMask);
+    };
+    std::mt19937 random(51);
+    for (int s = kBlitLayoutRGB332; s < kBlitKnownLayoutCount; ++s)
+        for (int d = kBlitLayoutRGB332; d < kBlitKnownLayoutCount; ++d)
+        {
+            if (s == d)
+                continue;
+            const PixelFormat& from = GetKnownBlitLayout(s);
+            const PixelFormat& to = GetKnownBlitLayout(d);
+            const int sb = from.GetBytesPerPixel(), db = to.GetBytesPerPixel();
+            std::vector<uint8_t> source(size_t(sb) * 64);
+            for (uint8_t& byte : source)
+                byte = uint8_t(random());
+            for (int mode : {kBlitNoScale, kBlitScaleNearest})
+            {
+                const int width = mode == kBlitNoScale ? 64 : 32;
+                std::vector<uint8_t> destination(size_t(db) * width);
+                Blit(ImageReference(width, 1, db * width, to, destination.data()),
+                     ImageReference(64, 1, sb * 64, from, source.data()), mode);
+                for (int k = 0; k < width; ++k)
+                {
+                    const int index = mode == kBlitNoScale ? k : 2 * k + 1;
+                    uint32_t p = 0, got = 0;
+                    std::memcpy(&p, &source[size_t(index) * sb], size_t(sb));
+                    std::memcpy(&got, &destination[size_t(k) * db], size_t(db));
+                    ASSERT_EQ(got, reference(p, from, to)) << "layouts " << s << " to " << d << " mode " << mode
+                                                           << " pixel " << k;
+                }
+            }
+        }
+}
+
+TEST(Blit, IgnoresEmptyImagesAndShortRows)
+{
+    std::vector<uint8_t> source(16, 7), destination(16, 0xEE);
+    const PixelFormat rgba = Tex(kTexFormatRGBA32);
+    Blit(ImageReference(2, 2, 8, rgba, destination.data()), ImageReference(2, 2, 8, rgba, nullptr), kBlitNoScale);
+    Blit(ImageReference(2, 2, 8, rgba, destination.data()), ImageReference(0, 2, 8, rgba, source.data()), kBlitNoScale);
+    Blit(ImageReference(2, 2, 8, rgba, destination.data()), ImageReference(2, 2, 4, rgba, source.data()), kBlitNoScale);
+    Blit(ImageReference(2, 2, 4, rgba, destination.data()), ImageReference(2, 2, 8, rgba, source.data()), 1);
+    EXPECT_EQ(destination, std::vector<uint8_t>(16, 0xEE));
+}
+
+TEST(Blit, WholeByteBilinearMatchesTheGeneralRoutine)
+{
+    // RGBA32 and RGB24 take the byte-by-byte routine; it must give what the
+    // general per-channel routine gives.
+    std::mt19937 random(7);
+    for (int32_t format : {kTexFormatRGBA32, kTexFormatARGB32, kTexFormatRGB24})
+    {
+        const PixelFormat layout = Tex(format);
+        ASSERT_TRUE(HasOnlyWholeByteChannels(layout)) << format;
+        const int bpp = layout.GetBytesPerPixel();
+        for (const auto& [sw, sh, dw, dh] : {std::array<int, 4>{7, 5, 3, 2}, {3, 2, 7, 5}, {8, 8, 4, 4}})
+        {
+            std::vector<uint8_t> source(size_t(sw) * sh * bpp);
+            for (uint8_t& b : source)
+                b = uint8_t(random());
+            std::vector<uint8_t> fast(size_t(dw) * dh * bpp), general(fast.size());
+            const ImageReference from(sw, sh, sw * bpp, layout, source.data());
+            Blit(ImageReference(dw, dh, dw * bpp, layout, fast.data()), from, kBlitScaleBilinear);
+
+            BlitPlan plan;
+            BuildBlitPlan(plan, layout, layout, kBlitKindBilinear);
+            plan.row = GetGeneralBilinearRow(bpp, false);
+            const ImageReference to(dw, dh, dw * bpp, layout, general.data());
+            // The general routine driven row by row as Blit does.
+            const int64_t xStep = dw < sw ? (int64_t(sw) << 16) / dw : ((int64_t(sw) << 16) - 0x10000) / std::max(dw - 1, 1);
+            const int64_t xStart = dw < sw ? (xStep >> 1) - 0x8000 : 0;
+            const int64_t yStep = dh < sh ? (int64_t(sh) << 16) / dh : ((int64_t(sh) << 16) - 0x10000) / std::max(dh - 1, 1);
+            int64_t y = dh < sh ? (yStep >> 1) - 0x8000 : 0;
+            for (int row = 0; row < dh; ++row, y += yStep)
+            {
+                BlitRowArgs args;
+                args.destination = general.data() + size_t(row) * dw * bpp;
+                args.source = source.data() + size_t(y >> 16) * sw * bpp;
+                args.nextSource = (y >> 16) + 1 < sh ? args.source + sw * bpp : args.source;
+                args.count = dw;
+                args.xStart = xStart;
+                args.xStep = xStep;
+                args.yFraction = uint32_t(y) & 0xFFFF;
+                args.lastSourceColumn = sw - 1;
+                plan.row(plan, args);
+            }
+            EXPECT_EQ(fast, general) << "format " << format << " " << sw << "x" << sh << " to " << dw << "x" << dh;
+        }
+    }
+    EXPECT_FALSE(HasOnlyWholeByteChannels(Tex(kTexFormatRGB565)));
+    EXPECT_FALSE(HasOnlyWholeByteChannels(Tex(kTexFormatAlpha8)));
+}

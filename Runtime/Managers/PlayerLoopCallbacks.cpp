@@ -1,0 +1,10 @@
+#include "Runtime/Managers/PlayerLoopCallbacks.h"
+
+namespace
+{
+PlayerLoopCallbacks s_Callbacks;
+} // namespace
+
+PlayerLoopCallbacks& GetPlayerLoopCallbacks() { return s_Callbacks; }
+
+void ResetPlayerLoopCallbacks() { s_Callbacks = PlayerLoopCallbacks(); }

@@ -1,9 +1,0 @@
-#include "Runtime/Serialization/Transfer/CacheWriterBase.h"
-
-#include "Runtime/Core/Log/Log.h"
-
-void* CacheWriterBase::GetAddressOfMemory()
-{
-    ErrorString("GetAddressOfMemory called on CacheWriterBase which does not support it");
-    return nullptr;
-}
