@@ -8,6 +8,7 @@
 // Liberation and DejaVu files, cut to the fuzzer's length) and exits.
 
 #include "Runtime/Text/Font.h"
+#include "Runtime/Text/RichText.h"
 #include "Runtime/Text/Testing/TextTestSupport.h"
 
 #include "Runtime/Core/Files/FileUtilities.h"
