@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 CMAKE_GEN := -G Ninja
 
-.PHONY: all deps build test run bench tsan clean
+.PHONY: all deps build test run bench tsan shuffle clean
 
 all: build
 
@@ -71,6 +71,16 @@ tsan: deps build/tsan/build.ninja
 	  options="halt_on_error=1 second_deadlock_stack=1 suppressions=$(CURDIR)/scripts/tsan-suppressions.txt"; \
 	  case " $(TSAN_GL_TESTS) " in *" $$t "*) options="$$options detect_deadlocks=0";; esac; \
 	  TSAN_OPTIONS="$$options" ./bin/$$t; done
+
+# Every GoogleTest program with its cases in a shuffled order, SEED (1 by
+# default) choosing the order and each program repeated REPEAT times (5): no
+# case may lean on what another left behind. Not part of `make test`.
+SEED ?= 1
+REPEAT ?= 5
+shuffle: deps build/test/build.ninja
+	cmake --build build/test -j $(JOBS)
+	@cd build/test && KELTO_GTEST_ARGS="--gtest_shuffle --gtest_repeat=$(REPEAT) --gtest_random_seed=$(SEED)" \
+	  ctest -L gtest --output-on-failure -j $(JOBS)
 
 # Every benchmark program, each writing its table (machine, date, medians,
 # ratios ours / peer) to build/bench/results/<program>.txt.

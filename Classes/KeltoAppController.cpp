@@ -174,8 +174,12 @@ unsigned KeltoAppController::SupportedInterfaceOrientationsForWindow(ShellKit::A
     return kAllInterfaceOrientations;
 }
 
-void KeltoAppController::StartKelto(ShellKit::Application&)
+void KeltoAppController::StartKelto(ShellKit::Application& application)
 {
+    // A stop that came before the deferred start has shut the engine down:
+    // starting its graphics now would read the data as if it were broken.
+    if (application.IsTerminated())
+        return;
     KELTO_SHELL_ASSERT(!gameViewShown, "[KeltoAppController startKelto:] called after Kelto has been initialized");
     if (gameViewShown)
         return;

@@ -2,7 +2,8 @@
 // line to the engine and runs the application with KeltoAppController as its
 // delegate, headless on a virtual clock (frames to PNG files) or in a window.
 // The run ends at the frame limit, on SIGINT or SIGTERM, at a script's quit
-// (inside the loop step, status 0) or at a start-up failure (status 1).
+// (inside the loop step, status 0) or at a start-up failure (status 1); a
+// run whose frame capture lost frames ends with status 2.
 
 #include "Runtime/IPhone/EngineInterface.h"
 
@@ -28,6 +29,7 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -96,6 +98,11 @@ std::string ApplicationHome(const std::string& homeFolder)
 
 int main(int argc, char** argv)
 {
+    // From the first moment: a stop during the start-up ends the run as a
+    // stop once the loop runs, not by the signal's default action.
+    std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGINT, &RequestStop);
+    std::signal(SIGTERM, &RequestStop);
     PlayerOptions options;
     std::string error;
     // The simulated device ("--os-version 6.1", "--screen 320x480@2"...) is
@@ -143,6 +150,22 @@ int main(int argc, char** argv)
         return 1;
     }
 
+    // The mix goes into that file: a folder that cannot take it is said now,
+    // at the start, not after a run that wrote nothing.
+    if (!options.audioOutput.empty())
+    {
+        const std::filesystem::path audio = Absolute(options.audioOutput);
+        std::error_code audioError;
+        if (std::filesystem::is_directory(audio, audioError) ||
+            !std::filesystem::is_directory(audio.parent_path(), audioError) ||
+            ::access(audio.parent_path().c_str(), W_OK) != 0)
+        {
+            std::fprintf(stderr, "kelto-player: --audio-out '%s' cannot be written: '%s' is not a writable folder\n",
+                         options.audioOutput.c_str(), audio.parent_path().c_str());
+            return 1;
+        }
+    }
+
     KeltoShellInit(ApplicationHome(homeFolder).c_str());
     if (!EngineParseCommandLine(static_cast<int>(options.engineArguments.size()), options.engineArguments.data()))
         return -1;
@@ -153,9 +176,6 @@ int main(int argc, char** argv)
     ShellKit::SystemLog("-> registered script modules %p\n", static_cast<const void*>(kStartupMarker));
     InitShellFeatureFlags();
     KeltoConnectScreenKeyboard();
-    std::signal(SIGPIPE, SIG_IGN);
-    std::signal(SIGINT, &RequestStop);
-    std::signal(SIGTERM, &RequestStop);
 
     s_FrameLimit = options.frameLimit;
     SetFrameStepObserver(&CountFrame);
@@ -179,9 +199,9 @@ int main(int argc, char** argv)
 
     KeltoAppController controller;
     const int status = ShellKit::Application::Main(controller, configuration);
-    if (status != 0)
+    if (status != 0 && status != ShellKit::Application::kExitFramesNotWritten)
         return status;
     std::printf("Kelto player finished after %lld frames (%s)\n", static_cast<long long>(s_Frames), s_EndReason);
     std::fflush(stdout);
-    return 0;
+    return status;
 }

@@ -16,7 +16,9 @@ mkdir -p "$(dirname "$base")"
 log="$base.log"
 rm -f "$base.result"
 
-"$@" >"$log" 2>&1
+# KELTO_GTEST_ARGS: more GoogleTest options for every program (`make shuffle`
+# passes --gtest_shuffle and --gtest_repeat this way).
+"$@" ${KELTO_GTEST_ARGS:-} >"$log" 2>&1
 status=$?
 
 awk -v status="$status" -v result="$base.result" -v logFile="$log" '

@@ -82,7 +82,7 @@ const LifecycleCase kLifecycleCases[] = {
      Join({{kActive}, StartSequence(true)})},
     {"ForegroundBeforeTheGameOnlyPrints", false, {Event::Foreground, Event::Pass},
      Join({{"-> applicationWillEnterForeground()\n"}, StartSequence(true)})},
-    {"TerminateBeforeTheGameStillShutsDown", false, {Event::Terminate},
+    {"TerminateBeforeTheGameShutsDownAndCancelsTheStart", false, {Event::Terminate, Event::Pass},
      {"-> applicationWillTerminate()\n", "EngineShutdown"}},
 };
 
@@ -120,7 +120,7 @@ TEST_P(LifecycleTest, EngineHearsTheLifecycleAsTheTableSays)
         case Event::Background: Controller().DidEnterBackground(app); break;
         case Event::Foreground: Controller().WillEnterForeground(app); break;
         case Event::MemoryWarning: Controller().DidReceiveMemoryWarning(app); break;
-        case Event::Terminate: Controller().WillTerminate(app); break;
+        case Event::Terminate: app.Terminate(); break;
         case Event::Pass: Loop().RunOnce(0); break;
         }
     }

@@ -4,10 +4,12 @@
 # REJECT_OUTPUT.
 #   cmake -DPLAYER=... -DDATABUILD=... -DDATA=<folder> [-DDESCRIPTION=<json>[|<json>...]]
 #         -DEXPECT_EXIT=<code> -DEXPECT_OUTPUT=<text> [-DREJECT_OUTPUT=<text>] [-DHOME_IS_FILE=ON]
-#         [-DEXPECT_FRAMES=<count>] -P PlayerStartupTest.cmake
+#         [-DEXPECT_FRAMES=<count>] [-DPLAYER_ARGS=<arg>[|<arg>...]] -P PlayerStartupTest.cmake
 # Without DESCRIPTION the data folder is left empty (no "mainData"). With
 # HOME_IS_FILE the home folder given to the player is a regular file. With
 # EXPECT_FRAMES the run captures its frames and must write that many PNG files.
+# PLAYER_ARGS end the player's command line, so they win over the options
+# above ("<DATA>" stands for the data folder).
 
 file(REMOVE_RECURSE "${DATA}")
 file(MAKE_DIRECTORY "${DATA}")
@@ -23,7 +25,10 @@ endif()
 if(HOME_IS_FILE)
   file(WRITE "${DATA}/home" "")
 endif()
+string(REPLACE "|" ";" playerArgs "${PLAYER_ARGS}")
+string(REPLACE "<DATA>" "${DATA}" playerArgs "${playerArgs}")
 execute_process(COMMAND "${PLAYER}" --headless --frames 3 --data "${DATA}" --home "${DATA}/home" --capture "${DATA}/frames"
+                        ${playerArgs}
                 RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
 if(NOT result EQUAL EXPECT_EXIT)
   message(FATAL_ERROR "kelto-player exited with ${result}, expected ${EXPECT_EXIT}:\n${output}")

@@ -12,12 +12,14 @@
 #include <iterator>
 #include <mutex>
 #include <sstream>
+#include <unordered_map>
 
 namespace Net
 {
 const char kUnsupportedUrlError[] = "unsupported URL";
 const char kInvalidHeaderError[] = "invalid request header";
 const char kAuthenticationCancelledError[] = "authentication cancelled";
+const char kResponseTooLargeError[] = "response body over the limit";
 
 struct UrlConnection::State
 {
@@ -28,8 +30,10 @@ struct UrlConnection::State
     bool isFile = false;
     char errorBuffer[CURL_ERROR_SIZE] = {};
 
-    // The response head being read.
+    // The response head being read; headIndex finds a name (in lower case)
+    // among headHeaders.
     HeaderList headHeaders;
+    std::unordered_map<std::string, size_t> headIndex;
     std::string challengeHeader;
     bool hasLocation = false;
     bool inHead = false;
@@ -42,6 +46,10 @@ struct UrlConnection::State
     std::string user;
     std::string password;
     int64_t lastUploaded = -1;
+
+    uint64_t maxBodyBytes = 0;
+    uint64_t bodyBytes = 0;   // of the delivered response
+    std::string tooLarge;     // set: the body went over the limit, the request fails
 };
 
 // What the curl callbacks and the pump reach inside a connection.
@@ -225,6 +233,7 @@ size_t ConnectionAccess::OnHeader(char* buffer, size_t size, size_t count, void*
     {
         state.inHead = true;
         state.headHeaders.clear();
+        state.headIndex.clear();
         state.challengeHeader.clear();
         state.hasLocation = false;
         return length;
@@ -235,23 +244,22 @@ size_t ConnectionAccess::OnHeader(char* buffer, size_t size, size_t count, void*
     {
         state.inHead = false;
         HeadEnded(connection);
-        return connection.m_Cancelled || state.challengeCancelled ? 0 : length;
+        return connection.m_Cancelled || state.challengeCancelled || !state.tooLarge.empty() ? 0 : length;
     }
     const size_t colon = line.find(':');
     if (colon == std::string::npos)
         return length;
     const std::string name = TrimLine(line.substr(0, colon));
     const std::string value = TrimLine(line.substr(colon + 1));
-    if (ToLower(name) == "www-authenticate" && state.challengeHeader.empty())
+    if (state.challengeHeader.empty() && ToLower(name) == "www-authenticate")
         state.challengeHeader = value;
-    state.hasLocation = state.hasLocation || ToLower(name) == "location";
-    for (auto& header : state.headHeaders)
-        if (ToLower(header.first) == ToLower(name))
-        {
-            header.second += ", " + value;
-            return length;
-        }
-    state.headHeaders.emplace_back(name, value);
+    const std::string lower = ToLower(name);
+    state.hasLocation = state.hasLocation || lower == "location";
+    const auto [found, added] = state.headIndex.emplace(lower, state.headHeaders.size());
+    if (added)
+        state.headHeaders.emplace_back(name, value);
+    else
+        state.headHeaders[found->second].second += ", " + value;
     return length;
 }
 
@@ -307,6 +315,15 @@ void ConnectionAccess::HeadEnded(UrlConnection& connection)
             return;
         }
     }
+    curl_off_t announced = -1;
+    if (state.maxBodyBytes > 0 &&
+        curl_easy_getinfo(handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced) == CURLE_OK && announced >= 0 &&
+        uint64_t(announced) > state.maxBodyBytes)
+    {
+        state.tooLarge = "announced " + std::to_string(announced) + " bytes, more than the limit of " +
+                         std::to_string(state.maxBodyBytes);
+        return;
+    }
     DeliverResponse(connection, true, static_cast<int>(status));
 }
 
@@ -337,6 +354,14 @@ size_t ConnectionAccess::OnWrite(char* buffer, size_t size, size_t count, void* 
     UrlConnection::State& state = *connection.m_State;
     if (state.swallowBody)
         return length;
+    if (!state.tooLarge.empty())
+        return CURL_WRITEFUNC_ERROR;
+    if (state.maxBodyBytes > 0 && length > state.maxBodyBytes - state.bodyBytes)
+    {
+        state.tooLarge = "more than the limit of " + std::to_string(state.maxBodyBytes) + " bytes arrived";
+        return CURL_WRITEFUNC_ERROR;
+    }
+    state.bodyBytes += length;
     if (!state.responseDelivered)
         DeliverResponse(connection, !state.isFile, 200);
     Notify(connection, [&](UrlConnectionDelegate& delegate) {
@@ -404,6 +429,12 @@ void ConnectionAccess::Completed(UrlConnection& connection, CURLcode result)
         curl_multi_add_handle(Multi(), handle);
         return;
     }
+    if (!state.tooLarge.empty())
+    {
+        Detach(connection);
+        Fail(connection, std::string(kResponseTooLargeError) + ": " + state.tooLarge);
+        return;
+    }
     std::string error;
     if (result != CURLE_OK)
         error = state.errorBuffer[0] ? state.errorBuffer : curl_easy_strerror(result);
@@ -439,6 +470,10 @@ void ConnectionAccess::Configure(UrlConnection& connection, const UrlRequest& re
     curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, timeout);
     curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, timeout);
+    if (request.deadline > 0)
+        curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS,
+                         static_cast<long>(std::min(request.deadline * 1000.0, double(LONG_MAX))));
+    state.maxBodyBytes = request.maxBodyBytes;
     curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, &ConnectionAccess::OnHeader);
     curl_easy_setopt(handle, CURLOPT_HEADERDATA, &connection);
     curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &ConnectionAccess::OnWrite);

@@ -34,6 +34,12 @@ struct UrlRequest
     std::string trustedCertificatesPem;
     // Seconds without progress (and for the connection) before the request fails.
     double timeout = 60.0;
+    // Seconds for the whole transfer, however it progresses; 0: no deadline.
+    double deadline = 0;
+    // The largest response body taken, in bytes; 0: no limit. A larger one,
+    // announced or arriving, fails the request (kResponseTooLargeError) with
+    // at most this many bytes delivered.
+    uint64_t maxBodyBytes = 0;
 };
 
 struct UrlResponse
@@ -41,7 +47,8 @@ struct UrlResponse
     bool isHttp = false; // false for file URLs: no status or headers
     int status = 200;
     int64_t expectedLength = -1; // -1: unknown
-    // Response headers in arrival order; repeated names joined with ", ".
+    // Response headers in arrival order; repeated names (in any case) joined
+    // with ", " under the first one's spelling.
     HeaderList headers;
 };
 
@@ -89,6 +96,7 @@ public:
 extern const char kUnsupportedUrlError[];          // "unsupported URL"
 extern const char kInvalidHeaderError[];           // "invalid request header"
 extern const char kAuthenticationCancelledError[]; // "authentication cancelled"
+extern const char kResponseTooLargeError[];        // "response body over the limit" (then the numbers)
 
 class UrlConnection
 {

@@ -101,8 +101,11 @@ public:
 
     static Application* Shared();
 
-    // The process's run (see above); returns the exit status.
+    // The process's run (see above); returns the exit status: 0, 1 when the
+    // start failed, kExitFramesNotWritten after a run whose PNG capture lost
+    // frames (said on stderr with the first cause).
     static int Main(ApplicationDelegate& delegate, const ApplicationConfiguration& configuration);
+    static constexpr int kExitFramesNotWritten = 2;
 
     ApplicationDelegate& GetDelegate() const { return m_Delegate; }
     ApplicationState GetState() const { return m_State; }

@@ -13,17 +13,15 @@
 #include "Runtime/Core/Time/VirtualClock.h"
 
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 
 namespace ShellKit
 {
 namespace
 {
-constexpr size_t kMaxInputScriptBytes = 64u << 20;
 constexpr double kSdlPumpInterval = 1.0 / 120.0;
 
-std::unique_ptr<FrameOutput> MakeOutput(const ApplicationConfiguration& configuration, const Screen& screen, std::string& error)
+std::unique_ptr<FrameOutput> MakeOutput(const ApplicationConfiguration& configuration, const Screen& screen,
+                                        const std::shared_ptr<FrameCaptureTally>& tally, std::string& error)
 {
     const Size points = screen.GetBounds().size;
     if (configuration.window)
@@ -36,33 +34,16 @@ std::unique_ptr<FrameOutput> MakeOutput(const ApplicationConfiguration& configur
     const std::string folder = screen.IsExternal()
                                    ? configuration.captureFolder + "/screen" + std::to_string(screen.GetIdentifier())
                                    : configuration.captureFolder;
-    return std::make_unique<PngFrameCapture>(folder, configuration.captureEvery);
+    return std::make_unique<PngFrameCapture>(folder, configuration.captureEvery, tally);
 }
 
-bool LoadInputScript(const std::string& path, std::vector<InputEvent>& events, std::string& error)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-    {
-        error = "cannot open input script " + path;
-        return false;
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (text.str().size() > kMaxInputScriptBytes)
-    {
-        error = "input script " + path + " is too large";
-        return false;
-    }
-    return ParseInputScript(text.str(), events, error);
-}
 } // namespace
 
 int Application::Main(ApplicationDelegate& delegate, const ApplicationConfiguration& configuration)
 {
     std::string error;
     std::vector<InputEvent> script;
-    if (!configuration.inputScript.empty() && !LoadInputScript(configuration.inputScript, script, error))
+    if (!configuration.inputScript.empty() && !LoadInputScriptFile(configuration.inputScript, script, error))
     {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
@@ -82,8 +63,9 @@ int Application::Main(ApplicationDelegate& delegate, const ApplicationConfigurat
         loop.SetVirtualClock(&virtualClock);
     }
 
+    const auto tally = std::make_shared<FrameCaptureTally>();
     Screen* main = Screen::Main();
-    main->SetOutput(MakeOutput(configuration, *main, error));
+    main->SetOutput(MakeOutput(configuration, *main, tally, error));
     if (configuration.window && !main->GetOutput())
     {
         std::fprintf(stderr, "cannot open a window: %s\n", error.c_str());
@@ -93,7 +75,7 @@ int Application::Main(ApplicationDelegate& delegate, const ApplicationConfigurat
     NotificationCenter::Default().AddObserver(&connectObserver, kScreenDidConnectNotification, nullptr, [&](const Notification& n) {
         Screen* screen = static_cast<Screen*>(const_cast<void*>(n.object));
         std::string why;
-        screen->SetOutput(MakeOutput(configuration, *screen, why));
+        screen->SetOutput(MakeOutput(configuration, *screen, tally, why));
         if (!why.empty())
             ErrorString(("Screen " + std::to_string(screen->GetIdentifier()) + " shows nothing: " + why).c_str());
     });
@@ -127,6 +109,14 @@ int Application::Main(ApplicationDelegate& delegate, const ApplicationConfigurat
             loop.CancelTimer(pump);
     }
     NotificationCenter::Default().RemoveObserver(&connectObserver);
+    if (tally->lost > 0)
+    {
+        std::fprintf(stderr, "%llu of %llu frames asked for were not written; the first: %s\n",
+                     static_cast<unsigned long long>(tally->lost), static_cast<unsigned long long>(tally->asked),
+                     tally->firstFailure.c_str());
+        if (status == 0)
+            status = kExitFramesNotWritten;
+    }
     loop.Reset();
     loop.SetVirtualClock(nullptr);
     Screen::ResetScreens();

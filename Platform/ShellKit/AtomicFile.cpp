@@ -55,8 +55,14 @@ bool WriteFileAtomically(const std::string& path, const void* data, size_t lengt
         if (AtomicWriteProgressHook hook = s_ProgressHook.load())
             hook(written, length);
     }
-    if (::fsync(fd) != 0 || ::close(fd) != 0)
+    // Closed whatever fsync says: a failed flush must not keep the file open.
+    const bool flushed = ::fsync(fd) == 0;
+    const int flushError = errno;
+    const bool closed = ::close(fd) == 0;
+    if (!flushed || !closed)
     {
+        if (!flushed)
+            errno = flushError;
         Fail(error, "cannot flush", temporary);
         ::unlink(temporary.c_str());
         return false;

@@ -1,5 +1,6 @@
 #include "Platform/ShellKit/DeviceProfile.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -50,6 +51,16 @@ void SetDeviceProfile(const DeviceProfile& profile)
     s_Profile = profile;
 }
 
+bool IsScreenSizeSupported(Size points, double scale)
+{
+    // Written so that NaN fails every test.
+    if (!(points.width >= 1 && points.height >= 1 && scale >= 1 && scale <= 4) || !std::isfinite(points.width) ||
+        !std::isfinite(points.height))
+        return false;
+    const double width = points.width * scale, height = points.height * scale;
+    return width <= kMaxScreenPixelSide && height <= kMaxScreenPixelSide && width * height <= kMaxScreenPixels;
+}
+
 bool IsDeviceProfileOption(const std::string& option)
 {
     return option == "--device-model" || option == "--os-version" || option == "--screen" || option == "--idiom" ||
@@ -83,10 +94,18 @@ bool ParseDeviceProfileOption(const std::string& option, const std::string& valu
     {
         double w = 0, h = 0, s = 0;
         char tail = 0;
-        if (std::sscanf(value.c_str(), "%lfx%lf@%lf%c", &w, &h, &s, &tail) != 3 || w < 1 || h < 1 || s < 1 || w > 16384 ||
-            h > 16384 || s > 4)
+        if (std::sscanf(value.c_str(), "%lfx%lf@%lf%c", &w, &h, &s, &tail) != 3)
         {
             error = "--screen wants WIDTHxHEIGHT@SCALE in points (such as 375x667@2), not " + value;
+            return false;
+        }
+        if (!IsScreenSizeSupported(Size{w, h}, s))
+        {
+            char limits[160];
+            std::snprintf(limits, sizeof(limits),
+                          "at least 1 point a side, scale 1 to 4, at most %.0f pixels a side and %.0f pixels in all",
+                          kMaxScreenPixelSide, kMaxScreenPixels);
+            error = "--screen " + value + " is out of range: " + limits;
             return false;
         }
         profile.screenSize = Size{w, h};

@@ -45,8 +45,18 @@ void SetDeviceProfile(const DeviceProfile& profile);
 // Compares two dotted version strings numerically.
 int CompareVersionStrings(const std::string& a, const std::string& b);
 
+// The largest screen the kit simulates, main or external: each presented
+// frame is held as RGBA pixels (and twice while it is written), so pixels
+// are bounded, each side and in all.
+constexpr double kMaxScreenPixelSide = 8192;
+constexpr double kMaxScreenPixels = 4096.0 * 4096.0;
+// Whether a screen of points (width x height) at scale can be simulated:
+// finite numbers, at least 1 point a side, scale 1 to 4, and the pixel
+// bounds above.
+bool IsScreenSizeSupported(Size points, double scale);
+
 // One command-line option: "--device-model NAME", "--os-version X.Y",
-// "--screen WxH@S" (points and scale), "--idiom phone|pad", "--language CODE",
+// "--screen WxH@S" (points and scale, within IsScreenSizeSupported), "--idiom phone|pad", "--language CODE",
 // "--metal on|off". Returns false with error set for an unknown option or a
 // bad value; profile is unchanged then.
 bool ParseDeviceProfileOption(const std::string& option, const std::string& value, DeviceProfile& profile, std::string& error);

@@ -25,16 +25,26 @@ public:
     virtual void PresentFrame(const FrameImage& frame) = 0;
 };
 
+// What the PNG outputs of a run were asked to write and could not: shared
+// by every screen's capture, so the run can end saying so.
+struct FrameCaptureTally
+{
+    uint64_t asked = 0;
+    uint64_t lost = 0;
+    std::string firstFailure; // the path and the cause of the first loss
+};
+
 // Writes frames as PNG files named "frame_%06llu.png" (the presented-frame
 // number, from 1) into a folder (made with its parents when missing; a
 // relative one is taken from the working directory at construction): every
 // everyN-th frame (0: none), and the next frame after each RequestCapture.
 // Files are written through a temporary file and renamed. A failed write is
-// logged once and the run goes on.
+// logged once, with its cause, and counted in the tally (when one is given);
+// the run goes on.
 class PngFrameCapture : public FrameOutput
 {
 public:
-    PngFrameCapture(std::string folder, int everyN);
+    PngFrameCapture(std::string folder, int everyN, std::shared_ptr<FrameCaptureTally> tally = nullptr);
     void PresentFrame(const FrameImage& frame) override;
     // The next presented frame is written whatever everyN says; a non-empty
     // path writes it there instead of the numbered name.
@@ -42,9 +52,13 @@ public:
     uint64_t GetFrameCount() const { return m_FrameCount; }
     // The file written last; empty before.
     const std::string& GetLastWrittenPath() const { return m_LastWritten; }
+    // Frames this capture was asked to write and could not.
+    uint64_t GetLostFrameCount() const { return m_Lost; }
 
 private:
     std::string m_Folder;
+    std::shared_ptr<FrameCaptureTally> m_Tally;
+    uint64_t m_Lost = 0;
     int m_EveryN;
     uint64_t m_FrameCount = 0;
     bool m_Requested = false;

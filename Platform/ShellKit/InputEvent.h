@@ -26,6 +26,7 @@
 #include "Platform/ShellKit/PropertyValue.h"
 #include "Platform/ShellKit/Touch.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -78,4 +79,11 @@ struct InputEvent
 // Parses a whole script; on failure error names the line and the reason and
 // events is left as it was.
 bool ParseInputScript(const std::string& text, std::vector<InputEvent>& events, std::string& error);
+
+// The largest input script read.
+constexpr uint64_t kMaxInputScriptBytes = 64u << 20;
+// Reads and parses the script at path: a regular file of at most
+// kMaxInputScriptBytes, sized before it is read (a folder, a device or a
+// pipe is refused). False with error saying why; events untouched then.
+bool LoadInputScriptFile(const std::string& path, std::vector<InputEvent>& events, std::string& error);
 } // namespace ShellKit

@@ -1,8 +1,14 @@
 #include "Platform/ShellKit/InputEvent.h"
 
+#include "Platform/ShellKit/DeviceProfile.h"
 #include "Platform/ShellKit/PropertyList.h"
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace ShellKit
 {
@@ -17,6 +23,23 @@ const PropertyValue* NumberField(const PropertyValue& object, const char* name, 
         return nullptr;
     }
     return value;
+}
+
+// A whole number from low to high: 2.9 is not read as 2.
+bool IntegerField(const PropertyValue& object, const char* name, long low, long high, int& out, std::string& error)
+{
+    const PropertyValue* value = NumberField(object, name, error);
+    if (!value)
+        return false;
+    const double number = value->AsReal();
+    if (number != std::floor(number) || number < double(low) || number > double(high))
+    {
+        error = std::string("\"") + name + "\" must be a whole number from " + std::to_string(low) + " to " +
+                std::to_string(high);
+        return false;
+    }
+    out = int(number);
+    return true;
 }
 
 const PropertyValue* StringField(const PropertyValue& object, const char* name, std::string& error)
@@ -52,10 +75,9 @@ bool ParseEvent(const PropertyValue& object, InputEvent& event, std::string& err
     {
         static const char* const kPhases[] = {"began", "moved", "stationary", "ended", "cancelled"};
         const PropertyValue* phase = StringField(object, "phase", error);
-        const PropertyValue* finger = NumberField(object, "finger", error);
         const PropertyValue* x = NumberField(object, "x", error);
         const PropertyValue* y = NumberField(object, "y", error);
-        if (!phase || !finger || !x || !y)
+        if (!phase || !x || !y || !IntegerField(object, "finger", 0, 1000, event.finger, error))
             return false;
         int found = -1;
         for (int i = 0; i < 5; ++i)
@@ -68,7 +90,6 @@ bool ParseEvent(const PropertyValue& object, InputEvent& event, std::string& err
         }
         event.type = InputEventType::Touch;
         event.phase = TouchPhase(found);
-        event.finger = int(finger->AsInteger());
         event.location = Point{x->AsReal(), y->AsReal()};
         return true;
     }
@@ -105,29 +126,15 @@ bool ParseEvent(const PropertyValue& object, InputEvent& event, std::string& err
     }
     if (kind == "rotate")
     {
-        const PropertyValue* orientation = NumberField(object, "orientation", error);
-        if (!orientation)
+        if (!IntegerField(object, "orientation", 1, 4, event.orientation, error))
             return false;
-        if (orientation->AsInteger() < 1 || orientation->AsInteger() > 4)
-        {
-            error = "\"orientation\" must be 1 to 4";
-            return false;
-        }
         event.type = InputEventType::Rotate;
-        event.orientation = int(orientation->AsInteger());
         return true;
     }
     if (kind == "screenConnect" || kind == "screenDisconnect")
     {
-        const PropertyValue* screen = NumberField(object, "screen", error);
-        if (!screen)
+        if (!IntegerField(object, "screen", 1, 64, event.screen, error))
             return false;
-        if (screen->AsInteger() < 1 || screen->AsInteger() > 64)
-        {
-            error = "\"screen\" must be 1 to 64";
-            return false;
-        }
-        event.screen = int(screen->AsInteger());
         event.type = kind == "screenConnect" ? InputEventType::ScreenConnect : InputEventType::ScreenDisconnect;
         if (kind == "screenDisconnect")
             return true;
@@ -135,11 +142,12 @@ bool ParseEvent(const PropertyValue& object, InputEvent& event, std::string& err
         const PropertyValue* height = NumberField(object, "height", error);
         if (!width || !height)
             return false;
-        const PropertyValue* scale = object.Find("scale");
+        const PropertyValue* scale = object.Find("scale") ? NumberField(object, "scale", error) : nullptr;
+        if (object.Find("scale") && !scale)
+            return false;
         event.size = Size{width->AsReal(), height->AsReal()};
-        event.scale = scale && scale->IsNumber() ? scale->AsReal() : 1;
-        if (event.size.width < 1 || event.size.height < 1 || event.size.width > 8192 || event.size.height > 8192 ||
-            event.scale < 1 || event.scale > 4)
+        event.scale = scale ? scale->AsReal() : 1;
+        if (!IsScreenSizeSupported(event.size, event.scale))
         {
             error = "screen size or scale out of range";
             return false;
@@ -228,5 +236,59 @@ bool ParseInputScript(const std::string& text, std::vector<InputEvent>& events, 
     }
     events = std::move(parsed);
     return true;
+}
+bool LoadInputScriptFile(const std::string& path, std::vector<InputEvent>& events, std::string& error)
+{
+    const int file = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (file < 0)
+    {
+        error = "cannot open input script " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    struct stat info;
+    std::string text;
+    bool ok = ::fstat(file, &info) == 0;
+    if (!ok)
+        error = "cannot read input script " + path + ": " + std::strerror(errno);
+    else if (!S_ISREG(info.st_mode))
+    {
+        ok = false;
+        error = "input script " + path + " is not a regular file";
+    }
+    else if (uint64_t(info.st_size) > kMaxInputScriptBytes)
+    {
+        ok = false;
+        error = "input script " + path + " is too large (" + std::to_string(uint64_t(info.st_size)) +
+                " bytes, at most " + std::to_string(kMaxInputScriptBytes) + ")";
+    }
+    else
+    {
+        // At most the limit, and one byte more to see a file that grew.
+        text.resize(size_t(info.st_size) + 1);
+        size_t got = 0;
+        while (ok && got < text.size() && got <= kMaxInputScriptBytes)
+        {
+            const ssize_t read = ::read(file, text.data() + got, text.size() - got);
+            if (read < 0 && errno == EINTR)
+                continue;
+            if (read < 0)
+            {
+                ok = false;
+                error = "cannot read input script " + path + ": " + std::strerror(errno);
+            }
+            else if (read == 0)
+                break;
+            else
+                got += size_t(read);
+        }
+        text.resize(got);
+        if (ok && got > size_t(info.st_size))
+        {
+            ok = false;
+            error = "input script " + path + " changed while it was read";
+        }
+    }
+    ::close(file);
+    return ok && ParseInputScript(text, events, error);
 }
 } // namespace ShellKit

@@ -1,7 +1,6 @@
 #include "Platform/ShellKit/FrameOutput.h"
 
 #include "Platform/ShellKit/AtomicFile.h"
-#include "Runtime/Core/Files/FileUtilities.h"
 #include "Runtime/Core/Log/Log.h"
 
 #include <png.h>
@@ -9,6 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 #include <unistd.h>
 
 namespace ShellKit
@@ -151,7 +152,8 @@ bool ReadPngFile(const std::string& path, FrameImage& frame, std::string& error)
     return true;
 }
 
-PngFrameCapture::PngFrameCapture(std::string folder, int everyN) : m_Folder(std::move(folder)), m_EveryN(everyN)
+PngFrameCapture::PngFrameCapture(std::string folder, int everyN, std::shared_ptr<FrameCaptureTally> tally)
+    : m_Folder(std::move(folder)), m_Tally(std::move(tally)), m_EveryN(everyN)
 {
     // Relative to the working directory, whatever base path the engine sets
     // for its own files later.
@@ -176,21 +178,31 @@ void PngFrameCapture::PresentFrame(const FrameImage& frame)
     if (!periodic && !m_Requested)
         return;
     std::string path = m_RequestedPath;
+    std::string error;
     if (path.empty())
     {
-        CreateDirectoryRecursive(m_Folder);
         char name[64];
         std::snprintf(name, sizeof(name), "/frame_%06llu.png", static_cast<unsigned long long>(m_FrameCount));
         path = m_Folder + name;
+        // The folder's own failure is the cause; the file's would only say
+        // that the folder is missing.
+        std::error_code made;
+        std::filesystem::create_directories(m_Folder, made);
+        if (made && !std::filesystem::is_directory(m_Folder))
+            error = "cannot make the folder " + m_Folder + ": " + made.message();
     }
     m_Requested = false;
     m_RequestedPath.clear();
-    std::string error;
-    if (WritePngFile(path, frame, error))
+    if (m_Tally)
+        ++m_Tally->asked;
+    if (error.empty() && WritePngFile(path, frame, error))
     {
         m_LastWritten = path;
         return;
     }
+    ++m_Lost;
+    if (m_Tally && m_Tally->lost++ == 0)
+        m_Tally->firstFailure = path + ": " + error;
     if (!m_Reported)
         ErrorString(("Frame capture to " + path + " failed: " + error).c_str());
     m_Reported = true;

@@ -12,6 +12,11 @@ bool StartSdlSubsystem(uint32_t flags, std::string& error)
 {
     if (SDL_WasInit(flags) == flags)
         return true;
+    // A window's surface would otherwise be backed by a GL context of SDL's
+    // own, made current on this thread beside the player's EGL context: on
+    // an X server that fails with BadAccess in glXMakeCurrent. Frames arrive
+    // as pixels anyway, so the plain software surface serves.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_InitSubSystem(flags) != 0)
     {
         error = SDL_GetError();

@@ -102,7 +102,10 @@ KeltoWWWConnectionDelegate* StartConnection(void* udata, const KeltoWWWHeaderLis
         });
         request.headers.emplace_back("Content-Length", text);
     }
-    request.trustedCertificatesPem = GetKeltoWWWSettings().trustedServerCertificates;
+    const KeltoWWWSettings& settings = GetKeltoWWWSettings();
+    request.trustedCertificatesPem = settings.trustedServerCertificates;
+    request.maxBodyBytes = settings.maxResponseBytes;
+    request.deadline = settings.transferDeadline;
     delegate->SetConnection(Net::UrlConnection::Start(request, delegate));
     SchedulePump();
     return delegate;

@@ -93,6 +93,12 @@ struct KeltoWWWSettings
     std::string wwwRequestProviderClassName = "KeltoWWWRequestDefaultProvider";
     // PEM certificates every request trusts beside the system's.
     std::string trustedServerCertificates;
+    // The largest response body a request takes, in bytes (the whole body is
+    // kept in memory); a larger one fails the request. 0: no limit.
+    uint64_t maxResponseBytes = uint64_t(1) << 30;
+    // Seconds a whole transfer may take, beside the idle limits of the
+    // request's time-out; 0: no deadline.
+    double transferDeadline = 1800;
 };
 KeltoWWWSettings& GetKeltoWWWSettings();
 // Makes delegate and provider classes known by name (the defaults are).

@@ -71,7 +71,9 @@ uint32_t Font::ConvertCharacterIndex(uint32_t character) const
             low |= 0x20;
         else if (m_ConvertCase == 1 && low >= 'a' && low <= 'z')
             low &= uint8_t(~0x20);
-        return uint32_t(int32_t(int8_t(low)) - m_AsciiStartOffset);
+        // Unsigned: a stored offset may be any 32-bit value, and the index
+        // wraps as the signed difference would.
+        return uint32_t(int32_t(int8_t(low))) - uint32_t(m_AsciiStartOffset);
     }
     return character - uint32_t(m_AsciiStartOffset);
 }

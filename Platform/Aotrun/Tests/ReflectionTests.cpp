@@ -461,6 +461,13 @@ TEST(AotrunInternalCalls, RefuseACallSiteWhoseSignatureDiffers)
 
 TEST(AotrunThreads, AThreadThatIsNotAttachedIsReportedAndAttached)
 {
+#if defined(KELTO_SANITIZE_THREAD)
+    // The worker's collection stops the other threads with signals, which
+    // ThreadSanitizer does not always deliver in time: the collector then
+    // gives up ("Signals delivery fails constantly") and aborts. The same
+    // holds for AttachRegistersWithTheCollector.
+    GTEST_SKIP() << "a collection from a second thread cannot run under ThreadSanitizer";
+#endif
     ConsoleCapture capture;
     int32_t tag = 0;
     std::thread careless([&] {

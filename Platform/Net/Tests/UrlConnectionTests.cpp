@@ -10,6 +10,13 @@
 #include <fstream>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <chrono>
+#include <set>
+#include <thread>
+
 using Net::UrlConnection;
 using NetTest::LoopbackServer;
 using NetTest::PumpUntil;
@@ -210,6 +217,144 @@ TEST(UrlConnection, CancelInsideADataMessageEndsEverything)
         UrlConnection::Pump(0.001);
     EXPECT_EQ(transfer.delegate.chunks, 1);
     EXPECT_FALSE(transfer.delegate.Ended()) << "no message after a cancel";
+}
+
+// A body larger than the request's limit fails the request, whether its
+// length is announced (nothing is delivered then) or it simply keeps coming
+// (at most the limit is delivered); a body of exactly the limit is taken.
+TEST(UrlConnection, RefusesABodyOverItsLimitAnnouncedOrArriving)
+{
+    constexpr uint64_t kLimit = 100000;
+    constexpr uint64_t kTenGiB = uint64_t(10) << 30;
+    const std::string chunk(16384, 'b');
+    LoopbackServer server;
+    server.Routes().Get("/announced", [&](const httplib::Request&, httplib::Response& response) {
+        response.set_content_provider(kTenGiB, "application/octet-stream",
+                                      [&](size_t offset, size_t, httplib::DataSink& sink) {
+                                          // A few chunks, then the server gives up: the client
+                                          // must not have waited for them.
+                                          return offset < 4 * chunk.size() && sink.write(chunk.data(), chunk.size());
+                                      });
+    });
+    server.Routes().Get("/chunked", [&](const httplib::Request&, httplib::Response& response) {
+        response.set_chunked_content_provider("application/octet-stream", [&](size_t offset, httplib::DataSink& sink) {
+            if (offset >= 64 * chunk.size())
+            {
+                sink.done();
+                return true;
+            }
+            return sink.write(chunk.data(), chunk.size());
+        });
+    });
+    server.Routes().Get("/exact", [&](const httplib::Request&, httplib::Response& response) {
+        response.set_content(std::string(kLimit, 'e'), "application/octet-stream");
+    });
+    server.Start();
+    const struct
+    {
+        const char* path;
+        const char* failure; // "" for success
+        uint64_t delivered;  // at most
+    } kCases[] = {
+        {"/announced", "announced 10737418240 bytes, more than the limit of 100000", 0},
+        {"/chunked", "more than the limit of 100000 bytes arrived", kLimit},
+        {"/exact", "", kLimit},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.path);
+        Net::UrlRequest request = Get(server.Url(c.path));
+        request.maxBodyBytes = kLimit;
+        Transfer transfer(request);
+        transfer.Run();
+        const RecordingDelegate& seen = transfer.delegate;
+        if (*c.failure)
+        {
+            EXPECT_EQ(seen.failure, std::string(Net::kResponseTooLargeError) + ": " + c.failure);
+            EXPECT_LE(seen.body.size(), c.delivered);
+            if (c.delivered == 0)
+            {
+                EXPECT_TRUE(seen.responses.empty()) << "no response is delivered for an announced excess";
+            }
+        }
+        else
+        {
+            EXPECT_TRUE(seen.finished) << seen.failure;
+            EXPECT_EQ(seen.body.size(), c.delivered);
+        }
+    }
+}
+
+// The deadline bounds the whole transfer: a server that keeps the transfer
+// alive with a byte now and then (never idle long enough for the idle
+// limit) is cut off.
+TEST(UrlConnection, ATransferEndsAtItsDeadlineHoweverItProgresses)
+{
+    std::atomic<bool> clientGone{false};
+    LoopbackServer server;
+    server.Routes().Get("/trickle", [&](const httplib::Request&, httplib::Response& response) {
+        response.set_chunked_content_provider("text/plain", [&](size_t offset, httplib::DataSink& sink) {
+            // Bounded: at most 600 bytes, one each 50 ms (30 s).
+            if (offset >= 600 || !sink.write("t", 1))
+            {
+                clientGone = true;
+                sink.done();
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            return true;
+        });
+    });
+    server.Start();
+    Net::UrlRequest request = Get(server.Url("/trickle"));
+    request.timeout = 10;
+    request.deadline = 0.5;
+    Transfer transfer(request);
+    transfer.Run();
+    EXPECT_FALSE(transfer.delegate.finished);
+    EXPECT_NE(transfer.delegate.failure.find("timed out"), std::string::npos) << transfer.delegate.failure;
+    EXPECT_LT(transfer.delegate.body.size(), 600u);
+}
+
+// As many response headers as curl takes in a head (300 KiB): each name
+// once, its values joined under its first spelling. Joining by name used to
+// compare each header with every earlier one: 28,000 held the pumping
+// thread for most of a minute (a linear join takes a fraction of a second;
+// the bound is ten times generous).
+TEST(UrlConnection, TensOfThousandsOfHeadersArriveJoinedByName)
+{
+    constexpr int kDistinct = 28000;
+    constexpr int kRepeated = 100;
+    LoopbackServer server;
+    server.Routes().Get("/headers", [&](const httplib::Request&, httplib::Response& response) {
+        for (int i = 0; i < kDistinct; ++i)
+            response.set_header(std::to_string(10000 + i), "a");
+        for (int i = 0; i < kRepeated; ++i)
+            response.set_header(std::to_string(10000 + i), "b");
+        response.set_content("ok", "text/plain");
+    });
+    server.Start();
+    Transfer transfer(Get(server.Url("/headers")));
+    double longestPump = 0;
+    const double deadline = NetTest::RealSecondsNow() + 60;
+    while (!transfer.delegate.Ended() && NetTest::RealSecondsNow() < deadline)
+    {
+        const double start = NetTest::RealSecondsNow();
+        UrlConnection::Pump(0.01);
+        longestPump = std::max(longestPump, NetTest::RealSecondsNow() - start);
+    }
+    EXPECT_LT(longestPump, 10.0) << "one pump held the thread that long";
+    ASSERT_TRUE(transfer.delegate.finished) << transfer.delegate.failure;
+    ASSERT_EQ(transfer.delegate.responses.size(), 1u);
+    std::set<std::string> names;
+    for (const auto& header : transfer.delegate.responses[0].headers)
+    {
+        if (header.first.empty() || !std::isdigit(static_cast<unsigned char>(header.first[0])))
+            continue;
+        EXPECT_TRUE(names.insert(header.first).second) << header.first << " twice";
+        EXPECT_EQ(header.second, std::stoi(header.first) < 10000 + kRepeated ? "a, b" : "a") << header.first;
+    }
+    EXPECT_EQ(names.size(), size_t(kDistinct));
 }
 
 // Only http, https and the player's own files are reachable, and headers go

@@ -247,6 +247,11 @@ TEST(DeviceProfileTest, CommandLineOptionsSetTheProfile)
         {"--screen", "768x1024@2", true},    {"--screen", "768x1024", false}, {"--screen", "0x10@1", false},
         {"--idiom", "pad", true},            {"--idiom", "watch", false},     {"--metal", "maybe", false},
         {"--language", "pt-BR", true},       {"--color", "red", false},       {"--device-model", "", false},
+        // Pixels are bounded, not points; NaN and infinity fail.
+        {"--screen", "16384x16384@1", false}, {"--screen", "8192x8192@2", false}, {"--screen", "4096x4097@1", false},
+        {"--screen", "2048x2048@2", true},   {"--screen", "8193x1@1", false}, {"--screen", "nanxnan@nan", false},
+        {"--screen", "375x667@nan", false},  {"--screen", "infx10@1", false}, {"--screen", "375x667@4.5", false},
+        {"--screen", "768x1024@2", true},
     };
     DeviceProfile profile;
     for (const auto& c : kCases)

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <sstream>
+#include <unistd.h>
 
 using namespace ShellKit;
 
@@ -112,10 +113,15 @@ TEST(InputScriptParseTest, RejectsBadLinesWithLineNumber)
         {"\n{\"t\": 1, \"type\": \"wobble\"}", "line 2: unknown event type wobble"},
         {"{\"t\": 2, \"type\": \"quit\"}\n{\"t\": 1, \"type\": \"quit\"}", "line 2: \"t\" goes back in time"},
         {"{\"t\": -1, \"type\": \"quit\"}", "line 1: \"t\" must not be negative"},
-        {"{\"t\": 1, \"type\": \"rotate\", \"orientation\": 5}", "line 1: \"orientation\" must be 1 to 4"},
+        {"{\"t\": 1, \"type\": \"rotate\", \"orientation\": 5}", "line 1: \"orientation\" must be a whole number from 1 to 4"},
+        {"{\"t\": 1, \"type\": \"rotate\", \"orientation\": 2.9}", "line 1: \"orientation\" must be a whole number from 1 to 4"},
+        {"{\"t\": 1, \"type\": \"touch\", \"phase\": \"began\", \"finger\": 0.5, \"x\": 1, \"y\": 1}", "line 1: \"finger\" must be a whole number"},
+        {"{\"t\": 1, \"type\": \"screenConnect\", \"screen\": 1.5, \"width\": 9, \"height\": 9}", "line 1: \"screen\" must be a whole number from 1 to 64"},
+        {"{\"t\": 1, \"type\": \"screenConnect\", \"screen\": 2, \"width\": 9, \"height\": 9, \"scale\": \"2\"}", "line 1: \"scale\" must be a number"},
+        {"{\"t\": 1, \"type\": \"screenConnect\", \"screen\": 2, \"width\": 8192, \"height\": 8192, \"scale\": 4}", "line 1: screen size or scale out of range"},
         {"{\"t\": 1, \"type\": \"touch\", \"phase\": \"stationary\", \"finger\": 0, \"x\": 1, \"y\": 1}", "line 1: unknown touch phase stationary"},
         {"{\"t\": 1, \"type\": \"push\", \"payload\": 3}", "line 1: \"payload\" must be an object"},
-        {"{\"t\": 1, \"type\": \"screenConnect\", \"screen\": 0, \"width\": 9, \"height\": 9}", "line 1: \"screen\" must be 1 to 64"},
+        {"{\"t\": 1, \"type\": \"screenConnect\", \"screen\": 0, \"width\": 9, \"height\": 9}", "line 1: \"screen\" must be a whole number from 1 to 64"},
         {"{\"t\": 1, \"type\"", "line 1: malformed JSON"},
         {"[1, 2]", "line 1: not a JSON object"},
     };
@@ -153,5 +159,54 @@ TEST(InputScriptParseTest, ReadsEveryEventKind)
     EXPECT_EQ(events[6].y, -1);
     EXPECT_EQ(events[7].payload.Keys(), (std::vector<std::string>{"aps", "k"}));
     EXPECT_EQ(events[9].sourceApplication, "s");
+}
+// The file is sized before it is read: what is not a regular file, or is
+// larger than the limit, is refused without reading a byte of it.
+TEST(InputScriptParseTest, LoadsOnlyRegularFilesWithinTheLimit)
+{
+    char folder[] = "/tmp/kelto-input-XXXXXX";
+    ASSERT_NE(::mkdtemp(folder), nullptr);
+    const std::string good = std::string(folder) + "/good.jsonl";
+    const std::string sparse = std::string(folder) + "/sparse.jsonl";
+    std::FILE* file = std::fopen(good.c_str(), "w");
+    ASSERT_NE(file, nullptr);
+    std::fputs("{\"t\": 0.5, \"type\": \"quit\"}\n", file);
+    std::fclose(file);
+    // Sparse: its size costs no disk, and reading it would cost memory.
+    file = std::fopen(sparse.c_str(), "w");
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(::ftruncate(::fileno(file), off_t(kMaxInputScriptBytes) + 1), 0);
+    std::fclose(file);
+    const struct
+    {
+        std::string path;
+        const char* error; // "" for success
+    } kCases[] = {
+        {good, ""},
+        {folder, "is not a regular file"},
+        {"/dev/zero", "is not a regular file"},
+        {sparse, "is too large"},
+        {std::string(folder) + "/missing.jsonl", "cannot open input script"},
+    };
+    for (const auto& c : kCases)
+    {
+        std::vector<InputEvent> events(2);
+        std::string error;
+        const bool loaded = LoadInputScriptFile(c.path, events, error);
+        EXPECT_EQ(loaded, !*c.error) << c.path << ": " << error;
+        if (*c.error)
+        {
+            EXPECT_NE(error.find(c.error), std::string::npos) << c.path << " gave " << error;
+            EXPECT_EQ(events.size(), 2u) << "events untouched on failure";
+        }
+        else
+        {
+            ASSERT_EQ(events.size(), 1u);
+            EXPECT_EQ(events[0].time, 0.5);
+        }
+    }
+    std::remove(good.c_str());
+    std::remove(sparse.c_str());
+    ::rmdir(folder);
 }
 } // namespace

@@ -4,10 +4,14 @@
 
 #include "ShellKitTestSupport.h"
 
+#include <cerrno>
 #include <csignal>
+#include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <sys/wait.h>
+#include <unistd.h>
 
 using namespace ShellKit;
 
@@ -26,6 +30,48 @@ void KillHalfway(size_t written, size_t total)
 {
     if (written < total)
         ::raise(SIGKILL);
+}
+
+// Once the temporary file is written, its descriptor is swapped for one of
+// /dev/null, where fsync fails: the flush fails like on a broken disk.
+int s_SwappedDescriptor = -1;
+std::string s_TemporaryPrefix;
+void BreakTheFlush(size_t written, size_t total)
+{
+    if (written < total)
+        return;
+    for (int fd = 3; fd < 1024; ++fd)
+    {
+        char target[4096] = {};
+        const std::string link = "/proc/self/fd/" + std::to_string(fd);
+        const ssize_t length = ::readlink(link.c_str(), target, sizeof(target) - 1);
+        if (length > 0 && std::string(target, size_t(length)).rfind(s_TemporaryPrefix, 0) == 0)
+        {
+            const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+            ::dup2(null, fd);
+            ::close(null);
+            s_SwappedDescriptor = fd;
+            return;
+        }
+    }
+}
+
+TEST(AtomicFileTest, AFailedFlushClosesAndRemovesTheTemporaryFile)
+{
+    TemporaryFolder folder;
+    const std::string path = folder.Path() + "/frame.png";
+    s_TemporaryPrefix = path + ".tmp";
+    s_SwappedDescriptor = -1;
+    SetAtomicWriteProgressHook(BreakTheFlush);
+    std::string error;
+    const bool written = WriteFileAtomically(path, "pixels", 6, error);
+    SetAtomicWriteProgressHook(nullptr);
+    ASSERT_GE(s_SwappedDescriptor, 0) << "the temporary file was not found open";
+    EXPECT_FALSE(written);
+    EXPECT_NE(error.find("cannot flush"), std::string::npos) << error;
+    EXPECT_EQ(::fcntl(s_SwappedDescriptor, F_GETFD), -1) << "the descriptor is left open";
+    EXPECT_EQ(errno, EBADF);
+    EXPECT_TRUE(std::filesystem::is_empty(folder.Path())) << "neither the file nor the temporary one is left";
 }
 
 TEST(UserDefaultsTest, TypedValuesSurviveRestart)

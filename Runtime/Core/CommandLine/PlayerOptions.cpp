@@ -103,6 +103,13 @@ PlayerOptionsResult ParsePlayerOptions(int argc, const char* const* argv, Player
                 error = std::string("--frames wants a whole number of frames, not '") + value + "'";
                 return PlayerOptionsResult::Error;
             }
+            // The first frame runs inside the start-up: a limit of none
+            // could not be kept.
+            if (options.frameLimit < 1)
+            {
+                error = "--frames wants at least 1 frame, not 0";
+                return PlayerOptionsResult::Error;
+            }
             continue;
         }
         *target = value;

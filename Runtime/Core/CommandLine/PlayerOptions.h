@@ -20,7 +20,7 @@ struct PlayerOptions
 {
     std::string dataFolder;    // empty: the default data folder
     PlayerDisplayMode display = PlayerDisplayMode::Automatic;
-    int64_t frameLimit = -1;   // -1: run until quit
+    int64_t frameLimit = -1;   // -1: run until quit; else at least 1
     std::string captureFolder; // where headless frames go as PNG; empty: none
     std::string inputScript;   // JSON-lines input file; empty: none
     std::string audioOutput;   // WAV file that receives the mix; empty: none

@@ -144,6 +144,8 @@ TEST(PlayerOptions, DefaultsHelpAndBadOptions)
         {{"p", "--capture", ""}, PlayerOptionsResult::Error, "option --capture needs a value"},
         {{"p", "--frames", "-3"}, PlayerOptionsResult::Error, "--frames wants a whole number of frames, not '-3'"},
         {{"p", "--frames", "12x"}, PlayerOptionsResult::Error, "--frames wants a whole number of frames, not '12x'"},
+        {{"p", "--frames", "0"}, PlayerOptionsResult::Error, "--frames wants at least 1 frame, not 0"},
+        {{"p", "--frames", "000"}, PlayerOptionsResult::Error, "--frames wants at least 1 frame, not 0"},
         {{"p", "--frames", "99999999999999999999"}, PlayerOptionsResult::Error,
          "--frames wants a whole number of frames, not '99999999999999999999'"},
         {{"p", "--headless", "--window"}, PlayerOptionsResult::Error, "--headless and --window exclude each other"},

@@ -7,6 +7,8 @@
 #include "Runtime/GraphicsDevice/NativeTextureMap.h"
 #include "Runtime/GraphicsDevice/DisplaySurfaceBackend.h"
 
+#include "Platform/Gles/GlesFunctions.h"
+
 
 namespace
 {
@@ -43,22 +45,83 @@ const DisplaySurfaceBackend kDisplayBackendGLES30 = {
 
 constexpr int kDisplayApiGLES30 = 3;
 
+// The shell's texture or renderbuffer (or neither: it attaches nothing). The
+// shell makes and deletes those GL objects; a rebuilt display refills the
+// same record, so the handles the engine keeps (cameras' targets, the
+// device's back buffer, scripts' display buffers) stay valid.
+class DisplayRenderSurfaceGLES30 : public RenderSurfaceGLES30
+{
+public:
+    DisplayRenderSurfaceGLES30() : RenderSurfaceGLES30(kSurfacePlaceholderGLES30, 0, 0, 0, 1) {}
+
+    void Refill(uint32_t glTexture, uint32_t glRenderbuffer, uint32_t format, int surfaceWidth, int surfaceHeight,
+                int surfaceSamples)
+    {
+        m_Texture = glTexture;
+        m_Renderbuffer = glTexture != 0 ? 0 : glRenderbuffer;
+        kind = m_Texture != 0         ? kSurfaceTexture2DGLES30
+               : m_Renderbuffer != 0 ? kSurfaceRenderbufferGLES30
+                                     : kSurfacePlaceholderGLES30;
+        internalFormat = format;
+        width = surfaceWidth;
+        height = surfaceHeight;
+        samples = surfaceSamples < 1 ? 1 : surfaceSamples;
+        surfaceFlags = 0;
+    }
+
+    void AttachAsColor(int index, int) override
+    {
+        GlesFunctions& gl = Gl();
+        if (m_Texture != 0)
+            gl.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0 + index, GL_TEXTURE_2D, m_Texture, 0);
+        else if (m_Renderbuffer != 0)
+            gl.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0 + index, GL_RENDERBUFFER,
+                                         m_Renderbuffer);
+    }
+
+    void AttachAsDepth(int) override
+    {
+        if (m_Texture != 0)
+            AttachDepthName(GL_TEXTURE_2D, m_Texture, false);
+        else if (m_Renderbuffer != 0)
+            AttachDepthName(0, m_Renderbuffer, true);
+    }
+
+private:
+    uint32_t m_Texture = 0;
+    uint32_t m_Renderbuffer = 0;
+};
+
+// No cached framebuffer may keep pointing at surface's GL objects (the
+// display record included: the shell makes a pair current afterwards).
+void DropFramebuffersHoldingGLES30(RenderSurfaceGLES30* surface)
+{
+    if (!s_DisplayDevice)
+        return;
+    DeviceStateGLES30& state = s_DisplayDevice->GetState();
+    if (state.displayFramebuffer && SurfaceSetContains(state.displayFramebuffer->description, surface))
+        s_DisplayDevice->SetDisplayFramebuffer(nullptr);
+    if (state.currentFramebuffer && SurfaceSetContains(state.currentFramebuffer->description, surface))
+        state.currentFramebuffer = nullptr;
+    ForgetSurfaceFramebuffersGLES30(s_DisplayDevice->GetFramebufferCache(), surface);
+}
+
 RenderSurfaceGLES30* CreateDisplaySurfaceGLES30Impl(RenderSurfaceGLES30* record, uint32_t internalFormat, uint32_t glTexture,
                                           uint32_t glRenderbuffer, int width, int height, int samples,
                                           bool isBackBuffer, bool isColor)
 {
     if (!s_DisplayDevice)
         return nullptr;
-    const TextureID texture = record ? record->textureID : s_DisplayDevice->CreateTextureID();
-    SetNativeTexture(texture, glTexture);
-    RenderSurfaceGLES30* surface = nullptr;
-    if (glTexture != 0)
-        surface = new RenderTexture2DGLES30(*s_DisplayDevice, texture, internalFormat, width, height, true);
+    auto* surface = dynamic_cast<DisplayRenderSurfaceGLES30*>(record);
+    if (surface)
+        DropFramebuffersHoldingGLES30(surface);
     else
     {
-        surface = new RenderBufferGLES30(internalFormat, width, height, samples, glRenderbuffer);
-        surface->textureID = texture;
+        surface = new DisplayRenderSurfaceGLES30();
+        surface->textureID = s_DisplayDevice->CreateTextureID();
     }
+    SetNativeTexture(surface->textureID, glTexture);
+    surface->Refill(glTexture, glRenderbuffer, internalFormat, width, height, samples);
     surface->isColor = isColor;
     surface->isBackBuffer = isBackBuffer;
     return surface;
@@ -134,18 +197,10 @@ void DestroyDisplaySurfaceGLES30(RenderSurfaceGLES30* surface)
 {
     if (!surface)
         return;
-    // No cached framebuffer may keep pointing at it (the display record
-    // included: the shell makes a new pair current afterwards).
-    if (s_DisplayDevice)
-    {
-        DeviceStateGLES30& state = s_DisplayDevice->GetState();
-        FramebufferCacheGLES30& cache = s_DisplayDevice->GetFramebufferCache();
-        if (state.displayFramebuffer && SurfaceSetContains(state.displayFramebuffer->description, surface))
-            s_DisplayDevice->SetDisplayFramebuffer(nullptr);
-        if (state.currentFramebuffer && SurfaceSetContains(state.currentFramebuffer->description, surface))
-            state.currentFramebuffer = nullptr;
-        ForgetSurfaceFramebuffersGLES30(cache, surface);
-    }
+    // The shell deletes its GL objects; only the record and what names it go.
+    DropFramebuffersHoldingGLES30(surface);
+    if (surface->textureID.IsValid())
+        RemoveNativeTexture(surface->textureID);
     delete surface;
 }
 

@@ -25,18 +25,22 @@ RenderSurfaceHandle CreateDummyColorSurfaceGLES30();
 RenderSurfaceHandle CreateDummyDepthSurfaceGLES30();
 void DestroyDummySurfacesGLES30();
 
-// A surface over the shell's GL texture (not 0) or renderbuffer (0 makes
-// one); the TextureID is record's, or a new one. record is not destroyed.
+// A surface over the shell's GL texture (not 0) or renderbuffer (either may
+// be 0: it attaches nothing then). A record made here is refilled in place,
+// keeping its address and TextureID, and the framebuffers cached for it are
+// dropped; any other record (null included) gives a new one. The shell owns
+// the GL objects: the surface never deletes them.
 RenderSurfaceGLES30* CreateDisplayColorSurfaceGLES30(RenderSurfaceGLES30* record, uint32_t glTexture,
                                                      uint32_t glRenderbuffer, int width, int height, bool rgba8,
                                                      int samples, bool isBackBuffer);
 RenderSurfaceGLES30* CreateDisplayDepthSurfaceGLES30(RenderSurfaceGLES30* record, uint32_t glTexture,
                                                      uint32_t glRenderbuffer, int width, int height, bool depth24,
                                                      int samples, bool isBackBuffer);
-// Drops the framebuffers holding it, then destroys it (deleting the adopted
-// GL object).
+// Drops the framebuffers holding it (without deleting the shell's), then
+// frees the record.
 void DestroyDisplaySurfaceGLES30(RenderSurfaceGLES30* surface);
-// The shell's framebuffer name for the pair, entered in the cache.
+// The shell's framebuffer name for the pair, entered in the cache (a refill
+// of either surface dropped the pair's earlier one).
 void SetDisplayFramebufferGLES30(RenderSurfaceGLES30* colour, RenderSurfaceGLES30* depth, uint32_t glFramebuffer);
 // The pair's framebuffer (made when the shell entered none) becomes the
 // display framebuffer; the placeholders take the pair's sizes.

@@ -37,6 +37,7 @@ FramebufferGLES30* CreateFramebufferGLES30(const RenderTargetSetGLES30& descript
     if (existingName != -1)
     {
         framebuffer->name = uint32_t(existingName);
+        framebuffer->adopted = true;
         return framebuffer;
     }
     gl.glGenFramebuffers(1, &framebuffer->name);
@@ -58,7 +59,7 @@ FramebufferGLES30* CreateFramebufferGLES30(const RenderTargetSetGLES30& descript
 
 void DeleteFramebufferRecordGLES30(FramebufferGLES30* framebuffer)
 {
-    if (framebuffer->name != 0)
+    if (framebuffer->name != 0 && !framebuffer->adopted)
         Gl().glDeleteFramebuffers(1, &framebuffer->name);
     delete framebuffer;
 }

@@ -29,6 +29,7 @@ struct RenderTargetSetGLES30
 struct FramebufferGLES30
 {
     uint32_t name = 0;
+    bool adopted = false; // the name is the shell's: never deleted here
     RenderTargetSetGLES30 description;
 
     RenderSurfaceGLES30* GetColor(int index) const { return description.colour[index]; }
@@ -48,8 +49,9 @@ struct FramebufferCacheGLES30
 };
 
 // The cached framebuffer of description, made when absent: existingName -1
-// makes a new GL framebuffer, any other value is adopted without GL calls.
-// An already cached description keeps its framebuffer.
+// makes a new GL framebuffer, any other value is adopted without GL calls
+// (and never deleted here: its owner deletes it). An already cached
+// description keeps its framebuffer.
 FramebufferGLES30* GetFramebufferGLES30(FramebufferCacheGLES30& cache, const RenderTargetSetGLES30& description,
                                         int64_t existingName = -1);
 // A single-sample renderbuffer of that format and size, made once.

@@ -22,24 +22,26 @@ std::string ExtractShaderSection(const char* sectionName, const std::string& tex
     if (open == std::string::npos)
         return std::string();
     const size_t start = open + marker.size();
-    size_t position = start;
-    int depth = 1;
+    // Each directive is found once: searching anew from every nested "#if"
+    // for the next "#endif" made deep nesting quadratic (downloaded shader
+    // text can nest as deep as it likes).
+    size_t nextIf = text.find(kIf, start);
+    size_t nextEndif = text.find(kEndif, start);
+    size_t depth = 1;
     size_t close = std::string::npos;
     while (depth > 0)
     {
-        const size_t endif = text.find(kEndif, position);
-        if (endif == std::string::npos)
+        if (nextEndif == std::string::npos)
             return std::string();
-        const size_t nested = text.find(kIf, position);
-        if (nested != std::string::npos && nested < endif)
+        if (nextIf != std::string::npos && nextIf < nextEndif)
         {
             ++depth;
-            position = nested + 1;
+            nextIf = text.find(kIf, nextIf + 1);
             continue;
         }
         --depth;
-        close = endif;
-        position = endif + 1;
+        close = nextEndif;
+        nextEndif = text.find(kEndif, nextEndif + 1);
     }
     std::string section = text.substr(start, close - start);
     if (remainder)

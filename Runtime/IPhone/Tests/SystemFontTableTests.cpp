@@ -4,7 +4,7 @@
 
 #include "Runtime/Text/FontFaces.h"
 #include "Runtime/Text/FontServices.h"
-#include "Runtime/Text/Testing/TextTestSupport.h"
+#include "Runtime/IPhone/Tests/IPhoneTestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -93,8 +93,10 @@ TEST(SystemFontTable, VariantFollowsTheSystemVersion)
 
 TEST(SystemFontTable, GivesTheSameSystemFontMapAsReadingTheFiles)
 {
-    SubUploadCapturingDevice device;
-    StartTextEngine(&device);
+    // The program's object model serves every test: only the font class
+    // (FreeType) is started and stopped here.
+    IPhoneTest::StartObjectModelOnce();
+    InitializeFontClass();
     FontServices services;
     services.getSystemFontFolders = &GetSystemFontFolderList;
     SetFontServices(services);
@@ -102,7 +104,7 @@ TEST(SystemFontTable, GivesTheSameSystemFontMapAsReadingTheFiles)
     ResetSystemFontMap();
     InstallSystemFontServices();
     const SystemFontMap fromTable = GetSystemFontMap();
-    StopTextEngine();
+    CleanupFontClass();
     SetFontServices(FontServices());
 
     EXPECT_TRUE(fromFiles.count({"Liberation Sans", 0})) << "fonts-liberation2 is installed";

@@ -66,7 +66,7 @@ protected:
     void TearDown() override
     {
         SetWWWFactory(nullptr);
-        GetKeltoWWWSettings().trustedServerCertificates.clear();
+        GetKeltoWWWSettings() = KeltoWWWSettings();
         // Drop every transfer of a failed test.
         for (int i = 0; i < 10; ++i)
             ShellKit::RunLoop::Main().RunOnce(0);
@@ -209,8 +209,44 @@ TEST_F(WebRequestTest, CancelEndsAnIdleRequestAsAborted)
 
 // An announced length past 4 GiB keeps all its bits, and only a bounded
 // buffer is reserved for it up front.
+// The shell's limits reach every request: a body over the size limit, and a
+// transfer past the deadline, end the request with the reason.
+TEST_F(WebRequestTest, ABodyOverTheLimitOrATransferPastTheDeadlineFails)
+{
+    LoopbackServer server;
+    server.Routes().Get("/body", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content(std::string(5000, 'b'), "application/octet-stream");
+    });
+    server.Routes().Get("/slow", [](const httplib::Request&, httplib::Response& response) {
+        response.set_chunked_content_provider("text/plain", [](size_t offset, httplib::DataSink& sink) {
+            // At most 200 bytes, one each 50 ms: far past the deadline.
+            if (offset >= 200 || !sink.write("s", 1))
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            return true;
+        });
+    });
+    server.Start();
+    EXPECT_EQ(GetKeltoWWWSettings().maxResponseBytes, uint64_t(1) << 30) << "the default";
+    GetKeltoWWWSettings().maxResponseBytes = 1000;
+    {
+        Request request(server.Url("/body"));
+        RunUntilDone(request);
+        EXPECT_EQ(request.Error(), std::string(Net::kResponseTooLargeError) +
+                                       ": announced 5000 bytes, more than the limit of 1000");
+    }
+    GetKeltoWWWSettings().transferDeadline = 0.3;
+    {
+        Request request(server.Url("/slow"));
+        RunUntilDone(request);
+        EXPECT_NE(request.Error().find("timed out"), std::string::npos) << request.Error();
+    }
+}
+
 TEST_F(WebRequestTest, LengthsPast4GiBAreKeptWhole)
 {
+    // Past the default size limit too: lifted for this request.
+    GetKeltoWWWSettings().maxResponseBytes = 0;
     constexpr uint64_t kAnnounced = (5ull << 40) + 1000;
     const std::string head(1000, 'h');
     std::mutex mutex;

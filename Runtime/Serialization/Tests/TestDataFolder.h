@@ -2,8 +2,10 @@
 // Test helper: a fresh data folder that is the persistent manager's base for
 // one test, and loading the objects of its files by (file name, local ID).
 // When it goes, the objects loaded through it (and those handed to
-// DestroyLater) are destroyed, then the persistent manager is deleted and the
-// base path cleared. Main thread.
+// DestroyLater) are destroyed, and so is every other object still alive
+// from its files (one loaded as another's reference, say): the next test's
+// manager hands out the same instance IDs, which must not find them. Then
+// the persistent manager is deleted and the base path cleared. Main thread.
 
 #include "Runtime/Serialization/PersistentManager.h"
 
@@ -29,6 +31,16 @@ public:
         {
             if (Object* object = Object::FindByInstanceID(instanceID))
                 DestroySingleObject(object);
+        }
+        std::vector<Object*> alive;
+        Object::FindObjectsOfType(ClassID::Object, &alive, true);
+        SerializedObjectKey key;
+        for (Object* object : alive)
+        {
+            const int32_t instanceID = object->GetInstanceID();
+            if (object->IsPersistent() && GetPersistentManager()->InstanceIDToSerializedObjectKey(instanceID, key))
+                if (Object* stillAlive = Object::FindByInstanceID(instanceID))
+                    DestroySingleObject(stillAlive);
         }
         DeletePersistentManager();
         ClearBasePath();

@@ -129,8 +129,12 @@ Font* ProduceFont()
 
 Font* NewDynamicFont(const char* path, int32_t fontSize)
 {
+    return NewDynamicFontFromData(ReadFontFile(path), fontSize);
+}
+
+Font* NewDynamicFontFromData(const std::vector<uint8_t>& bytes, int32_t fontSize)
+{
     Font* font = ProduceFont();
-    const std::vector<uint8_t> bytes = ReadFontFile(path);
     font->SetFontData(bytes.data(), bytes.size());
     font->SetConvertCase(Font::kDynamicFont);
     font->SetFontSize(fontSize);

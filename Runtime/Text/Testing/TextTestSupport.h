@@ -43,6 +43,8 @@ std::vector<uint8_t> ReadFontFile(const char* path);
 // A dynamic font made as code makes objects (runtime ID, defaults), holding
 // the file's bytes, with its own Texture2D, woken (faces opened, texture cleared).
 Font* NewDynamicFont(const char* path, int32_t fontSize);
+// The same holding bytes (a font file's, or anything a test hands it).
+Font* NewDynamicFontFromData(const std::vector<uint8_t>& bytes, int32_t fontSize);
 // A static font with no glyphs, woken.
 Font* NewStaticFont();
 // A face opened with FreeType directly (its own library), for comparing with

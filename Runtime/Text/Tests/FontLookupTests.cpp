@@ -11,6 +11,7 @@
 #include "Runtime/Core/Testing/ConsoleCapture.h"
 
 #include <cmath>
+#include <cstdint>
 
 namespace
 {
@@ -42,6 +43,10 @@ TEST_F(FontTest, CharacterCodesBecomeGlyphIndices)
         {2, 0, 0xE9, uint32_t(-23)},             // bytes from 0x80 are negative
         {2, 4, 0xE9, uint32_t(-23 - 4)},
         {7, 1, 'b', 'b' - 1},                    // unknown modes act as 0
+        // Stored offsets at the ends of the range wrap, as in 32 bits.
+        {1, INT32_MIN, 'a', 0x80000041u},
+        {2, INT32_MAX, 0xE9, uint32_t(-23) - 0x7FFFFFFFu},
+        {0, INT32_MIN, 5, 0x80000005u},
     };
     Font* font = NewStaticFont();
     for (const auto& c : kCases)

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <ostream>
 
 namespace
@@ -50,6 +51,27 @@ TEST_P(ShaderSectionTest, ExtractsTheBlockAndLeavesTheRest)
 
 INSTANTIATE_TEST_SUITE_P(Sections, ShaderSectionTest, ::testing::ValuesIn(kSectionCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Shader text arrives in downloaded bundles and may nest as deep as it
+// likes: 40,000 levels (520 KB) split in one pass over the text. Searching
+// for the next "#endif" anew at each level took 21 s; the bound is generous.
+TEST(GlslStagesTest, DeepNestingSplitsInOnePass)
+{
+    constexpr int kDepth = 40000;
+    std::string nest;
+    for (int i = 0; i < kDepth; ++i)
+        nest += "#if A\n";
+    for (int i = 0; i < kDepth; ++i)
+        nest += "#endif\n";
+    const std::string combined = "c\n#ifdef VERTEX\n" + nest + "v\n#endif\n#ifdef FRAGMENT\nf\n#endif\n";
+    std::string vertex, fragment;
+    const auto start = std::chrono::steady_clock::now();
+    SplitGlslStages(combined, vertex, fragment);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(vertex, "c\n\n" + nest + "v\n");
+    EXPECT_EQ(fragment, "c\n\nf\n");
+    EXPECT_LT(seconds, 2.0) << "the split held the thread that long";
+}
 
 TEST(GlslStagesTest, EachStageIsTheCommonTextAndItsBlock)
 {

@@ -1,10 +1,12 @@
 // The sample scene as `make run` shows it: the data builder makes the sample
 // data folder, the headless player renders it on llvmpipe and writes its
 // frames as PNG. The frame must equal the committed golden image, the GLES2
-// and GLES3 devices must agree, and the lit face's centre pixel must be
-// ambient plus N.L times the light colour, times the texel.
+// and GLES3 devices must agree, the lit face's centre pixel must be ambient
+// plus N.L times the light colour, times the texel, and a rotated device must
+// show what one started in landscape shows.
 #include "Platform/ShellKit/FrameOutput.h"
 #include "Platform/ShellKit/Testing/GoldenFrame.h"
+#include "Platform/ShellKit/Testing/VirtualDisplay.h"
 
 #include <gtest/gtest.h>
 
@@ -13,12 +15,17 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <chrono>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -118,32 +125,43 @@ protected:
     }
     static void TearDownTestSuite() { fs::remove_all(s_Folder); }
 
-    // The last frame of a three-frame headless run; false when the player
-    // could not render (no frames: the caller skips or fails).
+    // The last frame written by a headless run of frames frames (the first
+    // is not shown); false when the player could not render (no frames: the
+    // caller skips or fails).
     bool RenderSample(const char* name, const std::string& extraArguments, ShellKit::FrameImage& frame,
-                      const char* data = "Data")
+                      const char* data = "Data", int frames = 3)
     {
         EXPECT_TRUE(s_DataBuilt[data]) << s_BuildLog;
         const fs::path capture = s_Folder / name;
-        const std::string command = Quote(KELTO_PLAYER_PATH) + " --headless --frames 3 --data " +
-                                    Quote((s_Folder / data).string()) + " --home " +
+        const std::string command = Quote(KELTO_PLAYER_PATH) + " --headless --frames " + std::to_string(frames) +
+                                    " --data " + Quote((s_Folder / data).string()) + " --home " +
                                     Quote((s_Folder / "home").string()) + " --capture " + Quote(capture.string()) +
                                     " " + extraArguments;
-        std::string output;
-        const int status = RunCommand(command, output);
-        const fs::path last = capture / "frame_000002.png";
-        if (!fs::exists(last))
+        const int status = RunCommand(command, m_Output);
+        fs::path last;
+        std::error_code error;
+        for (const fs::directory_entry& entry : fs::directory_iterator(capture, error))
+            last = std::max(last, entry.path());
+        if (last.empty())
         {
-            m_Log = "no frame written (exit " + std::to_string(status) + "):\n" + output;
+            m_Log = "no frame written (exit " + std::to_string(status) + "):\n" + m_Output;
             return false;
         }
         // Under the sanitizers a leak at exit changes the exit status.
-        EXPECT_EQ(status, 0) << output;
-        std::string error;
-        EXPECT_TRUE(ShellKit::ReadPngFile(last.string(), frame, error)) << error;
+        EXPECT_EQ(status, 0) << m_Output;
+        std::string readError;
+        EXPECT_TRUE(ShellKit::ReadPngFile(last.string(), frame, readError)) << readError;
         return true;
     }
+    // An input script in the suite's folder, one event a line.
+    static std::string WriteInputScript(const char* name, const std::string& lines)
+    {
+        const fs::path path = s_Folder / name;
+        std::ofstream(path) << lines;
+        return path.string();
+    }
 
+    std::string m_Output;
     std::string m_Log;
     static fs::path s_Folder;
     static std::map<std::string, bool> s_DataBuilt;
@@ -251,10 +269,10 @@ TEST_F(SampleFrameTest, FlareAndHaloFrameMatchesTheGoldenImageOnBothDevices)
     KELTO_EXPECT_GOLDEN_FRAME("FlareHalo.png", "FlareHaloData", 0);
 }
 
-TEST_F(SampleFrameTest, LitFaceCentreIsAmbientPlusDiffuseTimesTexel)
+// The lit face's centre pixel: ambient plus N.L times the light colour,
+// times the texel, whatever the frame's aspect.
+void ExpectLitFaceCentre(const ShellKit::FrameImage& frame)
 {
-    ShellKit::FrameImage frame;
-    KELTO_REQUIRE_FRAME(RenderSample("lit", "", frame));
     // The scene (Content/Sample/scene.json): the camera at (0, 1, -4) looks
     // along +z at the unit cube around (0, 1, 0), so the front face (normal
     // -z) fills the frame's centre. The directional light's rotation turns
@@ -274,5 +292,153 @@ TEST_F(SampleFrameTest, LitFaceCentreIsAmbientPlusDiffuseTimesTexel)
         const float expected = std::min(255.0f, (ambient[c] + nDotL * light[c]) * texel[c]);
         EXPECT_NEAR(frame.rgba[centre + size_t(c)], expected, 2.0f) << "channel " << c;
     }
+}
+
+TEST_F(SampleFrameTest, LitFaceCentreIsAmbientPlusDiffuseTimesTexel)
+{
+    ShellKit::FrameImage frame;
+    KELTO_REQUIRE_FRAME(RenderSample("lit", "", frame));
+    ExpectLitFaceCentre(frame);
+}
+
+// A rotation rebuilds the display surface at the landscape size: the frames
+// after it are those of a device that started in landscape, on both devices,
+// and rotating back gives the portrait frame again. Each rotation runs one
+// frame that refills the new buffers without showing it.
+TEST_F(SampleFrameTest, RotatedFramesAreThoseOfALandscapeStart)
+{
+    const std::string script = WriteInputScript("rotations.jsonl", R"({"t":0.05,"type":"rotate","orientation":3})"
+                                                                   "\n"
+                                                                   R"({"t":0.1,"type":"rotate","orientation":1})"
+                                                                   "\n");
+    ShellKit::FrameImage landscape, unused;
+    KELTO_REQUIRE_FRAME(RenderSample("landscape", "--screen 667x375@2", landscape));
+    ASSERT_EQ(landscape.width, 1334);
+    ExpectLitFaceCentre(landscape);
+    const std::string golden = std::string(KELTO_SAMPLE_GOLDEN_DIR) + "/SampleFrame.png";
+    const struct
+    {
+        const char* device;
+        const char* arguments;
+    } devices[] = {{"gles3", ""}, {"gles2", "--os-version 6.1"}};
+    for (const auto& d : devices)
+    {
+        SCOPED_TRACE(d.device);
+        const std::string name = std::string("rotated-") + d.device;
+        KELTO_REQUIRE_FRAME(
+            RenderSample(name.c_str(), std::string(d.arguments) + " --input-script " + Quote(script), unused, "Data", 10));
+        EXPECT_EQ(m_Output.find("OpenGLES error"), std::string::npos) << m_Output;
+        // Portrait, landscape after the first rotation, portrait again.
+        std::vector<ShellKit::FrameImage> frames;
+        std::vector<fs::path> paths;
+        for (const fs::directory_entry& entry : fs::directory_iterator(s_Folder / name))
+            paths.push_back(entry.path());
+        std::sort(paths.begin(), paths.end());
+        std::vector<int> widths;
+        for (const fs::path& path : paths)
+        {
+            std::string error;
+            frames.emplace_back();
+            ASSERT_TRUE(ShellKit::ReadPngFile(path.string(), frames.back(), error)) << error;
+            if (widths.empty() || widths.back() != frames.back().width)
+                widths.push_back(frames.back().width);
+        }
+        ASSERT_EQ(widths, (std::vector<int>{750, 1334, 750})) << "the frames' widths, in runs";
+        for (const ShellKit::FrameImage& frame : frames)
+        {
+            if (frame.width == 750)
+            {
+                EXPECT_TRUE(ShellKit::MatchesGoldenFrame(frame, golden, kTolerance));
+                continue;
+            }
+            int differing = 0;
+            const int worst = ShellKit::WorstChannelDifference(frame, landscape, kTolerance, differing);
+            EXPECT_LE(worst, kTolerance) << differing << " channels differ from a landscape start";
+        }
+    }
+}
+// The window path on an X server (Xvfb): the player opens its window, shows
+// the sample scene in it (the frame scaled to the window's points) and ends
+// on a stop signal with status 0.
+TEST_F(SampleFrameTest, TheWindowShowsTheSampleUnderAnXServer)
+{
+    if (!ShellKit::VirtualDisplay::IsInstalled())
+    {
+        if (IsCiEnvironment())
+            FAIL() << "Xvfb is missing: scripts/install-deps.sh installs it";
+        GTEST_SKIP() << "Xvfb is not installed";
+    }
+    ASSERT_TRUE(s_DataBuilt["Data"]) << s_BuildLog;
+    ShellKit::FrameImage golden;
+    std::string error;
+    ASSERT_TRUE(ShellKit::ReadPngFile(std::string(KELTO_SAMPLE_GOLDEN_DIR) + "/SampleFrame.png", golden, error))
+        << error;
+    ShellKit::VirtualDisplay display;
+    ASSERT_TRUE(display.Start(error, 800, 800)) << error;
+
+    const fs::path log = s_Folder / "window.log";
+    const std::string command = "exec " + Quote(KELTO_PLAYER_PATH) + " --window --data " +
+                                Quote((s_Folder / "Data").string()) + " --home " + Quote((s_Folder / "home").string()) +
+                                " >" + Quote(log.string()) + " 2>&1";
+    const pid_t player = ::fork();
+    if (player == 0)
+    {
+        ::setenv("DISPLAY", display.Name().c_str(), 1);
+        ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ASSERT_GT(player, 0);
+
+    // Until the window shows the sample: the sky at the top left and the lit
+    // face at the centre, as in the frame.
+    const auto pixel = [](const ShellKit::FrameImage& frame, int x, int y) {
+        const uint8_t* p = &frame.rgba[(size_t(y) * size_t(frame.width) + size_t(x)) * 4];
+        return std::vector<int>{p[0], p[1], p[2]};
+    };
+    const auto near = [](const std::vector<int>& a, const std::vector<int>& b) {
+        for (size_t c = 0; c < a.size(); ++c)
+            if (std::abs(a[c] - b[c]) > kTolerance)
+                return false;
+        return true;
+    };
+    ShellKit::FrameImage shown;
+    bool showsSample = false;
+    int status = 0;
+    bool exited = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+    while (!showsSample && !exited && std::chrono::steady_clock::now() < deadline)
+    {
+        exited = ::waitpid(player, &status, WNOHANG) == player;
+        if (display.ReadWindow("Kelto", shown) && shown.width == golden.width / 2 &&
+            shown.height == golden.height / 2)
+            showsSample = near(pixel(shown, 2, 2), pixel(golden, 4, 4)) &&
+                          near(pixel(shown, shown.width / 2, shown.height / 2),
+                               pixel(golden, golden.width / 2, golden.height / 2));
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    if (!exited)
+    {
+        ::kill(player, SIGTERM);
+        // The player checks for stops ten times a second.
+        for (int i = 0; i < 600 && !exited; ++i)
+        {
+            exited = ::waitpid(player, &status, WNOHANG) == player;
+            if (!exited)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        if (!exited)
+        {
+            ::kill(player, SIGKILL);
+            ::waitpid(player, &status, 0);
+        }
+    }
+    std::ifstream in(log);
+    const std::string output((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_TRUE(showsSample) << "the window never showed the sample (" << shown.width << "x" << shown.height
+                             << "):\n"
+                             << output;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status << ":\n" << output;
+    EXPECT_NE(output.find("(stopped)"), std::string::npos) << output;
 }
 } // namespace

@@ -1,6 +1,7 @@
-// LeakSanitizer suppressions for this test program: SDL2's X11 video, the X
-// libraries and the GL driver SDL loads keep allocations for the life of the
-// process. Only those libraries are named, so a leak of ours still fails.
+// LeakSanitizer suppressions for the programs that open windows: SDL2's X11
+// video, the X libraries and the GL driver SDL loads keep allocations for the
+// life of the process. Only those libraries are named, so a leak of ours
+// still fails. Without the sanitizer nothing calls it.
 extern "C" const char* __lsan_default_suppressions()
 {
     return "leak:libSDL2\n"
