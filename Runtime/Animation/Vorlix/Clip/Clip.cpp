@@ -34,6 +34,16 @@ void ClearCache(ClipMemory& memory)
                     sizeof(StreamedClipCache) * CacheBlocks(uint32_t(memory.m_StreamedCurveCount)));
 }
 
+// The latest key time in the cache (cleared lanes count 0).
+float LatestCachedKey(const ClipMemory& memory)
+{
+    const StreamedClipCache* cache = memory.m_StreamedCache.Get();
+    float4 latest(-std::numeric_limits<float>::infinity());
+    for (uint32_t i = 0, blocks = CacheBlocks(uint32_t(std::max(memory.m_StreamedCurveCount, 0))); i < blocks; ++i)
+        latest = Max(latest, cache[i].time);
+    return std::max(std::max(latest.x(), latest.y()), std::max(latest.z(), latest.w()));
+}
+
 float EvaluateCached(const StreamedClipCache& block, uint32_t lane, float time)
 {
     const float* t = reinterpret_cast<const float*>(&block.time);
@@ -139,6 +149,14 @@ void SeekStreamedClip(const Clip& clip, ClipMemory& memory, float time)
     // A backward jump (or a NaN on either side) replays the stream from the
     // start, from a cleared cache: a curve first keyed after time must read
     // as it does in a fresh memory, not keep its key from the later time.
+    // A step back past no key (every cached key at or before time) leaves
+    // the cache as a replay would: clip evaluations read a few times around
+    // one frame, and replaying for each would walk the stream each frame.
+    if (time < memory.m_CacheTime && LatestCachedKey(memory) <= time)
+    {
+        memory.m_CacheTime = time;
+        return;
+    }
     if (!(time >= memory.m_CacheTime))
     {
         memory.m_CacheTime = -std::numeric_limits<float>::infinity();

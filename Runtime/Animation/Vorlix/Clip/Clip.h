@@ -16,7 +16,8 @@
 //
 // A ClipMemory caches, per streamed curve, the key in force at the last
 // sampled time: sampling forward reads only the frames passed since; a
-// backward jump replays the stream from its start. Nothing is allocated while
+// backward jump replays the stream from its start, unless no key lies
+// between the two times (then the cached keys still hold). Nothing is allocated while
 // sampling. Key curve indices, dense sizes and array pointers are checked by
 // ValidateClip when the constant is loaded; sampling trusts them.
 

@@ -35,6 +35,18 @@ xform MotionFromRoot(const ClipMuscleConstant& constant, const xform& reference,
     return BakeMotionX(constant, start, AdjustMotionX(constant, reference, FromFeet(constant, X, leftFoot, rightFoot)));
 }
 
+// A transform group from one value per curve, as SampleMotionX reads it.
+void ReadTransform(const ClipMuscleConstant& constant, const float* values, int32_t first, xform& x)
+{
+    float c[7];
+    for (int32_t i = 0; i < 7; ++i)
+    {
+        const int32_t curve = constant.m_IndexArray[first + i];
+        c[i] = curve < 0 ? (i == 6 ? 1.0f : 0.0f) : values[curve];
+    }
+    x = xform(float4(c[0], c[1], c[2], 0.0f), QuatNormalize(float4(c[3], c[4], c[5], c[6])), float4(1.0f));
+}
+
 xform Mirrored(const xform& x)
 {
     const float4 flip(-1.0f, 1.0f, 1.0f, 1.0f);
@@ -88,7 +100,7 @@ void EvaluateHumanClip(const ClipMuscleConstant& constant, const ClipMuscleInput
     const float offset = constant.m_CycleOffset + input.m_CycleOffset;
     float prev, cur, target;
     const float prevTime = ClipTime(constant, input, input.m_PreviousTime, offset, prev);
-    const float curTime = ClipTime(constant, input, input.m_Time, offset, cur);
+    ClipTime(constant, input, input.m_Time, offset, cur); // its clip time is the values'
     const float targetTime = ClipTime(constant, input, input.m_TargetTime, offset, target);
     const bool mirror = constant.m_Mirror != input.m_Mirror;
 
@@ -105,7 +117,10 @@ void EvaluateHumanClip(const ClipMuscleConstant& constant, const ClipMuscleInput
     if (hasMotion)
     {
         A = SampleMotionX(constant, memory, prevTime);
-        B = SampleMotionX(constant, memory, curTime);
+        // The motion now is in the values already: no second seek of the stream.
+        xform now;
+        ReadTransform(constant, values, kMotionXSlot, now);
+        B = now;
         S = constant.m_MotionStartX;
         E = constant.m_MotionStopX;
     }
@@ -130,7 +145,9 @@ void EvaluateHumanClip(const ClipMuscleConstant& constant, const ClipMuscleInput
     const int32_t goal = targetsGoal ? ((targetIndex - 2) ^ (mirror ? 1 : 0)) : 0;
     const bool atEnd = input.m_TargetTime == 1.0f;
     const float rootTime = atEnd ? constant.m_StopTime : targetTime;
-    const xform Rt = atEnd ? endRoot : SampleRootX(constant, memory, targetTime);
+    // The target root only when a target or the motion needs it.
+    const bool needsRoot = (targetIndex >= 1 && targetIndex <= 5) || !hasMotion;
+    const xform Rt = atEnd ? endRoot : needsRoot ? SampleRootX(constant, memory, targetTime) : xform();
     xform Mt;
     if (hasMotion)
         Mt = atEnd ? constant.m_MotionStopX : SampleMotionX(constant, memory, targetTime);

@@ -166,6 +166,38 @@ TEST_F(ClipSampling, TheSameTimeTwiceReadsNoKey)
     EXPECT_NE(Sample(*memory, t - 1.0f)[0], first[0]);
 }
 
+TEST_F(ClipSampling, AStepBackPastNoKeyKeepsTheCache)
+{
+    ClipMemory* memory = Memory();
+    const float t = 4.321f;
+    Sample(*memory, t);
+    const int32_t cursor = memory->m_Cursor;
+    float latest = 0.0f;
+    for (const std::vector<CubicKey>& keys : m_Keys)
+        for (const CubicKey& key : keys)
+            if (key.time <= t)
+                latest = std::max(latest, key.time);
+    ASSERT_LT(latest, t);
+    // Poisoned keys show any replay.
+    uint32_t* words = m_Clip->m_StreamedClip.data.Get();
+    for (uint32_t p = 0; p + 2 <= m_Clip->m_StreamedClip.dataSize;)
+    {
+        const uint32_t keys = words[p + 1];
+        for (uint32_t k = 0; k < keys; ++k)
+        {
+            const float poison = 12345.0f;
+            std::memcpy(&words[p + 2 + 5 * k + 4], &poison, 4);
+        }
+        p += 2 + 5 * keys;
+    }
+    const float back = (latest + t) / 2;
+    EXPECT_TRUE(MatchesPlain(Sample(*memory, back), back));
+    EXPECT_EQ(memory->m_Cursor, cursor);
+    EXPECT_EQ(memory->m_CacheTime, back);
+    // A step back across a key replays.
+    EXPECT_FALSE(MatchesPlain(Sample(*memory, latest - 0.001f), latest - 0.001f));
+}
+
 TEST_F(ClipSampling, SamplingPastTheClosingFrameReadsNothingBeyondTheData)
 {
     ClipMemory* memory = Memory();
