@@ -375,24 +375,11 @@ bool Agree()
 
 // range(0): the target's distance ahead of the current time, in thousandths
 // of a cycle; 0 for the controller's default target time 1.0.
-void HumanLeavesVorlix(benchmark::State& state)
+template<class Leaves>
+void HumanLeaves(benchmark::State& state)
 {
     Scene& scene = GetScene();
-    OurLeaves leaves(scene);
-    const float ahead = float(state.range(0)) / 1000.0f;
-    for (auto _ : state)
-    {
-        leaves.Frame(scene, ahead);
-        benchmark::DoNotOptimize(leaves.outputs.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(state.iterations() * kLeaves);
-}
-
-void HumanLeavesGlm(benchmark::State& state)
-{
-    Scene& scene = GetScene();
-    PeerLeaves leaves(scene);
+    Leaves leaves(scene);
     const float ahead = float(state.range(0)) / 1000.0f;
     for (auto _ : state)
     {
@@ -410,8 +397,8 @@ int main(int argc, char** argv)
         return 1;
     for (int ahead : {0, 300})
     {
-        benchmark::RegisterBenchmark("HumanLeaves/Vorlix", HumanLeavesVorlix)->Arg(ahead);
-        benchmark::RegisterBenchmark("HumanLeaves/Glm", HumanLeavesGlm)->Arg(ahead);
+        benchmark::RegisterBenchmark("HumanLeaves/Vorlix", HumanLeaves<OurLeaves>)->Arg(ahead);
+        benchmark::RegisterBenchmark("HumanLeaves/Glm", HumanLeaves<PeerLeaves>)->Arg(ahead);
     }
 
     BenchmarkReport report("kelto_bench_animation_clip", "animation runtime: humanoid clip leaves");

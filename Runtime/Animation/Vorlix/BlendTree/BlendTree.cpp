@@ -30,6 +30,47 @@ bool ReadParameter(const BlendTreeMemory& memory, uint32_t id, float& value)
     return true;
 }
 
+// The weighting both freeform types share: each child starts at start(i)
+// and is lowered to the weight of each pair with its neighbours; a pair
+// weight below 0 (or at 0, when zeroEnds) drops the child. The weights are
+// then scaled to sum 1; weights summing to 0 (no sound tree gives it) share
+// evenly. A child listed as its own neighbour is skipped unless zeroEnds
+// (the directional pairs read it as they are).
+template<class Start, class PairWeight>
+void BandWeights(const MotionNeighborList* neighbours, uint32_t n, float* weights, const Start& start,
+                 const PairWeight& pairWeight, bool zeroEnds)
+{
+    float sum = 0.0f;
+    for (uint32_t i = 0; i < n; ++i)
+    {
+        float w = start(i);
+        const MotionNeighborList& list = neighbours[i];
+        for (uint32_t k = 0; k < list.m_NeighborCount; ++k)
+        {
+            const uint32_t j = list.m_NeighborArray[k];
+            if (j == i && !zeroEnds)
+                continue;
+            const float pair = pairWeight(i, j);
+            if (pair < 0.0f || (zeroEnds && pair == 0.0f))
+            {
+                w = 0.0f;
+                break;
+            }
+            w = std::min(w, pair);
+        }
+        weights[i] = w;
+        sum += w;
+    }
+    if (sum > 0.0f)
+    {
+        const float scale = 1.0f / sum;
+        for (uint32_t i = 0; i < n; ++i)
+            weights[i] *= scale;
+    }
+    else
+        std::fill(weights, weights + n, 1.0f / float(n));
+}
+
 int32_t EvaluateBlendTreeNodes(const BlendTreeConstant& tree, const BlendTreeMemory& memory, BlendTreeOutput& output,
                                BlendTreeWorkspace& workspace, const ControllerClipSet& clipSet, uint32_t leafOffset)
 {
@@ -349,43 +390,21 @@ void GetWeightsFreeformDirectional2D(const Blend2dDataConstant& data, float* wei
         scratch[i] = Vector2f(angle, m - magnitudes[i]);
     }
 
-    float sum = 0.0f;
-    for (uint32_t i = 0; i < n; ++i)
-    {
-        float w = 1.0f - std::fabs(scratch[i].x) / kPi;
-        const MotionNeighborList& list = neighbours[i];
-        for (uint32_t k = 0; k < list.m_NeighborCount; ++k)
-        {
-            const uint32_t j = list.m_NeighborArray[k];
-            const uint32_t pair = i + j * n;
-            float e = pairs[pair].x;
-            const float f = pairs[pair].y;
-            float angle = scratch[i].x;
-            if (IsOrigin(p[i]))
-                e = scratch[j].x;
-            else if (IsOrigin(p[j]))
-                e = scratch[i].x;
-            else if (e == 0.0f || IsOrigin(v))
-                angle = e;
-            const float pairWeight = 1.0f - (f * inverses[pair] * scratch[i].y + e * angle) / (f * f + e * e);
-            if (pairWeight <= 0.0f)
-            {
-                w = 0.0f;
-                break;
-            }
-            w = std::min(w, pairWeight);
-        }
-        weights[i] = w;
-        sum += w;
-    }
-    if (sum > 0.0f)
-    {
-        const float scale = 1.0f / sum;
-        for (uint32_t i = 0; i < n; ++i)
-            weights[i] *= scale;
-    }
-    else
-        std::fill(weights, weights + n, 1.0f / float(n));
+    const auto start = [&](uint32_t i) { return 1.0f - std::fabs(scratch[i].x) / kPi; };
+    const auto pairWeight = [&](uint32_t i, uint32_t j) {
+        const uint32_t pair = i + j * n;
+        float e = pairs[pair].x;
+        const float f = pairs[pair].y;
+        float angle = scratch[i].x;
+        if (IsOrigin(p[i]))
+            e = scratch[j].x;
+        else if (IsOrigin(p[j]))
+            e = scratch[i].x;
+        else if (e == 0.0f || IsOrigin(v))
+            angle = e;
+        return 1.0f - (f * inverses[pair] * scratch[i].y + e * angle) / (f * f + e * e);
+    };
+    BandWeights(neighbours, n, weights, start, pairWeight, true);
 }
 
 void GetWeightsFreeformCartesian2D(const Blend2dDataConstant& data, float* weights, Vector2f* scratch, float x,
@@ -402,36 +421,11 @@ void GetWeightsFreeformCartesian2D(const Blend2dDataConstant& data, float* weigh
     for (uint32_t i = 0; i < n; ++i)
         scratch[i] = v - p[i];
 
-    float sum = 0.0f;
-    for (uint32_t i = 0; i < n; ++i)
-    {
-        float w = 1.0f;
-        const MotionNeighborList& list = neighbours[i];
-        for (uint32_t k = 0; k < list.m_NeighborCount; ++k)
-        {
-            const uint32_t j = list.m_NeighborArray[k];
-            if (j == i)
-                continue;
-            const uint32_t pair = i + j * n;
-            const float pairWeight = 1.0f - inverses[pair] * Dot(scratch[i], pairs[pair]);
-            if (pairWeight < 0.0f)
-            {
-                w = 0.0f;
-                break;
-            }
-            w = std::min(w, pairWeight);
-        }
-        weights[i] = w;
-        sum += w;
-    }
-    // Weights summing to 0 (no sound tree gives it) share evenly.
-    if (sum > 0.0f)
-    {
-        const float scale = 1.0f / sum;
-        for (uint32_t i = 0; i < n; ++i)
-            weights[i] *= scale;
-    }
-    else
-        std::fill(weights, weights + n, 1.0f / float(n));
+    const auto start = [](uint32_t) { return 1.0f; };
+    const auto pairWeight = [&](uint32_t i, uint32_t j) {
+        const uint32_t pair = i + j * n;
+        return 1.0f - inverses[pair] * Dot(scratch[i], pairs[pair]);
+    };
+    BandWeights(neighbours, n, weights, start, pairWeight, false);
 }
 } // namespace vorlix

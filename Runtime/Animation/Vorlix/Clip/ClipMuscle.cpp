@@ -7,21 +7,15 @@ namespace vorlix
 {
 namespace
 {
-float SlotValue(const ClipMuscleConstant& constant, ClipMemory& memory, int32_t slot, float time, float missing)
+// The value of each curve: sampled from the clip, from a sampled buffer or
+// from the start deltas.
+struct FromClip
 {
-    const int32_t curve = constant.m_IndexArray[slot];
-    return curve < 0 ? missing : SampleClipCurve(*constant.m_Clip, memory, uint32_t(curve), time);
-}
-
-xform SampleTransform(const ClipMuscleConstant& constant, ClipMemory& memory, int32_t first, float time)
-{
-    float c[7];
-    for (int32_t i = 0; i < 7; ++i)
-        c[i] = SlotValue(constant, memory, first + i, time, i == 6 ? 1.0f : 0.0f);
-    return xform(float4(c[0], c[1], c[2], 0.0f), QuatNormalize(float4(c[3], c[4], c[5], c[6])), float4(1.0f));
-}
-
-// The value of each curve: from a sampled buffer or from the start deltas.
+    const Clip* clip; // null only for a clip without curves, when no slot is read
+    ClipMemory& memory;
+    float time;
+    float operator()(int32_t curve) const { return SampleClipCurve(*clip, memory, uint32_t(curve), time); }
+};
 struct FromValues
 {
     const float* values;
@@ -78,17 +72,30 @@ float ComputeClipTime(bool loop, bool reverse, float n, float start, float stop,
 
 xform SampleMotionX(const ClipMuscleConstant& constant, ClipMemory& memory, float time)
 {
-    return SampleTransform(constant, memory, kMotionXSlot, time);
+    xform x;
+    ReadTransform(constant, FromClip{constant.m_Clip.Get(), memory, time}, kMotionXSlot, x);
+    return x;
 }
 
 xform SampleRootX(const ClipMuscleConstant& constant, ClipMemory& memory, float time)
 {
-    return SampleTransform(constant, memory, kRootXSlot, time);
+    xform x;
+    ReadTransform(constant, FromClip{constant.m_Clip.Get(), memory, time}, kRootXSlot, x);
+    return x;
 }
 
 xform SampleGoalX(const ClipMuscleConstant& constant, ClipMemory& memory, int32_t goal, float time)
 {
-    return SampleTransform(constant, memory, kGoalXSlot + kTransformSlotCount * goal, time);
+    xform x;
+    ReadTransform(constant, FromClip{constant.m_Clip.Get(), memory, time}, kGoalXSlot + kTransformSlotCount * goal, x);
+    return x;
+}
+
+xform TransformFromValues(const ClipMuscleConstant& constant, const float* values, int32_t firstSlot)
+{
+    xform x;
+    ReadTransform(constant, FromValues{values}, firstSlot, x);
+    return x;
 }
 
 bool HasMotionCurves(const ClipMuscleConstant& constant)

@@ -106,6 +106,10 @@ xform SampleRootX(const ClipMuscleConstant& constant, ClipMemory& memory, float 
 // body root.
 xform SampleGoalX(const ClipMuscleConstant& constant, ClipMemory& memory, int32_t goal, float time);
 
+// The transform group at firstSlot (kMotionXSlot, kRootXSlot, kGoalXSlot +
+// 7g) from one value per curve, read as the samplers above read it.
+xform TransformFromValues(const ClipMuscleConstant& constant, const float* values, int32_t firstSlot);
+
 // Any of the seven motion slots bound.
 bool HasMotionCurves(const ClipMuscleConstant& constant);
 // Streamed + dense + constant curves of "m_Clip" (0 without a clip).

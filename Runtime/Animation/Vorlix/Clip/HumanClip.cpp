@@ -35,18 +35,6 @@ xform MotionFromRoot(const ClipMuscleConstant& constant, const xform& reference,
     return BakeMotionX(constant, start, AdjustMotionX(constant, reference, FromFeet(constant, X, leftFoot, rightFoot)));
 }
 
-// A transform group from one value per curve, as SampleMotionX reads it.
-void ReadTransform(const ClipMuscleConstant& constant, const float* values, int32_t first, xform& x)
-{
-    float c[7];
-    for (int32_t i = 0; i < 7; ++i)
-    {
-        const int32_t curve = constant.m_IndexArray[first + i];
-        c[i] = curve < 0 ? (i == 6 ? 1.0f : 0.0f) : values[curve];
-    }
-    x = xform(float4(c[0], c[1], c[2], 0.0f), QuatNormalize(float4(c[3], c[4], c[5], c[6])), float4(1.0f));
-}
-
 xform Mirrored(const xform& x)
 {
     const float4 flip(-1.0f, 1.0f, 1.0f, 1.0f);
@@ -118,9 +106,7 @@ void EvaluateHumanClip(const ClipMuscleConstant& constant, const ClipMuscleInput
     {
         A = SampleMotionX(constant, memory, prevTime);
         // The motion now is in the values already: no second seek of the stream.
-        xform now;
-        ReadTransform(constant, values, kMotionXSlot, now);
-        B = now;
+        B = TransformFromValues(constant, values, kMotionXSlot);
         S = constant.m_MotionStartX;
         E = constant.m_MotionStopX;
     }
@@ -195,14 +181,7 @@ void EvaluateHumanClip(const ClipMuscleConstant& constant, const ClipMuscleInput
         D.q = QuatNormalize(float4(D.q.x() / w, D.q.y() / w, D.q.z() / w, 1.0f));
     }
     if (!hasMotion)
-    {
-        if (constant.m_LoopBlendPositionY)
-            D.t = float4(D.t.x(), 0.0f, D.t.z(), D.t.w());
-        if (constant.m_LoopBlendPositionXZ)
-            D.t = float4(0.0f, D.t.y(), 0.0f, D.t.w());
-        if (constant.m_LoopBlendOrientation)
-            D.q = QuatIdentity();
-    }
+        ClearBakedMotionDeltaX(constant, D);
 
     // 7. Writes, relative to the motion.
     output.m_MotionX = B;

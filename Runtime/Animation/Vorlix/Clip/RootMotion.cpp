@@ -62,6 +62,16 @@ xform BakeMotionX(const ClipMuscleConstant& constant, const xform& S, const xfor
     return result;
 }
 
+void ClearBakedMotionDeltaX(const ClipMuscleConstant& constant, xform& D)
+{
+    if (constant.m_LoopBlendPositionY)
+        D.t = float4(D.t.x(), 0.0f, D.t.z(), D.t.w());
+    if (constant.m_LoopBlendPositionXZ)
+        D.t = float4(0.0f, D.t.y(), 0.0f, D.t.w());
+    if (constant.m_LoopBlendOrientation)
+        D.q = QuatIdentity();
+}
+
 xform ComputeMotionDeltaX(const xform& A, const xform& B, const xform& S, const xform& E, bool loop,
                           float inputPrev, float inputCur, float prev, float cur)
 {
@@ -102,12 +112,7 @@ void EvaluateGenericRootMotion(const ClipMuscleConstant& constant, const ClipMus
 
     xform D = ComputeMotionDeltaX(A, B, S, E, constant.m_LoopTime, input.m_PreviousTime, input.m_Time, prev, cur);
     D.q = VerticalWithPositiveW(D.q);
-    if (constant.m_LoopBlendPositionY)
-        D.t = float4(D.t.x(), 0.0f, D.t.z(), D.t.w());
-    if (constant.m_LoopBlendPositionXZ)
-        D.t = float4(0.0f, D.t.y(), 0.0f, D.t.w());
-    if (constant.m_LoopBlendOrientation)
-        D.q = QuatIdentity();
+    ClearBakedMotionDeltaX(constant, D);
     D.s = float4(1.0f);
     output.m_DX = D;
 }

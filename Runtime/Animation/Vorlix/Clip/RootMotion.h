@@ -23,6 +23,11 @@ xform AdjustMotionX(const ClipMuscleConstant& constant, const xform& R, const xf
 // X with the parts the loop-blend options bake into the pose taken from S.
 xform BakeMotionX(const ClipMuscleConstant& constant, const xform& S, const xform& X);
 
+// D without the parts the loop-blend options bake into the pose: height
+// ("m_LoopBlendPositionY"), horizontal position ("m_LoopBlendPositionXZ"),
+// rotation ("m_LoopBlendOrientation").
+void ClearBakedMotionDeltaX(const ClipMuscleConstant& constant, xform& D);
+
 // The delta from motion A (previous) to B (current), S and E the start and
 // end motions: identity when the times are equal; A⁻¹·B; across the loop's
 // end A⁻¹·E·S⁻¹·B forward, A⁻¹·S·E⁻¹·B backward. Without loop the input
