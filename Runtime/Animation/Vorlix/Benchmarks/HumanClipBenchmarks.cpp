@@ -410,7 +410,7 @@ int main(int argc, char** argv)
                          "HumanLeaves/Glm/300");
     report.AddNote("Four looping 2 s humanoid clips (motion, root and goals streamed with 61 keys, 52 muscles dense "
                    "at 30 Hz, 40 finger muscles constant), each leaf its own clip memory, one frame of 1/60 s per "
-                   "iteration, target index 0 at the controller's default time 1.0 or 0.3 cycle ahead (a target sampled ahead moves the stream cache forward, so the next frame replays the stream from its start). Peer: the same curves as plain per-curve key arrays "
+                   "iteration, target index 0 at the controller's default time 1.0 or 0.3 cycle ahead; ours reads the previous motion and a target ahead without moving the stream (a target ahead still walks the stream's frames up to it). Peer: the same curves as plain per-curve key arrays "
                    "(std::upper_bound), the same dense frames and constants, and the same transform products with "
                    "GLM 0.9.9 (GLM_FORCE_INLINE) quaternions. Outputs checked equal (1e-4) before timing; -O2, "
                    "-ffp-contract=off on both sides.");

@@ -193,6 +193,97 @@ void SeekStreamedClip(const Clip& clip, ClipMemory& memory, float time)
     memory.m_Cursor = static_cast<int32_t>(position * 4);
 }
 
+void PeekClipCurves(const Clip& clip, ClipMemory& memory, const int32_t* curves, uint32_t count, float time,
+                    float* values)
+{
+    constexpr uint32_t kMaxPeek = 8;
+    const uint32_t streamed = clip.m_StreamedClip.curveCount;
+    // The keys in force at the cache's time, for the streamed curves asked.
+    struct Key
+    {
+        uint32_t curve;
+        float time, a, b, c, d;
+    } keys[kMaxPeek];
+    uint32_t keyCount = 0;
+    const bool peek = count <= kMaxPeek && !std::isnan(time);
+    bool newer = false; // a cached key later than time
+    for (uint32_t i = 0; i < count && peek; ++i)
+        if (curves[i] >= 0 && uint32_t(curves[i]) < streamed)
+        {
+            const uint32_t curve = uint32_t(curves[i]);
+            const StreamedClipCache& block = memory.m_StreamedCache[curve / 4];
+            const uint32_t lane = curve % 4;
+            keys[keyCount++] = {curve, block.time[lane], block.a[lane], block.b[lane], block.c[lane], block.d[lane]};
+            newer |= block.time[lane] > time;
+        }
+    if (!peek || keyCount == 0)
+    {
+        for (uint32_t i = 0; i < count; ++i)
+            if (curves[i] >= 0)
+                values[i] = SampleClipCurve(clip, memory, uint32_t(curves[i]), time);
+        return;
+    }
+
+    // The frames up to time, read from the cursor as SeekStreamedClip reads
+    // them; a key outside the span of the curves asked is passed at once.
+    uint32_t first = keys[0].curve, last = keys[0].curve;
+    for (uint32_t i = 1; i < keyCount; ++i)
+    {
+        first = std::min(first, keys[i].curve);
+        last = std::max(last, keys[i].curve);
+    }
+    const uint32_t span = last - first;
+    const uint32_t* words = clip.m_StreamedClip.data.Get();
+    const uint32_t size = clip.m_StreamedClip.dataSize;
+    uint32_t position = static_cast<uint32_t>(memory.m_Cursor) / 4;
+    // Behind the cache: the cached keys hold unless one is later than time;
+    // then these curves are read again from the start, from cleared keys.
+    if (time < memory.m_CacheTime)
+    {
+        position = size;
+        if (newer)
+        {
+            position = 0;
+            for (uint32_t i = 0; i < keyCount; ++i)
+                keys[i] = {keys[i].curve, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+        }
+    }
+    while (position <= size && size - position >= kFrameHeaderWords)
+    {
+        const float frameTime = WordAsFloat(words[position]);
+        if (!(time >= frameTime))
+            break;
+        const uint32_t frameKeys = words[position + 1];
+        if (frameKeys > (size - position - kFrameHeaderWords) / kKeyWords)
+            break;
+        const uint32_t* key = words + position + kFrameHeaderWords;
+        for (uint32_t k = 0; k < frameKeys; ++k, key += kKeyWords)
+        {
+            if (key[0] - first > span)
+                continue;
+            for (uint32_t i = 0; i < keyCount; ++i)
+                if (keys[i].curve == key[0])
+                    keys[i] = {key[0], frameTime, WordAsFloat(key[1]), WordAsFloat(key[2]), WordAsFloat(key[3]),
+                               WordAsFloat(key[4])};
+        }
+        position += kFrameHeaderWords + frameKeys * kKeyWords;
+    }
+
+    for (uint32_t i = 0, next = 0; i < count; ++i)
+    {
+        if (curves[i] < 0)
+            continue;
+        if (uint32_t(curves[i]) >= streamed)
+        {
+            values[i] = SampleClipCurve(clip, memory, uint32_t(curves[i]), time);
+            continue;
+        }
+        const Key& k = keys[next++];
+        const float x = time - k.time;
+        values[i] = k.d + x * (k.c + x * (k.b + x * k.a));
+    }
+}
+
 void SampleStreamedClip(const Clip& clip, ClipMemory& memory, float time, float* output)
 {
     SeekStreamedClip(clip, memory, time);

@@ -98,6 +98,15 @@ xform TransformFromValues(const ClipMuscleConstant& constant, const float* value
     return x;
 }
 
+xform PeekTransformX(const ClipMuscleConstant& constant, ClipMemory& memory, int32_t firstSlot, float time)
+{
+    float values[kTransformSlotCount] = {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f};
+    if (!constant.m_Clip.IsNull())
+        PeekClipCurves(*constant.m_Clip, memory, constant.m_IndexArray + firstSlot, kTransformSlotCount, time, values);
+    return xform(float4(values[0], values[1], values[2], 0.0f),
+                 QuatNormalize(float4(values[3], values[4], values[5], values[6])), float4(1.0f));
+}
+
 bool HasMotionCurves(const ClipMuscleConstant& constant)
 {
     for (int32_t i = 0; i < kTransformSlotCount; ++i)

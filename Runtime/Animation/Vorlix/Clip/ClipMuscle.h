@@ -110,6 +110,11 @@ xform SampleGoalX(const ClipMuscleConstant& constant, ClipMemory& memory, int32_
 // 7g) from one value per curve, read as the samplers above read it.
 xform TransformFromValues(const ClipMuscleConstant& constant, const float* values, int32_t firstSlot);
 
+// The transform group at firstSlot at a clip time, as the samplers above
+// read it, through PeekClipCurves: for a time ahead of the memory's pace (a
+// target) the stream position stays where it is.
+xform PeekTransformX(const ClipMuscleConstant& constant, ClipMemory& memory, int32_t firstSlot, float time);
+
 // Any of the seven motion slots bound.
 bool HasMotionCurves(const ClipMuscleConstant& constant);
 // Streamed + dense + constant curves of "m_Clip" (0 without a clip).

@@ -104,7 +104,9 @@ void EvaluateHumanClip(const ClipMuscleConstant& constant, const ClipMuscleInput
     xform reference;
     if (hasMotion)
     {
-        A = SampleMotionX(constant, memory, prevTime);
+        // Read behind the stream without moving it: it stays at the current
+        // time, where the next frame's previous time finds it.
+        A = PeekTransformX(constant, memory, kMotionXSlot, prevTime);
         // The motion now is in the values already: no second seek of the stream.
         B = TransformFromValues(constant, values, kMotionXSlot);
         S = constant.m_MotionStartX;
@@ -133,16 +135,19 @@ void EvaluateHumanClip(const ClipMuscleConstant& constant, const ClipMuscleInput
     const float rootTime = atEnd ? constant.m_StopTime : targetTime;
     // The target root only when a target or the motion needs it.
     const bool needsRoot = (targetIndex >= 1 && targetIndex <= 5) || !hasMotion;
-    const xform Rt = atEnd ? endRoot : needsRoot ? SampleRootX(constant, memory, targetTime) : xform();
+    // Targets are read ahead without moving the stream, which stays at the
+    // current time for the next frame.
+    const xform Rt = atEnd ? endRoot : needsRoot ? PeekTransformX(constant, memory, kRootXSlot, targetTime) : xform();
     xform Mt;
     if (hasMotion)
-        Mt = atEnd ? constant.m_MotionStopX : SampleMotionX(constant, memory, targetTime);
+        Mt = atEnd ? constant.m_MotionStopX : PeekTransformX(constant, memory, kMotionXSlot, targetTime);
     else if (constant.m_HeightFromFeet)
-        Mt = MotionFromRoot(constant, reference, S, Rt, SampleGoalX(constant, memory, kLeftFootGoal, rootTime),
-                            SampleGoalX(constant, memory, kRightFootGoal, rootTime));
+        Mt = MotionFromRoot(constant, reference, S, Rt, PeekTransformX(constant, memory, kGoalXSlot, rootTime),
+                            PeekTransformX(constant, memory, kGoalXSlot + kTransformSlotCount, rootTime));
     else
         Mt = MotionFromRoot(constant, reference, S, Rt, xform(), xform());
-    const xform Gt = targetsGoal ? SampleGoalX(constant, memory, goal, rootTime) : xform();
+    const xform Gt =
+        targetsGoal ? PeekTransformX(constant, memory, kGoalXSlot + kTransformSlotCount * goal, rootTime) : xform();
 
     // 5. Loop-pose correction: the pose moves toward its start by the
     // fraction played, so the end meets the start.
