@@ -525,6 +525,67 @@ TEST_F(BlendTrees, LeavesAndWeightedDurationOfNestedTrees)
     DestroyBlendTreeMemory(memory, m_Allocator);
 }
 
+// Spoiled indices and counts: whatever the validator accepts evaluates
+// inside its arrays (the sanitizers watch every read and write).
+TEST_F(BlendTrees, WhatTheValidatorAcceptsEvaluatesInsideTheTree)
+{
+    BlendTreeNodeDesc root;
+    root.parameterX = kSpeed;
+    root.children = {1, 2, 6};
+    root.thresholds = {0, 1, 2};
+    BlendTreeNodeDesc plane;
+    plane.type = FreeformDirectional2D;
+    plane.parameterX = kX;
+    plane.parameterY = kY;
+    plane.children = {3, 4, 5};
+    plane.positions = {Vector2f(0, 0), Vector2f(1, 0), Vector2f(0, 1)};
+    const std::vector<BlendTreeNodeDesc> nodes = {root, BlendTreeNodeDesc::Leaf(1), plane, BlendTreeNodeDesc::Leaf(2),
+                                                  BlendTreeNodeDesc::Leaf(3), BlendTreeNodeDesc::Leaf(4), BlendTreeNodeDesc::Leaf(5)};
+    const ControllerClipSet set = ClipSet({1, 2, 3, 4, 5});
+    BlendTreeMemory* memory = CreateBlendTreeMemory(m_Parameters, m_Allocator);
+    memory->m_Values = m_Values;
+    BlendTreeOutput* output = CreateBlendTreeOutput(4, m_Allocator);
+    BlendTreeWorkspace* workspace = CreateBlendTreeWorkspace(uint32_t(nodes.size()), m_Allocator);
+    VorlixRandom random(105);
+    int accepted = 0, refused = 0;
+    for (int round = 0; round < 300; ++round)
+    {
+        BlendTreeConstant* tree = builder::BuildBlendTree(nodes, m_Allocator);
+        BlendTreeNodeConstant& top = *tree->m_NodeArray[0];
+        Blend2dDataConstant& data = *tree->m_NodeArray[2]->m_Blend2dData;
+        const uint32_t neighbourCount = data.m_ChildNeighborListCount;
+        switch (random.Int(0, 6))
+        {
+        case 0: top.m_ChildIndices[uint32_t(random.Int(0, 2))] = uint32_t(random.Int(0, 8)); break;
+        case 1: tree->m_NodeArray[2]->m_ChildIndices[uint32_t(random.Int(0, 2))] = uint32_t(random.Int(0, 8)); break;
+        case 2: top.m_Blend1dData->m_ChildThresholdCount = uint32_t(random.Int(0, 3)); break;
+        case 3: data.m_ChildPositionCount = uint32_t(random.Int(0, 4)); break;
+        case 4: data.m_ChildPairVectorCount = uint32_t(random.Int(0, 9)); break;
+        case 5: data.m_ChildNeighborListArray[uint32_t(random.Int(0, 2))].m_NeighborArray[0] = uint32_t(random.Int(0, 4)); break;
+        default: top.m_BlendEventID = random.Int(0, 1) == 0 ? kFlag : kY; break;
+        }
+        ConsoleCapture capture;
+        if (!ValidateBlendTree(*tree, m_Parameters))
+            ++refused;
+        else
+        {
+            ++accepted;
+            Set(kSpeed, random.Range(-1.0f, 3.0f));
+            Set(kX, random.Range(-2.0f, 2.0f));
+            Set(kY, random.Range(-2.0f, 2.0f));
+            const int32_t count = EvaluateBlendTree(*tree, *memory, *output, *workspace, set, uint32_t(random.Int(0, 2)));
+            EXPECT_LE(count, output->m_Capacity);
+        }
+        data.m_ChildNeighborListCount = neighbourCount;
+        DestroyBlendTreeConstant(tree, m_Allocator);
+    }
+    EXPECT_GT(accepted, 30);
+    EXPECT_GT(refused, 30);
+    DestroyBlendTreeWorkspace(workspace, m_Allocator);
+    DestroyBlendTreeOutput(output, m_Allocator);
+    DestroyBlendTreeMemory(memory, m_Allocator);
+}
+
 TEST_F(BlendTrees, ValidatorRefusesWhatEvaluationWouldMisread)
 {
     BlendTreeNodeDesc root;

@@ -1,6 +1,8 @@
 // The muscle clip: clip time, the slot readers, poses from sampled and start
 // values, what the builder measures, and the validator's refusals.
 #include "Runtime/Animation/Vorlix/Clip/GenericBindingNames.h"
+#include "Runtime/Animation/Vorlix/Clip/HumanClip.h"
+#include "Runtime/Animation/Vorlix/Clip/RootMotion.h"
 #include "Runtime/Animation/Vorlix/Tests/MuscleClipTestSupport.h"
 #include "Runtime/Animation/Vorlix/Validation/ConstantValidation.h"
 
@@ -211,6 +213,58 @@ TEST_F(ClipMuscle, ValidatorRefusesSlotsAndDeltaTablesOutsideTheClip)
     HumanPoseFromValues(*bare, nullptr, pose);
     EXPECT_TRUE(NearXform(pose.m_RootX, xform(), 0.0f));
     DestroyClipMuscleConstant(bare, m_Allocator);
+}
+
+// Spoiled slots and delta counts: whatever the validator accepts evaluates
+// inside the clip (the sanitizers watch every read).
+TEST_F(ClipMuscle, WhatTheValidatorAcceptsEvaluatesInsideTheClip)
+{
+    MuscleClipBuilder builder(0.0f, 1.0f);
+    builder.SetTransformTrack(kRootXSlot, builder::SampleTransformTrack([](float t) { return xform(float4(t, 1, 0, 0), YRotation(t), float4(1)); }, 0, 1, 4), CurveEncoding::Streamed);
+    builder.SetSlotConstant(kMuscleSlot + 3, 0.5f);
+    builder.SetSlotConstant(kGoalXSlot + 1, -0.9f);
+    MuscleClip clip(builder, m_Allocator);
+    ClipMuscleConstant& c = clip.Constant();
+    const uint32_t curves = ClipCurveCount(c);
+    const ClipMuscleConstant sound = c;
+    VorlixRandom random(98);
+    int accepted = 0, refused = 0;
+    for (int round = 0; round < 400; ++round)
+    {
+        for (int spoil = random.Int(1, 3); spoil > 0; --spoil)
+            c.m_IndexArray[random.Int(0, kClipCurveIndexCount - 1)] = random.Int(-2, int(curves) + 2);
+        if (random.Int(0, 3) == 0)
+            c.m_ValueArrayDeltaCount = uint32_t(random.Int(0, int(curves)));
+        c.m_LoopTime = random.Int(0, 1) == 1;
+        c.m_LoopBlend = random.Int(0, 1) == 1;
+        ConsoleCapture capture;
+        if (!ValidateClipMuscleConstant(c))
+        {
+            ++refused;
+            EXPECT_TRUE(capture.Contains("Invalid animation data: ")) << capture.Text();
+        }
+        else
+        {
+            ++accepted;
+            ClipMuscleInput input;
+            input.m_PreviousTime = random.Range(-0.5f, 2.5f);
+            input.m_Time = random.Range(-0.5f, 2.5f);
+            input.m_TargetIndex = random.Int(0, 5);
+            input.m_TargetTime = random.Int(0, 4) == 0 ? 1.0f : random.Range(-0.5f, 4.5f);
+            MotionOutput output;
+            HumanPose pose;
+            HumanPoseFromDefaultValues(c, c.m_ValueArrayDelta.Get(), pose);
+            EvaluateGenericRootMotion(c, input, output, clip.Memory());
+            EvaluateHumanPreviousX(c, input, output, clip.Memory());
+            const std::vector<float> values = clip.Sample(random.Range(0.0f, 1.0f));
+            EvaluateHumanClip(c, input, values.data(), output, pose, clip.Memory());
+        }
+        if (random.Int(0, 2) == 0)
+            c = sound;
+    }
+    c = sound;
+    EXPECT_GT(accepted, 50);
+    EXPECT_GT(refused, 50);
 }
 
 TEST(ClipMuscleRecord, DefaultsOfANewMuscleClip)
