@@ -22,9 +22,10 @@ void EvaluateHumanPreviousX(const ClipMuscleConstant& constant, const ClipMuscle
 
 // values: one float per curve of the clip, sampled at the input's current
 // time (the pose and the current motion are read from them); output's
-// previous root and feet are those EvaluateHumanPreviousX wrote. Writes pose (root, goals, muscles; relative to the motion) and
-// output's "m_DX", "m_MotionX", "m_PrevLeftFootX", "m_PrevRightFootX" and
-// "m_TargetX"; the rest of output stays. Target index 0 targets the
+// previous root and feet are those EvaluateHumanPreviousX wrote. Writes
+// pose (root, goals, muscles; relative to the motion) and output's "m_DX",
+// "m_MotionX", "m_PrevLeftFootX", "m_PrevRightFootX" and "m_TargetX"; the
+// rest of output stays. Target index 0 targets the
 // motion, 1 the body root, 2-5 goals 0-3; any other index leaves
 // "m_TargetX" the identity. A target n whole cycles ahead of a looping,
 // loop-blended clip carries n cycles of motion.
