@@ -5,6 +5,7 @@
 #include "Runtime/Animation/Vorlix/Values/ValueArray.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 
 namespace vorlix
@@ -206,7 +207,9 @@ int32_t EvaluateBlendTree(const BlendTreeConstant& tree, const BlendTreeMemory& 
     for (int32_t i = 0; i < output.m_Capacity; ++i)
         output.m_LeafArray[i].m_ClipID = -1;
     output.m_Duration = 0.0f;
-    if (tree.m_NodeCount > 0)
+    // A workspace made for a smaller tree is the caller's error: no leaves.
+    assert(workspace.m_Count >= tree.m_NodeCount);
+    if (tree.m_NodeCount > 0 && workspace.m_Count >= tree.m_NodeCount)
     {
         const int32_t count = EvaluateBlendTreeNodes(tree, memory, output, workspace, clipSet, leafOffset);
         if (count > 0)

@@ -138,7 +138,8 @@ void DestroyBlendTreeConstant(BlendTreeConstant* tree, memory::Allocator& alloca
 // Fills output with the leaves of positive weight (clip set entry
 // leafOffset + j for the tree's j-th leaf) and their weighted duration;
 // returns their count. With no weighted leaf: 0 and a duration of 1. At
-// most the output's capacity of leaves is written.
+// most the output's capacity of leaves is written. The workspace is one made
+// for at least the tree's node count.
 int32_t EvaluateBlendTree(const BlendTreeConstant& tree, const BlendTreeMemory& memory, BlendTreeOutput& output,
                           BlendTreeWorkspace& workspace, const ControllerClipSet& clipSet, uint32_t leafOffset);
 
