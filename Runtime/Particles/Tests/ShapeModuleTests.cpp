@@ -1,0 +1,1 @@
+#include "Runtime/Particles/Tests/ParticleSystemTest.h"
