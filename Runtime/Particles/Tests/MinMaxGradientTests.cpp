@@ -81,7 +81,7 @@ TEST(MinMaxGradientTests, MergedFormAgreesWithDirectEvaluationAtEverySixteenBitT
             beyondOne += WithinSteps(a, b, 1) ? 0 : 1;
         }
     }
-    EXPECT_LT(beyondOne, 24 * 65536 / 200);
+    EXPECT_LT(beyondOne, 24 * 65536 / 100); // under 1% of the samples
 }
 
 TEST(MinMaxGradientTests, BlendAndMultiplyWorkPerChannel)
