@@ -366,8 +366,11 @@ void CalculateShapeBounds(const ShapeModule& module, MinMaxAABB& box, const Vect
     case ShapeType::ConeVolume:
     case ShapeType::ConeVolumeShell:
     {
+        // Inner points of the volume fly steeper than the mantle and reach
+        // up to L along the axis; only the shell stops at L cos(theta).
         const float w = r + L * sinTheta;
-        box = MinMaxAABB(Vector3f(-w, -w, 0), Vector3f(w, w, L * std::cos(theta)));
+        const float top = module.m_Type == ShapeType::ConeVolume ? L : L * std::cos(theta);
+        box = MinMaxAABB(Vector3f(-w, -w, 0), Vector3f(w, w, top));
         break;
     }
     default:
