@@ -116,6 +116,41 @@ void FoldDoubleIntegrated(Range& range, const Poly& poly)
         range.Add(poly.EvaluateDoubleIntegrated(t));
     }
 }
+// Both forms of curve (the optimised pair, else the segmented pair)
+// integrated once or twice, folded into one range that starts at 0.
+template<class Poly>
+void FoldPair(Range& range, Poly max, Poly min, bool twice)
+{
+    if (twice)
+    {
+        max.DoubleIntegrate();
+        min.DoubleIntegrate();
+        FoldDoubleIntegrated(range, max);
+        FoldDoubleIntegrated(range, min);
+    }
+    else
+    {
+        max.Integrate();
+        min.Integrate();
+        FoldIntegrated(range, max);
+        FoldIntegrated(range, min);
+    }
+}
+
+std::pair<float, float> RangeOfIntegral(const MinMaxCurve& curve, bool twice)
+{
+    Range range;
+    range.Add(0.0f);
+    if (curve.IsOptimized())
+        FoldPair(range, curve.GetPolyMax(), curve.GetPolyMin(), twice);
+    else
+    {
+        std::pair<SegmentedPolyCurve, SegmentedPolyCurve> pair;
+        BuildPolynomialPair(pair, curve);
+        FoldPair(range, pair.first, pair.second, twice);
+    }
+    return {range.min, range.max};
+}
 } // namespace
 
 MinMaxCurve::MinMaxCurve() : m_Scalar(1.0f), m_Mode(MinMaxCurveMode::Constant), m_IsOptimized(false)
@@ -272,48 +307,10 @@ std::pair<float, float> FindMinMax(const MinMaxCurve& curve)
 
 std::pair<float, float> FindMinMaxIntegrated(const MinMaxCurve& curve)
 {
-    Range range;
-    range.Add(0.0f);
-    if (curve.IsOptimized())
-    {
-        TwoSegmentPolyCurve max = curve.GetPolyMax(), min = curve.GetPolyMin();
-        max.Integrate();
-        min.Integrate();
-        FoldIntegrated(range, max);
-        FoldIntegrated(range, min);
-    }
-    else
-    {
-        std::pair<SegmentedPolyCurve, SegmentedPolyCurve> pair;
-        BuildPolynomialPair(pair, curve);
-        pair.first.Integrate();
-        pair.second.Integrate();
-        FoldIntegrated(range, pair.first);
-        FoldIntegrated(range, pair.second);
-    }
-    return {range.min, range.max};
+    return RangeOfIntegral(curve, false);
 }
 
 std::pair<float, float> FindMinMaxDoubleIntegrated(const MinMaxCurve& curve)
 {
-    Range range;
-    range.Add(0.0f);
-    if (curve.IsOptimized())
-    {
-        TwoSegmentPolyCurve max = curve.GetPolyMax(), min = curve.GetPolyMin();
-        max.DoubleIntegrate();
-        min.DoubleIntegrate();
-        FoldDoubleIntegrated(range, max);
-        FoldDoubleIntegrated(range, min);
-    }
-    else
-    {
-        std::pair<SegmentedPolyCurve, SegmentedPolyCurve> pair;
-        BuildPolynomialPair(pair, curve);
-        pair.first.DoubleIntegrate();
-        pair.second.DoubleIntegrate();
-        FoldDoubleIntegrated(range, pair.first);
-        FoldDoubleIntegrated(range, pair.second);
-    }
-    return {range.min, range.max};
+    return RangeOfIntegral(curve, true);
 }

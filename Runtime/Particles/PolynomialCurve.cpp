@@ -282,11 +282,5 @@ int CubicPolynomialRoots(float a, float b, float c, float d, float roots[3])
     const float qa = a;
     const float qb = r * a + b;
     const float qc = r * b + c + r * r * a;
-    const float disc = qb * qb - 4.0f * qa * qc;
-    if (disc < 0.0f)
-        return 1;
-    const float sq = std::sqrt(disc);
-    roots[1] = (sq - qb) * 0.5f / qa;
-    roots[2] = (-sq - qb) * 0.5f / qa;
-    return 3;
+    return QuadraticPolynomialRoots(qa, qb, qc, roots + 1) == 2 ? 3 : 1; // qa is at least 1e-4 here
 }

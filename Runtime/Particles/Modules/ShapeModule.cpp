@@ -25,18 +25,38 @@ float DrawAngle(ParticleRandom& random)
     return (1.0f - random.GetFloat()) * kTwoPi;
 }
 
+// A point of the unit disc: a drawn angle, then q = sqrt(1 - f) of the next draw.
+struct DiscPoint
+{
+    float cosine, sine, q;
+};
+
+DiscPoint DrawDiscPoint(ParticleRandom& random)
+{
+    const float phi = DrawAngle(random);
+    const float q = std::sqrt(1.0f - random.GetFloat());
+    return DiscPoint{std::cos(phi), std::sin(phi), q};
+}
+
+// The cone's direction through a disc point: (s cos q, s sin q, c).
+Vector3f ConeDirection(const DiscPoint& point, float s, float c)
+{
+    return Vector3f(s * point.cosine * point.q, s * point.sine * point.q, c);
+}
+
 Vector3f NormalizeOrZero(const Vector3f& v)
 {
     const float length = Magnitude(v);
     return length > 1e-5f ? v / length : kVector3fZero;
 }
 
-// (cos, sin) of a drawn angle, renormalised (zero when degenerate).
-void DrawUnitCircle(ParticleRandom& random, float& cosine, float& sine)
+// A point of the unit circle: (cos, sin) of a drawn angle renormalised (zero
+// when degenerate), q = 1.
+DiscPoint DrawRimPoint(ParticleRandom& random)
 {
     const float phi = DrawAngle(random);
-    cosine = std::cos(phi);
-    sine = std::sin(phi);
+    float cosine = std::cos(phi);
+    float sine = std::sin(phi);
     const float length = std::sqrt(cosine * cosine + sine * sine);
     if (length > 1e-5f)
     {
@@ -45,6 +65,7 @@ void DrawUnitCircle(ParticleRandom& random, float& cosine, float& sine)
     }
     else
         cosine = sine = 0.0f;
+    return DiscPoint{cosine, sine, 1.0f};
 }
 
 // A point of the unit sphere's surface (k = 1) or volume, as the sphere
@@ -262,16 +283,9 @@ void EmitShape(ShapeModule& module, const ParticleSystemSettings&, const Particl
         }
         case ShapeType::Cone:
         {
-            const float phi = DrawAngle(random);
-            const float q = std::sqrt(1.0f - random.GetFloat());
-            offset = Vector3f(r * std::cos(phi) * q, r * std::sin(phi) * q, 0.0f);
-            direction = Vector3f(s * std::cos(phi) * q, s * std::sin(phi) * q, c);
-            if (randomDirection)
-            {
-                const float phi2 = DrawAngle(random);
-                const float q2 = std::sqrt(1.0f - random.GetFloat());
-                direction = Vector3f(s * std::cos(phi2) * q2, s * std::sin(phi2) * q2, c);
-            }
+            const DiscPoint base = DrawDiscPoint(random);
+            offset = Vector3f(r * base.cosine * base.q, r * base.sine * base.q, 0.0f);
+            direction = ConeDirection(randomDirection ? DrawDiscPoint(random) : base, s, c);
             passFlag = false;
             break;
         }
@@ -287,35 +301,20 @@ void EmitShape(ShapeModule& module, const ParticleSystemSettings&, const Particl
         }
         case ShapeType::ConeShell:
         {
-            float cosine, sine;
-            DrawUnitCircle(random, cosine, sine);
-            offset = Vector3f(r * cosine, r * sine, 0.0f);
-            direction = Vector3f(s * cosine, s * sine, c);
-            if (randomDirection)
-            {
-                const float phi2 = DrawAngle(random);
-                const float q2 = std::sqrt(1.0f - random.GetFloat());
-                direction = Vector3f(s * std::cos(phi2) * q2, s * std::sin(phi2) * q2, c);
-            }
+            const DiscPoint rim = DrawRimPoint(random);
+            offset = Vector3f(r * rim.cosine, r * rim.sine, 0.0f);
+            direction = ConeDirection(randomDirection ? DrawDiscPoint(random) : rim, s, c);
             passFlag = false;
             break;
         }
         case ShapeType::ConeVolume:
         case ShapeType::ConeVolumeShell:
         {
-            float cosine, sine;
-            if (module.m_Type == ShapeType::ConeVolume)
-            {
-                const float phi = DrawAngle(random);
-                const float q = std::sqrt(1.0f - random.GetFloat());
-                cosine = std::cos(phi) * q;
-                sine = std::sin(phi) * q;
-            }
-            else
-                DrawUnitCircle(random, cosine, sine);
+            const DiscPoint base =
+                module.m_Type == ShapeType::ConeVolume ? DrawDiscPoint(random) : DrawRimPoint(random);
             const float g = module.m_Length * random.GetFloat();
-            direction = Vector3f(s * cosine, s * sine, c);
-            offset = Vector3f(r * cosine, r * sine, 0.0f) + NormalizeOrZero(direction) * g;
+            direction = ConeDirection(base, s, c);
+            offset = Vector3f(r * base.cosine * base.q, r * base.sine * base.q, 0.0f) + NormalizeOrZero(direction) * g;
             break;
         }
         case ShapeType::Mesh:
