@@ -52,10 +52,16 @@ void AnimationClip::TransferRotationCurves(TransferFunction& transfer)
         CompressedList compressed;
         if (m_Compressed)
         {
-            List<QuaternionCurve> dropped;
-            transfer.Transfer(dropped, "m_RotationCurves", kMetaHidden);
+            // The writer fills one list only. Plain curves beside an empty
+            // compressed list (a description given to the data builder, which
+            // compresses them when it writes) are kept rather than lost.
+            List<QuaternionCurve> plain;
+            transfer.Transfer(plain, "m_RotationCurves", kMetaHidden);
             transfer.Transfer(compressed, "m_CompressedRotationCurves", kMetaHidden);
-            DecompressRotationCurves(compressed);
+            if (compressed.empty())
+                m_RotationCurves.swap(plain);
+            else
+                DecompressRotationCurves(compressed);
         }
         else
         {

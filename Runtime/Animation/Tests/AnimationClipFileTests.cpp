@@ -30,7 +30,7 @@ std::string LegacyClip(int id, bool compressed)
         "m_RotationCurves": [ { "path": "Hips", "curve": { "m_Curve": [
             { "time": 0, "value": { "x": 0, "y": 0, "z": 0, "w": 1 },
               "inSlope": { "x": 0, "y": 0, "z": 0, "w": 0 }, "outSlope": { "x": 0, "y": 0, "z": 0, "w": 0 } },
-            { "time": 2, "value": { "x": 0, "y": 1, "z": 0, "w": 0 },
+            { "time": 2.004, "value": { "x": 0, "y": 1, "z": 0, "w": 0 },
               "inSlope": { "x": 0, "y": 0, "z": 0, "w": 0 }, "outSlope": { "x": 0, "y": 0, "z": 0, "w": 0 } } ],
             "m_PreInfinity": 2, "m_PostInfinity": 1 } } ],
         "m_PositionCurves": [ { "path": "Hips", "curve": { "m_Curve": [
@@ -103,6 +103,8 @@ TEST_F(AnimationClipFileTest, BuiltClipsLoadThroughThePersistentManager)
         const AnimationCurveQuaternion& rotation = clip->GetRotationCurves()[0].curve;
         ASSERT_EQ(rotation.GetKeyCount(), 2);
         EXPECT_NEAR(rotation.GetKey(1).value.y, 1.0f, 2e-3f);
+        // Written compressed, key times keep whole hundredths only.
+        EXPECT_FLOAT_EQ(rotation.GetKey(1).time, id == 2 ? 2.0f : 2.004f);
         EXPECT_EQ(rotation.GetPostInfinity(), 1);
         EXPECT_EQ(clip->GetPositionCurves()[0].curve.GetKey(0).value, Vector3f(0, 1, 0));
         EXPECT_EQ(clip->GetFloatCurves()[0].curve.GetKey(1).time, 1.5f);
@@ -110,8 +112,7 @@ TEST_F(AnimationClipFileTest, BuiltClipsLoadThroughThePersistentManager)
         ASSERT_EQ(clip->GetEvents().size(), 1u);
         EXPECT_EQ(clip->GetEvents()[0].objectReferenceParameter.GetInstanceID(), target);
         EXPECT_EQ(clip->GetWrapMode(), 2);
-        // The object curve's last key holds for one frame at 30 per second.
-        EXPECT_FLOAT_EQ(clip->GetLength(), 2.0f);
+        EXPECT_FLOAT_EQ(clip->GetLength(), id == 2 ? 2.0f : 2.004f);
         EXPECT_EQ(clip->GetMuscleClip(), nullptr); // a legacy clip stores a default one of size 0
     }
 
