@@ -210,9 +210,9 @@ void AnimationClip::DecompressRotationCurves(const std::vector<CompressedAnimati
     }
 }
 
-vorlix::ClipMuscleConstant* AnimationClip::MakeMuscleClip(size_t limit)
+vorlix::ClipMuscleConstant* AnimationClip::MakeMuscleClip(size_t reservation)
 {
-    m_Allocator.Reserve(std::min<size_t>(m_MuscleClipSize, limit));
+    m_Allocator.Reserve(reservation);
     void* memory = m_Allocator.Allocate(sizeof(vorlix::ClipMuscleConstant), 16);
     m_MuscleClip = memory != nullptr ? new (memory) vorlix::ClipMuscleConstant() : nullptr;
     return m_MuscleClip;

@@ -139,9 +139,9 @@ private:
     void TransferRotationCurves(TransferFunction& transfer);
     template<class TransferFunction>
     void TransferMuscleClip(TransferFunction& transfer);
-    // The muscle clip, made with its defaults after reserving
-    // "m_MuscleClipSize" bytes (at most limit); null when the allocator fails.
-    vorlix::ClipMuscleConstant* MakeMuscleClip(size_t limit);
+    // The muscle clip, made with its defaults after reserving reservation
+    // bytes; null when the allocator fails.
+    vorlix::ClipMuscleConstant* MakeMuscleClip(size_t reservation);
     // Muscle clip pointer and size cleared, allocator reset.
     void DropMuscleClip();
 

@@ -24,6 +24,7 @@
 
 #include <cstdint>
 #include <string>
+#include <type_traits>
 
 // Names the script class of a curve's component; a script asset belongs to
 // the scripting bridge above this area, so only its class ID and name are
@@ -35,12 +36,18 @@ struct ScriptAssetReference
 };
 using ScriptAssetPPtr = PPtr<ScriptAssetReference>;
 
-struct QuaternionCurve
+// A transform curve: rotation ("QuaternionCurve") or position and scale
+// ("Vector3Curve") keys of the transform at path.
+template<class T>
+struct TransformCurve
 {
     std::string path;
-    AnimationCurveQuaternion curve;
+    AnimationCurveTpl<T> curve{};
 
-    static constexpr const char* kTypeName = "QuaternionCurve";
+    static const char* GetTypeString()
+    {
+        return std::is_same_v<T, Quaternionf> ? "QuaternionCurve" : "Vector3Curve";
+    }
     static constexpr bool kMightContainPPtr = false;
     static constexpr size_t kMinStreamSize = 16;
     template<class TransferFunction>
@@ -50,43 +57,8 @@ struct QuaternionCurve
         transfer.Transfer(path, "path");
     }
 };
-
-struct Vector3Curve
-{
-    std::string path;
-    AnimationCurveVector3 curve;
-
-    static constexpr const char* kTypeName = "Vector3Curve";
-    static constexpr bool kMightContainPPtr = false;
-    static constexpr size_t kMinStreamSize = 16;
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(curve, "curve");
-        transfer.Transfer(path, "path");
-    }
-};
-
-struct FloatCurve
-{
-    std::string path;
-    std::string attribute;
-    int32_t classID = 0;
-    ScriptAssetPPtr script;
-    AnimationCurve curve;
-
-    static constexpr const char* kTypeName = "FloatCurve";
-    static constexpr size_t kMinStreamSize = 12 + 4 + 4 + 4 + 8;
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(curve, "curve");
-        transfer.Transfer(attribute, "attribute");
-        transfer.Transfer(path, "path");
-        transfer.Transfer(classID, "classID");
-        transfer.Transfer(script, "script");
-    }
-};
+using QuaternionCurve = TransformCurve<Quaternionf>;
+using Vector3Curve = TransformCurve<Vector3f>;
 
 struct PPtrKeyframe
 {
@@ -103,16 +75,20 @@ struct PPtrKeyframe
     }
 };
 
-struct PPtrCurve
+// A curve of a component property: "FloatCurve" over a float curve,
+// "PPtrCurve" over a vector of "PPtrKeyframe".
+template<class Curve>
+struct ComponentCurve
 {
     std::string path;
     std::string attribute;
     int32_t classID = 0;
     ScriptAssetPPtr script;
-    DynamicArray<PPtrKeyframe> curve{kMemDynamicArray};
+    Curve curve{};
 
-    static constexpr const char* kTypeName = "PPtrCurve";
-    static constexpr size_t kMinStreamSize = 4 + 4 + 4 + 4 + 8;
+    static constexpr bool kFloat = std::is_same_v<Curve, AnimationCurve>;
+    static const char* GetTypeString() { return kFloat ? "FloatCurve" : "PPtrCurve"; }
+    static constexpr size_t kMinStreamSize = (kFloat ? 12 : 4) + 4 + 4 + 4 + 8;
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer)
     {
@@ -123,6 +99,8 @@ struct PPtrCurve
         transfer.Transfer(script, "script");
     }
 };
+using FloatCurve = ComponentCurve<AnimationCurve>;
+using PPtrCurve = ComponentCurve<DynamicArray<PPtrKeyframe>>;
 
 struct GenericBinding
 {

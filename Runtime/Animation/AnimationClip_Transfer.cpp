@@ -14,16 +14,13 @@
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Strings/StringUtility.h"
 
-#include <limits>
 
 namespace
 {
 // Meta flag of the two leading bools in the type tree.
 constexpr uint32_t kMetaClipFlag = 16;
 
-// In memory a muscle clip takes at most its stream bytes plus the fixed
-// parts of its records and the padding of its few arrays; a reservation
-// beyond that is a corrupt or hostile size field.
+// The fixed parts of a muscle clip's records and the padding of its arrays.
 constexpr size_t kMuscleClipFixedBytes = sizeof(vorlix::ClipMuscleConstant) + sizeof(vorlix::Clip) +
                                          sizeof(vorlix::ValueArrayConstant) + 8 * 16;
 } // namespace
@@ -93,11 +90,13 @@ void AnimationClip::TransferMuscleClip(TransferFunction& transfer)
     else
     {
         ConstantTransfer::AllocatorScope scope(transfer, m_Allocator);
-        size_t limit = std::numeric_limits<size_t>::max();
-        if constexpr (TransferFunction::IsReading())
-            limit = transfer.GetCachedReader().GetBytesLeft() + kMuscleClipFixedBytes;
         if (m_MuscleClip == nullptr)
-            MakeMuscleClip(limit);
+        {
+            if constexpr (TransferFunction::IsReading())
+                MakeMuscleClip(ConstantTransfer::CapReservation(m_MuscleClipSize, transfer, kMuscleClipFixedBytes));
+            else
+                MakeMuscleClip(m_MuscleClipSize);
+        }
         if (m_MuscleClip == nullptr)
         {
             // No memory: the fields still pass, into a default that is dropped.

@@ -10,6 +10,8 @@
 //   blob array      (field, "vector") → "Array" → ("data", element): int32
 //                   count, then the elements; read into a fresh array from
 //                   the allocator (storage of earlier reads stays there).
+//   array of        as a blob array whose element is ("data", "OffsetPtr") →
+//   pointers        ("data", record): the count, then the records.
 //   staticvector    (field, "staticvector") → "Array" → ("data", element):
 //                   int32 count (written as the capacity N), then the
 //                   elements. A stored count above N reads N and skips the
@@ -213,6 +215,77 @@ void TransferBlobArray(uint32_t& count, vorlix::OffsetPtr<T>& data, const char* 
         count = static_cast<uint32_t>(stored);
         data.Set(elements);
     }
+}
+
+// A blob array of pointers: count and offset pointer to count offset
+// pointers, each to a record of its own (the controller's layers, states,
+// transitions...). In a file: the count, then the records. An element whose
+// record cannot be allocated stays null (its fields still pass).
+template<class T, class TransferFunction>
+void TransferBlobArrayOfPointers(uint32_t& count, vorlix::OffsetPtr<vorlix::OffsetPtr<T>>& data, const char* name,
+                                 TransferFunction& transfer, size_t recordAlignment)
+{
+    using Pointer = vorlix::OffsetPtr<T>;
+    if constexpr (TransferFunction::IsRemapping())
+    {
+        (void)count, (void)data, (void)name, (void)transfer, (void)recordAlignment;
+    }
+    else if constexpr (TransferFunction::IsBuildingTypeTree())
+    {
+        transfer.BeginTransfer(name, "vector", &data, kMetaNone);
+        int32_t size = static_cast<int32_t>(count);
+        transfer.BeginArrayTransfer("Array", "Array", size, kMetaNone);
+        Pointer element;
+        TransferOffsetPtr(element, "data", transfer, recordAlignment);
+        transfer.EndArrayTransfer();
+        transfer.EndTransfer();
+    }
+    else if constexpr (TransferFunction::IsWriting())
+    {
+        uint32_t written = data.IsNull() ? 0 : count;
+        transfer.TransferBasicData(written);
+        for (uint32_t i = 0; i < written; ++i)
+            TransferOffsetPtr(data.Get()[i], "data", transfer, recordAlignment);
+    }
+    else
+    {
+        const size_t stored = transfer.ReadElementCount(SerializeTraits<T>::kMinStreamSize);
+        Pointer* pointers = nullptr;
+        if (stored > 0 && stored <= SIZE_MAX / sizeof(Pointer))
+        {
+            if (vorlix::memory::Allocator* allocator = GetAllocator(transfer))
+            {
+                if (void* memory = allocator->Allocate(stored * sizeof(Pointer), alignof(Pointer)))
+                {
+                    pointers = static_cast<Pointer*>(memory);
+                    for (size_t i = 0; i < stored; ++i)
+                        new (pointers + i) Pointer();
+                }
+            }
+        }
+        if (pointers == nullptr)
+        {
+            SkipElements<T>(transfer, stored);
+            count = 0;
+            data.Set(nullptr);
+            return;
+        }
+        for (size_t i = 0; i < stored; ++i)
+            TransferOffsetPtr(pointers[i], "data", transfer, recordAlignment);
+        count = static_cast<uint32_t>(stored);
+        data.Set(pointers);
+    }
+}
+
+// The reservation made before a constant is read: the size the asset
+// announces, but no more than its stream bytes left plus the fixed parts of
+// its records (in memory a constant takes its stream bytes, its records'
+// fixed parts and the padding of its arrays; more is a corrupt or hostile
+// size field, and must not cost memory).
+inline size_t CapReservation(uint32_t announced, StreamReadTransfer& transfer, size_t fixedBytes)
+{
+    const size_t limit = transfer.GetCachedReader().GetBytesLeft() + fixedBytes;
+    return announced < limit ? announced : limit;
 }
 
 // A staticvector of capacity N stored inside its record.

@@ -10,6 +10,9 @@
 
 #include "Runtime/Meshes/Testing/MeshesTestSupport.h"
 
+#include "Runtime/Transfer/TypeTree.h"
+#include "Runtime/Transfer/TypeTreeTransfer.h"
+
 #include "Runtime/Core/Testing/ConsoleCapture.h"
 
 #include <cstring>
@@ -165,6 +168,60 @@ TEST_F(ClipMuscleTransferTest, NameTablesKeepTheFirstOfARepeatedIDAndWriteInIDOr
     ConstantTransfer::NameTable read{{9, "stale"}};
     ReadTransferBytes(stored.data(), stored.size(), 0, [&](StreamReadTransfer& t) { t.Transfer(read, "m_TOS"); });
     EXPECT_EQ(read, (ConstantTransfer::NameTable{{5, "a"}}));
+}
+
+// A record with an array of pointers, as the controller's constants hold them.
+struct PointerArrayRecord
+{
+    uint32_t m_Count = 0;
+    vorlix::OffsetPtr<vorlix::OffsetPtr<vorlix::ValueArrayConstant>> m_Array;
+
+    static constexpr const char* kTypeName = "PointerArrayRecord";
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        ConstantTransfer::TransferBlobArrayOfPointers(m_Count, m_Array, "m_Array", transfer, 8);
+    }
+};
+
+TEST_F(ClipMuscleTransferTest, ArraysOfPointersHoldOneRecordPerElement)
+{
+    ChainedAllocator arena;
+    PointerArrayRecord written;
+    written.m_Count = 2;
+    auto* pointers = static_cast<vorlix::OffsetPtr<vorlix::ValueArrayConstant>*>(arena.Allocate(32, 8));
+    new (pointers) vorlix::OffsetPtr<vorlix::ValueArrayConstant>[2]();
+    written.m_Array = pointers;
+    auto* first = new (arena.Allocate(sizeof(vorlix::ValueArrayConstant), 8)) vorlix::ValueArrayConstant();
+    auto* values = new (arena.Allocate(sizeof(vorlix::ValueConstant), 4)) vorlix::ValueConstant();
+    values->m_ID = 77;
+    first->m_Count = 1;
+    first->m_ValueArray = values;
+    pointers[0] = first; // the second element is null: written as a default record
+    const Bytes bytes = WriteRecord(written, arena);
+    EXPECT_NE(pointers[1].Get(), nullptr);
+
+    PointerArrayRecord read;
+    EXPECT_EQ(ReadRecord(read, bytes, arena), bytes.size());
+    ASSERT_EQ(read.m_Count, 2u);
+    const vorlix::ValueArrayConstant* a = read.m_Array[0].Get();
+    const vorlix::ValueArrayConstant* b = read.m_Array[1].Get();
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_NE(a, b);
+    ASSERT_EQ(a->m_Count, 1u);
+    EXPECT_EQ(a->m_ValueArray[0].m_ID, 77u);
+    EXPECT_EQ(b->m_Count, 0u);
+
+    TypeTree tree;
+    TypeTreeTransfer describe(tree, 0);
+    describe.Transfer(read, "Base");
+    const TypeTree* element = FindInTypeTreeByPath(tree, "m_Array.Array.data");
+    ASSERT_NE(element, nullptr);
+    EXPECT_EQ(std::string(element->m_Type.c_str()), "OffsetPtr");
+    const TypeTree* record = FindInTypeTreeByPath(tree, "m_Array.Array.data.data.m_ValueArray");
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(std::string(record->m_Type.c_str()), "vector");
 }
 
 TEST_F(ClipMuscleTransferTest, AllocatorFailureLeavesEmptyArraysAndNoRecordsButReadsEverything)
