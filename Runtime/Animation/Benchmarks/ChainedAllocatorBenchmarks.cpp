@@ -1,7 +1,8 @@
 // The chained allocator against std::pmr::monotonic_buffer_resource (same
 // upstream block size, no initial buffer): 100,000 allocations of mixed
 // sizes and alignments, as a muscle clip or a controller constant makes
-// them, then one release of everything. The sizes come from a fixed
+// them (each written whole, as its record would be), then one release of
+// everything. The sizes come from a fixed
 // sequence, so both peers see the same requests.
 #include "Runtime/Animation/Memory/ChainedAllocator.h"
 
@@ -11,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory_resource>
 #include <vector>
 
@@ -43,6 +45,13 @@ const std::vector<Request>& Requests()
     return requests;
 }
 
+// Callers construct what they allocate: both peers write every byte they get.
+void Fill(void* memory, size_t size)
+{
+    std::memset(memory, 0x5A, size);
+    benchmark::DoNotOptimize(memory);
+}
+
 void ChainedAllocatorRun(benchmark::State& state)
 {
     const std::vector<Request>& requests = Requests();
@@ -50,7 +59,7 @@ void ChainedAllocatorRun(benchmark::State& state)
     {
         vorlix::memory::ChainedAllocator arena(4096);
         for (const Request& request : requests)
-            benchmark::DoNotOptimize(arena.Allocate(request.size, request.alignment));
+            Fill(arena.Allocate(request.size, request.alignment), request.size);
         arena.Reset();
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(kAllocations));
@@ -63,7 +72,7 @@ void MonotonicBufferRun(benchmark::State& state)
     {
         std::pmr::monotonic_buffer_resource arena(4096);
         for (const Request& request : requests)
-            benchmark::DoNotOptimize(arena.allocate(request.size, request.alignment));
+            Fill(arena.allocate(request.size, request.alignment), request.size);
         arena.release();
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(kAllocations));
@@ -79,8 +88,8 @@ int main(int argc, char** argv)
     BenchmarkReport report("kelto_bench_animation", "animation assets: the chained block allocator");
     if (!report.Initialize(&argc, argv))
         return 1;
-    report.AddComparison("100,000 mixed allocations (8-248 bytes, 1 in 16 of 2-5 KB; alignment 4, 8, 16), then "
-                         "release",
+    report.AddComparison("100,000 mixed allocations (8-248 bytes, 1 in 16 of 2-5 KB; alignment 4, 8, 16), each "
+                         "written, then release",
                          "Arena/ChainedAllocator", "Arena/MonotonicBufferResource");
     report.AddNote("Peer: std::pmr::monotonic_buffer_resource with a 4096-byte first block over the default "
                    "resource (it grows its blocks geometrically); ours takes 4096-byte blocks (or the request's "
