@@ -2,6 +2,7 @@
 
 #include "Runtime/IMGUI/IMGUIClassList.h"
 #include "Runtime/Meshes/MeshesClassList.h"
+#include "Runtime/Physics/PhysicsClassList.h"
 #include "Runtime/Renderers/MeshRenderingClassList.h"
 #include "Runtime/Rendering/RenderingClassList.h"
 
@@ -39,6 +40,7 @@ void RegisterDataBuilderClassLists()
     RegisterTextClasses();
     RegisterTextComponentsClasses();
     RegisterIMGUIClasses();
+    RegisterPhysicsClasses();
 }
 
 void StartDataBuilderEngine()
