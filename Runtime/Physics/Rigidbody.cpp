@@ -167,8 +167,12 @@ void Rigidbody::Create(bool active)
     body.angularDamping = 0.05f;
     body.flags = kDefaultBodyFlags;
     body.solverIterationCount = uint32_t(std::clamp(manager ? manager->GetSolverIterationCount() : 6, 1, 255));
+    PhysicsKit::ActorDesc desc;
     if (m_Actor)
     {
+        // The pose moves with the body state, so a body waiting in the
+        // inactive scene still answers where it is.
+        desc.globalPose = m_Actor->getGlobalPose();
         m_Actor->saveBodyToDesc(body);
         ReleaseActor(true);
     }
@@ -181,7 +185,6 @@ void Rigidbody::Create(bool active)
         body.flags = uint32_t(kDefaultBodyFlags) | (m_UseGravity ? 0u : uint32_t(PhysicsKit::kDisableGravity)) |
                      (m_IsKinematic ? uint32_t(PhysicsKit::kKinematic) : 0u) | uint32_t(m_Constraints & kFreezeAll);
     }
-    PhysicsKit::ActorDesc desc;
     desc.body = &body;
     desc.userData = this;
     m_Actor = scene->createActor(desc);
