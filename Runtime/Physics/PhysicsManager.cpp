@@ -133,7 +133,9 @@ void RecreateSceneIfEmptyHook()
         manager->RecreateSceneIfEmpty();
 }
 
-void SetLoopHooks(bool on)
+} // namespace
+
+void InstallPhysicsLoopHooks(bool on)
 {
     PlayerLoopCallbacks& hooks = GetPlayerLoopCallbacks();
     hooks.PhysicsFixedUpdate = on ? &FixedUpdateHook : nullptr;
@@ -142,7 +144,6 @@ void SetLoopHooks(bool on)
     hooks.PhysicsUpdateCloth = on ? &UpdateClothHook : nullptr;
     hooks.PhysicsRestoreInterpolatedTransforms = on ? &RestoreInterpolatedTransformsHook : nullptr;
 }
-} // namespace
 
 KELTO_IMPLEMENT_OBJECT(PhysicsManager)
 
@@ -175,14 +176,14 @@ void PhysicsManager::InitializeClass()
         sdk->setParameter(PhysicsKit::kParameter98, 0.0f);
         CreateScene();
     }
-    SetLoopHooks(true);
+    InstallPhysicsLoopHooks(true);
     GetStartupCallbackArray()[kSceneUnloadedCallbacks].Register(&RecreateSceneIfEmptyHook);
 }
 
 void PhysicsManager::CleanupClass()
 {
     GetStartupCallbackArray()[kSceneUnloadedCallbacks].Unregister(&RecreateSceneIfEmptyHook);
-    SetLoopHooks(false);
+    InstallPhysicsLoopHooks(false);
     ReleasePhysicsModule();
     PhysicsKit::Sdk* sdk = GetPhysicsSDK();
     if (!sdk)

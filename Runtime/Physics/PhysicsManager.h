@@ -156,5 +156,9 @@ PhysicsManager& GetPhysicsManager();
 PhysicsKit::Scene* GetMainScene();
 PhysicsKit::Scene* GetInactiveScene();
 
+// Fills (or clears) the loop's physics hooks; the class hook does it at
+// start-up, a loop that was reset (tests) again.
+void InstallPhysicsLoopHooks(bool on);
+
 // Cloth scenes: 1 below 2 processor cores, else 4 per core, at most 32.
 int32_t ClothSceneCountForProcessors(int32_t processorCount);
