@@ -45,6 +45,12 @@ struct RigidbodyInterpolationInfo
     ListNode<RigidbodyInterpolationInfo> node;
     Vector3f position{0, 0, 0};
     Quaternionf rotation{0, 0, 0, 1};
+    // The actor's pose as the last write-back read it; valid until anything
+    // moves the actor (the body clears it), so the passes of a frame read
+    // the kit once.
+    Vector3f currentPosition{0, 0, 0};
+    Quaternionf currentRotation{0, 0, 0, 1};
+    bool currentValid = false;
     Rigidbody* body;
     // Set when something other than the simulation moved the body: it is not
     // interpolated until the next fixed step. A new node starts set.

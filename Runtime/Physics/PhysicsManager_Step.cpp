@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -27,6 +28,30 @@ Transform* TransformOf(Rigidbody& body)
 {
     Kelto::GameObject* gameObject = body.GetGameObjectPtr();
     return gameObject ? gameObject->GetTransform() : nullptr;
+}
+
+// One read of the kit's pose (position and rotation together).
+void ReadActorPose(const PhysicsKit::Actor& actor, Vector3f& position, Quaternionf& rotation)
+{
+    const PhysicsKit::Pose pose = actor.getGlobalPose();
+    position = FromKit(pose.position);
+    Matrix3x3f basis;
+    std::memcpy(basis.m_Data, pose.rotation.m, sizeof(basis.m_Data));
+    Matrix3x3ToQuaternion(basis, rotation);
+}
+
+// The interpolated body's current pose: the write-back's reading while no
+// one moved the actor since, else the kit's.
+void CurrentPose(const RigidbodyInterpolationInfo& info, const PhysicsKit::Actor& actor, Vector3f& position,
+                 Quaternionf& rotation)
+{
+    if (info.currentValid)
+    {
+        position = info.currentPosition;
+        rotation = info.currentRotation;
+    }
+    else
+        ReadActorPose(actor, position, rotation);
 }
 
 float FixedDeltaTime()
@@ -47,10 +72,8 @@ void PhysicsManager::FixedUpdate()
         info.teleported = 0;
         if (info.body->GetInterpolation() == Rigidbody::kInterpolate)
             if (PhysicsKit::Actor* actor = info.body->GetActor())
-            {
-                info.position = FromKit(actor->getGlobalPosition());
-                info.rotation = FromKit(actor->getGlobalOrientationQuat());
-            }
+                CurrentPose(info, *actor, info.position, info.rotation);
+        info.currentValid = false;
     }
     if (PhysicsKit::Scene* inactive = GetInactiveScene())
         inactive->flushCaches();
@@ -77,11 +100,19 @@ void PhysicsManager::WriteBackTransforms()
             if (!actor || actor->isSleeping() || body.IsTransformDrivenKinematic())
                 continue;
             Kelto::GameObject* gameObject = body.GetGameObjectPtr();
-            Transform* transform = TransformOf(body);
+            Transform* transform = gameObject ? gameObject->GetTransform() : nullptr;
             if (!transform)
                 continue;
-            transform->SetPositionAndRotation(FromKit(actor->getGlobalPosition()),
-                                              FromKit(actor->getGlobalOrientationQuat()));
+            Vector3f position;
+            Quaternionf rotation;
+            ReadActorPose(*actor, position, rotation);
+            transform->SetPositionAndRotation(position, rotation);
+            if (RigidbodyInterpolationInfo* info = body.GetInterpolationInfo())
+            {
+                info->currentPosition = position;
+                info->currentRotation = rotation;
+                info->currentValid = true;
+            }
             if (gameObject->GetSupportedMessages() & kSupportsVelocityChange)
             {
                 Vector3f velocity = FromKit(actor->getLinearVelocity());
@@ -110,13 +141,16 @@ void PhysicsManager::RestoreInterpolatedTransforms()
 {
     for (auto* node = m_InterpolationList.First(); node != m_InterpolationList.End(); node = node->next)
     {
-        Rigidbody& body = *node->owner->body;
+        const RigidbodyInterpolationInfo& info = *node->owner;
+        Rigidbody& body = *info.body;
         PhysicsKit::Actor* actor = body.GetActor();
         Transform* transform = TransformOf(body);
         if (!actor || actor->isSleeping() || !transform)
             continue;
-        transform->SetPositionAndRotationWithoutNotification(FromKit(actor->getGlobalPosition()),
-                                                             FromKit(actor->getGlobalOrientationQuat()));
+        Vector3f position;
+        Quaternionf rotation;
+        CurrentPose(info, *actor, position, rotation);
+        transform->SetPositionAndRotationWithoutNotification(position, rotation);
     }
 }
 
@@ -142,8 +176,9 @@ void PhysicsManager::Interpolate()
         Transform* transform = TransformOf(body);
         if (info.teleported || !actor || actor->isSleeping() || !transform)
             continue;
-        const Vector3f actorPosition = FromKit(actor->getGlobalPosition());
-        const Quaternionf actorRotation = FromKit(actor->getGlobalOrientationQuat());
+        Vector3f actorPosition;
+        Quaternionf actorRotation;
+        CurrentPose(info, *actor, actorPosition, actorRotation);
         Vector3f position;
         Quaternionf rotation;
         if (body.GetInterpolation() == Rigidbody::kExtrapolate)

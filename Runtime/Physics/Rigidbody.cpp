@@ -268,11 +268,18 @@ void Rigidbody::SupportedMessagesDidChange(uint32_t mask)
         m_Actor->setGroup(ReportGroupFor(mask));
 }
 
+void Rigidbody::PoseChanged()
+{
+    if (m_InterpolationInfo)
+        m_InterpolationInfo->currentValid = false;
+}
+
 void Rigidbody::SetPoseFromTransform()
 {
     Kelto::GameObject* gameObject = GetGameObjectPtr();
     if (!m_Actor || !gameObject)
         return;
+    PoseChanged();
     Vector3f position;
     Quaternionf rotation;
     gameObject->GetTransform()->GetPositionAndRotation(position, rotation);
@@ -519,6 +526,7 @@ void Rigidbody::MovePosition(const Vector3f& position)
 {
     if (!m_Actor)
         return;
+    PoseChanged();
     if (m_Actor->readBodyFlag(PhysicsKit::kKinematic))
     {
         m_Actor->moveGlobalPosition(ToKit(position));
@@ -532,6 +540,7 @@ void Rigidbody::MoveRotation(const Quaternionf& rotation)
 {
     if (!m_Actor)
         return;
+    PoseChanged();
     if (m_Actor->readBodyFlag(PhysicsKit::kKinematic))
     {
         m_Actor->moveGlobalOrientation(KitRotation(rotation));
@@ -545,6 +554,7 @@ void Rigidbody::SetPosition(const Vector3f& position)
 {
     if (!m_Actor)
         return;
+    PoseChanged();
     if (m_Actor->readBodyFlag(PhysicsKit::kKinematic))
     {
         m_Actor->setGlobalPosition(ToKit(position));
@@ -561,6 +571,7 @@ void Rigidbody::SetRotation(const Quaternionf& rotation)
 {
     if (!m_Actor)
         return;
+    PoseChanged();
     if (m_Actor->readBodyFlag(PhysicsKit::kKinematic))
     {
         m_Actor->setGlobalOrientationQuat(ToKit(rotation));
@@ -575,6 +586,7 @@ void Rigidbody::SetRotation(const Quaternionf& rotation)
 
 void Rigidbody::ApplyPose(const Vector3f& position, const Quaternionf& rotation, int32_t mask)
 {
+    PoseChanged();
     const bool kinematic = m_Actor->readBodyFlag(PhysicsKit::kKinematic);
     const bool both = ((mask & 1) && (mask & 2)) || (mask & 8);
     if (both)

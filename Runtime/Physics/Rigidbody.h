@@ -136,6 +136,8 @@ class Rigidbody : public Component
 
 private:
     void ApplyPose(const Vector3f& position, const Quaternionf& rotation, int32_t mask);
+    // Anything that places the actor drops the manager's cached pose.
+    void PoseChanged();
     void FreeInterpolationInfo();
 
     PhysicsKit::Actor* m_Actor = nullptr;

@@ -21,9 +21,6 @@
 class Collider;
 class Rigidbody;
 
-void StartPhysicsTestEngine();
-void StopPhysicsTestEngine();
-
 class PhysicsTest : public ::testing::Test
 {
 public:
