@@ -2,6 +2,7 @@
 // the primitives' dimensions, CCD skeletons and the static actors' report
 // groups.
 #include "Runtime/Physics/Tests/PhysicsTestFixture.h"
+#include "Runtime/Physics/Tests/PhysicsTestEngine.h"
 
 #include "Runtime/Physics/BoxCollider.h"
 #include "Runtime/Physics/CapsuleCollider.h"
@@ -28,14 +29,7 @@ namespace
 Kelto::GameObject& Child(Kelto::GameObject& parent, const char* name, const Vector3f& position,
                          std::initializer_list<const char*> components)
 {
-    Kelto::GameObject& child = PhysicsTest::NewObject(name, position, {});
-    child.GetTransform()->SetParent(parent.GetTransform());
-    for (const char* component : components)
-    {
-        std::string error;
-        EXPECT_NE(Kelto::AddComponent(child, component, &error), nullptr) << component << ": " << error;
-    }
-    return child;
+    return NewPhysicsTestObject(name, position, components, &parent);
 }
 
 Vector3f FromKitForTest(const PhysicsKit::Vec3& v) { return Vector3f(v.x, v.y, v.z); }

@@ -21,8 +21,14 @@
 #include "Runtime/Objects/Object.h"
 #include "Runtime/Objects/ObjectsStartup.h"
 
+#include "Runtime/Objects/GameObjectUtility.h"
+#include "Runtime/Objects/Transform.h"
+
 #include "Runtime/Core/Threads/Thread.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 void StartPhysicsTestEngine()
@@ -68,3 +74,23 @@ void StopPhysicsTestEngine()
     ObjectStaticCleanup();
 }
 
+
+Kelto::GameObject& NewPhysicsTestObject(const char* name, const Vector3f& position,
+                                        std::initializer_list<const char*> components, Kelto::GameObject* parent)
+{
+    Kelto::GameObject* gameObject = Kelto::CreateGameObject(name, {"Transform"});
+    Transform* transform = gameObject->GetTransform();
+    transform->SetPosition(position);
+    if (parent)
+        transform->SetParent(parent->GetTransform());
+    for (const char* component : components)
+    {
+        std::string error;
+        if (!Kelto::AddComponent(*gameObject, component, &error))
+        {
+            std::fprintf(stderr, "could not add %s to %s: %s\n", component, name, error.c_str());
+            std::abort();
+        }
+    }
+    return *gameObject;
+}

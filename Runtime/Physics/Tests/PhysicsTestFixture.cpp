@@ -24,14 +24,7 @@ void PhysicsTest::TearDown()
 Kelto::GameObject& PhysicsTest::NewObject(const char* name, const Vector3f& position,
                                           std::initializer_list<const char*> components)
 {
-    Kelto::GameObject* gameObject = Kelto::CreateGameObject(name, {"Transform"});
-    gameObject->GetTransform()->SetPosition(position);
-    for (const char* component : components)
-    {
-        std::string error;
-        EXPECT_NE(Kelto::AddComponent(*gameObject, component, &error), nullptr) << component << ": " << error;
-    }
-    return *gameObject;
+    return NewPhysicsTestObject(name, position, components);
 }
 
 Kelto::GameObject& PhysicsTest::NewFloor()

@@ -18,6 +18,7 @@
 #include "Runtime/Scripting/ScriptingStartup.h"
 
 #include "Runtime/Physics/PhysicsClassList.h"
+#include "Runtime/Physics/Tests/PhysicsTestEngine.h"
 #include "Runtime/Physics/PhysicsManager.h"
 
 #include "Runtime/Meshes/MeshesClassList.h"
@@ -230,27 +231,13 @@ void PhysicsScriptTest::TearDown()
 Kelto::GameObject& PhysicsScriptTest::NewObject(const char* name, const Vector3f& position,
                                                 std::initializer_list<const char*> components)
 {
-    Kelto::GameObject* gameObject = Kelto::CreateGameObject(name, {"Transform"});
-    gameObject->GetTransform()->SetPosition(position);
-    for (const char* component : components)
-    {
-        std::string error;
-        EXPECT_NE(Kelto::AddComponent(*gameObject, component, &error), nullptr) << component << ": " << error;
-    }
-    return *gameObject;
+    return NewPhysicsTestObject(name, position, components);
 }
 
 Kelto::GameObject& PhysicsScriptTest::NewChild(const char* name, Kelto::GameObject& parent, const Vector3f& position,
                                                std::initializer_list<const char*> components)
 {
-    Kelto::GameObject& child = NewObject(name, position, {});
-    child.GetTransform()->SetParent(parent.GetTransform());
-    for (const char* component : components)
-    {
-        std::string error;
-        EXPECT_NE(Kelto::AddComponent(child, component, &error), nullptr) << component << ": " << error;
-    }
-    return child;
+    return NewPhysicsTestObject(name, position, components, &parent);
 }
 
 void PhysicsScriptTest::AddScriptInstance(Kelto::GameObject& gameObject, System::Object* instance)
