@@ -35,6 +35,14 @@ void BoxCollider::ResetToDefaults()
     m_Center = Vector3f(0, 0, 0);
 }
 
+void BoxCollider::ResetFromContext()
+{
+    Vector3f center(0, 0, 0), extents(0.5f, 0.5f, 0.5f);
+    LocalBoundsOf(*this, center, extents);
+    SetSize(extents * 2.0f);
+    SetCenter(center);
+}
+
 void BoxCollider::AwakeAfterLoad(AwakeMode mode)
 {
     if (m_Shape)

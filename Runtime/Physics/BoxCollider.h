@@ -17,6 +17,9 @@ class BoxCollider : public Collider
 
     void AwakeAfterLoad(AwakeMode mode) override;
     void ResetToDefaults() override;
+    // Fits the collider to the game object's renderer or mesh bounds (the
+    // defaults without them), through the setters.
+    void ResetFromContext() override;
 
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer);

@@ -41,6 +41,15 @@ void CapsuleCollider::ResetToDefaults()
     m_Center = Vector3f(0, 0, 0);
 }
 
+void CapsuleCollider::ResetFromContext()
+{
+    Vector3f center(0, 0, 0), extents(0.5f, 0.5f, 0.5f);
+    LocalBoundsOf(*this, center, extents);
+    SetRadius(std::max(extents.x, extents.z));
+    SetHeight(extents.y * 2.0f);
+    SetCenter(center);
+}
+
 void CapsuleCollider::AwakeAfterLoad(AwakeMode mode)
 {
     if (m_Shape)

@@ -3,6 +3,10 @@
 #include "Runtime/Physics/Collider.h"
 #include "Runtime/Physics/PhysicsModule.h"
 
+#include "Runtime/Renderers/LocalBounds.h"
+
+#include "Runtime/Core/Math/AABB.h"
+
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/Transform.h"
 
@@ -51,6 +55,17 @@ PhysicsKit::CCDSkeleton* MakeCCDSkeleton(const Vector3f* vertices, uint32_t vert
     mesh.triangles = indices;
     mesh.flags = 0;
     return sdk->createCCDSkeleton(mesh);
+}
+
+bool LocalBoundsOf(Collider& collider, Vector3f& center, Vector3f& extents)
+{
+    Kelto::GameObject* gameObject = collider.GetGameObjectPtr();
+    AABB bounds;
+    if (!gameObject || !CalculateLocalAABB(*gameObject, bounds))
+        return false;
+    center = bounds.m_Center;
+    extents = bounds.m_Extent;
+    return true;
 }
 
 Quaternionf CapsuleAxisRotation(int32_t direction)

@@ -21,6 +21,9 @@ Quaternionf WorldRotationOf(Collider& collider);
 // A skeleton from points and index triples through the SDK (null without it).
 PhysicsKit::CCDSkeleton* MakeCCDSkeleton(const Vector3f* vertices, uint32_t vertexCount, const uint32_t* indices,
                                          uint32_t triangleCount);
+// The game object's bounds in its own space (its renderer's, else its mesh
+// filter's mesh's); false without either.
+bool LocalBoundsOf(Collider& collider, Vector3f& center, Vector3f& extents);
 // The capsule's extra rotation for its direction: a quarter turn about Z
 // (0), about X (2), else a half turn about X.
 Quaternionf CapsuleAxisRotation(int32_t direction);

@@ -51,6 +51,14 @@ void RaycastCollider::ResetToDefaults()
     m_Length = 1.0f;
 }
 
+void RaycastCollider::ResetFromContext()
+{
+    Vector3f center(0, 0, 0), extents(0, 1, 0);
+    LocalBoundsOf(*this, center, extents);
+    SetLength(extents.y);
+    SetCenter(center);
+}
+
 void RaycastCollider::AwakeAfterLoad(AwakeMode mode)
 {
     if (m_Shape)

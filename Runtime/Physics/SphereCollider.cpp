@@ -34,6 +34,14 @@ void SphereCollider::ResetToDefaults()
     m_Center = Vector3f(0, 0, 0);
 }
 
+void SphereCollider::ResetFromContext()
+{
+    Vector3f center(0, 0, 0), extents(0.5f, 0.5f, 0.5f);
+    LocalBoundsOf(*this, center, extents);
+    SetRadius(std::max({extents.x, extents.y, extents.z}));
+    SetCenter(center);
+}
+
 void SphereCollider::AwakeAfterLoad(AwakeMode mode)
 {
     if (m_Shape)

@@ -12,6 +12,10 @@
 #include "Runtime/Physics/Rigidbody.h"
 #include "Runtime/Physics/SphereCollider.h"
 
+#include "Runtime/Renderers/MeshFilter.h"
+
+#include "Runtime/Meshes/Mesh.h"
+
 #include "Runtime/Objects/GameObjectUtility.h"
 
 #include "Runtime/Core/Testing/ConsoleCapture.h"
@@ -352,6 +356,57 @@ TEST_F(PhysicsTest, AFastSkeletonBodyDoesNotTunnelThroughAThinWall)
         DestroyGameObjectHierarchy(wall);
         DestroyGameObjectHierarchy(bullet);
     }
+}
+
+TEST_F(PhysicsTest, ResetFromContextFitsTheMeshBoundsOrGivesTheDefaults)
+{
+    auto* mesh = static_cast<Mesh*>(Object::Produce(ClassID::Mesh, 0, kMemBaseObject, kRegisterNow));
+    mesh->ResetToDefaults();
+    const Vector3f corners[2] = {{-1, 0, -3}, {3, 4, 1}}; // centre (1, 2, -1), extents (2, 2, 2)
+    mesh->SetVertices(corners, 2);
+    struct Row
+    {
+        const char* component;
+        void (*check)(Collider&, bool fitted);
+    };
+    const Row rows[] = {
+        {"BoxCollider",
+         [](Collider& c, bool fitted) {
+             auto& box = static_cast<BoxCollider&>(c);
+             EXPECT_EQ(box.GetSize(), fitted ? Vector3f(4, 4, 4) : Vector3f(1, 1, 1));
+             EXPECT_EQ(box.GetCenter(), fitted ? Vector3f(1, 2, -1) : Vector3f(0, 0, 0));
+         }},
+        {"SphereCollider",
+         [](Collider& c, bool fitted) { EXPECT_EQ(static_cast<SphereCollider&>(c).GetRadius(), fitted ? 2.0f : 0.5f); }},
+        {"CapsuleCollider",
+         [](Collider& c, bool fitted) {
+             auto& capsule = static_cast<CapsuleCollider&>(c);
+             EXPECT_EQ(capsule.GetRadius(), fitted ? 2.0f : 0.5f);
+             EXPECT_EQ(capsule.GetHeight(), fitted ? 4.0f : 1.0f);
+             EXPECT_EQ(capsule.GetCenter(), fitted ? Vector3f(1, 2, -1) : Vector3f(0, 0, 0));
+         }},
+        {"RaycastCollider",
+         [](Collider& c, bool fitted) { EXPECT_EQ(static_cast<RaycastCollider&>(c).GetLength(), fitted ? 2.0f : 1.0f); }},
+    };
+    for (const Row& row : rows)
+        for (bool fitted : {true, false})
+        {
+            SCOPED_TRACE(std::string(row.component) + (fitted ? " on a mesh" : " alone"));
+            Kelto::GameObject& object = NewObject(row.component, Vector3f(0, 0, 0), {"MeshFilter"});
+            if (fitted)
+                object.QueryComponent<MeshFilter>()->SetSharedMesh(mesh);
+            std::string error;
+            auto* collider = static_cast<Collider*>(Kelto::AddComponent(object, row.component, &error));
+            ASSERT_NE(collider, nullptr) << error;
+            collider->ResetFromContext();
+            row.check(*collider, fitted);
+            if (collider->GetClassID() == ClassID::BoxCollider && fitted)
+            {
+                // The live shape follows at once.
+                const PhysicsKit::Vec3 half = collider->GetShape()->isBox()->getDimensions();
+                EXPECT_EQ(Vector3f(half.x, half.y, half.z), Vector3f(2, 2, 2));
+            }
+        }
 }
 
 TEST_F(PhysicsTest, MovingABoxCentreOnABodysChildRePosesTheShapeAndTheMass)

@@ -6,6 +6,10 @@
 #include "Runtime/Managers/PlayerManagerClasses.h"
 #include "Runtime/Managers/TimeManager.h"
 
+#include "Runtime/Renderers/MeshRenderingClassList.h"
+
+#include "Runtime/Rendering/RenderingClassList.h"
+
 #include "Runtime/Meshes/MeshesClassList.h"
 
 #include "Runtime/Serialization/FormerFieldNames.h"
@@ -42,6 +46,8 @@ void StartPhysicsTestEngine()
     RegisterSerializationClasses();
     RegisterPlayerManagerClasses();
     RegisterMeshesClasses();
+    RegisterRenderingClasses();
+    RegisterMeshRenderingClasses();
     RegisterPhysicsClasses();
     RegisterAllClasses();
     InitializeManagerContextClassIDs();
