@@ -6,6 +6,7 @@
 
 #include "Runtime/Managers/TimeManager.h"
 
+#include "Runtime/Objects/AnimatorMoveData.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/MessageHandlerTable.h"
 #include "Runtime/Objects/MessageIdentifiers.h"
@@ -35,15 +36,6 @@ PhysicsKit::ForceMode KitMode(int32_t mode) { return static_cast<PhysicsKit::For
 // The game object's supported messages: 0x1 handles "OnCollisionStay", 0x2
 // "OnCollisionEnter" or "OnCollisionExit".
 uint16_t ReportGroupFor(uint32_t mask) { return (mask & 0x1) ? 2 : (mask & 0x2) ? 1 : 0; }
-
-// The animator's root-motion record (its layout is the animator's).
-struct AnimatorMoveData
-{
-    Vector3f deltaPosition;
-    Quaternionf rotation;
-    float gravityWeight;
-    bool consumed;
-};
 
 // Closest point of the world box (centre c, half extents e) to p.
 Vector3f ClosestOnBox(const Vector3f& p, const Vector3f& min, const Vector3f& max)

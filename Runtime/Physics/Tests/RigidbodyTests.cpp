@@ -7,7 +7,9 @@
 #include "Runtime/Physics/Rigidbody.h"
 #include "Runtime/Physics/SphereCollider.h"
 
+#include "Runtime/Objects/AnimatorMoveData.h"
 #include "Runtime/Objects/IPhysics.h"
+#include "Runtime/Objects/MessageIdentifiers.h"
 #include "Runtime/Objects/ModuleInterfaces.h"
 
 #include "Platform/PhysicsKit/Actor.h"
@@ -158,6 +160,41 @@ TEST_F(PhysicsTest, TheModuleReadsAndWritesBodyStateForOtherAreas)
     EXPECT_EQ(read.position, state.position);
     EXPECT_EQ(read.velocity, state.velocity);
     EXPECT_EQ(read.angularVelocity, state.angularVelocity);
+}
+
+TEST_F(PhysicsTest, RootMotionMovesTheBodyAndIsMarkedConsumed)
+{
+    Kelto::GameObject& object = NewBody(Vector3f(1, 0, 0));
+    Rigidbody& body = Get<Rigidbody>(object);
+    body.SetUseGravity(false);
+    const Quaternionf turned(0, 0.70710677f, 0, 0.70710677f);
+    auto send = [&](AnimatorMoveData& record) {
+        MessageData data{kMessageParameterRootMotion, reinterpret_cast<intptr_t>(&record), nullptr};
+        object.SendMessageAny(kOnAnimatorMoveBuiltin, data);
+    };
+
+    // A dynamic body takes the motion as velocity: delta over the frame's
+    // delta time, its local up part weighed by the gravity weight.
+    body.SetVelocity(Vector3f(0, -4, 0));
+    AnimatorMoveData record{Vector3f(0.2f, 0.1f, 0), Quaternionf(0, 0, 0, 1), 0.5f, false};
+    send(record);
+    EXPECT_TRUE(record.consumed);
+    const float inverse = InverseDeltaOrOne(Time().GetDeltaTime());
+    EXPECT_TRUE(CompareApproximately(body.GetVelocity(),
+                                     Vector3f(0.2f * inverse, 0.5f * -4 + 0.5f * 0.1f * inverse, 0), 1e-4f));
+
+    // Already consumed: nothing.
+    AnimatorMoveData taken{Vector3f(5, 0, 0), turned, 1, true};
+    send(taken);
+    EXPECT_TRUE(CompareApproximately(body.GetPosition(), Vector3f(1, 0, 0)));
+
+    // A kinematic body is placed at once.
+    body.SetIsKinematic(true);
+    AnimatorMoveData placed{Vector3f(0, 0, 2), turned, 1, false};
+    send(placed);
+    EXPECT_TRUE(placed.consumed);
+    EXPECT_TRUE(CompareApproximately(body.GetPosition(), Vector3f(1, 0, 2)));
+    EXPECT_TRUE(CompareApproximately(body.GetRotation(), turned));
 }
 
 TEST_F(PhysicsTest, MassBelowTheFloorIsRaisedAndResetRestoresTheDefaults)
