@@ -3,10 +3,14 @@
 // messages that reach C++ script behaviours, in order.
 #include "ScriptingApi/Physics/Tests/PhysicsScriptTestFixture.h"
 
+#include "Platform/Aotrun/InternalCall.h"
+
 #include "Runtime/Physics/BoxCollider.h"
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Physics/Rigidbody.h"
 #include "Runtime/Physics/SphereCollider.h"
+
+#include "Runtime/Scripting/ScriptingWrappers.h"
 
 #include "Runtime/Managers/TimeManager.h"
 
@@ -231,4 +235,51 @@ TEST_F(PhysicsScriptTest, ImmediateDestructionIsRefusedWhileReportsAreDeliveredA
     // The deferred destruction ran once the reports were delivered.
     EXPECT_EQ(Object::FindByInstanceID(victimID), nullptr);
     EXPECT_FALSE(IsImmediateDestroyForbidden());
+}
+
+namespace
+{
+template<class Fn>
+Fn Call(const char* name)
+{
+    return reinterpret_cast<Fn>(Aotrun::ResolveInternalCallOrRaise(name, &Aotrun::CallSignatureKey<Fn>::kKey,
+                                                                    Aotrun::TypeText<Fn>()));
+}
+} // namespace
+
+TEST_F(PhysicsScriptTest, ThePhysicsInternalCallsReachTheManagerBodiesAndColliders)
+{
+    using GravityGetter = void (*)(Vector3f*);
+    using GravitySetter = void (*)(const Vector3f*);
+    const Vector3f low(0, -2, 0);
+    Call<GravitySetter>("KeltoEngine.Physics::INTERNAL_set_gravity")(&low);
+    Vector3f gravity;
+    Call<GravityGetter>("KeltoEngine.Physics::INTERNAL_get_gravity")(&gravity);
+    EXPECT_EQ(gravity, low);
+    const Vector3f normal(0, -9.81f, 0);
+    Call<GravitySetter>("KeltoEngine.Physics::INTERNAL_set_gravity")(&normal);
+
+    Kelto::GameObject& ball = NewObject("ball", Vector3f(0, 0, 0), {"SphereCollider", "Rigidbody"});
+    System::Object* collider = GetOrCreateScriptingWrapper(&Get<SphereCollider>(ball));
+    System::Object* body = Call<System::Object* (*)(System::Object*)>("KeltoEngine.Collider::get_attachedRigidbody")(collider);
+    EXPECT_EQ(body, GetOrCreateScriptingWrapper(&Get<Rigidbody>(ball)));
+    const Vector3f push(0, 0, 3);
+    Call<void (*)(System::Object*, const Vector3f*, int32_t)>("KeltoEngine.Rigidbody::INTERNAL_CALL_AddForce")(
+        body, &push, 2);
+    EXPECT_EQ(Get<Rigidbody>(ball).GetVelocity(), push);
+
+    // A null collider raises the scripts' null-reference exception.
+    const std::string raised = [&] {
+        try
+        {
+            Call<void (*)(System::Object*, System::Object*, bool)>("KeltoEngine.Physics::IgnoreCollision")(
+                collider, nullptr, true);
+        }
+        catch (const Aotrun::ManagedException&)
+        {
+            return std::string("raised");
+        }
+        return std::string("nothing");
+    }();
+    EXPECT_EQ(raised, "raised");
 }
