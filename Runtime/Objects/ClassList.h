@@ -87,9 +87,9 @@ KELTO_CLASS( 48, Shader,                     TextAsset,                 Concrete
 KELTO_CLASS( 49, TextAsset,                  NamedObject,               Concrete, Scripting) // scripting
 KELTO_CLASS( 50, Rigidbody2D,                Component,                 Concrete, Pending) // 2D physics
 KELTO_CLASS( 53, Collider2D,                 Behaviour,                 Abstract, Pending) // 2D physics
-KELTO_CLASS( 54, Rigidbody,                  Component,                 Concrete, Pending) // 3D physics
-KELTO_CLASS( 55, PhysicsManager,             GlobalGameManager,         Concrete, Pending) // 3D physics
-KELTO_CLASS( 56, Collider,                   Component,                 Abstract, Pending) // 3D physics
+KELTO_CLASS( 54, Rigidbody,                  Component,                 Concrete, Physics) // 3D physics
+KELTO_CLASS( 55, PhysicsManager,             GlobalGameManager,         Concrete, Physics) // 3D physics
+KELTO_CLASS( 56, Collider,                   Component,                 Abstract, Physics) // 3D physics
 KELTO_CLASS( 57, Joint,                      Component,                 Abstract, Pending) // 3D physics
 KELTO_CLASS( 58, CircleCollider2D,           Collider2D,                Concrete, Pending) // 2D physics
 KELTO_CLASS( 59, HingeJoint,                 Joint,                     Concrete, Pending) // 3D physics
@@ -97,7 +97,7 @@ KELTO_CLASS( 60, PolygonCollider2D,          PolygonColliderBase2D,     Concrete
 KELTO_CLASS( 61, BoxCollider2D,              Collider2D,                Concrete, Pending) // 2D physics
 KELTO_CLASS( 62, PhysicsMaterial2D,          NamedObject,               Concrete, Pending) // 2D physics
 KELTO_CLASS( 64, MeshCollider,               Collider,                  Concrete, Pending) // 3D physics
-KELTO_CLASS( 65, BoxCollider,                Collider,                  Concrete, Pending) // 3D physics
+KELTO_CLASS( 65, BoxCollider,                Collider,                  Concrete, Physics) // 3D physics
 KELTO_CLASS( 68, EdgeCollider2D,             Collider2D,                Concrete, Pending) // 2D physics
 KELTO_CLASS( 69, PolygonColliderBase2D,      Collider2D,                Abstract, Pending) // 2D physics
 KELTO_CLASS( 74, AnimationClip,              Motion,                    Concrete, Animation) // animation
@@ -134,12 +134,12 @@ KELTO_CLASS(130, NamedObject,                EditorExtension,           Abstract
 KELTO_CLASS(131, GUITexture,                 GUIElement,                Concrete, TextComponents) // fonts, text and GUI
 KELTO_CLASS(132, GUIText,                    GUIElement,                Concrete, TextComponents) // fonts, text and GUI
 KELTO_CLASS(133, GUIElement,                 Behaviour,                 Abstract, TextComponents) // fonts, text and GUI
-KELTO_CLASS(134, PhysicMaterial,             NamedObject,               Concrete, Pending) // 3D physics
-KELTO_CLASS(135, SphereCollider,             Collider,                  Concrete, Pending) // 3D physics
-KELTO_CLASS(136, CapsuleCollider,            Collider,                  Concrete, Pending) // 3D physics
+KELTO_CLASS(134, PhysicMaterial,             NamedObject,               Concrete, Physics) // 3D physics
+KELTO_CLASS(135, SphereCollider,             Collider,                  Concrete, Physics) // 3D physics
+KELTO_CLASS(136, CapsuleCollider,            Collider,                  Concrete, Physics) // 3D physics
 KELTO_CLASS(137, SkinnedMeshRenderer,        Renderer,                  Concrete, MeshRendering) // meshes and skinning
 KELTO_CLASS(138, FixedJoint,                 Joint,                     Concrete, Pending) // 3D physics
-KELTO_CLASS(140, RaycastCollider,            Collider,                  Concrete, Pending) // 3D physics
+KELTO_CLASS(140, RaycastCollider,            Collider,                  Concrete, Physics) // 3D physics
 KELTO_CLASS(141, BuildSettings,              GlobalGameManager,         Concrete, Serialization) // serialization
 KELTO_CLASS(142, AssetBundle,                NamedObject,               Concrete, Serialization) // serialization
 KELTO_CLASS(143, CharacterController,        Collider,                  Concrete, Pending) // 3D physics

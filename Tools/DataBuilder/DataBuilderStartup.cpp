@@ -3,6 +3,7 @@
 #include "Runtime/Animation/AnimationClassList.h"
 #include "Runtime/IMGUI/IMGUIClassList.h"
 #include "Runtime/Meshes/MeshesClassList.h"
+#include "Runtime/Physics/PhysicsClassList.h"
 #include "Runtime/Renderers/MeshRenderingClassList.h"
 #include "Runtime/Rendering/RenderingClassList.h"
 
@@ -41,6 +42,7 @@ void RegisterDataBuilderClassLists()
     RegisterTextComponentsClasses();
     RegisterIMGUIClasses();
     RegisterAnimationClasses();
+    RegisterPhysicsClasses();
 }
 
 void StartDataBuilderEngine()
