@@ -1,0 +1,1 @@
+#include "Runtime/Audio/Tests/AudioTestFixture.h"
