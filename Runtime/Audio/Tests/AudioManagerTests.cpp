@@ -55,13 +55,6 @@ AudioKit::ChannelGroup* Parent(AudioKit::ChannelGroup* group)
     return parent;
 }
 
-size_t FirstSound(const std::vector<float>& samples)
-{
-    for (size_t i = 0; i < samples.size(); ++i)
-        if (samples[i] != 0.0f)
-            return i;
-    return samples.size();
-}
 } // namespace
 
 TEST_F(AudioTest, StartsOnTheWavOutputAndWritesWhatPlayedOnThePlayersClock)

@@ -57,6 +57,14 @@ void RegisterFakeRigidbody()
 }
 } // namespace
 
+size_t FirstSound(const std::vector<float>& samples)
+{
+    for (size_t i = 0; i < samples.size(); ++i)
+        if (samples[i] != 0.0f)
+            return i;
+    return samples.size();
+}
+
 void RegisterAudioTestClasses()
 {
     RegisterPlayerManagerClasses();
@@ -158,7 +166,10 @@ AudioSource& AudioTest::AddSource(Kelto::GameObject& gameObject, AudioClip* clip
     auto* source = static_cast<AudioSource*>(gameObject.QueryComponentDerivedFrom(AudioSource::kClassID));
     if (!source)
     {
+        // Not playing while it is added: no play-on-awake without its clip.
+        SetIsPlaying(false);
         Kelto::AddComponent(gameObject, "AudioSource", nullptr);
+        SetIsPlaying(true);
         source = static_cast<AudioSource*>(gameObject.QueryComponentDerivedFrom(AudioSource::kClassID));
     }
     source->SetPlayOnAwake(false);

@@ -31,6 +31,9 @@ class FakeRigidbody : public Kelto::Component
     FakeRigidbody(MemLabel label, ObjectCreationMode mode) : Component(label, mode) {}
 };
 
+// The index of the first non-zero sample (the size when there is none).
+size_t FirstSound(const std::vector<float>& samples);
+
 // Registers the audio classes and the stand-ins (main thread, once per engine start).
 void RegisterAudioTestClasses();
 // Installs the physics double (velocity per body) for the test's life.
