@@ -5,7 +5,7 @@
 
 #include "Runtime/Objects/GameObject.h"
 
-void CollectFilterUnits(Kelto::GameObject& gameObject, bool createScriptUnits, std::vector<AudioKit::DSP*>& units)
+void CollectFilterUnits(Kelto::GameObject& gameObject, bool create, std::vector<AudioKit::DSP*>& units)
 {
     const AudioScriptFilterHooks& hooks = GetAudioScriptFilterHooks();
     for (int32_t i = 0; i < gameObject.GetComponentCount(); ++i)
@@ -15,9 +15,12 @@ void CollectFilterUnits(Kelto::GameObject& gameObject, bool createScriptUnits, s
             continue;
         AudioKit::DSP* unit = nullptr;
         if (IsDerivedFrom(component->GetClassID(), AudioFilter::kClassID))
-            unit = static_cast<AudioFilter*>(component)->GetUnit();
+        {
+            auto* filter = static_cast<AudioFilter*>(component);
+            unit = create ? filter->GetUnit() : filter->GetExistingUnit();
+        }
         else if (hooks.lookup)
-            unit = hooks.lookup(*component, createScriptUnits);
+            unit = hooks.lookup(*component, create);
         if (unit)
             units.push_back(unit);
     }

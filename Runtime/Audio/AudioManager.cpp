@@ -240,6 +240,7 @@ bool AudioManager::InitializeAudio()
                                        &driverData),
                         "FMOD failed to initialize ... "))
         return false;
+    m_KitOpen = true;
     if (!CheckKitResult(m_System->setStreamBufferSize(kStreamBufferBytes, AudioKit::TimeUnit::PcmBytes),
                         "FMOD failed to initialize ... "))
         return false;
@@ -266,8 +267,9 @@ bool AudioManager::InitializeAudio()
 
 void AudioManager::CloseAudio()
 {
-    if (m_System)
+    if (m_System && m_KitOpen)
     {
+        m_KitOpen = false;
         for (AudioSource* source : LoadedObjects<AudioSource>())
             source->ShutdownKit();
         for (AudioListener* listener : LoadedObjects<AudioListener>())

@@ -214,6 +214,7 @@ private:
     uint64_t m_PausedClockTotal = 0;
     uint64_t m_PauseStartClock = 0;
     bool m_DisableAudio = false;
+    bool m_KitOpen = false; // init succeeded and close has not run since
 };
 
 // The manager of context slot 3; null when there is none.

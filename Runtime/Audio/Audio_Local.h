@@ -41,10 +41,10 @@ struct AudioRolloffSettings
     AnimationCurve curve;
 };
 
-// The effect units of the game object's components in component order: a
-// built-in filter's unit (created on demand), a script behaviour's unit
-// (created only with createScriptUnits, else only an existing one).
-void CollectFilterUnits(Kelto::GameObject& gameObject, bool createScriptUnits, std::vector<AudioKit::DSP*>& units);
+// The effect units of the game object's components in component order (a
+// built-in filter's or a script behaviour's); with create, units are made
+// where missing, else only existing ones are gathered.
+void CollectFilterUnits(Kelto::GameObject& gameObject, bool create, std::vector<AudioKit::DSP*>& units);
 // Every built-in filter and script filter unit of the game object released.
 void ReleaseFilterUnits(Kelto::GameObject& gameObject);
 
