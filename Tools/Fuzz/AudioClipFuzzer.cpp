@@ -9,21 +9,13 @@
 
 #include "Tools/DataBuilder/InMemoryForm.h"
 
-#include "Runtime/Audio/AudioClassList.h"
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioManager.h"
+#include "Runtime/Audio/Testing/AudioTestEngine.h"
 
-#include "Runtime/Objects/ClassRegistry.h"
-#include "Runtime/Objects/ConstantString.h"
-#include "Runtime/Objects/EventManager.h"
-#include "Runtime/Objects/ManagerContext.h"
-#include "Runtime/Objects/MessageHandlerTable.h"
-#include "Runtime/Objects/MessageIdentifiers.h"
-#include "Runtime/Objects/ObjectsStartup.h"
 
 #include "Runtime/Core/Files/FileUtilities.h"
 #include "Runtime/Core/Log/Log.h"
-#include "Runtime/Core/Threads/Thread.h"
 
 #include "Platform/AudioKit/AudioEncoders.h"
 #include "Platform/AudioKit/AudioKit.h"
@@ -44,24 +36,8 @@ AudioClip* s_Clip = nullptr;
 
 void Start()
 {
-    Thread::SetMainThreadID(Thread::GetCurrentThreadID());
-    ObjectStaticInitialize();
-    CreateEventManager();
-    CreateCommonStringTable();
-    RegisterObjectsClasses();
-    RegisterAudioClasses();
-    RegisterAllClasses();
-    InitializeManagerContextClassIDs();
-    RegisterAllMessageIdentifiers();
-    InitializeMessageHandlers();
-    RunClassInitHooks();
-    RunClassPostInitHooks();
-    BuildMessageHandlers();
-    AudioKit::SetDefaultOutput(AudioKit::OutputType::Memory, nullptr);
-    s_Manager = static_cast<AudioManager*>(Object::Produce(AudioManager::kClassID, 0, kMemBaseObject, kRegisterNow));
-    s_Manager->ResetToDefaults();
-    SetManagerInContext(ManagerContext::kAudioManager, s_Manager);
-    s_Manager->AwakeAfterLoad(kAwakePlain);
+    StartAudioTestEngine();
+    s_Manager = CreateAudioManagerForTest(AudioKit::OutputType::Memory);
     s_Clip = static_cast<AudioClip*>(Object::Produce(AudioClip::kClassID, 0, kMemBaseObject, kRegisterNow));
     s_Clip->ResetToDefaults();
 }

@@ -5,15 +5,15 @@
 #include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/AudioSource.h"
-#include "Runtime/Audio/Tests/AudioTestFixture.h"
-
-#include "Runtime/Rendering/Testing/RenderingTestSupport.h"
+#include "Runtime/Audio/Testing/AudioTestEngine.h"
 
 #include "Runtime/Core/Benchmarks/BenchmarkReport.h"
 
 #include "Runtime/Objects/GameObjectUtility.h"
 #include "Runtime/Objects/ManagerContext.h"
 #include "Runtime/Objects/Transform.h"
+
+#include "Platform/AudioKit/AudioEncoders.h"
 
 #include <benchmark/benchmark.h>
 
@@ -39,23 +39,18 @@ struct Scene
 
     Scene()
     {
-        StartRenderingEngine(&RegisterAudioTestClasses);
-        AudioKit::SetDefaultOutput(AudioKit::OutputType::Memory, nullptr);
-        manager = static_cast<AudioManager*>(Object::Produce(AudioManager::kClassID, 0, kMemBaseObject, kRegisterNow));
-        manager->ResetToDefaults();
-        SetManagerInContext(ManagerContext::kAudioManager, manager);
-        manager->AwakeAfterLoad(kAwakePlain);
+        StartAudioTestEngine();
+        manager = CreateAudioManagerForTest(AudioKit::OutputType::Memory);
         clip = static_cast<AudioClip*>(Object::Produce(AudioClip::kClassID, 0, kMemBaseObject, kRegisterNow));
         clip->ResetToDefaults();
-        clip->SetData(AudioKitTest::MakeWav(AudioKitTest::Sine(220, 1.0), 1, 44100), 20, 2, 0);
+        clip->SetData(AudioKit::EncodeWav(AudioKit::MakeSine(220, 1.0), 1, 44100), 20, 2, 0);
         clip->Set3D(true);
         clip->Load();
     }
     ~Scene()
     {
         manager->CloseAudio();
-        DestroySingleObject(manager);
-        StopRenderingEngine();
+        StopAudioTestEngine();
     }
 };
 

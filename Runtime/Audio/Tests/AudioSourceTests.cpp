@@ -343,3 +343,71 @@ TEST_F(AudioTest, RolloffCurveChangesWhileTheMixerEvaluatesIt)
     source.SetRolloffCurve(LinearCurve(1.0f, 0.0f));
     EXPECT_NEAR(source.CalculateRolloff(5), 0.5f, 1e-5f);
 }
+
+// The cone points where the source faces (its forward axis); facing away
+// from the listener with a closed cone it is not heard.
+TEST_F(AudioTest, ConeFollowsTheDirectionTheSourceFaces)
+{
+    StartManager();
+    MakeObject("ears", {"AudioListener"});
+    AudioClip* clip = MakeClip(SineWav(440, 1.0), 20, 0, true);
+    double levels[2] = {};
+    for (int facingListener = 0; facingListener < 2; ++facingListener)
+    {
+        Kelto::GameObject& object = MakeObject("horn");
+        object.GetTransform()->SetPosition(Vector3f(0, 0, 5));
+        if (facingListener)
+            object.GetTransform()->SetRotation(Quaternionf(0, 1, 0, 0)); // half a turn: forward is -z
+        AudioSource& source = AddSource(object, clip);
+        source.SetConeInsideAngle(60);
+        source.SetConeOutsideAngle(90);
+        source.SetConeOutsideVolume(0);
+        source.Play();
+        Manager().Update();
+        MixLeft(2048);
+        levels[facingListener] = LevelDb(MixLeft(4096));
+        Kelto::DestroyGameObjectHierarchy(object);
+    }
+    EXPECT_LT(levels[0], -100.0);
+    EXPECT_GT(levels[1], -30.0);
+}
+
+// One velocity per step for every voice of a source.
+TEST_F(AudioTest, EveryVoiceOfAMovingSourceGetsItsVelocity)
+{
+    StartManager();
+    AudioClip* clip = MakeClip(SineWav(440, 1.0), 20, 0, true);
+    Kelto::GameObject& object = MakeObject("moving");
+    AudioSource& source = AddSource(object, clip);
+    source.Play();
+    source.PlayOneShot(*clip);
+    Manager().Update();
+    object.GetTransform()->SetPosition(Vector3f(0, 0, 1.5f));
+    Manager().Update(); // no time manager: the inverse step is 1
+    EXPECT_FLOAT_EQ(VoiceVelocity(source.GetMainVoice()).z, 1.5f);
+    ASSERT_EQ(source.GetOneShotCount(), 1u);
+    EXPECT_FLOAT_EQ(VoiceVelocity(source.GetOneShots()[0]->channel).z, 1.5f);
+}
+
+// The rolloff callback reads the source of a voice: a destroyed source
+// takes its voices with it (run under AddressSanitizer).
+TEST_F(AudioTest, DestroyedSourceLeavesNoVoiceBehind)
+{
+    StartManager();
+    MakeObject("ears", {"AudioListener"});
+    AudioClip* clip = MakeClip(SineWav(440, 1.0), 20, 0, true);
+    Kelto::GameObject& object = MakeObject("gone");
+    object.GetTransform()->SetPosition(Vector3f(0, 0, 2));
+    AudioSource& source = AddSource(object, clip);
+    source.Play();
+    source.PlayOneShot(*clip);
+    Manager().Update();
+    MixLeft(1024);
+    Kelto::DestroyGameObjectHierarchy(object);
+    Manager().Update();
+    const std::vector<float> after = MixLeft(4096);
+    EXPECT_EQ(FirstSound(after), after.size());
+    int playing = -1;
+    Manager().GetKitSystem()->getChannelsPlaying(&playing);
+    EXPECT_EQ(playing, 0);
+}
