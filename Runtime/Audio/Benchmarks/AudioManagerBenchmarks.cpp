@@ -2,6 +2,7 @@
 // plain loop that makes the same kit calls for 200 voices directly from an
 // array of positions: what the engine's per-frame audio work costs above the
 // kit. Ratio ours / peer.
+#include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/AudioSource.h"
