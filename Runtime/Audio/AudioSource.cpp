@@ -563,10 +563,10 @@ void AudioSource::Play(double delay)
     AttachFilterChain();
     channel.setUserData(this);
     ApplyParameters();
-    Vector3f position, velocity;
-    MeasureMotion(position, velocity);
-    Update3D(channel, clip != nullptr, position, velocity);
-    m_LastPosition = position;
+    SpatialStep step;
+    MeasureStep(step);
+    Update3D(channel, clip != nullptr, step);
+    m_LastPosition = step.position;
     channel.setPosition(static_cast<unsigned>(std::max(m_StartSample, 0)), AudioKit::TimeUnit::Pcm);
     manager->AddToScheduledList(*this, delay);
     m_IsPaused = false;
@@ -768,49 +768,49 @@ Vector3f AudioSource::GetWorldPosition()
     return transform ? transform->GetPosition() : Vector3f(0, 0, 0);
 }
 
-void AudioSource::MeasureMotion(Vector3f& position, Vector3f& velocity)
-{
-    position = GetWorldPosition();
-    Kelto::GameObject* gameObject = GetGameObjectPtr();
-    Kelto::Component* body = gameObject ? gameObject->QueryComponentDerivedFrom(kAudioRigidbodyClassID) : nullptr;
-    IPhysics* physics = GetPhysicsModule();
-    if (body && physics)
-        velocity = physics->GetVelocity(reinterpret_cast<Rigidbody&>(*body));
-    else
-        velocity = (position - m_LastPosition) * CurrentInverseDeltaTime();
-}
-
-bool AudioSource::Update3D(AudioKit::Channel channel, bool withClip, const Vector3f& position,
-                           const Vector3f& velocity)
+void AudioSource::MeasureStep(SpatialStep& step)
 {
     Kelto::GameObject* gameObject = GetGameObjectPtr();
     Transform* transform = gameObject ? gameObject->GetTransform() : nullptr;
+    step.position = transform ? transform->GetPosition() : Vector3f(0, 0, 0);
+    Kelto::Component* body = gameObject ? gameObject->QueryComponentDerivedFrom(kAudioRigidbodyClassID) : nullptr;
+    IPhysics* physics = GetPhysicsModule();
+    const Vector3f velocity = body && physics ? physics->GetVelocity(reinterpret_cast<Rigidbody&>(*body))
+                                              : (step.position - m_LastPosition) * CurrentInverseDeltaTime();
     // The cone points where the source faces.
     const Vector3f facing =
         transform ? NormalizeSafe(transform->TransformDirection(Vector3f(0, 0, 1))) : Vector3f(0, 0, 0);
-    const AudioKit::Vector3 cone = ToKit(facing);
-    if (channel.set3DConeOrientation(&cone) == AudioKit::Result::InvalidHandle)
-        return false;
-    const AudioKit::Vector3 p = ToKit(position), v = ToKit(velocity);
-    channel.set3DAttributes(&p, &v);
+    step.kitPosition = ToKit(step.position);
+    step.kitVelocity = ToKit(velocity);
+    step.cone = ToKit(facing);
     AudioManager* manager = GetAudioManagerPtr();
     AudioListener* listener = manager ? manager->GetAudioListener() : nullptr;
-    if (listener)
+    step.hasListener = listener != nullptr;
+    if (!listener)
+        return;
+    const float t = Magnitude(step.position - listener->GetPosition()) / m_MaxDistance;
+    step.panLevel = EvaluateClampedCurve(m_PanLevelCustomCurve, t);
+    step.spread = EvaluateClampedCurve(m_SpreadCustomCurve, t) * 360.0f;
+    auto* lowPass =
+        gameObject ? static_cast<AudioLowPassFilter*>(gameObject->QueryComponentDerivedFrom(AudioLowPassFilter::kClassID))
+                   : nullptr;
+    if (lowPass && lowPass->m_LowpassLevelCustomCurve.GetKeyCount() > 1)
     {
-        const float distance = Magnitude(position - listener->GetPosition());
-        const float t = distance / m_MaxDistance;
-        channel.set3DPanLevel(EvaluateClampedCurve(m_PanLevelCustomCurve, t));
+        lowPass->m_CutoffFrequency = 22000.0f - 21990.0f * EvaluateClampedCurve(lowPass->m_LowpassLevelCustomCurve, t);
+        lowPass->SendParameters();
+    }
+}
+
+bool AudioSource::Update3D(AudioKit::Channel channel, bool withClip, const SpatialStep& step)
+{
+    if (channel.set3DConeOrientation(&step.cone) == AudioKit::Result::InvalidHandle)
+        return false;
+    channel.set3DAttributes(&step.kitPosition, &step.kitVelocity);
+    if (step.hasListener)
+    {
+        channel.set3DPanLevel(step.panLevel);
         if (withClip)
-            channel.set3DSpread(EvaluateClampedCurve(m_SpreadCustomCurve, t) * 360.0f);
-        if (gameObject)
-        {
-            auto* lowPass = static_cast<AudioLowPassFilter*>(gameObject->QueryComponentDerivedFrom(AudioLowPassFilter::kClassID));
-            if (lowPass && lowPass->m_LowpassLevelCustomCurve.GetKeyCount() > 1)
-            {
-                lowPass->m_CutoffFrequency = 22000.0f - 21990.0f * EvaluateClampedCurve(lowPass->m_LowpassLevelCustomCurve, t);
-                lowPass->SendParameters();
-            }
-        }
+            channel.set3DSpread(step.spread);
     }
     return true;
 }
@@ -828,15 +828,17 @@ void AudioSource::UpdateStep()
     Kelto::GameObject* gameObject = GetGameObjectPtr();
     if (!GetEnabled() || !gameObject || !gameObject->IsActiveInHierarchy())
         return;
-    Vector3f position, velocity;
-    MeasureMotion(position, velocity);
+    // Every voice of the source shares the step's position, velocity and
+    // distance-driven values.
+    SpatialStep step;
+    MeasureStep(step);
     for (size_t i = 0; i < m_OneShots.size();)
     {
         OneShot* oneShot = m_OneShots[i];
         bool playing = false;
         if (oneShot->channel.isPlaying(&playing) == AudioKit::Result::Ok && playing)
         {
-            Update3D(oneShot->channel, true, position, velocity);
+            Update3D(oneShot->channel, true, step);
             ++i;
             continue;
         }
@@ -856,9 +858,9 @@ void AudioSource::UpdateStep()
             ReleasePlayedFilterUnit();
         }
         else if (!paused)
-            Update3D(m_Channel, GetAudioClip() != nullptr, position, velocity);
+            Update3D(m_Channel, m_AudioClip.GetInstanceID() != 0, step);
     }
-    m_LastPosition = position;
+    m_LastPosition = step.position;
     // A source whose voices all ended leaves the playing list.
     if (m_Channel.isNull() && m_OneShots.empty())
         if (AudioManager* manager = GetAudioManagerPtr())

@@ -174,11 +174,21 @@ private:
     // only with create).
     void CollectFilterUnits(std::vector<AudioKit::DSP*>& units, bool create);
     void DetachFilterUnits();
+    // What one step's 3D update gives every voice of the source.
+    struct SpatialStep
+    {
+        Vector3f position;
+        AudioKit::Vector3 kitPosition, kitVelocity, cone;
+        bool hasListener = false;
+        float panLevel = 1.0f;
+        float spread = 0.0f; // degrees
+    };
+    // World position, velocity (from the Rigidbody on the game object, else
+    // from the positions), facing, and with a listener the pan level, spread
+    // and low-pass cutoff at the listener's distance.
+    void MeasureStep(SpatialStep& step);
     // False when the voice is gone.
-    bool Update3D(AudioKit::Channel channel, bool withClip, const Vector3f& position, const Vector3f& velocity);
-    // World position and velocity of this step (velocity from the Rigidbody
-    // on the game object, else from the positions).
-    void MeasureMotion(Vector3f& position, Vector3f& velocity);
+    bool Update3D(AudioKit::Channel channel, bool withClip, const SpatialStep& step);
     void UpdateStep();
     void ReleaseGroups();
     void ReleasePlayedFilterUnit();
