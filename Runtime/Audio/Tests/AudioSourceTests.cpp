@@ -28,6 +28,14 @@ AudioKit::Vector3 VoiceVelocity(const AudioKit::Channel& voice)
 }
 
 
+int NumDSPsOf(AudioKit::ChannelGroup* group)
+{
+    int count = -1;
+    if (group)
+        group->getNumDSPs(&count);
+    return count;
+}
+
 AnimationCurve LinearCurve(float v0, float v1)
 {
     AnimationCurve curve;
@@ -410,4 +418,36 @@ TEST_F(AudioTest, DestroyedSourceLeavesNoVoiceBehind)
     int playing = -1;
     Manager().GetKitSystem()->getChannelsPlaying(&playing);
     EXPECT_EQ(playing, 0);
+}
+
+// Without a clip a source plays the first filter unit of its game object on
+// its own; with none it says what is missing.
+TEST_F(AudioTest, SourceWithoutClipPlaysItsFirstFilterUnitAlone)
+{
+    StartManager();
+    Kelto::GameObject& empty = MakeObject("empty");
+    AudioSource& nothing = AddSource(empty, nullptr);
+    ConsoleCapture capture;
+    nothing.Play();
+    EXPECT_TRUE(nothing.GetMainVoice().isNull());
+    EXPECT_EQ(capture.Count("Only custom filters can be played. Please add a custom filter or an audioclip to the "
+                            "audiosource (empty)."),
+              1);
+
+    Kelto::GameObject& object = MakeObject("filtered");
+    AudioSource& source = AddSource(object, nullptr);
+    Kelto::AddComponent(object, "AudioDistortionFilter", nullptr);
+    source.Play();
+    ASSERT_FALSE(source.GetMainVoice().isNull());
+    AudioKit::Sound* sound = nullptr;
+    AudioKit::Channel(source.GetMainVoice()).getCurrentSound(&sound);
+    EXPECT_EQ(sound, nullptr); // the unit's voice
+    AudioKit::DSP* unit = Get<AudioDistortionFilter>(object).GetExistingUnit();
+    bool attached = false;
+    unit->isAttached(&attached);
+    EXPECT_TRUE(attached);
+    EXPECT_EQ(NumDSPsOf(source.GetWetGroup()), 0); // played, not in the chain
+    source.Stop(true);
+    unit->isAttached(&attached);
+    EXPECT_FALSE(attached);
 }
