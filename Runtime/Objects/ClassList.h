@@ -65,7 +65,7 @@ KELTO_CLASS(  5, TimeManager,                GlobalGameManager,         Concrete
 KELTO_CLASS(  6, GlobalGameManager,          GameManager,               BaseOnly, Objects) // object model
 KELTO_CLASS(  8, Behaviour,                  Component,                 Abstract, Objects) // object model
 KELTO_CLASS(  9, GameManager,                Object,                    Abstract, Objects) // object model
-KELTO_CLASS( 11, AudioManager,               GlobalGameManager,         Concrete, Pending) // audio
+KELTO_CLASS( 11, AudioManager,               GlobalGameManager,         Concrete, Audio)   // audio
 KELTO_CLASS( 12, ParticleAnimator,           Component,                 Concrete, Pending) // particles
 KELTO_CLASS( 13, InputManager,               GlobalGameManager,         Concrete, PlayerManagers) // player runtime
 KELTO_CLASS( 15, EllipsoidParticleEmitter,   ParticleEmitter,           Concrete, Pending) // particles
@@ -104,9 +104,9 @@ KELTO_CLASS( 74, AnimationClip,              Motion,                    Concrete
 KELTO_CLASS( 75, ConstantForce,              Behaviour,                 Concrete, Pending) // 3D physics
 KELTO_CLASS( 76, WorldParticleCollider,      Component,                 Concrete, Pending) // particles
 KELTO_CLASS( 78, TagManager,                 GlobalGameManager,         Concrete, Objects) // object model
-KELTO_CLASS( 81, AudioListener,              AudioBehaviour,            Concrete, Pending) // audio
-KELTO_CLASS( 82, AudioSource,                AudioBehaviour,            Concrete, Pending) // audio
-KELTO_CLASS( 83, AudioClip,                  NamedObject,               Concrete, Pending) // audio
+KELTO_CLASS( 81, AudioListener,              AudioBehaviour,            Concrete, Audio)   // audio
+KELTO_CLASS( 82, AudioSource,                AudioBehaviour,            Concrete, Audio)   // audio
+KELTO_CLASS( 83, AudioClip,                  NamedObject,               Concrete, Audio)   // audio
 KELTO_CLASS( 84, RenderTexture,              Texture,                   Concrete, Textures) // textures
 KELTO_CLASS( 88, ParticleEmitter,            Component,                 Abstract, Pending) // particles
 KELTO_CLASS( 89, Cubemap,                    Texture2D,                 Concrete, Textures) // textures
@@ -158,15 +158,15 @@ KELTO_CLASS(158, WebCamTexture,              Texture,                   Concrete
 KELTO_CLASS(160, InteractiveCloth,           Cloth,                     Concrete, Pending) // 3D physics
 KELTO_CLASS(161, ClothRenderer,              Renderer,                  Concrete, Pending) // 3D physics
 KELTO_CLASS(163, SkinnedCloth,               Cloth,                     Concrete, Pending) // 3D physics
-KELTO_CLASS(164, AudioReverbFilter,          AudioFilter,               Concrete, Pending) // audio
-KELTO_CLASS(165, AudioHighPassFilter,        AudioFilter,               Concrete, Pending) // audio
-KELTO_CLASS(166, AudioChorusFilter,          AudioFilter,               Concrete, Pending) // audio
-KELTO_CLASS(167, AudioReverbZone,            Behaviour,                 Concrete, Pending) // audio
-KELTO_CLASS(168, AudioEchoFilter,            AudioFilter,               Concrete, Pending) // audio
-KELTO_CLASS(169, AudioLowPassFilter,         AudioFilter,               Concrete, Pending) // audio
-KELTO_CLASS(170, AudioDistortionFilter,      AudioFilter,               Concrete, Pending) // audio
-KELTO_CLASS(180, AudioBehaviour,             Behaviour,                 Abstract, Pending) // audio
-KELTO_CLASS(181, AudioFilter,                Behaviour,                 Abstract, Pending) // audio
+KELTO_CLASS(164, AudioReverbFilter,          AudioFilter,               Concrete, Audio)   // audio
+KELTO_CLASS(165, AudioHighPassFilter,        AudioFilter,               Concrete, Audio)   // audio
+KELTO_CLASS(166, AudioChorusFilter,          AudioFilter,               Concrete, Audio)   // audio
+KELTO_CLASS(167, AudioReverbZone,            Behaviour,                 Concrete, Audio)   // audio
+KELTO_CLASS(168, AudioEchoFilter,            AudioFilter,               Concrete, Audio)   // audio
+KELTO_CLASS(169, AudioLowPassFilter,         AudioFilter,               Concrete, Audio)   // audio
+KELTO_CLASS(170, AudioDistortionFilter,      AudioFilter,               Concrete, Audio)   // audio
+KELTO_CLASS(180, AudioBehaviour,             Behaviour,                 Abstract, Audio)   // audio
+KELTO_CLASS(181, AudioFilter,                Behaviour,                 Abstract, Audio)   // audio
 KELTO_CLASS(183, Cloth,                      Behaviour,                 Abstract, Pending) // 3D physics
 KELTO_CLASS(191, OffMeshLink,                Behaviour,                 Concrete, Pending) // navigation
 KELTO_CLASS(193, Tree,                       Component,                 Concrete, Pending) // terrain

@@ -1,6 +1,7 @@
 #include "Tools/DataBuilder/DataBuilderStartup.h"
 
 #include "Runtime/Animation/AnimationClassList.h"
+#include "Runtime/Audio/AudioClassList.h"
 #include "Runtime/IMGUI/IMGUIClassList.h"
 #include "Runtime/Meshes/MeshesClassList.h"
 #include "Runtime/Physics/PhysicsClassList.h"
@@ -43,6 +44,7 @@ void RegisterDataBuilderClassLists()
     RegisterIMGUIClasses();
     RegisterAnimationClasses();
     RegisterPhysicsClasses();
+    RegisterAudioClasses();
 }
 
 void StartDataBuilderEngine()
