@@ -1,8 +1,10 @@
 #include "Tools/DataBuilder/DataBuilderStartup.h"
 
 #include "Runtime/Animation/AnimationClassList.h"
+#include "Runtime/Audio/AudioClassList.h"
 #include "Runtime/IMGUI/IMGUIClassList.h"
 #include "Runtime/Meshes/MeshesClassList.h"
+#include "Runtime/Physics/PhysicsClassList.h"
 #include "Runtime/Renderers/MeshRenderingClassList.h"
 #include "Runtime/Rendering/RenderingClassList.h"
 
@@ -41,6 +43,8 @@ void RegisterDataBuilderClassLists()
     RegisterTextComponentsClasses();
     RegisterIMGUIClasses();
     RegisterAnimationClasses();
+    RegisterPhysicsClasses();
+    RegisterAudioClasses();
 }
 
 void StartDataBuilderEngine()
