@@ -34,6 +34,16 @@ void ClearCache(ClipMemory& memory)
                     sizeof(StreamedClipCache) * CacheBlocks(uint32_t(memory.m_StreamedCurveCount)));
 }
 
+// The latest key time in the cache (cleared lanes count 0).
+float LatestCachedKey(const ClipMemory& memory)
+{
+    const StreamedClipCache* cache = memory.m_StreamedCache.Get();
+    float4 latest(-std::numeric_limits<float>::infinity());
+    for (uint32_t i = 0, blocks = CacheBlocks(uint32_t(std::max(memory.m_StreamedCurveCount, 0))); i < blocks; ++i)
+        latest = Max(latest, cache[i].time);
+    return std::max(std::max(latest.x(), latest.y()), std::max(latest.z(), latest.w()));
+}
+
 float EvaluateCached(const StreamedClipCache& block, uint32_t lane, float time)
 {
     const float* t = reinterpret_cast<const float*>(&block.time);
@@ -139,6 +149,14 @@ void SeekStreamedClip(const Clip& clip, ClipMemory& memory, float time)
     // A backward jump (or a NaN on either side) replays the stream from the
     // start, from a cleared cache: a curve first keyed after time must read
     // as it does in a fresh memory, not keep its key from the later time.
+    // A step back past no key (every cached key at or before time) leaves
+    // the cache as a replay would: clip evaluations read a few times around
+    // one frame, and replaying for each would walk the stream each frame.
+    if (time < memory.m_CacheTime && LatestCachedKey(memory) <= time)
+    {
+        memory.m_CacheTime = time;
+        return;
+    }
     if (!(time >= memory.m_CacheTime))
     {
         memory.m_CacheTime = -std::numeric_limits<float>::infinity();
@@ -173,6 +191,97 @@ void SeekStreamedClip(const Clip& clip, ClipMemory& memory, float time)
     }
     memory.m_CacheTime = time;
     memory.m_Cursor = static_cast<int32_t>(position * 4);
+}
+
+void PeekClipCurves(const Clip& clip, ClipMemory& memory, const int32_t* curves, uint32_t count, float time,
+                    float* values)
+{
+    constexpr uint32_t kMaxPeek = 8;
+    const uint32_t streamed = clip.m_StreamedClip.curveCount;
+    // The keys in force at the cache's time, for the streamed curves asked.
+    struct Key
+    {
+        uint32_t curve;
+        float time, a, b, c, d;
+    } keys[kMaxPeek];
+    uint32_t keyCount = 0;
+    const bool peek = count <= kMaxPeek && !std::isnan(time);
+    bool newer = false; // a cached key later than time
+    for (uint32_t i = 0; i < count && peek; ++i)
+        if (curves[i] >= 0 && uint32_t(curves[i]) < streamed)
+        {
+            const uint32_t curve = uint32_t(curves[i]);
+            const StreamedClipCache& block = memory.m_StreamedCache[curve / 4];
+            const uint32_t lane = curve % 4;
+            keys[keyCount++] = {curve, block.time[lane], block.a[lane], block.b[lane], block.c[lane], block.d[lane]};
+            newer |= block.time[lane] > time;
+        }
+    if (!peek || keyCount == 0)
+    {
+        for (uint32_t i = 0; i < count; ++i)
+            if (curves[i] >= 0)
+                values[i] = SampleClipCurve(clip, memory, uint32_t(curves[i]), time);
+        return;
+    }
+
+    // The frames up to time, read from the cursor as SeekStreamedClip reads
+    // them; a key outside the span of the curves asked is passed at once.
+    uint32_t first = keys[0].curve, last = keys[0].curve;
+    for (uint32_t i = 1; i < keyCount; ++i)
+    {
+        first = std::min(first, keys[i].curve);
+        last = std::max(last, keys[i].curve);
+    }
+    const uint32_t span = last - first;
+    const uint32_t* words = clip.m_StreamedClip.data.Get();
+    const uint32_t size = clip.m_StreamedClip.dataSize;
+    uint32_t position = static_cast<uint32_t>(memory.m_Cursor) / 4;
+    // Behind the cache: the cached keys hold unless one is later than time;
+    // then these curves are read again from the start, from cleared keys.
+    if (time < memory.m_CacheTime)
+    {
+        position = size;
+        if (newer)
+        {
+            position = 0;
+            for (uint32_t i = 0; i < keyCount; ++i)
+                keys[i] = {keys[i].curve, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+        }
+    }
+    while (position <= size && size - position >= kFrameHeaderWords)
+    {
+        const float frameTime = WordAsFloat(words[position]);
+        if (!(time >= frameTime))
+            break;
+        const uint32_t frameKeys = words[position + 1];
+        if (frameKeys > (size - position - kFrameHeaderWords) / kKeyWords)
+            break;
+        const uint32_t* key = words + position + kFrameHeaderWords;
+        for (uint32_t k = 0; k < frameKeys; ++k, key += kKeyWords)
+        {
+            if (key[0] - first > span)
+                continue;
+            for (uint32_t i = 0; i < keyCount; ++i)
+                if (keys[i].curve == key[0])
+                    keys[i] = {key[0], frameTime, WordAsFloat(key[1]), WordAsFloat(key[2]), WordAsFloat(key[3]),
+                               WordAsFloat(key[4])};
+        }
+        position += kFrameHeaderWords + frameKeys * kKeyWords;
+    }
+
+    for (uint32_t i = 0, next = 0; i < count; ++i)
+    {
+        if (curves[i] < 0)
+            continue;
+        if (uint32_t(curves[i]) >= streamed)
+        {
+            values[i] = SampleClipCurve(clip, memory, uint32_t(curves[i]), time);
+            continue;
+        }
+        const Key& k = keys[next++];
+        const float x = time - k.time;
+        values[i] = k.d + x * (k.c + x * (k.b + x * k.a));
+    }
 }
 
 void SampleStreamedClip(const Clip& clip, ClipMemory& memory, float time, float* output)

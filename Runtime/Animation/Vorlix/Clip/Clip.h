@@ -16,7 +16,8 @@
 //
 // A ClipMemory caches, per streamed curve, the key in force at the last
 // sampled time: sampling forward reads only the frames passed since; a
-// backward jump replays the stream from its start. Nothing is allocated while
+// backward jump replays the stream from its start, unless no key lies
+// between the two times (then the cached keys still hold). Nothing is allocated while
 // sampling. Key curve indices, dense sizes and array pointers are checked by
 // ValidateClip when the constant is loaded; sampling trusts them.
 
@@ -111,6 +112,17 @@ void DestroyClipOutput(ClipOutput* output, memory::Allocator& allocator);
 void SampleClip(const Clip& clip, float time, ClipMemory& memory, float* output);
 // The value of one curve (index below the clip's curve count).
 float SampleClipCurve(const Clip& clip, ClipMemory& memory, uint32_t index, float time);
+
+// The values of count curves (indices; −1 entries are skipped and their
+// value left) at time, without moving the memory's stream position: ahead of
+// it the frames up to time are read, not applied; behind it the cached keys
+// serve when none is later than time, else the stream is read from its start
+// for these curves only. So reads at other times than the memory's own pace
+// (a previous time, a target) cost no replay of the whole cache. More than 8
+// curves or a NaN time sample as SampleClipCurve does. Values equal
+// SampleClipCurve's.
+void PeekClipCurves(const Clip& clip, ClipMemory& memory, const int32_t* curves, uint32_t count, float time,
+                    float* values);
 
 // The steps of each encoding; the streamed ones seek first.
 void SeekStreamedClip(const Clip& clip, ClipMemory& memory, float time);

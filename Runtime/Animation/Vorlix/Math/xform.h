@@ -37,6 +37,22 @@ inline xform XformInvMul(const xform& p, const xform& g)
     return xform(QuatRotate(inverse, g.t - p.t) * r, QuatNormalize(QuatMul(inverse, g.q)), g.s * r);
 }
 
+// a⁻¹·b for a unit-scale a: translation rotate(a.q*, b.t − a.t), rotation
+// a.q* ⊗ b.q, scale b.s. No reciprocal of the scale, so unit-scale chains
+// keep their bits.
+inline xform XformInvMulUnitScale(const xform& a, const xform& b)
+{
+    const float4 inverse = QuatConj(a.q);
+    return xform(QuatRotate(inverse, b.t - a.t), QuatMul(inverse, b.q), b.s);
+}
+
+// The inverse of a unit-scale transform: (rotate(x.q*, −x.t), x.q*, 1).
+inline xform XformInverseUnitScale(const xform& x)
+{
+    const float4 inverse = QuatConj(x.q);
+    return xform(QuatRotate(inverse, -x.t), inverse, float4(1.0f));
+}
+
 // a + b·c, lane by lane.
 inline float4 MulAdd(float4 a, float4 b, float4 c) { return a + b * c; }
 // a + (b − c)·d, lane by lane.

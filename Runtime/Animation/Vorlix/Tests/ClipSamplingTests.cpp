@@ -166,6 +166,75 @@ TEST_F(ClipSampling, TheSameTimeTwiceReadsNoKey)
     EXPECT_NE(Sample(*memory, t - 1.0f)[0], first[0]);
 }
 
+TEST_F(ClipSampling, AStepBackPastNoKeyKeepsTheCache)
+{
+    ClipMemory* memory = Memory();
+    const float t = 4.321f;
+    Sample(*memory, t);
+    const int32_t cursor = memory->m_Cursor;
+    float latest = 0.0f;
+    for (const std::vector<CubicKey>& keys : m_Keys)
+        for (const CubicKey& key : keys)
+            if (key.time <= t)
+                latest = std::max(latest, key.time);
+    ASSERT_LT(latest, t);
+    // Poisoned keys show any replay.
+    uint32_t* words = m_Clip->m_StreamedClip.data.Get();
+    for (uint32_t p = 0; p + 2 <= m_Clip->m_StreamedClip.dataSize;)
+    {
+        const uint32_t keys = words[p + 1];
+        for (uint32_t k = 0; k < keys; ++k)
+        {
+            const float poison = 12345.0f;
+            std::memcpy(&words[p + 2 + 5 * k + 4], &poison, 4);
+        }
+        p += 2 + 5 * keys;
+    }
+    const float back = (latest + t) / 2;
+    EXPECT_TRUE(MatchesPlain(Sample(*memory, back), back));
+    EXPECT_EQ(memory->m_Cursor, cursor);
+    EXPECT_EQ(memory->m_CacheTime, back);
+    // A step back across a key replays.
+    EXPECT_FALSE(MatchesPlain(Sample(*memory, latest - 0.001f), latest - 0.001f));
+}
+
+TEST_F(ClipSampling, PeekingReadsAnyTimeWithoutMovingTheStream)
+{
+    ClipMemory* memory = Memory();
+    VorlixRandom random(61);
+    // Groups of up to eight curves, streamed, dense and constant mixed, -1 skipped.
+    const std::vector<std::vector<int32_t>> groups = {
+        {0, 1, 2, 3, 4, 5, 6}, {6, -1, 2}, {8, 0, 9, -1, 4}, {3}, {7, 8, 9}, {0, 1, 2, 3, 4, 5, 6, 7, 8}};
+    for (int round = 0; round < 300; ++round)
+    {
+        const float paced = random.Range(0.0f, 10.0f);
+        Sample(*memory, paced);
+        const int32_t cursor = memory->m_Cursor;
+        const float cacheTime = memory->m_CacheTime;
+        const std::vector<float> cached = Sample(*memory, paced);
+        for (const std::vector<int32_t>& group : groups)
+        {
+            const float t = random.Int(0, 3) == 0 ? paced + random.Range(-0.05f, 0.05f) : random.Range(-1.0f, 11.0f);
+            std::vector<float> values(group.size(), -7.0f);
+            PeekClipCurves(*m_Clip, *memory, group.data(), uint32_t(group.size()), t, values.data());
+            ClipMemory* fresh = CreateClipMemory(*m_Clip, int32_t(m_Curves), m_Allocator);
+            for (size_t i = 0; i < group.size(); ++i)
+                EXPECT_EQ(values[i], group[i] < 0 ? -7.0f : SampleClipCurve(*m_Clip, *fresh, uint32_t(group[i]), t))
+                    << "curve " << group[i] << " at " << t << " paced " << paced;
+            DestroyClipMemory(fresh, m_Allocator);
+            if (group.size() <= 8)
+            {
+                // Up to eight curves the stream stays where it was.
+                ASSERT_EQ(memory->m_Cursor, cursor);
+                ASSERT_EQ(memory->m_CacheTime, cacheTime);
+            }
+            else
+                Sample(*memory, paced);
+        }
+        EXPECT_EQ(Sample(*memory, paced), cached);
+    }
+}
+
 TEST_F(ClipSampling, SamplingPastTheClosingFrameReadsNothingBeyondTheData)
 {
     ClipMemory* memory = Memory();

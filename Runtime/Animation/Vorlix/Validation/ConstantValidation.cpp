@@ -1,6 +1,9 @@
 #include "Runtime/Animation/Vorlix/Validation/ConstantValidation.h"
 
+#include "Runtime/Animation/Vorlix/BlendTree/BlendTree.h"
 #include "Runtime/Animation/Vorlix/Clip/Clip.h"
+#include "Runtime/Animation/Vorlix/Clip/ClipMuscle.h"
+#include "Runtime/Animation/Vorlix/Clip/GenericBindingNames.h"
 #include "Runtime/Animation/Vorlix/Human/Human.h"
 #include "Runtime/Animation/Vorlix/Skeleton/Skeleton.h"
 #include "Runtime/Animation/Vorlix/Values/ValueArray.h"
@@ -10,6 +13,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace vorlix
 {
@@ -90,6 +94,64 @@ bool ValidateHand(const Hand* hand, bool flagged, const char* side, uint32_t nod
         if (node != -1 && (node < 0 || uint32_t(node) >= nodeCount))
             return Refuse(instanceID, "%s hand finger bone %d is mapped to node %d, outside the %u skeleton nodes.",
                           side, k, node, nodeCount);
+    }
+    return true;
+}
+
+bool ValidateBlendParameter(const ValueArrayConstant* parameters, uint32_t node, uint32_t id, int instanceID)
+{
+    const int32_t index = FindValueIndex(parameters, id);
+    if (index < 0)
+        return Refuse(instanceID, "blend tree node %u blends by parameter %u, which the controller does not have.", node,
+                      id);
+    if (parameters->m_ValueArray[uint32_t(index)].m_Type != uint32_t(ValueType::Float))
+        return Refuse(instanceID, "blend tree node %u blends by parameter %u, which is not a float.", node, id);
+    return true;
+}
+
+bool ValidateBlend2dData(const BlendTreeNodeConstant& node, uint32_t index, int instanceID)
+{
+    const Blend2dDataConstant* data = node.m_Blend2dData.Get();
+    const uint32_t n = node.m_ChildCount;
+    if (data == nullptr)
+        return Refuse(instanceID, "2D blend tree node %u has no blend data.", index);
+    const bool freeform = node.m_BlendType == FreeformDirectional2D || node.m_BlendType == FreeformCartesian2D;
+    const struct
+    {
+        const char* name;
+        uint32_t count;
+        bool present;
+        uint32_t needed;
+    } arrays[] = {
+        // The positions count the children of the weightings; the rest must cover them.
+        {"positions", data->m_ChildPositionCount, !data->m_ChildPositionArray.IsNull(), n},
+        {"magnitudes", data->m_ChildMagnitudeCount, !data->m_ChildMagnitudeArray.IsNull(),
+         node.m_BlendType == FreeformDirectional2D ? n : 0},
+        {"pair vectors", data->m_ChildPairVectorCount, !data->m_ChildPairVectorArray.IsNull(), freeform ? n * n : 0},
+        {"pair magnitude inverses", data->m_ChildPairAvgMagInvCount, !data->m_ChildPairAvgMagInvArray.IsNull(),
+         freeform ? n * n : 0},
+        {"neighbour lists", data->m_ChildNeighborListCount, !data->m_ChildNeighborListArray.IsNull(), freeform ? n : 0},
+    };
+    for (const auto& array : arrays)
+    {
+        if (&array == &arrays[0] ? array.count != array.needed : array.count < array.needed)
+            return Refuse(instanceID, "2D blend tree node %u has %u %s for %u children.", index, array.count, array.name,
+                          n);
+        if (array.count != 0 && !array.present)
+            return Refuse(instanceID, "2D blend tree node %u has %u %s but no data.", index, array.count, array.name);
+    }
+    if (!freeform)
+        return true;
+    for (uint32_t i = 0; i < n; ++i)
+    {
+        const MotionNeighborList& list = data->m_ChildNeighborListArray[i];
+        if (list.m_NeighborCount != 0 && list.m_NeighborArray.IsNull())
+            return Refuse(instanceID, "2D blend tree node %u: child %u has %u neighbours but no list.", index, i,
+                          list.m_NeighborCount);
+        for (uint32_t k = 0; k < list.m_NeighborCount; ++k)
+            if (list.m_NeighborArray[k] >= n)
+                return Refuse(instanceID, "2D blend tree node %u: child %u names neighbour %u of %u children.", index, i,
+                              list.m_NeighborArray[k], n);
     }
     return true;
 }
@@ -193,6 +255,72 @@ bool ValidateHuman(const Human& human, int instanceID)
         return Refuse(instanceID, "the human has %u handles but no handle array.", human.m_HandlesCount);
     if (human.m_ColliderCount != 0 && human.m_ColliderArray.IsNull())
         return Refuse(instanceID, "the human has %u colliders but no collider array.", human.m_ColliderCount);
+    return true;
+}
+
+bool ValidateClipMuscleConstant(const ClipMuscleConstant& constant, int instanceID)
+{
+    const Clip* clip = constant.m_Clip.Get();
+    if (clip != nullptr && !ValidateClip(*clip, instanceID))
+        return false;
+    const uint32_t curves = ClipCurveCount(constant);
+    for (uint32_t slot = 0; slot < kClipCurveIndexCount; ++slot)
+    {
+        const int32_t curve = constant.m_IndexArray[slot];
+        if (curve != -1 && (curve < 0 || uint32_t(curve) >= curves))
+            return Refuse(instanceID, "muscle clip slot %u (%s) names curve %d, outside the clip's %u curves.", slot,
+                          GetGenericBindingName(slot), curve, curves);
+    }
+    if (constant.m_ValueArrayDeltaCount < curves)
+        return Refuse(instanceID, "the muscle clip's value delta table holds %u entries, fewer than its %u curves.",
+                      constant.m_ValueArrayDeltaCount, curves);
+    if (constant.m_ValueArrayDeltaCount != 0 && constant.m_ValueArrayDelta.IsNull())
+        return Refuse(instanceID, "the muscle clip has %u value deltas but no delta table.",
+                      constant.m_ValueArrayDeltaCount);
+    return true;
+}
+
+bool ValidateBlendTree(const BlendTreeConstant& tree, const ValueArrayConstant* parameters, int instanceID)
+{
+    const uint32_t count = tree.m_NodeCount;
+    if (count != 0 && tree.m_NodeArray.IsNull())
+        return Refuse(instanceID, "the blend tree has %u nodes but no node array.", count);
+    std::vector<bool> parented(count, false);
+    for (uint32_t n = 0; n < count; ++n)
+    {
+        const BlendTreeNodeConstant* node = tree.m_NodeArray[n].Get();
+        if (node == nullptr)
+            return Refuse(instanceID, "blend tree node %u is missing.", n);
+        if (node->m_ChildCount != 0 && node->m_ChildIndices.IsNull())
+            return Refuse(instanceID, "blend tree node %u has %u children but no child list.", n, node->m_ChildCount);
+        for (uint32_t c = 0; c < node->m_ChildCount; ++c)
+        {
+            const uint32_t child = node->m_ChildIndices[c];
+            if (child <= n || child >= count)
+                return Refuse(instanceID, "blend tree node %u has child %u, which is not a later node of the %u.", n,
+                              child, count);
+            if (parented[child])
+                return Refuse(instanceID, "blend tree node %u is a child of two parents.", child);
+            parented[child] = true;
+        }
+        if (node->m_ClipID != kBlendTreeNoClip || node->m_ChildCount == 0)
+            continue;
+        if (node->m_BlendType == Simple1D)
+        {
+            const Blend1dDataConstant* data = node->m_Blend1dData.Get();
+            if (data == nullptr || data->m_ChildThresholdCount != node->m_ChildCount ||
+                data->m_ChildThresholdArray.IsNull())
+                return Refuse(instanceID, "1D blend tree node %u has %u thresholds for %u children.", n,
+                              data == nullptr || data->m_ChildThresholdArray.IsNull() ? 0u : data->m_ChildThresholdCount,
+                              node->m_ChildCount);
+        }
+        else if (node->m_BlendType <= FreeformCartesian2D && !ValidateBlend2dData(*node, n, instanceID))
+            return false;
+        if (!ValidateBlendParameter(parameters, n, node->m_BlendEventID, instanceID))
+            return false;
+        if (node->m_BlendType != Simple1D && !ValidateBlendParameter(parameters, n, node->m_BlendEventYID, instanceID))
+            return false;
+    }
     return true;
 }
 

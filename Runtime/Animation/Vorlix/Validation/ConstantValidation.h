@@ -14,7 +14,9 @@
 
 namespace vorlix
 {
+struct BlendTreeConstant;
 struct Clip;
+struct ClipMuscleConstant;
 struct Human;
 struct Skeleton;
 struct SkeletonPose;
@@ -37,4 +39,13 @@ bool ValidateHuman(const Human& human, int instanceID = 0);
 // targets in the message ("values", "nodes").
 bool ValidateIndexMap(const int32_t* map, uint32_t count, uint32_t targetCount, const char* what,
                       int instanceID = 0);
+// A muscle clip: its clip sound (a null clip has no curves), every index
+// slot -1 or one of the clip's curves, at least one value delta per curve.
+bool ValidateClipMuscleConstant(const ClipMuscleConstant& constant, int instanceID = 0);
+// A blend tree played with the parameters: nodes present, each node's
+// children after it and inside the tree with one parent each, the blend data
+// of every inner node present and sized for its children (neighbours inside
+// them), and every parameter an inner node blends by a float parameter of
+// the constant.
+bool ValidateBlendTree(const BlendTreeConstant& tree, const ValueArrayConstant* parameters, int instanceID = 0);
 } // namespace vorlix
