@@ -4,9 +4,11 @@
 // system's update job and by the main-thread frame steps.
 
 #include "Runtime/Particles/Modules/EmissionModule.h"
+#include "Runtime/Particles/Modules/ExternalForcesModule.h"
 
 #include "Runtime/Core/Math/Matrix4x4f.h"
 #include "Runtime/Core/Math/Vector3f.h"
+#include "Runtime/Core/Memory/DynamicArray.h"
 
 #include <cstdint>
 
@@ -45,4 +47,6 @@ struct ParticleSystemState
     float minBoundsMargin;
     float time;                // position in the current cycle, 0 … duration
     EmissionState emission;
+    // Main thread: captured at the pre-update, released after the update.
+    DynamicArray<WindSnapshot> windSnapshots{kMemParticles};
 };
