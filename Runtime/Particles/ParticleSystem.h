@@ -8,11 +8,16 @@
 // LiveParticleSystems is the list of systems the frame update visits; it
 // changes only on the main thread while no update job runs.
 
+#include "Runtime/Particles/Modules/ColorModule.h"
 #include "Runtime/Particles/Modules/EmissionModule.h"
+#include "Runtime/Particles/Modules/ExternalForcesModule.h"
 #include "Runtime/Particles/Modules/ForceModule.h"
 #include "Runtime/Particles/Modules/InitialModule.h"
 #include "Runtime/Particles/Modules/LimitVelocityModule.h"
+#include "Runtime/Particles/Modules/RotationModule.h"
 #include "Runtime/Particles/Modules/ShapeModule.h"
+#include "Runtime/Particles/Modules/SizeModule.h"
+#include "Runtime/Particles/Modules/TextureSheetModule.h"
 #include "Runtime/Particles/Modules/VelocityModule.h"
 #include "Runtime/Particles/ParticleBuffer.h"
 #include "Runtime/Particles/ParticleSystemState.h"
@@ -24,6 +29,17 @@
 
 #include <cstdint>
 #include <memory>
+
+// What the bounds need of the renderer that draws a system in stretched
+// mode: the tail of each particle reaches back (velocityScale + lengthScale *
+// size / speed) times its velocity (own plus animated, as the renderer draws
+// it). The renderer sets it; off by default.
+struct ParticleStretch
+{
+    bool stretched = false;
+    float velocityScale = 0.0f;
+    float lengthScale = 2.0f;
+};
 
 class ParticleSystem : public Kelto::Component
 {
@@ -56,6 +72,24 @@ class ParticleSystem : public Kelto::Component
     VelocityModule& GetVelocityModule() { return *m_VelocityModule; }
     ForceModule& GetForceModule() { return *m_ForceModule; }
     LimitVelocityModule& GetLimitVelocityModule() { return *m_LimitVelocityModule; }
+    ExternalForcesModule& GetExternalForcesModule() { return m_ExternalForcesModule; }
+    ColorModule& GetColorModule() { return m_Appearance->color; }
+    ColorBySpeedModule& GetColorBySpeedModule() { return m_Appearance->colorBySpeed; }
+    SizeModule& GetSizeModule() { return m_Appearance->size; }
+    SizeBySpeedModule& GetSizeBySpeedModule() { return m_Appearance->sizeBySpeed; }
+    RotationModule& GetRotationModule() { return m_Appearance->rotation; }
+    RotationBySpeedModule& GetRotationBySpeedModule() { return m_Appearance->rotationBySpeed; }
+    TextureSheetModule& GetTextureSheetModule() { return m_Appearance->textureSheet; }
+
+    // True when the closed-form box may stand for the particles: not drawn
+    // stretched, and the state allows it.
+    static bool UseProceduralBounds(const ParticleSystem& system);
+    // Recomputes the state's box around the buffer's particles (empty: the
+    // zero box), in the simulation space, widened by the size margin.
+    static void UpdateBounds(ParticleSystem& system, const ParticleBuffer& buffer, ParticleSystemState& state);
+
+    // Set by the renderer of the game object.
+    ParticleStretch m_Stretch;
 
     // The frame update's per-system values.
     float m_FrameDeltaTime = 0.0f;
@@ -75,6 +109,18 @@ private:
     std::unique_ptr<VelocityModule> m_VelocityModule;
     std::unique_ptr<ForceModule> m_ForceModule;
     std::unique_ptr<LimitVelocityModule> m_LimitVelocityModule;
+    ExternalForcesModule m_ExternalForcesModule;
+    struct Appearance
+    {
+        ColorModule color;
+        ColorBySpeedModule colorBySpeed;
+        SizeModule size;
+        SizeBySpeedModule sizeBySpeed;
+        RotationModule rotation;
+        RotationBySpeedModule rotationBySpeed;
+        TextureSheetModule textureSheet;
+    };
+    std::unique_ptr<Appearance> m_Appearance;
     int32_t m_LiveIndex = -1;
 };
 
