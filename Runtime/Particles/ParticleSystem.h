@@ -17,6 +17,7 @@
 #include "Runtime/Particles/Modules/RotationModule.h"
 #include "Runtime/Particles/Modules/ShapeModule.h"
 #include "Runtime/Particles/Modules/SizeModule.h"
+#include "Runtime/Particles/Modules/SubEmittersModule.h"
 #include "Runtime/Particles/Modules/TextureSheetModule.h"
 #include "Runtime/Particles/Modules/VelocityModule.h"
 #include "Runtime/Particles/ParticleBuffer.h"
@@ -80,6 +81,39 @@ class ParticleSystem : public Kelto::Component
     RotationModule& GetRotationModule() { return m_Appearance->rotation; }
     RotationBySpeedModule& GetRotationBySpeedModule() { return m_Appearance->rotationBySpeed; }
     TextureSheetModule& GetTextureSheetModule() { return m_Appearance->textureSheet; }
+    SubEmittersModule& GetSubEmittersModule() { return m_SubEmittersModule; }
+
+    // Appends up to totalCount particles emitted at the end of a sub-step of
+    // stepLength ending at cycle time t1, stepsAhead sub-steps of the frame
+    // still to come. Never beyond the particle limit; a buffer already over it
+    // is cut back to it.
+    static void Emit(ParticleSystem& system, ParticleBuffer& buffer, int32_t rateCount, int32_t totalCount, float t1,
+                     float stepLength, int32_t stepsAhead);
+    // Start values of particles [first, count), then each moved forward by
+    // the part of the step it has already lived (rate particles spread by the
+    // emission state's spacing; bursts not at all); one that dies in it is
+    // killed, death sub-emitters first.
+    static void SpawnParticles(ParticleSystem& system, const ParticleSystemSettings& settings,
+                               ParticleSystemState& state, const EmissionState& emission,
+                               const Matrix4x4f& emissionMatrix, ParticleBuffer& buffer, size_t first,
+                               int32_t rateCount, const Vector3f& emitterVelocity, float stepLength, float time,
+                               int32_t stepsAhead);
+    // Main thread: a command's particles into the child's staging or main
+    // buffer; an empty target lists the child; a command older than whole
+    // fixed steps is simulated that many steps.
+    static void EmitFromCommand(ParticleSystem& child, const SubEmitterCommand& command, bool intoStaging);
+    // Main thread: applies and empties the state's queued commands.
+    static void ProcessSubEmitterCommands(ParticleSystem& system, ParticleSystemState& state);
+    // Modules, ageing and killing, integration and post-modules for
+    // particles [first, count).
+    static void SimulateStep(ParticleSystem& system, const ParticleSystemSettings& settings,
+                             ParticleSystemState& state, ParticleBuffer& buffer, size_t first, float dt);
+    // The per-step modules for [first, end) in their fixed order.
+    static void UpdateModules(ParticleSystem& system, const ParticleSystemSettings& settings,
+                              ParticleSystemState& state, ParticleBuffer& buffer, size_t first, size_t end, float dt);
+    // Copies the children's emission settings into the state for the frame
+    // and marks the children as driven by this system; returns their number.
+    static int32_t CacheSubEmitterData(ParticleSystem& system, ParticleSystemState& state);
 
     // True when the closed-form box may stand for the particles: not drawn
     // stretched, and the state allows it.
@@ -110,6 +144,7 @@ private:
     std::unique_ptr<ForceModule> m_ForceModule;
     std::unique_ptr<LimitVelocityModule> m_LimitVelocityModule;
     ExternalForcesModule m_ExternalForcesModule;
+    SubEmittersModule m_SubEmittersModule;
     struct Appearance
     {
         ColorModule color;

@@ -5,6 +5,7 @@
 
 #include "Runtime/Particles/Modules/EmissionModule.h"
 #include "Runtime/Particles/Modules/ExternalForcesModule.h"
+#include "Runtime/Particles/Modules/SubEmittersModule.h"
 
 #include "Runtime/Core/Math/Matrix4x4f.h"
 #include "Runtime/Core/Math/Vector3f.h"
@@ -49,4 +50,10 @@ struct ParticleSystemState
     EmissionState emission;
     // Main thread: captured at the pre-update, released after the update.
     DynamicArray<WindSnapshot> windSnapshots{kMemParticles};
+    // Per frame, from the pre-update to the end of the update: the children's
+    // emission settings by kind, and the commands queued for them (never more
+    // than subEmitterCommandCapacity).
+    SubEmitterDataList subEmitterData[kSubEmitterKinds];
+    DynamicArray<SubEmitterCommand> subEmitterCommands{kMemParticles};
+    size_t subEmitterCommandCapacity = 0;
 };
