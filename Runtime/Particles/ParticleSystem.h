@@ -8,6 +8,7 @@
 // LiveParticleSystems is the list of systems the frame update visits; it
 // changes only on the main thread while no update job runs.
 
+#include "Runtime/Particles/Modules/CollisionModule.h"
 #include "Runtime/Particles/Modules/ColorModule.h"
 #include "Runtime/Particles/Modules/EmissionModule.h"
 #include "Runtime/Particles/Modules/ExternalForcesModule.h"
@@ -82,6 +83,7 @@ class ParticleSystem : public Kelto::Component
     RotationBySpeedModule& GetRotationBySpeedModule() { return m_Appearance->rotationBySpeed; }
     TextureSheetModule& GetTextureSheetModule() { return m_Appearance->textureSheet; }
     SubEmittersModule& GetSubEmittersModule() { return m_SubEmittersModule; }
+    CollisionModule& GetCollisionModule() { return *m_CollisionModule; }
 
     // Appends up to totalCount particles emitted at the end of a sub-step of
     // stepLength ending at cycle time t1, stepsAhead sub-steps of the frame
@@ -145,6 +147,7 @@ private:
     std::unique_ptr<LimitVelocityModule> m_LimitVelocityModule;
     ExternalForcesModule m_ExternalForcesModule;
     SubEmittersModule m_SubEmittersModule;
+    std::unique_ptr<CollisionModule> m_CollisionModule;
     struct Appearance
     {
         ColorModule color;

@@ -200,7 +200,8 @@ void ParticleSystem::SimulateStep(ParticleSystem& system, const ParticleSystemSe
     }
     if (system.GetSubEmittersModule().m_Enabled)
         EmitBirthSubEmitters(settings, state, buffer, first, count, dt);
-    // World and plane collisions join here.
+    if (system.GetCollisionModule().m_Enabled)
+        UpdateCollision(system.GetCollisionModule(), settings, state, buffer, first, dt);
 }
 
 int32_t ParticleSystem::CacheSubEmitterData(ParticleSystem& system, ParticleSystemState& state)

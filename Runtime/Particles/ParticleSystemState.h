@@ -9,6 +9,7 @@
 
 #include "Runtime/Core/Math/Matrix4x4f.h"
 #include "Runtime/Core/Math/Vector3f.h"
+#include "Runtime/Core/Math/Vector4f.h"
 #include "Runtime/Core/Memory/DynamicArray.h"
 
 #include <cstdint>
@@ -56,4 +57,8 @@ struct ParticleSystemState
     SubEmitterDataList subEmitterData[kSubEmitterKinds];
     DynamicArray<SubEmitterCommand> subEmitterCommands{kMemParticles};
     size_t subEmitterCommandCapacity = 0;
+    // Main thread, per frame: the collision planes (normal, d) in the
+    // simulation's space.
+    DynamicArray<Vector4f> collisionPlanes{kMemParticles};
+    size_t raycastCursor = 0; // first particle of the next world-ray window
 };
