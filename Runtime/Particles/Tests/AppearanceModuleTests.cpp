@@ -6,6 +6,8 @@
 #include "Runtime/Particles/ParticleRandom.h"
 #include "Runtime/Particles/ParticleSystemState.h"
 
+#include "Runtime/Particles/Tests/ParticleTestCurves.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -15,18 +17,7 @@
 
 namespace
 {
-AnimationCurve Keys(std::initializer_list<Keyframe> keys)
-{
-    AnimationCurve curve;
-    curve.Assign(keys.begin(), keys.end());
-    return curve;
-}
-
-const AnimationCurve kUp = Keys({Keyframe(0, 0, 0, 2), Keyframe(0.5f, 2, 1, 1), Keyframe(1, 1, -2, 0)});
-const AnimationCurve kDown = Keys({Keyframe(0, 1, 0, -1), Keyframe(1, -1, -1, 0)});
-const AnimationCurve kWavy =
-    Keys({Keyframe(0, 0), Keyframe(0.2f, 1), Keyframe(0.4f, 0), Keyframe(0.6f, 2), Keyframe(0.8f, 1), Keyframe(1, 3)});
-const AnimationCurve kLinear = Keys({Keyframe(0, 0, 1, 1), Keyframe(1, 1, 1, 1)});
+const AnimationCurve kLinear = ParticleTestCurve({Keyframe(0, 0, 1, 1), Keyframe(1, 1, 1, 1)});
 
 // Particles of ages spread over [0, 1] (the last one just past its life),
 // varied seeds and speeds 0 to about 10.
@@ -68,13 +59,13 @@ std::vector<CurveCase> CurveCases()
 {
     return {
         {"constant", [](MinMaxCurve& c) { c.SetConstant(1.5f); }},
-        {"curve, optimised", [](MinMaxCurve& c) { c.SetCurve(2.0f, kUp); }},
-        {"two curves, optimised", [](MinMaxCurve& c) { c.SetTwoCurves(1.5f, kDown, kUp); }},
+        {"curve, optimised", [](MinMaxCurve& c) { c.SetCurve(2.0f, kTestRise); }},
+        {"two curves, optimised", [](MinMaxCurve& c) { c.SetTwoCurves(1.5f, kTestFall, kTestRise); }},
         {"two constants", [](MinMaxCurve& c) { c.SetTwoConstants(-1.0f, 3.0f); }},
-        {"curve, general", [](MinMaxCurve& c) { c.SetCurve(1.0f, kWavy); }},
-        {"two curves, general", [](MinMaxCurve& c) { c.SetTwoCurves(1.0f, kUp, kWavy); }},
+        {"curve, general", [](MinMaxCurve& c) { c.SetCurve(1.0f, kTestLong); }},
+        {"two curves, general", [](MinMaxCurve& c) { c.SetTwoCurves(1.0f, kTestRise, kTestLong); }},
         {"constant over a leftover curve", [](MinMaxCurve& c) {
-             c.SetCurve(3.0f, kWavy);
+             c.SetCurve(3.0f, kTestLong);
              c.SetMode(MinMaxCurveMode::Constant);
          }},
     };
@@ -234,7 +225,7 @@ TEST(AppearanceModuleTests, SpeedRangeWithEqualEndsGivesNoNaN)
         }
         const float range[2] = {end, end};
         SizeBySpeedModule size;
-        size.m_Curve.SetCurve(1.0f, Keys({Keyframe(0, 1), Keyframe(1, 3)}));
+        size.m_Curve.SetCurve(1.0f, ParticleTestCurve({Keyframe(0, 1), Keyframe(1, 3)}));
         std::copy(range, range + 2, size.m_Range);
         float sizes[3] = {1, 1, 1};
         ApplySizeBySpeed(size, buffer, sizes, 0, 3);

@@ -28,12 +28,6 @@ namespace
                                          << ", " << b.z << ")";
 }
 
-AnimationCurve BoundsCurve(std::initializer_list<Keyframe> keys)
-{
-    AnimationCurve curve;
-    curve.Assign(keys.begin(), keys.end());
-    return curve;
-}
 } // namespace
 
 TEST_F(ParticleSystemTest, BoundsFromParticlesAndTheSizeMargin)
@@ -58,7 +52,7 @@ TEST_F(ParticleSystemTest, BoundsFromParticlesAndTheSizeMargin)
     // The size modules' largest values scale the margin; a larger minimum
     // margin wins.
     system.GetSizeModule().m_Enabled = true;
-    system.GetSizeModule().m_Curve.SetCurve(3.0f, BoundsCurve({Keyframe(0, 0.5f), Keyframe(1, 1)}));
+    system.GetSizeModule().m_Curve.SetCurve(3.0f, ParticleTestCurve({Keyframe(0, 0.5f), Keyframe(1, 1)}));
     system.GetSizeBySpeedModule().m_Enabled = true;
     system.GetSizeBySpeedModule().m_Curve.SetConstant(0.5f);
     ParticleSystem::UpdateBounds(system, buffer, state);
@@ -119,16 +113,16 @@ TEST_F(ParticleSystemTest, ClosedFormBoundsContainEveryParticleOverItsLife)
         VelocityModule& velocity = system.GetVelocityModule();
         velocity.m_Enabled = true;
         velocity.m_InWorldSpace = variant == 0;
-        velocity.m_X.SetTwoCurves(2.0f, BoundsCurve({Keyframe(0, -1), Keyframe(1, 1)}),
-                                  BoundsCurve({Keyframe(0, 1), Keyframe(0.5f, -1), Keyframe(1, 2)}));
+        velocity.m_X.SetTwoCurves(2.0f, ParticleTestCurve({Keyframe(0, -1), Keyframe(1, 1)}),
+                                  ParticleTestCurve({Keyframe(0, 1), Keyframe(0.5f, -1), Keyframe(1, 2)}));
         velocity.m_Y.SetTwoConstants(-0.5f, 1.5f);
         velocity.m_Z.SetConstant(0.25f);
         ForceModule& force = system.GetForceModule();
         force.m_Enabled = variant != 2;
         force.m_InWorldSpace = variant == 1;
         force.m_X.SetConstant(0.0f);
-        force.m_Y.SetTwoCurves(3.0f, BoundsCurve({Keyframe(0, -1), Keyframe(1, 0)}),
-                               BoundsCurve({Keyframe(0, 1), Keyframe(1, -1)}));
+        force.m_Y.SetTwoCurves(3.0f, ParticleTestCurve({Keyframe(0, -1), Keyframe(1, 0)}),
+                               ParticleTestCurve({Keyframe(0, 1), Keyframe(1, -1)}));
         force.m_Z.SetTwoConstants(-2.0f, 1.0f);
 
         ParticleBuffer& buffer = system.GetParticles();
