@@ -9,7 +9,6 @@
 #include "Runtime/Objects/Transform.h"
 
 #include <algorithm>
-#include <vector>
 
 void CapturePlanes(const CollisionModule& module, const ParticleSystemSettings& settings, ParticleSystemState& state)
 {
@@ -36,25 +35,32 @@ void ReleasePlanes(ParticleSystemState& state)
     state.collisionPlanes.ClearAndFree();
 }
 
-void FindPlaneHits(CollisionHit* hits, const ParticleSystemState& state, const ParticleBuffer& buffer,
+bool FindPlaneHits(CollisionHit* hits, const ParticleSystemState& state, const ParticleBuffer& buffer,
                    const CollisionParameters& parameters, size_t first)
 {
     const size_t count = buffer.GetParticleCount();
+    const Vector4f* planes = state.collisionPlanes.data();
+    const size_t planeCount = state.collisionPlanes.size();
+    bool any = false;
     for (size_t i = first; i < count; ++i)
     {
         CollisionHit& hit = hits[i - first];
-        hit = CollisionHit();
-        for (const Vector4f& plane : state.collisionPlanes)
+        hit.distance = kNoCollisionDistance;
+        const Vector3f& p = buffer.position[i];
+        for (size_t k = 0; k < planeCount; ++k)
         {
-            const Vector3f n(plane.x, plane.y, plane.z);
-            if (Dot(n, buffer.position[i]) + plane.w <= parameters.particleRadius)
+            const Vector4f& plane = planes[k];
+            if (plane.x * p.x + plane.y * p.y + plane.z * p.z + plane.w <= parameters.particleRadius)
             {
-                hit.normal = n;
+                hit = CollisionHit();
+                hit.normal = Vector3f(plane.x, plane.y, plane.z);
                 hit.distance = plane.w;
+                any = true;
                 break;
             }
         }
     }
+    return any;
 }
 
 size_t FindWorldHits(CollisionHit* hits, const ParticleSystemSettings&, const ParticleSystemState&,
@@ -172,18 +178,24 @@ void UpdateCollision(CollisionModule& module, const ParticleSystemSettings& sett
     parameters.windowStart = state.raycastCursor < count ? std::max(state.raycastCursor, first) : first;
     parameters.voxelSize = module.m_VoxelSize;
 
-    std::vector<CollisionHit> hits(count - first);
+    // Every slot is written by the hit search before it is read.
+    DynamicArray<CollisionHit> hits(kMemParticles);
+    if (!hits.resize_uninitialized(count - first, false))
+        return;
     const bool world = module.m_Type != CollisionType::Planes;
     size_t rays = 0;
+    bool anyHit = false;
     if (world)
+    {
         rays = FindWorldHits(hits.data(), settings, state, buffer, parameters, first, module.m_CollidesWith, dt);
+        anyHit = std::any_of(hits.begin(), hits.end(),
+                             [](const CollisionHit& hit) { return hit.distance != kNoCollisionDistance; });
+    }
     else
-        FindPlaneHits(hits.data(), state, buffer, parameters, first);
+        anyHit = FindPlaneHits(hits.data(), state, buffer, parameters, first);
     state.raycastCursor = parameters.windowStart + size_t(parameters.raycastBudget);
     state.raycastBudget = std::max<int64_t>(state.raycastBudget - int64_t(rays), 0);
 
-    const bool anyHit = std::any_of(hits.begin(), hits.end(),
-                                    [](const CollisionHit& hit) { return hit.distance != kNoCollisionDistance; });
     if (anyHit || rays > 0)
     {
         ResolveCollisions(world, settings, state, buffer, parameters, hits.data(), first, dt);

@@ -81,7 +81,8 @@ void ReleasePlanes(ParticleSystemState& state);
 // The collision step for particles [first, count) of a step of dt.
 void UpdateCollision(CollisionModule& module, const ParticleSystemSettings& settings, ParticleSystemState& state,
                      ParticleBuffer& buffer, size_t first, float dt);
-void FindPlaneHits(CollisionHit* hits, const ParticleSystemState& state, const ParticleBuffer& buffer,
+// True when some particle has a hit.
+bool FindPlaneHits(CollisionHit* hits, const ParticleSystemState& state, const ParticleBuffer& buffer,
                    const CollisionParameters& parameters, size_t first);
 // Returns the number of rays cast; with no raycast service, none.
 size_t FindWorldHits(CollisionHit* hits, const ParticleSystemSettings& settings, const ParticleSystemState& state,
