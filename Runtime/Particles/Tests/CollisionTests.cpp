@@ -194,3 +194,25 @@ TEST_F(ParticleSystemTest, CollisionMessagesGoOncePerReceiverAndSkipDestroyedOne
     }
     EXPECT_EQ(s_Sent, expected);
 }
+
+TEST_F(ParticleSystemTest, ABounceFiresTheCollisionSubEmittersFromTheNewPlace)
+{
+    ParticleSystem& system = GroundSystem(1.0f, 0.0f);
+    ParticleSystem& child = MakeTestParticleSystem("sparks");
+    child.GetEmissionModule().m_Rate.SetConstant(0.0f);
+    child.GetEmissionModule().m_BurstCount = 1;
+    child.GetEmissionModule().m_BurstTime[0] = 0.0f;
+    child.GetEmissionModule().m_BurstParticleCount[0] = 2;
+    child.GetShapeModule().m_Enabled = false;
+    system.GetSubEmittersModule().m_Enabled = true;
+    system.GetSubEmittersModule().m_SubEmittersCollision[0] = child.GetInstanceID();
+    ASSERT_EQ(ParticleSystem::CacheSubEmitterData(system, system.GetState()), 1);
+    ParticleBuffer& buffer = system.GetParticles();
+    SpawnTestParticles(system, 2, 0.0f);
+    SetParticle(buffer, 0, Vector3f(0, -0.1f, 0), Vector3f(1, -2, 0));
+    SetParticle(buffer, 1, Vector3f(0, 1, 0), Vector3f(1, -2, 0));
+    UpdateCollision(system.GetCollisionModule(), system.GetSettings(), system.GetState(), buffer, 0, 0.1f);
+    ParticleBuffer& sparks = child.GetStagingParticles();
+    ASSERT_EQ(sparks.GetParticleCount(), 2u); // one bounce, one burst
+    EXPECT_TRUE(CloseTo(sparks.position[0], Vector3f(0, 0.1f, 0)));
+}
