@@ -100,7 +100,7 @@ KELTO_CLASS( 64, MeshCollider,               Collider,                  Concrete
 KELTO_CLASS( 65, BoxCollider,                Collider,                  Concrete, Pending) // 3D physics
 KELTO_CLASS( 68, EdgeCollider2D,             Collider2D,                Concrete, Pending) // 2D physics
 KELTO_CLASS( 69, PolygonColliderBase2D,      Collider2D,                Abstract, Pending) // 2D physics
-KELTO_CLASS( 74, AnimationClip,              Motion,                    Concrete, Pending) // animation
+KELTO_CLASS( 74, AnimationClip,              Motion,                    Concrete, Animation) // animation
 KELTO_CLASS( 75, ConstantForce,              Behaviour,                 Concrete, Pending) // 3D physics
 KELTO_CLASS( 76, WorldParticleCollider,      Component,                 Concrete, Pending) // particles
 KELTO_CLASS( 78, TagManager,                 GlobalGameManager,         Concrete, Objects) // object model
@@ -173,7 +173,7 @@ KELTO_CLASS(193, Tree,                       Component,                 Concrete
 KELTO_CLASS(194, NavMesh,                    NamedObject,               Concrete, Pending) // navigation
 KELTO_CLASS(195, NavMeshAgent,               Behaviour,                 Concrete, Pending) // navigation
 KELTO_CLASS(196, NavMeshSettings,            LevelGameManager,          Concrete, Pending) // navigation
-KELTO_CLASS(207, Motion,                     NamedObject,               Abstract, Pending) // animation
+KELTO_CLASS(207, Motion,                     NamedObject,               Abstract, Animation) // animation
 KELTO_CLASS(208, NavMeshObstacle,            Behaviour,                 Concrete, Pending) // navigation
 KELTO_CLASS(213, Sprite,                     NamedObject,               Concrete, Textures) // textures
 KELTO_CLASS(221, AnimatorOverrideController, RuntimeAnimatorController, Concrete, Pending) // animation

@@ -1,5 +1,6 @@
 #include "Tools/DataBuilder/DataBuilderStartup.h"
 
+#include "Runtime/Animation/AnimationClassList.h"
 #include "Runtime/IMGUI/IMGUIClassList.h"
 #include "Runtime/Meshes/MeshesClassList.h"
 #include "Runtime/Renderers/MeshRenderingClassList.h"
@@ -39,6 +40,7 @@ void RegisterDataBuilderClassLists()
     RegisterTextClasses();
     RegisterTextComponentsClasses();
     RegisterIMGUIClasses();
+    RegisterAnimationClasses();
 }
 
 void StartDataBuilderEngine()
