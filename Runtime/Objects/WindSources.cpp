@@ -15,12 +15,14 @@ WindSourceList& GetWindSourceList()
 
 void SetWindGameTimeFunction(double (*gameTime)()) { s_GameTime = gameTime; }
 
+double GetWindGameTime() { return s_GameTime ? s_GameTime() : 0.0; }
+
 Vector4f ComputeWindForce(const WindSourceList& list, const AABB& bounds)
 {
     Vector4f force(0.0f, 0.0f, 0.0f, 0.0f);
     if (list.IsEmpty())
         return force;
-    const double time = s_GameTime ? s_GameTime() : 0.0;
+    const double time = GetWindGameTime();
     for (const WindSourceNode* node = list.First(); node != list.End(); node = node->next)
     {
         if (node->owner)

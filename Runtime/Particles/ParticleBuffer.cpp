@@ -150,3 +150,11 @@ void ParticleBuffer::SetExternalStorage(void* block, size_t capacity)
     uint8_t* cursor = static_cast<uint8_t*>(block);
     ForEachArrayInUse([&](auto& array) { AssignSlice(array, cursor, capacity); });
 }
+
+void ParticleCollisionEvents::SortActive()
+{
+    DynamicArray<ParticleCollisionEvent>& list = lists[active];
+    std::sort(list.begin(), list.end(), [](const ParticleCollisionEvent& a, const ParticleCollisionEvent& b) {
+        return a.receiverInstanceID < b.receiverInstanceID;
+    });
+}

@@ -45,6 +45,24 @@ struct ParticleCollisionEvents
         lists[0].clear();
         lists[1].clear();
     }
+    // Appends to the active list (doubling from 1 when full).
+    void AddEvent(const ParticleCollisionEvent& event)
+    {
+        DynamicArray<ParticleCollisionEvent>& list = lists[active];
+        if (list.size() == list.capacity() && !list.reserve(list.capacity() != 0 ? list.capacity() * 2 : 1))
+            return;
+        list.push_back(event);
+    }
+    // The other list becomes active, emptied with its memory released; the
+    // old active one keeps the frame's events for the messages.
+    void SwapBuffers()
+    {
+        active = (active + 1) % 2;
+        lists[active].ClearAndFree();
+    }
+    // By receiver, ascending (equal receivers in no particular order).
+    void SortActive();
+    const DynamicArray<ParticleCollisionEvent>& Inactive() const { return lists[(active + 1) % 2]; }
 };
 
 class ParticleBuffer

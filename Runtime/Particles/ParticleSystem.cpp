@@ -17,7 +17,8 @@ KELTO_IMPLEMENT_OBJECT(ParticleSystem)
 ParticleSystem::ParticleSystem(MemLabel label, ObjectCreationMode mode)
     : Component(label, mode), m_Settings(std::make_unique<ParticleSystemSettings>()),
       m_State(std::make_unique<ParticleSystemState>()), m_VelocityModule(std::make_unique<VelocityModule>()),
-      m_ForceModule(std::make_unique<ForceModule>()), m_LimitVelocityModule(std::make_unique<LimitVelocityModule>())
+      m_ForceModule(std::make_unique<ForceModule>()), m_LimitVelocityModule(std::make_unique<LimitVelocityModule>()),
+      m_CollisionModule(std::make_unique<CollisionModule>()), m_Appearance(std::make_unique<Appearance>())
 {
 }
 

@@ -8,11 +8,18 @@
 // LiveParticleSystems is the list of systems the frame update visits; it
 // changes only on the main thread while no update job runs.
 
+#include "Runtime/Particles/Modules/CollisionModule.h"
+#include "Runtime/Particles/Modules/ColorModule.h"
 #include "Runtime/Particles/Modules/EmissionModule.h"
+#include "Runtime/Particles/Modules/ExternalForcesModule.h"
 #include "Runtime/Particles/Modules/ForceModule.h"
 #include "Runtime/Particles/Modules/InitialModule.h"
 #include "Runtime/Particles/Modules/LimitVelocityModule.h"
+#include "Runtime/Particles/Modules/RotationModule.h"
 #include "Runtime/Particles/Modules/ShapeModule.h"
+#include "Runtime/Particles/Modules/SizeModule.h"
+#include "Runtime/Particles/Modules/SubEmittersModule.h"
+#include "Runtime/Particles/Modules/TextureSheetModule.h"
 #include "Runtime/Particles/Modules/VelocityModule.h"
 #include "Runtime/Particles/ParticleBuffer.h"
 #include "Runtime/Particles/ParticleSystemState.h"
@@ -24,6 +31,17 @@
 
 #include <cstdint>
 #include <memory>
+
+// What the bounds need of the renderer that draws a system in stretched
+// mode: the tail of each particle reaches back (velocityScale + lengthScale *
+// size / speed) times its velocity (own plus animated, as the renderer draws
+// it). The renderer sets it; off by default.
+struct ParticleStretch
+{
+    bool stretched = false;
+    float velocityScale = 0.0f;
+    float lengthScale = 2.0f;
+};
 
 class ParticleSystem : public Kelto::Component
 {
@@ -56,6 +74,58 @@ class ParticleSystem : public Kelto::Component
     VelocityModule& GetVelocityModule() { return *m_VelocityModule; }
     ForceModule& GetForceModule() { return *m_ForceModule; }
     LimitVelocityModule& GetLimitVelocityModule() { return *m_LimitVelocityModule; }
+    ExternalForcesModule& GetExternalForcesModule() { return m_ExternalForcesModule; }
+    ColorModule& GetColorModule() { return m_Appearance->color; }
+    ColorBySpeedModule& GetColorBySpeedModule() { return m_Appearance->colorBySpeed; }
+    SizeModule& GetSizeModule() { return m_Appearance->size; }
+    SizeBySpeedModule& GetSizeBySpeedModule() { return m_Appearance->sizeBySpeed; }
+    RotationModule& GetRotationModule() { return m_Appearance->rotation; }
+    RotationBySpeedModule& GetRotationBySpeedModule() { return m_Appearance->rotationBySpeed; }
+    TextureSheetModule& GetTextureSheetModule() { return m_Appearance->textureSheet; }
+    SubEmittersModule& GetSubEmittersModule() { return m_SubEmittersModule; }
+    CollisionModule& GetCollisionModule() { return *m_CollisionModule; }
+
+    // Appends up to totalCount particles emitted at the end of a sub-step of
+    // stepLength ending at cycle time t1, stepsAhead sub-steps of the frame
+    // still to come. Never beyond the particle limit; a buffer already over it
+    // is cut back to it.
+    static void Emit(ParticleSystem& system, ParticleBuffer& buffer, int32_t rateCount, int32_t totalCount, float t1,
+                     float stepLength, int32_t stepsAhead);
+    // Start values of particles [first, count), then each moved forward by
+    // the part of the step it has already lived (rate particles spread by the
+    // emission state's spacing; bursts not at all); one that dies in it is
+    // killed, death sub-emitters first.
+    static void SpawnParticles(ParticleSystem& system, const ParticleSystemSettings& settings,
+                               ParticleSystemState& state, const EmissionState& emission,
+                               const Matrix4x4f& emissionMatrix, ParticleBuffer& buffer, size_t first,
+                               int32_t rateCount, const Vector3f& emitterVelocity, float stepLength, float time,
+                               int32_t stepsAhead);
+    // Main thread: a command's particles into the child's staging or main
+    // buffer; an empty target lists the child; a command older than whole
+    // fixed steps is simulated that many steps.
+    static void EmitFromCommand(ParticleSystem& child, const SubEmitterCommand& command, bool intoStaging);
+    // Main thread: applies and empties the state's queued commands.
+    static void ProcessSubEmitterCommands(ParticleSystem& system, ParticleSystemState& state);
+    // Modules, ageing and killing, integration and post-modules for
+    // particles [first, count).
+    static void SimulateStep(ParticleSystem& system, const ParticleSystemSettings& settings,
+                             ParticleSystemState& state, ParticleBuffer& buffer, size_t first, float dt);
+    // The per-step modules for [first, end) in their fixed order.
+    static void UpdateModules(ParticleSystem& system, const ParticleSystemSettings& settings,
+                              ParticleSystemState& state, ParticleBuffer& buffer, size_t first, size_t end, float dt);
+    // Copies the children's emission settings into the state for the frame
+    // and marks the children as driven by this system; returns their number.
+    static int32_t CacheSubEmitterData(ParticleSystem& system, ParticleSystemState& state);
+
+    // True when the closed-form box may stand for the particles: not drawn
+    // stretched, and the state allows it.
+    static bool UseProceduralBounds(const ParticleSystem& system);
+    // Recomputes the state's box around the buffer's particles (empty: the
+    // zero box), in the simulation space, widened by the size margin.
+    static void UpdateBounds(ParticleSystem& system, const ParticleBuffer& buffer, ParticleSystemState& state);
+
+    // Set by the renderer of the game object.
+    ParticleStretch m_Stretch;
 
     // The frame update's per-system values.
     float m_FrameDeltaTime = 0.0f;
@@ -75,6 +145,20 @@ private:
     std::unique_ptr<VelocityModule> m_VelocityModule;
     std::unique_ptr<ForceModule> m_ForceModule;
     std::unique_ptr<LimitVelocityModule> m_LimitVelocityModule;
+    ExternalForcesModule m_ExternalForcesModule;
+    SubEmittersModule m_SubEmittersModule;
+    std::unique_ptr<CollisionModule> m_CollisionModule;
+    struct Appearance
+    {
+        ColorModule color;
+        ColorBySpeedModule colorBySpeed;
+        SizeModule size;
+        SizeBySpeedModule sizeBySpeed;
+        RotationModule rotation;
+        RotationBySpeedModule rotationBySpeed;
+        TextureSheetModule textureSheet;
+    };
+    std::unique_ptr<Appearance> m_Appearance;
     int32_t m_LiveIndex = -1;
 };
 

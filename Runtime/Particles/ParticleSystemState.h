@@ -4,9 +4,13 @@
 // system's update job and by the main-thread frame steps.
 
 #include "Runtime/Particles/Modules/EmissionModule.h"
+#include "Runtime/Particles/Modules/ExternalForcesModule.h"
+#include "Runtime/Particles/Modules/SubEmittersModule.h"
 
 #include "Runtime/Core/Math/Matrix4x4f.h"
 #include "Runtime/Core/Math/Vector3f.h"
+#include "Runtime/Core/Math/Vector4f.h"
+#include "Runtime/Core/Memory/DynamicArray.h"
 
 #include <cstdint>
 
@@ -45,4 +49,16 @@ struct ParticleSystemState
     float minBoundsMargin;
     float time;                // position in the current cycle, 0 … duration
     EmissionState emission;
+    // Main thread: captured at the pre-update, released after the update.
+    DynamicArray<WindSnapshot> windSnapshots{kMemParticles};
+    // Per frame, from the pre-update to the end of the update: the children's
+    // emission settings by kind, and the commands queued for them (never more
+    // than subEmitterCommandCapacity).
+    SubEmitterDataList subEmitterData[kSubEmitterKinds];
+    DynamicArray<SubEmitterCommand> subEmitterCommands{kMemParticles};
+    size_t subEmitterCommandCapacity = 0;
+    // Main thread, per frame: the collision planes (normal, d) in the
+    // simulation's space.
+    DynamicArray<Vector4f> collisionPlanes{kMemParticles};
+    size_t raycastCursor = 0; // first particle of the next world-ray window
 };

@@ -5,7 +5,10 @@
 // and the polynomial form of a curve against the keyframe evaluation of the
 // same curve at the same (unsorted) times. The program ends with a table of
 // time ratios (ours / peer).
+#include "Runtime/Particles/Modules/CollisionModule.h"
+#include "Runtime/Particles/Modules/ColorModule.h"
 #include "Runtime/Particles/Modules/ForceModule.h"
+#include "Runtime/Particles/Modules/SizeModule.h"
 #include "Runtime/Particles/Modules/LimitVelocityModule.h"
 #include "Runtime/Particles/Modules/VelocityModule.h"
 #include "Runtime/Particles/ParticleBuffer.h"
@@ -112,6 +115,13 @@ inline void PlainDraws(uint32_t s, float& r0, float& r1, float& r2)
     r0 = out[0];
     r1 = out[1];
     r2 = out[2];
+}
+
+// The first word of a xorshift seeded with s, in closed form.
+inline uint32_t PlainFirstWord(uint32_t s)
+{
+    const uint32_t w = s * 1790253981u + 1900727103u, u = s ^ (s << 11);
+    return w ^ (w >> 19) ^ u ^ (u >> 8);
 }
 
 void SetCurves(MinMaxCurve& x, MinMaxCurve& y, MinMaxCurve& z)
@@ -238,10 +248,7 @@ void LimitPlain(benchmark::State& state)
             const float speed = std::sqrt(tx * tx + ty * ty + tz * tz);
             const float inverse = speed > 1e-5f ? 1.0f / speed : 0.0f;
             const float t = (p.start[i] - p.life[i]) / p.start[i];
-            // The first draw of a seeded xorshift in closed form.
-            const uint32_t s = p.seed[i] + 322376503u;
-            const uint32_t w = s * 1790253981u + 1900727103u, u = s ^ (s << 11);
-            const float r = float((w ^ (w >> 19) ^ u ^ (u >> 8)) & 0x007FFFFFu) * 1.1920930376163766e-07f;
+            const float r = float(PlainFirstWord(p.seed[i] + 322376503u) & 0x007FFFFFu) * 1.1920930376163766e-07f;
             const float m = (1 - r) * lo(t) + r * hi(t);
             const float limited = m < speed ? m * dampen + (1 - dampen) * speed : speed;
             p.vx[i] = tx * inverse * limited - p.ax[i];
@@ -291,6 +298,146 @@ void CurveKeyframes(benchmark::State& state)
     }
     state.SetItemsProcessed(int64_t(state.iterations() * kParticles));
 }
+Gradient BenchGradient(Color32 a, Color32 b, Color32 c)
+{
+    Gradient g;
+    g.m_NumColorKeys = 3;
+    g.m_Keys[0] = a;
+    g.m_Keys[1] = b;
+    g.m_Keys[2] = c;
+    g.m_ColorTimes[0] = 0;
+    g.m_ColorTimes[1] = 30000;
+    g.m_ColorTimes[2] = 65535;
+    return g;
+}
+
+MinMaxGradient BenchColors()
+{
+    MinMaxGradient gradient;
+    gradient.m_Mode = MinMaxGradientMode::TwoGradients;
+    gradient.m_MaxGradient = BenchGradient(Color32(255, 0, 0, 255), Color32(0, 255, 0, 128), Color32(0, 0, 255, 0));
+    gradient.m_MinGradient = BenchGradient(Color32(10, 20, 30, 255), Color32(200, 100, 0, 255), Color32(9, 9, 9, 9));
+    return gradient;
+}
+
+void ColorOurs(benchmark::State& state)
+{
+    Particles& p = Shared();
+    ColorModule module;
+    module.m_Gradient = BenchColors();
+    std::vector<Color32> colors(kParticles, Color32(200, 150, 100, 255));
+    for (auto _ : state)
+    {
+        ApplyColorOverLifetime(module, p.buffer, colors.data(), 0, kParticles);
+        benchmark::DoNotOptimize(colors.data());
+    }
+    state.SetItemsProcessed(int64_t(state.iterations() * kParticles));
+}
+
+void ColorPlain(benchmark::State& state)
+{
+    Particles& p = Shared();
+    const MinMaxGradient gradient = BenchColors();
+    std::vector<uint32_t> colors(kParticles, Color32(200, 150, 100, 255).AsUInt32());
+    for (auto _ : state)
+    {
+        MergedGradient max, min;
+        PrepareOptimized(gradient, max, min);
+        for (size_t i = 0; i < kParticles; ++i)
+        {
+            const float t = (p.start[i] - p.life[i]) / p.start[i];
+            const uint32_t weight = (PlainFirstWord(p.seed[i] + 1494990940u) >> 15) & 0xFFu;
+            colors[i] = MultiplyColor(colors[i], LerpColor(EvaluateOptimized(min, t), EvaluateOptimized(max, t), weight));
+        }
+        benchmark::DoNotOptimize(colors.data());
+    }
+    state.SetItemsProcessed(int64_t(state.iterations() * kParticles));
+}
+
+void SizeOurs(benchmark::State& state)
+{
+    Particles& p = Shared();
+    SizeModule module;
+    module.m_Curve.SetTwoCurves(2.0f, kFall, kRise);
+    std::vector<float> sizes(kParticles, 1.0f);
+    for (auto _ : state)
+    {
+        ApplySizeOverLifetime(module, p.buffer, sizes.data(), 0, kParticles);
+        benchmark::DoNotOptimize(sizes.data());
+    }
+    state.SetItemsProcessed(int64_t(state.iterations() * kParticles));
+}
+
+void SizePlain(benchmark::State& state)
+{
+    Particles& p = Shared();
+    MinMaxCurve curve;
+    curve.SetTwoCurves(2.0f, kFall, kRise);
+    const PlainPoly lo(curve.GetPolyMin()), hi(curve.GetPolyMax());
+    std::vector<float> sizes(kParticles, 1.0f);
+    for (auto _ : state)
+    {
+        for (size_t i = 0; i < kParticles; ++i)
+        {
+            const float t = (p.start[i] - p.life[i]) / p.start[i];
+            const float r = float(PlainFirstWord(p.seed[i] + 2368504881u) & 0x007FFFFFu) * 1.1920930376163766e-07f;
+            const float v = (1 - r) * lo(t) + r * hi(t);
+            sizes[i] *= v > 0.0f ? v : 0.0f;
+        }
+        benchmark::DoNotOptimize(sizes.data());
+    }
+    state.SetItemsProcessed(int64_t(state.iterations() * kParticles));
+}
+
+// Six planes around a box the particles fly in: most particles hit none.
+const Vector4f kBenchPlanes[kMaxCollisionPlanes] = {
+    Vector4f(0, 1, 0, 50), Vector4f(0, -1, 0, 50), Vector4f(1, 0, 0, 50),
+    Vector4f(-1, 0, 0, 50), Vector4f(0, 0, 1, 50), Vector4f(0, 0, -1, 50)};
+
+void CollisionOurs(benchmark::State& state)
+{
+    Particles& p = Shared();
+    CollisionModule module;
+    module.m_Enabled = true;
+    module.m_ParticleRadius = 0.01f;
+    ParticleSystemSettings settings;
+    ParticleSystemState system;
+    for (const Vector4f& plane : kBenchPlanes)
+        system.collisionPlanes.push_back(plane);
+    for (auto _ : state)
+    {
+        UpdateCollision(module, settings, system, p.buffer, 0, kDt);
+        benchmark::DoNotOptimize(p.buffer.position.data());
+    }
+    state.SetItemsProcessed(int64_t(state.iterations() * kParticles));
+}
+
+void CollisionPlain(benchmark::State& state)
+{
+    Particles& p = Shared();
+    const float radius = 0.01f;
+    for (auto _ : state)
+    {
+        std::vector<int> hit(kParticles, -1);
+        bool any = false;
+        for (size_t i = 0; i < kParticles; ++i)
+        {
+            for (int k = 0; k < kMaxCollisionPlanes; ++k)
+            {
+                const Vector4f& q = kBenchPlanes[k];
+                if (q.x * p.px[i] + q.y * p.py[i] + q.z * p.pz[i] + q.w <= radius)
+                {
+                    hit[i] = k;
+                    any = true;
+                    break;
+                }
+            }
+        }
+        benchmark::DoNotOptimize(any);
+        benchmark::DoNotOptimize(hit.data());
+    }
+    state.SetItemsProcessed(int64_t(state.iterations() * kParticles));
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -301,17 +448,28 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("Force/Plain", ForcePlain);
     benchmark::RegisterBenchmark("Limit/Ours", LimitOurs);
     benchmark::RegisterBenchmark("Limit/Plain", LimitPlain);
+    benchmark::RegisterBenchmark("Color/Ours", ColorOurs);
+    benchmark::RegisterBenchmark("Color/Plain", ColorPlain);
+    benchmark::RegisterBenchmark("Size/Ours", SizeOurs);
+    benchmark::RegisterBenchmark("Size/Plain", SizePlain);
+    benchmark::RegisterBenchmark("PlaneCollision/Ours", CollisionOurs);
+    benchmark::RegisterBenchmark("PlaneCollision/Plain", CollisionPlain);
     benchmark::RegisterBenchmark("Curve/Polynomial", CurvePolynomial);
     benchmark::RegisterBenchmark("Curve/Keyframes", CurveKeyframes);
 
     BenchmarkReport report("kelto_bench_particles",
-                           "module-based particles: velocity, force and limit updates and curve evaluation");
+                           "module-based particles: velocity, force, limit, colour, size and plane collision updates and curve "
+                           "evaluation");
     if (!report.Initialize(&argc, argv))
         return 1;
     report.AddComparison("Velocity over lifetime, 100000 particles, three random curves", "Velocity/Ours",
                          "Velocity/Plain");
     report.AddComparison("Force over lifetime, 100000 particles, three random curves", "Force/Ours", "Force/Plain");
     report.AddComparison("Limit velocity, 100000 particles, random limit curve", "Limit/Ours", "Limit/Plain");
+    report.AddComparison("Colour over lifetime, 100000 particles, two gradients", "Color/Ours", "Color/Plain");
+    report.AddComparison("Size over lifetime, 100000 particles, two random curves", "Size/Ours", "Size/Plain");
+    report.AddComparison("Plane collision, 100000 particles, six planes, no hits", "PlaneCollision/Ours",
+                         "PlaneCollision/Plain");
     report.AddComparison("Curve at 100000 unsorted times: polynomial / keyframes", "Curve/Polynomial",
                          "Curve/Keyframes");
     report.AddNote("Peers: hand-written loops over separate x, y, z float arrays with the same ages, seeds, "

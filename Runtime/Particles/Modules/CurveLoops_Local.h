@@ -149,6 +149,51 @@ struct IntegratedAxes
     }
 };
 
+// t clamped to [0, 1]; NaN (a speed range with equal ends, a resting
+// particle) counts as 0 so that no NaN reaches a curve or a size.
+inline float ClampTime01(float t)
+{
+    return t > 0.0f ? (t < 1.0f ? t : 1.0f) : 0.0f;
+}
+
+// The time of the by-speed modules: |velocity + animatedVelocity| mapped by
+// (scale, offset) into [0, 1].
+inline float SpeedTime(const ParticleBuffer& buffer, size_t i, float scale, float offset)
+{
+    return ClampTime01(Magnitude(buffer.velocity[i] + buffer.animatedVelocity[i]) * scale + offset);
+}
+
+// Calls apply(i, value) for particles [first, end) with one curve's value at
+// time(i), blended by the first draw of the particle's seed plus
+// seedConstant; the loop is chosen once per call by the curve's mode.
+template<class Time, class Apply>
+void ForEachCurveValue(MinMaxCurve& curve, const ParticleBuffer& buffer, size_t first, size_t end,
+                       uint32_t seedConstant, Time&& time, Apply&& apply)
+{
+    if (curve.GetMode() == MinMaxCurveMode::Constant)
+    {
+        const float v = curve.GetScalar();
+        for (size_t i = first; i < end; ++i)
+            apply(i, v);
+    }
+    else if (!curve.IsOptimized())
+    {
+        for (size_t i = first; i < end; ++i)
+            apply(i, Evaluate(curve, time(i), ParticleRandom::FirstFloat(buffer.randomSeed[i] + seedConstant)));
+    }
+    else if (!curve.UsesRandom())
+    {
+        const TwoSegmentPolyCurve& max = curve.GetPolyMax();
+        for (size_t i = first; i < end; ++i)
+            apply(i, max.Evaluate(time(i)));
+    }
+    else
+    {
+        for (size_t i = first; i < end; ++i)
+            apply(i, EvaluateOptimized(curve, time(i), ParticleRandom::FirstFloat(buffer.randomSeed[i] + seedConstant)));
+    }
+}
+
 inline bool AllOptimized(const MinMaxCurve& x, const MinMaxCurve& y, const MinMaxCurve& z)
 {
     return x.IsOptimized() && y.IsOptimized() && z.IsOptimized();

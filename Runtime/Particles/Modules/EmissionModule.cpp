@@ -39,6 +39,8 @@ EmissionModule::EmissionModule()
 
 void AdvanceTime(ParticleSystemState& state, const ParticleSystemSettings& settings, float dt)
 {
+    for (SubEmitterCommand& command : state.subEmitterCommands)
+        command.age += dt;
     state.time += dt;
     if (settings.looping)
     {

@@ -4,7 +4,9 @@
 
 #include "Runtime/Rendering/Testing/RenderingTestSupport.h"
 
+#include "Runtime/Managers/TimeManager.h"
 #include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Objects/ManagerContext.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/GameObjectUtility.h"
 
@@ -15,6 +17,7 @@ namespace
 void RegisterParticleTestClasses()
 {
     RegisterClassCallbacks(ParticleSystem::kClassID, &ParticleSystem::RegisterClass, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(TimeManager::kClassID, &TimeManager::RegisterClass, nullptr, nullptr, nullptr);
 }
 } // namespace
 
@@ -28,6 +31,11 @@ void StopParticlesEngine()
     DynamicArray<ParticleSystem*>& live = GetLiveParticleSystems();
     while (!live.empty())
         live.back()->RemoveFromLiveList();
+    if (TimeManager* time = GetTimeManager())
+    {
+        SetManagerInContext(ManagerContext::kTimeManager, nullptr);
+        DestroySingleObject(time);
+    }
     StopRenderingEngine();
 }
 
@@ -61,4 +69,18 @@ size_t SpawnTestParticles(ParticleSystem& system, size_t count, float time)
         EmitShape(system.GetShapeModule(), settings, state, buffer, matrix, first, time);
     ApplyStartSpeed(system.GetInitialModule(), settings, buffer, first, time, state.emitterVelocity);
     return first;
+}
+
+void SetTestFixedTimeStep(float step)
+{
+    TimeManager* time = GetTimeManager();
+    if (!time)
+    {
+        time = KELTO_NEW(TimeManager, kMemBaseObject)(kMemBaseObject, kRegisterNow);
+        Object::AssignRuntimeInstanceID(time);
+        time->ResetToDefaults();
+        time->AwakeAfterLoad(kAwakePlain);
+        SetManagerInContext(ManagerContext::kTimeManager, time);
+    }
+    time->SetFixedDeltaTime(step);
 }

@@ -27,3 +27,6 @@ ParticleSystem& MakeTestParticleSystem(const char* name = "particles", uint32_t 
 // in local space), then the shape module when enabled, then the start speed
 // with the emitter velocity. Returns the index of the first new particle.
 size_t SpawnTestParticles(ParticleSystem& system, size_t count, float time);
+
+// Installs a time manager (once per engine start) with this fixed time step.
+void SetTestFixedTimeStep(float step);

@@ -8,6 +8,8 @@
 #include "Runtime/Core/Math/MinMaxAABB.h"
 #include "Runtime/Core/Math/Quaternionf.h"
 
+#include "Runtime/Particles/Tests/ParticleTestCurves.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -16,17 +18,6 @@
 
 namespace
 {
-AnimationCurve MotionCurve(std::initializer_list<Keyframe> keys)
-{
-    AnimationCurve curve;
-    curve.Assign(keys.begin(), keys.end());
-    return curve;
-}
-
-const AnimationCurve kRise = MotionCurve({Keyframe(0, 0, 0, 2), Keyframe(0.5f, 2, 1, 1), Keyframe(1, 1, -2, 0)});
-const AnimationCurve kFall = MotionCurve({Keyframe(0, 1, 0, -1), Keyframe(1, -1, -1, 0)});
-const AnimationCurve kLong = MotionCurve(
-    {Keyframe(0, 0), Keyframe(0.2f, 1), Keyframe(0.4f, 0), Keyframe(0.6f, 2), Keyframe(0.8f, 1), Keyframe(1, 3)});
 
 // count particles of ages spread over their lives, with varied seeds and velocities.
 void MakeParticles(ParticleBuffer& buffer, size_t count)
@@ -74,30 +65,30 @@ std::vector<LoopCase> LoopCases()
              z.SetConstant(0.25f);
          }},
         {"all random, optimised", [](MinMaxCurve& x, MinMaxCurve& y, MinMaxCurve& z) {
-             x.SetTwoCurves(2.0f, kFall, kRise);
+             x.SetTwoCurves(2.0f, kTestFall, kTestRise);
              y.SetTwoConstants(-1.0f, 3.0f);
-             z.SetTwoCurves(1.0f, kRise, kFall);
+             z.SetTwoCurves(1.0f, kTestRise, kTestFall);
          }},
         {"mixed modes, optimised", [](MinMaxCurve& x, MinMaxCurve& y, MinMaxCurve& z) {
-             x.SetTwoCurves(2.0f, kFall, kRise);
-             y.SetCurve(1.0f, kRise);
+             x.SetTwoCurves(2.0f, kTestFall, kTestRise);
+             y.SetCurve(1.0f, kTestRise);
              z.SetConstant(0.5f);
          }},
         {"curves, optimised", [](MinMaxCurve& x, MinMaxCurve& y, MinMaxCurve& z) {
-             x.SetCurve(2.0f, kRise);
-             y.SetCurve(-1.0f, kFall);
+             x.SetCurve(2.0f, kTestRise);
+             y.SetCurve(-1.0f, kTestFall);
              z.SetConstant(0.5f);
          }},
         {"general", [](MinMaxCurve& x, MinMaxCurve& y, MinMaxCurve& z) {
-             x.SetTwoCurves(1.0f, kRise, kLong);
+             x.SetTwoCurves(1.0f, kTestRise, kTestLong);
              y.SetTwoConstants(2.0f, 4.0f);
              z.SetConstant(-0.5f);
          }},
         {"general, constant over a leftover curve", [](MinMaxCurve& x, MinMaxCurve& y, MinMaxCurve& z) {
-             x.SetCurve(1.0f, kLong);
-             y.SetCurve(3.0f, kRise);
+             x.SetCurve(1.0f, kTestLong);
+             y.SetCurve(3.0f, kTestRise);
              y.SetMode(MinMaxCurveMode::Constant); // the rise curve stays behind
-             z.SetCurve(1.0f, kFall);
+             z.SetCurve(1.0f, kTestFall);
          }},
     };
 }
@@ -269,9 +260,9 @@ TEST(MotionModuleTests, LimitLoopsEqualTheGeneralEvaluation)
     ParticleSystemSettings settings;
     ParticleSystemState state;
     const std::vector<std::function<void(MinMaxCurve&)>> sets = {
-        [](MinMaxCurve& c) { c.SetTwoCurves(3.0f, kFall, kRise); },
-        [](MinMaxCurve& c) { c.SetCurve(3.0f, kRise); },
-        [](MinMaxCurve& c) { c.SetTwoCurves(2.0f, kRise, kLong); },
+        [](MinMaxCurve& c) { c.SetTwoCurves(3.0f, kTestFall, kTestRise); },
+        [](MinMaxCurve& c) { c.SetCurve(3.0f, kTestRise); },
+        [](MinMaxCurve& c) { c.SetTwoCurves(2.0f, kTestRise, kTestLong); },
         [](MinMaxCurve& c) { c.SetTwoConstants(1.0f, 2.0f); },
     };
     for (size_t s = 0; s < sets.size(); ++s)
@@ -341,16 +332,16 @@ TEST(MotionModuleTests, ClosedFormsMatchSmallStepIntegration)
         SCOPED_TRACE(optimised ? "optimised" : "segmented");
         VelocityModule velocity;
         ForceModule force;
-        velocity.m_X.SetTwoCurves(2.0f, kFall, kRise);
+        velocity.m_X.SetTwoCurves(2.0f, kTestFall, kTestRise);
         velocity.m_Y.SetConstant(1.5f);
         velocity.m_Z.SetTwoConstants(-1.0f, 1.0f);
-        force.m_X.SetTwoCurves(1.0f, kRise, kFall);
+        force.m_X.SetTwoCurves(1.0f, kTestRise, kTestFall);
         force.m_Y.SetConstant(-9.81f);
-        force.m_Z.SetCurve(3.0f, kRise);
+        force.m_Z.SetCurve(3.0f, kTestRise);
         if (!optimised)
         {
-            velocity.m_Y.SetCurve(1.0f, kLong);
-            force.m_Z.SetCurve(3.0f, kLong);
+            velocity.m_Y.SetCurve(1.0f, kTestLong);
+            force.m_Z.SetCurve(3.0f, kTestLong);
         }
 
         // Small steps from birth to age 0.7 of a 2 s life.
