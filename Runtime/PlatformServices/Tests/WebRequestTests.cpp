@@ -77,13 +77,14 @@ protected:
 
 TEST_F(WebRequestTest, DownloadShowsProgressHeadersAndTheEngineVersion)
 {
-    LoopbackServer server;
+    // Declared before the server, so they outlive its threads.
     std::string seenVersion;
     const std::string payload(600000, 'd');
     // The second half waits until the test has seen the first.
     std::mutex mutex;
     std::condition_variable resumed;
     bool resume = false;
+    LoopbackServer server;
     server.Routes().Get("/data", [&](const httplib::Request& request, httplib::Response& response) {
         seenVersion = request.get_header_value("X-Kelto-Version");
         response.set_header("X-Answer", "42");
