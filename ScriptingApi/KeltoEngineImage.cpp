@@ -38,6 +38,7 @@
 #include "ScriptingApi/Math/Plane.h"
 #include "ScriptingApi/Math/Rect.h"
 #include "ScriptingApi/Core/AssetBundle.h"
+#include "ScriptingApi/Core/CacheIndex.h"
 #include "ScriptingApi/Core/Resources.h"
 #include "ScriptingApi/Core/ScriptableObject.h"
 #include "ScriptingApi/Rendering/Camera.h"
@@ -134,6 +135,7 @@ void RegisterKeltoEngineClasses()
     Resources::GetClass();
     ResourceRequest::GetClass();
     AssetBundle::GetClass();
+    CacheIndex::GetClass();
     AssetBundleRequest::GetClass();
     AssetBundleCreateRequest::GetClass();
     ScriptableObject::GetClass();
@@ -142,6 +144,8 @@ void RegisterKeltoEngineClasses()
     EditorScriptAttribute::GetClass();
     InternalCallAttribute::GetClass();
     SerializeFieldAttribute::GetClass();
+    SerializePrivateVariablesAttribute::GetClass();
+    HideInInspectorAttribute::GetClass();
     ImageEffectOpaque::GetClass();
     ImageEffectTransformsToLDR::GetClass();
     FieldPresentationAttribute::GetClass();
@@ -188,6 +192,7 @@ void RegisterKeltoEngineClasses()
     UIVertex::GetClass();
     UICharInfo::GetClass();
     UILineInfo::GetClass();
+    CharacterInfo::GetClass();
     GUIElement::GetClass();
     GUITexture::GetClass();
     GUIText::GetClass();

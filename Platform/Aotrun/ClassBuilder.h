@@ -13,6 +13,7 @@
 #include <cstring>
 #include <new>
 #include <tuple>
+#include <typeinfo>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -796,6 +797,7 @@ void DescribeClass(RtClass* klass)
     klass->elementArrayFactory = &ArrayOf<Ref<T>>::MakeArray;
     klass->align = static_cast<int32_t>(alignof(T));
     klass->cxxVtable = VirtualTableOf<T>();
+    klass->cxxTypeName = typeid(T).name();
     ClassBuilder<T> builder(klass);
     DescribeMembers(builder);
     T::RtDescribe(builder);
@@ -863,6 +865,7 @@ RtClass* RegisterValueStruct(const char* imageName, const char* nameSpace, const
     klass->factory = &MakeBox;
     klass->elementArrayFactory = &ArrayOf<T>::MakeArray;
     klass->align = static_cast<int32_t>(alignof(T));
+    klass->cxxTypeName = typeid(T).name();
     ClassBuilder<T> builder(klass);
     DescribeMembers(builder);
     T::RtDescribe(builder);

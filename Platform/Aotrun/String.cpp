@@ -3,6 +3,7 @@
 
 #include "Platform/Aotrun/Aotrun_Local.h"
 #include "Platform/Aotrun/ClassBuilder.h"
+#include "Platform/Aotrun/GcAllocator.h"
 #include "Platform/Aotrun/Runtime.h"
 #include "Platform/Aotrun/Utf8_Local.h"
 
@@ -352,7 +353,9 @@ bool StringEquals(const System::String* a, const System::String* b)
 System::String* InternLiteral(const char* utf8, size_t byteCount)
 {
     static std::mutex s_Mutex;
-    static auto* s_Literals = new std::unordered_map<std::string, System::String*>;
+    using Table = std::unordered_map<std::string, System::String*, std::hash<std::string>, std::equal_to<std::string>,
+                                     GcAllocator<std::pair<const std::string, System::String*>>>;
+    static auto* s_Literals = new Table;
     std::lock_guard<std::mutex> lock(s_Mutex);
     System::String*& interned = (*s_Literals)[std::string(utf8, byteCount)];
     if (interned == nullptr)

@@ -3,6 +3,7 @@
 #include "Platform/Aotrun/Tests/AotrunTestClasses.h"
 
 #include "Platform/Aotrun/Aotrun.h"
+#include "Platform/Aotrun/GcAllocator.h"
 #include "Platform/Aotrun/System/Char.h"
 #include "Platform/Aotrun/System/Formatting.h"
 #include "Platform/Aotrun/System/Text/StringBuilder.h"
@@ -179,7 +180,7 @@ TEST(AotrunString, CultureOrderDiffersFromOrdinal)
     // The invariant culture order: letters before case, punctuation before
     // digits before letters, accents after the base letter.
     std::vector<std::string> words = {"b", "B", "a", "A", "10", "9", "_x", "\xC3\xA9", "e", "f", "ab", "aB", "Ab"};
-    std::vector<String*> texts;
+    Aotrun::GcVector<String*> texts;
     for (const std::string& word : words)
         texts.push_back(S(word.c_str()));
     std::sort(texts.begin(), texts.end(), [](String* a, String* b) { return String::Compare(a, b) < 0; });

@@ -11,6 +11,7 @@
 
 #include "Platform/Aotrun/Aotrun.h"
 #include "Platform/Aotrun/ClassBuilder.h"
+#include "Platform/Aotrun/GcAllocator.h"
 
 #include "Runtime/Core/Testing/ConsoleCapture.h"
 
@@ -160,7 +161,9 @@ class Transfer
 {
 public:
     // Engine objects cross as instance IDs, resolved through this table.
-    std::unordered_map<int32_t, System::Object*> engineObjects;
+    std::unordered_map<int32_t, System::Object*, std::hash<int32_t>, std::equal_to<int32_t>,
+                       Aotrun::GcAllocator<std::pair<const int32_t, System::Object*>>>
+        engineObjects;
     std::vector<uint8_t> bytes;
     size_t position = 0;
     bool reading = false;
