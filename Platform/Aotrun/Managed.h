@@ -151,8 +151,18 @@
 //   managed code goes through one boundary, Guard(body), which turns
 //   whatever the call throws into the managed exception object.
 // - Event<D> fields: `AmmoChanged += handler; AmmoChanged -= handler;
-//   AmmoChanged(ammo);` (invokes when set). Delegates: D::From<&C::M>(target),
+//   AmmoChanged(ammo);` (invokes when set); a method in one call, as C#'s
+//   `health.Died += OnOwnerDied;`: `health->Died.Add<&Sentry::OnOwnerDied>(this)`
+//   (and Remove<...>(this)). Delegates: D::From<&C::M>(target),
 //   D::From<&F>(), D::FromLambda(lambda) (System/Delegate.h, Action.h...).
+// - Strings join as in C#: `"Score: "_s + score + " of "_s + total`,
+//   `label += 1.5f` (StringConcat.h; null is empty, values by ToString). A
+//   bare C++ literal plus a number is pointer arithmetic: write "..."_s.
+// - Instantiate(prefab) returns the prefab's own type (`Ref<Enemy> e =
+//   Instantiate(enemyPrefab);`), as C#'s Instantiate<T>.
+// - Where an exception was raised is in its stack trace: each script method
+//   on the native stack with its file and line (a coroutine's body named
+//   after its generator method), from the program's debug information.
 //
 // COROUTINES (Coroutine.h)
 // - A generator returns Enumerator and co_yields a managed object, an
@@ -222,4 +232,5 @@
 #include "Platform/Aotrun/Operations.h"
 #include "Platform/Aotrun/Ref.h"
 #include "Platform/Aotrun/String.h"
+#include "Platform/Aotrun/StringConcat.h"
 #include "Platform/Aotrun/Type.h"

@@ -11,9 +11,11 @@
 
 #include <backtrace.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <cxxabi.h>
+#include <filesystem>
 #include <mutex>
 #include <unordered_map>
 
@@ -79,6 +81,7 @@ const std::string& SourceRoot()
     static const std::string s_Root = [] {
         std::string self = __FILE__;
         const char kHere[] = "Platform/Aotrun/NativeStack.cpp";
+        self = std::filesystem::path(self).lexically_normal().string();
         const size_t at = self.rfind(kHere);
         return at == std::string::npos ? std::string() : self.substr(0, at);
     }();
@@ -87,10 +90,11 @@ const std::string& SourceRoot()
 
 std::string TreePath(const std::string& file)
 {
+    const std::string path = std::filesystem::path(file).lexically_normal().string();
     const std::string& root = SourceRoot();
-    if (!root.empty() && file.compare(0, root.size(), root) == 0)
-        return file.substr(root.size());
-    return file;
+    if (!root.empty() && path.compare(0, root.size(), root) == 0)
+        return path.substr(root.size());
+    return path;
 }
 
 // The classes by their C++ names, rebuilt when classes were added.
@@ -225,17 +229,59 @@ std::vector<ManagedFrame> CaptureManagedFrames()
     std::vector<NativeFrame> frames;
     frames.reserve(kMaxNativeFrames);
     backtrace_full(state, 1, &OnFrame, &IgnoreError, &frames);
+    // The last entry of a program counter is the real function (the ones
+    // before it were inlined into it); the symbol table names it when the
+    // debug information does not, or names only its unqualified part (a
+    // coroutine body's "Method [clone .actor]").
+    for (size_t i = 0; i < frames.size(); ++i)
+    {
+        const bool outermost = i + 1 == frames.size() || frames[i + 1].pc != frames[i].pc;
+        if (outermost && !IsQualified(frames[i].function))
+            backtrace_syminfo(state, frames[i].pc, &OnSymbol, &IgnoreError, &frames[i].function);
+    }
+    // Line tables name an inlined method by its bare name: its class is the
+    // one the real function names it with (Invoker<&Game::Spawner::Spawn>),
+    // or else that of the frame it was inlined into (a sibling method).
+    // Outer frames first, so that frame is qualified already.
+    for (size_t i = frames.size(); i-- > 0;)
+    {
+        NativeFrame& native = frames[i];
+        if (IsQualified(native.function) || native.function.empty() ||
+            native.function.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_") !=
+                std::string::npos)
+            continue;
+        size_t last = i;
+        while (last + 1 < frames.size() && frames[last + 1].pc == native.pc)
+            ++last;
+        if (last == i)
+            continue;
+        const std::string& outer = frames[last].function;
+        const std::string named = "::" + native.function;
+        size_t at = outer.find(named);
+        while (at != std::string::npos)
+        {
+            const size_t after = at + named.size();
+            if (after == outer.size() || !(std::isalnum(static_cast<unsigned char>(outer[after])) || outer[after] == '_'))
+                break;
+            at = outer.find(named, after);
+        }
+        std::string owner;
+        std::string method;
+        if (at != std::string::npos)
+        {
+            size_t begin = at;
+            while (begin > 0 && (std::isalnum(static_cast<unsigned char>(outer[begin - 1])) || outer[begin - 1] == '_' ||
+                                 outer[begin - 1] == ':'))
+                --begin;
+            native.function = outer.substr(begin, at - begin) + named + "()";
+        }
+        else if (SplitFunction(frames[i + 1].function, owner, method))
+            native.function = owner + named + "()";
+    }
     const RtClass* generator = Generator::GetClass();
     for (size_t i = 0; i < frames.size(); ++i)
     {
         NativeFrame& native = frames[i];
-        // The last entry of a program counter is the real function (the ones
-        // before it were inlined into it); the symbol table names it when the
-        // debug information does not, or names only its unqualified part (a
-        // coroutine body's "Method [clone .actor]").
-        const bool outermost = i + 1 == frames.size() || frames[i + 1].pc != native.pc;
-        if (outermost && !IsQualified(native.function))
-            backtrace_syminfo(state, native.pc, &OnSymbol, &IgnoreError, &native.function);
         ManagedFrame frame;
         if (!ResolveNativeFunction(native.function.c_str(), frame) || frame.klass == generator)
             continue;

@@ -55,7 +55,7 @@ void Send(System::Object* behaviour, const char* message)
 
 // One frame: Update, then the coroutines whose wait is over, then the
 // finalizers the collector queued.
-void RunFrame(const std::vector<WorkedExample::Behaviour*>& behaviours, float deltaTime)
+void RunFrame(const Aotrun::GcVector<WorkedExample::Behaviour*>& behaviours, float deltaTime)
 {
     Time::Statics().deltaTime = deltaTime;
     Time::Statics().time += deltaTime;
@@ -114,7 +114,7 @@ protected:
         m_Health = Handle<Health>(health);
     }
 
-    std::vector<WorkedExample::Behaviour*> Behaviours() const { return {m_Health.Get().Get(), m_Sentry.Get().Get()}; }
+    Aotrun::GcVector<WorkedExample::Behaviour*> Behaviours() const { return {m_Health.Get().Get(), m_Sentry.Get().Get()}; }
     void Wake()
     {
         for (WorkedExample::Behaviour* behaviour : Behaviours())

@@ -131,7 +131,7 @@ TEST_F(ScriptErrorTest, CoroutineFramesAreNamedAfterTheirMethod)
     Frame(); // resumes it: leader->spawned
     ASSERT_EQ(s_Entries.size(), 1u);
     EXPECT_EQ(s_Entries[0].message, "NullReferenceException: Object reference not set to an instance of an object");
-    EXPECT_EQ(s_Entries[0].stack.rfind("Game.WaveSpawner.SpawnWaves (Single)" + At(g_WaveLine) + "\n", 0), 0u)
+    EXPECT_EQ(s_Entries[0].stack.rfind("Game.WaveSpawner.SpawnWaves (System.Single)" + At(g_WaveLine) + "\n", 0), 0u)
         << s_Entries[0].stack;
     EXPECT_EQ(s_Entries[0].stack.find("MoveNext"), std::string::npos) << s_Entries[0].stack;
     EXPECT_EQ(spawner->spawned, 2);
@@ -151,6 +151,11 @@ TEST_F(ScriptErrorTest, UsingADestroyedObjectSaysWhichAndWhere)
     EXPECT_EQ(s_Entries[0].message,
               "NullReferenceException: The object of type 'GameObject' has been destroyed, but a script still uses "
               "it: test the reference (if (target)) before using it, or keep the object alive.");
-    EXPECT_EQ(s_Entries[0].stack.rfind("Game.WaveSpawner.Rename ()" + At(g_DestroyedLine) + "\n", 0), 0u)
+    // The API method whose internal call found the object gone, then the
+    // script's line that called it.
+    EXPECT_EQ(s_Entries[0].stack.rfind("KeltoEngine.Object.set_name (System.String) (at ScriptingApi/Core/Object.cpp:", 0),
+              0u)
+        << s_Entries[0].stack;
+    EXPECT_NE(s_Entries[0].stack.find(")\nGame.WaveSpawner.Rename ()" + At(g_DestroyedLine) + "\n"), std::string::npos)
         << s_Entries[0].stack;
 }

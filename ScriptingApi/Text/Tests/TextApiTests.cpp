@@ -92,7 +92,7 @@ template<class Record, class List>
 bool SameRecords(const DynamicArray<Record>& expected, List& list)
 {
     return list->get_Count() == int32_t(expected.size()) &&
-           (expected.size() == 0 || std::memcmp(list->begin(), expected.data(), sizeof(Record) * expected.size()) == 0);
+           (expected.size() == 0 || std::memcmp(list->Data(), expected.data(), sizeof(Record) * expected.size()) == 0);
 }
 
 // Frees an object's native data at the end of a test, as its finaliser would
