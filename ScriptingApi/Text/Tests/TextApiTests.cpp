@@ -369,7 +369,9 @@ TEST_F(TextApiTest, GUILayerAndElementHitTestsFromScripts)
     EXPECT_FALSE(centred->HitTest(Vector3(300, 384, 0)));
 
     Kelto::DestroyObjectChecked(&eye, false); // a destroyed layer is null to scripts
-    EXPECT_EQ(Raised([&] { scriptLayer->HitTest(Vector3(1, 1, 0)); }), "NullReferenceException: ");
+    EXPECT_EQ(Raised([&] { scriptLayer->HitTest(Vector3(1, 1, 0)); }),
+              "NullReferenceException: The object of type 'GUILayer' has been destroyed, but a script still uses it: test the reference "
+                                  "(if (target)) before using it, or keep the object alive.");
 }
 
 TEST_F(TextApiTest, GUITextAndTexturePropertiesReachTheEngine)
