@@ -39,6 +39,7 @@
 #include "ScriptingApi/Math/Rect.h"
 #include "ScriptingApi/Physics/Collision.h"
 #include "ScriptingApi/Core/AssetBundle.h"
+#include "ScriptingApi/Core/CacheIndex.h"
 #include "ScriptingApi/Core/Resources.h"
 #include "ScriptingApi/Core/ScriptableObject.h"
 #include "ScriptingApi/Rendering/Camera.h"
@@ -135,6 +136,7 @@ void RegisterKeltoEngineClasses()
     Resources::GetClass();
     ResourceRequest::GetClass();
     AssetBundle::GetClass();
+    CacheIndex::GetClass();
     AssetBundleRequest::GetClass();
     AssetBundleCreateRequest::GetClass();
     ScriptableObject::GetClass();
@@ -143,6 +145,8 @@ void RegisterKeltoEngineClasses()
     EditorScriptAttribute::GetClass();
     InternalCallAttribute::GetClass();
     SerializeFieldAttribute::GetClass();
+    SerializePrivateVariablesAttribute::GetClass();
+    HideInInspectorAttribute::GetClass();
     ImageEffectOpaque::GetClass();
     ImageEffectTransformsToLDR::GetClass();
     FieldPresentationAttribute::GetClass();
@@ -189,6 +193,7 @@ void RegisterKeltoEngineClasses()
     UIVertex::GetClass();
     UICharInfo::GetClass();
     UILineInfo::GetClass();
+    CharacterInfo::GetClass();
     GUIElement::GetClass();
     GUITexture::GetClass();
     GUIText::GetClass();

@@ -9,7 +9,9 @@
 # HOME_IS_FILE the home folder given to the player is a regular file. With
 # EXPECT_FRAMES the run captures its frames and must write that many PNG files.
 # PLAYER_ARGS end the player's command line, so they win over the options
-# above ("<DATA>" stands for the data folder).
+# above ("<DATA>" stands for the data folder). REJECT_LINES is a regular
+# expression no line of the data build's log or of the player's output may
+# match, unless it also matches ALLOW_LINES.
 
 file(REMOVE_RECURSE "${DATA}")
 file(MAKE_DIRECTORY "${DATA}")
@@ -20,6 +22,26 @@ if(DESCRIPTION)
                   ERROR_VARIABLE log)
   if(NOT built EQUAL 0)
     message(FATAL_ERROR "kelto-databuild failed (${built}):\n${log}")
+  endif()
+endif()
+# The lines of text that match REJECT_LINES and not ALLOW_LINES, one per line.
+function(kelto_rejected_lines text result)
+  set(found "")
+  if(REJECT_LINES)
+    string(REPLACE ";" "\\;" text "${text}")
+    string(REPLACE "\n" ";" lines "${text}")
+    foreach(line IN LISTS lines)
+      if(line MATCHES "${REJECT_LINES}" AND NOT (ALLOW_LINES AND line MATCHES "${ALLOW_LINES}"))
+        string(APPEND found "  ${line}\n")
+      endif()
+    endforeach()
+  endif()
+  set(${result} "${found}" PARENT_SCOPE)
+endfunction()
+if(DESCRIPTION)
+  kelto_rejected_lines("${log}" rejectedBuildLines)
+  if(rejectedBuildLines)
+    message(FATAL_ERROR "kelto-databuild logged:\n${rejectedBuildLines}")
   endif()
 endif()
 if(HOME_IS_FILE)
@@ -52,6 +74,10 @@ if(REJECT_OUTPUT)
       message(FATAL_ERROR "kelto-player printed \"${fragment}\":\n${output}")
     endif()
   endforeach()
+endif()
+kelto_rejected_lines("${output}" rejectedLines)
+if(rejectedLines)
+  message(FATAL_ERROR "kelto-player printed:\n${rejectedLines}")
 endif()
 if(NOT "${EXPECT_FRAMES}" STREQUAL "")
   file(GLOB frames "${DATA}/frames/frame_*.png")

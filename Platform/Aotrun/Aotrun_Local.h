@@ -61,6 +61,25 @@ struct FrameRecord
 };
 extern constinit thread_local FrameRecord* t_TopFrame;
 std::string FormatStackTrace(const FrameRecord* frame);
+
+// A frame of managed code found on the native stack (NativeStack.cpp).
+struct ManagedFrame
+{
+    const RtClass* klass = nullptr;
+    const RtMethod* method = nullptr; // null for a method that is not registered
+    std::string methodName;
+    std::string file; // relative to the source tree; empty without debug information
+    int32_t line = 0;
+};
+// The managed frames of the calling thread's native stack, innermost first
+// (coroutine bodies named after their generator method). Empty when the
+// program has no symbols to tell.
+std::vector<ManagedFrame> CaptureManagedFrames();
+// The class and method of a C++ function name ("Game::Spawner::Spawn(float)",
+// mangled or not); false when it names no registered managed class.
+bool ResolveNativeFunction(const char* function, ManagedFrame& frame);
+// "  at Ns.Class.Method (Params) [0x00000] in file:line" lines.
+std::string FormatManagedFrames(const std::vector<ManagedFrame>& frames);
 std::string FormatMethod(const RtMethod* method);
 
 // Stores exception as the class's initialisation failure.

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <new>
 #include <tuple>
+#include <typeinfo>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -146,33 +147,46 @@ System::Object* BoxResult(R&& value)
     }
 }
 
+// F as the optimiser cannot see it: the invoked method stays a function of
+// its own rather than being inlined into this shared (COMDAT) thunk, whose
+// line information the stack symboliser cannot always place, so a script
+// exception names the method's file and line.
+template<auto F>
+decltype(F) OpaqueFunction()
+{
+    auto function = F;
+    asm volatile("" : "+m"(function));
+    return function;
+}
+
 template<auto F, size_t... I>
 System::Object* InvokeWith(System::Object* self, [[maybe_unused]] void** args, std::index_sequence<I...>)
 {
     using Traits = FunctionTraits<decltype(F)>;
     using Arguments = typename Traits::Arguments;
     using R = typename Traits::Return;
+    const auto function = OpaqueFunction<F>();
     if constexpr (Traits::kStatic)
     {
         (void)self;
         if constexpr (std::is_void_v<R>)
         {
-            F(ArgumentFrom<std::tuple_element_t<I, Arguments>>(args[I])...);
+            function(ArgumentFrom<std::tuple_element_t<I, Arguments>>(args[I])...);
             return nullptr;
         }
         else
-            return BoxResult<R>(F(ArgumentFrom<std::tuple_element_t<I, Arguments>>(args[I])...));
+            return BoxResult<R>(function(ArgumentFrom<std::tuple_element_t<I, Arguments>>(args[I])...));
     }
     else
     {
         auto object = SelfAs<typename Traits::Class>(self);
         if constexpr (std::is_void_v<R>)
         {
-            (object->*F)(ArgumentFrom<std::tuple_element_t<I, Arguments>>(args[I])...);
+            (object->*function)(ArgumentFrom<std::tuple_element_t<I, Arguments>>(args[I])...);
             return nullptr;
         }
         else
-            return BoxResult<R>((object->*F)(ArgumentFrom<std::tuple_element_t<I, Arguments>>(args[I])...));
+            return BoxResult<R>((object->*function)(ArgumentFrom<std::tuple_element_t<I, Arguments>>(args[I])...));
     }
 }
 
@@ -190,13 +204,14 @@ struct DirectThunk<F, R(A...)>
     static R Call(System::Object* self, A... args)
     {
         using Traits = FunctionTraits<decltype(F)>;
+        const auto function = OpaqueFunction<F>();
         if constexpr (Traits::kStatic)
         {
             (void)self;
-            return F(std::forward<A>(args)...);
+            return function(std::forward<A>(args)...);
         }
         else
-            return (SelfAs<typename Traits::Class>(self)->*F)(std::forward<A>(args)...);
+            return (SelfAs<typename Traits::Class>(self)->*function)(std::forward<A>(args)...);
     }
 };
 
@@ -796,6 +811,7 @@ void DescribeClass(RtClass* klass)
     klass->elementArrayFactory = &ArrayOf<Ref<T>>::MakeArray;
     klass->align = static_cast<int32_t>(alignof(T));
     klass->cxxVtable = VirtualTableOf<T>();
+    klass->cxxTypeName = typeid(T).name();
     ClassBuilder<T> builder(klass);
     DescribeMembers(builder);
     T::RtDescribe(builder);
@@ -863,6 +879,7 @@ RtClass* RegisterValueStruct(const char* imageName, const char* nameSpace, const
     klass->factory = &MakeBox;
     klass->elementArrayFactory = &ArrayOf<T>::MakeArray;
     klass->align = static_cast<int32_t>(alignof(T));
+    klass->cxxTypeName = typeid(T).name();
     ClassBuilder<T> builder(klass);
     DescribeMembers(builder);
     T::RtDescribe(builder);

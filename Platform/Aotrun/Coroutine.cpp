@@ -3,6 +3,7 @@
 
 #include "Platform/Aotrun/Aotrun_Local.h"
 #include "Platform/Aotrun/ClassBuilder.h"
+#include "Platform/Aotrun/Runtime.h"
 
 namespace Aotrun
 {
@@ -23,13 +24,42 @@ Enumerator GeneratorPromise::get_return_object()
 {
     Generator* generator = New<Generator>().Get();
     generator->m_Frame = std::coroutine_handle<GeneratorPromise>::from_promise(*this).address();
+    generator->m_Origin = const_cast<char*>(m_Origin);
     return Enumerator(generator);
+}
+
+namespace
+{
+// m_Method of a generator whose method is not registered.
+char s_NoMethod;
+} // namespace
+
+const RtMethod* Generator::OriginMethod()
+{
+    if (m_Method == nullptr)
+    {
+        ManagedFrame frame;
+        const bool found = m_Origin && ResolveNativeFunction(static_cast<const char*>(m_Origin), frame) && frame.method;
+        m_Method = found ? const_cast<RtMethod*>(frame.method) : static_cast<void*>(&s_NoMethod);
+    }
+    return m_Method == &s_NoMethod ? nullptr : static_cast<const RtMethod*>(m_Method);
 }
 
 bool Generator::MoveNext()
 {
     if (m_Finished || m_Frame == nullptr)
         return false;
+    // The body's stack frame is its generator method (WaveSpawner.SpawnWaves).
+    if (const RtMethod* method = OriginMethod())
+    {
+        ScriptFrame frame(method);
+        return Step();
+    }
+    return Step();
+}
+
+bool Generator::Step()
+{
     if (m_Running)
         RaiseInvalidOperation("The enumerator is already running.");
     auto handle = HandleOf(m_Frame);

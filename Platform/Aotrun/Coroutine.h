@@ -34,6 +34,7 @@
 
 #include <coroutine>
 #include <cstddef>
+#include <source_location>
 #include <type_traits>
 
 namespace Aotrun
@@ -79,14 +80,27 @@ class Generator final : public System::Object
     KELTO_METHOD(public, void, Dispose, ());
 
     KELTO_FIELD(private, void*, m_Frame); // coroutine frame on the collected heap
+    KELTO_FIELD(private, void*, m_Origin); // the generator function's name (static text)
+    KELTO_FIELD(private, void*, m_Method); // its method record once looked up (or this when none)
     KELTO_FIELD(private, bool, m_Running);
     KELTO_FIELD(private, bool, m_Finished);
     friend class GeneratorPromise;
+
+private:
+    bool Step();
+    const RtMethod* OriginMethod();
 };
 
 class GeneratorPromise
 {
 public:
+    // The default argument names the generator function itself (the
+    // compiler makes the promise at its opening brace): script frames call
+    // the body after the method, not after MoveNext.
+    explicit GeneratorPromise(std::source_location origin = std::source_location::current()) noexcept
+        : m_Origin(origin.function_name())
+    {
+    }
     static void* operator new(std::size_t size);
     // The collector reclaims frames; nothing to give back here.
     static void operator delete(void*) noexcept {}
@@ -130,6 +144,7 @@ public:
     void unhandled_exception() { throw; }
 
     System::Object* m_Current = nullptr;
+    const char* m_Origin;
 
 private:
     template<class T>

@@ -40,6 +40,31 @@ public:
             handlers->Invoke(std::forward<A>(args)...);
     }
 
+    // Subscribes a method in one call, as C#'s `health.Died += OnOwnerDied;`:
+    //   health->Died.Add<&Sentry::OnOwnerDied>(this);
+    //   health->Died.Remove<&Sentry::OnOwnerDied>(this);   // the same pair
+    // Static functions: Add<&F>().
+    template<auto F>
+    Event& Add(typename FunctionTraits<decltype(F)>::Class* target)
+    {
+        return *this += D::template From<F>(target);
+    }
+    template<auto F>
+    Event& Add()
+    {
+        return *this += D::template From<F>();
+    }
+    template<auto F>
+    Event& Remove(typename FunctionTraits<decltype(F)>::Class* target)
+    {
+        return *this -= D::template From<F>(target);
+    }
+    template<auto F>
+    Event& Remove()
+    {
+        return *this -= D::template From<F>();
+    }
+
     Ref<D> Get() const { return m_Handlers; }
     explicit operator bool() const { return m_Handlers.Get() != nullptr; }
     void Clear() { m_Handlers = nullptr; }

@@ -5,6 +5,7 @@
 #include "Platform/Aotrun/Aotrun.h"
 #include "Platform/Aotrun/Aotrun_Local.h"
 #include "Platform/Aotrun/ClassBuilder.h"
+#include "Platform/Aotrun/Coroutine.h"
 #include "Platform/Aotrun/ManagedException.h"
 #include "Platform/Aotrun/String.h"
 
@@ -75,6 +76,8 @@ UnhandledHandlers& Handlers()
     static UnhandledHandlers* s_Handlers = new UnhandledHandlers;
     return *s_Handlers;
 }
+
+std::string FormatRaiseStack(const std::vector<ManagedFrame>& frames, const FrameRecord* records);
 
 uint32_t s_OutOfMemoryHandle = 0;
 std::once_flag s_OutOfMemoryOnce;
@@ -182,7 +185,9 @@ void Raise(System::Exception* exception)
     {
         try
         {
-            exception->m_StackTrace = System::String::New(FormatStackTrace(t_TopFrame));
+            // Where it was raised, as the native stack tells it; the frames the
+            // runtime invoked when the program has no symbols to say more.
+            exception->m_StackTrace = System::String::New(FormatRaiseStack(CaptureManagedFrames(), t_TopFrame));
         }
         catch (const ManagedException&)
         {
@@ -284,6 +289,46 @@ std::string FormatMethod(const RtMethod* method)
     return text + ")";
 }
 
+namespace
+{
+std::string FormatFrameRecord(const FrameRecord* frame)
+{
+    std::string text = "  at ";
+    if (frame->method)
+    {
+        std::string name = FormatMethod(frame->method);
+        const size_t colon = name.find(':');
+        if (colon != std::string::npos)
+            name[colon] = '.';
+        text += name;
+    }
+    else
+        text += FormatString("%s.%s ()", frame->className ? frame->className : "?",
+                             frame->methodName ? frame->methodName : "?");
+    return text + " [0x00000] in <filename unknown>:0";
+}
+
+// The native frames, then the script frames they do not show: frames marked
+// by hand, and invoked methods whose code has no symbols. A generator's
+// MoveNext is plumbing: its body's frame names the generator method.
+std::string FormatRaiseStack(const std::vector<ManagedFrame>& frames, const FrameRecord* records)
+{
+    if (frames.empty())
+        return FormatStackTrace(records);
+    std::string text = FormatManagedFrames(frames);
+    for (const FrameRecord* record = records; record; record = record->parent)
+    {
+        bool shown = false;
+        for (const ManagedFrame& frame : frames)
+            shown = shown || (record->method && frame.method == record->method);
+        if (shown || (record->method && record->method->klass == Generator::GetClass()))
+            continue;
+        text += "\n" + FormatFrameRecord(record);
+    }
+    return text;
+}
+} // namespace
+
 std::string FormatStackTrace(const FrameRecord* frame)
 {
     std::string text;
@@ -291,19 +336,7 @@ std::string FormatStackTrace(const FrameRecord* frame)
     {
         if (!text.empty())
             text += "\n";
-        text += "  at ";
-        if (frame->method)
-        {
-            std::string name = FormatMethod(frame->method);
-            const size_t colon = name.find(':');
-            if (colon != std::string::npos)
-                name[colon] = '.';
-            text += name;
-        }
-        else
-            text += FormatString("%s.%s ()", frame->className ? frame->className : "?",
-                                 frame->methodName ? frame->methodName : "?");
-        text += " [0x00000] in <filename unknown>:0";
+        text += FormatFrameRecord(frame);
     }
     return text;
 }

@@ -15,7 +15,9 @@
 #include "Platform/Aotrun/System/Collections/Generic/EqualityComparer.h"
 #include "Platform/Aotrun/System/Collections/IComparer.h"
 
+#include <cstddef>
 #include <cstring>
+#include <iterator>
 #include <type_traits>
 
 namespace System::Collections::Generic
@@ -243,14 +245,14 @@ public:
     // Unstable, as the class library's sort.
     void Sort()
     {
-        Aotrun::SortRange(begin(), 0, _size, [](const Storage& a, const Storage& b) { return Aotrun::DefaultCompare(a, b); });
+        Aotrun::SortRange(Data(), 0, _size, [](const Storage& a, const Storage& b) { return Aotrun::DefaultCompare(a, b); });
         ++_version;
     }
     void Sort(System::Collections::IComparer* comparer)
     {
         if (comparer == nullptr)
             return Sort();
-        Aotrun::SortRange(begin(), 0, _size, [comparer](const Storage& a, const Storage& b) {
+        Aotrun::SortRange(Data(), 0, _size, [comparer](const Storage& a, const Storage& b) {
             return comparer->Compare(Boxed(a), Boxed(b));
         });
         ++_version;
@@ -262,7 +264,7 @@ public:
         if constexpr (std::is_pointer_v<F>)
             if (comparison == nullptr)
                 Aotrun::RaiseArgumentNull("comparison");
-        Aotrun::SortRange(begin(), 0, _size, comparison);
+        Aotrun::SortRange(Data(), 0, _size, comparison);
         ++_version;
     }
 
@@ -344,8 +346,46 @@ public:
         }
     }
 
-    Storage* begin() { return _items ? _items->Data() : nullptr; }
-    Storage* end() { return _items ? _items->Data() + _size : nullptr; }
+    // foreach: each element by value, as C#'s iteration variable (so no
+    // reference into the storage outlives a change); a change of the list
+    // during the loop raises InvalidOperationException at the next step.
+    class Iterator
+    {
+    public:
+        using iterator_category = std::input_iterator_tag;
+        using value_type = Storage;
+        using difference_type = std::ptrdiff_t;
+        using pointer = void;
+        using reference = Storage;
+
+        Iterator(List* list, int32_t index) : m_List(list), m_Index(index), m_Version(list->_version) {}
+        Storage operator*() const { return m_List->_items->Data()[m_Index]; }
+        Iterator& operator++()
+        {
+            if (m_Version != m_List->_version)
+                Aotrun::RaiseCollectionModified();
+            ++m_Index;
+            return *this;
+        }
+        Iterator operator++(int)
+        {
+            Iterator before = *this;
+            ++*this;
+            return before;
+        }
+        // Against the count now (each step checked the version first).
+        bool operator!=(const Iterator&) const { return m_Index < m_List->_size; }
+        bool operator==(const Iterator& other) const { return !(*this != other); }
+
+    private:
+        List* m_List;
+        int32_t m_Index;
+        int32_t m_Version;
+    };
+    Iterator begin() { return Iterator(this, 0); }
+    Iterator end() { return Iterator(this, 0); }
+    // The backing storage (null while empty), for the runtime's own loops.
+    Storage* Data() { return _items ? _items->Data() : nullptr; }
     // list[index] in managed code.
     Storage& operator[](int32_t index) { return At(index); }
 

@@ -112,7 +112,11 @@
 //   reached through an IntPtr field). A member left undeclared (a plain
 //   member among declared ones) is reported at registration ("a member
 //   before field 'x' is not declared") and marks the class; the tests check
-//   that no registered class is marked.
+//   that no registered class is marked. A member the layout cannot show (one
+//   in alignment padding, or last) is refused before the build compiles any
+//   managed code: scripts/check-managed-code reads every class body in the
+//   managed-code folders (ScriptingApi/, Game/) and fails the build on a data
+//   member written without KELTO_FIELD.
 //
 // REFERENCES (Ref.h)
 // - Every managed reference held in managed code is Ref<T>: fields,
@@ -125,6 +129,11 @@
 //   compare as the engine says: destroyed or unlinked equals null, two live
 //   references compare by instance ID; write `if (target)` as C# does.
 //   Ref<System::Object> compares by identity, as object == does in C#.
+// - Collections: `for (Ref<Enemy> e : *enemies)` is C#'s foreach over a
+//   List<T>: each element by value, and a change of the list in the body
+//   (Add, Remove, Clear, Sort, an indexer set) raises
+//   InvalidOperationException at the next step. To change the list, loop
+//   over a copy (ToArray) or by index.
 // - Strings: Ref<String>, `==` compares text; literals are "text"_s (one
 //   cached managed string per text). Arrays: Ref<Array<T>> (T[]); lists:
 //   Ref<List<T>>; T is the element's C# type (Array<Enemy>, List<Vector3>).
@@ -142,14 +151,29 @@
 //   managed code goes through one boundary, Guard(body), which turns
 //   whatever the call throws into the managed exception object.
 // - Event<D> fields: `AmmoChanged += handler; AmmoChanged -= handler;
-//   AmmoChanged(ammo);` (invokes when set). Delegates: D::From<&C::M>(target),
+//   AmmoChanged(ammo);` (invokes when set); a method in one call, as C#'s
+//   `health.Died += OnOwnerDied;`: `health->Died.Add<&Sentry::OnOwnerDied>(this)`
+//   (and Remove<...>(this)). Delegates: D::From<&C::M>(target),
 //   D::From<&F>(), D::FromLambda(lambda) (System/Delegate.h, Action.h...).
+// - Strings join as in C#: `"Score: "_s + score + " of "_s + total`,
+//   `label += 1.5f` (StringConcat.h; null is empty, values by ToString). A
+//   bare C++ literal plus a number is pointer arithmetic: write "..."_s.
+// - Instantiate(prefab) returns the prefab's own type (`Ref<Enemy> e =
+//   Instantiate(enemyPrefab);`), as C#'s Instantiate<T>.
+// - Where an exception was raised is in its stack trace: each script method
+//   on the native stack with its file and line (a coroutine's body named
+//   after its generator method), from the program's debug information.
 //
 // COROUTINES (Coroutine.h)
 // - A generator returns Enumerator and co_yields a managed object, an
 //   Enumerator or nullptr. Its parameters are values (numbers, value types,
 //   Ref<T>): reference or pointer parameters and coroutine lambdas do not
-//   compile. Locals alive across a co_yield own no native resources: an
+//   compile. No reference locals either (`Ref<Enemy>& first = list[0];`,
+//   `for (auto& e : *list)`): as in C# iterators, a reference kept across a
+//   co_yield would point into storage that moved or now holds another
+//   element; the build refuses them (scripts/check-managed-code), so copy
+//   the value (`Ref<Enemy> first = list[0];`, `for (Ref<Enemy> e : *list)`).
+//   Locals alive across a co_yield own no native resources: an
 //   abandoned generator's frame is collected without destructors (there is
 //   no finalizer). Finalizers of other classes run on the main thread, once
 //   per frame (RunPendingScriptingFinalizers, called by the player loop).
@@ -158,7 +182,11 @@
 // - Native memory holds a managed object only through Handle<T> (a
 //   move-only GC handle; WeakHandle<T>) or a container whose storage the
 //   collector scans (GcVector<T>, GcAllocator); a std container of Ref<T>
-//   does not compile. A thread that touches managed objects is attached
+//   or of raw managed pointers (std::vector<GameObject*>) does not compile:
+//   after a collection such pointers would name new objects, and a destroyed
+//   engine object would not test as null. A namespace-scope or static
+//   variable holding a raw managed pointer is refused by the build's managed
+//   code check; keep it as Ref<T> in a statics block. A thread that touches managed objects is attached
 //   (ScriptingThreadAttachScope; the loading thread while it transfers
 //   script fields); one that is not is reported and attached until it ends.
 //
@@ -204,4 +232,5 @@
 #include "Platform/Aotrun/Operations.h"
 #include "Platform/Aotrun/Ref.h"
 #include "Platform/Aotrun/String.h"
+#include "Platform/Aotrun/StringConcat.h"
 #include "Platform/Aotrun/Type.h"

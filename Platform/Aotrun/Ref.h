@@ -131,6 +131,23 @@ static_assert(std::is_trivially_copyable_v<Ref<System::Object>>, "Ref lives in z
 
 template<class T>
 inline constexpr bool kRefusedInNativeMemory = false;
+
+struct InterfaceTag;
+
+// Whether T* is a raw pointer to a managed class or interface. An incomplete
+// T counts as native: a function's result is fixed at its first use, so a
+// later definition of T cannot change the answer within a translation unit.
+template<class T>
+consteval bool IsManagedPointee()
+{
+    using U = std::remove_cv_t<T>;
+    if constexpr (!std::is_class_v<U>)
+        return false;
+    else if constexpr (!requires { sizeof(U); })
+        return false;
+    else
+        return std::is_base_of_v<System::Object, U> || std::is_base_of_v<InterfaceTag, U>;
+}
 } // namespace Aotrun
 
 // The default allocator's heap is not scanned by the collector: std
@@ -161,4 +178,39 @@ class std::allocator<std::pair<const Aotrun::Ref<T>, V>>
 
 public:
     using value_type = std::pair<const Aotrun::Ref<T>, V>;
+};
+
+// Raw managed pointers in native containers: the collector neither sees them
+// (the objects die) nor applies the destroyed-equals-null rule to them, so a
+// kept pointer names whatever is allocated there next. Refused as Ref<T> is.
+template<class T>
+    requires(Aotrun::IsManagedPointee<T>())
+class std::allocator<T*>
+{
+    static_assert(Aotrun::kRefusedInNativeMemory<T>,
+                  "native memory holds no raw managed pointer (T*): managed code keeps a List<T> or Array<T> in a "
+                  "field; native code uses Aotrun::GcVector<Ref<T>> or Aotrun::Handle");
+
+public:
+    using value_type = T*;
+};
+template<class K, class T>
+    requires(Aotrun::IsManagedPointee<T>())
+class std::allocator<std::pair<const K, T*>>
+{
+    static_assert(Aotrun::kRefusedInNativeMemory<T>,
+                  "native memory holds no raw managed pointer (T*): give the map an Aotrun::GcAllocator");
+
+public:
+    using value_type = std::pair<const K, T*>;
+};
+template<class T, class V>
+    requires(Aotrun::IsManagedPointee<T>())
+class std::allocator<std::pair<T* const, V>>
+{
+    static_assert(Aotrun::kRefusedInNativeMemory<T>,
+                  "native memory holds no raw managed pointer (T*): give the map an Aotrun::GcAllocator");
+
+public:
+    using value_type = std::pair<T* const, V>;
 };

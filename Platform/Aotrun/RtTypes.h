@@ -226,6 +226,7 @@ struct RtClass
     RtClass* sharedArgumentBase = nullptr;  // a shared instantiation: the base its arguments derive from
     const void* staticData = nullptr;       // the class's statics block, scanned whole by the liveness walk
     const void* const* cxxVtable = nullptr; // the C++ virtual table of a concrete class (overrides are found in it)
+    const char* cxxTypeName = nullptr;      // the C++ class's type name (typeid), to name native stack frames
     size_t staticDataSize = 0;
 
     RtFactory factory = nullptr;                // zeroed instance, no constructor run

@@ -351,10 +351,16 @@ bool StringEquals(const System::String* a, const System::String* b)
 
 System::String* InternLiteral(const char* utf8, size_t byteCount)
 {
+    // The literals are uncollectable: the one native table that may hold raw
+    // managed pointers (the wrapper says so to the allocator check).
+    struct Uncollectable
+    {
+        System::String* text = nullptr;
+    };
     static std::mutex s_Mutex;
-    static auto* s_Literals = new std::unordered_map<std::string, System::String*>;
+    static auto* s_Literals = new std::unordered_map<std::string, Uncollectable>;
     std::lock_guard<std::mutex> lock(s_Mutex);
-    System::String*& interned = (*s_Literals)[std::string(utf8, byteCount)];
+    System::String*& interned = (*s_Literals)[std::string(utf8, byteCount)].text;
     if (interned == nullptr)
     {
         // Uncollectable: literals live for the program, and the table here

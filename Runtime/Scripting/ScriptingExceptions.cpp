@@ -9,6 +9,7 @@
 #include "Platform/Aotrun/String.h"
 
 #include "Runtime/Core/Log/Log.h"
+#include "Runtime/Core/Strings/StringUtility.h"
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Objects/Object.h"
 
@@ -122,8 +123,19 @@ void RaiseSecurityException(const char* format, ...)
     RaiseNamed(GetScriptingCorlibImage(), "System.Security", "SecurityException", message.text);
 }
 
-void RaiseNullExceptionObject(ScriptingObjectPtr)
+void RaiseNullExceptionObject(ScriptingObjectPtr reference)
 {
+    // A wrapper that was linked to an engine object whose object is gone: say
+    // so, naming its class, rather than leave a script author with an empty
+    // message about an object their code plainly holds.
+    if (reference && aotrun_object_get_instance_id(reference) != 0 && !Aotrun::IsEngineObjectAlive(reference))
+    {
+        RaiseNamed(GetScriptingCorlibImage(), "System", "NullReferenceException",
+                   FormatString("The object of type '%s' has been destroyed, but a script still uses it: test the "
+                                "reference (if (target)) before using it, or keep the object alive.",
+                                reference->GetRtClass()->name)
+                       .c_str());
+    }
     RaiseNamed(GetScriptingCorlibImage(), "System", "NullReferenceException", "");
 }
 

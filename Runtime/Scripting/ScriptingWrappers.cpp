@@ -3,6 +3,7 @@
 #include "Runtime/Scripting/ScriptingManager.h"
 #include "Runtime/Scripting/ScriptingRuntime.h"
 
+#include "Platform/Aotrun/GcAllocator.h"
 #include "Runtime/Objects/Behaviour.h"
 #include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Objects/ClassRegistry.h"
@@ -163,7 +164,7 @@ ScriptingArrayPtr FindAllObjectsOfType(ScriptingObjectPtr systemType)
     }
     std::vector<int32_t> instanceIDs;
     Object::FindInstanceIDsOfType(classID, &instanceIDs, true);
-    std::vector<ScriptingObjectPtr> kept;
+    Aotrun::GcVector<ScriptingObjectPtr> kept; // scanned: the wrappers stay alive until the array holds them
     for (int32_t instanceID : instanceIDs)
     {
         Object* object = PPtr<Object>(instanceID).Dereference();

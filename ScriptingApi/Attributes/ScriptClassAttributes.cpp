@@ -35,6 +35,11 @@ KELTO_REGISTER_CLASS(KeltoEngine::DisallowMultipleInclusionAttribute, "KeltoEngi
 KELTO_REGISTER_CLASS(KeltoEngine::EditorScriptAttribute, "KeltoEngine", "KeltoEngine", "EditorScriptAttribute") {}
 KELTO_REGISTER_CLASS(KeltoEngine::InternalCallAttribute, "KeltoEngine", "KeltoEngine", "InternalCallAttribute") {}
 KELTO_REGISTER_CLASS(KeltoEngine::SerializeFieldAttribute, "KeltoEngine", "KeltoEngine", "SerializeField") {}
+KELTO_REGISTER_CLASS(KeltoEngine::SerializePrivateVariablesAttribute, "KeltoEngine", "KeltoEngine",
+                     "SerializePrivateVariables")
+{
+}
+KELTO_REGISTER_CLASS(KeltoEngine::HideInInspectorAttribute, "KeltoEngine", "KeltoEngine", "HideInInspector") {}
 KELTO_REGISTER_CLASS(KeltoEngine::ImageEffectOpaque, "KeltoEngine", "KeltoEngine", "ImageEffectOpaque") {}
 KELTO_REGISTER_CLASS(KeltoEngine::ImageEffectTransformsToLDR, "KeltoEngine", "KeltoEngine", "ImageEffectTransformsToLDR") {}
 KELTO_REGISTER_CLASS(KeltoEngine::FieldPresentationAttribute, "KeltoEngine", "KeltoEngine", "FieldPresentationAttribute")

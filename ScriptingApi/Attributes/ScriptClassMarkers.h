@@ -8,6 +8,12 @@
 // - SerializeFieldAttribute (KeltoEngine.SerializeField): a private field is
 //   stored with the scene (fields declare it with KELTO_FIELD's
 //   SerializeField, bound by this name);
+// - SerializePrivateVariablesAttribute (KeltoEngine.SerializePrivateVariables):
+//   every private field of the marked class is stored, as if each said
+//   SerializeField;
+// - HideInInspectorAttribute (KeltoEngine.HideInInspector): the field is
+//   stored but not shown by editing tools (fields declare it with
+//   KELTO_FIELD's HideInInspector, bound by this name);
 // - ImageEffectOpaque: the marked "OnRenderImage" filter runs right after
 //   the opaque geometry instead of at the end of the camera's render;
 // - ImageEffectTransformsToLDR: the marked filter turns a high-dynamic-range
@@ -36,6 +42,16 @@ class InternalCallAttribute : public System::Attribute
 class SerializeFieldAttribute : public System::Attribute
 {
     KELTO_MANAGED_CLASS(SerializeFieldAttribute, System::Attribute)
+};
+
+class SerializePrivateVariablesAttribute : public System::Attribute
+{
+    KELTO_MANAGED_CLASS(SerializePrivateVariablesAttribute, System::Attribute)
+};
+
+class HideInInspectorAttribute : public System::Attribute
+{
+    KELTO_MANAGED_CLASS(HideInInspectorAttribute, System::Attribute)
 };
 
 class ImageEffectOpaque : public System::Attribute

@@ -1,5 +1,6 @@
 // Each member resolves its internal call once, by full signature.
 #include "ScriptingApi/Core/AssetBundle.h"
+#include "ScriptingApi/Core/CacheIndex.h"
 
 #include "ScriptingApi/Core/EngineObjectCalls_Local.h"
 
@@ -65,6 +66,7 @@ void AssetBundleCreateRequest::DisableCompatibilityChecks()
 } // namespace KeltoEngine
 
 KELTO_REGISTER_CLASS(KeltoEngine::AssetBundle, "KeltoEngine", "KeltoEngine", "AssetBundle") { c.Sealed(); }
+KELTO_REGISTER_CLASS(KeltoEngine::CacheIndex, "KeltoEngine", "KeltoEngine", "CacheIndex") {}
 KELTO_REGISTER_CLASS(KeltoEngine::AssetBundleRequest, "KeltoEngine", "KeltoEngine", "AssetBundleRequest") { c.Sealed(); }
 KELTO_REGISTER_CLASS(KeltoEngine::AssetBundleCreateRequest, "KeltoEngine", "KeltoEngine", "AssetBundleCreateRequest")
 {

@@ -5,9 +5,6 @@
 
 #include "Platform/Aotrun/ClassBuilder.h"
 
-
-#include <vector>
-
 namespace KeltoEngine
 {
 using Aotrun::Ref;
@@ -22,30 +19,29 @@ bool IsScriptBehaviour(const Type* type)
     return type && type->GetRtClassOfType()->fullName == "KeltoEngine.ScriptBehaviour";
 }
 
-// type, then its bases, up to (not including) ScriptBehaviour. Type objects
-// live for good, so the walk keeps them by pointer.
-std::vector<Type*> AncestryBelowScriptBehaviour(Ref<Type> type)
+// type, then its bases, up to (not including) ScriptBehaviour.
+Ref<System::Collections::Generic::List<Type>> AncestryBelowScriptBehaviour(Ref<Type> type)
 {
-    std::vector<Type*> classes;
+    auto classes = Aotrun::New<System::Collections::Generic::List<Type>>();
     for (Ref<Type> current = type; current && !IsScriptBehaviour(current.Get()); current = current->get_BaseType())
-        classes.push_back(current.Get());
+        classes->Add(current);
     return classes;
 }
 } // namespace
 
 Ref<Type> AttributeHelperEngine::GetParentTypeDisallowingMultipleInclusion(Ref<Type> type)
 {
-    const std::vector<Type*> classes = AncestryBelowScriptBehaviour(type);
-    for (auto it = classes.rbegin(); it != classes.rend(); ++it)
-        if ((*it)->IsDefined(Aotrun::TypeObjectOf<DisallowMultipleInclusionAttribute>(), false))
-            return *it;
+    Ref<System::Collections::Generic::List<Type>> classes = AncestryBelowScriptBehaviour(type);
+    for (int32_t i = classes->Count() - 1; i >= 0; --i)
+        if (classes[i]->IsDefined(Aotrun::TypeObjectOf<DisallowMultipleInclusionAttribute>(), false))
+            return classes[i];
     return nullptr;
 }
 
 Ref<AttributeHelperEngine::TypeArray> AttributeHelperEngine::GetRequiredComponents(Ref<Type> klass)
 {
     Ref<System::Collections::Generic::List<Type>> list;
-    for (Ref<Type> current : AncestryBelowScriptBehaviour(klass))
+    for (Ref<Type> current : *AncestryBelowScriptBehaviour(klass))
     {
         Ref<System::Type::ObjectArray> attributes =
             current->GetCustomAttributes(Aotrun::TypeObjectOf<RequiredComponentAttribute>(), false);
@@ -76,7 +72,7 @@ Ref<AttributeHelperEngine::TypeArray> AttributeHelperEngine::GetRequiredComponen
 
 bool AttributeHelperEngine::CheckIsEditorScript(Ref<Type> klass)
 {
-    for (Type* current : AncestryBelowScriptBehaviour(klass))
+    for (Ref<Type> current : *AncestryBelowScriptBehaviour(klass))
         if (current->GetCustomAttributes(Aotrun::TypeObjectOf<EditorScriptAttribute>(), false)->Length() > 0)
             return true;
     return false;

@@ -52,6 +52,20 @@ class Object : public System::Object
     // The same, the clone's transform placed at the world position, then
     // turned to the world rotation.
     KELTO_METHOD(public_static, Ref<Object>, Instantiate, (Ref<Object> original, Vector3 position, Quaternion rotation));
+    // Typed, as C#'s Instantiate<T>(T original): the clone as original's type
+    // (`Ref<Enemy> enemy = Instantiate(prefab);`).
+    template<class T>
+        requires(!std::is_same_v<T, Object>)
+    static Ref<T> Instantiate(Ref<T> original)
+    {
+        return Aotrun::Cast<T>(Instantiate(Ref<Object>(original)));
+    }
+    template<class T>
+        requires(!std::is_same_v<T, Object>)
+    static Ref<T> Instantiate(Ref<T> original, Vector3 position, Quaternion rotation)
+    {
+        return Aotrun::Cast<T>(Instantiate(Ref<Object>(original), position, rotation));
+    }
     // Destroys obj after t seconds (t <= 0: behaviours are switched off at
     // once, the object goes at the next delayed-call pass). Null or destroyed:
     // nothing.

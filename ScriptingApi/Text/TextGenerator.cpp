@@ -308,6 +308,7 @@ KELTO_REGISTER_VALUE_TYPE(KeltoEngine::TextAnchor, "KeltoEngine", "KeltoEngine",
 KELTO_REGISTER_CLASS(KeltoEngine::UIVertex, "KeltoEngine", "KeltoEngine", "UIVertex") {}
 KELTO_REGISTER_CLASS(KeltoEngine::UICharInfo, "KeltoEngine", "KeltoEngine", "UICharInfo") {}
 KELTO_REGISTER_CLASS(KeltoEngine::UILineInfo, "KeltoEngine", "KeltoEngine", "UILineInfo") {}
+KELTO_REGISTER_CLASS(KeltoEngine::CharacterInfo, "KeltoEngine", "KeltoEngine", "CharacterInfo") {}
 KELTO_REGISTER_CLASS(KeltoEngine::TextGenerationSettings, "KeltoEngine", "KeltoEngine", "TextGenerationSettings") {}
 KELTO_REGISTER_CLASS(KeltoEngine::TextGenerator, "KeltoEngine", "KeltoEngine", "TextGenerator")
 {

@@ -1,10 +1,11 @@
 #pragma once
 // The records text layout hands to scripts (UIVertex, UICharInfo,
-// UILineInfo), laid out field for field as the engine writes them, and the
+// UILineInfo, a font's CharacterInfo), laid out field for field as the engine writes them, and the
 // enumerations of text settings. They cross internal calls byte for byte.
 
 #include "Platform/Aotrun/Managed.h"
 #include "ScriptingApi/Math/Color32.h"
+#include "ScriptingApi/Math/Rect.h"
 #include "ScriptingApi/Math/Vector2.h"
 #include "ScriptingApi/Math/Vector3.h"
 #include "ScriptingApi/Math/Vector4.h"
@@ -61,6 +62,25 @@ struct UILineInfo
     KELTO_FIELD(public, int32_t, height);
 };
 static_assert(sizeof(UILineInfo) == 8);
+
+// One glyph of a font, field for field the engine's record: the character
+// (less the font's first character), its cell in the font texture (uv), its
+// quad relative to the pen (vert, height negative: downward), the advance,
+// the pixel size it was rendered at (0: the font's size), its style, the
+// frame it was last used in, and whether the cell holds it turned.
+struct CharacterInfo
+{
+    KELTO_VALUE_STRUCT(CharacterInfo)
+    KELTO_FIELD(public, int32_t, index);
+    KELTO_FIELD(public, Rect, uv);
+    KELTO_FIELD(public, Rect, vert);
+    KELTO_FIELD(public, float, width);
+    KELTO_FIELD(public, int32_t, size);
+    KELTO_FIELD(public, FontStyle, style);
+    KELTO_FIELD(internal, int32_t, lastUsedFrame);
+    KELTO_FIELD(public, bool, flipped);
+};
+static_assert(sizeof(CharacterInfo) == 56, "the engine's glyph record");
 } // namespace KeltoEngine
 
 KELTO_VALUE_TYPE(KeltoEngine::FontStyle)

@@ -21,6 +21,7 @@
 #include "Runtime/Managers/PlayerManagerClasses.h"
 
 #include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Objects/MessageHandlerTable.h"
 #include "Runtime/Objects/ObjectsStartup.h"
 
 #include "Runtime/Core/Memory/MemoryManager.h"
@@ -56,11 +57,16 @@ void StartDataBuilderEngine()
     RunInitCallbacks();
     RegisterDataBuilderClassLists();
     RegisterAllClasses();
+    // The player's order: the classes' init hooks register their message
+    // handlers, so the table exists before them and is built after them.
+    InitializeMessageHandlers();
     RunClassInitHooks();
+    BuildMessageHandlers();
 }
 
 void StopDataBuilderEngine()
 {
+    CleanupMessageHandlers();
     RunClassCleanupHooks();
     RunCleanupCallbacks();
     CleanupMainThreadMemory();

@@ -254,6 +254,60 @@ TEST(AotrunLists, SortSearchAndEdit)
     EXPECT_EQ(many->Count(), 64);
 }
 
+TEST(AotrunLists, ForeachRaisesWhenTheLoopChangesTheList)
+{
+    // C#'s foreach over a List<T>: a change made in the body, at any element
+    // (the last included), raises at the next step; reading and writing other
+    // objects does not.
+    struct Case
+    {
+        const char* name;
+        void (*change)(List<int32_t>* list, int32_t element);
+    };
+    const Case kChanges[] = {
+        {"Add at the first", [](List<int32_t>* list, int32_t element) { if (element == 10) list->Add(99); }},
+        {"RemoveAt at the second", [](List<int32_t>* list, int32_t element) { if (element == 20) list->RemoveAt(0); }},
+        {"Clear at the last", [](List<int32_t>* list, int32_t element) { if (element == 30) list->Clear(); }},
+        {"set_Item at the last", [](List<int32_t>* list, int32_t element) { if (element == 30) list->set_Item(0, 5); }},
+        {"Sort", [](List<int32_t>* list, int32_t) { list->Sort(); }},
+    };
+    for (const Case& test : kChanges)
+    {
+        auto numbers = New<List<int32_t>>();
+        for (int32_t value : {10, 20, 30})
+            numbers->Add(value);
+        int32_t visited = 0;
+        System::Exception* failure = Guard([&] {
+            for (int32_t element : *numbers)
+            {
+                ++visited;
+                test.change(numbers.Get(), element);
+            }
+        });
+        ASSERT_NE(failure, nullptr) << test.name;
+        EXPECT_EQ(failure->GetRtClass(), System::InvalidOperationException::GetClass()) << test.name;
+        EXPECT_EQ(DescribeException(failure),
+                  "System.InvalidOperationException: Collection was modified; enumeration operation may not execute.")
+            << test.name;
+        EXPECT_LE(visited, 3) << test.name;
+    }
+
+    // Unchanged, every element once, in order; an empty list runs no body.
+    auto numbers = New<List<int32_t>>();
+    std::vector<int32_t> seen;
+    for (int32_t element : *numbers)
+        seen.push_back(element);
+    EXPECT_TRUE(seen.empty());
+    for (int32_t value : {1, 2, 3})
+        numbers->Add(value);
+    EXPECT_EQ(Guard([&] {
+                  for (int32_t element : *numbers)
+                      seen.push_back(element + numbers->Count());
+              }),
+              nullptr);
+    EXPECT_EQ(seen, (std::vector<int32_t>{4, 5, 6}));
+}
+
 TEST(AotrunArrayList, UntypedListSortsWithAComparer)
 {
     auto list = New<ArrayList>();

@@ -34,9 +34,17 @@ class Recorder : public System::Object
     KELTO_METHOD(public, void, Fail, (int32_t)) { Raise<System::InvalidOperationException>("recorder failed"); }
     inline static std::string s_Log;
 };
+
+// An event field, as game code declares one.
+class Announcer : public System::Object
+{
+    KELTO_MANAGED_CLASS(Announcer, System::Object)
+    KELTO_FIELD(public, Event<Action<int32_t>>, Announced);
+};
 } // namespace AotTest
 
 KELTO_REGISTER_CLASS(AotTest::Recorder, "AotrunTests", "AotTest", "Recorder") {}
+KELTO_REGISTER_CLASS(AotTest::Announcer, "AotrunTests", "AotTest", "Announcer") {}
 
 namespace
 {
@@ -217,4 +225,25 @@ TEST(AotrunDelegate, UnhandledExceptionEventReachesSubscribers)
     domain->remove_UnhandledException(first);
     aotrun_unhandled_exception(NewException(System::FormatException::GetClass(), "again"));
     EXPECT_EQ(s_Seen, "domain:System.FormatException: lost;");
+}
+
+TEST(AotrunDelegate, EventSubscribesAndUnsubscribesAMethodInOneCall)
+{
+    Ref<Announcer> announcer = New<Announcer>();
+    Ref<Recorder> a = MakeRecorder("a");
+    Ref<Recorder> b = MakeRecorder("b");
+    announcer->Announced.Add<&Recorder::Hear>(a).Add<&Recorder::Hear>(b).Add<&Recorder::Shout>();
+    Recorder::s_Log.clear();
+    announcer->Announced(3);
+    EXPECT_EQ(Recorder::s_Log, "a:3 b:3 static:3 ");
+
+    // Removal names the same method and target; another target's stays.
+    announcer->Announced.Remove<&Recorder::Hear>(a).Remove<&Recorder::Shout>();
+    announcer->Announced.Remove<&Recorder::Hear>(MakeRecorder("a"));
+    Recorder::s_Log.clear();
+    announcer->Announced(4);
+    EXPECT_EQ(Recorder::s_Log, "b:4 ");
+    announcer->Announced.Remove<&Recorder::Hear>(b);
+    EXPECT_FALSE(announcer->Announced);
+    announcer->Announced(5); // no handlers: nothing happens
 }

@@ -167,7 +167,15 @@ TEST(AotrunCoroutine, StepsYieldsAndEnds)
     aotrun_runtime_invoke(stepFail, again, nullptr, &exception);
     EXPECT_EQ(exception, nullptr);
     aotrun_runtime_invoke(stepFail, again, nullptr, &exception);
-    EXPECT_NE(exception, nullptr); // caught into the slot
+    ASSERT_NE(exception, nullptr); // caught into the slot
+    // The body's frame is named after its generator method, with the line of
+    // the raise; MoveNext, the runtime's plumbing, is not shown.
+    const std::string trace = static_cast<System::Exception*>(exception)->get_StackTrace()->ToUtf8();
+    EXPECT_EQ(trace.rfind("  at AotTest.Walker.Fail () [0x00000] in Platform/Aotrun/Tests/AotrunTestClasses.cpp:61", 0),
+              0u)
+        << trace;
+    EXPECT_EQ(trace.find("MoveNext"), std::string::npos) << trace;
+    EXPECT_EQ(aotrun_get_stack_trace(), "");
 
     // Dispose ends a suspended generator.
     Enumerator disposed = walker->Walk(8);

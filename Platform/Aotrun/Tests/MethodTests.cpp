@@ -185,13 +185,19 @@ TEST(AotrunInvoke, ThrowingMethodFillsTheExceptionSlot)
     EXPECT_EQ(aotrun_object_get_class(exception), System::InvalidOperationException::GetClass());
     auto managed = static_cast<System::Exception*>(exception);
     EXPECT_EQ(managed->get_Message()->ToUtf8(), "broken on purpose");
+    // Where it was raised: the method, its file and the line of the raise.
     const std::string trace = aotrun_string_to_utf8(managed->get_StackTrace());
-    EXPECT_NE(trace.find("AotTest.Derived.Throw (System.String)"), std::string::npos) << trace;
+    EXPECT_EQ(trace.rfind("  at AotTest.Derived.Throw (System.String) [0x00000] in "
+                          "Platform/Aotrun/Tests/AotrunTestClasses.cpp:25",
+                          0),
+              0u)
+        << trace;
     EXPECT_EQ(aotrun_get_stack_trace(), ""); // frames are popped again
     {
         KELTO_SCRIPT_FRAME("Game.Player", "Jump");
         EXPECT_NO_THROW(aotrun_runtime_invoke(raise, derived, args, &exception));
         const std::string nested = aotrun_string_to_utf8(static_cast<System::Exception*>(exception)->get_StackTrace());
+        ASSERT_NE(nested.find("Game.Player.Jump ()"), std::string::npos) << nested;
         EXPECT_LT(nested.find("Derived.Throw"), nested.find("Game.Player.Jump ()")) << nested; // innermost first
     }
     EXPECT_EQ(aotrun_get_stack_trace(), "");

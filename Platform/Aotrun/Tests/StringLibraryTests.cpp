@@ -3,6 +3,7 @@
 #include "Platform/Aotrun/Tests/AotrunTestClasses.h"
 
 #include "Platform/Aotrun/Aotrun.h"
+#include "Platform/Aotrun/GcAllocator.h"
 #include "Platform/Aotrun/System/Char.h"
 #include "Platform/Aotrun/System/Formatting.h"
 #include "Platform/Aotrun/System/Text/StringBuilder.h"
@@ -179,7 +180,7 @@ TEST(AotrunString, CultureOrderDiffersFromOrdinal)
     // The invariant culture order: letters before case, punctuation before
     // digits before letters, accents after the base letter.
     std::vector<std::string> words = {"b", "B", "a", "A", "10", "9", "_x", "\xC3\xA9", "e", "f", "ab", "aB", "Ab"};
-    std::vector<String*> texts;
+    Aotrun::GcVector<String*> texts;
     for (const std::string& word : words)
         texts.push_back(S(word.c_str()));
     std::sort(texts.begin(), texts.end(), [](String* a, String* b) { return String::Compare(a, b) < 0; });
@@ -255,4 +256,29 @@ TEST(AotrunStringBuilder, AppendsEditsAndGrows)
     EXPECT_EQ(seeded->ToString()->ToUtf8(), "seed");
     aotrun_gc_collect(); // the units live in a managed array the builder keeps
     EXPECT_EQ(seeded->Append(S("ling"))->ToString()->ToUtf8(), "seedling");
+}
+
+TEST(AotrunString, PlusConcatenatesTextAndValuesAsCSharpDoes)
+{
+    const auto text = [](const Ref<String>& value) { return value ? value->ToUtf8() : std::string("<null>"); };
+    Ref<String> score = "Score: "_s;
+    EXPECT_EQ(text(score + 42), "Score: 42");
+    EXPECT_EQ(text(score + 1.5f + " / "_s + 0.1 + " "_s + int64_t{-7}), "Score: 1.5 / 0.1 -7");
+    EXPECT_EQ(text(3 + " lives"_s), "3 lives");
+    EXPECT_EQ(text("alive: "_s + true), "alive: True");
+    EXPECT_EQ(text("grade "_s + u'A'), "grade A");
+
+    // Null strings and objects are empty texts; an object shows its ToString.
+    Ref<String> none;
+    EXPECT_EQ(text(none + 7), "7");
+    EXPECT_EQ(text(none + none), "");
+    EXPECT_EQ(text("target: "_s + Ref<Target>()), "target: ");
+    EXPECT_EQ(text("target: "_s + New<Target>()), "target: AotTest.Target");
+    EXPECT_EQ(text(New<Target>() + "!"_s), "AotTest.Target!");
+
+    Ref<String> line = "x"_s;
+    line += 2;
+    line += "y"_s;
+    EXPECT_EQ(text(line), "x2y");
+    EXPECT_EQ(text("x2y"_s), "x2y"); // the literal is unchanged
 }

@@ -112,7 +112,8 @@ TEST_F(ScriptingWrapperTest, UnwrapsByPointerThenByInstanceIDAndChecksTheClass)
     EXPECT_EQ(GetCachedPtrFromScriptingObject(wrapper), asset);
     EXPECT_EQ(ScriptingWrapperToObject(wrapper, TestScriptedAsset::kClassID), asset);
 
-    // Destroyed: null, and the strict form raises the empty NullReferenceException.
+    // Destroyed: null, and the strict form raises NullReferenceException
+    // naming the class (a wrapper never linked keeps the empty message).
     DestroySingleObject(asset);
     EXPECT_EQ(GetCachedPtrFromScriptingObject(wrapper), nullptr);
     EXPECT_EQ(ScriptingWrapperToObject(wrapper, ClassID::Object), nullptr);
@@ -124,7 +125,9 @@ TEST_F(ScriptingWrapperTest, UnwrapsByPointerThenByInstanceIDAndChecksTheClass)
     catch (const Aotrun::ManagedException& raised)
     {
         EXPECT_EQ(raised.Get()->GetRtClass(), System::NullReferenceException::GetClass());
-        EXPECT_EQ(ScriptingStringToCppString(raised.Get()->get_Message()), "");
+        EXPECT_EQ(ScriptingStringToCppString(raised.Get()->get_Message()),
+                  "The object of type '" + std::string(wrapper->GetRtClass()->name) + "' has been destroyed, but a script still uses it: test the reference "
+                                  "(if (target)) before using it, or keep the object alive.");
     }
     EXPECT_EQ(ScriptingWrapperToObject(nullptr, ClassID::Object), nullptr);
 }

@@ -11,6 +11,7 @@
 
 #include "Platform/Aotrun/Aotrun.h"
 #include "Platform/Aotrun/ClassBuilder.h"
+#include "Platform/Aotrun/GcAllocator.h"
 
 #include "Runtime/Core/Testing/ConsoleCapture.h"
 
@@ -54,7 +55,7 @@ void Send(System::Object* behaviour, const char* message)
 
 // One frame: Update, then the coroutines whose wait is over, then the
 // finalizers the collector queued.
-void RunFrame(const std::vector<WorkedExample::Behaviour*>& behaviours, float deltaTime)
+void RunFrame(const Aotrun::GcVector<WorkedExample::Behaviour*>& behaviours, float deltaTime)
 {
     Time::Statics().deltaTime = deltaTime;
     Time::Statics().time += deltaTime;
@@ -113,7 +114,7 @@ protected:
         m_Health = Handle<Health>(health);
     }
 
-    std::vector<WorkedExample::Behaviour*> Behaviours() const { return {m_Health.Get().Get(), m_Sentry.Get().Get()}; }
+    Aotrun::GcVector<WorkedExample::Behaviour*> Behaviours() const { return {m_Health.Get().Get(), m_Sentry.Get().Get()}; }
     void Wake()
     {
         for (WorkedExample::Behaviour* behaviour : Behaviours())
@@ -160,7 +161,9 @@ class Transfer
 {
 public:
     // Engine objects cross as instance IDs, resolved through this table.
-    std::unordered_map<int32_t, System::Object*> engineObjects;
+    std::unordered_map<int32_t, System::Object*, std::hash<int32_t>, std::equal_to<int32_t>,
+                       Aotrun::GcAllocator<std::pair<const int32_t, System::Object*>>>
+        engineObjects;
     std::vector<uint8_t> bytes;
     size_t position = 0;
     bool reading = false;

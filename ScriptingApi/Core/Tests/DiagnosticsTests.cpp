@@ -144,7 +144,9 @@ TEST_F(DiagnosticsTest, AScriptExceptionIsLoggedOnceWithItsStrippedStackAndTheFr
     ASSERT_EQ(s_Logged.size(), 1u) << m_Console.Text();
     EXPECT_EQ(s_Logged[0].type, LogType::Exception);
     EXPECT_EQ(s_Logged[0].message, "InvalidOperationException: boom");
-    EXPECT_EQ(s_Logged[0].strippedStackTrace.rfind("Tests.Receiver.Explode ()\n", 0), 0u)
+    EXPECT_EQ(s_Logged[0].strippedStackTrace.rfind(
+                  "Tests.Receiver.Explode () (at ScriptingApi/Core/Tests/ObjectApiTestFixture.cpp:61)\n", 0),
+              0u)
         << s_Logged[0].strippedStackTrace;
     EXPECT_EQ(s_Logged[0].strippedStackTrace.find("[0x"), std::string::npos);
 

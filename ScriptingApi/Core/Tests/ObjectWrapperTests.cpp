@@ -127,19 +127,23 @@ TEST_F(ObjectWrapperTest, EqualsTakesANonEngineArgumentAsNull)
 TEST_F(ObjectWrapperTest, InstantiateAppendsCloneEachTimeAndPlacesTheCopy)
 {
     Ref<GameObject> original = New<GameObject>(Ref<System::String>("Rock"_s));
-    Ref<EngineObject> clone = EngineObject::Instantiate(original);
+    Ref<GameObject> clone = EngineObject::Instantiate(original); // typed, as Instantiate<T>
     ASSERT_TRUE(clone);
     EXPECT_EQ(Text(clone->get_name()), "Rock(Clone)");
     Ref<EngineObject> cloneOfClone = EngineObject::Instantiate(clone);
     EXPECT_EQ(Text(cloneOfClone->get_name()), "Rock(Clone)(Clone)");
 
     // A component's clone is the copy of the component, its game object renamed.
-    Ref<EngineObject> placed = EngineObject::Instantiate(original->get_transform(), KeltoEngine::Vector3(1, 2, 3),
-                                             KeltoEngine::Quaternion::Euler(0, 90, 0));
-    Ref<KeltoEngine::Transform> placedTransform = Cast<KeltoEngine::Transform>(placed);
+    Ref<KeltoEngine::Transform> placedTransform = EngineObject::Instantiate(
+        original->get_transform(), KeltoEngine::Vector3(1, 2, 3), KeltoEngine::Quaternion::Euler(0, 90, 0));
     EXPECT_EQ(Text(placedTransform->get_gameObject()->get_name()), "Rock(Clone)");
     EXPECT_FLOAT_EQ(placedTransform->get_position().y, 2.0f);
     EXPECT_NEAR(placedTransform->get_eulerAngles().y, 90.0f, 1e-3f);
+
+    // Untyped as before when the original is held as an Object.
+    Ref<EngineObject> asObject = original;
+    Ref<EngineObject> untyped = EngineObject::Instantiate(asObject);
+    EXPECT_TRUE(Is<GameObject>(untyped));
 }
 
 TEST_F(ObjectWrapperTest, InstantiateRefusesNullAndDestroyedSources)

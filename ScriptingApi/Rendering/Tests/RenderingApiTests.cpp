@@ -709,10 +709,14 @@ TEST_F(RenderingApiTest, DestroyedNullAndShortArgumentsAreRefused)
     KeltoEngine::Object::DestroyImmediate(texture);
     filter->set_mesh(mesh);
     EXPECT_FALSE(filter->get_sharedMesh()) << "a destroyed mesh clears the filter";
+    const std::string destroyed = "' has been destroyed, but a script still uses it: test the reference "
+                                  "(if (target)) before using it, or keep the object alive.";
     for (auto call : std::initializer_list<std::function<void()>>{
-             [&] { mesh->get_vertices(); }, [&] { mesh->set_normals(nullptr); }, [&] { mesh->GetTriangleStrip(0); },
+             [&] { mesh->get_vertices(); }, [&] { mesh->set_normals(nullptr); }, [&] { mesh->GetTriangleStrip(0); }})
+        EXPECT_EQ(Raised(call), "NullReferenceException: The object of type 'Mesh" + destroyed);
+    for (auto call : std::initializer_list<std::function<void()>>{
              [&] { texture->get_width(); }, [&] { texture->SetPixels(Array<Color>::New(16)); }})
-        EXPECT_EQ(Raised(call), "NullReferenceException: ");
+        EXPECT_EQ(Raised(call), "NullReferenceException: The object of type 'Texture2D" + destroyed);
 }
 
 TEST_F(RenderingApiTest, DrawTextureWithoutATextureLogsAndDrawsNothing)

@@ -92,7 +92,7 @@ template<class Record, class List>
 bool SameRecords(const DynamicArray<Record>& expected, List& list)
 {
     return list->get_Count() == int32_t(expected.size()) &&
-           (expected.size() == 0 || std::memcmp(list->begin(), expected.data(), sizeof(Record) * expected.size()) == 0);
+           (expected.size() == 0 || std::memcmp(list->Data(), expected.data(), sizeof(Record) * expected.size()) == 0);
 }
 
 // Frees an object's native data at the end of a test, as its finaliser would
@@ -369,7 +369,9 @@ TEST_F(TextApiTest, GUILayerAndElementHitTestsFromScripts)
     EXPECT_FALSE(centred->HitTest(Vector3(300, 384, 0)));
 
     Kelto::DestroyObjectChecked(&eye, false); // a destroyed layer is null to scripts
-    EXPECT_EQ(Raised([&] { scriptLayer->HitTest(Vector3(1, 1, 0)); }), "NullReferenceException: ");
+    EXPECT_EQ(Raised([&] { scriptLayer->HitTest(Vector3(1, 1, 0)); }),
+              "NullReferenceException: The object of type 'GUILayer' has been destroyed, but a script still uses it: test the reference "
+                                  "(if (target)) before using it, or keep the object alive.");
 }
 
 TEST_F(TextApiTest, GUITextAndTexturePropertiesReachTheEngine)

@@ -5,6 +5,7 @@
 #include "Platform/Aotrun/Managed.h"
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -140,9 +141,44 @@ inline size_t Index(Ref<System::Object> item)
 }
 #endif
 
+#if defined(KELTO_CASE_FileScopeVectorOfRawPointer)
+// After a collection the kept pointers name new objects.
+std::vector<Base*> g_Kept;
+#endif
+
+#if defined(KELTO_CASE_MemberMapOfRawPointer)
+struct Roster
+{
+    std::map<int32_t, Base*> byID;
+};
+inline size_t Count(const Roster& roster) { return roster.byID.size(); }
+#endif
+
+#if defined(KELTO_CASE_SetOfRawInterfacePointer)
+inline size_t Distinct(System::IDisposable* item)
+{
+    std::set<System::IDisposable*> items{item};
+    return items.size();
+}
+#endif
+
 #if defined(KELTO_CASE_RawArrayElement)
 inline int32_t Count() { return Array<System::String*>::New(3)->Length(); }
 #endif
+
+// Native pointers of native classes stay allowed, complete or not.
+struct NativeThing;
+struct NativeDone
+{
+    int32_t value;
+};
+inline size_t NativeCount(NativeThing* thing, NativeDone* done)
+{
+    std::vector<NativeThing*> things{thing};
+    std::vector<NativeDone*> dones{done};
+    std::vector<const RtClass*> classes{Base::GetClass()};
+    return things.size() + dones.size() + classes.size();
+}
 } // namespace MustNotCompile
 
 #if defined(KELTO_CASE_RawManagedField) || defined(KELTO_CASE_OwningFieldType) ||                          \
