@@ -1,5 +1,6 @@
 #include "Runtime/IPhone/EngineClassList.h"
 
+#include "Runtime/Animation/AnimationClassList.h"
 #include "Runtime/IMGUI/IMGUIClassList.h"
 #include "Runtime/Meshes/MeshesClassList.h"
 #include "Runtime/Physics/PhysicsClassList.h"
@@ -31,4 +32,5 @@ void RegisterAllClassCallbacks()
     RegisterTextComponentsClasses();
     RegisterIMGUIClasses();
     RegisterPhysicsClasses();
+    RegisterAnimationClasses();
 }
