@@ -3,6 +3,8 @@
 // headless for one frame and its wall time and peak memory are measured per
 // run. A trivial program (/bin/true) started the same way shows how much of
 // that is the machine's own cost of starting a process.
+#include "BenchProcess.h"
+
 #include "Runtime/Core/Benchmarks/BenchmarkReport.h"
 
 #include <benchmark/benchmark.h>
@@ -11,50 +13,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 namespace
 {
 std::string s_DataFolder;
-struct Usage
-{
-    long peakKilobytes = 0;
-    long cpuMicroseconds = 0; // user + system
-};
+using Usage = ProcessRun;
 std::vector<Usage> s_Usage[2]; // player, trivial program
-
-// Runs program with arguments, output discarded; false unless it exits with 0.
-bool RunProcess(const std::vector<std::string>& arguments, Usage* usageOut)
-{
-    std::vector<char*> argv;
-    for (const std::string& argument : arguments)
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    // The child must not flush a copy of this process's buffered output.
-    std::fflush(nullptr);
-    const pid_t child = fork();
-    if (child < 0)
-        return false;
-    if (child == 0)
-    {
-        const int null = open("/dev/null", O_WRONLY);
-        if (null >= 0 && dup2(null, STDOUT_FILENO) >= 0 && dup2(null, STDERR_FILENO) >= 0)
-            execv(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    rusage usage{};
-    if (wait4(child, &status, 0, &usage) != child)
-        return false;
-    if (usageOut)
-        *usageOut = {usage.ru_maxrss, (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000000L +
-                                          usage.ru_utime.tv_usec + usage.ru_stime.tv_usec};
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
 
 void Start(benchmark::State& state, const std::vector<std::string>& command, int which)
 {

@@ -4,14 +4,16 @@
 # REJECT_OUTPUT.
 #   cmake -DPLAYER=... -DDATABUILD=... -DDATA=<folder> [-DDESCRIPTION=<json>[|<json>...]]
 #         -DEXPECT_EXIT=<code> -DEXPECT_OUTPUT=<text> [-DREJECT_OUTPUT=<text>] [-DHOME_IS_FILE=ON]
-#         [-DEXPECT_FRAMES=<count>] [-DPLAYER_ARGS=<arg>[|<arg>...]] -P PlayerStartupTest.cmake
+#         [-DEXPECT_FRAMES=<count>] [-DPLAYER_ARGS=<arg>[|<arg>...]] [-DPLAYER_ENV=<name=value>[|...]]
+#         -P PlayerStartupTest.cmake
 # Without DESCRIPTION the data folder is left empty (no "mainData"). With
 # HOME_IS_FILE the home folder given to the player is a regular file. With
 # EXPECT_FRAMES the run captures its frames and must write that many PNG files.
 # PLAYER_ARGS end the player's command line, so they win over the options
 # above ("<DATA>" stands for the data folder). REJECT_LINES is a regular
 # expression no line of the data build's log or of the player's output may
-# match, unless it also matches ALLOW_LINES.
+# match, unless it also matches ALLOW_LINES. PLAYER_ENV is set for the
+# player alone.
 
 file(REMOVE_RECURSE "${DATA}")
 file(MAKE_DIRECTORY "${DATA}")
@@ -49,7 +51,12 @@ if(HOME_IS_FILE)
 endif()
 string(REPLACE "|" ";" playerArgs "${PLAYER_ARGS}")
 string(REPLACE "<DATA>" "${DATA}" playerArgs "${playerArgs}")
-execute_process(COMMAND "${PLAYER}" --headless --frames 3 --data "${DATA}" --home "${DATA}/home" --capture "${DATA}/frames"
+set(playerEnv "")
+if(PLAYER_ENV)
+  string(REPLACE "|" ";" playerEnv "${PLAYER_ENV}")
+  set(playerEnv ${CMAKE_COMMAND} -E env ${playerEnv})
+endif()
+execute_process(COMMAND ${playerEnv} "${PLAYER}" --headless --frames 3 --data "${DATA}" --home "${DATA}/home" --capture "${DATA}/frames"
                         ${playerArgs}
                 RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
 if(NOT result EQUAL EXPECT_EXIT)

@@ -5,7 +5,7 @@
 // seen through an event watch, reach the system callback from update.
 #include "Platform/AudioKit/Mixer_Local.h"
 
-#include <SDL.h>
+#include "Platform/ShellKit/SdlLibrary.h"
 
 #include <cstring>
 
@@ -13,6 +13,9 @@ namespace AudioKit
 {
 namespace
 {
+using ShellKit::LoadSdl;
+using ShellKit::Sdl;
+
 class SdlOutput final : public Output
 {
 public:
@@ -22,24 +25,24 @@ public:
     {
         Stop();
         if (m_Watching)
-            SDL_DelEventWatch(&SdlOutput::Watch, this);
+            Sdl().SDL_DelEventWatch(&SdlOutput::Watch, this);
         if (m_Initialised)
-            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            Sdl().SDL_QuitSubSystem(SDL_INIT_AUDIO);
         if (m_Events)
-            SDL_QuitSubSystem(SDL_INIT_EVENTS);
+            Sdl().SDL_QuitSubSystem(SDL_INIT_EVENTS);
     }
 
     int CountDrivers() override
     {
         if (!Initialise())
             return 0;
-        const int devices = SDL_GetNumAudioDevices(0);
+        const int devices = Sdl().SDL_GetNumAudioDevices(0);
         return 1 + (devices > 0 ? devices : 0);
     }
 
     void GetDriverName(int id, char* name, int length) override
     {
-        const char* text = id == 0 ? "Default device" : SDL_GetAudioDeviceName(id - 1, 0);
+        const char* text = id == 0 || !LoadSdl() ? "Default device" : Sdl().SDL_GetAudioDeviceName(id - 1, 0);
         std::strncpy(name, text ? text : "", size_t(length) - 1);
         name[length - 1] = 0;
     }
@@ -47,10 +50,12 @@ public:
     void GetDriverCaps(int id, unsigned* caps, int* rate, SpeakerMode* mode) override
     {
         Output::GetDriverCaps(id, caps, rate, mode);
+        if (!LoadSdl())
+            return;
         SDL_AudioSpec spec{};
         char* defaultName = nullptr;
-        const int found = id == 0 ? SDL_GetDefaultAudioInfo(&defaultName, &spec, 0) : SDL_GetAudioDeviceSpec(id - 1, 0, &spec);
-        SDL_free(defaultName);
+        const int found = id == 0 ? Sdl().SDL_GetDefaultAudioInfo(&defaultName, &spec, 0) : Sdl().SDL_GetAudioDeviceSpec(id - 1, 0, &spec);
+        Sdl().SDL_free(defaultName);
         if (found != 0)
             return;
         if (spec.freq > 0)
@@ -75,21 +80,21 @@ public:
             return Result::Ok;
         if (!Initialise())
             return Result::Output;
-        const char* name = driver > 0 ? SDL_GetAudioDeviceName(driver - 1, 0) : nullptr;
+        const char* name = driver > 0 ? Sdl().SDL_GetAudioDeviceName(driver - 1, 0) : nullptr;
         if (!Open(name) && !m_Dummy)
         {
             // No device to be had: the dummy driver keeps the mixer running.
-            SDL_QuitSubSystem(SDL_INIT_AUDIO);
-            SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
-            m_Dummy = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+            Sdl().SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            Sdl().SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+            m_Dummy = Sdl().SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
             m_Initialised = m_Dummy;
-            SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+            Sdl().SDL_ResetHint(SDL_HINT_AUDIODRIVER);
             if (m_Dummy)
                 Open(nullptr);
         }
         if (!m_Device)
             return Result::Output;
-        SDL_PauseAudioDevice(m_Device, 0);
+        Sdl().SDL_PauseAudioDevice(m_Device, 0);
         return Result::Ok;
     }
 
@@ -97,7 +102,7 @@ public:
     {
         // Waits for a callback in progress: never called with the kit's lock held.
         if (m_Device)
-            SDL_CloseAudioDevice(m_Device);
+            Sdl().SDL_CloseAudioDevice(m_Device);
         m_Device = 0;
     }
 
@@ -108,22 +113,25 @@ private:
     {
         if (m_Initialised)
             return true;
+        // SDL2 is loaded now, the first time sound is wanted.
+        if (!LoadSdl())
+            return false;
         // The events part is held on its own: restarting audio on the dummy
         // driver must not take the event watch with it.
         if (!m_Events)
         {
-            m_Events = SDL_InitSubSystem(SDL_INIT_EVENTS) == 0;
+            m_Events = Sdl().SDL_InitSubSystem(SDL_INIT_EVENTS) == 0;
             if (m_Events)
             {
-                SDL_AddEventWatch(&SdlOutput::Watch, this);
+                Sdl().SDL_AddEventWatch(&SdlOutput::Watch, this);
                 m_Watching = true;
             }
         }
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+        if (Sdl().SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
         {
-            SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
-            m_Dummy = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
-            SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+            Sdl().SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+            m_Dummy = Sdl().SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+            Sdl().SDL_ResetHint(SDL_HINT_AUDIODRIVER);
             if (!m_Dummy)
                 return false;
         }
@@ -141,7 +149,7 @@ private:
         want.callback = &SdlOutput::Callback;
         want.userdata = this;
         SDL_AudioSpec have{};
-        m_Device = SDL_OpenAudioDevice(name, 0, &want, &have, 0);
+        m_Device = Sdl().SDL_OpenAudioDevice(name, 0, &want, &have, 0);
         return m_Device != 0;
     }
 

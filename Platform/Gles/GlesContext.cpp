@@ -7,10 +7,12 @@
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <vector>
 
 class GlesShareGroup
 {
@@ -34,6 +36,10 @@ struct EglDisplay
     EGLConfig config = nullptr;
     std::string error;
 };
+
+// The alpha byte of an RGBA pixel read as a 32-bit word (little-endian).
+constexpr uint32_t kOpaqueAlpha = 0xFF000000u;
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "RGBA pixels are read as little-endian words");
 
 std::mutex s_DisplayMutex;
 EglDisplay s_Egl;
@@ -139,6 +145,42 @@ EGLContext MakeContext(EglDisplay& egl, int api, EGLContext share)
 {
     const EGLint attributes[] = {EGL_CONTEXT_CLIENT_VERSION, api, EGL_NONE};
     return eglCreateContext(egl.display, egl.config, share, attributes);
+}
+
+// Copies a row of RGBA pixels, setting every alpha to 255 when opaque.
+void CopyRow(uint8_t* to, const uint8_t* from, size_t pixels, bool opaque)
+{
+    if (!opaque)
+    {
+        std::memcpy(to, from, pixels * 4);
+        return;
+    }
+    for (size_t i = 0; i < pixels; ++i)
+    {
+        uint32_t pixel;
+        std::memcpy(&pixel, from + i * 4, 4);
+        pixel |= kOpaqueAlpha;
+        std::memcpy(to + i * 4, &pixel, 4);
+    }
+}
+
+// GL's rows go bottom-up and frames top-down: swaps the rows in place,
+// setting alpha on the way, so each pixel is moved once.
+void FlipRowsInPlace(uint8_t* pixels, size_t width, size_t height, bool opaque, std::vector<uint8_t>& scratch)
+{
+    const size_t row = width * 4;
+    scratch.resize(row);
+    for (size_t top = 0, bottom = height - 1; top < bottom; ++top, --bottom)
+    {
+        std::memcpy(scratch.data(), pixels + top * row, row);
+        CopyRow(pixels + top * row, pixels + bottom * row, width, opaque);
+        CopyRow(pixels + bottom * row, scratch.data(), width, opaque);
+    }
+    if (opaque && height % 2 == 1)
+    {
+        uint8_t* middle = pixels + (height / 2) * row;
+        CopyRow(middle, middle, width, true);
+    }
 }
 
 bool MakeCurrent(EGLSurface surface, EGLContext context)
@@ -343,6 +385,16 @@ bool GlesContext::PresentRenderbuffer(unsigned target)
     if (width <= 0 || height <= 0)
         return false;
 
+    GlesLayer& layer = *it->second;
+    if (!layer.WantsNextFrame())
+    {
+        // Nothing shows these pixels: no read back, but the frame's commands
+        // go to the rasterizer as a present hands them to the GPU.
+        gl.glFlush();
+        layer.SkipFrame();
+        return true;
+    }
+
     // Read through a framebuffer of our own and put every binding back.
     GLint readBinding = 0, drawBinding = 0, packAlignment = 4;
     const bool es3 = m_Api >= 3;
@@ -353,20 +405,14 @@ bool GlesContext::PresentRenderbuffer(unsigned target)
         gl.glGenFramebuffers(1, &m_ReadFramebuffer);
     gl.glBindFramebuffer(GL_FRAMEBUFFER, m_ReadFramebuffer);
     gl.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, GLuint(renderbuffer));
-    bool ok = gl.glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-    ShellKit::FrameImage frame;
+    const bool ok = gl.glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     if (ok)
     {
-        frame.width = width;
-        frame.height = height;
-        std::vector<uint8_t> pixels(size_t(width) * size_t(height) * 4);
+        // Straight into the layer's own frame, whose memory every frame reuses.
+        ShellKit::FrameImage& frame = layer.GetFrameBuffer(width, height);
         gl.glPixelStorei(GL_PACK_ALIGNMENT, 4);
-        gl.glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-        // GL's rows go bottom-up; frames go top-down.
-        frame.rgba.resize(pixels.size());
-        const size_t row = size_t(width) * 4;
-        for (GLint y = 0; y < height; ++y)
-            std::memcpy(frame.rgba.data() + size_t(y) * row, pixels.data() + size_t(height - 1 - y) * row, row);
+        gl.glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, frame.rgba.data());
+        FlipRowsInPlace(frame.rgba.data(), size_t(width), size_t(height), layer.IsOpaque(), m_RowScratch);
     }
     gl.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, 0);
     gl.glPixelStorei(GL_PACK_ALIGNMENT, packAlignment);
@@ -379,6 +425,6 @@ bool GlesContext::PresentRenderbuffer(unsigned target)
         gl.glBindFramebuffer(GL_FRAMEBUFFER, GLuint(drawBinding));
     if (!ok)
         return false;
-    it->second->PresentFrame(std::move(frame));
+    layer.PresentFrameBuffer();
     return true;
 }

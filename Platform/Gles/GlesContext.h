@@ -12,8 +12,10 @@
 // Threads: a context is current on one thread at a time (SetCurrent is per
 // thread); GL calls go through Gl() on that thread.
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 class GlesLayer;
 class GlesShareGroup;
@@ -43,8 +45,10 @@ public:
     // refused the storage.
     bool RenderbufferStorageFromLayer(unsigned target, GlesLayer* layer);
     // Shows the renderbuffer bound to target on its layer's screen (read
-    // back, flipped to top-down). false when it has no layer or cannot be
-    // read. The context must be current; its bindings are restored.
+    // back into the layer's frame, flipped to top-down) when the screen's
+    // output wants the frame; otherwise only counts it. false when it has no
+    // layer or cannot be read. The context must be current; its bindings are
+    // restored.
     bool PresentRenderbuffer(unsigned target);
 
 private:
@@ -55,6 +59,7 @@ private:
     void* m_Context = nullptr; // EGLContext
     void* m_Surface = nullptr; // EGLSurface (pbuffer fallback only)
     unsigned m_ReadFramebuffer = 0;
+    std::vector<uint8_t> m_RowScratch; // one row, for flipping frames in place
 };
 
 // Whether EGL can make a GL ES context here (probed once per process); why

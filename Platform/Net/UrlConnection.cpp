@@ -2,6 +2,10 @@
 
 #include "Runtime/Core/Files/DataPaths.h"
 
+#include "Runtime/Core/Utilities/SharedLibrary.h"
+
+// Calls go through the table below, not the header's type-checking macros.
+#define CURL_DISABLE_TYPECHECK
 #include <curl/curl.h>
 
 #include <algorithm>
@@ -16,6 +20,73 @@
 
 namespace Net
 {
+namespace
+{
+// libcurl, loaded when the first request or URL needs it, not linked: a run
+// without web requests never loads it, nor its TLS, Kerberos and LDAP
+// libraries.
+#define KELTO_CURL_FUNCTIONS(X)                                                                                        \
+    X(curl_easy_cleanup) X(curl_easy_getinfo) X(curl_easy_init) X(curl_easy_setopt) X(curl_easy_strerror)              \
+    X(curl_free) X(curl_global_init) X(curl_multi_add_handle) X(curl_multi_cleanup) X(curl_multi_info_read)            \
+    X(curl_multi_init) X(curl_multi_perform) X(curl_multi_poll) X(curl_multi_remove_handle) X(curl_slist_append)       \
+    X(curl_slist_free_all) X(curl_url) X(curl_url_cleanup) X(curl_url_get) X(curl_url_set)
+
+struct CurlFunctions
+{
+#define KELTO_CURL_MEMBER(name) decltype(&::name) name;
+    KELTO_CURL_FUNCTIONS(KELTO_CURL_MEMBER)
+#undef KELTO_CURL_MEMBER
+};
+
+const char* const kCurlNames[] = {"libcurl.so.4", "libcurl-gnutls.so.4", nullptr};
+
+struct LoadedCurl
+{
+    SharedLibrary library{kCurlNames};
+    CurlFunctions functions{};
+    bool ok = false;
+    std::string error;
+};
+
+LoadedCurl& LoadedCurlLibrary()
+{
+    static LoadedCurl s_Curl;
+    static std::once_flag s_Once;
+    std::call_once(s_Once, [] {
+        LoadedCurl& curl = s_Curl;
+        curl.ok = curl.library.Open();
+#define KELTO_CURL_LOAD(name)                                                                                          \
+    if (curl.ok)                                                                                                       \
+    {                                                                                                                  \
+        curl.functions.name = reinterpret_cast<decltype(&::name)>(curl.library.Symbol(#name));                         \
+        curl.ok = curl.functions.name != nullptr;                                                                      \
+    }
+        KELTO_CURL_FUNCTIONS(KELTO_CURL_LOAD)
+#undef KELTO_CURL_LOAD
+        if (curl.ok)
+            curl.ok = curl.functions.curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+        if (!curl.ok)
+            curl.error = curl.library.GetError().empty() ? "libcurl failed to start" : curl.library.GetError();
+    });
+    return s_Curl;
+}
+
+// Null (with why in error) when libcurl cannot be loaded.
+const CurlFunctions* LoadCurl(std::string* error = nullptr)
+{
+    LoadedCurl& curl = LoadedCurlLibrary();
+    if (!curl.ok && error)
+        *error = curl.error;
+    return curl.ok ? &curl.functions : nullptr;
+}
+
+// Only after a LoadCurl that succeeded.
+const CurlFunctions& Curl()
+{
+    return LoadedCurlLibrary().functions;
+}
+} // namespace
+
 const char kUnsupportedUrlError[] = "unsupported URL";
 const char kInvalidHeaderError[] = "invalid request header";
 const char kAuthenticationCancelledError[] = "authentication cancelled";
@@ -88,7 +159,7 @@ struct ThreadMulti
     ~ThreadMulti()
     {
         if (handle)
-            curl_multi_cleanup(handle);
+            Curl().curl_multi_cleanup(handle);
     }
 };
 thread_local ThreadMulti t_Multi;
@@ -100,12 +171,9 @@ thread_local std::vector<UrlConnection*> s_PendingDeletes; // released inside th
 
 CURLM* Multi()
 {
+    // Only connections that started (libcurl loaded) reach here.
     if (!t_Multi.handle)
-    {
-        static std::once_flag s_GlobalInit;
-        std::call_once(s_GlobalInit, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-        t_Multi.handle = curl_multi_init();
-    }
+        t_Multi.handle = Curl().curl_multi_init();
     return t_Multi.handle;
 }
 
@@ -150,16 +218,20 @@ std::string TrimLine(std::string text)
 
 std::string UrlPart(const std::string& url, CURLUPart part, unsigned flags)
 {
-    CURLU* handle = curl_url();
+    // An empty URL has no parts: no reason to load libcurl for it (the
+    // start-up asks for the scheme of an endpoint that is usually unset).
+    if (url.empty() || !LoadCurl())
+        return std::string();
+    CURLU* handle = Curl().curl_url();
     std::string result;
-    if (curl_url_set(handle, CURLUPART_URL, url.c_str(), CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK)
+    if (Curl().curl_url_set(handle, CURLUPART_URL, url.c_str(), CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK)
     {
         char* text = nullptr;
-        if (curl_url_get(handle, part, &text, flags) == CURLUE_OK && text)
+        if (Curl().curl_url_get(handle, part, &text, flags) == CURLUE_OK && text)
             result = text;
-        curl_free(text);
+        Curl().curl_free(text);
     }
-    curl_url_cleanup(handle);
+    Curl().curl_url_cleanup(handle);
     return result;
 }
 
@@ -268,7 +340,7 @@ void ConnectionAccess::HeadEnded(UrlConnection& connection)
     UrlConnection::State& state = *connection.m_State;
     CURL* handle = connection.m_Handle;
     long status = 0;
-    curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
+    Curl().curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
     if (status >= 100 && status < 200)
         return;
     if (status >= 300 && status < 400 && status != 304 && state.hasLocation)
@@ -286,7 +358,7 @@ void ConnectionAccess::HeadEnded(UrlConnection& connection)
         // The challenger is the URL that answered: after a redirect from
         // https to http it is no longer a secure one.
         char* effective = nullptr;
-        curl_easy_getinfo(handle, CURLINFO_EFFECTIVE_URL, &effective);
+        Curl().curl_easy_getinfo(handle, CURLINFO_EFFECTIVE_URL, &effective);
         const std::string answering = effective ? effective : connection.m_Url;
         challenge.host = UrlPart(answering, CURLUPART_HOST, 0);
         challenge.secure = UrlConnection::SchemeOf(answering) == "https";
@@ -317,7 +389,7 @@ void ConnectionAccess::HeadEnded(UrlConnection& connection)
     }
     curl_off_t announced = -1;
     if (state.maxBodyBytes > 0 &&
-        curl_easy_getinfo(handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced) == CURLE_OK && announced >= 0 &&
+        Curl().curl_easy_getinfo(handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced) == CURLE_OK && announced >= 0 &&
         uint64_t(announced) > state.maxBodyBytes)
     {
         state.tooLarge = "announced " + std::to_string(announced) + " bytes, more than the limit of " +
@@ -338,7 +410,7 @@ void ConnectionAccess::DeliverResponse(UrlConnection& connection, bool isHttp, i
     response.status = isHttp ? status : 200;
     curl_off_t length = -1;
     if (connection.m_Handle &&
-        curl_easy_getinfo(connection.m_Handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK && length >= 0)
+        Curl().curl_easy_getinfo(connection.m_Handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK && length >= 0)
         response.expectedLength = length;
     if (isHttp)
         response.headers = state.headHeaders;
@@ -395,8 +467,8 @@ void ConnectionAccess::Detach(UrlConnection& connection)
 {
     if (!connection.m_Handle)
         return;
-    curl_multi_remove_handle(Multi(), connection.m_Handle);
-    curl_easy_cleanup(connection.m_Handle);
+    Curl().curl_multi_remove_handle(Multi(), connection.m_Handle);
+    Curl().curl_easy_cleanup(connection.m_Handle);
     connection.m_Handle = nullptr;
     --s_Running;
 }
@@ -422,11 +494,11 @@ void ConnectionAccess::Completed(UrlConnection& connection, CURLcode result)
         state.swallowBody = false;
         state.lastUploaded = -1;
         CURL* handle = connection.m_Handle;
-        curl_multi_remove_handle(Multi(), handle);
-        curl_easy_setopt(handle, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_BASIC));
-        curl_easy_setopt(handle, CURLOPT_USERNAME, state.user.c_str());
-        curl_easy_setopt(handle, CURLOPT_PASSWORD, state.password.c_str());
-        curl_multi_add_handle(Multi(), handle);
+        Curl().curl_multi_remove_handle(Multi(), handle);
+        Curl().curl_easy_setopt(handle, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_BASIC));
+        Curl().curl_easy_setopt(handle, CURLOPT_USERNAME, state.user.c_str());
+        Curl().curl_easy_setopt(handle, CURLOPT_PASSWORD, state.password.c_str());
+        Curl().curl_multi_add_handle(Multi(), handle);
         return;
     }
     if (!state.tooLarge.empty())
@@ -437,11 +509,11 @@ void ConnectionAccess::Completed(UrlConnection& connection, CURLcode result)
     }
     std::string error;
     if (result != CURLE_OK)
-        error = state.errorBuffer[0] ? state.errorBuffer : curl_easy_strerror(result);
+        error = state.errorBuffer[0] ? state.errorBuffer : Curl().curl_easy_strerror(result);
     else if (!state.responseDelivered)
     {
         long status = 200;
-        curl_easy_getinfo(connection.m_Handle, CURLINFO_RESPONSE_CODE, &status);
+        Curl().curl_easy_getinfo(connection.m_Handle, CURLINFO_RESPONSE_CODE, &status);
         DeliverResponse(connection, !state.isFile, state.isFile ? 200 : static_cast<int>(status));
     }
     Detach(connection);
@@ -454,38 +526,38 @@ void ConnectionAccess::Completed(UrlConnection& connection, CURLcode result)
 void ConnectionAccess::Configure(UrlConnection& connection, const UrlRequest& request)
 {
     UrlConnection::State& state = *connection.m_State;
-    CURL* handle = curl_easy_init();
+    CURL* handle = Curl().curl_easy_init();
     connection.m_Handle = handle;
-    curl_easy_setopt(handle, CURLOPT_URL, request.url.c_str());
-    curl_easy_setopt(handle, CURLOPT_PRIVATE, &connection);
-    curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, state.errorBuffer);
-    curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https,file");
-    curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(handle, CURLOPT_MAXREDIRS, 10L);
-    curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
+    Curl().curl_easy_setopt(handle, CURLOPT_URL, request.url.c_str());
+    Curl().curl_easy_setopt(handle, CURLOPT_PRIVATE, &connection);
+    Curl().curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+    Curl().curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, state.errorBuffer);
+    Curl().curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https,file");
+    Curl().curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    Curl().curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
+    Curl().curl_easy_setopt(handle, CURLOPT_MAXREDIRS, 10L);
+    Curl().curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
+    Curl().curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
     const long timeout = std::max(1L, static_cast<long>(request.timeout));
-    curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, timeout);
-    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, timeout);
+    Curl().curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, timeout);
+    Curl().curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    Curl().curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, timeout);
     if (request.deadline > 0)
-        curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS,
+        Curl().curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS,
                          static_cast<long>(std::min(request.deadline * 1000.0, double(LONG_MAX))));
     state.maxBodyBytes = request.maxBodyBytes;
-    curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, &ConnectionAccess::OnHeader);
-    curl_easy_setopt(handle, CURLOPT_HEADERDATA, &connection);
-    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &ConnectionAccess::OnWrite);
-    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &connection);
-    curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, &ConnectionAccess::OnTransferInfo);
-    curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &connection);
+    Curl().curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, &ConnectionAccess::OnHeader);
+    Curl().curl_easy_setopt(handle, CURLOPT_HEADERDATA, &connection);
+    Curl().curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &ConnectionAccess::OnWrite);
+    Curl().curl_easy_setopt(handle, CURLOPT_WRITEDATA, &connection);
+    Curl().curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
+    Curl().curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, &ConnectionAccess::OnTransferInfo);
+    Curl().curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &connection);
     if (!request.trustedCertificatesPem.empty())
     {
         state.caBundle = SystemCaBundle() + "\n" + request.trustedCertificatesPem;
         curl_blob blob{state.caBundle.data(), state.caBundle.size(), CURL_BLOB_NOCOPY};
-        curl_easy_setopt(handle, CURLOPT_CAINFO_BLOB, &blob);
+        Curl().curl_easy_setopt(handle, CURLOPT_CAINFO_BLOB, &blob);
     }
 
     bool hasExpect = false;
@@ -498,29 +570,29 @@ void ConnectionAccess::Configure(UrlConnection& connection, const UrlRequest& re
             continue;
         // "Name;" is curl's way of sending a header with an empty value.
         const std::string line = header.second.empty() ? header.first + ";" : header.first + ": " + header.second;
-        state.headerList = curl_slist_append(state.headerList, line.c_str());
+        state.headerList = Curl().curl_slist_append(state.headerList, line.c_str());
     }
     if (!hasExpect)
-        state.headerList = curl_slist_append(state.headerList, "Expect:");
-    curl_easy_setopt(handle, CURLOPT_HTTPHEADER, state.headerList);
+        state.headerList = Curl().curl_slist_append(state.headerList, "Expect:");
+    Curl().curl_easy_setopt(handle, CURLOPT_HTTPHEADER, state.headerList);
 
     if (request.method == "POST")
     {
         state.body = request.body;
-        curl_easy_setopt(handle, CURLOPT_POST, 1L);
-        curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(state.body.size()));
-        curl_easy_setopt(handle, CURLOPT_POSTFIELDS, state.body.empty() ? "" : reinterpret_cast<char*>(state.body.data()));
+        Curl().curl_easy_setopt(handle, CURLOPT_POST, 1L);
+        Curl().curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(state.body.size()));
+        Curl().curl_easy_setopt(handle, CURLOPT_POSTFIELDS, state.body.empty() ? "" : reinterpret_cast<char*>(state.body.data()));
     }
     else if (request.method != "GET")
-        curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+        Curl().curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, request.method.c_str());
 }
 
 void ConnectionAccess::FlushPending()
 {
     for (void* handle : s_PendingRemovals)
     {
-        curl_multi_remove_handle(Multi(), handle);
-        curl_easy_cleanup(handle);
+        Curl().curl_multi_remove_handle(Multi(), handle);
+        Curl().curl_easy_cleanup(handle);
     }
     s_PendingRemovals.clear();
     std::vector<UrlConnection*> deletes;
@@ -541,9 +613,13 @@ UrlConnection* UrlConnection::Start(const UrlRequest& request, UrlConnectionDele
     connection->m_Delegate = delegate;
     connection->m_State = new State();
     State& state = *connection->m_State;
-    const std::string scheme = SchemeOf(request.url);
+    // Without libcurl nothing can be fetched: the request fails saying so.
+    std::string unloaded;
+    if (!LoadCurl(&unloaded))
+        state.refusal = unloaded;
+    const std::string scheme = state.refusal.empty() ? SchemeOf(request.url) : std::string();
     state.isFile = scheme == "file";
-    if (scheme != "http" && scheme != "https" && !(state.isFile && IsAllowedFileUrl(request.url)))
+    if (state.refusal.empty() && scheme != "http" && scheme != "https" && !(state.isFile && IsAllowedFileUrl(request.url)))
         state.refusal = kUnsupportedUrlError;
     for (const auto& header : request.headers)
         if (header.first.empty() || HasControlCharacter(header.first) || HasControlCharacter(header.second) ||
@@ -555,7 +631,7 @@ UrlConnection* UrlConnection::Start(const UrlRequest& request, UrlConnectionDele
         return connection;
     }
     ConnectionAccess::Configure(*connection, request);
-    curl_multi_add_handle(Multi(), connection->m_Handle);
+    Curl().curl_multi_add_handle(Multi(), connection->m_Handle);
     ++s_Running;
     return connection;
 }
@@ -597,7 +673,7 @@ UrlConnection::~UrlConnection()
 {
     ConnectionAccess::Detach(*this);
     if (m_State)
-        curl_slist_free_all(m_State->headerList);
+        Curl().curl_slist_free_all(m_State->headerList);
     delete m_State;
 }
 
@@ -618,19 +694,19 @@ size_t UrlConnection::Pump(double maxWait)
     if (s_Running == 0)
         return 0;
     if (maxWait > 0)
-        curl_multi_poll(Multi(), nullptr, 0, static_cast<int>(std::min(maxWait * 1000.0, double(INT_MAX))), nullptr);
+        Curl().curl_multi_poll(Multi(), nullptr, 0, static_cast<int>(std::min(maxWait * 1000.0, double(INT_MAX))), nullptr);
     int stillRunning = 0;
     s_InPerform = true;
-    curl_multi_perform(Multi(), &stillRunning);
+    Curl().curl_multi_perform(Multi(), &stillRunning);
     s_InPerform = false;
     ConnectionAccess::FlushPending();
     int left = 0;
-    while (CURLMsg* message = curl_multi_info_read(Multi(), &left))
+    while (CURLMsg* message = Curl().curl_multi_info_read(Multi(), &left))
     {
         if (message->msg != CURLMSG_DONE)
             continue;
         UrlConnection* connection = nullptr;
-        curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &connection);
+        Curl().curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &connection);
         const CURLcode result = message->data.result;
         if (connection && connection->m_Handle == message->easy_handle)
             ConnectionAccess::Completed(*connection, result);
@@ -659,29 +735,31 @@ std::string UrlConnection::SplitUserInfo(const std::string& url, std::string& us
 {
     user.clear();
     password.clear();
-    CURLU* handle = curl_url();
+    if (!LoadCurl())
+        return url;
+    CURLU* handle = Curl().curl_url();
     std::string result = url;
-    if (curl_url_set(handle, CURLUPART_URL, url.c_str(), CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK)
+    if (Curl().curl_url_set(handle, CURLUPART_URL, url.c_str(), CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK)
     {
         char* text = nullptr;
-        if (curl_url_get(handle, CURLUPART_USER, &text, CURLU_URLDECODE) == CURLUE_OK && text)
+        if (Curl().curl_url_get(handle, CURLUPART_USER, &text, CURLU_URLDECODE) == CURLUE_OK && text)
             user = text;
-        curl_free(text);
+        Curl().curl_free(text);
         text = nullptr;
-        if (curl_url_get(handle, CURLUPART_PASSWORD, &text, CURLU_URLDECODE) == CURLUE_OK && text)
+        if (Curl().curl_url_get(handle, CURLUPART_PASSWORD, &text, CURLU_URLDECODE) == CURLUE_OK && text)
             password = text;
-        curl_free(text);
+        Curl().curl_free(text);
         text = nullptr;
         if (!user.empty() || !password.empty())
         {
-            curl_url_set(handle, CURLUPART_USER, nullptr, 0);
-            curl_url_set(handle, CURLUPART_PASSWORD, nullptr, 0);
-            if (curl_url_get(handle, CURLUPART_URL, &text, 0) == CURLUE_OK && text)
+            Curl().curl_url_set(handle, CURLUPART_USER, nullptr, 0);
+            Curl().curl_url_set(handle, CURLUPART_PASSWORD, nullptr, 0);
+            if (Curl().curl_url_get(handle, CURLUPART_URL, &text, 0) == CURLUE_OK && text)
                 result = text;
-            curl_free(text);
+            Curl().curl_free(text);
         }
     }
-    curl_url_cleanup(handle);
+    Curl().curl_url_cleanup(handle);
     return result;
 }
 

@@ -109,6 +109,11 @@ int Application::Main(ApplicationDelegate& delegate, const ApplicationConfigurat
             loop.CancelTimer(pump);
     }
     NotificationCenter::Default().RemoveObserver(&connectObserver);
+    // Captures write on workers of their own: the count is whole, and the
+    // files on the disk, once they are done.
+    for (Screen* screen : Screen::Screens())
+        if (FrameOutput* output = screen->GetOutput())
+            output->Flush();
     if (tally->lost > 0)
     {
         std::fprintf(stderr, "%llu of %llu frames asked for were not written; the first: %s\n",

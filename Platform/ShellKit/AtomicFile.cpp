@@ -29,7 +29,8 @@ bool Fail(std::string& error, const std::string& what, const std::string& path)
 }
 } // namespace
 
-bool WriteFileAtomically(const std::string& path, const void* data, size_t length, std::string& error)
+bool WriteFileAtomically(const std::string& path, const void* data, size_t length, std::string& error,
+                         AtomicWriteSync sync)
 {
     // Unique per process and call, so concurrent writers never share a file.
     const std::string temporary = path + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(s_TemporaryCounter++);
@@ -56,7 +57,7 @@ bool WriteFileAtomically(const std::string& path, const void* data, size_t lengt
             hook(written, length);
     }
     // Closed whatever fsync says: a failed flush must not keep the file open.
-    const bool flushed = ::fsync(fd) == 0;
+    const bool flushed = sync == AtomicWriteSync::kDeferred || ::fsync(fd) == 0;
     const int flushError = errno;
     const bool closed = ::close(fd) == 0;
     if (!flushed || !closed)
@@ -73,6 +74,8 @@ bool WriteFileAtomically(const std::string& path, const void* data, size_t lengt
         ::unlink(temporary.c_str());
         return false;
     }
+    if (sync == AtomicWriteSync::kDeferred)
+        return true;
     // The rename itself must reach the disk for the new file to survive.
     const int dir = ::open(DirectoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0)
@@ -80,6 +83,32 @@ bool WriteFileAtomically(const std::string& path, const void* data, size_t lengt
         ::fsync(dir);
         ::close(dir);
     }
+    return true;
+}
+
+FileSystemSync::FileSystemSync(const std::string& folder) : m_Folder(folder)
+{
+    m_Descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    m_OpenError = m_Descriptor < 0 ? errno : 0;
+}
+
+FileSystemSync::~FileSystemSync()
+{
+    if (m_Descriptor >= 0)
+        ::close(m_Descriptor);
+}
+
+bool FileSystemSync::Sync(std::string& error)
+{
+    if (m_Descriptor < 0)
+    {
+        errno = m_OpenError;
+        return Fail(error, "cannot open", m_Folder);
+    }
+    // syncfs reports a write-back failure on the file system since this
+    // descriptor was opened, whichever file it hit.
+    if (::syncfs(m_Descriptor) != 0)
+        return Fail(error, "cannot sync the file system of", m_Folder);
     return true;
 }
 

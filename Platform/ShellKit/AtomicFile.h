@@ -3,6 +3,10 @@
 // temporary file beside the target, flushed to the disk and renamed over the
 // target, so a crash at any moment leaves either the old or the new file,
 // never a mix. Thread-safe apart from the test hook.
+//
+// A writer of many files (frame capture) may defer the flush: readers still
+// see only whole files, and one SyncFileSystem at the end puts them all on
+// the disk; a crash before it may leave some of those files empty.
 
 #include <cstddef>
 #include <string>
@@ -11,7 +15,32 @@ namespace ShellKit
 {
 // false with error set when any step fails; the temporary file is removed
 // and the target left as it was.
-bool WriteFileAtomically(const std::string& path, const void* data, size_t length, std::string& error);
+enum class AtomicWriteSync
+{
+    kNow,      // the file and its folder entry are flushed before the call returns
+    kDeferred, // the caller calls SyncFileSystem later
+};
+bool WriteFileAtomically(const std::string& path, const void* data, size_t length, std::string& error,
+                         AtomicWriteSync sync = AtomicWriteSync::kNow);
+
+// The file system holding a folder, watched from construction on: Sync puts
+// everything written to it on the disk with one sync, and fails when a
+// write-back failed since the watch began (or the folder could not be
+// opened).
+class FileSystemSync
+{
+public:
+    explicit FileSystemSync(const std::string& folder);
+    ~FileSystemSync();
+    FileSystemSync(const FileSystemSync&) = delete;
+    FileSystemSync& operator=(const FileSystemSync&) = delete;
+    bool Sync(std::string& error);
+
+private:
+    std::string m_Folder;
+    int m_Descriptor = -1;
+    int m_OpenError = 0;
+};
 
 // Test hook: called after each chunk of the temporary file is written, with
 // the bytes written so far and the total. Null removes it. Set it only while

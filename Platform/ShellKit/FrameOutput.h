@@ -23,6 +23,14 @@ class FrameOutput
 public:
     virtual ~FrameOutput() = default;
     virtual void PresentFrame(const FrameImage& frame) = 0;
+    // Whether the next presented frame's pixels will be used. When false a
+    // producer may skip making them and call SkipFrame instead.
+    virtual bool WantsNextFrame() const { return true; }
+    // A frame was presented without pixels (WantsNextFrame said no).
+    virtual void SkipFrame() {}
+    // Waits until every frame handed over is finished with (written or
+    // lost) and what was written is on the disk. Called at the end of a run.
+    virtual void Flush() {}
 };
 
 // What the PNG outputs of a run were asked to write and could not: shared
@@ -38,24 +46,38 @@ struct FrameCaptureTally
 // number, from 1) into a folder (made with its parents when missing; a
 // relative one is taken from the working directory at construction): every
 // everyN-th frame (0: none), and the next frame after each RequestCapture.
-// Files are written through a temporary file and renamed. A failed write is
-// logged once, with its cause, and counted in the tally (when one is given);
-// the run goes on.
+// Frames are encoded and written on a worker thread of the capture's own (at
+// most two wait for it; the next present waits for room), each through a
+// temporary file renamed over the target; Flush (and the destructor) wait
+// for the worker and put the run's files on the disk with one sync. A failed
+// write is logged once, with its cause, and counted in the tally (when one is
+// given), on the thread that presents; the run goes on.
 class PngFrameCapture : public FrameOutput
 {
 public:
     PngFrameCapture(std::string folder, int everyN, std::shared_ptr<FrameCaptureTally> tally = nullptr);
+    ~PngFrameCapture() override;
     void PresentFrame(const FrameImage& frame) override;
+    bool WantsNextFrame() const override;
+    void SkipFrame() override;
+    void Flush() override;
     // The next presented frame is written whatever everyN says; a non-empty
     // path writes it there instead of the numbered name.
     void RequestCapture(const std::string& path = std::string());
     uint64_t GetFrameCount() const { return m_FrameCount; }
-    // The file written last; empty before.
+    // The file written last (by the frames finished so far: Flush first);
+    // empty before.
     const std::string& GetLastWrittenPath() const { return m_LastWritten; }
-    // Frames this capture was asked to write and could not.
+    // Frames this capture was asked to write and could not (Flush first).
     uint64_t GetLostFrameCount() const { return m_Lost; }
 
 private:
+    struct Worker;
+    // Takes the worker's finished frames into the counts and the log.
+    void CollectFinished();
+    void CountLoss(const std::string& path, const std::string& error);
+
+    std::unique_ptr<Worker> m_Worker;
     std::string m_Folder;
     std::shared_ptr<FrameCaptureTally> m_Tally;
     uint64_t m_Lost = 0;

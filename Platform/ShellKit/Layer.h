@@ -11,6 +11,7 @@
 
 namespace ShellKit
 {
+class Screen;
 class View;
 
 class Layer
@@ -33,10 +34,26 @@ public:
     // An opaque layer shows every pixel with alpha 255. Frames of a view
     // that is not in a window on a screen are kept but shown nowhere.
     void PresentFrame(FrameImage frame);
+
+    // For a producer that makes pixels only when they are used (a GL read
+    // back): whether the screen showing this layer wants the next frame.
+    // When it does, the producer fills GetFrameBuffer (top row first, alpha
+    // 255 already set when the layer is opaque) and calls PresentFrameBuffer;
+    // when it does not, it calls SkipFrame, which counts the frame.
+    bool WantsNextFrame() const;
+    // The layer's own frame, sized width x height; its memory is kept from
+    // frame to frame (the pixels are whatever the last frame left).
+    FrameImage& GetFrameBuffer(int width, int height);
+    void PresentFrameBuffer();
+    void SkipFrame();
+
+    // The last frame whose pixels were made.
     const FrameImage& GetLastPresentedFrame() const { return m_LastFrame; }
     uint64_t GetPresentedFrameCount() const { return m_PresentedFrames; }
 
 private:
+    Screen* ShowingScreen() const;
+
     View& m_View;
     bool m_Opaque = false;
     FrameImage m_LastFrame;

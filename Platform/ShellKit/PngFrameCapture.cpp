@@ -5,11 +5,16 @@
 
 #include <png.h>
 
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <filesystem>
+#include <map>
+#include <mutex>
 #include <system_error>
+#include <thread>
 #include <unistd.h>
 
 namespace ShellKit
@@ -17,6 +22,13 @@ namespace ShellKit
 namespace
 {
 constexpr int kMaxPngSide = 16384;
+// Frames handed to the capture's worker and not yet finished; the next one
+// waits for room, so a slow disk slows the run instead of filling memory.
+constexpr size_t kMaxFramesInFlight = 2;
+// Rendered frames: the SUB filter at zlib level 1 is about three times as
+// fast as libpng's adaptive filters at level 6, for files about a tenth
+// larger.
+constexpr int kPngCompressionLevel = 1;
 
 void AppendToString(png_structp png, png_bytep data, png_size_t length)
 {
@@ -51,7 +63,10 @@ void OnPngError(png_structp png, png_const_charp message)
 void OnPngWarning(png_structp, png_const_charp) {}
 } // namespace
 
-bool EncodePng(const FrameImage& frame, std::string& bytes, std::string& error)
+namespace
+{
+// Encodes into out (cleared first; its capacity is kept for the next frame).
+bool EncodePngInto(const FrameImage& frame, std::string& out, std::string& error)
 {
     if (frame.width <= 0 || frame.height <= 0 || frame.width > kMaxPngSide || frame.height > kMaxPngSide ||
         frame.rgba.size() != size_t(frame.width) * size_t(frame.height) * 4)
@@ -67,7 +82,7 @@ bool EncodePng(const FrameImage& frame, std::string& bytes, std::string& error)
         error = "out of memory";
         return false;
     }
-    std::string out;
+    out.clear();
     if (setjmp(png_jmpbuf(png)))
     {
         png_destroy_write_struct(&png, &info);
@@ -76,11 +91,30 @@ bool EncodePng(const FrameImage& frame, std::string& bytes, std::string& error)
     png_set_write_fn(png, &out, AppendToString, IgnoreFlush);
     png_set_IHDR(png, info, png_uint_32(frame.width), png_uint_32(frame.height), 8, PNG_COLOR_TYPE_RGB_ALPHA,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
+    png_set_compression_level(png, kPngCompressionLevel);
     png_write_info(png, info);
     for (int y = 0; y < frame.height; ++y)
         png_write_row(png, frame.rgba.data() + size_t(y) * size_t(frame.width) * 4);
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
+    return true;
+}
+
+std::string FolderOf(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+} // namespace
+
+bool EncodePng(const FrameImage& frame, std::string& bytes, std::string& error)
+{
+    std::string out;
+    if (!EncodePngInto(frame, out, error))
+        return false;
     bytes.swap(out);
     return true;
 }
@@ -152,6 +186,82 @@ bool ReadPngFile(const std::string& path, FrameImage& frame, std::string& error)
     return true;
 }
 
+// The capture's worker thread and what it shares with the presenting
+// thread (under mutex); folders is the presenting thread's own.
+struct PngFrameCapture::Worker
+{
+    struct Job
+    {
+        FrameImage frame;
+        std::string path;
+    };
+    struct Finished
+    {
+        std::string path;
+        std::string error; // empty: written
+    };
+    struct Folder
+    {
+        std::unique_ptr<FileSystemSync> sync;
+        uint64_t unsynced = 0; // frames written there since its last sync
+    };
+
+    std::mutex mutex;
+    std::condition_variable wake; // jobs or quit, for the worker
+    std::condition_variable room; // a job finished, for the presenting thread
+    std::deque<Job> jobs;
+    std::vector<FrameImage> spare; // buffers of finished jobs, reused
+    std::vector<Finished> finished;
+    bool busy = false;
+    bool quit = false;
+    // A plain thread, not an engine one: it only encodes and writes, and it
+    // outlives the engine (the last frames are finished after shut-down),
+    // whose per-thread set-up it must not hold.
+    std::thread thread;
+    std::map<std::string, Folder> folders;
+
+    ~Worker()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            quit = true;
+        }
+        wake.notify_all();
+        if (thread.joinable())
+            thread.join();
+    }
+
+    void Loop()
+    {
+        std::string bytes;
+        for (;;)
+        {
+            Job job;
+            {
+                std::unique_lock<std::mutex> lock(mutex);
+                wake.wait(lock, [this] { return quit || !jobs.empty(); });
+                if (jobs.empty())
+                    return;
+                job = std::move(jobs.front());
+                jobs.pop_front();
+                busy = true;
+            }
+            Finished result{job.path, std::string()};
+            if (EncodePngInto(job.frame, bytes, result.error))
+                WriteFileAtomically(job.path, bytes.data(), bytes.size(), result.error, AtomicWriteSync::kDeferred);
+            else if (result.error.empty())
+                result.error = "cannot encode the frame";
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                finished.push_back(std::move(result));
+                spare.push_back(std::move(job.frame));
+                busy = false;
+            }
+            room.notify_all();
+        }
+    }
+};
+
 PngFrameCapture::PngFrameCapture(std::string folder, int everyN, std::shared_ptr<FrameCaptureTally> tally)
     : m_Folder(std::move(folder)), m_Tally(std::move(tally)), m_EveryN(everyN)
 {
@@ -165,10 +275,83 @@ PngFrameCapture::PngFrameCapture(std::string folder, int everyN, std::shared_ptr
         }
 }
 
+PngFrameCapture::~PngFrameCapture()
+{
+    Flush();
+}
+
 void PngFrameCapture::RequestCapture(const std::string& path)
 {
     m_Requested = true;
     m_RequestedPath = path;
+}
+
+bool PngFrameCapture::WantsNextFrame() const
+{
+    return m_Requested || (m_EveryN > 0 && (m_FrameCount + 1) % uint64_t(m_EveryN) == 0);
+}
+
+void PngFrameCapture::SkipFrame()
+{
+    ++m_FrameCount;
+}
+
+void PngFrameCapture::CountLoss(const std::string& path, const std::string& error)
+{
+    ++m_Lost;
+    if (m_Tally && m_Tally->lost++ == 0)
+        m_Tally->firstFailure = path + ": " + error;
+    if (!m_Reported)
+        ErrorString(("Frame capture to " + path + " failed: " + error).c_str());
+    m_Reported = true;
+}
+
+void PngFrameCapture::CollectFinished()
+{
+    if (!m_Worker)
+        return;
+    std::vector<Worker::Finished> finished;
+    {
+        std::lock_guard<std::mutex> lock(m_Worker->mutex);
+        finished.swap(m_Worker->finished);
+    }
+    for (const Worker::Finished& result : finished)
+    {
+        if (!result.error.empty())
+        {
+            CountLoss(result.path, result.error);
+            continue;
+        }
+        m_LastWritten = result.path;
+        ++m_Worker->folders[FolderOf(result.path)].unsynced;
+    }
+}
+
+void PngFrameCapture::Flush()
+{
+    if (!m_Worker)
+        return;
+    {
+        std::unique_lock<std::mutex> lock(m_Worker->mutex);
+        m_Worker->room.wait(lock, [this] { return m_Worker->jobs.empty() && !m_Worker->busy; });
+    }
+    CollectFinished();
+    // A write-back failure loses every frame written there since the last
+    // sync: which of them it hit cannot be told.
+    for (auto& [folder, state] : m_Worker->folders)
+    {
+        if (state.unsynced == 0)
+            continue;
+        std::string error;
+        if (!state.sync || !state.sync->Sync(error))
+        {
+            if (error.empty())
+                error = "cannot sync";
+            for (uint64_t i = 0; i < state.unsynced; ++i)
+                CountLoss(folder, error);
+        }
+        state.unsynced = 0;
+    }
 }
 
 void PngFrameCapture::PresentFrame(const FrameImage& frame)
@@ -195,16 +378,41 @@ void PngFrameCapture::PresentFrame(const FrameImage& frame)
     m_RequestedPath.clear();
     if (m_Tally)
         ++m_Tally->asked;
-    if (error.empty() && WritePngFile(path, frame, error))
+    if (!error.empty())
     {
-        m_LastWritten = path;
+        CollectFinished();
+        CountLoss(path, error);
         return;
     }
-    ++m_Lost;
-    if (m_Tally && m_Tally->lost++ == 0)
-        m_Tally->firstFailure = path + ": " + error;
-    if (!m_Reported)
-        ErrorString(("Frame capture to " + path + " failed: " + error).c_str());
-    m_Reported = true;
+    if (!m_Worker)
+    {
+        m_Worker = std::make_unique<Worker>();
+        m_Worker->thread = std::thread([worker = m_Worker.get()] { worker->Loop(); });
+    }
+    // Watched from before the first write into it, so a later write-back
+    // failure there is seen by the sync.
+    Worker::Folder& folder = m_Worker->folders[FolderOf(path)];
+    if (!folder.sync)
+        folder.sync = std::make_unique<FileSystemSync>(FolderOf(path));
+    Worker::Job job;
+    {
+        std::unique_lock<std::mutex> lock(m_Worker->mutex);
+        m_Worker->room.wait(lock, [this] { return m_Worker->jobs.size() + (m_Worker->busy ? 1 : 0) < kMaxFramesInFlight; });
+        if (!m_Worker->spare.empty())
+        {
+            job.frame = std::move(m_Worker->spare.back());
+            m_Worker->spare.pop_back();
+        }
+    }
+    job.frame.width = frame.width;
+    job.frame.height = frame.height;
+    job.frame.rgba.assign(frame.rgba.begin(), frame.rgba.end());
+    job.path = std::move(path);
+    {
+        std::lock_guard<std::mutex> lock(m_Worker->mutex);
+        m_Worker->jobs.push_back(std::move(job));
+    }
+    m_Worker->wake.notify_one();
+    CollectFinished();
 }
 } // namespace ShellKit

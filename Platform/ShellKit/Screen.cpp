@@ -101,4 +101,11 @@ void Screen::PresentFrame(const FrameImage& frame)
     if (m_Output)
         m_Output->PresentFrame(frame);
 }
+
+void Screen::SkipFrame()
+{
+    ++m_PresentedFrames;
+    if (m_Output)
+        m_Output->SkipFrame();
+}
 } // namespace ShellKit

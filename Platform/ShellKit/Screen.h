@@ -68,6 +68,11 @@ public:
     void SetOutput(std::unique_ptr<FrameOutput> output) { m_Output = std::move(output); }
     // Hands a frame to the output; counts frames even without one.
     void PresentFrame(const FrameImage& frame);
+    // Whether the output would use the next frame's pixels (false without
+    // an output).
+    bool WantsNextFrame() const { return m_Output && m_Output->WantsNextFrame(); }
+    // Counts a frame presented without pixels, and tells the output.
+    void SkipFrame();
     uint64_t GetPresentedFrameCount() const { return m_PresentedFrames; }
 
 private:

@@ -5,9 +5,8 @@
 
 #include "Platform/ShellKit/Application.h"
 #include "Platform/ShellKit/GameController.h"
+#include "Platform/ShellKit/SdlLibrary.h"
 #include "Platform/ShellKit/ShellKit_Local.h"
-
-#include <SDL.h>
 
 #include <map>
 
@@ -28,7 +27,7 @@ std::map<SDL_FingerID, int> s_Fingers;
 
 float Axis(SDL_GameController* c, SDL_GameControllerAxis axis)
 {
-    return float(SDL_GameControllerGetAxis(c, axis)) / 32767.0f;
+    return float(Sdl().SDL_GameControllerGetAxis(c, axis)) / 32767.0f;
 }
 
 void RefreshController(SdlController& entry)
@@ -39,20 +38,20 @@ void RefreshController(SdlController& entry)
     s.leftY = -Axis(c, SDL_CONTROLLER_AXIS_LEFTY);
     s.rightX = Axis(c, SDL_CONTROLLER_AXIS_RIGHTX);
     s.rightY = -Axis(c, SDL_CONTROLLER_AXIS_RIGHTY);
-    s.up = SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_DPAD_UP);
-    s.down = SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_DPAD_DOWN);
-    s.left = SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_DPAD_LEFT);
-    s.right = SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
+    s.up = Sdl().SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_DPAD_UP);
+    s.down = Sdl().SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_DPAD_DOWN);
+    s.left = Sdl().SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_DPAD_LEFT);
+    s.right = Sdl().SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
     s.dpadX = float(int(s.right) - int(s.left));
     s.dpadY = float(int(s.up) - int(s.down));
-    s.a = SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_A);
-    s.b = SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_B);
-    s.x = SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_X);
-    s.y = SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_Y);
-    s.leftShoulder = SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_LEFTSHOULDER);
-    s.rightShoulder = SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_RIGHTSHOULDER);
-    s.leftTrigger = SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_TRIGGERLEFT) > 16384;
-    s.rightTrigger = SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_TRIGGERRIGHT) > 16384;
+    s.a = Sdl().SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_A);
+    s.b = Sdl().SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_B);
+    s.x = Sdl().SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_X);
+    s.y = Sdl().SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_Y);
+    s.leftShoulder = Sdl().SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_LEFTSHOULDER);
+    s.rightShoulder = Sdl().SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_RIGHTSHOULDER);
+    s.leftTrigger = Sdl().SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_TRIGGERLEFT) > 16384;
+    s.rightTrigger = Sdl().SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_TRIGGERRIGHT) > 16384;
     entry.controller->SetState(s);
 }
 } // namespace
@@ -65,7 +64,7 @@ bool StartSdlInput(std::string& error)
 void PumpSdlInput(Application& app, double pointsPerPixel)
 {
     SDL_Event e;
-    while (SDL_PollEvent(&e))
+    while (Sdl().SDL_PollEvent(&e))
     {
         switch (e.type)
         {
@@ -83,10 +82,10 @@ void PumpSdlInput(Application& app, double pointsPerPixel)
         case SDL_FINGERMOTION:
         case SDL_FINGERUP:
         {
-            SDL_Window* window = SDL_GetWindowFromID(e.tfinger.windowID);
+            SDL_Window* window = Sdl().SDL_GetWindowFromID(e.tfinger.windowID);
             int w = 0, h = 0;
             if (window)
-                SDL_GetWindowSize(window, &w, &h);
+                Sdl().SDL_GetWindowSize(window, &w, &h);
             if (e.type == SDL_FINGERDOWN && !s_Fingers.count(e.tfinger.fingerId))
             {
                 int next = kFirstTouchFinger;
@@ -122,9 +121,9 @@ void PumpSdlInput(Application& app, double pointsPerPixel)
             break;
         case SDL_QUIT: app.Terminate(); break;
         case SDL_CONTROLLERDEVICEADDED:
-            if (SDL_GameController* handle = SDL_GameControllerOpen(e.cdevice.which))
+            if (SDL_GameController* handle = Sdl().SDL_GameControllerOpen(e.cdevice.which))
             {
-                const SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(handle));
+                const SDL_JoystickID id = Sdl().SDL_JoystickInstanceID(Sdl().SDL_GameControllerGetJoystick(handle));
                 auto controller = std::make_shared<GameController>(true);
                 s_Controllers[id] = SdlController{handle, controller};
                 GameController::Connect(controller);
@@ -134,7 +133,7 @@ void PumpSdlInput(Application& app, double pointsPerPixel)
             if (auto it = s_Controllers.find(e.cdevice.which); it != s_Controllers.end())
             {
                 GameController::Disconnect(it->second.controller.get());
-                SDL_GameControllerClose(it->second.handle);
+                Sdl().SDL_GameControllerClose(it->second.handle);
                 s_Controllers.erase(it);
             }
             break;

@@ -1,8 +1,7 @@
 #include "Platform/ShellKit/FrameOutput.h"
 
+#include "Platform/ShellKit/SdlLibrary.h"
 #include "Platform/ShellKit/ShellKit_Local.h"
-
-#include <SDL.h>
 
 #include <cstdlib>
 
@@ -10,16 +9,18 @@ namespace ShellKit
 {
 bool StartSdlSubsystem(uint32_t flags, std::string& error)
 {
-    if (SDL_WasInit(flags) == flags)
+    if (!LoadSdl(&error))
+        return false;
+    if (Sdl().SDL_WasInit(flags) == flags)
         return true;
     // A window's surface would otherwise be backed by a GL context of SDL's
     // own, made current on this thread beside the player's EGL context: on
     // an X server that fails with BadAccess in glXMakeCurrent. Frames arrive
     // as pixels anyway, so the plain software surface serves.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    if (SDL_InitSubSystem(flags) != 0)
+    Sdl().SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (Sdl().SDL_InitSubSystem(flags) != 0)
     {
-        error = SDL_GetError();
+        error = Sdl().SDL_GetError();
         return false;
     }
     return true;
@@ -42,10 +43,10 @@ std::unique_ptr<SdlWindowOutput> SdlWindowOutput::Open(const std::string& title,
         error = "no display for a window";
         return nullptr;
     }
-    SDL_Window* window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height, SDL_WINDOW_SHOWN);
+    SDL_Window* window = Sdl().SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height, SDL_WINDOW_SHOWN);
     if (!window)
     {
-        error = SDL_GetError();
+        error = Sdl().SDL_GetError();
         return nullptr;
     }
     std::unique_ptr<SdlWindowOutput> output(new SdlWindowOutput());
@@ -58,30 +59,30 @@ std::unique_ptr<SdlWindowOutput> SdlWindowOutput::Open(const std::string& title,
 SdlWindowOutput::~SdlWindowOutput()
 {
     if (m_Window)
-        SDL_DestroyWindow(static_cast<SDL_Window*>(m_Window));
+        Sdl().SDL_DestroyWindow(static_cast<SDL_Window*>(m_Window));
 }
 
 uint32_t SdlWindowOutput::GetWindowId() const
 {
-    return SDL_GetWindowID(static_cast<SDL_Window*>(m_Window));
+    return Sdl().SDL_GetWindowID(static_cast<SDL_Window*>(m_Window));
 }
 
 void SdlWindowOutput::PresentFrame(const FrameImage& frame)
 {
     SDL_Window* window = static_cast<SDL_Window*>(m_Window);
-    SDL_Surface* target = SDL_GetWindowSurface(window);
+    SDL_Surface* target = Sdl().SDL_GetWindowSurface(window);
     if (!target || frame.width <= 0 || frame.height <= 0)
         return;
-    SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(frame.rgba.data()), frame.width, frame.height,
+    SDL_Surface* source = Sdl().SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(frame.rgba.data()), frame.width, frame.height,
                                                              32, frame.width * 4, SDL_PIXELFORMAT_RGBA32);
     if (!source)
         return;
-    SDL_SetSurfaceBlendMode(source, SDL_BLENDMODE_NONE);
+    Sdl().SDL_SetSurfaceBlendMode(source, SDL_BLENDMODE_NONE);
     if (source->w == target->w && source->h == target->h)
-        SDL_BlitSurface(source, nullptr, target, nullptr);
+        Sdl().SDL_UpperBlit(source, nullptr, target, nullptr);
     else
-        SDL_BlitScaled(source, nullptr, target, nullptr);
-    SDL_FreeSurface(source);
-    SDL_UpdateWindowSurface(window);
+        Sdl().SDL_UpperBlitScaled(source, nullptr, target, nullptr);
+    Sdl().SDL_FreeSurface(source);
+    Sdl().SDL_UpdateWindowSurface(window);
 }
 } // namespace ShellKit

@@ -151,6 +151,7 @@ TEST_F(GlesContextTest, PresentedClearColourReadsBackFromPng)
         EXPECT_EQ(GLuint(bound), framebuffer) << "present restores the binding";
 
         auto* capture = static_cast<PngFrameCapture*>(Screen::Main()->GetOutput());
+        capture->Flush();
         FrameImage png;
         std::string error;
         ASSERT_TRUE(ReadPngFile(capture->GetLastWrittenPath(), png, error)) << error;
@@ -176,6 +177,91 @@ TEST_F(GlesContextTest, PresentedClearColourReadsBackFromPng)
     }
     EXPECT_EQ(Screen::Main()->GetPresentedFrameCount(), 2u);
     std::system(("rm -rf '" + folder + "'").c_str());
+}
+
+// Takes every second frame, as a capture of every second frame does.
+class EverySecondFrame : public FrameOutput
+{
+public:
+    void PresentFrame(const FrameImage& frame) override
+    {
+        ++presented;
+        frames.push_back(frame);
+    }
+    bool WantsNextFrame() const override { return (presented + 1) % 2 == 0; }
+    void SkipFrame() override { ++presented; }
+
+    int presented = 0;
+    std::vector<FrameImage> frames;
+};
+
+// Frames nobody takes are not read back; those taken arrive top row first
+// (an odd row count leaves a middle row in place), with alpha as drawn or
+// forced to 255 on an opaque layer.
+TEST_F(GlesContextTest, OnlyFramesTheOutputTakesAreReadBack)
+{
+    for (const bool opaque : {false, true})
+    {
+        SCOPED_TRACE(opaque ? "opaque" : "translucent");
+        ScreenReset screens;
+        auto output = std::make_unique<EverySecondFrame>();
+        EverySecondFrame& taken = *output;
+        Screen::Main()->SetOutput(std::move(output));
+        std::unique_ptr<GlesContext> context = MakeCurrentContext(2);
+        KELTO_REQUIRE_GLES_CONTEXT(context);
+        auto window = std::make_shared<Window>(MakeRect(0, 0, 20, 15));
+        auto view = std::make_shared<GlesView>(MakeRect(0, 0, 20, 15));
+        GlesLayer& layer = view->GetGlesLayer();
+        layer.SetOpaque(opaque);
+        window->AddSubview(view);
+
+        GlesFunctions& gl = Gl();
+        GLuint renderbuffer = 0, framebuffer = 0;
+        gl.glGenRenderbuffers(1, &renderbuffer);
+        gl.glBindRenderbuffer(GL_RENDERBUFFER, renderbuffer);
+        ASSERT_TRUE(context->RenderbufferStorageFromLayer(GL_RENDERBUFFER, &layer));
+        gl.glGenFramebuffers(1, &framebuffer);
+        gl.glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        gl.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffer);
+        ASSERT_EQ(gl.glCheckFramebufferStatus(GL_FRAMEBUFFER), GLenum(GL_FRAMEBUFFER_COMPLETE));
+        gl.glViewport(0, 0, 20, 15);
+        for (int i = 1; i <= 3; ++i)
+        {
+            // Green in frame i; the top 7 rows red, the middle row blue.
+            gl.glClearColor(0.0f, float(i) / 4.0f, 0.0f, 0.25f);
+            gl.glClear(GL_COLOR_BUFFER_BIT);
+            gl.glEnable(GL_SCISSOR_TEST);
+            gl.glScissor(0, 8, 20, 7);
+            gl.glClearColor(1.0f, 0.0f, 0.0f, 0.25f);
+            gl.glClear(GL_COLOR_BUFFER_BIT);
+            gl.glScissor(0, 7, 20, 1);
+            gl.glClearColor(0.0f, 0.0f, 1.0f, 0.25f);
+            gl.glClear(GL_COLOR_BUFFER_BIT);
+            gl.glDisable(GL_SCISSOR_TEST);
+            ASSERT_TRUE(context->PresentRenderbuffer(GL_RENDERBUFFER));
+            if (i == 1)
+                EXPECT_TRUE(layer.GetLastPresentedFrame().rgba.empty()) << "frame 1 was not read back";
+        }
+        EXPECT_EQ(layer.GetPresentedFrameCount(), 3u);
+        EXPECT_EQ(Screen::Main()->GetPresentedFrameCount(), 3u);
+        EXPECT_EQ(taken.presented, 3);
+        ASSERT_EQ(taken.frames.size(), 1u);
+        const FrameImage& frame = taken.frames[0];
+        ASSERT_EQ(frame.width, 20);
+        ASSERT_EQ(frame.height, 15);
+        const int alpha = opaque ? 255 : 64;
+        const auto row = [&](int y) {
+            const uint8_t* p = &frame.rgba[size_t(y) * 20 * 4 + 4 * 5];
+            return std::vector<int>{p[0], p[1], p[2], p[3]};
+        };
+        EXPECT_EQ(row(0), (std::vector<int>{255, 0, 0, alpha}));
+        EXPECT_EQ(row(6), (std::vector<int>{255, 0, 0, alpha}));
+        EXPECT_EQ(row(7), (std::vector<int>{0, 0, 255, alpha})) << "the middle row";
+        EXPECT_EQ(row(8), (std::vector<int>{0, 128, 0, alpha})) << "frame 2's own green";
+        EXPECT_EQ(row(14), (std::vector<int>{0, 128, 0, alpha}));
+        gl.glDeleteFramebuffers(1, &framebuffer);
+        gl.glDeleteRenderbuffers(1, &renderbuffer);
+    }
 }
 
 TEST_F(GlesContextTest, LayerWithoutPixelsGetsNoStorage)

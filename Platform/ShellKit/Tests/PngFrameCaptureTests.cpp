@@ -6,8 +6,10 @@
 
 #include "ShellKitTestSupport.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 using namespace ShellKit;
 
@@ -46,6 +48,7 @@ TEST(PngFrameCaptureTest, LostFramesAreCountedWithTheirFirstCause)
         PngFrameCapture capture(folder.Path() + "/" + c.name, 1, tally);
         for (int i = 0; i < 3; ++i)
             capture.PresentFrame(SmallFrame());
+        capture.Flush();
         EXPECT_EQ(capture.GetLostFrameCount(), c.lost);
         EXPECT_EQ(tally->lost, c.lost);
         EXPECT_EQ(tally->asked, 3u);
@@ -54,5 +57,49 @@ TEST(PngFrameCaptureTest, LostFramesAreCountedWithTheirFirstCause)
         EXPECT_EQ(console.Count("Frame capture to"), 1) << "logged once";
     }
     EXPECT_TRUE(std::filesystem::exists(folder.Path() + "/blocked/frame_000003.png"));
+}
+
+// Frames go to the worker faster than it writes them: each file holds its
+// own frame (the buffers handed over are reused), skipped frames keep their
+// numbers, and Flush leaves every file in place.
+TEST(PngFrameCaptureTest, EachWrittenFileHoldsItsOwnFrame)
+{
+    TemporaryFolder folder;
+    PngFrameCapture capture(folder.Path() + "/frames", 2);
+    constexpr int kFrames = 12;
+    for (int i = 1; i <= kFrames; ++i)
+    {
+        EXPECT_EQ(capture.WantsNextFrame(), i % 2 == 0) << "frame " << i;
+        if (!capture.WantsNextFrame())
+        {
+            capture.SkipFrame();
+            continue;
+        }
+        FrameImage frame = SmallFrame();
+        frame.rgba.assign(16, uint8_t(i * 10));
+        capture.PresentFrame(frame);
+    }
+    capture.Flush();
+    EXPECT_EQ(capture.GetLostFrameCount(), 0u);
+    EXPECT_EQ(capture.GetFrameCount(), uint64_t(kFrames));
+    for (int i = 1; i <= kFrames; ++i)
+    {
+        char name[32];
+        std::snprintf(name, sizeof(name), "/frames/frame_%06d.png", i);
+        FrameImage read;
+        std::string error;
+        if (i % 2 == 1)
+        {
+            EXPECT_FALSE(std::filesystem::exists(folder.Path() + name)) << name;
+            continue;
+        }
+        ASSERT_TRUE(ReadPngFile(folder.Path() + name, read, error)) << name << ": " << error;
+        EXPECT_EQ(read.rgba, std::vector<uint8_t>(16, uint8_t(i * 10))) << name;
+    }
+    EXPECT_EQ(capture.GetLastWrittenPath(), folder.Path() + "/frames/frame_000012.png");
+    // Only the renamed files remain: no temporary file is left behind.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path() + "/frames"),
+                            std::filesystem::directory_iterator()),
+              kFrames / 2);
 }
 } // namespace

@@ -63,6 +63,7 @@ TEST(SdlWindowTest, WindowShowsTheSameFrameAsThePng)
         ASSERT_NE(::mkdtemp(folder), nullptr);
         PngFrameCapture capture(folder, 1);
         capture.PresentFrame(frame);
+        capture.Flush();
         FrameImage png;
         ASSERT_TRUE(ReadPngFile(capture.GetLastWrittenPath(), png, error)) << error;
         std::system((std::string("rm -rf '") + folder + "'").c_str());

@@ -36,6 +36,9 @@ if(NOT clickCount EQUAL 1 OR pressedAt EQUAL -1 OR clickedAt LESS pressedAt)
   message(FATAL_ERROR "expected one press, then exactly one click (${clickCount} clicks):\n${output}")
 endif()
 # frame 2: before the touch; frames 3-5: held on the button; frame 7: released.
+# The files are compared byte for byte, so the goldens are written by the
+# capture's own encoder: new encoder settings mean new golden files (the
+# same pixels).
 foreach(pair "000002;GUIButtonNormal" "000004;GUIButtonActive" "000007;GUIButtonNormal")
   list(GET pair 0 frame)
   list(GET pair 1 golden)

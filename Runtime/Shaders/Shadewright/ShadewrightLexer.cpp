@@ -2,9 +2,13 @@
 
 #include "Runtime/Shaders/Shadewright/ShaderMessageSet.h"
 
+#include <algorithm>
+#include <array>
 #include <climits>
 #include <cstring>
+#include <map>
 #include <new>
+#include <vector>
 
 namespace Shadewright
 {
@@ -173,6 +177,16 @@ constexpr WordTable Table(const Word (&w)[N])
     return {w, N};
 }
 
+// The three directives are words of the tables too; their kinds are not
+// tokens but tell Match which directive to run.
+constexpr int kDirectiveLine = -1;
+constexpr int kDirectiveWarning = -2;
+constexpr int kDirectiveError = -3;
+const Word s_DirectiveWords[] = {
+    {"#LINE", kDirectiveLine, 0, kKeep}, {"#warning", kDirectiveWarning, 0, kKeep},
+    {"#error", kDirectiveError, 0, kKeep},
+};
+
 WordTable ContextWords(LexContext c)
 {
     switch (c)
@@ -210,39 +224,225 @@ bool IsIdentStart(char c)
 {
     return IsLetter(c) || c == '_' || c == '#';
 }
-bool IsIdentChar(char c)
-{
-    return IsIdentStart(c) || IsDigit(c);
-}
 bool IsBreak(char c)
 {
     return c == '\r' || c == '\n';
 }
 
-// Case-insensitive length of word at p (0 when it does not match).
-size_t MatchWord(const char* p, size_t left, const char* word)
+constexpr int kContextCount = 9;
+constexpr int kSymbolCount = 39; // digits, letters (either case), '_', '#', ' '
+
+// The trie's alphabet: digits, letters (either case), '_', '#' and ' '.
+struct SymbolTable
 {
-    size_t n = std::strlen(word);
-    if (n > left)
-        return 0;
-    for (size_t i = 0; i < n; ++i)
-        if (Lower(p[i]) != Lower(word[i]))
-            return 0;
-    return n;
+    int8_t value[256];
+    constexpr SymbolTable() : value()
+    {
+        for (int c = 0; c < 256; ++c)
+            value[c] = -1;
+        for (int c = '0'; c <= '9'; ++c)
+            value[c] = int8_t(c - '0');
+        for (int c = 'a'; c <= 'z'; ++c)
+            value[c] = value[c - 'a' + 'A'] = int8_t(10 + c - 'a');
+        value[int('_')] = 36;
+        value[int('#')] = 37;
+        value[int(' ')] = 38;
+    }
+};
+constexpr SymbolTable s_Symbols{};
+
+// Every word of every context in one trie over case-folded bytes, packed as
+// a double array: the child of state s on symbol y is base[s] + y when its
+// check holds s. Each state names, per context, the word that wins there
+// (earlier rule groups first, the first listed on a tie), so a scan walks
+// the text once and backs up only to the last state that named a word.
+class WordAutomaton
+{
+public:
+    WordAutomaton();
+
+    static int Symbol(unsigned char c) { return s_Symbols.value[c]; }
+    int Step(int state, unsigned char c) const
+    {
+        const int symbol = Symbol(c);
+        if (symbol < 0)
+            return -1;
+        const size_t next = size_t(m_Base[size_t(state)]) + size_t(symbol);
+        return next < m_Check.size() && m_Check[next] == state ? int(next) : -1;
+    }
+    // The word state names in context c, or null.
+    const Word* Accepted(int state, LexContext c) const
+    {
+        const int16_t word = m_Rows[m_Row[size_t(state)]][size_t(c)];
+        return word < 0 ? nullptr : m_Words[size_t(word)];
+    }
+
+private:
+    std::vector<int32_t> m_Base;
+    std::vector<int32_t> m_Check;
+    std::vector<uint16_t> m_Row; // per state: its row of accepted words
+    std::vector<std::array<int16_t, kContextCount>> m_Rows;
+    std::vector<const Word*> m_Words;
+};
+
+WordAutomaton::WordAutomaton()
+{
+    // The plain trie first.
+    struct Node
+    {
+        std::array<int, kSymbolCount> child;
+        std::array<int16_t, kContextCount> accept;
+    };
+    std::vector<Node> trie(1);
+    trie[0].child.fill(-1);
+    trie[0].accept.fill(-1);
+    for (int context = 0; context < kContextCount; ++context)
+    {
+        const LexContext c = LexContext(context);
+        std::vector<WordTable> groups = {ContextWords(c)};
+        if (UsesDefaultWords(c))
+            groups.push_back(Table(s_DefaultWords));
+        if (c == LexContext::kDefault || c == LexContext::kTexture)
+            groups.push_back(Table(s_ProgramWords));
+        if (c != LexContext::kColorMaterial)
+            groups.push_back(Table(s_DirectiveWords));
+        for (const WordTable& group : groups)
+            for (size_t i = 0; i < group.count; ++i)
+            {
+                const Word& word = group.words[i];
+                if (Symbol(static_cast<unsigned char>(word.text[0])) < 0)
+                    continue; // "}": Match takes it as a character
+                int node = 0;
+                for (const char* t = word.text; *t; ++t)
+                {
+                    const int symbol = Symbol(static_cast<unsigned char>(*t));
+                    if (trie[size_t(node)].child[size_t(symbol)] < 0)
+                    {
+                        trie[size_t(node)].child[size_t(symbol)] = int(trie.size());
+                        trie.emplace_back();
+                        trie.back().child.fill(-1);
+                        trie.back().accept.fill(-1);
+                    }
+                    node = trie[size_t(node)].child[size_t(symbol)];
+                }
+                int16_t& accept = trie[size_t(node)].accept[size_t(context)];
+                if (accept < 0)
+                {
+                    accept = int16_t(m_Words.size());
+                    m_Words.push_back(&word);
+                }
+            }
+    }
+    // Then packed, breadth first, each node's children at the first base
+    // where all of them find free slots.
+    std::vector<int> position(trie.size(), -1);
+    position[0] = 0;
+    m_Check.assign(1, -2);
+    m_Base.assign(1, 0);
+    m_Row.assign(1, 0);
+    std::map<std::array<int16_t, kContextCount>, uint16_t> rows;
+    std::vector<int> queue = {0};
+    size_t firstFree = 1;
+    for (size_t q = 0; q < queue.size(); ++q)
+    {
+        const int node = queue[q];
+        const size_t at = size_t(position[size_t(node)]);
+        const auto row = rows.emplace(trie[size_t(node)].accept, uint16_t(rows.size())).first;
+        m_Row[at] = row->second;
+        std::vector<int> symbols;
+        for (int symbol = 0; symbol < kSymbolCount; ++symbol)
+            if (trie[size_t(node)].child[size_t(symbol)] >= 0)
+                symbols.push_back(symbol);
+        if (symbols.empty())
+            continue;
+        while (firstFree < m_Check.size() && m_Check[firstFree] != -1)
+            ++firstFree;
+        size_t base = firstFree > size_t(symbols[0]) ? firstFree - size_t(symbols[0]) : 1;
+        for (;; ++base)
+        {
+            bool fits = base > 0;
+            for (int symbol : symbols)
+                fits = fits && (base + size_t(symbol) >= m_Check.size() || m_Check[base + size_t(symbol)] == -1);
+            if (fits)
+                break;
+        }
+        m_Base[at] = int32_t(base);
+        for (int symbol : symbols)
+        {
+            const size_t slot = base + size_t(symbol);
+            if (slot >= m_Check.size())
+            {
+                m_Check.resize(slot + 1, -1);
+                m_Base.resize(slot + 1, 0);
+                m_Row.resize(slot + 1, 0);
+            }
+            m_Check[slot] = int32_t(at);
+            const int child = trie[size_t(node)].child[size_t(symbol)];
+            position[size_t(child)] = int(slot);
+            queue.push_back(child);
+        }
+    }
+    m_Rows.resize(rows.size());
+    for (const auto& [accept, index] : rows)
+        m_Rows[index] = accept;
 }
 
-// The longest word of table at p (the first listed on a tie).
-const Word* LongestWord(WordTable table, const char* p, size_t left, size_t& length)
+const WordAutomaton& Automaton()
 {
+    static const WordAutomaton s_Automaton;
+    return s_Automaton;
+}
+
+// Byte classes of the scanner's first step.
+enum ByteClass : uint8_t
+{
+    kOther, kWordStart, kNumberStart, kSpace, kBreak, kSlash, kQuote, kOpenBracket, kCloseBrace,
+};
+struct ByteClasses
+{
+    uint8_t value[256];
+    bool ident[256];
+    constexpr ByteClasses() : value(), ident()
+    {
+        for (int c = 0; c < 256; ++c)
+        {
+            const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+            const bool digit = c >= '0' && c <= '9';
+            ident[c] = letter || digit || c == '_' || c == '#';
+            value[c] = letter || c == '_' || c == '#' ? kWordStart : digit || c == '-' || c == '.' ? kNumberStart : kOther;
+        }
+        value[int(' ')] = value[int('\t')] = kSpace;
+        value[int('\r')] = value[int('\n')] = kBreak;
+        value[int('/')] = kSlash;
+        value[int('"')] = kQuote;
+        value[int('[')] = kOpenBracket;
+        value[int('}')] = kCloseBrace;
+    }
+};
+constexpr ByteClasses s_Bytes{};
+
+bool IsIdentChar(char c)
+{
+    return s_Bytes.ident[static_cast<unsigned char>(c)];
+}
+
+// The longest word of context c at p, whatever follows it (the colour-material
+// context, which has no identifiers).
+const Word* LongestWordAt(const char* p, size_t left, LexContext c, size_t& length)
+{
+    const WordAutomaton& automaton = Automaton();
     const Word* best = nullptr;
     length = 0;
-    for (size_t i = 0; i < table.count; ++i)
+    int state = 0;
+    for (size_t i = 0; i < left; ++i)
     {
-        size_t n = MatchWord(p, left, table.words[i].text);
-        if (n > length)
+        state = automaton.Step(state, static_cast<unsigned char>(p[i]));
+        if (state < 0)
+            break;
+        if (const Word* word = automaton.Accepted(state, c))
         {
-            length = n;
-            best = &table.words[i];
+            best = word;
+            length = i + 1;
         }
     }
     return best;
@@ -310,14 +510,6 @@ float NumberValue(const char* p, size_t n)
     return float(negative ? -v : v);
 }
 
-size_t MatchColorMask(const char* p, size_t left)
-{
-    size_t i = 0;
-    while (i < left && std::strchr("RGBArgba0", p[i]) && p[i] != 0)
-        ++i;
-    return i;
-}
-
 int ColorMaskValue(const char* p, size_t n)
 {
     int mask = 0;
@@ -335,12 +527,6 @@ int ColorMaskValue(const char* p, size_t n)
     return mask;
 }
 
-// What the longest match at the current position is.
-enum class Rule
-{
-    kNone, kWord, kColorMask, kPropRef, kNumber, kLine, kWarning, kError, kIdent, kString,
-    kSpace, kLineComment, kBreak, kBlockComment, kChar,
-};
 } // namespace
 
 bool ShaderLexer::Begin(const char* text, size_t length)
@@ -498,6 +684,7 @@ int ShaderLexer::Next(TokenValue& value)
 
 int ShaderLexer::Match(TokenValue& value)
 {
+    const WordAutomaton& automaton = Automaton();
     const char* b = m_Buffer.get();
     for (;;)
     {
@@ -509,14 +696,14 @@ int ShaderLexer::Match(TokenValue& value)
             return kTokEnd;
         }
         const char* p = b + m_Pos;
-        size_t left = m_Length - m_Pos;
+        const size_t left = m_Length - m_Pos;
+        const unsigned char first = static_cast<unsigned char>(*p);
 
         if (m_Context == LexContext::kColorMaterial)
         {
             // Nothing but the two mode words counts here.
             size_t n;
-            const Word* w = LongestWord(Table(s_ColorMaterialWords), p, left, n);
-            if (w)
+            if (const Word* w = LongestWordAt(p, left, m_Context, n))
             {
                 m_Pos += n;
                 value.code = w->value;
@@ -530,128 +717,138 @@ int ShaderLexer::Match(TokenValue& value)
             continue;
         }
 
-        Rule rule = Rule::kNone;
-        size_t best = 0;
-        const Word* word = nullptr;
-        auto consider = [&](Rule r, size_t n) {
-            if (n > best)
-            {
-                best = n;
-                rule = r;
-                return true;
-            }
-            return false;
-        };
-        size_t n = 0;
-        const Word* w = LongestWord(ContextWords(m_Context), p, left, n);
-        if (w && consider(Rule::kWord, n))
-            word = w;
-        if (m_Context == LexContext::kColorMask)
-            consider(Rule::kColorMask, MatchColorMask(p, left));
-        if (UsesDefaultWords(m_Context))
+        switch (s_Bytes.value[first])
         {
-            w = LongestWord(Table(s_DefaultWords), p, left, n);
-            if (w && consider(Rule::kWord, n))
-                word = w;
-        }
-        if (m_Context == LexContext::kDefault || m_Context == LexContext::kTexture)
-        {
-            w = LongestWord(Table(s_ProgramWords), p, left, n);
-            if (w && consider(Rule::kWord, n))
-                word = w;
-        }
-        consider(Rule::kPropRef, MatchPropRef(p, left));
-        consider(Rule::kNumber, MatchNumber(p, left));
-        consider(Rule::kLine, MatchWord(p, left, "#LINE"));
-        consider(Rule::kWarning, MatchWord(p, left, "#warning"));
-        consider(Rule::kError, MatchWord(p, left, "#error"));
-        if (IsIdentStart(*p))
-        {
-            size_t i = 1;
-            while (i < left && IsIdentChar(p[i]))
-                ++i;
-            consider(Rule::kIdent, i);
-        }
-        if (*p == '"')
-        {
-            const void* close = std::memchr(p + 1, '"', left - 1);
-            if (close)
-                consider(Rule::kString, size_t(static_cast<const char*>(close) - p) + 1);
-        }
-        if (*p == ' ' || *p == '\t')
-            consider(Rule::kSpace, 1);
-        if (*p == '/' && left > 1 && p[1] == '/')
-        {
-            size_t i = 2;
-            while (i < left && !IsBreak(p[i]))
-                ++i;
-            consider(Rule::kLineComment, i);
-        }
-        if (IsBreak(*p))
-            consider(Rule::kBreak, 1);
-        if (*p == '/' && left > 1 && p[1] == '*')
-            consider(Rule::kBlockComment, 2);
-        consider(Rule::kChar, 1);
-
-        switch (rule)
-        {
-        case Rule::kWord:
-            m_Pos += best;
-            value.code = word->value;
-            if (word->then != kKeep)
-                m_Context = LexContext(word->then);
-            return word->token;
-        case Rule::kColorMask:
-            m_Pos += best;
-            value.code = ColorMaskValue(p, best);
-            m_Context = LexContext::kDefault;
-            return kTokColorMask;
-        case Rule::kPropRef:
-            m_Pos += best;
-            value.text.assign(p + 1, best - 2);
-            return kTokPropRef;
-        case Rule::kNumber:
-            m_Pos += best;
-            value.number = NumberValue(p, best);
-            return kTokNumber;
-        case Rule::kLine:
-            m_Pos += best;
-            if (!ScanLineDirective())
-                return kTokEnd;
+        case kSpace:
+            ++m_Pos;
+            while (m_Pos < m_Length && (b[m_Pos] == ' ' || b[m_Pos] == '\t'))
+                ++m_Pos;
             continue;
-        case Rule::kWarning:
-        case Rule::kError:
-            m_Pos += best;
-            if (!ScanMessageDirective(rule == Rule::kWarning))
-                return kTokEnd;
-            continue;
-        case Rule::kIdent:
-            m_Pos += best;
-            value.text.assign(p, best);
-            return kTokIdent;
-        case Rule::kString:
-            m_Pos += best;
-            value.text.assign(p + 1, best - 2);
-            for (size_t i = 1; i + 1 < best; ++i)
-                if (p[i] == '\n' && m_Line < INT_MAX)
-                    ++m_Line;
-            return kTokString;
-        case Rule::kSpace:
-        case Rule::kLineComment:
-            m_Pos += best;
-            continue;
-        case Rule::kBreak:
+        case kBreak:
             SkipLineBreak();
             continue;
-        case Rule::kBlockComment:
-            if (!SkipBlockComment())
-                return kTokEnd;
-            continue;
-        case Rule::kChar:
-        case Rule::kNone:
-            m_Pos += 1;
-            return int(static_cast<unsigned char>(*p));
+        case kSlash:
+            if (left > 1 && p[1] == '/')
+            {
+                size_t i = 2;
+                while (i < left && !IsBreak(p[i]))
+                    ++i;
+                m_Pos += i;
+                continue;
+            }
+            if (left > 1 && p[1] == '*')
+            {
+                if (!SkipBlockComment())
+                    return kTokEnd;
+                continue;
+            }
+            break;
+        case kQuote:
+            if (const void* close = left > 1 ? std::memchr(p + 1, '"', left - 1) : nullptr)
+            {
+                const size_t n = size_t(static_cast<const char*>(close) - p) + 1;
+                m_Pos += n;
+                value.text.assign(p + 1, n - 2);
+                for (size_t i = 1; i + 1 < n; ++i)
+                    if (p[i] == '\n' && m_Line < INT_MAX)
+                        ++m_Line;
+                return kTokString;
+            }
+            break;
+        case kOpenBracket:
+            if (const size_t n = MatchPropRef(p, left))
+            {
+                m_Pos += n;
+                value.text.assign(p + 1, n - 2);
+                return kTokPropRef;
+            }
+            break;
+        case kCloseBrace:
+            if (m_Context == LexContext::kTexture || m_Context == LexContext::kFog || m_Context == LexContext::kStencil)
+                m_Context = LexContext::kDefault;
+            break;
+        case kWordStart:
+        case kNumberStart:
+        {
+            // Words, identifiers and the colour mask in one walk over the run
+            // of identifier bytes; a word may go on over a space ("Previous
+            // Alpha"). A word wins over an identifier of its own length.
+            const bool identStart = IsIdentStart(*p);
+            const bool mask = m_Context == LexContext::kColorMask;
+            int state = 0;
+            const Word* word = nullptr;
+            size_t wordLength = 0, maskLength = 0, i = 0;
+            bool maskRun = mask;
+            for (; i < left && IsIdentChar(p[i]); ++i)
+            {
+                if (maskRun && std::strchr("RGBArgba0", p[i]))
+                    maskLength = i + 1;
+                else
+                    maskRun = false;
+                if (state >= 0)
+                {
+                    state = automaton.Step(state, static_cast<unsigned char>(p[i]));
+                    if (state >= 0)
+                        if (const Word* w = automaton.Accepted(state, m_Context))
+                            word = w, wordLength = i + 1;
+                }
+                if (state < 0 && !identStart && !maskRun)
+                    break;
+            }
+            const size_t identLength = identStart ? i : 0;
+            for (size_t j = i; state >= 0 && j < left; ++j)
+            {
+                state = automaton.Step(state, static_cast<unsigned char>(p[j]));
+                if (state >= 0)
+                    if (const Word* w = automaton.Accepted(state, m_Context))
+                        word = w, wordLength = j + 1;
+            }
+            const size_t numberLength = s_Bytes.value[first] == kNumberStart ? MatchNumber(p, left) : 0;
+            // Longest first; on a tie the colour mask (a context word), then
+            // words, numbers, directives and identifiers, in rule order.
+            const bool directive = word && word->token < 0;
+            const size_t longest = std::max({maskLength, wordLength, numberLength, identLength});
+            if (longest == 0)
+                break;
+            if (maskLength == longest)
+            {
+                m_Pos += longest;
+                value.code = ColorMaskValue(p, longest);
+                m_Context = LexContext::kDefault;
+                return kTokColorMask;
+            }
+            if (word && !directive && wordLength == longest)
+            {
+                m_Pos += longest;
+                value.code = word->value;
+                if (word->then != kKeep)
+                    m_Context = LexContext(word->then);
+                return word->token;
+            }
+            if (numberLength == longest)
+            {
+                m_Pos += longest;
+                value.number = NumberValue(p, longest);
+                return kTokNumber;
+            }
+            if (directive && wordLength == longest)
+            {
+                m_Pos += longest;
+                if (word->token == kDirectiveLine ? !ScanLineDirective()
+                                                  : !ScanMessageDirective(word->token == kDirectiveWarning))
+                    return kTokEnd;
+                continue;
+            }
+            m_Pos += longest;
+            value.text.assign(p, longest);
+            return kTokIdent;
         }
+        default:
+            break;
+        }
+        // Any other single character is a token of its own.
+        m_Pos += 1;
+        return int(first);
     }
 }
 } // namespace Shadewright

@@ -105,6 +105,14 @@ TEST(ShadewrightLexer, TokenTable)
         {"2D TexGen CubeNormal Color }", {"TEXDIM:2", K(kTokTexGen), "TEXGENMODE:5", "id:Color", "'}'"}},
         {"Cube TexGen Bind Vertex", {"TEXDIM:4", K(kTokTexGen), K(kTokBind), "CHANNEL:1"}},
         {"SetTexture Bind Vertex", {K(kTokSetTexture), K(kTokBind), "id:Vertex"}},
+        // Longest match where a word, an identifier, a number and a mask start
+        // alike: the scan backs up to the longest one.
+        {"SetTexture Previous Alphabet", {K(kTokSetTexture), "COMBINESRC:4", "id:bet"}},
+        {"2Dx 3D.5", {"TEXDIM:2", "id:x", "TEXDIM:3", "num:0.5"}},
+        {"ColorMask 0RGB", {K(kTokColorMaskKw), "COLORMASK:14"}},
+        {"ColorMask RG0x", {K(kTokColorMaskKw), "id:RG0x"}},
+        {"ColorMask 00.5", {K(kTokColorMaskKw), "num:0.5"}},
+        {"ColorMask Add", {K(kTokColorMaskKw), "BLENDOP:0"}},
         // Property names.
         {"[_MainTex] [Toggle(FOO)] [a b.c,d]", {"prop:_MainTex", "prop:Toggle(FOO)", "prop:a b.c,d"}},
         {"[0a]", {"'['", "num:0", "id:a", "']'"}},

@@ -1,0 +1,192 @@
+// The player's frames on make run's data (the engine's default resources and
+// the sample scene: a plane and a cube, 212 triangles at 750 x 1334) against
+// kelto-frame-peer, a minimal EGL + OpenGL ES 3.0 program drawing the same
+// scene on the same Mesa rasterizer. Every program is run as a user runs it,
+// pinned to the same two processors:
+//
+// - steady frame: (wall time of a run of 1 + N frames - that of 1 frame) / N,
+//   so start-up and shut-down cancel out; the player headless without
+//   capture (nothing reads its frames) against the peer ending each frame
+//   with glFlush, and the peer reading every frame back for scale;
+// - first frame: the wall time of a one-frame run, start to exit;
+// - frame with capture: the player writing every frame as PNG (--capture),
+//   against the 25 ms of 40 frames per second.
+//
+// One repetition runs each program once in every configuration, in a
+// shuffled order, so that a busy machine weighs on all alike; medians and
+// the spread (coefficient of variation) of the repetitions are reported.
+#include "BenchProcess.h"
+
+#include "Runtime/Core/Benchmarks/BenchmarkReport.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <random>
+#include <sched.h>
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr int kSteadyFrames = 120;
+constexpr int kCaptureFrames = 60;
+constexpr int kRepetitions = 9;
+
+using Run = ProcessRun;
+
+cpu_set_t s_Processors;
+int s_ProcessorCount = 0;
+
+// The first two processors this process may use.
+void ChooseProcessors()
+{
+    cpu_set_t allowed;
+    CPU_ZERO(&s_Processors);
+    if (sched_getaffinity(0, sizeof(allowed), &allowed) != 0)
+        return;
+    for (int cpu = 0; cpu < CPU_SETSIZE && s_ProcessorCount < 2; ++cpu)
+        if (CPU_ISSET(cpu, &allowed))
+        {
+            CPU_SET(cpu, &s_Processors);
+            ++s_ProcessorCount;
+        }
+}
+
+// Runs the command on the chosen processors.
+bool RunPinned(const std::vector<std::string>& arguments, Run* run)
+{
+    return RunProcess(arguments, run, s_ProcessorCount > 0 ? &s_Processors : nullptr);
+}
+
+BenchmarkReport::Result Summarize(std::vector<double> values)
+{
+    BenchmarkReport::Result result;
+    if (values.empty())
+        return result;
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    result.nanoseconds = (n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2) * 1e6;
+    double mean = 0;
+    for (double v : values)
+        mean += v;
+    mean /= double(n);
+    double variance = 0;
+    for (double v : values)
+        variance += (v - mean) * (v - mean);
+    result.cvPercent = n > 1 && mean != 0 ? std::sqrt(variance / double(n - 1)) / std::fabs(mean) * 100.0 : -1;
+    return result;
+}
+
+long MedianOf(std::vector<long> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    BenchmarkReport report("kelto_bench_frame",
+                           "kelto-player's frames on make run's data against a minimal EGL + GL ES 3.0 program");
+    if (!report.Initialize(&argc, argv))
+        return 1;
+    ChooseProcessors();
+    char folder[] = "/tmp/kelto-bench-frame-XXXXXX";
+    if (!mkdtemp(folder))
+        return 1;
+    const std::string root = folder;
+    const std::string data = root + "/Data";
+    std::vector<std::string> build = {KELTO_DATABUILD_PATH, "--out", data};
+    for (const char* description : {KELTO_SAMPLE_DESCRIPTIONS})
+        build.push_back(description);
+    if (!RunPinned(build, nullptr))
+    {
+        std::fprintf(stderr, "kelto_bench_frame: the data builder failed\n");
+        return 1;
+    }
+
+    const auto player = [&](int frames, bool capture) {
+        std::vector<std::string> command = {KELTO_PLAYER_PATH, "--data", data, "--home", root + "/home", "--headless",
+                                            "--frames", std::to_string(frames)};
+        if (capture)
+            command.insert(command.end(), {"--capture", root + "/Frames"});
+        return command;
+    };
+    const auto peer = [&](int frames, bool readBack) {
+        std::vector<std::string> command = {KELTO_FRAME_PEER_PATH, "--frames", std::to_string(frames)};
+        if (readBack)
+            command.push_back("--read-back");
+        return command;
+    };
+    const std::map<std::string, std::vector<std::string>> commands = {
+        {"player 1", player(1, false)},
+        {"player long", player(1 + kSteadyFrames, false)},
+        {"player capture 1", player(1, true)},
+        {"player capture long", player(1 + kCaptureFrames, true)},
+        {"peer 1", peer(1, false)},
+        {"peer long", peer(1 + kSteadyFrames, false)},
+        {"peer read-back 1", peer(1, true)},
+        {"peer read-back long", peer(1 + kSteadyFrames, true)},
+    };
+    std::vector<std::string> order;
+    for (const auto& entry : commands)
+        order.push_back(entry.first);
+
+    std::map<std::string, std::vector<double>> perFrame;
+    std::vector<long> playerPeak, peerPeak;
+    std::mt19937 shuffle(87);
+    for (int repetition = 0; repetition < kRepetitions; ++repetition)
+    {
+        std::shuffle(order.begin(), order.end(), shuffle);
+        std::map<std::string, Run> runs;
+        for (const std::string& name : order)
+        {
+            std::system(("rm -rf '" + root + "/Frames'").c_str());
+            if (!RunPinned(commands.at(name), &runs[name]))
+            {
+                std::fprintf(stderr, "kelto_bench_frame: %s failed: %s\n", name.c_str(), commands.at(name)[0].c_str());
+                return 1;
+            }
+        }
+        perFrame["BM_PlayerSteadyFrame"].push_back((runs["player long"].milliseconds - runs["player 1"].milliseconds) /
+                                                   kSteadyFrames);
+        perFrame["BM_PeerSteadyFrame"].push_back((runs["peer long"].milliseconds - runs["peer 1"].milliseconds) /
+                                                 kSteadyFrames);
+        perFrame["BM_PeerSteadyFrameReadBack"].push_back(
+            (runs["peer read-back long"].milliseconds - runs["peer read-back 1"].milliseconds) / kSteadyFrames);
+        perFrame["BM_PlayerFrameWithCapture"].push_back(
+            (runs["player capture long"].milliseconds - runs["player capture 1"].milliseconds) / kCaptureFrames);
+        perFrame["BM_PlayerFirstFrame"].push_back(runs["player 1"].milliseconds);
+        perFrame["BM_PeerFirstFrame"].push_back(runs["peer 1"].milliseconds);
+        perFrame["BM_FrameBudget40fps"].push_back(25.0);
+        playerPeak.push_back(runs["player long"].peakKilobytes);
+        peerPeak.push_back(runs["peer long"].peakKilobytes);
+    }
+    for (const auto& [name, values] : perFrame)
+        report.AddResult(name, Summarize(values));
+
+    report.AddComparison("steady frame, nothing reads it", "BM_PlayerSteadyFrame", "BM_PeerSteadyFrame", 1.15);
+    report.AddComparison("first frame (start to exit)", "BM_PlayerFirstFrame", "BM_PeerFirstFrame", 1.5);
+    report.AddComparison("frame with --capture vs 40 fps", "BM_PlayerFrameWithCapture", "BM_FrameBudget40fps", 1.0);
+    report.AddComparison("peer's frame read back vs not", "BM_PeerSteadyFrameReadBack", "BM_PeerSteadyFrame");
+    char cpus[64];
+    std::snprintf(cpus, sizeof(cpus), "%d", s_ProcessorCount);
+    report.AddNote(std::string("Every program ran pinned to the same ") + cpus +
+                   " processors (the first ones this benchmark may use); " + std::to_string(kRepetitions) +
+                   " repetitions, each running every configuration once in a shuffled order.");
+    report.AddNote("Steady frame: (run of 1 + " + std::to_string(kSteadyFrames) + " frames - run of 1 frame) / " +
+                   std::to_string(kSteadyFrames) + "; with capture the same over " + std::to_string(kCaptureFrames) +
+                   " frames, each written as PNG. First frame: a one-frame run from exec to exit.");
+    report.AddNote("Peak memory (maximum resident set, median, runs of " + std::to_string(1 + kSteadyFrames) +
+                   " frames): player " + std::to_string(MedianOf(playerPeak)) + " KB, peer " +
+                   std::to_string(MedianOf(peerPeak)) + " KB.");
+    const int status = report.Finish();
+    std::system(("rm -rf '" + root + "'").c_str());
+    return status;
+}

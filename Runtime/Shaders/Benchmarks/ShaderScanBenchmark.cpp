@@ -1,0 +1,239 @@
+// The shader-text scanner against a flex-generated scanner of the same rules
+// (FlexShaderScanner.l: contexts as start conditions, the same words, the
+// same longest-match priorities), both turning the same 1 MiB of shader text
+// into tokens with their values and line numbers. Before timing, the two
+// token streams are compared: a benchmark of scanners that disagree would
+// compare different work, so the program stops instead.
+#include "FlexShaderScanner.h"
+
+#include "Runtime/Shaders/Shadewright/ShaderMessageSet.h"
+#include "Runtime/Shaders/Shadewright/ShadewrightLexer_Local.h"
+
+#include "Runtime/Core/Benchmarks/BenchmarkReport.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <string>
+
+using namespace Shadewright;
+
+namespace
+{
+// One shader file touching every context: properties, tags, render states,
+// stencil, fog, colour material, texture stages with combiners and texture
+// generation, channel bindings, comments, directives and a program block
+// whose sub-programs carry their GLSL text as strings.
+const char kShaderFile[] = R"shader(// A lit, fogged, stencilled shader.
+Shader "Bench/Everything" {
+  Properties {
+    _Color ("Main Color", Color) = (1, 0.5, .25, -1.)
+    _MainTex ("Base (RGB) Trans (A)", 2D) = "white" { TexGen EyeLinear }
+    _Cube ("Reflection", Cube) = "" { TexGen CubeReflect }
+    [Toggle(USE_FOG)] _UseFog ("Fog", Float) = 0
+    _Shininess ("Shininess", Range (0.01, 1)) = 0.078125
+  }
+  /* Nested /* comments */ are skipped whole. */
+  Category {
+    Tags { "Queue" = "Transparent" "IgnoreProjector" = "True" "RenderType" = "Transparent" }
+    LOD 200
+    SubShader {
+      Pass {
+        Name "BASE"
+        Cull Back ZWrite On ZTest LEqual AlphaTest Greater [_Cutoff]
+        Blend SrcAlpha OneMinusSrcAlpha, One Zero
+        BlendOp RevSub
+        ColorMask RGB
+        Offset -1, -1
+        Stencil { Ref 2 ReadMask 255 WriteMask 255 Comp Always Pass Replace Fail Keep ZFail DecrWrap }
+        Fog { Mode Exp2 Density 0.05 Color (0.5, 0.5, 0.5, 1) Range 1, 10 }
+        Material { Diffuse [_Color] Ambient (1, 1, 1, 1) Shininess [_Shininess] Specular (1, 1, 1, 1) }
+        Lighting On SeparateSpecular Off
+        ColorMaterial AmbientAndDiffuse
+        BindChannels { Bind "vertex", Vertex Bind "normal", Normal Bind "texcoord", Texcoord0 Bind "color", Color }
+        SetTexture [_MainTex] { constantColor [_Color] combine texture * primary double, texture alpha * constant }
+        SetTexture [_Cube] { combine previous lerp (previous alpha) texture, previous Alpha }
+        Program "vp" {
+          SubProgram "gles " {
+            Keywords { "DIRECTIONAL" "SHADOWS_OFF" }
+            Bind "vertex" Vertex
+            Bind "normal" Normal
+            Vector 4 [_MainTex_ST]
+            Matrix 8 [_Object2World]
+            Float 12 [_Shininess]
+"!!GLES
+#ifdef VERTEX
+attribute vec4 _glesVertex;
+attribute vec3 _glesNormal;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp vec4 _MainTex_ST;
+varying highp vec2 xlv_TEXCOORD0;
+void main()
+{
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    xlv_TEXCOORD0 = _glesVertex.xy * _MainTex_ST.xy + _MainTex_ST.zw;
+}
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _MainTex;
+varying highp vec2 xlv_TEXCOORD0;
+void main() { gl_FragColor = texture2D(_MainTex, xlv_TEXCOORD0); }
+#endif
+"
+          }
+        }
+      }
+      GrabPass { "_GrabTexture" }
+      UsePass "Bench/Other/BASE"
+    }
+  }
+  Fallback "VertexLit"
+  CustomEditor "BenchEditor"
+}
+#LINE 1
+)shader";
+
+std::string MakeText()
+{
+    std::string text;
+    while (text.size() < (1u << 20))
+        text += kShaderFile;
+    return text;
+}
+
+const std::string& Text()
+{
+    static const std::string s_Text = MakeText();
+    return s_Text;
+}
+
+struct Token
+{
+    int kind;
+    int line;
+    int code;
+    float number;
+    std::string text;
+    bool operator==(const Token& o) const
+    {
+        return kind == o.kind && line == o.line && code == o.code && number == o.number && text == o.text;
+    }
+};
+
+bool HasText(int kind)
+{
+    return kind == kTokIdent || kind == kTokString || kind == kTokPropRef;
+}
+bool HasCode(int kind)
+{
+    return kind >= kTokCullMode && kind <= kTokColorMaterialMode;
+}
+
+Token Make(int kind, int line, int code, float number, const std::string& text)
+{
+    return {kind, line, HasCode(kind) ? code : 0, kind == kTokNumber ? number : 0.0f,
+            HasText(kind) ? text : std::string()};
+}
+
+std::vector<Token> OurTokens(const std::string& text)
+{
+    ShaderMessageSet messages;
+    ShaderLexer lexer(messages);
+    lexer.Begin(text.data(), text.size());
+    std::vector<Token> tokens;
+    TokenValue value;
+    for (int kind; (kind = lexer.Next(value)) != kTokEnd;)
+        tokens.push_back(Make(kind, lexer.GetLine(), value.code, value.number, value.text));
+    lexer.End();
+    return tokens;
+}
+
+std::vector<Token> PeerTokens(const std::string& text)
+{
+    PeerScanBegin(text.data(), text.size());
+    std::vector<Token> tokens;
+    PeerTokenValue value;
+    for (int kind; (kind = PeerScanNext(value)) != kTokEnd;)
+        tokens.push_back(Make(kind, PeerScanLine(), value.code, value.number, value.text));
+    PeerScanEnd();
+    return tokens;
+}
+
+// The same text in both; the first difference is printed.
+bool ScannersAgree(const std::string& text)
+{
+    const std::vector<Token> ours = OurTokens(text);
+    const std::vector<Token> peer = PeerTokens(text);
+    for (size_t i = 0; i < ours.size() && i < peer.size(); ++i)
+        if (!(ours[i] == peer[i]))
+        {
+            std::fprintf(stderr,
+                         "token %zu differs: ours kind %d line %d code %d number %g text '%s'; "
+                         "flex kind %d line %d code %d number %g text '%s'\n",
+                         i, ours[i].kind, ours[i].line, ours[i].code, double(ours[i].number), ours[i].text.c_str(),
+                         peer[i].kind, peer[i].line, peer[i].code, double(peer[i].number), peer[i].text.c_str());
+            return false;
+        }
+    if (ours.size() != peer.size())
+    {
+        std::fprintf(stderr, "ours gives %zu tokens, flex %zu\n", ours.size(), peer.size());
+        return false;
+    }
+    return !ours.empty();
+}
+
+void BM_ScanOurs(benchmark::State& state)
+{
+    const std::string& text = Text();
+    ShaderMessageSet messages;
+    ShaderLexer lexer(messages);
+    TokenValue value;
+    for (auto _ : state)
+    {
+        lexer.Begin(text.data(), text.size());
+        int count = 0;
+        while (lexer.Next(value) != kTokEnd)
+            ++count;
+        lexer.End();
+        benchmark::DoNotOptimize(count);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+}
+
+void BM_ScanFlex(benchmark::State& state)
+{
+    const std::string& text = Text();
+    PeerTokenValue value;
+    for (auto _ : state)
+    {
+        PeerScanBegin(text.data(), text.size());
+        int count = 0;
+        while (PeerScanNext(value) != kTokEnd)
+            ++count;
+        PeerScanEnd();
+        benchmark::DoNotOptimize(count);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+}
+} // namespace
+
+BENCHMARK(BM_ScanOurs)->Unit(benchmark::kMillisecond)->Repetitions(15)->MinTime(0.2);
+BENCHMARK(BM_ScanFlex)->Unit(benchmark::kMillisecond)->Repetitions(15)->MinTime(0.2);
+
+int main(int argc, char** argv)
+{
+    BenchmarkReport report("kelto_bench_shader_scan",
+                           "the shader-text scanner against flex output of the same rules, 1 MiB of shader text");
+    if (!report.Initialize(&argc, argv))
+        return 1;
+    if (!ScannersAgree(kShaderFile) || !ScannersAgree(Text()))
+    {
+        std::fprintf(stderr, "kelto_bench_shader_scan: the scanners disagree; nothing is timed\n");
+        return 1;
+    }
+    report.AddComparison("scan 1 MiB of shader text into tokens", "BM_ScanOurs", "BM_ScanFlex", 1.5);
+    report.AddNote("Both scanners copy the text into a buffer of their own and return every token with its value "
+                   "(texts copied into a reused string); their token streams (kinds, values, line numbers) are "
+                   "compared before timing. flex " FLEX_VERSION_TEXT ", its fastest tables (full, -Cf).");
+    return report.Run();
+}
