@@ -16,6 +16,16 @@ endif()
 set(KELTO_TEST_CODE_OPTIONS "${KELTO_TEST_CODE_OPTIONS_DEFAULT}" CACHE STRING
     "Extra compile options of the test programs' own sources")
 
+# The sanitizer build links with lld where the compiler can use it: linking
+# the test programs (ASan and UBSan) takes bfd more than twice the time.
+if(KELTO_SANITIZE)
+  include(CheckLinkerFlag)
+  check_linker_flag(CXX "-fuse-ld=lld" KELTO_HAS_LLD)
+  if(KELTO_HAS_LLD)
+    add_link_options(-fuse-ld=lld)
+  endif()
+endif()
+
 # With precompiled headers (below) ccache needs the sloppiness its manual
 # names for them, or it compiles every source that uses one uncached.
 option(KELTO_TEST_PCH "Precompiled headers for the test programs" ${KELTO_SANITIZE})

@@ -13,6 +13,7 @@
 #include "Runtime/Textures/TextureClasses.h"
 #include "Runtime/Text/TextClassList.h"
 #include "Runtime/Text/TextComponentsClassList.h"
+#include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/ObjectsStartup.h"
 
 void RegisterAllClassCallbacks()
@@ -31,4 +32,6 @@ void RegisterAllClassCallbacks()
     RegisterTextComponentsClasses();
     RegisterIMGUIClasses();
     RegisterPhysicsClasses();
+    // Last: a test player's own classes (none in the product).
+    RegisterTestingClassList();
 }

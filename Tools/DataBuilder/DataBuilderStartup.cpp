@@ -39,6 +39,8 @@ void RegisterDataBuilderClassLists()
     RegisterTextClasses();
     RegisterTextComponentsClasses();
     RegisterIMGUIClasses();
+    // Last: a test data builder's own classes (none in the product).
+    RegisterTestingClassList();
 }
 
 void StartDataBuilderEngine()
