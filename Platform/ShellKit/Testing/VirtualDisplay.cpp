@@ -6,7 +6,10 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -65,42 +68,62 @@ bool VirtualDisplay::IsInstalled() { return Exists(kXvfb); }
 
 bool VirtualDisplay::Start(std::string& error, int width, int height)
 {
-    const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-    for (int number = 90 + ::getpid() % 50; number < 250; ++number)
+    // The server picks a free display number itself and writes it to a pipe:
+    // test programs run side by side, and choosing a number by looking for
+    // lock files let two of them take the same one (the second server fails
+    // while its test finds the first one's socket and uses that display).
+    int pipe[2];
+    if (::pipe2(pipe, O_CLOEXEC) != 0)
     {
-        if (Exists("/tmp/.X" + std::to_string(number) + "-lock") || Exists("/tmp/.X11-unix/X" + std::to_string(number)))
-            continue;
-        m_Name = ":" + std::to_string(number);
-        m_Pid = ::fork();
-        if (m_Pid == 0)
-        {
-            ::execl(kXvfb, kXvfb, m_Name.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
-                    static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        // Wait for the server's socket, or for the server to give up.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (std::chrono::steady_clock::now() < deadline)
-        {
-            if (Exists("/tmp/.X11-unix/X" + std::to_string(number)))
-                return true;
-            int status = 0;
-            if (::waitpid(m_Pid, &status, WNOHANG) == m_Pid)
-            {
-                m_Pid = -1;
-                break; // that number was taken after all: try the next
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        if (m_Pid > 0)
-        {
-            error = "Xvfb did not come up within 30 s";
-            return false;
-        }
+        error = std::string("pipe: ") + std::strerror(errno);
+        return false;
     }
-    m_Name.clear();
-    error = "no free display number for Xvfb";
-    return false;
+    const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+    m_Pid = ::fork();
+    if (m_Pid == 0)
+    {
+        const int fd = ::dup(pipe[1]); // without close-on-exec
+        const std::string fdText = std::to_string(fd);
+        ::execl(kXvfb, kXvfb, "-displayfd", fdText.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
+                static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(pipe[1]);
+    if (m_Pid < 0)
+    {
+        ::close(pipe[0]);
+        error = std::string("fork: ") + std::strerror(errno);
+        return false;
+    }
+    // The number arrives as "N\n" once the server accepts connections.
+    std::string number;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (number.find('\n') == std::string::npos)
+    {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            break;
+        pollfd wait{pipe[0], POLLIN, 0};
+        if (::poll(&wait, 1, int(left.count())) <= 0)
+            continue;
+        char buffer[16];
+        const ssize_t got = ::read(pipe[0], buffer, sizeof buffer);
+        if (got <= 0)
+            break; // the server ended without a display
+        number.append(buffer, size_t(got));
+    }
+    ::close(pipe[0]);
+    const size_t digits = number.find('\n');
+    if (digits == std::string::npos || digits == 0)
+    {
+        ::kill(m_Pid, SIGTERM);
+        ::waitpid(m_Pid, nullptr, 0);
+        m_Pid = -1;
+        error = "Xvfb did not come up within 30 s";
+        return false;
+    }
+    m_Name = ":" + number.substr(0, digits);
+    return true;
 }
 
 VirtualDisplay::~VirtualDisplay()

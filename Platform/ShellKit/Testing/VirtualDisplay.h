@@ -21,7 +21,7 @@ public:
 
     static bool IsInstalled();
     // Starts the server (screen 0 of width x height, 24 bits) and waits at
-    // most 30 s for its socket; false with error when it does not come up.
+    // most 30 s for it to accept connections; false with error when it does not come up.
     bool Start(std::string& error, int width = 320, int height = 240);
     // ":N"; empty before Start.
     const std::string& Name() const { return m_Name; }

@@ -20,3 +20,10 @@ struct OptimizedGradient
     // a damaged gradient never reads past its key arrays.
     void Build(const Gradient& gradient);
 };
+
+// The gradient's packed colour (r in the lowest byte) at a 16-bit time
+// (0 … 65535) in 8-bit fixed point: the colour keys blend r, g, b, the alpha
+// keys the alpha. With fewer than two colour keys no segment is found and the
+// colour is opaque white; with fewer than two alpha keys the alpha of that
+// colour stays. Key counts are clamped to 1…8 as in Build.
+uint32_t EvaluateGradientPacked(const Gradient& gradient, uint32_t time);
