@@ -261,14 +261,16 @@ bool DataBuilder::PrepareObjectsForWrite()
         const Object* object = Object::FindByInstanceID(instanceID);
         if (m_Files[location.file].name == kDefaultResourcesFileName && object &&
             object->GetClassID() == ClassID::Shader &&
-            static_cast<const Shader*>(object)->GetShaderName().rfind("Hidden/", 0) == 0)
+            DeclaredShaderName(*static_cast<const Shader*>(object)).rfind("Hidden/", 0) == 0)
             hidden.push_back(PPtr<Shader>(instanceID));
     }
-    for (Object* object : objects)
+    for (Object* object : hidden.empty() ? std::vector<Object*>() : objects)
     {
-        if (object->GetClassID() != ClassID::GraphicsSettings)
+        // By type, not class ID: tests stand other managers in class 30's slot.
+        GraphicsSettings* settings = dynamic_cast<GraphicsSettings*>(object);
+        if (!settings)
             continue;
-        std::vector<PPtr<Shader>>& included = static_cast<GraphicsSettings*>(object)->GetAlwaysIncludedShaders();
+        std::vector<PPtr<Shader>>& included = settings->GetAlwaysIncludedShaders();
         for (const PPtr<Shader>& shader : hidden)
         {
             if (std::find(included.begin(), included.end(), shader) == included.end())
