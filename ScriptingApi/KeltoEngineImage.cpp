@@ -37,6 +37,7 @@
 #include "ScriptingApi/Math/Matrix4x4.h"
 #include "ScriptingApi/Math/Plane.h"
 #include "ScriptingApi/Math/Rect.h"
+#include "ScriptingApi/Physics/Collision.h"
 #include "ScriptingApi/Core/AssetBundle.h"
 #include "ScriptingApi/Core/Resources.h"
 #include "ScriptingApi/Core/ScriptableObject.h"
@@ -192,6 +193,16 @@ void RegisterKeltoEngineClasses()
     GUITexture::GetClass();
     GUIText::GetClass();
     GUILayer::GetClass();
+    // Physics: the classes collision messages name
+    Rigidbody::GetClass();
+    Collider::GetClass();
+    BoxCollider::GetClass();
+    SphereCollider::GetClass();
+    CapsuleCollider::GetClass();
+    RaycastCollider::GetClass();
+    PhysicMaterial::GetClass();
+    ContactPoint::GetClass();
+    Collision::GetClass();
     // The social platform and its data objects
     SocialPlatforms::IUserProfile::GetClass();
     SocialPlatforms::ILocalUser::GetClass();

@@ -48,6 +48,8 @@ Result System_Create(System** system);
 // The output an AutoDetect system takes (the player's --audio-out): type and,
 // for WavWriter, the file. Main thread, before systems are initialised.
 void SetDefaultOutput(OutputType type, const char* file);
+// The output set by SetDefaultOutput (AutoDetect when none was).
+OutputType GetDefaultOutput();
 
 class System
 {

@@ -31,6 +31,8 @@ void SetDefaultOutput(OutputType type, const char* file)
     std::strncpy(s_DefaultFile, file ? file : "", sizeof(s_DefaultFile) - 1);
 }
 
+OutputType GetDefaultOutput() { return s_DefaultOutput; }
+
 Result System_Create(System** system)
 {
     if (!system)

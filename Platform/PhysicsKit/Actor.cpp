@@ -163,6 +163,24 @@ bool ActorImpl::IsAwake() const
     return m_Body && m_Body->getActivationState() != ISLAND_SLEEPING;
 }
 
+void ActorImpl::UpdateSweep()
+{
+    if (!m_Body)
+        return;
+    float radius = 0;
+    for (ShapeImpl* solid : m_Solid)
+        if (CCDSkeleton* skeleton = solid->Skeleton())
+        {
+            const float inner = skeleton->getInnerRadius();
+            if (inner > 0 && (radius == 0 || inner < radius))
+                radius = inner;
+        }
+    // Bullet sweeps a sphere when the body moves farther than the threshold
+    // in one step.
+    m_Body->setCcdMotionThreshold(radius);
+    m_Body->setCcdSweptSphereRadius(radius);
+}
+
 void ActorImpl::RebuildObjects()
 {
     m_Solid.clear();
@@ -230,6 +248,7 @@ void ActorImpl::RebuildObjects()
         m_InWorld = false;
     }
     m_ObjectShape = std::move(owned); // the old one goes after its pairs did
+    UpdateSweep();
 
     for (const std::unique_ptr<ShapeImpl>& each : m_Shapes)
     {

@@ -61,6 +61,9 @@ class Actor
 public:
     virtual Scene& getScene() const = 0;
     virtual bool isDynamic() const = 0;  // has a body (kinematic or not)
+    // Grows with every actor created: of two actors the earlier-created has
+    // the smaller value.
+    virtual uint64_t getCreationSerial() const = 0;
 
     // Shapes in creation order.
     virtual uint32_t getNbShapes() const = 0;

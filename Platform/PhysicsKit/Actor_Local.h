@@ -86,6 +86,7 @@ public:
     // --- Kit side.
     SceneImpl& OwnerScene() const { return m_Scene; }
     uint64_t Serial() const { return m_Serial; }
+    uint64_t getCreationSerial() const override { return m_Serial; }
     btRigidBody* Body() const { return m_Body.get(); }
     bool IsKinematic() const { return m_Body && (m_BodyFlags & kKinematic) != 0; }
     // Simulated and not kinematic.
@@ -105,6 +106,8 @@ public:
     // added, removed, resized, moved or switched to or from trigger, and
     // re-filters their pairs.
     void RebuildObjects();
+    // The body's continuous-collision sweep from its solid shapes' skeletons.
+    void UpdateSweep();
     // Re-filters every pair of the actor's objects.
     void RefilterPairs();
     // Before a step: kinematic target, smooth forces (dt above 0).

@@ -60,6 +60,7 @@ class Material;
 class TriangleMesh;
 class ConvexMesh;
 class Stream;
+class CCDSkeleton;
 
 // SDK parameters (Sdk::setParameter). Unlisted numbers are refused.
 enum Parameter : uint32_t
@@ -82,6 +83,7 @@ enum ShapeFlag : uint32_t
     kTriggerOnStay = 0x4,
     kTriggerEnable = 0x7,       // any of the three makes the shape a trigger: it reports, it never pushes
     kDisableRaycasting = 0x40,  // ray casts pass through the shape
+    kDynamicDynamicCCD = 0x2000,  // stored: continuous collision against dynamic shapes too
 };
 
 // Actor flags.

@@ -7,6 +7,8 @@
 #include <BulletDynamics/Dynamics/btRigidBody.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 
 namespace PhysicsKit
 {
@@ -96,6 +98,61 @@ SdkImpl::~SdkImpl()
     m_Scenes.clear();
     m_TriangleMeshes.clear();
     m_ConvexMeshes.clear();
+    m_Skeletons.clear();
+}
+
+CCDSkeleton* SdkImpl::createCCDSkeleton(const SimpleTriangleMesh& mesh)
+{
+    if (mesh.numVertices == 0 || mesh.numTriangles == 0 || !mesh.points || !mesh.triangles ||
+        mesh.pointStrideBytes < 12 || mesh.triangleStrideBytes < 12)
+    {
+        KELTO_KIT_ERROR(m_Output, ErrorCode::kInvalidParameter, "createCCDSkeleton: a skeleton needs points and triangles");
+        return nullptr;
+    }
+    std::vector<Vec3> vertices(mesh.numVertices);
+    Vec3 center;
+    for (uint32_t i = 0; i < mesh.numVertices; ++i)
+    {
+        std::memcpy(&vertices[i], static_cast<const uint8_t*>(mesh.points) + size_t(i) * mesh.pointStrideBytes, 12);
+        center.x += vertices[i].x / float(mesh.numVertices);
+        center.y += vertices[i].y / float(mesh.numVertices);
+        center.z += vertices[i].z / float(mesh.numVertices);
+    }
+    std::vector<uint32_t> indices(size_t(mesh.numTriangles) * 3);
+    float inner = -1;
+    for (uint32_t t = 0; t < mesh.numTriangles; ++t)
+    {
+        std::memcpy(&indices[size_t(t) * 3], static_cast<const uint8_t*>(mesh.triangles) + size_t(t) * mesh.triangleStrideBytes, 12);
+        for (int k = 0; k < 3; ++k)
+            if (indices[size_t(t) * 3 + size_t(k)] >= mesh.numVertices)
+            {
+                KELTO_KIT_ERROR(m_Output, ErrorCode::kInvalidParameter, "createCCDSkeleton: a triangle index is out of range");
+                return nullptr;
+            }
+        const btVector3 a = ToBt(vertices[indices[size_t(t) * 3]]);
+        const btVector3 b = ToBt(vertices[indices[size_t(t) * 3 + 1]]);
+        const btVector3 c = ToBt(vertices[indices[size_t(t) * 3 + 2]]);
+        btVector3 normal = (b - a).cross(c - a);
+        if (normal.length2() <= 0)
+            continue;
+        normal.normalize();
+        const float distance = std::fabs(float(normal.dot(ToBt(center) - a)));
+        inner = inner < 0 ? distance : std::min(inner, distance);
+    }
+    m_Skeletons.push_back(std::make_unique<CCDSkeletonImpl>(std::move(vertices), std::move(indices), std::max(inner, 0.0f)));
+    return m_Skeletons.back().get();
+}
+
+void SdkImpl::releaseCCDSkeleton(CCDSkeleton& skeleton)
+{
+    const auto found = std::find_if(m_Skeletons.begin(), m_Skeletons.end(),
+                                    [&](const std::unique_ptr<CCDSkeletonImpl>& each) { return each.get() == &skeleton; });
+    if (found == m_Skeletons.end())
+    {
+        KELTO_KIT_ERROR(m_Output, ErrorCode::kInvalidParameter, "releaseCCDSkeleton: not a skeleton of this SDK");
+        return;
+    }
+    m_Skeletons.erase(found);
 }
 
 void SdkImpl::release() { delete this; }

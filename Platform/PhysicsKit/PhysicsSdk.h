@@ -11,9 +11,12 @@
 
 #include "Platform/PhysicsKit/PhysicsKitTypes.h"
 
+#include <cstdint>
+
 namespace PhysicsKit
 {
 struct SceneDesc;
+struct SimpleTriangleMesh;
 
 class Sdk
 {
@@ -37,6 +40,12 @@ public:
     virtual void releaseConvexMesh(ConvexMesh& mesh) = 0;
     virtual uint32_t getNbTriangleMeshes() const = 0;
     virtual uint32_t getNbConvexMeshes() const = 0;
+
+    // Null (and a kInvalidParameter error) for a mesh without triangles or
+    // with an index out of range.
+    virtual CCDSkeleton* createCCDSkeleton(const SimpleTriangleMesh& mesh) = 0;
+    virtual void releaseCCDSkeleton(CCDSkeleton& skeleton) = 0;
+    virtual uint32_t getNbCCDSkeletons() const = 0;
 
     virtual ErrorOutput* getErrorOutput() const = 0;
 

@@ -2,6 +2,7 @@
 // The SDK's implementation and the kit's error helper. Kit-internal.
 
 #include "Platform/PhysicsKit/PhysicsSdk.h"
+#include "Platform/PhysicsKit/Shape.h"
 
 #include <memory>
 #include <vector>
@@ -18,6 +19,26 @@ void ReportError(ErrorOutput* output, ErrorCode code, const char* message, const
 // The wake counter a body gets when it moves faster than the sleep speeds;
 // Bullet's process-wide deactivation time is set to it.
 constexpr float kDefaultWakeUpCounter = 0.4f;
+
+// A CCD skeleton: a copy of the caller's hull.
+class CCDSkeletonImpl final : public CCDSkeleton
+{
+public:
+    CCDSkeletonImpl(std::vector<Vec3> vertices, std::vector<uint32_t> indices, float innerRadius)
+        : m_Vertices(std::move(vertices)), m_Indices(std::move(indices)), m_InnerRadius(innerRadius)
+    {
+    }
+    ~CCDSkeletonImpl() override = default;
+    uint32_t getNbVertices() const override { return uint32_t(m_Vertices.size()); }
+    uint32_t getNbTriangles() const override { return uint32_t(m_Indices.size() / 3); }
+    Vec3 getVertex(uint32_t index) const override { return m_Vertices[index]; }
+    float getInnerRadius() const override { return m_InnerRadius; }
+
+private:
+    std::vector<Vec3> m_Vertices;
+    std::vector<uint32_t> m_Indices;
+    float m_InnerRadius;
+};
 
 class SdkImpl final : public Sdk
 {
@@ -37,6 +58,9 @@ public:
     void releaseConvexMesh(ConvexMesh& mesh) override;
     uint32_t getNbTriangleMeshes() const override { return uint32_t(m_TriangleMeshes.size()); }
     uint32_t getNbConvexMeshes() const override { return uint32_t(m_ConvexMeshes.size()); }
+    CCDSkeleton* createCCDSkeleton(const SimpleTriangleMesh& mesh) override;
+    void releaseCCDSkeleton(CCDSkeleton& skeleton) override;
+    uint32_t getNbCCDSkeletons() const override { return uint32_t(m_Skeletons.size()); }
     ErrorOutput* getErrorOutput() const override { return m_Output; }
 
     // A released mesh whose last shape went: free it now.
@@ -49,5 +73,6 @@ private:
     std::vector<std::unique_ptr<SceneImpl>> m_Scenes;
     std::vector<std::unique_ptr<TriangleMeshImpl>> m_TriangleMeshes;
     std::vector<std::unique_ptr<ConvexMeshImpl>> m_ConvexMeshes;
+    std::vector<std::unique_ptr<class CCDSkeletonImpl>> m_Skeletons;
 };
 } // namespace PhysicsKit

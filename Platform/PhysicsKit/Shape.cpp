@@ -45,7 +45,8 @@ ShapeImpl* ObjectLink::ShapeAt(int slot) const
 
 ShapeImpl::ShapeImpl(ActorImpl& actor, const ShapeDesc& desc, uint64_t serial)
     : m_Actor(actor), m_Serial(serial), m_LocalPose(ToBt(desc.localPose)), m_Flags(desc.shapeFlags),
-      m_Group(desc.group), m_Material(desc.materialIndex), m_Density(desc.density), m_Mass(desc.mass)
+      m_Group(desc.group), m_Material(desc.materialIndex), m_Density(desc.density), m_Mass(desc.mass),
+      m_Skeleton(desc.ccdSkeleton)
 {
     m_TriggerLink.actor = &actor;
     m_TriggerLink.trigger = this;
@@ -54,6 +55,12 @@ ShapeImpl::ShapeImpl(ActorImpl& actor, const ShapeDesc& desc, uint64_t serial)
 ShapeImpl::~ShapeImpl() { DropTriggerObject(); }
 
 void ShapeImpl::InitBulletShape() { m_BulletShape = MakeBulletShape(); }
+
+void ShapeImpl::SetSkeleton(CCDSkeleton* skeleton)
+{
+    m_Skeleton = skeleton;
+    m_Actor.UpdateSweep();
+}
 
 btTransform ShapeImpl::WorldPose() const { return m_Actor.PoseBt() * m_LocalPose; }
 

@@ -24,6 +24,34 @@ class CapsuleShape;
 class ConvexShape;
 class TriangleMeshShape;
 
+// A small closed triangle hull for continuous collision (CCD skeleton), in
+// the shape's frame. A dynamic actor with skeletons on its solid shapes is
+// swept between steps with a sphere as large as the smallest skeleton's
+// inner radius, so it cannot tunnel through thin shapes at speed.
+struct SimpleTriangleMesh
+{
+    uint32_t numVertices = 0;
+    uint32_t numTriangles = 0;
+    uint32_t pointStrideBytes = 12;
+    uint32_t triangleStrideBytes = 12;  // three 32-bit indices
+    const void* points = nullptr;
+    const void* triangles = nullptr;
+    uint32_t flags = 0;
+};
+
+class CCDSkeleton
+{
+public:
+    virtual uint32_t getNbVertices() const = 0;
+    virtual uint32_t getNbTriangles() const = 0;
+    virtual Vec3 getVertex(uint32_t index) const = 0;
+    // The distance from the vertices' centre to the nearest triangle plane.
+    virtual float getInnerRadius() const = 0;
+
+protected:
+    virtual ~CCDSkeleton() = default;
+};
+
 struct ShapeDesc
 {
     Pose localPose;           // in the actor's frame
@@ -33,6 +61,7 @@ struct ShapeDesc
     float density = 1;        // for Actor::updateMassFromShapes
     float mass = -1;          // when above 0, used instead of density × volume
     void* userData = nullptr;
+    CCDSkeleton* ccdSkeleton = nullptr;  // may be null; stays the caller's
 
     ShapeType getType() const { return m_Type; }
     // Finite pose with a rotation matrix, group below 32, density above 0,
@@ -117,6 +146,10 @@ public:
     virtual bool raycast(const Ray& ray, float maxDistance, RaycastHit& hit) const = 0;
     // Whether the sphere touches the shape itself (not only its bounds).
     virtual bool checkOverlapSphere(const Sphere& sphere) const = 0;
+
+    // Null: none. The skeleton stays the caller's (released through the SDK).
+    virtual void setCCDSkeleton(CCDSkeleton* skeleton) = 0;
+    virtual CCDSkeleton* getCCDSkeleton() const = 0;
 
     virtual BoxShape* isBox() { return nullptr; }
     virtual SphereShape* isSphere() { return nullptr; }

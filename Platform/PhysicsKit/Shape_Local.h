@@ -94,6 +94,9 @@ public:
     void SetGroup(uint16_t group);
     void SetFlag(uint32_t flag, bool value);
     void SetMaterial(uint16_t index) { m_Material = index; }
+    CCDSkeleton* Skeleton() const { return m_Skeleton; }
+    // The actor's sweep follows.
+    void SetSkeleton(CCDSkeleton* skeleton);
     void SetLocalPose(const Pose& pose);
     void SetGlobalPose(const Pose& pose);
     Bounds3 WorldBounds() const;
@@ -114,6 +117,7 @@ private:
     float m_Density;
     float m_Mass;
     int m_Slot = -1;
+    CCDSkeleton* m_Skeleton = nullptr;
     std::unique_ptr<btCollisionShape> m_BulletShape;
     std::unique_ptr<btCollisionObject> m_TriggerObject;
     ObjectLink m_TriggerLink;
@@ -150,6 +154,8 @@ public:
         return Raycast(ray, maxDistance, hit);
     }
     bool checkOverlapSphere(const Sphere& sphere) const override { return OverlapsSphere(sphere); }
+    void setCCDSkeleton(CCDSkeleton* skeleton) override { SetSkeleton(skeleton); }
+    CCDSkeleton* getCCDSkeleton() const override { return Skeleton(); }
 };
 
 class BoxShapeImpl final : public ShapeFacade<BoxShape>

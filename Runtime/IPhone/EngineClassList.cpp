@@ -1,5 +1,6 @@
 #include "Runtime/IPhone/EngineClassList.h"
 
+#include "Runtime/Animation/AnimationClassList.h"
 #include "Runtime/IMGUI/IMGUIClassList.h"
 #include "Runtime/Meshes/MeshesClassList.h"
 #include "Runtime/Physics/PhysicsClassList.h"
@@ -32,6 +33,7 @@ void RegisterAllClassCallbacks()
     RegisterTextComponentsClasses();
     RegisterIMGUIClasses();
     RegisterPhysicsClasses();
+    RegisterAnimationClasses();
     // Last: a test player's own classes (none in the product).
     RegisterTestingClassList();
 }

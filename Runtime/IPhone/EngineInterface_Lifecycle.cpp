@@ -28,6 +28,7 @@
 #include "Runtime/Rendering/RenderingServices.h"
 #include "Runtime/Scripting/RenderingBindings/FrameRenderServices.h"
 
+#include "Runtime/Scripting/PhysicsBindings/PhysicsBindings.h"
 #include "Runtime/Scripting/RenderingBindings/RenderingBindings.h"
 #include "Runtime/IPhone/ScreenBindings.h"
 #include "Runtime/Scripting/ScriptingStartup.h"
@@ -183,6 +184,7 @@ void EngineInitNoGraphics(const char* bundlePath)
     if (!StartScriptingRuntime(AppendPathName(dataFolder, "Managed")))
         ExitWithStartupFailure("Aotrun intialization failed");
     RegisterRenderingInternalCalls();
+    RegisterPhysicsInternalCalls();
     RegisterScreenInternalCalls();
     InstallPlatformServices();
     InstallTextureShaderServices();

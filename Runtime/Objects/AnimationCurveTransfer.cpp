@@ -9,10 +9,12 @@
 namespace
 {
 static_assert(sizeof(Keyframe) == SerializeTraits<Keyframe>::kMinStreamSize, "keys are copied as whole blocks");
+static_assert(sizeof(KeyframeVector3) == 40 && sizeof(KeyframeQuaternion) == 52, "keys are copied as whole blocks");
 
 // Keys read from the stream replace the current ones. Keys that view an
 // image are let go first: they must never be overwritten.
-void ReadKeysFromStream(AnimationCurve::KeyArray& keys, StreamReadTransfer& transfer)
+template<class Keyframe, class KeyArray>
+void ReadKeysFromStream(KeyArray& keys, StreamReadTransfer& transfer)
 {
     const size_t count = transfer.ReadElementCount(sizeof(Keyframe));
     if (!keys.owns_data())
@@ -28,7 +30,8 @@ void ReadKeysFromStream(AnimationCurve::KeyArray& keys, StreamReadTransfer& tran
         transfer.GetCachedReader().ReadDirect(keys.data(), count * sizeof(Keyframe));
 }
 
-void ReadKeysFromResourceImage(AnimationCurve::KeyArray& keys, StreamReadTransfer& transfer)
+template<class Keyframe, class KeyArray>
+void ReadKeysFromResourceImage(KeyArray& keys, StreamReadTransfer& transfer)
 {
     uint32_t count = 0;
     const uint8_t* source = transfer.ReadResourceImageArray(sizeof(Keyframe), count);
@@ -57,9 +60,11 @@ void ReadKeysFromResourceImage(AnimationCurve::KeyArray& keys, StreamReadTransfe
 }
 } // namespace
 
-void SerializeTraits<AnimationCurve>::TransferWrite(AnimationCurve& curve, StreamWriteTransfer& transfer)
+template<class T>
+void SerializeTraits<AnimationCurveTpl<T>>::TransferWrite(AnimationCurveTpl<T>& curve, StreamWriteTransfer& transfer)
 {
-    const AnimationCurve::KeyArray& keys = curve.GetKeys();
+    using Keyframe = KeyframeTpl<T>;
+    const typename AnimationCurveTpl<T>::KeyArray& keys = curve.GetKeys();
     int32_t count = static_cast<int32_t>(keys.size());
     transfer.TransferBasicData(count);
     if (count > 0)
@@ -70,12 +75,13 @@ void SerializeTraits<AnimationCurve>::TransferWrite(AnimationCurve& curve, Strea
     transfer.TransferBasicData(postInfinity);
 }
 
-void SerializeTraits<AnimationCurve>::TransferRead(AnimationCurve& curve, StreamReadTransfer& transfer)
+template<class T>
+void SerializeTraits<AnimationCurveTpl<T>>::TransferRead(AnimationCurveTpl<T>& curve, StreamReadTransfer& transfer)
 {
     if (transfer.GetActiveResourceImageSlot() != ResourceImageSlot::None)
-        ReadKeysFromResourceImage(curve.GetKeys(), transfer);
+        ReadKeysFromResourceImage<KeyframeTpl<T>>(curve.GetKeys(), transfer);
     else
-        ReadKeysFromStream(curve.GetKeys(), transfer);
+        ReadKeysFromStream<KeyframeTpl<T>>(curve.GetKeys(), transfer);
     int32_t preInfinity = 0;
     int32_t postInfinity = 0;
     transfer.TransferBasicData(preInfinity);
@@ -85,13 +91,14 @@ void SerializeTraits<AnimationCurve>::TransferRead(AnimationCurve& curve, Stream
     curve.InvalidateCache();
 }
 
-void SerializeTraits<AnimationCurve>::TransferTypeTree(AnimationCurve& curve, TypeTreeTransfer& transfer)
+template<class T>
+void SerializeTraits<AnimationCurveTpl<T>>::TransferTypeTree(AnimationCurveTpl<T>& curve, TypeTreeTransfer& transfer)
 {
     transfer.SetVersion(2);
     int32_t size = static_cast<int32_t>(curve.GetKeyCount());
     transfer.BeginTransfer("m_Curve", "vector", &curve.GetKeys(), kMetaHidden);
     transfer.BeginArrayTransfer("Array", "Array", size, kMetaNone);
-    Keyframe key(0.0f, 0.0f);
+    KeyframeTpl<T> key{};
     transfer.Transfer(key, "data");
     transfer.EndArrayTransfer();
     transfer.EndTransfer();
@@ -100,3 +107,7 @@ void SerializeTraits<AnimationCurve>::TransferTypeTree(AnimationCurve& curve, Ty
     transfer.Transfer(preInfinity, "m_PreInfinity", kMetaHidden);
     transfer.Transfer(postInfinity, "m_PostInfinity", kMetaHidden);
 }
+
+template struct SerializeTraits<AnimationCurveTpl<float>>;
+template struct SerializeTraits<AnimationCurveTpl<Vector3f>>;
+template struct SerializeTraits<AnimationCurveTpl<Quaternionf>>;

@@ -1,9 +1,11 @@
 #pragma once
-// How a float curve passes through the transfer visitors ("AnimationCurve",
+// How a keyframe curve passes through the transfer visitors ("AnimationCurve",
 // version 2): "m_Curve", a vector of "Keyframe" ("time", "value", "inSlope",
-// "outSlope", four floats each), then "m_PreInfinity" and "m_PostInfinity"
-// ("int"). Every field carries kMetaHidden. The stream holds the key count,
-// the keys (16 bytes each) and the two modes, little-endian, with no padding.
+// "outSlope"), then "m_PreInfinity" and "m_PostInfinity" ("int"). Every field
+// carries kMetaHidden. The stream holds the key count, the keys and the two
+// modes, little-endian, with no padding. A float key is four floats (16
+// bytes); the Vector3f and Quaternionf curves of animation clips widen value
+// and slopes to "Vector3f" / "Quaternionf" (40 and 52 bytes a key).
 //
 // A read invalidates both caches. When the routine that holds the curve has
 // selected a resource image for the next array (StreamReadTransfer), the
@@ -19,21 +21,23 @@
 
 #include "Runtime/Core/Math/AnimationCurve.h"
 
+#include "Runtime/Objects/MathTransfer.h"
+
 #include "Runtime/Transfer/SerializeTraits.h"
 
 class StreamReadTransfer;
 class StreamWriteTransfer;
 class TypeTreeTransfer;
 
-template<>
-struct SerializeTraits<Keyframe>
+template<class T>
+struct SerializeTraits<KeyframeTpl<T>>
 {
     static const char* GetTypeString() { return "Keyframe"; }
     static constexpr bool kMightContainPPtr = false;
-    static constexpr size_t kMinStreamSize = 16;
+    static constexpr size_t kMinStreamSize = sizeof(KeyframeTpl<T>);
 
     template<class TransferFunction>
-    static void Transfer(Keyframe& key, TransferFunction& transfer)
+    static void Transfer(KeyframeTpl<T>& key, TransferFunction& transfer)
     {
         transfer.Transfer(key.time, "time");
         transfer.Transfer(key.value, "value");
@@ -42,15 +46,15 @@ struct SerializeTraits<Keyframe>
     }
 };
 
-template<>
-struct SerializeTraits<AnimationCurve>
+template<class T>
+struct SerializeTraits<AnimationCurveTpl<T>>
 {
     static const char* GetTypeString() { return "AnimationCurve"; }
     static constexpr bool kMightContainPPtr = false;
     static constexpr size_t kMinStreamSize = 12; // an empty curve
 
     template<class TransferFunction>
-    static void Transfer(AnimationCurve& curve, TransferFunction& transfer)
+    static void Transfer(AnimationCurveTpl<T>& curve, TransferFunction& transfer)
     {
         if constexpr (TransferFunction::IsReading())
             TransferRead(curve, transfer);
@@ -62,7 +66,11 @@ struct SerializeTraits<AnimationCurve>
             static_assert(TransferFunction::IsRemapping(), "a transfer visitor this curve does not know");
     }
 
-    static void TransferWrite(AnimationCurve& curve, StreamWriteTransfer& transfer);
-    static void TransferRead(AnimationCurve& curve, StreamReadTransfer& transfer);
-    static void TransferTypeTree(AnimationCurve& curve, TypeTreeTransfer& transfer);
+    static void TransferWrite(AnimationCurveTpl<T>& curve, StreamWriteTransfer& transfer);
+    static void TransferRead(AnimationCurveTpl<T>& curve, StreamReadTransfer& transfer);
+    static void TransferTypeTree(AnimationCurveTpl<T>& curve, TypeTreeTransfer& transfer);
 };
+
+extern template struct SerializeTraits<AnimationCurveTpl<float>>;
+extern template struct SerializeTraits<AnimationCurveTpl<Vector3f>>;
+extern template struct SerializeTraits<AnimationCurveTpl<Quaternionf>>;

@@ -65,7 +65,7 @@ KELTO_CLASS(  5, TimeManager,                GlobalGameManager,         Concrete
 KELTO_CLASS(  6, GlobalGameManager,          GameManager,               BaseOnly, Objects) // object model
 KELTO_CLASS(  8, Behaviour,                  Component,                 Abstract, Objects) // object model
 KELTO_CLASS(  9, GameManager,                Object,                    Abstract, Objects) // object model
-KELTO_CLASS( 11, AudioManager,               GlobalGameManager,         Concrete, Pending) // audio
+KELTO_CLASS( 11, AudioManager,               GlobalGameManager,         Concrete, Audio)   // audio
 KELTO_CLASS( 12, ParticleAnimator,           Component,                 Concrete, Pending) // particles
 KELTO_CLASS( 13, InputManager,               GlobalGameManager,         Concrete, PlayerManagers) // player runtime
 KELTO_CLASS( 15, EllipsoidParticleEmitter,   ParticleEmitter,           Concrete, Pending) // particles
@@ -87,9 +87,9 @@ KELTO_CLASS( 48, Shader,                     TextAsset,                 Concrete
 KELTO_CLASS( 49, TextAsset,                  NamedObject,               Concrete, Scripting) // scripting
 KELTO_CLASS( 50, Rigidbody2D,                Component,                 Concrete, Pending) // 2D physics
 KELTO_CLASS( 53, Collider2D,                 Behaviour,                 Abstract, Pending) // 2D physics
-KELTO_CLASS( 54, Rigidbody,                  Component,                 Concrete, Pending) // 3D physics
-KELTO_CLASS( 55, PhysicsManager,             GlobalGameManager,         Concrete, Pending) // 3D physics
-KELTO_CLASS( 56, Collider,                   Component,                 Abstract, Pending) // 3D physics
+KELTO_CLASS( 54, Rigidbody,                  Component,                 Concrete, Physics) // 3D physics
+KELTO_CLASS( 55, PhysicsManager,             GlobalGameManager,         Concrete, Physics) // 3D physics
+KELTO_CLASS( 56, Collider,                   Component,                 Abstract, Physics) // 3D physics
 KELTO_CLASS( 57, Joint,                      Component,                 Abstract, Pending) // 3D physics
 KELTO_CLASS( 58, CircleCollider2D,           Collider2D,                Concrete, Pending) // 2D physics
 KELTO_CLASS( 59, HingeJoint,                 Joint,                     Concrete, Pending) // 3D physics
@@ -97,16 +97,16 @@ KELTO_CLASS( 60, PolygonCollider2D,          PolygonColliderBase2D,     Concrete
 KELTO_CLASS( 61, BoxCollider2D,              Collider2D,                Concrete, Pending) // 2D physics
 KELTO_CLASS( 62, PhysicsMaterial2D,          NamedObject,               Concrete, Pending) // 2D physics
 KELTO_CLASS( 64, MeshCollider,               Collider,                  Concrete, Pending) // 3D physics
-KELTO_CLASS( 65, BoxCollider,                Collider,                  Concrete, Pending) // 3D physics
+KELTO_CLASS( 65, BoxCollider,                Collider,                  Concrete, Physics) // 3D physics
 KELTO_CLASS( 68, EdgeCollider2D,             Collider2D,                Concrete, Pending) // 2D physics
 KELTO_CLASS( 69, PolygonColliderBase2D,      Collider2D,                Abstract, Pending) // 2D physics
-KELTO_CLASS( 74, AnimationClip,              Motion,                    Concrete, Pending) // animation
+KELTO_CLASS( 74, AnimationClip,              Motion,                    Concrete, Animation) // animation
 KELTO_CLASS( 75, ConstantForce,              Behaviour,                 Concrete, Pending) // 3D physics
 KELTO_CLASS( 76, WorldParticleCollider,      Component,                 Concrete, Pending) // particles
 KELTO_CLASS( 78, TagManager,                 GlobalGameManager,         Concrete, Objects) // object model
-KELTO_CLASS( 81, AudioListener,              AudioBehaviour,            Concrete, Pending) // audio
-KELTO_CLASS( 82, AudioSource,                AudioBehaviour,            Concrete, Pending) // audio
-KELTO_CLASS( 83, AudioClip,                  NamedObject,               Concrete, Pending) // audio
+KELTO_CLASS( 81, AudioListener,              AudioBehaviour,            Concrete, Audio)   // audio
+KELTO_CLASS( 82, AudioSource,                AudioBehaviour,            Concrete, Audio)   // audio
+KELTO_CLASS( 83, AudioClip,                  NamedObject,               Concrete, Audio)   // audio
 KELTO_CLASS( 84, RenderTexture,              Texture,                   Concrete, Textures) // textures
 KELTO_CLASS( 88, ParticleEmitter,            Component,                 Abstract, Pending) // particles
 KELTO_CLASS( 89, Cubemap,                    Texture2D,                 Concrete, Textures) // textures
@@ -134,12 +134,12 @@ KELTO_CLASS(130, NamedObject,                EditorExtension,           Abstract
 KELTO_CLASS(131, GUITexture,                 GUIElement,                Concrete, TextComponents) // fonts, text and GUI
 KELTO_CLASS(132, GUIText,                    GUIElement,                Concrete, TextComponents) // fonts, text and GUI
 KELTO_CLASS(133, GUIElement,                 Behaviour,                 Abstract, TextComponents) // fonts, text and GUI
-KELTO_CLASS(134, PhysicMaterial,             NamedObject,               Concrete, Pending) // 3D physics
-KELTO_CLASS(135, SphereCollider,             Collider,                  Concrete, Pending) // 3D physics
-KELTO_CLASS(136, CapsuleCollider,            Collider,                  Concrete, Pending) // 3D physics
+KELTO_CLASS(134, PhysicMaterial,             NamedObject,               Concrete, Physics) // 3D physics
+KELTO_CLASS(135, SphereCollider,             Collider,                  Concrete, Physics) // 3D physics
+KELTO_CLASS(136, CapsuleCollider,            Collider,                  Concrete, Physics) // 3D physics
 KELTO_CLASS(137, SkinnedMeshRenderer,        Renderer,                  Concrete, MeshRendering) // meshes and skinning
 KELTO_CLASS(138, FixedJoint,                 Joint,                     Concrete, Pending) // 3D physics
-KELTO_CLASS(140, RaycastCollider,            Collider,                  Concrete, Pending) // 3D physics
+KELTO_CLASS(140, RaycastCollider,            Collider,                  Concrete, Physics) // 3D physics
 KELTO_CLASS(141, BuildSettings,              GlobalGameManager,         Concrete, Serialization) // serialization
 KELTO_CLASS(142, AssetBundle,                NamedObject,               Concrete, Serialization) // serialization
 KELTO_CLASS(143, CharacterController,        Collider,                  Concrete, Pending) // 3D physics
@@ -158,22 +158,22 @@ KELTO_CLASS(158, WebCamTexture,              Texture,                   Concrete
 KELTO_CLASS(160, InteractiveCloth,           Cloth,                     Concrete, Pending) // 3D physics
 KELTO_CLASS(161, ClothRenderer,              Renderer,                  Concrete, Pending) // 3D physics
 KELTO_CLASS(163, SkinnedCloth,               Cloth,                     Concrete, Pending) // 3D physics
-KELTO_CLASS(164, AudioReverbFilter,          AudioFilter,               Concrete, Pending) // audio
-KELTO_CLASS(165, AudioHighPassFilter,        AudioFilter,               Concrete, Pending) // audio
-KELTO_CLASS(166, AudioChorusFilter,          AudioFilter,               Concrete, Pending) // audio
-KELTO_CLASS(167, AudioReverbZone,            Behaviour,                 Concrete, Pending) // audio
-KELTO_CLASS(168, AudioEchoFilter,            AudioFilter,               Concrete, Pending) // audio
-KELTO_CLASS(169, AudioLowPassFilter,         AudioFilter,               Concrete, Pending) // audio
-KELTO_CLASS(170, AudioDistortionFilter,      AudioFilter,               Concrete, Pending) // audio
-KELTO_CLASS(180, AudioBehaviour,             Behaviour,                 Abstract, Pending) // audio
-KELTO_CLASS(181, AudioFilter,                Behaviour,                 Abstract, Pending) // audio
+KELTO_CLASS(164, AudioReverbFilter,          AudioFilter,               Concrete, Audio)   // audio
+KELTO_CLASS(165, AudioHighPassFilter,        AudioFilter,               Concrete, Audio)   // audio
+KELTO_CLASS(166, AudioChorusFilter,          AudioFilter,               Concrete, Audio)   // audio
+KELTO_CLASS(167, AudioReverbZone,            Behaviour,                 Concrete, Audio)   // audio
+KELTO_CLASS(168, AudioEchoFilter,            AudioFilter,               Concrete, Audio)   // audio
+KELTO_CLASS(169, AudioLowPassFilter,         AudioFilter,               Concrete, Audio)   // audio
+KELTO_CLASS(170, AudioDistortionFilter,      AudioFilter,               Concrete, Audio)   // audio
+KELTO_CLASS(180, AudioBehaviour,             Behaviour,                 Abstract, Audio)   // audio
+KELTO_CLASS(181, AudioFilter,                Behaviour,                 Abstract, Audio)   // audio
 KELTO_CLASS(183, Cloth,                      Behaviour,                 Abstract, Pending) // 3D physics
 KELTO_CLASS(191, OffMeshLink,                Behaviour,                 Concrete, Pending) // navigation
 KELTO_CLASS(193, Tree,                       Component,                 Concrete, Pending) // terrain
 KELTO_CLASS(194, NavMesh,                    NamedObject,               Concrete, Pending) // navigation
 KELTO_CLASS(195, NavMeshAgent,               Behaviour,                 Concrete, Pending) // navigation
 KELTO_CLASS(196, NavMeshSettings,            LevelGameManager,          Concrete, Pending) // navigation
-KELTO_CLASS(207, Motion,                     NamedObject,               Abstract, Pending) // animation
+KELTO_CLASS(207, Motion,                     NamedObject,               Abstract, Animation) // animation
 KELTO_CLASS(208, NavMeshObstacle,            Behaviour,                 Concrete, Pending) // navigation
 KELTO_CLASS(213, Sprite,                     NamedObject,               Concrete, Textures) // textures
 KELTO_CLASS(221, AnimatorOverrideController, RuntimeAnimatorController, Concrete, Pending) // animation

@@ -1,5 +1,14 @@
 #include "Runtime/Physics/PhysicsClassList.h"
 
+#include "Runtime/Physics/BoxCollider.h"
+#include "Runtime/Physics/CapsuleCollider.h"
+#include "Runtime/Physics/Collider.h"
+#include "Runtime/Physics/PhysicMaterial.h"
+#include "Runtime/Physics/PhysicsManager.h"
+#include "Runtime/Physics/RaycastCollider.h"
+#include "Runtime/Physics/Rigidbody.h"
+#include "Runtime/Physics/SphereCollider.h"
+
 #include "Runtime/Objects/ClassListRegistration.h"
 
 #define KELTO_CLASS_OWNER_Physics KELTO_CLASS_OWNED

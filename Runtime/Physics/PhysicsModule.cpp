@@ -1,8 +1,12 @@
 #include "Runtime/Physics/PhysicsModule.h"
 
+#include "Runtime/Physics/CapsuleCollider.h"
 #include "Runtime/Physics/CollisionMeshCooking.h"
 #include "Runtime/Physics/ErrorStream.h"
 #include "Runtime/Physics/MemoryStream.h"
+#include "Runtime/Physics/PhysicsManager.h"
+#include "Runtime/Physics/PhysicsReports.h"
+#include "Runtime/Physics/Rigidbody.h"
 
 #include "Runtime/Objects/IPhysics.h"
 #include "Runtime/Objects/ModuleInterfaces.h"
@@ -31,21 +35,22 @@ void NotBuilt(const char* operation)
 class PhysicsModule final : public IPhysics
 {
 public:
-    void SetRigidbodyState(Rigidbody&, const RigidbodyState&) override { NotBuilt("PhysicsModule::SetRigidbodyState"); }
-    void GetRigidbodyState(Rigidbody&, RigidbodyState& state) override
+    void SetRigidbodyState(Rigidbody& body, const RigidbodyState& state) override
     {
-        NotBuilt("PhysicsModule::GetRigidbodyState");
-        state = RigidbodyState{Vector3f(0, 0, 0), Quaternionf(0, 0, 0, 1), Vector3f(0, 0, 0), Vector3f(0, 0, 0)};
+        body.SetPosition(state.position);
+        body.SetRotation(state.rotation);
+        body.SetVelocity(state.velocity);
+        body.SetAngularVelocity(state.angularVelocity);
     }
-    Vector3f GetVelocity(Rigidbody&) override
+    void GetRigidbodyState(Rigidbody& body, RigidbodyState& state) override
     {
-        NotBuilt("PhysicsModule::GetVelocity");
-        return Vector3f(0, 0, 0);
+        state = RigidbodyState{body.GetPosition(), body.GetRotation(), body.GetVelocity(), body.GetAngularVelocity()};
     }
+    Vector3f GetVelocity(Rigidbody& body) override { return body.GetVelocity(); }
     Vector3f GetGravity() override
     {
-        NotBuilt("PhysicsModule::GetGravity");
-        return Vector3f(0, 0, 0);
+        const PhysicsManager* manager = GetPhysicsManagerPtr();
+        return manager ? manager->GetGravity() : Vector3f(0, -9.81f, 0);
     }
 
     void* CreateMeshFromStream(bool convex, MemoryStream& stream) override
@@ -68,17 +73,17 @@ public:
             sdk->releaseConvexMesh(*static_cast<PhysicsKit::ConvexMesh*>(mesh));
     }
 
-    void SetCapsuleHeight(Collider&, float) override { NotBuilt("PhysicsModule::SetCapsuleHeight"); }
-    System::Object* ConvertCollision(void*) override
+    void SetCapsuleHeight(Collider& capsule, float height) override
     {
-        NotBuilt("PhysicsModule::ConvertCollision");
-        return nullptr;
+        if (capsule.GetClassID() == CapsuleCollider::kClassID)
+            static_cast<CapsuleCollider&>(capsule).SetHeight(height);
     }
-    PPtr<PhysicMaterial> GetColliderMaterial(Collider&) override
+    System::Object* ConvertCollision(void* collisionRecord) override
     {
-        NotBuilt("PhysicsModule::GetColliderMaterial");
-        return PPtr<PhysicMaterial>();
+        return collisionRecord ? ConvertCollisionToScript(*static_cast<const CollisionRecord*>(collisionRecord))
+                               : nullptr;
     }
+    PPtr<PhysicMaterial> GetColliderMaterial(Collider& collider) override { return collider.GetMaterial(); }
     PPtr<Mesh> GetMeshColliderMesh(MeshCollider&) override
     {
         NotBuilt("PhysicsModule::GetMeshColliderMesh");

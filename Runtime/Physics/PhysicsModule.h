@@ -3,9 +3,10 @@
 // Runtime/Objects/IPhysics.h), created once and registered with the module
 // registry, and the physics kit SDK it cooks and creates meshes with.
 //
-// Built here: the kit meshes and cooking (slots 4-6, 11-14). The slots of
-// bodies, colliders, height fields and cloth log "... is not built yet"
-// and give zero until their classes exist.
+// Built here: bodies and gravity (slots 0-3), kit meshes and cooking (4-6,
+// 11-14), capsule height, collision conversion and collider materials (7-9).
+// The slots of mesh colliders, height fields and cloth log "... is not built
+// yet" and give zero until their classes exist.
 //
 // Thread: main thread, except the cooking slots (see IPhysics.h).
 

@@ -14,6 +14,7 @@
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Strings/StringUtility.h"
 #include "Runtime/Objects/IPhysics.h"
+#include "Runtime/Objects/ModuleInterfaces.h"
 #include "Runtime/Objects/MessageHandlerTable.h"
 #include "Runtime/Objects/MessageIdentifier.h"
 
@@ -283,9 +284,14 @@ void ScriptBehaviour::HandleMessage(Object* receiver, int32_t messageIndex, Mess
         break;
     }
     case kMessageParameterCollision:
-    case kMessageParameterCollision2D:
-        // The physics modules make the managed collision; without one the
+    {
+        // The physics module makes the managed collision; without it the
         // message carries none.
+        IPhysics* physics = GetPhysicsModule();
+        invocation.AddObject(physics ? physics->ConvertCollision(reinterpret_cast<void*>(data.data)) : nullptr);
+        break;
+    }
+    case kMessageParameterCollision2D:
         invocation.AddObject(nullptr);
         break;
     default:

@@ -92,6 +92,15 @@ bool CacheStreamReader::CheckBounds(uint64_t position, uint64_t size)
 
 bool CacheStreamReader::CanRead(uint64_t size) { return CheckBounds(GetPosition(), size); }
 
+size_t CacheStreamReader::GetBytesLeft() const
+{
+    if (m_Error || m_Source == nullptr)
+        return 0;
+    const uint64_t end = std::min<uint64_t>(m_MaxPosition, m_Source->GetFileLength());
+    const uint64_t position = GetPosition();
+    return position >= end ? 0 : size_t(end - position);
+}
+
 void CacheStreamReader::SetPosition(size_t position)
 {
     if (!CheckBounds(position, 0))

@@ -83,6 +83,9 @@ public:
     // when the reader is in error already. Array readers check their element
     // count with it before allocating.
     bool CanRead(uint64_t size);
+    // The bytes between the position and the end of the range (0 in the
+    // error state); lets a reader bound a reservation without a message.
+    size_t GetBytesLeft() const;
     bool HasError() const { return m_Error; }
 
     CacheReaderBase* GetSource() const { return m_Source; }

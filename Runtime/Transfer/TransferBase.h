@@ -21,6 +21,12 @@ public:
     // The pass runs on the loading thread.
     bool IsThreadedLoad() const { return (m_Flags & kTransferLoadingThread) != 0; }
 
+    // One pointer for the routine being run: an animation asset stores its
+    // allocator here before it transfers a runtime constant, so every record
+    // the constant's routines create comes from it. Null by default.
+    void* GetUserData() const { return m_UserData; }
+    void SetUserData(void* userData) { m_UserData = userData; }
+
     static constexpr bool IsReading() { return false; }
     static constexpr bool IsWriting() { return false; }
     static constexpr bool IsRemapping() { return false; }
@@ -28,4 +34,5 @@ public:
 
 protected:
     uint32_t m_Flags;
+    void* m_UserData = nullptr;
 };

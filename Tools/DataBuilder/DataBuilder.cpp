@@ -222,6 +222,20 @@ void DataBuilder::SetResourceImage(const std::string& fileName, ResourceImageSlo
     file->hasImage[index] = true;
 }
 
+int64_t DataBuilder::AppendResourceImage(const std::string& fileName, ResourceImageSlot slot,
+                                         const std::vector<uint8_t>& bytes)
+{
+    File* file = FindFile(fileName);
+    const int32_t index = static_cast<int32_t>(slot);
+    if (!file || index < 0 || index >= kResourceImageCount)
+        return -1;
+    std::vector<uint8_t>& image = file->images[index];
+    const int64_t offset = static_cast<int64_t>(image.size());
+    image.insert(image.end(), bytes.begin(), bytes.end());
+    file->hasImage[index] = true;
+    return offset;
+}
+
 void DataBuilder::MapAllShadersInto(ScriptMapper& mapper)
 {
     if (std::find(m_ShaderMappers.begin(), m_ShaderMappers.end(), mapper.GetInstanceID()) == m_ShaderMappers.end())

@@ -62,6 +62,8 @@ public:
     bool IsPlaced(const Object& object) const;
     // Companion resource file bytes ("<name>.resG", ".res", ".resS").
     void SetResourceImage(const std::string& fileName, ResourceImageSlot slot, std::vector<uint8_t> bytes);
+    // Appends bytes to a companion image; their offset in it, -1 for an unknown file.
+    int64_t AppendResourceImage(const std::string& fileName, ResourceImageSlot slot, const std::vector<uint8_t>& bytes);
 
     // The bytes of one file; false for an unknown file. Every shader of the
     // build is baked first (ShaderBaking.h).

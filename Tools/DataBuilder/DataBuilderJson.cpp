@@ -3,6 +3,9 @@
 #include "Tools/DataBuilder/AssetBundleBuilder.h"
 #include "Tools/DataBuilder/DataBuilder.h"
 #include "Tools/DataBuilder/GeneratedMesh.h"
+#include "Tools/DataBuilder/GeneratedSound.h"
+
+#include "Runtime/Audio/AudioClip.h"
 #include "Tools/DataBuilder/GeneratedSprite.h"
 #include "Tools/DataBuilder/GeneratedTexture.h"
 #include "Tools/DataBuilder/InMemoryForm.h"
@@ -104,6 +107,7 @@ struct PendingObject
     Object* object;
     const json* fields;
     const json* renderData = nullptr;
+    const json* sound = nullptr;
 };
 
 // { "width": W, "height": H, "format": "RGBA32" or a number, "mipmaps": bool,
@@ -419,7 +423,14 @@ private:
                     return Fail(at, "\"renderData\" names the generated render data of a Sprite");
                 renderData = &description["renderData"];
             }
-            m_Pending.push_back(PendingObject{at, name, object, fields, renderData});
+            const json* sound = nullptr;
+            if (description.contains("sound"))
+            {
+                if (classID != ClassID::AudioClip || !description["sound"].is_object())
+                    return Fail(at, "\"sound\" describes the generated sound of an AudioClip");
+                sound = &description["sound"];
+            }
+            m_Pending.push_back(PendingObject{at, name, object, fields, renderData, sound});
         }
         return true;
     }
@@ -661,9 +672,46 @@ private:
         return FillRenderData(pending);
     }
 
+    // After the fields: a clip's load kind decides where its bytes go.
+    bool FillSound(const PendingObject& pending)
+    {
+        if (!pending.sound)
+            return true;
+        const json& sound = *pending.sound;
+        const std::string where = pending.where + ".sound";
+        GeneratedSoundDescription description;
+        if (sound.contains("encoding"))
+        {
+            const json& encoding = sound["encoding"];
+            if (encoding == "wav")
+                description.encoding = GeneratedSoundDescription::Encoding::Wav;
+            else if (encoding == "ogg")
+                description.encoding = GeneratedSoundDescription::Encoding::Ogg;
+            else
+                return Fail(where + ".encoding", "expects \"wav\" or \"ogg\"");
+        }
+        for (const char* key : {"frequency", "seconds", "amplitude"})
+            if (sound.contains(key) && !sound[key].is_number())
+                return Fail(where + "." + key, "expects a number");
+        for (const char* key : {"channels", "rate"})
+            if (sound.contains(key) && !sound[key].is_number_integer())
+                return Fail(where + "." + key, "expects a whole number");
+        description.frequency = sound.value("frequency", description.frequency);
+        description.seconds = sound.value("seconds", description.seconds);
+        description.amplitude = sound.value("amplitude", description.amplitude);
+        description.channels = sound.value("channels", description.channels);
+        description.rate = sound.value("rate", description.rate);
+        std::string error;
+        if (!FillGeneratedSound(*static_cast<AudioClip*>(pending.object), description, m_Builder, pending.file, error))
+            return Fail(where, error);
+        return true;
+    }
+
     // After the fields: the sprite's rectangle, pivot and texture are known.
     bool FillRenderData(const PendingObject& pending)
     {
+        if (!FillSound(pending))
+            return false;
         if (!pending.renderData)
             return true;
         std::string error;

@@ -42,6 +42,11 @@
 // A Sprite may carry "renderData": "rect" or "tight", its render data made
 // from its rectangle, pivot and texture (GeneratedSprite.h).
 //
+// An AudioClip may carry "sound": a sine the builder encodes itself as WAV or
+// Ogg Vorbis; a streamed clip's bytes go to the file's "resS" (GeneratedSound.h):
+//   { "id": 8, "class": "AudioClip", "fields": { "m_Name": "beep", "m_Stream": 2 },
+//     "sound": { "encoding": "ogg", "frequency": 440, "seconds": 0.5, "channels": 1, "rate": 44100 } }
+//
 // A Mesh may carry "shape": geometry the builder makes itself (GeneratedMesh.h),
 // e.g. { "id": 7, "class": "Mesh", "shape": "icosphere", "fields": { "m_Name": "icosphere.fbx" } }.
 //

@@ -1,7 +1,10 @@
 #include "Tools/DataBuilder/DataBuilderStartup.h"
 
+#include "Runtime/Animation/AnimationClassList.h"
+#include "Runtime/Audio/AudioClassList.h"
 #include "Runtime/IMGUI/IMGUIClassList.h"
 #include "Runtime/Meshes/MeshesClassList.h"
+#include "Runtime/Physics/PhysicsClassList.h"
 #include "Runtime/Renderers/MeshRenderingClassList.h"
 #include "Runtime/Rendering/RenderingClassList.h"
 
@@ -39,6 +42,9 @@ void RegisterDataBuilderClassLists()
     RegisterTextClasses();
     RegisterTextComponentsClasses();
     RegisterIMGUIClasses();
+    RegisterAnimationClasses();
+    RegisterPhysicsClasses();
+    RegisterAudioClasses();
     // Last: a test data builder's own classes (none in the product).
     RegisterTestingClassList();
 }

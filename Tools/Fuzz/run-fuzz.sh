@@ -6,8 +6,8 @@
 #     (default 120, serialized_file; TARGET: serialized_file, webstream,
 #     unicode, texture2d, mesh, shader_text, shader_assets, push_payload,
 #     load_image, script_fields, font, font_file, game_store,
-#     clip_description, animation_constants, audio_sound, input_script,
-#     glsl_prepare, cooked_mesh; all: every one of them, SECONDS each)
+#     clip_description, animation_constants, audio_sound, audio_clip, input_script,
+#     glsl_prepare, cooked_mesh, animation_clip; all: every one of them, SECONDS each)
 # New inputs go to build/fuzz/corpus-TARGET (the committed seeds stay small); a
 # crash is written to build/fuzz/crash-* and the script exits non-zero.
 # font_file also starts from the installed font files, which its target
@@ -18,7 +18,8 @@ seconds="${1:-120}"
 target="${2:-serialized_file}"
 build="$root/build/fuzz"
 all_targets="serialized_file webstream unicode texture2d mesh shader_text shader_assets push_payload load_image
-  script_fields font font_file game_store clip_description animation_constants audio_sound input_script glsl_prepare cooked_mesh"
+  script_fields font font_file game_store clip_description animation_constants audio_sound audio_clip input_script glsl_prepare cooked_mesh
+  animation_clip"
 flags="-g -O1 -fno-omit-frame-pointer -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined"
 # Configured every time, so a build folder made with other flags is brought up to these.
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
@@ -29,6 +30,8 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
 run_one() { # target
   local name=$1 corpus="corpus-$1" max_len=4096 seeds=()
   [ "$name" = serialized_file ] && corpus=corpus
+  # A clip's stream holds a whole Ogg file: its headers alone are about 4 KB.
+  [ "$name" = audio_clip ] && max_len=16384
   mkdir -p "$build/$corpus"
   if [ "$name" = font_file ]; then
     # A font file is read whole: real files are far longer than the default.

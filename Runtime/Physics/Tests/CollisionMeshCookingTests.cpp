@@ -161,7 +161,9 @@ TEST_F(CollisionMeshCooking, WithoutTheKitThereAreNoKitMeshesAndUnbuiltSlotsSayS
     Physics().DeleteStream(nullptr);
 
     ConsoleCapture console;
-    EXPECT_EQ(Physics().GetGravity(), Vector3f(0, 0, 0));
-    EXPECT_EQ(console.Count("PhysicsModule::GetGravity is not built yet"), 1);
+    Physics().ReleaseHeightField(nullptr);
+    EXPECT_EQ(console.Count("PhysicsModule::ReleaseHeightField is not built yet"), 1);
+    // Without a physics manager the gravity is the default one.
+    EXPECT_EQ(Physics().GetGravity(), Vector3f(0, -9.81f, 0));
 }
 } // namespace

@@ -1,0 +1,14 @@
+#include "Runtime/Animation/AnimationClassList.h"
+
+#include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/Motion.h"
+
+#include "Runtime/Objects/ClassListRegistration.h"
+
+#define KELTO_CLASS_OWNER_Animation KELTO_CLASS_OWNED
+void RegisterAnimationClasses()
+{
+#define KELTO_CLASS(id, name, base, kind, owner) KELTO_REGISTER_IF_OWNED(id, name, kind, owner)
+#include "Runtime/Objects/ClassList.h"
+#undef KELTO_CLASS
+}

@@ -1,0 +1,3 @@
+#pragma once
+// The animation classes' class list (motions and clips so far).
+void RegisterAnimationClasses();

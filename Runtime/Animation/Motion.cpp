@@ -1,0 +1,11 @@
+#include "Runtime/Animation/Motion.h"
+
+KELTO_IMPLEMENT_OBJECT(Motion)
+
+Motion::Motion(MemLabel label, ObjectCreationMode mode) : NamedObject(label, mode), m_UserList(this) {}
+
+Motion::~Motion() { m_UserList.Clear(); }
+
+void Motion::AddMotionDependency(UserList& dependencies) { m_UserList.AddDependency(dependencies); }
+
+void Motion::NotifyUsers(const MessageIdentifier& message) { m_UserList.SendNotification(message); }

@@ -1,0 +1,209 @@
+#include "Runtime/Scripting/PhysicsBindings/PhysicsBindings.h"
+
+#include "Runtime/Scripting/ScriptingExceptions.h"
+#include "Runtime/Scripting/ScriptingManager.h"
+#include "Runtime/Scripting/ScriptingRuntime.h"
+#include "Runtime/Scripting/ScriptingStartup.h"
+#include "Runtime/Scripting/ScriptingWrappers.h"
+
+#include "Runtime/Physics/Collider.h"
+#include "Runtime/Physics/PhysicsManager.h"
+#include "Runtime/Physics/PhysicsReports.h"
+#include "Runtime/Physics/Rigidbody.h"
+
+#include "Platform/PhysicsKit/Actor.h"
+
+#include <cstring>
+
+namespace
+{
+// A managed object's fields start after its two header words; a value type's
+// fields sit at the same offsets minus the header inside an array element.
+constexpr int32_t kObjectHeaderSize = 16;
+
+std::vector<std::string> s_Names;
+
+template<class R, class... A>
+void RegisterPhysicsCall(const char* name, R (*function)(A...))
+{
+    RegisterInternalCall(name, function);
+    s_Names.emplace_back(name);
+}
+
+ScriptingObjectPtr WrapperOrNull(Object* object) { return object ? GetOrCreateScriptingWrapper(object) : nullptr; }
+
+Rigidbody& SelfBody(ScriptingObjectPtr self) { return *ScriptingWrapperToStrict<Rigidbody>(self); }
+Collider& SelfCollider(ScriptingObjectPtr self) { return *ScriptingWrapperToStrict<Collider>(self); }
+
+PhysicsKit::Actor* ActorOf(ScriptingObjectPtr self) { return SelfBody(self).GetActor(); }
+
+// --- Physics.
+void Physics_Get_Gravity(Vector3f* out)
+{
+    const PhysicsManager* manager = GetPhysicsManagerPtr();
+    *out = manager ? manager->GetGravity() : Vector3f(0, 0, 0);
+}
+void Physics_Set_Gravity(const Vector3f* value)
+{
+    if (PhysicsManager* manager = GetPhysicsManagerPtr())
+        manager->SetGravity(*value);
+}
+void Physics_IgnoreCollision(ScriptingObjectPtr a, ScriptingObjectPtr b, bool ignore)
+{
+    Collider& first = *ScriptingWrapperToStrict<Collider>(a);
+    Collider& second = *ScriptingWrapperToStrict<Collider>(b);
+    if (PhysicsManager* manager = GetPhysicsManagerPtr())
+        manager->IgnoreCollision(first, second, ignore);
+}
+
+// --- Rigidbody.
+void Rigidbody_Get_Velocity(ScriptingObjectPtr self, Vector3f* out) { *out = SelfBody(self).GetVelocity(); }
+void Rigidbody_Set_Velocity(ScriptingObjectPtr self, const Vector3f* value) { SelfBody(self).SetVelocity(*value); }
+float Rigidbody_Get_Drag(ScriptingObjectPtr self)
+{
+    PhysicsKit::Actor* actor = ActorOf(self);
+    return actor ? actor->getLinearDamping() : 0.0f;
+}
+void Rigidbody_Set_Drag(ScriptingObjectPtr self, float value) { SelfBody(self).SetDrag(value); }
+float Rigidbody_Get_AngularDrag(ScriptingObjectPtr self)
+{
+    PhysicsKit::Actor* actor = ActorOf(self);
+    return actor ? actor->getAngularDamping() : 0.0f;
+}
+void Rigidbody_Set_AngularDrag(ScriptingObjectPtr self, float value) { SelfBody(self).SetAngularDrag(value); }
+void Rigidbody_Set_UseGravity(ScriptingObjectPtr self, bool value) { SelfBody(self).SetUseGravity(value); }
+bool Rigidbody_Get_IsKinematic(ScriptingObjectPtr self)
+{
+    PhysicsKit::Actor* actor = ActorOf(self);
+    return actor && actor->readBodyFlag(PhysicsKit::kKinematic);
+}
+void Rigidbody_Set_IsKinematic(ScriptingObjectPtr self, bool value) { SelfBody(self).SetIsKinematic(value); }
+void Rigidbody_Set_FreezeRotation(ScriptingObjectPtr self, bool value) { SelfBody(self).SetFreezeRotation(value); }
+void Rigidbody_Set_Constraints(ScriptingObjectPtr self, int32_t value) { SelfBody(self).SetConstraints(value); }
+void Rigidbody_AddForce(ScriptingObjectPtr self, const Vector3f* force, int32_t mode)
+{
+    SelfBody(self).AddForce(*force, mode);
+}
+void Rigidbody_AddTorque(ScriptingObjectPtr self, const Vector3f* torque, int32_t mode)
+{
+    SelfBody(self).AddTorque(*torque, mode);
+}
+void Rigidbody_AddRelativeTorque(ScriptingObjectPtr self, const Vector3f* torque, int32_t mode)
+{
+    SelfBody(self).AddRelativeTorque(*torque, mode);
+}
+void Rigidbody_AddForceAtPosition(ScriptingObjectPtr self, const Vector3f* force, const Vector3f* position,
+                                  int32_t mode)
+{
+    SelfBody(self).AddForceAtPosition(*force, *position, mode);
+}
+void Rigidbody_AddExplosionForce(ScriptingObjectPtr self, float force, const Vector3f* position, float radius,
+                                 float upwardsModifier, int32_t mode)
+{
+    SelfBody(self).AddExplosionForce(force, *position, radius, upwardsModifier, mode);
+}
+void Rigidbody_Get_CenterOfMass(ScriptingObjectPtr self, Vector3f* out)
+{
+    PhysicsKit::Actor* actor = ActorOf(self);
+    const PhysicsKit::Vec3 v = actor ? actor->getCMassLocalPosition() : PhysicsKit::Vec3{};
+    *out = Vector3f(v.x, v.y, v.z);
+}
+void Rigidbody_Set_DetectCollisions(ScriptingObjectPtr self, bool value) { SelfBody(self).SetDetectCollisions(value); }
+void Rigidbody_MovePosition(ScriptingObjectPtr self, const Vector3f* position)
+{
+    SelfBody(self).MovePosition(*position);
+}
+void Rigidbody_MoveRotation(ScriptingObjectPtr self, const Quaternionf* rotation)
+{
+    SelfBody(self).MoveRotation(*rotation);
+}
+
+// --- Collider.
+ScriptingObjectPtr Collider_Get_AttachedRigidbody(ScriptingObjectPtr self)
+{
+    return WrapperOrNull(SelfCollider(self).GetRigidbody());
+}
+void Collider_Get_Bounds(ScriptingObjectPtr self, AABB* out) { *out = SelfCollider(self).GetBounds(); }
+
+// --- The managed Collision.
+void* FieldAddress(ScriptingObjectPtr object, ScriptingClass* klass, const char* name)
+{
+    ScriptingField* field = GetScriptingClassFieldByName(klass, name);
+    return field ? reinterpret_cast<char*>(object) + GetScriptingFieldOffset(field) : nullptr;
+}
+void* ValueFieldAddress(void* element, ScriptingClass* klass, const char* name)
+{
+    ScriptingField* field = GetScriptingClassFieldByName(klass, name);
+    return field ? static_cast<char*>(element) + GetScriptingFieldOffset(field) - kObjectHeaderSize : nullptr;
+}
+template<class T>
+void Store(void* address, const T& value)
+{
+    if (address)
+        std::memcpy(address, &value, sizeof(T));
+}
+
+System::Object* ConvertCollision(const CollisionRecord& record)
+{
+    const ScriptingManager* manager = GetScriptingManager();
+    if (!manager)
+        return nullptr;
+    ScriptingClass* collisionClass = manager->GetCommonClasses().collision;
+    ScriptingClass* contactClass = manager->GetCommonClasses().contactPoint;
+    if (!collisionClass || !contactClass)
+        return nullptr;
+    const CollisionView view = MakeCollisionView(record);
+    ScriptingObjectPtr collision = CreateScriptingObject(collisionClass);
+    if (!collision)
+        return nullptr;
+    Store(FieldAddress(collision, collisionClass, "m_RelativeVelocity"), view.relativeVelocity);
+    Store(FieldAddress(collision, collisionClass, "m_Rigidbody"), WrapperOrNull(view.rigidbody));
+    Store(FieldAddress(collision, collisionClass, "m_Collider"), WrapperOrNull(view.collider));
+    const int32_t elementSize = GetScriptingClassValueSize(contactClass);
+    ScriptingArrayPtr contacts = CreateScriptingArray(contactClass, elementSize, int32_t(view.contacts.size()));
+    for (size_t i = 0; i < view.contacts.size(); ++i)
+    {
+        void* element = GetScriptingArrayElementAddress(contacts, int32_t(i), elementSize);
+        const CollisionView::Contact& contact = view.contacts[i];
+        Store(ValueFieldAddress(element, contactClass, "m_Point"), contact.point);
+        Store(ValueFieldAddress(element, contactClass, "m_Normal"), contact.normal);
+        Store(ValueFieldAddress(element, contactClass, "m_ThisCollider"), WrapperOrNull(contact.thisCollider));
+        Store(ValueFieldAddress(element, contactClass, "m_OtherCollider"), WrapperOrNull(contact.otherCollider));
+    }
+    Store(FieldAddress(collision, collisionClass, "m_Contacts"), contacts);
+    return collision;
+}
+} // namespace
+
+void RegisterPhysicsInternalCalls()
+{
+    s_Names.clear();
+    RegisterPhysicsCall("KeltoEngine.Physics::INTERNAL_get_gravity", &Physics_Get_Gravity);
+    RegisterPhysicsCall("KeltoEngine.Physics::INTERNAL_set_gravity", &Physics_Set_Gravity);
+    RegisterPhysicsCall("KeltoEngine.Physics::IgnoreCollision", &Physics_IgnoreCollision);
+    RegisterPhysicsCall("KeltoEngine.Rigidbody::INTERNAL_get_velocity", &Rigidbody_Get_Velocity);
+    RegisterPhysicsCall("KeltoEngine.Rigidbody::INTERNAL_set_velocity", &Rigidbody_Set_Velocity);
+    RegisterPhysicsCall("KeltoEngine.Rigidbody::get_drag", &Rigidbody_Get_Drag);
+    RegisterPhysicsCall("KeltoEngine.Rigidbody::set_drag", &Rigidbody_Set_Drag);
+    RegisterPhysicsCall("KeltoEngine.Rigidbody::get_angularDrag", &Rigidbody_Get_AngularDrag);
+    RegisterPhysicsCall("KeltoEngine.Rigidbody::set_angularDrag", &Rigidbody_Set_AngularDrag);
+    RegisterPhysicsCall("KeltoEngine.Rigidbody::set_useGravity", &Rigidbody_Set_UseGravity);
+    RegisterPhysicsCall("KeltoEngine.Rigidbody::get_isKinematic", &Rigidbody_Get_IsKinematic);
+    RegisterPhysicsCall("KeltoEngine.Rigidbody::set_isKinematic", &Rigidbody_Set_IsKinematic);
+    RegisterPhysicsCall("KeltoEngine.Rigidbody::set_freezeRotation", &Rigidbody_Set_FreezeRotation);
+    RegisterPhysicsCall("KeltoEngine.Rigidbody::set_constraints", &Rigidbody_Set_Constraints);
+    RegisterPhysicsCall("KeltoEngine.Rigidbody::INTERNAL_CALL_AddForce", &Rigidbody_AddForce);
+    RegisterPhysicsCall("KeltoEngine.Rigidbody::INTERNAL_CALL_AddTorque", &Rigidbody_AddTorque);
+    RegisterPhysicsCall("KeltoEngine.Rigidbody::INTERNAL_CALL_AddRelativeTorque", &Rigidbody_AddRelativeTorque);
+    RegisterPhysicsCall("KeltoEngine.Rigidbody::INTERNAL_CALL_AddForceAtPosition", &Rigidbody_AddForceAtPosition);
+    RegisterPhysicsCall("KeltoEngine.Rigidbody::INTERNAL_CALL_AddExplosionForce", &Rigidbody_AddExplosionForce);
+    RegisterPhysicsCall("KeltoEngine.Rigidbody::INTERNAL_get_centerOfMass", &Rigidbody_Get_CenterOfMass);
+    RegisterPhysicsCall("KeltoEngine.Rigidbody::set_detectCollisions", &Rigidbody_Set_DetectCollisions);
+    RegisterPhysicsCall("KeltoEngine.Rigidbody::INTERNAL_CALL_MovePosition", &Rigidbody_MovePosition);
+    RegisterPhysicsCall("KeltoEngine.Rigidbody::INTERNAL_CALL_MoveRotation", &Rigidbody_MoveRotation);
+    RegisterPhysicsCall("KeltoEngine.Collider::get_attachedRigidbody", &Collider_Get_AttachedRigidbody);
+    RegisterPhysicsCall("KeltoEngine.Collider::INTERNAL_get_bounds", &Collider_Get_Bounds);
+    SetCollisionScriptConverter(&ConvertCollision);
+}
+
+const std::vector<std::string>& GetPhysicsInternalCallNames() { return s_Names; }
