@@ -1,9 +1,11 @@
-// kelto-player: the process entry. It prepares the shell, hands the command
+// kelto-player's run (KeltoPlayerMain, PlayerMain.h). It prepares the shell, hands the command
 // line to the engine and runs the application with KeltoAppController as its
 // delegate, headless on a virtual clock (frames to PNG files) or in a window.
 // The run ends at the frame limit, on SIGINT or SIGTERM, at a script's quit
 // (inside the loop step, status 0) or at a start-up failure (status 1); a
 // run whose frame capture lost frames ends with status 2.
+
+#include "Classes/PlayerMain.h"
 
 #include "Runtime/IPhone/EngineInterface.h"
 
@@ -96,7 +98,7 @@ std::string ApplicationHome(const std::string& homeFolder)
 }
 } // namespace
 
-int main(int argc, char** argv)
+int KeltoPlayerMain(int argc, char** argv)
 {
     // From the first moment: a stop during the start-up ends the run as a
     // stop once the loop runs, not by the signal's default action.

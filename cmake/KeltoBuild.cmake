@@ -4,10 +4,38 @@
 # gets the same: paths under the source tree are hashed relative to the build
 # folder and the working folder is not hashed, so a second clone of the same
 # commit reuses the first one's objects.
+# The test programs' own sources (not the libraries they test) compile at
+# -O0 in the sanitizer build: with the sanitizers, code generation is most of
+# a test batch's compile time, and -O0 halves it, while the engine under test
+# keeps the build's -O1.
+if(KELTO_SANITIZE)
+  set(KELTO_TEST_CODE_OPTIONS_DEFAULT -O0)
+else()
+  set(KELTO_TEST_CODE_OPTIONS_DEFAULT "")
+endif()
+set(KELTO_TEST_CODE_OPTIONS "${KELTO_TEST_CODE_OPTIONS_DEFAULT}" CACHE STRING
+    "Extra compile options of the test programs' own sources")
+
+# The sanitizer build links with lld where the compiler can use it: linking
+# the test programs (ASan and UBSan) takes bfd more than twice the time.
+if(KELTO_SANITIZE)
+  include(CheckLinkerFlag)
+  check_linker_flag(CXX "-fuse-ld=lld" KELTO_HAS_LLD)
+  if(KELTO_HAS_LLD)
+    add_link_options(-fuse-ld=lld)
+  endif()
+endif()
+
+# With precompiled headers (below) ccache needs the sloppiness its manual
+# names for them, or it compiles every source that uses one uncached.
+option(KELTO_TEST_PCH "Precompiled headers for the test programs" ${KELTO_SANITIZE})
 find_program(KELTO_CCACHE ccache)
 if(KELTO_CCACHE)
-  set(KELTO_CCACHE_LAUNCHER ${CMAKE_COMMAND} -E env CCACHE_BASEDIR=${PROJECT_SOURCE_DIR} CCACHE_NOHASHDIR=1
-      ${KELTO_CCACHE})
+  set(KELTO_CCACHE_ENV CCACHE_BASEDIR=${PROJECT_SOURCE_DIR} CCACHE_NOHASHDIR=1)
+  if(KELTO_TEST_PCH)
+    list(APPEND KELTO_CCACHE_ENV CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime)
+  endif()
+  set(KELTO_CCACHE_LAUNCHER ${CMAKE_COMMAND} -E env ${KELTO_CCACHE_ENV} ${KELTO_CCACHE})
   set(CMAKE_C_COMPILER_LAUNCHER ${KELTO_CCACHE_LAUNCHER})
   set(CMAKE_CXX_COMPILER_LAUNCHER ${KELTO_CCACHE_LAUNCHER})
 endif()
@@ -47,7 +75,7 @@ if(KELTO_BUILD_BENCHMARKS)
   find_package(benchmark REQUIRED)
 endif()
 
-# Jumbo (unity) builds: each library and test program compiles its C++
+# Jumbo batches: each library and test program compiles its C++
 # sources in batches of KELTO_UNITY_BATCH_SIZE files, which parses the shared
 # headers once per batch instead of once per file; small batches keep the
 # rebuild after an edit cheap. A source that cannot share a batch is marked in
@@ -151,6 +179,48 @@ function(kelto_add_library target)
   kelto_jumbo(${target})
 endfunction()
 
+# Precompiled headers of the test programs: the standard library and
+# GoogleTest, parsed once for the whole test build (one carrier target,
+# reused by every test program) instead of once per jumbo batch.
+# Managed-code programs compile with other options (kelto_managed_code), so
+# they reuse a second carrier built with those. Engine headers stay out: even
+# the ground floor's declare names (kInfinity, ...) that tests declare for
+# themselves, and they saved little (README, build and test time). A source
+# that must not see them is marked SKIP_PRECOMPILE_HEADERS with the reason.
+set(KELTO_TEST_PCH_HEADERS
+  <algorithm> <array> <atomic> <chrono> <cmath> <cstdint> <cstdio> <cstdlib> <cstring> <functional> <map>
+  <memory> <mutex> <optional> <set> <sstream> <string> <string_view> <thread> <unordered_map> <utility>
+  <vector> <gtest/gtest.h> <gmock/gmock.h>)
+
+function(kelto_make_test_pch_carriers)
+  set(source ${PROJECT_BINARY_DIR}/KeltoTestPch/Carrier.cpp)
+  file(CONFIGURE OUTPUT ${source} CONTENT "// The test programs' precompiled headers are made with this target.\n")
+  foreach(variant plain managed)
+    add_library(kelto_test_pch_${variant} OBJECT ${source})
+    target_include_directories(kelto_test_pch_${variant} PRIVATE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(kelto_test_pch_${variant} PRIVATE GTest::gtest GTest::gmock)
+    target_precompile_headers(kelto_test_pch_${variant} PRIVATE ${KELTO_TEST_PCH_HEADERS})
+    target_compile_options(kelto_test_pch_${variant} PRIVATE ${KELTO_TEST_CODE_OPTIONS})
+  endforeach()
+  if(COMMAND kelto_managed_code)
+    kelto_managed_code(kelto_test_pch_managed)
+  endif()
+endfunction()
+
+# Once every directory has been read (a program's options are final then).
+function(kelto_use_test_pch target)
+  get_target_property(options ${target} COMPILE_OPTIONS)
+  if("-fwrapv" IN_LIST options)
+    target_precompile_headers(${target} REUSE_FROM kelto_test_pch_managed)
+  else()
+    target_precompile_headers(${target} REUSE_FROM kelto_test_pch_plain)
+  endif()
+endfunction()
+
+if(KELTO_TEST_PCH AND KELTO_BUILD_TESTS)
+  cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL kelto_make_test_pch_carriers)
+endif()
+
 # Test registration. By default each test program (or each shard of it) is one
 # CTest test, run through scripts/run-gtest.sh, which prints the failing cases
 # with their output (or the case that was running when the program died) and
@@ -171,7 +241,12 @@ function(kelto_add_tests target)
   cmake_parse_arguments(ARG "" "SHARDS" "SOURCES;LIBS" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} kelto_testing GTest::gtest GTest::gmock GTest::gtest_main)
+  target_compile_options(${target} PRIVATE ${KELTO_TEST_CODE_OPTIONS})
   kelto_jumbo(${target})
+  if(KELTO_TEST_PCH)
+    cmake_language(EVAL CODE
+      "cmake_language(DEFER DIRECTORY [[${PROJECT_SOURCE_DIR}]] CALL kelto_use_test_pch [[${target}]])")
+  endif()
   if(KELTO_TEST_PER_CASE)
     include(GoogleTest)
     gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)

@@ -8,6 +8,10 @@
 #define CURL_DISABLE_TYPECHECK
 #include <curl/curl.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 #include <climits>
@@ -99,6 +103,7 @@ struct UrlConnection::State
     std::string caBundle;
     std::string refusal; // set: the request fails on the next pump
     bool isFile = false;
+    int fileDescriptor = -1; // a file URL's file, opened and checked when the request starts
     char errorBuffer[CURL_ERROR_SIZE] = {};
 
     // The response head being read; headIndex finds a name (in lower case)
@@ -254,13 +259,28 @@ bool IsUnder(const std::string& path, const std::string& root)
     return root.back() == '/' || path[root.size()] == '/';
 }
 
-// Only files that the player itself owns may be read through a URL.
-bool IsAllowedFileUrl(const std::string& url)
+// Only files that the player itself owns may be read through a URL. The
+// file is opened first and the opened descriptor is what gets checked (and
+// later read), so a path swapped for a link after the check reads nothing
+// else. Returns the descriptor, or -1 when refused.
+int OpenAllowedFileUrl(const std::string& url)
 {
-    const std::string path = RealPath(UrlPart(url, CURLUPART_PATH, CURLU_URLDECODE));
+    const std::string path = UrlPart(url, CURLUPART_PATH, CURLU_URLDECODE);
     if (path.empty())
-        return false;
-    return IsUnder(path, RealPath(GetDataFolder())) || IsUnder(path, RealPath(GetPersistentDataPath()));
+        return -1;
+    // Non-blocking: a FIFO put in the folder must not stall the caller.
+    const int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (descriptor < 0)
+        return -1;
+    struct stat status;
+    const std::string opened = RealPath("/proc/self/fd/" + std::to_string(descriptor));
+    if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode) || opened.empty() ||
+        !(IsUnder(opened, RealPath(GetDataFolder())) || IsUnder(opened, RealPath(GetPersistentDataPath()))))
+    {
+        close(descriptor);
+        return -1;
+    }
+    return descriptor;
 }
 
 std::string SystemCaBundle()
@@ -619,7 +639,9 @@ UrlConnection* UrlConnection::Start(const UrlRequest& request, UrlConnectionDele
         state.refusal = unloaded;
     const std::string scheme = state.refusal.empty() ? SchemeOf(request.url) : std::string();
     state.isFile = scheme == "file";
-    if (state.refusal.empty() && scheme != "http" && scheme != "https" && !(state.isFile && IsAllowedFileUrl(request.url)))
+    if (state.isFile)
+        state.fileDescriptor = OpenAllowedFileUrl(request.url);
+    if (state.refusal.empty() && scheme != "http" && scheme != "https" && !(state.isFile && state.fileDescriptor >= 0))
         state.refusal = kUnsupportedUrlError;
     for (const auto& header : request.headers)
         if (header.first.empty() || HasControlCharacter(header.first) || HasControlCharacter(header.second) ||
@@ -630,7 +652,15 @@ UrlConnection* UrlConnection::Start(const UrlRequest& request, UrlConnectionDele
         s_Refused.push_back(connection);
         return connection;
     }
-    ConnectionAccess::Configure(*connection, request);
+    if (state.isFile)
+    {
+        // curl reads the checked file itself, never the name again.
+        UrlRequest opened = request;
+        opened.url = "file:///proc/self/fd/" + std::to_string(state.fileDescriptor);
+        ConnectionAccess::Configure(*connection, opened);
+    }
+    else
+        ConnectionAccess::Configure(*connection, request);
     Curl().curl_multi_add_handle(Multi(), connection->m_Handle);
     ++s_Running;
     return connection;
@@ -673,7 +703,11 @@ UrlConnection::~UrlConnection()
 {
     ConnectionAccess::Detach(*this);
     if (m_State)
+    {
         Curl().curl_slist_free_all(m_State->headerList);
+        if (m_State->fileDescriptor >= 0)
+            close(m_State->fileDescriptor);
+    }
     delete m_State;
 }
 

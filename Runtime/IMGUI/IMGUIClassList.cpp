@@ -1,7 +1,5 @@
 #include "Runtime/IMGUI/IMGUIClassList.h"
 
-#include "Runtime/IMGUI/GUIButtonProbe.h"
-
 #include "Runtime/Objects/ClassListRegistration.h"
 
 #define KELTO_CLASS_OWNER_IMGUI KELTO_CLASS_OWNED

@@ -14,6 +14,7 @@
 #include "Runtime/Textures/TextureClasses.h"
 #include "Runtime/Text/TextClassList.h"
 #include "Runtime/Text/TextComponentsClassList.h"
+#include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/ObjectsStartup.h"
 
 void RegisterAllClassCallbacks()
@@ -33,4 +34,6 @@ void RegisterAllClassCallbacks()
     RegisterIMGUIClasses();
     RegisterPhysicsClasses();
     RegisterAnimationClasses();
+    // Last: a test player's own classes (none in the product).
+    RegisterTestingClassList();
 }

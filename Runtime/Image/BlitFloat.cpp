@@ -87,19 +87,24 @@ uint32_t ChannelMask(const PixelFormat& f, int channel)
     }
 }
 
-// An integer layout whose channels are whole, byte-aligned bytes.
+// The five layouts the byte converters read and write directly (BGRA32's
+// ARGB8888, ARGB32, BGR24's RGB888, RGB24 and L8); every other integer layout
+// goes through the ARGB8888 intermediate, so Alpha8 converts as (0, 0, 0, a)
+// just as the integer blitter makes it.
 bool IsByteLayout(const PixelFormat& f)
 {
     if (!f.IsInteger())
         return false;
-    for (int c = 0; c < 4; ++c)
+    static const PixelFormat kLayouts[] = {
+        GetPixelFormatForTextureFormat(kTexFormatBGRA32), GetPixelFormatForTextureFormat(kTexFormatARGB32),
+        GetPixelFormatForTextureFormat(kTexFormatBGR24), GetPixelFormatForTextureFormat(kTexFormatRGB24),
+        GetL8PixelFormat()};
+    for (const PixelFormat& layout : kLayouts)
     {
-        if (!ChannelMask(f, c))
-            continue;
-        if (f.channelBits[c] != 8 || (f.channelTopBit[c] + 1) % 8 != 0 || f.channelTopBit[c] >= f.GetBitsPerPixel())
-            return false;
+        if (PixelFormatEquals(f, layout))
+            return true;
     }
-    return true;
+    return false;
 }
 
 // The four channels of one float/half pixel in PixelChannel order (blue or

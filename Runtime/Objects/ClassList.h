@@ -191,5 +191,5 @@ KELTO_CLASS(235, WheelJoint2D,               AnchoredJoint2D,           Concrete
 // Classes of this engine beyond the original content's data format.
 KELTO_CLASS(236, FrameLogger,                Behaviour,                 Concrete, Player) // player runtime: the sample scene's logger
 KELTO_CLASS(237, LightProbes,                NamedObject,               Concrete, Rendering) // rendering: a level's baked light probe set
-KELTO_CLASS(238, GUIButtonProbe,             Behaviour,                 Concrete, IMGUI) // immediate-mode GUI: a native OnGUI button
+KELTO_CLASS(238, GUIButtonProbe,             Behaviour,                 Concrete, IMGUITesting) // tests: a native OnGUI button (test players only)
 KELTO_CLASS(240, Flare,                      NamedObject,               Concrete, Rendering) // rendering: a lens-flare asset (texture, layout, elements)

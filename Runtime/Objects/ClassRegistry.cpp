@@ -149,6 +149,19 @@ void RegisterClass(int32_t classID, int32_t baseClassID, const char* name, int32
     s_Registry->names.emplace(info.name.c_str(), classID);
 }
 
+namespace
+{
+TestingClassListFunction s_TestingClassList = nullptr;
+} // namespace
+
+void SetTestingClassList(TestingClassListFunction registerClasses) { s_TestingClassList = registerClasses; }
+
+void RegisterTestingClassList()
+{
+    if (s_TestingClassList)
+        s_TestingClassList();
+}
+
 void RegisterAllClasses()
 {
     assert(s_Registry && "RegisterAllClasses before ObjectStaticInitialize");

@@ -39,6 +39,14 @@ void RegisterClassCallbacks(int32_t classID, ClassRegisterFunction registerFunct
 bool RegisterListedClassCallbacks(int32_t classID, ClassRegisterFunction registerFunction, ClassHookFunction init,
                                   ClassHookFunction postInit, ClassHookFunction cleanup);
 
+// A test program's own class list (classes the product does not carry),
+// run by RegisterTestingClassList at the end of the start-up lists of the
+// player and the data builder. Null (the product): nothing runs. Set before
+// the engine starts; main thread.
+using TestingClassListFunction = void (*)();
+void SetTestingClassList(TestingClassListFunction registerClasses);
+void RegisterTestingClassList();
+
 // Enters a class. An ID registered already is ignored. baseClassID -1 (or an
 // ID not registered yet) leaves the base null. name is copied. IDs outside
 // 0..4095 are refused with an error.

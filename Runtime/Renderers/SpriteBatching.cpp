@@ -94,14 +94,14 @@ void BatchSpriteRenderers(BatchInstanceData* items, size_t count, const ChannelB
         }
         const uint32_t e = uint32_t(sprite->GetRenderData().indices.size());
         const uint32_t v = uint32_t(sprite->GetRenderData().vertices.size());
-        if (indices + e <= kSpriteBatchMaxIndices)
+        if (indices + e <= kSpriteBatchMaxIndices && vertices + v <= kSpriteBatchMaxVertices)
         {
             indices += e;
             vertices += v;
             ++i;
             continue;
         }
-        if (indices == 0)
+        if (indices == 0 && vertices == 0)
         {
             DrawSpriteBatch(items + i, 1, e, v, channels);
             runStart = ++i;

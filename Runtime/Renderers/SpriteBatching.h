@@ -1,7 +1,8 @@
 #pragma once
 // The batch routine of sprite renderers (renderer kind 4): consecutive
 // sprites drawn with one material pass are merged into dynamic batches of at
-// most 2048 indices; the device transforms each sprite's vertices into the
+// most 2048 indices and 65,536 vertices (the batch's indices are 16-bit);
+// the device transforms each sprite's vertices into the
 // batch's buffer with the renderer's colour in every vertex. A sprite bigger
 // than a batch is drawn alone. Every drawn sprite records the batch's device
 // fence, so destroying it waits until the device has read its vertices.
@@ -32,6 +33,7 @@ public:
 };
 
 constexpr uint32_t kSpriteBatchMaxIndices = 2048;
+constexpr uint32_t kSpriteBatchMaxVertices = 65536;
 
 void BatchSpriteRenderers(BatchInstanceData* items, size_t count, const ChannelBindings& channels);
 // One dynamic batch of the items, with the totals of their sprites.

@@ -342,7 +342,9 @@ void Renderer::UpdateTransformInfo()
 {
     Transform* transform = GetRenderingTransform();
     TransformInfo& info = m_TransformInfo;
-    if (m_TransformDirty)
+    // A scaled transform left the world matrix with its scale split off (step
+    // below): bounds alone changing still need the full matrix back.
+    if (m_TransformDirty || info.transformType != 0)
     {
         info.invScale = 1.0f;
         if (transform)

@@ -4,7 +4,7 @@
 #include "Runtime/Text/GUIElementRegistry.h"
 
 #include "Runtime/Rendering/Camera.h"
-#include "Runtime/Rendering/RenderManager.h"
+#include "Runtime/Core/Geometry/RectInt.h"
 
 #include "Runtime/Transfer/TransferFunctions.h"
 
@@ -103,8 +103,9 @@ GUIElement* GUILayer::HitTest(const Vector3f& screenPoint)
     const float vy = (screenPoint.y - cameraRect.y) / cameraRect.height;
     if (vx < 0 || vx >= 1 || vy < 0 || vy >= 1)
         return nullptr;
-    const Rectf window = GetRenderManager().GetWindowRect();
-    const Vector2f point(window.width * vx, window.height * vy);
+    // Elements lay out (and draw) in the camera's own pixels: the point is
+    // taken there too, so a camera away from the window's corner still hits.
+    const Vector2f point(cameraRect.width * vx, cameraRect.height * vy);
     const uint32_t mask = camera->GetCullingMask() & ~kIgnoreRaycastLayerBit;
     GUIElement* best = nullptr;
     float bestZ = -std::numeric_limits<float>::infinity();

@@ -193,10 +193,9 @@ void DecodePVRTCImage(const uint8_t* source, int width, int height, bool twoBits
     const uint32_t blocksX = uint32_t(std::max(width / blockWidth, 2));
     const uint32_t blocksY = uint32_t(std::max(height / 4, 2));
     const int halfWidth = blockWidth / 2;
-    // Levels smaller than the 2 x 2 block grid are its top-left corner:
-    // neighbours wrap around the grid, not around the level.
-    const uint32_t gridWidth = blocksX * uint32_t(blockWidth);
-    const uint32_t gridHeight = blocksY * 4u;
+    // The window wraps around the level itself, also when the level is
+    // smaller than the minimum 2 x 2 block grid it is stored in.
+    const uint32_t wrapX = uint32_t(width) - 1, wrapY = uint32_t(height) - 1;
     PVRTCWindow window;
     uint32_t cached[4] = {~0u, ~0u, ~0u, ~0u};
     const int rows = std::min(height, destinationHeight);
@@ -205,9 +204,9 @@ void DecodePVRTCImage(const uint8_t* source, int width, int height, bool twoBits
     {
         for (int x = 0; x < columns; ++x)
         {
-            const uint32_t c0 = (uint32_t(x - halfWidth) & (gridWidth - 1)) / uint32_t(blockWidth);
+            const uint32_t c0 = (uint32_t(x - halfWidth) & wrapX) / uint32_t(blockWidth);
             const uint32_t c1 = (c0 + 1) & (blocksX - 1);
-            const uint32_t r0 = (uint32_t(y - 2) & (gridHeight - 1)) / 4u;
+            const uint32_t r0 = (uint32_t(y - 2) & wrapY) / 4u;
             const uint32_t r1 = (r0 + 1) & (blocksY - 1);
             const uint32_t blocks[4] = {PVRTCBlockIndex(c0, r0, blocksX, blocksY),
                                         PVRTCBlockIndex(c1, r0, blocksX, blocksY),

@@ -7,7 +7,11 @@
 
 #include "Runtime/Textures/JpegMemorySource.h"
 #include "Runtime/Image/PixelImage.h"
+#include "Runtime/GraphicsDevice/GraphicsCaps.h"
 
+#include "Runtime/Core/Log/Log.h"
+
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -35,6 +39,26 @@ void StoreErrorPicture(uint8_t* texels)
             texel[2] = red ? 0 : 255;
         }
     }
+}
+
+// A file names its own size: one larger than the device can hold is refused
+// before any texel storage is made for it (the caller then stores the error
+// picture), with one line saying why.
+bool IsDecodableImageSize(long long width, long long height)
+{
+    const int deviceLimit = g_GraphicsCaps.maxTextureSize;
+    const int limit = deviceLimit > 0 ? std::min(deviceLimit, Texture2D::kMaxSize) : Texture2D::kMaxSize;
+    if (width > 0 && height > 0 && width <= limit && height <= limit)
+        return true;
+    if (width > 0 && height > 0)
+    {
+        char message[160];
+        std::snprintf(message, sizeof(message),
+                      "Image of %lld x %lld pixels is larger than the maximum texture size %d: not loaded", width,
+                      height, limit);
+        ErrorString(message);
+    }
+    return false;
 }
 
 struct JpegDecodeErrorManager
@@ -98,6 +122,12 @@ bool Texture2D::DecodeJPEG(const uint8_t* data, size_t size)
     jpeg_create_decompress(&cinfo);
     SetJpegMemorySource(&cinfo, data, size);
     jpeg_read_header(&cinfo, TRUE);
+    // Progressive files get whole-image buffers when decompression starts.
+    if (!IsDecodableImageSize(cinfo.image_width, cinfo.image_height))
+    {
+        jpeg_destroy_decompress(&cinfo);
+        return false;
+    }
     jpeg_start_decompress(&cinfo);
 
     const int width = int(cinfo.output_width);
@@ -160,6 +190,11 @@ bool Texture2D::DecodePNG(const uint8_t* data, size_t size)
     png_uint_32 width = 0, height = 0;
     int bitDepth = 0, colorType = 0, interlace = 0;
     png_get_IHDR(png, info, &width, &height, &bitDepth, &colorType, &interlace, nullptr, nullptr);
+    if (!IsDecodableImageSize(width, height))
+    {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return false;
+    }
 
     const bool hasTransparency = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
     png_set_strip_16(png);
@@ -182,8 +217,7 @@ bool Texture2D::DecodePNG(const uint8_t* data, size_t size)
     png_read_update_info(png, info);
 
     PixelImage target;
-    if (width == 0 || height == 0 || width > png_uint_32(kMaxSize) || height > png_uint_32(kMaxSize) ||
-        png_get_rowbytes(png, info) != size_t(width) * 4 ||
+    if (png_get_rowbytes(png, info) != size_t(width) * 4 ||
         !PrepareDecodeTarget(int(width), int(height), kTexFormatARGB32, target))
     {
         png_destroy_read_struct(&png, &info, nullptr);

@@ -2,7 +2,9 @@
 #include "ScriptingApi/Core/Random.h"
 
 #include "Platform/Aotrun/ClassBuilder.h"
+#include "Runtime/Core/Math/Quaternionf.h"
 #include "Runtime/Core/Math/Vector2f.h"
+#include "Runtime/Core/Math/Vector3f.h"
 
 #include <bit>
 
@@ -20,6 +22,27 @@ Vector2 Random::get_insideUnitCircle()
     Vector2f point;
     KELTO_ICALL(void (*)(Vector2f*), "KeltoEngine.Random::GetRandomUnitCircle(KeltoEngine.Vector2&)")(&point);
     return std::bit_cast<Vector2>(point);
+}
+
+Vector3 Random::get_insideUnitSphere()
+{
+    Vector3f point;
+    KELTO_ICALL(void (*)(Vector3f*), "KeltoEngine.Random::INTERNAL_get_insideUnitSphere(KeltoEngine.Vector3&)")(&point);
+    return std::bit_cast<Vector3>(point);
+}
+
+Vector3 Random::get_onUnitSphere()
+{
+    Vector3f point;
+    KELTO_ICALL(void (*)(Vector3f*), "KeltoEngine.Random::INTERNAL_get_onUnitSphere(KeltoEngine.Vector3&)")(&point);
+    return std::bit_cast<Vector3>(point);
+}
+
+Quaternion Random::get_rotation()
+{
+    Quaternionf rotation;
+    KELTO_ICALL(void (*)(Quaternionf*), "KeltoEngine.Random::INTERNAL_get_rotation(KeltoEngine.Quaternion&)")(&rotation);
+    return std::bit_cast<Quaternion>(rotation);
 }
 
 int32_t Random::RandomRangeInt(int32_t min, int32_t max)

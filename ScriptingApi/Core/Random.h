@@ -7,7 +7,9 @@
 // Thread: main thread only (the generator has no lock).
 
 #include "Platform/Aotrun/Managed.h"
+#include "ScriptingApi/Math/Quaternion.h"
 #include "ScriptingApi/Math/Vector2.h"
+#include "ScriptingApi/Math/Vector3.h"
 
 #include <cstdint>
 
@@ -26,6 +28,12 @@ class Random : public System::Object
 
     // A point inside the unit circle, uniform over its area.
     KELTO_METHOD(public_static, Vector2, get_insideUnitCircle, ());
+    // A point inside the unit sphere, uniform over its volume (three draws).
+    KELTO_METHOD(public_static, Vector3, get_insideUnitSphere, ());
+    // A point on the unit sphere's surface, uniform over it (two draws).
+    KELTO_METHOD(public_static, Vector3, get_onUnitSphere, ());
+    // A unit quaternion, uniform over all rotations (three draws).
+    KELTO_METHOD(public_static, Quaternion, get_rotation, ());
 
     KELTO_METHOD(private_static, int32_t, RandomRangeInt, (int32_t min, int32_t max));
 };

@@ -17,13 +17,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <iterator>
 #include <limits>
 
 using KeltoEngine::Random;
+using KeltoEngine::Quaternion;
 using KeltoEngine::Vector2;
+using KeltoEngine::Vector3;
 using KeltoEngine::Time;
 
 namespace
@@ -105,6 +108,7 @@ TEST(ScriptingApiClasses, TimeAndRandomAreStaticClassesWithTheirMembersRegistere
         {"Time", "set_timeScale", 1},     {"Time", "get_frameCount", 0},
         {"Time", "get_realtimeSinceStartup", 0}, {"Random", "Range", 2},
         {"Random", "RandomRangeInt", 2}, {"Random", "get_insideUnitCircle", 0},
+        {"Random", "get_insideUnitSphere", 0}, {"Random", "get_onUnitSphere", 0}, {"Random", "get_rotation", 0},
     };
     RtImage* image = aotrun_assembly_get_image(aotrun_domain_assembly_open(aotrun_domain_get(), "KeltoEngine"));
     ASSERT_NE(image, nullptr);
@@ -215,4 +219,56 @@ TEST(ScriptRandom, InsideUnitCircleIsTheSharedGeneratorsNextPoint)
         EXPECT_LE(point.x * point.x + point.y * point.y, 1.0f) << i;
         EXPECT_EQ(GetScriptingRandom().x, copy.x) << "two draws per point, " << i;
     }
+}
+
+// The sphere and rotation draws come from the shared generator (three, two
+// and three values) and cover their sets evenly: a uniform ball holds an
+// eighth of its points within half the radius, a uniform sphere or rotation
+// averages to the centre.
+TEST(ScriptRandom, SpherePointsAndRotationsAreUniformDrawsOfTheSharedGenerator)
+{
+    SeedScriptingRandom(7);
+    constexpr int kDraws = 4000;
+    Vector3f insideSum(0, 0, 0), onSum(0, 0, 0);
+    float rotationSum[4] = {0, 0, 0, 0};
+    int withinHalf = 0;
+    for (int i = 0; i < kDraws; ++i)
+    {
+        Rand copy = GetScriptingRandom();
+        const Vector3f expectedInside = copy.InsideUnitSphere();
+        const Vector3 inside = Random::get_insideUnitSphere();
+        ASSERT_EQ(inside.x, expectedInside.x) << i;
+        ASSERT_EQ(inside.z, expectedInside.z) << i;
+        const float insideLength = std::sqrt(inside.x * inside.x + inside.y * inside.y + inside.z * inside.z);
+        ASSERT_LE(insideLength, 1.0f + 1e-6f) << i;
+        withinHalf += insideLength <= 0.5f;
+        insideSum += Vector3f(inside.x, inside.y, inside.z);
+
+        const Vector3f expectedOn = copy.OnUnitSphere();
+        const Vector3 on = Random::get_onUnitSphere();
+        ASSERT_EQ(on.y, expectedOn.y) << i;
+        ASSERT_NEAR(std::sqrt(on.x * on.x + on.y * on.y + on.z * on.z), 1.0f, 1e-5f) << i;
+        onSum += Vector3f(on.x, on.y, on.z);
+
+        const Quaternionf expectedRotation = copy.Rotation();
+        const Quaternion rotation = Random::get_rotation();
+        ASSERT_EQ(rotation.w, expectedRotation.w) << i;
+        ASSERT_NEAR(rotation.x * rotation.x + rotation.y * rotation.y + rotation.z * rotation.z +
+                        rotation.w * rotation.w,
+                    1.0f, 1e-5f)
+            << i;
+        const float components[4] = {rotation.x, rotation.y, rotation.z, rotation.w};
+        for (int k = 0; k < 4; ++k)
+            rotationSum[k] += components[k];
+        ASSERT_EQ(GetScriptingRandom().w, copy.w) << "eight draws in all, " << i;
+    }
+    EXPECT_NEAR(float(withinHalf) / kDraws, 0.125f, 0.03f);
+    for (const Vector3f& sum : {insideSum, onSum})
+    {
+        EXPECT_NEAR(sum.x / kDraws, 0.0f, 0.05f);
+        EXPECT_NEAR(sum.y / kDraws, 0.0f, 0.05f);
+        EXPECT_NEAR(sum.z / kDraws, 0.0f, 0.05f);
+    }
+    for (float sum : rotationSum)
+        EXPECT_NEAR(sum / kDraws, 0.0f, 0.05f);
 }

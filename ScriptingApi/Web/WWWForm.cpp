@@ -128,6 +128,10 @@ void WWWForm::AddBinaryField(Ref<String> fieldName, Ref<Bytes> contents, Ref<Str
         fileName = String::Concat(fieldName, isPng ? ".png"_s : ".dat"_s);
     if (!mimeType)
         mimeType = isPng ? "image/png"_s : "application/octet-stream"_s;
+    // The type is written into the part's head as given: a line break would
+    // let the caller's text add headers or parts of its own.
+    if (mimeType->ToUtf8().find_first_of("\r\n") != std::string::npos)
+        Raise<System::ArgumentException>("The content type of a form field cannot contain a line break.");
     names->Add(fieldName);
     fileNames->Add(fileName);
     values->Add(contents);

@@ -4,7 +4,10 @@
 #include "Tools/DataBuilder/SerializedFileWriter.h"
 #include "Tools/DataBuilder/ShaderBaking.h"
 
+#include "Runtime/Rendering/GraphicsSettings.h"
+
 #include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Shaders/Shader.h"
 
 #include "Runtime/Managers/BuiltinResourceManager.h"
 
@@ -263,6 +266,31 @@ bool DataBuilder::PrepareObjectsForWrite()
             mappers.push_back(static_cast<ScriptMapper*>(object));
     }
     BakeShaders(objects, mappers);
+
+    // Graphics settings carry the default resources' hidden shaders: nothing
+    // refers to them by material, yet the player needs them loaded.
+    std::vector<PPtr<Shader>> hidden;
+    for (const auto& [location, instanceID] : placed)
+    {
+        const Object* object = Object::FindByInstanceID(instanceID);
+        if (m_Files[location.file].name == kDefaultResourcesFileName && object &&
+            object->GetClassID() == ClassID::Shader &&
+            DeclaredShaderName(*static_cast<const Shader*>(object)).rfind("Hidden/", 0) == 0)
+            hidden.push_back(PPtr<Shader>(instanceID));
+    }
+    for (Object* object : hidden.empty() ? std::vector<Object*>() : objects)
+    {
+        // By type, not class ID: tests stand other managers in class 30's slot.
+        GraphicsSettings* settings = dynamic_cast<GraphicsSettings*>(object);
+        if (!settings)
+            continue;
+        std::vector<PPtr<Shader>>& included = settings->GetAlwaysIncludedShaders();
+        for (const PPtr<Shader>& shader : hidden)
+        {
+            if (std::find(included.begin(), included.end(), shader) == included.end())
+                included.push_back(shader);
+        }
+    }
     return true;
 }
 

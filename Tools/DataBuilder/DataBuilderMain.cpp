@@ -1,6 +1,8 @@
-// kelto-databuild: builds a data folder from JSON descriptions (the command
+// kelto-databuild's run (KeltoDataBuildMain): builds a data folder from JSON descriptions (the command
 // line is in DataBuilderCommand.h). Exit 0 on success, 1 with a message on
 // the first error, and then nothing written.
+
+#include "Tools/DataBuilder/DataBuilderMain.h"
 
 #include "Tools/DataBuilder/DataBuilderCommand.h"
 #include "Tools/DataBuilder/DataBuilderStartup.h"
@@ -8,7 +10,7 @@
 #include <cstdio>
 #include <string>
 
-int main(int argc, char** argv)
+int KeltoDataBuildMain(int argc, char** argv)
 {
     DataBuildOptions options;
     std::string error;

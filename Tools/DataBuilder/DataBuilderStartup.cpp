@@ -46,6 +46,8 @@ void RegisterDataBuilderClassLists()
     RegisterAnimationClasses();
     RegisterPhysicsClasses();
     RegisterAudioClasses();
+    // Last: a test data builder's own classes (none in the product).
+    RegisterTestingClassList();
 }
 
 void StartDataBuilderEngine()

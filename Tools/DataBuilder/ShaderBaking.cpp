@@ -106,3 +106,14 @@ void BakeShaders(const std::vector<Object*>& objects, const std::vector<ScriptMa
         }
     }
 }
+
+std::string DeclaredShaderName(const Shader& shader)
+{
+    const std::string savedName = GetCurrentShaderName();
+    const std::string& text = shader.GetScriptText();
+    ShaderMessageSet messages;
+    auto parsed = Shadewright::ParseShaderText(text.data(), text.size(), kAnyRenderer, messages);
+    const std::string name = parsed ? parsed->name : GetCurrentShaderName();
+    SetCurrentShaderName(savedName);
+    return name;
+}

@@ -12,13 +12,19 @@
 //
 // Main thread.
 
+#include <string>
 #include <vector>
 
 class Object;
 class ScriptMapper;
+class Shader;
 
 // objects: every object of the build; mappers: the script mappers to fill
 // (a shader that declares no name is left out of them). A text that does not
 // parse is kept as it is (it loads as the error shader) with no
 // dependencies.
 void BakeShaders(const std::vector<Object*>& objects, const std::vector<ScriptMapper*>& mappers);
+
+// The name the shader's text declares ("" when it declares none); the text
+// is parsed here, as the data builder's shaders are never loaded.
+std::string DeclaredShaderName(const Shader& shader);

@@ -405,6 +405,34 @@ TEST(UrlConnection, RefusesForeignSchemesForeignFilesAndInjectedHeaders)
     rmdir(folder);
 }
 
+// The file is checked and read through one descriptor: swapping the checked
+// name for a link out of the folder before the transfer runs reads nothing
+// from outside.
+TEST(UrlConnection, AFileSwappedForALinkAfterTheCheckIsNotRead)
+{
+    char folder[] = "/tmp/kelto-url-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string data = std::string(folder) + "/Data";
+    const std::string outside = std::string(folder) + "/outside";
+    ASSERT_EQ(mkdir(data.c_str(), 0700), 0);
+    std::ofstream(data + "/level0") << "inside";
+    std::ofstream(outside) << "secret";
+    SetDataFolder(data);
+    {
+        Transfer transfer(Get("file://" + data + "/level0"));
+        ASSERT_EQ(std::remove((data + "/level0").c_str()), 0);
+        ASSERT_EQ(symlink(outside.c_str(), (data + "/level0").c_str()), 0);
+        transfer.Run();
+        EXPECT_EQ(transfer.delegate.failure, "");
+        EXPECT_EQ(transfer.delegate.body, "inside");
+    }
+    SetDataFolder("");
+    std::remove((data + "/level0").c_str());
+    std::remove(outside.c_str());
+    rmdir(data.c_str());
+    rmdir(folder);
+}
+
 TEST(UrlConnection, VerifiesServerCertificatesAgainstTheTrustedOnes)
 {
     LoopbackServer server(true);

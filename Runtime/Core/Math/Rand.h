@@ -6,7 +6,11 @@
 //
 // Thread: a value type; one generator per thread or a lock around it.
 
+#include "Runtime/Core/Math/Quaternionf.h"
 #include "Runtime/Core/Math/Vector2f.h"
+#include "Runtime/Core/Math/Vector3f.h"
+
+#include <algorithm>
 
 #include <cmath>
 #include <cstdint>
@@ -72,6 +76,35 @@ public:
         const float angle = (1.0f - GetFloat()) * 6.2831855f;
         const float radius = std::sqrt(1.0f - GetFloat());
         return Vector2f(std::cos(angle) * radius, std::sin(angle) * radius);
+    }
+
+    // A point on the unit sphere, uniformly over its surface: the height
+    // along z from the first draw, the angle around z from the second.
+    Vector3f OnUnitSphere()
+    {
+        const float z = 1.0f - 2.0f * GetFloat();
+        const float angle = GetFloat() * 6.2831855f;
+        const float radius = std::sqrt(std::max(1.0f - z * z, 0.0f));
+        return Vector3f(std::cos(angle) * radius, std::sin(angle) * radius, z);
+    }
+
+    // A point of the unit ball, uniformly over its volume: a direction as
+    // OnUnitSphere, then the cube root of a third draw as its distance.
+    Vector3f InsideUnitSphere()
+    {
+        const Vector3f direction = OnUnitSphere();
+        return direction * std::cbrt(GetFloat());
+    }
+
+    // A rotation, uniformly over all rotations (three draws): a unit
+    // quaternion from two angles and a split of its length between the pairs
+    // (x, y) and (z, w).
+    Quaternionf Rotation()
+    {
+        const float split = GetFloat();
+        const float first = GetFloat() * 6.2831855f, second = GetFloat() * 6.2831855f;
+        const float a = std::sqrt(1.0f - split), b = std::sqrt(split);
+        return Quaternionf(a * std::sin(first), a * std::cos(first), b * std::sin(second), b * std::cos(second));
     }
 
     // The state words, in the order x, y, z, w.

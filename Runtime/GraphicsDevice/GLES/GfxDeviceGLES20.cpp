@@ -100,12 +100,7 @@ GfxDeviceGLES20::GfxDeviceGLES20()
     SetActiveDeviceStateGLES(m_State.get());
     ConsolePrintf("Creating OpenGLES2.0 graphics device\n");
     ResetBaseState();
-    m_BuiltinParamValues.SetMatrixParam(kShaderMatView, Matrix4x4f::Identity());
-    m_BuiltinParamValues.SetMatrixParam(kShaderMatProj, Matrix4x4f::Identity());
-    m_BuiltinParamValues.SetMatrixParam(kShaderMatViewProj, Matrix4x4f::Identity());
-    m_State->worldMatrix.SetIdentity();
-    m_State->projectionMatrix.SetIdentity();
-    m_State->worldViewMatrix.SetIdentity();
+    AttachSharedStateGLES(*m_State);
     InvalidateState();
     m_Renderer = kGfxRendererGLES20;
     m_IsThreadable = true;

@@ -12,7 +12,7 @@
 // functions the shell calls (API 2) until the device goes.
 
 #include "Runtime/Core/Geometry/RectInt.h"
-#include "Runtime/GraphicsDevice/GfxThreadableDevice.h"
+#include "Runtime/GraphicsDevice/GLES/GfxDeviceGLES.h"
 
 #include <memory>
 
@@ -22,7 +22,7 @@ struct UniformValueCache;
 class GpuProgramParameters;
 class DynamicGLES2VBO;
 
-class GfxDeviceGLES20 : public GfxThreadableDevice
+class GfxDeviceGLES20 : public GfxDeviceGLES
 {
 public:
     // The caller fills the capability record first (InitCapsGLES20).
@@ -38,38 +38,15 @@ public:
     // --- GfxDevice.
     void InvalidateState() override;
     void Clear(uint32_t clearFlags, const ColorRGBA& color, float depth, int stencil) override;
-    GfxBlendState* CreateBlendState(const GfxBlendDesc& desc) override;
     GfxDepthState* CreateDepthState(const GfxDepthDesc& desc) override;
     GfxStencilState* CreateStencilState(const GfxStencilDesc& desc) override;
-    GfxRasterState* CreateRasterState(const GfxRasterDesc& desc) override;
     void SetBlendState(const GfxBlendState* state, float alphaRef) override;
-    void SetRasterState(const GfxRasterState* state) override;
-    void SetDepthState(const GfxDepthState* state) override;
-    void SetStencilState(const GfxStencilState* state, int stencilRef) override;
     void SetSRGBWrite(bool) override {}
     bool GetSRGBWrite() override { return false; }
-    void SetUserBackfaceMode(bool enable) override;
     void SetWireframe(bool) override {}
     bool GetWireframe() const override { return false; }
-    void SetWorldMatrix(const Matrix4x4f& matrix) override;
-    void SetViewMatrix(const Matrix4x4f& matrix) override;
-    void SetProjectionMatrix(const Matrix4x4f& matrix) override;
-    void GetWorldViewMatrix(Matrix4x4f& out) const override;
-    const Matrix4x4f& GetWorldMatrix() const override;
-    const Matrix4x4f& GetViewMatrix() const override;
-    const Matrix4x4f& GetProjectionMatrix() const override;
-    const Matrix4x4f& GetDeviceProjectionMatrix() const override;
-    void SetNormalizationBackface(NormalizationMode mode, bool backface) override;
-    void SetFFLighting(bool on, bool separateSpecular, ColorMaterialMode colorMaterial) override;
-    void SetMaterial(const ColorRGBA& ambient, const ColorRGBA& diffuse, const ColorRGBA& specular,
-                     const ColorRGBA& emissive, float shininess) override;
-    void SetColor(const ColorRGBA& color) override;
     void SetViewport(int x, int y, int width, int height) override;
-    void GetViewport(RectInt& out) const override;
     void SetScissorRect(int x, int y, int width, int height) override;
-    void DisableScissor() override;
-    bool IsScissorEnabled() const override;
-    void GetScissorRect(RectInt& out) const override;
     TextureCombinersHandle CreateTextureCombiners(int count, const Shadewright::TextureStage* stages,
                                                   const Shadewright::PropertySheet* sheet,
                                                   bool hasVertexColorOrLighting, bool usesAddSpecular) override;
@@ -81,13 +58,6 @@ public:
                           bool hasMipMap, int colorSpace) override;
     void SetTextureTransform(int unit, TextureDimension dim, int texGenMode, bool identity,
                              const float matrix[16]) override;
-    bool IsShaderActive(ShaderType stage) const override;
-    void DestroyGpuProgramParameters(GpuProgramParameters* parameters) override;
-    void DisableLights(int startLight) override;
-    void SetLight(int light, const VertexLightRecord& data) override;
-    void SetAmbient(const ColorRGBA& ambient) override;
-    void EnableFog(const GfxFogParams& fog) override;
-    void DisableFog() override;
     VBO* CreateVBO() override;
     void DeleteVBO(VBO* vbo) override;
     DynamicVBO* GetDynamicVBO() override;
@@ -139,10 +109,6 @@ public:
     void GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfaceHandle depth, int x, int y, int width,
                                int height) override;
     void BeforeDrawCall(bool immediateMode) override;
-    bool IsPositionRequiredForTexGen(int unit) const override;
-    bool IsNormalRequiredForTexGen(int unit) const override;
-    bool IsPositionRequiredForAnyTexGen() const override;
-    bool IsNormalRequiredForAnyTexGen() const override;
     // Asks the platform (checkGraphicsContext service) about the context;
     // a recreated one rebuilds the device's resources first.
     bool HandleInvalidState() override;

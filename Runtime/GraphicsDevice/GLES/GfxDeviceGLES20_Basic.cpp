@@ -28,103 +28,6 @@
 #include <algorithm>
 #include <cstring>
 
-namespace
-{
-void CopyColor(float (&to)[4], const ColorRGBA& from)
-{
-    to[0] = from.r, to[1] = from.g, to[2] = from.b, to[3] = from.a;
-}
-} // namespace
-
-void GfxDeviceGLES20::SetWorldMatrix(const Matrix4x4f& matrix)
-{
-    m_State->worldMatrix = matrix;
-    m_State->matrixDirty |= kWorldMatrixDirtyGLES20;
-}
-
-void GfxDeviceGLES20::SetViewMatrix(const Matrix4x4f& matrix)
-{
-    BuiltinShaderParamValues& values = m_BuiltinParamValues;
-    m_State->matrixDirty |= kWorldMatrixDirtyGLES20 | kViewMatrixDirtyGLES20;
-    values.SetMatrixParam(kShaderMatView, matrix);
-    values.SetMatrixParam(kShaderMatViewProj, values.GetMatrixParam(kShaderMatProj) * matrix);
-    m_State->worldMatrix.SetIdentity();
-}
-
-void GfxDeviceGLES20::SetProjectionMatrix(const Matrix4x4f& matrix)
-{
-    m_State->projectionMatrix = matrix;
-    m_BuiltinParamValues.SetMatrixParam(kShaderMatProj, matrix);
-    m_State->matrixDirty |= kProjectionMatrixDirtyGLES20;
-}
-
-void GfxDeviceGLES20::GetWorldViewMatrix(Matrix4x4f& out) const
-{
-    DeviceStateGLES20& state = *m_State;
-    if (state.matrixDirty & (kWorldMatrixDirtyGLES20 | kViewMatrixDirtyGLES20))
-    {
-        state.worldViewMatrix = m_BuiltinParamValues.GetMatrixParam(kShaderMatView) * state.worldMatrix;
-        state.matrixDirty &= ~(kWorldMatrixDirtyGLES20 | kViewMatrixDirtyGLES20);
-    }
-    out = state.worldViewMatrix;
-}
-
-const Matrix4x4f& GfxDeviceGLES20::GetWorldMatrix() const
-{
-    return m_State->worldMatrix;
-}
-
-const Matrix4x4f& GfxDeviceGLES20::GetViewMatrix() const
-{
-    return m_BuiltinParamValues.GetMatrixParam(kShaderMatView);
-}
-
-const Matrix4x4f& GfxDeviceGLES20::GetProjectionMatrix() const
-{
-    return m_State->projectionMatrix;
-}
-
-// Never flipped, no depth adjustment on this device.
-const Matrix4x4f& GfxDeviceGLES20::GetDeviceProjectionMatrix() const
-{
-    return GetProjectionMatrix();
-}
-
-void GfxDeviceGLES20::SetFFLighting(bool on, bool separateSpecular, ColorMaterialMode colorMaterial)
-{
-    m_State->lighting = on;
-    m_State->specular = separateSpecular;
-    m_State->colorMaterial = uint8_t(colorMaterial);
-}
-
-void GfxDeviceGLES20::SetMaterial(const ColorRGBA& ambient, const ColorRGBA& diffuse, const ColorRGBA& specular,
-                                  const ColorRGBA& emissive, float shininess)
-{
-    DeviceStateGLES20& state = *m_State;
-    CopyColor(state.materialAmbient, ColorRGBA(ambient.r, ambient.g, ambient.b, 1.0f));
-    CopyColor(state.materialDiffuse, diffuse);
-    CopyColor(state.materialSpecular, ColorRGBA(specular.r, specular.g, specular.b, 1.0f));
-    CopyColor(state.materialEmissive, ColorRGBA(emissive.r, emissive.g, emissive.b, 1.0f));
-    const float clamped = shininess > 1.0f ? 1.0f : shininess;
-    state.shininess = clamped < 0.0f ? 0.0f : 128.0f * clamped;
-}
-
-void GfxDeviceGLES20::SetColor(const ColorRGBA& color)
-{
-    CopyColor(m_State->currentColor, color);
-    ImmediateColor(color.r, color.g, color.b, color.a);
-}
-
-bool GfxDeviceGLES20::IsShaderActive(ShaderType) const
-{
-    return m_State->program != nullptr;
-}
-
-void GfxDeviceGLES20::DestroyGpuProgramParameters(GpuProgramParameters* parameters)
-{
-    delete parameters;
-}
-
 void GfxDeviceGLES20::SetShadersThreadable(const ChannelBindings*, GpuProgram* const programs[kShaderTypeCount],
                                            const GpuProgramParameters* const parameters[kShaderTypeCount],
                                            const uint8_t* const valueBuffers[kShaderTypeCount])
@@ -141,47 +44,6 @@ void GfxDeviceGLES20::BeforeDrawCall(bool)
 {
     BindPendingTargetsGLES20();
     PrepareDrawGLES(*this, *m_State, 200);
-}
-
-void GfxDeviceGLES20::DisableLights(int startLight)
-{
-    DeviceStateGLES20& state = *m_State;
-    const int count = std::max(std::min(startLight, int(g_GraphicsCaps.maxLights)), 0);
-    state.enabledLightCount = count;
-    for (int i = count; i < kActiveLightsGLES20; ++i)
-    {
-        m_BuiltinParamValues.SetVectorParam(BuiltinShaderVectorParam(kShaderVecLightPosition0 + i), Vector4f(0, 0, 1, 0));
-        m_BuiltinParamValues.SetVectorParam(BuiltinShaderVectorParam(kShaderVecLightColor0 + i), Vector4f(0, 0, 0, 0));
-    }
-}
-
-void GfxDeviceGLES20::SetLight(int light, const VertexLightRecord& data)
-{
-    if (light < 0 || light >= kActiveLightsGLES20)
-        return;
-    m_State->lightTypes[light] = data.type;
-    SetupVertexLight(m_BuiltinParamValues, light, data);
-}
-
-void GfxDeviceGLES20::SetAmbient(const ColorRGBA& ambient)
-{
-    CopyColor(m_State->ambientLight, ambient);
-    m_BuiltinParamValues.SetVectorParam(kShaderVecLightModelAmbient, Vector4f(ambient.r, ambient.g, ambient.b, ambient.a));
-}
-
-void GfxDeviceGLES20::EnableFog(const GfxFogParams& fog)
-{
-    m_State->fog = fog;
-}
-
-void GfxDeviceGLES20::DisableFog()
-{
-    GfxFogParams& fog = m_State->fog;
-    if (fog.mode != kFogDisabled)
-    {
-        fog.mode = kFogDisabled;
-        fog.density = 0.0f;
-    }
 }
 
 VBO* GfxDeviceGLES20::CreateVBO()
@@ -311,26 +173,6 @@ void GfxDeviceGLES20::GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSur
 {
     BindPendingTargetsGLES20();
     CopyIntoRenderTextureGLES20(SurfaceRecordGLES20(color), x, y, width, height);
-}
-
-bool GfxDeviceGLES20::IsPositionRequiredForTexGen(int unit) const
-{
-    return unit >= 0 && unit < 32 && (m_State->texGenPositionMask >> unit) & 1;
-}
-
-bool GfxDeviceGLES20::IsNormalRequiredForTexGen(int unit) const
-{
-    return unit >= 0 && unit < 32 && (m_State->texGenNormalMask >> unit) & 1;
-}
-
-bool GfxDeviceGLES20::IsPositionRequiredForAnyTexGen() const
-{
-    return m_State->texGenPositionMask != 0;
-}
-
-bool GfxDeviceGLES20::IsNormalRequiredForAnyTexGen() const
-{
-    return m_State->texGenNormalMask != 0;
 }
 
 bool GfxDeviceGLES20::HandleInvalidState()

@@ -116,11 +116,7 @@ void GfxDeviceGLES20::ImmediateVertex(float x, float y, float z)
 {
     ImmediateGeometryGLES20& immediate = *m_Immediate;
     if (IsImmediateBatchFullGLES(immediate.vertices.size(), immediate.mode))
-    {
-        const int mode = immediate.mode;
-        ImmediateEnd();
-        ImmediateBegin(GfxPrimitiveType(mode));
-    }
+        FlushFullImmediateBatchGLES(*this, immediate);
     SetCoordinate(immediate.current.position, x, y, z);
     immediate.vertices.push_back(immediate.current);
 }

@@ -18,11 +18,6 @@ namespace
 const GLenum kAlphaTestQCOM = 0x0BC0;
 } // namespace
 
-GfxBlendState* GfxDeviceGLES20::CreateBlendState(const GfxBlendDesc& desc)
-{
-    return CreateBlendStateGLES(*m_State, desc);
-}
-
 GfxDepthState* GfxDeviceGLES20::CreateDepthState(const GfxDepthDesc& desc)
 {
     return CreateDepthStateGLES(*m_State, desc, GL_ALWAYS);
@@ -31,11 +26,6 @@ GfxDepthState* GfxDeviceGLES20::CreateDepthState(const GfxDepthDesc& desc)
 GfxStencilState* GfxDeviceGLES20::CreateStencilState(const GfxStencilDesc& desc)
 {
     return CreateStencilStateGLES(*m_State, desc, GL_ALWAYS);
-}
-
-GfxRasterState* GfxDeviceGLES20::CreateRasterState(const GfxRasterDesc& desc)
-{
-    return CreateRasterStateGLES(*m_State, desc);
 }
 
 void GfxDeviceGLES20::SetBlendState(const GfxBlendState* blend, float alphaRef)
@@ -82,31 +72,6 @@ void GfxDeviceGLES20::SetBlendState(const GfxBlendState* blend, float alphaRef)
     state.alphaReference = alphaRef;
 }
 
-void GfxDeviceGLES20::SetRasterState(const GfxRasterState* raster)
-{
-    ApplyRasterStateGLES(*m_State, raster);
-}
-
-void GfxDeviceGLES20::SetDepthState(const GfxDepthState* depth)
-{
-    ApplyDepthStateGLES(*m_State, depth);
-}
-
-void GfxDeviceGLES20::SetStencilState(const GfxStencilState* stencil, int stencilRef)
-{
-    ApplyStencilStateGLES(*m_State, stencil, stencilRef);
-}
-
-void GfxDeviceGLES20::SetUserBackfaceMode(bool enable)
-{
-    SetUserBackfaceGLES(*m_State, enable);
-}
-
-void GfxDeviceGLES20::SetNormalizationBackface(NormalizationMode mode, bool backface)
-{
-    SetNormalizationBackfaceGLES(*m_State, mode, backface);
-}
-
 void GfxDeviceGLES20::Clear(uint32_t clearFlags, const ColorRGBA& color, float depth, int stencil)
 {
     QueryFramebufferInfoGLES20();
@@ -124,30 +89,9 @@ void GfxDeviceGLES20::SetViewport(int x, int y, int width, int height)
     SetViewportGLES20(x, y, width, height);
 }
 
-void GfxDeviceGLES20::GetViewport(RectInt& out) const
-{
-    const int32_t* viewport = m_State->viewport;
-    out = RectInt{viewport[0], viewport[1], viewport[2], viewport[3]};
-}
-
 void GfxDeviceGLES20::SetScissorRect(int x, int y, int width, int height)
 {
     EnableScissorGLES(*m_State, x, y, width, height);
     SetScissorGLES20(x, y, width, height);
 }
 
-void GfxDeviceGLES20::DisableScissor()
-{
-    DisableScissorGLES(*m_State);
-}
-
-bool GfxDeviceGLES20::IsScissorEnabled() const
-{
-    return m_State->scissorEnabled == 1;
-}
-
-void GfxDeviceGLES20::GetScissorRect(RectInt& out) const
-{
-    const int32_t* scissor = m_State->scissor;
-    out = RectInt{scissor[0], scissor[1], scissor[2], scissor[3]};
-}

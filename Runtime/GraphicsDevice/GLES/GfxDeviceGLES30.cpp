@@ -34,10 +34,7 @@ GfxDeviceGLES30::GfxDeviceGLES30()
     SetActiveDeviceStateGLES(m_State.get());
     ConsolePrintf("Creating OpenGL ES 3.0 graphics device\n");
     ResetBaseState();
-    m_ViewMatrix.SetIdentity();
-    m_State->worldMatrix.SetIdentity();
-    m_State->projectionMatrix.SetIdentity();
-    m_State->worldViewMatrix.SetIdentity();
+    AttachSharedStateGLES(*m_State);
     InvalidateState();
     m_Renderer = kGfxRendererGLES30;
     m_IsThreadable = true;

@@ -20,7 +20,7 @@
 // in uniform blocks.
 
 #include "Runtime/Core/Geometry/RectInt.h"
-#include "Runtime/GraphicsDevice/GfxThreadableDevice.h"
+#include "Runtime/GraphicsDevice/GLES/GfxDeviceGLES.h"
 
 #include <memory>
 
@@ -31,7 +31,7 @@ struct FramebufferGLES30;
 struct ImmediateGeometryGLES30;
 class RenderSurfaceGLES30;
 
-class GfxDeviceGLES30 : public GfxThreadableDevice
+class GfxDeviceGLES30 : public GfxDeviceGLES
 {
 public:
     // The caller fills the capability record first (InitCapsGLES30).
@@ -52,34 +52,11 @@ public:
     void InvalidateState() override;
     void EndPluginEvent() override;
     void Clear(uint32_t clearFlags, const ColorRGBA& color, float depth, int stencil) override;
-    GfxBlendState* CreateBlendState(const GfxBlendDesc& desc) override;
     GfxDepthState* CreateDepthState(const GfxDepthDesc& desc) override;
     GfxStencilState* CreateStencilState(const GfxStencilDesc& desc) override;
-    GfxRasterState* CreateRasterState(const GfxRasterDesc& desc) override;
     void SetBlendState(const GfxBlendState* state, float alphaRef) override;
-    void SetRasterState(const GfxRasterState* state) override;
-    void SetDepthState(const GfxDepthState* state) override;
-    void SetStencilState(const GfxStencilState* state, int stencilRef) override;
-    void SetUserBackfaceMode(bool enable) override;
-    void SetWorldMatrix(const Matrix4x4f& matrix) override;
-    void SetViewMatrix(const Matrix4x4f& matrix) override;
-    void SetProjectionMatrix(const Matrix4x4f& matrix) override;
-    void GetWorldViewMatrix(Matrix4x4f& out) const override;
-    const Matrix4x4f& GetWorldMatrix() const override;
-    const Matrix4x4f& GetViewMatrix() const override;
-    const Matrix4x4f& GetProjectionMatrix() const override;
-    const Matrix4x4f& GetDeviceProjectionMatrix() const override;
-    void SetNormalizationBackface(NormalizationMode mode, bool backface) override;
-    void SetFFLighting(bool on, bool separateSpecular, ColorMaterialMode colorMaterial) override;
-    void SetMaterial(const ColorRGBA& ambient, const ColorRGBA& diffuse, const ColorRGBA& specular,
-                     const ColorRGBA& emissive, float shininess) override;
-    void SetColor(const ColorRGBA& color) override;
     void SetViewport(int x, int y, int width, int height) override;
-    void GetViewport(RectInt& out) const override;
     void SetScissorRect(int x, int y, int width, int height) override;
-    void DisableScissor() override;
-    bool IsScissorEnabled() const override;
-    void GetScissorRect(RectInt& out) const override;
     TextureCombinersHandle CreateTextureCombiners(int count, const Shadewright::TextureStage* stages,
                                                   const Shadewright::PropertySheet* sheet,
                                                   bool hasVertexColorOrLighting, bool usesAddSpecular) override;
@@ -91,15 +68,8 @@ public:
                           bool hasMipMap, int colorSpace) override;
     void SetTextureTransform(int unit, TextureDimension dim, int texGenMode, bool identity,
                              const float matrix[16]) override;
-    bool IsShaderActive(ShaderType stage) const override;
     // A uniform buffer for the block (made once per name and size).
     void RegisterConstantBuffer(int nameID, int size) override;
-    void DestroyGpuProgramParameters(GpuProgramParameters* parameters) override;
-    void DisableLights(int startLight) override;
-    void SetLight(int light, const VertexLightRecord& data) override;
-    void SetAmbient(const ColorRGBA& ambient) override;
-    void EnableFog(const GfxFogParams& fog) override;
-    void DisableFog() override;
     // Transform-feedback skinning (TransformFeedbackSkinningGLES30.h); null
     // without the capability.
     GPUSkinningInfo* CreateGPUSkinningInfo() override;
@@ -181,10 +151,6 @@ public:
     void GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfaceHandle depth, int x, int y, int width,
                                int height) override;
     void BeforeDrawCall(bool immediateMode) override;
-    bool IsPositionRequiredForTexGen(int unit) const override;
-    bool IsNormalRequiredForTexGen(int unit) const override;
-    bool IsPositionRequiredForAnyTexGen() const override;
-    bool IsNormalRequiredForAnyTexGen() const override;
     // Asks the platform (checkGraphicsContext service) about the context;
     // a recreated one rebuilds the device's resources first.
     bool HandleInvalidState() override;
@@ -209,7 +175,6 @@ private:
     std::unique_ptr<FramebufferCacheGLES30> m_FramebufferCache;
     std::unique_ptr<DynamicGLES3VBO> m_DynamicVBO; // made on first GetDynamicVBO
     std::unique_ptr<ImmediateGeometryGLES30> m_Immediate;
-    Matrix4x4f m_ViewMatrix;
 
     void BindCurrentFramebuffer(FramebufferGLES30* framebuffer);
 };

@@ -112,25 +112,3 @@ DynamicVBO* GfxDeviceGLES30::GetDynamicVBO()
     return m_DynamicVBO.get();
 }
 
-// Texture generation only matters to the fixed-function programs.
-bool GfxDeviceGLES30::IsPositionRequiredForTexGen(int unit) const
-{
-    return unit >= 0 && unit < m_State->activeUnitCount && !m_State->program &&
-           (m_State->texGenPositionMask & (1u << unit)) != 0;
-}
-
-bool GfxDeviceGLES30::IsNormalRequiredForTexGen(int unit) const
-{
-    return unit >= 0 && unit < m_State->activeUnitCount && !m_State->program &&
-           (m_State->texGenNormalMask & (1u << unit)) != 0;
-}
-
-bool GfxDeviceGLES30::IsPositionRequiredForAnyTexGen() const
-{
-    return !m_State->program && m_State->texGenPositionMask != 0;
-}
-
-bool GfxDeviceGLES30::IsNormalRequiredForAnyTexGen() const
-{
-    return !m_State->program && m_State->texGenNormalMask != 0;
-}

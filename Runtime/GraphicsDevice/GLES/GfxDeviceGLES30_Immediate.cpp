@@ -48,11 +48,7 @@ void GfxDeviceGLES30::ImmediateVertex(float x, float y, float z)
 {
     ImmediateGeometryGLES30& immediate = *m_Immediate;
     if (IsImmediateBatchFullGLES(immediate.vertices.size(), immediate.mode))
-    {
-        const int mode = immediate.mode;
-        ImmediateEnd();
-        ImmediateBegin(GfxPrimitiveType(mode));
-    }
+        FlushFullImmediateBatchGLES(*this, immediate);
     SetCoordinateGLES30(immediate.current.position, x, y, z);
     immediate.vertices.push_back(immediate.current);
 }

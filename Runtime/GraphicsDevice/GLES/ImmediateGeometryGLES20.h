@@ -5,6 +5,8 @@
 //
 // GL thread only; one per device.
 
+#include "Runtime/GraphicsDevice/GfxDeviceTypes.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -47,6 +49,25 @@ uint32_t ImmediateColorGLES(float r, float g, float b, float a);
 // Whether a batch of pending vertices of mode (GfxPrimitiveType) is drawn
 // before the next vertex: at kFlushVertices or more, on a whole primitive.
 bool IsImmediateBatchFullGLES(size_t pending, int mode);
+// Draws the full batch of immediate and starts the next one of the same
+// mode. A triangle strip goes on from its last two vertices, so the
+// triangles joining the batches are drawn as well (a full strip batch holds
+// a multiple of 4 vertices: the winding carries on unchanged).
+template<class Device, class Geometry>
+void FlushFullImmediateBatchGLES(Device& device, Geometry& immediate)
+{
+    const int mode = immediate.mode;
+    const bool strip = mode == kPrimitiveTriangleStrip && immediate.vertices.size() >= 2;
+    const auto joint = strip ? immediate.vertices[immediate.vertices.size() - 2] : immediate.current;
+    const auto last = strip ? immediate.vertices.back() : immediate.current;
+    device.ImmediateEnd();
+    device.ImmediateBegin(GfxPrimitiveType(mode));
+    if (strip)
+    {
+        immediate.vertices.push_back(joint);
+        immediate.vertices.push_back(last);
+    }
+}
 // Points attributes 0 (position), 1 (colour), 2 (normal) and 3 + k (texture
 // coordinate set k, for every set below texCoordSets and every attribute the
 // GPU has) at immediate vertices of stride bytes laid out as position,

@@ -55,11 +55,21 @@ TEST(BlitFloat, BytesToFloatAndBack)
     Blit(rgb565, argbFloat, kBlitNoScale);
     EXPECT_EQ(rgb565Bytes, (std::vector<uint8_t>{0x00, 0xF8}));
 
-    // Alpha8 has only alpha: colour reads 255, so 1.0.
+    // Alpha8 is none of the five byte layouts: it goes through ARGB8888, where
+    // its colour is black, as in the integer blitter.
     std::vector<uint8_t> alphaBytes = {64};
     const ImageReference alpha(1, 1, 1, GetPixelFormatForTextureFormat(kTexFormatAlpha8), alphaBytes.data());
     Blit(argbFloat, alpha, kBlitNoScale);
-    EXPECT_EQ(AsFloats(floatBytes), (std::vector<float>{64 * k, 1.0f, 1.0f, 1.0f}));
+    EXPECT_EQ(AsFloats(floatBytes), (std::vector<float>{64 * k, 0.0f, 0.0f, 0.0f}));
+    std::vector<uint8_t> halfBytes, bgraBytes;
+    const ImageReference half = FloatBlitImage(1, 1, kTexFormatRGBAHalf, halfBytes);
+    Blit(half, alpha, kBlitNoScale);
+    std::vector<uint16_t> halves(4);
+    std::memcpy(halves.data(), halfBytes.data(), 8);
+    EXPECT_EQ(halves, (std::vector<uint16_t>{0, 0, 0, FloatToHalf(64 * k)}));
+    const ImageReference bgra = FloatBlitImage(1, 1, kTexFormatBGRA32, bgraBytes);
+    Blit(bgra, alpha, kBlitNoScale);
+    EXPECT_EQ(bgraBytes, (std::vector<uint8_t>{0, 0, 0, 64})) << "the integer blitter agrees";
 
     // Intensity (L8) source into float: red = green = blue = its byte.
     std::vector<uint8_t> luminanceBytes = {51};

@@ -12,6 +12,7 @@
 #include "Tools/DataBuilder/DataBuilder.h"
 #include "Tools/DataBuilder/DataBuilderJson.h"
 
+#include "Runtime/Rendering/GraphicsSettings.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/RuntimeShader.h"
 #include "Runtime/Shaders/ScriptMapper.h"
@@ -40,6 +41,7 @@
 #include "Runtime/Core/Math/Vector3f.h"
 #include "Runtime/Core/Testing/ConsoleCapture.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -287,6 +289,29 @@ TEST_F(DefaultResourcePackTest, HiddenShadersAreMappedByNameInTheSameBuild)
         Shader* found = mapper->FindShader(entry.shaderName);
         EXPECT_EQ(found, Builtin<Shader>(ClassID::Shader, entry.name)) << entry.shaderName;
     }
+}
+
+TEST_F(DefaultResourcePackTest, GraphicsSettingsCarryTheHiddenShadersOfTheSameBuild)
+{
+    ASSERT_NO_FATAL_FAILURE(InstallPack(R"({ "files": [ { "name": "mainData", "objects": [
+        { "id": 1, "class": "GraphicsSettings" } ] } ] })"));
+    GraphicsSettings* settings = Load<GraphicsSettings>("mainData", 1);
+    ASSERT_NE(settings, nullptr);
+    std::vector<Shader*> included;
+    for (const PPtr<Shader>& shader : settings->GetAlwaysIncludedShaders())
+        included.push_back(shader.Dereference());
+    size_t hidden = 0;
+    for (const PackEntry& entry : kPackEntries)
+    {
+        if (!entry.shaderName)
+            continue;
+        const bool isHidden = std::string(entry.shaderName).rfind("Hidden/", 0) == 0;
+        hidden += isHidden;
+        Shader* shader = Builtin<Shader>(ClassID::Shader, entry.name);
+        EXPECT_EQ(std::count(included.begin(), included.end(), shader), isHidden ? 1 : 0) << entry.shaderName;
+    }
+    EXPECT_EQ(included.size(), hidden);
+    EXPECT_GE(hidden, 16u);
 }
 
 TEST_F(DefaultResourcePackTest, TwoBuildsWriteIdenticalBytes)

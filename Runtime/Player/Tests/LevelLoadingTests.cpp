@@ -164,7 +164,8 @@ PlayerServices LightmapServices()
 }
 
 // Build order: 0 "Start" (mainData), 1 "Arena" (level0), 2 "Extra" (level1).
-const std::vector<std::string> kScenes = {"Assets/Start.unity", "Assets/Arena.unity", "Assets/Extra.unity"};
+const std::vector<std::string> kScenes = {"Assets/Scenes/Start.scene", "Assets/Scenes/Arena.scene",
+                                          "Assets/Scenes/Extra.scene"};
 
 class LevelLoadingTest : public PlayerLoopTest
 {

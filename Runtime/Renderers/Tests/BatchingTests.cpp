@@ -1,7 +1,6 @@
 // The batch collector, mesh renderer batching and the batch buffer helpers.
 #include "Runtime/Renderers/Testing/MeshRenderingTestFixture.h"
 
-#include "Runtime/Renderers/BatchBufferHelpers.h"
 #include "Runtime/Renderers/BatchCollector.h"
 #include "Runtime/Renderers/BatchInstanceData.h"
 #include "Runtime/Renderers/BatchMeshRenderers.h"
@@ -43,33 +42,6 @@ protected:
                std::to_string(Device().CountCalls("DrawChunk")) + " dynamic";
     }
 };
-
-TEST(BatchBufferHelpers, StripsAreStitchedAndListsAreNot)
-{
-    const uint16_t first[4] = {0, 1, 2, 3};
-    const uint16_t second[3] = {7, 8, 9};
-    uint16_t out[16] = {};
-    uint32_t count = 0;
-    AppendStripIndices(out, count, first, 4, true);
-    AppendStripIndices(out, count, second, 3, true);
-    ASSERT_EQ(count, 10u);
-    EXPECT_EQ(std::vector<uint16_t>(out, out + count), (std::vector<uint16_t>{0, 1, 2, 3, 3, 7, 7, 8, 9, 9}));
-
-    count = 0;
-    AppendStripIndices(out, count, second, 3, false);
-    AppendStripIndices(out, count, first, 4, false);
-    EXPECT_EQ(std::vector<uint16_t>(out, out + count), (std::vector<uint16_t>{7, 8, 9, 0, 1, 2, 3}));
-
-    // Offset indices: rebased by base - first vertex, modulo 2^16.
-    const uint16_t source[5] = {99, 10, 11, 12, 13};
-    uint16_t batch[12] = {5, 6, 7};
-    EXPECT_EQ(AppendOffsetIndices(batch + 3, source, 2, 3, 10, 3, true), 6u);
-    EXPECT_EQ(std::vector<uint16_t>(batch, batch + 9), (std::vector<uint16_t>{5, 6, 7, 7, 3, 3, 4, 5, 5}));
-    uint16_t wrapped[4] = {};
-    EXPECT_EQ(AppendOffsetIndices(wrapped, source, 2, 2, 12, 0, false), 2u);
-    EXPECT_EQ(wrapped[0], 65534);
-    EXPECT_EQ(wrapped[1], 65535);
-}
 
 TEST_F(BatchingTest, CanDynamicBatchLimits)
 {

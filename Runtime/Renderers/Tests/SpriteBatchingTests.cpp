@@ -29,8 +29,9 @@ protected:
         MeshRenderingTest::TearDown();
     }
 
-    // A sprite of four vertices and indexCount indices (a multiple of 3).
-    static Sprite* NewSprite(uint32_t indexCount)
+    // A sprite of vertexCount vertices (at least four; the first four form
+    // its quad) and indexCount indices (a multiple of 3).
+    static Sprite* NewSprite(uint32_t indexCount, uint32_t vertexCount = 4)
     {
         Sprite* sprite = KELTO_NEW(Sprite, kMemBaseObject)(kMemBaseObject, kRegisterNow);
         Object::AssignRuntimeInstanceID(sprite);
@@ -44,6 +45,7 @@ protected:
             vertex.uv = Vector2f(corner[0] * 0.5f + 0.5f, corner[1] * 0.5f + 0.5f);
             data.vertices.push_back(vertex);
         }
+        data.vertices.resize(vertexCount, data.vertices.back());
         const uint16_t quad[6] = {0, 1, 2, 0, 2, 3};
         for (uint32_t i = 0; i < indexCount; ++i)
             data.indices.push_back(quad[i % 6]);
@@ -82,7 +84,7 @@ protected:
 };
 } // namespace
 
-TEST_F(SpriteBatchingTest, RunsSplitAtTwoThousandFortyEightIndices)
+TEST_F(SpriteBatchingTest, RunsSplitAtTheIndexAndVertexLimits)
 {
     struct Case
     {
@@ -94,13 +96,17 @@ TEST_F(SpriteBatchingTest, RunsSplitAtTwoThousandFortyEightIndices)
         {"a big one between two small", {6, 3000, 6}, {"4, 6", "4, 3000", "4, 6"}},
         {"exactly full", {2046, 2}, {"8, 2048"}},
         {"one over", {2046, 3, 6}, {"4, 2046", "8, 9"}},
+        // Sprite (vertices << 16 | indices): the 16-bit indices of a batch
+        // reach 65,536 vertices at most.
+        {"vertices exactly full", {32768u << 16 | 6, 32768u << 16 | 6}, {"65536, 12"}},
+        {"vertices one over", {32768u << 16 | 6, 32769u << 16 | 6, 4u << 16 | 6}, {"32768, 6", "32773, 12"}},
     };
     const ChannelBindings channels = SpriteChannels();
     for (const Case& c : cases)
     {
         std::vector<BatchInstanceData> items;
-        for (uint32_t indices : c.sprites)
-            items.push_back(Item(NewSprite(indices)));
+        for (uint32_t sprite : c.sprites)
+            items.push_back(Item(sprite >> 16 ? NewSprite(sprite & 0xFFFF, sprite >> 16) : NewSprite(sprite)));
         Device().ClearCalls();
         BatchSpriteRenderers(items.data(), items.size(), channels);
         EXPECT_EQ(Batches(), c.batches) << c.name;

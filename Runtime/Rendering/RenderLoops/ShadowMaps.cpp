@@ -353,6 +353,7 @@ void RenderShadowCasters(int splitIndex, const std::vector<ShadowCaster>& caster
             entries.push_back({(uint64_t(material.GetStateHash()) << 32) | low, int32_t(c), p});
         }
     }
+    device.GetFrameStats().draw.coreCounter += int32_t(entries.size());
     RenderCasterEntries(entries, casters, parts);
     device.SetViewMatrix(savedView);
     device.SetWorldMatrix(savedWorld);

@@ -100,6 +100,14 @@ TEST_F(RenderingTest, NonUniformScaleIsDrawnPreScaled)
     EXPECT_EQ(info.worldAABB.m_Extent, Vector3f(1, 0.5f, 0.5f));
     EXPECT_EQ(info.worldMatrix.GetAxis(0), Vector3f(1, 0, 0)) << "the world matrix keeps no scale";
 
+    // Only the bounds change: the world box keeps the scale.
+    renderer.MarkSceneNodeDirty();
+    const TransformInfo& boundsOnly = renderer.GetUpdatedTransformInfo();
+    EXPECT_EQ(boundsOnly.worldAABB.m_Center, Vector3f(0, 3, 0));
+    EXPECT_EQ(boundsOnly.worldAABB.m_Extent, Vector3f(1, 0.5f, 0.5f));
+    EXPECT_EQ(boundsOnly.localAABB.m_Extent, Vector3f(1, 0.5f, 0.5f));
+    EXPECT_EQ(boundsOnly.transformType & kNonUniformScaleTransform, kNonUniformScaleTransform);
+
     transform->SetLocalScale(Vector3f(2, 2, 2));
     const TransformInfo& uniform = renderer.GetUpdatedTransformInfo();
     EXPECT_EQ(uniform.transformType & 3, kUniformScaleTransform);

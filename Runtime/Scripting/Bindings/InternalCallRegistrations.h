@@ -221,6 +221,9 @@ void Register_KeltoEngine_Quaternion_INTERNAL_CALL_Internal_FromEulerRad();
 void Register_KeltoEngine_Random_Range();
 void Register_KeltoEngine_Random_RandomRangeInt();
 void Register_KeltoEngine_Random_GetRandomUnitCircle();
+void Register_KeltoEngine_Random_INTERNAL_get_insideUnitSphere();
+void Register_KeltoEngine_Random_INTERNAL_get_onUnitSphere();
+void Register_KeltoEngine_Random_INTERNAL_get_rotation();
 
 // SystemInfoBindings.cpp
 void Register_KeltoEngine_SystemInfo_get_operatingSystem();

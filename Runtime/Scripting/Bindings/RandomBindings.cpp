@@ -18,6 +18,12 @@ float Random_CUSTOM_Range(float min, float max) { return s_Random.Range(min, max
 int32_t Random_CUSTOM_RandomRangeInt(int32_t min, int32_t max) { return s_Random.RangeInt(min, max); }
 
 void Random_CUSTOM_GetRandomUnitCircle(Vector2f* output) { *output = s_Random.UnitCircle(); }
+
+void Random_CUSTOM_INTERNAL_get_insideUnitSphere(Vector3f* output) { *output = s_Random.InsideUnitSphere(); }
+
+void Random_CUSTOM_INTERNAL_get_onUnitSphere(Vector3f* output) { *output = s_Random.OnUnitSphere(); }
+
+void Random_CUSTOM_INTERNAL_get_rotation(Quaternionf* output) { *output = s_Random.Rotation(); }
 } // namespace
 
 Rand& GetScriptingRandom() { return s_Random; }
@@ -37,4 +43,20 @@ void Register_KeltoEngine_Random_RandomRangeInt()
 void Register_KeltoEngine_Random_GetRandomUnitCircle()
 {
     RegisterInternalCall("KeltoEngine.Random::GetRandomUnitCircle", &Random_CUSTOM_GetRandomUnitCircle);
+}
+
+void Register_KeltoEngine_Random_INTERNAL_get_insideUnitSphere()
+{
+    RegisterInternalCall("KeltoEngine.Random::INTERNAL_get_insideUnitSphere",
+                         &Random_CUSTOM_INTERNAL_get_insideUnitSphere);
+}
+
+void Register_KeltoEngine_Random_INTERNAL_get_onUnitSphere()
+{
+    RegisterInternalCall("KeltoEngine.Random::INTERNAL_get_onUnitSphere", &Random_CUSTOM_INTERNAL_get_onUnitSphere);
+}
+
+void Register_KeltoEngine_Random_INTERNAL_get_rotation()
+{
+    RegisterInternalCall("KeltoEngine.Random::INTERNAL_get_rotation", &Random_CUSTOM_INTERNAL_get_rotation);
 }

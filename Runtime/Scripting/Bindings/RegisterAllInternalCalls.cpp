@@ -198,6 +198,9 @@ void RegisterAllInternalCalls()
     Register_KeltoEngine_Random_Range();
     Register_KeltoEngine_Random_RandomRangeInt();
     Register_KeltoEngine_Random_GetRandomUnitCircle();
+    Register_KeltoEngine_Random_INTERNAL_get_insideUnitSphere();
+    Register_KeltoEngine_Random_INTERNAL_get_onUnitSphere();
+    Register_KeltoEngine_Random_INTERNAL_get_rotation();
     // KeltoEngine.ScriptBehaviour
     Register_KeltoEngine_ScriptBehaviour_ctor();
     Register_KeltoEngine_ScriptBehaviour_Internal_CancelInvokeAll();

@@ -54,6 +54,8 @@ TEST(TimeRandomBindings, EveryCallIsRegisteredUnderItsManagedName)
         "KeltoEngine.Time::set_timeScale",      "KeltoEngine.Time::get_frameCount",
         "KeltoEngine.Time::get_realtimeSinceStartup", "KeltoEngine.Random::Range",
         "KeltoEngine.Random::RandomRangeInt",   "KeltoEngine.Random::GetRandomUnitCircle",
+        "KeltoEngine.Random::INTERNAL_get_insideUnitSphere", "KeltoEngine.Random::INTERNAL_get_onUnitSphere",
+        "KeltoEngine.Random::INTERNAL_get_rotation",
     };
     for (const char* name : kNames)
         EXPECT_NE(aotrun_resolve_internal_call(name), nullptr) << name;

@@ -125,6 +125,23 @@ TEST_F(GUIElementTest, HitTestsSeeTheRegistryOfTheLastRender)
     EXPECT_EQ(m_Layer->HitTest(Vector3f(160, 160, 0)), low);
 }
 
+TEST_F(GUIElementTest, HitTestsTakeThePointInTheCamerasOwnPixels)
+{
+    // The camera covers the window's top-right quarter: (512, 384, 512, 384).
+    m_Camera->SetNormalizedViewportRect(Rectf(0.5f, 0.5f, 0.5f, 0.5f));
+    GUITexture* box = NewBox(10, 10, 50, 50, 1);
+    m_Layer->RenderGUILayer();
+    const struct
+    {
+        float x, y;
+        GUITexture* expected;
+    } kCases[] = {
+        {565, 400, box}, {522, 394, box}, {520, 400, nullptr}, {575, 400, nullptr}, {30, 30, nullptr},
+    };
+    for (const auto& c : kCases)
+        EXPECT_EQ(m_Layer->HitTest(Vector3f(c.x, c.y, 0)), c.expected) << c.x << ", " << c.y;
+}
+
 TEST_F(GUIElementTest, EnabledAndDisabledBeforeARenderStaysOut)
 {
     GUITexture* box = NewBox(0, 0, 10, 10, 0);

@@ -6,6 +6,9 @@
 #include "Runtime/Textures/JpegMemorySource.h"
 #include "Runtime/Textures/PNGEncoding.h"
 #include "Runtime/Image/PixelImage.h"
+#include "Runtime/GraphicsDevice/GraphicsCaps.h"
+
+#include "Runtime/Core/Testing/ConsoleCapture.h"
 
 #include <cmath>
 #include <csetjmp>
@@ -268,6 +271,36 @@ TEST_F(ImageFileTest, UndecodableDataGivesTheErrorPicture)
         ASSERT_TRUE(texture->LoadImage(c.data.data(), c.data.size(), false, false));
         ExpectErrorPicture(*texture);
     }
+}
+
+TEST_F(ImageFileTest, ImagesLargerThanTheDeviceAllowsAreRefusedWithOneLine)
+{
+    const int savedLimit = g_GraphicsCaps.maxTextureSize;
+    g_GraphicsCaps.maxTextureSize = 32;
+    TestPngOptions options;
+    const struct
+    {
+        const char* name;
+        std::vector<uint8_t> data;
+        bool loads;
+    } cases[] = {
+        {"PNG at the limit", MakeTestPng(32, 2, options, std::vector<uint8_t>(32 * 2 * 3, 7)), true},
+        {"PNG one wider", MakeTestPng(33, 2, options, std::vector<uint8_t>(33 * 2 * 3, 7)), false},
+        {"JPEG one taller", MakeTestJpeg(8, 33, 3, std::vector<uint8_t>(8 * 33 * 3, 7)), false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ConsoleCapture console;
+        Texture2D* texture = NewTexture();
+        EXPECT_TRUE(texture->LoadImage(c.data.data(), c.data.size(), false, false));
+        if (c.loads)
+            EXPECT_EQ(texture->GetImageWidth(), 32);
+        else
+            ExpectErrorPicture(*texture);
+        EXPECT_EQ(console.Count("larger than the maximum texture size 32: not loaded"), c.loads ? 0 : 1);
+    }
+    g_GraphicsCaps.maxTextureSize = savedLimit;
 }
 
 TEST_F(ImageFileTest, NonReadableLoadDropsTheCpuCopy)

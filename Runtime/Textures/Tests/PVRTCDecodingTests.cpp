@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -141,32 +142,177 @@ TEST(PVRTCDecodingTest, RefusedInputs)
     EXPECT_FALSE(DecodeCompressedTextureLevel(kTexFormatPVRTC_RGB4, 4, 4, data.data(), 4, 4, nullptr));
 }
 
-TEST(PVRTCDecodingTest, LevelsSmallerThanTheBlockGridAreItsCorner)
+namespace
 {
-    // Four different blocks: a 4 x 4 level (4 bpp) or 8 x 4 (2 bpp) must read
-    // them as the top-left corner of the 8 x 8 / 16 x 8 image they form.
-    std::vector<uint8_t> blocks;
-    const uint32_t colours[4] = {(kOpaqueWhite << 16) | 0x8000, (kOpaqueRed << 16) | 0x8000,
-                                 (kOpaqueWhite << 16) | (kOpaqueRed & 0xFFFE), (0x8000u << 16) | kOpaqueWhite};
-    for (int i = 0; i < 4; ++i)
+// An independent decoder written straight from the format's arithmetic
+// (window, offsets, colour interpolation, weights), without caching; 2 bpp
+// blocks with the mode flag set use four-neighbour interpolation only, so
+// callers keep the first stored index 0 for those.
+struct PVRTCReference
+{
+    const std::vector<uint8_t>& data;
+    int width, height;
+    bool twoBits;
+    uint32_t blocksX, blocksY;
+
+    uint32_t Word(uint32_t block, int offset) const
     {
-        const std::array<uint8_t, 8> block = PVRTCBlock(0x1B2D4E87u * uint32_t(i + 1), colours[i]);
-        blocks.insert(blocks.end(), block.begin(), block.end());
+        const uint8_t* p = data.data() + block * 8 + uint32_t(offset);
+        return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
     }
+
+    uint32_t Index(uint32_t cx, uint32_t cy) const
+    {
+        int k = 0;
+        while ((1u << (k + 1)) <= std::min(blocksX, blocksY))
+            ++k;
+        uint32_t index = 0;
+        for (int i = 0; i < k; ++i)
+            index += ((cy >> i) & 1u) << (2 * i) | ((cx >> i) & 1u) << (2 * i + 1);
+        return index + ((blocksY >= blocksX ? cy : cx) >> k << (2 * k));
+    }
+
+    static std::array<int, 4> Colour(uint32_t v, bool low)
+    {
+        if (v & 0x8000)
+        {
+            const int blue = int(v & 31);
+            return {int(v >> 10 & 31), int(v >> 5 & 31), low ? blue | blue >> 4 : blue, 15};
+        }
+        const int x = int(v << 1 & 0x1E);
+        return {int((v >> 8 & 15) << 1 | (v >> 11 & 1)), int((v >> 4 & 15) << 1 | (v >> 7 & 1)),
+                low ? x | x >> 3 : x | x >> 4, int((v >> 12 & 7) << 1)};
+    }
+
+    static int Offset(int coordinate, int half)
+    {
+        const int m = coordinate % (2 * half);
+        return m >= half ? m - half : m + half;
+    }
+
+    // Modulation index of window position (wx, wy) in the block at blocks[quadrant].
+    int StoredWeight(const uint32_t blocks[4], int wx, int wy, bool& punch) const
+    {
+        const int blockWidth = twoBits ? 8 : 4;
+        const uint32_t block = blocks[(wy / 4) * 2 + wx / blockWidth];
+        const int lx = wx % blockWidth, ly = wy % 4;
+        const uint32_t modulation = Word(block, 0);
+        const bool flag = Word(block, 4) & 1;
+        punch = false;
+        static const int kStandard[4] = {0, 3, 5, 8}, kPunch[4] = {0, 4, 4, 8};
+        if (!twoBits)
+        {
+            const int index = int(modulation >> (2 * (ly * 4 + lx)) & 3);
+            punch = flag && index == 2;
+            return flag ? kPunch[index] : kStandard[index];
+        }
+        if (!flag)
+            return (modulation >> (ly * 8 + lx) & 1) ? kStandard[3] : kStandard[0];
+        return kStandard[modulation >> (2 * (ly * 4 + lx / 2)) & 3];
+    }
+
+    std::array<int, 4> Decode(int x, int y) const
+    {
+        const int blockWidth = twoBits ? 8 : 4, half = blockWidth / 2;
+        const uint32_t c0 = (uint32_t(x - half) & uint32_t(width - 1)) / uint32_t(blockWidth);
+        const uint32_t c1 = (c0 + 1) & (blocksX - 1);
+        const uint32_t r0 = (uint32_t(y - 2) & uint32_t(height - 1)) / 4;
+        const uint32_t r1 = (r0 + 1) & (blocksY - 1);
+        const uint32_t blocks[4] = {Index(c0, r0), Index(c1, r0), Index(c0, r1), Index(c1, r1)};
+        const int a = Offset(x, half), b = Offset(y, 2);
+        std::array<int, 4> colours[2];
+        for (int high = 0; high < 2; ++high)
+        {
+            std::array<int, 4> corner[4];
+            for (int i = 0; i < 4; ++i)
+            {
+                const uint32_t word = Word(blocks[i], 4);
+                corner[i] = Colour(high ? word >> 16 : word & 0xFFFE, !high);
+            }
+            for (int k = 0; k < 4; ++k)
+            {
+                const int p = corner[0][size_t(k)], q = corner[1][size_t(k)];
+                const int r = corner[2][size_t(k)], s = corner[3][size_t(k)];
+                const int t = p * (twoBits ? 8 : 4) + a * (q - p), u = r * (twoBits ? 8 : 4) + a * (s - r);
+                int v = t * 4 + (u - t) * b;
+                if (k < 3)
+                {
+                    v = twoBits ? v >> 2 : v >> 1;
+                    v += v >> 5;
+                }
+                else
+                {
+                    v = twoBits ? v >> 1 : v;
+                    v += v >> 4;
+                }
+                colours[high][size_t(k)] = v;
+            }
+        }
+        const int wx = a + half, wy = b + 2;
+        bool punch = false;
+        int m = StoredWeight(blocks, wx, wy, punch);
+        const uint32_t own = blocks[(wy / 4) * 2 + wx / blockWidth];
+        if (twoBits && (Word(own, 4) & 1) && ((wx + wy) & 1))
+        {
+            bool unused = false;
+            m = (StoredWeight(blocks, wx, wy - 1, unused) + StoredWeight(blocks, wx, wy + 1, unused) +
+                 StoredWeight(blocks, wx - 1, wy, unused) + StoredWeight(blocks, wx + 1, wy, unused) + 2) / 4;
+        }
+        std::array<int, 4> out;
+        for (size_t k = 0; k < 4; ++k)
+            out[k] = (colours[0][k] * 8 + (colours[1][k] - colours[0][k]) * m) >> 3;
+        if (punch)
+            out[3] = 0;
+        return out;
+    }
+};
+} // namespace
+
+TEST(PVRTCDecodingTest, RandomBlocksMatchTheFormatArithmetic)
+{
+    // Levels smaller than the block grid wrap their window around the level,
+    // not the grid; larger ones check the general path and the twiddling.
     const struct
     {
-        int format, smallWidth, smallHeight, fullWidth, fullHeight;
-    } cases[] = {{kTexFormatPVRTC_RGB4, 4, 4, 8, 8}, {kTexFormatPVRTC_RGB4, 2, 2, 8, 8},
-                 {kTexFormatPVRTC_RGBA2, 8, 4, 16, 8}};
+        int format, width, height;
+    } cases[] = {{kTexFormatPVRTC_RGBA4, 2, 2},  {kTexFormatPVRTC_RGBA4, 4, 4},  {kTexFormatPVRTC_RGBA4, 4, 16},
+                 {kTexFormatPVRTC_RGBA4, 16, 8}, {kTexFormatPVRTC_RGBA2, 2, 2},  {kTexFormatPVRTC_RGBA2, 4, 4},
+                 {kTexFormatPVRTC_RGBA2, 4, 16}, {kTexFormatPVRTC_RGBA2, 32, 8}, {kTexFormatPVRTC_RGB2, 8, 32}};
+    uint32_t seed = 0x2545F491u;
+    auto next = [&seed] {
+        seed ^= seed << 13;
+        seed ^= seed >> 17;
+        seed ^= seed << 5;
+        return seed;
+    };
     for (const auto& c : cases)
     {
-        SCOPED_TRACE(c.smallWidth);
-        const std::vector<uint8_t> full = DecodePVRTC(c.format, blocks, c.fullWidth, c.fullHeight);
-        const std::vector<uint8_t> small = DecodePVRTC(c.format, blocks, c.smallWidth, c.smallHeight);
-        for (int y = 0; y < c.smallHeight; ++y)
-            for (int x = 0; x < c.smallWidth; ++x)
-                for (int k = 0; k < 4; ++k)
-                    ASSERT_EQ(small[size_t((y * c.smallWidth + x) * 4 + k)], full[size_t((y * c.fullWidth + x) * 4 + k)])
-                        << x << "," << y;
+        const bool twoBits = c.format <= kTexFormatPVRTC_RGBA2;
+        const uint32_t blocksX = uint32_t(std::max(c.width / (twoBits ? 8 : 4), 2));
+        const uint32_t blocksY = uint32_t(std::max(c.height / 4, 2));
+        for (int round = 0; round < 8; ++round)
+        {
+            SCOPED_TRACE(testing::Message() << c.format << " " << c.width << "x" << c.height << " round " << round);
+            std::vector<uint8_t> data;
+            for (uint32_t i = 0; i < blocksX * blocksY; ++i)
+            {
+                uint32_t modulation = next();
+                const uint32_t colours = next();
+                if (twoBits && (colours & 1))
+                    modulation &= ~3u;
+                const std::array<uint8_t, 8> block = PVRTCBlock(modulation, colours);
+                data.insert(data.end(), block.begin(), block.end());
+            }
+            const PVRTCReference reference{data, c.width, c.height, twoBits, blocksX, blocksY};
+            const std::vector<uint8_t> decoded = DecodePVRTC(c.format, data, c.width, c.height);
+            for (int y = 0; y < c.height; ++y)
+                for (int x = 0; x < c.width; ++x)
+                {
+                    const std::array<int, 4> expected = reference.Decode(x, y);
+                    for (int k = 0; k < 4; ++k)
+                        ASSERT_EQ(int(decoded[size_t((y * c.width + x) * 4 + k)]), expected[size_t(k)])
+                            << "pixel " << x << "," << y << " channel " << k;
+                }
+        }
     }
 }

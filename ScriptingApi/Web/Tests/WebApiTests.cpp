@@ -53,6 +53,7 @@ template <class Body> std::string Raised(Body body)
     const char* kind = Is<KeltoEngine::KeltoException>(exception)    ? "KeltoException"
                        : Is<System::NullReferenceException>(exception) ? "NullReferenceException"
                        : Is<System::OverflowException>(exception)      ? "OverflowException"
+                       : Is<System::ArgumentException>(exception)      ? "ArgumentException"
                                                                        : "other";
     return std::string(kind) + ": " + TextOf(exception->get_Message().Get());
 }
@@ -203,10 +204,24 @@ TEST(WebForm, ABoundaryThatOccursInAFieldIsDrawnAgain)
     EXPECT_NE(second, first);
     EXPECT_NE(TextOf(form->get_body().Get()).find("--" + second + "--\r\n"), std::string::npos);
     EXPECT_EQ(BoundaryOf(form.Get()), second) << "stable once unique";
-    form->AddBinaryField("h"_s, BytesOf("2"), "h.bin"_s, System::String::New("x/y\r\n--" + second));
+    form->AddBinaryField("h"_s, BytesOf("2"), "h.bin"_s, System::String::New("x/y; --" + second));
     const std::string third = BoundaryOf(form.Get());
     EXPECT_NE(third, second) << "a content type counts too";
     EXPECT_NE(TextOf(form->get_body().Get()).find("--" + third + "--\r\n"), std::string::npos);
+}
+
+// A content type goes into the part's head as given: one with a line break
+// is refused before it could add headers or parts of its own.
+TEST(WebForm, AContentTypeWithALineBreakIsRefused)
+{
+    for (const char* type : {"text/plain\r\nX-Injected: 1", "a\nb", "a\rb"})
+    {
+        SCOPED_TRACE(type);
+        Ref<WWWForm> form = New<WWWForm>();
+        EXPECT_EQ(Raised([&] { form->AddBinaryField("f"_s, BytesOf("1"), "f.bin"_s, System::String::New(type)); }),
+                  "ArgumentException: The content type of a form field cannot contain a line break.");
+        EXPECT_EQ(TextOf(form->get_body().Get()).find("X-Injected"), std::string::npos);
+    }
 }
 
 TEST(WebRequestBytes, ABodyLargerThanAnArrayRaisesInsteadOfWrapping)

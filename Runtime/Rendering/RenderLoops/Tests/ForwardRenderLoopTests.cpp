@@ -381,10 +381,14 @@ TEST_F(ForwardLoopTest, ShadowMapCases)
 
     Matrix4x4f matrices[4];
     TemporaryRenderTexturePool& pool = *GetTemporaryRenderTexturePool();
+    const int32_t castersBefore = Device().GetFrameStats().draw.coreCounter;
     RenderTexture* map = RenderShadowMap(m_Cull, m_Results.activeLights.lights[0], receivers, matrices);
     ASSERT_NE(map, nullptr);
     EXPECT_EQ(map->GetWidth(), map->GetHeight());
     ReleaseShadowMap(map);
+    // Every caster part drawn counts in the device's shadow-caster statistic.
+    EXPECT_EQ(Device().GetFrameStats().draw.coreCounter - castersBefore,
+              m_Cull.cullingParameters.excludeLightmappedShadowCasters ? 1 : 2);
 
     // Two splits share one map side by side.
     g_GraphicsCaps.hasShadowCollectorPass = true;

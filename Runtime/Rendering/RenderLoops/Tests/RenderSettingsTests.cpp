@@ -162,7 +162,7 @@ namespace
 {
 using SkyboxTest = FrameRenderTest;
 
-TEST_F(SkyboxTest, SixPassesDrawOneFacePerPassOthersTheWholeCubePerPass)
+TEST_F(SkyboxTest, SixPassesDrawOneFacePerPassOthersTheWholeCubePerPassNoneNothing)
 {
     Kelto::GameObject* go = Kelto::CreateGameObjectWithName("camera");
     std::string error;
@@ -171,7 +171,7 @@ TEST_F(SkyboxTest, SixPassesDrawOneFacePerPassOthersTheWholeCubePerPass)
     const struct
     {
         int passes, begins, vertices;
-    } kCases[] = {{6, 6, 24}, {1, 1, 24}, {2, 2, 48}};
+    } kCases[] = {{6, 6, 24}, {1, 1, 24}, {2, 2, 48}, {0, 0, 0}};
     for (const auto& c : kCases)
     {
         Kelto::Material* material = NewMaterial(NewShader(ShaderTextWithPasses("Sky", c.passes)));

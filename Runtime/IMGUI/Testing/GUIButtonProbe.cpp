@@ -1,4 +1,4 @@
-#include "Runtime/IMGUI/GUIButtonProbe.h"
+#include "Runtime/IMGUI/Testing/GUIButtonProbe.h"
 
 #include "Runtime/IMGUI/GUIContent.h"
 #include "Runtime/IMGUI/GUIControls.h"

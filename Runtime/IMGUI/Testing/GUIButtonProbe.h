@@ -1,6 +1,8 @@
 #pragma once
 // GUIButtonProbe: a behaviour with a native OnGUI that draws one button -
-// a player run's way to show the immediate-mode GUI at work without scripts.
+// a test player run's way to show the immediate-mode GUI at work without
+// scripts. Test programs only: kelto-player-testing and
+// kelto-databuild-testing register it (RegisterIMGUITestingClasses).
 // Each click prints "<label>: clicked"; while its button is pressed it prints
 // "<label>: pressed" once. With m_ClearScreen it clears the screen to
 // m_ClearColor on every repaint first (for scenes without a camera).
