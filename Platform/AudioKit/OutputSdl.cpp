@@ -52,15 +52,16 @@ public:
         Output::GetDriverCaps(id, caps, rate, mode);
         if (!LoadSdl())
             return;
-        SDL_AudioSpec spec{};
+        SDL_AudioSpec format{};
         char* defaultName = nullptr;
-        const int found = id == 0 ? Sdl().SDL_GetDefaultAudioInfo(&defaultName, &spec, 0) : Sdl().SDL_GetAudioDeviceSpec(id - 1, 0, &spec);
+        const int found = id == 0 ? Sdl().SDL_GetDefaultAudioInfo(&defaultName, &format, 0)
+                                  : Sdl().SDL_GetAudioDeviceSpec(id - 1, 0, &format);
         Sdl().SDL_free(defaultName);
         if (found != 0)
             return;
-        if (spec.freq > 0)
-            *rate = spec.freq;
-        switch (spec.channels)
+        if (format.freq > 0)
+            *rate = format.freq;
+        switch (format.channels)
         {
         case 1: *mode = SpeakerMode::Mono; break;
         case 4: *mode = SpeakerMode::Quad; break;
@@ -68,7 +69,7 @@ public:
         case 8: *mode = SpeakerMode::SevenPointOne; break;
         default: break;
         }
-        if (spec.channels > 2)
+        if (format.channels > 2)
             *caps |= kCapsMultichannel;
     }
 
