@@ -11,16 +11,13 @@
 #include "Runtime/Physics/PhysicsReports.h"
 #include "Runtime/Physics/Rigidbody.h"
 
+#include "Platform/Aotrun/Object.h"
 #include "Platform/PhysicsKit/Actor.h"
 
 #include <cstring>
 
 namespace
 {
-// A managed object's fields start after its two header words; a value type's
-// fields sit at the same offsets minus the header inside an array element.
-constexpr int32_t kObjectHeaderSize = 16;
-
 std::vector<std::string> s_Names;
 
 template<class R, class... A>
@@ -126,21 +123,61 @@ ScriptingObjectPtr Collider_Get_AttachedRigidbody(ScriptingObjectPtr self)
 void Collider_Get_Bounds(ScriptingObjectPtr self, AABB* out) { *out = SelfCollider(self).GetBounds(); }
 
 // --- The managed Collision.
-void* FieldAddress(ScriptingObjectPtr object, ScriptingClass* klass, const char* name)
+// A field's offset counts from the object's start; -1 marks a field the class
+// lacks, whose store is skipped.
+int32_t FieldOffset(ScriptingClass* klass, const char* name)
 {
     ScriptingField* field = GetScriptingClassFieldByName(klass, name);
-    return field ? reinterpret_cast<char*>(object) + GetScriptingFieldOffset(field) : nullptr;
+    return field ? GetScriptingFieldOffset(field) : -1;
 }
-void* ValueFieldAddress(void* element, ScriptingClass* klass, const char* name)
+
+// The managed Collision's and ContactPoint's field offsets, looked up on the
+// first conversion and again only when the classes change. A value type's
+// fields sit at its offsets minus the object header inside an array element.
+struct CollisionLayout
 {
-    ScriptingField* field = GetScriptingClassFieldByName(klass, name);
-    return field ? static_cast<char*>(element) + GetScriptingFieldOffset(field) - kObjectHeaderSize : nullptr;
+    ScriptingClass* collisionClass = nullptr;
+    ScriptingClass* contactClass = nullptr;
+    int32_t relativeVelocity = -1;
+    int32_t rigidbody = -1;
+    int32_t collider = -1;
+    int32_t contacts = -1;
+    int32_t point = -1;
+    int32_t normal = -1;
+    int32_t thisCollider = -1;
+    int32_t otherCollider = -1;
+};
+
+const CollisionLayout& GetCollisionLayout(ScriptingClass* collisionClass, ScriptingClass* contactClass)
+{
+    static CollisionLayout s_Layout;
+    if (s_Layout.collisionClass != collisionClass || s_Layout.contactClass != contactClass)
+    {
+        s_Layout.collisionClass = collisionClass;
+        s_Layout.contactClass = contactClass;
+        s_Layout.relativeVelocity = FieldOffset(collisionClass, "m_RelativeVelocity");
+        s_Layout.rigidbody = FieldOffset(collisionClass, "m_Rigidbody");
+        s_Layout.collider = FieldOffset(collisionClass, "m_Collider");
+        s_Layout.contacts = FieldOffset(collisionClass, "m_Contacts");
+        s_Layout.point = FieldOffset(contactClass, "m_Point");
+        s_Layout.normal = FieldOffset(contactClass, "m_Normal");
+        s_Layout.thisCollider = FieldOffset(contactClass, "m_ThisCollider");
+        s_Layout.otherCollider = FieldOffset(contactClass, "m_OtherCollider");
+    }
+    return s_Layout;
+}
+
+template<class T>
+void Store(ScriptingObjectPtr object, int32_t offset, const T& value)
+{
+    if (offset >= 0)
+        std::memcpy(reinterpret_cast<char*>(object) + offset, &value, sizeof(T));
 }
 template<class T>
-void Store(void* address, const T& value)
+void StoreInElement(void* element, int32_t offset, const T& value)
 {
-    if (address)
-        std::memcpy(address, &value, sizeof(T));
+    if (offset >= 0)
+        std::memcpy(static_cast<char*>(element) + offset - int32_t(sizeof(System::Object)), &value, sizeof(T));
 }
 
 System::Object* ConvertCollision(const CollisionRecord& record)
@@ -152,25 +189,26 @@ System::Object* ConvertCollision(const CollisionRecord& record)
     ScriptingClass* contactClass = manager->GetCommonClasses().contactPoint;
     if (!collisionClass || !contactClass)
         return nullptr;
+    const CollisionLayout& layout = GetCollisionLayout(collisionClass, contactClass);
     const CollisionView view = MakeCollisionView(record);
     ScriptingObjectPtr collision = CreateScriptingObject(collisionClass);
     if (!collision)
         return nullptr;
-    Store(FieldAddress(collision, collisionClass, "m_RelativeVelocity"), view.relativeVelocity);
-    Store(FieldAddress(collision, collisionClass, "m_Rigidbody"), WrapperOrNull(view.rigidbody));
-    Store(FieldAddress(collision, collisionClass, "m_Collider"), WrapperOrNull(view.collider));
+    Store(collision, layout.relativeVelocity, view.relativeVelocity);
+    Store(collision, layout.rigidbody, WrapperOrNull(view.rigidbody));
+    Store(collision, layout.collider, WrapperOrNull(view.collider));
     const int32_t elementSize = GetScriptingClassValueSize(contactClass);
     ScriptingArrayPtr contacts = CreateScriptingArray(contactClass, elementSize, int32_t(view.contacts.size()));
     for (size_t i = 0; i < view.contacts.size(); ++i)
     {
         void* element = GetScriptingArrayElementAddress(contacts, int32_t(i), elementSize);
         const CollisionView::Contact& contact = view.contacts[i];
-        Store(ValueFieldAddress(element, contactClass, "m_Point"), contact.point);
-        Store(ValueFieldAddress(element, contactClass, "m_Normal"), contact.normal);
-        Store(ValueFieldAddress(element, contactClass, "m_ThisCollider"), WrapperOrNull(contact.thisCollider));
-        Store(ValueFieldAddress(element, contactClass, "m_OtherCollider"), WrapperOrNull(contact.otherCollider));
+        StoreInElement(element, layout.point, contact.point);
+        StoreInElement(element, layout.normal, contact.normal);
+        StoreInElement(element, layout.thisCollider, WrapperOrNull(contact.thisCollider));
+        StoreInElement(element, layout.otherCollider, WrapperOrNull(contact.otherCollider));
     }
-    Store(FieldAddress(collision, collisionClass, "m_Contacts"), contacts);
+    Store(collision, layout.contacts, contacts);
     return collision;
 }
 } // namespace
