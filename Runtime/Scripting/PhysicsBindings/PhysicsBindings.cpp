@@ -18,15 +18,6 @@
 
 namespace
 {
-std::vector<std::string> s_Names;
-
-template<class R, class... A>
-void RegisterPhysicsCall(const char* name, R (*function)(A...))
-{
-    RegisterInternalCall(name, function);
-    s_Names.emplace_back(name);
-}
-
 ScriptingObjectPtr WrapperOrNull(Object* object) { return object ? GetOrCreateScriptingWrapper(object) : nullptr; }
 
 Rigidbody& SelfBody(ScriptingObjectPtr self) { return *ScriptingWrapperToStrict<Rigidbody>(self); }
@@ -215,33 +206,30 @@ System::Object* ConvertCollision(const CollisionRecord& record)
 
 void RegisterPhysicsInternalCalls()
 {
-    s_Names.clear();
-    RegisterPhysicsCall("KeltoEngine.Physics::INTERNAL_get_gravity", &Physics_Get_Gravity);
-    RegisterPhysicsCall("KeltoEngine.Physics::INTERNAL_set_gravity", &Physics_Set_Gravity);
-    RegisterPhysicsCall("KeltoEngine.Physics::IgnoreCollision", &Physics_IgnoreCollision);
-    RegisterPhysicsCall("KeltoEngine.Rigidbody::INTERNAL_get_velocity", &Rigidbody_Get_Velocity);
-    RegisterPhysicsCall("KeltoEngine.Rigidbody::INTERNAL_set_velocity", &Rigidbody_Set_Velocity);
-    RegisterPhysicsCall("KeltoEngine.Rigidbody::get_drag", &Rigidbody_Get_Drag);
-    RegisterPhysicsCall("KeltoEngine.Rigidbody::set_drag", &Rigidbody_Set_Drag);
-    RegisterPhysicsCall("KeltoEngine.Rigidbody::get_angularDrag", &Rigidbody_Get_AngularDrag);
-    RegisterPhysicsCall("KeltoEngine.Rigidbody::set_angularDrag", &Rigidbody_Set_AngularDrag);
-    RegisterPhysicsCall("KeltoEngine.Rigidbody::set_useGravity", &Rigidbody_Set_UseGravity);
-    RegisterPhysicsCall("KeltoEngine.Rigidbody::get_isKinematic", &Rigidbody_Get_IsKinematic);
-    RegisterPhysicsCall("KeltoEngine.Rigidbody::set_isKinematic", &Rigidbody_Set_IsKinematic);
-    RegisterPhysicsCall("KeltoEngine.Rigidbody::set_freezeRotation", &Rigidbody_Set_FreezeRotation);
-    RegisterPhysicsCall("KeltoEngine.Rigidbody::set_constraints", &Rigidbody_Set_Constraints);
-    RegisterPhysicsCall("KeltoEngine.Rigidbody::INTERNAL_CALL_AddForce", &Rigidbody_AddForce);
-    RegisterPhysicsCall("KeltoEngine.Rigidbody::INTERNAL_CALL_AddTorque", &Rigidbody_AddTorque);
-    RegisterPhysicsCall("KeltoEngine.Rigidbody::INTERNAL_CALL_AddRelativeTorque", &Rigidbody_AddRelativeTorque);
-    RegisterPhysicsCall("KeltoEngine.Rigidbody::INTERNAL_CALL_AddForceAtPosition", &Rigidbody_AddForceAtPosition);
-    RegisterPhysicsCall("KeltoEngine.Rigidbody::INTERNAL_CALL_AddExplosionForce", &Rigidbody_AddExplosionForce);
-    RegisterPhysicsCall("KeltoEngine.Rigidbody::INTERNAL_get_centerOfMass", &Rigidbody_Get_CenterOfMass);
-    RegisterPhysicsCall("KeltoEngine.Rigidbody::set_detectCollisions", &Rigidbody_Set_DetectCollisions);
-    RegisterPhysicsCall("KeltoEngine.Rigidbody::INTERNAL_CALL_MovePosition", &Rigidbody_MovePosition);
-    RegisterPhysicsCall("KeltoEngine.Rigidbody::INTERNAL_CALL_MoveRotation", &Rigidbody_MoveRotation);
-    RegisterPhysicsCall("KeltoEngine.Collider::get_attachedRigidbody", &Collider_Get_AttachedRigidbody);
-    RegisterPhysicsCall("KeltoEngine.Collider::INTERNAL_get_bounds", &Collider_Get_Bounds);
+    RegisterInternalCall("KeltoEngine.Physics::INTERNAL_get_gravity", &Physics_Get_Gravity);
+    RegisterInternalCall("KeltoEngine.Physics::INTERNAL_set_gravity", &Physics_Set_Gravity);
+    RegisterInternalCall("KeltoEngine.Physics::IgnoreCollision", &Physics_IgnoreCollision);
+    RegisterInternalCall("KeltoEngine.Rigidbody::INTERNAL_get_velocity", &Rigidbody_Get_Velocity);
+    RegisterInternalCall("KeltoEngine.Rigidbody::INTERNAL_set_velocity", &Rigidbody_Set_Velocity);
+    RegisterInternalCall("KeltoEngine.Rigidbody::get_drag", &Rigidbody_Get_Drag);
+    RegisterInternalCall("KeltoEngine.Rigidbody::set_drag", &Rigidbody_Set_Drag);
+    RegisterInternalCall("KeltoEngine.Rigidbody::get_angularDrag", &Rigidbody_Get_AngularDrag);
+    RegisterInternalCall("KeltoEngine.Rigidbody::set_angularDrag", &Rigidbody_Set_AngularDrag);
+    RegisterInternalCall("KeltoEngine.Rigidbody::set_useGravity", &Rigidbody_Set_UseGravity);
+    RegisterInternalCall("KeltoEngine.Rigidbody::get_isKinematic", &Rigidbody_Get_IsKinematic);
+    RegisterInternalCall("KeltoEngine.Rigidbody::set_isKinematic", &Rigidbody_Set_IsKinematic);
+    RegisterInternalCall("KeltoEngine.Rigidbody::set_freezeRotation", &Rigidbody_Set_FreezeRotation);
+    RegisterInternalCall("KeltoEngine.Rigidbody::set_constraints", &Rigidbody_Set_Constraints);
+    RegisterInternalCall("KeltoEngine.Rigidbody::INTERNAL_CALL_AddForce", &Rigidbody_AddForce);
+    RegisterInternalCall("KeltoEngine.Rigidbody::INTERNAL_CALL_AddTorque", &Rigidbody_AddTorque);
+    RegisterInternalCall("KeltoEngine.Rigidbody::INTERNAL_CALL_AddRelativeTorque", &Rigidbody_AddRelativeTorque);
+    RegisterInternalCall("KeltoEngine.Rigidbody::INTERNAL_CALL_AddForceAtPosition", &Rigidbody_AddForceAtPosition);
+    RegisterInternalCall("KeltoEngine.Rigidbody::INTERNAL_CALL_AddExplosionForce", &Rigidbody_AddExplosionForce);
+    RegisterInternalCall("KeltoEngine.Rigidbody::INTERNAL_get_centerOfMass", &Rigidbody_Get_CenterOfMass);
+    RegisterInternalCall("KeltoEngine.Rigidbody::set_detectCollisions", &Rigidbody_Set_DetectCollisions);
+    RegisterInternalCall("KeltoEngine.Rigidbody::INTERNAL_CALL_MovePosition", &Rigidbody_MovePosition);
+    RegisterInternalCall("KeltoEngine.Rigidbody::INTERNAL_CALL_MoveRotation", &Rigidbody_MoveRotation);
+    RegisterInternalCall("KeltoEngine.Collider::get_attachedRigidbody", &Collider_Get_AttachedRigidbody);
+    RegisterInternalCall("KeltoEngine.Collider::INTERNAL_get_bounds", &Collider_Get_Bounds);
     SetCollisionScriptConverter(&ConvertCollision);
 }
-
-const std::vector<std::string>& GetPhysicsInternalCallNames() { return s_Names; }
