@@ -18,8 +18,6 @@
 
 namespace
 {
-ScriptingObjectPtr WrapperOrNull(Object* object) { return object ? GetOrCreateScriptingWrapper(object) : nullptr; }
-
 Rigidbody& SelfBody(ScriptingObjectPtr self) { return *ScriptingWrapperToStrict<Rigidbody>(self); }
 Collider& SelfCollider(ScriptingObjectPtr self) { return *ScriptingWrapperToStrict<Collider>(self); }
 
@@ -109,7 +107,7 @@ void Rigidbody_MoveRotation(ScriptingObjectPtr self, const Quaternionf* rotation
 // --- Collider.
 ScriptingObjectPtr Collider_Get_AttachedRigidbody(ScriptingObjectPtr self)
 {
-    return WrapperOrNull(SelfCollider(self).GetRigidbody());
+    return GetOrCreateScriptingWrapper(SelfCollider(self).GetRigidbody());
 }
 void Collider_Get_Bounds(ScriptingObjectPtr self, AABB* out) { *out = SelfCollider(self).GetBounds(); }
 
@@ -186,8 +184,8 @@ System::Object* ConvertCollision(const CollisionRecord& record)
     if (!collision)
         return nullptr;
     Store(collision, layout.relativeVelocity, view.relativeVelocity);
-    Store(collision, layout.rigidbody, WrapperOrNull(view.rigidbody));
-    Store(collision, layout.collider, WrapperOrNull(view.collider));
+    Store(collision, layout.rigidbody, GetOrCreateScriptingWrapper(view.rigidbody));
+    Store(collision, layout.collider, GetOrCreateScriptingWrapper(view.collider));
     const int32_t elementSize = GetScriptingClassValueSize(contactClass);
     ScriptingArrayPtr contacts = CreateScriptingArray(contactClass, elementSize, int32_t(view.contacts.size()));
     for (size_t i = 0; i < view.contacts.size(); ++i)
@@ -196,8 +194,8 @@ System::Object* ConvertCollision(const CollisionRecord& record)
         const CollisionView::Contact& contact = view.contacts[i];
         StoreInElement(element, layout.point, contact.point);
         StoreInElement(element, layout.normal, contact.normal);
-        StoreInElement(element, layout.thisCollider, WrapperOrNull(contact.thisCollider));
-        StoreInElement(element, layout.otherCollider, WrapperOrNull(contact.otherCollider));
+        StoreInElement(element, layout.thisCollider, GetOrCreateScriptingWrapper(contact.thisCollider));
+        StoreInElement(element, layout.otherCollider, GetOrCreateScriptingWrapper(contact.otherCollider));
     }
     Store(collision, layout.contacts, contacts);
     return collision;
