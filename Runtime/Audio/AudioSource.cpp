@@ -12,6 +12,7 @@
 
 #include "Runtime/Objects/AnimationCurveTransfer.h"
 
+#include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/IPhysics.h"
 #include "Runtime/Objects/MessageHandlerTable.h"
@@ -773,7 +774,7 @@ void AudioSource::MeasureStep(SpatialStep& step)
     Kelto::GameObject* gameObject = GetGameObjectPtr();
     Transform* transform = gameObject ? gameObject->GetTransform() : nullptr;
     step.position = transform ? transform->GetPosition() : Vector3f(0, 0, 0);
-    Kelto::Component* body = gameObject ? gameObject->QueryComponentDerivedFrom(kAudioRigidbodyClassID) : nullptr;
+    Kelto::Component* body = gameObject ? gameObject->QueryComponentDerivedFrom(ClassID::Rigidbody) : nullptr;
     IPhysics* physics = GetPhysicsModule();
     const Vector3f velocity = body && physics ? physics->GetVelocity(reinterpret_cast<Rigidbody&>(*body))
                                               : (step.position - m_LastPosition) * CurrentInverseDeltaTime();

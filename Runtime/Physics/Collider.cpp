@@ -24,7 +24,6 @@
 
 namespace
 {
-constexpr int32_t kRaycastColliderClassID = 140;
 constexpr uint32_t kSupportsCollisionStay = 0x1;
 constexpr uint32_t kSupportsCollisionEnterExit = 0x2;
 constexpr uint32_t kDynamicDynamicCCD = 0x2000;
@@ -291,7 +290,7 @@ void Collider::FinalizeCreate(PhysicsKit::ShapeDesc& desc, bool applyMaterial, R
         else if (desc.ccdSkeleton)
             if (PhysicsKit::Sdk* sdk = GetPhysicsSDK())
                 sdk->releaseCCDSkeleton(*desc.ccdSkeleton);
-        if (!m_IsTrigger && GetClassID() != kRaycastColliderClassID && actor->getNbShapes())
+        if (!m_IsTrigger && GetClassID() != ClassID::RaycastCollider && actor->getNbShapes())
             actor->updateMassFromShapes(0, actor->getMass());
         return;
     }

@@ -27,7 +27,6 @@
 
 namespace
 {
-constexpr int32_t kRaycastColliderClassID = 140;
 constexpr int32_t kDefaultBodyFlags = 0x900;
 constexpr float kWakeCounter = 0.4f;
 
@@ -336,7 +335,7 @@ void Rigidbody::UpdateMassFromShapes()
         const PhysicsKit::Shape* shape = m_Actor->getShapes()[i];
         const auto* collider = static_cast<const Collider*>(shape->userData);
         solid = !shape->getFlag(PhysicsKit::kTriggerEnable) &&
-                !(collider && collider->GetClassID() == kRaycastColliderClassID);
+                !(collider && collider->GetClassID() == ClassID::RaycastCollider);
     }
     if (solid && m_Actor->updateMassFromShapes(0, m_Mass))
         return;
