@@ -24,8 +24,6 @@
 
 namespace
 {
-constexpr uint32_t kSupportsCollisionStay = 0x1;
-constexpr uint32_t kSupportsCollisionEnterExit = 0x2;
 constexpr uint32_t kDynamicDynamicCCD = 0x2000;
 
 const char* const kCouldNotCreateActor =
@@ -312,8 +310,7 @@ void Collider::SupportedMessagesDidChange(uint32_t mask)
 {
     if (!m_Shape || m_Shape->getActor().userData)
         return;
-    const uint16_t group = (mask & kSupportsCollisionStay) ? 2 : (mask & kSupportsCollisionEnterExit) ? 1 : 0;
-    m_Shape->getActor().setGroup(group);
+    m_Shape->getActor().setGroup(ReportGroupFor(mask));
 }
 
 void Collider::UpdateRigidbodyMass()

@@ -32,10 +32,6 @@ constexpr float kWakeCounter = 0.4f;
 
 PhysicsKit::ForceMode KitMode(int32_t mode) { return static_cast<PhysicsKit::ForceMode>(mode); }
 
-// The game object's supported messages: 0x1 handles "OnCollisionStay", 0x2
-// "OnCollisionEnter" or "OnCollisionExit".
-uint16_t ReportGroupFor(uint32_t mask) { return (mask & 0x1) ? 2 : (mask & 0x2) ? 1 : 0; }
-
 // Closest point of the world box (centre c, half extents e) to p.
 Vector3f ClosestOnBox(const Vector3f& p, const Vector3f& min, const Vector3f& max)
 {
