@@ -32,7 +32,9 @@ constexpr float kWakeCounter = 0.4f;
 
 PhysicsKit::ForceMode KitMode(int32_t mode) { return static_cast<PhysicsKit::ForceMode>(mode); }
 
-// Closest point of the world box (centre c, half extents e) to p.
+// Closest point to p of the world box from min to max, clamped per axis to
+// the corners as the kit gives them (ClosestPointOnAABB goes through a centre
+// and half extents, whose rounding moves the result by an ulp or so).
 Vector3f ClosestOnBox(const Vector3f& p, const Vector3f& min, const Vector3f& max)
 {
     return Vector3f(std::clamp(p.x, min.x, max.x), std::clamp(p.y, min.y, max.y), std::clamp(p.z, min.z, max.z));
