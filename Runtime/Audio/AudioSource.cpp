@@ -816,14 +816,6 @@ bool AudioSource::Update3D(AudioKit::Channel channel, bool withClip, const Spati
     return true;
 }
 
-void AudioSource::EnsureUpdateKind()
-{
-    if (m_UpdateKind != kAudioUpdateUndecided)
-        return;
-    if (Kelto::GameObject* gameObject = GetGameObjectPtr())
-        m_UpdateKind = AudioManager::GetUpdateKind(*gameObject);
-}
-
 void AudioSource::UpdateStep()
 {
     Kelto::GameObject* gameObject = GetGameObjectPtr();
@@ -866,20 +858,6 @@ void AudioSource::UpdateStep()
     if (m_Channel.isNull() && m_OneShots.empty())
         if (AudioManager* manager = GetAudioManagerPtr())
             manager->RemoveFromAllLists(*this);
-}
-
-void AudioSource::Update()
-{
-    EnsureUpdateKind();
-    if (m_UpdateKind == kAudioUpdateFrame)
-        UpdateStep();
-}
-
-void AudioSource::FixedUpdate()
-{
-    EnsureUpdateKind();
-    if (m_UpdateKind == kAudioUpdateFixedStep)
-        UpdateStep();
 }
 
 void AudioSource::AwakeAfterLoad(AwakeMode mode)
