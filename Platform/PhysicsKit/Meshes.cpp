@@ -48,18 +48,18 @@ bool ReadCookedMesh(Stream& stream, uint32_t magic, CookedMeshData& data, ErrorO
         triangleCount < (convex ? 4u : 1u) || triangleCount > kMaxCookedTriangles)
         return FailRead(output, "cooked mesh: vertex or triangle count out of range");
 
-    // Read in pieces, so that a header claiming much more than the stream
+    // Read in chunks, so that a header claiming much more than the stream
     // holds costs no more memory than the stream does.
     const size_t vertexBytes = size_t(vertexCount) * 12;
     const size_t payloadBytes = vertexBytes + size_t(triangleCount) * 12;
-    constexpr size_t kPiece = 64 * 1024;
+    constexpr size_t kChunk = 64 * 1024;
     std::vector<uint8_t> payload;
     while (payload.size() < payloadBytes)
     {
-        const size_t piece = std::min(kPiece, payloadBytes - payload.size());
+        const size_t chunk = std::min(kChunk, payloadBytes - payload.size());
         const size_t start = payload.size();
-        payload.resize(start + piece);
-        if (!stream.readBuffer(payload.data() + start, uint32_t(piece)))
+        payload.resize(start + chunk);
+        if (!stream.readBuffer(payload.data() + start, uint32_t(chunk)))
             return FailRead(output, "cooked mesh: truncated data");
     }
     uint32_t storedChecksum = 0;

@@ -22,7 +22,6 @@ void ListenerDidAddComponent(Object* receiver, int32_t, MessageData&)
 }
 } // namespace
 
-KELTO_IMPLEMENT_OBJECT(AudioBehaviour)
 KELTO_IMPLEMENT_OBJECT(AudioListener)
 
 AudioListener::AudioListener(MemLabel label, ObjectCreationMode mode) : AudioBehaviour(label, mode) {}
@@ -73,7 +72,7 @@ void AudioListener::ReleaseFilters()
         ReleaseFilterUnits(*gameObject);
 }
 
-void AudioListener::DoUpdate()
+void AudioListener::UpdateStep()
 {
     Kelto::GameObject* gameObject = GetGameObjectPtr();
     Transform* transform = gameObject ? gameObject->GetTransform() : nullptr;
@@ -86,24 +85,6 @@ void AudioListener::DoUpdate()
     if (AudioManager* manager = GetAudioManagerPtr())
         manager->SetListenerAttributes(position, velocity, forward, up);
     m_LastPosition = position;
-}
-
-void AudioListener::Update()
-{
-    if (m_UpdateKind == kAudioUpdateUndecided)
-        if (Kelto::GameObject* gameObject = GetGameObjectPtr())
-            m_UpdateKind = AudioManager::GetUpdateKind(*gameObject);
-    if (m_UpdateKind == kAudioUpdateFrame)
-        DoUpdate();
-}
-
-void AudioListener::FixedUpdate()
-{
-    if (m_UpdateKind == kAudioUpdateUndecided)
-        if (Kelto::GameObject* gameObject = GetGameObjectPtr())
-            m_UpdateKind = AudioManager::GetUpdateKind(*gameObject);
-    if (m_UpdateKind == kAudioUpdateFixedStep)
-        DoUpdate();
 }
 
 KELTO_IMPLEMENT_VIRTUAL_TRANSFER(AudioListener)

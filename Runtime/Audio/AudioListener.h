@@ -28,8 +28,6 @@ class AudioListener : public AudioBehaviour
     {
         Super::Transfer(transfer);
     }
-    void Update() override;
-    void FixedUpdate() override;
     void AddToManager() override;
     void RemoveFromManager() override;
 
@@ -43,9 +41,8 @@ class AudioListener : public AudioBehaviour
     AudioListNode<AudioListener>& GetNode() { return m_Node; }
 
 private:
-    void DoUpdate();
+    void UpdateStep() override;
 
     Vector3f m_LastPosition = Vector3f(0, 0, 0);
-    int32_t m_UpdateKind = 0;
     AudioListNode<AudioListener> m_Node{this};
 };

@@ -10,6 +10,7 @@
 #include "Runtime/Serialization/PersistentManager.h"
 #include "Runtime/Transfer/TransferFunctions.h"
 
+#include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/ManagerContext.h"
 #include "Runtime/Objects/Transform.h"
@@ -31,7 +32,6 @@ AudioPlayerSettings (*s_PlayerSettingsQuery)() = nullptr;
 AudioScriptFilterHooks s_ScriptFilterHooks;
 std::atomic<float> s_MixerRolloffScale{1.0f};
 
-constexpr int32_t kScriptBehaviourClassID = 114;
 constexpr int32_t kMaxChannels = 100;
 constexpr unsigned kStreamBufferBytes = 64000;
 
@@ -303,10 +303,10 @@ void AudioManager::ReloadAudio()
         if (!clip->GetSound())
             clip->Load();
     }
-    if (s_ScriptFilterHooks.lookup && FindClassInfo(kScriptBehaviourClassID))
+    if (s_ScriptFilterHooks.lookup && FindClassInfo(ClassID::ScriptBehaviour))
     {
         std::vector<Object*> behaviours;
-        Object::FindObjectsOfType(kScriptBehaviourClassID, &behaviours, true);
+        Object::FindObjectsOfType(ClassID::ScriptBehaviour, &behaviours, true);
         for (Object* object : behaviours)
         {
             auto& behaviour = static_cast<Behaviour&>(*object);
@@ -438,11 +438,11 @@ int32_t AudioManager::GetUpdateKind(Kelto::GameObject& gameObject)
 {
     Transform* transform = gameObject.GetTransform();
     if (!transform)
-        return gameObject.QueryComponentDerivedFrom(kAudioRigidbodyClassID) ? kAudioUpdateFixedStep : kAudioUpdateFrame;
+        return gameObject.QueryComponentDerivedFrom(ClassID::Rigidbody) ? kAudioUpdateFixedStep : kAudioUpdateFrame;
     for (; transform; transform = transform->GetParent())
     {
         Kelto::GameObject* owner = transform->GetGameObjectPtr();
-        if (owner && owner->QueryComponentDerivedFrom(kAudioRigidbodyClassID))
+        if (owner && owner->QueryComponentDerivedFrom(ClassID::Rigidbody))
             return kAudioUpdateFixedStep;
     }
     return kAudioUpdateFrame;

@@ -12,6 +12,7 @@
 
 #include "Runtime/Objects/AnimationCurveTransfer.h"
 
+#include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/IPhysics.h"
 #include "Runtime/Objects/MessageHandlerTable.h"
@@ -773,7 +774,7 @@ void AudioSource::MeasureStep(SpatialStep& step)
     Kelto::GameObject* gameObject = GetGameObjectPtr();
     Transform* transform = gameObject ? gameObject->GetTransform() : nullptr;
     step.position = transform ? transform->GetPosition() : Vector3f(0, 0, 0);
-    Kelto::Component* body = gameObject ? gameObject->QueryComponentDerivedFrom(kAudioRigidbodyClassID) : nullptr;
+    Kelto::Component* body = gameObject ? gameObject->QueryComponentDerivedFrom(ClassID::Rigidbody) : nullptr;
     IPhysics* physics = GetPhysicsModule();
     const Vector3f velocity = body && physics ? physics->GetVelocity(reinterpret_cast<Rigidbody&>(*body))
                                               : (step.position - m_LastPosition) * CurrentInverseDeltaTime();
@@ -813,14 +814,6 @@ bool AudioSource::Update3D(AudioKit::Channel channel, bool withClip, const Spati
             channel.set3DSpread(step.spread);
     }
     return true;
-}
-
-void AudioSource::EnsureUpdateKind()
-{
-    if (m_UpdateKind != kAudioUpdateUndecided)
-        return;
-    if (Kelto::GameObject* gameObject = GetGameObjectPtr())
-        m_UpdateKind = AudioManager::GetUpdateKind(*gameObject);
 }
 
 void AudioSource::UpdateStep()
@@ -865,20 +858,6 @@ void AudioSource::UpdateStep()
     if (m_Channel.isNull() && m_OneShots.empty())
         if (AudioManager* manager = GetAudioManagerPtr())
             manager->RemoveFromAllLists(*this);
-}
-
-void AudioSource::Update()
-{
-    EnsureUpdateKind();
-    if (m_UpdateKind == kAudioUpdateFrame)
-        UpdateStep();
-}
-
-void AudioSource::FixedUpdate()
-{
-    EnsureUpdateKind();
-    if (m_UpdateKind == kAudioUpdateFixedStep)
-        UpdateStep();
 }
 
 void AudioSource::AwakeAfterLoad(AwakeMode mode)

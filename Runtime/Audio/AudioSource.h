@@ -64,8 +64,6 @@ class AudioSource : public AudioBehaviour
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer);
     void Deactivate(int32_t deactivateMode) override;
-    void Update() override;
-    void FixedUpdate() override;
     void AddToManager() override;
     void RemoveFromManager() override;
 
@@ -157,7 +155,6 @@ class AudioSource : public AudioBehaviour
     void StartScheduled(uint64_t now, int32_t rate, uint64_t pausedTotal, bool globalPaused);
     void SetStartDelay(double delay) { m_StartDelay = delay; }
     void SetOneShotsPaused(bool paused);
-    int32_t GetUpdateKind() const { return m_UpdateKind; }
     int32_t GetStartSample() const { return m_StartSample; }
     void SetStartSample(int32_t sample) { m_StartSample = sample; }
 
@@ -189,7 +186,7 @@ private:
     void MeasureStep(SpatialStep& step);
     // False when the voice is gone.
     bool Update3D(AudioKit::Channel channel, bool withClip, const SpatialStep& step);
-    void UpdateStep();
+    void UpdateStep() override;
     void ReleaseGroups();
     void ReleasePlayedFilterUnit();
     void PlaceByPause(bool paused);
@@ -197,7 +194,6 @@ private:
     bool CheckPlayable(bool quietWhenDisabledAudio);
     void PublishRolloffSettings();
     void ClearOneShots();
-    void EnsureUpdateKind();
     Vector3f GetWorldPosition();
     template<class F>
     void ForEachVoice(F&& f);
@@ -234,7 +230,6 @@ private:
     bool m_PlayOnAwake = true;
     bool m_HasScheduledStartDelay = false;
     bool m_HasScheduledEndDelay = false;
-    int32_t m_UpdateKind = 0;
     Vector3f m_LastPosition = Vector3f(0, 0, 0);
     int32_t m_StartSample = 0;
     bool m_IsPaused = true;

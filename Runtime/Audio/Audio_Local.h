@@ -53,9 +53,5 @@ void ReleaseFilterUnits(Kelto::GameObject& gameObject);
 constexpr uint32_t kMetaAudioSetting = 0x800;
 constexpr uint32_t kMetaAudioImportSetting = 0x10;
 
-// The rigid body (physics): its velocity is a source's, its presence puts
-// sources and listeners into the fixed step.
-constexpr int32_t kAudioRigidbodyClassID = 54;
-
 // 1 / delta of the current step of the time manager (1 without one).
 float CurrentInverseDeltaTime();

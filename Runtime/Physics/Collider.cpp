@@ -24,9 +24,6 @@
 
 namespace
 {
-constexpr int32_t kRaycastColliderClassID = 140;
-constexpr uint32_t kSupportsCollisionStay = 0x1;
-constexpr uint32_t kSupportsCollisionEnterExit = 0x2;
 constexpr uint32_t kDynamicDynamicCCD = 0x2000;
 
 const char* const kCouldNotCreateActor =
@@ -291,7 +288,7 @@ void Collider::FinalizeCreate(PhysicsKit::ShapeDesc& desc, bool applyMaterial, R
         else if (desc.ccdSkeleton)
             if (PhysicsKit::Sdk* sdk = GetPhysicsSDK())
                 sdk->releaseCCDSkeleton(*desc.ccdSkeleton);
-        if (!m_IsTrigger && GetClassID() != kRaycastColliderClassID && actor->getNbShapes())
+        if (!m_IsTrigger && GetClassID() != ClassID::RaycastCollider && actor->getNbShapes())
             actor->updateMassFromShapes(0, actor->getMass());
         return;
     }
@@ -313,8 +310,7 @@ void Collider::SupportedMessagesDidChange(uint32_t mask)
 {
     if (!m_Shape || m_Shape->getActor().userData)
         return;
-    const uint16_t group = (mask & kSupportsCollisionStay) ? 2 : (mask & kSupportsCollisionEnterExit) ? 1 : 0;
-    m_Shape->getActor().setGroup(group);
+    m_Shape->getActor().setGroup(ReportGroupFor(mask));
 }
 
 void Collider::UpdateRigidbodyMass()

@@ -11,7 +11,6 @@
 #include "Runtime/Serialization/FormerFieldNames.h"
 
 #include "Runtime/Objects/CallbackArray6.h"
-#include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/ManagerContext.h"
 #include "Runtime/Objects/MathTransfer.h"
 #include "Runtime/Objects/StartupCallbackArrays.h"
@@ -210,7 +209,6 @@ PhysicsManager::PhysicsManager(MemLabel label, ObjectCreationMode mode)
         ApplyDefaultMaterial();
         SetupReports();
     }
-    FindAllDerivedClasses(ClassID::Collider, m_ColliderClasses, true);
 }
 
 PhysicsManager::~PhysicsManager() { ReleaseReports(); }

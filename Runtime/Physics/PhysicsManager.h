@@ -83,7 +83,6 @@ class PhysicsManager : public GlobalGameManager
     // Equal values do nothing; a change wakes every dynamic body.
     void SetGravity(const Vector3f& gravity);
     int32_t GetSolverIterationCount() const { return m_SolverIterationCount; }
-    void SetSolverIterationCount(int32_t count) { m_SolverIterationCount = count; }
     bool GetRaycastsHitTriggers() const { return m_RaycastsHitTriggers; }
     void SetRaycastsHitTriggers(bool value) { m_RaycastsHitTriggers = value; }
     PhysicMaterial* GetDefaultMaterialPtr() const { return m_DefaultMaterialPtr; }
@@ -127,11 +126,6 @@ class PhysicsManager : public GlobalGameManager
     void SetupReports();
     void ReleaseReports();
     void ProcessReports();
-    std::vector<TriggerRecord>& GetTriggerQueue() { return m_TriggerQueue; }
-    std::vector<CollisionRecord>& GetContactQueue() { return m_ContactQueue; }
-
-    // Classes derived from Collider (for the transform-message switch).
-    const std::vector<int32_t>& GetColliderClasses() const { return m_ColliderClasses; }
 
 private:
     void SaveAndReleaseMaterials(std::vector<struct SavedKitMaterial>& saved);
@@ -146,7 +140,6 @@ private:
     std::vector<TriggerRecord> m_TriggerQueue;
     std::vector<CollisionRecord> m_ContactQueue;
     int32_t m_SolverIterationCount = 6;
-    std::vector<int32_t> m_ColliderClasses;
     IntrusiveList<RigidbodyInterpolationInfo> m_InterpolationList;
     IntrusiveList<Rigidbody> m_DepthLists[kMaxDepth];
     std::vector<uint32_t> m_LayerCollisionMatrix;

@@ -99,8 +99,7 @@ void PhysicsManager::WriteBackTransforms()
             PhysicsKit::Actor* actor = body.GetActor();
             if (!actor || actor->isSleeping() || body.IsTransformDrivenKinematic())
                 continue;
-            Kelto::GameObject* gameObject = body.GetGameObjectPtr();
-            Transform* transform = gameObject ? gameObject->GetTransform() : nullptr;
+            Transform* transform = TransformOf(body);
             if (!transform)
                 continue;
             Vector3f position;
@@ -113,6 +112,8 @@ void PhysicsManager::WriteBackTransforms()
                 info->currentRotation = rotation;
                 info->currentValid = true;
             }
+            // Not null: the transform above is this game object's.
+            Kelto::GameObject* gameObject = body.GetGameObjectPtr();
             if (gameObject->GetSupportedMessages() & kSupportsVelocityChange)
             {
                 Vector3f velocity = FromKit(actor->getLinearVelocity());

@@ -1,6 +1,7 @@
 #pragma once
 // Conversions between the engine's math types and the kit's, and the meta
-// flags the physics classes' type trees carry. Physics area only.
+// flags the physics classes' type trees carry, and the actors' report group.
+// Physics area only.
 
 #include "Runtime/Core/Math/Matrix3x3f.h"
 #include "Runtime/Core/Math/Matrix4x4f.h"
@@ -18,6 +19,16 @@
 inline constexpr uint32_t kMetaPhysicsEditable = 0x800;
 inline constexpr uint32_t kMetaPhysicsEnabled = 0x101;
 inline constexpr uint32_t kMetaPhysicsConstraints = 0x400001;
+
+// The report group of an actor from its game object's supported messages: 2
+// when it handles "OnCollisionStay", else 1 when it handles "OnCollisionEnter"
+// or "OnCollisionExit", else 0.
+inline constexpr uint32_t kSupportsCollisionStay = 0x1;
+inline constexpr uint32_t kSupportsCollisionEnterExit = 0x2;
+inline uint16_t ReportGroupFor(uint32_t mask)
+{
+    return (mask & kSupportsCollisionStay) ? 2 : (mask & kSupportsCollisionEnterExit) ? 1 : 0;
+}
 
 inline PhysicsKit::Vec3 ToKit(const Vector3f& v) { return PhysicsKit::Vec3{v.x, v.y, v.z}; }
 inline Vector3f FromKit(const PhysicsKit::Vec3& v) { return Vector3f(v.x, v.y, v.z); }

@@ -27,17 +27,14 @@
 
 namespace
 {
-constexpr int32_t kRaycastColliderClassID = 140;
 constexpr int32_t kDefaultBodyFlags = 0x900;
 constexpr float kWakeCounter = 0.4f;
 
 PhysicsKit::ForceMode KitMode(int32_t mode) { return static_cast<PhysicsKit::ForceMode>(mode); }
 
-// The game object's supported messages: 0x1 handles "OnCollisionStay", 0x2
-// "OnCollisionEnter" or "OnCollisionExit".
-uint16_t ReportGroupFor(uint32_t mask) { return (mask & 0x1) ? 2 : (mask & 0x2) ? 1 : 0; }
-
-// Closest point of the world box (centre c, half extents e) to p.
+// Closest point to p of the world box from min to max, clamped per axis to
+// the corners as the kit gives them (ClosestPointOnAABB goes through a centre
+// and half extents, whose rounding moves the result by an ulp or so).
 Vector3f ClosestOnBox(const Vector3f& p, const Vector3f& min, const Vector3f& max)
 {
     return Vector3f(std::clamp(p.x, min.x, max.x), std::clamp(p.y, min.y, max.y), std::clamp(p.z, min.z, max.z));
@@ -336,7 +333,7 @@ void Rigidbody::UpdateMassFromShapes()
         const PhysicsKit::Shape* shape = m_Actor->getShapes()[i];
         const auto* collider = static_cast<const Collider*>(shape->userData);
         solid = !shape->getFlag(PhysicsKit::kTriggerEnable) &&
-                !(collider && collider->GetClassID() == kRaycastColliderClassID);
+                !(collider && collider->GetClassID() == ClassID::RaycastCollider);
     }
     if (solid && m_Actor->updateMassFromShapes(0, m_Mass))
         return;

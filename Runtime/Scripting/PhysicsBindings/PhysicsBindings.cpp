@@ -11,27 +11,13 @@
 #include "Runtime/Physics/PhysicsReports.h"
 #include "Runtime/Physics/Rigidbody.h"
 
+#include "Platform/Aotrun/Object.h"
 #include "Platform/PhysicsKit/Actor.h"
 
 #include <cstring>
 
 namespace
 {
-// A managed object's fields start after its two header words; a value type's
-// fields sit at the same offsets minus the header inside an array element.
-constexpr int32_t kObjectHeaderSize = 16;
-
-std::vector<std::string> s_Names;
-
-template<class R, class... A>
-void RegisterPhysicsCall(const char* name, R (*function)(A...))
-{
-    RegisterInternalCall(name, function);
-    s_Names.emplace_back(name);
-}
-
-ScriptingObjectPtr WrapperOrNull(Object* object) { return object ? GetOrCreateScriptingWrapper(object) : nullptr; }
-
 Rigidbody& SelfBody(ScriptingObjectPtr self) { return *ScriptingWrapperToStrict<Rigidbody>(self); }
 Collider& SelfCollider(ScriptingObjectPtr self) { return *ScriptingWrapperToStrict<Collider>(self); }
 
@@ -121,26 +107,66 @@ void Rigidbody_MoveRotation(ScriptingObjectPtr self, const Quaternionf* rotation
 // --- Collider.
 ScriptingObjectPtr Collider_Get_AttachedRigidbody(ScriptingObjectPtr self)
 {
-    return WrapperOrNull(SelfCollider(self).GetRigidbody());
+    return GetOrCreateScriptingWrapper(SelfCollider(self).GetRigidbody());
 }
 void Collider_Get_Bounds(ScriptingObjectPtr self, AABB* out) { *out = SelfCollider(self).GetBounds(); }
 
 // --- The managed Collision.
-void* FieldAddress(ScriptingObjectPtr object, ScriptingClass* klass, const char* name)
+// A field's offset counts from the object's start; -1 marks a field the class
+// lacks, whose store is skipped.
+int32_t FieldOffset(ScriptingClass* klass, const char* name)
 {
     ScriptingField* field = GetScriptingClassFieldByName(klass, name);
-    return field ? reinterpret_cast<char*>(object) + GetScriptingFieldOffset(field) : nullptr;
+    return field ? GetScriptingFieldOffset(field) : -1;
 }
-void* ValueFieldAddress(void* element, ScriptingClass* klass, const char* name)
+
+// The managed Collision's and ContactPoint's field offsets, looked up on the
+// first conversion and again only when the classes change. A value type's
+// fields sit at its offsets minus the object header inside an array element.
+struct CollisionLayout
 {
-    ScriptingField* field = GetScriptingClassFieldByName(klass, name);
-    return field ? static_cast<char*>(element) + GetScriptingFieldOffset(field) - kObjectHeaderSize : nullptr;
+    ScriptingClass* collisionClass = nullptr;
+    ScriptingClass* contactClass = nullptr;
+    int32_t relativeVelocity = -1;
+    int32_t rigidbody = -1;
+    int32_t collider = -1;
+    int32_t contacts = -1;
+    int32_t point = -1;
+    int32_t normal = -1;
+    int32_t thisCollider = -1;
+    int32_t otherCollider = -1;
+};
+
+const CollisionLayout& GetCollisionLayout(ScriptingClass* collisionClass, ScriptingClass* contactClass)
+{
+    static CollisionLayout s_Layout;
+    if (s_Layout.collisionClass != collisionClass || s_Layout.contactClass != contactClass)
+    {
+        s_Layout.collisionClass = collisionClass;
+        s_Layout.contactClass = contactClass;
+        s_Layout.relativeVelocity = FieldOffset(collisionClass, "m_RelativeVelocity");
+        s_Layout.rigidbody = FieldOffset(collisionClass, "m_Rigidbody");
+        s_Layout.collider = FieldOffset(collisionClass, "m_Collider");
+        s_Layout.contacts = FieldOffset(collisionClass, "m_Contacts");
+        s_Layout.point = FieldOffset(contactClass, "m_Point");
+        s_Layout.normal = FieldOffset(contactClass, "m_Normal");
+        s_Layout.thisCollider = FieldOffset(contactClass, "m_ThisCollider");
+        s_Layout.otherCollider = FieldOffset(contactClass, "m_OtherCollider");
+    }
+    return s_Layout;
+}
+
+template<class T>
+void Store(ScriptingObjectPtr object, int32_t offset, const T& value)
+{
+    if (offset >= 0)
+        std::memcpy(reinterpret_cast<char*>(object) + offset, &value, sizeof(T));
 }
 template<class T>
-void Store(void* address, const T& value)
+void StoreInElement(void* element, int32_t offset, const T& value)
 {
-    if (address)
-        std::memcpy(address, &value, sizeof(T));
+    if (offset >= 0)
+        std::memcpy(static_cast<char*>(element) + offset - int32_t(sizeof(System::Object)), &value, sizeof(T));
 }
 
 System::Object* ConvertCollision(const CollisionRecord& record)
@@ -152,58 +178,56 @@ System::Object* ConvertCollision(const CollisionRecord& record)
     ScriptingClass* contactClass = manager->GetCommonClasses().contactPoint;
     if (!collisionClass || !contactClass)
         return nullptr;
+    const CollisionLayout& layout = GetCollisionLayout(collisionClass, contactClass);
     const CollisionView view = MakeCollisionView(record);
     ScriptingObjectPtr collision = CreateScriptingObject(collisionClass);
     if (!collision)
         return nullptr;
-    Store(FieldAddress(collision, collisionClass, "m_RelativeVelocity"), view.relativeVelocity);
-    Store(FieldAddress(collision, collisionClass, "m_Rigidbody"), WrapperOrNull(view.rigidbody));
-    Store(FieldAddress(collision, collisionClass, "m_Collider"), WrapperOrNull(view.collider));
+    Store(collision, layout.relativeVelocity, view.relativeVelocity);
+    Store(collision, layout.rigidbody, GetOrCreateScriptingWrapper(view.rigidbody));
+    Store(collision, layout.collider, GetOrCreateScriptingWrapper(view.collider));
     const int32_t elementSize = GetScriptingClassValueSize(contactClass);
     ScriptingArrayPtr contacts = CreateScriptingArray(contactClass, elementSize, int32_t(view.contacts.size()));
     for (size_t i = 0; i < view.contacts.size(); ++i)
     {
         void* element = GetScriptingArrayElementAddress(contacts, int32_t(i), elementSize);
         const CollisionView::Contact& contact = view.contacts[i];
-        Store(ValueFieldAddress(element, contactClass, "m_Point"), contact.point);
-        Store(ValueFieldAddress(element, contactClass, "m_Normal"), contact.normal);
-        Store(ValueFieldAddress(element, contactClass, "m_ThisCollider"), WrapperOrNull(contact.thisCollider));
-        Store(ValueFieldAddress(element, contactClass, "m_OtherCollider"), WrapperOrNull(contact.otherCollider));
+        StoreInElement(element, layout.point, contact.point);
+        StoreInElement(element, layout.normal, contact.normal);
+        StoreInElement(element, layout.thisCollider, GetOrCreateScriptingWrapper(contact.thisCollider));
+        StoreInElement(element, layout.otherCollider, GetOrCreateScriptingWrapper(contact.otherCollider));
     }
-    Store(FieldAddress(collision, collisionClass, "m_Contacts"), contacts);
+    Store(collision, layout.contacts, contacts);
     return collision;
 }
 } // namespace
 
 void RegisterPhysicsInternalCalls()
 {
-    s_Names.clear();
-    RegisterPhysicsCall("KeltoEngine.Physics::INTERNAL_get_gravity", &Physics_Get_Gravity);
-    RegisterPhysicsCall("KeltoEngine.Physics::INTERNAL_set_gravity", &Physics_Set_Gravity);
-    RegisterPhysicsCall("KeltoEngine.Physics::IgnoreCollision", &Physics_IgnoreCollision);
-    RegisterPhysicsCall("KeltoEngine.Rigidbody::INTERNAL_get_velocity", &Rigidbody_Get_Velocity);
-    RegisterPhysicsCall("KeltoEngine.Rigidbody::INTERNAL_set_velocity", &Rigidbody_Set_Velocity);
-    RegisterPhysicsCall("KeltoEngine.Rigidbody::get_drag", &Rigidbody_Get_Drag);
-    RegisterPhysicsCall("KeltoEngine.Rigidbody::set_drag", &Rigidbody_Set_Drag);
-    RegisterPhysicsCall("KeltoEngine.Rigidbody::get_angularDrag", &Rigidbody_Get_AngularDrag);
-    RegisterPhysicsCall("KeltoEngine.Rigidbody::set_angularDrag", &Rigidbody_Set_AngularDrag);
-    RegisterPhysicsCall("KeltoEngine.Rigidbody::set_useGravity", &Rigidbody_Set_UseGravity);
-    RegisterPhysicsCall("KeltoEngine.Rigidbody::get_isKinematic", &Rigidbody_Get_IsKinematic);
-    RegisterPhysicsCall("KeltoEngine.Rigidbody::set_isKinematic", &Rigidbody_Set_IsKinematic);
-    RegisterPhysicsCall("KeltoEngine.Rigidbody::set_freezeRotation", &Rigidbody_Set_FreezeRotation);
-    RegisterPhysicsCall("KeltoEngine.Rigidbody::set_constraints", &Rigidbody_Set_Constraints);
-    RegisterPhysicsCall("KeltoEngine.Rigidbody::INTERNAL_CALL_AddForce", &Rigidbody_AddForce);
-    RegisterPhysicsCall("KeltoEngine.Rigidbody::INTERNAL_CALL_AddTorque", &Rigidbody_AddTorque);
-    RegisterPhysicsCall("KeltoEngine.Rigidbody::INTERNAL_CALL_AddRelativeTorque", &Rigidbody_AddRelativeTorque);
-    RegisterPhysicsCall("KeltoEngine.Rigidbody::INTERNAL_CALL_AddForceAtPosition", &Rigidbody_AddForceAtPosition);
-    RegisterPhysicsCall("KeltoEngine.Rigidbody::INTERNAL_CALL_AddExplosionForce", &Rigidbody_AddExplosionForce);
-    RegisterPhysicsCall("KeltoEngine.Rigidbody::INTERNAL_get_centerOfMass", &Rigidbody_Get_CenterOfMass);
-    RegisterPhysicsCall("KeltoEngine.Rigidbody::set_detectCollisions", &Rigidbody_Set_DetectCollisions);
-    RegisterPhysicsCall("KeltoEngine.Rigidbody::INTERNAL_CALL_MovePosition", &Rigidbody_MovePosition);
-    RegisterPhysicsCall("KeltoEngine.Rigidbody::INTERNAL_CALL_MoveRotation", &Rigidbody_MoveRotation);
-    RegisterPhysicsCall("KeltoEngine.Collider::get_attachedRigidbody", &Collider_Get_AttachedRigidbody);
-    RegisterPhysicsCall("KeltoEngine.Collider::INTERNAL_get_bounds", &Collider_Get_Bounds);
+    RegisterInternalCall("KeltoEngine.Physics::INTERNAL_get_gravity", &Physics_Get_Gravity);
+    RegisterInternalCall("KeltoEngine.Physics::INTERNAL_set_gravity", &Physics_Set_Gravity);
+    RegisterInternalCall("KeltoEngine.Physics::IgnoreCollision", &Physics_IgnoreCollision);
+    RegisterInternalCall("KeltoEngine.Rigidbody::INTERNAL_get_velocity", &Rigidbody_Get_Velocity);
+    RegisterInternalCall("KeltoEngine.Rigidbody::INTERNAL_set_velocity", &Rigidbody_Set_Velocity);
+    RegisterInternalCall("KeltoEngine.Rigidbody::get_drag", &Rigidbody_Get_Drag);
+    RegisterInternalCall("KeltoEngine.Rigidbody::set_drag", &Rigidbody_Set_Drag);
+    RegisterInternalCall("KeltoEngine.Rigidbody::get_angularDrag", &Rigidbody_Get_AngularDrag);
+    RegisterInternalCall("KeltoEngine.Rigidbody::set_angularDrag", &Rigidbody_Set_AngularDrag);
+    RegisterInternalCall("KeltoEngine.Rigidbody::set_useGravity", &Rigidbody_Set_UseGravity);
+    RegisterInternalCall("KeltoEngine.Rigidbody::get_isKinematic", &Rigidbody_Get_IsKinematic);
+    RegisterInternalCall("KeltoEngine.Rigidbody::set_isKinematic", &Rigidbody_Set_IsKinematic);
+    RegisterInternalCall("KeltoEngine.Rigidbody::set_freezeRotation", &Rigidbody_Set_FreezeRotation);
+    RegisterInternalCall("KeltoEngine.Rigidbody::set_constraints", &Rigidbody_Set_Constraints);
+    RegisterInternalCall("KeltoEngine.Rigidbody::INTERNAL_CALL_AddForce", &Rigidbody_AddForce);
+    RegisterInternalCall("KeltoEngine.Rigidbody::INTERNAL_CALL_AddTorque", &Rigidbody_AddTorque);
+    RegisterInternalCall("KeltoEngine.Rigidbody::INTERNAL_CALL_AddRelativeTorque", &Rigidbody_AddRelativeTorque);
+    RegisterInternalCall("KeltoEngine.Rigidbody::INTERNAL_CALL_AddForceAtPosition", &Rigidbody_AddForceAtPosition);
+    RegisterInternalCall("KeltoEngine.Rigidbody::INTERNAL_CALL_AddExplosionForce", &Rigidbody_AddExplosionForce);
+    RegisterInternalCall("KeltoEngine.Rigidbody::INTERNAL_get_centerOfMass", &Rigidbody_Get_CenterOfMass);
+    RegisterInternalCall("KeltoEngine.Rigidbody::set_detectCollisions", &Rigidbody_Set_DetectCollisions);
+    RegisterInternalCall("KeltoEngine.Rigidbody::INTERNAL_CALL_MovePosition", &Rigidbody_MovePosition);
+    RegisterInternalCall("KeltoEngine.Rigidbody::INTERNAL_CALL_MoveRotation", &Rigidbody_MoveRotation);
+    RegisterInternalCall("KeltoEngine.Collider::get_attachedRigidbody", &Collider_Get_AttachedRigidbody);
+    RegisterInternalCall("KeltoEngine.Collider::INTERNAL_get_bounds", &Collider_Get_Bounds);
     SetCollisionScriptConverter(&ConvertCollision);
 }
-
-const std::vector<std::string>& GetPhysicsInternalCallNames() { return s_Names; }

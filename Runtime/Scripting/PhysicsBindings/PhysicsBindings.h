@@ -6,9 +6,4 @@
 //
 // Thread: main thread, at start-up after the scripting runtime.
 
-#include <string>
-#include <vector>
-
 void RegisterPhysicsInternalCalls();
-// The names RegisterPhysicsInternalCalls registers.
-const std::vector<std::string>& GetPhysicsInternalCallNames();
