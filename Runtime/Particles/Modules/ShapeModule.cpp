@@ -174,14 +174,7 @@ void PlaceParticle(const Matrix4x4f& matrix, const Vector3f& emitterScale, Parti
                    Vector3f offset, Vector3f direction, ParticleRandom& random, bool randomDirection)
 {
     if (randomDirection)
-    {
-        const float v = random.GetFloat();
-        const float t = random.GetFloat();
-        const float z = 1.0f - 2.0f * v;
-        const float e = std::sqrt(std::max(1.0f - z * z, 0.0f));
-        const float phi = (1.0f - t) * kTwoPi;
-        direction = Vector3f(e * std::cos(phi), e * std::sin(phi), z);
-    }
+        direction = DrawSpherePoint(random, false);
     direction = NormalizeOrZero(direction);
     offset = Scale(offset, emitterScale);
     const Vector3f moved = matrix.MultiplyPoint3(offset) - matrix.GetPosition();
