@@ -1,5 +1,6 @@
 #include "Runtime/Animation/AnimationClip.h"
 
+#include "Runtime/Animation/Constants/ConstantTransfer.h"
 #include "Runtime/Animation/Vorlix/Clip/ClipMuscle.h"
 
 #include "Runtime/Meshes/CompressedAnimationCurve.h"
@@ -13,7 +14,6 @@
 
 #include <algorithm>
 #include <limits>
-#include <new>
 
 KELTO_IMPLEMENT_OBJECT(AnimationClip)
 
@@ -213,7 +213,6 @@ void AnimationClip::DecompressRotationCurves(const std::vector<CompressedAnimati
 vorlix::ClipMuscleConstant* AnimationClip::MakeMuscleClip(size_t reservation)
 {
     m_Allocator.Reserve(reservation);
-    void* memory = m_Allocator.Allocate(sizeof(vorlix::ClipMuscleConstant), 16);
-    m_MuscleClip = memory != nullptr ? new (memory) vorlix::ClipMuscleConstant() : nullptr;
+    m_MuscleClip = ConstantTransfer::NewRecord<vorlix::ClipMuscleConstant>(&m_Allocator, 16);
     return m_MuscleClip;
 }
