@@ -69,17 +69,13 @@ AnimationClip::~AnimationClip()
 {
     if (s_ClipChangedCallback != nullptr)
         s_ClipChangedCallback(nullptr, m_AnimationStates);
+    // The users are told with the muscle clip and the bindings already gone,
+    // so none of them picks up what is about to be freed. The curves, events
+    // and state links go with their members.
     DropMuscleClip();
     m_ClipBindingConstant.genericBindings.ClearAndFree();
     m_ClipBindingConstant.pptrCurveMapping.ClearAndFree();
     NotifyUsers(kOnDidModifyMotion);
-    m_Events.clear();
-    m_PPtrCurves.clear();
-    m_FloatCurves.clear();
-    m_ScaleCurves.clear();
-    m_PositionCurves.clear();
-    m_RotationCurves.clear();
-    m_AnimationStates.UnlinkAll();
 }
 
 void AnimationClip::InitializeClass()
