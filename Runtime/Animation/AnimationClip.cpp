@@ -1,5 +1,6 @@
 #include "Runtime/Animation/AnimationClip.h"
 
+#include "Runtime/Animation/Constants/ConstantTransfer.h"
 #include "Runtime/Animation/Vorlix/Clip/ClipMuscle.h"
 
 #include "Runtime/Meshes/CompressedAnimationCurve.h"
@@ -13,7 +14,6 @@
 
 #include <algorithm>
 #include <limits>
-#include <new>
 
 KELTO_IMPLEMENT_OBJECT(AnimationClip)
 
@@ -69,17 +69,13 @@ AnimationClip::~AnimationClip()
 {
     if (s_ClipChangedCallback != nullptr)
         s_ClipChangedCallback(nullptr, m_AnimationStates);
+    // The users are told with the muscle clip and the bindings already gone,
+    // so none of them picks up what is about to be freed. The curves, events
+    // and state links go with their members.
     DropMuscleClip();
     m_ClipBindingConstant.genericBindings.ClearAndFree();
     m_ClipBindingConstant.pptrCurveMapping.ClearAndFree();
     NotifyUsers(kOnDidModifyMotion);
-    m_Events.clear();
-    m_PPtrCurves.clear();
-    m_FloatCurves.clear();
-    m_ScaleCurves.clear();
-    m_PositionCurves.clear();
-    m_RotationCurves.clear();
-    m_AnimationStates.UnlinkAll();
 }
 
 void AnimationClip::InitializeClass()
@@ -213,7 +209,6 @@ void AnimationClip::DecompressRotationCurves(const std::vector<CompressedAnimati
 vorlix::ClipMuscleConstant* AnimationClip::MakeMuscleClip(size_t reservation)
 {
     m_Allocator.Reserve(reservation);
-    void* memory = m_Allocator.Allocate(sizeof(vorlix::ClipMuscleConstant), 16);
-    m_MuscleClip = memory != nullptr ? new (memory) vorlix::ClipMuscleConstant() : nullptr;
+    m_MuscleClip = ConstantTransfer::NewRecord<vorlix::ClipMuscleConstant>(&m_Allocator, 16);
     return m_MuscleClip;
 }

@@ -4,7 +4,8 @@ KELTO_IMPLEMENT_OBJECT(Motion)
 
 Motion::Motion(MemLabel label, ObjectCreationMode mode) : NamedObject(label, mode), m_UserList(this) {}
 
-Motion::~Motion() { m_UserList.Clear(); }
+// The user list detaches every link as it goes.
+Motion::~Motion() = default;
 
 void Motion::AddMotionDependency(UserList& dependencies) { m_UserList.AddDependency(dependencies); }
 

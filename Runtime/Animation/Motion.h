@@ -22,7 +22,7 @@ class Motion : public NamedObject
 
     // Links the given list (a controller's dependency list) and this
     // motion's user list both ways.
-    virtual void AddMotionDependency(UserList& dependencies);
+    void AddMotionDependency(UserList& dependencies);
     // Sends the message to every entry of the user list, last first.
     void NotifyUsers(const MessageIdentifier& message);
 

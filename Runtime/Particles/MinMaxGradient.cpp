@@ -1,16 +1,5 @@
 #include "Runtime/Particles/MinMaxGradient.h"
 
-#include <cmath>
-
-uint32_t QuantizeGradientTime(float t)
-{
-    if (!(t > 0.0f))
-        return 0u; // NaN too
-    if (t > 1.0f)
-        return 65535u;
-    return uint32_t(t * 65535.0f + 0.5f);
-}
-
 uint32_t MultiplyColor(uint32_t c, uint32_t g)
 {
     uint32_t result = 0;

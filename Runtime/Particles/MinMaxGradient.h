@@ -35,9 +35,6 @@ struct MinMaxGradient
     MinMaxGradientMode m_Mode = MinMaxGradientMode::Color;
 };
 
-// t clamped below at 0; 65535 above 1, else the integer part of t * 65535 + 0.5.
-uint32_t QuantizeGradientTime(float t);
-
 // a + (b - a) * w / 256 per channel, w in 0…256 (w = 255 stops one step short of b).
 inline uint32_t LerpColor(uint32_t a, uint32_t b, uint32_t w)
 {

@@ -25,13 +25,7 @@ class ParticleRandom : public Rand
 public:
     explicit ParticleRandom(uint32_t seed = 0) : Rand(seed) {}
 
-    // The float of a drawn word: its low 23 bits times the float one unit
-    // above 2^-23, so that all bits set give exactly 1.0.
-    static float ToFloat(uint32_t word)
-    {
-        constexpr float kScale = 1.1920930376163766e-07f;
-        return static_cast<float>(word & 0x007FFFFFu) * kScale;
-    }
+    // ToFloat (from Rand) gives the float of a drawn word.
     // The byte of a drawn word: bits 15 to 22 (the top of the 23-bit fraction).
     static uint8_t ToByte(uint32_t word) { return static_cast<uint8_t>(word >> 15); }
 

@@ -3,7 +3,6 @@
 #include "Runtime/Core/Math/Gradient.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace
 {
@@ -77,6 +76,15 @@ uint32_t EvaluateGradientPacked(const Gradient& gradient, uint32_t time)
     return red | (green << 8) | (blue << 16) | (alpha << 24);
 }
 
+uint32_t QuantizeGradientTime(float t)
+{
+    if (!(t > 0.0f))
+        return 0u; // NaN too
+    if (t > 1.0f)
+        return 65535u;
+    return uint32_t(t * 65535.0f + 0.5f);
+}
+
 void OptimizedGradient::Build(const Gradient& gradient)
 {
     const int colorKeys = ClampKeyCount(gradient.m_NumColorKeys);
@@ -110,11 +118,7 @@ void OptimizedGradient::Build(const Gradient& gradient)
     for (int k = 0; k < n; ++k)
     {
         const uint32_t time = merged[k];
-        float f = float(time) / 65535.0f;
-        if (f < 0.0f)
-            f = 0.0f;
-        const uint32_t u = f > 1.0f ? 65535u : uint32_t(std::floor(f * 65535.0f + 0.5f));
-        colors[k] = EvaluateGradientPacked(gradient, u);
+        colors[k] = EvaluateGradientPacked(gradient, QuantizeGradientTime(float(time) / 65535.0f));
         times[k] = time;
     }
 

@@ -27,3 +27,8 @@ struct OptimizedGradient
 // colour is opaque white; with fewer than two alpha keys the alpha of that
 // colour stays. Key counts are clamped to 1…8 as in Build.
 uint32_t EvaluateGradientPacked(const Gradient& gradient, uint32_t time);
+
+// A time in 0 … 1 as the 16-bit time EvaluateGradientPacked takes: t clamped
+// below at 0 (NaN gives 0); 65535 above 1, else the integer part of
+// t * 65535 + 0.5.
+uint32_t QuantizeGradientTime(float t);

@@ -39,13 +39,17 @@ public:
         return w;
     }
 
-    // One value in [0, 1], both ends reachable: the low 23 bits times the float
-    // just above 2^-23, so that the largest of them rounds to exactly 1.
-    float GetFloat()
+    // The float in [0, 1] of a drawn word, both ends reachable: its low 23
+    // bits times the float just above 2^-23, so that the largest of them
+    // rounds to exactly 1.
+    static float ToFloat(uint32_t word)
     {
         constexpr float kScale = 1.1920930376163766e-07f; // 2^-23 * (1 + 2^-23)
-        return static_cast<float>(Get() & 0x007FFFFFu) * kScale;
+        return static_cast<float>(word & 0x007FFFFFu) * kScale;
     }
+
+    // One value in [0, 1]: ToFloat of the next word.
+    float GetFloat() { return ToFloat(Get()); }
 
     // One draw u: u * min + (1 - u) * max, so max for u = 0 and min for u = 1;
     // min > max works the same.

@@ -178,27 +178,30 @@ void UpdateCollision(CollisionModule& module, const ParticleSystemSettings& sett
     parameters.windowStart = state.raycastCursor < count ? std::max(state.raycastCursor, first) : first;
     parameters.voxelSize = module.m_VoxelSize;
 
+    if (module.m_Type != CollisionType::Planes)
+    {
+        // World hits will come from FindWorldHits, which is to cast the
+        // window's batched rays through the physics module's raycast service
+        // and then hand its hits to ResolveCollisions(true, ...). That
+        // service does not exist yet: no rays are cast, nothing is hit and
+        // the particles move on unchanged; only the ray window advances.
+        state.raycastCursor = parameters.windowStart + size_t(parameters.raycastBudget);
+        state.raycastBudget = parameters.raycastBudget;
+        return;
+    }
+
     // Every slot is written by the hit search before it is read.
     DynamicArray<CollisionHit> hits(kMemParticles);
     if (!hits.resize_uninitialized(count - first, false))
         return;
-    const bool world = module.m_Type != CollisionType::Planes;
-    size_t rays = 0;
-    bool anyHit = false;
-    if (world)
-    {
-        rays = FindWorldHits(hits.data(), settings, state, buffer, parameters, first, module.m_CollidesWith, dt);
-        anyHit = std::any_of(hits.begin(), hits.end(),
-                             [](const CollisionHit& hit) { return hit.distance != kNoCollisionDistance; });
-    }
-    else
-        anyHit = FindPlaneHits(hits.data(), state, buffer, parameters, first);
+    const bool anyHit = FindPlaneHits(hits.data(), state, buffer, parameters, first);
+    // Planes cast no rays: the budget stays whole.
     state.raycastCursor = parameters.windowStart + size_t(parameters.raycastBudget);
-    state.raycastBudget = std::max<int64_t>(state.raycastBudget - int64_t(rays), 0);
+    state.raycastBudget = parameters.raycastBudget;
 
-    if (anyHit || rays > 0)
+    if (anyHit)
     {
-        ResolveCollisions(world, settings, state, buffer, parameters, hits.data(), first, dt);
+        ResolveCollisions(false, settings, state, buffer, parameters, hits.data(), first, dt);
         if (buffer.GetUsesCollisionEvents())
             buffer.collisionEvents.SortActive();
     }

@@ -7,8 +7,9 @@
 // messages, and kills particles that became too slow or ran out of life.
 //
 // World collisions cast batched rays through the physics module's raycast
-// service; until that service exists the World type finds no hits and the
-// particles move on unchanged (FindWorldHits is the seam). The plane cache
+// service; until that service exists UpdateCollision returns early for the
+// World type and the particles move on unchanged (FindWorldHits is the seam,
+// not yet called). The plane cache
 // keeps world planes between frames for quality above 0.
 //
 // Thread: CapturePlanes on the main thread before the jobs; UpdateCollision

@@ -7,6 +7,7 @@
 #include "Runtime/Meshes/Mesh.h"
 
 #include "Runtime/GraphicsDevice/VertexBufferData.h"
+#include "Runtime/Objects/ConversionHelpers.h"
 
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Math/Matrix4x4f.h"
@@ -79,10 +80,12 @@ Vector3f DrawSpherePoint(ParticleRandom& random, bool volume)
     return Vector3f(e * std::cos(phi) * k, e * std::sin(phi) * k, u * k);
 }
 
-uint32_t ToColor32Word(float r, float g, float b, float a)
+// Each channel clamped to [0, 1], times 255, plus 0.5, truncated; NaN gives 0.
+Color32 ToColor32(const ColorRGBA& color)
 {
-    auto channel = [](float v) { return uint32_t(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
-    return channel(r) | (channel(g) << 8) | (channel(b) << 16) | (channel(a) << 24);
+    Color32 bytes;
+    ConvertColorToColor32(color, bytes);
+    return bytes;
 }
 
 void MultiplyParticleColor(ParticleBuffer& buffer, size_t i, const Color32& factor)
@@ -140,10 +143,7 @@ void ShapeModule::SetMesh(Mesh* mesh)
     if (!m_Vertices.resize_uninitialized(count))
         return;
     for (uint32_t v = 0; v < count; ++v)
-    {
-        const ColorRGBA& c = colors[v];
-        m_Vertices[v] = ShapeVertex{positions[v], normals[v], Color32::FromUInt32(ToColor32Word(c.r, c.g, c.b, c.a))};
-    }
+        m_Vertices[v] = ShapeVertex{positions[v], normals[v], ToColor32(colors[v])};
     m_VertexCount = int32_t(count);
 
     std::vector<int32_t> indices;
@@ -174,14 +174,7 @@ void PlaceParticle(const Matrix4x4f& matrix, const Vector3f& emitterScale, Parti
                    Vector3f offset, Vector3f direction, ParticleRandom& random, bool randomDirection)
 {
     if (randomDirection)
-    {
-        const float v = random.GetFloat();
-        const float t = random.GetFloat();
-        const float z = 1.0f - 2.0f * v;
-        const float e = std::sqrt(std::max(1.0f - z * z, 0.0f));
-        const float phi = (1.0f - t) * kTwoPi;
-        direction = Vector3f(e * std::cos(phi), e * std::sin(phi), z);
-    }
+        direction = DrawSpherePoint(random, false);
     direction = NormalizeOrZero(direction);
     offset = Scale(offset, emitterScale);
     const Vector3f moved = matrix.MultiplyPoint3(offset) - matrix.GetPosition();
@@ -249,7 +242,7 @@ void SampleMesh(Vector3f& position, Vector3f& normal, Color32& color, const Shap
         const uint8_t* c2 = &v2.color.r;
         return float(c0[c]) * k * m + float(c1[c]) * k * o + float(c2[c]) * k * u;
     };
-    color = Color32::FromUInt32(ToColor32Word(channel(0), channel(1), channel(2), channel(3)));
+    color = ToColor32(ColorRGBA(channel(0), channel(1), channel(2), channel(3)));
 }
 
 void EmitShape(ShapeModule& module, const ParticleSystemSettings&, const ParticleSystemState& state,
