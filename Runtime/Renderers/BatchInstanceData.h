@@ -7,6 +7,10 @@
 
 class BaseRenderer;
 
+// How many vertices 16-bit indices can address (0 to 65535): no dynamic
+// batch of any batch routine holds more.
+constexpr uint32_t kBatchMaxVertices = 65536;
+
 struct BatchInstanceData
 {
     Matrix4x4f worldMatrix;

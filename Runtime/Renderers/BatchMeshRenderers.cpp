@@ -21,7 +21,6 @@
 namespace
 {
 const uint32_t kStaticBatchMaxIndices = 0xc000;
-const uint32_t kDynamicBatchMaxVertices = 65536;
 const uint32_t kDynamicBatchMaxIndices = 32000;
 // A topology dynamic batching never takes (line strips cannot be indexed).
 const int32_t kTopologyNeverDynamic = kPrimitiveLineStrip;
@@ -158,7 +157,7 @@ size_t FindDynamicRun(BatchInstanceData* items, size_t first, size_t count, cons
             break;
         const uint32_t newVertices = vertices + subMesh->vertexCount;
         const uint32_t newIndices = indices + subMesh->indexCount + StripExtra(topology, 3);
-        if (newVertices >= kDynamicBatchMaxVertices || newIndices > kDynamicBatchMaxIndices)
+        if (newVertices >= kBatchMaxVertices || newIndices > kDynamicBatchMaxIndices)
             break;
         if (!mesh->GetSharedVBO(channels.sourceMask) ||
             (mesh->GetAvailableChannels() & channels.sourceMask) != headChannels)

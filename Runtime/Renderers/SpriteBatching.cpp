@@ -94,7 +94,7 @@ void BatchSpriteRenderers(BatchInstanceData* items, size_t count, const ChannelB
         }
         const uint32_t e = uint32_t(sprite->GetRenderData().indices.size());
         const uint32_t v = uint32_t(sprite->GetRenderData().vertices.size());
-        if (indices + e <= kSpriteBatchMaxIndices && vertices + v <= kSpriteBatchMaxVertices)
+        if (indices + e <= kSpriteBatchMaxIndices && vertices + v <= kBatchMaxVertices)
         {
             indices += e;
             vertices += v;

@@ -33,7 +33,6 @@ public:
 };
 
 constexpr uint32_t kSpriteBatchMaxIndices = 2048;
-constexpr uint32_t kSpriteBatchMaxVertices = 65536;
 
 void BatchSpriteRenderers(BatchInstanceData* items, size_t count, const ChannelBindings& channels);
 // One dynamic batch of the items, with the totals of their sprites.

@@ -111,6 +111,18 @@ struct DeviceStateGLES20 : DeviceStateGLES
     int32_t stencilReference = -1;
 };
 
+// The world-view product (view * world), first brought up to date when the
+// world or view matrix changed since it was last formed.
+inline const Matrix4x4f& UpdateWorldViewMatrixGLES20(DeviceStateGLES20& state, const Matrix4x4f& view)
+{
+    if (state.matrixDirty & (kWorldMatrixDirtyGLES20 | kViewMatrixDirtyGLES20))
+    {
+        state.worldViewMatrix = view * state.worldMatrix;
+        state.matrixDirty &= ~(kWorldMatrixDirtyGLES20 | kViewMatrixDirtyGLES20);
+    }
+    return state.worldViewMatrix;
+}
+
 // Every cache unknown and the switches as after invalidation; the program
 // and its values forgotten, viewport and scissor zero, the 32 texture units
 // re-initialised, the winding applied and every vertex attribute array

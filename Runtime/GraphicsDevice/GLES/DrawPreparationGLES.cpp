@@ -173,11 +173,7 @@ void ApplyPropertyBlockGLES20(GfxDevice& device, UniformValueCache* cache, const
 void PrepareDrawGLES(GfxDevice& device, DeviceStateGLES20& state, int glslVersion)
 {
     BuiltinShaderParamValues& values = device.GetBuiltinParamValues();
-    if (state.matrixDirty & (kWorldMatrixDirtyGLES20 | kViewMatrixDirtyGLES20))
-    {
-        state.worldViewMatrix = values.matrices[kShaderMatView] * state.worldMatrix;
-        state.matrixDirty &= ~(kWorldMatrixDirtyGLES20 | kViewMatrixDirtyGLES20);
-    }
+    UpdateWorldViewMatrixGLES20(state, values.GetMatrixParam(kShaderMatView));
 
     if (state.lighting)
     {

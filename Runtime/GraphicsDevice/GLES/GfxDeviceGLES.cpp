@@ -114,13 +114,7 @@ void GfxDeviceGLES::SetProjectionMatrix(const Matrix4x4f& matrix)
 
 void GfxDeviceGLES::GetWorldViewMatrix(Matrix4x4f& out) const
 {
-    DeviceStateGLES20& state = *m_SharedState;
-    if (state.matrixDirty & (kWorldMatrixDirtyGLES20 | kViewMatrixDirtyGLES20))
-    {
-        state.worldViewMatrix = m_BuiltinParamValues.GetMatrixParam(kShaderMatView) * state.worldMatrix;
-        state.matrixDirty &= ~(kWorldMatrixDirtyGLES20 | kViewMatrixDirtyGLES20);
-    }
-    out = state.worldViewMatrix;
+    out = UpdateWorldViewMatrixGLES20(*m_SharedState, m_BuiltinParamValues.GetMatrixParam(kShaderMatView));
 }
 
 const Matrix4x4f& GfxDeviceGLES::GetWorldMatrix() const

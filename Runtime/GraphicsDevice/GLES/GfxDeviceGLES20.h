@@ -11,7 +11,6 @@
 // active one, takes over the module and registers the display-surface
 // functions the shell calls (API 2) until the device goes.
 
-#include "Runtime/Core/Geometry/RectInt.h"
 #include "Runtime/GraphicsDevice/GLES/GfxDeviceGLES.h"
 
 #include <memory>

@@ -20,13 +20,9 @@
 #include "Runtime/GraphicsDevice/GpuProgramParameters.h"
 #include "Runtime/GraphicsDevice/GraphicsCaps.h"
 #include "Runtime/GraphicsDevice/NativeTextureMap.h"
-#include "Runtime/GraphicsDevice/VertexLightRecord.h"
 #include "Runtime/GraphicsDevice/SubProgram.h"
 
 #include "Platform/Gles/GlesFunctions.h"
-
-#include <algorithm>
-#include <cstring>
 
 void GfxDeviceGLES20::SetShadersThreadable(const ChannelBindings*, GpuProgram* const programs[kShaderTypeCount],
                                            const GpuProgramParameters* const parameters[kShaderTypeCount],

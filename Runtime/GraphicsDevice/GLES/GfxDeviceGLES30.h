@@ -19,7 +19,6 @@
 // generated fixed-function shaders are GLSL ES 3.00 and keep their matrices
 // in uniform blocks.
 
-#include "Runtime/Core/Geometry/RectInt.h"
 #include "Runtime/GraphicsDevice/GLES/GfxDeviceGLES.h"
 
 #include <memory>

@@ -6,18 +6,12 @@
 #include "GfxDeviceGLES30.h"
 
 #include "Runtime/Core/Math/ColorRGBA.h"
-#include "Runtime/Core/Math/Vector4f.h"
 #include "Runtime/GraphicsDevice/GLES/DeviceStateGLES30.h"
 #include "Runtime/GraphicsDevice/GLES/RenderStateGLES.h"
 #include "Runtime/GraphicsDevice/GLES/RenderSurfaceGLES30.h"
 #include "Runtime/GraphicsDevice/GLES/FramebufferCacheGLES30.h"
-#include "Runtime/GraphicsDevice/GpuProgramParameters.h"
-#include "Runtime/GraphicsDevice/GraphicsCaps.h"
-#include "Runtime/GraphicsDevice/VertexLightRecord.h"
 
 #include "Platform/Gles/GlesFunctions.h"
-
-#include <algorithm>
 
 namespace
 {

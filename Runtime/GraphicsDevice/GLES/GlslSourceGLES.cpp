@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 
 namespace
 {
@@ -15,24 +16,29 @@ bool IsBlank(char c)
 }
 } // namespace
 
-std::string ExtractShaderSection(const char* sectionName, const std::string& text, std::string* remainder)
+namespace
+{
+// Where the block opened by "#ifdef " + sectionName lies in text: open is the
+// start of "#ifdef", start the first character after the name, close the
+// start of the matching "#endif". False when the block is missing or never
+// closed.
+bool FindShaderSection(const char* sectionName, const std::string& text, size_t& open, size_t& start, size_t& close)
 {
     const std::string marker = std::string("#ifdef ") + sectionName;
-    const size_t open = text.find(marker);
+    open = text.find(marker);
     if (open == std::string::npos)
-        return std::string();
-    const size_t start = open + marker.size();
+        return false;
+    start = open + marker.size();
     // Each directive is found once: searching anew from every nested "#if"
     // for the next "#endif" made deep nesting quadratic (downloaded shader
     // text can nest as deep as it likes).
     size_t nextIf = text.find(kIf, start);
     size_t nextEndif = text.find(kEndif, start);
     size_t depth = 1;
-    size_t close = std::string::npos;
     while (depth > 0)
     {
         if (nextEndif == std::string::npos)
-            return std::string();
+            return false;
         if (nextIf != std::string::npos && nextIf < nextEndif)
         {
             ++depth;
@@ -43,24 +49,63 @@ std::string ExtractShaderSection(const char* sectionName, const std::string& tex
         close = nextEndif;
         nextEndif = text.find(kEndif, nextEndif + 1);
     }
+    return true;
+}
+
+// Where the text resumes after a block closed at close: the character right
+// after "#endif" (normally its line break) goes with the block.
+size_t AfterSection(const std::string& text, size_t close)
+{
+    return std::min(text.size(), close + std::strlen(kEndif) + 1);
+}
+} // namespace
+
+std::string ExtractShaderSection(const char* sectionName, const std::string& text, std::string* remainder)
+{
+    size_t open, start, close;
+    if (!FindShaderSection(sectionName, text, open, start, close))
+        return std::string();
     std::string section = text.substr(start, close - start);
     if (remainder)
-    {
-        // The character right after "#endif" (normally its line break) goes
-        // with the block.
-        const size_t after = std::min(text.size(), close + std::strlen(kEndif) + 1);
-        *remainder = text.substr(0, open) + text.substr(after);
-    }
+        *remainder = text.substr(0, open) + text.substr(AfterSection(text, close));
     return section;
 }
 
 void SplitGlslStages(const std::string& combined, std::string& vertex, std::string& fragment)
 {
-    std::string common = combined;
-    const std::string vertexSection = ExtractShaderSection("VERTEX", combined, &common);
-    const std::string fragmentSection = ExtractShaderSection("FRAGMENT", common, &common);
-    vertex = common + vertexSection;
-    fragment = common + fragmentSection;
+    if (&combined == &vertex || &combined == &fragment)
+    {
+        const std::string copy = combined;
+        SplitGlslStages(copy, vertex, fragment);
+        return;
+    }
+    // Both outputs are written in place, keeping their capacity from call to
+    // call. First fragment receives the text without the vertex block.
+    size_t open, start, close;
+    std::string_view vertexSection;
+    if (FindShaderSection("VERTEX", combined, open, start, close))
+    {
+        vertexSection = std::string_view(combined).substr(start, close - start);
+        fragment.assign(combined, 0, open).append(combined, AfterSection(combined, close));
+    }
+    else
+    {
+        fragment.assign(combined);
+    }
+    // Then the fragment block is cut out of it: vertex receives the common
+    // text (what came before the block and what follows it), and fragment
+    // becomes that common text followed by its block.
+    if (FindShaderSection("FRAGMENT", fragment, open, start, close))
+    {
+        vertex.assign(fragment, 0, open).append(fragment, AfterSection(fragment, close));
+        fragment.erase(close);
+        fragment.replace(0, start, vertex);
+    }
+    else
+    {
+        vertex.assign(fragment);
+    }
+    vertex.append(vertexSection);
 }
 
 size_t FindDeclarationInsertPoint(const std::string& text)

@@ -1,4 +1,4 @@
-// The batch collector, mesh renderer batching and the batch buffer helpers.
+// The batch collector and mesh renderer batching.
 #include "Runtime/Renderers/Testing/MeshRenderingTestFixture.h"
 
 #include "Runtime/Renderers/BatchCollector.h"

@@ -152,7 +152,7 @@ std::vector<Token> PeerTokens(const std::string& text)
 {
     PeerScanBegin(text.data(), text.size());
     std::vector<Token> tokens;
-    PeerTokenValue value;
+    TokenValue value;
     for (int kind; (kind = PeerScanNext(value)) != kTokEnd;)
         tokens.push_back(Make(kind, PeerScanLine(), value.code, value.number, value.text));
     PeerScanEnd();
@@ -203,7 +203,7 @@ void BM_ScanOurs(benchmark::State& state)
 void BM_ScanFlex(benchmark::State& state)
 {
     const std::string& text = Text();
-    PeerTokenValue value;
+    TokenValue value;
     for (auto _ : state)
     {
         PeerScanBegin(text.data(), text.size());

@@ -97,8 +97,6 @@ int main(int argc, char** argv)
     }
     report.AddNote("Rows \"per byte\": nanoseconds per byte of the input (from the median rate). A ratio near 1 "
                    "means linear time: the larger input (4 times the bytes) costs the same per byte; 1.5 allows for "
-                   "caches. The flat texts' stages are copied into new strings; from 128 KiB on glibc maps them "
-                   "fresh from the system each call, and the 1 MiB row pays the page faults (with "
-                   "GLIBC_TUNABLES=glibc.malloc.mmap_threshold=4000000000 it measures 0.15 ns a byte).");
+                   "caches. The stages are written into the same two strings each call, reusing their storage.");
     return report.Finish();
 }

@@ -54,7 +54,7 @@ INSTANTIATE_TEST_SUITE_P(Sections, ShaderSectionTest, ::testing::ValuesIn(kSecti
 // Shader text arrives in downloaded bundles and may nest as deep as it
 // likes: 40,000 levels (520 KB) split right. (Searching for the next "#endif"
 // anew at each level took 21 s; the speed is the benchmark's to measure.)
-TEST(GlslStagesTest, DeepNestingSplitsInOnePass)
+TEST(GlslStagesTest, DeepNestingSplitsRight)
 {
     constexpr int kDepth = 40000;
     std::string nest;
