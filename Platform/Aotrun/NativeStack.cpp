@@ -12,9 +12,7 @@
 #include <backtrace.h>
 
 #include <cctype>
-#include <cstdlib>
 #include <cstring>
-#include <cxxabi.h>
 #include <filesystem>
 #include <mutex>
 #include <unordered_map>
@@ -43,16 +41,15 @@ backtrace_state* State()
     return s_State;
 }
 
-std::string Demangle(const char* name)
+// A function's readable name: symbols are demangled ("_Z..." only: a plain
+// C name such as "i" would read as a type), clone suffixes dropped.
+std::string FunctionName(const char* name)
 {
     if (name == nullptr)
         return std::string();
     if (name[0] != '_' || name[1] != 'Z')
         return name;
-    int status = 0;
-    char* demangled = abi::__cxa_demangle(name, nullptr, nullptr, &status);
-    std::string text = demangled && status == 0 ? demangled : name;
-    std::free(demangled);
+    std::string text = ::Demangle(name);
     const size_t clone = text.find(" [clone ");
     if (clone != std::string::npos)
         text.erase(clone);
@@ -64,14 +61,14 @@ int OnFrame(void* data, uintptr_t pc, const char* file, int line, const char* fu
     auto& frames = *static_cast<std::vector<NativeFrame>*>(data);
     if (pc == static_cast<uintptr_t>(-1))
         return 1;
-    frames.push_back({pc, Demangle(function), file ? file : "", line});
+    frames.push_back({pc, FunctionName(function), file ? file : "", line});
     return frames.size() >= kMaxNativeFrames ? 1 : 0;
 }
 
 void OnSymbol(void* data, uintptr_t, const char* symbol, uintptr_t, uintptr_t)
 {
     if (symbol)
-        *static_cast<std::string*>(data) = Demangle(symbol);
+        *static_cast<std::string*>(data) = FunctionName(symbol);
 }
 
 // The source root: this file's path less its place in the tree, so frames
@@ -127,11 +124,9 @@ const RtClass* ClassOfNativeName(const std::string& name)
     std::lock_guard<std::mutex> guard(names.mutex);
     for (const auto& [typeName, klass] : added)
     {
-        int status = 0;
-        char* demangled = abi::__cxa_demangle(typeName, nullptr, nullptr, &status);
-        if (demangled && status == 0)
-            names.byName.emplace(demangled, klass);
-        std::free(demangled);
+        std::string demangled;
+        if (TryDemangle(typeName, demangled))
+            names.byName.emplace(std::move(demangled), klass);
     }
     const auto found = names.byName.find(name);
     return found == names.byName.end() ? nullptr : found->second;
@@ -209,7 +204,7 @@ bool ResolveNativeFunction(const char* function, ManagedFrame& frame)
 {
     std::string owner;
     std::string method;
-    if (function == nullptr || !SplitFunction(Demangle(function), owner, method))
+    if (function == nullptr || !SplitFunction(FunctionName(function), owner, method))
         return false;
     const RtClass* klass = ClassOfNativeName(owner);
     if (klass == nullptr)
