@@ -12,6 +12,7 @@
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Strings/StringUtility.h"
 
+#include <algorithm>
 #include <cxxabi.h>
 #include <cstring>
 #include <exception>
@@ -318,9 +319,9 @@ std::string FormatRaiseStack(const std::vector<ManagedFrame>& frames, const Fram
     std::string text = FormatManagedFrames(frames);
     for (const FrameRecord* record = records; record; record = record->parent)
     {
-        bool shown = false;
-        for (const ManagedFrame& frame : frames)
-            shown = shown || (record->method && frame.method == record->method);
+        const bool shown = record->method && std::any_of(frames.begin(), frames.end(), [&](const ManagedFrame& frame) {
+                               return frame.method == record->method;
+                           });
         if (shown || (record->method && record->method->klass == Generator::GetClass()))
             continue;
         text += "\n" + FormatFrameRecord(record);
