@@ -13,6 +13,10 @@
 
 namespace ShellKit
 {
+// The folder holding path: the part before its last '/', "." for a bare file
+// name and "/" for an entry of the root.
+std::string DirectoryOf(const std::string& path);
+
 // false with error set when any step fails; the temporary file is removed
 // and the target left as it was.
 enum class AtomicWriteSync
