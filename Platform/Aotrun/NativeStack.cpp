@@ -1,5 +1,6 @@
-// Where a managed exception was raised: the native call stack at the raise,
-// symbolised with the program's own debug information (libbacktrace, from
+// Where a managed exception was raised: the native call stack at the raise
+// (its return addresses, kept until the trace is read), symbolised with the
+// program's own debug information (libbacktrace, from
 // the compiler's runtime) and mapped to the managed methods whose code the
 // frames run. Inlined calls are frames of their own, so a null dereference
 // inside an inlined Ref::operator-> names the script line that made it.
@@ -21,8 +22,6 @@ namespace Aotrun
 {
 namespace
 {
-constexpr size_t kMaxNativeFrames = 96;
-
 struct NativeFrame
 {
     uintptr_t pc;
@@ -63,6 +62,20 @@ int OnFrame(void* data, uintptr_t pc, const char* file, int line, const char* fu
         return 1;
     frames.push_back({pc, FunctionName(function), file ? file : "", line});
     return frames.size() >= kMaxNativeFrames ? 1 : 0;
+}
+
+struct PcList
+{
+    uintptr_t* pcs;
+    size_t capacity;
+    size_t count;
+};
+
+int OnPc(void* data, uintptr_t pc)
+{
+    auto& list = *static_cast<PcList*>(data);
+    list.pcs[list.count++] = pc;
+    return list.count >= list.capacity ? 1 : 0;
 }
 
 void OnSymbol(void* data, uintptr_t, const char* symbol, uintptr_t, uintptr_t)
@@ -215,15 +228,30 @@ bool ResolveNativeFunction(const char* function, ManagedFrame& frame)
     return true;
 }
 
-std::vector<ManagedFrame> CaptureManagedFrames()
+// Never inlined: its own frame is the one it skips.
+__attribute__((noinline)) size_t CaptureNativeStack(uintptr_t* pcs, size_t capacity)
+{
+    backtrace_state* state = State();
+    if (state == nullptr || capacity == 0)
+        return 0;
+    PcList list{pcs, capacity, 0};
+    backtrace_simple(state, 1, &OnPc, &IgnoreError, &list);
+    return list.count;
+}
+
+std::vector<ManagedFrame> ManagedFramesAt(const uintptr_t* pcs, size_t count)
 {
     std::vector<ManagedFrame> managed;
     backtrace_state* state = State();
     if (state == nullptr)
         return managed;
+    // What backtrace_full would have told at the capture: each address with
+    // the calls inlined there, at most kMaxNativeFrames frames in all.
     std::vector<NativeFrame> frames;
     frames.reserve(kMaxNativeFrames);
-    backtrace_full(state, 1, &OnFrame, &IgnoreError, &frames);
+    for (size_t i = 0; i < count; ++i)
+        if (backtrace_pcinfo(state, pcs[i], &OnFrame, &IgnoreError, &frames) != 0)
+            break;
     // The last entry of a program counter is the real function (the ones
     // before it were inlined into it); the symbol table names it when the
     // debug information does not, or names only its unqualified part (a
