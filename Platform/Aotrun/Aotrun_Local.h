@@ -71,10 +71,16 @@ struct ManagedFrame
     std::string file; // relative to the source tree; empty without debug information
     int32_t line = 0;
 };
-// The managed frames of the calling thread's native stack, innermost first
-// (coroutine bodies named after their generator method). Empty when the
+// At most this many native frames (inlined calls included) are told.
+constexpr size_t kMaxNativeFrames = 96;
+// The return addresses of the calling thread's native stack, from the
+// caller's frame outwards, at most capacity of them: cheap, nothing is
+// looked up. ManagedFramesAt tells what they were.
+size_t CaptureNativeStack(uintptr_t* pcs, size_t capacity);
+// The managed frames at the addresses CaptureNativeStack gave, innermost
+// first (coroutine bodies named after their generator method). Empty when the
 // program has no symbols to tell.
-std::vector<ManagedFrame> CaptureManagedFrames();
+std::vector<ManagedFrame> ManagedFramesAt(const uintptr_t* pcs, size_t count);
 // The class and method of a C++ function name ("Game::Spawner::Spawn(float)",
 // mangled or not); false when it names no registered managed class.
 bool ResolveNativeFunction(const char* function, ManagedFrame& frame);

@@ -12,6 +12,8 @@
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Strings/StringUtility.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cxxabi.h>
 #include <cstring>
 #include <exception>
@@ -78,6 +80,86 @@ UnhandledHandlers& Handlers()
 }
 
 std::string FormatRaiseStack(const std::vector<ManagedFrame>& frames, const FrameRecord* records);
+} // namespace
+
+// What a raise saw, in collected memory (AllocateScannedBlock): the native
+// stack's return addresses and a copy of the script frames' records, chained
+// through parent as on the stack, names copied too.
+struct RaiseCapture
+{
+    FrameRecord* records;
+    uint32_t pcCount;
+    uintptr_t pcs[kMaxNativeFrames];
+};
+
+namespace
+{
+// Set while a raise records itself: a raise inside (out of memory) records
+// nothing.
+constinit thread_local bool t_Recording = false;
+
+const char* CopyName(const char* name)
+{
+    if (name == nullptr)
+        return nullptr;
+    const size_t length = std::strlen(name) + 1;
+    char* copy = static_cast<char*>(AllocateScannedBlock(length));
+    std::memcpy(copy, name, length);
+    return copy;
+}
+
+RaiseCapture* CaptureRaise(const uintptr_t* pcs, size_t pcCount, const FrameRecord* top)
+{
+    auto* capture = static_cast<RaiseCapture*>(AllocateScannedBlock(sizeof(RaiseCapture)));
+    capture->pcCount = static_cast<uint32_t>(pcCount);
+    std::memcpy(capture->pcs, pcs, pcCount * sizeof(uintptr_t));
+    size_t count = 0;
+    for (const FrameRecord* record = top; record; record = record->parent)
+        ++count;
+    if (count > 0)
+    {
+        auto* records = static_cast<FrameRecord*>(AllocateScannedBlock(count * sizeof(FrameRecord)));
+        size_t i = 0;
+        for (const FrameRecord* record = top; record; record = record->parent, ++i)
+            records[i] = FrameRecord{record->method, CopyName(record->className), CopyName(record->methodName),
+                                     i + 1 < count ? &records[i + 1] : nullptr};
+        capture->records = records;
+    }
+    return capture;
+}
+
+std::mutex& TraceMutex()
+{
+    static std::mutex* s_Mutex = new std::mutex;
+    return *s_Mutex;
+}
+
+// Makes the exception's stack trace of what its first raise saw, once.
+void WriteRaiseStack(System::Exception* exception)
+{
+    std::atomic_ref<void*> pending(exception->m_RaiseCapture);
+    auto* capture = static_cast<RaiseCapture*>(pending.load(std::memory_order_acquire));
+    if (capture == nullptr)
+        return;
+    System::String* trace = nullptr;
+    try
+    {
+        // Where it was raised, as the native stack tells it; the frames the
+        // runtime invoked when the program has no symbols to say more.
+        trace = System::String::New(
+            FormatRaiseStack(ManagedFramesAt(capture->pcs, capture->pcCount), capture->records));
+    }
+    catch (const ManagedException&)
+    {
+    }
+    // Whoever comes first stores; nothing is called under the lock.
+    std::lock_guard<std::mutex> lock(TraceMutex());
+    if (pending.load(std::memory_order_relaxed) != capture)
+        return;
+    if (exception->m_StackTrace == nullptr)
+        exception->m_StackTrace = trace;
+    pending.store(nullptr, std::memory_order_release);
+}
 
 uint32_t s_OutOfMemoryHandle = 0;
 std::once_flag s_OutOfMemoryOnce;
@@ -181,17 +263,22 @@ void Raise(System::Exception* exception)
 {
     if (exception == nullptr)
         exception = NewException(System::NullReferenceException::GetClass(), nullptr);
-    if (exception->m_StackTrace == nullptr)
+    std::atomic_ref<void*> pending(exception->m_RaiseCapture);
+    if (exception->m_StackTrace == nullptr && pending.load(std::memory_order_acquire) == nullptr && !t_Recording)
     {
+        // Only the return addresses and the script frames now: the look-ups
+        // that name them wait until the trace is read (WriteRaiseStack).
+        uintptr_t pcs[kMaxNativeFrames];
+        const size_t pcCount = CaptureNativeStack(pcs, kMaxNativeFrames);
+        t_Recording = true;
         try
         {
-            // Where it was raised, as the native stack tells it; the frames the
-            // runtime invoked when the program has no symbols to say more.
-            exception->m_StackTrace = System::String::New(FormatRaiseStack(CaptureManagedFrames(), t_TopFrame));
+            pending.store(CaptureRaise(pcs, pcCount, t_TopFrame), std::memory_order_release);
         }
         catch (const ManagedException&)
         {
         }
+        t_Recording = false;
     }
     throw ManagedException(exception);
 }
@@ -318,9 +405,9 @@ std::string FormatRaiseStack(const std::vector<ManagedFrame>& frames, const Fram
     std::string text = FormatManagedFrames(frames);
     for (const FrameRecord* record = records; record; record = record->parent)
     {
-        bool shown = false;
-        for (const ManagedFrame& frame : frames)
-            shown = shown || (record->method && frame.method == record->method);
+        const bool shown = record->method && std::any_of(frames.begin(), frames.end(), [&](const ManagedFrame& frame) {
+                               return frame.method == record->method;
+                           });
         if (shown || (record->method && record->method->klass == Generator::GetClass()))
             continue;
         text += "\n" + FormatFrameRecord(record);
@@ -372,7 +459,7 @@ void ReportUnhandled(System::Object* exception, const char* where)
     {
         std::string trace;
         if (exception && IsInstanceOf(exception, System::Exception::GetClass()))
-            if (System::String* stack = static_cast<System::Exception*>(exception)->m_StackTrace)
+            if (System::String* stack = static_cast<System::Exception*>(exception)->get_StackTrace())
                 trace = "\n" + stack->ToUtf8();
         ErrorString(FormatString("Aotrun: unhandled exception in %s: %s%s", where, DescribeException(exception).c_str(),
                                  trace.c_str()));
@@ -401,11 +488,18 @@ Aotrun::Ref<String> Exception::get_Message()
     return String::New(Aotrun::DefaultMessageOf(m_RtClass));
 }
 
+Aotrun::Ref<String> Exception::get_StackTrace()
+{
+    Aotrun::WriteRaiseStack(this);
+    return m_StackTrace;
+}
+
 Aotrun::Ref<String> Exception::ToString()
 {
     std::string text = Aotrun::DescribeException(this);
-    if (m_StackTrace && m_StackTrace->Length() > 0)
-        text += "\n" + m_StackTrace->ToUtf8();
+    const Aotrun::Ref<String> trace = get_StackTrace();
+    if (trace && trace->Length() > 0)
+        text += "\n" + trace->ToUtf8();
     return String::New(text);
 }
 

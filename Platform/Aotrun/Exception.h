@@ -21,7 +21,8 @@ class Exception : public Object
 
     // The message, or the class's default message when none was given.
     KELTO_METHOD(public_virtual, Aotrun::Ref<String>, get_Message, ());
-    KELTO_METHOD(public, Aotrun::Ref<String>, get_StackTrace, ()) { return m_StackTrace; }
+    // Where the first raise happened (put into words when first read).
+    KELTO_METHOD(public, Aotrun::Ref<String>, get_StackTrace, ());
     KELTO_METHOD(public, Aotrun::Ref<Exception>, get_InnerException, ()) { return m_InnerException; }
     // "Full.ClassName: message" then the stack trace lines.
     Aotrun::Ref<String> ToString() override;
@@ -31,6 +32,11 @@ class Exception : public Object
     KELTO_FIELD(internal, Aotrun::Ref<String>, m_StackTrace); // recorded by the first raise
     KELTO_FIELD(internal, Aotrun::Ref<String>, m_Source);
     KELTO_FIELD(internal, int32_t, m_HResult);
+    // The first raise's native return addresses and script frames, not yet
+    // put into words (an Aotrun::RaiseCapture, in collected memory that this
+    // object keeps alive): get_StackTrace makes m_StackTrace of them when
+    // first read, so an exception that no one reads costs no symbol look-ups.
+    KELTO_FIELD(internal, void*, m_RaiseCapture);
 };
 
 class SystemException : public Exception

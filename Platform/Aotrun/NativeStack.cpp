@@ -1,5 +1,6 @@
-// Where a managed exception was raised: the native call stack at the raise,
-// symbolised with the program's own debug information (libbacktrace, from
+// Where a managed exception was raised: the native call stack at the raise
+// (its return addresses, kept until the trace is read), symbolised with the
+// program's own debug information (libbacktrace, from
 // the compiler's runtime) and mapped to the managed methods whose code the
 // frames run. Inlined calls are frames of their own, so a null dereference
 // inside an inlined Ref::operator-> names the script line that made it.
@@ -12,9 +13,7 @@
 #include <backtrace.h>
 
 #include <cctype>
-#include <cstdlib>
 #include <cstring>
-#include <cxxabi.h>
 #include <filesystem>
 #include <mutex>
 #include <unordered_map>
@@ -23,8 +22,6 @@ namespace Aotrun
 {
 namespace
 {
-constexpr size_t kMaxNativeFrames = 96;
-
 struct NativeFrame
 {
     uintptr_t pc;
@@ -43,16 +40,15 @@ backtrace_state* State()
     return s_State;
 }
 
-std::string Demangle(const char* name)
+// A function's readable name: symbols are demangled ("_Z..." only: a plain
+// C name such as "i" would read as a type), clone suffixes dropped.
+std::string FunctionName(const char* name)
 {
     if (name == nullptr)
         return std::string();
     if (name[0] != '_' || name[1] != 'Z')
         return name;
-    int status = 0;
-    char* demangled = abi::__cxa_demangle(name, nullptr, nullptr, &status);
-    std::string text = demangled && status == 0 ? demangled : name;
-    std::free(demangled);
+    std::string text = ::Demangle(name);
     const size_t clone = text.find(" [clone ");
     if (clone != std::string::npos)
         text.erase(clone);
@@ -64,14 +60,28 @@ int OnFrame(void* data, uintptr_t pc, const char* file, int line, const char* fu
     auto& frames = *static_cast<std::vector<NativeFrame>*>(data);
     if (pc == static_cast<uintptr_t>(-1))
         return 1;
-    frames.push_back({pc, Demangle(function), file ? file : "", line});
+    frames.push_back({pc, FunctionName(function), file ? file : "", line});
     return frames.size() >= kMaxNativeFrames ? 1 : 0;
+}
+
+struct PcList
+{
+    uintptr_t* pcs;
+    size_t capacity;
+    size_t count;
+};
+
+int OnPc(void* data, uintptr_t pc)
+{
+    auto& list = *static_cast<PcList*>(data);
+    list.pcs[list.count++] = pc;
+    return list.count >= list.capacity ? 1 : 0;
 }
 
 void OnSymbol(void* data, uintptr_t, const char* symbol, uintptr_t, uintptr_t)
 {
     if (symbol)
-        *static_cast<std::string*>(data) = Demangle(symbol);
+        *static_cast<std::string*>(data) = FunctionName(symbol);
 }
 
 // The source root: this file's path less its place in the tree, so frames
@@ -127,11 +137,9 @@ const RtClass* ClassOfNativeName(const std::string& name)
     std::lock_guard<std::mutex> guard(names.mutex);
     for (const auto& [typeName, klass] : added)
     {
-        int status = 0;
-        char* demangled = abi::__cxa_demangle(typeName, nullptr, nullptr, &status);
-        if (demangled && status == 0)
-            names.byName.emplace(demangled, klass);
-        std::free(demangled);
+        std::string demangled;
+        if (TryDemangle(typeName, demangled))
+            names.byName.emplace(std::move(demangled), klass);
     }
     const auto found = names.byName.find(name);
     return found == names.byName.end() ? nullptr : found->second;
@@ -209,7 +217,7 @@ bool ResolveNativeFunction(const char* function, ManagedFrame& frame)
 {
     std::string owner;
     std::string method;
-    if (function == nullptr || !SplitFunction(Demangle(function), owner, method))
+    if (function == nullptr || !SplitFunction(FunctionName(function), owner, method))
         return false;
     const RtClass* klass = ClassOfNativeName(owner);
     if (klass == nullptr)
@@ -220,15 +228,30 @@ bool ResolveNativeFunction(const char* function, ManagedFrame& frame)
     return true;
 }
 
-std::vector<ManagedFrame> CaptureManagedFrames()
+// Never inlined: its own frame is the one it skips.
+__attribute__((noinline)) size_t CaptureNativeStack(uintptr_t* pcs, size_t capacity)
+{
+    backtrace_state* state = State();
+    if (state == nullptr || capacity == 0)
+        return 0;
+    PcList list{pcs, capacity, 0};
+    backtrace_simple(state, 1, &OnPc, &IgnoreError, &list);
+    return list.count;
+}
+
+std::vector<ManagedFrame> ManagedFramesAt(const uintptr_t* pcs, size_t count)
 {
     std::vector<ManagedFrame> managed;
     backtrace_state* state = State();
     if (state == nullptr)
         return managed;
+    // What backtrace_full would have told at the capture: each address with
+    // the calls inlined there, at most kMaxNativeFrames frames in all.
     std::vector<NativeFrame> frames;
     frames.reserve(kMaxNativeFrames);
-    backtrace_full(state, 1, &OnFrame, &IgnoreError, &frames);
+    for (size_t i = 0; i < count; ++i)
+        if (backtrace_pcinfo(state, pcs[i], &OnFrame, &IgnoreError, &frames) != 0)
+            break;
     // The last entry of a program counter is the real function (the ones
     // before it were inlined into it); the symbol table names it when the
     // debug information does not, or names only its unqualified part (a

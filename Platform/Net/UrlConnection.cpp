@@ -44,50 +44,31 @@ struct CurlFunctions
 
 const char* const kCurlNames[] = {"libcurl.so.4", "libcurl-gnutls.so.4", nullptr};
 
-struct LoadedCurl
+bool LoadCurlFunctions(SharedLibrary& library, CurlFunctions& functions)
 {
-    SharedLibrary library{kCurlNames};
-    CurlFunctions functions{};
-    bool ok = false;
-    std::string error;
-};
-
-LoadedCurl& LoadedCurlLibrary()
-{
-    static LoadedCurl s_Curl;
-    static std::once_flag s_Once;
-    std::call_once(s_Once, [] {
-        LoadedCurl& curl = s_Curl;
-        curl.ok = curl.library.Open();
-#define KELTO_CURL_LOAD(name)                                                                                          \
-    if (curl.ok)                                                                                                       \
-    {                                                                                                                  \
-        curl.functions.name = reinterpret_cast<decltype(&::name)>(curl.library.Symbol(#name));                         \
-        curl.ok = curl.functions.name != nullptr;                                                                      \
-    }
-        KELTO_CURL_FUNCTIONS(KELTO_CURL_LOAD)
+    bool ok = true;
+#define KELTO_CURL_LOAD(name) ok = ok && library.Load(#name, functions.name);
+    KELTO_CURL_FUNCTIONS(KELTO_CURL_LOAD)
 #undef KELTO_CURL_LOAD
-        if (curl.ok)
-            curl.ok = curl.functions.curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
-        if (!curl.ok)
-            curl.error = curl.library.GetError().empty() ? "libcurl failed to start" : curl.library.GetError();
-    });
+    return ok && functions.curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+}
+
+SharedFunctionTable<CurlFunctions>& LoadedCurlLibrary()
+{
+    static SharedFunctionTable<CurlFunctions> s_Curl(kCurlNames, &LoadCurlFunctions, "libcurl failed to start");
     return s_Curl;
 }
 
 // Null (with why in error) when libcurl cannot be loaded.
 const CurlFunctions* LoadCurl(std::string* error = nullptr)
 {
-    LoadedCurl& curl = LoadedCurlLibrary();
-    if (!curl.ok && error)
-        *error = curl.error;
-    return curl.ok ? &curl.functions : nullptr;
+    return LoadedCurlLibrary().Get(error);
 }
 
 // Only after a LoadCurl that succeeded.
 const CurlFunctions& Curl()
 {
-    return LoadedCurlLibrary().functions;
+    return LoadedCurlLibrary().Functions();
 }
 } // namespace
 

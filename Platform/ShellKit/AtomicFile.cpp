@@ -14,6 +14,13 @@ constexpr size_t kChunkBytes = 4096;
 std::atomic<AtomicWriteProgressHook> s_ProgressHook{nullptr};
 std::atomic<unsigned> s_TemporaryCounter{0};
 
+bool Fail(std::string& error, const std::string& what, const std::string& path)
+{
+    error = what + " " + path + ": " + std::strerror(errno);
+    return false;
+}
+} // namespace
+
 std::string DirectoryOf(const std::string& path)
 {
     const size_t slash = path.rfind('/');
@@ -21,13 +28,6 @@ std::string DirectoryOf(const std::string& path)
         return ".";
     return slash == 0 ? "/" : path.substr(0, slash);
 }
-
-bool Fail(std::string& error, const std::string& what, const std::string& path)
-{
-    error = what + " " + path + ": " + std::strerror(errno);
-    return false;
-}
-} // namespace
 
 bool WriteFileAtomically(const std::string& path, const void* data, size_t length, std::string& error,
                          AtomicWriteSync sync)

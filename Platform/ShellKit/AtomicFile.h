@@ -5,20 +5,24 @@
 // never a mix. Thread-safe apart from the test hook.
 //
 // A writer of many files (frame capture) may defer the flush: readers still
-// see only whole files, and one SyncFileSystem at the end puts them all on
-// the disk; a crash before it may leave some of those files empty.
+// see only whole files, and one FileSystemSync::Sync at the end puts them
+// all on the disk; a crash before it may leave some of those files empty.
 
 #include <cstddef>
 #include <string>
 
 namespace ShellKit
 {
+// The folder holding path: the part before its last '/', "." for a bare file
+// name and "/" for an entry of the root.
+std::string DirectoryOf(const std::string& path);
+
 // false with error set when any step fails; the temporary file is removed
 // and the target left as it was.
 enum class AtomicWriteSync
 {
     kNow,      // the file and its folder entry are flushed before the call returns
-    kDeferred, // the caller calls SyncFileSystem later
+    kDeferred, // the caller calls FileSystemSync::Sync later
 };
 bool WriteFileAtomically(const std::string& path, const void* data, size_t length, std::string& error,
                          AtomicWriteSync sync = AtomicWriteSync::kNow);

@@ -100,14 +100,6 @@ bool EncodePngInto(const FrameImage& frame, std::string& out, std::string& error
     png_destroy_write_struct(&png, &info);
     return true;
 }
-
-std::string FolderOf(const std::string& path)
-{
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
 } // namespace
 
 bool EncodePng(const FrameImage& frame, std::string& bytes, std::string& error)
@@ -190,20 +182,24 @@ bool ReadPngFile(const std::string& path, FrameImage& frame, std::string& error)
 // thread (under mutex); folders is the presenting thread's own.
 struct PngFrameCapture::Worker
 {
-    struct Job
-    {
-        FrameImage frame;
-        std::string path;
-    };
-    struct Finished
-    {
-        std::string path;
-        std::string error; // empty: written
-    };
     struct Folder
     {
         std::unique_ptr<FileSystemSync> sync;
         uint64_t unsynced = 0; // frames written there since its last sync
+    };
+    // folder: the entry of folders for the path's folder (map entries stay
+    // put), only carried by the worker, never read there.
+    struct Job
+    {
+        FrameImage frame;
+        std::string path;
+        Folder* folder = nullptr;
+    };
+    struct Finished
+    {
+        std::string path;
+        Folder* folder;
+        std::string error; // empty: written
     };
 
     std::mutex mutex;
@@ -246,7 +242,7 @@ struct PngFrameCapture::Worker
                 jobs.pop_front();
                 busy = true;
             }
-            Finished result{job.path, std::string()};
+            Finished result{job.path, job.folder, std::string()};
             if (EncodePngInto(job.frame, bytes, result.error))
                 WriteFileAtomically(job.path, bytes.data(), bytes.size(), result.error, AtomicWriteSync::kDeferred);
             else if (result.error.empty())
@@ -323,7 +319,7 @@ void PngFrameCapture::CollectFinished()
             continue;
         }
         m_LastWritten = result.path;
-        ++m_Worker->folders[FolderOf(result.path)].unsynced;
+        ++result.folder->unsynced;
     }
 }
 
@@ -391,9 +387,10 @@ void PngFrameCapture::PresentFrame(const FrameImage& frame)
     }
     // Watched from before the first write into it, so a later write-back
     // failure there is seen by the sync.
-    Worker::Folder& folder = m_Worker->folders[FolderOf(path)];
+    const std::string folderPath = DirectoryOf(path);
+    Worker::Folder& folder = m_Worker->folders[folderPath];
     if (!folder.sync)
-        folder.sync = std::make_unique<FileSystemSync>(FolderOf(path));
+        folder.sync = std::make_unique<FileSystemSync>(folderPath);
     Worker::Job job;
     {
         std::unique_lock<std::mutex> lock(m_Worker->mutex);
@@ -408,6 +405,7 @@ void PngFrameCapture::PresentFrame(const FrameImage& frame)
     job.frame.height = frame.height;
     job.frame.rgba.assign(frame.rgba.begin(), frame.rgba.end());
     job.path = std::move(path);
+    job.folder = &folder;
     {
         std::lock_guard<std::mutex> lock(m_Worker->mutex);
         m_Worker->jobs.push_back(std::move(job));

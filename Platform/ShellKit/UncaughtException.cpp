@@ -1,5 +1,7 @@
 #include "Platform/ShellKit/UncaughtException.h"
 
+#include "Runtime/Core/Strings/StringUtility.h"
+
 #include <atomic>
 #include <cstdlib>
 #include <cxxabi.h>
@@ -15,15 +17,6 @@ constexpr int kMaxFrames = 64;
 
 std::atomic<UncaughtExceptionHandler> s_Handler{nullptr};
 std::atomic<bool> s_TerminateInstalled{false};
-
-std::string Demangle(const char* name)
-{
-    int status = 0;
-    char* readable = abi::__cxa_demangle(name, nullptr, nullptr, &status);
-    std::string result = status == 0 && readable ? readable : name;
-    std::free(readable);
-    return result;
-}
 
 std::vector<std::string> CurrentCallStack()
 {

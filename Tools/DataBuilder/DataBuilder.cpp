@@ -278,17 +278,20 @@ bool DataBuilder::PrepareObjectsForWrite()
             DeclaredShaderName(*static_cast<const Shader*>(object)).rfind("Hidden/", 0) == 0)
             hidden.push_back(PPtr<Shader>(instanceID));
     }
-    for (Object* object : hidden.empty() ? std::vector<Object*>() : objects)
+    if (!hidden.empty())
     {
-        // By type, not class ID: tests stand other managers in class 30's slot.
-        GraphicsSettings* settings = dynamic_cast<GraphicsSettings*>(object);
-        if (!settings)
-            continue;
-        std::vector<PPtr<Shader>>& included = settings->GetAlwaysIncludedShaders();
-        for (const PPtr<Shader>& shader : hidden)
+        for (Object* object : objects)
         {
-            if (std::find(included.begin(), included.end(), shader) == included.end())
-                included.push_back(shader);
+            // By type, not class ID: tests stand other managers in class 30's slot.
+            GraphicsSettings* settings = dynamic_cast<GraphicsSettings*>(object);
+            if (!settings)
+                continue;
+            std::vector<PPtr<Shader>>& included = settings->GetAlwaysIncludedShaders();
+            for (const PPtr<Shader>& shader : hidden)
+            {
+                if (std::find(included.begin(), included.end(), shader) == included.end())
+                    included.push_back(shader);
+            }
         }
     }
     return true;

@@ -4,8 +4,6 @@
 #include "Tools/DataBuilder/DataBuilder.h"
 #include "Tools/DataBuilder/GeneratedMesh.h"
 #include "Tools/DataBuilder/GeneratedSound.h"
-
-#include "Runtime/Audio/AudioClip.h"
 #include "Tools/DataBuilder/GeneratedSprite.h"
 #include "Tools/DataBuilder/GeneratedTexture.h"
 #include "Tools/DataBuilder/InMemoryForm.h"
@@ -16,6 +14,8 @@
 #include "Runtime/Serialization/GenerateTypeTree.h"
 #include "Runtime/Transfer/TransferFlags.h"
 #include "Runtime/Transfer/TypeTree.h"
+
+#include "Runtime/Audio/AudioClip.h"
 
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Renderers/MeshRenderer.h"
@@ -654,7 +654,7 @@ private:
     bool FillObject(const PendingObject& pending)
     {
         if (!pending.fields)
-            return FillRenderData(pending);
+            return FillSound(pending) && FillRenderData(pending);
         TypeTree tree;
         GenerateTypeTree(*pending.object, tree, kTransferNoFlags);
         const std::vector<uint8_t> defaults = WriteInMemoryForm(*pending.object);
@@ -669,7 +669,7 @@ private:
         if (!ReadInMemoryForm(*pending.object, bytes))
             return Fail(pending.where, "class '" + pending.object->GetClassName() +
                                            "' did not read back its fields (its type tree and transfer routine disagree)");
-        return FillRenderData(pending);
+        return FillSound(pending) && FillRenderData(pending);
     }
 
     // After the fields: a clip's load kind decides where its bytes go.
@@ -710,8 +710,6 @@ private:
     // After the fields: the sprite's rectangle, pivot and texture are known.
     bool FillRenderData(const PendingObject& pending)
     {
-        if (!FillSound(pending))
-            return false;
         if (!pending.renderData)
             return true;
         std::string error;

@@ -5,6 +5,7 @@
 #include "Runtime/Audio/AudioClip.h"
 
 #include "Platform/AudioKit/AudioEncoders.h"
+#include "Platform/AudioKit/AudioKitTypes.h"
 
 #include <vector>
 
@@ -24,17 +25,18 @@ bool FillGeneratedSound(AudioClip& clip, const GeneratedSoundDescription& descri
                                      : AudioKit::EncodeWav(samples, description.channels, description.rate);
     if (bytes.empty())
         return error = "the encoder refused the sound", false;
-    const int32_t type = ogg ? 14 : 20;
+    const int32_t type = int32_t(ogg ? AudioKit::SoundType::OggVorbis : AudioKit::SoundType::Wav);
+    const int32_t format = int32_t(AudioKit::SoundFormat::Pcm16);
     const int32_t loadKind = clip.GetLoadKind();
     if (loadKind != AudioClip::kStreamed)
     {
-        clip.SetData(std::move(bytes), type, 2, loadKind);
+        clip.SetData(std::move(bytes), type, format, loadKind);
         return true;
     }
     const int64_t offset = builder.AppendResourceImage(fileName, ResourceImageSlot::Streamed, bytes);
     if (offset < 0 || offset + int64_t(bytes.size()) > int64_t(UINT32_MAX))
         return error = "the streamed resources of '" + fileName + "' cannot hold the sound", false;
-    clip.SetData({}, type, 2, loadKind);
+    clip.SetData({}, type, format, loadKind);
     clip.SetResourceRegion(std::string(), uint64_t(offset), bytes.size());
     return true;
 }

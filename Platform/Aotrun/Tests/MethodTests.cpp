@@ -223,6 +223,36 @@ TEST(AotrunInvoke, ThrowingMethodFillsTheExceptionSlot)
     aotrun_install_unhandled_exception_hook(nullptr, &s_Notified);
 }
 
+// A raise keeps only where it happened; the trace is put into words when
+// first read, after the raise's frames are gone, and tells what the first
+// raise saw.
+TEST(AotrunInvoke, StackTraceIsMadeWhenFirstReadFromWhatTheFirstRaiseSaw)
+{
+    Derived* derived = New<Derived>();
+    const RtMethod* raise = aotrun_class_find_method(Derived::GetClass(), "Throw", 1, 0);
+    void* args[] = {System::String::New("read later")};
+    AotrunObject* exception = nullptr;
+    {
+        KELTO_SCRIPT_FRAME("Game.Player", "Jump");
+        EXPECT_NO_THROW(aotrun_runtime_invoke(raise, derived, args, &exception));
+    }
+    ASSERT_NE(exception, nullptr);
+    auto managed = static_cast<System::Exception*>(exception);
+    EXPECT_TRUE(managed->m_StackTrace == nullptr);
+    EXPECT_NE(managed->m_RaiseCapture, nullptr);
+    EXPECT_THROW(Aotrun::Raise(managed), ManagedException); // raised again: the first raise's place stays
+    const std::string trace = aotrun_string_to_utf8(managed->get_StackTrace());
+    EXPECT_EQ(managed->m_RaiseCapture, nullptr);
+    EXPECT_EQ(trace.rfind("  at AotTest.Derived.Throw (System.String) [0x00000] in "
+                          "Platform/Aotrun/Tests/AotrunTestClasses.cpp:25",
+                          0),
+              0u)
+        << trace;
+    EXPECT_NE(trace.find("Game.Player.Jump ()"), std::string::npos) << trace;
+    EXPECT_EQ(aotrun_string_to_utf8(managed->get_StackTrace()), trace);
+    EXPECT_NE(aotrun_string_to_utf8(managed->ToString()).find("\n" + trace), std::string::npos);
+}
+
 TEST(AotrunInvoke, ExceptionsFromNamesCarryMessages)
 {
     System::Exception* argument = aotrun_exception_from_name_msg(nullptr, "System", "ArgumentException", "bad value");

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cxxabi.h>
 
 namespace
 {
@@ -208,4 +209,25 @@ uint32_t ParseVersionString(const char* text)
     return (nibble(major / 10) << 28) | (nibble(major) << 24) | (nibble(minor) << 20) | (nibble(fix) << 16) |
            (static_cast<uint32_t>(ReleaseTypeValue(type)) << 12) | (nibble(revision / 100) << 8) |
            (nibble(revision / 10) << 4) | nibble(revision);
+}
+
+bool TryDemangle(const char* name, std::string& result)
+{
+    if (name == nullptr)
+        return false;
+    int status = 0;
+    char* demangled = abi::__cxa_demangle(name, nullptr, nullptr, &status);
+    const bool done = demangled != nullptr && status == 0;
+    if (done)
+        result = demangled;
+    std::free(demangled);
+    return done;
+}
+
+std::string Demangle(const char* name)
+{
+    std::string result;
+    if (!TryDemangle(name, result) && name != nullptr)
+        result = name;
+    return result;
 }

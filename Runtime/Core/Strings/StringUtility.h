@@ -35,6 +35,13 @@ void HexStringToBytes(const char* text, size_t count, void* outBytes);
 std::string ConcatStrings(const char* a, const char* b);
 std::string ConcatStrings(const std::string& a, const char* b);
 
+// The readable form of a mangled C++ name: a symbol ("_ZN4Game5SpawnEv") or a
+// type name as typeid gives it ("N4Game7SpawnerE"). False, leaving result
+// alone, when name is null or not such a name.
+bool TryDemangle(const char* name, std::string& result);
+// name demangled, or name itself when it is not a mangled name ("" for null).
+std::string Demangle(const char* name);
+
 // Packs an engine version text such as "3.8.2p3" into one comparable number:
 // major (two BCD digits), minor, fix, release type, three revision digits.
 uint32_t ParseVersionString(const char* text);

@@ -89,3 +89,16 @@ TEST(StringHex, RoundTripsAndMapsCharacters)
     EXPECT_EQ(upper[0], 0xAB);
     EXPECT_EQ(upper[1], 0xFF);
 }
+
+TEST(StringDemangle, ReadsSymbolsAndTypeNamesAndKeepsOtherNames)
+{
+    EXPECT_EQ(Demangle("_ZN4Game5SpawnEv"), "Game::Spawn()");
+    EXPECT_EQ(Demangle("N4Game7SpawnerE"), "Game::Spawner");
+    EXPECT_EQ(Demangle("main"), "main");
+    EXPECT_EQ(Demangle(nullptr), "");
+    std::string result = "kept";
+    EXPECT_FALSE(TryDemangle("not a name!", result));
+    EXPECT_EQ(result, "kept");
+    EXPECT_TRUE(TryDemangle("i", result));
+    EXPECT_EQ(result, "int");
+}
