@@ -7,6 +7,7 @@
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/AudioReverbZone.h"
 #include "Runtime/Audio/AudioSource.h"
+#include "Runtime/Audio/WebCamTexture.h"
 
 #include "Runtime/Objects/ClassListRegistration.h"
 

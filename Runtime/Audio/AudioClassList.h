@@ -1,8 +1,8 @@
 #pragma once
 // The audio module's class list, called from the start-up list after the
 // lists of the areas below it: the manager, listener, source, clip, the
-// audio behaviour base, the six filters, the reverb zone and the filter
-// base, in the module's order (each register function enters its base
+// audio behaviour base, the six filters, the reverb zone, the filter base
+// and the web-camera texture, in the module's order (each register function enters its base
 // first, so the order only decides which callbacks run first).
 
 #include <cstdint>
@@ -21,6 +21,7 @@ inline constexpr int32_t kAudioModuleClassOrder[] = {
     169, // AudioLowPassFilter
     170, // AudioDistortionFilter
     181, // AudioFilter
+    158, // WebCamTexture
 };
 
 void RegisterAudioClasses();

@@ -6,6 +6,7 @@
 
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioManager.h"
+#include "Runtime/Audio/BaseVideoTexture.h"
 
 #include "Runtime/Serialization/WebStream/WWW.h"
 
@@ -39,10 +40,9 @@ public:
         if (AudioManager* manager = GetAudioManagerPtr())
             manager->Update();
     }
-    // No video texture is built into this player yet.
-    void StopVideoTextures() override {}
-    void UpdateVideoTextures() override {}
-    void PauseVideoTextures() override {}
+    void StopVideoTextures() override { BaseVideoTexture::StopAllVideoTextures(); }
+    void UpdateVideoTextures() override { BaseVideoTexture::UpdateAllVideoTextures(); }
+    void PauseVideoTextures() override { BaseVideoTexture::PauseAllVideoTextures(); }
 
     AudioClip* CreateAudioClipFromDownload(WWW* download, bool is3D, bool realtimeStream, bool compressed,
                                            int32_t type) override

@@ -11,6 +11,8 @@
 #include "ScriptingApi/Core/Transform.h"
 
 #include "Runtime/Scripting/AudioBindings/AudioBindings.h"
+#include "Runtime/Audio/WebCamCapture.h"
+#include "Runtime/Audio/WebCamTexture.h"
 #include "Runtime/Scripting/ScriptingWrappers.h"
 
 #include "Runtime/Managers/PlayerServices.h"
@@ -82,7 +84,7 @@ TEST(AudioClasses, RegisteredWithTheirBasesAndKinds)
         {166, "AudioChorusFilter", 181, false},  {167, "AudioReverbZone", 8, false},
         {168, "AudioEchoFilter", 181, false},    {169, "AudioLowPassFilter", 181, false},
         {170, "AudioDistortionFilter", 181, false}, {180, "AudioBehaviour", 8, true},
-        {181, "AudioFilter", 8, true},
+        {181, "AudioFilter", 8, true},           {158, "WebCamTexture", 27, false},
     };
     for (const Row& row : rows)
     {
@@ -307,4 +309,33 @@ TEST_F(AudioScriptTest, PlayClipAtPointWithANullClipRaisesAndLeavesNothing)
               }),
               "NullReferenceException");
     EXPECT_FALSE(KeltoEngine::GameObject::Find("Temporary audio"_s));
+}
+
+TEST_F(AudioScriptTest, LevelLoadsPauseVideoTexturesAndQuitStopsThem)
+{
+    static std::vector<std::string> s_Shell;
+    s_Shell.clear();
+    static int s_Controller = 0;
+    WebCamCaptureCalls calls;
+    calls.enumerateDevices = [](void* userData, WebCamDeviceVisitor visit) { visit(userData, "Back Camera", 0); };
+    calls.create = [](int, int, int, float, void*) -> void* { return &s_Controller; };
+    calls.startRunning = [](void*) { s_Shell.push_back("start"); };
+    calls.pause = [](void*) { s_Shell.push_back("pause"); };
+    calls.destroy = [](void*) { s_Shell.push_back("destroy"); };
+    SetWebCamCaptureCalls(calls);
+    auto* texture =
+        static_cast<WebCamTexture*>(Object::Produce(WebCamTexture::kClassID, 0, kMemTexture, kRegisterNow));
+    texture->Play();
+    ASSERT_NE(GetPlayerServices().audioPauseVideoTexturesForLevelChange, nullptr);
+    GetPlayerServices().audioPauseVideoTexturesForLevelChange();
+    EXPECT_FALSE(texture->IsPlaying());
+    EXPECT_TRUE(texture->IsCaptureCreated());
+    texture->Play();
+    ASSERT_NE(GetPlayerServices().audioStopVideoTextures, nullptr);
+    GetPlayerServices().audioStopVideoTextures();
+    EXPECT_FALSE(texture->IsPlaying());
+    EXPECT_FALSE(texture->IsCaptureCreated());
+    EXPECT_EQ(s_Shell, (std::vector<std::string>{"start", "pause", "start", "destroy"}));
+    DestroySingleObject(texture);
+    SetWebCamCaptureCalls(WebCamCaptureCalls{});
 }

@@ -48,117 +48,13 @@
 #include <cmath>
 #include <memory>
 
-namespace AudioScripts
-{
 namespace
 {
-std::atomic<int32_t> s_FilterBlocks{0};
-} // namespace
-
-std::atomic<int32_t>& FilterBlocks() { return s_FilterBlocks; }
-
-void HalvingFilter::OnAudioFilterRead(Ref<Array<float>> data, int32_t)
-{
-    for (int32_t i = 0; i < data->Length(); ++i)
-        data[i] = data[i] * 0.5f;
-    s_FilterBlocks.fetch_add(1);
-}
-
-void ThrowingFilter::OnAudioFilterRead(Ref<Array<float>> data, int32_t)
-{
-    for (int32_t i = 0; i < data->Length(); ++i)
-        data[i] = 0.0f;
-    s_FilterBlocks.fetch_add(1);
-    Raise<System::InvalidOperationException>("filter failed");
-}
-
-void SineFilter::OnAudioFilterRead(Ref<Array<float>> data, int32_t channels)
-{
-    const double step = 2.0 * 3.14159265358979323846 * 441.0 / 44100.0;
-    for (int32_t frame = 0; frame * channels < data->Length(); ++frame)
-    {
-        const float value = float(0.25 * std::sin(phase));
-        for (int32_t channel = 0; channel < channels; ++channel)
-            data[frame * channels + channel] = value;
-        phase += step;
-    }
-    s_FilterBlocks.fetch_add(1);
-}
-} // namespace AudioScripts
-
-KELTO_REGISTER_CLASS(AudioScripts::HalvingFilter, "Assembly-CSharp", "", "HalvingFilter") {}
-KELTO_REGISTER_CLASS(AudioScripts::ThrowingFilter, "Assembly-CSharp", "", "ThrowingFilter") {}
-KELTO_REGISTER_CLASS(AudioScripts::SineFilter, "Assembly-CSharp", "", "SineFilter") {}
-
-namespace
-{
-VirtualClock s_Clock;
-std::unique_ptr<ScopedMonotonicClock> s_ClockScope;
-std::unique_ptr<ScopedPlayerServices> s_Services;
-
-template<class T>
-T* CreateManagerInSlot(int32_t slot)
-{
-    auto* manager = static_cast<T*>(CreateGameManagerFromCode(T::kClassID));
-    SetManagerInContext(slot, manager);
-    return manager;
-}
-
 class AudioScriptEnvironment : public ::testing::Environment
 {
 public:
-    void SetUp() override
-    {
-        s_ClockScope = std::make_unique<ScopedMonotonicClock>(s_Clock);
-        Thread::SetMainThreadID(Thread::GetCurrentThreadID());
-        RegisterObjectsInitCleanup();
-        RegisterFormerFieldNamesInitCleanup();
-        RunInitCallbacks();
-        RegisterObjectsClasses();
-        RegisterSerializationClasses();
-        RegisterPlayerManagerClasses();
-        RegisterScriptingClasses();
-        RegisterPlayerClasses();
-        RegisterAudioClasses();
-        RegisterAllClasses();
-        InitializeMessageHandlers();
-        InitializeManagerContextClassIDs();
-        RunClassInitHooks();
-        RunClassPostInitHooks();
-        BuildMessageHandlers();
-
-        RegisterKeltoEngineImage();
-        aotrun_add_image("Assembly-CSharp", [] {
-            AudioScripts::HalvingFilter::GetClass();
-            AudioScripts::ThrowingFilter::GetClass();
-            AudioScripts::SineFilter::GetClass();
-        });
-        const char* const arguments[] = {""};
-        InitializeScriptingRuntime("/kelto/config/Managed", "/kelto/Data/Managed", 1, arguments);
-        RegisterAudioInternalCalls();
-
-        auto* scripting = KELTO_NEW(AotrunManager, kMemBaseObject)(kMemBaseObject, kRegisterNow);
-        Object::AssignRuntimeInstanceID(scripting);
-        scripting->ResetToDefaults();
-        SetManagerInContext(ManagerContext::kAotrunManager, scripting);
-        scripting->GetAssemblyNames() = {"KeltoEngine.dll", "Assembly-CSharp.dll"};
-        {
-            // The engine classes this program does not build are reported missing.
-            ConsoleCapture swallowMissingClasses;
-            scripting->AwakeAfterLoad(kAwakePlain);
-        }
-
-        s_Services = std::make_unique<ScopedPlayerServices>(PlayerServices());
-        CreateManagerInSlot<TimeManager>(ManagerContext::kTimeManager);
-        CreateManagerInSlot<InputManager>(ManagerContext::kInputManager);
-        CreateManagerInSlot<DelayedCallManager>(ManagerContext::kDelayedCallManager);
-        CreateManagerInSlot<BuildSettings>(ManagerContext::kBuildSettings);
-        CreateManagerInSlot<PlayerSettings>(ManagerContext::kPlayerSettings);
-        SetIsPlaying(true);
-        InstallAudioModule();
-    }
-
-    void TearDown() override { UninstallAudioModule(); }
+    void SetUp() override { StartAudioScriptEngine(); }
+    void TearDown() override { StopAudioScriptEngine(); }
 };
 
 ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new AudioScriptEnvironment);
@@ -257,6 +153,6 @@ ScriptBehaviour& AudioScriptTest::AddScriptInstance(Kelto::GameObject& gameObjec
 
 void AudioScriptTest::Frame(double seconds)
 {
-    s_Clock.Advance(seconds);
+    StartAudioScriptEngine().Advance(seconds);
     PlayerLoop();
 }

@@ -5,7 +5,7 @@
 // an audio manager per test whose kit mixes into memory on the test's
 // thread (or on SDL2's thread), driven by the player loop on a virtual clock.
 
-#include "ScriptingApi/Core/ScriptBehaviour.h"
+#include "ScriptingApi/Audio/Testing/AudioScriptTesting.h"
 
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioManager.h"
@@ -24,41 +24,6 @@
 
 class ScriptBehaviour;
 
-namespace AudioScripts
-{
-using namespace Aotrun;
-
-// Blocks every filter of this image has been handed so far (any thread).
-std::atomic<int32_t>& FilterBlocks();
-
-// Halves every sample.
-class HalvingFilter : public KeltoEngine::ScriptBehaviour
-{
-    KELTO_MANAGED_CLASS(HalvingFilter, KeltoEngine::ScriptBehaviour)
-
-private:
-    void OnAudioFilterRead(Ref<Array<float>> data, int32_t channels);
-};
-
-// Zeroes the block, then raises "filter failed".
-class ThrowingFilter : public KeltoEngine::ScriptBehaviour
-{
-    KELTO_MANAGED_CLASS(ThrowingFilter, KeltoEngine::ScriptBehaviour)
-
-private:
-    void OnAudioFilterRead(Ref<Array<float>> data, int32_t channels);
-};
-
-// Writes a 441 Hz sine of amplitude 0.25 into every channel, whatever came in.
-class SineFilter : public KeltoEngine::ScriptBehaviour
-{
-    KELTO_MANAGED_CLASS(SineFilter, KeltoEngine::ScriptBehaviour)
-    KELTO_FIELD(public, double, phase);
-
-private:
-    void OnAudioFilterRead(Ref<Array<float>> data, int32_t channels);
-};
-} // namespace AudioScripts
 
 class AudioScriptTest : public ::testing::Test
 {
