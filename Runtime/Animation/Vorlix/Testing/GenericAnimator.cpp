@@ -1,0 +1,114 @@
+#include "Runtime/Animation/Vorlix/Testing/GenericAnimator.h"
+
+#include "Runtime/Animation/Vorlix/Clip/Clip.h"
+#include "Runtime/Animation/Vorlix/StateMachine/StateMachine.h"
+#include "Runtime/Animation/Vorlix/Values/ValueArray.h"
+
+namespace vorlix
+{
+namespace testing
+{
+namespace
+{
+// The clip's curve named id, or kNoCurve.
+uint16_t CurveOf(const ClipMuscleConstant& clip, uint32_t id)
+{
+    const ValueArrayConstant* binding = clip.m_Clip.IsNull() ? nullptr : clip.m_Clip->m_Binding.Get();
+    const int32_t index = FindValueIndex(binding, id);
+    return index < 0 ? kNoCurve : uint16_t(index);
+}
+
+uint16_t* Map(const ClipMuscleConstant& clip, const ValueArrayConstant& values, ValueType type, uint32_t count,
+              memory::Allocator& allocator)
+{
+    uint16_t* map = memory::ConstructArray<uint16_t>(allocator, count, 4);
+    for (uint32_t i = 0; i < count; ++i)
+        map[i] = kNoCurve;
+    for (uint32_t v = 0; v < values.m_Count; ++v)
+        if (values.m_ValueArray[v].m_Type == uint32_t(type))
+            map[values.m_ValueArray[v].m_Index] = CurveOf(clip, values.m_ValueArray[v].m_ID);
+    return map;
+}
+} // namespace
+
+GenericAnimator::GenericAnimator(const ControllerConstant& controller,
+                                 std::span<const ClipMuscleConstant* const> clips,
+                                 std::span<const builder::ValueDesc> dynamicValues, memory::Allocator& allocator)
+    : m_Allocator(allocator), m_Controller(controller)
+{
+    m_Avatar = CreateAvatarConstant(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, -1, xform(), allocator);
+    m_ClipSet = CreateControllerClipSet(controller, uint32_t(clips.size()), allocator);
+    ValueArrayConstant* values = builder::BuildValueArrayConstant(dynamicValues, allocator);
+    m_ClipSet->m_DynamicValues = values;
+    m_ClipSet->m_IntegerValueStride = 4;
+    m_Defaults = CreateValueArray(*values, allocator);
+    for (uint32_t e = 0; e < clips.size(); ++e)
+    {
+        ClipSetEntry& entry = m_ClipSet->m_Entries[e];
+        const ClipMuscleConstant& clip = *clips[e];
+        entry.m_Clip = &clip;
+        entry.m_ClipIndex = int32_t(e);
+        entry.m_UsedCurveCount = int32_t(ClipCurveCount(clip));
+        entry.m_PositionIndices = Map(clip, *values, ValueType::Position, m_Defaults->m_PositionCount, allocator);
+        entry.m_RotationIndices = Map(clip, *values, ValueType::Quaternion, m_Defaults->m_QuaternionCount, allocator);
+        entry.m_ScaleIndices = Map(clip, *values, ValueType::Scale, m_Defaults->m_ScaleCount, allocator);
+        entry.m_FloatIndices = Map(clip, *values, ValueType::Float, m_Defaults->m_FloatCount, allocator);
+        entry.m_IntIndices = Map(clip, *values, ValueType::Int, m_Defaults->m_IntCount, allocator);
+    }
+    for (uint32_t l = 0; l < controller.m_LayerCount; ++l)
+    {
+        m_ClipSet->m_LayerMasks[l] = CreateValueArrayMask(*values, allocator);
+        SetValueArrayMask(*m_ClipSet->m_LayerMasks[l], true);
+    }
+    // Parameters animated under their own name are written back.
+    const ValueArrayConstant& parameters = *controller.m_Values;
+    for (uint32_t p = 0; p < parameters.m_Count; ++p)
+    {
+        const int32_t v = FindValueIndex(values, parameters.m_ValueArray[p].m_ID);
+        if (v >= 0 && values->m_ValueArray[v].m_Type == parameters.m_ValueArray[p].m_Type)
+            m_ClipSet->m_ParameterMap[p] = v;
+    }
+    m_ClipMemories = CreateClipMemories(*m_ClipSet, false, allocator);
+
+    m_Input = CreateAvatarInput(*m_Avatar, allocator);
+    m_Input->m_LayerRequests = memory::ConstructArray<StateRequest>(allocator, controller.m_LayerCount, 8);
+    m_Memory = CreateAvatarMemory(*m_Avatar, allocator);
+    m_Workspace = CreateAvatarWorkspace(*m_Avatar, allocator);
+    m_Output = CreateAvatarOutput(*m_Avatar, true, allocator);
+    m_Output->m_DynamicValues = CreateValueArray(*values, allocator);
+    m_Memory->m_ControllerMemory = CreateControllerMemory(controller, *m_Avatar, *values, allocator);
+    m_Workspace->m_ControllerWorkspace = CreateControllerWorkspace(controller, *m_Avatar, *m_ClipSet, *values, allocator);
+
+    m_Set.m_DynamicValuesConstant = values;
+    m_Set.m_DynamicValuesDefault = m_Defaults;
+    m_Set.m_AvatarConstant = m_Avatar;
+    m_Set.m_ControllerConstant = &controller;
+    m_Set.m_ClipSet = m_ClipSet;
+}
+
+GenericAnimator::~GenericAnimator()
+{
+    DestroyControllerWorkspace(m_Workspace->m_ControllerWorkspace, m_Allocator);
+    DestroyControllerMemory(m_Memory->m_ControllerMemory.Get(), m_Allocator);
+    DestroyValueArray(m_Output->m_DynamicValues, m_Allocator);
+    DestroyAvatarOutput(m_Output, m_Allocator);
+    DestroyAvatarWorkspace(m_Workspace, m_Allocator);
+    DestroyAvatarMemory(m_Memory, m_Allocator);
+    DestroyAvatarInput(m_Input, m_Allocator);
+    DestroyClipMemories(m_ClipMemories, m_Allocator);
+    DestroyValueArray(m_Defaults, m_Allocator);
+    DestroyControllerClipSet(m_ClipSet, m_Allocator);
+    DestroyAvatarConstant(m_Avatar, m_Allocator);
+}
+
+void GenericAnimator::Step(float deltaTime)
+{
+    m_Input->m_DeltaTime = deltaTime;
+    EvaluateStateMachines(m_Set, *m_Input, *m_Memory, *m_Workspace);
+    EvaluateController(m_Set, *m_Input, *m_Output, *m_Memory, *m_Workspace, *m_ClipMemories);
+    IntegrateAvatarX(m_Set, *m_Input, *m_Output, *m_Memory);
+    if (deltaTime != 0.0f)
+        m_Memory->m_FirstEval = false;
+}
+} // namespace testing
+} // namespace vorlix
