@@ -1,6 +1,7 @@
 #include "Runtime/Animation/Vorlix/Controller/ControllerEvaluation.h"
 
 #include "Runtime/Animation/Vorlix/Avatar/Avatar.h"
+#include "Runtime/Animation/Vorlix/Avatar/AvatarPasses.h"
 #include "Runtime/Animation/Vorlix/Clip/Clip.h"
 #include "Runtime/Animation/Vorlix/Clip/ClipMuscle.h"
 #include "Runtime/Animation/Vorlix/Clip/HumanClip.h"
@@ -179,6 +180,9 @@ uint32_t EvaluateLeaves(Frame& f, uint32_t i, const LayerConstant& layer, const 
         }
         else if (f.rootBone && additive)
             ResetMotionOutput(*slots.m_Motions[j]);
+        else if (f.rootBone)
+            RootMotionFromValues(f.set, *slots.m_Motions[j], target, *f.workspace.m_StartValues,
+                                 *f.workspace.m_StopValues, f.avatarWorkspace);
 
         if (f.human || f.rootBone)
         {

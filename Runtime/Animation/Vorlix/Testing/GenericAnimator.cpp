@@ -1,6 +1,8 @@
 #include "Runtime/Animation/Vorlix/Testing/GenericAnimator.h"
 
+#include "Runtime/Animation/Vorlix/Avatar/AvatarPasses.h"
 #include "Runtime/Animation/Vorlix/Clip/Clip.h"
+#include "Runtime/Animation/Vorlix/Skeleton/Skeleton.h"
 #include "Runtime/Animation/Vorlix/StateMachine/StateMachine.h"
 #include "Runtime/Animation/Vorlix/Values/ValueArray.h"
 
@@ -33,10 +35,16 @@ uint16_t* Map(const ClipMuscleConstant& clip, const ValueArrayConstant& values, 
 
 GenericAnimator::GenericAnimator(const ControllerConstant& controller,
                                  std::span<const ClipMuscleConstant* const> clips,
-                                 std::span<const builder::ValueDesc> dynamicValues, memory::Allocator& allocator)
+                                 std::span<const builder::ValueDesc> dynamicValues, memory::Allocator& allocator,
+                                 const AvatarParts& parts)
     : m_Allocator(allocator), m_Controller(controller)
 {
-    m_Avatar = CreateAvatarConstant(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, -1, xform(), allocator);
+    m_Avatar = CreateAvatarConstant(parts.skeleton, parts.pose, parts.pose, parts.human, nullptr, nullptr, -1, xform(),
+                                    allocator);
+    const uint32_t nodes = parts.skeleton != nullptr ? parts.skeleton->m_Count : 0;
+    m_BindingIndices = memory::ConstructArray<int32_t>(allocator, 3 * size_t(nodes), 4);
+    for (uint32_t i = 0; i < 3 * nodes; ++i)
+        m_BindingIndices[i] = -1;
     m_ClipSet = CreateControllerClipSet(controller, uint32_t(clips.size()), allocator);
     ValueArrayConstant* values = builder::BuildValueArrayConstant(dynamicValues, allocator);
     m_ClipSet->m_DynamicValues = values;
@@ -74,7 +82,7 @@ GenericAnimator::GenericAnimator(const ControllerConstant& controller,
     m_Input->m_LayerRequests = memory::ConstructArray<StateRequest>(allocator, controller.m_LayerCount, 8);
     m_Memory = CreateAvatarMemory(*m_Avatar, allocator);
     m_Workspace = CreateAvatarWorkspace(*m_Avatar, allocator);
-    m_Output = CreateAvatarOutput(*m_Avatar, true, allocator);
+    m_Output = CreateAvatarOutput(*m_Avatar, parts.hasTransformHierarchy, allocator);
     m_Output->m_DynamicValues = CreateValueArray(*values, allocator);
     m_Memory->m_ControllerMemory = CreateControllerMemory(controller, *m_Avatar, *values, allocator);
     m_Workspace->m_ControllerWorkspace = CreateControllerWorkspace(controller, *m_Avatar, *m_ClipSet, *values, allocator);
@@ -84,6 +92,7 @@ GenericAnimator::GenericAnimator(const ControllerConstant& controller,
     m_Set.m_AvatarConstant = m_Avatar;
     m_Set.m_ControllerConstant = &controller;
     m_Set.m_ClipSet = m_ClipSet;
+    m_Set.m_SkeletonBindingIndices = m_BindingIndices;
 }
 
 GenericAnimator::~GenericAnimator()
@@ -99,6 +108,7 @@ GenericAnimator::~GenericAnimator()
     DestroyValueArray(m_Defaults, m_Allocator);
     DestroyControllerClipSet(m_ClipSet, m_Allocator);
     DestroyAvatarConstant(m_Avatar, m_Allocator);
+    memory::Free(m_Allocator, m_BindingIndices);
 }
 
 void GenericAnimator::Step(float deltaTime)
@@ -107,8 +117,31 @@ void GenericAnimator::Step(float deltaTime)
     EvaluateStateMachines(m_Set, *m_Input, *m_Memory, *m_Workspace);
     EvaluateController(m_Set, *m_Input, *m_Output, *m_Memory, *m_Workspace, *m_ClipMemories);
     IntegrateAvatarX(m_Set, *m_Input, *m_Output, *m_Memory);
+    const bool human = AvatarHasHuman(*m_Avatar);
+    SolveFeetAndGoals(*m_Avatar, *m_Input, *m_Output, *m_Memory, *m_Workspace, &m_Controller);
+    if (human)
+    {
+        HumanPoseToSkeleton(*m_Avatar, *m_Output, *m_Memory, *m_Workspace, &m_Controller);
+        RetargetToAvatarSkeleton(*m_Avatar, *m_Output, *m_Memory, *m_Workspace);
+    }
+    if (SkeletonPose* pose = m_Output->m_SkeletonPose)
+    {
+        const Skeleton& skeleton = *m_Avatar->m_AvatarSkeleton;
+        SkeletonPoseFromValues(skeleton, *m_Avatar->m_AvatarSkeletonPose, *m_Output->m_DynamicValues,
+                               m_BindingIndices, *pose, human ? m_Avatar->m_HumanSkeletonReverseIndexArray.Get() : nullptr,
+                               1);
+        if (!human)
+            pose->m_X[0] = m_Memory->m_AvatarX;
+        SkeletonPoseComputeGlobal(skeleton, *pose, *pose);
+        m_Memory->m_SkeletonPoseOutputReady = true;
+    }
     if (deltaTime != 0.0f)
         m_Memory->m_FirstEval = false;
+}
+
+const SkeletonPose* GenericAnimator::EvaluatedPose() const
+{
+    return m_Memory->m_SkeletonPoseOutputReady ? m_Output->m_SkeletonPose : nullptr;
 }
 } // namespace testing
 } // namespace vorlix

@@ -19,17 +19,32 @@ namespace vorlix
 {
 namespace testing
 {
+// An avatar for the Animator (parts not owned): a skeleton with its
+// reference pose and, for a humanoid, its human.
+struct AvatarParts
+{
+    Skeleton* skeleton = nullptr;
+    SkeletonPose* pose = nullptr;
+    Human* human = nullptr;
+    bool hasTransformHierarchy = false;
+};
+
 class GenericAnimator
 {
 public:
     // clips: the controller's clip list (not owned; entry e plays clips[e]).
     // dynamicValues: what the Animator animates; each layer may write all.
+    // Without avatar parts the avatar has no skeleton.
     GenericAnimator(const ControllerConstant& controller, std::span<const ClipMuscleConstant* const> clips,
-                    std::span<const builder::ValueDesc> dynamicValues, memory::Allocator& allocator);
+                    std::span<const builder::ValueDesc> dynamicValues, memory::Allocator& allocator,
+                    const AvatarParts& avatar = {});
     ~GenericAnimator();
     GenericAnimator(const GenericAnimator&) = delete;
     GenericAnimator& operator=(const GenericAnimator&) = delete;
 
+    // A frame as the Animator runs it: state machines, controller, avatar
+    // integration, feet and goals, IK and retargeting (humanoids), the avatar
+    // pose from the values (root placed, made global), output ready.
     void Step(float deltaTime);
 
     ValueArray& Parameters() { return *m_Memory->m_ControllerMemory->m_Values; }
@@ -40,6 +55,12 @@ public:
     ControllerClipSet& ClipSet() { return *m_ClipSet; }
     const ValueArrayConstant& DynamicValues() const { return *m_ClipSet->m_DynamicValues; }
     AvatarInput& Input() { return *m_Input; }
+    AvatarMemory& Memory() { return *m_Memory; }
+    AvatarOutput& AvatarOut() { return *m_Output; }
+    AvatarWorkspace& AvatarWork() { return *m_Workspace; }
+    const AvatarConstant& Avatar() const { return *m_Avatar; }
+    // The evaluated skeleton pose (global) once ready, else null.
+    const SkeletonPose* EvaluatedPose() const;
 
 private:
     memory::Allocator& m_Allocator;
@@ -52,6 +73,7 @@ private:
     ControllerClipSet* m_ClipSet = nullptr;
     ControllerClipMemories* m_ClipMemories = nullptr;
     ValueArray* m_Defaults = nullptr;
+    int32_t* m_BindingIndices = nullptr; // 3 per avatar node, none bound
     EvaluationSet m_Set;
 };
 } // namespace testing
