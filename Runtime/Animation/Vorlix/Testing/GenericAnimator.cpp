@@ -113,10 +113,21 @@ GenericAnimator::~GenericAnimator()
 
 void GenericAnimator::Step(float deltaTime)
 {
+    Evaluate(deltaTime);
+    RunPasses();
+}
+
+void GenericAnimator::Evaluate(float deltaTime)
+{
     m_Input->m_DeltaTime = deltaTime;
     EvaluateStateMachines(m_Set, *m_Input, *m_Memory, *m_Workspace);
     EvaluateController(m_Set, *m_Input, *m_Output, *m_Memory, *m_Workspace, *m_ClipMemories);
     IntegrateAvatarX(m_Set, *m_Input, *m_Output, *m_Memory);
+}
+
+void GenericAnimator::RunPasses()
+{
+    const float deltaTime = m_Input->m_DeltaTime;
     const bool human = AvatarHasHuman(*m_Avatar);
     SolveFeetAndGoals(*m_Avatar, *m_Input, *m_Output, *m_Memory, *m_Workspace, &m_Controller);
     if (human)

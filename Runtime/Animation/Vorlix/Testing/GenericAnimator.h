@@ -46,6 +46,9 @@ public:
     // integration, feet and goals, IK and retargeting (humanoids), the avatar
     // pose from the values (root placed, made global), output ready.
     void Step(float deltaTime);
+    // The two halves of Step, each a job of its own in the harness.
+    void Evaluate(float deltaTime);
+    void RunPasses();
 
     ValueArray& Parameters() { return *m_Memory->m_ControllerMemory->m_Values; }
     const ValueArray& Output() const { return *m_Output->m_DynamicValues; }

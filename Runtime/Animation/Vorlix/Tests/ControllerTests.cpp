@@ -202,6 +202,7 @@ TEST_F(ControllerTest, CrossFadeEqualsThePlainBlendOfBothClipsEachFrame)
     animator.Defaults().m_FloatValues[1] = 7.0f;
     const float dt = 0.125f;
     const int start = 6; // the frame in which the transition fires
+    const size_t allocations = m_Allocator.TotalAllocations();
     for (int frame = 1; frame <= 16; ++frame)
     {
         SCOPED_TRACE(frame);
@@ -247,6 +248,7 @@ TEST_F(ControllerTest, CrossFadeEqualsThePlainBlendOfBothClipsEachFrame)
             EXPECT_NEAR(second.m_Weight, blend, 1e-6f);
         }
     }
+    EXPECT_EQ(m_Allocator.TotalAllocations(), allocations) << "evaluation allocates nothing";
 }
 
 TEST_F(ControllerTest, InterruptionBlendsTheFrozenResultWithTheNewDestination)
