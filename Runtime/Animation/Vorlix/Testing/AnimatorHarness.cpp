@@ -2,6 +2,7 @@
 
 #include "Runtime/Core/Jobs/JobScheduler.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace vorlix
@@ -10,22 +11,30 @@ namespace testing
 {
 namespace
 {
+// A run of neighbouring Animators: a job per Animator would cost more in
+// scheduling than one Animator's frame.
 struct EvaluateJob
 {
-    GenericAnimator* animator;
+    GenericAnimator* const* animators;
+    size_t count;
     float deltaTime;
 };
+
+constexpr size_t kAnimatorsPerJob = 32;
 
 void* Evaluate(void* data)
 {
     EvaluateJob& job = *static_cast<EvaluateJob*>(data);
-    job.animator->Evaluate(job.deltaTime);
+    for (size_t i = 0; i < job.count; ++i)
+        job.animators[i]->Evaluate(job.deltaTime);
     return nullptr;
 }
 
 void* Passes(void* data)
 {
-    static_cast<EvaluateJob*>(data)->animator->RunPasses();
+    EvaluateJob& job = *static_cast<EvaluateJob*>(data);
+    for (size_t i = 0; i < job.count; ++i)
+        job.animators[i]->RunPasses();
     return nullptr;
 }
 
@@ -47,9 +56,9 @@ void RunPass(JobScheduler& scheduler, std::vector<EvaluateJob>& jobs, JobSchedul
 void RunAnimatorFrame(JobScheduler& scheduler, std::span<GenericAnimator* const> animators, float deltaTime)
 {
     std::vector<EvaluateJob> jobs;
-    jobs.reserve(animators.size());
-    for (GenericAnimator* animator : animators)
-        jobs.push_back({animator, deltaTime});
+    jobs.reserve(animators.size() / kAnimatorsPerJob + 1);
+    for (size_t first = 0; first < animators.size(); first += kAnimatorsPerJob)
+        jobs.push_back({animators.data() + first, std::min(kAnimatorsPerJob, animators.size() - first), deltaTime});
     RunPass(scheduler, jobs, &Evaluate);
     RunPass(scheduler, jobs, &Passes);
 }

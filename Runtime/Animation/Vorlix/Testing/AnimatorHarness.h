@@ -1,9 +1,9 @@
 #pragma once
 // Runs the Animator's per-frame sequence for many Animators on a job
-// scheduler, as the Animator update does: one job per Animator for the
-// evaluation (state machines, controller, avatar integration), then, once
-// all are done, one job per Animator for the passes (feet and goals, IK and
-// retargeting, the avatar pose). Each job touches only its own Animator's
+// scheduler, as the Animator update does: jobs over runs of Animators for
+// the evaluation (state machines, controller, avatar integration), then,
+// once all are done, for the passes (feet and goals, IK and retargeting, the
+// avatar pose). Each job touches only its own Animator's
 // records; constants are shared read-only.
 
 #include "Runtime/Animation/Vorlix/Testing/GenericAnimator.h"
