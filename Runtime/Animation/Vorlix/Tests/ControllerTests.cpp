@@ -15,8 +15,11 @@
 #include "Runtime/Animation/Vorlix/Testing/GenericAnimator.h"
 #include "Runtime/Animation/Vorlix/Testing/HumanoidFixture.h"
 #include "Runtime/Animation/Vorlix/Tests/VorlixTestSupport.h"
+#include "Runtime/Animation/Vorlix/Validation/ConstantValidation.h"
 #include "Runtime/Animation/Vorlix/Values/NameID.h"
 #include "Runtime/Animation/Vorlix/Values/ValueArray.h"
+
+#include "Runtime/Core/Testing/ConsoleCapture.h"
 
 #include <cmath>
 #include <memory>
@@ -565,6 +568,37 @@ TEST_F(ControllerTest, ParametersDefaultsCopyOnlyTheCommonPrefix)
     DestroyValueArray(shortDefaults, m_Allocator);
     DestroyValueArrayConstant(shortConstant, m_Allocator);
     DestroyControllerConstant(controller, m_Allocator);
+}
+TEST_F(ControllerTest, ValidatorRefusesLayersOutsideTheirStateMachines)
+{
+    const struct
+    {
+        const char* name;
+        std::function<void(ControllerDesc&)> spoil;
+        const char* message;
+    } cases[] = {
+        {"sound", [](ControllerDesc&) {}, nullptr},
+        {"no state machine", [](ControllerDesc& d) { d.layers.push_back(LayerDesc{}); }, nullptr},
+        {"state machine", [](ControllerDesc& d) { d.layers.push_back(LayerDesc{3}); }, "state machine 3, outside the 1"},
+        {"motion set", [](ControllerDesc& d) { d.layers.push_back(LayerDesc{0, 1}); }, "motion set 1 of a state machine with 1"},
+        {"state machine's own faults",
+         [](ControllerDesc& d) { d.stateMachines[0].states[0].transitions[0].destination = 7; },
+         "leads to state 7"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ControllerDesc desc = CrossFade();
+        c.spoil(desc);
+        ControllerConstant* controller = builder::BuildController(desc, m_Allocator);
+        ConsoleCapture capture;
+        EXPECT_EQ(ValidateController(*controller, 3), c.message == nullptr);
+        if (c.message != nullptr)
+        {
+            EXPECT_TRUE(capture.Contains(c.message)) << capture.Text();
+        }
+        DestroyControllerConstant(controller, m_Allocator);
+    }
 }
 } // namespace controller_tests
 } // namespace vorlix

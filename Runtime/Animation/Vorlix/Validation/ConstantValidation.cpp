@@ -4,6 +4,7 @@
 #include "Runtime/Animation/Vorlix/Clip/Clip.h"
 #include "Runtime/Animation/Vorlix/Clip/ClipMuscle.h"
 #include "Runtime/Animation/Vorlix/Clip/GenericBindingNames.h"
+#include "Runtime/Animation/Vorlix/Controller/Controller.h"
 #include "Runtime/Animation/Vorlix/Human/Human.h"
 #include "Runtime/Animation/Vorlix/Skeleton/Skeleton.h"
 #include "Runtime/Animation/Vorlix/StateMachine/StateMachine.h"
@@ -422,6 +423,40 @@ bool ValidateStateMachine(const StateMachineConstant& constant, const ValueArray
         if (!ValidateState(*state, s, states, constant.m_MotionSetCount, parameters, clipCount, instanceID))
             return false;
     }
+    return true;
+}
+
+bool ValidateController(const ControllerConstant& controller, uint32_t clipCount, int instanceID)
+{
+    const uint32_t machines = controller.m_StateMachineCount;
+    if (machines != 0 && controller.m_StateMachineArray.IsNull())
+        return Refuse(instanceID, "the controller has %u state machines but no state machine array.", machines);
+    for (uint32_t s = 0; s < machines; ++s)
+        if (controller.m_StateMachineArray[s].IsNull())
+            return Refuse(instanceID, "state machine %u is missing.", s);
+    if (controller.m_LayerCount != 0 && controller.m_LayerArray.IsNull())
+        return Refuse(instanceID, "the controller has %u layers but no layer array.", controller.m_LayerCount);
+    for (uint32_t l = 0; l < controller.m_LayerCount; ++l)
+    {
+        const LayerConstant* layer = controller.m_LayerArray[l].Get();
+        if (layer == nullptr)
+            return Refuse(instanceID, "layer %u is missing.", l);
+        if (layer->m_StateMachineIndex == kNoStateMachine)
+            continue;
+        if (layer->m_StateMachineIndex >= machines)
+            return Refuse(instanceID, "layer %u plays state machine %u, outside the %u.", l, layer->m_StateMachineIndex,
+                          machines);
+        const uint32_t motionSets = controller.m_StateMachineArray[layer->m_StateMachineIndex]->m_MotionSetCount;
+        if (layer->m_StateMachineMotionSetIndex >= motionSets)
+            return Refuse(instanceID, "layer %u plays motion set %u of a state machine with %u.", l,
+                          layer->m_StateMachineMotionSetIndex, motionSets);
+    }
+    const ValueArrayConstant* parameters = controller.m_Values.Get();
+    if (parameters != nullptr && !ValidateValueArrayConstant(*parameters, instanceID))
+        return false;
+    for (uint32_t s = 0; s < machines; ++s)
+        if (!ValidateStateMachine(*controller.m_StateMachineArray[s], parameters, clipCount, instanceID))
+            return false;
     return true;
 }
 } // namespace vorlix

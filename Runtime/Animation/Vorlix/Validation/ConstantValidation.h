@@ -21,6 +21,7 @@ struct Human;
 struct Skeleton;
 struct SkeletonPose;
 struct StateMachineConstant;
+struct ControllerConstant;
 struct ValueArrayConstant;
 
 bool ValidateValueArrayConstant(const ValueArrayConstant& constant, int instanceID = 0);
@@ -57,4 +58,8 @@ bool ValidateBlendTree(const BlendTreeConstant& tree, const ValueArrayConstant* 
 // its trees (each sound), every leaf info's clips inside the clip set.
 bool ValidateStateMachine(const StateMachineConstant& constant, const ValueArrayConstant* parameters,
                           uint32_t clipCount, int instanceID = 0);
+// A controller over a clip set of clipCount entries: its layers present, each
+// naming no state machine or one of them and a motion set that machine has;
+// its parameters sound; every state machine sound (ValidateStateMachine).
+bool ValidateController(const ControllerConstant& controller, uint32_t clipCount, int instanceID = 0);
 } // namespace vorlix
