@@ -15,12 +15,30 @@
 
 namespace vorlix
 {
-namespace
-{
 float4 AngleVector(float4 q)
 {
     const float w = q.w() == 0.0f ? 0.000001f : q.w();
     return float4(2.0f * std::atan(q.x() / w), 2.0f * std::atan(q.y() / w), 2.0f * std::atan(q.z() / w), 0.0f);
+}
+
+namespace
+{
+// A node's local transform from its bound values, the default's where unbound.
+xform NodeFromValues(const ValueArray& values, const int32_t* binding, const xform& fallback)
+{
+    return xform(binding[0] >= 0 ? values.m_PositionValues[binding[0]] : fallback.t,
+                 binding[1] >= 0 ? values.m_QuaternionValues[binding[1]] : fallback.q,
+                 binding[2] >= 0 ? values.m_ScaleValues[binding[2]] : fallback.s);
+}
+
+void NodeToValues(const xform& x, const int32_t* binding, ValueArray& values)
+{
+    if (binding[0] >= 0)
+        values.m_PositionValues[binding[0]] = x.t;
+    if (binding[1] >= 0)
+        values.m_QuaternionValues[binding[1]] = x.q;
+    if (binding[2] >= 0)
+        values.m_ScaleValues[binding[2]] = x.s;
 }
 
 // Back from an angle vector: half angles clamped below a quarter turn, their
@@ -117,11 +135,7 @@ void RootMotionFromValuesOne(const AvatarConstant& avatar, const int32_t* bindin
         const int32_t m = map[node];
         if (m < 0)
             return;
-        const int32_t* b = binding + 3 * m;
-        xform& x = A.m_X[node];
-        x.t = b[0] >= 0 ? values.m_PositionValues[b[0]] : reference.m_X[m].t;
-        x.q = b[1] >= 0 ? values.m_QuaternionValues[b[1]] : reference.m_X[m].q;
-        x.s = b[2] >= 0 ? values.m_ScaleValues[b[2]] : reference.m_X[m].s;
+        A.m_X[node] = NodeFromValues(values, binding + 3 * m, reference.m_X[m]);
     });
     SkeletonPoseComputeGlobal(chain, A, B);
     A.m_X[0] = X;
@@ -133,14 +147,7 @@ void RootMotionFromValuesOne(const AvatarConstant& avatar, const int32_t* bindin
         const int32_t m = map[node];
         if (m < 0)
             return;
-        const int32_t* b = binding + 3 * m;
-        const xform& x = A.m_X[node];
-        if (b[0] >= 0)
-            values.m_PositionValues[b[0]] = x.t;
-        if (b[1] >= 0)
-            values.m_QuaternionValues[b[1]] = x.q;
-        if (b[2] >= 0)
-            values.m_ScaleValues[b[2]] = x.s;
+        NodeToValues(A.m_X[node], binding + 3 * m, values);
     });
 }
 } // namespace
@@ -230,11 +237,7 @@ void SkeletonPoseFromValues(const Skeleton& skeleton, const SkeletonPose& defaul
     {
         if (skip != nullptr && skip[n] != -1)
             continue;
-        const int32_t* b = bindingIndices + 3 * n;
-        xform& x = pose.m_X[n];
-        x.t = b[0] >= 0 ? values.m_PositionValues[b[0]] : defaultPose.m_X[n].t;
-        x.q = b[1] >= 0 ? values.m_QuaternionValues[b[1]] : defaultPose.m_X[n].q;
-        x.s = b[2] >= 0 ? values.m_ScaleValues[b[2]] : defaultPose.m_X[n].s;
+        pose.m_X[n] = NodeFromValues(values, bindingIndices + 3 * n, defaultPose.m_X[n]);
     }
 }
 
@@ -242,15 +245,7 @@ void ValuesFromSkeletonPose(const Skeleton& skeleton, const SkeletonPose& pose, 
                             ValueArray& values)
 {
     for (uint32_t n = 0; n < skeleton.m_Count; ++n)
-    {
-        const int32_t* b = bindingIndices + 3 * n;
-        if (b[0] >= 0)
-            values.m_PositionValues[b[0]] = pose.m_X[n].t;
-        if (b[1] >= 0)
-            values.m_QuaternionValues[b[1]] = pose.m_X[n].q;
-        if (b[2] >= 0)
-            values.m_ScaleValues[b[2]] = pose.m_X[n].s;
-    }
+        NodeToValues(pose.m_X[n], bindingIndices + 3 * n, values);
 }
 
 void RootMotionFromValues(const EvaluationSet& set, MotionOutput& motion, ValueArray& leafValues,

@@ -6,6 +6,8 @@
 // avatar pose, and back. Each is a job per Animator touching only its own
 // records. Nothing is allocated.
 
+#include "Runtime/Animation/Vorlix/Math/float4.h"
+
 #include <cstdint>
 
 namespace vorlix
@@ -21,6 +23,10 @@ struct MotionOutput;
 struct Skeleton;
 struct SkeletonPose;
 struct ValueArray;
+
+// A rotation's angle vector (2 atan(x / w), 2 atan(y / w), 2 atan(z / w)),
+// w taken as 0.000001 when 0: how far feet turn in a frame.
+float4 AngleVector(float4 q);
 
 void SolveFeetAndGoals(const AvatarConstant& avatar, const AvatarInput& input, AvatarOutput& output,
                        AvatarMemory& memory, AvatarWorkspace& workspace, const ControllerConstant* controller);

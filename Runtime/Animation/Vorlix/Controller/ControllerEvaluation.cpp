@@ -40,12 +40,6 @@ struct Frame
     bool rootBone;
 };
 
-float4 AngleVector(float4 q)
-{
-    const float w = q.w() == 0.0f ? kTinyW : q.w();
-    return float4(2.0f * std::atan(q.x() / w), 2.0f * std::atan(q.y() / w), 2.0f * std::atan(q.z() / w), 0.0f);
-}
-
 bool IsHuman(const EvaluationSet& set) { return set.m_AvatarConstant != nullptr && AvatarHasHuman(*set.m_AvatarConstant); }
 bool HasRootBone(const EvaluationSet& set)
 {
@@ -427,42 +421,28 @@ void ValuesFromClip(const ValueArray& defaults, const float* clipValues, const C
                     int32_t integerStride, ValueArray& target, ValueArrayMask& clipMask)
 {
     auto mapped = [](const uint16_t* map, uint32_t v) { return map != nullptr && map[v] != kNoCurve; };
-    for (uint32_t v = 0; v < target.m_PositionCount; ++v)
-    {
-        const bool bound = mapped(entry.m_PositionIndices, v);
-        if (bound)
+    // Vectors of `lanes` curves; the missing lane takes w.
+    auto vectors = [&](const uint16_t* map, uint32_t count, float4* values, const float4* fallback, bool* flags,
+                       int lanes, float w) {
+        for (uint32_t v = 0; v < count; ++v)
         {
-            const float* c = clipValues + entry.m_PositionIndices[v];
-            target.m_PositionValues[v] = float4(c[0], c[1], c[2], 0.0f);
+            const bool bound = mapped(map, v);
+            if (bound)
+            {
+                const float* c = clipValues + map[v];
+                values[v] = float4(c[0], c[1], c[2], lanes == 4 ? c[3] : w);
+            }
+            else
+                values[v] = fallback[v];
+            flags[v] = bound;
         }
-        else
-            target.m_PositionValues[v] = defaults.m_PositionValues[v];
-        clipMask.m_PositionValues[v] = bound;
-    }
-    for (uint32_t v = 0; v < target.m_QuaternionCount; ++v)
-    {
-        const bool bound = mapped(entry.m_RotationIndices, v);
-        if (bound)
-        {
-            const float* c = clipValues + entry.m_RotationIndices[v];
-            target.m_QuaternionValues[v] = float4(c[0], c[1], c[2], c[3]);
-        }
-        else
-            target.m_QuaternionValues[v] = defaults.m_QuaternionValues[v];
-        clipMask.m_QuaternionValues[v] = bound;
-    }
-    for (uint32_t v = 0; v < target.m_ScaleCount; ++v)
-    {
-        const bool bound = mapped(entry.m_ScaleIndices, v);
-        if (bound)
-        {
-            const float* c = clipValues + entry.m_ScaleIndices[v];
-            target.m_ScaleValues[v] = float4(c[0], c[1], c[2], 1.0f);
-        }
-        else
-            target.m_ScaleValues[v] = defaults.m_ScaleValues[v];
-        clipMask.m_ScaleValues[v] = bound;
-    }
+    };
+    vectors(entry.m_PositionIndices, target.m_PositionCount, target.m_PositionValues.Get(),
+            defaults.m_PositionValues.Get(), clipMask.m_PositionValues.Get(), 3, 0.0f);
+    vectors(entry.m_RotationIndices, target.m_QuaternionCount, target.m_QuaternionValues.Get(),
+            defaults.m_QuaternionValues.Get(), clipMask.m_QuaternionValues.Get(), 4, 0.0f);
+    vectors(entry.m_ScaleIndices, target.m_ScaleCount, target.m_ScaleValues.Get(), defaults.m_ScaleValues.Get(),
+            clipMask.m_ScaleValues.Get(), 3, 1.0f);
     for (uint32_t v = 0; v < target.m_FloatCount; ++v)
     {
         const bool bound = mapped(entry.m_FloatIndices, v);
