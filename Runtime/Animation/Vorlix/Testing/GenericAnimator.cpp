@@ -48,6 +48,17 @@ GenericAnimator::GenericAnimator(const ControllerConstant& controller,
     m_ClipSet = CreateControllerClipSet(controller, uint32_t(clips.size()), allocator);
     ValueArrayConstant* values = builder::BuildValueArrayConstant(dynamicValues, allocator);
     m_ClipSet->m_DynamicValues = values;
+    for (uint32_t v = 0; v < values->m_Count && parts.bindNodesByID; ++v)
+    {
+        const ValueConstant& value = values->m_ValueArray[v];
+        const int32_t node = SkeletonFindNode(*parts.skeleton, value.m_ID);
+        const int lane = value.m_Type == uint32_t(ValueType::Position)     ? 0
+                         : value.m_Type == uint32_t(ValueType::Quaternion) ? 1
+                         : value.m_Type == uint32_t(ValueType::Scale)      ? 2
+                                                                           : -1;
+        if (node >= 0 && lane >= 0)
+            m_BindingIndices[3 * node + lane] = int32_t(value.m_Index);
+    }
     m_ClipSet->m_IntegerValueStride = 4;
     m_Defaults = CreateValueArray(*values, allocator);
     for (uint32_t e = 0; e < clips.size(); ++e)

@@ -27,6 +27,9 @@ struct AvatarParts
     SkeletonPose* pose = nullptr;
     Human* human = nullptr;
     bool hasTransformHierarchy = false;
+    // Each node's position, rotation and scale bound to the dynamic value of
+    // that type named by the node's ID, where there is one.
+    bool bindNodesByID = false;
 };
 
 class GenericAnimator
