@@ -196,6 +196,51 @@ TEST_F(AvatarPassTest, FootPivotFollowsTheFasterFootAndNeverLiftsTheAvatar)
     }
 }
 
+TEST_F(AvatarPassTest, AdditiveHumanClipWithoutStartValuesAddsNothing)
+{
+    // Files may leave a clip's value deltas out: the additive layer then has
+    // no reference pose and must not add the clip's whole pose.
+    testing::GenericAnimator& base = Make(false);
+    ClipMuscleConstant* extra = BuildWalk(1.0f, 0.5f, m_Allocator);
+    const uint32_t deltaCount = extra->m_ValueArrayDeltaCount;
+    ValueDelta* deltas = extra->m_ValueArrayDelta.Get();
+    extra->m_ValueArrayDeltaCount = 0;
+    extra->m_ValueArrayDelta = nullptr;
+    builder::ControllerDesc desc;
+    builder::StateMachineDesc machine;
+    builder::StateDesc walk;
+    walk.motionSets = {builder::MotionSetDesc{{builder::BlendTreeNodeDesc::Leaf(7)}, 0}};
+    walk.ikOnFeet = false;
+    machine.states = {walk};
+    builder::StateDesc added = walk;
+    added.motionSets[0].indexOffset = 1;
+    builder::StateMachineDesc additive;
+    additive.states = {added};
+    desc.stateMachines = {machine, additive};
+    desc.layers = {builder::LayerDesc{0}, builder::LayerDesc{1, 0, kLayerAdditive, 1.0f}};
+    ControllerConstant* controller = builder::BuildController(desc, m_Allocator);
+    {
+        const std::vector<const ClipMuscleConstant*> clips = {m_Clip, extra};
+        testing::GenericAnimator layered(*controller, clips,
+                                         std::vector<builder::ValueDesc>{{NameID("Unused"), ValueType::Float}},
+                                         m_Allocator,
+                                         {m_Human->m_Skeleton.Get(), m_Human->m_SkeletonPose.Get(), m_Human, true});
+        for (int frame = 0; frame < 4; ++frame)
+        {
+            base.Step(0.1f);
+            layered.Step(0.1f);
+            for (int m = 0; m < MuscleCount; ++m)
+                ASSERT_NEAR(layered.AvatarOut().m_HumanPose->m_DoFArray[m], base.AvatarOut().m_HumanPose->m_DoFArray[m],
+                            1e-5f)
+                    << "muscle " << m;
+        }
+    }
+    extra->m_ValueArrayDeltaCount = deltaCount;
+    extra->m_ValueArrayDelta = deltas;
+    DestroyControllerConstant(controller, m_Allocator);
+    DestroyClipMuscleConstant(extra, m_Allocator);
+}
+
 TEST_F(AvatarPassTest, StabilisedFeetCases)
 {
     testing::GenericAnimator& animator = Make(true);

@@ -310,8 +310,10 @@ TEST_F(ControllerTest, AdditiveClipWithoutStartValuesAddsNothing)
 {
     // Files may leave a clip's value deltas out; the additive layer then has
     // no reference to subtract and must not add the clip whole.
-    const uint32_t deltas = m_Clips[2]->m_ValueArrayDeltaCount;
+    const uint32_t deltaCount = m_Clips[2]->m_ValueArrayDeltaCount;
+    ValueDelta* deltas = m_Clips[2]->m_ValueArrayDelta.Get();
     m_Clips[2]->m_ValueArrayDeltaCount = 0;
+    m_Clips[2]->m_ValueArrayDelta = nullptr;
     ControllerDesc desc = CrossFade();
     StateMachineDesc additive;
     additive.states = {Plays(2)};
@@ -323,7 +325,8 @@ TEST_F(ControllerTest, AdditiveClipWithoutStartValuesAddsNothing)
         animator.Step(0.125f);
         EXPECT_TRUE(Matches(animator.Output(), Plain(m_Plain[0], 0.125f * float(frame)), 2e-4f));
     }
-    m_Clips[2]->m_ValueArrayDeltaCount = deltas;
+    m_Clips[2]->m_ValueArrayDeltaCount = deltaCount;
+    m_Clips[2]->m_ValueArrayDelta = deltas;
 }
 
 TEST_F(ControllerTest, SyncedLayerTimingFollowsItsWeightOnlyWhenAsked)
