@@ -120,4 +120,7 @@ TEST(AudioDemoRun, TwoHeadlessRunsWriteTheSameSoundWithEachToneAtItsFrame)
     EXPECT_NEAR(pointTime[0] - point, tapTime[0] - tap, 0.035);
     EXPECT_GE(tapTime[0] - tap, -0.035);
     EXPECT_LE(tapTime[0] - tap, 0.15);
+    // The folder stays for a look when something failed.
+    if (!HasFailure())
+        RunCommand("rm -rf '" + folder + "'");
 }
