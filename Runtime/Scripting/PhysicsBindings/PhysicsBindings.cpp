@@ -15,6 +15,7 @@
 #include "Runtime/Meshes/Mesh.h"
 
 #include "Runtime/Objects/ClassIDs.h"
+#include "Runtime/Objects/ModuleInterfaces.h"
 
 #include "Runtime/Core/Math/Ray.h"
 
@@ -142,6 +143,9 @@ ScriptingArrayPtr Physics_OverlapSphere(const Vector3f* position, float radius, 
         SetScriptingArrayElement(array, int32_t(i), GetOrCreateScriptingWrapper(found[i]));
     return array;
 }
+
+// The mouse dispatch casts into 2D physics only where the module is there.
+bool Physics2D_Get_IsInstalled() { return GetPhysics2DModule() != nullptr; }
 
 // --- Rigidbody.
 void Rigidbody_Get_Velocity(ScriptingObjectPtr self, Vector3f* out) { *out = SelfBody(self).GetVelocity(); }
@@ -317,6 +321,7 @@ void RegisterPhysicsInternalCalls()
     RegisterInternalCall("KeltoEngine.Physics::INTERNAL_CALL_Internal_RaycastTest", &Physics_RaycastTest);
     RegisterInternalCall("KeltoEngine.Physics::INTERNAL_CALL_RaycastAll", &Physics_RaycastAll);
     RegisterInternalCall("KeltoEngine.Physics::INTERNAL_CALL_OverlapSphere", &Physics_OverlapSphere);
+    RegisterInternalCall("KeltoEngine.Physics2D::get_isInstalled", &Physics2D_Get_IsInstalled);
     RegisterInternalCall("KeltoEngine.Rigidbody::INTERNAL_get_velocity", &Rigidbody_Get_Velocity);
     RegisterInternalCall("KeltoEngine.Rigidbody::INTERNAL_set_velocity", &Rigidbody_Set_Velocity);
     RegisterInternalCall("KeltoEngine.Rigidbody::get_drag", &Rigidbody_Get_Drag);
