@@ -8,6 +8,10 @@
 #include "Runtime/Physics/Rigidbody.h"
 #include "Runtime/Physics/SphereCollider.h"
 
+#include "Runtime/Rendering/Camera.h"
+#include "Runtime/Rendering/FlareManager.h"
+#include "Runtime/Rendering/RenderManager.h"
+
 #include "Runtime/Objects/GameObjectUtility.h"
 #include "Runtime/Objects/IRaycast.h"
 #include "Runtime/Objects/ModuleInterfaces.h"
@@ -241,5 +245,35 @@ TEST_F(PhysicsTest, BatchRaycastsFromFourWorkersEqualOneThreads)
         ASSERT_EQ(job.results.size(), expected.size());
         EXPECT_EQ(std::memcmp(job.results.data(), expected.data(), expected.size() * sizeof(BatchedRaycastResult)), 0);
     }
+}
+} // namespace
+
+namespace
+{
+// Flares ask the ray-cast service whether something lies between the camera
+// and the flare: in view they fade in, hidden they fade out.
+TEST_F(PhysicsTest, AFlareBehindAColliderIsHiddenThroughTheRaycastService)
+{
+    Kelto::GameObject& eye = NewObject("eye", Vector3f(0, 0, -10), {"Camera"});
+    Camera& camera = Get<Camera>(eye);
+    FlareManager& flares = GetFlareManager();
+    flares.AddCamera(camera);
+    const int flare = flares.AddFlare();
+    flares.UpdateFlare(flare, nullptr, Vector3f(0, 0, 10), false, ColorRGBA(1, 1, 1, 1), 1, 1, 0, 3);
+    GetRenderManager().SetCurrentCamera(&camera);
+    flares.Update();
+    const float seen = flares.GetVisibility(camera, flare);
+    EXPECT_GT(seen, 0.0f);
+    Kelto::GameObject& wall = NewBox("wall", Vector3f(0, 0, 0), Vector3f(4, 4, 1));
+    flares.Update();
+    const float hidden = flares.GetVisibility(camera, flare);
+    EXPECT_LT(hidden, seen);
+    wall.SetLayer(5);  // a layer the flare ignores
+    flares.UpdateFlare(flare, nullptr, Vector3f(0, 0, 10), false, ColorRGBA(1, 1, 1, 1), 1, 1, 1u << 5, 3);
+    flares.Update();
+    EXPECT_GT(flares.GetVisibility(camera, flare), hidden);
+    GetRenderManager().SetCurrentCamera(nullptr);
+    flares.DeleteFlare(flare);
+    flares.RemoveCamera(camera);
 }
 } // namespace
