@@ -2,8 +2,8 @@
 // service (one candidate query for the whole batch, then each segment
 // against the candidates its box touches) against Bullet used directly, one
 // rayTest of the collision world per segment. Both scenes hold the same
-// ground and 64 crates; the segments fall in a field over them, so about
-// half of them hit something.
+// ground and 64 crates; the segments fall in a field over them, and both
+// find the same hits (the counter "hits").
 #include "Runtime/Physics/Tests/PhysicsTestEngine.h"
 
 #include "Runtime/Physics/BoxCollider.h"
@@ -30,15 +30,18 @@ constexpr int kCrates = 64;
 
 btVector3 CratePosition(int i) { return btVector3(float(i % 8) * 3.0f - 12, 0.5f, float(i / 8) * 3.0f - 12); }
 
-// Segments of 0.6 m falling over a 30 m square, each a little slanted.
+// Segments of 1.25 m falling over a 30 m square, each a little slanted. None
+// starts inside a crate (the kit's shape ray cast hits there at distance 0,
+// Bullet's rayTest passes out) or ends exactly on a surface (the shape ray
+// cast counts a touch at its full length, Bullet's does not).
 std::vector<BatchedRaycast> MakeSegments()
 {
     std::vector<BatchedRaycast> segments(kSegments);
     for (int i = 0; i < kSegments; ++i)
     {
         const float x = float(i % 100) * 0.3f - 15, z = float(i / 100) * 0.3f - 15;
-        const float y = 0.2f + float(i % 7) * 0.25f;
-        segments[i] = BatchedRaycast{i, Vector3f(x, y + 0.3f, z), Vector3f(x + 0.05f, y - 0.3f, z - 0.05f)};
+        const float y = 1.1f + float(i % 7) * 0.1f;
+        segments[i] = BatchedRaycast{i, Vector3f(x, y, z), Vector3f(x + 0.05f, y - 1.25f, z - 0.05f)};
     }
     return segments;
 }
