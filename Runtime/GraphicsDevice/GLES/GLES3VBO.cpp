@@ -159,41 +159,48 @@ void GLES3VBO::DrawWithIndices(const ChannelBindings& channels, const uint16_t* 
 bool GLES3VBO::BindVertexInputs(const ChannelBindings& channels, DataBufferGLES30& indexBuffer, bool useVertexArray)
 {
     GlesFunctions& gl = Gl();
-    VertexArrayKeyGLES30 key;
     VertexArrayGLES30& vertexArray = m_VertexArray;
+    VertexArrayKeyGLES30& key = vertexArray.key;
     const GlesContext* context = GlesContext::GetCurrent();
     if (useVertexArray && context && gl.glGenVertexArrays && gl.glBindVertexArray)
     {
-        key.bindings = channels;
-        key.context = context->GetSerial();
+        // The key of this draw, compared in place with the object's.
+        const uint64_t contextSerial = context->GetSerial();
+        uint64_t buffers[kShaderChannelCount + 1];
         for (int c = 0; c < kShaderChannelCount; ++c)
         {
             const StreamBuffersGLES30& stream = m_StreamBuffers[m_Channels[c].stream & 3];
             const DataBufferGLES30* buffer = stream.buffers[stream.slot];
-            key.buffers[c] = m_Channels[c].dimension != 0 && buffer ? buffer->GetSerial() : 0;
+            buffers[c] = m_Channels[c].dimension != 0 && buffer ? buffer->GetSerial() : 0;
         }
-        key.buffers[kShaderChannelCount] = indexBuffer.GetSerial();
+        buffers[kShaderChannelCount] = indexBuffer.GetSerial();
         // The texgen inputs the shared set-up adds (see GfxDeviceGLES's
         // IsPositionRequiredForTexGen).
+        uint32_t texGenPosition = 0, texGenNormal = 0;
         const DeviceStateGLES30& state = m_Device.GetState();
         if (!state.program && state.activeUnitCount > 0)
         {
             const uint32_t units =
                 state.activeUnitCount >= 32 ? 0xFFFFFFFFu : (1u << state.activeUnitCount) - 1u;
-            key.texGenPosition = state.texGenPositionMask & units;
-            key.texGenNormal = state.texGenNormalMask & units;
+            texGenPosition = state.texGenPositionMask & units;
+            texGenNormal = state.texGenNormalMask & units;
         }
-        const VertexArrayKeyGLES30& last = vertexArray.key;
-        if (vertexArray.valid && vertexArray.name && vertexArray.context == key.context &&
-            last.bindings.targetMask == key.bindings.targetMask &&
-            last.bindings.sourceMask == key.bindings.sourceMask &&
-            std::memcmp(last.bindings.sourceOf, key.bindings.sourceOf, sizeof(key.bindings.sourceOf)) == 0 &&
-            std::memcmp(last.buffers, key.buffers, sizeof(key.buffers)) == 0 &&
-            last.texGenPosition == key.texGenPosition && last.texGenNormal == key.texGenNormal)
+        if (vertexArray.valid && vertexArray.name && vertexArray.context == contextSerial &&
+            key.context == contextSerial && key.bindings.targetMask == channels.targetMask &&
+            key.bindings.sourceMask == channels.sourceMask &&
+            std::memcmp(key.bindings.sourceOf, channels.sourceOf, sizeof(channels.sourceOf)) == 0 &&
+            std::memcmp(key.buffers, buffers, sizeof(buffers)) == 0 && key.texGenPosition == texGenPosition &&
+            key.texGenNormal == texGenNormal)
         {
             gl.glBindVertexArray(vertexArray.name);
             return true;
         }
+        vertexArray.valid = false;
+        key.bindings = channels;
+        key.context = contextSerial;
+        std::memcpy(key.buffers, buffers, sizeof(buffers));
+        key.texGenPosition = texGenPosition;
+        key.texGenNormal = texGenNormal;
         if (vertexArray.name && vertexArray.context != key.context)
         {
             // Made on another context, which alone can delete it.
@@ -205,7 +212,6 @@ bool GLES3VBO::BindVertexInputs(const ChannelBindings& channels, DataBufferGLES3
             vertexArray.context = key.context;
             vertexArray.enabledMask = 0;
         }
-        vertexArray.valid = false;
         useVertexArray = vertexArray.name != 0;
     }
     else
@@ -263,10 +269,7 @@ bool GLES3VBO::BindVertexInputs(const ChannelBindings& channels, DataBufferGLES3
     gl.glBindBuffer(GL_ARRAY_BUFFER, 0);
     gl.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer.GetName());
     if (useVertexArray)
-    {
-        vertexArray.key = key;
         vertexArray.valid = true;
-    }
     return useVertexArray;
 }
 
