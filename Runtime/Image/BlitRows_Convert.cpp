@@ -8,6 +8,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace
 {
@@ -164,11 +167,43 @@ inline uint32_t ConvertKnownPixel(uint32_t p)
     return out;
 }
 
-// ARGB8888 to RGB565 eight pixels at a time (the same shifts and masks as
+#if defined(__x86_64__)
+// The three fields of eight ARGB8888 pixels in place for RGB565, one per 32-bit lane.
+__attribute__((target("avx2"))) inline __m256i RGB565FieldsWide(__m256i p)
+{
+    return _mm256_or_si256(_mm256_or_si256(_mm256_and_si256(_mm256_srli_epi32(p, 8), _mm256_set1_epi32(0xF800)),
+                                           _mm256_and_si256(_mm256_srli_epi32(p, 5), _mm256_set1_epi32(0x7E0))),
+                           _mm256_and_si256(_mm256_srli_epi32(p, 3), _mm256_set1_epi32(0x1F)));
+}
+
+// Sixteen pixels at a time where the processor has AVX2 (checked by the caller).
+__attribute__((target("avx2"))) int32_t ConvertARGB8888ToRGB565Wide(const uint8_t* source, uint8_t* destination,
+                                                                    int32_t count)
+{
+    int32_t k = 0;
+    for (; k + 16 <= count; k += 16)
+    {
+        const __m256i first = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + 4 * ptrdiff_t(k)));
+        const __m256i second = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + 4 * ptrdiff_t(k) + 32));
+        // The pack works within 128-bit halves: put the quarters back in order.
+        const __m256i packed = _mm256_permute4x64_epi64(
+            _mm256_packus_epi32(RGB565FieldsWide(first), RGB565FieldsWide(second)), _MM_SHUFFLE(3, 1, 2, 0));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(destination + 2 * ptrdiff_t(k)), packed);
+    }
+    return k;
+}
+#endif
+
+// ARGB8888 to RGB565 several pixels at a time (the same shifts and masks as
 // ConvertKnownPixel); returns the pixels done, the rest left to the caller.
 int32_t ConvertARGB8888ToRGB565(const uint8_t* source, uint8_t* destination, int32_t count)
 {
     int32_t k = 0;
+#if defined(__x86_64__)
+    static const bool s_Avx2 = __builtin_cpu_supports("avx2");
+    if (s_Avx2)
+        k = ConvertARGB8888ToRGB565Wide(source, destination, count);
+#endif
 #if defined(__SSE2__)
     const __m128i red = _mm_set1_epi32(0xF800), green = _mm_set1_epi32(0x7E0), blue = _mm_set1_epi32(0x1F);
     const auto pack = [&](__m128i p) {

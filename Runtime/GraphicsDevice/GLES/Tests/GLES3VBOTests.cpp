@@ -19,20 +19,26 @@
 
 namespace
 {
+// Sixteen positions, stride bytes apart, in stream 0 of vbo.
+void SetPositionsGLES3VBOTest(VBO& vbo, const float* positions, uint32_t stride)
+{
+    VertexBufferData data;
+    data.channels[kShaderChannelVertex].dimension = 3;
+    data.streams[0].channelMask = 1u << kShaderChannelVertex;
+    data.streams[0].stride = stride;
+    data.buffer = reinterpret_cast<const uint8_t*>(positions);
+    data.bufferSize = 16 * stride;
+    data.vertexCount = 16;
+    vbo.SetVertexData(data);
+}
+
 // Sixteen positions (four quads) in stream 0 and 16 quad indices.
 void FillQuadMeshGLES3VBOTest(VBO& vbo)
 {
     float positions[16 * 3] = {};
     for (int i = 0; i < 16; ++i)
         positions[i * 3] = float(i);
-    VertexBufferData data;
-    data.channels[kShaderChannelVertex].dimension = 3;
-    data.streams[0].channelMask = 1u << kShaderChannelVertex;
-    data.streams[0].stride = 12;
-    data.buffer = reinterpret_cast<const uint8_t*>(positions);
-    data.bufferSize = sizeof(positions);
-    data.vertexCount = 16;
-    vbo.SetVertexData(data);
+    SetPositionsGLES3VBOTest(vbo, positions, 12);
     uint16_t indices[16];
     for (uint16_t i = 0; i < 16; ++i)
         indices[i] = i;
@@ -177,15 +183,8 @@ TEST_F(GfxDeviceGLES30Test, MeshDrawsKeepTheirVertexArrayInStepWithTheirBuffers)
     expectPointsAtCurrentBuffers(12);
 
     // A new layout on the same buffers: positions 16 bytes apart.
-    float positions[16 * 4] = {};
-    VertexBufferData data;
-    data.channels[kShaderChannelVertex].dimension = 3;
-    data.streams[0].channelMask = 1u << kShaderChannelVertex;
-    data.streams[0].stride = 16;
-    data.buffer = reinterpret_cast<const uint8_t*>(positions);
-    data.bufferSize = sizeof(positions);
-    data.vertexCount = 16;
-    vbo->SetVertexData(data);
+    const float positions[16 * 4] = {};
+    SetPositionsGLES3VBOTest(*vbo, positions, 16);
     calls = draw();
     EXPECT_EQ(CountStartingWith(calls, "glVertexAttribPointer(0, 3, 5126, 0, 16, "), 1u) << "new stride";
     expectPointsAtCurrentBuffers(16);
