@@ -1,5 +1,6 @@
-// The player's start on the sample data, as a user starts it: the sample
-// data folder is built once with the data builder, then kelto-player is run
+// The player's start on make run's data, as a user starts it: the data
+// folder (default resources and the sample scene) is built once with the
+// data builder, then kelto-player is run
 // headless for one frame and its wall time and peak memory are measured per
 // run. A trivial program (/bin/true) started the same way shows how much of
 // that is the machine's own cost of starting a process.
@@ -66,9 +67,12 @@ int main(int argc, char** argv)
     if (!mkdtemp(folder))
         return 1;
     s_DataFolder = std::string(folder) + "/Data";
-    if (!RunProcess({KELTO_DATABUILD_PATH, "--out", s_DataFolder, KELTO_SAMPLE_DESCRIPTION}, nullptr))
+    std::vector<std::string> build = {KELTO_DATABUILD_PATH, "--out", s_DataFolder};
+    for (const char* description : {KELTO_SAMPLE_DESCRIPTIONS})
+        build.push_back(description);
+    if (!RunProcess(build, nullptr))
     {
-        std::fprintf(stderr, "kelto_bench_startup: the data builder failed on %s\n", KELTO_SAMPLE_DESCRIPTION);
+        std::fprintf(stderr, "kelto_bench_startup: the data builder failed\n");
         return 1;
     }
     report.AddComparison("player start vs a trivial process start", "BM_PlayerStartup", "BM_TrivialProcess");
@@ -79,7 +83,7 @@ int main(int argc, char** argv)
     report.AddNote("Processor time (user + system of all threads, median of the runs): player " +
                    std::to_string(Median(s_Usage[0], &Usage::cpuMicroseconds) / 1000) + " ms, trivial process " +
                    std::to_string(Median(s_Usage[1], &Usage::cpuMicroseconds) / 1000) + " ms.");
-    report.AddNote("A run: fork, exec kelto-player --data <sample data> --headless --frames 1, wait for its exit "
+    report.AddNote("A run: fork, exec kelto-player --data <make run's data> --headless --frames 1, wait for its exit "
                    "(start-up, one frame, shut-down). The ratio is not a goal: it shows the machine's share.");
     const int status = report.Finish();
     RunProcess({"/bin/rm", "-rf", folder}, nullptr);

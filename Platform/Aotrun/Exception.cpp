@@ -221,12 +221,13 @@ std::string DescribeException(System::Object* exception)
     return text;
 }
 
-System::Exception* GuardCall(void (*call)(void* context), void* context)
+// Cancellation's forced unwind carries no object, so its handler binds a
+// reference to null: the sanitizer's null check is off here for that.
+__attribute__((no_sanitize("null"))) System::Exception* TranslateCaughtException()
 {
     try
     {
-        call(context);
-        return nullptr;
+        throw;
     }
     catch (const ManagedException& raised)
     {

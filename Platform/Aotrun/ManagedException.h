@@ -10,7 +10,6 @@
 // managed exception object.
 
 #include <cstdint>
-#include <type_traits>
 
 namespace System
 {
@@ -37,19 +36,30 @@ private:
 // throws. A null exception raises NullReferenceException instead.
 [[noreturn]] void Raise(System::Exception* exception);
 
-// Runs call(context) and catches everything it throws: a managed exception
-// comes back as its object, std::bad_alloc as OutOfMemoryException, another
-// std::exception as System.Exception with its text, anything else as
-// System.Exception "Unknown native exception". Null when call returned.
-// Thread cancellation (abi::__forced_unwind) passes through.
-System::Exception* GuardCall(void (*call)(void* context), void* context);
+// Inside a catch block only: the exception being handled as the managed
+// exception object Guard returns. A managed exception comes back as its
+// object, std::bad_alloc as OutOfMemoryException, another std::exception as
+// System.Exception with its text, anything else as System.Exception
+// "Unknown native exception". Thread cancellation (abi::__forced_unwind) is
+// rethrown: it must go on unwinding.
+System::Exception* TranslateCaughtException();
 
-// The one boundary for native code calling managed code:
+// The one boundary for native code calling managed code; null when the
+// body returned, else what it threw (TranslateCaughtException):
 //   if (System::Exception* failure = Aotrun::Guard([&] { result = Invoke(...); })) ...
+// The body runs inline (a call that returns costs nothing more than the
+// call); only a throw goes out of line.
 template<class F>
 System::Exception* Guard(F&& body)
 {
-    using Body = std::remove_reference_t<F>;
-    return GuardCall([](void* context) { (*static_cast<Body*>(context))(); }, const_cast<void*>(static_cast<const void*>(&body)));
+    try
+    {
+        body();
+        return nullptr;
+    }
+    catch (...)
+    {
+        return TranslateCaughtException();
+    }
 }
 } // namespace Aotrun

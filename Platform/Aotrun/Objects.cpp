@@ -233,7 +233,9 @@ void* UnboxAddress(System::Object* box, RtClass* klass)
     return reinterpret_cast<char*>(box) + sizeof(System::Object);
 }
 
-System::Object* Invoke(const RtMethod* method, System::Object* self, void** args)
+// What Invoke checks before calling: the method, the target (a static
+// method's class is initialised and self cleared), the arguments.
+static void CheckInvocation(const RtMethod* method, System::Object*& self, void** args)
 {
     if (method == nullptr)
         RaiseArgumentNull("method");
@@ -255,6 +257,17 @@ System::Object* Invoke(const RtMethod* method, System::Object* self, void** args
                                         FormatMethod(method).c_str())
                                .c_str());
     CheckArguments(method, args);
+}
+
+System::Object* Invoke(const RtMethod* method, System::Object* self, void** args)
+{
+    // The common call (an instance method without parameters on an object
+    // of exactly its class, as behaviours' messages are) needs none of the
+    // checks.
+    const bool plain = method != nullptr && self != nullptr && self->GetRtClass() == method->klass &&
+                       !method->IsStatic() && method->invoker != nullptr && method->parameters.empty();
+    if (!plain)
+        CheckInvocation(method, self, args);
     FrameRecord frame{method, nullptr, nullptr, t_TopFrame};
     t_TopFrame = &frame;
     struct PopFrame

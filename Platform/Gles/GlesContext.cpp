@@ -7,6 +7,7 @@
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -273,8 +274,10 @@ std::unique_ptr<GlesContext> GlesContext::Create(int api, std::shared_ptr<GlesSh
         }
         group->anchorSurface = MakePbuffer(egl);
     }
+    static std::atomic<uint64_t> s_Serials{0};
     std::unique_ptr<GlesContext> context(new GlesContext());
     context->m_Api = api;
+    context->m_Serial = ++s_Serials;
     context->m_Group = group;
     context->m_Context = MakeContext(egl, api, group->anchor);
     if (context->m_Context == EGL_NO_CONTEXT)

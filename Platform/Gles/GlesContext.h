@@ -32,6 +32,10 @@ public:
     GlesContext& operator=(const GlesContext&) = delete;
 
     int GetApi() const { return m_Api; }
+    // Unique over the process's contexts (never 0, never reused): tells
+    // objects that only one context sees (vertex arrays, framebuffers) from
+    // another context's with the same name.
+    uint64_t GetSerial() const { return m_Serial; }
     const std::shared_ptr<GlesShareGroup>& GetShareGroup() const { return m_Group; }
 
     // Makes context current on this thread (null: none) and installs its
@@ -55,6 +59,7 @@ private:
     GlesContext() = default;
 
     int m_Api = 0;
+    uint64_t m_Serial = 0;
     std::shared_ptr<GlesShareGroup> m_Group;
     void* m_Context = nullptr; // EGLContext
     void* m_Surface = nullptr; // EGLSurface (pbuffer fallback only)

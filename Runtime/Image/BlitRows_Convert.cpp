@@ -5,6 +5,13 @@
 #include <bit>
 #include <cstddef>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace
 {
 template<int Bytes>
@@ -16,33 +23,88 @@ void ScaleRowNearest(const BlitPlan&, const BlitRowArgs& args)
         std::memcpy(to, args.source + (x >> 16) * Bytes, Bytes);
 }
 
-template<bool Scale, int SourceBytes>
-inline const uint8_t* SourcePixel(const BlitRowArgs& args, int32_t k)
+// A row's arguments held in locals: the byte stores of a row may alias
+// anything, so fields read through args would be read again every pixel.
+struct RowWalk
 {
-    if constexpr (Scale)
-        return args.source + ((args.xStart + int64_t(k) * args.xStep) >> 16) * SourceBytes;
-    else
-        return args.source + ptrdiff_t(k) * SourceBytes;
+    const uint8_t* source;
+    uint8_t* destination;
+    int64_t xStart, xStep;
+    int32_t count;
+
+    explicit RowWalk(const BlitRowArgs& args)
+        : source(args.source), destination(args.destination), xStart(args.xStart), xStep(args.xStep),
+          count(args.count)
+    {
+    }
+
+    template<bool Scale, int SourceBytes>
+    const uint8_t* SourcePixel(int32_t k) const
+    {
+        if constexpr (Scale)
+            return source + ((xStart + int64_t(k) * xStep) >> 16) * SourceBytes;
+        else
+            return source + ptrdiff_t(k) * SourceBytes;
+    }
+};
+
+// The general rule for 4-byte pixels into 4-byte pixels, four at a time
+// (each channel map shifts every pixel alike); returns the pixels done.
+int32_t ConvertRowGeneral4To4(const BlitPlan& plan, const uint8_t* source, uint8_t* destination, int32_t count)
+{
+    int32_t k = 0;
+#if defined(__SSE2__)
+    struct Lanes
+    {
+        __m128i right, left, mask;
+    };
+    const auto lanes = [](const BlitChannelMap& map) {
+        return Lanes{_mm_cvtsi32_si128(int(map.right)), _mm_cvtsi32_si128(int(map.left)),
+                     _mm_set1_epi32(int(map.mask))};
+    };
+    const Lanes maps[4] = {lanes(plan.red), lanes(plan.green), lanes(plan.blue), lanes(plan.alpha)};
+    const __m128i fill = _mm_set1_epi32(int(plan.alphaFill));
+    for (; k + 4 <= count; k += 4)
+    {
+        const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + 4 * ptrdiff_t(k)));
+        __m128i out = fill;
+        for (const Lanes& map : maps)
+            out = _mm_or_si128(out, _mm_and_si128(_mm_sll_epi32(_mm_srl_epi32(p, map.right), map.left), map.mask));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(destination + 4 * ptrdiff_t(k)), out);
+    }
+#else
+    (void)plan;
+    (void)source;
+    (void)destination;
+    (void)count;
+#endif
+    return k;
 }
 
 template<int SourceBytes, int DestinationBytes, bool Intensity, bool Scale>
 void ConvertRowGeneral(const BlitPlan& plan, const BlitRowArgs& args)
 {
     const uint8_t(*weights)[3] = GetLuminanceWeights();
-    uint8_t* to = args.destination;
-    for (int32_t k = 0; k < args.count; ++k, to += DestinationBytes)
+    const RowWalk walk(args);
+    const BlitChannelMap red = plan.red, green = plan.green, blue = plan.blue, alpha = plan.alpha;
+    const BlitChannelMap luminanceOut = plan.luminanceOut;
+    const uint32_t alphaFill = plan.alphaFill;
+    int32_t k = 0;
+    if constexpr (SourceBytes == 4 && DestinationBytes == 4 && !Intensity && !Scale)
+        k = ConvertRowGeneral4To4(plan, walk.source, walk.destination, walk.count);
+    uint8_t* to = walk.destination + ptrdiff_t(k) * DestinationBytes;
+    for (; k < walk.count; ++k, to += DestinationBytes)
     {
-        const uint32_t p = ReadBlitPixel<SourceBytes>(SourcePixel<Scale, SourceBytes>(args, k));
+        const uint32_t p = ReadBlitPixel<SourceBytes>(walk.SourcePixel<Scale, SourceBytes>(k));
         uint32_t out;
         if constexpr (Intensity)
         {
-            const uint32_t luminance =
-                weights[plan.red.Apply(p)][2] + weights[plan.green.Apply(p)][1] + weights[plan.blue.Apply(p)][0];
-            out = plan.luminanceOut.Apply(luminance) | plan.alpha.Apply(p) | plan.alphaFill;
+            const uint32_t luminance = weights[red.Apply(p)][2] + weights[green.Apply(p)][1] + weights[blue.Apply(p)][0];
+            out = luminanceOut.Apply(luminance) | alpha.Apply(p) | alphaFill;
         }
         else
         {
-            out = plan.red.Apply(p) | plan.green.Apply(p) | plan.blue.Apply(p) | plan.alpha.Apply(p) | plan.alphaFill;
+            out = red.Apply(p) | green.Apply(p) | blue.Apply(p) | alpha.Apply(p) | alphaFill;
         }
         WriteBlitPixel<DestinationBytes>(to, out);
     }
@@ -105,15 +167,79 @@ inline uint32_t ConvertKnownPixel(uint32_t p)
     return out;
 }
 
+#if defined(__x86_64__)
+// The three fields of eight ARGB8888 pixels in place for RGB565, one per 32-bit lane.
+__attribute__((target("avx2"))) inline __m256i RGB565FieldsWide(__m256i p)
+{
+    return _mm256_or_si256(_mm256_or_si256(_mm256_and_si256(_mm256_srli_epi32(p, 8), _mm256_set1_epi32(0xF800)),
+                                           _mm256_and_si256(_mm256_srli_epi32(p, 5), _mm256_set1_epi32(0x7E0))),
+                           _mm256_and_si256(_mm256_srli_epi32(p, 3), _mm256_set1_epi32(0x1F)));
+}
+
+// Sixteen pixels at a time where the processor has AVX2 (checked by the caller).
+__attribute__((target("avx2"))) int32_t ConvertARGB8888ToRGB565Wide(const uint8_t* source, uint8_t* destination,
+                                                                    int32_t count)
+{
+    int32_t k = 0;
+    for (; k + 16 <= count; k += 16)
+    {
+        const __m256i first = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + 4 * ptrdiff_t(k)));
+        const __m256i second = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + 4 * ptrdiff_t(k) + 32));
+        // The pack works within 128-bit halves: put the quarters back in order.
+        const __m256i packed = _mm256_permute4x64_epi64(
+            _mm256_packus_epi32(RGB565FieldsWide(first), RGB565FieldsWide(second)), _MM_SHUFFLE(3, 1, 2, 0));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(destination + 2 * ptrdiff_t(k)), packed);
+    }
+    return k;
+}
+#endif
+
+// ARGB8888 to RGB565 several pixels at a time (the same shifts and masks as
+// ConvertKnownPixel); returns the pixels done, the rest left to the caller.
+int32_t ConvertARGB8888ToRGB565(const uint8_t* source, uint8_t* destination, int32_t count)
+{
+    int32_t k = 0;
+#if defined(__x86_64__)
+    static const bool s_Avx2 = __builtin_cpu_supports("avx2");
+    if (s_Avx2)
+        k = ConvertARGB8888ToRGB565Wide(source, destination, count);
+#endif
+#if defined(__SSE2__)
+    const __m128i red = _mm_set1_epi32(0xF800), green = _mm_set1_epi32(0x7E0), blue = _mm_set1_epi32(0x1F);
+    const auto pack = [&](__m128i p) {
+        const __m128i v = _mm_or_si128(_mm_or_si128(_mm_and_si128(_mm_srli_epi32(p, 8), red),
+                                                    _mm_and_si128(_mm_srli_epi32(p, 5), green)),
+                                       _mm_and_si128(_mm_srli_epi32(p, 3), blue));
+        // Sign-extended from 16 bits, so the signed pack keeps the bits.
+        return _mm_srai_epi32(_mm_slli_epi32(v, 16), 16);
+    };
+    for (; k + 8 <= count; k += 8)
+    {
+        const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + 4 * ptrdiff_t(k)));
+        const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + 4 * ptrdiff_t(k) + 16));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(destination + 2 * ptrdiff_t(k)),
+                         _mm_packs_epi32(pack(first), pack(second)));
+    }
+#else
+    (void)source;
+    (void)destination;
+    (void)count;
+#endif
+    return k;
+}
+
 template<int Source, int Destination, bool Scale>
 void ConvertRowDedicated(const BlitPlan&, const BlitRowArgs& args)
 {
     constexpr int sourceBytes = kLayoutMasks[Source].bytes;
     constexpr int destinationBytes = kLayoutMasks[Destination].bytes;
-    uint8_t* to = args.destination;
-    for (int32_t k = 0; k < args.count; ++k, to += destinationBytes)
+    const RowWalk walk(args);
+    int32_t k = 0;
+    if constexpr (!Scale && Source == kBlitLayoutARGB8888 && Destination == kBlitLayoutRGB565)
+        k = ConvertARGB8888ToRGB565(walk.source, walk.destination, walk.count);
+    for (uint8_t* to = walk.destination + ptrdiff_t(k) * destinationBytes; k < walk.count; ++k, to += destinationBytes)
     {
-        const uint32_t p = ReadBlitPixel<sourceBytes>(SourcePixel<Scale, sourceBytes>(args, k));
+        const uint32_t p = ReadBlitPixel<sourceBytes>(walk.SourcePixel<Scale, sourceBytes>(k));
         WriteBlitPixel<destinationBytes>(to, ConvertKnownPixel<Source, Destination>(p));
     }
 }

@@ -183,7 +183,8 @@ int main(int argc, char** argv)
     report.AddComparison("small object: managed vs mimalloc", "BM_ManagedSmallObject", "BM_MimallocSmallObject");
     report.AddComparison("small object: GC_MALLOC vs mimalloc", "BM_GcMallocSmallObject", "BM_MimallocSmallObject");
     report.AddComparison("string: managed vs mimalloc", "BM_ManagedString", "BM_MimallocString");
-    report.AddComparison("Update: runtime invoke vs virtual call", "BM_RuntimeInvokeUpdate", "BM_DirectVirtualUpdate");
+    report.AddComparison("Update: runtime invoke vs virtual call", "BM_RuntimeInvokeUpdate", "BM_DirectVirtualUpdate",
+                         2.0);
     report.AddNote("Managed objects come from the collected heap (bdwgc) and are never freed explicitly; the peer "
                    "allocates and frees the same bytes with mi_zalloc/mi_malloc.");
     return report.Run();

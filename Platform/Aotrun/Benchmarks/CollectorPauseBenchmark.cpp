@@ -6,9 +6,10 @@
 // Each run builds N live objects (linked nodes, so marking follows every
 // one), then measures, as medians of five repetitions:
 // - the full collection (aotrun_gc_collect) pause;
-// - the longest pause a frame sees while the game allocates garbage: the
-//   slowest single allocation among 4 * N (at least 400k) small objects,
-//   collections included;
+// - the pauses a frame sees while the game allocates garbage: the 99.99th
+//   percentile and the slowest of the single allocations among 4 * N (at
+//   least 400k) small objects, collections included (one slowest sample is
+//   noise on a shared machine; the percentile is the figure to compare);
 // - the time those allocations take in all.
 #include "Platform/Aotrun/Aotrun.h"
 #include "Platform/Aotrun/ClassBuilder.h"
@@ -72,6 +73,7 @@ struct Result
 {
     double fullCollection;
     double worstAllocation;
+    double allocationP9999;
     double allocationTotal;
 };
 
@@ -94,31 +96,35 @@ Result Measure(int32_t liveCount)
 
     std::vector<double> full;
     std::vector<double> worst;
+    std::vector<double> p9999;
     std::vector<double> total;
     const int32_t garbage = std::max(4 * liveCount, 400000);
+    std::vector<Clock::duration> samples(static_cast<size_t>(garbage)); // made before any timing
     for (int repetition = 0; repetition < 5; ++repetition)
     {
         const Clock::time_point start = Clock::now();
         aotrun_gc_collect();
         full.push_back(Milliseconds(Clock::now() - start));
 
-        Clock::duration slowest{};
         const Clock::time_point churnStart = Clock::now();
         Ref<Litter> previous;
         for (int32_t i = 0; i < garbage; ++i)
         {
             const Clock::time_point before = Clock::now();
             Ref<Litter> litter = New<Litter>();
-            slowest = std::max(slowest, Clock::now() - before);
+            samples[size_t(i)] = Clock::now() - before;
             litter->link = previous; // short-lived chains, dropped every 64
             previous = (i & 63) ? litter : Ref<Litter>();
         }
         total.push_back(Milliseconds(Clock::now() - churnStart));
-        worst.push_back(Milliseconds(slowest));
+        const auto percentile = samples.begin() + ptrdiff_t(double(samples.size() - 1) * 0.9999);
+        std::nth_element(samples.begin(), percentile, samples.end());
+        p9999.push_back(Milliseconds(*percentile));
+        worst.push_back(Milliseconds(*std::max_element(percentile, samples.end())));
     }
     if (root.Get()->payload != liveCount - 1)
         std::fprintf(stderr, "live set corrupted\n");
-    return Result{Median(full), Median(worst), Median(total)};
+    return Result{Median(full), Median(worst), Median(p9999), Median(total)};
 }
 
 // One mode: prints "N full worst total" lines.
@@ -130,8 +136,8 @@ int RunMode(const char* mode)
     for (int32_t liveCount : {10000, 100000, 1000000})
     {
         const Result result = Measure(liveCount);
-        std::printf("%d %.3f %.3f %.1f\n", liveCount, result.fullCollection, result.worstAllocation,
-                    result.allocationTotal);
+        std::printf("%d %.3f %.3f %.4f %.1f\n", liveCount, result.fullCollection, result.worstAllocation,
+                    result.allocationP9999, result.allocationTotal);
     }
     return 0;
 }
@@ -164,8 +170,8 @@ std::vector<Result> RunChild(const char* self, const char* mode)
     Result result{};
     for (const char* line = output.c_str(); *line;)
     {
-        if (std::sscanf(line, "%d %lf %lf %lf", &count, &result.fullCollection, &result.worstAllocation,
-                        &result.allocationTotal) == 4)
+        if (std::sscanf(line, "%d %lf %lf %lf %lf", &count, &result.fullCollection, &result.worstAllocation,
+                        &result.allocationP9999, &result.allocationTotal) == 5)
             results.push_back(result);
         const char* end = std::strchr(line, '\n');
         line = end ? end + 1 : line + std::strlen(line);
@@ -205,6 +211,7 @@ int main(int argc, char** argv)
             const char* measure;
             double Result::*field;
         } kMeasures[] = {{"FullCollection", &Result::fullCollection},
+                         {"AllocationP99.99", &Result::allocationP9999},
                          {"WorstAllocation", &Result::worstAllocation},
                          {"Allocations", &Result::allocationTotal}};
         for (const auto& measure : kMeasures)
@@ -218,9 +225,11 @@ int main(int argc, char** argv)
     }
     report.AddNote("Each mode runs in a child process of its own (the mode is fixed when the collector starts); "
                    "medians of 5 repetitions.");
-    report.AddNote("FullCollection: one aotrun_gc_collect over N live linked objects. WorstAllocation: the slowest "
-                   "single allocation (collections included) among 4N (at least 400k) short-lived objects, the "
-                   "longest pause a frame would see. Allocations: those allocations in all.");
+    report.AddNote("FullCollection: one aotrun_gc_collect over N live linked objects. AllocationP99.99: the 99.99th "
+                   "percentile of the single allocations (collections included) among 4N (at least 400k) "
+                   "short-lived objects, the pause a frame sees now and then; collections rarer than that show in "
+                   "WorstAllocation, the slowest of them (one sample, noisy on a shared machine), and in "
+                   "FullCollection. Allocations: those allocations in all.");
     report.AddNote("The player collects stop-the-world (kAotrunCollectorStopTheWorld): with the live sets a game "
                    "keeps (10k-100k objects) its pauses are the shorter ones and its allocation several times "
                    "faster; incremental mode pays for its dirty-page tracking on every allocation "

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -402,6 +404,35 @@ TEST(AotrunErgonomics, OneGuardedBoundaryTakesWhateverManagedCodeThrows)
     EXPECT_EQ(native->GetRtClass(), System::Exception::GetClass());
     EXPECT_EQ(native->get_Message()->ToUtf8(), "disk on fire");
     EXPECT_EQ(Guard([] { throw 7; })->get_Message()->ToUtf8(), "Unknown native exception");
+}
+
+// Thread cancellation unwinds through the boundary instead of being taken
+// for a native exception (glibc aborts when the unwind is swallowed).
+TEST(AotrunErgonomics, ThreadCancellationUnwindsThroughTheGuard)
+{
+    struct Run
+    {
+        static void* Body(void* returned)
+        {
+            // The cancel is already pending: the first cancellation point acts.
+            *static_cast<System::Exception**>(returned) = Guard([] {
+                for (;;)
+                    pthread_testcancel();
+            });
+            return nullptr;
+        }
+    };
+    System::Exception* returned = nullptr;
+    pthread_t thread;
+    pthread_attr_t attributes;
+    ASSERT_EQ(pthread_attr_init(&attributes), 0);
+    ASSERT_EQ(pthread_create(&thread, &attributes, &Run::Body, &returned), 0);
+    pthread_attr_destroy(&attributes);
+    pthread_cancel(thread);
+    void* result = nullptr;
+    ASSERT_EQ(pthread_join(thread, &result), 0);
+    EXPECT_EQ(result, PTHREAD_CANCELED);
+    EXPECT_EQ(returned, nullptr);
 }
 
 TEST(AotrunCoroutines, GeneratorsNeedNoFinalizerAndTheirFramesAreCollected)

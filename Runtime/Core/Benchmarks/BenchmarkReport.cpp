@@ -24,7 +24,7 @@
 
 namespace
 {
-constexpr const char kDefaultRepetitions[] = "--benchmark_repetitions=5";
+constexpr const char kDefaultRepetitions[] = "--benchmark_repetitions=9";
 constexpr const char kDefaultMinTime[] = "--benchmark_min_time=0.1";
 constexpr const char kDefaultInterleaving[] = "--benchmark_enable_random_interleaving=true";
 constexpr const char kDefaultAggregates[] = "--benchmark_report_aggregates_only=true";

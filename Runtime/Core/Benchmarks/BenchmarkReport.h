@@ -6,10 +6,11 @@
 //
 // Usage: make a BenchmarkReport, register the benchmarks, call Initialize
 // with main's arguments, add comparisons and notes, then Run. Unless the
-// command line says otherwise every benchmark is repeated 5 times (repetitions
+// command line says otherwise every benchmark is repeated 9 times (repetitions
 // of different benchmarks interleaved at random, so that a busy machine weighs
-// on ours and on the peer alike) for at least 0.1 s each; a benchmark's own
-// Repetitions/MinTime/Iterations settings win.
+// on ours and on the peer alike; with 5 the medians of two runs on a shared
+// machine were often more than 10% apart) for at least 0.1 s each; a
+// benchmark's own Repetitions/MinTime/Iterations settings win.
 //
 // Benchmarks are named by their function name, then "/args" and "/threads:N"
 // when they have them ("Pair/Default/32/threads:8"); settings such as

@@ -1,7 +1,7 @@
 // Dynamic batching of 1,000 small meshes through the device (BeginDynamicBatching,
-// DynamicBatchMesh per mesh, EndDynamicBatching on the recording null device,
-// whose dynamic VBO is plain CPU memory) against the loop a user would write
-// instead: transform each mesh's vertices with its matrix and append them and
+// DynamicBatchMesh per mesh, EndDynamicBatching on the recording null device
+// with its call log off, whose dynamic VBO is plain CPU memory) against the
+// loop a user would write instead: transform each mesh's vertices with its matrix and append them and
 // its rebased indices to one pair of reused arrays. Same meshes, same output
 // bytes (checked), same build flags. Prints the median time of one batch for
 // each side and the ratio ours / plain loop, and writes them as its results
@@ -86,7 +86,6 @@ void BatchThroughDevice(RecordingNullGfxDevice& device, const std::vector<Mesh>&
         device.DynamicBatchMesh(mesh.matrix, mesh.vertexData, 0, kVerticesPerMesh, mesh.indexData, 0,
                                 kIndicesPerMesh);
     device.EndDynamicBatching(kNoScaleTransform);
-    device.ClearCalls();
 }
 
 void BatchWithPlainLoop(const std::vector<Mesh>& meshes, std::vector<Vertex>& vertices, std::vector<uint16_t>& indices)
@@ -156,6 +155,7 @@ int main(int argc, char** argv)
                                           chunk.GetDrawnVertices().size()) == 0;
     const bool sameIndices = chunk.GetDrawnIndices() == indices;
     device.GetNullDynamicVBO().SetQuiet(true);
+    device.SetRecording(false); // from here a null device: no call formatted or logged
 
     double ours = 0, peer = 0;
     MedianMicroseconds([&] { BatchThroughDevice(device, meshes, bindings); },

@@ -43,6 +43,7 @@ void GLES2VBO::SetVertexData(const VertexBufferData& data)
 {
     const uint32_t oldSize = GetDataSize();
     CopyAllStreams(data);
+    m_ArraysValid = false;
     UploadVertices(GetDataSize() > oldSize);
 }
 
@@ -157,10 +158,9 @@ void GLES2VBO::DrawBuffered(const ChannelBindings& channels, uint32_t vertexBuff
 {
     if (!vertexBuffer && !GetCPUCopy())
         return; // the data went with a lost context and was not set again
-    uint32_t present = 0;
-    for (const StreamInfo& stream : m_Streams)
-        present |= stream.channelMask;
-    const uint32_t missing = channels.sourceMask & ~present;
+    if (!m_ArraysValid || m_ArraysHalfFloatType != g_GraphicsCaps.halfFloatType)
+        UpdateChannelArrays();
+    const uint32_t missing = channels.sourceMask & ~m_PresentChannels;
     DeviceStateGLES20& state = m_Device.GetState();
     state.hasVertexColor = channels.sourceOf[kVertexCompColor] == kShaderChannelColor;
     GlesFunctions& gl = Gl();
@@ -168,31 +168,50 @@ void GLES2VBO::DrawBuffered(const ChannelBindings& channels, uint32_t vertexBuff
     gl.glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
     // Offsets into the bound buffer, or addresses in the copy: the buffer
     // holds the copy's bytes.
-    ChannelArraysGLES20 arrays;
+    if (vertexBuffer)
+        SetVertexAttributesGLES20(m_Device, channels, m_Arrays, missing);
+    else
+    {
+        ChannelArraysGLES20 addresses = m_Arrays;
+        for (int c = 0; c < kShaderChannelCount; ++c)
+        {
+            if (m_Channels[c].dimension != 0)
+                addresses.pointers[c] = GetCPUCopy() + uintptr_t(m_Arrays.pointers[c]);
+        }
+        SetVertexAttributesGLES20(m_Device, channels, addresses, missing);
+    }
+    SetPrimitiveTypeGLES(topology);
+    m_Device.BeforeDrawCall(false);
+    gl.glDrawElements(kDrawModes[topology], indexCount, GL_UNSIGNED_SHORT, indexPointer);
+    m_Device.GetFrameStats().AddDrawCall(CountTrianglesGLES20(topology, indexCount), vertexCount);
+}
+
+void GLES2VBO::UpdateChannelArrays()
+{
+    m_PresentChannels = 0;
+    for (const StreamInfo& stream : m_Streams)
+        m_PresentChannels |= stream.channelMask;
+    m_Arrays = ChannelArraysGLES20();
     uint32_t offsets[kShaderChannelCount], strides[kShaderChannelCount];
     GetChannelOffsets(offsets, strides);
-    const uint8_t* base = vertexBuffer ? nullptr : GetCPUCopy();
     for (int c = 0; c < kShaderChannelCount; ++c)
     {
         const ChannelInfo& channel = m_Channels[c];
         if (channel.dimension == 0)
             continue;
-        arrays.pointers[c] = base + offsets[c];
-        arrays.strides[c] = int(strides[c]);
+        m_Arrays.pointers[c] = reinterpret_cast<const uint8_t*>(uintptr_t(offsets[c]));
+        m_Arrays.strides[c] = int(strides[c]);
         static const uint32_t kTypes[4] = {GL_FLOAT, 0, GL_UNSIGNED_BYTE, GL_BYTE};
         if (channel.format > kChannelFormatByte)
         {
             ErrorString("Vertex channel has invalid type for GLES");
             continue;
         }
-        arrays.types[c] = channel.format == kChannelFormatFloat16 ? g_GraphicsCaps.halfFloatType : kTypes[channel.format];
-        arrays.counts[c] = channel.format == kChannelFormatColor ? 4 : channel.dimension;
+        m_Arrays.types[c] = channel.format == kChannelFormatFloat16 ? g_GraphicsCaps.halfFloatType : kTypes[channel.format];
+        m_Arrays.counts[c] = channel.format == kChannelFormatColor ? 4 : channel.dimension;
     }
-    SetVertexAttributesGLES20(m_Device, channels, arrays, missing);
-    SetPrimitiveTypeGLES(topology);
-    m_Device.BeforeDrawCall(false);
-    gl.glDrawElements(kDrawModes[topology], indexCount, GL_UNSIGNED_SHORT, indexPointer);
-    m_Device.GetFrameStats().AddDrawCall(CountTrianglesGLES20(topology, indexCount), vertexCount);
+    m_ArraysHalfFloatType = g_GraphicsCaps.halfFloatType;
+    m_ArraysValid = true;
 }
 
 void GLES2VBO::Draw(const ChannelBindings& channels, uint32_t firstIndexByte, uint32_t indexCount,

@@ -9,6 +9,7 @@
 // GL thread only.
 
 #include "Runtime/GraphicsDevice/BufferedVBO.h"
+#include "Runtime/GraphicsDevice/GLES/VertexAttributesGLES20.h"
 
 #include <vector>
 
@@ -50,6 +51,8 @@ private:
     void UploadIndices();
     void DrawBuffered(const ChannelBindings& channels, uint32_t vertexBuffer, uint32_t indexBuffer,
                       const void* indexPointer, int indexCount, GfxPrimitiveType topology, int vertexCount);
+    // Forms m_Arrays and m_PresentChannels from the layout.
+    void UpdateChannelArrays();
     void DeleteVertexBuffers(int first);
     const void* AllocationKey(uint32_t name) const;
 
@@ -68,4 +71,10 @@ private:
     int m_IndexBytesUploaded = 0;
     bool m_VertexDataInGL = false;
     bool m_IndexDataInGL = false;
+    // The channels' GL arrays as offsets into the vertex data, formed once
+    // per layout (SetVertexData clears m_ArraysValid) rather than per draw.
+    ChannelArraysGLES20 m_Arrays;
+    uint32_t m_PresentChannels = 0;
+    uint32_t m_ArraysHalfFloatType = 0;
+    bool m_ArraysValid = false;
 };

@@ -12,6 +12,7 @@
 #include "Runtime/GraphicsDevice/GraphicsCaps.h"
 #include "Runtime/GraphicsDevice/VertexBufferUtility.h"
 
+#include "Platform/Gles/GlesContext.h"
 #include "Platform/Gles/GlesFunctions.h"
 
 #include <cstring>
@@ -52,6 +53,9 @@ GLES3VBO::GLES3VBO(GfxDeviceGLES30& device) : m_Device(device) {}
 GLES3VBO::~GLES3VBO()
 {
     ReleaseGpuBuffers();
+    const GlesContext* context = GlesContext::GetCurrent();
+    if (m_VertexArray.name && context && context->GetSerial() == m_VertexArray.context && Gl().glDeleteVertexArrays)
+        Gl().glDeleteVertexArrays(1, &m_VertexArray.name);
 }
 
 uint32_t GLES3VBO::StreamSize(int stream) const
@@ -103,6 +107,7 @@ void GLES3VBO::SetVertexData(const VertexBufferData& data)
             std::memcpy(stream.shadow.data(), bytes, size);
     }
     std::memcpy(m_Channels, data.channels, sizeof(m_Channels));
+    m_VertexArray.valid = false; // a new layout: the attributes are pointed again
     for (int s = 0; s < int(kMaxVertexStreams); ++s)
         m_Streams[s] = data.streams[s];
 }
@@ -127,7 +132,7 @@ void GLES3VBO::Draw(const ChannelBindings& channels, uint32_t firstIndexByte, ui
         return;
     if (topology != kPrimitiveQuads)
     {
-        DrawIndexBuffer(channels, *m_IndexBuffer, firstIndexByte, indexCount, topology, vertexCount);
+        DrawIndexBuffer(channels, *m_IndexBuffer, firstIndexByte, indexCount, topology, vertexCount, true);
         return;
     }
     const uint32_t quads = indexCount / 4;
@@ -151,13 +156,68 @@ void GLES3VBO::DrawWithIndices(const ChannelBindings& channels, const uint16_t* 
     buffer->Release();
 }
 
-void GLES3VBO::DrawIndexBuffer(const ChannelBindings& channels, DataBufferGLES30& indexBuffer, uint32_t firstIndexByte,
-                               uint32_t indexCount, GfxPrimitiveType topology, uint32_t vertexCount)
+bool GLES3VBO::BindVertexInputs(const ChannelBindings& channels, DataBufferGLES30& indexBuffer, bool useVertexArray)
 {
-    DeviceStateGLES30& state = m_Device.GetState();
-    state.hasVertexColor = channels.sourceOf[kVertexCompColor] == kShaderChannelColor;
-    SetPrimitiveTypeGLES(topology);
-    m_Device.BeforeDrawCall(false);
+    GlesFunctions& gl = Gl();
+    VertexArrayGLES30& vertexArray = m_VertexArray;
+    VertexArrayKeyGLES30& key = vertexArray.key;
+    const GlesContext* context = GlesContext::GetCurrent();
+    if (useVertexArray && context && gl.glGenVertexArrays && gl.glBindVertexArray)
+    {
+        // The key of this draw, compared in place with the object's.
+        const uint64_t contextSerial = context->GetSerial();
+        uint64_t buffers[kShaderChannelCount + 1];
+        for (int c = 0; c < kShaderChannelCount; ++c)
+        {
+            const StreamBuffersGLES30& stream = m_StreamBuffers[m_Channels[c].stream & 3];
+            const DataBufferGLES30* buffer = stream.buffers[stream.slot];
+            buffers[c] = m_Channels[c].dimension != 0 && buffer ? buffer->GetSerial() : 0;
+        }
+        buffers[kShaderChannelCount] = indexBuffer.GetSerial();
+        // The texgen inputs the shared set-up adds (see GfxDeviceGLES's
+        // IsPositionRequiredForTexGen).
+        uint32_t texGenPosition = 0, texGenNormal = 0;
+        const DeviceStateGLES30& state = m_Device.GetState();
+        if (!state.program && state.activeUnitCount > 0)
+        {
+            const uint32_t units =
+                state.activeUnitCount >= 32 ? 0xFFFFFFFFu : (1u << state.activeUnitCount) - 1u;
+            texGenPosition = state.texGenPositionMask & units;
+            texGenNormal = state.texGenNormalMask & units;
+        }
+        if (vertexArray.valid && vertexArray.name && vertexArray.context == contextSerial &&
+            key.context == contextSerial && key.bindings.targetMask == channels.targetMask &&
+            key.bindings.sourceMask == channels.sourceMask &&
+            std::memcmp(key.bindings.sourceOf, channels.sourceOf, sizeof(channels.sourceOf)) == 0 &&
+            std::memcmp(key.buffers, buffers, sizeof(buffers)) == 0 && key.texGenPosition == texGenPosition &&
+            key.texGenNormal == texGenNormal)
+        {
+            gl.glBindVertexArray(vertexArray.name);
+            return true;
+        }
+        vertexArray.valid = false;
+        key.bindings = channels;
+        key.context = contextSerial;
+        std::memcpy(key.buffers, buffers, sizeof(buffers));
+        key.texGenPosition = texGenPosition;
+        key.texGenNormal = texGenNormal;
+        if (vertexArray.name && vertexArray.context != key.context)
+        {
+            // Made on another context, which alone can delete it.
+            vertexArray.name = 0;
+        }
+        if (!vertexArray.name)
+        {
+            gl.glGenVertexArrays(1, &vertexArray.name);
+            vertexArray.context = key.context;
+            vertexArray.enabledMask = 0;
+        }
+        useVertexArray = vertexArray.name != 0;
+    }
+    else
+        useVertexArray = false;
+    if (useVertexArray)
+        gl.glBindVertexArray(vertexArray.name);
 
     // Channel pointers are byte offsets into their stream's buffer. The
     // shared set-up points every attribute at one bound buffer; attributes
@@ -179,11 +239,19 @@ void GLES3VBO::DrawIndexBuffer(const ChannelBindings& channels, DataBufferGLES30
         arrays.types[c] = ChannelTypeGLES3VBO(channel.format);
         arrays.counts[c] = channel.format == kChannelFormatColor ? 4 : channel.dimension;
     }
-    GlesFunctions& gl = Gl();
     const GLuint first = names[kShaderChannelVertex] ? names[kShaderChannelVertex] : names[0];
     gl.glBindBuffer(GL_ARRAY_BUFFER, first);
-    SetVertexAttributesGLES20(m_Device, channels, arrays, channels.sourceMask & ~present);
-    const uint32_t enabled = GetVertexAttribMaskGLES20();
+    uint32_t enabled = 0;
+    if (useVertexArray)
+    {
+        SetVertexAttributesGLES20(m_Device, channels, arrays, channels.sourceMask & ~present, vertexArray.enabledMask);
+        enabled = vertexArray.enabledMask;
+    }
+    else
+    {
+        SetVertexAttributesGLES20(m_Device, channels, arrays, channels.sourceMask & ~present);
+        enabled = GetVertexAttribMaskGLES20();
+    }
     GLuint bound = first;
     for (int location = 0; location < 11; ++location)
     {
@@ -199,11 +267,31 @@ void GLES3VBO::DrawIndexBuffer(const ChannelBindings& channels, DataBufferGLES30
                                  arrays.strides[c], arrays.pointers[c]);
     }
     gl.glBindBuffer(GL_ARRAY_BUFFER, 0);
-
     gl.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer.GetName());
+    if (useVertexArray)
+        vertexArray.valid = true;
+    return useVertexArray;
+}
+
+void GLES3VBO::DrawIndexBuffer(const ChannelBindings& channels, DataBufferGLES30& indexBuffer, uint32_t firstIndexByte,
+                               uint32_t indexCount, GfxPrimitiveType topology, uint32_t vertexCount,
+                               bool useVertexArray)
+{
+    DeviceStateGLES30& state = m_Device.GetState();
+    state.hasVertexColor = channels.sourceOf[kVertexCompColor] == kShaderChannelColor;
+    SetPrimitiveTypeGLES(topology);
+    m_Device.BeforeDrawCall(false);
+
+    const bool vertexArrayBound = BindVertexInputs(channels, indexBuffer, useVertexArray);
+    GlesFunctions& gl = Gl();
     gl.glDrawElements(kDrawModesGLES3VBO[topology], GLsizei(indexCount), GL_UNSIGNED_SHORT,
                       reinterpret_cast<const void*>(uintptr_t(firstIndexByte)));
-    gl.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    // Nothing else draws through the mesh's object: the default one (and
+    // its element buffer binding) comes back.
+    if (vertexArrayBound)
+        gl.glBindVertexArray(0);
+    else
+        gl.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     m_Device.GetFrameStats().AddDrawCall(CountTrianglesGLES20(topology, int(indexCount)), int(vertexCount));
     for (StreamBuffersGLES30& stream : m_StreamBuffers)
     {
@@ -213,8 +301,15 @@ void GLES3VBO::DrawIndexBuffer(const ChannelBindings& channels, DataBufferGLES30
     indexBuffer.MarkUsed();
 }
 
+void GLES3VBO::ForgetVertexArray()
+{
+    m_VertexArray.name = 0;
+    m_VertexArray.valid = false;
+}
+
 void GLES3VBO::RecreateGpuBuffers()
 {
+    ForgetVertexArray(); // went with the lost context
     if (m_IndexBuffer)
     {
         m_IndexBuffer->ForgetName();

@@ -9,6 +9,7 @@
 //
 // GL thread only.
 
+#include "Runtime/GraphicsDevice/ChannelBindings.h"
 #include "Runtime/GraphicsDevice/VBO.h"
 
 #include <vector>
@@ -47,6 +48,9 @@ public:
     {
         return m_StreamBuffers[stream & 3].buffers[slot % 3];
     }
+    // The vertex array object mesh draws bind (0 before the first draw or
+    // where GL made none).
+    uint32_t GetVertexArray() const { return m_VertexArray.name; }
 
 private:
     struct StreamBuffersGLES30
@@ -61,8 +65,33 @@ private:
     uint32_t StreamSize(int stream) const;
     uint32_t StreamKind(int stream) const;
     void ReleaseStreamBuffers(StreamBuffersGLES30& stream);
+    // What a vertex array's attribute set-up was made from; equal keys
+    // mean the object needs no call but its binding.
+    struct VertexArrayKeyGLES30
+    {
+        ChannelBindings bindings;
+        uint64_t context = 0;                           // GlesContext serial
+        uint64_t buffers[kShaderChannelCount + 1] = {}; // channel buffers, then indices (serials)
+        uint32_t texGenPosition = 0, texGenNormal = 0;  // units whose texgen reads the arrays
+    };
+    struct VertexArrayGLES30
+    {
+        uint32_t name = 0;
+        uint64_t context = 0; // the one context that sees the object
+        uint32_t enabledMask = 0;
+        bool valid = false;
+        VertexArrayKeyGLES30 key;
+    };
+
+    // Points the attributes and binds the buffers for a draw: into the
+    // mesh's vertex array object when useVertexArray (kept bound for the
+    // draw; only bound when its key matches), else into the default one.
+    // Returns whether the vertex array object is bound.
+    bool BindVertexInputs(const ChannelBindings& channels, DataBufferGLES30& indexBuffer, bool useVertexArray);
     void DrawIndexBuffer(const ChannelBindings& channels, DataBufferGLES30& indexBuffer, uint32_t firstIndexByte,
-                         uint32_t indexCount, GfxPrimitiveType topology, uint32_t vertexCount);
+                         uint32_t indexCount, GfxPrimitiveType topology, uint32_t vertexCount,
+                         bool useVertexArray = false);
+    void ForgetVertexArray();
 
     GfxDeviceGLES30& m_Device;
     StreamBuffersGLES30 m_StreamBuffers[kMaxVertexStreams];
@@ -70,4 +99,5 @@ private:
     uint32_t m_VertexCount = 0;
     std::vector<uint16_t> m_Indices;
     DataBufferGLES30* m_IndexBuffer = nullptr;
+    VertexArrayGLES30 m_VertexArray;
 };

@@ -17,6 +17,9 @@ uint32_t BitOf(int attribute)
     return attribute < 3 ? 1u << (attribute + 1) : 1u << (attribute + 2);
 }
 
+// Bits of attributes 0..10 in the target mask (components 1..3 and 5..12).
+constexpr uint32_t kAttributeBits = 0x1FEEu;
+
 // The channel whose absence removes each of attributes 0..5.
 constexpr int kChannelOfAttribute[6] = {0, 2, 1, 3, 4, 5};
 
@@ -42,32 +45,45 @@ uint32_t GetVertexAttribMaskGLES20()
 void SetVertexAttributesGLES20(GfxDevice& device, const ChannelBindings& bindings, const ChannelArraysGLES20& arrays,
                                uint32_t missingChannels)
 {
+    SetVertexAttributesGLES20(device, bindings, arrays, missingChannels, s_EnabledMask);
+}
+
+void SetVertexAttributesGLES20(GfxDevice& device, const ChannelBindings& bindings, const ChannelArraysGLES20& arrays,
+                               uint32_t missingChannels, uint32_t& enabledMask)
+{
     GlesFunctions& gl = Gl();
     uint32_t targets = bindings.targetMask;
-    for (int a = 0; a < 6; ++a)
+    if (missingChannels)
     {
-        if (missingChannels & (1u << kChannelOfAttribute[a]))
-            targets &= ~BitOf(a);
+        for (int a = 0; a < 6; ++a)
+        {
+            if (missingChannels & (1u << kChannelOfAttribute[a]))
+                targets &= ~BitOf(a);
+        }
     }
-    for (int a = 0; a <= 10; ++a)
+    // Only the attributes to point or to switch off are visited, in
+    // attribute order; a bit's attribute is its component less one below
+    // bit 4, less two above.
+    for (uint32_t visit = (targets | enabledMask) & kAttributeBits; visit != 0; visit &= visit - 1)
     {
-        const uint32_t bit = BitOf(a);
-        const int component = a < 3 ? a + 1 : a + 2;
+        const int component = __builtin_ctz(visit);
+        const uint32_t bit = 1u << component;
+        const int a = component < 4 ? component - 1 : component - 2;
         const int channel = bindings.sourceOf[component];
         if ((targets & bit) && channel >= 0 && channel < kShaderChannelCount)
         {
-            if (!(s_EnabledMask & bit))
+            if (!(enabledMask & bit))
                 gl.glEnableVertexAttribArray(GLuint(a));
             Point(a, channel, arrays, a == 1 || (a != 0 && arrays.types[channel] == GL_BYTE));
         }
         else
         {
             targets &= ~bit;
-            if (s_EnabledMask & bit)
+            if (enabledMask & bit)
                 gl.glDisableVertexAttribArray(GLuint(a));
         }
     }
-    s_EnabledMask = targets;
+    enabledMask = targets;
     const bool usesPosition = bindings.sourceMask & (1u << kShaderChannelVertex);
     const bool usesNormal = bindings.sourceMask & (1u << kShaderChannelNormal);
     const int units = g_GraphicsCaps.maxTextureImageUnits < 8 ? g_GraphicsCaps.maxTextureImageUnits : 8;
@@ -84,7 +100,7 @@ void SetVertexAttributesGLES20(GfxDevice& device, const ChannelBindings& binding
                 continue;
             gl.glEnableVertexAttribArray(GLuint(3 + i));
             Point(3 + i, pass == 0 ? kShaderChannelVertex : kShaderChannelNormal, arrays, false);
-            s_EnabledMask |= BitOf(3 + i);
+            enabledMask |= BitOf(3 + i);
         }
     }
 }

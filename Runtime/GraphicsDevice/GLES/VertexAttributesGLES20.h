@@ -30,6 +30,10 @@ uint32_t GetVertexAttribMaskGLES20();
 // missingChannels, plus the texgen inputs the device's texture units need.
 void SetVertexAttributesGLES20(GfxDevice& device, const ChannelBindings& bindings, const ChannelArraysGLES20& arrays,
                                uint32_t missingChannels);
+// The same for a vertex array object of the caller's, whose enabled arrays
+// enabledMask tracks (all clear for a new object).
+void SetVertexAttributesGLES20(GfxDevice& device, const ChannelBindings& bindings, const ChannelArraysGLES20& arrays,
+                               uint32_t missingChannels, uint32_t& enabledMask);
 // Triangles a draw of count indices (or vertices) of topology makes; quads
 // are counted after their conversion (count is then the converted count).
 int CountTrianglesGLES20(GfxPrimitiveType topology, int count);

@@ -77,11 +77,15 @@ RecordingNullGfxDevice::~RecordingNullGfxDevice() = default;
 
 void RecordingNullGfxDevice::Record(const char* name)
 {
+    if (!m_Recording)
+        return;
     m_Calls.push_back(std::string(name) + "()");
 }
 
 void RecordingNullGfxDevice::Record(const char* name, const char* format, ...)
 {
+    if (!m_Recording)
+        return;
     va_list args;
     va_start(args, format);
     m_Calls.push_back(std::string(name) + "(" + FormatStringVA(format, args) + ")");

@@ -59,6 +59,9 @@ public:
     // Lines whose operation is name ("Name(...)").
     int CountCalls(const char* name) const;
     void ClearCalls() { m_Calls.clear(); }
+    // Off: calls are applied but neither formatted nor logged (a null device
+    // for benchmarks, whose timing must not include the log). On by default.
+    void SetRecording(bool recording) { m_Recording = recording; }
 
     // --- What the device has applied, for the state-object contract.
     // Grows by one for every state object actually applied.
@@ -205,6 +208,7 @@ private:
     void UpdateDeviceProjection();
 
     std::vector<std::string> m_Calls;
+    bool m_Recording = true;
 
     RenderStateCache<GfxBlendDesc, NullBlendState> m_BlendStates;
     RenderStateCache<GfxDepthDesc, NullDepthState> m_DepthStates;

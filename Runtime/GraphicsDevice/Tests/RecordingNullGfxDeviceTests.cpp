@@ -58,6 +58,16 @@ TEST(RecordingNullGfxDevice, LogsEachCallWithItsArguments)
     device.GetViewport(viewport);
     EXPECT_EQ(viewport.width, 64);
     EXPECT_EQ(viewport.height, 32);
+
+    // Without recording the calls still act (state applied, viewport set)
+    // but nothing is logged.
+    RecordingNullGfxDevice quiet;
+    quiet.SetRecording(false);
+    DrawOneFrame(quiet);
+    EXPECT_TRUE(quiet.GetCalls().empty());
+    EXPECT_EQ(quiet.GetStateApplyCount(), device.GetStateApplyCount());
+    quiet.GetViewport(viewport);
+    EXPECT_EQ(viewport.width, 64);
 }
 
 TEST(RecordingNullGfxDevice, SurfacesAndTargets)

@@ -1,66 +1,29 @@
-// The image blitter against the libraries a user would pick instead, on the
-// same 1024 x 1024 images with the same build flags:
-// - format conversions and one bilinear 2:1 reduction against pixman
-//   (PIXMAN_OP_SRC composites; the bilinear one with a 2x scale transform,
-//   pad repeat, which samples the same positions as ours);
-// - a whole mip chain (1024 down to 1 x 1, each level from the one before)
-//   against stb_image_resize with its triangle filter and clamped edges.
-// Repetitions alternate between the two sides; each line prints the median
-// time of one operation per side and the ratio ours / peer.
+// The image blitter against pixman on the same 1024 x 1024 images with the
+// same build flags: format conversions (PIXMAN_OP_SRC composites), the
+// bilinear 2:1 reduction (a 2x scale transform with pad repeat, which
+// samples the same positions as ours) and a whole mip chain, 1024 down to
+// 1 x 1, each level reduced 2:1 from the one before, on both sides.
 
+#include "Runtime/Core/Benchmarks/BenchmarkReport.h"
 #include "Runtime/Image/Blit.h"
 #include "Runtime/Image/ImageReference.h"
 #include "Runtime/Image/PixelImage.h"
 #include "Runtime/Image/TextureFormat.h"
 
+#include <benchmark/benchmark.h>
 #include <pixman.h>
 
-#define STB_IMAGE_RESIZE_IMPLEMENTATION
-#define STB_IMAGE_RESIZE_STATIC
-#include <stb/stb_image_resize.h>
-
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <functional>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace
 {
 const int kSize = 1024;
-const int kRepetitions = 15;
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-double TimeMicroseconds(const std::function<void()>& work, int iterations)
-{
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < iterations; ++i)
-        work();
-    const auto end = std::chrono::steady_clock::now();
-    return std::chrono::duration<double, std::micro>(end - start).count() / iterations;
-}
-
-void Compare(const char* name, const std::function<void()>& ours, const std::function<void()>& peer, int iterations,
-             const char* peerName)
-{
-    ours();
-    peer();
-    std::vector<double> oursTimes, peerTimes;
-    for (int r = 0; r < kRepetitions; ++r)
-    {
-        oursTimes.push_back(TimeMicroseconds(ours, iterations));
-        peerTimes.push_back(TimeMicroseconds(peer, iterations));
-    }
-    const double a = Median(oursTimes), b = Median(peerTimes);
-    std::printf("  %-44s ours %9.1f us   %-8s %9.1f us   ratio %5.2f\n", name, a, peerName, b, a / b);
-}
 
 std::vector<uint8_t> RandomBytes(size_t count)
 {
@@ -80,98 +43,236 @@ struct Conversion
     pixman_format_code_t destinationPixman;
 };
 
-void RunConversion(const Conversion& c)
-{
-    const int sb = GetBytesPerPixel(c.sourceFormat), db = GetBytesPerPixel(c.destinationFormat);
-    // pixman wants 4-byte aligned strides: 1024 pixels give them for every format here.
-    std::vector<uint8_t> source = RandomBytes(size_t(kSize) * kSize * sb + 16);
-    std::vector<uint8_t> ours(size_t(kSize) * kSize * db + 16), peer(ours.size());
-    const ImageReference to(kSize, kSize, kSize * db, GetPixelFormatForTextureFormat(c.destinationFormat), ours.data());
-    const ImageReference from(kSize, kSize, kSize * sb, GetPixelFormatForTextureFormat(c.sourceFormat), source.data());
-    pixman_image_t* src = pixman_image_create_bits(c.sourcePixman, kSize, kSize,
-                                                   reinterpret_cast<uint32_t*>(source.data()), kSize * sb);
-    pixman_image_t* dst = pixman_image_create_bits(c.destinationPixman, kSize, kSize,
-                                                   reinterpret_cast<uint32_t*>(peer.data()), kSize * db);
-    Compare(c.name, [&] { Blit(to, from, kBlitNoScale); },
-            [&] { pixman_image_composite32(PIXMAN_OP_SRC, src, nullptr, dst, 0, 0, 0, 0, 0, 0, kSize, kSize); }, 4,
-            "pixman");
-    pixman_image_unref(src);
-    pixman_image_unref(dst);
-}
+const Conversion kConversions[] = {
+    {"convert BGRA32 -> RGB565 (dedicated)", kTexFormatBGRA32, PIXMAN_a8r8g8b8, kTexFormatRGB565, PIXMAN_r5g6b5},
+    {"convert ARGB4444 -> BGRA32 (dedicated)", kTexFormatARGB4444, PIXMAN_a4r4g4b4, kTexFormatBGRA32, PIXMAN_a8r8g8b8},
+    {"convert BGR24 -> BGRA32 (dedicated)", kTexFormatBGR24, PIXMAN_r8g8b8, kTexFormatBGRA32, PIXMAN_a8r8g8b8},
+    {"convert RGBA32 -> BGRA32 (general masks)", kTexFormatRGBA32, PIXMAN_a8b8g8r8, kTexFormatBGRA32,
+     PIXMAN_a8r8g8b8},
+    {"convert RGBA32 -> RGB565 (general masks)", kTexFormatRGBA32, PIXMAN_a8b8g8r8, kTexFormatRGB565, PIXMAN_r5g6b5},
+};
+const int kConversionCount = int(sizeof(kConversions) / sizeof(kConversions[0]));
 
-void RunBilinearReduction(const char* name, int32_t format, pixman_format_code_t pixmanFormat)
+struct Reduction
 {
-    const int half = kSize / 2;
-    std::vector<uint8_t> source = RandomBytes(size_t(kSize) * kSize * 4);
-    std::vector<uint8_t> ours(size_t(half) * half * 4), peer(ours.size());
-    const ImageReference to(half, half, half * 4, GetPixelFormatForTextureFormat(format), ours.data());
-    const ImageReference from(kSize, kSize, kSize * 4, GetPixelFormatForTextureFormat(format), source.data());
-    pixman_image_t* src = pixman_image_create_bits(pixmanFormat, kSize, kSize,
-                                                   reinterpret_cast<uint32_t*>(source.data()), kSize * 4);
-    pixman_image_t* dst = pixman_image_create_bits(pixmanFormat, half, half,
-                                                   reinterpret_cast<uint32_t*>(peer.data()), half * 4);
+    const char* name;
+    int32_t format;
+    pixman_format_code_t pixman;
+};
+
+const Reduction kReductions[] = {
+    {"bilinear 2:1 BGRA32 (dedicated)", kTexFormatBGRA32, PIXMAN_a8r8g8b8},
+    {"bilinear 2:1 RGBA32 (whole bytes)", kTexFormatRGBA32, PIXMAN_a8b8g8r8},
+};
+const int kReductionCount = int(sizeof(kReductions) / sizeof(kReductions[0]));
+
+// pixman's 2:1 bilinear reduction of src (w x h) into dst (its half size).
+void PixmanHalve(pixman_image_t* src, pixman_image_t* dst, int width, int height)
+{
     pixman_transform_t scale;
     pixman_transform_init_scale(&scale, pixman_double_to_fixed(2.0), pixman_double_to_fixed(2.0));
     pixman_image_set_transform(src, &scale);
     pixman_image_set_filter(src, PIXMAN_FILTER_BILINEAR, nullptr, 0);
     pixman_image_set_repeat(src, PIXMAN_REPEAT_PAD);
-    Compare(name, [&] { Blit(to, from, kBlitScaleBilinear); },
-            [&] { pixman_image_composite32(PIXMAN_OP_SRC, src, nullptr, dst, 0, 0, 0, 0, 0, 0, half, half); }, 4,
-            "pixman");
-    int largest = 0;
-    for (size_t i = 0; i < ours.size(); ++i)
-        largest = std::max(largest, std::abs(int(ours[i]) - int(peer[i])));
-    std::printf("  %-44s largest byte difference ours vs pixman: %d\n", "", largest);
-    pixman_image_unref(src);
-    pixman_image_unref(dst);
+    pixman_image_composite32(PIXMAN_OP_SRC, src, nullptr, dst, 0, 0, 0, 0, 0, 0, std::max(1, width / 2),
+                             std::max(1, height / 2));
 }
 
-void RunMipChain(const char* name, int32_t format)
+// One conversion's images, both sides converting the same source.
+struct ConversionImages
 {
-    const uint32_t chainSize = CalculateFullMipChainSize(kSize, kSize, format);
-    std::vector<uint8_t> ours(chainSize + 16), peer(chainSize + 16);
-    const std::vector<uint8_t> level0 = RandomBytes(size_t(kSize) * kSize * 4);
-    std::memcpy(ours.data(), level0.data(), level0.size());
-    std::memcpy(peer.data(), level0.data(), level0.size());
-    const int levels = CalculateMipCount(kSize, kSize, 1);
-    Compare(name, [&] { GenerateMipMaps(ours.data(), kSize, kSize, 1, format); },
-            [&] {
-                uint8_t* current = peer.data();
-                int w = kSize, h = kSize;
-                for (int level = 1; level < levels; ++level)
-                {
-                    uint8_t* next = current + size_t(w) * h * 4;
-                    const int nw = std::max(1, w / 2), nh = std::max(1, h / 2);
-                    stbir_resize_uint8_generic(current, w, h, w * 4, next, nw, nh, nw * 4, 4, STBIR_ALPHA_CHANNEL_NONE,
-                                               0, STBIR_EDGE_CLAMP, STBIR_FILTER_TRIANGLE, STBIR_COLORSPACE_LINEAR,
-                                               nullptr);
-                    current = next;
-                    w = nw;
-                    h = nh;
-                }
-            },
-            2, "stb");
+    std::vector<uint8_t> source, ours, peer;
+    pixman_image_t* src = nullptr;
+    pixman_image_t* dst = nullptr;
+    ImageReference to, from;
+
+    explicit ConversionImages(const Conversion& c)
+    {
+        const int sb = GetBytesPerPixel(c.sourceFormat), db = GetBytesPerPixel(c.destinationFormat);
+        // pixman wants 4-byte aligned strides: 1024 pixels give them for every format here.
+        source = RandomBytes(size_t(kSize) * kSize * sb + 16);
+        ours.resize(size_t(kSize) * kSize * db + 16);
+        peer.resize(ours.size());
+        to = ImageReference(kSize, kSize, kSize * db, GetPixelFormatForTextureFormat(c.destinationFormat), ours.data());
+        from = ImageReference(kSize, kSize, kSize * sb, GetPixelFormatForTextureFormat(c.sourceFormat), source.data());
+        src = pixman_image_create_bits(c.sourcePixman, kSize, kSize, reinterpret_cast<uint32_t*>(source.data()),
+                                       kSize * sb);
+        dst = pixman_image_create_bits(c.destinationPixman, kSize, kSize, reinterpret_cast<uint32_t*>(peer.data()),
+                                       kSize * db);
+    }
+};
+
+struct ReductionImages
+{
+    std::vector<uint8_t> source, ours, peer;
+    pixman_image_t* src = nullptr;
+    pixman_image_t* dst = nullptr;
+    ImageReference to, from;
+
+    explicit ReductionImages(const Reduction& r)
+    {
+        const int half = kSize / 2;
+        source = RandomBytes(size_t(kSize) * kSize * 4);
+        ours.resize(size_t(half) * half * 4);
+        peer.resize(ours.size());
+        to = ImageReference(half, half, half * 4, GetPixelFormatForTextureFormat(r.format), ours.data());
+        from = ImageReference(kSize, kSize, kSize * 4, GetPixelFormatForTextureFormat(r.format), source.data());
+        src = pixman_image_create_bits(r.pixman, kSize, kSize, reinterpret_cast<uint32_t*>(source.data()), kSize * 4);
+        dst = pixman_image_create_bits(r.pixman, half, half, reinterpret_cast<uint32_t*>(peer.data()), half * 4);
+    }
+};
+
+// A full chain of square levels for each side, level 0 the same bytes.
+struct MipChainImages
+{
+    std::vector<uint8_t> ours, peer;
+    std::vector<pixman_image_t*> levels; // the peer's, one per level
+    int levelCount = 0;
+
+    explicit MipChainImages(const Reduction& r)
+    {
+        const uint32_t chainSize = CalculateFullMipChainSize(kSize, kSize, r.format);
+        ours.resize(chainSize + 16);
+        peer.resize(chainSize + 16);
+        const std::vector<uint8_t> level0 = RandomBytes(size_t(kSize) * kSize * 4);
+        std::memcpy(ours.data(), level0.data(), level0.size());
+        std::memcpy(peer.data(), level0.data(), level0.size());
+        levelCount = CalculateMipCount(kSize, kSize, 1);
+        uint8_t* level = peer.data();
+        for (int i = 0, size = kSize; i < levelCount; ++i, size = std::max(1, size / 2))
+        {
+            levels.push_back(pixman_image_create_bits(r.pixman, size, size, reinterpret_cast<uint32_t*>(level),
+                                                      size * 4));
+            level += size_t(size) * size * 4;
+        }
+    }
+};
+
+ConversionImages& ConversionAt(int i)
+{
+    static std::vector<ConversionImages*> s_Images(kConversionCount, nullptr);
+    if (!s_Images[size_t(i)])
+        s_Images[size_t(i)] = new ConversionImages(kConversions[i]);
+    return *s_Images[size_t(i)];
+}
+
+ReductionImages& ReductionAt(int i)
+{
+    static std::vector<ReductionImages*> s_Images(kReductionCount, nullptr);
+    if (!s_Images[size_t(i)])
+        s_Images[size_t(i)] = new ReductionImages(kReductions[i]);
+    return *s_Images[size_t(i)];
+}
+
+MipChainImages& MipChainAt(int i)
+{
+    static std::vector<MipChainImages*> s_Images(kReductionCount, nullptr);
+    if (!s_Images[size_t(i)])
+        s_Images[size_t(i)] = new MipChainImages(kReductions[i]);
+    return *s_Images[size_t(i)];
+}
+
+void BM_ConvertOurs(benchmark::State& state)
+{
+    ConversionImages& images = ConversionAt(int(state.range(0)));
+    for (auto _ : state)
+        Blit(images.to, images.from, kBlitNoScale);
+    state.SetItemsProcessed(int64_t(state.iterations()) * kSize * kSize);
+}
+
+void BM_ConvertPixman(benchmark::State& state)
+{
+    ConversionImages& images = ConversionAt(int(state.range(0)));
+    for (auto _ : state)
+        pixman_image_composite32(PIXMAN_OP_SRC, images.src, nullptr, images.dst, 0, 0, 0, 0, 0, 0, kSize, kSize);
+    state.SetItemsProcessed(int64_t(state.iterations()) * kSize * kSize);
+}
+
+void BM_ReduceOurs(benchmark::State& state)
+{
+    ReductionImages& images = ReductionAt(int(state.range(0)));
+    for (auto _ : state)
+        Blit(images.to, images.from, kBlitScaleBilinear);
+    state.SetItemsProcessed(int64_t(state.iterations()) * (kSize / 2) * (kSize / 2));
+}
+
+void BM_ReducePixman(benchmark::State& state)
+{
+    ReductionImages& images = ReductionAt(int(state.range(0)));
+    for (auto _ : state)
+        PixmanHalve(images.src, images.dst, kSize, kSize);
+    state.SetItemsProcessed(int64_t(state.iterations()) * (kSize / 2) * (kSize / 2));
+}
+
+void BM_MipChainOurs(benchmark::State& state)
+{
+    const int i = int(state.range(0));
+    MipChainImages& images = MipChainAt(i);
+    for (auto _ : state)
+        GenerateMipMaps(images.ours.data(), kSize, kSize, 1, kReductions[i].format);
+}
+
+void BM_MipChainPixman(benchmark::State& state)
+{
+    MipChainImages& images = MipChainAt(int(state.range(0)));
+    for (auto _ : state)
+    {
+        for (int level = 1, size = kSize; level < images.levelCount; ++level, size /= 2)
+            PixmanHalve(images.levels[size_t(level - 1)], images.levels[size_t(level)], size, size);
+    }
+}
+
+BENCHMARK(BM_ConvertOurs)->DenseRange(0, kConversionCount - 1);
+BENCHMARK(BM_ConvertPixman)->DenseRange(0, kConversionCount - 1);
+BENCHMARK(BM_ReduceOurs)->DenseRange(0, kReductionCount - 1);
+BENCHMARK(BM_ReducePixman)->DenseRange(0, kReductionCount - 1);
+BENCHMARK(BM_MipChainOurs)->DenseRange(0, kReductionCount - 1);
+BENCHMARK(BM_MipChainPixman)->DenseRange(0, kReductionCount - 1);
+
+int LargestDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, size_t count)
+{
+    int largest = 0;
+    for (size_t i = 0; i < count && i < a.size() && i < b.size(); ++i)
+        largest = std::max(largest, std::abs(int(a[i]) - int(b[i])));
+    return largest;
 }
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
-    std::printf("image blitter, %d x %d images, median of %d alternating repetitions:\n", kSize, kSize, kRepetitions);
-    const Conversion conversions[] = {
-        {"convert BGRA32 -> RGB565 (dedicated)", kTexFormatBGRA32, PIXMAN_a8r8g8b8, kTexFormatRGB565, PIXMAN_r5g6b5},
-        {"convert ARGB4444 -> BGRA32 (dedicated)", kTexFormatARGB4444, PIXMAN_a4r4g4b4, kTexFormatBGRA32,
-         PIXMAN_a8r8g8b8},
-        {"convert BGR24 -> BGRA32 (dedicated)", kTexFormatBGR24, PIXMAN_r8g8b8, kTexFormatBGRA32, PIXMAN_a8r8g8b8},
-        {"convert RGBA32 -> BGRA32 (general masks)", kTexFormatRGBA32, PIXMAN_a8b8g8r8, kTexFormatBGRA32,
-         PIXMAN_a8r8g8b8},
-        {"convert RGBA32 -> RGB565 (general masks)", kTexFormatRGBA32, PIXMAN_a8b8g8r8, kTexFormatRGB565,
-         PIXMAN_r5g6b5},
-    };
-    for (const Conversion& c : conversions)
-        RunConversion(c);
-    RunBilinearReduction("bilinear 2:1 BGRA32 (dedicated)", kTexFormatBGRA32, PIXMAN_a8r8g8b8);
-    RunBilinearReduction("bilinear 2:1 RGBA32 (general, 16-bit weights)", kTexFormatRGBA32, PIXMAN_a8b8g8r8);
-    RunMipChain("mip chain RGBA32 1024 -> 1", kTexFormatRGBA32);
-    RunMipChain("mip chain BGRA32 1024 -> 1", kTexFormatBGRA32);
-    return 0;
+    BenchmarkReport report("kelto_bench_image", "the image blitter's conversions, 2:1 reduction and mip chains "
+                                                "against pixman, 1024 x 1024 images");
+    if (!report.Initialize(&argc, argv))
+        return 1;
+    for (int i = 0; i < kConversionCount; ++i)
+    {
+        const std::string index = "/" + std::to_string(i);
+        report.AddComparison(kConversions[i].name, "BM_ConvertOurs" + index, "BM_ConvertPixman" + index, 1.5);
+    }
+    for (int i = 0; i < kReductionCount; ++i)
+    {
+        const std::string index = "/" + std::to_string(i);
+        report.AddComparison(kReductions[i].name, "BM_ReduceOurs" + index, "BM_ReducePixman" + index, 1.5);
+    }
+    for (int i = 0; i < kReductionCount; ++i)
+    {
+        const std::string index = "/" + std::to_string(i);
+        report.AddComparison(std::string("mip chain 1024 -> 1, ") + (i == 0 ? "BGRA32" : "RGBA32"),
+                             "BM_MipChainOurs" + index, "BM_MipChainPixman" + index, 1.5);
+    }
+    // Both sides' results once, for the note on how far they differ.
+    char line[200];
+    for (int i = 0; i < kReductionCount; ++i)
+    {
+        ReductionImages& images = ReductionAt(i);
+        Blit(images.to, images.from, kBlitScaleBilinear);
+        PixmanHalve(images.src, images.dst, kSize, kSize);
+        std::snprintf(line, sizeof(line), "%s: largest byte difference ours vs pixman %d.", kReductions[i].name,
+                      LargestDifference(images.ours, images.peer, images.ours.size()));
+        report.AddNote(line);
+    }
+    report.AddNote("Rows /0../4 of BM_Convert* follow the conversion rows in order; /0 of BM_Reduce* and "
+                   "BM_MipChain* is BGRA32, /1 RGBA32. pixman runs PIXMAN_OP_SRC; its reductions sample with a 2x "
+                   "scale transform, bilinear filter and pad repeat, one level from the one before.");
+    return report.Run();
 }

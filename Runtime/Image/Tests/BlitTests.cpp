@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <random>
@@ -171,6 +172,47 @@ TEST(Blit, IgnoresEmptyImagesAndShortRows)
     EXPECT_EQ(destination, std::vector<uint8_t>(16, 0xEE));
 }
 
+namespace
+{
+// The general per-channel bilinear routine driven row by row as Blit does:
+// the reference for the faster routines.
+std::vector<uint8_t> GeneralBilinear(const PixelFormat& layout, std::vector<uint8_t>& source, int sw, int sh, int dw,
+                                     int dh)
+{
+    const int bpp = layout.GetBytesPerPixel();
+    std::vector<uint8_t> general(size_t(dw) * dh * bpp);
+    BlitPlan plan;
+    BuildBlitPlan(plan, layout, layout, kBlitKindBilinear);
+    plan.row = GetGeneralBilinearRow(bpp, false);
+    const int64_t xStep = dw < sw ? (int64_t(sw) << 16) / dw : ((int64_t(sw) << 16) - 0x10000) / std::max(dw - 1, 1);
+    const int64_t xStart = dw < sw ? (xStep >> 1) - 0x8000 : 0;
+    const int64_t yStep = dh < sh ? (int64_t(sh) << 16) / dh : ((int64_t(sh) << 16) - 0x10000) / std::max(dh - 1, 1);
+    int64_t y = dh < sh ? (yStep >> 1) - 0x8000 : 0;
+    for (int row = 0; row < dh; ++row, y += yStep)
+    {
+        BlitRowArgs args;
+        args.destination = general.data() + size_t(row) * dw * bpp;
+        args.source = source.data() + size_t(y >> 16) * sw * bpp;
+        args.nextSource = (y >> 16) + 1 < sh ? args.source + sw * bpp : args.source;
+        args.count = dw;
+        args.xStart = xStart;
+        args.xStep = xStep;
+        args.yFraction = uint32_t(y) & 0xFFFF;
+        args.lastSourceColumn = sw - 1;
+        plan.row(plan, args);
+    }
+    return general;
+}
+
+std::vector<uint8_t> RandomImageBytes(std::mt19937& random, size_t count)
+{
+    std::vector<uint8_t> bytes(count);
+    for (uint8_t& b : bytes)
+        b = uint8_t(random());
+    return bytes;
+}
+} // namespace
+
 TEST(Blit, WholeByteBilinearMatchesTheGeneralRoutine)
 {
     // RGBA32 and RGB24 take the byte-by-byte routine; it must give what the
@@ -183,38 +225,77 @@ TEST(Blit, WholeByteBilinearMatchesTheGeneralRoutine)
         const int bpp = layout.GetBytesPerPixel();
         for (const auto& [sw, sh, dw, dh] : {std::array<int, 4>{7, 5, 3, 2}, {3, 2, 7, 5}, {8, 8, 4, 4}})
         {
-            std::vector<uint8_t> source(size_t(sw) * sh * bpp);
-            for (uint8_t& b : source)
-                b = uint8_t(random());
-            std::vector<uint8_t> fast(size_t(dw) * dh * bpp), general(fast.size());
+            std::vector<uint8_t> source = RandomImageBytes(random, size_t(sw) * sh * bpp);
+            std::vector<uint8_t> fast(size_t(dw) * dh * bpp);
             const ImageReference from(sw, sh, sw * bpp, layout, source.data());
             Blit(ImageReference(dw, dh, dw * bpp, layout, fast.data()), from, kBlitScaleBilinear);
-
-            BlitPlan plan;
-            BuildBlitPlan(plan, layout, layout, kBlitKindBilinear);
-            plan.row = GetGeneralBilinearRow(bpp, false);
-            const ImageReference to(dw, dh, dw * bpp, layout, general.data());
-            // The general routine driven row by row as Blit does.
-            const int64_t xStep = dw < sw ? (int64_t(sw) << 16) / dw : ((int64_t(sw) << 16) - 0x10000) / std::max(dw - 1, 1);
-            const int64_t xStart = dw < sw ? (xStep >> 1) - 0x8000 : 0;
-            const int64_t yStep = dh < sh ? (int64_t(sh) << 16) / dh : ((int64_t(sh) << 16) - 0x10000) / std::max(dh - 1, 1);
-            int64_t y = dh < sh ? (yStep >> 1) - 0x8000 : 0;
-            for (int row = 0; row < dh; ++row, y += yStep)
-            {
-                BlitRowArgs args;
-                args.destination = general.data() + size_t(row) * dw * bpp;
-                args.source = source.data() + size_t(y >> 16) * sw * bpp;
-                args.nextSource = (y >> 16) + 1 < sh ? args.source + sw * bpp : args.source;
-                args.count = dw;
-                args.xStart = xStart;
-                args.xStep = xStep;
-                args.yFraction = uint32_t(y) & 0xFFFF;
-                args.lastSourceColumn = sw - 1;
-                plan.row(plan, args);
-            }
-            EXPECT_EQ(fast, general) << "format " << format << " " << sw << "x" << sh << " to " << dw << "x" << dh;
+            EXPECT_EQ(fast, GeneralBilinear(layout, source, sw, sh, dw, dh))
+                << "format " << format << " " << sw << "x" << sh << " to " << dw << "x" << dh;
         }
     }
     EXPECT_FALSE(HasOnlyWholeByteChannels(Tex(kTexFormatRGB565)));
     EXPECT_FALSE(HasOnlyWholeByteChannels(Tex(kTexFormatAlpha8)));
+}
+
+// Halving a 4-byte image (every mip level) takes four pixels at a time; it
+// must give the general routine's bytes, tail pixels and last rows included,
+// for the dedicated BGRA32 layout and the whole-byte ones alike.
+TEST(Blit, HalvingReductionMatchesTheGeneralRoutine)
+{
+    std::mt19937 random(11);
+    for (int32_t format : {kTexFormatBGRA32, kTexFormatRGBA32, kTexFormatARGB32})
+    {
+        const PixelFormat layout = Tex(format);
+        for (const auto& [dw, dh] : {std::array<int, 2>{1, 1}, {4, 2}, {13, 3}, {18, 5}})
+        {
+            const int sw = dw * 2, sh = dh * 2;
+            std::vector<uint8_t> source = RandomImageBytes(random, size_t(sw) * sh * 4);
+            std::vector<uint8_t> fast(size_t(dw) * dh * 4);
+            Blit(ImageReference(dw, dh, dw * 4, layout, fast.data()), ImageReference(sw, sh, sw * 4, layout, source.data()),
+                 kBlitScaleBilinear);
+            EXPECT_EQ(fast, GeneralBilinear(layout, source, sw, sh, dw, dh)) << "format " << format << " to " << dw << "x" << dh;
+        }
+    }
+}
+
+// Conversions that take several pixels at a time give each pixel what the
+// per-pixel rule gives, whatever the row length (the tail included).
+TEST(Blit, WideConversionsMatchThePixelRule)
+{
+    std::mt19937 random(5);
+    const PixelFormat bgra = Tex(kTexFormatBGRA32), rgba = Tex(kTexFormatRGBA32), argb = Tex(kTexFormatARGB32);
+    const PixelFormat rgb565 = Tex(kTexFormatRGB565);
+    for (int width : {1, 3, 4, 7, 8, 9, 17, 33})
+    {
+        SCOPED_TRACE(width);
+        const int height = 3;
+        std::vector<uint8_t> source = RandomImageBytes(random, size_t(width) * height * 4);
+        const size_t pixels = size_t(width) * height;
+
+        // BGRA32 (bytes b, g, r, a) into RGB565: the top bits of each colour.
+        std::vector<uint8_t> packed(pixels * 2);
+        Blit(ImageReference(width, height, width * 2, rgb565, packed.data()),
+             ImageReference(width, height, width * 4, bgra, source.data()), kBlitNoScale);
+        for (size_t i = 0; i < pixels; ++i)
+        {
+            const uint8_t* p = &source[i * 4];
+            const uint32_t expected = (uint32_t(p[2] >> 3) << 11) | (uint32_t(p[1] >> 2) << 5) | uint32_t(p[0] >> 3);
+            ASSERT_EQ(uint32_t(packed[i * 2] | (packed[i * 2 + 1] << 8)), expected) << "pixel " << i;
+        }
+
+        // Byte orders through the general masks: RGBA32 into BGRA32 and ARGB32.
+        const struct
+        {
+            PixelFormat destination;
+            std::array<int, 4> from; // destination byte i is source byte from[i]
+        } swizzles[] = {{bgra, {2, 1, 0, 3}}, {argb, {3, 0, 1, 2}}};
+        for (const auto& swizzle : swizzles)
+        {
+            std::vector<uint8_t> converted(pixels * 4);
+            Blit(ImageReference(width, height, width * 4, swizzle.destination, converted.data()),
+                 ImageReference(width, height, width * 4, rgba, source.data()), kBlitNoScale);
+            for (size_t i = 0; i < pixels * 4; ++i)
+                ASSERT_EQ(converted[i], source[i / 4 * 4 + size_t(swizzle.from[i % 4])]) << "byte " << i;
+        }
+    }
 }

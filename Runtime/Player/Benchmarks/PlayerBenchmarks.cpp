@@ -7,8 +7,8 @@
 //   (negative IDs), and a third of them under ID 64000 (the direct table).
 // - UTF-8 <-> UTF-16 conversion against ICU (u_strFromUTF8 / u_strToUTF8, the
 //   converters a C++ program picks), on the same well-formed texts and
-//   buffers. Medians of repetitions (CPU time); ratios printed as ours / ICU
-//   time (below 1: ours is faster).
+//   buffers. Medians of interleaved repetitions; ratios ours / ICU (below 1:
+//   ours is faster) in the results table.
 #include "Runtime/Managers/UnicodeConversion.h"
 #include "Runtime/Player/UnloadUnusedAssets.h"
 
@@ -28,6 +28,7 @@
 #include "Runtime/Objects/ObjectsStartup.h"
 #include "Runtime/Objects/PPtr.h"
 
+#include "Runtime/Core/Benchmarks/BenchmarkReport.h"
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Threads/Thread.h"
@@ -411,68 +412,39 @@ void RegisterTextBenchmarks()
     }
 }
 
-// Medians by benchmark name, in CPU time: on a shared machine it leaves out
-// the time other processes take (the work is single-threaded).
-class MedianReporter : public benchmark::ConsoleReporter
-{
-public:
-    MedianReporter() : ConsoleReporter(OO_None) {}
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-        {
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median" && !run.error_occurred)
-                medians[run.run_name.function_name] = run.GetAdjustedCPUTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> medians;
-};
-
-void PrintSummary(const MedianReporter& reporter)
-{
-    std::printf("\nUnloadUnusedAssets over %d objects, median CPU ms per pass:\n",
-                kSceneObjects * 3 + kMaterials + kTextures);
-    for (const auto& [name, value] : reporter.medians)
-    {
-        if (name.rfind("UnloadUnusedAssets/", 0) == 0)
-            std::printf("  %-40s %8.2f ms\n", name.c_str(), value);
-    }
-    std::printf("The last pass of each, as it reports its phases:\n");
-    for (const auto& [name, line] : TimingLines())
-        std::printf("  %s\n    %s", name.c_str(), line.c_str());
-    std::printf("\nUTF conversion of 64 KiB texts, median CPU time ours / ICU (below 1: ours is faster):\n");
-    for (const char* direction : {"Utf8To16", "Utf16To8"})
-    {
-        for (const Corpus& corpus : kCorpora)
-        {
-            const std::string base = std::string(direction) + "/" + corpus.name;
-            const auto ours = reporter.medians.find(base + "/ours");
-            const auto icu = reporter.medians.find(base + "/icu");
-            if (ours == reporter.medians.end() || icu == reporter.medians.end() || icu->second <= 0)
-                continue;
-            std::printf("  %-24s ours %9.2f us  icu %9.2f us  ratio %.2f\n", base.c_str(), ours->second / 1000.0,
-                        icu->second / 1000.0, ours->second / icu->second);
-        }
-    }
-}
 } // namespace
 
 int main(int argc, char** argv)
 {
-    // Repetitions of ours and ICU's run interleaved, so that a change in the
-    // machine's load during the run affects both sides alike.
-    std::vector<char*> arguments(argv, argv + argc);
-    char interleave[] = "--benchmark_enable_random_interleaving=true";
-    arguments.insert(arguments.begin() + 1, interleave);
-    int count = static_cast<int>(arguments.size());
-    benchmark::Initialize(&count, arguments.data());
+    BenchmarkReport report("kelto_bench_player",
+                           "UnloadUnusedAssets over a 100k-object scene, and UTF-8 <-> UTF-16 conversion against ICU");
+    if (!report.Initialize(&argc, argv))
+        return 1;
     StartEngine();
     MakeTexts();
     RegisterTextBenchmarks();
-    MedianReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    PrintSummary(reporter);
-    benchmark::Shutdown();
-    return 0;
+    for (const char* direction : {"Utf8To16", "Utf16To8"})
+    {
+        for (size_t i = 0; i < std::size(kCorpora); ++i)
+        {
+            const std::string base = std::string(direction) + "/" + kCorpora[i].name;
+            const std::string arg = "/" + std::to_string(i);
+            report.AddComparison(base + " (64 KiB)", base + "/ours" + arg, base + "/icu" + arg);
+        }
+    }
+    report.RunBenchmarks();
+    // UnloadUnusedAssets has no peer: its medians are in the table; the
+    // phases of each layout's last pass, as the pass reports them, follow.
+    for (const auto& [name, line] : TimingLines())
+    {
+        std::string text = name + ": " + line;
+        while (!text.empty() && text.back() == '\n')
+            text.pop_back();
+        report.AddNote(text);
+    }
+    report.AddNote("UnloadUnusedAssets rows (/0 files, /1 run-time made, /2 mixed IDs) time one pass over " +
+                   std::to_string(kSceneObjects * 3 + kMaterials + kTextures) +
+                   " objects; the UTF rows convert the same well-formed 64 KiB texts into the same buffers as "
+                   "ICU's u_strFromUTF8 / u_strToUTF8.");
+    return report.Finish();
 }

@@ -47,7 +47,7 @@ void FillKelto(benchmark::State& state)
         font->ResetCachedTexture();
         const bool cached = font->CacheFontForText(text.data(), int32_t(text.size()), 0, 0, {});
         benchmark::DoNotOptimize(cached);
-        s_Device->ClearCalls(); // the null device's call log would grow without end
+        s_Device->subUploads.clear(); // the captured uploads would grow without end
     }
     state.counters["glyphs"] = double(font->GetCharacterRects().size());
     state.SetItemsProcessed(state.iterations() * int64_t(text.size()));
@@ -115,6 +115,7 @@ void FillFreeTypeStb(benchmark::State& state)
 int main(int argc, char** argv)
 {
     SubUploadCapturingDevice device;
+    device.SetRecording(false); // a null device: no call formatted or logged
     s_Device = &device;
     StartTextEngine(&device);
     // Glyphs go into the texture's CPU copy, as the peer writes its buffer.

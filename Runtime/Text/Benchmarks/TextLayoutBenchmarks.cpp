@@ -1,11 +1,17 @@
-// Laying out a 2,000-character paragraph wrapped at 400 pixels, against
-// libraqm shaping the same text with the same font file and size, then
-// breaking it greedily at spaces from the shaped advances. Glyphs are in the
-// font's texture (and FreeType's face is open) before timing on both sides;
-// ratios read ours / peer.
+// Laying out a 2,000-character paragraph wrapped at 400 pixels against two
+// peers with the same font file and size:
+// - like for like: the loop a user would write over advances and glyph boxes
+//   cached from FreeType before timing (as our glyphs are in the font's
+//   texture), a greedy break at spaces, and the same vertex fields and
+//   indices written as ours;
+// - libraqm, made once per paragraph, shaping with HarfBuzz and BiDi (more
+//   work than ours: kerning and substitution), then the same greedy break,
+//   no vertices. Shown for scale, not as a goal.
+// Ratios read ours / peer.
 #include "Runtime/Text/Font.h"
 #include "Runtime/Text/Testing/TextTestSupport.h"
 #include "Runtime/Text/TextLayoutGenerator.h"
+#include "Runtime/Text/TextVertex.h"
 
 #include "Runtime/GraphicsDevice/GraphicsCaps.h"
 
@@ -14,6 +20,7 @@
 #include <benchmark/benchmark.h>
 #include <raqm.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -58,15 +65,130 @@ void LayoutKelto(benchmark::State& state)
     DestroyAllTextTestObjects();
 }
 
+// The peers' FreeType face of the benchmark's font and size.
+struct PeerFace
+{
+    std::vector<uint8_t> bytes = ReadFontFile(kLiberationSansRegularPath);
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+
+    PeerFace()
+    {
+        FT_Init_FreeType(&library);
+        FT_New_Memory_Face(library, bytes.data(), FT_Long(bytes.size()), 0, &face);
+        FT_Set_Pixel_Sizes(face, 0, kLayoutFontSize);
+    }
+    ~PeerFace()
+    {
+        FT_Done_Face(face);
+        FT_Done_FreeType(library);
+    }
+    PeerFace(const PeerFace&) = delete;
+    PeerFace& operator=(const PeerFace&) = delete;
+};
+
+// What the like-for-like peer keeps per character code, read from FreeType
+// before timing: the pixel advance, the glyph's box and its place in a
+// notional 16 x 16 atlas.
+struct CachedGlyph
+{
+    float advance = 0;
+    float left = 0, top = 0, width = 0, height = 0;
+    float u = 0, v = 0;
+};
+
+void LayoutCachedAdvances(benchmark::State& state)
+{
+    const std::string text = LayoutParagraph();
+    const PeerFace peerFace;
+    const FT_Face face = peerFace.face;
+    std::vector<CachedGlyph> glyphs(128);
+    for (unsigned c = 32; c < 128; ++c)
+    {
+        if (FT_Load_Char(face, c, FT_LOAD_DEFAULT) != 0)
+            continue;
+        CachedGlyph& glyph = glyphs[c];
+        glyph.advance = std::round(float(face->glyph->advance.x) / 64.0f);
+        glyph.left = float(face->glyph->metrics.horiBearingX) / 64.0f;
+        glyph.top = float(face->glyph->metrics.horiBearingY) / 64.0f;
+        glyph.width = float(face->glyph->metrics.width) / 64.0f;
+        glyph.height = float(face->glyph->metrics.height) / 64.0f;
+        glyph.u = float(c % 16) / 16.0f;
+        glyph.v = float(c / 16) / 16.0f;
+    }
+    const float lineHeight = std::round(float(face->size->metrics.height) / 64.0f);
+    std::vector<TextVertex> vertices(text.size() * 4 + 4);
+    std::vector<uint16_t> indices(text.size() * 6);
+    std::vector<int32_t> lineStarts;
+    const Color32 white(255, 255, 255, 255);
+    for (auto _ : state)
+    {
+        // Greedy breaking at spaces: a word that crosses the width moves to
+        // a new line, its quads shifted with it.
+        lineStarts.assign(1, 0);
+        float x = 0, y = 0, wordStartX = 0;
+        size_t wordStart = 0, quads = 0, wordFirstQuad = 0;
+        for (size_t i = 0; i < text.size(); ++i)
+        {
+            const CachedGlyph& glyph = glyphs[uint8_t(text[i]) & 127];
+            if (text[i] == ' ')
+            {
+                x += glyph.advance;
+                wordStart = i + 1;
+                wordStartX = x;
+                wordFirstQuad = quads;
+                continue;
+            }
+            if (x + glyph.advance > kWrapWidth && wordStart > size_t(lineStarts.back()))
+            {
+                lineStarts.push_back(int32_t(wordStart));
+                y -= lineHeight;
+                for (size_t q = wordFirstQuad * 4; q < quads * 4; ++q)
+                {
+                    vertices[q].position.x -= wordStartX;
+                    vertices[q].position.y -= lineHeight;
+                }
+                x -= wordStartX;
+                wordStartX = 0;
+            }
+            TextVertex* quad = &vertices[quads * 4];
+            const float left = x + glyph.left, top = y + glyph.top;
+            const float right = left + glyph.width, bottom = top - glyph.height;
+            const Vector2f uv(glyph.u, glyph.v);
+            const Vector2f size(1.0f / 16.0f, 1.0f / 16.0f);
+            // Position, colour and uv0, the fields our layout writes.
+            const Vector3f corners[4] = {Vector3f(left, top, 0), Vector3f(right, top, 0), Vector3f(right, bottom, 0),
+                                         Vector3f(left, bottom, 0)};
+            const Vector2f uvs[4] = {uv, Vector2f(uv.x + size.x, uv.y), uv + size, Vector2f(uv.x, uv.y + size.y)};
+            for (int k = 0; k < 4; ++k)
+            {
+                quad[k].position = corners[k];
+                quad[k].color = white;
+                quad[k].uv0 = uvs[k];
+            }
+            uint16_t* index = &indices[quads * 6];
+            const uint16_t base = uint16_t(quads * 4);
+            index[0] = base;
+            index[1] = uint16_t(base + 1);
+            index[2] = uint16_t(base + 2);
+            index[3] = uint16_t(base + 2);
+            index[4] = uint16_t(base + 3);
+            index[5] = base;
+            ++quads;
+            x += glyph.advance;
+        }
+        benchmark::DoNotOptimize(vertices.data());
+        benchmark::DoNotOptimize(indices.data());
+    }
+    state.counters["lines"] = double(lineStarts.size());
+    state.SetItemsProcessed(state.iterations() * int64_t(text.size()));
+}
+
 void LayoutRaqm(benchmark::State& state)
 {
     const std::string text = LayoutParagraph();
-    const std::vector<uint8_t> bytes = ReadFontFile(kLiberationSansRegularPath);
-    FT_Library library;
-    FT_Init_FreeType(&library);
-    FT_Face face;
-    FT_New_Memory_Face(library, bytes.data(), FT_Long(bytes.size()), 0, &face);
-    FT_Set_Pixel_Sizes(face, 0, kLayoutFontSize);
+    const PeerFace peerFace;
+    const FT_Face face = peerFace.face;
     std::vector<float> penX(text.size());
     std::vector<int32_t> lineStarts;
     for (auto _ : state)
@@ -107,8 +229,6 @@ void LayoutRaqm(benchmark::State& state)
     }
     state.counters["lines"] = double(lineStarts.size());
     state.SetItemsProcessed(state.iterations() * int64_t(text.size()));
-    FT_Done_Face(face);
-    FT_Done_FreeType(library);
 }
 } // namespace
 
@@ -118,20 +238,25 @@ int main(int argc, char** argv)
     StartTextEngine(&device);
     g_GraphicsCaps.updateFontTexturesOnCPU = true;
     benchmark::RegisterBenchmark("TextLayout/Kelto", LayoutKelto);
+    benchmark::RegisterBenchmark("TextLayout/CachedAdvances", LayoutCachedAdvances);
     benchmark::RegisterBenchmark("TextLayout/Raqm", LayoutRaqm);
-    BenchmarkReport report("kelto_bench_text_layout", "laying out a wrapped paragraph against libraqm");
+    BenchmarkReport report("kelto_bench_text_layout",
+                           "laying out a wrapped paragraph against cached advances and libraqm");
     if (!report.Initialize(&argc, argv))
     {
         StopTextEngine();
         return 1;
     }
-    report.AddComparison("2,000-character paragraph, Liberation Sans 16 px, wrapped at 400 px", "TextLayout/Kelto",
+    report.AddComparison("2,000 characters, Liberation Sans 16 px, wrapped at 400 px, vs cached advances",
+                         "TextLayout/Kelto", "TextLayout/CachedAdvances");
+    report.AddComparison("the same vs libraqm shaping (more work than ours; for scale)", "TextLayout/Kelto",
                          "TextLayout/Raqm");
     report.AddNote("Ours: one TextLayoutGenerator pass (Prepare: glyph request to the dynamic font, all glyphs "
                    "already in its texture; Layout: quads, cursor positions, wrapping, 16-bit indices), pixel-correct.");
-    report.AddNote("Peer: raqm_create/set_text_utf8/set_freetype_face/layout over the same FreeType face (HarfBuzz "
-                   "shaping, BiDi), then a greedy break at spaces from the shaped advances. The peer builds no "
-                   "vertices; ours does.");
+    report.AddNote("Like-for-like peer: advances and glyph boxes read from the same FreeType face before timing, "
+                   "then per character a greedy break at spaces and one quad (position, colour and uv0 of 4 "
+                   "vertices of the same layout as ours, 6 indices). libraqm: raqm_create/set_text_utf8/set_freetype_face/layout over the same "
+                   "face (HarfBuzz shaping, BiDi), then the same greedy break, no vertices.");
     const int result = report.Run();
     StopTextEngine();
     return result;

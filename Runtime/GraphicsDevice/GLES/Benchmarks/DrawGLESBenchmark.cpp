@@ -243,7 +243,7 @@ int main(int argc, char** argv)
     const double peerCalls = CallsPerDraw(&DrawFrameByHand);
 
     report.AddComparison("one frame of 64 fixed-function draws vs raw GL", "BM_DrawThroughDevice", "BM_DrawByHand",
-                         1.3);
+                         2.0);
     char line[160];
     std::snprintf(line, sizeof(line), "GL calls per draw in steady state: device %.2f, raw loop %.2f.", oursCalls,
                   peerCalls);

@@ -188,6 +188,61 @@ TEST_F(GLES2VBOTest, QuadsDrawTheSameWhereverTheDataLives)
     g_GraphicsCaps = saved;
 }
 
+// The channels' arrays are formed once per layout: new vertex data with
+// another layout (colour first, a wider stride) draws the same pixels, from
+// GL buffers and from client memory.
+TEST_F(GLES2VBOTest, NewVertexLayoutIsDrawnWithItsOwnOffsets)
+{
+    if (!MakeDevice())
+        return;
+    const std::vector<Vertex> vertices = QuadrantVertices();
+    struct Reordered
+    {
+        uint8_t colour[4];
+        float padding;
+        float position[3];
+    };
+    std::vector<Reordered> reordered(vertices.size());
+    for (size_t i = 0; i < vertices.size(); ++i)
+    {
+        std::memcpy(reordered[i].colour, &vertices[i].colour, 4);
+        std::memcpy(reordered[i].position, &vertices[i].position, 12);
+    }
+    VertexBufferData other;
+    other.channels[kShaderChannelVertex] = {0, 8, kChannelFormatFloat, 3};
+    other.channels[kShaderChannelColor] = {0, 0, kChannelFormatColor, 4};
+    other.streams[0].channelMask = (1u << kShaderChannelVertex) | (1u << kShaderChannelColor);
+    other.streams[0].stride = sizeof(Reordered);
+    other.buffer = reinterpret_cast<const uint8_t*>(reordered.data());
+    other.bufferSize = uint32_t(reordered.size() * sizeof(Reordered));
+    other.vertexCount = uint32_t(reordered.size());
+    const std::vector<uint16_t> indices = QuadrantTriangleIndices();
+    IndexBufferData indexData;
+    indexData.indices = indices.data();
+    indexData.count = uint32_t(indices.size());
+
+    const GraphicsCaps saved = g_GraphicsCaps;
+    for (const bool clientArrays : {false, true})
+    {
+        SCOPED_TRACE(clientArrays ? "client arrays" : "GL buffers");
+        g_GraphicsCaps.useClientArraysForDynamic = clientArrays;
+        VBO* vbo = Device().CreateVBO();
+        vbo->SetStreamMode(0, clientArrays ? kStreamModeDynamic : kStreamModeNoAccess);
+        vbo->SetVertexData(Data(vertices));
+        vbo->SetIndexData(indexData);
+        const auto draw = [&] { vbo->Draw(Bindings(), 0, indexData.count, kPrimitiveTriangles, 0, 16); };
+        ExpectQuadrants(draw, "first layout");
+        vbo->SetVertexData(other);
+        ExpectQuadrants(draw, "second layout");
+        const std::vector<std::string> calls = Record(draw);
+        EXPECT_EQ(std::count_if(calls.begin(), calls.end(),
+                                [](const std::string& s) { return s.rfind("glVertexAttribPointer(0, 3, 5126, 0, 20, ", 0) == 0; }),
+                  1);
+        Device().DeleteVBO(vbo);
+    }
+    g_GraphicsCaps = saved;
+}
+
 // The mesh may drop the vertex copy: a buffer drawing from GL lets it go,
 // one drawing from client memory keeps it; both still draw.
 TEST_F(GLES2VBOTest, DroppedCopyGoesOnlyWhenNothingDrawsFromIt)

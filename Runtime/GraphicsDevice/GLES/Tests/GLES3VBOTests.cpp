@@ -11,26 +11,34 @@
 #include "Runtime/GraphicsDevice/GLES/GLES3VBO.h"
 #include "Runtime/GraphicsDevice/GraphicsCaps.h"
 
+#include "Platform/Gles/GlesFunctions.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 
 namespace
 {
+// Sixteen positions, stride bytes apart, in stream 0 of vbo.
+void SetPositionsGLES3VBOTest(VBO& vbo, const float* positions, uint32_t stride)
+{
+    VertexBufferData data;
+    data.channels[kShaderChannelVertex].dimension = 3;
+    data.streams[0].channelMask = 1u << kShaderChannelVertex;
+    data.streams[0].stride = stride;
+    data.buffer = reinterpret_cast<const uint8_t*>(positions);
+    data.bufferSize = 16 * stride;
+    data.vertexCount = 16;
+    vbo.SetVertexData(data);
+}
+
 // Sixteen positions (four quads) in stream 0 and 16 quad indices.
 void FillQuadMeshGLES3VBOTest(VBO& vbo)
 {
     float positions[16 * 3] = {};
     for (int i = 0; i < 16; ++i)
         positions[i * 3] = float(i);
-    VertexBufferData data;
-    data.channels[kShaderChannelVertex].dimension = 3;
-    data.streams[0].channelMask = 1u << kShaderChannelVertex;
-    data.streams[0].stride = 12;
-    data.buffer = reinterpret_cast<const uint8_t*>(positions);
-    data.bufferSize = sizeof(positions);
-    data.vertexCount = 16;
-    vbo.SetVertexData(data);
+    SetPositionsGLES3VBOTest(vbo, positions, 12);
     uint16_t indices[16];
     for (uint16_t i = 0; i < 16; ++i)
         indices[i] = i;
@@ -112,6 +120,81 @@ TEST_F(GfxDeviceGLES30Test, VertexBuffersAreRebuiltFromTheirCopiesAfterAContextL
     EXPECT_EQ(vbo->GetGpuMemorySize(), 16u * 12 + 32);
     const auto calls = Record([&] { vbo->Draw(PositionOnlyGLES3VBOTest(), 0, 16, kPrimitiveQuads, 0, 16); });
     EXPECT_EQ(CountStartingWith(calls, "glDrawElements(4, 24, "), 1u);
+    Device().DeleteVBO(vbo);
+}
+
+// What GL itself holds in a mesh's vertex array object: attribute 0's
+// buffer and stride, and the element buffer.
+struct VertexArrayContentsGLES3VBOTest
+{
+    GLint positionBuffer = -1, positionStride = -1, elementBuffer = -1;
+};
+
+VertexArrayContentsGLES3VBOTest ReadVertexArrayGLES3VBOTest(const GLES3VBO& vbo)
+{
+    VertexArrayContentsGLES3VBOTest contents;
+    GlesFunctions& gl = Gl();
+    gl.glBindVertexArray(vbo.GetVertexArray());
+    gl.glGetVertexAttribiv(0, GL_VERTEX_ATTRIB_ARRAY_BUFFER_BINDING, &contents.positionBuffer);
+    gl.glGetVertexAttribiv(0, GL_VERTEX_ATTRIB_ARRAY_STRIDE, &contents.positionStride);
+    gl.glGetIntegerv(GL_ELEMENT_ARRAY_BUFFER_BINDING, &contents.elementBuffer);
+    gl.glBindVertexArray(0);
+    return contents;
+}
+
+// Mesh draws go through a vertex array object that is only bound while its
+// buffers and layout are the ones it was made from; each change behind it
+// (a new layout, a rotated dynamic stream, new indices) points it again.
+TEST_F(GfxDeviceGLES30Test, MeshDrawsKeepTheirVertexArrayInStepWithTheirBuffers)
+{
+    if (!MakeDevice())
+        return;
+    GLES3VBO* vbo = static_cast<GLES3VBO*>(Device().CreateVBO());
+    vbo->SetStreamMode(0, kStreamModeDynamic);
+    FillQuadMeshGLES3VBOTest(*vbo);
+    const ChannelBindings bindings = PositionOnlyGLES3VBOTest();
+    const auto draw = [&] { return Record([&] { vbo->Draw(bindings, 0, 6, kPrimitiveTriangles, 0, 16); }); };
+    const auto expectPointsAtCurrentBuffers = [&](GLint stride) {
+        const VertexArrayContentsGLES3VBOTest contents = ReadVertexArrayGLES3VBOTest(*vbo);
+        EXPECT_EQ(contents.positionBuffer, GLint(vbo->GetStreamBuffer(0, vbo->GetCurrentSlot(0))->GetName()));
+        EXPECT_EQ(contents.positionStride, stride);
+        EXPECT_NE(contents.elementBuffer, 0);
+    };
+
+    auto calls = draw();
+    ASSERT_NE(vbo->GetVertexArray(), 0u);
+    EXPECT_EQ(CountStartingWith(calls, "glVertexAttribPointer(0, 3, 5126, 0, 12, "), 1u);
+    expectPointsAtCurrentBuffers(12);
+    calls = draw();
+    EXPECT_EQ(CountStartingWith(calls, "glVertexAttribPointer("), 0u) << "unchanged: only bound";
+    EXPECT_EQ(CountStartingWith(calls, "glBindVertexArray("), 2u) << "bound for the draw, then the default again";
+    GLint current = -1;
+    Gl().glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &current);
+    EXPECT_EQ(current, 0);
+
+    // The stream moves to the next buffer while the GPU may read the last.
+    MappedStream mapped;
+    ASSERT_TRUE(vbo->MapVertexStream(mapped, 0));
+    std::memset(mapped.pointer, 0, 16 * 12);
+    vbo->UnmapVertexStream(0);
+    ASSERT_EQ(vbo->GetCurrentSlot(0), 1);
+    calls = draw();
+    EXPECT_EQ(CountStartingWith(calls, "glVertexAttribPointer(0, 3, 5126, 0, 12, "), 1u) << "rotated stream";
+    expectPointsAtCurrentBuffers(12);
+
+    // A new layout on the same buffers: positions 16 bytes apart.
+    const float positions[16 * 4] = {};
+    SetPositionsGLES3VBOTest(*vbo, positions, 16);
+    calls = draw();
+    EXPECT_EQ(CountStartingWith(calls, "glVertexAttribPointer(0, 3, 5126, 0, 16, "), 1u) << "new stride";
+    expectPointsAtCurrentBuffers(16);
+
+    // The vertex array lives in one context: after a loss it is made anew.
+    Device().RecreateResourcesAfterContextLoss();
+    calls = draw();
+    EXPECT_EQ(CountStartingWith(calls, "glGenVertexArrays("), 1u);
+    expectPointsAtCurrentBuffers(16);
+    EXPECT_EQ(Gl().glGetError(), GLenum(GL_NO_ERROR));
     Device().DeleteVBO(vbo);
 }
 } // namespace

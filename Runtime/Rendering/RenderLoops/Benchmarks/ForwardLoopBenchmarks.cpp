@@ -1,8 +1,8 @@
 // The forward loop's CPU work for 2,000 objects lit by 8 lights (one
 // directional main light, seven point lights of which the quality level's
 // four become additive pixel lights, the rest vertex lights and SH), beside a
-// loop issuing the same draws and light values directly. Both on the
-// recording null device, call log emptied untimed; ratios read ours / peer.
+// loop issuing the same draws and light values directly. Both on the null
+// device (no call formatted or logged); ratios read ours / peer.
 #include "Runtime/Rendering/RenderLoops/ForwardRenderLoop.h"
 #include "Runtime/Rendering/RenderLoops/RenderLoop.h"
 
@@ -82,6 +82,7 @@ void StartForwardScene()
     s_Forward = new ForwardScene();
     s_Forward->device = std::make_unique<RecordingNullGfxDevice>();
     s_Forward->device->SetRenderer(kGfxRendererNull);
+    s_Forward->device->SetRecording(false); // a null device: nothing formatted or logged
     SetGfxDevice(s_Forward->device.get());
     InitializeShadewright();
     GetRenderManager().SetWindowRect(Rectf(0, 0, 640, 480));
@@ -154,9 +155,6 @@ void ForwardLoop(benchmark::State& state)
     RenderLoop& loop = *s_Forward->loop;
     for (auto _ : state)
     {
-        state.PauseTiming();
-        s_Forward->device->ClearCalls();
-        state.ResumeTiming();
         DoForwardShaderRenderLoop(loop, loop.opaqueObjects, true, false, nullptr, s_Forward->results.activeLights,
                                   false, false);
     }
@@ -172,9 +170,6 @@ void ForwardDirect(benchmark::State& state)
     const std::vector<Light*>& lights = s_Forward->lights;
     for (auto _ : state)
     {
-        state.PauseTiming();
-        s_Forward->device->ClearCalls();
-        state.ResumeTiming();
         Vector4f* v = device.GetBuiltinParamValues().vectors;
         for (const VisibleNode& node : s_Forward->results.nodes)
         {
@@ -213,7 +208,8 @@ int main(int argc, char** argv)
         return 1;
     report.AddComparison("Forward loop, 2,000 objects x 8 lights / the same draws and light values issued directly",
                          "Forward/Kelto", "Forward/Direct");
-    report.AddNote("Both on the recording null device (call log emptied untimed each iteration). Ours: the "
+    report.AddNote("Both on the null device (the recording device with its call log off: no call is formatted), "
+                   "every iteration timed whole on both sides. Ours: the "
                    "forward loop's per-object light blocks (importance sort, SH), pass entries and their sort, "
                    "state comparison, base-pass light set-up and one base draw plus four additive draws per "
                    "object. Peer: the same five draws per object with the light values written directly.");

@@ -1,8 +1,8 @@
 // One frame of 2,000 drawables through the frame render (culling, render
 // queues, the vertex-lit loop with its pass set-up and light set-up) beside a
 // loop that issues the same device draws directly (the pass applied once,
-// then a world matrix and a draw per object). Both run on the recording null
-// device, whose call log is emptied every iteration; ratios read ours / peer:
+// then a world matrix and a draw per object). Both run on the null device (the
+// recording device with its log off), timed whole; ratios read ours / peer:
 // the frame render's overhead over the bare draws.
 #include "Runtime/Rendering/Camera.h"
 #include "Runtime/Rendering/DrawUtil.h"
@@ -65,6 +65,7 @@ void StartScene()
     s_Scene = new FrameScene();
     s_Scene->device = std::make_unique<RecordingNullGfxDevice>();
     s_Scene->device->SetRenderer(kGfxRendererNull);
+    s_Scene->device->SetRecording(false); // a null device: nothing formatted or logged
     SetGfxDevice(s_Scene->device.get());
     InitializeShadewright();
     GetRenderManager().SetWindowRect(Rectf(0, 0, 640, 480));
@@ -104,14 +105,11 @@ void FrameRender(benchmark::State& state)
 {
     for (auto _ : state)
     {
-        state.PauseTiming();
+        // Submitting the frame's draws is part of its cost, as the peer's
+        // loop over the matrices is part of its.
         AddFrameDraws();
-        s_Scene->device->ClearCalls();
-        state.ResumeTiming();
         GetRenderManager().RenderCameras();
-        state.PauseTiming();
         GetRendererScene().ClearGlobalIntermediateRenderers();
-        state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * kDrawables);
 }
@@ -121,9 +119,6 @@ void DirectDraws(benchmark::State& state)
     GfxDevice& device = *s_Scene->device;
     for (auto _ : state)
     {
-        state.PauseTiming();
-        s_Scene->device->ClearCalls();
-        state.ResumeTiming();
         const ChannelBindings* channels = s_Scene->material->SetPass(0);
         for (const Matrix4x4f& matrix : s_Scene->matrices)
         {
@@ -145,11 +140,11 @@ int main(int argc, char** argv)
         return 1;
     report.AddComparison("Frame of 2,000 drawables (cull, queues, vertex-lit loop) / the same draws issued directly",
                          "Frame/Kelto", "Frame/DirectDraws");
-    report.AddNote("Both on the recording null device (call log emptied untimed each iteration). Ours: the render "
-                   "manager's screen-camera loop over one camera - culling, render-queue lists, the vertex-lit "
-                   "loop's per-object light blocks, sort, pass set-up per batch and one draw per object. Peer: "
-                   "the pass applied once, then a world matrix and a draw per object. Adding the 2,000 one-frame "
-                   "requests is untimed.");
+    report.AddNote("Both on the null device (the recording device with its call log off: no call is formatted), "
+                   "every iteration timed whole on both sides. Ours: adding the 2,000 one-frame draw requests, "
+                   "then the render manager's screen-camera loop over one camera - culling, render-queue lists, "
+                   "the vertex-lit loop's per-object light blocks, sort, pass set-up per batch and one draw per "
+                   "object. Peer: the pass applied once, then a world matrix and a draw per object.");
     const int result = report.Run();
     SetGfxDevice(nullptr);
     return result;
