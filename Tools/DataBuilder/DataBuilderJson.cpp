@@ -7,6 +7,7 @@
 #include "Tools/DataBuilder/GeneratedSprite.h"
 #include "Tools/DataBuilder/GeneratedTexture.h"
 #include "Tools/DataBuilder/InMemoryForm.h"
+#include "Tools/DataBuilder/ScriptObjects.h"
 #include "Tools/DataBuilder/StaticBatching.h"
 #include "Tools/DataBuilder/TypeTreeJsonEncoder.h"
 #include "Tools/ShaderWrap/GlslWrap.h"
@@ -23,6 +24,9 @@
 #include "Runtime/Rendering/SceneSettings.h"
 
 #include "Runtime/Shaders/ScriptMapper.h"
+
+#include "Runtime/Scripting/ScriptAsset.h"
+#include "Runtime/Scripting/ScriptBehaviour.h"
 
 #include "Runtime/Textures/Sprite.h"
 #include "Runtime/Textures/Texture2D.h"
@@ -360,9 +364,14 @@ private:
         {
             const std::string at = where + ".objects[" + std::to_string(i) + "]";
             const json& description = objects[i];
-            if (!description.is_object() || !description.contains("class") || !description["class"].is_string())
+            if (!description.is_object())
                 return Fail(at, "an object needs a \"class\"");
-            const std::string className = description["class"].get<std::string>();
+            // A script object is a ScriptBehaviour unless it names its class.
+            const bool scripted = description.contains("script");
+            if (description.contains("class") ? !description["class"].is_string() : !scripted)
+                return Fail(at, "an object needs a \"class\"");
+            const std::string className =
+                description.contains("class") ? description["class"].get<std::string>() : "ScriptBehaviour";
             const int32_t classID = className.find('\0') == std::string::npos ? NameToClassID(className.c_str()) : -1;
             const ClassInfo* info = classID >= 0 ? FindClassInfo(classID) : nullptr;
             if (!info || !info->factory || info->isAbstract)
@@ -377,6 +386,10 @@ private:
             object->ResetToDefaults();
             if (m_Builder.AddObject(name, *object, static_cast<int32_t>(localID)) == 0)
                 return Fail(at, m_Builder.GetError());
+            // Every object gets its script before any field is written, so a
+            // reference to it finds its managed class whatever the order.
+            if (scripted && !SetObjectScript(description["script"], at, *object))
+                return false;
             if (description.contains("pixels"))
             {
                 if (classID != ClassID::Texture2D && classID != ClassID::Cubemap && classID != ClassID::Texture3D)
@@ -456,6 +469,30 @@ private:
         return true;
     }
 
+    // "script": the managed class of a ScriptBehaviour; its script asset is
+    // the build's one for that class.
+    bool SetObjectScript(const json& script, const std::string& at, Object& object)
+    {
+        const std::string where = at + ".script";
+        ScriptBehaviour* behaviour = dynamic_cast<ScriptBehaviour*>(&object);
+        if (!behaviour)
+            return Fail(where, "a script is given to a ScriptBehaviour, not to a " + object.GetClassName());
+        if (!script.is_string() || script.get<std::string>().empty())
+            return Fail(where, "expects the name of a script class (\"Namespace.Class\" or \"Class\")");
+        std::string error;
+        ScriptingClass* klass = FindDescribedScriptClass(script.get<std::string>(), error);
+        if (!klass)
+            return Fail(where, error);
+        ScriptAsset* asset = m_Builder.GetScriptAsset(klass);
+        const int32_t kind = asset->GetScriptClassKind();
+        if (kind != ScriptBehaviourClass && kind != ScriptableObjectClass)
+            return Fail(where, GetScriptClassKindMessage(kind, script.get<std::string>()));
+        behaviour->SetScript(PPtr<ScriptAsset>(asset));
+        if (!behaviour->GetInstance())
+            return Fail(where, "no instance of '" + script.get<std::string>() + "' could be made");
+        return true;
+    }
+
     // "source": a file (relative to the description's folder) whose bytes
     // become the text of a TextAsset or Shader, its path "m_PathName" unless
     // the fields give one.
@@ -518,6 +555,19 @@ private:
             error = FormatString("no object %lld in file '%s'", static_cast<long long>(localID), file.c_str());
             return false;
         }
+        // A script field's reference names a managed class ("$Texture2D").
+        if (!type.empty() && type[0] == '$')
+        {
+            if (!FitsScriptReference(*target, type.substr(1)))
+            {
+                error = FormatString("object %lld of '%s' is a %s, the field expects a %s",
+                                     static_cast<long long>(localID), file.c_str(), DescribeTarget(*target).c_str(),
+                                     type.c_str() + 1);
+                return false;
+            }
+            instanceID = target->GetInstanceID();
+            return true;
+        }
         const int32_t expected = NameToClassID(type.c_str());
         if (expected >= 0 && !IsDerivedFrom(target->GetClassID(), expected))
         {
@@ -528,6 +578,15 @@ private:
         }
         instanceID = target->GetInstanceID();
         return true;
+    }
+
+    // "ScriptBehaviour (Game.Weapon)" for a script object, else the class name.
+    static std::string DescribeTarget(Object& target)
+    {
+        const ScriptBehaviour* behaviour = dynamic_cast<const ScriptBehaviour*>(&target);
+        if (behaviour && behaviour->GetScriptClass())
+            return target.GetClassName() + " (" + behaviour->GetScriptFullClassName() + ")";
+        return target.GetClassName();
     }
 
     // The mesh renderers of a list of references.

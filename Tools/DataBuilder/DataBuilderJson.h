@@ -70,6 +70,19 @@
 //   { "id": 6, "class": "Font", "fontFile": "Fonts/LiberationSans-Regular.ttf",
 //     "fields": { "m_ConvertCase": -2, "m_FontSize": 16, "m_Texture": { "id": 7 } } }
 //
+// A script object (a component or scriptable object, class "ScriptBehaviour"
+// unless it names another) gives its managed class as "script":
+// "Namespace.Class" or a bare class name (ScriptObjects.h), and its script
+// fields by name among "fields", through its script-field type tree (numbers,
+// texts, enums as numbers, arrays, lists, nested classes and references):
+//   { "id": 3, "script": "Game.Loadout",
+//     "fields": { "m_GameObject": { "id": 1 }, "shots": 12, "icon": { "file": "sharedassets0.assets", "id": 1 } } }
+// Every object is made and given its script before any field is filled, so
+// the order of objects never matters. A script field's reference must fit its
+// managed type (the target's managed class or a base of it), else the build
+// fails naming the field's path. The build makes one script asset per class
+// and the scripting managers list them (DataBuilder::GetScriptAsset).
+//
 // Objects are created with Object::Produce (their class must be registered),
 // reset to defaults, filled, placed and adopted by the builder.
 

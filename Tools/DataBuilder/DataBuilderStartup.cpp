@@ -12,6 +12,7 @@
 #include "Runtime/Serialization/SerializationClassList.h"
 #include "Runtime/Shaders/ShaderClasses.h"
 #include "Runtime/Scripting/ScriptingClasses.h"
+#include "Runtime/Scripting/ScriptingStartup.h"
 
 #include "Runtime/Textures/TextureClasses.h"
 #include "Runtime/Text/TextClassList.h"
@@ -64,6 +65,13 @@ void StartDataBuilderEngine()
     InitializeMessageHandlers();
     RunClassInitHooks();
     BuildMessageHandlers();
+    // A builder that links the game writes script objects: their classes
+    // and field layouts come from the running images.
+    if (RegisterGameImageFromStartupList())
+    {
+        const char* const arguments[] = {""};
+        InitializeScriptingRuntime("Managed", "Managed", 1, arguments);
+    }
 }
 
 void StopDataBuilderEngine()
