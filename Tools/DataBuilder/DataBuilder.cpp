@@ -266,7 +266,7 @@ bool DataBuilder::PrepareObjectsForWrite()
             mappers.push_back(static_cast<ScriptMapper*>(object));
     }
     BakeShaders(objects, mappers);
-    if (!PrepareScripts())
+    if (!PrepareScripts() || !PrepareResources())
         return false;
 
     // Graphics settings carry the default resources' hidden shaders: nothing

@@ -90,6 +90,13 @@ public:
     // after the engine's, the assemblies they name.
     ScriptAsset* GetScriptAsset(RtClass* klass);
 
+    // Enters object into the resource container under path (ResourceEntries.cpp):
+    // when the files are built, every resource manager of the build gets the
+    // entry and the object's strong dependencies as its preload record. False
+    // with error set for an empty path or one given twice; building fails
+    // when entries exist and no resource manager does.
+    bool AddResourceEntry(const std::string& path, Object& object);
+
     const std::string& GetError() const { return m_Error; }
     std::vector<std::string> GetFileNames() const;
 
@@ -118,6 +125,7 @@ private:
     // What a build does to objects before they are written: shaders baked.
     bool PrepareObjectsForWrite();
     bool PrepareScripts();
+    bool PrepareResources();
     bool BuildPreparedFile(const std::string& name, std::vector<uint8_t>& bytes);
     bool Fail(const std::string& error);
 
@@ -131,5 +139,6 @@ private:
     std::vector<AdoptedObject> m_Adopted;
     std::vector<int32_t> m_ShaderMappers; // instance IDs
     std::vector<std::pair<RtClass*, int32_t>> m_ScriptAssets; // class, instance ID
+    std::map<std::string, int32_t> m_ResourceEntries;         // lower-cased path -> instance ID
     std::string m_Error;
 };

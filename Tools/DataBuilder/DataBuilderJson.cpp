@@ -2,6 +2,7 @@
 
 #include "Tools/DataBuilder/AssetBundleBuilder.h"
 #include "Tools/DataBuilder/DataBuilder.h"
+#include "Tools/DataBuilder/DescriptionTemplates.h"
 #include "Tools/DataBuilder/GeneratedMesh.h"
 #include "Tools/DataBuilder/GeneratedSound.h"
 #include "Tools/DataBuilder/GeneratedSprite.h"
@@ -266,7 +267,26 @@ public:
     {
         if (!document.is_object() || !document.contains("files") || !document["files"].is_array())
             return Fail("description", "expects an object with a \"files\" array");
-        const json& files = document["files"];
+        // Each file with its templates' objects appended.
+        json files = json::array();
+        for (size_t i = 0; i < document["files"].size(); ++i)
+        {
+            const json& file = document["files"][i];
+            if (!file.is_object() || !file.contains("templates"))
+            {
+                files.push_back(file);
+                continue;
+            }
+            json expanded = file;
+            json& objects = expanded["objects"];
+            if (objects.is_null())
+                objects = json::array();
+            if (!objects.is_array())
+                return Fail("files[" + std::to_string(i) + "]", "\"objects\" must be an array");
+            if (!ExpandDescriptionTemplates(file, "files[" + std::to_string(i) + "]", objects, m_Error))
+                return false;
+            files.push_back(std::move(expanded));
+        }
         // Files first, so references may point at files described later.
         for (size_t i = 0; i < files.size(); ++i)
         {
@@ -362,8 +382,11 @@ private:
             return Fail(where, "\"objects\" must be an array");
         for (size_t i = 0; i < objects.size(); ++i)
         {
-            const std::string at = where + ".objects[" + std::to_string(i) + "]";
             const json& description = objects[i];
+            // A template's object says which instance it was made for.
+            const std::string at = description.is_object() && description.contains("$where")
+                                       ? description["$where"].get<std::string>()
+                                       : where + ".objects[" + std::to_string(i) + "]";
             if (!description.is_object())
                 return Fail(at, "an object needs a \"class\"");
             // A script object is a ScriptBehaviour unless it names its class.
@@ -386,6 +409,13 @@ private:
             object->ResetToDefaults();
             if (m_Builder.AddObject(name, *object, static_cast<int32_t>(localID)) == 0)
                 return Fail(at, m_Builder.GetError());
+            if (description.contains("resource"))
+            {
+                const json& path = description["resource"];
+                if (!path.is_string() || !m_Builder.AddResourceEntry(path.get<std::string>(), *object))
+                    return Fail(at + ".resource", path.is_string() ? m_Builder.GetError()
+                                                                    : "expects the object's resource path");
+            }
             // Every object gets its script before any field is written, so a
             // reference to it finds its managed class whatever the order.
             if (scripted && !SetObjectScript(description["script"], at, *object))

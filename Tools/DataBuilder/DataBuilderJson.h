@@ -83,6 +83,11 @@
 // fails naming the field's path. The build makes one script asset per class
 // and the scripting managers list them (DataBuilder::GetScriptAsset).
 //
+// Any object may carry "resource": "Path/Name": it enters the resources
+// container of the build's ResourceManager (DataBuilder::AddResourceEntry).
+// A file may carry "templates": one object graph made for a list of named
+// instances with their own values (DescriptionTemplates.h).
+//
 // Objects are created with Object::Produce (their class must be registered),
 // reset to defaults, filled, placed and adopted by the builder.
 
