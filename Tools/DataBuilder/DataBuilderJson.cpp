@@ -267,11 +267,15 @@ public:
     {
         if (!document.is_object() || !document.contains("files") || !document["files"].is_array())
             return Fail("description", "expects an object with a \"files\" array");
-        // Each file with its templates' objects appended.
+        // The files written out and those file templates make, each with its
+        // templates' objects appended.
+        json described = document["files"];
+        if (!ExpandFileTemplates(document, described, m_Error))
+            return false;
         json files = json::array();
-        for (size_t i = 0; i < document["files"].size(); ++i)
+        for (size_t i = 0; i < described.size(); ++i)
         {
-            const json& file = document["files"][i];
+            const json& file = described[i];
             if (!file.is_object() || !file.contains("templates"))
             {
                 files.push_back(file);

@@ -121,7 +121,79 @@ bool GetWhole(const json& value, int64_t low, int64_t high, int64_t& out)
     out = value.get<int64_t>();
     return out >= low && out <= high;
 }
+
+// The instances of a template, each with a distinct "name"; false with error.
+bool CheckInstances(const json& instances, const std::string& at, std::string& error)
+{
+    std::set<std::string> names;
+    for (size_t n = 0; n < instances.size(); ++n)
+    {
+        const std::string instanceAt = at + ".instances[" + std::to_string(n) + "]";
+        const json& instance = instances[n];
+        if (!instance.is_object() || !instance.contains("name") || !instance["name"].is_string() ||
+            instance["name"].get<std::string>().empty())
+        {
+            error = instanceAt + ": an instance needs a \"name\"";
+            return false;
+        }
+        if (!names.insert(instance["name"].get<std::string>()).second)
+        {
+            error = instanceAt + ": the name '" + instance["name"].get<std::string>() + "' is given twice";
+            return false;
+        }
+    }
+    return true;
+}
+
+bool GetDefaults(const json& description, const std::string& at, json& defaults, std::string& error)
+{
+    defaults = description.contains("defaults") ? description["defaults"] : json::object();
+    if (defaults.is_object())
+        return true;
+    error = at + ".defaults: must be an object";
+    return false;
+}
 } // namespace
+
+bool ExpandFileTemplates(const json& document, json& files, std::string& error)
+{
+    if (!document.contains("fileTemplates"))
+        return true;
+    const json& templates = document["fileTemplates"];
+    if (!templates.is_array())
+    {
+        error = "fileTemplates: must be an array";
+        return false;
+    }
+    for (size_t t = 0; t < templates.size(); ++t)
+    {
+        const std::string at = "fileTemplates[" + std::to_string(t) + "]";
+        const json& description = templates[t];
+        json defaults;
+        if (!description.is_object() || !description.contains("files") || !description["files"].is_array() ||
+            !description.contains("instances") || !description["instances"].is_array())
+        {
+            error = at + ": a file template needs \"files\" and \"instances\" arrays";
+            return false;
+        }
+        if (!GetDefaults(description, at, defaults, error) || !CheckInstances(description["instances"], at, error))
+            return false;
+        const json& instances = description["instances"];
+        for (size_t n = 0; n < instances.size(); ++n)
+        {
+            const std::string instanceAt = at + ".instances[" + std::to_string(n) + "]";
+            TemplateExpander expander(defaults, instances[n], error);
+            for (size_t f = 0; f < description["files"].size(); ++f)
+            {
+                json made;
+                if (!expander.Expand(description["files"][f], 0, made, instanceAt + ".files[" + std::to_string(f) + "]"))
+                    return false;
+                files.push_back(std::move(made));
+            }
+        }
+    }
+    return true;
+}
 
 bool ExpandDescriptionTemplates(const json& file, const std::string& where, json& objects, std::string& error)
 {
@@ -162,33 +234,18 @@ bool ExpandDescriptionTemplates(const json& file, const std::string& where, json
             }
         }
         const json& instances = description["instances"];
-        const json defaults = description.contains("defaults") ? description["defaults"] : json::object();
-        if (!defaults.is_object())
-        {
-            error = at + ".defaults: must be an object";
+        json defaults;
+        if (!GetDefaults(description, at, defaults, error) || !CheckInstances(instances, at, error))
             return false;
-        }
         if (idBase + int64_t(instances.size()) * idStride > INT32_MAX)
         {
             error = at + ": the instances' local IDs run past 2147483647";
             return false;
         }
-        std::set<std::string> names;
         for (size_t n = 0; n < instances.size(); ++n)
         {
             const std::string instanceAt = at + ".instances[" + std::to_string(n) + "]";
             const json& instance = instances[n];
-            if (!instance.is_object() || !instance.contains("name") || !instance["name"].is_string() ||
-                instance["name"].get<std::string>().empty())
-            {
-                error = instanceAt + ": an instance needs a \"name\"";
-                return false;
-            }
-            if (!names.insert(instance["name"].get<std::string>()).second)
-            {
-                error = instanceAt + ": the name '" + instance["name"].get<std::string>() + "' is given twice";
-                return false;
-            }
             const int64_t offset = idBase + int64_t(n) * idStride;
             TemplateExpander expander(defaults, instance, error);
             for (size_t j = 0; j < graph.size(); ++j)

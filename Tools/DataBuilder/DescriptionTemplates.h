@@ -21,6 +21,15 @@
 // (texts and numbers). Every instance has a "name"; an instance value
 // wins over a default, and a key neither gives fails naming its place.
 
+// A description may also carry "fileTemplates": whole files made once per
+// instance (scenes and their variants), with the same placeholders and
+// defaults; references are taken as written:
+//
+//   "fileTemplates": [ { "defaults": { "fov": 60 },
+//       "files": [ { "name": "${file}", "objects": [ ... "${label}" ... ] } ],
+//       "instances": [ { "name": "Title", "file": "level1", "label": "Title" },
+//                      { "name": "Title_Tablet", "file": "level2", "label": "Title", "fov": 50 } ] } ]
+
 #include <nlohmann/json_fwd.hpp>
 
 #include <string>
@@ -30,3 +39,6 @@
 // ("<where>: <what>") on the first problem.
 bool ExpandDescriptionTemplates(const nlohmann::json& file, const std::string& where, nlohmann::json& objects,
                                 std::string& error);
+
+// Appends the files of every file template of document to files.
+bool ExpandFileTemplates(const nlohmann::json& document, nlohmann::json& files, std::string& error);

@@ -165,3 +165,28 @@ TEST(DescriptionTemplate, MistakesFailNamingTheirPlace)
     EXPECT_FALSE(builder.BuildFile("level0", bytes));
     EXPECT_NE(builder.GetError().find("need a ResourceManager in the build"), std::string::npos) << builder.GetError();
 }
+
+// Scenes and their variants: one file graph made per instance, its own
+// values winning over the template's defaults.
+TEST(DescriptionTemplate, FileTemplatesMakeOneFilePerInstance)
+{
+    const char description[] = R"({ "files": [],
+      "fileTemplates": [ { "defaults": { "label": "plain" },
+        "files": [ { "name": "${file}", "objects": [
+          { "id": 1, "class": "GameObject", "fields": { "m_Name": "${name} ${label}", "m_Component": [[4, { "id": 2 }]] } },
+          { "id": 2, "class": "Transform", "fields": { "m_GameObject": { "id": 1 } } } ] } ],
+        "instances": [ { "name": "Title", "file": "level1" }, { "name": "Title_Tablet", "file": "level2", "label": "tall" } ] } ] })";
+    DataBuilder builder;
+    std::string error;
+    ASSERT_TRUE(LoadJsonDescription(description, builder, error)) << error;
+    const std::pair<const char*, const char*> made[] = {{"level1", "Title plain"}, {"level2", "Title_Tablet tall"}};
+    for (const auto& [file, name] : made)
+    {
+        Object* root = builder.FindObject(file, 1);
+        ASSERT_NE(root, nullptr) << file;
+        EXPECT_STREQ(root->GetName(), name);
+        auto* transform = dynamic_cast<Transform*>(builder.FindObject(file, 2));
+        ASSERT_NE(transform, nullptr);
+        EXPECT_EQ(transform->GetGameObjectPtr(), root) << "references stay within the made file";
+    }
+}
