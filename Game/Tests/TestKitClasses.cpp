@@ -51,6 +51,14 @@ void SceneTour::Update()
     Application::LoadLevel(asked);
 }
 
+void SceneLoader::Update()
+{
+    if (loaded)
+        return;
+    loaded = true;
+    Application::LoadLevel(scene);
+}
+
 void RegisterGameImageWithTestKit()
 {
     RegisterKeltoEngineImage();
@@ -60,6 +68,7 @@ void RegisterGameImageWithTestKit()
             Game::RegisterGameClasses();
             TouchProbe::GetClass();
             SceneTour::GetClass();
+            SceneLoader::GetClass();
         });
     });
 }
@@ -67,3 +76,4 @@ void RegisterGameImageWithTestKit()
 
 KELTO_REGISTER_CLASS(Game::Tests::TouchProbe, "Assembly-CSharp", "Game.Tests", "TouchProbe") {}
 KELTO_REGISTER_CLASS(Game::Tests::SceneTour, "Assembly-CSharp", "Game.Tests", "SceneTour") {}
+KELTO_REGISTER_CLASS(Game::Tests::SceneLoader, "Assembly-CSharp", "Game.Tests", "SceneLoader") {}

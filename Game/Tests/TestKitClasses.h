@@ -27,6 +27,16 @@ class SceneTour : public KeltoEngine::ScriptBehaviour
     void Update();
 };
 
+// Loads the scene it names at its first update (a test's way to start a
+// data folder at another scene than its first).
+class SceneLoader : public KeltoEngine::ScriptBehaviour
+{
+    KELTO_MANAGED_CLASS(SceneLoader, KeltoEngine::ScriptBehaviour)
+    KELTO_FIELD(public, Ref<System::String>, scene);
+    KELTO_FIELD(private, bool, loaded);
+    void Update();
+};
+
 // The game's classes and the kit's in the game's image, beside the engine's:
 // the start-up list entry of the test programs (SetGameImageRegistration).
 void RegisterGameImageWithTestKit();
