@@ -183,9 +183,11 @@ bool ParseGeneratedTexture(const json& pixels, GeneratedTextureDescription& out,
             out.pattern = GeneratedTextureDescription::Pattern::Gradient;
         else if (pattern == "softSpot")
             out.pattern = GeneratedTextureDescription::Pattern::SoftSpot;
+        else if (pattern == "panel")
+            out.pattern = GeneratedTextureDescription::Pattern::Panel;
         else
         {
-            error = "\"pattern\" is \"solid\", \"checkerboard\", \"gradient\" or \"softSpot\"";
+            error = "\"pattern\" is \"solid\", \"checkerboard\", \"gradient\", \"softSpot\" or \"panel\"";
             return false;
         }
     }
@@ -782,6 +784,16 @@ private:
                 description.encoding = GeneratedSoundDescription::Encoding::Ogg;
             else
                 return Fail(where + ".encoding", "expects \"wav\" or \"ogg\"");
+        }
+        if (sound.contains("waveform"))
+        {
+            const json& waveform = sound["waveform"];
+            if (waveform == "sine")
+                description.waveform = GeneratedSoundDescription::Waveform::Sine;
+            else if (waveform == "noise")
+                description.waveform = GeneratedSoundDescription::Waveform::NoiseBurst;
+            else
+                return Fail(where + ".waveform", "expects \"sine\" or \"noise\"");
         }
         for (const char* key : {"frequency", "seconds", "amplitude"})
             if (sound.contains(key) && !sound[key].is_number())

@@ -34,7 +34,7 @@
 // chain built from them (GeneratedTexture.h):
 //   { "id": 3, "class": "Texture2D", "fields": { "m_Name": "checker" },
 //     "pixels": { "width": 8, "height": 8, "format": "RGBA32", "mipmaps": true,
-//                 "pattern": "checkerboard", "cell": 2, "colors": [[255, 0, 0, 255], [0, 0, 255, 255]] } }
+//                 "pattern": "checkerboard" (or "solid", "gradient", "softSpot", "panel"), "cell": 2, "colors": [[255, 0, 0, 255], [0, 0, 255, 255]] } }
 // A Cubemap may carry them too (square power-of-two faces, each showing the
 // pattern), and a Texture3D with a "depth" of slices (power-of-two edges,
 // formats 1 to 9).
@@ -42,8 +42,8 @@
 // A Sprite may carry "renderData": "rect" or "tight", its render data made
 // from its rectangle, pivot and texture (GeneratedSprite.h).
 //
-// An AudioClip may carry "sound": a sine the builder encodes itself as WAV or
-// Ogg Vorbis; a streamed clip's bytes go to the file's "resS" (GeneratedSound.h):
+// An AudioClip may carry "sound": a sine (or, with "waveform": "noise", a
+// burst of noise fading out) the builder encodes itself as WAV or Ogg Vorbis; a streamed clip's bytes go to the file's "resS" (GeneratedSound.h):
 //   { "id": 8, "class": "AudioClip", "fields": { "m_Name": "beep", "m_Stream": 2 },
 //     "sound": { "encoding": "ogg", "frequency": 440, "seconds": 0.5, "channels": 1, "rate": 44100 } }
 //

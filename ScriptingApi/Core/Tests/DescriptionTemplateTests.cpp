@@ -12,7 +12,9 @@
 
 #include "Runtime/Serialization/Tests/TestDataFolder.h"
 
+#include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/InstanceIDMap.h"
 #include "Runtime/Objects/ManagerContext.h"
@@ -189,4 +191,38 @@ TEST(DescriptionTemplate, FileTemplatesMakeOneFilePerInstance)
         ASSERT_NE(transform, nullptr);
         EXPECT_EQ(transform->GetGameObjectPtr(), root) << "references stay within the made file";
     }
+}
+
+// Generated content the game's pictures and sounds use: a bordered panel (the
+// border colour the border's width in from every edge) and a noise burst.
+TEST(DescriptionTemplate, PanelsAndNoiseBurstsAreGenerated)
+{
+    DataBuilder builder;
+    std::string error;
+    ASSERT_TRUE(LoadJsonDescription(R"({ "files": [ { "name": "level0", "objects": [
+        { "id": 1, "class": "Texture2D", "pixels": { "width": 8, "height": 6, "format": "RGBA32", "pattern": "panel",
+                                                      "cell": 2, "colors": [[10, 20, 30, 255], [200, 210, 220, 255]] } },
+        { "id": 2, "class": "AudioClip", "sound": { "waveform": "noise", "seconds": 0.1, "rate": 8000 } } ] } ] })",
+                                    builder, error))
+        << error;
+    auto* panel = dynamic_cast<Texture2D*>(builder.FindObject("level0", 1));
+    ASSERT_NE(panel, nullptr);
+    const uint8_t* pixels = panel->GetRawImageData();
+    std::string rows;
+    for (int y = 0; y < 6; ++y)
+    {
+        for (int x = 0; x < 8; ++x)
+            rows += pixels[(y * 8 + x) * 4] == 200 ? '#' : pixels[(y * 8 + x) * 4] == 10 ? '.' : '?';
+        rows += '\n';
+    }
+    EXPECT_EQ(rows, "########\n########\n##....##\n##....##\n########\n########\n");
+    auto* burst = dynamic_cast<AudioClip*>(builder.FindObject("level0", 2));
+    ASSERT_NE(burst, nullptr);
+    EXPECT_GT(burst->GetAudioData().size(), 1600u) << "0.1 s of 16-bit samples at 8,000 Hz";
+    // A bad waveform names its place.
+    DataBuilder refused;
+    EXPECT_FALSE(LoadJsonDescription(R"({ "files": [ { "name": "level0", "objects": [
+        { "id": 1, "class": "AudioClip", "sound": { "waveform": "square" } } ] } ] })",
+                                     refused, error));
+    EXPECT_NE(error.find("files[0].objects[0].sound.waveform: expects \"sine\" or \"noise\""), std::string::npos) << error;
 }
