@@ -4,60 +4,36 @@
 // committed golden image.
 #include "Platform/ShellKit/FrameOutput.h"
 #include "Platform/ShellKit/Testing/GoldenFrame.h"
+#include "Platform/ShellKit/Testing/ProgramRun.h"
 
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
 
-namespace
-{
 namespace fs = std::filesystem;
-
-std::string Quote(const std::string& text) { return "'" + text + "'"; }
-
-int RunCommand(const std::string& command, std::string& output)
-{
-    output.clear();
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (!pipe)
-        return -1;
-    std::array<char, 4096> buffer;
-    size_t read;
-    while ((read = fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-        output.append(buffer.data(), read);
-    return pclose(pipe);
-}
-
-bool IsCiEnvironment()
-{
-    const char* ci = std::getenv("CI");
-    return ci && std::strcmp(ci, "true") == 0;
-}
-} // namespace
+using ShellKit::IsCiRun;
+using ShellKit::RunProgram;
+using ShellKit::ShellQuote;
 
 TEST(GameTitleFrame, MatchesItsGoldenImage)
 {
     const fs::path folder = fs::temp_directory_path() / ("kelto-game-title-" + std::to_string(getpid()));
     fs::remove_all(folder);
-    std::string command = Quote(KELTO_GAME_TEST_DATABUILD) + " --out " + Quote((folder / "Data").string()) + " " +
-                          Quote(std::string(KELTO_CONTENT_FOLDER) + "/Builtin/DefaultResources.json");
+    std::string command = ShellQuote(KELTO_GAME_TEST_DATABUILD) + " --out " + ShellQuote((folder / "Data").string()) + " " +
+                          ShellQuote(std::string(KELTO_CONTENT_FOLDER) + "/Builtin/DefaultResources.json");
     for (const char* description : {"Settings.json", "Scenes.json", "Resources.json"})
-        command += " " + Quote(std::string(KELTO_CONTENT_FOLDER) + "/Game/" + description);
-    command += " " + Quote(std::string(KELTO_GAME_TESTS_FOLDER) + "/Data/StartAtTitle.json");
+        command += " " + ShellQuote(std::string(KELTO_CONTENT_FOLDER) + "/Game/" + description);
+    command += " " + ShellQuote(std::string(KELTO_GAME_TESTS_FOLDER) + "/Data/StartAtTitle.json");
     std::string output;
-    ASSERT_EQ(RunCommand(command, output), 0) << output;
+    ASSERT_EQ(RunProgram(command, output), 0) << output;
 
     // A phone of 1136 x 640 pixels, held in landscape.
     const fs::path capture = folder / "Frames";
-    RunCommand(Quote(KELTO_GAME_TEST_PLAYER) + " --screen 320x568@2 --headless --frames 5 --data " +
-                   Quote((folder / "Data").string()) + " --home " + Quote((folder / "Home").string()) + " --capture " +
-                   Quote(capture.string()),
+    RunProgram(ShellQuote(KELTO_GAME_TEST_PLAYER) + " --screen 320x568@2 --headless --frames 5 --data " +
+                   ShellQuote((folder / "Data").string()) + " --home " + ShellQuote((folder / "Home").string()) + " --capture " +
+                   ShellQuote(capture.string()),
                output);
     fs::path last;
     std::error_code error;
@@ -66,7 +42,7 @@ TEST(GameTitleFrame, MatchesItsGoldenImage)
     if (last.empty())
     {
         fs::remove_all(folder);
-        if (IsCiEnvironment())
+        if (IsCiRun())
             FAIL() << "no frame written:\n" << output;
         GTEST_SKIP() << "no frame written (no EGL context here?):\n" << output;
     }
