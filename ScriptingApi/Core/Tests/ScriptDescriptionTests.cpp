@@ -65,6 +65,15 @@ std::string LevelWith(const std::string& object)
       )" + object + " ] } ] }";
 }
 
+// The description's files, written into data.
+void WriteDescription(const std::string& description, TestDataFolder& data)
+{
+    DataBuilder builder;
+    std::string error;
+    ASSERT_TRUE(LoadJsonDescription(description, builder, error)) << error;
+    ASSERT_TRUE(builder.WriteFiles(data.Path())) << builder.GetError();
+}
+
 ScriptBehaviour* BehaviourOfWrapper(System::Object* wrapper)
 {
     return dynamic_cast<ScriptBehaviour*>(Object::FindByInstanceID(GetInstanceIDFromScriptingObject(wrapper)));
@@ -74,12 +83,7 @@ ScriptBehaviour* BehaviourOfWrapper(System::Object* wrapper)
 TEST(ScriptDescription, EveryFieldKindLoadsBackAndTheScriptAssetNamesTheClass)
 {
     TestDataFolder data;
-    {
-        DataBuilder builder;
-        std::string error;
-        ASSERT_TRUE(LoadJsonDescription(kArmory, builder, error)) << error;
-        ASSERT_TRUE(builder.WriteFiles(data.Path())) << builder.GetError();
-    }
+    ASSERT_NO_FATAL_FAILURE(WriteDescription(kArmory, data));
     ConsoleCapture console;
     ScriptBehaviour* loaded = data.Load<ScriptBehaviour>("level0", 3);
     ASSERT_NE(loaded, nullptr);
@@ -165,12 +169,7 @@ TEST(ScriptDescription, TheScriptingManagerListsTheScriptsAndTheirAssembly)
       { "name": "level0", "objects": [ { "id": 1, "script": "Mover" }, { "id": 2, "script": "AssetTests.Mover" },
                                        { "id": 3, "script": "Loadout" } ] } ] })";
     TestDataFolder data;
-    {
-        DataBuilder builder;
-        std::string error;
-        ASSERT_TRUE(LoadJsonDescription(description, builder, error)) << error;
-        ASSERT_TRUE(builder.WriteFiles(data.Path())) << builder.GetError();
-    }
+    ASSERT_NO_FATAL_FAILURE(WriteDescription(description, data));
     // Written, not loaded: loading a scripting manager would open its assemblies.
     std::string text;
     ASSERT_TRUE(ReadTextFile(data.Path() + "/mainData", text));
