@@ -27,12 +27,13 @@ build/bench/build.ninja:
 build: deps build/release/build.ninja
 	cmake --build build/release -j $(JOBS)
 
-# The sample data folder is built from Content/Builtin (the engine's default
-# resources) and Content/Sample into build/release/Data,
-# or into the folder given with --data in ARGS. The run ends after RUN_FRAMES
+# The game's data folder is built from Content/Builtin (the engine's default
+# resources) and Content/Game (its manifest aside) into build/release/Data,
+# or into the folder given with --data in ARGS; the sample (Content/Sample)
+# stays for the tests. The run ends after RUN_FRAMES
 # frames unless ARGS gives --frames; a headless run writes its frames as PNG
 # files into build/release/Frames unless ARGS gives --capture.
-SAMPLE_DESCRIPTIONS := $(wildcard Content/Builtin/*.json) $(wildcard Content/Sample/*.json)
+GAME_DESCRIPTIONS := $(wildcard Content/Builtin/*.json) $(filter-out Content/Game/Manifest.json,$(wildcard Content/Game/*.json))
 RUN_FRAMES ?= 60
 
 run: build
@@ -42,7 +43,7 @@ run: build
 	  case "$$1" in --data) data="$${2:-}"; dataArg=""; [ $$# -lt 2 ] || shift;; --frames) framesArg="";; \
 	    --capture) captureArg="";; --) break;; esac; shift; \
 	done; \
-	./build/release/bin/kelto-databuild --out "$$data" $(SAMPLE_DESCRIPTIONS); \
+	./build/release/bin/kelto-databuild --out "$$data" $(GAME_DESCRIPTIONS); \
 	./build/release/bin/kelto-player $$dataArg $$framesArg $$captureArg $(ARGS)
 
 # Ends with the build and test times and the count of test cases run. The

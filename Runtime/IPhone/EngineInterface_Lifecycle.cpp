@@ -81,6 +81,7 @@ bool StartScriptingRuntime(const std::string& managedFolder)
 {
     const char* const arguments[] = {GetArgc() > 0 ? GetArgv()[0] : ""};
     RegisterKeltoEngineImage();
+    RegisterGameImageFromStartupList();
     return InitializeScriptingRuntime(managedFolder, managedFolder.c_str(), 1, arguments);
 }
 

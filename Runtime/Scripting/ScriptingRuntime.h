@@ -80,6 +80,9 @@ const char* GetScriptingImageName(ScriptingImage* image);
 // Opens the assembly of that file name ("KeltoEngine.dll") in the domain and
 // returns its image; null when the runtime does not know the assembly.
 ScriptingImage* OpenScriptingAssemblyImage(ScriptingDomain* domain, const char* assemblyName);
+// The classes of an image named name, in any namespace, in registration
+// order (a name several namespaces use gives several).
+std::vector<ScriptingClass*> FindScriptingClassesByName(ScriptingImage* image, const char* name);
 
 // ---- methods ----
 

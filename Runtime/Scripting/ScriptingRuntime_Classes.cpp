@@ -2,6 +2,7 @@
 #include "Runtime/Scripting/ScriptingRuntime.h"
 
 #include "Platform/Aotrun/Aotrun.h"
+#include "Platform/Aotrun/RtTypes.h"
 
 #include "Runtime/Core/Strings/StringUtility.h"
 
@@ -86,6 +87,19 @@ const char* GetScriptingImageName(ScriptingImage* image)
 ScriptingImage* OpenScriptingAssemblyImage(ScriptingDomain* domain, const char* assemblyName)
 {
     return aotrun_assembly_get_image(aotrun_domain_assembly_open(domain, assemblyName));
+}
+
+std::vector<ScriptingClass*> FindScriptingClassesByName(ScriptingImage* image, const char* name)
+{
+    std::vector<ScriptingClass*> found;
+    if (!image || !name)
+        return found;
+    for (RtClass* klass : image->classes)
+    {
+        if (std::strcmp(aotrun_class_get_name(klass), name) == 0)
+            found.push_back(klass);
+    }
+    return found;
 }
 
 void GetScriptingClassMethods(ScriptingClass* klass, std::vector<ScriptingMethod>& methods)

@@ -64,3 +64,20 @@ bool InitializeScriptingRuntime(const std::string& configDirectory, const char* 
     InstallScriptingObjectBridge();
     return true;
 }
+
+const char* const kGameImageName = "Assembly-CSharp";
+
+namespace
+{
+GameImageRegistration s_GameImageRegistration = nullptr;
+}
+
+void SetGameImageRegistration(GameImageRegistration registerImages) { s_GameImageRegistration = registerImages; }
+
+bool RegisterGameImageFromStartupList()
+{
+    if (!s_GameImageRegistration)
+        return false;
+    s_GameImageRegistration();
+    return true;
+}

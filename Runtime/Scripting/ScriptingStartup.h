@@ -47,3 +47,14 @@ bool InitializeScriptingRuntime(const std::string& configDirectory, const char* 
 // and its script-component table (ScriptComponentHooks.h) with the runtime's
 // functions. Part of InitializeScriptingRuntime.
 void InstallScriptingObjectBridge();
+
+// The game's managed image ("Assembly-CSharp", kGameImageName): a program
+// that links the game (the player, the data builder) sets, from its entry,
+// the function adding that image and every image it stands on to the
+// runtime; the start-up lists run it beside the engine's image. Programs
+// without the game leave it unset.
+extern const char* const kGameImageName;
+using GameImageRegistration = void (*)();
+void SetGameImageRegistration(GameImageRegistration registerImages);
+// Runs the function set; false when none is.
+bool RegisterGameImageFromStartupList();

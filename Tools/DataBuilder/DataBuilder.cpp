@@ -266,6 +266,8 @@ bool DataBuilder::PrepareObjectsForWrite()
             mappers.push_back(static_cast<ScriptMapper*>(object));
     }
     BakeShaders(objects, mappers);
+    if (!PrepareScripts() || !PrepareResources())
+        return false;
 
     // Graphics settings carry the default resources' hidden shaders: nothing
     // refers to them by material, yet the player needs them loaded.

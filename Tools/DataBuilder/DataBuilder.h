@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 // File names of the data folder.
@@ -35,6 +36,8 @@ extern const char* const kDefaultResourcesFileName; // "kelto default resources"
 struct DataBuilderOutputFile;
 
 class ScriptMapper;
+class ScriptAsset;
+struct RtClass;
 
 class DataBuilder
 {
@@ -80,6 +83,20 @@ public:
     // name when the files are built (ShaderBaking.h).
     void MapAllShadersInto(ScriptMapper& mapper);
 
+    // The build's script asset of a script class (ScriptObjects.cpp), made
+    // on first use. When the files are built, a script asset nobody placed
+    // goes into "mainData" when the build has it, else into the first file;
+    // every scripting manager of the build then lists every script asset and,
+    // after the engine's, the assemblies they name.
+    ScriptAsset* GetScriptAsset(RtClass* klass);
+
+    // Enters object into the resource container under path (ResourceEntries.cpp):
+    // when the files are built, every resource manager of the build gets the
+    // entry and the object's strong dependencies as its preload record. False
+    // with error set for an empty path or one given twice; building fails
+    // when entries exist and no resource manager does.
+    bool AddResourceEntry(const std::string& path, Object& object);
+
     const std::string& GetError() const { return m_Error; }
     std::vector<std::string> GetFileNames() const;
 
@@ -107,6 +124,8 @@ private:
     File* FindFile(const std::string& name);
     // What a build does to objects before they are written: shaders baked.
     bool PrepareObjectsForWrite();
+    bool PrepareScripts();
+    bool PrepareResources();
     bool BuildPreparedFile(const std::string& name, std::vector<uint8_t>& bytes);
     bool Fail(const std::string& error);
 
@@ -119,5 +138,7 @@ private:
     };
     std::vector<AdoptedObject> m_Adopted;
     std::vector<int32_t> m_ShaderMappers; // instance IDs
+    std::vector<std::pair<RtClass*, int32_t>> m_ScriptAssets; // class, instance ID
+    std::map<std::string, int32_t> m_ResourceEntries;         // lower-cased path -> instance ID
     std::string m_Error;
 };

@@ -2,11 +2,13 @@
 
 #include "Tools/DataBuilder/AssetBundleBuilder.h"
 #include "Tools/DataBuilder/DataBuilder.h"
+#include "Tools/DataBuilder/DescriptionTemplates.h"
 #include "Tools/DataBuilder/GeneratedMesh.h"
 #include "Tools/DataBuilder/GeneratedSound.h"
 #include "Tools/DataBuilder/GeneratedSprite.h"
 #include "Tools/DataBuilder/GeneratedTexture.h"
 #include "Tools/DataBuilder/InMemoryForm.h"
+#include "Tools/DataBuilder/ScriptObjects.h"
 #include "Tools/DataBuilder/StaticBatching.h"
 #include "Tools/DataBuilder/TypeTreeJsonEncoder.h"
 #include "Tools/ShaderWrap/GlslWrap.h"
@@ -23,6 +25,9 @@
 #include "Runtime/Rendering/SceneSettings.h"
 
 #include "Runtime/Shaders/ScriptMapper.h"
+
+#include "Runtime/Scripting/ScriptAsset.h"
+#include "Runtime/Scripting/ScriptBehaviour.h"
 
 #include "Runtime/Textures/Sprite.h"
 #include "Runtime/Textures/Texture2D.h"
@@ -178,9 +183,11 @@ bool ParseGeneratedTexture(const json& pixels, GeneratedTextureDescription& out,
             out.pattern = GeneratedTextureDescription::Pattern::Gradient;
         else if (pattern == "softSpot")
             out.pattern = GeneratedTextureDescription::Pattern::SoftSpot;
+        else if (pattern == "panel")
+            out.pattern = GeneratedTextureDescription::Pattern::Panel;
         else
         {
-            error = "\"pattern\" is \"solid\", \"checkerboard\", \"gradient\" or \"softSpot\"";
+            error = "\"pattern\" is \"solid\", \"checkerboard\", \"gradient\", \"softSpot\" or \"panel\"";
             return false;
         }
     }
@@ -262,7 +269,30 @@ public:
     {
         if (!document.is_object() || !document.contains("files") || !document["files"].is_array())
             return Fail("description", "expects an object with a \"files\" array");
-        const json& files = document["files"];
+        // The files written out and those file templates make, each with its
+        // templates' objects appended.
+        json described = document["files"];
+        if (!ExpandFileTemplates(document, described, m_Error))
+            return false;
+        json files = json::array();
+        for (size_t i = 0; i < described.size(); ++i)
+        {
+            const json& file = described[i];
+            if (!file.is_object() || !file.contains("templates"))
+            {
+                files.push_back(file);
+                continue;
+            }
+            json expanded = file;
+            json& objects = expanded["objects"];
+            if (objects.is_null())
+                objects = json::array();
+            if (!objects.is_array())
+                return Fail("files[" + std::to_string(i) + "]", "\"objects\" must be an array");
+            if (!ExpandDescriptionTemplates(file, "files[" + std::to_string(i) + "]", objects, m_Error))
+                return false;
+            files.push_back(std::move(expanded));
+        }
         // Files first, so references may point at files described later.
         for (size_t i = 0; i < files.size(); ++i)
         {
@@ -358,11 +388,19 @@ private:
             return Fail(where, "\"objects\" must be an array");
         for (size_t i = 0; i < objects.size(); ++i)
         {
-            const std::string at = where + ".objects[" + std::to_string(i) + "]";
             const json& description = objects[i];
-            if (!description.is_object() || !description.contains("class") || !description["class"].is_string())
+            // A template's object says which instance it was made for.
+            const std::string at = description.is_object() && description.contains("$where")
+                                       ? description["$where"].get<std::string>()
+                                       : where + ".objects[" + std::to_string(i) + "]";
+            if (!description.is_object())
                 return Fail(at, "an object needs a \"class\"");
-            const std::string className = description["class"].get<std::string>();
+            // A script object is a ScriptBehaviour unless it names its class.
+            const bool scripted = description.contains("script");
+            if (description.contains("class") ? !description["class"].is_string() : !scripted)
+                return Fail(at, "an object needs a \"class\"");
+            const std::string className =
+                description.contains("class") ? description["class"].get<std::string>() : "ScriptBehaviour";
             const int32_t classID = className.find('\0') == std::string::npos ? NameToClassID(className.c_str()) : -1;
             const ClassInfo* info = classID >= 0 ? FindClassInfo(classID) : nullptr;
             if (!info || !info->factory || info->isAbstract)
@@ -377,6 +415,17 @@ private:
             object->ResetToDefaults();
             if (m_Builder.AddObject(name, *object, static_cast<int32_t>(localID)) == 0)
                 return Fail(at, m_Builder.GetError());
+            if (description.contains("resource"))
+            {
+                const json& path = description["resource"];
+                if (!path.is_string() || !m_Builder.AddResourceEntry(path.get<std::string>(), *object))
+                    return Fail(at + ".resource", path.is_string() ? m_Builder.GetError()
+                                                                    : "expects the object's resource path");
+            }
+            // Every object gets its script before any field is written, so a
+            // reference to it finds its managed class whatever the order.
+            if (scripted && !SetObjectScript(description["script"], at, *object))
+                return false;
             if (description.contains("pixels"))
             {
                 if (classID != ClassID::Texture2D && classID != ClassID::Cubemap && classID != ClassID::Texture3D)
@@ -456,6 +505,30 @@ private:
         return true;
     }
 
+    // "script": the managed class of a ScriptBehaviour; its script asset is
+    // the build's one for that class.
+    bool SetObjectScript(const json& script, const std::string& at, Object& object)
+    {
+        const std::string where = at + ".script";
+        ScriptBehaviour* behaviour = dynamic_cast<ScriptBehaviour*>(&object);
+        if (!behaviour)
+            return Fail(where, "a script is given to a ScriptBehaviour, not to a " + object.GetClassName());
+        if (!script.is_string() || script.get<std::string>().empty())
+            return Fail(where, "expects the name of a script class (\"Namespace.Class\" or \"Class\")");
+        std::string error;
+        ScriptingClass* klass = FindDescribedScriptClass(script.get<std::string>(), error);
+        if (!klass)
+            return Fail(where, error);
+        ScriptAsset* asset = m_Builder.GetScriptAsset(klass);
+        const int32_t kind = asset->GetScriptClassKind();
+        if (kind != ScriptBehaviourClass && kind != ScriptableObjectClass)
+            return Fail(where, GetScriptClassKindMessage(kind, script.get<std::string>()));
+        behaviour->SetScript(PPtr<ScriptAsset>(asset));
+        if (!behaviour->GetInstance())
+            return Fail(where, "no instance of '" + script.get<std::string>() + "' could be made");
+        return true;
+    }
+
     // "source": a file (relative to the description's folder) whose bytes
     // become the text of a TextAsset or Shader, its path "m_PathName" unless
     // the fields give one.
@@ -518,6 +591,19 @@ private:
             error = FormatString("no object %lld in file '%s'", static_cast<long long>(localID), file.c_str());
             return false;
         }
+        // A script field's reference names a managed class ("$Texture2D").
+        if (!type.empty() && type[0] == '$')
+        {
+            if (!FitsScriptReference(*target, type.substr(1)))
+            {
+                error = FormatString("object %lld of '%s' is a %s, the field expects a %s",
+                                     static_cast<long long>(localID), file.c_str(), DescribeTarget(*target).c_str(),
+                                     type.c_str() + 1);
+                return false;
+            }
+            instanceID = target->GetInstanceID();
+            return true;
+        }
         const int32_t expected = NameToClassID(type.c_str());
         if (expected >= 0 && !IsDerivedFrom(target->GetClassID(), expected))
         {
@@ -528,6 +614,15 @@ private:
         }
         instanceID = target->GetInstanceID();
         return true;
+    }
+
+    // "ScriptBehaviour (Game.Weapon)" for a script object, else the class name.
+    static std::string DescribeTarget(Object& target)
+    {
+        const ScriptBehaviour* behaviour = dynamic_cast<const ScriptBehaviour*>(&target);
+        if (behaviour && behaviour->GetScriptClass())
+            return target.GetClassName() + " (" + behaviour->GetScriptFullClassName() + ")";
+        return target.GetClassName();
     }
 
     // The mesh renderers of a list of references.
@@ -689,6 +784,16 @@ private:
                 description.encoding = GeneratedSoundDescription::Encoding::Ogg;
             else
                 return Fail(where + ".encoding", "expects \"wav\" or \"ogg\"");
+        }
+        if (sound.contains("waveform"))
+        {
+            const json& waveform = sound["waveform"];
+            if (waveform == "sine")
+                description.waveform = GeneratedSoundDescription::Waveform::Sine;
+            else if (waveform == "noise")
+                description.waveform = GeneratedSoundDescription::Waveform::NoiseBurst;
+            else
+                return Fail(where + ".waveform", "expects \"sine\" or \"noise\"");
         }
         for (const char* key : {"frequency", "seconds", "amplitude"})
             if (sound.contains(key) && !sound[key].is_number())

@@ -34,7 +34,7 @@
 // chain built from them (GeneratedTexture.h):
 //   { "id": 3, "class": "Texture2D", "fields": { "m_Name": "checker" },
 //     "pixels": { "width": 8, "height": 8, "format": "RGBA32", "mipmaps": true,
-//                 "pattern": "checkerboard", "cell": 2, "colors": [[255, 0, 0, 255], [0, 0, 255, 255]] } }
+//                 "pattern": "checkerboard" (or "solid", "gradient", "softSpot", "panel"), "cell": 2, "colors": [[255, 0, 0, 255], [0, 0, 255, 255]] } }
 // A Cubemap may carry them too (square power-of-two faces, each showing the
 // pattern), and a Texture3D with a "depth" of slices (power-of-two edges,
 // formats 1 to 9).
@@ -42,8 +42,8 @@
 // A Sprite may carry "renderData": "rect" or "tight", its render data made
 // from its rectangle, pivot and texture (GeneratedSprite.h).
 //
-// An AudioClip may carry "sound": a sine the builder encodes itself as WAV or
-// Ogg Vorbis; a streamed clip's bytes go to the file's "resS" (GeneratedSound.h):
+// An AudioClip may carry "sound": a sine (or, with "waveform": "noise", a
+// burst of noise fading out) the builder encodes itself as WAV or Ogg Vorbis; a streamed clip's bytes go to the file's "resS" (GeneratedSound.h):
 //   { "id": 8, "class": "AudioClip", "fields": { "m_Name": "beep", "m_Stream": 2 },
 //     "sound": { "encoding": "ogg", "frequency": 440, "seconds": 0.5, "channels": 1, "rate": 44100 } }
 //
@@ -69,6 +69,24 @@
 // /usr/share/fonts such as "DejaVuSans.ttf") whose bytes become its "m_FontData":
 //   { "id": 6, "class": "Font", "fontFile": "Fonts/LiberationSans-Regular.ttf",
 //     "fields": { "m_ConvertCase": -2, "m_FontSize": 16, "m_Texture": { "id": 7 } } }
+//
+// A script object (a component or scriptable object, class "ScriptBehaviour"
+// unless it names another) gives its managed class as "script":
+// "Namespace.Class" or a bare class name (ScriptObjects.h), and its script
+// fields by name among "fields", through its script-field type tree (numbers,
+// texts, enums as numbers, arrays, lists, nested classes and references):
+//   { "id": 3, "script": "Game.Loadout",
+//     "fields": { "m_GameObject": { "id": 1 }, "shots": 12, "icon": { "file": "sharedassets0.assets", "id": 1 } } }
+// Every object is made and given its script before any field is filled, so
+// the order of objects never matters. A script field's reference must fit its
+// managed type (the target's managed class or a base of it), else the build
+// fails naming the field's path. The build makes one script asset per class
+// and the scripting managers list them (DataBuilder::GetScriptAsset).
+//
+// Any object may carry "resource": "Path/Name": it enters the resources
+// container of the build's ResourceManager (DataBuilder::AddResourceEntry).
+// A file may carry "templates": one object graph made for a list of named
+// instances with their own values (DescriptionTemplates.h).
 //
 // Objects are created with Object::Produce (their class must be registered),
 // reset to defaults, filled, placed and adopted by the builder.

@@ -12,6 +12,8 @@
 #include "Runtime/Serialization/SerializationClassList.h"
 #include "Runtime/Shaders/ShaderClasses.h"
 #include "Runtime/Scripting/ScriptingClasses.h"
+#include "Runtime/Scripting/AotrunManager.h"
+#include "Runtime/Scripting/ScriptingStartup.h"
 
 #include "Runtime/Textures/TextureClasses.h"
 #include "Runtime/Text/TextClassList.h"
@@ -21,6 +23,8 @@
 #include "Runtime/Managers/PlayerManagerClasses.h"
 
 #include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Objects/ManagerContext.h"
+#include "Runtime/Objects/Object.h"
 #include "Runtime/Objects/MessageHandlerTable.h"
 #include "Runtime/Objects/ObjectsStartup.h"
 
@@ -64,6 +68,22 @@ void StartDataBuilderEngine()
     InitializeMessageHandlers();
     RunClassInitHooks();
     BuildMessageHandlers();
+    // A builder that links the game writes script objects: their classes
+    // and field layouts come from the running images.
+    if (RegisterGameImageFromStartupList())
+    {
+        const char* const arguments[] = {""};
+        InitializeScriptingRuntime("Managed", "Managed", 1, arguments);
+        // A scripting manager of the builder's own (in no file) opens the
+        // images, so script classes are told from other classes as in the
+        // player.
+        auto* manager = KELTO_NEW(AotrunManager, kMemBaseObject)(kMemBaseObject, kRegisterNow);
+        Object::AssignRuntimeInstanceID(manager);
+        manager->ResetToDefaults();
+        manager->GetAssemblyNames() = {"KeltoEngine.dll", std::string(kGameImageName) + ".dll"};
+        SetManagerInContext(ManagerContext::kAotrunManager, manager);
+        manager->AwakeAfterLoad(kAwakePlain);
+    }
 }
 
 void StopDataBuilderEngine()

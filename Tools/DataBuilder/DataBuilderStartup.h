@@ -10,6 +10,8 @@
 
 // Registers the class lists of every area the builder links.
 void RegisterDataBuilderClassLists();
-// Start-up and shutdown of the builder's engine, main thread.
+// Start-up and shutdown of the builder's engine, main thread. The start-up
+// runs the scripting runtime when the program's entry set the game's image
+// (SetGameImageRegistration).
 void StartDataBuilderEngine();
 void StopDataBuilderEngine();

@@ -18,8 +18,24 @@ bool FillGeneratedSound(AudioClip& clip, const GeneratedSoundDescription& descri
         return error = "\"rate\" must be 8000 to 192000", false;
     if (!(description.seconds > 0.0) || description.seconds > 600.0)
         return error = "\"seconds\" must be above 0 and at most 600", false;
-    const std::vector<float> samples = AudioKit::MakeSine(description.frequency, description.seconds, description.rate,
-                                                          description.channels, description.amplitude);
+    std::vector<float> samples = AudioKit::MakeSine(description.frequency, description.seconds, description.rate,
+                                                    description.channels, description.amplitude);
+    if (description.waveform == GeneratedSoundDescription::Waveform::NoiseBurst)
+    {
+        // A fixed generator: every build writes the same bytes.
+        uint32_t state = 0x2545F491u;
+        const size_t frames = samples.size() / size_t(description.channels);
+        for (size_t frame = 0; frame < frames; ++frame)
+        {
+            const float fade = 1.0f - float(frame) / float(frames);
+            for (int c = 0; c < description.channels; ++c)
+            {
+                state = state * 1664525u + 1013904223u;
+                const float white = float(state >> 8) / float(1u << 23) - 1.0f;
+                samples[frame * size_t(description.channels) + size_t(c)] = description.amplitude * fade * white;
+            }
+        }
+    }
     const bool ogg = description.encoding == GeneratedSoundDescription::Encoding::Ogg;
     std::vector<uint8_t> bytes = ogg ? AudioKit::EncodeOgg(samples, description.channels, description.rate)
                                      : AudioKit::EncodeWav(samples, description.channels, description.rate);

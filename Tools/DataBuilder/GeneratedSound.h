@@ -20,7 +20,13 @@ struct GeneratedSoundDescription
         Wav, // type 20
         Ogg, // type 14
     };
+    enum class Waveform
+    {
+        Sine,       // a sine of the frequency
+        NoiseBurst, // white noise (the same every build) fading out linearly to silence
+    };
     Encoding encoding = Encoding::Wav;
+    Waveform waveform = Waveform::Sine;
     double frequency = 440.0;
     double seconds = 1.0;
     int channels = 1;

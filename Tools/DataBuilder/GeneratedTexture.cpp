@@ -34,6 +34,8 @@ const uint8_t* PatternColor(const GeneratedTextureDescription& d, int x, int y, 
         scratch[0] = scratch[1] = scratch[2] = scratch[3] = value;
         return scratch;
     }
+    case GeneratedTextureDescription::Pattern::Panel:
+        return d.colors[x < d.cell || y < d.cell || x >= d.width - d.cell || y >= d.height - d.cell ? 1 : 0];
     case GeneratedTextureDescription::Pattern::Solid:
     default:
         return d.colors[0];

@@ -20,6 +20,7 @@ struct GeneratedTextureDescription
         Gradient,     // red grows with x, green with y (bytes x * 255 / (width - 1), ...), blue 0, alpha 255
         SoftSpot,     // a round spot: every channel 255 at the centre, falling smoothly to 0 at the
                       // rim (the middle of the edge pixels) and beyond
+        Panel,        // a bordered panel: colors[1] in a border cell pixels wide, colors[0] inside
     };
 
     int width = 0;

@@ -2,7 +2,7 @@
 // through the visitors' reference transfer, remapped through the remap
 // visitor's function, and turned back into managed wrappers. A wrapper whose
 // class does not fit the field (or the array's element class) is never
-// stored: the field gets null instead.
+// stored: the field gets null instead, and a warning names the field.
 
 #include "Runtime/Scripting/ScriptSerialization/ScriptFieldSerialization_Local.h"
 
@@ -14,21 +14,32 @@
 #include "Runtime/Transfer/StreamReadTransfer.h"
 #include "Runtime/Transfer/StreamWriteTransfer.h"
 
+#include "Runtime/Core/Log/Log.h"
+#include "Runtime/Core/Strings/StringUtility.h"
+
 #include <cstring>
 #include <vector>
 
 namespace
 {
-// The wrapper of instanceID when it is an instance of klass; else null.
-// transferFlags: the read transfer's (a loading-thread read resolves under
-// the registry lock).
-ScriptingObjectPtr ResolveScriptReference(int32_t instanceID, ScriptingClass* klass, uint32_t transferFlags)
+// The wrapper of instanceID when it is an instance of klass; else null,
+// logged with the field's name. transferFlags: the read transfer's (a
+// loading-thread read resolves under the registry lock).
+ScriptingObjectPtr ResolveScriptReference(int32_t instanceID, ScriptingClass* klass, uint32_t transferFlags,
+                                          const ScriptFieldDescriptor& descriptor, int32_t element = -1)
 {
     if (instanceID == 0)
         return nullptr;
     ScriptingObjectPtr object = InstanceIDToScriptingObject(instanceID, transferFlags);
     if (object && klass && !ScriptingClassIsSubclassOf(GetScriptingObjectClass(object), klass))
+    {
+        const std::string field =
+            element < 0 ? std::string(descriptor.name) : FormatString("%s[%d]", descriptor.name, element);
+        WarningString(FormatString("The script field '%s' refers to a %s where a %s is expected: it is left null.",
+                                   field.c_str(), GetScriptingClassName(GetScriptingObjectClass(object)),
+                                   GetScriptingClassName(klass)));
         return nullptr;
+    }
     return object;
 }
 
@@ -62,7 +73,9 @@ void StoreReferenceElements(const ScriptFieldDescriptor& descriptor, ScriptArray
     const int32_t count = static_cast<int32_t>(ids.size());
     ResizeScriptArray(view, descriptor.valueClass, count);
     for (int32_t i = 0; i < count && view.array; ++i)
-        SetScriptingArrayElement(view.array, i, ResolveScriptReference(ids[static_cast<size_t>(i)], descriptor.valueClass, transferFlags));
+        SetScriptingArrayElement(view.array, i,
+                                 ResolveScriptReference(ids[static_cast<size_t>(i)], descriptor.valueClass,
+                                                        transferFlags, descriptor, i));
 }
 
 void ReadScriptReference(const ScriptFieldDescriptor& descriptor, ScriptTransferContext& context)
@@ -70,7 +83,7 @@ void ReadScriptReference(const ScriptFieldDescriptor& descriptor, ScriptTransfer
     StreamReadTransfer& reader = *static_cast<StreamReadTransfer*>(context.visitor);
     int32_t instanceID = 0;
     reader.TransferPPtr(instanceID);
-    StoreReferenceField(descriptor, context, ResolveScriptReference(instanceID, descriptor.klass, reader.GetFlags()));
+    StoreReferenceField(descriptor, context, ResolveScriptReference(instanceID, descriptor.klass, reader.GetFlags(), descriptor));
 }
 
 void WriteScriptReference(const ScriptFieldDescriptor& descriptor, ScriptTransferContext& context)
@@ -121,7 +134,7 @@ void RemapScriptObjectReference(const ScriptFieldDescriptor& descriptor, ScriptT
     remap.TransferPPtr(instanceID);
     if (descriptor.metaFlags)
         remap.PopMetaFlag();
-    StoreReferenceField(descriptor, context, ResolveScriptReference(instanceID, descriptor.klass, remap.GetFlags()));
+    StoreReferenceField(descriptor, context, ResolveScriptReference(instanceID, descriptor.klass, remap.GetFlags(), descriptor));
 }
 
 // The array runner has pushed the field's flags already.

@@ -4,6 +4,7 @@
 // equal the committed golden image, and the GLES2 and GLES3 devices must agree.
 #include "Platform/ShellKit/FrameOutput.h"
 #include "Platform/ShellKit/Testing/GoldenFrame.h"
+#include "Platform/ShellKit/Testing/ProgramRun.h"
 
 #include <gtest/gtest.h>
 
@@ -20,27 +21,6 @@ namespace fs = std::filesystem;
 
 constexpr int kFrameTolerance = 2;
 
-bool IsCi()
-{
-    const char* ci = std::getenv("CI");
-    return ci && std::strcmp(ci, "true") == 0;
-}
-
-int RunShell(const std::string& command, std::string& output)
-{
-    output.clear();
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (!pipe)
-        return -1;
-    std::array<char, 4096> buffer;
-    size_t read;
-    while ((read = fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-        output.append(buffer.data(), read);
-    return pclose(pipe);
-}
-
-std::string Quoted(const std::string& text) { return "'" + text + "'"; }
-
 class TextFrameTest : public ::testing::Test
 {
 protected:
@@ -50,26 +30,26 @@ protected:
         fs::remove_all(m_Folder);
         fs::create_directories(m_Folder);
         const fs::path content(KELTO_CONTENT_FOLDER);
-        std::string command = Quoted(KELTO_DATABUILD_PATH) + " --out " + Quoted((m_Folder / "Data").string());
+        std::string command = ShellKit::ShellQuote(KELTO_DATABUILD_PATH) + " --out " + ShellKit::ShellQuote((m_Folder / "Data").string());
         for (const fs::directory_entry& entry : fs::directory_iterator(content / "Builtin"))
             if (entry.path().extension() == ".json")
-                command += " " + Quoted(entry.path().string());
-        command += " " + Quoted((content / "Sample" / "mainData.json").string());
-        command += " " + Quoted(KELTO_TEXT_SCENE);
+                command += " " + ShellKit::ShellQuote(entry.path().string());
+        command += " " + ShellKit::ShellQuote((content / "Sample" / "mainData.json").string());
+        command += " " + ShellKit::ShellQuote(KELTO_TEXT_SCENE);
         std::string log;
-        ASSERT_EQ(RunShell(command, log), 0) << log;
+        ASSERT_EQ(ShellKit::RunProgram(command, log), 0) << log;
     }
     void TearDown() override { fs::remove_all(m_Folder); }
 
     bool Render(const char* name, const std::string& extra, ShellKit::FrameImage& frame)
     {
         const fs::path capture = m_Folder / name;
-        const std::string command = Quoted(KELTO_PLAYER_PATH) + " --headless --frames 3 --data " +
-                                    Quoted((m_Folder / "Data").string()) + " --home " +
-                                    Quoted((m_Folder / "home").string()) + " --capture " + Quoted(capture.string()) +
+        const std::string command = ShellKit::ShellQuote(KELTO_PLAYER_PATH) + " --headless --frames 3 --data " +
+                                    ShellKit::ShellQuote((m_Folder / "Data").string()) + " --home " +
+                                    ShellKit::ShellQuote((m_Folder / "home").string()) + " --capture " + ShellKit::ShellQuote(capture.string()) +
                                     " " + extra;
         std::string output;
-        const int status = RunShell(command, output);
+        const int status = ShellKit::RunProgram(command, output);
         const fs::path last = capture / "frame_000002.png";
         if (!fs::exists(last))
         {
@@ -92,7 +72,7 @@ TEST_F(TextFrameTest, TextAndScreenGUIMatchTheGoldenFrameOnBothDevices)
     {
         if (!Render(name, extra, *frame))
         {
-            if (IsCi())
+            if (ShellKit::IsCiRun())
                 FAIL() << m_Log;
             GTEST_SKIP() << "the player could not render here: " << m_Log;
         }

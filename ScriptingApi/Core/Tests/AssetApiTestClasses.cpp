@@ -29,6 +29,7 @@ void RegisterAssetApiTestImage()
             Inventory::GetClass();
             Unlisted::GetClass();
             Mover::GetClass();
+            Loadout::GetClass();
         });
     });
 }
@@ -40,3 +41,4 @@ KELTO_REGISTER_CLASS(AssetApiTest::Perk, "Assembly-CSharp", "AssetTests", "Perk"
 KELTO_REGISTER_CLASS(AssetApiTest::Inventory, "Assembly-CSharp", "AssetTests", "Inventory") {}
 KELTO_REGISTER_CLASS(AssetApiTest::Unlisted, "Assembly-CSharp", "AssetTests", "Unlisted") {}
 KELTO_REGISTER_CLASS(AssetApiTest::Mover, "Assembly-CSharp", "AssetTests", "Mover") {}
+KELTO_REGISTER_CLASS(AssetApiTest::Loadout, "Assembly-CSharp", "AssetTests", "Loadout") {}

@@ -5,6 +5,7 @@
 // of numbers, text, structs and nested classes, references), one without a
 // script asset, and a component script.
 
+#include "ScriptingApi/Core/GameObject.h"
 #include "ScriptingApi/Core/LayerMask.h"
 #include "ScriptingApi/Core/ScriptBehaviour.h"
 #include "ScriptingApi/Core/ScriptableObject.h"
@@ -13,6 +14,7 @@
 #include "ScriptingApi/Math/Color32.h"
 #include "ScriptingApi/Math/Matrix4x4.h"
 #include "ScriptingApi/Math/Rect.h"
+#include "ScriptingApi/Rendering/Texture2D.h"
 
 #include "Platform/Aotrun/List.h"
 
@@ -91,6 +93,27 @@ class Unlisted : public KeltoEngine::ScriptableObject
 class Mover : public KeltoEngine::ScriptBehaviour
 {
     KELTO_MANAGED_CLASS(Mover, KeltoEngine::ScriptBehaviour)
+};
+
+// A component script with a field of every kind a description gives by name,
+// and references to a prefab, a texture and a component of its scene.
+class Loadout : public KeltoEngine::ScriptBehaviour
+{
+    KELTO_MANAGED_CLASS(Loadout, KeltoEngine::ScriptBehaviour)
+    KELTO_FIELD(public, bool, armed);
+    KELTO_FIELD(public, int32_t, shots);
+    KELTO_FIELD(public, float, range);
+    KELTO_FIELD(public, Ref<String>, label);
+    KELTO_FIELD(public, Rarity, rarity);
+    KELTO_FIELD(public, KeltoEngine::Vector3, offset);
+    KELTO_FIELD(public, KeltoEngine::Color, tint);
+    KELTO_FIELD(public, Slot, slot);
+    KELTO_FIELD(public, Ref<Array<int32_t>>, ammo);
+    KELTO_FIELD(public, Ref<List<Ref<String>>>, notes);
+    KELTO_FIELD(public, Ref<List<Ref<Perk>>>, perks);
+    KELTO_FIELD(public, Ref<KeltoEngine::GameObject>, prefab);
+    KELTO_FIELD(public, Ref<KeltoEngine::Texture2D>, icon);
+    KELTO_FIELD(public, Ref<Mover>, partner);
 };
 
 std::vector<std::string>& MessageLog();

@@ -6,6 +6,7 @@
 // show what one started in landscape shows.
 #include "Platform/ShellKit/FrameOutput.h"
 #include "Platform/ShellKit/Testing/GoldenFrame.h"
+#include "Platform/ShellKit/Testing/ProgramRun.h"
 #include "Platform/ShellKit/Testing/VirtualDisplay.h"
 
 #include <gtest/gtest.h>
@@ -34,28 +35,6 @@ namespace fs = std::filesystem;
 
 constexpr int kTolerance = 2;
 constexpr int kPrePassTolerance = 6;
-
-bool IsCiEnvironment()
-{
-    const char* ci = std::getenv("CI");
-    return ci && std::strcmp(ci, "true") == 0;
-}
-
-// Runs command, returning its exit status and its output (stdout and stderr).
-int RunCommand(const std::string& command, std::string& output)
-{
-    output.clear();
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (!pipe)
-        return -1;
-    std::array<char, 4096> buffer;
-    size_t read;
-    while ((read = fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-        output.append(buffer.data(), read);
-    return pclose(pipe);
-}
-
-std::string Quote(const std::string& text) { return "'" + text + "'"; }
 
 class SampleFrameTest : public ::testing::Test
 {
@@ -115,11 +94,11 @@ protected:
     }
     static bool BuildData(const std::vector<fs::path>& sources, const fs::path& out, std::string& log)
     {
-        std::string command = Quote(KELTO_DATABUILD_PATH) + " --out " + Quote(out.string());
+        std::string command = ShellKit::ShellQuote(KELTO_DATABUILD_PATH) + " --out " + ShellKit::ShellQuote(out.string());
         for (const fs::path& source : sources)
-            command += " " + Quote(source.string());
+            command += " " + ShellKit::ShellQuote(source.string());
         std::string output;
-        const bool built = RunCommand(command, output) == 0;
+        const bool built = ShellKit::RunProgram(command, output) == 0;
         log += output;
         return built;
     }
@@ -133,11 +112,11 @@ protected:
     {
         EXPECT_TRUE(s_DataBuilt[data]) << s_BuildLog;
         const fs::path capture = s_Folder / name;
-        const std::string command = Quote(KELTO_PLAYER_PATH) + " --headless --frames " + std::to_string(frames) +
-                                    " --data " + Quote((s_Folder / data).string()) + " --home " +
-                                    Quote((s_Folder / "home").string()) + " --capture " + Quote(capture.string()) +
+        const std::string command = ShellKit::ShellQuote(KELTO_PLAYER_PATH) + " --headless --frames " + std::to_string(frames) +
+                                    " --data " + ShellKit::ShellQuote((s_Folder / data).string()) + " --home " +
+                                    ShellKit::ShellQuote((s_Folder / "home").string()) + " --capture " + ShellKit::ShellQuote(capture.string()) +
                                     " " + extraArguments;
-        const int status = RunCommand(command, m_Output);
+        const int status = ShellKit::RunProgram(command, m_Output);
         fs::path last;
         std::error_code error;
         for (const fs::directory_entry& entry : fs::directory_iterator(capture, error))
@@ -177,7 +156,7 @@ std::string SampleFrameTest::s_BuildLog;
     {                                                                              \
         if (!(call))                                                               \
         {                                                                          \
-            if (IsCiEnvironment())                                                 \
+            if (ShellKit::IsCiRun())                                                 \
                 FAIL() << m_Log;                                                   \
             GTEST_SKIP() << "the player could not render here: " << m_Log;        \
         }                                                                          \
@@ -326,7 +305,7 @@ TEST_F(SampleFrameTest, RotatedFramesAreThoseOfALandscapeStart)
         SCOPED_TRACE(d.device);
         const std::string name = std::string("rotated-") + d.device;
         KELTO_REQUIRE_FRAME(
-            RenderSample(name.c_str(), std::string(d.arguments) + " --input-script " + Quote(script), unused, "Data", 10));
+            RenderSample(name.c_str(), std::string(d.arguments) + " --input-script " + ShellKit::ShellQuote(script), unused, "Data", 10));
         EXPECT_EQ(m_Output.find("OpenGLES error"), std::string::npos) << m_Output;
         // Portrait, landscape after the first rotation, portrait again.
         std::vector<ShellKit::FrameImage> frames;
@@ -364,7 +343,7 @@ TEST_F(SampleFrameTest, TheWindowShowsTheSampleUnderAnXServer)
 {
     if (!ShellKit::VirtualDisplay::IsInstalled())
     {
-        if (IsCiEnvironment())
+        if (ShellKit::IsCiRun())
             FAIL() << "Xvfb is missing: scripts/install-deps.sh installs it";
         GTEST_SKIP() << "Xvfb is not installed";
     }
@@ -377,9 +356,9 @@ TEST_F(SampleFrameTest, TheWindowShowsTheSampleUnderAnXServer)
     ASSERT_TRUE(display.Start(error, 800, 800)) << error;
 
     const fs::path log = s_Folder / "window.log";
-    const std::string command = "exec " + Quote(KELTO_PLAYER_PATH) + " --window --data " +
-                                Quote((s_Folder / "Data").string()) + " --home " + Quote((s_Folder / "home").string()) +
-                                " >" + Quote(log.string()) + " 2>&1";
+    const std::string command = "exec " + ShellKit::ShellQuote(KELTO_PLAYER_PATH) + " --window --data " +
+                                ShellKit::ShellQuote((s_Folder / "Data").string()) + " --home " + ShellKit::ShellQuote((s_Folder / "home").string()) +
+                                " >" + ShellKit::ShellQuote(log.string()) + " 2>&1";
     const pid_t player = ::fork();
     if (player == 0)
     {

@@ -1,0 +1,24 @@
+#include "Game/GameImage.h"
+
+#include "Game/Core/CoreClasses.h"
+
+#include "ScriptingApi/KeltoEngineImage.h"
+
+#include "Platform/Aotrun/Aotrun.h"
+
+#include <mutex>
+
+namespace Game
+{
+void RegisterGameImage()
+{
+    RegisterKeltoEngineImage();
+    static std::once_flag s_Once;
+    std::call_once(s_Once, [] { aotrun_add_image("Assembly-CSharp", &RegisterGameClasses); });
+}
+
+void RegisterGameClasses()
+{
+    RegisterCoreClasses();
+}
+} // namespace Game

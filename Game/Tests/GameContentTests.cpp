@@ -1,0 +1,187 @@
+// The game's content as Content/Game describes it, built in-process: the
+// manifest names every scene (in build order) and resource (with its type),
+// and the build holds exactly those; the enemy template makes its 79 models;
+// the generated tone reads back its length.
+#include "Tools/DataBuilder/DataBuilder.h"
+#include "Tools/DataBuilder/DataBuilderJson.h"
+
+#include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioManager.h"
+
+#include "Platform/AudioKit/AudioKit.h"
+#include "Runtime/Player/ResourceManager.h"
+
+#include "Runtime/Serialization/AssetTypeQuery.h"
+#include "Runtime/Serialization/BuildSettings.h"
+#include "Runtime/Serialization/Tests/TestDataFolder.h"
+
+#include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/InstanceIDMap.h"
+#include "Runtime/Objects/ManagerContext.h"
+#include "Runtime/Objects/ConversionHelpers.h"
+#include "Runtime/Objects/TagManager.h"
+#include "Runtime/Objects/TagsAndLayers.h"
+#include "Runtime/Objects/Transform.h"
+
+#include "Runtime/Core/Files/FileUtilities.h"
+
+#include <nlohmann/json.hpp>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <set>
+
+namespace
+{
+const std::string kContent = KELTO_GAME_CONTENT_FOLDER;
+
+nlohmann::json ReadManifest()
+{
+    std::string text;
+    EXPECT_TRUE(ReadTextFile(kContent + "/Manifest.json", text));
+    return nlohmann::json::parse(text, nullptr, false);
+}
+
+// The data folder of Content/Game, built once for the suite.
+class GameContentTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        // Clips read their sound through a running audio manager (on no
+        // output), as in the player.
+        AudioKit::SetDefaultOutput(AudioKit::OutputType::Memory, nullptr);
+        s_Audio = static_cast<AudioManager*>(Object::Produce(AudioManager::kClassID, 0, kMemBaseObject, kRegisterNow));
+        s_Audio->ResetToDefaults();
+        SetManagerInContext(ManagerContext::kAudioManager, s_Audio);
+        s_Audio->AwakeAfterLoad(kAwakePlain);
+        s_Data.emplace();
+        DataBuilder builder;
+        std::string error;
+        for (const auto& entry : std::filesystem::directory_iterator(kContent))
+        {
+            if (entry.path().extension() != ".json" || entry.path().filename() == "Manifest.json")
+                continue;
+            ASSERT_TRUE(LoadJsonDescriptionFile(entry.path().string(), builder, error)) << error;
+        }
+        ASSERT_TRUE(builder.WriteFiles(s_Data->Path())) << builder.GetError();
+    }
+    static void TearDownTestSuite()
+    {
+        GetInstanceIDMap()->ForEach([](int32_t instanceID, Object* object) {
+            if (instanceID > 0 && object->IsPersistent())
+                s_Data->DestroyLater(instanceID);
+        });
+        s_Data.reset();
+        s_Audio->CloseAudio();
+        SetManagerInContext(ManagerContext::kAudioManager, nullptr);
+        DestroySingleObject(s_Audio);
+        AudioKit::SetDefaultOutput(AudioKit::OutputType::AutoDetect, nullptr);
+    }
+    static ResourceManager& Resources()
+    {
+        ResourceManager* manager = nullptr;
+        for (int32_t id = 1; id < 200 && !manager; ++id)
+            manager = dynamic_cast<ResourceManager*>(PPtr<Object>(s_Data->InstanceIDOf("mainData", id)).Dereference());
+        EXPECT_NE(manager, nullptr);
+        return *manager;
+    }
+    template<class T>
+    static T* Find(int32_t localID)
+    {
+        return dynamic_cast<T*>(PPtr<Object>(s_Data->InstanceIDOf("mainData", localID)).Dereference());
+    }
+
+    static std::optional<TestDataFolder> s_Data;
+    static AudioManager* s_Audio;
+};
+std::optional<TestDataFolder> GameContentTest::s_Data;
+AudioManager* GameContentTest::s_Audio = nullptr;
+} // namespace
+
+TEST_F(GameContentTest, EveryManifestResourceLoadsWithItsTypeAndNoOtherIsBuilt)
+{
+    const nlohmann::json manifest = ReadManifest();
+    ASSERT_TRUE(manifest.is_object() && manifest["resources"].is_array());
+    ResourceManager& resources = Resources();
+    std::set<std::string> listed;
+    for (const nlohmann::json& entry : manifest["resources"])
+    {
+        const std::string path = entry["path"].get<std::string>(), type = entry["type"].get<std::string>();
+        SCOPED_TRACE(path);
+        EXPECT_TRUE(listed.insert(ToLower(path)).second) << "listed twice";
+        const int32_t classID = NameToClassID(type.c_str());
+        ASSERT_GE(classID, 0) << type;
+        Object* loaded = resources.Load(path, ClassIDAssetTypeQuery(classID));
+        ASSERT_NE(loaded, nullptr);
+        EXPECT_TRUE(IsDerivedFrom(loaded->GetClassID(), classID));
+    }
+    // A resource the manifest lacks is a name no source may spell.
+    for (const auto& [path, asset] : resources.GetContainer())
+        EXPECT_EQ(listed.count(path), 1u) << path << " is built but not in the manifest";
+}
+
+TEST_F(GameContentTest, ScenesTagsAndLayersAreTheManifests)
+{
+    const nlohmann::json manifest = ReadManifest();
+    BuildSettings* build = nullptr;
+    TagManager* tags = nullptr;
+    for (int32_t id = 1; id < 20; ++id)
+    {
+        build = build ? build : Find<BuildSettings>(id);
+        tags = tags ? tags : Find<TagManager>(id);
+    }
+    ASSERT_TRUE(build && tags);
+    const std::vector<std::string> scenes = manifest["scenes"].get<std::vector<std::string>>();
+    ASSERT_EQ(build->GetLevelCount(), int32_t(scenes.size()));
+    for (size_t i = 0; i < scenes.size(); ++i)
+        EXPECT_EQ(build->GetLevelName(int32_t(i)), scenes[i]);
+    // Every variant but the base scene's.
+    const std::string suffix = manifest["tabletSuffix"].get<std::string>();
+    for (const std::string& scene : scenes)
+    {
+        if (scene == manifest["baseScene"].get<std::string>() || scene.size() > suffix.size() &&
+                                                                     scene.compare(scene.size() - suffix.size(), suffix.size(), suffix) == 0)
+            continue;
+        EXPECT_NE(std::find(scenes.begin(), scenes.end(), scene + suffix), scenes.end()) << scene;
+    }
+    for (const nlohmann::json& tag : manifest["tags"])
+        EXPECT_EQ(TagToString(StringToTag(tag.get<std::string>())), tag.get<std::string>()) << tag;
+    for (const auto& [layer, name] : manifest["layers"].items())
+        EXPECT_EQ(LayerToString(std::stoi(layer)), name.get<std::string>());
+}
+
+TEST_F(GameContentTest, TheEnemyTemplateMakesSeventyNineModelsWithTheirOwnValues)
+{
+    ResourceManager& resources = Resources();
+    std::set<int32_t> models;
+    std::set<std::string> colliders;
+    for (int n = 0; n < 79; ++n)
+    {
+        char path[32];
+        std::snprintf(path, sizeof(path), "Enemies/Enemy%02d", n);
+        auto* model = dynamic_cast<Kelto::GameObject*>(resources.Load(path, ClassIDAssetTypeQuery(ClassID::GameObject)));
+        ASSERT_NE(model, nullptr) << path;
+        EXPECT_TRUE(models.insert(model->GetInstanceID()).second) << path;
+        EXPECT_STREQ(model->GetName(), path + 8);
+        // Transform, mesh filter, renderer and its collider.
+        ASSERT_EQ(model->GetComponentCount(), 4) << path;
+        colliders.insert(model->GetComponentPtrAtIndex(3)->GetClassName());
+        // Every fifth is larger: the instance's scale wins over the default.
+        EXPECT_EQ(model->GetTransform()->GetLocalScale().x, n % 5 == 4 ? 1.5f : 1.0f) << path;
+    }
+    EXPECT_EQ(models.size(), 79u);
+    EXPECT_EQ(colliders, (std::set<std::string>{"BoxCollider", "CapsuleCollider", "SphereCollider"}));
+}
+
+TEST_F(GameContentTest, TheShotToneReadsBackItsFrames)
+{
+    auto* clip = dynamic_cast<AudioClip*>(Resources().Load("Sounds/Shot", ClassIDAssetTypeQuery(ClassID::AudioClip)));
+    ASSERT_NE(clip, nullptr);
+    EXPECT_EQ(clip->GetFrequency(), 44100);
+    EXPECT_EQ(clip->GetChannelCount(), 1);
+    EXPECT_EQ(clip->GetSampleCount(), 8820u) << "0.2 s at 44,100 Hz";
+}

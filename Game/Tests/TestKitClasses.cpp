@@ -1,0 +1,79 @@
+#include "Game/Tests/TestKitClasses.h"
+
+#include "Game/GameImage.h"
+
+#include "ScriptingApi/Core/Application.h"
+#include "ScriptingApi/Core/Debug.h"
+#include "ScriptingApi/Core/GameObject.h"
+#include "ScriptingApi/Input/Input.h"
+#include "ScriptingApi/KeltoEngineImage.h"
+
+#include "Platform/Aotrun/Aotrun.h"
+#include "Platform/Aotrun/ClassBuilder.h"
+
+#include <mutex>
+
+namespace Game::Tests
+{
+using KeltoEngine::Application;
+using KeltoEngine::Debug;
+using KeltoEngine::Input;
+
+void TouchProbe::Update()
+{
+    const int32_t count = Input::get_touchCount();
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const KeltoEngine::Touch touch = Input::GetTouch(i);
+        static const char* const kPhases[] = {"Began", "Moved", "Stationary", "Ended", "Canceled"};
+        const int32_t phase = static_cast<int32_t>(touch.get_phase());
+        Ref<System::String> line = "TouchProbe: "_s + System::String::New(phase >= 0 && phase < 5 ? kPhases[phase] : "?") +
+                                   " finger "_s + touch.get_fingerId() + " at "_s + touch.get_position().x + ", "_s +
+                                   touch.get_position().y;
+        Debug::Log(line);
+    }
+}
+
+void SceneTour::Awake() { Object::DontDestroyOnLoad(get_gameObject()); }
+
+void SceneTour::Update()
+{
+    const int32_t loaded = Application::get_loadedLevel();
+    if (loaded < asked)
+        return; // the level asked for comes at the end of the frame
+    Debug::Log("SceneTour: "_s + loaded + " "_s + Application::get_loadedLevelName());
+    if (loaded + 1 >= Application::get_levelCount())
+    {
+        Application::Quit();
+        return;
+    }
+    asked = loaded + 1;
+    Application::LoadLevel(asked);
+}
+
+void SceneLoader::Update()
+{
+    if (loaded)
+        return;
+    loaded = true;
+    Application::LoadLevel(scene);
+}
+
+void RegisterGameImageWithTestKit()
+{
+    RegisterKeltoEngineImage();
+    static std::once_flag s_Once;
+    std::call_once(s_Once, [] {
+        aotrun_add_image("Assembly-CSharp", [] {
+            Game::RegisterGameClasses();
+            TouchProbe::GetClass();
+            SceneTour::GetClass();
+            SceneLoader::GetClass();
+        });
+    });
+}
+} // namespace Game::Tests
+
+KELTO_REGISTER_CLASS(Game::Tests::TouchProbe, "Assembly-CSharp", "Game.Tests", "TouchProbe") {}
+KELTO_REGISTER_CLASS(Game::Tests::SceneTour, "Assembly-CSharp", "Game.Tests", "SceneTour") {}
+KELTO_REGISTER_CLASS(Game::Tests::SceneLoader, "Assembly-CSharp", "Game.Tests", "SceneLoader") {}

@@ -1,0 +1,43 @@
+#pragma once
+// Script classes of the game's test kit (managed namespace "Game.Tests", in
+// the game's image of the test programs): probes a test scene carries to
+// show in the player's log what scripts see.
+
+#include "ScriptingApi/Core/ScriptBehaviour.h"
+
+namespace Game::Tests
+{
+using namespace Aotrun;
+
+// Logs each touch of every frame: "TouchProbe: <phase> finger <id> at <x>, <y>".
+class TouchProbe : public KeltoEngine::ScriptBehaviour
+{
+    KELTO_MANAGED_CLASS(TouchProbe, KeltoEngine::ScriptBehaviour)
+    void Update();
+};
+
+// Survives level loads and loads every level of the build in turn, one a
+// frame, logging "SceneTour: <index> <name>" for each; quits after the last.
+class SceneTour : public KeltoEngine::ScriptBehaviour
+{
+    KELTO_MANAGED_CLASS(SceneTour, KeltoEngine::ScriptBehaviour)
+    // The level asked for last (0: none yet).
+    KELTO_FIELD(private, int32_t, asked);
+    void Awake();
+    void Update();
+};
+
+// Loads the scene it names at its first update (a test's way to start a
+// data folder at another scene than its first).
+class SceneLoader : public KeltoEngine::ScriptBehaviour
+{
+    KELTO_MANAGED_CLASS(SceneLoader, KeltoEngine::ScriptBehaviour)
+    KELTO_FIELD(public, Ref<System::String>, scene);
+    KELTO_FIELD(private, bool, loaded);
+    void Update();
+};
+
+// The game's classes and the kit's in the game's image, beside the engine's:
+// the start-up list entry of the test programs (SetGameImageRegistration).
+void RegisterGameImageWithTestKit();
+} // namespace Game::Tests
