@@ -9,6 +9,8 @@
 #include "Runtime/Objects/ManagerContext.h"
 #include "Runtime/Objects/Transform.h"
 
+#include "Runtime/Core/Log/Log.h"
+
 using Kelto::CreateGameObject;
 using Kelto::GameObject;
 
@@ -23,6 +25,12 @@ void RecordLegacyEvent(AnimationEvent& event, AnimationState* state, Object&)
     if (hook != s_CurrentLegacyTest->hooks.end())
         hook->second(event, state);
 }
+
+void RecordLegacyLog(const std::string& message, std::string&, std::string&, int, std::string&, int&, int, int)
+{
+    if (s_CurrentLegacyTest)
+        s_CurrentLegacyTest->logs.push_back(message);
+}
 } // namespace
 
 void LegacyAnimationTest::SetUp()
@@ -35,11 +43,13 @@ void LegacyAnimationTest::SetUp()
     SetIsPlaying(true);
     s_CurrentLegacyTest = this;
     SetAnimationEventDelivery(&RecordLegacyEvent);
+    SetLogPreprocessHook(&RecordLegacyLog);
 }
 
 void LegacyAnimationTest::TearDown()
 {
     SetAnimationEventDelivery(nullptr);
+    SetLogPreprocessHook(nullptr);
     s_CurrentLegacyTest = nullptr;
     SetIsPlaying(false);
     StopAnimationEngine();
@@ -70,6 +80,26 @@ AnimationClip* LegacyAnimationTest::MakeClip(const char* name, int32_t wrapMode,
         rotation.curve.Assign(turns, turns + 2);
         clip->GetRotationCurves().push_back(rotation);
     }
+    clip->AwakeAfterLoad(kAwakePlain);
+    return clip;
+}
+
+AnimationClip* LegacyAnimationTest::MakePoseClip(const char* name, float x, const Quaternionf& rotation,
+                                                 const char* path)
+{
+    AnimationClip* clip = NewAnimationObject<AnimationClip>();
+    clip->SetName(name);
+    clip->SetWrapMode(kWrapLoop);
+    Vector3Curve position;
+    position.path = path;
+    const KeyframeTpl<Vector3f> keys[] = {{0.0f, Vector3f(x, 0.0f, 0.0f)}, {1.0f, Vector3f(x, 0.0f, 0.0f)}};
+    position.curve.Assign(keys, keys + 2);
+    clip->GetPositionCurves().push_back(position);
+    QuaternionCurve turn;
+    turn.path = path;
+    const KeyframeTpl<Quaternionf> turns[] = {{0.0f, rotation}, {1.0f, rotation}};
+    turn.curve.Assign(turns, turns + 2);
+    clip->GetRotationCurves().push_back(turn);
     clip->AwakeAfterLoad(kAwakePlain);
     return clip;
 }

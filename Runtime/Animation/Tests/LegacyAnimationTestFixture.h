@@ -31,6 +31,7 @@ class LegacyAnimationTest : public ::testing::Test
 public:
     std::vector<FiredEvent> fired;
     std::map<std::string, std::function<void(AnimationEvent&, AnimationState*)>> hooks;
+    std::vector<std::string> logs; // every message logged during the test
 
 protected:
     void SetUp() override;
@@ -38,6 +39,8 @@ protected:
 
     // A legacy clip over [0, length] animating x of the transform at path
     // (rotation about y too when turn is set: 90 degrees per second).
+    // A legacy clip holding the transform at path at x and rotation q.
+    AnimationClip* MakePoseClip(const char* name, float x, const Quaternionf& rotation, const char* path = "");
     AnimationClip* MakeClip(const char* name, int32_t wrapMode, float length, const char* path = "",
                             bool turn = false);
     void AddEvent(AnimationClip& clip, float time, const char* functionName);
