@@ -393,7 +393,12 @@ bool AnimationState::FireEvents(bool forward, float targetTime, bool mirrored, d
             m_CursorMode = kCursorValid;
         }
         else
+        {
+            // Nothing lies ahead in this direction: park the index past the
+            // end so that an event behind the seek time is not fired.
+            m_EventIndex = forward ? count : -1;
             m_CursorMode = kCursorExhausted;
+        }
     }
     while (m_EventIndex >= 0 && m_EventIndex < count)
     {
