@@ -29,6 +29,7 @@
 #include "Runtime/Scripting/RenderingBindings/FrameRenderServices.h"
 
 #include "Runtime/Scripting/PhysicsBindings/PhysicsBindings.h"
+#include "Runtime/Scripting/AnimationBindings/AnimationBindings.h"
 #include "Runtime/Scripting/RenderingBindings/RenderingBindings.h"
 #include "Runtime/IPhone/ScreenBindings.h"
 #include "Runtime/Scripting/ScriptingStartup.h"
@@ -185,6 +186,7 @@ void EngineInitNoGraphics(const char* bundlePath)
         ExitWithStartupFailure("Aotrun intialization failed");
     RegisterRenderingInternalCalls();
     RegisterPhysicsInternalCalls();
+    RegisterAnimationInternalCalls();
     RegisterScreenInternalCalls();
     InstallPlatformServices();
     InstallTextureShaderServices();
