@@ -38,6 +38,8 @@
 #include "ScriptingApi/Math/Plane.h"
 #include "ScriptingApi/Math/Rect.h"
 #include "ScriptingApi/Physics/Collision.h"
+#include "ScriptingApi/Animation/Animation.h"
+#include "ScriptingApi/Animation/Animator.h"
 #include "ScriptingApi/Core/AssetBundle.h"
 #include "ScriptingApi/Core/CacheIndex.h"
 #include "ScriptingApi/Core/Resources.h"
@@ -208,6 +210,21 @@ void RegisterKeltoEngineClasses()
     PhysicMaterial::GetClass();
     ContactPoint::GetClass();
     Collision::GetClass();
+    // Legacy animation and the animator's records
+    Keyframe::GetClass();
+    AnimationClip::GetClass();
+    AnimationState::GetClass();
+    Animation::GetClass();
+    AnimationStateEnumerator::GetClass();
+    AnimationEvent::GetClass();
+    AnimationCurve::GetClass();
+    Animator::GetClass();
+    AnimationInfo::GetClass();
+    AnimatorStateInfo::GetClass();
+    AnimatorTransitionInfo::GetClass();
+    HumanLimit::GetClass();
+    HumanBone::GetClass();
+    SkeletonBone::GetClass();
     // The social platform and its data objects
     SocialPlatforms::IUserProfile::GetClass();
     SocialPlatforms::ILocalUser::GetClass();
