@@ -58,30 +58,7 @@ void LegacyAnimationTest::TearDown()
 AnimationClip* LegacyAnimationTest::MakeClip(const char* name, int32_t wrapMode, float length, const char* path,
                                              bool turn)
 {
-    AnimationClip* clip = NewAnimationObject<AnimationClip>();
-    clip->SetName(name);
-    clip->SetWrapMode(wrapMode);
-    Vector3Curve position;
-    position.path = path;
-    const Vector3f one(1.0f, 0.0f, 0.0f);
-    const KeyframeTpl<Vector3f> keys[] = {{0.0f, Vector3f(0.0f, 0.0f, 0.0f), one, one},
-                                          {length, Vector3f(length, 0.0f, 0.0f), one, one}};
-    position.curve.Assign(keys, keys + 2);
-    clip->GetPositionCurves().push_back(position);
-    if (turn)
-    {
-        // Quarter turns about y at 0, length / 2 and length.
-        QuaternionCurve rotation;
-        rotation.path = path;
-        const float s = std::sqrt(0.5f);
-        const Quaternionf zero(0.0f, 0.0f, 0.0f, 0.0f);
-        const KeyframeTpl<Quaternionf> turns[] = {{0.0f, Quaternionf(0.0f, 0.0f, 0.0f, 1.0f), zero, zero},
-                                                  {length, Quaternionf(0.0f, s, 0.0f, s), zero, zero}};
-        rotation.curve.Assign(turns, turns + 2);
-        clip->GetRotationCurves().push_back(rotation);
-    }
-    clip->AwakeAfterLoad(kAwakePlain);
-    return clip;
+    return NewLegacyTestClip(name, wrapMode, length, path, turn);
 }
 
 AnimationClip* LegacyAnimationTest::MakePoseClip(const char* name, float x, const Quaternionf& rotation,

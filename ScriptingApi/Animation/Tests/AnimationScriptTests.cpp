@@ -17,6 +17,7 @@
 #include "Runtime/Animation/Animation.h"
 #include "Runtime/Animation/AnimationClassList.h"
 #include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/Testing/AnimationTestSupport.h"
 
 #include "Runtime/Player/PlayerClasses.h"
 #include "Runtime/Player/PlayerLoop.h"
@@ -260,33 +261,9 @@ protected:
                     Kelto::DestroyObjectChecked(gameObject, false);
     }
 
-    // A legacy clip over [0, length] moving x with time, optionally turning
-    // a quarter about y over its length.
     static AnimationClip* NewClip(const char* name, int32_t wrapMode, float length, bool turn = false)
     {
-        auto* clip = KELTO_NEW(AnimationClip, kMemBaseObject)(kMemBaseObject, kRegisterNow);
-        Object::AssignRuntimeInstanceID(clip);
-        clip->ResetToDefaults();
-        clip->SetName(name);
-        clip->SetWrapMode(wrapMode);
-        Vector3Curve position;
-        const Vector3f one(1.0f, 0.0f, 0.0f);
-        const KeyframeTpl<Vector3f> keys[] = {{0.0f, Vector3f(0.0f, 0.0f, 0.0f), one, one},
-                                              {length, Vector3f(length, 0.0f, 0.0f), one, one}};
-        position.curve.Assign(keys, keys + 2);
-        clip->GetPositionCurves().push_back(position);
-        if (turn)
-        {
-            QuaternionCurve rotation;
-            const float s = std::sqrt(0.5f);
-            const Quaternionf zero(0.0f, 0.0f, 0.0f, 0.0f);
-            const KeyframeTpl<Quaternionf> turns[] = {{0.0f, Quaternionf(0.0f, 0.0f, 0.0f, 1.0f), zero, zero},
-                                                      {length, Quaternionf(0.0f, s, 0.0f, s), zero, zero}};
-            rotation.curve.Assign(turns, turns + 2);
-            clip->GetRotationCurves().push_back(rotation);
-        }
-        clip->AwakeAfterLoad(kAwakePlain);
-        return clip;
+        return NewLegacyTestClip(name, wrapMode, length, "", turn);
     }
     static void AddEvent(AnimationClip& clip, float time, const char* name, const char* data = "")
     {
