@@ -441,12 +441,53 @@ TEST_F(AnimationScriptTest, CallEdgeCases)
         EXPECT_EQ(row.run(), row.expected) << row.what;
 }
 
-TEST_F(AnimationScriptTest, EveryInternalCallIsRegisteredOnce)
+TEST_F(AnimationScriptTest, EveryInternalCallIsRegisteredOnceAndResolvesFromItsClass)
 {
     const std::vector<const char*>& names = GetAnimationInternalCallNames();
     EXPECT_EQ(names.size(), 43u);
     std::set<std::string> unique(names.begin(), names.end());
     EXPECT_EQ(unique.size(), names.size());
+
+    // Every call site once: a signature that differs from the registered
+    // function would raise MissingMethodException here.
+    GameObject& native = NewAnimated("Caller", {NewClip("idle", kWrapLoop, 2.0f)});
+    Ref<KeltoEngine::Animation> animation = Wrap<KeltoEngine::Animation>(native.QueryComponent<::Animation>());
+    const std::string raised = Raised([&] {
+        animation->set_wrapMode(KeltoEngine::WrapMode::Loop);
+        animation->set_clip(Ref<KeltoEngine::AnimationClip>());
+        EXPECT_FALSE(animation->get_clip());
+        EXPECT_FALSE(animation->PlayDefaultAnimation(KeltoEngine::PlayMode::StopLayer));
+        EXPECT_TRUE(animation->Play("idle"_s, KeltoEngine::PlayMode::StopAllLayers));
+        EXPECT_TRUE(animation->get_isPlaying());
+        Ref<KeltoEngine::AnimationState> state = animation->GetStateAtIndex(0);
+        state->set_wrapMode(KeltoEngine::WrapMode::PingPong);
+        state->set_speed(2.0f);
+        state->set_time(1.0f);
+        EXPECT_EQ(state->get_time(), 1.0f);
+        EXPECT_EQ(state->get_length(), 2.0f);
+        EXPECT_EQ(state->get_normalizedTime(), 0.5f);
+        EXPECT_EQ(AnimationScripts::Text(state->get_clip()->get_name()), "idle");
+        animation->CrossFade("idle"_s, 0.5f, KeltoEngine::PlayMode::StopLayer);
+        EXPECT_TRUE(animation->CrossFadeQueued("idle"_s, 0.5f, KeltoEngine::QueueMode::AfterOthers));
+        animation->Stop();
+        EXPECT_FALSE(animation->get_isPlaying());
+
+        Ref<KeltoEngine::AnimationEvent> event = New<KeltoEngine::AnimationEvent>();
+        event->set_data("d"_s);
+        event->set_functionName("F"_s);
+        event->set_time(0.5f);
+        event->set_floatParameter(1.5f);
+        event->set_messageOptions(KeltoEngine::SendMessageOptions::DontRequireReceiver);
+        EXPECT_EQ(AnimationScripts::Text(event->get_stringParameter()) + AnimationScripts::Text(event->get_functionName()),
+                  "dF");
+        EXPECT_EQ(event->get_time() + event->get_floatParameter(), 2.0f);
+        EXPECT_EQ(event->get_messageOptions(), KeltoEngine::SendMessageOptions::DontRequireReceiver);
+        EXPECT_FALSE(event->get_objectReferenceParameter());
+        event->Destroy();
+        Ref<KeltoEngine::AnimationCurve> empty = New<KeltoEngine::AnimationCurve>();
+        EXPECT_EQ(static_cast<::AnimationCurve*>(empty->m_Ptr)->GetKeyCount(), 0);
+    });
+    EXPECT_EQ(raised, "nothing");
 }
 
 TEST_F(AnimationScriptTest, EventsReachScriptBehavioursWithTheirArgument)
