@@ -44,6 +44,8 @@
 #include "ScriptingApi/Audio/AudioSource.h"
 #include "ScriptingApi/Physics/Physics.h"
 #include "ScriptingApi/Physics/Physics2D.h"
+#include "ScriptingApi/Animation/Animation.h"
+#include "ScriptingApi/Animation/Animator.h"
 #include "ScriptingApi/Core/AssetBundle.h"
 #include "ScriptingApi/Core/CacheIndex.h"
 #include "ScriptingApi/Core/Resources.h"
@@ -230,6 +232,21 @@ void RegisterKeltoEngineClasses()
     // Mouse events from the player loop
     MouseHit::GetClass();
     SendMouseEvents::GetClass();
+    // Legacy animation and the animator's records
+    Keyframe::GetClass();
+    AnimationClip::GetClass();
+    AnimationState::GetClass();
+    Animation::GetClass();
+    AnimationStateEnumerator::GetClass();
+    AnimationEvent::GetClass();
+    AnimationCurve::GetClass();
+    Animator::GetClass();
+    AnimationInfo::GetClass();
+    AnimatorStateInfo::GetClass();
+    AnimatorTransitionInfo::GetClass();
+    HumanLimit::GetClass();
+    HumanBone::GetClass();
+    SkeletonBone::GetClass();
     // The social platform and its data objects
     SocialPlatforms::IUserProfile::GetClass();
     SocialPlatforms::ILocalUser::GetClass();

@@ -1,5 +1,7 @@
 #include "Runtime/Animation/AnimationClassList.h"
 
+#include "Runtime/Animation/Animation.h"
+
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/Motion.h"
 

@@ -43,6 +43,7 @@ struct TransformCurve
 {
     std::string path;
     AnimationCurveTpl<T> curve{};
+    uint32_t hash = 0; // the legacy binding's identifier hash, once computed (not stored)
 
     static const char* GetTypeString()
     {
@@ -85,6 +86,7 @@ struct ComponentCurve
     int32_t classID = 0;
     ScriptAssetPPtr script;
     Curve curve{};
+    uint32_t hash = 0; // the legacy binding's identifier hash, once computed (not stored)
 
     static constexpr bool kFloat = std::is_same_v<Curve, AnimationCurve>;
     static const char* GetTypeString() { return kFloat ? "FloatCurve" : "PPtrCurve"; }

@@ -31,6 +31,7 @@
 #include "Runtime/Scripting/PhysicsBindings/PhysicsBindings.h"
 #include "Runtime/Scripting/AudioBindings/AudioBindings.h"
 #include "Runtime/Scripting/AudioBindings/AudioModule.h"
+#include "Runtime/Scripting/AnimationBindings/AnimationBindings.h"
 #include "Runtime/Scripting/RenderingBindings/RenderingBindings.h"
 #include "Runtime/IPhone/ScreenBindings.h"
 #include "Runtime/Scripting/ScriptingStartup.h"
@@ -189,6 +190,7 @@ void EngineInitNoGraphics(const char* bundlePath)
     RegisterRenderingInternalCalls();
     RegisterPhysicsInternalCalls();
     RegisterAudioInternalCalls();
+    RegisterAnimationInternalCalls();
     RegisterScreenInternalCalls();
     InstallPlatformServices();
     InstallAudioModule();

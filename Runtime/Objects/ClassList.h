@@ -120,7 +120,7 @@ KELTO_CLASS( 98, DelayedCallManager,         GlobalGameManager,         Concrete
 KELTO_CLASS(102, TextMesh,                   Component,                 Concrete, TextComponents) // fonts, text and GUI
 KELTO_CLASS(104, RenderSettings,             LevelGameManager,          Concrete, Rendering) // rendering
 KELTO_CLASS(108, Light,                      Behaviour,                 Concrete, Rendering) // rendering
-KELTO_CLASS(111, Animation,                  Behaviour,                 Concrete, Pending) // animation
+KELTO_CLASS(111, Animation,                  Behaviour,                 Concrete, Animation) // animation
 KELTO_CLASS(114, ScriptBehaviour,            Behaviour,                 Concrete, Scripting) // scripting
 KELTO_CLASS(115, ScriptAsset,                TextAsset,                 Concrete, Scripting) // scripting
 KELTO_CLASS(116, AotrunManager,              GlobalGameManager,         Concrete, Scripting) // scripting

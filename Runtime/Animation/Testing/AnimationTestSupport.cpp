@@ -1,6 +1,7 @@
 #include "Runtime/Animation/Testing/AnimationTestSupport.h"
 
 #include "Runtime/Animation/AnimationClassList.h"
+#include "Runtime/Animation/AnimationClip.h"
 
 #include "Runtime/Serialization/FormerFieldNames.h"
 #include "Runtime/Serialization/SerializationClassList.h"
@@ -16,6 +17,7 @@
 
 #include "Runtime/Core/Threads/Thread.h"
 
+#include <cmath>
 #include <vector>
 
 void StartAnimationEngine(const std::function<void()>& registerExtra, const std::function<void()>& registerHandlers)
@@ -55,4 +57,31 @@ void StopAnimationEngine()
     DestroyCommonStringTable();
     DestroyEventManager();
     ObjectStaticCleanup();
+}
+
+AnimationClip* NewLegacyTestClip(const char* name, int32_t wrapMode, float length, const char* path, bool turn)
+{
+    AnimationClip* clip = NewAnimationObject<AnimationClip>();
+    clip->SetName(name);
+    clip->SetWrapMode(wrapMode);
+    Vector3Curve position;
+    position.path = path;
+    const Vector3f one(1.0f, 0.0f, 0.0f);
+    const KeyframeTpl<Vector3f> keys[] = {{0.0f, Vector3f(0.0f, 0.0f, 0.0f), one, one},
+                                          {length, Vector3f(length, 0.0f, 0.0f), one, one}};
+    position.curve.Assign(keys, keys + 2);
+    clip->GetPositionCurves().push_back(position);
+    if (turn)
+    {
+        QuaternionCurve rotation;
+        rotation.path = path;
+        const float s = std::sqrt(0.5f);
+        const Quaternionf zero(0.0f, 0.0f, 0.0f, 0.0f);
+        const KeyframeTpl<Quaternionf> turns[] = {{0.0f, Quaternionf(0.0f, 0.0f, 0.0f, 1.0f), zero, zero},
+                                                  {length, Quaternionf(0.0f, s, 0.0f, s), zero, zero}};
+        rotation.curve.Assign(turns, turns + 2);
+        clip->GetRotationCurves().push_back(rotation);
+    }
+    clip->AwakeAfterLoad(kAwakePlain);
+    return clip;
 }

@@ -6,6 +6,7 @@
 
 #include "Runtime/Objects/ObjectDefines.h"
 
+#include <cstdint>
 #include <functional>
 
 // Object model, event manager, common strings, the renamed-field registry,
@@ -26,3 +27,10 @@ T* NewAnimationObject()
     object->AwakeAfterLoad(kAwakePlain);
     return object;
 }
+
+class AnimationClip;
+// A legacy clip over [0, length] whose one position curve moves x of the
+// transform at path with the clip time (x equals the time); with turn also a
+// rotation curve from no turn to a quarter turn about y over the clip.
+AnimationClip* NewLegacyTestClip(const char* name, int32_t wrapMode, float length, const char* path = "",
+                                 bool turn = false);
