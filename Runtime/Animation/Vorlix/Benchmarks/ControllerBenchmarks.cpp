@@ -193,10 +193,18 @@ struct PeerAnimators
     std::vector<float> outputs;
 };
 
+// Each Animator's records, measured while the check runs.
+size_t g_RecordAllocations = 0;
+size_t g_RecordBytes = 0;
+
 bool Agree()
 {
     Scene& scene = GetScene();
+    const size_t allocations = scene.allocator.LiveAllocations();
+    const size_t bytes = scene.allocator.LiveBytes();
     OurAnimators ours(scene);
+    g_RecordAllocations = (scene.allocator.LiveAllocations() - allocations) / kAnimators;
+    g_RecordBytes = (scene.allocator.LiveBytes() - bytes) / kAnimators;
     PeerAnimators peer(scene);
     JobScheduler scheduler(0);
     for (int frame = 0; frame < 90; ++frame)
@@ -271,6 +279,7 @@ int main(int argc, char** argv)
                    std::to_string(workers) +
                    " workers (all cores) or none. Peer: a plain loop that computes the same 1D weights, samples "
                    "the same dense frames and mixes them with weighted sums and the layer lerp, one thread. Outputs "
-                   "checked equal (1e-4) over 90 frames before timing.");
+                   "checked equal (1e-4) over 90 frames before timing. Each Animator's records: " +
+                   std::to_string(g_RecordAllocations) + " blocks, " + std::to_string(g_RecordBytes) + " bytes.");
     return report.Run();
 }

@@ -1,6 +1,6 @@
 #pragma once
 // Runs the Animator's per-frame sequence for many Animators on a job
-// scheduler, as the Animator update does: jobs over runs of Animators for
+// scheduler, as the Animator update does: jobs over the Animators for
 // the evaluation (state machines, controller, avatar integration), then,
 // once all are done, for the passes (feet and goals, IK and retargeting, the
 // avatar pose). Each job touches only its own Animator's

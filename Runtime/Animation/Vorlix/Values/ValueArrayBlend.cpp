@@ -10,17 +10,26 @@ namespace
 {
 // Weighted sum of one linear slot (positions, scales or floats) over the
 // inputs, topped up with the default.
+// The inputs' slots are resolved once, not per value: stores through
+// destination may alias the inputs' records as far as the compiler knows.
 template<class T, class Get>
 void BlendLinear(uint32_t count, const bool* mask, T* destination, const ValueArray* const* inputs,
                  const float* weights, uint32_t n, const T* defaults, float topUp, Get get)
 {
+    if (count == 0)
+        return;
+    constexpr uint32_t kResolved = 16;
+    const T* slots[kResolved];
+    const uint32_t resolved = n < kResolved ? n : kResolved;
+    for (uint32_t j = 0; j < resolved; ++j)
+        slots[j] = get(*inputs[j]);
     for (uint32_t i = 0; i < count; ++i)
     {
         if (!mask[i])
             continue;
-        T sum = get(*inputs[0])[i] * weights[0];
+        T sum = slots[0][i] * weights[0];
         for (uint32_t j = 1; j < n; ++j)
-            sum = sum + get(*inputs[j])[i] * weights[j];
+            sum = sum + (j < kResolved ? slots[j] : get(*inputs[j]))[i] * weights[j];
         if (defaults != nullptr)
             sum = sum + defaults[i] * topUp;
         destination[i] = sum;
