@@ -279,7 +279,8 @@ int main(int argc, char** argv)
                    std::to_string(workers) +
                    " workers (all cores) or none. Peer: a plain loop that computes the same 1D weights, samples "
                    "the same dense frames and mixes them with weighted sums and the layer lerp, one thread. Outputs "
-                   "checked equal (1e-4) over 90 frames before timing. Each Animator's records: " +
-                   std::to_string(g_RecordAllocations) + " blocks, " + std::to_string(g_RecordBytes) + " bytes.");
+                   "checked equal (1e-4) over 90 frames before timing. Each Animator's records take " +
+                   std::to_string(g_RecordAllocations) + " block(s) of " + std::to_string(g_RecordBytes) +
+                   " bytes in all from the scene's allocator.");
     return report.Run();
 }

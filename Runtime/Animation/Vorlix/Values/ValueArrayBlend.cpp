@@ -115,22 +115,33 @@ void ValueArrayLayerBlend(const ValueArray& defaults, const ValueArray& source, 
                           bool additive, ValueArray& destination, ValueArrayMask& pending, float weight)
 {
     const bool full = IsFullWeight(weight);
-    LayerSlot(destination.m_PositionCount, mask.m_PositionValues.Get(), pending.m_PositionValues.Get(),
-              defaults.m_PositionValues.Get(), source.m_PositionValues.Get(), destination.m_PositionValues.Get(),
-              [&](float4 b, float4 s) { return additive ? b + s * weight : (full ? s : b + float4(weight) * (s - b)); });
-    LayerSlot(destination.m_QuaternionCount, mask.m_QuaternionValues.Get(), pending.m_QuaternionValues.Get(),
-              defaults.m_QuaternionValues.Get(), source.m_QuaternionValues.Get(), destination.m_QuaternionValues.Get(),
-              [&](float4 b, float4 s) {
-                  if (additive)
-                      return QuatMul(b, QuatWeight(s, weight));
-                  return full ? s : QuatNormalize(b + float4(weight) * (QuatAlign(s, b) - b));
-              });
-    LayerSlot(destination.m_ScaleCount, mask.m_ScaleValues.Get(), pending.m_ScaleValues.Get(),
-              defaults.m_ScaleValues.Get(), source.m_ScaleValues.Get(), destination.m_ScaleValues.Get(),
-              [&](float4 b, float4 s) { return additive ? b + s * weight : (full ? s : Lerp(b, s, weight)); });
-    LayerSlot(destination.m_FloatCount, mask.m_FloatValues.Get(), pending.m_FloatValues.Get(),
-              defaults.m_FloatValues.Get(), source.m_FloatValues.Get(), destination.m_FloatValues.Get(),
-              [&](float b, float s) { return additive ? b + s * weight : (full ? s : s * weight + (1.0f - weight) * b); });
+    // The mode is chosen once per slot, not per value.
+    auto slot = [&](uint32_t count, const bool* m, bool* p, const auto* d, const auto* s, auto* out, auto add,
+                    auto replace, auto mix) {
+        if (additive)
+            LayerSlot(count, m, p, d, s, out, add);
+        else if (full)
+            LayerSlot(count, m, p, d, s, out, replace);
+        else
+            LayerSlot(count, m, p, d, s, out, mix);
+    };
+    const auto take = [](auto, auto s) { return s; };
+    slot(destination.m_PositionCount, mask.m_PositionValues.Get(), pending.m_PositionValues.Get(),
+         defaults.m_PositionValues.Get(), source.m_PositionValues.Get(), destination.m_PositionValues.Get(),
+         [&](float4 b, float4 s) { return b + s * weight; }, take,
+         [&](float4 b, float4 s) { return b + float4(weight) * (s - b); });
+    slot(destination.m_QuaternionCount, mask.m_QuaternionValues.Get(), pending.m_QuaternionValues.Get(),
+         defaults.m_QuaternionValues.Get(), source.m_QuaternionValues.Get(), destination.m_QuaternionValues.Get(),
+         [&](float4 b, float4 s) { return QuatMul(b, QuatWeight(s, weight)); }, take,
+         [&](float4 b, float4 s) { return QuatNormalize(b + float4(weight) * (QuatAlign(s, b) - b)); });
+    slot(destination.m_ScaleCount, mask.m_ScaleValues.Get(), pending.m_ScaleValues.Get(),
+         defaults.m_ScaleValues.Get(), source.m_ScaleValues.Get(), destination.m_ScaleValues.Get(),
+         [&](float4 b, float4 s) { return b + s * weight; }, take,
+         [&](float4 b, float4 s) { return Lerp(b, s, weight); });
+    slot(destination.m_FloatCount, mask.m_FloatValues.Get(), pending.m_FloatValues.Get(),
+         defaults.m_FloatValues.Get(), source.m_FloatValues.Get(), destination.m_FloatValues.Get(),
+         [&](float b, float s) { return b + s * weight; }, take,
+         [&](float b, float s) { return s * weight + (1.0f - weight) * b; });
     LayerSlot(destination.m_IntCount, mask.m_IntValues.Get(), pending.m_IntValues.Get(), defaults.m_IntValues.Get(),
               source.m_IntValues.Get(), destination.m_IntValues.Get(),
               [&](int32_t b, int32_t s) { return weight > 0.5f ? s : b; });
