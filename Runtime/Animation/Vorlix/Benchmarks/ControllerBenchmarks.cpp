@@ -275,7 +275,8 @@ int main(int argc, char** argv)
                    "tree of the same three 1 s looping clips of 60 dense float curves at 30 Hz, blend parameters "
                    "spread so most Animators mix two clips per layer; one frame of 1/60 s per iteration through the "
                    "Animator's whole sequence (state machines, blend trees, sampling, leaf and layer blends, masks, "
-                   "the passes) as two job passes on the engine's job scheduler with " +
+                   "the passes) as job passes on the engine's job scheduler (claimed runs of 4 Animators; the passes, "
+                   "which have no pose to build here, on the calling thread) with " +
                    std::to_string(workers) +
                    " workers (all cores) or none. Peer: a plain loop that computes the same 1D weights, samples "
                    "the same dense frames and mixes them with weighted sums and the layer lerp, one thread. Outputs "
