@@ -193,10 +193,18 @@ struct PeerAnimators
     std::vector<float> outputs;
 };
 
+// Each Animator's records, measured while the check runs.
+size_t g_RecordAllocations = 0;
+size_t g_RecordBytes = 0;
+
 bool Agree()
 {
     Scene& scene = GetScene();
+    const size_t allocations = scene.allocator.LiveAllocations();
+    const size_t bytes = scene.allocator.LiveBytes();
     OurAnimators ours(scene);
+    g_RecordAllocations = (scene.allocator.LiveAllocations() - allocations) / kAnimators;
+    g_RecordBytes = (scene.allocator.LiveBytes() - bytes) / kAnimators;
     PeerAnimators peer(scene);
     JobScheduler scheduler(0);
     for (int frame = 0; frame < 90; ++frame)
@@ -267,10 +275,13 @@ int main(int argc, char** argv)
                    "tree of the same three 1 s looping clips of 60 dense float curves at 30 Hz, blend parameters "
                    "spread so most Animators mix two clips per layer; one frame of 1/60 s per iteration through the "
                    "Animator's whole sequence (state machines, blend trees, sampling, leaf and layer blends, masks, "
-                   "the passes) as two job passes on the engine's job scheduler with " +
+                   "the passes) as job passes on the engine's job scheduler (claimed runs of 4 Animators; the passes, "
+                   "which have no pose to build here, on the calling thread) with " +
                    std::to_string(workers) +
                    " workers (all cores) or none. Peer: a plain loop that computes the same 1D weights, samples "
                    "the same dense frames and mixes them with weighted sums and the layer lerp, one thread. Outputs "
-                   "checked equal (1e-4) over 90 frames before timing.");
+                   "checked equal (1e-4) over 90 frames before timing. Each Animator's records take " +
+                   std::to_string(g_RecordAllocations) + " block(s) of " + std::to_string(g_RecordBytes) +
+                   " bytes in all from the scene's allocator.");
     return report.Run();
 }

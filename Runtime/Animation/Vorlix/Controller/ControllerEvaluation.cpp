@@ -443,11 +443,18 @@ void ValuesFromClip(const ValueArray& defaults, const float* clipValues, const C
             defaults.m_QuaternionValues.Get(), clipMask.m_QuaternionValues.Get(), 4, 0.0f);
     vectors(entry.m_ScaleIndices, target.m_ScaleCount, target.m_ScaleValues.Get(), defaults.m_ScaleValues.Get(),
             clipMask.m_ScaleValues.Get(), 3, 1.0f);
-    for (uint32_t v = 0; v < target.m_FloatCount; ++v)
     {
-        const bool bound = mapped(entry.m_FloatIndices, v);
-        target.m_FloatValues[v] = bound ? clipValues[entry.m_FloatIndices[v]] : defaults.m_FloatValues[v];
-        clipMask.m_FloatValues[v] = bound;
+        // The common slot: its pointers resolved once, not per value.
+        const uint16_t* map = entry.m_FloatIndices;
+        float* out = target.m_FloatValues.Get();
+        const float* fallback = defaults.m_FloatValues.Get();
+        bool* flags = clipMask.m_FloatValues.Get();
+        for (uint32_t v = 0, count = target.m_FloatCount; v < count; ++v)
+        {
+            const bool bound = mapped(map, v);
+            out[v] = bound ? clipValues[map[v]] : fallback[v];
+            flags[v] = bound;
+        }
     }
     for (uint32_t v = 0; v < target.m_IntCount; ++v)
     {

@@ -1,10 +1,11 @@
 #pragma once
 // Runs the Animator's per-frame sequence for many Animators on a job
-// scheduler, as the Animator update does: jobs over runs of Animators for
-// the evaluation (state machines, controller, avatar integration), then,
-// once all are done, for the passes (feet and goals, IK and retargeting, the
-// avatar pose). Each job touches only its own Animator's
-// records; constants are shared read-only.
+// scheduler, as the Animator update does: jobs over the Animators for the
+// evaluation (state machines, controller, avatar integration), then, once
+// all are done, for the passes (feet and goals, IK and retargeting, the
+// avatar pose); passes with no pose to build run on the calling thread. Each
+// Animator is run by one thread at a time and touches only its own records;
+// constants are shared read-only.
 
 #include "Runtime/Animation/Vorlix/Testing/GenericAnimator.h"
 

@@ -12,6 +12,9 @@ namespace testing
 {
 namespace
 {
+// One Animator's records in the benchmark scene take about 11 KB.
+constexpr size_t kRecordBlockSize = 16 * 1024;
+
 // The clip's curve named id, or kNoCurve.
 uint16_t CurveOf(const ClipMuscleConstant& clip, uint32_t id)
 {
@@ -37,16 +40,16 @@ GenericAnimator::GenericAnimator(const ControllerConstant& controller,
                                  std::span<const ClipMuscleConstant* const> clips,
                                  std::span<const builder::ValueDesc> dynamicValues, memory::Allocator& allocator,
                                  const AvatarParts& parts)
-    : m_Allocator(allocator), m_Controller(controller)
+    : m_Allocator(allocator), m_Records(allocator, kRecordBlockSize), m_Controller(controller)
 {
     m_Avatar = CreateAvatarConstant(parts.skeleton, parts.pose, parts.pose, parts.human, nullptr, nullptr, -1, xform(),
-                                    allocator);
+                                    m_Records);
     const uint32_t nodes = parts.skeleton != nullptr ? parts.skeleton->m_Count : 0;
-    m_BindingIndices = memory::ConstructArray<int32_t>(allocator, 3 * size_t(nodes), 4);
+    m_BindingIndices = memory::ConstructArray<int32_t>(m_Records, 3 * size_t(nodes), 4);
     for (uint32_t i = 0; i < 3 * nodes; ++i)
         m_BindingIndices[i] = -1;
-    m_ClipSet = CreateControllerClipSet(controller, uint32_t(clips.size()), allocator);
-    ValueArrayConstant* values = builder::BuildValueArrayConstant(dynamicValues, allocator);
+    m_ClipSet = CreateControllerClipSet(controller, uint32_t(clips.size()), m_Records);
+    ValueArrayConstant* values = builder::BuildValueArrayConstant(dynamicValues, m_Records);
     m_ClipSet->m_DynamicValues = values;
     for (uint32_t v = 0; v < values->m_Count && parts.bindNodesByID; ++v)
     {
@@ -60,7 +63,7 @@ GenericAnimator::GenericAnimator(const ControllerConstant& controller,
             m_BindingIndices[3 * node + lane] = int32_t(value.m_Index);
     }
     m_ClipSet->m_IntegerValueStride = 4;
-    m_Defaults = CreateValueArray(*values, allocator);
+    m_Defaults = CreateValueArray(*values, m_Records);
     for (uint32_t e = 0; e < clips.size(); ++e)
     {
         ClipSetEntry& entry = m_ClipSet->m_Entries[e];
@@ -68,15 +71,15 @@ GenericAnimator::GenericAnimator(const ControllerConstant& controller,
         entry.m_Clip = &clip;
         entry.m_ClipIndex = int32_t(e);
         entry.m_UsedCurveCount = int32_t(ClipCurveCount(clip));
-        entry.m_PositionIndices = Map(clip, *values, ValueType::Position, m_Defaults->m_PositionCount, allocator);
-        entry.m_RotationIndices = Map(clip, *values, ValueType::Quaternion, m_Defaults->m_QuaternionCount, allocator);
-        entry.m_ScaleIndices = Map(clip, *values, ValueType::Scale, m_Defaults->m_ScaleCount, allocator);
-        entry.m_FloatIndices = Map(clip, *values, ValueType::Float, m_Defaults->m_FloatCount, allocator);
-        entry.m_IntIndices = Map(clip, *values, ValueType::Int, m_Defaults->m_IntCount, allocator);
+        entry.m_PositionIndices = Map(clip, *values, ValueType::Position, m_Defaults->m_PositionCount, m_Records);
+        entry.m_RotationIndices = Map(clip, *values, ValueType::Quaternion, m_Defaults->m_QuaternionCount, m_Records);
+        entry.m_ScaleIndices = Map(clip, *values, ValueType::Scale, m_Defaults->m_ScaleCount, m_Records);
+        entry.m_FloatIndices = Map(clip, *values, ValueType::Float, m_Defaults->m_FloatCount, m_Records);
+        entry.m_IntIndices = Map(clip, *values, ValueType::Int, m_Defaults->m_IntCount, m_Records);
     }
     for (uint32_t l = 0; l < controller.m_LayerCount; ++l)
     {
-        m_ClipSet->m_LayerMasks[l] = CreateValueArrayMask(*values, allocator);
+        m_ClipSet->m_LayerMasks[l] = CreateValueArrayMask(*values, m_Records);
         SetValueArrayMask(*m_ClipSet->m_LayerMasks[l], true);
     }
     // Parameters animated under their own name are written back.
@@ -87,16 +90,16 @@ GenericAnimator::GenericAnimator(const ControllerConstant& controller,
         if (v >= 0 && values->m_ValueArray[v].m_Type == parameters.m_ValueArray[p].m_Type)
             m_ClipSet->m_ParameterMap[p] = v;
     }
-    m_ClipMemories = CreateClipMemories(*m_ClipSet, false, allocator);
+    m_ClipMemories = CreateClipMemories(*m_ClipSet, false, m_Records);
 
-    m_Input = CreateAvatarInput(*m_Avatar, allocator);
-    m_Input->m_LayerRequests = memory::ConstructArray<StateRequest>(allocator, controller.m_LayerCount, 8);
-    m_Memory = CreateAvatarMemory(*m_Avatar, allocator);
-    m_Workspace = CreateAvatarWorkspace(*m_Avatar, allocator);
-    m_Output = CreateAvatarOutput(*m_Avatar, parts.hasTransformHierarchy, allocator);
-    m_Output->m_DynamicValues = CreateValueArray(*values, allocator);
-    m_Memory->m_ControllerMemory = CreateControllerMemory(controller, *m_Avatar, *values, allocator);
-    m_Workspace->m_ControllerWorkspace = CreateControllerWorkspace(controller, *m_Avatar, *m_ClipSet, *values, allocator);
+    m_Input = CreateAvatarInput(*m_Avatar, m_Records);
+    m_Input->m_LayerRequests = memory::ConstructArray<StateRequest>(m_Records, controller.m_LayerCount, 8);
+    m_Memory = CreateAvatarMemory(*m_Avatar, m_Records);
+    m_Workspace = CreateAvatarWorkspace(*m_Avatar, m_Records);
+    m_Output = CreateAvatarOutput(*m_Avatar, parts.hasTransformHierarchy, m_Records);
+    m_Output->m_DynamicValues = CreateValueArray(*values, m_Records);
+    m_Memory->m_ControllerMemory = CreateControllerMemory(controller, *m_Avatar, *values, m_Records);
+    m_Workspace->m_ControllerWorkspace = CreateControllerWorkspace(controller, *m_Avatar, *m_ClipSet, *values, m_Records);
 
     m_Set.m_DynamicValuesConstant = values;
     m_Set.m_DynamicValuesDefault = m_Defaults;
@@ -108,18 +111,18 @@ GenericAnimator::GenericAnimator(const ControllerConstant& controller,
 
 GenericAnimator::~GenericAnimator()
 {
-    DestroyControllerWorkspace(m_Workspace->m_ControllerWorkspace, m_Allocator);
-    DestroyControllerMemory(m_Memory->m_ControllerMemory.Get(), m_Allocator);
-    DestroyValueArray(m_Output->m_DynamicValues, m_Allocator);
-    DestroyAvatarOutput(m_Output, m_Allocator);
-    DestroyAvatarWorkspace(m_Workspace, m_Allocator);
-    DestroyAvatarMemory(m_Memory, m_Allocator);
-    DestroyAvatarInput(m_Input, m_Allocator);
-    DestroyClipMemories(m_ClipMemories, m_Allocator);
-    DestroyValueArray(m_Defaults, m_Allocator);
-    DestroyControllerClipSet(m_ClipSet, m_Allocator);
-    DestroyAvatarConstant(m_Avatar, m_Allocator);
-    memory::Free(m_Allocator, m_BindingIndices);
+    DestroyControllerWorkspace(m_Workspace->m_ControllerWorkspace, m_Records);
+    DestroyControllerMemory(m_Memory->m_ControllerMemory.Get(), m_Records);
+    DestroyValueArray(m_Output->m_DynamicValues, m_Records);
+    DestroyAvatarOutput(m_Output, m_Records);
+    DestroyAvatarWorkspace(m_Workspace, m_Records);
+    DestroyAvatarMemory(m_Memory, m_Records);
+    DestroyAvatarInput(m_Input, m_Records);
+    DestroyClipMemories(m_ClipMemories, m_Records);
+    DestroyValueArray(m_Defaults, m_Records);
+    DestroyControllerClipSet(m_ClipSet, m_Records);
+    DestroyAvatarConstant(m_Avatar, m_Records);
+    memory::Free(m_Records, m_BindingIndices);
 }
 
 void GenericAnimator::Step(float deltaTime)
@@ -160,6 +163,8 @@ void GenericAnimator::RunPasses()
     if (deltaTime != 0.0f)
         m_Memory->m_FirstEval = false;
 }
+
+bool GenericAnimator::HasPoseToBuild() const { return AvatarHasHuman(*m_Avatar) || m_Output->m_SkeletonPose != nullptr; }
 
 const SkeletonPose* GenericAnimator::EvaluatedPose() const
 {

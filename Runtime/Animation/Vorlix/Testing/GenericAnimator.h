@@ -52,6 +52,9 @@ public:
     // The two halves of Step, each a job of its own in the harness.
     void Evaluate(float deltaTime);
     void RunPasses();
+    // Whether the passes have a pose to build (a skeleton or a human); without
+    // one they only mark the frame evaluated.
+    bool HasPoseToBuild() const;
 
     ValueArray& Parameters() { return *m_Memory->m_ControllerMemory->m_Values; }
     const ValueArray& Output() const { return *m_Output->m_DynamicValues; }
@@ -70,6 +73,8 @@ public:
 
 private:
     memory::Allocator& m_Allocator;
+    // Every record of this Animator, side by side (declared first: it outlives them).
+    memory::LinearAllocator m_Records;
     const ControllerConstant& m_Controller;
     AvatarConstant* m_Avatar = nullptr;
     AvatarInput* m_Input = nullptr;

@@ -1,5 +1,6 @@
 // Offset-pointer records: relocation by a byte copy, null handling of the
-// destroyers, fatal allocation failures and the list of renamed fields.
+// destroyers, the linear allocator, fatal allocation failures and the list
+// of renamed fields.
 #include "Runtime/Animation/Vorlix/Builder/RecordBuilder.h"
 #include "Runtime/Animation/Vorlix/RenamedFields.h"
 #include "Runtime/Animation/Vorlix/Tests/VorlixTestSupport.h"
@@ -194,6 +195,35 @@ TEST_F(BlobTests, RecordAlignmentsAreKept)
     DestroySkeleton(skeleton, m_Allocator);
     DestroyValueArray(values, m_Allocator);
     DestroyValueArrayConstant(constant, m_Allocator);
+}
+
+TEST_F(BlobTests, LinearAllocatorPacksRecordsAndGivesItsBlocksBack)
+{
+    {
+        memory::LinearAllocator records(m_Allocator, 1000);
+        ValueArrayConstant* constant = CreateValueArrayConstant(uint32_t(ValueType::Position), 2, records);
+        ValueArray* values = CreateValueArray(*constant, records);
+        EXPECT_EQ(records.BlockCount(), 1u);
+        EXPECT_EQ(m_Allocator.LiveAllocations(), 1u) << "records share one block of the parent";
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(values->m_PositionValues.Get()) % 16, 0u);
+        // A record larger than a block gets a block of its own.
+        auto* big = static_cast<std::byte*>(records.Allocate(5000, 32));
+        ASSERT_NE(big, nullptr);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(big) % 32, 0u);
+        std::memset(big, 1, 5000);
+        EXPECT_EQ(records.BlockCount(), 2u);
+        EXPECT_EQ(records.Allocate(8, 3), nullptr) << "alignment not a power of two";
+        EXPECT_GT(records.LiveAllocations(), 2u);
+        DestroyValueArray(values, records);
+        DestroyValueArrayConstant(constant, records);
+        records.Deallocate(big);
+        EXPECT_EQ(records.LiveAllocations(), 0u);
+        EXPECT_EQ(m_Allocator.LiveAllocations(), 2u) << "blocks stay until the allocator goes";
+    }
+    // The fixture checks that the parent is back at zero.
+    FailingAllocator none;
+    memory::LinearAllocator starved(none, 64);
+    EXPECT_EQ(starved.Allocate(16, 16), nullptr);
 }
 
 TEST(BlobDeathTests, AFailedAllocationIsFatalAndSaysSo)

@@ -10,17 +10,26 @@ namespace
 {
 // Weighted sum of one linear slot (positions, scales or floats) over the
 // inputs, topped up with the default.
+// The inputs' slots are resolved once, not per value: stores through
+// destination may alias the inputs' records as far as the compiler knows.
 template<class T, class Get>
 void BlendLinear(uint32_t count, const bool* mask, T* destination, const ValueArray* const* inputs,
                  const float* weights, uint32_t n, const T* defaults, float topUp, Get get)
 {
+    if (count == 0)
+        return;
+    constexpr uint32_t kResolved = 16;
+    const T* slots[kResolved];
+    const uint32_t resolved = n < kResolved ? n : kResolved;
+    for (uint32_t j = 0; j < resolved; ++j)
+        slots[j] = get(*inputs[j]);
     for (uint32_t i = 0; i < count; ++i)
     {
         if (!mask[i])
             continue;
-        T sum = get(*inputs[0])[i] * weights[0];
+        T sum = slots[0][i] * weights[0];
         for (uint32_t j = 1; j < n; ++j)
-            sum = sum + get(*inputs[j])[i] * weights[j];
+            sum = sum + (j < kResolved ? slots[j] : get(*inputs[j]))[i] * weights[j];
         if (defaults != nullptr)
             sum = sum + defaults[i] * topUp;
         destination[i] = sum;
@@ -106,22 +115,33 @@ void ValueArrayLayerBlend(const ValueArray& defaults, const ValueArray& source, 
                           bool additive, ValueArray& destination, ValueArrayMask& pending, float weight)
 {
     const bool full = IsFullWeight(weight);
-    LayerSlot(destination.m_PositionCount, mask.m_PositionValues.Get(), pending.m_PositionValues.Get(),
-              defaults.m_PositionValues.Get(), source.m_PositionValues.Get(), destination.m_PositionValues.Get(),
-              [&](float4 b, float4 s) { return additive ? b + s * weight : (full ? s : b + float4(weight) * (s - b)); });
-    LayerSlot(destination.m_QuaternionCount, mask.m_QuaternionValues.Get(), pending.m_QuaternionValues.Get(),
-              defaults.m_QuaternionValues.Get(), source.m_QuaternionValues.Get(), destination.m_QuaternionValues.Get(),
-              [&](float4 b, float4 s) {
-                  if (additive)
-                      return QuatMul(b, QuatWeight(s, weight));
-                  return full ? s : QuatNormalize(b + float4(weight) * (QuatAlign(s, b) - b));
-              });
-    LayerSlot(destination.m_ScaleCount, mask.m_ScaleValues.Get(), pending.m_ScaleValues.Get(),
-              defaults.m_ScaleValues.Get(), source.m_ScaleValues.Get(), destination.m_ScaleValues.Get(),
-              [&](float4 b, float4 s) { return additive ? b + s * weight : (full ? s : Lerp(b, s, weight)); });
-    LayerSlot(destination.m_FloatCount, mask.m_FloatValues.Get(), pending.m_FloatValues.Get(),
-              defaults.m_FloatValues.Get(), source.m_FloatValues.Get(), destination.m_FloatValues.Get(),
-              [&](float b, float s) { return additive ? b + s * weight : (full ? s : s * weight + (1.0f - weight) * b); });
+    // The mode is chosen once per slot, not per value.
+    auto slot = [&](uint32_t count, const bool* m, bool* p, const auto* d, const auto* s, auto* out, auto add,
+                    auto replace, auto mix) {
+        if (additive)
+            LayerSlot(count, m, p, d, s, out, add);
+        else if (full)
+            LayerSlot(count, m, p, d, s, out, replace);
+        else
+            LayerSlot(count, m, p, d, s, out, mix);
+    };
+    const auto take = [](auto, auto s) { return s; };
+    slot(destination.m_PositionCount, mask.m_PositionValues.Get(), pending.m_PositionValues.Get(),
+         defaults.m_PositionValues.Get(), source.m_PositionValues.Get(), destination.m_PositionValues.Get(),
+         [&](float4 b, float4 s) { return b + s * weight; }, take,
+         [&](float4 b, float4 s) { return b + float4(weight) * (s - b); });
+    slot(destination.m_QuaternionCount, mask.m_QuaternionValues.Get(), pending.m_QuaternionValues.Get(),
+         defaults.m_QuaternionValues.Get(), source.m_QuaternionValues.Get(), destination.m_QuaternionValues.Get(),
+         [&](float4 b, float4 s) { return QuatMul(b, QuatWeight(s, weight)); }, take,
+         [&](float4 b, float4 s) { return QuatNormalize(b + float4(weight) * (QuatAlign(s, b) - b)); });
+    slot(destination.m_ScaleCount, mask.m_ScaleValues.Get(), pending.m_ScaleValues.Get(),
+         defaults.m_ScaleValues.Get(), source.m_ScaleValues.Get(), destination.m_ScaleValues.Get(),
+         [&](float4 b, float4 s) { return b + s * weight; }, take,
+         [&](float4 b, float4 s) { return Lerp(b, s, weight); });
+    slot(destination.m_FloatCount, mask.m_FloatValues.Get(), pending.m_FloatValues.Get(),
+         defaults.m_FloatValues.Get(), source.m_FloatValues.Get(), destination.m_FloatValues.Get(),
+         [&](float b, float s) { return b + s * weight; }, take,
+         [&](float b, float s) { return s * weight + (1.0f - weight) * b; });
     LayerSlot(destination.m_IntCount, mask.m_IntValues.Get(), pending.m_IntValues.Get(), defaults.m_IntValues.Get(),
               source.m_IntValues.Get(), destination.m_IntValues.Get(),
               [&](int32_t b, int32_t s) { return weight > 0.5f ? s : b; });
