@@ -28,6 +28,7 @@
 #include "Runtime/Rendering/RenderingServices.h"
 #include "Runtime/Scripting/RenderingBindings/FrameRenderServices.h"
 
+#include "Runtime/Scripting/IMGUIBindings/IMGUIBindings.h"
 #include "Runtime/Scripting/PhysicsBindings/PhysicsBindings.h"
 #include "Runtime/Scripting/RenderingBindings/RenderingBindings.h"
 #include "Runtime/IPhone/ScreenBindings.h"
@@ -185,6 +186,7 @@ void EngineInitNoGraphics(const char* bundlePath)
         ExitWithStartupFailure("Aotrun intialization failed");
     RegisterRenderingInternalCalls();
     RegisterPhysicsInternalCalls();
+    RegisterIMGUIInternalCalls();
     RegisterScreenInternalCalls();
     InstallPlatformServices();
     InstallTextureShaderServices();

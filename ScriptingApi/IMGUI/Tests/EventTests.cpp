@@ -1,7 +1,7 @@
 // KeltoEngine.Event over its native record: a fresh event, Use, the GUI
 // state's filter and queue through the player services, and the "GetRef"
 // error once the record is gone.
-#include "ScriptingApi/Gui/Event.h"
+#include "ScriptingApi/IMGUI/Event.h"
 
 #include "ScriptingApi/Tests/ApiServicesScope.h"
 
