@@ -138,6 +138,9 @@ public:
     KELTO_METHOD(public_static, Aotrun::Ref<GUIStyle>, FromName, (Aotrun::Ref<System::String> name));
     KELTO_METHOD(public_override, Aotrun::Ref<System::String>, ToString, ());
 
+    // The native record, for tests and engine code reading the style.
+    void* NativePointer() const { return m_NativePtr; }
+
 protected:
     void Finalize() override;
 

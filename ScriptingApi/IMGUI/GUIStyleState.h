@@ -38,6 +38,9 @@ public:
     // The cached background becomes the record's (null when none).
     KELTO_METHOD(internal, void, RefreshBackgroundRef, ());
 
+    // The native record, for tests.
+    void* NativePointer() const { return m_NativePtr; }
+
 protected:
     void Finalize() override;
 

@@ -28,6 +28,7 @@
 #include "Platform/Aotrun/String.h"
 
 #include <cstring>
+#include <unordered_set>
 #include <vector>
 
 namespace
@@ -66,11 +67,27 @@ T& RecordOf(ScriptingObjectPtr object)
     return *static_cast<T*>(*field);
 }
 
+// The records managed objects own, until their finalizers free them: the
+// collector's heap is not scanned for native pointers, so the set also keeps
+// records of objects alive at exit from reading as leaks.
+std::unordered_set<const void*>& LiveRecords()
+{
+    static auto* s_Records = new std::unordered_set<const void*>(); // outlives the exit-time leak check
+    return *s_Records;
+}
+
+template<class T>
+void StoreRecord(void** field, T* record)
+{
+    *field = record;
+    LiveRecords().insert(record);
+}
+
 template<class T>
 void InitRecord(ScriptingObjectPtr object)
 {
     if (void** field = NativePtrField(object))
-        *field = new T();
+        StoreRecord(field, new T());
 }
 
 // The field is cleared as well: a finalized object that is reached again
@@ -82,6 +99,7 @@ void CleanupRecord(ScriptingObjectPtr object)
     void** field = NativePtrField(object);
     if (!field || !*field)
         return;
+    LiveRecords().erase(*field);
     delete static_cast<T*>(*field);
     *field = nullptr;
 }
@@ -262,7 +280,7 @@ void GUIStyle_InitCopy(ScriptingObjectPtr self, ScriptingObjectPtr other)
     if (!field || !*field)
         RaiseNullException("GetRef");
     if (void** target = NativePtrField(self))
-        *target = new GUIStyle(*static_cast<const GUIStyle*>(*field));
+        StoreRecord(target, new GUIStyle(*static_cast<const GUIStyle*>(*field)));
 }
 void GUIStyle_Cleanup(ScriptingObjectPtr self) { CleanupRecord<GUIStyle>(self); }
 ScriptingStringPtr GUIStyle_GetName(ScriptingObjectPtr self)
@@ -425,6 +443,8 @@ void RegisterIMGUIInternalCalls()
                       "System.Single&,System.Single&)",
                       &GUIStyle_Internal_CalcMinMaxWidth);
 }
+
+int32_t GetIMGUIOwnedRecordCount() { return static_cast<int32_t>(LiveRecords().size()); }
 
 const char* const* GetIMGUIInternalCallNames(int32_t& count)
 {
