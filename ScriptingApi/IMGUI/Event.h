@@ -51,7 +51,7 @@ class Event : public System::Object
     KELTO_METHOD(public_static, Aotrun::Ref<Event>, get_current, ());
     // Called by the engine before each pass: the master event (made on first
     // use) becomes current and its record the GUI state's event.
-    KELTO_METHOD(private_static, void, Internal_MakeMasterEventCurrent, ());
+    KELTO_METHOD(internal_static, void, Internal_MakeMasterEventCurrent, ());
     // type is KeyDown or KeyUp / one of the four pointer types.
     KELTO_METHOD(public, bool, get_isKey, ());
     KELTO_METHOD(public, bool, get_isMouse, ());

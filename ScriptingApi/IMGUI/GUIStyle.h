@@ -140,6 +140,7 @@ public:
 
     // The native record, for tests and engine code reading the style.
     void* NativePointer() const { return m_NativePtr; }
+    Aotrun::Ref<Font> CachedFont() const { return m_FontRef; }
 
 protected:
     void Finalize() override;

@@ -38,8 +38,9 @@ public:
     // The cached background becomes the record's (null when none).
     KELTO_METHOD(internal, void, RefreshBackgroundRef, ());
 
-    // The native record, for tests.
+    // The native record and the cached background, for tests.
     void* NativePointer() const { return m_NativePtr; }
+    Aotrun::Ref<Texture2D> CachedBackground() const { return m_BackgroundRef; }
 
 protected:
     void Finalize() override;

@@ -9,6 +9,7 @@
 
 #include "Runtime/Scripting/IMGUIBindings/GUIStyleDrawArguments.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
+#include "Runtime/Scripting/ScriptingNativePointer.h"
 #include "Runtime/Scripting/ScriptingRuntime.h"
 #include "Runtime/Scripting/ScriptingStartup.h"
 #include "Runtime/Scripting/ScriptingWrappers.h"
@@ -28,7 +29,6 @@
 #include "Platform/Aotrun/String.h"
 
 #include <cstring>
-#include <unordered_set>
 #include <vector>
 
 namespace
@@ -67,20 +67,11 @@ T& RecordOf(ScriptingObjectPtr object)
     return *static_cast<T*>(*field);
 }
 
-// The records managed objects own, until their finalizers free them: the
-// collector's heap is not scanned for native pointers, so the set also keeps
-// records of objects alive at exit from reading as leaks.
-std::unordered_set<const void*>& LiveRecords()
-{
-    static auto* s_Records = new std::unordered_set<const void*>(); // outlives the exit-time leak check
-    return *s_Records;
-}
-
 template<class T>
 void StoreRecord(void** field, T* record)
 {
     *field = record;
-    LiveRecords().insert(record);
+    NoteManagedOwnedRecord(record);
 }
 
 template<class T>
@@ -99,7 +90,7 @@ void CleanupRecord(ScriptingObjectPtr object)
     void** field = NativePtrField(object);
     if (!field || !*field)
         return;
-    LiveRecords().erase(*field);
+    ForgetManagedOwnedRecord(*field);
     delete static_cast<T*>(*field);
     *field = nullptr;
 }
@@ -443,8 +434,6 @@ void RegisterIMGUIInternalCalls()
                       "System.Single&,System.Single&)",
                       &GUIStyle_Internal_CalcMinMaxWidth);
 }
-
-int32_t GetIMGUIOwnedRecordCount() { return static_cast<int32_t>(LiveRecords().size()); }
 
 const char* const* GetIMGUIInternalCallNames(int32_t& count)
 {

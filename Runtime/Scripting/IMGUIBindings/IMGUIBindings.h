@@ -11,9 +11,5 @@
 
 void RegisterIMGUIInternalCalls();
 
-// The style, state and offset records managed objects own now (made by
-// Init or InitCopy, not yet freed by Cleanup).
-int32_t GetIMGUIOwnedRecordCount();
-
 // The names RegisterIMGUIInternalCalls registers (count into count).
 const char* const* GetIMGUIInternalCallNames(int32_t& count);

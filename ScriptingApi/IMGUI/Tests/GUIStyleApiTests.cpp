@@ -15,6 +15,7 @@
 #include "Runtime/IMGUI/GUIDrawRecorder.h"
 #include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/Scripting/IMGUIBindings/IMGUIBindings.h"
+#include "Runtime/Scripting/ScriptingNativePointer.h"
 #include "Runtime/Text/Font.h"
 #include "Runtime/Textures/Texture2D.h"
 
@@ -284,9 +285,9 @@ TEST_F(IMGUIApiTest, ViewsKeepTheirStyleRecordAlive)
             weakStyles.push_back(aotrun_gchandle_new_weak(style.Get()));
         }
     };
-    const int32_t recordsBefore = GetIMGUIOwnedRecordCount();
+    const int32_t recordsBefore = CountManagedOwnedRecords();
     makeStyles();
-    EXPECT_EQ(GetIMGUIOwnedRecordCount(), recordsBefore + kStyles) << "views own nothing";
+    EXPECT_EQ(CountManagedOwnedRecords(), recordsBefore + kStyles) << "views own nothing";
     for (int round = 0; round < 3; ++round)
     {
         aotrun_gc_collect();
@@ -317,7 +318,7 @@ TEST_F(IMGUIApiTest, ViewsKeepTheirStyleRecordAlive)
         aotrun_gchandle_free(handle);
     }
     EXPECT_GT(collected, kStyles / 2);
-    EXPECT_LE(GetIMGUIOwnedRecordCount(), recordsBefore + kStyles - collected) << "finalized styles freed theirs";
+    EXPECT_LE(CountManagedOwnedRecords(), recordsBefore + kStyles - collected) << "finalized styles freed theirs";
 }
 
 // HeightDependsOnWidth, lineHeight rounding, the null-content draw and the
