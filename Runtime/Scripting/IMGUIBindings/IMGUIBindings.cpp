@@ -4,7 +4,8 @@
 // hands out, a state or offset inside the style's record. Every call taking
 // the managed object raises NullReferenceException "GetRef" when the object
 // or its record is missing, except Init and Cleanup; the measuring and
-// drawing calls take the style's record directly.
+// drawing calls take the style's record directly and raise the same for a
+// null one. Drawing outside a GUI pass (no GUI state) draws nothing.
 #include "Runtime/Scripting/IMGUIBindings/IMGUIBindings.h"
 
 #include "Runtime/Scripting/IMGUIBindings/GUIStyleDrawArguments.h"
@@ -192,7 +193,14 @@ const IMGUIState& MeasuringState()
     return s_Standalone;
 }
 
-const GUIStyle& StyleAt(void* style) { return *static_cast<const GUIStyle*>(style); }
+// The calls given the style's record directly: a style whose record is gone
+// hands over null, refused like the calls taking the object.
+const GUIStyle& StyleAt(const void* style)
+{
+    if (!style)
+        RaiseNullException("GetRef");
+    return *static_cast<const GUIStyle*>(style);
+}
 
 ScriptingObjectPtr WrapperOf(int32_t instanceID)
 {
@@ -327,18 +335,19 @@ void GUIStyle_SetDefaultFont(ScriptingObjectPtr font) { SetGUIDefaultFont(Script
 void GUIStyle_Internal_Draw(ScriptingObjectPtr content, const ScriptingGUIStyleDrawArguments* arguments)
 {
     const GUIContent& converted = ConvertContent(content);
+    const GUIStyle& style = StyleAt(arguments->style);
     IMGUIState* state = GetIMGUIStatePtr();
-    if (!state || !arguments->style)
+    if (!state)
         return;
-    StyleAt(arguments->style)
-        .Draw(*state, arguments->position, converted, arguments->hover != 0, arguments->active != 0,
+    style.Draw(*state, arguments->position, converted, arguments->hover != 0, arguments->active != 0,
               arguments->on != 0, arguments->keyboardFocus != 0);
 }
 void GUIStyle_Internal_Draw2(void* style, const Rectf* position, ScriptingObjectPtr content, int32_t controlID, bool on)
 {
     const GUIContent& converted = ConvertContent(content);
+    const GUIStyle& record = StyleAt(style);
     if (IMGUIState* state = GetIMGUIStatePtr())
-        StyleAt(style).DrawWithControlID(*state, *position, converted, controlID, on);
+        record.DrawWithControlID(*state, *position, converted, controlID, on);
 }
 void GUIStyle_Internal_GetCursorPixelPosition(void* style, const Rectf* position, ScriptingObjectPtr content,
                                               int32_t index, Vector2f* result)

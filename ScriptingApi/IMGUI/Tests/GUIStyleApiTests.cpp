@@ -192,7 +192,9 @@ TEST_F(IMGUIApiTest, MissingRecordsAndIndicesOutsideTheStyleAreRefused)
              [&] { offset->Add(MakeRect(0, 0, 1, 1)); }, [&] { state->set_textColor(KeltoEngine::Color()); },
              [&] { state->set_background(nullptr); }, [&] { emptied->get_name(); }, [&] { emptied->set_wordWrap(true); },
              [&] { emptied->get_normal(); }, [&] { New<ScriptStyle>(emptied); }, [&] { New<ScriptStyle>(nullptr); },
-             [&] { style->set_margin(offset); }})
+             [&] { style->set_margin(offset); }, [&] { emptied->get_lineHeight(); },
+             [&] { emptied->CalcSize(ScriptContent::Statics().none); },
+             [&] { emptied->Draw(MakeRect(0, 0, 1, 1), false, false, false, false); }})
         EXPECT_EQ(Raised(call), "NullReferenceException: GetRef");
 
     using PointerAt = void* (*)(System::Object*, int32_t);
