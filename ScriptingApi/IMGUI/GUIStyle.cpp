@@ -231,12 +231,10 @@ void GUIStyle::SetDefaultFont(Ref<Font> font)
 void GUIStyle::RefreshObjectReferences()
 {
     m_FontRef = GetFontInternal();
+    Ref<GUIStyleState>* const caches[] = {&m_Normal,   &m_Hover,   &m_Active,   &m_Focused,
+                                          &m_OnNormal, &m_OnHover, &m_OnActive, &m_OnFocused};
     for (int32_t index = kNormal; index <= kOnFocused; ++index)
-    {
-        Ref<GUIStyleState>* caches[] = {&m_Normal,   &m_Hover,   &m_Active,   &m_Focused,
-                                        &m_OnNormal, &m_OnHover, &m_OnActive, &m_OnFocused};
         StateView(*caches[index], index)->RefreshBackgroundRef();
-    }
 }
 
 void GUIStyle::Draw(Rect position, bool isHover, bool isActive, bool on, bool hasKeyboardFocus)
