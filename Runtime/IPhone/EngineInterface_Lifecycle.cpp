@@ -30,6 +30,8 @@
 
 #include "Runtime/Scripting/IMGUIBindings/IMGUIBindings.h"
 #include "Runtime/Scripting/PhysicsBindings/PhysicsBindings.h"
+#include "Runtime/Scripting/AudioBindings/AudioBindings.h"
+#include "Runtime/Scripting/AudioBindings/AudioModule.h"
 #include "Runtime/Scripting/RenderingBindings/RenderingBindings.h"
 #include "Runtime/IPhone/ScreenBindings.h"
 #include "Runtime/Scripting/ScriptingStartup.h"
@@ -187,8 +189,10 @@ void EngineInitNoGraphics(const char* bundlePath)
     RegisterRenderingInternalCalls();
     RegisterPhysicsInternalCalls();
     RegisterIMGUIInternalCalls();
+    RegisterAudioInternalCalls();
     RegisterScreenInternalCalls();
     InstallPlatformServices();
+    InstallAudioModule();
     InstallTextureShaderServices();
     InstallShaderAssetServices();
     InstallIMGUIServices();
