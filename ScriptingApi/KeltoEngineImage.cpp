@@ -28,9 +28,14 @@
 #include "ScriptingApi/Core/Transform.h"
 #include "ScriptingApi/Core/UnhandledExceptionHandler.h"
 #include "ScriptingApi/Events/EventClasses.h"
-#include "ScriptingApi/Gui/ControlStateCache.h"
-#include "ScriptingApi/Gui/Event.h"
-#include "ScriptingApi/Gui/TouchScreenKeyboard.h"
+#include "ScriptingApi/IMGUI/ControlStateCache.h"
+#include "ScriptingApi/IMGUI/Event.h"
+#include "ScriptingApi/IMGUI/GUIContent.h"
+#include "ScriptingApi/IMGUI/GUISkin.h"
+#include "ScriptingApi/IMGUI/GUIStyle.h"
+#include "ScriptingApi/IMGUI/GUIStyleState.h"
+#include "ScriptingApi/IMGUI/RectOffset.h"
+#include "ScriptingApi/IMGUI/TouchScreenKeyboard.h"
 #include "ScriptingApi/Input/Input.h"
 #include "ScriptingApi/Input/SendMouseEvents.h"
 #include "ScriptingApi/Math/Bounds.h"
@@ -134,6 +139,14 @@ void RegisterKeltoEngineClasses()
     iPhoneUtils::GetClass();
     ControlStateCache::GetClass();
     Event::GetClass();
+    GUIContent::GetClass();
+    GUIStyleState::GetClass();
+    RectOffset::GetClass();
+    Internal_DrawArguments::GetClass();
+    GUIStyle::GetClass();
+    GUISkinSettings::GetClass();
+    SkinChangedHandler::GetClass();
+    GUISkin::GetClass();
     TouchScreenKeyboard::GetClass();
     // Attributes of the interface
     Serialization::FormerlySerializedAsAttribute::GetClass();

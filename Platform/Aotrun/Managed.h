@@ -103,6 +103,17 @@
 //   first), `static void cctor()`, and plain C++ overrides of registered
 //   virtual methods (ToString, Finalize...). Methods called by name from
 //   scene data or SendMessage ("OnHit") are declared with KELTO_METHOD.
+// - A class whose parameterless constructor does more than set fields (it
+//   acquires a native record its finalizer frees) writes that body in ctor()
+//   and KELTO_PARAMETERLESS_CONSTRUCTOR(); in a public section; its
+//   constructors with parameters (KELTO_CTOR) then run without it, as C#'s
+//   GUIStyle(GUIStyle other) does not run GUIStyle().
+// - Finalize() frees what the object owns, then calls the base Finalize
+//   even when the release raises: TryFinally(release, base) (Operations.h).
+//   A wrapper that points into a native record owned by another managed
+//   object (a view into a style) holds that owner in a Ref field: the
+//   collector keeps the owner, so its finalizer cannot free the record while
+//   the view is reachable; the view itself frees nothing.
 // - The registration body (KELTO_REGISTER_CLASS in one .cpp) holds what C#
 //   writes on the class: c.Serializable(), c.Implements<I>(),
 //   c.Attribute(...). An image lists its classes' GetClass() in the function

@@ -278,6 +278,11 @@ constexpr NamedAttribute Attribute(const char* fullName, const char* text = null
         KELTO_ACCESS_FLAGS_##access __VA_OPT__(, ) __VA_ARGS__))                        \
     KELTO_ACCESS_##access void ctor Params
 
+// In a public section: this class's ctor() is the body of its parameterless
+// constructor (it acquires something, such as a native record), not field
+// initialisers, so New<T>(args...) runs T::ctor(args...) without it.
+#define KELTO_PARAMETERLESS_CONSTRUCTOR() using ParameterlessConstructorOwner = ThisClass
+
 // Opens a block of static fields:
 //   struct StaticFields
 //   {

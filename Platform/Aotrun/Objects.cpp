@@ -191,12 +191,16 @@ System::Object* CreateInstance(RtClass* klass)
     return klass->factory(klass);
 }
 
-void RunDefaultConstructors(System::Object* object)
+void RunDefaultConstructors(System::Object* object) { RunBaseDefaultConstructors(object, nullptr); }
+
+void RunBaseDefaultConstructors(System::Object* object, const RtClass* skipped)
 {
     if (object == nullptr)
         RaiseNullReference();
     for (const RtMethod* constructor : object->GetRtClass()->constructorChain)
     {
+        if (skipped != nullptr && constructor->klass == skipped)
+            continue;
         if (constructor->direct && constructor->signatureKey == &SignatureKey<void()>::kKey)
             reinterpret_cast<void (*)(System::Object*)>(constructor->direct)(object);
         else

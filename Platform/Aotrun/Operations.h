@@ -12,18 +12,51 @@
 
 namespace Aotrun
 {
+// True when T itself (not a base) declared KELTO_PARAMETERLESS_CONSTRUCTOR.
+template<class T>
+constexpr bool HasParameterlessConstructorBody()
+{
+    if constexpr (requires { typename T::ParameterlessConstructorOwner; })
+        return std::is_same_v<typename T::ParameterlessConstructorOwner, T>;
+    else
+        return false;
+}
+
 // `new T(args...)`: a zeroed instance (class initialised first), then the
 // parameterless constructors base first, then T::ctor(args...) when args are
-// given. Raises what a constructor raises.
+// given. For a class whose ctor() is the body of its parameterless
+// constructor (KELTO_PARAMETERLESS_CONSTRUCTOR), a constructor with
+// arguments runs the bases' ctor() but not T's own. Raises what a
+// constructor raises.
 template<class T, class... A>
 Ref<T> New(A&&... args)
 {
     static_assert(kIsManagedClass<T>, "New makes managed class instances");
     T* object = static_cast<T*>(CreateInstance(ClassOf<T>()));
-    RunDefaultConstructors(object);
+    if constexpr (sizeof...(A) > 0 && HasParameterlessConstructorBody<T>())
+        RunBaseDefaultConstructors(object, ClassOf<T>());
+    else
+        RunDefaultConstructors(object);
     if constexpr (sizeof...(A) > 0)
         object->ctor(std::forward<A>(args)...);
     return object;
+}
+
+// C#'s try { body } finally { final }: final runs whether body returns or
+// raises; a raise goes on after it.
+template<class Body, class Final>
+void TryFinally(Body&& body, Final&& final)
+{
+    try
+    {
+        body();
+    }
+    catch (...)
+    {
+        final();
+        throw;
+    }
+    final();
 }
 
 // `object is T`.

@@ -92,6 +92,8 @@ inline void EnsureInitialized(RtClass* klass)
 System::Object* CreateInstance(RtClass* klass);
 // Runs the parameterless ".ctor" of every class from the root down. Raises.
 void RunDefaultConstructors(System::Object* object);
+// The same, leaving out the one declared by skipped (null: none). Raises.
+void RunBaseDefaultConstructors(System::Object* object, const RtClass* skipped);
 
 bool IsSubclassOf(const RtClass* klass, const RtClass* base); // interfaces considered
 bool IsInstanceOf(const System::Object* object, const RtClass* klass);

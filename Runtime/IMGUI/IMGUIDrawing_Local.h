@@ -37,23 +37,4 @@ void ReleaseGUIDrawingResources();
 void DrawGUITextureClipped(const Rectf& rect, Texture& texture, const ColorRGBA& color, int left, int right, int top,
                            int bottom);
 
-// What style drawing sent to the device, for tests: the recorder (null: none)
-// receives every background, text and image draw with the clip rectangle in
-// force.
-struct GUIDrawRecord
-{
-    enum Kind
-    {
-        kBackground,
-        kText,
-        kImage
-    };
-    Kind kind;
-    Rectf rect;
-    int instanceID; // texture; 0 for text
-    ColorRGBA color;
-    Rectf clipRect;
-};
-#include <vector>
-void SetGUIDrawRecorder(std::vector<GUIDrawRecord>* recorder);
-std::vector<GUIDrawRecord>* GetGUIDrawRecorder();
+#include "Runtime/IMGUI/GUIDrawRecorder.h"

@@ -28,6 +28,7 @@
 #include "Runtime/Rendering/RenderingServices.h"
 #include "Runtime/Scripting/RenderingBindings/FrameRenderServices.h"
 
+#include "Runtime/Scripting/IMGUIBindings/IMGUIBindings.h"
 #include "Runtime/Scripting/PhysicsBindings/PhysicsBindings.h"
 #include "Runtime/Scripting/AudioBindings/AudioBindings.h"
 #include "Runtime/Scripting/AudioBindings/AudioModule.h"
@@ -189,6 +190,7 @@ void EngineInitNoGraphics(const char* bundlePath)
         ExitWithStartupFailure("Aotrun intialization failed");
     RegisterRenderingInternalCalls();
     RegisterPhysicsInternalCalls();
+    RegisterIMGUIInternalCalls();
     RegisterAudioInternalCalls();
     RegisterAnimationInternalCalls();
     RegisterScreenInternalCalls();

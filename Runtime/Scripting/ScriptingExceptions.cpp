@@ -113,6 +113,16 @@ void RaiseArgumentException(const char* format, ...)
     RaiseNamed(GetScriptingCorlibImage(), "System", "ArgumentException", message.text);
 }
 
+void RaiseArgumentOutOfRangeException(const char* format, ...)
+{
+    RaiseMessage message;
+    va_list args;
+    va_start(args, format);
+    message.Format(format, args);
+    va_end(args);
+    RaiseNamed(GetScriptingCorlibImage(), "System", "ArgumentOutOfRangeException", message.text);
+}
+
 void RaiseSecurityException(const char* format, ...)
 {
     RaiseMessage message;

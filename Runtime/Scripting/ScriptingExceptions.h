@@ -35,6 +35,8 @@ struct ScriptingExceptionInfo
 [[noreturn]] void RaiseNullException(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // System.ArgumentException.
 [[noreturn]] void RaiseArgumentException(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// System.ArgumentOutOfRangeException.
+[[noreturn]] void RaiseArgumentOutOfRangeException(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // System.Security.SecurityException.
 [[noreturn]] void RaiseSecurityException(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // The null-object exception of every internal call given a null or destroyed

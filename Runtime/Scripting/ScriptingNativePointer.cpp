@@ -2,6 +2,17 @@
 
 #include "Runtime/Scripting/ScriptingRuntime.h"
 
+#include <unordered_set>
+
+namespace
+{
+std::unordered_set<const void*>& OwnedRecords()
+{
+    static auto* s_Records = new std::unordered_set<const void*>(); // outlives the exit-time leak check
+    return *s_Records;
+}
+} // namespace
+
 void** GetScriptingNativePointerField(ScriptingObjectPtr object)
 {
     if (!object)
@@ -17,3 +28,13 @@ void* GetScriptingNativePointer(ScriptingObjectPtr object)
     void** field = GetScriptingNativePointerField(object);
     return field ? *field : nullptr;
 }
+
+void NoteManagedOwnedRecord(const void* record)
+{
+    if (record)
+        OwnedRecords().insert(record);
+}
+
+void ForgetManagedOwnedRecord(const void* record) { OwnedRecords().erase(record); }
+
+int32_t CountManagedOwnedRecords() { return static_cast<int32_t>(OwnedRecords().size()); }

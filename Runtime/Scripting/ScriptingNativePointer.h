@@ -8,8 +8,19 @@
 
 #include "Runtime/Objects/ScriptingFwd.h"
 
+#include <cstdint>
+
 // The address of object's "m_Ptr" field; null for a null object or a class
 // without the field.
 void** GetScriptingNativePointerField(ScriptingObjectPtr object);
 // The record the field holds; null when there is none.
 void* GetScriptingNativePointer(ScriptingObjectPtr object);
+
+// Native records that managed objects own (made by an Init call, freed by
+// their finalizer's release call) are noted here between the two: the
+// collector's heap is not scanned for native pointers, so the set also keeps
+// the records of objects alive at exit from reading as leaks, and tests count
+// them. Main thread.
+void NoteManagedOwnedRecord(const void* record);
+void ForgetManagedOwnedRecord(const void* record);
+int32_t CountManagedOwnedRecords();

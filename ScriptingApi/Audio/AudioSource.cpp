@@ -8,6 +8,8 @@
 
 namespace KeltoEngine
 {
+using Aotrun::operator""_s;
+
 namespace
 {
 using FloatGetter = float (*)(System::Object*);

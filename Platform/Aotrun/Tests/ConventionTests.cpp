@@ -108,6 +108,36 @@ class Keeper : public System::Object
     };
     KELTO_STATICS(StaticFields)
 };
+
+// A parameterless constructor that acquires (counted), and a constructor
+// with an argument that must not run it; the subclass's own initialisers
+// and the base's parameterless body still run for the subclass.
+class Acquirer : public System::Object
+{
+    KELTO_MANAGED_CLASS(Acquirer, System::Object)
+    KELTO_FIELD(public, int32_t, acquired);
+    KELTO_FIELD(public, int32_t, copiedFrom);
+
+public:
+    KELTO_PARAMETERLESS_CONSTRUCTOR();
+    void ctor();
+    KELTO_CTOR(public, (int32_t from));
+};
+
+class AcquirerChild : public Acquirer
+{
+    KELTO_MANAGED_CLASS(AcquirerChild, Acquirer)
+    KELTO_FIELD(public, int32_t, initialised);
+
+public:
+    void ctor();
+    KELTO_CTOR(public, (int32_t from));
+};
+
+void Acquirer::ctor() { ++acquired; }
+void Acquirer::ctor(int32_t from) { copiedFrom = from; }
+void AcquirerChild::ctor() { ++initialised; }
+void AcquirerChild::ctor(int32_t from) { copiedFrom = from; }
 } // namespace AotTest
 
 using namespace AotTest;
@@ -121,6 +151,8 @@ KELTO_REGISTER_CLASS(AotTest::Sneaky, "AotrunFaults", "AotTest", "Sneaky")
         c.Field("a", &Sneaky::a);
 }
 KELTO_REGISTER_CLASS(AotTest::Keeper, "AotrunTests", "AotTest", "Keeper") {}
+KELTO_REGISTER_CLASS(AotTest::Acquirer, "AotrunTests", "AotTest", "Acquirer") {}
+KELTO_REGISTER_CLASS(AotTest::AcquirerChild, "AotrunTests", "AotTest", "AcquirerChild") {}
 
 namespace
 {
@@ -313,4 +345,36 @@ TEST(AotrunConvention, InvokeValidatesTargetAndArguments)
     const RtMethod* baseValue = aotrun_class_find_method(Base::GetClass(), "Value", 0, 0);
     EXPECT_EQ(Unbox<int32_t>(aotrun_runtime_invoke(baseValue, New<Derived>(), nullptr, &exception)), 2);
     EXPECT_EQ(exception, nullptr);
+}
+
+TEST(AotrunConvention, ParameterlessConstructorBodiesAndFinallyBlocks)
+{
+    struct Case
+    {
+        const char* what;
+        Ref<Acquirer> made;
+        int32_t acquired;
+        int32_t copiedFrom;
+    };
+    const Case cases[] = {
+        {"new Acquirer()", New<Acquirer>(), 1, 0},
+        {"new Acquirer(5)", New<Acquirer>(5), 0, 5},
+        {"new AcquirerChild()", New<AcquirerChild>(), 1, 0},
+        {"new AcquirerChild(6): base() runs", New<AcquirerChild>(6), 1, 6},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(c.made->acquired, c.acquired) << c.what;
+        EXPECT_EQ(c.made->copiedFrom, c.copiedFrom) << c.what;
+    }
+    EXPECT_EQ(Cast<AcquirerChild>(cases[3].made)->initialised, 1);
+
+    std::vector<std::string> order;
+    TryFinally([&] { order.push_back("body"); }, [&] { order.push_back("finally"); });
+    System::Exception* raised = Guard([&] {
+        TryFinally([&] { Raise<System::InvalidOperationException>("x"); }, [&] { order.push_back("finally"); });
+        order.push_back("after");
+    });
+    EXPECT_NE(raised, nullptr) << "the raise goes on";
+    EXPECT_EQ(order, (std::vector<std::string>{"body", "finally", "finally"}));
 }

@@ -38,8 +38,10 @@ void Event_CUSTOM_Init(System::Object* self)
     void** field = GetScriptingNativePointerField(self);
     if (!field)
         return;
+    ForgetManagedOwnedRecord(*field);
     delete static_cast<InputEvent*>(*field);
     *field = new InputEvent();
+    NoteManagedOwnedRecord(*field);
 }
 
 void Event_CUSTOM_Cleanup(System::Object* self)
@@ -47,6 +49,7 @@ void Event_CUSTOM_Cleanup(System::Object* self)
     void** field = GetScriptingNativePointerField(self);
     if (!field || !*field)
         return;
+    ForgetManagedOwnedRecord(*field);
     delete static_cast<InputEvent*>(*field);
     *field = nullptr;
 }

@@ -3,6 +3,7 @@
 // the engine image and the test scripts, a loaded scripting manager, and a
 // script asset for the scriptable-object and component test classes.
 #include "ScriptingApi/Core/Tests/AssetApiTestClasses.h"
+#include "ScriptingApi/IMGUI/GUISkin.h"
 #include "ScriptingApi/KeltoEngineImage.h"
 
 #include "Platform/Aotrun/Aotrun.h"
@@ -10,6 +11,7 @@
 #include "Tools/DataBuilder/DataBuilderStartup.h"
 
 #include "Runtime/Scripting/AotrunManager.h"
+#include "Runtime/Scripting/IMGUIBindings/IMGUIBindings.h"
 #include "Runtime/Scripting/ScriptAsset.h"
 #include "Runtime/Scripting/ScriptingStartup.h"
 
@@ -55,6 +57,8 @@ public:
         manager->AwakeAfterLoad(kAwakePlain);
         CreateScriptAssetForClass(AssetApiTest::Inventory::GetClass());
         CreateScriptAssetForClass(AssetApiTest::Mover::GetClass());
+        CreateScriptAssetForClass(KeltoEngine::GUISkin::GetClass());
+        RegisterIMGUIInternalCalls();
     }
 };
 

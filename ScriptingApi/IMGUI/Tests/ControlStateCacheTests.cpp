@@ -1,7 +1,7 @@
 // KeltoEngine.ControlStateCache: one state object per control ID and exact
 // class; another class replaces it; classes without a parameterless
 // constructor raise and store nothing.
-#include "ScriptingApi/Gui/ControlStateCache.h"
+#include "ScriptingApi/IMGUI/ControlStateCache.h"
 
 #include "ScriptingApi/Tests/ApiServicesScope.h"
 

@@ -1,4 +1,4 @@
-#include "ScriptingApi/Gui/ControlStateCache.h"
+#include "ScriptingApi/IMGUI/ControlStateCache.h"
 
 #include "Platform/Aotrun/ClassBuilder.h"
 #include "Platform/Aotrun/Runtime.h"

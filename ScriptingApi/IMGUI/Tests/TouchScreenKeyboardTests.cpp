@@ -2,7 +2,7 @@
 // shows it with the script's settings, the object reads and writes its text
 // and flags, shows it again from its record, and answers "" and false once
 // the record is gone or without a shell keyboard.
-#include "ScriptingApi/Gui/TouchScreenKeyboard.h"
+#include "ScriptingApi/IMGUI/TouchScreenKeyboard.h"
 
 #include "ScriptingApi/Tests/ApiServicesScope.h"
 

@@ -1,5 +1,5 @@
 // Each member resolves its internal call once, by full signature.
-#include "ScriptingApi/Gui/TouchScreenKeyboard.h"
+#include "ScriptingApi/IMGUI/TouchScreenKeyboard.h"
 
 #include "Platform/Aotrun/ClassBuilder.h"
 #include "Runtime/PlatformServices/ScreenKeyboard.h"
