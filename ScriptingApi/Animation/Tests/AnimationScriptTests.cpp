@@ -11,6 +11,7 @@
 #include "ScriptingApi/Core/ScriptBehaviour.h"
 #include "ScriptingApi/Core/Time.h"
 #include "ScriptingApi/KeltoEngineImage.h"
+#include "ScriptingApi/Testing/TestEngineManagers.h"
 
 #include "Runtime/Scripting/AnimationBindings/AnimationBindings.h"
 
@@ -161,14 +162,6 @@ VirtualClock s_Clock;
 std::unique_ptr<ScopedMonotonicClock> s_ClockScope;
 std::unique_ptr<ScopedPlayerServices> s_Services;
 
-template<class T>
-T* CreateManagerInSlot(int32_t slot)
-{
-    auto* manager = static_cast<T*>(CreateGameManagerFromCode(T::kClassID));
-    SetManagerInContext(slot, manager);
-    return manager;
-}
-
 class AnimationScriptEnvironment : public ::testing::Environment
 {
 public:
@@ -201,15 +194,7 @@ public:
         InitializeScriptingRuntime("/kelto/config/Managed", "/kelto/Data/Managed", 1, arguments);
         RegisterAnimationInternalCalls();
 
-        auto* scripting = KELTO_NEW(AotrunManager, kMemBaseObject)(kMemBaseObject, kRegisterNow);
-        Object::AssignRuntimeInstanceID(scripting);
-        scripting->ResetToDefaults();
-        SetManagerInContext(ManagerContext::kAotrunManager, scripting);
-        scripting->GetAssemblyNames() = {"KeltoEngine.dll", "Assembly-CSharp.dll"};
-        {
-            ConsoleCapture swallowMissingClasses;
-            scripting->AwakeAfterLoad(kAwakePlain);
-        }
+        InstallTestScriptingManager();
         s_Services = std::make_unique<ScopedPlayerServices>(PlayerServices());
         CreateManagerInSlot<TimeManager>(ManagerContext::kTimeManager);
         CreateManagerInSlot<InputManager>(ManagerContext::kInputManager);

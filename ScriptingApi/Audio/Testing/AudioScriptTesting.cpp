@@ -3,6 +3,7 @@
 #include "Platform/Aotrun/Aotrun.h"
 #include "Platform/Aotrun/ClassBuilder.h"
 #include "ScriptingApi/KeltoEngineImage.h"
+#include "ScriptingApi/Testing/TestEngineManagers.h"
 
 #include "Runtime/Scripting/AudioBindings/AudioBindings.h"
 #include "Runtime/Scripting/AudioBindings/AudioModule.h"
@@ -96,14 +97,6 @@ VirtualClock s_Clock;
 std::unique_ptr<ScopedMonotonicClock> s_ClockScope;
 std::unique_ptr<ScopedPlayerServices> s_Services;
 
-template<class T>
-T* CreateManagerInSlot(int32_t slot)
-{
-    auto* manager = static_cast<T*>(CreateGameManagerFromCode(T::kClassID));
-    SetManagerInContext(slot, manager);
-    return manager;
-}
-
 bool s_Started = false;
 } // namespace
 
@@ -142,16 +135,7 @@ VirtualClock& StartAudioScriptEngine()
         InitializeScriptingRuntime("/kelto/config/Managed", "/kelto/Data/Managed", 1, arguments);
         RegisterAudioInternalCalls();
 
-        auto* scripting = KELTO_NEW(AotrunManager, kMemBaseObject)(kMemBaseObject, kRegisterNow);
-        Object::AssignRuntimeInstanceID(scripting);
-        scripting->ResetToDefaults();
-        SetManagerInContext(ManagerContext::kAotrunManager, scripting);
-        scripting->GetAssemblyNames() = {"KeltoEngine.dll", "Assembly-CSharp.dll"};
-        {
-            // The engine classes this program does not build are reported missing.
-            ConsoleCapture swallowMissingClasses;
-            scripting->AwakeAfterLoad(kAwakePlain);
-        }
+        InstallTestScriptingManager();
 
         s_Services = std::make_unique<ScopedPlayerServices>(PlayerServices());
         CreateManagerInSlot<TimeManager>(ManagerContext::kTimeManager);

@@ -4,6 +4,7 @@
 #include "Platform/Aotrun/ClassBuilder.h"
 #include "ScriptingApi/Core/Debug.h"
 #include "ScriptingApi/KeltoEngineImage.h"
+#include "ScriptingApi/Testing/TestEngineManagers.h"
 
 #include "Runtime/Scripting/AotrunManager.h"
 #include "Runtime/Scripting/ScriptBehaviour.h"
@@ -114,16 +115,7 @@ public:
         const char* const arguments[] = {""};
         InitializeScriptingRuntime("/kelto/config/Managed", "/kelto/Data/Managed", 1, arguments);
 
-        auto* manager = KELTO_NEW(AotrunManager, kMemBaseObject)(kMemBaseObject, kRegisterNow);
-        Object::AssignRuntimeInstanceID(manager);
-        manager->ResetToDefaults();
-        SetManagerInContext(ManagerContext::kAotrunManager, manager);
-        manager->GetAssemblyNames() = {"KeltoEngine.dll", "Assembly-CSharp.dll"};
-        {
-            // The engine classes this program does not build are reported missing.
-            ConsoleCapture swallowMissingClasses;
-            manager->AwakeAfterLoad(kAwakePlain);
-        }
+        InstallTestScriptingManager();
 
         SetDelayedCallTimeSource([] { return s_Now; }, [] { return s_Frame; });
         s_DelayedCalls = KELTO_NEW(DelayedCallManager, kMemBaseObject)(kMemBaseObject, kRegisterNow);

@@ -4,6 +4,7 @@
 #include "Platform/Aotrun/ClassBuilder.h"
 #include "ScriptingApi/Core/GameObject.h"
 #include "ScriptingApi/KeltoEngineImage.h"
+#include "ScriptingApi/Testing/TestEngineManagers.h"
 
 #include "Runtime/Scripting/PhysicsBindings/PhysicsBindings.h"
 
@@ -140,14 +141,6 @@ VirtualClock s_Clock;
 std::unique_ptr<ScopedMonotonicClock> s_ClockScope;
 std::unique_ptr<ScopedPlayerServices> s_Services;
 
-template<class T>
-T* CreateManagerInSlot(int32_t slot)
-{
-    auto* manager = static_cast<T*>(CreateGameManagerFromCode(T::kClassID));
-    SetManagerInContext(slot, manager);
-    return manager;
-}
-
 class PhysicsScriptEnvironment : public ::testing::Environment
 {
 public:
@@ -182,16 +175,7 @@ public:
         InitializeScriptingRuntime("/kelto/config/Managed", "/kelto/Data/Managed", 1, arguments);
         RegisterPhysicsInternalCalls();
 
-        auto* scripting = KELTO_NEW(AotrunManager, kMemBaseObject)(kMemBaseObject, kRegisterNow);
-        Object::AssignRuntimeInstanceID(scripting);
-        scripting->ResetToDefaults();
-        SetManagerInContext(ManagerContext::kAotrunManager, scripting);
-        scripting->GetAssemblyNames() = {"KeltoEngine.dll", "Assembly-CSharp.dll"};
-        {
-            // The engine classes this program does not build are reported missing.
-            ConsoleCapture swallowMissingClasses;
-            scripting->AwakeAfterLoad(kAwakePlain);
-        }
+        InstallTestScriptingManager();
 
         s_Services = std::make_unique<ScopedPlayerServices>(PlayerServices());
         CreateManagerInSlot<TimeManager>(ManagerContext::kTimeManager);
