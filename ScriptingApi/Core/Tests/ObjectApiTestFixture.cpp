@@ -15,7 +15,6 @@
 
 #include "Runtime/Managers/PlayerManagerClasses.h"
 
-#include "Runtime/Core/Testing/ConsoleCapture.h"
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Core/Utilities/InitCleanup.h"
 #include "Runtime/Objects/ClassRegistry.h"
