@@ -111,9 +111,10 @@ public:
             }
             const float gap = isMax ? maxDistance - m_Distance : minDistance - m_Distance;
             const bool violated = isMax ? gap < 0 : gap > 0;
-            info->m_constraintError[row] = gap * info->fps * (violated ? info->erp : 1.0f);
-            info->m_lowerLimit[row] = isMax ? -SIMD_INFINITY : 0;
-            info->m_upperLimit[row] = isMax ? 0 : SIMD_INFINITY;
+            // Every per-row value is strided like the Jacobians.
+            info->m_constraintError[o] = gap * info->fps * (violated ? info->erp : 1.0f);
+            info->m_lowerLimit[o] = isMax ? -SIMD_INFINITY : 0;
+            info->m_upperLimit[o] = isMax ? 0 : SIMD_INFINITY;
             ++row;
         }
     }

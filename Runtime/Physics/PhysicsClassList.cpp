@@ -3,6 +3,9 @@
 #include "Runtime/Physics/BoxCollider.h"
 #include "Runtime/Physics/CapsuleCollider.h"
 #include "Runtime/Physics/Collider.h"
+#include "Runtime/Physics/FixedJoint.h"
+#include "Runtime/Physics/HingeJoint.h"
+#include "Runtime/Physics/SpringJoint.h"
 #include "Runtime/Physics/PhysicMaterial.h"
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Physics/RaycastCollider.h"
@@ -12,6 +15,8 @@
 #include "Runtime/Objects/ClassListRegistration.h"
 
 #define KELTO_CLASS_OWNER_Physics KELTO_CLASS_OWNED
+
+using Kelto::Joint;
 
 namespace
 {
