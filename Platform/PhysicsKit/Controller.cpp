@@ -130,7 +130,7 @@ private:
     // (and whether it was a wall, in touchedWall).
     bool SlidePass(Vec3d& position, Vec3d motion, uint32_t groups, bool walls, bool& touchedWall,
                    SweepHit* lastHit);
-    void Record(const SweepHit& hit, const Vec3d& motion);
+    void Record(const SweepHit& hit);
     // The up component of the face under a contact: a capsule touching an
     // edge gets a slanted contact normal, the face it stands on counts.
     double SurfaceUp(const SweepHit& hit) const;
@@ -141,6 +141,7 @@ private:
     Vec3d m_Position;
     mutable ExtendedVec3 m_Reported;
     std::vector<ControllerShapeHit> m_Hits;
+    Vec3d m_Move;  // the displacement of the move under way
 };
 
 bool ControllerImpl::Sweep(const Vec3d& from, const Vec3d& motion, uint32_t groups, SweepHit& best) const
@@ -211,8 +212,9 @@ double ControllerImpl::SurfaceUp(const SweepHit& hit) const
     return hit.normal.y;
 }
 
-void ControllerImpl::Record(const SweepHit& hit, const Vec3d& motion)
+void ControllerImpl::Record(const SweepHit& hit)
 {
+    const Vec3d& motion = m_Move;
     for (const ControllerShapeHit& earlier : m_Hits)
         if (earlier.shape == hit.shape)
             return;
@@ -243,7 +245,7 @@ bool ControllerImpl::SlidePass(Vec3d& position, Vec3d motion, uint32_t groups, b
             break;
         }
         touched = true;
-        Record(hit, original);
+        Record(hit);
         if (lastHit)
             *lastHit = hit;
         // Stop the skin width short of the surface, measured along its normal.
@@ -277,6 +279,7 @@ void ControllerImpl::move(const Vec3& displacement, uint32_t activeGroups, float
     if (!IsFinite(displacement))
         return;
     const Vec3d d = FromVec(displacement);
+    m_Move = d;
     const Vec3d side{d.x, 0, d.z};
     const bool sideways = side.Length() > kTiny;
     const Vec3d start = m_Position;
@@ -302,8 +305,12 @@ void ControllerImpl::move(const Vec3& displacement, uint32_t activeGroups, float
             grounded = SlidePass(position, down, activeGroups, false, wall, &ground);
         if (grounded)
             flags |= kCollisionDown;
-        // Stepped onto a slope too steep to stand on: again without the step.
-        if (step > 0 && grounded && SurfaceUp(ground) < m_Desc.slopeLimit && position.y > start.y + kTiny)
+        // Stepped onto a slope too steep to stand on, or onto something higher
+        // than a step: again without the step.
+        const double feet = start.y - 0.5 * m_Desc.height - m_Desc.radius - m_Desc.skinWidth;
+        const bool tooHigh = ground.point.y - feet > m_Desc.stepOffset + std::max(d.y, 0.0) + 1e-4;
+        if (step > 0 && grounded && position.y > start.y + kTiny &&
+            (tooHigh || SurfaceUp(ground) < m_Desc.slopeLimit))
             continue;
         m_Position = position;
         collisionFlags = flags;

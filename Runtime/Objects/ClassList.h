@@ -142,7 +142,7 @@ KELTO_CLASS(138, FixedJoint,                 Joint,                     Concrete
 KELTO_CLASS(140, RaycastCollider,            Collider,                  Concrete, Physics) // 3D physics
 KELTO_CLASS(141, BuildSettings,              GlobalGameManager,         Concrete, Serialization) // serialization
 KELTO_CLASS(142, AssetBundle,                NamedObject,               Concrete, Serialization) // serialization
-KELTO_CLASS(143, CharacterController,        Collider,                  Concrete, Pending) // 3D physics
+KELTO_CLASS(143, CharacterController,        Collider,                  Concrete, Physics) // 3D physics
 KELTO_CLASS(144, CharacterJoint,             Joint,                     Concrete, Pending) // 3D physics
 KELTO_CLASS(145, SpringJoint,                Joint,                     Concrete, Physics) // 3D physics
 KELTO_CLASS(146, WheelCollider,              Collider,                  Concrete, Pending) // 3D physics
