@@ -143,13 +143,13 @@ KELTO_CLASS(140, RaycastCollider,            Collider,                  Concrete
 KELTO_CLASS(141, BuildSettings,              GlobalGameManager,         Concrete, Serialization) // serialization
 KELTO_CLASS(142, AssetBundle,                NamedObject,               Concrete, Serialization) // serialization
 KELTO_CLASS(143, CharacterController,        Collider,                  Concrete, Physics) // 3D physics
-KELTO_CLASS(144, CharacterJoint,             Joint,                     Concrete, Pending) // 3D physics
+KELTO_CLASS(144, CharacterJoint,             Joint,                     Concrete, Physics) // 3D physics
 KELTO_CLASS(145, SpringJoint,                Joint,                     Concrete, Physics) // 3D physics
 KELTO_CLASS(146, WheelCollider,              Collider,                  Concrete, Pending) // 3D physics
 KELTO_CLASS(147, ResourceManager,            GlobalGameManager,         Concrete, Player) // player runtime
 KELTO_CLASS(149, NetworkManager,             GlobalGameManager,         Concrete, Pending) // networking
 KELTO_CLASS(150, PreloadData,                NamedObject,               Concrete, Player) // player runtime
-KELTO_CLASS(153, ConfigurableJoint,          Joint,                     Concrete, Pending) // 3D physics
+KELTO_CLASS(153, ConfigurableJoint,          Joint,                     Concrete, Physics) // 3D physics
 KELTO_CLASS(154, TerrainCollider,            Collider,                  Concrete, Pending) // terrain
 KELTO_CLASS(155, MasterServerInterface,      GlobalGameManager,         Concrete, Pending) // networking
 KELTO_CLASS(156, TerrainData,                NamedObject,               Concrete, Pending) // terrain

@@ -40,26 +40,6 @@ Joint::Joint(MemLabel label, ObjectCreationMode mode) : Component(label, mode) {
 
 Joint::~Joint() { ReleaseJoint(); }
 
-template<class TransferFunction>
-void Joint::TransferHead(TransferFunction& transfer, bool withAxis)
-{
-    transfer.Transfer(m_ConnectedBody, "m_ConnectedBody", kMetaPhysicsEditable);
-    transfer.Transfer(m_Anchor, "m_Anchor", kMetaPhysicsEditable);
-    if (withAxis)
-        transfer.Transfer(m_Axis, "m_Axis", kMetaPhysicsEditable);
-    transfer.Transfer(m_AutoConfigureConnectedAnchor, "m_AutoConfigureConnectedAnchor", kMetaPhysicsEditable);
-    transfer.Align();
-    transfer.Transfer(m_ConnectedAnchor, "m_ConnectedAnchor", kMetaPhysicsEditable);
-}
-
-template<class TransferFunction>
-void Joint::TransferTail(TransferFunction& transfer)
-{
-    transfer.Transfer(m_BreakForce, "m_BreakForce");
-    transfer.Transfer(m_BreakTorque, "m_BreakTorque");
-    transfer.Transfer(m_EnableCollision, "m_EnableCollision");
-}
-
 // The abstract base stores the full head and the tail; the kinds call the
 // parts themselves after the Component part.
 template<class TransferFunction>

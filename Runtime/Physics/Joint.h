@@ -21,6 +21,8 @@
 //
 // Thread: main thread only.
 
+#include "Runtime/Physics/Physics_Local.h"
+
 #include "Runtime/Objects/Component.h"
 #include "Runtime/Objects/PPtr.h"
 
@@ -128,6 +130,27 @@ protected:
     template<class TransferFunction>
     void TransferTail(TransferFunction& transfer);
 };
+
+// The parts' definitions, for the kinds' files (which include the visitors).
+template<class TransferFunction>
+void Joint::TransferHead(TransferFunction& transfer, bool withAxis)
+{
+    transfer.Transfer(m_ConnectedBody, "m_ConnectedBody", kMetaPhysicsEditable);
+    transfer.Transfer(m_Anchor, "m_Anchor", kMetaPhysicsEditable);
+    if (withAxis)
+        transfer.Transfer(m_Axis, "m_Axis", kMetaPhysicsEditable);
+    transfer.Transfer(m_AutoConfigureConnectedAnchor, "m_AutoConfigureConnectedAnchor", kMetaPhysicsEditable);
+    transfer.Align();
+    transfer.Transfer(m_ConnectedAnchor, "m_ConnectedAnchor", kMetaPhysicsEditable);
+}
+
+template<class TransferFunction>
+void Joint::TransferTail(TransferFunction& transfer)
+{
+    transfer.Transfer(m_BreakForce, "m_BreakForce");
+    transfer.Transfer(m_BreakTorque, "m_BreakTorque");
+    transfer.Transfer(m_EnableCollision, "m_EnableCollision");
+}
 } // namespace Kelto
 
 // After each step: breaks the kit reported, as "OnJointBreak" and the

@@ -1,6 +1,7 @@
 // Joints: what reaches the kit (frames, limits, drives, break limits), when
 // the kit joint lives, simulated behaviour, breaking with "OnJointBreak",
 // the missing-body fault and the stored forms.
+#include "Runtime/Physics/Tests/JointTestSupport.h"
 #include "Runtime/Physics/Tests/PhysicsScriptProbe.h"
 #include "Runtime/Physics/Tests/PhysicsTestFixture.h"
 
@@ -33,18 +34,10 @@ namespace
 {
 constexpr float kPi = 3.1415927f;
 
-template<class Desc>
-Desc KitDesc(const Kelto::Joint& joint)
-{
-    Desc desc;
-    EXPECT_NE(joint.GetKitJoint(), nullptr);
-    if (joint.GetKitJoint())
-        EXPECT_TRUE(joint.GetKitJoint()->saveToDesc(desc));
-    return desc;
-}
+using JointTest::Dot;
+using JointTest::KitDesc;
 
 float Length(const PhysicsKit::Vec3& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
-float Dot(const PhysicsKit::Vec3& a, const PhysicsKit::Vec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 
 class Joints : public PhysicsTest
 {
