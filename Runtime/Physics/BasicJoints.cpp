@@ -234,48 +234,38 @@ void SpringJoint::SetEnableCollision(bool on)
     ApplyEnableCollisionTo(desc, on);
 }
 
+template<class Change>
+void SpringJoint::UpdateLive(Change change)
+{
+    PhysicsKit::DistanceJointDesc desc;
+    if (!ReadBack(desc))
+        return;
+    change(desc);
+    m_Joint->loadFromDesc(desc);
+}
+
 void SpringJoint::SetSpring(float spring)
 {
     m_Spring = spring;
-    PhysicsKit::DistanceJointDesc desc;
-    if (ReadBack(desc))
-    {
-        desc.spring.spring = spring;
-        m_Joint->loadFromDesc(desc);
-    }
+    UpdateLive([&](PhysicsKit::DistanceJointDesc& desc) { desc.spring.spring = spring; });
 }
 
 void SpringJoint::SetDamper(float damper)
 {
     m_Damper = damper;
-    PhysicsKit::DistanceJointDesc desc;
-    if (ReadBack(desc))
-    {
-        desc.spring.damper = damper;
-        m_Joint->loadFromDesc(desc);
-    }
+    UpdateLive([&](PhysicsKit::DistanceJointDesc& desc) { desc.spring.damper = damper; });
 }
 
 void SpringJoint::SetMaxDistance(float distance)
 {
     m_MaxDistance = distance;
-    PhysicsKit::DistanceJointDesc desc;
-    if (ReadBack(desc))
-    {
-        SetDistances(desc, m_MinDistance, m_MaxDistance);
-        m_Joint->loadFromDesc(desc);
-    }
+    UpdateLive([&](PhysicsKit::DistanceJointDesc& desc) { SetDistances(desc, m_MinDistance, m_MaxDistance); });
 }
 
 void SpringJoint::SetMinDistance(float distance)
 {
     m_MinDistance = distance;
-    PhysicsKit::DistanceJointDesc desc;
-    if (ReadBack(desc))
-    {
-        SetDistances(desc, m_MinDistance, m_MaxDistance);
-        m_Joint->loadFromDesc(desc);
-    }
+    UpdateLive([&](PhysicsKit::DistanceJointDesc& desc) { SetDistances(desc, m_MinDistance, m_MaxDistance); });
 }
 
 KELTO_IMPLEMENT_VIRTUAL_TRANSFER(HingeJoint)

@@ -39,6 +39,10 @@ class SpringJoint : public Joint
     void SetMinDistance(float distance);
 
 private:
+    // A live joint's description, changed by change and loaded again.
+    template<class Change>
+    void UpdateLive(Change change);
+
     float m_MinDistance = 0;
     float m_MaxDistance = 0;
     float m_Spring = 0;

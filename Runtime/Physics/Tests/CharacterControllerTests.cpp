@@ -1,6 +1,7 @@
 // The character controller component: steps, walls and slopes through
 // Move, hits delivered to scripts, SimpleMove's gravity and remembered
 // speed, teleports, refused settings and the stored form.
+#include "Runtime/Physics/Tests/JointTestSupport.h"
 #include "Runtime/Physics/Tests/PhysicsScriptProbe.h"
 #include "Runtime/Physics/Tests/PhysicsTestFixture.h"
 
@@ -222,13 +223,6 @@ TEST_F(Characters, TheControllerRoundTripsThroughTheDataBuilderAndThePersistentM
     EXPECT_EQ(controller->GetCenter(), Vector3f(0, 0.875f, 0));
     EXPECT_TRUE(controller->GetEnabled());
 
-    DataBuilder again;
-    ASSERT_TRUE(again.AddFile("level0"));
-    for (int32_t id = 1; id <= 3; ++id)
-        ASSERT_EQ(again.AddObject("level0", *data.Load<Object>("level0", id), id), id);
-    std::vector<uint8_t> rewritten, original;
-    ASSERT_TRUE(again.BuildFile("level0", rewritten));
-    ASSERT_TRUE(builder.BuildFile("level0", original));
-    EXPECT_EQ(rewritten, original);
+    JointTest::ExpectRewrittenUnchanged(data, builder, 3);
 }
 } // namespace

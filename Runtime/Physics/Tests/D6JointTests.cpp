@@ -29,17 +29,7 @@ constexpr float kDegrees = 3.1415927f / 180;
 using JointTest::Dot;
 PhysicsKit::D6JointDesc KitDesc(const Kelto::Joint& joint) { return JointTest::KitDesc<PhysicsKit::D6JointDesc>(joint); }
 
-class D6Joints : public PhysicsTest
-{
-protected:
-    template<class T>
-    T& Jointed(const char* kind, const Vector3f& position = Vector3f(0, 2, 0))
-    {
-        Kelto::GameObject& object = NewObject("jointed", position, {"BoxCollider", kind});
-        Get<Rigidbody>(object).SetUseGravity(false);
-        return Get<T>(object);
-    }
-};
+using D6Joints = JointTest::JointFixture;
 
 TEST_F(D6Joints, ACharacterJointsLimitsReachTheKitOrderedAndInRadians)
 {
@@ -232,13 +222,6 @@ TEST_F(D6Joints, BothRoundTripThroughTheDataBuilderAndThePersistentManager)
 
     // Written again: the same bytes, but for the clamped swing limit.
     character->SetSwing1Limit(SoftJointLimit{200, 0, 0, 0});
-    DataBuilder again;
-    ASSERT_TRUE(again.AddFile("level0"));
-    for (int32_t id = 1; id <= 5; ++id)
-        ASSERT_EQ(again.AddObject("level0", *data.Load<Object>("level0", id), id), id);
-    std::vector<uint8_t> rewritten, original;
-    ASSERT_TRUE(again.BuildFile("level0", rewritten));
-    ASSERT_TRUE(builder.BuildFile("level0", original));
-    EXPECT_EQ(rewritten, original);
+    JointTest::ExpectRewrittenUnchanged(data, builder, 5);
 }
 } // namespace

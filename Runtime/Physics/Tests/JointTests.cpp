@@ -39,18 +39,7 @@ using JointTest::KitDesc;
 
 float Length(const PhysicsKit::Vec3& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
 
-class Joints : public PhysicsTest
-{
-protected:
-    // An active body without gravity at position, with a joint of class kind.
-    template<class T>
-    T& Jointed(const char* kind, const Vector3f& position = Vector3f(0, 2, 0))
-    {
-        Kelto::GameObject& object = NewObject("jointed", position, {"BoxCollider", kind});
-        Get<Rigidbody>(object).SetUseGravity(false);
-        return Get<T>(object);
-    }
-};
+using Joints = JointTest::JointFixture;
 
 TEST_F(Joints, HingeSettingsReachTheKitInRadiansWithLimitsOrderedAndClamped)
 {
@@ -328,12 +317,10 @@ const char kJointFile[] = R"({ "files": [
 
 TEST_F(JointFiles, TheJointsRoundTripThroughTheDataBuilderAndThePersistentManager)
 {
-    {
-        DataBuilder builder;
-        std::string error;
-        ASSERT_TRUE(LoadJsonDescription(kJointFile, builder, error)) << error;
-        ASSERT_TRUE(builder.WriteFiles(m_Data->Path())) << builder.GetError();
-    }
+    DataBuilder builder;
+    std::string error;
+    ASSERT_TRUE(LoadJsonDescription(kJointFile, builder, error)) << error;
+    ASSERT_TRUE(builder.WriteFiles(m_Data->Path())) << builder.GetError();
     auto* hinge = m_Data->Load<HingeJoint>("level0", 4);
     auto* fixed = m_Data->Load<FixedJoint>("level0", 5);
     auto* spring = m_Data->Load<SpringJoint>("level0", 6);
@@ -365,16 +352,6 @@ TEST_F(JointFiles, TheJointsRoundTripThroughTheDataBuilderAndThePersistentManage
     EXPECT_EQ(spring->GetAnchor(), Vector3f(0, -1, 0));
 
     // Written again from what was read: the same bytes.
-    DataBuilder again;
-    ASSERT_TRUE(again.AddFile("level0"));
-    for (int32_t id = 1; id <= 9; ++id)
-        ASSERT_EQ(again.AddObject("level0", *m_Data->Load<Object>("level0", id), id), id);
-    std::vector<uint8_t> rewritten, original;
-    ASSERT_TRUE(again.BuildFile("level0", rewritten));
-    DataBuilder builder;
-    std::string error;
-    ASSERT_TRUE(LoadJsonDescription(kJointFile, builder, error));
-    ASSERT_TRUE(builder.BuildFile("level0", original));
-    EXPECT_EQ(rewritten, original);
+    JointTest::ExpectRewrittenUnchanged(*m_Data, builder, 9);
 }
 } // namespace
