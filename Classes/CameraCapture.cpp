@@ -3,6 +3,8 @@
 #include "Classes/KeltoAppController.h"
 #include "Classes/ShellConsole.h"
 
+#include "Runtime/Audio/WebCamCapture.h"
+
 #include "Platform/Media/CaptureDevice.h"
 #include "Platform/Media/CaptureSession.h"
 #include "Platform/Media/PixelBuffer.h"
@@ -247,4 +249,38 @@ int KeltoMediaAuthorizationStatus(int kind)
     case Media::AuthorizationStatus::Authorized: return 1;
     default: return 2;
     }
+}
+
+void InstallWebCamCapture()
+{
+    WebCamCaptureCalls calls;
+    calls.enumerateDevices = [](void* userData, WebCamDeviceVisitor visit) {
+        KeltoEnumerateVideoDevices(userData, visit);
+    };
+    calls.create = [](int deviceIndex, int width, int height, float frameRate, void* userData) -> void* {
+        return KeltoCameraCaptureCreate(deviceIndex, width, height, frameRate, userData);
+    };
+    calls.startRunning = [](void* controller) {
+        KeltoCameraCaptureStartRunning(static_cast<CameraCaptureController*>(controller));
+    };
+    calls.pause = [](void* controller) { KeltoCameraCapturePause(static_cast<CameraCaptureController*>(controller)); };
+    calls.destroy = [](void* controller) {
+        KeltoCameraCaptureDestroy(static_cast<CameraCaptureController*>(controller));
+    };
+    calls.frameSize = [](const void* controller, unsigned* width, unsigned* height) {
+        KeltoCameraCaptureFrameSize(static_cast<const CameraCaptureController*>(controller), width, height);
+    };
+    calls.readToMemory = [](const void* controller, void* destination, int width, int height) {
+        return KeltoCameraCaptureReadToMemory(static_cast<const CameraCaptureController*>(controller), destination,
+                                              width, height);
+    };
+    calls.rotationDegrees = [](const void* controller) {
+        return KeltoCameraCaptureVideoRotationDeg(static_cast<const CameraCaptureController*>(controller));
+    };
+    calls.frameIsFlipped = [](const void* controller) {
+        return KeltoCameraCaptureFrameIsFlipped(static_cast<const CameraCaptureController*>(controller));
+    };
+    calls.textureCacheSupported = [] { return CanUseCVTextureCache(); };
+    SetWebCamCaptureCalls(calls);
+    SetWebCamFrameCallback(&WebCamFrameArrived);
 }

@@ -66,6 +66,10 @@ private:
     uint64_t m_Width = 0, m_Height = 0;
 };
 
+// Hands the calls below and the frame callback to the engine's web-camera
+// texture (at shell start-up).
+void InstallWebCamCapture();
+
 // The engine's entries.
 using VideoDeviceCallback = void (*)(void* userData, const char* name, int frontFacing);
 void KeltoEnumerateVideoDevices(void* userData, VideoDeviceCallback callback);

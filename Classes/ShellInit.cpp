@@ -1,5 +1,7 @@
 #include "Classes/ShellInit.h"
 
+#include "Classes/CameraCapture.h"
+
 #include "Classes/MotionSensors.h"
 
 #include "Runtime/IPhone/EngineInterface.h"
@@ -68,4 +70,5 @@ void KeltoShellInit(const char* applicationHome)
     const std::string home = applicationHome ? applicationHome : "";
     setenv("XDG_CONFIG_HOME", (home + "/Documents").c_str(), 1);
     KeltoLoadGameControllerFramework();
+    InstallWebCamCapture();
 }

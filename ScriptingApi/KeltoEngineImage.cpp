@@ -38,6 +38,9 @@
 #include "ScriptingApi/Math/Plane.h"
 #include "ScriptingApi/Math/Rect.h"
 #include "ScriptingApi/Physics/Collision.h"
+#include "ScriptingApi/Audio/AudioClip.h"
+#include "ScriptingApi/Audio/AudioListener.h"
+#include "ScriptingApi/Audio/AudioSource.h"
 #include "ScriptingApi/Core/AssetBundle.h"
 #include "ScriptingApi/Core/CacheIndex.h"
 #include "ScriptingApi/Core/Resources.h"
@@ -208,6 +211,11 @@ void RegisterKeltoEngineClasses()
     PhysicMaterial::GetClass();
     ContactPoint::GetClass();
     Collision::GetClass();
+    PCMReaderCallback::GetClass();
+    PCMSetPositionCallback::GetClass();
+    AudioClip::GetClass();
+    AudioListener::GetClass();
+    AudioSource::GetClass();
     // The social platform and its data objects
     SocialPlatforms::IUserProfile::GetClass();
     SocialPlatforms::ILocalUser::GetClass();

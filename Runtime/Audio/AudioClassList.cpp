@@ -7,13 +7,11 @@
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/AudioReverbZone.h"
 #include "Runtime/Audio/AudioSource.h"
-
-#include "Runtime/Objects/ClassListRegistration.h"
+#include "Runtime/Audio/WebCamTexture.h"
 
 #define KELTO_CLASS_OWNER_Audio KELTO_CLASS_OWNED
-void RegisterAudioClasses()
-{
-#define KELTO_CLASS(id, name, base, kind, owner) KELTO_REGISTER_IF_OWNED(id, name, kind, owner)
-#include "Runtime/Objects/ClassList.h"
-#undef KELTO_CLASS
-}
+#define KELTO_CLASS_ORDER kAudioModuleClassOrder
+#define KELTO_CLASS_ORDER_OWNER "Audio"
+#include "Runtime/Objects/ClassListInOrder.h"
+
+void RegisterAudioClasses() { RegisterOwnedClassesInOrder(); }

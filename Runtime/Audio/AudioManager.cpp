@@ -279,6 +279,15 @@ void AudioManager::CloseAudio()
         // Filters on game objects without a source or listener keep no unit either.
         for (AudioFilter* filter : LoadedObjects<AudioFilter>())
             filter->ReleaseUnit();
+        // Script filters too: closing the kit frees every unit, so one kept
+        // past it would be released twice later.
+        if (s_ScriptFilterHooks.release && FindClassInfo(ClassID::ScriptBehaviour))
+        {
+            std::vector<Object*> behaviours;
+            Object::FindObjectsOfType(ClassID::ScriptBehaviour, &behaviours, true);
+            for (Object* object : behaviours)
+                s_ScriptFilterHooks.release(static_cast<Kelto::Component&>(*object));
+        }
         ReleaseGroup(m_FX_IgnoreVol);
         ReleaseGroup(m_NoFX_IgnoreVol);
         ReleaseGroup(m_FX_UseVol);

@@ -75,6 +75,8 @@ class AudioSource : public AudioBehaviour
     void Pause();
     bool IsPlaying();
     bool IsPaused() const { return m_IsPaused; }
+    // The filter unit this source plays alone (no clip), or null.
+    AudioKit::DSP* GetPlayedFilterUnit() const { return m_PlayedFilterUnit; }
 
     void SetVolume(float volume);
     float GetVolume() const { return m_Volume; }

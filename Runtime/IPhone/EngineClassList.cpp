@@ -1,6 +1,7 @@
 #include "Runtime/IPhone/EngineClassList.h"
 
 #include "Runtime/Animation/AnimationClassList.h"
+#include "Runtime/Audio/AudioClassList.h"
 #include "Runtime/IMGUI/IMGUIClassList.h"
 #include "Runtime/Meshes/MeshesClassList.h"
 #include "Runtime/Physics/PhysicsClassList.h"
@@ -33,6 +34,7 @@ void RegisterAllClassCallbacks()
     RegisterTextComponentsClasses();
     RegisterIMGUIClasses();
     RegisterPhysicsClasses();
+    RegisterAudioClasses();
     RegisterAnimationClasses();
     // Last: a test player's own classes (none in the product).
     RegisterTestingClassList();

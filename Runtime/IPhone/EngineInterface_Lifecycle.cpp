@@ -29,6 +29,8 @@
 #include "Runtime/Scripting/RenderingBindings/FrameRenderServices.h"
 
 #include "Runtime/Scripting/PhysicsBindings/PhysicsBindings.h"
+#include "Runtime/Scripting/AudioBindings/AudioBindings.h"
+#include "Runtime/Scripting/AudioBindings/AudioModule.h"
 #include "Runtime/Scripting/RenderingBindings/RenderingBindings.h"
 #include "Runtime/IPhone/ScreenBindings.h"
 #include "Runtime/Scripting/ScriptingStartup.h"
@@ -185,8 +187,10 @@ void EngineInitNoGraphics(const char* bundlePath)
         ExitWithStartupFailure("Aotrun intialization failed");
     RegisterRenderingInternalCalls();
     RegisterPhysicsInternalCalls();
+    RegisterAudioInternalCalls();
     RegisterScreenInternalCalls();
     InstallPlatformServices();
+    InstallAudioModule();
     InstallTextureShaderServices();
     InstallShaderAssetServices();
     InstallIMGUIServices();

@@ -154,7 +154,7 @@ KELTO_CLASS(154, TerrainCollider,            Collider,                  Concrete
 KELTO_CLASS(155, MasterServerInterface,      GlobalGameManager,         Concrete, Pending) // networking
 KELTO_CLASS(156, TerrainData,                NamedObject,               Concrete, Pending) // terrain
 KELTO_CLASS(157, LightmapSettings,           LevelGameManager,          Concrete, Rendering) // rendering
-KELTO_CLASS(158, WebCamTexture,              Texture,                   Concrete, Pending) // audio
+KELTO_CLASS(158, WebCamTexture,              Texture,                   Concrete, Audio)   // audio
 KELTO_CLASS(160, InteractiveCloth,           Cloth,                     Concrete, Pending) // 3D physics
 KELTO_CLASS(161, ClothRenderer,              Renderer,                  Concrete, Pending) // 3D physics
 KELTO_CLASS(163, SkinnedCloth,               Cloth,                     Concrete, Pending) // 3D physics

@@ -54,6 +54,9 @@ ScriptBehaviour::ScriptBehaviour(MemLabel label, ObjectCreationMode mode) : Beha
 
 ScriptBehaviour::~ScriptBehaviour()
 {
+    // Before the registry lock: the release waits for a callback that may
+    // be running script code on the mixing thread.
+    ReleaseAudioFilter();
     LockObjectRegistry();
     ReleaseScriptInstance();
     StopAllCoroutines();
@@ -91,6 +94,8 @@ void ScriptBehaviour::CleanupClass()
 
 bool ScriptBehaviour::CleanupBeforeDestroy()
 {
+    // The filter's callback reads the method cache released below.
+    ReleaseAudioFilter();
     UnlinkListNodes();
     if (m_Cache)
         m_Cache->Release();

@@ -34,8 +34,13 @@
 #include <cstdint>
 #include <string>
 
+class AudioCustomFilter;
 class ScriptAsset;
 class ScriptAssetCache;
+namespace AudioKit
+{
+class DSP;
+}
 struct MessageData;
 
 class ScriptBehaviour : public Behaviour
@@ -133,6 +138,15 @@ class ScriptBehaviour : public Behaviour
     // OnDisable and OnDisableINTERNAL; answers whether the instance lives on.
     bool WillUnloadScriptableObject();
 
+    // ---- audio filter ("OnAudioFilterRead"), through the audio module ----
+    // The filter's unit (created when missing); without a filter, with create,
+    // a new filter when the class has the method and the game object is
+    // active. Null without the audio module.
+    AudioKit::DSP* GetAudioFilterUnit(bool create);
+    AudioCustomFilter* GetAudioCustomFilter() const { return m_AudioCustomFilter; }
+    // Frees the filter and its unit (waiting for a running callback).
+    void ReleaseAudioFilter();
+
     // ---- calls and messages ----
     // Calls method with at most one argument (a boxed value, string or
     // object; null: none), converting numbers to the parameter's type. A
@@ -188,6 +202,8 @@ private:
     // On and off the game object's camera as an image filter ("OnRenderImage").
     void AttachImageFilter();
     void DetachImageFilter();
+    // The audio filter's unit off (enabled) or on (disabled) bypass.
+    void SetAudioFilterBypass(bool bypass);
     // Sets the flag and calls Awake; false when the instance died in it.
     bool CallAwake();
     void AddToBehaviourLists();
@@ -211,4 +227,5 @@ private:
     bool m_Started = false;
     bool m_UseGUILayout = true;
     bool m_Destroying = false;
+    AudioCustomFilter* m_AudioCustomFilter = nullptr;
 };

@@ -177,7 +177,7 @@ void ScriptBehaviour::AddToManager()
             return;
     }
     AttachImageFilter();
-    // Audio filters attach here once the audio module exists.
+    SetAudioFilterBypass(false);
 }
 
 void ScriptBehaviour::RemoveFromManager()
@@ -187,6 +187,7 @@ void ScriptBehaviour::RemoveFromManager()
     if (!instance)
         return;
     DetachImageFilter();
+    SetAudioFilterBypass(true);
     if (StillAlive(instance, this) && m_AwakeCalled && !CallDisableMethods(*this, instance))
         return;
     if (StillAlive(instance, this) && HasStartMethod())

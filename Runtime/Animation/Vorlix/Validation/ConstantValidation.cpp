@@ -4,8 +4,10 @@
 #include "Runtime/Animation/Vorlix/Clip/Clip.h"
 #include "Runtime/Animation/Vorlix/Clip/ClipMuscle.h"
 #include "Runtime/Animation/Vorlix/Clip/GenericBindingNames.h"
+#include "Runtime/Animation/Vorlix/Controller/Controller.h"
 #include "Runtime/Animation/Vorlix/Human/Human.h"
 #include "Runtime/Animation/Vorlix/Skeleton/Skeleton.h"
+#include "Runtime/Animation/Vorlix/StateMachine/StateMachine.h"
 #include "Runtime/Animation/Vorlix/Values/ValueArray.h"
 
 #include "Runtime/Core/Log/Log.h"
@@ -331,6 +333,130 @@ bool ValidateIndexMap(const int32_t* map, uint32_t count, uint32_t targetCount, 
     for (uint32_t i = 0; i < count; ++i)
         if (map[i] != -1 && (map[i] < 0 || uint32_t(map[i]) >= targetCount))
             return Refuse(instanceID, "index map entry %u is %d, outside the %u %s.", i, map[i], targetCount, what);
+    return true;
+}
+
+namespace
+{
+bool ValidateTransitions(const OffsetPtr<OffsetPtr<TransitionConstant>>& array, uint32_t count, uint32_t limit,
+                         uint32_t stateCount, const char* owner, uint32_t ownerIndex, int instanceID)
+{
+    if (count >= limit)
+        return Refuse(instanceID, "%s %u has %u transitions, more than the %u a state machine can number.", owner,
+                      ownerIndex, count, limit - 1);
+    if (count != 0 && array.IsNull())
+        return Refuse(instanceID, "%s %u has %u transitions but no transition array.", owner, ownerIndex, count);
+    for (uint32_t t = 0; t < count; ++t)
+    {
+        const TransitionConstant* transition = array[t].Get();
+        if (transition == nullptr)
+            return Refuse(instanceID, "transition %u of %s %u is missing.", t, owner, ownerIndex);
+        if (transition->m_DestinationState >= stateCount)
+            return Refuse(instanceID, "transition %u of %s %u leads to state %u, outside the %u states.", t, owner,
+                          ownerIndex, transition->m_DestinationState, stateCount);
+        const uint32_t conditions = transition->m_ConditionConstantCount;
+        if (conditions != 0 && transition->m_ConditionConstantArray.IsNull())
+            return Refuse(instanceID, "transition %u of %s %u has %u conditions but no condition array.", t, owner,
+                          ownerIndex, conditions);
+        for (uint32_t c = 0; c < conditions; ++c)
+            if (transition->m_ConditionConstantArray[c].IsNull())
+                return Refuse(instanceID, "condition %u of transition %u of %s %u is missing.", c, t, owner,
+                              ownerIndex);
+    }
+    return true;
+}
+
+bool ValidateState(const StateConstant& state, uint32_t index, uint32_t stateCount, uint32_t motionSets,
+                   const ValueArrayConstant* parameters, uint32_t clipCount, int instanceID)
+{
+    if (!ValidateTransitions(state.m_TransitionConstantArray, state.m_TransitionConstantCount,
+                             kAnyStateTransitionBase, stateCount, "state", index, instanceID))
+        return false;
+    if (state.m_MotionSetCount != motionSets)
+        return Refuse(instanceID, "state %u has %u motion sets, the state machine %u.", index, state.m_MotionSetCount,
+                      motionSets);
+    if (motionSets != 0 && (state.m_BlendTreeConstantIndexArray.IsNull() || state.m_LeafInfoArray.IsNull()))
+        return Refuse(instanceID, "state %u has no blend tree index or leaf info array.", index);
+    if (state.m_BlendTreeCount != 0 && state.m_BlendTreeConstantArray.IsNull())
+        return Refuse(instanceID, "state %u has %u blend trees but no blend tree array.", index,
+                      state.m_BlendTreeCount);
+    for (uint32_t b = 0; b < state.m_BlendTreeCount; ++b)
+        if (const BlendTreeConstant* tree = state.m_BlendTreeConstantArray[b].Get();
+            tree != nullptr && !ValidateBlendTree(*tree, parameters, instanceID))
+            return false;
+    for (uint32_t m = 0; m < motionSets; ++m)
+    {
+        const int32_t k = state.m_BlendTreeConstantIndexArray[m];
+        if (k != -1 && (k < 0 || uint32_t(k) >= state.m_BlendTreeCount))
+            return Refuse(instanceID, "state %u plays blend tree %d in motion set %u, outside its %u trees.", index, k,
+                          m, state.m_BlendTreeCount);
+        const LeafInfoConstant& leaves = state.m_LeafInfoArray[m];
+        if (leaves.m_IDCount != 0 && leaves.m_IDArray.IsNull())
+            return Refuse(instanceID, "the leaf info of state %u, motion set %u, has %u clips but no ID array.", index,
+                          m, leaves.m_IDCount);
+        if (uint64_t(leaves.m_IndexOffset) + leaves.m_IDCount > clipCount)
+            return Refuse(instanceID,
+                          "the leaves of state %u, motion set %u, play clips %u to %u, outside the %u clips.", index, m,
+                          leaves.m_IndexOffset, leaves.m_IndexOffset + leaves.m_IDCount, clipCount);
+    }
+    return true;
+}
+} // namespace
+
+bool ValidateStateMachine(const StateMachineConstant& constant, const ValueArrayConstant* parameters,
+                          uint32_t clipCount, int instanceID)
+{
+    const uint32_t states = constant.m_StateConstantCount;
+    if (states != 0 && constant.m_StateConstantArray.IsNull())
+        return Refuse(instanceID, "the state machine has %u states but no state array.", states);
+    if (states != 0 && constant.m_DefaultState >= states)
+        return Refuse(instanceID, "the state machine starts in state %u, outside its %u states.",
+                      constant.m_DefaultState, states);
+    if (!ValidateTransitions(constant.m_AnyStateTransitionConstantArray, constant.m_AnyStateTransitionConstantCount,
+                             kRequestedTransition - kAnyStateTransitionBase, states, "any-state list", 0, instanceID))
+        return false;
+    for (uint32_t s = 0; s < states; ++s)
+    {
+        const StateConstant* state = constant.m_StateConstantArray[s].Get();
+        if (state == nullptr)
+            return Refuse(instanceID, "state %u is missing.", s);
+        if (!ValidateState(*state, s, states, constant.m_MotionSetCount, parameters, clipCount, instanceID))
+            return false;
+    }
+    return true;
+}
+
+bool ValidateController(const ControllerConstant& controller, uint32_t clipCount, int instanceID)
+{
+    const uint32_t machines = controller.m_StateMachineCount;
+    if (machines != 0 && controller.m_StateMachineArray.IsNull())
+        return Refuse(instanceID, "the controller has %u state machines but no state machine array.", machines);
+    for (uint32_t s = 0; s < machines; ++s)
+        if (controller.m_StateMachineArray[s].IsNull())
+            return Refuse(instanceID, "state machine %u is missing.", s);
+    if (controller.m_LayerCount != 0 && controller.m_LayerArray.IsNull())
+        return Refuse(instanceID, "the controller has %u layers but no layer array.", controller.m_LayerCount);
+    for (uint32_t l = 0; l < controller.m_LayerCount; ++l)
+    {
+        const LayerConstant* layer = controller.m_LayerArray[l].Get();
+        if (layer == nullptr)
+            return Refuse(instanceID, "layer %u is missing.", l);
+        if (layer->m_StateMachineIndex == kNoStateMachine)
+            continue;
+        if (layer->m_StateMachineIndex >= machines)
+            return Refuse(instanceID, "layer %u plays state machine %u, outside the %u.", l, layer->m_StateMachineIndex,
+                          machines);
+        const uint32_t motionSets = controller.m_StateMachineArray[layer->m_StateMachineIndex]->m_MotionSetCount;
+        if (layer->m_StateMachineMotionSetIndex >= motionSets)
+            return Refuse(instanceID, "layer %u plays motion set %u of a state machine with %u.", l,
+                          layer->m_StateMachineMotionSetIndex, motionSets);
+    }
+    const ValueArrayConstant* parameters = controller.m_Values.Get();
+    if (parameters != nullptr && !ValidateValueArrayConstant(*parameters, instanceID))
+        return false;
+    for (uint32_t s = 0; s < machines; ++s)
+        if (!ValidateStateMachine(*controller.m_StateMachineArray[s], parameters, clipCount, instanceID))
+            return false;
     return true;
 }
 } // namespace vorlix

@@ -20,6 +20,8 @@ struct ClipMuscleConstant;
 struct Human;
 struct Skeleton;
 struct SkeletonPose;
+struct StateMachineConstant;
+struct ControllerConstant;
 struct ValueArrayConstant;
 
 bool ValidateValueArrayConstant(const ValueArrayConstant& constant, int instanceID = 0);
@@ -48,4 +50,16 @@ bool ValidateClipMuscleConstant(const ClipMuscleConstant& constant, int instance
 // them), and every parameter an inner node blends by a float parameter of
 // the constant.
 bool ValidateBlendTree(const BlendTreeConstant& tree, const ValueArrayConstant* parameters, int instanceID = 0);
+// A state machine played with the parameters over a clip set of clipCount
+// entries: states, transitions and conditions present; the default state and
+// every destination a state; at most 19,999 own transitions per state and
+// 9,999 any-state ones (the numbering of running transitions); each state
+// with the machine's motion set count, every blend tree index -1 or one of
+// its trees (each sound), every leaf info's clips inside the clip set.
+bool ValidateStateMachine(const StateMachineConstant& constant, const ValueArrayConstant* parameters,
+                          uint32_t clipCount, int instanceID = 0);
+// A controller over a clip set of clipCount entries: its layers present, each
+// naming no state machine or one of them and a motion set that machine has;
+// its parameters sound; every state machine sound (ValidateStateMachine).
+bool ValidateController(const ControllerConstant& controller, uint32_t clipCount, int instanceID = 0);
 } // namespace vorlix

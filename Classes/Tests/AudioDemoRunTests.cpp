@@ -1,0 +1,126 @@
+// The whole player, headless, writing its sound: a script plays a clip on a
+// scripted tap and another at a point at frame 30. Two runs write the same
+// WAV file, and each tone starts at its frame.
+#include "Platform/AudioKit/Tests/AudioKitTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace
+{
+std::vector<uint8_t> ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The left channel of a 32-bit float stereo WAV file.
+std::vector<float> LeftOf(const std::vector<uint8_t>& wav)
+{
+    std::vector<float> left;
+    for (size_t at = 12; at + 8 <= wav.size();)
+    {
+        uint32_t size = 0;
+        std::memcpy(&size, wav.data() + at + 4, 4);
+        if (std::memcmp(wav.data() + at, "data", 4) == 0)
+        {
+            const size_t end = std::min(wav.size(), at + 8 + size_t(size));
+            for (size_t i = at + 8; i + 8 <= end; i += 8)
+            {
+                float sample = 0;
+                std::memcpy(&sample, wav.data() + i, 4);
+                left.push_back(sample);
+            }
+            break;
+        }
+        at += 8 + size + (size & 1);
+    }
+    return left;
+}
+
+// Seconds at which the tone first sounds, by 10 ms windows; -1 when never.
+double Onset(const std::vector<float>& left, double frequency)
+{
+    const size_t window = 441;
+    for (size_t start = 0; start + window <= left.size(); start += window)
+        if (AudioKitTest::ToneDb(std::vector<float>(left.begin() + start, left.begin() + start + window), frequency) >
+            -30.0)
+            return double(start) / 44100.0;
+    return -1.0;
+}
+
+// The number logged after prefix.
+bool LoggedTime(const std::string& output, const char* prefix, double& time)
+{
+    const size_t at = output.find(prefix);
+    if (at == std::string::npos)
+        return false;
+    time = std::atof(output.c_str() + at + std::strlen(prefix));
+    return true;
+}
+
+int RunCommand(const std::string& command)
+{
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+} // namespace
+
+TEST(AudioDemoRun, TwoHeadlessRunsWriteTheSameSoundWithEachToneAtItsFrame)
+{
+    const std::string folder = AudioKitTest::TempPath("audio-demo");
+    const std::string data = folder + "/Data";
+    ASSERT_EQ(RunCommand("rm -rf '" + folder + "' && mkdir -p '" + data + "'"), 0);
+    ASSERT_EQ(RunCommand(std::string("'") + KELTO_DATABUILD + "' --out '" + data + "' '" + KELTO_DEMO_DATA + "' > '" +
+                  folder + "/build.log' 2>&1"),
+              0);
+    std::vector<uint8_t> runs[2];
+    double tapTime[2] = {}, pointTime[2] = {};
+    for (int i = 0; i < 2; ++i)
+    {
+        const std::string wav = folder + "/run" + std::to_string(i) + ".wav";
+        const std::string log = folder + "/run" + std::to_string(i) + ".log";
+        ASSERT_EQ(RunCommand(std::string("'") + KELTO_DEMO_PLAYER + "' --headless --frames 60 --data '" + data +
+                      "' --home '" + folder + "/home' --input-script '" + KELTO_DEMO_INPUT + "' --audio-out '" + wav +
+                      "' > '" + log + "' 2>&1"),
+                  0)
+            << "see " << log;
+        const std::vector<uint8_t> text = ReadFile(log);
+        const std::string output(text.begin(), text.end());
+        ASSERT_TRUE(LoggedTime(output, "AudioDemo: tap played at ", tapTime[i])) << output;
+        ASSERT_TRUE(LoggedTime(output, "AudioDemo: point played at ", pointTime[i])) << output;
+        runs[i] = ReadFile(wav);
+    }
+    ASSERT_GT(runs[0].size(), 44u);
+    EXPECT_TRUE(runs[0] == runs[1]) << "the two runs wrote different sound";
+
+    EXPECT_EQ(tapTime[0], tapTime[1]);
+    EXPECT_EQ(pointTime[0], pointTime[1]);
+
+    const std::vector<float> left = LeftOf(runs[0]);
+    ASSERT_GT(left.size(), size_t(pointTime[0] * 44100));
+    // The tap at 0.1 s reaches the script in a later frame, and frame 30
+    // comes later still. The mixer's clock starts with the kit, a fixed time
+    // after the game's: each tone starts that same time before the game time
+    // its frame logged, to within a mixer block (23 ms) and the 10 ms window.
+    const double tap = Onset(left, 441.0);
+    const double point = Onset(left, 882.0);
+    EXPECT_GE(tapTime[0], 0.1);
+    EXPECT_GT(pointTime[0], tapTime[0] + 0.3) << "the tones would overlap";
+    ASSERT_GE(tap, 0.0);
+    ASSERT_GE(point, 0.0);
+    EXPECT_NEAR(pointTime[0] - point, tapTime[0] - tap, 0.035);
+    EXPECT_GE(tapTime[0] - tap, -0.035);
+    EXPECT_LE(tapTime[0] - tap, 0.15);
+    // The folder stays for a look when something failed.
+    if (!HasFailure())
+        RunCommand("rm -rf '" + folder + "'");
+}

@@ -1,0 +1,55 @@
+#pragma once
+// What the audio script tests and the script filter benchmark share: the
+// engine started as the player starts it for audio (the player's managers,
+// the audio classes and module, the audio internal calls, the scripting
+// runtime with the engine image and an "Assembly-CSharp" image of C++
+// script filters) on a virtual clock, and those filters.
+//
+// Thread: main thread, except the filters' methods (the mixing thread).
+
+#include "ScriptingApi/Core/ScriptBehaviour.h"
+
+#include <atomic>
+#include <cstdint>
+
+namespace AudioScripts
+{
+using namespace Aotrun;
+
+// Blocks every filter of this image has been handed so far (any thread).
+std::atomic<int32_t>& FilterBlocks();
+
+// Halves every sample.
+class HalvingFilter : public KeltoEngine::ScriptBehaviour
+{
+    KELTO_MANAGED_CLASS(HalvingFilter, KeltoEngine::ScriptBehaviour)
+
+private:
+    void OnAudioFilterRead(Ref<Array<float>> data, int32_t channels);
+};
+
+// Zeroes the block, then raises "filter failed".
+class ThrowingFilter : public KeltoEngine::ScriptBehaviour
+{
+    KELTO_MANAGED_CLASS(ThrowingFilter, KeltoEngine::ScriptBehaviour)
+
+private:
+    void OnAudioFilterRead(Ref<Array<float>> data, int32_t channels);
+};
+
+// Writes a 441 Hz sine of amplitude 0.25 into every channel, whatever came in.
+class SineFilter : public KeltoEngine::ScriptBehaviour
+{
+    KELTO_MANAGED_CLASS(SineFilter, KeltoEngine::ScriptBehaviour)
+    KELTO_FIELD(public, double, phase);
+
+private:
+    void OnAudioFilterRead(Ref<Array<float>> data, int32_t channels);
+};
+} // namespace AudioScripts
+
+class VirtualClock;
+
+// Starts the engine once (later calls do nothing); the clock that drives it.
+VirtualClock& StartAudioScriptEngine();
+void StopAudioScriptEngine();
