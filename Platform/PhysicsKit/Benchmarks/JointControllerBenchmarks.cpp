@@ -88,7 +88,7 @@ void ControllersKit(benchmark::State& state)
         state.PauseTiming();
         ReleaseControllerManager(manager);
         sdk->releaseScene(*scene);
-        releaseSdk(sdk);
+        sdk->release();
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * kControllers * kMoves);
@@ -194,7 +194,7 @@ void ChainKit(benchmark::State& state)
         benchmark::DoNotOptimize(previous->getGlobalPosition().y);
         state.PauseTiming();
         sdk->releaseScene(*scene);
-        releaseSdk(sdk);
+        sdk->release();
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * kMoves);
