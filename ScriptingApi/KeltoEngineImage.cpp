@@ -32,6 +32,7 @@
 #include "ScriptingApi/Gui/Event.h"
 #include "ScriptingApi/Gui/TouchScreenKeyboard.h"
 #include "ScriptingApi/Input/Input.h"
+#include "ScriptingApi/Input/SendMouseEvents.h"
 #include "ScriptingApi/Math/Bounds.h"
 #include "ScriptingApi/Math/Color32.h"
 #include "ScriptingApi/Math/Matrix4x4.h"
@@ -41,6 +42,8 @@
 #include "ScriptingApi/Audio/AudioClip.h"
 #include "ScriptingApi/Audio/AudioListener.h"
 #include "ScriptingApi/Audio/AudioSource.h"
+#include "ScriptingApi/Physics/Physics.h"
+#include "ScriptingApi/Physics/Physics2D.h"
 #include "ScriptingApi/Core/AssetBundle.h"
 #include "ScriptingApi/Core/CacheIndex.h"
 #include "ScriptingApi/Core/Resources.h"
@@ -216,6 +219,17 @@ void RegisterKeltoEngineClasses()
     AudioClip::GetClass();
     AudioListener::GetClass();
     AudioSource::GetClass();
+    // Physics: queries and the colliders' and bodies' operations
+    MeshCollider::GetClass();
+    RaycastHit::GetClass();
+    Physics::GetClass();
+    Rigidbody2D::GetClass();
+    Collider2D::GetClass();
+    RaycastHit2D::GetClass();
+    Physics2D::GetClass();
+    // Mouse events from the player loop
+    MouseHit::GetClass();
+    SendMouseEvents::GetClass();
     // The social platform and its data objects
     SocialPlatforms::IUserProfile::GetClass();
     SocialPlatforms::ILocalUser::GetClass();

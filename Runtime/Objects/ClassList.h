@@ -96,12 +96,12 @@ KELTO_CLASS( 59, HingeJoint,                 Joint,                     Concrete
 KELTO_CLASS( 60, PolygonCollider2D,          PolygonColliderBase2D,     Concrete, Pending) // 2D physics
 KELTO_CLASS( 61, BoxCollider2D,              Collider2D,                Concrete, Pending) // 2D physics
 KELTO_CLASS( 62, PhysicsMaterial2D,          NamedObject,               Concrete, Pending) // 2D physics
-KELTO_CLASS( 64, MeshCollider,               Collider,                  Concrete, Pending) // 3D physics
+KELTO_CLASS( 64, MeshCollider,               Collider,                  Concrete, Physics) // 3D physics
 KELTO_CLASS( 65, BoxCollider,                Collider,                  Concrete, Physics) // 3D physics
 KELTO_CLASS( 68, EdgeCollider2D,             Collider2D,                Concrete, Pending) // 2D physics
 KELTO_CLASS( 69, PolygonColliderBase2D,      Collider2D,                Abstract, Pending) // 2D physics
 KELTO_CLASS( 74, AnimationClip,              Motion,                    Concrete, Animation) // animation
-KELTO_CLASS( 75, ConstantForce,              Behaviour,                 Concrete, Pending) // 3D physics
+KELTO_CLASS( 75, ConstantForce,              Behaviour,                 Concrete, Physics) // 3D physics
 KELTO_CLASS( 76, WorldParticleCollider,      Component,                 Concrete, Pending) // particles
 KELTO_CLASS( 78, TagManager,                 GlobalGameManager,         Concrete, Objects) // object model
 KELTO_CLASS( 81, AudioListener,              AudioBehaviour,            Concrete, Audio)   // audio

@@ -3,6 +3,7 @@
 #include "Runtime/Physics/Collider.h"
 #include "Runtime/Physics/PhysicMaterial.h"
 #include "Runtime/Physics/PhysicsModule.h"
+#include "Runtime/Physics/PhysXRaycast.h"
 #include "Runtime/Physics/Physics_Local.h"
 #include "Runtime/Physics/Rigidbody.h"
 
@@ -166,6 +167,7 @@ void PhysicsManager::InitializeClass()
 {
     RegisterRenamedField("PhysicsManager", "m_BounceTreshold", "m_BounceThreshold");
     CreatePhysicsModule();
+    CreatePhysXRaycast();
     PhysicsKit::Sdk* sdk = PhysicsKit::createSdk(&GetPhysicsErrorStream());
     if (!sdk)
         LogMessage("Couldn't load physics", 0, "", __LINE__, kModeOutOfMemory);
@@ -184,6 +186,7 @@ void PhysicsManager::CleanupClass()
     GetStartupCallbackArray()[kSceneUnloadedCallbacks].Unregister(&RecreateSceneIfEmptyHook);
     InstallPhysicsLoopHooks(false);
     ReleasePhysicsModule();
+    ReleasePhysXRaycast();
     PhysicsKit::Sdk* sdk = GetPhysicsSDK();
     if (!sdk)
         return;

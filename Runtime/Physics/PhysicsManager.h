@@ -17,6 +17,7 @@
 // Thread: main thread only.
 
 #include "Runtime/Physics/PhysicsReports.h"
+#include "Runtime/Physics/RaycastHit.h"
 
 #include "Runtime/Objects/GlobalGameManager.h"
 #include "Runtime/Objects/PPtr.h"
@@ -30,6 +31,7 @@
 
 class Collider;
 class PhysicMaterial;
+class Ray;
 class Rigidbody;
 namespace PhysicsKit
 {
@@ -127,6 +129,19 @@ class PhysicsManager : public GlobalGameManager
     void ReleaseReports();
     void ProcessReports();
 
+    // --- Scene queries on the main scene (PhysicsManager_Queries.cpp). The
+    // ray's direction is a unit vector; layerMask bit n admits layer n; an
+    // infinite maxDistance reaches as far as the largest float. Triggers
+    // are hit unless raycasts-hit-triggers is off. Nothing without a scene.
+    bool Raycast(const Ray& ray, RaycastHit& hit, int32_t layerMask, float maxDistance);
+    bool RaycastTest(const Ray& ray, int32_t layerMask, float maxDistance);
+    // Every hit collider once, in the kit's order (not sorted); the vector
+    // is reused: valid until the next RaycastAll.
+    const std::vector<RaycastHit>& RaycastAll(const Ray& ray, int32_t layerMask, float maxDistance);
+    // The colliders whose shapes the sphere touches (not only their
+    // bounds); valid until the next OverlapSphere.
+    const std::vector<Collider*>& OverlapSphere(const Vector3f& center, float radius, int32_t layerMask);
+
 private:
     void SaveAndReleaseMaterials(std::vector<struct SavedKitMaterial>& saved);
     void WriteBackTransforms();
@@ -145,6 +160,8 @@ private:
     std::vector<uint32_t> m_LayerCollisionMatrix;
     class TriggerReporter* m_TriggerReporter = nullptr;
     class ContactReporter* m_ContactReporter = nullptr;
+    std::vector<RaycastHit> m_RaycastAllHits;
+    std::vector<Collider*> m_OverlapResults;
 };
 
 // The manager of context slot 9; null before the global managers exist.

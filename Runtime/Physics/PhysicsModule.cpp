@@ -4,6 +4,7 @@
 #include "Runtime/Physics/CollisionMeshCooking.h"
 #include "Runtime/Physics/ErrorStream.h"
 #include "Runtime/Physics/MemoryStream.h"
+#include "Runtime/Physics/MeshCollider.h"
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Physics/PhysicsReports.h"
 #include "Runtime/Physics/Rigidbody.h"
@@ -84,11 +85,7 @@ public:
                                : nullptr;
     }
     PPtr<PhysicMaterial> GetColliderMaterial(Collider& collider) override { return collider.GetMaterial(); }
-    PPtr<Mesh> GetMeshColliderMesh(MeshCollider&) override
-    {
-        NotBuilt("PhysicsModule::GetMeshColliderMesh");
-        return PPtr<Mesh>();
-    }
+    PPtr<Mesh> GetMeshColliderMesh(MeshCollider& collider) override { return collider.GetSharedMesh(); }
 
     bool CookMesh(Mesh& mesh, bool convex, const Matrix4x4f& transform, int32_t transformFlags,
                   MemoryStream& stream) override

@@ -4,9 +4,9 @@
 // registry, and the physics kit SDK it cooks and creates meshes with.
 //
 // Built here: bodies and gravity (slots 0-3), kit meshes and cooking (4-6,
-// 11-14), capsule height, collision conversion and collider materials (7-9).
-// The slots of mesh colliders, height fields and cloth log "... is not built
-// yet" and give zero until their classes exist.
+// 11-14), capsule height, collision conversion, collider materials and the
+// mesh colliders' meshes (7-10). The slots of height fields and cloth log
+// "... is not built yet" and give zero until their classes exist.
 //
 // Thread: main thread, except the cooking slots (see IPhysics.h).
 

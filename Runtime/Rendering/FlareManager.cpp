@@ -20,7 +20,9 @@
 
 #include "Runtime/Managers/TimeManager.h"
 
+#include "Runtime/Objects/IRaycast.h"
 #include "Runtime/Objects/ManagerContext.h"
+#include "Runtime/Objects/ModuleInterfaces.h"
 #include "Runtime/Objects/PPtr.h"
 
 #include "Runtime/Core/Math/Color32.h"
@@ -129,7 +131,8 @@ void FlareManager::Update()
         if (!beyondFar && viewport.x > 0 && viewport.x < 1 && viewport.y > 0 && viewport.y < 1)
         {
             target = 1.0f;
-            if (s_FlareRayCaster)
+            IRaycast* service = s_FlareRayCaster ? nullptr : GetRaycastInterface();
+            if (s_FlareRayCaster || service)
             {
                 Vector3f direction = record.directional ? record.position * -1.0f : record.position - cameraPosition;
                 float length = kDirectionalFlareRayLength;
@@ -138,7 +141,10 @@ void FlareManager::Update()
                     length = Magnitude(direction);
                     direction = length > 0 ? direction * (1.0f / length) : Vector3f(0, 0, 1);
                 }
-                if (s_FlareRayCaster(cameraPosition, direction, length, ~record.ignoredLayers))
+                const uint32_t mask = ~record.ignoredLayers;
+                HitInfo hit;
+                if (s_FlareRayCaster ? s_FlareRayCaster(cameraPosition, direction, length, mask)
+                                     : service->Raycast(Ray(cameraPosition, direction), int32_t(mask), hit, length))
                     target = 0.0f;
             }
         }

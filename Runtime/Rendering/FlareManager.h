@@ -35,8 +35,9 @@ public:
         bool used = true;
     };
 
-    // Whether anything on the layers of mask lies on the ray within length;
-    // absent (no physics): nothing ever hides a flare.
+    // Whether anything on the layers of mask lies on the ray within length.
+    // Absent: the ray-cast service (IRaycast) when 3D physics installed one,
+    // else nothing ever hides a flare.
     using RayCaster = bool (*)(const Vector3f& origin, const Vector3f& direction, float length, uint32_t mask);
     static void SetRayCaster(RayCaster caster);
 

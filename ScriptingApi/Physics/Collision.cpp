@@ -1,6 +1,8 @@
 #include "ScriptingApi/Physics/Collision.h"
 
 #include "Platform/Aotrun/ClassBuilder.h"
+#include "ScriptingApi/Core/GameObject.h"
+#include "ScriptingApi/Core/Transform.h"
 
 namespace KeltoEngine
 {
@@ -13,14 +15,15 @@ Vector3 Collision::get_relativeVelocity() { return m_RelativeVelocity; }
 Ref<Rigidbody> Collision::get_rigidbody() { return m_Rigidbody; }
 Ref<Collider> Collision::get_collider() { return m_Collider; }
 Ref<Aotrun::Array<ContactPoint>> Collision::get_contacts() { return m_Contacts; }
+Ref<Transform> Collision::get_transform()
+{
+    return m_Rigidbody ? m_Rigidbody->get_transform() : m_Collider->get_transform();
+}
+Ref<GameObject> Collision::get_gameObject()
+{
+    return m_Rigidbody ? m_Rigidbody->get_gameObject() : m_Collider->get_gameObject();
+}
 } // namespace KeltoEngine
 
-KELTO_REGISTER_CLASS(KeltoEngine::Rigidbody, "KeltoEngine", "KeltoEngine", "Rigidbody") {}
-KELTO_REGISTER_CLASS(KeltoEngine::Collider, "KeltoEngine", "KeltoEngine", "Collider") {}
-KELTO_REGISTER_CLASS(KeltoEngine::BoxCollider, "KeltoEngine", "KeltoEngine", "BoxCollider") {}
-KELTO_REGISTER_CLASS(KeltoEngine::SphereCollider, "KeltoEngine", "KeltoEngine", "SphereCollider") {}
-KELTO_REGISTER_CLASS(KeltoEngine::CapsuleCollider, "KeltoEngine", "KeltoEngine", "CapsuleCollider") {}
-KELTO_REGISTER_CLASS(KeltoEngine::RaycastCollider, "KeltoEngine", "KeltoEngine", "RaycastCollider") {}
-KELTO_REGISTER_CLASS(KeltoEngine::PhysicMaterial, "KeltoEngine", "KeltoEngine", "PhysicMaterial") {}
 KELTO_REGISTER_CLASS(KeltoEngine::ContactPoint, "KeltoEngine", "KeltoEngine", "ContactPoint") {}
 KELTO_REGISTER_CLASS(KeltoEngine::Collision, "KeltoEngine", "KeltoEngine", "Collision") {}

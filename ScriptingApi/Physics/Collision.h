@@ -8,49 +8,14 @@
 //
 // Thread: main thread only.
 
-#include "ScriptingApi/Core/Component.h"
-#include "ScriptingApi/Core/Object.h"
 #include "ScriptingApi/Math/Vector3.h"
+#include "ScriptingApi/Physics/Collider.h"
+#include "ScriptingApi/Physics/Rigidbody.h"
 
 namespace KeltoEngine
 {
-class Collider;
-class Rigidbody;
-
-class Rigidbody : public Component
-{
-    KELTO_MANAGED_CLASS(Rigidbody, Component)
-};
-
-class Collider : public Component
-{
-    KELTO_MANAGED_CLASS(Collider, Component)
-};
-
-class BoxCollider : public Collider
-{
-    KELTO_MANAGED_CLASS(BoxCollider, Collider)
-};
-
-class SphereCollider : public Collider
-{
-    KELTO_MANAGED_CLASS(SphereCollider, Collider)
-};
-
-class CapsuleCollider : public Collider
-{
-    KELTO_MANAGED_CLASS(CapsuleCollider, Collider)
-};
-
-class RaycastCollider : public Collider
-{
-    KELTO_MANAGED_CLASS(RaycastCollider, Collider)
-};
-
-class PhysicMaterial : public Object
-{
-    KELTO_MANAGED_CLASS(PhysicMaterial, Object)
-};
+class GameObject;
+class Transform;
 
 struct ContactPoint
 {
@@ -79,5 +44,9 @@ class Collision : public System::Object
     KELTO_METHOD(public, Ref<Rigidbody>, get_rigidbody, ());
     KELTO_METHOD(public, Ref<Collider>, get_collider, ());
     KELTO_METHOD(public, Ref<Aotrun::Array<ContactPoint>>, get_contacts, ());
+    // The other body's when there is one, else the other collider's; with
+    // neither, NullReferenceException.
+    KELTO_METHOD(public, Ref<Transform>, get_transform, ());
+    KELTO_METHOD(public, Ref<GameObject>, get_gameObject, ());
 };
 } // namespace KeltoEngine

@@ -5,6 +5,8 @@
 
 #include "Runtime/Physics/BoxCollider.h"
 #include "Runtime/Physics/CapsuleCollider.h"
+#include "Runtime/Physics/ConstantForce.h"
+#include "Runtime/Physics/MeshCollider.h"
 #include "Runtime/Physics/PhysicMaterial.h"
 #include "Runtime/Physics/PhysicsModule.h"
 #include "Runtime/Physics/RaycastCollider.h"
@@ -239,4 +241,45 @@ TEST_F(PhysicsFileTest, TheKitHeldSettingsAreWrittenFromTheKit)
     EXPECT_NEAR(Parameter(PhysicsKit::kSleepAngularVelocitySquared), 0.01f, 1e-7f);
     EXPECT_EQ(Parameter(PhysicsKit::kMaxAngularVelocity), 11.0f);
     EXPECT_EQ(Parameter(PhysicsKit::kSkinWidth), 0.03125f);
+}
+
+TEST_F(PhysicsFileTest, MeshCollidersAndConstantForcesRoundTrip)
+{
+    const char description[] = R"({ "files": [
+      { "name": "level0", "objects": [
+        { "id": 1, "class": "GameObject", "fields": { "m_Name": "pushed", "m_IsActive": true, "m_Component": [
+          [4, { "id": 2 }], [54, { "id": 3 }], [64, { "id": 4 }], [75, { "id": 5 }] ] } },
+        { "id": 2, "class": "Transform", "fields": { "m_GameObject": { "id": 1 },
+          "m_LocalScale": { "x": 1, "y": 1, "z": 1 } } },
+        { "id": 3, "class": "Rigidbody", "fields": { "m_GameObject": { "id": 1 }, "m_Mass": 1 } },
+        { "id": 4, "class": "MeshCollider", "fields": { "m_GameObject": { "id": 1 }, "m_IsTrigger": false,
+          "m_Enabled": true, "m_SmoothSphereCollisions": true, "m_Convex": false } },
+        { "id": 5, "class": "ConstantForce", "fields": { "m_GameObject": { "id": 1 }, "m_Enabled": false,
+          "m_Force": { "x": 1, "y": 2, "z": 3 }, "m_RelativeForce": { "x": -4, "y": 5, "z": 0.5 },
+          "m_Torque": { "x": 0.25, "y": 0, "z": -6 }, "m_RelativeTorque": { "x": 7, "y": -0.125, "z": 8 } } } ] } ] })";
+    Build(description);
+    auto* gameObject = Load<Kelto::GameObject>("level0", 1);
+    auto* mesh = Load<MeshCollider>("level0", 4);
+    auto* force = Load<ConstantForce>("level0", 5);
+    ASSERT_TRUE(gameObject && mesh && force);
+    for (int32_t id : {1, 2})
+        m_Data->DestroyLater(m_Data->InstanceIDOf("level0", id));
+    EXPECT_TRUE(mesh->GetSmoothSphereCollisions());
+    EXPECT_FALSE(mesh->GetConvex());
+    EXPECT_TRUE(mesh->GetSharedMesh().IsNull());
+    EXPECT_FALSE(force->GetEnabled());
+    EXPECT_EQ(force->GetForce(), Vector3f(1, 2, 3));
+    EXPECT_EQ(force->GetRelativeForce(), Vector3f(-4, 5, 0.5f));
+    EXPECT_EQ(force->GetTorque(), Vector3f(0.25f, 0, -6));
+    EXPECT_EQ(force->GetRelativeTorque(), Vector3f(7, -0.125f, 8));
+
+    DataBuilder again;
+    ASSERT_TRUE(again.AddFile("level0"));
+    const std::vector<Object*> objects = {gameObject, Load<Object>("level0", 2), Load<Object>("level0", 3), mesh,
+                                          force};
+    for (size_t i = 0; i < objects.size(); ++i)
+        ASSERT_EQ(again.AddObject("level0", *objects[i], int32_t(i + 1)), int32_t(i + 1));
+    std::vector<uint8_t> rewritten;
+    ASSERT_TRUE(again.BuildFile("level0", rewritten));
+    EXPECT_EQ(rewritten, BuiltBytes(description, "level0"));
 }

@@ -7,14 +7,24 @@
 #include "Runtime/Scripting/ScriptingWrappers.h"
 
 #include "Runtime/Physics/Collider.h"
+#include "Runtime/Physics/MeshCollider.h"
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Physics/PhysicsReports.h"
 #include "Runtime/Physics/Rigidbody.h"
 
+#include "Runtime/Meshes/Mesh.h"
+
+#include "Runtime/Objects/ClassIDs.h"
+#include "Runtime/Objects/ModuleInterfaces.h"
+
+#include "Runtime/Core/Math/Ray.h"
+
 #include "Platform/Aotrun/Object.h"
 #include "Platform/PhysicsKit/Actor.h"
 
+#include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace
 {
@@ -41,6 +51,101 @@ void Physics_IgnoreCollision(ScriptingObjectPtr a, ScriptingObjectPtr b, bool ig
     if (PhysicsManager* manager = GetPhysicsManagerPtr())
         manager->IgnoreCollision(first, second, ignore);
 }
+
+// --- Ray casts and overlaps. Directions not longer than 1e-5 (or NaN) cast
+// nothing; the others are normalised, so the distance counts along the unit
+// ray whatever the caller's length.
+constexpr float kMinDirectionLength = 1e-5f;
+
+bool MakeRay(const Vector3f& origin, const Vector3f& direction, Ray& ray)
+{
+    const float length = Magnitude(direction);
+    if (!(length > kMinDirectionLength))
+        return false;
+    ray = Ray(origin, direction / length);
+    return true;
+}
+
+// The native hit names the native collider; the managed record must hold
+// only its wrapper, never a pointer the collector does not know.
+void StoreManagedCollider(RaycastHit& hit)
+{
+    ScriptingObjectPtr wrapper = GetOrCreateScriptingWrapper(hit.collider);
+    std::memcpy(&hit.collider, &wrapper, sizeof(wrapper));
+}
+
+ScriptingClass* RaycastHitClass()
+{
+    const ScriptingManager* manager = GetScriptingManager();
+    return manager ? manager->GetCommonClasses().raycastHit : nullptr;
+}
+
+ScriptingArrayPtr ConvertRaycastHitsToScripting(const std::vector<RaycastHit>& hits)
+{
+    ScriptingClass* klass = RaycastHitClass();
+    if (!klass)
+        return nullptr;
+    ScriptingArrayPtr array = CreateScriptingArray(klass, int32_t(sizeof(RaycastHit)), int32_t(hits.size()));
+    for (size_t i = 0; i < hits.size(); ++i)
+    {
+        RaycastHit element = hits[i];
+        StoreManagedCollider(element);
+        std::memcpy(GetScriptingArrayElementAddress(array, int32_t(i), int32_t(sizeof(RaycastHit))), &element,
+                    sizeof(RaycastHit));
+    }
+    return array;
+}
+
+bool Physics_Raycast(const Vector3f* origin, const Vector3f* direction, RaycastHit* hit, float distance,
+                     int32_t layerMask)
+{
+    hit->collider = nullptr;
+    Ray ray;
+    PhysicsManager* manager = GetPhysicsManagerPtr();
+    if (!manager || !MakeRay(*origin, *direction, ray))
+        return false;
+    RaycastHit found;
+    if (!manager->Raycast(ray, found, layerMask, distance))
+        return false;
+    StoreManagedCollider(found);
+    std::memcpy(hit, &found, sizeof(RaycastHit));
+    return true;
+}
+
+bool Physics_RaycastTest(const Vector3f* origin, const Vector3f* direction, float distance, int32_t layerMask)
+{
+    Ray ray;
+    PhysicsManager* manager = GetPhysicsManagerPtr();
+    return manager && MakeRay(*origin, *direction, ray) && manager->RaycastTest(ray, layerMask, distance);
+}
+
+ScriptingArrayPtr Physics_RaycastAll(const Vector3f* origin, const Vector3f* direction, float distance,
+                                     int32_t layerMask)
+{
+    Ray ray;
+    PhysicsManager* manager = GetPhysicsManagerPtr();
+    if (!manager || !MakeRay(*origin, *direction, ray))
+        return ConvertRaycastHitsToScripting({});
+    return ConvertRaycastHitsToScripting(manager->RaycastAll(ray, layerMask, distance));
+}
+
+ScriptingArrayPtr Physics_OverlapSphere(const Vector3f* position, float radius, int32_t layerMask)
+{
+    static const std::vector<Collider*> s_None;
+    PhysicsManager* manager = GetPhysicsManagerPtr();
+    const std::vector<Collider*>& found = manager ? manager->OverlapSphere(*position, radius, layerMask) : s_None;
+    const ScriptingManager* scripting = GetScriptingManager();
+    ScriptingClass* klass = scripting ? scripting->ClassIDToScriptingClass(ClassID::Collider) : nullptr;
+    if (!klass)
+        return nullptr;
+    ScriptingArrayPtr array = CreateScriptingArray(klass, int32_t(sizeof(void*)), int32_t(found.size()));
+    for (size_t i = 0; i < found.size(); ++i)
+        SetScriptingArrayElement(array, int32_t(i), GetOrCreateScriptingWrapper(found[i]));
+    return array;
+}
+
+// The mouse dispatch casts into 2D physics only where the module is there.
+bool Physics2D_Get_IsInstalled() { return GetPhysics2DModule() != nullptr; }
 
 // --- Rigidbody.
 void Rigidbody_Get_Velocity(ScriptingObjectPtr self, Vector3f* out) { *out = SelfBody(self).GetVelocity(); }
@@ -110,6 +215,11 @@ ScriptingObjectPtr Collider_Get_AttachedRigidbody(ScriptingObjectPtr self)
     return GetOrCreateScriptingWrapper(SelfCollider(self).GetRigidbody());
 }
 void Collider_Get_Bounds(ScriptingObjectPtr self, AABB* out) { *out = SelfCollider(self).GetBounds(); }
+
+ScriptingObjectPtr MeshCollider_Get_SharedMesh(ScriptingObjectPtr self)
+{
+    return GetOrCreateScriptingWrapper(ScriptingWrapperToStrict<MeshCollider>(self)->GetSharedMesh().Dereference());
+}
 
 // --- The managed Collision.
 // A field's offset counts from the object's start; -1 marks a field the class
@@ -207,6 +317,11 @@ void RegisterPhysicsInternalCalls()
     RegisterInternalCall("KeltoEngine.Physics::INTERNAL_get_gravity", &Physics_Get_Gravity);
     RegisterInternalCall("KeltoEngine.Physics::INTERNAL_set_gravity", &Physics_Set_Gravity);
     RegisterInternalCall("KeltoEngine.Physics::IgnoreCollision", &Physics_IgnoreCollision);
+    RegisterInternalCall("KeltoEngine.Physics::INTERNAL_CALL_Internal_Raycast", &Physics_Raycast);
+    RegisterInternalCall("KeltoEngine.Physics::INTERNAL_CALL_Internal_RaycastTest", &Physics_RaycastTest);
+    RegisterInternalCall("KeltoEngine.Physics::INTERNAL_CALL_RaycastAll", &Physics_RaycastAll);
+    RegisterInternalCall("KeltoEngine.Physics::INTERNAL_CALL_OverlapSphere", &Physics_OverlapSphere);
+    RegisterInternalCall("KeltoEngine.Physics2D::get_isInstalled", &Physics2D_Get_IsInstalled);
     RegisterInternalCall("KeltoEngine.Rigidbody::INTERNAL_get_velocity", &Rigidbody_Get_Velocity);
     RegisterInternalCall("KeltoEngine.Rigidbody::INTERNAL_set_velocity", &Rigidbody_Set_Velocity);
     RegisterInternalCall("KeltoEngine.Rigidbody::get_drag", &Rigidbody_Get_Drag);
@@ -229,5 +344,6 @@ void RegisterPhysicsInternalCalls()
     RegisterInternalCall("KeltoEngine.Rigidbody::INTERNAL_CALL_MoveRotation", &Rigidbody_MoveRotation);
     RegisterInternalCall("KeltoEngine.Collider::get_attachedRigidbody", &Collider_Get_AttachedRigidbody);
     RegisterInternalCall("KeltoEngine.Collider::INTERNAL_get_bounds", &Collider_Get_Bounds);
+    RegisterInternalCall("KeltoEngine.MeshCollider::get_sharedMesh", &MeshCollider_Get_SharedMesh);
     SetCollisionScriptConverter(&ConvertCollision);
 }

@@ -197,7 +197,8 @@ public:
         CreateManagerInSlot<TimeManager>(ManagerContext::kTimeManager);
         CreateManagerInSlot<InputManager>(ManagerContext::kInputManager);
         CreateManagerInSlot<DelayedCallManager>(ManagerContext::kDelayedCallManager);
-        CreateManagerInSlot<BuildSettings>(ManagerContext::kBuildSettings);
+        // No cameras here: the loop's mouse step has nothing to cast through.
+        CreateManagerInSlot<BuildSettings>(ManagerContext::kBuildSettings)->usesOnMouseEvents = false;
         CreateManagerInSlot<PlayerSettings>(ManagerContext::kPlayerSettings);
         CreateManagerInSlot<PhysicsManager>(ManagerContext::kPhysicsManager)->AwakeAfterLoad(kAwakePlain);
         SetIsPlaying(true);

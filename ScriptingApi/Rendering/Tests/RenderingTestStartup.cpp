@@ -26,8 +26,14 @@
 
 #include <algorithm>
 
-void StartRenderingApiEngine()
+namespace
 {
+void (*s_MoreClasses)() = nullptr;
+}
+
+void StartRenderingApiEngine(void (*moreClasses)())
+{
+    s_MoreClasses = moreClasses;
     InstallTextureShaderServices();
     InstallShaderAssetServices();
     StartRenderingEngine([] {
@@ -38,6 +44,8 @@ void StartRenderingApiEngine()
         RegisterPlayerManagerClasses();
         RegisterTextClasses();
         RegisterTextComponentsClasses();
+        if (s_MoreClasses)
+            s_MoreClasses();
     });
     InitializeShadewright();
 }

@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-void StartRenderingApiEngine();
+// moreClasses: registers the classes of further areas (null: none).
+void StartRenderingApiEngine(void (*moreClasses)() = nullptr);
 // Images the test adds (aotrun_add_image) must be added before this.
 void StartRenderingApiScripting(const std::vector<std::string>& assemblies);
 

@@ -18,9 +18,7 @@
 
 #include "Platform/Aotrun/Aotrun.h"
 #include "Platform/Aotrun/ClassBuilder.h"
-#include "Tools/ShaderWrap/GlslWrap.h"
 
-#include "Runtime/Core/Files/FileUtilities.h"
 #include "Runtime/GraphicsDevice/GLES/GlslGpuProgramGLES.h"
 #include "Runtime/Core/Testing/ConsoleCapture.h"
 #include "Runtime/Renderers/MeshRenderingClassList.h"
@@ -46,8 +44,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 namespace FrameTest
@@ -136,44 +132,6 @@ void RegisterFrameScriptClasses()
 
 namespace
 {
-// The sample's vertex-lit textured program with a colour factor.
-std::string ReadContent(const std::string& name)
-{
-    std::ifstream in(std::string(KELTO_CONTENT_FOLDER) + "/Shaders/" + name);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-std::string Replaced(std::string text, const std::string& from, const std::string& to)
-{
-    const size_t at = text.find(from);
-    EXPECT_NE(at, std::string::npos) << from;
-    if (at != std::string::npos)
-        text.replace(at, from.size(), to);
-    return text;
-}
-
-std::string TintedShaderText(const std::string& folder)
-{
-    std::ofstream(folder + "/Tinted.es300.glsl")
-        << Replaced(Replaced(ReadContent("VertexLitTextured.es300.glsl"), "uniform sampler2D _MainTex;",
-                             "uniform sampler2D _MainTex;\nuniform lowp vec4 _Color;"),
-                    "* xlv_COLOR, 1.0)", "* _Color.rgb * xlv_COLOR, 1.0)");
-    std::ofstream(folder + "/Tinted.es100.glsl")
-        << Replaced(Replaced(ReadContent("VertexLitTextured.es100.glsl"), "uniform sampler2D _MainTex;",
-                             "uniform sampler2D _MainTex;\nuniform lowp vec4 _Color;"),
-                    "* xlv_COLOR, 1.0)", "* _Color.rgb * xlv_COLOR, 1.0)");
-    const std::string shader = Replaced(
-        Replaced(Replaced(ReadContent("VertexLitTextured.shader"), "#glsl \"VertexLitTextured\"", "#glsl \"Tinted\""),
-                 "Sample/VertexLit Textured", "Test/Tinted"),
-        "_MainTex (\"Base (RGB)\", 2D) = \"white\" {}",
-        "_MainTex (\"Base (RGB)\", 2D) = \"white\" {}\n    _Color (\"Tint\", Color) = (1, 1, 1, 1)");
-    std::string expanded, error;
-    EXPECT_TRUE(ExpandGlslDirectives(shader, folder, expanded, error)) << error;
-    return expanded;
-}
-
 class ScriptFrameTest : public ScriptFrameFixture
 {
 protected:
@@ -188,19 +146,9 @@ protected:
 
 TEST_F(ScriptFrameTest, ScriptChangesShowInTheRenderedFrame)
 {
-    if (!StartDevice(3))
+    if (!StartScriptFrame())
         return;
-    StartScriptFrameEngine();
-    GetRenderManager().SetWindowRect(Rectf(0, 0, kDisplaySize, kDisplaySize));
-    KeepWhatExists();
-
-    char folderTemplate[] = "/tmp/kelto-frame-XXXXXX";
-    ASSERT_TRUE(mkdtemp(folderTemplate));
-    Shader* shader = KELTO_NEW(Shader, kMemBaseObject)(kMemShader, kRegisterNow);
-    Object::AssignRuntimeInstanceID(shader);
-    shader->ResetToDefaults();
-    shader->SetScriptText(TintedShaderText(folderTemplate));
-    DeleteFileOrDirectory(folderTemplate);
+    Shader* shader = NewTintedShader();
 
     Aotrun::Ref<FrameTest::FrameScript> script = Aotrun::New<FrameTest::FrameScript>();
     if (System::Exception* e = Aotrun::Guard([&] {

@@ -1,0 +1,289 @@
+// The script-facing physics API over the physics bindings: ray casts with
+// their defaults and direction rules, line casts, sphere overlaps, the hit
+// record's accessors and the force overloads; and the list of internal calls
+// the physics classes use, each registered (or waiting for its subsystem).
+#include "ScriptingApi/Physics/Tests/PhysicsScriptTestFixture.h"
+
+#include "ScriptingApi/Core/Transform.h"
+#include "ScriptingApi/Physics/Physics.h"
+#include "ScriptingApi/Physics/Physics2D.h"
+
+#include "Runtime/Physics/BoxCollider.h"
+#include "Runtime/Physics/Rigidbody.h"
+#include "Runtime/Physics/SphereCollider.h"
+
+#include "Runtime/Scripting/ScriptingWrappers.h"
+
+#include "Platform/Aotrun/Aotrun.h"
+
+#include <cmath>
+#include <fstream>
+#include <limits>
+#include <regex>
+#include <set>
+#include <string>
+
+namespace
+{
+using Aotrun::Ref;
+using KeltoEngine::ForceMode;
+using KeltoEngine::Physics;
+using KeltoEngine::Ray;
+using KeltoEngine::RaycastHit;
+using KeltoEngine::Vector2;
+using KeltoEngine::Vector3;
+using T = PhysicsScriptTest;
+const float kInfinity = std::numeric_limits<float>::infinity();
+
+template<class W, class N>
+Ref<W> Wrap(N& native)
+{
+    return Ref<W>(static_cast<W*>(GetOrCreateScriptingWrapper(&native)));
+}
+
+std::string NameOf(const Ref<KeltoEngine::Component>& component)
+{
+    return component ? component->get_gameObject()->get_name()->ToUtf8() : "null";
+}
+
+// A unit box with its top at y 0.5 under the casts, on layer 0.
+Kelto::GameObject& NewTarget(const char* name = "target", const Vector3f& position = Vector3f(0, 0, 0))
+{
+    return T::NewObject(name, position, {"BoxCollider"});
+}
+
+TEST_F(PhysicsScriptTest, ScriptRaycastsFollowTheDirectionAndDefaultRules)
+{
+    Kelto::GameObject& target = NewTarget();
+    Kelto::GameObject& hidden = NewTarget("hidden", Vector3f(5, 0, 0));
+    hidden.SetLayer(2);
+    struct Row
+    {
+        const char* what;
+        Vector3 origin, direction;
+        int32_t mask;  // 0: the form without a mask
+        float distance;
+        const char* expected;
+        float expectedDistance;
+    };
+    const Row rows[] = {
+        {"direction of length 1e-5 casts nothing", {0, 5, 0}, {0, -1e-5f, 0}, -1, kInfinity, "null", 0},
+        {"direction of length 2e-5 is normalised", {0, 5, 0}, {0, -2e-5f, 0}, -1, kInfinity, "target", 4.5f},
+        {"(0, -10, 0) measures along the unit ray", {0, 5, 0}, {0, -10, 0}, -1, kInfinity, "target", 4.5f},
+        {"a distance short of the box", {0, 5, 0}, {0, -1, 0}, -1, 4.4f, "null", 0},
+        {"layer 2 is left out by default", {5, 5, 0}, {0, -1, 0}, 0, kInfinity, "null", 0},
+        {"mask -1 hits layer 2", {5, 5, 0}, {0, -1, 0}, -1, kInfinity, "hidden", 4.5f},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        RaycastHit hit{};
+        const bool found = row.mask == 0 ? Physics::Raycast(row.origin, row.direction, hit, row.distance)
+                                         : Physics::Raycast(row.origin, row.direction, hit, row.distance, row.mask);
+        EXPECT_EQ(NameOf(hit.get_collider()), row.expected);
+        EXPECT_EQ(found, std::string(row.expected) != "null");
+        const bool any = row.mask == 0 ? Physics::Raycast(row.origin, row.direction, row.distance)
+                                       : Physics::Raycast(row.origin, row.direction, row.distance, row.mask);
+        EXPECT_EQ(any, found);
+        Ref<Aotrun::Array<RaycastHit>> all =
+            Physics::RaycastAll(row.origin, row.direction, row.distance, row.mask == 0 ? -5 : row.mask);
+        ASSERT_TRUE(all);
+        EXPECT_EQ(all->Length(), found ? 1 : 0);
+        if (found)
+        {
+            EXPECT_NEAR(hit.get_distance(), row.expectedDistance, 1e-3f);
+            EXPECT_NEAR(hit.get_point().y, 0.5f, 1e-3f);
+            EXPECT_EQ(NameOf(all[0].get_collider()), row.expected);
+        }
+    }
+    // The ray forms take the ray's origin and direction; a miss leaves the
+    // collider null.
+    RaycastHit hit{};
+    EXPECT_TRUE(Physics::Raycast(Ray(Vector3(0, 5, 0), Vector3(0, -1, 0)), hit));
+    EXPECT_EQ(NameOf(hit.get_collider()), "target");
+    EXPECT_FALSE(Physics::Raycast(Ray(Vector3(0, 5, 0), Vector3(0, 1, 0)), hit));
+    EXPECT_FALSE(hit.get_collider());
+    EXPECT_EQ(Physics::RaycastAll(Ray(Vector3(0, 5, 0), Vector3(0, -1, 0)))->Length(), 1);
+    (void)target;
+}
+
+TEST_F(PhysicsScriptTest, LinecastsStopAtTheirEnd)
+{
+    NewTarget();
+    RaycastHit hit{};
+    EXPECT_FALSE(Physics::Linecast(Vector3(0, 5, 0), Vector3(0, 1, 0)));
+    EXPECT_FALSE(Physics::Linecast(Vector3(0, 5, 0), Vector3(0, 1, 0), hit));
+    EXPECT_TRUE(Physics::Linecast(Vector3(0, 5, 0), Vector3(0, 0, 0)));
+    EXPECT_TRUE(Physics::Linecast(Vector3(0, 5, 0), Vector3(0, 0, 0), hit));
+    EXPECT_NEAR(hit.get_distance(), 4.5f, 1e-3f);
+    EXPECT_FALSE(Physics::Linecast(Vector3(0, 5, 0), Vector3(0, 0, 0), hit, 1 << 3));
+}
+
+TEST_F(PhysicsScriptTest, HitRecordAccessorsNameTheBodyOrTheCollider)
+{
+    RaycastHit record{};
+    record.barycentric = Vector2(0.2f, 0.3f);
+    const Vector3 barycentric = record.get_barycentricCoordinate();
+    EXPECT_NEAR(barycentric.x, 0.5f, 1e-6f);
+    EXPECT_NEAR(barycentric.y, 0.2f, 1e-6f);
+    EXPECT_NEAR(barycentric.z, 0.3f, 1e-6f);
+    EXPECT_FALSE(record.get_rigidbody());
+    EXPECT_FALSE(record.get_transform());
+
+    // A collider alone gives its own transform; one on a child of a body
+    // gives the body's (the parent's).
+    Kelto::GameObject& still = NewTarget("still");
+    Kelto::GameObject& carrier = T::NewObject("carrier", Vector3f(5, 0, 0), {"Rigidbody"});
+    T::Get<::Rigidbody>(carrier).SetIsKinematic(true);
+    T::NewChild("part", carrier, Vector3f(5, 0, 0), {"BoxCollider"});
+    RaycastHit hit{};
+    ASSERT_TRUE(Physics::Raycast(Vector3(0, 5, 0), Vector3(0, -1, 0), hit));
+    EXPECT_FALSE(hit.get_rigidbody());
+    EXPECT_EQ(NameOf(hit.get_transform()), "still");
+    ASSERT_TRUE(Physics::Raycast(Vector3(5, 5, 0), Vector3(0, -1, 0), hit));
+    EXPECT_EQ(NameOf(hit.get_collider()), "part");
+    EXPECT_EQ(NameOf(hit.get_rigidbody()), "carrier");
+    EXPECT_EQ(NameOf(hit.get_transform()), "carrier");
+    (void)still;
+}
+
+TEST_F(PhysicsScriptTest, OverlapSphereAndIgnoreCollisionThroughTheirShortForms)
+{
+    Kelto::GameObject& a = NewTarget("a");
+    Kelto::GameObject& b = T::NewObject("b", Vector3f(0, 3, 0), {"SphereCollider", "Rigidbody"});
+    NewTarget("far", Vector3f(10, 0, 0));
+    Ref<Aotrun::Array<KeltoEngine::Collider>> near = Physics::OverlapSphere(Vector3(0, 1.5f, 0), 1.2f);
+    std::set<std::string> names;
+    for (int32_t i = 0; i < near->Length(); ++i)
+        names.insert(NameOf(near[i]));
+    EXPECT_EQ(names, (std::set<std::string>{"a", "b"}));
+    EXPECT_EQ(Physics::OverlapSphere(Vector3(0, 1.5f, 0), 1.2f, 0)->Length(), 0);
+
+    // IgnoreCollision(a, b) is IgnoreCollision(a, b, true): the ball falls
+    // through the box.
+    Physics::IgnoreCollision(Wrap<KeltoEngine::Collider>(T::Get<::BoxCollider>(a)), Wrap<KeltoEngine::Collider>(T::Get<::SphereCollider>(b)));
+    for (int i = 0; i < 100; ++i)
+        T::Frame(0.02);
+    EXPECT_LT(b.GetTransform()->GetPosition().y, -1.0f);
+    EXPECT_THROW(Physics::IgnoreCollision(nullptr, Wrap<KeltoEngine::Collider>(T::Get<::SphereCollider>(b))), Aotrun::ManagedException);
+}
+
+TEST_F(PhysicsScriptTest, ForceShortFormsPassModeForce)
+{
+    struct Row
+    {
+        const char* what;
+        void (*push)(Ref<KeltoEngine::Rigidbody>);
+    };
+    const Row rows[] = {
+        {"AddForce(v)", [](Ref<KeltoEngine::Rigidbody> body) { body->AddForce(Vector3(0, 0, 50)); }},
+        {"AddForce(v, Force)",
+         [](Ref<KeltoEngine::Rigidbody> body) { body->AddForce(Vector3(0, 0, 50), ForceMode::Force); }},
+    };
+    float speeds[2] = {};
+    for (int i = 0; i < 2; ++i)
+    {
+        SCOPED_TRACE(rows[i].what);
+        Kelto::GameObject& ball = T::NewObject("ball", Vector3f(float(i) * 10, 5, 0), {"SphereCollider", "Rigidbody"});
+        T::Get<::Rigidbody>(ball).SetUseGravity(false);
+        Ref<KeltoEngine::Rigidbody> body = Wrap<KeltoEngine::Rigidbody>(T::Get<::Rigidbody>(ball));
+        rows[i].push(body);
+        T::Frame(0.02);
+        speeds[i] = body->get_velocity().z;
+    }
+    EXPECT_GT(speeds[0], 0.0f);
+    EXPECT_EQ(speeds[0], speeds[1]);
+}
+
+// --- Every internal call of the physics classes.
+
+std::set<std::string> CallsUsedIn(const std::vector<std::string>& files)
+{
+    std::set<std::string> found;
+    for (const std::string& path : files)
+    {
+        std::ifstream in(path);
+        EXPECT_TRUE(in) << path;
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        text = std::regex_replace(text, std::regex("\"\\s*\""), "");  // joined literals
+        const std::regex call("\"(KeltoEngine\\.[A-Za-z0-9]+::[A-Za-z_0-9]+\\([^\"]*\\))\"");
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), call); it != std::sregex_iterator(); ++it)
+            found.insert((*it)[1].str());
+    }
+    return found;
+}
+
+const char* const kPhysicsCalls[] = {
+    "KeltoEngine.Physics::INTERNAL_get_gravity(KeltoEngine.Vector3&)",
+    "KeltoEngine.Physics::INTERNAL_set_gravity(KeltoEngine.Vector3&)",
+    "KeltoEngine.Physics::INTERNAL_CALL_Internal_Raycast(KeltoEngine.Vector3&,KeltoEngine.Vector3&,"
+    "KeltoEngine.RaycastHit&,System.Single,System.Int32)",
+    "KeltoEngine.Physics::INTERNAL_CALL_Internal_RaycastTest(KeltoEngine.Vector3&,KeltoEngine.Vector3&,"
+    "System.Single,System.Int32)",
+    "KeltoEngine.Physics::INTERNAL_CALL_RaycastAll(KeltoEngine.Vector3&,KeltoEngine.Vector3&,System.Single,"
+    "System.Int32)",
+    "KeltoEngine.Physics::INTERNAL_CALL_OverlapSphere(KeltoEngine.Vector3&,System.Single,System.Int32)",
+    "KeltoEngine.Physics::IgnoreCollision(KeltoEngine.Collider,KeltoEngine.Collider,System.Boolean)",
+    "KeltoEngine.Rigidbody::INTERNAL_get_velocity(KeltoEngine.Vector3&)",
+    "KeltoEngine.Rigidbody::INTERNAL_set_velocity(KeltoEngine.Vector3&)",
+    "KeltoEngine.Rigidbody::get_drag()",
+    "KeltoEngine.Rigidbody::set_drag(System.Single)",
+    "KeltoEngine.Rigidbody::get_angularDrag()",
+    "KeltoEngine.Rigidbody::set_angularDrag(System.Single)",
+    "KeltoEngine.Rigidbody::set_useGravity(System.Boolean)",
+    "KeltoEngine.Rigidbody::get_isKinematic()",
+    "KeltoEngine.Rigidbody::set_isKinematic(System.Boolean)",
+    "KeltoEngine.Rigidbody::set_freezeRotation(System.Boolean)",
+    "KeltoEngine.Rigidbody::set_constraints(KeltoEngine.RigidbodyConstraints)",
+    "KeltoEngine.Rigidbody::INTERNAL_get_centerOfMass(KeltoEngine.Vector3&)",
+    "KeltoEngine.Rigidbody::set_detectCollisions(System.Boolean)",
+    "KeltoEngine.Rigidbody::INTERNAL_CALL_AddForce(KeltoEngine.Rigidbody,KeltoEngine.Vector3&,KeltoEngine.ForceMode)",
+    "KeltoEngine.Rigidbody::INTERNAL_CALL_AddTorque(KeltoEngine.Rigidbody,KeltoEngine.Vector3&,KeltoEngine.ForceMode)",
+    "KeltoEngine.Rigidbody::INTERNAL_CALL_AddRelativeTorque(KeltoEngine.Rigidbody,KeltoEngine.Vector3&,"
+    "KeltoEngine.ForceMode)",
+    "KeltoEngine.Rigidbody::INTERNAL_CALL_AddForceAtPosition(KeltoEngine.Rigidbody,KeltoEngine.Vector3&,"
+    "KeltoEngine.Vector3&,KeltoEngine.ForceMode)",
+    "KeltoEngine.Rigidbody::INTERNAL_CALL_AddExplosionForce(KeltoEngine.Rigidbody,System.Single,KeltoEngine.Vector3&,"
+    "System.Single,System.Single,KeltoEngine.ForceMode)",
+    "KeltoEngine.Rigidbody::INTERNAL_CALL_MovePosition(KeltoEngine.Rigidbody,KeltoEngine.Vector3&)",
+    "KeltoEngine.Rigidbody::INTERNAL_CALL_MoveRotation(KeltoEngine.Rigidbody,KeltoEngine.Quaternion&)",
+    "KeltoEngine.Collider::get_attachedRigidbody()",
+    "KeltoEngine.Collider::INTERNAL_get_bounds(KeltoEngine.Bounds&)",
+    "KeltoEngine.MeshCollider::get_sharedMesh()",
+    "KeltoEngine.Physics2D::get_isInstalled()",
+};
+
+// Served by subsystems still to come (2D physics): their calls raise the
+// missing-method error until then.
+const char* const kWaitingCalls[] = {
+    "KeltoEngine.Collider2D::get_attachedRigidbody()",
+    "KeltoEngine.Physics2D::INTERNAL_CALL_Internal_Raycast(KeltoEngine.Vector2&,KeltoEngine.Vector2&,System.Single,"
+    "System.Int32,System.Single,System.Single,KeltoEngine.RaycastHit2D&)",
+    "KeltoEngine.Physics2D::INTERNAL_CALL_RaycastAll(KeltoEngine.Vector2&,KeltoEngine.Vector2&,System.Single,"
+    "System.Int32,System.Single,System.Single)",
+    "KeltoEngine.Physics2D::INTERNAL_CALL_GetRayIntersectionNonAlloc(KeltoEngine.Ray&,KeltoEngine.RaycastHit2D[],"
+    "System.Single,System.Int32)",
+};
+
+TEST_F(PhysicsScriptTest, EveryPhysicsCallIsUsedByItsClassAndRegistered)
+{
+    const std::string api = KELTO_SCRIPTING_API_DIR;
+    const std::set<std::string> used =
+        CallsUsedIn({api + "/Physics/Physics.cpp", api + "/Physics/Rigidbody.cpp", api + "/Physics/Collider.cpp",
+                     api + "/Physics/Physics2D.cpp"});
+    for (const char* call : kPhysicsCalls)
+    {
+        EXPECT_TRUE(used.count(call)) << call << " is not used by its class";
+        EXPECT_TRUE(aotrun_resolve_internal_call(call)) << call << " is not registered";
+    }
+    for (const char* call : kWaitingCalls)
+    {
+        EXPECT_TRUE(used.count(call)) << call << " is not used by its class";
+        EXPECT_FALSE(aotrun_resolve_internal_call(call)) << call << " is registered: move it to the list above";
+    }
+    std::set<std::string> listed(std::begin(kPhysicsCalls), std::end(kPhysicsCalls));
+    listed.insert(std::begin(kWaitingCalls), std::end(kWaitingCalls));
+    for (const std::string& call : used)
+        EXPECT_TRUE(listed.count(call)) << call << " is not in the list";
+}
+} // namespace
