@@ -86,6 +86,7 @@ void ActorImpl::SetComLocal(const btTransform& comLocal)
     m_Body->setInterpolationWorldTransform(world);
     if (m_InWorld)
         RebuildObjects(); // children sit relative to the centre of mass
+    m_Scene.ActorFrameChanged(*this);
 }
 
 void ActorImpl::setMass(float mass)

@@ -95,6 +95,8 @@ public:
     bool IsAwake() const;
     bool CollisionsOff() const { return (m_ActorFlags & kDisableCollision) != 0; }
     btTransform PoseBt() const;
+    // The body's frame (centre of mass, principal axes) in the actor's.
+    const btTransform& ComLocal() const { return m_ComLocal; }
     // The solid shape of a child index of the actor's object.
     ShapeImpl* SolidAt(int slot) const;
     const std::vector<ShapeImpl*>& SolidShapes() const { return m_Solid; }

@@ -2,6 +2,7 @@
 #include "Platform/PhysicsKit/Scene_Local.h"
 
 #include "Platform/PhysicsKit/Actor_Local.h"
+#include "Platform/PhysicsKit/Joint_Local.h"
 #include "Platform/PhysicsKit/KitMath_Local.h"
 #include "Platform/PhysicsKit/PhysicsSdk_Local.h"
 
@@ -126,6 +127,8 @@ SceneImpl::~SceneImpl()
 {
     m_Contacts.clear();
     m_Triggers.clear();
+    m_Breaks.clear();
+    m_Joints.clear();
     // Reverse order keeps Bullet's object arrays short to search.
     while (!m_Actors.empty())
     {
@@ -207,6 +210,8 @@ void SceneImpl::PreTickFromWorld(float dt)
     const float maxAngularSpeed = m_Sdk.getParameter(kMaxAngularVelocity);
     for (const std::unique_ptr<ActorImpl>& actor : m_Actors)
         actor->PreTick(dt, maxAngularSpeed);
+    for (const std::unique_ptr<JointImpl>& joint : m_Joints)
+        joint->PreTick(dt);
 }
 
 void SceneImpl::PostTickFromWorld()
@@ -214,6 +219,12 @@ void SceneImpl::PostTickFromWorld()
     const float maxAngularSpeed = m_Sdk.getParameter(kMaxAngularVelocity);
     for (const std::unique_ptr<ActorImpl>& actor : m_Actors)
         actor->ClampSpin(maxAngularSpeed);
+    for (const std::unique_ptr<JointImpl>& joint : m_Joints)
+    {
+        float force = 0;
+        if (joint->CheckBreak(force))
+            m_Breaks.emplace_back(joint.get(), force);
+    }
 }
 
 bool SceneImpl::fetchResults()
@@ -221,6 +232,7 @@ bool SceneImpl::fetchResults()
     if (!m_StepPending)
         return false;
     m_StepPending = false;
+    DeliverBreaks();
     ComputeAndDeliverReports();
     return true;
 }
@@ -260,6 +272,11 @@ void SceneImpl::releaseActor(Actor& actor)
         return;
     }
     ForgetActor(impl);
+    for (const std::unique_ptr<JointImpl>& joint : m_Joints)
+    {
+        if (joint->Uses(impl))
+            joint->Detach();
+    }
     impl.DetachFromWorld();
     m_ActorFaces.erase(std::find(m_ActorFaces.begin(), m_ActorFaces.end(), &actor));
     m_Actors.erase(found);
@@ -405,6 +422,73 @@ void SceneImpl::ForgetActor(const ActorImpl& actor)
     {
         const bool involved = it->second.actors[0] == &actor || it->second.actors[1] == &actor;
         it = involved ? m_Contacts.erase(it) : std::next(it);
+    }
+}
+} // namespace PhysicsKit
+
+namespace PhysicsKit
+{
+Joint* SceneImpl::createJoint(const JointDesc& desc)
+{
+    bool actorsOk = desc.actor[0] || desc.actor[1];
+    bool anyBody = false;
+    for (Actor* actor : desc.actor)
+    {
+        if (!actor)
+            continue;
+        const auto found = std::find(m_ActorFaces.begin(), m_ActorFaces.end(), actor);
+        actorsOk = actorsOk && found != m_ActorFaces.end();
+        anyBody = anyBody || actor->isDynamic();
+    }
+    if (!desc.isValid() || !actorsOk || !anyBody)
+    {
+        KELTO_KIT_ERROR(Output(), ErrorCode::kInvalidParameter, "createJoint: invalid descriptor");
+        return nullptr;
+    }
+    m_Joints.push_back(std::make_unique<JointImpl>(*this, desc));
+    return m_Joints.back().get();
+}
+
+void SceneImpl::releaseJoint(Joint& joint)
+{
+    const auto found = std::find_if(m_Joints.begin(), m_Joints.end(),
+                                    [&](const std::unique_ptr<JointImpl>& j) { return j.get() == &joint; });
+    if (found == m_Joints.end())
+    {
+        KELTO_KIT_ERROR(Output(), ErrorCode::kInvalidParameter, "releaseJoint: not a joint of this scene");
+        return;
+    }
+    std::erase_if(m_Breaks, [&](const std::pair<JointImpl*, float>& b) { return b.first == &joint; });
+    m_Joints.erase(found);
+}
+
+void SceneImpl::ActorFrameChanged(const ActorImpl& actor)
+{
+    for (const std::unique_ptr<JointImpl>& joint : m_Joints)
+    {
+        if (joint->Uses(actor))
+            joint->RefreshFrames();
+    }
+}
+
+void SceneImpl::DeliverBreaks()
+{
+    // A handler may release joints: take the list first.
+    std::vector<std::pair<JointImpl*, float>> breaks;
+    breaks.swap(m_Breaks);
+    for (size_t i = 0; i < breaks.size() && m_Notify; ++i)
+    {
+        if (!breaks[i].first)
+            continue;
+        m_Notify->onJointBreak(breaks[i].second, *breaks[i].first);
+        // Joints the handler released report nothing more.
+        for (size_t j = i + 1; j < breaks.size(); ++j)
+        {
+            const bool alive = std::any_of(m_Joints.begin(), m_Joints.end(),
+                                           [&](const std::unique_ptr<JointImpl>& k) { return k.get() == breaks[j].first; });
+            if (!alive)
+                breaks[j].first = nullptr;
+        }
     }
 }
 } // namespace PhysicsKit

@@ -35,6 +35,9 @@ namespace PhysicsKit
 {
 struct ActorDesc;
 struct MaterialDesc;
+struct JointDesc;
+class Joint;
+class UserNotify;
 
 struct SceneDesc
 {
@@ -178,6 +181,14 @@ public:
     // Shapes whose world bounds touch the box; as above.
     virtual uint32_t overlapAABBShapes(const Bounds3& bounds, ShapesType type, uint32_t maxShapes, Shape** shapes,
                                        UserShapeReport* report, uint32_t groups) const = 0;
+
+    // Joints (Joint.h). Null for an invalid descriptor (kit error).
+    virtual Joint* createJoint(const JointDesc& desc) = 0;
+    virtual void releaseJoint(Joint& joint) = 0;
+    virtual uint32_t getNbJoints() const = 0;
+    // Broken joints are told to it; null: nobody. Stays the caller's.
+    virtual void setUserNotify(UserNotify* notify) = 0;
+    virtual UserNotify* getUserNotify() const = 0;
 
 protected:
     virtual ~Scene() = default;

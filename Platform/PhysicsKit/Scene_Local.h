@@ -21,6 +21,7 @@
 namespace PhysicsKit
 {
 class ActorImpl;
+class JointImpl;
 class SceneImpl;
 class SdkImpl;
 class ShapeImpl;
@@ -106,6 +107,11 @@ public:
                                  UserShapeReport* report, uint32_t groups, bool accurate) const override;
     uint32_t overlapAABBShapes(const Bounds3& bounds, ShapesType type, uint32_t maxShapes, Shape** shapes,
                                UserShapeReport* report, uint32_t groups) const override;
+    Joint* createJoint(const JointDesc& desc) override;
+    void releaseJoint(Joint& joint) override;
+    uint32_t getNbJoints() const override { return uint32_t(m_Joints.size()); }
+    void setUserNotify(UserNotify* notify) override { m_Notify = notify; }
+    UserNotify* getUserNotify() const override { return m_Notify; }
 
     // --- Kit side.
     SdkImpl& OwnerSdk() const { return m_Sdk; }
@@ -130,6 +136,8 @@ public:
     void PostTickFromWorld();
     // SDK parameters changed.
     void ApplyParameters();
+    // An actor's mass frame moved: its joints follow.
+    void ActorFrameChanged(const ActorImpl& actor);
 
 private:
     // A touching actor pair as last reported.
@@ -181,6 +189,12 @@ private:
     std::unordered_map<SerialPair, TriggerState, SerialPairHash> m_Triggers;  // by (trigger, other shape) serials
     uint64_t m_ReportStep = 0;
     std::unique_ptr<ReportScratch, ReportScratchDeleter> m_Scratch;  // reused from step to step
+
+    // Joints in creation order; breaks of the pending step, in order.
+    std::vector<std::unique_ptr<JointImpl>> m_Joints;
+    std::vector<std::pair<JointImpl*, float>> m_Breaks;
+    UserNotify* m_Notify = nullptr;
+    void DeliverBreaks();
 };
 
 inline SceneImpl& ToImpl(Scene& scene) { return static_cast<SceneImpl&>(scene); }

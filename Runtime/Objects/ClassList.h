@@ -90,9 +90,9 @@ KELTO_CLASS( 53, Collider2D,                 Behaviour,                 Abstract
 KELTO_CLASS( 54, Rigidbody,                  Component,                 Concrete, Physics) // 3D physics
 KELTO_CLASS( 55, PhysicsManager,             GlobalGameManager,         Concrete, Physics) // 3D physics
 KELTO_CLASS( 56, Collider,                   Component,                 Abstract, Physics) // 3D physics
-KELTO_CLASS( 57, Joint,                      Component,                 Abstract, Pending) // 3D physics
+KELTO_CLASS( 57, Joint,                      Component,                 Abstract, Physics) // 3D physics
 KELTO_CLASS( 58, CircleCollider2D,           Collider2D,                Concrete, Pending) // 2D physics
-KELTO_CLASS( 59, HingeJoint,                 Joint,                     Concrete, Pending) // 3D physics
+KELTO_CLASS( 59, HingeJoint,                 Joint,                     Concrete, Physics) // 3D physics
 KELTO_CLASS( 60, PolygonCollider2D,          PolygonColliderBase2D,     Concrete, Pending) // 2D physics
 KELTO_CLASS( 61, BoxCollider2D,              Collider2D,                Concrete, Pending) // 2D physics
 KELTO_CLASS( 62, PhysicsMaterial2D,          NamedObject,               Concrete, Pending) // 2D physics
@@ -138,18 +138,18 @@ KELTO_CLASS(134, PhysicMaterial,             NamedObject,               Concrete
 KELTO_CLASS(135, SphereCollider,             Collider,                  Concrete, Physics) // 3D physics
 KELTO_CLASS(136, CapsuleCollider,            Collider,                  Concrete, Physics) // 3D physics
 KELTO_CLASS(137, SkinnedMeshRenderer,        Renderer,                  Concrete, MeshRendering) // meshes and skinning
-KELTO_CLASS(138, FixedJoint,                 Joint,                     Concrete, Pending) // 3D physics
+KELTO_CLASS(138, FixedJoint,                 Joint,                     Concrete, Physics) // 3D physics
 KELTO_CLASS(140, RaycastCollider,            Collider,                  Concrete, Physics) // 3D physics
 KELTO_CLASS(141, BuildSettings,              GlobalGameManager,         Concrete, Serialization) // serialization
 KELTO_CLASS(142, AssetBundle,                NamedObject,               Concrete, Serialization) // serialization
-KELTO_CLASS(143, CharacterController,        Collider,                  Concrete, Pending) // 3D physics
-KELTO_CLASS(144, CharacterJoint,             Joint,                     Concrete, Pending) // 3D physics
-KELTO_CLASS(145, SpringJoint,                Joint,                     Concrete, Pending) // 3D physics
+KELTO_CLASS(143, CharacterController,        Collider,                  Concrete, Physics) // 3D physics
+KELTO_CLASS(144, CharacterJoint,             Joint,                     Concrete, Physics) // 3D physics
+KELTO_CLASS(145, SpringJoint,                Joint,                     Concrete, Physics) // 3D physics
 KELTO_CLASS(146, WheelCollider,              Collider,                  Concrete, Pending) // 3D physics
 KELTO_CLASS(147, ResourceManager,            GlobalGameManager,         Concrete, Player) // player runtime
 KELTO_CLASS(149, NetworkManager,             GlobalGameManager,         Concrete, Pending) // networking
 KELTO_CLASS(150, PreloadData,                NamedObject,               Concrete, Player) // player runtime
-KELTO_CLASS(153, ConfigurableJoint,          Joint,                     Concrete, Pending) // 3D physics
+KELTO_CLASS(153, ConfigurableJoint,          Joint,                     Concrete, Physics) // 3D physics
 KELTO_CLASS(154, TerrainCollider,            Collider,                  Concrete, Pending) // terrain
 KELTO_CLASS(155, MasterServerInterface,      GlobalGameManager,         Concrete, Pending) // networking
 KELTO_CLASS(156, TerrainData,                NamedObject,               Concrete, Pending) // terrain

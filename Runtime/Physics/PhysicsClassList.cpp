@@ -2,7 +2,12 @@
 
 #include "Runtime/Physics/BoxCollider.h"
 #include "Runtime/Physics/CapsuleCollider.h"
+#include "Runtime/Physics/CharacterController.h"
+#include "Runtime/Physics/CharacterJoint.h"
 #include "Runtime/Physics/Collider.h"
+#include "Runtime/Physics/ConfigurableJoint.h"
+#include "Runtime/Physics/FixedJoint.h"
+#include "Runtime/Physics/HingeJoint.h"
 #include "Runtime/Physics/ConstantForce.h"
 #include "Runtime/Physics/MeshCollider.h"
 #include "Runtime/Physics/PhysicMaterial.h"
@@ -10,6 +15,9 @@
 #include "Runtime/Physics/RaycastCollider.h"
 #include "Runtime/Physics/Rigidbody.h"
 #include "Runtime/Physics/SphereCollider.h"
+#include "Runtime/Physics/SpringJoint.h"
+
+using Kelto::Joint;
 
 #define KELTO_CLASS_OWNER_Physics KELTO_CLASS_OWNED
 #define KELTO_CLASS_ORDER kPhysicsModuleClassOrder

@@ -3,6 +3,7 @@
 #include "Runtime/Physics/PhysicsManager.h"
 
 #include "Runtime/Physics/Collider.h"
+#include "Runtime/Physics/Joint.h"
 #include "Runtime/Physics/Physics_Local.h"
 #include "Runtime/Physics/Rigidbody.h"
 
@@ -126,6 +127,7 @@ void PhysicsManager::SetupReports()
     m_ContactReporter = KELTO_NEW(ContactReporter, kMemPhysics)(m_ContactQueue);
     scene->setUserTriggerReport(m_TriggerReporter);
     scene->setUserContactReport(m_ContactReporter);
+    InstallJointBreakReport();
 }
 
 void PhysicsManager::ReleaseReports()
@@ -198,6 +200,7 @@ void PhysicsManager::ProcessReports()
     }
 
     SetImmediateDestroyForbidden(false);
+    DeliverJointBreaks();
 }
 
 CollisionView MakeCollisionView(const CollisionRecord& record)

@@ -22,6 +22,8 @@
 #include "Runtime/Objects/ManagerContext.h"
 #include "Runtime/Objects/MessageHandlerTable.h"
 #include "Runtime/Objects/MessageIdentifiers.h"
+
+#include "Runtime/Physics/Tests/PhysicsScriptProbe.h"
 #include "Runtime/Objects/Object.h"
 #include "Runtime/Objects/ObjectsStartup.h"
 
@@ -49,6 +51,7 @@ void StartPhysicsTestEngine()
     RegisterRenderingClasses();
     RegisterMeshRenderingClasses();
     RegisterPhysicsClasses();
+    RegisterPhysicsScriptProbe();
     RegisterAllClasses();
     InitializeManagerContextClassIDs();
     RegisterAllMessageIdentifiers();

@@ -8,6 +8,7 @@
 #include "Runtime/Physics/SphereCollider.h"
 
 #include "Runtime/Objects/AnimatorMoveData.h"
+#include "Runtime/Objects/GameObjectUtility.h"
 #include "Runtime/Objects/IPhysics.h"
 #include "Runtime/Objects/MessageIdentifiers.h"
 #include "Runtime/Objects/ModuleInterfaces.h"
