@@ -2,6 +2,7 @@
 #include "Runtime/Physics/FixedJoint.h"
 #include "Runtime/Physics/HingeJoint.h"
 #include "Runtime/Physics/SpringJoint.h"
+#include "Runtime/Physics/Rigidbody.h"
 
 #include "Runtime/Objects/MathTransfer.h"
 

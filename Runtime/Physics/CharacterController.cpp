@@ -18,6 +18,7 @@
 
 #include "Runtime/Core/Log/Log.h"
 
+#include "Platform/PhysicsKit/Actor.h"
 #include "Platform/PhysicsKit/Controller.h"
 #include "Platform/PhysicsKit/Shape.h"
 

@@ -2,6 +2,7 @@
 // six-degree-of-freedom joint.
 #include "Runtime/Physics/CharacterJoint.h"
 #include "Runtime/Physics/ConfigurableJoint.h"
+#include "Runtime/Physics/Rigidbody.h"
 
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/MathTransfer.h"
