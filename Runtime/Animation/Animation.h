@@ -134,7 +134,10 @@ private:
     static void OnRendererEvent(void* userData, Object* object, int32_t kind);
 
     // Sampling (AnimationSampling.cpp).
-    bool ValidateBoundCurves();
+    // Drops the bindings (for a rebind) when a bound target went away.
+    void ValidateBoundCurves();
+    // Fills m_BoundTargets from m_BoundCurves.
+    void CollectBoundTargets();
     void RebuildBindings();
     void SortStates();
     bool SelectActiveStates();
@@ -155,6 +158,14 @@ private:
     bool m_Visible = false;
     uint32_t m_DirtyMask = 0;
     std::vector<LegacyBoundCurve> m_BoundCurves;
+    // Each distinct target of the bound records once, checked every sample
+    // (a bone's position, rotation and scale share one target).
+    struct BoundTarget
+    {
+        Object* object;
+        int32_t instanceID;
+    };
+    std::vector<BoundTarget> m_BoundTargets;
     std::vector<Transform*> m_AffectedTransforms;
     int32_t m_AffectedTransformMask = 0;
     AnimationState* m_ActiveStates[kMaxActiveStates] = {};

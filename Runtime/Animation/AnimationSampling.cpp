@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 
 using Kelto::GameObject;
 
@@ -169,25 +170,32 @@ bool WriteBlended(LegacyBoundCurve& bound, int32_t index, AnimationState* const*
 void Animation::ClearBindings()
 {
     m_BoundCurves.clear();
+    m_BoundTargets.clear();
     m_AffectedTransforms.clear();
     m_AffectedTransformMask = 0;
     m_ActiveStateCount = 0;
 }
 
-bool Animation::ValidateBoundCurves()
+void Animation::ValidateBoundCurves()
 {
-    for (const LegacyBoundCurve& bound : m_BoundCurves)
+    for (const BoundTarget& target : m_BoundTargets)
     {
-        if (bound.Kind() == kBindUnbound)
-            continue;
-        if (Object::FindByInstanceID(bound.targetInstanceID) != bound.target)
+        if (Object::FindByInstanceID(target.instanceID) != target.object)
         {
             ClearBindings();
             m_DirtyMask |= AnimationState::kRebindCurves;
-            return false;
+            return;
         }
     }
-    return true;
+}
+
+void Animation::CollectBoundTargets()
+{
+    m_BoundTargets.clear();
+    std::unordered_set<Object*> seen;
+    for (const LegacyBoundCurve& bound : m_BoundCurves)
+        if (bound.Kind() != kBindUnbound && seen.insert(bound.target).second)
+            m_BoundTargets.push_back(BoundTarget{bound.target, bound.targetInstanceID});
 }
 
 void Animation::RebuildBindings()
@@ -218,6 +226,7 @@ void Animation::RebuildBindings()
         }
         BindLegacyCurves(GetLegacyTypeTreeCache(), table, *root, m_BoundCurves, m_AffectedTransforms,
                          m_AffectedTransformMask);
+        CollectBoundTargets();
 
         const int32_t count = table.GetCount();
         for (AnimationState* state : m_AnimationStates)
