@@ -32,6 +32,24 @@ void CachedCurveID(CurveRecord& curve, CurveID& id)
     id.hash = curve.hash;
 }
 
+// Calls visit(curve, id, member) for each curve of the clip, in the order
+// that numbers the bound properties: its identifier (hash not yet set) and
+// the member of a state's curve-table entry that points at it.
+template<class Visit>
+void ForEachClipCurve(AnimationClip& clip, Visit visit)
+{
+    for (QuaternionCurve& curve : clip.GetRotationCurves())
+        visit(curve, CurveID(curve.path.c_str(), ClassID::Transform, "m_LocalRotation", 0),
+              &LegacyStateCurve::rotation);
+    for (Vector3Curve& curve : clip.GetPositionCurves())
+        visit(curve, CurveID(curve.path.c_str(), ClassID::Transform, "m_LocalPosition", 0), &LegacyStateCurve::vector);
+    for (Vector3Curve& curve : clip.GetScaleCurves())
+        visit(curve, CurveID(curve.path.c_str(), ClassID::Transform, "m_LocalScale", 0), &LegacyStateCurve::vector);
+    for (FloatCurve& curve : clip.GetFloatCurves())
+        visit(curve, CurveID(curve.path.c_str(), curve.classID, curve.attribute.c_str(), curve.script.GetInstanceID()),
+              &LegacyStateCurve::value);
+}
+
 bool IsCandidate(const AnimationState& state)
 {
     return state.GetClip() != nullptr && state.GetEnabled() && state.GetWeight() > kMinWeight;
@@ -207,22 +225,11 @@ void Animation::RebuildBindings()
     {
         for (AnimationState* state : m_AnimationStates)
         {
-            AnimationClip* clip = state->GetClip();
-            if (clip == nullptr)
-                continue;
-            const auto insert = [&](auto& curve, int32_t classID, const char* attribute, int32_t script) {
-                CurveID id(curve.path.c_str(), classID, attribute, script);
-                CachedCurveID(curve, id);
-                table.Insert(id);
-            };
-            for (QuaternionCurve& curve : clip->GetRotationCurves())
-                insert(curve, ClassID::Transform, "m_LocalRotation", 0);
-            for (Vector3Curve& curve : clip->GetPositionCurves())
-                insert(curve, ClassID::Transform, "m_LocalPosition", 0);
-            for (Vector3Curve& curve : clip->GetScaleCurves())
-                insert(curve, ClassID::Transform, "m_LocalScale", 0);
-            for (FloatCurve& curve : clip->GetFloatCurves())
-                insert(curve, curve.classID, curve.attribute.c_str(), curve.script.GetInstanceID());
+            if (AnimationClip* clip = state->GetClip())
+                ForEachClipCurve(*clip, [&](auto& curve, CurveID id, auto) {
+                    CachedCurveID(curve, id);
+                    table.Insert(id);
+                });
         }
         BindLegacyCurves(GetLegacyTypeTreeCache(), table, *root, m_BoundCurves, m_AffectedTransforms,
                          m_AffectedTransformMask);
@@ -236,22 +243,12 @@ void Animation::RebuildBindings()
             if (clip == nullptr)
                 continue;
             LegacyStateCurve* entries = state->GetCurveTable();
-            const auto indexOf = [&](auto& curve, int32_t classID, const char* attribute, int32_t script) {
-                return table.Insert(CurveID(curve.path.c_str(), classID, attribute, script, curve.hash));
-            };
-            for (QuaternionCurve& curve : clip->GetRotationCurves())
-                if (curve.curve.GetKeyCount() >= 2)
-                    entries[indexOf(curve, ClassID::Transform, "m_LocalRotation", 0)].rotation = &curve.curve;
-            for (Vector3Curve& curve : clip->GetPositionCurves())
-                if (curve.curve.GetKeyCount() >= 2)
-                    entries[indexOf(curve, ClassID::Transform, "m_LocalPosition", 0)].vector = &curve.curve;
-            for (Vector3Curve& curve : clip->GetScaleCurves())
-                if (curve.curve.GetKeyCount() >= 2)
-                    entries[indexOf(curve, ClassID::Transform, "m_LocalScale", 0)].vector = &curve.curve;
-            for (FloatCurve& curve : clip->GetFloatCurves())
-                if (curve.curve.GetKeyCount() >= 2)
-                    entries[indexOf(curve, curve.classID, curve.attribute.c_str(), curve.script.GetInstanceID())]
-                        .value = &curve.curve;
+            ForEachClipCurve(*clip, [&](auto& curve, CurveID id, auto member) {
+                if (curve.curve.GetKeyCount() < 2)
+                    return;
+                id.hash = curve.hash;
+                entries[table.Insert(id)].*member = &curve.curve;
+            });
         }
     }
     m_ActiveStateCount = 0;
