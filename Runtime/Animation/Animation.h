@@ -108,11 +108,8 @@ class Animation : public Behaviour
     const States& GetStates() const { return m_AnimationStates; }
     bool IsVisible() const { return m_Visible; }
     void SetVisible(bool visible);
-    const std::vector<LegacyBoundCurve>& GetBoundCurves() const { return m_BoundCurves; }
-    const std::vector<Transform*>& GetAffectedTransforms() const { return m_AffectedTransforms; }
     int32_t GetQueueLength() const { return int32_t(m_Queue.size()); }
     ListNode<Animation>& GetManagerNode() { return m_ManagerNode; }
-    const std::vector<Renderer*>& GetContainedRenderers() const { return m_ContainedRenderers; }
 
 private:
     struct QueuedAnimation
