@@ -176,7 +176,4 @@ private:
 
 // The clip-changed callback of the legacy animation (installed by the
 // Animation class's initialise hook).
-class AnimationClip;
-template<class T>
-class IntrusiveList;
 void LegacyClipChangedCallback(AnimationClip* clip, IntrusiveList<AnimationState>& states);
