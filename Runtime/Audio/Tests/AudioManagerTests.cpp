@@ -260,7 +260,7 @@ TEST_F(AudioTest, KitFailuresBecomeTheLastErrorAndAreLogged)
 
 TEST_F(AudioTest, ObjectsUnderARigidbodyUpdateInTheFixedStep)
 {
-    Kelto::GameObject& body = MakeObject("body", {"FakeRigidbody"});
+    Kelto::GameObject& body = MakeObject("body", {"Rigidbody"});
     Kelto::GameObject& plain = MakeObject("plain");
     Kelto::GameObject& child = MakeObject("child");
     child.GetTransform()->SetParent(body.GetTransform());
