@@ -32,6 +32,7 @@
 #include "Runtime/Text/NativeTextGenerator.h"
 #include "Runtime/Text/Testing/LayoutTestFont.h"
 #include "Runtime/Text/Testing/TextTestSupport.h"
+#include "Runtime/Textures/BuiltinTextures.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Image/TextureFormat.h"
 

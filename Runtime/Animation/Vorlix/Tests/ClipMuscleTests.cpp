@@ -5,6 +5,7 @@
 #include "Runtime/Animation/Vorlix/Clip/RootMotion.h"
 #include "Runtime/Animation/Vorlix/Tests/MuscleClipTestSupport.h"
 #include "Runtime/Animation/Vorlix/Validation/ConstantValidation.h"
+#include "Runtime/Animation/Vorlix/Values/ValueArray.h"
 
 #include "Runtime/Core/Testing/ConsoleCapture.h"
 
