@@ -37,6 +37,26 @@ struct JsonCursor
     bool HasLeft(int32_t count) const { return length - index >= count; }
 };
 
+// One level of objects and lists for as long as one is read, however its
+// read ends; past MaxDepth the decode stops.
+struct JsonNesting
+{
+    explicit JsonNesting(JsonCursor& cursor) : m_Cursor(cursor)
+    {
+        if (++m_Cursor.depth > JsonCodec::MaxDepth && !m_Cursor.tooDeep)
+        {
+            m_Cursor.tooDeep = true;
+            m_Cursor.tooDeepAt = m_Cursor.index;
+        }
+    }
+    ~JsonNesting() { --m_Cursor.depth; }
+    JsonNesting(const JsonNesting&) = delete;
+    JsonNesting& operator=(const JsonNesting&) = delete;
+
+private:
+    JsonCursor& m_Cursor;
+};
+
 namespace
 {
 const char16_t* const kDecodeListPrefix = u"JsonCodec.DecodeList: ";
@@ -64,24 +84,13 @@ int32_t WordLength(const char16_t* word)
     return length;
 }
 
-int32_t HexValue(char16_t c)
-{
-    if (c >= u'0' && c <= u'9')
-        return c - u'0';
-    if (c >= u'a' && c <= u'f')
-        return c - u'a' + 10;
-    if (c >= u'A' && c <= u'F')
-        return c - u'A' + 10;
-    return -1;
-}
-
 // The four hexadecimal digits at text[at]; FormatException when one is not.
 int32_t ReadHex4(const char16_t* text, int32_t at)
 {
     int32_t value = 0;
     for (int32_t i = 0; i < 4; ++i)
     {
-        const int32_t digit = HexValue(text[at + i]);
+        const int32_t digit = JsonCollections::HexDigitValue(text[at + i]);
         if (digit < 0)
             Raise<System::FormatException>("Could not find any recognizable digits.");
         value = value * 16 + digit;
@@ -111,29 +120,15 @@ void AppendEscape(StringBuilder* builder, char16_t letter)
     builder->Append(letter);
 }
 
-// The primitive numbers Encode writes: every integer width and both float
-// widths, not booleans, characters, enumerations or pointers.
-bool IsPrimitiveNumber(System::Object* value)
+// "\u" and the unit in four lower-case hexadecimal digits.
+void AppendUnitEscape(StringBuilder* builder, char16_t unit)
 {
-    RtClass* klass = value->GetRtClass();
-    if (!klass->IsValueType() || klass->Is(kRtClassEnum))
-        return false;
-    switch (klass->byvalType.kind)
-    {
-    case kRtTypeI1:
-    case kRtTypeU1:
-    case kRtTypeI2:
-    case kRtTypeU2:
-    case kRtTypeI4:
-    case kRtTypeU4:
-    case kRtTypeI8:
-    case kRtTypeU8:
-    case kRtTypeR4:
-    case kRtTypeR8:
-        return true;
-    default:
-        return false;
-    }
+    static const char16_t kHex[] = u"0123456789abcdef";
+    AppendEscape(builder, u'u');
+    builder->Append(kHex[(unit >> 12) & 0xF]);
+    builder->Append(kHex[(unit >> 8) & 0xF]);
+    builder->Append(kHex[(unit >> 4) & 0xF]);
+    builder->Append(kHex[unit & 0xF]);
 }
 
 double NumberAsDouble(System::Object* value)
@@ -264,75 +259,64 @@ Ref<System::Object> JsonCodec::ReadValue(JsonCursor& cursor, bool& success)
 
 Ref<System::Object> JsonCodec::ReadTable(JsonCursor& cursor)
 {
-    SkipSpace(cursor);
-    if (++cursor.depth > MaxDepth)
-    {
-        cursor.tooDeep = true;
-        cursor.tooDeepAt = cursor.index;
-        return nullptr;
-    }
-    TakeToken(cursor);
     auto table = New<Hashtable>();
-    for (;;)
-    {
-        const JsonToken token = PeekToken(cursor);
-        if (token == JsonToken::None)
-            return nullptr;
-        if (token == JsonToken::Comma)
-        {
-            TakeToken(cursor);
-            continue;
-        }
-        if (token == JsonToken::ObjectClose)
-        {
-            TakeToken(cursor);
-            --cursor.depth;
-            return table;
-        }
-        Ref<String> key = As<String>(ReadText(cursor));
-        if (!key || TakeToken(cursor) != JsonToken::Colon)
-            return nullptr;
-        bool success = true;
-        Ref<System::Object> value = ReadValue(cursor, success);
-        if (!success || cursor.tooDeep)
-            return nullptr;
-        table->set_Item(key.Get(), value.Get());
-    }
+    return ReadSequence(cursor, JsonToken::ObjectClose, table, &ReadMember) ? Ref<System::Object>(table) : nullptr;
 }
 
 Ref<System::Object> JsonCodec::ReadList(JsonCursor& cursor)
 {
-    SkipSpace(cursor);
-    if (++cursor.depth > MaxDepth)
-    {
-        cursor.tooDeep = true;
-        cursor.tooDeepAt = cursor.index;
-        return nullptr;
-    }
-    TakeToken(cursor);
     auto list = New<ArrayList>();
+    return ReadSequence(cursor, JsonToken::ListClose, list, &ReadElement) ? Ref<System::Object>(list) : nullptr;
+}
+
+bool JsonCodec::ReadSequence(JsonCursor& cursor, JsonToken close, Ref<System::Object> into,
+                             bool (*readOne)(JsonCursor&, Ref<System::Object>))
+{
+    SkipSpace(cursor);
+    JsonNesting nesting(cursor);
+    if (cursor.tooDeep)
+        return false;
+    TakeToken(cursor); // the opening mark
+    // Commas are neither needed nor counted.
     for (;;)
     {
         const JsonToken token = PeekToken(cursor);
         if (token == JsonToken::None)
-            return nullptr;
+            return false;
         if (token == JsonToken::Comma)
         {
             TakeToken(cursor);
             continue;
         }
-        if (token == JsonToken::ListClose)
+        if (token == close)
         {
             TakeToken(cursor);
-            --cursor.depth;
-            return list;
+            return true;
         }
-        bool success = true;
-        Ref<System::Object> value = ReadValue(cursor, success);
-        if (!success || cursor.tooDeep)
-            return nullptr;
-        list->Add(value.Get());
+        if (!readOne(cursor, into) || cursor.tooDeep)
+            return false;
     }
+}
+
+bool JsonCodec::ReadMember(JsonCursor& cursor, Ref<System::Object> table)
+{
+    Ref<String> key = As<String>(ReadText(cursor));
+    if (!key || TakeToken(cursor) != JsonToken::Colon)
+        return false;
+    bool success = true;
+    Ref<System::Object> value = ReadValue(cursor, success);
+    if (success)
+        static_cast<Hashtable*>(table.Get())->set_Item(key.Get(), value.Get()); // a repeated key replaces
+    return success;
+}
+
+bool JsonCodec::ReadElement(JsonCursor& cursor, Ref<System::Object> list)
+{
+    bool success = true;
+    Ref<System::Object> value = ReadValue(cursor, success);
+    if (success)
+        static_cast<ArrayList*>(list.Get())->Add(value.Get());
+    return success;
 }
 
 Ref<System::Object> JsonCodec::ReadText(JsonCursor& cursor)
@@ -360,28 +344,13 @@ Ref<System::Object> JsonCodec::ReadText(JsonCursor& cursor)
         if (cursor.AtEnd())
             return nullptr;
         const char16_t escaped = text[cursor.index++];
+        if (const char16_t plain = JsonCollections::EscapedCharacter(escaped))
+        {
+            builder->Append(plain);
+            continue;
+        }
         switch (escaped)
         {
-        case u'"':
-        case u'\\':
-        case u'/':
-            builder->Append(escaped);
-            break;
-        case u'b':
-            builder->Append(u'\b');
-            break;
-        case u'f':
-            builder->Append(u'\f');
-            break;
-        case u'n':
-            builder->Append(u'\n');
-            break;
-        case u'r':
-            builder->Append(u'\r');
-            break;
-        case u't':
-            builder->Append(u'\t');
-            break;
         case u'u':
         {
             if (!cursor.HasLeft(4))
@@ -430,6 +399,15 @@ Ref<System::Object> JsonCodec::ReadNumber(JsonCursor& cursor)
         Aotrun::Number::RaiseParseFailure(result, "Double");
     cursor.index = last + 1;
     return BoxValue(value);
+}
+
+Ref<String> JsonCodec::WrittenNumber(double value)
+{
+    // Fifteen digits round the largest doubles up past the double range,
+    // where no decoder reads them back: those get the digits they need.
+    if (std::fabs(value) > kLargestFifteenDigitDouble)
+        return System::Double::ToString(value, "R"_s);
+    return System::Double::ToString(value);
 }
 
 bool JsonCodec::Succeeded() { return Statics().errorPosition == -1; }
@@ -536,7 +514,7 @@ bool JsonCodec::WriteValue(Ref<System::Object> value, Ref<StringBuilder> builder
         AppendWord(builder.Get(), Unbox<bool>(raw) ? kTrueWord : kFalseWord);
         return true;
     }
-    if (IsPrimitiveNumber(raw))
+    if (JsonCollections::IsPrimitiveNumber(raw))
     {
         WriteNumber(NumberAsDouble(raw), builder);
         return true;
@@ -602,7 +580,6 @@ bool JsonCodec::WriteList(Ref<ArrayList> list, Ref<StringBuilder> builder, int32
 
 void JsonCodec::WriteText(Ref<String> text, Ref<StringBuilder> builder)
 {
-    static const char16_t kHex[] = u"0123456789abcdef";
     builder->Append(u'"');
     if (text)
     {
@@ -642,11 +619,20 @@ void JsonCodec::WriteText(Ref<String> text, Ref<StringBuilder> builder)
                 break;
             default:
             {
-                AppendEscape(builder.Get(), u'u');
-                builder->Append(kHex[(c >> 12) & 0xF]);
-                builder->Append(kHex[(c >> 8) & 0xF]);
-                builder->Append(kHex[(c >> 4) & 0xF]);
-                builder->Append(kHex[c & 0xF]);
+                // A pair is written as its two units; a surrogate without
+                // its partner is no character, and its escape would not read
+                // back: it is written as the replacement character.
+                char16_t unit = c;
+                const bool high = c >= 0xD800 && c <= 0xDBFF;
+                if (high && i + 1 < length && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF)
+                {
+                    AppendUnitEscape(builder.Get(), c);
+                    unit = units[++i];
+                    runStart = i + 1;
+                }
+                else if (c >= 0xD800 && c <= 0xDFFF)
+                    unit = 0xFFFD;
+                AppendUnitEscape(builder.Get(), unit);
                 break;
             }
             }
@@ -665,7 +651,7 @@ void JsonCodec::WriteNumber(double value, Ref<StringBuilder> builder)
         AppendWord(builder.Get(), kNullWord);
         return;
     }
-    builder->Append(System::Double::ToString(value).Get());
+    builder->Append(WrittenNumber(value).Get());
 }
 } // namespace Game
 

@@ -82,6 +82,12 @@ class JsonCodec : public System::Object
     static constexpr const char16_t* kTrueWord = u"true";
     static constexpr const char16_t* kFalseWord = u"false";
 
+    // The general 15-digit text of a finite number, as both encoders write
+    // it (beyond the largest double that text reads back as, the digits it
+    // needs).
+    static Ref<System::String> WrittenNumber(double value);
+    static constexpr double kLargestFifteenDigitDouble = 1.79769313486231e308;
+
     // JSON's white space, which begins no token.
     static bool IsSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; }
 
@@ -92,6 +98,12 @@ private:
     static Ref<System::Object> ReadValue(JsonCursor& cursor, bool& success);
     static Ref<System::Object> ReadTable(JsonCursor& cursor);
     static Ref<System::Object> ReadList(JsonCursor& cursor);
+    // After the opening mark, the members or elements up to close, each by
+    // readOne into into; false when one fails or the text ends first.
+    static bool ReadSequence(JsonCursor& cursor, JsonToken close, Ref<System::Object> into,
+                             bool (*readOne)(JsonCursor&, Ref<System::Object>));
+    static bool ReadMember(JsonCursor& cursor, Ref<System::Object> table);
+    static bool ReadElement(JsonCursor& cursor, Ref<System::Object> list);
     static Ref<System::Object> ReadText(JsonCursor& cursor);
     static Ref<System::Object> ReadNumber(JsonCursor& cursor);
     static int32_t NumberEnd(JsonCursor& cursor);

@@ -40,7 +40,64 @@ bool IsGenericDictionary(System::Object* value)
 bool IsStringMap(System::Object* value)
 {
     return value != nullptr &&
-           value->GetRtClass() == System::Collections::Generic::Dictionary<String, String>::GetClass();
+           value->GetRtClass() == System::Collections::Generic::Dictionary<System::String, System::String>::GetClass();
+}
+
+bool IsPrimitiveNumber(System::Object* value)
+{
+    RtClass* klass = value->GetRtClass();
+    if (!klass->IsValueType() || klass->Is(kRtClassEnum))
+        return false;
+    switch (klass->byvalType.kind)
+    {
+    case kRtTypeI1:
+    case kRtTypeU1:
+    case kRtTypeI2:
+    case kRtTypeU2:
+    case kRtTypeI4:
+    case kRtTypeU4:
+    case kRtTypeI8:
+    case kRtTypeU8:
+    case kRtTypeR4:
+    case kRtTypeR8:
+        return true;
+    default:
+        return false;
+    }
+}
+
+int32_t HexDigitValue(int32_t c)
+{
+    if (c >= u'0' && c <= u'9')
+        return c - u'0';
+    if (c >= u'a' && c <= u'f')
+        return c - u'a' + 10;
+    if (c >= u'A' && c <= u'F')
+        return c - u'A' + 10;
+    return -1;
+}
+
+char16_t EscapedCharacter(int32_t letter)
+{
+    switch (letter)
+    {
+    case u'"':
+    case u'\\':
+    case u'/':
+        return static_cast<char16_t>(letter);
+    case u'b':
+        return u'\b';
+    case u'f':
+        return u'\f';
+    case u'n':
+        return u'\n';
+    case u'r':
+        return u'\r';
+    case u't':
+        return u'\t';
+    default:
+        return 0;
+    }
 }
 
 Aotrun::Ref<ArrayList> ElementsOf(System::Object* value)

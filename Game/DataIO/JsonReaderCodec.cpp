@@ -19,6 +19,23 @@ using System::Text::StringBuilder;
 using JsonTable = System::Collections::Generic::Dictionary<String, System::Object>;
 using JsonList = System::Collections::Generic::List<System::Object>;
 
+// One level of objects and lists for as long as one is read, however its
+// read ends; past MaxDepth the decode stops.
+struct JsonReaderNesting
+{
+    explicit JsonReaderNesting(JsonReaderCodec::Parser* parser) : m_Parser(parser)
+    {
+        if (++m_Parser->depth > JsonCodec::MaxDepth)
+            m_Parser->tooDeep = true;
+    }
+    ~JsonReaderNesting() { --m_Parser->depth; }
+    JsonReaderNesting(const JsonReaderNesting&) = delete;
+    JsonReaderNesting& operator=(const JsonReaderNesting&) = delete;
+
+private:
+    Ref<JsonReaderCodec::Parser> m_Parser;
+};
+
 namespace
 {
 // Where a word (a number, a keyword, anything else) ends.
@@ -49,17 +66,6 @@ bool SameText(String* text, const char16_t* word)
     return view == std::u16string_view(word);
 }
 
-int32_t HexValue(int32_t c)
-{
-    if (c >= u'0' && c <= u'9')
-        return c - u'0';
-    if (c >= u'a' && c <= u'f')
-        return c - u'a' + 10;
-    if (c >= u'A' && c <= u'F')
-        return c - u'A' + 10;
-    return -1;
-}
-
 [[noreturn]] void RaiseBadEscape() { Raise<System::FormatException>("Could not find any recognizable digits."); }
 
 // Closes the parser however its decode ends.
@@ -69,28 +75,6 @@ struct CloseOnExit
     ~CloseOnExit() { parser->Close(); }
 };
 
-bool IsNumericValue(System::Object* value)
-{
-    RtClass* klass = value->GetRtClass();
-    if (!klass->IsValueType() || klass->Is(kRtClassEnum))
-        return false;
-    switch (klass->byvalType.kind)
-    {
-    case kRtTypeI1:
-    case kRtTypeU1:
-    case kRtTypeI2:
-    case kRtTypeU2:
-    case kRtTypeI4:
-    case kRtTypeU4:
-    case kRtTypeI8:
-    case kRtTypeU8:
-    case kRtTypeR4:
-    case kRtTypeR8:
-        return true;
-    default:
-        return false;
-    }
-}
 } // namespace
 
 Ref<System::Object> JsonReaderCodec::Decode(Ref<String> json)
@@ -206,17 +190,11 @@ Ref<System::Object> JsonReaderCodec::Parser::ReadByToken(JsonToken token)
     }
 }
 
-bool JsonReaderCodec::Parser::EnterNesting()
-{
-    if (++depth > JsonCodec::MaxDepth)
-        tooDeep = true;
-    return !tooDeep;
-}
-
 Ref<System::Object> JsonReaderCodec::Parser::ReadTable()
 {
     Read(); // "{"
-    if (!EnterNesting())
+    JsonReaderNesting nesting(this);
+    if (tooDeep)
         return nullptr;
     auto table = New<JsonTable>();
     for (;;)
@@ -225,10 +203,7 @@ Ref<System::Object> JsonReaderCodec::Parser::ReadTable()
         if (token == JsonToken::None)
             return nullptr;
         if (token == JsonToken::ObjectClose)
-        {
-            --depth;
             return table;
-        }
         if (token == JsonToken::Comma)
             continue;
         Ref<String> key = As<String>(ReadText());
@@ -245,7 +220,8 @@ Ref<System::Object> JsonReaderCodec::Parser::ReadTable()
 Ref<System::Object> JsonReaderCodec::Parser::ReadList()
 {
     Read(); // "["
-    if (!EnterNesting())
+    JsonReaderNesting nesting(this);
+    if (tooDeep)
         return nullptr;
     auto list = New<JsonList>();
     for (;;)
@@ -254,10 +230,7 @@ Ref<System::Object> JsonReaderCodec::Parser::ReadList()
         if (token == JsonToken::None)
             return nullptr;
         if (token == JsonToken::ListClose)
-        {
-            --depth;
             return list;
-        }
         if (token == JsonToken::Comma)
             continue;
         // A colon is never read as an element: the list fails.
@@ -287,34 +260,19 @@ Ref<System::Object> JsonReaderCodec::Parser::ReadText()
         const int32_t escaped = Read();
         if (escaped < 0)
             break;
+        if (const char16_t plain = JsonCollections::EscapedCharacter(escaped))
+        {
+            builder->Append(plain);
+            continue;
+        }
         switch (escaped)
         {
-        case u'"':
-        case u'\\':
-        case u'/':
-            builder->Append(static_cast<char16_t>(escaped));
-            break;
-        case u'b':
-            builder->Append(u'\b');
-            break;
-        case u'f':
-            builder->Append(u'\f');
-            break;
-        case u'n':
-            builder->Append(u'\n');
-            break;
-        case u'r':
-            builder->Append(u'\r');
-            break;
-        case u't':
-            builder->Append(u'\t');
-            break;
         case u'u':
         {
             int32_t unit = 0;
             for (int32_t i = 0; i < 4; ++i)
             {
-                const int32_t digit = HexValue(Read()); // the end of the text is no digit either
+                const int32_t digit = JsonCollections::HexDigitValue(Read()); // the end of the text is no digit either
                 if (digit < 0)
                     RaiseBadEscape();
                 unit = unit * 16 + digit;
@@ -436,7 +394,7 @@ void JsonReaderCodec::Writer::WriteOther(Ref<System::Object> value)
         builder->Append(Unbox<System::Decimal>(raw).ToString().Get());
         return;
     }
-    if (!IsNumericValue(raw))
+    if (!JsonCollections::IsPrimitiveNumber(raw))
     {
         WriteText(Aotrun::TextOf(raw));
         return;
@@ -445,6 +403,8 @@ void JsonReaderCodec::Writer::WriteOther(Ref<System::Object> value)
     // JSON has no words for these.
     if (number.floating && !std::isfinite(number.real))
         builder->Append("null");
+    else if (raw->GetRtClass() == ClassOf<double>())
+        builder->Append(JsonCodec::WrittenNumber(number.real).Get());
     else
         builder->Append(Aotrun::PrimitiveText(raw, {}).Get());
 }

@@ -28,6 +28,8 @@
 
 namespace Game
 {
+struct JsonReaderNesting;
+
 class JsonReaderCodec : public System::Object
 {
     KELTO_MANAGED_CLASS(JsonReaderCodec, System::Object)
@@ -61,7 +63,7 @@ class JsonReaderCodec : public System::Object
         Ref<System::Object> ReadList();
         Ref<System::Object> ReadText();
         Ref<System::Object> ReadNumber();
-        bool EnterNesting();
+        friend struct JsonReaderNesting;
     };
 
     // One encode: a text builder.

@@ -9,6 +9,7 @@
 
 #include "Platform/Aotrun/System/Collections/Generic/Dictionary.h"
 #include "Platform/Aotrun/System/Decimal.h"
+#include "Platform/Aotrun/System/Double.h"
 
 #include <gtest/gtest.h>
 
@@ -229,6 +230,9 @@ TEST_F(JsonCodecTest, EncodesTheDocumentedCases)
         const char* json;
     } cases[] = {
         {Text(u"\u00e9/\u007f\u001f\"\\\b\f\n\r\t"), "\"\\u00e9/\\u007f\\u001f\\\"\\\\\\b\\f\\n\\r\\t\""},
+        // Surrogates without their partner are no characters.
+        {Text(std::u16string{u'a', char16_t(0xD800), u'b', char16_t(0xDC00), char16_t(0xD83D)}),
+         "\"a\\ufffdb\\ufffd\\ufffd\""},
         {BoxValue(System::Decimal::FromDouble(1.5)), "\"1.5\""},
         {BoxValue(1e20), "1E+20"},
         {doubles, "[1,0.1,1E-05]"},
@@ -356,6 +360,16 @@ TEST_F(JsonCodecTest, NestingStopsAtTheLimitWithoutExhaustingTheStack)
     EXPECT_EQ(JsonCodec::ErrorPosition(), static_cast<int32_t>(7 + limit - 2));
     EXPECT_EQ(ReaderShape(Text(tooDeep)), "null");
 
+    // Levels whose reads failed do not count: a long list of failed objects
+    // is no deep value.
+    std::u16string failedObjects = u"[";
+    for (int i = 0; i < 2 * limit; ++i)
+        failedObjects += u"{\"b\"},";
+    failedObjects += u"1]";
+    EXPECT_EQ(DecodeShape(Text(failedObjects)).substr(0, 11), "[null,null,");
+    EXPECT_TRUE(JsonCodec::Succeeded());
+    EXPECT_EQ(ReaderShape(Text(failedObjects)).substr(0, 11), "[null,null,");
+
     // 100,000 open brackets, with and without their closing ones.
     for (const std::u16string& deep : {std::u16string(100000, u'['), Nested(u'[', u']', 100000, u""),
                                        u"{\"a\":" + std::u16string(100000, u'[') + u"}"})
@@ -370,6 +384,27 @@ TEST_F(JsonCodecTest, NestingStopsAtTheLimitWithoutExhaustingTheStack)
     loop->Add(loop);
     EXPECT_EQ(Utf8(JsonCodec::Encode(loop)), "<null>");
     EXPECT_EQ(DataIOTest::RaisedName([&] { JsonReaderCodec::Encode(loop); }), "System.ArgumentException");
+}
+
+TEST_F(JsonCodecTest, ExtremeNumbersReadBackAsThemselves)
+{
+    const double extremes[] = {System::Double::MaxValue, System::Double::MinValue, System::Double::Epsilon, 1e-300,
+                               -123456789012345.0, 0.1 + 0.2};
+    for (double value : extremes)
+    {
+        // Both decoders read them; 15 digits keep all but the largest
+        // exactly, so the second write equals the first.
+        Ref<String> json = JsonCodec::Encode(BoxValue(value));
+        Ref<System::Object> back = JsonCodec::Decode(json);
+        EXPECT_EQ(Utf8(JsonCodec::Encode(back)), Utf8(json)) << value;
+        Ref<String> readerJson = JsonReaderCodec::Encode(BoxValue(value));
+        EXPECT_EQ(Utf8(JsonReaderCodec::Encode(JsonReaderCodec::Decode(readerJson))), Utf8(readerJson)) << value;
+    }
+    EXPECT_EQ(Unbox<double>(JsonCodec::Decode(JsonCodec::Encode(BoxValue(System::Double::MaxValue)))),
+              System::Double::MaxValue);
+    EXPECT_EQ(Utf8(JsonCodec::Encode(BoxValue(System::Double::MaxValue))), "1.7976931348623157E+308");
+    EXPECT_EQ(Unbox<double>(JsonReaderCodec::Decode(JsonReaderCodec::Encode(BoxValue(System::Double::MinValue)))),
+              System::Double::MinValue);
 }
 
 namespace
