@@ -8,6 +8,7 @@
 #include "Platform/Aotrun/System/Decimal.h"
 #include "Platform/Aotrun/System/Double.h"
 #include "Platform/Aotrun/System/Formatting.h"
+#include "Platform/Aotrun/System/Int64.h"
 #include "Platform/Aotrun/System/Number.h"
 
 #include <cmath>
@@ -324,8 +325,17 @@ Ref<System::Object> JsonCodec::ReadText(JsonCursor& cursor)
     SkipSpace(cursor);
     if (!cursor.AtEnd())
         ++cursor.index; // the opening quotation mark, untested
-    auto builder = New<StringBuilder>();
     const char16_t* text = cursor.text;
+    // Most texts hold no escape: they are one piece of the input.
+    const int32_t first = cursor.index;
+    while (cursor.index < cursor.length && text[cursor.index] != u'"' && text[cursor.index] != u'\\')
+        ++cursor.index;
+    if (cursor.AtEnd())
+        return nullptr;
+    if (text[cursor.index] == u'"')
+        return cursor.source->Substring(first, cursor.index++ - first);
+    auto builder = New<StringBuilder>(cursor.index - first + 16);
+    builder->Append(cursor.source.Get(), first, cursor.index - first);
     for (;;)
     {
         if (cursor.AtEnd())
@@ -403,6 +413,9 @@ Ref<System::Object> JsonCodec::ReadNumber(JsonCursor& cursor)
 
 Ref<String> JsonCodec::WrittenNumber(double value)
 {
+    // Whole numbers below 10^15 are their digits in the general format.
+    if (value == std::floor(value) && std::fabs(value) < 1e15)
+        return System::Int64::ToString(static_cast<int64_t>(value));
     // Fifteen digits round the largest doubles up past the double range,
     // where no decoder reads them back: those get the digits they need.
     if (std::fabs(value) > kLargestFifteenDigitDouble)

@@ -249,14 +249,15 @@ Ref<System::Object> JsonReaderCodec::Parser::ReadText()
     auto builder = New<StringBuilder>();
     for (;;)
     {
+        // The run of plain characters in one append.
+        const int32_t start = position;
+        for (int32_t c = Peek(); c >= 0 && c != u'"' && c != u'\\'; c = Peek())
+            Read();
+        if (position > start)
+            builder->Append(json.Get(), start, position - start);
         const int32_t c = Read();
-        if (c < 0 || c == u'"')
-            break;
         if (c != u'\\')
-        {
-            builder->Append(static_cast<char16_t>(c));
-            continue;
-        }
+            break; // the closing quotation mark, or the end of the text
         const int32_t escaped = Read();
         if (escaped < 0)
             break;
@@ -405,6 +406,8 @@ void JsonReaderCodec::Writer::WriteOther(Ref<System::Object> value)
         builder->Append("null");
     else if (raw->GetRtClass() == ClassOf<double>())
         builder->Append(JsonCodec::WrittenNumber(number.real).Get());
+    else if (!number.floating && !number.isUnsigned)
+        builder->Append(number.integer);
     else
         builder->Append(Aotrun::PrimitiveText(raw, {}).Get());
 }
