@@ -82,9 +82,9 @@ class JsonCodec : public System::Object
     static constexpr const char16_t* kTrueWord = u"true";
     static constexpr const char16_t* kFalseWord = u"false";
 
-    // The general 15-digit text of a finite number, as both encoders write
-    // it (beyond the largest double that text reads back as, the digits it
-    // needs).
+    // A finite number's text in the general 15-digit format, as both
+    // encoders write it; the largest doubles, whose 15 digits round past the
+    // double range, get the digits they need to read back.
     static Ref<System::String> WrittenNumber(double value);
     static constexpr double kLargestFifteenDigitDouble = 1.79769313486231e308;
 
