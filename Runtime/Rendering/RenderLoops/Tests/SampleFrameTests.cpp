@@ -363,6 +363,13 @@ TEST_F(SampleFrameTest, TheWindowShowsTheSampleUnderAnXServer)
     if (player == 0)
     {
         ::setenv("DISPLAY", display.Name().c_str(), 1);
+        // Under a loaded machine LeakSanitizer's thread tracer can crash at
+        // exit while the X client's and the rasteriser's threads wind down,
+        // failing the run with a fatal error that says nothing of leaks; the
+        // player's leaks are checked by its headless runs.
+        const char* sanitizer = std::getenv("ASAN_OPTIONS");
+        const std::string options = (sanitizer && *sanitizer ? std::string(sanitizer) + ":" : "") + "detect_leaks=0";
+        ::setenv("ASAN_OPTIONS", options.c_str(), 1);
         ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
         ::_exit(127);
     }
