@@ -8,6 +8,7 @@
 #include "Game/Toolkit/SizeClassFont.h"
 #include "Game/Toolkit/TouchButton.h"
 
+#include "ScriptingApi/Core/SystemInfo.h"
 #include "ScriptingApi/Input/Input.h"
 #include "ScriptingApi/Rendering/Material.h"
 #include "ScriptingApi/Text/Font.h"
@@ -327,6 +328,16 @@ TEST_F(TouchAndInputTest, ReleasesRectanglesAndEditorKeys)
             EXPECT_EQ(test(), platform != 8);
         }
     EXPECT_FALSE(GuiUtil::IsBackPressed());
+    EXPECT_FALSE(GuiUtil::IsHomePressed());
+
+    // Both parts of the device model, case-sensitive.
+    Ref<System::String> model = KeltoEngine::SystemInfo::get_deviceModel();
+    ASSERT_GE(model->get_Length(), 2);
+    Ref<System::String> head = model->Substring(0, 1), tail = model->Substring(model->get_Length() - 1);
+    EXPECT_TRUE(GuiUtil::DeviceModelContains(head, tail));
+    EXPECT_FALSE(GuiUtil::DeviceModelContains(head, "no such model"_s));
+    EXPECT_FALSE(GuiUtil::DeviceModelContains("no such model"_s, tail));
+    EXPECT_FALSE(GuiUtil::DeviceModelContains(model->ToUpper() == model ? model->ToLower() : model->ToUpper(), tail));
 }
 
 TEST_F(TouchAndInputTest, DragAreaFollowsFingerZeroUntilItLeaves)
