@@ -29,6 +29,12 @@ void ScreenScale::cctor()
     s.unitSize = 8 * s.scaleX;
     s.unitSizeX = 8 * s.scaleX;
     s.unitSizeY = 8 * s.scaleX;
+    SetMultiples();
+}
+
+void ScreenScale::SetMultiples()
+{
+    StaticFields& s = Statics();
     s.sizeX32 = s.unitSizeX * 4;
     s.sizeX48 = s.unitSizeX * 6;
     s.sizeX80 = s.unitSizeX * 10;
@@ -117,16 +123,7 @@ void ScreenScale::UpdateOffsets(ScreenFit fit)
 {
     SetUnitSizes(fit);
     StaticFields& s = Statics();
-    s.sizeX32 = s.unitSizeX * 4;
-    s.sizeX48 = s.unitSizeX * 6;
-    s.sizeX80 = s.unitSizeX * 10;
-    s.sizeX96 = s.unitSizeX * 12;
-    s.sizeX128 = s.unitSizeX * 16;
-    s.sizeY32 = s.unitSizeY * 4;
-    s.sizeY48 = s.unitSizeY * 6;
-    s.sizeY80 = s.unitSizeY * 10;
-    s.sizeY96 = s.unitSizeY * 12;
-    s.sizeY128 = s.unitSizeY * 16;
+    SetMultiples();
     s.offsetX = 0;
     s.offsetY = 0;
     if (fit == ScreenFit::FitHeight)

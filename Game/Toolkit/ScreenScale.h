@@ -73,6 +73,8 @@ class ScreenScale : public System::Object
 
 private:
     static void SetUnitSizes(ScreenFit fit);
+    // The ten multiples of the unit sizes.
+    static void SetMultiples();
 };
 } // namespace Game
 KELTO_VALUE_TYPE(Game::ScreenFit)

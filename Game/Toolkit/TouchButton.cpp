@@ -67,49 +67,34 @@ bool GuiUtil::IsUsable(const Ref<GUIElement>& element)
     return element && element->get_gameObject()->get_activeInHierarchy() && element->get_enabled();
 }
 
+bool GuiUtil::ShowState(bool hit, bool shown, const Ref<GUITexture>& texture, Color normalColor, Color activeColor)
+{
+    // The colour changes only with the state, so a screen's own tint stays
+    // until the state does.
+    if (hit != shown)
+        texture->set_color(hit ? activeColor : normalColor);
+    return hit;
+}
+
 bool GuiUtil::IsButtonHeld(Ref<TouchButton> button, Color normalColor, Color pressedColor)
 {
     if (!button || !IsUsable(button->texture))
         return false;
     // Position only, not phase: a finger sliding on holds the button, and the
     // frame it is lifted over it still counts.
-    if (Input::get_touchCount() > 0 &&
-        button->texture->GetScreenRect().Contains(Input::GetTouch(0).get_position()))
-    {
-        if (!button->held)
-        {
-            button->held = true;
-            button->texture->set_color(pressedColor);
-        }
-        return true;
-    }
-    if (button->held)
-    {
-        button->held = false;
-        button->texture->set_color(normalColor);
-    }
-    return false;
+    const bool hit = Input::get_touchCount() > 0 &&
+                     button->texture->GetScreenRect().Contains(Input::GetTouch(0).get_position());
+    button->held = ShowState(hit, button->held, button->texture, normalColor, pressedColor);
+    return hit;
 }
 
 bool GuiUtil::CheckButtonTouch(Ref<TouchButton> button, bool onBegan, Color normalColor, Color tappedColor)
 {
     if (!button || !IsUsable(button->texture))
         return false;
-    if (HitTestTouch(button->texture, onBegan))
-    {
-        if (!button->tapped)
-        {
-            button->tapped = true;
-            button->texture->set_color(tappedColor);
-        }
-        return true;
-    }
-    if (button->tapped)
-    {
-        button->tapped = false;
-        button->texture->set_color(normalColor);
-    }
-    return false;
+    const bool hit = HitTestTouch(button->texture, onBegan);
+    button->tapped = ShowState(hit, button->tapped, button->texture, normalColor, tappedColor);
+    return hit;
 }
 
 bool GuiUtil::IsButtonTapped(Ref<TouchButton> button, Color normalColor, Color tappedColor)

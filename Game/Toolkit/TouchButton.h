@@ -93,6 +93,9 @@ class GuiUtil : public System::Object
 private:
     static bool IsUsable(const Ref<KeltoEngine::GUIElement>& element);
     static bool EditorKeyUp(int32_t key);
+    // The new state of a button flag (hit), tinting texture when it changes.
+    static bool ShowState(bool hit, bool shown, const Ref<KeltoEngine::GUITexture>& texture,
+                          KeltoEngine::Color normalColor, KeltoEngine::Color activeColor);
 };
 
 // Follows one finger (at first finger 0) from its Began frame until it ends,

@@ -133,7 +133,7 @@ TEST_F(ScreenLayoutTest, ScaleValuesMultipliesTheArrayInPlace)
     EXPECT_EQ(ScreenScale::ScaleValues(ScreenFit::FitHeight, values).Get(), values.Get());
     EXPECT_FLOAT_EQ(values[0], 8);
     EXPECT_FLOAT_EQ(values[1], 16);
-    EXPECT_EQ(Raised([] { ScreenScale::ScaleValues(ScreenFit::FitHeight, nullptr); }), "NullReferenceException: Object reference not set to an instance of an object");
+    EXPECT_EQ(Raised([] { ScreenScale::ScaleValues(ScreenFit::FitHeight, nullptr); }), "System.NullReferenceException: Object reference not set to an instance of an object");
 }
 
 TEST_F(ScreenLayoutTest, ElementLayoutPlacesAuthoredTexturesForThePhone)

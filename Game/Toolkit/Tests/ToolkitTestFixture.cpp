@@ -4,13 +4,10 @@
 #include "Game/Toolkit/GuiInputState.h"
 #include "Game/Toolkit/ScreenScale.h"
 
-#include "ScriptingApi/Rendering/Tests/RenderingTestStartup.h"
+#include "ScriptingApi/Rendering/Tests/NullDeviceStartup.h"
 
 #include "Platform/Aotrun/Aotrun.h"
 
-#include "Runtime/GraphicsDevice/GfxDeviceSetup.h"
-#include "Runtime/GraphicsDevice/GraphicsCaps.h"
-#include "Runtime/GraphicsDevice/Testing/RecordingNullGfxDevice.h"
 #include "Runtime/Managers/InputManager.h"
 #include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Objects/GameObject.h"
@@ -21,7 +18,6 @@
 #include "Runtime/Rendering/RenderManager.h"
 #include "Runtime/Scripting/ScriptingRuntime.h"
 #include "Runtime/Scripting/ScriptingWrappers.h"
-#include "Runtime/Textures/BuiltinTextures.h"
 
 #include <map>
 
@@ -52,12 +48,7 @@ class ToolkitEnvironment : public ::testing::Environment
 public:
     void SetUp() override
     {
-        InitGraphicsCaps();
-        auto* device = new RecordingNullGfxDevice();
-        device->SetRenderer(kGfxRendererNull);
-        SetGfxDevice(device);
-        StartRenderingApiEngine();
-        InitBuiltinTextures();
+        StartRenderingApiEngineOnNullDevice();
         Game::RegisterGameImage();
         StartRenderingApiScripting({"KeltoEngine.dll", "Assembly-CSharp.dll"});
         // What the player's platform layer answers, settable per test.
@@ -168,10 +159,4 @@ Ref<KeltoEngine::GUIText> ToolkitTest::MakeText(const char* name)
 
 System::Object* ToolkitTest::WrapperOf(Object* object) { return GetOrCreateScriptingWrapper(object); }
 
-std::string ToolkitTest::Describe(System::Exception* exception)
-{
-    const char* name = GetScriptingClassName(GetScriptingObjectClass(exception));
-    Ref<System::String> message = exception->get_Message();
-    return std::string(name) + ": " + (message ? message->ToUtf8() : std::string("<null>"));
-}
 } // namespace ToolkitTest

@@ -63,14 +63,14 @@ protected:
     }
     static System::Object* WrapperOf(Object* object);
 
-    // "Type: message" of what body raised, or "" when it raised nothing.
+    // "Namespace.Type: message" of what body raised, or "" when it raised
+    // nothing.
     template<class Body>
     static std::string Raised(Body body)
     {
         System::Exception* exception = Aotrun::Guard(body);
-        return exception ? Describe(exception) : std::string();
+        return exception ? Aotrun::DescribeException(exception) : std::string();
     }
-    static std::string Describe(System::Exception* exception);
 
 private:
     std::vector<int32_t> m_Kept;

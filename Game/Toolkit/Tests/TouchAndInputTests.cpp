@@ -149,12 +149,12 @@ TEST_F(TouchAndInputTest, SizeClassFontsTakeTheColumnOfTheScreen)
 
     // Bad set index: raised before the font changes.
     set->fontSet = 2;
-    EXPECT_EQ(Raised([&] { set->Apply(); }).rfind("IndexOutOfRangeException", 0), 0u);
+    EXPECT_EQ(Raised([&] { set->Apply(); }).rfind("System.IndexOutOfRangeException", 0), 0u);
     EXPECT_EQ(NameOf(text->get_font()), s.fontTable1[0][1]->ToUtf8());
     // A path holding something else than a font.
     SetResource(s.fontTable1[0][1]->ToUtf8(), m_Materials.begin()->second);
     set->fontSet = 1;
-    EXPECT_EQ(Raised([&] { set->Apply(); }).rfind("InvalidCastException", 0), 0u);
+    EXPECT_EQ(Raised([&] { set->Apply(); }).rfind("System.InvalidCastException", 0), 0u);
 }
 
 TEST_F(TouchAndInputTest, InputStateFlagsFollowTheirProtocol)
@@ -187,7 +187,7 @@ TEST_F(TouchAndInputTest, InputStateFlagsFollowTheirProtocol)
     GuiInputState::TestPointerOverRects(Array<Rect>::New(0));
     EXPECT_FALSE(GuiInputState::IsPointerOverGuiRect());
     GuiInputState::Statics().pointerOverGuiRect = true;
-    EXPECT_EQ(Raised([] { GuiInputState::TestPointerOverRects(nullptr); }).rfind("NullReferenceException", 0), 0u);
+    EXPECT_EQ(Raised([] { GuiInputState::TestPointerOverRects(nullptr); }).rfind("System.NullReferenceException", 0), 0u);
     EXPECT_FALSE(GuiInputState::IsPointerOverGuiRect());
 }
 
@@ -262,7 +262,7 @@ TEST_F(TouchAndInputTest, UnusableButtonsAndMissesChangeNothing)
     button->ResetColor(Color(1, 1, 1, 1));
     EXPECT_FALSE(button->tapped);
     Ref<TouchButton> bare = New<TouchButton>(nullptr);
-    EXPECT_EQ(Raised([&] { bare->ResetColor(Color(1, 1, 1, 1)); }).rfind("NullReferenceException", 0), 0u);
+    EXPECT_EQ(Raised([&] { bare->ResetColor(Color(1, 1, 1, 1)); }).rfind("System.NullReferenceException", 0), 0u);
 
     // A moved touch on an element: not activated, but on the element; a miss
     // clears no flag (the world input clears them once a frame).
