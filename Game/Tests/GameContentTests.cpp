@@ -4,6 +4,7 @@
 // the generated tone reads back its length.
 #include "Game/Toolkit/GuiElementLayout.h"
 #include "Game/Toolkit/GuiPalette.h"
+#include "Game/Toolkit/TouchButton.h"
 
 #include "Tools/DataBuilder/DataBuilder.h"
 #include "Tools/DataBuilder/DataBuilderJson.h"
@@ -194,8 +195,9 @@ TEST_F(GameContentTest, TheShotToneReadsBackItsFrames)
 }
 
 // The toolkit's font tables and its scalable font name manifest resources of
-// their kind, and the scalable font is named as the layout compares it.
-TEST_F(GameContentTest, TheToolkitsFontTablesNameManifestFontsAndMaterials)
+// their kind, the scalable font is named as the layout compares it, and the
+// released virtual button is the manifest's.
+TEST_F(GameContentTest, TheToolkitsFontsAndVirtualButtonAreTheManifests)
 {
     const nlohmann::json manifest = ReadManifest();
     std::map<std::string, std::string> types;
@@ -213,4 +215,6 @@ TEST_F(GameContentTest, TheToolkitsFontTablesNameManifestFontsAndMaterials)
     Object* scalable = Resources().Load("Fonts/Scalable", ClassIDAssetTypeQuery(ClassID::Font));
     ASSERT_NE(scalable, nullptr);
     EXPECT_STREQ(scalable->GetName(), Game::GuiElementLayout::kScalableFontName);
+    // The virtual button whose release the toolkit counts is the manifest's.
+    EXPECT_EQ(manifest["virtualButton"].get<std::string>(), Game::GuiUtil::kReleaseButton);
 }
