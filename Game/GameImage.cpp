@@ -2,6 +2,7 @@
 
 #include "Game/Core/CoreClasses.h"
 #include "Game/DataIO/DataIOClasses.h"
+#include "Game/Toolkit/ToolkitClasses.h"
 
 #include "ScriptingApi/KeltoEngineImage.h"
 
@@ -22,5 +23,6 @@ void RegisterGameClasses()
 {
     RegisterCoreClasses();
     RegisterDataIOClasses();
+    RegisterToolkitClasses();
 }
 } // namespace Game

@@ -2,6 +2,10 @@
 // manifest names every scene (in build order) and resource (with its type),
 // and the build holds exactly those; the enemy template makes its 79 models;
 // the generated tone reads back its length.
+#include "Game/Toolkit/GuiElementLayout.h"
+#include "Game/Toolkit/GuiPalette.h"
+#include "Game/Toolkit/TouchButton.h"
+
 #include "Tools/DataBuilder/DataBuilder.h"
 #include "Tools/DataBuilder/DataBuilderJson.h"
 
@@ -31,6 +35,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <set>
 
@@ -187,4 +192,29 @@ TEST_F(GameContentTest, TheShotToneReadsBackItsFrames)
     EXPECT_EQ(clip->GetFrequency(), 44100);
     EXPECT_EQ(clip->GetChannelCount(), 1);
     EXPECT_EQ(clip->GetSampleCount(), 8820u) << "0.2 s at 44,100 Hz";
+}
+
+// The toolkit's font tables and its scalable font name manifest resources of
+// their kind, the scalable font is named as the layout compares it, and the
+// released virtual button is the manifest's.
+TEST_F(GameContentTest, TheToolkitsFontsAndVirtualButtonAreTheManifests)
+{
+    const nlohmann::json manifest = ReadManifest();
+    std::map<std::string, std::string> types;
+    for (const nlohmann::json& entry : manifest["resources"])
+        types[entry["path"].get<std::string>()] = entry["type"].get<std::string>();
+    const auto& palette = Game::GuiPalette::Statics();
+    for (int32_t table = 0; table < palette.fontTables->get_Length(); ++table)
+        for (int32_t column = 0; column < Game::GuiPalette::ColumnCount; ++column)
+        {
+            SCOPED_TRACE(testing::Message() << "table " << table << " column " << column);
+            EXPECT_EQ(types[palette.fontTables[table][Game::GuiPalette::FontRow][column]->ToUtf8()], "Font");
+            EXPECT_EQ(types[palette.fontTables[table][Game::GuiPalette::MaterialRow][column]->ToUtf8()], "Material");
+        }
+    EXPECT_EQ(types["Fonts/Scalable"], "Font");
+    Object* scalable = Resources().Load("Fonts/Scalable", ClassIDAssetTypeQuery(ClassID::Font));
+    ASSERT_NE(scalable, nullptr);
+    EXPECT_STREQ(scalable->GetName(), Game::GuiElementLayout::kScalableFontName);
+    // The virtual button whose release the toolkit counts is the manifest's.
+    EXPECT_EQ(manifest["virtualButton"].get<std::string>(), Game::GuiUtil::kReleaseButton);
 }

@@ -1,11 +1,13 @@
 #include "Game/Tests/TestKitClasses.h"
 
 #include "Game/GameImage.h"
+#include "Game/Toolkit/GuiPalette.h"
 
 #include "ScriptingApi/Core/Application.h"
 #include "ScriptingApi/Core/Debug.h"
 #include "ScriptingApi/Core/GameObject.h"
 #include "ScriptingApi/Input/Input.h"
+#include "ScriptingApi/Text/GUIElement.h"
 #include "ScriptingApi/KeltoEngineImage.h"
 
 #include "Platform/Aotrun/Aotrun.h"
@@ -59,6 +61,24 @@ void SceneLoader::Update()
     Application::LoadLevel(scene);
 }
 
+void ButtonProbe::Start()
+{
+    button = New<Game::TouchButton>(GetComponent<KeltoEngine::GUITexture>());
+    button->texture->set_color(Game::GuiPalette::Statics().tint0);
+}
+
+void ButtonProbe::Update()
+{
+    const auto& palette = Game::GuiPalette::Statics();
+    const bool held = Game::GuiUtil::IsButtonHeld(button, palette.tint0, palette.tint3);
+    const bool tapped = held && Game::GuiUtil::IsButtonTapped(button, palette.tint3, palette.tint1);
+    static const char* const kPhases[] = {"Began", "Moved", "Stationary", "Ended", "Canceled"};
+    const int32_t phase = Input::get_touchCount() > 0 ? static_cast<int32_t>(Input::GetTouch(0).get_phase()) : -1;
+    Ref<System::String> touch = System::String::New(phase >= 0 && phase < 5 ? kPhases[phase] : "none");
+    Debug::Log("ButtonProbe: "_s + touch + " tint "_s + button->texture->get_color().r + " held "_s + held +
+               " tapped "_s + tapped);
+}
+
 void RegisterGameImageWithTestKit()
 {
     RegisterKeltoEngineImage();
@@ -69,6 +89,7 @@ void RegisterGameImageWithTestKit()
             TouchProbe::GetClass();
             SceneTour::GetClass();
             SceneLoader::GetClass();
+            ButtonProbe::GetClass();
         });
     });
 }
@@ -76,4 +97,5 @@ void RegisterGameImageWithTestKit()
 
 KELTO_REGISTER_CLASS(Game::Tests::TouchProbe, "Assembly-CSharp", "Game.Tests", "TouchProbe") {}
 KELTO_REGISTER_CLASS(Game::Tests::SceneTour, "Assembly-CSharp", "Game.Tests", "SceneTour") {}
+KELTO_REGISTER_CLASS(Game::Tests::ButtonProbe, "Assembly-CSharp", "Game.Tests", "ButtonProbe") {}
 KELTO_REGISTER_CLASS(Game::Tests::SceneLoader, "Assembly-CSharp", "Game.Tests", "SceneLoader") {}

@@ -5,6 +5,8 @@
 
 #include "ScriptingApi/Core/ScriptBehaviour.h"
 
+#include "Game/Toolkit/TouchButton.h"
+
 namespace Game::Tests
 {
 using namespace Aotrun;
@@ -34,6 +36,18 @@ class SceneLoader : public KeltoEngine::ScriptBehaviour
     KELTO_MANAGED_CLASS(SceneLoader, KeltoEngine::ScriptBehaviour)
     KELTO_FIELD(public, Ref<System::String>, scene);
     KELTO_FIELD(private, bool, loaded);
+    void Update();
+};
+
+// A toolkit button on its GUI texture, run with the screens' per-frame
+// pattern (held with tint0 / tint3, then tapped with tint3 / tint1); logs
+// "ButtonProbe: <touch 0's phase or none> tint <red of the element's colour>
+// held <b> tapped <b>" each frame, the colour read back from the element.
+class ButtonProbe : public KeltoEngine::ScriptBehaviour
+{
+    KELTO_MANAGED_CLASS(ButtonProbe, KeltoEngine::ScriptBehaviour)
+    KELTO_FIELD(private, Ref<Game::TouchButton>, button);
+    void Start();
     void Update();
 };
 

@@ -1,56 +1,59 @@
-// The title scene as the game shows it on a phone: the test data builder
-// makes the game's data folder (started at the title scene), the headless
-// test player renders it on llvmpipe, and its last frame must match the
-// committed golden image.
-#include "Platform/ShellKit/FrameOutput.h"
+// Screens of the game as a phone and a tablet show them: the test data
+// builder makes the data folder, the headless test player renders it on
+// llvmpipe, and its last frame must match the committed golden image.
+#include "Game/Tests/GameFrameRun.h"
+
 #include "Platform/ShellKit/Testing/GoldenFrame.h"
-#include "Platform/ShellKit/Testing/ProgramRun.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
-#include <unistd.h>
 
-namespace fs = std::filesystem;
-using ShellKit::IsCiRun;
-using ShellKit::RunProgram;
-using ShellKit::ShellQuote;
+using GameFrameTest::FrameRun;
+using GameFrameTest::RunGameFrame;
 
-TEST(GameTitleFrame, MatchesItsGoldenImage)
+namespace
 {
-    const fs::path folder = fs::temp_directory_path() / ("kelto-game-title-" + std::to_string(getpid()));
-    fs::remove_all(folder);
-    std::string command = ShellQuote(KELTO_GAME_TEST_DATABUILD) + " --out " + ShellQuote((folder / "Data").string()) + " " +
-                          ShellQuote(std::string(KELTO_CONTENT_FOLDER) + "/Builtin/DefaultResources.json");
-    for (const char* description : {"Settings.json", "Scenes.json", "Resources.json"})
-        command += " " + ShellQuote(std::string(KELTO_CONTENT_FOLDER) + "/Game/" + description);
-    command += " " + ShellQuote(std::string(KELTO_GAME_TESTS_FOLDER) + "/Data/StartAtTitle.json");
-    std::string output;
-    ASSERT_EQ(RunProgram(command, output), 0) << output;
+const std::string kContent = KELTO_CONTENT_FOLDER;
+const std::string kTests = KELTO_GAME_TESTS_FOLDER;
 
-    // A phone of 1136 x 640 pixels, held in landscape.
-    const fs::path capture = folder / "Frames";
-    RunProgram(ShellQuote(KELTO_GAME_TEST_PLAYER) + " --screen 320x568@2 --headless --frames 5 --data " +
-                   ShellQuote((folder / "Data").string()) + " --home " + ShellQuote((folder / "Home").string()) + " --capture " +
-                   ShellQuote(capture.string()),
-               output);
-    fs::path last;
-    std::error_code error;
-    for (const fs::directory_entry& entry : fs::directory_iterator(capture, error))
-        last = std::max(last, entry.path());
-    if (last.empty())
+// The frame of descriptions on screen against the golden image named.
+void ExpectGoldenFrame(const std::vector<std::string>& descriptions, const std::string& screen, int width, int height,
+                       const std::string& golden)
+{
+    ShellKit::FrameImage frame;
+    std::string output;
+    const FrameRun run = RunGameFrame(descriptions, screen, 5, frame, output);
+    ASSERT_NE(run, FrameRun::BuildFailed) << output;
+    ASSERT_NE(run, FrameRun::Unreadable) << output;
+    if (run == FrameRun::NoFrame)
     {
-        fs::remove_all(folder);
-        if (IsCiRun())
+        if (ShellKit::IsCiRun())
             FAIL() << "no frame written:\n" << output;
         GTEST_SKIP() << "no frame written (no EGL context here?):\n" << output;
     }
-    ShellKit::FrameImage frame;
-    std::string readError;
-    ASSERT_TRUE(ShellKit::ReadPngFile(last.string(), frame, readError)) << readError;
-    fs::remove_all(folder);
-    EXPECT_EQ(frame.width, 1136);
-    EXPECT_EQ(frame.height, 640);
-    EXPECT_TRUE(ShellKit::MatchesGoldenFrame(frame, std::string(KELTO_GAME_TESTS_FOLDER) + "/Golden/Title.png", 2));
+    EXPECT_EQ(frame.width, width);
+    EXPECT_EQ(frame.height, height);
+    EXPECT_TRUE(ShellKit::MatchesGoldenFrame(frame, kTests + "/Golden/" + golden, 2));
+}
+} // namespace
+
+// The title scene on a phone of 1136 x 640 pixels, held in landscape.
+TEST(GameTitleFrame, MatchesItsGoldenImage)
+{
+    ExpectGoldenFrame({kContent + "/Builtin/DefaultResources.json", kContent + "/Game/Settings.json",
+                       kContent + "/Game/Scenes.json", kContent + "/Game/Resources.json",
+                       kTests + "/Data/StartAtTitle.json"},
+                      "320x568@2", 1136, 640, "Title.png");
+}
+
+// One toolkit screen (a full-screen backdrop, a corner pinned by screen
+// ratio, a letterboxed button and a scaled label) on the phone and on a
+// tablet of 1024 x 768, whose reference layout differs.
+TEST(GameToolkitFrame, TheScreenMatchesItsGoldenImagesOnPhoneAndTablet)
+{
+    const std::vector<std::string> screen = {kContent + "/Builtin/DefaultResources.json",
+                                             kTests + "/Data/ToolkitScreen.json"};
+    ExpectGoldenFrame(screen, "320x568@2", 1136, 640, "ToolkitPhone.png");
+    ExpectGoldenFrame(screen, "768x1024@1", 1024, 768, "ToolkitTablet.png");
 }

@@ -1,7 +1,7 @@
 // The mouse-event dispatch as the player loop drives it: cameras, colliders
 // and the pointer, each frame's messages written by C++ script behaviours
 // into one trace, and whole traces compared.
-#include "ScriptingApi/Rendering/Tests/RenderingTestStartup.h"
+#include "ScriptingApi/Rendering/Tests/NullDeviceStartup.h"
 
 #include "Platform/Aotrun/Aotrun.h"
 #include "Platform/Aotrun/ClassBuilder.h"
@@ -111,12 +111,7 @@ class MouseEventEnvironment : public ::testing::Environment
 public:
     void SetUp() override
     {
-        InitGraphicsCaps();
-        auto* device = new RecordingNullGfxDevice();
-        device->SetRenderer(kGfxRendererNull);
-        SetGfxDevice(device);
-        StartRenderingApiEngine(&RegisterPhysicsClasses);
-        InitBuiltinTextures();
+        StartRenderingApiEngineOnNullDevice(&RegisterPhysicsClasses);
         aotrun_add_image("Assembly-CSharp", [] {
             MouseScripts::Recorder::GetClass();
             MouseScripts::Vanisher::GetClass();

@@ -1,6 +1,6 @@
 #include "ScriptingApi/Rendering/Tests/RenderingApiTestFixture.h"
 
-#include "ScriptingApi/Rendering/Tests/RenderingTestStartup.h"
+#include "ScriptingApi/Rendering/Tests/NullDeviceStartup.h"
 
 #include "Platform/Aotrun/Aotrun.h"
 #include "ScriptingApi/KeltoEngineImage.h"
@@ -49,12 +49,7 @@ class RenderingApiEnvironment : public ::testing::Environment
 public:
     void SetUp() override
     {
-        InitGraphicsCaps();
-        s_Device = new RecordingNullGfxDevice();
-        s_Device->SetRenderer(kGfxRendererNull);
-        SetGfxDevice(s_Device);
-        StartRenderingApiEngine();
-        InitBuiltinTextures();
+        s_Device = StartRenderingApiEngineOnNullDevice();
         StartRenderingApiScripting({"KeltoEngine.dll"});
         RegisterTag(0, "Untagged");
         RegisterTag(5, "MainCamera");

@@ -1,0 +1,82 @@
+#pragma once
+// The toolkit's in-process tests: the engine's rendering, text and scripting
+// classes on a recording null device, the engine's and the game's images,
+// an input manager, the platform's touch snapshot fed with screen-pixel
+// touches, and stand-ins for what the player's platform layer answers: the
+// screen size, the platform code and resources by path. Each test's objects
+// are destroyed after it and the toolkit's static state starts afresh.
+
+#include "ScriptingApi/Core/GameObject.h"
+#include "ScriptingApi/Math/Rect.h"
+#include "ScriptingApi/Text/GUIElement.h"
+
+#include "Platform/Aotrun/Managed.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class InputManager;
+class Object;
+
+namespace ToolkitTest
+{
+using namespace Aotrun;
+
+// One touch of a frame, in screen pixels (origin lower left).
+struct FingerEvent
+{
+    int32_t finger;
+    int32_t phase; // the platform's: 0 began, 1 moved, 2 stationary, 3 ended, 4 cancelled
+    float x, y;
+};
+
+class ToolkitTest : public ::testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // The screen the scripts see (Screen.width/height, the GUI's window).
+    static void SetScreen(int32_t width, int32_t height);
+    // The platform code Application.platform answers (8 unless set).
+    static void SetPlatform(int32_t platform);
+    // What Resources.Load answers for path (null when unset).
+    static void SetResource(const std::string& path, Object* object);
+
+    // The platform events of one frame, then its latch: the frame's touches.
+    void TouchFrame(const std::vector<FingerEvent>& events);
+    // A frame without touch events (held fingers become stationary).
+    void NextFrame();
+    InputManager& Input() const { return *m_Input; }
+
+    // A GUI texture drawn by its pixel inset alone, on an active object.
+    static Ref<KeltoEngine::GUITexture> MakeTexture(const char* name, KeltoEngine::Rect inset);
+    static Ref<KeltoEngine::GUIText> MakeText(const char* name);
+    // The wrapper of a native object, as T.
+    template<class T>
+    static Ref<T> Wrap(Object* object)
+    {
+        return Ref<T>(static_cast<T*>(WrapperOf(object)));
+    }
+    static System::Object* WrapperOf(Object* object);
+
+    // "Namespace.Type: message" of what body raised, or "" when it raised
+    // nothing.
+    template<class Body>
+    static std::string Raised(Body body)
+    {
+        System::Exception* exception = Aotrun::Guard(body);
+        return exception ? Aotrun::DescribeException(exception) : std::string();
+    }
+
+private:
+    std::vector<int32_t> m_Kept;
+    InputManager* m_Input = nullptr;
+    std::vector<int> m_Fingers = std::vector<int>(8);
+    std::vector<int> m_Down;
+    double m_Time = 1.0;
+};
+} // namespace ToolkitTest

@@ -1,0 +1,7 @@
+#pragma once
+// The classes of Game/Toolkit, one line each in ToolkitClasses.cpp.
+
+namespace Game
+{
+void RegisterToolkitClasses();
+} // namespace Game
