@@ -17,6 +17,7 @@
 #include "Runtime/Transfer/TypeTree.h"
 
 #include "Runtime/Core/Memory/Memory.h"
+#include "Runtime/Core/Utilities/InitCleanup.h"
 
 #include <algorithm>
 #include <cmath>
@@ -312,6 +313,12 @@ void ReleaseAnimationBindingCache()
 }
 
 AnimationBindingCache* GetAnimationBindingCache() { return s_BindingCache; }
+
+namespace
+{
+// Made with the engine's start-up callbacks, before any class hook runs.
+const InitCleanupRegistration s_BindingCacheRegistration(&CreateAnimationBindingCache, &ReleaseAnimationBindingCache);
+} // namespace
 
 void ClearScriptPropertyTables()
 {
