@@ -72,43 +72,32 @@ void TransferSharedCountArrays(uint32_t& count, vorlix::OffsetPtr<A>& first, con
 }
 } // namespace ConstantTransfer
 
-#define KELTO_ANIMATOR_RECORD_TRAITS(Type, name, minimumBytes)                                               \
-    template<>                                                                                               \
-    struct SerializeTraits<Type>                                                                             \
-    {                                                                                                        \
-        static const char* GetTypeString() { return name; }                                                  \
-        static constexpr bool kMightContainPPtr = false;                                                     \
-        static constexpr size_t kMinStreamSize = (minimumBytes);                                             \
-        template<class TransferFunction>                                                                     \
-        static void Transfer(Type& data, TransferFunction& transfer);                                        \
-    };
-
-KELTO_ANIMATOR_RECORD_TRAITS(vorlix::Node, "Node", 8)
-KELTO_ANIMATOR_RECORD_TRAITS(vorlix::Limit, "Limit", 32)
-KELTO_ANIMATOR_RECORD_TRAITS(vorlix::Axes, "Axes", 88)
-KELTO_ANIMATOR_RECORD_TRAITS(vorlix::Skeleton, "Skeleton", 12)
-KELTO_ANIMATOR_RECORD_TRAITS(vorlix::SkeletonPose, "SkeletonPose", 4)
-KELTO_ANIMATOR_RECORD_TRAITS(vorlix::Hand, "Hand", 4)
-KELTO_ANIMATOR_RECORD_TRAITS(vorlix::Handle, "Handle", 56)
-KELTO_ANIMATOR_RECORD_TRAITS(vorlix::Collider, "Collider", 80)
-KELTO_ANIMATOR_RECORD_TRAITS(vorlix::Human, "Human", 48 + 8 + 12 + 32 + 2)
-KELTO_ANIMATOR_RECORD_TRAITS(vorlix::AvatarConstant, "AvatarConstant", 4 * 7 + 4 + 48)
-KELTO_ANIMATOR_RECORD_TRAITS(vorlix::HumanPoseMask, "HumanPoseMask", 8)
-KELTO_ANIMATOR_RECORD_TRAITS(vorlix::SkeletonMaskElement, "SkeletonMaskElement", 8)
-KELTO_ANIMATOR_RECORD_TRAITS(vorlix::SkeletonMask, "SkeletonMask", 4)
-KELTO_ANIMATOR_RECORD_TRAITS(vorlix::LayerConstant, "LayerConstant", 4 + 4 + 8 + 4 + 4 + 4 + 4 + 2)
-KELTO_ANIMATOR_RECORD_TRAITS(vorlix::ConditionConstant, "ConditionConstant", 16)
-KELTO_ANIMATOR_RECORD_TRAITS(vorlix::TransitionConstant, "TransitionConstant", 4 + 20 + 2)
-KELTO_ANIMATOR_RECORD_TRAITS(vorlix::LeafInfoConstant, "LeafInfoConstant", 8)
-KELTO_ANIMATOR_RECORD_TRAITS(vorlix::Blend1dDataConstant, "Blend2dDataConstant", 4)
-KELTO_ANIMATOR_RECORD_TRAITS(vorlix::MotionNeighborList, "MotionNeighborList", 4)
-KELTO_ANIMATOR_RECORD_TRAITS(vorlix::Blend2dDataConstant, "Blend2dDataConstant", 20)
-KELTO_ANIMATOR_RECORD_TRAITS(vorlix::BlendTreeNodeConstant, "BlendTreeNodeConstant", 12 + 4 + 4 + 20 + 16 + 1)
-KELTO_ANIMATOR_RECORD_TRAITS(vorlix::BlendTreeConstant, "BlendTreeConstant", 4)
-KELTO_ANIMATOR_RECORD_TRAITS(vorlix::StateConstant, "StateConstant", 16 + 20 + 3)
-KELTO_ANIMATOR_RECORD_TRAITS(vorlix::StateMachineConstant, "StateMachineConstant", 16)
-KELTO_ANIMATOR_RECORD_TRAITS(vorlix::ValueArray, "ValueArray", 24)
-KELTO_ANIMATOR_RECORD_TRAITS(vorlix::ControllerConstant, "ControllerConstant", 8 + 4 + 24)
+KELTO_CONSTANT_RECORD_TRAITS(vorlix::Node, "Node", 8)
+KELTO_CONSTANT_RECORD_TRAITS(vorlix::Limit, "Limit", 32)
+KELTO_CONSTANT_RECORD_TRAITS(vorlix::Axes, "Axes", 88)
+KELTO_CONSTANT_RECORD_TRAITS(vorlix::Skeleton, "Skeleton", 12)
+KELTO_CONSTANT_RECORD_TRAITS(vorlix::SkeletonPose, "SkeletonPose", 4)
+KELTO_CONSTANT_RECORD_TRAITS(vorlix::Hand, "Hand", 4)
+KELTO_CONSTANT_RECORD_TRAITS(vorlix::Handle, "Handle", 56)
+KELTO_CONSTANT_RECORD_TRAITS(vorlix::Collider, "Collider", 80)
+KELTO_CONSTANT_RECORD_TRAITS(vorlix::Human, "Human", 48 + 8 + 12 + 32 + 2)
+KELTO_CONSTANT_RECORD_TRAITS(vorlix::AvatarConstant, "AvatarConstant", 4 * 7 + 4 + 48)
+KELTO_CONSTANT_RECORD_TRAITS(vorlix::HumanPoseMask, "HumanPoseMask", 8)
+KELTO_CONSTANT_RECORD_TRAITS(vorlix::SkeletonMaskElement, "SkeletonMaskElement", 8)
+KELTO_CONSTANT_RECORD_TRAITS(vorlix::SkeletonMask, "SkeletonMask", 4)
+KELTO_CONSTANT_RECORD_TRAITS(vorlix::LayerConstant, "LayerConstant", 4 + 4 + 8 + 4 + 4 + 4 + 4 + 2)
+KELTO_CONSTANT_RECORD_TRAITS(vorlix::ConditionConstant, "ConditionConstant", 16)
+KELTO_CONSTANT_RECORD_TRAITS(vorlix::TransitionConstant, "TransitionConstant", 4 + 20 + 2)
+KELTO_CONSTANT_RECORD_TRAITS(vorlix::LeafInfoConstant, "LeafInfoConstant", 8)
+KELTO_CONSTANT_RECORD_TRAITS(vorlix::Blend1dDataConstant, "Blend2dDataConstant", 4)
+KELTO_CONSTANT_RECORD_TRAITS(vorlix::MotionNeighborList, "MotionNeighborList", 4)
+KELTO_CONSTANT_RECORD_TRAITS(vorlix::Blend2dDataConstant, "Blend2dDataConstant", 20)
+KELTO_CONSTANT_RECORD_TRAITS(vorlix::BlendTreeNodeConstant, "BlendTreeNodeConstant", 12 + 4 + 4 + 20 + 16 + 1)
+KELTO_CONSTANT_RECORD_TRAITS(vorlix::BlendTreeConstant, "BlendTreeConstant", 4)
+KELTO_CONSTANT_RECORD_TRAITS(vorlix::StateConstant, "StateConstant", 16 + 20 + 3)
+KELTO_CONSTANT_RECORD_TRAITS(vorlix::StateMachineConstant, "StateMachineConstant", 16)
+KELTO_CONSTANT_RECORD_TRAITS(vorlix::ValueArray, "ValueArray", 24)
+KELTO_CONSTANT_RECORD_TRAITS(vorlix::ControllerConstant, "ControllerConstant", 8 + 4 + 24)
 #undef KELTO_ANIMATOR_RECORD_TRAITS
 
 namespace ConstantTransfer

@@ -233,6 +233,53 @@ TEST_F(BindingTest, WritesThroughBoundCurves)
     EXPECT_EQ(fields.animatedWakeUps, 1);
 }
 
+// A custom binding of the test fields: attribute 1 is the speed.
+class SpeedBinding final : public IAnimationBinding
+{
+public:
+    float ReadFloat(const BoundCurve& bound) const override { return *static_cast<float*>(bound.targetPtr); }
+    void WriteFloat(const BoundCurve& bound, float value) const override { *static_cast<float*>(bound.targetPtr) = value; }
+    void WriteReference(const BoundCurve&, int32_t) const override {}
+    int32_t ReadReference(const BoundCurve&) const override { return 0; }
+    bool MakeBinding(const std::string&, bool, GenericBinding&) const override { return false; }
+    int32_t BindToTarget(Object& target, const GenericBinding& binding, BoundCurve& bound) const override
+    {
+        if (binding.attribute != 1)
+            return -1;
+        bound.targetPtr = &static_cast<AnimatedFields&>(target).speed;
+        return kBindingValueFloat;
+    }
+};
+
+TEST_F(BindingTest, CustomBindingsResolveThroughTheirTypesSlot)
+{
+    SpeedBinding speedBinding;
+    Cache().RegisterCustomBinding(AnimatedFields::kClassID, 23, &speedBinding);
+    Kelto::GameObject& root = Make("Root");
+    Kelto::GameObject& child = Make("Child", &T(root), {"AnimatedFields"});
+    auto& fields = *static_cast<AnimatedFields*>(child.QueryComponentExactClass(AnimatedFields::kClassID));
+    GenericBinding binding = FloatBinding(1, AnimatedFields::kClassID, "", 23);
+    binding.attribute = 1;
+    BoundCurve bound;
+    EXPECT_EQ(Cache().BindFloat(binding, T(child), bound), kBindingValueFloat);
+    EXPECT_EQ(bound.targetType, 23u);
+    EXPECT_EQ(bound.customBinding, &speedBinding);
+    EXPECT_EQ(bound.targetObject, &fields);
+    // Written through the binding, which reports no change: nobody is told.
+    fields.animatedWakeUps = 0;
+    const float value = 4.0f;
+    WriteFloatValues(&bound, 1, &value);
+    EXPECT_EQ(fields.speed, 4.0f);
+    EXPECT_EQ(GetBoundFloat(bound), 4.0f);
+    EXPECT_EQ(fields.animatedWakeUps, 0);
+    binding.attribute = 2;
+    BoundCurve refused;
+    EXPECT_EQ(Cache().BindFloat(binding, T(child), refused), -1);
+    EXPECT_EQ(refused.targetType, kUnbound);
+    UnregisterCustomAnimationBinding(AnimatedFields::kClassID, &speedBinding);
+    EXPECT_EQ(GetCustomAnimationBindingOfType(23), nullptr);
+}
+
 TEST(PropertyTableTest, LookupHitsExactHashesAndChecksTheKind)
 {
     std::vector<AnimatablePropertyEntry> entries = {
