@@ -3,6 +3,10 @@
 #include "Runtime/Animation/Animation.h"
 
 #include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/AnimatorController.h"
+#include "Runtime/Animation/AnimatorOverrideController.h"
+#include "Runtime/Animation/Avatar.h"
+#include "Runtime/Animation/RuntimeAnimatorController.h"
 #include "Runtime/Animation/Motion.h"
 
 #include "Runtime/Objects/ClassListRegistration.h"

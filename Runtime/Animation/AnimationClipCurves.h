@@ -11,10 +11,9 @@
 //     it is one).
 //   PPtrCurve: "curve" (a vector of "PPtrKeyframe": "time", "value"),
 //     "attribute", "path", "classID", "script".
-//   GenericBinding: "path" and "attribute" (uint32 hashes), "script",
-//     "classID" (UInt16), "customType" and "isPPtrCurve" (UInt8): 20 bytes in
-//     the stream, no padding.
+//   GenericBinding: Runtime/Objects/AnimationBinding.h.
 
+#include "Runtime/Objects/AnimationBinding.h"
 #include "Runtime/Objects/AnimationCurveTransfer.h"
 #include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Objects/PPtr.h"
@@ -103,29 +102,6 @@ struct ComponentCurve
 };
 using FloatCurve = ComponentCurve<AnimationCurve>;
 using PPtrCurve = ComponentCurve<DynamicArray<PPtrKeyframe>>;
-
-struct GenericBinding
-{
-    uint32_t path = 0;
-    uint32_t attribute = 0;
-    PPtr<Object> script;
-    uint16_t classID = 0;
-    uint8_t customType = 0;
-    uint8_t isPPtrCurve = 0;
-
-    static constexpr const char* kTypeName = "GenericBinding";
-    static constexpr size_t kMinStreamSize = 20;
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(path, "path");
-        transfer.Transfer(attribute, "attribute");
-        transfer.Transfer(script, "script");
-        transfer.Transfer(classID, "classID");
-        transfer.Transfer(customType, "customType");
-        transfer.Transfer(isPPtrCurve, "isPPtrCurve");
-    }
-};
 
 // Which object property each runtime curve of the muscle clip drives, and
 // the objects its reference curves switch between.

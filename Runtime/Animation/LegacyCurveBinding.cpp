@@ -11,6 +11,7 @@
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/Transform.h"
 
+#include "Runtime/Transfer/TransferFlags.h"
 #include "Runtime/Transfer/TypeTree.h"
 
 #include "Runtime/Core/Log/Log.h"
@@ -24,7 +25,6 @@ using Kelto::GameObject;
 
 namespace
 {
-constexpr uint32_t kMetaBoolByte = 0x100;
 
 void CollectAffected(Transform& transform, const std::unordered_set<Transform*>& marked,
                      std::vector<Transform*>& affected)

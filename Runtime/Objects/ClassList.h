@@ -110,10 +110,10 @@ KELTO_CLASS( 83, AudioClip,                  NamedObject,               Concrete
 KELTO_CLASS( 84, RenderTexture,              Texture,                   Concrete, Textures) // textures
 KELTO_CLASS( 88, ParticleEmitter,            Component,                 Abstract, Pending) // particles
 KELTO_CLASS( 89, Cubemap,                    Texture2D,                 Concrete, Textures) // textures
-KELTO_CLASS( 90, Avatar,                     NamedObject,               Concrete, Pending) // animation
-KELTO_CLASS( 91, AnimatorController,         RuntimeAnimatorController, Concrete, Pending) // animation
+KELTO_CLASS( 90, Avatar,                     NamedObject,               Concrete, Animation) // animation
+KELTO_CLASS( 91, AnimatorController,         RuntimeAnimatorController, Concrete, Animation) // animation
 KELTO_CLASS( 92, GUILayer,                   Behaviour,                 Concrete, TextComponents) // fonts, text and GUI
-KELTO_CLASS( 93, RuntimeAnimatorController,  NamedObject,               Abstract, Pending) // animation
+KELTO_CLASS( 93, RuntimeAnimatorController,  NamedObject,               Abstract, Animation) // animation
 KELTO_CLASS( 94, ScriptMapper,               GlobalGameManager,         Concrete, Shaders) // shaders and materials
 KELTO_CLASS( 95, Animator,                   Behaviour,                 Concrete, Pending) // animation
 KELTO_CLASS( 98, DelayedCallManager,         GlobalGameManager,         Concrete, Objects) // object model
@@ -176,7 +176,7 @@ KELTO_CLASS(196, NavMeshSettings,            LevelGameManager,          Concrete
 KELTO_CLASS(207, Motion,                     NamedObject,               Abstract, Animation) // animation
 KELTO_CLASS(208, NavMeshObstacle,            Behaviour,                 Concrete, Pending) // navigation
 KELTO_CLASS(213, Sprite,                     NamedObject,               Concrete, Textures) // textures
-KELTO_CLASS(221, AnimatorOverrideController, RuntimeAnimatorController, Concrete, Pending) // animation
+KELTO_CLASS(221, AnimatorOverrideController, RuntimeAnimatorController, Concrete, Animation) // animation
 KELTO_CLASS(222, CanvasRenderer,             Component,                 Concrete, Pending) // UI
 KELTO_CLASS(223, Canvas,                     Behaviour,                 Concrete, Pending) // UI
 KELTO_CLASS(224, RectTransform,              Transform,                 Concrete, Pending) // UI

@@ -211,3 +211,24 @@ void Transform::SetLocalScaleDeferred(const Vector3f& scale)
     m_PendingChangeMask |= kScaleChanged;
     RecalculateScaleKind();
 }
+
+void Transform::SetLocalPositionPending(const Vector3f& position)
+{
+    m_LocalPosition = position;
+    m_PendingChangeMask |= kPositionChanged;
+}
+
+void Transform::SetLocalRotationPending(const Quaternionf& rotation)
+{
+    m_LocalRotation = rotation;
+    m_PendingChangeMask |= kRotationChanged;
+    if (m_CachedTransformType & kMirrored)
+        m_PendingChangeMask |= kScaleChanged;
+}
+
+void Transform::SetLocalScalePending(const Vector3f& scale)
+{
+    m_LocalScale = scale;
+    m_PendingChangeMask |= kScaleChanged;
+    RecalculateScaleKind();
+}

@@ -111,6 +111,11 @@ class Transform : public Kelto::Component
     void SetLocalPositionDeferred(const Vector3f& position);
     void SetLocalRotationDeferred(const Quaternionf& rotation);
     void SetLocalScaleDeferred(const Vector3f& scale);
+    // Store a value and record the change without comparing or delivering
+    // (the animator's write-back; SendPendingChanges delivers it).
+    void SetLocalPositionPending(const Vector3f& position);
+    void SetLocalRotationPending(const Quaternionf& rotation);
+    void SetLocalScalePending(const Vector3f& scale);
 
     uint8_t GetScaleKind() const { return m_ScaleKind; }
     void RecalculateScaleKind();

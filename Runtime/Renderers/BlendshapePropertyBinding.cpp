@@ -23,19 +23,21 @@ SkinnedMeshRenderer* AsSkinnedRenderer(Object* object)
 }
 } // namespace
 
-float BlendshapePropertyBinding::GetFloatValue(const BoundCurve& bind) const
+int BlendShapeChannel(const BoundCurve& bound) { return int(reinterpret_cast<uintptr_t>(bound.targetPtr)); }
+
+float BlendshapePropertyBinding::ReadFloat(const BoundCurve& bind) const
 {
     SkinnedMeshRenderer* renderer = AsSkinnedRenderer(bind.targetObject);
-    return renderer ? renderer->GetBlendShapeWeight(int(bind.targetType)) : 0.0f;
+    return renderer ? renderer->GetBlendShapeWeight(BlendShapeChannel(bind)) : 0.0f;
 }
 
-void BlendshapePropertyBinding::SetFloatValue(const BoundCurve& bind, float value) const
+void BlendshapePropertyBinding::WriteFloat(const BoundCurve& bind, float value) const
 {
     if (SkinnedMeshRenderer* renderer = AsSkinnedRenderer(bind.targetObject))
-        renderer->SetBlendShapeWeight(int(bind.targetType), value);
+        renderer->SetBlendShapeWeight(BlendShapeChannel(bind), value);
 }
 
-bool BlendshapePropertyBinding::GenerateBinding(const std::string& attributeName, bool isReferenceCurve,
+bool BlendshapePropertyBinding::MakeBinding(const std::string& attributeName, bool isReferenceCurve,
                                                 GenericBinding& binding) const
 {
     const size_t prefixLength = sizeof kBlendShapePrefix - 1;
@@ -46,7 +48,7 @@ bool BlendshapePropertyBinding::GenerateBinding(const std::string& attributeName
     return true;
 }
 
-int32_t BlendshapePropertyBinding::BindValue(Object& target, const GenericBinding& binding, BoundCurve& bound) const
+int32_t BlendshapePropertyBinding::BindToTarget(Object& target, const GenericBinding& binding, BoundCurve& bound) const
 {
     SkinnedMeshRenderer* renderer = AsSkinnedRenderer(&target);
     Mesh* mesh = renderer ? renderer->GetMesh() : nullptr;
@@ -55,11 +57,11 @@ int32_t BlendshapePropertyBinding::BindValue(Object& target, const GenericBindin
     const int channel = mesh->GetBlendShapeData().GetChannelIndexByHash(binding.attribute);
     if (channel < 0)
         return -1;
-    bound.targetType = uint32_t(channel);
-    return kBoundFloatValueType;
+    bound.targetPtr = reinterpret_cast<void*>(static_cast<uintptr_t>(channel));
+    return kBindingValueFloat;
 }
 
-std::string BlendshapePropertyBinding::SerializedPropertyPathToCurveAttribute(Object& target, const char* path) const
+std::string BlendshapePropertyBinding::PropertyPathToAttribute(Object& target, const char* path) const
 {
     const size_t prefixLength = sizeof kWeightsPathPrefix - 1;
     if (!path || std::strncmp(path, kWeightsPathPrefix, prefixLength) != 0)
@@ -75,7 +77,7 @@ std::string BlendshapePropertyBinding::SerializedPropertyPathToCurveAttribute(Ob
     return std::string(kBlendShapePrefix) + shapes.GetChannelName(int(index));
 }
 
-std::string BlendshapePropertyBinding::CurveAttributeToSerializedPath(const BoundCurve& bound) const
+std::string BlendshapePropertyBinding::BoundCurveToPropertyPath(const BoundCurve& bound) const
 {
-    return std::string(kWeightsPathPrefix) + std::to_string(bound.targetType) + "]";
+    return std::string(kWeightsPathPrefix) + std::to_string(BlendShapeChannel(bound)) + "]";
 }

@@ -12,29 +12,29 @@ constexpr float kEnabledThreshold = 0.001f;
 Behaviour* TargetBehaviour(const BoundCurve& bind) { return static_cast<Behaviour*>(bind.targetObject); }
 } // namespace
 
-float ScriptBehaviourPropertyBinding::GetFloatValue(const BoundCurve& bind) const
+float ScriptBehaviourPropertyBinding::ReadFloat(const BoundCurve& bind) const
 {
     const Behaviour* behaviour = TargetBehaviour(bind);
     return behaviour && behaviour->GetEnabled() ? 1.0f : 0.0f;
 }
 
-void ScriptBehaviourPropertyBinding::SetFloatValue(const BoundCurve& bind, float value) const
+void ScriptBehaviourPropertyBinding::WriteFloat(const BoundCurve& bind, float value) const
 {
     if (Behaviour* behaviour = TargetBehaviour(bind))
         behaviour->SetEnabled(value > kEnabledThreshold || value < -kEnabledThreshold);
 }
 
-void ScriptBehaviourPropertyBinding::SetPPtrValue(const BoundCurve&, int32_t) const {}
+void ScriptBehaviourPropertyBinding::WriteReference(const BoundCurve&, int32_t) const {}
 
-int32_t ScriptBehaviourPropertyBinding::GetPPtrValue(const BoundCurve&) const { return 0; }
+int32_t ScriptBehaviourPropertyBinding::ReadReference(const BoundCurve&) const { return 0; }
 
-bool ScriptBehaviourPropertyBinding::GenerateBinding(const std::string& attributeName, bool isReferenceCurve,
+bool ScriptBehaviourPropertyBinding::MakeBinding(const std::string& attributeName, bool isReferenceCurve,
                                                      GenericBinding&) const
 {
     return attributeName == "m_Enabled" && !isReferenceCurve;
 }
 
-int32_t ScriptBehaviourPropertyBinding::BindValue(Object&, const GenericBinding&, BoundCurve&) const
+int32_t ScriptBehaviourPropertyBinding::BindToTarget(Object&, const GenericBinding&, BoundCurve&) const
 {
     return kMessageParameterBool;
 }

@@ -12,15 +12,15 @@
 class ScriptBehaviourPropertyBinding final : public IAnimationBinding
 {
 public:
-    float GetFloatValue(const BoundCurve& bind) const override;
-    void SetFloatValue(const BoundCurve& bind, float value) const override;
-    void SetPPtrValue(const BoundCurve& bind, int32_t instanceID) const override;
-    int32_t GetPPtrValue(const BoundCurve& bind) const override;
+    float ReadFloat(const BoundCurve& bind) const override;
+    void WriteFloat(const BoundCurve& bind, float value) const override;
+    void WriteReference(const BoundCurve& bind, int32_t instanceID) const override;
+    int32_t ReadReference(const BoundCurve& bind) const override;
     // Only "m_Enabled", and only for a curve that is no reference curve.
-    bool GenerateBinding(const std::string& attributeName, bool isReferenceCurve,
+    bool MakeBinding(const std::string& attributeName, bool isReferenceCurve,
                          GenericBinding& binding) const override;
     // A boolean value (code 100001).
-    int32_t BindValue(Object& target, const GenericBinding& binding, BoundCurve& bound) const override;
+    int32_t BindToTarget(Object& target, const GenericBinding& binding, BoundCurve& bound) const override;
 };
 
 // The custom binding type of the enabled switch.

@@ -41,3 +41,7 @@ constexpr uint32_t kMetaNotIndexed = 0x1000;
 constexpr uint32_t kMetaAlignAfter = 0x4000;
 // One of this field's descendants carries kMetaAlignAfter.
 constexpr uint32_t kMetaDescendantAligns = 0x8000;
+// A UInt8 field that holds a boolean (animation binds it as one).
+constexpr uint32_t kMetaBoolByte = 0x100;
+// A float or bool field that animation must not drive.
+constexpr uint32_t kMetaNotAnimatable = 0x800000;

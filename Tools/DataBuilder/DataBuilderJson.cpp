@@ -3,6 +3,7 @@
 #include "Tools/DataBuilder/AssetBundleBuilder.h"
 #include "Tools/DataBuilder/DataBuilder.h"
 #include "Tools/DataBuilder/DescriptionTemplates.h"
+#include "Tools/DataBuilder/GeneratedAnimator.h"
 #include "Tools/DataBuilder/GeneratedMesh.h"
 #include "Tools/DataBuilder/GeneratedSound.h"
 #include "Tools/DataBuilder/GeneratedSprite.h"
@@ -16,6 +17,9 @@
 #include "Runtime/Serialization/GenerateTypeTree.h"
 #include "Runtime/Transfer/TransferFlags.h"
 #include "Runtime/Transfer/TypeTree.h"
+
+#include "Runtime/Animation/AnimatorController.h"
+#include "Runtime/Animation/Avatar.h"
 
 #include "Runtime/Audio/AudioClip.h"
 
@@ -450,6 +454,19 @@ private:
                 std::string error;
                 if (!FillGeneratedMesh(*static_cast<Mesh*>(object), description["shape"].get<std::string>(), error))
                     return Fail(at + ".shape", error);
+            }
+            if (description.contains("constant"))
+            {
+                const json& kind = description["constant"];
+                if ((classID != ClassID::Avatar && classID != ClassID::AnimatorController) || !kind.is_string())
+                    return Fail(at, "\"constant\" names the generated constant of an Avatar or AnimatorController");
+                std::string error;
+                const bool filled =
+                    classID == ClassID::Avatar
+                        ? FillGeneratedAvatar(*static_cast<Avatar*>(object), kind.get<std::string>(), error)
+                        : FillGeneratedController(*static_cast<AnimatorController*>(object), kind.get<std::string>(), error);
+                if (!filled)
+                    return Fail(at + ".constant", error);
             }
             if (description.contains("fontFile") && !AddFontFile(description["fontFile"], at, classID, *object))
                 return false;

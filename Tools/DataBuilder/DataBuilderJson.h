@@ -50,6 +50,9 @@
 // A Mesh may carry "shape": geometry the builder makes itself (GeneratedMesh.h),
 // e.g. { "id": 7, "class": "Mesh", "shape": "icosphere", "fields": { "m_Name": "icosphere.fbx" } }.
 //
+// An Avatar may carry "constant": "humanoid", an AnimatorController
+// "constant": "generic": constants the builder makes (GeneratedAnimator.h).
+//
 // A TextAsset or Shader may carry "source": a text file (relative to the
 // description's folder) whose bytes become "m_Script" and whose path becomes
 // "m_PathName" unless the fields give one; its "#glsl" lines are expanded

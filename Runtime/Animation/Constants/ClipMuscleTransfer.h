@@ -39,7 +39,8 @@ constexpr size_t kArrayAlignment = 4;
 } // namespace ConstantTransfer
 
 // Every record below is a constant's part: nothing to remap, and at least
-// the bytes of its fixed part in a stream.
+// the bytes of its fixed part in a stream. The other constants' records
+// (AnimatorConstantTransfer.h) are declared the same way.
 #define KELTO_CONSTANT_RECORD_TRAITS(Type, name, minimumBytes)                                               \
     template<>                                                                                               \
     struct SerializeTraits<Type>                                                                             \
@@ -62,7 +63,6 @@ KELTO_CONSTANT_RECORD_TRAITS(vorlix::HumanGoal, "HumanGoal", 56)
 KELTO_CONSTANT_RECORD_TRAITS(vorlix::HandPose, "HandPose", 52)
 KELTO_CONSTANT_RECORD_TRAITS(vorlix::HumanPose, "HumanPose", 84)
 KELTO_CONSTANT_RECORD_TRAITS(vorlix::ClipMuscleConstant, "ClipMuscleConstant", 84 + 5 * 48 + 16 + 32 + 24 + 8 + 12)
-#undef KELTO_CONSTANT_RECORD_TRAITS
 
 template<class TransferFunction>
 void SerializeTraits<vorlix::ValueConstant>::Transfer(vorlix::ValueConstant& data, TransferFunction& transfer)

@@ -450,8 +450,8 @@ TEST_F(SkinnedMeshRendererTest, BlendShapeCurvesBindToChannelsByName)
         uint32_t channel;
     };
     const Case cases[] = {
-        {"blendShape.shape1", false, true, kBoundFloatValueType, 1},
-        {"blendShape.shape0", false, true, kBoundFloatValueType, 0},
+        {"blendShape.shape1", false, true, kBindingValueFloat, 1},
+        {"blendShape.shape0", false, true, kBindingValueFloat, 0},
         {"BlendShape.shape1", false, false, -1, 0},
         {"blendShape.shape1", true, false, -1, 0},
         {"blendShape.missing", false, true, -1, 0},
@@ -459,26 +459,26 @@ TEST_F(SkinnedMeshRendererTest, BlendShapeCurvesBindToChannelsByName)
     for (const Case& c : cases)
     {
         GenericBinding generic;
-        EXPECT_EQ(binding.GenerateBinding(c.attribute, c.reference, generic), c.parsed) << c.attribute;
+        EXPECT_EQ(binding.MakeBinding(c.attribute, c.reference, generic), c.parsed) << c.attribute;
         if (!c.parsed)
             continue;
         BoundCurve bound;
         bound.targetObject = &renderer;
-        EXPECT_EQ(binding.BindValue(renderer, generic, bound), c.bound) << c.attribute;
+        EXPECT_EQ(binding.BindToTarget(renderer, generic, bound), c.bound) << c.attribute;
         if (c.bound < 0)
             continue;
-        EXPECT_EQ(bound.targetType, c.channel);
-        binding.SetFloatValue(bound, 40.0f + float(c.channel));
+        EXPECT_EQ(BlendShapeChannel(bound), int(c.channel));
+        binding.WriteFloat(bound, 40.0f + float(c.channel));
         EXPECT_EQ(renderer.GetBlendShapeWeight(int(c.channel)), 40.0f + float(c.channel));
-        EXPECT_EQ(binding.GetFloatValue(bound), 40.0f + float(c.channel));
+        EXPECT_EQ(binding.ReadFloat(bound), 40.0f + float(c.channel));
     }
-    EXPECT_EQ(binding.SerializedPropertyPathToCurveAttribute(renderer, "m_BlendShapeWeights.Array.data[1]"),
+    EXPECT_EQ(binding.PropertyPathToAttribute(renderer, "m_BlendShapeWeights.Array.data[1]"),
               "blendShape.shape1");
-    EXPECT_EQ(binding.SerializedPropertyPathToCurveAttribute(renderer, "m_BlendShapeWeights.Array.data[2]"), "");
-    EXPECT_EQ(binding.SerializedPropertyPathToCurveAttribute(renderer, "m_Materials.Array.data[0]"), "");
+    EXPECT_EQ(binding.PropertyPathToAttribute(renderer, "m_BlendShapeWeights.Array.data[2]"), "");
+    EXPECT_EQ(binding.PropertyPathToAttribute(renderer, "m_Materials.Array.data[0]"), "");
     BoundCurve three;
-    three.targetType = 3;
-    EXPECT_EQ(binding.CurveAttributeToSerializedPath(three), "m_BlendShapeWeights.Array.data[3]");
+    three.targetPtr = reinterpret_cast<void*>(uintptr_t(3));
+    EXPECT_EQ(binding.BoundCurveToPropertyPath(three), "m_BlendShapeWeights.Array.data[3]");
     int32_t type = 0;
     EXPECT_NE(GetCustomAnimationBinding(SkinnedMeshRenderer::kClassID, &type), nullptr);
     EXPECT_EQ(type, kBlendShapeBindingType);

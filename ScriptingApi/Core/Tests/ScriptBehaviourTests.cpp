@@ -371,15 +371,15 @@ TEST_F(ScriptBehaviourTest, AnimatedEnabledCurveSwitchesOutsideTheBandAroundZero
     ASSERT_NE(binding, nullptr);
     EXPECT_EQ(customType, kScriptBehaviourEnabledBindingType);
     GenericBinding generic;
-    EXPECT_TRUE(binding->GenerateBinding("m_Enabled", false, generic));
-    EXPECT_FALSE(binding->GenerateBinding("m_Enabled", true, generic));
-    EXPECT_FALSE(binding->GenerateBinding("m_Script", false, generic));
+    EXPECT_TRUE(binding->MakeBinding("m_Enabled", false, generic));
+    EXPECT_FALSE(binding->MakeBinding("m_Enabled", true, generic));
+    EXPECT_FALSE(binding->MakeBinding("m_Script", false, generic));
 
     Kelto::GameObject& e = MakeObject("E");
     ScriptBehaviour& behaviour = Attach<Lifecycle>(e);
     BoundCurve bound;
     bound.targetObject = &behaviour;
-    EXPECT_EQ(binding->BindValue(behaviour, generic, bound), kMessageParameterBool);
+    EXPECT_EQ(binding->BindToTarget(behaviour, generic, bound), kMessageParameterBool);
     TakeTrace();
     const struct
     {
@@ -388,9 +388,9 @@ TEST_F(ScriptBehaviourTest, AnimatedEnabledCurveSwitchesOutsideTheBandAroundZero
     } curve[] = {{0.0005f, false}, {0.002f, true}, {-0.0005f, false}, {-1.0f, true}, {1.0f, true}};
     for (const auto& key : curve)
     {
-        binding->SetFloatValue(bound, key.value);
+        binding->WriteFloat(bound, key.value);
         EXPECT_EQ(behaviour.GetEnabled(), key.enabled) << key.value;
-        EXPECT_EQ(binding->GetFloatValue(bound), key.enabled ? 1.0f : 0.0f);
+        EXPECT_EQ(binding->ReadFloat(bound), key.enabled ? 1.0f : 0.0f);
     }
     EXPECT_EQ(TakeTrace(), (Lines{"E.OnDisable", "E.OnEnable", "E.OnDisable", "E.OnEnable"}));
 }
