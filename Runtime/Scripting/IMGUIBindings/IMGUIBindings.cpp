@@ -9,6 +9,7 @@
 #include "Runtime/Scripting/IMGUIBindings/IMGUIBindings.h"
 
 #include "Runtime/Scripting/IMGUIBindings/GUIStyleDrawArguments.h"
+#include "Runtime/Scripting/IMGUIBindings/IMGUIBindings_Local.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingNativePointer.h"
 #include "Runtime/Scripting/ScriptingRuntime.h"
@@ -32,22 +33,84 @@
 #include <cstring>
 #include <vector>
 
-namespace
-{
 std::vector<const char*>& IMGUICallNames()
 {
     static std::vector<const char*> s_Names;
     return s_Names;
 }
 
-template<class R, class... A>
-void RegisterIMGUICall(const char* name, R (*function)(A...))
+namespace
 {
-    RegisterInternalCall(name, function);
-    IMGUICallNames().push_back(name);
+// --- Content conversion: the managed GUIContent's text, image and tooltip
+// into one content record, pointing into the managed strings.
+
+struct ContentFields
+{
+    ScriptingClass* klass = nullptr;
+    int32_t text = -1;
+    int32_t image = -1;
+    int32_t tooltip = -1;
+};
+
+int32_t FieldOffset(ScriptingClass* klass, const char* name)
+{
+    ScriptingField* field = GetScriptingClassFieldByName(klass, name);
+    return field ? GetScriptingFieldOffset(field) : -1;
 }
 
-// --- Records.
+const ContentFields& ContentFieldsOf(ScriptingClass* klass)
+{
+    static ContentFields s_Fields;
+    if (s_Fields.klass != klass)
+    {
+        s_Fields.klass = klass;
+        s_Fields.text = FieldOffset(klass, "m_Text");
+        s_Fields.image = FieldOffset(klass, "m_Image");
+        s_Fields.tooltip = FieldOffset(klass, "m_Tooltip");
+    }
+    return s_Fields;
+}
+
+ScriptingObjectPtr ReferenceAt(ScriptingObjectPtr object, int32_t offset)
+{
+    ScriptingObjectPtr value = nullptr;
+    if (offset >= 0)
+        std::memcpy(&value, reinterpret_cast<char*>(object) + offset, sizeof(value));
+    return value;
+}
+
+void PointAt(UTF16String& target, ScriptingObjectPtr text)
+{
+    target.data = nullptr;
+    target.length = 0;
+    target.owns = false;
+    if (!text)
+        return;
+    const std::u16string_view units = static_cast<System::String*>(text)->View();
+    if (units.empty())
+        return;
+    target.data = const_cast<uint16_t*>(reinterpret_cast<const uint16_t*>(units.data()));
+    target.length = static_cast<int32_t>(units.size());
+}
+} // namespace
+
+const GUIContent& ConvertContent(ScriptingObjectPtr content)
+{
+    static GUIContent s_Content;
+    if (!content)
+    {
+        WarningString("GUIContent is null. Use GUIContent.none.");
+        PointAt(s_Content.text, nullptr);
+        PointAt(s_Content.tooltip, nullptr);
+        s_Content.image = 0;
+        return s_Content;
+    }
+    const ContentFields& fields = ContentFieldsOf(GetScriptingObjectClass(content));
+    PointAt(s_Content.text, ReferenceAt(content, fields.text));
+    PointAt(s_Content.tooltip, ReferenceAt(content, fields.tooltip));
+    s_Content.image = GetInstanceIDFromScriptingObject(ReferenceAt(content, fields.image));
+    return s_Content;
+}
 
 void** NativePtrField(ScriptingObjectPtr object)
 {
@@ -58,6 +121,10 @@ void** NativePtrField(ScriptingObjectPtr object)
         return nullptr;
     return reinterpret_cast<void**>(reinterpret_cast<char*>(object) + GetScriptingFieldOffset(field));
 }
+
+namespace
+{
+// --- Records.
 
 template<class T>
 T& RecordOf(ScriptingObjectPtr object)
@@ -110,78 +177,6 @@ RectOffset& OffsetAt(GUIStyle& style, int32_t index)
     if (index < 0 || index >= kGUIOffsetCount)
         RaiseArgumentOutOfRangeException("Rect offset index %d is outside 0 to %d", index, kGUIOffsetCount - 1);
     return style.offsets[index];
-}
-
-// --- Content conversion: the managed GUIContent's text, image and tooltip
-// into the file's content record, pointing into the managed strings.
-
-GUIContent s_Content;
-
-struct ContentFields
-{
-    ScriptingClass* klass = nullptr;
-    int32_t text = -1;
-    int32_t image = -1;
-    int32_t tooltip = -1;
-};
-
-int32_t FieldOffset(ScriptingClass* klass, const char* name)
-{
-    ScriptingField* field = GetScriptingClassFieldByName(klass, name);
-    return field ? GetScriptingFieldOffset(field) : -1;
-}
-
-const ContentFields& ContentFieldsOf(ScriptingClass* klass)
-{
-    static ContentFields s_Fields;
-    if (s_Fields.klass != klass)
-    {
-        s_Fields.klass = klass;
-        s_Fields.text = FieldOffset(klass, "m_Text");
-        s_Fields.image = FieldOffset(klass, "m_Image");
-        s_Fields.tooltip = FieldOffset(klass, "m_Tooltip");
-    }
-    return s_Fields;
-}
-
-ScriptingObjectPtr ReferenceAt(ScriptingObjectPtr object, int32_t offset)
-{
-    ScriptingObjectPtr value = nullptr;
-    if (offset >= 0)
-        std::memcpy(&value, reinterpret_cast<char*>(object) + offset, sizeof(value));
-    return value;
-}
-
-void PointAt(UTF16String& target, ScriptingObjectPtr text)
-{
-    target.data = nullptr;
-    target.length = 0;
-    target.owns = false;
-    if (!text)
-        return;
-    const std::u16string_view units = static_cast<System::String*>(text)->View();
-    if (units.empty())
-        return;
-    target.data = const_cast<uint16_t*>(reinterpret_cast<const uint16_t*>(units.data()));
-    target.length = static_cast<int32_t>(units.size());
-}
-
-// Valid until the next conversion: callers use it within one call.
-const GUIContent& ConvertContent(ScriptingObjectPtr content)
-{
-    if (!content)
-    {
-        WarningString("GUIContent is null. Use GUIContent.none.");
-        PointAt(s_Content.text, nullptr);
-        PointAt(s_Content.tooltip, nullptr);
-        s_Content.image = 0;
-        return s_Content;
-    }
-    const ContentFields& fields = ContentFieldsOf(GetScriptingObjectClass(content));
-    PointAt(s_Content.text, ReferenceAt(content, fields.text));
-    PointAt(s_Content.tooltip, ReferenceAt(content, fields.tooltip));
-    s_Content.image = GetInstanceIDFromScriptingObject(ReferenceAt(content, fields.image));
-    return s_Content;
 }
 
 // Measuring outside a GUI pass (no GUI manager yet) uses default colours.
@@ -375,6 +370,7 @@ void GUIStyle_Internal_CalcMinMaxWidth(void* style, ScriptingObjectPtr content, 
 void RegisterIMGUIInternalCalls()
 {
     IMGUICallNames().clear();
+    RegisterGUIInternalCalls();
     RegisterIMGUICall("KeltoEngine.GUIStyleState::Init()", &GUIStyleState_Init);
     RegisterIMGUICall("KeltoEngine.GUIStyleState::Cleanup()", &GUIStyleState_Cleanup);
     RegisterIMGUICall("KeltoEngine.GUIStyleState::SetBackgroundInternal(KeltoEngine.Texture2D)",
