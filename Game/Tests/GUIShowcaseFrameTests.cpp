@@ -42,6 +42,7 @@ TEST_P(GUIShowcaseFrames, ButtonClicksOnceAndFramesMatchTheirGoldens)
     std::string output;
     ASSERT_EQ(RunProgram(ShellQuote(KELTO_GAME_TEST_DATABUILD) + " --out " + ShellQuote((folder / "Data").string()) +
                              " " + ShellQuote(std::string(KELTO_CONTENT_FOLDER) + "/Builtin/DefaultResources.json") +
+                             " " + ShellQuote(std::string(KELTO_CONTENT_FOLDER) + "/Builtin/GameSkin.json") +
                              " " + ShellQuote(tests + "/Data/GUIShowcase.json"),
                          output),
               0)
