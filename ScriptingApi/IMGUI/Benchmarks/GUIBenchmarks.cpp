@@ -5,13 +5,15 @@
 // reset and changed flag; the 200 calls through the content temporaries and
 // the internal calls; EndGUI), layout pass first as for a script behaviour;
 // text as glyph quads written to a vertex array and backgrounds recorded as
-// rectangles (no device), as in the native repaint benchmark. Ratios read
+// rectangles (a null device that keeps no log), as in the native repaint
+// benchmark. Ratios read
 // ours / peer.
 #include "ScriptingApi/Core/ScriptableObject.h"
 #include "ScriptingApi/IMGUI/GUI.h"
 #include "ScriptingApi/IMGUI/GUISkin.h"
 #include "ScriptingApi/IMGUI/GUIStyle.h"
 #include "ScriptingApi/IMGUI/GUIUtility.h"
+#include "ScriptingApi/Text/Font.h"
 #include "ScriptingApi/Rendering/Tests/RenderingTestStartup.h"
 
 #include "Runtime/GraphicsDevice/GfxDeviceSetup.h"
@@ -24,6 +26,10 @@
 #include "Runtime/IMGUI/IMGUIManager.h"
 #include "Runtime/IMGUI/ObjectGUIState.h"
 #include "Runtime/Scripting/IMGUIBindings/IMGUIBindings.h"
+#include "Runtime/Scripting/ScriptingWrappers.h"
+#include "Runtime/Text/Font.h"
+#include "Runtime/Objects/ClassIDs.h"
+#include "Runtime/Objects/Object.h"
 
 #include "Runtime/Core/Benchmarks/BenchmarkReport.h"
 #include "Runtime/Core/Testing/ConsoleCapture.h"
@@ -52,8 +58,8 @@ public:
     {
         for (int i = 0; i < kWidgetPairs; ++i)
         {
-            m_Labels.Get()->set_Item(i, System::String::New("Label number " + std::to_string(i)));
-            m_Buttons.Get()->set_Item(i, System::String::New("Button " + std::to_string(i)));
+            m_Labels.Get()->Set(i, System::String::New("Label number " + std::to_string(i)));
+            m_Buttons.Get()->Set(i, System::String::New("Button " + std::to_string(i)));
         }
     }
     bool UsesGUILayout() const override { return true; }
@@ -99,6 +105,12 @@ void RepaintManaged(benchmark::State& state)
         button->offsets[kGUIOffsetPadding] = RectOffset{6, 6, 3, 3};
         button->offsets[kGUIOffsetBorder] = RectOffset{4, 4, 4, 4};
         button->alignment = 4;
+        // A font of its own (text goes through the glyph quads): without
+        // one, every pass would look for the missing built-in font.
+        auto* font = static_cast<::Font*>(Object::Produce(ClassID::Font, 0, kMemBaseObject, kRegisterNow));
+        font->ResetToDefaults();
+        font->AwakeAfterLoad(kAwakePlain);
+        skin->set_font(Cast<KeltoEngine::Font>(GetOrCreateScriptingWrapper(font)));
         ForgetGUIDefaultSkin();
         GUIUtility::GetDefaultSkin();
     }
@@ -117,6 +129,9 @@ int main(int argc, char** argv)
     StartRenderingApiEngine();
     StartRenderingApiScripting({"KeltoEngine.dll"});
     RegisterIMGUIInternalCalls();
+    // The device's calls stay (clip rectangles of the repaint), their text log
+    // does not: the native benchmark runs without a device.
+    device->SetRecording(false);
 
     benchmark::RegisterBenchmark("ManagedGUIRepaint200/Kelto", RepaintManaged);
     benchmark::RegisterBenchmark("ManagedGUIRepaint200/DearImGui", RepaintDearImGui);
@@ -128,7 +143,7 @@ int main(int argc, char** argv)
                          "ManagedGUIRepaint200/Kelto", "ManagedGUIRepaint200/DearImGui");
     report.AddNote("Ours: IMGUIManager::Repaint of one behaviour running the managed pass (BeginGUI, 200 managed "
                    "calls through the content temporaries and the internal calls, EndGUI), layout pass first; text "
-                   "as 4 vertices per glyph into a vector, backgrounds recorded as rectangles (no device).");
+                   "as 4 vertices per glyph into a vector, backgrounds recorded as rectangles (a null device, no log).");
     report.AddNote("Peer: Dear ImGui 1.86 (Debian's libimgui), NewFrame, TextUnformatted and Button per widget in "
                    "one undecorated window, Render into its draw lists; default font atlas built once outside the loop.");
     return report.Run();
