@@ -24,6 +24,32 @@ bool EndManagedGUIFromException(ScriptingExceptionPtr exception)
     return invocation.InvokeReturningBool();
 }
 
+GUIPassExceptions::GUIPassExceptions() : m_HandOn(AreScriptExceptionsHandedOnAsUnhandled())
+{
+    SetScriptExceptionsHandedOnAsUnhandled(false);
+}
+
+GUIPassExceptions::~GUIPassExceptions()
+{
+    if (!m_Restored)
+        SetScriptExceptionsHandedOnAsUnhandled(m_HandOn);
+}
+
+bool GUIPassExceptions::Report(ScriptingExceptionPtr exception, int32_t contextInstanceID)
+{
+    SetScriptExceptionsHandedOnAsUnhandled(m_HandOn);
+    m_Restored = true;
+    if (!exception)
+        return false;
+    if (!EndManagedGUIFromException(exception))
+    {
+        if (m_HandOn)
+            ScriptingUnhandledExceptionNotification(exception);
+        LogScriptingException(exception, contextInstanceID, nullptr);
+    }
+    return true;
+}
+
 ScriptBehaviour* ScriptGUIBehaviour::Resolve() const
 {
     return dynamic_cast<ScriptBehaviour*>(Object::FindByInstanceID(m_InstanceID));
@@ -69,10 +95,7 @@ bool ScriptGUIBehaviour::InvokeOnGUI()
     const ScriptingMethod begin = common ? common->guiUtility_BeginGUI : ScriptingMethod();
     const ScriptingMethod end = common ? common->guiUtility_EndGUI : ScriptingMethod();
     const int32_t layoutType = behaviour->GetUseGUILayout() ? 1 : 0;
-    // An exit exception ends the pass silently: exceptions are handed on as
-    // unhandled only once the managed side has declined them.
-    const bool handOn = AreScriptExceptionsHandedOnAsUnhandled();
-    SetScriptExceptionsHandedOnAsUnhandled(false);
+    GUIPassExceptions exceptions;
     ScriptingExceptionPtr exception = nullptr;
     if (begin)
         InvokeGUIEntry(begin, {kGUISkinMode, m_InstanceID, layoutType}, &exception);
@@ -85,16 +108,7 @@ bool ScriptGUIBehaviour::InvokeOnGUI()
     // The layout driver may fail in EndGUI: reported as any GUI exception.
     if (!exception && end && Resolve())
         InvokeGUIEntry(end, {layoutType}, &exception);
-    SetScriptExceptionsHandedOnAsUnhandled(handOn);
-    if (!exception)
-        return true;
-    if (!EndManagedGUIFromException(exception))
-    {
-        if (handOn)
-            ScriptingUnhandledExceptionNotification(exception);
-        LogScriptingException(exception, m_InstanceID, nullptr);
-    }
-    return false;
+    return !exceptions.Report(exception, m_InstanceID);
 }
 
 namespace

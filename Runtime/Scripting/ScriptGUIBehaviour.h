@@ -44,6 +44,26 @@ private:
 // managed GUI.
 bool EndManagedGUIFromException(ScriptingExceptionPtr exception);
 
+// Around the managed calls of a GUI pass (behaviour or window): script
+// exceptions are not handed on as unhandled while it lives, so that an exit
+// exception stays silent; Report then hands on and logs, with the instance
+// ID as context, an exception EndManagedGUIFromException declines.
+class GUIPassExceptions
+{
+public:
+    GUIPassExceptions();
+    ~GUIPassExceptions();
+    GUIPassExceptions(const GUIPassExceptions&) = delete;
+    GUIPassExceptions& operator=(const GUIPassExceptions&) = delete;
+    // False when there was no exception; true when there was one (handled or
+    // reported).
+    bool Report(ScriptingExceptionPtr exception, int32_t contextInstanceID);
+
+private:
+    bool m_HandOn;
+    bool m_Restored = false;
+};
+
 // Hands the enabled script behaviours with OnGUI to the GUI manager
 // (SetIMGUIScriptBehaviours); run with the script behaviour class's set-up
 // and clean-up.

@@ -171,6 +171,7 @@ void RunWindowCall(const WindowCall& call, int32_t id)
         return;
     const GUIWindow* window = state->windows ? state->windows->Find(id) : nullptr;
     ScriptingInvocation invocation(method);
+    invocation.logException = false;
     invocation.AddObject(call.function.Get());
     invocation.AddInt(id);
     invocation.AddObject(call.skin.Get());
@@ -178,10 +179,11 @@ void RunWindowCall(const WindowCall& call, int32_t id)
     invocation.AddFloat(window ? window->rect.width : 0.0f);
     invocation.AddFloat(window ? window->rect.height : 0.0f);
     invocation.AddObject(call.style.Get());
+    // As a behaviour's pass: an exit exception ends the window silently.
+    GUIPassExceptions exceptions;
     ScriptingExceptionPtr exception = nullptr;
     invocation.InvokeCatching(&exception);
-    if (exception && !EndManagedGUIFromException(exception))
-        LogScriptingException(exception, 0, nullptr);
+    exceptions.Report(exception, 0);
 }
 
 Rectf GUI_DoWindow(int32_t id, const Rectf* clientRect, ScriptingObjectPtr function, ScriptingObjectPtr title,
