@@ -31,9 +31,12 @@
 #include "ScriptingApi/IMGUI/ControlStateCache.h"
 #include "ScriptingApi/IMGUI/Event.h"
 #include "ScriptingApi/IMGUI/GUIContent.h"
+#include "ScriptingApi/IMGUI/GUI.h"
+#include "ScriptingApi/IMGUI/GUIClip.h"
 #include "ScriptingApi/IMGUI/GUISkin.h"
 #include "ScriptingApi/IMGUI/GUIStyle.h"
 #include "ScriptingApi/IMGUI/GUIStyleState.h"
+#include "ScriptingApi/IMGUI/GUIUtility.h"
 #include "ScriptingApi/IMGUI/RectOffset.h"
 #include "ScriptingApi/IMGUI/TouchScreenKeyboard.h"
 #include "ScriptingApi/Input/Input.h"
@@ -150,6 +153,11 @@ void RegisterKeltoEngineClasses()
     SkinChangedHandler::GetClass();
     GUISkin::GetClass();
     TouchScreenKeyboard::GetClass();
+    ExitGUIException::GetClass();
+    GUIUtility::GetClass();
+    GUIClip::GetClass();
+    WindowFunction::GetClass();
+    GUI::GetClass();
     // Attributes of the interface
     Serialization::FormerlySerializedAsAttribute::GetClass();
     ParameterDefaultAttribute::GetClass();

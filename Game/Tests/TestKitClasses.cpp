@@ -6,6 +6,7 @@
 #include "ScriptingApi/Core/Application.h"
 #include "ScriptingApi/Core/Debug.h"
 #include "ScriptingApi/Core/GameObject.h"
+#include "ScriptingApi/IMGUI/GUI.h"
 #include "ScriptingApi/Input/Input.h"
 #include "ScriptingApi/Text/GUIElement.h"
 #include "ScriptingApi/KeltoEngineImage.h"
@@ -79,6 +80,24 @@ void ButtonProbe::Update()
                " tapped "_s + tapped);
 }
 
+void GUIShowcase::OnGUI()
+{
+    using KeltoEngine::GUI;
+    using KeltoEngine::Rect;
+    GUI::Box(Rect(20, 20, 440, 280), "Immediate-mode GUI"_s);
+    GUI::Label(Rect(40, 50, 400, 24), "Labels, a box, buttons and textures"_s);
+    if (GUI::Button(Rect(40, 90, 160, 50), "Press me"_s))
+    {
+        ++clicks;
+        Debug::Log("GUIShowcase: clicked "_s + clicks);
+    }
+    GUI::Button(Rect(240, 90, 160, 50), "Another"_s);
+    GUI::DrawTexture(Rect(40, 160, 120, 80), picture);
+    GUI::DrawTexture(Rect(180, 160, 120, 80), picture, KeltoEngine::ScaleMode::FitInside, true);
+    GUI::DrawTexture(Rect(320, 160, 120, 80), picture, KeltoEngine::ScaleMode::CropToFill, false);
+    GUI::Label(Rect(40, 250, 400, 24), "Clicks: "_s + clicks);
+}
+
 void RegisterGameImageWithTestKit()
 {
     RegisterKeltoEngineImage();
@@ -90,6 +109,7 @@ void RegisterGameImageWithTestKit()
             SceneTour::GetClass();
             SceneLoader::GetClass();
             ButtonProbe::GetClass();
+            GUIShowcase::GetClass();
         });
     });
 }
@@ -99,3 +119,4 @@ KELTO_REGISTER_CLASS(Game::Tests::TouchProbe, "Assembly-CSharp", "Game.Tests", "
 KELTO_REGISTER_CLASS(Game::Tests::SceneTour, "Assembly-CSharp", "Game.Tests", "SceneTour") {}
 KELTO_REGISTER_CLASS(Game::Tests::ButtonProbe, "Assembly-CSharp", "Game.Tests", "ButtonProbe") {}
 KELTO_REGISTER_CLASS(Game::Tests::SceneLoader, "Assembly-CSharp", "Game.Tests", "SceneLoader") {}
+KELTO_REGISTER_CLASS(Game::Tests::GUIShowcase, "Assembly-CSharp", "Game.Tests", "GUIShowcase") {}

@@ -4,6 +4,7 @@
 // show in the player's log what scripts see.
 
 #include "ScriptingApi/Core/ScriptBehaviour.h"
+#include "ScriptingApi/Rendering/Texture2D.h"
 
 #include "Game/Toolkit/TouchButton.h"
 
@@ -49,6 +50,16 @@ class ButtonProbe : public KeltoEngine::ScriptBehaviour
     KELTO_FIELD(private, Ref<Game::TouchButton>, button);
     void Start();
     void Update();
+};
+
+// An OnGUI of labels, a box, buttons and textures in the built-in skin;
+// logs "GUIShowcase: clicked <n>" for each click of its first button.
+class GUIShowcase : public KeltoEngine::ScriptBehaviour
+{
+    KELTO_MANAGED_CLASS(GUIShowcase, KeltoEngine::ScriptBehaviour)
+    KELTO_FIELD(public, Ref<KeltoEngine::Texture2D>, picture);
+    KELTO_FIELD(private, int32_t, clicks);
+    void OnGUI();
 };
 
 // The game's classes and the kit's in the game's image, beside the engine's:

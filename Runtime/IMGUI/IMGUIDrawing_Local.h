@@ -23,10 +23,8 @@ void ApplyGUIClipToDevice(const Matrix4x4f& guiMatrix, const GUIClipRecord& reco
 // The device's GUI clip texture matrix.
 void SetDeviceGUIClipTextureMatrix(const Matrix4x4f& matrix);
 
-// The three GUI materials, made once from the built-in shaders and fitted
-// with the clip texture; null when the shader is missing or without device.
-Material* GetGUIBlitMaterial();
-Material* GetGUIBlendMaterial();
+#include "Runtime/IMGUI/GUIMaterials.h"
+
 Material* GetGUITextMaterial();
 // Binds the clip texture (built on first use) to the material.
 void FitClipTexture(Material& material);

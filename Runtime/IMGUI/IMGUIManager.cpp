@@ -104,6 +104,8 @@ bool IMGUIManager::CallBehaviour(IMGUIState& state, IMGUIBehaviour& behaviour)
 void IMGUIManager::DispatchEvent(InputEvent& event, bool queued)
 {
     IMGUIState& state = GetIMGUIState();
+    if (s_ScriptBehaviours.makeMasterEventCurrent)
+        s_ScriptBehaviours.makeMasterEventCurrent();
     *m_CurrentMasterEvent = event;
     state.currentEvent = m_CurrentMasterEvent;
     InputEvent& ev = state.GetEvent();

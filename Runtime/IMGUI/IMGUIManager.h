@@ -33,6 +33,9 @@ struct IMGUIScriptBehaviours
     void (*collect)(std::vector<int32_t>& instanceIDs) = nullptr;
     // The manager's adapter for one of them, kept while it stays listed.
     std::unique_ptr<IMGUIBehaviour> (*makeAdapter)(int32_t instanceID) = nullptr;
+    // Makes the scripts' master event the current one, before each event's
+    // passes (the event is then copied into it); may be null.
+    void (*makeMasterEventCurrent)() = nullptr;
 };
 // null removes the table.
 void SetIMGUIScriptBehaviours(const IMGUIScriptBehaviours* table);

@@ -123,6 +123,8 @@ KELTO_COMMON_METHOD(iEnumerator_get_Current,
 KELTO_COMMON_METHOD(iDisposable_Dispose, "mscorlib.dll", "System", "IDisposable", "Dispose", Required)
 KELTO_COMMON_METHOD(guiUtility_BeginGUI, "KeltoEngine.dll", "KeltoEngine", "GUIUtility", "BeginGUI", Required)
 KELTO_COMMON_METHOD(guiUtility_EndGUI, "KeltoEngine.dll", "KeltoEngine", "GUIUtility", "EndGUI", Required)
+KELTO_COMMON_METHOD(guiUtility_EndGUIFromException,
+                   "KeltoEngine.dll", "KeltoEngine", "GUIUtility", "EndGUIFromException", Required)
 KELTO_COMMON_METHOD(gui_CallWindowDelegate, "KeltoEngine.dll", "KeltoEngine", "GUI", "CallWindowDelegate", Required)
 KELTO_COMMON_METHOD(event_Internal_MakeMasterEventCurrent,
                    "KeltoEngine.dll", "KeltoEngine", "Event", "Internal_MakeMasterEventCurrent", Required)

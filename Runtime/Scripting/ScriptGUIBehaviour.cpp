@@ -10,38 +10,45 @@
 #include "Runtime/IMGUI/IMGUIManager.h"
 
 #include <cstring>
+#include <initializer_list>
 
-namespace
-{
-// "KeltoEngine.GUIUtility::EndGUIFromException" in the engine's managed
-// assembly; null while the managed GUI is absent.
-ScriptingMethod FindEndGUIFromException()
+bool EndManagedGUIFromException(ScriptingExceptionPtr exception)
 {
     const ScriptingManager* manager = GetScriptingManager();
-    if (!manager)
-        return ScriptingMethod();
-    for (ScriptingImage* image : manager->GetScriptingImages())
-    {
-        if (!image || std::strcmp(GetScriptingImageName(image), "KeltoEngine.dll") != 0)
-            continue;
-        if (ScriptingClass* klass = ScriptingClassFromName(image, "KeltoEngine", "GUIUtility"))
-            return FindScriptingMethod(klass, "EndGUIFromException", 1);
-    }
-    return ScriptingMethod();
-}
-
-// The managed side ends the GUI call; its answer tells whether it handled
-// the exception itself.
-bool EndGUIFromException(ScriptingExceptionPtr exception)
-{
-    const ScriptingMethod method = FindEndGUIFromException();
+    const ScriptingMethod method =
+        manager ? manager->GetCommonClasses().guiUtility_EndGUIFromException : ScriptingMethod();
     if (!method)
         return false;
     ScriptingInvocation invocation(method);
     invocation.AddObject(exception);
     return invocation.InvokeReturningBool();
 }
-} // namespace
+
+GUIPassExceptions::GUIPassExceptions() : m_HandOn(AreScriptExceptionsHandedOnAsUnhandled())
+{
+    SetScriptExceptionsHandedOnAsUnhandled(false);
+}
+
+GUIPassExceptions::~GUIPassExceptions()
+{
+    if (!m_Restored)
+        SetScriptExceptionsHandedOnAsUnhandled(m_HandOn);
+}
+
+bool GUIPassExceptions::Report(ScriptingExceptionPtr exception, int32_t contextInstanceID)
+{
+    SetScriptExceptionsHandedOnAsUnhandled(m_HandOn);
+    m_Restored = true;
+    if (!exception)
+        return false;
+    if (!EndManagedGUIFromException(exception))
+    {
+        if (m_HandOn)
+            ScriptingUnhandledExceptionNotification(exception);
+        LogScriptingException(exception, contextInstanceID, nullptr);
+    }
+    return true;
+}
 
 ScriptBehaviour* ScriptGUIBehaviour::Resolve() const
 {
@@ -54,6 +61,25 @@ bool ScriptGUIBehaviour::UsesGUILayout() const
     return !behaviour || behaviour->GetUseGUILayout();
 }
 
+namespace
+{
+const CommonScriptingClasses* CommonClasses()
+{
+    const ScriptingManager* manager = GetScriptingManager();
+    return manager ? &manager->GetCommonClasses() : nullptr;
+}
+
+// Runs a static GUI entry point; its exception (if any) into *exception.
+void InvokeGUIEntry(ScriptingMethod method, std::initializer_list<int32_t> arguments, ScriptingExceptionPtr* exception)
+{
+    ScriptingInvocation invocation(method);
+    invocation.logException = false;
+    for (const int32_t argument : arguments)
+        invocation.AddInt(argument);
+    invocation.InvokeCatching(exception);
+}
+} // namespace
+
 bool ScriptGUIBehaviour::InvokeOnGUI()
 {
     ScriptBehaviour* behaviour = Resolve();
@@ -62,13 +88,27 @@ bool ScriptGUIBehaviour::InvokeOnGUI()
     const ScriptingMethod method = behaviour->GetMethod(static_cast<int32_t>(ScriptMethodSlot::OnGUI));
     if (!method)
         return true;
+    // The managed pass frame, when the engine's managed GUI has it: the skin
+    // and the GUI's per-pass state are set up before the handler and the
+    // layout and temporaries are finished after it.
+    const CommonScriptingClasses* common = CommonClasses();
+    const ScriptingMethod begin = common ? common->guiUtility_BeginGUI : ScriptingMethod();
+    const ScriptingMethod end = common ? common->guiUtility_EndGUI : ScriptingMethod();
+    const int32_t layoutType = behaviour->GetUseGUILayout() ? 1 : 0;
+    GUIPassExceptions exceptions;
     ScriptingExceptionPtr exception = nullptr;
-    behaviour->CallMethod(method, nullptr, &exception);
+    if (begin)
+        InvokeGUIEntry(begin, {kGUISkinMode, m_InstanceID, layoutType}, &exception);
     if (!exception)
-        return true;
-    if (!EndGUIFromException(exception))
-        LogScriptingException(exception, m_InstanceID, nullptr);
-    return false;
+    {
+        behaviour = Resolve();
+        if (behaviour && behaviour->IsInstanceAlive())
+            behaviour->CallMethod(method, nullptr, &exception);
+    }
+    // The layout driver may fail in EndGUI: reported as any GUI exception.
+    if (!exception && end && Resolve())
+        InvokeGUIEntry(end, {layoutType}, &exception);
+    return !exceptions.Report(exception, m_InstanceID);
 }
 
 namespace
@@ -84,11 +124,25 @@ std::unique_ptr<IMGUIBehaviour> MakeScriptGUIBehaviour(int32_t instanceID)
 {
     return std::make_unique<ScriptGUIBehaviour>(instanceID);
 }
+
+// Before each event: the scripts' Event.current becomes the master event,
+// into which the manager then copies the event.
+void MakeMasterEventCurrent()
+{
+    const CommonScriptingClasses* common = CommonClasses();
+    if (!common || !common->event_Internal_MakeMasterEventCurrent)
+        return;
+    ScriptingExceptionPtr exception = nullptr;
+    InvokeGUIEntry(common->event_Internal_MakeMasterEventCurrent, {}, &exception);
+    if (exception)
+        LogScriptingException(exception, 0, nullptr);
+}
 } // namespace
 
 void InstallScriptGUIBehaviours()
 {
     IMGUIScriptBehaviours table;
+    table.makeMasterEventCurrent = &MakeMasterEventCurrent;
     table.collect = &CollectScriptGUIBehaviours;
     table.makeAdapter = &MakeScriptGUIBehaviour;
     SetIMGUIScriptBehaviours(&table);

@@ -31,6 +31,10 @@ class Event : public System::Object
 
     KELTO_FIELD(private, void*, m_Ptr);
 
+public:
+    // The native event record (engine side only).
+    void* NativeEvent() const { return m_Ptr; }
+
     KELTO_METHOD(public, int32_t, get_rawType, ());
     KELTO_METHOD(public, int32_t, get_type, ());
     KELTO_METHOD(public, int32_t, GetTypeForControl, (int32_t controlID));

@@ -13,6 +13,7 @@
 #include "Runtime/Shaders/ShaderClasses.h"
 #include "Runtime/Scripting/ScriptingClasses.h"
 #include "Runtime/Scripting/AotrunManager.h"
+#include "Runtime/Scripting/IMGUIBindings/IMGUIBindings.h"
 #include "Runtime/Scripting/ScriptingStartup.h"
 
 #include "Runtime/Textures/TextureClasses.h"
@@ -74,6 +75,8 @@ void StartDataBuilderEngine()
     {
         const char* const arguments[] = {""};
         InitializeScriptingRuntime("Managed", "Managed", 1, arguments);
+        // GUI skins are script objects whose styles live in native records.
+        RegisterIMGUIInternalCalls();
         // A scripting manager of the builder's own (in no file) opens the
         // images, so script classes are told from other classes as in the
         // player.

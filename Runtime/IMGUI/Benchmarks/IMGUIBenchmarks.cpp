@@ -15,46 +15,18 @@
 #include "Runtime/IMGUI/IMGUIManager.h"
 #include "Runtime/IMGUI/ObjectGUIState.h"
 
+#include "Runtime/IMGUI/Benchmarks/GUIRepaintPeer.h"
+
 #include "Runtime/Core/Benchmarks/BenchmarkReport.h"
 
 #include <benchmark/benchmark.h>
-#include <imgui.h>
 
 #include <string>
 #include <vector>
 
 namespace
 {
-constexpr int kWidgetPairs = 100;
-
-struct GlyphVertex
-{
-    float x, y, u, v;
-    uint32_t color;
-};
-std::vector<GlyphVertex> s_TextVertices;
-
-bool BenchMeasure(const GUITextRequest& request, Vector2f* extents)
-{
-    *extents = Vector2f(7.0f * static_cast<float>(request.text->length), 14.0f);
-    return true;
-}
-
-void BenchDraw(const GUITextRequest& request, const Rectf& rect)
-{
-    const size_t first = s_TextVertices.size();
-    s_TextVertices.resize(first + 4 * static_cast<size_t>(request.text->length));
-    GlyphVertex* out = s_TextVertices.data() + first;
-    float x = rect.x;
-    for (int32_t i = 0; i < request.text->length; ++i, x += 7.0f, out += 4)
-    {
-        const float u = static_cast<float>(request.text->data[i] & 15) / 16.0f;
-        out[0] = {x, rect.y, u, 0.0f, request.color};
-        out[1] = {x + 7.0f, rect.y, u + 0.0625f, 0.0f, request.color};
-        out[2] = {x + 7.0f, rect.y + 14.0f, u + 0.0625f, 1.0f, request.color};
-        out[3] = {x, rect.y + 14.0f, u, 1.0f, request.color};
-    }
-}
+using namespace GUIRepaintBench;
 
 class WidgetsBehaviour : public IMGUIBehaviour
 {
@@ -101,72 +73,9 @@ private:
 void RepaintKelto(benchmark::State& state)
 {
     IMGUIManager::Create();
-    GUITextServices text;
-    text.measure = &BenchMeasure;
-    text.draw = &BenchDraw;
-    SetGUITextServices(text);
-    std::vector<GUIDrawRecord> backgrounds;
-    SetGUIDrawRecorder(&backgrounds);
     WidgetsBehaviour behaviour;
-    GetIMGUIManager()->AddBehaviour(behaviour);
-    for (auto _ : state)
-    {
-        s_TextVertices.clear();
-        backgrounds.clear();
-        GetIMGUIManager()->Repaint();
-        benchmark::DoNotOptimize(s_TextVertices.data());
-        benchmark::DoNotOptimize(backgrounds.data());
-    }
-    state.counters["textVertices"] = double(s_TextVertices.size());
-    state.counters["backgrounds"] = double(backgrounds.size());
-    state.SetItemsProcessed(state.iterations() * 2 * kWidgetPairs);
-    GetIMGUIManager()->RemoveBehaviour(behaviour);
-    SetGUIDrawRecorder(nullptr);
-    SetGUITextServices(GUITextServices());
+    MeasureRepaints(state, behaviour);
     IMGUIManager::Destroy();
-}
-
-void RepaintDearImGui(benchmark::State& state)
-{
-    IMGUI_CHECKVERSION();
-    ImGui::CreateContext();
-    ImGuiIO& io = ImGui::GetIO();
-    io.DisplaySize = ImVec2(1024.0f, 4096.0f);
-    io.DeltaTime = 1.0f / 60.0f;
-    io.IniFilename = nullptr;
-    unsigned char* pixels = nullptr;
-    int width = 0;
-    int height = 0;
-    io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
-    std::vector<std::string> labels;
-    std::vector<std::string> buttons;
-    for (int i = 0; i < kWidgetPairs; ++i)
-    {
-        labels.push_back("Label number " + std::to_string(i));
-        buttons.push_back("Button " + std::to_string(i));
-    }
-    int clicks = 0;
-    size_t vertices = 0;
-    for (auto _ : state)
-    {
-        ImGui::NewFrame();
-        ImGui::SetNextWindowPos(ImVec2(0, 0));
-        ImGui::SetNextWindowSize(ImVec2(1024.0f, 4096.0f));
-        ImGui::Begin("widgets", nullptr, ImGuiWindowFlags_NoDecoration);
-        for (int i = 0; i < kWidgetPairs; ++i)
-        {
-            ImGui::TextUnformatted(labels[static_cast<size_t>(i)].c_str());
-            clicks += ImGui::Button(buttons[static_cast<size_t>(i)].c_str()) ? 1 : 0;
-        }
-        ImGui::End();
-        ImGui::Render();
-        vertices = static_cast<size_t>(ImGui::GetDrawData()->TotalVtxCount);
-        benchmark::DoNotOptimize(vertices);
-    }
-    state.counters["vertices"] = double(vertices);
-    state.SetItemsProcessed(state.iterations() * 2 * kWidgetPairs);
-    benchmark::DoNotOptimize(clicks);
-    ImGui::DestroyContext();
 }
 } // namespace
 

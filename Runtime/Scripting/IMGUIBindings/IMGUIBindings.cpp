@@ -9,6 +9,7 @@
 #include "Runtime/Scripting/IMGUIBindings/IMGUIBindings.h"
 
 #include "Runtime/Scripting/IMGUIBindings/GUIStyleDrawArguments.h"
+#include "Runtime/Scripting/IMGUIBindings/IMGUIBindings_Local.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingNativePointer.h"
 #include "Runtime/Scripting/ScriptingRuntime.h"
@@ -32,79 +33,16 @@
 #include <cstring>
 #include <vector>
 
-namespace
-{
 std::vector<const char*>& IMGUICallNames()
 {
     static std::vector<const char*> s_Names;
     return s_Names;
 }
 
-template<class R, class... A>
-void RegisterIMGUICall(const char* name, R (*function)(A...))
+namespace
 {
-    RegisterInternalCall(name, function);
-    IMGUICallNames().push_back(name);
-}
-
-// --- Records.
-
-void** NativePtrField(ScriptingObjectPtr object)
-{
-    if (!object)
-        return nullptr;
-    ScriptingField* field = GetScriptingClassFieldByName(GetScriptingObjectClass(object), "m_NativePtr");
-    if (!field)
-        return nullptr;
-    return reinterpret_cast<void**>(reinterpret_cast<char*>(object) + GetScriptingFieldOffset(field));
-}
-
-template<class T>
-T& RecordOf(ScriptingObjectPtr object)
-{
-    void** field = NativePtrField(object);
-    if (!field || !*field)
-        RaiseNullException("GetRef");
-    return *static_cast<T*>(*field);
-}
-
-template<class T>
-void InitRecord(ScriptingObjectPtr object)
-{
-    if (void** field = NativePtrField(object))
-        AdoptManagedOwnedRecord(field, new T());
-}
-
-// The field is cleared as well: a finalized object that is reached again
-// (resurrected by another finalizer) raises "GetRef" instead of reading freed
-// memory.
-template<class T>
-void CleanupRecord(ScriptingObjectPtr object)
-{
-    if (void** field = NativePtrField(object))
-        FreeManagedOwnedRecord<T>(field);
-}
-
-// The style parts are addressed by index from managed code; anything outside
-// the record's arrays is refused before the address is formed.
-GUIStyleState& StateAt(GUIStyle& style, int32_t index)
-{
-    if (index < 0 || index >= kGUIStateCount)
-        RaiseArgumentOutOfRangeException("Style state index %d is outside 0 to %d", index, kGUIStateCount - 1);
-    return style.states[index];
-}
-
-RectOffset& OffsetAt(GUIStyle& style, int32_t index)
-{
-    if (index < 0 || index >= kGUIOffsetCount)
-        RaiseArgumentOutOfRangeException("Rect offset index %d is outside 0 to %d", index, kGUIOffsetCount - 1);
-    return style.offsets[index];
-}
-
 // --- Content conversion: the managed GUIContent's text, image and tooltip
-// into the file's content record, pointing into the managed strings.
-
-GUIContent s_Content;
+// into one content record, pointing into the managed strings.
 
 struct ContentFields
 {
@@ -154,10 +92,11 @@ void PointAt(UTF16String& target, ScriptingObjectPtr text)
     target.data = const_cast<uint16_t*>(reinterpret_cast<const uint16_t*>(units.data()));
     target.length = static_cast<int32_t>(units.size());
 }
+} // namespace
 
-// Valid until the next conversion: callers use it within one call.
 const GUIContent& ConvertContent(ScriptingObjectPtr content)
 {
+    static GUIContent s_Content;
     if (!content)
     {
         WarningString("GUIContent is null. Use GUIContent.none.");
@@ -171,6 +110,62 @@ const GUIContent& ConvertContent(ScriptingObjectPtr content)
     PointAt(s_Content.tooltip, ReferenceAt(content, fields.tooltip));
     s_Content.image = GetInstanceIDFromScriptingObject(ReferenceAt(content, fields.image));
     return s_Content;
+}
+
+void** NativePtrField(ScriptingObjectPtr object)
+{
+    if (!object)
+        return nullptr;
+    ScriptingField* field = GetScriptingClassFieldByName(GetScriptingObjectClass(object), "m_NativePtr");
+    if (!field)
+        return nullptr;
+    return reinterpret_cast<void**>(reinterpret_cast<char*>(object) + GetScriptingFieldOffset(field));
+}
+
+namespace
+{
+// --- Records.
+
+template<class T>
+T& RecordOf(ScriptingObjectPtr object)
+{
+    void** field = NativePtrField(object);
+    if (!field || !*field)
+        RaiseNullException("GetRef");
+    return *static_cast<T*>(*field);
+}
+
+template<class T>
+void InitRecord(ScriptingObjectPtr object)
+{
+    if (void** field = NativePtrField(object))
+        AdoptManagedOwnedRecord(field, new T());
+}
+
+// The field is cleared as well: a finalized object that is reached again
+// (resurrected by another finalizer) raises "GetRef" instead of reading freed
+// memory.
+template<class T>
+void CleanupRecord(ScriptingObjectPtr object)
+{
+    if (void** field = NativePtrField(object))
+        FreeManagedOwnedRecord<T>(field);
+}
+
+// The style parts are addressed by index from managed code; anything outside
+// the record's arrays is refused before the address is formed.
+GUIStyleState& StateAt(GUIStyle& style, int32_t index)
+{
+    if (index < 0 || index >= kGUIStateCount)
+        RaiseArgumentOutOfRangeException("Style state index %d is outside 0 to %d", index, kGUIStateCount - 1);
+    return style.states[index];
+}
+
+RectOffset& OffsetAt(GUIStyle& style, int32_t index)
+{
+    if (index < 0 || index >= kGUIOffsetCount)
+        RaiseArgumentOutOfRangeException("Rect offset index %d is outside 0 to %d", index, kGUIOffsetCount - 1);
+    return style.offsets[index];
 }
 
 // Measuring outside a GUI pass (no GUI manager yet) uses default colours.
@@ -364,6 +359,7 @@ void GUIStyle_Internal_CalcMinMaxWidth(void* style, ScriptingObjectPtr content, 
 void RegisterIMGUIInternalCalls()
 {
     IMGUICallNames().clear();
+    RegisterGUIInternalCalls();
     RegisterIMGUICall("KeltoEngine.GUIStyleState::Init()", &GUIStyleState_Init);
     RegisterIMGUICall("KeltoEngine.GUIStyleState::Cleanup()", &GUIStyleState_Cleanup);
     RegisterIMGUICall("KeltoEngine.GUIStyleState::SetBackgroundInternal(KeltoEngine.Texture2D)",

@@ -13,3 +13,7 @@ void RegisterIMGUIInternalCalls();
 
 // The names RegisterIMGUIInternalCalls registers (count into count).
 const char* const* GetIMGUIInternalCallNames(int32_t& count);
+
+// Forgets the built-in default skin found by Internal_GetDefaultSkin, so the
+// next request loads it again (tests that swap the resources).
+void ForgetGUIDefaultSkin();

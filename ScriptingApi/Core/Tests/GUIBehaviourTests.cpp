@@ -8,6 +8,7 @@
 #include "Runtime/IMGUI/GUIEventType.h"
 #include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/IMGUI/IMGUIManager.h"
+#include "Runtime/Scripting/IMGUIBindings/IMGUIBindings.h"
 
 #include "Platform/Aotrun/ClassBuilder.h"
 
@@ -63,6 +64,7 @@ protected:
     void SetUp() override
     {
         ScriptBehaviourTest::SetUp();
+        RegisterIMGUIInternalCalls();
         IMGUIManager::Create();
         Calls().clear();
     }
