@@ -16,10 +16,15 @@ namespace
 {
 void RegisterParticleTestClasses()
 {
-    RegisterClassCallbacks(ParticleSystem::kClassID, &ParticleSystem::RegisterClass, nullptr, nullptr, nullptr);
+    RegisterParticleSystemClass();
     RegisterClassCallbacks(TimeManager::kClassID, &TimeManager::RegisterClass, nullptr, nullptr, nullptr);
 }
 } // namespace
+
+void RegisterParticleSystemClass()
+{
+    RegisterClassCallbacks(ParticleSystem::kClassID, &ParticleSystem::RegisterClass, nullptr, nullptr, nullptr);
+}
 
 void StartParticlesEngine()
 {
