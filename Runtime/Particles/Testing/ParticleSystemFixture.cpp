@@ -1,6 +1,7 @@
 #include "Runtime/Particles/Testing/ParticleSystemFixture.h"
 
 #include "Runtime/Particles/ParticleSystem.h"
+#include "Runtime/Particles/ParticleSystemRenderer.h"
 
 #include "Runtime/Rendering/Testing/RenderingTestSupport.h"
 
@@ -16,14 +17,16 @@ namespace
 {
 void RegisterParticleTestClasses()
 {
-    RegisterParticleSystemClass();
+    RegisterParticleSystemClasses();
     RegisterClassCallbacks(TimeManager::kClassID, &TimeManager::RegisterClass, nullptr, nullptr, nullptr);
 }
 } // namespace
 
-void RegisterParticleSystemClass()
+void RegisterParticleSystemClasses()
 {
     RegisterClassCallbacks(ParticleSystem::kClassID, &ParticleSystem::RegisterClass, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(ParticleSystemRenderer::kClassID, &ParticleSystemRenderer::RegisterClass, nullptr, nullptr,
+                           nullptr);
 }
 
 void StartParticlesEngine()

@@ -31,7 +31,7 @@ class ParticleWorldCollisionTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        StartPhysicsTestEngine(&RegisterParticleSystemClass);
+        StartPhysicsTestEngine(&RegisterParticleSystemClasses);
         // The floor's top at y 0; a crate on a body whose top is at y 1, at x 10.
         Kelto::GameObject& floor = NewPhysicsTestObject("floor", Vector3f(0, -0.5f, 0), {"BoxCollider"});
         floor.QueryComponent<BoxCollider>()->SetSize(Vector3f(40, 1, 40));
