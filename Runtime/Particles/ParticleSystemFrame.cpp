@@ -136,9 +136,11 @@ void ParticleSystem::BeginUpdateAll()
 void ParticleSystem::BeginUpdateAll(float dt)
 {
     s_FrameDeltaTime = dt;
-    if (!(dt >= kMinFrameDelta))
-        return;
     DynamicArray<ParticleSystem*>& list = GetLiveParticleSystems();
+    // Nothing listed (the usual case: nothing in the player makes a system):
+    // no pre-update, no job groups.
+    if (!(dt >= kMinFrameDelta) || list.empty())
+        return;
     for (size_t i = 0; i < list.size();)
     {
         ParticleSystem& system = *list[i];

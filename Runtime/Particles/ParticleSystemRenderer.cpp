@@ -59,19 +59,31 @@ void CombineBounds(ParticleSystem& system, const Matrix4x4f& worldToRenderer, Mi
     if (!isRoot && HasOwnRenderer(system))
         return;
     const ParticleSystemState& state = system.GetState();
-    AABB local((state.boundsMax + state.boundsMin) * 0.5f, (state.boundsMax - state.boundsMin) * 0.5f);
-    if (!system.GetSettings().localSpace)
+    AABB own((state.boundsMax + state.boundsMin) * 0.5f, (state.boundsMax - state.boundsMin) * 0.5f);
+    // A world-space box goes into the renderer's space. A local-space box
+    // already is in it for the root; a descendant's is in its own space,
+    // which goes through the world first (kept as it is, a moved child's
+    // particles would fall outside the box and be culled).
+    const bool local = system.GetSettings().localSpace;
+    if (!local || !isRoot)
     {
+        Matrix4x4f toRenderer = worldToRenderer;
+        if (local)
+        {
+            Kelto::GameObject* gameObject = system.GetGameObjectPtr();
+            if (Transform* transform = gameObject ? gameObject->GetTransform() : nullptr)
+                toRenderer = worldToRenderer * transform->GetLocalToWorldMatrixNoScale();
+        }
         AABB converted;
-        TransformAABB(local, worldToRenderer, converted);
-        local = converted;
+        TransformAABB(own, toRenderer, converted);
+        own = converted;
     }
     if (isRoot)
-        box = MinMaxAABB(local.GetMin(), local.GetMax());
+        box = MinMaxAABB(own.GetMin(), own.GetMax());
     else
     {
-        box.Encapsulate(local.GetMin());
-        box.Encapsulate(local.GetMax());
+        box.Encapsulate(own.GetMin());
+        box.Encapsulate(own.GetMax());
     }
     ForEachChildSystem(system, [&](ParticleSystem& child) { CombineBounds(child, worldToRenderer, box, false); });
 }
