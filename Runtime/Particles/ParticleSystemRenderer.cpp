@@ -104,11 +104,6 @@ void ParticleSystemRenderer::SetLocalBounds(const AABB& bounds)
     UpdateActiveListMembership(true);
 }
 
-void ParticleSystemRenderer::Render(int, const ChannelBindings&)
-{
-    // The render loop hands runs of these renderers to RenderMultiple.
-}
-
 void ParticleSystemRenderer::UpdateLocalAABB()
 {
     m_TransformInfo.localAABB = m_LocalBounds;

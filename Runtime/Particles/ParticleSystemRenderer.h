@@ -23,9 +23,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 class Matrix4x4f;
 class Mesh;
+struct BatchInstanceData;
+struct ParticleQuadVertex;
 class ParticleBuffer;
 class ParticleSystem;
 
@@ -78,9 +81,26 @@ class ParticleSystemRenderer : public Renderer
     void SetLocalBounds(const AABB& bounds);
     const AABB& GetLocalBounds() const { return m_LocalBounds; }
 
+    // Installs the batch routine of these renderers (class hooks).
+    static void InitializeClass();
+    static void CleanupClass();
+
     // --- BaseRenderer / Renderer.
+    // Drawn alone: a batch of one.
     void Render(int subsetIndex, const ChannelBindings& channels) override;
     void UpdateLocalAABB() override;
+
+    // --- Drawing (main thread; the jobs are waited for first).
+    // Draws the particles of the system's hierarchy (total of them) with the
+    // applied pass, or with a destination only writes their quads there.
+    static void Render(ParticleSystem& system, ParticleSystemRenderer& renderer, const ChannelBindings& channels,
+                       ParticleQuadVertex* destination, size_t total);
+    // A run of consecutive renderers: batches of up to 5,333 particles drawn
+    // from one buffer; mesh-mode renderers draw alone.
+    static void RenderMultiple(BatchInstanceData* entries, size_t count, const ChannelBindings& channels);
+    static void RenderBatch(BatchInstanceData* entries, size_t count, size_t total, const ChannelBindings& channels);
+    // Whether the batch collector may collect the renderer (not in mesh mode).
+    static bool CanBatch(const BaseRenderer& renderer);
 
     // The box of the system and its renderer-less descendants in the local
     // space of the system's transform (world-space systems converted by the
@@ -106,5 +126,18 @@ class ParticleSystemRenderer : public Renderer
     static bool LastSortUsedStack();
 
 private:
+    // The 16-bit triangle list of a mesh slot, rebuilt when the mesh or its
+    // index data changed; null without a mesh.
+    const std::vector<uint16_t>* GetMeshIndices(int slot);
+    void RenderMeshes(ParticleSystem& system, const ParticleBuffer& buffer, const ParticleRenderArrays& arrays,
+                      const ChannelBindings& channels, const Matrix4x4f& view, const Matrix4x4f& local);
+
+    struct MeshIndexCache
+    {
+        int32_t meshID = 0;
+        std::vector<uint8_t> source; // the index data the list was built from
+        std::vector<uint16_t> indices;
+    };
+    MeshIndexCache m_MeshIndexCache[kMaxMeshes];
     AABB m_LocalBounds = AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0));
 };
