@@ -14,6 +14,9 @@
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/GameObjectUtility.h"
 
+#include "Runtime/Rendering/Testing/RenderingTestSupport.h"
+#include "Runtime/Meshes/Mesh.h"
+
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -208,4 +211,47 @@ TEST_F(ParticleSystemTest, MeshChunksEndBeforeEitherLimit)
     for (int count : counts)
         EXPECT_NEAR(count, 1000, 100);
     EXPECT_EQ(PickParticleMesh(12345, 1), 0);
+}
+
+TEST_F(ParticleSystemTest, MeshModeCopiesTheMeshPerParticleAndFollowsItsIndexChanges)
+{
+    ScopedNullDevice device;
+    ParticleSystem& system = MakeTestParticleSystem("debris");
+    ParticleSystemRenderer& renderer = RendererOf(system);
+    renderer.m_RenderMode = ParticleRenderMode::Mesh;
+    Mesh* mesh = NewTestTriangleMesh(1.0f);
+    renderer.m_Meshes[0] = PPtr<Mesh>(mesh);
+    ParticleBuffer& buffer = system.GetParticles();
+    SpawnTestParticles(system, 2, 0.0f);
+    for (size_t i = 0; i < 2; ++i)
+    {
+        buffer.position[i] = Vector3f(10.0f * float(i), 0, 0);
+        buffer.rotation[i] = 0.0f;
+        buffer.size[i] = 2.0f;
+        buffer.color[i] = Color32(100, 200, 50, 255);
+    }
+    struct PlainVertex
+    {
+        Vector3f position;
+        Color32 color;
+        float uv[2];
+    };
+    static_assert(sizeof(PlainVertex) == 24);
+    ChannelBindings channels; // the pass reads no normals: the plain layout
+    renderer.Render(0, channels);
+    auto* vbo = static_cast<RecordingNullDynamicVBO*>(device.Get().GetDynamicVBO());
+    const std::vector<PlainVertex> vertices = vbo->GetDrawnVerticesAs<PlainVertex>();
+    ASSERT_EQ(vertices.size(), 6u);
+    EXPECT_TRUE(buffer.GetUsesAxisOfRotation()); // switched on for mesh mode
+    EXPECT_TRUE(CloseTo(vertices[0].position, Vector3f(-2, -2, 0)));
+    EXPECT_TRUE(CloseTo(vertices[5].position, Vector3f(10, 2, 0)));
+    // White mesh colour: (particle x 256) / 256.
+    EXPECT_EQ(vertices[4].color.AsUInt32(), Color32(100, 200, 50, 255).AsUInt32());
+    EXPECT_EQ(vbo->GetDrawnIndices(), (std::vector<uint16_t>{0, 1, 2, 3, 4, 5}));
+
+    // New triangle order: the cached list is rebuilt.
+    const int32_t flipped[3] = {0, 2, 1};
+    mesh->SetTriangles(flipped, 3, 0, 0);
+    renderer.Render(0, channels);
+    EXPECT_EQ(vbo->GetDrawnIndices(), (std::vector<uint16_t>{0, 2, 1, 3, 5, 4}));
 }
