@@ -12,6 +12,7 @@
 #include "Platform/ShellKit/Testing/GoldenFrame.h"
 #include "Runtime/GraphicsDevice/ChannelBindings.h"
 #include "Runtime/GraphicsDevice/GfxDevice.h"
+#include "Runtime/GraphicsDevice/GfxThreadableDevice.h"
 #include "Runtime/GraphicsDevice/GfxDeviceSetup.h"
 #include "Runtime/GraphicsDevice/RenderStateDescriptions.h"
 #include "Runtime/Meshes/Mesh.h"
@@ -106,9 +107,9 @@ protected:
             return false;
         GfxDevice& device = *started;
         SetGfxDevice(&device);
-        const RenderSurfaceHandle colour =
+        RenderSurfaceHandle colour =
             device.CreateRenderColorSurface(device.CreateTextureID(), kFrameSize, kFrameSize, 1, 1, kTexDim2D, 0, 0);
-        const RenderSurfaceHandle depth =
+        RenderSurfaceHandle depth =
             device.CreateRenderDepthSurface(device.CreateTextureID(), kFrameSize, kFrameSize, 1, kTexDim2D, 2, 0);
         UseFixedFunctionOn(static_cast<GfxThreadableDevice&>(device));
         GfxDepthDesc noDepth;
@@ -134,6 +135,8 @@ protected:
                               pixels.begin() + (row + 1) * kFrameSize * 4);
         const RenderSurfaceHandle back = device.GetBackBufferColorSurface();
         device.SetRenderTargets(1, &back, device.GetBackBufferDepthSurface(), 0, kCubeFaceUnknown);
+        device.DestroyRenderSurface(colour);
+        device.DestroyRenderSurface(depth);
         StopDevice();
         return true;
     }
