@@ -127,6 +127,18 @@ void ReadMesh(const Mesh& mesh, MeshSource& out)
         mesh.GetUv(0, out.uvs.data());
 }
 
+// Quads are written in view space: drawn with identity view and world
+// matrices (the loop set the renderer's own), both put back after.
+void DrawInViewSpace(GfxDevice& device, DynamicVBO& vbo, const ChannelBindings& channels, const Matrix4x4f& view)
+{
+    const Matrix4x4f world = device.GetWorldMatrix();
+    device.SetViewMatrix(Matrix4x4f::Identity());
+    device.SetWorldMatrix(Matrix4x4f::Identity());
+    vbo.DrawChunk(channels);
+    device.SetWorldMatrix(world);
+    device.SetViewMatrix(view);
+}
+
 uint8_t TintChannel(uint8_t particle, uint8_t mesh)
 {
     return uint8_t((uint32_t(particle) * (uint32_t(mesh) + 1)) / 256);
@@ -529,9 +541,7 @@ void ParticleSystemRenderer::Render(ParticleSystem& system, ParticleSystemRender
             return;
         WriteParticleQuads(setup, *buffer, arrays, first, first + n, static_cast<ParticleQuadVertex*>(vertexData));
         vbo->ReleaseChunk(uint32_t(4 * n), 0);
-        device->SetViewMatrix(Matrix4x4f::Identity());
-        vbo->DrawChunk(channels);
-        device->SetViewMatrix(view);
+        DrawInViewSpace(*device, *vbo, channels, view);
     }
 }
 
@@ -617,11 +627,9 @@ void ParticleSystemRenderer::RenderBatch(BatchInstanceData* entries, size_t coun
     if (!destination)
         return;
     vbo->ReleaseChunk(uint32_t(4 * written), 0);
-    device->SetViewMatrix(Matrix4x4f::Identity());
-    vbo->DrawChunk(channels);
+    DrawInViewSpace(*device, *vbo, channels, view);
     if (count >= 2)
         device->AddBatchingStats(int(2 * written), int(4 * written), 1);
-    device->SetViewMatrix(view);
 }
 
 bool ParticleSystemRenderer::CanBatch(const BaseRenderer& renderer)
