@@ -4,6 +4,8 @@
 #include "Runtime/Particles/Tests/ParticleSystemTest.h"
 #include "Runtime/Particles/Tests/ParticleTestCurves.h"
 
+#include "Runtime/Objects/GameObjectUtility.h"
+
 #include <cmath>
 #include <vector>
 
@@ -103,7 +105,9 @@ TEST_F(ParticleSystemTest, ANonLoopingSystemStopsEmittingAtTheEndOfItsCycleAndRe
             EXPECT_GT(countAtStop, 0u);
         }
         else if (wasStopped)
+        {
             EXPECT_LE(system.GetParticleCount(), countAtStop) << "frame " << frame;
+        }
         // Listed exactly while particles are left (or emission goes on).
         EXPECT_EQ(system.GetLiveIndex() >= 0, system.GetParticleCount() > 0 || !state.stopEmitting) << frame;
     }
@@ -170,7 +174,9 @@ TEST_F(ParticleSystemTest, TheProceduralRebuildAgreesWithFineStepsToFirstOrder)
         EXPECT_GT(worst, 0.0);
         EXPECT_LT(worst, 0.01);
         if (previous > 0.0)
+        {
             EXPECT_NEAR(worst / previous, 0.5, 0.1);
+        }
         previous = worst;
         Kelto::DestroyGameObjectHierarchy(*stepped.GetGameObjectPtr());
         Kelto::DestroyGameObjectHierarchy(*rebuilt.GetGameObjectPtr());
