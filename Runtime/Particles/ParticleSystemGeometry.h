@@ -37,20 +37,20 @@ inline constexpr uint32_t kMaxMeshChunkIndices = 31999;
 struct ParticleQuadSetup
 {
     ParticleRenderMode mode = ParticleRenderMode::Billboard;
-    Matrix4x4f viewLocal;   // V x L: particle positions to view space
-    Matrix4x4f view;        // V: world vectors to view space (rotation used)
-    Matrix4x4f viewToWorld; // inverse of V's rotation, for the normals
+    Matrix4x4f viewLocal = Matrix4x4f::Identity();   // V x L: particle positions to view space
+    Matrix4x4f view = Matrix4x4f::Identity();        // V: world vectors to view space (rotation used)
+    Matrix4x4f viewToWorld = Matrix4x4f::Identity(); // inverse of V's rotation, for the normals
     // Largest render size: orthographic maxSize x W; perspective
     // maxSize x W / far x depth (perSize true, limit holds maxSize x W / far).
     float sizeLimit = 3.4e38f;
     bool limitGrowsWithDepth = false;
-    Vector3f cameraVelocity;  // view space, already scaled by cameraVelocityScale
+    Vector3f cameraVelocity = kVector3fZero; // view space, already scaled by cameraVelocityScale
     float velocityScale = 0.0f;
     float lengthScale = 2.0f;
     bool sheet = false; // texture sheet on: frames and their blend
     int32_t columns = 1, rows = 1;
-    Vector3f axis1, axis2;  // view space, horizontal and vertical modes
-    Vector3f planeNormal;   // world space, times sin(theta)
+    Vector3f axis1 = kVector3fZero, axis2 = kVector3fZero; // view space, horizontal and vertical modes
+    Vector3f planeNormal = kVector3fZero;                 // world space, times sin(theta)
     float cornerShare = 0.0f; // cos(theta), times 1/sqrt(2) for billboards
 };
 
