@@ -27,6 +27,7 @@
 #include "Runtime/Player/PlayerSettings.h"
 #include "Runtime/Managers/PlayerServices.h"
 #include "Runtime/Player/QualitySettings.h"
+#include "Runtime/Particles/ParticleSystem.h"
 
 #include "Runtime/Shaders/ShaderAssetServices.h"
 #include "Runtime/Textures/TemporaryRenderTexturePool.h"
@@ -207,6 +208,14 @@ void InstallPlatformServices()
         if (TemporaryRenderTexturePool* pool = GetTemporaryRenderTexturePool())
             pool->GarbageCollect(unusedFrames);
     };
+    // Module-based particle systems: their frame update and the quality
+    // level's raycast budget.
+    player.beginParticleUpdate = [] { ParticleSystem::BeginUpdateAll(); };
+    player.endParticleUpdate = [] { ParticleSystem::EndUpdateAll(); };
+    ParticleSystem::SetRaycastBudgetSource([]() -> int32_t {
+        const QualitySettings* quality = GetQualitySettingsPtr();
+        return quality ? quality->GetCurrent().particleRaycastBudget : 4;
+    });
     SetPlayerServices(player);
     SetOverlayPauseHooks(OverlayPauseHooks{&GetPlayerPause, &SetPlayerPause});
     InstallIPhoneWWW();

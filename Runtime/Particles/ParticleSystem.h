@@ -36,6 +36,8 @@
 // mode: the tail of each particle reaches back (velocityScale + lengthScale *
 // size / speed) times its velocity (own plus animated, as the renderer draws
 // it). The renderer sets it; off by default.
+struct ParticleRenderArrays;
+
 struct ParticleStretch
 {
     bool stretched = false;
@@ -85,6 +87,63 @@ class ParticleSystem : public Kelto::Component
     SubEmittersModule& GetSubEmittersModule() { return m_SubEmittersModule; }
     CollisionModule& GetCollisionModule() { return *m_CollisionModule; }
 
+    // --- The frame update (main thread). The player loop calls BeginUpdateAll
+    // after the scripts' update, EndUpdateAll after the late-update scripts;
+    // both return at once with no live system.
+    // Pre-updates every listed system, shares the raycast budget and starts
+    // one update job per system; waits for those with a raycast budget.
+    static void BeginUpdateAll();
+    // The same with the frame's delta time given (the time manager's, above).
+    static void BeginUpdateAll(float dt);
+    // SyncJobs, then the collision messages and the retirement of systems
+    // that finished.
+    static void EndUpdateAll();
+    // The job body: Update of the system with its frame delta and raycast
+    // budget, no fixed step, not procedural.
+    static void* UpdateJob(void* system);
+    // Waits for the update jobs and ends every system's update; nothing when
+    // no job was started this frame.
+    static void SyncJobs();
+    // The raycast budget of the current quality level; the player installs
+    // the source (null: 4, the quality settings' default).
+    static void SetRaycastBudgetSource(int32_t (*source)());
+    // Main thread, after the system's job: queued sub-emitter commands, the
+    // per-frame memory released, staging merged, bounds to the renderer.
+    static void EndUpdate(ParticleSystem& system);
+    // Main thread before the job: matrices, emitter velocity and scale,
+    // optional arrays, the sub-emitter copies and command buffer, planes and
+    // wind.
+    static void PreUpdate(ParticleSystem& system, const ParticleSystemSettings& settings, ParticleSystemState& state,
+                          bool fixedTimeStep, float dt);
+    // An upper estimate of the commands the step queues per child.
+    static size_t EstimateSubEmitterCommands(ParticleSystem& system, ParticleSystemState& state, bool fixedTimeStep,
+                                             float dt);
+
+    // --- The step (the system's job).
+    // One frame of dt: scaled by speed, cut into equal sub-steps of at most
+    // 0.03 s (or the fixed step); time short of a sub-step carries over.
+    static void Update(ParticleSystem& system, ParticleBuffer& buffer, bool fixedTimeStep, bool procedural,
+                       int64_t raycastBudget, float dt);
+    static float CalculateSubStepDelta(bool fixedTimeStep, float scaledDt);
+    // Runs every whole sub-step of the accumulated time (after the start
+    // delay has taken its share).
+    static void UpdateIncremental(ParticleSystem& system, const ParticleSystemSettings& settings,
+                                  ParticleSystemState& state, ParticleBuffer& buffer, size_t first, bool procedural,
+                                  float subDt);
+    // Appends the staging particles to the main buffer.
+    static void MergeStagingParticles(ParticleSystem& system);
+    // Procedural mode: records an emission instead of making particles...
+    static void QueuePendingEmission(ParticleSystem& system, int32_t rateCount, int32_t totalCount, float t1,
+                                     float stepLength);
+    // ...and rebuilds every particle from the records in closed form.
+    static void UpdateProcedural(ParticleSystem& system, const ParticleSystemSettings& settings,
+                                 ParticleSystemState& state, ParticleBuffer& buffer);
+
+    // Render colours, sizes and sheet frames of [first, end) of buffer by
+    // the system's appearance modules.
+    static void ComputeRenderArrays(ParticleSystem& system, const ParticleBuffer& buffer,
+                                    ParticleRenderArrays& arrays, size_t first, size_t end);
+
     // Appends up to totalCount particles emitted at the end of a sub-step of
     // stepLength ending at cycle time t1, stepsAhead sub-steps of the frame
     // still to come. Never beyond the particle limit; a buffer already over it
@@ -132,7 +191,8 @@ class ParticleSystem : public Kelto::Component
     int32_t m_LastCollisionQuality = 0;
     int32_t m_RaycastInterval = 0;
     int32_t m_RaycastCountdown = 0;
-    int32_t m_RaycastBudget = 0;
+    int64_t m_RaycastBudget = 0;
+    bool m_SharesRaycastBudget = false; // quality above 0: takes part of the level's budget
 
 private:
     ParticleBuffer m_Particles;        // simulated and drawn

@@ -5,6 +5,7 @@
 
 #include "Runtime/Particles/Modules/EmissionModule.h"
 #include "Runtime/Particles/Modules/ExternalForcesModule.h"
+#include "Runtime/Particles/Modules/InitialModule.h"
 #include "Runtime/Particles/Modules/SubEmittersModule.h"
 
 #include "Runtime/Core/Math/Matrix4x4f.h"
@@ -61,4 +62,6 @@ struct ParticleSystemState
     // simulation's space.
     DynamicArray<Vector4f> collisionPlanes{kMemParticles};
     size_t raycastCursor = 0; // first particle of the next world-ray window
+    // Procedural mode: one record per emission, grown by doubling.
+    DynamicArray<PendingEmission> pendingEmissions{kMemParticles};
 };

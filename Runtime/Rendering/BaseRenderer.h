@@ -36,6 +36,8 @@ enum RendererType : uint8_t
     // A renderer that also implements SpriteRenderSource (SpriteBatching.h).
     kRendererSprite = 4,
     kRendererParticle = 5,
+    // Drawn in runs of consecutive renderers (ParticleSystemRenderer).
+    kRendererParticleSystem = 8,
     kRendererIntermediate = 9,
 };
 

@@ -332,10 +332,14 @@ JobScheduler* GetJobScheduler() { return s_Scheduler; }
 
 void CreateJobScheduler()
 {
+    CreateJobScheduler(std::min(GetProcessorCount() - 1, JobScheduler::kMaxWorkerCount));
+}
+
+void CreateJobScheduler(int workerCount)
+{
     if (s_Scheduler)
         return;
-    const int workers = std::min(GetProcessorCount() - 1, JobScheduler::kMaxWorkerCount);
-    s_Scheduler = KELTO_NEW(JobScheduler, kMemThread)(workers, JobScheduler::kDefaultGroupCount, -1);
+    s_Scheduler = KELTO_NEW(JobScheduler, kMemThread)(workerCount, JobScheduler::kDefaultGroupCount, -1);
 }
 
 void DestroyJobScheduler()

@@ -84,4 +84,6 @@ private:
 JobScheduler* GetJobScheduler();
 // 16 groups and min(processors - 1, 128) workers. Does nothing when it exists.
 void CreateJobScheduler();
+// The same with this many workers (tests that compare worker counts).
+void CreateJobScheduler(int workerCount);
 void DestroyJobScheduler();

@@ -12,6 +12,7 @@
 #include "Runtime/Particles/Modules/LimitVelocityModule.h"
 #include "Runtime/Particles/Modules/VelocityModule.h"
 #include "Runtime/Particles/ParticleBuffer.h"
+#include "Runtime/Particles/Benchmarks/UpdateBenchmarks.h"
 #include "Runtime/Particles/ParticleSystemState.h"
 #include "Runtime/Core/Benchmarks/BenchmarkReport.h"
 
@@ -456,6 +457,7 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("PlaneCollision/Plain", CollisionPlain);
     benchmark::RegisterBenchmark("Curve/Polynomial", CurvePolynomial);
     benchmark::RegisterBenchmark("Curve/Keyframes", CurveKeyframes);
+    RegisterUpdateBenchmarks();
 
     BenchmarkReport report("kelto_bench_particles",
                            "module-based particles: velocity, force, limit, colour, size and plane collision updates and curve "
@@ -472,6 +474,7 @@ int main(int argc, char** argv)
                          "PlaneCollision/Plain");
     report.AddComparison("Curve at 100000 unsorted times: polynomial / keyframes", "Curve/Polynomial",
                          "Curve/Keyframes");
+    AddUpdateComparisons(report);
     report.AddNote("Peers: hand-written loops over separate x, y, z float arrays with the same ages, seeds, "
                    "xorshift draws, two-segment cubics and blends; the keyframe peer is AnimationCurve::Evaluate "
                    "(cached Hermite segments) of the same three-key curve. -O2, -ffp-contract=off on both sides.");

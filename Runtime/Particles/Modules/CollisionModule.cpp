@@ -5,6 +5,8 @@
 #include "Runtime/Particles/ParticleSystemState.h"
 
 #include "Runtime/Core/Math/Quaternionf.h"
+#include "Runtime/Objects/IRaycast.h"
+#include "Runtime/Objects/ModuleInterfaces.h"
 #include "Runtime/Objects/PPtr.h"
 #include "Runtime/Objects/Transform.h"
 
@@ -63,14 +65,142 @@ bool FindPlaneHits(CollisionHit* hits, const ParticleSystemState& state, const P
     return any;
 }
 
-size_t FindWorldHits(CollisionHit* hits, const ParticleSystemSettings&, const ParticleSystemState&,
-                     const ParticleBuffer& buffer, const CollisionParameters&, size_t first, int32_t, float)
+namespace
 {
-    // No ray is cast through the ray-cast service yet: no hits; the
-    // particles move on unchanged.
-    for (size_t i = first; i < buffer.GetParticleCount(); ++i)
+// A plane through point with normal, as the hit record keeps it.
+void SetPlane(CollisionHit& hit, const Vector3f& point, const Vector3f& normal, int32_t collider, int32_t receiver)
+{
+    hit = CollisionHit();
+    hit.normal = normal;
+    hit.distance = -Dot(point, normal);
+    hit.colliderInstanceID = collider;
+    hit.receiverInstanceID = receiver;
+}
+
+// Cached planes are kept in world space (the cache is keyed by world
+// positions): a local simulation turns them into its own space on use, so a
+// moved emitter does not reuse planes of its old placement.
+void SetWorldPlane(CollisionHit& hit, const CollisionCacheValue& value, bool localSpace, const Matrix4x4f& worldToLocal)
+{
+    Vector3f normal(value.floats[0], value.floats[1], value.floats[2]);
+    Vector3f point = normal * -value.floats[3];
+    if (localSpace)
+    {
+        point = worldToLocal.MultiplyPoint3(point);
+        normal = worldToLocal.MultiplyVector3(normal);
+    }
+    SetPlane(hit, point, normal, value.ints[0], value.ints[1]);
+}
+} // namespace
+
+size_t FindWorldHits(CollisionHit* hits, const ParticleSystemSettings& settings, const ParticleSystemState& state,
+                     const ParticleBuffer& buffer, const CollisionParameters& parameters, size_t first,
+                     int32_t layerMask, float dt)
+{
+    const size_t count = buffer.GetParticleCount();
+    for (size_t i = first; i < count; ++i)
         hits[i - first] = CollisionHit();
-    return 0;
+    IRaycast* raycast = parameters.raycast;
+    if (!raycast || first >= count)
+        return 0;
+
+    CollisionCache* cache = parameters.planeCache;
+    size_t windowStart = first, windowEnd = count;
+    if (cache)
+    {
+        windowStart = std::min(parameters.windowStart, count);
+        windowEnd = windowStart + size_t(std::min<int64_t>(parameters.raycastBudget, int64_t(count - windowStart)));
+    }
+    const bool local = settings.localSpace;
+    const float cachedRayLength = 4.0f * parameters.voxelSize;
+    // The ray of a particle: from where it was at the start of the step to
+    // where it is, or with the cache a fixed length along its motion from
+    // there (so that the stored plane serves the particles that follow);
+    // both ends in world space.
+    const auto rayOf = [&](size_t i, Vector3f& start, Vector3f& end) {
+        const Vector3f motion = (buffer.velocity[i] + buffer.animatedVelocity[i]) * dt;
+        start = buffer.position[i] - motion;
+        end = buffer.position[i];
+        if (local)
+        {
+            start = state.localToWorld.MultiplyPoint3(start);
+            end = state.localToWorld.MultiplyPoint3(end);
+        }
+    };
+
+    size_t rays = 0;
+    if (windowEnd > windowStart)
+    {
+        DynamicArray<BatchedRaycast> segments(kMemParticles);
+        DynamicArray<BatchedRaycastResult> results(kMemParticles);
+        if (!segments.resize_uninitialized(windowEnd - windowStart, false) ||
+            !results.resize_uninitialized(windowEnd - windowStart, false))
+            return 0;
+        for (size_t i = windowStart; i < windowEnd; ++i)
+        {
+            BatchedRaycast& segment = segments[i - windowStart];
+            segment.reserved = int32_t(i);
+            rayOf(i, segment.start, segment.end);
+            if (cache)
+            {
+                const Vector3f motion = segment.end - segment.start;
+                const float length = Magnitude(motion);
+                segment.end = length > 0.0f ? segment.start + motion * (cachedRayLength / length) : segment.start;
+            }
+        }
+        rays = segments.size();
+        const size_t hitCount = raycast->BatchRaycast(segments, results.data(), layerMask, cache != nullptr);
+        for (size_t h = 0; h < hitCount; ++h)
+        {
+            const BatchedRaycastResult& result = results[h];
+            if (result.index < 0 || size_t(result.index) >= segments.size())
+                continue;
+            const BatchedRaycast& segment = segments[size_t(result.index)];
+            const HitInfo& info = result.hit;
+            const size_t i = size_t(segment.reserved);
+            if (cache)
+            {
+                CollisionCacheValue value;
+                value.floats[0] = info.normal.x;
+                value.floats[1] = info.normal.y;
+                value.floats[2] = info.normal.z;
+                value.floats[3] = -Dot(info.intersection, info.normal);
+                value.ints[0] = info.colliderInstanceID;
+                value.ints[1] = info.rigidBodyOrColliderInstanceID;
+                cache->Insert(segment.start, segment.end - segment.start, value, parameters.voxelSize);
+                SetWorldPlane(hits[i - first], value, local, state.worldToLocal);
+            }
+            else
+            {
+                Vector3f point = info.intersection, normal = info.normal;
+                if (local)
+                {
+                    point = state.worldToLocal.MultiplyPoint3(point);
+                    normal = state.worldToLocal.MultiplyVector3(normal);
+                }
+                SetPlane(hits[i - first], point, normal, info.colliderInstanceID, info.rigidBodyOrColliderInstanceID);
+                // The ray spans exactly this step's motion.
+                hits[i - first].directHit = true;
+            }
+        }
+    }
+
+    if (cache)
+    {
+        // Outside the window the particles take what earlier rays found near
+        // them.
+        for (size_t i = first; i < count; ++i)
+        {
+            if (i >= windowStart && i < windowEnd)
+                continue;
+            Vector3f start, end;
+            rayOf(i, start, end);
+            CollisionCacheValue value;
+            if (cache->Lookup(start, end - start, value, parameters.voxelSize))
+                SetWorldPlane(hits[i - first], value, local, state.worldToLocal);
+        }
+    }
+    return rays;
 }
 
 void CollideParticle(const ParticleSystemSettings& settings, ParticleSystemState& state, ParticleBuffer& buffer,
@@ -177,25 +307,35 @@ void UpdateCollision(CollisionModule& module, const ParticleSystemSettings& sett
     parameters.raycastBudget = std::max<int64_t>(state.raycastBudget, 0);
     parameters.windowStart = state.raycastCursor < count ? std::max(state.raycastCursor, first) : first;
     parameters.voxelSize = module.m_VoxelSize;
-    // No rays are cast (planes need none; world rays are not cast yet): the
-    // budget stays whole and only the ray window advances.
-    state.raycastCursor = parameters.windowStart + size_t(parameters.raycastBudget);
-    state.raycastBudget = parameters.raycastBudget;
-
-    if (module.m_Type != CollisionType::Planes)
-    {
-        // World hits will come from FindWorldHits, which is to cast the
-        // window's batched rays through the physics module's raycast service
-        // and then hand its hits to ResolveCollisions(true, ...). Until it is
-        // called nothing is hit and the particles move on unchanged.
-        return;
-    }
+    parameters.raycast = nullptr;
 
     // Every slot is written by the hit search before it is read.
     DynamicArray<CollisionHit> hits(kMemParticles);
     if (!hits.resize_uninitialized(count - first, false))
         return;
+
+    if (module.m_Type != CollisionType::Planes)
+    {
+        // Without a raycast service nothing is hit: the particles move on.
+        parameters.raycast = GetRaycastInterface();
+        const size_t rays = parameters.raycast ? FindWorldHits(hits.data(), settings, state, buffer, parameters,
+                                                               first, module.m_CollidesWith, dt)
+                                               : 0;
+        state.raycastCursor = parameters.windowStart + size_t(parameters.raycastBudget);
+        state.raycastBudget = std::max<int64_t>(parameters.raycastBudget - int64_t(rays), 0);
+        if (parameters.raycast)
+        {
+            ResolveCollisions(true, settings, state, buffer, parameters, hits.data(), first, dt);
+            if (buffer.GetUsesCollisionEvents())
+                buffer.collisionEvents.SortActive();
+        }
+        return;
+    }
+
     const bool anyHit = FindPlaneHits(hits.data(), state, buffer, parameters, first);
+    // Planes cast no rays: the budget stays whole.
+    state.raycastCursor = parameters.windowStart + size_t(parameters.raycastBudget);
+    state.raycastBudget = parameters.raycastBudget;
 
     if (anyHit)
     {

@@ -6,11 +6,11 @@
 // collision sub-emitters, records collision events for the collision
 // messages, and kills particles that became too slow or ran out of life.
 //
-// World collisions are to cast batched rays through the ray-cast service
-// (IRaycast::BatchRaycast); that is not wired yet: UpdateCollision returns
-// early for the World type and the particles move on unchanged (FindWorldHits
-// is the seam, not yet called). The plane cache keeps world planes between
-// frames for quality above 0.
+// World collisions cast batched rays through the physics module's raycast
+// service (none registered: nothing is hit). At quality 0 every particle
+// casts the ray of its step's motion; above 0 only the budgeted window casts
+// (static colliders only) and the plane cache hands the planes it found, in
+// world space, to the other particles between frames.
 //
 // Thread: CapturePlanes on the main thread before the jobs; UpdateCollision
 // in the system's job.
@@ -25,6 +25,7 @@ class ParticleBuffer;
 class ParticleSystem;
 struct ParticleSystemSettings;
 struct ParticleSystemState;
+class IRaycast;
 
 enum class CollisionType : int32_t
 {
@@ -70,6 +71,7 @@ struct CollisionParameters
     float particleRadius;
     float speedFactor;      // 1 - dampen
     CollisionCache* planeCache; // null at quality 0
+    IRaycast* raycast;          // null without physics
     int64_t raycastBudget;
     size_t windowStart;
     float voxelSize;
@@ -85,7 +87,8 @@ void UpdateCollision(CollisionModule& module, const ParticleSystemSettings& sett
 // True when some particle has a hit.
 bool FindPlaneHits(CollisionHit* hits, const ParticleSystemState& state, const ParticleBuffer& buffer,
                    const CollisionParameters& parameters, size_t first);
-// Returns the number of rays cast; none yet (no ray is cast).
+// World planes for particles [first, count) through parameters.raycast;
+// returns the number of rays cast (none without the service).
 size_t FindWorldHits(CollisionHit* hits, const ParticleSystemSettings& settings, const ParticleSystemState& state,
                      const ParticleBuffer& buffer, const CollisionParameters& parameters, size_t first,
                      int32_t layerMask, float dt);

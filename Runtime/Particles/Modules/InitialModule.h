@@ -27,7 +27,8 @@ struct ParticleSystemState;
 
 // One emission queued by the procedural path: its cycle time, the age it has
 // reached, its emit accumulator and spacing, its particle count and how many
-// of those are rate particles (the rest are burst particles).
+// of those are rate particles (the rest are burst particles), and the seed
+// its rebuilds draw their start values from (the same particles every frame).
 struct PendingEmission
 {
     float time;
@@ -36,6 +37,7 @@ struct PendingEmission
     float spacing;
     int32_t count;
     int32_t rateCount;
+    uint32_t seed;
 };
 
 class InitialModule

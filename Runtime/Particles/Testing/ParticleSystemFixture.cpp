@@ -1,6 +1,7 @@
 #include "Runtime/Particles/Testing/ParticleSystemFixture.h"
 
 #include "Runtime/Particles/ParticleSystem.h"
+#include "Runtime/Particles/ParticleSystemRenderer.h"
 
 #include "Runtime/Rendering/Testing/RenderingTestSupport.h"
 
@@ -16,10 +17,17 @@ namespace
 {
 void RegisterParticleTestClasses()
 {
-    RegisterClassCallbacks(ParticleSystem::kClassID, &ParticleSystem::RegisterClass, nullptr, nullptr, nullptr);
+    RegisterParticleSystemClasses();
     RegisterClassCallbacks(TimeManager::kClassID, &TimeManager::RegisterClass, nullptr, nullptr, nullptr);
 }
 } // namespace
+
+void RegisterParticleSystemClasses()
+{
+    RegisterClassCallbacks(ParticleSystem::kClassID, &ParticleSystem::RegisterClass, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(ParticleSystemRenderer::kClassID, &ParticleSystemRenderer::RegisterClass,
+                           &ParticleSystemRenderer::InitializeClass, nullptr, &ParticleSystemRenderer::CleanupClass);
+}
 
 void StartParticlesEngine()
 {

@@ -13,6 +13,9 @@ class ParticleSystem;
 class Matrix4x4f;
 
 void StartParticlesEngine();
+// Registers ParticleSystem and ParticleSystemRenderer alone, for engines of the areas below that start
+// the rest themselves (physics tests).
+void RegisterParticleSystemClasses();
 // Unlists every system, destroys every object left and stops the engine.
 void StopParticlesEngine();
 

@@ -27,21 +27,6 @@ ParticleSystem& GroundSystem(float bounce, float dampen)
     return system;
 }
 
-void SetParticle(ParticleBuffer& buffer, size_t i, const Vector3f& position, const Vector3f& velocity)
-{
-    buffer.position[i] = position;
-    buffer.velocity[i] = velocity;
-    buffer.animatedVelocity[i] = kVector3fZero;
-    buffer.lifetime[i] = buffer.startLifetime[i] = 4.0f;
-}
-
-::testing::AssertionResult CloseTo(const Vector3f& a, const Vector3f& b)
-{
-    if (Magnitude(a - b) <= 1e-5f)
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "(" << a.x << ", " << a.y << ", " << a.z << ") vs (" << b.x << ", " << b.y
-                                         << ", " << b.z << ")";
-}
 } // namespace
 
 TEST_F(ParticleSystemTest, PlaneCollisionsBounceSlideAndDampen)
@@ -103,7 +88,8 @@ TEST_F(ParticleSystemTest, ACollisionKillIsReplacedByTheLastParticleWhichIsTeste
     EXPECT_TRUE(buffer.GetUsesCollisionEvents());
     EXPECT_EQ(buffer.collisionEvents.lists[0].size() + buffer.collisionEvents.lists[1].size(), 0u);
 
-    // The World type casts no rays yet: nothing moves, nothing dies.
+    // Without physics there is no raycast service: the World type moves and
+    // kills nothing.
     module.m_Type = CollisionType::World;
     UpdateCollision(module, system.GetSettings(), system.GetState(), buffer, 0, 0.1f);
     EXPECT_EQ(buffer.GetParticleCount(), 3u);

@@ -1,43 +1,11 @@
 #include "Runtime/Particles/Tests/ParticleSystemTest.h"
 
-#include "Runtime/Objects/IPhysics.h"
-#include "Runtime/Objects/ModuleInterfaces.h"
-
 #include "Runtime/Core/Math/Quaternionf.h"
 
 #include <cmath>
 
 namespace
 {
-// Answers the gravity query; nothing else is asked of it here.
-class GravityPhysics : public IPhysics
-{
-public:
-    explicit GravityPhysics(const Vector3f& g) : gravity(g) { SetPhysicsModule(this); }
-    ~GravityPhysics() override { SetPhysicsModule(nullptr); }
-
-    void SetRigidbodyState(Rigidbody&, const RigidbodyState&) override {}
-    void GetRigidbodyState(Rigidbody&, RigidbodyState&) override {}
-    Vector3f GetVelocity(Rigidbody&) override { return kVector3fZero; }
-    Vector3f GetGravity() override { return gravity; }
-    void* CreateMeshFromStream(bool, MemoryStream&) override { return nullptr; }
-    void ReleaseTriangleMesh(void*) override {}
-    void ReleaseConvexMesh(void*) override {}
-    void SetCapsuleHeight(Collider&, float) override {}
-    System::Object* ConvertCollision(void*) override { return nullptr; }
-    PPtr<PhysicMaterial> GetColliderMaterial(Collider&) override { return PPtr<PhysicMaterial>(); }
-    PPtr<Mesh> GetMeshColliderMesh(MeshCollider&) override { return PPtr<Mesh>(); }
-    bool CookMesh(Mesh&, bool, const Matrix4x4f&, int32_t, MemoryStream&) override { return false; }
-    void* CreateKitMesh(Mesh&, bool, const Matrix4x4f&, int32_t) override { return nullptr; }
-    MemoryStream* CookMeshToStream(Mesh&, bool) override { return nullptr; }
-    void DeleteStream(MemoryStream*) override {}
-    void ReleaseHeightField(void*) override {}
-    void* CreateHeightField(const HeightFieldDescription&) override { return nullptr; }
-    void SetSkinnedClothVertices(Kelto::SkinnedCloth&, const void*, const void*, const void*, int32_t) override {}
-
-    Vector3f gravity;
-};
-
 Quaternionf RotationAboutZ(float radians)
 {
     return Quaternionf(0.0f, 0.0f, std::sin(radians / 2), std::cos(radians / 2));

@@ -37,7 +37,7 @@
 #include <string>
 #include <vector>
 
-void StartPhysicsTestEngine()
+void StartPhysicsTestEngine(void (*registerMoreClasses)())
 {
     Thread::SetMainThreadID(Thread::GetCurrentThreadID());
     ObjectStaticInitialize();
@@ -52,6 +52,8 @@ void StartPhysicsTestEngine()
     RegisterMeshRenderingClasses();
     RegisterPhysicsClasses();
     RegisterPhysicsScriptProbe();
+    if (registerMoreClasses)
+        registerMoreClasses();
     RegisterAllClasses();
     InitializeManagerContextClassIDs();
     RegisterAllMessageIdentifiers();

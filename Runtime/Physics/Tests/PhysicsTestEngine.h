@@ -16,7 +16,8 @@ namespace Kelto
 class GameObject;
 }
 
-void StartPhysicsTestEngine();
+// registerMoreClasses: registers the classes of an area above physics.
+void StartPhysicsTestEngine(void (*registerMoreClasses)() = nullptr);
 void StopPhysicsTestEngine();
 
 // An active game object named name at the world position, under parent when
