@@ -1,0 +1,44 @@
+#pragma once
+// The legacy particle tests' engine: the object model with the classes up to
+// physics and the legacy particle classes, the message tables, and a time
+// manager, a delayed-call manager and the physics manager in their slots.
+// The frame delta is set by hand. Main thread only.
+
+#include "Runtime/Particles/Legacy/EllipsoidParticleEmitter.h"
+#include "Runtime/Particles/Legacy/ParticleAnimator.h"
+#include "Runtime/Particles/Legacy/ParticleRenderer.h"
+#include "Runtime/Particles/Legacy/WorldParticleCollider.h"
+
+#include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/Transform.h"
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+
+void StartLegacyParticlesTestEngine();
+void StopLegacyParticlesTestEngine();
+
+class LegacyParticlesTest : public ::testing::Test
+{
+public:
+    // An active game object at position with the named components (after a
+    // Transform).
+    static Kelto::GameObject& NewObject(const char* name, const Vector3f& position,
+                                        std::initializer_list<const char*> components);
+    template<class T>
+    static T& Get(Kelto::GameObject& gameObject)
+    {
+        return *gameObject.QueryComponent<T>();
+    }
+    // The frame clock moves by dt (the current delta time becomes dt).
+    static void SetDeltaTime(float dt);
+    // dt, then one legacy particle update.
+    static void Frame(float dt);
+    // The three generators as a level load leaves them.
+    static void ReseedAll();
+
+protected:
+    void SetUp() override;
+    void TearDown() override;
+};

@@ -1,0 +1,1 @@
+#include "Runtime/Particles/Legacy/Tests/LegacyParticlesTestEngine.h"
