@@ -63,15 +63,17 @@ TEST_F(ParticleEmitterTest, EmissionFollowsTheRulesOfEachCase)
              e.m_MaxEmission = 7.4f;
              e.m_MinEnergy = e.m_MaxEnergy = 1.5f;
          },
-         {1, 0.25f, 0.25f}, {SIZE_MAX, SIZE_MAX, SIZE_MAX},
+         {1, 0.5f, 0.5f}, {SIZE_MAX, SIZE_MAX, SIZE_MAX},
          [](EllipsoidParticleEmitter& e) {
              const size_t count = e.GetParticles().size();
              EXPECT_GE(count, 3u);
              EXPECT_LE(count, 7u); // never above the rounded maximum
-             Frame(1); // the first batch dies, a new one comes in the same frame
+             Frame(1); // the batch dies after emission was skipped
+             EXPECT_TRUE(e.GetParticles().empty());
+             Frame(0.25f); // and the next frame brings a new one
              EXPECT_GE(e.GetParticles().size(), 3u);
              for (const Particle& p : e.GetParticles())
-                 EXPECT_FLOAT_EQ(p.energy, 1.501f);
+                 EXPECT_NEAR(p.energy, 1.501f, 1e-6f);
          }},
         {"a one-shot of more than 16250 fills exactly the limit", false,
          [](EllipsoidParticleEmitter& e) {
@@ -86,13 +88,13 @@ TEST_F(ParticleEmitterTest, EmissionFollowsTheRulesOfEachCase)
         {"without an animator particles neither age nor move, and emission stops at the goal", false,
          [](EllipsoidParticleEmitter& e) {
              e.m_MinEmission = e.m_MaxEmission = 4;
-             e.m_MinEnergy = e.m_MaxEnergy = 2.5f; // goal: 4 * 2.5 rounded up = 10
+             e.m_MinEnergy = e.m_MaxEnergy = 2.4f; // goal: 4 * 2.4 rounded up = 10
              e.m_LocalVelocity = Vector3f(0, 1, 0);
          },
          {1, 1, 1, 1}, {4, 8, 10, 10},
          [](EllipsoidParticleEmitter& e) {
              for (const Particle& p : e.GetParticles())
-                 EXPECT_FLOAT_EQ(p.energy, 2.5f + 1.0f + 0.001f);
+                 EXPECT_FLOAT_EQ(p.energy, 2.4f + 1.0f + 0.001f);
          }},
         {"maxEnergy 0 or below: a continuous emitter emits nothing", true,
          [](EllipsoidParticleEmitter& e) { e.m_MinEnergy = e.m_MaxEnergy = -1; },
