@@ -23,6 +23,8 @@
 #include "Runtime/Shaders/ShadewrightRuntime.h"
 #include "Runtime/Text/TextClassList.h"
 #include "Runtime/Text/TextComponentsClassList.h"
+#include "Runtime/Particles/Legacy/LegacyParticlesClassList.h"
+#include "Runtime/Scripting/ParticlesBindings/ParticlesBindings.h"
 #include "Runtime/Textures/BuiltinTextures.h"
 #include "Runtime/Textures/TextureClasses.h"
 #include "Runtime/Textures/TextureShaderServices.h"
@@ -53,9 +55,10 @@ public:
         s_Device = new RecordingNullGfxDevice();
         s_Device->SetRenderer(kGfxRendererNull);
         SetGfxDevice(s_Device);
-        StartRenderingApiEngine();
+        StartRenderingApiEngine(&RegisterLegacyParticlesClasses);
         InitBuiltinTextures();
         StartRenderingApiScripting({"KeltoEngine.dll"});
+        RegisterParticlesInternalCalls();
         RegisterTag(0, "Untagged");
         RegisterTag(5, "MainCamera");
         InstallIPhoneWWW();
