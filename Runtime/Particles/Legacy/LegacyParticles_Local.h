@@ -28,17 +28,3 @@ inline Vector3f ComponentMax(const Vector3f& a, const Vector3f& b)
     return Vector3f(a.x > b.x ? a.x : b.x, a.y > b.y ? a.y : b.y, a.z > b.z ? a.z : b.z);
 }
 
-// A layer mask as stored: "BitField", version 2, one "m_Bits".
-struct ParticleLayerMaskTransfer
-{
-    static constexpr const char* kTypeName = "BitField";
-    static constexpr bool kMightContainPPtr = false;
-    uint32_t* bits = nullptr;
-
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.SetVersion(2);
-        transfer.Transfer(*bits, "m_Bits", 0x400001);
-    }
-};

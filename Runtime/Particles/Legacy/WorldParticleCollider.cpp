@@ -4,6 +4,7 @@
 
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/IRaycast.h"
+#include "Runtime/Objects/LayerMaskTransfer.h"
 #include "Runtime/Objects/MessageIdentifier.h"
 #include "Runtime/Objects/MessageIdentifiers.h"
 #include "Runtime/Objects/ModuleInterfaces.h"
@@ -36,7 +37,7 @@ void WorldParticleCollider::Transfer(TransferFunction& transfer)
         return;
     transfer.Transfer(m_BounceFactor, "m_BounceFactor");
     transfer.Transfer(m_CollisionEnergyLoss, "m_CollisionEnergyLoss");
-    ParticleLayerMaskTransfer mask{&m_CollidesWith};
+    LayerMaskTransfer mask{&m_CollidesWith};
     transfer.Transfer(mask, "m_CollidesWith");
     transfer.Transfer(m_SendCollisionMessage, "m_SendCollisionMessage");
     transfer.Align();

@@ -37,7 +37,7 @@
 #include <string>
 #include <vector>
 
-void StartPhysicsTestEngine()
+void StartPhysicsTestEngine(void (*moreClasses)())
 {
     Thread::SetMainThreadID(Thread::GetCurrentThreadID());
     ObjectStaticInitialize();
@@ -52,6 +52,8 @@ void StartPhysicsTestEngine()
     RegisterMeshRenderingClasses();
     RegisterPhysicsClasses();
     RegisterPhysicsScriptProbe();
+    if (moreClasses)
+        moreClasses();
     RegisterAllClasses();
     InitializeManagerContextClassIDs();
     RegisterAllMessageIdentifiers();

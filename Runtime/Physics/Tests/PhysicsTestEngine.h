@@ -16,7 +16,9 @@ namespace Kelto
 class GameObject;
 }
 
-void StartPhysicsTestEngine();
+// moreClasses (optional) registers the class lists of the areas above physics
+// that a test engine adds, before the classes are built.
+void StartPhysicsTestEngine(void (*moreClasses)() = nullptr);
 void StopPhysicsTestEngine();
 
 // An active game object named name at the world position, under parent when

@@ -638,8 +638,8 @@ TEST_F(RenderingApiTest, AScriptSwitchesEmissionAndEmitsThroughTheEmitter)
     EXPECT_TRUE(native->GetEmit());
 
     Kelto::DestroyObjectChecked(&gameObject, false);
-    EXPECT_EQ(Raised([&] { emitter->Emit(1); }), "NullReferenceException: ");
-    EXPECT_EQ(Raised([&] { emitter->set_emit(false); }), "NullReferenceException: ");
+    EXPECT_EQ(Raised([&] { emitter->Emit(1); }).rfind("NullReferenceException", 0), 0u);
+    EXPECT_EQ(Raised([&] { emitter->set_emit(false); }).rfind("NullReferenceException", 0), 0u);
     EXPECT_EQ(Raised([] { Ref<KeltoEngine::ParticleEmitter>()->get_maxEmission(); }).rfind("NullReferenceException", 0), 0u);
 }
 

@@ -1,8 +1,7 @@
 #pragma once
-// The legacy particle tests' engine: the object model with the classes up to
-// physics and the legacy particle classes, the message tables, and a time
-// manager, a delayed-call manager and the physics manager in their slots.
-// The frame delta is set by hand. Main thread only.
+// The legacy particle tests' engine: the physics tests' engine with the
+// legacy particle classes added and a delayed-call manager in its slot,
+// playing. The frame delta is set by hand. Main thread only.
 
 #include "Runtime/Particles/Legacy/EllipsoidParticleEmitter.h"
 #include "Runtime/Particles/Legacy/ParticleAnimator.h"
@@ -15,9 +14,6 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
-
-void StartLegacyParticlesTestEngine();
-void StopLegacyParticlesTestEngine();
 
 class LegacyParticlesTest : public ::testing::Test
 {
