@@ -5,6 +5,7 @@
 #include "Runtime/Physics/BoxCollider.h"
 #include "Runtime/Physics/Tests/PhysicsScriptProbe.h"
 
+#include "Runtime/Objects/GameObjectUtility.h"
 #include "Runtime/Objects/ModuleInterfaces.h"
 
 #include <string>
