@@ -38,7 +38,6 @@ struct EmitterCase
     std::function<void(EllipsoidParticleEmitter&)> check;
 };
 
-float Round(float value) { return std::floor(value + 0.5f); }
 } // namespace
 
 TEST_F(ParticleEmitterTest, EmissionFollowsTheRulesOfEachCase)
@@ -127,7 +126,9 @@ TEST_F(ParticleEmitterTest, EmissionFollowsTheRulesOfEachCase)
         {
             Frame(c.frames[i]);
             if (c.counts[i] != SIZE_MAX)
+            {
                 EXPECT_EQ(emitter.GetParticles().size(), c.counts[i]) << "after frame " << i;
+            }
         }
         if (c.check)
             c.check(emitter);
@@ -309,6 +310,8 @@ TEST_F(ParticleEmitterTest, OutwardTangentVelocityMovesAwayFromTheCentre)
     {
         const float length = Magnitude(p.position);
         if (length > 0.001f)
+        {
             ASSERT_TRUE(CompareApproximately(p.velocity, p.position / length, 1e-4f));
+        }
     }
 }

@@ -89,7 +89,9 @@ TEST_F(WorldParticleColliderTest, RemovalAtKillSpeedOrSpentEnergyAndNoHitCases)
         Step({Incoming()});
         EXPECT_EQ(m_Particles.size(), c.survivors);
         if (c.survivors == 1)
+        {
             EXPECT_EQ(m_Particles[0].velocity, Vector3f(4, 0, 0));
+        }
     }
     // A resting particle is not tested and loses nothing.
     m_Collider->m_CollidesWith = 0xFFFFFFFFu;
