@@ -25,6 +25,8 @@ class JointImpl;
 class SceneImpl;
 class SdkImpl;
 class ShapeImpl;
+class WheelShapeImpl;
+struct RaycastHit;
 
 class MaterialImpl final : public Material
 {
@@ -138,6 +140,12 @@ public:
     void ApplyParameters();
     // An actor's mass frame moved: its joints follow.
     void ActorFrameChanged(const ActorImpl& actor);
+    // Wheels, in creation order, ticked inside each step.
+    void AddWheel(WheelShapeImpl& wheel) { m_Wheels.push_back(&wheel); }
+    void RemoveWheel(const WheelShapeImpl& wheel);
+    // The nearest shape of another actor that the wheel's group collides
+    // with and that is neither a trigger nor closed to ray casts.
+    bool CastWheelRay(const ShapeImpl& wheel, const Ray& ray, float length, RaycastHit& hit) const;
 
 private:
     // A touching actor pair as last reported.
@@ -195,6 +203,8 @@ private:
     std::vector<std::pair<JointImpl*, float>> m_Breaks;
     UserNotify* m_Notify = nullptr;
     void DeliverBreaks();
+
+    std::vector<WheelShapeImpl*> m_Wheels;
 };
 
 inline SceneImpl& ToImpl(Scene& scene) { return static_cast<SceneImpl&>(scene); }
