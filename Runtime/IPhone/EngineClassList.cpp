@@ -4,6 +4,7 @@
 #include "Runtime/Audio/AudioClassList.h"
 #include "Runtime/IMGUI/IMGUIClassList.h"
 #include "Runtime/Meshes/MeshesClassList.h"
+#include "Runtime/Particles/Legacy/LegacyParticlesClassList.h"
 #include "Runtime/Physics/PhysicsClassList.h"
 #include "Runtime/Renderers/MeshRenderingClassList.h"
 #include "Runtime/Player/PlayerClasses.h"
@@ -36,6 +37,7 @@ void RegisterAllClassCallbacks()
     RegisterPhysicsClasses();
     RegisterAudioClasses();
     RegisterAnimationClasses();
+    RegisterLegacyParticlesClasses();
     // Last: a test player's own classes (none in the product).
     RegisterTestingClassList();
 }

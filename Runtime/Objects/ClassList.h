@@ -66,16 +66,16 @@ KELTO_CLASS(  6, GlobalGameManager,          GameManager,               BaseOnly
 KELTO_CLASS(  8, Behaviour,                  Component,                 Abstract, Objects) // object model
 KELTO_CLASS(  9, GameManager,                Object,                    Abstract, Objects) // object model
 KELTO_CLASS( 11, AudioManager,               GlobalGameManager,         Concrete, Audio)   // audio
-KELTO_CLASS( 12, ParticleAnimator,           Component,                 Concrete, Pending) // particles
+KELTO_CLASS( 12, ParticleAnimator,           Component,                 Concrete, Particles) // particles
 KELTO_CLASS( 13, InputManager,               GlobalGameManager,         Concrete, PlayerManagers) // player runtime
-KELTO_CLASS( 15, EllipsoidParticleEmitter,   ParticleEmitter,           Concrete, Pending) // particles
+KELTO_CLASS( 15, EllipsoidParticleEmitter,   ParticleEmitter,           Concrete, Particles) // particles
 KELTO_CLASS( 18, EditorExtension,            Object,                    Concrete, Objects) // object model
 KELTO_CLASS( 19, Physics2DSettings,          GlobalGameManager,         Concrete, Pending) // 2D physics
 KELTO_CLASS( 20, Camera,                     Behaviour,                 Concrete, Rendering) // rendering
 KELTO_CLASS( 21, Material,                   NamedObject,               Concrete, Shaders) // shaders and materials
 KELTO_CLASS( 23, MeshRenderer,               Renderer,                  Concrete, MeshRendering) // meshes and skinning
 KELTO_CLASS( 25, Renderer,                   Component,                 Abstract, Rendering) // rendering
-KELTO_CLASS( 26, ParticleRenderer,           Renderer,                  Concrete, Pending) // particles
+KELTO_CLASS( 26, ParticleRenderer,           Renderer,                  Concrete, Particles) // particles
 KELTO_CLASS( 27, Texture,                    NamedObject,               Abstract, Textures) // textures
 KELTO_CLASS( 28, Texture2D,                  Texture,                   Concrete, Textures) // textures
 KELTO_CLASS( 29, SceneSettings,              LevelGameManager,          Concrete, Rendering) // rendering
@@ -102,13 +102,13 @@ KELTO_CLASS( 68, EdgeCollider2D,             Collider2D,                Concrete
 KELTO_CLASS( 69, PolygonColliderBase2D,      Collider2D,                Abstract, Pending) // 2D physics
 KELTO_CLASS( 74, AnimationClip,              Motion,                    Concrete, Animation) // animation
 KELTO_CLASS( 75, ConstantForce,              Behaviour,                 Concrete, Physics) // 3D physics
-KELTO_CLASS( 76, WorldParticleCollider,      Component,                 Concrete, Pending) // particles
+KELTO_CLASS( 76, WorldParticleCollider,      Component,                 Concrete, Particles) // particles
 KELTO_CLASS( 78, TagManager,                 GlobalGameManager,         Concrete, Objects) // object model
 KELTO_CLASS( 81, AudioListener,              AudioBehaviour,            Concrete, Audio)   // audio
 KELTO_CLASS( 82, AudioSource,                AudioBehaviour,            Concrete, Audio)   // audio
 KELTO_CLASS( 83, AudioClip,                  NamedObject,               Concrete, Audio)   // audio
 KELTO_CLASS( 84, RenderTexture,              Texture,                   Concrete, Textures) // textures
-KELTO_CLASS( 88, ParticleEmitter,            Component,                 Abstract, Pending) // particles
+KELTO_CLASS( 88, ParticleEmitter,            Component,                 Abstract, Particles) // particles
 KELTO_CLASS( 89, Cubemap,                    Texture2D,                 Concrete, Textures) // textures
 KELTO_CLASS( 90, Avatar,                     NamedObject,               Concrete, Animation) // animation
 KELTO_CLASS( 91, AnimatorController,         RuntimeAnimatorController, Concrete, Animation) // animation

@@ -1,7 +1,6 @@
 #pragma once
-// KeltoEngine.ParticleEmitter: a legacy particle emitter. Until the particle
-// system is built, its internal calls are not registered and every call
-// raises MissingMethodException.
+// KeltoEngine.ParticleEmitter: a legacy particle emitter; a null or
+// destroyed one raises NullReferenceException.
 //
 // Thread: main thread only.
 

@@ -5,6 +5,7 @@
 #include "Runtime/IMGUI/IMGUIClassList.h"
 #include "Runtime/Meshes/MeshesClassList.h"
 #include "Runtime/Physics/PhysicsClassList.h"
+#include "Runtime/Particles/Legacy/LegacyParticlesClassList.h"
 #include "Runtime/Renderers/MeshRenderingClassList.h"
 #include "Runtime/Rendering/RenderingClassList.h"
 
@@ -51,6 +52,7 @@ void RegisterDataBuilderClassLists()
     RegisterAnimationClasses();
     RegisterPhysicsClasses();
     RegisterAudioClasses();
+    RegisterLegacyParticlesClasses();
     // Last: a test data builder's own classes (none in the product).
     RegisterTestingClassList();
 }

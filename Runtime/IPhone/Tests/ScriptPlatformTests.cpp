@@ -22,6 +22,7 @@
 #include "Runtime/IPhone/ScreenManagerIPhone.h"
 #include "Runtime/Scripting/AotrunManager.h"
 #include "Runtime/Scripting/Bindings/DisplayBindings.h"
+#include "Runtime/Scripting/ParticlesBindings/ParticlesBindings.h"
 #include "Runtime/Scripting/RenderingBindings/RenderingBindings.h"
 #include "Runtime/Scripting/ScriptingStartup.h"
 
@@ -408,11 +409,6 @@ const char* const kRenderingCalls[] = {
     "KeltoEngine.Sprites.DataUtility::GetOuterUV(KeltoEngine.Sprite)",
     "KeltoEngine.Sprites.DataUtility::GetPadding(KeltoEngine.Sprite)",
     "KeltoEngine.Sprites.DataUtility::Internal_GetMinSize(KeltoEngine.Sprite,KeltoEngine.Vector2&)",
-};
-
-// Calls whose engine side (the particle system) does not exist yet: they
-// raise MissingMethodException.
-const char* const kMissingRenderingCalls[] = {
     "KeltoEngine.ParticleEmitter::set_emit(System.Boolean)",
     "KeltoEngine.ParticleEmitter::get_minEmission()",
     "KeltoEngine.ParticleEmitter::get_maxEmission()",
@@ -438,12 +434,13 @@ std::set<std::string> SignaturesInSources(const std::vector<std::string>& files)
 } // namespace
 
 // One check over the whole list: each call is named by the class that uses
-// it, and resolves (or, for the engine parts still to come, is missing).
+// it, and resolves.
 TEST(RenderingInternalCalls, EveryCallIsUsedByItsClassAndRegistered)
 {
     StartScriptingOnce();
     RegisterRenderingInternalCalls();
     RegisterScreenInternalCalls();
+    RegisterParticlesInternalCalls();
     const std::string api = KELTO_SCRIPTING_API_DIR;
     std::vector<std::string> files = {api + "/Web/WWW.cpp"};
     for (const char* name : {"Camera", "Display", "Light", "Material", "Mesh", "RenderComponents", "Screen", "Sprite",
@@ -455,14 +452,8 @@ TEST(RenderingInternalCalls, EveryCallIsUsedByItsClassAndRegistered)
         EXPECT_TRUE(used.count(call)) << call << " is not used by its class";
         EXPECT_TRUE(aotrun_resolve_internal_call(call)) << call << " is not registered";
     }
-    for (const char* call : kMissingRenderingCalls)
-    {
-        EXPECT_TRUE(used.count(call)) << call << " is not used by its class";
-        EXPECT_FALSE(aotrun_resolve_internal_call(call)) << call << " is registered: move it to the list above";
-    }
     // Nothing else is called from these classes without being listed.
     std::set<std::string> listed(std::begin(kRenderingCalls), std::end(kRenderingCalls));
-    listed.insert(std::begin(kMissingRenderingCalls), std::end(kMissingRenderingCalls));
     for (const std::string& call : used)
         if (call.rfind("KeltoEngine.WWW::", 0) != 0 || call == "KeltoEngine.WWW::GetTexture(System.Boolean)")
             EXPECT_TRUE(listed.count(call)) << call << " is not in the list";

@@ -23,6 +23,8 @@
 #include "Runtime/Shaders/ShadewrightRuntime.h"
 #include "Runtime/Text/TextClassList.h"
 #include "Runtime/Text/TextComponentsClassList.h"
+#include "Runtime/Particles/Legacy/LegacyParticlesClassList.h"
+#include "Runtime/Scripting/ParticlesBindings/ParticlesBindings.h"
 #include "Runtime/Textures/BuiltinTextures.h"
 #include "Runtime/Textures/TextureClasses.h"
 #include "Runtime/Textures/TextureShaderServices.h"
@@ -49,8 +51,10 @@ class RenderingApiEnvironment : public ::testing::Environment
 public:
     void SetUp() override
     {
-        s_Device = StartRenderingApiEngineOnNullDevice();
+        s_Device = StartRenderingApiEngineOnNullDevice(&RegisterLegacyParticlesClasses);
+
         StartRenderingApiScripting({"KeltoEngine.dll"});
+        RegisterParticlesInternalCalls();
         RegisterTag(0, "Untagged");
         RegisterTag(5, "MainCamera");
         InstallIPhoneWWW();

@@ -11,6 +11,8 @@
 #include "ScriptingApi/Rendering/Mesh.h"
 #include "ScriptingApi/Rendering/MeshFilter.h"
 #include "ScriptingApi/Rendering/ParticleEmitter.h"
+#include "Runtime/Particles/Legacy/ParticleEmitter.h"
+#include "Runtime/Objects/GameObjectUtility.h"
 #include "ScriptingApi/Rendering/Renderer.h"
 #include "ScriptingApi/Rendering/Shader.h"
 #include "ScriptingApi/Rendering/Sprite.h"
@@ -45,7 +47,6 @@ using KeltoEngine::BoneWeight;
 using KeltoEngine::Color;
 using KeltoEngine::Display;
 using KeltoEngine::DisplaysChangedHandler;
-using KeltoEngine::ParticleEmitter;
 using KeltoEngine::Rect;
 using KeltoEngine::Vector2;
 using KeltoEngine::Vector3;
@@ -615,11 +616,31 @@ TEST(BoneWeightTest, EqualityIsApproximateAndEqualsExact)
     EXPECT_EQ(base.GetHashCode(), (2 >> 2) ^ int32_t(0x3F000000u << 5));
 }
 
-TEST_F(RenderingApiTest, ParticleEmitterCallsAreMissing)
+TEST_F(RenderingApiTest, AScriptSwitchesEmissionAndEmitsThroughTheEmitter)
 {
-    Ref<ParticleEmitter> emitter = New<ParticleEmitter>();
-    EXPECT_EQ(Raised([&] { emitter->Emit(); }).rfind("MissingMethodException", 0), 0u);
-    EXPECT_EQ(Raised([&] { emitter->set_emit(true); }).rfind("MissingMethodException", 0), 0u);
+    Kelto::GameObject& gameObject = MakeObject("sparks", {"Transform", "EllipsoidParticleEmitter"});
+    auto* native = static_cast<::ParticleEmitter*>(ComponentOf(gameObject, ::ParticleEmitter::kClassID));
+    native->m_MinEmission = 2;
+    native->m_MaxEmission = 6;
+    Ref<KeltoEngine::ParticleEmitter> emitter = Wrap<KeltoEngine::ParticleEmitter>(native);
+    emitter->set_emit(false);
+    EXPECT_FALSE(native->GetEmit());
+    EXPECT_EQ(emitter->get_minEmission(), 2.0f);
+    EXPECT_EQ(emitter->get_maxEmission(), 6.0f);
+    emitter->Emit(3);
+    EXPECT_EQ(native->GetParticles().size(), 3u);
+    emitter->Emit(-4); // nothing, rather than a wrapped count
+    EXPECT_EQ(native->GetParticles().size(), 3u);
+    emitter->Emit(); // a random count between the two rates
+    EXPECT_GE(native->GetParticles().size(), 5u);
+    EXPECT_LE(native->GetParticles().size(), 9u);
+    emitter->set_emit(true);
+    EXPECT_TRUE(native->GetEmit());
+
+    Kelto::DestroyObjectChecked(&gameObject, false);
+    EXPECT_EQ(Raised([&] { emitter->Emit(1); }).rfind("NullReferenceException", 0), 0u);
+    EXPECT_EQ(Raised([&] { emitter->set_emit(false); }).rfind("NullReferenceException", 0), 0u);
+    EXPECT_EQ(Raised([] { Ref<KeltoEngine::ParticleEmitter>()->get_maxEmission(); }).rfind("NullReferenceException", 0), 0u);
 }
 
 TEST_F(RenderingApiTest, SpriteValuesAndTightPacking)
