@@ -51,7 +51,28 @@ KELTO_IMPLEMENT_OBJECT(SkinnedCloth)
 
 SkinnedCloth::SkinnedCloth(MemLabel label, ObjectCreationMode mode) : Cloth(label, mode) {}
 
-SkinnedCloth::~SkinnedCloth() { Cleanup(); }
+SkinnedCloth::~SkinnedCloth()
+{
+    // The game object may be going already: only the kit cloth and a link
+    // from a renderer that is still alive are undone.
+    Cloth::Cleanup();
+    UnlinkRenderer();
+}
+
+void SkinnedCloth::LinkRenderer(SkinnedMeshRenderer& renderer)
+{
+    renderer.SetCloth(this);
+    m_LinkedRendererID = renderer.GetInstanceID();
+}
+
+void SkinnedCloth::UnlinkRenderer()
+{
+    Object* object = m_LinkedRendererID ? Object::FindByInstanceID(m_LinkedRendererID) : nullptr;
+    auto* renderer = object ? static_cast<SkinnedMeshRenderer*>(object) : nullptr;
+    if (renderer && renderer->GetCloth() == this)
+        renderer->SetCloth(nullptr);
+    m_LinkedRendererID = 0;
+}
 
 template<class TransferFunction>
 void SkinnedCloth::Transfer(TransferFunction& transfer)
@@ -108,7 +129,7 @@ void SkinnedCloth::Create()
     Transform* root = renderer->GetActualRootBone();
     m_LastRootPosition = root ? root->GetPosition() : Vector3f(0, 0, 0);
     m_LastVelocity = Vector3f(0, 0, 0);
-    renderer->SetCloth(this);
+    LinkRenderer(*renderer);
     m_Mesh = PPtr<Mesh>(renderer->GetMeshID());
     if (!BuildClothData(false, true, 1))
         return;
@@ -131,10 +152,7 @@ void SkinnedCloth::Create()
 void SkinnedCloth::Cleanup()
 {
     Super::Cleanup();
-    GameObject* gameObject = GetGameObjectPtr();
-    SkinnedMeshRenderer* renderer = gameObject ? gameObject->QueryComponent<SkinnedMeshRenderer>() : nullptr;
-    if (renderer && renderer->GetCloth() == this)
-        renderer->SetCloth(nullptr);
+    UnlinkRenderer();
 }
 
 void SkinnedCloth::ApplyCoefficients()
@@ -211,6 +229,9 @@ void SkinnedCloth::WriteBackSimulatedVertices()
             WriteVector(m_OutputTangents, m_OutputStride, i,
                         m_RootRotation.MultiplyVector3(ReadVector(m_OutputTangents, m_OutputStride, i)));
     }
+    // The buffers are the renderer's for this frame only: a frame without a
+    // hand-over (the renderer gone or not skinned) writes nowhere.
+    m_OutputPositions = m_OutputNormals = m_OutputTangents = nullptr;
 }
 
 void SkinnedCloth::LateUpdate()
@@ -257,8 +278,7 @@ void SkinnedCloth::SetEnabled(bool enabled)
     SkinnedMeshRenderer* renderer = GetRenderer();
     if (!enabled)
     {
-        if (renderer && renderer->GetCloth() == this)
-            renderer->SetCloth(nullptr);
+        UnlinkRenderer();
         return;
     }
     m_BlendWeight = 0;
@@ -267,7 +287,7 @@ void SkinnedCloth::SetEnabled(bool enabled)
     m_SetPositions = true;
     if (!renderer)
         return;
-    renderer->SetCloth(this);
+    LinkRenderer(*renderer);
     Transform* root = renderer->GetActualRootBone();
     m_LastRootPosition = root ? root->GetPosition() : Vector3f(0, 0, 0);
     m_LastVelocity = Vector3f(0, 0, 0);

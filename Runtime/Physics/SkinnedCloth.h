@@ -93,6 +93,9 @@ private:
     // The renderer, or null after one error naming this component.
     SkinnedMeshRenderer* GetRenderer();
     Transform* GetRoot();
+    void LinkRenderer(SkinnedMeshRenderer& renderer);
+    // Clears the link of the renderer linked last, when it still lives.
+    void UnlinkRenderer();
 
     float m_BlendWeight = 0;
     float m_TargetWeight = 1;
@@ -110,5 +113,6 @@ private:
     std::vector<ClothConstrainCoefficients> m_Coefficients;
     Vector3f m_LastAcceleration{0, 0, 0};
     bool m_ReportedMissingRenderer = false;
+    int32_t m_LinkedRendererID = 0;
 };
 } // namespace Kelto
