@@ -1,5 +1,6 @@
 #include "Platform/PhysicsKit/Cloth_Local.h"
 
+#include "Platform/PhysicsKit/Actor_Local.h"
 #include "Platform/PhysicsKit/KitMath_Local.h"
 #include "Platform/PhysicsKit/PhysicsSdk_Local.h"
 #include "Platform/PhysicsKit/Scene_Local.h"

@@ -134,6 +134,7 @@ private:
         btVector3 point{0, 0, 0};
         btVector3 normal{0, 0, 0};
         const ShapeImpl* shape = nullptr;
+        float push = 0;  // how far the contact pushed the particle out this step
     };
 
     void RebuildTopology();

@@ -202,7 +202,7 @@ void ClothImpl::Integrate(float dt, const btVector3& acceleration)
 void ClothImpl::FindContacts()
 {
     for (Contact& contact : m_Contacts)
-        contact.shape = nullptr;
+        contact = Contact{};
     if ((m_Desc.flags & kClothDisableCollision) || m_Position.empty())
         return;
     btVector3 low = m_Predicted[0], high = m_Predicted[0];
@@ -328,7 +328,10 @@ void ClothImpl::SolveContacts()
             continue;
         const float distance = (m_Predicted[i] - contact.point).dot(contact.normal);
         if (distance < m_Desc.thickness)
+        {
             m_Predicted[i] += contact.normal * (m_Desc.thickness - distance);
+            m_Contacts[i].push += m_Desc.thickness - distance;
+        }
     }
 }
 
@@ -384,6 +387,17 @@ void ClothImpl::UpdateVelocities(float dt)
             const btVector3 surfaceVelocity =
                 body ? body->getVelocityInLocalPoint(contact.point - body->getCenterOfMassPosition())
                      : btVector3(0, 0, 0);
+            // Coulomb friction on the step's slide: what the push out of the
+            // surface allows is taken back (static), the rest only reduced.
+            if (contact.push > 0)
+            {
+                const btVector3 slide = m_Predicted[i] - m_Position[i] - surfaceVelocity * dt;
+                const btVector3 tangent = slide - contact.normal * slide.dot(contact.normal);
+                const float length = tangent.length();
+                const float limit = m_Desc.friction * contact.push;
+                m_Predicted[i] -= length <= limit ? tangent : tangent * (limit / length);
+                velocity = (m_Predicted[i] - m_Position[i]) / dt;
+            }
             const btVector3 relative = velocity - surfaceVelocity;
             const btVector3 normalPart = contact.normal * relative.dot(contact.normal);
             velocity = surfaceVelocity + normalPart + (relative - normalPart) * (1.0f - m_Desc.friction);
