@@ -304,95 +304,70 @@ void Cloth::Cleanup()
 
 // --- Parameters.
 
+float Cloth::CheckedValue(float value, ValueRange range) const
+{
+    const bool zeroAllowed = range == ValueRange::kNotNegative || range == ValueRange::kUnit;
+    if (zeroAllowed ? value < 0 : value <= 0)
+    {
+        ErrorStringObject(zeroAllowed ? kNotNegative : kAboveZero, GetInstanceID());
+        return 0;
+    }
+    if ((range == ValueRange::kUnit || range == ValueRange::kAboveZeroAtMostOne) && value > 1)
+    {
+        ErrorStringObject(kAtMostOne, GetInstanceID());
+        return 1;
+    }
+    return value;
+}
+
+void Cloth::StoreParameter(float& field, float value)
+{
+    if (value != field)
+        m_WakeUp = true;
+    field = value;
+}
+
+void Cloth::SetKitFlag(uint32_t flag, bool on)
+{
+    if (m_KitCloth)
+    {
+        const uint32_t flags = m_KitCloth->getFlags();
+        m_KitCloth->setFlags(on ? flags | flag : flags & ~flag);
+    }
+}
+
 void Cloth::SetThickness(float value)
 {
-    if (value <= 0)
-    {
-        ErrorStringObject(kAboveZero, GetInstanceID());
-        value = 0;
-    }
-    if (value != m_Thickness)
-        m_WakeUp = true;
-    m_Thickness = value;
+    StoreParameter(m_Thickness, CheckedValue(value, ValueRange::kAboveZero));
     // The kit refuses 0 with an error of its own: one message is enough.
-    if (m_KitCloth && value > 0)
+    if (m_KitCloth && m_Thickness > 0)
     {
-        m_KitCloth->setThickness(value);
-        m_KitCloth->setSelfCollisionThickness(value);
+        m_KitCloth->setThickness(m_Thickness);
+        m_KitCloth->setSelfCollisionThickness(m_Thickness);
     }
 }
 
 void Cloth::SetBendingStiffness(float value)
 {
-    if (value < 0)
-    {
-        ErrorStringObject(kNotNegative, GetInstanceID());
-        value = 0;
-    }
-    else if (value > 1)
-    {
-        ErrorStringObject(kAtMostOne, GetInstanceID());
-        value = 1;
-    }
-    if (value != m_BendingStiffness)
-        m_WakeUp = true;
-    m_BendingStiffness = value;
-    if (!m_KitCloth)
-        return;
-    const uint32_t flags = m_KitCloth->getFlags();
-    if (value > 0)
-    {
-        m_KitCloth->setBendingStiffness(value);
-        m_KitCloth->setFlags(flags | PhysicsKit::kClothBending);
-    }
-    else
-        m_KitCloth->setFlags(flags & ~uint32_t(PhysicsKit::kClothBending));
+    StoreParameter(m_BendingStiffness, CheckedValue(value, ValueRange::kUnit));
+    if (m_KitCloth && m_BendingStiffness > 0)
+        m_KitCloth->setBendingStiffness(m_BendingStiffness);
+    SetKitFlag(PhysicsKit::kClothBending, m_BendingStiffness > 0);
 }
 
 void Cloth::SetStretchingStiffness(float value)
 {
-    if (value <= 0)
-    {
-        ErrorStringObject(kAboveZero, GetInstanceID());
-        value = 0;
-    }
-    else if (value > 1)
-    {
-        ErrorStringObject(kAtMostOne, GetInstanceID());
-        value = 1;
-    }
-    if (value != m_StretchingStiffness)
-        m_WakeUp = true;
-    m_StretchingStiffness = value;
-    if (m_KitCloth && value > 0)
-        m_KitCloth->setStretchingStiffness(value);
+    StoreParameter(m_StretchingStiffness, CheckedValue(value, ValueRange::kAboveZeroAtMostOne));
+    if (m_KitCloth && m_StretchingStiffness > 0)
+        m_KitCloth->setStretchingStiffness(m_StretchingStiffness);
 }
 
 void Cloth::SetDamping(float value)
 {
-    if (value < 0)
-    {
-        ErrorStringObject(kNotNegative, GetInstanceID());
-        value = 0;
-    }
-    else if (value > 1)
-    {
-        ErrorStringObject(kAtMostOne, GetInstanceID());
-        value = 1;
-    }
-    if (value != m_Damping)
-        m_WakeUp = true;
-    m_Damping = value;
-    if (!m_KitCloth)
-        return;
-    const uint32_t flags = m_KitCloth->getFlags();
-    if (value > 0)
-    {
-        m_KitCloth->setDampingCoefficient(value);
-        m_KitCloth->setFlags(flags | PhysicsKit::kClothDamping);
-    }
-    else
-        m_KitCloth->setFlags(flags & ~uint32_t(PhysicsKit::kClothDamping));
+    StoreParameter(m_Damping, CheckedValue(value, ValueRange::kUnit));
+    if (m_KitCloth && m_Damping > 0)
+        m_KitCloth->setDampingCoefficient(m_Damping);
+    SetKitFlag(PhysicsKit::kClothDamping, m_Damping > 0);
 }
 
 void Cloth::SetUseGravity(bool value)
@@ -400,11 +375,7 @@ void Cloth::SetUseGravity(bool value)
     if (value != m_UseGravity)
         m_WakeUp = true;
     m_UseGravity = value;
-    if (m_KitCloth)
-    {
-        const uint32_t flags = m_KitCloth->getFlags();
-        m_KitCloth->setFlags(value ? flags | PhysicsKit::kClothGravity : flags & ~uint32_t(PhysicsKit::kClothGravity));
-    }
+    SetKitFlag(PhysicsKit::kClothGravity, value);
 }
 
 void Cloth::SetSelfCollision(bool value)
@@ -412,12 +383,7 @@ void Cloth::SetSelfCollision(bool value)
     if (value != m_SelfCollision)
         m_WakeUp = true;
     m_SelfCollision = value;
-    if (m_KitCloth)
-    {
-        const uint32_t flags = m_KitCloth->getFlags();
-        m_KitCloth->setFlags(value ? flags | PhysicsKit::kClothSelfCollision
-                                   : flags & ~uint32_t(PhysicsKit::kClothSelfCollision));
-    }
+    SetKitFlag(PhysicsKit::kClothSelfCollision, value);
 }
 
 // --- Building.

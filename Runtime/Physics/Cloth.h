@@ -158,6 +158,20 @@ protected:
     // Tests store values the way a load does (no validation).
     friend struct ::ClothTestAccess;
 
+    enum class ValueRange
+    {
+        kAboveZero,
+        kNotNegative,
+        kUnit,               // 0..1
+        kAboveZeroAtMostOne,
+    };
+    // The value, or after the range's error message (this component as its
+    // context) the nearest allowed one.
+    float CheckedValue(float value, ValueRange range) const;
+    // Stores, raising the wake-up flag on a change.
+    void StoreParameter(float& field, float value);
+    // Sets or clears a flag of a live kit cloth.
+    void SetKitFlag(uint32_t flag, bool on);
     // Repeats the six parameter setters with the stored values.
     void ApplyParameters();
 

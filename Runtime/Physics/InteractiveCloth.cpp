@@ -18,10 +18,6 @@
 
 namespace
 {
-const char* const kAboveZero = "value must be greater than 0";
-const char* const kNotNegative = "value must be greater than or equal to 0";
-const char* const kAtMostOne = "value must be smaller than or equal to 1";
-
 uint32_t WithFlag(uint32_t flags, uint32_t flag, bool on) { return on ? flags | flag : flags & ~flag; }
 } // namespace
 
@@ -127,7 +123,7 @@ void InteractiveCloth::MarkTornIfGrown()
     if (m_KitCloth && m_ReportedVertexCount > m_VertexCount)
     {
         m_Torn = true;
-        m_KitCloth->setFlags(m_KitCloth->getFlags() & ~uint32_t(PhysicsKit::kClothPressure));
+        SetKitFlag(PhysicsKit::kClothPressure, false);
     }
 }
 
@@ -146,145 +142,72 @@ void InteractiveCloth::AbsorbNewVertices()
 void InteractiveCloth::Pause()
 {
     Super::Pause();
-    if (m_KitCloth)
-        m_KitCloth->setFlags(m_KitCloth->getFlags() | PhysicsKit::kClothStatic | PhysicsKit::kClothDisableCollision);
+    SetKitFlag(PhysicsKit::kClothStatic | PhysicsKit::kClothDisableCollision, true);
 }
 
 void InteractiveCloth::Resume()
 {
     Super::Resume();
-    if (m_KitCloth)
-        m_KitCloth->setFlags(m_KitCloth->getFlags() &
-                             ~uint32_t(PhysicsKit::kClothStatic | PhysicsKit::kClothDisableCollision));
+    SetKitFlag(PhysicsKit::kClothStatic | PhysicsKit::kClothDisableCollision, false);
 }
 
 // --- Parameters.
 
 void InteractiveCloth::SetFriction(float value)
 {
-    if (value < 0)
-    {
-        ErrorStringObject(kNotNegative, GetInstanceID());
-        value = 0;
-    }
-    else if (value > 1)
-    {
-        ErrorStringObject(kAtMostOne, GetInstanceID());
-        value = 1;
-    }
-    if (value != m_Friction)
-        m_WakeUp = true;
-    m_Friction = value;
+    StoreParameter(m_Friction, CheckedValue(value, ValueRange::kUnit));
     if (m_KitCloth)
-        m_KitCloth->setFriction(value);
+        m_KitCloth->setFriction(m_Friction);
 }
 
 void InteractiveCloth::SetDensity(float value)
 {
-    if (value <= 0)
-    {
-        ErrorStringObject(kAboveZero, GetInstanceID());
-        value = 0;
-    }
-    if (value != m_Density)
-        m_WakeUp = true;
-    m_Density = value;
-    if (m_KitCloth && m_KitCloth->getDensity() != value)
+    StoreParameter(m_Density, CheckedValue(value, ValueRange::kAboveZero));
+    if (m_KitCloth && m_KitCloth->getDensity() != m_Density)
         Create();
 }
 
 void InteractiveCloth::SetPressure(float value)
 {
-    if (value < 0)
-    {
-        ErrorStringObject(kNotNegative, GetInstanceID());
-        value = 0;
-    }
-    if (value != m_Pressure)
-        m_WakeUp = true;
-    m_Pressure = value;
-    if (!m_KitCloth)
-        return;
-    if (value > 0 && !m_Torn)
-    {
-        m_KitCloth->setPressure(value);
-        m_KitCloth->setFlags(m_KitCloth->getFlags() | PhysicsKit::kClothPressure);
-    }
-    else
-        m_KitCloth->setFlags(m_KitCloth->getFlags() & ~uint32_t(PhysicsKit::kClothPressure));
+    StoreParameter(m_Pressure, CheckedValue(value, ValueRange::kNotNegative));
+    const bool on = m_Pressure > 0 && !m_Torn;
+    if (m_KitCloth && on)
+        m_KitCloth->setPressure(m_Pressure);
+    SetKitFlag(PhysicsKit::kClothPressure, on);
 }
 
 void InteractiveCloth::SetCollisionResponse(float value)
 {
-    if (value < 0)
-    {
-        ErrorStringObject(kNotNegative, GetInstanceID());
-        value = 0;
-    }
-    if (value != m_CollisionResponse)
-        m_WakeUp = true;
-    m_CollisionResponse = value;
-    if (!m_KitCloth)
-        return;
-    if (value > 0)
-    {
-        m_KitCloth->setCollisionResponseCoefficient(value);
-        m_KitCloth->setFlags(m_KitCloth->getFlags() | PhysicsKit::kClothCollisionTwoway);
-    }
-    else
-        m_KitCloth->setFlags(m_KitCloth->getFlags() & ~uint32_t(PhysicsKit::kClothCollisionTwoway));
+    StoreParameter(m_CollisionResponse, CheckedValue(value, ValueRange::kNotNegative));
+    if (m_KitCloth && m_CollisionResponse > 0)
+        m_KitCloth->setCollisionResponseCoefficient(m_CollisionResponse);
+    SetKitFlag(PhysicsKit::kClothCollisionTwoway, m_CollisionResponse > 0);
 }
 
 void InteractiveCloth::SetTearFactor(float value)
 {
-    if (value < 0)
-    {
-        ErrorStringObject(kNotNegative, GetInstanceID());
-        value = 0;
-    }
-    if (value != m_TearFactor)
-        m_WakeUp = true;
-    m_TearFactor = value;
+    StoreParameter(m_TearFactor, CheckedValue(value, ValueRange::kNotNegative));
     if (!m_KitCloth)
         return;
     const bool kitTearable = (m_KitCloth->getFlags() & PhysicsKit::kClothTearable) != 0;
-    if ((value > 0) != kitTearable)
+    if ((m_TearFactor > 0) != kitTearable)
         Create();
-    else if (value > 0)
-        m_KitCloth->setTearFactor(value + 1);
+    else if (m_TearFactor > 0)
+        m_KitCloth->setTearFactor(m_TearFactor + 1);
 }
 
 void InteractiveCloth::SetAttachmentTearFactor(float value)
 {
-    if (value < 0)
-    {
-        ErrorStringObject(kNotNegative, GetInstanceID());
-        value = 0;
-    }
-    if (value != m_AttachmentTearFactor)
-        m_WakeUp = true;
-    m_AttachmentTearFactor = value;
-    if (m_KitCloth && value > 0)
-        m_KitCloth->setAttachmentTearFactor(value + 1);
+    StoreParameter(m_AttachmentTearFactor, CheckedValue(value, ValueRange::kNotNegative));
+    if (m_KitCloth && m_AttachmentTearFactor > 0)
+        m_KitCloth->setAttachmentTearFactor(m_AttachmentTearFactor + 1);
 }
 
 void InteractiveCloth::SetAttachmentResponse(float value)
 {
-    if (value < 0)
-    {
-        ErrorStringObject(kNotNegative, GetInstanceID());
-        value = 0;
-    }
-    else if (value > 1)
-    {
-        ErrorStringObject(kAtMostOne, GetInstanceID());
-        value = 1;
-    }
-    if (value != m_AttachmentResponse)
-        m_WakeUp = true;
-    m_AttachmentResponse = value;
+    StoreParameter(m_AttachmentResponse, CheckedValue(value, ValueRange::kUnit));
     if (m_KitCloth)
-        m_KitCloth->setAttachmentResponseCoefficient(value);
+        m_KitCloth->setAttachmentResponseCoefficient(m_AttachmentResponse);
 }
 
 KELTO_IMPLEMENT_VIRTUAL_TRANSFER(InteractiveCloth)
