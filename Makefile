@@ -48,11 +48,14 @@ run: build
 
 # Ends with the build and test times and the count of test cases run. The
 # floors (cmake/Layers.txt) are checked first: an upward include or link fails
-# the run before anything compiles.
+# the run before anything compiles. After the build, the changed sources that
+# the test build compiles only inside jumbo batches are parsed each on its own
+# (scripts/check-standalone-sources), as the release build compiles them.
 test: deps build/test/build.ninja
 	@ninja -C build/test build.ninja >/dev/null; [ -f build/test/KeltoLinks.txt ] || cmake build/test >/dev/null
 	@python3 scripts/check-layers --links build/test/KeltoLinks.txt
-	@start=$$(date +%s); cmake --build build/test -j $(JOBS); status=$$?; built=$$(date +%s); \
+	@start=$$(date +%s); cmake --build build/test -j $(JOBS); status=$$?; \
+	[ $$status != 0 ] || python3 scripts/check-standalone-sources build/test -j $(JOBS) || status=$$?; built=$$(date +%s); \
 	if [ $$status != 0 ]; then bash scripts/test-summary.sh build/test $$((built - start)); exit $$status; fi; \
 	rm -rf build/test/Testing/GTestResults build/test/Testing/Temporary/LastTestsFailed.log; \
 	(cd build/test && ctest --output-on-failure -j $(JOBS)); status=$$?; \

@@ -9,43 +9,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 namespace
 {
-std::vector<uint8_t> ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// The left channel of a 32-bit float stereo WAV file.
-std::vector<float> LeftOf(const std::vector<uint8_t>& wav)
-{
-    std::vector<float> left;
-    for (size_t at = 12; at + 8 <= wav.size();)
-    {
-        uint32_t size = 0;
-        std::memcpy(&size, wav.data() + at + 4, 4);
-        if (std::memcmp(wav.data() + at, "data", 4) == 0)
-        {
-            const size_t end = std::min(wav.size(), at + 8 + size_t(size));
-            for (size_t i = at + 8; i + 8 <= end; i += 8)
-            {
-                float sample = 0;
-                std::memcpy(&sample, wav.data() + i, 4);
-                left.push_back(sample);
-            }
-            break;
-        }
-        at += 8 + size + (size & 1);
-    }
-    return left;
-}
-
 // Seconds at which the tone first sounds, by 10 ms windows; -1 when never.
 double Onset(const std::vector<float>& left, double frequency)
 {
@@ -93,11 +61,11 @@ TEST(AudioDemoRun, TwoHeadlessRunsWriteTheSameSoundWithEachToneAtItsFrame)
                       "' > '" + log + "' 2>&1"),
                   0)
             << "see " << log;
-        const std::vector<uint8_t> text = ReadFile(log);
+        const std::vector<uint8_t> text = AudioKitTest::ReadFile(log);
         const std::string output(text.begin(), text.end());
         ASSERT_TRUE(LoggedTime(output, "AudioDemo: tap played at ", tapTime[i])) << output;
         ASSERT_TRUE(LoggedTime(output, "AudioDemo: point played at ", pointTime[i])) << output;
-        runs[i] = ReadFile(wav);
+        runs[i] = AudioKitTest::ReadFile(wav);
     }
     ASSERT_GT(runs[0].size(), 44u);
     EXPECT_TRUE(runs[0] == runs[1]) << "the two runs wrote different sound";
@@ -105,7 +73,7 @@ TEST(AudioDemoRun, TwoHeadlessRunsWriteTheSameSoundWithEachToneAtItsFrame)
     EXPECT_EQ(tapTime[0], tapTime[1]);
     EXPECT_EQ(pointTime[0], pointTime[1]);
 
-    const std::vector<float> left = LeftOf(runs[0]);
+    const std::vector<float> left = AudioKitTest::WavLeft(runs[0]);
     ASSERT_GT(left.size(), size_t(pointTime[0] * 44100));
     // The tap at 0.1 s reaches the script in a later frame, and frame 30
     // comes later still. The mixer's clock starts with the kit, a fixed time

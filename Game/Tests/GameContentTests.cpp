@@ -59,14 +59,17 @@ protected:
         SetManagerInContext(ManagerContext::kAudioManager, s_Audio);
         s_Audio->AwakeAfterLoad(kAwakePlain);
         s_Data.emplace();
-        DataBuilder builder;
-        std::string error;
+        // In name order, as the build's glob hands them to kelto-databuild.
+        std::set<std::filesystem::path> descriptions;
         for (const auto& entry : std::filesystem::directory_iterator(kContent))
         {
-            if (entry.path().extension() != ".json" || entry.path().filename() == "Manifest.json")
-                continue;
-            ASSERT_TRUE(LoadJsonDescriptionFile(entry.path().string(), builder, error)) << error;
+            if (entry.path().extension() == ".json" && entry.path().filename() != "Manifest.json")
+                descriptions.insert(entry.path());
         }
+        DataBuilder builder;
+        std::string error;
+        for (const std::filesystem::path& description : descriptions)
+            ASSERT_TRUE(LoadJsonDescriptionFile(description.string(), builder, error)) << error;
         ASSERT_TRUE(builder.WriteFiles(s_Data->Path())) << builder.GetError();
     }
     static void TearDownTestSuite()

@@ -238,7 +238,9 @@ void* UnboxAddress(System::Object* box, RtClass* klass)
 }
 
 // What Invoke checks before calling: the method, the target (a static
-// method's class is initialised and self cleared), the arguments.
+// method's class is initialised and self cleared), the arguments. The common
+// call (an instance method without parameters on an object of exactly its
+// class, as behaviours' messages are) passes with a few compares inline.
 static void CheckInvocation(const RtMethod* method, System::Object*& self, void** args)
 {
     if (method == nullptr)
@@ -250,7 +252,7 @@ static void CheckInvocation(const RtMethod* method, System::Object*& self, void*
     }
     else if (self == nullptr)
         RaiseNullReference();
-    else if (!IsInstanceOf(self, method->klass))
+    else if (self->GetRtClass() != method->klass && !IsInstanceOf(self, method->klass))
         Raise(NewException(System::Reflection::TargetException::GetClass(),
                            FormatString("Object of type '%s' does not match target type '%s' of %s.",
                                         ClassFullName(self->GetRtClass()), ClassFullName(method->klass),
@@ -265,13 +267,7 @@ static void CheckInvocation(const RtMethod* method, System::Object*& self, void*
 
 System::Object* Invoke(const RtMethod* method, System::Object* self, void** args)
 {
-    // The common call (an instance method without parameters on an object
-    // of exactly its class, as behaviours' messages are) needs none of the
-    // checks.
-    const bool plain = method != nullptr && self != nullptr && self->GetRtClass() == method->klass &&
-                       !method->IsStatic() && method->invoker != nullptr && method->parameters.empty();
-    if (!plain)
-        CheckInvocation(method, self, args);
+    CheckInvocation(method, self, args);
     FrameRecord frame{method, nullptr, nullptr, t_TopFrame};
     t_TopFrame = &frame;
     struct PopFrame

@@ -37,7 +37,11 @@ struct RayCandidates final : btBroadphaseRayCallback
             m_rayDirectionInverse[i] = direction[i] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / direction[i];
             m_signs[i] = m_rayDirectionInverse[i] < 0;
         }
-        m_lambda_max = length;
+        // The broad phase only names candidates and keeps a box only when the
+        // ray enters it strictly before its end; a little more reach lets a
+        // shape touched exactly at the end through, so that each shape's own
+        // test (which counts that touch) decides, as it does for one shape.
+        m_lambda_max = length + std::max(length, btScalar(1)) * btScalar(1e-5);
     }
     bool process(const btBroadphaseProxy* proxy) override
     {

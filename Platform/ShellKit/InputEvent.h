@@ -7,7 +7,11 @@
 //
 // Input script: one JSON object per line; blank lines and lines starting
 // with '#' are skipped. Every object has "t" (seconds on the run loop's
-// clock, never decreasing) and "type":
+// clock, never decreasing) and "type". The script is scheduled before the
+// application launches, so an event at 0 s comes before the launch's own
+// work at 0 s: the application is not active yet, and a touch then falls on
+// whatever covers the window during start-up (the player's splash screen),
+// never on the game's view; any later time (0.0001 s) finds the game's view.
 //   touch       "phase" began|moved|ended|cancelled, "finger" (int), "x", "y"
 //   text        "text"
 //   key         "key" return|backspace|done|cancel

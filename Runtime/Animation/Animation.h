@@ -108,11 +108,8 @@ class Animation : public Behaviour
     const States& GetStates() const { return m_AnimationStates; }
     bool IsVisible() const { return m_Visible; }
     void SetVisible(bool visible);
-    const std::vector<LegacyBoundCurve>& GetBoundCurves() const { return m_BoundCurves; }
-    const std::vector<Transform*>& GetAffectedTransforms() const { return m_AffectedTransforms; }
     int32_t GetQueueLength() const { return int32_t(m_Queue.size()); }
     ListNode<Animation>& GetManagerNode() { return m_ManagerNode; }
-    const std::vector<Renderer*>& GetContainedRenderers() const { return m_ContainedRenderers; }
 
 private:
     struct QueuedAnimation
@@ -134,7 +131,10 @@ private:
     static void OnRendererEvent(void* userData, Object* object, int32_t kind);
 
     // Sampling (AnimationSampling.cpp).
-    bool ValidateBoundCurves();
+    // Drops the bindings (for a rebind) when a bound target went away.
+    void ValidateBoundCurves();
+    // Fills m_BoundTargets from m_BoundCurves.
+    void CollectBoundTargets();
     void RebuildBindings();
     void SortStates();
     bool SelectActiveStates();
@@ -155,6 +155,14 @@ private:
     bool m_Visible = false;
     uint32_t m_DirtyMask = 0;
     std::vector<LegacyBoundCurve> m_BoundCurves;
+    // Each distinct target of the bound records once, checked every sample
+    // (a bone's position, rotation and scale share one target).
+    struct BoundTarget
+    {
+        Object* object;
+        int32_t instanceID;
+    };
+    std::vector<BoundTarget> m_BoundTargets;
     std::vector<Transform*> m_AffectedTransforms;
     int32_t m_AffectedTransformMask = 0;
     AnimationState* m_ActiveStates[kMaxActiveStates] = {};

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 
 using Kelto::GameObject;
 
@@ -29,6 +30,24 @@ void CachedCurveID(CurveRecord& curve, CurveID& id)
         curve.hash = id.hash;
     }
     id.hash = curve.hash;
+}
+
+// Calls visit(curve, id, member) for each curve of the clip, in the order
+// that numbers the bound properties: its identifier (hash not yet set) and
+// the member of a state's curve-table entry that points at it.
+template<class Visit>
+void ForEachClipCurve(AnimationClip& clip, Visit visit)
+{
+    for (QuaternionCurve& curve : clip.GetRotationCurves())
+        visit(curve, CurveID(curve.path.c_str(), ClassID::Transform, "m_LocalRotation", 0),
+              &LegacyStateCurve::rotation);
+    for (Vector3Curve& curve : clip.GetPositionCurves())
+        visit(curve, CurveID(curve.path.c_str(), ClassID::Transform, "m_LocalPosition", 0), &LegacyStateCurve::vector);
+    for (Vector3Curve& curve : clip.GetScaleCurves())
+        visit(curve, CurveID(curve.path.c_str(), ClassID::Transform, "m_LocalScale", 0), &LegacyStateCurve::vector);
+    for (FloatCurve& curve : clip.GetFloatCurves())
+        visit(curve, CurveID(curve.path.c_str(), curve.classID, curve.attribute.c_str(), curve.script.GetInstanceID()),
+              &LegacyStateCurve::value);
 }
 
 bool IsCandidate(const AnimationState& state)
@@ -169,25 +188,32 @@ bool WriteBlended(LegacyBoundCurve& bound, int32_t index, AnimationState* const*
 void Animation::ClearBindings()
 {
     m_BoundCurves.clear();
+    m_BoundTargets.clear();
     m_AffectedTransforms.clear();
     m_AffectedTransformMask = 0;
     m_ActiveStateCount = 0;
 }
 
-bool Animation::ValidateBoundCurves()
+void Animation::ValidateBoundCurves()
 {
-    for (const LegacyBoundCurve& bound : m_BoundCurves)
+    for (const BoundTarget& target : m_BoundTargets)
     {
-        if (bound.Kind() == kBindUnbound)
-            continue;
-        if (Object::FindByInstanceID(bound.targetInstanceID) != bound.target)
+        if (Object::FindByInstanceID(target.instanceID) != target.object)
         {
             ClearBindings();
             m_DirtyMask |= AnimationState::kRebindCurves;
-            return false;
+            return;
         }
     }
-    return true;
+}
+
+void Animation::CollectBoundTargets()
+{
+    m_BoundTargets.clear();
+    std::unordered_set<Object*> seen;
+    for (const LegacyBoundCurve& bound : m_BoundCurves)
+        if (bound.Kind() != kBindUnbound && seen.insert(bound.target).second)
+            m_BoundTargets.push_back(BoundTarget{bound.target, bound.targetInstanceID});
 }
 
 void Animation::RebuildBindings()
@@ -199,25 +225,15 @@ void Animation::RebuildBindings()
     {
         for (AnimationState* state : m_AnimationStates)
         {
-            AnimationClip* clip = state->GetClip();
-            if (clip == nullptr)
-                continue;
-            const auto insert = [&](auto& curve, int32_t classID, const char* attribute, int32_t script) {
-                CurveID id(curve.path.c_str(), classID, attribute, script);
-                CachedCurveID(curve, id);
-                table.Insert(id);
-            };
-            for (QuaternionCurve& curve : clip->GetRotationCurves())
-                insert(curve, ClassID::Transform, "m_LocalRotation", 0);
-            for (Vector3Curve& curve : clip->GetPositionCurves())
-                insert(curve, ClassID::Transform, "m_LocalPosition", 0);
-            for (Vector3Curve& curve : clip->GetScaleCurves())
-                insert(curve, ClassID::Transform, "m_LocalScale", 0);
-            for (FloatCurve& curve : clip->GetFloatCurves())
-                insert(curve, curve.classID, curve.attribute.c_str(), curve.script.GetInstanceID());
+            if (AnimationClip* clip = state->GetClip())
+                ForEachClipCurve(*clip, [&](auto& curve, CurveID id, auto) {
+                    CachedCurveID(curve, id);
+                    table.Insert(id);
+                });
         }
         BindLegacyCurves(GetLegacyTypeTreeCache(), table, *root, m_BoundCurves, m_AffectedTransforms,
                          m_AffectedTransformMask);
+        CollectBoundTargets();
 
         const int32_t count = table.GetCount();
         for (AnimationState* state : m_AnimationStates)
@@ -227,22 +243,12 @@ void Animation::RebuildBindings()
             if (clip == nullptr)
                 continue;
             LegacyStateCurve* entries = state->GetCurveTable();
-            const auto indexOf = [&](auto& curve, int32_t classID, const char* attribute, int32_t script) {
-                return table.Insert(CurveID(curve.path.c_str(), classID, attribute, script, curve.hash));
-            };
-            for (QuaternionCurve& curve : clip->GetRotationCurves())
-                if (curve.curve.GetKeyCount() >= 2)
-                    entries[indexOf(curve, ClassID::Transform, "m_LocalRotation", 0)].rotation = &curve.curve;
-            for (Vector3Curve& curve : clip->GetPositionCurves())
-                if (curve.curve.GetKeyCount() >= 2)
-                    entries[indexOf(curve, ClassID::Transform, "m_LocalPosition", 0)].vector = &curve.curve;
-            for (Vector3Curve& curve : clip->GetScaleCurves())
-                if (curve.curve.GetKeyCount() >= 2)
-                    entries[indexOf(curve, ClassID::Transform, "m_LocalScale", 0)].vector = &curve.curve;
-            for (FloatCurve& curve : clip->GetFloatCurves())
-                if (curve.curve.GetKeyCount() >= 2)
-                    entries[indexOf(curve, curve.classID, curve.attribute.c_str(), curve.script.GetInstanceID())]
-                        .value = &curve.curve;
+            ForEachClipCurve(*clip, [&](auto& curve, CurveID id, auto member) {
+                if (curve.curve.GetKeyCount() < 2)
+                    return;
+                id.hash = curve.hash;
+                entries[table.Insert(id)].*member = &curve.curve;
+            });
         }
     }
     m_ActiveStateCount = 0;

@@ -33,8 +33,6 @@ AnimationState::AnimationState() = default;
 
 AnimationState::~AnimationState()
 {
-    m_Clip = nullptr;
-    m_Name.clear();
     ReleaseCurveTable();
     m_ClipNode.Unlink();
     if (s_ReleaseWrapper != nullptr)
@@ -56,7 +54,6 @@ void AnimationState::Init(const std::string& name, AnimationClip* clip, int32_t 
     }
     m_Weight = 0.0f;
     m_FadeOutLength = 0.0f;
-    m_WrappedTime = 0.0f;
     m_EventIndex = -1;
     m_Time = 0.0;
     m_LastGlobalTime = time;
@@ -64,10 +61,7 @@ void AnimationState::Init(const std::string& name, AnimationClip* clip, int32_t 
     m_Speed = 1.0f;
     m_Fading = m_Enabled = m_StopWhenFaded = m_AutoCleanup = m_AutoFadeOutStarted = m_MarkedForDestroy = false;
     m_CursorMode = kCursorSeek;
-    SetWrapMode(wrapMode);
-    m_Time = 0.0;
-    m_WrappedTime = WrapTime(0.0);
-    m_CursorMode = kCursorSeek;
+    SetWrapMode(wrapMode); // also the wrapped time of time 0 and the stop time
     m_DirtyMask = kRebindCurves | kResortStates;
 }
 

@@ -104,7 +104,6 @@ public:
     AnimationClip* GetClip() const { return m_Clip; }
     double GetTime() const { return m_Time; }
     float GetWrappedTime() const { return m_WrappedTime; }
-    float GetNormalizedTime() const { return float(m_Time) / m_RangeStop; }
     float GetLength() const { return m_RangeStop; }
     float GetWeight() const { return m_Weight; }
     float GetSpeed() const { return m_Speed; }
@@ -124,11 +123,8 @@ public:
         m_DirtyMask = 0;
         return mask;
     }
-    int32_t GetEventIndex() const { return m_EventIndex; }
-    EventCursorMode GetEventCursorMode() const { return m_CursorMode; }
     uint32_t GetScriptingHandle() const { return m_ScriptingHandle; }
     void SetScriptingHandle(uint32_t handle) { m_ScriptingHandle = handle; }
-    ListNode<AnimationState>& GetClipNode() { return m_ClipNode; }
 
     // Fires the events towards targetTime; false when a handler changed the
     // playback and firing stops for this update. mirrored, base and offset
@@ -180,7 +176,4 @@ private:
 
 // The clip-changed callback of the legacy animation (installed by the
 // Animation class's initialise hook).
-class AnimationClip;
-template<class T>
-class IntrusiveList;
 void LegacyClipChangedCallback(AnimationClip* clip, IntrusiveList<AnimationState>& states);

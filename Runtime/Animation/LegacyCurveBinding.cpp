@@ -26,8 +26,6 @@ namespace
 {
 constexpr uint32_t kMetaBoolByte = 0x100;
 
-bool BeginsWith(const char* text, const char* prefix) { return std::strncmp(text, prefix, std::strlen(prefix)) == 0; }
-
 void CollectAffected(Transform& transform, const std::unordered_set<Transform*>& marked,
                      std::vector<Transform*>& affected)
 {
@@ -161,7 +159,7 @@ bool CalculateLegacyTarget(LegacyTypeTreeCache& cache, int32_t classID, Object& 
 {
     value = nullptr;
     kind = kBindUnbound;
-    if (classID == ClassID::SkinnedMeshRenderer && BeginsWith(attribute, "blendShape."))
+    if (classID == ClassID::SkinnedMeshRenderer && StartsWith(attribute, "blendShape."))
     {
         auto& renderer = static_cast<SkinnedMeshRenderer&>(target);
         if (Mesh* mesh = renderer.GetMesh())

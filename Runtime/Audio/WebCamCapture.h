@@ -32,7 +32,6 @@ struct WebCamCaptureCalls
 };
 
 void SetWebCamCaptureCalls(const WebCamCaptureCalls& calls);
-const WebCamCaptureCalls& GetWebCamCaptureCalls();
 
 // The shell's frame callback: the frame's native texture for the capture
 // whose user data is record.

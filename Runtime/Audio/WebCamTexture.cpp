@@ -41,7 +41,6 @@ Mtl::Texture* MetalPlaceholder()
 } // namespace
 
 void SetWebCamCaptureCalls(const WebCamCaptureCalls& calls) { s_Calls = calls; }
-const WebCamCaptureCalls& GetWebCamCaptureCalls() { return s_Calls; }
 
 void WebCamFrameArrived(intptr_t nativeTexture, void* record)
 {
@@ -54,7 +53,7 @@ WebCamTexture::WebCamTexture(MemLabel label, ObjectCreationMode mode) : BaseWebC
 WebCamTexture::~WebCamTexture()
 {
     // The shell writes into the record until its capture stops.
-    if (m_CaptureCreated || m_CaptureRecord)
+    if (m_CaptureRecord)
         Stop();
 }
 
@@ -105,8 +104,7 @@ void WebCamTexture::CreateCapture()
     m_CaptureRecord->textureID = EnsureDeviceTextureID();
     m_CaptureRecord->controller =
         s_Calls.create(index, m_RequestedWidth, m_RequestedHeight, float(int(m_RequestedFPS)), m_CaptureRecord);
-    m_CaptureCreated = m_CaptureRecord->controller != nullptr;
-    if (!m_CaptureCreated)
+    if (!m_CaptureRecord->controller)
     {
         // No controller holds the record: it goes with the failed start.
         delete m_CaptureRecord;
@@ -125,23 +123,16 @@ void WebCamTexture::CreateCapture()
 
 void WebCamTexture::Play()
 {
-    if (m_CaptureCreated)
-    {
-        if (s_Calls.startRunning)
-            s_Calls.startRunning(m_CaptureRecord->controller);
-    }
-    else
-    {
+    if (!m_CaptureRecord)
         CreateCapture();
-        if (m_CaptureCreated && s_Calls.startRunning)
-            s_Calls.startRunning(m_CaptureRecord->controller);
-    }
+    if (m_CaptureRecord && s_Calls.startRunning)
+        s_Calls.startRunning(m_CaptureRecord->controller);
     m_IsPlaying = true;
 }
 
 void WebCamTexture::Pause()
 {
-    if (m_CaptureCreated && s_Calls.pause)
+    if (m_CaptureRecord && s_Calls.pause)
         s_Calls.pause(m_CaptureRecord->controller);
     m_IsPlaying = false;
 }
@@ -154,7 +145,6 @@ void WebCamTexture::Stop()
             s_Calls.destroy(m_CaptureRecord->controller);
         delete m_CaptureRecord;
         m_CaptureRecord = nullptr;
-        m_CaptureCreated = false;
         ReleaseVideoMemory();
     }
     m_IsPlaying = false;
@@ -162,7 +152,7 @@ void WebCamTexture::Stop()
 
 void WebCamTexture::UpdateVideoFrame()
 {
-    if (!m_CaptureCreated || !m_CaptureRecord->newFrame)
+    if (!m_CaptureRecord || !m_CaptureRecord->newFrame)
         return;
     unsigned width = 0, height = 0;
     if (s_Calls.frameSize)
@@ -197,7 +187,7 @@ void WebCamTexture::OnNewFrame(intptr_t nativeTexture, CaptureRecord& record)
 uint32_t* WebCamTexture::GetImageBuffer()
 {
     // Without a capture there is no frame: the buffer as it is (none after Stop).
-    if (!m_CaptureCreated || m_CaptureRecord->frameRead)
+    if (!m_CaptureRecord || m_CaptureRecord->frameRead)
         return m_ImageBuffer;
     unsigned width = 0, height = 0;
     if (s_Calls.frameSize)
@@ -225,12 +215,12 @@ uint32_t* WebCamTexture::GetImageBuffer()
 
 int WebCamTexture::GetVideoRotationAngle()
 {
-    return m_CaptureCreated && s_Calls.rotationDegrees ? s_Calls.rotationDegrees(m_CaptureRecord->controller) : 0;
+    return m_CaptureRecord && s_Calls.rotationDegrees ? s_Calls.rotationDegrees(m_CaptureRecord->controller) : 0;
 }
 
 bool WebCamTexture::IsVideoVerticallyMirrored()
 {
-    return m_CaptureCreated && s_Calls.frameIsFlipped && s_Calls.frameIsFlipped(m_CaptureRecord->controller);
+    return m_CaptureRecord && s_Calls.frameIsFlipped && s_Calls.frameIsFlipped(m_CaptureRecord->controller);
 }
 
 bool WebCamTexture::CanSetReadable(bool readable)

@@ -61,7 +61,7 @@ class WebCamTexture : public BaseWebCamTexture
     // 14: four bytes per pixel, blue first (the shell's frames).
     int GetPixelFormat() const override { return 14; }
     bool CanSetReadable(bool readable) override;
-    bool IsCaptureCreated() const override { return m_CaptureCreated; }
+    bool IsCaptureCreated() const override { return m_CaptureRecord != nullptr; }
 
     void SetRequestedWidth(int32_t width) { m_RequestedWidth = width; }
     void SetRequestedHeight(int32_t height) { m_RequestedHeight = height; }
@@ -81,6 +81,6 @@ private:
     int32_t m_RequestedWidth = 0;
     int32_t m_RequestedHeight = 0;
     float m_RequestedFPS = 0.0f;
-    bool m_CaptureCreated = false;
+    // Non-null exactly while a capture (a controller) exists.
     CaptureRecord* m_CaptureRecord = nullptr;
 };

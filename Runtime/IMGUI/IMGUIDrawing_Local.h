@@ -3,10 +3,11 @@
 // controls need of the graphics device. Every entry does nothing without a
 // device, so the logic runs headless in tests.
 
-#include "Runtime/Core/Math/Matrix4x4f.h"
-#include "Runtime/Core/Math/Rectf.h"
+#include "Runtime/IMGUI/GUIDrawRecorder.h" // the draw recorder the drawing feeds
 
 #include "Runtime/Core/Math/ColorRGBA.h"
+#include "Runtime/Core/Math/Matrix4x4f.h"
+#include "Runtime/Core/Math/Rectf.h"
 
 struct GUIClipRecord;
 namespace Kelto
@@ -36,5 +37,3 @@ void ReleaseGUIDrawingResources();
 // borders (pixels), tinted by color, through the GUI blend material.
 void DrawGUITextureClipped(const Rectf& rect, Texture& texture, const ColorRGBA& color, int left, int right, int top,
                            int bottom);
-
-#include "Runtime/IMGUI/GUIDrawRecorder.h"

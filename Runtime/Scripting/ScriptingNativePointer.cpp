@@ -2,13 +2,21 @@
 
 #include "Runtime/Scripting/ScriptingRuntime.h"
 
+#include <mutex>
 #include <unordered_set>
 
 namespace
 {
-std::unordered_set<const void*>& OwnedRecords()
+// Objects are made on any attached thread; finalizers run on the main thread.
+struct OwnedRecordSet
 {
-    static auto* s_Records = new std::unordered_set<const void*>(); // outlives the exit-time leak check
+    std::mutex mutex;
+    std::unordered_set<const void*> records;
+};
+
+OwnedRecordSet& OwnedRecords()
+{
+    static auto* s_Records = new OwnedRecordSet(); // outlives the exit-time leak check
     return *s_Records;
 }
 } // namespace
@@ -31,10 +39,23 @@ void* GetScriptingNativePointer(ScriptingObjectPtr object)
 
 void NoteManagedOwnedRecord(const void* record)
 {
-    if (record)
-        OwnedRecords().insert(record);
+    if (record == nullptr)
+        return;
+    OwnedRecordSet& set = OwnedRecords();
+    std::lock_guard<std::mutex> lock(set.mutex);
+    set.records.insert(record);
 }
 
-void ForgetManagedOwnedRecord(const void* record) { OwnedRecords().erase(record); }
+void ForgetManagedOwnedRecord(const void* record)
+{
+    OwnedRecordSet& set = OwnedRecords();
+    std::lock_guard<std::mutex> lock(set.mutex);
+    set.records.erase(record);
+}
 
-int32_t CountManagedOwnedRecords() { return static_cast<int32_t>(OwnedRecords().size()); }
+int32_t CountManagedOwnedRecords()
+{
+    OwnedRecordSet& set = OwnedRecords();
+    std::lock_guard<std::mutex> lock(set.mutex);
+    return static_cast<int32_t>(set.records.size());
+}

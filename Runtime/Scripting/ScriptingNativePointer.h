@@ -20,7 +20,28 @@ void* GetScriptingNativePointer(ScriptingObjectPtr object);
 // their finalizer's release call) are noted here between the two: the
 // collector's heap is not scanned for native pointers, so the set also keeps
 // the records of objects alive at exit from reading as leaks, and tests count
-// them. Main thread.
+// them. Records enter and leave the set through the two calls below.
 void NoteManagedOwnedRecord(const void* record);
 void ForgetManagedOwnedRecord(const void* record);
 int32_t CountManagedOwnedRecords();
+
+// field (an object's pointer field) now owns record, noted; what it held
+// before is not freed (FreeManagedOwnedRecord first when it may hold one).
+inline void AdoptManagedOwnedRecord(void** field, void* record)
+{
+    *field = record;
+    NoteManagedOwnedRecord(record);
+}
+
+// Frees the record T that field owns, if any, and clears the field: a
+// finalized object reached again (resurrected by another finalizer) finds no
+// record instead of freed memory.
+template<class T>
+void FreeManagedOwnedRecord(void** field)
+{
+    if (*field == nullptr)
+        return;
+    ForgetManagedOwnedRecord(*field);
+    delete static_cast<T*>(*field);
+    *field = nullptr;
+}

@@ -18,8 +18,6 @@ using StringSetter = void (*)(System::Object*, System::String*);
 using ObjectGetter = System::Object* (*)(System::Object*);
 using ObjectSetter = void (*)(System::Object*, System::Object*);
 using VoidCall = void (*)(System::Object*);
-
-Ref<System::String> StringResult(System::String* text) { return Ref<System::String>(text); }
 } // namespace
 
 // --- Keyframe -------------------------------------------------------------
@@ -71,7 +69,7 @@ Ref<AnimationClip> AnimationState::get_clip()
 }
 Ref<System::String> AnimationState::get_name()
 {
-    return StringResult(KELTO_ICALL(StringGetter, "KeltoEngine.AnimationState::get_name()")(this));
+    return KELTO_ICALL(StringGetter, "KeltoEngine.AnimationState::get_name()")(this);
 }
 
 // --- Animation ------------------------------------------------------------
@@ -196,7 +194,7 @@ void AnimationEvent::Finalize()
 }
 Ref<System::String> AnimationEvent::get_data()
 {
-    return StringResult(KELTO_ICALL(StringGetter, "KeltoEngine.AnimationEvent::get_data()")(this));
+    return KELTO_ICALL(StringGetter, "KeltoEngine.AnimationEvent::get_data()")(this);
 }
 void AnimationEvent::set_data(Ref<System::String> value)
 {
@@ -204,7 +202,7 @@ void AnimationEvent::set_data(Ref<System::String> value)
 }
 Ref<System::String> AnimationEvent::get_stringParameter()
 {
-    return StringResult(KELTO_ICALL(StringGetter, "KeltoEngine.AnimationEvent::get_stringParameter()")(this));
+    return KELTO_ICALL(StringGetter, "KeltoEngine.AnimationEvent::get_stringParameter()")(this);
 }
 void AnimationEvent::set_stringParameter(Ref<System::String> value)
 {
@@ -238,7 +236,7 @@ void AnimationEvent::set_objectReferenceParameter(Ref<KeltoEngine::Object> value
 }
 Ref<System::String> AnimationEvent::get_functionName()
 {
-    return StringResult(KELTO_ICALL(StringGetter, "KeltoEngine.AnimationEvent::get_functionName()")(this));
+    return KELTO_ICALL(StringGetter, "KeltoEngine.AnimationEvent::get_functionName()")(this);
 }
 void AnimationEvent::set_functionName(Ref<System::String> value)
 {

@@ -6,6 +6,8 @@
 #include "Runtime/Scripting/AotrunManager.h"
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 template<class T>
 T* CreateManagerInSlot(int32_t slot)
@@ -15,16 +17,17 @@ T* CreateManagerInSlot(int32_t slot)
     return manager;
 }
 
-// The scripting manager over the engine's assembly and the test image
-// ("Assembly-CSharp"); the engine classes a test program does not build are
-// reported missing, so their lines are swallowed.
-inline AotrunManager* InstallTestScriptingManager()
+// The scripting manager over the given assemblies, by default the engine's
+// and the test image ("Assembly-CSharp"); the engine classes a test program
+// does not build are reported missing, so their lines are swallowed.
+inline AotrunManager* InstallTestScriptingManager(
+    std::vector<std::string> assemblies = {"KeltoEngine.dll", "Assembly-CSharp.dll"})
 {
     auto* manager = KELTO_NEW(AotrunManager, kMemBaseObject)(kMemBaseObject, kRegisterNow);
     Object::AssignRuntimeInstanceID(manager);
     manager->ResetToDefaults();
     SetManagerInContext(ManagerContext::kAotrunManager, manager);
-    manager->GetAssemblyNames() = {"KeltoEngine.dll", "Assembly-CSharp.dll"};
+    manager->GetAssemblyNames() = std::move(assemblies);
     {
         ConsoleCapture swallowMissingClasses;
         manager->AwakeAfterLoad(kAwakePlain);

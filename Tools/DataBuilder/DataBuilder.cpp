@@ -265,20 +265,18 @@ bool DataBuilder::PrepareObjectsForWrite()
         if (object && object->GetClassID() == ClassID::ScriptMapper)
             mappers.push_back(static_cast<ScriptMapper*>(object));
     }
-    BakeShaders(objects, mappers);
+    const std::vector<std::pair<Shader*, std::string>> declared = BakeShaders(objects, mappers);
     if (!PrepareScripts() || !PrepareResources())
         return false;
 
     // Graphics settings carry the default resources' hidden shaders: nothing
     // refers to them by material, yet the player needs them loaded.
     std::vector<PPtr<Shader>> hidden;
-    for (const auto& [location, instanceID] : placed)
+    for (const auto& [shader, name] : declared)
     {
-        const Object* object = Object::FindByInstanceID(instanceID);
-        if (m_Files[location.file].name == kDefaultResourcesFileName && object &&
-            object->GetClassID() == ClassID::Shader &&
-            DeclaredShaderName(*static_cast<const Shader*>(object)).rfind("Hidden/", 0) == 0)
-            hidden.push_back(PPtr<Shader>(instanceID));
+        if (name.rfind("Hidden/", 0) == 0 &&
+            m_Files[m_Locations.at(shader->GetInstanceID()).file].name == kDefaultResourcesFileName)
+            hidden.push_back(PPtr<Shader>(shader));
     }
     if (!hidden.empty())
     {

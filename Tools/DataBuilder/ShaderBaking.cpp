@@ -49,7 +49,8 @@ std::vector<std::string> RequestedNames(const Shadewright::ParserShader& parsed)
 }
 } // namespace
 
-void BakeShaders(const std::vector<Object*>& objects, const std::vector<ScriptMapper*>& mappers)
+std::vector<std::pair<Shader*, std::string>> BakeShaders(const std::vector<Object*>& objects,
+                                                         const std::vector<ScriptMapper*>& mappers)
 {
     const std::string savedName = GetCurrentShaderName();
     std::vector<ParsedBuildShader> shaders;
@@ -105,15 +106,9 @@ void BakeShaders(const std::vector<Object*>& objects, const std::vector<ScriptMa
                 mapper->AddShader(PPtr<Shader>(entry.shader), entry.parsed->name);
         }
     }
-}
 
-std::string DeclaredShaderName(const Shader& shader)
-{
-    const std::string savedName = GetCurrentShaderName();
-    const std::string& text = shader.GetScriptText();
-    ShaderMessageSet messages;
-    auto parsed = Shadewright::ParseShaderText(text.data(), text.size(), kAnyRenderer, messages);
-    const std::string name = parsed ? parsed->name : GetCurrentShaderName();
-    SetCurrentShaderName(savedName);
-    return name;
+    std::vector<std::pair<Shader*, std::string>> declared;
+    for (const ParsedBuildShader& entry : shaders)
+        declared.emplace_back(entry.shader, entry.parsed->name);
+    return declared;
 }

@@ -13,6 +13,7 @@
 // Main thread.
 
 #include <string>
+#include <utility>
 #include <vector>
 
 class Object;
@@ -22,9 +23,7 @@ class Shader;
 // objects: every object of the build; mappers: the script mappers to fill
 // (a shader that declares no name is left out of them). A text that does not
 // parse is kept as it is (it loads as the error shader) with no
-// dependencies.
-void BakeShaders(const std::vector<Object*>& objects, const std::vector<ScriptMapper*>& mappers);
-
-// The name the shader's text declares ("" when it declares none); the text
-// is parsed here, as the data builder's shaders are never loaded.
-std::string DeclaredShaderName(const Shader& shader);
+// dependencies. Returns each shader of objects, in their order, with the name
+// its text declares ("" when it declares none).
+std::vector<std::pair<Shader*, std::string>> BakeShaders(const std::vector<Object*>& objects,
+                                                         const std::vector<ScriptMapper*>& mappers);

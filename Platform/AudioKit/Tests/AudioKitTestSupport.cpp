@@ -2,10 +2,13 @@
 
 #include "Platform/AudioKit/AudioEncoders.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <unistd.h>
 #include <stdexcept>
 
@@ -35,6 +38,35 @@ std::string TempPath(const char* name)
     return (std::filesystem::temp_directory_path() /
             (std::string("kelto-audiokit-") + std::to_string(::getpid()) + "-" + name))
         .string();
+}
+
+std::vector<uint8_t> ReadFile(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+std::vector<float> WavLeft(const std::vector<uint8_t>& wav)
+{
+    std::vector<float> left;
+    for (size_t at = 12; at + 8 <= wav.size();)
+    {
+        uint32_t size = 0;
+        std::memcpy(&size, wav.data() + at + 4, 4);
+        if (std::memcmp(wav.data() + at, "data", 4) == 0)
+        {
+            const size_t end = std::min(wav.size(), at + 8 + size_t(size));
+            for (size_t i = at + 8; i + 8 <= end; i += 8)
+            {
+                float sample = 0;
+                std::memcpy(&sample, wav.data() + i, 4);
+                left.push_back(sample);
+            }
+            break;
+        }
+        at += 8 + size + (size & 1);
+    }
+    return left;
 }
 
 std::vector<float> Side(const std::vector<float>& stereo, int side)

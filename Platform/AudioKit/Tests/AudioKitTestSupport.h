@@ -21,6 +21,11 @@ std::vector<uint8_t> MakeOgg(const std::vector<float>& samples, int channels, in
 
 // A path in the temporary folder, unique to this process.
 std::string TempPath(const char* name);
+// The bytes of a file (none when it cannot be read).
+std::vector<uint8_t> ReadFile(const std::string& path);
+// The left channel of a 32-bit float stereo WAV file's data chunk (as the
+// kit's WAV output writes it); empty without one.
+std::vector<float> WavLeft(const std::vector<uint8_t>& wav);
 
 // One channel (0 left, 1 right) of interleaved stereo frames.
 std::vector<float> Side(const std::vector<float>& stereo, int side);

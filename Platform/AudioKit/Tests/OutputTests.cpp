@@ -13,8 +13,6 @@
 #include <atomic>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <unistd.h>
 
 using namespace AudioKit;
@@ -22,12 +20,6 @@ using namespace AudioKitTest;
 
 namespace
 {
-std::vector<uint8_t> ReadFile(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
-
 // A WAV file of a run: init, play the sine, update at 60 frames a second
 // for frames steps of the virtual clock, close.
 std::vector<uint8_t> RenderToFile(const std::string& path, int frames, bool throughDefault)

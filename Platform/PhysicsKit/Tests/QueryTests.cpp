@@ -87,6 +87,28 @@ TEST_F(Queries, AnEndlessRayReachesAsFarAsTheScene)
     EXPECT_EQ(m_Scene->raycastClosestShape(ray, kAllShapes, hit, 0xFFFFFFFF, 19998), nullptr);
 }
 
+TEST_F(Queries, ARayEndingExactlyOnAShapeHitsItInSceneAndShapeCasts)
+{
+    Actor* fixed = StaticBox(At(0, 0, 0), Vec3{1, 0.5f, 1}, 1);    // top at 0.5
+    Actor* body = DynamicBox(At(5, 0, 0), Vec3{1, 0.5f, 1}, 1, 2); // top at 0.5
+    for (Actor* actor : {fixed, body})
+    {
+        const Ray ray{Vec3{actor->getGlobalPose().position.x, 10, 0}, Vec3{0, -1, 0}};
+        SCOPED_TRACE(actor == fixed ? "static" : "dynamic");
+        RaycastHit hit;
+        EXPECT_TRUE(actor->getShapes()[0]->raycast(ray, 9.5f, hit));
+        ASSERT_NE(m_Scene->raycastClosestShape(ray, kAllShapes, hit, 0xFFFFFFFF, 9.5f), nullptr);
+        EXPECT_EQ(hit.shape, actor->getShapes()[0]);
+        EXPECT_NEAR(hit.distance, 9.5f, 1e-5f);
+        EXPECT_TRUE(m_Scene->raycastAnyShape(ray, kAllShapes, 0xFFFFFFFF, 9.5f));
+        HitTags all;
+        EXPECT_EQ(m_Scene->raycastAllShapes(ray, all, kAllShapes, 0xFFFFFFFF, 9.5f), 1u);
+        // Short of the face, neither finds it.
+        EXPECT_FALSE(actor->getShapes()[0]->raycast(ray, 9.49f, hit));
+        EXPECT_FALSE(m_Scene->raycastAnyShape(ray, kAllShapes, 0xFFFFFFFF, 9.49f));
+    }
+}
+
 TEST_F(Queries, MeshHitsNameTheirTriangleAndItsBarycentricCoordinates)
 {
     // A 2 x 2 grid of quads at y = 0, two triangles each, wound upwards.

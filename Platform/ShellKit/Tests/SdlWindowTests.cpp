@@ -1,6 +1,7 @@
 // The window path: on an X server of its own (Xvfb), a frame shown in an SDL2
 // window holds the same pixels as the PNG written for it.
 #include "Platform/ShellKit/FrameOutput.h"
+#include "Platform/ShellKit/Testing/ProgramRun.h"
 #include "Platform/ShellKit/Testing/VirtualDisplay.h"
 
 #include "PinLibraries.h"
@@ -38,11 +39,9 @@ FrameImage MakePattern(int width, int height)
 
 TEST(SdlWindowTest, WindowShowsTheSameFrameAsThePng)
 {
-    const char* ci = std::getenv("CI");
-    const bool underCi = ci && std::strcmp(ci, "true") == 0;
     if (!VirtualDisplay::IsInstalled())
     {
-        if (underCi)
+        if (IsCiRun())
             FAIL() << "Xvfb is missing: scripts/install-deps.sh installs it";
         GTEST_SKIP() << "Xvfb is not installed";
     }

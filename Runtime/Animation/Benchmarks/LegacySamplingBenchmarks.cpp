@@ -128,16 +128,13 @@ Scene& OurScene()
         AnimationClip* run = BuildClip(1);
         for (int i = 0; i < kComponents; ++i)
         {
-            Kelto::GameObject* root = Kelto::CreateGameObject("Body", {"Transform", "Animation"});
+            Animation* animation = NewLegacyTestAnimation("Body", {walk, run});
+            Transform* root = animation->GetGameObjectPtr()->GetTransform();
             for (int bone = 0; bone < kBones; ++bone)
             {
                 Kelto::GameObject* child = Kelto::CreateGameObject(BoneName(bone).c_str(), {"Transform"});
-                child->GetTransform()->SetParent(root->GetTransform());
+                child->GetTransform()->SetParent(root);
             }
-            Animation* animation = root->QueryComponent<Animation>();
-            animation->SetPlayAutomatically(false);
-            animation->GetClips().push_back(PPtr<AnimationClip>(walk));
-            animation->GetClips().push_back(PPtr<AnimationClip>(run));
             animation->BuildAnimationStates();
             AnimationState& first = *animation->FindState("walk");
             AnimationState& second = *animation->FindState("run");

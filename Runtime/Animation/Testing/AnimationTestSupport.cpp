@@ -1,5 +1,6 @@
 #include "Runtime/Animation/Testing/AnimationTestSupport.h"
 
+#include "Runtime/Animation/Animation.h"
 #include "Runtime/Animation/AnimationClassList.h"
 #include "Runtime/Animation/AnimationClip.h"
 
@@ -9,6 +10,8 @@
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/ConstantString.h"
 #include "Runtime/Objects/EventManager.h"
+#include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/GameObjectUtility.h"
 #include "Runtime/Objects/InstanceIDMap.h"
 #include "Runtime/Objects/ManagerContext.h"
 #include "Runtime/Objects/MessageHandlerTable.h"
@@ -84,4 +87,14 @@ AnimationClip* NewLegacyTestClip(const char* name, int32_t wrapMode, float lengt
     }
     clip->AwakeAfterLoad(kAwakePlain);
     return clip;
+}
+
+Animation* NewLegacyTestAnimation(const char* name, const std::vector<AnimationClip*>& clips)
+{
+    Kelto::GameObject* gameObject = Kelto::CreateGameObject(name, {"Transform", "Animation"});
+    Animation* animation = gameObject->QueryComponent<Animation>();
+    animation->SetPlayAutomatically(false);
+    for (AnimationClip* clip : clips)
+        animation->GetClips().push_back(PPtr<AnimationClip>(clip));
+    return animation;
 }

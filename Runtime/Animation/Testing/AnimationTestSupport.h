@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 // Object model, event manager, common strings, the renamed-field registry,
 // messages, the objects, serialization and animation class lists and their
@@ -34,3 +35,9 @@ class AnimationClip;
 // rotation curve from no turn to a quarter turn about y over the clip.
 AnimationClip* NewLegacyTestClip(const char* name, int32_t wrapMode, float length, const char* path = "",
                                  bool turn = false);
+
+class Animation;
+// A game object of that name with a transform and an Animation component
+// that lists clips and does not play automatically; its states are not
+// built yet.
+Animation* NewLegacyTestAnimation(const char* name, const std::vector<AnimationClip*>& clips);

@@ -92,11 +92,7 @@ void LegacyAnimationTest::AddEvent(AnimationClip& clip, float time, const char* 
 
 Animation* LegacyAnimationTest::MakeAnimation(const std::vector<AnimationClip*>& clips, const char* name)
 {
-    GameObject* gameObject = CreateGameObject(name, {"Transform", "Animation"});
-    Animation* animation = gameObject->QueryComponent<Animation>();
-    animation->SetPlayAutomatically(false);
-    for (AnimationClip* clip : clips)
-        animation->GetClips().push_back(PPtr<AnimationClip>(clip));
+    Animation* animation = NewLegacyTestAnimation(name, clips);
     animation->BuildAnimationStates();
     return animation;
 }

@@ -37,10 +37,11 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // A legacy clip over [0, length] animating x of the transform at path
-    // (rotation about y too when turn is set: 90 degrees per second).
     // A legacy clip holding the transform at path at x and rotation q.
     AnimationClip* MakePoseClip(const char* name, float x, const Quaternionf& rotation, const char* path = "");
+    // A legacy clip over [0, length] animating x of the transform at path
+    // (with turn also a quarter turn about y over the clip): see
+    // NewLegacyTestClip.
     AnimationClip* MakeClip(const char* name, int32_t wrapMode, float length, const char* path = "",
                             bool turn = false);
     void AddEvent(AnimationClip& clip, float time, const char* functionName);

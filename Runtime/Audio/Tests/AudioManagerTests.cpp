@@ -14,31 +14,11 @@
 #include "Runtime/Objects/Transform.h"
 
 #include <cstdio>
-#include <cstring>
-#include <fstream>
-#include <iterator>
 
 using namespace AudioKitTest;
 
 namespace
 {
-// The left side of a float stereo WAV file written by the kit's WAV output.
-std::vector<float> ReadWavLeft(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    const std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    std::vector<float> left;
-    if (bytes.size() < 44 || std::memcmp(bytes.data(), "RIFF", 4) != 0)
-        return left;
-    for (size_t offset = 44; offset + 8 <= bytes.size(); offset += 8)
-    {
-        float sample = 0;
-        std::memcpy(&sample, bytes.data() + offset, 4);
-        left.push_back(sample);
-    }
-    return left;
-}
-
 std::string GroupName(AudioKit::ChannelGroup* group)
 {
     char name[64] = {};
@@ -78,7 +58,7 @@ TEST_F(AudioTest, StartsOnTheWavOutputAndWritesWhatPlayedOnThePlayersClock)
         Manager().Update();
     }
     StopManager(); // closes the file
-    const std::vector<float> left = ReadWavLeft(path);
+    const std::vector<float> left = WavLeft(ReadFile(path));
     EXPECT_GE(left.size(), 20000u);
     EXPECT_LE(left.size(), 22050u);
     EXPECT_NEAR(MeasureFrequency(left), 440.0, 1.0);
@@ -260,7 +240,7 @@ TEST_F(AudioTest, KitFailuresBecomeTheLastErrorAndAreLogged)
 
 TEST_F(AudioTest, ObjectsUnderARigidbodyUpdateInTheFixedStep)
 {
-    Kelto::GameObject& body = MakeObject("body", {"FakeRigidbody"});
+    Kelto::GameObject& body = MakeObject("body", {"Rigidbody"});
     Kelto::GameObject& plain = MakeObject("plain");
     Kelto::GameObject& child = MakeObject("child");
     child.GetTransform()->SetParent(body.GetTransform());

@@ -7,6 +7,8 @@
 #include "Runtime/Audio/AudioFilter.h"
 #include "Runtime/Audio/AudioListener.h"
 
+#include "Runtime/Physics/Rigidbody.h"
+
 #include "Runtime/Core/Testing/ConsoleCapture.h"
 
 #include "Runtime/Objects/Transform.h"
@@ -168,16 +170,14 @@ TEST_F(AudioTest, TheSameClipKeepsPlayingAnotherStopsEveryVoice)
     EXPECT_FALSE(Manager().IsInPlayingList(source));
 }
 
-// The real rigid body is not built yet: the physics module double answers
-// the velocity of the stand-in body (class 54) through IPhysics.
+// The source reads the body's velocity through the physics module (no
+// physics step runs here, so the body keeps the velocity it was given).
 TEST_F(AudioTest, RigidbodyOnTheSourceGivesItsVelocityOneOnAParentOnlyTheFixedStep)
 {
     StartManager();
-    std::map<const void*, Vector3f> velocities;
-    InstallFakePhysics(&velocities);
     AudioClip* clip = MakeClip(SineWav(440, 1.0), 20, 0, true);
-    Kelto::GameObject& body = MakeObject("body", {"FakeRigidbody"});
-    velocities[body.QueryComponentDerivedFrom(54)] = Vector3f(3, 0, -1);
+    Kelto::GameObject& body = MakeObject("body", {"Rigidbody"});
+    Get<Rigidbody>(body).SetVelocity(Vector3f(3, 0, -1));
     AudioSource& onBody = AddSource(body, clip);
     Kelto::GameObject& child = MakeObject("child");
     child.GetTransform()->SetParent(body.GetTransform());

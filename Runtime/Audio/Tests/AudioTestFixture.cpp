@@ -2,60 +2,14 @@
 
 #include "Runtime/Audio/AudioClassList.h"
 
+#include "Runtime/Physics/PhysicsClassList.h"
+
 #include "Runtime/Rendering/Testing/RenderingTestSupport.h"
 
 #include "Runtime/Managers/PlayerManagerClasses.h"
 
-#include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/GameObjectUtility.h"
-#include "Runtime/Objects/IPhysics.h"
 #include "Runtime/Objects/ManagerContext.h"
-#include "Runtime/Objects/ModuleInterfaces.h"
-#include "Runtime/Objects/PPtr.h"
-
-KELTO_IMPLEMENT_OBJECT(FakeRigidbody)
-
-namespace
-{
-class FakePhysics final : public IPhysics
-{
-public:
-    explicit FakePhysics(std::map<const void*, Vector3f>* velocities) : m_Velocities(velocities) {}
-    void SetRigidbodyState(Rigidbody&, const RigidbodyState&) override {}
-    void GetRigidbodyState(Rigidbody&, RigidbodyState&) override {}
-    Vector3f GetVelocity(Rigidbody& body) override
-    {
-        const auto it = m_Velocities->find(&body);
-        return it == m_Velocities->end() ? Vector3f(0, 0, 0) : it->second;
-    }
-    Vector3f GetGravity() override { return Vector3f(0, -9.81f, 0); }
-    void* CreateMeshFromStream(bool, MemoryStream&) override { return nullptr; }
-    void ReleaseTriangleMesh(void*) override {}
-    void ReleaseConvexMesh(void*) override {}
-    void SetCapsuleHeight(Collider&, float) override {}
-    System::Object* ConvertCollision(void*) override { return nullptr; }
-    PPtr<PhysicMaterial> GetColliderMaterial(Collider&) override { return PPtr<PhysicMaterial>(); }
-    PPtr<Mesh> GetMeshColliderMesh(MeshCollider&) override { return PPtr<Mesh>(); }
-    bool CookMesh(Mesh&, bool, const Matrix4x4f&, int32_t, MemoryStream&) override { return false; }
-    void* CreateKitMesh(Mesh&, bool, const Matrix4x4f&, int32_t) override { return nullptr; }
-    MemoryStream* CookMeshToStream(Mesh&, bool) override { return nullptr; }
-    void DeleteStream(MemoryStream*) override {}
-    void ReleaseHeightField(void*) override {}
-    void* CreateHeightField(const HeightFieldDescription&) override { return nullptr; }
-    void SetSkinnedClothVertices(Kelto::SkinnedCloth&, const void*, const void*, const void*, int32_t) override {}
-
-private:
-    std::map<const void*, Vector3f>* m_Velocities;
-};
-
-std::unique_ptr<FakePhysics> s_Physics;
-
-void RegisterFakeRigidbody()
-{
-    if (!FindClassInfo(54))
-        FakeRigidbody::RegisterClass();
-}
-} // namespace
 
 size_t FirstSound(const std::vector<float>& samples)
 {
@@ -68,21 +22,8 @@ size_t FirstSound(const std::vector<float>& samples)
 void RegisterAudioTestClasses()
 {
     RegisterPlayerManagerClasses();
+    RegisterPhysicsClasses();
     RegisterAudioClasses();
-    RegisterListedClassCallbacks(54, &RegisterFakeRigidbody, nullptr, nullptr, nullptr);
-}
-
-void InstallFakePhysics(std::map<const void*, Vector3f>* velocities)
-{
-    s_Physics = std::make_unique<FakePhysics>(velocities);
-    SetPhysicsModule(s_Physics.get());
-}
-
-void RemoveFakePhysics()
-{
-    if (GetPhysicsModule() == s_Physics.get())
-        SetPhysicsModule(nullptr);
-    s_Physics.reset();
 }
 
 void AudioTest::SetUp()
@@ -93,7 +34,6 @@ void AudioTest::SetUp()
 void AudioTest::TearDown()
 {
     StopManager();
-    RemoveFakePhysics();
     StopRenderingEngine();
     AudioKit::SetDefaultOutput(AudioKit::OutputType::AutoDetect, nullptr);
 }

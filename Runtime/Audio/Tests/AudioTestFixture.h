@@ -1,15 +1,14 @@
 #pragma once
 // Audio tests: the object model with the audio classes, an audio manager
 // whose kit mixes into memory on the test's thread (so the rendered samples
-// are measured exactly), clips made from generated WAV and Ogg bytes, and a
-// physics module double with a stand-in rigid body (class 54) until the real
-// one exists.
+// are measured exactly), clips made from generated WAV and Ogg bytes, and the
+// physics classes, so a rigid body is the real one and its velocity comes
+// through the physics module.
 
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/AudioSource.h"
 
-#include "Runtime/Objects/Component.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/GameObjectUtility.h"
 
@@ -20,25 +19,15 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
-#include <map>
 #include <memory>
 #include <vector>
-
-// Stands in for the rigid body (class 54) while the physics module has none.
-class FakeRigidbody : public Kelto::Component
-{
-    KELTO_DECLARE_OBJECT_WITH_ID(FakeRigidbody, Component, 54, false)
-    FakeRigidbody(MemLabel label, ObjectCreationMode mode) : Component(label, mode) {}
-};
 
 // The index of the first non-zero sample (the size when there is none).
 size_t FirstSound(const std::vector<float>& samples);
 
-// Registers the audio classes and the stand-ins (main thread, once per engine start).
+// Registers the player-manager, physics and audio classes (main thread, once
+// per engine start).
 void RegisterAudioTestClasses();
-// Installs the physics double (velocity per body) for the test's life.
-void InstallFakePhysics(std::map<const void*, Vector3f>* velocities);
-void RemoveFakePhysics();
 
 class AudioTest : public ::testing::Test
 {

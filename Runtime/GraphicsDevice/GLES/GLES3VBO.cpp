@@ -185,9 +185,9 @@ bool GLES3VBO::BindVertexInputs(const ChannelBindings& channels, DataBufferGLES3
             texGenPosition = state.texGenPositionMask & units;
             texGenNormal = state.texGenNormalMask & units;
         }
-        if (vertexArray.valid && vertexArray.name && vertexArray.context == contextSerial &&
-            key.context == contextSerial && key.bindings.targetMask == channels.targetMask &&
-            key.bindings.sourceMask == channels.sourceMask &&
+        // A valid object has a name, made on vertexArray.context.
+        if (vertexArray.valid && vertexArray.context == contextSerial &&
+            key.bindings.targetMask == channels.targetMask && key.bindings.sourceMask == channels.sourceMask &&
             std::memcmp(key.bindings.sourceOf, channels.sourceOf, sizeof(channels.sourceOf)) == 0 &&
             std::memcmp(key.buffers, buffers, sizeof(buffers)) == 0 && key.texGenPosition == texGenPosition &&
             key.texGenNormal == texGenNormal)
@@ -197,11 +197,10 @@ bool GLES3VBO::BindVertexInputs(const ChannelBindings& channels, DataBufferGLES3
         }
         vertexArray.valid = false;
         key.bindings = channels;
-        key.context = contextSerial;
         std::memcpy(key.buffers, buffers, sizeof(buffers));
         key.texGenPosition = texGenPosition;
         key.texGenNormal = texGenNormal;
-        if (vertexArray.name && vertexArray.context != key.context)
+        if (vertexArray.name && vertexArray.context != contextSerial)
         {
             // Made on another context, which alone can delete it.
             vertexArray.name = 0;
@@ -209,7 +208,7 @@ bool GLES3VBO::BindVertexInputs(const ChannelBindings& channels, DataBufferGLES3
         if (!vertexArray.name)
         {
             gl.glGenVertexArrays(1, &vertexArray.name);
-            vertexArray.context = key.context;
+            vertexArray.context = contextSerial;
             vertexArray.enabledMask = 0;
         }
         useVertexArray = vertexArray.name != 0;

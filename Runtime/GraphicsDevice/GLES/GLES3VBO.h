@@ -70,7 +70,6 @@ private:
     struct VertexArrayKeyGLES30
     {
         ChannelBindings bindings;
-        uint64_t context = 0;                           // GlesContext serial
         uint64_t buffers[kShaderChannelCount + 1] = {}; // channel buffers, then indices (serials)
         uint32_t texGenPosition = 0, texGenNormal = 0;  // units whose texgen reads the arrays
     };

@@ -66,8 +66,8 @@ bool FindPlaneHits(CollisionHit* hits, const ParticleSystemState& state, const P
 size_t FindWorldHits(CollisionHit* hits, const ParticleSystemSettings&, const ParticleSystemState&,
                      const ParticleBuffer& buffer, const CollisionParameters&, size_t first, int32_t, float)
 {
-    // The physics module's batched raycast service is not there yet: no
-    // rays, no hits; the particles move on unchanged.
+    // No ray is cast through the ray-cast service yet: no hits; the
+    // particles move on unchanged.
     for (size_t i = first; i < buffer.GetParticleCount(); ++i)
         hits[i - first] = CollisionHit();
     return 0;
@@ -177,16 +177,17 @@ void UpdateCollision(CollisionModule& module, const ParticleSystemSettings& sett
     parameters.raycastBudget = std::max<int64_t>(state.raycastBudget, 0);
     parameters.windowStart = state.raycastCursor < count ? std::max(state.raycastCursor, first) : first;
     parameters.voxelSize = module.m_VoxelSize;
+    // No rays are cast (planes need none; world rays are not cast yet): the
+    // budget stays whole and only the ray window advances.
+    state.raycastCursor = parameters.windowStart + size_t(parameters.raycastBudget);
+    state.raycastBudget = parameters.raycastBudget;
 
     if (module.m_Type != CollisionType::Planes)
     {
         // World hits will come from FindWorldHits, which is to cast the
         // window's batched rays through the physics module's raycast service
-        // and then hand its hits to ResolveCollisions(true, ...). That
-        // service does not exist yet: no rays are cast, nothing is hit and
-        // the particles move on unchanged; only the ray window advances.
-        state.raycastCursor = parameters.windowStart + size_t(parameters.raycastBudget);
-        state.raycastBudget = parameters.raycastBudget;
+        // and then hand its hits to ResolveCollisions(true, ...). Until it is
+        // called nothing is hit and the particles move on unchanged.
         return;
     }
 
@@ -195,9 +196,6 @@ void UpdateCollision(CollisionModule& module, const ParticleSystemSettings& sett
     if (!hits.resize_uninitialized(count - first, false))
         return;
     const bool anyHit = FindPlaneHits(hits.data(), state, buffer, parameters, first);
-    // Planes cast no rays: the budget stays whole.
-    state.raycastCursor = parameters.windowStart + size_t(parameters.raycastBudget);
-    state.raycastBudget = parameters.raycastBudget;
 
     if (anyHit)
     {

@@ -6,11 +6,11 @@
 // collision sub-emitters, records collision events for the collision
 // messages, and kills particles that became too slow or ran out of life.
 //
-// World collisions cast batched rays through the physics module's raycast
-// service; until that service exists UpdateCollision returns early for the
-// World type and the particles move on unchanged (FindWorldHits is the seam,
-// not yet called). The plane cache
-// keeps world planes between frames for quality above 0.
+// World collisions are to cast batched rays through the ray-cast service
+// (IRaycast::BatchRaycast); that is not wired yet: UpdateCollision returns
+// early for the World type and the particles move on unchanged (FindWorldHits
+// is the seam, not yet called). The plane cache keeps world planes between
+// frames for quality above 0.
 //
 // Thread: CapturePlanes on the main thread before the jobs; UpdateCollision
 // in the system's job.
@@ -85,7 +85,7 @@ void UpdateCollision(CollisionModule& module, const ParticleSystemSettings& sett
 // True when some particle has a hit.
 bool FindPlaneHits(CollisionHit* hits, const ParticleSystemState& state, const ParticleBuffer& buffer,
                    const CollisionParameters& parameters, size_t first);
-// Returns the number of rays cast; with no raycast service, none.
+// Returns the number of rays cast; none yet (no ray is cast).
 size_t FindWorldHits(CollisionHit* hits, const ParticleSystemSettings& settings, const ParticleSystemState& state,
                      const ParticleBuffer& buffer, const CollisionParameters& parameters, size_t first,
                      int32_t layerMask, float dt);

@@ -47,12 +47,6 @@ void Tint(const MinMaxGradient& gradient, const ParticleBuffer& buffer, Color32*
 }
 } // namespace
 
-std::pair<float, float> GetRangeScaleOffset(const float range[2])
-{
-    const float scale = 1.0f / (range[1] - range[0]);
-    return {scale, -(range[0] * scale)};
-}
-
 void ApplyColorOverLifetime(const ColorModule& module, const ParticleBuffer& buffer, Color32* colors, size_t first,
                             size_t end)
 {

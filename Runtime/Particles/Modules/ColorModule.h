@@ -13,7 +13,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <utility>
 
 class ParticleBuffer;
 
@@ -32,11 +31,6 @@ struct ColorBySpeedModule
     MinMaxGradient m_Gradient;
     float m_Range[2] = {0.0f, 1.0f}; // speeds mapped to 0 and to 1
 };
-
-// (scale, offset) that map a speed s to s * scale + offset, min to 0 and max
-// to 1. Equal ends give an infinite scale; the modules count the resulting NaN
-// times as 0 (one end of the gradient or curve).
-std::pair<float, float> GetRangeScaleOffset(const float range[2]);
 
 void ApplyColorOverLifetime(const ColorModule& module, const ParticleBuffer& buffer, Color32* colors, size_t first,
                             size_t end);

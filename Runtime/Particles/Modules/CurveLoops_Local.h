@@ -1,7 +1,8 @@
 #pragma once
-// What the per-particle loops of the velocity, force and limit modules share:
-// the particle's normalized age, the choice of loop for three curves, and the
-// per-particle random blends. Only the particle modules include it.
+// What the per-particle loops of the particle modules share: the particle's
+// normalized age, the choice of loop for one or three curves, the per-particle
+// random blends and the by-speed modules' time. Only the particle modules
+// include it.
 
 #include "Runtime/Particles/MinMaxCurve.h"
 #include "Runtime/Particles/ParticleBuffer.h"
@@ -154,6 +155,15 @@ struct IntegratedAxes
 inline float ClampTime01(float t)
 {
     return t > 0.0f ? (t < 1.0f ? t : 1.0f) : 0.0f;
+}
+
+// (scale, offset) that map a speed s to s * scale + offset, min to 0 and max
+// to 1. Equal ends give an infinite scale; ClampTime01 counts the resulting
+// NaN times as 0 (one end of the gradient or curve).
+inline std::pair<float, float> GetRangeScaleOffset(const float range[2])
+{
+    const float scale = 1.0f / (range[1] - range[0]);
+    return {scale, -(range[0] * scale)};
 }
 
 // The time of the by-speed modules: |velocity + animatedVelocity| mapped by

@@ -1,6 +1,5 @@
 #include "Runtime/Particles/Modules/RotationModule.h"
 
-#include "Runtime/Particles/Modules/ColorModule.h"
 #include "Runtime/Particles/Modules/CurveLoops_Local.h"
 #include "Runtime/Particles/ParticleBuffer.h"
 

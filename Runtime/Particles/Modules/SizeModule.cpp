@@ -1,10 +1,7 @@
 #include "Runtime/Particles/Modules/SizeModule.h"
 
-#include "Runtime/Particles/Modules/ColorModule.h"
 #include "Runtime/Particles/Modules/CurveLoops_Local.h"
 #include "Runtime/Particles/ParticleBuffer.h"
-
-
 
 void ApplySizeOverLifetime(SizeModule& module, const ParticleBuffer& buffer, float* sizes, size_t first, size_t end)
 {

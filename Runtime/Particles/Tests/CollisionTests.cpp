@@ -103,7 +103,7 @@ TEST_F(ParticleSystemTest, ACollisionKillIsReplacedByTheLastParticleWhichIsTeste
     EXPECT_TRUE(buffer.GetUsesCollisionEvents());
     EXPECT_EQ(buffer.collisionEvents.lists[0].size() + buffer.collisionEvents.lists[1].size(), 0u);
 
-    // The World type has no raycast service yet: nothing moves, nothing dies.
+    // The World type casts no rays yet: nothing moves, nothing dies.
     module.m_Type = CollisionType::World;
     UpdateCollision(module, system.GetSettings(), system.GetState(), buffer, 0, 0.1f);
     EXPECT_EQ(buffer.GetParticleCount(), 3u);

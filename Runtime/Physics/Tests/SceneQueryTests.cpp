@@ -79,6 +79,7 @@ TEST_F(PhysicsTest, RaycastRulesAsATable)
     const Row rows[] = {
         {"infinite distance reaches far", -1e6f, 0, false, true, -1, kInfinity, "box"},
         {"short distance stops before", 0, 0, false, true, -1, 5, "none"},
+        {"distance ending on the top reaches it", 0, 0, false, true, -1, 9.5f, "box"},
         {"mask 0 hits nothing", 0, 0, false, true, 0, kInfinity, "none"},
         {"mask without the layer", 0, 3, false, true, ~(1 << 3), kInfinity, "none"},
         {"mask with the layer", 0, 3, false, true, 1 << 3, kInfinity, "box"},

@@ -187,11 +187,8 @@ void AnimationCurve_Init(ScriptingObjectPtr self, ScriptingArrayPtr keys)
             const ScriptKeyframe& key = *GetScriptingArrayElementPtr<ScriptKeyframe>(keys, i);
             copied.emplace_back(key.time, key.value, key.inSlope, key.outSlope);
         }
+        std::sort(copied.begin(), copied.end(), [](const Keyframe& a, const Keyframe& b) { return a.time < b.time; });
         curve->Assign(copied.data(), copied.data() + copied.size());
-        curve->InvalidateCache();
-        std::sort(curve->GetKeys().begin(), curve->GetKeys().end(),
-                  [](const Keyframe& a, const Keyframe& b) { return a.time < b.time; });
-        curve->InvalidateCache();
     }
     delete static_cast<AnimationCurve*>(*field);
     *field = curve;

@@ -56,10 +56,10 @@ void LogKitFailure(AudioKit::Result result, const char* what)
     ErrorString(std::string(what) + AudioKit::GetErrorString(result));
 }
 
-// Clears the flag however the read leaves.
 // The filter whose callback runs on this thread, if any.
 thread_local const AudioCustomFilter* t_RunningFilter = nullptr;
 
+// Clears the flag however the read leaves.
 struct InCallbackScope
 {
     explicit InCallbackScope(std::atomic<int32_t>& flag) : flag(flag) { flag.store(1, std::memory_order_release); }
@@ -198,11 +198,4 @@ void AudioCustomFilter::Read(const float* in, float* out, unsigned length, int i
     if (exception)
         return; // logged by the invocation; the block passes on as it came
     std::memcpy(out, GetScriptingArrayElementPtr<float>(array, 0), size_t(count) * sizeof(float));
-}
-
-AudioKit::DSP* LookupScriptFilterUnit(Behaviour& behaviour, bool create)
-{
-    if (behaviour.GetClassID() != ScriptBehaviour::kClassID)
-        return nullptr;
-    return static_cast<ScriptBehaviour&>(behaviour).GetAudioFilterUnit(create);
 }

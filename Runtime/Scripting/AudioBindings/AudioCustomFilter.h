@@ -29,7 +29,7 @@ class AudioCustomFilter
 public:
     // The unit is made at once.
     explicit AudioCustomFilter(Behaviour* behaviour);
-    virtual ~AudioCustomFilter();
+    ~AudioCustomFilter();
     AudioCustomFilter(const AudioCustomFilter&) = delete;
     AudioCustomFilter& operator=(const AudioCustomFilter&) = delete;
 
@@ -39,9 +39,6 @@ public:
     // Stops a source that plays the unit alone, then frees the unit (after a
     // running callback has returned).
     void ReleaseUnit();
-
-    Behaviour* GetBehaviour() const { return m_Behaviour; }
-    bool IsInCallback() const { return m_InCallback.load(std::memory_order_acquire) != 0; }
 
     // The kit's read callback (also called directly by the benchmark).
     static AudioKit::Result ReadCallback(FMOD_DSP_STATE* state, float* in, float* out, unsigned length,
@@ -59,12 +56,6 @@ private:
     // its input on untouched.
     std::atomic<bool> m_Releasing{false};
 };
-
-// The filter unit of a script behaviour as audio asks for it: its existing
-// filter's unit (created when missing), else with create a new filter when
-// the class has "OnAudioFilterRead" and the game object is active; null for
-// other components. Installed as the audio manager's script-filter hooks.
-AudioKit::DSP* LookupScriptFilterUnit(Behaviour& behaviour, bool create);
 
 // The float array the callbacks share, replaced only when a block of another
 // size arrives; freed at the end (tests and shutdown).

@@ -118,11 +118,14 @@ private:
 
 AudioModule* s_Module = nullptr;
 
+// A script behaviour's filter unit (ScriptBehaviour::GetAudioFilterUnit):
+// its filter's unit, else with create a new filter when the class has
+// "OnAudioFilterRead" and the game object is active; null for other components.
 AudioKit::DSP* LookupHook(Kelto::Component& component, bool create)
 {
     if (component.GetClassID() != ScriptBehaviour::kClassID)
         return nullptr;
-    return LookupScriptFilterUnit(static_cast<Behaviour&>(component), create);
+    return static_cast<ScriptBehaviour&>(component).GetAudioFilterUnit(create);
 }
 
 void ReleaseHook(Kelto::Component& component)

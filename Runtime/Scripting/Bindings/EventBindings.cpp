@@ -38,20 +38,14 @@ void Event_CUSTOM_Init(System::Object* self)
     void** field = GetScriptingNativePointerField(self);
     if (!field)
         return;
-    ForgetManagedOwnedRecord(*field);
-    delete static_cast<InputEvent*>(*field);
-    *field = new InputEvent();
-    NoteManagedOwnedRecord(*field);
+    FreeManagedOwnedRecord<InputEvent>(field);
+    AdoptManagedOwnedRecord(field, new InputEvent());
 }
 
 void Event_CUSTOM_Cleanup(System::Object* self)
 {
-    void** field = GetScriptingNativePointerField(self);
-    if (!field || !*field)
-        return;
-    ForgetManagedOwnedRecord(*field);
-    delete static_cast<InputEvent*>(*field);
-    *field = nullptr;
+    if (void** field = GetScriptingNativePointerField(self))
+        FreeManagedOwnedRecord<InputEvent>(field);
 }
 
 int32_t Event_Get_Custom_PropRawType(System::Object* self) { return EventOf(self).type; }

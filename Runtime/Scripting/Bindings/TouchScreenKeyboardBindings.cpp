@@ -20,8 +20,6 @@ NativeKeyboard* KeyboardOf(System::Object* self)
     return static_cast<NativeKeyboard*>(GetScriptingNativePointer(self));
 }
 
-void TouchScreenKeyboard_CUSTOM_Destroy(System::Object* self);
-
 void TouchScreenKeyboard_CUSTOM_TouchScreenKeyboard_InternalConstructorHelper(System::Object* self,
                                                                                const ScreenKeyboardArguments* arguments,
                                                                                System::String* text,
@@ -30,17 +28,15 @@ void TouchScreenKeyboard_CUSTOM_TouchScreenKeyboard_InternalConstructorHelper(Sy
     void** field = GetScriptingNativePointerField(self);
     if (!field || !arguments)
         return;
-    TouchScreenKeyboard_CUSTOM_Destroy(self);
-    *field = new NativeKeyboard(*arguments, ICallStringArg(text).ToUTF8(), ICallStringArg(placeholder).ToUTF8());
+    FreeManagedOwnedRecord<NativeKeyboard>(field);
+    AdoptManagedOwnedRecord(field, new NativeKeyboard(*arguments, ICallStringArg(text).ToUTF8(),
+                                                      ICallStringArg(placeholder).ToUTF8()));
 }
 
 void TouchScreenKeyboard_CUSTOM_Destroy(System::Object* self)
 {
-    void** field = GetScriptingNativePointerField(self);
-    if (!field || !*field)
-        return;
-    delete static_cast<NativeKeyboard*>(*field);
-    *field = nullptr;
+    if (void** field = GetScriptingNativePointerField(self))
+        FreeManagedOwnedRecord<NativeKeyboard>(field);
 }
 
 System::String* TouchScreenKeyboard_Get_Custom_PropText(System::Object* self)

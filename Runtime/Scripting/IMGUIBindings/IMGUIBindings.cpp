@@ -69,17 +69,10 @@ T& RecordOf(ScriptingObjectPtr object)
 }
 
 template<class T>
-void StoreRecord(void** field, T* record)
-{
-    *field = record;
-    NoteManagedOwnedRecord(record);
-}
-
-template<class T>
 void InitRecord(ScriptingObjectPtr object)
 {
     if (void** field = NativePtrField(object))
-        StoreRecord(field, new T());
+        AdoptManagedOwnedRecord(field, new T());
 }
 
 // The field is cleared as well: a finalized object that is reached again
@@ -88,12 +81,8 @@ void InitRecord(ScriptingObjectPtr object)
 template<class T>
 void CleanupRecord(ScriptingObjectPtr object)
 {
-    void** field = NativePtrField(object);
-    if (!field || !*field)
-        return;
-    ForgetManagedOwnedRecord(*field);
-    delete static_cast<T*>(*field);
-    *field = nullptr;
+    if (void** field = NativePtrField(object))
+        FreeManagedOwnedRecord<T>(field);
 }
 
 // The style parts are addressed by index from managed code; anything outside
@@ -279,7 +268,7 @@ void GUIStyle_InitCopy(ScriptingObjectPtr self, ScriptingObjectPtr other)
     if (!field || !*field)
         RaiseNullException("GetRef");
     if (void** target = NativePtrField(self))
-        StoreRecord(target, new GUIStyle(*static_cast<const GUIStyle*>(*field)));
+        AdoptManagedOwnedRecord(target, new GUIStyle(*static_cast<const GUIStyle*>(*field)));
 }
 void GUIStyle_Cleanup(ScriptingObjectPtr self) { CleanupRecord<GUIStyle>(self); }
 ScriptingStringPtr GUIStyle_GetName(ScriptingObjectPtr self)

@@ -33,26 +33,23 @@ ScriptingObjectPtr WrapperOrNull(Object* object);
 
 // The native record T of a script object that keeps one in its "m_Ptr" field
 // (a text generator, a gradient): made by its Init call, freed at most once
-// by its release call; calls on an object without one raise
-// NullReferenceException "GetRef".
+// by its release call, noted as managed-owned in between; calls on an object
+// without one raise NullReferenceException "GetRef".
 template<class T>
 void CreateNativeRecord(ScriptingObjectPtr object)
 {
     void** field = GetScriptingNativePointerField(object);
     if (!field)
         return;
-    delete static_cast<T*>(*field);
-    *field = new T();
+    FreeManagedOwnedRecord<T>(field);
+    AdoptManagedOwnedRecord(field, new T());
 }
 
 template<class T>
 void ReleaseNativeRecord(ScriptingObjectPtr object)
 {
-    void** field = GetScriptingNativePointerField(object);
-    if (!field || !*field)
-        return;
-    delete static_cast<T*>(*field);
-    *field = nullptr;
+    if (void** field = GetScriptingNativePointerField(object))
+        FreeManagedOwnedRecord<T>(field);
 }
 
 template<class T>

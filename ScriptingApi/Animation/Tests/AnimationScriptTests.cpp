@@ -263,12 +263,7 @@ protected:
     }
     static GameObject& NewAnimated(const char* name, const std::vector<AnimationClip*>& clips)
     {
-        GameObject* gameObject = Kelto::CreateGameObject(name, {"Transform", "Animation"});
-        ::Animation& animation = *gameObject->QueryComponent<::Animation>();
-        animation.SetPlayAutomatically(false);
-        for (AnimationClip* clip : clips)
-            animation.GetClips().push_back(PPtr<AnimationClip>(clip));
-        return *gameObject;
+        return *NewLegacyTestAnimation(name, clips)->GetGameObjectPtr();
     }
     template<class T>
     static Ref<T> Wrap(Object* object)

@@ -9,13 +9,9 @@
 #include "Runtime/Scripting/AudioBindings/AudioModule.h"
 
 #include "Runtime/Player/PlayerClasses.h"
-#include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/PlayerSettings.h"
 
-#include "Runtime/Scripting/AotrunManager.h"
-#include "Runtime/Scripting/ScriptBehaviour.h"
 #include "Runtime/Scripting/ScriptingClasses.h"
-#include "Runtime/Scripting/ScriptingRuntime.h"
 #include "Runtime/Scripting/ScriptingStartup.h"
 
 #include "Runtime/Audio/AudioClassList.h"
@@ -31,21 +27,15 @@
 
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/DelayedCallManager.h"
-#include "Runtime/Objects/GameObjectUtility.h"
-#include "Runtime/Objects/InstanceIDMap.h"
 #include "Runtime/Objects/ManagerContext.h"
 #include "Runtime/Objects/MessageHandlerTable.h"
 #include "Runtime/Objects/ObjectsStartup.h"
-#include "Runtime/Objects/Transform.h"
 
-#include "Runtime/Core/Testing/ConsoleCapture.h"
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Core/Time/VirtualClock.h"
 #include "Runtime/Core/Utilities/InitCleanup.h"
 
-#include "Platform/AudioKit/AudioKit.h"
-#include "Platform/AudioKit/Tests/AudioKitTestSupport.h"
-
+#include <atomic>
 #include <cmath>
 #include <memory>
 
@@ -105,48 +95,44 @@ VirtualClock& StartAudioScriptEngine()
     if (s_Started)
         return s_Clock;
     s_Started = true;
-    {
-        {
-        s_ClockScope = std::make_unique<ScopedMonotonicClock>(s_Clock);
-        Thread::SetMainThreadID(Thread::GetCurrentThreadID());
-        RegisterObjectsInitCleanup();
-        RegisterFormerFieldNamesInitCleanup();
-        RunInitCallbacks();
-        RegisterObjectsClasses();
-        RegisterSerializationClasses();
-        RegisterPlayerManagerClasses();
-        RegisterScriptingClasses();
-        RegisterPlayerClasses();
-        RegisterAudioClasses();
-        RegisterAllClasses();
-        InitializeMessageHandlers();
-        InitializeManagerContextClassIDs();
-        RunClassInitHooks();
-        RunClassPostInitHooks();
-        BuildMessageHandlers();
+    s_ClockScope = std::make_unique<ScopedMonotonicClock>(s_Clock);
+    Thread::SetMainThreadID(Thread::GetCurrentThreadID());
+    RegisterObjectsInitCleanup();
+    RegisterFormerFieldNamesInitCleanup();
+    RunInitCallbacks();
+    RegisterObjectsClasses();
+    RegisterSerializationClasses();
+    RegisterPlayerManagerClasses();
+    RegisterScriptingClasses();
+    RegisterPlayerClasses();
+    RegisterAudioClasses();
+    RegisterAllClasses();
+    InitializeMessageHandlers();
+    InitializeManagerContextClassIDs();
+    RunClassInitHooks();
+    RunClassPostInitHooks();
+    BuildMessageHandlers();
 
-        RegisterKeltoEngineImage();
-        aotrun_add_image("Assembly-CSharp", [] {
-            AudioScripts::HalvingFilter::GetClass();
-            AudioScripts::ThrowingFilter::GetClass();
-            AudioScripts::SineFilter::GetClass();
-        });
-        const char* const arguments[] = {""};
-        InitializeScriptingRuntime("/kelto/config/Managed", "/kelto/Data/Managed", 1, arguments);
-        RegisterAudioInternalCalls();
+    RegisterKeltoEngineImage();
+    aotrun_add_image("Assembly-CSharp", [] {
+        AudioScripts::HalvingFilter::GetClass();
+        AudioScripts::ThrowingFilter::GetClass();
+        AudioScripts::SineFilter::GetClass();
+    });
+    const char* const arguments[] = {""};
+    InitializeScriptingRuntime("/kelto/config/Managed", "/kelto/Data/Managed", 1, arguments);
+    RegisterAudioInternalCalls();
 
-        InstallTestScriptingManager();
+    InstallTestScriptingManager();
 
-        s_Services = std::make_unique<ScopedPlayerServices>(PlayerServices());
-        CreateManagerInSlot<TimeManager>(ManagerContext::kTimeManager);
-        CreateManagerInSlot<InputManager>(ManagerContext::kInputManager);
-        CreateManagerInSlot<DelayedCallManager>(ManagerContext::kDelayedCallManager);
-        CreateManagerInSlot<BuildSettings>(ManagerContext::kBuildSettings);
-        CreateManagerInSlot<PlayerSettings>(ManagerContext::kPlayerSettings);
-        SetIsPlaying(true);
-        InstallAudioModule();
-        }
-    }
+    s_Services = std::make_unique<ScopedPlayerServices>(PlayerServices());
+    CreateManagerInSlot<TimeManager>(ManagerContext::kTimeManager);
+    CreateManagerInSlot<InputManager>(ManagerContext::kInputManager);
+    CreateManagerInSlot<DelayedCallManager>(ManagerContext::kDelayedCallManager);
+    CreateManagerInSlot<BuildSettings>(ManagerContext::kBuildSettings);
+    CreateManagerInSlot<PlayerSettings>(ManagerContext::kPlayerSettings);
+    SetIsPlaying(true);
+    InstallAudioModule();
     return s_Clock;
 }
 

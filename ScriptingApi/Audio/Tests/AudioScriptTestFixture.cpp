@@ -1,52 +1,21 @@
 #include "ScriptingApi/Audio/Tests/AudioScriptTestFixture.h"
 
-#include "Platform/Aotrun/Aotrun.h"
-#include "Platform/Aotrun/ClassBuilder.h"
-#include "ScriptingApi/KeltoEngineImage.h"
-
-#include "Runtime/Scripting/AudioBindings/AudioBindings.h"
-#include "Runtime/Scripting/AudioBindings/AudioModule.h"
-
-#include "Runtime/Player/PlayerClasses.h"
 #include "Runtime/Player/PlayerLoop.h"
-#include "Runtime/Player/PlayerSettings.h"
 
-#include "Runtime/Scripting/AotrunManager.h"
 #include "Runtime/Scripting/ScriptBehaviour.h"
-#include "Runtime/Scripting/ScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingRuntime.h"
-#include "Runtime/Scripting/ScriptingStartup.h"
 
-#include "Runtime/Audio/AudioClassList.h"
-
-#include "Runtime/Managers/InputManager.h"
-#include "Runtime/Managers/PlayerManagerClasses.h"
-#include "Runtime/Managers/PlayerServices.h"
 #include "Runtime/Managers/TimeManager.h"
 
-#include "Runtime/Serialization/BuildSettings.h"
-#include "Runtime/Serialization/FormerFieldNames.h"
-#include "Runtime/Serialization/SerializationClassList.h"
-
-#include "Runtime/Objects/ClassRegistry.h"
-#include "Runtime/Objects/DelayedCallManager.h"
 #include "Runtime/Objects/GameObjectUtility.h"
 #include "Runtime/Objects/InstanceIDMap.h"
 #include "Runtime/Objects/ManagerContext.h"
-#include "Runtime/Objects/MessageHandlerTable.h"
-#include "Runtime/Objects/ObjectsStartup.h"
 #include "Runtime/Objects/Transform.h"
 
-#include "Runtime/Core/Testing/ConsoleCapture.h"
-#include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Core/Time/VirtualClock.h"
-#include "Runtime/Core/Utilities/InitCleanup.h"
 
 #include "Platform/AudioKit/AudioKit.h"
 #include "Platform/AudioKit/Tests/AudioKitTestSupport.h"
-
-#include <cmath>
-#include <memory>
 
 namespace
 {

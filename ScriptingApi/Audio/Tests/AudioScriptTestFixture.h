@@ -24,7 +24,6 @@
 
 class ScriptBehaviour;
 
-
 class AudioScriptTest : public ::testing::Test
 {
 protected:

@@ -5,12 +5,12 @@
 #include "ScriptingApi/Core/Tests/AssetApiTestClasses.h"
 #include "ScriptingApi/IMGUI/GUISkin.h"
 #include "ScriptingApi/KeltoEngineImage.h"
+#include "ScriptingApi/Testing/TestEngineManagers.h"
 
 #include "Platform/Aotrun/Aotrun.h"
 
 #include "Tools/DataBuilder/DataBuilderStartup.h"
 
-#include "Runtime/Scripting/AotrunManager.h"
 #include "Runtime/Scripting/IMGUIBindings/IMGUIBindings.h"
 #include "Runtime/Scripting/ScriptAsset.h"
 #include "Runtime/Scripting/ScriptingStartup.h"
@@ -20,7 +20,6 @@
 #include "Runtime/Objects/MessageHandlerTable.h"
 #include "Runtime/Objects/ObjectsStartup.h"
 
-#include "Runtime/Core/Testing/ConsoleCapture.h"
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Core/Utilities/InitCleanup.h"
 
@@ -48,13 +47,7 @@ public:
         AssetApiTest::RegisterAssetApiTestImage();
         const char* const arguments[] = {""};
         InitializeScriptingRuntime("/kelto/config/Managed", "/kelto/Data/Managed", 1, arguments);
-        auto* manager = KELTO_NEW(AotrunManager, kMemBaseObject)(kMemBaseObject, kRegisterNow);
-        Object::AssignRuntimeInstanceID(manager);
-        manager->ResetToDefaults();
-        SetManagerInContext(ManagerContext::kAotrunManager, manager);
-        manager->GetAssemblyNames() = {"KeltoEngine.dll", "Assembly-CSharp.dll"};
-        ConsoleCapture swallowMissingClasses; // engine classes this program does not build
-        manager->AwakeAfterLoad(kAwakePlain);
+        InstallTestScriptingManager();
         CreateScriptAssetForClass(AssetApiTest::Inventory::GetClass());
         CreateScriptAssetForClass(AssetApiTest::Mover::GetClass());
         CreateScriptAssetForClass(KeltoEngine::GUISkin::GetClass());

@@ -4,6 +4,7 @@
 // the physics classes use, each registered (or waiting for its subsystem).
 #include "ScriptingApi/Physics/Tests/PhysicsScriptTestFixture.h"
 
+#include "ScriptingApi/Core/GameObject.h"
 #include "ScriptingApi/Core/Transform.h"
 #include "ScriptingApi/Physics/Physics.h"
 #include "ScriptingApi/Physics/Physics2D.h"

@@ -1,11 +1,11 @@
 #include "ScriptingApi/Rendering/Tests/RenderingTestStartup.h"
 
 #include "ScriptingApi/KeltoEngineImage.h"
+#include "ScriptingApi/Testing/TestEngineManagers.h"
 
 #include "Runtime/Renderers/MeshRenderingClassList.h"
 #include "Runtime/Managers/PlayerManagerClasses.h"
 #include "Runtime/Rendering/Testing/RenderingTestSupport.h"
-#include "Runtime/Scripting/AotrunManager.h"
 #include "Runtime/Scripting/RenderingBindings/RenderingBindings.h"
 #include "Runtime/Scripting/ScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingStartup.h"
@@ -17,11 +17,9 @@
 #include "Runtime/Textures/TextureClasses.h"
 #include "Runtime/Textures/TextureShaderServices.h"
 
-#include "Runtime/Core/Testing/ConsoleCapture.h"
 #include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Objects/GameObjectUtility.h"
 #include "Runtime/Objects/InstanceIDMap.h"
-#include "Runtime/Objects/ManagerContext.h"
 #include "Runtime/Objects/Object.h"
 
 #include <algorithm>
@@ -56,16 +54,7 @@ void StartRenderingApiScripting(const std::vector<std::string>& assemblies)
     const char* const arguments[] = {""};
     InitializeScriptingRuntime("/kelto/config/Managed", "/kelto/Data/Managed", 1, arguments);
     RegisterRenderingInternalCalls();
-    auto* manager = KELTO_NEW(AotrunManager, kMemBaseObject)(kMemBaseObject, kRegisterNow);
-    Object::AssignRuntimeInstanceID(manager);
-    manager->ResetToDefaults();
-    SetManagerInContext(ManagerContext::kAotrunManager, manager);
-    manager->GetAssemblyNames() = assemblies;
-    {
-        // The engine classes a test program does not build are reported missing.
-        ConsoleCapture swallowMissingClasses;
-        manager->AwakeAfterLoad(kAwakePlain);
-    }
+    InstallTestScriptingManager(assemblies);
     SetIsPlaying(true);
 }
 

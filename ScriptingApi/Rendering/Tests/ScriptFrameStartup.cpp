@@ -1,6 +1,7 @@
 #include "ScriptingApi/Rendering/Tests/ScriptFrameStartup.h"
 
 #include "ScriptingApi/Rendering/Tests/RenderingTestStartup.h"
+#include "ScriptingApi/Testing/TestEngineManagers.h"
 
 #include "Platform/Aotrun/Aotrun.h"
 #include "Runtime/Core/Files/FileUtilities.h"
@@ -38,14 +39,6 @@ std::string Replaced(std::string text, const std::string& from, const std::strin
     if (at != std::string::npos)
         text.replace(at, from.size(), to);
     return text;
-}
-
-template<class T>
-void CreateManagerInSlot(int32_t slot)
-{
-    auto* manager = static_cast<T*>(CreateGameManagerFromCode(T::kClassID));
-    SetManagerInContext(slot, manager);
-    manager->AwakeAfterLoad(kAwakePlain);
 }
 
 // The sample's vertex-lit textured program with a colour factor.
@@ -95,8 +88,8 @@ void StartScriptFrameEngine()
         });
         StartRenderingApiScripting({"KeltoEngine.dll", "Assembly-CSharp.dll"});
         RegisterPhysicsInternalCalls();
-        CreateManagerInSlot<InputManager>(ManagerContext::kInputManager);
-        CreateManagerInSlot<PhysicsManager>(ManagerContext::kPhysicsManager);
+        CreateManagerInSlot<InputManager>(ManagerContext::kInputManager)->AwakeAfterLoad(kAwakePlain);
+        CreateManagerInSlot<PhysicsManager>(ManagerContext::kPhysicsManager)->AwakeAfterLoad(kAwakePlain);
     });
 }
 

@@ -25,12 +25,14 @@
 #include "Runtime/Text/Font.h"
 #include "Runtime/Text/FontServices.h"
 #include "Runtime/Scripting/RenderingBindings/FontScriptingNotification.h"
+#include "Runtime/Scripting/ScriptingNativePointer.h"
 #include "Runtime/Text/GUILayer.h"
 #include "Runtime/Text/GUIText.h"
 #include "Runtime/Text/GUITexture.h"
 #include "Runtime/Text/NativeTextGenerator.h"
 #include "Runtime/Text/Testing/LayoutTestFont.h"
 #include "Runtime/Text/Testing/TextTestSupport.h"
+#include "Runtime/Textures/BuiltinTextures.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Image/TextureFormat.h"
 
@@ -321,6 +323,18 @@ TEST_F(TextApiTest, FailedGenerationsListsAndDisposal)
     EXPECT_EQ(generator->m_Ptr, nullptr);
     EXPECT_EQ(Raised([&] { generator->get_vertexCount(); }), "NullReferenceException: GetRef");
     EXPECT_EQ(Raised([&] { generator->PopulateAlways("x"_s, s); }), "NullReferenceException: GetRef");
+}
+
+// The generator's record is noted with the other managed-owned records while
+// it lives, so one alive at exit does not read as a leak.
+TEST_F(TextApiTest, GeneratorRecordIsNotedUntilDisposed)
+{
+    const int32_t before = CountManagedOwnedRecords();
+    Ref<TextGenerator> generator = New<TextGenerator>();
+    NativeDataRelease release(generator.Get(), "KeltoEngine.TextGenerator::Dispose_cpp");
+    EXPECT_EQ(CountManagedOwnedRecords(), before + 1);
+    generator->Dispose();
+    EXPECT_EQ(CountManagedOwnedRecords(), before);
 }
 
 TEST_F(TextApiTest, GUILayerAndElementHitTestsFromScripts)

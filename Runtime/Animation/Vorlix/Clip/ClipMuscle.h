@@ -62,7 +62,7 @@ struct ClipMuscleConstant
     float m_CycleOffset = 0.0f;
     float m_AverageAngularSpeed = 0.0f;
     int32_t m_IndexArray[kClipCurveIndexCount]; // curve of each slot, -1 for none
-    uint32_t m_ValueArrayDeltaCount = 0; // one per curve of the clip, in curve order
+    uint32_t m_ValueArrayDeltaCount = 0; // 0 (no table) or one per curve of the clip, in curve order
     OffsetPtr<ValueDelta> m_ValueArrayDelta;
     bool m_Mirror = false;
     bool m_LoopTime = false;
@@ -89,7 +89,7 @@ struct ClipMuscleInput
 };
 
 // --- Readers. They trust what ValidateClipMuscleConstant accepts: every
-// slot -1 or a curve of "m_Clip", one value delta per curve. Any thread may
+// slot -1 or a curve of "m_Clip", value deltas absent or one per curve. Any thread may
 // read a constant; the clip memory belongs to one Animator.
 
 // The clip time of normalized time n, storing the normalized time used in

@@ -29,39 +29,6 @@ protected:
     ~Allocator() = default;
 };
 
-// Places records one after another in blocks taken from a parent allocator,
-// so that the records of one owner (an Animator's memories and workspaces)
-// lie together instead of scattered among everyone's: a frame then walks a
-// few contiguous cache lines per owner. Blocks are cache-line aligned and
-// sized in whole lines, so owners on different threads never share a line.
-// Deallocate only counts: the memory goes back to the parent, block by
-// block, when the allocator is destroyed. Not thread-safe.
-class LinearAllocator final : public Allocator
-{
-public:
-    LinearAllocator(Allocator& parent, size_t blockSize);
-    ~LinearAllocator();
-    LinearAllocator(const LinearAllocator&) = delete;
-    LinearAllocator& operator=(const LinearAllocator&) = delete;
-
-    void* Allocate(size_t size, size_t alignment) override;
-    void Deallocate(void* pointer) override;
-
-    // Allocations not yet handed back.
-    size_t LiveAllocations() const { return m_Live; }
-    size_t BlockCount() const { return m_BlockCount; }
-
-private:
-    struct Block;
-    Allocator& m_Parent;
-    size_t m_BlockSize;
-    Block* m_Blocks = nullptr; // newest first
-    uint8_t* m_Cursor = nullptr;
-    uint8_t* m_End = nullptr;
-    size_t m_Live = 0;
-    size_t m_BlockCount = 0;
-};
-
 // Allocate, treating a failure as fatal: the allocators are required to
 // succeed for the sizes the runtime asks, so a null result logs the request
 // as out of memory and ends the process. A size of 0 allocates nothing and

@@ -11,6 +11,7 @@
 #include "Runtime/Animation/Vorlix/Clip/ClipMuscle.h"
 #include "Runtime/Animation/Vorlix/Controller/ControllerClipSet.h"
 #include "Runtime/Animation/Vorlix/Controller/ControllerEvaluation.h"
+#include "Runtime/Animation/Vorlix/Testing/LinearAllocator.h"
 
 #include <span>
 #include <vector>
@@ -74,7 +75,7 @@ public:
 private:
     memory::Allocator& m_Allocator;
     // Every record of this Animator, side by side (declared first: it outlives them).
-    memory::LinearAllocator m_Records;
+    LinearAllocator m_Records;
     const ControllerConstant& m_Controller;
     AvatarConstant* m_Avatar = nullptr;
     AvatarInput* m_Input = nullptr;

@@ -3,6 +3,7 @@
 // of renamed fields.
 #include "Runtime/Animation/Vorlix/Builder/RecordBuilder.h"
 #include "Runtime/Animation/Vorlix/RenamedFields.h"
+#include "Runtime/Animation/Vorlix/Testing/LinearAllocator.h"
 #include "Runtime/Animation/Vorlix/Tests/VorlixTestSupport.h"
 #include "Runtime/Animation/Vorlix/Values/NameID.h"
 
@@ -200,7 +201,7 @@ TEST_F(BlobTests, RecordAlignmentsAreKept)
 TEST_F(BlobTests, LinearAllocatorPacksRecordsAndGivesItsBlocksBack)
 {
     {
-        memory::LinearAllocator records(m_Allocator, 1000);
+        testing::LinearAllocator records(m_Allocator, 1000);
         ValueArrayConstant* constant = CreateValueArrayConstant(uint32_t(ValueType::Position), 2, records);
         ValueArray* values = CreateValueArray(*constant, records);
         EXPECT_EQ(records.BlockCount(), 1u);
@@ -222,7 +223,7 @@ TEST_F(BlobTests, LinearAllocatorPacksRecordsAndGivesItsBlocksBack)
     }
     // The fixture checks that the parent is back at zero.
     FailingAllocator none;
-    memory::LinearAllocator starved(none, 64);
+    testing::LinearAllocator starved(none, 64);
     EXPECT_EQ(starved.Allocate(16, 16), nullptr);
 }
 

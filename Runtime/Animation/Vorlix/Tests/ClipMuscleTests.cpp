@@ -5,6 +5,7 @@
 #include "Runtime/Animation/Vorlix/Clip/RootMotion.h"
 #include "Runtime/Animation/Vorlix/Tests/MuscleClipTestSupport.h"
 #include "Runtime/Animation/Vorlix/Validation/ConstantValidation.h"
+#include "Runtime/Animation/Vorlix/Values/ValueArray.h"
 
 #include "Runtime/Core/Testing/ConsoleCapture.h"
 
@@ -184,6 +185,12 @@ TEST_F(ClipMuscle, ValidatorRefusesSlotsAndDeltaTablesOutsideTheClip)
          "the muscle clip's value delta table holds 1 entries, fewer than its 2 curves."},
         {"counted deltas without table", [](ClipMuscleConstant& k) { k.m_ValueArrayDelta = nullptr; },
          "the muscle clip has 2 value deltas but no delta table."},
+        {"no delta table (files may leave it out)",
+         [](ClipMuscleConstant& k) {
+             k.m_ValueArrayDeltaCount = 0;
+             k.m_ValueArrayDelta = nullptr;
+         },
+         ""},
         {"no clip but a slot", [](ClipMuscleConstant& k) { k.m_Clip = nullptr; },
          "muscle clip slot 8 (RootT.y) names curve 0, outside the clip's 0 curves."},
         {"unsound clip", [](ClipMuscleConstant& k) { k.m_Clip->m_ConstantClip.data = nullptr; },
@@ -253,7 +260,8 @@ TEST_F(ClipMuscle, WhatTheValidatorAcceptsEvaluatesInsideTheClip)
             input.m_TargetTime = random.Int(0, 4) == 0 ? 1.0f : random.Range(-0.5f, 4.5f);
             MotionOutput output;
             HumanPose pose;
-            HumanPoseFromDefaultValues(c, c.m_ValueArrayDelta.Get(), pose);
+            if (c.m_ValueArrayDeltaCount != 0) // an absent table has no start values to read
+                HumanPoseFromDefaultValues(c, c.m_ValueArrayDelta.Get(), pose);
             EvaluateGenericRootMotion(c, input, output, clip.Memory());
             EvaluateHumanPreviousX(c, input, output, clip.Memory());
             const std::vector<float> values = clip.Sample(random.Range(0.0f, 1.0f));

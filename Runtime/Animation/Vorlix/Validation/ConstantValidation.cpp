@@ -273,7 +273,9 @@ bool ValidateClipMuscleConstant(const ClipMuscleConstant& constant, int instance
             return Refuse(instanceID, "muscle clip slot %u (%s) names curve %d, outside the clip's %u curves.", slot,
                           GetGenericBindingName(slot), curve, curves);
     }
-    if (constant.m_ValueArrayDeltaCount < curves)
+    // Files may leave the delta table out; the evaluation then reads each
+    // curve's sampled value for its start and stop.
+    if (constant.m_ValueArrayDeltaCount != 0 && constant.m_ValueArrayDeltaCount < curves)
         return Refuse(instanceID, "the muscle clip's value delta table holds %u entries, fewer than its %u curves.",
                       constant.m_ValueArrayDeltaCount, curves);
     if (constant.m_ValueArrayDeltaCount != 0 && constant.m_ValueArrayDelta.IsNull())

@@ -42,7 +42,8 @@ bool ValidateHuman(const Human& human, int instanceID = 0);
 bool ValidateIndexMap(const int32_t* map, uint32_t count, uint32_t targetCount, const char* what,
                       int instanceID = 0);
 // A muscle clip: its clip sound (a null clip has no curves), every index
-// slot -1 or one of the clip's curves, at least one value delta per curve.
+// slot -1 or one of the clip's curves, value deltas absent or at least one
+// per curve.
 bool ValidateClipMuscleConstant(const ClipMuscleConstant& constant, int instanceID = 0);
 // A blend tree played with the parameters: nodes present, each node's
 // children after it and inside the tree with one parent each, the blend data
