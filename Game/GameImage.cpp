@@ -1,6 +1,7 @@
 #include "Game/GameImage.h"
 
 #include "Game/Core/CoreClasses.h"
+#include "Game/DataIO/DataIOClasses.h"
 
 #include "ScriptingApi/KeltoEngineImage.h"
 
@@ -20,5 +21,6 @@ void RegisterGameImage()
 void RegisterGameClasses()
 {
     RegisterCoreClasses();
+    RegisterDataIOClasses();
 }
 } // namespace Game

@@ -43,7 +43,9 @@
 #include "ScriptingApi/Math/Matrix4x4.h"
 #include "ScriptingApi/Math/Plane.h"
 #include "ScriptingApi/Math/Rect.h"
+#include "ScriptingApi/Physics/CharacterController.h"
 #include "ScriptingApi/Physics/Collision.h"
+#include "ScriptingApi/Physics/Joint.h"
 #include "ScriptingApi/Audio/AudioClip.h"
 #include "ScriptingApi/Audio/AudioListener.h"
 #include "ScriptingApi/Audio/AudioSource.h"
@@ -242,6 +244,10 @@ void RegisterKeltoEngineClasses()
     Collider2D::GetClass();
     RaycastHit2D::GetClass();
     Physics2D::GetClass();
+    Joint::GetClass();
+    SpringJoint::GetClass();
+    CharacterController::GetClass();
+    ControllerColliderHit::GetClass();
     // Mouse events from the player loop
     MouseHit::GetClass();
     SendMouseEvents::GetClass();

@@ -15,6 +15,7 @@
 #include "Platform/Aotrun/System/Collections/Hashtable.h"
 #include "Platform/Aotrun/System/Collections/IComparer.h"
 #include "Platform/Aotrun/System/DateTime.h"
+#include "Platform/Aotrun/System/Decimal.h"
 #include "Platform/Aotrun/System/IComparable.h"
 #include "Platform/Aotrun/System/IO/BinaryReader.h"
 #include "Platform/Aotrun/System/IO/BinaryWriter.h"
@@ -180,6 +181,7 @@ void RegisterCorlib()
         &ValueTypeTraits<System::IO::FileShare>::GetClass,
         &ValueTypeTraits<System::IO::SeekOrigin>::GetClass,
         &System::TimeSpan::GetClass,
+        &System::Decimal::GetClass,
         &System::DateTime::GetClass,
         &ValueTypeTraits<System::DateTimeKind>::GetClass,
         &ValueTypeTraits<System::DayOfWeek>::GetClass,

@@ -97,10 +97,16 @@ public:
     // The default argument names the generator function itself (the
     // compiler makes the promise at its opening brace): script frames call
     // the body after the method, not after MoveNext.
+#ifdef __cpp_lib_source_location
     explicit GeneratorPromise(std::source_location origin = std::source_location::current()) noexcept
         : m_Origin(origin.function_name())
     {
     }
+#else
+    // A library without source_location (clang 14 on libstdc++ 12, the
+    // fuzz build): the builtin it stands on, which gives the bare name.
+    explicit GeneratorPromise(const char* origin = __builtin_FUNCTION()) noexcept : m_Origin(origin) {}
+#endif
     static void* operator new(std::size_t size);
     // The collector reclaims frames; nothing to give back here.
     static void operator delete(void*) noexcept {}

@@ -46,7 +46,8 @@ bool ActorDesc::isValid() const
         return false;
     for (const ShapeDesc* shape : shapes)
     {
-        if (!shape || !shape->isValid())
+        // A wheel needs a body to push.
+        if (!shape || !shape->isValid() || (!body && shape->getType() == ShapeType::kWheel))
             return false;
     }
     return true;
@@ -186,8 +187,9 @@ void ActorImpl::RebuildObjects()
     m_Solid.clear();
     for (const std::unique_ptr<ShapeImpl>& shape : m_Shapes)
     {
-        shape->SetSlot(shape->IsTrigger() ? -1 : int(m_Solid.size()));
-        if (!shape->IsTrigger())
+        const bool solid = !shape->IsTrigger() && !shape->IsWheel();
+        shape->SetSlot(solid ? int(m_Solid.size()) : -1);
+        if (solid)
             m_Solid.push_back(shape.get());
     }
 
@@ -252,7 +254,7 @@ void ActorImpl::RebuildObjects()
 
     for (const std::unique_ptr<ShapeImpl>& each : m_Shapes)
     {
-        if (!each->IsTrigger())
+        if (!each->IsTrigger() || each->IsWheel())
         {
             each->DropTriggerObject();
             continue;
@@ -284,6 +286,11 @@ Shape* ActorImpl::createShape(const ShapeDesc& desc)
     if (!desc.isValid())
     {
         KELTO_KIT_ERROR(m_Scene.Output(), ErrorCode::kInvalidParameter, "Actor::createShape: invalid descriptor");
+        return nullptr;
+    }
+    if (desc.getType() == ShapeType::kWheel && !m_Body)
+    {
+        KELTO_KIT_ERROR(m_Scene.Output(), ErrorCode::kInvalidOperation, "Actor::createShape: a wheel needs a body");
         return nullptr;
     }
     m_Shapes.push_back(MakeShape(*this, desc, m_Scene.NextSerial()));

@@ -100,13 +100,6 @@ struct MotorDesc
     int32_t freeSpin = 0;
 };
 
-struct SpringDesc
-{
-    float spring = 0;
-    float damper = 0;
-    float targetValue = 0;
-};
-
 struct JointLimitSoftDesc
 {
     float value = 0;

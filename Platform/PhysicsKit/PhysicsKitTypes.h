@@ -46,6 +46,14 @@ struct Ray
     Vec3 direction;
 };
 
+// A spring towards a target (joints' springs, wheels' suspension).
+struct SpringDesc
+{
+    float spring = 0;
+    float damper = 0;
+    float targetValue = 0;
+};
+
 struct Sphere
 {
     Vec3 center;
@@ -155,6 +163,7 @@ enum class ShapeType : uint32_t
     kCapsule,
     kConvex,
     kTriangleMesh,
+    kWheel,
 };
 
 // How two materials' values combine; of two different modes the higher wins.

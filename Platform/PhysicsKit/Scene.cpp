@@ -217,6 +217,16 @@ void SceneImpl::PreTickFromWorld(float dt)
         actor->PreTick(dt, maxAngularSpeed);
     for (const std::unique_ptr<JointImpl>& joint : m_Joints)
         joint->PreTick(dt);
+    if (m_Wheels.empty())
+        return;
+    for (WheelShapeImpl* wheel : m_Wheels)
+        wheel->BeginTick(dt);
+    constexpr int kGripRounds = 8;
+    for (int round = 0; round < kGripRounds; ++round)
+        for (WheelShapeImpl* wheel : m_Wheels)
+            wheel->SolveGrip();
+    for (WheelShapeImpl* wheel : m_Wheels)
+        wheel->EndTick();
 }
 
 void SceneImpl::PostTickFromWorld()
@@ -404,6 +414,8 @@ uint32_t SceneImpl::getShapePairFlags(Shape& a, Shape& b) const
 void SceneImpl::ForgetShape(const ShapeImpl& shape)
 {
     ForgetShapeInCloths(shape);
+    for (WheelShapeImpl* wheel : m_Wheels)
+        wheel->Forget(shape);
     const uint64_t serial = shape.Serial();
     for (auto it = m_ShapePairFlags.begin(); it != m_ShapePairFlags.end();)
         it = (it->first.first == serial || it->first.second == serial) ? m_ShapePairFlags.erase(it) : std::next(it);
@@ -418,6 +430,11 @@ void SceneImpl::ForgetShape(const ShapeImpl& shape)
                     pairs.end());
         it = pairs.empty() ? m_Contacts.erase(it) : std::next(it);
     }
+}
+
+void SceneImpl::RemoveWheel(const WheelShapeImpl& wheel)
+{
+    m_Wheels.erase(std::remove(m_Wheels.begin(), m_Wheels.end(), &wheel), m_Wheels.end());
 }
 
 void SceneImpl::ForgetActor(const ActorImpl& actor)

@@ -26,6 +26,8 @@ class JointImpl;
 class SceneImpl;
 class SdkImpl;
 class ShapeImpl;
+class WheelShapeImpl;
+struct RaycastHit;
 
 class MaterialImpl final : public Material
 {
@@ -147,6 +149,12 @@ public:
     void ReleaseAllCloths();
     // An actor's mass frame moved: its joints follow.
     void ActorFrameChanged(const ActorImpl& actor);
+    // Wheels, in creation order, ticked inside each step.
+    void AddWheel(WheelShapeImpl& wheel) { m_Wheels.push_back(&wheel); }
+    void RemoveWheel(const WheelShapeImpl& wheel);
+    // The nearest shape of another actor that the wheel's group collides
+    // with and that is neither a trigger nor closed to ray casts.
+    bool CastWheelRay(const ShapeImpl& wheel, const Ray& ray, float length, RaycastHit& hit) const;
 
 private:
     // A touching actor pair as last reported.
@@ -207,6 +215,7 @@ private:
 
     std::vector<std::unique_ptr<ClothImpl>> m_Cloths;  // creation order
     std::vector<Cloth*> m_ClothFaces;
+    std::vector<WheelShapeImpl*> m_Wheels;
 };
 
 inline SceneImpl& ToImpl(Scene& scene) { return static_cast<SceneImpl&>(scene); }

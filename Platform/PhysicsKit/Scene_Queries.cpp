@@ -228,4 +228,20 @@ uint32_t SceneImpl::overlapAABBShapes(const Bounds3& bounds, ShapesType type, ui
     CollectInBounds(ToBt(bounds.min), ToBt(bounds.max), type, groups, found);
     return Deliver(found, maxShapes, shapes, report);
 }
+
+bool SceneImpl::CastWheelRay(const ShapeImpl& wheel, const Ray& ray, float length, RaycastHit& hit) const
+{
+    const uint32_t groups = m_GroupCollides[wheel.Group()];
+    bool found = false;
+    ForEachRayHit(ray, kAllShapes, groups, length, [&](const RaycastHit& each) {
+        const ShapeImpl& other = ToImpl(*each.shape);
+        if (other.IsTrigger() || !ShapesInteract(wheel, other))
+            return true;
+        if (!found || each.distance < hit.distance)
+            hit = each;
+        found = true;
+        return true;
+    });
+    return found;
+}
 } // namespace PhysicsKit

@@ -190,6 +190,7 @@ template class ShapeFacade<SphereShape>;
 template class ShapeFacade<CapsuleShape>;
 template class ShapeFacade<ConvexShape>;
 template class ShapeFacade<TriangleMeshShape>;
+template class ShapeFacade<WheelShape>;
 
 ShapeImpl& ToImpl(Shape& shape)
 {
@@ -203,6 +204,8 @@ ShapeImpl& ToImpl(Shape& shape)
         return static_cast<CapsuleShapeImpl&>(shape);
     case ShapeType::kConvex:
         return static_cast<ConvexShapeImpl&>(shape);
+    case ShapeType::kWheel:
+        return static_cast<WheelShapeImpl&>(shape);
     case ShapeType::kTriangleMesh:
     default:
         return static_cast<TriangleMeshShapeImpl&>(shape);
@@ -230,6 +233,9 @@ std::unique_ptr<ShapeImpl> MakeShape(ActorImpl& actor, const ShapeDesc& desc, ui
         break;
     case ShapeType::kTriangleMesh:
         shape = std::make_unique<TriangleMeshShapeImpl>(actor, static_cast<const TriangleMeshShapeDesc&>(desc), serial);
+        break;
+    case ShapeType::kWheel:
+        shape = std::make_unique<WheelShapeImpl>(actor, static_cast<const WheelShapeDesc&>(desc), serial);
         break;
     }
     shape->InitBulletShape();

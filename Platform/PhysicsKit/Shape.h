@@ -9,7 +9,8 @@
 // Kinds: box (half extents), sphere, capsule (along the local Y axis; height
 // between the two cap centres), convex (a cooked convex mesh) and triangle
 // mesh (a cooked triangle mesh; it pushes only as part of a static or
-// kinematic actor and adds no mass).
+// kinematic actor and adds no mass) and wheel (a ray-cast wheel on a dynamic
+// actor: no collision geometry and no mass of its own; see WheelShape).
 //
 // Thread: the thread that owns the scene.
 
@@ -23,6 +24,7 @@ class SphereShape;
 class CapsuleShape;
 class ConvexShape;
 class TriangleMeshShape;
+class WheelShape;
 
 // A small closed triangle hull for continuous collision (CCD skeleton), in
 // the shape's frame. A dynamic actor with skeletons on its solid shapes is
@@ -117,6 +119,77 @@ struct TriangleMeshShapeDesc : ShapeDesc
     bool isValid() const override;
 };
 
+// A tire's friction force against its slip: rising along a parabola from 0
+// (steepest there) to the extremum, moving along a cubic to the asymptote,
+// flat after it;
+// the value times the stiffness factor is the most force the tire grips
+// with (newtons).
+struct TireFunctionDesc
+{
+    float extremumSlip = 1;
+    float extremumValue = 0.02f;
+    float asymptoteSlip = 2;
+    float asymptoteValue = 0.01f;
+    float stiffnessFactor = 1000000;
+
+    // 0 < extremum slip < asymptote slip, both values above 0, stiffness
+    // factor 0 or more, all finite.
+    bool isValid() const;
+    float hermiteEval(float slip) const;
+};
+
+// Wheel flags (WheelShapeDesc::wheelFlags): stored and read back.
+enum WheelShapeFlag : uint32_t
+{
+    kWheelAxleSpeedOverride = 0x2,
+    kWheelInputLongitudinalSlipVelocity = 0x4,
+    kWheelInputLateralSlipVelocity = 0x8,
+};
+
+// A wheel hangs from its shape's pose and travels down the shape's -Y axis:
+// at full extension its centre is suspensionTravel below the pose, fully
+// compressed at the pose. Each step it casts a ray of suspensionTravel +
+// radius down from the pose against the shapes of other actors that its
+// group collides with (not triggers, not shapes closed to ray casts). On a
+// hit the suspension pushes along the shape's +Y with spring × (compression
+// − targetValue × travel) + damper × compression speed (never pulling), a
+// fully compressed wheel stops like a rigid contact, and the tire grips
+// along the rolling direction (+Z turned by the steer angle about +Y) and
+// across it, each impulse bounded by its tire function at the current slip.
+// The wheel spins with motor torque, brake torque and the road's grip; its
+// inertia is that of a disc of 1 / inverseWheelMass.
+struct WheelShapeDesc : ShapeDesc
+{
+    WheelShapeDesc() : ShapeDesc(ShapeType::kWheel) {}
+    float radius = 1;             // above 0
+    float suspensionTravel = 1;   // 0 or more
+    SpringDesc suspension;
+    TireFunctionDesc longitudalTireForceFunction;
+    TireFunctionDesc lateralTireForceFunction;
+    float inverseWheelMass = 1;   // above 0
+    uint32_t wheelFlags = 0;
+    float motorTorque = 0;
+    float brakeTorque = 0;        // 0 or more
+    float steerAngle = 0;         // radians
+    bool isValid() const override;
+};
+
+// The wheel's contact of the last step.
+struct WheelContactData
+{
+    Vec3 contactPoint;
+    Vec3 contactNormal;
+    Vec3 longitudalDirection;
+    Vec3 lateralDirection;
+    float contactForce = 0;       // the suspension's push (newtons)
+    float longitudalSlip = 0;
+    float lateralSlip = 0;
+    float longitudalImpulse = 0;
+    float lateralImpulse = 0;
+    uint16_t otherShapeMaterialIndex = 0;
+    float contactPosition = 0;    // distance of the wheel's centre below the pose
+};
+
 class Shape
 {
 public:
@@ -156,6 +229,7 @@ public:
     virtual CapsuleShape* isCapsule() { return nullptr; }
     virtual ConvexShape* isConvexMesh() { return nullptr; }
     virtual TriangleMeshShape* isTriangleMesh() { return nullptr; }
+    virtual WheelShape* isWheel() { return nullptr; }
 
     void* userData = nullptr;
 
@@ -199,5 +273,37 @@ class TriangleMeshShape : public Shape
 public:
     virtual TriangleMesh& getTriangleMesh() const = 0;
     virtual uint32_t getMeshFlags() const = 0;
+};
+
+class WheelShape : public Shape
+{
+public:
+    // Each refuses (kit error, nothing changed) what its descriptor field
+    // would refuse.
+    virtual void setRadius(float radius) = 0;
+    virtual float getRadius() const = 0;
+    virtual void setSuspensionTravel(float travel) = 0;
+    virtual float getSuspensionTravel() const = 0;
+    virtual void setSuspension(const SpringDesc& spring) = 0;
+    virtual SpringDesc getSuspension() const = 0;
+    virtual void setLongitudalTireForceFunction(const TireFunctionDesc& function) = 0;
+    virtual TireFunctionDesc getLongitudalTireForceFunction() const = 0;
+    virtual void setLateralTireForceFunction(const TireFunctionDesc& function) = 0;
+    virtual TireFunctionDesc getLateralTireForceFunction() const = 0;
+    virtual void setInverseWheelMass(float inverseMass) = 0;
+    virtual float getInverseWheelMass() const = 0;
+    virtual void setWheelFlags(uint32_t flags) = 0;
+    virtual uint32_t getWheelFlags() const = 0;
+    virtual void setMotorTorque(float torque) = 0;
+    virtual float getMotorTorque() const = 0;
+    virtual void setBrakeTorque(float torque) = 0;
+    virtual float getBrakeTorque() const = 0;
+    virtual void setSteerAngle(float angle) = 0;
+    virtual float getSteerAngle() const = 0;
+    // Spin about the axle (radians per second).
+    virtual void setAxleSpeed(float speed) = 0;
+    virtual float getAxleSpeed() const = 0;
+    // The other shape touched in the last step (null: the wheel hangs free).
+    virtual Shape* getContact(WheelContactData& contact) const = 0;
 };
 } // namespace PhysicsKit

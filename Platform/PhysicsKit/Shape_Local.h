@@ -14,6 +14,7 @@
 
 class btCollisionObject;
 class btCollisionShape;
+class btRigidBody;
 
 namespace PhysicsKit
 {
@@ -72,6 +73,8 @@ public:
     ActorImpl& Owner() const { return m_Actor; }
     uint64_t Serial() const { return m_Serial; }
     bool IsTrigger() const { return (m_Flags & kTriggerEnable) != 0; }
+    // Wheels cast rays: neither solid nor trigger.
+    bool IsWheel() const { return Type() == ShapeType::kWheel; }
     uint32_t Flags() const { return m_Flags; }
     uint16_t Group() const { return m_Group; }
     uint16_t MaterialIndex() const { return m_Material; }
@@ -268,6 +271,97 @@ private:
     uint32_t m_MeshFlags;
 };
 
+class WheelShapeImpl final : public ShapeFacade<WheelShape>
+{
+public:
+    WheelShapeImpl(ActorImpl& actor, const WheelShapeDesc& desc, uint64_t serial);
+    ~WheelShapeImpl() override;
+    ShapeType Type() const override { return ShapeType::kWheel; }
+    WheelShape* isWheel() override { return this; }
+
+    void setRadius(float radius) override;
+    float getRadius() const override { return m_Radius; }
+    void setSuspensionTravel(float travel) override;
+    float getSuspensionTravel() const override { return m_Travel; }
+    void setSuspension(const SpringDesc& spring) override;
+    SpringDesc getSuspension() const override { return m_Suspension; }
+    void setLongitudalTireForceFunction(const TireFunctionDesc& function) override;
+    TireFunctionDesc getLongitudalTireForceFunction() const override { return m_Longitudal; }
+    void setLateralTireForceFunction(const TireFunctionDesc& function) override;
+    TireFunctionDesc getLateralTireForceFunction() const override { return m_Lateral; }
+    void setInverseWheelMass(float inverseMass) override;
+    float getInverseWheelMass() const override { return m_InverseMass; }
+    void setWheelFlags(uint32_t flags) override { m_WheelFlags = flags; }
+    uint32_t getWheelFlags() const override { return m_WheelFlags; }
+    void setMotorTorque(float torque) override;
+    float getMotorTorque() const override { return m_MotorTorque; }
+    void setBrakeTorque(float torque) override;
+    float getBrakeTorque() const override { return m_BrakeTorque; }
+    void setSteerAngle(float angle) override;
+    float getSteerAngle() const override { return m_SteerAngle; }
+    void setAxleSpeed(float speed) override;
+    float getAxleSpeed() const override { return m_AxleSpeed; }
+    Shape* getContact(WheelContactData& contact) const override;
+
+    // A small sphere at the pose stands in for bounds; it joins no object.
+    std::unique_ptr<btCollisionShape> MakeBulletShape() override;
+    float Volume() const override { return 0; }
+    btMatrix3x3 LocalInertia(float) const override { return btMatrix3x3::getIdentity(); }
+    bool RaycastLocal(const btVector3&, const btVector3&, float, LocalHit&) const override { return false; }
+    float DistanceLocal(const btVector3&, float limit) const override { return limit + 1; }
+
+    // Inside a step, on a simulated awake body: the ray, suspension, spin
+    // and the grip's limits; then the grip solved over every wheel in
+    // rounds; then the contact's figures.
+    void BeginTick(float dt);
+    void SolveGrip();
+    void EndTick();
+    // The touched shape is going away.
+    void Forget(const ShapeImpl& shape);
+
+private:
+    bool Refuse(bool bad, const char* what) const;
+    void Brake(float inverseInertia, float dt);
+    // At the contact point: the impulse on the body, its opposite on a
+    // simulated ground.
+    void Push(const btVector3& impulse);
+    btVector3 RelativeVelocity() const;
+
+    // The step's contact as the grip solver sees it.
+    struct Grip
+    {
+        bool touching = false;
+        btRigidBody* body = nullptr;
+        btRigidBody* ground = nullptr;  // null: static or kinematic
+        btVector3 point{0, 0, 0};
+        btVector3 forward{0, 0, 1};
+        btVector3 side{1, 0, 0};
+        float sideDenominator = 0;
+        float forwardDenominator = 0;
+        float wheelInverseInertia = 0;  // 0: locked by the brake
+        float slipBase = 1;
+        float lateralLimit = 0;
+        float longitudalLimit = 0;
+        float lateral = 0;     // accumulated impulses
+        float longitudal = 0;
+    };
+
+    float m_Radius;
+    float m_Travel;
+    SpringDesc m_Suspension;
+    TireFunctionDesc m_Longitudal;
+    TireFunctionDesc m_Lateral;
+    float m_InverseMass;
+    uint32_t m_WheelFlags;
+    float m_MotorTorque;
+    float m_BrakeTorque;
+    float m_SteerAngle;
+    float m_AxleSpeed = 0;
+    ShapeImpl* m_Touched = nullptr;
+    WheelContactData m_Contact;
+    Grip m_Grip;
+};
+
 // The implementation behind a kit shape.
 ShapeImpl& ToImpl(Shape& shape);
 const ShapeImpl& ToImpl(const Shape& shape);
@@ -284,4 +378,5 @@ extern template class ShapeFacade<SphereShape>;
 extern template class ShapeFacade<CapsuleShape>;
 extern template class ShapeFacade<ConvexShape>;
 extern template class ShapeFacade<TriangleMeshShape>;
+extern template class ShapeFacade<WheelShape>;
 } // namespace PhysicsKit

@@ -145,7 +145,7 @@ KELTO_CLASS(142, AssetBundle,                NamedObject,               Concrete
 KELTO_CLASS(143, CharacterController,        Collider,                  Concrete, Physics) // 3D physics
 KELTO_CLASS(144, CharacterJoint,             Joint,                     Concrete, Physics) // 3D physics
 KELTO_CLASS(145, SpringJoint,                Joint,                     Concrete, Physics) // 3D physics
-KELTO_CLASS(146, WheelCollider,              Collider,                  Concrete, Pending) // 3D physics
+KELTO_CLASS(146, WheelCollider,              Collider,                  Concrete, Physics) // 3D physics
 KELTO_CLASS(147, ResourceManager,            GlobalGameManager,         Concrete, Player) // player runtime
 KELTO_CLASS(149, NetworkManager,             GlobalGameManager,         Concrete, Pending) // networking
 KELTO_CLASS(150, PreloadData,                NamedObject,               Concrete, Player) // player runtime

@@ -20,6 +20,7 @@
 #include "Runtime/Physics/Rigidbody.h"
 #include "Runtime/Physics/SphereCollider.h"
 #include "Runtime/Physics/SpringJoint.h"
+#include "Runtime/Physics/WheelCollider.h"
 
 using Kelto::Cloth;
 using Kelto::InteractiveCloth;

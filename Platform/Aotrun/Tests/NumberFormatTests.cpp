@@ -3,6 +3,7 @@
 #include "Platform/Aotrun/Managed.h"
 #include "Platform/Aotrun/Tests/AotrunTestClasses.h"
 #include "Platform/Aotrun/System/Boolean.h"
+#include "Platform/Aotrun/System/Decimal.h"
 #include "Platform/Aotrun/System/Double.h"
 #include "Platform/Aotrun/System/Int32.h"
 #include "Platform/Aotrun/System/Int64.h"
@@ -385,4 +386,30 @@ TEST(AotrunNumberParse, FormattedTextsReadBack)
               System::FormatException::GetClass());
     EXPECT_EQ(System::Single::ToString(0.5f)->ToUtf8(), "0.5");
     EXPECT_EQ(System::Int32::ToString(-7, System::String::New("D3"))->ToUtf8(), "-007");
+}
+
+// Decimals from doubles keep 15 significant digits and drop trailing
+// zeros; a made decimal keeps its scale in its text; equality ignores the
+// scale; the boxed value prints its text.
+TEST(DecimalTest, TextFormsAndConversions)
+{
+    const struct
+    {
+        double value;
+        const char* text;
+    } fromDouble[] = {
+        {1.5, "1.5"},       {0.1, "0.1"},     {-2.25, "-2.25"},  {100.0, "100"}, {1.0 / 3.0, "0.333333333333333"},
+        {1e-30, "0"},       {-0.0, "0"},      {123456789012345678.0, "123456789012346000"},
+        {1e-28, "0.0000000000000000000000000001"},
+    };
+    for (const auto& c : fromDouble)
+        EXPECT_EQ(System::Decimal::FromDouble(c.value).ToString()->ToUtf8(), c.text) << c.value;
+    EXPECT_EQ(System::Decimal::Make(150, 2, false).ToString()->ToUtf8(), "1.50");
+    EXPECT_EQ(System::Decimal::Make(5, 3, true).ToString()->ToUtf8(), "-0.005");
+    EXPECT_EQ(System::Decimal::FromInt64(INT64_MIN).ToString()->ToUtf8(), "-9223372036854775808");
+    EXPECT_TRUE(System::Decimal::Make(150, 2, false) == System::Decimal::FromDouble(1.5));
+    EXPECT_FALSE(System::Decimal::Make(150, 2, true) == System::Decimal::FromDouble(1.5));
+    EXPECT_EQ(BoxValue(System::Decimal::FromDouble(-7.5))->ToString()->ToUtf8(), "-7.5");
+    for (double bad : {1e29, std::nan(""), std::numeric_limits<double>::infinity()})
+        EXPECT_EQ(RaisedClass([&] { System::Decimal::FromDouble(bad); }), ClassOf<System::OverflowException>()) << bad;
 }

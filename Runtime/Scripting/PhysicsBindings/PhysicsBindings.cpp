@@ -6,11 +6,14 @@
 #include "Runtime/Scripting/ScriptingStartup.h"
 #include "Runtime/Scripting/ScriptingWrappers.h"
 
+#include "Runtime/Physics/CharacterController.h"
 #include "Runtime/Physics/Collider.h"
+#include "Runtime/Physics/Joint.h"
 #include "Runtime/Physics/MeshCollider.h"
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Physics/PhysicsReports.h"
 #include "Runtime/Physics/Rigidbody.h"
+#include "Runtime/Physics/SpringJoint.h"
 
 #include "Runtime/Meshes/Mesh.h"
 
@@ -310,6 +313,77 @@ System::Object* ConvertCollision(const CollisionRecord& record)
     Store(collision, layout.contacts, contacts);
     return collision;
 }
+
+// --- Joints and the character controller.
+Kelto::Joint& SelfJoint(ScriptingObjectPtr self) { return *ScriptingWrapperToStrict<Kelto::Joint>(self); }
+SpringJoint& SelfSpring(ScriptingObjectPtr self) { return *ScriptingWrapperToStrict<SpringJoint>(self); }
+CharacterController& SelfController(ScriptingObjectPtr self)
+{
+    return *ScriptingWrapperToStrict<CharacterController>(self);
+}
+
+ScriptingObjectPtr Joint_Get_ConnectedBody(ScriptingObjectPtr self)
+{
+    return GetOrCreateScriptingWrapper(SelfJoint(self).GetConnectedBody());
+}
+void Joint_Set_ConnectedBody(ScriptingObjectPtr self, ScriptingObjectPtr body)
+{
+    Kelto::Joint& joint = SelfJoint(self);
+    // A destroyed body connects nothing, as null does.
+    Rigidbody* connected = ScriptingWrapperTo<Rigidbody>(body);
+    joint.SetConnectedBody(connected ? connected->GetInstanceID() : 0);
+}
+void Joint_Set_Anchor(ScriptingObjectPtr self, const Vector3f* value) { SelfJoint(self).SetAnchor(*value); }
+void SpringJoint_Set_Spring(ScriptingObjectPtr self, float value) { SelfSpring(self).SetSpring(value); }
+void SpringJoint_Set_Damper(ScriptingObjectPtr self, float value) { SelfSpring(self).SetDamper(value); }
+void SpringJoint_Set_MaxDistance(ScriptingObjectPtr self, float value) { SelfSpring(self).SetMaxDistance(value); }
+
+int32_t CharacterController_Move(ScriptingObjectPtr self, const Vector3f* motion)
+{
+    return int32_t(SelfController(self).Move(*motion));
+}
+bool CharacterController_SimpleMove(ScriptingObjectPtr self, const Vector3f* speed)
+{
+    return SelfController(self).SimpleMove(*speed);
+}
+bool CharacterController_Get_IsGrounded(ScriptingObjectPtr self) { return SelfController(self).IsGrounded(); }
+void CharacterController_Get_Velocity(ScriptingObjectPtr self, Vector3f* out) { *out = SelfController(self).GetVelocity(); }
+
+// The managed ControllerColliderHit of one touched shape: the controller's
+// and the collider's wrappers, the point, normal and move, push 0.
+System::Object* ConvertControllerHit(const ControllerHitRecord& record)
+{
+    const ScriptingManager* manager = GetScriptingManager();
+    ScriptingClass* hitClass = manager ? manager->GetCommonClasses().controllerColliderHit : nullptr;
+    if (!hitClass)
+        return nullptr;
+    struct Layout
+    {
+        ScriptingClass* hitClass = nullptr;
+        int32_t controller, collider, point, normal, moveDirection, moveLength, push;
+    };
+    static Layout s_Layout;
+    if (s_Layout.hitClass != hitClass)
+        s_Layout = Layout{hitClass,
+                          FieldOffset(hitClass, "m_Controller"),
+                          FieldOffset(hitClass, "m_Collider"),
+                          FieldOffset(hitClass, "m_Point"),
+                          FieldOffset(hitClass, "m_Normal"),
+                          FieldOffset(hitClass, "m_MoveDirection"),
+                          FieldOffset(hitClass, "m_MoveLength"),
+                          FieldOffset(hitClass, "m_Push")};
+    ScriptingObjectPtr hit = CreateScriptingObject(hitClass);
+    if (!hit)
+        return nullptr;
+    Store(hit, s_Layout.controller, GetOrCreateScriptingWrapper(record.controller));
+    Store(hit, s_Layout.collider, GetOrCreateScriptingWrapper(record.collider));
+    Store(hit, s_Layout.point, record.point);
+    Store(hit, s_Layout.normal, record.normal);
+    Store(hit, s_Layout.moveDirection, record.moveDirection);
+    Store(hit, s_Layout.moveLength, record.moveLength);
+    Store(hit, s_Layout.push, int32_t(0));
+    return hit;
+}
 } // namespace
 
 void RegisterPhysicsInternalCalls()
@@ -345,5 +419,16 @@ void RegisterPhysicsInternalCalls()
     RegisterInternalCall("KeltoEngine.Collider::get_attachedRigidbody", &Collider_Get_AttachedRigidbody);
     RegisterInternalCall("KeltoEngine.Collider::INTERNAL_get_bounds", &Collider_Get_Bounds);
     RegisterInternalCall("KeltoEngine.MeshCollider::get_sharedMesh", &MeshCollider_Get_SharedMesh);
+    RegisterInternalCall("KeltoEngine.Joint::get_connectedBody", &Joint_Get_ConnectedBody);
+    RegisterInternalCall("KeltoEngine.Joint::set_connectedBody", &Joint_Set_ConnectedBody);
+    RegisterInternalCall("KeltoEngine.Joint::INTERNAL_set_anchor", &Joint_Set_Anchor);
+    RegisterInternalCall("KeltoEngine.SpringJoint::set_spring", &SpringJoint_Set_Spring);
+    RegisterInternalCall("KeltoEngine.SpringJoint::set_damper", &SpringJoint_Set_Damper);
+    RegisterInternalCall("KeltoEngine.SpringJoint::set_maxDistance", &SpringJoint_Set_MaxDistance);
+    RegisterInternalCall("KeltoEngine.CharacterController::INTERNAL_CALL_Move", &CharacterController_Move);
+    RegisterInternalCall("KeltoEngine.CharacterController::INTERNAL_CALL_SimpleMove", &CharacterController_SimpleMove);
+    RegisterInternalCall("KeltoEngine.CharacterController::get_isGrounded", &CharacterController_Get_IsGrounded);
+    RegisterInternalCall("KeltoEngine.CharacterController::INTERNAL_get_velocity", &CharacterController_Get_Velocity);
     SetCollisionScriptConverter(&ConvertCollision);
+    SetControllerHitScriptConverter(&ConvertControllerHit);
 }

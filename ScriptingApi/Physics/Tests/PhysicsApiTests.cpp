@@ -7,11 +7,14 @@
 #include "ScriptingApi/Core/GameObject.h"
 #include "ScriptingApi/Core/Transform.h"
 #include "ScriptingApi/Physics/Physics.h"
+#include "ScriptingApi/Physics/Joint.h"
 #include "ScriptingApi/Physics/Physics2D.h"
 
 #include "Runtime/Physics/BoxCollider.h"
+#include "Runtime/Physics/CharacterController.h"
 #include "Runtime/Physics/Rigidbody.h"
 #include "Runtime/Physics/SphereCollider.h"
+#include "Runtime/Physics/SpringJoint.h"
 
 #include "Runtime/Scripting/ScriptingWrappers.h"
 
@@ -196,6 +199,78 @@ TEST_F(PhysicsScriptTest, ForceShortFormsPassModeForce)
     EXPECT_EQ(speeds[0], speeds[1]);
 }
 
+TEST_F(PhysicsScriptTest, AScriptedControllerWalksIntoAWallAndItsScriptsGetTheHit)
+{
+    Kelto::GameObject& floor = NewTarget("floor", Vector3f(0, -0.5f, 0));
+    floor.GetTransform()->SetLocalScale(Vector3f(20, 1, 20));
+    NewTarget("wall", Vector3f(0, 1, 2));
+    Kelto::GameObject& hero = T::NewObject("hero", Vector3f(0, 1.1f, 0), {"CharacterController"});
+    T::AddScript<PhysicsScripts::HitReporter>(hero);
+    Ref<KeltoEngine::CharacterController> controller =
+        Wrap<KeltoEngine::CharacterController>(T::Get<::CharacterController>(hero));
+    T::Frame(0.02);
+    T::TakeTrace();
+
+    // Down onto the floor: grounded, one hit on the floor.
+    EXPECT_EQ(controller->Move(Vector3(0, -0.5f, 0)), KeltoEngine::CollisionFlags::Below);
+    EXPECT_TRUE(controller->get_isGrounded());
+    std::vector<std::string> trace = T::TakeTrace();
+    ASSERT_EQ(trace.size(), 1u);
+    EXPECT_EQ(trace[0].rfind("hero.OnControllerColliderHit(floor by hero ", 0), 0u) << trace[0];
+    EXPECT_NE(trace[0].find(" n(0,1,0) d(0,-1,0) l0.5"), std::string::npos) << trace[0];
+
+    // Towards the wall (its face at z 1.5): stopped at the sides, told about the wall.
+    const KeltoEngine::CollisionFlags flags = controller->Move(Vector3(0, 0, 3));
+    EXPECT_NE(int32_t(flags) & int32_t(KeltoEngine::CollisionFlags::Sides), 0);
+    EXPECT_LT(hero.GetTransform()->GetPosition().z, 1.3f);
+    trace = T::TakeTrace();
+    ASSERT_FALSE(trace.empty());
+    EXPECT_NE(std::find_if(trace.begin(), trace.end(),
+                           [](const std::string& line) {
+                               return line.rfind("hero.OnControllerColliderHit(wall by hero ", 0) == 0 &&
+                                      line.find(" n(0,0,-1) d(0,0,1) l3.0") != std::string::npos;
+                           }),
+              trace.end());
+
+    // A speed: gravity keeps it on the ground; the speed counts from a move
+    // that starts on the ground (the last one ended against the wall only),
+    // and the velocity is the move's.
+    EXPECT_TRUE(controller->SimpleMove(Vector3(1, 0, 0)));
+    EXPECT_EQ(controller->get_velocity().x, 0.0f);
+    EXPECT_TRUE(controller->SimpleMove(Vector3(1, 0, 0)));
+    EXPECT_GT(controller->get_velocity().x, 0.5f);
+    EXPECT_TRUE(controller->get_isGrounded());
+}
+
+TEST_F(PhysicsScriptTest, ScriptsConnectJointsAndTuneSprings)
+{
+    Kelto::GameObject& first = T::NewObject("first", Vector3f(0, 5, 0), {"BoxCollider", "SpringJoint"});
+    Kelto::GameObject& second = T::NewObject("second", Vector3f(2, 5, 0), {"BoxCollider", "Rigidbody"});
+    ::SpringJoint& native = T::Get<::SpringJoint>(first);
+    Ref<KeltoEngine::SpringJoint> joint = Wrap<KeltoEngine::SpringJoint>(native);
+    Ref<KeltoEngine::Rigidbody> body = Wrap<KeltoEngine::Rigidbody>(T::Get<::Rigidbody>(second));
+    EXPECT_FALSE(joint->get_connectedBody());
+
+    joint->set_connectedBody(body);
+    EXPECT_EQ(joint->get_connectedBody(), body);
+    EXPECT_EQ(native.GetConnectedBody(), &T::Get<::Rigidbody>(second));
+    joint->set_anchor(Vector3(0, 0.5f, 0));
+    joint->set_spring(40);
+    joint->set_damper(2);
+    joint->set_maxDistance(1.5f);
+    EXPECT_EQ(native.GetAnchor(), Vector3f(0, 0.5f, 0));
+    EXPECT_EQ(native.GetSpring(), 40.0f);
+    EXPECT_EQ(native.GetDamper(), 2.0f);
+    EXPECT_EQ(native.GetMaxDistance(), 1.5f);
+
+    // A destroyed body connects nothing, as null does.
+    joint->set_connectedBody(nullptr);
+    EXPECT_FALSE(joint->get_connectedBody());
+    KeltoEngine::Object::DestroyImmediate(body);
+    joint->set_connectedBody(body);
+    EXPECT_FALSE(joint->get_connectedBody());
+}
+
 // --- Every internal call of the physics classes.
 
 std::set<std::string> CallsUsedIn(const std::vector<std::string>& files)
@@ -252,6 +327,16 @@ const char* const kPhysicsCalls[] = {
     "KeltoEngine.Collider::INTERNAL_get_bounds(KeltoEngine.Bounds&)",
     "KeltoEngine.MeshCollider::get_sharedMesh()",
     "KeltoEngine.Physics2D::get_isInstalled()",
+    "KeltoEngine.Joint::get_connectedBody()",
+    "KeltoEngine.Joint::set_connectedBody(KeltoEngine.Rigidbody)",
+    "KeltoEngine.Joint::INTERNAL_set_anchor(KeltoEngine.Vector3&)",
+    "KeltoEngine.SpringJoint::set_spring(System.Single)",
+    "KeltoEngine.SpringJoint::set_damper(System.Single)",
+    "KeltoEngine.SpringJoint::set_maxDistance(System.Single)",
+    "KeltoEngine.CharacterController::INTERNAL_CALL_SimpleMove(KeltoEngine.CharacterController,KeltoEngine.Vector3&)",
+    "KeltoEngine.CharacterController::INTERNAL_CALL_Move(KeltoEngine.CharacterController,KeltoEngine.Vector3&)",
+    "KeltoEngine.CharacterController::get_isGrounded()",
+    "KeltoEngine.CharacterController::INTERNAL_get_velocity(KeltoEngine.Vector3&)",
 };
 
 // Served by subsystems still to come (2D physics): their calls raise the
@@ -271,7 +356,8 @@ TEST_F(PhysicsScriptTest, EveryPhysicsCallIsUsedByItsClassAndRegistered)
     const std::string api = KELTO_SCRIPTING_API_DIR;
     const std::set<std::string> used =
         CallsUsedIn({api + "/Physics/Physics.cpp", api + "/Physics/Rigidbody.cpp", api + "/Physics/Collider.cpp",
-                     api + "/Physics/Physics2D.cpp"});
+                     api + "/Physics/Physics2D.cpp", api + "/Physics/Joint.cpp",
+                     api + "/Physics/CharacterController.cpp"});
     for (const char* call : kPhysicsCalls)
     {
         EXPECT_TRUE(used.count(call)) << call << " is not used by its class";

@@ -129,8 +129,18 @@ void Destroyer::OnTriggerEnter(Ref<KeltoEngine::Collider> other)
     KeltoEngine::Object::Destroy(target);
     Record(*this, "Destroy", target ? "deferred" : "at once");
 }
+
+void HitReporter::OnControllerColliderHit(Ref<KeltoEngine::ControllerColliderHit> hit)
+{
+    char length[32];
+    std::snprintf(length, sizeof(length), "%.1f", hit->get_moveLength());
+    Record(*this, "OnControllerColliderHit",
+           NameOf(hit->get_collider()) + " by " + NameOf(hit->get_controller()) + " p" + Rounded(hit->get_point()) +
+               " n" + Rounded(hit->get_normal()) + " d" + Rounded(hit->get_moveDirection()) + " l" + length);
+}
 } // namespace PhysicsScripts
 
+KELTO_REGISTER_CLASS(PhysicsScripts::HitReporter, "Assembly-CSharp", "", "HitReporter") {}
 KELTO_REGISTER_CLASS(PhysicsScripts::Reporter, "Assembly-CSharp", "", "Reporter") {}
 KELTO_REGISTER_CLASS(PhysicsScripts::StayReporter, "Assembly-CSharp", "", "StayReporter") {}
 KELTO_REGISTER_CLASS(PhysicsScripts::Destroyer, "Assembly-CSharp", "", "Destroyer") {}
@@ -170,6 +180,7 @@ public:
             PhysicsScripts::Reporter::GetClass();
             PhysicsScripts::StayReporter::GetClass();
             PhysicsScripts::Destroyer::GetClass();
+            PhysicsScripts::HitReporter::GetClass();
         });
         const char* const arguments[] = {""};
         InitializeScriptingRuntime("/kelto/config/Managed", "/kelto/Data/Managed", 1, arguments);

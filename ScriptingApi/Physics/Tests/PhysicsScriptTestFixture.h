@@ -6,6 +6,7 @@
 // trace, so a test compares whole sequences.
 
 #include "ScriptingApi/Core/ScriptBehaviour.h"
+#include "ScriptingApi/Physics/CharacterController.h"
 #include "ScriptingApi/Physics/Collision.h"
 
 #include "Runtime/Objects/GameObject.h"
@@ -49,6 +50,14 @@ class Destroyer : public KeltoEngine::ScriptBehaviour
 {
     KELTO_MANAGED_CLASS(Destroyer, KeltoEngine::ScriptBehaviour)
     KELTO_METHOD(public, void, OnTriggerEnter, (Ref<KeltoEngine::Collider> other));
+};
+
+// Writes "<object>.OnControllerColliderHit(<collider> by <controller>
+// p<point> n<normal> d<move direction> l<move length>)".
+class HitReporter : public KeltoEngine::ScriptBehaviour
+{
+    KELTO_MANAGED_CLASS(HitReporter, KeltoEngine::ScriptBehaviour)
+    KELTO_METHOD(public, void, OnControllerColliderHit, (Ref<KeltoEngine::ControllerColliderHit> hit));
 };
 } // namespace PhysicsScripts
 
