@@ -33,12 +33,21 @@ bool FailRead(ErrorOutput* output, const char* message)
 
 bool ReadCookedMesh(Stream& stream, uint32_t magic, CookedMeshData& data, ErrorOutput* output)
 {
+    uint32_t found = 0;
+    return ReadCookedMesh(stream, magic, magic, found, data, output);
+}
+
+bool ReadCookedMesh(Stream& stream, uint32_t magic, uint32_t alternateMagic, uint32_t& foundMagic,
+                    CookedMeshData& data, ErrorOutput* output)
+{
     uint32_t header[4];
     if (!stream.readBuffer(header, sizeof(header)))
         return FailRead(output, "cooked mesh: truncated header");
-    if (header[0] != magic)
+    if (header[0] != magic && header[0] != alternateMagic)
         return FailRead(output, magic == kCookedTriangleMagic ? "cooked mesh: not a cooked triangle mesh"
-                                                          : "cooked mesh: not a cooked convex mesh");
+                                : magic == kCookedConvexMagic ? "cooked mesh: not a cooked convex mesh"
+                                                              : "cooked mesh: not a cooked cloth mesh");
+    foundMagic = header[0];
     if (header[1] != kCookedVersion)
         return FailRead(output, "cooked mesh: unknown version");
     const uint32_t vertexCount = header[2];

@@ -34,6 +34,9 @@ struct CookedMeshData
 // Reads one record of the given magic; false (with a kBadStream error)
 // for anything that is not a whole, valid record.
 bool ReadCookedMesh(Stream& stream, uint32_t magic, CookedMeshData& data, ErrorOutput* output);
+// The same for a record of either magic (foundMagic tells which).
+bool ReadCookedMesh(Stream& stream, uint32_t magic, uint32_t alternateMagic, uint32_t& foundMagic,
+                    CookedMeshData& data, ErrorOutput* output);
 // Writes one record.
 void WriteCookedMesh(Stream& stream, uint32_t magic, const std::vector<Vec3>& vertices,
                      const std::vector<uint32_t>& triangles);

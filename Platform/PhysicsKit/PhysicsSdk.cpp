@@ -1,5 +1,7 @@
 #include "Platform/PhysicsKit/PhysicsSdk_Local.h"
 
+#include "Platform/PhysicsKit/Cloth_Local.h"
+
 #include "Platform/PhysicsKit/KitMath_Local.h"
 #include "Platform/PhysicsKit/Meshes_Local.h"
 #include "Platform/PhysicsKit/Scene_Local.h"
@@ -99,6 +101,7 @@ SdkImpl::~SdkImpl()
     m_TriangleMeshes.clear();
     m_ConvexMeshes.clear();
     m_Skeletons.clear();
+    m_ClothMeshes.clear();
 }
 
 CCDSkeleton* SdkImpl::createCCDSkeleton(const SimpleTriangleMesh& mesh)

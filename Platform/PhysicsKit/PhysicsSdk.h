@@ -17,6 +17,7 @@ namespace PhysicsKit
 {
 struct SceneDesc;
 struct SimpleTriangleMesh;
+class ClothMesh;
 
 class Sdk
 {
@@ -46,6 +47,12 @@ public:
     virtual CCDSkeleton* createCCDSkeleton(const SimpleTriangleMesh& mesh) = 0;
     virtual void releaseCCDSkeleton(CCDSkeleton& skeleton) = 0;
     virtual uint32_t getNbCCDSkeletons() const = 0;
+
+    // Cloth meshes cooked by cookClothMesh (Cloth.h); null (kBadStream) for
+    // anything else. A released mesh still used by cloths goes with the last.
+    virtual ClothMesh* createClothMesh(Stream& stream) = 0;
+    virtual void releaseClothMesh(ClothMesh& mesh) = 0;
+    virtual uint32_t getNbClothMeshes() const = 0;
 
     virtual ErrorOutput* getErrorOutput() const = 0;
 

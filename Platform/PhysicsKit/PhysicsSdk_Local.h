@@ -12,6 +12,7 @@ namespace PhysicsKit
 class SceneImpl;
 class TriangleMeshImpl;
 class ConvexMeshImpl;
+class ClothMeshImpl;
 
 void ReportError(ErrorOutput* output, ErrorCode code, const char* message, const char* file, int line);
 #define KELTO_KIT_ERROR(output, code, message) ::PhysicsKit::ReportError(output, code, message, __FILE__, __LINE__)
@@ -61,11 +62,15 @@ public:
     CCDSkeleton* createCCDSkeleton(const SimpleTriangleMesh& mesh) override;
     void releaseCCDSkeleton(CCDSkeleton& skeleton) override;
     uint32_t getNbCCDSkeletons() const override { return uint32_t(m_Skeletons.size()); }
+    ClothMesh* createClothMesh(Stream& stream) override;
+    void releaseClothMesh(ClothMesh& mesh) override;
+    uint32_t getNbClothMeshes() const override { return uint32_t(m_ClothMeshes.size()); }
     ErrorOutput* getErrorOutput() const override { return m_Output; }
 
     // A released mesh whose last shape went: free it now.
     void FreeTriangleMesh(TriangleMeshImpl& mesh);
     void FreeConvexMesh(ConvexMeshImpl& mesh);
+    void FreeClothMesh(ClothMeshImpl& mesh);
 
 private:
     ErrorOutput* m_Output;
@@ -74,5 +79,6 @@ private:
     std::vector<std::unique_ptr<TriangleMeshImpl>> m_TriangleMeshes;
     std::vector<std::unique_ptr<ConvexMeshImpl>> m_ConvexMeshes;
     std::vector<std::unique_ptr<class CCDSkeletonImpl>> m_Skeletons;
+    std::vector<std::unique_ptr<ClothMeshImpl>> m_ClothMeshes;
 };
 } // namespace PhysicsKit

@@ -2,6 +2,7 @@
 #include "Platform/PhysicsKit/Scene_Local.h"
 
 #include "Platform/PhysicsKit/Actor_Local.h"
+#include "Platform/PhysicsKit/Cloth_Local.h"
 #include "Platform/PhysicsKit/Joint_Local.h"
 #include "Platform/PhysicsKit/KitMath_Local.h"
 #include "Platform/PhysicsKit/PhysicsSdk_Local.h"
@@ -125,6 +126,7 @@ SceneImpl::SceneImpl(SdkImpl& sdk, const SceneDesc& desc)
 
 SceneImpl::~SceneImpl()
 {
+    ReleaseAllCloths();
     m_Contacts.clear();
     m_Triggers.clear();
     m_Breaks.clear();
@@ -196,8 +198,11 @@ void SceneImpl::simulate(float dt)
             iterations = std::max(iterations, actor->getSolverIterationCount());
     }
     m_World.getSolverInfo().m_numIterations = int(iterations);
-    // One step of exactly dt: no fixed-step accumulator, no substeps.
-    m_World.stepSimulation(dt, 0, dt);
+    // One step of exactly dt: no fixed-step accumulator, no substeps. A
+    // scene of cloths alone (cloth scenes on workers) leaves Bullet alone.
+    if (!m_Actors.empty())
+        m_World.stepSimulation(dt, 0, dt);
+    StepCloths(dt);
     for (const std::unique_ptr<ActorImpl>& actor : m_Actors)
     {
         if (actor->isDynamic())
@@ -408,6 +413,7 @@ uint32_t SceneImpl::getShapePairFlags(Shape& a, Shape& b) const
 
 void SceneImpl::ForgetShape(const ShapeImpl& shape)
 {
+    ForgetShapeInCloths(shape);
     for (WheelShapeImpl* wheel : m_Wheels)
         wheel->Forget(shape);
     const uint64_t serial = shape.Serial();

@@ -38,6 +38,8 @@ struct MaterialDesc;
 struct JointDesc;
 class Joint;
 class UserNotify;
+class Cloth;
+struct ClothDesc;
 
 struct SceneDesc
 {
@@ -189,6 +191,15 @@ public:
     // Broken joints are told to it; null: nobody. Stays the caller's.
     virtual void setUserNotify(UserNotify* notify) = 0;
     virtual UserNotify* getUserNotify() const = 0;
+
+    // Cloths (Cloth.h), stepped after the bodies in each simulate. Null for
+    // an invalid descriptor (kit error). Releasing does not release the
+    // cloth mesh.
+    virtual Cloth* createCloth(const ClothDesc& desc) = 0;
+    virtual void releaseCloth(Cloth& cloth) = 0;
+    // Cloths in creation order.
+    virtual uint32_t getNbCloths() const = 0;
+    virtual Cloth* const* getCloths() const = 0;
 
 protected:
     virtual ~Scene() = default;

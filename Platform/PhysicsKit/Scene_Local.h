@@ -21,6 +21,7 @@
 namespace PhysicsKit
 {
 class ActorImpl;
+class ClothImpl;
 class JointImpl;
 class SceneImpl;
 class SdkImpl;
@@ -114,6 +115,10 @@ public:
     uint32_t getNbJoints() const override { return uint32_t(m_Joints.size()); }
     void setUserNotify(UserNotify* notify) override { m_Notify = notify; }
     UserNotify* getUserNotify() const override { return m_Notify; }
+    Cloth* createCloth(const ClothDesc& desc) override;
+    void releaseCloth(Cloth& cloth) override;
+    uint32_t getNbCloths() const override { return uint32_t(m_ClothFaces.size()); }
+    Cloth* const* getCloths() const override { return m_ClothFaces.data(); }
 
     // --- Kit side.
     SdkImpl& OwnerSdk() const { return m_Sdk; }
@@ -138,6 +143,10 @@ public:
     void PostTickFromWorld();
     // SDK parameters changed.
     void ApplyParameters();
+    // The cloths' step (Cloth.cpp); a going shape leaves their attachments.
+    void StepCloths(float dt);
+    void ForgetShapeInCloths(const ShapeImpl& shape);
+    void ReleaseAllCloths();
     // An actor's mass frame moved: its joints follow.
     void ActorFrameChanged(const ActorImpl& actor);
     // Wheels, in creation order, ticked inside each step.
@@ -204,6 +213,8 @@ private:
     UserNotify* m_Notify = nullptr;
     void DeliverBreaks();
 
+    std::vector<std::unique_ptr<ClothImpl>> m_Cloths;  // creation order
+    std::vector<Cloth*> m_ClothFaces;
     std::vector<WheelShapeImpl*> m_Wheels;
 };
 

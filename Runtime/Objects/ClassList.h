@@ -155,9 +155,9 @@ KELTO_CLASS(155, MasterServerInterface,      GlobalGameManager,         Concrete
 KELTO_CLASS(156, TerrainData,                NamedObject,               Concrete, Pending) // terrain
 KELTO_CLASS(157, LightmapSettings,           LevelGameManager,          Concrete, Rendering) // rendering
 KELTO_CLASS(158, WebCamTexture,              Texture,                   Concrete, Audio)   // audio
-KELTO_CLASS(160, InteractiveCloth,           Cloth,                     Concrete, Pending) // 3D physics
-KELTO_CLASS(161, ClothRenderer,              Renderer,                  Concrete, Pending) // 3D physics
-KELTO_CLASS(163, SkinnedCloth,               Cloth,                     Concrete, Pending) // 3D physics
+KELTO_CLASS(160, InteractiveCloth,           Cloth,                     Concrete, Physics) // 3D physics
+KELTO_CLASS(161, ClothRenderer,              Renderer,                  Concrete, Physics) // 3D physics
+KELTO_CLASS(163, SkinnedCloth,               Cloth,                     Concrete, Physics) // 3D physics
 KELTO_CLASS(164, AudioReverbFilter,          AudioFilter,               Concrete, Audio)   // audio
 KELTO_CLASS(165, AudioHighPassFilter,        AudioFilter,               Concrete, Audio)   // audio
 KELTO_CLASS(166, AudioChorusFilter,          AudioFilter,               Concrete, Audio)   // audio
@@ -167,7 +167,7 @@ KELTO_CLASS(169, AudioLowPassFilter,         AudioFilter,               Concrete
 KELTO_CLASS(170, AudioDistortionFilter,      AudioFilter,               Concrete, Audio)   // audio
 KELTO_CLASS(180, AudioBehaviour,             Behaviour,                 Abstract, Audio)   // audio
 KELTO_CLASS(181, AudioFilter,                Behaviour,                 Abstract, Audio)   // audio
-KELTO_CLASS(183, Cloth,                      Behaviour,                 Abstract, Pending) // 3D physics
+KELTO_CLASS(183, Cloth,                      Behaviour,                 Abstract, Physics) // 3D physics
 KELTO_CLASS(191, OffMeshLink,                Behaviour,                 Concrete, Pending) // navigation
 KELTO_CLASS(193, Tree,                       Component,                 Concrete, Pending) // terrain
 KELTO_CLASS(194, NavMesh,                    NamedObject,               Concrete, Pending) // navigation

@@ -4,6 +4,10 @@
 #include "Runtime/Physics/CapsuleCollider.h"
 #include "Runtime/Physics/CharacterController.h"
 #include "Runtime/Physics/CharacterJoint.h"
+#include "Runtime/Physics/Cloth.h"
+#include "Runtime/Physics/ClothRenderer.h"
+#include "Runtime/Physics/InteractiveCloth.h"
+#include "Runtime/Physics/SkinnedCloth.h"
 #include "Runtime/Physics/Collider.h"
 #include "Runtime/Physics/ConfigurableJoint.h"
 #include "Runtime/Physics/FixedJoint.h"
@@ -18,7 +22,10 @@
 #include "Runtime/Physics/SpringJoint.h"
 #include "Runtime/Physics/WheelCollider.h"
 
+using Kelto::Cloth;
+using Kelto::InteractiveCloth;
 using Kelto::Joint;
+using Kelto::SkinnedCloth;
 
 #define KELTO_CLASS_OWNER_Physics KELTO_CLASS_OWNED
 #define KELTO_CLASS_ORDER kPhysicsModuleClassOrder

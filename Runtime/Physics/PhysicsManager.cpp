@@ -6,13 +6,18 @@
 #include "Runtime/Physics/PhysXRaycast.h"
 #include "Runtime/Physics/Physics_Local.h"
 #include "Runtime/Physics/Rigidbody.h"
+#include "Runtime/Physics/SkinnedCloth.h"
+
+#include "Runtime/Renderers/SkinnedMeshRenderer.h"
 
 #include "Runtime/Managers/PlayerLoopCallbacks.h"
 
 #include "Runtime/Serialization/FormerFieldNames.h"
 
 #include "Runtime/Objects/CallbackArray6.h"
+#include "Runtime/Objects/IPhysics.h"
 #include "Runtime/Objects/ManagerContext.h"
+#include "Runtime/Objects/ModuleInterfaces.h"
 #include "Runtime/Objects/MathTransfer.h"
 #include "Runtime/Objects/StartupCallbackArrays.h"
 
@@ -112,15 +117,18 @@ void SimulateZeroStepHook()
 }
 void UpdateClothHook()
 {
-    // Cloth scenes hold skinned cloth only; none exists yet, so empty scenes
-    // are released each frame as the cloth pass would.
-    if (PhysicsKit::Sdk* sdk = GetPhysicsSDK())
-        for (PhysicsKit::Scene*& scene : s_ClothScenes)
-            if (scene)
-            {
-                sdk->releaseScene(*scene);
-                scene = nullptr;
-            }
+    if (PhysicsManager* manager = GetPhysicsManagerPtr())
+    {
+        manager->BeginClothSimulation();
+        manager->EndClothSimulation();
+    }
+}
+void HandSkinnedVerticesToCloth(void* cloth, const void* positions, const void* normals, const void* tangents,
+                                int stride)
+{
+    if (IPhysics* physics = GetPhysicsModule())
+        physics->SetSkinnedClothVertices(*static_cast<Kelto::SkinnedCloth*>(cloth), positions, normals, tangents,
+                                         stride);
 }
 void RestoreInterpolatedTransformsHook()
 {
@@ -155,6 +163,7 @@ int32_t ClothSceneCountForProcessors(int32_t processorCount)
 }
 
 PhysicsKit::Scene* GetMainScene() { return s_MainScene; }
+std::vector<PhysicsKit::Scene*>& GetClothScenes() { return s_ClothScenes; }
 PhysicsKit::Scene* GetInactiveScene() { return s_InactiveScene; }
 
 PhysicsManager* GetPhysicsManagerPtr()
@@ -179,11 +188,13 @@ void PhysicsManager::InitializeClass()
     }
     InstallPhysicsLoopHooks(true);
     GetStartupCallbackArray()[kSceneUnloadedCallbacks].Register(&RecreateSceneIfEmptyHook);
+    SkinnedMeshRenderer::SetClothInput(&HandSkinnedVerticesToCloth);
 }
 
 void PhysicsManager::CleanupClass()
 {
     GetStartupCallbackArray()[kSceneUnloadedCallbacks].Unregister(&RecreateSceneIfEmptyHook);
+    SkinnedMeshRenderer::SetClothInput(nullptr);
     InstallPhysicsLoopHooks(false);
     ReleasePhysicsModule();
     ReleasePhysXRaycast();

@@ -59,6 +59,16 @@ struct RigidbodyInterpolationInfo
     int32_t teleported = 1;
 };
 
+// What one cloth job needs; written before the job is submitted, read only
+// by it until the group is waited for.
+struct ClothSceneJobData
+{
+    PhysicsKit::Scene* scene = nullptr;
+    float timeScale = 1;
+    float step = 0;
+    Vector3f gravity{0, 0, 0};
+};
+
 class PhysicsManager : public GlobalGameManager
 {
     KELTO_DECLARE_OBJECT(PhysicsManager, GlobalGameManager)
@@ -120,6 +130,18 @@ class PhysicsManager : public GlobalGameManager
     void SimulateZeroStep();
     void RestoreInterpolatedTransforms();
 
+    // --- Skinned cloth (PhysicsManager_Cloth.cpp). Begin: the smoothed frame
+    // delta, the cloth meshes' skinning, one job per non-empty cloth scene
+    // (empty ones are released); nothing is stepped while the smoothed delta
+    // is 0. End: waits for the jobs, then uploads the skinned meshes.
+    void BeginClothSimulation();
+    void EndClothSimulation();
+    // The scene for a new skinned cloth: an empty one, else the one with the
+    // fewest cloth particles (the earliest on ties); scenes are made on the
+    // way. Null without an SDK.
+    PhysicsKit::Scene* PickClothScene();
+    float GetSmoothedFrameDelta() const { return m_SmoothedFrameDelta; }
+
     // After a level unload: a main scene left empty is made anew (materials
     // and settings are carried over). True when it was recreated.
     bool RecreateSceneIfEmpty();
@@ -162,6 +184,10 @@ private:
     class ContactReporter* m_ContactReporter = nullptr;
     std::vector<RaycastHit> m_RaycastAllHits;
     std::vector<Collider*> m_OverlapResults;
+    float m_SmoothedFrameDelta = 0;
+    int32_t m_ClothJobGroup = -1;
+    std::vector<ClothSceneJobData> m_ClothJobs;
+    std::vector<class SkinnedMeshRenderer*> m_SkinningList;
 };
 
 // The manager of context slot 9; null before the global managers exist.
@@ -175,6 +201,9 @@ PhysicsKit::Scene* GetInactiveScene();
 // Fills (or clears) the loop's physics hooks; the class hook does it at
 // start-up, a loop that was reset (tests) again.
 void InstallPhysicsLoopHooks(bool on);
+
+// The cloth-scene list (entries null until needed), main thread.
+std::vector<PhysicsKit::Scene*>& GetClothScenes();
 
 // Cloth scenes: 1 below 2 processor cores, else 4 per core, at most 32.
 int32_t ClothSceneCountForProcessors(int32_t processorCount);

@@ -1,5 +1,7 @@
 #include "Runtime/Physics/PhysicsModule.h"
 
+#include "Runtime/Physics/SkinnedCloth.h"
+
 #include "Runtime/Physics/CapsuleCollider.h"
 #include "Runtime/Physics/CollisionMeshCooking.h"
 #include "Runtime/Physics/ErrorStream.h"
@@ -117,9 +119,10 @@ public:
         NotBuilt("PhysicsModule::CreateHeightField");
         return nullptr;
     }
-    void SetSkinnedClothVertices(Kelto::SkinnedCloth&, const void*, const void*, const void*, int32_t) override
+    void SetSkinnedClothVertices(Kelto::SkinnedCloth& cloth, const void* positions, const void* normals,
+                                 const void* tangents, int32_t stride) override
     {
-        NotBuilt("PhysicsModule::SetSkinnedClothVertices");
+        cloth.SetSkinnedVertices(positions, normals, tangents, stride);
     }
 };
 

@@ -5,12 +5,15 @@
 
 #include "Runtime/Physics/BoxCollider.h"
 #include "Runtime/Physics/CapsuleCollider.h"
+#include "Runtime/Physics/ClothRenderer.h"
 #include "Runtime/Physics/ConstantForce.h"
+#include "Runtime/Physics/InteractiveCloth.h"
 #include "Runtime/Physics/MeshCollider.h"
 #include "Runtime/Physics/PhysicMaterial.h"
 #include "Runtime/Physics/PhysicsModule.h"
 #include "Runtime/Physics/RaycastCollider.h"
 #include "Runtime/Physics/Rigidbody.h"
+#include "Runtime/Physics/SkinnedCloth.h"
 #include "Runtime/Physics/SphereCollider.h"
 
 #include "Tools/DataBuilder/DataBuilder.h"
@@ -279,6 +282,79 @@ TEST_F(PhysicsFileTest, MeshCollidersAndConstantForcesRoundTrip)
                                           force};
     for (size_t i = 0; i < objects.size(); ++i)
         ASSERT_EQ(again.AddObject("level0", *objects[i], int32_t(i + 1)), int32_t(i + 1));
+    std::vector<uint8_t> rewritten;
+    ASSERT_TRUE(again.BuildFile("level0", rewritten));
+    EXPECT_EQ(rewritten, BuiltBytes(description, "level0"));
+}
+
+TEST_F(PhysicsFileTest, TheClothClassesRoundTrip)
+{
+    const char description[] = R"({ "files": [
+      { "name": "level0", "objects": [
+        { "id": 1, "class": "GameObject", "fields": { "m_Name": "cloth", "m_IsActive": true, "m_Component": [
+          [4, { "id": 2 }], [65, { "id": 3 }], [160, { "id": 4 }], [161, { "id": 5 }] ] } },
+        { "id": 2, "class": "Transform", "fields": { "m_GameObject": { "id": 1 },
+          "m_LocalScale": { "x": 1, "y": 1, "z": 1 } } },
+        { "id": 3, "class": "BoxCollider", "fields": { "m_GameObject": { "id": 1 }, "m_Enabled": true,
+          "m_Size": { "x": 1, "y": 1, "z": 1 } } },
+        { "id": 4, "class": "InteractiveCloth", "fields": { "m_GameObject": { "id": 1 }, "m_Enabled": false,
+          "m_BendingStiffness": 0.25, "m_StretchingStiffness": 0.75, "m_Damping": 0.125, "m_Thickness": 0.0625,
+          "m_UseGravity": false, "m_SelfCollision": true, "m_ExternalAcceleration": { "x": 1, "y": -2, "z": 3 },
+          "m_RandomAcceleration": { "x": 0.5, "y": 0, "z": -4 }, "m_Friction": 0.375, "m_Density": 2.5,
+          "m_Pressure": 1.5, "m_CollisionResponse": 0.875, "m_AttachmentTearFactor": 3.25,
+          "m_AttachmentResponse": 0.625, "m_TearFactor": 5.5,
+          "m_AttachedColliders": [ { "m_Collider": { "id": 3 }, "m_TwoWayInteraction": true, "m_Tearable": false },
+                                   { "m_Collider": { "id": 3 }, "m_TwoWayInteraction": false, "m_Tearable": true } ] } },
+        { "id": 5, "class": "ClothRenderer", "fields": { "m_GameObject": { "id": 1 }, "m_Enabled": true,
+          "m_PauseWhenNotVisible": false } },
+        { "id": 6, "class": "GameObject", "fields": { "m_Name": "skinned", "m_IsActive": true, "m_Component": [
+          [4, { "id": 7 }], [163, { "id": 8 }] ] } },
+        { "id": 7, "class": "Transform", "fields": { "m_GameObject": { "id": 6 },
+          "m_LocalScale": { "x": 1, "y": 1, "z": 1 } } },
+        { "id": 8, "class": "SkinnedCloth", "fields": { "m_GameObject": { "id": 6 }, "m_Enabled": true,
+          "m_Thickness": 0.5, "m_WorldVelocityScale": 0.75, "m_WorldAccelerationScale": 2.5,
+          "m_Coefficients": [ { "maxDistance": 0.5, "maxDistanceBias": -0.25, "collisionSphereRadius": 2,
+                                "collisionSphereDistance": 0.125 },
+                              { "maxDistance": 1.5, "maxDistanceBias": 0.25, "collisionSphereRadius": 3,
+                                "collisionSphereDistance": 7 } ] } } ] } ] })";
+    Build(description);
+    auto* cloth = Load<Kelto::InteractiveCloth>("level0", 4);
+    auto* renderer = Load<ClothRenderer>("level0", 5);
+    auto* skinned = Load<Kelto::SkinnedCloth>("level0", 8);
+    ASSERT_TRUE(cloth && renderer && skinned);
+    for (int32_t id : {1, 2, 3, 6, 7})
+        m_Data->DestroyLater(m_Data->InstanceIDOf("level0", id));
+    EXPECT_FALSE(cloth->GetEnabled());
+    EXPECT_EQ(cloth->GetBendingStiffness(), 0.25f);
+    EXPECT_EQ(cloth->GetStretchingStiffness(), 0.75f);
+    EXPECT_EQ(cloth->GetDamping(), 0.125f);
+    EXPECT_EQ(cloth->GetThickness(), 0.0625f);
+    EXPECT_FALSE(cloth->GetUseGravity());
+    EXPECT_TRUE(cloth->GetSelfCollision());
+    EXPECT_EQ(cloth->GetExternalAcceleration(), Vector3f(1, -2, 3));
+    EXPECT_EQ(cloth->GetRandomAcceleration(), Vector3f(0.5f, 0, -4));
+    EXPECT_EQ(cloth->GetFriction(), 0.375f);
+    EXPECT_EQ(cloth->GetDensity(), 2.5f);
+    EXPECT_EQ(cloth->GetPressure(), 1.5f);
+    EXPECT_EQ(cloth->GetCollisionResponse(), 0.875f);
+    EXPECT_EQ(cloth->GetAttachmentTearFactor(), 3.25f);
+    EXPECT_EQ(cloth->GetAttachmentResponse(), 0.625f);
+    EXPECT_EQ(cloth->GetTearFactor(), 5.5f);
+    ASSERT_EQ(cloth->GetAttachedColliders().size(), 2u);
+    EXPECT_TRUE(cloth->GetAttachedColliders()[0].m_TwoWayInteraction);
+    EXPECT_TRUE(cloth->GetAttachedColliders()[1].m_Tearable);
+    EXPECT_EQ(cloth->GetAttachedColliders()[1].m_Collider.GetInstanceID(), m_Data->InstanceIDOf("level0", 3));
+    EXPECT_FALSE(renderer->GetPauseWhenNotVisible());
+    EXPECT_EQ(skinned->GetWorldVelocityScale(), 0.75f);
+    EXPECT_EQ(skinned->GetWorldAccelerationScale(), 2.5f);
+    ASSERT_EQ(skinned->GetCoefficients().size(), 2u);
+    EXPECT_EQ(skinned->GetCoefficients()[1].collisionSphereDistance, 7.0f);
+    EXPECT_EQ(skinned->GetCoefficients()[0].maxDistanceBias, -0.25f);
+
+    DataBuilder again;
+    ASSERT_TRUE(again.AddFile("level0"));
+    for (int32_t id = 1; id <= 8; ++id)
+        ASSERT_EQ(again.AddObject("level0", *Load<Object>("level0", id), id), id);
     std::vector<uint8_t> rewritten;
     ASSERT_TRUE(again.BuildFile("level0", rewritten));
     EXPECT_EQ(rewritten, BuiltBytes(description, "level0"));
