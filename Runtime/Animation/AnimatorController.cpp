@@ -1,5 +1,7 @@
 #include "Runtime/Animation/AnimatorController.h"
 
+#include "Runtime/Animation/AnimationClip.h"
+
 #include "Runtime/Animation/Binding/AnimationSetBindings.h"
 #include "Runtime/Animation/Constants/AnimatorConstantTransfer.h"
 
