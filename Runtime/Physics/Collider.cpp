@@ -362,7 +362,7 @@ void Collider::TransformChanged(int32_t mask)
             ReCreate();
 }
 
-void Collider::UpdatePoseAfterTransformChange(int32_t mask)
+void Collider::PlaceShape()
 {
     if (!m_Shape)
         return;
@@ -374,11 +374,19 @@ void Collider::UpdatePoseAfterTransformChange(int32_t mask)
         if (gameObject && bodyObject &&
             GetRelativePose(*gameObject->GetTransform(), *bodyObject->GetTransform(), relative))
             m_Shape->setLocalPose(KitPose(relative));
-        if (bodyObject != gameObject || (mask & 0x8) || (mask & kCenterChanged))
-            UpdateRigidbodyMass();
     }
     else
         SetPoseFromTransform();
+}
+
+void Collider::UpdatePoseAfterTransformChange(int32_t mask)
+{
+    if (!m_Shape)
+        return;
+    PlaceShape();
+    if (Rigidbody* body = GetRigidbody())
+        if (body->GetGameObjectPtr() != GetGameObjectPtr() || (mask & 0x8) || (mask & kCenterChanged))
+            UpdateRigidbodyMass();
     if (mask & 0x8)
         ScaleChanged();
 }

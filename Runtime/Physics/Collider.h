@@ -106,6 +106,8 @@ class Collider : public Component
     void OnTransformChangedMessage(MessageData& data);
 
 protected:
+    // The shape in its body's frame, or in the world on a static actor.
+    void PlaceShape();
     // The standard pose update after the base's re-attachment check.
     void UpdatePoseAfterTransformChange(int32_t mask);
 

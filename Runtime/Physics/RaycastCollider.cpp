@@ -133,15 +133,7 @@ void RaycastCollider::TransformChanged(int32_t mask)
     // No re-attachment and no mass update: only the pose and the length.
     if (!m_Shape)
         return;
-    if (Rigidbody* body = GetRigidbody())
-    {
-        Kelto::GameObject* bodyObject = body->GetGameObjectPtr();
-        Matrix4x4f relative;
-        if (bodyObject && GetRelativePose(*bodyObject->GetTransform(), *bodyObject->GetTransform(), relative))
-            m_Shape->setLocalPose(KitPose(relative));
-    }
-    else
-        SetPoseFromTransform();
+    PlaceShape();
     if (mask & 0x8)
         ScaleChanged();
 }

@@ -169,17 +169,7 @@ void WheelCollider::TransformChanged(int32_t mask)
     // No re-attachment and no mass update: the wheel stays on its actor.
     if (!m_Shape)
         return;
-    if (Rigidbody* body = GetRigidbody())
-    {
-        Kelto::GameObject* gameObject = GetGameObjectPtr();
-        Kelto::GameObject* bodyObject = body->GetGameObjectPtr();
-        Matrix4x4f relative;
-        if (gameObject && bodyObject &&
-            GetRelativePose(*gameObject->GetTransform(), *bodyObject->GetTransform(), relative))
-            m_Shape->setLocalPose(KitPose(relative));
-    }
-    else
-        SetPoseFromTransform();
+    PlaceShape();
     if (mask & 0x8)
         ScaleChanged();
     WakeBody();
