@@ -126,15 +126,7 @@ protected:
         channels.Bind(kShaderChannelColor, kVertexCompColor);
         for (ParticleSystem* system : m_Systems)
             Renderer(*system).Render(0, channels);
-        frame = ShellKit::FrameImage();
-        frame.width = frame.height = kFrameSize;
-        std::vector<uint8_t> pixels(size_t(kFrameSize * kFrameSize * 4));
-        EXPECT_TRUE(device.ReadbackPixels(0, 0, kFrameSize, kFrameSize, pixels.data()));
-        for (int row = kFrameSize - 1; row >= 0; --row)
-            frame.rgba.insert(frame.rgba.end(), pixels.begin() + row * kFrameSize * 4,
-                              pixels.begin() + (row + 1) * kFrameSize * 4);
-        const RenderSurfaceHandle back = device.GetBackBufferColorSurface();
-        device.SetRenderTargets(1, &back, device.GetBackBufferDepthSurface(), 0, kCubeFaceUnknown);
+        frame = ReadTargetAndBindBackBuffer(device, kFrameSize);
         device.DestroyRenderSurface(colour);
         device.DestroyRenderSurface(depth);
         StopDevice();

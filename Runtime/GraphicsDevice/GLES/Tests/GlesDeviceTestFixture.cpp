@@ -217,3 +217,18 @@ void GlesDeviceTest::UseFixedFunctionOn(GfxThreadableDevice& device)
     device.SetViewMatrix(Matrix4x4f::Identity());
     device.SetWorldMatrix(Matrix4x4f::Identity());
 }
+
+ShellKit::FrameImage GlesDeviceTest::ReadTargetAndBindBackBuffer(GfxDevice& device, int size)
+{
+    ShellKit::FrameImage frame;
+    frame.width = frame.height = size;
+    const size_t rowBytes = size_t(size) * 4;
+    std::vector<uint8_t> pixels(rowBytes * size_t(size));
+    EXPECT_TRUE(device.ReadbackPixels(0, 0, size, size, pixels.data()));
+    // Read back bottom row first.
+    for (int row = size - 1; row >= 0; --row)
+        frame.rgba.insert(frame.rgba.end(), pixels.begin() + row * rowBytes, pixels.begin() + (row + 1) * rowBytes);
+    const RenderSurfaceHandle back = device.GetBackBufferColorSurface();
+    device.SetRenderTargets(1, &back, device.GetBackBufferDepthSurface(), 0, kCubeFaceUnknown);
+    return frame;
+}

@@ -7,6 +7,7 @@
 // may stop one device and start the other (StopDevice, StartDevice).
 
 #include "Platform/Gles/Tests/GlesTestFixture.h"
+#include "Platform/ShellKit/FrameOutput.h"
 #include "Runtime/GraphicsDevice/RenderSurface.h"
 
 #include <initializer_list>
@@ -56,6 +57,9 @@ protected:
     static std::string Call(const char* name, std::initializer_list<long long> arguments = {});
     // The RGBA bytes of one pixel of the bound framebuffer.
     static std::vector<int> ReadPixel(int x, int y);
+    // The bound target's size × size pixels read through the device, top
+    // row first; then the back buffer is bound again.
+    static ShellKit::FrameImage ReadTargetAndBindBackBuffer(GfxDevice& device, int size);
     // A linked program of the two ES 3.0 sources; a compile or link error
     // fails the test with the driver's log.
     static unsigned LinkTestProgram(const char* vertexSource, const char* fragmentSource);
