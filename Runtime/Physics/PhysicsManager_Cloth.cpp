@@ -56,13 +56,11 @@ void PhysicsManager::BeginClothSimulation()
 
     std::vector<PhysicsKit::Scene*>& scenes = GetClothScenes();
     PhysicsKit::Sdk* sdk = GetPhysicsSDK();
-    JobScheduler* scheduler = GetJobScheduler();
-    m_ClothJobs.assign(scenes.size(), ClothSceneJobData());
-    m_ClothJobGroup = scheduler ? scheduler->BeginGroup(int(scenes.size())) : -1;
     const float fixedDelta = time ? time->GetFixedDeltaTime() : 0.02f;
-    for (size_t i = 0; i < scenes.size(); ++i)
+    m_ClothJobs.clear();
+    m_ClothJobs.reserve(scenes.size());
+    for (PhysicsKit::Scene*& scene : scenes)
     {
-        PhysicsKit::Scene*& scene = scenes[i];
         if (!scene)
             continue;
         if (scene->getNbCloths() == 0)
@@ -73,16 +71,18 @@ void PhysicsManager::BeginClothSimulation()
             continue;
         }
         // The time scale divides by the smoothed delta: no step while it is 0.
-        if (m_SmoothedFrameDelta <= 0)
-            continue;
-        ClothSceneJobData& job = m_ClothJobs[i];
-        job.scene = scene;
-        job.timeScale = fixedDelta / m_SmoothedFrameDelta;
-        job.step = m_SmoothedFrameDelta;
-        job.gravity = m_Gravity;
+        if (m_SmoothedFrameDelta > 0)
+            m_ClothJobs.push_back({scene, fixedDelta / m_SmoothedFrameDelta, m_SmoothedFrameDelta, m_Gravity});
+    }
+    // A frame without cloth to step leaves the scheduler alone.
+    m_ClothJobGroup = -1;
+    if (m_ClothJobs.empty())
+        return;
+    JobScheduler* scheduler = GetJobScheduler();
+    m_ClothJobGroup = scheduler ? scheduler->BeginGroup(int(m_ClothJobs.size())) : -1;
+    for (ClothSceneJobData& job : m_ClothJobs)
         if (!scheduler || m_ClothJobGroup < 0 || !scheduler->SubmitJob(m_ClothJobGroup, &ClothSceneJob, &job, nullptr))
             ClothSceneJob(&job);
-    }
 }
 
 void PhysicsManager::EndClothSimulation()
