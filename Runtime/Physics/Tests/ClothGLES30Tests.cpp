@@ -95,12 +95,12 @@ TEST_F(ClothGLES30Test, ClothDrapedOverASphereMatchesTheGoldenFrame)
     ball.QueryComponent<SphereCollider>()->SetRadius(0.3f);
     Kelto::GameObject& object = NewPhysicsTestObject("cloth", Vector3f(0, 0.5f, 0), {"InteractiveCloth"});
     auto& cloth = *object.QueryComponent<Kelto::InteractiveCloth>();
-    MeshSpec spec = Grid(20);
-    for (Vector3f& p : spec.positions)
+    ClothMeshData meshData = Grid(20);
+    for (Vector3f& p : meshData.positions)
         p = p * 1.2f;
     ClothTestAccess::Thickness(cloth) = 0.03f;
     ClothTestAccess::Bending(cloth) = 0.5f;
-    cloth.SetMesh(PPtr<Mesh>(NewMesh(spec)));
+    cloth.SetMesh(PPtr<Mesh>(NewMesh(meshData)));
     cloth.AwakeAfterLoad(kAwakePlain);
     ASSERT_NE(cloth.GetKitCloth(), nullptr);
     std::string error;

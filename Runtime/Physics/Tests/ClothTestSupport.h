@@ -15,7 +15,7 @@
 
 class Mesh;
 
-struct MeshSpec
+struct ClothMeshData
 {
     std::vector<Vector3f> positions;
     std::vector<Vector3f> normals;  // empty: none
@@ -25,8 +25,8 @@ struct MeshSpec
 
 // n × n vertices over a unit square in the XZ plane around the origin,
 // normals up, texture coordinates over the square; vertex z·n + x.
-MeshSpec Grid(int n);
-Mesh* NewMesh(const MeshSpec& spec);
+ClothMeshData Grid(int n);
+Mesh* NewMesh(const ClothMeshData& meshData);
 
 // Sets what a load would store, without the setters' checks.
 struct ClothTestAccess
@@ -43,8 +43,8 @@ class ClothTest : public PhysicsTest
 {
 protected:
     // A game object at position with an interactive cloth built from the
-    // mesh of spec; configure runs before the cloth is built.
-    Kelto::GameObject& NewClothObject(const char* name, const MeshSpec& spec,
+    // mesh of meshData; configure runs before the cloth is built.
+    Kelto::GameObject& NewClothObject(const char* name, const ClothMeshData& meshData,
                                       const std::function<void(Kelto::InteractiveCloth&)>& configure = {},
                                       const Vector3f& position = Vector3f(0, 0, 0));
     // Fixed steps: the cloth's own step, then the physics step.

@@ -88,12 +88,12 @@ TEST_F(ClothTest, WeldedVerticesKeepRenderArraysWhenTheirTextureCoordinatesDiffe
 {
     // Two triangles as six vertices over four positions; both shared
     // positions carry other texture coordinates in the second triangle.
-    MeshSpec spec;
-    spec.positions = {{0, 0, 0}, {1, 0, 0}, {0, 0, 1}, {1, 0, 0}, {1, 0, 1}, {0, 0, 1}};
-    spec.uvs = {{0, 0}, {1, 0}, {0, 1}, {0.5f, 0}, {1, 1}, {0, 0.5f}};
-    spec.normals.assign(6, Vector3f(0, 1, 0));
-    spec.triangles = {0, 2, 1, 3, 5, 4};
-    Kelto::GameObject& object = NewClothObject("cloth", spec);
+    ClothMeshData meshData;
+    meshData.positions = {{0, 0, 0}, {1, 0, 0}, {0, 0, 1}, {1, 0, 0}, {1, 0, 1}, {0, 0, 1}};
+    meshData.uvs = {{0, 0}, {1, 0}, {0, 1}, {0.5f, 0}, {1, 1}, {0, 0.5f}};
+    meshData.normals.assign(6, Vector3f(0, 1, 0));
+    meshData.triangles = {0, 2, 1, 3, 5, 4};
+    Kelto::GameObject& object = NewClothObject("cloth", meshData);
     InteractiveCloth& cloth = Get<InteractiveCloth>(object);
     EXPECT_EQ(cloth.GetVertexCount(), 4u);
     EXPECT_EQ(cloth.GetRenderVertexCount(), 6u);
@@ -102,8 +102,8 @@ TEST_F(ClothTest, WeldedVerticesKeepRenderArraysWhenTheirTextureCoordinatesDiffe
     EXPECT_EQ(cloth.GetVertexRemap(), remap);
     EXPECT_EQ(cloth.GetUV0()[3].x, 0.5f);
     // Equal texture coordinates weld without render arrays.
-    spec.uvs = {{0, 0}, {1, 0}, {0, 1}, {1, 0}, {1, 1}, {0, 1}};
-    Kelto::GameObject& plain = NewClothObject("plain", spec);
+    meshData.uvs = {{0, 0}, {1, 0}, {0, 1}, {1, 0}, {1, 1}, {0, 1}};
+    Kelto::GameObject& plain = NewClothObject("plain", meshData);
     EXPECT_FALSE(Get<InteractiveCloth>(plain).HasRenderArrays());
     EXPECT_EQ(Get<InteractiveCloth>(plain).GetRenderVertexCount(), 4u);
     EXPECT_TRUE(Get<InteractiveCloth>(plain).GetVertexRemap().empty());
@@ -111,10 +111,10 @@ TEST_F(ClothTest, WeldedVerticesKeepRenderArraysWhenTheirTextureCoordinatesDiffe
 
 TEST_F(ClothTest, AMeshWithoutNormalsWarnsAndGivesZeroNormals)
 {
-    MeshSpec spec = Grid(3);
-    spec.normals.clear();
+    ClothMeshData meshData = Grid(3);
+    meshData.normals.clear();
     ConsoleCapture console;
-    Kelto::GameObject& object = NewClothObject("cloth", spec);
+    Kelto::GameObject& object = NewClothObject("cloth", meshData);
     EXPECT_TRUE(console.Contains("Cloth simulation requires normals!"));
     InteractiveCloth& cloth = Get<InteractiveCloth>(object);
     ASSERT_NE(cloth.GetKitCloth(), nullptr);
@@ -315,10 +315,10 @@ TEST_F(ClothTest, AClothDroppedOnABoxRestsOnIt)
 {
     Kelto::GameObject& box = NewObject("box", Vector3f(0, -0.5f, 0), {"BoxCollider"});
     Get<BoxCollider>(box).SetSize(Vector3f(0.6f, 1, 0.6f));
-    MeshSpec spec = Grid(10);
-    for (Vector3f& p : spec.positions)
+    ClothMeshData meshData = Grid(10);
+    for (Vector3f& p : meshData.positions)
         p = p * 2;
-    Kelto::GameObject& object = NewClothObject("cloth", spec, [](InteractiveCloth& cloth) {
+    Kelto::GameObject& object = NewClothObject("cloth", meshData, [](InteractiveCloth& cloth) {
         ClothTestAccess::Thickness(cloth) = 0.05f;
     }, Vector3f(0, 1, 0));
     InteractiveCloth& cloth = Get<InteractiveCloth>(object);

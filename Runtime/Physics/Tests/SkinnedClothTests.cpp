@@ -53,26 +53,26 @@ protected:
 
 // A strip of 2000 distinct positions (two rows) in 1998 × 2 triangles, then
 // 1000 more vertices repeating the first 1000 positions.
-MeshSpec WeldingStrip()
+ClothMeshData WeldingStrip()
 {
-    MeshSpec spec;
+    ClothMeshData meshData;
     for (int row = 0; row < 2; ++row)
         for (int i = 0; i < 1000; ++i)
-            spec.positions.push_back(Vector3f(float(i) * 0.01f, 0, float(row) * 0.01f));
+            meshData.positions.push_back(Vector3f(float(i) * 0.01f, 0, float(row) * 0.01f));
     for (int i = 0; i < 1000; ++i)
-        spec.positions.push_back(spec.positions[size_t(i)]);
-    spec.normals.assign(spec.positions.size(), Vector3f(0, 1, 0));
+        meshData.positions.push_back(meshData.positions[size_t(i)]);
+    meshData.normals.assign(meshData.positions.size(), Vector3f(0, 1, 0));
     for (uint16_t i = 0; i + 1 < 1000; ++i)
-        spec.triangles.insert(spec.triangles.end(),
+        meshData.triangles.insert(meshData.triangles.end(),
                               {i, uint16_t(i + 1000), uint16_t(i + 1), uint16_t(i + 1), uint16_t(i + 1000), uint16_t(i + 1001)});
-    spec.triangles.insert(spec.triangles.end(), {2000, 1001, 2001});  // the repeats are used too
-    return spec;
+    meshData.triangles.insert(meshData.triangles.end(), {2000, 1001, 2001});  // the repeats are used too
+    return meshData;
 }
 
 TEST_F(SkinnedClothTest, ThreeThousandVerticesWeldToTwoThousandAndAllAreHandedBack)
 {
-    const MeshSpec spec = WeldingStrip();
-    Kelto::GameObject& object = NewSkinnedCloth(NewMesh(spec));
+    const ClothMeshData meshData = WeldingStrip();
+    Kelto::GameObject& object = NewSkinnedCloth(NewMesh(meshData));
     SkinnedCloth& cloth = Get<SkinnedCloth>(object);
     ASSERT_NE(cloth.GetKitCloth(), nullptr);
     EXPECT_EQ(cloth.GetVertexCount(), 2000u);
@@ -84,7 +84,7 @@ TEST_F(SkinnedClothTest, ThreeThousandVerticesWeldToTwoThousandAndAllAreHandedBa
     std::vector<float> buffer(3000 * 6);
     for (size_t i = 0; i < 3000; ++i)
     {
-        const Vector3f p = spec.positions[i];
+        const Vector3f p = meshData.positions[i];
         float* v = &buffer[i * 6];
         v[0] = p.x, v[1] = p.y + 1, v[2] = p.z, v[3] = 0, v[4] = 1, v[5] = 0;
     }
@@ -93,7 +93,7 @@ TEST_F(SkinnedClothTest, ThreeThousandVerticesWeldToTwoThousandAndAllAreHandedBa
     cloth.WriteBackSimulatedVertices();
     for (size_t i = 0; i < 3000; ++i)
     {
-        ASSERT_EQ(buffer[i * 6 + 0], spec.positions[i].x) << i;
+        ASSERT_EQ(buffer[i * 6 + 0], meshData.positions[i].x) << i;
         ASSERT_EQ(buffer[i * 6 + 1], 1.0f) << i;
         ASSERT_EQ(buffer[i * 6 + 4], 1.0f) << i;
     }
@@ -104,7 +104,7 @@ TEST_F(SkinnedClothTest, AReplacedMeshRebuildsTheClothAtTheNextHandOver)
     Kelto::GameObject& object = NewSkinnedCloth(NewMesh(Grid(3)));
     SkinnedCloth& cloth = Get<SkinnedCloth>(object);
     ASSERT_EQ(cloth.GetVertexCount(), 9u);
-    const MeshSpec bigger = Grid(5);
+    const ClothMeshData bigger = Grid(5);
     Mesh* replacement = NewMesh(bigger);
     Get<SkinnedMeshRenderer>(object).SetMesh(replacement->GetInstanceID());
     std::vector<Vector3f> positions = bigger.positions;
@@ -172,7 +172,7 @@ TEST_F(SkinnedClothTest, ClothJobsStepEveryClothSceneOnTheWorkers)
     CreateJobScheduler();
     std::vector<SkinnedCloth*> cloths;
     std::vector<std::vector<Vector3f>> buffers;
-    const MeshSpec grid = Grid(6);
+    const ClothMeshData grid = Grid(6);
     for (int i = 0; i < 6; ++i)
         cloths.push_back(&Get<SkinnedCloth>(NewSkinnedCloth(NewMesh(grid), Vector3f(float(i), 0, 0))));
     buffers.resize(cloths.size(), grid.positions);
