@@ -115,7 +115,9 @@ void ShapeImpl::SetLocalPose(const Pose& pose)
         return;
     }
     m_LocalPose = ToBt(pose);
-    m_Actor.RebuildObjects();
+    // A wheel is in none of the actor's objects; its pose is read each step.
+    if (!IsWheel())
+        m_Actor.RebuildObjects();
 }
 
 void ShapeImpl::SetGlobalPose(const Pose& pose)
@@ -126,7 +128,8 @@ void ShapeImpl::SetGlobalPose(const Pose& pose)
         return;
     }
     m_LocalPose = m_Actor.PoseBt().inverse() * ToBt(pose);
-    m_Actor.RebuildObjects();
+    if (!IsWheel())
+        m_Actor.RebuildObjects();
 }
 
 Bounds3 ShapeImpl::WorldBounds() const

@@ -104,7 +104,8 @@ void WheelShapeImpl::setRadius(float radius)
     if (Refuse(!IsFinite(radius) || radius <= 0, "WheelShape::setRadius: radius must be above 0"))
         return;
     m_Radius = radius;
-    GeometryChanged();
+    // The wheel's sphere only gives bounds: the actor's objects stay as they are.
+    InitBulletShape();
 }
 
 void WheelShapeImpl::setSuspensionTravel(float travel)
