@@ -398,6 +398,11 @@ void SaveStore::WriteFile(Ref<String> path, bool buildFromValues, bool scrambled
     StaticFields& s = Statics();
     if (!s.dirty)
         return;
+    if (String::IsNullOrEmpty(path))
+    {
+        Debug::LogError("SaveStore: no file to save to"_s);
+        return;
+    }
     if (buildFromValues)
         BuildText();
     else

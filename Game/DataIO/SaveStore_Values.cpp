@@ -56,6 +56,32 @@ Ref<String::StringArray> Pieces(Ref<String> text, char16_t separator)
     return text->Split(separator);
 }
 
+// The parts' texts joined by separator; none gives the empty text, a
+// missing element an empty piece.
+template<class E, class Part>
+Ref<String> Joined(Ref<Array<E>> items, char16_t separator, Part part)
+{
+    Ref<StringBuilder> text = New<StringBuilder>();
+    if (items)
+        for (int32_t k = 0; k < items->Length(); ++k)
+        {
+            if (k > 0)
+                text->Append(separator);
+            text->Append(part(items[k]));
+        }
+    return text->ToString();
+}
+
+template<class E, class Part>
+Ref<Array<E>> Split(Ref<String> text, char16_t separator, Part part)
+{
+    Ref<String::StringArray> pieces = Pieces(text, separator);
+    Ref<Array<E>> items = Array<E>::New(pieces->Length());
+    for (int32_t k = 0; k < pieces->Length(); ++k)
+        items[k] = part(pieces[k]);
+    return items;
+}
+
 template<class E>
 Ref<Array<E>> Inserted(Ref<Array<E>> source, int32_t index, typename Array<E>::Element value)
 {
@@ -103,69 +129,21 @@ void SaveStore::Clear() { Statics().values->Clear(); }
 
 Ref<String> SaveStore::JoinInts(Ref<Ints> values)
 {
-    Ref<StringBuilder> text = New<StringBuilder>();
-    if (values)
-        for (int32_t k = 0; k < values->Length(); ++k)
-        {
-            if (k > 0)
-                text->Append(u',');
-            text->Append(values[k]);
-        }
-    return text->ToString();
+    return Joined<int32_t>(values, u',', [](int32_t value) { return System::Int32::ToString(value); });
 }
 
-Ref<String> SaveStore::JoinInts2(Ref<Ints2> rows)
-{
-    Ref<StringBuilder> text = New<StringBuilder>();
-    if (rows)
-        for (int32_t k = 0; k < rows->Length(); ++k)
-        {
-            if (k > 0)
-                text->Append(u'|');
-            text->Append(JoinInts(rows[k]));
-        }
-    return text->ToString();
-}
+Ref<String> SaveStore::JoinInts2(Ref<Ints2> rows) { return Joined<Ints>(rows, u'|', &JoinInts); }
 
-Ref<String> SaveStore::JoinInts3(Ref<Ints3> blocks)
-{
-    Ref<StringBuilder> text = New<StringBuilder>();
-    if (blocks)
-        for (int32_t k = 0; k < blocks->Length(); ++k)
-        {
-            if (k > 0)
-                text->Append(u'-');
-            text->Append(JoinInts2(blocks[k]));
-        }
-    return text->ToString();
-}
+Ref<String> SaveStore::JoinInts3(Ref<Ints3> blocks) { return Joined<Ints2>(blocks, u'-', &JoinInts2); }
 
 Ref<SaveStore::Ints> SaveStore::SplitInts(Ref<String> text)
 {
-    Ref<String::StringArray> pieces = Pieces(text, u',');
-    Ref<Ints> values = Ints::New(pieces->Length());
-    for (int32_t k = 0; k < pieces->Length(); ++k)
-        values[k] = System::Int32::Parse(pieces[k]);
-    return values;
+    return Split<int32_t>(text, u',', [](Ref<String> piece) { return System::Int32::Parse(piece); });
 }
 
-Ref<SaveStore::Ints2> SaveStore::SplitInts2(Ref<String> text)
-{
-    Ref<String::StringArray> pieces = Pieces(text, u'|');
-    Ref<Ints2> rows = Ints2::New(pieces->Length());
-    for (int32_t k = 0; k < pieces->Length(); ++k)
-        rows[k] = SplitInts(pieces[k]);
-    return rows;
-}
+Ref<SaveStore::Ints2> SaveStore::SplitInts2(Ref<String> text) { return Split<Ints>(text, u'|', &SplitInts); }
 
-Ref<SaveStore::Ints3> SaveStore::SplitInts3(Ref<String> text)
-{
-    Ref<String::StringArray> pieces = Pieces(text, u'-');
-    Ref<Ints3> blocks = Ints3::New(pieces->Length());
-    for (int32_t k = 0; k < pieces->Length(); ++k)
-        blocks[k] = SplitInts2(pieces[k]);
-    return blocks;
-}
+Ref<SaveStore::Ints3> SaveStore::SplitInts3(Ref<String> text) { return Split<Ints2>(text, u'-', &SplitInts2); }
 
 Ref<SaveStore::Ints> SaveStore::InsertAt(Ref<Ints> values, int32_t index, int32_t value)
 {

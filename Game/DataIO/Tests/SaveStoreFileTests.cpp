@@ -405,6 +405,11 @@ TEST_F(SaveStoreTest, AFailedSaveKeepsThePreviousFile)
     EXPECT_EQ(CountLogged(2), 1u);
     EXPECT_EQ(ReadFile(path), before);
 
+    // No path at all: logged, nothing written anywhere.
+    ForgetLog();
+    SaveStore::SaveFile(nullptr, true);
+    EXPECT_EQ(CountLogged(2), 1u);
+
     std::filesystem::remove(path + ".tmp");
     SaveStore::Save();
     Restart(true);
