@@ -8,6 +8,8 @@
 #include "Runtime/Scripting/ScriptingRuntime.h"
 
 #include "Runtime/IMGUI/IMGUIManager.h"
+#include "Runtime/Objects/CallbackArray6.h"
+#include "Runtime/Objects/StartupCallbackArrays.h"
 
 #include <cstring>
 #include <initializer_list>
@@ -137,6 +139,20 @@ void MakeMasterEventCurrent()
     if (exception)
         LogScriptingException(exception, 0, nullptr);
 }
+
+// After each level load that replaces the scene: the layout states of GUI
+// owners destroyed with the old scene are dropped, else every load would
+// keep the trees of its behaviours for the rest of the run.
+void ForgetDestroyedGUIOwners()
+{
+    const CommonScriptingClasses* common = CommonClasses();
+    if (!common || !common->guiLayoutUtility_ForgetDestroyedOwners)
+        return;
+    ScriptingExceptionPtr exception = nullptr;
+    InvokeGUIEntry(common->guiLayoutUtility_ForgetDestroyedOwners, {}, &exception);
+    if (exception)
+        LogScriptingException(exception, 0, nullptr);
+}
 } // namespace
 
 void InstallScriptGUIBehaviours()
@@ -146,6 +162,13 @@ void InstallScriptGUIBehaviours()
     table.collect = &CollectScriptGUIBehaviours;
     table.makeAdapter = &MakeScriptGUIBehaviour;
     SetIMGUIScriptBehaviours(&table);
+    CallbackArray6& levelLoaded = GetStartupCallbackArray()[kLevelLoadedCallbacks];
+    levelLoaded.Unregister(&ForgetDestroyedGUIOwners);
+    levelLoaded.Register(&ForgetDestroyedGUIOwners);
 }
 
-void RemoveScriptGUIBehaviours() { SetIMGUIScriptBehaviours(nullptr); }
+void RemoveScriptGUIBehaviours()
+{
+    GetStartupCallbackArray()[kLevelLoadedCallbacks].Unregister(&ForgetDestroyedGUIOwners);
+    SetIMGUIScriptBehaviours(nullptr);
+}
