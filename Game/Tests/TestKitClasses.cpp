@@ -6,7 +6,12 @@
 #include "ScriptingApi/Core/Application.h"
 #include "ScriptingApi/Core/Debug.h"
 #include "ScriptingApi/Core/GameObject.h"
+#include "ScriptingApi/IMGUI/Event.h"
 #include "ScriptingApi/IMGUI/GUI.h"
+#include "ScriptingApi/IMGUI/GUIContent.h"
+#include "ScriptingApi/IMGUI/GUILayoutItemGroup.h"
+#include "ScriptingApi/IMGUI/GUILayoutUtility.h"
+#include "ScriptingApi/IMGUI/GUIStyle.h"
 #include "ScriptingApi/Input/Input.h"
 #include "ScriptingApi/Text/GUIElement.h"
 #include "ScriptingApi/KeltoEngineImage.h"
@@ -98,6 +103,72 @@ void GUIShowcase::OnGUI()
     GUI::Label(Rect(40, 250, 400, 24), "Clicks: "_s + clicks);
 }
 
+void GUILayoutProbe::Update()
+{
+    if (++frames != 3)
+        return;
+    Statics().lastOwner = GetInstanceID();
+    Application::LoadLevel(1);
+}
+
+void GUILayoutProbe::OnGUI()
+{
+    using KeltoEngine::GUILayoutGroupKind;
+    using KeltoEngine::GUILayoutHint;
+    using KeltoEngine::GUILayoutHintKind;
+    using KeltoEngine::GUILayoutHints;
+    using KeltoEngine::GUILayoutUtility;
+    using KeltoEngine::GUIStyle;
+    using KeltoEngine::Rect;
+    Ref<GUIStyle> box = New<GUIStyle>();
+    box->set_stretchWidth(false);
+    Ref<GUIStyle> wrapping = New<GUIStyle>();
+    wrapping->set_wordWrap(true);
+    Ref<KeltoEngine::GUIContent> text = New<KeltoEngine::GUIContent>("Wrapped text in a column"_s);
+    auto one = [](Ref<GUILayoutHint> hint) {
+        Ref<GUILayoutHints> hints = GUILayoutHints::New(1);
+        (*hints)[0] = hint.Get();
+        return hints;
+    };
+    Rect rects[5];
+    GUILayoutUtility::BeginLayoutGroup(GUIStyle::get_none(), nullptr, GUILayoutGroupKind::Plain)->isVertical = false;
+    rects[0] = GUILayoutUtility::GetRect(40, 20, box, nullptr);
+    rects[1] = GUILayoutUtility::GetRect(0, 0, GUILayoutUtility::get_spaceStyle(),
+                                         one(GUILayoutHint::Int(GUILayoutHintKind::StretchWidth, 10000)));
+    GUILayoutUtility::BeginLayoutGroup(GUIStyle::get_none(), one(GUILayoutHint::Float(GUILayoutHintKind::FixedWidth, 60)),
+                                       GUILayoutGroupKind::Plain)
+        ->isVertical = true;
+    rects[2] = GUILayoutUtility::GetRect(30, 10, box, nullptr);
+    rects[3] = GUILayoutUtility::GetRect(text, wrapping, nullptr);
+    GUILayoutUtility::EndLayoutGroup();
+    GUILayoutUtility::EndLayoutGroup();
+    rects[4] = GUILayoutUtility::GetRect(180, 10, box, nullptr);
+
+    const int32_t type = KeltoEngine::Event::get_current()->get_type();
+    const bool layout = type == static_cast<int32_t>(KeltoEngine::EventType::Layout);
+    const bool repaint = type == static_cast<int32_t>(KeltoEngine::EventType::Repaint);
+    if ((layout && loggedLayout) || (repaint && loggedRepaint) || (!layout && !repaint))
+        return;
+    (layout ? loggedLayout : loggedRepaint) = true;
+    Ref<System::String> line = "GUILayoutProbe: "_s + (layout ? "Layout"_s : "Repaint"_s);
+    for (const Rect& r : rects)
+        line = line + " "_s + r.get_x() + " "_s + r.get_y() + " "_s + r.get_width() + " "_s + r.get_height() + ","_s;
+    if (repaint)
+        line = line + " wrapped height at 60: "_s + wrapping->CalcHeight(text, 60);
+    Debug::Log(line);
+}
+
+void GUILayoutCheck::Update()
+{
+    if (++frames != 2)
+        return;
+    auto owners = KeltoEngine::GUILayoutUtility::Statics().ownerStates;
+    Debug::Log("GUILayoutCheck: probe state kept "_s + owners->ContainsKey(GUILayoutProbe::Statics().lastOwner) +
+               ", own state "_s + owners->ContainsKey(GetInstanceID()));
+}
+
+void GUILayoutCheck::OnGUI() {}
+
 void RegisterGameImageWithTestKit()
 {
     RegisterKeltoEngineImage();
@@ -110,6 +181,8 @@ void RegisterGameImageWithTestKit()
             SceneLoader::GetClass();
             ButtonProbe::GetClass();
             GUIShowcase::GetClass();
+            GUILayoutProbe::GetClass();
+            GUILayoutCheck::GetClass();
         });
     });
 }
@@ -120,3 +193,5 @@ KELTO_REGISTER_CLASS(Game::Tests::SceneTour, "Assembly-CSharp", "Game.Tests", "S
 KELTO_REGISTER_CLASS(Game::Tests::ButtonProbe, "Assembly-CSharp", "Game.Tests", "ButtonProbe") {}
 KELTO_REGISTER_CLASS(Game::Tests::SceneLoader, "Assembly-CSharp", "Game.Tests", "SceneLoader") {}
 KELTO_REGISTER_CLASS(Game::Tests::GUIShowcase, "Assembly-CSharp", "Game.Tests", "GUIShowcase") {}
+KELTO_REGISTER_CLASS(Game::Tests::GUILayoutProbe, "Assembly-CSharp", "Game.Tests", "GUILayoutProbe") {}
+KELTO_REGISTER_CLASS(Game::Tests::GUILayoutCheck, "Assembly-CSharp", "Game.Tests", "GUILayoutCheck") {}
