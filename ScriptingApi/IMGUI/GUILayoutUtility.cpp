@@ -294,10 +294,10 @@ Ref<GUILayoutItemGroup> GUILayoutUtility::CreateLayoutGroup(GUILayoutGroupKind k
 Ref<GUIStyle> GUILayoutUtility::get_spaceStyle()
 {
     StaticFields& statics = Statics();
-    if (!statics.s_SpaceStyle)
-        statics.s_SpaceStyle = New<GUIStyle>();
-    statics.s_SpaceStyle->set_stretchWidth(false);
-    return statics.s_SpaceStyle;
+    if (!statics.spaceStyle)
+        statics.spaceStyle = New<GUIStyle>();
+    statics.spaceStyle->set_stretchWidth(false);
+    return statics.spaceStyle;
 }
 
 Rect GUILayoutUtility::Internal_GetWindowRect(int32_t windowId)

@@ -62,7 +62,7 @@ public:
         // The working state, in neither map.
         KELTO_FIELD(internal, Aotrun::Ref<GUILayoutState>, current);
         KELTO_FIELD(internal, Rect, placeholderRect);
-        KELTO_FIELD(internal, Aotrun::Ref<GUIStyle>, s_SpaceStyle);
+        KELTO_FIELD(internal, Aotrun::Ref<GUIStyle>, spaceStyle);
     };
     KELTO_STATICS(StaticFields)
     static void cctor();

@@ -551,6 +551,13 @@ TEST_F(GUILayoutTest, StatesRequestsAndDrivers)
     ExpectRect(GUILayoutUtility::GetRect(content, style, nullptr), 0, 0, 1, 1);
     ExpectRect(GUIGridItem::GetRect(Contents(2), 2, style, nullptr), 0, 0, 1, 1);
     EXPECT_EQ(root->cursor, 0);
+    // A group begun there is a new one after the root's items, popped again.
+    Ref<GUILayoutItemGroup> late =
+        GUILayoutUtility::BeginLayoutGroup(ScriptStyle::get_none(), nullptr, GUILayoutGroupKind::Plain);
+    EXPECT_EQ(root->items->Count(), 3);
+    EXPECT_EQ(root->items->get_Item(2), late.Get());
+    EXPECT_EQ(GUILayoutUtility::EndLayoutGroup().Get(), root.Get());
+    root->items->RemoveAt(2);
 
     // The next event fetches the placed rectangles in order.
     begin(kGUIRepaint, 900);
