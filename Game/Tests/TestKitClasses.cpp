@@ -8,10 +8,9 @@
 #include "ScriptingApi/Core/GameObject.h"
 #include "ScriptingApi/IMGUI/Event.h"
 #include "ScriptingApi/IMGUI/GUI.h"
-#include "ScriptingApi/IMGUI/GUIContent.h"
-#include "ScriptingApi/IMGUI/GUILayoutItemGroup.h"
 #include "ScriptingApi/IMGUI/GUILayoutUtility.h"
 #include "ScriptingApi/IMGUI/GUIStyle.h"
+#include "ScriptingApi/IMGUI/Tests/LaidOutProbePass.h"
 #include "ScriptingApi/Input/Input.h"
 #include "ScriptingApi/Text/GUIElement.h"
 #include "ScriptingApi/KeltoEngineImage.h"
@@ -113,36 +112,12 @@ void GUILayoutProbe::Update()
 
 void GUILayoutProbe::OnGUI()
 {
-    using KeltoEngine::GUILayoutGroupKind;
-    using KeltoEngine::GUILayoutHint;
-    using KeltoEngine::GUILayoutHintKind;
-    using KeltoEngine::GUILayoutHints;
-    using KeltoEngine::GUILayoutUtility;
-    using KeltoEngine::GUIStyle;
     using KeltoEngine::Rect;
-    Ref<GUIStyle> box = New<GUIStyle>();
-    box->set_stretchWidth(false);
-    Ref<GUIStyle> wrapping = New<GUIStyle>();
+    Ref<KeltoEngine::GUIStyle> wrapping = New<KeltoEngine::GUIStyle>();
     wrapping->set_wordWrap(true);
     Ref<KeltoEngine::GUIContent> text = New<KeltoEngine::GUIContent>("Wrapped text in a column"_s);
-    auto one = [](Ref<GUILayoutHint> hint) {
-        Ref<GUILayoutHints> hints = GUILayoutHints::New(1);
-        (*hints)[0] = hint.Get();
-        return hints;
-    };
     Rect rects[5];
-    GUILayoutUtility::BeginLayoutGroup(GUIStyle::get_none(), nullptr, GUILayoutGroupKind::Plain)->isVertical = false;
-    rects[0] = GUILayoutUtility::GetRect(40, 20, box, nullptr);
-    rects[1] = GUILayoutUtility::GetRect(0, 0, GUILayoutUtility::get_spaceStyle(),
-                                         one(GUILayoutHint::Int(GUILayoutHintKind::StretchWidth, 10000)));
-    GUILayoutUtility::BeginLayoutGroup(GUIStyle::get_none(), one(GUILayoutHint::Float(GUILayoutHintKind::FixedWidth, 60)),
-                                       GUILayoutGroupKind::Plain)
-        ->isVertical = true;
-    rects[2] = GUILayoutUtility::GetRect(30, 10, box, nullptr);
-    rects[3] = GUILayoutUtility::GetRect(text, wrapping, nullptr);
-    GUILayoutUtility::EndLayoutGroup();
-    GUILayoutUtility::EndLayoutGroup();
-    rects[4] = GUILayoutUtility::GetRect(180, 10, box, nullptr);
+    RunLaidOutProbePass(text, wrapping, rects);
 
     const int32_t type = KeltoEngine::Event::get_current()->get_type();
     const bool layout = type == static_cast<int32_t>(KeltoEngine::EventType::Layout);

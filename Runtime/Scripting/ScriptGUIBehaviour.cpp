@@ -127,31 +127,29 @@ std::unique_ptr<IMGUIBehaviour> MakeScriptGUIBehaviour(int32_t instanceID)
     return std::make_unique<ScriptGUIBehaviour>(instanceID);
 }
 
-// Before each event: the scripts' Event.current becomes the master event,
-// into which the manager then copies the event.
-void MakeMasterEventCurrent()
+// Runs an argument-less entry point of the common table, logging its
+// exception; nothing when the managed GUI does not have it.
+void InvokeGUIEntryLogged(ScriptingMethod CommonScriptingClasses::*entry)
 {
     const CommonScriptingClasses* common = CommonClasses();
-    if (!common || !common->event_Internal_MakeMasterEventCurrent)
+    if (!common || !(common->*entry))
         return;
     ScriptingExceptionPtr exception = nullptr;
-    InvokeGUIEntry(common->event_Internal_MakeMasterEventCurrent, {}, &exception);
+    InvokeGUIEntry(common->*entry, {}, &exception);
     if (exception)
         LogScriptingException(exception, 0, nullptr);
 }
+
+// Before each event: the scripts' Event.current becomes the master event,
+// into which the manager then copies the event.
+void MakeMasterEventCurrent() { InvokeGUIEntryLogged(&CommonScriptingClasses::event_Internal_MakeMasterEventCurrent); }
 
 // After each level load that replaces the scene: the layout states of GUI
 // owners destroyed with the old scene are dropped, else every load would
 // keep the trees of its behaviours for the rest of the run.
 void ForgetDestroyedGUIOwners()
 {
-    const CommonScriptingClasses* common = CommonClasses();
-    if (!common || !common->guiLayoutUtility_ForgetDestroyedOwners)
-        return;
-    ScriptingExceptionPtr exception = nullptr;
-    InvokeGUIEntry(common->guiLayoutUtility_ForgetDestroyedOwners, {}, &exception);
-    if (exception)
-        LogScriptingException(exception, 0, nullptr);
+    InvokeGUIEntryLogged(&CommonScriptingClasses::guiLayoutUtility_ForgetDestroyedOwners);
 }
 } // namespace
 

@@ -14,6 +14,7 @@
 #include "ScriptingApi/IMGUI/GUISkin.h"
 #include "ScriptingApi/IMGUI/GUIStyle.h"
 #include "ScriptingApi/IMGUI/GUIUtility.h"
+#include "ScriptingApi/IMGUI/Tests/LaidOutProbePass.h"
 #include "ScriptingApi/IMGUI/Tests/LayoutTestScreen.h"
 
 #include "Runtime/IMGUI/GUIEventType.h"
@@ -156,39 +157,15 @@ class LayoutProbe : public KeltoEngine::ScriptBehaviour
     KELTO_MANAGED_CLASS(LayoutProbe, KeltoEngine::ScriptBehaviour)
     void OnGUI()
     {
-        using KeltoEngine::GUILayoutGroupKind;
-        using KeltoEngine::GUILayoutHint;
-        using KeltoEngine::GUILayoutHintKind;
-        using KeltoEngine::GUILayoutHints;
-        using KeltoEngine::GUILayoutUtility;
-        using KeltoEngine::GUIStyle;
-        Ref<GUIStyle> box = New<GUIStyle>();
-        box->set_stretchWidth(false);
-        Ref<GUIStyle> wrapping = New<GUIStyle>();
+        Ref<KeltoEngine::GUIStyle> wrapping = New<KeltoEngine::GUIStyle>();
         wrapping->set_wordWrap(true);
         Ref<KeltoEngine::GUIContent> text = New<KeltoEngine::GUIContent>("ab cd ef gh ij"_s);
-        auto one = [](Ref<GUILayoutHint> hint) {
-            Ref<GUILayoutHints> hints = GUILayoutHints::New(1);
-            (*hints)[0] = hint.Get();
-            return hints;
-        };
-
         LayoutPass pass;
         pass.eventType = KeltoEngine::Event::get_current()->get_type();
         pass.wrappedHeight = wrapping->CalcHeight(text, 60);
-        GUILayoutUtility::BeginLayoutGroup(GUIStyle::get_none(), nullptr, GUILayoutGroupKind::Plain)->isVertical = false;
-        pass.rects.push_back(GUILayoutUtility::GetRect(40, 20, box, nullptr));
-        pass.rects.push_back(GUILayoutUtility::GetRect(0, 0, GUILayoutUtility::get_spaceStyle(),
-                                                       one(GUILayoutHint::Int(GUILayoutHintKind::StretchWidth, 10000))));
-        GUILayoutUtility::BeginLayoutGroup(GUIStyle::get_none(),
-                                           one(GUILayoutHint::Float(GUILayoutHintKind::FixedWidth, 60)),
-                                           GUILayoutGroupKind::Plain)
-            ->isVertical = true;
-        pass.rects.push_back(GUILayoutUtility::GetRect(30, 10, box, nullptr));
-        pass.rects.push_back(GUILayoutUtility::GetRect(text, wrapping, nullptr));
-        GUILayoutUtility::EndLayoutGroup();
-        GUILayoutUtility::EndLayoutGroup();
-        pass.rects.push_back(GUILayoutUtility::GetRect(180, 10, box, nullptr));
+        KeltoEngine::Rect rects[5];
+        RunLaidOutProbePass(text, wrapping, rects);
+        pass.rects.assign(std::begin(rects), std::end(rects));
         LayoutPasses().push_back(pass);
     }
 };
