@@ -15,6 +15,32 @@ namespace
 // What a scroll group offers its parent at most, unless hinted: the view
 // scrolls, so it need not ask for its content's size.
 constexpr float kOfferedMinimum = 32.0f;
+
+// One direction's measuring: the content with the group's own limits
+// cleared gives the needed sizes; the group asks for them grown by a bar's
+// room, its minimum capped; limits the hints gave win.
+template<class GroupPass>
+void MeasureAxis(float& min, float& max, int32_t& stretch, float& neededMin, float& neededMax, GroupPass groupPass,
+                 float barRoom)
+{
+    const float hintedMin = min;
+    const float hintedMax = max;
+    min = max = 0.0f;
+    groupPass();
+    neededMin = min;
+    neededMax = max;
+    min += barRoom;
+    max += barRoom;
+    if (min > kOfferedMinimum)
+        min = kOfferedMinimum;
+    if (hintedMin != 0.0f)
+        min = hintedMin;
+    if (hintedMax != 0.0f)
+    {
+        max = hintedMax;
+        stretch = 0;
+    }
+}
 } // namespace
 
 float GUIScrollLayoutGroup::VerticalBarRoom()
@@ -29,21 +55,8 @@ float GUIScrollLayoutGroup::HorizontalBarRoom()
 
 void GUIScrollLayoutGroup::MeasureWidth()
 {
-    const float hintedMin = minWidth;
-    const float hintedMax = maxWidth;
-    minWidth = maxWidth = 0.0f;
-    GUILayoutItemGroup::MeasureWidth();
-    neededMinWidth = minWidth;
-    neededMaxWidth = maxWidth;
-    if (minWidth > kOfferedMinimum)
-        minWidth = kOfferedMinimum;
-    if (hintedMin != 0.0f)
-        minWidth = hintedMin;
-    if (hintedMax != 0.0f)
-    {
-        maxWidth = hintedMax;
-        stretchWidth = 0;
-    }
+    MeasureAxis(minWidth, maxWidth, stretchWidth, neededMinWidth, neededMaxWidth,
+                [this] { GUILayoutItemGroup::MeasureWidth(); }, 0.0f);
 }
 
 void GUIScrollLayoutGroup::PlaceHorizontally(float x, float width)
@@ -63,27 +76,10 @@ void GUIScrollLayoutGroup::PlaceHorizontally(float x, float width)
 
 void GUIScrollLayoutGroup::MeasureHeight()
 {
-    const float hintedMin = minHeight;
-    const float hintedMax = maxHeight;
-    minHeight = maxHeight = 0.0f;
-    GUILayoutItemGroup::MeasureHeight();
-    neededMinHeight = minHeight;
-    neededMaxHeight = maxHeight;
-    if (showsHorizontalBar)
-    {
-        const float room = HorizontalBarRoom();
-        minHeight += room;
-        maxHeight += room;
-    }
-    if (minHeight > kOfferedMinimum)
-        minHeight = kOfferedMinimum;
-    if (hintedMin != 0.0f)
-        minHeight = hintedMin;
-    if (hintedMax != 0.0f)
-    {
-        maxHeight = hintedMax;
-        stretchHeight = 0;
-    }
+    // The horizontal bar's room counts in the height asked for; the vertical
+    // bar's never counts in the width.
+    MeasureAxis(minHeight, maxHeight, stretchHeight, neededMinHeight, neededMaxHeight,
+                [this] { GUILayoutItemGroup::MeasureHeight(); }, showsHorizontalBar ? HorizontalBarRoom() : 0.0f);
 }
 
 void GUIScrollLayoutGroup::PlaceVertically(float y, float height)
