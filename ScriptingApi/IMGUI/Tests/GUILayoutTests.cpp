@@ -294,6 +294,18 @@ TEST_F(GUILayoutTest, GroupsMeasureAndPlaceTheirChildren)
     EXPECT_EQ(empty->maxWidth, 10);
     EXPECT_EQ(empty->stretchWidth, 1);
 
+    // An empty row in a style of its own is placed without a first child to
+    // take margins from.
+    Ref<GUILayoutItemGroup> emptyRow = Group(false, {});
+    emptyRow->set_style(Style({0, 0, 0, 0}, {3, 3, 0, 0}));
+    emptyRow->MeasureWidth();
+    EXPECT_EQ(RaisedClass([&] {
+                  emptyRow->PlaceHorizontally(5, 50);
+                  emptyRow->PlaceVertically(5, 10);
+              }),
+              "");
+    ExpectRect(emptyRow->rect, 5, 5, 50, 10);
+
     // A row with collapsing margins adopts the outer ones, not with a height hint.
     struct RowCase
     {
