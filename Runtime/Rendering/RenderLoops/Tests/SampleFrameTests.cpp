@@ -116,7 +116,18 @@ protected:
                                     " --data " + ShellKit::ShellQuote((s_Folder / data).string()) + " --home " +
                                     ShellKit::ShellQuote((s_Folder / "home").string()) + " --capture " + ShellKit::ShellQuote(capture.string()) +
                                     " " + extraArguments;
-        const int status = ShellKit::RunProgram(command, m_Output);
+        int status = ShellKit::RunProgram(command, m_Output);
+        // LeakSanitizer's own tracer sometimes crashes while stopping the
+        // player's exiting threads ("Tracer caught signal 11"): that says
+        // nothing about the frames, which are checked from a run without
+        // the leak check (the other runs keep it).
+        if (status != 0 && m_Output.find("LeakSanitizer has encountered a fatal error") != std::string::npos)
+        {
+            fs::remove_all(capture);
+            const char* sanitizer = std::getenv("ASAN_OPTIONS");
+            const std::string options = (sanitizer && *sanitizer ? std::string(sanitizer) + ":" : "") + "detect_leaks=0";
+            status = ShellKit::RunProgram("ASAN_OPTIONS=" + ShellKit::ShellQuote(options) + " " + command, m_Output);
+        }
         fs::path last;
         std::error_code error;
         for (const fs::directory_entry& entry : fs::directory_iterator(capture, error))
