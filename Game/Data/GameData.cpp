@@ -1,4 +1,5 @@
 #include "Game/Data/GameData.h"
+#include "Game/Data/EnemyCode.h"
 
 #include "Platform/Aotrun/ClassBuilder.h"
 
