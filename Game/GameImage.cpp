@@ -1,6 +1,7 @@
 #include "Game/GameImage.h"
 
 #include "Game/Core/CoreClasses.h"
+#include "Game/Data/DataClasses.h"
 #include "Game/DataIO/DataIOClasses.h"
 #include "Game/Toolkit/ToolkitClasses.h"
 
@@ -24,5 +25,6 @@ void RegisterGameClasses()
     RegisterCoreClasses();
     RegisterDataIOClasses();
     RegisterToolkitClasses();
+    RegisterDataClasses();
 }
 } // namespace Game

@@ -2,6 +2,7 @@
 // manifest names every scene (in build order) and resource (with its type),
 // and the build holds exactly those; the enemy template makes its 79 models;
 // the generated tone reads back its length.
+#include "Game/Data/GameData.h"
 #include "Game/Toolkit/GuiElementLayout.h"
 #include "Game/Toolkit/GuiPalette.h"
 #include "Game/Toolkit/TouchButton.h"
@@ -217,4 +218,18 @@ TEST_F(GameContentTest, TheToolkitsFontsAndVirtualButtonAreTheManifests)
     EXPECT_STREQ(scalable->GetName(), Game::GuiElementLayout::kScalableFontName);
     // The virtual button whose release the toolkit counts is the manifest's.
     EXPECT_EQ(manifest["virtualButton"].get<std::string>(), Game::GuiUtil::kReleaseButton);
+}
+
+// Every enemy prefab name of the game's data tables loads a model from the
+// prefab folder.
+TEST_F(GameContentTest, TheEnemyPrefabNamesLoadTheirModels)
+{
+    const auto& names = Game::GameData::Statics().enemyPrefabNames;
+    for (int32_t index = 0; index < names->Length(); ++index)
+    {
+        const std::string path = Game::GameData::kEnemyPrefabFolder + names[index]->ToUtf8();
+        EXPECT_NE(dynamic_cast<Kelto::GameObject*>(Resources().Load(path, ClassIDAssetTypeQuery(ClassID::GameObject))),
+                  nullptr)
+            << path;
+    }
 }
