@@ -62,6 +62,16 @@ class GUIShowcase : public KeltoEngine::ScriptBehaviour
     void OnGUI();
 };
 
+// One text field in the built-in skin, edited through the on-screen
+// keyboard; logs "TextFieldProbe: shows <text>" when the field's text
+// changes and "TextFieldProbe: changed <text>" when GUI.changed is set.
+class TextFieldProbe : public KeltoEngine::ScriptBehaviour
+{
+    KELTO_MANAGED_CLASS(TextFieldProbe, KeltoEngine::ScriptBehaviour)
+    KELTO_FIELD(public, Ref<System::String>, text);
+    void OnGUI();
+};
+
 // The game's classes and the kit's in the game's image, beside the engine's:
 // the start-up list entry of the test programs (SetGameImageRegistration).
 void RegisterGameImageWithTestKit();
