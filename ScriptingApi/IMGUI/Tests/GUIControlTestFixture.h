@@ -92,12 +92,14 @@ protected:
         State().clip.EndEvent(*m_Event);
         return result;
     }
+    // A key press carries keyCode as its character too.
     template<class Body>
-    auto Pass(int32_t type, float x, float y, Body&& body)
+    auto Pass(int32_t type, float x, float y, Body&& body, int32_t keyCode = 0)
     {
-        return Pass(EventSpec{type, x, y}, std::forward<Body>(body));
+        return Pass(EventSpec{type, x, y, 0.0f, 0.0f, keyCode}, std::forward<Body>(body));
     }
 
+    InputEvent& CurrentEvent() { return *m_Event; }
     bool EventUsed() const { return m_Event->type == kGUIUsed; }
     int32_t HotControl() { return State().shared->hotControl; }
     void AdvanceRealTime(double seconds) { m_VirtualClock.Advance(seconds); }

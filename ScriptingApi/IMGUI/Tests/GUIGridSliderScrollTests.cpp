@@ -54,6 +54,16 @@ protected:
              MakeStyle("vbarthumb"), MakeStyle("vbarupbutton"), MakeStyle("vbardownbutton")}));
     }
 
+    // A horizontal scrollbar's styles: 10-wide buttons.
+    void MakeButtonedBar(Ref<ScriptStyle>& track, Ref<ScriptStyle>& thumb, Ref<ScriptStyle>& left,
+                         Ref<ScriptStyle>& right)
+    {
+        track = MakeStyle("bar");
+        thumb = MakeStyle("barthumb");
+        left = MakeStyle("barleft", 10.0f);
+        right = MakeStyle("barright", 10.0f);
+    }
+
     int32_t SliderID(Rect position)
     {
         return GUIUtility::GetControlID(GUI::Statics().sliderHint, KeltoEngine::FocusType::Passive, position);
@@ -255,10 +265,8 @@ TEST_F(GUIGridSliderScrollTest, SliderWithoutRange)
 TEST_F(GUIGridSliderScrollTest, ScrollbarValues)
 {
     const Rect position(0, 0, 120, 20);
-    Ref<ScriptStyle> track = MakeStyle("bar");
-    Ref<ScriptStyle> thumb = MakeStyle("barthumb");
-    Ref<ScriptStyle> left = MakeStyle("barleft", 10.0f);
-    Ref<ScriptStyle> right = MakeStyle("barright", 10.0f);
+    Ref<ScriptStyle> track, thumb, left, right;
+    MakeButtonedBar(track, thumb, left, right);
     float value = 0.0f;
     float low = 0.0f, high = 100.0f, size = 20.0f;
     auto bar = [&] { return value = GUI::DoScrollbar(position, value, size, low, high, track, thumb, left, right, true); };
@@ -317,10 +325,8 @@ TEST_F(GUIGridSliderScrollTest, ScrollbarValues)
 TEST_F(GUIGridSliderScrollTest, HeldStepButtonRepeatsOnRealTime)
 {
     const Rect position(0, 0, 120, 20);
-    Ref<ScriptStyle> track = MakeStyle("bar");
-    Ref<ScriptStyle> thumb = MakeStyle("barthumb");
-    Ref<ScriptStyle> left = MakeStyle("barleft", 10.0f);
-    Ref<ScriptStyle> right = MakeStyle("barright", 10.0f);
+    Ref<ScriptStyle> track, thumb, left, right;
+    MakeButtonedBar(track, thumb, left, right);
     float value = 0.0f;
     auto bar = [&] { return value = GUI::DoScrollbar(position, value, 10, 0, 1000, track, thumb, left, right, true); };
     Pass(kGUIMouseDown, 115, 10, bar);
