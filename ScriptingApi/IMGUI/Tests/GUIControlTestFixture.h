@@ -60,6 +60,8 @@ protected:
     {
         SetGUIDrawRecorder(nullptr);
         FakeScreenKeyboard::Remove();
+        *m_Event = InputEvent(); // the master event is shared with later tests
+        State().currentEvent = m_Event;
         State().shared->hotControl = 0;
         KeltoEngine::GUI::StaticFields& statics = KeltoEngine::GUI::Statics();
         statics.currentSkin = nullptr;
