@@ -20,13 +20,13 @@ using KeltoEngine::GUIUtility;
 using KeltoEngine::Rect;
 using KeltoEngine::Vector2;
 using ScriptContent = KeltoEngine::GUIContent;
-using Contents = ArrayOf<Ref<ScriptContent>>;
+using GridContents = ArrayOf<Ref<ScriptContent>>;
 
 namespace
 {
-Ref<Contents> MakeContents(int32_t count)
+Ref<GridContents> MakeContents(int32_t count)
 {
-    Ref<Contents> contents = Contents::New(count);
+    Ref<GridContents> contents = GridContents::New(count);
     for (int32_t i = 0; i < count; ++i)
         (*contents)[i] = New<ScriptContent>(System::String::New(std::to_string(i).c_str()));
     return contents;
@@ -137,7 +137,7 @@ TEST_F(GUIGridSliderScrollTest, GridCellLayout)
 TEST_F(GUIGridSliderScrollTest, GridPressAndRelease)
 {
     Ref<ScriptStyle> style = MakeStyle("button");
-    Ref<Contents> contents = MakeContents(3);
+    Ref<GridContents> contents = MakeContents(3);
     const Rect position(0, 0, 300, 20);
     auto toolbar = [&] { return GUI::Toolbar(position, 0, contents, style); };
     struct Case
