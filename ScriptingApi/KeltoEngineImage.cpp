@@ -42,6 +42,9 @@
 #include "ScriptingApi/IMGUI/GUIUtility.h"
 #include "ScriptingApi/IMGUI/RectOffset.h"
 #include "ScriptingApi/IMGUI/TouchScreenKeyboard.h"
+#include "ScriptingApi/IMGUI/GUIScrollViewState.h"
+#include "ScriptingApi/IMGUI/GUISliderHandler.h"
+#include "ScriptingApi/IMGUI/GUITextEditState.h"
 #include "ScriptingApi/Input/Input.h"
 #include "ScriptingApi/Input/SendMouseEvents.h"
 #include "ScriptingApi/Math/Bounds.h"
@@ -155,7 +158,12 @@ void RegisterKeltoEngineClasses()
     GUISkinSettings::GetClass();
     SkinChangedHandler::GetClass();
     GUISkin::GetClass();
+    TouchScreenKeyboard_InternalConstructorHelperArguments::GetClass();
     TouchScreenKeyboard::GetClass();
+    GUITextEditState::GetClass();
+    GUISliderDragState::GetClass();
+    GUISliderHandler::GetClass();
+    GUIScrollViewState::GetClass();
     ExitGUIException::GetClass();
     GUIUtility::GetClass();
     GUIClip::GetClass();

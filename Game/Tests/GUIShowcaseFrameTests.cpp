@@ -2,7 +2,8 @@
 // built-in skin, through the test player on llvmpipe with OpenGL ES 3.0 and
 // 2.0: a scripted touch presses and releases the first button, which must
 // click exactly once, show its active state while held, and the frames must
-// match the committed golden images.
+// match the committed golden images. A text field takes scripted typing
+// through the shell's on-screen keyboard.
 #include "Platform/ShellKit/FrameOutput.h"
 #include "Platform/ShellKit/Testing/GoldenFrame.h"
 #include "Platform/ShellKit/Testing/ProgramRun.h"
@@ -31,31 +32,42 @@ int CountOf(const std::string& text, const std::string& fragment)
 class GUIShowcaseFrames : public ::testing::TestWithParam<const char*>
 {
 };
+
+// Builds the data folder of the scene description (with the built-in
+// resources and skin) in folder and runs the test player on it headless with
+// the input script; the frames go to folder/Frames. False when the data
+// cannot be built (output says why).
+bool RunScene(const fs::path& folder, const std::string& scene, const std::string& inputScript, int frames,
+              const std::string& playerArguments, std::string& output)
+{
+    fs::remove_all(folder);
+    const std::string tests = KELTO_GAME_TESTS_FOLDER;
+    if (RunProgram(ShellQuote(KELTO_GAME_TEST_DATABUILD) + " --out " + ShellQuote((folder / "Data").string()) + " " +
+                       ShellQuote(std::string(KELTO_CONTENT_FOLDER) + "/Builtin/DefaultResources.json") + " " +
+                       ShellQuote(std::string(KELTO_CONTENT_FOLDER) + "/Builtin/GameSkin.json") + " " +
+                       ShellQuote(tests + "/Data/" + scene),
+                   output) != 0)
+        return false;
+    RunProgram(ShellQuote(KELTO_GAME_TEST_PLAYER) + playerArguments + " --headless --frames " + std::to_string(frames) +
+                   " --data " + ShellQuote((folder / "Data").string()) + " --home " +
+                   ShellQuote((folder / "Home").string()) + " --capture " + ShellQuote((folder / "Frames").string()) +
+                   " --input-script " + ShellQuote(tests + "/Data/" + inputScript),
+               output);
+    return true;
+}
 } // namespace
 
 TEST_P(GUIShowcaseFrames, ButtonClicksOnceAndFramesMatchTheirGoldens)
 {
     const std::string api = GetParam();
     const fs::path folder = fs::temp_directory_path() / ("kelto-gui-showcase-" + api + "-" + std::to_string(getpid()));
-    fs::remove_all(folder);
     const std::string tests = KELTO_GAME_TESTS_FOLDER;
     std::string output;
-    ASSERT_EQ(RunProgram(ShellQuote(KELTO_GAME_TEST_DATABUILD) + " --out " + ShellQuote((folder / "Data").string()) +
-                             " " + ShellQuote(std::string(KELTO_CONTENT_FOLDER) + "/Builtin/DefaultResources.json") +
-                             " " + ShellQuote(std::string(KELTO_CONTENT_FOLDER) + "/Builtin/GameSkin.json") +
-                             " " + ShellQuote(tests + "/Data/GUIShowcase.json"),
-                         output),
-              0)
-        << output;
-
     // An OS before 7 has no OpenGL ES 3.0: the player takes 2.0.
-    const std::string device = api == "GLES2" ? " --os-version 6.1" : "";
+    ASSERT_TRUE(RunScene(folder, "GUIShowcase.json", "GUIShowcase.jsonl", 8, api == "GLES2" ? " --os-version 6.1" : "",
+                         output))
+        << output;
     const fs::path capture = folder / "Frames";
-    RunProgram(ShellQuote(KELTO_GAME_TEST_PLAYER) + device + " --headless --frames 8 --data " +
-                   ShellQuote((folder / "Data").string()) + " --home " + ShellQuote((folder / "Home").string()) +
-                   " --capture " + ShellQuote(capture.string()) + " --input-script " +
-                   ShellQuote(tests + "/Data/GUIShowcase.jsonl"),
-               output);
     if (!fs::exists(capture / "frame_000007.png"))
     {
         fs::remove_all(folder);
@@ -75,8 +87,41 @@ TEST_P(GUIShowcaseFrames, ButtonClicksOnceAndFramesMatchTheirGoldens)
             << readError;
         EXPECT_TRUE(ShellKit::MatchesGoldenFrame(image, tests + "/Golden/GUIShowcase" + golden + "-" + api + ".png", 2))
             << frame;
+        // The picture's opaque texels (230, 120, 30) drawn alpha-blended,
+        // stretched and fitted, show at their own colour, not brighter.
+        for (const auto& [x, y] : {std::pair{62, 170}, {47, 190}, {227, 170}})
+        {
+            const uint8_t* pixel = &image.rgba[(static_cast<size_t>(y) * image.width + x) * 4];
+            EXPECT_NEAR(pixel[0], 230, 2) << frame << " at " << x << ", " << y;
+            EXPECT_NEAR(pixel[1], 120, 2) << frame << " at " << x << ", " << y;
+            EXPECT_NEAR(pixel[2], 30, 2) << frame << " at " << x << ", " << y;
+        }
     }
     fs::remove_all(folder);
 }
 
 INSTANTIATE_TEST_SUITE_P(OpenGLES, GUIShowcaseFrames, ::testing::Values("GLES3", "GLES2"));
+
+// A tap on the field opens the shell's keyboard; what the script types shows
+// in the field; Done sets GUI.changed in exactly one pass.
+TEST(GUIShowcaseTextField, ScriptedTypingReachesTheField)
+{
+    const fs::path folder = fs::temp_directory_path() / ("kelto-gui-textfield-" + std::to_string(getpid()));
+    std::string output;
+    ASSERT_TRUE(RunScene(folder, "GUITextField.json", "GUITextField.jsonl", 24, "", output)) << output;
+    if (!fs::exists(folder / "Frames" / "frame_000023.png"))
+    {
+        fs::remove_all(folder);
+        if (IsCiRun())
+            FAIL() << "no frames written:\n" << output;
+        GTEST_SKIP() << "no frames written (no EGL context here?):\n" << output;
+    }
+    const size_t shown = output.find("TextFieldProbe: shows Kelto");
+    const size_t changed = output.find("TextFieldProbe: changed Kelto");
+    EXPECT_NE(shown, std::string::npos) << output;
+    EXPECT_NE(changed, std::string::npos) << output;
+    EXPECT_LT(shown, changed) << output;
+    EXPECT_EQ(CountOf(output, "TextFieldProbe: changed"), 1) << output;
+    EXPECT_EQ(CountOf(output, "TextFieldProbe: shows"), 1) << output;
+    fs::remove_all(folder);
+}

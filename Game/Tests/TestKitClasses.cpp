@@ -102,6 +102,19 @@ void GUIShowcase::OnGUI()
     GUI::Label(Rect(40, 250, 400, 24), "Clicks: "_s + clicks);
 }
 
+void TextFieldProbe::OnGUI()
+{
+    using KeltoEngine::GUI;
+    if (!text)
+        text = System::String::Empty();
+    Ref<System::String> shown = GUI::TextField(KeltoEngine::Rect(40, 90, 300, 40), text, 12);
+    if (GUI::get_changed())
+        Debug::Log("TextFieldProbe: changed "_s + shown);
+    if (shown != text)
+        Debug::Log("TextFieldProbe: shows "_s + shown);
+    text = shown;
+}
+
 void GUILayoutProbe::Update()
 {
     if (++frames != 3)
@@ -156,6 +169,7 @@ void RegisterGameImageWithTestKit()
             SceneLoader::GetClass();
             ButtonProbe::GetClass();
             GUIShowcase::GetClass();
+            TextFieldProbe::GetClass();
             GUILayoutProbe::GetClass();
             GUILayoutCheck::GetClass();
         });
@@ -168,5 +182,6 @@ KELTO_REGISTER_CLASS(Game::Tests::SceneTour, "Assembly-CSharp", "Game.Tests", "S
 KELTO_REGISTER_CLASS(Game::Tests::ButtonProbe, "Assembly-CSharp", "Game.Tests", "ButtonProbe") {}
 KELTO_REGISTER_CLASS(Game::Tests::SceneLoader, "Assembly-CSharp", "Game.Tests", "SceneLoader") {}
 KELTO_REGISTER_CLASS(Game::Tests::GUIShowcase, "Assembly-CSharp", "Game.Tests", "GUIShowcase") {}
+KELTO_REGISTER_CLASS(Game::Tests::TextFieldProbe, "Assembly-CSharp", "Game.Tests", "TextFieldProbe") {}
 KELTO_REGISTER_CLASS(Game::Tests::GUILayoutProbe, "Assembly-CSharp", "Game.Tests", "GUILayoutProbe") {}
 KELTO_REGISTER_CLASS(Game::Tests::GUILayoutCheck, "Assembly-CSharp", "Game.Tests", "GUILayoutCheck") {}

@@ -62,6 +62,16 @@ class GUIShowcase : public KeltoEngine::ScriptBehaviour
     void OnGUI();
 };
 
+// One text field in the built-in skin, edited through the on-screen
+// keyboard; logs "TextFieldProbe: shows <text>" when the field's text
+// changes and "TextFieldProbe: changed <text>" when GUI.changed is set.
+class TextFieldProbe : public KeltoEngine::ScriptBehaviour
+{
+    KELTO_MANAGED_CLASS(TextFieldProbe, KeltoEngine::ScriptBehaviour)
+    KELTO_FIELD(public, Ref<System::String>, text);
+    void OnGUI();
+};
+
 // A laid-out OnGUI (a row of a box, a flexible space and a column of a box
 // and wrapped text, then a wide box) through the layout utility; logs the
 // rectangles of its first layout pass and of its first repaint as

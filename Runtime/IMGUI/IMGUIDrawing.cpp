@@ -196,8 +196,9 @@ void DrawGUITextureClipped(const Rectf& rect, Texture& texture, const ColorRGBA&
     {
         material->SetPass(pass);
         device->ImmediateBegin(kPrimitiveQuads);
-        // The shader doubles the vertex colour (its "2 x" tint convention).
-        device->ImmediateColor(color.r * 0.5f, color.g * 0.5f, color.b * 0.5f, color.a * 0.5f);
+        // The shader tints by the vertex colour as it is, as it does for
+        // GUI.DrawTexture.
+        device->ImmediateColor(color.r, color.g, color.b, color.a);
         for (int row = 0; row < 3; ++row)
         {
             for (int column = 0; column < 3; ++column)

@@ -25,7 +25,10 @@ void** GetScriptingNativePointerField(ScriptingObjectPtr object)
 {
     if (!object)
         return nullptr;
-    ScriptingField* field = GetScriptingClassFieldByName(GetScriptingObjectClass(object), "m_Ptr");
+    ScriptingClass* klass = GetScriptingObjectClass(object);
+    ScriptingField* field = GetScriptingClassFieldByName(klass, "m_Ptr");
+    if (!field)
+        field = GetScriptingClassFieldByName(klass, "m_NativePtr");
     if (!field)
         return nullptr;
     return reinterpret_cast<void**>(reinterpret_cast<char*>(object) + GetScriptingFieldOffset(field));

@@ -1,6 +1,7 @@
 #pragma once
 // The native record of a managed class that keeps one (an event, a keyboard,
-// a loading operation) lives in its pointer field "m_Ptr". These find that
+// a loading operation) lives in its pointer field "m_Ptr" (a keyboard's is
+// "m_NativePtr"). These find that
 // field by name on the object's class, so that nothing is written into an
 // object whose class has no such field.
 //
@@ -10,7 +11,7 @@
 
 #include <cstdint>
 
-// The address of object's "m_Ptr" field; null for a null object or a class
+// The address of object's "m_Ptr" (else "m_NativePtr") field; null for a null object or a class
 // without the field.
 void** GetScriptingNativePointerField(ScriptingObjectPtr object);
 // The record the field holds; null when there is none.

@@ -6,6 +6,8 @@
 #include "ScriptingApi/IMGUI/Event.h"
 #include "ScriptingApi/IMGUI/GUIClip.h"
 #include "ScriptingApi/IMGUI/GUIContent.h"
+#include "ScriptingApi/IMGUI/GUIScrollViewState.h"
+#include "ScriptingApi/IMGUI/GUITextEditState.h"
 #include "ScriptingApi/IMGUI/GUISkin.h"
 #include "ScriptingApi/IMGUI/GUIStyle.h"
 #include "ScriptingApi/Math/Color32.h"
@@ -46,7 +48,9 @@ void GUI::cctor()
     statics.sliderHint = HintOf("Slider");
     statics.groupHint = HintOf("BeginGroup");
     statics.scrollViewHint = HintOf("scrollView");
-    statics.nextScrollRepeatTime = System::DateTime::get_Now();
+    statics.scrollViewStates = New<System::Collections::Generic::Stack<GUIScrollViewState>>();
+    // Real time never goes below 0: the first step is due at once.
+    statics.nextScrollRepeatTime = 0.0f;
 }
 
 // --- The per-pass state.
@@ -115,8 +119,8 @@ void GUI::Internal_SetTooltip(Ref<System::String> value)
     KELTO_ICALL(void (*)(System::String*), "KeltoEngine.GUI::Internal_SetTooltip(System.String)")(value.Get());
 }
 
-System::DateTime GUI::get_nextScrollRepeatTime() { return Statics().nextScrollRepeatTime; }
-void GUI::set_nextScrollRepeatTime(System::DateTime value) { Statics().nextScrollRepeatTime = value; }
+float GUI::get_nextScrollRepeatTime() { return Statics().nextScrollRepeatTime; }
+void GUI::set_nextScrollRepeatTime(float value) { Statics().nextScrollRepeatTime = value; }
 int32_t GUI::get_scrollTrackSide() { return Statics().scrollTrackSide; }
 void GUI::set_scrollTrackSide(int32_t value) { Statics().scrollTrackSide = value; }
 

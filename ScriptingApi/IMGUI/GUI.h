@@ -9,10 +9,8 @@
 // The skin, Box and the repeat button need a running GUI pass (the GUI-pass
 // check raises ArgumentException outside one); the text forms of Label and
 // Button read the current skin directly, so they raise NullReferenceException
-// before the first pass has set one.
-//
-// The state of scroll views (a stack of their states) comes with the scroll
-// views.
+// before the first pass has set one. Text fields, toggles, grids, sliders,
+// scrollbars, groups and scroll views are in GUI_*.cpp by kind.
 //
 // Thread: main thread only, inside GUI passes; the statics have no lock.
 
@@ -22,15 +20,19 @@
 #include "ScriptingApi/Math/Rect.h"
 #include "ScriptingApi/Rendering/RenderingRecords.h"
 
+#include "ScriptingApi/Math/Vector2.h"
+
 #include "Platform/Aotrun/Managed.h"
-#include "Platform/Aotrun/System/DateTime.h"
+#include "Platform/Aotrun/System/Collections/Generic/Stack.h"
 #include "Platform/Aotrun/System/Delegate.h"
 
 namespace KeltoEngine
 {
 class GUIContent;
+class GUIScrollViewState;
 class GUISkin;
 class GUIStyle;
+class GUITextEditState;
 class Material;
 class Texture;
 
@@ -62,7 +64,13 @@ public:
         KELTO_FIELD(internal, int32_t, sliderHint);
         KELTO_FIELD(internal, int32_t, groupHint);
         KELTO_FIELD(internal, int32_t, scrollViewHint);
-        KELTO_FIELD(internal, System::DateTime, nextScrollRepeatTime);
+        // The scroll views between their begin and end, innermost on top.
+        KELTO_FIELD(internal, (Aotrun::Ref<System::Collections::Generic::Stack<GUIScrollViewState>>),
+                    scrollViewStates);
+        // Seconds of the engine's real-time clock (Time.realtimeSinceStartup)
+        // before which a held scrollbar button or track does not step again:
+        // a wall-clock time would stall held arrows when the clock is set back.
+        KELTO_FIELD(internal, float, nextScrollRepeatTime);
         KELTO_FIELD(internal, int32_t, scrollTrackSide);
     };
     KELTO_STATICS(StaticFields)
@@ -87,8 +95,8 @@ public:
     // Has no effect on this platform.
     KELTO_METHOD(public_static, void, set_tooltip, (Aotrun::Ref<System::String> value));
     KELTO_METHOD(private_static, void, Internal_SetTooltip, (Aotrun::Ref<System::String> value));
-    KELTO_METHOD(internal_static, System::DateTime, get_nextScrollRepeatTime, ());
-    KELTO_METHOD(internal_static, void, set_nextScrollRepeatTime, (System::DateTime value));
+    KELTO_METHOD(internal_static, float, get_nextScrollRepeatTime, ());
+    KELTO_METHOD(internal_static, void, set_nextScrollRepeatTime, (float value));
     KELTO_METHOD(internal_static, int32_t, get_scrollTrackSide, ());
     KELTO_METHOD(internal_static, void, set_scrollTrackSide, (int32_t value));
     // Always true: scrollbars page on a track press.
@@ -132,6 +140,99 @@ public:
     KELTO_METHOD(public_static, void, DragWindow, (Rect position));
     KELTO_METHOD(public_static, void, BringWindowToFront, (int32_t windowID));
     KELTO_METHOD(public_static, void, FocusWindow, (int32_t windowID));
+
+    // --- Text fields and toggles (GUI_TextFields.cpp). A field is edited
+    // through the on-screen keyboard a tap on it opens: while the keyboard is
+    // open each repaint copies its text in, cut to maxLength (negative: no
+    // limit); changed is set in the repaint in which it reports done.
+    KELTO_METHOD(public_static, Aotrun::Ref<System::String>, TextField,
+                 (Rect position, Aotrun::Ref<System::String> text, int32_t maxLength));
+    // The old password until the keyboard reports done; shown masked.
+    KELTO_METHOD(public_static, Aotrun::Ref<System::String>, PasswordField,
+                 (Rect position, Aotrun::Ref<System::String> password, char16_t maskChar, int32_t maxLength,
+                  Aotrun::Ref<GUIStyle> style));
+    // maskChar once per UTF-16 unit in repaint and mouse-down events, else
+    // the password itself.
+    KELTO_METHOD(internal_static, Aotrun::Ref<System::String>, MaskPassword,
+                 (Aotrun::Ref<System::String> password, char16_t maskChar));
+    // The result is the content's text; secureText non-null: a password.
+    KELTO_METHOD(internal_static, void, DoTextField,
+                 (Rect position, int32_t id, Aotrun::Ref<GUIContent> content, bool multiline, int32_t maxLength,
+                  Aotrun::Ref<GUIStyle> style, Aotrun::Ref<System::String> secureText, char16_t maskChar));
+    KELTO_METHOD(private_static, void, HandleTouchTextField,
+                 (Rect position, int32_t id, Aotrun::Ref<GUIContent> content, bool multiline, int32_t maxLength,
+                  Aotrun::Ref<GUIStyle> style, Aotrun::Ref<System::String> secureText, char16_t maskChar,
+                  Aotrun::Ref<GUITextEditState> editor));
+    // The inverted value in the event that completes a click on it (or on
+    // space while it has keyboard focus), else value.
+    KELTO_METHOD(public_static, bool, Toggle,
+                 (Rect position, bool value, Aotrun::Ref<GUIContent> content, Aotrun::Ref<GUIStyle> style));
+
+    // --- Toolbars and selection grids (GUI_Grids.cpp): equal cells row by
+    // row; the selection changes on the release of a press begun on the grid.
+    KELTO_METHOD(public_static, int32_t, Toolbar,
+                 (Rect position, int32_t selected, Aotrun::Ref<Aotrun::ArrayOf<Aotrun::Ref<GUIContent>>> contents,
+                  Aotrun::Ref<GUIStyle> style));
+    KELTO_METHOD(public_static, int32_t, SelectionGrid,
+                 (Rect position, int32_t selected, Aotrun::Ref<Aotrun::ArrayOf<Aotrun::Ref<GUIContent>>> contents, int32_t columns,
+                  Aotrun::Ref<GUIStyle> style));
+    // C#'s ref and out parameters: a null style becomes the skin's button
+    // style; the segment styles are the skin's styles named after it with a
+    // suffix, else the middle one, else the style itself.
+    static void FindEdgeStyles(Aotrun::Ref<GUIStyle>& style, Aotrun::Ref<GUIStyle>& firstStyle,
+                               Aotrun::Ref<GUIStyle>& midStyle, Aotrun::Ref<GUIStyle>& lastStyle,
+                               Aotrun::Ref<System::String> firstSuffix, Aotrun::Ref<System::String> midSuffix,
+                               Aotrun::Ref<System::String> lastSuffix);
+    KELTO_METHOD(internal_static, int32_t, DoCellGrid,
+                 (Rect position, int32_t selected, Aotrun::Ref<Aotrun::ArrayOf<Aotrun::Ref<GUIContent>>> contents, int32_t columns,
+                  Aotrun::Ref<GUIStyle> style, Aotrun::Ref<GUIStyle> firstStyle, Aotrun::Ref<GUIStyle> midStyle,
+                  Aotrun::Ref<GUIStyle> lastStyle));
+    KELTO_METHOD(internal_static, int32_t, SumCellGaps,
+                 (int32_t columns, Aotrun::Ref<GUIStyle> firstStyle, Aotrun::Ref<GUIStyle> midStyle,
+                  Aotrun::Ref<GUIStyle> lastStyle));
+    KELTO_METHOD(internal_static, Aotrun::Ref<Aotrun::Array<Rect>>, LayoutGridCells,
+                 (Rect position, int32_t count, int32_t columns, float cellWidth, float cellHeight,
+                  Aotrun::Ref<GUIStyle> style, Aotrun::Ref<GUIStyle> firstStyle, Aotrun::Ref<GUIStyle> midStyle,
+                  Aotrun::Ref<GUIStyle> lastStyle));
+    // The first cell holding point; else, when nearest, the closest cell
+    // within sqrt(10000000) units; else -1.
+    KELTO_METHOD(internal_static, int32_t, PickGridCell,
+                 (Aotrun::Ref<Aotrun::Array<Rect>> cells, Vector2 point, bool nearest));
+
+    // --- Sliders and scrollbars (GUI_Sliders.cpp).
+    KELTO_METHOD(internal_static, float, DoSlider,
+                 (Rect position, float value, float size, float start, float end, Aotrun::Ref<GUIStyle> trackStyle,
+                  Aotrun::Ref<GUIStyle> thumbStyle, bool horizontal, int32_t controlId));
+    // Thumb and button styles: the skin's styles named after style with
+    // "thumb", "leftbutton" / "rightbutton" ("upbutton" / "downbutton").
+    KELTO_METHOD(public_static, float, HorizontalScrollbar,
+                 (Rect position, float value, float size, float leftValue, float rightValue,
+                  Aotrun::Ref<GUIStyle> style));
+    KELTO_METHOD(public_static, float, VerticalScrollbar,
+                 (Rect position, float value, float size, float topValue, float bottomValue,
+                  Aotrun::Ref<GUIStyle> style));
+    KELTO_METHOD(internal_static, float, DoScrollbar,
+                 (Rect position, float value, float size, float leftValue, float rightValue,
+                  Aotrun::Ref<GUIStyle> style, Aotrun::Ref<GUIStyle> thumbStyle,
+                  Aotrun::Ref<GUIStyle> firstButtonStyle, Aotrun::Ref<GUIStyle> secondButtonStyle, bool horizontal));
+    // True when the scrollbar is to take one step: at once on a new press,
+    // then after 250 ms, then every 30 ms while held.
+    KELTO_METHOD(internal_static, bool, ScrollStepButton,
+                 (int32_t scrollerID, Rect rect, Aotrun::Ref<GUIStyle> style));
+
+    // --- Groups and scroll views (GUI_ScrollViews.cpp). Every begin is
+    // matched by its end in the same event; they nest.
+    KELTO_METHOD(public_static, void, BeginGroup,
+                 (Rect position, Aotrun::Ref<GUIContent> content, Aotrun::Ref<GUIStyle> style));
+    KELTO_METHOD(public_static, void, EndGroup, ());
+    // The scroll position to use (and to pass again next event). The shared
+    // empty style (GUIStyle.none) for a scrollbar or the background means none.
+    KELTO_METHOD(public_static, Vector2, BeginScrollView,
+                 (Rect position, Vector2 scrollPosition, Rect viewRect, bool alwaysShowHorizontal,
+                  bool alwaysShowVertical, Aotrun::Ref<GUIStyle> horizontalScrollbar,
+                  Aotrun::Ref<GUIStyle> verticalScrollbar, Aotrun::Ref<GUIStyle> background));
+    // Raises InvalidOperationException when no scroll view is open.
+    KELTO_METHOD(public_static, void, EndScrollView, (bool handleScrollWheel));
 
     // What DrawTexture hands to Graphics.DrawTexture for a repaint; false
     // when nothing is drawn (an unknown scale mode). image must be live.

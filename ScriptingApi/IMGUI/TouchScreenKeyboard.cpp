@@ -4,6 +4,8 @@
 #include "Platform/Aotrun/ClassBuilder.h"
 #include "Runtime/PlatformServices/ScreenKeyboard.h"
 
+#include <cstddef>
+
 namespace KeltoEngine
 {
 using namespace Aotrun;
@@ -11,17 +13,24 @@ using namespace Aotrun;
 namespace
 {
 using KeyboardFlag = bool (*)(System::Object*);
+using Arguments = TouchScreenKeyboard_InternalConstructorHelperArguments;
+static_assert(sizeof(Arguments) == sizeof(ScreenKeyboardArguments));
+static_assert(offsetof(Arguments, alert) == offsetof(ScreenKeyboardArguments, alert));
 } // namespace
 
 void TouchScreenKeyboard::ctor(Ref<System::String> text, TouchScreenKeyboardType keyboardType, bool autocorrection,
                                bool multiline, bool secure, bool alert, Ref<System::String> textPlaceholder)
 {
-    const ScreenKeyboardArguments arguments{static_cast<int32_t>(keyboardType), autocorrection ? 1 : 0,
-                                           multiline ? 1 : 0, secure ? 1 : 0, alert ? 1 : 0};
+    Arguments arguments{};
+    arguments.keyboardType = static_cast<uint32_t>(keyboardType);
+    arguments.autocorrection = autocorrection ? 1 : 0;
+    arguments.multiline = multiline ? 1 : 0;
+    arguments.secure = secure ? 1 : 0;
+    arguments.alert = alert ? 1 : 0;
     KELTO_ICALL(void (*)(System::Object*, const ScreenKeyboardArguments*, System::String*, System::String*),
                 "KeltoEngine.TouchScreenKeyboard::TouchScreenKeyboard_InternalConstructorHelper("
                 "KeltoEngine.TouchScreenKeyboard_InternalConstructorHelperArguments&,System.String,System.String)")(
-        this, &arguments, text.Get(), textPlaceholder.Get());
+        this, reinterpret_cast<const ScreenKeyboardArguments*>(&arguments), text.Get(), textPlaceholder.Get());
 }
 
 Ref<TouchScreenKeyboard> TouchScreenKeyboard::Open(Ref<System::String> text, TouchScreenKeyboardType keyboardType,
@@ -31,14 +40,16 @@ Ref<TouchScreenKeyboard> TouchScreenKeyboard::Open(Ref<System::String> text, Tou
     return New<TouchScreenKeyboard>(text, keyboardType, autocorrection, multiline, secure, alert, textPlaceholder);
 }
 
-Ref<TouchScreenKeyboard> TouchScreenKeyboard::Open(Ref<System::String> text, TouchScreenKeyboardType keyboardType)
+Ref<TouchScreenKeyboard> TouchScreenKeyboard::Open(Ref<System::String> text, TouchScreenKeyboardType keyboardType,
+                                                   bool autocorrection, bool multiline, bool secure)
 {
-    return Open(text, keyboardType, true, false, false, false, ""_s);
+    return Open(text, keyboardType, autocorrection, multiline, secure, false, System::String::Empty());
 }
 
-Ref<TouchScreenKeyboard> TouchScreenKeyboard::Open(Ref<System::String> text)
+Ref<TouchScreenKeyboard> TouchScreenKeyboard::Open(Ref<System::String> text, TouchScreenKeyboardType keyboardType,
+                                                   bool autocorrection, bool multiline)
 {
-    return Open(text, TouchScreenKeyboardType::Default);
+    return Open(text, keyboardType, autocorrection, multiline, false, false, System::String::Empty());
 }
 
 void TouchScreenKeyboard::Destroy()
@@ -48,8 +59,7 @@ void TouchScreenKeyboard::Destroy()
 
 void TouchScreenKeyboard::Finalize()
 {
-    Destroy();
-    System::Object::Finalize();
+    TryFinally([this] { Destroy(); }, [this] { System::Object::Finalize(); });
 }
 
 Ref<System::String> TouchScreenKeyboard::get_text()
@@ -89,6 +99,10 @@ bool TouchScreenKeyboard::get_wasCanceled()
 
 KELTO_REGISTER_VALUE_TYPE(KeltoEngine::TouchScreenKeyboardType, "KeltoEngine", "KeltoEngine",
                           "TouchScreenKeyboardType")
+{
+}
+KELTO_REGISTER_CLASS(KeltoEngine::TouchScreenKeyboard_InternalConstructorHelperArguments, "KeltoEngine", "KeltoEngine",
+                     "TouchScreenKeyboard_InternalConstructorHelperArguments")
 {
 }
 KELTO_REGISTER_CLASS(KeltoEngine::TouchScreenKeyboard, "KeltoEngine", "KeltoEngine", "TouchScreenKeyboard") {}

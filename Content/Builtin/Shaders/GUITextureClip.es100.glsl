@@ -1,4 +1,5 @@
-// Textures drawn by GUI styles, cut to the clip rectangle: the clip texture
+// Textures drawn by GUI styles and GUI.DrawTexture, tinted by the vertex
+// colour as it is and cut to the clip rectangle: the clip texture
 // (opaque inside, a transparent ring outside) is read through the GUI clip
 // matrix from the eye-space position.
 #ifdef VERTEX
@@ -29,7 +30,7 @@ varying highp vec2 xlv_TEXCOORD0;
 varying highp vec2 xlv_TEXCOORD1;
 void main()
 {
-    lowp vec4 color = 2.0 * texture2D(_MainTex, xlv_TEXCOORD0) * xlv_COLOR;
+    lowp vec4 color = texture2D(_MainTex, xlv_TEXCOORD0) * xlv_COLOR;
     color.a *= texture2D(_GUIClipTexture, xlv_TEXCOORD1).a;
     gl_FragColor = color;
 }

@@ -1,5 +1,6 @@
 #version 300 es
-// Textures drawn by GUI styles, cut to the clip rectangle: the clip texture
+// Textures drawn by GUI styles and GUI.DrawTexture, tinted by the vertex
+// colour as it is and cut to the clip rectangle: the clip texture
 // (opaque inside, a transparent ring outside) is read through the GUI clip
 // matrix from the eye-space position.
 #ifdef VERTEX
@@ -31,7 +32,7 @@ in highp vec2 xlv_TEXCOORD0;
 in highp vec2 xlv_TEXCOORD1;
 void main()
 {
-    lowp vec4 color = 2.0 * texture(_MainTex, xlv_TEXCOORD0) * xlv_COLOR;
+    lowp vec4 color = texture(_MainTex, xlv_TEXCOORD0) * xlv_COLOR;
     color.a *= texture(_GUIClipTexture, xlv_TEXCOORD1).a;
     _glesFragColor = color;
 }

@@ -1,8 +1,8 @@
 // The GUI state, GUIUtility and GUIClip calls against a native GUI state
-// (no GUI manager): the internal calls' own cases, the GUI matrix around a
+// (no GUI manager; see GUIControlTestFixture.h): the internal calls' own cases, the GUI matrix around a
 // pivot, and the simple controls (button, repeat button, textures) driven
 // event by event through the managed master event.
-#include "ScriptingApi/IMGUI/Tests/IMGUIApiTestFixture.h"
+#include "ScriptingApi/IMGUI/Tests/GUIControlTestFixture.h"
 
 #include "ScriptingApi/IMGUI/Event.h"
 #include "ScriptingApi/IMGUI/GUI.h"
@@ -43,56 +43,15 @@ F Call(const char* name)
     return reinterpret_cast<F>(const_cast<void*>(aotrun_resolve_internal_call(name)));
 }
 
-class GUIApiTest : public IMGUIApiTest
+class GUIApiTest : public GUIControlTest
 {
 protected:
-    void SetUp() override
-    {
-        IMGUIApiTest::SetUp();
-        KeltoEngine::Event::Internal_MakeMasterEventCurrent();
-        m_Event = static_cast<InputEvent*>(KeltoEngine::Event::get_current()->NativeEvent());
-        State().currentEvent = m_Event;
-        State().shared->hotControl = 0;
-        State().keyboardControl = 0;
-    }
-    void TearDown() override
-    {
-        State().shared->hotControl = 0;
-        GUI::Statics().currentSkin = nullptr;
-        IMGUIApiTest::TearDown();
-    }
-
-    // One pass of body on an event of type at (x, y), framed as the GUI
-    // manager frames a behaviour's pass.
-    template<class Body>
-    auto Pass(int32_t type, float x, float y, Body&& body, int32_t keyCode = 0)
-    {
-        *m_Event = InputEvent();
-        m_Event->type = type;
-        m_Event->mousePosition[0] = x;
-        m_Event->mousePosition[1] = y;
-        m_Event->keyCode = keyCode;
-        m_Event->character = keyCode; // a key press carries both
-        State().currentEvent = m_Event;
-        State().clip.BeginEvent(*m_Event);
-        State().BeginOnGUI(m_List);
-        auto result = body();
-        State().EndOnGUI();
-        State().clip.EndEvent(*m_Event);
-        return result;
-    }
-    InputEvent& CurrentEvent() { return *m_Event; }
-
     // The point p through the GUI matrix.
     static Vector2 Through(Vector2 p)
     {
         const KeltoEngine::Vector4 v = GUI::get_matrix() * KeltoEngine::Vector4(p.x, p.y, 0.0f, 1.0f);
         return Vector2(v.x, v.y);
     }
-
-private:
-    InputEvent* m_Event = nullptr;
-    ObjectGUIState m_List;
 };
 
 #define EXPECT_POINT(point, ex, ey)                                                                                    \
