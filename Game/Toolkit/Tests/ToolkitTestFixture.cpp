@@ -16,6 +16,8 @@
 #include "Runtime/Objects/Transform.h"
 #include "Runtime/PlatformServices/TouchInput.h"
 #include "Runtime/Rendering/RenderManager.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Scripting/ScriptingRuntime.h"
 #include "Runtime/Scripting/ScriptingWrappers.h"
 
@@ -29,6 +31,7 @@ int32_t s_Width = 1136;
 int32_t s_Height = 640;
 int32_t s_Platform = 8;
 std::map<std::string, int32_t> s_Resources; // path -> instance ID
+std::map<std::string, int> s_Loads;          // path -> Resources.Load calls
 
 int32_t ScreenWidth() { return s_Width; }
 int32_t ScreenHeight() { return s_Height; }
@@ -38,6 +41,7 @@ System::Object* LoadResource(System::String* path, System::Object*)
 {
     if (!path)
         return nullptr;
+    ++s_Loads[path->ToUtf8()];
     auto found = s_Resources.find(path->ToUtf8());
     Object* object = found == s_Resources.end() ? nullptr : Object::FindByInstanceID(found->second);
     return object ? GetOrCreateScriptingWrapper(object) : nullptr;
@@ -74,6 +78,7 @@ void ToolkitTest::SetUp()
     SetScreen(1136, 640);
     SetPlatform(8);
     s_Resources.clear();
+    s_Loads.clear();
     // Static state as the first touch of each class leaves it.
     Game::ScreenScale::cctor();
     auto& flags = Game::GuiInputState::Statics();
@@ -101,6 +106,17 @@ void ToolkitTest::SetPlatform(int32_t platform) { s_Platform = platform; }
 void ToolkitTest::SetResource(const std::string& path, Object* object)
 {
     s_Resources[path] = object ? object->GetInstanceID() : 0;
+}
+
+void ToolkitTest::SetResource(const std::string& path, const Ref<KeltoEngine::Object>& object)
+{
+    s_Resources[path] = object ? object->GetInstanceID() : 0;
+}
+
+int ToolkitTest::LoadsOf(const std::string& path)
+{
+    auto found = s_Loads.find(path);
+    return found == s_Loads.end() ? 0 : found->second;
 }
 
 void ToolkitTest::TouchFrame(const std::vector<FingerEvent>& events)
@@ -155,6 +171,20 @@ Ref<KeltoEngine::GUIText> ToolkitTest::MakeText(const char* name)
 {
     Kelto::GameObject* object = Kelto::CreateGameObject(name, {"GUIText"});
     return Wrap<KeltoEngine::GUIText>(reinterpret_cast<Object*>(object->QueryComponentDerivedFrom(ClassID::GUIText)));
+}
+
+Kelto::Material* ToolkitTest::NewTextMaterial(const char* name)
+{
+    ::Shader* shader = KELTO_NEW(::Shader, kMemBaseObject)(kMemShader, kRegisterNow);
+    ::Object::AssignRuntimeInstanceID(shader);
+    shader->ResetToDefaults();
+    shader->SetScriptText(R"(Shader "Test/Text" {
+  Properties { _Color ("C", Color) = (1, 1, 1, 1) _MainTex ("T", 2D) = "white" { } }
+  SubShader { Pass { } } })");
+    Kelto::Material* material = Kelto::Material::CreateObjectFromCode();
+    material->SetName(name);
+    material->SetShader(shader);
+    return material;
 }
 
 System::Object* ToolkitTest::WrapperOf(Object* object) { return GetOrCreateScriptingWrapper(object); }

@@ -20,6 +20,10 @@
 
 class InputManager;
 class Object;
+namespace Kelto
+{
+class Material;
+}
 
 namespace ToolkitTest
 {
@@ -45,6 +49,9 @@ protected:
     static void SetPlatform(int32_t platform);
     // What Resources.Load answers for path (null when unset).
     static void SetResource(const std::string& path, Object* object);
+    static void SetResource(const std::string& path, const Ref<KeltoEngine::Object>& object);
+    // How often Resources.Load asked for path since the test began.
+    static int LoadsOf(const std::string& path);
 
     // The platform events of one frame, then its latch: the frame's touches.
     void TouchFrame(const std::vector<FingerEvent>& events);
@@ -55,6 +62,8 @@ protected:
     // A GUI texture drawn by its pixel inset alone, on an active object.
     static Ref<KeltoEngine::GUITexture> MakeTexture(const char* name, KeltoEngine::Rect inset);
     static Ref<KeltoEngine::GUIText> MakeText(const char* name);
+    // A material on a text shader with a _Color and a _MainTex property.
+    static Kelto::Material* NewTextMaterial(const char* name);
     // The wrapper of a native object, as T.
     template<class T>
     static Ref<T> Wrap(Object* object)
