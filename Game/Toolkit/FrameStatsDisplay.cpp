@@ -44,8 +44,13 @@ void FrameStatsDisplay::Start()
 
 void FrameStatsDisplay::Update()
 {
-    timeLeft -= Time::get_deltaTime();
-    accumulated += Time::get_timeScale() / Time::get_deltaTime();
+    const float delta = Time::get_deltaTime();
+    // A paused frame has no game time and no rate (0 / 0 would make the next
+    // read-out NaN): it does not count.
+    if (delta <= 0)
+        return;
+    timeLeft -= delta;
+    accumulated += Time::get_timeScale() / delta;
     ++frames;
     if (timeLeft > 0)
         return;

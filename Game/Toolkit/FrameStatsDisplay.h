@@ -3,7 +3,8 @@
 // on up to three GUI texts. Every updateInterval seconds of game time it
 // shows the average of the per-frame rates since the last read-out
 // (timeScale / deltaTime: the real rate whatever the scale), red below 10,
-// yellow below 30, else green. With a time scale of 0 no read-out comes.
+// yellow below 30, else green. With a time scale of 0 no read-out comes, and
+// the paused frames count for nothing.
 // Texts whose show flag is off are emptied at start.
 
 #include "ScriptingApi/Core/ScriptBehaviour.h"

@@ -32,6 +32,7 @@ int32_t s_Height = 640;
 int32_t s_Platform = 8;
 std::map<std::string, int32_t> s_Resources; // path -> instance ID
 std::map<std::string, int> s_Loads;          // path -> Resources.Load calls
+std::map<std::string, int32_t> s_Shaders;    // name -> instance ID
 
 int32_t ScreenWidth() { return s_Width; }
 int32_t ScreenHeight() { return s_Height; }
@@ -44,6 +45,13 @@ System::Object* LoadResource(System::String* path, System::Object*)
     ++s_Loads[path->ToUtf8()];
     auto found = s_Resources.find(path->ToUtf8());
     Object* object = found == s_Resources.end() ? nullptr : Object::FindByInstanceID(found->second);
+    return object ? GetOrCreateScriptingWrapper(object) : nullptr;
+}
+
+System::Object* FindShader(System::String* name)
+{
+    auto found = name ? s_Shaders.find(name->ToUtf8()) : s_Shaders.end();
+    Object* object = found == s_Shaders.end() ? nullptr : Object::FindByInstanceID(found->second);
     return object ? GetOrCreateScriptingWrapper(object) : nullptr;
 }
 
@@ -60,6 +68,7 @@ public:
         Aotrun::AddInternalCall("KeltoEngine.Screen::get_height", &ScreenHeight);
         Aotrun::AddInternalCall("KeltoEngine.Application::get_platform", &PlatformCode);
         Aotrun::AddInternalCall("KeltoEngine.Resources::Load", &LoadResource);
+        Aotrun::AddInternalCall("KeltoEngine.Shader::Find", &FindShader);
         InitTouchInput();
     }
 };
@@ -79,6 +88,7 @@ void ToolkitTest::SetUp()
     SetPlatform(8);
     s_Resources.clear();
     s_Loads.clear();
+    s_Shaders.clear();
     // Static state as the first touch of each class leaves it.
     Game::ScreenScale::cctor();
     auto& flags = Game::GuiInputState::Statics();
@@ -133,7 +143,9 @@ void ToolkitTest::TouchFrame(const std::vector<FingerEvent>& events)
         touch.timestamp = m_Time;
         touch.tapCount = 1;
         touch.location = Vector2f(e.x, size.y - e.y);
-        touch.previousLocation = touch.location;
+        // Where the finger was: its movement is the frame's delta.
+        touch.previousLocation = e.phase == kTouchBegan ? touch.location : m_Last[e.finger];
+        m_Last[e.finger] = touch.location;
         touch.referenceSize = size;
         touches.push_back(touch);
         std::erase(m_Down, e.finger);
@@ -173,17 +185,27 @@ Ref<KeltoEngine::GUIText> ToolkitTest::MakeText(const char* name)
     return Wrap<KeltoEngine::GUIText>(reinterpret_cast<Object*>(object->QueryComponentDerivedFrom(ClassID::GUIText)));
 }
 
-Kelto::Material* ToolkitTest::NewTextMaterial(const char* name)
+::Shader* ToolkitTest::NewShader(const char* source)
 {
     ::Shader* shader = KELTO_NEW(::Shader, kMemBaseObject)(kMemShader, kRegisterNow);
     ::Object::AssignRuntimeInstanceID(shader);
     shader->ResetToDefaults();
-    shader->SetScriptText(R"(Shader "Test/Text" {
-  Properties { _Color ("C", Color) = (1, 1, 1, 1) _MainTex ("T", 2D) = "white" { } }
-  SubShader { Pass { } } })");
+    shader->SetScriptText(source);
+    return shader;
+}
+
+void ToolkitTest::SetShaderForFind(const std::string& name, ::Shader* shader)
+{
+    s_Shaders[name] = shader ? shader->GetInstanceID() : 0;
+}
+
+Kelto::Material* ToolkitTest::NewTextMaterial(const char* name)
+{
     Kelto::Material* material = Kelto::Material::CreateObjectFromCode();
     material->SetName(name);
-    material->SetShader(shader);
+    material->SetShader(NewShader(R"(Shader "Test/Text" {
+  Properties { _Color ("C", Color) = (1, 1, 1, 1) _MainTex ("T", 2D) = "white" { } }
+  SubShader { Pass { } } })"));
     return material;
 }
 
