@@ -136,7 +136,7 @@ class GuiUtil : public System::Object
     // The material colour property the colour helpers read and write, the
     // shader SetTransparentRecursive gives, and WrapWords' texts.
     static constexpr const char* kColorProperty = "_Color";
-    static constexpr const char* kTransparentShader = "Transparent/Diffuse";
+    static constexpr const char* kTransparentShader = "Transparent/VertexLit";
     static constexpr const char* kWordSeparator = " ";
     static constexpr const char* kLineBreak = "\n";
 

@@ -166,7 +166,7 @@ TEST_F(HelperTest, TransparencyChangesShaderAndAlphaOnlyWhenEnabled)
     GuiUtil::SetColorRecursive(root, Color(0.2f, 0.4f, 0.6f, 1));
     Ref<KeltoEngine::Material> material = root->get_gameObject()->GetComponent<KeltoEngine::Renderer>()->get_material();
     Ref<KeltoEngine::Shader> original = material->get_shader();
-    ::Shader* see = NewShader(R"(Shader "Transparent/Diffuse" {
+    ::Shader* see = NewShader(R"(Shader "Transparent/VertexLit" {
   Properties { _Color ("C", Color) = (1, 1, 1, 1) _MainTex ("T", 2D) = "white" { } }
   SubShader { Pass { } } })");
     SetShaderForFind(GuiUtil::kTransparentShader, see);
