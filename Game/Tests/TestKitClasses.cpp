@@ -1,4 +1,5 @@
 #include "Game/Tests/TestKitClasses.h"
+#include "Game/Tests/ToolkitProbes.h"
 
 #include "Game/GameImage.h"
 #include "Game/Toolkit/GuiPalette.h"
@@ -110,6 +111,8 @@ void RegisterGameImageWithTestKit()
             SceneLoader::GetClass();
             ButtonProbe::GetClass();
             GUIShowcase::GetClass();
+            PanelProbe::GetClass();
+            HelperProbe::GetClass();
         });
     });
 }
