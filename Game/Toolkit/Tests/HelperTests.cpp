@@ -20,12 +20,16 @@
 #include "ScriptingApi/Text/Font.h"
 #include "ScriptingApi/Text/GUIElement.h"
 
+#include "Runtime/Core/Math/ColorRGBA.h"
+#include "Runtime/Core/Math/Vector3f.h"
 #include "Runtime/Managers/InputEvent.h"
 #include "Runtime/Managers/Testing/ScriptTimeTestScope.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/GameObjectUtility.h"
 #include "Runtime/Scripting/Bindings/InternalCallRegistrations.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Text/Font.h"
 #include "Runtime/Text/Testing/LayoutTestFont.h"
 
 #include <algorithm>
@@ -184,6 +188,56 @@ TEST_F(HelperTest, TransparencyChangesShaderAndAlphaOnlyWhenEnabled)
     }
 }
 
+// What the engine's debug-line call received.
+struct DrawnLine
+{
+    Vector3f start, end;
+    ColorRGBA color;
+    float duration;
+    bool depthTest;
+};
+std::vector<DrawnLine> s_Lines;
+
+void RecordLine(const Vector3f* start, const Vector3f* end, const ColorRGBA* color, float duration, bool depthTest)
+{
+    s_Lines.push_back({*start, *end, *color, duration, depthTest});
+}
+
+TEST_F(HelperTest, AxesAreThreeTenUnitLinesFromTheWorldPosition)
+{
+    Aotrun::AddInternalCall("KeltoEngine.Debug::INTERNAL_CALL_DrawLine", &RecordLine);
+    s_Lines.clear();
+    Ref<Transform> parent = Node("parent", false, nullptr);
+    parent->set_position(KeltoEngine::Vector3(1, 2, 3));
+    Ref<Transform> child = Node("child", false, parent);
+    child->set_localPosition(KeltoEngine::Vector3(0, 0, 1));
+    GuiUtil::DrawAxes(child);
+    GuiUtil::DrawAxes(nullptr); // draws nothing
+    ASSERT_EQ(s_Lines.size(), 3u);
+    const struct
+    {
+        Vector3f end;
+        ColorRGBA color;
+    } kExpected[] = {{Vector3f(11, 2, 4), ColorRGBA(1, 0, 0, 1)},
+                     {Vector3f(1, 2, 14), ColorRGBA(0, 0, 1, 1)},
+                     {Vector3f(1, 12, 4), ColorRGBA(1, 0.92156863f, 0.015686275f, 1)}};
+    for (size_t i = 0; i < 3; ++i)
+    {
+        SCOPED_TRACE(i);
+        const DrawnLine& line = s_Lines[i];
+        EXPECT_FLOAT_EQ(line.start.x, 1);
+        EXPECT_FLOAT_EQ(line.start.z, 4);
+        EXPECT_FLOAT_EQ(line.end.x, kExpected[i].end.x);
+        EXPECT_FLOAT_EQ(line.end.y, kExpected[i].end.y);
+        EXPECT_FLOAT_EQ(line.end.z, kExpected[i].end.z);
+        EXPECT_FLOAT_EQ(line.color.r, kExpected[i].color.r);
+        EXPECT_FLOAT_EQ(line.color.g, kExpected[i].color.g);
+        EXPECT_FLOAT_EQ(line.color.b, kExpected[i].color.b);
+        EXPECT_EQ(line.duration, 0.0f);
+        EXPECT_TRUE(line.depthTest);
+    }
+}
+
 // ---- arrays and waits ----
 
 TEST_F(HelperTest, ArrayFactoriesMakeZeroedBlocksAndNullRows)
@@ -298,7 +352,9 @@ TEST_F(HelperTest, ShuffleKeepsTheElementsAndLeavesTinyArraysAlone)
             values[0] = 42;
         EXPECT_TRUE(GuiUtil::ShuffleInts(values) == values);
         if (count)
+        {
             EXPECT_EQ(values[0], 42);
+        }
     }
     Ref<Array<int32_t>> values = Array<int32_t>::New({1, 2, 3, 4, 5, 6, 7, 8});
     GuiUtil::ShuffleInts(values);
