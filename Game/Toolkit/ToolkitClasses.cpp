@@ -4,6 +4,7 @@
 #include "Game/Toolkit/ButtonPanel.h"
 #include "Game/Toolkit/ContextButtonPanel.h"
 #include "Game/Toolkit/FrameStatsDisplay.h"
+#include "Game/Toolkit/ByteScrambler.h"
 #include "Game/Toolkit/GuiElementLayout.h"
 #include "Game/Toolkit/GuiInputState.h"
 #include "Game/Toolkit/GuiPalette.h"
@@ -52,5 +53,6 @@ void RegisterToolkitClasses()
     RemoverBaseA::GetClass();
     RemoverBaseB::GetClass();
     RemoverBaseC::GetClass();
+    ByteScrambler::GetClass();
 }
 } // namespace Game
