@@ -6,6 +6,9 @@
 #include "Game/Toolkit/GuiElementLayout.h"
 #include "Game/Toolkit/GuiPalette.h"
 #include "Game/Toolkit/TouchButton.h"
+#include "Game/Toolkit/ButtonPanel.h"
+#include "Game/Toolkit/ContextButtonPanel.h"
+#include "Runtime/Shaders/ScriptMapper.h"
 
 #include "Tools/DataBuilder/DataBuilder.h"
 #include "Tools/DataBuilder/DataBuilderJson.h"
@@ -232,4 +235,29 @@ TEST_F(GameContentTest, TheEnemyPrefabNamesLoadTheirModels)
                   nullptr)
             << path;
     }
+}
+
+// The panels' button textures are manifest textures named as the panels
+// compare them (so a texture shown already is not loaded again), and the
+// shader the transparency helper finds by name is in the build.
+TEST_F(GameContentTest, ThePanelTexturesAndTheTransparentShaderAreInTheBuild)
+{
+    const nlohmann::json manifest = ReadManifest();
+    std::map<std::string, std::string> types;
+    for (const nlohmann::json& entry : manifest["resources"])
+        types[entry["path"].get<std::string>()] = entry["type"].get<std::string>();
+    for (Aotrun::Ref<Aotrun::Array<System::String>> names :
+         {Game::ButtonPanel::Statics().buttonTextureNames, Game::ContextButtonPanel::Statics().buttonTextureNames})
+        for (Aotrun::Ref<System::String> name : *names)
+        {
+            const std::string path = std::string(Game::PanelParts::kTextureFolder) + name->ToUtf8();
+            SCOPED_TRACE(path);
+            EXPECT_EQ(types[path], "Texture2D");
+            Object* texture = Resources().Load(path, ClassIDAssetTypeQuery(ClassID::Texture2D));
+            ASSERT_NE(texture, nullptr);
+            EXPECT_EQ(texture->GetName(), name->ToUtf8());
+        }
+    ScriptMapper* mapper = Find<ScriptMapper>(15);
+    ASSERT_NE(mapper, nullptr);
+    EXPECT_NE(mapper->FindShader(Game::GuiUtil::kTransparentShader), nullptr);
 }

@@ -23,9 +23,11 @@ enum class FrameRun
 };
 
 // screen: the player's --screen value ("320x568@2"); output: what the
-// builder or the player printed.
-inline FrameRun RunGameFrame(const std::vector<std::string>& descriptions, const std::string& screen, int frames,
-                             ShellKit::FrameImage& frame, std::string& output)
+// builder or the player printed. With an input script the run plays it; the
+// frames kept are the indices asked for (the last frame when none are).
+inline FrameRun RunGameFrames(const std::vector<std::string>& descriptions, const std::string& screen, int frames,
+                              const std::string& inputScript, const std::vector<int>& indices,
+                              std::vector<ShellKit::FrameImage>& images, std::string& output)
 {
     namespace fs = std::filesystem;
     using ShellKit::ShellQuote;
@@ -42,19 +44,43 @@ inline FrameRun RunGameFrame(const std::vector<std::string>& descriptions, const
     const fs::path capture = folder / "Frames";
     ShellKit::RunProgram(ShellQuote(KELTO_GAME_TEST_PLAYER) + " --screen " + screen + " --headless --frames " +
                              std::to_string(frames) + " --data " + ShellQuote((folder / "Data").string()) + " --home " +
-                             ShellQuote((folder / "Home").string()) + " --capture " + ShellQuote(capture.string()),
+                             ShellQuote((folder / "Home").string()) + " --capture " + ShellQuote(capture.string()) +
+                             (inputScript.empty() ? "" : " --input-script " + ShellQuote(inputScript)),
                          output);
-    fs::path last;
+    std::vector<fs::path> paths;
     std::error_code error;
     for (const fs::directory_entry& entry : fs::directory_iterator(capture, error))
-        last = std::max(last, entry.path());
-    FrameRun result = FrameRun::NoFrame;
-    std::string readError;
-    if (!last.empty())
-        result = ShellKit::ReadPngFile(last.string(), frame, readError) ? FrameRun::Captured : FrameRun::Unreadable;
-    if (result == FrameRun::Unreadable)
-        output += readError;
+        paths.push_back(entry.path());
+    std::sort(paths.begin(), paths.end());
+    std::vector<fs::path> kept;
+    if (indices.empty() && !paths.empty())
+        kept.push_back(paths.back());
+    for (int index : indices)
+        if (index >= 0 && size_t(index) < paths.size())
+            kept.push_back(paths[size_t(index)]);
+    FrameRun result = kept.empty() || kept.size() < indices.size() ? FrameRun::NoFrame : FrameRun::Captured;
+    images.assign(kept.size(), ShellKit::FrameImage());
+    for (size_t i = 0; i < kept.size() && result == FrameRun::Captured; ++i)
+    {
+        std::string readError;
+        if (!ShellKit::ReadPngFile(kept[i].string(), images[i], readError))
+        {
+            result = FrameRun::Unreadable;
+            output += readError;
+        }
+    }
     fs::remove_all(folder);
+    return result;
+}
+
+// The last frame of a run without input.
+inline FrameRun RunGameFrame(const std::vector<std::string>& descriptions, const std::string& screen, int frames,
+                             ShellKit::FrameImage& frame, std::string& output)
+{
+    std::vector<ShellKit::FrameImage> images;
+    const FrameRun result = RunGameFrames(descriptions, screen, frames, "", {}, images, output);
+    if (result == FrameRun::Captured)
+        frame = images.front();
     return result;
 }
 } // namespace GameFrameTest

@@ -1,4 +1,5 @@
 #include "Game/Tests/TestKitClasses.h"
+#include "Game/Tests/ToolkitProbes.h"
 
 #include "Game/GameImage.h"
 #include "Game/Toolkit/GuiPalette.h"
@@ -170,6 +171,8 @@ void RegisterGameImageWithTestKit()
             ButtonProbe::GetClass();
             GUIShowcase::GetClass();
             TextFieldProbe::GetClass();
+            PanelProbe::GetClass();
+            HelperProbe::GetClass();
             GUILayoutProbe::GetClass();
             GUILayoutCheck::GetClass();
         });

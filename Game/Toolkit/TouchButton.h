@@ -24,6 +24,7 @@ namespace KeltoEngine
 {
 class GUIElement;
 class GUITexture;
+class Transform;
 } // namespace KeltoEngine
 
 namespace Game
@@ -89,6 +90,63 @@ class GuiUtil : public System::Object
     // No hardware back button on this platform: always false.
     KELTO_METHOD(public_static, bool, IsBackPressed, ());
     KELTO_METHOD(public_static, bool, IsHomePressed, ());
+
+    // Scene helpers (GuiUtil_Scene.cpp).
+    // Moves the transform in x and z so its collider's bounds sit on the
+    // grid (nothing without a collider). Cell sizes must not be 0.
+    KELTO_METHOD(public_static, void, SnapToGrid,
+                 (Ref<KeltoEngine::Transform> target, int32_t cellX, int32_t cellZ, int32_t offsetX, int32_t offsetZ));
+    // Debug lines of 10 units along x (red), z (blue) and y (yellow).
+    KELTO_METHOD(public_static, void, DrawAxes, (Ref<KeltoEngine::Transform> target));
+    // The main colour of every renderer's own material in the hierarchy.
+    KELTO_METHOD(public_static, void, SetColorRecursive, (Ref<KeltoEngine::Transform> target, KeltoEngine::Color color));
+    // The colour property of the last leaf's renderer (clear when that
+    // subtree has none): a node with children answers for its last child.
+    KELTO_METHOD(public_static, KeltoEngine::Color, GetColorRecursive, (Ref<KeltoEngine::Transform> root));
+    // With enable, every renderer of the hierarchy takes the transparent
+    // shader and the alpha; without, nothing changes.
+    KELTO_METHOD(public_static, void, SetTransparentRecursive,
+                 (Ref<KeltoEngine::Transform> root, bool enable, float alpha));
+
+    // Text, array, touch and wait helpers (GuiUtil_Helpers.cpp).
+    // Breaks lines of lineLength: a word that would cross the end moves to
+    // the next line; a word longer than a line stays whole, or with
+    // breakWords is cut the second time it fills a line. Embedded newlines
+    // restart the count.
+    KELTO_METHOD(public_static, Ref<System::String>, WrapText,
+                 (Ref<System::String> text, int32_t lineLength, bool breakWords));
+    // Lines of at most 80 characters, breaking at spaces.
+    KELTO_METHOD(public_static, Ref<System::String>, WrapWords, (Ref<System::String> text));
+    // Swaps each position with one drawn from the whole array (orders are
+    // not equally likely); returns values.
+    KELTO_METHOD(public_static, Ref<Array<int32_t>>, ShuffleInts, (Ref<Array<int32_t>> values));
+    // Touch 0's movement this frame times speed / divisor while it moves and
+    // the current GUI event's pointer is in area; else (0, 0). Inside a GUI
+    // pass only.
+    KELTO_METHOD(public_static, KeltoEngine::Vector2, GetTouchDragDelta,
+                 (KeltoEngine::Rect area, float speed, float divisor));
+    // Waits of real seconds, unaffected by the time scale.
+    KELTO_METHOD(public_static, Ref<System::Collections::IEnumerator>, WaitRealtime, (float seconds));
+    KELTO_METHOD(public_static, Ref<System::Collections::IEnumerator>, WaitRealtimeLogged, (float seconds));
+    KELTO_METHOD(public_static, void, LogStrings2D, (Ref<Array<Array<System::String>>> values));
+    KELTO_METHOD(public_static, void, LogStrings3D, (Ref<Array<Array<Array<System::String>>>> values));
+    KELTO_METHOD(public_static, void, SetSharedValue, (float from, float to, float seconds));
+    KELTO_METHOD(public_static, Ref<System::String>, PassText, (Ref<System::String> text, int32_t a, int32_t b));
+
+    // The material colour property the colour helpers read and write, the
+    // shader SetTransparentRecursive gives, and WrapWords' texts.
+    static constexpr const char* kColorProperty = "_Color";
+    static constexpr const char* kTransparentShader = "Transparent/VertexLit";
+    static constexpr const char* kWordSeparator = " ";
+    static constexpr const char* kLineBreak = "\n";
+
+    struct StaticFields
+    {
+        KELTO_STATIC_FIELDS
+        // Left by SetSharedValue; nothing reads it.
+        KELTO_FIELD(public, float, sharedValue);
+    };
+    KELTO_STATICS(StaticFields)
 
 private:
     static bool IsUsable(const Ref<KeltoEngine::GUIElement>& element);

@@ -16,6 +16,8 @@ class ParticleEmitter : public Component
     // Particles per second.
     KELTO_METHOD(public, float, get_minEmission, ());
     KELTO_METHOD(public, float, get_maxEmission, ());
+    // Particles alive now.
+    KELTO_METHOD(public, int32_t, get_particleCount, ());
     // Random.Range(min, max) truncated particles at once.
     KELTO_METHOD(public, void, Emit, ());
     KELTO_METHOD(public, void, Emit, (int32_t count));

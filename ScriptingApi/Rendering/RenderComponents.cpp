@@ -70,6 +70,10 @@ float ParticleEmitter::get_maxEmission()
 {
     return KELTO_ICALL(FloatGetter, "KeltoEngine.ParticleEmitter::get_maxEmission()")(this);
 }
+int32_t ParticleEmitter::get_particleCount()
+{
+    return KELTO_ICALL(IntGetter, "KeltoEngine.ParticleEmitter::get_particleCount()")(this);
+}
 void ParticleEmitter::Emit()
 {
     const float min = get_minEmission();

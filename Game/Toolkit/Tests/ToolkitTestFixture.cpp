@@ -16,6 +16,8 @@
 #include "Runtime/Objects/Transform.h"
 #include "Runtime/PlatformServices/TouchInput.h"
 #include "Runtime/Rendering/RenderManager.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Scripting/ScriptingRuntime.h"
 #include "Runtime/Scripting/ScriptingWrappers.h"
 
@@ -29,6 +31,8 @@ int32_t s_Width = 1136;
 int32_t s_Height = 640;
 int32_t s_Platform = 8;
 std::map<std::string, int32_t> s_Resources; // path -> instance ID
+std::map<std::string, int> s_Loads;          // path -> Resources.Load calls
+std::map<std::string, int32_t> s_Shaders;    // name -> instance ID
 
 int32_t ScreenWidth() { return s_Width; }
 int32_t ScreenHeight() { return s_Height; }
@@ -38,8 +42,16 @@ System::Object* LoadResource(System::String* path, System::Object*)
 {
     if (!path)
         return nullptr;
+    ++s_Loads[path->ToUtf8()];
     auto found = s_Resources.find(path->ToUtf8());
     Object* object = found == s_Resources.end() ? nullptr : Object::FindByInstanceID(found->second);
+    return object ? GetOrCreateScriptingWrapper(object) : nullptr;
+}
+
+System::Object* FindShader(System::String* name)
+{
+    auto found = name ? s_Shaders.find(name->ToUtf8()) : s_Shaders.end();
+    Object* object = found == s_Shaders.end() ? nullptr : Object::FindByInstanceID(found->second);
     return object ? GetOrCreateScriptingWrapper(object) : nullptr;
 }
 
@@ -56,6 +68,7 @@ public:
         Aotrun::AddInternalCall("KeltoEngine.Screen::get_height", &ScreenHeight);
         Aotrun::AddInternalCall("KeltoEngine.Application::get_platform", &PlatformCode);
         Aotrun::AddInternalCall("KeltoEngine.Resources::Load", &LoadResource);
+        Aotrun::AddInternalCall("KeltoEngine.Shader::Find", &FindShader);
         InitTouchInput();
     }
 };
@@ -74,6 +87,8 @@ void ToolkitTest::SetUp()
     SetScreen(1136, 640);
     SetPlatform(8);
     s_Resources.clear();
+    s_Loads.clear();
+    s_Shaders.clear();
     // Static state as the first touch of each class leaves it.
     Game::ScreenScale::cctor();
     auto& flags = Game::GuiInputState::Statics();
@@ -103,6 +118,17 @@ void ToolkitTest::SetResource(const std::string& path, Object* object)
     s_Resources[path] = object ? object->GetInstanceID() : 0;
 }
 
+void ToolkitTest::SetResource(const std::string& path, const Ref<KeltoEngine::Object>& object)
+{
+    s_Resources[path] = object ? object->GetInstanceID() : 0;
+}
+
+int ToolkitTest::LoadsOf(const std::string& path)
+{
+    auto found = s_Loads.find(path);
+    return found == s_Loads.end() ? 0 : found->second;
+}
+
 void ToolkitTest::TouchFrame(const std::vector<FingerEvent>& events)
 {
     // Points equal pixels; the platform's view has its origin upper left.
@@ -117,7 +143,9 @@ void ToolkitTest::TouchFrame(const std::vector<FingerEvent>& events)
         touch.timestamp = m_Time;
         touch.tapCount = 1;
         touch.location = Vector2f(e.x, size.y - e.y);
-        touch.previousLocation = touch.location;
+        // Where the finger was: its movement is the frame's delta.
+        touch.previousLocation = e.phase == kTouchBegan ? touch.location : m_Last[e.finger];
+        m_Last[e.finger] = touch.location;
         touch.referenceSize = size;
         touches.push_back(touch);
         std::erase(m_Down, e.finger);
@@ -155,6 +183,30 @@ Ref<KeltoEngine::GUIText> ToolkitTest::MakeText(const char* name)
 {
     Kelto::GameObject* object = Kelto::CreateGameObject(name, {"GUIText"});
     return Wrap<KeltoEngine::GUIText>(reinterpret_cast<Object*>(object->QueryComponentDerivedFrom(ClassID::GUIText)));
+}
+
+::Shader* ToolkitTest::NewShader(const char* source)
+{
+    ::Shader* shader = KELTO_NEW(::Shader, kMemBaseObject)(kMemShader, kRegisterNow);
+    ::Object::AssignRuntimeInstanceID(shader);
+    shader->ResetToDefaults();
+    shader->SetScriptText(source);
+    return shader;
+}
+
+void ToolkitTest::SetShaderForFind(const std::string& name, ::Shader* shader)
+{
+    s_Shaders[name] = shader ? shader->GetInstanceID() : 0;
+}
+
+Kelto::Material* ToolkitTest::NewTextMaterial(const char* name)
+{
+    Kelto::Material* material = Kelto::Material::CreateObjectFromCode();
+    material->SetName(name);
+    material->SetShader(NewShader(R"(Shader "Test/Text" {
+  Properties { _Color ("C", Color) = (1, 1, 1, 1) _MainTex ("T", 2D) = "white" { } }
+  SubShader { Pass { } } })"));
+    return material;
 }
 
 System::Object* ToolkitTest::WrapperOf(Object* object) { return GetOrCreateScriptingWrapper(object); }

@@ -12,6 +12,8 @@
 
 #include "Platform/Aotrun/Managed.h"
 
+#include "Runtime/Core/Math/Vector2f.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -20,6 +22,11 @@
 
 class InputManager;
 class Object;
+class Shader;
+namespace Kelto
+{
+class Material;
+}
 
 namespace ToolkitTest
 {
@@ -45,6 +52,9 @@ protected:
     static void SetPlatform(int32_t platform);
     // What Resources.Load answers for path (null when unset).
     static void SetResource(const std::string& path, Object* object);
+    static void SetResource(const std::string& path, const Ref<KeltoEngine::Object>& object);
+    // How often Resources.Load asked for path since the test began.
+    static int LoadsOf(const std::string& path);
 
     // The platform events of one frame, then its latch: the frame's touches.
     void TouchFrame(const std::vector<FingerEvent>& events);
@@ -55,6 +65,12 @@ protected:
     // A GUI texture drawn by its pixel inset alone, on an active object.
     static Ref<KeltoEngine::GUITexture> MakeTexture(const char* name, KeltoEngine::Rect inset);
     static Ref<KeltoEngine::GUIText> MakeText(const char* name);
+    // A material on a text shader with a _Color and a _MainTex property.
+    static Kelto::Material* NewTextMaterial(const char* name);
+    // A shader parsed from source (no passes needed).
+    static ::Shader* NewShader(const char* source);
+    // What Shader.Find answers for name (null when unset).
+    static void SetShaderForFind(const std::string& name, ::Shader* shader);
     // The wrapper of a native object, as T.
     template<class T>
     static Ref<T> Wrap(Object* object)
@@ -77,6 +93,7 @@ private:
     InputManager* m_Input = nullptr;
     std::vector<int> m_Fingers = std::vector<int>(8);
     std::vector<int> m_Down;
+    std::vector<Vector2f> m_Last = std::vector<Vector2f>(8); // each finger's last location
     double m_Time = 1.0;
 };
 } // namespace ToolkitTest

@@ -47,12 +47,6 @@ protected:
     // Fonts and materials at every path of the tables.
     void RegisterTableResources()
     {
-        ::Shader* shader = KELTO_NEW(::Shader, kMemBaseObject)(kMemShader, kRegisterNow);
-        ::Object::AssignRuntimeInstanceID(shader);
-        shader->ResetToDefaults();
-        shader->SetScriptText(R"(Shader "Test/Text" {
-  Properties { _Color ("C", Color) = (1, 1, 1, 1) _MainTex ("T", 2D) = "white" { } }
-  SubShader { Pass { } } })");
         for (Ref<Array<Array<System::String>>> table : *GuiPalette::Statics().fontTables)
             for (int32_t column = 0; column < GuiPalette::ColumnCount; ++column)
             {
@@ -67,9 +61,7 @@ protected:
                 }
                 if (!m_Materials.contains(material))
                 {
-                    Kelto::Material* made = Kelto::Material::CreateObjectFromCode();
-                    made->SetName(material.c_str());
-                    made->SetShader(shader);
+                    Kelto::Material* made = NewTextMaterial(material.c_str());
                     m_Materials[material] = made;
                     SetResource(material, made);
                 }

@@ -413,6 +413,7 @@ const char* const kRenderingCalls[] = {
     "KeltoEngine.ParticleEmitter::get_minEmission()",
     "KeltoEngine.ParticleEmitter::get_maxEmission()",
     "KeltoEngine.ParticleEmitter::Emit2(System.Int32)",
+    "KeltoEngine.ParticleEmitter::get_particleCount()",
 };
 
 // The internal-call signatures the sources name (adjacent literals joined).

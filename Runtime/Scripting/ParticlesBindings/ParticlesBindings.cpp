@@ -22,6 +22,10 @@ ParticleEmitter& Self(ScriptingObjectPtr self) { return *ScriptingWrapperToStric
 void ParticleEmitter_Set_Emit(ScriptingObjectPtr self, bool value) { Self(self).SetEmit(value); }
 float ParticleEmitter_Get_MinEmission(ScriptingObjectPtr self) { return Self(self).m_MinEmission; }
 float ParticleEmitter_Get_MaxEmission(ScriptingObjectPtr self) { return Self(self).m_MaxEmission; }
+int32_t ParticleEmitter_Get_ParticleCount(ScriptingObjectPtr self)
+{
+    return static_cast<int32_t>(Self(self).GetParticles().size());
+}
 // A count of 0 or less emits nothing (taken as unsigned it would wrap).
 void ParticleEmitter_Emit2(ScriptingObjectPtr self, int32_t count) { Self(self).ScriptEmit(count); }
 } // namespace
@@ -33,6 +37,7 @@ void RegisterParticlesInternalCalls()
     Register("KeltoEngine.ParticleEmitter::get_minEmission", &ParticleEmitter_Get_MinEmission);
     Register("KeltoEngine.ParticleEmitter::get_maxEmission", &ParticleEmitter_Get_MaxEmission);
     Register("KeltoEngine.ParticleEmitter::Emit2", &ParticleEmitter_Emit2);
+    Register("KeltoEngine.ParticleEmitter::get_particleCount", &ParticleEmitter_Get_ParticleCount);
 }
 
 const std::vector<const char*>& GetParticlesInternalCallNames() { return s_Names; }
