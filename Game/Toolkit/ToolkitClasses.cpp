@@ -6,6 +6,8 @@
 #include "Game/Toolkit/ScreenScale.h"
 #include "Game/Toolkit/SizeClassFont.h"
 #include "Game/Toolkit/TouchButton.h"
+#include "Game/Toolkit/KeyInputController.h"
+#include "Game/Toolkit/GridNavigator.h"
 
 namespace Game
 {
@@ -21,5 +23,8 @@ void RegisterToolkitClasses()
     TouchButton::GetClass();
     GuiUtil::GetClass();
     TouchDragArea::GetClass();
+    KeyInputController::GetClass();
+    NavEntry::GetClass();
+    GridNavigator::GetClass();
 }
 } // namespace Game
