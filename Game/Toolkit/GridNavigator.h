@@ -126,4 +126,3 @@ private:
     int32_t FindEntry(int32_t entryColumn, int32_t entryRow);
 };
 } // namespace Game
-KELTO_VALUE_TYPE(Game::NavEntry)

@@ -39,10 +39,10 @@ constexpr int32_t kKeyMenu = 319;
 
 // The named keys A to D: a pad's four face buttons (A, B, X, Y) under the
 // input manager's key names, as the shell reports a game controller.
-constexpr const char* kNamedKeyA = "joystick button 14";
-constexpr const char* kNamedKeyB = "joystick button 13";
-constexpr const char* kNamedKeyC = "joystick button 15";
-constexpr const char* kNamedKeyD = "joystick button 12";
+Ref<System::String> NamedKeyA() { return "joystick button 14"_s; }
+Ref<System::String> NamedKeyB() { return "joystick button 13"_s; }
+Ref<System::String> NamedKeyC() { return "joystick button 15"_s; }
+Ref<System::String> NamedKeyD() { return "joystick button 12"_s; }
 
 constexpr const char* kNoKeyText = "(none)";
 constexpr const char* kEscapeText = "[escape]";
@@ -51,8 +51,8 @@ constexpr int32_t kDirectionBits = 1 | 2 | 4 | 8;
 
 bool Held(int32_t key) { return Input::GetKey(key); }
 bool Pressed(int32_t key) { return Input::GetKeyDown(key); }
-bool HeldNamed(const char* name) { return Input::GetKey(System::String::New(name)); }
-bool PressedNamed(const char* name) { return Input::GetKeyDown(System::String::New(name)); }
+bool HeldNamed(Ref<System::String> name) { return Input::GetKey(name); }
+bool PressedNamed(Ref<System::String> name) { return Input::GetKeyDown(name); }
 
 // Dead zone then divisor on one axis.
 float MapAxis(float value, float zone, float divisor)
@@ -136,10 +136,10 @@ void KeyInputController::ReadKeys()
         {Right, KeyIn::Held(KeyIn::kKeyRight), "[right]"},
         {Up, KeyIn::Held(KeyIn::kKeyUp), "[up]"},
         {Down, KeyIn::Held(KeyIn::kKeyDown), "[down]"},
-        {ActionA, KeyIn::HeldNamed(KeyIn::kNamedKeyA) || KeyIn::Held(KeyIn::kKeyX), "[x]"},
-        {ActionB, KeyIn::PressedNamed(KeyIn::kNamedKeyB) || KeyIn::Pressed(KeyIn::kKeyE), "[e]"},
-        {ActionC, KeyIn::PressedNamed(KeyIn::kNamedKeyC) || KeyIn::Pressed(KeyIn::kKeyC), "[c]"},
-        {ActionD, KeyIn::PressedNamed(KeyIn::kNamedKeyD) || KeyIn::Pressed(KeyIn::kKeyR), "[r]"},
+        {ActionA, KeyIn::HeldNamed(KeyIn::NamedKeyA()) || KeyIn::Held(KeyIn::kKeyX), "[x]"},
+        {ActionB, KeyIn::PressedNamed(KeyIn::NamedKeyB()) || KeyIn::Pressed(KeyIn::kKeyE), "[e]"},
+        {ActionC, KeyIn::PressedNamed(KeyIn::NamedKeyC()) || KeyIn::Pressed(KeyIn::kKeyC), "[c]"},
+        {ActionD, KeyIn::PressedNamed(KeyIn::NamedKeyD()) || KeyIn::Pressed(KeyIn::kKeyR), "[r]"},
         {LeftShift, KeyIn::Pressed(KeyIn::kKeyLeftShift), "[left shift]"},
         {RightShift, KeyIn::Pressed(KeyIn::kKeyRightShift), "[right shift]"},
         {Pause, KeyIn::Pressed(KeyIn::kKeyPause) || KeyIn::Pressed(KeyIn::kKeyEscape), "[pause]"},
