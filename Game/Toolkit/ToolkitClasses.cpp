@@ -1,13 +1,14 @@
 #include "Game/Toolkit/ToolkitClasses.h"
 
+#include "Game/Toolkit/ByteScrambler.h"
+#include "Game/Toolkit/GridNavigator.h"
 #include "Game/Toolkit/GuiElementLayout.h"
 #include "Game/Toolkit/GuiInputState.h"
 #include "Game/Toolkit/GuiPalette.h"
+#include "Game/Toolkit/KeyInputController.h"
 #include "Game/Toolkit/ScreenScale.h"
 #include "Game/Toolkit/SizeClassFont.h"
 #include "Game/Toolkit/TouchButton.h"
-#include "Game/Toolkit/KeyInputController.h"
-#include "Game/Toolkit/GridNavigator.h"
 
 namespace Game
 {
@@ -26,5 +27,6 @@ void RegisterToolkitClasses()
     KeyInputController::GetClass();
     NavEntry::GetClass();
     GridNavigator::GetClass();
+    ByteScrambler::GetClass();
 }
 } // namespace Game

@@ -48,9 +48,18 @@ std::string s_LastError;
 thread_local GlesContext* s_Current = nullptr;
 
 // Live contexts by serial, so that a context's own objects can be handed
-// back to it from elsewhere.
-std::mutex s_LiveMutex;
-std::map<uint64_t, GlesContext*> s_Live;
+// back to it from elsewhere. Never destroyed: contexts held by statics go
+// at exit, after this file's statics.
+struct LiveContexts
+{
+    std::mutex mutex;
+    std::map<uint64_t, GlesContext*> bySerial;
+};
+LiveContexts& Live()
+{
+    static LiveContexts* live = new LiveContexts();
+    return *live;
+}
 
 struct ApiTable
 {
@@ -301,16 +310,16 @@ std::unique_ptr<GlesContext> GlesContext::Create(int api, std::shared_ptr<GlesSh
             return nullptr;
         }
     }
-    std::lock_guard<std::mutex> lock(s_LiveMutex);
-    s_Live[context->m_Serial] = context.get();
+    std::lock_guard<std::mutex> lock(Live().mutex);
+    Live().bySerial[context->m_Serial] = context.get();
     return context;
 }
 
 GlesContext::~GlesContext()
 {
     {
-        std::lock_guard<std::mutex> lock(s_LiveMutex);
-        s_Live.erase(m_Serial);
+        std::lock_guard<std::mutex> lock(Live().mutex);
+        Live().bySerial.erase(m_Serial);
     }
     EglDisplay& egl = GetDisplay();
     if (m_ReadFramebuffer && m_Context)
@@ -347,7 +356,7 @@ bool GlesContext::SetCurrent(GlesContext* context)
     {
         std::vector<unsigned> pending;
         {
-            std::lock_guard<std::mutex> lock(s_LiveMutex);
+            std::lock_guard<std::mutex> lock(Live().mutex);
             pending.swap(context->m_PendingVertexArrays);
         }
         if (!pending.empty() && Gl().glDeleteVertexArrays)
@@ -366,9 +375,9 @@ void GlesContext::DeleteVertexArray(uint64_t contextSerial, unsigned name)
             Gl().glDeleteVertexArrays(1, &name);
         return;
     }
-    std::lock_guard<std::mutex> lock(s_LiveMutex);
-    auto found = s_Live.find(contextSerial);
-    if (found != s_Live.end())
+    std::lock_guard<std::mutex> lock(Live().mutex);
+    auto found = Live().bySerial.find(contextSerial);
+    if (found != Live().bySerial.end())
         found->second->m_PendingVertexArrays.push_back(name);
 }
 
