@@ -1,15 +1,18 @@
-// Game controllers into the engine's joystick axes and keys, once per frame.
+// Game controllers into the engine's joystick axes and keys, once per frame;
+// the hardware keyboard's keys into the engine's keys as they change.
 #include "Classes/MotionSensors.h"
 
 #include "Runtime/IPhone/EngineInterface.h"
 
 #include "Platform/ShellKit/DeviceProfile.h"
 #include "Platform/ShellKit/GameController.h"
+#include "Platform/ShellKit/HardwareKeyboard.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 namespace
 {
@@ -73,6 +76,11 @@ void PollController(ShellKit::GameController& controller, int index)
 
 void KeltoLoadGameControllerFramework()
 {
+    // Keys go to the engine as the events arrive, between frames: a key
+    // pressed and released within one frame is still seen going down.
+    ShellKit::HardwareKeyboard::keyChangedHandler = [](const std::string& name, bool pressed) {
+        EngineSetKeyState(EngineKeyCodeFromName(name.c_str()), pressed);
+    };
     if (s_ControllerLookup.lookedUp)
         return;
     s_ControllerLookup.lookedUp = true;
@@ -100,6 +108,7 @@ void KeltoPollGameControllers(void)
 
 void ResetGameControllerPoll()
 {
+    ShellKit::HardwareKeyboard::keyChangedHandler = nullptr;
     s_ControllerLookup = ControllerLookup();
     for (auto& flag : s_PauseFlags)
         flag.store(0);

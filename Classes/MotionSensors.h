@@ -37,7 +37,8 @@ bool KeltoHasMotionManager();
 bool KeltoIsAccelerometerRunning();
 
 // Looks the game-controller class up once per process (none when the device
-// profile has no game controllers).
+// profile has no game controllers) and sends the hardware keyboard's keys to
+// the engine.
 void KeltoLoadGameControllerFramework();
 // Controllers with an index below this have a pause flag.
 constexpr int kKeltoPausableControllers = 4;

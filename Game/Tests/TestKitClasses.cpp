@@ -116,6 +116,51 @@ void TextFieldProbe::OnGUI()
     text = shown;
 }
 
+void NavigatorProbe::Start()
+{
+    Game::KeyInputController::CreateInstance();
+    controller = Game::KeyInputController::Statics().instance;
+    controller->inputMode = 1;
+    navigator = New<Game::GridNavigator>();
+    navigator->Clear();
+    buttons = Array<KeltoEngine::GameObject>::New(6);
+    for (int32_t i = 0; i < 6; ++i)
+    {
+        buttons[i] = KeltoEngine::GameObject::Find("Nav"_s + i);
+        navigator->AddEntryWithState(buttons[i], Div(i, 3), Rem(i, 3), i != 4);
+    }
+    navigator->RecountColumns();
+    navigator->RecountRows(0);
+    navigator->Select(0, 0);
+    Debug::Log("NavigatorProbe: registered "_s + buttons->get_Length() + " buttons in "_s + navigator->columnCount +
+               " columns of "_s + navigator->GetRowCount() + " rows"_s);
+}
+
+void NavigatorProbe::Update()
+{
+    using Game::KeyInputController;
+    // The bits that went down since the last frame.
+    const int32_t mask = controller->buttonMask;
+    const int32_t pressed = mask & ~lastMask;
+    lastMask = mask;
+    if (pressed & KeyInputController::Down)
+        navigator->MoveRow(true);
+    if (pressed & KeyInputController::Up)
+        navigator->MoveRow(false);
+    if (pressed & KeyInputController::Right)
+        navigator->MoveColumn(true);
+    if (pressed & KeyInputController::Left)
+        navigator->MoveColumn(false);
+    if (pressed & KeyInputController::ActionA)
+        Debug::Log("NavigatorProbe: confirmed "_s +
+                   buttons[navigator->GetColumn() * 3 + navigator->GetRow()]->get_name());
+    navigator->UpdateBlink(controller->IsKeyNavigationActive());
+    Ref<System::String> line = "NavigatorProbe: "_s + navigator->GetColumn() + ","_s + navigator->GetRow() + " tints"_s;
+    for (int32_t i = 0; i < buttons->get_Length(); ++i)
+        line += " "_s + ToInt32(buttons[i]->GetComponent<KeltoEngine::GUITexture>()->get_color().r * 100 + 0.5f);
+    Debug::Log(line);
+}
+
 void GUILayoutProbe::Update()
 {
     if (++frames != 3)
@@ -173,6 +218,7 @@ void RegisterGameImageWithTestKit()
             TextFieldProbe::GetClass();
             PanelProbe::GetClass();
             HelperProbe::GetClass();
+            NavigatorProbe::GetClass();
             GUILayoutProbe::GetClass();
             GUILayoutCheck::GetClass();
         });
@@ -186,5 +232,6 @@ KELTO_REGISTER_CLASS(Game::Tests::ButtonProbe, "Assembly-CSharp", "Game.Tests", 
 KELTO_REGISTER_CLASS(Game::Tests::SceneLoader, "Assembly-CSharp", "Game.Tests", "SceneLoader") {}
 KELTO_REGISTER_CLASS(Game::Tests::GUIShowcase, "Assembly-CSharp", "Game.Tests", "GUIShowcase") {}
 KELTO_REGISTER_CLASS(Game::Tests::TextFieldProbe, "Assembly-CSharp", "Game.Tests", "TextFieldProbe") {}
+KELTO_REGISTER_CLASS(Game::Tests::NavigatorProbe, "Assembly-CSharp", "Game.Tests", "NavigatorProbe") {}
 KELTO_REGISTER_CLASS(Game::Tests::GUILayoutProbe, "Assembly-CSharp", "Game.Tests", "GUILayoutProbe") {}
 KELTO_REGISTER_CLASS(Game::Tests::GUILayoutCheck, "Assembly-CSharp", "Game.Tests", "GUILayoutCheck") {}

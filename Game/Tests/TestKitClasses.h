@@ -3,9 +3,12 @@
 // the game's image of the test programs): probes a test scene carries to
 // show in the player's log what scripts see.
 
+#include "ScriptingApi/Core/GameObject.h"
 #include "ScriptingApi/Core/ScriptBehaviour.h"
 #include "ScriptingApi/Rendering/Texture2D.h"
 
+#include "Game/Toolkit/GridNavigator.h"
+#include "Game/Toolkit/KeyInputController.h"
 #include "Game/Toolkit/TouchButton.h"
 
 namespace Game::Tests
@@ -70,6 +73,21 @@ class TextFieldProbe : public KeltoEngine::ScriptBehaviour
     KELTO_MANAGED_CLASS(TextFieldProbe, KeltoEngine::ScriptBehaviour)
     KELTO_FIELD(public, Ref<System::String>, text);
     void OnGUI();
+// A menu screen driven by keys: a grid navigator over the six buttons
+// "Nav0".."Nav5" (column n / 3, row n % 3; "Nav4" disabled), moved by the
+// key input controller's arrow bits as they go down (input mode 1, as a
+// device with keys would set it) and confirmed by its "x" bit. Logs
+// "NavigatorProbe: <column>,<row> tints <red of each button x 100>" each
+// frame and "NavigatorProbe: confirmed <button>".
+class NavigatorProbe : public KeltoEngine::ScriptBehaviour
+{
+    KELTO_MANAGED_CLASS(NavigatorProbe, KeltoEngine::ScriptBehaviour)
+    KELTO_FIELD(private, Ref<Game::KeyInputController>, controller);
+    KELTO_FIELD(private, Ref<Game::GridNavigator>, navigator);
+    KELTO_FIELD(private, Ref<Array<KeltoEngine::GameObject>>, buttons);
+    KELTO_FIELD(private, int32_t, lastMask);
+    void Start();
+    void Update();
 };
 
 // A laid-out OnGUI (a row of a box, a flexible space and a column of a box

@@ -5,12 +5,14 @@
 #include "Game/Toolkit/ContextButtonPanel.h"
 #include "Game/Toolkit/FrameStatsDisplay.h"
 #include "Game/Toolkit/ByteScrambler.h"
+#include "Game/Toolkit/GridNavigator.h"
 #include "Game/Toolkit/GuiElementLayout.h"
 #include "Game/Toolkit/GuiInputState.h"
 #include "Game/Toolkit/GuiPalette.h"
 #include "Game/Toolkit/ObjectPool.h"
 #include "Game/Toolkit/OneShotEffect.h"
 #include "Game/Toolkit/RealtimeWait.h"
+#include "Game/Toolkit/KeyInputController.h"
 #include "Game/Toolkit/ScreenScale.h"
 #include "Game/Toolkit/SelfDestroyer.h"
 #include "Game/Toolkit/SelfRemovers.h"
@@ -53,6 +55,9 @@ void RegisterToolkitClasses()
     RemoverBaseA::GetClass();
     RemoverBaseB::GetClass();
     RemoverBaseC::GetClass();
+    KeyInputController::GetClass();
+    NavEntry::GetClass();
+    GridNavigator::GetClass();
     ByteScrambler::GetClass();
 }
 } // namespace Game

@@ -1,6 +1,7 @@
 #include "Platform/ShellKit/Application.h"
 
 #include "Platform/ShellKit/DeviceProfile.h"
+#include "Platform/ShellKit/HardwareKeyboard.h"
 #include "Platform/ShellKit/Keyboard.h"
 #include "Platform/ShellKit/MotionManager.h"
 #include "Platform/ShellKit/NotificationCenter.h"
@@ -287,6 +288,7 @@ void Application::DispatchInputEvent(const InputEvent& event)
     case InputEventType::LocalNotification: m_Delegate.DidReceiveLocalNotification(*this, event.payload); return;
     case InputEventType::OpenURL: m_Delegate.OpenURL(*this, event.text, event.sourceApplication, PropertyValue()); return;
     case InputEventType::Quit: Terminate(); return;
+    case InputEventType::HardwareKey: HardwareKeyboard::SetPressed(event.text, event.pressed); return;
     }
 }
 

@@ -14,7 +14,9 @@
 // never on the game's view; any later time (0.0001 s) finds the game's view.
 //   touch       "phase" began|moved|ended|cancelled, "finger" (int), "x", "y"
 //   text        "text"
-//   key         "key" return|backspace|done|cancel
+//   key         "key" return|backspace|done|cancel (the on-screen keyboard)
+//   keyDown, keyUp    "key": a key of the hardware keyboard, by its
+//               HardwareKeyboard name ("left", "x", "escape", "left shift")
 //   lifecycle   "event" resignActive|becomeActive|enterBackground|
 //               enterForeground|memoryWarning|terminate
 //   rotate      "orientation" 1-4 (device orientation)
@@ -50,6 +52,7 @@ enum class InputEventType
     LocalNotification,
     OpenURL,
     Quit,
+    HardwareKey,
 };
 
 enum class LifecycleEvent
@@ -70,6 +73,7 @@ struct InputEvent
     TouchPhase phase = TouchPhase::Began;
     Point location;
     std::string text; // text, key name, URL
+    bool pressed = false; // a hardware key: down, else up
     std::string sourceApplication;
     LifecycleEvent lifecycle = LifecycleEvent::BecomeActive;
     int orientation = 1;

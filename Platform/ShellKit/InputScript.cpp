@@ -1,6 +1,7 @@
 #include "Platform/ShellKit/InputEvent.h"
 
 #include "Platform/ShellKit/DeviceProfile.h"
+#include "Platform/ShellKit/HardwareKeyboard.h"
 #include "Platform/ShellKit/PropertyList.h"
 
 #include <cerrno>
@@ -106,6 +107,21 @@ bool ParseEvent(const PropertyValue& object, InputEvent& event, std::string& err
         }
         event.type = kind == "text" ? InputEventType::Text : InputEventType::Key;
         event.text = text->AsString();
+        return true;
+    }
+    if (kind == "keyDown" || kind == "keyUp")
+    {
+        const PropertyValue* key = StringField(object, "key", error);
+        if (!key)
+            return false;
+        if (!HardwareKeyboard::IsKeyName(key->AsString()))
+        {
+            error = "unknown keyboard key " + key->AsString();
+            return false;
+        }
+        event.type = InputEventType::HardwareKey;
+        event.text = key->AsString();
+        event.pressed = kind == "keyDown";
         return true;
     }
     if (kind == "lifecycle")

@@ -1,10 +1,12 @@
 // SDL2 events into the application: the mouse is one finger, touch-screen
 // fingers are fingers, text input and a few keys go to the first responder,
-// game controllers follow SDL's, window focus and close are lifecycle events.
+// every key is also a key of the hardware keyboard, game controllers follow
+// SDL's, window focus and close are lifecycle events.
 #include "Platform/ShellKit/SdlInput.h"
 
 #include "Platform/ShellKit/Application.h"
 #include "Platform/ShellKit/GameController.h"
+#include "Platform/ShellKit/HardwareKeyboard.h"
 #include "Platform/ShellKit/SdlLibrary.h"
 #include "Platform/ShellKit/ShellKit_Local.h"
 
@@ -53,6 +55,27 @@ void RefreshController(SdlController& entry)
     s.leftTrigger = Sdl().SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_TRIGGERLEFT) > 16384;
     s.rightTrigger = Sdl().SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_TRIGGERRIGHT) > 16384;
     entry.controller->SetState(s);
+}
+// The hardware keyboard's name of an SDL key, or "" for a key it lacks.
+std::string KeyName(SDL_Keycode key)
+{
+    static const std::map<SDL_Keycode, const char*> kWords = {
+        {SDLK_BACKSPACE, "backspace"}, {SDLK_TAB, "tab"}, {SDLK_RETURN, "return"}, {SDLK_KP_ENTER, "return"},
+        {SDLK_ESCAPE, "escape"}, {SDLK_SPACE, "space"}, {SDLK_DELETE, "delete"}, {SDLK_INSERT, "insert"},
+        {SDLK_HOME, "home"}, {SDLK_END, "end"}, {SDLK_PAGEUP, "page up"}, {SDLK_PAGEDOWN, "page down"},
+        {SDLK_UP, "up"}, {SDLK_DOWN, "down"}, {SDLK_LEFT, "left"}, {SDLK_RIGHT, "right"},
+        {SDLK_LSHIFT, "left shift"}, {SDLK_RSHIFT, "right shift"}, {SDLK_LCTRL, "left ctrl"},
+        {SDLK_RCTRL, "right ctrl"}, {SDLK_LALT, "left alt"}, {SDLK_RALT, "right alt"}, {SDLK_LGUI, "left cmd"},
+        {SDLK_RGUI, "right cmd"}, {SDLK_CAPSLOCK, "caps lock"}, {SDLK_PAUSE, "pause"}, {SDLK_MENU, "menu"},
+        {SDLK_APPLICATION, "menu"}, {SDLK_F1, "f1"}, {SDLK_F2, "f2"}, {SDLK_F3, "f3"}, {SDLK_F4, "f4"},
+        {SDLK_F5, "f5"}, {SDLK_F6, "f6"}, {SDLK_F7, "f7"}, {SDLK_F8, "f8"}, {SDLK_F9, "f9"}, {SDLK_F10, "f10"},
+        {SDLK_F11, "f11"}, {SDLK_F12, "f12"},
+    };
+    if (auto found = kWords.find(key); found != kWords.end())
+        return found->second;
+    // The main block's keys are their unshifted character.
+    const std::string name(1, key > 0 && key < 128 ? char(key) : '\0');
+    return HardwareKeyboard::IsKeyName(name) ? name : std::string();
 }
 } // namespace
 
@@ -103,7 +126,9 @@ void PumpSdlInput(Application& app, double pointsPerPixel)
             break;
         }
         case SDL_TEXTINPUT: app.InsertText(e.text.text); break;
+        case SDL_KEYUP: HardwareKeyboard::SetPressed(KeyName(e.key.keysym.sym), false); break;
         case SDL_KEYDOWN:
+            HardwareKeyboard::SetPressed(KeyName(e.key.keysym.sym), true);
             if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER)
                 app.PressKey("return");
             else if (e.key.keysym.sym == SDLK_BACKSPACE)
@@ -113,7 +138,11 @@ void PumpSdlInput(Application& app, double pointsPerPixel)
             break;
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+            {
+                // Key releases after this go to another window.
+                HardwareKeyboard::ReleaseAll();
                 app.HandleLifecycle(LifecycleEvent::ResignActive);
+            }
             else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
                 app.HandleLifecycle(LifecycleEvent::BecomeActive);
             else if (e.window.event == SDL_WINDOWEVENT_CLOSE)

@@ -303,6 +303,8 @@ public:
             if (!DeclareFile(files[i], "files[" + std::to_string(i) + "]"))
                 return false;
         }
+        if (document.contains("scripts") && !AddScripts(document["scripts"]))
+            return false;
         for (size_t i = 0; i < files.size(); ++i)
         {
             if (!CreateObjects(files[i], "files[" + std::to_string(i) + "]"))
@@ -519,6 +521,28 @@ private:
         if (DirectoryExists(path) || !ReadTextFile(path, bytes))
             return Fail(where, "'" + path + "' could not be read");
         static_cast<Font&>(object).SetFontData(bytes.data(), bytes.size());
+        return true;
+    }
+
+    // "scripts": classes whose script assets the build carries though no
+    // object uses them, so that the player adds them by class name.
+    bool AddScripts(const json& scripts)
+    {
+        if (!scripts.is_array())
+            return Fail("scripts", "expects an array of script class names");
+        for (size_t i = 0; i < scripts.size(); ++i)
+        {
+            const std::string where = "scripts[" + std::to_string(i) + "]";
+            if (!scripts[i].is_string() || scripts[i].get<std::string>().empty())
+                return Fail(where, "expects the name of a script class (\"Namespace.Class\" or \"Class\")");
+            std::string error;
+            ScriptingClass* klass = FindDescribedScriptClass(scripts[i].get<std::string>(), error);
+            if (!klass)
+                return Fail(where, error);
+            const int32_t kind = m_Builder.GetScriptAsset(klass)->GetScriptClassKind();
+            if (kind != ScriptBehaviourClass && kind != ScriptableObjectClass)
+                return Fail(where, GetScriptClassKindMessage(kind, scripts[i].get<std::string>()));
+        }
         return true;
     }
 

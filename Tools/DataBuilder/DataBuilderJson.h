@@ -21,6 +21,9 @@
 //   maps                      arrays of [key, value], or objects when keys are strings or numbers
 //   references                null, { "id": N } (same file) or { "file": NAME, "id": N };
 //                             the referenced object's class must fit the reference
+// Optional beside "files": "scripts": ["Game.Menu", ...], script classes
+// whose script assets go into the build though no object uses them (a
+// player adds such components by class name).
 // Optional per file: "version" (2 to 9, default 9), "resources": { "resS": [bytes] },
 // and "assetBundle": an AssetBundle placed into the file that indexes assets
 // of the build, with preload tables made from their strong references

@@ -1,4 +1,5 @@
 #include "Platform/ShellKit/Application.h"
+#include "Platform/ShellKit/HardwareKeyboard.h"
 #include "Platform/ShellKit/InputEvent.h"
 #include "Platform/ShellKit/ViewController.h"
 #include "Platform/ShellKit/Window.h"
@@ -124,6 +125,9 @@ TEST(InputScriptParseTest, RejectsBadLinesWithLineNumber)
         {"{\"t\": 1, \"type\": \"screenConnect\", \"screen\": 0, \"width\": 9, \"height\": 9}", "line 1: \"screen\" must be a whole number from 1 to 64"},
         {"{\"t\": 1, \"type\"", "line 1: malformed JSON"},
         {"[1, 2]", "line 1: not a JSON object"},
+        {"{\"t\": 1, \"type\": \"keyDown\"}", "line 1: \"key\" must be a string"},
+        {"{\"t\": 1, \"type\": \"keyUp\", \"key\": \"joystick button 0\"}", "line 1: unknown keyboard key joystick button 0"},
+        {"{\"t\": 1, \"type\": \"keyDown\", \"key\": \"X\"}", "line 1: unknown keyboard key X"},
     };
     for (const auto& c : kCases)
     {
@@ -146,11 +150,19 @@ TEST(InputScriptParseTest, ReadsEveryEventKind)
 {"t":1,"type":"accelerometer","x":0.5,"y":-1,"z":0}
 {"t":1,"type":"push","payload":{"aps":{"alert":"x"},"k":1}}
 {"t":1,"type":"localNotification","payload":{"body":"b"}}
-{"t":1,"type":"openURL","url":"kelto://a","sourceApplication":"s"})";
+{"t":1,"type":"openURL","url":"kelto://a","sourceApplication":"s"}
+{"t":2,"type":"keyDown","key":"left shift"}
+{"t":2,"type":"keyUp","key":"["})";
     std::vector<InputEvent> events;
     std::string error;
     ASSERT_TRUE(ParseInputScript(text, events, error)) << error;
-    ASSERT_EQ(events.size(), 10u);
+    ASSERT_EQ(events.size(), 12u);
+    EXPECT_EQ(events[1].type, InputEventType::Key);
+    EXPECT_EQ(events[10].type, InputEventType::HardwareKey);
+    EXPECT_EQ(events[10].text, "left shift");
+    EXPECT_TRUE(events[10].pressed);
+    EXPECT_EQ(events[11].text, "[");
+    EXPECT_FALSE(events[11].pressed);
     EXPECT_EQ(events[0].text, "hi\n");
     EXPECT_EQ(events[2].lifecycle, LifecycleEvent::EnterBackground);
     EXPECT_EQ(events[3].orientation, 3);
@@ -210,3 +222,31 @@ TEST(InputScriptParseTest, LoadsOnlyRegularFilesWithinTheLimit)
     ::rmdir(folder);
 }
 } // namespace
+
+// The handler hears changes only: a second press of a held key, a release of
+// a key that is up and names the keyboard lacks are none.
+TEST(HardwareKeyboardTest, ReportsEachChangeOfAKnownKeyOnce)
+{
+    std::vector<std::string> heard;
+    HardwareKeyboard::keyChangedHandler = [&](const std::string& name, bool pressed) {
+        heard.push_back((pressed ? "+" : "-") + name);
+    };
+    for (const char* name : {"a", "0", "/", "`", "left", "page up", "f12", "escape"})
+        EXPECT_TRUE(HardwareKeyboard::IsKeyName(name)) << name;
+    for (const char* name : {"", "A", "!", "f13", "joystick button 0", "mouse 0", "Left", "left "})
+        EXPECT_FALSE(HardwareKeyboard::IsKeyName(name)) << name;
+
+    HardwareKeyboard::SetPressed("left", true);
+    HardwareKeyboard::SetPressed("left", true);
+    HardwareKeyboard::SetPressed("x", true);
+    HardwareKeyboard::SetPressed("mouse 0", true);
+    HardwareKeyboard::SetPressed("up", false);
+    EXPECT_TRUE(HardwareKeyboard::IsPressed("left"));
+    EXPECT_FALSE(HardwareKeyboard::IsPressed("mouse 0"));
+    HardwareKeyboard::SetPressed("x", false);
+    HardwareKeyboard::SetPressed("escape", true);
+    HardwareKeyboard::ReleaseAll();
+    EXPECT_FALSE(HardwareKeyboard::IsPressed("left"));
+    EXPECT_EQ(heard, (std::vector<std::string>{"+left", "+x", "-x", "+escape", "-escape", "-left"}));
+    HardwareKeyboard::keyChangedHandler = nullptr;
+}

@@ -184,6 +184,41 @@ TEST(ScriptDescription, TheScriptingManagerListsTheScriptsAndTheirAssembly)
     EXPECT_EQ(data.Load<ScriptAsset>("mainData", 4), nullptr);
 }
 
+// Scripts listed beside the files: their assets are written though no object
+// uses them (a player adds such components by class name).
+TEST(ScriptDescription, ListedScriptsAreWrittenWithoutObjects)
+{
+    const std::string description = R"({ "scripts": ["AssetTests.Mover", "Loadout"], "files": [
+      { "name": "mainData", "objects": [ { "id": 1, "class": "AotrunManager" } ] } ] })";
+    TestDataFolder data;
+    ASSERT_NO_FATAL_FAILURE(WriteDescription(description, data));
+    ScriptAsset* mover = data.Load<ScriptAsset>("mainData", 2);
+    ScriptAsset* loadout = data.Load<ScriptAsset>("mainData", 3);
+    ASSERT_TRUE(mover && loadout);
+    EXPECT_EQ(mover->GetScriptFullClassName(), "AssetTests.Mover");
+    EXPECT_EQ(loadout->GetClassName(), "Loadout");
+
+    const struct
+    {
+        const char* scripts;
+        const char* error;
+    } cases[] = {
+        {R"("Mover")", "scripts: expects an array of script class names"},
+        {R"(["Mover", "AssetTests.Nowhere"])", "scripts[1]: no script class 'AssetTests.Nowhere'"},
+        {R"([7])", "scripts[0]: expects the name of a script class"},
+        {R"(["Perk"])", "scripts[0]: "},
+    };
+    for (const auto& test : cases)
+    {
+        DataBuilder builder;
+        std::string error;
+        const std::string text = std::string(R"({ "scripts": )") + test.scripts +
+                                 R"(, "files": [ { "name": "mainData", "objects": [] } ] })";
+        EXPECT_FALSE(LoadJsonDescription(text, builder, error)) << test.scripts;
+        EXPECT_NE(error.find(test.error), std::string::npos) << test.scripts << "\n  gave: " << error;
+    }
+}
+
 // Written from code with a wrongly typed object in a reference field (a
 // description cannot give one): the reader leaves it null and says which field.
 TEST(ScriptDescription, TheReaderLogsAReferenceThatDoesNotFitItsField)
