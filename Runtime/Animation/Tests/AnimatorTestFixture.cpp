@@ -132,7 +132,8 @@ AnimatorController& AnimatorTest::WalkController(float speed, int layerCount, co
         binding.customType = 8; // a muscle-clip slot: no value of its own
         bindings.push_back(binding);
     }
-    AnimationClip* walk = NewAnimatorTestClip({{0, 0, 0, 0, 0, 0, 1}, {0, 0, speed, 0, 0, 0, 1}}, 1.0f, {}, bindings);
+    bindings.push_back(Binding(0, AnimatedProbe::kClassID, Crc32("m_Value")));
+    AnimationClip* walk = NewAnimatorTestClip({{0, 0, 0, 0, 0, 0, 1}, {0, 0, speed, 0, 0, 0, 1}}, 1.0f, {7.0f}, bindings);
     walk->SetName("Walk");
     vorlix::ClipMuscleConstant& muscle = *walk->GetMuscleClipRecord();
     for (int32_t c = 0; c < 7; ++c)

@@ -58,7 +58,8 @@ protected:
     // IK passes set where ikLayers says).
     AnimatorController& TwoStateController(int layerCount = 1, const std::vector<int>& ikLayers = {});
     // One state "Walk" whose clip's motion moves speed units along z per
-    // second (no other curves); layerCount layers, IK passes as above.
+    // second and sets the probe's value to 7; layerCount layers, IK passes
+    // as above.
     AnimatorController& WalkController(float speed, int layerCount = 1, const std::vector<int>& ikLayers = {});
     // The sample humanoid avatar (a root and 24 bones).
     Avatar& HumanoidAvatar();
