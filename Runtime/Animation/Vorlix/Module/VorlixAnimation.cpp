@@ -6,6 +6,7 @@
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Objects/ModuleInterfaces.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 
@@ -137,15 +138,9 @@ void SkinMatrixJob(SkinMatrixJobData* data)
     const SkeletonPose* pose = static_cast<const SkeletonPose*>(data->pose);
     if (pose != nullptr)
         PoseBoneMatrices(*pose, data->skeletonIndices, data->count, data->output);
-    for (int i = 0; i < data->count; ++i)
-    {
-        const Matrix4x4f bone = pose != nullptr ? data->output[i] : Matrix4x4f::Identity();
-        Matrix4x4f rooted;
-        MultiplyMatrices4x4(data->rootMatrix, bone, rooted);
-        if (data->bindPoses != nullptr)
-            MultiplyMatrices4x4(rooted, data->bindPoses[i], data->output[i]);
-        else
-            data->output[i] = rooted;
-    }
+    else
+        std::fill(data->output, data->output + std::max(data->count, 0), Matrix4x4f::Identity());
+    // In place, by the product the transform-based skinning uses.
+    MultiplyMatrixArrayWithBase4x4(data->rootMatrix, data->output, data->bindPoses, data->output, data->count);
 }
 } // namespace vorlix
