@@ -1,13 +1,11 @@
 #pragma once
 // Animator tests: the physics test engine (rendering, mesh components,
 // physics, its script stand-in) with the animation classes and a component
-// with an animatable float, and a small generic controller built from code:
-// state "A" plays a clip moving child "Bone" along x from 0 to 1 over a
-// second and setting the probe's "m_Value" to 1; state "B" holds x at 10 and
-// "m_Value" at 5. The trigger "Go" cross-fades A to B in 0.25 s; "Driven" is
-// a bool that a clip curve animates; "Speed" is a float.
+// with an animatable float, and the test assets of AnimatorTestAssets.h
+// animating it.
 
 #include "Runtime/Animation/Animator.h"
+#include "Runtime/Animation/Testing/AnimatorTestAssets.h"
 
 #include "Runtime/Objects/Component.h"
 #include "Runtime/Objects/GameObject.h"
@@ -35,11 +33,6 @@ class AnimatedProbe : public Kelto::Component
     float value = 0.0f;
 };
 
-// A clip whose dense curves take frames[f][c] at time f / sampleRate, then
-// the constant curves, bound in order; its state length is the frames' span.
-AnimationClip* NewAnimatorTestClip(const std::vector<std::vector<float>>& frames, float sampleRate,
-                                   const std::vector<float>& constants, const std::vector<GenericBinding>& bindings);
-
 struct AnimatorTestScene
 {
     Kelto::GameObject* root = nullptr;
@@ -54,14 +47,9 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // The two-state controller (layerCount layers over one machine; layer
-    // IK passes set where ikLayers says).
+    // The test assets (AnimatorTestAssets.h) on AnimatedProbe.
     AnimatorController& TwoStateController(int layerCount = 1, const std::vector<int>& ikLayers = {});
-    // One state "Walk" whose clip's motion moves speed units along z per
-    // second and sets the probe's value to 7; layerCount layers, IK passes
-    // as above.
     AnimatorController& WalkController(float speed, int layerCount = 1, const std::vector<int>& ikLayers = {});
-    // The sample humanoid avatar (a root and 24 bones).
     Avatar& HumanoidAvatar();
     // "Root" (animator, probe) with child "Bone"; the controller is set when
     // given.
