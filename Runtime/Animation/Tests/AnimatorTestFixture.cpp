@@ -1,6 +1,7 @@
 #include "Runtime/Animation/Tests/AnimatorTestFixture.h"
 
 #include "Runtime/Animation/AnimationClassList.h"
+#include "Runtime/Animation/AnimatorController.h"
 #include "Runtime/Animation/AnimatorManager.h"
 #include "Runtime/Animation/Binding/AnimationBindingCache.h"
 
