@@ -12,13 +12,13 @@
 
 namespace
 {
-std::vector<const char*> s_Names;
+std::vector<const char*> s_AnimatorCallNames;
 
 template<class R, class... A>
-void Register(const char* name, R (*function)(A...))
+void RegisterAnimatorCall(const char* name, R (*function)(A...))
 {
     RegisterInternalCall(name, function);
-    s_Names.push_back(name);
+    s_AnimatorCallNames.push_back(name);
 }
 
 // The CRC-32 of the UTF-8 text up to its first NUL; null gives 0.
@@ -58,12 +58,12 @@ void Animator_ResetTriggerString(ScriptingObjectPtr self, ScriptingStringPtr nam
 
 void RegisterAnimatorInternalCalls()
 {
-    s_Names.clear();
-    Register("KeltoEngine.AnimationInfo::ClipInstanceToScriptingObject", &AnimationInfo_ClipInstanceToScriptingObject);
-    Register("KeltoEngine.Animator::get_runtimeAnimatorController", &Animator_Get_RuntimeAnimatorController);
-    Register("KeltoEngine.Animator::StringToHash", &Animator_StringToHash);
-    Register("KeltoEngine.Animator::SetTriggerString", &Animator_SetTriggerString);
-    Register("KeltoEngine.Animator::ResetTriggerString", &Animator_ResetTriggerString);
+    s_AnimatorCallNames.clear();
+    RegisterAnimatorCall("KeltoEngine.AnimationInfo::ClipInstanceToScriptingObject", &AnimationInfo_ClipInstanceToScriptingObject);
+    RegisterAnimatorCall("KeltoEngine.Animator::get_runtimeAnimatorController", &Animator_Get_RuntimeAnimatorController);
+    RegisterAnimatorCall("KeltoEngine.Animator::StringToHash", &Animator_StringToHash);
+    RegisterAnimatorCall("KeltoEngine.Animator::SetTriggerString", &Animator_SetTriggerString);
+    RegisterAnimatorCall("KeltoEngine.Animator::ResetTriggerString", &Animator_ResetTriggerString);
 }
 
-const std::vector<const char*>& GetAnimatorInternalCallNames() { return s_Names; }
+const std::vector<const char*>& GetAnimatorInternalCallNames() { return s_AnimatorCallNames; }
