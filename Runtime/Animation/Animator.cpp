@@ -78,8 +78,9 @@ Animator::Animator(MemLabel label, ObjectCreationMode mode) : Behaviour(label, m
 
 Animator::~Animator()
 {
-    m_ControllerNode.Clear();
-    m_AvatarNode.Clear();
+    // An animator destroyed without being deactivated first (an object
+    // freed on its own, the engine's stop) still holds its records.
+    ClearObject();
     ClearRenderers();
     m_MaterialRenderers.clear();
     if (AnimatorManager* manager = GetAnimatorManager())

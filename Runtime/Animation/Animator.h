@@ -79,8 +79,7 @@ class Animator : public Behaviour, public vorlix::IAnimatorEvaluation
     };
 
     Animator(MemLabel label, ObjectCreationMode mode);
-    // Leaves both user lists and the renderers; the runtime records are
-    // released only by ClearObject (deactivation, rebuild).
+    // Releases the runtime records, leaves both user lists and the renderers.
     ~Animator() override;
 
     // Message handlers, the manager and the animation module.

@@ -13,12 +13,30 @@
 #include "Runtime/Animation/Vorlix/Controller/Controller.h"
 
 #include "Runtime/Objects/ClassIDs.h"
+#include "Runtime/Objects/ClassRegistry.h"
+
+#include "Runtime/Transfer/TransferFunctions.h"
 
 #include "Runtime/Transfer/StreamReadTransfer.h"
 #include "Runtime/Transfer/StreamWriteTransfer.h"
 #include "Runtime/Meshes/Testing/MeshesTestSupport.h"
 
 #include <algorithm>
+
+KELTO_IMPLEMENT_OBJECT(AnimatedValueProbe)
+KELTO_IMPLEMENT_VIRTUAL_TRANSFER(AnimatedValueProbe)
+
+template<class TransferFunction>
+void AnimatedValueProbe::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.Transfer(value, "m_Value");
+}
+
+void RegisterAnimatedValueProbe()
+{
+    RegisterClassCallbacks(AnimatedValueProbe::kClassID, &AnimatedValueProbe::RegisterClass, nullptr, nullptr, nullptr);
+}
 
 namespace
 {

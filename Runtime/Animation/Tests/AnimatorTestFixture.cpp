@@ -13,22 +13,12 @@
 
 #include "Runtime/Transfer/TransferFunctions.h"
 
-KELTO_IMPLEMENT_OBJECT(AnimatedProbe)
-KELTO_IMPLEMENT_VIRTUAL_TRANSFER(AnimatedProbe)
-
-template<class TransferFunction>
-void AnimatedProbe::Transfer(TransferFunction& transfer)
-{
-    Super::Transfer(transfer);
-    transfer.Transfer(value, "m_Value");
-}
-
 namespace
 {
 void RegisterAnimatorTestClasses()
 {
     RegisterAnimationClasses();
-    RegisterClassCallbacks(AnimatedProbe::kClassID, &AnimatedProbe::RegisterClass, nullptr, nullptr, nullptr);
+    RegisterAnimatedValueProbe();
 }
 } // namespace
 
@@ -47,12 +37,12 @@ void AnimatorTest::TearDown()
 
 AnimatorController& AnimatorTest::TwoStateController(int layerCount, const std::vector<int>& ikLayers)
 {
-    return NewTwoStateTestController(AnimatedProbe::kClassID, layerCount, ikLayers);
+    return NewTwoStateTestController(AnimatedValueProbe::kClassID, layerCount, ikLayers);
 }
 
 AnimatorController& AnimatorTest::WalkController(float speed, int layerCount, const std::vector<int>& ikLayers)
 {
-    return NewWalkTestController(speed, AnimatedProbe::kClassID, layerCount, ikLayers);
+    return NewWalkTestController(speed, AnimatedValueProbe::kClassID, layerCount, ikLayers);
 }
 
 Avatar& AnimatorTest::HumanoidAvatar() { return NewHumanoidTestAvatar(); }
@@ -62,7 +52,7 @@ AnimatorTestScene AnimatorTest::MakeScene(const char* name, AnimatorController* 
     AnimatorTestScene scene;
     scene.root = &NewPhysicsTestObject(name, Vector3f(0, 0, 0), {"Animator"});
     scene.bone = &NewPhysicsTestObject("Bone", Vector3f(0, 0, 0), {}, scene.root);
-    scene.probe = static_cast<AnimatedProbe*>(Kelto::AddComponent(*scene.root, "AnimatedProbe", nullptr));
+    scene.probe = static_cast<AnimatedValueProbe*>(Kelto::AddComponent(*scene.root, "AnimatedValueProbe", nullptr));
     scene.animator = scene.root->QueryComponent<Animator>();
     if (controller != nullptr)
         scene.animator->SetRuntimeAnimatorController(controller);

@@ -21,24 +21,12 @@ class AnimatorController;
 class Avatar;
 struct GenericBinding;
 
-class AnimatedProbe : public Kelto::Component
-{
-    KELTO_DECLARE_OBJECT_WITH_ID(AnimatedProbe, Component, 7, false) // bindable: below 236
-    KELTO_DECLARE_VIRTUAL_TRANSFER()
-
-    AnimatedProbe(MemLabel label, ObjectCreationMode mode) : Component(label, mode) {}
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer);
-
-    float value = 0.0f;
-};
-
 struct AnimatorTestScene
 {
     Kelto::GameObject* root = nullptr;
     Kelto::GameObject* bone = nullptr;
     Animator* animator = nullptr;
-    AnimatedProbe* probe = nullptr;
+    AnimatedValueProbe* probe = nullptr;
 };
 
 class AnimatorTest : public ::testing::Test
@@ -47,7 +35,7 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // The test assets (AnimatorTestAssets.h) on AnimatedProbe.
+    // The test assets (AnimatorTestAssets.h) on AnimatedValueProbe.
     AnimatorController& TwoStateController(int layerCount = 1, const std::vector<int>& ikLayers = {});
     AnimatorController& WalkController(float speed, int layerCount = 1, const std::vector<int>& ikLayers = {});
     Avatar& HumanoidAvatar();

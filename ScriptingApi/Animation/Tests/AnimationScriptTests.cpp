@@ -413,7 +413,7 @@ TEST_F(AnimationScriptTest, CallEdgeCases)
              return order;
          },
          "012"},
-        {"the animator's calls wait for the animator",
+        {"the animator's calls are not among the legacy animation's",
          [&] { return Raised([&] { KeltoEngine::Animator::StringToHash("run"_s); }).substr(0, 23); },
          "MissingMethodException:"},
     };

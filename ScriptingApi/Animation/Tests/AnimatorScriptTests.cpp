@@ -66,25 +66,6 @@
 
 using namespace Aotrun;
 
-// A native component with one animatable float, animated by the test clips.
-class AnimatedValue : public Kelto::Component
-{
-    KELTO_DECLARE_OBJECT_WITH_ID(AnimatedValue, Component, 7, false) // bindable: below 236
-    KELTO_DECLARE_VIRTUAL_TRANSFER()
-
-    AnimatedValue(MemLabel label, ObjectCreationMode mode) : Component(label, mode) {}
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        Super::Transfer(transfer);
-        transfer.Transfer(value, "m_Value");
-    }
-
-    float value = 0.0f;
-};
-KELTO_IMPLEMENT_OBJECT(AnimatedValue)
-KELTO_IMPLEMENT_VIRTUAL_TRANSFER(AnimatedValue)
-
 namespace AnimatorScripts
 {
 // Walks until half a second has passed, then pulls the trigger once.
@@ -132,7 +113,7 @@ public:
         RegisterScriptingClasses();
         RegisterPlayerClasses();
         RegisterAnimationClasses();
-        RegisterClassCallbacks(AnimatedValue::kClassID, &AnimatedValue::RegisterClass, nullptr, nullptr, nullptr);
+        RegisterAnimatedValueProbe();
         RegisterAllClasses();
         InitializeMessageHandlers();
         InitializeManagerContextClassIDs();
@@ -181,7 +162,7 @@ struct Scene
     GameObject* root = nullptr;
     GameObject* bone = nullptr;
     ::Animator* animator = nullptr;
-    AnimatedValue* value = nullptr;
+    AnimatedValueProbe* value = nullptr;
 };
 
 class AnimatorScriptTest : public ::testing::Test
@@ -211,9 +192,9 @@ protected:
         scene.root = Kelto::CreateGameObject("Walker", {"Transform", "Animator"});
         scene.bone = Kelto::CreateGameObject("Bone", {"Transform"});
         scene.bone->GetTransform()->SetParent(scene.root->GetTransform(), Transform::kKeepLocalValues);
-        scene.value = static_cast<AnimatedValue*>(Kelto::AddComponent(*scene.root, "AnimatedValue", nullptr));
+        scene.value = static_cast<AnimatedValueProbe*>(Kelto::AddComponent(*scene.root, "AnimatedValueProbe", nullptr));
         scene.animator = scene.root->QueryComponent<::Animator>();
-        scene.animator->SetRuntimeAnimatorController(&NewTwoStateTestController(AnimatedValue::kClassID));
+        scene.animator->SetRuntimeAnimatorController(&NewTwoStateTestController(AnimatedValueProbe::kClassID));
         return scene;
     }
     template<class T>
