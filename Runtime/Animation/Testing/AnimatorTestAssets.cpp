@@ -87,6 +87,24 @@ AnimationClip* NewAnimatorTestClip(const std::vector<std::vector<float>>& frames
 
 namespace
 {
+// One state machine of the states under layerCount layers (the first at
+// weight 1, the others 0).
+vorlix::builder::ControllerDesc OneMachine(const std::vector<vorlix::builder::StateDesc>& states, int layerCount)
+{
+    vorlix::builder::ControllerDesc desc;
+    vorlix::builder::StateMachineDesc machine;
+    machine.states = states;
+    desc.stateMachines = {machine};
+    for (int l = 0; l < layerCount; ++l)
+    {
+        vorlix::builder::LayerDesc layer;
+        layer.stateMachine = 0;
+        layer.defaultWeight = l == 0 ? 1.0f : 0.0f;
+        desc.layers.push_back(layer);
+    }
+    return desc;
+}
+
 AnimatorController& NewController(const vorlix::builder::ControllerDesc& desc, const std::vector<int>& ikLayers,
                                   const std::vector<AnimationClip*>& clips)
 {
@@ -125,17 +143,7 @@ AnimatorController& NewWalkTestController(float speed, int32_t probeClassID, int
     state.nameID = Crc32("Walk");
     state.pathID = Crc32("Base.Walk");
     state.motionSets = {MotionSetDesc{{BlendTreeNodeDesc::Leaf(0)}, 0}};
-    StateMachineDesc machine;
-    machine.states = {state};
-    ControllerDesc desc;
-    desc.stateMachines = {machine};
-    for (int l = 0; l < layerCount; ++l)
-    {
-        LayerDesc layer;
-        layer.stateMachine = 0;
-        layer.defaultWeight = l == 0 ? 1.0f : 0.0f;
-        desc.layers.push_back(layer);
-    }
+    ControllerDesc desc = OneMachine({state}, layerCount);
     return NewController(desc, ikLayers, {walk});
 }
 
@@ -176,17 +184,7 @@ AnimatorController& NewTwoStateTestController(int32_t probeClassID, int layerCou
     stateB.nameID = Crc32("B");
     stateB.pathID = Crc32("Base.B");
     stateB.motionSets = {MotionSetDesc{{BlendTreeNodeDesc::Leaf(1)}, 1}};
-    StateMachineDesc machine;
-    machine.states = {stateA, stateB};
-    ControllerDesc desc;
-    desc.stateMachines = {machine};
-    for (int l = 0; l < layerCount; ++l)
-    {
-        LayerDesc layer;
-        layer.stateMachine = 0;
-        layer.defaultWeight = l == 0 ? 1.0f : 0.0f;
-        desc.layers.push_back(layer);
-    }
+    ControllerDesc desc = OneMachine({stateA, stateB}, layerCount);
     desc.parameters = {{Crc32("Go"), vorlix::ValueType::Trigger},
                        {Crc32("Speed"), vorlix::ValueType::Float},
                        {driven, vorlix::ValueType::Bool}};

@@ -6,6 +6,7 @@
 #include "Platform/Aotrun/ClassBuilder.h"
 #include "Platform/Aotrun/InternalCall.h"
 #include "ScriptingApi/Animation/Animator.h"
+#include "ScriptingApi/Animation/Tests/AnimationScriptEngine.h"
 #include "ScriptingApi/Core/GameObject.h"
 #include "ScriptingApi/Core/ScriptBehaviour.h"
 #include "ScriptingApi/Core/Time.h"
@@ -94,50 +95,16 @@ namespace
 using Kelto::GameObject;
 
 VirtualClock s_Clock;
-std::unique_ptr<ScopedMonotonicClock> s_ClockScope;
-std::unique_ptr<ScopedPlayerServices> s_Services;
 
 class AnimatorScriptEnvironment : public ::testing::Environment
 {
 public:
     void SetUp() override
     {
-        s_ClockScope = std::make_unique<ScopedMonotonicClock>(s_Clock);
-        Thread::SetMainThreadID(Thread::GetCurrentThreadID());
-        RegisterObjectsInitCleanup();
-        RegisterFormerFieldNamesInitCleanup();
-        RunInitCallbacks();
-        RegisterObjectsClasses();
-        RegisterSerializationClasses();
-        RegisterPlayerManagerClasses();
-        RegisterScriptingClasses();
-        RegisterPlayerClasses();
-        RegisterAnimationClasses();
-        RegisterAnimatedValueProbe();
-        RegisterAllClasses();
-        InitializeMessageHandlers();
-        InitializeManagerContextClassIDs();
-        RunClassInitHooks();
-        RunClassPostInitHooks();
-        BuildMessageHandlers();
-
-        RegisterKeltoEngineImage();
-        aotrun_add_image("Assembly-CSharp", [] { AnimatorScripts::Trainer::GetClass(); });
-        const char* const arguments[] = {""};
-        InitializeScriptingRuntime("/kelto/config/Managed", "/kelto/Data/Managed", 1, arguments);
-        RegisterAnimationInternalCalls();
+        StartAnimationScriptEngine(s_Clock, &RegisterAnimatedValueProbe, [] { AnimatorScripts::Trainer::GetClass(); });
         RegisterAnimatorInternalCalls();
-
-        InstallTestScriptingManager();
-        s_Services = std::make_unique<ScopedPlayerServices>(PlayerServices());
-        CreateManagerInSlot<TimeManager>(ManagerContext::kTimeManager);
-        CreateManagerInSlot<InputManager>(ManagerContext::kInputManager);
-        CreateManagerInSlot<DelayedCallManager>(ManagerContext::kDelayedCallManager);
-        CreateManagerInSlot<BuildSettings>(ManagerContext::kBuildSettings);
-        CreateManagerInSlot<PlayerSettings>(ManagerContext::kPlayerSettings);
         // No cameras here: the loop's mouse events would only log.
         GetBuildSettingsPtr()->usesOnMouseEvents = false;
-        SetIsPlaying(true);
     }
 };
 
