@@ -19,6 +19,13 @@
 #include "Runtime/Objects/MessageIdentifiers.h"
 #include "Runtime/Objects/ModuleInterfaces.h"
 
+#include "Tools/DataBuilder/DataBuilder.h"
+#include "Tools/DataBuilder/DataBuilderJson.h"
+
+#include "Runtime/Serialization/Tests/TestDataFolder.h"
+
+#include "Runtime/Core/Testing/ConsoleCapture.h"
+
 #include "Runtime/Transfer/StreamReadTransfer.h"
 #include "Runtime/Transfer/StreamWriteTransfer.h"
 #include "Runtime/Meshes/Testing/MeshesTestSupport.h"
@@ -253,4 +260,36 @@ TEST_F(AnimatorTest, FieldsRoundTripThroughTheStreamInTheirOrder)
     const size_t behaviour =
         WriteTransferBytes(0, [&](StreamWriteTransfer& transfer) { animator.Behaviour::Transfer(transfer); }).size();
     EXPECT_EQ(bytes.size() - behaviour, 8u + 8u + 4u + 4u + 4u + 2u);
+}
+
+TEST_F(AnimatorTest, BuiltAnimatorLoadsItsReferencesAndModes)
+{
+    const std::string description = R"({ "files": [ { "name": "sharedassets0.assets", "objects": [
+        { "id": 4, "class": "AnimationClip", "fields": { "m_Name": "Walk" } },
+        { "id": 5, "class": "AnimationClip", "fields": { "m_Name": "Run" } },
+        { "id": 1, "class": "AnimatorController", "constant": "generic",
+          "fields": { "m_Name": "Locomotion", "m_AnimationClips": [ { "id": 4 }, { "id": 5 } ] } },
+        { "id": 2, "class": "Avatar", "constant": "humanoid", "fields": { "m_Name": "Soldier" } },
+        { "id": 3, "class": "Animator", "fields": {
+            "m_Enabled": 1, "m_Avatar": { "id": 2 }, "m_Controller": { "id": 1 }, "m_CullingMode": 1,
+            "m_UpdateMode": 2, "m_ApplyRootMotion": false, "m_HasTransformHierarchy": false } } ] } ] })";
+    TestDataFolder folder;
+    {
+        DataBuilder builder;
+        std::string error;
+        ASSERT_TRUE(LoadJsonDescription(description, builder, error)) << error;
+        ASSERT_TRUE(builder.WriteFiles(folder.Path())) << builder.GetError();
+    }
+    ConsoleCapture console;
+    Animator* animator = folder.Load<Animator>("sharedassets0.assets", 3);
+    ASSERT_NE(animator, nullptr);
+    EXPECT_EQ(animator->GetRuntimeAnimatorController(), folder.Load<AnimatorController>("sharedassets0.assets", 1));
+    EXPECT_EQ(animator->GetAvatar(), folder.Load<Avatar>("sharedassets0.assets", 2));
+    EXPECT_TRUE(animator->IsHuman());
+    EXPECT_EQ(animator->GetCullingMode(), 1);
+    EXPECT_EQ(animator->GetUpdateMode(), 2);
+    EXPECT_FALSE(animator->GetApplyRootMotion());
+    EXPECT_FALSE(animator->HasTransformHierarchy());
+    EXPECT_TRUE(animator->GetAllowConstantClipSamplingOptimization());
+    EXPECT_EQ(console.WriteCount(), 0u) << console.Text();
 }
