@@ -15,6 +15,9 @@
 #include "Runtime/Physics/Tests/PhysicsScriptProbe.h"
 #include "Runtime/Physics/Tests/PhysicsTestEngine.h"
 
+#include "Runtime/Managers/PlayerLoopCallbacks.h"
+#include "Runtime/Managers/TimeManager.h"
+
 #include "Runtime/Objects/GameObjectUtility.h"
 
 #include "Runtime/Core/Jobs/JobScheduler.h"
@@ -281,4 +284,24 @@ TEST_F(AnimatorTest, ZeroAndEightWorkersGiveTheSameFrames)
     };
     const uint64_t inline0 = run(0);
     EXPECT_EQ(run(8), inline0);
+}
+
+TEST_F(AnimatorTest, AnimatePhysicsAnimatorsRunInTheFixedStepHooksOnly)
+{
+    AnimatorTestScene physics = MakeScene("Physics", &TwoStateController());
+    physics.animator->SetUpdateMode(Animator::kUpdateAnimatePhysics);
+    physics.animator->AwakeAfterLoad(kAwakePlain);
+    ASSERT_EQ(GetAnimatorManager()->GetPhysicsList().size(), 1u);
+    const PlayerLoopCallbacks& hooks = GetPlayerLoopCallbacks();
+    hooks.AnimatorUpdateFirstPass();
+    hooks.AnimatorUpdateSecondPass();
+    EXPECT_EQ(physics.probe->value, 0.0f) << "the frame's passes leave it alone";
+    const float step = GetTimeManager()->GetFixedDeltaTime();
+    for (int i = 0; i < 3; ++i)
+    {
+        hooks.AnimatorFixedUpdateFirstPass();
+        hooks.AnimatorFixedUpdateSecondPass();
+    }
+    EXPECT_NEAR(BoneX(physics), 3 * step, 1e-5f);
+    EXPECT_EQ(physics.probe->value, 1.0f);
 }
