@@ -47,6 +47,20 @@ EglDisplay s_Egl;
 std::string s_LastError;
 thread_local GlesContext* s_Current = nullptr;
 
+// Live contexts by serial, so that a context's own objects can be handed
+// back to it from elsewhere. Never destroyed: contexts held by statics go
+// at exit, after this file's statics.
+struct LiveContexts
+{
+    std::mutex mutex;
+    std::map<uint64_t, GlesContext*> bySerial;
+};
+LiveContexts& Live()
+{
+    static LiveContexts* live = new LiveContexts();
+    return *live;
+}
+
 struct ApiTable
 {
     bool loaded = false;
@@ -296,11 +310,17 @@ std::unique_ptr<GlesContext> GlesContext::Create(int api, std::shared_ptr<GlesSh
             return nullptr;
         }
     }
+    std::lock_guard<std::mutex> lock(Live().mutex);
+    Live().bySerial[context->m_Serial] = context.get();
     return context;
 }
 
 GlesContext::~GlesContext()
 {
+    {
+        std::lock_guard<std::mutex> lock(Live().mutex);
+        Live().bySerial.erase(m_Serial);
+    }
     EglDisplay& egl = GetDisplay();
     if (m_ReadFramebuffer && m_Context)
     {
@@ -332,7 +352,33 @@ bool GlesContext::SetCurrent(GlesContext* context)
     }
     s_Current = context;
     InstallTable(context);
+    if (context)
+    {
+        std::vector<unsigned> pending;
+        {
+            std::lock_guard<std::mutex> lock(Live().mutex);
+            pending.swap(context->m_PendingVertexArrays);
+        }
+        if (!pending.empty() && Gl().glDeleteVertexArrays)
+            Gl().glDeleteVertexArrays(GLsizei(pending.size()), pending.data());
+    }
     return true;
+}
+
+void GlesContext::DeleteVertexArray(uint64_t contextSerial, unsigned name)
+{
+    if (name == 0)
+        return;
+    if (s_Current && s_Current->m_Serial == contextSerial)
+    {
+        if (Gl().glDeleteVertexArrays)
+            Gl().glDeleteVertexArrays(1, &name);
+        return;
+    }
+    std::lock_guard<std::mutex> lock(Live().mutex);
+    auto found = Live().bySerial.find(contextSerial);
+    if (found != Live().bySerial.end())
+        found->second->m_PendingVertexArrays.push_back(name);
 }
 
 GlesContext* GlesContext::GetCurrent()

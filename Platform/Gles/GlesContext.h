@@ -43,6 +43,13 @@ public:
     static bool SetCurrent(GlesContext* context);
     static GlesContext* GetCurrent();
 
+    // Deletes a vertex array of the context with this serial: at once when
+    // that context is current on this thread, otherwise the next time it
+    // becomes current (vertex arrays are not shared, so no other context can
+    // delete it). Nothing when the context is gone: its objects went with it.
+    // Any thread.
+    static void DeleteVertexArray(uint64_t contextSerial, unsigned name);
+
     // The renderbuffer bound to target (GL_RENDERBUFFER) gets storage of the
     // layer's drawable size and colour format; null layer releases it. The
     // context must be current. false when the layer has no pixels or GL
@@ -65,6 +72,9 @@ private:
     void* m_Surface = nullptr; // EGLSurface (pbuffer fallback only)
     unsigned m_ReadFramebuffer = 0;
     std::vector<uint8_t> m_RowScratch; // one row, for flipping frames in place
+    // Vertex arrays dropped while another context was current; guarded by
+    // the live-context registry's lock.
+    std::vector<unsigned> m_PendingVertexArrays;
 };
 
 // Whether EGL can make a GL ES context here (probed once per process); why

@@ -776,7 +776,7 @@ void AudioSource::MeasureStep(SpatialStep& step)
     step.position = transform ? transform->GetPosition() : Vector3f(0, 0, 0);
     Kelto::Component* body = gameObject ? gameObject->QueryComponentDerivedFrom(ClassID::Rigidbody) : nullptr;
     IPhysics* physics = GetPhysicsModule();
-    const Vector3f velocity = body && physics ? physics->GetVelocity(reinterpret_cast<Rigidbody&>(*body))
+    const Vector3f velocity = body && physics ? physics->GetVelocity(*body)
                                               : (step.position - m_LastPosition) * CurrentInverseDeltaTime();
     // The cone points where the source faces.
     const Vector3f facing =

@@ -27,6 +27,7 @@ class PhysicMaterial;
 class Rigidbody;
 namespace Kelto
 {
+class Component;
 class SkinnedCloth;
 }
 namespace System
@@ -52,7 +53,8 @@ public:
     // 0-3: bodies and gravity.
     virtual void SetRigidbodyState(Rigidbody& body, const RigidbodyState& state) = 0;
     virtual void GetRigidbodyState(Rigidbody& body, RigidbodyState& state) = 0;
-    virtual Vector3f GetVelocity(Rigidbody& body) = 0;
+    // The velocity of a body; zero for a component that is not one.
+    virtual Vector3f GetVelocity(Kelto::Component& body) = 0;
     virtual Vector3f GetGravity() = 0;
     // 4-6: kit meshes. A stream cooked by CookMeshToStream becomes a kit
     // convex or triangle mesh (null when it holds none); released by kind.

@@ -49,7 +49,11 @@ public:
     {
         state = RigidbodyState{body.GetPosition(), body.GetRotation(), body.GetVelocity(), body.GetAngularVelocity()};
     }
-    Vector3f GetVelocity(Rigidbody& body) override { return body.GetVelocity(); }
+    Vector3f GetVelocity(Kelto::Component& body) override
+    {
+        auto* rigidbody = dynamic_cast<Rigidbody*>(&body);
+        return rigidbody ? rigidbody->GetVelocity() : Vector3f(0, 0, 0);
+    }
     Vector3f GetGravity() override
     {
         const PhysicsManager* manager = GetPhysicsManagerPtr();

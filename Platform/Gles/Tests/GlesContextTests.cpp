@@ -101,6 +101,41 @@ TEST_F(GlesContextTest, ShareGroupRefusesOtherApiAndOutlivesItsFirstContext)
     EXPECT_TRUE(Gl().glIsTexture(texture));
 }
 
+TEST_F(GlesContextTest, VertexArrayDroppedElsewhereIsDeletedOnItsOwnContext)
+{
+    std::unique_ptr<GlesContext> first = MakeCurrentContext(3);
+    KELTO_REQUIRE_GLES_CONTEXT(first);
+    std::unique_ptr<GlesContext> second = GlesContext::Create(3, first->GetShareGroup());
+    ASSERT_TRUE(second) << GetGlesContextError();
+    GLuint arrays[2] = {};
+    Gl().glGenVertexArrays(2, arrays);
+    Gl().glBindVertexArray(arrays[0]);
+    Gl().glBindVertexArray(arrays[1]);
+    Gl().glBindVertexArray(0);
+
+    // The second context has a vertex array of the same name: only the
+    // first's may go.
+    ASSERT_TRUE(GlesContext::SetCurrent(second.get()));
+    GLuint own = 0;
+    Gl().glGenVertexArrays(1, &own);
+    Gl().glBindVertexArray(own);
+    Gl().glBindVertexArray(0);
+    GlesContext::DeleteVertexArray(first->GetSerial(), arrays[0]);
+    EXPECT_TRUE(Gl().glIsVertexArray(own));
+
+    ASSERT_TRUE(GlesContext::SetCurrent(first.get()));
+    EXPECT_FALSE(Gl().glIsVertexArray(arrays[0])) << "deleted when its context came back";
+    EXPECT_TRUE(Gl().glIsVertexArray(arrays[1]));
+    // On the current context it goes at once.
+    GlesContext::DeleteVertexArray(first->GetSerial(), arrays[1]);
+    EXPECT_FALSE(Gl().glIsVertexArray(arrays[1]));
+
+    // A context that is gone takes its objects with it; nothing is queued.
+    const uint64_t gone = second->GetSerial();
+    second.reset();
+    GlesContext::DeleteVertexArray(gone, own);
+}
+
 class ScreenReset
 {
 public:

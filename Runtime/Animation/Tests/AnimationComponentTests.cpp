@@ -7,6 +7,10 @@
 #include "Runtime/Objects/ModuleInterfaces.h"
 #include "Runtime/Objects/Transform.h"
 
+#include "Runtime/Rendering/RenderingClassList.h"
+#include "Runtime/Rendering/Renderer.h"
+#include "Runtime/Renderers/MeshRenderingClassList.h"
+
 #include <cmath>
 
 namespace
@@ -139,6 +143,57 @@ TEST_F(LegacyAnimationTest, CullingByRenderersWithoutAnyNeverAnimates)
     animation.AddToManager();
     Advance(0.125);
     EXPECT_GT(PositionX(animation), 0.0f);
+}
+
+class LegacyAnimationCullingTest : public LegacyAnimationTest
+{
+protected:
+    void RegisterExtraClasses() override
+    {
+        RegisterRenderingClasses();
+        RegisterMeshRenderingClasses();
+    }
+};
+
+// A renderer anywhere below the animation decides: the animation runs (and
+// samples at once) when one becomes visible, stops when the last one goes,
+// and forgets a destroyed one.
+TEST_F(LegacyAnimationCullingTest, RenderersBecomingVisibleStartAndStopTheAnimation)
+{
+    Animation& animation = *MakeAnimation({MakeClip("walk", kWrapLoop, 4.0f)});
+    GameObject& owner = *animation.GetGameObjectPtr();
+    GameObject* body = AddChild(owner, "Body");
+    GameObject* hand = AddChild(*body, "Hand");
+    auto* near = static_cast<Renderer*>(Kelto::AddComponent(*body, "MeshRenderer", nullptr));
+    auto* far = static_cast<Renderer*>(Kelto::AddComponent(*hand, "MeshRenderer", nullptr));
+    ASSERT_TRUE(near && far);
+    animation.SetCullingType(Animation::kCullBasedOnRenderers);
+    animation.AwakeAfterLoad(kAwakeActivated);
+    animation.Play("walk", Animation::kStopLayer);
+    Advance(0.5);
+    EXPECT_FALSE(animation.IsVisible());
+    EXPECT_EQ(PositionX(animation), 0.0f) << "nothing seen, nothing animated";
+
+    far->BecameVisible();
+    EXPECT_TRUE(animation.IsVisible());
+    EXPECT_TRUE(animation.GetManagerNode().IsLinked());
+    EXPECT_FLOAT_EQ(PositionX(animation), 0.5f) << "sampled when it came into view";
+    Advance(0.5);
+    EXPECT_FLOAT_EQ(PositionX(animation), 1.0f);
+
+    near->BecameVisible();
+    far->BecameInvisible();
+    EXPECT_TRUE(animation.IsVisible()) << "one renderer still seen";
+    near->BecameInvisible();
+    EXPECT_FALSE(animation.IsVisible());
+    Advance(0.5);
+    EXPECT_FLOAT_EQ(PositionX(animation), 1.0f) << "stopped with the last renderer";
+
+    far->BecameVisible();
+    Kelto::DestroyObjectChecked(far, false);
+    EXPECT_FALSE(animation.IsVisible()) << "a destroyed renderer no longer counts";
+    near->BecameVisible();
+    EXPECT_TRUE(animation.IsVisible());
 }
 
 TEST_F(LegacyAnimationTest, NonLegacyClipsGetNoStateAndWarnOnEveryLookup)

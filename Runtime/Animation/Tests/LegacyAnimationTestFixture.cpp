@@ -35,7 +35,10 @@ void RecordLegacyLog(const std::string& message, std::string&, std::string&, int
 
 void LegacyAnimationTest::SetUp()
 {
-    StartAnimationEngine([] { RegisterPlayerManagerClasses(); });
+    StartAnimationEngine([this] {
+        RegisterPlayerManagerClasses();
+        RegisterExtraClasses();
+    });
     m_Time = KELTO_NEW(TimeManager, kMemBaseObject)(kMemBaseObject, kRegisterNow);
     Object::AssignRuntimeInstanceID(m_Time);
     SetManagerInContext(ManagerContext::kTimeManager, m_Time);

@@ -36,6 +36,8 @@ public:
 protected:
     void SetUp() override;
     void TearDown() override;
+    // Classes a test's objects need beyond the animation engine's.
+    virtual void RegisterExtraClasses() {}
 
     // A legacy clip holding the transform at path at x and rotation q.
     AnimationClip* MakePoseClip(const char* name, float x, const Quaternionf& rotation, const char* path = "");

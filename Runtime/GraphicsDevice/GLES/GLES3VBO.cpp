@@ -53,9 +53,7 @@ GLES3VBO::GLES3VBO(GfxDeviceGLES30& device) : m_Device(device) {}
 GLES3VBO::~GLES3VBO()
 {
     ReleaseGpuBuffers();
-    const GlesContext* context = GlesContext::GetCurrent();
-    if (m_VertexArray.name && context && context->GetSerial() == m_VertexArray.context && Gl().glDeleteVertexArrays)
-        Gl().glDeleteVertexArrays(1, &m_VertexArray.name);
+    GlesContext::DeleteVertexArray(m_VertexArray.context, m_VertexArray.name);
 }
 
 uint32_t GLES3VBO::StreamSize(int stream) const
@@ -203,6 +201,7 @@ bool GLES3VBO::BindVertexInputs(const ChannelBindings& channels, DataBufferGLES3
         if (vertexArray.name && vertexArray.context != contextSerial)
         {
             // Made on another context, which alone can delete it.
+            GlesContext::DeleteVertexArray(vertexArray.context, vertexArray.name);
             vertexArray.name = 0;
         }
         if (!vertexArray.name)

@@ -289,7 +289,7 @@ class RecordingPhysics : public IPhysics
 public:
     void SetRigidbodyState(Rigidbody&, const RigidbodyState&) override { calls.push_back("unexpected"); }
     void GetRigidbodyState(Rigidbody&, RigidbodyState&) override { calls.push_back("unexpected"); }
-    Vector3f GetVelocity(Rigidbody&) override { return Vector3f(0, 0, 0); }
+    Vector3f GetVelocity(Kelto::Component&) override { return Vector3f(0, 0, 0); }
     Vector3f GetGravity() override { return Vector3f(0, 0, 0); }
     void* CreateMeshFromStream(bool convex, MemoryStream& stream) override
     {

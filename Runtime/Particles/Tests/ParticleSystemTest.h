@@ -19,7 +19,7 @@ public:
 
     void SetRigidbodyState(Rigidbody&, const RigidbodyState&) override {}
     void GetRigidbodyState(Rigidbody&, RigidbodyState&) override {}
-    Vector3f GetVelocity(Rigidbody&) override { return kVector3fZero; }
+    Vector3f GetVelocity(Kelto::Component&) override { return kVector3fZero; }
     Vector3f GetGravity() override { return gravity; }
     void* CreateMeshFromStream(bool, MemoryStream&) override { return nullptr; }
     void ReleaseTriangleMesh(void*) override {}

@@ -153,6 +153,8 @@ TEST_F(PhysicsTest, TheModuleReadsAndWritesBodyStateForOtherAreas)
     const Vector3f velocity = physics->GetVelocity(body);
     EXPECT_LT(velocity.y, -1.0f);
     EXPECT_EQ(velocity, body.GetVelocity());
+    // A component that is no body has no velocity to give.
+    EXPECT_EQ(physics->GetVelocity(*object.GetTransform()), Vector3f(0, 0, 0));
 
     RigidbodyState state{Vector3f(1, 2, 3), Quaternionf(0, 0, 0, 1), Vector3f(4, 0, 0), Vector3f(0, 1, 0)};
     physics->SetRigidbodyState(body, state);
