@@ -585,6 +585,18 @@ void Animator::SetPassFlags(bool ik, bool write)
     }
 }
 
+bool Animator::IsIKDue() const
+{
+    const ControllerWorkspace* workspace = m_AvatarWorkspace != nullptr ? m_AvatarWorkspace->m_ControllerWorkspace : nullptr;
+    return workspace != nullptr && workspace->m_HumanPassDue;
+}
+
+bool Animator::IsWriteDue() const
+{
+    const ControllerWorkspace* workspace = m_AvatarWorkspace != nullptr ? m_AvatarWorkspace->m_ControllerWorkspace : nullptr;
+    return workspace != nullptr && workspace->m_SkeletonPassDue;
+}
+
 bool Animator::IsIKLayer(int32_t layer) const
 {
     if (m_ControllerConstant == nullptr || layer < 0 || uint32_t(layer) >= m_ControllerConstant->m_LayerCount)

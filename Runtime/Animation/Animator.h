@@ -164,6 +164,8 @@ class Animator : public Behaviour, public vorlix::IAnimatorEvaluation
     void SendOnAnimatorIK(int32_t layer);
     // The IK pass's and the skeleton write's flags.
     void SetPassFlags(bool ik, bool write);
+    bool IsIKDue() const;
+    bool IsWriteDue() const;
     bool IsIKLayer(int32_t layer) const;
     // The scene writes after the jobs: pending transform changes, exposed
     // transforms, floats and references.

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <thread>
 
 namespace
 {
@@ -27,8 +28,9 @@ using Step = void (*)(Animator&);
 
 struct StepRun
 {
-    std::atomic<size_t> next{0};
-    Animator* const* animators = nullptr;
+    alignas(64) std::atomic<size_t> next{0};
+    alignas(64) std::atomic<size_t> finished{0};
+    alignas(64) Animator* const* animators = nullptr;
     size_t count = 0;
     Step step = nullptr;
 };
@@ -44,6 +46,7 @@ void* RunClaims(void* data)
         const size_t last = std::min(first + kAnimatorsPerClaim, run.count);
         for (size_t i = first; i < last; ++i)
             run.step(*run.animators[i]);
+        run.finished.fetch_add(last - first, std::memory_order_release);
     }
 }
 
@@ -63,8 +66,25 @@ void RunJobs(const std::vector<Animator*>& animators, Step step)
     for (int j = 0; j < jobs && group >= 0; ++j)
         scheduler->SubmitJob(group, &RunClaims, &run, nullptr);
     RunClaims(&run);
-    if (group >= 0)
-        scheduler->WaitForGroup(group);
+    if (group < 0)
+        return;
+    // The last claims are in workers' hands: waiting for them here rather
+    // than asleep in the group spares a wake-up on a busy machine; jobs not
+    // started yet then find nothing to claim.
+    for (int spin = 0; run.finished.load(std::memory_order_acquire) < run.count; ++spin)
+        if (spin % 64 == 63)
+            std::this_thread::yield();
+    scheduler->WaitForGroup(group);
+}
+
+// The animators whose flag the test reads as set.
+std::vector<Animator*> Due(const std::vector<Animator*>& animators, bool (Animator::*due)() const)
+{
+    std::vector<Animator*> list;
+    for (Animator* animator : animators)
+        if (animator->HasMemories() && (animator->*due)())
+            list.push_back(animator);
+    return list;
 }
 
 // Job bodies skip an animator that a script tore down between steps.
@@ -142,9 +162,10 @@ void SecondPass(Animator* const* animators, size_t count, const AnimatorPassTime
             humanoids.push_back(&animator);
         animator.SetPassFlags(human, true);
     }
+    // Steps whose flag is clear do nothing: only the animators due get jobs.
     RunJobs(humanoids, &HumanPoseStep);
-    RunJobs(humanoids, &IKStep);
-    RunJobs(humanoids, &WriteSkeletonStep);
+    RunJobs(Due(humanoids, &Animator::IsIKDue), &IKStep);
+    RunJobs(Due(humanoids, &Animator::IsWriteDue), &WriteSkeletonStep);
     for (int32_t layer = 0; layer < layers && !humanoids.empty(); ++layer)
     {
         for (Animator* animator : humanoids)
@@ -158,10 +179,10 @@ void SecondPass(Animator* const* animators, size_t count, const AnimatorPassTime
             if (animator->HasMemories())
                 animator->SetPassFlags(takesPart, takesPart);
         }
-        RunJobs(humanoids, &IKStep);
-        RunJobs(humanoids, &WriteSkeletonStep);
+        RunJobs(Due(humanoids, &Animator::IsIKDue), &IKStep);
+        RunJobs(Due(humanoids, &Animator::IsWriteDue), &WriteSkeletonStep);
     }
-    RunJobs(visible, &WriteSkeletonStep);
+    RunJobs(Due(visible, &Animator::IsWriteDue), &WriteSkeletonStep);
     for (Animator* animator : visible)
         animator->WriteValues(times.deltaTime);
 }
