@@ -9,6 +9,8 @@
 #include "Runtime/Animation/Avatar.h"
 #include "Runtime/Animation/Binding/AnimationBindingCache.h"
 
+#include "Runtime/Physics/Tests/PhysicsTestEngine.h"
+
 #include "Runtime/Rendering/Renderer.h"
 
 #include "Runtime/Managers/PlayerLoopCallbacks.h"
