@@ -1,7 +1,12 @@
 #include "Game/Core/CoreClasses.h"
 
+#include "Game/Core/GameSettings.h"
+
 namespace Game
 {
 // Each class of the folder, one line: "Class::GetClass();".
-void RegisterCoreClasses() {}
+void RegisterCoreClasses()
+{
+    GameSettings::GetClass();
+}
 } // namespace Game

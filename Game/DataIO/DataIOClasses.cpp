@@ -2,6 +2,7 @@
 
 #include "Game/DataIO/JsonCodec.h"
 #include "Game/DataIO/JsonReaderCodec.h"
+#include "Game/DataIO/SaveStore.h"
 #include "Game/DataIO/StringTable.h"
 
 namespace Game
@@ -13,5 +14,6 @@ void RegisterDataIOClasses()
     JsonReaderCodec::Parser::GetClass();
     JsonReaderCodec::Writer::GetClass();
     StringTable::GetClass();
+    SaveStore::GetClass();
 }
 } // namespace Game

@@ -1,5 +1,6 @@
 #include "Game/Toolkit/ToolkitClasses.h"
 
+#include "Game/Toolkit/ByteScrambler.h"
 #include "Game/Toolkit/GuiElementLayout.h"
 #include "Game/Toolkit/GuiInputState.h"
 #include "Game/Toolkit/GuiPalette.h"
@@ -21,5 +22,6 @@ void RegisterToolkitClasses()
     TouchButton::GetClass();
     GuiUtil::GetClass();
     TouchDragArea::GetClass();
+    ByteScrambler::GetClass();
 }
 } // namespace Game

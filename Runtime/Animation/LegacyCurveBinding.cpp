@@ -1,5 +1,7 @@
 #include "Runtime/Animation/LegacyCurveBinding.h"
 
+#include "Runtime/Animation/Binding/AnimationBindingCache.h"
+
 #include "Runtime/Renderers/SkinnedMeshRenderer.h"
 #include "Runtime/Rendering/Renderer.h"
 #include "Runtime/Shaders/Material.h"
@@ -208,8 +210,8 @@ bool CalculateLegacyTarget(LegacyTypeTreeCache& cache, int32_t classID, Object& 
         return false;
     }
 
-    // A plain serialized field. Script fields live with the scripting bridge,
-    // which has no binding here yet: they stay unbound.
+    // A plain serialized field. Script fields bind through the binding cache
+    // (BindLegacyScriptField).
     if (classID == ClassID::ScriptBehaviour)
         return false;
     const TypeTree* node = FindInTypeTreeByPath(cache.Get(target), attribute);
@@ -231,6 +233,29 @@ bool CalculateLegacyTarget(LegacyTypeTreeCache& cache, int32_t classID, Object& 
     return true;
 }
 
+namespace
+{
+// A float or bool field of the script the curve names, found through the
+// binding cache's script hooks (which the scripting bridge fills).
+Object* BindLegacyScriptField(const CurveID& id, Transform& transform, void*& value, uint32_t& kind)
+{
+    AnimationBindingCache* bindings = GetAnimationBindingCache();
+    if (bindings == nullptr || id.script == 0)
+        return nullptr;
+    GenericBinding binding;
+    binding.attribute = Crc32(id.attribute);
+    binding.script = PPtr<Object>(id.script);
+    binding.classID = ClassID::ScriptBehaviour;
+    BoundCurve bound;
+    const int32_t code = bindings->BindFloat(binding, transform, bound);
+    if (code != kBindingValueFloat && code != kBindingValueBool)
+        return nullptr;
+    value = bound.targetPtr;
+    kind = code == kBindingValueFloat ? kBindFloat : kBindBool;
+    return bound.targetObject;
+}
+} // namespace
+
 void BindLegacyCurves(LegacyTypeTreeCache& cache, const LegacyCurveTable& table, Transform& root,
                       std::vector<LegacyBoundCurve>& bound, std::vector<Transform*>& affected, int32_t& mask)
 {
@@ -248,20 +273,25 @@ void BindLegacyCurves(LegacyTypeTreeCache& cache, const LegacyCurveTable& table,
         if (gameObject == nullptr)
             continue;
         Object* target = nullptr;
-        if (id.classID == ClassID::GameObject)
-            target = gameObject;
-        else if (id.classID == ClassID::Material)
-            target = gameObject->QueryComponentDerivedFrom(ClassID::Renderer);
-        else if (id.classID == ClassID::ScriptBehaviour)
-            target = nullptr; // script properties: see CalculateLegacyTarget
-        else
-            target = gameObject->QueryComponentDerivedFrom(id.classID);
-        if (target == nullptr)
-            continue;
         void* value = nullptr;
         uint32_t kind = 0;
-        if (!CalculateLegacyTarget(cache, id.classID, *target, id.attribute, value, kind))
-            continue;
+        if (id.classID == ClassID::ScriptBehaviour)
+        {
+            target = BindLegacyScriptField(id, *transform, value, kind);
+            if (target == nullptr)
+                continue;
+        }
+        else
+        {
+            if (id.classID == ClassID::GameObject)
+                target = gameObject;
+            else if (id.classID == ClassID::Material)
+                target = gameObject->QueryComponentDerivedFrom(ClassID::Renderer);
+            else
+                target = gameObject->QueryComponentDerivedFrom(id.classID);
+            if (target == nullptr || !CalculateLegacyTarget(cache, id.classID, *target, id.attribute, value, kind))
+                continue;
+        }
         if (id.classID == ClassID::Transform)
         {
             marked.insert(static_cast<Transform*>(target));

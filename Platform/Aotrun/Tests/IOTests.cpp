@@ -105,6 +105,17 @@ TEST_F(AotrunFiles, WholeFileTextBytesAndLines)
     File::Move(In("copy.txt"), In("moved.txt"));
     EXPECT_FALSE(File::Exists(In("copy.txt")));
     EXPECT_EQ(File::ReadAllText(In("moved.txt"))->ToUtf8(), "a\r\nb\rc\n\nd+");
+    // Moving over an existing file: refused without overwrite, one rename with it.
+    File::WriteAllText(In("copy.txt"), S("new"));
+    EXPECT_EQ(RaisedClass([&] { File::Move(In("copy.txt"), In("moved.txt")); }), IOException::GetClass());
+    File::Move(In("copy.txt"), In("moved.txt"), true);
+    EXPECT_FALSE(File::Exists(In("copy.txt")));
+    EXPECT_EQ(File::ReadAllText(In("moved.txt"))->ToUtf8(), "new");
+    EXPECT_EQ(RaisedClass([&] { File::Move(In("copy.txt"), In("moved.txt"), true); }),
+              FileNotFoundException::GetClass());
+    EXPECT_EQ(RaisedClass([&] { File::Move(In("moved.txt"), S(m_Folder.c_str()), true); }),
+              IOException::GetClass());
+    EXPECT_EQ(File::ReadAllText(In("moved.txt"))->ToUtf8(), "new");
 
     File::Delete(path);
     File::Delete(path); // a missing file is no error
@@ -161,7 +172,11 @@ TEST_F(AotrunFiles, FileStreamModes)
               System::ArgumentException::GetClass());
     stream = File::Create(path);
     EXPECT_EQ(stream->get_Length(), 0);
+    stream->WriteByte('z');
+    stream->Flush(true);
+    EXPECT_EQ(File::ReadAllText(path)->ToUtf8(), "z");
     stream->Close();
+    EXPECT_EQ(RaisedClass([&] { stream->Flush(true); }), System::ObjectDisposedException::GetClass());
 }
 
 TEST_F(AotrunFiles, BinaryValuesAreLittleEndian)

@@ -44,6 +44,18 @@ uint32_t AnimatableFieldKind(const TypeTree& node)
     return kUnbound;
 }
 
+// A script's reference field ("PPtr<$Class>") to an engine class: that
+// class's ID; else -1.
+int32_t ScriptReferenceClassID(const TypeTree& node)
+{
+    const std::string_view type(node.m_Type.data(), node.m_Type.size());
+    constexpr std::string_view kPrefix = "PPtr<$";
+    if (type.size() <= kPrefix.size() + 1 || type.substr(0, kPrefix.size()) != kPrefix || type.back() != '>')
+        return -1;
+    const std::string name(type.substr(kPrefix.size(), type.size() - kPrefix.size() - 1));
+    return NameToClassID(name.c_str());
+}
+
 void CollectAnimatableNode(const TypeTree& node, uint32_t parentState, bool topLevel,
                  std::vector<AnimatablePropertyEntry>& entries)
 {
@@ -52,6 +64,15 @@ void CollectAnimatableNode(const TypeTree& node, uint32_t parentState, bool topL
     const uint32_t kind = AnimatableFieldKind(node);
     if (kind != kUnbound && node.m_ByteOffset != -1)
         entries.push_back({Crc32Finish(state), node.m_ByteOffset, kind, -1});
+    if (node.m_ByteOffset != -1 && (node.m_MetaFlag & kMetaNotAnimatable) == 0)
+    {
+        const int32_t referenced = ScriptReferenceClassID(node);
+        if (referenced >= 0)
+        {
+            entries.push_back({Crc32Finish(state), node.m_ByteOffset, kBoundScriptReference, referenced});
+            return;
+        }
+    }
     for (const TypeTree& child : node.m_Children)
         CollectAnimatableNode(child, state, false, entries);
 }
@@ -97,7 +118,12 @@ void CollectAnimatableFields(Object& object, std::vector<AnimatablePropertyEntry
 {
     TypeTree tree;
     GenerateTypeTree(object, tree, 0);
-    for (const TypeTree& field : tree.m_Children)
+    CollectAnimatableTree(tree, entries);
+}
+
+void CollectAnimatableTree(const TypeTree& root, std::vector<AnimatablePropertyEntry>& entries)
+{
+    for (const TypeTree& field : root.m_Children)
         CollectAnimatableNode(field, kCrc32Initial, true, entries);
 }
 

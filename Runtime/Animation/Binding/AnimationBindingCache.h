@@ -29,6 +29,7 @@
 #include <vector>
 
 class Transform;
+class TypeTree;
 namespace Kelto
 {
 class GameObject;
@@ -140,6 +141,10 @@ private:
 // Entries of an engine object's own type tree (float, bool and flagged UInt8
 // fields at a known offset, none flagged not animatable), unsorted.
 void CollectAnimatableFields(Object& object, std::vector<AnimatablePropertyEntry>& entries);
+// The same for a type tree whose byte offsets are from the animated
+// instance; a script's reference field to an engine class ("PPtr<$Class>")
+// gives a type 9 entry.
+void CollectAnimatableTree(const TypeTree& root, std::vector<AnimatablePropertyEntry>& entries);
 // A table (one block, label "Animation") of the entries sorted by hash.
 AnimatablePropertyTable* CreatePropertyTable(int32_t classID, const void* scriptClass,
                                              std::vector<AnimatablePropertyEntry>& entries);

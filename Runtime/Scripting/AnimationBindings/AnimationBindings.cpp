@@ -1,4 +1,5 @@
 #include "Runtime/Scripting/AnimationBindings/AnimationBindings.h"
+#include "Runtime/Scripting/AnimationBindings/ScriptFieldAnimation.h"
 
 #include "Runtime/Scripting/ScriptBehaviour.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
@@ -405,6 +406,7 @@ void RegisterAnimationInternalCalls()
     Register("KeltoEngine.AnimationState::get_clip", &AnimationState_Get_Clip);
     Register("KeltoEngine.AnimationState::get_name", &AnimationState_Get_Name);
     SetAnimationEventDelivery(&DeliverAnimationEvent);
+    InstallScriptFieldAnimationHooks();
     AnimationState::SetReleaseWrapper(&ReleaseStateWrapper);
 }
 

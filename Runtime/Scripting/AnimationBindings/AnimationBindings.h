@@ -2,7 +2,8 @@
 // The legacy animation classes' internal calls (Animation, AnimationState,
 // AnimationClip, AnimationEvent, AnimationCurve), the delivery of animation
 // events to script behaviours, and the release of a state's managed wrapper
-// when the state goes.
+// when the state goes. Also lets clips drive script fields
+// (ScriptFieldAnimation.h).
 //
 // Thread: main thread, at start-up after the scripting runtime.
 

@@ -27,17 +27,21 @@ void TreeLeaf(TypeTreeTransfer& transfer, const char* name, const char* type, in
     transfer.EndTransfer();
 }
 
-void TreeFloats(TypeTreeTransfer& transfer, const char* const* names, int count, uint32_t flags = 0)
+// Consecutive floats from address (null: no addresses), so that a struct's
+// members have byte offsets as its fields do.
+void TreeFloats(TypeTreeTransfer& transfer, const char* const* names, int count, uint32_t flags = 0,
+                const void* address = nullptr)
 {
+    const auto* first = static_cast<const float*>(address);
     for (int i = 0; i < count; ++i)
-        TreeLeaf(transfer, names[i], "float", 4, flags);
+        TreeLeaf(transfer, names[i], "float", 4, flags, first ? first + i : nullptr);
 }
 
 void TreeVector3(TypeTreeTransfer& transfer, const char* name, uint32_t flags, const void* address)
 {
     static const char* const kXYZ[] = {"x", "y", "z"};
     transfer.BeginTransfer(name, "Vector3f", address, flags | kTreeCompactVector);
-    TreeFloats(transfer, kXYZ, 3);
+    TreeFloats(transfer, kXYZ, 3, 0, address);
     transfer.EndTransfer();
 }
 
@@ -207,25 +211,25 @@ void DescribeScriptValue(TypeTreeTransfer& transfer, ScriptFieldRow row, const c
     case ScriptFieldRow::Vector4:
     case ScriptFieldRow::Quaternion:
         transfer.BeginTransfer(name, type, address, flags | kTreeCompactVector);
-        TreeFloats(transfer, kXYZW, row == ScriptFieldRow::Vector2 ? 2 : 4);
+        TreeFloats(transfer, kXYZW, row == ScriptFieldRow::Vector2 ? 2 : 4, 0, address);
         transfer.EndTransfer();
         break;
     case ScriptFieldRow::Rect:
         transfer.BeginTransfer(name, type, address, flags);
         transfer.SetVersion(2);
-        TreeFloats(transfer, kRect, 4);
+        TreeFloats(transfer, kRect, 4, 0, address);
         transfer.EndTransfer();
         break;
     case ScriptFieldRow::Matrix4x4: TreeMatrix(transfer, name, flags, address); break;
     case ScriptFieldRow::Bounds:
         transfer.BeginTransfer(name, type, address, flags);
-        TreeVector3(transfer, "m_Center", 0, nullptr);
-        TreeVector3(transfer, "m_Extent", 0, nullptr);
+        TreeVector3(transfer, "m_Center", 0, address);
+        TreeVector3(transfer, "m_Extent", 0, address ? static_cast<const float*>(address) + 3 : nullptr);
         transfer.EndTransfer();
         break;
     case ScriptFieldRow::Color:
         transfer.BeginTransfer(name, type, address, flags | kTreeCompactVector);
-        TreeFloats(transfer, kColor, 4, kTreeHidden);
+        TreeFloats(transfer, kColor, 4, kTreeHidden, address);
         transfer.EndTransfer();
         break;
     case ScriptFieldRow::Color32: TreeColor32(transfer, name, flags, address); break;

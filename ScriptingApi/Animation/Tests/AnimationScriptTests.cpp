@@ -25,7 +25,10 @@
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/PlayerSettings.h"
 
+#include "Runtime/Animation/Binding/AnimationBindingCache.h"
+
 #include "Runtime/Scripting/AotrunManager.h"
+#include "Runtime/Scripting/ScriptAsset.h"
 #include "Runtime/Scripting/ScriptBehaviour.h"
 #include "Runtime/Scripting/ScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingRuntime.h"
@@ -109,6 +112,21 @@ private:
     void Note(const char* what, Ref<KeltoEngine::AnimationEvent> event);
 };
 
+// Fields clips animate: a float, a bool, a struct's float and a reference.
+class Tuned : public KeltoEngine::ScriptBehaviour
+{
+    KELTO_MANAGED_CLASS(Tuned, KeltoEngine::ScriptBehaviour)
+    KELTO_FIELD(public, float, speed);
+    KELTO_FIELD(public, bool, lit);
+    KELTO_FIELD(public, KeltoEngine::Vector3, offset);
+    KELTO_FIELD(public, Ref<KeltoEngine::GameObject>, target);
+};
+class TunedMore : public Tuned
+{
+    KELTO_MANAGED_CLASS(TunedMore, Tuned)
+    KELTO_FIELD(public, float, extra);
+};
+
 void Listener::Step() { Record("Step"); }
 void Listener::Hit(float amount) { Record("Hit " + std::to_string(amount).substr(0, 4)); }
 void Listener::Count(int32_t count) { Record("Count " + std::to_string(count)); }
@@ -153,6 +171,8 @@ void Fighter::Breathe(Ref<KeltoEngine::AnimationEvent> event) { Note("Breathe", 
 
 KELTO_REGISTER_CLASS(AnimationScripts::Listener, "Assembly-CSharp", "", "Listener") {}
 KELTO_REGISTER_CLASS(AnimationScripts::Fighter, "Assembly-CSharp", "", "Fighter") {}
+KELTO_REGISTER_CLASS(AnimationScripts::Tuned, "Assembly-CSharp", "", "Tuned") {}
+KELTO_REGISTER_CLASS(AnimationScripts::TunedMore, "Assembly-CSharp", "", "TunedMore") {}
 
 namespace
 {
@@ -169,6 +189,8 @@ public:
         StartAnimationScriptEngine(s_Clock, nullptr, [] {
             AnimationScripts::Listener::GetClass();
             AnimationScripts::Fighter::GetClass();
+            AnimationScripts::Tuned::GetClass();
+            AnimationScripts::TunedMore::GetClass();
         });
     }
 };
@@ -479,5 +501,65 @@ TEST_F(AnimationScriptTest, AFighterWalksCrossFadesToItsAttackAndQueuesItsIdle)
     ::Animation& animation = *fighter.QueryComponent<::Animation>();
     EXPECT_TRUE(animation.IsPlaying("idle"));
     EXPECT_FALSE(animation.IsPlaying("attack"));
+}
+
+// A clip's curves on a script's fields reach the behaviour running that
+// script or a class derived from it, and nothing else on the object.
+TEST_F(AnimationScriptTest, ClipsDriveScriptFields)
+{
+    using AnimationScripts::Tuned;
+    using AnimationScripts::TunedMore;
+    ScriptAsset* script = CreateScriptAssetForClass(Tuned::GetClass());
+    AnimationClip* clip = NewClip("tune", kWrapLoop, 1.0f);
+    const auto addCurve = [&](const char* attribute, float from, float to) {
+        FloatCurve curve;
+        curve.attribute = attribute;
+        curve.classID = ClassID::ScriptBehaviour;
+        curve.script = ScriptAssetPPtr(script->GetInstanceID());
+        const KeyframeTpl<float> keys[] = {{0.0f, from, to - from, to - from}, {1.0f, to, to - from, to - from}};
+        curve.curve.Assign(keys, keys + 2);
+        clip->GetFloatCurves().push_back(curve);
+    };
+    addCurve("speed", 0.0f, 2.0f);
+    addCurve("lit", 0.0f, 1.0f);
+    addCurve("offset.y", 10.0f, 20.0f);
+    addCurve("missing", 0.0f, 1.0f);
+    clip->AwakeAfterLoad(kAwakePlain);
+
+    GameObject& tuned = NewAnimated("Tuned", {clip});
+    Ref<AnimationScripts::Listener> other = AddScript<AnimationScripts::Listener>(tuned);
+    Ref<TunedMore> more = AddScript<TunedMore>(tuned);
+    ::Animation& animation = *tuned.QueryComponent<::Animation>();
+    animation.Play("tune", ::Animation::kStopLayer);
+    animation.UpdateAnimation(GetTimeManager()->GetCurTime() + 0.75);
+    EXPECT_FLOAT_EQ(more->speed, 1.5f);
+    EXPECT_TRUE(more->lit);
+    EXPECT_FLOAT_EQ(more->offset.y, 17.5f);
+    EXPECT_FLOAT_EQ(more->offset.x, 0.0f);
+    EXPECT_EQ(other->kept.Get(), nullptr);
+
+    // The Animator's path: a reference field, bound and written by instance ID.
+    AnimationBindingCache& cache = *GetAnimationBindingCache();
+    GenericBinding binding;
+    binding.attribute = Crc32("target");
+    binding.script = PPtr<Object>(script->GetInstanceID());
+    binding.classID = ClassID::ScriptBehaviour;
+    binding.isPPtrCurve = 1;
+    BoundCurve bound;
+    EXPECT_EQ(cache.BindReference(binding, *tuned.GetTransform(), bound), int32_t(ClassID::GameObject));
+    EXPECT_TRUE(SetBoundReference(bound, tuned.GetInstanceID()));
+    EXPECT_FALSE(SetBoundReference(bound, tuned.GetInstanceID())) << "unchanged";
+    ASSERT_TRUE(more->target);
+    EXPECT_EQ(AnimationScripts::Text(more->target->get_name()), "Tuned");
+    EXPECT_EQ(GetBoundReference(bound), tuned.GetInstanceID());
+    EXPECT_TRUE(SetBoundReference(bound, 0));
+    EXPECT_FALSE(more->target);
+
+    // A script the object does not run binds nothing.
+    BoundCurve none;
+    binding.script = PPtr<Object>(CreateScriptAssetForClass(AnimationScripts::Fighter::GetClass())->GetInstanceID());
+    binding.attribute = Crc32("speed");
+    binding.isPPtrCurve = 0;
+    EXPECT_EQ(cache.BindFloat(binding, *tuned.GetTransform(), none), -1);
 }
 } // namespace

@@ -144,6 +144,24 @@ void File::Move(String* source, String* destination)
         Aotrun::RaiseIOError(errno, from);
 }
 
+void File::Move(String* source, String* destination, bool overwrite)
+{
+    if (!overwrite)
+    {
+        Move(source, destination);
+        return;
+    }
+    const std::string from = PathOf(source, "sourceFileName");
+    const std::string to = PathOf(destination, "destFileName");
+    struct stat info{};
+    if (stat(from.c_str(), &info) != 0)
+        Aotrun::RaiseIOError(ENOENT, from);
+    if (stat(to.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
+        Aotrun::RaiseIOError(EISDIR, to);
+    if (rename(from.c_str(), to.c_str()) != 0)
+        Aotrun::RaiseIOError(errno, from);
+}
+
 Aotrun::Ref<File::Bytes> File::ReadAllBytes(String* path)
 {
     const std::string data = ReadBytes(PathOf(path));

@@ -33,6 +33,9 @@ struct File
     static void Delete(String* path);
     static void Copy(String* source, String* destination, bool overwrite);
     static void Move(String* source, String* destination);
+    // With overwrite, an existing destination file is replaced in one rename
+    // (a reader sees the old file or the new one, never neither).
+    static void Move(String* source, String* destination, bool overwrite);
 
     static Aotrun::Ref<Bytes> ReadAllBytes(String* path);
     static Aotrun::Ref<String> ReadAllText(String* path);

@@ -89,6 +89,14 @@ void FileStream::ctor(String* path, FileMode mode, FileAccess access, FileShare)
     m_Name = path;
 }
 
+void FileStream::Flush(bool flushToDisk)
+{
+    const int descriptor = Descriptor();
+    // Writes are unbuffered: only the disk flush is left to do.
+    if (flushToDisk && fsync(descriptor) != 0 && errno != EINVAL && errno != EROFS)
+        Aotrun::RaiseIOError(errno, m_Name ? m_Name->ToUtf8() : std::string());
+}
+
 int FileStream::Descriptor()
 {
     if (m_Handle == 0)

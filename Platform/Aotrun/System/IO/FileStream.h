@@ -31,6 +31,9 @@ class FileStream final : public Stream
     void SetLength(int64_t length) override;
     int32_t ReadRaw(void* destination, int32_t count) override;
     void WriteRaw(const void* source, int32_t count) override;
+    // flushToDisk: also asks the system to put the written bytes on the
+    // disk (fsync) before returning; a failure raises IOException.
+    void Flush(bool flushToDisk);
     void Close() override;
     void Finalize() override;
 
