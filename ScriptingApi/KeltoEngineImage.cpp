@@ -33,6 +33,9 @@
 #include "ScriptingApi/IMGUI/GUIContent.h"
 #include "ScriptingApi/IMGUI/GUI.h"
 #include "ScriptingApi/IMGUI/GUIClip.h"
+#include "ScriptingApi/IMGUI/GUILayoutItemGroup.h"
+#include "ScriptingApi/IMGUI/GUILayoutUtility.h"
+#include "ScriptingApi/IMGUI/GUIScrollLayoutGroup.h"
 #include "ScriptingApi/IMGUI/GUISkin.h"
 #include "ScriptingApi/IMGUI/GUIStyle.h"
 #include "ScriptingApi/IMGUI/GUIStyleState.h"
@@ -158,6 +161,15 @@ void RegisterKeltoEngineClasses()
     GUIClip::GetClass();
     WindowFunction::GetClass();
     GUI::GetClass();
+    // Automatic layout
+    GUILayoutHint::GetClass();
+    GUILayoutItem::GetClass();
+    GUIWordWrapItem::GetClass();
+    GUIGridItem::GetClass();
+    GUILayoutItemGroup::GetClass();
+    GUIScrollLayoutGroup::GetClass();
+    GUILayoutState::GetClass();
+    GUILayoutUtility::GetClass();
     // Attributes of the interface
     Serialization::FormerlySerializedAsAttribute::GetClass();
     ParameterDefaultAttribute::GetClass();

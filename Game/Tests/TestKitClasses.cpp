@@ -6,7 +6,11 @@
 #include "ScriptingApi/Core/Application.h"
 #include "ScriptingApi/Core/Debug.h"
 #include "ScriptingApi/Core/GameObject.h"
+#include "ScriptingApi/IMGUI/Event.h"
 #include "ScriptingApi/IMGUI/GUI.h"
+#include "ScriptingApi/IMGUI/GUILayoutUtility.h"
+#include "ScriptingApi/IMGUI/GUIStyle.h"
+#include "ScriptingApi/IMGUI/Tests/LaidOutProbePass.h"
 #include "ScriptingApi/Input/Input.h"
 #include "ScriptingApi/Text/GUIElement.h"
 #include "ScriptingApi/KeltoEngineImage.h"
@@ -98,6 +102,48 @@ void GUIShowcase::OnGUI()
     GUI::Label(Rect(40, 250, 400, 24), "Clicks: "_s + clicks);
 }
 
+void GUILayoutProbe::Update()
+{
+    if (++frames != 3)
+        return;
+    Statics().lastOwner = GetInstanceID();
+    Application::LoadLevel(1);
+}
+
+void GUILayoutProbe::OnGUI()
+{
+    using KeltoEngine::Rect;
+    Ref<KeltoEngine::GUIStyle> wrapping = New<KeltoEngine::GUIStyle>();
+    wrapping->set_wordWrap(true);
+    Ref<KeltoEngine::GUIContent> text = New<KeltoEngine::GUIContent>("Wrapped text in a column"_s);
+    Rect rects[5];
+    RunLaidOutProbePass(text, wrapping, rects);
+
+    const int32_t type = KeltoEngine::Event::get_current()->get_type();
+    const bool layout = type == static_cast<int32_t>(KeltoEngine::EventType::Layout);
+    const bool repaint = type == static_cast<int32_t>(KeltoEngine::EventType::Repaint);
+    if ((layout && loggedLayout) || (repaint && loggedRepaint) || (!layout && !repaint))
+        return;
+    (layout ? loggedLayout : loggedRepaint) = true;
+    Ref<System::String> line = "GUILayoutProbe: "_s + (layout ? "Layout"_s : "Repaint"_s);
+    for (const Rect& r : rects)
+        line = line + " "_s + r.get_x() + " "_s + r.get_y() + " "_s + r.get_width() + " "_s + r.get_height() + ","_s;
+    if (repaint)
+        line = line + " wrapped height at 60: "_s + wrapping->CalcHeight(text, 60);
+    Debug::Log(line);
+}
+
+void GUILayoutCheck::Update()
+{
+    if (++frames != 2)
+        return;
+    auto owners = KeltoEngine::GUILayoutUtility::Statics().ownerStates;
+    Debug::Log("GUILayoutCheck: probe state kept "_s + owners->ContainsKey(GUILayoutProbe::Statics().lastOwner) +
+               ", own state "_s + owners->ContainsKey(GetInstanceID()));
+}
+
+void GUILayoutCheck::OnGUI() {}
+
 void RegisterGameImageWithTestKit()
 {
     RegisterKeltoEngineImage();
@@ -110,6 +156,8 @@ void RegisterGameImageWithTestKit()
             SceneLoader::GetClass();
             ButtonProbe::GetClass();
             GUIShowcase::GetClass();
+            GUILayoutProbe::GetClass();
+            GUILayoutCheck::GetClass();
         });
     });
 }
@@ -120,3 +168,5 @@ KELTO_REGISTER_CLASS(Game::Tests::SceneTour, "Assembly-CSharp", "Game.Tests", "S
 KELTO_REGISTER_CLASS(Game::Tests::ButtonProbe, "Assembly-CSharp", "Game.Tests", "ButtonProbe") {}
 KELTO_REGISTER_CLASS(Game::Tests::SceneLoader, "Assembly-CSharp", "Game.Tests", "SceneLoader") {}
 KELTO_REGISTER_CLASS(Game::Tests::GUIShowcase, "Assembly-CSharp", "Game.Tests", "GUIShowcase") {}
+KELTO_REGISTER_CLASS(Game::Tests::GUILayoutProbe, "Assembly-CSharp", "Game.Tests", "GUILayoutProbe") {}
+KELTO_REGISTER_CLASS(Game::Tests::GUILayoutCheck, "Assembly-CSharp", "Game.Tests", "GUILayoutCheck") {}

@@ -62,6 +62,42 @@ class GUIShowcase : public KeltoEngine::ScriptBehaviour
     void OnGUI();
 };
 
+// A laid-out OnGUI (a row of a box, a flexible space and a column of a box
+// and wrapped text, then a wide box) through the layout utility; logs the
+// rectangles of its first layout pass and of its first repaint as
+// "GUILayoutProbe: <event> x y w h, ...", then loads level 1 on its third
+// frame, remembering its instance ID.
+class GUILayoutProbe : public KeltoEngine::ScriptBehaviour
+{
+    KELTO_MANAGED_CLASS(GUILayoutProbe, KeltoEngine::ScriptBehaviour)
+    KELTO_FIELD(private, int32_t, frames);
+    KELTO_FIELD(private, bool, loggedLayout);
+    KELTO_FIELD(private, bool, loggedRepaint);
+
+public:
+    struct StaticFields
+    {
+        KELTO_STATIC_FIELDS
+        KELTO_FIELD(public, int32_t, lastOwner);
+    };
+    KELTO_STATICS(StaticFields)
+
+private:
+    void Update();
+    void OnGUI();
+};
+
+// In the level after GUILayoutProbe's: logs once whether the probe's layout
+// state outlived it: "GUILayoutCheck: probe state kept <bool>, own state
+// <bool>".
+class GUILayoutCheck : public KeltoEngine::ScriptBehaviour
+{
+    KELTO_MANAGED_CLASS(GUILayoutCheck, KeltoEngine::ScriptBehaviour)
+    KELTO_FIELD(private, int32_t, frames);
+    void Update();
+    void OnGUI();
+};
+
 // The game's classes and the kit's in the game's image, beside the engine's:
 // the start-up list entry of the test programs (SetGameImageRegistration).
 void RegisterGameImageWithTestKit();

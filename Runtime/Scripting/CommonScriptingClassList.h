@@ -128,6 +128,8 @@ KELTO_COMMON_METHOD(guiUtility_EndGUIFromException,
 KELTO_COMMON_METHOD(gui_CallWindowDelegate, "KeltoEngine.dll", "KeltoEngine", "GUI", "CallWindowDelegate", Required)
 KELTO_COMMON_METHOD(event_Internal_MakeMasterEventCurrent,
                    "KeltoEngine.dll", "KeltoEngine", "Event", "Internal_MakeMasterEventCurrent", Required)
+KELTO_COMMON_METHOD(guiLayoutUtility_ForgetDestroyedOwners,
+                   "KeltoEngine.dll", "KeltoEngine", "GUILayoutUtility", "ForgetDestroyedOwners", Required)
 KELTO_COMMON_METHOD(sendMouseEvents_DoSendMouseEvents,
                    "KeltoEngine.dll", "KeltoEngine", "SendMouseEvents", "DoSendMouseEvents", Required)
 KELTO_COMMON_METHOD(stackTraceUtility_SetProjectFolder,

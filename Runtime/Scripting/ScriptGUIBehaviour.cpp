@@ -8,6 +8,8 @@
 #include "Runtime/Scripting/ScriptingRuntime.h"
 
 #include "Runtime/IMGUI/IMGUIManager.h"
+#include "Runtime/Objects/CallbackArray6.h"
+#include "Runtime/Objects/StartupCallbackArrays.h"
 
 #include <cstring>
 #include <initializer_list>
@@ -125,17 +127,29 @@ std::unique_ptr<IMGUIBehaviour> MakeScriptGUIBehaviour(int32_t instanceID)
     return std::make_unique<ScriptGUIBehaviour>(instanceID);
 }
 
-// Before each event: the scripts' Event.current becomes the master event,
-// into which the manager then copies the event.
-void MakeMasterEventCurrent()
+// Runs an argument-less entry point of the common table, logging its
+// exception; nothing when the managed GUI does not have it.
+void InvokeGUIEntryLogged(ScriptingMethod CommonScriptingClasses::*entry)
 {
     const CommonScriptingClasses* common = CommonClasses();
-    if (!common || !common->event_Internal_MakeMasterEventCurrent)
+    if (!common || !(common->*entry))
         return;
     ScriptingExceptionPtr exception = nullptr;
-    InvokeGUIEntry(common->event_Internal_MakeMasterEventCurrent, {}, &exception);
+    InvokeGUIEntry(common->*entry, {}, &exception);
     if (exception)
         LogScriptingException(exception, 0, nullptr);
+}
+
+// Before each event: the scripts' Event.current becomes the master event,
+// into which the manager then copies the event.
+void MakeMasterEventCurrent() { InvokeGUIEntryLogged(&CommonScriptingClasses::event_Internal_MakeMasterEventCurrent); }
+
+// After each level load that replaces the scene: the layout states of GUI
+// owners destroyed with the old scene are dropped, else every load would
+// keep the trees of its behaviours for the rest of the run.
+void ForgetDestroyedGUIOwners()
+{
+    InvokeGUIEntryLogged(&CommonScriptingClasses::guiLayoutUtility_ForgetDestroyedOwners);
 }
 } // namespace
 
@@ -146,6 +160,13 @@ void InstallScriptGUIBehaviours()
     table.collect = &CollectScriptGUIBehaviours;
     table.makeAdapter = &MakeScriptGUIBehaviour;
     SetIMGUIScriptBehaviours(&table);
+    CallbackArray6& levelLoaded = GetStartupCallbackArray()[kLevelLoadedCallbacks];
+    levelLoaded.Unregister(&ForgetDestroyedGUIOwners);
+    levelLoaded.Register(&ForgetDestroyedGUIOwners);
 }
 
-void RemoveScriptGUIBehaviours() { SetIMGUIScriptBehaviours(nullptr); }
+void RemoveScriptGUIBehaviours()
+{
+    GetStartupCallbackArray()[kLevelLoadedCallbacks].Unregister(&ForgetDestroyedGUIOwners);
+    SetIMGUIScriptBehaviours(nullptr);
+}

@@ -2,9 +2,11 @@
 
 #include "ScriptingApi/Core/Debug.h"
 #include "ScriptingApi/IMGUI/ControlStateCache.h"
+#include "ScriptingApi/IMGUI/Event.h"
 #include "ScriptingApi/IMGUI/GUI.h"
 #include "ScriptingApi/IMGUI/GUIClip.h"
 #include "ScriptingApi/IMGUI/GUIContent.h"
+#include "ScriptingApi/IMGUI/GUILayoutUtility.h"
 #include "ScriptingApi/IMGUI/GUISkin.h"
 #include "ScriptingApi/Math/Matrix4x4.h"
 #include "ScriptingApi/Math/Quaternion.h"
@@ -19,18 +21,35 @@ namespace KeltoEngine
 {
 using namespace Aotrun;
 
-void GUIUtility::BeginGUI(int32_t skinMode, int32_t instanceID, int32_t)
+void GUIUtility::BeginGUI(int32_t skinMode, int32_t instanceID, int32_t layoutType)
 {
     StaticFields& statics = Statics();
     statics.s_SkinMode = skinMode;
     statics.s_OriginalID = instanceID;
     GUI::set_skin(nullptr);
+    if (layoutType != 0)
+    {
+        GUILayoutUtility::SelectState(instanceID, false);
+        GUILayoutUtility::BeginOwner(instanceID);
+    }
     GUI::set_changed(false);
 }
 
-void GUIUtility::EndGUI(int32_t)
+void GUIUtility::EndGUI(int32_t layoutType)
 {
-    TryFinally([] { GUIContent::ClearStaticCache(); }, [] { Internal_ExitGUI(); });
+    TryFinally(
+        [layoutType] {
+            if (Event::get_current()->get_type() == static_cast<int32_t>(EventType::Layout))
+            {
+                if (layoutType == 1)
+                    GUILayoutUtility::Layout();
+                else if (layoutType == 2)
+                    GUILayoutUtility::LayoutToScreen();
+            }
+            GUILayoutUtility::SelectState(Statics().s_OriginalID, false);
+            GUIContent::ClearStaticCache();
+        },
+        [] { Internal_ExitGUI(); });
 }
 
 bool GUIUtility::EndGUIFromException(Ref<System::Exception> exception)

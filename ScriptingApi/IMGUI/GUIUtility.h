@@ -9,9 +9,10 @@
 // EndGUI, or EndGUIFromException when OnGUI raised. ExitGUIException (exact
 // class, directly or as the direct inner exception) ends a pass silently.
 //
-// The layout steps (selecting the owner's layout state, running the layout
-// driver) belong to the layout utility, which this build does not have yet:
-// BeginGUI and EndGUI skip them.
+// With automatic layout (layoutType 1, or 2 to lay out at the screen size)
+// BeginGUI selects and begins the owner's layout state, and EndGUI runs the
+// layout driver on the layout event; EndGUI selects the owner's state again
+// whatever the layout type.
 //
 // Thread: main thread only, inside GUI passes; the statics have no lock.
 

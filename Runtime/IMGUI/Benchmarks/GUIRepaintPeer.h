@@ -59,8 +59,11 @@ inline void InstallGlyphText()
 }
 
 // The timed loop of ours: the manager's repaint of behaviour (the manager
-// already created), text into glyph quads, backgrounds recorded.
-inline void MeasureRepaints(benchmark::State& state, IMGUIBehaviour& behaviour)
+// already created), text into glyph quads, backgrounds recorded; widgets is
+// the count of widgets a repaint draws; endFrame (may be null) runs after
+// each, as the player loop's end-of-frame work.
+inline void MeasureRepaints(benchmark::State& state, IMGUIBehaviour& behaviour, int widgets = 2 * kWidgetPairs,
+                            void (*endFrame)() = nullptr)
 {
     InstallGlyphText();
     std::vector<GUIDrawRecord> backgrounds;
@@ -71,12 +74,14 @@ inline void MeasureRepaints(benchmark::State& state, IMGUIBehaviour& behaviour)
         s_TextVertices.clear();
         backgrounds.clear();
         GetIMGUIManager()->Repaint();
+        if (endFrame)
+            endFrame();
         benchmark::DoNotOptimize(s_TextVertices.data());
         benchmark::DoNotOptimize(backgrounds.data());
     }
     state.counters["textVertices"] = double(s_TextVertices.size());
     state.counters["backgrounds"] = double(backgrounds.size());
-    state.SetItemsProcessed(state.iterations() * 2 * kWidgetPairs);
+    state.SetItemsProcessed(state.iterations() * widgets);
     GetIMGUIManager()->RemoveBehaviour(behaviour);
     SetGUIDrawRecorder(nullptr);
     SetGUITextServices(GUITextServices());

@@ -227,6 +227,8 @@ void GUILayoutUtility_MoveWindow(int32_t id, const Rectf* rect)
     if (IMGUIState* state = GUIState())
         MoveWindow(*state, id, *rect);
 }
+// Whether a layout owner (a GUI behaviour) still exists.
+bool GUILayoutUtility_OwnerExists(int32_t instanceID) { return Object::FindByInstanceID(instanceID) != nullptr; }
 
 // --- GUIUtility.
 
@@ -371,6 +373,7 @@ void RegisterGUIInternalCalls()
                       &GUILayoutUtility_GetWindowRect);
     RegisterIMGUICall("KeltoEngine.GUILayoutUtility::INTERNAL_CALL_Internal_MoveWindow(System.Int32,KeltoEngine.Rect&)",
                       &GUILayoutUtility_MoveWindow);
+    RegisterIMGUICall("KeltoEngine.GUILayoutUtility::Internal_OwnerExists(System.Int32)", &GUILayoutUtility_OwnerExists);
 
     RegisterIMGUICall("KeltoEngine.GUIUtility::GetControlID(System.Int32,KeltoEngine.FocusType)",
                       &GUIUtility_GetControlID);

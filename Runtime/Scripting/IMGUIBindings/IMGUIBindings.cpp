@@ -116,10 +116,19 @@ void** NativePtrField(ScriptingObjectPtr object)
 {
     if (!object)
         return nullptr;
-    ScriptingField* field = GetScriptingClassFieldByName(GetScriptingObjectClass(object), "m_NativePtr");
-    if (!field)
+    // The field's place per class, found by name once: the layout passes read
+    // offsets of many rect offsets per frame. Main thread only.
+    static ScriptingClass* s_LastClass = nullptr;
+    static ScriptingField* s_LastField = nullptr;
+    ScriptingClass* klass = GetScriptingObjectClass(object);
+    if (klass != s_LastClass)
+    {
+        s_LastField = GetScriptingClassFieldByName(klass, "m_NativePtr");
+        s_LastClass = klass;
+    }
+    if (!s_LastField)
         return nullptr;
-    return reinterpret_cast<void**>(reinterpret_cast<char*>(object) + GetScriptingFieldOffset(field));
+    return reinterpret_cast<void**>(reinterpret_cast<char*>(object) + GetScriptingFieldOffset(s_LastField));
 }
 
 namespace

@@ -2,25 +2,35 @@
 // BeginGUI resets the skin and the changed flag, EndGUI empties the shared
 // temporaries, ExitGUIException ends a pass silently (exact class, at most
 // one wrapping), the GUI-pass check, control IDs across the layout and the
-// event pass, and per-control state objects.
+// event pass, per-control state objects, and automatic layout across the
+// layout and the repaint pass, with the owners' states after a level load.
 #include "ScriptingApi/Core/Tests/ScriptBehaviourTestFixture.h"
 
 #include "ScriptingApi/IMGUI/Event.h"
 #include "ScriptingApi/IMGUI/GUI.h"
 #include "ScriptingApi/IMGUI/GUIContent.h"
+#include "ScriptingApi/IMGUI/GUILayoutItemGroup.h"
+#include "ScriptingApi/IMGUI/GUILayoutUtility.h"
 #include "ScriptingApi/IMGUI/GUISkin.h"
+#include "ScriptingApi/IMGUI/GUIStyle.h"
 #include "ScriptingApi/IMGUI/GUIUtility.h"
+#include "ScriptingApi/IMGUI/Tests/LaidOutProbePass.h"
+#include "ScriptingApi/IMGUI/Tests/LayoutTestScreen.h"
 
 #include "Runtime/IMGUI/GUIEventType.h"
 #include "Runtime/IMGUI/IMGUIManager.h"
 #include "Runtime/IMGUI/IMGUIServices.h"
 #include "Runtime/Managers/PlayerServices.h"
 #include "Runtime/Scripting/IMGUIBindings/IMGUIBindings.h"
+#include "Runtime/Objects/CallbackArray6.h"
+#include "Runtime/Objects/StartupCallbackArrays.h"
 
 #include "Platform/Aotrun/ClassBuilder.h"
 
 #include "Runtime/Core/Testing/ConsoleCapture.h"
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -125,6 +135,41 @@ class Checker : public KeltoEngine::ScriptBehaviour
     }
 };
 
+// A laid-out pass: a row of a box, a flexible space and a column (fixed 60
+// wide) of a box and wrapped text, then a wide box under the row. Each pass
+// records its event and the rectangles it got. (This program has no font, so
+// the text measures 0 high here; the test player's run of the same pass,
+// Game.LaidOutGUI..., measures it.)
+struct LayoutPass
+{
+    int32_t eventType = 0;
+    std::vector<KeltoEngine::Rect> rects;
+    float wrappedHeight = 0.0f;
+};
+std::vector<LayoutPass>& LayoutPasses()
+{
+    static std::vector<LayoutPass> s_Passes;
+    return s_Passes;
+}
+
+class LayoutProbe : public KeltoEngine::ScriptBehaviour
+{
+    KELTO_MANAGED_CLASS(LayoutProbe, KeltoEngine::ScriptBehaviour)
+    void OnGUI()
+    {
+        Ref<KeltoEngine::GUIStyle> wrapping = New<KeltoEngine::GUIStyle>();
+        wrapping->set_wordWrap(true);
+        Ref<KeltoEngine::GUIContent> text = New<KeltoEngine::GUIContent>("ab cd ef gh ij"_s);
+        LayoutPass pass;
+        pass.eventType = KeltoEngine::Event::get_current()->get_type();
+        pass.wrappedHeight = wrapping->CalcHeight(text, 60);
+        KeltoEngine::Rect rects[5];
+        RunLaidOutProbePass(text, wrapping, rects);
+        pass.rects.assign(std::begin(rects), std::end(rects));
+        LayoutPasses().push_back(pass);
+    }
+};
+
 class StateA : public System::Object
 {
     KELTO_MANAGED_CLASS(StateA, System::Object)
@@ -139,6 +184,7 @@ KELTO_REGISTER_CLASS(GUIPassTest::SkinProbe, "Assembly-CSharp", "GUIPassTests", 
 KELTO_REGISTER_CLASS(GUIPassTest::DerivedExit, "Assembly-CSharp", "GUIPassTests", "DerivedExit") {}
 KELTO_REGISTER_CLASS(GUIPassTest::Exiter, "Assembly-CSharp", "GUIPassTests", "Exiter") {}
 KELTO_REGISTER_CLASS(GUIPassTest::Checker, "Assembly-CSharp", "GUIPassTests", "Checker") {}
+KELTO_REGISTER_CLASS(GUIPassTest::LayoutProbe, "Assembly-CSharp", "GUIPassTests", "LayoutProbe") {}
 KELTO_REGISTER_CLASS(GUIPassTest::StateA, "Assembly-CSharp", "GUIPassTests", "StateA") {}
 KELTO_REGISTER_CLASS(GUIPassTest::StateB, "Assembly-CSharp", "GUIPassTests", "StateB") {}
 
@@ -160,8 +206,11 @@ protected:
         ForgetGUIDefaultSkin();
         KeltoEngine::GUIUtility::Statics().s_FallbackSkin = nullptr;
         IMGUIManager::Create();
+        RegisterLayoutTestScreen();
+        LayoutTestScreen() = {200, 100};
         Passes().clear();
         Checks().clear();
+        LayoutPasses().clear();
     }
     void TearDown() override
     {
@@ -291,3 +340,56 @@ TEST_F(GUIPassFixture, StateObjectsAreKeptPerControlIDAndExactClass)
     EXPECT_NE(again.Get(), first.Get()) << "the first one is gone";
 }
 
+
+// Nested rows and columns, a flexible space and wrapped text: placeholders on
+// the layout event, the driver's rectangles on the repaint. A destroyed
+// owner's layout state is dropped at the next level load; a live owner's and
+// a window's stay.
+TEST_F(GUIPassFixture, LaidOutPassGetsPlacedRectanglesAndDestroyedOwnersAreForgotten)
+{
+    using KeltoEngine::GUILayoutUtility;
+    using KeltoEngine::Rect;
+    ConsoleCapture console;
+    Kelto::GameObject& g = MakeObject("Laid out");
+    ScriptBehaviour& probe = Attach<LayoutProbe>(g);
+    Kelto::GameObject& other = MakeObject("Other");
+    ScriptBehaviour& kept = Attach<LayoutProbe>(other);
+    Frame();
+    Dispatch(kGUIRepaint);
+    ASSERT_EQ(LayoutPasses().size(), 4u) << console.Text();
+    EXPECT_FALSE(console.Contains("Exception")) << console.Text();
+
+    const LayoutPass& layout = LayoutPasses()[0];
+    EXPECT_EQ(layout.eventType, kGUILayout);
+    for (const Rect& r : layout.rects)
+        EXPECT_EQ(r, Rect(0, 0, 1, 1));
+
+    // The root is as wide as its widest child (180, under the 200 screen);
+    // the row stretches to it and its flexible space takes the surplus.
+    const LayoutPass* repaint = nullptr;
+    for (const LayoutPass& pass : LayoutPasses())
+        if (pass.eventType == kGUIRepaint && !repaint)
+            repaint = &pass;
+    ASSERT_TRUE(repaint);
+    const float h = repaint->wrappedHeight;
+    const float rowHeight = std::max(20.0f, 10.0f + h);
+    const Rect expected[] = {Rect(0, 0, 40, 20),    Rect(40, 0, 80, 0),         Rect(120, 0, 30, 10),
+                             Rect(120, 10, 60, h), Rect(0, rowHeight, 180, 10)};
+    ASSERT_EQ(repaint->rects.size(), std::size(expected));
+    for (size_t i = 0; i < std::size(expected); ++i)
+        EXPECT_EQ(repaint->rects[i], expected[i]) << i << ": " << repaint->rects[i].get_x() << ", "
+                                                  << repaint->rects[i].get_y() << ", " << repaint->rects[i].get_width()
+                                                  << ", " << repaint->rects[i].get_height();
+
+    const int32_t gone = probe.GetInstanceID();
+    const int32_t live = kept.GetInstanceID();
+    GUILayoutUtility::SelectState(gone, true); // a window of the same number
+    auto owners = GUILayoutUtility::Statics().ownerStates;
+    ASSERT_TRUE(owners->ContainsKey(gone));
+    KeltoEngine::Object::DestroyImmediate(InstanceOf<LayoutProbe>(probe)->get_gameObject());
+    EXPECT_TRUE(owners->ContainsKey(gone)) << "kept until the level load";
+    GetStartupCallbackArray()[kLevelLoadedCallbacks].Invoke();
+    EXPECT_FALSE(owners->ContainsKey(gone));
+    EXPECT_TRUE(owners->ContainsKey(live));
+    EXPECT_TRUE(GUILayoutUtility::Statics().windowStates->ContainsKey(gone)) << "window states stay";
+}

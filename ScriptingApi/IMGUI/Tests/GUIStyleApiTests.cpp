@@ -67,7 +67,7 @@ TEST_F(IMGUIApiTest, EveryStyleCallIsRegisteredUnderItsFullName)
     const char* const* names = GetIMGUIInternalCallNames(count);
     std::set<std::string> registered(names, names + count);
     EXPECT_EQ(registered.size(), static_cast<size_t>(count)) << "no name twice";
-    EXPECT_EQ(count, 5 + 14 + 32 + 41) << "the style classes, then GUI, GUILayoutUtility, GUIUtility and GUIClip";
+    EXPECT_EQ(count, 5 + 14 + 32 + 42) << "the style classes, then GUI, GUILayoutUtility, GUIUtility and GUIClip";
     for (const std::string& name : registered)
     {
         EXPECT_NE(aotrun_resolve_internal_call(name.c_str()), nullptr) << name;
