@@ -33,6 +33,7 @@
 #include "Runtime/Scripting/AudioBindings/AudioBindings.h"
 #include "Runtime/Scripting/AudioBindings/AudioModule.h"
 #include "Runtime/Scripting/AnimationBindings/AnimationBindings.h"
+#include "Runtime/Scripting/AnimationBindings/AnimatorInternalCalls.h"
 #include "Runtime/Scripting/ParticlesBindings/ParticlesBindings.h"
 #include "Runtime/Scripting/RenderingBindings/RenderingBindings.h"
 #include "Runtime/IPhone/ScreenBindings.h"
@@ -194,6 +195,7 @@ void EngineInitNoGraphics(const char* bundlePath)
     RegisterIMGUIInternalCalls();
     RegisterAudioInternalCalls();
     RegisterAnimationInternalCalls();
+    RegisterAnimatorInternalCalls();
     RegisterParticlesInternalCalls();
     RegisterScreenInternalCalls();
     InstallPlatformServices();

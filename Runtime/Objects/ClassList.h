@@ -115,7 +115,7 @@ KELTO_CLASS( 91, AnimatorController,         RuntimeAnimatorController, Concrete
 KELTO_CLASS( 92, GUILayer,                   Behaviour,                 Concrete, TextComponents) // fonts, text and GUI
 KELTO_CLASS( 93, RuntimeAnimatorController,  NamedObject,               Abstract, Animation) // animation
 KELTO_CLASS( 94, ScriptMapper,               GlobalGameManager,         Concrete, Shaders) // shaders and materials
-KELTO_CLASS( 95, Animator,                   Behaviour,                 Concrete, Pending) // animation
+KELTO_CLASS( 95, Animator,                   Behaviour,                 Concrete, Animation) // animation
 KELTO_CLASS( 98, DelayedCallManager,         GlobalGameManager,         Concrete, Objects) // object model
 KELTO_CLASS(102, TextMesh,                   Component,                 Concrete, TextComponents) // fonts, text and GUI
 KELTO_CLASS(104, RenderSettings,             LevelGameManager,          Concrete, Rendering) // rendering

@@ -1,6 +1,5 @@
 // The animator's script side and its records. The animator's own calls are
-// resolved on first use; until the animator registers them they raise
-// MissingMethodException.
+// resolved on first use.
 #include "ScriptingApi/Animation/Animator.h"
 
 #include "Platform/Aotrun/ClassBuilder.h"

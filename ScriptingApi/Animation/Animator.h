@@ -1,10 +1,10 @@
 #pragma once
 // KeltoEngine.Animator and the records that cross with it: AnimationInfo,
 // AnimatorStateInfo, AnimatorTransitionInfo, HumanBone and SkeletonBone.
-// The animator component itself is native; until it exists its internal
-// calls are not registered, and the members that use them raise
-// MissingMethodException. The records' layouts are what the native side
-// fills.
+// The animator component itself is native; its internal calls are
+// registered by RegisterAnimatorInternalCalls (a program that does not run
+// it gets MissingMethodException from these members). The records' layouts
+// are what the native side fills.
 //
 // Thread: main thread only.
 

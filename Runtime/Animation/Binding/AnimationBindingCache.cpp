@@ -383,8 +383,7 @@ void BuildTransformPathTable(Transform& transform, uint32_t state, TransformPath
         Kelto::GameObject* gameObject = child != nullptr ? child->GetGameObjectPtr() : nullptr;
         if (gameObject == nullptr)
             continue;
-        uint32_t childState = state == kCrc32Initial ? state : Crc32Append(state, "/");
-        childState = Crc32Append(childState, gameObject->GetName());
+        const uint32_t childState = PathHashAppend(state, gameObject->GetName());
         BuildTransformPathTable(*child, childState, entries, avatar, skeletonMode);
     }
 }

@@ -54,6 +54,12 @@ inline constexpr uint32_t kCrc32Initial = 0xFFFFFFFFu;
 uint32_t Crc32Append(uint32_t state, std::string_view text);
 inline uint32_t Crc32Finish(uint32_t state) { return ~state; }
 inline uint32_t Crc32(std::string_view text) { return Crc32Finish(Crc32Append(kCrc32Initial, text)); }
+// A child's running path state from its parent's: "/" and the name, or the
+// name alone below the root (whose state is the initial one).
+inline uint32_t PathHashAppend(uint32_t state, std::string_view name)
+{
+    return Crc32Append(state == kCrc32Initial ? state : Crc32Append(state, "/"), name);
+}
 
 struct AnimatablePropertyEntry
 {

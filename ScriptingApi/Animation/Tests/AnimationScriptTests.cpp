@@ -6,6 +6,7 @@
 #include "Platform/Aotrun/ClassBuilder.h"
 #include "ScriptingApi/Animation/Animation.h"
 #include "ScriptingApi/Animation/Animator.h"
+#include "ScriptingApi/Animation/Tests/AnimationScriptEngine.h"
 #include "ScriptingApi/Core/GameObject.h"
 #include "ScriptingApi/Core/KeltoException.h"
 #include "ScriptingApi/Core/ScriptBehaviour.h"
@@ -179,51 +180,18 @@ using AnimationScripts::s_Trace;
 using Kelto::GameObject;
 
 VirtualClock s_Clock;
-std::unique_ptr<ScopedMonotonicClock> s_ClockScope;
-std::unique_ptr<ScopedPlayerServices> s_Services;
 
 class AnimationScriptEnvironment : public ::testing::Environment
 {
 public:
     void SetUp() override
     {
-        s_ClockScope = std::make_unique<ScopedMonotonicClock>(s_Clock);
-        Thread::SetMainThreadID(Thread::GetCurrentThreadID());
-        RegisterObjectsInitCleanup();
-        RegisterFormerFieldNamesInitCleanup();
-        RunInitCallbacks();
-        RegisterObjectsClasses();
-        RegisterSerializationClasses();
-        RegisterPlayerManagerClasses();
-        RegisterScriptingClasses();
-        RegisterPlayerClasses();
-        RegisterAnimationClasses();
-        RegisterAllClasses();
-        InitializeMessageHandlers();
-        InitializeManagerContextClassIDs();
-        RunClassInitHooks();
-        RunClassPostInitHooks();
-        BuildMessageHandlers();
-
-        RegisterKeltoEngineImage();
-        aotrun_add_image("Assembly-CSharp", [] {
+        StartAnimationScriptEngine(s_Clock, nullptr, [] {
             AnimationScripts::Listener::GetClass();
             AnimationScripts::Fighter::GetClass();
             AnimationScripts::Tuned::GetClass();
             AnimationScripts::TunedMore::GetClass();
         });
-        const char* const arguments[] = {""};
-        InitializeScriptingRuntime("/kelto/config/Managed", "/kelto/Data/Managed", 1, arguments);
-        RegisterAnimationInternalCalls();
-
-        InstallTestScriptingManager();
-        s_Services = std::make_unique<ScopedPlayerServices>(PlayerServices());
-        CreateManagerInSlot<TimeManager>(ManagerContext::kTimeManager);
-        CreateManagerInSlot<InputManager>(ManagerContext::kInputManager);
-        CreateManagerInSlot<DelayedCallManager>(ManagerContext::kDelayedCallManager);
-        CreateManagerInSlot<BuildSettings>(ManagerContext::kBuildSettings);
-        CreateManagerInSlot<PlayerSettings>(ManagerContext::kPlayerSettings);
-        SetIsPlaying(true);
     }
 };
 
@@ -435,7 +403,7 @@ TEST_F(AnimationScriptTest, CallEdgeCases)
              return order;
          },
          "012"},
-        {"the animator's calls wait for the animator",
+        {"the animator's calls are not among the legacy animation's",
          [&] { return Raised([&] { KeltoEngine::Animator::StringToHash("run"_s); }).substr(0, 23); },
          "MissingMethodException:"},
     };

@@ -6,6 +6,7 @@
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Objects/ModuleInterfaces.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 
@@ -21,7 +22,11 @@ IAnimatorEvaluation* Resolve(Object& animator)
     return resolver != nullptr ? resolver(animator) : nullptr;
 }
 
-Matrix4x4f MatrixOf(const xform& x)
+} // namespace
+
+void SetAnimatorResolver(AnimatorResolver resolver) { s_Resolver.store(resolver); }
+
+Matrix4x4f BoneMatrixOf(const xform& x)
 {
     const float4 q = QuatNormalize(x.q);
     Matrix4x4f m;
@@ -29,9 +34,29 @@ Matrix4x4f MatrixOf(const xform& x)
              Vector3f(x.s.x(), x.s.y(), x.s.z()));
     return m;
 }
-} // namespace
 
-void SetAnimatorResolver(AnimatorResolver resolver) { s_Resolver.store(resolver); }
+void PoseBoneMatrices(const SkeletonPose& pose, const int16_t* nodes, int count, Matrix4x4f* out)
+{
+    int outside = 0;
+    for (int i = 0; i < count; ++i)
+    {
+        const int16_t node = nodes[i];
+        if (node >= 0 && uint32_t(node) < pose.m_Count)
+            out[i] = BoneMatrixOf(pose.m_X[node]);
+        else
+        {
+            out[i] = Matrix4x4f::Identity();
+            ++outside;
+        }
+    }
+    if (outside > 0)
+    {
+        char text[128];
+        std::snprintf(text, sizeof text, "%d skin bone indices lie outside the skeleton pose of %u nodes", outside,
+                      pose.m_Count);
+        ErrorString(text);
+    }
+}
 
 const void* VorlixAnimation::GetEvaluatedPose(Object& animator) { return vorlix::GetEvaluatedPose(Resolve(animator)); }
 
@@ -93,7 +118,12 @@ bool MapBonesToSkeleton(IAnimatorEvaluation* evaluation, const uint32_t* hashes,
     return true;
 }
 
-void CreateVorlixAnimation() { SetAnimationModule(new VorlixAnimation()); }
+void CreateVorlixAnimation()
+{
+    // Made twice (the Animator class and a test), the first one goes.
+    ReleaseVorlixAnimation();
+    SetAnimationModule(new VorlixAnimation());
+}
 
 void ReleaseVorlixAnimation()
 {
@@ -106,17 +136,11 @@ void ReleaseVorlixAnimation()
 void SkinMatrixJob(SkinMatrixJobData* data)
 {
     const SkeletonPose* pose = static_cast<const SkeletonPose*>(data->pose);
-    for (int i = 0; i < data->count; ++i)
-    {
-        const int16_t node = data->skeletonIndices[i];
-        const Matrix4x4f bone =
-            pose != nullptr && node >= 0 && uint32_t(node) < pose->m_Count ? MatrixOf(pose->m_X[node]) : Matrix4x4f::Identity();
-        Matrix4x4f rooted;
-        MultiplyMatrices4x4(data->rootMatrix, bone, rooted);
-        if (data->bindPoses != nullptr)
-            MultiplyMatrices4x4(rooted, data->bindPoses[i], data->output[i]);
-        else
-            data->output[i] = rooted;
-    }
+    if (pose != nullptr)
+        PoseBoneMatrices(*pose, data->skeletonIndices, data->count, data->output);
+    else
+        std::fill(data->output, data->output + std::max(data->count, 0), Matrix4x4f::Identity());
+    // In place, by the product the transform-based skinning uses.
+    MultiplyMatrixArrayWithBase4x4(data->rootMatrix, data->output, data->bindPoses, data->output, data->count);
 }
 } // namespace vorlix

@@ -63,6 +63,15 @@ bool MapBonesToSkeleton(IAnimatorEvaluation* animator, const uint32_t* hashes, i
 void CreateVorlixAnimation();
 void ReleaseVorlixAnimation();
 
+struct xform;
+struct SkeletonPose;
+// TRS of a pose entry, its rotation normalised (a rotation too short to
+// normalise gives the identity).
+Matrix4x4f BoneMatrixOf(const xform& x);
+// One matrix per listed node of the pose; a node outside the pose gets the
+// identity, and the call logs one error for all such nodes.
+void PoseBoneMatrices(const SkeletonPose& pose, const int16_t* nodes, int count, Matrix4x4f* out);
+
 // The job the module hands out: output[i] = rootMatrix × TRS(node
 // skeletonIndices[i] of the global SkeletonPose at data.pose) × bindPoses[i].
 void SkinMatrixJob(SkinMatrixJobData* data);
