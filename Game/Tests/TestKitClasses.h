@@ -73,6 +73,8 @@ class TextFieldProbe : public KeltoEngine::ScriptBehaviour
     KELTO_MANAGED_CLASS(TextFieldProbe, KeltoEngine::ScriptBehaviour)
     KELTO_FIELD(public, Ref<System::String>, text);
     void OnGUI();
+};
+
 // A menu screen driven by keys: a grid navigator over the six buttons
 // "Nav0".."Nav5" (column n / 3, row n % 3; "Nav4" disabled), moved by the
 // key input controller's arrow bits as they go down (input mode 1, as a
