@@ -7,6 +7,7 @@
 #include "ScriptingApi/Core/GameObject.h"
 #include "ScriptingApi/Core/SystemInfo.h"
 #include "ScriptingApi/Core/Time.h"
+#include "ScriptingApi/Core/Transform.h"
 #include "ScriptingApi/IMGUI/Event.h"
 #include "ScriptingApi/Input/Input.h"
 #include "ScriptingApi/Text/GUIElement.h"

@@ -255,19 +255,6 @@ protected:
     {
         return *NewLegacyTestAnimation(name, clips)->GetGameObjectPtr();
     }
-    template<class T>
-    static Ref<T> Wrap(Object* object)
-    {
-        return Ref<T>(static_cast<T*>(GetOrCreateScriptingWrapper(object)));
-    }
-    template<class T>
-    static Ref<T> AddScript(GameObject& gameObject)
-    {
-        System::Object* instance = Aotrun::CreateInstance(T::GetClass());
-        auto* script = static_cast<ScriptBehaviour*>(Kelto::AddComponent(gameObject, ClassID::ScriptBehaviour, nullptr));
-        script->SetScriptClass(GetScriptingObjectClass(instance), instance);
-        return Ref<T>(static_cast<T*>(instance));
-    }
     static void Frame(double seconds)
     {
         s_Clock.Advance(seconds);
@@ -279,7 +266,7 @@ TEST_F(AnimationScriptTest, CallEdgeCases)
 {
     GameObject& runner = NewAnimated("Runner", {NewClip("run", kWrapOnce, 1.0f), NewClip("jump", kWrapOnce, 1.0f),
                                                 NewClip("still", kWrapLoop, 0.0f)});
-    Ref<KeltoEngine::Animation> animation = Wrap<KeltoEngine::Animation>(runner.QueryComponent<::Animation>());
+    Ref<KeltoEngine::Animation> animation = WrapForScripts<KeltoEngine::Animation>(runner.QueryComponent<::Animation>());
     ::Animation& native = *runner.QueryComponent<::Animation>();
     struct Row
     {
@@ -421,7 +408,7 @@ TEST_F(AnimationScriptTest, EveryInternalCallIsRegisteredOnceAndResolvesFromItsC
     // Every call site once: a signature that differs from the registered
     // function would raise MissingMethodException here.
     GameObject& native = NewAnimated("Caller", {NewClip("idle", kWrapLoop, 2.0f)});
-    Ref<KeltoEngine::Animation> animation = Wrap<KeltoEngine::Animation>(native.QueryComponent<::Animation>());
+    Ref<KeltoEngine::Animation> animation = WrapForScripts<KeltoEngine::Animation>(native.QueryComponent<::Animation>());
     const std::string raised = Raised([&] {
         animation->set_wrapMode(KeltoEngine::WrapMode::Loop);
         animation->set_clip(Ref<KeltoEngine::AnimationClip>());
@@ -467,8 +454,8 @@ TEST_F(AnimationScriptTest, EventsReachScriptBehavioursWithTheirArgument)
     for (int i = 0; i < 9; ++i)
         AddEvent(*clip, 0.1f * float(i + 1), names[i], "hi");
     GameObject& dancer = NewAnimated("Dancer", {clip});
-    Ref<AnimationScripts::Listener> listener = AddScript<AnimationScripts::Listener>(dancer);
-    Ref<KeltoEngine::Animation> animation = Wrap<KeltoEngine::Animation>(dancer.QueryComponent<::Animation>());
+    Ref<AnimationScripts::Listener> listener = AddScriptComponent<AnimationScripts::Listener>(dancer);
+    Ref<KeltoEngine::Animation> animation = WrapForScripts<KeltoEngine::Animation>(dancer.QueryComponent<::Animation>());
     Frame(0.02);
     animation->Play("wave"_s);
     ConsoleCapture log;
@@ -490,7 +477,7 @@ TEST_F(AnimationScriptTest, AFighterWalksCrossFadesToItsAttackAndQueuesItsIdle)
     AnimationClip* idle = NewClip("idle", kWrapLoop, 1.0f);
     AddEvent(*idle, 0.5f, "Breathe");
     GameObject& fighter = NewAnimated("Fighter", {walk, attack, idle});
-    AddScript<AnimationScripts::Fighter>(fighter);
+    AddScriptComponent<AnimationScripts::Fighter>(fighter);
     for (int i = 0; i < 160; ++i)
         Frame(0.0125);
     // Each event fires in the first frame at or past its time: the walk's
@@ -527,8 +514,8 @@ TEST_F(AnimationScriptTest, ClipsDriveScriptFields)
     clip->AwakeAfterLoad(kAwakePlain);
 
     GameObject& tuned = NewAnimated("Tuned", {clip});
-    Ref<AnimationScripts::Listener> other = AddScript<AnimationScripts::Listener>(tuned);
-    Ref<TunedMore> more = AddScript<TunedMore>(tuned);
+    Ref<AnimationScripts::Listener> other = AddScriptComponent<AnimationScripts::Listener>(tuned);
+    Ref<TunedMore> more = AddScriptComponent<TunedMore>(tuned);
     ::Animation& animation = *tuned.QueryComponent<::Animation>();
     animation.Play("tune", ::Animation::kStopLayer);
     animation.UpdateAnimation(GetTimeManager()->GetCurTime() + 0.75);

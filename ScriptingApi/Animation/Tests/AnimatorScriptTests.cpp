@@ -164,19 +164,6 @@ protected:
         scene.animator->SetRuntimeAnimatorController(&NewTwoStateTestController(AnimatedValueProbe::kClassID));
         return scene;
     }
-    template<class T>
-    static Ref<T> Wrap(Object* object)
-    {
-        return Ref<T>(static_cast<T*>(GetOrCreateScriptingWrapper(object)));
-    }
-    template<class T>
-    static Ref<T> AddScript(GameObject& gameObject)
-    {
-        System::Object* instance = Aotrun::CreateInstance(T::GetClass());
-        auto* script = static_cast<ScriptBehaviour*>(Kelto::AddComponent(gameObject, ClassID::ScriptBehaviour, nullptr));
-        script->SetScriptClass(GetScriptingObjectClass(instance), instance);
-        return Ref<T>(static_cast<T*>(instance));
-    }
     static int32_t Crc(const std::string& text)
     {
         return int32_t(crc32(0, reinterpret_cast<const Bytef*>(text.data()), uInt(text.size())));
@@ -188,7 +175,7 @@ TEST_F(AnimatorScriptTest, CallEdgeCases)
     Scene scene = NewScene();
     ::Animator& native = *scene.animator;
     native.IsInitialized();
-    Ref<KeltoEngine::Animator> animator = Wrap<KeltoEngine::Animator>(&native);
+    Ref<KeltoEngine::Animator> animator = WrapForScripts<KeltoEngine::Animator>(&native);
     using ClipCall = System::Object* (*)(int32_t);
     const int32_t go = Crc("Go");
     struct Row
@@ -256,7 +243,7 @@ TEST_F(AnimatorScriptTest, CallEdgeCases)
         {"a destroyed animator raises on use",
          [&] {
              Scene other = NewScene();
-             Ref<KeltoEngine::Animator> gone = Wrap<KeltoEngine::Animator>(other.animator);
+             Ref<KeltoEngine::Animator> gone = WrapForScripts<KeltoEngine::Animator>(other.animator);
              Kelto::DestroyObjectChecked(other.root, false);
              return Raised([&] { gone->SetTrigger("Go"_s); }) + " " +
                     Raised([&] { gone->get_runtimeAnimatorController(); });
@@ -272,7 +259,7 @@ TEST_F(AnimatorScriptTest, CallEdgeCases)
 TEST_F(AnimatorScriptTest, ScriptTriggerCrossFadesTheBoneAndTheValueThroughThePlayerLoop)
 {
     Scene scene = NewScene();
-    Ref<AnimatorScripts::Trainer> trainer = AddScript<AnimatorScripts::Trainer>(*scene.root);
+    Ref<AnimatorScripts::Trainer> trainer = AddScriptComponent<AnimatorScripts::Trainer>(*scene.root);
     struct Sample
     {
         float time, x, value;
