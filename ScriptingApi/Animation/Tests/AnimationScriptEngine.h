@@ -8,6 +8,7 @@
 // Started once per program (a test environment); playing.
 
 #include "Platform/Aotrun/Aotrun.h"
+#include "Platform/Aotrun/Managed.h"
 
 #include "Runtime/Scripting/ScriptBehaviour.h"
 #include "Runtime/Scripting/ScriptingRuntime.h"
