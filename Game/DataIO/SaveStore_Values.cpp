@@ -56,10 +56,10 @@ Ref<String::StringArray> Pieces(Ref<String> text, char16_t separator)
     return text->Split(separator);
 }
 
-// The parts' texts joined by separator; none gives the empty text, a
+// The items' texts joined by separator; none gives the empty text, a
 // missing element an empty piece.
-template<class E, class Part>
-Ref<String> Joined(Ref<Array<E>> items, char16_t separator, Part part)
+template<class E, class Convert>
+Ref<String> Joined(Ref<Array<E>> items, char16_t separator, Convert convert)
 {
     Ref<StringBuilder> text = New<StringBuilder>();
     if (items)
@@ -67,18 +67,18 @@ Ref<String> Joined(Ref<Array<E>> items, char16_t separator, Part part)
         {
             if (k > 0)
                 text->Append(separator);
-            text->Append(part(items[k]));
+            text->Append(convert(items[k]));
         }
     return text->ToString();
 }
 
-template<class E, class Part>
-Ref<Array<E>> Split(Ref<String> text, char16_t separator, Part part)
+template<class E, class Convert>
+Ref<Array<E>> Split(Ref<String> text, char16_t separator, Convert convert)
 {
     Ref<String::StringArray> pieces = Pieces(text, separator);
     Ref<Array<E>> items = Array<E>::New(pieces->Length());
     for (int32_t k = 0; k < pieces->Length(); ++k)
-        items[k] = part(pieces[k]);
+        items[k] = convert(pieces[k]);
     return items;
 }
 

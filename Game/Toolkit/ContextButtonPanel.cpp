@@ -103,9 +103,9 @@ void ContextButtonPanel::CreateLabelsNamed(const Ref<Transform>& parent, const c
         labelPositions[i] = Vector2(ScreenScale::GetOffsetX() + reference.x * ScreenScale::GetScale(),
                                     ScreenScale::GetOffsetY() + reference.y * ScreenScale::GetScaleY());
         text->set_pixelOffset(labelPositions[i]);
-        Ref<FontSpec> spec = fonts[ScreenScale::GetSizeClass()];
-        text->set_font(Cast<KeltoEngine::Font>(KeltoEngine::Resources::Load(spec->fontPath)));
-        text->set_material(Cast<KeltoEngine::Material>(KeltoEngine::Resources::Load(spec->materialPath)));
+        Ref<FontSpec> sizeFont = fonts[ScreenScale::GetSizeClass()];
+        text->set_font(Cast<KeltoEngine::Font>(KeltoEngine::Resources::Load(sizeFont->fontPath)));
+        text->set_material(Cast<KeltoEngine::Material>(KeltoEngine::Resources::Load(sizeFont->materialPath)));
         labels[i] = text;
     }
 }

@@ -30,7 +30,7 @@
 class GUIControlTest : public IMGUIApiTest
 {
 protected:
-    struct EventSpec
+    struct TestEvent
     {
         int32_t type;
         float x = 0.0f;
@@ -76,16 +76,16 @@ protected:
 
     // One pass of body on the event; body's result.
     template<class Body>
-    auto Pass(const EventSpec& spec, Body&& body)
+    auto Pass(const TestEvent& input, Body&& body)
     {
         *m_Event = InputEvent();
-        m_Event->type = spec.type;
-        m_Event->mousePosition[0] = spec.x;
-        m_Event->mousePosition[1] = spec.y;
-        m_Event->delta[0] = spec.dx;
-        m_Event->delta[1] = spec.dy;
-        m_Event->keyCode = static_cast<uint16_t>(spec.keyCode);
-        m_Event->character = static_cast<uint16_t>(spec.keyCode);
+        m_Event->type = input.type;
+        m_Event->mousePosition[0] = input.x;
+        m_Event->mousePosition[1] = input.y;
+        m_Event->delta[0] = input.dx;
+        m_Event->delta[1] = input.dy;
+        m_Event->keyCode = static_cast<uint16_t>(input.keyCode);
+        m_Event->character = static_cast<uint16_t>(input.keyCode);
         State().currentEvent = m_Event;
         State().clip.BeginEvent(*m_Event);
         State().BeginOnGUI(m_List);
@@ -98,7 +98,7 @@ protected:
     template<class Body>
     auto Pass(int32_t type, float x, float y, Body&& body, int32_t keyCode = 0)
     {
-        return Pass(EventSpec{type, x, y, 0.0f, 0.0f, keyCode}, std::forward<Body>(body));
+        return Pass(TestEvent{type, x, y, 0.0f, 0.0f, keyCode}, std::forward<Body>(body));
     }
 
     InputEvent& CurrentEvent() { return *m_Event; }

@@ -450,19 +450,19 @@ TEST_F(GUIGridSliderScrollTest, ScrollWheel)
         return 0;
     };
     Pass(kGUIRepaint, 0, 0, view);
-    Pass(EventSpec{kGUIScrollWheel, 50, 50, 0, 3}, view);
+    Pass(TestEvent{kGUIScrollWheel, 50, 50, 0, 3}, view);
     EXPECT_TRUE(EventUsed());
     EXPECT_EQ(scroll.y, 0.0f) << "not before the next begin";
     Pass(kGUILayout, 0, 0, view);
     EXPECT_EQ(scroll.y, 60.0f);
-    Pass(EventSpec{kGUIScrollWheel, 50, 50, 0, 10}, view);
+    Pass(TestEvent{kGUIScrollWheel, 50, 50, 0, 10}, view);
     Pass(kGUILayout, 0, 0, view);
     EXPECT_EQ(scroll.y, 115.0f) << "300 - 185";
 
     for (const auto& [x, handle] : {std::pair{250.0f, true}, {50.0f, false}})
     {
         handleWheel = handle;
-        Pass(EventSpec{kGUIScrollWheel, x, 50, 0, -3}, view);
+        Pass(TestEvent{kGUIScrollWheel, x, 50, 0, -3}, view);
         EXPECT_FALSE(EventUsed()) << x << " " << handle;
         Pass(kGUILayout, 0, 0, view);
         EXPECT_EQ(scroll.y, 115.0f) << x << " " << handle;

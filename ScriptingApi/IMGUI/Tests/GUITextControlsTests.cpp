@@ -276,7 +276,7 @@ TEST_F(GUITextControlsTest, ToggleResultPerEvent)
     auto toggle = [&] { return GUI::Toggle(r, value, ScriptContent::Statics().none, style); };
     struct Step
     {
-        EventSpec event;
+        TestEvent event;
         bool result; // for value false
     };
     const Step steps[] = {
@@ -291,7 +291,7 @@ TEST_F(GUITextControlsTest, ToggleResultPerEvent)
         return GUIUtility::GetControlID(GUI::Statics().toggleHint, KeltoEngine::FocusType::Default, r);
     });
     State().keyboardControl = id;
-    EXPECT_TRUE(Pass(EventSpec{kGUIKeyDown, 0, 0, 0, 0, 32}, toggle)) << "space with keyboard focus";
+    EXPECT_TRUE(Pass(TestEvent{kGUIKeyDown, 0, 0, 0, 0, 32}, toggle)) << "space with keyboard focus";
     value = true;
     EXPECT_TRUE(Pass(kGUIRepaint, 5, 5, toggle));
 }
