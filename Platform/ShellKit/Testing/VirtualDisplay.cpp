@@ -144,6 +144,10 @@ bool VirtualDisplay::ReadWindow(const std::string& title, FrameImage& frame) con
     const auto previous = XSetErrorHandler(&CountXError);
     bool read = false;
     const ::Window window = FindWindow(x, DefaultRootWindow(x), title);
+    // Errors of the walk come from other windows that went away meanwhile
+    // (each call above is a round trip, so they are in): only the read of
+    // this window counts.
+    s_XErrors = 0;
     XWindowAttributes attributes;
     if (window && XGetWindowAttributes(x, window, &attributes) && attributes.width > 0 && attributes.height > 0)
     {
