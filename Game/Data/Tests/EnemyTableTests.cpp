@@ -29,7 +29,10 @@ bool EverythingBuilt()
     const Members& s = GameData::s_Statics;
     return s.enemyPrefabNames && s.enemyKindComponentNames && s.enemyBehaviourParams && s.enemyRecords &&
            s.stageLists && s.enemyClass4 == 4 && s.kind0Variant11 == 11 && s.kind5Variant2 == 2 &&
-           s.colReactionReduction == 8 && s.recordConstantFour == 4 && s.class2ReleasePercent == 70;
+           s.colReactionReduction == 8 && s.recordConstantFour == 4 && s.class2ReleasePercent == 70 &&
+           s.itemRecords && s.colOfferTier == 30 && s.damageCodeLimit == 9 && s.weaponStats &&
+           s.stageRatingThresholds && s.firstCoinDropKind == 7 && s.dropPrefabNames && s.dropWeights &&
+           s.invincibilityDuration == 10.0f && s.supportPrefabPath;
 }
 
 bool NotYetBuilt() { return GameData::GetClass()->initState.load() != kRtInitDone && !EverythingBuilt(); }
