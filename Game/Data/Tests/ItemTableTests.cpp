@@ -112,18 +112,11 @@ TEST(ItemRecordTest, ShapesColumnIdentifiersAndConstants)
     EXPECT_EQ(s.damageCodeLimit, 9);
 
     // The members follow the stage lists in declaration order.
-    std::vector<std::string> names;
-    for (const RtField* field : GameData::GetClass()->fields)
-        names.push_back(field->name);
-    const auto at = [&](const char* name) { return std::find(names.begin(), names.end(), name) - names.begin(); };
-    const char* order[] = {"stageLists",        "itemRecords",           "colDetailImage",     "colName",
-                           "colOfferTier",      "itemConstantEight",     "colAbsorbPercent",   "damageCodeLimit",
-                           "weaponStats",       "stageRatingThresholds", "firstCoinDropKind",  "dropPrefabNames",
-                           "dropWeights",       "waveEffectDuration",    "slowMotionDuration", "slowMotionTimeScale",
-                           "invincibilityDuration", "supportPrefabPath"};
-    for (size_t i = 1; i < std::size(order); ++i)
-        EXPECT_LT(at(order[i - 1]), at(order[i])) << order[i - 1] << " before " << order[i];
-    EXPECT_LT(at("supportPrefabPath"), std::ptrdiff_t(names.size()));
+    ExpectDeclaredInOrder({"stageLists", "itemRecords", "colDetailImage", "colName", "colOfferTier",
+                           "itemConstantEight", "colAbsorbPercent", "damageCodeLimit", "weaponStats",
+                           "stageRatingThresholds", "firstCoinDropKind", "dropPrefabNames", "dropWeights",
+                           "waveEffectDuration", "slowMotionDuration", "slowMotionTimeScale", "invincibilityDuration",
+                           "supportPrefabPath"});
 }
 
 TEST(ItemRecordTest, IndicesOutsideTheTablesRaise)
