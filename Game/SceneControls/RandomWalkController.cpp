@@ -61,7 +61,11 @@ void RandomWalkController::StepMovement()
     }
     else if (autoTapPending != 0)
     {
-        const Vector3 point(static_cast<float>(Random::Range(0, 480)), static_cast<float>(Random::Range(0, 800)), 0);
+        // x is drawn before y (one statement each: C++ leaves the order of
+        // arguments open).
+        const int32_t x = Random::Range(0, 480);
+        const int32_t y = Random::Range(0, 800);
+        const Vector3 point(static_cast<float>(x), static_cast<float>(y), 0);
         WalkerSteps::RetargetAlong(rayCamera->ScreenPointToRay(point), ownTransform, minRetargetDistance, walkTarget,
                                    walking);
         autoTapPending = 0;
