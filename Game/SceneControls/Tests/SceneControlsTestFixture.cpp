@@ -20,6 +20,7 @@
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/PlatformServices/ScreenResolution.h"
 #include "Runtime/Scripting/AnimationBindings/AnimationBindings.h"
+#include "Runtime/Scripting/IMGUIBindings/IMGUIBindings.h"
 #include "Runtime/Scripting/PhysicsBindings/PhysicsBindings.h"
 #include "Runtime/Scripting/ScriptAsset.h"
 #include "Runtime/Scripting/ScriptingManager.h"
@@ -62,6 +63,7 @@ void MoreEngineSetUp()
 {
     RegisterPhysicsInternalCalls();
     RegisterAnimationInternalCalls();
+    RegisterIMGUIInternalCalls();
     CreateManagerInSlot<PhysicsManager>(ManagerContext::kPhysicsManager)->AwakeAfterLoad(kAwakePlain);
     // The engine side's frame time (character controller velocities).
     CreateManagerInSlot<TimeManager>(ManagerContext::kTimeManager);
