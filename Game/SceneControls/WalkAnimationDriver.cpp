@@ -55,8 +55,9 @@ void WalkAnimationDriver::Start()
     targetAnimation->get_Item(AirborneClip())->set_wrapMode(WrapMode::HoldLastFrame);
     targetAnimation->get_Item(LandInPlaceClip())->set_wrapMode(WrapMode::HoldLastFrame);
     targetAnimation->get_Item(LandMovingClip())->set_wrapMode(WrapMode::HoldLastFrame);
-    // Idle clips 1 to 3 loop; the others play once and hold.
-    for (int32_t i = 3; i < 8; ++i)
+    // Idle clips 1 to 3 loop; the others play once and hold. A scene that
+    // lists fewer idle clips has fewer to set.
+    for (int32_t i = 3; i < 8 && i < idleClipNames->get_Count(); ++i)
         targetAnimation->get_Item(idleClipNames->get_Item(i))->set_wrapMode(WrapMode::HoldLastFrame);
     stateLabel = GetComponent<WorldAnchoredLabel>();
 }

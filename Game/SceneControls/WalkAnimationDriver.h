@@ -43,6 +43,8 @@ class WalkAnimationDriver : public KeltoEngine::ScriptBehaviour
     // Upward speed above which an ungrounded character is airborne.
     KELTO_FIELD(public, int32_t, riseThreshold);
     KELTO_FIELD(public, int32_t, idleIndex);
+    // Idle clip 1 first; positions 3 to 7 hold their last frame. A scene may
+    // list fewer.
     KELTO_FIELD(public, Ref<System::Collections::Generic::List<System::String>>, idleClipNames);
     // Null when the object has no label.
     KELTO_FIELD(public, Ref<WorldAnchoredLabel>, stateLabel);

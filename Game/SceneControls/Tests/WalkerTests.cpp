@@ -373,4 +373,18 @@ TEST_F(WalkAnimationTest, WithoutALabelTheClipsChangeAsUsual)
     EXPECT_TRUE(Playing("WalkForward"));
     EXPECT_EQ(Label(), "Walker : Idle1");
 }
+TEST_F(WalkAnimationTest, AShorterIdleListStartsAndIsDrawnFrom)
+{
+    // A scene may list fewer than eight idle clips: start sets the modes it
+    // has, and standing draws among them.
+    driver->idleClipNames = New<System::Collections::Generic::List<System::String>>();
+    driver->idleClipNames->Add("Idle2"_s);
+    driver->idleClipNames->Add("Idle5"_s);
+    EXPECT_EQ(Raised([&] { driver->Start(); }), "");
+    native->Stop();
+    QueueRandom({1});
+    Drive(Vector3(0, 0, 0));
+    EXPECT_TRUE(Playing("Idle5"));
+    EXPECT_EQ(Label(), "Walker : Idle5");
+}
 } // namespace WalkerTests
