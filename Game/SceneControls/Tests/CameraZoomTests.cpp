@@ -27,12 +27,7 @@ constexpr float kDt = 0.02f;
 class DollyTest : public SceneControlsTest
 {
 protected:
-    void SetUp() override
-    {
-        SceneControlsTest::SetUp();
-        ASSERT_EQ(Raised([&] { Build(); }), "");
-    }
-    void Build()
+    void Build() override
     {
         pivot = NewObject("Pivot", Vector3(0, 0, 0), {});
         rig = NewObject("Rig", Vector3(0, 0, 0), {});
@@ -125,12 +120,7 @@ TEST_F(DollyTest, ObjectsOnLayersTwoAndEightNeverBlock)
 class LensTest : public SceneControlsTest
 {
 protected:
-    void SetUp() override
-    {
-        SceneControlsTest::SetUp();
-        ASSERT_EQ(Raised([&] { Build(); }), "");
-    }
-    void Build()
+    void Build() override
     {
         camera = NewMainCamera(Vector3(0, 0, -10));
         camera->set_orthographicSize(30);

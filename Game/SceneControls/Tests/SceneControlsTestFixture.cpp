@@ -16,6 +16,7 @@
 #include "Runtime/Objects/ManagerContext.h"
 #include "Runtime/Objects/TagsAndLayers.h"
 #include "Runtime/Physics/BoxCollider.h"
+#include "Runtime/Physics/CharacterController.h"
 #include "Runtime/Physics/PhysicsClassList.h"
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/PlatformServices/ScreenResolution.h"
@@ -94,6 +95,7 @@ void SceneControlsTest::SetUp()
     s_FrameCount = 100;
     s_Randoms.clear();
     SetResolution(1136, 640);
+    ASSERT_EQ(Raised([&] { Build(); }), "");
 }
 
 void SceneControlsTest::TearDown()
@@ -143,6 +145,24 @@ Ref<KeltoEngine::Camera> SceneControlsTest::NewMainCamera(Vector3 position)
     Ref<KeltoEngine::Camera> camera = object->GetComponent<KeltoEngine::Camera>();
     camera->set_fieldOfView(60);
     return camera;
+}
+
+Ref<KeltoEngine::Camera> SceneControlsTest::NewGroundAndCamera()
+{
+    NewBox("Ground", Vector3(0, -0.5f, 0), Vector3(60, 1, 60));
+    Ref<KeltoEngine::Camera> camera = NewMainCamera(Vector3(0, 12, -12));
+    camera->get_transform()->LookAt(Vector3(0, 0, 0));
+    return camera;
+}
+
+Ref<GameObject> SceneControlsTest::NewCapsuleWalker(Vector3 position)
+{
+    Ref<GameObject> walker = NewObject("Walker", position, {"CharacterController"});
+    walker->set_layer(2);
+    auto* capsule = static_cast<Kelto::GameObject*>(NativeOf(walker))->QueryComponent<::CharacterController>();
+    capsule->SetHeight(1);
+    capsule->SetRadius(0.3f);
+    return walker;
 }
 
 Ref<GameObject> SceneControlsTest::NewBox(const char* name, Vector3 position, Vector3 size)

@@ -35,6 +35,10 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
+    // The test's scene, made at the end of SetUp; a managed exception it
+    // raises fails the test there.
+    virtual void Build() {}
+
     // The next frame of script time: frameCount + 1, time + dt, deltaTime dt.
     static void AdvanceTime(float dt);
     static float ScriptTime();
@@ -54,6 +58,12 @@ protected:
     // A static box collider of that size centred at position.
     static Ref<KeltoEngine::GameObject> NewBox(const char* name, KeltoEngine::Vector3 position,
                                                KeltoEngine::Vector3 size);
+    // Flat ground (60 x 60, its top at y = 0) and a main camera 12 up and 12
+    // back looking at the origin.
+    static Ref<KeltoEngine::Camera> NewGroundAndCamera();
+    // A small capsule walker (height 1, radius 0.3) at position, on the
+    // ignore-raycast layer so that rays pass it.
+    static Ref<KeltoEngine::GameObject> NewCapsuleWalker(KeltoEngine::Vector3 position);
     // The script component of class T (named className) added to object.
     template<class T>
     static Ref<T> AddScript(Ref<KeltoEngine::GameObject> object, const char* className)

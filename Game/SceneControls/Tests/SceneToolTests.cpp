@@ -137,11 +137,7 @@ TEST_F(TargetLabelTest, ADisabledTextKeepsItsTextAndSaysSo)
 class PointerTest : public SceneControlsTest
 {
 protected:
-    void SetUp() override
-    {
-        SceneControlsTest::SetUp();
-        ASSERT_EQ(Raised([&] { camera = NewMainCamera(Vector3(0, 0, -10)); }), "");
-    }
+    void Build() override { camera = NewMainCamera(Vector3(0, 0, -10)); }
     // One frame: the pointer and the button's change, the script, the end.
     template<class Script>
     void Frame(Script& script, Vector3 world, int buttonChange)
@@ -308,18 +304,18 @@ class AnchoredLabelTest : public SceneControlsTest
 protected:
     void SetUp() override
     {
-        SceneControlsTest::SetUp();
         s_Labels.clear();
         Aotrun::AddInternalCall(
             "KeltoEngine.GUI::INTERNAL_CALL_DoLabel(KeltoEngine.Rect&,KeltoEngine.GUIContent,System.IntPtr)",
             &RecordLabel);
-        ASSERT_EQ(Raised([&] {
-                      camera = NewMainCamera(Vector3(0, 0, -10));
-                      Ref<KeltoEngine::GUISkin> skin = New<KeltoEngine::GUISkin>();
-                      skin->set_label(New<KeltoEngine::GUIStyle>());
-                      KeltoEngine::GUI::Statics().currentSkin = skin;
-                  }),
-                  "");
+        SceneControlsTest::SetUp();
+    }
+    void Build() override
+    {
+        camera = NewMainCamera(Vector3(0, 0, -10));
+        Ref<KeltoEngine::GUISkin> skin = New<KeltoEngine::GUISkin>();
+        skin->set_label(New<KeltoEngine::GUIStyle>());
+        KeltoEngine::GUI::Statics().currentSkin = skin;
     }
     void TearDown() override
     {

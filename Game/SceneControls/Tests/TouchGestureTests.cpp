@@ -46,27 +46,16 @@ constexpr float kDt = 0.02f;
 class TouchWalkTest : public SceneControlsTest
 {
 protected:
-    void SetUp() override
+    void Build() override
     {
-        SceneControlsTest::SetUp();
-        ASSERT_EQ(Raised([&] { Build(); }), "");
-    }
-    void Build()
-    {
-        NewBox("Ground", Vector3(0, -0.5f, 0), Vector3(60, 1, 60));
+        camera = NewGroundAndCamera();
         pivot = NewObject("Pivot", Vector3(0, 0, 0), {});
         rig = NewObject("Rig", Vector3(0, 0, 0), {});
-        camera = NewMainCamera(Vector3(0, 12, -12));
-        camera->get_transform()->LookAt(Vector3(0, 0, 0));
         camera->get_transform()->set_parent(rig->get_transform());
         dolly = AddScript<CameraDollyZoom>(camera->get_gameObject(), "CameraDollyZoom");
         jumpArea = MakeTexture("Jump", Rect(1000, 20, 100, 100));
 
-        walker = NewObject("Walker", Vector3(0, 0.6f, 0), {"CharacterController"});
-        walker->set_layer(2);
-        auto* capsule = static_cast<Kelto::GameObject*>(NativeOf(walker))->QueryComponent<::CharacterController>();
-        capsule->SetHeight(1);
-        capsule->SetRadius(0.3f);
+        walker = NewCapsuleWalker(Vector3(0, 0.6f, 0));
         AddScript<WalkAnimationDriver>(walker, "WalkAnimationDriver");
         control = AddScript<TouchWalkController>(walker, "TouchWalkController");
         control->cameraRig = camera->get_gameObject();
@@ -356,12 +345,7 @@ TEST_F(TwoFingerTest, AZeroLengthFingerSpanClassifiesAndTurnsNothing)
 class LensZoomTest : public SceneControlsTest
 {
 protected:
-    void SetUp() override
-    {
-        SceneControlsTest::SetUp();
-        ASSERT_EQ(Raised([&] { Build(); }), "");
-    }
-    void Build()
+    void Build() override
     {
         camera = NewMainCamera(Vector3(0, 0, -10));
         lens = AddScript<CameraLensZoom>(camera->get_gameObject(), "CameraLensZoom");

@@ -43,22 +43,11 @@ constexpr float kDt = 0.02f;
 class WalkerTest : public SceneControlsTest
 {
 protected:
-    void SetUp() override
+    void Build() override
     {
-        SceneControlsTest::SetUp();
-        ASSERT_EQ(Raised([&] { Build(); }), "");
-    }
-    void Build()
-    {
-        NewBox("Ground", Vector3(0, -0.5f, 0), Vector3(60, 1, 60));
-        camera = NewMainCamera(Vector3(0, 12, -12));
-        camera->get_transform()->LookAt(Vector3(0, 0, 0));
+        camera = NewGroundAndCamera();
         jumpArea = MakeTexture("Jump", Rect(1000, 20, 100, 100));
-        walker = NewObject("Walker", Vector3(0, 0.6f, 0), {"CharacterController"});
-        walker->set_layer(2);
-        auto* capsule = static_cast<Kelto::GameObject*>(NativeOf(walker))->QueryComponent<::CharacterController>();
-        capsule->SetHeight(1);
-        capsule->SetRadius(0.3f);
+        walker = NewCapsuleWalker(Vector3(0, 0.6f, 0));
         controller = walker->GetComponent<KeltoEngine::CharacterController>();
         driver = AddScript<WalkAnimationDriver>(walker, "WalkAnimationDriver");
     }
@@ -215,13 +204,9 @@ TEST_F(WalkerTest, AHeadingTurnsOnlyAboveATenthOfAUnitPerSecond)
 class WalkAnimationTest : public WalkerTest
 {
 protected:
-    void SetUp() override
+    void Build() override
     {
-        WalkerTest::SetUp();
-        ASSERT_EQ(Raised([&] { Animate(); }), "");
-    }
-    void Animate()
-    {
+        WalkerTest::Build();
         std::vector<::AnimationClip*> clips;
         for (const std::string& name : kClips)
             clips.push_back(NewLegacyTestClip(name.c_str(), 0, 1, "Body"));
