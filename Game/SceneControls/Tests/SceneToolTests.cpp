@@ -18,6 +18,7 @@
 #include "ScriptingApi/Rendering/Camera.h"
 #include "ScriptingApi/Text/GUIElement.h"
 
+#include "Runtime/Core/Math/Rectf.h"
 #include "Runtime/Managers/InputManager.h"
 #include "Runtime/Managers/KeyNames.h"
 
@@ -284,7 +285,9 @@ TEST_F(RotationLimitTest, TheAngleAboutTheAxisIsHeldWithinTheLimits)
         const Quaternion after = door->get_transform()->get_localRotation();
         EXPECT_LT(Quaternion::Angle(after, Quaternion::AngleAxis(c.heldAt, axis)), 0.01f) << c.what;
         if (c.turnedTo == c.heldAt)
+        {
             EXPECT_EQ(Quaternion::Dot(before, after), Quaternion::Dot(before, before)) << c.what << ": written";
+        }
         KeltoEngine::Object::DestroyImmediate(door);
     }
 }
