@@ -4,6 +4,7 @@
 #include "Game/Data/DataClasses.h"
 #include "Game/DataIO/DataIOClasses.h"
 #include "Game/Toolkit/ToolkitClasses.h"
+#include "Game/Tweening/TweeningClasses.h"
 
 #include "ScriptingApi/KeltoEngineImage.h"
 
@@ -26,5 +27,6 @@ void RegisterGameClasses()
     RegisterDataIOClasses();
     RegisterToolkitClasses();
     RegisterDataClasses();
+    RegisterTweeningClasses();
 }
 } // namespace Game
