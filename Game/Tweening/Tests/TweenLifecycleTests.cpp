@@ -4,6 +4,7 @@
 #include "Game/Tweening/Tests/TweeningTestFixture.h"
 
 #include "ScriptingApi/Audio/AudioSource.h"
+#include "ScriptingApi/Core/Time.h"
 
 #include "Runtime/Core/Testing/ConsoleCapture.h"
 
@@ -181,4 +182,31 @@ TEST_F(TweenLifecycleTest, UnscaledTweensAdvanceByRealTime)
     // The delay is game time (half a second of real time); the steps count
     // real time from the begin, not the wait before it.
     EXPECT_EQ(TakeTrace(), (Lines{"A generate", "A apply 0", "A apply 0.125", "A apply 0.25"}));
+}
+
+TEST_F(TweenLifecycleTest, APauseDuringTheDelayKeepsWhatIsLeftAndTheResumedWaitBeginsOnce)
+{
+    UseProbeKind("move", "to");
+    Ref<GameObject> a = NewObject("A");
+    AddProbe(a);
+    LaunchKind(a, "move", "to", "delay"_s, 1.0f, "duration"_s, 5.0f, "startcallback"_s, "OnBegin"_s);
+    RunFrames(4, 0.125); // the wait began in the first frame
+    // What the pause service does to a tween in its delay.
+    Ref<Tweener> tween = TweensOn(a)[0];
+    tween->delay -= KeltoEngine::Time::get_time() - tween->delayStartTime;
+    EXPECT_FLOAT_EQ(tween->delay, 0.625f);
+    tween->StopCoroutine("DelayWait"_s);
+    tween->paused = true;
+    tween->set_enabled(false);
+    RunFrames(16, 0.125);
+    EXPECT_TRUE(TakeTrace().empty());
+    const float resumed = Now();
+    tween->set_enabled(true);
+    RunFrames(16, 0.125);
+    Lines begins;
+    for (const std::string& line : TakeTrace())
+        if (line.find("OnBegin") != std::string::npos)
+            begins.push_back(line);
+    EXPECT_EQ(begins, (Lines{"A.OnBegin t=" + Number(resumed + 0.625f)}));
+    EXPECT_TRUE(tween->running);
 }

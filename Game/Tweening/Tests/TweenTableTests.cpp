@@ -234,6 +234,7 @@ TEST_F(TweenTableTest, WakeReadsTheTableWithDefaultsAndEnumerationNames)
         {"loopmode", BoxValue(LoopMode::Restart), "loopMode", 1, 0},
         {"loopmode", "Sideways"_s, "loopMode", 0, 1},
         {"loopmode", BoxValue(2.0f), "loopMode", 0, 1},
+        {"loopmode", "2"_s, "loopMode", 2, 0}, // the parser takes numbers as the class library's does
         {"easing", "linear"_s, "easing", 21, 0},
         {"easing", " ElasticInOut "_s, "easing", 31, 0},
         {"easing", BoxValue(3.0f), "easing", 16, 1},
