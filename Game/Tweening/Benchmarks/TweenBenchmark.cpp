@@ -68,6 +68,7 @@ namespace TweenBench
 using namespace Aotrun;
 using Game::Tweener;
 using KeltoEngine::Vector3;
+using System::Collections::Hashtable;
 
 constexpr int kTweens = 1000;
 constexpr int kFrames = 600;
@@ -160,23 +161,28 @@ void Frame()
     PlayerLoop();
 }
 
+// Arg 1: each step sends the update message; 0: no message.
 void BM_Tweens(benchmark::State& state)
 {
+    const bool message = state.range(0) != 0;
     for (auto _ : state)
     {
         state.PauseTiming();
         Scene scene;
         Build(scene);
         for (int i = 0; i < kTweens; ++i)
-            Tweener::Launch(scene.objects[i],
-                            Tweener::CleanArgs(Tweener::Hash("position"_s, EndOf(i), "duration"_s, kDuration,
-                                                             "updatecallback"_s, "OnStep"_s, "kind"_s, "move"_s,
-                                                             "mode"_s, "to"_s)));
+        {
+            Ref<Hashtable> table = Tweener::Hash("position"_s, EndOf(i), "duration"_s, kDuration, "kind"_s, "move"_s,
+                                                 "mode"_s, "to"_s);
+            if (message)
+                table->set_Item("updatecallback"_s.Get(), "OnStep"_s.Get());
+            Tweener::Launch(scene.objects[i], Tweener::CleanArgs(table));
+        }
         state.ResumeTiming();
         for (int frame = 0; frame < kFrames; ++frame)
             Frame();
         state.PauseTiming();
-        if (scene.receivers[0]->steps < kFrames - 10 || Tweener::Statics().registry->Count() != 0)
+        if ((message && scene.receivers[0]->steps < kFrames - 10) || Tweener::Statics().registry->Count() != 0)
         {
             std::fprintf(stderr, "the tweens did not run their course (%d steps, %d left)\n",
                          scene.receivers[0]->steps, Tweener::Statics().registry->Count());
@@ -190,6 +196,7 @@ void BM_Tweens(benchmark::State& state)
 
 void BM_DirectLoop(benchmark::State& state)
 {
+    const bool message = state.range(0) != 0;
     for (auto _ : state)
     {
         state.PauseTiming();
@@ -209,7 +216,8 @@ void BM_DirectLoop(benchmark::State& state)
                 const Vector3 start = starts[i], end = EndOf(i);
                 scene.transforms[i]->set_position(
                     Vector3(EaseOut(start.x, end.x, p), EaseOut(start.y, end.y, p), EaseOut(start.z, end.z, p)));
-                scene.receivers[i]->OnStep();
+                if (message)
+                    scene.receivers[i]->OnStep();
             }
             elapsed += float(kFrameTime);
         }
@@ -265,8 +273,8 @@ void StartEngine()
         Frame();
 }
 
-BENCHMARK(BM_Tweens)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DirectLoop)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Tweens)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DirectLoop)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 } // namespace TweenBench
 
 KELTO_REGISTER_CLASS(TweenBench::BenchReceiver, "Assembly-CSharp", "", "BenchReceiver") {}
@@ -277,12 +285,13 @@ int main(int argc, char** argv)
     if (!report.Initialize(&argc, argv))
         return 1;
     TweenBench::StartEngine();
-    report.AddComparison("600 frames of 1,000 tweens / direct loop", "BM_Tweens", "BM_DirectLoop");
+    report.AddComparison("600 frames of 1,000 tweens with the update message", "BM_Tweens/1", "BM_DirectLoop/1");
+    report.AddComparison("the same without a message", "BM_Tweens/0", "BM_DirectLoop/0");
     report.AddNote("Both sides run the player loop over the same 1,000 objects with a receiving script on the "
                    "virtual clock (1/60 s a frame); ours steps a Tweener component per object (easing delegate, "
                    "an applier writing the eased position through the transform API, the update message sent "
                    "by name), the peer a C++ loop after each frame writing the same eased positions through the "
                    "transform API and calling each receiver directly. Adding the components is not timed. One "
-                   "thread.");
+                   "thread. /1: an update message every step; /0: none.");
     return report.Run();
 }
