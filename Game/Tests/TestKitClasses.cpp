@@ -1,5 +1,6 @@
 #include "Game/Tests/TestKitClasses.h"
 #include "Game/Tests/ToolkitProbes.h"
+#include "Game/Tests/TweenProbes.h"
 
 #include "Game/GameImage.h"
 #include "Game/Toolkit/GuiPalette.h"
@@ -221,6 +222,7 @@ void RegisterGameImageWithTestKit()
             NavigatorProbe::GetClass();
             GUILayoutProbe::GetClass();
             GUILayoutCheck::GetClass();
+            TweenProbe::GetClass();
         });
     });
 }
