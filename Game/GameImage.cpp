@@ -5,6 +5,7 @@
 #include "Game/DataIO/DataIOClasses.h"
 #include "Game/SceneControls/SceneControlsClasses.h"
 #include "Game/Toolkit/ToolkitClasses.h"
+#include "Game/Tweening/TweeningClasses.h"
 
 #include "ScriptingApi/KeltoEngineImage.h"
 
@@ -28,5 +29,6 @@ void RegisterGameClasses()
     RegisterToolkitClasses();
     RegisterDataClasses();
     RegisterSceneControlsClasses();
+    RegisterTweeningClasses();
 }
 } // namespace Game

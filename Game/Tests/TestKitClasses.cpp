@@ -1,6 +1,7 @@
 #include "Game/Tests/TestKitClasses.h"
 #include "Game/Tests/ToolkitProbes.h"
 #include "Game/SceneControls/Tests/WalkProbe.h"
+#include "Game/Tests/TweenProbes.h"
 
 #include "Game/GameImage.h"
 #include "Game/Toolkit/GuiPalette.h"
@@ -223,6 +224,7 @@ void RegisterGameImageWithTestKit()
             GUILayoutProbe::GetClass();
             GUILayoutCheck::GetClass();
             WalkProbe::GetClass();
+            TweenProbe::GetClass();
         });
     });
 }
