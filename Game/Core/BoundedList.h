@@ -10,7 +10,7 @@
 //
 // Thread: main thread only.
 
-#include "ScriptingApi/Core/Debug.h"
+#include "Game/Core/DevelopmentLog.h"
 
 #include "Platform/Aotrun/ClassBuilder.h"
 #include "Platform/Aotrun/Managed.h"
@@ -100,28 +100,28 @@ public:
             items->RemoveAt(index);
             if (sort)
                 items->Sort();
-            LogLine(ToString() + String::New(kRemovedText) + items->Count());
+            LogInDevelopment(ToString() + String::New(kRemovedText) + items->Count());
             return true;
         }
-        LogLine(ToString() + String::New(kRemoveRefusedText) + index);
+        LogInDevelopment(ToString() + String::New(kRemoveRefusedText) + index);
         return false;
     }
     KELTO_METHOD(public, Ref<T>, GetItem, (int32_t index)) { return items->get_Item(index); }
     KELTO_METHOD(public_virtual, Ref<T>, CreateItem, (Ref<System::Object> entry))
     {
         (void)entry;
-        LogLine(String::New(kBaseCreateText));
+        LogInDevelopment(String::New(kBaseCreateText));
         return nullptr;
     }
     // The first index whose label equals label (two nulls are equal), or -1.
     KELTO_METHOD(public, int32_t, IndexOf, (Ref<System::String> label))
     {
-        LogLine(String::New(kSearchText) + label);
+        LogInDevelopment(String::New(kSearchText) + label);
         for (int32_t i = 0; i < items->Count(); ++i)
         {
             if (System::String::Equals(GetLabel(i).Get(), label.Get()))
             {
-                LogLine(String::New(kFoundText) + i);
+                LogInDevelopment(String::New(kFoundText) + i);
                 return i;
             }
         }
@@ -136,18 +136,12 @@ public:
 protected:
     using String = System::String;
 
-    static void LogLine(Ref<String> text)
-    {
-        if (KeltoEngine::Debug::get_isDebugBuild())
-            KeltoEngine::Debug::Log(text);
-    }
-
 private:
     bool HasRoom()
     {
         if (items->Count() < capacity)
             return true;
-        LogLine(ToString() + String::New(kFullText) + capacity);
+        LogInDevelopment(ToString() + String::New(kFullText) + capacity);
         return false;
     }
     void Append(Ref<T> item, bool sort)
@@ -155,7 +149,7 @@ private:
         items->Add(item);
         if (sort)
             items->Sort();
-        LogLine(ToString() + String::New(kAddedText) + items->Count());
+        LogInDevelopment(ToString() + String::New(kAddedText) + items->Count());
     }
 };
 } // namespace Game

@@ -1,5 +1,6 @@
 #include "Game/DataIO/DataRecord.h"
 
+#include "Game/Core/DevelopmentLog.h"
 #include "Game/DataIO/RecordTextureLoaders.h"
 #include "Game/Toolkit/TouchButton.h"
 
@@ -15,12 +16,6 @@ using System::String;
 
 namespace
 {
-void RecordLog(Ref<String> text)
-{
-    if (Debug::get_isDebugBuild())
-        Debug::Log(text);
-}
-
 Ref<Array<String>> NewTexts(int32_t length) { return Array<String>::New(length); }
 
 // Records made by hand (without a row) have no key: they sort first.
@@ -40,12 +35,15 @@ void DataRecord::BeginRow(Ref<Texts> row)
         Debug::LogWarning("DataRecord: a row of "_s + row->Length() + " columns for a record of "_s + columnCount);
 }
 
-void DataRecord::EndRow() { RecordLog("DataRecord: read "_s + ToString()); }
+void DataRecord::EndRow() { LogInDevelopment("DataRecord: read "_s + ToString()); }
 
-void DataRecord::ReadGroup(Ref<Texts> row, int32_t first, Ref<Texts> group)
+void DataRecord::ReadGroups(Ref<Texts> row, int32_t first)
 {
-    for (int32_t i = 0; i < group->Length(); ++i)
-        group[i] = row[first + i];
+    for (int32_t i = 0; i < firstGroup->Length(); ++i)
+        firstGroup[i] = row[first + i];
+    first += firstGroup->Length();
+    for (int32_t i = 0; i < secondGroup->Length(); ++i)
+        secondGroup[i] = row[first + i];
 }
 
 int32_t DataRecord::CompareTo(Ref<System::Object> other)
@@ -86,8 +84,7 @@ void SevenColumnRecord::SetValues(Ref<Texts> row)
     BeginRow(row);
     key = row[0];
     secondValue = row[1];
-    ReadGroup(row, 2, firstGroup);
-    ReadGroup(row, 2 + firstGroup->Length(), secondGroup);
+    ReadGroups(row, 2);
     EndRow();
 }
 
@@ -105,8 +102,7 @@ void EightColumnRecord::SetValues(Ref<Texts> row)
     secondValue = row[1];
     thirdValue = row[2];
     fourthValue = row[3];
-    ReadGroup(row, 4, firstGroup);
-    ReadGroup(row, 4 + firstGroup->Length(), secondGroup);
+    ReadGroups(row, 4);
     EndRow();
 }
 
@@ -123,8 +119,7 @@ void TenColumnRecord::SetValues(Ref<Texts> row)
     key = row[0];
     secondValue = row[1];
     thirdValue = row[2];
-    ReadGroup(row, 3, firstGroup);
-    ReadGroup(row, 3 + firstGroup->Length(), secondGroup);
+    ReadGroups(row, 3);
     EndRow();
 }
 

@@ -68,8 +68,9 @@ protected:
     void BeginRow(Ref<Texts> row);
     // The closing debug line with the record's text form.
     void EndRow();
-    // Fills group from row, starting at column first.
-    static void ReadGroup(Ref<Texts> row, int32_t first, Ref<Texts> group);
+    // Fills firstGroup from column first of row, then secondGroup from the
+    // column after it.
+    void ReadGroups(Ref<Texts> row, int32_t first);
 };
 
 class ShortRecord : public DataRecord

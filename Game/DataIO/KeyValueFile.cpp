@@ -1,5 +1,6 @@
 #include "Game/DataIO/KeyValueFile.h"
 
+#include "Game/Core/DevelopmentLog.h"
 #include "ScriptingApi/Core/Application.h"
 #include "ScriptingApi/Core/Debug.h"
 #include "ScriptingApi/Web/WWW.h"
@@ -24,12 +25,6 @@ using System::Text::StringBuilder;
 
 namespace
 {
-void StoreLog(Ref<String> text)
-{
-    if (Debug::get_isDebugBuild())
-        Debug::Log(text);
-}
-
 // The path up to (not including) its last "/".
 Ref<String> CutAtLastSlash(Ref<String> path) { return path->Substring(0, path->LastIndexOf(u'/')); }
 } // namespace
@@ -61,7 +56,7 @@ Ref<String> KeyValueFile::FolderPath()
         path = Application::get_dataPath() + String::New(kOtherMiddle) + folderName;
         break;
     }
-    StoreLog("KeyValueFile: folder "_s + path);
+    LogInDevelopment("KeyValueFile: folder "_s + path);
     return path;
 }
 
@@ -70,11 +65,11 @@ void KeyValueFile::Load()
     Ref<String> text = ReadText(FolderPath(), fileName);
     if (text)
     {
-        StoreLog("KeyValueFile: loaded "_s + text);
+        LogInDevelopment("KeyValueFile: loaded "_s + text);
         Parse(text);
         return;
     }
-    StoreLog("KeyValueFile: no file yet"_s);
+    LogInDevelopment("KeyValueFile: no file yet"_s);
     if (!entries->ContainsKey(versionKey.Get()))
         entries->Add(versionKey.Get(), "0"_s.Get());
 }
@@ -105,7 +100,7 @@ Ref<String> KeyValueFile::Serialize()
 void KeyValueFile::Save()
 {
     Ref<String> text = Serialize();
-    StoreLog("KeyValueFile: saving "_s + text);
+    LogInDevelopment("KeyValueFile: saving "_s + text);
     WriteText(FolderPath(), fileName, text);
 }
 
@@ -113,10 +108,10 @@ void KeyValueFile::Clear() { entries->Clear(); }
 
 bool KeyValueFile::EnsureVersion(int32_t required)
 {
-    StoreLog("KeyValueFile: checking the version"_s);
+    LogInDevelopment("KeyValueFile: checking the version"_s);
     if (!entries->ContainsKey(versionKey.Get()))
     {
-        StoreLog("KeyValueFile: no version entry"_s);
+        LogInDevelopment("KeyValueFile: no version entry"_s);
         Clear();
         entries->Add(versionKey.Get(), Int32::ToString(required).Get());
         return true;
@@ -124,18 +119,18 @@ bool KeyValueFile::EnsureVersion(int32_t required)
     const int32_t stored = Int32::Parse(entries->get_Item(versionKey.Get()));
     if (IsOlder(stored, required))
     {
-        StoreLog("KeyValueFile: older entries dropped"_s);
+        LogInDevelopment("KeyValueFile: older entries dropped"_s);
         Clear();
         entries->set_Item(versionKey.Get(), Int32::ToString(required).Get());
         return true;
     }
-    StoreLog("KeyValueFile: version current"_s);
+    LogInDevelopment("KeyValueFile: version current"_s);
     return false;
 }
 
 bool KeyValueFile::IsOlder(int32_t stored, int32_t required)
 {
-    StoreLog("KeyValueFile: stored version "_s + stored + ", required "_s + required);
+    LogInDevelopment("KeyValueFile: stored version "_s + stored + ", required "_s + required);
     return stored < required;
 }
 
@@ -148,7 +143,7 @@ bool KeyValueFile::IsPlainFileName(Ref<String> name)
 
 void KeyValueFile::StoreDownload(Ref<KeltoEngine::WWW> request, Ref<String> name)
 {
-    StoreLog("KeyValueFile: download "_s + name);
+    LogInDevelopment("KeyValueFile: download "_s + name);
     // The name becomes part of a file path: one that could leave the
     // store's folder is refused before anything is marked.
     if (!IsPlainFileName(name))
@@ -161,7 +156,7 @@ void KeyValueFile::StoreDownload(Ref<KeltoEngine::WWW> request, Ref<String> name
     if (entries->get_Item(name.Get()) == String::New(kDownloadedMarker))
         return;
     Ref<String> folder = FolderPath();
-    StoreLog("KeyValueFile: writing "_s + folder + name);
+    LogInDevelopment("KeyValueFile: writing "_s + folder + name);
     if (!Directory::Exists(folder.Get()))
         Directory::CreateDirectory(folder.Get());
     File::WriteAllBytes((folder + name).Get(), request->get_bytes().Get());
@@ -183,7 +178,7 @@ Ref<String> KeyValueFile::ReadText(Ref<String> folder, Ref<String> name)
         return nullptr;
     Ref<Array<uint8_t>> bytes = File::ReadAllBytes(path.Get());
     Ref<String> text = Encoding::get_UTF8()->GetString(bytes.Get());
-    StoreLog("KeyValueFile: read "_s + text);
+    LogInDevelopment("KeyValueFile: read "_s + text);
     return text;
 }
 } // namespace Game

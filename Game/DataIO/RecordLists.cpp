@@ -1,12 +1,11 @@
 #include "Game/DataIO/RecordLists.h"
 
-#include "ScriptingApi/Core/Debug.h"
+#include "Game/Core/DevelopmentLog.h"
 
 #include "Platform/Aotrun/ClassBuilder.h"
 
 namespace Game
 {
-using KeltoEngine::Debug;
 using System::String;
 
 namespace
@@ -24,8 +23,7 @@ template <class L>
 Ref<String> KeyOfItem(L& list, int32_t index)
 {
     Ref<String> key = list.GetItem(index)->key;
-    if (Debug::get_isDebugBuild())
-        Debug::Log("RecordList: key "_s + key);
+    LogInDevelopment("RecordList: key "_s + key);
     return key;
 }
 } // namespace

@@ -1,5 +1,6 @@
 #include "Game/DataIO/RecordTables.h"
 
+#include "Game/Core/DevelopmentLog.h"
 #include "ScriptingApi/Core/Debug.h"
 
 #include "Platform/Aotrun/ClassBuilder.h"
@@ -11,12 +12,6 @@ using System::String;
 
 namespace
 {
-void TablesLog(Ref<String> text)
-{
-    if (Debug::get_isDebugBuild())
-        Debug::Log(text);
-}
-
 // Rows as the raw entries of a bounded list (string[][] is an object[]).
 Ref<Array<System::Object>> AsEntries(Ref<Array<Array<String>>> rows) { return Cast<Array<System::Object>>(rows); }
 } // namespace
@@ -76,7 +71,7 @@ bool RecordTables::AddTo(Ref<System::Collections::Generic::List<R>> records, int
 {
     if (records->Count() >= capacity)
     {
-        TablesLog("RecordTables: the list is full"_s);
+        LogInDevelopment("RecordTables: the list is full"_s);
         return false;
     }
     Ref<R> record = New<R>();
@@ -84,7 +79,7 @@ bool RecordTables::AddTo(Ref<System::Collections::Generic::List<R>> records, int
     records->Add(record);
     if (sortNow)
         records->Sort();
-    TablesLog("RecordTables: count "_s + records->Count());
+    LogInDevelopment("RecordTables: count "_s + records->Count());
     return true;
 }
 
@@ -110,10 +105,10 @@ bool RecordTables::RemoveFrom(Ref<System::Collections::Generic::List<R>> records
     {
         records->RemoveAt(index);
         records->Sort();
-        TablesLog("RecordTables: count "_s + records->Count());
+        LogInDevelopment("RecordTables: count "_s + records->Count());
         return true;
     }
-    TablesLog("RecordTables: nothing to remove at index "_s + index);
+    LogInDevelopment("RecordTables: nothing to remove at index "_s + index);
     return false;
 }
 

@@ -1,5 +1,6 @@
 #include "Game/DataIO/RecordTextureLoaders.h"
 
+#include "Game/Core/DevelopmentLog.h"
 #include "Game/DataIO/DataRecord.h"
 #include "Game/DataIO/RecordBundle.h"
 
@@ -24,12 +25,6 @@ constexpr int32_t kAfterRequest = 1;
 constexpr int32_t kAfterResource = 2;
 constexpr int32_t kFinished = -1;
 
-void LoaderLog(Ref<String> text)
-{
-    if (Debug::get_isDebugBuild())
-        Debug::Log(text);
-}
-
 [[noreturn]] void RaiseLoaderRestart() { Raise<System::NotSupportedException>("a picture loader cannot be restarted"); }
 } // namespace
 
@@ -44,7 +39,7 @@ bool DataRecordTextureLoader::MoveNext()
     case 0:
         workingPath = path;
         record->texturePath = workingPath;
-        LoaderLog("DataRecord: picture from "_s + workingPath);
+        LogInDevelopment("DataRecord: picture from "_s + workingPath);
         if (!workingPath)
             return Finish();
         if (IsWebAddress(workingPath))
@@ -71,7 +66,7 @@ bool DataRecordTextureLoader::MoveNext()
 
 bool DataRecordTextureLoader::Finish()
 {
-    LoaderLog("DataRecord: picture "_s + record->texture);
+    LogInDevelopment("DataRecord: picture "_s + record->texture);
     state = kFinished;
     return false;
 }
@@ -96,7 +91,7 @@ bool RecordBundleTextureLoader::MoveNext()
     if (step == kAfterRequest)
     {
         bundle->texture = request->GetTexture(false);
-        LoaderLog("RecordBundle: picture "_s + bundle->texture);
+        LogInDevelopment("RecordBundle: picture "_s + bundle->texture);
     }
     return false;
 }

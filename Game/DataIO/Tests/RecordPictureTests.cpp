@@ -13,6 +13,7 @@
 #include "Runtime/Core/Testing/ConsoleCapture.h"
 #include "Runtime/Image/PixelImage.h"
 #include "Runtime/PlatformServices/iPhoneWWW.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Serialization/WebStream/WWW.h"
 #include "Runtime/Textures/PNGEncoding.h"
 
