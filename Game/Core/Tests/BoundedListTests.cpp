@@ -43,21 +43,9 @@ std::string Keys(L& list)
     return keys;
 }
 
-class BoundedListTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        DataIOTest::SetDebugBuild(true);
-        DataIOTest::LoggedLines().clear();
-        DataIOTest::LoggedLevels().clear();
-    }
-    void TearDown() override { DataIOTest::SetDebugBuild(false); }
-    static const std::string& LastLine() { return DataIOTest::LoggedLines().back(); }
-};
-} // namespace
+const std::string& LastLine() { return DataIOTest::LoggedLines().back(); }
 
-TEST_F(BoundedListTest, CapacityIsBoundedOnlyByTheLargestIntUnlessPositive)
+void CapacityIsBoundedOnlyByTheLargestIntUnlessPositive()
 {
     const struct
     {
@@ -72,7 +60,7 @@ TEST_F(BoundedListTest, CapacityIsBoundedOnlyByTheLargestIntUnlessPositive)
     EXPECT_EQ(Keys(*unbounded), "a b c d e");
 }
 
-TEST_F(BoundedListTest, AFullListRefusesLogsItsCapacityAndKeepsItsEntries)
+void AFullListRefusesLogsItsCapacityAndKeepsItsEntries()
 {
     Ref<ShortRecordList> list = Aotrun::New<ShortRecordList>(3);
     for (const char* key : {"x", "y", "z"})
@@ -87,7 +75,7 @@ TEST_F(BoundedListTest, AFullListRefusesLogsItsCapacityAndKeepsItsEntries)
     EXPECT_EQ(Keys(*list), "x y z");
 }
 
-TEST_F(BoundedListTest, AddRangeStopsAtTheFirstRefusalAndAlwaysSortsAtTheEnd)
+void AddRangeStopsAtTheFirstRefusalAndAlwaysSortsAtTheEnd()
 {
     for (bool sort : {false, true})
     {
@@ -110,7 +98,7 @@ TEST_F(BoundedListTest, AddRangeStopsAtTheFirstRefusalAndAlwaysSortsAtTheEnd)
     EXPECT_TRUE(list->AddRange(Entries({}), false));
 }
 
-TEST_F(BoundedListTest, RemoveAtRefusesIndexesOutsideTheList)
+void RemoveAtRefusesIndexesOutsideTheList()
 {
     Ref<ShortRecordList> list = Aotrun::New<ShortRecordList>(5);
     DataIOTest::LoggedLines().clear();
@@ -129,7 +117,7 @@ TEST_F(BoundedListTest, RemoveAtRefusesIndexesOutsideTheList)
     EXPECT_EQ(DataIOTest::RaisedName([&] { list->GetItem(2); }), "System.ArgumentOutOfRangeException");
 }
 
-TEST_F(BoundedListTest, IndexOfFindsTheFirstEqualLabel)
+void IndexOfFindsTheFirstEqualLabel()
 {
     Ref<ShortRecordList> list = Aotrun::New<ShortRecordList>(0);
     list->AddRange(Entries({"b", "a", "b", "c"}), false); // sorted: a b b c
@@ -144,7 +132,7 @@ TEST_F(BoundedListTest, IndexOfFindsTheFirstEqualLabel)
     EXPECT_EQ(list->IndexOf(nullptr), 0);
 }
 
-TEST_F(BoundedListTest, TheBaseMakesNullItemsAndLabelsEverythingEmpty)
+void TheBaseMakesNullItemsAndLabelsEverythingEmpty()
 {
     Ref<BoundedList<ShortRecord>> list = Aotrun::New<BoundedList<ShortRecord>>(4);
     EXPECT_EQ(list->IndexOf(System::String::Empty()), -1) << "empty list";
@@ -159,4 +147,32 @@ TEST_F(BoundedListTest, TheBaseMakesNullItemsAndLabelsEverythingEmpty)
     list->Add(Aotrun::New<ShortRecord>(), false);
     EXPECT_EQ(list->IndexOf(System::String::Empty()), 0);
     EXPECT_EQ(list->IndexOf(System::String::New("x")), -1);
+}
+} // namespace
+
+// Each case on a list of its own, in a development build (the lines the
+// cases read are logged only there).
+TEST(BoundedListTest, KeepsItsBoundSortsAndFindsLabels)
+{
+    const struct
+    {
+        const char* name;
+        void (*run)();
+    } cases[] = {
+        {"CapacityIsBoundedOnlyByTheLargestIntUnlessPositive", &CapacityIsBoundedOnlyByTheLargestIntUnlessPositive},
+        {"AFullListRefusesLogsItsCapacityAndKeepsItsEntries", &AFullListRefusesLogsItsCapacityAndKeepsItsEntries},
+        {"AddRangeStopsAtTheFirstRefusalAndAlwaysSortsAtTheEnd", &AddRangeStopsAtTheFirstRefusalAndAlwaysSortsAtTheEnd},
+        {"RemoveAtRefusesIndexesOutsideTheList", &RemoveAtRefusesIndexesOutsideTheList},
+        {"IndexOfFindsTheFirstEqualLabel", &IndexOfFindsTheFirstEqualLabel},
+        {"TheBaseMakesNullItemsAndLabelsEverythingEmpty", &TheBaseMakesNullItemsAndLabelsEverythingEmpty},
+    };
+    DataIOTest::SetDebugBuild(true);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        DataIOTest::LoggedLines().clear();
+        DataIOTest::LoggedLevels().clear();
+        c.run();
+    }
+    DataIOTest::SetDebugBuild(false);
 }
