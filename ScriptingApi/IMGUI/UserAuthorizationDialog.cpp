@@ -35,9 +35,10 @@ constexpr char kTitle[] = "Authorization Request";
 constexpr char kScreenTooSmall[] =
     "The screen is too small for the authorization dialog (it needs 385 x 155 pixels); the request is refused.";
 // By requested mode: 3 both kinds, 1 the camera, 2 the microphone.
-constexpr char kBothMessage[] = "The content asks to use your camera and your microphone. Do you allow it?";
-constexpr char kCameraMessage[] = "The content asks to use your camera. Do you allow it?";
-constexpr char kMicrophoneMessage[] = "The content asks to use your microphone. Do you allow it?";
+// Short enough for one line of the 385 pixels wide window.
+constexpr char kBothMessage[] = "Allow camera and microphone access?";
+constexpr char kCameraMessage[] = "Allow camera access?";
+constexpr char kMicrophoneMessage[] = "Allow microphone access?";
 constexpr char kRefuseCaption[] = "Deny";
 constexpr char kAlwaysCaption[] = "Always Allow";
 constexpr char kAllowCaption[] = "Allow";
