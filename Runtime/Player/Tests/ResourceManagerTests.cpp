@@ -210,7 +210,7 @@ TEST_F(BuiltinResourcesTest, FoundByNameAndExactClass)
     GetPersistentManager()->SetPathRemap("library/kelto default resources",
                                          AppendPathName(m_Data->Path(), "kelto default resources"));
     InitializeBuiltinResources();
-    ASSERT_EQ(builtins.GetEntries().size(), 71u);
+    ASSERT_EQ(builtins.GetEntries().size(), 76u);
     EXPECT_EQ(builtins.GetResourceFile(), "Library/kelto default resources");
     for (size_t i = 1; i < builtins.GetEntries().size(); ++i)
     {
