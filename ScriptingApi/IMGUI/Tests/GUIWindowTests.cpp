@@ -419,6 +419,8 @@ TEST_F(AuthorizationDialogFixture, ButtonsAnswerAndOtherModesShowTheIconOnly)
         // The first row's second column holds the message, if any.
         Ref<KeltoEngine::GUILayoutItemGroup> row = Cast<KeltoEngine::GUILayoutItemGroup>(DialogRoot()->items->get_Item(1));
         EXPECT_EQ(DialogRoot()->items->Count(), mode == 4 ? 2 : 5) << mode;
+        // Laid out from the window's root, the open groups closed in every mode.
+        EXPECT_EQ(row->rect.get_width(), 385 - 8 - 8) << mode; // within the window's padding
         const int32_t columns = mode == 4 ? 4 : 5;
         ASSERT_EQ(row->items->Count(), columns) << mode;
         Ref<KeltoEngine::GUILayoutItemGroup> message =
