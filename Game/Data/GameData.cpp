@@ -18,6 +18,10 @@ void GameData::cctor()
     BuildEnemyBehaviourParams(s);
     BuildEnemyRecords(s);
     BuildStageLists(s);
+    BuildItemRecords(s);
+    BuildWeaponStats(s);
+    BuildStageRatingThresholds(s);
+    BuildDrops(s);
 }
 } // namespace Game
 
