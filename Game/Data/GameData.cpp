@@ -18,6 +18,13 @@ void GameData::cctor()
     BuildEnemyBehaviourParams(s);
     BuildEnemyRecords(s);
     BuildStageLists(s);
+    BuildChapterTexts(s);
+    BuildChapterUnlockRatings(s);
+    BuildAchievementIds(s);
+    BuildAchievementTexts(s);
+    BuildLeaderboards(s);
+    BuildAchievementMaps(s);
+    BuildLanguageTexts(s);
 }
 } // namespace Game
 

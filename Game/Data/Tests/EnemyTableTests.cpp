@@ -29,7 +29,9 @@ bool EverythingBuilt()
     const Members& s = GameData::s_Statics;
     return s.enemyPrefabNames && s.enemyKindComponentNames && s.enemyBehaviourParams && s.enemyRecords &&
            s.stageLists && s.enemyClass4 == 4 && s.kind0Variant11 == 11 && s.kind5Variant2 == 2 &&
-           s.colReactionReduction == 8 && s.recordConstantFour == 4 && s.class2ReleasePercent == 70;
+           s.colReactionReduction == 8 && s.recordConstantFour == 4 && s.class2ReleasePercent == 70 &&
+           s.chapterDescriptionImages && s.mode2PairedChapters && s.achievementId76 == 76 && s.leaderboardId22 == 22 &&
+           s.achievementSets && s.localizedTexts;
 }
 
 bool NotYetBuilt() { return GameData::GetClass()->initState.load() != kRtInitDone && !EverythingBuilt(); }
@@ -43,7 +45,6 @@ std::vector<int32_t> Values(const Members& s, int32_t Members::* const (&run)[N]
     return values;
 }
 
-std::vector<int32_t> Ints(const Ref<Array<int32_t>>& array) { return {array->begin(), array->end()}; }
 std::vector<float> Floats(const Ref<System::Object>& array)
 {
     Ref<Array<float>> floats = Cast<Array<float>>(array);

@@ -1,9 +1,12 @@
 #pragma once
 // What the game data tests share: the record look-up by combined code as
-// readers index the table, and the name of a raised managed exception.
+// readers index the table, the name of a raised managed exception, and an
+// int array's values.
 
 #include "Game/Data/GameData.h"
 #include "Game/DataIO/Tests/DataIOTestEnvironment.h"
+
+#include <vector>
 
 namespace GameDataTesting
 {
@@ -14,5 +17,10 @@ using Game::GameData;
 inline Aotrun::Ref<Aotrun::Array<int32_t>> RecordOf(int32_t code)
 {
     return GameData::Statics().enemyRecords[Aotrun::Div(code, 100)][Aotrun::Rem(code, 100)];
+}
+
+inline std::vector<int32_t> Ints(const Aotrun::Ref<Aotrun::Array<int32_t>>& array)
+{
+    return {array->begin(), array->end()};
 }
 } // namespace GameDataTesting
