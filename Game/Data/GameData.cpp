@@ -18,8 +18,12 @@ void GameData::cctor()
     BuildEnemyBehaviourParams(s);
     BuildEnemyRecords(s);
     BuildStageLists(s);
+    BuildItemRecords(s);
+    BuildWeaponStats(s);
     BuildChapterTexts(s);
     BuildChapterUnlockRatings(s);
+    BuildStageRatingThresholds(s);
+    BuildDrops(s);
     BuildAchievementIds(s);
     BuildAchievementTexts(s);
     BuildLeaderboards(s);

@@ -39,6 +39,16 @@ public:
     // The resource folder of the enemy prefabs: a prefab is loaded as this
     // folder followed by its entry of enemyPrefabNames.
     static constexpr const char* kEnemyPrefabFolder = "Enemies/";
+    // The resource folders of the item records' names: pictures of the
+    // menus (detail, list, row and supply pictures), HUD pictures, effect
+    // prefabs and sound clips. A path is the folder followed by the entry.
+    static constexpr const char* kItemPictureFolder = "Items/";
+    static constexpr const char* kHudPictureFolder = "HUD/";
+    static constexpr const char* kEffectPrefabFolder = "Effects/";
+    static constexpr const char* kSoundFolder = "Sounds/";
+    // The resource folder of the drop prefabs: the folder followed by the
+    // entry of dropPrefabNames.
+    static constexpr const char* kDropPrefabFolder = "Drops/";
 
     struct StaticFields
     {
@@ -118,6 +128,51 @@ public:
         // EnemyCode), count, per-wave limit, hit points, attack, score value,
         // coin value (boxed Int32). List 10 holds every code of lists 0-9.
         KELTO_FIELD(public, Ref<Array<Array<Array<System::Object>>>>, stageLists);
+        // ---- items (GameData_ItemRecords, GameData_WeaponStats) ----
+        // [category][item] = the 31 texts of the item's record, addressed by
+        // the column identifiers below. Categories are the equipment slots:
+        // 0 main weapons (20), 1 side weapons (6), 2 explosives (3), 3 armour
+        // (4). Integer and float columns hold texts that readers parse.
+        KELTO_FIELD(public, Ref<Array<Array<Array<System::String>>>>, itemRecords);
+        KELTO_FIELD(public, int32_t, colDetailImage);
+        KELTO_FIELD(public, int32_t, colListImage);
+        KELTO_FIELD(public, int32_t, colRowImage);
+        KELTO_FIELD(public, int32_t, colHudImage);
+        KELTO_FIELD(public, int32_t, colHudImageAlt);
+        KELTO_FIELD(public, int32_t, colName);
+        KELTO_FIELD(public, int32_t, colPrice);
+        KELTO_FIELD(public, int32_t, colRating1);
+        KELTO_FIELD(public, int32_t, colRating2);
+        KELTO_FIELD(public, int32_t, colRating3);
+        KELTO_FIELD(public, int32_t, colSupplyImage);
+        KELTO_FIELD(public, int32_t, colMaxAmount);
+        KELTO_FIELD(public, int32_t, colPackPrice);
+        KELTO_FIELD(public, int32_t, colStartAmount);
+        KELTO_FIELD(public, int32_t, colPackAmount);
+        KELTO_FIELD(public, int32_t, colSupplyCaption1);
+        KELTO_FIELD(public, int32_t, colSupplyCaption2);
+        KELTO_FIELD(public, int32_t, colPickupAmount);
+        KELTO_FIELD(public, int32_t, colSpare);
+        KELTO_FIELD(public, int32_t, colEffect1Prefab);
+        KELTO_FIELD(public, int32_t, colEffect1OffsetX);
+        KELTO_FIELD(public, int32_t, colEffect1OffsetY);
+        KELTO_FIELD(public, int32_t, colEffect1OffsetZ);
+        KELTO_FIELD(public, int32_t, colSound1);
+        KELTO_FIELD(public, int32_t, colSound2);
+        KELTO_FIELD(public, int32_t, colEffect2Prefab);
+        KELTO_FIELD(public, int32_t, colEffect2OffsetX);
+        KELTO_FIELD(public, int32_t, colEffect2OffsetY);
+        KELTO_FIELD(public, int32_t, colEffect2OffsetZ);
+        KELTO_FIELD(public, int32_t, colExtraValue);
+        KELTO_FIELD(public, int32_t, colOfferTier);
+        KELTO_FIELD(public, int32_t, itemConstantEight);
+        // The armour's damage absorption percentage (the colRating3 column).
+        KELTO_FIELD(public, int32_t, colAbsorbPercent);
+        // A damage value of at most this is a code, not an amount.
+        KELTO_FIELD(public, int32_t, damageCodeLimit);
+        // [category 0-2][item][11]: column 0 the magazine capacity (a whole
+        // number), column 5 the damage of one hit; the rest have no reader.
+        KELTO_FIELD(public, Ref<Array<Array<Array<float>>>>, weaponStats);
         // ---- mode and chapter texts, chapter unlock ratings (GameData_ChapterTexts) ----
         // Texts show in language 0; every other language shows the picture
         // (a Texture2D resource path) in their place. Chapters by mode: 8, 8, 2.
@@ -133,6 +188,25 @@ public:
         KELTO_FIELD(public, Ref<Array<int32_t>>, mode0UnlockRatings);
         KELTO_FIELD(public, Ref<Array<int32_t>>, mode2UnlockRatings);
         KELTO_FIELD(public, Ref<Array<int32_t>>, mode2PairedChapters);
+        // ---- stage ratings and drops (GameData_RatingsAndDrops) ----
+        // [mode][chapter][stage] = {threshold 1, 2, 3, reward per rating
+        // point}: a result above threshold k earns rating k. Stages: 10 in
+        // mode 0, one entry per chapter in modes 1 and 2.
+        KELTO_FIELD(public, Ref<Array<Array<Array<Array<int32_t>>>>>, stageRatingThresholds);
+        // A coin drop chooses between this kind and the next.
+        KELTO_FIELD(public, int32_t, firstCoinDropKind);
+        // Per drop kind 0-8 the prefab name within kDropPrefabFolder.
+        KELTO_FIELD(public, Ref<Array<System::String>>, dropPrefabNames);
+        // [mode 0 or 1][kind 0-8]: the draw weight of the kind.
+        KELTO_FIELD(public, Ref<Array<Array<int32_t>>>, dropWeights);
+        // Seconds of real time the timed drop effects last, and the time
+        // scale of slow motion.
+        KELTO_FIELD(public, float, waveEffectDuration);
+        KELTO_FIELD(public, float, slowMotionDuration);
+        KELTO_FIELD(public, float, slowMotionTimeScale);
+        KELTO_FIELD(public, float, invincibilityDuration);
+        // The resource path of the prefab a support drop clones.
+        KELTO_FIELD(public, Ref<System::String>, supportPrefabPath);
         // ---- achievements and leaderboards (GameData_Achievements, GameData_Leaderboards) ----
         // An achievement's id is its index in every per-achievement table.
         KELTO_FIELD(public, int32_t, achievementId0);
@@ -274,8 +348,12 @@ private:
     static void BuildEnemyBehaviourParams(StaticFields& s);     // GameData_EnemyBehaviour
     static void BuildEnemyRecords(StaticFields& s);             // GameData_EnemyRecords, with the column ids
     static void BuildStageLists(StaticFields& s);               // GameData_StageLists
+    static void BuildItemRecords(StaticFields& s);              // GameData_ItemRecords, with the column ids
+    static void BuildWeaponStats(StaticFields& s);              // GameData_WeaponStats
     static void BuildChapterTexts(StaticFields& s);             // GameData_ChapterTexts
     static void BuildChapterUnlockRatings(StaticFields& s);     // GameData_ChapterTexts
+    static void BuildStageRatingThresholds(StaticFields& s);    // GameData_RatingsAndDrops
+    static void BuildDrops(StaticFields& s);                    // GameData_RatingsAndDrops
     static void BuildAchievementIds(StaticFields& s);           // GameData_Achievements
     static void BuildAchievementTexts(StaticFields& s);         // GameData_Achievements, with the targets
     static void BuildLeaderboards(StaticFields& s);             // GameData_Leaderboards

@@ -262,6 +262,75 @@ TEST_F(GameContentTest, ThePanelTexturesAndTheTransparentShaderAreInTheBuild)
     EXPECT_NE(mapper->FindShader(Game::GuiUtil::kTransparentShader), nullptr);
 }
 
+// Every resource name of the item records loads its kind from its folder:
+// pictures as textures, effects as prefabs with a one-shot emitter, sounds
+// as clips; only the armour's HUD pictures are empty.
+TEST_F(GameContentTest, TheItemRecordsNamesLoadTheirResources)
+{
+    const Game::GameData::StaticFields& s = Game::GameData::Statics();
+    struct Kind
+    {
+        const char* folder;
+        int32_t classID;
+        std::vector<int32_t> columns;
+    };
+    const Kind kinds[] = {
+        {Game::GameData::kItemPictureFolder, ClassID::Texture2D,
+         {s.colDetailImage, s.colListImage, s.colRowImage, s.colSupplyImage}},
+        {Game::GameData::kHudPictureFolder, ClassID::Texture2D, {s.colHudImage, s.colHudImageAlt}},
+        {Game::GameData::kEffectPrefabFolder, ClassID::GameObject, {s.colEffect1Prefab, s.colEffect2Prefab}},
+        {Game::GameData::kSoundFolder, ClassID::AudioClip, {s.colSound1, s.colSound2}},
+    };
+    std::set<std::string> effects;
+    for (int32_t category = 0; category < s.itemRecords->Length(); ++category)
+        for (int32_t item = 0; item < s.itemRecords[category]->Length(); ++item)
+            for (const Kind& kind : kinds)
+                for (int32_t column : kind.columns)
+                {
+                    const std::string name = s.itemRecords[category][item][column]->ToUtf8();
+                    if (category == 3 && (column == s.colHudImage || column == s.colHudImageAlt))
+                    {
+                        EXPECT_EQ(name, "");
+                        continue;
+                    }
+                    const std::string path = kind.folder + name;
+                    Object* loaded = Resources().Load(path, ClassIDAssetTypeQuery(kind.classID));
+                    EXPECT_TRUE(loaded && IsDerivedFrom(loaded->GetClassID(), kind.classID))
+                        << path << " of category " << category << " item " << item;
+                    if (kind.classID == ClassID::GameObject && loaded)
+                        effects.insert(path);
+                }
+    EXPECT_EQ(effects.size(), 9u);
+    for (const std::string& path : effects)
+    {
+        auto* effect = dynamic_cast<Kelto::GameObject*>(Resources().Load(path, ClassIDAssetTypeQuery(ClassID::GameObject)));
+        ASSERT_NE(effect, nullptr);
+        std::set<std::string> components;
+        for (int32_t i = 0; i < effect->GetComponentCount(); ++i)
+            components.insert(effect->GetComponentPtrAtIndex(i)->GetClassName());
+        EXPECT_EQ(components, (std::set<std::string>{"Transform", "EllipsoidParticleEmitter", "ParticleAnimator",
+                                                     "ParticleRenderer"}))
+            << path;
+    }
+}
+
+// The drop prefabs and the support prefab of the drop tables.
+TEST_F(GameContentTest, TheDropPrefabNamesAndTheSupportPathLoadPrefabs)
+{
+    const Game::GameData::StaticFields& s = Game::GameData::Statics();
+    std::set<int32_t> prefabs;
+    for (int32_t kind = 0; kind < s.dropPrefabNames->Length(); ++kind)
+    {
+        const std::string path = Game::GameData::kDropPrefabFolder + s.dropPrefabNames[kind]->ToUtf8();
+        auto* prefab = dynamic_cast<Kelto::GameObject*>(Resources().Load(path, ClassIDAssetTypeQuery(ClassID::GameObject)));
+        ASSERT_NE(prefab, nullptr) << path;
+        EXPECT_TRUE(prefabs.insert(prefab->GetInstanceID()).second) << path << " is another kind's";
+    }
+    EXPECT_NE(dynamic_cast<Kelto::GameObject*>(
+                  Resources().Load(s.supportPrefabPath->ToUtf8(), ClassIDAssetTypeQuery(ClassID::GameObject))),
+              nullptr);
+}
+
 // Every picture the mode and chapter tables name is a manifest texture and
 // loads as one from the data folder.
 TEST_F(GameContentTest, TheModeAndChapterPicturesLoadTheirTextures)

@@ -4,13 +4,10 @@
 // them, and targets its unlock tests can reach.
 #include "Game/Data/Tests/GameDataTesting.h"
 
-#include "Platform/Aotrun/RtTypes.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <set>
 #include <string>
 #include <vector>
@@ -37,58 +34,38 @@ std::vector<std::string> TextsOf(const Ref<Array<System::String>>& texts)
 }
 } // namespace
 
-// The members of these tables stand in their order among the holder's (the
-// id runs unbroken, each constant holding its place in its run), after the
-// stage lists, and the per-language texts end the holder.
+// The members of these tables stand at their places among the holder's,
+// each id run unbroken with every constant holding its place in the run,
+// and the per-language texts end the holder.
 TEST(AchievementTableTest, MembersAndIdRunsStandInDeclarationOrder)
 {
+    ExpectDeclaredInOrder({"weaponStats", "modeTitles", "chapterTitles", "modeTitleImages", "chapterTitleImages",
+                           "chapterDescriptions", "chapterDescriptionImages", "mode0UnlockRatings",
+                           "mode2UnlockRatings", "mode2PairedChapters", "stageRatingThresholds", "supportPrefabPath",
+                           "achievementId0", "achievementId76", "achievementServiceIds", "achievementMatchTexts",
+                           "achievementTargets", "leaderboardId0", "leaderboardId22", "leaderboardServiceIds",
+                           "leaderboardSecondTexts", "weaponAchievementMap", "achievementSets", "loadingScreenTexts",
+                           "loadingSecondTexts", "localizedNotes", "localizedTexts"});
     GameData::Statics();
-    std::vector<std::string> expected = {"modeTitles", "chapterTitles", "modeTitleImages", "chapterTitleImages",
-                                         "chapterDescriptions", "chapterDescriptionImages", "mode0UnlockRatings",
-                                         "mode2UnlockRatings", "mode2PairedChapters"};
-    for (int32_t id = 0; id < 77; ++id)
-        expected.push_back("achievementId" + std::to_string(id));
-    expected.insert(expected.end(), {"achievementServiceIds", "achievementMatchTexts", "achievementTargets"});
-    for (int32_t id = 0; id < 23; ++id)
-        expected.push_back("leaderboardId" + std::to_string(id));
-    expected.insert(expected.end(), {"leaderboardServiceIds", "leaderboardSecondTexts", "weaponAchievementMap",
-                                     "achievementSets", "loadingScreenTexts", "loadingSecondTexts", "localizedNotes",
-                                     "localizedTexts"});
-
-    // GameData's own fields in declaration order.
     const std::vector<RtField*>& fields = GameData::GetClass()->fields;
     ASSERT_FALSE(fields.empty());
     EXPECT_STREQ(fields.back()->name, "localizedTexts");
-    std::vector<std::string> ours;
-    bool afterStageLists = false;
-    const RtField* previous = nullptr;
-    for (const RtField* field : fields)
+    const struct
     {
-        const std::string name = field->name;
-        afterStageLists = afterStageLists || name == "stageLists";
-        if (std::find(expected.begin(), expected.end(), name) == expected.end())
+        std::string prefix;
+        int32_t length;
+    } runs[] = {{"achievementId", 77}, {"leaderboardId", 23}};
+    for (const auto& run : runs)
+    {
+        const auto first = std::find_if(fields.begin(), fields.end(),
+                                        [&](const RtField* field) { return field->name == run.prefix + "0"; });
+        ASSERT_LE(run.length, fields.end() - first) << run.prefix;
+        for (int32_t id = 0; id < run.length; ++id)
         {
-            previous = field;
-            continue;
+            EXPECT_EQ(first[id]->name, run.prefix + std::to_string(id));
+            EXPECT_EQ(*static_cast<const int32_t*>(first[id]->staticAddress), id) << run.prefix << id;
         }
-        EXPECT_TRUE(afterStageLists) << name;
-        EXPECT_TRUE(field->flags & kRtFieldStatic) << name;
-        ours.push_back(name);
-        for (const char* run : {"achievementId", "leaderboardId"})
-        {
-            if (name.rfind(run, 0) != 0)
-                continue;
-            const int32_t id = std::stoi(name.substr(std::strlen(run)));
-            EXPECT_EQ(*static_cast<const int32_t*>(field->staticAddress), id) << name;
-            if (id > 0)
-            {
-                ASSERT_NE(previous, nullptr);
-                EXPECT_EQ(std::string(previous->name), run + std::to_string(id - 1)) << "run broken at " << name;
-            }
-        }
-        previous = field;
     }
-    EXPECT_EQ(ours, expected);
 }
 
 // 77 identifiers and texts, none null or empty; the identifiers all differ

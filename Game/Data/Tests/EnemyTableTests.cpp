@@ -30,6 +30,9 @@ bool EverythingBuilt()
     return s.enemyPrefabNames && s.enemyKindComponentNames && s.enemyBehaviourParams && s.enemyRecords &&
            s.stageLists && s.enemyClass4 == 4 && s.kind0Variant11 == 11 && s.kind5Variant2 == 2 &&
            s.colReactionReduction == 8 && s.recordConstantFour == 4 && s.class2ReleasePercent == 70 &&
+           s.itemRecords && s.colOfferTier == 30 && s.damageCodeLimit == 9 && s.weaponStats &&
+           s.stageRatingThresholds && s.firstCoinDropKind == 7 && s.dropPrefabNames && s.dropWeights &&
+           s.invincibilityDuration == 10.0f && s.supportPrefabPath &&
            s.chapterDescriptionImages && s.mode2PairedChapters && s.achievementId76 == 76 && s.leaderboardId22 == 22 &&
            s.achievementSets && s.localizedTexts;
 }
@@ -131,17 +134,10 @@ TEST(GameDataTest, IdentifierRunsCountFromZeroInDeclarationOrder)
 
     // The fields are registered in the same order: the run's members follow
     // one another in the class's field list.
-    std::vector<std::string> names;
-    for (const RtField* field : GameData::GetClass()->fields)
-        names.push_back(field->name);
-    const auto at = [&](const char* name) { return std::find(names.begin(), names.end(), name) - names.begin(); };
-    const char* order[] = {"enemyPrefabNames", "enemyClass0",      "enemyClass4",     "enemyKindComponentNames",
-                           "enemyKind0",       "kind0Variant0",    "kind0Variant11",  "kind5Variant2",
-                           "enemyBehaviourParams", "enemyRecords", "colWeight",       "colReactionReduction",
-                           "recordConstantFour", "class4ReleasePercent", "class2ReleasePercent", "stageLists"};
-    for (size_t i = 1; i < std::size(order); ++i)
-        EXPECT_LT(at(order[i - 1]), at(order[i])) << order[i - 1] << " before " << order[i];
-    EXPECT_LT(at("stageLists"), std::ptrdiff_t(names.size()));
+    ExpectDeclaredInOrder({"enemyPrefabNames", "enemyClass0", "enemyClass4", "enemyKindComponentNames", "enemyKind0",
+                           "kind0Variant0", "kind0Variant11", "kind5Variant2", "enemyBehaviourParams", "enemyRecords",
+                           "colWeight", "colReactionReduction", "recordConstantFour", "class4ReleasePercent",
+                           "class2ReleasePercent", "stageLists"});
 }
 
 TEST(GameDataTest, RecordsReadByCodeAndCodesOutsideTheTableRaise)
