@@ -3,7 +3,9 @@
 #include "Game/Core/CoreClasses.h"
 #include "Game/Data/DataClasses.h"
 #include "Game/DataIO/DataIOClasses.h"
+#include "Game/SceneControls/SceneControlsClasses.h"
 #include "Game/Toolkit/ToolkitClasses.h"
+#include "Game/Tweening/TweeningClasses.h"
 
 #include "ScriptingApi/KeltoEngineImage.h"
 
@@ -26,5 +28,7 @@ void RegisterGameClasses()
     RegisterDataIOClasses();
     RegisterToolkitClasses();
     RegisterDataClasses();
+    RegisterSceneControlsClasses();
+    RegisterTweeningClasses();
 }
 } // namespace Game
