@@ -3,6 +3,7 @@
 #include "Game/Core/CoreClasses.h"
 #include "Game/Data/DataClasses.h"
 #include "Game/DataIO/DataIOClasses.h"
+#include "Game/SceneUtilities/Behaviours/BehavioursClasses.h"
 #include "Game/Toolkit/ToolkitClasses.h"
 
 #include "ScriptingApi/KeltoEngineImage.h"
@@ -26,5 +27,6 @@ void RegisterGameClasses()
     RegisterDataIOClasses();
     RegisterToolkitClasses();
     RegisterDataClasses();
+    RegisterSceneBehavioursClasses();
 }
 } // namespace Game
