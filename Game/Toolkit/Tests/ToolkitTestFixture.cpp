@@ -60,7 +60,7 @@ class ToolkitEnvironment : public ::testing::Environment
 public:
     void SetUp() override
     {
-        StartRenderingApiEngineOnNullDevice();
+        StartRenderingApiEngineOnNullDevice(MoreEngineClasses ? &MoreEngineClasses : nullptr);
         Game::RegisterGameImage();
         StartRenderingApiScripting({"KeltoEngine.dll", "Assembly-CSharp.dll"});
         // What the player's platform layer answers, settable per test.
@@ -70,6 +70,8 @@ public:
         Aotrun::AddInternalCall("KeltoEngine.Resources::Load", &LoadResource);
         Aotrun::AddInternalCall("KeltoEngine.Shader::Find", &FindShader);
         InitTouchInput();
+        if (MoreEngineSetUp)
+            MoreEngineSetUp();
     }
 };
 

@@ -32,6 +32,13 @@ namespace ToolkitTest
 {
 using namespace Aotrun;
 
+// A program that needs more of the engine (physics, animation) defines
+// these: MoreEngineClasses registers their classes before the class table
+// is built, MoreEngineSetUp their internal calls and managers once the
+// scripting runtime runs. The toolkit's own programs define neither.
+void MoreEngineClasses() __attribute__((weak));
+void MoreEngineSetUp() __attribute__((weak));
+
 // One touch of a frame, in screen pixels (origin lower left).
 struct FingerEvent
 {
