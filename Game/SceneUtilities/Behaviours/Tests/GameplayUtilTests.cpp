@@ -325,10 +325,11 @@ TEST_F(GameplayUtilTest, TargetActionRunsOnTheMessageItsCounterAllows)
              ActionScene scene = MakeActionScene();
              scene.action->kind = TargetActionKind::ClearSubjectActive;
              KeltoEngine::Object::DestroyImmediate(scene.subject);
-             scene.holder->SendMessage("OnSignal"_s, nullptr, KeltoEngine::SendMessageOptions::RequireReceiver);
-             return Flag(scene.holder->get_activeSelf());
+             scene.holder->SendMessage("OnSignal"_s, BoxValue(int32_t(1)),
+                                       KeltoEngine::SendMessageOptions::RequireReceiver);
+             return Flag(scene.holder->get_activeSelf()) + " " + std::to_string(scene.action->usesLeft);
          },
-         "0"},
+         "0 0"},
         {"EnableSubjectBehaviour enables a behaviour subject",
          [] {
              ActionScene scene = MakeActionScene();
