@@ -24,6 +24,8 @@ class TextureFrameSelector : public KeltoEngine::ScriptBehaviour
     // The bad index was logged.
     KELTO_FIELD(private, bool, badIndexLogged);
 
+public:
+
     static constexpr int32_t kFrameCount = 10;
     static constexpr const char* kBadIndexMessage = "TextureFrameSelector: no frame ";
 

@@ -11,6 +11,7 @@
 #include "Runtime/Core/Math/Rectf.h"
 #include "Runtime/IMGUI/GUIEventType.h"
 #include "Runtime/IMGUI/IMGUIManager.h"
+#include "Runtime/IMGUI/IMGUIServices.h"
 #include "Runtime/Managers/InputEvent.h"
 #include "Runtime/Managers/InputManager.h"
 #include "Runtime/Managers/KeyNames.h"
@@ -60,7 +61,11 @@ void MoreEngineSetUp()
     RegisterTag(0, "Untagged");
     RegisterTag(5, "MainCamera");
     Aotrun::AddInternalCall("KeltoEngine.Debug::get_isDebugBuild", &IsDebugBuildCall);
-    Aotrun::AddInternalCall("KeltoEngine.GUI::INTERNAL_CALL_DoLabel", &DoLabelCall);
+    Aotrun::AddInternalCall(
+        "KeltoEngine.GUI::INTERNAL_CALL_DoLabel(KeltoEngine.Rect&,KeltoEngine.GUIContent,System.IntPtr)", &DoLabelCall);
+    // The GUI pass as the player runs it: the scripts' master event is the
+    // one the manager fills.
+    InstallIMGUIServices();
     IMGUIManager::Create();
 }
 } // namespace ToolkitTest
@@ -129,16 +134,13 @@ void SceneBehavioursTest::Frame(float dt, std::initializer_list<Ref<GameObject>>
 {
     m_Time->RunFrames(1, dt);
     Input().ProcessFrame();
+    // Pending start messages run here, before the frame's first Update.
+    GetDelayedCallManager()->Update(DelayedCallManager::kRunStartupFrame);
     GetPhysicsManager().FixedUpdate();
     for (const Ref<GameObject>& object : updated)
         object->SendMessage("Update"_s, SendMessageOptions::DontRequireReceiver);
     GetDelayedCallManager()->Update(DelayedCallManager::kRunDynamicFrameRate);
     Input().EndFrame();
-}
-
-void SceneBehavioursTest::Start(const Ref<GameObject>& object)
-{
-    object->SendMessage("Start"_s, SendMessageOptions::DontRequireReceiver);
 }
 
 void SceneBehavioursTest::Key(const char* name, bool down) { Input().ReportKey(StringToKeyCode(name), down); }
@@ -158,6 +160,11 @@ std::vector<DrawnLabel> SceneBehavioursTest::TakeLabels()
 
 void SceneBehavioursTest::GUIEvent(int32_t type)
 {
+    if (type == kGUIRepaint)
+    {
+        GetIMGUIManager()->Repaint(); // as the render step sends it
+        return;
+    }
     InputEvent event;
     event.type = type;
     GetIMGUIManager()->DispatchEvent(event, true);

@@ -4,9 +4,10 @@
 // the legacy animation and the GUI's internal calls added, a delayed-call
 // manager, and a time manager on a virtual clock. A test builds its scene
 // with the managed API and runs frames in the engine's order: time, input,
-// one physics step, the "Update" message to the objects it names, the
+// the pending start messages, one physics step, the "Update" message to the objects it names, the
 // delayed calls (coroutine steps, delayed destruction), then the end of the
-// frame's input. Debug.isDebugBuild answers what the test sets; GUI labels
+// frame's input. Scripts get their start message from the engine, in the
+// first frame after they were added. Debug.isDebugBuild answers what the test sets; GUI labels
 // are recorded instead of drawn.
 
 #include "Game/Toolkit/Tests/ToolkitTestFixture.h"
@@ -56,8 +57,6 @@ protected:
 
     // One frame of dt seconds as described above; updated get "Update".
     void Frame(float dt, std::initializer_list<Ref<KeltoEngine::GameObject>> updated);
-    // The engine's start message to object (its scripts' Start).
-    static void Start(const Ref<KeltoEngine::GameObject>& object);
     // A key or mouse button ("space", "mouse 0") goes down or up before the
     // next frame.
     void Key(const char* name, bool down);
