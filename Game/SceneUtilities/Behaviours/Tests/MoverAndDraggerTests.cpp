@@ -25,8 +25,6 @@ using KeltoEngine::GameObject;
 using KeltoEngine::Rigidbody;
 using KeltoEngine::Vector3;
 
-constexpr float kFrame = 0.02f;
-
 float Horizontal(Vector3 v) { return std::sqrt(v.x * v.x + v.z * v.z); }
 
 class MoverTest : public SceneBehavioursTest

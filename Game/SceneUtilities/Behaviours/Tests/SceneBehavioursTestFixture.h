@@ -42,6 +42,9 @@ struct DrawnLabel
 class SceneBehavioursTest : public ToolkitTest::ToolkitTest
 {
 protected:
+    // The usual frame: 50 a second.
+    static constexpr float kFrame = 0.02f;
+
     void SetUp() override;
     void TearDown() override;
 
