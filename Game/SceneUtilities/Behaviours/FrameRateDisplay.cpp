@@ -1,6 +1,7 @@
 #include "Game/SceneUtilities/Behaviours/FrameRateDisplay.h"
 
-#include "ScriptingApi/Core/Time.h"
+#include "Game/Toolkit/FrameStatsDisplay.h"
+
 #include "ScriptingApi/IMGUI/Event.h"
 #include "ScriptingApi/IMGUI/GUI.h"
 #include "ScriptingApi/Math/Rect.h"
@@ -9,8 +10,6 @@
 
 namespace Game
 {
-using KeltoEngine::Time;
-
 namespace
 {
 constexpr KeltoEngine::Rect kLabelRect(20, 60, 400, 100);
@@ -26,23 +25,7 @@ void FrameRateDisplay::Awake() { set_useGUILayout(false); }
 
 void FrameRateDisplay::Start() { countdown = interval; }
 
-void FrameRateDisplay::Update()
-{
-    const float delta = Time::get_deltaTime();
-    // A paused frame has no rate (0 / 0 would turn every later measurement
-    // into NaN): it does not count, and the countdown waits.
-    if (delta <= 0)
-        return;
-    countdown -= delta;
-    accumulated += Time::get_timeScale() / delta;
-    ++framesCounted;
-    if (countdown > 0)
-        return;
-    rate = accumulated / float(framesCounted);
-    countdown = interval;
-    accumulated = 0;
-    framesCounted = 0;
-}
+void FrameRateDisplay::Update() { StepFrameRate(countdown, accumulated, framesCounted, interval, rate); }
 
 void FrameRateDisplay::OnGUI()
 {
