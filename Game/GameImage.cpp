@@ -3,8 +3,10 @@
 #include "Game/Core/CoreClasses.h"
 #include "Game/Data/DataClasses.h"
 #include "Game/DataIO/DataIOClasses.h"
+#include "Game/SceneControls/SceneControlsClasses.h"
 #include "Game/SceneUtilities/Behaviours/BehavioursClasses.h"
 #include "Game/Toolkit/ToolkitClasses.h"
+#include "Game/Tweening/TweeningClasses.h"
 
 #include "ScriptingApi/KeltoEngineImage.h"
 
@@ -27,6 +29,8 @@ void RegisterGameClasses()
     RegisterDataIOClasses();
     RegisterToolkitClasses();
     RegisterDataClasses();
+    RegisterSceneControlsClasses();
+    RegisterTweeningClasses();
     RegisterSceneBehavioursClasses();
 }
 } // namespace Game

@@ -1,5 +1,7 @@
 #include "Game/Tests/TestKitClasses.h"
 #include "Game/Tests/ToolkitProbes.h"
+#include "Game/SceneControls/Tests/WalkProbe.h"
+#include "Game/Tests/TweenProbes.h"
 
 #include "Game/GameImage.h"
 #include "Game/Toolkit/GuiPalette.h"
@@ -221,6 +223,8 @@ void RegisterGameImageWithTestKit()
             NavigatorProbe::GetClass();
             GUILayoutProbe::GetClass();
             GUILayoutCheck::GetClass();
+            WalkProbe::GetClass();
+            TweenProbe::GetClass();
         });
     });
 }

@@ -13,6 +13,9 @@
 
 #include "Runtime/Objects/CallbackArray6.h"
 #include "Runtime/Objects/ClassIDs.h"
+#include "Runtime/Objects/GameObjectUtility.h"
+#include "Runtime/Objects/IPhysics.h"
+#include "Runtime/Objects/ModuleInterfaces.h"
 #include "Runtime/Objects/StartupCallbackArrays.h"
 
 #include "Runtime/Core/Jobs/JobScheduler.h"

@@ -1,0 +1,278 @@
+#include "Game/Tweening/Tests/TweeningTestFixture.h"
+
+#include "Game/GameImage.h"
+
+#include "ScriptingApi/Core/Time.h"
+#include "ScriptingApi/Testing/TestEngineManagers.h"
+
+#include "Platform/Aotrun/Aotrun.h"
+#include "Platform/Aotrun/ClassBuilder.h"
+
+#include "Runtime/Scripting/PhysicsBindings/PhysicsBindings.h"
+
+#include "Runtime/Player/PlayerClasses.h"
+#include "Runtime/Player/PlayerLoop.h"
+#include "Runtime/Player/PlayerSettings.h"
+
+#include "Runtime/Scripting/AotrunManager.h"
+#include "Runtime/Scripting/ScriptAsset.h"
+#include "Runtime/Scripting/ScriptBehaviour.h"
+#include "Runtime/Scripting/ScriptingClasses.h"
+#include "Runtime/Scripting/ScriptingManager.h"
+#include "Runtime/Scripting/ScriptingRuntime.h"
+#include "Runtime/Scripting/ScriptingStartup.h"
+#include "Runtime/Scripting/ScriptingWrappers.h"
+
+#include "Runtime/Physics/PhysicsClassList.h"
+#include "Runtime/Physics/PhysicsManager.h"
+#include "Runtime/Physics/Tests/PhysicsTestEngine.h"
+
+#include "Runtime/Meshes/MeshesClassList.h"
+
+#include "Runtime/Managers/InputManager.h"
+#include "Runtime/Managers/PlayerManagerClasses.h"
+#include "Runtime/Managers/PlayerServices.h"
+#include "Runtime/Managers/TimeManager.h"
+
+#include "Runtime/Serialization/BuildSettings.h"
+#include "Runtime/Serialization/FormerFieldNames.h"
+#include "Runtime/Serialization/SerializationClassList.h"
+
+#include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Objects/DelayedCallManager.h"
+#include "Runtime/Objects/GameObjectUtility.h"
+#include "Runtime/Objects/InstanceIDMap.h"
+#include "Runtime/Objects/ManagerContext.h"
+#include "Runtime/Objects/MessageHandlerTable.h"
+#include "Runtime/Objects/ObjectsStartup.h"
+#include "Runtime/Objects/Transform.h"
+
+#include "Runtime/Core/Testing/ConsoleCapture.h"
+#include "Runtime/Core/Threads/Thread.h"
+#include "Runtime/Core/Time/VirtualClock.h"
+#include "Runtime/Core/Utilities/InitCleanup.h"
+
+#include <cstdio>
+#include <memory>
+
+namespace TweeningTest
+{
+namespace
+{
+std::vector<std::string> s_Trace;
+int s_OneShotPlays = 0;
+float s_TimeBase = 0;
+
+std::string NameOf(KeltoEngine::Component& component) { return component.get_gameObject()->get_name()->ToUtf8(); }
+
+void Record(TweenProbe& probe, const char* message, const std::string& argument)
+{
+    s_Trace.push_back(NameOf(probe) + "." + message + (argument.empty() ? "" : " " + argument) +
+                      " t=" + Number(KeltoEngine::Time::get_time() - s_TimeBase));
+}
+
+// AudioSource.get_clip and PlayOneShot, answered here.
+System::Object* ClipOf(System::Object*) { return nullptr; }
+void PlayOneShot(System::Object*, System::Object*, float) { ++s_OneShotPlays; }
+
+void ProbeGenerate(Tweener& tween) { s_Trace.push_back(NameOf(tween) + " generate"); }
+
+Ref<Game::ApplyStep> ProbeApplier(Tweener& tween)
+{
+    Tweener* self = &tween;
+    return Game::ApplyStep::FromLambda([self] { s_Trace.push_back(NameOf(*self) + " apply " + Number(self->progress)); });
+}
+
+void DisposingGenerate(Tweener& tween)
+{
+    s_Trace.push_back(NameOf(tween) + " generate disposes");
+    tween.Dispose();
+}
+} // namespace
+
+std::vector<std::string>& Trace() { return s_Trace; }
+
+std::string Number(float value)
+{
+    char text[32];
+    std::snprintf(text, sizeof(text), "%g", double(value));
+    return text;
+}
+
+void TweenProbe::OnBegin() { Record(*this, "OnBegin", ""); }
+void TweenProbe::OnStep() { Record(*this, "OnStep", ""); }
+void TweenProbe::OnValue(Ref<System::Object> value) { Record(*this, "OnValue", value ? value->ToString()->ToUtf8() : "null"); }
+void TweenProbe::OnEnd() { Record(*this, "OnEnd", ""); }
+void TweenProbe::Update()
+{
+    if (passes)
+        s_Trace.push_back(NameOf(*this) + " update");
+}
+void TweenProbe::FixedUpdate()
+{
+    if (passes)
+        s_Trace.push_back(NameOf(*this) + " fixed");
+}
+} // namespace TweeningTest
+
+KELTO_REGISTER_CLASS(TweeningTest::TweenProbe, "Assembly-CSharp", "", "TweenProbe") {}
+
+namespace
+{
+VirtualClock s_Clock;
+std::unique_ptr<ScopedMonotonicClock> s_ClockScope;
+std::unique_ptr<ScopedPlayerServices> s_Services;
+
+class TweeningEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        s_ClockScope = std::make_unique<ScopedMonotonicClock>(s_Clock);
+        Thread::SetMainThreadID(Thread::GetCurrentThreadID());
+        RegisterObjectsInitCleanup();
+        RegisterFormerFieldNamesInitCleanup();
+        RunInitCallbacks();
+        RegisterObjectsClasses();
+        RegisterSerializationClasses();
+        RegisterPlayerManagerClasses();
+        RegisterScriptingClasses();
+        RegisterPlayerClasses();
+        RegisterMeshesClasses();
+        RegisterPhysicsClasses();
+        RegisterAllClasses();
+        InitializeMessageHandlers();
+        InitializeManagerContextClassIDs();
+        RunClassInitHooks();
+        RunClassPostInitHooks();
+        BuildMessageHandlers();
+
+        Game::RegisterGameImage();
+        const char* const arguments[] = {""};
+        InitializeScriptingRuntime("/kelto/config/Managed", "/kelto/Data/Managed", 1, arguments);
+        RegisterPhysicsInternalCalls();
+        Aotrun::AddInternalCall("KeltoEngine.AudioSource::get_clip()", &TweeningTest::ClipOf);
+        Aotrun::AddInternalCall("KeltoEngine.AudioSource::PlayOneShot(KeltoEngine.AudioClip,System.Single)",
+                                &TweeningTest::PlayOneShot);
+        TweeningTest::TweenProbe::GetClass();
+
+        InstallTestScriptingManager();
+        // The player's data has a script for every component class: adding
+        // by class name looks it up.
+        ScriptingClass* klass = ScriptingClassFromSystemType(Aotrun::TypeObjectOf<Game::Tweener>().Get());
+        if (!FindScriptAssetForClass(GetScriptingManager()->GetScripts(), klass))
+            CreateScriptAssetForClass(klass);
+
+        s_Services = std::make_unique<ScopedPlayerServices>(PlayerServices());
+        CreateManagerInSlot<TimeManager>(ManagerContext::kTimeManager);
+        CreateManagerInSlot<InputManager>(ManagerContext::kInputManager);
+        CreateManagerInSlot<DelayedCallManager>(ManagerContext::kDelayedCallManager);
+        CreateManagerInSlot<BuildSettings>(ManagerContext::kBuildSettings)->usesOnMouseEvents = false;
+        CreateManagerInSlot<PlayerSettings>(ManagerContext::kPlayerSettings);
+        CreateManagerInSlot<PhysicsManager>(ManagerContext::kPhysicsManager)->AwakeAfterLoad(kAwakePlain);
+        SetIsPlaying(true);
+        InstallPhysicsLoopHooks(true);
+    }
+};
+
+::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new TweeningEnvironment);
+} // namespace
+
+namespace TweeningTest
+{
+void TweenTest::SetUp()
+{
+    s_Trace.clear();
+    s_OneShotPlays = 0;
+    GetTimeManager()->SetTimeScale(1);
+    GetTimeManager()->ResetClocks();
+    Tweener::Statics().registry->Clear();
+    // The clock's first frames have a length of their own.
+    for (int frame = 0; frame < 3; ++frame)
+        Frame(0.125);
+    s_TimeBase = KeltoEngine::Time::get_time();
+}
+
+float TweenTest::Now() { return KeltoEngine::Time::get_time() - s_TimeBase; }
+float TweenTest::TimeBase() { return s_TimeBase; }
+
+void TweenTest::TearDown()
+{
+    for (auto& [row, saved] : m_SavedRows)
+        *row = saved;
+    m_SavedRows.clear();
+    std::vector<int32_t> roots;
+    GetInstanceIDMap()->ForEach([&](int32_t instanceID, Object* object) {
+        if (object->GetClassID() == ClassID::GameObject)
+            roots.push_back(instanceID);
+    });
+    for (int32_t instanceID : roots)
+        if (auto* gameObject = static_cast<Kelto::GameObject*>(Object::FindByInstanceID(instanceID)))
+            if (!gameObject->GetTransform() || !gameObject->GetTransform()->GetParent())
+                Kelto::DestroyObjectChecked(gameObject, false);
+    Tweener::Statics().registry->Clear();
+}
+
+Ref<KeltoEngine::GameObject> TweenTest::NewObject(const char* name, bool rigidbody)
+{
+    Kelto::GameObject& object =
+        rigidbody ? NewPhysicsTestObject(name, Vector3f(0, 0, 0), {"Rigidbody"}) : NewPhysicsTestObject(name, Vector3f(0, 0, 0), {});
+    return Ref<KeltoEngine::GameObject>(static_cast<KeltoEngine::GameObject*>(GetOrCreateScriptingWrapper(&object)));
+}
+
+Ref<TweenProbe> TweenTest::AddProbe(const Ref<KeltoEngine::GameObject>& object, bool passes)
+{
+    auto* native = static_cast<Kelto::GameObject*>(Object::FindByInstanceID(object->GetInstanceID()));
+    Ref<TweenProbe> probe(static_cast<TweenProbe*>(Aotrun::CreateInstance(TweenProbe::GetClass())));
+    probe->passes = passes;
+    auto* script = static_cast<ScriptBehaviour*>(Kelto::AddComponent(*native, ClassID::ScriptBehaviour, nullptr));
+    script->SetScriptClass(GetScriptingObjectClass(probe.Get()), probe.Get());
+    return probe;
+}
+
+void TweenTest::Frame(double seconds)
+{
+    s_Clock.Advance(seconds);
+    PlayerLoop();
+}
+
+void TweenTest::SetTimeScale(float scale) { GetTimeManager()->SetTimeScale(scale); }
+
+std::vector<std::string> TweenTest::TakeTrace()
+{
+    std::vector<std::string> trace;
+    trace.swap(s_Trace);
+    return trace;
+}
+
+Aotrun::GcVector<Ref<Tweener>> TweenTest::TweensOn(const Ref<KeltoEngine::GameObject>& object)
+{
+    Aotrun::GcVector<Ref<Tweener>> tweens;
+    Ref<Aotrun::ArrayOf<Ref<KeltoEngine::Component>>> found = object->GetComponents(Aotrun::TypeObjectOf<Tweener>());
+    for (int32_t i = 0; i < found->Length(); ++i)
+        tweens.push_back(Cast<Tweener>(found[i]));
+    return tweens;
+}
+
+int TweenTest::RegistryCount() { return Tweener::Statics().registry->Count(); }
+
+int TweenTest::OneShotPlays() { return s_OneShotPlays; }
+
+void TweenTest::UseKind(const char* kind, const char* mode, void (*generate)(Tweener&),
+                          Ref<Game::ApplyStep> (*bindApplier)(Tweener&))
+{
+    Game::TweenDispatchRow* row = Game::FindTweenDispatchRow(System::String::New(kind).Get(),
+                                                             mode ? System::String::New(mode).Get() : nullptr, false);
+    ASSERT_NE(row, nullptr) << kind;
+    m_SavedRows.emplace_back(row, *row);
+    row->generate = generate;
+    row->bindApplier = bindApplier;
+}
+
+void TweenTest::UseProbeKind(const char* kind, const char* mode) { UseKind(kind, mode, &ProbeGenerate, &ProbeApplier); }
+
+void TweenTest::UseDisposingKind(const char* kind, const char* mode)
+{
+    UseKind(kind, mode, &DisposingGenerate, &ProbeApplier);
+}
+} // namespace TweeningTest

@@ -1,0 +1,112 @@
+#pragma once
+// The tweening tests' engine: the player's managers, the physics manager and
+// the scripting runtime with the game's image, driven by the player loop on
+// a virtual clock. A probe script on an object writes the messages it gets,
+// and its frame passes, into one trace; probe kinds put the applier's calls
+// there too, so a test compares whole sequences. AudioSource.get_clip and
+// PlayOneShot are answered by the fixture, which counts the plays.
+
+#include "Game/Tweening/TweenDispatch.h"
+#include "Game/Tweening/Tweener.h"
+
+#include "ScriptingApi/Core/GameObject.h"
+
+#include "Platform/Aotrun/GcAllocator.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace Kelto
+{
+class GameObject;
+}
+
+namespace TweeningTest
+{
+using namespace Aotrun;
+using Game::Tweener;
+using System::Collections::Hashtable;
+
+std::vector<std::string>& Trace();
+// "%g" of a float.
+std::string Number(float value);
+
+// Writes "<object>.<message>[ <argument>] t=<game time>" for the tween
+// messages it answers, and "<object> fixed" / "<object> update" for its
+// frame passes when `passes` is set.
+class TweenProbe : public KeltoEngine::ScriptBehaviour
+{
+    KELTO_MANAGED_CLASS(TweenProbe, KeltoEngine::ScriptBehaviour)
+    KELTO_FIELD(public, bool, passes);
+    KELTO_METHOD(public, void, OnBegin, ());
+    KELTO_METHOD(public, void, OnStep, ());
+    KELTO_METHOD(public, void, OnValue, (Ref<System::Object> value));
+    KELTO_METHOD(public, void, OnEnd, ());
+
+private:
+    void Update();
+    void FixedUpdate();
+};
+
+class TweenTest : public ::testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+public:
+    // An active object at the origin (with a rigid body when asked) and its
+    // wrapper.
+    static Ref<KeltoEngine::GameObject> NewObject(const char* name, bool rigidbody = false);
+    // A probe script on the object.
+    static Ref<TweenProbe> AddProbe(const Ref<KeltoEngine::GameObject>& object, bool passes = false);
+    // Moves the virtual clock, then runs one frame of the player loop.
+    static void Frame(double seconds);
+    static void SetTimeScale(float scale);
+    // Game time since the test began (its SetUp runs a few frames first, so
+    // that every test's frames last what it asks).
+    static float Now();
+    static float TimeBase();
+    static std::vector<std::string> TakeTrace();
+    // The tweens on an object, in component order.
+    static Aotrun::GcVector<Ref<Tweener>> TweensOn(const Ref<KeltoEngine::GameObject>& object);
+    static int RegistryCount();
+    // Plays counted by the PlayOneShot stand-in.
+    static int OneShotPlays();
+
+    // Makes the row of kind and mode a probe kind for this test: its
+    // generator writes "<object> generate", its applier
+    // "<object> apply <progress>".
+    void UseProbeKind(const char* kind, const char* mode);
+    // Its generator disposes of the tween instead.
+    void UseDisposingKind(const char* kind, const char* mode);
+    // The row of kind and mode with these functions, for this test.
+    void UseKind(const char* kind, const char* mode, void (*generate)(Tweener&),
+                 Ref<Game::ApplyStep> (*bindApplier)(Tweener&));
+    // A cleaned table of keysAndValues with kind and mode set, launched on
+    // target: what an entry point of the kind does.
+    template<class... A>
+    static void LaunchKind(const Ref<KeltoEngine::GameObject>& target, const char* kind, const char* mode,
+                           const A&... keysAndValues)
+    {
+        Ref<Hashtable> table = Tweener::CleanArgs(Tweener::Hash(keysAndValues...));
+        table->set_Item(System::String::New("kind").Get(), System::String::New(kind).Get());
+        if (mode)
+            table->set_Item(System::String::New("mode").Get(), System::String::New(mode).Get());
+        Tweener::Launch(target, table);
+    }
+
+    // "Namespace.Type: message" of what body raised, or "".
+    template<class Body>
+    static std::string Raised(Body body)
+    {
+        System::Exception* exception = Aotrun::Guard(body);
+        return exception ? Aotrun::DescribeException(exception) : std::string();
+    }
+
+private:
+    std::vector<std::pair<Game::TweenDispatchRow*, Game::TweenDispatchRow>> m_SavedRows;
+};
+} // namespace TweeningTest

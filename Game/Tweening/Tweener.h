@@ -1,0 +1,221 @@
+#pragma once
+// Game.Tweener: one running tween, the component on the game object it
+// changes, and the library's static entry points.
+//
+// A caller builds an argument table (Hash, or a Hashtable by hand), and an
+// entry point cleans it (CleanArgs: numbers to floats, keys lower-cased),
+// writes its kind and mode words and calls Launch, which puts the table at
+// the front of `registry` and adds a Tweener to the target; the component's
+// Awake reads the table (ReadArguments). Start waits out `delay`
+// (DelayWait), then BeginTween sends the start message, settles conflicts
+// with running tweens of the same kind (ResolveConflicts) and picks the
+// generator and applier of the kind and mode (GenerateTargets, rows in
+// TweenDispatch.h). Every frame (every fixed step when the object had a
+// rigid body at wake) StepTween applies the eased value, sends the update
+// message and advances `progress`; FinishTween snaps to the end, then loops
+// (LoopTween, RestartLoop) or disposes of the tween.
+//
+// Keys the library reads: target, tweenid, tweenname, kind, mode, duration,
+// delay, speed, easing, loopmode, coordinatespace, localspace, unscaledtime,
+// colourproperty, startcallback, updatecallback, completecallback (each
+// with "target" and "param" appended: receiver and argument), childtween;
+// the kinds read their own.
+//
+// Thread: main thread only; the registry and cameraFadeObject are shared
+// statics without locks.
+
+#include "Game/Tweening/TweenTypes.h"
+
+#include "ScriptingApi/Core/ScriptBehaviour.h"
+#include "ScriptingApi/Core/Transform.h"
+#include "ScriptingApi/Math/Color.h"
+#include "ScriptingApi/Math/Rect.h"
+#include "ScriptingApi/Math/Vector2.h"
+#include "ScriptingApi/Math/Vector3.h"
+
+#include "Platform/Aotrun/System/Collections/ArrayList.h"
+#include "Platform/Aotrun/System/Collections/Hashtable.h"
+
+#include <cstdint>
+#include <type_traits>
+
+namespace KeltoEngine
+{
+class AudioSource;
+class GameObject;
+} // namespace KeltoEngine
+
+namespace Game
+{
+class PathSpline;
+
+class Tweener : public KeltoEngine::ScriptBehaviour
+{
+    KELTO_MANAGED_CLASS(Tweener, KeltoEngine::ScriptBehaviour)
+
+public:
+    using Hashtable = System::Collections::Hashtable;
+
+    struct StaticFields
+    {
+        KELTO_STATIC_FIELDS
+        // The argument tables of the live tweens, newest first.
+        KELTO_FIELD(public, Ref<System::Collections::ArrayList>, registry);
+        // The camera-fade overlay; null until made.
+        KELTO_FIELD(public, Ref<KeltoEngine::GameObject>, cameraFadeObject);
+    };
+    KELTO_STATICS(StaticFields)
+    static void cctor();
+
+    KELTO_FIELD(public, Ref<System::String>, tweenId);
+    KELTO_FIELD(public, Ref<System::String>, kind);
+    KELTO_FIELD(public, Ref<System::String>, mode);
+    KELTO_FIELD(public, EaseKind, easing);
+    KELTO_FIELD(public, float, duration);             // seconds of one pass
+    KELTO_FIELD(public, float, delay);                // seconds before each pass; a pause shortens it
+    KELTO_FIELD(public, LoopMode, loopMode);
+    KELTO_FIELD(public, bool, running);               // between a begin and the end of its pass
+    KELTO_FIELD(public, bool, paused);
+    KELTO_FIELD(public, Ref<System::String>, tweenName);
+    KELTO_FIELD(public, float, elapsed);              // seconds run in this pass
+    KELTO_FIELD(public, float, progress);             // 0 at a pass's start, 1 at its end; not clamped
+    KELTO_FIELD(public, float, delayStartTime);       // game time the current wait began
+    KELTO_FIELD(public, bool, localSpace);
+    KELTO_FIELD(public, bool, restarting);            // begins after the first skip conflicts and generation
+    KELTO_FIELD(public, bool, reversed);              // the pass runs from 1 down to 0
+    KELTO_FIELD(public, bool, resumePending);         // a resumed delay wait begins the tween itself
+    KELTO_FIELD(public, bool, hasRigidbody);          // steps in the fixed step; set at wake only
+    KELTO_FIELD(public, Ref<Hashtable>, args);        // this tween's registry entry
+    KELTO_FIELD(public, KeltoEngine::Space, coordinateSpace);
+    KELTO_FIELD(public, Ref<EaseFunction>, easeFunction);
+    KELTO_FIELD(public, Ref<ApplyStep>, applyStep);   // null: the tween runs its time, setting nothing
+    KELTO_FIELD(public, Ref<KeltoEngine::AudioSource>, audioSource);
+    KELTO_FIELD(public, Ref<Array<KeltoEngine::Vector3>>, vector3Slots);
+    KELTO_FIELD(public, Ref<Array<KeltoEngine::Vector2>>, vector2Slots);
+    // Rows of three (start, end, current): row r's colours at 3r, 3r+1, 3r+2.
+    KELTO_FIELD(public, Ref<Array<KeltoEngine::Color>>, colourSlots);
+    KELTO_FIELD(public, Ref<Array<float>>, floatSlots);
+    KELTO_FIELD(public, Ref<Array<KeltoEngine::Rect>>, rectSlots);
+    KELTO_FIELD(public, Ref<PathSpline>, pathSpline);
+    KELTO_FIELD(public, KeltoEngine::Vector3, valueBeforeStep);
+    KELTO_FIELD(public, KeltoEngine::Vector3, valueAfterStep);
+    KELTO_FIELD(public, NamedColour, colourProperty);
+    KELTO_FIELD(public, float, lastRealtime);         // real time at wake, begin and every step
+    KELTO_FIELD(public, bool, unscaledTime);
+    // Set by Dispose: the start step and the dispatcher stop there.
+    KELTO_FIELD(public, bool, disposed);
+
+    // ---- tables ----
+    // A table of alternating keys and values; an odd count logs an error
+    // and answers null; a key given twice raises ArgumentException.
+    KELTO_METHOD(public_static, Ref<Hashtable>, Hash, (Ref<Array<System::Object>> keysAndValues));
+    // The same from C++ arguments (C#'s params): value types are boxed.
+    template<class... A>
+    static Ref<Hashtable> Hash(const A&... keysAndValues)
+    {
+        Ref<Array<System::Object>> items = Array<System::Object>::New(int32_t(sizeof...(A)));
+        int32_t index = 0;
+        ((items[index++] = BoxArgument(keysAndValues)), ...);
+        return Hash(items);
+    }
+    // Turns the caller's 32-bit integers and doubles into floats in place,
+    // then answers a new table of the same entries with lower-cased keys
+    // (two keys differing only in case raise ArgumentException).
+    KELTO_METHOD(public_static, Ref<Hashtable>, CleanArgs, (Ref<Hashtable> table));
+    // Registers a cleaned table whose kind and mode are set (adding
+    // `tweenid` and `target` when absent) and adds a Tweener to target; the
+    // component reads the table before Launch returns.
+    KELTO_METHOD(public_static, void, Launch, (Ref<KeltoEngine::GameObject> target, Ref<Hashtable> table));
+    // Launches an empty relative move (amount zero, duration 0).
+    KELTO_METHOD(public_static, void, WarmUp, (Ref<KeltoEngine::GameObject> target));
+    // A relative move by amount over duration seconds, in `coordinatespace`.
+    KELTO_METHOD(public_static, void, MoveBy,
+                 (Ref<KeltoEngine::GameObject> target, KeltoEngine::Vector3 amount, float duration));
+    KELTO_METHOD(public_static, void, MoveBy, (Ref<KeltoEngine::GameObject> target, Ref<Hashtable> table));
+    // A new identifier of 15 characters, each drawn (Random.Range) from the
+    // first 60 of "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789".
+    KELTO_METHOD(public_static, Ref<System::String>, MakeId, ());
+
+    // ---- lifecycle ----
+    // Removes this tween's table from the registry and destroys the
+    // component (at the end of the frame). Once only.
+    KELTO_METHOD(public, void, Dispose, ());
+    // Runs the generator of the kind and mode and installs the applier.
+    KELTO_METHOD(public, void, GenerateTargets, ());
+    KELTO_METHOD(public, void, ReadArguments, ());
+    KELTO_METHOD(public, void, BeginTween, ());
+    KELTO_METHOD(public, void, StepTween, ());
+    KELTO_METHOD(public, void, AdvanceFraction, ());
+    KELTO_METHOD(public, void, FinishTween, ());
+    KELTO_METHOD(public, void, LoopTween, ());
+    KELTO_METHOD(public, void, RestartDelayWait, ());
+    KELTO_METHOD(public, Enumerator, DelayWait, ());
+    KELTO_METHOD(public, Enumerator, RestartLoop, ());
+    // Sends the message named under key ("startcallback", "updatecallback",
+    // "completecallback") to key+"target" (else this object) with
+    // key+"param"; nothing for a table holding `childtween`.
+    KELTO_METHOD(public, void, SendCallback, (Ref<System::String> key));
+    KELTO_METHOD(public, void, ResolveConflicts, ());
+
+    // ---- easing ----
+    // Binds easeFunction to the equation of `easing` (0..31); keeps it
+    // otherwise.
+    KELTO_METHOD(public, void, SelectEasing, ());
+    KELTO_METHOD(public, float, QuadraticIn, (float start, float end, float value));
+    KELTO_METHOD(public, float, QuadraticOut, (float start, float end, float value));
+    KELTO_METHOD(public, float, QuadraticInOut, (float start, float end, float value));
+    KELTO_METHOD(public, float, CubicIn, (float start, float end, float value));
+    KELTO_METHOD(public, float, CubicOut, (float start, float end, float value));
+    KELTO_METHOD(public, float, CubicInOut, (float start, float end, float value));
+    KELTO_METHOD(public, float, QuarticIn, (float start, float end, float value));
+    KELTO_METHOD(public, float, QuarticOut, (float start, float end, float value));
+    KELTO_METHOD(public, float, QuarticInOut, (float start, float end, float value));
+    KELTO_METHOD(public, float, QuinticIn, (float start, float end, float value));
+    KELTO_METHOD(public, float, QuinticOut, (float start, float end, float value));
+    KELTO_METHOD(public, float, QuinticInOut, (float start, float end, float value));
+    KELTO_METHOD(public, float, SineIn, (float start, float end, float value));
+    KELTO_METHOD(public, float, SineOut, (float start, float end, float value));
+    KELTO_METHOD(public, float, SineInOut, (float start, float end, float value));
+    KELTO_METHOD(public, float, ExponentialIn, (float start, float end, float value));
+    KELTO_METHOD(public, float, ExponentialOut, (float start, float end, float value));
+    KELTO_METHOD(public, float, ExponentialInOut, (float start, float end, float value));
+    KELTO_METHOD(public, float, CircularIn, (float start, float end, float value));
+    KELTO_METHOD(public, float, CircularOut, (float start, float end, float value));
+    KELTO_METHOD(public, float, CircularInOut, (float start, float end, float value));
+    KELTO_METHOD(public, float, Linear, (float start, float end, float value));
+    KELTO_METHOD(public, float, SpringSettle, (float start, float end, float value));
+    KELTO_METHOD(public, float, BounceIn, (float start, float end, float value));
+    KELTO_METHOD(public, float, BounceOut, (float start, float end, float value));
+    KELTO_METHOD(public, float, BounceInOut, (float start, float end, float value));
+    KELTO_METHOD(public, float, BackIn, (float start, float end, float value));
+    KELTO_METHOD(public, float, BackOut, (float start, float end, float value));
+    KELTO_METHOD(public, float, BackInOut, (float start, float end, float value));
+    KELTO_METHOD(public, float, ElasticIn, (float start, float end, float value));
+    KELTO_METHOD(public, float, ElasticOut, (float start, float end, float value));
+    KELTO_METHOD(public, float, ElasticInOut, (float start, float end, float value));
+
+    // The component's engine messages.
+    void Awake();
+    Enumerator Start();
+    void Update();
+    void FixedUpdate();
+    void OnEnable();
+    void OnDestroy();
+
+private:
+    // One frame's (or fixed step's) advance of a running pass.
+    void Tick();
+    void RemoveOwnTable();
+
+    template<class T>
+    static Ref<System::Object> BoxArgument(const T& value)
+    {
+        if constexpr (std::is_convertible_v<const T&, Ref<System::Object>>)
+            return Ref<System::Object>(value);
+        else
+            return BoxValue(value);
+    }
+
+public:
+};
+} // namespace Game
