@@ -1,5 +1,7 @@
 #include "Game/SceneUtilities/Behaviours/Tests/SceneBehavioursTestFixture.h"
 
+#include "Game/Toolkit/Tests/ToolkitSceneModules.h"
+
 #include "ScriptingApi/Core/Transform.h"
 #include "ScriptingApi/IMGUI/GUIContent.h"
 #include "ScriptingApi/Rendering/Camera.h"
@@ -7,7 +9,6 @@
 
 #include "Platform/Aotrun/Aotrun.h"
 
-#include "Runtime/Animation/AnimationClassList.h"
 #include "Runtime/Core/Math/Rectf.h"
 #include "Runtime/IMGUI/GUIEventType.h"
 #include "Runtime/IMGUI/IMGUIManager.h"
@@ -18,13 +19,8 @@
 #include "Runtime/Objects/DelayedCallManager.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/ManagerContext.h"
-#include "Runtime/Objects/TagsAndLayers.h"
 #include "Runtime/Physics/BoxCollider.h"
-#include "Runtime/Physics/PhysicsClassList.h"
 #include "Runtime/Physics/PhysicsManager.h"
-#include "Runtime/Scripting/AnimationBindings/AnimationBindings.h"
-#include "Runtime/Scripting/IMGUIBindings/IMGUIBindings.h"
-#include "Runtime/Scripting/PhysicsBindings/PhysicsBindings.h"
 #include "Runtime/Scripting/ScriptingWrappers.h"
 
 #include <cstdio>
@@ -45,21 +41,12 @@ void DoLabelCall(const Rectf* rect, System::Object* content, void*)
 
 namespace ToolkitTest
 {
-void MoreEngineClasses()
-{
-    RegisterPhysicsClasses();
-    RegisterAnimationClasses();
-}
+void MoreEngineClasses() { RegisterSceneModuleClasses(); }
 
 void MoreEngineSetUp()
 {
-    RegisterPhysicsInternalCalls();
-    RegisterAnimationInternalCalls();
-    RegisterIMGUIInternalCalls();
-    CreateManagerInSlot<PhysicsManager>(ManagerContext::kPhysicsManager)->AwakeAfterLoad(kAwakePlain);
+    StartSceneModules();
     CreateManagerInSlot<DelayedCallManager>(ManagerContext::kDelayedCallManager);
-    RegisterTag(0, "Untagged");
-    RegisterTag(5, "MainCamera");
     Aotrun::AddInternalCall("KeltoEngine.Debug::get_isDebugBuild", &IsDebugBuildCall);
     Aotrun::AddInternalCall(
         "KeltoEngine.GUI::INTERNAL_CALL_DoLabel(KeltoEngine.Rect&,KeltoEngine.GUIContent,System.IntPtr)", &DoLabelCall);
