@@ -21,6 +21,7 @@
 #include "Runtime/Objects/ManagerContext.h"
 #include "Runtime/Physics/BoxCollider.h"
 #include "Runtime/Physics/PhysicsManager.h"
+#include "Runtime/Scripting/ScriptingRuntime.h"
 #include "Runtime/Scripting/ScriptingWrappers.h"
 
 #include <cstdio>

@@ -15,6 +15,7 @@
 #include "ScriptingApi/Rendering/Renderer.h"
 
 #include "Runtime/IMGUI/GUIEventType.h"
+#include "Runtime/Scripting/ScriptingRuntime.h"
 #include "Runtime/Scripting/ScriptingWrappers.h"
 #include "Runtime/Shaders/Material.h"
 
