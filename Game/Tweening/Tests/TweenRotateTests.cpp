@@ -1,0 +1,1 @@
+#include "Game/Tweening/Tests/TweeningTestFixture.h"
