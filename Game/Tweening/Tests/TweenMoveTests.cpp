@@ -19,19 +19,7 @@ using TweenMoveTest = TweenTest;
 
 Vector3 PositionOf(const Ref<GameObject>& object) { return object->get_transform()->get_position(); }
 
-Vector3 VectorAt(const Ref<Hashtable>& table, const char* key)
-{
-    return Unbox<Vector3>(table->get_Item(System::String::New(key).Get()).Get());
-}
 
-// Runs frames of 0.125 s until the object has no tween (at most 10 s).
-void RunOut(const Ref<GameObject>& object)
-{
-    for (int frame = 0; frame < 80 && !TweenTest::TweensOn(object).empty(); ++frame)
-        TweenTest::Frame(0.125);
-    ASSERT_TRUE(TweenTest::TweensOn(object).empty()) << "the tween did not end";
-    TweenTest::Frame(0.125);
-}
 } // namespace
 
 TEST_F(TweenMoveTest, MovesEndWhereTheirTablesSay)

@@ -112,6 +112,11 @@ std::string Text(KeltoEngine::Vector3 value)
     return ::testing::AssertionFailure() << Text(a) << " is not within " << tolerance << " of " << Text(b);
 }
 
+KeltoEngine::Vector3 VectorAt(const Ref<System::Collections::Hashtable>& table, const char* key)
+{
+    return Unbox<KeltoEngine::Vector3>(table->get_Item(System::String::New(key).Get()).Get());
+}
+
 void TweenProbe::OnBegin() { Record(*this, "OnBegin", ""); }
 void TweenProbe::OnStep() { Record(*this, "OnStep", ""); }
 void TweenProbe::OnValue(Ref<System::Object> value) { Record(*this, "OnValue", value ? value->ToString()->ToUtf8() : "null"); }
@@ -253,6 +258,14 @@ void TweenTest::Frames(int count, double seconds)
 {
     for (int i = 0; i < count; ++i)
         Frame(seconds);
+}
+
+void TweenTest::RunOut(const Ref<KeltoEngine::GameObject>& object)
+{
+    for (int frame = 0; frame < 80 && !TweensOn(object).empty(); ++frame)
+        Frame(0.125);
+    ASSERT_TRUE(TweensOn(object).empty()) << "the tween did not end";
+    Frame(0.125);
 }
 
 void TweenTest::SetTimeScale(float scale) { GetTimeManager()->SetTimeScale(scale); }
