@@ -225,6 +225,8 @@ void RegisterGameImageWithTestKit()
             GUILayoutCheck::GetClass();
             WalkProbe::GetClass();
             TweenProbe::GetClass();
+            TweenPathProbe::GetClass();
+            TweenTurnProbe::GetClass();
         });
     });
 }
