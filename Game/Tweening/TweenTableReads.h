@@ -4,6 +4,7 @@
 // and the per-axis keys. Values of a wrong type raise the cast errors of
 // Unbox, which end the entry point or the start step that read them.
 
+#include "Game/Tweening/TweenDefaults.h"
 #include "Game/Tweening/Tweener.h"
 
 #include "ScriptingApi/Core/Transform.h"
@@ -47,6 +48,22 @@ inline KeltoEngine::Vector3 ReadVector3(Hashtable* table, const Ref<System::Stri
 // The key is present and holds true.
 inline bool IsTrue(Hashtable* table, const Ref<System::String>& key) { return Has(table, key) && ReadBool(table, key); }
 
+// `localspace` as the table gives it, else the library's default.
+inline bool LocalSpaceOf(Hashtable* table)
+{
+    return Has(table, "localspace"_s) ? ReadBool(table, "localspace"_s) : TweenDefaults::Statics().localSpace;
+}
+
+// What every entry point ends with: its kind and mode over the caller's,
+// then the launch.
+inline void LaunchAs(const Ref<KeltoEngine::GameObject>& target, const Ref<Hashtable>& table,
+                     const Ref<System::String>& kind, const Ref<System::String>& mode)
+{
+    Set(table.Get(), "kind"_s, kind);
+    Set(table.Get(), "mode"_s, mode);
+    Tweener::Launch(target, table);
+}
+
 // Each of `x`, `y`, `z` present gives combine(component, value) for its
 // component of `value`.
 template<class Combine>
@@ -69,6 +86,36 @@ inline KeltoEngine::Vector3 ReplaceAxes(Hashtable* table, KeltoEngine::Vector3 v
 inline KeltoEngine::Vector3 AddAxes(Hashtable* table, KeltoEngine::Vector3 value)
 {
     return WithAxes(table, value, [](float own, float given) { return own + given; });
+}
+
+// The vector under key: a Transform (exactly) gives what read takes from
+// it, a Vector3 itself; a value of another type gives base. Without the
+// key, `x`, `y`, `z` replace components of base.
+template<class Read>
+KeltoEngine::Vector3 GivenVector(Hashtable* table, const Ref<System::String>& key, KeltoEngine::Vector3 base,
+                                 Read read)
+{
+    if (!Has(table, key))
+        return ReplaceAxes(table, base);
+    Ref<System::Object> given = Get(table, key);
+    if (IsExactly<KeltoEngine::Transform>(given))
+        return read(Cast<KeltoEngine::Transform>(given));
+    if (IsExactly<KeltoEngine::Vector3>(given))
+        return Unbox<KeltoEngine::Vector3>(given.Get());
+    return base;
+}
+
+inline KeltoEngine::Vector3 WorldPositionOf(const Ref<KeltoEngine::Transform>& transform)
+{
+    return transform->get_position();
+}
+inline KeltoEngine::Vector3 LocalScaleOf(const Ref<KeltoEngine::Transform>& transform)
+{
+    return transform->get_localScale();
+}
+inline KeltoEngine::Vector3 WorldAnglesOf(const Ref<KeltoEngine::Transform>& transform)
+{
+    return transform->get_eulerAngles();
 }
 
 // Stores a Transform's world position, world Euler angles and local scale

@@ -15,17 +15,6 @@ namespace Game
 using KeltoEngine::Vector3;
 using namespace TweenTable;
 
-namespace
-{
-void LaunchMove(const Ref<KeltoEngine::GameObject>& target, const Ref<Hashtable>& table, const Ref<System::String>& mode)
-{
-    Set(table.Get(), "kind"_s, "move"_s);
-    Set(table.Get(), "mode"_s, mode);
-    Tweener::Launch(target, table);
-}
-
-} // namespace
-
 Vector3 Tweener::EaseVector(Vector3 start, Vector3 end)
 {
     return Vector3(easeFunction->Invoke(start.x, end.x, progress), easeFunction->Invoke(start.y, end.y, progress),
@@ -85,7 +74,7 @@ void Tweener::MoveTo(Ref<KeltoEngine::GameObject> target, Ref<Hashtable> table)
     table = CleanArgs(table);
     if (Has(table.Get(), "position"_s) && IsExactly<KeltoEngine::Transform>(Get(table.Get(), "position"_s)))
         StoreTransformSnapshot(table.Get(), Cast<KeltoEngine::Transform>(Get(table.Get(), "position"_s)));
-    LaunchMove(target, table, "to"_s);
+    LaunchAs(target, table, "move"_s, "to"_s);
 }
 
 void Tweener::MoveFrom(Ref<KeltoEngine::GameObject> target, KeltoEngine::Vector3 position, float duration)
@@ -96,8 +85,7 @@ void Tweener::MoveFrom(Ref<KeltoEngine::GameObject> target, KeltoEngine::Vector3
 void Tweener::MoveFrom(Ref<KeltoEngine::GameObject> target, Ref<Hashtable> table)
 {
     table = CleanArgs(table);
-    const bool local = Has(table.Get(), "localspace"_s) ? ReadBool(table.Get(), "localspace"_s)
-                                                         : TweenDefaults::Statics().localSpace;
+    const bool local = LocalSpaceOf(table.Get());
     Ref<KeltoEngine::Transform> transform = target->get_transform();
     const Vector3 current = local ? transform->get_localPosition() : transform->get_position();
     auto place = [&](Vector3 point) {
@@ -125,21 +113,11 @@ void Tweener::MoveFrom(Ref<KeltoEngine::GameObject> target, Ref<Hashtable> table
     }
     else
     {
-        Vector3 from = current;
-        if (Has(table.Get(), "position"_s))
-        {
-            Ref<System::Object> given = Get(table.Get(), "position"_s);
-            if (IsExactly<KeltoEngine::Transform>(given))
-                from = Cast<KeltoEngine::Transform>(given)->get_position();
-            else if (IsExactly<Vector3>(given))
-                from = Unbox<Vector3>(given.Get());
-        }
-        else
-            from = ReplaceAxes(table.Get(), from);
+        const Vector3 from = GivenVector(table.Get(), "position"_s, current, WorldPositionOf);
         place(from);
         SetValue(table.Get(), "position"_s, current);
     }
-    LaunchMove(target, table, "to"_s);
+    LaunchAs(target, table, "move"_s, "to"_s);
 }
 
 void Tweener::MoveOffset(Ref<KeltoEngine::GameObject> target, KeltoEngine::Vector3 amount, float duration)
@@ -150,7 +128,7 @@ void Tweener::MoveOffset(Ref<KeltoEngine::GameObject> target, KeltoEngine::Vecto
 void Tweener::MoveOffset(Ref<KeltoEngine::GameObject> target, Ref<Hashtable> table)
 {
     table = CleanArgs(table);
-    LaunchMove(target, table, "offset"_s);
+    LaunchAs(target, table, "move"_s, "offset"_s);
 }
 
 void Tweener::MoveBy(Ref<KeltoEngine::GameObject> target, KeltoEngine::Vector3 amount, float duration)
@@ -161,24 +139,14 @@ void Tweener::MoveBy(Ref<KeltoEngine::GameObject> target, KeltoEngine::Vector3 a
 void Tweener::MoveBy(Ref<KeltoEngine::GameObject> target, Ref<Hashtable> table)
 {
     table = CleanArgs(table);
-    LaunchMove(target, table, "multiply"_s);
+    LaunchAs(target, table, "move"_s, "multiply"_s);
 }
 
 void Tweener::GenerateMoveToTargets()
 {
     Ref<KeltoEngine::Transform> transform = get_transform();
     const Vector3 start = localSpace ? transform->get_localPosition() : transform->get_position();
-    Vector3 end = start;
-    if (Has(args.Get(), "position"_s))
-    {
-        Ref<System::Object> given = Get(args.Get(), "position"_s);
-        if (IsExactly<KeltoEngine::Transform>(given))
-            end = Cast<KeltoEngine::Transform>(given)->get_position();
-        else if (IsExactly<Vector3>(given))
-            end = Unbox<Vector3>(given.Get());
-    }
-    else
-        end = ReplaceAxes(args.Get(), start);
+    const Vector3 end = GivenVector(args.Get(), "position"_s, start, WorldPositionOf);
     if (IsTrue(args.Get(), "facealongpath"_s))
         SetValue(args.Get(), "aimat"_s, end);
     SetVectorTargets(start, end);

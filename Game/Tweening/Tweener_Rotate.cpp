@@ -16,32 +16,10 @@ using namespace TweenTable;
 
 namespace
 {
-void LaunchKind(const Ref<KeltoEngine::GameObject>& target, const Ref<Hashtable>& table,
-                const Ref<System::String>& kind, const Ref<System::String>& mode)
-{
-    Set(table.Get(), "kind"_s, kind);
-    Set(table.Get(), "mode"_s, mode);
-    Tweener::Launch(target, table);
-}
-
 Vector3 ShortestEach(Vector3 start, Vector3 end)
 {
     return Vector3(Tweener::ShortestAngleLerp(start.x, end.x, 1.0f), Tweener::ShortestAngleLerp(start.y, end.y, 1.0f),
                    Tweener::ShortestAngleLerp(start.z, end.z, 1.0f));
-}
-
-// The angles given under `rotation` (a Transform's world angles or a
-// vector), else `x`, `y`, `z` over base; another type of value gives base.
-Vector3 GivenAngles(Hashtable* table, Vector3 base)
-{
-    if (!Has(table, "rotation"_s))
-        return ReplaceAxes(table, base);
-    Ref<System::Object> given = Get(table, "rotation"_s);
-    if (IsExactly<KeltoEngine::Transform>(given))
-        return Cast<KeltoEngine::Transform>(given)->get_eulerAngles();
-    if (IsExactly<Vector3>(given))
-        return Unbox<Vector3>(given.Get());
-    return base;
 }
 
 // Turns the live transform to face `aimat` (a Transform or a point) with
@@ -100,7 +78,7 @@ void Tweener::RotateTo(Ref<KeltoEngine::GameObject> target, Ref<Hashtable> table
     table = CleanArgs(table);
     if (Has(table.Get(), "rotation"_s) && IsExactly<KeltoEngine::Transform>(Get(table.Get(), "rotation"_s)))
         StoreTransformSnapshot(table.Get(), Cast<KeltoEngine::Transform>(Get(table.Get(), "rotation"_s)));
-    LaunchKind(target, table, "rotate"_s, "to"_s);
+    LaunchAs(target, table, "rotate"_s, "to"_s);
 }
 
 void Tweener::RotateFrom(Ref<KeltoEngine::GameObject> target, KeltoEngine::Vector3 rotation, float duration)
@@ -111,17 +89,16 @@ void Tweener::RotateFrom(Ref<KeltoEngine::GameObject> target, KeltoEngine::Vecto
 void Tweener::RotateFrom(Ref<KeltoEngine::GameObject> target, Ref<Hashtable> table)
 {
     table = CleanArgs(table);
-    const bool local = Has(table.Get(), "localspace"_s) ? ReadBool(table.Get(), "localspace"_s)
-                                                         : TweenDefaults::Statics().localSpace;
+    const bool local = LocalSpaceOf(table.Get());
     Ref<KeltoEngine::Transform> transform = target->get_transform();
     const Vector3 initial = local ? transform->get_localEulerAngles() : transform->get_eulerAngles();
-    const Vector3 from = GivenAngles(table.Get(), initial);
+    const Vector3 from = GivenVector(table.Get(), "rotation"_s, initial, WorldAnglesOf);
     if (local)
         transform->set_localEulerAngles(from);
     else
         transform->set_eulerAngles(from);
     SetValue(table.Get(), "rotation"_s, initial);
-    LaunchKind(target, table, "rotate"_s, "to"_s);
+    LaunchAs(target, table, "rotate"_s, "to"_s);
 }
 
 void Tweener::RotateOffset(Ref<KeltoEngine::GameObject> target, KeltoEngine::Vector3 amount, float duration)
@@ -132,7 +109,7 @@ void Tweener::RotateOffset(Ref<KeltoEngine::GameObject> target, KeltoEngine::Vec
 void Tweener::RotateOffset(Ref<KeltoEngine::GameObject> target, Ref<Hashtable> table)
 {
     table = CleanArgs(table);
-    LaunchKind(target, table, "rotate"_s, "offset"_s);
+    LaunchAs(target, table, "rotate"_s, "offset"_s);
 }
 
 void Tweener::RotateMultiply(Ref<KeltoEngine::GameObject> target, KeltoEngine::Vector3 amount, float duration)
@@ -143,14 +120,14 @@ void Tweener::RotateMultiply(Ref<KeltoEngine::GameObject> target, KeltoEngine::V
 void Tweener::RotateMultiply(Ref<KeltoEngine::GameObject> target, Ref<Hashtable> table)
 {
     table = CleanArgs(table);
-    LaunchKind(target, table, "rotate"_s, "multiply"_s);
+    LaunchAs(target, table, "rotate"_s, "multiply"_s);
 }
 
 void Tweener::GenerateRotateToTargets()
 {
     Ref<KeltoEngine::Transform> transform = get_transform();
     const Vector3 start = localSpace ? transform->get_localEulerAngles() : transform->get_eulerAngles();
-    SetVectorTargets(start, ShortestEach(start, GivenAngles(args.Get(), start)));
+    SetVectorTargets(start, ShortestEach(start, GivenVector(args.Get(), "rotation"_s, start, WorldAnglesOf)));
 }
 
 void Tweener::GenerateRotateOffsetTargets()
@@ -219,7 +196,7 @@ void Tweener::LookTo(Ref<KeltoEngine::GameObject> target, Ref<Hashtable> table)
         SetValue(table.Get(), "position"_s, aim->get_position());
         SetValue(table.Get(), "rotation"_s, aim->get_eulerAngles());
     }
-    LaunchKind(target, table, "look"_s, "to"_s);
+    LaunchAs(target, table, "look"_s, "to"_s);
 }
 
 void Tweener::LookFrom(Ref<KeltoEngine::GameObject> target, KeltoEngine::Vector3 point, float duration)
@@ -238,7 +215,7 @@ void Tweener::LookFrom(Ref<KeltoEngine::GameObject> target, Ref<Hashtable> table
     if (Has(table.Get(), "singleaxis"_s))
         transform->set_eulerAngles(KeepSingleAxis(table.Get(), initial, transform->get_eulerAngles()));
     SetValue(table.Get(), "rotation"_s, initial);
-    LaunchKind(target, table, "rotate"_s, "to"_s);
+    LaunchAs(target, table, "rotate"_s, "to"_s);
 }
 
 void Tweener::GenerateLookTargets()

@@ -10,17 +10,6 @@ namespace Game
 using KeltoEngine::Vector3;
 using namespace TweenTable;
 
-namespace
-{
-void LaunchScale(const Ref<KeltoEngine::GameObject>& target, const Ref<Hashtable>& table,
-                 const Ref<System::String>& mode)
-{
-    Set(table.Get(), "kind"_s, "scale"_s);
-    Set(table.Get(), "mode"_s, mode);
-    Tweener::Launch(target, table);
-}
-} // namespace
-
 void Tweener::ScaleTo(Ref<KeltoEngine::GameObject> target, KeltoEngine::Vector3 scale, float duration)
 {
     ScaleTo(target, Hash("scale"_s, scale, "duration"_s, duration));
@@ -31,7 +20,7 @@ void Tweener::ScaleTo(Ref<KeltoEngine::GameObject> target, Ref<Hashtable> table)
     table = CleanArgs(table);
     if (Has(table.Get(), "scale"_s) && IsExactly<KeltoEngine::Transform>(Get(table.Get(), "scale"_s)))
         StoreTransformSnapshot(table.Get(), Cast<KeltoEngine::Transform>(Get(table.Get(), "scale"_s)));
-    LaunchScale(target, table, "to"_s);
+    LaunchAs(target, table, "scale"_s, "to"_s);
 }
 
 void Tweener::ScaleFrom(Ref<KeltoEngine::GameObject> target, KeltoEngine::Vector3 scale, float duration)
@@ -44,20 +33,10 @@ void Tweener::ScaleFrom(Ref<KeltoEngine::GameObject> target, Ref<Hashtable> tabl
     table = CleanArgs(table);
     Ref<KeltoEngine::Transform> transform = target->get_transform();
     const Vector3 old = transform->get_localScale();
-    Vector3 from = old;
-    if (Has(table.Get(), "scale"_s))
-    {
-        Ref<System::Object> given = Get(table.Get(), "scale"_s);
-        if (IsExactly<KeltoEngine::Transform>(given))
-            from = Cast<KeltoEngine::Transform>(given)->get_localScale();
-        else if (IsExactly<Vector3>(given))
-            from = Unbox<Vector3>(given.Get());
-    }
-    else
-        from = ReplaceAxes(table.Get(), from);
+    const Vector3 from = GivenVector(table.Get(), "scale"_s, old, LocalScaleOf);
     transform->set_localScale(from);
     SetValue(table.Get(), "scale"_s, old);
-    LaunchScale(target, table, "to"_s);
+    LaunchAs(target, table, "scale"_s, "to"_s);
 }
 
 void Tweener::ScaleOffset(Ref<KeltoEngine::GameObject> target, KeltoEngine::Vector3 amount, float duration)
@@ -68,7 +47,7 @@ void Tweener::ScaleOffset(Ref<KeltoEngine::GameObject> target, KeltoEngine::Vect
 void Tweener::ScaleOffset(Ref<KeltoEngine::GameObject> target, Ref<Hashtable> table)
 {
     table = CleanArgs(table);
-    LaunchScale(target, table, "offset"_s);
+    LaunchAs(target, table, "scale"_s, "offset"_s);
 }
 
 void Tweener::ScaleMultiply(Ref<KeltoEngine::GameObject> target, KeltoEngine::Vector3 amount, float duration)
@@ -79,23 +58,13 @@ void Tweener::ScaleMultiply(Ref<KeltoEngine::GameObject> target, KeltoEngine::Ve
 void Tweener::ScaleMultiply(Ref<KeltoEngine::GameObject> target, Ref<Hashtable> table)
 {
     table = CleanArgs(table);
-    LaunchScale(target, table, "multiply"_s);
+    LaunchAs(target, table, "scale"_s, "multiply"_s);
 }
 
 void Tweener::GenerateScaleTargets()
 {
     const Vector3 start = get_transform()->get_localScale();
-    Vector3 end = start;
-    if (Has(args.Get(), "scale"_s))
-    {
-        Ref<System::Object> given = Get(args.Get(), "scale"_s);
-        if (IsExactly<KeltoEngine::Transform>(given))
-            end = Cast<KeltoEngine::Transform>(given)->get_localScale();
-        else if (IsExactly<Vector3>(given))
-            end = Unbox<Vector3>(given.Get());
-    }
-    else
-        end = ReplaceAxes(args.Get(), start);
+    const Vector3 end = GivenVector(args.Get(), "scale"_s, start, LocalScaleOf);
     SetVectorTargets(start, end);
 }
 
