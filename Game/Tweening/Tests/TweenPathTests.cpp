@@ -206,3 +206,20 @@ TEST_F(TweenPathTest, ASpeedMeasuresTheCurveAndAShortPathDropsTheTween)
         EXPECT_TRUE(Near(lone->get_transform()->get_position(), Vector3(0, 0, 0)));
     }
 }
+
+TEST_F(TweenPathTest, InLocalSpaceThePathAndTheApproachAreRelativeToTheParent)
+{
+    Ref<GameObject> parent = NewObject("Parent");
+    parent->get_transform()->set_position(Vector3(10, 0, 0));
+    Ref<GameObject> child = NewObject("Child");
+    child->get_transform()->set_parent(parent->get_transform());
+    child->get_transform()->set_localPosition(Vector3(1, 0, 0));
+    Tweener::MoveTo(child, Tweener::Hash("path"_s, Points({{0, 0, 0}, {0, 2, 0}}), "localspace"_s, true,
+                                         "duration"_s, 0.5f, "easing"_s, "linear"_s));
+    Frame(0.125);
+    EXPECT_TRUE(SamePoints(TweensOn(child)[0]->pathSpline->controlPoints,
+                           {{2, 0, 0}, {1, 0, 0}, {0, 0, 0}, {0, 2, 0}, {0, 4, 0}}));
+    RunOut(child);
+    EXPECT_TRUE(Near(child->get_transform()->get_localPosition(), Vector3(0, 2, 0)));
+    EXPECT_TRUE(Near(child->get_transform()->get_position(), Vector3(10, 2, 0)));
+}

@@ -4,6 +4,7 @@
 #include "Game/Tweening/Tests/TweeningTestFixture.h"
 
 #include "ScriptingApi/Core/Transform.h"
+#include "ScriptingApi/Physics/Rigidbody.h"
 
 #include "Runtime/Core/Testing/ConsoleCapture.h"
 
@@ -245,4 +246,26 @@ TEST_F(TweenRotateTest, ALookWithoutAimIsDroppedAndAnAimOnTheObjectTurnsNothing)
     EXPECT_TRUE(Near(slots[1], slots[0], 1e-3f));
     RunOut(looker);
     EXPECT_TRUE(SameTurn(AnglesOf(looker), Vector3(0, 30, 0)));
+}
+
+TEST_F(TweenRotateTest, ABodyTakesTheTurnAndALookSpeedSetsItsDuration)
+{
+    Ref<GameObject> turner = NewObject("Turner", true);
+    turner->GetComponent<KeltoEngine::Rigidbody>()->set_isKinematic(true);
+    Tweener::RotateTo(turner, Tweener::Hash("rotation"_s, Vector3(0, 90, 0), "duration"_s, 1, "easing"_s, "linear"_s));
+    Frame(0.02);
+    Ref<Tweener> tween = TweensOn(turner)[0];
+    const Vector3 before = AnglesOf(turner);
+    tween->progress = 0.5f;
+    tween->ApplyRotateToTargets();
+    EXPECT_TRUE(SameTurn(AnglesOf(turner), before)) << "the transform keeps its turn";
+    EXPECT_TRUE(SameTurn(tween->valueAfterStep, Vector3(0, 45, 0)));
+    RunOut(turner);
+    EXPECT_TRUE(SameTurn(AnglesOf(turner), Vector3(0, 90, 0))) << "the body carried it";
+
+    // Facing 45 degrees away about y at 90 degrees a second.
+    Ref<GameObject> looker = NewObject("Looker");
+    Tweener::LookTo(looker, Tweener::Hash("aimat"_s, Vector3(1, 0, 1), "speed"_s, 90, "duration"_s, 5));
+    Frame(0.125);
+    EXPECT_NEAR(TweensOn(looker)[0]->duration, 0.5f, 1e-4f);
 }
