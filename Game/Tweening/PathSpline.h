@@ -10,6 +10,8 @@
 
 namespace Game
 {
+using namespace Aotrun;
+
 class PathSpline : public System::Object
 {
     KELTO_MANAGED_CLASS(PathSpline, System::Object)
