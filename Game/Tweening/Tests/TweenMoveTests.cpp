@@ -280,3 +280,15 @@ TEST_F(TweenMoveTest, FacingAlongThePathPutsTheEndUnderAimat)
     EXPECT_TRUE(Near(VectorAt(to->args, "aimat"), Vector3(1, 0, 6)));
     EXPECT_TRUE(Near(VectorAt(by->args, "aimat"), Vector3(1, 3, 0)));
 }
+
+TEST_F(TweenMoveTest, ABodyRemovedAfterTheWakeLeavesTheMoveOnTheTransform)
+{
+    Ref<GameObject> mover = NewObject("Mover", true);
+    Tweener::MoveTo(mover, Tweener::Hash("position"_s, Vector3(0, 0, 4), "duration"_s, 0.5f, "easing"_s, "linear"_s));
+    Frame(0.02);
+    KeltoEngine::Object::DestroyImmediate(mover->GetComponent<KeltoEngine::Rigidbody>());
+    ConsoleCapture console;
+    RunOut(mover);
+    EXPECT_EQ(console.Count("Exception"), 0);
+    EXPECT_EQ(PositionOf(mover), Vector3(0, 0, 4));
+}
