@@ -20,8 +20,15 @@ void GameData::cctor()
     BuildStageLists(s);
     BuildItemRecords(s);
     BuildWeaponStats(s);
+    BuildChapterTexts(s);
+    BuildChapterUnlockRatings(s);
     BuildStageRatingThresholds(s);
     BuildDrops(s);
+    BuildAchievementIds(s);
+    BuildAchievementTexts(s);
+    BuildLeaderboards(s);
+    BuildAchievementMaps(s);
+    BuildLanguageTexts(s);
 }
 } // namespace Game
 

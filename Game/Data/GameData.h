@@ -173,6 +173,21 @@ public:
         // [category 0-2][item][11]: column 0 the magazine capacity (a whole
         // number), column 5 the damage of one hit; the rest have no reader.
         KELTO_FIELD(public, Ref<Array<Array<Array<float>>>>, weaponStats);
+        // ---- mode and chapter texts, chapter unlock ratings (GameData_ChapterTexts) ----
+        // Texts show in language 0; every other language shows the picture
+        // (a Texture2D resource path) in their place. Chapters by mode: 8, 8, 2.
+        KELTO_FIELD(public, Ref<Array<System::String>>, modeTitles);
+        KELTO_FIELD(public, Ref<Array<Array<System::String>>>, chapterTitles);
+        KELTO_FIELD(public, Ref<Array<System::String>>, modeTitleImages);
+        KELTO_FIELD(public, Ref<Array<Array<System::String>>>, chapterTitleImages);
+        // [mode][chapter][state]: state 0 unlocked, 1 locked.
+        KELTO_FIELD(public, Ref<Array<Array<Array<System::String>>>>, chapterDescriptions);
+        KELTO_FIELD(public, Ref<Array<Array<Array<System::String>>>>, chapterDescriptionImages);
+        // The total rating at which each chapter of modes 0 and 2 opens, and
+        // the chapter of mode 0 that each chapter of mode 2 goes with.
+        KELTO_FIELD(public, Ref<Array<int32_t>>, mode0UnlockRatings);
+        KELTO_FIELD(public, Ref<Array<int32_t>>, mode2UnlockRatings);
+        KELTO_FIELD(public, Ref<Array<int32_t>>, mode2PairedChapters);
         // ---- stage ratings and drops (GameData_RatingsAndDrops) ----
         // [mode][chapter][stage] = {threshold 1, 2, 3, reward per rating
         // point}: a result above threshold k earns rating k. Stages: 10 in
@@ -192,6 +207,133 @@ public:
         KELTO_FIELD(public, float, invincibilityDuration);
         // The resource path of the prefab a support drop clones.
         KELTO_FIELD(public, Ref<System::String>, supportPrefabPath);
+        // ---- achievements and leaderboards (GameData_Achievements, GameData_Leaderboards) ----
+        // An achievement's id is its index in every per-achievement table.
+        KELTO_FIELD(public, int32_t, achievementId0);
+        KELTO_FIELD(public, int32_t, achievementId1);
+        KELTO_FIELD(public, int32_t, achievementId2);
+        KELTO_FIELD(public, int32_t, achievementId3);
+        KELTO_FIELD(public, int32_t, achievementId4);
+        KELTO_FIELD(public, int32_t, achievementId5);
+        KELTO_FIELD(public, int32_t, achievementId6);
+        KELTO_FIELD(public, int32_t, achievementId7);
+        KELTO_FIELD(public, int32_t, achievementId8);
+        KELTO_FIELD(public, int32_t, achievementId9);
+        KELTO_FIELD(public, int32_t, achievementId10);
+        KELTO_FIELD(public, int32_t, achievementId11);
+        KELTO_FIELD(public, int32_t, achievementId12);
+        KELTO_FIELD(public, int32_t, achievementId13);
+        KELTO_FIELD(public, int32_t, achievementId14);
+        KELTO_FIELD(public, int32_t, achievementId15);
+        KELTO_FIELD(public, int32_t, achievementId16);
+        KELTO_FIELD(public, int32_t, achievementId17);
+        KELTO_FIELD(public, int32_t, achievementId18);
+        KELTO_FIELD(public, int32_t, achievementId19);
+        KELTO_FIELD(public, int32_t, achievementId20);
+        KELTO_FIELD(public, int32_t, achievementId21);
+        KELTO_FIELD(public, int32_t, achievementId22);
+        KELTO_FIELD(public, int32_t, achievementId23);
+        KELTO_FIELD(public, int32_t, achievementId24);
+        KELTO_FIELD(public, int32_t, achievementId25);
+        KELTO_FIELD(public, int32_t, achievementId26);
+        KELTO_FIELD(public, int32_t, achievementId27);
+        KELTO_FIELD(public, int32_t, achievementId28);
+        KELTO_FIELD(public, int32_t, achievementId29);
+        KELTO_FIELD(public, int32_t, achievementId30);
+        KELTO_FIELD(public, int32_t, achievementId31);
+        KELTO_FIELD(public, int32_t, achievementId32);
+        KELTO_FIELD(public, int32_t, achievementId33);
+        KELTO_FIELD(public, int32_t, achievementId34);
+        KELTO_FIELD(public, int32_t, achievementId35);
+        KELTO_FIELD(public, int32_t, achievementId36);
+        KELTO_FIELD(public, int32_t, achievementId37);
+        KELTO_FIELD(public, int32_t, achievementId38);
+        KELTO_FIELD(public, int32_t, achievementId39);
+        KELTO_FIELD(public, int32_t, achievementId40);
+        KELTO_FIELD(public, int32_t, achievementId41);
+        KELTO_FIELD(public, int32_t, achievementId42);
+        KELTO_FIELD(public, int32_t, achievementId43);
+        KELTO_FIELD(public, int32_t, achievementId44);
+        KELTO_FIELD(public, int32_t, achievementId45);
+        KELTO_FIELD(public, int32_t, achievementId46);
+        KELTO_FIELD(public, int32_t, achievementId47);
+        KELTO_FIELD(public, int32_t, achievementId48);
+        KELTO_FIELD(public, int32_t, achievementId49);
+        KELTO_FIELD(public, int32_t, achievementId50);
+        KELTO_FIELD(public, int32_t, achievementId51);
+        KELTO_FIELD(public, int32_t, achievementId52);
+        KELTO_FIELD(public, int32_t, achievementId53);
+        KELTO_FIELD(public, int32_t, achievementId54);
+        KELTO_FIELD(public, int32_t, achievementId55);
+        KELTO_FIELD(public, int32_t, achievementId56);
+        KELTO_FIELD(public, int32_t, achievementId57);
+        KELTO_FIELD(public, int32_t, achievementId58);
+        KELTO_FIELD(public, int32_t, achievementId59);
+        KELTO_FIELD(public, int32_t, achievementId60);
+        KELTO_FIELD(public, int32_t, achievementId61);
+        KELTO_FIELD(public, int32_t, achievementId62);
+        KELTO_FIELD(public, int32_t, achievementId63);
+        KELTO_FIELD(public, int32_t, achievementId64);
+        KELTO_FIELD(public, int32_t, achievementId65);
+        KELTO_FIELD(public, int32_t, achievementId66);
+        KELTO_FIELD(public, int32_t, achievementId67);
+        KELTO_FIELD(public, int32_t, achievementId68);
+        KELTO_FIELD(public, int32_t, achievementId69);
+        KELTO_FIELD(public, int32_t, achievementId70);
+        KELTO_FIELD(public, int32_t, achievementId71);
+        KELTO_FIELD(public, int32_t, achievementId72);
+        KELTO_FIELD(public, int32_t, achievementId73);
+        KELTO_FIELD(public, int32_t, achievementId74);
+        KELTO_FIELD(public, int32_t, achievementId75);
+        KELTO_FIELD(public, int32_t, achievementId76);
+        // Reported to the service with the language suffix appended.
+        KELTO_FIELD(public, Ref<Array<System::String>>, achievementServiceIds);
+        // The texts an outside event names achievements by; 26, 39 and 46
+        // share one.
+        KELTO_FIELD(public, Ref<Array<System::String>>, achievementMatchTexts);
+        // The threshold of each unlock test, in its counter's units.
+        KELTO_FIELD(public, Ref<Array<int32_t>>, achievementTargets);
+        // A leaderboard's id is its index in leaderboardServiceIds and in the
+        // game state's leaderboard values.
+        KELTO_FIELD(public, int32_t, leaderboardId0);
+        KELTO_FIELD(public, int32_t, leaderboardId1);
+        KELTO_FIELD(public, int32_t, leaderboardId2);
+        KELTO_FIELD(public, int32_t, leaderboardId3);
+        KELTO_FIELD(public, int32_t, leaderboardId4);
+        KELTO_FIELD(public, int32_t, leaderboardId5);
+        KELTO_FIELD(public, int32_t, leaderboardId6);
+        KELTO_FIELD(public, int32_t, leaderboardId7);
+        KELTO_FIELD(public, int32_t, leaderboardId8);
+        KELTO_FIELD(public, int32_t, leaderboardId9);
+        KELTO_FIELD(public, int32_t, leaderboardId10);
+        KELTO_FIELD(public, int32_t, leaderboardId11);
+        KELTO_FIELD(public, int32_t, leaderboardId12);
+        KELTO_FIELD(public, int32_t, leaderboardId13);
+        KELTO_FIELD(public, int32_t, leaderboardId14);
+        KELTO_FIELD(public, int32_t, leaderboardId15);
+        KELTO_FIELD(public, int32_t, leaderboardId16);
+        KELTO_FIELD(public, int32_t, leaderboardId17);
+        KELTO_FIELD(public, int32_t, leaderboardId18);
+        KELTO_FIELD(public, int32_t, leaderboardId19);
+        KELTO_FIELD(public, int32_t, leaderboardId20);
+        KELTO_FIELD(public, int32_t, leaderboardId21);
+        KELTO_FIELD(public, int32_t, leaderboardId22);
+        // Reported to the service with the language suffix appended.
+        KELTO_FIELD(public, Ref<Array<System::String>>, leaderboardServiceIds);
+        KELTO_FIELD(public, Ref<Array<System::String>>, leaderboardSecondTexts);
+        // [weapon category][item] = the achievement counting that weapon's
+        // defeats, or -1.
+        KELTO_FIELD(public, Ref<Array<Array<int32_t>>>, weaponAchievementMap);
+        // Row r: the members of set achievement 41 + r; -1 is an empty place.
+        KELTO_FIELD(public, Ref<Array<Array<int32_t>>>, achievementSets);
+        // ---- loading and per-language texts (GameData_LanguageTexts) ----
+        // Language 0's loading screen shows one of these at random.
+        KELTO_FIELD(public, Ref<Array<System::String>>, loadingScreenTexts);
+        KELTO_FIELD(public, Ref<Array<System::String>>, loadingSecondTexts);
+        // [language][0]
+        KELTO_FIELD(public, Ref<Array<Array<System::String>>>, localizedNotes);
+        // [language][text id]; ids 1 and 2 label the video offer.
+        KELTO_FIELD(public, Ref<Array<Array<System::String>>>, localizedTexts);
     };
     KELTO_STATICS(StaticFields)
     static void cctor();
@@ -208,7 +350,14 @@ private:
     static void BuildStageLists(StaticFields& s);               // GameData_StageLists
     static void BuildItemRecords(StaticFields& s);              // GameData_ItemRecords, with the column ids
     static void BuildWeaponStats(StaticFields& s);              // GameData_WeaponStats
+    static void BuildChapterTexts(StaticFields& s);             // GameData_ChapterTexts
+    static void BuildChapterUnlockRatings(StaticFields& s);     // GameData_ChapterTexts
     static void BuildStageRatingThresholds(StaticFields& s);    // GameData_RatingsAndDrops
     static void BuildDrops(StaticFields& s);                    // GameData_RatingsAndDrops
+    static void BuildAchievementIds(StaticFields& s);           // GameData_Achievements
+    static void BuildAchievementTexts(StaticFields& s);         // GameData_Achievements, with the targets
+    static void BuildLeaderboards(StaticFields& s);             // GameData_Leaderboards
+    static void BuildAchievementMaps(StaticFields& s);          // GameData_Achievements
+    static void BuildLanguageTexts(StaticFields& s);            // GameData_LanguageTexts
 };
 } // namespace Game

@@ -330,3 +330,32 @@ TEST_F(GameContentTest, TheDropPrefabNamesAndTheSupportPathLoadPrefabs)
                   Resources().Load(s.supportPrefabPath->ToUtf8(), ClassIDAssetTypeQuery(ClassID::GameObject))),
               nullptr);
 }
+
+// Every picture the mode and chapter tables name is a manifest texture and
+// loads as one from the data folder.
+TEST_F(GameContentTest, TheModeAndChapterPicturesLoadTheirTextures)
+{
+    const Game::GameData::StaticFields& s = Game::GameData::Statics();
+    std::set<std::string> paths;
+    for (const Aotrun::Ref<System::String>& path : *s.modeTitleImages)
+        paths.insert(path->ToUtf8());
+    for (int32_t mode = 0; mode < 3; ++mode)
+        for (int32_t chapter = 0; chapter < s.chapterTitleImages[mode]->Length(); ++chapter)
+        {
+            paths.insert(s.chapterTitleImages[mode][chapter]->ToUtf8());
+            for (const Aotrun::Ref<System::String>& path : *s.chapterDescriptionImages[mode][chapter])
+                paths.insert(path->ToUtf8());
+        }
+    EXPECT_EQ(paths.size(), 26u);
+
+    const nlohmann::json manifest = ReadManifest();
+    std::map<std::string, std::string> types;
+    for (const nlohmann::json& entry : manifest["resources"])
+        types[entry["path"].get<std::string>()] = entry["type"].get<std::string>();
+    for (const std::string& path : paths)
+    {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(types[path], "Texture2D");
+        EXPECT_NE(Resources().Load(path, ClassIDAssetTypeQuery(ClassID::Texture2D)), nullptr);
+    }
+}

@@ -32,7 +32,9 @@ bool EverythingBuilt()
            s.colReactionReduction == 8 && s.recordConstantFour == 4 && s.class2ReleasePercent == 70 &&
            s.itemRecords && s.colOfferTier == 30 && s.damageCodeLimit == 9 && s.weaponStats &&
            s.stageRatingThresholds && s.firstCoinDropKind == 7 && s.dropPrefabNames && s.dropWeights &&
-           s.invincibilityDuration == 10.0f && s.supportPrefabPath;
+           s.invincibilityDuration == 10.0f && s.supportPrefabPath &&
+           s.chapterDescriptionImages && s.mode2PairedChapters && s.achievementId76 == 76 && s.leaderboardId22 == 22 &&
+           s.achievementSets && s.localizedTexts;
 }
 
 bool NotYetBuilt() { return GameData::GetClass()->initState.load() != kRtInitDone && !EverythingBuilt(); }
@@ -46,7 +48,6 @@ std::vector<int32_t> Values(const Members& s, int32_t Members::* const (&run)[N]
     return values;
 }
 
-std::vector<int32_t> Ints(const Ref<Array<int32_t>>& array) { return {array->begin(), array->end()}; }
 std::vector<float> Floats(const Ref<System::Object>& array)
 {
     Ref<Array<float>> floats = Cast<Array<float>>(array);

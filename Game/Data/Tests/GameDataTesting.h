@@ -1,7 +1,7 @@
 #pragma once
 // What the game data tests share: the record look-up by combined code as
-// readers index the table, the name of a raised managed exception, and the
-// check of the members' declaration order.
+// readers index the table, the name of a raised managed exception, the
+// check of the members' declaration order, and an int array's values.
 
 #include "Game/Data/GameData.h"
 #include "Game/DataIO/Tests/DataIOTestEnvironment.h"
@@ -41,5 +41,10 @@ inline void ExpectDeclaredInOrder(std::initializer_list<const char*> order)
         if (name != order.begin())
             EXPECT_LT(at(name[-1]), at(*name)) << name[-1] << " before " << *name;
     }
+}
+
+inline std::vector<int32_t> Ints(const Aotrun::Ref<Aotrun::Array<int32_t>>& array)
+{
+    return {array->begin(), array->end()};
 }
 } // namespace GameDataTesting
