@@ -1,0 +1,26 @@
+#include "Game/Session/SessionClasses.h"
+
+#include "Game/Session/FrameHeader.h"
+#include "Game/Session/FrameReader.h"
+#include "Game/Session/NetClient.h"
+#include "Game/Session/NetLog.h"
+#include "Game/Session/NetPacket.h"
+#include "Game/Session/PacketCrc16.h"
+#include "Game/Session/PacketScrambler.h"
+
+#include "Platform/Aotrun/ClassBuilder.h"
+
+namespace Game
+{
+void RegisterSessionClasses()
+{
+    PacketCrc16::GetClass();
+    PacketScrambler::GetClass();
+    NetPacket::GetClass();
+    FrameReader::GetClass();
+    NetLog::GetClass();
+    NetClient::GetClass();
+}
+} // namespace Game
+
+KELTO_REGISTER_CLASS(Game::FrameHeader, "Assembly-CSharp", "Game", "FrameHeader") {}
