@@ -1,5 +1,7 @@
 #include "Game/Session/PacketScrambler.h"
 
+#include "Game/Toolkit/ByteScrambler.h"
+
 #include "ScriptingApi/Core/Debug.h"
 
 #include "Platform/Aotrun/ClassBuilder.h"
@@ -16,34 +18,25 @@ void PacketScrambler::ctor()
 
 void PacketScrambler::Init(Ref<System::String> key)
 {
-    const int32_t length = key->Length();
-    for (int32_t i = 0; i < 256; ++i)
+    if (key->Length() > 0)
+        ByteScrambler::FillKeyBytes(keyBytes, key);
+    else
     {
-        permutation[i] = static_cast<uint8_t>(i);
-        // An empty key leaves no unit to repeat: zero key bytes still give a
-        // permutation, so the connection works and the server can match it.
-        keyBytes[i] = length == 0 ? 0 : static_cast<uint8_t>(key->get_Chars(i % length) & 0xFF);
+        // No unit to repeat: zero key bytes still give a permutation, so the
+        // connection works and the server can match it.
+        System::Array::Clear(keyBytes.Get(), 0, 256);
+        if (!Statics().warnedEmptyKey)
+        {
+            Statics().warnedEmptyKey = true;
+            Debug::LogWarning("PacketScrambler: the key text is empty; frames are masked with a zero key"_s);
+        }
     }
-    if (length == 0 && !Statics().warnedEmptyKey)
-    {
-        Statics().warnedEmptyKey = true;
-        Debug::LogWarning("PacketScrambler: the key text is empty; frames are masked with a zero key"_s);
-    }
-    int32_t j = 0;
-    for (int32_t i = 0; i < 256; ++i)
-    {
-        j = (j + permutation[i] + keyBytes[i]) & 0xFF;
-        const uint8_t swap = permutation[i];
-        permutation[i] = permutation[j];
-        permutation[j] = swap;
-    }
+    ByteScrambler::ScheduleKey(permutation, keyBytes);
 }
 
 Ref<Array<uint8_t>> PacketScrambler::Apply(Ref<Array<uint8_t>> bytes, int32_t count)
 {
-    for (int32_t i = 0; i < count; ++i)
-        bytes[i] = static_cast<uint8_t>(bytes[i] ^ permutation[(i + MaskOffset) & 0xFF]);
-    return bytes;
+    return ByteScrambler::MaskWith(permutation, bytes, count);
 }
 } // namespace Game
 

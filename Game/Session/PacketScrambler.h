@@ -3,7 +3,8 @@
 // key schedule over the key text (the low byte of each UTF-16 unit, the key
 // repeated to 256 bytes, units past the 256th unused) and nothing more: the
 // permutation itself is the mask. Apply XORs byte i with
-// permutation[(i + 7) mod 256]; every call starts at i = 0 and applying it
+// permutation[(i + 7) mod 256] (the steps are ByteScrambler's, which the
+// save file uses with another key); every call starts at i = 0 and applying it
 // twice restores the bytes. A frame's header and payload are masked
 // separately, so header byte i and payload byte i share a mask.
 //
@@ -25,8 +26,6 @@ using namespace Aotrun;
 class PacketScrambler : public System::Object
 {
     KELTO_MANAGED_CLASS(PacketScrambler, System::Object)
-
-    KELTO_CONSTANT(public, int32_t, MaskOffset, 7);
 
     KELTO_FIELD(public, Ref<Array<uint8_t>>, permutation);
     KELTO_FIELD(public, Ref<Array<uint8_t>>, keyBytes);
