@@ -150,3 +150,4 @@ void FrameReader::Log(Ref<System::String> text) { NetLog::Write(text); }
 } // namespace Game
 
 KELTO_REGISTER_CLASS(Game::FrameReader, "Assembly-CSharp", "Game", "FrameReader") {}
+KELTO_REGISTER_CLASS(Game::FrameHeader, "Assembly-CSharp", "Game", "FrameHeader") {}

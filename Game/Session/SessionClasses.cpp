@@ -1,6 +1,5 @@
 #include "Game/Session/SessionClasses.h"
 
-#include "Game/Session/FrameHeader.h"
 #include "Game/Session/FrameReader.h"
 #include "Game/Session/NetClient.h"
 #include "Game/Session/NetLog.h"
@@ -8,12 +7,11 @@
 #include "Game/Session/PacketCrc16.h"
 #include "Game/Session/PacketScrambler.h"
 
-#include "Platform/Aotrun/ClassBuilder.h"
-
 namespace Game
 {
 void RegisterSessionClasses()
 {
+    FrameHeader::GetClass();
     PacketCrc16::GetClass();
     PacketScrambler::GetClass();
     NetPacket::GetClass();
@@ -22,5 +20,3 @@ void RegisterSessionClasses()
     NetClient::GetClass();
 }
 } // namespace Game
-
-KELTO_REGISTER_CLASS(Game::FrameHeader, "Assembly-CSharp", "Game", "FrameHeader") {}

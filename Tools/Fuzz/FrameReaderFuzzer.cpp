@@ -18,6 +18,7 @@
 
 #include "Platform/Aotrun/Aotrun.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <deque>
