@@ -27,6 +27,13 @@ TEST(FrameFormatTest, FramesMatchTheGoldenBytesAndReadBack)
         ASSERT_EQ(wire.size(), golden.wire.size());
         EXPECT_EQ(wire, golden.wire);
         EXPECT_EQ(wire[0] & 0x08, 0) << "bit 3 of word 0";
+        if (golden.keyed)
+        {
+            // Header byte i and payload byte i carry the same mask.
+            const std::vector<uint8_t> plain = BuildFrame(golden.type, golden.id, golden.payload);
+            for (size_t i = 0; i < 8 && 8 + i < wire.size(); ++i)
+                EXPECT_EQ(wire[i] ^ plain[i], wire[8 + i] ^ plain[8 + i]) << i;
+        }
 
         // The client's own reader takes the golden bytes back.
         Ref<FrameReader> reader = Aotrun::New<FrameReader>();
