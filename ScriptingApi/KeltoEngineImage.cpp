@@ -34,6 +34,7 @@
 #include "ScriptingApi/IMGUI/GUI.h"
 #include "ScriptingApi/IMGUI/GUIClip.h"
 #include "ScriptingApi/IMGUI/GUILayoutItemGroup.h"
+#include "ScriptingApi/IMGUI/GUILayout.h"
 #include "ScriptingApi/IMGUI/GUILayoutUtility.h"
 #include "ScriptingApi/IMGUI/GUIScrollLayoutGroup.h"
 #include "ScriptingApi/IMGUI/GUISkin.h"
@@ -42,6 +43,7 @@
 #include "ScriptingApi/IMGUI/GUIUtility.h"
 #include "ScriptingApi/IMGUI/RectOffset.h"
 #include "ScriptingApi/IMGUI/TouchScreenKeyboard.h"
+#include "ScriptingApi/IMGUI/UserAuthorizationDialog.h"
 #include "ScriptingApi/IMGUI/GUIScrollViewState.h"
 #include "ScriptingApi/IMGUI/GUISliderHandler.h"
 #include "ScriptingApi/IMGUI/GUITextEditState.h"
@@ -178,6 +180,9 @@ void RegisterKeltoEngineClasses()
     GUIScrollLayoutGroup::GetClass();
     GUILayoutState::GetClass();
     GUILayoutUtility::GetClass();
+    GUILayout::GetClass();
+    GUILayoutWindow::GetClass();
+    UserAuthorizationDialog::GetClass();
     // Attributes of the interface
     Serialization::FormerlySerializedAsAttribute::GetClass();
     ParameterDefaultAttribute::GetClass();

@@ -4,6 +4,11 @@
 #include "Game/DataIO/JsonReaderCodec.h"
 #include "Game/DataIO/SaveStore.h"
 #include "Game/DataIO/StringTable.h"
+#include "Game/DataIO/DataRecord.h"
+#include "Game/DataIO/KeyValueFile.h"
+#include "Game/DataIO/RecordBundle.h"
+#include "Game/DataIO/RecordTextureLoaders.h"
+#include "Game/DataIO/SlotTable.h"
 
 namespace Game
 {
@@ -15,5 +20,27 @@ void RegisterDataIOClasses()
     JsonReaderCodec::Writer::GetClass();
     StringTable::GetClass();
     SaveStore::GetClass();
+    KeyValueFile::GetClass();
+    DataRecord::GetClass();
+    ShortRecord::GetClass();
+    SevenColumnRecord::GetClass();
+    EightColumnRecord::GetClass();
+    TenColumnRecord::GetClass();
+    SortedRecord::GetClass();
+    FullRecord::GetClass();
+    ShortRecordList::GetClass();
+    SevenColumnRecordList::GetClass();
+    EightColumnRecordList::GetClass();
+    TenColumnRecordList::GetClass();
+    SortedRecordList::GetClass();
+    FullRecordList::GetClass();
+    RecordCollection::GetClass();
+    RecordTables::GetClass();
+    ValueHolder::GetClass();
+    BundleValueHolder::GetClass();
+    RecordBundle::GetClass();
+    DataRecordTextureLoader::GetClass();
+    RecordBundleTextureLoader::GetClass();
+    SlotTable::GetClass();
 }
 } // namespace Game

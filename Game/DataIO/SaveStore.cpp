@@ -1,6 +1,7 @@
 // SaveStore's file: location, layouts, reading, writing and versions.
 #include "Game/DataIO/SaveStore.h"
 
+#include "Game/Core/DevelopmentLog.h"
 #include "Game/Core/GameSettings.h"
 
 #include "ScriptingApi/Core/Application.h"
@@ -67,12 +68,6 @@ constexpr int32_t kMaxLengthBytes = 5;
 
 bool IsDevelopment() { return Debug::get_isDebugBuild(); }
 
-void DevelopmentLog(Ref<String> text)
-{
-    if (IsDevelopment())
-        Debug::Log(text);
-}
-
 Ref<String> MessageOf(Ref<System::Exception> error)
 {
     return error ? error->get_Message() : Ref<String>("no further detail"_s);
@@ -122,10 +117,10 @@ void SaveStore::cctor()
             s.filePath = PathOfVersion(CurrentVersion);
             Ref<String> key = GameSettings::GetText("saveStore"_s, "scramblerKey"_s, String::New(kScramblerKeyDefault));
             s.scrambler->Init(String::IsNullOrEmpty(key) ? String::New(kScramblerKeyDefault) : key);
-            DevelopmentLog("SaveStore: starting"_s);
+            LogInDevelopment("SaveStore: starting"_s);
             s.loadedAtStart = Load();
             if (!s.loadedAtStart)
-                DevelopmentLog("SaveStore: no save loaded from "_s + s.filePath);
+                LogInDevelopment("SaveStore: no save loaded from "_s + s.filePath);
         },
         [&](Ref<System::Exception> error) {
             Debug::LogError("SaveStore: start-up failed: "_s + MessageOf(error));
@@ -144,20 +139,20 @@ Ref<String> SaveStore::GetDirectory()
     if (platform == 11)
     {
         Ref<String> persistent = Application::get_persistentDataPath();
-        DevelopmentLog("SaveStore: persistent data path "_s + persistent);
+        LogInDevelopment("SaveStore: persistent data path "_s + persistent);
         if (String::IsNullOrEmpty(s.cachedDirectory) && persistent)
             s.cachedDirectory = persistent->Replace(GetPathPartToReplace(), s.pathReplacement);
-        DevelopmentLog("SaveStore: save directory "_s + s.cachedDirectory);
+        LogInDevelopment("SaveStore: save directory "_s + s.cachedDirectory);
         return s.cachedDirectory;
     }
     if (platform == 8)
     {
         Ref<String> persistent = Application::get_persistentDataPath();
-        DevelopmentLog("SaveStore: persistent data path "_s + persistent);
+        LogInDevelopment("SaveStore: persistent data path "_s + persistent);
         return persistent;
     }
     Ref<String> data = Application::get_dataPath();
-    DevelopmentLog("SaveStore: data path "_s + data + String::New(kOtherPlatformSubPath));
+    LogInDevelopment("SaveStore: data path "_s + data + String::New(kOtherPlatformSubPath));
     return data + String::New(kOtherPlatformSubPath);
 }
 
@@ -251,7 +246,7 @@ bool SaveStore::ReadFile(Ref<String> path, bool parse, bool scrambled)
     }
     s.loadedText = decoded;
     if (scrambled)
-        DevelopmentLog("SaveStore: loaded scrambled text "_s + decoded);
+        LogInDevelopment("SaveStore: loaded scrambled text "_s + decoded);
     if (parse)
         ParseText();
     return true;

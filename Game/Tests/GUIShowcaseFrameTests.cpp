@@ -3,7 +3,8 @@
 // 2.0: a scripted touch presses and releases the first button, which must
 // click exactly once, show its active state while held, and the frames must
 // match the committed golden images. A text field takes scripted typing
-// through the shell's on-screen keyboard.
+// through the shell's on-screen keyboard. A laid-out window is dragged by a
+// scripted touch, and the authorization dialog answers a request.
 #include "Platform/ShellKit/FrameOutput.h"
 #include "Platform/ShellKit/Testing/GoldenFrame.h"
 #include "Platform/ShellKit/Testing/ProgramRun.h"
@@ -123,5 +124,78 @@ TEST(GUIShowcaseTextField, ScriptedTypingReachesTheField)
     EXPECT_LT(shown, changed) << output;
     EXPECT_EQ(CountOf(output, "TextFieldProbe: changed"), 1) << output;
     EXPECT_EQ(CountOf(output, "TextFieldProbe: shows"), 1) << output;
+    fs::remove_all(folder);
+}
+
+namespace
+{
+// The frame of a run as an image; false (with why) when it cannot be read.
+bool ReadFrame(const fs::path& capture, const char* frame, ShellKit::FrameImage& image, std::string& error)
+{
+    return ShellKit::ReadPngFile((capture / ("frame_" + std::string(frame) + ".png")).string(), image, error);
+}
+} // namespace
+
+// A laid-out window of labels, a toolbar, a grid, a toggle and a scroll view
+// of twenty rows, dragged from its title by a touch: it moves once, by the
+// drag, and stays where the script keeps passing its rectangle.
+TEST(GUIWindowFrames, DraggedLaidOutWindowKeepsItsRectangle)
+{
+    const fs::path folder = fs::temp_directory_path() / ("kelto-gui-window-" + std::to_string(getpid()));
+    const std::string tests = KELTO_GAME_TESTS_FOLDER;
+    std::string output;
+    ASSERT_TRUE(RunScene(folder, "GUIWindow.json", "GUIWindow.jsonl", 12, "", output)) << output;
+    const fs::path capture = folder / "Frames";
+    if (!fs::exists(capture / "frame_000011.png"))
+    {
+        fs::remove_all(folder);
+        if (IsCiRun())
+            FAIL() << "no frames written:\n" << output;
+        GTEST_SKIP() << "no frames written (no EGL context here?):\n" << output;
+    }
+    EXPECT_EQ(CountOf(output, "GUIWindowShowcase: window at"), 2) << output;
+    EXPECT_EQ(CountOf(output, "GUIWindowShowcase: window at 120, 160"), 1) << "dragged by (80, 100):\n" << output;
+    EXPECT_EQ(CountOf(output, "Exception"), 0) << output;
+    // frame 2: before the touch; 11: after the release.
+    for (const auto& [frame, golden] : {std::pair{"000002", "AtRest"}, {"000011", "Dragged"}})
+    {
+        ShellKit::FrameImage image;
+        std::string readError;
+        ASSERT_TRUE(ReadFrame(capture, frame, image, readError)) << readError;
+        EXPECT_TRUE(ShellKit::MatchesGoldenFrame(image, tests + "/Golden/GUIWindow" + golden + ".png", 2)) << frame;
+    }
+    fs::remove_all(folder);
+}
+
+// A pending request shows the dialog alone (the scene's own window is not
+// drawn); a tap on "Allow" answers it and the scene's GUI comes back.
+TEST(GUIWindowFrames, AuthorizationDialogShowsAloneAndAnswers)
+{
+    const fs::path folder = fs::temp_directory_path() / ("kelto-gui-authorization-" + std::to_string(getpid()));
+    const std::string tests = KELTO_GAME_TESTS_FOLDER;
+    std::string output;
+    ASSERT_TRUE(RunScene(folder, "GUIAuthorization.json", "GUIAuthorization.jsonl", 10, "", output)) << output;
+    const fs::path capture = folder / "Frames";
+    if (!fs::exists(capture / "frame_000009.png"))
+    {
+        fs::remove_all(folder);
+        if (IsCiRun())
+            FAIL() << "no frames written:\n" << output;
+        GTEST_SKIP() << "no frames written (no EGL context here?):\n" << output;
+    }
+    const size_t asked = output.find("AuthorizationRequester: mode 3");
+    const size_t answered = output.find("AuthorizationRequester: mode 0");
+    EXPECT_NE(asked, std::string::npos) << output;
+    EXPECT_NE(answered, std::string::npos) << output;
+    EXPECT_LT(asked, answered) << output;
+    EXPECT_EQ(CountOf(output, "Exception"), 0) << output;
+    EXPECT_EQ(CountOf(output, "could not be loaded"), 0) << "the dialog's pictures load:\n" << output;
+    for (const auto& [frame, golden] : {std::pair{"000003", "GUIAuthorizationDialog"}, {"000009", "GUIWindowAtRest"}})
+    {
+        ShellKit::FrameImage image;
+        std::string readError;
+        ASSERT_TRUE(ReadFrame(capture, frame, image, readError)) << readError;
+        EXPECT_TRUE(ShellKit::MatchesGoldenFrame(image, tests + "/Golden/" + std::string(golden) + ".png", 2)) << frame;
+    }
     fs::remove_all(folder);
 }

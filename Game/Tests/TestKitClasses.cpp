@@ -11,6 +11,8 @@
 #include "ScriptingApi/Core/GameObject.h"
 #include "ScriptingApi/IMGUI/Event.h"
 #include "ScriptingApi/IMGUI/GUI.h"
+#include "ScriptingApi/IMGUI/GUIContent.h"
+#include "ScriptingApi/IMGUI/GUILayout.h"
 #include "ScriptingApi/IMGUI/GUILayoutUtility.h"
 #include "ScriptingApi/IMGUI/GUIStyle.h"
 #include "ScriptingApi/IMGUI/Tests/LaidOutProbePass.h"
@@ -205,6 +207,61 @@ void GUILayoutCheck::Update()
 
 void GUILayoutCheck::OnGUI() {}
 
+void GUIWindowShowcase::Awake() { windowRect = KeltoEngine::Rect(40, 60, 420, 300); }
+
+void GUIWindowShowcase::OnGUI()
+{
+    using KeltoEngine::Rect;
+    const Rect placed = KeltoEngine::GUILayout::Window(
+        7, windowRect, KeltoEngine::WindowFunction::From<&GUIWindowShowcase::DrawWindow>(this), "Laid-out window"_s,
+        nullptr);
+    if (placed.get_x() != windowRect.get_x() || placed.get_y() != windowRect.get_y())
+        Debug::Log("GUIWindowShowcase: window at "_s + placed.get_x() + ", "_s + placed.get_y());
+    windowRect = placed;
+}
+
+void GUIWindowShowcase::DrawWindow(int32_t)
+{
+    using KeltoEngine::GUILayout;
+    auto texts = [](std::initializer_list<const char*> items) {
+        Ref<Array<System::String>> array = Array<System::String>::New(static_cast<int32_t>(items.size()));
+        int32_t i = 0;
+        for (const char* item : items)
+            (*array)[i++] = System::String::New(item).Get();
+        return array;
+    };
+    GUILayout::Label("A toolbar, a grid, a toggle and twenty rows"_s, nullptr);
+    tab = GUILayout::Toolbar(tab, texts({"One", "Two", "Three"}), nullptr);
+    cell = GUILayout::SelectionGrid(cell, texts({"North", "East", "South", "West"}), 2, nullptr);
+    toggled = GUILayout::Toggle(toggled, "A toggle"_s, nullptr);
+    Ref<KeltoEngine::GUILayoutHints> height = KeltoEngine::GUILayoutHints::New(1);
+    (*height)[0] = GUILayout::Height(160).Get();
+    scroll = GUILayout::BeginScrollView(scroll, height);
+    for (int32_t row = 1; row <= 20; ++row)
+        GUILayout::Label("Row "_s + row, nullptr);
+    GUILayout::EndScrollView();
+    KeltoEngine::GUI::DragWindow();
+}
+
+void AuthorizationRequester::Start()
+{
+    lastMode = Application::GetUserAuthorizationRequestMode();
+    Internal_Request(3);
+}
+
+void AuthorizationRequester::Update()
+{
+    const int32_t mode = Application::GetUserAuthorizationRequestMode();
+    if (mode != lastMode)
+        Debug::Log("AuthorizationRequester: mode "_s + mode);
+    lastMode = mode;
+}
+
+void AuthorizationRequester::Internal_Request(int32_t mode)
+{
+    KELTO_ICALL(void (*)(int32_t), "Game.Tests.AuthorizationRequester::Internal_Request(System.Int32)")(mode);
+}
+
 void RegisterGameImageWithTestKit()
 {
     RegisterKeltoEngineImage();
@@ -225,6 +282,8 @@ void RegisterGameImageWithTestKit()
             GUILayoutCheck::GetClass();
             WalkProbe::GetClass();
             TweenProbe::GetClass();
+            GUIWindowShowcase::GetClass();
+            AuthorizationRequester::GetClass();
         });
     });
 }
@@ -235,6 +294,8 @@ KELTO_REGISTER_CLASS(Game::Tests::SceneTour, "Assembly-CSharp", "Game.Tests", "S
 KELTO_REGISTER_CLASS(Game::Tests::ButtonProbe, "Assembly-CSharp", "Game.Tests", "ButtonProbe") {}
 KELTO_REGISTER_CLASS(Game::Tests::SceneLoader, "Assembly-CSharp", "Game.Tests", "SceneLoader") {}
 KELTO_REGISTER_CLASS(Game::Tests::GUIShowcase, "Assembly-CSharp", "Game.Tests", "GUIShowcase") {}
+KELTO_REGISTER_CLASS(Game::Tests::GUIWindowShowcase, "Assembly-CSharp", "Game.Tests", "GUIWindowShowcase") {}
+KELTO_REGISTER_CLASS(Game::Tests::AuthorizationRequester, "Assembly-CSharp", "Game.Tests", "AuthorizationRequester") {}
 KELTO_REGISTER_CLASS(Game::Tests::TextFieldProbe, "Assembly-CSharp", "Game.Tests", "TextFieldProbe") {}
 KELTO_REGISTER_CLASS(Game::Tests::NavigatorProbe, "Assembly-CSharp", "Game.Tests", "NavigatorProbe") {}
 KELTO_REGISTER_CLASS(Game::Tests::GUILayoutProbe, "Assembly-CSharp", "Game.Tests", "GUILayoutProbe") {}

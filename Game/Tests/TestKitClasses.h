@@ -5,6 +5,8 @@
 
 #include "ScriptingApi/Core/GameObject.h"
 #include "ScriptingApi/Core/ScriptBehaviour.h"
+#include "ScriptingApi/Math/Rect.h"
+#include "ScriptingApi/Math/Vector2.h"
 #include "ScriptingApi/Rendering/Texture2D.h"
 
 #include "Game/Toolkit/GridNavigator.h"
@@ -126,6 +128,35 @@ class GUILayoutCheck : public KeltoEngine::ScriptBehaviour
     KELTO_FIELD(private, int32_t, frames);
     void Update();
     void OnGUI();
+};
+
+// A laid-out window of a label, a toolbar, a selection grid, a toggle and a
+// scroll view of twenty rows, draggable from anywhere not taken by its
+// controls. Keeps the rectangle the window call returns and logs each move:
+// "GUIWindowShowcase: window at <x>, <y>".
+class GUIWindowShowcase : public KeltoEngine::ScriptBehaviour
+{
+    KELTO_MANAGED_CLASS(GUIWindowShowcase, KeltoEngine::ScriptBehaviour)
+    KELTO_FIELD(private, KeltoEngine::Rect, windowRect);
+    KELTO_FIELD(private, int32_t, tab);
+    KELTO_FIELD(private, int32_t, cell);
+    KELTO_FIELD(private, bool, toggled);
+    KELTO_FIELD(private, KeltoEngine::Vector2, scroll);
+    void Awake();
+    void OnGUI();
+    void DrawWindow(int32_t id);
+};
+
+// Files a user-authorization request of mode 3 at its start (through the
+// test player's own internal call: the scripting API files none) and logs
+// "AuthorizationRequester: mode <n>" whenever the pending mode changes.
+class AuthorizationRequester : public KeltoEngine::ScriptBehaviour
+{
+    KELTO_MANAGED_CLASS(AuthorizationRequester, KeltoEngine::ScriptBehaviour)
+    KELTO_FIELD(private, int32_t, lastMode);
+    void Start();
+    void Update();
+    static void Internal_Request(int32_t mode);
 };
 
 // The game's classes and the kit's in the game's image, beside the engine's:

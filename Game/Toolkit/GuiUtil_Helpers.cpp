@@ -136,13 +136,20 @@ Ref<System::Collections::IEnumerator> GuiUtil::WaitRealtimeLogged(float seconds)
     return Ref<System::Collections::IEnumerator>(reinterpret_cast<System::Collections::IEnumerator*>(wait.Get()));
 }
 
+void GuiUtil::LogTexts(Ref<Array<String>> values)
+{
+    if (!Debug::get_isDebugBuild())
+        return;
+    for (Ref<String> text : *values)
+        Debug::Log("Strings: "_s + text);
+}
+
 void GuiUtil::LogStrings2D(Ref<Array<Array<String>>> values)
 {
     if (!Debug::get_isDebugBuild())
         return;
     for (Ref<Array<String>> row : *values)
-        for (Ref<String> text : *row)
-            Debug::Log("Strings: "_s + text);
+        LogTexts(row);
 }
 
 void GuiUtil::LogStrings3D(Ref<Array<Array<Array<String>>>> values)

@@ -128,6 +128,7 @@ class GuiUtil : public System::Object
     // Waits of real seconds, unaffected by the time scale.
     KELTO_METHOD(public_static, Ref<System::Collections::IEnumerator>, WaitRealtime, (float seconds));
     KELTO_METHOD(public_static, Ref<System::Collections::IEnumerator>, WaitRealtimeLogged, (float seconds));
+    KELTO_METHOD(public_static, void, LogTexts, (Ref<Array<System::String>> values));
     KELTO_METHOD(public_static, void, LogStrings2D, (Ref<Array<Array<System::String>>> values));
     KELTO_METHOD(public_static, void, LogStrings3D, (Ref<Array<Array<Array<System::String>>>> values));
     KELTO_METHOD(public_static, void, SetSharedValue, (float from, float to, float seconds));

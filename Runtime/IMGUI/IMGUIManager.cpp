@@ -8,6 +8,8 @@
 #include "Runtime/IMGUI/ObjectGUIState.h"
 
 #include "Runtime/Managers/InputManager.h"
+#include "Runtime/Objects/Component.h"
+#include "Runtime/Objects/UserAuthorization.h"
 
 #include <algorithm>
 #include <set>
@@ -82,6 +84,17 @@ void IMGUIManager::CollectBehaviours(std::vector<IMGUIBehaviour*>& behaviours)
         it = live.count(it->first) ? std::next(it) : m_ScriptAdapters.erase(it);
 }
 
+IMGUIBehaviour* IMGUIManager::ScriptAdapter(int32_t instanceID)
+{
+    std::unique_ptr<IMGUIBehaviour>& adapter = m_ScriptAdapters[instanceID];
+    if (!adapter && s_ScriptBehaviours.makeAdapter)
+        adapter = s_ScriptBehaviours.makeAdapter(instanceID);
+    if (adapter)
+        return adapter.get();
+    m_ScriptAdapters.erase(instanceID);
+    return nullptr;
+}
+
 bool IMGUIManager::CallBehaviour(IMGUIState& state, IMGUIBehaviour& behaviour)
 {
     InputEvent& event = state.GetEvent();
@@ -113,6 +126,14 @@ void IMGUIManager::DispatchEvent(InputEvent& event, bool queued)
 
     std::vector<IMGUIBehaviour*> behaviours;
     CollectBehaviours(behaviours);
+    // While an authorization request is pending its dialog takes every event
+    // alone; it goes once the request is answered.
+    if (const Kelto::Component* dialog = UpdateUserAuthorizationDialog(GetUserAuthorizationState()))
+    {
+        behaviours.clear();
+        if (IMGUIBehaviour* adapter = ScriptAdapter(dialog->GetInstanceID()))
+            behaviours.push_back(adapter);
+    }
     if (behaviours.empty())
     {
         m_MouseUsed = false;

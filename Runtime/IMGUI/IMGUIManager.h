@@ -82,6 +82,9 @@ private:
     };
 
     void CollectBehaviours(std::vector<IMGUIBehaviour*>& behaviours);
+    // The kept adapter of a script behaviour, made when missing; null
+    // without the scripting bridge's table.
+    IMGUIBehaviour* ScriptAdapter(int32_t instanceID);
     // One OnGUI call bracketed by the clip stack and the state; true when the
     // event ended used.
     bool CallBehaviour(IMGUIState& state, IMGUIBehaviour& behaviour);

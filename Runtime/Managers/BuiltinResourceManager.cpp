@@ -95,6 +95,11 @@ constexpr BuiltinResourceRow kBuiltinResourceRows[] = {
     {12000, "Terrain", "ScriptAsset"},
     {12001, "GUISkin", "ScriptAsset"},
     {12002, "Font.mat", "Material"},
+    {11990, "UserAuthorizationDialog/box.png", "Texture2D"},
+    {11991, "UserAuthorizationDialog/button.png", "Texture2D"},
+    {11992, "UserAuthorizationDialog/button hover.png", "Texture2D"},
+    {11993, "UserAuthorizationDialog/button active.png", "Texture2D"},
+    {11994, "UserAuthorizationDialog/window.png", "Texture2D"},
 };
 
 // The names that may resolve while not every resource is allowed.

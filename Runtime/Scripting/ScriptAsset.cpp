@@ -6,6 +6,7 @@
 
 #include "Runtime/Transfer/TransferFunctions.h"
 
+#include "Runtime/Managers/BuiltinResourceManager.h"
 #include "Runtime/Objects/PPtr.h"
 
 namespace
@@ -139,6 +140,14 @@ ScriptAsset* FindScriptAssetForClass(std::set<int32_t>& scripts, ScriptingClass*
 ScriptAsset* FindScriptAssetByClassName(std::set<int32_t>& scripts, const std::string& name)
 {
     return FindInScriptSet(scripts, [&name](const ScriptAsset& script) { return script.GetClassName() == name; });
+}
+
+ScriptAsset* FindRuntimeScriptByClassName(const std::string& name)
+{
+    ScriptingManager* manager = GetScriptingManager();
+    if (ScriptAsset* script = manager ? FindScriptAssetByClassName(manager->GetScripts(), name) : nullptr)
+        return script;
+    return dynamic_cast<ScriptAsset*>(GetBuiltinResource(ScriptAsset::kClassID, name));
 }
 
 void AddScriptAssetToScriptSet(ScriptAsset& script)

@@ -100,6 +100,11 @@ ScriptAsset* CreateScriptAssetForClass(ScriptingClass* klass);
 // null at once), or whose class name - without namespace - is name.
 ScriptAsset* FindScriptAssetForClass(std::set<int32_t>& scripts, ScriptingClass* klass);
 ScriptAsset* FindScriptAssetByClassName(std::set<int32_t>& scripts, const std::string& name);
+// The script of a class name as the engine finds one at run time: the
+// build's scripts, then the engine's built-in scripts (the default
+// resources' script assets, such as the authorization dialog's); null when
+// neither has one.
+ScriptAsset* FindRuntimeScriptByClassName(const std::string& name);
 // Enters script into the current scripting manager's script set (nothing
 // without a manager).
 void AddScriptAssetToScriptSet(ScriptAsset& script);

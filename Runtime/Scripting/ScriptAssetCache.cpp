@@ -114,6 +114,19 @@ ScriptingMethod ScriptAssetCache::FindMethod(const char* name) const
     return found == m_MethodMap.end() ? ScriptingMethod{} : found->second;
 }
 
+ScriptingMethod ScriptAssetCache::SearchMethod(const char* name) const
+{
+    if (!name || !m_Class)
+        return ScriptingMethod{};
+    const std::lock_guard<std::mutex> lock(m_SearchedLock);
+    const auto found = m_Searched.find(std::string_view(name));
+    if (found != m_Searched.end())
+        return found->second;
+    const ScriptingMethod method = FindScriptingMethodWithFlags(m_Class, name, -1, kScriptingSearchInstanceOnly);
+    m_Searched.emplace(name, method);
+    return method;
+}
+
 ScriptAssetCache* BuildScriptAssetCache(ScriptingClass* klass, const Object* context)
 {
     ScriptingManager* manager = GetScriptingManager();

@@ -24,7 +24,10 @@
 #include <atomic>
 #include <cstdint>
 #include <map>
+#include <mutex>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 class Object;
@@ -57,6 +60,13 @@ enum class ScriptMethodSlot : int32_t
     OnDidApplyAnimationProperties,
 };
 constexpr int32_t kScriptFixedMethodCount = 21;
+
+// Lets the searched-method memo take a name without copying it.
+struct StringViewHash
+{
+    using is_transparent = void;
+    size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
 
 class ScriptAssetCache
 {
@@ -97,6 +107,11 @@ public:
     const ScriptingMethod* GetMethodTable() const { return m_Methods.data(); }
     // Every instance method of the class and its bases by name (own first).
     ScriptingMethod FindMethod(const char* name) const;
+    // The runtime's search for the first callable instance method of that name
+    // (what messages sent by name, events and coroutines by name call),
+    // remembered per name, a missing one included: scripts send the same few
+    // names every frame, and a class's methods never change once loaded.
+    ScriptingMethod SearchMethod(const char* name) const;
 
     // The script-field serialization's command lists for this class, installed
     // by compare-and-swap (they may be built on the loading thread). Freed
@@ -114,6 +129,8 @@ private:
     ScriptingClass* m_Class = nullptr;
     std::vector<ScriptingMethod> m_Methods;
     std::map<std::string, ScriptingMethod, std::less<>> m_MethodMap;
+    mutable std::mutex m_SearchedLock;
+    mutable std::unordered_map<std::string, ScriptingMethod, StringViewHash, std::equal_to<>> m_Searched;
     ScriptClassKind m_Kind = ClassNotInitialized;
     uint32_t m_KeyHash = 0;
     std::string m_Key;

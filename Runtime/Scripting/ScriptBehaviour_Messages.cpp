@@ -227,7 +227,10 @@ ScriptingMethod ScriptBehaviour::FindMethod(const char* name) const
     ScriptingObjectPtr instance = GetInstance();
     if (!instance || !name)
         return ScriptingMethod{};
-    return FindScriptingMethodWithFlags(GetScriptingObjectClass(instance), name, -1, kScriptingSearchInstanceOnly);
+    ScriptingClass* klass = GetScriptingObjectClass(instance);
+    if (m_Cache && m_Cache->GetClass() == klass)
+        return m_Cache->SearchMethod(name);
+    return FindScriptingMethodWithFlags(klass, name, -1, kScriptingSearchInstanceOnly);
 }
 
 bool ScriptBehaviour::CanHandleMessage(Object* receiver, int32_t messageIndex, MessageData&)

@@ -132,8 +132,7 @@ void HookSetScriptClass(Kelto::Component& component, ScriptingClass* klass)
 
 ScriptingClass* HookFindScriptClassByName(const std::string& name)
 {
-    ScriptingManager* manager = GetScriptingManager();
-    ScriptAsset* script = manager ? FindScriptAssetByClassName(manager->GetScripts(), name) : nullptr;
+    ScriptAsset* script = FindRuntimeScriptByClassName(name);
     return script ? script->GetClass() : nullptr;
 }
 } // namespace

@@ -87,6 +87,15 @@ bool ScriptGUIBehaviour::InvokeOnGUI()
     ScriptBehaviour* behaviour = Resolve();
     if (!behaviour || !behaviour->IsInstanceAlive())
         return true;
+    // Start precedes the first GUI pass, also of a behaviour made by the
+    // dispatch itself (the authorization dialog) before any frame ran.
+    if (!behaviour->IsStarted())
+    {
+        behaviour->CallPendingStart();
+        behaviour = Resolve();
+        if (!behaviour || !behaviour->IsInstanceAlive())
+            return true;
+    }
     const ScriptingMethod method = behaviour->GetMethod(static_cast<int32_t>(ScriptMethodSlot::OnGUI));
     if (!method)
         return true;

@@ -53,8 +53,7 @@ ScriptingObjectPtr CreateScriptableObjectFromType(ScriptingObjectPtr systemType)
 
 ScriptingObjectPtr CreateScriptableObjectFromName(const std::string& className)
 {
-    ScriptingManager* manager = GetScriptingManager();
-    ScriptAsset* script = manager ? FindScriptAssetByClassName(manager->GetScripts(), className) : nullptr;
+    ScriptAsset* script = FindRuntimeScriptByClassName(className);
     if (!script)
     {
         ErrorString("Instance of " + className + " couldn't be created because there is no script with that name.");

@@ -6,6 +6,8 @@
 #include "ScriptingApi/IMGUI/Event.h"
 #include "ScriptingApi/IMGUI/GUIClip.h"
 #include "ScriptingApi/IMGUI/GUIContent.h"
+#include "ScriptingApi/IMGUI/GUILayout.h"
+#include "ScriptingApi/IMGUI/GUILayoutUtility.h"
 #include "ScriptingApi/IMGUI/GUIScrollViewState.h"
 #include "ScriptingApi/IMGUI/GUITextEditState.h"
 #include "ScriptingApi/IMGUI/GUISkin.h"
@@ -310,6 +312,41 @@ bool GUI::DoToggle(Rect position, int32_t id, bool value, Ref<GUIContent> conten
 
 // --- Windows.
 
+Rect GUI::Window(int32_t id, Rect clientRect, Ref<WindowFunction> func, Ref<System::String> text)
+{
+    Ref<GUISkin> skin = get_skin();
+    return DoWindow(id, clientRect, func, GUIContent::Temp(text), skin->get_window(), skin, true);
+}
+
+Rect GUI::Window(int32_t id, Rect clientRect, Ref<WindowFunction> func, Ref<GUIContent> content, Ref<GUIStyle> style)
+{
+    return DoWindow(id, clientRect, func, content, style, get_skin(), true);
+}
+
+void GUI::CallWindowDelegate(Ref<WindowFunction> func, int32_t id, Ref<GUISkin> skin, bool forceRect, float width,
+                             float height, Ref<GUIStyle> style)
+{
+    GUILayoutUtility::SelectState(id, true);
+    Ref<GUISkin> oldSkin = get_skin();
+    if (CurrentEventType() == static_cast<int32_t>(EventType::Layout))
+    {
+        Ref<GUILayoutHints> hints;
+        if (forceRect)
+        {
+            hints = GUILayoutHints::New(2);
+            (*hints)[0] = GUILayout::Width(width).Get();
+            (*hints)[1] = GUILayout::Height(height).Get();
+        }
+        GUILayoutUtility::BeginWindow(id, style, hints);
+    }
+    set_skin(skin);
+    func->Invoke(id);
+    // The function may have used the layout event: then nothing is laid out.
+    if (CurrentEventType() == static_cast<int32_t>(EventType::Layout))
+        GUILayoutUtility::Layout();
+    set_skin(oldSkin);
+}
+
 Rect GUI::DoWindow(int32_t id, Rect clientRect, Ref<WindowFunction> func, Ref<GUIContent> title,
                    Ref<GUIStyle> style, Ref<GUISkin> skin, bool forceRectOnLayout)
 {
@@ -328,6 +365,8 @@ void GUI::DragWindow(Rect position)
     const Rectf rect = NativeRect(position);
     KELTO_ICALL(void (*)(const Rectf*), "KeltoEngine.GUI::INTERNAL_CALL_DragWindow(KeltoEngine.Rect&)")(&rect);
 }
+
+void GUI::DragWindow() { DragWindow(Rect(0.0f, 0.0f, 10000.0f, 10000.0f)); }
 
 void GUI::BringWindowToFront(int32_t windowID)
 {

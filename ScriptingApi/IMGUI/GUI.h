@@ -133,11 +133,32 @@ public:
     KELTO_METHOD(internal_static, bool, DoToggle,
                  (Rect position, int32_t id, bool value, Aotrun::Ref<GUIContent> content, void* style));
 
-    // Windows (the window code calls these).
+    // --- Windows. A script declares each window from its OnGUI on every
+    // event; the engine runs the window's function afterwards through
+    // CallWindowDelegate. The result is the window's rectangle as the engine
+    // holds it: the one passed in unless the user dragged the window or the
+    // layout moved it since the last declaration; a script keeps its window
+    // in place by passing that back.
+    KELTO_METHOD(public_static, Rect, Window,
+                 (int32_t id, Rect clientRect, Aotrun::Ref<WindowFunction> func, Aotrun::Ref<System::String> text));
+    KELTO_METHOD(public_static, Rect, Window,
+                 (int32_t id, Rect clientRect, Aotrun::Ref<WindowFunction> func, Aotrun::Ref<GUIContent> content,
+                  Aotrun::Ref<GUIStyle> style));
     KELTO_METHOD(internal_static, Rect, DoWindow,
                  (int32_t id, Rect clientRect, Aotrun::Ref<WindowFunction> func, Aotrun::Ref<GUIContent> title,
                   Aotrun::Ref<GUIStyle> style, Aotrun::Ref<GUISkin> skin, bool forceRectOnLayout));
+    // Run by the engine for each window: the window's layout state and skin
+    // around its function; on the layout event the window's tree is begun
+    // (sized width x height when forceRect) and laid out afterwards unless
+    // the function used the event. Exceptions reach the engine.
+    KELTO_METHOD(internal_static, void, CallWindowDelegate,
+                 (Aotrun::Ref<WindowFunction> func, int32_t id, Aotrun::Ref<GUISkin> skin, bool forceRect, float width,
+                  float height, Aotrun::Ref<GUIStyle> style));
+    // Inside a window function: a press in position (window coordinates)
+    // drags the window. Outside one the engine logs an error.
     KELTO_METHOD(public_static, void, DragWindow, (Rect position));
+    // Dragging from anywhere on a window of ordinary size.
+    KELTO_METHOD(public_static, void, DragWindow, ());
     KELTO_METHOD(public_static, void, BringWindowToFront, (int32_t windowID));
     KELTO_METHOD(public_static, void, FocusWindow, (int32_t windowID));
 

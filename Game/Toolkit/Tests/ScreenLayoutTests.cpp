@@ -87,8 +87,10 @@ TEST_F(ScreenLayoutTest, ScreenScaleChoosesItsLayoutAndFitsEachScreen)
         for (auto [actual, expected] : {std::pair{ScreenScale::GetScale(), c.scaleX}, {ScreenScale::GetScaleY(), c.scaleY},
                                         {ScreenScale::GetOffsetX(), c.offsetX}, {ScreenScale::GetOffsetY(), c.offsetY},
                                         {s.unitSizeX, c.unitSizeX}, {s.sizeX128, c.sizeX128}})
+        {
             if (!std::isnan(expected))
                 EXPECT_FLOAT_EQ(actual, expected);
+        }
         EXPECT_EQ(ScreenScale::GetSizeClass(), c.sizeClass);
     }
     EXPECT_NEAR(ScreenScale::GetOffsetY(), 0, 0.001f);

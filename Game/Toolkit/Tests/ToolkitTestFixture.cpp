@@ -30,6 +30,7 @@ namespace
 int32_t s_Width = 1136;
 int32_t s_Height = 640;
 int32_t s_Platform = 8;
+std::string s_PersistentDataPath = "/nonexistent/home";
 std::map<std::string, int32_t> s_Resources; // path -> instance ID
 std::map<std::string, int> s_Loads;          // path -> Resources.Load calls
 std::map<std::string, int32_t> s_Shaders;    // name -> instance ID
@@ -37,6 +38,7 @@ std::map<std::string, int32_t> s_Shaders;    // name -> instance ID
 int32_t ScreenWidth() { return s_Width; }
 int32_t ScreenHeight() { return s_Height; }
 int32_t PlatformCode() { return s_Platform; }
+System::String* PersistentDataPath() { return System::String::New(s_PersistentDataPath).Get(); }
 
 System::Object* LoadResource(System::String* path, System::Object*)
 {
@@ -67,6 +69,7 @@ public:
         Aotrun::AddInternalCall("KeltoEngine.Screen::get_width", &ScreenWidth);
         Aotrun::AddInternalCall("KeltoEngine.Screen::get_height", &ScreenHeight);
         Aotrun::AddInternalCall("KeltoEngine.Application::get_platform", &PlatformCode);
+        Aotrun::AddInternalCall("KeltoEngine.Application::get_persistentDataPath", &PersistentDataPath);
         Aotrun::AddInternalCall("KeltoEngine.Resources::Load", &LoadResource);
         Aotrun::AddInternalCall("KeltoEngine.Shader::Find", &FindShader);
         InitTouchInput();
@@ -88,6 +91,7 @@ void ToolkitTest::SetUp()
     LatchTouches();
     SetScreen(1136, 640);
     SetPlatform(8);
+    SetPersistentDataPath("/nonexistent/home");
     s_Resources.clear();
     s_Loads.clear();
     s_Shaders.clear();
@@ -114,6 +118,8 @@ void ToolkitTest::SetScreen(int32_t width, int32_t height)
 }
 
 void ToolkitTest::SetPlatform(int32_t platform) { s_Platform = platform; }
+
+void ToolkitTest::SetPersistentDataPath(const std::string& path) { s_PersistentDataPath = path; }
 
 void ToolkitTest::SetResource(const std::string& path, Object* object)
 {

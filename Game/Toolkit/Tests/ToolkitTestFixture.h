@@ -57,6 +57,8 @@ protected:
     static void SetScreen(int32_t width, int32_t height);
     // The platform code Application.platform answers (8 unless set).
     static void SetPlatform(int32_t platform);
+    // What Application.persistentDataPath answers ("/nonexistent/home" unless set).
+    static void SetPersistentDataPath(const std::string& path);
     // What Resources.Load answers for path (null when unset).
     static void SetResource(const std::string& path, Object* object);
     static void SetResource(const std::string& path, const Ref<KeltoEngine::Object>& object);

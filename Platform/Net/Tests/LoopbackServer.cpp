@@ -119,6 +119,15 @@ void LoopbackServer::Start()
     if (m_Port <= 0)
         throw std::runtime_error("the loopback server could not bind");
     m_Thread = std::thread([this] { m_Server->listen_after_bind(); });
+    // A stop that comes before the thread listens is lost and the join
+    // would wait for ever: return only once the server runs.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!m_Server->is_running())
+    {
+        if (std::chrono::steady_clock::now() > deadline)
+            throw std::runtime_error("the loopback server did not start listening");
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 }
 
 LoopbackServer::~LoopbackServer()

@@ -3,6 +3,7 @@
 // loaded whole; and the built-in resources found by (name, class).
 #include "Runtime/Managers/BuiltinResourceManager.h"
 #include "Runtime/Player/ResourceManager.h"
+#include "Runtime/Scripting/ScriptAsset.h"
 
 #include "Runtime/Player/Tests/SettingsTestFixture.h"
 
@@ -205,12 +206,14 @@ TEST_F(BuiltinResourcesTest, FoundByNameAndExactClass)
         { "id": 10103, "class": "Texture2D", "fields": { "m_Name": "Arial.ttf" } },
         { "id": 10202, "class": "Mesh", "fields": { "m_Name": "Cube.fbx" } },
         { "id": 10200, "class": "Texture2D", "fields": { "m_Name": "not a sphere" } },
-        { "id": 11003, "class": "Texture2D", "fields": { "m_Name": "button hover" } } ] } ] })",
+        { "id": 11003, "class": "Texture2D", "fields": { "m_Name": "button hover" } },
+        { "id": 11999, "class": "ScriptAsset", "fields": { "m_Name": "UserAuthorizationDialog",
+          "m_ClassName": "UserAuthorizationDialog", "m_Namespace": "KeltoEngine", "m_AssemblyName": "KeltoEngine.dll" } } ] } ] })",
           "kelto default resources");
     GetPersistentManager()->SetPathRemap("library/kelto default resources",
                                          AppendPathName(m_Data->Path(), "kelto default resources"));
     InitializeBuiltinResources();
-    ASSERT_EQ(builtins.GetEntries().size(), 71u);
+    ASSERT_EQ(builtins.GetEntries().size(), 76u);
     EXPECT_EQ(builtins.GetResourceFile(), "Library/kelto default resources");
     for (size_t i = 1; i < builtins.GetEntries().size(); ++i)
     {
@@ -233,6 +236,15 @@ TEST_F(BuiltinResourcesTest, FoundByNameAndExactClass)
     Object* hover = builtins.GetResource(ClassID::Texture2D, "GameSkin/button hover.png");
     ASSERT_NE(hover, nullptr);
     m_Data->DestroyLater(hover->GetInstanceID());
+    EXPECT_EQ(console.WriteCount(), 0u);
+
+    // The engine's built-in scripts are found by class name when the build's
+    // scripts have none of that name.
+    ScriptAsset* dialog = FindRuntimeScriptByClassName("UserAuthorizationDialog");
+    ASSERT_NE(dialog, nullptr);
+    m_Data->DestroyLater(dialog->GetInstanceID());
+    EXPECT_EQ(dialog->GetScriptFullClassName(), "KeltoEngine.UserAuthorizationDialog");
+    EXPECT_EQ(FindRuntimeScriptByClassName("NoSuchScript"), nullptr);
     EXPECT_EQ(console.WriteCount(), 0u);
 
     // Silent misses: another class of the name, a base class, a name not in

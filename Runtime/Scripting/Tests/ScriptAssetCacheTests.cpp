@@ -115,6 +115,21 @@ TEST_F(ScriptCacheTest, GoodMethodsFillTheirSlots)
     good->Release();
 }
 
+TEST_F(ScriptCacheTest, SearchByNameAnswersAsTheRuntimeEveryTime)
+{
+    ScriptAssetCache* derived = Hold(DerivedScript::GetClass());
+    ScriptingClass* klass = DerivedScript::GetClass();
+    for (int pass = 0; pass < 2; ++pass) // the second pass answers from memory
+    {
+        SCOPED_TRACE(pass);
+        EXPECT_EQ(derived->SearchMethod("Update"), Own(klass, "Update")); // its own hides the base's
+        EXPECT_EQ(derived->SearchMethod("OnCollisionEnter"), Own(GoodScript::GetClass(), "OnCollisionEnter"));
+        for (const char* name : {"NoSuchMethod", "", static_cast<const char*>(nullptr)})
+            EXPECT_TRUE(derived->SearchMethod(name).IsNull()) << (name ? name : "null");
+    }
+    derived->Release();
+}
+
 TEST_F(ScriptCacheTest, ClassesAreClassifiedAndUnusableOnesGetNoMethods)
 {
     struct Case

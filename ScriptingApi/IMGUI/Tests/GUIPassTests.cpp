@@ -4,7 +4,7 @@
 // one wrapping), the GUI-pass check, control IDs across the layout and the
 // event pass, per-control state objects, and automatic layout across the
 // layout and the repaint pass, with the owners' states after a level load.
-#include "ScriptingApi/Core/Tests/ScriptBehaviourTestFixture.h"
+#include "ScriptingApi/IMGUI/Tests/GUIManagerTestFixture.h"
 
 #include "ScriptingApi/IMGUI/Event.h"
 #include "ScriptingApi/IMGUI/GUI.h"
@@ -192,53 +192,16 @@ namespace
 {
 using namespace GUIPassTest;
 
-class GUIPassFixture : public ScriptBehaviourTest
+class GUIPassFixture : public GUIManagerTest
 {
 protected:
     void SetUp() override
     {
-        ScriptBehaviourTest::SetUp();
-        RegisterIMGUIInternalCalls();
-        // The player's GUI services: the scripts' master event is the one
-        // the manager fills.
-        m_Services = GetPlayerServices();
-        InstallIMGUIServices();
-        ForgetGUIDefaultSkin();
-        KeltoEngine::GUIUtility::Statics().s_FallbackSkin = nullptr;
-        IMGUIManager::Create();
-        RegisterLayoutTestScreen();
-        LayoutTestScreen() = {200, 100};
+        GUIManagerTest::SetUp();
         Passes().clear();
         Checks().clear();
         LayoutPasses().clear();
     }
-    void TearDown() override
-    {
-        IMGUIManager::Destroy();
-        KeltoEngine::GUI::Statics().currentSkin = nullptr;
-        KeltoEngine::GUISkin::Statics().current = nullptr;
-        SetPlayerServices(m_Services);
-        ScriptBehaviourTest::TearDown();
-    }
-    static int32_t Dispatch(int32_t type)
-    {
-        InputEvent event;
-        event.type = type;
-        GetIMGUIManager()->DispatchEvent(event, true);
-        return event.type;
-    }
-    // Log entries holding text (the unhandled-exception notification
-    // included).
-    static int Count(const ConsoleCapture& console, const std::string& text)
-    {
-        int count = 0;
-        for (const ConsoleCapture::Write& write : console.Writes())
-            count += write.text.find(text) != std::string::npos ? 1 : 0;
-        return count;
-    }
-
-private:
-    PlayerServices m_Services;
 };
 } // namespace
 
