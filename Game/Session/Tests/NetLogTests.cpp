@@ -24,6 +24,14 @@ using Game::NetClient;
 using Game::NetLog;
 using System::DateTime;
 
+#if defined(KELTO_SANITIZE_THREAD)
+// The collector stops threads with signals that ThreadSanitizer may hold back
+// ("Signals delivery fails constantly"): the two writers run with collections
+// held off there, so the run checks the log's lock and nothing else.
+extern "C" void GC_disable(void);
+extern "C" void GC_enable(void);
+#endif
+
 namespace
 {
 std::atomic<int64_t> s_LocalTicks{0};
@@ -183,10 +191,16 @@ TEST_F(NetLogTest, TwoThreadsLeaveEveryLineWhole)
             NetLog::Write(System::String::New(std::string(1, name) + " line " + std::to_string(i)));
         aotrun_thread_detach(attached);
     };
+#if defined(KELTO_SANITIZE_THREAD)
+    GC_disable();
+#endif
     std::thread first(writer, 'A');
     std::thread second(writer, 'B');
     first.join();
     second.join();
+#if defined(KELTO_SANITIZE_THREAD)
+    GC_enable();
+#endif
 
     std::istringstream lines(Narrow(ReadBytes(PathOf("threads.log"))));
     std::string line;
