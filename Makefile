@@ -68,7 +68,7 @@ test: deps build/test/build.ninja
 TSAN_TESTS := kelto_core_tests kelto_objects_tests kelto_serialization_tests kelto_scripting_tests kelto_aotrun_tests \
   kelto_gfxdevice_tests kelto_gfxdevice_client_tests kelto_gfxdevice_gles_tests kelto_shellkit_tests kelto_iphone_tests \
   kelto_player_tests kelto_animation_runtime_tests kelto_audiokit_tests kelto_physics_tests kelto_particles_tests \
-  kelto_animator_tests
+  kelto_animator_tests kelto_game_session_tests
 TSAN_GL_TESTS := kelto_gfxdevice_gles_tests
 tsan: deps build/tsan/build.ninja
 	cmake --build build/tsan -j $(JOBS) --target $(TSAN_TESTS)

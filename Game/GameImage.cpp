@@ -5,6 +5,7 @@
 #include "Game/DataIO/DataIOClasses.h"
 #include "Game/SceneControls/SceneControlsClasses.h"
 #include "Game/SceneUtilities/Behaviours/BehavioursClasses.h"
+#include "Game/Session/SessionClasses.h"
 #include "Game/Toolkit/ToolkitClasses.h"
 #include "Game/Tweening/TweeningClasses.h"
 
@@ -32,5 +33,6 @@ void RegisterGameClasses()
     RegisterSceneControlsClasses();
     RegisterTweeningClasses();
     RegisterSceneBehavioursClasses();
+    RegisterSessionClasses();
 }
 } // namespace Game

@@ -34,5 +34,13 @@ class ByteScrambler : public System::Object
     KELTO_METHOD(public, Ref<Array<uint8_t>>, Scramble, (Ref<Array<uint8_t>> data, int32_t count));
     KELTO_METHOD(public, Ref<Array<uint8_t>>, Unscramble, (Ref<Array<uint8_t>> data, int32_t count));
     void ctor();
+
+    // The steps, shared with the game-server client's scrambler (same
+    // schedule, same pad): keyBytes from the key's units, repeated (an empty
+    // key raises IndexOutOfRangeException); RC4's key schedule of keyBytes
+    // into state; data[i] ^= state[(i + PadOffset) mod 256] for i < count.
+    static void FillKeyBytes(Ref<Array<uint8_t>> keyBytes, Ref<System::String> key);
+    static void ScheduleKey(Ref<Array<uint8_t>> state, Ref<Array<uint8_t>> keyBytes);
+    static Ref<Array<uint8_t>> MaskWith(Ref<Array<uint8_t>> state, Ref<Array<uint8_t>> data, int32_t count);
 };
 } // namespace Game

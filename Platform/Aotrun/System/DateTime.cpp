@@ -4,6 +4,7 @@
 #include "Platform/Aotrun/ClassBuilder.h"
 #include "Platform/Aotrun/String.h"
 
+#include <atomic>
 #include <cmath>
 #include <ctime>
 
@@ -11,6 +12,8 @@ namespace System
 {
 namespace
 {
+std::atomic<DateTime::LocalClock> s_LocalClock{nullptr};
+
 constexpr int32_t kDaysToMonth365[] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334, 365};
 constexpr int32_t kDaysToMonth366[] = {0, 31, 60, 91, 121, 152, 182, 213, 244, 274, 305, 335, 366};
 
@@ -99,8 +102,12 @@ DateTime DateTime::Make(int32_t year, int32_t month, int32_t day, int32_t hour, 
     return FromTicks(DateToTicks(year, month, day) + time, kind);
 }
 
+void DateTime::SetLocalClock(LocalClock clock) { s_LocalClock.store(clock); }
+
 DateTime DateTime::get_UtcNow()
 {
+    if (const LocalClock clock = s_LocalClock.load())
+        return FromTicks(clock().get_Ticks(), DateTimeKind::Local).ToUniversalTime();
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
     return FromUnix(now.tv_sec, now.tv_nsec, DateTimeKind::Utc);
@@ -108,6 +115,8 @@ DateTime DateTime::get_UtcNow()
 
 DateTime DateTime::get_Now()
 {
+    if (const LocalClock clock = s_LocalClock.load())
+        return FromTicks(clock().get_Ticks(), DateTimeKind::Local);
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
     return FromUnix(now.tv_sec + static_cast<time_t>(LocalOffsetAt(now.tv_sec)), now.tv_nsec, DateTimeKind::Local);

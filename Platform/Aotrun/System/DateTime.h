@@ -33,6 +33,11 @@ struct DateTime
 
     static DateTime get_Now();    // local
     static DateTime get_UtcNow();
+    // The local clock tests and headless runs set: while a source is set,
+    // Now answers its value (as local time), Today its date and UtcNow its
+    // universal time; null gives the system clock back. Any thread.
+    using LocalClock = DateTime (*)();
+    static void SetLocalClock(LocalClock clock);
     static DateTime get_Today();  // local midnight
     static bool IsLeapYear(int32_t year);
     static int32_t DaysInMonth(int32_t year, int32_t month);

@@ -231,6 +231,15 @@ TEST(AotrunTime, TimeSpansAndDates)
     EXPECT_EQ(now.get_Kind(), System::DateTimeKind::Local);
     EXPECT_LT(std::fabs((now - DateTime::get_UtcNow().ToLocalTime()).get_TotalSeconds()), 2.0);
     EXPECT_EQ(DateTime::get_Today().get_TimeOfDay().get_Ticks(), 0);
+
+    // A set local clock answers Now, Today and UtcNow until it is taken away.
+    DateTime::SetLocalClock([] { return DateTime::Make(2014, 3, 5, 17, 4, 9, 120); });
+    EXPECT_EQ(DateTime::get_Now(), DateTime::Make(2014, 3, 5, 17, 4, 9, 120));
+    EXPECT_EQ(DateTime::get_Now().get_Kind(), System::DateTimeKind::Local);
+    EXPECT_EQ(DateTime::get_Today(), DateTime::Make(2014, 3, 5));
+    EXPECT_EQ(DateTime::get_UtcNow().ToLocalTime(), DateTime::Make(2014, 3, 5, 17, 4, 9, 120));
+    DateTime::SetLocalClock(nullptr);
+    EXPECT_GT(DateTime::get_Now().get_Year(), 2014);
 }
 
 TEST(AotrunEnvironment, ClockAndTexts)
