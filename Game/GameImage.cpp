@@ -4,6 +4,7 @@
 #include "Game/Data/DataClasses.h"
 #include "Game/DataIO/DataIOClasses.h"
 #include "Game/SceneControls/SceneControlsClasses.h"
+#include "Game/State/StateClasses.h"
 #include "Game/Toolkit/ToolkitClasses.h"
 #include "Game/Tweening/TweeningClasses.h"
 
@@ -30,5 +31,6 @@ void RegisterGameClasses()
     RegisterDataClasses();
     RegisterSceneControlsClasses();
     RegisterTweeningClasses();
+    RegisterStateClasses();
 }
 } // namespace Game
