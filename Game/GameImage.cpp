@@ -4,6 +4,7 @@
 #include "Game/Data/DataClasses.h"
 #include "Game/DataIO/DataIOClasses.h"
 #include "Game/SceneControls/SceneControlsClasses.h"
+#include "Game/SceneUtilities/Behaviours/BehavioursClasses.h"
 #include "Game/State/StateClasses.h"
 #include "Game/Toolkit/ToolkitClasses.h"
 #include "Game/Tweening/TweeningClasses.h"
@@ -32,5 +33,6 @@ void RegisterGameClasses()
     RegisterSceneControlsClasses();
     RegisterTweeningClasses();
     RegisterStateClasses();
+    RegisterSceneBehavioursClasses();
 }
 } // namespace Game

@@ -282,6 +282,8 @@ void RegisterGameImageWithTestKit()
             GUILayoutCheck::GetClass();
             WalkProbe::GetClass();
             TweenProbe::GetClass();
+            TweenPathProbe::GetClass();
+            TweenTurnProbe::GetClass();
             GUIWindowShowcase::GetClass();
             AuthorizationRequester::GetClass();
         });

@@ -5,6 +5,8 @@
 #include "ScriptingApi/Core/Debug.h"
 #include "ScriptingApi/Core/GameObject.h"
 #include "ScriptingApi/Core/Time.h"
+#include "ScriptingApi/Core/Transform.h"
+#include "ScriptingApi/Math/Mathf.h"
 
 #include "Platform/Aotrun/ClassBuilder.h"
 
@@ -42,6 +44,74 @@ void TweenProbe::OnTweenEnd()
     KeltoEngine::Debug::Log("TweenProbe: complete after "_s + Tenths(KeltoEngine::Time::get_time() - launchTime) +
                             " s, "_s + Tweener::Statics().registry->Count() + " table(s) left"_s);
 }
+
+namespace
+{
+Ref<System::String> PointText(KeltoEngine::Vector3 point)
+{
+    char text[96];
+    std::snprintf(text, sizeof(text), "(%.3f, %.3f, %.3f)", double(point.x), double(point.y), double(point.z));
+    return System::String::New(text);
+}
+
+Ref<System::String> YesNo(bool value) { return value ? "True"_s : "False"_s; }
+} // namespace
+
+void TweenPathProbe::Start()
+{
+    nodes = Array<KeltoEngine::Vector3>::New({KeltoEngine::Vector3(-2, 0, 0), KeltoEngine::Vector3(-1, 1, 1),
+                                              KeltoEngine::Vector3(1, 0, 2), KeltoEngine::Vector3(2, 1, 0)});
+    get_transform()->set_position(nodes[0]);
+    Tweener::MoveTo(get_gameObject(), Tweener::Hash("path"_s, nodes, "duration"_s, 1.0f, "easing"_s, "sineinout"_s,
+                                                   "facealongpath"_s, true, "updatecallback"_s, "OnPathStep"_s,
+                                                   "completecallback"_s, "OnPathEnd"_s));
+}
+
+void TweenPathProbe::OnPathStep()
+{
+    // The update message comes between the step and the progress's
+    // advance: the progress is the one the step used.
+    Ref<Tweener> tween = GetComponent<Tweener>();
+    const float eased = KeltoEngine::Mathf::Clamp01(tween->easeFunction->Invoke(0.0f, 1.0f, tween->progress));
+    const KeltoEngine::Vector3 expected = Tweener::PathPointAt(nodes, eased);
+    const KeltoEngine::Vector3 position = get_transform()->get_position();
+    const bool match = KeltoEngine::Vector3::Distance(position, expected) <= 1e-5f;
+    Ref<System::Object> aim = tween->args->get_Item("aimat"_s.Get());
+    const bool aimed = aim && aim->GetRtClass() == ClassOf<KeltoEngine::Vector3>();
+    ++steps;
+    if (match)
+        ++matches;
+    KeltoEngine::Debug::Log("TweenPathProbe: step "_s + steps + " at "_s + PointText(position) + " match "_s +
+                            YesNo(match) + ", aimed "_s + YesNo(aimed));
+}
+
+void TweenPathProbe::OnPathEnd()
+{
+    const KeltoEngine::Vector3 position = get_transform()->get_position();
+    KeltoEngine::Debug::Log("TweenPathProbe: "_s + steps + " steps, more than 20 "_s + YesNo(steps > 20) +
+                            ", all on the curve "_s + YesNo(matches == steps) + ", ended on the last node "_s +
+                            YesNo(KeltoEngine::Vector3::Distance(position, nodes[3]) <= 1e-4f));
+}
+
+void TweenTurnProbe::Start()
+{
+    startForward = get_transform()->get_forward();
+    Tweener::RotateMultiply(get_gameObject(), Tweener::Hash("y"_s, 1.0f, "duration"_s, 0.5f, "easing"_s, "linear"_s,
+                                                           "completecallback"_s, "OnTurnEnd"_s));
+}
+
+void TweenTurnProbe::OnTurnEnd()
+{
+    // The finish has made its last step; the component goes at the frame's end.
+    Ref<Tweener> tween = GetComponent<Tweener>();
+    if (tween)
+        turned = tween->vector3Slots[3].y - tween->vector3Slots[0].y;
+    const bool facing = KeltoEngine::Vector3::Distance(get_transform()->get_forward(), startForward) <= 1e-4f;
+    KeltoEngine::Debug::Log("TweenTurnProbe: turned "_s + KeltoEngine::Mathf::RoundToInt(turned) +
+                            " degrees, facing as at the start "_s + YesNo(facing));
+}
 } // namespace Game::Tests
 
+KELTO_REGISTER_CLASS(Game::Tests::TweenPathProbe, "Assembly-CSharp", "Game.Tests", "TweenPathProbe") {}
+KELTO_REGISTER_CLASS(Game::Tests::TweenTurnProbe, "Assembly-CSharp", "Game.Tests", "TweenTurnProbe") {}
 KELTO_REGISTER_CLASS(Game::Tests::TweenProbe, "Assembly-CSharp", "Game.Tests", "TweenProbe") {}

@@ -3,6 +3,7 @@
 // tween launched by a scene's script.
 
 #include "ScriptingApi/Core/ScriptBehaviour.h"
+#include "ScriptingApi/Math/Vector3.h"
 
 namespace Game::Tests
 {
@@ -19,6 +20,38 @@ class TweenProbe : public KeltoEngine::ScriptBehaviour
     KELTO_FIELD(private, float, launchTime);
     KELTO_METHOD(public, void, OnTweenBegin, ());
     KELTO_METHOD(public, void, OnTweenEnd, ());
+
+private:
+    void Start();
+};
+
+// Follows a four-node path facing along it and, at each step the tween
+// reports, compares its position with Tweener.PathPointAt at the eased
+// progress of that step: logs "TweenPathProbe: step <n> at <point> match
+// <True|False>, aimed <True|False>" and at the end "TweenPathProbe: <n>
+// steps, more than 20 True, all on the curve True, ended on the last node
+// True".
+class TweenPathProbe : public KeltoEngine::ScriptBehaviour
+{
+    KELTO_MANAGED_CLASS(TweenPathProbe, KeltoEngine::ScriptBehaviour)
+    KELTO_FIELD(private, Ref<Array<KeltoEngine::Vector3>>, nodes);
+    KELTO_FIELD(private, int32_t, steps);
+    KELTO_FIELD(private, int32_t, matches);
+    KELTO_METHOD(public, void, OnPathStep, ());
+    KELTO_METHOD(public, void, OnPathEnd, ());
+
+private:
+    void Start();
+};
+
+// Turns its object once about y with a whole-turn rotation and logs
+// "TweenTurnProbe: turned <degrees> degrees, facing as at the start <True|False>".
+class TweenTurnProbe : public KeltoEngine::ScriptBehaviour
+{
+    KELTO_MANAGED_CLASS(TweenTurnProbe, KeltoEngine::ScriptBehaviour)
+    KELTO_FIELD(private, KeltoEngine::Vector3, startForward);
+    KELTO_FIELD(private, float, turned);
+    KELTO_METHOD(public, void, OnTurnEnd, ());
 
 private:
     void Start();

@@ -42,29 +42,37 @@ void FrameStatsDisplay::Start()
     timeLeft = updateInterval;
 }
 
-void FrameStatsDisplay::Update()
+bool StepFrameRate(float& timeLeft, float& accumulated, int32_t& frames, float interval, float& average)
 {
     const float delta = Time::get_deltaTime();
     // A paused frame has no game time and no rate (0 / 0 would make the next
     // read-out NaN): it does not count.
     if (delta <= 0)
-        return;
+        return false;
     timeLeft -= delta;
     accumulated += Time::get_timeScale() / delta;
     ++frames;
     if (timeLeft > 0)
+        return false;
+    average = accumulated / float(frames);
+    timeLeft = interval;
+    accumulated = 0;
+    frames = 0;
+    return true;
+}
+
+void FrameStatsDisplay::Update()
+{
+    float fps = 0;
+    if (!StepFrameRate(timeLeft, accumulated, frames, updateInterval, fps))
         return;
     if (showFps)
     {
-        const float fps = accumulated / float(frames);
         fpsText->set_text(System::String::Format(System::String::New(kFpsFormat), BoxValue(fps)));
         fpsText->get_material()->set_color(fps < 10   ? Color::get_red()
                                            : fps < 30 ? Color::get_yellow()
                                                       : Color::get_green());
     }
-    timeLeft = updateInterval;
-    accumulated = 0;
-    frames = 0;
     if (showSystemMemory)
         systemMemoryText->set_text(System::String::New(kSystemMemoryPrefix) +
                                    KeltoEngine::SystemInfo::get_systemMemorySize() + System::String::New(kUnitSuffix));

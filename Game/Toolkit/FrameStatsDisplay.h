@@ -15,6 +15,13 @@ namespace Game
 {
 using namespace Aotrun;
 
+// One frame of a frame-rate measurement over intervals of game time: a frame
+// without game time (time scale 0) counts for nothing; any other adds its
+// rate, timeScale / deltaTime, and once timeLeft runs out average becomes
+// the mean rate of the interval, the sums restart at interval and the result
+// is true.
+bool StepFrameRate(float& timeLeft, float& accumulated, int32_t& frames, float interval, float& average);
+
 class FrameStatsDisplay : public KeltoEngine::ScriptBehaviour
 {
     KELTO_MANAGED_CLASS(FrameStatsDisplay, KeltoEngine::ScriptBehaviour)

@@ -132,6 +132,91 @@ public:
     KELTO_METHOD(public_static, void, MoveBy,
                  (Ref<KeltoEngine::GameObject> target, KeltoEngine::Vector3 amount, float duration));
     KELTO_METHOD(public_static, void, MoveBy, (Ref<KeltoEngine::GameObject> target, Ref<Hashtable> table));
+    // ---- scale (the transform's local scale) ----
+    KELTO_METHOD(public_static, void, ScaleTo, (Ref<KeltoEngine::GameObject> target, Ref<Hashtable> table));
+    KELTO_METHOD(public_static, void, ScaleTo,
+                 (Ref<KeltoEngine::GameObject> target, KeltoEngine::Vector3 scale, float duration));
+    // Sets the given scale at once and tweens back to the scale of the call.
+    KELTO_METHOD(public_static, void, ScaleFrom, (Ref<KeltoEngine::GameObject> target, Ref<Hashtable> table));
+    KELTO_METHOD(public_static, void, ScaleFrom,
+                 (Ref<KeltoEngine::GameObject> target, KeltoEngine::Vector3 scale, float duration));
+    KELTO_METHOD(public_static, void, ScaleOffset, (Ref<KeltoEngine::GameObject> target, Ref<Hashtable> table));
+    KELTO_METHOD(public_static, void, ScaleOffset,
+                 (Ref<KeltoEngine::GameObject> target, KeltoEngine::Vector3 amount, float duration));
+    KELTO_METHOD(public_static, void, ScaleMultiply, (Ref<KeltoEngine::GameObject> target, Ref<Hashtable> table));
+    KELTO_METHOD(public_static, void, ScaleMultiply,
+                 (Ref<KeltoEngine::GameObject> target, KeltoEngine::Vector3 amount, float duration));
+
+    // ---- position ----
+    // To `position` (a Transform is read at the call), or along `path`.
+    KELTO_METHOD(public_static, void, MoveTo, (Ref<KeltoEngine::GameObject> target, Ref<Hashtable> table));
+    KELTO_METHOD(public_static, void, MoveTo,
+                 (Ref<KeltoEngine::GameObject> target, KeltoEngine::Vector3 position, float duration));
+    // Places the object at the start now and moves it back to where it stood.
+    KELTO_METHOD(public_static, void, MoveFrom, (Ref<KeltoEngine::GameObject> target, Ref<Hashtable> table));
+    KELTO_METHOD(public_static, void, MoveFrom,
+                 (Ref<KeltoEngine::GameObject> target, KeltoEngine::Vector3 position, float duration));
+    // A relative move; the same as MoveBy.
+    KELTO_METHOD(public_static, void, MoveOffset, (Ref<KeltoEngine::GameObject> target, Ref<Hashtable> table));
+    KELTO_METHOD(public_static, void, MoveOffset,
+                 (Ref<KeltoEngine::GameObject> target, KeltoEngine::Vector3 amount, float duration));
+
+    // ---- rotation (Euler angles in degrees) ----
+    KELTO_METHOD(public_static, void, RotateTo, (Ref<KeltoEngine::GameObject> target, Ref<Hashtable> table));
+    KELTO_METHOD(public_static, void, RotateTo,
+                 (Ref<KeltoEngine::GameObject> target, KeltoEngine::Vector3 rotation, float duration));
+    // Turns the object at once and tweens back to the angles of the call.
+    KELTO_METHOD(public_static, void, RotateFrom, (Ref<KeltoEngine::GameObject> target, Ref<Hashtable> table));
+    KELTO_METHOD(public_static, void, RotateFrom,
+                 (Ref<KeltoEngine::GameObject> target, KeltoEngine::Vector3 rotation, float duration));
+    // By `amount` degrees.
+    KELTO_METHOD(public_static, void, RotateOffset, (Ref<KeltoEngine::GameObject> target, Ref<Hashtable> table));
+    KELTO_METHOD(public_static, void, RotateOffset,
+                 (Ref<KeltoEngine::GameObject> target, KeltoEngine::Vector3 amount, float duration));
+    // By `amount` whole turns.
+    KELTO_METHOD(public_static, void, RotateMultiply, (Ref<KeltoEngine::GameObject> target, Ref<Hashtable> table));
+    KELTO_METHOD(public_static, void, RotateMultiply,
+                 (Ref<KeltoEngine::GameObject> target, KeltoEngine::Vector3 amount, float duration));
+    // end moved by at most one turn so that start to end is the shorter way
+    // (a difference of exactly 180 stays); the point at t of that way.
+    KELTO_METHOD(public_static, float, ShortestAngleLerp, (float start, float end, float t));
+
+    // ---- look ----
+    // Turns to face `aimat` (a Transform or a world point).
+    KELTO_METHOD(public_static, void, LookTo, (Ref<KeltoEngine::GameObject> target, Ref<Hashtable> table));
+    KELTO_METHOD(public_static, void, LookTo,
+                 (Ref<KeltoEngine::GameObject> target, KeltoEngine::Vector3 point, float duration));
+    // Faces `aimat` at once and launches a rotate-to back to the angles of
+    // the call.
+    KELTO_METHOD(public_static, void, LookFrom, (Ref<KeltoEngine::GameObject> target, Ref<Hashtable> table));
+    KELTO_METHOD(public_static, void, LookFrom,
+                 (Ref<KeltoEngine::GameObject> target, KeltoEngine::Vector3 point, float duration));
+
+    // ---- paths (a uniform Catmull-Rom spline through the nodes) ----
+    // The nodes with a handle before and after (mirrored ends, or the
+    // joint's neighbours on a closed path); a new array.
+    KELTO_METHOD(public_static, Ref<Array<KeltoEngine::Vector3>>, MakeSplinePoints,
+                 (Ref<Array<KeltoEngine::Vector3>> nodes));
+    // The point at fraction t of spline points (t not clamped; fewer than
+    // four points or a negative t raise IndexOutOfRangeException).
+    KELTO_METHOD(public_static, KeltoEngine::Vector3, SampleSpline,
+                 (Ref<Array<KeltoEngine::Vector3>> points, float t));
+    // The curve's length as 20 chords per node.
+    KELTO_METHOD(public_static, float, PathLength, (Ref<Array<KeltoEngine::Vector3>> nodes));
+    KELTO_METHOD(public_static, float, MeasurePath, (Ref<Array<KeltoEngine::Transform>> nodes));
+    // Sets the target's world position to the path's point at fraction t.
+    KELTO_METHOD(public_static, void, PlaceOnPath,
+                 (Ref<KeltoEngine::GameObject> target, Ref<Array<KeltoEngine::Vector3>> nodes, float t));
+    KELTO_METHOD(public_static, void, PlaceOnPath,
+                 (Ref<KeltoEngine::Transform> target, Ref<Array<KeltoEngine::Vector3>> nodes, float t));
+    KELTO_METHOD(public_static, void, PlaceOnPath,
+                 (Ref<KeltoEngine::GameObject> target, Ref<Array<KeltoEngine::Transform>> nodes, float t));
+    KELTO_METHOD(public_static, void, PlaceOnPath,
+                 (Ref<KeltoEngine::Transform> target, Ref<Array<KeltoEngine::Transform>> nodes, float t));
+    KELTO_METHOD(public_static, KeltoEngine::Vector3, PathPointAt, (Ref<Array<KeltoEngine::Vector3>> nodes, float t));
+    KELTO_METHOD(public_static, KeltoEngine::Vector3, PathPointAt,
+                 (Ref<Array<KeltoEngine::Transform>> nodes, float t));
+
     // A new identifier of 15 characters, each drawn (Random.Range) from the
     // first 60 of "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789".
     KELTO_METHOD(public_static, Ref<System::String>, MakeId, ());
@@ -156,6 +241,25 @@ public:
     // key+"param"; nothing for a table holding `childtween`.
     KELTO_METHOD(public, void, SendCallback, (Ref<System::String> key));
     KELTO_METHOD(public, void, ResolveConflicts, ());
+
+    // ---- the kinds' generators (run once at the begin) and appliers ----
+    KELTO_METHOD(public, void, GenerateScaleTargets, ());
+    KELTO_METHOD(public, void, GenerateScaleMultiplyTargets, ());
+    KELTO_METHOD(public, void, GenerateScaleOffsetTargets, ());
+    KELTO_METHOD(public, void, ApplyScaleTargets, ());
+    KELTO_METHOD(public, void, GenerateMoveToTargets, ());
+    KELTO_METHOD(public, void, ApplyMoveToTargets, ());
+    KELTO_METHOD(public, void, GenerateMoveRelativeTargets, ());
+    KELTO_METHOD(public, void, ApplyMoveRelativeTargets, ());
+    KELTO_METHOD(public, void, GeneratePathTargets, ());
+    KELTO_METHOD(public, void, ApplyPathTargets, ());
+    KELTO_METHOD(public, void, GenerateRotateToTargets, ());
+    KELTO_METHOD(public, void, GenerateRotateOffsetTargets, ());
+    KELTO_METHOD(public, void, GenerateRotateMultiplyTargets, ());
+    KELTO_METHOD(public, void, ApplyRotateToTargets, ());
+    KELTO_METHOD(public, void, ApplyRotateRelativeTargets, ());
+    KELTO_METHOD(public, void, GenerateLookTargets, ());
+    KELTO_METHOD(public, void, ApplyLookTargets, ());
 
     // ---- easing ----
     // Binds easeFunction to the equation of `easing` (0..31); keeps it
@@ -206,6 +310,19 @@ private:
     // One frame's (or fixed step's) advance of a running pass.
     void Tick();
     void RemoveOwnTable();
+    // `duration` = distance / `speed` when the table holds a positive
+    // speed; a speed of 0 or less warns and keeps the duration.
+    void DurationFromSpeed(float distance);
+    // New slots (start, end, current and any more) and the duration of a
+    // `speed` over the straight distance between start and end.
+    void SetVectorTargets(KeltoEngine::Vector3 start, KeltoEngine::Vector3 end, int32_t count = 3);
+    // The eased point of each component at `progress`.
+    KeltoEngine::Vector3 EaseVector(KeltoEngine::Vector3 start, KeltoEngine::Vector3 end);
+    // After a step that set the transform: a body takes the move through
+    // MovePosition, the transform going back to valueBeforeStep.
+    void HandMoveToBody();
+    // The same for a turn, through MoveRotation.
+    void HandTurnToBody();
 
     template<class T>
     static Ref<System::Object> BoxArgument(const T& value)

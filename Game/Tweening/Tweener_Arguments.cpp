@@ -90,19 +90,6 @@ void Tweener::Launch(Ref<KeltoEngine::GameObject> target, Ref<Hashtable> table)
 
 void Tweener::WarmUp(Ref<KeltoEngine::GameObject> target) { MoveBy(target, KeltoEngine::Vector3(0, 0, 0), 0.0f); }
 
-void Tweener::MoveBy(Ref<KeltoEngine::GameObject> target, KeltoEngine::Vector3 amount, float duration)
-{
-    MoveBy(target, Hash("amount"_s, amount, "duration"_s, duration));
-}
-
-void Tweener::MoveBy(Ref<KeltoEngine::GameObject> target, Ref<Hashtable> table)
-{
-    table = CleanArgs(table);
-    table->set_Item("kind"_s.Get(), "move"_s.Get());
-    table->set_Item("mode"_s.Get(), "multiply"_s.Get());
-    Launch(target, table);
-}
-
 Ref<System::String> Tweener::MakeId()
 {
     static constexpr char kAlphabet[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";

@@ -522,7 +522,12 @@ void Rigidbody::MovePosition(const Vector3f& position)
         m_TransformDrivenKinematic = false;
     }
     else
+    {
+        // A sleeping body's pose never reaches its transform: a move asks
+        // for motion, so it wakes the body as a force would.
         m_Actor->setGlobalPosition(ToKit(position));
+        m_Actor->wakeUp(kWakeCounter);
+    }
 }
 
 void Rigidbody::MoveRotation(const Quaternionf& rotation)
@@ -536,7 +541,12 @@ void Rigidbody::MoveRotation(const Quaternionf& rotation)
         m_TransformDrivenKinematic = false;
     }
     else
+    {
+        // A sleeping body's pose never reaches its transform: a move asks
+        // for motion, so it wakes the body as a force would.
         m_Actor->setGlobalOrientation(KitRotation(rotation));
+        m_Actor->wakeUp(kWakeCounter);
+    }
 }
 
 void Rigidbody::SetPosition(const Vector3f& position)

@@ -1,5 +1,7 @@
 #include "Game/SceneControls/Tests/SceneControlsTestFixture.h"
 
+#include "Game/Toolkit/Tests/ToolkitSceneModules.h"
+
 #include "ScriptingApi/Core/Transform.h"
 #include "ScriptingApi/Physics/Collider.h"
 #include "ScriptingApi/Rendering/Camera.h"
@@ -8,21 +10,14 @@
 
 #include "Platform/Aotrun/Aotrun.h"
 
-#include "Runtime/Animation/AnimationClassList.h"
 #include "Runtime/Managers/InputManager.h"
 #include "Runtime/Managers/TimeManager.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/GameObjectUtility.h"
 #include "Runtime/Objects/ManagerContext.h"
-#include "Runtime/Objects/TagsAndLayers.h"
 #include "Runtime/Physics/BoxCollider.h"
 #include "Runtime/Physics/CharacterController.h"
-#include "Runtime/Physics/PhysicsClassList.h"
-#include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/PlatformServices/ScreenResolution.h"
-#include "Runtime/Scripting/AnimationBindings/AnimationBindings.h"
-#include "Runtime/Scripting/IMGUIBindings/IMGUIBindings.h"
-#include "Runtime/Scripting/PhysicsBindings/PhysicsBindings.h"
 #include "Runtime/Scripting/ScriptAsset.h"
 #include "Runtime/Scripting/ScriptingManager.h"
 #include "Runtime/Scripting/ScriptingRuntime.h"
@@ -54,22 +49,13 @@ int32_t RandomRangeIntCall(int32_t min, int32_t)
 
 namespace ToolkitTest
 {
-void MoreEngineClasses()
-{
-    RegisterPhysicsClasses();
-    RegisterAnimationClasses();
-}
+void MoreEngineClasses() { RegisterSceneModuleClasses(); }
 
 void MoreEngineSetUp()
 {
-    RegisterPhysicsInternalCalls();
-    RegisterAnimationInternalCalls();
-    RegisterIMGUIInternalCalls();
-    CreateManagerInSlot<PhysicsManager>(ManagerContext::kPhysicsManager)->AwakeAfterLoad(kAwakePlain);
+    StartSceneModules();
     // The engine side's frame time (character controller velocities).
     CreateManagerInSlot<TimeManager>(ManagerContext::kTimeManager);
-    RegisterTag(0, "Untagged");
-    RegisterTag(5, "MainCamera");
     // The script clock and random source, before any script reads them.
     Aotrun::AddInternalCall("KeltoEngine.Time::get_time", &ScriptTimeCall);
     Aotrun::AddInternalCall("KeltoEngine.Time::get_deltaTime", &DeltaTimeCall);

@@ -52,6 +52,7 @@
 #include "Runtime/Core/Time/VirtualClock.h"
 #include "Runtime/Core/Utilities/InitCleanup.h"
 
+#include <cmath>
 #include <cstdio>
 #include <memory>
 
@@ -97,6 +98,23 @@ std::string Number(float value)
     char text[32];
     std::snprintf(text, sizeof(text), "%g", double(value));
     return text;
+}
+
+std::string Text(KeltoEngine::Vector3 value)
+{
+    return "(" + Number(value.x) + ", " + Number(value.y) + ", " + Number(value.z) + ")";
+}
+
+::testing::AssertionResult Near(KeltoEngine::Vector3 a, KeltoEngine::Vector3 b, float tolerance)
+{
+    if (std::fabs(a.x - b.x) <= tolerance && std::fabs(a.y - b.y) <= tolerance && std::fabs(a.z - b.z) <= tolerance)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << Text(a) << " is not within " << tolerance << " of " << Text(b);
+}
+
+KeltoEngine::Vector3 VectorAt(const Ref<System::Collections::Hashtable>& table, const char* key)
+{
+    return Unbox<KeltoEngine::Vector3>(table->get_Item(System::String::New(key).Get()).Get());
 }
 
 void TweenProbe::OnBegin() { Record(*this, "OnBegin", ""); }
@@ -234,6 +252,20 @@ void TweenTest::Frame(double seconds)
 {
     s_Clock.Advance(seconds);
     PlayerLoop();
+}
+
+void TweenTest::Frames(int count, double seconds)
+{
+    for (int i = 0; i < count; ++i)
+        Frame(seconds);
+}
+
+void TweenTest::RunOut(const Ref<KeltoEngine::GameObject>& object)
+{
+    for (int frame = 0; frame < 80 && !TweensOn(object).empty(); ++frame)
+        Frame(0.125);
+    ASSERT_TRUE(TweensOn(object).empty()) << "the tween did not end";
+    Frame(0.125);
 }
 
 void TweenTest::SetTimeScale(float scale) { GetTimeManager()->SetTimeScale(scale); }

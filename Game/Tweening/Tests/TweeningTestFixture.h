@@ -10,6 +10,7 @@
 #include "Game/Tweening/Tweener.h"
 
 #include "ScriptingApi/Core/GameObject.h"
+#include "ScriptingApi/Math/Vector3.h"
 
 #include "Platform/Aotrun/GcAllocator.h"
 
@@ -30,6 +31,12 @@ using Game::Tweener;
 using System::Collections::Hashtable;
 
 std::vector<std::string>& Trace();
+// "(x, y, z)" with %g.
+std::string Text(KeltoEngine::Vector3 value);
+// a and b component by component within tolerance, or a failure naming both.
+::testing::AssertionResult Near(KeltoEngine::Vector3 a, KeltoEngine::Vector3 b, float tolerance = 1e-4f);
+// The Vector3 under key.
+KeltoEngine::Vector3 VectorAt(const Ref<System::Collections::Hashtable>& table, const char* key);
 // "%g" of a float.
 std::string Number(float value);
 
@@ -64,6 +71,11 @@ public:
     static Ref<TweenProbe> AddProbe(const Ref<KeltoEngine::GameObject>& object, bool passes = false);
     // Moves the virtual clock, then runs one frame of the player loop.
     static void Frame(double seconds);
+    // count frames of seconds each.
+    static void Frames(int count, double seconds);
+    // Frames of 0.125 s until the object has no tween (fails after 10 s),
+    // then one more.
+    static void RunOut(const Ref<KeltoEngine::GameObject>& object);
     static void SetTimeScale(float scale);
     // Game time since the test began (its SetUp runs a few frames first, so
     // that every test's frames last what it asks).

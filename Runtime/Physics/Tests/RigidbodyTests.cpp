@@ -142,6 +142,20 @@ TEST_F(PhysicsTest, MovingTheTransformTeleportsTheBodyAndSkipsItsInterpolation)
     EXPECT_TRUE(CompareApproximately(body.GetPosition(), Vector3f(0, 1, 0)));
 }
 
+TEST_F(PhysicsTest, MovingASleepingBodyWakesItAndItsTransformFollows)
+{
+    Kelto::GameObject& object = NewBody(Vector3f(0, 5, 0));
+    Rigidbody& body = Get<Rigidbody>(object);
+    body.SetUseGravity(false);
+    body.GetActor()->putToSleep();
+    body.MovePosition(Vector3f(2, 5, 0));
+    body.MoveRotation(Quaternionf(0, 0.70710677f, 0, 0.70710677f));
+    EXPECT_FALSE(body.GetActor()->isSleeping());
+    FixedStep();
+    EXPECT_TRUE(CompareApproximately(object.GetTransform()->GetPosition(), Vector3f(2, 5, 0)));
+    EXPECT_TRUE(CompareApproximately(object.GetTransform()->GetRotation(), Quaternionf(0, 0.70710677f, 0, 0.70710677f)));
+}
+
 TEST_F(PhysicsTest, TheModuleReadsAndWritesBodyStateForOtherAreas)
 {
     IPhysics* physics = GetPhysicsModule();

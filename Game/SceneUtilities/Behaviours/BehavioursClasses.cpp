@@ -1,0 +1,32 @@
+#include "Game/SceneUtilities/Behaviours/BehavioursClasses.h"
+
+#include "Game/SceneUtilities/Behaviours/FloatingCounter.h"
+#include "Game/SceneUtilities/Behaviours/FloatingNumber.h"
+#include "Game/SceneUtilities/Behaviours/FrameRateDisplay.h"
+#include "Game/SceneUtilities/Behaviours/GameplayUtil.h"
+#include "Game/SceneUtilities/Behaviours/InputCharacterMover.h"
+#include "Game/SceneUtilities/Behaviours/RigidbodyDragger.h"
+#include "Game/SceneUtilities/Behaviours/RoutineScheduler.h"
+#include "Game/SceneUtilities/Behaviours/ScreenWidthScaler.h"
+#include "Game/SceneUtilities/Behaviours/TargetAction.h"
+#include "Game/SceneUtilities/Behaviours/TextureFrameSelector.h"
+#include "Game/SceneUtilities/Behaviours/ViewportFollower.h"
+
+namespace Game
+{
+void RegisterSceneBehavioursClasses()
+{
+    GameplayUtil::GetClass();
+    TargetAction::GetClass();
+    InputCharacterMover::GetClass();
+    RigidbodyDragger::GetClass();
+    RoutineTask::GetClass();
+    RoutineScheduler::GetClass();
+    ViewportFollower::GetClass();
+    ScreenWidthScaler::GetClass();
+    FrameRateDisplay::GetClass();
+    TextureFrameSelector::GetClass();
+    FloatingNumber::GetClass();
+    FloatingCounter::GetClass();
+}
+} // namespace Game
