@@ -6,6 +6,7 @@
 #include "Game/SceneControls/SceneControlsClasses.h"
 #include "Game/SceneUtilities/Behaviours/BehavioursClasses.h"
 #include "Game/Session/SessionClasses.h"
+#include "Game/State/StateClasses.h"
 #include "Game/Toolkit/ToolkitClasses.h"
 #include "Game/Tweening/TweeningClasses.h"
 
@@ -32,6 +33,7 @@ void RegisterGameClasses()
     RegisterDataClasses();
     RegisterSceneControlsClasses();
     RegisterTweeningClasses();
+    RegisterStateClasses();
     RegisterSceneBehavioursClasses();
     RegisterSessionClasses();
 }

@@ -338,6 +338,20 @@ public:
     KELTO_STATICS(StaticFields)
     static void cctor();
 
+    // The look-ups (GameData_Lookups). An index outside its table raises
+    // IndexOutOfRangeException and changes nothing.
+    // The record of enemyRecords at code / 100, code % 100 (C#'s truncating
+    // division): the table's own array, which callers only read.
+    KELTO_METHOD(public_static, Ref<Array<int32_t>>, GetRecordByCode, (int32_t code));
+    // A new int array of the values of stageLists[chapter][stage], the
+    // chapter being GameState's chapter of its current mode; enemy codes come
+    // back as their integers.
+    KELTO_METHOD(public_static, Ref<Array<int32_t>>, GetStageList, (int32_t stage));
+    // GetStageList of GameState's current stage.
+    KELTO_METHOD(public_static, Ref<Array<int32_t>>, GetCurrentStageList, ());
+    // localizedTexts of GameState's language: the table's own text.
+    KELTO_METHOD(public_static, Ref<System::String>, GetText, (int32_t textId));
+
 private:
     // The build steps, each defined in its table group's source; cctor runs
     // them in declaration order of the members they store.

@@ -1,0 +1,23 @@
+#include "Game/State/StateClasses.h"
+
+#include "Game/Battle/Dialogs/FadePanel.h"
+#include "Game/Effects/Records/RecordEntry.h"
+#include "Game/Effects/Records/RewardEntry.h"
+#include "Game/Effects/Services/GameCenterManager.h"
+#include "Game/State/GameState.h"
+#include "Game/State/PlayerProfile.h"
+
+namespace Game
+{
+void RegisterStateClasses()
+{
+    GameState::GetClass();
+    PlayerProfile::GetClass();
+    // Declared for the state's fields; each moves to its own folder's list
+    // when its folder gets one.
+    FadePanel::GetClass();
+    GameCenterManager::GetClass();
+    RecordEntry::GetClass();
+    RewardEntry::GetClass();
+}
+} // namespace Game
