@@ -155,8 +155,8 @@ TEST_F(GameContentTest, ScenesTagsAndLayersAreTheManifests)
     const std::string suffix = manifest["tabletSuffix"].get<std::string>();
     for (const std::string& scene : scenes)
     {
-        if (scene == manifest["baseScene"].get<std::string>() || scene.size() > suffix.size() &&
-                                                                     scene.compare(scene.size() - suffix.size(), suffix.size(), suffix) == 0)
+        if (scene == manifest["baseScene"].get<std::string>() ||
+            (scene.size() > suffix.size() && scene.compare(scene.size() - suffix.size(), suffix.size(), suffix) == 0))
             continue;
         EXPECT_NE(std::find(scenes.begin(), scenes.end(), scene + suffix), scenes.end()) << scene;
     }

@@ -178,7 +178,9 @@ TEST(GameDataTest, RecordsReadByCodeAndCodesOutsideTheTableRaise)
         codesByClass[r[s.colClass]].insert(code);
         // Class 2 enemies other than the first take two units of a wave.
         if (r[s.colClass] == s.enemyClass2 && code != 301)
+        {
             EXPECT_EQ(r[s.colWeight], 2);
+        }
     });
     EXPECT_EQ(count, 118);
     EXPECT_EQ(codesByClass[1], (std::set<int32_t>{300}));

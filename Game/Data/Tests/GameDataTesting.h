@@ -39,7 +39,9 @@ inline void ExpectDeclaredInOrder(std::initializer_list<const char*> order)
     {
         EXPECT_LT(at(*name), std::ptrdiff_t(names.size())) << *name << " is no field";
         if (name != order.begin())
+        {
             EXPECT_LT(at(name[-1]), at(*name)) << name[-1] << " before " << *name;
+        }
     }
 }
 

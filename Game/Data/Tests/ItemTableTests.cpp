@@ -179,9 +179,13 @@ TEST(ItemRecordTest, FixedCellsAreAsGiven)
                 SCOPED_TRACE(testing::Message() << "category " << table.category << " item " << item << " column "
                                                 << GameData::Statics().*column);
                 if (mark == "R")
+                {
                     rTexts.insert(text);
+                }
                 else if (mark != "·")
+                {
                     EXPECT_EQ(text, mark);
+                }
                 EXPECT_EQ(RaisedName([&] { ParseItemInt(text); }), "");
             }
         }
@@ -203,7 +207,9 @@ TEST(ItemRecordTest, NumbersKeepTheirRelations)
             EXPECT_GE(number(&Members::colPackAmount), 1);
             EXPECT_EQ(ItemCell(category, item, &Members::colSpare), "0");
             if (category != 2)
+            {
                 EXPECT_EQ(ItemCell(category, item, &Members::colStartAmount), ItemCell(category, item, &Members::colMaxAmount));
+            }
             if (category >= 2)
             {
                 EXPECT_EQ(ItemCell(category, item, &Members::colPackPrice), ItemCell(category, item, &Members::colPrice));

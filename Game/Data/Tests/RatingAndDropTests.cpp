@@ -39,8 +39,10 @@ TEST(StageRatingTest, ShapesFollowTheModesChaptersAndStages)
         }
         // A completed mode-1 run is rated 1000: it earns the top rating.
         if (mode == 1)
+        {
             for (int32_t chapter = 0; chapter < 8; ++chapter)
                 EXPECT_LT(s.stageRatingThresholds[1][chapter][0][2], 1000) << chapter;
+        }
     }
     EXPECT_EQ(RaisedName([&] { s.stageRatingThresholds[1][0][1]; }), "System.IndexOutOfRangeException");
     EXPECT_EQ(RaisedName([&] { s.stageRatingThresholds[2][2]; }), "System.IndexOutOfRangeException");

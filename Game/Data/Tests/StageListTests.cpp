@@ -81,14 +81,6 @@ StageList Read(int32_t chapter, int32_t list)
 }
 
 int32_t Column(int32_t code, int32_t column) { return RecordOf(code)[column]; }
-
-std::set<int32_t> Range(int32_t first, int32_t last)
-{
-    std::set<int32_t> codes;
-    for (int32_t code = first; code <= last; ++code)
-        codes.insert(code);
-    return codes;
-}
 } // namespace
 
 TEST(StageListTest, TheListsGivenInFull)
