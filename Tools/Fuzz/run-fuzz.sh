@@ -34,6 +34,8 @@ run_one() { # target
   [ "$name" = serialized_file ] && corpus=corpus
   # A clip's stream holds a whole Ogg file: its headers alone are about 4 KB.
   [ "$name" = audio_clip ] && max_len=16384
+  # The humanoid avatar's seed alone is about 9 KB.
+  [ "$name" = animator_assets ] && max_len=16384
   mkdir -p "$build/$corpus"
   if [ "$name" = font_file ]; then
     # A font file is read whole: real files are far longer than the default.
