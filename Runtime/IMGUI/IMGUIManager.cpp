@@ -74,10 +74,8 @@ void IMGUIManager::CollectBehaviours(std::vector<IMGUIBehaviour*>& behaviours)
     for (const int32_t id : scripts)
     {
         live.insert(id);
-        std::unique_ptr<IMGUIBehaviour>& adapter = m_ScriptAdapters[id];
-        if (!adapter)
-            adapter = s_ScriptBehaviours.makeAdapter(id);
-        behaviours.push_back(adapter.get());
+        if (IMGUIBehaviour* adapter = ScriptAdapter(id))
+            behaviours.push_back(adapter);
     }
     // Adapters of behaviours that left the list go (their IDs restart).
     for (auto it = m_ScriptAdapters.begin(); it != m_ScriptAdapters.end();)
