@@ -74,8 +74,10 @@ void IMGUIManager::CollectBehaviours(std::vector<IMGUIBehaviour*>& behaviours)
     for (const int32_t id : scripts)
     {
         live.insert(id);
-        if (IMGUIBehaviour* adapter = ScriptAdapter(id))
-            behaviours.push_back(adapter);
+        std::unique_ptr<IMGUIBehaviour>& adapter = m_ScriptAdapters[id];
+        if (!adapter)
+            adapter = s_ScriptBehaviours.makeAdapter(id);
+        behaviours.push_back(adapter.get());
     }
     // Adapters of behaviours that left the list go (their IDs restart).
     for (auto it = m_ScriptAdapters.begin(); it != m_ScriptAdapters.end();)
