@@ -56,9 +56,9 @@ if(PLAYER_ENV)
   string(REPLACE "|" ";" playerEnv "${PLAYER_ENV}")
   set(playerEnv ${CMAKE_COMMAND} -E env ${playerEnv})
 endif()
-set(playerCommand "${PLAYER}" --headless --frames 3 --data "${DATA}" --home "${DATA}/home" --capture "${DATA}/frames"
-                  ${playerArgs})
-execute_process(COMMAND ${playerEnv} ${playerCommand} RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+execute_process(COMMAND ${playerEnv} "${PLAYER}" --headless --frames 3 --data "${DATA}" --home "${DATA}/home" --capture "${DATA}/frames"
+                        ${playerArgs}
+                RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
 # LeakSanitizer's tracer sometimes crashes on a stale dynamic TLS entry while
 # it stops the exiting player ("Tracer caught signal 11"): that says nothing
 # of the run, which is repeated from the same start without the leak check.
@@ -74,7 +74,8 @@ if(output MATCHES "LeakSanitizer has encountered a fatal error")
   if(NOT playerEnv)
     set(playerEnv ${CMAKE_COMMAND} -E env)
   endif()
-  execute_process(COMMAND ${playerEnv} "ASAN_OPTIONS=${sanitizerOptions}" ${playerCommand}
+  execute_process(COMMAND ${playerEnv} "ASAN_OPTIONS=${sanitizerOptions}" "${PLAYER}" --headless --frames 3 --data "${DATA}"
+                          --home "${DATA}/home" --capture "${DATA}/frames" ${playerArgs}
                   RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
 endif()
 if(NOT result EQUAL EXPECT_EXIT)

@@ -61,6 +61,13 @@ enum class ScriptMethodSlot : int32_t
 };
 constexpr int32_t kScriptFixedMethodCount = 21;
 
+// Lets the searched-method memo take a name without copying it.
+struct StringViewHash
+{
+    using is_transparent = void;
+    size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
+
 class ScriptAssetCache
 {
 public:
@@ -122,14 +129,8 @@ private:
     ScriptingClass* m_Class = nullptr;
     std::vector<ScriptingMethod> m_Methods;
     std::map<std::string, ScriptingMethod, std::less<>> m_MethodMap;
-    // Lets the searched-method memo take a name without copying it.
-    struct NameHash
-    {
-        using is_transparent = void;
-        size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
-    };
     mutable std::mutex m_SearchedLock;
-    mutable std::unordered_map<std::string, ScriptingMethod, NameHash, std::equal_to<>> m_Searched;
+    mutable std::unordered_map<std::string, ScriptingMethod, StringViewHash, std::equal_to<>> m_Searched;
     ScriptClassKind m_Kind = ClassNotInitialized;
     uint32_t m_KeyHash = 0;
     std::string m_Key;
