@@ -23,6 +23,7 @@
 
 namespace KeltoEngine
 {
+class AudioClip;
 class Object;
 }
 
@@ -190,5 +191,12 @@ public:
     // raises NullReferenceException.
     KELTO_METHOD(public_static, void, RaiseBattleRecordB, (int32_t n));
     KELTO_METHOD(public_static, void, CountBattleCounterD, ());
+
+    // ---- assets of the equipped items (GameState_Assets.cpp) ----
+    // The first (second) sound clip of the item equipped in slot 0-3, from
+    // the sounds' resource folder; null for an empty slot or a clip the
+    // resources lack. A slot or item outside the tables raises
+    // IndexOutOfRangeException.
+    KELTO_METHOD(public_static, Ref<KeltoEngine::AudioClip>, LoadEquippedSound, (int32_t slot, bool second));
 };
 } // namespace Game
