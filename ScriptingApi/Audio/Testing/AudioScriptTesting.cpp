@@ -90,7 +90,7 @@ std::unique_ptr<ScopedPlayerServices> s_Services;
 bool s_Started = false;
 } // namespace
 
-VirtualClock& StartAudioScriptEngine()
+VirtualClock& StartAudioScriptEngine(void (*registerImage)())
 {
     if (s_Started)
         return s_Clock;
@@ -114,11 +114,14 @@ VirtualClock& StartAudioScriptEngine()
     BuildMessageHandlers();
 
     RegisterKeltoEngineImage();
-    aotrun_add_image("Assembly-CSharp", [] {
-        AudioScripts::HalvingFilter::GetClass();
-        AudioScripts::ThrowingFilter::GetClass();
-        AudioScripts::SineFilter::GetClass();
-    });
+    if (registerImage)
+        registerImage();
+    else
+        aotrun_add_image("Assembly-CSharp", [] {
+            AudioScripts::HalvingFilter::GetClass();
+            AudioScripts::ThrowingFilter::GetClass();
+            AudioScripts::SineFilter::GetClass();
+        });
     const char* const arguments[] = {""};
     InitializeScriptingRuntime("/kelto/config/Managed", "/kelto/Data/Managed", 1, arguments);
     RegisterAudioInternalCalls();

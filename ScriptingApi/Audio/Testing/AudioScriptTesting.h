@@ -51,5 +51,7 @@ private:
 class VirtualClock;
 
 // Starts the engine once (later calls do nothing); the clock that drives it.
-VirtualClock& StartAudioScriptEngine();
+// registerImage, when given, registers the "Assembly-CSharp" image in place
+// of the filters' (for the tests of another image's scripts).
+VirtualClock& StartAudioScriptEngine(void (*registerImage)() = nullptr);
 void StopAudioScriptEngine();

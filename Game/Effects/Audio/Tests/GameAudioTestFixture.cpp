@@ -10,49 +10,29 @@
 #include "Game/Effects/Audio/TimedSelfDestroy.h"
 #include "Game/GameImage.h"
 
-#include "ScriptingApi/Testing/TestEngineManagers.h"
+#include "ScriptingApi/Audio/Testing/AudioScriptTesting.h"
 
 #include "Platform/Aotrun/Aotrun.h"
 
-#include "Runtime/Scripting/AudioBindings/AudioBindings.h"
-#include "Runtime/Scripting/AudioBindings/AudioModule.h"
-
-#include "Runtime/Audio/AudioClassList.h"
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioManager.h"
 
-#include "Runtime/Player/PlayerClasses.h"
 #include "Runtime/Player/PlayerLoop.h"
-#include "Runtime/Player/PlayerSettings.h"
 
 #include "Runtime/Scripting/ScriptAsset.h"
-#include "Runtime/Scripting/ScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingManager.h"
 #include "Runtime/Scripting/ScriptingRuntime.h"
-#include "Runtime/Scripting/ScriptingStartup.h"
 #include "Runtime/Scripting/ScriptingWrappers.h"
 
-#include "Runtime/Managers/InputManager.h"
-#include "Runtime/Managers/PlayerManagerClasses.h"
-#include "Runtime/Managers/PlayerServices.h"
 #include "Runtime/Managers/TimeManager.h"
 
-#include "Runtime/Serialization/BuildSettings.h"
-#include "Runtime/Serialization/FormerFieldNames.h"
-#include "Runtime/Serialization/SerializationClassList.h"
-
-#include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/DelayedCallManager.h"
 #include "Runtime/Objects/GameObjectUtility.h"
 #include "Runtime/Objects/InstanceIDMap.h"
 #include "Runtime/Objects/ManagerContext.h"
-#include "Runtime/Objects/MessageHandlerTable.h"
-#include "Runtime/Objects/ObjectsStartup.h"
 #include "Runtime/Objects/Transform.h"
 
-#include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Core/Time/VirtualClock.h"
-#include "Runtime/Core/Utilities/InitCleanup.h"
 
 #include "Platform/AudioKit/AudioKit.h"
 #include "Platform/AudioKit/Tests/AudioKitTestSupport.h"
@@ -62,9 +42,6 @@
 
 namespace
 {
-VirtualClock s_Clock;
-std::unique_ptr<ScopedMonotonicClock> s_ClockScope;
-std::unique_ptr<ScopedPlayerServices> s_Services;
 std::map<std::string, int32_t> s_Resources; // path -> clip instance ID
 std::vector<std::string> s_LoadedPaths;
 bool s_DebugBuild = true;
@@ -96,32 +73,9 @@ class GameAudioEnvironment : public ::testing::Environment
 public:
     void SetUp() override
     {
-        s_ClockScope = std::make_unique<ScopedMonotonicClock>(s_Clock);
-        Thread::SetMainThreadID(Thread::GetCurrentThreadID());
-        RegisterObjectsInitCleanup();
-        RegisterFormerFieldNamesInitCleanup();
-        RunInitCallbacks();
-        RegisterObjectsClasses();
-        RegisterSerializationClasses();
-        RegisterPlayerManagerClasses();
-        RegisterScriptingClasses();
-        RegisterPlayerClasses();
-        RegisterAudioClasses();
-        RegisterAllClasses();
-        InitializeMessageHandlers();
-        InitializeManagerContextClassIDs();
-        RunClassInitHooks();
-        RunClassPostInitHooks();
-        BuildMessageHandlers();
-
-        Game::RegisterGameImage();
-        const char* const arguments[] = {""};
-        InitializeScriptingRuntime("/kelto/config/Managed", "/kelto/Data/Managed", 1, arguments);
-        RegisterAudioInternalCalls();
+        StartAudioScriptEngine(&Game::RegisterGameImage);
         Aotrun::AddInternalCall("KeltoEngine.Debug::get_isDebugBuild", &IsDebugBuildCall);
         Aotrun::AddInternalCall("KeltoEngine.Resources::Load", &LoadResource);
-
-        InstallTestScriptingManager();
         EnsureScriptAsset<Game::SoundManager>();
         EnsureScriptAsset<Game::TimedSelfDestroy>();
         EnsureScriptAsset<Game::SoundLibrary>();
@@ -131,17 +85,8 @@ public:
         EnsureScriptAsset<Game::RandomClipPlayer>();
         EnsureScriptAsset<Game::GameDataSoundPlayer>();
         EnsureScriptAsset<Game::MusicPlayer>();
-
-        s_Services = std::make_unique<ScopedPlayerServices>(PlayerServices());
-        CreateManagerInSlot<TimeManager>(ManagerContext::kTimeManager);
-        CreateManagerInSlot<InputManager>(ManagerContext::kInputManager);
-        CreateManagerInSlot<DelayedCallManager>(ManagerContext::kDelayedCallManager);
-        CreateManagerInSlot<BuildSettings>(ManagerContext::kBuildSettings)->usesOnMouseEvents = false;
-        CreateManagerInSlot<PlayerSettings>(ManagerContext::kPlayerSettings);
-        SetIsPlaying(true);
-        InstallAudioModule();
     }
-    void TearDown() override { UninstallAudioModule(); }
+    void TearDown() override { StopAudioScriptEngine(); }
 };
 
 ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new GameAudioEnvironment);
@@ -236,7 +181,7 @@ Ref<AudioSource> GameAudioTest::PlayingSource(const char* name, int32_t priority
 
 void GameAudioTest::Frame(double seconds)
 {
-    s_Clock.Advance(seconds);
+    StartAudioScriptEngine().Advance(seconds);
     PlayerLoop();
 }
 
