@@ -91,18 +91,6 @@ public:
 
 ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new GameAudioEnvironment);
 
-void DestroyRootObjects()
-{
-    std::vector<int32_t> roots;
-    GetInstanceIDMap()->ForEach([&](int32_t instanceID, Object* object) {
-        if (object->GetClassID() == ClassID::GameObject)
-            roots.push_back(instanceID);
-    });
-    for (int32_t instanceID : roots)
-        if (auto* gameObject = static_cast<Kelto::GameObject*>(Object::FindByInstanceID(instanceID)))
-            if (!gameObject->GetTransform() || !gameObject->GetTransform()->GetParent())
-                Kelto::DestroyObjectChecked(gameObject, false);
-}
 } // namespace
 
 namespace GameAudioTest
@@ -115,11 +103,7 @@ void GameAudioTest::SetUp()
     s_DebugBuild = true;
     GetTimeManager()->SetTimeScale(1);
     GetTimeManager()->ResetClocks();
-    AudioKit::SetDefaultOutput(AudioKit::OutputType::Memory, nullptr);
-    m_Audio = static_cast<AudioManager*>(Object::Produce(AudioManager::kClassID, 0, kMemBaseObject, kRegisterNow));
-    m_Audio->ResetToDefaults();
-    SetManagerInContext(ManagerContext::kAudioManager, m_Audio);
-    m_Audio->AwakeAfterLoad(kAwakePlain);
+    m_Audio = StartAudioScriptManager(AudioKit::OutputType::Memory);
     // The clock's first frames have a length of their own.
     for (int frame = 0; frame < 3; ++frame)
         Frame(0.02);
@@ -128,7 +112,7 @@ void GameAudioTest::SetUp()
 
 void GameAudioTest::Fresh()
 {
-    DestroyRootObjects();
+    DestroyRootGameObjects();
     GetDelayedCallManager()->ClearAll();
     SoundManager::Statics().instance = nullptr;
 }
@@ -137,9 +121,7 @@ void GameAudioTest::TearDown()
 {
     m_Log.reset();
     Fresh();
-    m_Audio->CloseAudio();
-    SetManagerInContext(ManagerContext::kAudioManager, nullptr);
-    DestroySingleObject(m_Audio);
+    StopAudioScriptManager(m_Audio);
     m_Audio = nullptr;
     AudioKit::SetDefaultOutput(AudioKit::OutputType::AutoDetect, nullptr);
 }
