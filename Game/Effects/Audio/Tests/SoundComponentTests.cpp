@@ -218,8 +218,9 @@ TEST_F(SoundComponentTest, PlayersPlayTheirPresetsAndRefuseWhatTheyCannotPlay)
         std::function<void(SoundPlayer&)> run;
     };
     const Case cases[] = {
-        {"an index beyond the two clips plays nothing; a negative one raises",
+        {"an index beyond the two clips plays nothing; a negative one raises; no preset here",
          [&](SoundPlayer& player) {
+             EXPECT_FALSE(player.PlayConfigured());
              EXPECT_FALSE(player.Play(2));
              EXPECT_FALSE(player.PlayDelayed(2));
              EXPECT_EQ(Manager().entries->Count(), 0);
