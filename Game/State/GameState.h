@@ -14,6 +14,7 @@
 #include "Game/Effects/Records/RecordEntry.h"
 #include "Game/Effects/Records/RewardEntry.h"
 
+#include "ScriptingApi/Audio/AudioClip.h"
 #include "ScriptingApi/Core/ScriptBehaviour.h"
 #include "ScriptingApi/Math/Vector2.h"
 
@@ -23,7 +24,6 @@
 
 namespace KeltoEngine
 {
-class AudioClip;
 class Object;
 }
 

@@ -17,6 +17,9 @@
 #include "ScriptingApi/Core/Time.h"
 #include "ScriptingApi/Core/Transform.h"
 
+#include "Platform/Aotrun/GcAllocator.h"
+#include "Platform/AudioKit/Tests/AudioKitTestSupport.h"
+
 #include <functional>
 #include <set>
 

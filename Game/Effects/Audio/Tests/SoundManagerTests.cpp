@@ -11,6 +11,7 @@
 #include "ScriptingApi/Core/Transform.h"
 
 #include "Platform/Aotrun/GcAllocator.h"
+#include "Platform/AudioKit/Tests/AudioKitTestSupport.h"
 
 #include <functional>
 
