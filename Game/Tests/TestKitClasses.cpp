@@ -3,6 +3,7 @@
 #include "Game/SceneControls/Tests/WalkProbe.h"
 #include "Game/Tests/TweenProbes.h"
 #include "Game/Tests/AudioProbes.h"
+#include "Game/Tests/AnimationProbes.h"
 
 #include "Game/GameImage.h"
 #include "Game/Toolkit/GuiPalette.h"
@@ -289,6 +290,7 @@ void RegisterGameImageWithTestKit()
             AuthorizationRequester::GetClass();
             AudioSceneProbe::GetClass();
             AudioLevelCheck::GetClass();
+            FighterProbe::GetClass();
         });
     });
 }
