@@ -203,9 +203,13 @@ public:
     // reach the disk now is followed by FlushSaveStore, which writes the
     // store's whole table. A load replaces each array field by a new array
     // (a section-2 load rebuilds stageRecords over the three new tables).
-    // A stored text that does not decode raises FormatException: the
-    // section's values before it are applied, the rest keep their values.
-    // Section 4 without a profile raises NullReferenceException.
+    // A stored text that does not decode raises FormatException, a value of
+    // another kind under an int or bool key InvalidCastException: the
+    // section's values before it are applied, the rest keep theirs (and
+    // stageRecords is not rebuilt). Section 4 without a profile raises
+    // NullReferenceException before anything moves. The three-level tables
+    // (sections 2 and 5) cannot hold negative numbers in their text: such
+    // an element is saved as 0 and an error logged. Main thread only.
     KELTO_METHOD(public_static, void, SyncSection, (int32_t section, bool save));
     KELTO_METHOD(public_static, void, FlushSaveStore, ());
     // The one move between the fields and the store: on a load with
@@ -227,7 +231,9 @@ public:
     // The stage after the current one as {chapter, stage}, or the zero vector
     // when it is closed or there is none. Mode 0 walks the stages of a
     // chapter, then the next chapter's first stage; modes 1 and 2 play one
-    // stage per chapter. Only an open flag equal to 1 counts as open.
+    // stage per chapter. Only an open flag equal to 1 counts as open. A
+    // mode, chapter or stage outside the tables raises
+    // IndexOutOfRangeException (as do SetCurrentStage and GetNextStageLabel).
     KELTO_METHOD(public_static, KeltoEngine::Vector2, FindNextStage, ());
     // Truncates toward zero into the current mode's chapter and currentStage.
     KELTO_METHOD(public_static, void, SetCurrentStage, (float chapter, float stage));
@@ -240,7 +246,8 @@ public:
     KELTO_METHOD(public_static, Ref<System::String>, FormatStageLabel, (int32_t mode, int32_t chapter, int32_t stage));
 
     // ---- the save-file check, date gates and counters (GameState_Dates.cpp) ----
-    // A regular file of the fixed name in the persistent data folder.
+    // A regular file named "gamesave12.sav" (the release build's save file)
+    // in the persistent data folder; never raises.
     KELTO_METHOD(public_static, bool, SaveFileExists, ());
     // True once the local time is strictly past 10:10:10 on the gate's date
     // {year, month, day}; a date that is no calendar date raises

@@ -24,7 +24,7 @@ using Ints2 = Array<Array<int32_t>>;
 using Ints3 = Array<Array<Array<int32_t>>>;
 
 // A value's key is its live field's name.
-#define GAME_STATE_SAVED(field) #field ""_s, s.field
+#define KELTO_SAVED_VALUE(field) #field ""_s, s.field
 
 // Pieces of the default settings text: control mode, pad sensitivity
 // (layout), effects volume, quality (device), pad smoothing, music volume,
@@ -165,7 +165,7 @@ void GameState::TransferSection(int32_t section, bool save, bool useDefaults)
         SaveStore::SetBool("saveMarker"_s, true);
         break;
     case 1:
-        t.Rows(GAME_STATE_SAVED(chapterUnlocksByMode), s.chapterUnlocksDefaultText);
+        t.Rows(KELTO_SAVED_VALUE(chapterUnlocksByMode), s.chapterUnlocksDefaultText);
         break;
     case 2:
         if (save)
@@ -176,16 +176,16 @@ void GameState::TransferSection(int32_t section, bool save, bool useDefaults)
             Transfer::SaveBlocks("stageRecordsMode2"_s, s.stageRecords[2]);
             break;
         }
-        t.Blocks(GAME_STATE_SAVED(stageRecordsMode0), s.stageRecordsMode0DefaultText);
-        t.Blocks(GAME_STATE_SAVED(stageRecordsMode1), s.stageRecordsMode1DefaultText);
-        t.Blocks(GAME_STATE_SAVED(stageRecordsMode2), s.stageRecordsMode2DefaultText);
+        t.Blocks(KELTO_SAVED_VALUE(stageRecordsMode0), s.stageRecordsMode0DefaultText);
+        t.Blocks(KELTO_SAVED_VALUE(stageRecordsMode1), s.stageRecordsMode1DefaultText);
+        t.Blocks(KELTO_SAVED_VALUE(stageRecordsMode2), s.stageRecordsMode2DefaultText);
         s.stageRecords = Array<Ints3>::New(3);
         s.stageRecords[0] = s.stageRecordsMode0;
         s.stageRecords[1] = s.stageRecordsMode1;
         s.stageRecords[2] = s.stageRecordsMode2;
         break;
     case 3:
-        t.Ints1(GAME_STATE_SAVED(settings), save ? s.defaultSettingsText : BuildDefaultSettingsText());
+        t.Ints1(KELTO_SAVED_VALUE(settings), save ? s.defaultSettingsText : BuildDefaultSettingsText());
         break;
     case 4:
     {
@@ -203,50 +203,50 @@ void GameState::TransferSection(int32_t section, bool save, bool useDefaults)
         break;
     }
     case 5:
-        t.Blocks(GAME_STATE_SAVED(itemStates), s.itemStatesDefaultText);
+        t.Blocks(KELTO_SAVED_VALUE(itemStates), s.itemStatesDefaultText);
         break;
     case 6:
-        t.Ints1(GAME_STATE_SAVED(achievementStates), s.achievementStatesDefaultText);
-        t.Ints1(GAME_STATE_SAVED(leaderboardValues), s.leaderboardValuesDefaultText);
+        t.Ints1(KELTO_SAVED_VALUE(achievementStates), s.achievementStatesDefaultText);
+        t.Ints1(KELTO_SAVED_VALUE(leaderboardValues), s.leaderboardValuesDefaultText);
         break;
     case 8:
-        t.Int(GAME_STATE_SAVED(linkOfferUsed), s.linkOfferUsedDefault);
-        t.Int(GAME_STATE_SAVED(linkOfferCountdown), s.linkOfferCountdownDefault);
+        t.Int(KELTO_SAVED_VALUE(linkOfferUsed), s.linkOfferUsedDefault);
+        t.Int(KELTO_SAVED_VALUE(linkOfferCountdown), s.linkOfferCountdownDefault);
         break;
     case 9:
-        t.Rows(GAME_STATE_SAVED(itemNoticeStates), s.itemNoticeStatesDefaultText);
+        t.Rows(KELTO_SAVED_VALUE(itemNoticeStates), s.itemNoticeStatesDefaultText);
         break;
     case 10:
-        t.Int(GAME_STATE_SAVED(dailyUseReady), s.dailyUseReadyDefault);
-        t.Int(GAME_STATE_SAVED(dailyUsesLeft), s.dailyUsesDefault);
-        t.Ints1(GAME_STATE_SAVED(dailyUseTime), s.dailyUseTimeDefaultText);
+        t.Int(KELTO_SAVED_VALUE(dailyUseReady), s.dailyUseReadyDefault);
+        t.Int(KELTO_SAVED_VALUE(dailyUsesLeft), s.dailyUsesDefault);
+        t.Ints1(KELTO_SAVED_VALUE(dailyUseTime), s.dailyUseTimeDefaultText);
         break;
     case 11:
-        t.Text(GAME_STATE_SAVED(recordName), s.recordNameDefault);
-        t.Ints1(GAME_STATE_SAVED(recordValues), s.recordValuesDefaultText);
-        t.Int(GAME_STATE_SAVED(recordIntB), s.recordIntA);
-        t.Int(GAME_STATE_SAVED(recordIntD), s.recordIntC);
-        t.Int(GAME_STATE_SAVED(recordIntF), s.recordIntE);
+        t.Text(KELTO_SAVED_VALUE(recordName), s.recordNameDefault);
+        t.Ints1(KELTO_SAVED_VALUE(recordValues), s.recordValuesDefaultText);
+        t.Int(KELTO_SAVED_VALUE(recordIntB), s.recordIntA);
+        t.Int(KELTO_SAVED_VALUE(recordIntD), s.recordIntC);
+        t.Int(KELTO_SAVED_VALUE(recordIntF), s.recordIntE);
         break;
     case 12:
-        t.Bool(GAME_STATE_SAVED(firstNoticeSeen), s.firstNoticeSeenDefault);
+        t.Bool(KELTO_SAVED_VALUE(firstNoticeSeen), s.firstNoticeSeenDefault);
         break;
     case 13:
-        t.Bool(GAME_STATE_SAVED(sectionThirteenFlag), s.sectionThirteenFlagDefault);
+        t.Bool(KELTO_SAVED_VALUE(sectionThirteenFlag), s.sectionThirteenFlagDefault);
         break;
     case 14:
-        t.Int(GAME_STATE_SAVED(promptsLeft), s.promptRepeatsDefault);
+        t.Int(KELTO_SAVED_VALUE(promptsLeft), s.promptRepeatsDefault);
         break;
     case 15:
-        t.Int(GAME_STATE_SAVED(sceneChangeMark), s.sceneChangeMarkDefault);
-        t.Ints1(GAME_STATE_SAVED(progressValues), s.progressValuesDefaultText);
+        t.Int(KELTO_SAVED_VALUE(sceneChangeMark), s.sceneChangeMarkDefault);
+        t.Ints1(KELTO_SAVED_VALUE(progressValues), s.progressValuesDefaultText);
         break;
     default:
         break;
     }
 }
 
-#undef GAME_STATE_SAVED
+#undef KELTO_SAVED_VALUE
 
 void GameState::ResetSectionsToDefaults()
 {
