@@ -172,6 +172,7 @@ TEST_F(SaveSectionTest, EveryValueComesBackFromTheStoreAndTheFile)
         GameState::SyncSection(section, true);
     for (const Saved& value : values)
         EXPECT_EQ(Stored(value.key.c_str()), changed.at(value.key)) << value.key;
+    EXPECT_EQ(Stored("saveMarker"), "True");
     GameState::FlushSaveStore();
 
     // A new run: the file read back, the fields at their defaults.
@@ -220,7 +221,9 @@ TEST_F(SaveSectionTest, LoadsWithDefaultsReadNothingButTheMarker)
     {
         EXPECT_EQ(value.live(), value.fallback()) << value.key;
         if (value.key != "promptsLeft")
+        {
             EXPECT_EQ(Stored(value.key.c_str()), changed.at(value.key)) << value.key;
+        }
     }
     EXPECT_FALSE(InStore("promptsLeft"));
     EXPECT_EQ(Stored("saveMarker"), "True");
@@ -253,10 +256,8 @@ TEST_F(SaveSectionTest, ResetTakesTheDefaultsOfAllButTheLastSectionAndWritesOnce
     GameState::ResetSectionsToDefaults();
     for (const Saved& value : values)
     {
-        if (value.section == 15)
-            EXPECT_EQ(value.live(), changed.at(value.key)) << value.key;
-        else
-            EXPECT_EQ(value.live(), value.fallback()) << value.key;
+        const std::string expected = value.section == 15 ? changed.at(value.key) : value.fallback();
+        EXPECT_EQ(value.live(), expected) << value.key;
     }
     EXPECT_EQ(CountLoggedWith("writing the save file"), 1u);
     // The file holds what was saved before, not the defaults.
