@@ -82,6 +82,10 @@ class DecalProjector : public KeltoEngine::ScriptBehaviour
     KELTO_FIELD(public, KeltoEngine::Vector4, rightPlane);
     KELTO_FIELD(public, KeltoEngine::Vector4, nearPlane);
     KELTO_FIELD(public, KeltoEngine::Vector4, farPlane);
+    // In the current target's space: the forward axis (turned only, for the
+    // facing test), the box centre, the unit normals of the box's right and
+    // up faces (the texture axes), and the box's size along its three face
+    // normals.
     KELTO_FIELD(public, KeltoEngine::Vector3, localForward);
     KELTO_FIELD(public, KeltoEngine::Vector3, localCentre);
     KELTO_FIELD(public, KeltoEngine::Vector3, localRight);

@@ -12,6 +12,7 @@
 namespace Game
 {
 using KeltoEngine::GameObject;
+using KeltoEngine::Matrix4x4;
 using KeltoEngine::Mesh;
 using KeltoEngine::MeshCollider;
 using KeltoEngine::MeshFilter;
@@ -59,19 +60,33 @@ void DecalProjector::ProjectOnto(Ref<GameObject> target)
     Ref<Transform> box = get_transform();
     localForward = space->InverseTransformDirection(box->get_forward());
     localCentre = space->InverseTransformPoint(box->get_position());
-    localRight = space->InverseTransformDirection(box->get_right());
-    localUp = space->InverseTransformDirection(box->get_up());
-    const Vector3 boxScale = box->get_lossyScale();
-    const Vector3 targetScale = space->get_lossyScale();
-    sizeRatio = Vector3(boxScale.x / targetScale.x, boxScale.y / targetScale.y, boxScale.z / targetScale.z);
+    // The box's side planes in the target's space come from the matrix
+    // carrying target points into box coordinates: its rows are the planes'
+    // normals, their lengths the box's reciprocal sizes along them. A turned
+    // box over a non-uniformly scaled target is then still cut to its
+    // shape; with aligned axes or a uniform scale these are the turned box
+    // axes and the ratio of the two world scales.
+    const Matrix4x4 toBox = box->get_worldToLocalMatrix() * space->get_localToWorldMatrix();
+    Vector3 axes[3];
+    float sizes[3];
+    for (int32_t k = 0; k < 3; ++k)
+    {
+        const Vector3 row(toBox.At(k, 0), toBox.At(k, 1), toBox.At(k, 2));
+        const float length = Vector3::Magnitude(row);
+        axes[k] = row / length;
+        sizes[k] = 1.0f / length;
+    }
+    localRight = axes[0];
+    localUp = axes[1];
+    sizeRatio = Vector3(sizes[0], sizes[1], sizes[2]);
 
     const Vector3 c = localCentre;
     topPlane = Plane(-localUp, sizeRatio.y * 0.5f + Vector3::Dot(c, localUp));
     bottomPlane = Plane(localUp, sizeRatio.y * 0.5f - Vector3::Dot(c, localUp));
     rightPlane = Plane(-localRight, sizeRatio.x * 0.5f + Vector3::Dot(c, localRight));
     leftPlane = Plane(localRight, sizeRatio.x * 0.5f - Vector3::Dot(c, localRight));
-    nearPlane = Plane(localForward, sizeRatio.z * 0.5f - Vector3::Dot(c, localForward));
-    farPlane = Plane(-localForward, sizeRatio.z * 0.5f + Vector3::Dot(c, localForward));
+    nearPlane = Plane(axes[2], sizeRatio.z * 0.5f - Vector3::Dot(c, axes[2]));
+    farPlane = Plane(-axes[2], sizeRatio.z * 0.5f + Vector3::Dot(c, axes[2]));
 
     Ref<Array<int32_t>> triangles = mesh->get_triangles();
     Ref<Array<Vector3>> positions = mesh->get_vertices();
@@ -108,7 +123,7 @@ void DecalProjector::ProjectOnto(Ref<GameObject> target)
         MeshMergeEntry entry;
         entry.sourceMesh = piece;
         entry.sourceSubMesh = 0;
-        entry.toTarget = box->get_worldToLocalMatrix() * space->get_localToWorldMatrix();
+        entry.toTarget = toBox;
         pieces->Add(entry);
     }
     sourcePolygons->Clear();

@@ -190,8 +190,9 @@ TEST_F(DecalProjectorTest, TargetsAndTheResultsLifetime)
     EXPECT_EQ(Log().Text(), "") << "targets passed over say nothing";
 }
 
-// A unit projector, turned and moved over a finely cut plane seen at a
-// slant, lays a piece of area 1 with texture coordinates within [0, 1].
+// A unit projector, turned and moved over a finely cut plane, lays a piece
+// of area 1 within its box, with the box's own coordinates as texture
+// coordinates; also on a target turned against it and scaled unevenly.
 TEST_F(DecalProjectorTest, AUnitDecalOnAPlaneHasAreaOne)
 {
     MeshData plane;
@@ -199,7 +200,7 @@ TEST_F(DecalProjectorTest, AUnitDecalOnAPlaneHasAreaOne)
     for (int y = 0; y <= kCells; ++y)
         for (int x = 0; x <= kCells; ++x)
         {
-            plane.positions.push_back(Vector3(-2 + 4.0f * x / kCells, -2 + 4.0f * y / kCells, 0));
+            plane.positions.push_back(Vector3(-4 + 8.0f * x / kCells, -4 + 8.0f * y / kCells, 0));
             plane.normals.push_back(Vector3(0, 0, -1));
             plane.tangents.push_back(Vector4(1, 0, 0, -1));
         }
@@ -211,32 +212,48 @@ TEST_F(DecalProjectorTest, AUnitDecalOnAPlaneHasAreaOne)
             triangles.insert(triangles.end(), {a, c, d, a, d, b});
         }
     plane.subMeshes = {triangles};
-    Ref<GameObject> target = NewTarget("Plane", MakeMesh(plane));
-    target->get_transform()->set_position(Vector3(0.3f, -0.2f, 2));
-    Ref<DecalProjector> projector = NewProjector({target});
-    projector->get_transform()->set_position(Vector3(0.1f, 0.2f, 2));
-    projector->get_transform()->set_rotation(Quaternion::Euler(Vector3(0, 0, 30)));
-    projector->pushDistance = 0;
-    projector->Build();
+    const struct
+    {
+        const char* name;
+        float turn;
+        Vector3 scale;
+    } targets[] = {{"plain", 0, Vector3(1, 1, 1)}, {"turned 40 degrees, scaled (2, 0.5, 3)", 40, Vector3(2, 0.5f, 3)}};
+    for (const auto& t : targets)
+    {
+        SCOPED_TRACE(t.name);
+        Ref<GameObject> target = NewTarget("Plane", MakeMesh(plane));
+        target->get_transform()->set_position(Vector3(0.3f, -0.2f, 2));
+        target->get_transform()->set_rotation(Quaternion::Euler(Vector3(0, 0, t.turn)));
+        target->get_transform()->set_localScale(t.scale);
+        Ref<DecalProjector> projector = NewProjector({target});
+        projector->get_transform()->set_position(Vector3(0.1f, 0.2f, 2));
+        projector->get_transform()->set_rotation(Quaternion::Euler(Vector3(0, 0, -15)));
+        projector->pushDistance = 0;
+        projector->Build();
 
-    Ref<Mesh> decal = Decal(projector);
-    ASSERT_TRUE(decal);
-    const std::vector<Vector3> positions = ToVector(decal->get_vertices());
-    const std::vector<int32_t> indices = ToVector(decal->get_triangles());
-    double area = 0;
-    for (size_t t = 0; t + 2 < indices.size(); t += 3)
-    {
-        const Vector3 e1 = positions[size_t(indices[t + 1])] - positions[size_t(indices[t])];
-        const Vector3 e2 = positions[size_t(indices[t + 2])] - positions[size_t(indices[t])];
-        area += 0.5 * double(Vector3::Magnitude(Vector3::Cross(e1, e2)));
-    }
-    EXPECT_NEAR(area, 1.0, 1e-4);
-    for (const Vector2& uv : ToVector(decal->get_uv()))
-    {
-        EXPECT_GE(uv.x, -1e-5f);
-        EXPECT_LE(uv.x, 1 + 1e-5f);
-        EXPECT_GE(uv.y, -1e-5f);
-        EXPECT_LE(uv.y, 1 + 1e-5f);
+        Ref<Mesh> decal = Decal(projector);
+        ASSERT_TRUE(decal);
+        const std::vector<Vector3> positions = ToVector(decal->get_vertices());
+        const std::vector<Vector2> uv = ToVector(decal->get_uv());
+        const std::vector<int32_t> indices = ToVector(decal->get_triangles());
+        double area = 0;
+        for (size_t i = 0; i + 2 < indices.size(); i += 3)
+        {
+            const Vector3 e1 = positions[size_t(indices[i + 1])] - positions[size_t(indices[i])];
+            const Vector3 e2 = positions[size_t(indices[i + 2])] - positions[size_t(indices[i])];
+            area += 0.5 * double(Vector3::Magnitude(Vector3::Cross(e1, e2)));
+        }
+        EXPECT_NEAR(area, 1.0, 1e-4);
+        ASSERT_EQ(uv.size(), positions.size());
+        for (size_t i = 0; i < positions.size(); ++i)
+        {
+            EXPECT_NEAR(uv[i].x, positions[i].x + 0.5f, 1e-4f) << i;
+            EXPECT_NEAR(uv[i].y, positions[i].y + 0.5f, 1e-4f) << i;
+            EXPECT_GE(uv[i].x, -1e-5f);
+            EXPECT_LE(uv[i].x, 1 + 1e-5f);
+            EXPECT_GE(uv[i].y, -1e-5f);
+            EXPECT_LE(uv[i].y, 1 + 1e-5f);
+        }
     }
 }
 
