@@ -40,7 +40,8 @@ TEST_P(DecalFrames, TheMarkLiesOnTheBlock)
             FAIL() << "no frame written:\n" << output;
         GTEST_SKIP() << "no frame written (no EGL context here?):\n" << output;
     }
-    EXPECT_TRUE(ShellKit::MatchesGoldenFrame(frames[0], kTests + "/Golden/DecalOnBlock-" + api + ".png", 2));
+    // Both APIs draw the one golden frame.
+    EXPECT_TRUE(ShellKit::MatchesGoldenFrame(frames[0], kTests + "/Golden/DecalOnBlock.png", 2));
 }
 
 INSTANTIATE_TEST_SUITE_P(OpenGLES, DecalFrames, ::testing::Values("GLES3", "GLES2"));
