@@ -55,7 +55,12 @@ Ref<DecalFacet> DecalFacet::ClipByPlane(Vector4 plane, Ref<DecalFacet> polygon)
 {
     const Vector3 n(plane.x, plane.y, plane.z);
     const int32_t count = polygon->vertexCount;
-    Ref<Array<bool>> outside = Array<bool>::New(count > kCapacity ? count + 1 : kCapacity + 1);
+    // Every facing triangle meets all six planes: its flags stay off the
+    // managed heap unless the polygon has grown unusually long.
+    constexpr int32_t kInlineFlags = 16;
+    bool inlineFlags[kInlineFlags] = {};
+    Ref<Array<bool>> grownFlags = count > kInlineFlags ? Array<bool>::New(count) : nullptr;
+    bool* outside = grownFlags ? grownFlags->Data() : inlineFlags;
     int32_t outsideCount = 0;
     for (int32_t i = 0; i < count; ++i)
     {

@@ -19,6 +19,7 @@
 #include "Game/SceneUtilities/Decals/DecalFacet.h"
 #include "Game/SceneUtilities/MeshMerging/MeshMergeEntry.h"
 
+#include "ScriptingApi/Core/GameObject.h"
 #include "ScriptingApi/Core/ScriptBehaviour.h"
 #include "ScriptingApi/Math/Bounds.h"
 #include "ScriptingApi/Math/Quaternion.h"
@@ -28,7 +29,6 @@
 
 namespace KeltoEngine
 {
-class GameObject;
 class Material;
 class Mesh;
 } // namespace KeltoEngine

@@ -98,6 +98,47 @@ TEST_F(DecalClipTest, ClipByPlaneKeepsTheInsidePart)
     }
 }
 
+// Past 9 corners the polygon grows: a 9-gon losing one corner has 10.
+TEST_F(DecalClipTest, APolygonGrowsPastNineCorners)
+{
+    std::vector<Vector3> nonagon;
+    for (int k = 0; k < 9; ++k)
+    {
+        const float angle = 3.14159265f * 2 * float(k) / 9;
+        nonagon.push_back(Vector3(0.9f + std::cos(angle), std::sin(angle), 0)); // corner 0 at x = 1.9
+    }
+    nonagon[0].x = -0.1f; // the only corner outside x >= 0
+    Ref<DecalFacet> input = Facet(nonagon);
+    Ref<DecalFacet> clipped = DecalFacet::ClipByPlane(Vector4(1, 0, 0, 0), input);
+    ASSERT_TRUE(clipped);
+    EXPECT_EQ(clipped->vertexCount, 10);
+    EXPECT_GE(clipped->positions->Length(), 10);
+    EXPECT_EQ(input->positions->Length(), DecalFacet::kCapacity);
+}
+
+// The six planes in their order: a polygon inside comes through as itself,
+// one beyond the near face is dropped, one across a side face is cut.
+TEST_F(DecalClipTest, ClipAllChainsTheSixPlanes)
+{
+    Ref<DecalProjector> projector = NewProjector({});
+    projector->nearPlane = Vector4(0, 0, 1, 0.5f);
+    projector->farPlane = Vector4(0, 0, -1, 0.5f);
+    projector->rightPlane = Vector4(-1, 0, 0, 0.5f);
+    projector->leftPlane = Vector4(1, 0, 0, 0.5f);
+    projector->topPlane = Vector4(0, -1, 0, 0.5f);
+    projector->bottomPlane = Vector4(0, 1, 0, 0.5f);
+    Ref<DecalFacet> inside = Facet({Vector3(-0.2f, -0.2f, 0), Vector3(-0.2f, 0.2f, 0), Vector3(0.2f, -0.2f, 0)});
+    projector->sourcePolygons = New<List<DecalFacet>>();
+    projector->sourcePolygons->Add(inside);
+    projector->sourcePolygons->Add(
+        Facet({Vector3(-0.2f, -0.2f, -0.6f), Vector3(-0.2f, 0.2f, -0.6f), Vector3(0.2f, -0.2f, -0.6f)}));
+    projector->sourcePolygons->Add(Facet({Vector3(0.3f, -0.2f, 0), Vector3(0.3f, 0.2f, 0), Vector3(0.7f, -0.2f, 0)}));
+    EXPECT_EQ(projector->ClipAll(), 3 + 4);
+    ASSERT_EQ(projector->clippedPolygons->Count(), 2);
+    EXPECT_TRUE(projector->clippedPolygons[0].Get() == inside.Get());
+    EXPECT_EQ(projector->clippedPolygons[1]->vertexCount, 4);
+}
+
 namespace
 {
 const Vector3 kFacing(0, 0, -1); // back along the projection
@@ -109,7 +150,7 @@ struct ProjectionCase
     const char* name;
     float angleLimit;
     std::vector<Vector3> corners;
-    Vector3 normal;
+    Vector3 normal; // zero: the mesh has no normals (nor tangents)
     int32_t vertices; // of the decal; 0: no decal
 };
 
@@ -139,6 +180,16 @@ const ProjectionCase kProjectionCases[] = {
      {Vector3(-0.2f, -0.2f, 0), Vector3(-0.2f, 0.2f, 0), Vector3(0.2f, -0.2f, 0)},
      Vector3(0, 0.1f, 1).get_normalized(),
      3},
+    {"no normals: the face normal from the winding, facing",
+     90,
+     {Vector3(-0.2f, -0.2f, 0), Vector3(-0.2f, 0.2f, 0), Vector3(0.2f, -0.2f, 0)},
+     Vector3(),
+     3},
+    {"no normals: the face normal from the winding, facing away",
+     90,
+     {Vector3(-0.2f, -0.2f, 0), Vector3(0.2f, -0.2f, 0), Vector3(-0.2f, 0.2f, 0)},
+     Vector3(),
+     0},
     {"beyond the near face: nothing",
      90,
      {Vector3(-0.2f, -0.2f, -0.7f), Vector3(-0.2f, 0.2f, -0.7f), Vector3(0.2f, -0.2f, -0.7f)},
@@ -166,7 +217,8 @@ TEST_F(DecalClipTest, BuildTakesTheFacingTrianglesClippedToTheBox)
         SCOPED_TRACE(c.name);
         MeshData data;
         data.positions = c.corners;
-        data.normals = {c.normal, c.normal, c.normal};
+        if (c.normal != Vector3())
+            data.normals = {c.normal, c.normal, c.normal};
         data.subMeshes = {{0, 1, 2}};
         Ref<DecalProjector> projector = NewProjector({NewTarget("Target", MakeMesh(data))});
         projector->angleLimit = c.angleLimit;
@@ -176,6 +228,13 @@ TEST_F(DecalClipTest, BuildTakesTheFacingTrianglesClippedToTheBox)
         // Every corner is inside the box.
         for (const Vector3& p : DecalVertices(projector))
             EXPECT_LE(std::fmax(std::fabs(p.x), std::fmax(std::fabs(p.y), std::fabs(p.z))), 0.5f + 1e-5f) << Show(p);
+        if (c.normal == Vector3() && c.vertices > 0)
+        {
+            for (const Vector3& n : ToVector(Decal(projector)->get_normals()))
+                EXPECT_EQ(Show(n), Show(kFacing));
+            for (const Vector4& t : ToVector(Decal(projector)->get_tangents()))
+                EXPECT_EQ(Show(Vector3(t.x, t.y, t.z)) + " " + std::to_string(t.w), Show(Vector3()) + " 0.000000");
+        }
     }
     // The default limit's single-precision cosine is just below 0.
     Ref<DecalProjector> projector = NewProjector({});
