@@ -97,6 +97,10 @@ void DecalProjector::ProjectOnto(Ref<GameObject> target)
     const bool hasTangents = tangents->Length() == positions->Length();
     sourcePolygons = New<List<DecalFacet>>();
     const Vector3 back = -localForward;
+    // A local normal shows the world's facing only under an even scale; on
+    // an unevenly scaled target it is turned as the world sees it first.
+    const Vector3 targetScale = space->get_lossyScale();
+    const bool evenScale = targetScale.x == targetScale.y && targetScale.y == targetScale.z;
     for (int32_t k = 0; k + 2 < triangles->Length(); k += 3)
     {
         const int32_t i0 = triangles[k];
@@ -105,7 +109,12 @@ void DecalProjector::ProjectOnto(Ref<GameObject> target)
         const Vector3 normal =
             hasNormals ? normals[i0]
                        : Vector3::Cross(positions[i1] - positions[i0], positions[i2] - positions[i0]).get_normalized();
-        if (!(Vector3::Dot(normal, back) > angleLimitCos))
+        const float facing =
+            evenScale ? Vector3::Dot(normal, back)
+                      : Vector3::Dot(Vector3(normal.x / targetScale.x, normal.y / targetScale.y, normal.z / targetScale.z)
+                                         .get_normalized(),
+                                     back);
+        if (!(facing > angleLimitCos))
             continue; // also a NaN
         Ref<DecalFacet> facet = New<DecalFacet>();
         for (int32_t index : {i0, i1, i2})

@@ -7,6 +7,8 @@
 #include "Game/SceneUtilities/Decals/DecalProjector.h"
 
 #include "ScriptingApi/Core/GameObject.h"
+#include "ScriptingApi/Core/Transform.h"
+#include "ScriptingApi/Math/Quaternion.h"
 #include "ScriptingApi/Math/Mathf.h"
 
 #include <cmath>
@@ -240,6 +242,25 @@ TEST_F(DecalClipTest, BuildTakesTheFacingTrianglesClippedToTheBox)
     Ref<DecalProjector> projector = NewProjector({});
     projector->Build();
     EXPECT_NEAR(projector->angleLimitCos, -4.37e-8f, 1e-9f);
+}
+
+// Turned 45 degrees and scaled (1, 1, 10), a target's local normal
+// (0.5, 0, -1) faces away from the projector in the world, though it leans
+// towards the projection's way back in the target's own space.
+TEST_F(DecalClipTest, OnAnUnevenlyScaledTargetFacingIsJudgedAsTheWorldSeesIt)
+{
+    MeshData data;
+    data.positions = {Vector3(0, 0, 0), Vector3(0, 0.02f, 0), Vector3(0.02f, 0, 0),
+                      Vector3(0, 0, 0.01f), Vector3(0, 0.02f, 0.01f), Vector3(0.02f, 0, 0.01f)};
+    const Vector3 away = Vector3(0.5f, 0, -1).get_normalized();
+    data.normals = {away, away, away, kFacing, kFacing, kFacing};
+    data.subMeshes = {{0, 1, 2, 3, 4, 5}};
+    Ref<KeltoEngine::GameObject> target = NewTarget("Stretched", MakeMesh(data));
+    target->get_transform()->set_rotation(KeltoEngine::Quaternion::Euler(Vector3(0, 45, 0)));
+    target->get_transform()->set_localScale(Vector3(1, 1, 10));
+    Ref<DecalProjector> projector = NewProjector({target});
+    projector->Build();
+    EXPECT_EQ(DecalVertices(projector).size(), 3u) << "only the triangle facing back";
 }
 
 namespace
