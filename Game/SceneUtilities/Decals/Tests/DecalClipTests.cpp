@@ -245,14 +245,14 @@ TEST_F(DecalClipTest, BuildTakesTheFacingTrianglesClippedToTheBox)
 }
 
 // Turned 45 degrees and scaled (1, 1, 10), a target's local normal
-// (0.5, 0, -1) faces away from the projector in the world, though it leans
+// (-0.5, 0, -1) faces away from the projector in the world, though it leans
 // towards the projection's way back in the target's own space.
 TEST_F(DecalClipTest, OnAnUnevenlyScaledTargetFacingIsJudgedAsTheWorldSeesIt)
 {
     MeshData data;
     data.positions = {Vector3(0, 0, 0), Vector3(0, 0.02f, 0), Vector3(0.02f, 0, 0),
                       Vector3(0, 0, 0.01f), Vector3(0, 0.02f, 0.01f), Vector3(0.02f, 0, 0.01f)};
-    const Vector3 away = Vector3(0.5f, 0, -1).get_normalized();
+    const Vector3 away = Vector3(-0.5f, 0, -1).get_normalized();
     data.normals = {away, away, away, kFacing, kFacing, kFacing};
     data.subMeshes = {{0, 1, 2, 3, 4, 5}};
     Ref<KeltoEngine::GameObject> target = NewTarget("Stretched", MakeMesh(data));
