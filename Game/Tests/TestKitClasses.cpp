@@ -3,6 +3,7 @@
 #include "Game/SceneControls/Tests/WalkProbe.h"
 #include "Game/SceneUtilities/Decals/Tests/DecalProbe.h"
 #include "Game/Tests/TweenProbes.h"
+#include "Game/Tests/AnimationProbes.h"
 
 #include "Game/GameImage.h"
 #include "Game/Toolkit/GuiPalette.h"
@@ -288,6 +289,7 @@ void RegisterGameImageWithTestKit()
             DecalProbe::GetClass();
             GUIWindowShowcase::GetClass();
             AuthorizationRequester::GetClass();
+            FighterProbe::GetClass();
         });
     });
 }
