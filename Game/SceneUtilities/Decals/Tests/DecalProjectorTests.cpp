@@ -8,6 +8,7 @@
 #include "ScriptingApi/Core/GameObject.h"
 #include "ScriptingApi/Core/Transform.h"
 #include "ScriptingApi/Math/Quaternion.h"
+#include "ScriptingApi/Rendering/Material.h"
 #include "ScriptingApi/Rendering/Renderer.h"
 
 #include <cmath>

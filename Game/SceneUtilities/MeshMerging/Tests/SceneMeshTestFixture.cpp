@@ -17,6 +17,7 @@
 #include "Runtime/Physics/MeshCollider.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Rendering/Renderer.h"
+#include "Runtime/Scripting/ScriptingRuntime.h"
 #include "Runtime/Scripting/ScriptingWrappers.h"
 #include "Runtime/Shaders/Material.h"
 
