@@ -6,6 +6,8 @@
 #include "Game/Effects/Audio/AudioClasses.h"
 #include "Game/SceneControls/SceneControlsClasses.h"
 #include "Game/SceneUtilities/Behaviours/BehavioursClasses.h"
+#include "Game/SceneUtilities/Decals/DecalsClasses.h"
+#include "Game/SceneUtilities/MeshMerging/MeshMergingClasses.h"
 #include "Game/Session/SessionClasses.h"
 #include "Game/State/StateClasses.h"
 #include "Game/Toolkit/ToolkitClasses.h"
@@ -36,6 +38,8 @@ void RegisterGameClasses()
     RegisterTweeningClasses();
     RegisterStateClasses();
     RegisterSceneBehavioursClasses();
+    RegisterMeshMergingClasses();
+    RegisterDecalsClasses();
     RegisterSessionClasses();
     RegisterGameAudioClasses();
 }
