@@ -47,6 +47,7 @@ struct BannerState
     int size = -1;
     int position = -1;
     int creates = 0;
+    // Destroy calls, with or without a banner shown.
     int destroys = 0;
     std::vector<std::string> testDevices;
     std::string interstitialAdUnitId;

@@ -227,11 +227,9 @@ extern "C" void KeltoAdCreateBanner(const char* adUnitId, int size, int position
 extern "C" void KeltoAdDestroyBanner(void)
 {
     Plugins::PluginSet& set = Set();
-    if (!set.banner)
-        return;
+    ++set.bannerState.destroys;
     set.banner.reset();
     set.bannerState.shown = false;
-    ++set.bannerState.destroys;
 }
 
 extern "C" void KeltoAdSetTestDevices(const char* ids)
