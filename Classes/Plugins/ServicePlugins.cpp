@@ -353,8 +353,10 @@ extern "C" void KeltoLeaderboardRetrieveScores(const char* playerId, const char*
     query.leaderboardId = Text(leaderboardId);
     if (playerId && *playerId)
         query.playerIds.push_back(playerId);
-    Set().leaderboard.LoadScores(query, [](const Services::GameLeaderboardResult& result, const std::string& error) {
-        Plugins::Send(KELTO_LEADERBOARD_CALLBACKS, "OnScoresLoaded", error.empty() ? Plugins::ScoreLines(result) : "");
+    const char* method = query.playerIds.empty() ? "OnScoresLoaded" : "OnPlayerScoresLoaded";
+    Set().leaderboard.LoadScores(query, [method](const Services::GameLeaderboardResult& result,
+                                                 const std::string& error) {
+        Plugins::Send(KELTO_LEADERBOARD_CALLBACKS, method, error.empty() ? Plugins::ScoreLines(result) : "");
     });
 }
 
@@ -383,4 +385,24 @@ extern "C" void KeltoLeaderboardLoadPhoto(void)
         Plugins::Send(KELTO_LEADERBOARD_CALLBACKS, "OnPhotoLoaded",
                       error.empty() ? std::to_string(png.size()) : "0\n" + error);
     });
+}
+
+extern "C" void KeltoLeaderboardLoadTitles(void)
+{
+    Plugins::PluginSet& set = Set();
+    std::string lines;
+    for (const auto& [id, title] : set.config.leaderboard.leaderboardTitles)
+        lines += id + "\t" + title + "\n";
+    Plugins::Send(KELTO_LEADERBOARD_CALLBACKS, "OnLeaderboardTitlesLoaded", lines);
+}
+
+extern "C" void KeltoLeaderboardLoadAchievementMetadata(void)
+{
+    Set().leaderboard.LoadAchievementDescriptions(
+        [](const std::vector<Services::GameAchievementDescription>& descriptions, const std::string&) {
+            std::string lines;
+            for (const Services::GameAchievementDescription& description : descriptions)
+                lines += description.id + "\t" + description.title + "\n";
+            Plugins::Send(KELTO_LEADERBOARD_CALLBACKS, "OnAchievementMetadataLoaded", lines);
+        });
 }

@@ -63,10 +63,13 @@ void KeltoAnalyticsSessionReportsOnPause(int value);
 /* Leaderboard. Results are sent from the service's worker thread:
  * "OnPlayerAuthenticated" (the player id) or "OnPlayerNotAuthenticated"
  * (the error); "OnScoreReported" / "OnAchievementReported" (the id, or
- * "<id>\n<error>" on failure); "OnScoresLoaded" (one line per score:
+ * "<id>\n<error>" on failure); "OnScoresLoaded" and, for one player's
+ * scores, "OnPlayerScoresLoaded" (one line per score:
  * "<player>\t<value>\t<rank>"); "OnFriendsLoaded" (one line per friend:
- * "<player>\t<alias>"); "OnPhotoLoaded" (the PNG's size in bytes, or "0"
- * and the error after '\n'). */
+ * "<player>\t<alias>"); "OnLeaderboardTitlesLoaded" and
+ * "OnAchievementMetadataLoaded" (one line each: "<id>\t<title>");
+ * "OnPhotoLoaded" (the PNG's size in bytes, or "0" and the error after
+ * '\n'). */
 void KeltoLeaderboardAuthenticate(void);
 int KeltoLeaderboardIsAuthenticated(void);
 /* Copies the local player's id (empty until authenticated). */
@@ -79,6 +82,8 @@ void KeltoLeaderboardShowView(int view, int timeScope);
 void KeltoLeaderboardRetrieveScores(const char* playerId, const char* leaderboardId);
 void KeltoLeaderboardRetrieveFriends(int profileImages, int largeImages);
 void KeltoLeaderboardLoadPhoto(void);
+void KeltoLeaderboardLoadTitles(void);
+void KeltoLeaderboardLoadAchievementMetadata(void);
 
 #ifdef __cplusplus
 }

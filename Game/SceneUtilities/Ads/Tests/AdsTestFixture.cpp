@@ -37,18 +37,20 @@ void AdsFixture::TearDown()
 
 void AdsFixture::Configure(const Plugins::PluginConfig& config) { Plugins::ConfigurePluginServices(config); }
 
-int AdsFixture::Deliver()
+namespace
 {
-    int delivered = 0;
-    for (const NativeMessage& message : GetNativeMessageQueue().TakeAll())
-    {
-        Ref<KeltoEngine::GameObject> target = KeltoEngine::GameObject::Find(System::String::New(message.objectName));
-        if (!target)
-            continue;
+// What the player loop's native-message step does with each message.
+void DeliverToNamedObject(const NativeMessage& message)
+{
+    Ref<KeltoEngine::GameObject> target = KeltoEngine::GameObject::Find(System::String::New(message.objectName));
+    if (target)
         target->SendMessage(System::String::New(message.methodName), System::String::New(message.value.stringValue),
                             KeltoEngine::SendMessageOptions::RequireReceiver);
-        ++delivered;
-    }
-    return delivered;
+}
+} // namespace
+
+int AdsFixture::Deliver()
+{
+    return static_cast<int>(DeliverNativeMessages(GetNativeMessageQueue(), &DeliverToNamedObject));
 }
 } // namespace AdsTest
