@@ -21,6 +21,7 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <utility>
 
 namespace Plugins
 {
@@ -73,9 +74,14 @@ struct AdEvents final : Services::AdBannerViewDelegate, Services::InterstitialAd
 
 struct PluginSet
 {
-    explicit PluginSet(const PluginConfig& c)
-        : config(c), videoAds(c.videoAds), analytics(c.analyticsLogPath), leaderboard(c.leaderboard)
+    explicit PluginSet(const PluginConfig& c) : config(c), videoAds(c.videoAds), analytics(c.analyticsLogPath) {}
+
+    // Its worker thread starts with the first leaderboard call.
+    Services::GameService& Leaderboard()
     {
+        if (!leaderboard)
+            leaderboard = std::make_unique<Services::GameService>(config.leaderboard);
+        return *leaderboard;
     }
 
     PluginConfig config;
@@ -85,11 +91,13 @@ struct PluginSet
     BannerState bannerState;
     Services::VideoAdService videoAds;
     Services::AnalyticsService analytics;
-    Services::GameService leaderboard;
+    std::unique_ptr<Services::GameService> leaderboard;
     int views[4] = {};
 };
 
-std::unique_ptr<PluginSet> s_Set;
+// Kept for the process once made (as the platform layer keeps its game
+// service): the leaderboard worker then runs until the process ends.
+PluginSet* s_Set = nullptr;
 std::atomic<int> s_Calls{0};
 
 PluginSet& Set()
@@ -180,15 +188,15 @@ PluginConfig ReadPluginConfig(const std::string& home)
 
 void ConfigurePluginServices(const PluginConfig& config)
 {
-    s_Set.reset();
-    s_Set = std::make_unique<PluginSet>(config);
+    delete std::exchange(s_Set, nullptr);
+    s_Set = new PluginSet(config);
     s_Calls = 0;
     GetPlayerLoopCallbacks().AfterTimeUpdate = &AfterTimeUpdate;
 }
 
 void ResetPluginServices()
 {
-    s_Set.reset();
+    delete std::exchange(s_Set, nullptr);
     s_Calls = 0;
     if (GetPlayerLoopCallbacks().AfterTimeUpdate == &AfterTimeUpdate)
         GetPlayerLoopCallbacks().AfterTimeUpdate = nullptr;
@@ -197,7 +205,7 @@ void ResetPluginServices()
 BannerState GetBannerState() { return s_Set ? s_Set->bannerState : BannerState(); }
 Services::VideoAdService& GetVideoAdService() { return Set().videoAds; }
 Services::AnalyticsService& GetAnalyticsService() { return Set().analytics; }
-Services::GameService& GetLeaderboardService() { return Set().leaderboard; }
+Services::GameService& GetLeaderboardService() { return Set().Leaderboard(); }
 int GetLeaderboardViewCount(int view) { return s_Set && view >= 1 && view <= 3 ? s_Set->views[view] : 0; }
 int GetPluginCallCount() { return s_Calls; }
 void AdvancePluginFrame() { AfterTimeUpdate(); }
@@ -308,7 +316,7 @@ extern "C" void KeltoAnalyticsSessionReportsOnPause(int value) { Set().analytics
 
 extern "C" void KeltoLeaderboardAuthenticate(void)
 {
-    Services::GameService& service = Set().leaderboard;
+    Services::GameService& service = Set().Leaderboard();
     service.Authenticate([&service](bool authenticated) {
         if (authenticated)
             Plugins::Send(KELTO_LEADERBOARD_CALLBACKS, "OnPlayerAuthenticated", service.GetLocalPlayer().id);
@@ -317,17 +325,17 @@ extern "C" void KeltoLeaderboardAuthenticate(void)
     });
 }
 
-extern "C" int KeltoLeaderboardIsAuthenticated(void) { return Set().leaderboard.IsAuthenticated(); }
+extern "C" int KeltoLeaderboardIsAuthenticated(void) { return Set().Leaderboard().IsAuthenticated(); }
 
 extern "C" void KeltoLeaderboardLocalPlayerId(char* id, int idSize)
 {
-    Plugins::CopyOut(Set().leaderboard.GetLocalPlayer().id, id, idSize);
+    Plugins::CopyOut(Set().Leaderboard().GetLocalPlayer().id, id, idSize);
 }
 
 extern "C" void KeltoLeaderboardReportScore(const char* leaderboardId, long long score, int)
 {
     const std::string id = Text(leaderboardId);
-    Set().leaderboard.ReportScore(id, score, [id](const std::string& error) {
+    Set().Leaderboard().ReportScore(id, score, [id](const std::string& error) {
         Plugins::Send(KELTO_LEADERBOARD_CALLBACKS, "OnScoreReported", error.empty() ? id : id + "\n" + error);
     });
 }
@@ -335,7 +343,7 @@ extern "C" void KeltoLeaderboardReportScore(const char* leaderboardId, long long
 extern "C" void KeltoLeaderboardReportAchievement(const char* achievementId, double percent)
 {
     const std::string id = Text(achievementId);
-    Set().leaderboard.ReportAchievement(id, percent, [id](const std::string& error) {
+    Set().Leaderboard().ReportAchievement(id, percent, [id](const std::string& error) {
         Plugins::Send(KELTO_LEADERBOARD_CALLBACKS, "OnAchievementReported", error.empty() ? id : id + "\n" + error);
     });
 }
@@ -354,7 +362,7 @@ extern "C" void KeltoLeaderboardRetrieveScores(const char* playerId, const char*
     if (playerId && *playerId)
         query.playerIds.push_back(playerId);
     const char* method = query.playerIds.empty() ? "OnScoresLoaded" : "OnPlayerScoresLoaded";
-    Set().leaderboard.LoadScores(query, [method](const Services::GameLeaderboardResult& result,
+    Set().Leaderboard().LoadScores(query, [method](const Services::GameLeaderboardResult& result,
                                                  const std::string& error) {
         Plugins::Send(KELTO_LEADERBOARD_CALLBACKS, method, error.empty() ? Plugins::ScoreLines(result) : "");
     });
@@ -362,7 +370,7 @@ extern "C" void KeltoLeaderboardRetrieveScores(const char* playerId, const char*
 
 extern "C" void KeltoLeaderboardRetrieveFriends(int, int)
 {
-    Services::GameService& service = Set().leaderboard;
+    Services::GameService& service = Set().Leaderboard();
     service.LoadFriends([&service](const std::vector<std::string>& ids, const std::string& error) {
         if (!error.empty() || ids.empty())
         {
@@ -380,7 +388,7 @@ extern "C" void KeltoLeaderboardRetrieveFriends(int, int)
 
 extern "C" void KeltoLeaderboardLoadPhoto(void)
 {
-    Services::GameService& service = Set().leaderboard;
+    Services::GameService& service = Set().Leaderboard();
     service.LoadPhoto(service.GetLocalPlayer().id, [](const std::string& png, const std::string& error) {
         Plugins::Send(KELTO_LEADERBOARD_CALLBACKS, "OnPhotoLoaded",
                       error.empty() ? std::to_string(png.size()) : "0\n" + error);
@@ -398,7 +406,7 @@ extern "C" void KeltoLeaderboardLoadTitles(void)
 
 extern "C" void KeltoLeaderboardLoadAchievementMetadata(void)
 {
-    Set().leaderboard.LoadAchievementDescriptions(
+    Set().Leaderboard().LoadAchievementDescriptions(
         [](const std::vector<Services::GameAchievementDescription>& descriptions, const std::string&) {
             std::string lines;
             for (const Services::GameAchievementDescription& description : descriptions)

@@ -3,7 +3,8 @@
 /* The native entries of the service plugins (ad banner, video ads,
  * analytics, leaderboard), called by the game's plugin bindings. They stand
  * on the in-process service fakes; the fakes' answers come from
- * "services.json" in the player's home, read on the first call:
+ * "services.json" in the player's home (the persistent data folder,
+ * Application.persistentDataPath), read on the first call:
  *
  *   {"adBanner": {"bannerError": "", "interstitialError": ""},
  *    "videoAds": {"supported": true, "readyAfterFrames": 0, "showFrames": 0,

@@ -113,7 +113,10 @@ int32_t VideoAdOffer::GetRewardAmount() { return rewardAmount; }
 void VideoAdOffer::ShowOffer(int32_t viewsLeft, Ref<TextList> texts)
 {
     remainingViews = viewsLeft;
-    if (labelUsesTemplate && labelTemplate)
+    // A template read from a scene is empty until the start step takes the
+    // label's text: written now, the count would become the template itself
+    // and show twice.
+    if (labelUsesTemplate && labelTemplate && labelTemplate->get_Length() > 0)
         offerLabel->set_text(LabelText(viewsLeft));
     offerActive = viewsLeft > 0;
     if (texts)

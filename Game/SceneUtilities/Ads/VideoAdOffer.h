@@ -64,7 +64,8 @@ class VideoAdOffer : public KeltoEngine::ScriptBehaviour
     KELTO_METHOD(public, void, InitAds, (Ref<System::String> gameId));
     KELTO_METHOD(public, void, RaiseResult, (int32_t result));
     KELTO_METHOD(public, int32_t, GetRewardAmount, ());
-    // texts null: the earlier texts stay.
+    // texts null: the earlier texts stay. The label changes only once the
+    // start step has taken its template (an empty template waits for it).
     KELTO_METHOD(public, void, ShowOffer, (int32_t viewsLeft, Ref<TextList> texts));
     KELTO_METHOD(public, void, ShowVideo, ());
     KELTO_METHOD(public, void, ClosePanel, ());

@@ -242,6 +242,25 @@ TEST_F(VideoAdOfferTest, LabelShowsTheTemplateAndTheViewsLeftOnlyWhenAsked)
     }
 }
 
+TEST_F(VideoAdOfferTest, OfferMadeBeforeItsStartShowsTheCountOnce)
+{
+    // As a screen does it: the offer is enabled and given its views in the
+    // screen's own start, before the offer's start step has run; its
+    // template, read from the scene, is empty until then.
+    Ref<GameObject> object = NewObject("Offer", Vector3(0, 0, 0), {});
+    Ref<VideoAdOffer> offer = object->AddComponent<VideoAdOffer>();
+    offer->offerLabel = MakeText("Label");
+    offer->offerLabel->set_text("Free coins"_s);
+    offer->rewardButtonTexture = MakeTexture("RewardButton", KeltoEngine::Rect(100, 100, 200, 100));
+    offer->rewardText = MakeText("RewardText");
+    offer->labelUsesTemplate = true;
+    offer->labelTemplate = ""_s;
+    offer->ShowOffer(3, nullptr);
+    EXPECT_EQ(offer->offerLabel->get_text()->ToUtf8(), "Free coins");
+    Frame(kFrame, {});
+    EXPECT_EQ(offer->offerLabel->get_text()->ToUtf8(), "Free coins (3 left)");
+}
+
 TEST_F(VideoAdOfferTest, ServiceStartsOncePerRunAndNotAtAllWhereUnsupported)
 {
     Ref<VideoAdOffer> offer = MakeOffer(false);
