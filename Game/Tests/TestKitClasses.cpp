@@ -4,6 +4,7 @@
 #include "Game/Tests/ToolkitProbes.h"
 #include "Game/SceneControls/Tests/WalkProbe.h"
 #include "Game/Tests/TweenProbes.h"
+#include "Game/Tests/AnimationProbes.h"
 
 #include "Game/GameImage.h"
 #include "Game/Toolkit/GuiPalette.h"
@@ -290,6 +291,7 @@ void RegisterGameImageWithTestKit()
             GUIWindowShowcase::GetClass();
             AuthorizationRequester::GetClass();
             OfferProbe::GetClass();
+            FighterProbe::GetClass();
         });
     });
 }
