@@ -16,11 +16,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <type_traits>
 #include <utility>
 
 namespace Plugins
