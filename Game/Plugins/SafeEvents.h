@@ -11,6 +11,8 @@
 
 namespace Game
 {
+using namespace Aotrun;
+
 // Whether entry's target is a destroyed engine object (logged with
 // eventName when it is).
 bool SkipDeadHandler(const Aotrun::Ref<System::Delegate>& entry, const char* eventName);
