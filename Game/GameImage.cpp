@@ -7,6 +7,8 @@
 #include "Game/SceneControls/SceneControlsClasses.h"
 #include "Game/SceneUtilities/Ads/AdsClasses.h"
 #include "Game/SceneUtilities/Behaviours/BehavioursClasses.h"
+#include "Game/SceneUtilities/Decals/DecalsClasses.h"
+#include "Game/SceneUtilities/MeshMerging/MeshMergingClasses.h"
 #include "Game/Session/SessionClasses.h"
 #include "Game/State/StateClasses.h"
 #include "Game/Toolkit/ToolkitClasses.h"
@@ -41,6 +43,8 @@ void RegisterGameClasses()
     RegisterTweeningClasses();
     RegisterStateClasses();
     RegisterSceneBehavioursClasses();
+    RegisterMeshMergingClasses();
+    RegisterDecalsClasses();
     RegisterSessionClasses();
     RegisterAdsClasses();
 }
