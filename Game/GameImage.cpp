@@ -4,7 +4,9 @@
 #include "Game/Data/DataClasses.h"
 #include "Game/DataIO/DataIOClasses.h"
 #include "Game/Effects/Audio/AudioClasses.h"
+#include "Game/Plugins/PluginsClasses.h"
 #include "Game/SceneControls/SceneControlsClasses.h"
+#include "Game/SceneUtilities/Ads/AdsClasses.h"
 #include "Game/SceneUtilities/Behaviours/BehavioursClasses.h"
 #include "Game/SceneUtilities/Decals/DecalsClasses.h"
 #include "Game/SceneUtilities/MeshMerging/MeshMergingClasses.h"
@@ -25,7 +27,11 @@ void RegisterGameImage()
 {
     RegisterKeltoEngineImage();
     static std::once_flag s_Once;
-    std::call_once(s_Once, [] { aotrun_add_image("Assembly-CSharp", &RegisterGameClasses); });
+    // The plugin kit is the first-pass image: the game's classes build on it.
+    std::call_once(s_Once, [] {
+        aotrun_add_image("Assembly-CSharp-firstpass", &RegisterPluginsClasses);
+        aotrun_add_image("Assembly-CSharp", &RegisterGameClasses);
+    });
 }
 
 void RegisterGameClasses()
@@ -42,5 +48,6 @@ void RegisterGameClasses()
     RegisterDecalsClasses();
     RegisterSessionClasses();
     RegisterGameAudioClasses();
+    RegisterAdsClasses();
 }
 } // namespace Game
