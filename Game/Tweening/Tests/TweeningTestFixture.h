@@ -24,6 +24,11 @@ namespace Kelto
 class GameObject;
 }
 
+namespace KeltoEngine
+{
+class AudioClip;
+}
+
 namespace TweeningTest
 {
 using namespace Aotrun;
@@ -31,6 +36,10 @@ using Game::Tweener;
 using System::Collections::Hashtable;
 
 std::vector<std::string>& Trace();
+// The fixture's stand-ins, installed once.
+int32_t ScreenWidth();
+int32_t ScreenHeight();
+void CountOneShotPlays();
 // "(x, y, z)" with %g.
 std::string Text(KeltoEngine::Vector3 value);
 // a and b component by component within tolerance, or a failure naming both.
@@ -85,8 +94,16 @@ public:
     // The tweens on an object, in component order.
     static Aotrun::GcVector<Ref<Tweener>> TweensOn(const Ref<KeltoEngine::GameObject>& object);
     static int RegistryCount();
-    // Plays counted by the PlayOneShot stand-in.
+    // PlayOneShot calls since the test began (the engine's call, counted).
     static int OneShotPlays();
+    // What Screen.width and Screen.height answer (64 x 48 unless set).
+    static void SetScreenSize(int32_t width, int32_t height);
+    // An audio manager whose mixer fills memory on this thread, for this
+    // test; frames stereo frames mixed now, the left side.
+    static void StartMixer();
+    static std::vector<float> MixLeft(unsigned frames);
+    // A loaded 2D clip of a mono 441 Hz sine at 44.1 kHz.
+    static Ref<KeltoEngine::AudioClip> NewClip(double seconds);
 
     // Makes the row of kind and mode a probe kind for this test: its
     // generator writes "<object> generate", its applier
