@@ -85,6 +85,7 @@ namespace TweeningTest
 namespace
 {
 std::vector<std::string> s_Trace;
+Aotrun::GcVector<Ref<System::Object>> s_Values;
 int s_OneShotPlays = 0;
 float s_TimeBase = 0;
 
@@ -176,7 +177,11 @@ KeltoEngine::Vector3 VectorAt(const Ref<System::Collections::Hashtable>& table, 
 
 void TweenProbe::OnBegin() { Record(*this, "OnBegin", ""); }
 void TweenProbe::OnStep() { Record(*this, "OnStep", ""); }
-void TweenProbe::OnValue(Ref<System::Object> value) { Record(*this, "OnValue", value ? value->ToString()->ToUtf8() : "null"); }
+void TweenProbe::OnValue(Ref<System::Object> value)
+{
+    Record(*this, "OnValue", value ? value->ToString()->ToUtf8() : "null");
+    s_Values.push_back(value);
+}
 void TweenProbe::OnEnd() { Record(*this, "OnEnd", ""); }
 void TweenProbe::Update()
 {
@@ -278,6 +283,7 @@ namespace TweeningTest
 void TweenTest::SetUp()
 {
     s_Trace.clear();
+    s_Values.clear();
     s_OneShotPlays = 0;
     GetTimeManager()->SetTimeScale(1);
     GetTimeManager()->ResetClocks();
@@ -349,6 +355,13 @@ void TweenTest::RunOut(const Ref<KeltoEngine::GameObject>& object)
 }
 
 void TweenTest::SetTimeScale(float scale) { GetTimeManager()->SetTimeScale(scale); }
+
+Aotrun::GcVector<Ref<System::Object>> TweenTest::TakeValues()
+{
+    Aotrun::GcVector<Ref<System::Object>> values;
+    values.swap(s_Values);
+    return values;
+}
 
 std::vector<std::string> TweenTest::TakeTrace()
 {

@@ -91,6 +91,8 @@ public:
     static float Now();
     static float TimeBase();
     static std::vector<std::string> TakeTrace();
+    // The arguments TweenProbe.OnValue got since the last take, in order.
+    static Aotrun::GcVector<Ref<System::Object>> TakeValues();
     // The tweens on an object, in component order.
     static Aotrun::GcVector<Ref<Tweener>> TweensOn(const Ref<KeltoEngine::GameObject>& object);
     static int RegistryCount();
