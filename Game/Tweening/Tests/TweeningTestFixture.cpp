@@ -4,6 +4,7 @@
 
 #include "ScriptingApi/Audio/AudioClip.h"
 #include "ScriptingApi/Core/Time.h"
+#include "ScriptingApi/Rendering/Material.h"
 #include "ScriptingApi/Testing/TestEngineManagers.h"
 
 #include "Platform/Aotrun/Aotrun.h"
@@ -13,8 +14,11 @@
 #include "Runtime/GraphicsDevice/GraphicsCaps.h"
 #include "Runtime/GraphicsDevice/Testing/RecordingNullGfxDevice.h"
 #include "Runtime/Renderers/MeshRenderingClassList.h"
+#include "Runtime/Rendering/Renderer.h"
 #include "Runtime/Rendering/RenderingClassList.h"
 #include "Runtime/Shaders/ShaderAssetServices.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderClasses.h"
 #include "Runtime/Shaders/ShadewrightRuntime.h"
 #include "Runtime/Text/TextClassList.h"
@@ -410,6 +414,33 @@ std::vector<float> TweenTest::MixLeft(unsigned frames)
     }
     EXPECT_EQ(s_Mixer->GetKitSystem()->mixToMemory(buffer.data(), frames), AudioKit::Result::Ok);
     return AudioKitTest::Side(buffer, 0);
+}
+
+Ref<KeltoEngine::GameObject> TweenTest::NewRenderer(std::initializer_list<KeltoEngine::Color> mains)
+{
+    Ref<KeltoEngine::GameObject> object = Aotrun::New<KeltoEngine::GameObject>(System::String::New("Rendered"));
+    object->AddComponent(System::String::New("MeshRenderer"));
+    auto* native = static_cast<Kelto::GameObject*>(GetCachedPtrFromScriptingObject(object.Get()));
+    ::Renderer* renderer = native->QueryComponent<::Renderer>();
+    renderer->SetMaterialCount(int(mains.size()));
+    int index = 0;
+    for (KeltoEngine::Color main : mains)
+    {
+        ::Shader* shader = KELTO_NEW(::Shader, kMemBaseObject)(kMemShader, kRegisterNow);
+        ::Object::AssignRuntimeInstanceID(shader);
+        shader->ResetToDefaults();
+        shader->SetScriptText(R"(Shader "Test/Glow" {
+  Properties { _Color ("Main", Color) = (1, 1, 1, 1) _Emission ("Glow", Color) = (0, 0, 0, 0) }
+  SubShader { Pass { } } })");
+        Kelto::Material* material = Kelto::Material::CreateObjectFromCode();
+        material->SetShader(shader);
+        Ref<KeltoEngine::Material> wrapper(static_cast<KeltoEngine::Material*>(
+            static_cast<System::Object*>(GetOrCreateScriptingWrapper(material))));
+        wrapper->SetColor(System::String::New("_Color"), main);
+        wrapper->SetColor(System::String::New("_Emission"), KeltoEngine::Color(0, 0, 0, 0));
+        renderer->SetMaterial(PPtr<Kelto::Material>(material->GetInstanceID()), index++);
+    }
+    return object;
 }
 
 Ref<KeltoEngine::AudioClip> TweenTest::NewClip(double seconds)

@@ -10,12 +10,14 @@
 #include "Game/Tweening/Tweener.h"
 
 #include "ScriptingApi/Core/GameObject.h"
+#include "ScriptingApi/Math/Color.h"
 #include "ScriptingApi/Math/Vector3.h"
 
 #include "Platform/Aotrun/GcAllocator.h"
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -104,6 +106,9 @@ public:
     // test; frames stereo frames mixed now, the left side.
     static void StartMixer();
     static std::vector<float> MixLeft(unsigned frames);
+    // A mesh renderer whose slots hold a material each, of these main
+    // colours ("_Color"), their "_Emission" colour (0, 0, 0, 0).
+    static Ref<KeltoEngine::GameObject> NewRenderer(std::initializer_list<KeltoEngine::Color> mains);
     // A loaded 2D clip of a mono 441 Hz sine at 44.1 kHz.
     static Ref<KeltoEngine::AudioClip> NewClip(double seconds);
 
