@@ -3,6 +3,7 @@
 #include "Game/GameImage.h"
 
 #include "ScriptingApi/Audio/AudioClip.h"
+#include "ScriptingApi/Audio/AudioSource.h"
 #include "ScriptingApi/Core/Time.h"
 #include "ScriptingApi/Rendering/Material.h"
 #include "ScriptingApi/Testing/TestEngineManagers.h"
@@ -35,6 +36,7 @@
 #include "Runtime/Audio/AudioClassList.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioSource.h"
 #include "Platform/AudioKit/AudioKit.h"
 #include "Platform/AudioKit/Tests/AudioKitTestSupport.h"
 
@@ -441,6 +443,11 @@ Ref<KeltoEngine::GameObject> TweenTest::NewRenderer(std::initializer_list<KeltoE
         renderer->SetMaterial(PPtr<Kelto::Material>(material->GetInstanceID()), index++);
     }
     return object;
+}
+
+bool TweenTest::PlaysOnAwake(const Ref<KeltoEngine::AudioSource>& source)
+{
+    return static_cast<::AudioSource*>(GetCachedPtrFromScriptingObject(source.Get()))->GetPlayOnAwake();
 }
 
 Ref<KeltoEngine::AudioClip> TweenTest::NewClip(double seconds)
