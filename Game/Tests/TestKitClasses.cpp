@@ -284,6 +284,7 @@ void RegisterGameImageWithTestKit()
             TweenProbe::GetClass();
             TweenPathProbe::GetClass();
             TweenTurnProbe::GetClass();
+            CameraFadeProbe::GetClass();
             GUIWindowShowcase::GetClass();
             AuthorizationRequester::GetClass();
         });

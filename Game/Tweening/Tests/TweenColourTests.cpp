@@ -268,7 +268,10 @@ TEST_F(TweenColourTest, TheOverlayIsMadeOnceAndRemovedForGood)
     SetScreenSize(40, 30);
     Ref<GameObject> overlay = Tweener::AddFade();
     ASSERT_TRUE(overlay);
+    Ref<KeltoEngine::Texture> first = GuiOf(overlay)->get_texture();
     EXPECT_FALSE(Tweener::AddFade()) << "a second overlay is refused";
+    EXPECT_FALSE(Tweener::AddFade(KeltoEngine::Texture2D::get_whiteTexture(), 7));
+    EXPECT_EQ(GuiOf(overlay)->get_texture(), first) << "the first keeps its texture";
     EXPECT_EQ(Tweener::Statics().cameraFadeObject, overlay);
     EXPECT_EQ(overlay->get_transform()->get_position().x, 0.5f);
     EXPECT_EQ(overlay->get_transform()->get_position().y, 0.5f);
