@@ -157,6 +157,9 @@ TEST_F(TweenColourTest, ColourTweensChangeTheColourTheirTablesSay)
         {"a renderer without materials", [] { return NewRenderer({}); },
          [](const Ref<GameObject>& o) { Tweener::ColourTo(o, Color(1, 1, 0, 1), 0.5f); }, nullptr,
          [](const Ref<GameObject>& o) { EXPECT_EQ(MaterialsOf(o)->Length(), 0); }},
+        {"colour from on a renderer without materials", [] { return NewRenderer({}); },
+         [](const Ref<GameObject>& o) { Tweener::ColourFrom(o, Color(1, 1, 0, 1), 0.5f); }, nullptr,
+         [](const Ref<GameObject>& o) { EXPECT_EQ(MaterialsOf(o)->Length(), 0) << "none is made for it"; }},
         {"nothing coloured", [] { return NewWith("Bare", {}); },
          [](const Ref<GameObject>& o) { Tweener::ColourFrom(o, Color(1, 1, 0, 1), 0.5f); }, nullptr, nullptr},
     };
@@ -175,6 +178,18 @@ TEST_F(TweenColourTest, ColourTweensChangeTheColourTheirTablesSay)
         EXPECT_EQ(console.Count("Exception"), 0) << console.Text();
         KeltoEngine::Object::DestroyImmediate(object);
     }
+}
+
+TEST_F(TweenColourTest, ARendererLosingMaterialsMidwayKeepsColouringTheRest)
+{
+    Ref<GameObject> object = NewRenderer({Color(1, 1, 1, 1), Color(1, 1, 1, 1), Color(1, 1, 1, 1)});
+    Tweener::ColourTo(object, Color(0, 0, 0, 1), 0.5f);
+    Frame(0.125);
+    SetMaterialCount(object, 1);
+    ConsoleCapture console;
+    RunOut(object);
+    EXPECT_EQ(console.Count("Exception"), 0) << console.Text();
+    EXPECT_TRUE(Near(MaterialsOf(object)[0]->get_color(), Color(0, 0, 0, 1)));
 }
 
 TEST_F(TweenColourTest, AFadeFromHalfWayShowsOnlyItsAlphaMoving)

@@ -445,6 +445,12 @@ Ref<KeltoEngine::GameObject> TweenTest::NewRenderer(std::initializer_list<KeltoE
     return object;
 }
 
+void TweenTest::SetMaterialCount(const Ref<KeltoEngine::GameObject>& object, int count)
+{
+    auto* native = static_cast<Kelto::GameObject*>(GetCachedPtrFromScriptingObject(object.Get()));
+    native->QueryComponent<::Renderer>()->SetMaterialCount(count);
+}
+
 bool TweenTest::PlaysOnAwake(const Ref<KeltoEngine::AudioSource>& source)
 {
     return static_cast<::AudioSource*>(GetCachedPtrFromScriptingObject(source.Get()))->GetPlayOnAwake();

@@ -110,6 +110,8 @@ public:
     // A mesh renderer whose slots hold a material each, of these main
     // colours ("_Color"), their "_Emission" colour (0, 0, 0, 0).
     static Ref<KeltoEngine::GameObject> NewRenderer(std::initializer_list<KeltoEngine::Color> mains);
+    // Shortens or lengthens the renderer's material slots (new ones empty).
+    static void SetMaterialCount(const Ref<KeltoEngine::GameObject>& object, int count);
     // The source's play-on-awake flag.
     static bool PlaysOnAwake(const Ref<KeltoEngine::AudioSource>& source);
     // A loaded 2D clip of a mono 441 Hz sine at 44.1 kHz.
