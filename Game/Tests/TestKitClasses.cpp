@@ -2,6 +2,7 @@
 #include "Game/Tests/ToolkitProbes.h"
 #include "Game/SceneControls/Tests/WalkProbe.h"
 #include "Game/Tests/TweenProbes.h"
+#include "Game/Tests/AnimationProbes.h"
 
 #include "Game/GameImage.h"
 #include "Game/Toolkit/GuiPalette.h"
@@ -287,6 +288,7 @@ void RegisterGameImageWithTestKit()
             CameraFadeProbe::GetClass();
             GUIWindowShowcase::GetClass();
             AuthorizationRequester::GetClass();
+            FighterProbe::GetClass();
         });
     });
 }
