@@ -15,8 +15,6 @@ using KeltoEngine::Color;
 
 namespace
 {
-// Drawn after the GUI elements of a smaller z, so over them at the default
-// depth.
 constexpr const char* kOverlayName = "Screen fade";
 } // namespace
 
@@ -40,6 +38,7 @@ Ref<KeltoEngine::GameObject> Tweener::AddFade(Ref<KeltoEngine::Texture> texture,
         return nullptr;
     Ref<KeltoEngine::GameObject> overlay = New<KeltoEngine::GameObject>(System::String::New(kOverlayName));
     Statics().cameraFadeObject = overlay;
+    // GUI elements draw in increasing z: at the default depth it covers them.
     overlay->get_transform()->set_position(KeltoEngine::Vector3(0.5f, 0.5f, float(depth)));
     Ref<KeltoEngine::GUITexture> element = Cast<KeltoEngine::GUITexture>(overlay->AddComponent("GUITexture"_s));
     element->set_texture(texture);
