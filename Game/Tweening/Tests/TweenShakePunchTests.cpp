@@ -77,28 +77,29 @@ TEST_F(TweenShakePunchTest, ShakesStayWithinTheirNarrowingRangeAndEndAtTheStart)
         std::function<void(const Ref<GameObject>&)> launch;
         Property property;
         Vector3 range; // per axis at progress 0; 0: the axis never moves
+        void (Tweener::*apply)();
     };
     const Case cases[] = {
         {"a zero amount", [](const Ref<GameObject>& o) { Tweener::ShakePosition(o, Vector3(0, 0, 0), 1); },
-         Property::Position, {0, 0, 0}},
+         Property::Position, {0, 0, 0}, &Tweener::ApplyShakePositionTargets},
         {"no amount at all", [](const Ref<GameObject>& o) { Tweener::ShakeScale(o, Tweener::Hash("duration"_s, 1)); },
-         Property::Scale, {0, 0, 0}},
+         Property::Scale, {0, 0, 0}, &Tweener::ApplyShakeScaleTargets},
         {"amount over x",
          [](const Ref<GameObject>& o) {
              Tweener::ShakePosition(o, Tweener::Hash("amount"_s, Vector3(0, 0, 0.5f), "x"_s, 4, "duration"_s, 1));
          },
-         Property::Position, {0, 0, 0.5f}},
+         Property::Position, {0, 0, 0.5f}, &Tweener::ApplyShakePositionTargets},
         {"y alone", [](const Ref<GameObject>& o) { Tweener::ShakeScale(o, Tweener::Hash("y"_s, 2, "duration"_s, 1)); },
-         Property::Scale, {0, 2, 0}},
+         Property::Scale, {0, 2, 0}, &Tweener::ApplyShakeScaleTargets},
         {"a negative amount", [](const Ref<GameObject>& o) { Tweener::ShakePosition(o, Vector3(-2, 0, 0), 1); },
-         Property::Position, {2, 0, 0}},
+         Property::Position, {2, 0, 0}, &Tweener::ApplyShakePositionTargets},
         {"a turn", [](const Ref<GameObject>& o) { Tweener::ShakeRotation(o, Vector3(0, 0, 20), 1); }, Property::Angles,
-         {0, 0, 20}},
+         {0, 0, 20}, &Tweener::ApplyShakeRotationTargets},
         {"in world space",
          [](const Ref<GameObject>& o) {
              Tweener::ShakePosition(o, Tweener::Hash("y"_s, 1, "coordinatespace"_s, "world"_s, "duration"_s, 1));
          },
-         Property::Position, {0, 1, 0}},
+         Property::Position, {0, 1, 0}, &Tweener::ApplyShakePositionTargets},
     };
     for (const Case& c : cases)
     {
@@ -106,8 +107,6 @@ TEST_F(TweenShakePunchTest, ShakesStayWithinTheirNarrowingRangeAndEndAtTheStart)
         Ref<GameObject> object = PlacedObject();
         const Vector3 start = Read(object, c.property);
         c.launch(object);
-        bool moved[3] = {false, false, false};
-        bool bothWays[3][2] = {};
         // The applier of frame k sees progress k / 8.
         for (int frame = 0; frame < 8; ++frame)
         {
@@ -115,22 +114,29 @@ TEST_F(TweenShakePunchTest, ShakesStayWithinTheirNarrowingRangeAndEndAtTheStart)
             const Vector3 offset = OffsetOf(Read(object, c.property), start, c.property);
             const float narrowing = 1.0f - float(frame) / 8.0f;
             for (int axis = 0; axis < 3; ++axis)
+                EXPECT_LE(std::fabs(Component(offset, axis)), Component(c.range, axis) * narrowing + 1e-4f)
+                    << "axis " << axis << " at progress " << frame / 8.0f;
+        }
+        // Many draws of the full range: each moving axis reaches both sides
+        // (a run of 400 on one side is 2^-399 likely), the others stay put.
+        Ref<Tweener> tween = TweensOn(object)[0];
+        tween->progress = 0;
+        bool side[3][2] = {};
+        for (int draw = 0; draw < 400; ++draw)
+        {
+            (tween.Get()->*c.apply)();
+            const Vector3 offset = tween->vector3Slots[2];
+            for (int axis = 0; axis < 3; ++axis)
             {
                 const float value = Component(offset, axis);
-                EXPECT_LE(std::fabs(value), Component(c.range, axis) * narrowing + 1e-4f)
-                    << "axis " << axis << " at progress " << frame / 8.0f;
-                moved[axis] |= std::fabs(value) > 1e-4f;
-                bothWays[axis][value > 0] = true;
+                EXPECT_LE(std::fabs(value), Component(c.range, axis) + 1e-4f) << "axis " << axis;
+                if (value != 0)
+                    side[axis][value > 0] = true;
             }
         }
         for (int axis = 0; axis < 3; ++axis)
-        {
-            EXPECT_EQ(moved[axis], Component(c.range, axis) > 0) << "axis " << axis;
-            if (Component(c.range, axis) > 0)
-            {
-                EXPECT_TRUE(bothWays[axis][0] && bothWays[axis][1]) << "axis " << axis << " shakes both ways";
-            }
-        }
+            EXPECT_EQ(side[axis][0] && side[axis][1], Component(c.range, axis) > 0) << "axis " << axis;
+        tween->progress = 0.875f;
         RunOut(object);
         const Vector3 end = Read(object, c.property);
         if (c.property == Property::Angles)
