@@ -150,8 +150,10 @@ Vec Counting(int32_t count, int32_t first)
 // Items per category, achievement values, leaderboard values.
 Vec ItemCounts(int32_t format)
 {
-    return {format < 2 ? 12 : format < 5 ? 13 : format < 7 ? 14 : 16, format < 2 ? 3 : format < 6 ? 4 : format < 8 ? 5 : 6,
-            format < 6 ? 1 : format < 11 ? 2 : 3, format < 5 ? 3 : 4};
+    return {format < 2 ? 12 : format < 5 ? 13 : format < 7 ? 14 : 16,
+            format < 2 ? 3 : format < 6 ? 4 : format < 8 ? 5 : 6,
+            format < 6 ? 1 : format < 11 ? 2 : 3,
+            format < 5 ? 3 : 4};
 }
 int32_t AchievementCount(int32_t format)
 {
@@ -191,7 +193,8 @@ Vec2 StoryChapter(int32_t stages) { return Vec2(size_t(stages), Vec{0, 0, 0}); }
 void StoreFormat(int32_t format)
 {
     SaveStore::Clear();
-    Put("settings", SaveStore::JoinInts(IntArray(Vec(kSettings8.begin(), kSettings8.begin() + (format < 3 ? 4 : format < 4 ? 6 : 8)))));
+    const Vec settings(kSettings8.begin(), kSettings8.begin() + (format < 3 ? 4 : format < 4 ? 6 : 8));
+    Put("settings", SaveStore::JoinInts(IntArray(settings)));
     SaveStore::SetInt("currency"_s, 4321);
     Put("equippedItems", SaveStore::JoinInts(IntArray({format < 2 ? 11 : 12, format < 8 ? 1 : 2, 0, -1})));
     SaveStore::SetInt("firstStageRunsLeft"_s, 2);
@@ -455,7 +458,8 @@ TEST_F(SaveUpgradeTest, TheStepToSevenRetiresTheNoticesBelowTheHighestItemOwned)
             for (int32_t item : c.owned)
                 items[0][size_t(item)][1] = 1;
             Put("itemStates", SaveStore::JoinInts3(IntArray3(items)));
-            Put("itemNoticeStates", SaveStore::JoinInts2(IntArray2({c.before, {1, 1, 1, 1, 1, 1}, {1, 1, 1}, {1, 1, 1, 1}})));
+            Put("itemNoticeStates",
+                SaveStore::JoinInts2(IntArray2({c.before, {1, 1, 1, 1, 1, 1}, {1, 1, 1}, {1, 1, 1, 1}})));
         });
         EXPECT_EQ(Values2(S().itemNoticeStates), (Vec2{c.after, {1, 1, 1, 1, 1, 1}, {1, 1, 1}, {1, 1, 1, 1}}))
             << "highest owned " << c.owned.back();
@@ -563,7 +567,8 @@ TEST_F(SaveUpgradeTest, EveryOlderFileUpgradesToTheCurrentShapesWithItsValuesMov
                 EXPECT_EQ(Values2(s.itemNoticeStates), (Vec2{group0, {2, 0, 1, 1, 1, 1}, {2, 1, 0}, {2, 1, 1, 1}}));
             }
 
-            EXPECT_EQ(Values2(s.chapterUnlocksByMode), (Vec2{{1, 1, 1, 0, 0, 0, 0, 0}, {1, 1, 0, 0, 0, 0, 0, 0}, {1, 0}}));
+            EXPECT_EQ(Values2(s.chapterUnlocksByMode),
+                      (Vec2{{1, 1, 1, 0, 0, 0, 0, 0}, {1, 1, 0, 0, 0, 0, 0, 0}, {1, 0}}));
             EXPECT_EQ(Lengths3(s.stageRecordsMode0), Vec(8, 10));
             EXPECT_EQ(Lengths3(s.stageRecordsMode1), Vec(8, 1));
             EXPECT_EQ(Lengths3(s.stageRecordsMode2), (Vec{1, 1}));
