@@ -75,6 +75,7 @@ using namespace Aotrun;
 using Game::GameState;
 using Game::SaveStore;
 using SaveUpgradeTestClasses::StepRecorder;
+using StateTest::State;
 using StateTest::Values;
 using Vec = std::vector<int32_t>;
 using Vec2 = std::vector<Vec>;
