@@ -290,6 +290,7 @@ void RegisterGameImageWithTestKit()
             TweenProbe::GetClass();
             TweenPathProbe::GetClass();
             TweenTurnProbe::GetClass();
+            CameraFadeProbe::GetClass();
             DecalProbe::GetClass();
             GUIWindowShowcase::GetClass();
             AuthorizationRequester::GetClass();
