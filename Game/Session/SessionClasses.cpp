@@ -6,6 +6,7 @@
 #include "Game/Session/NetPacket.h"
 #include "Game/Session/PacketCrc16.h"
 #include "Game/Session/PacketScrambler.h"
+#include "Game/Session/ReceivedChunk.h"
 
 namespace Game
 {
@@ -18,5 +19,6 @@ void RegisterSessionClasses()
     FrameReader::GetClass();
     NetLog::GetClass();
     NetClient::GetClass();
+    ReceivedChunk::GetClass();
 }
 } // namespace Game

@@ -1,0 +1,292 @@
+// The network client's receive side: the chunk list cut into packets (one
+// table of completions and processing steps), the packet accessors, slices,
+// and real connections carrying bursts, split frames and 10,000 frames.
+#include "Game/Session/FrameReader.h"
+#include "Game/Session/NetPacket.h"
+#include "Game/Session/Tests/NetClientFixture.h"
+#include "Game/Session/Tests/SessionTestSupport.h"
+#include "Game/DataIO/Tests/DataIOTestEnvironment.h"
+
+#include "Platform/Aotrun/System/Buffer.h"
+
+#include <thread>
+
+using Aotrun::Ref;
+using Aotrun::operator""_s;
+using Game::NetClient;
+using SessionTest::BuildFrame;
+using SessionTest::NetClientTest;
+using SessionTest::TestPeer;
+using SessionTest::ToArray;
+using SessionTest::ToVector;
+using SessionTest::WaitUntil;
+
+namespace NetClientReceiveTests
+{
+namespace Local
+{
+constexpr int32_t kRing = Game::FrameReader::DefaultRingSize;
+constexpr int32_t kNoLine = -1;
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes Join(Bytes a, const Bytes& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+Bytes Slice(const Bytes& bytes, size_t from, size_t to) { return Bytes(bytes.begin() + from, bytes.begin() + to); }
+
+struct ChunkState
+{
+    int32_t start;
+    int32_t count;
+};
+
+// One step: a completion of these bytes, or (bytes empty) one ProcessReceived
+// whose logged result is `result` (kNoLine: nothing is logged), then the chunks.
+struct Step
+{
+    Bytes arrive;
+    int32_t result;
+    std::vector<ChunkState> chunks;
+};
+
+struct ReceiveCase
+{
+    const char* name;
+    int32_t writePosition;
+    std::vector<Step> steps;
+    std::vector<std::pair<uint16_t, Bytes>> packets; // id, payload
+};
+
+Bytes Small() { return BuildFrame(2, 0x181, {1, 2, 3, 4}); }    // 12 bytes
+Bytes Other() { return BuildFrame(2, 0x182, {9, 8, 7, 6, 5}); } // 13 bytes
+
+Bytes WithBadChecksum(Bytes frame)
+{
+    frame[6] ^= 0xFF;
+    return frame;
+}
+
+Bytes HeaderOfLength(uint16_t length) { return {0x12, 0x18, static_cast<uint8_t>(length), 0, 0, 0, 0, 0}; }
+} // namespace Local
+using namespace Local;
+
+TEST_F(NetClientTest, ChunksAreCutIntoPacketsOneFramePerStep)
+{
+    const std::vector<ReceiveCase> cases = {
+        {"two frames in one receive", 0,
+         {{Join(Small(), Other()), 0, {{0, 25}}}, {{}, 2, {{12, 13}}}, {{}, 1, {}}},
+         {{0x181, {1, 2, 3, 4}}, {0x182, {9, 8, 7, 6, 5}}}},
+        {"a frame split over two receives", 500,
+         {{Slice(Other(), 0, 5), 0, {{500, 5}}},
+          {{}, 3, {{500, 5}}},
+          {Slice(Other(), 5, 13), 0, {{500, 5}, {505, 8}}},
+          {{}, 3, {{500, 13}}},
+          {{}, 1, {}}},
+         {{0x182, {9, 8, 7, 6, 5}}}},
+        {"a remainder starting past the ring's end", kRing - 12,
+         {{Join(Small(), Other()), 0, {{kRing - 12, 25}}}, {{}, 2, {{0, 13}}}, {{}, 1, {}}},
+         {{0x181, {1, 2, 3, 4}}, {0x182, {9, 8, 7, 6, 5}}}},
+        {"an empty list does nothing", 0, {{{}, kNoLine, {}}}, {}},
+        {"a bad checksum skips its frame", 0,
+         {{Join(WithBadChecksum(Small()), Other()), 0, {{0, 25}}}, {{}, 10, {{12, 13}}}, {{}, 1, {}}},
+         {{0x182, {9, 8, 7, 6, 5}}}},
+        {"a bad checksum filling its chunk", 0,
+         {{WithBadChecksum(Small()), 0, {{0, 12}}}, {Other(), 0, {{0, 12}, {12, 13}}}, {{}, 10, {{12, 13}}}, {{}, 1, {}}},
+         {{0x182, {9, 8, 7, 6, 5}}}},
+        {"a length word of 7 drops every unread byte", 0,
+         {{Join(HeaderOfLength(7), Small()), 0, {{0, 20}}}, {Other(), 0, {{0, 20}, {20, 13}}}, {{}, 12, {}}},
+         {}},
+    };
+    StartLog();
+    for (const ReceiveCase& item : cases)
+    {
+        Ref<NetClient> client = Aotrun::New<NetClient>();
+        client->frameReader->writePosition = item.writePosition;
+        for (size_t s = 0; s < item.steps.size(); ++s)
+        {
+            const Step& step = item.steps[s];
+            const size_t mark = Entries().size();
+            if (!step.arrive.empty())
+            {
+                System::Buffer::BlockCopy(ToArray(step.arrive).Get(), 0, client->readBuffer.Get(), 0,
+                                          static_cast<int32_t>(step.arrive.size()));
+                EXPECT_TRUE(client->AddReceivedChunk(static_cast<int32_t>(step.arrive.size())));
+            }
+            else
+            {
+                client->ProcessReceived();
+                const std::vector<std::string> entries = Entries();
+                if (step.result == kNoLine)
+                    EXPECT_EQ(entries.size(), mark) << item.name << " step " << s;
+                else
+                    EXPECT_EQ(CountEntries("Parse result " + std::to_string(step.result), mark), 1u)
+                        << item.name << " step " << s;
+            }
+            ASSERT_EQ(client->receivedChunks->get_Count(), static_cast<int32_t>(step.chunks.size()))
+                << item.name << " step " << s;
+            int32_t unread = 0;
+            for (size_t c = 0; c < step.chunks.size(); ++c)
+            {
+                EXPECT_EQ(client->receivedChunks[static_cast<int32_t>(c)].start, step.chunks[c].start) << item.name;
+                EXPECT_EQ(client->receivedChunks[static_cast<int32_t>(c)].count, step.chunks[c].count) << item.name;
+                unread += step.chunks[c].count;
+            }
+            EXPECT_EQ(client->UnreadByteCount(), unread) << item.name << " step " << s;
+        }
+        ASSERT_EQ(client->PendingPacketCount(), item.packets.size()) << item.name;
+        for (size_t p = 0; p < item.packets.size(); ++p)
+        {
+            EXPECT_EQ(client->PacketType(static_cast<uint16_t>(p)), 2) << item.name;
+            EXPECT_EQ(client->PacketId(static_cast<uint16_t>(p)), item.packets[p].first) << item.name;
+            EXPECT_EQ(client->PacketPayloadLength(static_cast<uint16_t>(p)), item.packets[p].second.size()) << item.name;
+            EXPECT_EQ(ToVector(client->PacketPayload(static_cast<uint16_t>(p))), item.packets[p].second) << item.name;
+        }
+    }
+}
+
+TEST_F(NetClientTest, AStalledFrameDropsTheUnreadBytes)
+{
+    Ref<NetClient> client = Aotrun::New<NetClient>();
+    System::Buffer::BlockCopy(ToArray(Slice(Other(), 0, 9)).Get(), 0, client->readBuffer.Get(), 0, 9);
+    client->AddReceivedChunk(9);
+    client->frameReader->incompleteCount = Game::FrameReader::IncompleteLimit;
+    client->ProcessReceived();
+    EXPECT_EQ(client->ListedChunkCount(), 0);
+    EXPECT_EQ(client->UnreadByteCount(), 0);
+}
+
+TEST_F(NetClientTest, PacketAccessorsAnswerNothingPastTheEnd)
+{
+    Ref<NetClient> client = Aotrun::New<NetClient>();
+    const Bytes bare = BuildFrame(1, 3, {});
+    const Bytes both = Join(bare, Small());
+    System::Buffer::BlockCopy(ToArray(both).Get(), 0, client->readBuffer.Get(), 0, static_cast<int32_t>(both.size()));
+    client->AddReceivedChunk(static_cast<int32_t>(both.size()));
+    client->ProcessReceived();
+    client->ProcessReceived();
+    ASSERT_EQ(client->PendingPacketCount(), 2);
+
+    EXPECT_EQ(client->PacketType(), 1);
+    EXPECT_EQ(client->PacketId(), 3);
+    EXPECT_EQ(client->PacketPayloadLength(), 0) << "a header-only packet";
+    EXPECT_FALSE(client->PacketPayload());
+    EXPECT_EQ(client->PacketId(5), 0);
+    EXPECT_EQ(client->PacketType(5), 0);
+    EXPECT_EQ(client->PacketPayloadLength(5), 0);
+    EXPECT_FALSE(client->PacketPayload(5));
+    client->RemovePacket(5);
+    EXPECT_EQ(client->PendingPacketCount(), 2);
+    Ref<Aotrun::Array<uint8_t>> payload = client->PacketPayload(1);
+    EXPECT_EQ(client->PacketPayload(1).Get(), payload.Get()) << "the packet's own array";
+    client->RemovePacket();
+    EXPECT_EQ(client->PacketId(), 0x181) << "later packets move up";
+    client->RemovePacket(0);
+    EXPECT_EQ(client->PendingPacketCount(), 0);
+}
+
+TEST_F(NetClientTest, SliceFromCutsTheTailAndRefusesAStartPastTheEnd)
+{
+    Ref<NetClient> client = Aotrun::New<NetClient>();
+    Bytes payload(150);
+    for (size_t i = 0; i < payload.size(); ++i)
+        payload[i] = static_cast<uint8_t>(i);
+    EXPECT_EQ(ToVector(client->SliceFrom(ToArray(payload), 81)), Slice(payload, 81, 150));
+    EXPECT_EQ(client->SliceFrom(ToArray(payload), 150)->Length(), 0);
+    EXPECT_EQ(DataIOTest::RaisedName([&] { client->SliceFrom(ToArray(payload), 151); }), "System.OverflowException");
+    EXPECT_EQ(DataIOTest::RaisedName([&] { client->SliceFrom(ToArray(payload), 0xFFFFFFFFu); }),
+              "System.OverflowException");
+}
+
+namespace Local
+{
+// Frame i of a numbered stream: id i mod 4096, payload of i's four bytes
+// and (i mod 50) more.
+Bytes NumberedFrame(uint32_t i)
+{
+    Bytes payload = {static_cast<uint8_t>(i), static_cast<uint8_t>(i >> 8), static_cast<uint8_t>(i >> 16),
+                     static_cast<uint8_t>(i >> 24)};
+    payload.resize(4 + i % 50, static_cast<uint8_t>(i * 7));
+    return BuildFrame(2, static_cast<int32_t>(i % 4096), payload);
+}
+
+// Cuts and takes every packet the client can produce now; false on the
+// first one out of order.
+bool TakePackets(NetClient* client, uint32_t& next)
+{
+    for (;;)
+    {
+        const int32_t before = client->UnreadByteCount();
+        const int32_t chunks = client->ListedChunkCount();
+        client->ProcessReceived();
+        while (client->PendingPacketCount() > 0)
+        {
+            const Bytes payload = ToVector(client->PacketPayload());
+            Bytes expected = Slice(NumberedFrame(next), 8, NumberedFrame(next).size());
+            if (client->PacketId() != next % 4096 || payload != expected)
+            {
+                ADD_FAILURE() << "packet " << next << " out of order or damaged";
+                return false;
+            }
+            client->RemovePacket();
+            ++next;
+        }
+        if (client->UnreadByteCount() == before && client->ListedChunkCount() == chunks)
+            return true;
+    }
+}
+} // namespace Local
+using namespace Local;
+
+TEST_F(NetClientTest, TenThousandFramesSentByteByByteAndInBurstsArriveWholeInOrder)
+{
+    TestPeer peer;
+    Ref<NetClient> client = Connected(peer);
+    constexpr uint32_t kFrames = 10000;
+    std::thread sender([&] {
+        for (uint32_t i = 0; i < kFrames; i += 100)
+        {
+            Bytes block;
+            for (uint32_t j = i; j < i + 100; ++j)
+                block = Join(block, NumberedFrame(j));
+            if ((i / 100) % 2 == 0)
+            {
+                for (uint8_t byte : block)
+                    if (!TestPeer::SendOn(peer.Connection(), {byte}))
+                        return;
+            }
+            else if (!TestPeer::SendOn(peer.Connection(), block))
+                return;
+        }
+    });
+    uint32_t next = 0;
+    const bool whole = WaitUntil([&] { return !TakePackets(client.Get(), next) || next == kFrames; }, "10,000 frames");
+    sender.join();
+    EXPECT_TRUE(whole);
+    EXPECT_EQ(next, kFrames);
+    client->Disconnect();
+}
+
+TEST_F(NetClientTest, ABurstLargerThanTheRingNeverOverwritesUnreadBytes)
+{
+    TestPeer peer;
+    Ref<NetClient> client = Connected(peer);
+    Bytes burst;
+    uint32_t frames = 0;
+    while (burst.size() < 300 * 1024)
+        burst = Join(burst, NumberedFrame(frames++));
+    std::thread sender([&] { TestPeer::SendOn(peer.Connection(), burst); });
+    // Nothing is processed until the receive has paused on a full ring.
+    ASSERT_TRUE(WaitUntil([&] { return client->UnreadByteCount() > kRing - NetClient::ReadBufferSize; }, "a full ring"));
+    EXPECT_LE(client->UnreadByteCount(), kRing);
+    uint32_t next = 0;
+    const bool whole = WaitUntil([&] { return !TakePackets(client.Get(), next) || next == frames; }, "the whole burst");
+    sender.join();
+    EXPECT_TRUE(whole);
+    EXPECT_EQ(next, frames);
+    client->Disconnect();
+}
+} // namespace NetClientReceiveTests
