@@ -156,14 +156,15 @@ TEST_F(NetClientTest, APeerCloseCountsOnlyOnceItsBytesAreReadAndDisconnectThenOn
     EXPECT_TRUE(client->IsConnected()) << "closed by the peer, but bytes still wait";
 
     // Processing frees the ring, the receive resumes, takes the rest and
-    // then the end of the stream.
+    // then the end of the stream, which it answers with a shut-down only.
     ASSERT_TRUE(WaitUntil(
         [&] {
             client->ProcessReceived();
-            return client->frameReader->packets->get_Count() == 11 &&
-                   CountEntries("Server closed the connection") == 1;
+            return client->frameReader->packets->get_Count() == 11;
         },
-        "every frame and the 0-byte completion"));
+        "every frame"));
+    EXPECT_TRUE(peer.ReceivesNothingUntilClosed()) << "the client's side shut down";
+    EXPECT_EQ(CountEntries("Server closed the connection"), 1u);
     EXPECT_FALSE(client->IsConnected());
     EXPECT_EQ(client->UnreadByteCount(), 3);
     EXPECT_EQ(client->ListedChunkCount(), 1);

@@ -213,31 +213,56 @@ Bytes NumberedFrame(uint32_t i)
     return BuildFrame(2, static_cast<int32_t>(i % 4096), payload);
 }
 
-// Cuts and takes every packet the client can produce now; false on the
-// first one out of order.
-bool TakePackets(NetClient* client, uint32_t& next)
+// Takes the packets of a numbered stream in order, parsing only after
+// bytes arrived (a parse that finds nothing new counts towards the reader's
+// stall limit, as a game frame would).
+class StreamReader
 {
-    for (;;)
+public:
+    explicit StreamReader(NetClient* client) : m_Client(client) {}
+
+    // One look: false only when nothing new arrived since the last look.
+    // A packet out of order or damaged is a failure.
+    void Step()
     {
-        const int32_t before = client->UnreadByteCount();
-        const int32_t chunks = client->ListedChunkCount();
-        client->ProcessReceived();
-        while (client->PendingPacketCount() > 0)
+        const int32_t unread = m_Client->UnreadByteCount();
+        const int32_t chunks = m_Client->ListedChunkCount();
+        if (unread == m_Unread && chunks == m_Chunks)
+            return;
+        for (;;)
         {
-            const Bytes payload = ToVector(client->PacketPayload());
-            Bytes expected = Slice(NumberedFrame(next), 8, NumberedFrame(next).size());
-            if (client->PacketId() != next % 4096 || payload != expected)
+            const int32_t before = m_Client->UnreadByteCount();
+            const int32_t listed = m_Client->ListedChunkCount();
+            m_Client->ProcessReceived();
+            while (m_Client->PendingPacketCount() > 0)
             {
-                ADD_FAILURE() << "packet " << next << " out of order or damaged";
-                return false;
+                const Bytes frame = NumberedFrame(m_Next);
+                if (m_Client->PacketId() != m_Next % 4096 || ToVector(m_Client->PacketPayload()) != Slice(frame, 8, frame.size()))
+                {
+                    ADD_FAILURE() << "packet " << m_Next << " out of order or damaged";
+                    m_Failed = true;
+                    return;
+                }
+                m_Client->RemovePacket();
+                ++m_Next;
             }
-            client->RemovePacket();
-            ++next;
+            if (m_Client->UnreadByteCount() == before && m_Client->ListedChunkCount() == listed)
+                break;
         }
-        if (client->UnreadByteCount() == before && client->ListedChunkCount() == chunks)
-            return true;
+        m_Unread = m_Client->UnreadByteCount();
+        m_Chunks = m_Client->ListedChunkCount();
     }
-}
+
+    uint32_t Next() const { return m_Next; }
+    bool Failed() const { return m_Failed; }
+
+private:
+    NetClient* m_Client;
+    uint32_t m_Next = 0;
+    int32_t m_Unread = -1;
+    int32_t m_Chunks = -1;
+    bool m_Failed = false;
+};
 } // namespace Local
 using namespace Local;
 
@@ -262,11 +287,11 @@ TEST_F(NetClientTest, TenThousandFramesSentByteByByteAndInBurstsArriveWholeInOrd
                 return;
         }
     });
-    uint32_t next = 0;
-    const bool whole = WaitUntil([&] { return !TakePackets(client.Get(), next) || next == kFrames; }, "10,000 frames");
+    StreamReader reader(client.Get());
+    const bool whole = WaitUntil([&] { reader.Step(); return reader.Failed() || reader.Next() == kFrames; }, "10,000 frames");
     sender.join();
     EXPECT_TRUE(whole);
-    EXPECT_EQ(next, kFrames);
+    EXPECT_EQ(reader.Next(), kFrames);
     client->Disconnect();
 }
 
@@ -282,11 +307,11 @@ TEST_F(NetClientTest, ABurstLargerThanTheRingNeverOverwritesUnreadBytes)
     // Nothing is processed until the receive has paused on a full ring.
     ASSERT_TRUE(WaitUntil([&] { return client->UnreadByteCount() > kRing - NetClient::ReadBufferSize; }, "a full ring"));
     EXPECT_LE(client->UnreadByteCount(), kRing);
-    uint32_t next = 0;
-    const bool whole = WaitUntil([&] { return !TakePackets(client.Get(), next) || next == frames; }, "the whole burst");
+    StreamReader reader(client.Get());
+    const bool whole = WaitUntil([&] { reader.Step(); return reader.Failed() || reader.Next() == frames; }, "the whole burst");
     sender.join();
     EXPECT_TRUE(whole);
-    EXPECT_EQ(next, frames);
+    EXPECT_EQ(reader.Next(), frames);
     client->Disconnect();
 }
 } // namespace NetClientReceiveTests

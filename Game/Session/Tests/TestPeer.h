@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
@@ -24,8 +25,8 @@ namespace SessionTest
 {
 constexpr auto kWaitBound = std::chrono::seconds(30);
 
-// Waits until done() holds, checking again whenever the CPU is given back;
-// false (and a failure naming what) once the bound passed.
+// Waits until done() holds, checking again each time the thread has given
+// the CPU back; false (and a failure naming what) once the bound passed.
 inline bool WaitUntil(const std::function<bool()>& done, const char* what)
 {
     const auto deadline = std::chrono::steady_clock::now() + kWaitBound;
@@ -36,7 +37,7 @@ inline bool WaitUntil(const std::function<bool()>& done, const char* what)
             ADD_FAILURE() << "gave up waiting for " << what;
             return false;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::this_thread::yield();
     }
     return true;
 }

@@ -12,6 +12,8 @@
 #include <atomic>
 #include <chrono>
 #include <fcntl.h>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -46,7 +48,7 @@ bool SocketWaitFor(const std::function<bool()>& done)
     {
         if (std::chrono::steady_clock::now() > deadline)
             return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::this_thread::yield();
     }
     return true;
 }
@@ -71,6 +73,20 @@ struct LoopbackListener
     ~LoopbackListener() { close(listener); }
     int Accept() const { return accept4(listener, nullptr, nullptr, SOCK_CLOEXEC); }
 };
+
+// Threads of this process whose name is name (a thread that ended is gone).
+int CountThreadsNamed(const std::string& name)
+{
+    int count = 0;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task"))
+    {
+        std::ifstream comm(task.path() / "comm");
+        std::string line;
+        std::getline(comm, line);
+        count += line == name ? 1 : 0;
+    }
+    return count;
+}
 
 Ref<Socket> ConnectedSocket(const LoopbackListener& listener, int& accepted)
 {
@@ -149,8 +165,11 @@ TEST(AotrunSockets, CloseStopsThePendingReceiveBeforeTheDescriptorIsFreed)
     EXPECT_EQ(pending->get_AsyncState().Get(), static_cast<System::Object*>(client.Get()));
     EXPECT_EQ(SocketRaisedName([&] { client->BeginReceive(buffer.Get(), 0, 16, SocketFlags::None, callback.Get(), nullptr); }),
               "System.InvalidOperationException");
+    ASSERT_TRUE(SocketWaitFor([] { return CountThreadsNamed("Socket receive") == 1; })) << "the worker, named";
     client->Close();
-    // Close returned only after the aborted receive's callback ran.
+    // Close returned only after the aborted receive's callback ran and its
+    // worker ended.
+    EXPECT_EQ(CountThreadsNamed("Socket receive"), 0);
     EXPECT_EQ(completions.load(), 1);
     EXPECT_TRUE(disposed.load());
     EXPECT_TRUE(pending->get_IsCompleted());
@@ -184,4 +203,8 @@ TEST(AotrunSockets, ACallbackMayReadOnAndCloseItsOwnSocket)
     EXPECT_EQ(received.load(), 3);
     EXPECT_FALSE(client->get_Connected());
     close(accepted);
+    // The worker closes the descriptor on its way out; the next socket made
+    // joins it.
+    ASSERT_TRUE(SocketWaitFor([] { return CountThreadsNamed("Socket receive") == 0; }));
+    New<Socket>(AddressFamily::InterNetwork, SocketType::Stream, ProtocolType::Tcp)->Close();
 }

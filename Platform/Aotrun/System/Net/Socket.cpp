@@ -29,7 +29,7 @@ namespace
 SocketCore* CoreOf(void* core)
 {
     if (core == nullptr || static_cast<SocketCore*>(core)->closed.load())
-        Aotrun::Raise<ObjectDisposedException>("Cannot access a disposed object.\nObject name: 'System.Net.Sockets.Socket'.");
+        RaiseDisposed();
     return static_cast<SocketCore*>(core);
 }
 
@@ -49,16 +49,6 @@ void SetBlocking(int descriptor, bool blocking)
     const int flags = fcntl(descriptor, F_GETFL, 0);
     if (flags < 0 || fcntl(descriptor, F_SETFL, blocking ? flags & ~O_NONBLOCK : flags | O_NONBLOCK) < 0)
         Aotrun::RaiseSocketError(errno);
-}
-
-void CheckSpan(Aotrun::Array<uint8_t>* buffer, int32_t offset, int32_t size)
-{
-    if (buffer == nullptr)
-        Aotrun::RaiseArgumentNull("buffer");
-    if (offset < 0 || offset > buffer->Length())
-        Aotrun::RaiseArgumentOutOfRange("offset");
-    if (size < 0 || size > buffer->Length() - offset)
-        Aotrun::RaiseArgumentOutOfRange("size");
 }
 
 // A connect begun without blocking, finished within timeoutMs (-1: as long
@@ -126,6 +116,21 @@ void ConnectWithin(SocketCore* core, IPEndPoint* remote, int timeoutMs)
 }
 } // namespace
 
+void CheckSpan(Aotrun::Array<uint8_t>* buffer, int32_t offset, int32_t size)
+{
+    if (buffer == nullptr)
+        Aotrun::RaiseArgumentNull("buffer");
+    if (offset < 0 || offset > buffer->Length())
+        Aotrun::RaiseArgumentOutOfRange("offset");
+    if (size < 0 || size > buffer->Length() - offset)
+        Aotrun::RaiseArgumentOutOfRange("size");
+}
+
+void RaiseDisposed()
+{
+    Aotrun::Raise<ObjectDisposedException>("Cannot access a disposed object.\nObject name: 'System.Net.Sockets.Socket'.");
+}
+
 void CloseDescriptors(SocketCore* core)
 {
     if (core->descriptor >= 0)
@@ -144,6 +149,7 @@ void Socket::ctor(AddressFamily family, SocketType type, ProtocolType protocol)
         Aotrun::RaiseSocketError(ESOCKTNOSUPPORT);
     if (protocol != ProtocolType::Tcp)
         Aotrun::RaiseSocketError(EPROTONOSUPPORT);
+    ReapClosedWorkers();
     const int descriptor = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, IPPROTO_TCP);
     if (descriptor < 0)
         Aotrun::RaiseSocketError(errno);
@@ -256,11 +262,9 @@ void Socket::Close()
     if (onWorker)
         return;
     if (started)
-    {
         core->worker.WaitForExit();
-        core->workerReaped = true;
-    }
     CloseDescriptors(core);
+    ReapClosedWorkers();
 }
 
 int32_t Socket::SendTo(Aotrun::Array<uint8_t>* buffer, int32_t offset, int32_t size, SocketFlags flags, IPEndPoint* remote)
@@ -303,7 +307,7 @@ void Socket::Finalize()
     {
         Close();
         // Closed from its own callback: the worker may still be leaving.
-        if (core->workerStarted && !core->workerReaped)
+        if (UnlistForReaping(core))
             core->worker.WaitForExit();
         core->~SocketCore();
         GC_FREE(core);

@@ -4,6 +4,7 @@
 // numbers callers compare against); the message is the system's text for
 // the error ("Connection refused", "Connection timed out"...).
 
+#include "Platform/Aotrun/Array.h"
 #include "Platform/Aotrun/Exception.h"
 
 namespace System::Net::Sockets

@@ -8,12 +8,14 @@
 #include "Platform/Aotrun/ManagedException.h"
 #include "Platform/Aotrun/System/Net/Socket_Local.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <vector>
 
 namespace System::Net::Sockets
 {
@@ -91,6 +93,13 @@ void* RunWorker(void* userData)
                 aotrun_unhandled_exception(raised.Get());
             }
         }
+        {
+            // Listed while the result still keeps the socket (and this
+            // record) alive: the finaliser then finds it.
+            std::lock_guard<std::mutex> hold(core->mutex);
+            if (core->closeOnWorkerExit)
+                ListForReaping(core);
+        }
         aotrun_gchandle_free(handle);
         lock.lock();
     }
@@ -102,6 +111,43 @@ void* RunWorker(void* userData)
     return nullptr;
 }
 } // namespace
+
+namespace
+{
+std::mutex s_ReapLock;
+// Native memory, no managed pointers: the records live in uncollectable memory.
+std::vector<SocketCore*>& Reapable()
+{
+    static std::vector<SocketCore*> s_Cores;
+    return s_Cores;
+}
+} // namespace
+
+void ListForReaping(SocketCore* core)
+{
+    std::lock_guard<std::mutex> hold(s_ReapLock);
+    Reapable().push_back(core);
+}
+
+bool UnlistForReaping(SocketCore* core)
+{
+    std::lock_guard<std::mutex> hold(s_ReapLock);
+    auto found = std::find(Reapable().begin(), Reapable().end(), core);
+    if (found == Reapable().end())
+        return false;
+    Reapable().erase(found);
+    return true;
+}
+
+void ReapClosedWorkers()
+{
+    // Joined under the lock, so that a finaliser never frees a record that
+    // is being joined; the listed workers are on their way out.
+    std::lock_guard<std::mutex> hold(s_ReapLock);
+    for (SocketCore* core : Reapable())
+        core->worker.WaitForExit();
+    Reapable().clear();
+}
 
 void StartWorker(SocketCore* core)
 {
@@ -117,17 +163,12 @@ bool SocketAsyncResult::get_IsCompleted() { return std::atomic_ref<bool>(m_Compl
 Aotrun::Ref<IAsyncResult> Socket::BeginReceive(Aotrun::Array<uint8_t>* buffer, int32_t offset, int32_t size, SocketFlags flags,
                                                AsyncCallback* callback, Object* state)
 {
-    if (buffer == nullptr)
-        Aotrun::RaiseArgumentNull("buffer");
-    if (offset < 0 || offset > buffer->Length())
-        Aotrun::RaiseArgumentOutOfRange("offset");
-    if (size < 0 || size > buffer->Length() - offset)
-        Aotrun::RaiseArgumentOutOfRange("size");
+    CheckSpan(buffer, offset, size);
     if (flags != SocketFlags::None)
         Aotrun::RaiseNotSupported("Only SocketFlags.None is supported.");
     auto core = static_cast<SocketCore*>(m_Core);
     if (core == nullptr || core->closed.load())
-        Aotrun::Raise<ObjectDisposedException>("Cannot access a disposed object.\nObject name: 'System.Net.Sockets.Socket'.");
+        RaiseDisposed();
     if (!core->connected.load())
         Aotrun::RaiseSocketError(ENOTCONN);
 
@@ -142,7 +183,7 @@ Aotrun::Ref<IAsyncResult> Socket::BeginReceive(Aotrun::Array<uint8_t>* buffer, i
     if (core->pending != 0)
         Aotrun::Raise<InvalidOperationException>("A receive is already pending on this socket.");
     if (core->stopping)
-        Aotrun::Raise<ObjectDisposedException>("Cannot access a disposed object.\nObject name: 'System.Net.Sockets.Socket'.");
+        RaiseDisposed();
     if (!core->workerStarted)
         StartWorker(core);
     core->pending = aotrun_gchandle_new(result.Get(), false);
@@ -167,7 +208,7 @@ int32_t Socket::EndReceive(IAsyncResult* asyncResult)
     }
     result->m_Ended = true;
     if (result->m_Error == kAborted)
-        Aotrun::Raise<ObjectDisposedException>("Cannot access a disposed object.\nObject name: 'System.Net.Sockets.Socket'.");
+        RaiseDisposed();
     if (result->m_Error != 0)
     {
         if (result->m_Error == ECONNRESET || result->m_Error == ENOTCONN)
