@@ -81,8 +81,10 @@ void NetClient::Disconnect()
             Log("Disconnecting, socket connected "_s + socket->get_Connected());
             if (IsConnected())
             {
-                socket->Shutdown(System::Net::Sockets::SocketShutdown::Both);
+                // Cleared before the shut-down wakes the pending receive, so
+                // that its completion ends at once instead of reading.
                 SetConnectedFlag(false);
+                socket->Shutdown(System::Net::Sockets::SocketShutdown::Both);
                 Log("Shut down"_s);
                 socket->Disconnect(false);
                 Log("Disconnected"_s);

@@ -71,8 +71,19 @@ TEST_F(NetClientTest, FramesAreCutToTheirLengthAndBareFramesMatchEmptyOnes)
     client->SendBareFrame(1, 2);
     EXPECT_EQ(peer.Read(empty.size()), empty);
 
-    // Not connected: the not-connected lines, nothing sent.
+    // Disconnect: the pending receive completes finding the client
+    // disconnected and reads nothing.
+    const size_t mark = Entries().size();
     client->Disconnect();
+    const std::vector<std::string> entries = Entries();
+    size_t ended = 0;
+    for (size_t i = mark; i < entries.size(); ++i)
+        ended += entries[i].rfind("Receive completed, socket connected ", 0) == 0 &&
+                 entries[i].find(", client connected False") != std::string::npos;
+    EXPECT_EQ(ended, 1u);
+    EXPECT_EQ(CountEntries("Receive failed", mark) + CountEntries("Server closed", mark) + CountEntries("Received,", mark), 0u);
+
+    // Not connected: the not-connected lines, nothing sent.
     client->SendMessageFrame(5, ToArray({1}), 1);
     client->SendBareMessageFrame(5);
     EXPECT_EQ(CountEntries("Send skipped: not connected"), 1u);
