@@ -43,6 +43,7 @@
 namespace System
 {
 struct IAsyncResult;
+class AsyncCallback;
 namespace Net
 {
 class IPEndPoint;
@@ -80,6 +81,8 @@ class NetClient : public System::Object
     KELTO_FIELD(public, int32_t, unreadCount);
     // The ring had no room for another receive: ProcessReceived re-arms.
     KELTO_FIELD(public, bool, receivePaused);
+    // OnReceive as the completion of every receive (made once).
+    KELTO_FIELD(public, Ref<System::AsyncCallback>, receiveCallback);
 
     KELTO_CONSTANT(public, int32_t, DefaultPort, 13000);
     KELTO_CONSTANT(public, int32_t, ReadBufferSize, 10240);

@@ -41,7 +41,7 @@ void NetClient::ArmReceive(Ref<Socket> target)
     TryCatch<System::Exception>(
         [&] {
             target->BeginReceive(readBuffer.Get(), 0, readBuffer->Length(), System::Net::Sockets::SocketFlags::None,
-                                 System::AsyncCallback::From<&NetClient::OnReceive>(this).Get(), target.Get());
+                                 receiveCallback.Get(), target.Get());
         },
         [&](Ref<System::Exception> error) {
             SetConnectedFlag(false);
@@ -54,7 +54,11 @@ void NetClient::OnReceive(Ref<System::IAsyncResult> result)
     TryCatch<System::Exception>(
         [&] {
             Ref<Socket> armed = Cast<Socket>(result->get_AsyncState());
-            Log("Receive completed, socket connected "_s + armed->get_Connected() + ", client connected "_s +
+            // Log texts are built only while the log is on: this runs for
+            // every received run.
+            const bool logging = NetLog::IsEnabled();
+            if (logging)
+                Log("Receive completed, socket connected "_s + armed->get_Connected() + ", client connected "_s +
                 ConnectedFlag());
             if (!ConnectedFlag() || !armed->get_Connected())
                 return;
@@ -70,11 +74,12 @@ void NetClient::OnReceive(Ref<System::IAsyncResult> result)
             const bool room = AddReceivedChunk(received);
             const int32_t listed = ListedChunkCount();
             // readBuffer is done with before the next receive fills it.
-            Ref<System::String> dump = NetLog::IsEnabled() ? DumpMasked(readBuffer, received, 0, 0) : ""_s;
+            Ref<System::String> dump = logging ? DumpMasked(readBuffer, received, 0, 0) : nullptr;
             if (room)
                 armed->BeginReceive(readBuffer.Get(), 0, readBuffer->Length(), System::Net::Sockets::SocketFlags::None,
-                                    System::AsyncCallback::From<&NetClient::OnReceive>(this).Get(), armed.Get());
-            Log("Received, chunks "_s + listed + ", bytes "_s + dump);
+                                    receiveCallback.Get(), armed.Get());
+            if (logging)
+                Log("Received, chunks "_s + listed + ", bytes "_s + dump);
         },
         [&](Ref<System::Exception> error) { Log("Receive failed: "_s + error->ToString()); });
 }
@@ -93,12 +98,15 @@ bool NetClient::AddReceivedChunk(int32_t count)
 void NetClient::ProcessReceived()
 {
     int32_t result = 0;
+    bool logging = false;
     {
         std::lock_guard<std::mutex> hold(ReceiveLock(this));
         if (receivedChunks->get_Count() == 0)
             return;
         const ReceivedChunk head = receivedChunks[0];
-        Log("Processing chunk of "_s + head.count);
+        logging = NetLog::IsEnabled();
+        if (logging)
+            Log("Processing chunk of "_s + head.count);
         // Parse leaves it alone when the frame fills the chunk: 0 tells that
         // case apart for a rejected checksum.
         frameReader->consumedLength = 0;
@@ -138,7 +146,8 @@ void NetClient::ProcessReceived()
             receivedChunks[0] = Chunk(start, head.count - used);
         }
         unreadCount -= used;
-        Log("Parse result "_s + result);
+        if (logging)
+            Log("Parse result "_s + result);
     }
     if (result == FrameReader::ResultStalled || result == FrameReader::ResultBadLength)
     {
@@ -187,10 +196,12 @@ uint16_t NetClient::PendingPacketCount()
     if (packets->get_Count() == 0)
         return 0;
     Ref<NetPacket> first = packets[0];
+    if (!NetLog::IsEnabled())
+        return static_cast<uint16_t>(packets->get_Count());
     Log("Packet waiting: type "_s + static_cast<int32_t>(first->type) + " id "_s + static_cast<int32_t>(first->id) +
         " length "_s + static_cast<int32_t>(first->length));
     Ref<System::String> dump;
-    if (NetLog::IsEnabled() && first->payload)
+    if (first->payload)
         dump = DumpMasked(first->payload, first->length - first->headerLength, 0, 0);
     Log("Payload "_s + dump);
     return static_cast<uint16_t>(packets->get_Count());
@@ -247,7 +258,8 @@ Ref<Array<uint8_t>> NetClient::SliceFrom(Ref<Array<uint8_t>> bytes, uint32_t sta
     if (size < 0)
         Raise<System::OverflowException>("Arithmetic operation resulted in an overflow.");
     Ref<Array<uint8_t>> slice = Array<uint8_t>::New(static_cast<int32_t>(size));
-    Log("Slice of "_s + bytes->Length() + " bytes from "_s + static_cast<int64_t>(start));
+    if (NetLog::IsEnabled())
+        Log("Slice of "_s + bytes->Length() + " bytes from "_s + static_cast<int64_t>(start));
     if (size > 0)
         System::Buffer::BlockCopy(bytes.Get(), static_cast<int32_t>(start), slice.Get(), 0, static_cast<int32_t>(size));
     return slice;

@@ -2,6 +2,7 @@
 // are not numbers, refused and silent ports, keying once, the peer closing,
 // and what each disconnect writes.
 #include "Game/Session/FrameReader.h"
+#include "Game/Session/NetPacket.h"
 #include "Game/Session/PacketScrambler.h"
 #include "Game/Session/Tests/NetClientFixture.h"
 #include "Game/Session/Tests/SessionTestSupport.h"

@@ -17,6 +17,15 @@
 #include <string>
 #include <vector>
 
+#if defined(KELTO_SANITIZE_THREAD)
+// The collector stops threads with signals that ThreadSanitizer may hold back
+// while a thread runs ("Signals delivery fails constantly"): with socket
+// workers running, the sanitizer's runs hold collections off and check the
+// client's locking and nothing else.
+extern "C" void GC_disable(void);
+extern "C" void GC_enable(void);
+#endif
+
 namespace SessionTest
 {
 class NetClientTest : public ::testing::Test
@@ -28,9 +37,15 @@ protected:
         ASSERT_NE(mkdtemp(folder), nullptr);
         m_Folder = folder;
         Aotrun::New<Game::NetLog>(); // off
+#if defined(KELTO_SANITIZE_THREAD)
+        GC_disable();
+#endif
     }
     void TearDown() override
     {
+#if defined(KELTO_SANITIZE_THREAD)
+        GC_enable();
+#endif
         Aotrun::New<Game::NetLog>();
         std::filesystem::remove_all(m_Folder);
     }

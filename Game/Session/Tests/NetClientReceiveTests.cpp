@@ -271,19 +271,29 @@ TEST_F(NetClientTest, TenThousandFramesSentByteByByteAndInBurstsArriveWholeInOrd
     TestPeer peer;
     Ref<NetClient> client = Connected(peer);
     constexpr uint32_t kFrames = 10000;
-    std::thread sender([&] {
-        for (uint32_t i = 0; i < kFrames; i += 100)
+    // Blocks of 100 frames, every other one sent a byte at a time. The bytes
+    // are made here: the sender thread touches no managed object.
+    std::vector<Bytes> blocks;
+    for (uint32_t i = 0; i < kFrames; i += 100)
+    {
+        Bytes block;
+        for (uint32_t j = i; j < i + 100; ++j)
         {
-            Bytes block;
-            for (uint32_t j = i; j < i + 100; ++j)
-                block = Join(block, NumberedFrame(j));
-            if ((i / 100) % 2 == 0)
+            const Bytes frame = NumberedFrame(j);
+            block.insert(block.end(), frame.begin(), frame.end());
+        }
+        blocks.push_back(block);
+    }
+    std::thread sender([&] {
+        for (size_t b = 0; b < blocks.size(); ++b)
+        {
+            if (b % 2 == 0)
             {
-                for (uint8_t byte : block)
+                for (uint8_t byte : blocks[b])
                     if (!TestPeer::SendOn(peer.Connection(), {byte}))
                         return;
             }
-            else if (!TestPeer::SendOn(peer.Connection(), block))
+            else if (!TestPeer::SendOn(peer.Connection(), blocks[b]))
                 return;
         }
     });
@@ -302,7 +312,10 @@ TEST_F(NetClientTest, ABurstLargerThanTheRingNeverOverwritesUnreadBytes)
     Bytes burst;
     uint32_t frames = 0;
     while (burst.size() < 300 * 1024)
-        burst = Join(burst, NumberedFrame(frames++));
+    {
+        const Bytes frame = NumberedFrame(frames++);
+        burst.insert(burst.end(), frame.begin(), frame.end());
+    }
     std::thread sender([&] { TestPeer::SendOn(peer.Connection(), burst); });
     // Nothing is processed until the receive has paused on a full ring.
     ASSERT_TRUE(WaitUntil([&] { return client->UnreadByteCount() > kRing - NetClient::ReadBufferSize; }, "a full ring"));
