@@ -29,6 +29,7 @@ struct SocketCore
     bool workerStarted = false;
     int wakeDescriptor = -1;     // an eventfd Close writes to break the worker's wait
     uint32_t pending = 0;        // strong GC handle of the armed SocketAsyncResult, 0 for none
+    bool receiving = false;      // the worker took the armed receive and has not completed it
     bool stopping = false;
     bool closeOnWorkerExit = false; // Close ran on the worker: it closes the descriptors last
 };

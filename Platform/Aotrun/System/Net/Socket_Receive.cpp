@@ -70,6 +70,7 @@ void* RunWorker(void* userData)
             break;
         const uint32_t handle = core->pending;
         core->pending = 0;
+        core->receiving = true;
         const bool stopping = core->stopping;
         lock.unlock();
         {
@@ -81,6 +82,7 @@ void* RunWorker(void* userData)
             {
                 std::lock_guard<std::mutex> hold(core->mutex);
                 std::atomic_ref<bool>(result->m_Completed).store(true, std::memory_order_release);
+                core->receiving = false;
                 core->changed.notify_all();
             }
             try
@@ -180,7 +182,7 @@ Aotrun::Ref<IAsyncResult> Socket::BeginReceive(Aotrun::Array<uint8_t>* buffer, i
     result->m_Offset = offset;
     result->m_Size = size;
     std::lock_guard<std::mutex> hold(core->mutex);
-    if (core->pending != 0)
+    if (core->pending != 0 || core->receiving)
         Aotrun::Raise<InvalidOperationException>("A receive is already pending on this socket.");
     if (core->stopping)
         RaiseDisposed();
