@@ -1,7 +1,9 @@
 #include "Game/Tests/TestKitClasses.h"
 #include "Game/Tests/ToolkitProbes.h"
 #include "Game/SceneControls/Tests/WalkProbe.h"
+#include "Game/SceneUtilities/Decals/Tests/DecalProbe.h"
 #include "Game/Tests/TweenProbes.h"
+#include "Game/Tests/AnimationProbes.h"
 
 #include "Game/GameImage.h"
 #include "Game/Toolkit/GuiPalette.h"
@@ -284,8 +286,10 @@ void RegisterGameImageWithTestKit()
             TweenProbe::GetClass();
             TweenPathProbe::GetClass();
             TweenTurnProbe::GetClass();
+            DecalProbe::GetClass();
             GUIWindowShowcase::GetClass();
             AuthorizationRequester::GetClass();
+            FighterProbe::GetClass();
         });
     });
 }
