@@ -148,15 +148,29 @@ TEST_F(NetClientTest, ChunksAreCutIntoPacketsOneFramePerStep)
     }
 }
 
-TEST_F(NetClientTest, AStalledFrameDropsTheUnreadBytes)
+TEST_F(NetClientTest, UnreadableBytesAreDroppedAndTheConnectionEnded)
 {
-    Ref<NetClient> client = Aotrun::New<NetClient>();
-    System::Buffer::BlockCopy(ToArray(Slice(Other(), 0, 9)).Get(), 0, client->readBuffer.Get(), 0, 9);
-    client->AddReceivedChunk(9);
-    client->frameReader->incompleteCount = Game::FrameReader::IncompleteLimit;
-    client->ProcessReceived();
-    EXPECT_EQ(client->ListedChunkCount(), 0);
+    // A frame still incomplete after the reader's limit of parses.
+    Ref<NetClient> stalled = Aotrun::New<NetClient>();
+    System::Buffer::BlockCopy(ToArray(Slice(Other(), 0, 9)).Get(), 0, stalled->readBuffer.Get(), 0, 9);
+    stalled->AddReceivedChunk(9);
+    stalled->frameReader->incompleteCount = Game::FrameReader::IncompleteLimit;
+    stalled->ProcessReceived();
+    EXPECT_EQ(stalled->ListedChunkCount(), 0);
+    EXPECT_EQ(stalled->UnreadByteCount(), 0);
+
+    // A length word of 7 on a live connection: dropped, then disconnected.
+    StartLog();
+    TestPeer peer;
+    Ref<NetClient> client = Connected(peer);
+    ASSERT_TRUE(peer.Send(Join(HeaderOfLength(7), Small())));
+    ASSERT_TRUE(WaitUntil([&] { return client->UnreadByteCount() == 20; }, "the bytes in the ring"));
+    // One step when the bytes came in one receive; a merge first otherwise.
+    ASSERT_TRUE(WaitUntil([&] { client->ProcessReceived(); return !client->socket; }, "the disconnect"));
     EXPECT_EQ(client->UnreadByteCount(), 0);
+    EXPECT_EQ(CountEntries("Unreadable bytes dropped; disconnecting"), 1u);
+    EXPECT_EQ(CountEntries("Socket dropped"), 1u);
+    EXPECT_TRUE(peer.ReceivesNothingUntilClosed());
 }
 
 TEST_F(NetClientTest, PacketAccessorsAnswerNothingPastTheEnd)
