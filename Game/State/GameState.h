@@ -24,7 +24,8 @@
 namespace KeltoEngine
 {
 class Object;
-}
+class Texture2D;
+} // namespace KeltoEngine
 
 namespace Game
 {
@@ -190,5 +191,24 @@ public:
     // raises NullReferenceException.
     KELTO_METHOD(public_static, void, RaiseBattleRecordB, (int32_t n));
     KELTO_METHOD(public_static, void, CountBattleCounterD, ());
+
+    // ---- the hidden debug gesture and the display toggles ----
+    // Whether the debug gesture is held in this frame: three or more
+    // touches, touch 0 in the corner at the origin of touch coordinates and
+    // touch 1 in the opposite one, each within t = max(0.1 x screen height,
+    // 80) pixels of both its edges (strictly). Always false outside
+    // development builds: the panel it opens unlocks everything and deletes
+    // the saves.
+    KELTO_METHOD(public_static, bool, IsDebugGestureHeld, ());
+    // Sets debugToggleA, debugToggleB and debugToggleC to on.
+    KELTO_METHOD(public_static, void, SetDebugToggles, (bool on));
+
+    // ---- loading-screen picks ----
+    // A tip drawn uniformly from the game data's loading texts; none there
+    // raises IndexOutOfRangeException.
+    KELTO_METHOD(public_static, Ref<System::String>, GetRandomLoadingTip, ());
+    // A loading picture drawn uniformly from loadingImageNames (under
+    // loadingImagePath); null when its resource is missing.
+    KELTO_METHOD(public_static, Ref<KeltoEngine::Texture2D>, LoadRandomLoadingImage, ());
 };
 } // namespace Game
