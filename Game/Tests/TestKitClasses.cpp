@@ -2,6 +2,7 @@
 #include "Game/Tests/ToolkitProbes.h"
 #include "Game/SceneControls/Tests/WalkProbe.h"
 #include "Game/Tests/TweenProbes.h"
+#include "Game/Tests/FadeLoadProbe.h"
 
 #include "Game/GameImage.h"
 #include "Game/Toolkit/GuiPalette.h"
@@ -286,6 +287,7 @@ void RegisterGameImageWithTestKit()
             TweenTurnProbe::GetClass();
             GUIWindowShowcase::GetClass();
             AuthorizationRequester::GetClass();
+            FadeLoadProbe::GetClass();
         });
     });
 }
