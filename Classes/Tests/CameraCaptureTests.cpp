@@ -6,6 +6,7 @@
 #include "Classes/Tests/ShellTestFixture.h"
 #include "Platform/Media/CaptureDevice.h"
 #include "Platform/Media/CaptureSession.h"
+#include "Platform/Gles/GlesFunctions.h"
 #include "Platform/Media/PixelBuffer.h"
 
 #include <gtest/gtest.h>
@@ -175,6 +176,55 @@ TEST_F(CameraCaptureTest, FramesBecomeTexturesAndReadToMemoryBottomRowFirst)
     const int framesBefore = s_Frames.count;
     RunFor(0.1);
     EXPECT_EQ(s_Frames.count, framesBefore) << "paused";
+    KeltoCameraCaptureDestroy(controller);
+}
+
+// On an OpenGL ES 2.0 context a frame's texture holds the frame: read back
+// through a framebuffer, every pixel is the camera's (red the column, green
+// the row, blue the frame's marker on its first row and index plus column
+// below), whether the context took the BGRA pixels as they are or swizzled.
+TEST_F(CameraCaptureTest, AFrameReadsBackFromItsTextureOnGLES2)
+{
+    Engine().highestSupportedApi = kKeltoApiOpenGLES2;
+    StartGame();
+    ASSERT_EQ(KeltoSelectedRenderingAPI(), kKeltoApiOpenGLES2);
+    CameraCaptureController* controller = KeltoCameraCaptureCreate(0, 300, 200, 30, &s_Frames);
+    ASSERT_NE(controller, nullptr);
+    KeltoCameraCaptureStartRunning(controller);
+    RunFor(0.1);
+    KeltoCameraCapturePause(controller);
+    ASSERT_GE(s_Frames.count, 1);
+    const GLuint texture = GLuint(s_Frames.lastTexture);
+    ASSERT_TRUE(Gl().glIsTexture(texture));
+
+    constexpr int kWidth = 352, kHeight = 288;
+    GLuint framebuffer = 0;
+    Gl().glGenFramebuffers(1, &framebuffer);
+    Gl().glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    Gl().glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+    ASSERT_EQ(Gl().glCheckFramebufferStatus(GL_FRAMEBUFFER), GLenum(GL_FRAMEBUFFER_COMPLETE));
+    std::vector<uint8_t> pixels(size_t(kWidth) * kHeight * 4, 0);
+    Gl().glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    Gl().glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    Gl().glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    Gl().glDeleteFramebuffers(1, &framebuffer);
+    ASSERT_EQ(Gl().glGetError(), GLenum(GL_NO_ERROR));
+
+    const int64_t index = s_Frames.count - 1;
+    int wrong = 0;
+    std::string first;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+        {
+            const uint8_t* p = &pixels[(size_t(y) * kWidth + size_t(x)) * 4];
+            const uint8_t blue = y == 0 ? Media::SyntheticFrameMarker(index) : uint8_t(index + x);
+            if (p[0] == uint8_t(x) && p[1] == uint8_t(y) && p[2] == blue && p[3] == 255)
+                continue;
+            if (wrong++ == 0)
+                first = std::to_string(x) + ", " + std::to_string(y) + " is " + std::to_string(p[0]) + " " +
+                        std::to_string(p[1]) + " " + std::to_string(p[2]) + " " + std::to_string(p[3]);
+        }
+    EXPECT_EQ(wrong, 0) << "pixels unlike the frame; the first at " << first;
     KeltoCameraCaptureDestroy(controller);
 }
 

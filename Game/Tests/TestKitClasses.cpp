@@ -3,6 +3,7 @@
 #include "Game/SceneControls/Tests/WalkProbe.h"
 #include "Game/Tests/TweenProbes.h"
 #include "Game/Tests/FadeLoadProbe.h"
+#include "Game/Tests/AnimationProbes.h"
 
 #include "Game/GameImage.h"
 #include "Game/Toolkit/GuiPalette.h"
@@ -288,6 +289,7 @@ void RegisterGameImageWithTestKit()
             GUIWindowShowcase::GetClass();
             AuthorizationRequester::GetClass();
             FadeLoadProbe::GetClass();
+            FighterProbe::GetClass();
         });
     });
 }

@@ -284,7 +284,10 @@ void AnimationState::FireEventsOfAdvance(float oldWrapped, float delta, Object& 
         const double newBase = start + length * FloorPeriod(m_Time, start, length);
         const float newWrapped = float(m_Time - newBase + start);
         const float passed = oldWrapped + delta;
-        if (forward && passed >= m_RangeStop)
+        // The wrapped time sums floats while the period comes from the double
+        // time: a sum that reaches the end while the time falls short of it
+        // has not wrapped, and firing from the first event would repeat them.
+        if (forward && passed >= m_RangeStop && newBase > oldBase)
         {
             if (FireEvents(true, m_RangeStop, false, start, oldBase, component))
             {
@@ -293,7 +296,7 @@ void AnimationState::FireEventsOfAdvance(float oldWrapped, float delta, Object& 
                 FireEvents(true, newWrapped, false, start, newBase, component);
             }
         }
-        else if (!forward && passed < m_RangeStart)
+        else if (!forward && passed < m_RangeStart && newBase < oldBase)
         {
             if (FireEvents(false, m_RangeStart, false, start, oldBase, component))
             {

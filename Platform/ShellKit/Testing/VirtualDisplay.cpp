@@ -135,11 +135,16 @@ VirtualDisplay::~VirtualDisplay()
     }
 }
 
-bool VirtualDisplay::ReadWindow(const std::string& title, FrameImage& frame) const
+bool VirtualDisplay::ReadWindow(const std::string& title, FrameImage& frame, std::string* why) const
 {
+    std::string reason;
     ::Display* x = XOpenDisplay(m_Name.c_str());
     if (!x)
+    {
+        if (why)
+            *why = "cannot open display " + m_Name;
         return false;
+    }
     s_XErrors = 0;
     const auto previous = XSetErrorHandler(&CountXError);
     bool read = false;
@@ -149,31 +154,39 @@ bool VirtualDisplay::ReadWindow(const std::string& title, FrameImage& frame) con
     // this window counts.
     s_XErrors = 0;
     XWindowAttributes attributes;
-    if (window && XGetWindowAttributes(x, window, &attributes) && attributes.width > 0 && attributes.height > 0)
+    if (!window)
+        reason = "no viewable window named \"" + title + "\"";
+    else if (!XGetWindowAttributes(x, window, &attributes) || attributes.width <= 0 || attributes.height <= 0)
+        reason = "no attributes or an empty size for the window";
+    else if (XImage* image = XGetImage(x, window, 0, 0, unsigned(attributes.width), unsigned(attributes.height),
+                                       AllPlanes, ZPixmap))
     {
-        if (XImage* image = XGetImage(x, window, 0, 0, unsigned(attributes.width), unsigned(attributes.height),
-                                      AllPlanes, ZPixmap))
-        {
-            frame.width = attributes.width;
-            frame.height = attributes.height;
-            frame.rgba.resize(size_t(frame.width) * size_t(frame.height) * 4);
-            for (int py = 0; py < frame.height; ++py)
-                for (int px = 0; px < frame.width; ++px)
-                {
-                    const unsigned long pixel = XGetPixel(image, px, py);
-                    uint8_t* out = &frame.rgba[(size_t(py) * size_t(frame.width) + size_t(px)) * 4];
-                    out[0] = uint8_t((pixel & image->red_mask) >> 16);
-                    out[1] = uint8_t((pixel & image->green_mask) >> 8);
-                    out[2] = uint8_t(pixel & image->blue_mask);
-                    out[3] = 255;
-                }
-            XDestroyImage(image);
-            read = true;
-        }
+        frame.width = attributes.width;
+        frame.height = attributes.height;
+        frame.rgba.resize(size_t(frame.width) * size_t(frame.height) * 4);
+        for (int py = 0; py < frame.height; ++py)
+            for (int px = 0; px < frame.width; ++px)
+            {
+                const unsigned long pixel = XGetPixel(image, px, py);
+                uint8_t* out = &frame.rgba[(size_t(py) * size_t(frame.width) + size_t(px)) * 4];
+                out[0] = uint8_t((pixel & image->red_mask) >> 16);
+                out[1] = uint8_t((pixel & image->green_mask) >> 8);
+                out[2] = uint8_t(pixel & image->blue_mask);
+                out[3] = 255;
+            }
+        XDestroyImage(image);
+        read = true;
     }
+    else
+        reason = "XGetImage of the " + std::to_string(attributes.width) + "x" + std::to_string(attributes.height) +
+                 " window at " + std::to_string(attributes.x) + ", " + std::to_string(attributes.y) + " failed";
     XSync(x, False);
     XCloseDisplay(x);
     XSetErrorHandler(previous);
+    if (read && s_XErrors != 0)
+        reason = std::to_string(s_XErrors) + " X error(s) while reading the window";
+    if (why)
+        *why = reason;
     return read && s_XErrors == 0;
 }
 

@@ -27,8 +27,9 @@ public:
     const std::string& Name() const { return m_Name; }
 
     // The pixels (alpha 255) of the first mapped top-level window whose title
-    // is title; false while there is none.
-    bool ReadWindow(const std::string& title, FrameImage& frame) const;
+    // is title; false while there is none. why, when given, says what failed
+    // (for a test's failure message).
+    bool ReadWindow(const std::string& title, FrameImage& frame, std::string* why = nullptr) const;
 
 private:
     std::string m_Name;

@@ -4,6 +4,8 @@
 
 #include "Runtime/Objects/GameObjectUtility.h"
 
+#include <cmath>
+
 namespace
 {
 using Hook = std::function<void(LegacyAnimationTest&, AnimationState&)>;
@@ -65,6 +67,31 @@ TEST_F(AnimationEventTest, FireOncePerPassPerWrapMode)
     };
     for (const EventRow& row : rows)
         Run(row);
+}
+
+// The player's clock counts whole nanoseconds, so its thirtieths of a second
+// alternate between two float steps: the state's float wrapped time can
+// reach a loop's end a frame before its double time does. Started at every
+// phase of the clock, a loop still fires its event once a pass.
+TEST_F(AnimationEventTest, LoopFiresOncePerPassOnAWholeNanosecondClock)
+{
+    const auto frameTime = [](int frame) { return double(std::llround(frame * 1e9 / 30.0)) * 1e-9 + 0.0366666665; };
+    for (int first = 0; first < 30; ++first)
+    {
+        SetClock(frameTime(first));
+        AnimationClip* clip = MakeClip("clip", kWrapLoop, 1.0f);
+        AddEvent(*clip, 0.5f, "half");
+        Animation& animation = *MakeAnimation({clip}, "nanosecond clock");
+        fired.clear();
+        animation.Play("clip", Animation::kStopLayer);
+        for (int frame = first + 1; frame <= first + 150; ++frame)
+        {
+            SetClock(frameTime(frame));
+            GetAnimationManager()->Update();
+        }
+        EXPECT_EQ(fired.size(), 5u) << "starting at frame " << first;
+        Kelto::DestroyGameObjectHierarchy(*animation.GetGameObjectPtr());
+    }
 }
 
 TEST_F(AnimationEventTest, HandlersThatMoveOrTurnTheirState)

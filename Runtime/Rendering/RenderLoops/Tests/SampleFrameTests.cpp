@@ -402,16 +402,31 @@ TEST_F(SampleFrameTest, TheWindowShowsTheSampleUnderAnXServer)
     bool showsSample = false;
     int status = 0;
     bool exited = false;
+    // What the last look found, for the failure message.
+    std::string lastLook = "never looked";
+    int reads = 0;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
     while (!showsSample && !exited && std::chrono::steady_clock::now() < deadline)
     {
         exited = ::waitpid(player, &status, WNOHANG) == player;
-        if (display.ReadWindow("Kelto", shown) && shown.width == golden.width / 2 &&
-            shown.height == golden.height / 2)
-            showsSample = near(pixel(shown, 2, 2), pixel(golden, 4, 4)) &&
-                          near(pixel(shown, shown.width / 2, shown.height / 2),
-                               pixel(golden, golden.width / 2, golden.height / 2));
+        std::string why;
+        const bool read = display.ReadWindow("Kelto", shown, &why);
+        reads += read ? 1 : 0;
+        if (!read)
+            lastLook = why;
+        else if (shown.width != golden.width / 2 || shown.height != golden.height / 2)
+            lastLook = "the window is " + std::to_string(shown.width) + "x" + std::to_string(shown.height);
         else
+        {
+            const std::vector<int> corner = pixel(shown, 2, 2);
+            const std::vector<int> centre = pixel(shown, shown.width / 2, shown.height / 2);
+            showsSample = near(corner, pixel(golden, 4, 4)) &&
+                          near(centre, pixel(golden, golden.width / 2, golden.height / 2));
+            lastLook = "corner " + std::to_string(corner[0]) + " " + std::to_string(corner[1]) + " " +
+                       std::to_string(corner[2]) + ", centre " + std::to_string(centre[0]) + " " +
+                       std::to_string(centre[1]) + " " + std::to_string(centre[2]);
+        }
+        if (!showsSample)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     if (!exited)
@@ -432,7 +447,7 @@ TEST_F(SampleFrameTest, TheWindowShowsTheSampleUnderAnXServer)
     }
     std::ifstream in(log);
     const std::string output((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_TRUE(showsSample) << "the window never showed the sample (" << shown.width << "x" << shown.height
+    EXPECT_TRUE(showsSample) << "the window never showed the sample (" << reads << " reads; last look: " << lastLook
                              << "):\n"
                              << output;
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status << ":\n" << output;
