@@ -8,6 +8,7 @@
 #include "ScriptingApi/Text/GUIElement.h"
 
 #include "Runtime/Scripting/ScriptingWrappers.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Text/Font.h"
 #include "Runtime/Text/Testing/LayoutTestFont.h"
 
