@@ -61,7 +61,9 @@ TEST_F(StateSceneTest, TheFollowerCopiesThePositionAndTheRotationItIsSetFor)
         EXPECT_EQ(Near(own->get_forward(), followed->get_forward()), f.forwardCopied) << Show(own->get_forward());
         EXPECT_EQ(Near(own->get_up(), followed->get_up()), f.rotationCopied) << Show(own->get_up());
         if (f.forwardCopied && !f.rotationCopied)
+        {
             EXPECT_NEAR(own->get_right().y, 0, 1e-5f) << "upright: its right axis stays level";
+        }
         KeltoEngine::Object::Destroy(target);
         KeltoEngine::Object::Destroy(object);
         Frame(kFrame, {});
