@@ -11,7 +11,7 @@
 #include "Game/Toolkit/KeyInputController.h"
 
 #include "ScriptingApi/Core/Object.h"
-#include "ScriptingApi/Rendering/Texture2D.h"
+#include "ScriptingApi/Rendering/Texture.h"
 
 #include "Platform/Aotrun/ClassBuilder.h"
 

@@ -24,8 +24,8 @@
 namespace KeltoEngine
 {
 class Object;
-class Texture2D;
-} // namespace KeltoEngine
+class Texture;
+}
 
 namespace Game
 {
@@ -203,12 +203,90 @@ public:
     // Sets debugToggleA, debugToggleB and debugToggleC to on.
     KELTO_METHOD(public_static, void, SetDebugToggles, (bool on));
 
-    // ---- loading-screen picks ----
-    // A tip drawn uniformly from the game data's loading texts; none there
-    // raises IndexOutOfRangeException.
+    // ---- save sections (GameState_Save.cpp) ----
+    // Sections 0-6 and 8-15; any other number names none and does nothing.
+    // Every value is stored under its live field's name; section 0 is the
+    // marker "saveMarker" = true, stored in either direction.
+    //
+    // SyncSection(n, true) hands section n's live values to the save store;
+    // (n, false) reads them back (a key the store lacks takes the value's
+    // default and keeps it). Neither writes the file: a change that must
+    // reach the disk now is followed by FlushSaveStore, which writes the
+    // store's whole table. A load replaces each array field by a new array
+    // (a section-2 load rebuilds stageRecords over the three new tables).
+    // A stored text that does not decode raises FormatException, a value of
+    // another kind under an int or bool key InvalidCastException: the
+    // section's values before it are applied, the rest keep theirs (and
+    // stageRecords is not rebuilt). Section 4 without a profile raises
+    // NullReferenceException before anything moves. The three-level tables
+    // (sections 2 and 5) cannot hold negative numbers in their text: such
+    // an element is saved as 0 and an error logged. Main thread only.
+    KELTO_METHOD(public_static, void, SyncSection, (int32_t section, bool save));
+    KELTO_METHOD(public_static, void, FlushSaveStore, ());
+    // The one move between the fields and the store: on a load with
+    // useDefaults the defaults are applied and nothing is read.
+    KELTO_METHOD(public_static, void, TransferSection, (int32_t section, bool save, bool useDefaults));
+    // Sections 0-14 take their defaults (15 is left alone), then the file is
+    // written once; the store keeps the values saved before.
+    KELTO_METHOD(public_static, void, ResetSectionsToDefaults, ());
+    // The default text of `settings` for this device and layout, kept in
+    // defaultSettingsText.
+    KELTO_METHOD(public_static, Ref<System::String>, BuildDefaultSettingsText, ());
+
+    // ---- the state facade (GameState_Facade.cpp) ----
+    KELTO_METHOD(public_static, Ref<PlayerProfile>, GetPlayerProfile, ());
+    // Null while the helper's enable flag is clear, whatever the field holds.
+    KELTO_METHOD(public_static, Ref<KeyInputController>, GetKeyInput, ());
+    KELTO_METHOD(public_static, Ref<GridNavigator>, GetNavigator, ());
+    KELTO_METHOD(public_static, int32_t, GetCurrency, ());
+    // The stage after the current one as {chapter, stage}, or the zero vector
+    // when it is closed or there is none. Mode 0 walks the stages of a
+    // chapter, then the next chapter's first stage; modes 1 and 2 play one
+    // stage per chapter. Only an open flag equal to 1 counts as open. A
+    // mode, chapter or stage outside the tables raises
+    // IndexOutOfRangeException (as do SetCurrentStage and GetNextStageLabel).
+    KELTO_METHOD(public_static, KeltoEngine::Vector2, FindNextStage, ());
+    // Truncates toward zero into the current mode's chapter and currentStage.
+    KELTO_METHOD(public_static, void, SetCurrentStage, (float chapter, float stage));
+    // "<chapter>-<stage>" in mode 0, the mode's prefix and the chapter
+    // number in modes 1 and 2 (numbers from 1); null with no next stage.
+    KELTO_METHOD(public_static, Ref<System::String>, GetNextStageLabel, ());
+    // The label of a zero-based stage position in a mode, in the form above
+    // (null for a mode outside 0-2): every stage label is made here, so the
+    // current and the next stage's labels read alike.
+    KELTO_METHOD(public_static, Ref<System::String>, FormatStageLabel, (int32_t mode, int32_t chapter, int32_t stage));
+
+    // ---- the save-file check, date gates and counters (GameState_Dates.cpp) ----
+    // A regular file named "gamesave12.sav" (the release build's save file)
+    // in the persistent data folder; never raises.
+    KELTO_METHOD(public_static, bool, SaveFileExists, ());
+    // True once the local time is strictly past 10:10:10 on the gate's date
+    // {year, month, day}; a date that is no calendar date raises
+    // ArgumentOutOfRangeException.
+    KELTO_METHOD(public_static, bool, IsPastDateA, ());
+    // The gate over promptStartDate while promptsLeft is above 0.
+    KELTO_METHOD(public_static, bool, ShouldShowPrompt, ());
+    KELTO_METHOD(public_static, bool, IsPastDateC, ());
+    // One prompt fewer (not below 0), or none with stopAsking; saved and
+    // written at once.
+    KELTO_METHOD(public_static, void, UpdatePromptsLeft, (bool stopAsking));
+    // dailyUsesLeft back to its default, saved to the store only.
+    KELTO_METHOD(public_static, void, RefillUsesLeft, ());
+    // Raised by count up to videoOffersMax; not saved.
+    KELTO_METHOD(public_static, void, AddVideoOffers, (int32_t count));
+
+    // ---- stage unlocking and loading-screen picks (GameState_Unlocks.cpp) ----
+    // Opens (or closes) every chapter, every mode-0 stage and the first
+    // stage of every mode-1 and mode-2 chapter; mode 0's first chapter and
+    // stage stay open, ratings and scores stay. Saves sections 1 and 2 and
+    // writes the file.
+    KELTO_METHOD(public_static, void, SetAllStagesUnlocked, (bool unlocked));
+    // Opens the chapter and its stages (mode 0) or its first stage (modes 1
+    // and 2); saves sections 1 and 2 to the store, not to the file.
+    KELTO_METHOD(public_static, void, UnlockChapter, (int32_t mode, int32_t chapter));
+    // A uniformly drawn loading tip of the game data.
     KELTO_METHOD(public_static, Ref<System::String>, GetRandomLoadingTip, ());
-    // A loading picture drawn uniformly from loadingImageNames (under
-    // loadingImagePath); null when its resource is missing.
-    KELTO_METHOD(public_static, Ref<KeltoEngine::Texture2D>, LoadRandomLoadingImage, ());
+    // A uniformly drawn loading picture, or null when its resource is missing.
+    KELTO_METHOD(public_static, Ref<KeltoEngine::Texture>, LoadRandomLoadingImage, ());
 };
 } // namespace Game

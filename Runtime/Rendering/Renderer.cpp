@@ -1,6 +1,7 @@
 #include "Runtime/Rendering/Renderer.h"
 
 #include "Runtime/Rendering/LODGroupTable.h"
+#include "Runtime/Rendering/RendererAnimationBinding.h"
 #include "Runtime/Rendering/RendererScene.h"
 
 #include "Runtime/Shaders/CustomPropertyBlock.h"
@@ -101,6 +102,7 @@ void Renderer::InitializeClass()
 {
     RegisterMessageHandler(kClassID, kOnTransformChanged, &RendererTransformChangedHandler, kMessageParameterInt);
     RegisterMessageHandler(kClassID, kOnLayersChanged, &RendererLayersChangedHandler, 0);
+    RegisterRendererAnimationBindings();
 }
 
 void Renderer::PostInitializeClass()
@@ -122,6 +124,7 @@ void Renderer::PostInitializeClass()
 
 void Renderer::CleanupClass()
 {
+    UnregisterRendererAnimationBindings();
     if (Transform* transform = GetIdentityTransform())
     {
         Kelto::GameObject* gameObject = transform->GetGameObjectPtr();

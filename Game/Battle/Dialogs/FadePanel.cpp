@@ -8,7 +8,7 @@
 #include "ScriptingApi/Core/Time.h"
 #include "ScriptingApi/Math/Mathf.h"
 #include "ScriptingApi/Rendering/Material.h"
-#include "ScriptingApi/Rendering/Texture2D.h"
+#include "ScriptingApi/Rendering/Texture.h"
 #include "ScriptingApi/Text/GUIElement.h"
 
 #include "Platform/Aotrun/ClassBuilder.h"

@@ -47,6 +47,7 @@ void RenderMessageProbe::InitializeClass()
 
 std::map<std::string, Object*> FrameRenderTest::s_Builtins;
 int FrameRenderTest::s_ColorSpace = 0;
+void (*FrameRenderTest::s_RegisterMoreTestClasses)() = nullptr;
 
 namespace
 {
@@ -80,6 +81,8 @@ void FrameRenderTest::SetUp()
         RegisterShaderClasses();
         RegisterClassCallbacks(RenderMessageProbe::kClassID, &RenderMessageProbe::RegisterClass,
                                &RenderMessageProbe::InitializeClass, nullptr, nullptr);
+        if (s_RegisterMoreTestClasses)
+            s_RegisterMoreTestClasses();
     });
     s_RenderMessages.clear();
     s_PreRenderAction = nullptr;

@@ -51,6 +51,8 @@ public:
     // Built-in resources by name ("Internal-Clear.shader", "Soft.psd").
     static std::map<std::string, Object*> s_Builtins;
     static int s_ColorSpace;
+    // More test classes to register (set before SetUp runs; may be null).
+    static void (*s_RegisterMoreTestClasses)();
 
 protected:
     void SetUp() override;
