@@ -5,6 +5,8 @@
 #include "Game/DataIO/DataIOClasses.h"
 #include "Game/SceneControls/SceneControlsClasses.h"
 #include "Game/SceneUtilities/Behaviours/BehavioursClasses.h"
+#include "Game/SceneUtilities/Decals/DecalsClasses.h"
+#include "Game/SceneUtilities/MeshMerging/MeshMergingClasses.h"
 #include "Game/Session/SessionClasses.h"
 #include "Game/State/StateClasses.h"
 #include "Game/Toolkit/ToolkitClasses.h"
@@ -35,6 +37,8 @@ void RegisterGameClasses()
     RegisterTweeningClasses();
     RegisterStateClasses();
     RegisterSceneBehavioursClasses();
+    RegisterMeshMergingClasses();
+    RegisterDecalsClasses();
     RegisterSessionClasses();
 }
 } // namespace Game

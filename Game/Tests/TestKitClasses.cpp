@@ -1,6 +1,7 @@
 #include "Game/Tests/TestKitClasses.h"
 #include "Game/Tests/ToolkitProbes.h"
 #include "Game/SceneControls/Tests/WalkProbe.h"
+#include "Game/SceneUtilities/Decals/Tests/DecalProbe.h"
 #include "Game/Tests/TweenProbes.h"
 #include "Game/Tests/FadeLoadProbe.h"
 #include "Game/Tests/AnimationProbes.h"
@@ -286,6 +287,7 @@ void RegisterGameImageWithTestKit()
             TweenProbe::GetClass();
             TweenPathProbe::GetClass();
             TweenTurnProbe::GetClass();
+            DecalProbe::GetClass();
             GUIWindowShowcase::GetClass();
             AuthorizationRequester::GetClass();
             FadeLoadProbe::GetClass();
