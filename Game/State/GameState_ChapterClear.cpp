@@ -39,6 +39,16 @@ int32_t FindChapterToOpen(int32_t mode, const Ref<Ints>& requiredRatings)
             return chapter;
     return kNone;
 }
+// The first index below the number of mode-2 chapters where table holds
+// value, or -1.
+int32_t FindInMode2Range(const Ref<Ints>& table, int32_t value)
+{
+    const int32_t mode2Chapters = GameState::Statics().chapterUnlocksByMode[2]->Length();
+    for (int32_t index = 0; index < mode2Chapters; ++index)
+        if (table[index] == value)
+            return index;
+    return kNone;
+}
 } // namespace
 
 Ref<Array<int32_t>> GameState::ApplyStageClear()
@@ -99,23 +109,13 @@ int32_t GameState::FindMode2ChapterToOpen() { return FindChapterToOpen(2, GameDa
 
 int32_t GameState::FindMode2ChapterFor(int32_t chapter)
 {
-    Ref<Ints> links = GameData::Statics().mode2PairedChapters;
-    const int32_t mode2Chapters = Statics().chapterUnlocksByMode[2]->Length();
-    for (int32_t mode2Chapter = 0; mode2Chapter < mode2Chapters; ++mode2Chapter)
-        if (links[mode2Chapter] == chapter)
-            return mode2Chapter;
-    return kNone;
+    return FindInMode2Range(GameData::Statics().mode2PairedChapters, chapter);
 }
 
 int32_t GameState::GetLinkedMode2Chapter() { return FindMode2ChapterFor(Statics().chapterByMode[0]); }
 
 bool GameState::HasMode2ChapterEntry(int32_t value)
 {
-    Ref<Ints> required = GameData::Statics().mode0UnlockRatings;
-    const int32_t mode2Chapters = Statics().chapterUnlocksByMode[2]->Length();
-    for (int32_t chapter = 0; chapter < mode2Chapters; ++chapter)
-        if (required[chapter] == value)
-            return true;
-    return false;
+    return FindInMode2Range(GameData::Statics().mode0UnlockRatings, value) != kNone;
 }
 } // namespace Game
