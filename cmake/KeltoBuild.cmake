@@ -24,6 +24,13 @@ if(KELTO_SANITIZE)
   if(KELTO_HAS_LLD)
     add_link_options(-fuse-ld=lld)
   endif()
+  # Seventy-odd statically linked test programs carry their debug sections:
+  # compressed, a test build takes a fraction of the disk (the sanitizers'
+  # symbolizer and gdb read them as they are).
+  check_linker_flag(CXX "-Wl,--compress-debug-sections=zlib" KELTO_HAS_COMPRESSED_DEBUG)
+  if(KELTO_HAS_COMPRESSED_DEBUG)
+    add_link_options(-Wl,--compress-debug-sections=zlib)
+  endif()
 endif()
 
 # With precompiled headers (below) ccache needs the sloppiness its manual
