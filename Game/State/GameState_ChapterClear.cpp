@@ -39,6 +39,7 @@ int32_t FindChapterToOpen(int32_t mode, const Ref<Ints>& requiredRatings)
             return chapter;
     return kNone;
 }
+
 // The first index below the number of mode-2 chapters where table holds
 // value, or -1.
 int32_t FindInMode2Range(const Ref<Ints>& table, int32_t value)
