@@ -24,13 +24,16 @@ if(KELTO_SANITIZE)
   if(KELTO_HAS_LLD)
     add_link_options(-fuse-ld=lld)
   endif()
-  # Seventy-odd statically linked test programs carry their debug sections:
-  # compressed, a test build takes a fraction of the disk (the sanitizers'
-  # symbolizer and gdb read them as they are).
+  # Seventy-odd statically linked test programs make most of a test build's
+  # size: their debug sections are compressed (the sanitizers' symbolizer
+  # and gdb read them as they are).
   check_linker_flag(CXX "-Wl,--compress-debug-sections=zlib" KELTO_HAS_COMPRESSED_DEBUG)
   if(KELTO_HAS_COMPRESSED_DEBUG)
     add_link_options(-Wl,--compress-debug-sections=zlib)
   endif()
+  # Position-dependent programs: a fifth to a quarter of each sanitized
+  # program is relocations a position-independent one resolves at start.
+  add_link_options(-no-pie)
 endif()
 
 # With precompiled headers (below) ccache needs the sloppiness its manual

@@ -6,6 +6,10 @@
 #include "Game/Session/NetPacket.h"
 #include "Game/Session/PacketCrc16.h"
 #include "Game/Session/PacketScrambler.h"
+#include "Game/Session/PreferenceArrays.h"
+#include "Game/Session/ReplyRecords.h"
+#include "Game/Session/SessionRecord.h"
+#include "Game/Session/StateThreeRecord.h"
 
 namespace Game
 {
@@ -18,5 +22,24 @@ void RegisterSessionClasses()
     FrameReader::GetClass();
     NetLog::GetClass();
     NetClient::GetClass();
+    ReplyRecords::GetClass();
+    Reply201Head::GetClass();
+    Reply201Entry::GetClass();
+    Reply202::GetClass();
+    Reply203Head::GetClass();
+    Reply203Entry::GetClass();
+    Reply204Head::GetClass();
+    Reply204Entry::GetClass();
+    Reply205Head::GetClass();
+    Reply205Entry::GetClass();
+    Reply207::GetClass();
+    Reply209::GetClass();
+    Reply20A::GetClass();
+    Reply181::GetClass();
+    Reply182::GetClass();
+    Reply183Head::GetClass();
+    PreferenceArrays::GetClass();
+    SessionRecord::GetClass();
+    StateThreeRecord::GetClass();
 }
 } // namespace Game

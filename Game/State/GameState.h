@@ -365,5 +365,84 @@ public:
     // The equipped main weapon's stock is below 40 % of its limit and the
     // balance covers a refill; false for an empty slot 0.
     KELTO_METHOD(public_static, bool, IsRefillAffordable, ());
+
+    // ---- upgrade of an older save (GameState_Upgrade.cpp, GameState_UpgradeSteps.cpp) ----
+    // Called once by the start-up when only a save of an older format was
+    // found, after it was loaded into the store and before any section was
+    // loaded: to 2 runs UpgradeFrom1To2 whatever from is; to 3-12 with from
+    // 1..to-1 runs UpgradeFrom<from>To<to>; any other pair does nothing.
+    // UpgradeFrom<T-1>To<T> is the step from format T-1 to T: it loads the
+    // sections it needs, edits them and saves back to the store what it
+    // changed (never the file); a longer pair runs (F, T-1), then the step
+    // to T. A step that raises is logged with the formats it was converting,
+    // what it had not saved stays as the store holds it, and the steps after
+    // it still run. The older file is never touched. Main thread only.
+    KELTO_METHOD(public_virtual, void, UpgradeSaveData, (int32_t from, int32_t to));
+    KELTO_METHOD(public_virtual, void, UpgradeFrom1To2, ());
+    KELTO_METHOD(public_virtual, void, UpgradeFrom1To3, ());
+    KELTO_METHOD(public_virtual, void, UpgradeFrom1To4, ());
+    KELTO_METHOD(public_virtual, void, UpgradeFrom1To5, ());
+    KELTO_METHOD(public_virtual, void, UpgradeFrom1To6, ());
+    KELTO_METHOD(public_virtual, void, UpgradeFrom1To7, ());
+    KELTO_METHOD(public_virtual, void, UpgradeFrom1To8, ());
+    KELTO_METHOD(public_virtual, void, UpgradeFrom1To9, ());
+    KELTO_METHOD(public_virtual, void, UpgradeFrom1To10, ());
+    KELTO_METHOD(public_virtual, void, UpgradeFrom1To11, ());
+    KELTO_METHOD(public_virtual, void, UpgradeFrom1To12, ());
+    KELTO_METHOD(public_virtual, void, UpgradeFrom2To3, ());
+    KELTO_METHOD(public_virtual, void, UpgradeFrom2To4, ());
+    KELTO_METHOD(public_virtual, void, UpgradeFrom2To5, ());
+    KELTO_METHOD(public_virtual, void, UpgradeFrom2To6, ());
+    KELTO_METHOD(public_virtual, void, UpgradeFrom2To7, ());
+    KELTO_METHOD(public_virtual, void, UpgradeFrom2To8, ());
+    KELTO_METHOD(public_virtual, void, UpgradeFrom2To9, ());
+    KELTO_METHOD(public_virtual, void, UpgradeFrom2To10, ());
+    KELTO_METHOD(public_virtual, void, UpgradeFrom2To11, ());
+    KELTO_METHOD(public_virtual, void, UpgradeFrom2To12, ());
+    KELTO_METHOD(public_virtual, void, UpgradeFrom3To4, ());
+    KELTO_METHOD(public_virtual, void, UpgradeFrom3To5, ());
+    KELTO_METHOD(public_virtual, void, UpgradeFrom3To6, ());
+    KELTO_METHOD(public_virtual, void, UpgradeFrom3To7, ());
+    KELTO_METHOD(public_virtual, void, UpgradeFrom3To8, ());
+    KELTO_METHOD(public_virtual, void, UpgradeFrom3To9, ());
+    KELTO_METHOD(public_virtual, void, UpgradeFrom3To10, ());
+    KELTO_METHOD(public_virtual, void, UpgradeFrom3To11, ());
+    KELTO_METHOD(public_virtual, void, UpgradeFrom3To12, ());
+    KELTO_METHOD(public_virtual, void, UpgradeFrom4To5, ());
+    KELTO_METHOD(public_virtual, void, UpgradeFrom4To6, ());
+    KELTO_METHOD(public_virtual, void, UpgradeFrom4To7, ());
+    KELTO_METHOD(public_virtual, void, UpgradeFrom4To8, ());
+    KELTO_METHOD(public_virtual, void, UpgradeFrom4To9, ());
+    KELTO_METHOD(public_virtual, void, UpgradeFrom4To10, ());
+    KELTO_METHOD(public_virtual, void, UpgradeFrom4To11, ());
+    KELTO_METHOD(public_virtual, void, UpgradeFrom4To12, ());
+    KELTO_METHOD(public_virtual, void, UpgradeFrom5To6, ());
+    KELTO_METHOD(public_virtual, void, UpgradeFrom5To7, ());
+    KELTO_METHOD(public_virtual, void, UpgradeFrom5To8, ());
+    KELTO_METHOD(public_virtual, void, UpgradeFrom5To9, ());
+    KELTO_METHOD(public_virtual, void, UpgradeFrom5To10, ());
+    KELTO_METHOD(public_virtual, void, UpgradeFrom5To11, ());
+    KELTO_METHOD(public_virtual, void, UpgradeFrom5To12, ());
+    KELTO_METHOD(public_virtual, void, UpgradeFrom6To7, ());
+    KELTO_METHOD(public_virtual, void, UpgradeFrom6To8, ());
+    KELTO_METHOD(public_virtual, void, UpgradeFrom6To9, ());
+    KELTO_METHOD(public_virtual, void, UpgradeFrom6To10, ());
+    KELTO_METHOD(public_virtual, void, UpgradeFrom6To11, ());
+    KELTO_METHOD(public_virtual, void, UpgradeFrom6To12, ());
+    KELTO_METHOD(public_virtual, void, UpgradeFrom7To8, ());
+    KELTO_METHOD(public_virtual, void, UpgradeFrom7To9, ());
+    KELTO_METHOD(public_virtual, void, UpgradeFrom7To10, ());
+    KELTO_METHOD(public_virtual, void, UpgradeFrom7To11, ());
+    KELTO_METHOD(public_virtual, void, UpgradeFrom7To12, ());
+    KELTO_METHOD(public_virtual, void, UpgradeFrom8To9, ());
+    KELTO_METHOD(public_virtual, void, UpgradeFrom8To10, ());
+    KELTO_METHOD(public_virtual, void, UpgradeFrom8To11, ());
+    KELTO_METHOD(public_virtual, void, UpgradeFrom8To12, ());
+    KELTO_METHOD(public_virtual, void, UpgradeFrom9To10, ());
+    KELTO_METHOD(public_virtual, void, UpgradeFrom9To11, ());
+    KELTO_METHOD(public_virtual, void, UpgradeFrom9To12, ());
+    KELTO_METHOD(public_virtual, void, UpgradeFrom10To11, ());
+    KELTO_METHOD(public_virtual, void, UpgradeFrom10To12, ());
+    KELTO_METHOD(public_virtual, void, UpgradeFrom11To12, ());
 };
 } // namespace Game

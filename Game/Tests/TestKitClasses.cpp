@@ -1,6 +1,9 @@
 #include "Game/Tests/TestKitClasses.h"
+#include "Game/Plugins/PluginsClasses.h"
+#include "Game/Tests/AdProbes.h"
 #include "Game/Tests/ToolkitProbes.h"
 #include "Game/SceneControls/Tests/WalkProbe.h"
+#include "Game/SceneUtilities/Decals/Tests/DecalProbe.h"
 #include "Game/Tests/TweenProbes.h"
 #include "Game/Tests/AnimationProbes.h"
 
@@ -268,6 +271,7 @@ void RegisterGameImageWithTestKit()
     RegisterKeltoEngineImage();
     static std::once_flag s_Once;
     std::call_once(s_Once, [] {
+        aotrun_add_image("Assembly-CSharp-firstpass", &Game::RegisterPluginsClasses);
         aotrun_add_image("Assembly-CSharp", [] {
             Game::RegisterGameClasses();
             TouchProbe::GetClass();
@@ -285,8 +289,11 @@ void RegisterGameImageWithTestKit()
             TweenProbe::GetClass();
             TweenPathProbe::GetClass();
             TweenTurnProbe::GetClass();
+            CameraFadeProbe::GetClass();
+            DecalProbe::GetClass();
             GUIWindowShowcase::GetClass();
             AuthorizationRequester::GetClass();
+            OfferProbe::GetClass();
             FighterProbe::GetClass();
         });
     });

@@ -1,0 +1,43 @@
+#pragma once
+// Game.StateThreeRecord: the session's record of state 3. It keeps nothing
+// in memory: the third channel's data lives in the player preferences, in
+// the key groups of StateThreeKeys.h. Entering state 3 writes first-run
+// defaults for every group never stored; the server's replies 0x201 to
+// 0x20A overwrite them (HandleMessage).
+//
+// Thread: main thread only, inside the session's per-frame step.
+
+#include "Game/Session/SessionRecord.h"
+
+namespace Game
+{
+class StateThreeRecord : public SessionRecord
+{
+    KELTO_MANAGED_CLASS(StateThreeRecord, SessionRecord)
+
+    // Called when the session enters state 3, before any state-3 reply:
+    // WriteDefaults. Always 0.
+    KELTO_METHOD(public, int32_t, Enter, ());
+    // For each group whose status key is absent, in the order G203, G204,
+    // G205, G207, G209, G201, G202, G20A: the status -1, then every key's
+    // default, lists of the count just stored (four entries: 1, 2, 3, 4;
+    // names the group's prefix and 1, 2, 3, 4). A group whose status key
+    // exists is never touched, whatever else it lacks. A refused number or
+    // text raises PlayerPrefsException and stops the run at that key; a
+    // refused list only logs its debug text (development builds).
+    KELTO_METHOD(public, void, WriteDefaults, ());
+
+    // Stores reply id's payload in its group; length is not used. Always 0.
+    // Catches nothing: a payload too short for a record raises
+    // ArgumentException, an entry past a stored list's end (default lists
+    // hold four) IndexOutOfRangeException, a stored number list that does
+    // not parse FormatException or OverflowException, a refused store
+    // PlayerPrefsException. Keys stored before the error keep their new
+    // values; a reply's lists are stored only after its last entry, so an
+    // error leaves them all as they were. A name holding the text-list
+    // separator is stored with U+FFFD in its place, so the names list keeps
+    // lining up with the number lists. Unknown ids, 0x206 and 0x208 store
+    // nothing.
+    KELTO_METHOD(public, int32_t, HandleMessage, (int32_t id, int32_t length, Ref<Array<uint8_t>> payload));
+};
+} // namespace Game
