@@ -80,7 +80,7 @@ protected:
     static std::vector<float> Components(KeltoEngine::Vector3 v) { return {v.x, v.y, v.z}; }
 };
 
-TEST_F(ItemStateTest, AnEmptySlotHasNoEffectsWhateverTheTableHolds)
+TEST_F(ItemStateTest, AnEmptySlotHasNoSoundsOrEffectsWhateverTheTableHolds)
 {
     const GameData::StaticFields& d = GameData::Statics();
     for (int32_t slot = 0; slot < 4; ++slot)
@@ -90,6 +90,8 @@ TEST_F(ItemStateTest, AnEmptySlotHasNoEffectsWhateverTheTableHolds)
     Replace(GameData::Statics().itemRecords, nullptr);
     for (int32_t slot = 0; slot < 4; ++slot)
     {
+        EXPECT_EQ(GameState::LoadEquippedSound(slot, false).Get(), nullptr);
+        EXPECT_EQ(GameState::LoadEquippedSound(slot, true).Get(), nullptr);
         EXPECT_EQ(GameState::LoadEquippedEffectA(slot).Get(), nullptr);
         EXPECT_EQ(GameState::LoadEquippedEffectB(slot).Get(), nullptr);
         EXPECT_EQ(Components(GameState::GetEquippedEffectAOffset(slot)), (std::vector<float>{0, 0, 0}));
@@ -98,7 +100,7 @@ TEST_F(ItemStateTest, AnEmptySlotHasNoEffectsWhateverTheTableHolds)
     EXPECT_TRUE(LoadedPaths().empty());
 }
 
-TEST_F(ItemStateTest, AnEquippedItemsEffectsLoadFromTheEffectsFolderWithItsOffsets)
+TEST_F(ItemStateTest, AnEquippedItemsSoundsAndEffectsLoadFromTheirFoldersWithItsOffsets)
 {
     const GameData::StaticFields& d = GameData::Statics();
     SetCell(0, 7, d.colEffect1OffsetX, "0.5");
@@ -108,17 +110,25 @@ TEST_F(ItemStateTest, AnEquippedItemsEffectsLoadFromTheEffectsFolderWithItsOffse
     SetCell(3, 2, d.colEffect2OffsetZ, "-0.125");
     Equip({7, -1, 1, 2});
 
-    EXPECT_EQ(GameState::LoadEquippedEffectA(0).Get(), nullptr); // no such resource here
+    // No such resources here: each lookup is null.
+    EXPECT_EQ(GameState::LoadEquippedSound(0, false).Get(), nullptr);
+    EXPECT_EQ(GameState::LoadEquippedSound(2, true).Get(), nullptr);
+    EXPECT_EQ(GameState::LoadEquippedEffectA(0).Get(), nullptr);
     EXPECT_EQ(GameState::LoadEquippedEffectB(0).Get(), nullptr);
     EXPECT_EQ(GameState::LoadEquippedEffectA(3).Get(), nullptr);
     EXPECT_EQ(GameState::LoadEquippedEffectB(2).Get(), nullptr);
-    const auto cell = [](int32_t slot, int32_t item, int32_t column) {
-        return std::string(GameData::kEffectPrefabFolder) + Text(Record(slot, item)[column]);
+    const auto path = [](const char* folder, int32_t slot, int32_t item, int32_t column) {
+        return std::string(folder) + Text(Record(slot, item)[column]);
     };
-    EXPECT_EQ(LoadedPaths(), (std::vector<std::string>{cell(0, 7, d.colEffect1Prefab), cell(0, 7, d.colEffect2Prefab),
-                                                       cell(3, 2, d.colEffect1Prefab),
-                                                       cell(2, 1, d.colEffect2Prefab)}));
-    EXPECT_EQ(LoadedTypes(), std::vector<std::string>(4, "KeltoEngine.GameObject"));
+    const char* sounds = GameData::kSoundFolder;
+    const char* effects = GameData::kEffectPrefabFolder;
+    EXPECT_EQ(LoadedPaths(), (std::vector<std::string>{
+                                 path(sounds, 0, 7, d.colSound1), path(sounds, 2, 1, d.colSound2),
+                                 path(effects, 0, 7, d.colEffect1Prefab), path(effects, 0, 7, d.colEffect2Prefab),
+                                 path(effects, 3, 2, d.colEffect1Prefab), path(effects, 2, 1, d.colEffect2Prefab)}));
+    std::vector<std::string> types(6, "KeltoEngine.GameObject");
+    types[0] = types[1] = "KeltoEngine.AudioClip";
+    EXPECT_EQ(LoadedTypes(), types);
     EXPECT_EQ(Components(GameState::GetEquippedEffectAOffset(0)), (std::vector<float>{0.5f, -1.25f, 2.0f}));
     EXPECT_EQ(Components(GameState::GetEquippedEffectBOffset(0)), (std::vector<float>{0, 0, 0}));
     EXPECT_EQ(Components(GameState::GetEquippedEffectAOffset(3)), (std::vector<float>{0, 0, 0}));
