@@ -5,6 +5,7 @@
 #include "Game/Core/CoreClasses.h"
 #include "Game/Data/DataClasses.h"
 #include "Game/DataIO/DataIOClasses.h"
+#include "Game/Effects/Audio/AudioClasses.h"
 #include "Game/Plugins/PluginsClasses.h"
 #include "Game/SceneControls/SceneControlsClasses.h"
 #include "Game/SceneUtilities/Ads/AdsClasses.h"
@@ -48,6 +49,7 @@ void RegisterGameClasses()
     RegisterMeshMergingClasses();
     RegisterDecalsClasses();
     RegisterSessionClasses();
+    RegisterGameAudioClasses();
     RegisterAdsClasses();
     RegisterHitsClasses();
     RegisterBattleClasses();

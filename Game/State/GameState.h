@@ -14,6 +14,7 @@
 #include "Game/Effects/Records/RecordEntry.h"
 #include "Game/Effects/Records/RewardEntry.h"
 
+#include "ScriptingApi/Audio/AudioClip.h"
 #include "ScriptingApi/Core/ScriptBehaviour.h"
 #include "ScriptingApi/Math/Vector2.h"
 
@@ -191,6 +192,13 @@ public:
     // raises NullReferenceException.
     KELTO_METHOD(public_static, void, RaiseBattleRecordB, (int32_t n));
     KELTO_METHOD(public_static, void, CountBattleCounterD, ());
+
+    // ---- assets of the equipped items (GameState_Assets.cpp) ----
+    // The first (second) sound clip of the item equipped in slot 0-3, from
+    // the sounds' resource folder; null for an empty slot or a clip the
+    // resources lack. A slot or item outside the tables raises
+    // IndexOutOfRangeException.
+    KELTO_METHOD(public_static, Ref<KeltoEngine::AudioClip>, LoadEquippedSound, (int32_t slot, bool second));
 
     // ---- save sections (GameState_Save.cpp) ----
     // Sections 0-6 and 8-15; any other number names none and does nothing.

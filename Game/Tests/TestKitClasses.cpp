@@ -5,6 +5,7 @@
 #include "Game/SceneControls/Tests/WalkProbe.h"
 #include "Game/SceneUtilities/Decals/Tests/DecalProbe.h"
 #include "Game/Tests/TweenProbes.h"
+#include "Game/Tests/AudioProbes.h"
 #include "Game/Tests/AnimationProbes.h"
 
 #include "Game/GameImage.h"
@@ -293,6 +294,8 @@ void RegisterGameImageWithTestKit()
             DecalProbe::GetClass();
             GUIWindowShowcase::GetClass();
             AuthorizationRequester::GetClass();
+            AudioSceneProbe::GetClass();
+            AudioLevelCheck::GetClass();
             OfferProbe::GetClass();
             FighterProbe::GetClass();
         });
