@@ -17,6 +17,13 @@ namespace Game::CappedObjects
 using namespace Aotrun;
 using ObjectList = System::Collections::Generic::List<KeltoEngine::GameObject>;
 
+// Drops the oldest entry when the list holds at least capacity objects,
+// destroying it unless it is already gone. One entry per call.
+void EvictOldest(const Ref<ObjectList>& items, int32_t capacity);
+
+// Destroys every listed object still alive, in list order, and empties it.
+void DestroyAll(const Ref<ObjectList>& items);
+
 // A new holder object named className carrying a fresh T, stored as T's
 // instance.
 template<class T>
@@ -28,6 +35,23 @@ Ref<T> CreateHolder(const char* className)
     return list;
 }
 
+// CreateHolder for the lists that keep their objects in `items`.
+template<class T>
+Ref<T> CreateItemsHolder(const char* className)
+{
+    Ref<T> list = CreateHolder<T>(className);
+    list->items = New<ObjectList>();
+    return list;
+}
+
+// DestroyAll of those lists; nothing while none is registered.
+template<class T>
+void DestroyAllItems()
+{
+    if (T::Statics().instance)
+        DestroyAll(T::Statics().instance->items);
+}
+
 // The registered T, made with its construction capacity when there is none.
 template<class T>
 Ref<T> Registered()
@@ -35,13 +59,6 @@ Ref<T> Registered()
     Ref<T> list = T::Statics().instance;
     return list ? list : T::CreateHolder();
 }
-
-// Drops the oldest entry when the list holds at least capacity objects,
-// destroying it unless it is already gone. One entry per call.
-void EvictOldest(const Ref<ObjectList>& items, int32_t capacity);
-
-// Destroys every listed object still alive, in list order, and empties it.
-void DestroyAll(const Ref<ObjectList>& items);
 
 // SetCapacity of the lists that keep their objects in `items`: makes the
 // holder with the given capacity, or empties the registered list first.

@@ -8,20 +8,11 @@ void DebrisCapList::ctor() { capacity = 1; }
 
 void DebrisCapList::Awake() { CappedObjects::RegisterIfFirst(this); }
 
-Ref<DebrisCapList> DebrisCapList::CreateHolder()
-{
-    Ref<DebrisCapList> list = CappedObjects::CreateHolder<DebrisCapList>(kClassName);
-    list->items = New<CappedObjects::ObjectList>();
-    return list;
-}
+Ref<DebrisCapList> DebrisCapList::CreateHolder() { return CappedObjects::CreateItemsHolder<DebrisCapList>(kClassName); }
 
 void DebrisCapList::SetCapacity(int32_t newCapacity) { CappedObjects::SetCapacity<DebrisCapList>(newCapacity); }
 
-void DebrisCapList::DestroyAll()
-{
-    if (Statics().instance)
-        CappedObjects::DestroyAll(Statics().instance->items);
-}
+void DebrisCapList::DestroyAll() { CappedObjects::DestroyAllItems<DebrisCapList>(); }
 
 void DebrisCapList::Add(Ref<KeltoEngine::GameObject> object) { CappedObjects::AddParented<DebrisCapList>(object); }
 } // namespace Game

@@ -8,20 +8,11 @@ void EffectCapList::ctor() { capacity = 30; }
 
 void EffectCapList::Awake() { CappedObjects::RegisterIfFirst(this); }
 
-Ref<EffectCapList> EffectCapList::CreateHolder()
-{
-    Ref<EffectCapList> list = CappedObjects::CreateHolder<EffectCapList>(kClassName);
-    list->items = New<CappedObjects::ObjectList>();
-    return list;
-}
+Ref<EffectCapList> EffectCapList::CreateHolder() { return CappedObjects::CreateItemsHolder<EffectCapList>(kClassName); }
 
 void EffectCapList::SetCapacity(int32_t newCapacity) { CappedObjects::SetCapacity<EffectCapList>(newCapacity); }
 
-void EffectCapList::DestroyAll()
-{
-    if (Statics().instance)
-        CappedObjects::DestroyAll(Statics().instance->items);
-}
+void EffectCapList::DestroyAll() { CappedObjects::DestroyAllItems<EffectCapList>(); }
 
 void EffectCapList::Add(Ref<KeltoEngine::GameObject> object) { CappedObjects::AddParented<EffectCapList>(object); }
 } // namespace Game

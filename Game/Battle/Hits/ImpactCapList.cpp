@@ -8,20 +8,11 @@ void ImpactCapList::ctor() { capacity = 1; }
 
 void ImpactCapList::Awake() { CappedObjects::RegisterIfFirst(this); }
 
-Ref<ImpactCapList> ImpactCapList::CreateHolder()
-{
-    Ref<ImpactCapList> list = CappedObjects::CreateHolder<ImpactCapList>(kClassName);
-    list->items = New<CappedObjects::ObjectList>();
-    return list;
-}
+Ref<ImpactCapList> ImpactCapList::CreateHolder() { return CappedObjects::CreateItemsHolder<ImpactCapList>(kClassName); }
 
 void ImpactCapList::SetCapacity(int32_t newCapacity) { CappedObjects::SetCapacity<ImpactCapList>(newCapacity); }
 
-void ImpactCapList::DestroyAll()
-{
-    if (Statics().instance)
-        CappedObjects::DestroyAll(Statics().instance->items);
-}
+void ImpactCapList::DestroyAll() { CappedObjects::DestroyAllItems<ImpactCapList>(); }
 
 void ImpactCapList::Add(Ref<KeltoEngine::GameObject> object) { CappedObjects::AddParented<ImpactCapList>(object); }
 } // namespace Game

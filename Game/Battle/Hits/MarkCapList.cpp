@@ -12,20 +12,11 @@ void MarkCapList::ctor() { capacity = 20; }
 
 void MarkCapList::Awake() { CappedObjects::RegisterIfFirst(this); }
 
-Ref<MarkCapList> MarkCapList::CreateHolder()
-{
-    Ref<MarkCapList> list = CappedObjects::CreateHolder<MarkCapList>(kClassName);
-    list->items = New<CappedObjects::ObjectList>();
-    return list;
-}
+Ref<MarkCapList> MarkCapList::CreateHolder() { return CappedObjects::CreateItemsHolder<MarkCapList>(kClassName); }
 
 void MarkCapList::SetCapacity(int32_t newCapacity) { CappedObjects::SetCapacity<MarkCapList>(newCapacity); }
 
-void MarkCapList::DestroyAll()
-{
-    if (Statics().instance)
-        CappedObjects::DestroyAll(Statics().instance->items);
-}
+void MarkCapList::DestroyAll() { CappedObjects::DestroyAllItems<MarkCapList>(); }
 
 float MarkCapList::Add(Ref<GameObject> object)
 {
