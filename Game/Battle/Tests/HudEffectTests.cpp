@@ -11,6 +11,8 @@
 #include "ScriptingApi/Rendering/Material.h"
 #include "ScriptingApi/Rendering/Renderer.h"
 
+#include "Runtime/Shaders/Material.h"
+
 #include <cmath>
 
 namespace BattleTest
