@@ -200,6 +200,17 @@ public:
     // IndexOutOfRangeException.
     KELTO_METHOD(public_static, Ref<KeltoEngine::AudioClip>, LoadEquippedSound, (int32_t slot, bool second));
 
+    // ---- the hidden debug gesture and the display toggles ----
+    // Whether the debug gesture is held in this frame: three or more
+    // touches, touch 0 in the corner at the origin of touch coordinates and
+    // touch 1 in the opposite one, each within t = max(0.1 x screen height,
+    // 80) pixels of both its edges (strictly). Always false outside
+    // development builds: the panel it opens unlocks everything and deletes
+    // the saves.
+    KELTO_METHOD(public_static, bool, IsDebugGestureHeld, ());
+    // Sets debugToggleA, debugToggleB and debugToggleC to on.
+    KELTO_METHOD(public_static, void, SetDebugToggles, (bool on));
+
     // ---- save sections (GameState_Save.cpp) ----
     // Sections 0-6 and 8-15; any other number names none and does nothing.
     // Every value is stored under its live field's name; section 0 is the
