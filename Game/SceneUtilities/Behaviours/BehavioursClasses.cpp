@@ -12,6 +12,14 @@
 #include "Game/SceneUtilities/Behaviours/TargetAction.h"
 #include "Game/SceneUtilities/Behaviours/TextureFrameSelector.h"
 #include "Game/SceneUtilities/Behaviours/ViewportFollower.h"
+#include "Game/SceneUtilities/Behaviours/DelayedDestroy.h"
+#include "Game/SceneUtilities/Behaviours/DisposableTags.h"
+#include "Game/SceneUtilities/Behaviours/NamedPath.h"
+#include "Game/SceneUtilities/Behaviours/ObjectValueFile.h"
+#include "Game/SceneUtilities/Behaviours/RandomOneShotSound.h"
+#include "Game/SceneUtilities/Behaviours/ThreadedPrefabLoader.h"
+#include "Game/SceneUtilities/Behaviours/ValueFileIO.h"
+#include "Game/SceneUtilities/Behaviours/VolumeCurve.h"
 
 namespace Game
 {
@@ -46,5 +54,16 @@ void RegisterSceneBehavioursClasses()
     PlainObjectC::GetClass();
     PlainRecordA::GetClass();
     PlainRecordB::GetClass();
+    DelayedDestroy::GetClass();
+    DisposableTagA::GetClass();
+    DisposableTagB::GetClass();
+    DisposableTagC::GetClass();
+    DisposableTagD::GetClass();
+    ThreadedPrefabLoader::GetClass();
+    VolumeCurve::GetClass();
+    RandomOneShotSound::GetClass();
+    NamedPath::GetClass();
+    ValueFileIO::GetClass();
+    ObjectValueFile::GetClass();
 }
 } // namespace Game
