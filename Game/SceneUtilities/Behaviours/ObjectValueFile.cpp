@@ -81,10 +81,10 @@ void ObjectValueFile::Save()
     Ref<System::Collections::Hashtable> table = New<System::Collections::Hashtable>();
     SendMessage(key, table, KeltoEngine::SendMessageOptions::DontRequireReceiver);
     Ref<System::Object> stored = table->get_Item(key.Get());
+    Prepare();
     if (!stored)
         return; // no script had values to store: the file keeps what it held
     dataText = stored->ToString();
-    Prepare();
     fileIO->Write(ValueFileIO::ToBytes(dataText));
 }
 
