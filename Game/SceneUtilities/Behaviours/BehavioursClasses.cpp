@@ -12,6 +12,9 @@
 #include "Game/SceneUtilities/Behaviours/TargetAction.h"
 #include "Game/SceneUtilities/Behaviours/TextureFrameSelector.h"
 #include "Game/SceneUtilities/Behaviours/ViewportFollower.h"
+#include "Game/SceneUtilities/Behaviours/AnimatedBreakable.h"
+#include "Game/SceneUtilities/Behaviours/CameraLauncher.h"
+#include "Game/SceneUtilities/Behaviours/ContactLogger.h"
 #include "Game/SceneUtilities/Behaviours/DelayedDestroy.h"
 #include "Game/SceneUtilities/Behaviours/DisposableTags.h"
 #include "Game/SceneUtilities/Behaviours/NamedPath.h"
@@ -63,6 +66,9 @@ void RegisterSceneBehavioursClasses()
     VolumeCurve::GetClass();
     RandomOneShotSound::GetClass();
     NamedPath::GetClass();
+    AnimatedBreakable::GetClass();
+    Behaviours::ContactLogger::GetClass();
+    CameraLauncher::GetClass();
     ValueFileIO::GetClass();
     ObjectValueFile::GetClass();
 }
