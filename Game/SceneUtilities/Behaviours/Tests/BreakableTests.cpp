@@ -195,7 +195,7 @@ TEST_F(BreakableTest, LaunchesShareTheDampingState)
     Frame(kFrame, {object});
     Frame(kFrame, {object});
     EXPECT_FALSE(launcher->launch);
-    EXPECT_EQ(Log().Count("ArgumentException: The thing you want to instantiate is null."), 1) << Log().Text();
+    EXPECT_EQ(Log().Count("Unhandled Exception: System.ArgumentException"), 1) << Log().Text();
 }
 } // namespace
 } // namespace SceneBehavioursTest
