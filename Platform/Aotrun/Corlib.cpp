@@ -25,6 +25,7 @@
 #include "Platform/Aotrun/System/IO/StreamReader.h"
 #include "Platform/Aotrun/System/IO/StreamWriter.h"
 #include "Platform/Aotrun/System/Random.h"
+#include "Platform/Aotrun/System/Security/DerNode.h"
 #include "Platform/Aotrun/System/Reflection/MethodBase.h"
 #include "Platform/Aotrun/System/Text/Encoding.h"
 #include "Platform/Aotrun/System/Threading/Thread.h"
@@ -154,6 +155,7 @@ void RegisterCorlib()
         &System::MulticastDelegate::GetClass,
         &System::Action<>::GetClass,
         &System::Random::GetClass,
+        &System::Security::DerNode::GetClass,
         &System::UnhandledExceptionEventArgs::GetClass,
         &System::UnhandledExceptionEventHandler::GetClass,
         &System::AppDomain::GetClass,
