@@ -216,6 +216,9 @@ public:
                  (Ref<KeltoEngine::GameObject> target, Ref<Array<KeltoEngine::Transform>> nodes, float t));
     KELTO_METHOD(public_static, void, PlaceOnPath,
                  (Ref<KeltoEngine::Transform> target, Ref<Array<KeltoEngine::Transform>> nodes, float t));
+    // The curve through points drawn as a gizmo in colour (declared here; the
+    // gizmo drawing is not built yet and raises NotImplementedException).
+    KELTO_METHOD(public_static, void, DrawCurve, (Ref<Array<KeltoEngine::Vector3>> points, KeltoEngine::Color colour));
     KELTO_METHOD(public_static, KeltoEngine::Vector3, PathPointAt, (Ref<Array<KeltoEngine::Vector3>> nodes, float t));
     KELTO_METHOD(public_static, KeltoEngine::Vector3, PathPointAt,
                  (Ref<Array<KeltoEngine::Transform>> nodes, float t));
