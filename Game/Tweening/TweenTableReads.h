@@ -118,6 +118,14 @@ inline KeltoEngine::Vector3 WorldAnglesOf(const Ref<KeltoEngine::Transform>& tra
     return transform->get_eulerAngles();
 }
 
+// The followers' smoothing time: `duration` x updateTimeFactor, else
+// updateTime.
+inline float FollowSmoothTime(Hashtable* table)
+{
+    const TweenDefaults::StaticFields& defaults = TweenDefaults::Statics();
+    return Has(table, "duration"_s) ? ReadFloat(table, "duration"_s) * defaults.updateTimeFactor : defaults.updateTime;
+}
+
 // Stores a Transform's world position, world Euler angles and local scale
 // under `position`, `rotation` and `scale`, so the table records it as it
 // stands now.
