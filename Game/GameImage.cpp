@@ -3,6 +3,7 @@
 #include "Game/Core/CoreClasses.h"
 #include "Game/Data/DataClasses.h"
 #include "Game/DataIO/DataIOClasses.h"
+#include "Game/Effects/Audio/AudioClasses.h"
 #include "Game/Plugins/PluginsClasses.h"
 #include "Game/SceneControls/SceneControlsClasses.h"
 #include "Game/SceneUtilities/Ads/AdsClasses.h"
@@ -46,6 +47,7 @@ void RegisterGameClasses()
     RegisterMeshMergingClasses();
     RegisterDecalsClasses();
     RegisterSessionClasses();
+    RegisterGameAudioClasses();
     RegisterAdsClasses();
 }
 } // namespace Game

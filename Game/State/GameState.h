@@ -14,6 +14,7 @@
 #include "Game/Effects/Records/RecordEntry.h"
 #include "Game/Effects/Records/RewardEntry.h"
 
+#include "ScriptingApi/Audio/AudioClip.h"
 #include "ScriptingApi/Core/ScriptBehaviour.h"
 #include "ScriptingApi/Math/Vector2.h"
 
@@ -191,6 +192,24 @@ public:
     // raises NullReferenceException.
     KELTO_METHOD(public_static, void, RaiseBattleRecordB, (int32_t n));
     KELTO_METHOD(public_static, void, CountBattleCounterD, ());
+
+    // ---- assets of the equipped items (GameState_Assets.cpp) ----
+    // The first (second) sound clip of the item equipped in slot 0-3, from
+    // the sounds' resource folder; null for an empty slot or a clip the
+    // resources lack. A slot or item outside the tables raises
+    // IndexOutOfRangeException.
+    KELTO_METHOD(public_static, Ref<KeltoEngine::AudioClip>, LoadEquippedSound, (int32_t slot, bool second));
+
+    // ---- the hidden debug gesture and the display toggles ----
+    // Whether the debug gesture is held in this frame: three or more
+    // touches, touch 0 in the corner at the origin of touch coordinates and
+    // touch 1 in the opposite one, each within t = max(0.1 x screen height,
+    // 80) pixels of both its edges (strictly). Always false outside
+    // development builds: the panel it opens unlocks everything and deletes
+    // the saves.
+    KELTO_METHOD(public_static, bool, IsDebugGestureHeld, ());
+    // Sets debugToggleA, debugToggleB and debugToggleC to on.
+    KELTO_METHOD(public_static, void, SetDebugToggles, (bool on));
 
     // ---- save sections (GameState_Save.cpp) ----
     // Sections 0-6 and 8-15; any other number names none and does nothing.

@@ -5,6 +5,8 @@
 #include "Game/SceneControls/Tests/WalkProbe.h"
 #include "Game/SceneUtilities/Decals/Tests/DecalProbe.h"
 #include "Game/Tests/TweenProbes.h"
+#include "Game/Tests/AudioProbes.h"
+#include "Game/Tests/FadeLoadProbe.h"
 #include "Game/Tests/AnimationProbes.h"
 
 #include "Game/GameImage.h"
@@ -293,6 +295,9 @@ void RegisterGameImageWithTestKit()
             DecalProbe::GetClass();
             GUIWindowShowcase::GetClass();
             AuthorizationRequester::GetClass();
+            AudioSceneProbe::GetClass();
+            AudioLevelCheck::GetClass();
+            FadeLoadProbe::GetClass();
             OfferProbe::GetClass();
             FighterProbe::GetClass();
         });
