@@ -163,10 +163,8 @@ void Tweener::FollowAudio(Ref<KeltoEngine::GameObject> target, Ref<Hashtable> ta
     const float goalPitch = Has(table.Get(), "pitch"_s) ? ReadFloat(table.Get(), "pitch"_s) : pitch;
     // The angle form, as the library always had it: the difference is taken
     // the short way across 360.
-    float velocity = 0;
-    const float nextVolume = KeltoEngine::Mathf::DampAngleTowards(volume, goalVolume, velocity, smoothTime);
-    velocity = 0;
-    const float nextPitch = KeltoEngine::Mathf::DampAngleTowards(pitch, goalPitch, velocity, smoothTime);
+    const float nextVolume = DampAngleFromRest(volume, goalVolume, smoothTime);
+    const float nextPitch = DampAngleFromRest(pitch, goalPitch, smoothTime);
     source->set_volume(nextVolume);
     source->set_pitch(nextPitch);
 }

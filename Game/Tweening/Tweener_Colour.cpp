@@ -315,15 +315,10 @@ void Tweener::FollowColor(Ref<KeltoEngine::GameObject> target, Ref<Hashtable> ta
     const float smoothTime = FollowSmoothTime(table.Get());
     const Color current = TweenColour::ReadMainColour(TweenColour::FindHolder(target.Get()));
     const Color goal = WithGivenChannels(table.Get(), current);
-    // Each channel from rest: no speed carries over between calls.
-    auto damp = [smoothTime](float from, float to) {
-        float velocity = 0;
-        return KeltoEngine::Mathf::DampTowards(from, to, velocity, smoothTime);
-    };
-    const float r = damp(current.r, goal.r);
-    const float g = damp(current.g, goal.g);
-    const float b = damp(current.b, goal.b);
-    const float a = damp(current.a, goal.a);
+    const float r = DampFromRest(current.r, goal.r, smoothTime);
+    const float g = DampFromRest(current.g, goal.g, smoothTime);
+    const float b = DampFromRest(current.b, goal.b, smoothTime);
+    const float a = DampFromRest(current.a, goal.a, smoothTime);
     TweenColour::WriteMainColour(TweenColour::FindHolder(target.Get()), Color(r, g, b, a));
 }
 

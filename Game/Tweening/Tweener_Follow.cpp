@@ -13,34 +13,19 @@
 
 namespace Game
 {
-using KeltoEngine::Mathf;
 using KeltoEngine::Vector3;
 using namespace TweenTable;
 
 namespace
 {
-using Damping = float (*)(float, float, float&, float);
+using Damping = float (*)(float, float, float);
 
-// Each component from rest: no speed carries over between calls.
 Vector3 DampEach(Vector3 current, Vector3 target, float smoothTime, Damping damp)
 {
-    float velocity = 0;
-    const float x = damp(current.x, target.x, velocity, smoothTime);
-    velocity = 0;
-    const float y = damp(current.y, target.y, velocity, smoothTime);
-    velocity = 0;
-    const float z = damp(current.z, target.z, velocity, smoothTime);
+    const float x = damp(current.x, target.x, smoothTime);
+    const float y = damp(current.y, target.y, smoothTime);
+    const float z = damp(current.z, target.z, smoothTime);
     return Vector3(x, y, z);
-}
-
-float DampTowards(float current, float target, float& velocity, float smoothTime)
-{
-    return Mathf::DampTowards(current, target, velocity, smoothTime);
-}
-
-float DampAngleTowards(float current, float target, float& velocity, float smoothTime)
-{
-    return Mathf::DampAngleTowards(current, target, velocity, smoothTime);
 }
 
 // A body takes the step in the physics step: the transform goes back.
@@ -73,7 +58,7 @@ void Tweener::FollowPosition(Ref<KeltoEngine::GameObject> target, Ref<Hashtable>
     const Vector3 current = local ? transform->get_localPosition() : transform->get_position();
     // In local mode a Transform's world position is taken as the local goal.
     const Vector3 goal = GivenVector(table.Get(), "position"_s, current, WorldPositionOf);
-    const Vector3 result = DampEach(current, goal, smoothTime, &DampTowards);
+    const Vector3 result = DampEach(current, goal, smoothTime, &DampFromRest);
     if (IsTrue(table.Get(), "facealongpath"_s))
         SetValue(table.Get(), "aimat"_s, result);
     // Turns from where it stands toward where it is going.
@@ -114,7 +99,7 @@ void Tweener::FollowRotation(Ref<KeltoEngine::GameObject> target, Ref<Hashtable>
         else if (IsExactly<Vector3>(given))
             goal = Unbox<Vector3>(given.Get());
     }
-    const Vector3 result = DampEach(current, goal, smoothTime, &DampAngleTowards);
+    const Vector3 result = DampEach(current, goal, smoothTime, &DampAngleFromRest);
     if (local)
         transform->set_localEulerAngles(result);
     else
@@ -139,6 +124,6 @@ void Tweener::FollowScale(Ref<KeltoEngine::GameObject> target, Ref<Hashtable> ta
     const float smoothTime = FollowSmoothTime(table.Get());
     const Vector3 current = transform->get_localScale();
     const Vector3 goal = GivenVector(table.Get(), "scale"_s, current, LocalScaleOf);
-    transform->set_localScale(DampEach(current, goal, smoothTime, &DampTowards));
+    transform->set_localScale(DampEach(current, goal, smoothTime, &DampFromRest));
 }
 } // namespace Game

@@ -2,6 +2,7 @@
 // curve (20 segments per node). The player's gizmo calls draw nothing, so on
 // a device these only spend the computation.
 #include "Game/Tweening/TweenDefaults.h"
+#include "Game/Tweening/TweenTableReads.h"
 #include "Game/Tweening/Tweener.h"
 
 #include "ScriptingApi/Core/Debug.h"
@@ -15,14 +16,6 @@ using KeltoEngine::Vector3;
 
 namespace
 {
-Ref<Array<Vector3>> PositionsOf(const Ref<Array<KeltoEngine::Transform>>& nodes)
-{
-    Ref<Array<Vector3>> positions = Array<Vector3>::New(nodes->Length());
-    for (int32_t i = 0; i < nodes->Length(); ++i)
-        positions[i] = nodes[i]->get_position();
-    return positions;
-}
-
 using Worker = void (*)(Ref<Array<Vector3>>, Color, Ref<System::String>);
 
 void Draw(Worker worker, const Ref<Array<Vector3>>& nodes, Color colour, const Ref<System::String>& style)
@@ -37,7 +30,7 @@ void Draw(Worker worker, const Ref<Array<KeltoEngine::Transform>>& nodes, Color 
 {
     if (nodes->Length() == 0)
         return;
-    worker(PositionsOf(nodes), colour, style);
+    worker(TweenTable::NodePositions(nodes), colour, style);
 }
 
 Color DefaultColour() { return TweenDefaults::Statics().lineColour; }

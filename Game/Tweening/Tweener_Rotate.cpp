@@ -279,13 +279,9 @@ void Tweener::FollowLook(Ref<KeltoEngine::GameObject> target, Ref<Hashtable> tab
     FaceAim(transform, table.Get());
     const Vector3 facing = transform->get_eulerAngles();
     transform->set_eulerAngles(start);
-    auto damp = [smoothTime](float from, float to) {
-        float velocity = 0;
-        return KeltoEngine::Mathf::DampAngleTowards(from, to, velocity, smoothTime);
-    };
-    const float x = damp(start.x, facing.x);
-    const float y = damp(start.y, facing.y);
-    const float z = damp(start.z, facing.z);
+    const float x = DampAngleFromRest(start.x, facing.x, smoothTime);
+    const float y = DampAngleFromRest(start.y, facing.y, smoothTime);
+    const float z = DampAngleFromRest(start.z, facing.z, smoothTime);
     transform->set_eulerAngles(Vector3(x, y, z));
     if (Has(table.Get(), "singleaxis"_s))
         transform->set_eulerAngles(KeepSingleAxis(table.Get(), start, transform->get_eulerAngles()));
