@@ -292,6 +292,7 @@ void RegisterGameImageWithTestKit()
             TweenPathProbe::GetClass();
             TweenTurnProbe::GetClass();
             CameraFadeProbe::GetClass();
+            FollowProbe::GetClass();
             DecalProbe::GetClass();
             GUIWindowShowcase::GetClass();
             AuthorizationRequester::GetClass();
