@@ -3,6 +3,7 @@
 #include "Game/Core/CoreClasses.h"
 #include "Game/Data/DataClasses.h"
 #include "Game/DataIO/DataIOClasses.h"
+#include "Game/Effects/Records/RecordsClasses.h"
 #include "Game/SceneControls/SceneControlsClasses.h"
 #include "Game/SceneUtilities/Behaviours/BehavioursClasses.h"
 #include "Game/Session/SessionClasses.h"
@@ -36,5 +37,6 @@ void RegisterGameClasses()
     RegisterStateClasses();
     RegisterSceneBehavioursClasses();
     RegisterSessionClasses();
+    RegisterRecordsClasses();
 }
 } // namespace Game
