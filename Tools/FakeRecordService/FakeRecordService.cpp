@@ -108,6 +108,8 @@ FakeRecordService::FakeRecordService(const std::string& scenarioJson)
             return reply("ok");
         response.status = 404;
     });
+    // One request per connection: a stop never waits on an idle keep-alive.
+    m_Server->set_keep_alive_max_count(1);
     m_Server->set_read_timeout(5, 0);
     m_Server->set_write_timeout(5, 0);
     m_Port = m_Server->bind_to_any_port("127.0.0.1");
@@ -144,10 +146,9 @@ void FakeRecordService::Release()
     m_State->changed.notify_all();
 }
 
-bool FakeRecordService::WaitForRequests(size_t n, double seconds) const
+size_t FakeRecordService::RequestCount() const
 {
-    std::unique_lock<std::mutex> lock(m_State->mutex);
-    return m_State->changed.wait_for(lock, std::chrono::duration<double>(seconds),
-                                     [&] { return m_State->targets.size() >= n; });
+    std::lock_guard<std::mutex> lock(m_State->mutex);
+    return m_State->targets.size();
 }
 } // namespace FakeRecord

@@ -48,8 +48,9 @@ public:
     std::vector<std::string> Targets() const;
     // Answers the held (silent) requests: they get 503.
     void Release();
-    // Waits for n requests to have arrived, up to seconds of real time.
-    bool WaitForRequests(size_t n, double seconds = 20.0) const;
+    // Requests arrived so far (the client's transfers move only while it
+    // pumps them, so a test polls this between its frames).
+    size_t RequestCount() const;
 
 private:
     struct State;

@@ -125,7 +125,7 @@ TEST_F(AdEventControllerTest, TheWaitCountsScaledFrameTimeFromTheFirstFrame)
     StartService(R"({"silent": ["status"]})");
     Client client = NewClient();
     client->Request13();
-    ASSERT_TRUE(Service().WaitForRequests(1));
+    ASSERT_TRUE(StepUntil([&] { return Service().RequestCount() >= 1; }));
     Step();
     const float frame = KeltoEngine::Time::get_deltaTime();
     ASSERT_GT(frame, 0.0f);
@@ -163,7 +163,7 @@ TEST_F(AdEventControllerTest, ALaterDownloadAbandonsAnEarlierOne)
     StartService(R"({"silent": ["ranking"]})");
     Client client = NewClient();
     client->Request6(S("p"));
-    ASSERT_TRUE(Service().WaitForRequests(1));
+    ASSERT_TRUE(StepUntil([&] { return Service().RequestCount() >= 1; }));
     client->Request13();
     Finish(client);
     EXPECT_EQ(client->GetText()->ToUtf8(), "ok");

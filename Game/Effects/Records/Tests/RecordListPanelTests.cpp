@@ -32,6 +32,15 @@ protected:
         ASSERT_TRUE(StepUntil([&] { return !m_Panel->busy; }, {m_Object})) << caption << " never finished";
     }
     std::string LastTarget() { return Service().Targets().back(); }
+    // The buttons of the pass's last event (the layout event draws them too).
+    static std::vector<DrawnButton> LastPass(std::vector<DrawnButton> buttons)
+    {
+        const size_t count = size_t(RecordListPanel::ActionCount);
+        EXPECT_EQ(buttons.size() % count, 0u) << "whole passes of twelve";
+        if (buttons.size() > count)
+            buttons.erase(buttons.begin(), buttons.end() - count);
+        return buttons;
+    }
 
     Ref<KeltoEngine::GameObject> m_Object;
     Ref<RecordListPanel> m_Panel;
@@ -44,7 +53,7 @@ TEST_F(RecordListPanelTest, TwelveButtonsStandAtTheirPlaces)
     MakePanel();
     TakeButtons();
     GUIEvent(kGUIRepaint);
-    const std::vector<DrawnButton> buttons = TakeButtons();
+    const std::vector<DrawnButton> buttons = LastPass(TakeButtons());
     const float places[][2] = {{10, 50},  {10, 100},  {220, 100}, {10, 150},  {220, 150}, {10, 200},
                                {220, 200}, {10, 250}, {220, 250}, {10, 300}, {220, 300}, {10, 400}};
     ASSERT_EQ(buttons.size(), std::size(places));
@@ -65,7 +74,7 @@ TEST_F(RecordListPanelTest, ActionsSendTheIdOfTheLastRegistration)
     const auto captions = [] {
         GUIEvent(kGUIRepaint);
         std::vector<std::string> texts;
-        for (const DrawnButton& button : TakeButtons())
+        for (const DrawnButton& button : LastPass(TakeButtons()))
             texts.push_back(button.caption);
         return texts;
     }();
@@ -93,7 +102,7 @@ TEST_F(RecordListPanelTest, ListingActionsLogEveryRecordInOrder)
                  R"( "rewards": [{"label": "x1"}, {"label": "x2"}, {"label": "x3"}]})");
     MakePanel();
     GUIEvent(kGUIRepaint);
-    const std::vector<DrawnButton> buttons = TakeButtons();
+    const std::vector<DrawnButton> buttons = LastPass(TakeButtons());
     const struct
     {
         size_t action;
@@ -121,10 +130,10 @@ TEST_F(RecordListPanelTest, WhileAReplyIsAwaitedPressesAreIgnoredAndForgotten)
     StartService(R"({"silent": ["status"]})");
     MakePanel();
     GUIEvent(kGUIRepaint);
-    const std::vector<DrawnButton> buttons = TakeButtons();
+    const std::vector<DrawnButton> buttons = LastPass(TakeButtons());
     PressNext(buttons[11].caption);
     Step({m_Object});
-    ASSERT_TRUE(Service().WaitForRequests(1));
+    ASSERT_TRUE(StepUntil([&] { return Service().RequestCount() >= 1; }, {m_Object}));
     for (int frame = 0; frame < 100; ++frame)
     {
         if (frame == 10)
