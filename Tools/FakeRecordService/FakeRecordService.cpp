@@ -116,6 +116,9 @@ FakeRecordService::FakeRecordService(const std::string& scenarioJson)
     if (m_Port <= 0)
         throw std::runtime_error("the record service could not bind a loopback port");
     m_Thread = std::thread([this] { m_Server->listen_after_bind(); });
+    // A stop before the accept loop runs would be lost: wait for it to run.
+    while (!m_Server->is_running())
+        std::this_thread::yield();
 }
 
 FakeRecordService::~FakeRecordService()
