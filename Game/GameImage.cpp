@@ -3,9 +3,14 @@
 #include "Game/Core/CoreClasses.h"
 #include "Game/Data/DataClasses.h"
 #include "Game/DataIO/DataIOClasses.h"
+#include "Game/Effects/Audio/AudioClasses.h"
 #include "Game/Effects/Records/RecordsClasses.h"
+#include "Game/Plugins/PluginsClasses.h"
 #include "Game/SceneControls/SceneControlsClasses.h"
+#include "Game/SceneUtilities/Ads/AdsClasses.h"
 #include "Game/SceneUtilities/Behaviours/BehavioursClasses.h"
+#include "Game/SceneUtilities/Decals/DecalsClasses.h"
+#include "Game/SceneUtilities/MeshMerging/MeshMergingClasses.h"
 #include "Game/Session/SessionClasses.h"
 #include "Game/State/StateClasses.h"
 #include "Game/Toolkit/ToolkitClasses.h"
@@ -23,7 +28,11 @@ void RegisterGameImage()
 {
     RegisterKeltoEngineImage();
     static std::once_flag s_Once;
-    std::call_once(s_Once, [] { aotrun_add_image("Assembly-CSharp", &RegisterGameClasses); });
+    // The plugin kit is the first-pass image: the game's classes build on it.
+    std::call_once(s_Once, [] {
+        aotrun_add_image("Assembly-CSharp-firstpass", &RegisterPluginsClasses);
+        aotrun_add_image("Assembly-CSharp", &RegisterGameClasses);
+    });
 }
 
 void RegisterGameClasses()
@@ -36,7 +45,11 @@ void RegisterGameClasses()
     RegisterTweeningClasses();
     RegisterStateClasses();
     RegisterSceneBehavioursClasses();
+    RegisterMeshMergingClasses();
+    RegisterDecalsClasses();
     RegisterSessionClasses();
     RegisterRecordsClasses();
+    RegisterGameAudioClasses();
+    RegisterAdsClasses();
 }
 } // namespace Game

@@ -12,42 +12,12 @@
 #include <string>
 #include <vector>
 
-namespace
-{
-// Seconds at which the tone first sounds, by 10 ms windows; -1 when never.
-double Onset(const std::vector<float>& left, double frequency)
-{
-    const size_t window = 441;
-    for (size_t start = 0; start + window <= left.size(); start += window)
-        if (AudioKitTest::ToneDb(std::vector<float>(left.begin() + start, left.begin() + start + window), frequency) >
-            -30.0)
-            return double(start) / 44100.0;
-    return -1.0;
-}
-
-// The number logged after prefix.
-bool LoggedTime(const std::string& output, const char* prefix, double& time)
-{
-    const size_t at = output.find(prefix);
-    if (at == std::string::npos)
-        return false;
-    time = std::atof(output.c_str() + at + std::strlen(prefix));
-    return true;
-}
-
-int RunCommand(const std::string& command)
-{
-    const int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-} // namespace
-
 TEST(AudioDemoRun, TwoHeadlessRunsWriteTheSameSoundWithEachToneAtItsFrame)
 {
     const std::string folder = AudioKitTest::TempPath("audio-demo");
     const std::string data = folder + "/Data";
-    ASSERT_EQ(RunCommand("rm -rf '" + folder + "' && mkdir -p '" + data + "'"), 0);
-    ASSERT_EQ(RunCommand(std::string("'") + KELTO_DATABUILD + "' --out '" + data + "' '" + KELTO_DEMO_DATA + "' > '" +
+    ASSERT_EQ(AudioKitTest::RunCommand("rm -rf '" + folder + "' && mkdir -p '" + data + "'"), 0);
+    ASSERT_EQ(AudioKitTest::RunCommand(std::string("'") + KELTO_DATABUILD + "' --out '" + data + "' '" + KELTO_DEMO_DATA + "' > '" +
                   folder + "/build.log' 2>&1"),
               0);
     std::vector<uint8_t> runs[2];
@@ -56,15 +26,15 @@ TEST(AudioDemoRun, TwoHeadlessRunsWriteTheSameSoundWithEachToneAtItsFrame)
     {
         const std::string wav = folder + "/run" + std::to_string(i) + ".wav";
         const std::string log = folder + "/run" + std::to_string(i) + ".log";
-        ASSERT_EQ(RunCommand(std::string("'") + KELTO_DEMO_PLAYER + "' --headless --frames 60 --data '" + data +
+        ASSERT_EQ(AudioKitTest::RunCommand(std::string("'") + KELTO_DEMO_PLAYER + "' --headless --frames 60 --data '" + data +
                       "' --home '" + folder + "/home' --input-script '" + KELTO_DEMO_INPUT + "' --audio-out '" + wav +
                       "' > '" + log + "' 2>&1"),
                   0)
             << "see " << log;
         const std::vector<uint8_t> text = AudioKitTest::ReadFile(log);
         const std::string output(text.begin(), text.end());
-        ASSERT_TRUE(LoggedTime(output, "AudioDemo: tap played at ", tapTime[i])) << output;
-        ASSERT_TRUE(LoggedTime(output, "AudioDemo: point played at ", pointTime[i])) << output;
+        ASSERT_TRUE(AudioKitTest::NumberAfter(output, "AudioDemo: tap played at ", tapTime[i])) << output;
+        ASSERT_TRUE(AudioKitTest::NumberAfter(output, "AudioDemo: point played at ", pointTime[i])) << output;
         runs[i] = AudioKitTest::ReadFile(wav);
     }
     ASSERT_GT(runs[0].size(), 44u);
@@ -79,8 +49,8 @@ TEST(AudioDemoRun, TwoHeadlessRunsWriteTheSameSoundWithEachToneAtItsFrame)
     // comes later still. The mixer's clock starts with the kit, a fixed time
     // after the game's: each tone starts that same time before the game time
     // its frame logged, to within a mixer block (23 ms) and the 10 ms window.
-    const double tap = Onset(left, 441.0);
-    const double point = Onset(left, 882.0);
+    const double tap = AudioKitTest::ToneOnset(left, 441.0);
+    const double point = AudioKitTest::ToneOnset(left, 882.0);
     EXPECT_GE(tapTime[0], 0.1);
     EXPECT_GT(pointTime[0], tapTime[0] + 0.3) << "the tones would overlap";
     ASSERT_GE(tap, 0.0);
@@ -90,5 +60,5 @@ TEST(AudioDemoRun, TwoHeadlessRunsWriteTheSameSoundWithEachToneAtItsFrame)
     EXPECT_LE(tapTime[0] - tap, 0.15);
     // The folder stays for a look when something failed.
     if (!HasFailure())
-        RunCommand("rm -rf '" + folder + "'");
+        AudioKitTest::RunCommand("rm -rf '" + folder + "'");
 }

@@ -15,6 +15,7 @@
 #include "Game/Effects/Records/RecordEntry.h"
 #include "Game/Effects/Records/RewardEntry.h"
 
+#include "ScriptingApi/Audio/AudioClip.h"
 #include "ScriptingApi/Core/ScriptBehaviour.h"
 #include "ScriptingApi/Math/Vector2.h"
 
@@ -193,6 +194,24 @@ public:
     KELTO_METHOD(public_static, void, RaiseBattleRecordB, (int32_t n));
     KELTO_METHOD(public_static, void, CountBattleCounterD, ());
 
+    // ---- assets of the equipped items (GameState_Assets.cpp) ----
+    // The first (second) sound clip of the item equipped in slot 0-3, from
+    // the sounds' resource folder; null for an empty slot or a clip the
+    // resources lack. A slot or item outside the tables raises
+    // IndexOutOfRangeException.
+    KELTO_METHOD(public_static, Ref<KeltoEngine::AudioClip>, LoadEquippedSound, (int32_t slot, bool second));
+
+    // ---- the hidden debug gesture and the display toggles ----
+    // Whether the debug gesture is held in this frame: three or more
+    // touches, touch 0 in the corner at the origin of touch coordinates and
+    // touch 1 in the opposite one, each within t = max(0.1 x screen height,
+    // 80) pixels of both its edges (strictly). Always false outside
+    // development builds: the panel it opens unlocks everything and deletes
+    // the saves.
+    KELTO_METHOD(public_static, bool, IsDebugGestureHeld, ());
+    // Sets debugToggleA, debugToggleB and debugToggleC to on.
+    KELTO_METHOD(public_static, void, SetDebugToggles, (bool on));
+
     // ---- save sections (GameState_Save.cpp) ----
     // Sections 0-6 and 8-15; any other number names none and does nothing.
     // Every value is stored under its live field's name; section 0 is the
@@ -278,6 +297,85 @@ public:
     KELTO_METHOD(public_static, Ref<System::String>, GetRandomLoadingTip, ());
     // A uniformly drawn loading picture, or null when its resource is missing.
     KELTO_METHOD(public_static, Ref<KeltoEngine::Texture>, LoadRandomLoadingImage, ());
+
+    // ---- upgrade of an older save (GameState_Upgrade.cpp, GameState_UpgradeSteps.cpp) ----
+    // Called once by the start-up when only a save of an older format was
+    // found, after it was loaded into the store and before any section was
+    // loaded: to 2 runs UpgradeFrom1To2 whatever from is; to 3-12 with from
+    // 1..to-1 runs UpgradeFrom<from>To<to>; any other pair does nothing.
+    // UpgradeFrom<T-1>To<T> is the step from format T-1 to T: it loads the
+    // sections it needs, edits them and saves back to the store what it
+    // changed (never the file); a longer pair runs (F, T-1), then the step
+    // to T. A step that raises is logged with the formats it was converting,
+    // what it had not saved stays as the store holds it, and the steps after
+    // it still run. The older file is never touched. Main thread only.
+    KELTO_METHOD(public_virtual, void, UpgradeSaveData, (int32_t from, int32_t to));
+    KELTO_METHOD(public_virtual, void, UpgradeFrom1To2, ());
+    KELTO_METHOD(public_virtual, void, UpgradeFrom1To3, ());
+    KELTO_METHOD(public_virtual, void, UpgradeFrom1To4, ());
+    KELTO_METHOD(public_virtual, void, UpgradeFrom1To5, ());
+    KELTO_METHOD(public_virtual, void, UpgradeFrom1To6, ());
+    KELTO_METHOD(public_virtual, void, UpgradeFrom1To7, ());
+    KELTO_METHOD(public_virtual, void, UpgradeFrom1To8, ());
+    KELTO_METHOD(public_virtual, void, UpgradeFrom1To9, ());
+    KELTO_METHOD(public_virtual, void, UpgradeFrom1To10, ());
+    KELTO_METHOD(public_virtual, void, UpgradeFrom1To11, ());
+    KELTO_METHOD(public_virtual, void, UpgradeFrom1To12, ());
+    KELTO_METHOD(public_virtual, void, UpgradeFrom2To3, ());
+    KELTO_METHOD(public_virtual, void, UpgradeFrom2To4, ());
+    KELTO_METHOD(public_virtual, void, UpgradeFrom2To5, ());
+    KELTO_METHOD(public_virtual, void, UpgradeFrom2To6, ());
+    KELTO_METHOD(public_virtual, void, UpgradeFrom2To7, ());
+    KELTO_METHOD(public_virtual, void, UpgradeFrom2To8, ());
+    KELTO_METHOD(public_virtual, void, UpgradeFrom2To9, ());
+    KELTO_METHOD(public_virtual, void, UpgradeFrom2To10, ());
+    KELTO_METHOD(public_virtual, void, UpgradeFrom2To11, ());
+    KELTO_METHOD(public_virtual, void, UpgradeFrom2To12, ());
+    KELTO_METHOD(public_virtual, void, UpgradeFrom3To4, ());
+    KELTO_METHOD(public_virtual, void, UpgradeFrom3To5, ());
+    KELTO_METHOD(public_virtual, void, UpgradeFrom3To6, ());
+    KELTO_METHOD(public_virtual, void, UpgradeFrom3To7, ());
+    KELTO_METHOD(public_virtual, void, UpgradeFrom3To8, ());
+    KELTO_METHOD(public_virtual, void, UpgradeFrom3To9, ());
+    KELTO_METHOD(public_virtual, void, UpgradeFrom3To10, ());
+    KELTO_METHOD(public_virtual, void, UpgradeFrom3To11, ());
+    KELTO_METHOD(public_virtual, void, UpgradeFrom3To12, ());
+    KELTO_METHOD(public_virtual, void, UpgradeFrom4To5, ());
+    KELTO_METHOD(public_virtual, void, UpgradeFrom4To6, ());
+    KELTO_METHOD(public_virtual, void, UpgradeFrom4To7, ());
+    KELTO_METHOD(public_virtual, void, UpgradeFrom4To8, ());
+    KELTO_METHOD(public_virtual, void, UpgradeFrom4To9, ());
+    KELTO_METHOD(public_virtual, void, UpgradeFrom4To10, ());
+    KELTO_METHOD(public_virtual, void, UpgradeFrom4To11, ());
+    KELTO_METHOD(public_virtual, void, UpgradeFrom4To12, ());
+    KELTO_METHOD(public_virtual, void, UpgradeFrom5To6, ());
+    KELTO_METHOD(public_virtual, void, UpgradeFrom5To7, ());
+    KELTO_METHOD(public_virtual, void, UpgradeFrom5To8, ());
+    KELTO_METHOD(public_virtual, void, UpgradeFrom5To9, ());
+    KELTO_METHOD(public_virtual, void, UpgradeFrom5To10, ());
+    KELTO_METHOD(public_virtual, void, UpgradeFrom5To11, ());
+    KELTO_METHOD(public_virtual, void, UpgradeFrom5To12, ());
+    KELTO_METHOD(public_virtual, void, UpgradeFrom6To7, ());
+    KELTO_METHOD(public_virtual, void, UpgradeFrom6To8, ());
+    KELTO_METHOD(public_virtual, void, UpgradeFrom6To9, ());
+    KELTO_METHOD(public_virtual, void, UpgradeFrom6To10, ());
+    KELTO_METHOD(public_virtual, void, UpgradeFrom6To11, ());
+    KELTO_METHOD(public_virtual, void, UpgradeFrom6To12, ());
+    KELTO_METHOD(public_virtual, void, UpgradeFrom7To8, ());
+    KELTO_METHOD(public_virtual, void, UpgradeFrom7To9, ());
+    KELTO_METHOD(public_virtual, void, UpgradeFrom7To10, ());
+    KELTO_METHOD(public_virtual, void, UpgradeFrom7To11, ());
+    KELTO_METHOD(public_virtual, void, UpgradeFrom7To12, ());
+    KELTO_METHOD(public_virtual, void, UpgradeFrom8To9, ());
+    KELTO_METHOD(public_virtual, void, UpgradeFrom8To10, ());
+    KELTO_METHOD(public_virtual, void, UpgradeFrom8To11, ());
+    KELTO_METHOD(public_virtual, void, UpgradeFrom8To12, ());
+    KELTO_METHOD(public_virtual, void, UpgradeFrom9To10, ());
+    KELTO_METHOD(public_virtual, void, UpgradeFrom9To11, ());
+    KELTO_METHOD(public_virtual, void, UpgradeFrom9To12, ());
+    KELTO_METHOD(public_virtual, void, UpgradeFrom10To11, ());
+    KELTO_METHOD(public_virtual, void, UpgradeFrom10To12, ());
+    KELTO_METHOD(public_virtual, void, UpgradeFrom11To12, ());
 
     // ---- the record system's own record (GameState_Records.cpp) ----
     // Set in the scene data: the record service the record queue talks to

@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 #include <unistd.h>
 
@@ -25,9 +27,12 @@ enum class FrameRun
 // screen: the player's --screen value ("320x568@2"); output: what the
 // builder or the player printed. With an input script the run plays it; the
 // frames kept are the indices asked for (the last frame when none are).
+// homeFiles (path in the home, content) are written into the player's home
+// (--home) first.
 inline FrameRun RunGameFrames(const std::vector<std::string>& descriptions, const std::string& screen, int frames,
                               const std::string& inputScript, const std::vector<int>& indices,
-                              std::vector<ShellKit::FrameImage>& images, std::string& output)
+                              std::vector<ShellKit::FrameImage>& images, std::string& output,
+                              const std::vector<std::pair<std::string, std::string>>& homeFiles = {})
 {
     namespace fs = std::filesystem;
     using ShellKit::ShellQuote;
@@ -40,6 +45,11 @@ inline FrameRun RunGameFrames(const std::vector<std::string>& descriptions, cons
     {
         fs::remove_all(folder);
         return FrameRun::BuildFailed;
+    }
+    for (const auto& [name, content] : homeFiles)
+    {
+        fs::create_directories((folder / "Home" / name).parent_path());
+        std::ofstream(folder / "Home" / name) << content;
     }
     const fs::path capture = folder / "Frames";
     ShellKit::RunProgram(ShellQuote(KELTO_GAME_TEST_PLAYER) + " --screen " + screen + " --headless --frames " +

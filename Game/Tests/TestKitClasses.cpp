@@ -1,7 +1,12 @@
 #include "Game/Tests/TestKitClasses.h"
+#include "Game/Plugins/PluginsClasses.h"
+#include "Game/Tests/AdProbes.h"
 #include "Game/Tests/ToolkitProbes.h"
 #include "Game/SceneControls/Tests/WalkProbe.h"
+#include "Game/SceneUtilities/Decals/Tests/DecalProbe.h"
 #include "Game/Tests/TweenProbes.h"
+#include "Game/Tests/AudioProbes.h"
+#include "Game/Tests/FadeLoadProbe.h"
 #include "Game/Tests/AnimationProbes.h"
 
 #include "Game/GameImage.h"
@@ -268,6 +273,7 @@ void RegisterGameImageWithTestKit()
     RegisterKeltoEngineImage();
     static std::once_flag s_Once;
     std::call_once(s_Once, [] {
+        aotrun_add_image("Assembly-CSharp-firstpass", &Game::RegisterPluginsClasses);
         aotrun_add_image("Assembly-CSharp", [] {
             Game::RegisterGameClasses();
             TouchProbe::GetClass();
@@ -285,8 +291,14 @@ void RegisterGameImageWithTestKit()
             TweenProbe::GetClass();
             TweenPathProbe::GetClass();
             TweenTurnProbe::GetClass();
+            CameraFadeProbe::GetClass();
+            DecalProbe::GetClass();
             GUIWindowShowcase::GetClass();
             AuthorizationRequester::GetClass();
+            AudioSceneProbe::GetClass();
+            AudioLevelCheck::GetClass();
+            FadeLoadProbe::GetClass();
+            OfferProbe::GetClass();
             FighterProbe::GetClass();
         });
     });

@@ -2,11 +2,13 @@
 
 #include "Game/Tweening/Tweener.h"
 
+#include "ScriptingApi/Core/Application.h"
 #include "ScriptingApi/Core/Debug.h"
 #include "ScriptingApi/Core/GameObject.h"
 #include "ScriptingApi/Core/Time.h"
 #include "ScriptingApi/Core/Transform.h"
 #include "ScriptingApi/Math/Mathf.h"
+#include "ScriptingApi/Text/GUIElement.h"
 
 #include "Platform/Aotrun/ClassBuilder.h"
 
@@ -110,8 +112,30 @@ void TweenTurnProbe::OnTurnEnd()
     KeltoEngine::Debug::Log("TweenTurnProbe: turned "_s + KeltoEngine::Mathf::RoundToInt(turned) +
                             " degrees, facing as at the start "_s + YesNo(facing));
 }
+void CameraFadeProbe::Start() { DontDestroyOnLoad(Ref<KeltoEngine::Object>(get_gameObject())); }
+
+void CameraFadeProbe::Update()
+{
+    if (started || !(KeltoEngine::Application::get_loadedLevelName() == "Title"_s))
+        return;
+    started = true;
+    Tweener::AddFade();
+    Tweener::CameraFadeTo(Tweener::Hash("amount"_s, 1.0f, "duration"_s, fadeTime, "easing"_s, "linear"_s));
+}
+
+void CameraFadeProbe::LateUpdate()
+{
+    Ref<KeltoEngine::GameObject> overlay = Tweener::Statics().cameraFadeObject;
+    if (!overlay)
+        return;
+    char text[96];
+    std::snprintf(text, sizeof(text), "CameraFadeProbe: frame %d alpha %.3f", KeltoEngine::Time::get_frameCount(),
+                  double(overlay->GetComponent<KeltoEngine::GUITexture>()->get_color().a));
+    KeltoEngine::Debug::Log(System::String::New(text));
+}
 } // namespace Game::Tests
 
 KELTO_REGISTER_CLASS(Game::Tests::TweenPathProbe, "Assembly-CSharp", "Game.Tests", "TweenPathProbe") {}
 KELTO_REGISTER_CLASS(Game::Tests::TweenTurnProbe, "Assembly-CSharp", "Game.Tests", "TweenTurnProbe") {}
 KELTO_REGISTER_CLASS(Game::Tests::TweenProbe, "Assembly-CSharp", "Game.Tests", "TweenProbe") {}
+KELTO_REGISTER_CLASS(Game::Tests::CameraFadeProbe, "Assembly-CSharp", "Game.Tests", "CameraFadeProbe") {}

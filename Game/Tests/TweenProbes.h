@@ -56,4 +56,19 @@ class TweenTurnProbe : public KeltoEngine::ScriptBehaviour
 private:
     void Start();
 };
+// Kept across level loads: once the "Title" level is up it makes the screen
+// fade overlay and fades it in over fadeTime seconds (linear), logging
+// "CameraFadeProbe: frame <Time.frameCount> alpha <overlay alpha, 3 places>"
+// in every late update while the overlay lives.
+class CameraFadeProbe : public KeltoEngine::ScriptBehaviour
+{
+    KELTO_MANAGED_CLASS(CameraFadeProbe, KeltoEngine::ScriptBehaviour)
+    KELTO_FIELD(public, float, fadeTime);
+    KELTO_FIELD(private, bool, started);
+
+private:
+    void Start();
+    void Update();
+    void LateUpdate();
+};
 } // namespace Game::Tests

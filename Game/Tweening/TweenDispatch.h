@@ -2,11 +2,10 @@
 // The dispatch table of the tween kinds: for each kind word and mode word
 // (and, for moves, whether the table holds `path`) the generator that
 // computes a tween's start and end values when it begins and the applier
-// that sets the eased value every step. Rows whose kind is not built yet
-// name their operations but hold no functions: such a tween runs its time
-// and sets nothing.
+// that sets the eased value every step. A row without functions (tests
+// clear them) lets its tween run its time setting nothing.
 //
-// A kind's Part fills its rows in Tweener_Dispatch.cpp with
+// The rows are in Tweener_Dispatch.cpp, each a
 // KELTO_TWEEN_ROW(kind, mode, path, Generator, Applier), which binds the
 // Tweener members of those names.
 

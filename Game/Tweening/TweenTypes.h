@@ -28,7 +28,8 @@ KELTO_ENUM(EaseKind, int32_t, QuadraticIn = 0, QuadraticOut = 1, QuadraticInOut 
 
 KELTO_ENUM(LoopMode, int32_t, None = 0, Restart = 1, BackAndForth = 2)
 
-// The colour tweens' issue settles the members past the main colour.
+// The main colour, then the emission, specular and tint colours by the
+// names shaders give them.
 KELTO_ENUM(NamedColour, int32_t, _Color = 0, _Emission = 1, _SpecColor = 2, _TintColor = 3)
 
 class EaseFunction final : public Aotrun::DelegateImpl<EaseFunction, float(float, float, float)>

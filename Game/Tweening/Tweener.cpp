@@ -10,6 +10,7 @@
 #include "ScriptingApi/Core/GameObject.h"
 #include "ScriptingApi/Core/Time.h"
 #include "ScriptingApi/Core/YieldInstructions.h"
+#include "ScriptingApi/Rendering/Texture2D.h"
 
 #include "Platform/Aotrun/ClassBuilder.h"
 

@@ -41,8 +41,11 @@
 
 namespace KeltoEngine
 {
+class AudioClip;
 class AudioSource;
 class GameObject;
+class Texture;
+class Texture2D;
 } // namespace KeltoEngine
 
 namespace Game
@@ -217,6 +220,83 @@ public:
     KELTO_METHOD(public_static, KeltoEngine::Vector3, PathPointAt,
                  (Ref<Array<KeltoEngine::Transform>> nodes, float t));
 
+    // ---- values: eased from `from` to `to` (float, Vector2, Vector3,
+    // Color or Rect) and handed each frame to `updatecallback` ----
+    KELTO_METHOD(public_static, void, TweenValue, (Ref<KeltoEngine::GameObject> target, Ref<Hashtable> table));
+
+    // ---- colour: the object's GUI texture, else GUI text, else renderer
+    // materials, else light; every descendant too unless `withchildren` is
+    // false ----
+    KELTO_METHOD(public_static, void, ColourTo, (Ref<KeltoEngine::GameObject> target, Ref<Hashtable> table));
+    KELTO_METHOD(public_static, void, ColourTo,
+                 (Ref<KeltoEngine::GameObject> target, KeltoEngine::Color colour, float duration));
+    // Shows the given colour at once and tweens back to the colour of the call.
+    KELTO_METHOD(public_static, void, ColourFrom, (Ref<KeltoEngine::GameObject> target, Ref<Hashtable> table));
+    KELTO_METHOD(public_static, void, ColourFrom,
+                 (Ref<KeltoEngine::GameObject> target, KeltoEngine::Color colour, float duration));
+    KELTO_METHOD(public_static, void, FadeTo, (Ref<KeltoEngine::GameObject> target, Ref<Hashtable> table));
+    KELTO_METHOD(public_static, void, FadeTo, (Ref<KeltoEngine::GameObject> target, float alpha, float duration));
+    KELTO_METHOD(public_static, void, FadeFrom, (Ref<KeltoEngine::GameObject> target, Ref<Hashtable> table));
+    KELTO_METHOD(public_static, void, FadeFrom, (Ref<KeltoEngine::GameObject> target, float alpha, float duration));
+    // The same on the screen fade overlay (AddFade), `amount` its alpha;
+    // without an overlay an error is logged and nothing starts.
+    KELTO_METHOD(public_static, void, CameraFadeTo, (Ref<Hashtable> table));
+    KELTO_METHOD(public_static, void, CameraFadeTo, (float amount, float duration));
+    KELTO_METHOD(public_static, void, CameraFadeFrom, (Ref<Hashtable> table));
+    KELTO_METHOD(public_static, void, CameraFadeFrom, (float amount, float duration));
+
+    // ---- the screen fade overlay: one GUI texture over the screen ----
+    // A screen-sized texture of one colour.
+    KELTO_METHOD(public_static, Ref<KeltoEngine::Texture2D>, MakeScreenTexture, (KeltoEngine::Color colour));
+    // Makes the overlay (transparent, at (0.5, 0.5, depth)) and answers it;
+    // null while one exists. Without a texture it shows black.
+    KELTO_METHOD(public_static, Ref<KeltoEngine::GameObject>, AddFade,
+                 (Ref<KeltoEngine::Texture> texture, int32_t depth));
+    KELTO_METHOD(public_static, Ref<KeltoEngine::GameObject>, AddFade, (Ref<KeltoEngine::Texture> texture));
+    KELTO_METHOD(public_static, Ref<KeltoEngine::GameObject>, AddFade, ());
+    // These do nothing without an overlay.
+    KELTO_METHOD(public_static, void, SetFadeDepth, (int32_t depth));
+    KELTO_METHOD(public_static, void, SwapFadeTexture, (Ref<KeltoEngine::Texture> texture));
+    KELTO_METHOD(public_static, void, RemoveFade, ());
+
+    // ---- shakes: a fresh random offset each frame within `amount`,
+    // narrowing to nothing by the end ----
+    KELTO_METHOD(public_static, void, ShakePosition, (Ref<KeltoEngine::GameObject> target, Ref<Hashtable> table));
+    KELTO_METHOD(public_static, void, ShakePosition,
+                 (Ref<KeltoEngine::GameObject> target, KeltoEngine::Vector3 amount, float duration));
+    KELTO_METHOD(public_static, void, ShakeScale, (Ref<KeltoEngine::GameObject> target, Ref<Hashtable> table));
+    KELTO_METHOD(public_static, void, ShakeScale,
+                 (Ref<KeltoEngine::GameObject> target, KeltoEngine::Vector3 amount, float duration));
+    KELTO_METHOD(public_static, void, ShakeRotation, (Ref<KeltoEngine::GameObject> target, Ref<Hashtable> table));
+    KELTO_METHOD(public_static, void, ShakeRotation,
+                 (Ref<KeltoEngine::GameObject> target, KeltoEngine::Vector3 amount, float duration));
+
+    // ---- punches: a decaying swing of `amount` about the start ----
+    KELTO_METHOD(public_static, void, PunchPosition, (Ref<KeltoEngine::GameObject> target, Ref<Hashtable> table));
+    KELTO_METHOD(public_static, void, PunchPosition,
+                 (Ref<KeltoEngine::GameObject> target, KeltoEngine::Vector3 amount, float duration));
+    KELTO_METHOD(public_static, void, PunchRotation, (Ref<KeltoEngine::GameObject> target, Ref<Hashtable> table));
+    KELTO_METHOD(public_static, void, PunchRotation,
+                 (Ref<KeltoEngine::GameObject> target, KeltoEngine::Vector3 amount, float duration));
+    KELTO_METHOD(public_static, void, PunchScale, (Ref<KeltoEngine::GameObject> target, Ref<Hashtable> table));
+    KELTO_METHOD(public_static, void, PunchScale,
+                 (Ref<KeltoEngine::GameObject> target, KeltoEngine::Vector3 amount, float duration));
+    // amplitude * 2^(-10 t) * sin(2 pi t / 0.3); exactly 0 at 0 and 1.
+    KELTO_METHOD(public, float, PunchCurve, (float amplitude, float t));
+
+    // ---- audio: an AudioSource's volume and pitch; a clip played once ----
+    KELTO_METHOD(public_static, void, AudioTo, (Ref<KeltoEngine::GameObject> target, Ref<Hashtable> table));
+    KELTO_METHOD(public_static, void, AudioTo,
+                 (Ref<KeltoEngine::GameObject> target, float volume, float pitch, float duration));
+    // Sets the given volume and pitch at once and tweens back to the old ones.
+    KELTO_METHOD(public_static, void, AudioFrom, (Ref<KeltoEngine::GameObject> target, Ref<Hashtable> table));
+    KELTO_METHOD(public_static, void, AudioFrom,
+                 (Ref<KeltoEngine::GameObject> target, float volume, float pitch, float duration));
+    // Plays `clip` once after `delay`; the tween lasts the clip at its pitch.
+    KELTO_METHOD(public_static, void, OneShot, (Ref<KeltoEngine::GameObject> target, Ref<Hashtable> table));
+    KELTO_METHOD(public_static, void, OneShot,
+                 (Ref<KeltoEngine::GameObject> target, Ref<KeltoEngine::AudioClip> clip, float delay));
+
     // A new identifier of 15 characters, each drawn (Random.Range) from the
     // first 60 of "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789".
     KELTO_METHOD(public_static, Ref<System::String>, MakeId, ());
@@ -260,6 +340,34 @@ public:
     KELTO_METHOD(public, void, ApplyRotateRelativeTargets, ());
     KELTO_METHOD(public, void, GenerateLookTargets, ());
     KELTO_METHOD(public, void, ApplyLookTargets, ());
+    KELTO_METHOD(public, void, GenerateFloatTargets, ());
+    KELTO_METHOD(public, void, GenerateVector2Targets, ());
+    KELTO_METHOD(public, void, GenerateVector3Targets, ());
+    KELTO_METHOD(public, void, GenerateColourValueTargets, ());
+    KELTO_METHOD(public, void, GenerateRectTargets, ());
+    KELTO_METHOD(public, void, ApplyFloatTargets, ());
+    KELTO_METHOD(public, void, ApplyVector2Targets, ());
+    KELTO_METHOD(public, void, ApplyVector3Targets, ());
+    KELTO_METHOD(public, void, ApplyColourValueTargets, ());
+    KELTO_METHOD(public, void, ApplyRectTargets, ());
+    KELTO_METHOD(public, void, GenerateColourTargets, ());
+    KELTO_METHOD(public, void, ApplyColourTargets, ());
+    KELTO_METHOD(public, void, GenerateShakePositionTargets, ());
+    KELTO_METHOD(public, void, GenerateShakeScaleTargets, ());
+    KELTO_METHOD(public, void, GenerateShakeRotationTargets, ());
+    KELTO_METHOD(public, void, ApplyShakePositionTargets, ());
+    KELTO_METHOD(public, void, ApplyShakeScaleTargets, ());
+    KELTO_METHOD(public, void, ApplyShakeRotationTargets, ());
+    KELTO_METHOD(public, void, GeneratePunchPositionTargets, ());
+    KELTO_METHOD(public, void, GeneratePunchRotationTargets, ());
+    KELTO_METHOD(public, void, GeneratePunchScaleTargets, ());
+    KELTO_METHOD(public, void, ApplyPunchPositionTargets, ());
+    KELTO_METHOD(public, void, ApplyPunchRotationTargets, ());
+    KELTO_METHOD(public, void, ApplyPunchScaleTargets, ());
+    KELTO_METHOD(public, void, GenerateAudioTargets, ());
+    KELTO_METHOD(public, void, ApplyAudioTargets, ());
+    KELTO_METHOD(public, void, GenerateOneShotTargets, ());
+    KELTO_METHOD(public, void, ApplyOneShotTargets, ());
 
     // ---- easing ----
     // Binds easeFunction to the equation of `easing` (0..31); keeps it
@@ -323,6 +431,21 @@ private:
     void HandMoveToBody();
     // The same for a turn, through MoveRotation.
     void HandTurnToBody();
+    // `vector3Slots` of count zeroes with the amount in slot 1: `amount`,
+    // else `x`, `y`, `z` (shakes and punches).
+    void SetAmountSlots(int32_t count);
+    // Slot 2 = a random offset within slot 1 narrowed by 1 - progress.
+    void DrawShakeOffset();
+    // Slot 2 = the punch curve of each axis of slot 1 at progress.
+    void PunchOffset();
+    // Moves by `move` along coordinateSpace's axes, the object turned to
+    // the start angles in slot anglesSlot while the table holds `aimat`,
+    // then hands the step to a body.
+    void TranslateFromStartAxes(KeltoEngine::Vector3 move, int32_t anglesSlot);
+    // The current value of a value tween, boxed under
+    // `updatecallbackparam` (the end value at progress 1).
+    template<class T>
+    void ReportValue(const T& current, const T& end);
 
     template<class T>
     static Ref<System::Object> BoxArgument(const T& value)

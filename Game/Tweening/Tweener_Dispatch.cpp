@@ -24,19 +24,17 @@ Ref<ApplyStep> BindApplier(Tweener& tween)
 #define KELTO_TWEEN_ROW(kind, mode, path, Generator, Applier)                                                       \
     {kind, mode, path, "Tweener::" #Generator, "Tweener::" #Applier, &CallGenerator<&Tweener::Generator>,           \
      &BindApplier<&Tweener::Applier>}
-#define KELTO_TWEEN_ROW_PENDING(kind, mode, path, Generator, Applier)                                               \
-    {kind, mode, path, "Tweener::" #Generator, "Tweener::" #Applier, nullptr, nullptr}
 
 constexpr TweenPathRule kAny = TweenPathRule::Any;
 
 TweenDispatchRow s_Rows[] = {
-    KELTO_TWEEN_ROW_PENDING("value", "float", kAny, GenerateFloatTargets, ApplyFloatTargets),
-    KELTO_TWEEN_ROW_PENDING("value", "vector2", kAny, GenerateVector2Targets, ApplyVector2Targets),
-    KELTO_TWEEN_ROW_PENDING("value", "vector3", kAny, GenerateVector3Targets, ApplyVector3Targets),
-    KELTO_TWEEN_ROW_PENDING("value", "colour", kAny, GenerateColourValueTargets, ApplyColourValueTargets),
-    KELTO_TWEEN_ROW_PENDING("value", "rect", kAny, GenerateRectTargets, ApplyRectTargets),
-    KELTO_TWEEN_ROW_PENDING("colour", "to", kAny, GenerateColourTargets, ApplyColourTargets),
-    KELTO_TWEEN_ROW_PENDING("audio", "to", kAny, GenerateAudioTargets, ApplyAudioTargets),
+    KELTO_TWEEN_ROW("value", "float", kAny, GenerateFloatTargets, ApplyFloatTargets),
+    KELTO_TWEEN_ROW("value", "vector2", kAny, GenerateVector2Targets, ApplyVector2Targets),
+    KELTO_TWEEN_ROW("value", "vector3", kAny, GenerateVector3Targets, ApplyVector3Targets),
+    KELTO_TWEEN_ROW("value", "colour", kAny, GenerateColourValueTargets, ApplyColourValueTargets),
+    KELTO_TWEEN_ROW("value", "rect", kAny, GenerateRectTargets, ApplyRectTargets),
+    KELTO_TWEEN_ROW("colour", "to", kAny, GenerateColourTargets, ApplyColourTargets),
+    KELTO_TWEEN_ROW("audio", "to", kAny, GenerateAudioTargets, ApplyAudioTargets),
     KELTO_TWEEN_ROW("move", "to", TweenPathRule::Present, GeneratePathTargets, ApplyPathTargets),
     KELTO_TWEEN_ROW("move", "to", TweenPathRule::Absent, GenerateMoveToTargets, ApplyMoveToTargets),
     KELTO_TWEEN_ROW("move", "offset", kAny, GenerateMoveRelativeTargets, ApplyMoveRelativeTargets),
@@ -47,17 +45,17 @@ TweenDispatchRow s_Rows[] = {
     KELTO_TWEEN_ROW("rotate", "to", kAny, GenerateRotateToTargets, ApplyRotateToTargets),
     KELTO_TWEEN_ROW("rotate", "offset", kAny, GenerateRotateOffsetTargets, ApplyRotateRelativeTargets),
     KELTO_TWEEN_ROW("rotate", "multiply", kAny, GenerateRotateMultiplyTargets, ApplyRotateRelativeTargets),
-    KELTO_TWEEN_ROW_PENDING("shake", "position", kAny, GenerateShakePositionTargets, ApplyShakePositionTargets),
-    KELTO_TWEEN_ROW_PENDING("shake", "scale", kAny, GenerateShakeScaleTargets, ApplyShakeScaleTargets),
-    KELTO_TWEEN_ROW_PENDING("shake", "rotation", kAny, GenerateShakeRotationTargets, ApplyShakeRotationTargets),
-    KELTO_TWEEN_ROW_PENDING("punch", "position", kAny, GeneratePunchPositionTargets, ApplyPunchPositionTargets),
-    KELTO_TWEEN_ROW_PENDING("punch", "rotation", kAny, GeneratePunchRotationTargets, ApplyPunchRotationTargets),
-    KELTO_TWEEN_ROW_PENDING("punch", "scale", kAny, GeneratePunchScaleTargets, ApplyPunchScaleTargets),
+    KELTO_TWEEN_ROW("shake", "position", kAny, GenerateShakePositionTargets, ApplyShakePositionTargets),
+    KELTO_TWEEN_ROW("shake", "scale", kAny, GenerateShakeScaleTargets, ApplyShakeScaleTargets),
+    KELTO_TWEEN_ROW("shake", "rotation", kAny, GenerateShakeRotationTargets, ApplyShakeRotationTargets),
+    KELTO_TWEEN_ROW("punch", "position", kAny, GeneratePunchPositionTargets, ApplyPunchPositionTargets),
+    KELTO_TWEEN_ROW("punch", "rotation", kAny, GeneratePunchRotationTargets, ApplyPunchRotationTargets),
+    KELTO_TWEEN_ROW("punch", "scale", kAny, GeneratePunchScaleTargets, ApplyPunchScaleTargets),
     KELTO_TWEEN_ROW("look", "to", kAny, GenerateLookTargets, ApplyLookTargets),
-    KELTO_TWEEN_ROW_PENDING("oneShot", nullptr, kAny, GenerateOneShotTargets, ApplyOneShotTargets),
+    KELTO_TWEEN_ROW("oneShot", nullptr, kAny, GenerateOneShotTargets, ApplyOneShotTargets),
 };
 
-#undef KELTO_TWEEN_ROW_PENDING
+#undef KELTO_TWEEN_ROW
 
 // Exact, ordinal comparison of a managed text with an ASCII word.
 bool TextIs(System::String* text, const char* word)
@@ -103,7 +101,7 @@ void Tweener::GenerateTargets()
     if (row == nullptr || row->generate == nullptr)
         return;
     row->generate(*this);
-    // The path, look and audio generators dispose of a tween that lacks an
+    // The path, look, audio and one-shot generators dispose of a tween that lacks an
     // argument: it gets no applier.
     if (disposed)
         return;

@@ -53,6 +53,22 @@ void Tweener::HandMoveToBody()
     body->MovePosition(valueAfterStep);
 }
 
+void Tweener::TranslateFromStartAxes(KeltoEngine::Vector3 move, int32_t anglesSlot)
+{
+    Ref<KeltoEngine::Transform> transform = get_transform();
+    // Turning toward the aim must not bend the move: it runs along the axes
+    // of the start.
+    const bool aiming = Has(args.Get(), "aimat"_s);
+    const Vector3 turned = transform->get_eulerAngles();
+    if (aiming)
+        transform->set_eulerAngles(vector3Slots[anglesSlot]);
+    transform->Translate(move, coordinateSpace);
+    if (aiming)
+        transform->set_eulerAngles(turned);
+    valueAfterStep = transform->get_position();
+    HandMoveToBody();
+}
+
 void Tweener::HandTurnToBody()
 {
     if (!hasRigidbody)
@@ -184,20 +200,10 @@ void Tweener::GenerateMoveRelativeTargets()
 
 void Tweener::ApplyMoveRelativeTargets()
 {
-    Ref<KeltoEngine::Transform> transform = get_transform();
-    valueBeforeStep = transform->get_position();
-    // Turning toward the aim must not bend the move: it runs along the
-    // axes of the start.
-    const bool aiming = Has(args.Get(), "aimat"_s);
-    const Vector3 turned = transform->get_eulerAngles();
-    if (aiming)
-        transform->set_eulerAngles(vector3Slots[4]);
+    valueBeforeStep = get_transform()->get_position();
     vector3Slots[2] = EaseVector(vector3Slots[0], vector3Slots[1]);
-    transform->Translate(vector3Slots[2] - vector3Slots[3], coordinateSpace);
+    const Vector3 move = vector3Slots[2] - vector3Slots[3];
     vector3Slots[3] = vector3Slots[2];
-    if (aiming)
-        transform->set_eulerAngles(turned);
-    valueAfterStep = transform->get_position();
-    HandMoveToBody();
+    TranslateFromStartAxes(move, 4);
 }
 } // namespace Game

@@ -5,6 +5,7 @@
 #include "Game/SceneUtilities/Behaviours/FrameRateDisplay.h"
 #include "Game/SceneUtilities/Behaviours/GameplayUtil.h"
 #include "Game/SceneUtilities/Behaviours/InputCharacterMover.h"
+#include "Game/SceneUtilities/Behaviours/PlainClasses.h"
 #include "Game/SceneUtilities/Behaviours/RigidbodyDragger.h"
 #include "Game/SceneUtilities/Behaviours/RoutineScheduler.h"
 #include "Game/SceneUtilities/Behaviours/ScreenWidthScaler.h"
@@ -28,5 +29,22 @@ void RegisterSceneBehavioursClasses()
     TextureFrameSelector::GetClass();
     FloatingNumber::GetClass();
     FloatingCounter::GetClass();
+    PlainBehaviourA::GetClass();
+    PlainBehaviourB::GetClass();
+    PlainBehaviourC::GetClass();
+    PlainBehaviourD::GetClass();
+    EmptyBehaviourBaseA::GetClass();
+    EmptyBehaviourBaseB::GetClass();
+    TextSettingsHolder::GetClass();
+    NumericSettingsHolder::GetClass();
+    KitManagerShell::GetClass();
+    KitGuiShellA::GetClass();
+    KitGuiShellB::GetClass();
+    KitGuiShellC::GetClass();
+    PlainObjectA::GetClass();
+    PlainObjectB::GetClass();
+    PlainObjectC::GetClass();
+    PlainRecordA::GetClass();
+    PlainRecordB::GetClass();
 }
 } // namespace Game

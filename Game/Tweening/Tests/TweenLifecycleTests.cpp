@@ -118,8 +118,7 @@ namespace
 {
 void OneShotGenerate(Tweener& tween)
 {
-    tween.audioSource =
-        Ref<KeltoEngine::AudioSource>(static_cast<KeltoEngine::AudioSource*>(CreateInstance(KeltoEngine::AudioSource::GetClass())));
+    tween.audioSource = tween.get_gameObject()->AddComponent<KeltoEngine::AudioSource>();
 }
 Ref<Game::ApplyStep> NoApplier(Tweener&) { return nullptr; }
 } // namespace

@@ -2,13 +2,43 @@
 
 #include "Game/GameImage.h"
 
+#include "ScriptingApi/Audio/AudioClip.h"
+#include "ScriptingApi/Audio/AudioSource.h"
 #include "ScriptingApi/Core/Time.h"
+#include "ScriptingApi/Rendering/Material.h"
 #include "ScriptingApi/Testing/TestEngineManagers.h"
 
 #include "Platform/Aotrun/Aotrun.h"
 #include "Platform/Aotrun/ClassBuilder.h"
 
+#include "Runtime/GraphicsDevice/GfxDeviceSetup.h"
+#include "Runtime/GraphicsDevice/GraphicsCaps.h"
+#include "Runtime/GraphicsDevice/Testing/RecordingNullGfxDevice.h"
+#include "Runtime/Renderers/MeshRenderingClassList.h"
+#include "Runtime/Rendering/Renderer.h"
+#include "Runtime/Rendering/RenderingClassList.h"
+#include "Runtime/Shaders/ShaderAssetServices.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderClasses.h"
+#include "Runtime/Shaders/ShadewrightRuntime.h"
+#include "Runtime/Text/TextClassList.h"
+#include "Runtime/Text/TextComponentsClassList.h"
+#include "Runtime/Textures/BuiltinTextures.h"
+#include "Runtime/Textures/TextureClasses.h"
+#include "Runtime/Textures/TextureShaderServices.h"
+
+#include "Runtime/Scripting/AudioBindings/AudioBindings.h"
+#include "Runtime/Scripting/AudioBindings/AudioModule.h"
 #include "Runtime/Scripting/PhysicsBindings/PhysicsBindings.h"
+#include "Runtime/Scripting/RenderingBindings/RenderingBindings.h"
+
+#include "Runtime/Audio/AudioClassList.h"
+#include "Runtime/Audio/AudioManager.h"
+#include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioSource.h"
+#include "Platform/AudioKit/AudioKit.h"
+#include "Platform/AudioKit/Tests/AudioKitTestSupport.h"
 
 #include "Runtime/Player/PlayerClasses.h"
 #include "Runtime/Player/PlayerLoop.h"
@@ -61,6 +91,7 @@ namespace TweeningTest
 namespace
 {
 std::vector<std::string> s_Trace;
+Aotrun::GcVector<Ref<System::Object>> s_Values;
 int s_OneShotPlays = 0;
 float s_TimeBase = 0;
 
@@ -72,9 +103,32 @@ void Record(TweenProbe& probe, const char* message, const std::string& argument)
                       " t=" + Number(KeltoEngine::Time::get_time() - s_TimeBase));
 }
 
-// AudioSource.get_clip and PlayOneShot, answered here.
-System::Object* ClipOf(System::Object*) { return nullptr; }
-void PlayOneShot(System::Object*, System::Object*, float) { ++s_OneShotPlays; }
+int32_t s_ScreenWidth = 64;
+int32_t s_ScreenHeight = 48;
+AudioManager* s_Mixer = nullptr;
+
+void StopMixer()
+{
+    if (!s_Mixer)
+        return;
+    AudioManager* manager = s_Mixer;
+    s_Mixer = nullptr;
+    manager->CloseAudio();
+    SetManagerInContext(ManagerContext::kAudioManager, nullptr);
+    DestroySingleObject(manager);
+    AudioKit::SetDefaultOutput(AudioKit::OutputType::AutoDetect, nullptr);
+}
+
+// The engine's PlayOneShot, counted.
+using PlayOneShotCall = void (*)(System::Object*, System::Object*, float);
+PlayOneShotCall s_EnginePlayOneShot = nullptr;
+constexpr const char* kPlayOneShot = "KeltoEngine.AudioSource::PlayOneShot(KeltoEngine.AudioClip,System.Single)";
+
+void CountedPlayOneShot(System::Object* source, System::Object* clip, float volumeScale)
+{
+    ++s_OneShotPlays;
+    s_EnginePlayOneShot(source, clip, volumeScale);
+}
 
 void ProbeGenerate(Tweener& tween) { s_Trace.push_back(NameOf(tween) + " generate"); }
 
@@ -92,6 +146,16 @@ void DisposingGenerate(Tweener& tween)
 } // namespace
 
 std::vector<std::string>& Trace() { return s_Trace; }
+
+int32_t ScreenWidth() { return s_ScreenWidth; }
+int32_t ScreenHeight() { return s_ScreenHeight; }
+
+void CountOneShotPlays()
+{
+    s_EnginePlayOneShot = reinterpret_cast<PlayOneShotCall>(const_cast<void*>(Aotrun::ResolveInternalCallOrRaise(
+        kPlayOneShot, &Aotrun::CallSignatureKey<PlayOneShotCall>::kKey, Aotrun::TypeText<PlayOneShotCall>())));
+    Aotrun::AddInternalCall(kPlayOneShot, &CountedPlayOneShot);
+}
 
 std::string Number(float value)
 {
@@ -119,7 +183,11 @@ KeltoEngine::Vector3 VectorAt(const Ref<System::Collections::Hashtable>& table, 
 
 void TweenProbe::OnBegin() { Record(*this, "OnBegin", ""); }
 void TweenProbe::OnStep() { Record(*this, "OnStep", ""); }
-void TweenProbe::OnValue(Ref<System::Object> value) { Record(*this, "OnValue", value ? value->ToString()->ToUtf8() : "null"); }
+void TweenProbe::OnValue(Ref<System::Object> value)
+{
+    Record(*this, "OnValue", value ? value->ToString()->ToUtf8() : "null");
+    s_Values.push_back(value);
+}
 void TweenProbe::OnEnd() { Record(*this, "OnEnd", ""); }
 void TweenProbe::Update()
 {
@@ -148,6 +216,14 @@ public:
     {
         s_ClockScope = std::make_unique<ScopedMonotonicClock>(s_Clock);
         Thread::SetMainThreadID(Thread::GetCurrentThreadID());
+        // GUI elements, materials, lights and textures on a recording null
+        // device.
+        InitGraphicsCaps();
+        auto* device = new RecordingNullGfxDevice();
+        device->SetRenderer(kGfxRendererNull);
+        SetGfxDevice(device);
+        InstallTextureShaderServices();
+        InstallShaderAssetServices();
         RegisterObjectsInitCleanup();
         RegisterFormerFieldNamesInitCleanup();
         RunInitCallbacks();
@@ -158,20 +234,31 @@ public:
         RegisterPlayerClasses();
         RegisterMeshesClasses();
         RegisterPhysicsClasses();
+        RegisterRenderingClasses();
+        RegisterTextureClasses();
+        RegisterShaderClasses();
+        RegisterMeshRenderingClasses();
+        RegisterTextClasses();
+        RegisterTextComponentsClasses();
+        RegisterAudioClasses();
         RegisterAllClasses();
         InitializeMessageHandlers();
         InitializeManagerContextClassIDs();
         RunClassInitHooks();
         RunClassPostInitHooks();
         BuildMessageHandlers();
+        InitializeShadewright();
+        InitBuiltinTextures();
 
         Game::RegisterGameImage();
         const char* const arguments[] = {""};
         InitializeScriptingRuntime("/kelto/config/Managed", "/kelto/Data/Managed", 1, arguments);
         RegisterPhysicsInternalCalls();
-        Aotrun::AddInternalCall("KeltoEngine.AudioSource::get_clip()", &TweeningTest::ClipOf);
-        Aotrun::AddInternalCall("KeltoEngine.AudioSource::PlayOneShot(KeltoEngine.AudioClip,System.Single)",
-                                &TweeningTest::PlayOneShot);
+        RegisterRenderingInternalCalls();
+        RegisterAudioInternalCalls();
+        TweeningTest::CountOneShotPlays();
+        Aotrun::AddInternalCall("KeltoEngine.Screen::get_width", &TweeningTest::ScreenWidth);
+        Aotrun::AddInternalCall("KeltoEngine.Screen::get_height", &TweeningTest::ScreenHeight);
         TweeningTest::TweenProbe::GetClass();
 
         InstallTestScriptingManager();
@@ -190,6 +277,7 @@ public:
         CreateManagerInSlot<PhysicsManager>(ManagerContext::kPhysicsManager)->AwakeAfterLoad(kAwakePlain);
         SetIsPlaying(true);
         InstallPhysicsLoopHooks(true);
+        InstallAudioModule();
     }
 };
 
@@ -201,6 +289,7 @@ namespace TweeningTest
 void TweenTest::SetUp()
 {
     s_Trace.clear();
+    s_Values.clear();
     s_OneShotPlays = 0;
     GetTimeManager()->SetTimeScale(1);
     GetTimeManager()->ResetClocks();
@@ -229,6 +318,9 @@ void TweenTest::TearDown()
             if (!gameObject->GetTransform() || !gameObject->GetTransform()->GetParent())
                 Kelto::DestroyObjectChecked(gameObject, false);
     Tweener::Statics().registry->Clear();
+    StopMixer();
+    s_ScreenWidth = 64;
+    s_ScreenHeight = 48;
 }
 
 Ref<KeltoEngine::GameObject> TweenTest::NewObject(const char* name, bool rigidbody)
@@ -270,6 +362,13 @@ void TweenTest::RunOut(const Ref<KeltoEngine::GameObject>& object)
 
 void TweenTest::SetTimeScale(float scale) { GetTimeManager()->SetTimeScale(scale); }
 
+Aotrun::GcVector<Ref<System::Object>> TweenTest::TakeValues()
+{
+    Aotrun::GcVector<Ref<System::Object>> values;
+    values.swap(s_Values);
+    return values;
+}
+
 std::vector<std::string> TweenTest::TakeTrace()
 {
     std::vector<std::string> trace;
@@ -289,6 +388,84 @@ Aotrun::GcVector<Ref<Tweener>> TweenTest::TweensOn(const Ref<KeltoEngine::GameOb
 int TweenTest::RegistryCount() { return Tweener::Statics().registry->Count(); }
 
 int TweenTest::OneShotPlays() { return s_OneShotPlays; }
+
+void TweenTest::SetScreenSize(int32_t width, int32_t height)
+{
+    s_ScreenWidth = width;
+    s_ScreenHeight = height;
+}
+
+void TweenTest::StartMixer()
+{
+    StopMixer();
+    AudioKit::SetDefaultOutput(AudioKit::OutputType::Memory, nullptr);
+    auto* manager = static_cast<AudioManager*>(Object::Produce(AudioManager::kClassID, 0, kMemBaseObject, kRegisterNow));
+    manager->ResetToDefaults();
+    SetManagerInContext(ManagerContext::kAudioManager, manager);
+    manager->AwakeAfterLoad(kAwakePlain);
+    s_Mixer = manager;
+}
+
+std::vector<float> TweenTest::MixLeft(unsigned frames)
+{
+    std::vector<float> buffer(size_t(frames) * 2);
+    if (!s_Mixer)
+    {
+        ADD_FAILURE() << "no mixer: StartMixer first";
+        return {};
+    }
+    EXPECT_EQ(s_Mixer->GetKitSystem()->mixToMemory(buffer.data(), frames), AudioKit::Result::Ok);
+    return AudioKitTest::Side(buffer, 0);
+}
+
+Ref<KeltoEngine::GameObject> TweenTest::NewRenderer(std::initializer_list<KeltoEngine::Color> mains)
+{
+    Ref<KeltoEngine::GameObject> object = Aotrun::New<KeltoEngine::GameObject>(System::String::New("Rendered"));
+    object->AddComponent(System::String::New("MeshRenderer"));
+    auto* native = static_cast<Kelto::GameObject*>(GetCachedPtrFromScriptingObject(object.Get()));
+    ::Renderer* renderer = native->QueryComponent<::Renderer>();
+    renderer->SetMaterialCount(int(mains.size()));
+    int index = 0;
+    for (KeltoEngine::Color main : mains)
+    {
+        ::Shader* shader = KELTO_NEW(::Shader, kMemBaseObject)(kMemShader, kRegisterNow);
+        ::Object::AssignRuntimeInstanceID(shader);
+        shader->ResetToDefaults();
+        shader->SetScriptText(R"(Shader "Test/Glow" {
+  Properties { _Color ("Main", Color) = (1, 1, 1, 1) _Emission ("Glow", Color) = (0, 0, 0, 0) }
+  SubShader { Pass { } } })");
+        Kelto::Material* material = Kelto::Material::CreateObjectFromCode();
+        material->SetShader(shader);
+        Ref<KeltoEngine::Material> wrapper(static_cast<KeltoEngine::Material*>(
+            static_cast<System::Object*>(GetOrCreateScriptingWrapper(material))));
+        wrapper->SetColor(System::String::New("_Color"), main);
+        wrapper->SetColor(System::String::New("_Emission"), KeltoEngine::Color(0, 0, 0, 0));
+        renderer->SetMaterial(PPtr<Kelto::Material>(material->GetInstanceID()), index++);
+    }
+    return object;
+}
+
+void TweenTest::SetMaterialCount(const Ref<KeltoEngine::GameObject>& object, int count)
+{
+    auto* native = static_cast<Kelto::GameObject*>(GetCachedPtrFromScriptingObject(object.Get()));
+    native->QueryComponent<::Renderer>()->SetMaterialCount(count);
+}
+
+bool TweenTest::PlaysOnAwake(const Ref<KeltoEngine::AudioSource>& source)
+{
+    return static_cast<::AudioSource*>(GetCachedPtrFromScriptingObject(source.Get()))->GetPlayOnAwake();
+}
+
+Ref<KeltoEngine::AudioClip> TweenTest::NewClip(double seconds)
+{
+    auto* clip = static_cast<::AudioClip*>(Object::Produce(::AudioClip::kClassID, 0, kMemBaseObject, kRegisterNow));
+    clip->ResetToDefaults();
+    clip->SetData(AudioKitTest::MakeWav(AudioKitTest::Sine(441.0, seconds, 44100, 1, 0.5f), 1, 44100), 20, 2, 0);
+    clip->Set3D(false);
+    clip->AwakeAfterLoad(kAwakePlain);
+    return Ref<KeltoEngine::AudioClip>(
+        static_cast<KeltoEngine::AudioClip*>(static_cast<System::Object*>(GetOrCreateScriptingWrapper(clip))));
+}
 
 void TweenTest::UseKind(const char* kind, const char* mode, void (*generate)(Tweener&),
                           Ref<Game::ApplyStep> (*bindApplier)(Tweener&))

@@ -10,18 +10,26 @@
 #include "Game/Tweening/Tweener.h"
 
 #include "ScriptingApi/Core/GameObject.h"
+#include "ScriptingApi/Math/Color.h"
 #include "ScriptingApi/Math/Vector3.h"
 
 #include "Platform/Aotrun/GcAllocator.h"
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
 namespace Kelto
 {
 class GameObject;
+}
+
+namespace KeltoEngine
+{
+class AudioClip;
+class AudioSource;
 }
 
 namespace TweeningTest
@@ -31,6 +39,10 @@ using Game::Tweener;
 using System::Collections::Hashtable;
 
 std::vector<std::string>& Trace();
+// The fixture's stand-ins, installed once.
+int32_t ScreenWidth();
+int32_t ScreenHeight();
+void CountOneShotPlays();
 // "(x, y, z)" with %g.
 std::string Text(KeltoEngine::Vector3 value);
 // a and b component by component within tolerance, or a failure naming both.
@@ -82,11 +94,28 @@ public:
     static float Now();
     static float TimeBase();
     static std::vector<std::string> TakeTrace();
+    // The arguments TweenProbe.OnValue got since the last take, in order.
+    static Aotrun::GcVector<Ref<System::Object>> TakeValues();
     // The tweens on an object, in component order.
     static Aotrun::GcVector<Ref<Tweener>> TweensOn(const Ref<KeltoEngine::GameObject>& object);
     static int RegistryCount();
-    // Plays counted by the PlayOneShot stand-in.
+    // PlayOneShot calls since the test began (the engine's call, counted).
     static int OneShotPlays();
+    // What Screen.width and Screen.height answer (64 x 48 unless set).
+    static void SetScreenSize(int32_t width, int32_t height);
+    // An audio manager whose mixer fills memory on this thread, for this
+    // test; frames stereo frames mixed now, the left side.
+    static void StartMixer();
+    static std::vector<float> MixLeft(unsigned frames);
+    // A mesh renderer whose slots hold a material each, of these main
+    // colours ("_Color"), their "_Emission" colour (0, 0, 0, 0).
+    static Ref<KeltoEngine::GameObject> NewRenderer(std::initializer_list<KeltoEngine::Color> mains);
+    // Shortens or lengthens the renderer's material slots (new ones empty).
+    static void SetMaterialCount(const Ref<KeltoEngine::GameObject>& object, int count);
+    // The source's play-on-awake flag.
+    static bool PlaysOnAwake(const Ref<KeltoEngine::AudioSource>& source);
+    // A loaded 2D clip of a mono 441 Hz sine at 44.1 kHz.
+    static Ref<KeltoEngine::AudioClip> NewClip(double seconds);
 
     // Makes the row of kind and mode a probe kind for this test: its
     // generator writes "<object> generate", its applier

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <stdexcept>
 
@@ -123,6 +124,30 @@ double ToneDb(const std::vector<float>& mono, double frequency, int rate)
     const double power = s1 * s1 + s2 * s2 - coefficient * s1 * s2;
     const double amplitude = 2 * std::sqrt(std::max(power, 0.0)) / (double(n) * 0.5);
     return 20 * std::log10(std::max(amplitude, 1e-12));
+}
+
+int RunCommand(const std::string& command)
+{
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+bool NumberAfter(const std::string& text, const char* prefix, double& value)
+{
+    const size_t at = text.find(prefix);
+    if (at == std::string::npos)
+        return false;
+    value = std::atof(text.c_str() + at + std::strlen(prefix));
+    return true;
+}
+
+double ToneOnset(const std::vector<float>& mono, double frequency, int rate)
+{
+    const size_t window = size_t(rate) / 100;
+    for (size_t start = 0; start + window <= mono.size(); start += window)
+        if (ToneDb(std::vector<float>(mono.begin() + start, mono.begin() + start + window), frequency, rate) > -30.0)
+            return double(start) / rate;
+    return -1.0;
 }
 
 KitSystem::KitSystem(int channels, AudioKit::OutputType output)

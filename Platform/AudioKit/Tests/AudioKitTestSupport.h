@@ -27,6 +27,12 @@ std::vector<uint8_t> ReadFile(const std::string& path);
 // kit's WAV output writes it); empty without one.
 std::vector<float> WavLeft(const std::vector<uint8_t>& wav);
 
+// The exit status of a shell command (-1 when it did not exit).
+int RunCommand(const std::string& command);
+// The number written right after the first prefix in text; false without
+// one.
+bool NumberAfter(const std::string& text, const char* prefix, double& value);
+
 // One channel (0 left, 1 right) of interleaved stereo frames.
 std::vector<float> Side(const std::vector<float>& stereo, int side);
 // Frequency from the rising zero crossings (interpolated), in Hz.
@@ -35,6 +41,9 @@ double MeasureFrequency(const std::vector<float>& mono, int rate = 44100);
 double LevelDb(const std::vector<float>& mono);
 // Level of one frequency (Goertzel), in dB like LevelDb.
 double ToneDb(const std::vector<float>& mono, double frequency, int rate = 44100);
+// Seconds at which the tone first sounds (above -30 dB in a 10 ms window,
+// windows side by side); -1 when never.
+double ToneOnset(const std::vector<float>& mono, double frequency, int rate = 44100);
 
 // A system on the memory output, initialised with channels voices.
 class KitSystem

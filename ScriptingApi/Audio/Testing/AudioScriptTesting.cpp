@@ -15,6 +15,9 @@
 #include "Runtime/Scripting/ScriptingStartup.h"
 
 #include "Runtime/Audio/AudioClassList.h"
+#include "Runtime/Audio/AudioManager.h"
+
+#include "Platform/AudioKit/AudioKit.h"
 
 #include "Runtime/Managers/InputManager.h"
 #include "Runtime/Managers/PlayerManagerClasses.h"
@@ -27,9 +30,13 @@
 
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/DelayedCallManager.h"
+#include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/GameObjectUtility.h"
+#include "Runtime/Objects/InstanceIDMap.h"
 #include "Runtime/Objects/ManagerContext.h"
 #include "Runtime/Objects/MessageHandlerTable.h"
 #include "Runtime/Objects/ObjectsStartup.h"
+#include "Runtime/Objects/Transform.h"
 
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Core/Time/VirtualClock.h"
@@ -38,6 +45,7 @@
 #include <atomic>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 namespace AudioScripts
 {
@@ -90,7 +98,7 @@ std::unique_ptr<ScopedPlayerServices> s_Services;
 bool s_Started = false;
 } // namespace
 
-VirtualClock& StartAudioScriptEngine()
+VirtualClock& StartAudioScriptEngine(void (*registerImage)())
 {
     if (s_Started)
         return s_Clock;
@@ -114,11 +122,14 @@ VirtualClock& StartAudioScriptEngine()
     BuildMessageHandlers();
 
     RegisterKeltoEngineImage();
-    aotrun_add_image("Assembly-CSharp", [] {
-        AudioScripts::HalvingFilter::GetClass();
-        AudioScripts::ThrowingFilter::GetClass();
-        AudioScripts::SineFilter::GetClass();
-    });
+    if (registerImage)
+        registerImage();
+    else
+        aotrun_add_image("Assembly-CSharp", [] {
+            AudioScripts::HalvingFilter::GetClass();
+            AudioScripts::ThrowingFilter::GetClass();
+            AudioScripts::SineFilter::GetClass();
+        });
     const char* const arguments[] = {""};
     InitializeScriptingRuntime("/kelto/config/Managed", "/kelto/Data/Managed", 1, arguments);
     RegisterAudioInternalCalls();
@@ -142,3 +153,32 @@ void StopAudioScriptEngine()
         UninstallAudioModule();
 }
 
+AudioManager* StartAudioScriptManager(AudioKit::OutputType output)
+{
+    AudioKit::SetDefaultOutput(output, nullptr);
+    auto* manager = static_cast<AudioManager*>(Object::Produce(AudioManager::kClassID, 0, kMemBaseObject, kRegisterNow));
+    manager->ResetToDefaults();
+    SetManagerInContext(ManagerContext::kAudioManager, manager);
+    manager->AwakeAfterLoad(kAwakePlain);
+    return manager;
+}
+
+void StopAudioScriptManager(AudioManager* manager)
+{
+    manager->CloseAudio();
+    SetManagerInContext(ManagerContext::kAudioManager, nullptr);
+    DestroySingleObject(manager);
+}
+
+void DestroyRootGameObjects()
+{
+    std::vector<int32_t> roots;
+    GetInstanceIDMap()->ForEach([&](int32_t instanceID, Object* object) {
+        if (object->GetClassID() == ClassID::GameObject)
+            roots.push_back(instanceID);
+    });
+    for (int32_t instanceID : roots)
+        if (auto* gameObject = static_cast<Kelto::GameObject*>(Object::FindByInstanceID(instanceID)))
+            if (!gameObject->GetTransform() || !gameObject->GetTransform()->GetParent())
+                Kelto::DestroyObjectChecked(gameObject, false);
+}

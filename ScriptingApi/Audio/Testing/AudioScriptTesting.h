@@ -48,8 +48,22 @@ private:
 };
 } // namespace AudioScripts
 
+class AudioManager;
 class VirtualClock;
+namespace AudioKit
+{
+enum class OutputType : int;
+}
 
 // Starts the engine once (later calls do nothing); the clock that drives it.
-VirtualClock& StartAudioScriptEngine();
+// registerImage, when given, registers the "Assembly-CSharp" image in place
+// of the filters' (for the tests of another image's scripts).
+VirtualClock& StartAudioScriptEngine(void (*registerImage)() = nullptr);
 void StopAudioScriptEngine();
+
+// An audio manager from code placed in the context; its AwakeAfterLoad
+// starts the kit on output. Stopped, it closes the kit and leaves the slot.
+AudioManager* StartAudioScriptManager(AudioKit::OutputType output);
+void StopAudioScriptManager(AudioManager* manager);
+// Destroys every game object that has no parent (and with it its children).
+void DestroyRootGameObjects();

@@ -13,6 +13,7 @@
 #include "Runtime/Scripting/AudioBindings/AudioBindings.h"
 #include "Runtime/Audio/WebCamCapture.h"
 #include "Runtime/Audio/WebCamTexture.h"
+#include "Runtime/Scripting/ScriptingRuntime.h"
 #include "Runtime/Scripting/ScriptingWrappers.h"
 
 #include "Runtime/Managers/PlayerServices.h"
@@ -21,6 +22,7 @@
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/GameObjectUtility.h"
 #include "Runtime/Objects/IAudio.h"
+#include "Runtime/Objects/ManagerContext.h"
 #include "Runtime/Objects/ModuleInterfaces.h"
 
 #include "Runtime/Core/Testing/ConsoleCapture.h"

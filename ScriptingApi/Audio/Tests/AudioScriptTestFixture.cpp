@@ -38,15 +38,7 @@ void AudioScriptTest::SetUp()
 
 void AudioScriptTest::TearDown()
 {
-    std::vector<int32_t> roots;
-    GetInstanceIDMap()->ForEach([&](int32_t instanceID, Object* object) {
-        if (object->GetClassID() == ClassID::GameObject)
-            roots.push_back(instanceID);
-    });
-    for (int32_t instanceID : roots)
-        if (auto* gameObject = static_cast<Kelto::GameObject*>(Object::FindByInstanceID(instanceID)))
-            if (!gameObject->GetTransform() || !gameObject->GetTransform()->GetParent())
-                Kelto::DestroyObjectChecked(gameObject, false);
+    DestroyRootGameObjects();
     StopManager();
     AudioKit::SetDefaultOutput(AudioKit::OutputType::AutoDetect, nullptr);
 }
@@ -54,13 +46,8 @@ void AudioScriptTest::TearDown()
 AudioManager& AudioScriptTest::StartManager(AudioKit::OutputType output)
 {
     StopManager();
-    AudioKit::SetDefaultOutput(output, nullptr);
-    auto* manager = static_cast<AudioManager*>(Object::Produce(AudioManager::kClassID, 0, kMemBaseObject, kRegisterNow));
-    manager->ResetToDefaults();
-    SetManagerInContext(ManagerContext::kAudioManager, manager);
-    manager->AwakeAfterLoad(kAwakePlain);
-    m_Manager = manager;
-    return *manager;
+    m_Manager = StartAudioScriptManager(output);
+    return *m_Manager;
 }
 
 void AudioScriptTest::StopManager()
@@ -69,9 +56,7 @@ void AudioScriptTest::StopManager()
         return;
     AudioManager* manager = m_Manager;
     m_Manager = nullptr;
-    manager->CloseAudio();
-    SetManagerInContext(ManagerContext::kAudioManager, nullptr);
-    DestroySingleObject(manager);
+    StopAudioScriptManager(manager);
 }
 
 std::vector<float> AudioScriptTest::MixLeft(unsigned frames)
