@@ -12,6 +12,7 @@
 #include "Runtime/Player/WWWDelayedCallService.h"
 #include "Runtime/PlatformServices/iPhoneWWW.h"
 #include "Runtime/Scripting/ScriptBehaviour.h"
+#include "Runtime/Scripting/ScriptingRuntime.h"
 #include "Runtime/Scripting/ScriptingWrappers.h"
 #include "Runtime/Serialization/WebStream/WWW.h"
 
