@@ -171,10 +171,7 @@ void GameState::cctor()
     s.recordValues = Ints::New(7);
     s.recordValuesDefaultText = SaveStore::JoinInts(s.recordValues);
     s.recordBooks = Array<RecordEntry>::New(10);
-    for (int32_t i = 0; i < 10; ++i)
-        s.recordBooks[i] = New<RecordEntry>();
     s.recordHelpers = Array<RewardEntry>::New(1);
-    s.recordHelpers[0] = New<RewardEntry>();
     s.promptRepeatsDefault = 3;
     s.promptsLeft = 3;
     s.progressValues = Ints::New(20);

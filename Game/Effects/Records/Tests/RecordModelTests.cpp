@@ -1,6 +1,6 @@
-// The record state of the game state: the own record's conversions, the
-// tables made at start-up, and entries filled from a reply's record tables
-// by the queue's readers.
+// The record state of the game state: the own record's conversions, and
+// entries and rewards filled from a reply's record tables by the queue's
+// readers.
 #include "Game/Effects/Records/AdEventController.h"
 #include "Game/Effects/Records/RecordEntry.h"
 #include "Game/Effects/Records/RecordLogic.h"
@@ -61,22 +61,8 @@ TEST_F(RecordModelTest, TheOwnRecordGoesBetweenTheStateAndNewEntries)
     EXPECT_EQ(Saved(), (std::vector<int32_t>{3, 9, 10, 20, 30, -40, 50}));
 }
 
-TEST_F(RecordModelTest, TheTablesStartWithNewEntriesThatReplyTablesFill)
+TEST_F(RecordModelTest, EntriesAndRewardsFillFromAReplysRecordTables)
 {
-
-    auto& s = GameState::Statics();
-    ASSERT_EQ(s.recordBooks->Length(), 10);
-    for (int32_t i = 0; i < 10; ++i)
-    {
-        ASSERT_TRUE(s.recordBooks[i]) << i;
-        EXPECT_FALSE(s.recordBooks[i]->playerId) << i;
-        for (int32_t j = 0; j < i; ++j)
-            EXPECT_NE(s.recordBooks[i].Get(), s.recordBooks[j].Get());
-    }
-    ASSERT_EQ(s.recordHelpers->Length(), 1);
-    ASSERT_TRUE(s.recordHelpers[0]);
-    EXPECT_EQ(s.recordHelpers[0]->rewardKind, 0);
-
     // The readers of each field, as the record screen fills its entries.
     Ref<KeltoEngine::GameObject> object = NewObject("RecordService", {}, {});
     Ref<Game::RecordLogic> logic = object->AddComponent<Game::RecordLogic>();
@@ -84,7 +70,9 @@ TEST_F(RecordModelTest, TheTablesStartWithNewEntriesThatReplyTablesFill)
     Ref<System::Collections::Hashtable> row = Game::AdEventController::DecodeTable(
         S(R"({"id": "a", "icon": 2, "badge": 11, "stat1": 1, "stat2": 2, "stat3": -3, "stat4": 4, "stat5": 5,)"
           R"( "label": "Coins", "kind": 0, "amount": 300})"));
-    Ref<RecordEntry> entry = s.recordBooks[0];
+    Ref<RecordEntry> entry = New<RecordEntry>();
+    EXPECT_FALSE(entry->playerId);
+    EXPECT_EQ(Numbers(entry), std::vector<int32_t>(7, 0));
     entry->playerId = logic->GetField2(row);
     entry->iconIndex = logic->GetField8(row);
     entry->badgeIndex = logic->GetField3(row);
@@ -95,7 +83,9 @@ TEST_F(RecordModelTest, TheTablesStartWithNewEntriesThatReplyTablesFill)
     entry->stat5 = logic->GetField11(row);
     EXPECT_EQ(entry->playerId->ToUtf8(), "a");
     EXPECT_EQ(Numbers(entry), (std::vector<int32_t>{2, 0, 1, 2, 0, 4, 5}));
-    Ref<Game::RewardEntry> reward = s.recordHelpers[0];
+    Ref<Game::RewardEntry> reward = New<Game::RewardEntry>();
+    EXPECT_EQ(reward->rewardKind, 0);
+    EXPECT_FALSE(reward->label);
     reward->label = logic->GetField12(row);
     reward->rewardKind = logic->GetField13(row);
     reward->amount = logic->GetField14(row);
