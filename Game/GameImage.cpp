@@ -1,5 +1,7 @@
 #include "Game/GameImage.h"
 
+#include "Game/Battle/BattleClasses.h"
+#include "Game/Battle/Hits/HitsClasses.h"
 #include "Game/Core/CoreClasses.h"
 #include "Game/Data/DataClasses.h"
 #include "Game/DataIO/DataIOClasses.h"
@@ -51,5 +53,7 @@ void RegisterGameClasses()
     RegisterRecordsClasses();
     RegisterGameAudioClasses();
     RegisterAdsClasses();
+    RegisterHitsClasses();
+    RegisterBattleClasses();
 }
 } // namespace Game
