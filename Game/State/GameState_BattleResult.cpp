@@ -73,7 +73,7 @@ void GameState::RecordBattleResult(Ref<Array<int32_t>> stats)
 {
     StaticFields& s = Statics();
     const GameData::StaticFields& data = GameData::Statics();
-    if (Ref<GameCenterManager> manager = s.gameCenterManager)
+    if (Ref<GameCenterManager> manager = s.gameCenterManager; manager.Get() != nullptr)
         manager->ShowCompletionBanners();
     const int32_t mode = s.currentMode;
     RecordStat(data.leaderboardId0, stats[kStatSeconds]);

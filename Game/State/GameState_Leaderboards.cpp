@@ -59,13 +59,13 @@ Ref<System::String> WithLanguage(Ref<System::String> id)
 
 void Score(int32_t score, Ref<System::String> id)
 {
-    if (Ref<GameCenterManager> manager = GameState::Statics().gameCenterManager)
+    if (Ref<GameCenterManager> manager = GameState::Statics().gameCenterManager; manager.Get() != nullptr)
         manager->ReportScore(score, id);
 }
 
 void Achievement(Ref<System::String> id)
 {
-    if (Ref<GameCenterManager> manager = GameState::Statics().gameCenterManager)
+    if (Ref<GameCenterManager> manager = GameState::Statics().gameCenterManager; manager.Get() != nullptr)
         manager->ReportAchievement(id);
 }
 } // namespace StateReports
