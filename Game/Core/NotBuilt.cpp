@@ -8,6 +8,7 @@ namespace Game
 {
 void NotBuilt(const char* operation)
 {
-    Aotrun::Raise<System::NotImplementedException>((std::string(operation) + " is not built yet").c_str());
+    const std::string message = std::string("Not built yet: ") + operation;
+    Aotrun::Raise<System::NotImplementedException>(message.c_str());
 }
 } // namespace Game

@@ -1,7 +1,7 @@
 #pragma once
-// Game::NotBuilt: the body of an operation declared ahead of its own work.
-// Raises System.NotImplementedException naming the operation, so a caller
-// that reaches it in play fails loudly instead of doing nothing.
+// An operation declared ahead of the work that gives it a body: a call
+// raises the runtime's NotImplementedException naming it ("Class::Operation"),
+// which the engine logs like any script error while the frame goes on.
 
 namespace Game
 {
