@@ -29,14 +29,6 @@ class AchievementTest : public StateTest::ReportingStateTest
 protected:
     static constexpr int32_t kCount = 77;
 
-    static void Restart()
-    {
-        ResetState();
-        S().gameCenterManager = New<StateTest::ReportRecorder>();
-        S().languageIndex = 0;
-        Reports().clear();
-        SetReportsFail(false);
-    }
     // Every flag is as before except the changed ones.
     static void ExpectFlags(const std::vector<int32_t>& before, const Flags& changed)
     {

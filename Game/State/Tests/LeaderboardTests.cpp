@@ -142,10 +142,7 @@ TEST_F(LeaderboardTest, ValuesAreKeptAndReportedUnderTheirLanguagesIdentifiers)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        ResetState();
-        S().gameCenterManager = New<StateTest::ReportRecorder>();
-        S().languageIndex = 0;
-        Reports().clear();
+        Restart();
         const std::vector<int32_t> before = Values(S().leaderboardValues);
         c.act();
         ExpectBoards(before, c.changed);
@@ -276,9 +273,7 @@ TEST_F(BattleResultTest, ABattleFeedsTheLeaderboardsAndTheProgressOfItsMode)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        ResetState();
-        S().gameCenterManager = New<StateTest::ReportRecorder>();
-        S().languageIndex = 0;
+        Restart();
         FillProfile();
         S().currentMode = c.mode;
         S().chapterByMode[c.mode] = c.chapter;

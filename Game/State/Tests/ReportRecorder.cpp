@@ -35,6 +35,12 @@ void ReportRecorder::ShowCompletionBanners() { s_Reports.push_back("banners"); }
 void ReportingStateTest::SetUp()
 {
     StateStoreTest::SetUp();
+    Restart();
+}
+
+void ReportingStateTest::Restart()
+{
+    ResetState();
     s_Reports.clear();
     s_ReportsFail = false;
     S().gameCenterManager = New<ReportRecorder>();

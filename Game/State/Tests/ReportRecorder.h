@@ -27,6 +27,8 @@ class ReportingStateTest : public StateStoreTest
 {
 protected:
     void SetUp() override;
+    // Every field at its default again, a new recorder, nothing reported.
+    static void Restart();
 
     static std::vector<std::string>& Reports();
     // Achievement reports raise InvalidOperationException while set.
