@@ -6,6 +6,7 @@
 #include "Game/Session/NetPacket.h"
 #include "Game/Session/PacketCrc16.h"
 #include "Game/Session/PacketScrambler.h"
+#include "Game/Session/ReceivedChunk.h"
 #include "Game/Session/PreferenceArrays.h"
 #include "Game/Session/ReplyRecords.h"
 #include "Game/Session/SessionRecord.h"
@@ -22,6 +23,7 @@ void RegisterSessionClasses()
     FrameReader::GetClass();
     NetLog::GetClass();
     NetClient::GetClass();
+    ReceivedChunk::GetClass();
     ReplyRecords::GetClass();
     Reply201Head::GetClass();
     Reply201Entry::GetClass();

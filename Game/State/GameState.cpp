@@ -33,7 +33,6 @@ constexpr int32_t kLanguages = 5;
 constexpr const char* kChapterScenes[8] = {"Chapter1", "Chapter2", "Chapter3", "Chapter4",
                                            "Chapter5", "Chapter6", "Chapter7", "Chapter8"};
 constexpr const char* kBonusScenes[2] = {"ChapterB1", "ChapterB2"};
-constexpr const char* kTitleScene = "Title";
 
 // Per language: English, French, German, Spanish, and the record edition
 // (English texts, its own identifiers, no name of its own in the menus).
@@ -144,7 +143,9 @@ void GameState::cctor()
     s.videoOffersEnabled = true;
     s.videoAdPlacement = Text("rewardedVideo");
     s.nextMenuPage = 1;
-    s.previousSceneName = Text(kTitleScene);
+    // The one scene without a tablet variant: what a game that has not
+    // changed scene yet has left.
+    s.previousSceneName = Text(kBaseSceneName);
     s.lastChapterNumber = 8;
     s.lastStageNumber = 10;
     s.chapterByMode = Ints::New(3);

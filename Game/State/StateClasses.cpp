@@ -6,6 +6,7 @@
 #include "Game/Effects/Services/GameCenterManager.h"
 #include "Game/State/GameState.h"
 #include "Game/State/PlayerProfile.h"
+#include "Game/State/TargetFollower.h"
 
 namespace Game
 {
@@ -13,6 +14,7 @@ void RegisterStateClasses()
 {
     GameState::GetClass();
     PlayerProfile::GetClass();
+    TargetFollower::GetClass();
     // Declared for the state's fields; each moves to its own folder's list
     // when its folder gets one.
     FadePanel::GetClass();

@@ -2,6 +2,7 @@
 // manifest names every scene (in build order) and resource (with its type),
 // and the build holds exactly those; the enemy template makes its 79 models;
 // the generated tone reads back its length.
+#include "Game/Battle/Dialogs/FadePanel.h"
 #include "Game/Data/GameData.h"
 #include "Game/Toolkit/GuiElementLayout.h"
 #include "Game/Toolkit/GuiPalette.h"
@@ -151,8 +152,10 @@ TEST_F(GameContentTest, ScenesTagsAndLayersAreTheManifests)
     ASSERT_EQ(build->GetLevelCount(), int32_t(scenes.size()));
     for (size_t i = 0; i < scenes.size(); ++i)
         EXPECT_EQ(build->GetLevelName(int32_t(i)), scenes[i]);
-    // Every variant but the base scene's.
+    // Every variant but the base scene's; the fade panel spells the two names.
     const std::string suffix = manifest["tabletSuffix"].get<std::string>();
+    EXPECT_EQ(suffix, Game::kTabletSceneSuffix);
+    EXPECT_EQ(manifest["baseScene"].get<std::string>(), Game::kBaseSceneName);
     for (const std::string& scene : scenes)
     {
         if (scene == manifest["baseScene"].get<std::string>() ||

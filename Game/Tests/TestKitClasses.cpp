@@ -6,6 +6,7 @@
 #include "Game/SceneUtilities/Decals/Tests/DecalProbe.h"
 #include "Game/Tests/TweenProbes.h"
 #include "Game/Tests/AudioProbes.h"
+#include "Game/Tests/FadeLoadProbe.h"
 #include "Game/Tests/AnimationProbes.h"
 
 #include "Game/GameImage.h"
@@ -296,6 +297,7 @@ void RegisterGameImageWithTestKit()
             AuthorizationRequester::GetClass();
             AudioSceneProbe::GetClass();
             AudioLevelCheck::GetClass();
+            FadeLoadProbe::GetClass();
             OfferProbe::GetClass();
             FighterProbe::GetClass();
         });

@@ -24,6 +24,7 @@
 #include "Platform/Aotrun/System/IO/MemoryStream.h"
 #include "Platform/Aotrun/System/IO/StreamReader.h"
 #include "Platform/Aotrun/System/IO/StreamWriter.h"
+#include "Platform/Aotrun/System/Net/Socket.h"
 #include "Platform/Aotrun/System/Random.h"
 #include "Platform/Aotrun/System/Reflection/MethodBase.h"
 #include "Platform/Aotrun/System/Text/Encoding.h"
@@ -95,6 +96,15 @@ KELTO_REGISTER_INTERFACE(System::Collections::IComparer, "mscorlib", "System.Col
 
 KELTO_REGISTER_INTERFACE(System::IDisposable, "mscorlib", "System", "IDisposable")
 {
+}
+
+KELTO_REGISTER_INTERFACE(System::IAsyncResult, "mscorlib", "System", "IAsyncResult")
+{
+}
+
+KELTO_REGISTER_CLASS(System::AsyncCallback, "mscorlib", "System", "AsyncCallback")
+{
+    Aotrun::DescribeDelegate(c);
 }
 
 KELTO_REGISTER_INTERFACE(System::Collections::IEnumerator, "mscorlib", "System.Collections", "IEnumerator")
@@ -176,6 +186,20 @@ void RegisterCorlib()
         &System::IO::BinaryWriter::GetClass,
         &System::IO::StreamReader::GetClass,
         &System::IO::StreamWriter::GetClass,
+        &System::IAsyncResult::GetClass,
+        &System::AsyncCallback::GetClass,
+        &System::Net::IPAddress::GetClass,
+        &System::Net::IPEndPoint::GetClass,
+        &ValueTypeTraits<System::Net::Sockets::SocketError>::GetClass,
+        &System::Net::Sockets::SocketException::GetClass,
+        &ValueTypeTraits<System::Net::Sockets::AddressFamily>::GetClass,
+        &ValueTypeTraits<System::Net::Sockets::SocketType>::GetClass,
+        &ValueTypeTraits<System::Net::Sockets::ProtocolType>::GetClass,
+        &ValueTypeTraits<System::Net::Sockets::SocketFlags>::GetClass,
+        &ValueTypeTraits<System::Net::Sockets::SelectMode>::GetClass,
+        &ValueTypeTraits<System::Net::Sockets::SocketShutdown>::GetClass,
+        &System::Net::Sockets::Socket::GetClass,
+        &System::Net::Sockets::SocketAsyncResult::GetClass,
         &ValueTypeTraits<System::IO::FileMode>::GetClass,
         &ValueTypeTraits<System::IO::FileAccess>::GetClass,
         &ValueTypeTraits<System::IO::FileShare>::GetClass,

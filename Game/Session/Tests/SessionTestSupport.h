@@ -49,7 +49,13 @@ inline std::vector<uint8_t> BuildFrame(int32_t type, int32_t id, const std::vect
     header.length = static_cast<uint16_t>(Game::FrameHeader::HeaderLength + count);
     header.reserved = 0;
     header.checksum = Game::PacketCrc16::Compute(body, count);
-    Ref<Bytes> head = Aotrun::New<Game::NetClient>()->PackHeader(header.ToUInt64());
+    // The words little-endian, as NetClient::PackHeader lays them out (its
+    // own test checks it); made here without a client, whose receive ring
+    // would be garbage of 100 KB per frame.
+    Ref<Bytes> head = Bytes::New(Game::FrameHeader::HeaderLength);
+    const uint64_t packed = header.ToUInt64();
+    for (int32_t i = 0; i < Game::FrameHeader::HeaderLength; ++i)
+        head[i] = static_cast<uint8_t>(packed >> (8 * i));
     if (scrambler)
     {
         scrambler->Apply(head, Game::FrameHeader::HeaderLength);

@@ -1,6 +1,7 @@
 // GameState's defaults before the start-up, its language accessors, the
 // one stage-record table seen through two paths, and the default texts of
 // the saved arrays against their fields' shapes.
+#include "Game/Battle/Dialogs/FadePanel.h"
 #include "Game/Data/Tests/GameDataTesting.h"
 #include "Game/State/Tests/GameStateTesting.h"
 
@@ -62,6 +63,7 @@ TEST(GameStateDefaultsTest, StartUpFieldsHoldTheirDefaults)
     EXPECT_EQ(Ints(s.chapterByMode), (std::vector<int32_t>{0, 0, 0}));
     EXPECT_EQ(s.currentStage, 0);
     EXPECT_EQ(s.osMajorVersion, 999);
+    EXPECT_EQ(Utf8(s.previousSceneName), Game::kBaseSceneName);
     EXPECT_EQ(s.promptRepeatsDefault, 3);
     EXPECT_EQ(s.promptsLeft, 3);
     EXPECT_EQ(s.promptSkipVisits, 1);
