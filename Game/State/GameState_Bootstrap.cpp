@@ -1,4 +1,4 @@
-// GameState's start-up: the one instance, frame pacing, the profile and
+// GameState's start-up: the one instance, the background switch, the profile and
 // record objects, the saved state (read, upgraded or created, and mended
 // where a section does not load), the volumes, the operating system's major
 // version, the ad gate and the input helpers.
@@ -173,7 +173,6 @@ void GameState::Bootstrap()
     LogInDebug("GameState: starting"_s);
     s.instance = this;
     KeltoEngine::Application::set_runInBackground(false);
-    KeltoEngine::Application::set_targetFrameRate(60);
     Ref<KeltoEngine::GameObject> root = KeltoEngine::GameObject::FindWithTag(String::New(kPersistentTag));
     if (root)
         KeltoEngine::Object::DontDestroyOnLoad(root);

@@ -79,6 +79,19 @@ std::string ValueIn(const std::string& text, const std::string& key)
     return text.substr(value, text.find(field, value) - value);
 }
 
+std::vector<std::string> Split(const std::string& text, char separator)
+{
+    std::vector<std::string> parts;
+    for (size_t start = 0, end; start <= text.size(); start = end + 1)
+    {
+        end = text.find(separator, start);
+        if (end == std::string::npos)
+            end = text.size();
+        parts.push_back(text.substr(start, end - start));
+    }
+    return parts;
+}
+
 size_t Count(const std::string& log, const std::string& fragment)
 {
     size_t count = 0;
@@ -96,14 +109,8 @@ protected:
         fs::remove_all(s_Folder);
         fs::create_directories(s_Folder);
         std::string command = Quote(KELTO_GAME_TEST_DATABUILD) + " --out " + Quote((s_Folder / "Data").string());
-        std::string descriptions = KELTO_GAME_CONTENT;
-        for (size_t start = 0, end; start <= descriptions.size(); start = end + 1)
-        {
-            end = descriptions.find('|', start);
-            if (end == std::string::npos)
-                end = descriptions.size();
-            command += " " + Quote(descriptions.substr(start, end - start));
-        }
+        for (const std::string& description : Split(KELTO_GAME_CONTENT, '|'))
+            command += " " + Quote(description);
         s_Built = std::system((command + " > " + Quote((s_Folder / "build.log").string()) + " 2>&1").c_str()) == 0;
     }
     static void TearDownTestSuite() { fs::remove_all(s_Folder); }
@@ -225,14 +232,7 @@ TEST_F(BootstrapRunTest, SettingsOutOfRangeOrIncompleteTakeTheirDefaults)
     const std::string text = TextOf(ReadBytes(current));
     const std::string settings = ValueIn(text, "settings");
     // The defaults with the effects volume 250 and the music volume -5.
-    std::vector<std::string> elements;
-    for (size_t start = 0, end; start <= settings.size(); start = end + 1)
-    {
-        end = settings.find(',', start);
-        if (end == std::string::npos)
-            end = settings.size();
-        elements.push_back(settings.substr(start, end - start));
-    }
+    std::vector<std::string> elements = Split(settings, ',');
     ASSERT_EQ(elements.size(), 8u) << settings;
     elements[2] = "250";
     elements[5] = "-5";
