@@ -1,9 +1,12 @@
 #include "Game/GameImage.h"
 
+#include "Game/Battle/BattleClasses.h"
+#include "Game/Battle/Hits/HitsClasses.h"
 #include "Game/Core/CoreClasses.h"
 #include "Game/Data/DataClasses.h"
 #include "Game/DataIO/DataIOClasses.h"
 #include "Game/Effects/Audio/AudioClasses.h"
+#include "Game/Effects/Records/RecordsClasses.h"
 #include "Game/Plugins/PluginsClasses.h"
 #include "Game/SceneControls/SceneControlsClasses.h"
 #include "Game/SceneUtilities/Ads/AdsClasses.h"
@@ -47,7 +50,10 @@ void RegisterGameClasses()
     RegisterMeshMergingClasses();
     RegisterDecalsClasses();
     RegisterSessionClasses();
+    RegisterRecordsClasses();
     RegisterGameAudioClasses();
     RegisterAdsClasses();
+    RegisterHitsClasses();
+    RegisterBattleClasses();
 }
 } // namespace Game
