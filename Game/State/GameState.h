@@ -544,5 +544,55 @@ public:
     // recordValues shorter than seven (an old or damaged save) is first
     // padded with zeros.
     KELTO_METHOD(public_static, void, StoreOwnRecord, (Ref<RecordEntry> entry));
+
+    // ---- the start-up (GameState_Bootstrap.cpp) ----
+    // The tag of the object that survives scene loads.
+    static constexpr const char* kPersistentTag = "PersistentRoot";
+    // The operating-system text: words split at the separator's first
+    // character; the first two must contain the two required texts, and a
+    // later word's major version ends at the version separator.
+    static constexpr const char* kOsWordSeparator = " ";
+    static constexpr const char* kOsFirstWord = "iPhone";
+    static constexpr const char* kOsSecondWord = "OS";
+    static constexpr const char* kOsVersionSeparator = ".";
+    // Where the start-up keeps a copy of a save file it had to mend, beside
+    // the file, before anything writes over it.
+    static constexpr const char* kMendedCopySuffix = ".mended-copy";
+    // Runs once per component, when it wakes: the first becomes instance and
+    // loads the state; any later one destroys its own game object. A section
+    // of the current save that does not load (or settings out of range) is
+    // logged and takes its defaults, the file is copied once and written
+    // mended, and the start-up goes on.
+    KELTO_METHOD(public, void, Bootstrap, ());
+    // The major version in an operating-system text, or keep when its first
+    // two words are not the required ones.
+    KELTO_METHOD(public_static, int32_t, ParseOsMajorVersion, (Ref<System::String> text, int32_t keep));
+
+    // ---- volumes, settings access and the banner gate (GameState_Settings.cpp) ----
+    // A percentage to the sound manager's effects (music) volume; the whole
+    // audio system is paused while both volumes are exactly 0.
+    KELTO_METHOD(public_static, void, SetSoundVolume, (float percent));
+    KELTO_METHOD(public_static, void, SetMusicVolume, (float percent));
+    // A new array with the elements of settings.
+    KELTO_METHOD(public_static, Ref<Array<int32_t>>, GetSettingsCopy, ());
+    // Applies a changed effects or music volume, keeps the given array itself
+    // as settings, saves section 3 and writes the file. An array too short
+    // (or missing) raises before what it lacks: one of 3-5 elements applies
+    // a changed effects volume, then fails with settings unchanged.
+    KELTO_METHOD(public_static, void, ApplySettings, (Ref<Array<int32_t>> newSettings));
+    KELTO_METHOD(public_static, int32_t, GetQualityLevel, ());
+    KELTO_METHOD(public_static, void, SetAudioPaused, (bool paused));
+    // Null with adsEnabled clear; else what the banner factory makes.
+    KELTO_METHOD(public_static, Ref<KeltoEngine::GameObject>, CreateBannerIfEnabled,
+                 (int32_t orientation, int32_t phoneSize, int32_t tabletSize, int32_t horizontal, int32_t vertical,
+                  float paramA, float paramB));
+    // Destroys the banner object the name look-up finds, if any.
+    KELTO_METHOD(public_static, void, DestroyBanner, ());
+    // Looks the banner and its controller up; changes nothing.
+    KELTO_METHOD(public_static, void, CheckBanner, ());
+    KELTO_METHOD(public_static, Ref<GameState>, GetInstance, ());
+
+private:
+    void Awake();
 };
 } // namespace Game
