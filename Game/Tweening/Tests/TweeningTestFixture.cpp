@@ -6,6 +6,7 @@
 #include "ScriptingApi/Audio/AudioSource.h"
 #include "ScriptingApi/Core/Time.h"
 #include "ScriptingApi/Rendering/Material.h"
+#include "ScriptingApi/Testing/RootObjects.h"
 #include "ScriptingApi/Testing/TestEngineManagers.h"
 
 #include "Platform/Aotrun/Aotrun.h"
@@ -308,15 +309,7 @@ void TweenTest::TearDown()
     for (auto& [row, saved] : m_SavedRows)
         *row = saved;
     m_SavedRows.clear();
-    std::vector<int32_t> roots;
-    GetInstanceIDMap()->ForEach([&](int32_t instanceID, Object* object) {
-        if (object->GetClassID() == ClassID::GameObject)
-            roots.push_back(instanceID);
-    });
-    for (int32_t instanceID : roots)
-        if (auto* gameObject = static_cast<Kelto::GameObject*>(Object::FindByInstanceID(instanceID)))
-            if (!gameObject->GetTransform() || !gameObject->GetTransform()->GetParent())
-                Kelto::DestroyObjectChecked(gameObject, false);
+    DestroyRootGameObjects();
     Tweener::Statics().registry->Clear();
     StopMixer();
     s_ScreenWidth = 64;

@@ -170,15 +170,3 @@ void StopAudioScriptManager(AudioManager* manager)
     DestroySingleObject(manager);
 }
 
-void DestroyRootGameObjects()
-{
-    std::vector<int32_t> roots;
-    GetInstanceIDMap()->ForEach([&](int32_t instanceID, Object* object) {
-        if (object->GetClassID() == ClassID::GameObject)
-            roots.push_back(instanceID);
-    });
-    for (int32_t instanceID : roots)
-        if (auto* gameObject = static_cast<Kelto::GameObject*>(Object::FindByInstanceID(instanceID)))
-            if (!gameObject->GetTransform() || !gameObject->GetTransform()->GetParent())
-                Kelto::DestroyObjectChecked(gameObject, false);
-}

@@ -7,6 +7,7 @@
 //
 // Thread: main thread, except the filters' methods (the mixing thread).
 
+#include "ScriptingApi/Testing/RootObjects.h"
 #include "ScriptingApi/Core/ScriptBehaviour.h"
 
 #include <atomic>
@@ -65,5 +66,3 @@ void StopAudioScriptEngine();
 // starts the kit on output. Stopped, it closes the kit and leaves the slot.
 AudioManager* StartAudioScriptManager(AudioKit::OutputType output);
 void StopAudioScriptManager(AudioManager* manager);
-// Destroys every game object that has no parent (and with it its children).
-void DestroyRootGameObjects();

@@ -4,6 +4,7 @@
 #include "Platform/Aotrun/ClassBuilder.h"
 #include "ScriptingApi/Core/GameObject.h"
 #include "ScriptingApi/KeltoEngineImage.h"
+#include "ScriptingApi/Testing/RootObjects.h"
 #include "ScriptingApi/Testing/TestEngineManagers.h"
 
 #include "Runtime/Scripting/PhysicsBindings/PhysicsBindings.h"
@@ -213,15 +214,7 @@ void PhysicsScriptTest::SetUp()
 
 void PhysicsScriptTest::TearDown()
 {
-    std::vector<int32_t> roots;
-    GetInstanceIDMap()->ForEach([&](int32_t instanceID, Object* object) {
-        if (object->GetClassID() == ClassID::GameObject)
-            roots.push_back(instanceID);
-    });
-    for (int32_t instanceID : roots)
-        if (auto* gameObject = static_cast<Kelto::GameObject*>(Object::FindByInstanceID(instanceID)))
-            if (!gameObject->GetTransform() || !gameObject->GetTransform()->GetParent())
-                Kelto::DestroyObjectChecked(gameObject, false);
+    DestroyRootGameObjects();
 }
 
 Kelto::GameObject& PhysicsScriptTest::NewObject(const char* name, const Vector3f& position,
