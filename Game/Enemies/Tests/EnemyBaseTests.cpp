@@ -2,6 +2,7 @@
 // line of sight, the hit stun, the blast reaction and the visibility report.
 #include "Game/Enemies/Tests/EnemiesTestFixture.h"
 
+#include "Game/Data/GameData.h"
 #include "Game/Enemies/CharacterAnimator.h"
 #include "Game/Enemies/EnemyBase.h"
 #include "Game/Enemies/SpawnPoint.h"
@@ -14,6 +15,7 @@
 #include "ScriptingApi/Rendering/Camera.h"
 
 #include "Platform/Aotrun/ClassBuilder.h"
+#include "Platform/Aotrun/KeltoScript/KeltoScriptArray.h"
 
 #include "Runtime/Objects/TagsAndLayers.h"
 
@@ -101,6 +103,50 @@ TEST_F(EnemyBaseTest, StartPlacesOnTheEntryAndFacesThePlayer)
     EXPECT_EQ(EnemyBase::Statics().target.Get(), player->get_transform().Get());
     EXPECT_NEAR(Vector3::Angle(object->get_transform()->get_forward(), Vector3(0, -1, 13)), 0, 0.01f);
     EXPECT_EQ(enemy->waypoint.Get(), SpawnPoint::Find(4, 0).Get());
+}
+
+// Behaviour entries: variant 0 holds three lists, variant 1 only its
+// parameters, variant 2 nothing.
+TEST_F(EnemyBaseTest, LoadsTheBehaviourListsOnceInEveryBuild)
+{
+    UseTables({0, 0, 0, 0, 0}, {{101, {0, 0, 0, 0, 0}}, {102, {0, 0, 0, 0, 1}}, {103, {0, 0, 0, 0, 2}}, {104, {0, 0, 0}}}, 0);
+    auto list = [](std::initializer_list<float> values) {
+        Ref<Array<float>> numbers = Array<float>::New(static_cast<int32_t>(values.size()));
+        int32_t i = 0;
+        for (float value : values)
+            numbers[i++] = value;
+        return Ref<System::Object>(numbers);
+    };
+    auto entries = Array<Array<System::Object>>::New(3);
+    entries[0] = Array<System::Object>::New({list({1, 2}), list({3}), list({4})});
+    entries[1] = Array<System::Object>::New({list({5})});
+    entries[2] = Array<System::Object>::New(0);
+    auto kinds = Array<Array<Array<System::Object>>>::New(1);
+    kinds[0] = entries;
+    Game::GameData::Statics().enemyBehaviourParams = kinds;
+    SetDebugBuild(true);
+    Ref<GameObject> object = NewObject("enemy", Vector3(0, 0, 0), {});
+    Ref<EnemyBase> enemy = object->AddComponent<EnemyBase>();
+    enemy->enemyCode = 101;
+    enemy->LoadRecord();
+    EXPECT_EQ(enemy->paramList->ToString()->ToUtf8(), "1,2");
+    EXPECT_EQ(enemy->stepList1->ToString()->ToUtf8(), "3");
+    EXPECT_EQ(enemy->stepList2->ToString()->ToUtf8(), "4");
+    // Lists the entry lacks keep what they held.
+    enemy->enemyCode = 102;
+    enemy->LoadRecord();
+    EXPECT_EQ(enemy->paramList->ToString()->ToUtf8(), "5");
+    EXPECT_EQ(enemy->stepList1->ToString()->ToUtf8(), "3");
+    for (int32_t code : {103, 104, 1050})
+    {
+        enemy->enemyCode = code;
+        EXPECT_EQ(RaisedName([&] { enemy->LoadRecord(); }), "System.IndexOutOfRangeException") << code;
+    }
+    // Start, in a development build, does not load the record again.
+    enemy->enemyCode = 101;
+    Frame(kFrame, {});
+    EXPECT_EQ(enemy->paramList->ToString()->ToUtf8(), "5");
+    SetDebugBuild(false);
 }
 
 TEST_F(EnemyBaseTest, NextWaypointShiftsAlongTheApproachLine)
