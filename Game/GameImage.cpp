@@ -7,6 +7,7 @@
 #include "Game/DataIO/DataIOClasses.h"
 #include "Game/Enemies/EnemiesClasses.h"
 #include "Game/Effects/Audio/AudioClasses.h"
+#include "Game/Effects/Records/RecordsClasses.h"
 #include "Game/Plugins/PluginsClasses.h"
 #include "Game/SceneControls/SceneControlsClasses.h"
 #include "Game/SceneUtilities/Ads/AdsClasses.h"
@@ -50,6 +51,7 @@ void RegisterGameClasses()
     RegisterMeshMergingClasses();
     RegisterDecalsClasses();
     RegisterSessionClasses();
+    RegisterRecordsClasses();
     RegisterGameAudioClasses();
     RegisterAdsClasses();
     RegisterHitsClasses();
