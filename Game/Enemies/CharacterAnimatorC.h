@@ -10,36 +10,30 @@ class CharacterAnimatorC : public CharacterAnimator
     KELTO_MANAGED_CLASS(CharacterAnimatorC, CharacterAnimator)
 
     // Clip indices and pair numbers, each equal to its own number.
-    struct StaticFields
-    {
-        KELTO_STATIC_FIELDS
-        KELTO_FIELD(public, int32_t, clip0);
-        KELTO_FIELD(public, int32_t, clip1);
-        KELTO_FIELD(public, int32_t, clip2);
-        KELTO_FIELD(public, int32_t, clip3);
-        KELTO_FIELD(public, int32_t, clip4);
-        KELTO_FIELD(public, int32_t, clip5);
-        KELTO_FIELD(public, int32_t, clip6);
-        KELTO_FIELD(public, int32_t, clip7);
-        KELTO_FIELD(public, int32_t, clip8);
-        KELTO_FIELD(public, int32_t, clip9);
-        KELTO_FIELD(public, int32_t, clip10);
-        KELTO_FIELD(public, int32_t, clip11);
-        KELTO_FIELD(public, int32_t, clip12);
-        KELTO_FIELD(public, int32_t, clip13);
-        KELTO_FIELD(public, int32_t, clip14);
-        KELTO_FIELD(public, int32_t, clip15);
-        KELTO_FIELD(public, int32_t, pair0);
-        KELTO_FIELD(public, int32_t, pair2);
-        KELTO_FIELD(public, int32_t, pair4);
-        KELTO_FIELD(public, int32_t, pair6);
-        KELTO_FIELD(public, int32_t, pair8);
-        KELTO_FIELD(public, int32_t, pair10);
-        KELTO_FIELD(public, int32_t, pair12);
-        KELTO_FIELD(public, int32_t, pair14);
-    };
-    KELTO_STATICS(StaticFields)
-    static void cctor();
+    static constexpr int32_t clip0 = 0;
+    static constexpr int32_t clip1 = 1;
+    static constexpr int32_t clip2 = 2;
+    static constexpr int32_t clip3 = 3;
+    static constexpr int32_t clip4 = 4;
+    static constexpr int32_t clip5 = 5;
+    static constexpr int32_t clip6 = 6;
+    static constexpr int32_t clip7 = 7;
+    static constexpr int32_t clip8 = 8;
+    static constexpr int32_t clip9 = 9;
+    static constexpr int32_t clip10 = 10;
+    static constexpr int32_t clip11 = 11;
+    static constexpr int32_t clip12 = 12;
+    static constexpr int32_t clip13 = 13;
+    static constexpr int32_t clip14 = 14;
+    static constexpr int32_t clip15 = 15;
+    static constexpr int32_t pair0 = 0;
+    static constexpr int32_t pair2 = 2;
+    static constexpr int32_t pair4 = 4;
+    static constexpr int32_t pair6 = 6;
+    static constexpr int32_t pair8 = 8;
+    static constexpr int32_t pair10 = 10;
+    static constexpr int32_t pair12 = 12;
+    static constexpr int32_t pair14 = 14;
 
     KELTO_METHOD(public_override, void, InitHoldClips, ());
     KELTO_METHOD(public_override, void, InitLoopClips, ());

@@ -6,6 +6,8 @@
 #include "Game/Enemies/CharacterAnimatorB.h"
 #include "Game/Enemies/CharacterAnimatorC.h"
 
+#include "Platform/Aotrun/KeltoScript/KeltoScriptArray.h"
+
 #include "ScriptingApi/Animation/Animation.h"
 #include "ScriptingApi/Core/Transform.h"
 
