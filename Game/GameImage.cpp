@@ -5,6 +5,7 @@
 #include "Game/Core/CoreClasses.h"
 #include "Game/Data/DataClasses.h"
 #include "Game/DataIO/DataIOClasses.h"
+#include "Game/Enemies/EnemiesClasses.h"
 #include "Game/Effects/Audio/AudioClasses.h"
 #include "Game/Effects/Records/RecordsClasses.h"
 #include "Game/Plugins/PluginsClasses.h"
@@ -55,5 +56,6 @@ void RegisterGameClasses()
     RegisterAdsClasses();
     RegisterHitsClasses();
     RegisterBattleClasses();
+    RegisterEnemiesClasses();
 }
 } // namespace Game

@@ -125,6 +125,7 @@ void GameState::cctor()
     s.languageCodes = TableTexts({kLanguageCodes[0], kLanguageCodes[1], kLanguageCodes[2], kLanguageCodes[3],
                              kLanguageCodes[4]});
     s.languageIndex = 2;
+    s.stagesPerChapter = 10;
     s.infoText = Text("ver");
     s.infoNumber = 200;
     s.dailyResetHour = 3;

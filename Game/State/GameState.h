@@ -179,6 +179,9 @@ public:
         KELTO_FIELD(public, bool, debugToggleB);
         KELTO_FIELD(public, bool, debugToggleC);
         KELTO_FIELD(public, bool, debugToggleE);
+        // The stage column of a chapter's row whose list the spawn-point
+        // registry reads.
+        KELTO_FIELD(public, int32_t, stagesPerChapter);
     };
     KELTO_STATICS(StaticFields)
     static void cctor();

@@ -1,0 +1,24 @@
+#include "Game/Enemies/EnemiesClasses.h"
+
+#include "Game/Enemies/CharacterAnimator.h"
+#include "Game/Enemies/CharacterAnimatorA.h"
+#include "Game/Enemies/CharacterAnimatorB.h"
+#include "Game/Enemies/CharacterAnimatorC.h"
+#include "Game/Enemies/EnemyBase.h"
+#include "Game/Enemies/SpawnPoint.h"
+#include "Game/Enemies/TargetMarkers.h"
+
+namespace Game
+{
+// Each class of the folder, one line: "Class::GetClass();".
+void RegisterEnemiesClasses()
+{
+    SpawnPoint::GetClass();
+    CharacterAnimator::GetClass();
+    CharacterAnimatorA::GetClass();
+    CharacterAnimatorB::GetClass();
+    CharacterAnimatorC::GetClass();
+    EnemyBase::GetClass();
+    TargetMarkers::GetClass();
+}
+} // namespace Game

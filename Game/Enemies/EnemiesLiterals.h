@@ -1,0 +1,15 @@
+#pragma once
+// Texts the enemy scripts share with their scenes and the rest of the game:
+// one spelling each (the manifest lists the tags).
+
+#include "Platform/Aotrun/Managed.h"
+
+namespace Game::EnemyLiterals
+{
+using namespace Aotrun;
+
+// The player's object; enemies aim at, turn to and look for it.
+inline Ref<System::String> PlayerTag() { return "Player"_s; }
+// The child of a marker's path template that an enemy rides.
+inline Ref<System::String> MarkerTag() { return "PathMarker"_s; }
+} // namespace Game::EnemyLiterals
