@@ -1,8 +1,10 @@
 #pragma once
 // Test clean-up: every game object at the top of a hierarchy is destroyed at
 // once, taking its children with it, so the next test starts on an empty scene.
+#include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/GameObjectUtility.h"
+#include "Runtime/Objects/InstanceIDMap.h"
 #include "Runtime/Objects/Transform.h"
 
 #include <cstdint>
