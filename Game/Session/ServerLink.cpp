@@ -220,9 +220,13 @@ LinkStatus ServerLink::DecodeStatus(Ref<Array<uint8_t>> bytes)
 
 bool ServerLink::IsUsableHop(Ref<System::String> host, uint16_t port)
 {
+    return IsUsableHop(host, port, GameSettings::GetText("network"_s, "allowedHosts"_s, System::String::Empty()));
+}
+
+bool ServerLink::IsUsableHop(Ref<System::String> host, uint16_t port, Ref<System::String> allowed)
+{
     if (!host || port == 0 || !IsNumericIPv4Text(host->View()))
         return false;
-    Ref<System::String> allowed = GameSettings::GetText("network"_s, "allowedHosts"_s, System::String::Empty());
     if (!allowed || allowed->Length() == 0)
         return true;
     std::u16string_view list = allowed->View();

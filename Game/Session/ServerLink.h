@@ -102,6 +102,9 @@ class ServerLink : public System::Object
     KELTO_METHOD(public_static, LinkStatus, DecodeStatus, (Ref<Array<uint8_t>> bytes));
     // Whether a server-named address may be connected to (see above).
     KELTO_METHOD(public_static, bool, IsUsableHop, (Ref<System::String> host, uint16_t port));
+    // The same against a given comma-separated list (empty: any host).
+    KELTO_METHOD(public_static, bool, IsUsableHop,
+                 (Ref<System::String> host, uint16_t port, Ref<System::String> allowedHosts));
     // What the network log shows for a secret: asterisks, the same for every value.
     KELTO_METHOD(public_static, Ref<System::String>, Masked, ());
 
