@@ -64,6 +64,7 @@ void ServerLink::ctor()
     replyHeld = false;
     resultCode = -1;
     sessionCode = 0;
+    awaitingBytes = false;
 }
 
 uint8_t ServerLink::get_hopState() { return hopState; }
@@ -100,6 +101,7 @@ bool ServerLink::Open(Ref<System::String> host, uint16_t port)
     hopPort = 0;
     hopName = System::String::Empty();
     state = StateIdle;
+    awaitingBytes = false;
     const bool ok = TryConnect(host, port);
     state = StateOpened;
     client->Log("Link opened, connected "_s + ok);
@@ -125,7 +127,12 @@ bool ServerLink::TryConnect(Ref<System::String> host, uint16_t port)
 void ServerLink::ReceiveAll()
 {
     // Each call cuts at most one frame; a lone incomplete chunk stops moving.
+    // Only the socket's worker adds chunks and only ProcessReceived merges
+    // them, so one chunk left as it was means nothing new arrived.
     int32_t chunks = client->ListedChunkCount();
+    if (awaitingBytes && chunks == 1)
+        return;
+    awaitingBytes = false;
     int32_t unread = client->UnreadByteCount();
     while (chunks > 0)
     {
@@ -133,7 +140,10 @@ void ServerLink::ReceiveAll()
         const int32_t nowChunks = client->ListedChunkCount();
         const int32_t nowUnread = client->UnreadByteCount();
         if (nowChunks == chunks && nowUnread == unread)
+        {
+            awaitingBytes = nowChunks == 1;
             break;
+        }
         chunks = nowChunks;
         unread = nowUnread;
     }

@@ -51,6 +51,10 @@ class ServerLink : public System::Object
     KELTO_FIELD(public, bool, replyHeld);
     KELTO_FIELD(public, int32_t, resultCode);
     KELTO_FIELD(public, int32_t, sessionCode);
+    // The last receive ended on one incomplete chunk: until the socket
+    // delivers more (a second chunk), parsing it again cannot succeed and
+    // would only count towards the reader's stall limit.
+    KELTO_FIELD(public, bool, awaitingBytes);
 
     KELTO_CONSTANT(public, int32_t, StateIdle, 0);
     KELTO_CONSTANT(public, int32_t, StateOpened, 1);
@@ -108,7 +112,8 @@ class ServerLink : public System::Object
     // What the network log shows for a secret: asterisks, the same for every value.
     KELTO_METHOD(public_static, Ref<System::String>, Masked, ());
 
-    // The receive behind Poll: ProcessReceived until the chunks stop moving.
+    // The receive behind Poll: what the socket delivered since the last
+    // call, ProcessReceived until the chunks stop moving.
     void ReceiveAll();
 
 protected:
