@@ -1,5 +1,7 @@
 #include "Game/GameImage.h"
 
+#include "Game/Battle/BattleClasses.h"
+#include "Game/Battle/Hits/HitsClasses.h"
 #include "Game/Core/CoreClasses.h"
 #include "Game/Data/DataClasses.h"
 #include "Game/DataIO/DataIOClasses.h"
@@ -49,5 +51,7 @@ void RegisterGameClasses()
     RegisterSessionClasses();
     RegisterGameAudioClasses();
     RegisterAdsClasses();
+    RegisterHitsClasses();
+    RegisterBattleClasses();
 }
 } // namespace Game
