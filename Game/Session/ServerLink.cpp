@@ -65,6 +65,7 @@ void ServerLink::ctor()
     resultCode = -1;
     sessionCode = 0;
     awaitingBytes = false;
+    awaitedChunkTotal = 0;
 }
 
 uint8_t ServerLink::get_hopState() { return hopState; }
@@ -126,26 +127,28 @@ bool ServerLink::TryConnect(Ref<System::String> host, uint16_t port)
 
 void ServerLink::ReceiveAll()
 {
-    // Each call cuts at most one frame; a lone incomplete chunk stops moving.
-    // Only the socket's worker adds chunks and only ProcessReceived merges
-    // them, so one chunk left as it was means nothing new arrived.
-    int32_t chunks = client->ListedChunkCount();
-    if (awaitingBytes && chunks == 1)
+    // Each call cuts at most one frame or joins two chunks. A call that
+    // changed nothing while no chunk arrived leaves one incomplete frame:
+    // it waits for the socket's next chunk.
+    if (awaitingBytes && client->ReceivedChunkTotal() == awaitedChunkTotal)
         return;
     awaitingBytes = false;
-    int32_t unread = client->UnreadByteCount();
-    while (chunks > 0)
+    while (true)
     {
+        const int32_t totalBefore = client->ReceivedChunkTotal();
+        const int32_t chunks = client->ListedChunkCount();
+        const int32_t unread = client->UnreadByteCount();
+        if (chunks == 0)
+            return;
         client->ProcessReceived();
         const int32_t nowChunks = client->ListedChunkCount();
         const int32_t nowUnread = client->UnreadByteCount();
-        if (nowChunks == chunks && nowUnread == unread)
+        if (client->ReceivedChunkTotal() == totalBefore && nowChunks == chunks && nowUnread == unread)
         {
-            awaitingBytes = nowChunks == 1;
-            break;
+            awaitingBytes = true;
+            awaitedChunkTotal = totalBefore;
+            return;
         }
-        chunks = nowChunks;
-        unread = nowUnread;
     }
 }
 

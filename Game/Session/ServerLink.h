@@ -55,6 +55,7 @@ class ServerLink : public System::Object
     // delivers more (a second chunk), parsing it again cannot succeed and
     // would only count towards the reader's stall limit.
     KELTO_FIELD(public, bool, awaitingBytes);
+    KELTO_FIELD(public, int32_t, awaitedChunkTotal); // the client's chunk total then
 
     KELTO_CONSTANT(public, int32_t, StateIdle, 0);
     KELTO_CONSTANT(public, int32_t, StateOpened, 1);

@@ -32,6 +32,15 @@ size_t OpenDescriptors()
     return count;
 }
 
+std::string Describe(const Ref<ServerLink>& link)
+{
+    return "state " + std::to_string(link->state) + " inbox " + std::to_string(link->inbox->get_Count()) +
+           " socket " + std::to_string(link->client->socket != nullptr) + " chunks " +
+           std::to_string(link->client->ListedChunkCount()) + " unread " +
+           std::to_string(link->client->UnreadByteCount()) + " pending " +
+           std::to_string(link->client->PendingPacketCount()) + " awaiting " + std::to_string(link->awaitingBytes);
+}
+
 class LinkLoopbackTest : public LinkTestBase
 {
 protected:
@@ -172,7 +181,8 @@ TEST_F(LinkLoopbackTest, InjectedFaultsEndAsDecided)
                         step();
                         return link->state == c.state;
                     },
-                    "the link's state"));
+                    "the link's state"))
+                    << Describe(link) << " problems " << fake->Problems().size();
             if (c.dataLeft > 0)
                 ASSERT_TRUE(WaitUntil(
                     [&] {
