@@ -27,6 +27,7 @@ void NetClient::ctor()
     connectTimeout = GameSettings::GetInt("network"_s, "connectTimeout"_s, DefaultConnectTimeout);
     unreadCount = 0;
     receivePaused = false;
+    chunksReceived = 0;
     receiveCallback = System::AsyncCallback::From<&NetClient::OnReceive>(this);
 }
 

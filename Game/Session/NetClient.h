@@ -81,6 +81,9 @@ class NetClient : public System::Object
     KELTO_FIELD(public, int32_t, unreadCount);
     // The ring had no room for another receive: ProcessReceived re-arms.
     KELTO_FIELD(public, bool, receivePaused);
+    // Chunks appended since construction (under the lock; wraps): a caller
+    // tells from it whether anything arrived between two looks.
+    KELTO_FIELD(public, int32_t, chunksReceived);
     // OnReceive as the completion of every receive (made once).
     KELTO_FIELD(public, Ref<System::AsyncCallback>, receiveCallback);
 
@@ -145,6 +148,7 @@ class NetClient : public System::Object
     // The chunks listed and the bytes they hold now (under the lock: any thread).
     KELTO_METHOD(public, int32_t, ListedChunkCount, ());
     KELTO_METHOD(public, int32_t, UnreadByteCount, ());
+    KELTO_METHOD(public, int32_t, ReceivedChunkTotal, ());
 
     // The dump text of bytes 0 to count - 1, bytes from maskFrom on for
     // maskCount written as "*".

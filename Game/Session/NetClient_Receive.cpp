@@ -91,6 +91,7 @@ bool NetClient::AddReceivedChunk(int32_t count)
     frameReader->Append(count, readBuffer);
     receivedChunks->Add(chunk);
     unreadCount += count;
+    chunksReceived = static_cast<int32_t>(static_cast<uint32_t>(chunksReceived) + 1u);
     receivePaused = frameReader->ringSize - unreadCount < ReadBufferSize;
     return !receivePaused;
 }
@@ -153,6 +154,9 @@ void NetClient::ProcessReceived()
     {
         Log("Unreadable bytes dropped; disconnecting"_s);
         Disconnect();
+        // A receive that completed after the drop added bytes with no known
+        // frame start: the worker has stopped now, so they go too.
+        DropUnread();
         return;
     }
     ResumeReceiveIfRoom();
@@ -176,6 +180,12 @@ void NetClient::DropUnread()
     receivedChunks->Clear();
     unreadCount = 0;
     receivePaused = false;
+}
+
+int32_t NetClient::ReceivedChunkTotal()
+{
+    std::lock_guard<std::mutex> hold(ReceiveLock(this));
+    return chunksReceived;
 }
 
 int32_t NetClient::ListedChunkCount()

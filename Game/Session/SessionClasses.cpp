@@ -11,6 +11,12 @@
 #include "Game/Session/ReplyRecords.h"
 #include "Game/Session/SessionRecord.h"
 #include "Game/Session/StateThreeRecord.h"
+#include "Game/Session/SessionMessage.h"
+#include "Game/Session/LinkRecords.h"
+#include "Game/Session/ServerLink.h"
+#include "Game/Session/GatewayLink.h"
+#include "Game/Session/LoginLink.h"
+#include "Game/Session/GameLink.h"
 
 namespace Game
 {
@@ -43,5 +49,24 @@ void RegisterSessionClasses()
     PreferenceArrays::GetClass();
     SessionRecord::GetClass();
     StateThreeRecord::GetClass();
+    SessionMessage::GetClass();
+    LinkStatus::GetClass();
+    GatewayLoginRequest::GetClass();
+    GatewayReplyHead::GetClass();
+    ServerEntry::GetClass();
+    LoginRequest::GetClass();
+    GameRequest::GetClass();
+    LoginReply::GetClass();
+    HandOver::GetClass();
+    GameReply::GetClass();
+    WordBlock::GetClass();
+    WordTriple::GetClass();
+    NamedWords::GetClass();
+    NamedWords2::GetClass();
+    NamedWordsLong::GetClass();
+    ServerLink::GetClass();
+    GatewayLink::GetClass();
+    LoginLink::GetClass();
+    GameLink::GetClass();
 }
 } // namespace Game

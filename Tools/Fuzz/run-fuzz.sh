@@ -8,7 +8,7 @@
 #     load_image, script_fields, font, font_file, game_store,
 #     clip_description, animation_constants, audio_sound, audio_clip, input_script,
 #     glsl_prepare, cooked_mesh, animation_clip, json_codec, json_reader, animator_assets, save_store,
-#     frame_reader, session_replies; all: every one
+#     frame_reader, session_replies, link_payloads; all: every one
 #     of them, SECONDS each)
 # New inputs go to build/fuzz/corpus-TARGET (the committed seeds stay small); a
 # crash is written to build/fuzz/crash-* and the script exits non-zero.
@@ -21,7 +21,7 @@ target="${2:-serialized_file}"
 build="$root/build/fuzz"
 all_targets="serialized_file webstream unicode texture2d mesh shader_text shader_assets push_payload load_image
   script_fields font font_file game_store clip_description animation_constants audio_sound audio_clip input_script glsl_prepare cooked_mesh
-  animation_clip json_codec json_reader animator_assets save_store frame_reader session_replies"
+  animation_clip json_codec json_reader animator_assets save_store frame_reader session_replies link_payloads"
 flags="-g -O1 -fno-omit-frame-pointer -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined"
 # Configured every time, so a build folder made with other flags is brought up to these.
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
