@@ -4,6 +4,7 @@
 #include "Game/Data/DataClasses.h"
 #include "Game/DataIO/DataIOClasses.h"
 #include "Game/Effects/Audio/AudioClasses.h"
+#include "Game/Menus/MenusClasses.h"
 #include "Game/Plugins/PluginsClasses.h"
 #include "Game/SceneControls/SceneControlsClasses.h"
 #include "Game/SceneUtilities/Ads/AdsClasses.h"
@@ -49,5 +50,6 @@ void RegisterGameClasses()
     RegisterSessionClasses();
     RegisterGameAudioClasses();
     RegisterAdsClasses();
+    RegisterMenusClasses();
 }
 } // namespace Game

@@ -176,6 +176,10 @@ public:
         KELTO_FIELD(public, bool, debugToggleB);
         KELTO_FIELD(public, bool, debugToggleC);
         KELTO_FIELD(public, bool, debugToggleE);
+        // ---- menu screens' run flags (unsaved; nothing sets the first) ----
+        KELTO_FIELD(public, bool, timedNoticeEnabled);
+        KELTO_FIELD(public, bool, timedNoticeShown);
+        KELTO_FIELD(public, bool, blinkSequenceSkipped);
     };
     KELTO_STATICS(StaticFields)
     static void cctor();
