@@ -1,5 +1,6 @@
 #include "Game/Menus/MenusClasses.h"
 
+#include "Game/Battle/Dialogs/ChoicePopup.h"
 #include "Game/Battle/Dialogs/DebugObjectToggle.h"
 #include "Game/Menus/BlinkFadeSequence.h"
 #include "Game/Menus/ComponentSelfRemover.h"
@@ -28,5 +29,6 @@ void RegisterMenusClasses()
     Menus::SelfRemover::GetClass();
     // The dialogs folder has no list of its own yet.
     DebugObjectToggle::GetClass();
+    ChoicePopup::GetClass();
 }
 } // namespace Game
