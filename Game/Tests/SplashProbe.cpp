@@ -61,7 +61,6 @@ void SplashProbe::OnLevelWasLoaded(int32_t)
     Debug::Log("SplashProbe: in "_s + Application::get_loadedLevelName() + ", panel "_s +
                panel->panelRoot->get_activeSelf() + ", loading "_s + s.sceneLoading);
     fading = false;
-    Application::Quit();
 }
 } // namespace Game::Tests
 

@@ -7,7 +7,7 @@
 // splash's next scene it asks the fade panel for nextScene, then logs
 // "SplashProbe: cover rose to <opacity>, gradually <b> (<n> frames)" (over
 // 3 frames or more) before the load
-// and "SplashProbe: in <level>, panel <b>, loading <b>" after it, and quits.
+// and "SplashProbe: in <level>, panel <b>, loading <b>" after it.
 // Frames after the first arrival with a falling cover log
 // "SplashProbe: cover fell".
 
