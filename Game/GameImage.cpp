@@ -1,5 +1,7 @@
 #include "Game/GameImage.h"
 
+#include "Game/Battle/BattleClasses.h"
+#include "Game/Battle/Hits/HitsClasses.h"
 #include "Game/Core/CoreClasses.h"
 #include "Game/Data/DataClasses.h"
 #include "Game/DataIO/DataIOClasses.h"
@@ -50,6 +52,8 @@ void RegisterGameClasses()
     RegisterSessionClasses();
     RegisterGameAudioClasses();
     RegisterAdsClasses();
+    RegisterHitsClasses();
+    RegisterBattleClasses();
     RegisterMenusClasses();
 }
 } // namespace Game

@@ -15,8 +15,10 @@
 #include "Game/Effects/Records/RewardEntry.h"
 
 #include "ScriptingApi/Audio/AudioClip.h"
+#include "ScriptingApi/Core/GameObject.h"
 #include "ScriptingApi/Core/ScriptBehaviour.h"
 #include "ScriptingApi/Math/Vector2.h"
+#include "ScriptingApi/Math/Vector3.h"
 
 #include "Platform/Aotrun/Managed.h"
 
@@ -300,6 +302,92 @@ public:
     KELTO_METHOD(public_static, Ref<System::String>, GetRandomLoadingTip, ());
     // A uniformly drawn loading picture, or null when its resource is missing.
     KELTO_METHOD(public_static, Ref<KeltoEngine::Texture>, LoadRandomLoadingImage, ());
+
+    // ---- stage ratings and best results (GameState_Ratings.cpp) ----
+    // The current stage is stageRecords (and the game data's
+    // stageRatingThresholds) at [currentMode][chapterByMode[currentMode]]
+    // [currentStage]. A mode, chapter, stage or element outside its table
+    // raises IndexOutOfRangeException before anything is written or saved.
+    //
+    // The current stage's label, as FormatStageLabel makes it; null for a
+    // mode outside 0-2.
+    KELTO_METHOD(public_static, Ref<System::String>, GetCurrentStageLabel, ());
+    // The run's rating: the highest k in 3, 2, 1 whose threshold the score
+    // exceeds, else 0. A rating above the stored best is kept and section 2
+    // saved to the store; the run's rating is returned either way.
+    KELTO_METHOD(public_static, int32_t, RateStageResult, (int32_t score));
+    // Keeps a score above the stored best (section 2 saved); the best after
+    // the call.
+    KELTO_METHOD(public_static, int32_t, RecordBestScore, (int32_t score));
+    KELTO_METHOD(public_static, int32_t, GetRewardPerRatingPoint, ());
+    // The best ratings of every stage of modes 0-2, open or closed.
+    KELTO_METHOD(public_static, int32_t, GetTotalRating, ());
+    // A mode-0 stage rated 2 or more; modes 1 and 2 are not looked at.
+    KELTO_METHOD(public_static, bool, HasMode0RatingOfTwo, ());
+
+    // ---- chapter unlocks after a stage clear (GameState_ChapterClear.cpp) ----
+    // Opening a chapter sets its flag to 1 and opens its first stage.
+    //
+    // What a clear of the current stage earns: the lowest closed mode-0 and
+    // mode-2 chapters the total rating opens, and in mode 0 the next stage,
+    // or at a chapter's end the mode-1 chapter of that number and the next
+    // chapter (each unless its flag is 1). Sections 1 and 2 are then saved
+    // to the store (not the file), also when nothing opened. The report:
+    // {mode-0, mode-1, mode-2 chapter opened or -1; 1 when a finished
+    // mode-0 chapter has a chapter after it, else 0}. A lookup outside the
+    // tables raises IndexOutOfRangeException; what opened before stays
+    // open and nothing is saved.
+    KELTO_METHOD(public_static, Ref<Array<int32_t>>, ApplyStageClear, ());
+    // The lowest chapter whose flag is 0 and whose required total rating is
+    // met, or -1; any other flag counts as open here.
+    KELTO_METHOD(public_static, int32_t, FindMode0ChapterToOpen, ());
+    KELTO_METHOD(public_static, int32_t, FindMode2ChapterToOpen, ());
+    // The lowest mode-2 chapter linked to mode-0 chapter `chapter`, or -1.
+    KELTO_METHOD(public_static, int32_t, FindMode2ChapterFor, (int32_t chapter));
+    // FindMode2ChapterFor of the current mode-0 chapter.
+    KELTO_METHOD(public_static, int32_t, GetLinkedMode2Chapter, ());
+    // Whether `value` is the required rating of a mode-0 chapter among the
+    // first as many as mode 2 has chapters.
+    KELTO_METHOD(public_static, bool, HasMode2ChapterEntry, (int32_t value));
+
+    // ---- currency, loadout and equipped-item effects (GameState_Equipment.cpp) ----
+    // PlayerProfile::AddCurrency, then section 4 saved to the store.
+    KELTO_METHOD(public_static, void, AddCurrency, (int32_t amount));
+    // A positive amount is added to the balance without a log (saturating
+    // like the profile's), section 4 saved and the file written; 0 or less
+    // does nothing.
+    KELTO_METHOD(public_static, void, AddCurrencyAndFlush, (int32_t amount));
+    // PlayerProfile::StoreLoadout (true: the armour is left low), then
+    // section 5 saved to the store.
+    KELTO_METHOD(public_static, bool, StoreLoadout, ());
+    // The first (second) effect prefab of the item equipped in slot 0-3,
+    // from the effects' resource folder, and its position offset. An empty
+    // slot (-1) gives null and the zero vector without reading the item
+    // table; a missing prefab is null. A slot, item or column outside the
+    // tables raises IndexOutOfRangeException, an offset cell that is no
+    // float FormatException or OverflowException.
+    KELTO_METHOD(public_static, Ref<KeltoEngine::GameObject>, LoadEquippedEffectA, (int32_t slot));
+    KELTO_METHOD(public_static, KeltoEngine::Vector3, GetEquippedEffectAOffset, (int32_t slot));
+    KELTO_METHOD(public_static, Ref<KeltoEngine::GameObject>, LoadEquippedEffectB, (int32_t slot));
+    KELTO_METHOD(public_static, KeltoEngine::Vector3, GetEquippedEffectBOffset, (int32_t slot));
+
+    // ---- item notice states (GameState_Notices.cpp) ----
+    // Kept for the items of groups (weapon slots) 0 and 1: 0 none yet, 1
+    // affordable and not held, 2 retired (held, no longer affordable while
+    // noticed, or set by a screen), never left here. Nothing is saved.
+    // An index outside the tables raises IndexOutOfRangeException, a price
+    // that is no integer FormatException.
+    //
+    // Every item of groups 0 and 1: a held one retired, the others updated.
+    KELTO_METHOD(public_static, void, RefreshItemNotices, ());
+    KELTO_METHOD(public_static, void, UpdateItemNotice, (int32_t group, int32_t item));
+    KELTO_METHOD(public_static, void, SetItemNotice, (int32_t group, int32_t item, int32_t state));
+    // After a refresh: per group whether an item other than its first is
+    // noticed (groups 2 and 3 never are).
+    KELTO_METHOD(public_static, Ref<Array<bool>>, GetGroupsWithNotice, ());
+    // The equipped main weapon's stock is below 40 % of its limit and the
+    // balance covers a refill; false for an empty slot 0.
+    KELTO_METHOD(public_static, bool, IsRefillAffordable, ());
 
     // ---- upgrade of an older save (GameState_Upgrade.cpp, GameState_UpgradeSteps.cpp) ----
     // Called once by the start-up when only a save of an older format was

@@ -5,6 +5,7 @@
 #include "Game/Toolkit/ScreenScale.h"
 
 #include "Platform/Aotrun/Aotrun.h"
+#include "Platform/Aotrun/Type.h"
 
 #include <algorithm>
 #include <random>
@@ -19,6 +20,7 @@ int32_t s_Generation = 0;
 System::DateTime s_Now;
 std::mt19937 s_Random;
 std::vector<std::string> s_LoadedPaths;
+std::vector<std::string> s_LoadedTypes;
 
 int32_t Generation() { return s_Generation; }
 System::DateTime Now() { return s_Now; }
@@ -30,9 +32,11 @@ int32_t RandomRangeInt(int32_t min, int32_t max)
     return std::uniform_int_distribution<int32_t>(min, max - 1)(s_Random);
 }
 float RealTime() { return 0.0f; }
-System::Object* LoadResource(System::String* path, System::Object*)
+System::Object* LoadResource(System::String* path, System::Object* type)
 {
     s_LoadedPaths.push_back(path ? path->ToUtf8() : std::string("(null)"));
+    Ref<System::String> typeName = type ? static_cast<System::Type*>(type)->get_FullName() : nullptr;
+    s_LoadedTypes.push_back(typeName ? typeName->ToUtf8() : std::string("(null)"));
     return nullptr;
 }
 
@@ -54,11 +58,15 @@ void StateStoreTest::SetUp()
     System::DateTime::SetLocalClock(&Now);
     ResetState();
     s_LoadedPaths.clear();
+    s_LoadedTypes.clear();
 }
 
 void StateStoreTest::TearDown()
 {
     System::DateTime::SetLocalClock(nullptr);
+    for (auto restore = m_Restores.rbegin(); restore != m_Restores.rend(); ++restore)
+        (*restore)();
+    m_Restores.clear();
     ResetState();
     Game::ScreenScale::cctor();
     SaveStoreTest::TearDown();
@@ -84,6 +92,8 @@ void StateStoreTest::SetTabletLayout(bool tablet)
 void StateStoreTest::SetNow(System::DateTime now) { s_Now = now; }
 
 std::vector<std::string>& StateStoreTest::LoadedPaths() { return s_LoadedPaths; }
+
+std::vector<std::string>& StateStoreTest::LoadedTypes() { return s_LoadedTypes; }
 
 std::string StateStoreTest::Stored(const char* key)
 {

@@ -8,10 +8,14 @@
 #include "Game/DataIO/Tests/SaveStoreFixture.h"
 #include "Game/State/GameState.h"
 
+#include "Platform/Aotrun/Handle.h"
 #include "Platform/Aotrun/System/DateTime.h"
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace StateTest
@@ -31,8 +35,19 @@ protected:
     static void SetTabletLayout(bool tablet);
     // Now, on the local clock.
     static void SetNow(System::DateTime now);
-    // Every path Resources.Load was asked for, in order.
+    // Every path Resources.Load was asked for, in order, and the full name
+    // of the type asked with each.
     static std::vector<std::string>& LoadedPaths();
+    static std::vector<std::string>& LoadedTypes();
+    // Gives a member (of the game data, say) another value until the test
+    // ends.
+    template<class T>
+    void Replace(Aotrun::Ref<T>& member, std::type_identity_t<Aotrun::Ref<T>> value)
+    {
+        auto before = std::make_shared<Aotrun::Handle<T>>(member);
+        m_Restores.push_back([&member, before] { member = before->Get(); });
+        member = value;
+    }
 
     // The store's text under key, or "(none)".
     static std::string Stored(const char* key);
@@ -43,6 +58,9 @@ protected:
     // in it ("(none)" without the key or the file).
     bool FileExists() const;
     std::string FileValue(const char* key) const;
+
+private:
+    std::vector<std::function<void()>> m_Restores;
 };
 
 std::vector<int32_t> Values(const Aotrun::Ref<Aotrun::Array<int32_t>>& array);

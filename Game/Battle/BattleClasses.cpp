@@ -1,0 +1,20 @@
+#include "Game/Battle/BattleClasses.h"
+
+#include "Game/Battle/BattleController.h"
+#include "Game/Battle/BattleControllerBase.h"
+#include "Game/Battle/ConstantVelocityMover.h"
+#include "Game/Battle/GaugeBar.h"
+#include "Game/Battle/RendererBlink.h"
+
+namespace Game
+{
+// Each class of the folder, one line: "Class::GetClass();".
+void RegisterBattleClasses()
+{
+    BattleControllerBase::GetClass();
+    BattleController::GetClass();
+    GaugeBar::GetClass();
+    RendererBlink::GetClass();
+    ConstantVelocityMover::GetClass();
+}
+} // namespace Game

@@ -1,0 +1,199 @@
+#pragma once
+// Game.BattleController: runs one battle of the main game mode (and the stage
+// runs of mode 1) on the player's object: plans and releases the stage's
+// waves, rewards kills and pickups, keeps the battle's counters and HUD,
+// offers a continue when the player's life runs out and ends with the stage
+// screen. Enemies, combat scripts and panels call it before all of its
+// operations are built: each one not built yet raises NotImplementedException
+// naming it (see Game/Core/NotBuilt.h). Main thread only.
+//
+// References to classes that have not landed yet are typed as the engine
+// class they derive from (noted beside them); their own work narrows them.
+
+#include "Game/Battle/BattleControllerBase.h"
+#include "Game/Battle/GaugeBar.h"
+#include "Game/State/PlayerProfile.h"
+#include "Game/Toolkit/TouchButton.h"
+
+#include "ScriptingApi/Text/GUIElement.h"
+
+namespace KeltoEngine
+{
+class Transform;
+} // namespace KeltoEngine
+
+namespace System::Collections
+{
+class Hashtable;
+} // namespace System::Collections
+
+namespace Game
+{
+using namespace Aotrun;
+
+class BattleController : public BattleControllerBase
+{
+    KELTO_MANAGED_CLASS(BattleController, BattleControllerBase)
+
+    // HUD texts (set in the scene).
+    KELTO_FIELD(public, Ref<KeltoEngine::GUIText>, stageText);
+    KELTO_FIELD(public, Ref<KeltoEngine::GUIText>, waveText);
+    KELTO_FIELD(public, Ref<KeltoEngine::GUIText>, waveEnemiesText);
+    KELTO_FIELD(public, Ref<KeltoEngine::GUIText>, shotsText);
+    KELTO_FIELD(public, Ref<KeltoEngine::GUIText>, hitsText);
+    KELTO_FIELD(public, Ref<KeltoEngine::GUIText>, bonusCountText);
+    KELTO_FIELD(public, Ref<KeltoEngine::GUIText>, accuracyText);
+    KELTO_FIELD(public, Ref<KeltoEngine::GUIText>, stageEnemiesText);
+    KELTO_FIELD(public, Ref<KeltoEngine::GUIText>, runWavesText);
+    KELTO_FIELD(public, Ref<KeltoEngine::GUIText>, lifeText2);
+    KELTO_FIELD(public, Ref<KeltoEngine::GUIText>, lifeText);
+    // Gauges beside lifeText, lifeText2 and stageEnemiesText.
+    KELTO_FIELD(public, Ref<GaugeBar>, lifeGauge);
+    KELTO_FIELD(public, Ref<GaugeBar>, lifeGauge2);
+    KELTO_FIELD(public, Ref<GaugeBar>, stageEnemiesGauge);
+    // Hidden templates of the floating texts and labels.
+    KELTO_FIELD(public, Ref<KeltoEngine::GUIText>, popupTemplateA);
+    KELTO_FIELD(public, Ref<KeltoEngine::GUIText>, popupTemplateB);
+    KELTO_FIELD(public, Ref<KeltoEngine::GUIText>, popupTemplateC);
+    KELTO_FIELD(public, Ref<KeltoEngine::GUIText>, popupTemplateD);
+    KELTO_FIELD(public, Ref<Array<System::String>>, popupNames);
+    // A FloatingPopup.
+    KELTO_FIELD(public, Ref<KeltoEngine::ScriptBehaviour>, lastPopup);
+    KELTO_FIELD(public, Ref<KeltoEngine::GameObject>, globalsPanelObject);
+    // The GameGlobals panel.
+    KELTO_FIELD(public, Ref<KeltoEngine::ScriptBehaviour>, globalsPanel);
+    KELTO_FIELD(public, Ref<KeltoEngine::GameObject>, pauseMenuObject);
+    // The PausePanel.
+    KELTO_FIELD(public, Ref<KeltoEngine::ScriptBehaviour>, pauseMenu);
+    // The ResultScreen.
+    KELTO_FIELD(public, Ref<KeltoEngine::ScriptBehaviour>, stageScreen);
+    KELTO_FIELD(public, Ref<Array<KeltoEngine::GUITexture>>, panelButtonTextures);
+    KELTO_FIELD(public, Ref<Array<TouchButton>>, panelButtons);
+    KELTO_FIELD(public, Ref<Array<KeltoEngine::GameObject>>, waveEnemies);
+    KELTO_FIELD(public, bool, enemyEffectActive);
+    KELTO_FIELD(public, float, enemyEffectDuration);
+    KELTO_FIELD(public, float, enemyEffectElapsed);
+    KELTO_FIELD(public, bool, slowMotionActive);
+    KELTO_FIELD(public, float, slowMotionDuration);
+    KELTO_FIELD(public, float, slowMotionElapsed);
+    KELTO_FIELD(public, bool, invulnerable);
+    KELTO_FIELD(public, float, invulnerableDuration);
+    KELTO_FIELD(public, float, invulnerableElapsed);
+    KELTO_FIELD(public, Ref<Array<int32_t>>, stageRecord);
+    KELTO_FIELD(public, Ref<System::Collections::Hashtable>, codeLimits);
+    KELTO_FIELD(public, Ref<System::Collections::Hashtable>, waveCodes);
+    KELTO_FIELD(public, Ref<System::Collections::Hashtable>, waveSchedules);
+    KELTO_FIELD(public, Ref<System::Collections::Hashtable>, waveSpawnInfo);
+    KELTO_FIELD(public, Ref<System::Collections::Hashtable>, waveKindFlags);
+    KELTO_FIELD(public, int32_t, waveIndex);
+    KELTO_FIELD(public, int32_t, spawnCursor);
+    KELTO_FIELD(public, int32_t, enemiesAlive);
+    KELTO_FIELD(public, int32_t, enemiesPending);
+    KELTO_FIELD(public, int32_t, stageEnemiesLeft);
+    KELTO_FIELD(public, float, waveClock);
+    KELTO_FIELD(public, int32_t, waveEnemiesLeft);
+    KELTO_FIELD(public, bool, skipWaveDelay);
+    KELTO_FIELD(public, float, waveDelay);
+    KELTO_FIELD(public, float, waveDelayTimer);
+    // An EnemyBase.
+    KELTO_FIELD(public, Ref<KeltoEngine::ScriptBehaviour>, enemyScratch);
+    KELTO_FIELD(public, float, battleFactor);
+    // The PlayerController on the same object.
+    KELTO_FIELD(public, Ref<KeltoEngine::ScriptBehaviour>, player);
+    KELTO_FIELD(public, int32_t, appliedQuality);
+    KELTO_FIELD(public, int32_t, stageInRun);
+    KELTO_FIELD(public, int32_t, wavesPerPassStage);
+    KELTO_FIELD(public, int32_t, runWaveTotal);
+    KELTO_FIELD(public, int32_t, runWavesLeft);
+    KELTO_FIELD(public, float, resultDelay);
+    KELTO_FIELD(public, int32_t, endCounter);
+    KELTO_FIELD(public, float, battleEndTime);
+    KELTO_FIELD(public, bool, battleOver);
+    KELTO_FIELD(public, int32_t, battleResult);
+    KELTO_FIELD(public, Ref<PlayerProfile>, stats);
+    KELTO_FIELD(public, Ref<KeltoEngine::Transform>, bannerAnchor);
+    KELTO_FIELD(public, Ref<Array<KeltoEngine::GameObject>>, bannerPrefabs);
+    KELTO_FIELD(public, Ref<KeltoEngine::GameObject>, banner);
+    KELTO_FIELD(public, bool, bannerShowing);
+    KELTO_FIELD(public, bool, finalBannerShown);
+    KELTO_FIELD(public, Ref<KeltoEngine::Component>, tutorialGuide);
+    KELTO_FIELD(public, float, tutorialTimer);
+    KELTO_FIELD(public, float, tutorialTimer2);
+    KELTO_FIELD(public, Ref<KeltoEngine::Component>, rewardCounter);
+    KELTO_FIELD(public, float, continueSeconds);
+    KELTO_FIELD(public, float, continueDeadline);
+    // 0 playing, 1 continue offer open, 3 defeated.
+    KELTO_FIELD(public, int32_t, state);
+    KELTO_FIELD(public, bool, continueChosen);
+    // The RealtimeTimerPanel.
+    KELTO_FIELD(public, Ref<KeltoEngine::ScriptBehaviour>, continuePanel);
+
+    // The stage record's columns.
+    struct StaticFields
+    {
+        KELTO_STATIC_FIELDS
+        KELTO_FIELD(public, int32_t, COL_WAVE_COUNT);
+        KELTO_FIELD(public, int32_t, COL_KIND_LIMIT);
+        KELTO_FIELD(public, int32_t, COL_WAVE_CAPACITY);
+        KELTO_FIELD(public, int32_t, COL_3);
+        KELTO_FIELD(public, int32_t, COL_4);
+        KELTO_FIELD(public, int32_t, COL_5);
+    };
+    KELTO_STATICS(StaticFields)
+
+    void ctor();
+    static void cctor();
+
+    // The base's hooks this mode replaces.
+    KELTO_METHOD(public_override, void, Awake, ());
+    KELTO_METHOD(public_override, void, Start, ());
+    KELTO_METHOD(public_override, void, OnShotFired, ());
+    KELTO_METHOD(public_override, void, OnShotResult, (bool hit));
+    KELTO_METHOD(public_override, void, ShowFloatingText, (int32_t kind, Ref<KeltoEngine::GameObject> target, int32_t value));
+    KELTO_METHOD(public_override, void, ShowPausePanel, (bool show));
+    KELTO_METHOD(public_override, void, SetPaused, (bool pause));
+    KELTO_METHOD(public_override, void, GiveUp, ());
+    KELTO_METHOD(public_override, void, ClearRegistries, ());
+
+    // Its own operations.
+    KELTO_METHOD(public_virtual, void, Update, ());
+    KELTO_METHOD(public_virtual, void, SpawnWave, ());
+    KELTO_METHOD(public_virtual, void, StartNextStage, ());
+    KELTO_METHOD(public_virtual, void, AssignEnemyCopies, (int32_t code, int32_t count));
+    KELTO_METHOD(public_virtual, void, AssignEnemyToWave, (int32_t code));
+    KELTO_METHOD(public_virtual, bool, WaveAccepts, (int32_t wave, int32_t code));
+    KELTO_METHOD(public_virtual, bool, ReserveSpawnKind, (int32_t wave, int32_t code));
+    KELTO_METHOD(public_virtual, int32_t, CountSpawnKinds, (int32_t wave));
+    KELTO_METHOD(public_virtual, Ref<Array<int32_t>>, PlaceEligibleCode, (Ref<Array<int32_t>> codes, int32_t index, int32_t from));
+    KELTO_METHOD(public_virtual, bool, IsWaveDelayOver, ());
+    KELTO_METHOD(public_virtual, void, StartNextWave, ());
+    KELTO_METHOD(public_virtual, Ref<KeltoEngine::GameObject>, SpawnEnemy, (int32_t slot));
+    KELTO_METHOD(public_virtual, void, UpdateWave, ());
+    KELTO_METHOD(public_virtual, void, OnEnemyKilled, (Ref<KeltoEngine::GameObject> enemy, bool b1, bool b2));
+    KELTO_METHOD(public_virtual, void, OnEnemyKilled, (Ref<KeltoEngine::GameObject> enemy, bool b1, bool b2, bool b3));
+    KELTO_METHOD(public_virtual, void, OnEnemyKilled, (Ref<KeltoEngine::GameObject> enemy, bool b1, bool b2, bool b3, bool b4));
+    KELTO_METHOD(public_virtual, void, OnEnemyKilled, (Ref<KeltoEngine::GameObject> enemy, bool b1, bool b2, bool b3, bool b4, bool b5));
+    KELTO_METHOD(public_virtual, void, OnEnemyRemoved, (Ref<KeltoEngine::GameObject> enemy));
+    KELTO_METHOD(public_virtual, void, AwardEnemyKill, (Ref<KeltoEngine::GameObject> enemy, bool b1, bool b2, bool b3, bool b4, bool b5));
+    KELTO_METHOD(public_virtual, void, SpawnDrop, (Ref<KeltoEngine::GameObject> enemy));
+    KELTO_METHOD(public_virtual, void, SpawnDropKind, (Ref<KeltoEngine::GameObject> enemy, int32_t amount));
+    KELTO_METHOD(public_virtual, void, TakeDamage, (float amount));
+    KELTO_METHOD(public_virtual, void, AddBonusCount, ());
+    KELTO_METHOD(public_virtual, Enumerator, FinishBattle, (bool failed));
+    KELTO_METHOD(public_virtual, void, ReserveHeap, ());
+    KELTO_METHOD(public_virtual, void, MarkPaused, ());
+    KELTO_METHOD(public_virtual, void, MarkResumed, ());
+    KELTO_METHOD(public_virtual, void, RefreshTexts, ());
+    KELTO_METHOD(public_virtual, void, SetupCaps, ());
+    KELTO_METHOD(public_virtual, void, RestoreTimeScale, ());
+    KELTO_METHOD(public_virtual, float, GetFactor, ());
+    KELTO_METHOD(public_virtual, void, OpenFirstPanel, ());
+    KELTO_METHOD(public_virtual, void, CloseCurrentPanel, ());
+    KELTO_METHOD(public_virtual, void, ShowPanel, (int32_t index));
+    KELTO_METHOD(public_virtual, void, UpdateTutorial, ());
+    KELTO_METHOD(public_virtual, void, FinishTutorial, ());
+    KELTO_METHOD(public_virtual, void, Continue, (bool paid));
+    KELTO_METHOD(public_virtual, void, StopContinueCountdown, ());
+    KELTO_METHOD(public_virtual, void, Defeat, ());
+};
+} // namespace Game

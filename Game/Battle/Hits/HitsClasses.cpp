@@ -1,0 +1,24 @@
+#include "Game/Battle/Hits/HitsClasses.h"
+
+#include "Game/Battle/Hits/DebrisCapList.h"
+#include "Game/Battle/Hits/EffectCapList.h"
+#include "Game/Battle/Hits/ImpactCapList.h"
+#include "Game/Battle/Hits/MarkCapList.h"
+#include "Game/Battle/Hits/MarkGroupCapList.h"
+#include "Game/Battle/Hits/RespawnEntry.h"
+#include "Game/Battle/Hits/RespawnQueue.h"
+
+namespace Game
+{
+// Each class of the folder, one line: "Class::GetClass();".
+void RegisterHitsClasses()
+{
+    DebrisCapList::GetClass();
+    ImpactCapList::GetClass();
+    MarkCapList::GetClass();
+    EffectCapList::GetClass();
+    MarkGroupCapList::GetClass();
+    RespawnEntry::GetClass();
+    RespawnQueue::GetClass();
+}
+} // namespace Game

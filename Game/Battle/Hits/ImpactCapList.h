@@ -1,0 +1,42 @@
+#pragma once
+// Game.ImpactCapList: keeps at most capacity impact effects, oldest first, parented under its
+// holder; a new one arriving while the list is full destroys the oldest.
+// Static operations on the one registered list (see CappedObjects.h).
+
+#include "ScriptingApi/Core/ScriptBehaviour.h"
+
+#include "Game/Battle/Hits/CappedObjects.h"
+
+namespace Game
+{
+using namespace Aotrun;
+
+class ImpactCapList : public KeltoEngine::ScriptBehaviour
+{
+    KELTO_MANAGED_CLASS(ImpactCapList, KeltoEngine::ScriptBehaviour)
+
+    struct StaticFields
+    {
+        KELTO_STATIC_FIELDS
+        KELTO_FIELD(public, Ref<ImpactCapList>, instance);
+    };
+    KELTO_STATICS(StaticFields)
+
+    // The most objects kept (1 at construction; callers pass at least 1).
+    KELTO_FIELD(public, int32_t, capacity);
+    // Oldest first.
+    KELTO_FIELD(public, Ref<CappedObjects::ObjectList>, items);
+
+    static constexpr const char* kClassName = "ImpactCapList";
+
+    void ctor();
+    // Empties a registered list (destroying its objects) or makes the holder.
+    KELTO_METHOD(public_static, void, SetCapacity, (int32_t newCapacity));
+    KELTO_METHOD(public_static, void, DestroyAll, ());
+    KELTO_METHOD(public_static, void, Add, (Ref<KeltoEngine::GameObject> object));
+    static Ref<ImpactCapList> CreateHolder();
+
+private:
+    void Awake();
+};
+} // namespace Game
