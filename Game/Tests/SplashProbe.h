@@ -12,6 +12,7 @@
 // "SplashProbe: cover fell".
 
 #include "ScriptingApi/Core/ScriptBehaviour.h"
+#include "ScriptingApi/Rendering/Texture.h"
 
 namespace Game::Tests
 {

@@ -10,6 +10,7 @@
 #include "Game/Toolkit/TouchButton.h"
 
 #include "ScriptingApi/Core/GameObject.h"
+#include "ScriptingApi/Core/Transform.h"
 #include "ScriptingApi/Rendering/Texture2D.h"
 #include "ScriptingApi/Text/GUIElement.h"
 
