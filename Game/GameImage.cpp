@@ -6,6 +6,7 @@
 #include "Game/Data/DataClasses.h"
 #include "Game/DataIO/DataIOClasses.h"
 #include "Game/Effects/Audio/AudioClasses.h"
+#include "Game/Effects/Records/RecordsClasses.h"
 #include "Game/Menus/MenusClasses.h"
 #include "Game/Plugins/PluginsClasses.h"
 #include "Game/SceneControls/SceneControlsClasses.h"
@@ -50,6 +51,7 @@ void RegisterGameClasses()
     RegisterMeshMergingClasses();
     RegisterDecalsClasses();
     RegisterSessionClasses();
+    RegisterRecordsClasses();
     RegisterGameAudioClasses();
     RegisterAdsClasses();
     RegisterHitsClasses();

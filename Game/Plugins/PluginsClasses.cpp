@@ -6,6 +6,7 @@
 #include "Game/Plugins/DeveloperScreen.h"
 #include "Game/Plugins/KitCallbackManager.h"
 #include "Game/Plugins/KitGuiBehaviour.h"
+#include "Game/Plugins/KitJson.h"
 #include "Game/Plugins/LeaderboardBinding.h"
 #include "Game/Plugins/LeaderboardCallbacks.h"
 #include "Game/Plugins/LeaderboardEventListener.h"
@@ -28,5 +29,6 @@ void RegisterPluginsClasses()
     LeaderboardBinding::GetClass();
     LeaderboardCallbacks::GetClass();
     LeaderboardEventListener::GetClass();
+    KitJson::GetClass();
 }
 } // namespace Game

@@ -11,6 +11,7 @@
 // text form; it decodes to an array of the field's shape. Thread: main
 // thread only.
 
+#include "Game/Effects/Records/AdEventController.h"
 #include "Game/Effects/Records/RecordEntry.h"
 #include "Game/Effects/Records/RewardEntry.h"
 
@@ -467,5 +468,19 @@ public:
     KELTO_METHOD(public_virtual, void, UpgradeFrom10To11, ());
     KELTO_METHOD(public_virtual, void, UpgradeFrom10To12, ());
     KELTO_METHOD(public_virtual, void, UpgradeFrom11To12, ());
+
+    // ---- the record system's own record (GameState_Records.cpp) ----
+    // Set in the scene data: the record service the record queue talks to
+    // (language 4 only).
+    KELTO_FIELD(public, Ref<AdEventController>, recordService);
+    // A new entry of recordName and the seven recordValues (iconIndex,
+    // badgeIndex, stat1-stat5; an element a short array lacks reads as 0);
+    // a changed entry leaves the state alone.
+    KELTO_METHOD(public_static, Ref<RecordEntry>, LoadOwnRecord, ());
+    // The entry's id and seven numbers into recordName and recordValues; it
+    // does not save (SyncSection(11, true) and FlushSaveStore do). A
+    // recordValues shorter than seven (an old or damaged save) is first
+    // padded with zeros.
+    KELTO_METHOD(public_static, void, StoreOwnRecord, (Ref<RecordEntry> entry));
 };
 } // namespace Game

@@ -1,8 +1,6 @@
 #include "Game/State/StateClasses.h"
 
 #include "Game/Battle/Dialogs/FadePanel.h"
-#include "Game/Effects/Records/RecordEntry.h"
-#include "Game/Effects/Records/RewardEntry.h"
 #include "Game/Effects/Services/GameCenterManager.h"
 #include "Game/State/GameState.h"
 #include "Game/State/PlayerProfile.h"
@@ -19,7 +17,5 @@ void RegisterStateClasses()
     // when its folder gets one.
     FadePanel::GetClass();
     GameCenterManager::GetClass();
-    RecordEntry::GetClass();
-    RewardEntry::GetClass();
 }
 } // namespace Game

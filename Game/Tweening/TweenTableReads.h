@@ -8,6 +8,7 @@
 #include "Game/Tweening/Tweener.h"
 
 #include "ScriptingApi/Core/Transform.h"
+#include "ScriptingApi/Math/Mathf.h"
 #include "ScriptingApi/Math/Vector3.h"
 
 namespace Game::TweenTable
@@ -118,6 +119,14 @@ inline KeltoEngine::Vector3 WorldAnglesOf(const Ref<KeltoEngine::Transform>& tra
     return transform->get_eulerAngles();
 }
 
+// The followers' smoothing time: `duration` x updateTimeFactor, else
+// updateTime.
+inline float FollowSmoothTime(Hashtable* table)
+{
+    const TweenDefaults::StaticFields& defaults = TweenDefaults::Statics();
+    return Has(table, "duration"_s) ? ReadFloat(table, "duration"_s) * defaults.updateTimeFactor : defaults.updateTime;
+}
+
 // Stores a Transform's world position, world Euler angles and local scale
 // under `position`, `rotation` and `scale`, so the table records it as it
 // stands now.
@@ -130,6 +139,30 @@ inline void StoreTransformSnapshot(Hashtable* table, const Ref<KeltoEngine::Tran
     SetValue(table, "rotation"_s, angles);
     SetValue(table, "scale"_s, scale);
 }
+// The world positions of path nodes, read once, in order.
+inline Ref<Array<KeltoEngine::Vector3>> NodePositions(const Ref<Array<KeltoEngine::Transform>>& nodes)
+{
+    Ref<Array<KeltoEngine::Vector3>> positions = Array<KeltoEngine::Vector3>::New(nodes->Length());
+    for (int32_t i = 0; i < nodes->Length(); ++i)
+        positions[i] = nodes[i]->get_position();
+    return positions;
+}
+
+// The followers' damping of one value from rest: no speed carries over
+// between calls.
+inline float DampFromRest(float current, float target, float smoothTime)
+{
+    float velocity = 0;
+    return KeltoEngine::Mathf::DampTowards(current, target, velocity, smoothTime);
+}
+
+// The same the short way across 360.
+inline float DampAngleFromRest(float current, float target, float smoothTime)
+{
+    float velocity = 0;
+    return KeltoEngine::Mathf::DampAngleTowards(current, target, velocity, smoothTime);
+}
+
 // A fresh array of a path's points: a copy of a Vector3 array, or the
 // world positions of a Transform array read now; any other value raises
 // InvalidCastException.
@@ -142,10 +175,6 @@ inline Ref<Array<KeltoEngine::Vector3>> ReadPathPoints(const Ref<System::Object>
             copy[i] = points[i];
         return copy;
     }
-    Ref<Array<KeltoEngine::Transform>> transforms = Cast<Array<KeltoEngine::Transform>>(value);
-    Ref<Array<KeltoEngine::Vector3>> positions = Array<KeltoEngine::Vector3>::New(transforms->Length());
-    for (int32_t i = 0; i < transforms->Length(); ++i)
-        positions[i] = transforms[i]->get_position();
-    return positions;
+    return NodePositions(Cast<Array<KeltoEngine::Transform>>(value));
 }
 } // namespace Game::TweenTable

@@ -297,6 +297,120 @@ public:
     KELTO_METHOD(public_static, void, OneShot,
                  (Ref<KeltoEngine::GameObject> target, Ref<KeltoEngine::AudioClip> clip, float delay));
 
+    // ---- damping: part of the way toward target by speed x the frame's
+    // time; no overshoot while speed x dt stays below 1 ----
+    KELTO_METHOD(public_static, float, DampFloat, (float current, float target, float speed));
+    KELTO_METHOD(public_static, KeltoEngine::Vector2, DampVector2,
+                 (KeltoEngine::Vector2 current, KeltoEngine::Vector2 target, float speed));
+    KELTO_METHOD(public_static, KeltoEngine::Vector3, DampVector3,
+                 (KeltoEngine::Vector3 current, KeltoEngine::Vector3 target, float speed));
+    KELTO_METHOD(public_static, KeltoEngine::Rect, DampRect,
+                 (KeltoEngine::Rect current, KeltoEngine::Rect target, float speed));
+
+    // ---- followers: called once per frame, each call smooth-damps a
+    // property part of the way toward the table's target (the tween keys),
+    // with no component and no speed kept between calls ----
+    KELTO_METHOD(public_static, void, FollowPosition, (Ref<KeltoEngine::GameObject> target, Ref<Hashtable> table));
+    KELTO_METHOD(public_static, void, FollowPosition,
+                 (Ref<KeltoEngine::GameObject> target, KeltoEngine::Vector3 position, float duration));
+    KELTO_METHOD(public_static, void, FollowRotation, (Ref<KeltoEngine::GameObject> target, Ref<Hashtable> table));
+    KELTO_METHOD(public_static, void, FollowRotation,
+                 (Ref<KeltoEngine::GameObject> target, KeltoEngine::Vector3 rotation, float duration));
+    KELTO_METHOD(public_static, void, FollowScale, (Ref<KeltoEngine::GameObject> target, Ref<Hashtable> table));
+    KELTO_METHOD(public_static, void, FollowScale,
+                 (Ref<KeltoEngine::GameObject> target, KeltoEngine::Vector3 scale, float duration));
+    // Turns toward `aimat`; without it logs an error and changes nothing.
+    KELTO_METHOD(public_static, void, FollowLook, (Ref<KeltoEngine::GameObject> target, Ref<Hashtable> table));
+    KELTO_METHOD(public_static, void, FollowLook,
+                 (Ref<KeltoEngine::GameObject> target, KeltoEngine::Vector3 point, float duration));
+    KELTO_METHOD(public_static, void, FollowColor, (Ref<KeltoEngine::GameObject> target, Ref<Hashtable> table));
+    KELTO_METHOD(public_static, void, FollowColor,
+                 (Ref<KeltoEngine::GameObject> target, KeltoEngine::Color colour, float duration));
+    // The colour follower on alpha alone: `alpha` is copied into the
+    // caller's table as `alphachannel`.
+    KELTO_METHOD(public_static, void, FollowFade, (Ref<KeltoEngine::GameObject> target, Ref<Hashtable> table));
+    KELTO_METHOD(public_static, void, FollowFade, (Ref<KeltoEngine::GameObject> target, float alpha, float duration));
+    // Without a source logs an error and changes nothing.
+    KELTO_METHOD(public_static, void, FollowAudio, (Ref<KeltoEngine::GameObject> target, Ref<Hashtable> table));
+    KELTO_METHOD(public_static, void, FollowAudio,
+                 (Ref<KeltoEngine::GameObject> target, float volume, float pitch, float duration));
+
+    // ---- gizmos: a path as its straight lines or its curve, in the given
+    // colour or TweenDefaults.lineColour; an empty path draws nothing ----
+    KELTO_METHOD(public_static, void, DrawNodeLinesWith,
+                 (Ref<Array<KeltoEngine::Vector3>> points, KeltoEngine::Color colour, Ref<System::String> style));
+    KELTO_METHOD(public_static, void, DrawCurveWith,
+                 (Ref<Array<KeltoEngine::Vector3>> nodes, KeltoEngine::Color colour, Ref<System::String> style));
+    // The two styles the workers know: engine gizmo lines, and one the
+    // player cannot draw (each segment logs an error); any other draws and
+    // logs nothing.
+    static Ref<System::String> GizmoDrawStyle();
+    static Ref<System::String> UnavailableDrawStyle();
+    KELTO_METHOD(public_static, void, DrawNodeLines, (Ref<Array<KeltoEngine::Vector3>> nodes));
+    KELTO_METHOD(public_static, void, DrawNodeLines, (Ref<Array<KeltoEngine::Vector3>> nodes, KeltoEngine::Color colour));
+    KELTO_METHOD(public_static, void, DrawNodeLines, (Ref<Array<KeltoEngine::Transform>> nodes));
+    KELTO_METHOD(public_static, void, DrawNodeLines, (Ref<Array<KeltoEngine::Transform>> nodes, KeltoEngine::Color colour));
+    KELTO_METHOD(public_static, void, DrawNodeLinesGizmo, (Ref<Array<KeltoEngine::Vector3>> nodes));
+    KELTO_METHOD(public_static, void, DrawNodeLinesGizmo, (Ref<Array<KeltoEngine::Vector3>> nodes, KeltoEngine::Color colour));
+    KELTO_METHOD(public_static, void, DrawNodeLinesGizmo, (Ref<Array<KeltoEngine::Transform>> nodes));
+    KELTO_METHOD(public_static, void, DrawNodeLinesGizmo, (Ref<Array<KeltoEngine::Transform>> nodes, KeltoEngine::Color colour));
+    KELTO_METHOD(public_static, void, DrawNodeLinesUnavailable, (Ref<Array<KeltoEngine::Vector3>> nodes));
+    KELTO_METHOD(public_static, void, DrawNodeLinesUnavailable, (Ref<Array<KeltoEngine::Vector3>> nodes, KeltoEngine::Color colour));
+    KELTO_METHOD(public_static, void, DrawNodeLinesUnavailable, (Ref<Array<KeltoEngine::Transform>> nodes));
+    KELTO_METHOD(public_static, void, DrawNodeLinesUnavailable, (Ref<Array<KeltoEngine::Transform>> nodes, KeltoEngine::Color colour));
+    KELTO_METHOD(public_static, void, DrawCurve, (Ref<Array<KeltoEngine::Vector3>> nodes));
+    KELTO_METHOD(public_static, void, DrawCurve, (Ref<Array<KeltoEngine::Vector3>> nodes, KeltoEngine::Color colour));
+    KELTO_METHOD(public_static, void, DrawCurve, (Ref<Array<KeltoEngine::Transform>> nodes));
+    KELTO_METHOD(public_static, void, DrawCurve, (Ref<Array<KeltoEngine::Transform>> nodes, KeltoEngine::Color colour));
+    KELTO_METHOD(public_static, void, DrawCurveGizmo, (Ref<Array<KeltoEngine::Vector3>> nodes));
+    KELTO_METHOD(public_static, void, DrawCurveGizmo, (Ref<Array<KeltoEngine::Vector3>> nodes, KeltoEngine::Color colour));
+    KELTO_METHOD(public_static, void, DrawCurveGizmo, (Ref<Array<KeltoEngine::Transform>> nodes));
+    KELTO_METHOD(public_static, void, DrawCurveGizmo, (Ref<Array<KeltoEngine::Transform>> nodes, KeltoEngine::Color colour));
+    KELTO_METHOD(public_static, void, DrawCurveUnavailable, (Ref<Array<KeltoEngine::Vector3>> nodes));
+    KELTO_METHOD(public_static, void, DrawCurveUnavailable, (Ref<Array<KeltoEngine::Vector3>> nodes, KeltoEngine::Color colour));
+    KELTO_METHOD(public_static, void, DrawCurveUnavailable, (Ref<Array<KeltoEngine::Transform>> nodes));
+    KELTO_METHOD(public_static, void, DrawCurveUnavailable, (Ref<Array<KeltoEngine::Transform>> nodes, KeltoEngine::Color colour));
+
+    // ---- control: per object (its own tweens, and with the flag every
+    // descendant's), or everywhere (the hosts of the registry's tables). A
+    // kind prefix is matched, ignoring case, against the kind word followed
+    // by the mode word ("moveto"); a name exactly against `tweenname` ----
+    KELTO_METHOD(public_static, void, ResumeAll, (Ref<KeltoEngine::GameObject> target));
+    KELTO_METHOD(public_static, void, ResumeAll, (Ref<KeltoEngine::GameObject> target, bool withChildren));
+    KELTO_METHOD(public_static, void, ResumeAll, ());
+    KELTO_METHOD(public_static, void, ResumeByKind, (Ref<KeltoEngine::GameObject> target, Ref<System::String> prefix));
+    KELTO_METHOD(public_static, void, ResumeByKind,
+                 (Ref<KeltoEngine::GameObject> target, Ref<System::String> prefix, bool withChildren));
+    KELTO_METHOD(public_static, void, ResumeByKind, (Ref<System::String> prefix));
+    KELTO_METHOD(public_static, void, PauseAll, (Ref<KeltoEngine::GameObject> target));
+    KELTO_METHOD(public_static, void, PauseAll, (Ref<KeltoEngine::GameObject> target, bool withChildren));
+    KELTO_METHOD(public_static, void, PauseAll, ());
+    KELTO_METHOD(public_static, void, PauseByKind, (Ref<KeltoEngine::GameObject> target, Ref<System::String> prefix));
+    KELTO_METHOD(public_static, void, PauseByKind,
+                 (Ref<KeltoEngine::GameObject> target, Ref<System::String> prefix, bool withChildren));
+    KELTO_METHOD(public_static, void, PauseByKind, (Ref<System::String> prefix));
+    KELTO_METHOD(public_static, void, StopAll, (Ref<KeltoEngine::GameObject> target));
+    KELTO_METHOD(public_static, void, StopAll, (Ref<KeltoEngine::GameObject> target, bool withChildren));
+    // Stops every tween and empties the registry.
+    KELTO_METHOD(public_static, void, StopAll, ());
+    KELTO_METHOD(public_static, void, StopByKind, (Ref<KeltoEngine::GameObject> target, Ref<System::String> prefix));
+    KELTO_METHOD(public_static, void, StopByKind,
+                 (Ref<KeltoEngine::GameObject> target, Ref<System::String> prefix, bool withChildren));
+    KELTO_METHOD(public_static, void, StopByKind, (Ref<System::String> prefix));
+    KELTO_METHOD(public_static, void, StopByLabel, (Ref<KeltoEngine::GameObject> target, Ref<System::String> name));
+    KELTO_METHOD(public_static, void, StopByLabel,
+                 (Ref<KeltoEngine::GameObject> target, Ref<System::String> name, bool withChildren));
+    KELTO_METHOD(public_static, void, StopByLabel, (Ref<System::String> name));
+    // Per object: its components, paused ones too, not its children's.
+    // Everywhere: the registry's tables.
+    KELTO_METHOD(public_static, int32_t, CountAll, (Ref<KeltoEngine::GameObject> target));
+    KELTO_METHOD(public_static, int32_t, CountByKind, (Ref<KeltoEngine::GameObject> target, Ref<System::String> prefix));
+    KELTO_METHOD(public_static, int32_t, CountAll, ());
+    KELTO_METHOD(public_static, int32_t, CountByKind, (Ref<System::String> prefix));
+    // The control actions on this one tween.
+    KELTO_METHOD(public, void, Pause, ());
+    KELTO_METHOD(public, void, Resume, ());
+
     // A new identifier of 15 characters, each drawn (Random.Range) from the
     // first 60 of "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789".
     KELTO_METHOD(public_static, Ref<System::String>, MakeId, ());
@@ -411,6 +525,8 @@ public:
     Enumerator Start();
     void Update();
     void FixedUpdate();
+    // The turn toward `aimat` of a running move, shake or punch.
+    void LateUpdate();
     void OnEnable();
     void OnDestroy();
 

@@ -7,6 +7,7 @@
 #include "ScriptingApi/Audio/AudioSource.h"
 #include "ScriptingApi/Core/Debug.h"
 #include "ScriptingApi/Core/GameObject.h"
+#include "ScriptingApi/Math/Mathf.h"
 
 namespace Game
 {
@@ -137,4 +138,34 @@ void Tweener::GenerateOneShotTargets()
 }
 
 void Tweener::ApplyOneShotTargets() {}
+
+// ---- the audio follower ----
+
+void Tweener::FollowAudio(Ref<KeltoEngine::GameObject> target, float volume, float pitch, float duration)
+{
+    FollowAudio(target, Hash("volume"_s, volume, "pitch"_s, pitch, "duration"_s, duration));
+}
+
+void Tweener::FollowAudio(Ref<KeltoEngine::GameObject> target, Ref<Hashtable> table)
+{
+    table = CleanArgs(table);
+    const float smoothTime = FollowSmoothTime(table.Get());
+    Ref<AudioSource> source = SourceFor(table.Get(), target.Get());
+    if (!source)
+    {
+        KeltoEngine::Debug::LogError(
+            "Tweener.FollowAudio: the object has no AudioSource and the table names none (\"audiosource\")."_s);
+        return;
+    }
+    const float volume = source->get_volume();
+    const float pitch = source->get_pitch();
+    const float goalVolume = Has(table.Get(), "volume"_s) ? ReadFloat(table.Get(), "volume"_s) : volume;
+    const float goalPitch = Has(table.Get(), "pitch"_s) ? ReadFloat(table.Get(), "pitch"_s) : pitch;
+    // The angle form, as the library always had it: the difference is taken
+    // the short way across 360.
+    const float nextVolume = DampAngleFromRest(volume, goalVolume, smoothTime);
+    const float nextPitch = DampAngleFromRest(pitch, goalPitch, smoothTime);
+    source->set_volume(nextVolume);
+    source->set_pitch(nextPitch);
+}
 } // namespace Game

@@ -7,6 +7,7 @@
 
 #include "ScriptingApi/Core/Debug.h"
 #include "ScriptingApi/Core/GameObject.h"
+#include "ScriptingApi/Math/Mathf.h"
 #include "ScriptingApi/Rendering/Light.h"
 #include "ScriptingApi/Rendering/Material.h"
 #include "ScriptingApi/Rendering/Renderer.h"
@@ -292,5 +293,44 @@ void Tweener::ApplyColourTargets()
     const Ref<System::String> property = TweenColour::PropertyName(colourProperty);
     for (int32_t row = 0; row < rows && row < materials->Length(); ++row)
         materials[row]->SetColor(property, colourSlots[row * 3 + column]);
+}
+
+// ---- the colour and fade followers ----
+
+void Tweener::FollowColor(Ref<KeltoEngine::GameObject> target, KeltoEngine::Color colour, float duration)
+{
+    FollowColor(target, Hash("colour"_s, colour, "duration"_s, duration));
+}
+
+void Tweener::FollowColor(Ref<KeltoEngine::GameObject> target, Ref<Hashtable> table)
+{
+    table = CleanArgs(table);
+    // Children first, each with this table, so the whole subtree follows.
+    if (!Has(table.Get(), "withchildren"_s) || ReadBool(table.Get(), "withchildren"_s))
+    {
+        Ref<KeltoEngine::Transform> transform = target->get_transform();
+        for (int32_t i = 0; i < transform->get_childCount(); ++i)
+            FollowColor(transform->GetChild(i)->get_gameObject(), table);
+    }
+    const float smoothTime = FollowSmoothTime(table.Get());
+    const Color current = TweenColour::ReadMainColour(TweenColour::FindHolder(target.Get()));
+    const Color goal = WithGivenChannels(table.Get(), current);
+    const float r = DampFromRest(current.r, goal.r, smoothTime);
+    const float g = DampFromRest(current.g, goal.g, smoothTime);
+    const float b = DampFromRest(current.b, goal.b, smoothTime);
+    const float a = DampFromRest(current.a, goal.a, smoothTime);
+    TweenColour::WriteMainColour(TweenColour::FindHolder(target.Get()), Color(r, g, b, a));
+}
+
+void Tweener::FollowFade(Ref<KeltoEngine::GameObject> target, float alpha, float duration)
+{
+    FollowFade(target, Hash("alpha"_s, alpha, "duration"_s, duration));
+}
+
+void Tweener::FollowFade(Ref<KeltoEngine::GameObject> target, Ref<Hashtable> table)
+{
+    // The caller's table keeps the copy; a `colour` in it still wins.
+    table->set_Item("alphachannel"_s.Get(), table->get_Item("alpha"_s.Get()));
+    FollowColor(target, table);
 }
 } // namespace Game

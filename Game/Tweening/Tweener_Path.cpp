@@ -16,17 +16,6 @@ namespace Game
 using KeltoEngine::Vector3;
 using namespace TweenTable;
 
-namespace
-{
-// The world positions of the nodes, read once.
-Ref<Array<Vector3>> PositionsOf(const Ref<Array<KeltoEngine::Transform>>& nodes)
-{
-    Ref<Array<Vector3>> positions = Array<Vector3>::New(nodes->Length());
-    for (int32_t i = 0; i < nodes->Length(); ++i)
-        positions[i] = nodes[i]->get_position();
-    return positions;
-}
-} // namespace
 
 Ref<Array<Vector3>> Tweener::MakeSplinePoints(Ref<Array<Vector3>> nodes)
 {
@@ -78,7 +67,7 @@ float Tweener::PathLength(Ref<Array<Vector3>> nodes)
     return length;
 }
 
-float Tweener::MeasurePath(Ref<Array<KeltoEngine::Transform>> nodes) { return PathLength(PositionsOf(nodes)); }
+float Tweener::MeasurePath(Ref<Array<KeltoEngine::Transform>> nodes) { return PathLength(NodePositions(nodes)); }
 
 void Tweener::PlaceOnPath(Ref<KeltoEngine::GameObject> target, Ref<Array<Vector3>> nodes, float t)
 {
@@ -93,13 +82,13 @@ void Tweener::PlaceOnPath(Ref<KeltoEngine::Transform> target, Ref<Array<Vector3>
 
 void Tweener::PlaceOnPath(Ref<KeltoEngine::GameObject> target, Ref<Array<KeltoEngine::Transform>> nodes, float t)
 {
-    Ref<Array<Vector3>> positions = PositionsOf(nodes);
+    Ref<Array<Vector3>> positions = NodePositions(nodes);
     PlaceOnPath(target->get_transform(), positions, t);
 }
 
 void Tweener::PlaceOnPath(Ref<KeltoEngine::Transform> target, Ref<Array<KeltoEngine::Transform>> nodes, float t)
 {
-    Ref<Array<Vector3>> positions = PositionsOf(nodes);
+    Ref<Array<Vector3>> positions = NodePositions(nodes);
     PlaceOnPath(target, positions, t);
 }
 
@@ -107,7 +96,7 @@ Vector3 Tweener::PathPointAt(Ref<Array<Vector3>> nodes, float t) { return Sample
 
 Vector3 Tweener::PathPointAt(Ref<Array<KeltoEngine::Transform>> nodes, float t)
 {
-    return PathPointAt(PositionsOf(nodes), t);
+    return PathPointAt(NodePositions(nodes), t);
 }
 
 void Tweener::GeneratePathTargets()

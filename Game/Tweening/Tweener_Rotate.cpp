@@ -6,6 +6,7 @@
 
 #include "ScriptingApi/Core/Debug.h"
 #include "ScriptingApi/Core/GameObject.h"
+#include "ScriptingApi/Math/Mathf.h"
 #include "ScriptingApi/Math/Quaternion.h"
 
 namespace Game
@@ -31,7 +32,11 @@ void FaceAim(const Ref<KeltoEngine::Transform>& transform, Hashtable* table)
         up = ReadVector3(table, "updirection"_s);
     Ref<System::Object> aim = Get(table, "aimat"_s);
     if (IsExactly<KeltoEngine::Transform>(aim))
-        transform->LookAt(Cast<KeltoEngine::Transform>(aim), up);
+    {
+        // A destroyed aim turns nothing.
+        if (Ref<KeltoEngine::Transform> aimed = Cast<KeltoEngine::Transform>(aim))
+            transform->LookAt(aimed, up);
+    }
     else if (IsExactly<Vector3>(aim))
         transform->LookAt(Unbox<Vector3>(aim.Get()), up);
 }
@@ -244,5 +249,41 @@ void Tweener::ApplyLookTargets()
         transform->set_localRotation(turn);
     else
         transform->set_rotation(turn);
+}
+
+// ---- the look follower ----
+
+void Tweener::FollowLook(Ref<KeltoEngine::GameObject> target, KeltoEngine::Vector3 point, float duration)
+{
+    FollowLook(target, Hash("aimat"_s, point, "duration"_s, duration));
+}
+
+void Tweener::FollowLook(Ref<KeltoEngine::GameObject> target, Ref<Hashtable> table)
+{
+    table = CleanArgs(table);
+    const TweenDefaults::StaticFields& defaults = TweenDefaults::Statics();
+    // A move's own duration would turn too slowly: a look without its own
+    // time takes 0.15 of it.
+    float smoothTime = defaults.updateTime;
+    if (Has(table.Get(), "looktime"_s))
+        smoothTime = ReadFloat(table.Get(), "looktime"_s) * defaults.updateTimeFactor;
+    else if (Has(table.Get(), "duration"_s))
+        smoothTime = ReadFloat(table.Get(), "duration"_s) * 0.15f * defaults.updateTimeFactor;
+    Ref<KeltoEngine::Transform> transform = target->get_transform();
+    const Vector3 start = transform->get_eulerAngles();
+    if (!Has(table.Get(), "aimat"_s))
+    {
+        KeltoEngine::Debug::LogError("Tweener.FollowLook: the table holds no \"aimat\" to turn toward."_s);
+        return;
+    }
+    FaceAim(transform, table.Get());
+    const Vector3 facing = transform->get_eulerAngles();
+    transform->set_eulerAngles(start);
+    const float x = DampAngleFromRest(start.x, facing.x, smoothTime);
+    const float y = DampAngleFromRest(start.y, facing.y, smoothTime);
+    const float z = DampAngleFromRest(start.z, facing.z, smoothTime);
+    transform->set_eulerAngles(Vector3(x, y, z));
+    if (Has(table.Get(), "singleaxis"_s))
+        transform->set_eulerAngles(KeepSingleAxis(table.Get(), start, transform->get_eulerAngles()));
 }
 } // namespace Game

@@ -26,6 +26,7 @@
 #include "Platform/Aotrun/System/IO/StreamWriter.h"
 #include "Platform/Aotrun/System/Net/Socket.h"
 #include "Platform/Aotrun/System/Random.h"
+#include "Platform/Aotrun/System/Security/DerNode.h"
 #include "Platform/Aotrun/System/Reflection/MethodBase.h"
 #include "Platform/Aotrun/System/Text/Encoding.h"
 #include "Platform/Aotrun/System/Threading/Thread.h"
@@ -164,6 +165,7 @@ void RegisterCorlib()
         &System::MulticastDelegate::GetClass,
         &System::Action<>::GetClass,
         &System::Random::GetClass,
+        &System::Security::DerNode::GetClass,
         &System::UnhandledExceptionEventArgs::GetClass,
         &System::UnhandledExceptionEventHandler::GetClass,
         &System::AppDomain::GetClass,

@@ -1,9 +1,11 @@
 #pragma once
-// Game.RewardEntry: a reward helper of the record system; the game state keeps one.
-// Declared ahead of its own work with only what the game state uses; its
-// own work completes it.
+// Game.RewardEntry: one reward handed out by the record service: the label
+// the rewards screen shows, its kind (-1: no reward) and its amount (a
+// currency amount or an item index, by kind). A plain value.
 
 #include "Platform/Aotrun/Managed.h"
+
+#include <cstdint>
 
 namespace Game
 {
@@ -12,5 +14,10 @@ using namespace Aotrun;
 class RewardEntry : public System::Object
 {
     KELTO_MANAGED_CLASS(RewardEntry, System::Object)
+
+public:
+    KELTO_FIELD(public, Ref<System::String>, label);
+    KELTO_FIELD(public, int32_t, rewardKind);
+    KELTO_FIELD(public, int32_t, amount);
 };
 } // namespace Game

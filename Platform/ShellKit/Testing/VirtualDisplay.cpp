@@ -37,18 +37,48 @@ int CountXError(::Display*, XErrorEvent*)
     return 0;
 }
 
-// The first viewable window below parent (itself included) named title.
-::Window FindWindow(::Display* x, ::Window parent, const std::string& title)
+// The window's title: WM_NAME when it is Latin-1 text, else the UTF-8
+// _NET_WM_NAME (SDL sets both, but WM_NAME's encoding follows the locale).
+std::string WindowTitle(::Display* x, ::Window window)
 {
+    std::string title;
     char* name = nullptr;
-    if (XFetchName(x, parent, &name) && name)
+    if (XFetchName(x, window, &name) && name)
     {
-        const bool match = title == name;
+        title = name;
         XFree(name);
-        XWindowAttributes attributes;
-        if (match && XGetWindowAttributes(x, parent, &attributes) && attributes.map_state == IsViewable)
-            return parent;
+        return title;
     }
+    const Atom netName = XInternAtom(x, "_NET_WM_NAME", True);
+    const Atom utf8 = XInternAtom(x, "UTF8_STRING", True);
+    if (netName == None || utf8 == None)
+        return title;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(x, window, netName, 0, 256, False, utf8, &type, &format, &count, &after, &data) == Success &&
+        data)
+    {
+        if (type == utf8 && format == 8)
+            title.assign(reinterpret_cast<const char*>(data), count);
+        XFree(data);
+    }
+    return title;
+}
+
+// The first viewable window below parent (itself included) titled title;
+// seen lists what the walk met ("title:map state"), for a failure message.
+::Window FindWindow(::Display* x, ::Window parent, const std::string& title, std::string& seen)
+{
+    const std::string name = WindowTitle(x, parent);
+    XWindowAttributes attributes;
+    const bool known = XGetWindowAttributes(x, parent, &attributes);
+    if (!name.empty() && seen.size() < 400)
+        seen += (seen.empty() ? "" : ", ") + name + ":" +
+                (!known ? "gone" : attributes.map_state == IsViewable ? "viewable" : attributes.map_state == IsUnviewable ? "unviewable" : "unmapped");
+    if (name == title && known && attributes.map_state == IsViewable)
+        return parent;
     ::Window root = 0, up = 0;
     ::Window* children = nullptr;
     unsigned count = 0;
@@ -56,7 +86,7 @@ int CountXError(::Display*, XErrorEvent*)
     if (XQueryTree(x, parent, &root, &up, &children, &count))
     {
         for (unsigned i = 0; i < count && !found; ++i)
-            found = FindWindow(x, children[i], title);
+            found = FindWindow(x, children[i], title, seen);
         if (children)
             XFree(children);
     }
@@ -148,14 +178,15 @@ bool VirtualDisplay::ReadWindow(const std::string& title, FrameImage& frame, std
     s_XErrors = 0;
     const auto previous = XSetErrorHandler(&CountXError);
     bool read = false;
-    const ::Window window = FindWindow(x, DefaultRootWindow(x), title);
+    std::string seen;
+    const ::Window window = FindWindow(x, DefaultRootWindow(x), title, seen);
     // Errors of the walk come from other windows that went away meanwhile
     // (each call above is a round trip, so they are in): only the read of
     // this window counts.
     s_XErrors = 0;
     XWindowAttributes attributes;
     if (!window)
-        reason = "no viewable window named \"" + title + "\"";
+        reason = "no viewable window named \"" + title + "\" (titled windows: " + (seen.empty() ? "none" : seen) + ")";
     else if (!XGetWindowAttributes(x, window, &attributes) || attributes.width <= 0 || attributes.height <= 0)
         reason = "no attributes or an empty size for the window";
     else if (XImage* image = XGetImage(x, window, 0, 0, unsigned(attributes.width), unsigned(attributes.height),
