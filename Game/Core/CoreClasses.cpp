@@ -1,5 +1,6 @@
 #include "Game/Core/CoreClasses.h"
 
+#include "Game/Core/ComponentLookup.h"
 #include "Game/Core/GameSettings.h"
 
 namespace Game
@@ -8,5 +9,6 @@ namespace Game
 void RegisterCoreClasses()
 {
     GameSettings::GetClass();
+    ComponentLookup::GetClass();
 }
 } // namespace Game

@@ -390,6 +390,72 @@ public:
     // balance covers a refill; false for an empty slot 0.
     KELTO_METHOD(public_static, bool, IsRefillAffordable, ());
 
+    // ---- leaderboard values and battle results (GameState_Leaderboards.cpp,
+    // GameState_BattleResult.cpp) ----
+    // Leaderboards 0-3 are totals over all battles (3, the hits, is reported
+    // as the accuracy: hits x 100 / shots once shots exceed 1000, else 0, to
+    // its own and to the all-languages accuracy leaderboard); the others hold
+    // the latest chapter totals and their sum. Identifiers are the game
+    // data's followed by the language code. Without a gameCenterManager the
+    // reports are dropped, as for a player not signed in, and the values are
+    // still kept. An index outside leaderboardValues raises
+    // IndexOutOfRangeException; one outside the identifiers raises it after
+    // the value was stored. Nothing here saves: the evaluation pass does.
+    //
+    // A value of 0 changes and reports nothing.
+    KELTO_METHOD(public_static, void, RecordStat, (int32_t index, int32_t value));
+    // The sum of the best scores of a chapter's stages (0 without stages).
+    KELTO_METHOD(public_static, int32_t, GetChapterScoreTotal, (int32_t mode, int32_t chapter));
+    // Reports a stored value that is not 0 again (the hits as RecordStat
+    // reports them).
+    KELTO_METHOD(public_static, void, ReportStat, (int32_t index));
+    // ReportStat for every leaderboard; the number of leaderboards.
+    KELTO_METHOD(public_static, int32_t, ReportAllStats, ());
+    // Keeps the larger value for 0-2, for 3 shots / value when larger;
+    // reports nothing.
+    KELTO_METHOD(public_static, void, KeepBestStat, (int32_t index, int32_t value));
+    // Folds a battle's statistics {seconds, hits, defeats, specials, shots,
+    // cleared 1/0, currency earned, pickups} and the profile's battle records
+    // into the leaderboards and the achievement progress values. Mode 2
+    // battles feed only the play time, the chapter totals and the currency
+    // progress. Unlocks nothing: EvaluateAchievements follows.
+    KELTO_METHOD(public_static, void, RecordBattleResult, (Ref<Array<int32_t>> stats));
+
+    // ---- achievements (GameState_Achievements.cpp, GameState_AchievementPasses.cpp) ----
+    // achievementStates holds {unlocked flag, progress} per achievement; only
+    // a flag of exactly 1 is unlocked and exactly 0 locked (any other value
+    // is neither tested, re-sent nor counted). Reports go under the game
+    // data's identifier followed by the language code; without a
+    // gameCenterManager they are dropped and the flags still set, so the
+    // title menu's re-send reports them later.
+    //
+    // Reports, then sets the flag; does not save.
+    KELTO_METHOD(public_static, void, UnlockAchievement, (int32_t k));
+    KELTO_METHOD(public_static, void, ReportAchievement, (int32_t k));
+    // Unlock a locked achievement when its own progress reaches its target,
+    // when its set is complete, or when the chapter is perfect.
+    KELTO_METHOD(public_static, void, CheckCounterAchievement, (int32_t k));
+    KELTO_METHOD(public_static, void, CheckCollectionAchievement, (int32_t k));
+    KELTO_METHOD(public_static, void, CheckChapterAchievement, (int32_t mode, int32_t chapter, int32_t k));
+    // Report an unlocked achievement again.
+    KELTO_METHOD(public_static, void, ResendCounterAchievement, (int32_t k));
+    KELTO_METHOD(public_static, void, ResendCollectionAchievement, (int32_t k));
+    KELTO_METHOD(public_static, void, ResendChapterAchievement, (int32_t mode, int32_t chapter, int32_t k));
+    // Set achievement k (41-47): at least its target of its members unlocked.
+    KELTO_METHOD(public_static, bool, IsCollectionComplete, (int32_t k));
+    // Every stage of the chapter has the best rating 3 (true without stages).
+    KELTO_METHOD(public_static, bool, IsChapterPerfect, (int32_t mode, int32_t chapter));
+    // Sets the flag of every achievement whose match text equals text,
+    // saving section 6 to the store after each; reports nothing.
+    KELTO_METHOD(public_static, void, MarkAchievementByServiceId, (Ref<System::String> text));
+    // After every battle result: applies the rules of the current mode's
+    // achievements in their fixed order, then saves section 6 to the store
+    // (not the file). Modes other than 0 and 1 test only the currency tiers.
+    KELTO_METHOD(public_static, void, EvaluateAchievements, ());
+    // Once the player is signed in: reports every unlocked achievement again
+    // (and unlocks 73-76 when met), in every mode; saves nothing.
+    KELTO_METHOD(public_static, void, ResendAchievements, ());
+
     // ---- upgrade of an older save (GameState_Upgrade.cpp, GameState_UpgradeSteps.cpp) ----
     // Called once by the start-up when only a save of an older format was
     // found, after it was loaded into the store and before any section was
@@ -482,5 +548,55 @@ public:
     // recordValues shorter than seven (an old or damaged save) is first
     // padded with zeros.
     KELTO_METHOD(public_static, void, StoreOwnRecord, (Ref<RecordEntry> entry));
+
+    // ---- the start-up (GameState_Bootstrap.cpp) ----
+    // The tag of the object that survives scene loads.
+    static constexpr const char* kPersistentTag = "PersistentRoot";
+    // The operating-system text: words split at the separator's first
+    // character; the first two must contain the two required texts, and a
+    // later word's major version ends at the version separator.
+    static constexpr const char* kOsWordSeparator = " ";
+    static constexpr const char* kOsFirstWord = "iPhone";
+    static constexpr const char* kOsSecondWord = "OS";
+    static constexpr const char* kOsVersionSeparator = ".";
+    // Where the start-up keeps a copy of a save file it had to mend, beside
+    // the file, before anything writes over it.
+    static constexpr const char* kMendedCopySuffix = ".mended-copy";
+    // Runs once per component, when it wakes: the first becomes instance and
+    // loads the state; any later one destroys its own game object. A section
+    // of the current save that does not load (or settings out of range) is
+    // logged and takes its defaults, the file is copied once and written
+    // mended, and the start-up goes on.
+    KELTO_METHOD(public, void, Bootstrap, ());
+    // The major version in an operating-system text, or keep when its first
+    // two words are not the required ones.
+    KELTO_METHOD(public_static, int32_t, ParseOsMajorVersion, (Ref<System::String> text, int32_t keep));
+
+    // ---- volumes, settings access and the banner gate (GameState_Settings.cpp) ----
+    // A percentage to the sound manager's effects (music) volume; the whole
+    // audio system is paused while both volumes are exactly 0.
+    KELTO_METHOD(public_static, void, SetSoundVolume, (float percent));
+    KELTO_METHOD(public_static, void, SetMusicVolume, (float percent));
+    // A new array with the elements of settings.
+    KELTO_METHOD(public_static, Ref<Array<int32_t>>, GetSettingsCopy, ());
+    // Applies a changed effects or music volume, keeps the given array itself
+    // as settings, saves section 3 and writes the file. An array too short
+    // (or missing) raises before what it lacks: one of 3-5 elements applies
+    // a changed effects volume, then fails with settings unchanged.
+    KELTO_METHOD(public_static, void, ApplySettings, (Ref<Array<int32_t>> newSettings));
+    KELTO_METHOD(public_static, int32_t, GetQualityLevel, ());
+    KELTO_METHOD(public_static, void, SetAudioPaused, (bool paused));
+    // Null with adsEnabled clear; else what the banner factory makes.
+    KELTO_METHOD(public_static, Ref<KeltoEngine::GameObject>, CreateBannerIfEnabled,
+                 (int32_t orientation, int32_t phoneSize, int32_t tabletSize, int32_t horizontal, int32_t vertical,
+                  float paramA, float paramB));
+    // Destroys the banner object the name look-up finds, if any.
+    KELTO_METHOD(public_static, void, DestroyBanner, ());
+    // Looks the banner and its controller up; changes nothing.
+    KELTO_METHOD(public_static, void, CheckBanner, ());
+    KELTO_METHOD(public_static, Ref<GameState>, GetInstance, ());
+
+private:
+    void Awake();
 };
 } // namespace Game

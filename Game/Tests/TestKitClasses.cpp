@@ -293,6 +293,7 @@ void RegisterGameImageWithTestKit()
             TweenPathProbe::GetClass();
             TweenTurnProbe::GetClass();
             CameraFadeProbe::GetClass();
+            FollowProbe::GetClass();
             DecalProbe::GetClass();
             GUIWindowShowcase::GetClass();
             AuthorizationRequester::GetClass();

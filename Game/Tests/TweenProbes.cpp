@@ -7,6 +7,7 @@
 #include "ScriptingApi/Core/GameObject.h"
 #include "ScriptingApi/Core/Time.h"
 #include "ScriptingApi/Core/Transform.h"
+#include "ScriptingApi/Rendering/Material.h"
 #include "ScriptingApi/Math/Mathf.h"
 #include "ScriptingApi/Text/GUIElement.h"
 
@@ -133,9 +134,34 @@ void CameraFadeProbe::LateUpdate()
                   double(overlay->GetComponent<KeltoEngine::GUITexture>()->get_color().a));
     KeltoEngine::Debug::Log(System::String::New(text));
 }
+
+void FollowProbe::Update()
+{
+    Ref<KeltoEngine::Transform> markerTransform = marker->get_transform();
+    KeltoEngine::Vector3 markerAt = markerTransform->get_position();
+    markerAt.x = KeltoEngine::Mathf::Min(stopX, markerAt.x + speed * KeltoEngine::Time::get_deltaTime());
+    markerTransform->set_position(markerAt);
+
+    const float labelBefore = label->get_transform()->get_position().x;
+    Tweener::FollowPosition(label, Tweener::Hash("x"_s, markerAt.x, "duration"_s, followDuration));
+    const float labelAfter = label->get_transform()->get_position().x;
+
+    Ref<KeltoEngine::Material> material = dimmed->GetComponent<KeltoEngine::GUIText>()->get_material();
+    const float alphaBefore = material->get_color().a;
+    Tweener::FollowFade(dimmed, 0.0f, fadeDuration);
+    const float alphaAfter = material->get_color().a;
+
+    char text[192];
+    std::snprintf(text, sizeof(text),
+                  "FollowProbe: frame %d dt %.4f marker %.6f label %.6f -> %.6f alpha %.6f -> %.6f",
+                  KeltoEngine::Time::get_frameCount(), double(KeltoEngine::Time::get_deltaTime()), double(markerAt.x),
+                  double(labelBefore), double(labelAfter), double(alphaBefore), double(alphaAfter));
+    KeltoEngine::Debug::Log(System::String::New(text));
+}
 } // namespace Game::Tests
 
 KELTO_REGISTER_CLASS(Game::Tests::TweenPathProbe, "Assembly-CSharp", "Game.Tests", "TweenPathProbe") {}
 KELTO_REGISTER_CLASS(Game::Tests::TweenTurnProbe, "Assembly-CSharp", "Game.Tests", "TweenTurnProbe") {}
 KELTO_REGISTER_CLASS(Game::Tests::TweenProbe, "Assembly-CSharp", "Game.Tests", "TweenProbe") {}
 KELTO_REGISTER_CLASS(Game::Tests::CameraFadeProbe, "Assembly-CSharp", "Game.Tests", "CameraFadeProbe") {}
+KELTO_REGISTER_CLASS(Game::Tests::FollowProbe, "Assembly-CSharp", "Game.Tests", "FollowProbe") {}

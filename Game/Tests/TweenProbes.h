@@ -3,6 +3,7 @@
 // tween launched by a scene's script.
 
 #include "ScriptingApi/Core/ScriptBehaviour.h"
+#include "ScriptingApi/Core/GameObject.h"
 #include "ScriptingApi/Math/Vector3.h"
 
 namespace Game::Tests
@@ -70,5 +71,26 @@ private:
     void Start();
     void Update();
     void LateUpdate();
+};
+
+// Each frame moves marker along x at speed (viewport widths a second) until
+// it reaches stopX, lets label follow the marker's x with
+// Tweener.FollowPosition (followDuration) and dims the GUI text of dimmed
+// toward alpha 0 with Tweener.FollowFade (fadeDuration), logging
+// "FollowProbe: frame <Time.frameCount> dt <Time.deltaTime> marker <x>
+// label <x before> -> <x after> alpha <before> -> <after>".
+class FollowProbe : public KeltoEngine::ScriptBehaviour
+{
+    KELTO_MANAGED_CLASS(FollowProbe, KeltoEngine::ScriptBehaviour)
+    KELTO_FIELD(public, Ref<KeltoEngine::GameObject>, marker);
+    KELTO_FIELD(public, Ref<KeltoEngine::GameObject>, label);
+    KELTO_FIELD(public, Ref<KeltoEngine::GameObject>, dimmed);
+    KELTO_FIELD(public, float, speed);
+    KELTO_FIELD(public, float, stopX);
+    KELTO_FIELD(public, float, followDuration);
+    KELTO_FIELD(public, float, fadeDuration);
+
+private:
+    void Update();
 };
 } // namespace Game::Tests

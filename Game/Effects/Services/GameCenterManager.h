@@ -14,5 +14,14 @@ using namespace Aotrun;
 class GameCenterManager : public KeltoEngine::ScriptBehaviour
 {
     KELTO_MANAGED_CLASS(GameCenterManager, KeltoEngine::ScriptBehaviour)
+
+public:
+    // Reports a score (or an achievement, as 100 percent complete) while
+    // the local player is signed in; drops it otherwise.
+    KELTO_METHOD(public_virtual, void, ReportScore, (int32_t score, Ref<System::String> leaderboardId));
+    KELTO_METHOD(public_virtual, void, ReportAchievement, (Ref<System::String> achievementId));
+    // Once per manager: the platform shows a banner for each achievement
+    // completed from then on.
+    KELTO_METHOD(public_virtual, void, ShowCompletionBanners, ());
 };
 } // namespace Game
