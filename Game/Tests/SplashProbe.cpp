@@ -21,7 +21,9 @@ void SplashProbe::Awake()
     Object::DontDestroyOnLoad(get_gameObject());
     Ref<KeltoEngine::GameObject> holder = KeltoEngine::GameObject::Find("Game State"_s);
     Object::DontDestroyOnLoad(holder);
-    GameState::Statics().instance = holder->GetComponent<GameState>();
+    // The base scene's state, awake or not yet, fades with this scene's panel.
+    Ref<KeltoEngine::GameObject> root = KeltoEngine::GameObject::FindWithTag(System::String::New(GameState::kPersistentTag));
+    root->GetComponent<GameState>()->fadePanel = holder->GetComponent<FadePanel>();
 }
 
 void SplashProbe::Update()
