@@ -8,6 +8,7 @@
 #include "Game/Enemies/EnemiesClasses.h"
 #include "Game/Effects/Audio/AudioClasses.h"
 #include "Game/Effects/Records/RecordsClasses.h"
+#include "Game/Menus/MenusClasses.h"
 #include "Game/Plugins/PluginsClasses.h"
 #include "Game/SceneControls/SceneControlsClasses.h"
 #include "Game/SceneUtilities/Ads/AdsClasses.h"
@@ -57,5 +58,6 @@ void RegisterGameClasses()
     RegisterHitsClasses();
     RegisterBattleClasses();
     RegisterEnemiesClasses();
+    RegisterMenusClasses();
 }
 } // namespace Game

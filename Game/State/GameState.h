@@ -182,6 +182,10 @@ public:
         // The stage column of a chapter's row whose list the spawn-point
         // registry reads.
         KELTO_FIELD(public, int32_t, stagesPerChapter);
+        // ---- menu screens' run flags (unsaved; nothing sets the first) ----
+        KELTO_FIELD(public, bool, timedNoticeEnabled);
+        KELTO_FIELD(public, bool, timedNoticeShown);
+        KELTO_FIELD(public, bool, blinkSequenceSkipped);
     };
     KELTO_STATICS(StaticFields)
     static void cctor();

@@ -7,6 +7,7 @@
 #include "Game/Tests/TweenProbes.h"
 #include "Game/Tests/AudioProbes.h"
 #include "Game/Tests/FadeLoadProbe.h"
+#include "Game/Tests/SplashProbe.h"
 #include "Game/Tests/AnimationProbes.h"
 
 #include "Game/GameImage.h"
@@ -299,6 +300,7 @@ void RegisterGameImageWithTestKit()
             AudioSceneProbe::GetClass();
             AudioLevelCheck::GetClass();
             FadeLoadProbe::GetClass();
+            SplashProbe::GetClass();
             OfferProbe::GetClass();
             FighterProbe::GetClass();
         });

@@ -2,6 +2,7 @@
 
 #include "Game/Toolkit/ArrayFactory.h"
 #include "Game/Toolkit/ButtonPanel.h"
+#include "Game/Toolkit/ChoiceList.h"
 #include "Game/Toolkit/ContextButtonPanel.h"
 #include "Game/Toolkit/FrameStatsDisplay.h"
 #include "Game/Toolkit/ByteScrambler.h"
@@ -33,6 +34,8 @@ void RegisterToolkitClasses()
     TouchButton::GetClass();
     GuiUtil::GetClass();
     TouchDragArea::GetClass();
+    ChoiceList::GetClass();
+    CaptionedChoiceList::GetClass();
     FontSpec::GetClass();
     ButtonPanel::GetClass();
     CaptionButtonPanel::GetClass();

@@ -47,17 +47,29 @@ void FadePanel::ShowTip()
 
 void FadePanel::Update()
 {
-    if (!fadingIn)
-        return;
-    // Real time: a change asked for in a paused game still fades in.
-    fadeElapsed = fadeElapsed + KeltoEngine::Time::get_unscaledDeltaTime();
-    if (fadeElapsed >= fadeDuration)
+    // Real time: a change asked for in a paused game still fades.
+    if (fadingIn)
     {
-        SetAlpha(1);
-        fadingIn = false;
+        fadeElapsed = fadeElapsed + KeltoEngine::Time::get_unscaledDeltaTime();
+        if (fadeElapsed >= fadeDuration)
+        {
+            SetAlpha(1);
+            fadingIn = false;
+        }
+        else
+            SetAlpha(KeltoEngine::Mathf::InverseLerp(0, 1, fadeElapsed / fadeDuration));
     }
-    else
-        SetAlpha(KeltoEngine::Mathf::InverseLerp(0, 1, fadeElapsed / fadeDuration));
+    if (fadingOut)
+    {
+        fadeElapsed = fadeElapsed + KeltoEngine::Time::get_unscaledDeltaTime();
+        if (fadeElapsed >= fadeDuration)
+        {
+            SetAlpha(0);
+            fadingOut = false;
+        }
+        else
+            SetAlpha(KeltoEngine::Mathf::InverseLerp(1, 0, fadeElapsed / fadeDuration));
+    }
 }
 
 void FadePanel::OnLevelWasLoaded(int32_t level)
@@ -75,7 +87,12 @@ void FadePanel::OnLevelWasLoaded(int32_t level)
 
 void FadePanel::LoadSceneDelayed(Ref<System::String> sceneName, float delay)
 {
-    StartCoroutine_Auto(LoadSceneRoutine(sceneName, true, this, delay));
+    StartCoroutine_Auto(LoadSceneRoutine(sceneName, true, delay));
+}
+
+Enumerator FadePanel::LoadSceneRoutine(Ref<System::String> sceneName, bool resolveName, float delay)
+{
+    return LoadSceneRoutine(sceneName, resolveName, this, delay);
 }
 
 void FadePanel::SetAlpha(float alpha)

@@ -9,7 +9,9 @@
 // while that flag is set, further requests are dropped.
 //
 // The fade and the wait before the load count real (unscaled) time, so a
-// change asked for while the game is paused (time scale 0) completes.
+// change asked for while the game is paused (time scale 0) completes. A
+// request dropped because a change is under way is logged in development
+// builds.
 //
 // The element references come from the scene data. Main thread only.
 
@@ -54,8 +56,9 @@ public:
     // Set just before the load is issued, never cleared: the level-loaded
     // message acts only once it is set.
     KELTO_FIELD(public, bool, loadRequested);
-    // The fade-in runs.
+    // The fade-in (opacity 0 to 1) or the fade-out (1 to 0) runs.
     KELTO_FIELD(public, bool, fadingIn);
+    KELTO_FIELD(public, bool, fadingOut);
     // Real seconds the running fade has lasted, and its length (the delay of
     // the request).
     KELTO_FIELD(public, float, fadeElapsed);
@@ -73,7 +76,9 @@ public:
     KELTO_METHOD(public_virtual, void, ShowTip, ());
     // The per-frame fade: while fadingIn, fadeElapsed grows by the frame's
     // real time; the opacity is fadeElapsed / fadeDuration, and 1 (ending
-    // the fade) once fadeDuration is reached.
+    // the fade) once fadeDuration is reached. Then, while fadingOut, the
+    // same on the shared fadeElapsed with the opacity 1 - t, ending at 0
+    // (in a frame where both run, fadeElapsed grows twice).
     KELTO_METHOD(public_virtual, void, Update, ());
     // Engine message after a level has loaded: once a load was requested,
     // hides panelRoot and clears GameState's sceneLoading.
@@ -81,6 +86,10 @@ public:
     // Starts LoadSceneRoutine(sceneName, true, this, delay) as a coroutine of
     // the panel; delay: seconds of the fade before the load.
     KELTO_METHOD(public_virtual, void, LoadSceneDelayed, (Ref<System::String> sceneName, float delay));
+    // The scene-change routine on this panel: LoadSceneRoutine(sceneName,
+    // resolveName, this, delay).
+    KELTO_METHOD(public_virtual, Enumerator, LoadSceneRoutine,
+                 (Ref<System::String> sceneName, bool resolveName, float delay));
     // Opacity 0..1 of the two images and of the current language's tip
     // element, each keeping its red, green and blue.
     KELTO_METHOD(public_virtual, void, SetAlpha, (float alpha));

@@ -24,9 +24,16 @@ std::vector<std::string> s_Loaded;
 std::string s_Pending;
 std::string s_Current = "Base";
 
-System::Object* LoadLevelStandIn(System::String* name, int32_t, bool, bool)
+System::Object* LoadLevelStandIn(System::String* name, int32_t index, bool, bool)
 {
-    const std::string asked = name ? name->ToUtf8() : std::string();
+    if (!name)
+    {
+        s_Asked.push_back("#" + std::to_string(index));
+        if (index >= 0 && index < static_cast<int32_t>(kBuild.size()))
+            s_Pending = kBuild[static_cast<size_t>(index)];
+        return nullptr;
+    }
+    const std::string asked = name->ToUtf8();
     s_Asked.push_back(asked);
     if (std::find(kBuild.begin(), kBuild.end(), asked) != kBuild.end())
         s_Pending = asked;

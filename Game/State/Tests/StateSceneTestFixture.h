@@ -1,8 +1,8 @@
 #pragma once
 // The game state's scene-side tests: the scene behaviours' engine (virtual
 // clock, coroutines, touches, screen size, development-build switch) with a
-// level-load stand-in: Application.LoadLevel records the name asked for, and
-// a name of the build (a few of the content's scenes) becomes the loaded
+// level-load stand-in: Application.LoadLevel records the name asked for
+// ("#<index>" for a load by build index), and a level of the build (a few of the content's scenes) becomes the loaded
 // level at the start of the next frame, whose level-loaded message goes to
 // the fade panel's object, as the player sends it to the persistent objects.
 // The game state's fields a test touches are put back after it.
@@ -33,6 +33,7 @@ protected:
     // the panel's object gets its update.
     void PanelFrame(const Ref<Game::FadePanel>& panel, float dt = kFrame);
     // Every level load asked for since the test began, and those that loaded.
+    // The build: Base, Title, Title_Tablet, Chapter1, Chapter1_Tablet.
     static const std::vector<std::string>& LoadsAsked();
     static const std::vector<std::string>& LevelsLoaded();
     static void ForgetLoads();
