@@ -55,7 +55,7 @@ Matrix4x4 Projective()
     return m;
 }
 
-struct EntrySpec
+struct EntryRow
 {
     int source; // -1: a null mesh; -2: a destroyed one
     int32_t subMesh = 0;
@@ -66,7 +66,7 @@ struct MergeCase
 {
     const char* name;
     std::vector<MeshData> sources;
-    std::vector<EntrySpec> entries;
+    std::vector<EntryRow> entries;
     bool asStrip;
     int32_t vertices;
     // The merged triangle list, or the strip handed to the engine.
@@ -223,17 +223,17 @@ TEST_F(MeshMergerTest, MergesTheLiveSourcesInOrder)
             meshes[int32_t(s)] = MakeMesh(c.sources[s]);
         for (size_t e = 0; e < c.entries.size(); ++e)
         {
-            const EntrySpec& spec = c.entries[e];
+            const EntryRow& row = c.entries[e];
             MeshMergeEntry entry;
-            if (spec.source >= 0)
-                entry.sourceMesh = meshes[spec.source];
-            else if (spec.source == -2)
+            if (row.source >= 0)
+                entry.sourceMesh = meshes[row.source];
+            else if (row.source == -2)
             {
                 entry.sourceMesh = New<Mesh>();
                 KeltoEngine::Object::DestroyImmediate(entry.sourceMesh);
             }
-            entry.sourceSubMesh = spec.subMesh;
-            entry.toTarget = spec.toTarget;
+            entry.sourceSubMesh = row.subMesh;
+            entry.toTarget = row.toTarget;
             entries[int32_t(e)] = entry;
         }
         Ref<Mesh> merged = MeshMerger::Merge(entries, c.asStrip);
