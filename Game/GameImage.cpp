@@ -7,6 +7,7 @@
 #include "Game/DataIO/DataIOClasses.h"
 #include "Game/Enemies/EnemiesClasses.h"
 #include "Game/Effects/Audio/AudioClasses.h"
+#include "Game/Effects/EffectsClasses.h"
 #include "Game/Effects/Records/RecordsClasses.h"
 #include "Game/Menus/MenusClasses.h"
 #include "Game/Plugins/PluginsClasses.h"
@@ -54,6 +55,7 @@ void RegisterGameClasses()
     RegisterSessionClasses();
     RegisterRecordsClasses();
     RegisterGameAudioClasses();
+    RegisterEffectsClasses();
     RegisterAdsClasses();
     RegisterHitsClasses();
     RegisterBattleClasses();

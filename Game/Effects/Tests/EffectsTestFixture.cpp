@@ -1,0 +1,150 @@
+#include "Game/Effects/Tests/EffectsTestFixture.h"
+
+#include "ScriptingApi/Core/Time.h"
+
+#include "Platform/Aotrun/Aotrun.h"
+#include "Platform/Aotrun/ClassBuilder.h"
+
+#include "Runtime/Audio/AudioClassList.h"
+#include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Core/Math/ColorRGBA.h"
+#include "Runtime/Core/Math/Vector3f.h"
+#include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/TagsAndLayers.h"
+#include "Runtime/Particles/Legacy/LegacyParticlesClassList.h"
+#include "Runtime/Scripting/AudioBindings/AudioBindings.h"
+#include "Runtime/Scripting/ParticlesBindings/ParticlesBindings.h"
+#include "Runtime/Scripting/ScriptingWrappers.h"
+
+#include <map>
+
+namespace EffectsTest
+{
+void RecordingBattle::Awake() {}
+void RecordingBattle::Start() {}
+void RecordingBattle::Update() {}
+void RecordingBattle::FinishTutorial() { finishCalls = finishCalls + 1; }
+void RecordingBattle::AdvanceTutorialStep() { advanceCalls = advanceCalls + 1; }
+} // namespace EffectsTest
+
+KELTO_REGISTER_CLASS(::EffectsTest::RecordingBattle, "Assembly-CSharp", "Game.Tests", "RecordingBattle") {}
+
+namespace
+{
+using namespace Aotrun;
+
+constexpr int32_t kPlayerTag = 20;
+
+std::vector<EffectsTest::DrawnLine> s_Lines;
+std::vector<EffectsTest::OneShot> s_OneShots;
+std::map<int32_t, float> s_ClipLengths; // clip instance ID -> seconds
+
+KeltoEngine::Vector3 FromEngine(const Vector3f& v) { return KeltoEngine::Vector3(v.x, v.y, v.z); }
+
+std::string NameOf(System::Object* object)
+{
+    return object ? static_cast<KeltoEngine::Object*>(object)->get_name()->ToUtf8() : std::string("null");
+}
+
+void RecordLine(const Vector3f* start, const Vector3f* end, const ColorRGBA* color, float, bool)
+{
+    s_Lines.push_back({FromEngine(*start), FromEngine(*end), color->r, color->g, color->b, color->a});
+}
+
+void RecordOneShot(System::Object* source, System::Object* clip, float volumeScale)
+{
+    s_OneShots.push_back({NameOf(source), NameOf(clip), volumeScale, KeltoEngine::Time::get_time()});
+}
+
+float ClipLength(System::Object* clip)
+{
+    const auto found = s_ClipLengths.find(static_cast<KeltoEngine::Object*>(clip)->GetInstanceID());
+    return found == s_ClipLengths.end() ? 0.0f : found->second;
+}
+} // namespace
+
+namespace SceneBehavioursTest
+{
+void MoreSceneClasses()
+{
+    RegisterAudioClasses();
+    RegisterLegacyParticlesClasses();
+}
+
+void MoreSceneSetUp()
+{
+    RegisterAudioInternalCalls();
+    RegisterParticlesInternalCalls();
+    Aotrun::AddInternalCall("KeltoEngine.Debug::INTERNAL_CALL_DrawLine(KeltoEngine.Vector3&,KeltoEngine.Vector3&,"
+                            "KeltoEngine.Color&,System.Single,System.Boolean)",
+                            &RecordLine);
+    Aotrun::AddInternalCall("KeltoEngine.AudioSource::PlayOneShot(KeltoEngine.AudioClip,System.Single)", &RecordOneShot);
+    Aotrun::AddInternalCall("KeltoEngine.AudioClip::get_length()", &ClipLength);
+}
+} // namespace SceneBehavioursTest
+
+namespace EffectsTest
+{
+void EffectsTest::SetUp()
+{
+    SceneBehavioursTest::SetUp();
+    // The engine here may run without tag registries: the scripts' tags
+    // made for the test.
+    m_OwnTags = StringToTag("Untagged") == -1;
+    if (m_OwnTags)
+    {
+        CreateTagAndLayerRegistries();
+        RegisterTag(0, "Untagged");
+        RegisterTag(5, "MainCamera");
+    }
+    RegisterTag(kPlayerTag, "Player");
+    s_Lines.clear();
+    s_OneShots.clear();
+    s_ClipLengths.clear();
+}
+
+void EffectsTest::TearDown()
+{
+    if (HasFailure())
+        std::printf("%s\n", Log().Text().c_str());
+    SceneBehavioursTest::TearDown();
+    if (m_OwnTags)
+        DestroyTagAndLayerRegistries();
+}
+
+Ref<KeltoEngine::AudioClip> EffectsTest::NewClip(const char* name, float seconds)
+{
+    auto* clip = static_cast<::AudioClip*>(Object::Produce(::AudioClip::kClassID, 0, kMemBaseObject, kRegisterNow));
+    clip->ResetToDefaults();
+    clip->SetName(name);
+    s_ClipLengths[clip->GetInstanceID()] = seconds;
+    return Wrap<KeltoEngine::AudioClip>(clip);
+}
+
+std::vector<DrawnLine> EffectsTest::TakeLines()
+{
+    std::vector<DrawnLine> lines;
+    lines.swap(s_Lines);
+    return lines;
+}
+
+std::vector<OneShot> EffectsTest::TakeOneShots()
+{
+    std::vector<OneShot> plays;
+    plays.swap(s_OneShots);
+    return plays;
+}
+
+void EffectsTest::TagAsPlayer(const Ref<KeltoEngine::GameObject>& object)
+{
+    static_cast<Kelto::GameObject*>(GetCachedPtrFromScriptingObject(object.Get()))->SetTag(kPlayerTag);
+}
+
+void EffectsTest::RunUntil(float at, float dt, std::initializer_list<Ref<KeltoEngine::GameObject>> updated)
+{
+    for (float left = at - GameTime(); left > 1e-6f; left = at - GameTime())
+        Frame(left < dt ? left : dt, updated);
+}
+
+float GameTime() { return KeltoEngine::Time::get_time(); }
+} // namespace EffectsTest

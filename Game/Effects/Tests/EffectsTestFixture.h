@@ -1,0 +1,73 @@
+#pragma once
+// The effect scripts in-process: the scene behaviours' engine (physics,
+// legacy animation, delayed calls and a virtual clock) with the audio and
+// legacy particle components added. What the scripts hand the engine's
+// debug lines and one-shot plays is recorded instead of drawn or mixed;
+// a clip's length is the one the test gave it. The tag "Player" (20) is
+// registered, and a recording battle controller counts the tutorial calls.
+
+#include "Game/Battle/BattleController.h"
+#include "Game/SceneUtilities/Behaviours/Tests/SceneBehavioursTestFixture.h"
+
+#include "ScriptingApi/Audio/AudioClip.h"
+#include "ScriptingApi/Math/Vector3.h"
+
+#include <string>
+#include <vector>
+
+namespace EffectsTest
+{
+using namespace Aotrun;
+using SceneBehavioursTest::MainTextureOffsetOf;
+using SceneBehavioursTest::Show;
+
+// Counts the tutorial calls it gets; its own start-up does nothing.
+class RecordingBattle : public Game::BattleController
+{
+    KELTO_MANAGED_CLASS(RecordingBattle, Game::BattleController)
+    KELTO_FIELD(public, int32_t, finishCalls);
+    KELTO_FIELD(public, int32_t, advanceCalls);
+    KELTO_METHOD(public_override, void, Awake, ());
+    KELTO_METHOD(public_override, void, Start, ());
+    KELTO_METHOD(public_override, void, Update, ());
+    KELTO_METHOD(public_override, void, FinishTutorial, ());
+    KELTO_METHOD(public_override, void, AdvanceTutorialStep, ());
+};
+
+// A debug line a script drew.
+struct DrawnLine
+{
+    KeltoEngine::Vector3 start, end;
+    float r, g, b, a;
+};
+
+// A one-shot play: the source's object, the clip's name, the volume scale
+// and the game time of the call.
+struct OneShot
+{
+    std::string object, clip;
+    float volume, time;
+};
+
+class EffectsTest : public SceneBehavioursTest::SceneBehavioursTest
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // A clip named name whose length scripts read as seconds.
+    static Ref<KeltoEngine::AudioClip> NewClip(const char* name, float seconds);
+    static std::vector<DrawnLine> TakeLines();
+    static std::vector<OneShot> TakeOneShots();
+    // The object gets the player tag.
+    static void TagAsPlayer(const Ref<KeltoEngine::GameObject>& object);
+    // Frames of dt until Time.time reaches at (the last one shorter).
+    void RunUntil(float at, float dt, std::initializer_list<Ref<KeltoEngine::GameObject>> updated);
+
+private:
+    bool m_OwnTags = false;
+};
+
+// The game's time now (Time.time).
+float GameTime();
+} // namespace EffectsTest
