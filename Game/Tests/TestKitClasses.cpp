@@ -8,6 +8,7 @@
 #include "Game/Tests/AudioProbes.h"
 #include "Game/Tests/FadeLoadProbe.h"
 #include "Game/Tests/SplashProbe.h"
+#include "Game/Tests/TutorialProbe.h"
 #include "Game/Tests/AnimationProbes.h"
 
 #include "Game/GameImage.h"
@@ -301,6 +302,7 @@ void RegisterGameImageWithTestKit()
             AudioLevelCheck::GetClass();
             FadeLoadProbe::GetClass();
             SplashProbe::GetClass();
+            TutorialProbe::GetClass();
             OfferProbe::GetClass();
             FighterProbe::GetClass();
         });
