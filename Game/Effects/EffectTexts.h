@@ -37,4 +37,36 @@ inline constexpr const char* kHideThirdUnset = "ModelSwitcher: HideThird without
 inline constexpr const char* kShowFirstUnset = "ModelSwitcher: ShowFirst without objectA";
 inline constexpr const char* kShowSecondUnset = "ModelSwitcher: ShowSecond without objectB";
 inline constexpr const char* kShowThirdUnset = "ModelSwitcher: ShowThird without objectC";
+
+// ChildNameLogger's two line prefixes.
+inline constexpr const char* kGuiTextureLine = "GUI texture: ";
+inline constexpr const char* kTransformLine = "transform: ";
+
+// CollisionNameLogger: collision begin and end.
+inline constexpr const char* kCollisionBegan = "collision began with ";
+inline constexpr const char* kCollisionEnded = "collision ended with ";
+
+// RigidbodyDragSetter.
+inline constexpr const char* kNoRigidbody = "RigidbodyDragSetter: no rigid body on ";
+
+// SpriteSheetAnimator: the material property the main texture is.
+inline constexpr const char* kMainTexture = "_MainTex";
+
+// LayoutInsetSelector's development line, before the reference height.
+inline constexpr const char* kLayoutHeight = "LayoutInsetSelector: reference height ";
+
+// GuiTexturePulse's development line, before the texture found.
+inline constexpr const char* kPulseTexture = "GuiTexturePulse: tinting ";
+
+// GroundFollower.
+inline constexpr const char* kGroundSuffix = " (ground)";
+inline constexpr const char* kNoGroundTarget = "GroundFollower: no target";
+
+// TintColorReset: the shader of the content's particle materials, and the
+// development line before another shader's name.
+inline constexpr const char* kTintShader = "Sprites/Default";
+inline constexpr const char* kTintOtherShader = "TintColorReset: not the particle shader: ";
+
+// IntroMovie's default movie: a clip description in the bundle's raw data.
+inline constexpr const char* kIntroMoviePath = "Intro.clip";
 } // namespace Game::EffectTexts

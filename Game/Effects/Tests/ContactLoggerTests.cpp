@@ -9,9 +9,6 @@
 #include "ScriptingApi/Core/Transform.h"
 #include "ScriptingApi/Physics/Collider.h"
 
-#include "Runtime/Physics/BoxCollider.h"
-#include "Runtime/Physics/PhysicsReports.h"
-#include "Runtime/Scripting/ScriptingWrappers.h"
 
 #include <cmath>
 
@@ -23,14 +20,6 @@ using Game::ContactLogger;
 using KeltoEngine::GameObject;
 using KeltoEngine::Vector3;
 namespace Texts = Game::EffectTexts;
-
-::Collider* NativeCollider(const Ref<GameObject>& object)
-{
-    auto* native = static_cast<Kelto::GameObject*>(GetCachedPtrFromScriptingObject(object.Get()));
-    return native->QueryComponent<::BoxCollider>();
-}
-
-Vector3 FromPoint(const Vector3f& v) { return Vector3(v.x, v.y, v.z); }
 
 std::string Line(const char* name, const char* text, const std::string& tail = "")
 {
@@ -50,17 +39,9 @@ protected:
     }
 
     // The collision the probe gets touching the wall at the three points.
-    Ref<System::Object> Touch() const
-    {
-        CollisionRecord record;
-        record.colliderA = NativeCollider(probe);
-        record.colliderB = NativeCollider(wall);
-        for (const Vector3f& point : kPoints)
-            record.contacts.push_back({record.colliderA, record.colliderB, point, Vector3f(0, 1, 0)});
-        return Ref<System::Object>(ConvertCollisionToScript(record));
-    }
+    Ref<System::Object> Touch() const { return NewCollision(probe, wall, kPoints); }
 
-    static constexpr Vector3f kPoints[3] = {Vector3f(-0.5f, -0.5f, 0), Vector3f(0.5f, -0.5f, 0), Vector3f(0, -0.5f, 0.5f)};
+    const std::vector<Vector3> kPoints = {Vector3(-0.5f, -0.5f, 0), Vector3(0.5f, -0.5f, 0), Vector3(0, -0.5f, 0.5f)};
     Ref<GameObject> probe, wall;
     Ref<ContactLogger> logger;
 };
@@ -107,7 +88,7 @@ TEST_F(ContactLoggerTest, EachEventPrintsItsLineSetsTouchingAndDrawsItsRays)
         ASSERT_EQ(lines.size(), c.rayLength > 0 ? 3u : 0u);
         for (size_t i = 0; i < lines.size(); ++i)
         {
-            EXPECT_EQ(Show(lines[i].start), Show(FromPoint(kPoints[i])));
+            EXPECT_EQ(Show(lines[i].start), Show(kPoints[i]));
             EXPECT_EQ(Show(lines[i].end - lines[i].start), Show(Vector3(0, c.rayLength, 0)));
             EXPECT_EQ(lines[i].r + lines[i].g + lines[i].b + lines[i].a, 4.0f) << "white";
         }

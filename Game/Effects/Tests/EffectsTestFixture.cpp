@@ -1,6 +1,9 @@
 #include "Game/Effects/Tests/EffectsTestFixture.h"
 
+#include "Game/State/GameState.h"
+
 #include "ScriptingApi/Core/Time.h"
+#include "ScriptingApi/Rendering/Material.h"
 
 #include "Platform/Aotrun/Aotrun.h"
 #include "Platform/Aotrun/ClassBuilder.h"
@@ -11,10 +14,13 @@
 #include "Runtime/Core/Math/Vector3f.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/TagsAndLayers.h"
+#include "Runtime/Physics/BoxCollider.h"
+#include "Runtime/Physics/PhysicsReports.h"
 #include "Runtime/Particles/Legacy/LegacyParticlesClassList.h"
 #include "Runtime/Scripting/AudioBindings/AudioBindings.h"
 #include "Runtime/Scripting/ParticlesBindings/ParticlesBindings.h"
 #include "Runtime/Scripting/ScriptingWrappers.h"
+#include "Runtime/Shaders/Material.h"
 
 #include <map>
 
@@ -38,6 +44,8 @@ constexpr int32_t kPlayerTag = 20;
 std::vector<EffectsTest::DrawnLine> s_Lines;
 std::vector<EffectsTest::OneShot> s_OneShots;
 std::map<int32_t, float> s_ClipLengths; // clip instance ID -> seconds
+std::vector<EffectsTest::DrawnIcon> s_Icons;
+std::vector<EffectsTest::MovieRequest> s_Movies;
 
 KeltoEngine::Vector3 FromEngine(const Vector3f& v) { return KeltoEngine::Vector3(v.x, v.y, v.z); }
 
@@ -54,6 +62,17 @@ void RecordLine(const Vector3f* start, const Vector3f* end, const ColorRGBA* col
 void RecordOneShot(System::Object* source, System::Object* clip, float volumeScale)
 {
     s_OneShots.push_back({NameOf(source), NameOf(clip), volumeScale, KeltoEngine::Time::get_time()});
+}
+
+void RecordIcon(const Vector3f* at, System::String* name, bool allowScaling)
+{
+    s_Icons.push_back({FromEngine(*at), name ? name->ToUtf8() : std::string("null"), allowScaling});
+}
+
+void RecordMovie(System::String* path, const ColorRGBA* color, int32_t controlMode, int32_t scalingMode)
+{
+    s_Movies.push_back({path ? path->ToUtf8() : std::string("null"), color->r, color->g, color->b, color->a,
+                        controlMode, scalingMode});
 }
 
 float ClipLength(System::Object* clip)
@@ -80,6 +99,11 @@ void MoreSceneSetUp()
                             &RecordLine);
     Aotrun::AddInternalCall("KeltoEngine.AudioSource::PlayOneShot(KeltoEngine.AudioClip,System.Single)", &RecordOneShot);
     Aotrun::AddInternalCall("KeltoEngine.AudioClip::get_length()", &ClipLength);
+    Aotrun::AddInternalCall("KeltoEngine.Gizmos::INTERNAL_CALL_DrawIcon(KeltoEngine.Vector3&,System.String,System.Boolean)",
+                            &RecordIcon);
+    Aotrun::AddInternalCall("KeltoEngine.iPhoneUtils::INTERNAL_CALL_PlayMovie(System.String,KeltoEngine.Color&,"
+                            "KeltoEngine.iPhoneMovieControlMode,KeltoEngine.iPhoneMovieScalingMode)",
+                            &RecordMovie);
 }
 } // namespace SceneBehavioursTest
 
@@ -101,12 +125,17 @@ void EffectsTest::SetUp()
     s_Lines.clear();
     s_OneShots.clear();
     s_ClipLengths.clear();
+    s_Icons.clear();
+    s_Movies.clear();
+    m_Settings = Game::GameState::Statics().settings;
 }
 
 void EffectsTest::TearDown()
 {
     if (HasFailure())
         std::printf("%s\n", Log().Text().c_str());
+    Game::GameState::Statics().settings = Cast<Array<int32_t>>(m_Settings);
+    m_Settings = nullptr;
     SceneBehavioursTest::TearDown();
     if (m_OwnTags)
         DestroyTagAndLayerRegistries();
@@ -133,6 +162,50 @@ std::vector<OneShot> EffectsTest::TakeOneShots()
     std::vector<OneShot> plays;
     plays.swap(s_OneShots);
     return plays;
+}
+
+std::vector<DrawnIcon> EffectsTest::TakeIcons()
+{
+    std::vector<DrawnIcon> icons;
+    icons.swap(s_Icons);
+    return icons;
+}
+
+std::vector<MovieRequest> EffectsTest::TakeMovies()
+{
+    std::vector<MovieRequest> movies;
+    movies.swap(s_Movies);
+    return movies;
+}
+
+void EffectsTest::SetQuality(int32_t level)
+{
+    Ref<Array<int32_t>> settings = Array<int32_t>::New(8);
+    settings[3] = level;
+    Game::GameState::Statics().settings = settings;
+}
+
+Ref<System::Object> EffectsTest::NewCollision(const Ref<KeltoEngine::GameObject>& self,
+                                              const Ref<KeltoEngine::GameObject>& other,
+                                              const std::vector<KeltoEngine::Vector3>& points)
+{
+    const auto collider = [](const Ref<KeltoEngine::GameObject>& object) {
+        auto* native = static_cast<Kelto::GameObject*>(GetCachedPtrFromScriptingObject(object.Get()));
+        return static_cast<::Collider*>(native->QueryComponent<::BoxCollider>());
+    };
+    CollisionRecord record;
+    record.colliderA = collider(self);
+    record.colliderB = collider(other);
+    for (const KeltoEngine::Vector3& point : points)
+        record.contacts.push_back({record.colliderA, record.colliderB, Vector3f(point.x, point.y, point.z), Vector3f(0, 1, 0)});
+    return Ref<System::Object>(ConvertCollisionToScript(record));
+}
+
+Ref<KeltoEngine::Renderer> EffectsTest::WithMaterial(const Ref<KeltoEngine::GameObject>& object, const char* name)
+{
+    Ref<KeltoEngine::Renderer> renderer = object->GetComponent<KeltoEngine::Renderer>();
+    renderer->set_material(Wrap<KeltoEngine::Material>(NewTextMaterial(name)));
+    return renderer;
 }
 
 void EffectsTest::TagAsPlayer(const Ref<KeltoEngine::GameObject>& object)

@@ -11,6 +11,7 @@
 
 #include "ScriptingApi/Audio/AudioClip.h"
 #include "ScriptingApi/Math/Vector3.h"
+#include "ScriptingApi/Rendering/Renderer.h"
 
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@ namespace EffectsTest
 {
 using namespace Aotrun;
 using SceneBehavioursTest::MainTextureOffsetOf;
+using SceneBehavioursTest::MainTextureScaleOf;
 using SceneBehavioursTest::Show;
 
 // Counts the tutorial calls it gets; its own start-up does nothing.
@@ -33,6 +35,9 @@ class RecordingBattle : public Game::BattleController
     KELTO_METHOD(public_override, void, FinishTutorial, ());
     KELTO_METHOD(public_override, void, AdvanceTutorialStep, ());
 };
+
+// Touch phases of FingerEvent.
+constexpr int32_t kBegan = 0, kEnded = 3;
 
 // A debug line a script drew.
 struct DrawnLine
@@ -49,6 +54,23 @@ struct OneShot
     float volume, time;
 };
 
+// A gizmo icon drawn: where, its name ("null" when absent), scaled.
+struct DrawnIcon
+{
+    KeltoEngine::Vector3 at;
+    std::string name;
+    bool allowScaling;
+};
+
+// A full-screen movie asked for: its path, background (r, g, b, a), control
+// and scaling modes.
+struct MovieRequest
+{
+    std::string path;
+    float r, g, b, a;
+    int32_t controlMode, scalingMode;
+};
+
 class EffectsTest : public SceneBehavioursTest::SceneBehavioursTest
 {
 protected:
@@ -59,6 +81,19 @@ protected:
     static Ref<KeltoEngine::AudioClip> NewClip(const char* name, float seconds);
     static std::vector<DrawnLine> TakeLines();
     static std::vector<OneShot> TakeOneShots();
+    static std::vector<DrawnIcon> TakeIcons();
+    static std::vector<MovieRequest> TakeMovies();
+    // The quality setting GameState::GetQualityLevel answers (the settings
+    // are restored after the test).
+    void SetQuality(int32_t level);
+    // The managed collision a message to self carries when it touches
+    // other's box collider at the points (normals up), as the physics
+    // module builds it.
+    static Ref<System::Object> NewCollision(const Ref<KeltoEngine::GameObject>& self,
+                                            const Ref<KeltoEngine::GameObject>& other,
+                                            const std::vector<KeltoEngine::Vector3>& points);
+    // The object's renderer, given its own text material.
+    static Ref<KeltoEngine::Renderer> WithMaterial(const Ref<KeltoEngine::GameObject>& object, const char* name);
     // The object gets the player tag.
     static void TagAsPlayer(const Ref<KeltoEngine::GameObject>& object);
     // Frames of dt until Time.time reaches at (the last one shorter).
@@ -66,6 +101,7 @@ protected:
 
 private:
     bool m_OwnTags = false;
+    Ref<System::Object> m_Settings;
 };
 
 // The game's time now (Time.time).

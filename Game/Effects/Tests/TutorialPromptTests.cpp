@@ -23,8 +23,6 @@ using KeltoEngine::Rect;
 using KeltoEngine::Vector3;
 using ToolkitTest::FingerEvent;
 
-constexpr int32_t kBegan = 0, kEnded = 3;
-
 class TutorialPromptTest : public EffectsTest
 {
 protected:

@@ -37,8 +37,7 @@ protected:
     Ref<Renderer> NewRenderer(const char* name, const Ref<GameObject>& parent = nullptr)
     {
         Ref<GameObject> object = NewObject(name, Vector3(0, 0, 0), {"MeshRenderer"});
-        Ref<Renderer> renderer = object->GetComponent<Renderer>();
-        renderer->set_material(Wrap<KeltoEngine::Material>(NewTextMaterial(name)));
+        Ref<Renderer> renderer = WithMaterial(object, name);
         if (parent)
             object->get_transform()->SetParent(parent->get_transform());
         return renderer;

@@ -177,12 +177,12 @@ std::string Show(Vector3 v)
 
 namespace
 {
-bool FindMainTextureOffset(const Ref<KeltoEngine::Renderer>& renderer, Vector3& offset)
+bool FindMainTextureOffset(const Ref<KeltoEngine::Renderer>& renderer, Vector3& offset, bool scale = false)
 {
     auto* material = static_cast<Kelto::Material*>(GetCachedPtrFromScriptingObject(renderer->get_material().Get()));
     for (const auto& [name, env] : material->GetSavedProperties().m_TexEnvs)
     {
-        offset = Vector3(env.m_Offset.x, env.m_Offset.y, 0);
+        offset = scale ? Vector3(env.m_Scale.x, env.m_Scale.y, 0) : Vector3(env.m_Offset.x, env.m_Offset.y, 0);
         return true;
     }
     return false;
@@ -194,6 +194,13 @@ Vector3 MainTextureOffsetOf(const Ref<KeltoEngine::Renderer>& renderer)
     Vector3 offset(0, 0, 0);
     EXPECT_TRUE(FindMainTextureOffset(renderer, offset)) << "no texture";
     return offset;
+}
+
+Vector3 MainTextureScaleOf(const Ref<KeltoEngine::Renderer>& renderer)
+{
+    Vector3 scale(0, 0, 0);
+    EXPECT_TRUE(FindMainTextureOffset(renderer, scale, true)) << "no texture";
+    return scale;
 }
 
 std::string MainTextureOffset(const Ref<KeltoEngine::Renderer>& renderer)

@@ -94,5 +94,7 @@ std::string Show(KeltoEngine::Vector3 v);
 // The offset the renderer's own material gives its main texture (x, y, 0),
 // and that as text; "no texture" without one.
 KeltoEngine::Vector3 MainTextureOffsetOf(const Ref<KeltoEngine::Renderer>& renderer);
+// Its scale (x, y, 0) likewise.
+KeltoEngine::Vector3 MainTextureScaleOf(const Ref<KeltoEngine::Renderer>& renderer);
 std::string MainTextureOffset(const Ref<KeltoEngine::Renderer>& renderer);
 } // namespace SceneBehavioursTest
