@@ -47,6 +47,15 @@ std::map<int32_t, float> s_ClipLengths; // clip instance ID -> seconds
 std::vector<EffectsTest::DrawnIcon> s_Icons;
 std::vector<EffectsTest::MovieRequest> s_Movies;
 
+// What was recorded, leaving the record empty.
+template<class T>
+std::vector<T> Taken(std::vector<T>& recorded)
+{
+    std::vector<T> taken;
+    taken.swap(recorded);
+    return taken;
+}
+
 KeltoEngine::Vector3 FromEngine(const Vector3f& v) { return KeltoEngine::Vector3(v.x, v.y, v.z); }
 
 std::string NameOf(System::Object* object)
@@ -150,33 +159,13 @@ Ref<KeltoEngine::AudioClip> EffectsTest::NewClip(const char* name, float seconds
     return Wrap<KeltoEngine::AudioClip>(clip);
 }
 
-std::vector<DrawnLine> EffectsTest::TakeLines()
-{
-    std::vector<DrawnLine> lines;
-    lines.swap(s_Lines);
-    return lines;
-}
+std::vector<DrawnLine> EffectsTest::TakeLines() { return Taken(s_Lines); }
 
-std::vector<OneShot> EffectsTest::TakeOneShots()
-{
-    std::vector<OneShot> plays;
-    plays.swap(s_OneShots);
-    return plays;
-}
+std::vector<OneShot> EffectsTest::TakeOneShots() { return Taken(s_OneShots); }
 
-std::vector<DrawnIcon> EffectsTest::TakeIcons()
-{
-    std::vector<DrawnIcon> icons;
-    icons.swap(s_Icons);
-    return icons;
-}
+std::vector<DrawnIcon> EffectsTest::TakeIcons() { return Taken(s_Icons); }
 
-std::vector<MovieRequest> EffectsTest::TakeMovies()
-{
-    std::vector<MovieRequest> movies;
-    movies.swap(s_Movies);
-    return movies;
-}
+std::vector<MovieRequest> EffectsTest::TakeMovies() { return Taken(s_Movies); }
 
 void EffectsTest::SetQuality(int32_t level)
 {
