@@ -21,6 +21,7 @@
 #include "Runtime/Scripting/ParticlesBindings/ParticlesBindings.h"
 #include "Runtime/Scripting/ScriptingWrappers.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Scripting/ScriptingRuntime.h"
 
 #include <map>
 

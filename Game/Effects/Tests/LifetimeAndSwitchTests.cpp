@@ -21,6 +21,7 @@
 #include "Runtime/Animation/AnimationManager.h"
 #include "Runtime/Animation/AnimationState.h"
 #include "Runtime/Animation/Testing/AnimationTestSupport.h"
+#include "Runtime/Scripting/ScriptingRuntime.h"
 
 namespace EffectsTest
 {

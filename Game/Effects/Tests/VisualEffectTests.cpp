@@ -15,6 +15,7 @@
 
 #include "Runtime/Particles/Legacy/ParticleEmitter.h"
 #include "Runtime/Scripting/ScriptingWrappers.h"
+#include "Runtime/Scripting/ScriptingRuntime.h"
 
 #include <cmath>
 #include <functional>

@@ -20,6 +20,7 @@
 #include "Runtime/Animation/Animation.h"
 #include "Runtime/Animation/AnimationState.h"
 #include "Runtime/Animation/Testing/AnimationTestSupport.h"
+#include "Runtime/Scripting/ScriptingRuntime.h"
 #include "ScriptingApi/Rendering/Shader.h"
 
 namespace EffectsTest
