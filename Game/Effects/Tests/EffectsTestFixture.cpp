@@ -7,6 +7,8 @@
 
 #include "Platform/Aotrun/Aotrun.h"
 #include "Platform/Aotrun/ClassBuilder.h"
+#include "Platform/ShellKit/RunLoop.h"
+#include "Platform/ShellKit/View.h"
 
 #include "Runtime/Audio/AudioClassList.h"
 #include "Runtime/Audio/AudioClip.h"
@@ -16,6 +18,8 @@
 #include "Runtime/Objects/TagsAndLayers.h"
 #include "Runtime/Physics/BoxCollider.h"
 #include "Runtime/Physics/PhysicsReports.h"
+#include "Runtime/PlatformServices/FullScreenMovie.h"
+#include "Runtime/Scripting/Bindings/InternalCallRegistrations.h"
 #include "Runtime/Particles/Legacy/LegacyParticlesClassList.h"
 #include "Runtime/Scripting/AudioBindings/AudioBindings.h"
 #include "Runtime/Scripting/ParticlesBindings/ParticlesBindings.h"
@@ -24,6 +28,7 @@
 #include "Runtime/Scripting/ScriptingRuntime.h"
 
 #include <map>
+#include <memory>
 
 namespace EffectsTest
 {
@@ -79,10 +84,27 @@ void RecordIcon(const Vector3f* at, System::String* name, bool allowScaling)
     s_Icons.push_back({FromEngine(*at), name ? name->ToUtf8() : std::string("null"), allowScaling});
 }
 
-void RecordMovie(System::String* path, const ColorRGBA* color, int32_t controlMode, int32_t scalingMode)
+// The platform's movie player, as far as a request reaches it: where it
+// plays from and how it is set up. It has no view, so the movie ends at once.
+class RecordingMoviePlayer : public MoviePlayer
 {
-    s_Movies.push_back({path ? path->ToUtf8() : std::string("null"), color->r, color->g, color->b, color->a,
-                        controlMode, scalingMode});
+public:
+    explicit RecordingMoviePlayer(const MovieSource& source) : m_Location(source.location) {}
+    void Configure(const float color[4], MovieControlStyle style, int32_t scalingMode) override
+    {
+        s_Movies.push_back({m_Location, color[0], color[1], color[2], color[3], static_cast<int32_t>(style), scalingMode});
+    }
+    void Play() override {}
+    void Stop() override {}
+    std::shared_ptr<ShellKit::View> GetView() override { return nullptr; }
+
+private:
+    std::string m_Location;
+};
+
+std::unique_ptr<MoviePlayer> MakeRecordingMoviePlayer(const MovieSource& source)
+{
+    return std::make_unique<RecordingMoviePlayer>(source);
 }
 
 float ClipLength(System::Object* clip)
@@ -111,9 +133,10 @@ void MoreSceneSetUp()
     Aotrun::AddInternalCall("KeltoEngine.AudioClip::get_length()", &ClipLength);
     Aotrun::AddInternalCall("KeltoEngine.Gizmos::INTERNAL_CALL_DrawIcon(KeltoEngine.Vector3&,System.String,System.Boolean)",
                             &RecordIcon);
-    Aotrun::AddInternalCall("KeltoEngine.iPhoneUtils::INTERNAL_CALL_PlayMovie(System.String,KeltoEngine.Color&,"
-                            "KeltoEngine.iPhoneMovieControlMode,KeltoEngine.iPhoneMovieScalingMode)",
-                            &RecordMovie);
+    // Movies go through the engine's binding to the platform's full-screen
+    // movie, which asks the recording player.
+    Register_KeltoEngine_iPhoneUtils_INTERNAL_CALL_PlayMovie();
+    SetMoviePlayerFactory(&MakeRecordingMoviePlayer);
 }
 } // namespace SceneBehavioursTest
 
@@ -137,11 +160,13 @@ void EffectsTest::SetUp()
     s_ClipLengths.clear();
     s_Icons.clear();
     s_Movies.clear();
+    ShellKit::RunLoop::Main().Reset();
     m_Settings = Game::GameState::Statics().settings;
 }
 
 void EffectsTest::TearDown()
 {
+    StopFullScreenMovie();
     if (HasFailure())
         std::printf("%s\n", Log().Text().c_str());
     Game::GameState::Statics().settings = Cast<Array<int32_t>>(m_Settings);
@@ -166,7 +191,12 @@ std::vector<OneShot> EffectsTest::TakeOneShots() { return Taken(s_OneShots); }
 
 std::vector<DrawnIcon> EffectsTest::TakeIcons() { return Taken(s_Icons); }
 
-std::vector<MovieRequest> EffectsTest::TakeMovies() { return Taken(s_Movies); }
+std::vector<MovieRequest> EffectsTest::TakeMovies()
+{
+    // The platform starts its player on the run loop's next pass.
+    ShellKit::RunLoop::Main().RunOnce(0);
+    return Taken(s_Movies);
+}
 
 void EffectsTest::SetQuality(int32_t level)
 {

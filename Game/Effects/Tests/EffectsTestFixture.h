@@ -62,13 +62,14 @@ struct DrawnIcon
     bool allowScaling;
 };
 
-// A full-screen movie asked for: its path, background (r, g, b, a), control
-// and scaling modes.
+// A full-screen movie the platform's player was set up for: where it plays
+// from, the background (r, g, b, a), the player's control style (0 full
+// controls) and the scaling mode (1 aspect fit).
 struct MovieRequest
 {
-    std::string path;
+    std::string location;
     float r, g, b, a;
-    int32_t controlMode, scalingMode;
+    int32_t controlStyle, scalingMode;
 };
 
 class EffectsTest : public SceneBehavioursTest::SceneBehavioursTest
@@ -82,6 +83,8 @@ protected:
     static std::vector<DrawnLine> TakeLines();
     static std::vector<OneShot> TakeOneShots();
     static std::vector<DrawnIcon> TakeIcons();
+    // Runs the main run loop's pass first: the platform starts its player
+    // there.
     static std::vector<MovieRequest> TakeMovies();
     // The quality setting GameState::GetQualityLevel answers (the settings
     // are restored after the test).

@@ -20,6 +20,7 @@
 #include "Runtime/Animation/Animation.h"
 #include "Runtime/Animation/AnimationState.h"
 #include "Runtime/Animation/Testing/AnimationTestSupport.h"
+#include "Runtime/PlatformServices/FullScreenMovie.h"
 #include "Runtime/Scripting/ScriptingRuntime.h"
 #include "ScriptingApi/Rendering/Shader.h"
 
@@ -210,7 +211,7 @@ TEST_F(WorldEffectTest, AnimationSpeedSetterSetsTheDefaultClipsSpeed)
     EXPECT_EQ(native->GetState("run")->GetSpeed(), 1.0f);
 }
 
-TEST_F(WorldEffectTest, TheMovieButtonPlaysTheMovieOnEachTap)
+TEST_F(WorldEffectTest, TheMovieButtonPlaysTheMovieThroughThePlatformOnEachTap)
 {
     Ref<KeltoEngine::GUITexture> button = MakeTexture("movie button", KeltoEngine::Rect(100, 100, 100, 50));
     Ref<Game::IntroMovie> movie = button->get_gameObject()->AddComponent<Game::IntroMovie>();
@@ -226,10 +227,11 @@ TEST_F(WorldEffectTest, TheMovieButtonPlaysTheMovieOnEachTap)
         NextFrame();
         const std::vector<MovieRequest> movies = TakeMovies();
         ASSERT_EQ(movies.size(), 1u);
-        EXPECT_EQ(movies[0].path, Texts::kIntroMoviePath);
+        const std::string raw = std::string("/Raw/") + Texts::kIntroMoviePath;
+        EXPECT_EQ(movies[0].location.substr(movies[0].location.size() - raw.size()), raw) << movies[0].location;
         EXPECT_EQ((std::vector<float>{movies[0].r, movies[0].g, movies[0].b, movies[0].a}),
                   (std::vector<float>{0, 0, 0, 1}));
-        EXPECT_EQ(movies[0].controlMode, 0) << "full controls";
+        EXPECT_EQ(movies[0].controlStyle, static_cast<int32_t>(MovieControlStyle::kFullscreen)) << "full controls";
         EXPECT_EQ(movies[0].scalingMode, 1) << "fit inside the screen";
     }
     TouchFrame({{0, kBegan, 10, 10}});
