@@ -9,6 +9,7 @@
 #include "Game/Effects/Audio/AudioClasses.h"
 #include "Game/Effects/EffectsClasses.h"
 #include "Game/Effects/Records/RecordsClasses.h"
+#include "Game/Effects/Services/ServicesClasses.h"
 #include "Game/Menus/MenusClasses.h"
 #include "Game/Plugins/PluginsClasses.h"
 #include "Game/SceneControls/SceneControlsClasses.h"
@@ -56,6 +57,7 @@ void RegisterGameClasses()
     RegisterRecordsClasses();
     RegisterGameAudioClasses();
     RegisterEffectsClasses();
+    RegisterServicesClasses();
     RegisterAdsClasses();
     RegisterHitsClasses();
     RegisterBattleClasses();
