@@ -206,6 +206,12 @@ bool AppSession::EnterGameState()
 
 void AppSession::CloseAllLinks() { Statics().chain->CloseAll(); }
 
+void AppSession::ShutdownLinks()
+{
+    if (Ref<LinkChain> chain = Statics().chain)
+        chain->Shutdown();
+}
+
 bool AppSession::ReportError(Ref<System::String> text)
 {
     LogInDevelopment("Session error: "_s + text);

@@ -87,6 +87,8 @@ class AppSession : public System::Object
     KELTO_METHOD(public_static, bool, PostLocalMessage, (int32_t id, int32_t length, Ref<Array<uint8_t>> payload));
     KELTO_METHOD(public_static, bool, PostLocal, (uint16_t id));
     KELTO_METHOD(public_static, void, CloseAllLinks, ());
+    // LinkChain::Shutdown; nothing without a chain.
+    KELTO_METHOD(public_static, void, ShutdownLinks, ());
     KELTO_METHOD(public_static, bool, ReportError, (Ref<System::String> text));
 
     // The link of state 2 or 3, or null in the other states.

@@ -83,6 +83,14 @@ void LinkChain::CloseAll()
     gameLink->Disconnect();
 }
 
+void LinkChain::Shutdown()
+{
+    CloseAll();
+    gatewayLink->Close();
+    loginLink->Close();
+    gameLink->Close();
+}
+
 void LinkChain::DoStateWork()
 {
     switch (chainState)

@@ -67,6 +67,9 @@ class LinkChain : public System::Object
     KELTO_METHOD(public, void, SetLogin, (Ref<System::String> loginName, Ref<System::String> loginKey));
     // Disconnect on the gateway, login and game links, in that order.
     KELTO_METHOD(public, void, CloseAll, ());
+    // At the application's end: CloseAll, then every link's socket closed
+    // (their receive workers joined).
+    KELTO_METHOD(public, void, Shutdown, ());
 
 private:
     void DoStateWork();

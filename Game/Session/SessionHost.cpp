@@ -32,6 +32,12 @@ void SessionHost::Update()
     s.session->Update();
 }
 
+void SessionHost::OnApplicationQuit()
+{
+    if (Statics().liveHost.Get() == this)
+        AppSession::ShutdownLinks();
+}
+
 void SessionHost::KeepAcrossScenes() { KeltoEngine::Object::DontDestroyOnLoad(Ref<KeltoEngine::Object>(get_gameObject())); }
 
 void SessionHost::CreateSession() { Statics().session = New<AppSession>(); }

@@ -5,6 +5,8 @@
 // AppSession; Update steps the session once per frame; Request hands the
 // menu's login texts to it.
 //
+// When the application quits, the live host ends the links.
+//
 // A later host (its scene loaded again) removes its own object while the
 // first one lives, so the session is neither replaced nor stepped twice a
 // frame.
@@ -40,6 +42,8 @@ class SessionHost : public KeltoEngine::ScriptBehaviour
 
     void Awake();
     void Update();
+    // The live host says goodbye to the servers and closes the links.
+    void OnApplicationQuit();
 
     KELTO_METHOD(public, void, KeepAcrossScenes, ());
     KELTO_METHOD(public_static, void, CreateSession, ());

@@ -8,6 +8,7 @@
 #include "Game/Tests/AudioProbes.h"
 #include "Game/Tests/FadeLoadProbe.h"
 #include "Game/Tests/SplashProbe.h"
+#include "Game/Tests/SessionProbe.h"
 #include "Game/Tests/AnimationProbes.h"
 
 #include "Game/GameImage.h"
@@ -303,6 +304,7 @@ void RegisterGameImageWithTestKit()
             SplashProbe::GetClass();
             OfferProbe::GetClass();
             FighterProbe::GetClass();
+            SessionProbe::GetClass();
         });
     });
 }
