@@ -161,50 +161,39 @@ void LinkChain::DoStateWork()
 
 void LinkChain::HandOverFromGateway()
 {
-    TryCatch<System::Exception>(
-        [&] {
-            gatewayLink->hopState = 2;
-            outcome.outcomeCode = 2;
-            outcome.accountNumber = gatewayLink->accountId;
-            outcome.ticket = gatewayLink->ticket;
-            loginLink->accountId = gatewayLink->accountId;
-            loginLink->ticket = gatewayLink->ticket;
-            loginOpenedAt = Now();
-            const bool connected = loginLink->Connect(gatewayLink->hopHost, gatewayLink->hopPort, LogName());
-            LogInDevelopment("Login server opened"_s);
-            // A login link that could not connect would wait for ever.
-            loginLink->state = ServerLink::StateOpened;
-            if (!connected)
-                Fail(loginLink);
-            chainState = 2;
-        },
-        [&](Ref<System::Exception>) {
-            LogInDevelopment("Login hand-over failed"_s);
-            loginLink->state = ServerLink::StateFailed;
-        });
+    gatewayLink->hopState = 2;
+    outcome.outcomeCode = 2;
+    outcome.accountNumber = gatewayLink->accountId;
+    outcome.ticket = gatewayLink->ticket;
+    StartHop(gatewayLink, loginLink, loginOpenedAt, 2);
 }
 
 void LinkChain::HandOverFromLogin()
 {
+    loginLink->hopState = 2;
+    outcome.outcomeCode = 5;
+    outcome.ticket = loginLink->ticket;
+    StartHop(loginLink, gameLink, gameOpenedAt, 3);
+}
+
+void LinkChain::StartHop(Ref<ServerLink> from, Ref<ServerLink> to, float& openedAt, int32_t nextChainState)
+{
     TryCatch<System::Exception>(
         [&] {
-            loginLink->hopState = 2;
-            outcome.outcomeCode = 5;
-            outcome.ticket = loginLink->ticket;
-            gameLink->accountId = loginLink->accountId;
-            gameLink->ticket = loginLink->ticket;
-            gameOpenedAt = Now();
-            const bool connected = gameLink->Connect(loginLink->hopHost, loginLink->hopPort, LogName());
-            LogInDevelopment("Game server opened at "_s + loginLink->hopHost + " port "_s +
-                             static_cast<int32_t>(loginLink->hopPort));
-            gameLink->state = ServerLink::StateOpened;
+            to->accountId = from->accountId;
+            to->ticket = from->ticket;
+            openedAt = Now();
+            const bool connected = to->Connect(from->hopHost, from->hopPort, LogName());
+            LogInDevelopment("Next server opened at "_s + from->hopHost + " port "_s + static_cast<int32_t>(from->hopPort));
+            // A link that could not connect would wait for ever.
+            to->state = ServerLink::StateOpened;
             if (!connected)
-                Fail(gameLink);
-            chainState = 3;
+                Fail(to);
+            chainState = nextChainState;
         },
         [&](Ref<System::Exception>) {
-            LogInDevelopment("Game hand-over failed"_s);
-            gameLink->state = ServerLink::StateFailed;
+            LogInDevelopment("Hand-over failed"_s);
+            to->state = ServerLink::StateFailed;
         });
 }
 

@@ -75,6 +75,9 @@ private:
     void DoStateWork();
     void HandOverFromGateway();
     void HandOverFromLogin();
+    // Hands the account number, ticket and next address of from to to and
+    // opens it; then chainState = nextChainState.
+    void StartHop(Ref<ServerLink> from, Ref<ServerLink> to, float& openedAt, int32_t nextChainState);
     // A link opened at openedAt still waiting for its reply past the
     // time-out fails (state 6).
     void ExpireIfSilent(Ref<ServerLink> link, float openedAt, float now);

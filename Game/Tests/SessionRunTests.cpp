@@ -4,6 +4,7 @@
 // values, the posted identity and the game server's reply stored; a second
 // session host removes itself. An unreachable gateway and a login server
 // that never answers end the chain with no socket left.
+#include "Game/Session/Tests/TestPeer.h"
 #include "Tools/FakeGameServer/FakeGameServer.h"
 
 #include <gtest/gtest.h>
@@ -15,8 +16,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 namespace
@@ -38,19 +37,6 @@ std::vector<std::string> Split(const std::string& text, char separator)
         parts.push_back(text.substr(start, end - start));
     }
     return parts;
-}
-
-int ClosedPort()
-{
-    const int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(s, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-    socklen_t size = sizeof(address);
-    getsockname(s, reinterpret_cast<sockaddr*>(&address), &size);
-    close(s);
-    return ntohs(address.sin_port);
 }
 
 std::unique_ptr<FakeGameServer::Server> Fake(const std::string& json)
@@ -169,7 +155,7 @@ TEST_F(SessionRunTest, AnUnreachableGatewayAndASilentLoginServerEndTheChainWithN
 {
     {
         SCOPED_TRACE("unreachable gateway");
-        const std::string output = Run("unreachable", ClosedPort(), 30000);
+        const std::string output = Run("unreachable", SessionTest::ClosedPort(), 30000);
         EXPECT_TRUE(Has(output, "SessionProbe: state 1 chain 6")) << output;
         EXPECT_TRUE(Has(output, "SessionProbe: ended, sockets 0")) << output;
         EXPECT_FALSE(Has(output, "SessionProbe: state 2")) << output;

@@ -11,9 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 using namespace SessionFlowTest;
 using Aotrun::operator""_s;
@@ -29,19 +26,7 @@ class LinkChainTest : public SessionFlowTestBase
 {
 };
 
-// A loopback port nothing listens on.
-uint16_t ClosedPort()
-{
-    const int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(s, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-    socklen_t size = sizeof(address);
-    getsockname(s, reinterpret_cast<sockaddr*>(&address), &size);
-    close(s);
-    return ntohs(address.sin_port);
-}
+uint16_t ClosedPort() { return static_cast<uint16_t>(SessionTest::ClosedPort()); }
 
 std::vector<uint8_t> GatewayAccepts(uint16_t port)
 {
