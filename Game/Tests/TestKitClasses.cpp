@@ -10,6 +10,7 @@
 #include "Game/Tests/SplashProbe.h"
 #include "Game/Tests/SessionProbe.h"
 #include "Game/Tests/AnimationProbes.h"
+#include "Game/Enemies/Tests/EnemyRouteProbe.h"
 
 #include "Game/GameImage.h"
 #include "Game/Toolkit/GuiPalette.h"
@@ -305,6 +306,7 @@ void RegisterGameImageWithTestKit()
             OfferProbe::GetClass();
             FighterProbe::GetClass();
             SessionProbe::GetClass();
+            EnemyRouteProbe::GetClass();
         });
     });
 }
