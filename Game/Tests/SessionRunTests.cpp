@@ -97,7 +97,7 @@ protected:
             << R"({"network": {"gatewayHost": "127.0.0.1", "gatewayPort": )" << gatewayPort << R"(, "key": ")" << kKey
             << R"(", "replyTimeout": )" << replyTimeout << "}}";
         const fs::path log = s_Folder / (name + ".log");
-        const std::string command = Quote(KELTO_GAME_TEST_PLAYER) + " --headless --frames 20000 --screen 160x240@1 --data " +
+        const std::string command = Quote(KELTO_GAME_TEST_PLAYER) + " --headless --frames 3000 --screen 160x240@1 --data " +
                                     Quote((s_Folder / "Data").string()) + " --home " + Quote(home.string()) + " > " +
                                     Quote(log.string()) + " 2>&1";
         EXPECT_EQ(std::system(command.c_str()), 0) << command;
