@@ -249,6 +249,17 @@ TEST_F(SessionFlowTest, TheHostsRequestForwardsToItsSession)
     EXPECT_FALSE(Game::SessionHost::Request("player"_s, "pass"_s));
     EXPECT_TRUE(SessionRecord::HasFlags(static_cast<uint32_t>(session->sessionFlags), 2));
     Game::SessionHost::Statics().session = nullptr;
+
+    // Console lines in development builds only.
+    Ref<Game::SessionHost> host = Aotrun::New<Game::SessionHost>();
+    DataIOTest::LoggedLines().clear();
+    host->DebugLog("first "_s, "second"_s);
+    host->DebugLog();
+    EXPECT_EQ(DataIOTest::LoggedLines(), (std::vector<std::string>{"SessionHost: first second", "SessionHost: "}));
+    DataIOTest::SetDebugBuild(false);
+    host->DebugLog("first "_s, "second"_s);
+    host->DebugLog();
+    EXPECT_EQ(DataIOTest::LoggedLines().size(), 2u);
 }
 
 TEST(SessionRecordFlags, SetClearAndTestBits)
