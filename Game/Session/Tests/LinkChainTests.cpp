@@ -9,7 +9,13 @@
 #include "Game/Session/LoginLink.h"
 #include "Game/Session/Tests/SessionFlowFixture.h"
 
+#include "Game/Core/GameSettings.h"
+#include "Game/Session/NetLog.h"
+
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
 
 
 using namespace SessionFlowTest;
@@ -195,4 +201,31 @@ TEST_F(LinkChainTest, ASilentGatewayFailsAfterTheTimeOutRead)
     chain->Step();
     EXPECT_EQ(chain->chainState, 6);
     EXPECT_EQ(chain->outcome.outcomeCode, 1);
+}
+
+TEST_F(LinkChainTest, TheNetworkLogStartsOnlyWithAConfiguredNameInThePersistentFolder)
+{
+    DataIOTest::SetPersistentDataPath(m_Folder);
+    for (const char* name : {"", "session.log"})
+    {
+        SCOPED_TRACE(name);
+        {
+            std::ofstream settings(m_Folder + "/settings.json");
+            settings << R"({"network": {"logName": ")" << name << R"("}})";
+        }
+        Game::GameSettings::cctor();
+        Game::AppSession::cctor();
+        Aotrun::New<Game::NetLog>(); // off
+        TestPeer peer;
+        Ref<LinkChain> chain = Chain();
+        chain->gatewayPort = peer.Port();
+        chain->Step();
+        chain->Step();
+        ASSERT_TRUE(peer.Accept());
+        EXPECT_EQ(Game::NetLog::IsEnabled(), *name != 0);
+        EXPECT_EQ(std::filesystem::exists(m_Folder + "/session.log"), *name != 0);
+        chain->gatewayLink->Close();
+    }
+    Aotrun::New<Game::NetLog>();
+    DataIOTest::SetPersistentDataPath("/nonexistent/home");
 }
