@@ -4,6 +4,7 @@
 // values, the posted identity and the game server's reply stored; a second
 // session host removes itself. An unreachable gateway and a login server
 // that never answers end the chain with no socket left.
+#include "Game/Tests/PlayerRunText.h"
 #include "Game/Session/Tests/TestPeer.h"
 #include "Tools/FakeGameServer/FakeGameServer.h"
 
@@ -21,23 +22,10 @@
 namespace
 {
 namespace fs = std::filesystem;
+using GameRunTest::Quote;
+using GameRunTest::Split;
 
 constexpr const char* kKey = "session run key";
-
-std::string Quote(const std::string& text) { return "'" + text + "'"; }
-
-std::vector<std::string> Split(const std::string& text, char separator)
-{
-    std::vector<std::string> parts;
-    for (size_t start = 0, end; start <= text.size(); start = end + 1)
-    {
-        end = text.find(separator, start);
-        if (end == std::string::npos)
-            end = text.size();
-        parts.push_back(text.substr(start, end - start));
-    }
-    return parts;
-}
 
 std::unique_ptr<FakeGameServer::Server> Fake(const std::string& json)
 {
