@@ -10,6 +10,7 @@
 #include "Game/Effects/EffectsClasses.h"
 #include "Game/Effects/Records/RecordsClasses.h"
 #include "Game/Effects/Services/ServicesClasses.h"
+#include "Game/Effects/Targets/TargetsClasses.h"
 #include "Game/Menus/MenusClasses.h"
 #include "Game/Plugins/PluginsClasses.h"
 #include "Game/SceneControls/SceneControlsClasses.h"
@@ -61,6 +62,7 @@ void RegisterGameClasses()
     RegisterAdsClasses();
     RegisterHitsClasses();
     RegisterBattleClasses();
+    RegisterTargetsClasses();
     RegisterEnemiesClasses();
     RegisterMenusClasses();
 }

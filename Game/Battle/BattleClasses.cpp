@@ -2,6 +2,8 @@
 
 #include "Game/Battle/BattleController.h"
 #include "Game/Battle/BattleControllerBase.h"
+#include "Game/Battle/BattleControllerModeB.h"
+#include "Game/Battle/BattleControllerModeC.h"
 #include "Game/Battle/ConstantVelocityMover.h"
 #include "Game/Battle/GaugeBar.h"
 #include "Game/Battle/RendererBlink.h"
@@ -13,6 +15,8 @@ void RegisterBattleClasses()
 {
     BattleControllerBase::GetClass();
     BattleController::GetClass();
+    BattleControllerModeB::GetClass();
+    BattleControllerModeC::GetClass();
     GaugeBar::GetClass();
     RendererBlink::GetClass();
     ConstantVelocityMover::GetClass();

@@ -2,6 +2,8 @@
 
 #include "Game/Battle/Hits/DebrisCapList.h"
 #include "Game/Battle/Hits/EffectCapList.h"
+#include "Game/Battle/Hits/ExplosionDamage.h"
+#include "Game/Battle/Hits/HitReceiver.h"
 #include "Game/Battle/Hits/ImpactCapList.h"
 #include "Game/Battle/Hits/MarkCapList.h"
 #include "Game/Battle/Hits/MarkGroupCapList.h"
@@ -20,5 +22,7 @@ void RegisterHitsClasses()
     MarkGroupCapList::GetClass();
     RespawnEntry::GetClass();
     RespawnQueue::GetClass();
+    HitReceiver::GetClass();
+    ExplosionDamage::GetClass();
 }
 } // namespace Game

@@ -1,0 +1,104 @@
+#pragma once
+// Game.BattleControllerModeC: runs a battle of the third game mode: the
+// spawners under spawnRoot launch flying targets in numbered waves, the
+// world's gravity is lowered for the battle, and the battle ends at the kill
+// quota. The targets and spawners call it before its own work lands: each
+// operation not built yet raises NotImplementedException naming it (see
+// Game/Core/NotBuilt.h). Main thread only.
+//
+// References to classes that have not landed yet are typed as the engine
+// class they derive from (noted beside them); their own work narrows them.
+
+#include "Game/Battle/BattleControllerBase.h"
+#include "Game/State/PlayerProfile.h"
+#include "Game/Toolkit/TouchButton.h"
+
+#include "ScriptingApi/Math/Vector3.h"
+#include "ScriptingApi/Rendering/TextMesh.h"
+#include "ScriptingApi/Text/GUIElement.h"
+
+namespace KeltoEngine
+{
+class Transform;
+} // namespace KeltoEngine
+
+namespace Game
+{
+using namespace Aotrun;
+
+class BattleControllerModeC : public BattleControllerBase
+{
+    KELTO_MANAGED_CLASS(BattleControllerModeC, BattleControllerBase)
+
+    // HUD texts (set in the scene).
+    KELTO_FIELD(public, Ref<KeltoEngine::GUIText>, waveRemainingText);
+    KELTO_FIELD(public, Ref<KeltoEngine::GUIText>, shotsText);
+    KELTO_FIELD(public, Ref<KeltoEngine::GUIText>, hitsText);
+    KELTO_FIELD(public, Ref<KeltoEngine::GUIText>, killsText);
+    KELTO_FIELD(public, Ref<KeltoEngine::GUIText>, accuracyText);
+    KELTO_FIELD(public, Ref<KeltoEngine::GUIText>, aliveText);
+    KELTO_FIELD(public, Ref<KeltoEngine::GUIText>, waveNumberText);
+    KELTO_FIELD(public, Ref<KeltoEngine::GUIText>, destroyedText);
+    KELTO_FIELD(public, Ref<KeltoEngine::GUIText>, quotaText);
+    // Hidden template of the floating score text.
+    KELTO_FIELD(public, Ref<KeltoEngine::TextMesh>, scorePopupTemplate);
+    KELTO_FIELD(public, int32_t, pointsPerKill);
+    KELTO_FIELD(public, int32_t, score);
+    KELTO_FIELD(public, Ref<KeltoEngine::GameObject>, pausePanelObject);
+    // The PanelTwinB.
+    KELTO_FIELD(public, Ref<KeltoEngine::ScriptBehaviour>, pausePanel);
+    KELTO_FIELD(public, Ref<KeltoEngine::GameObject>, resultPanelObject);
+    // The StageSelectScreenC.
+    KELTO_FIELD(public, Ref<KeltoEngine::ScriptBehaviour>, resultPanel);
+    KELTO_FIELD(public, Ref<Array<KeltoEngine::GUITexture>>, buttonTextures);
+    KELTO_FIELD(public, Ref<Array<TouchButton>>, buttons);
+    // Targets in play now.
+    KELTO_FIELD(public, int32_t, alive);
+    // Spawns the current wave still allows.
+    KELTO_FIELD(public, int32_t, waveRemaining);
+    KELTO_FIELD(public, int32_t, destroyedCount);
+    KELTO_FIELD(public, int32_t, kills);
+    // Summed over the spawners at start.
+    KELTO_FIELD(public, Ref<Array<int32_t>>, waveSizes);
+    KELTO_FIELD(public, int32_t, waveIndex);
+    KELTO_FIELD(public, int32_t, waveNumber);
+    // Parent of the mode's spawners.
+    KELTO_FIELD(public, Ref<KeltoEngine::GameObject>, spawnRoot);
+    KELTO_FIELD(public, float, factor);
+    // The PlayerController on the same object.
+    KELTO_FIELD(public, Ref<KeltoEngine::ScriptBehaviour>, player);
+    KELTO_FIELD(public, int32_t, appliedQuality);
+    // Real seconds between the battle's end and the result panel (3).
+    KELTO_FIELD(public, float, resultDelay);
+    KELTO_FIELD(public, float, endStartTime);
+    KELTO_FIELD(public, bool, ending);
+    // 1 cleared, 0 failed.
+    KELTO_FIELD(public, int32_t, resultCode);
+    KELTO_FIELD(public, Ref<PlayerProfile>, stats);
+    KELTO_FIELD(public, Ref<KeltoEngine::Transform>, bannerAnchor);
+    KELTO_FIELD(public, Ref<Array<KeltoEngine::GameObject>>, bannerPrefabs);
+    KELTO_FIELD(public, Ref<KeltoEngine::GameObject>, banner);
+    KELTO_FIELD(public, bool, bannerShowing);
+    KELTO_FIELD(public, int32_t, killQuota);
+    // Scaled seconds between two waves (3).
+    KELTO_FIELD(public, float, waveInterval);
+    KELTO_FIELD(public, float, waveTimer);
+    // World gravity during the battle, (0, -3, 0).
+    KELTO_FIELD(public, KeltoEngine::Vector3, modeGravity);
+    KELTO_FIELD(public, KeltoEngine::Vector3, savedGravity);
+
+    void ctor();
+
+    // One target fewer in play.
+    KELTO_METHOD(public_virtual, void, TargetGone, ());
+    // A target left play without counting towards the quota.
+    KELTO_METHOD(public_virtual, void, OnTargetDestroyed, (Ref<KeltoEngine::GameObject> target));
+    // A target left play and counts towards the quota.
+    KELTO_METHOD(public_virtual, void, OnEnemyKilled, (Ref<KeltoEngine::GameObject> enemy));
+    // Floating points at the object, added to the score.
+    KELTO_METHOD(public_virtual, void, ShowScorePopup, (Ref<KeltoEngine::GameObject> at));
+    // A spawner made one launch holding count targets.
+    KELTO_METHOD(public_virtual, void, OnSpawned, (int32_t count));
+    KELTO_METHOD(public_virtual, int32_t, GetWaveRemaining, ());
+};
+} // namespace Game

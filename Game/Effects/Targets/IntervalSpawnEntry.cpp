@@ -1,0 +1,5 @@
+#include "Game/Effects/Targets/IntervalSpawnEntry.h"
+
+#include "Platform/Aotrun/ClassBuilder.h"
+
+KELTO_REGISTER_CLASS(Game::IntervalSpawnEntry, "Assembly-CSharp", "Game", "IntervalSpawnEntry") { c.Serializable(); }
