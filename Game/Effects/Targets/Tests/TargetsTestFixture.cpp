@@ -1,5 +1,6 @@
 #include "Game/Effects/Targets/Tests/TargetsTestFixture.h"
 
+#include "Game/Effects/Audio/SoundManager.h"
 #include "Game/Effects/Audio/SoundPlayer.h"
 #include "Game/Effects/Targets/ExplosionBehaviour.h"
 #include "Game/Effects/Targets/JointCluster.h"
@@ -106,6 +107,7 @@ void TargetsTest::SetUp()
     EnsureScriptAsset<Game::ExplosionDamage>();
     EnsureScriptAsset<Game::ExplosionBehaviour>();
     EnsureScriptAsset<Game::SoundPlayer>();
+    EnsureScriptAsset<Game::SoundManager>();
     s_Reports.clear();
     s_ScriptedDraws.clear();
     s_DrawRanges.clear();
