@@ -12,6 +12,7 @@
 #include "Game/Tests/SessionProbe.h"
 #include "Game/Tests/AnimationProbes.h"
 #include "Game/Enemies/Tests/EnemyRouteProbe.h"
+#include "Game/Effects/Targets/Tests/TargetWaveProbe.h"
 
 #include "Game/GameImage.h"
 #include "Game/Toolkit/GuiPalette.h"
@@ -309,6 +310,7 @@ void RegisterGameImageWithTestKit()
             FighterProbe::GetClass();
             SessionProbe::GetClass();
             EnemyRouteProbe::GetClass();
+            TargetWaveProbe::GetClass();
         });
     });
 }
