@@ -4,6 +4,7 @@
 // the generated tone reads back its length.
 #include "Game/Battle/Dialogs/FadePanel.h"
 #include "Game/Data/GameData.h"
+#include "Game/Effects/Targets/TargetTexts.h"
 #include "Game/Session/LinkChain.h"
 #include "Game/Session/NetClient.h"
 #include "Game/Session/SessionHost.h"
@@ -389,4 +390,33 @@ TEST_F(GameContentTest, TheSessionsScenesTagAndNetworkSettingsAreTheManifests)
     EXPECT_EQ(settings["connectTimeout"], Game::NetClient::DefaultConnectTimeout);
     EXPECT_EQ(settings["allowedHosts"], "");
     EXPECT_EQ(settings["logName"], "");
+}
+
+// The layers the target scripts test are the manifest's; the mode-B target
+// (a cluster of three crates), the mode-C target and its two-shard
+// explosion load as prefabs on the target layer.
+TEST_F(GameContentTest, TheTargetLayersAndPrefabsAreTheManifests)
+{
+    const nlohmann::json manifest = ReadManifest();
+    std::set<std::string> layers;
+    for (const auto& [layer, name] : manifest["layers"].items())
+        layers.insert(name.get<std::string>());
+    EXPECT_TRUE(layers.count(Game::TargetTexts::kTargetLayer));
+    EXPECT_TRUE(layers.count(Game::TargetTexts::kExcludedLayer));
+    const struct
+    {
+        const char* path;
+        int32_t children;
+    } prefabs[] = {{"Targets/KnockDown", 2}, {"Targets/Flying", 0}, {"Targets/FlyingBurst", 2}};
+    for (const auto& expected : prefabs)
+    {
+        SCOPED_TRACE(expected.path);
+        auto* prefab =
+            dynamic_cast<Kelto::GameObject*>(Resources().Load(expected.path, ClassIDAssetTypeQuery(ClassID::GameObject)));
+        ASSERT_NE(prefab, nullptr);
+        EXPECT_EQ(prefab->GetTransform()->GetChildCount(), expected.children);
+    }
+    auto* target = dynamic_cast<Kelto::GameObject*>(Resources().Load("Targets/Flying", ClassIDAssetTypeQuery(ClassID::GameObject)));
+    ASSERT_NE(target, nullptr);
+    EXPECT_EQ(static_cast<int32_t>(target->GetLayer()), StringToLayer(Game::TargetTexts::kTargetLayer));
 }
