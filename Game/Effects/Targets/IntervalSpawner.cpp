@@ -124,7 +124,6 @@ void IntervalSpawner::DumpTable(Ref<System::Collections::Hashtable> table)
         text->Append(String::New(TargetTexts::kEntryOpener).Get());
         SpawnTable::AppendItem(text, entry->interval);
         SpawnTable::AppendGroupEnd(text, entry->animationSpeed);
-        SpawnTable::AppendGroupEnd(text, entry->prefabIndices->get_Length());
         SpawnTable::AppendIndices(text, entry->prefabIndices);
     }
     SpawnTable::Store(table, text);
@@ -147,10 +146,7 @@ void IntervalSpawner::LoadTable(Ref<Array<float>> numbers)
         SpawnTable::LogEntry(i, count);
         entry->interval = numbers[k++];
         entry->animationSpeed = numbers[k++];
-        const int32_t listLength = SpawnTable::ReadInteger(numbers, k);
-        entry->prefabIndices = Array<int32_t>::New(listLength);
-        for (int32_t j = 0; j < listLength; ++j)
-            entry->prefabIndices[j] = SpawnTable::ReadInteger(numbers, k);
+        entry->prefabIndices = SpawnTable::ReadIndices(numbers, k);
         table[i] = entry;
     }
     entries = table;

@@ -172,7 +172,6 @@ void LaunchSpawner::DumpTable(Ref<System::Collections::Hashtable> table)
         SpawnTable::AppendItem(text, entry->forceX);
         SpawnTable::AppendItem(text, entry->forceY);
         SpawnTable::AppendGroupEnd(text, entry->forceZ);
-        SpawnTable::AppendGroupEnd(text, entry->prefabIndices->get_Length());
         SpawnTable::AppendIndices(text, entry->prefabIndices);
     }
     SpawnTable::Store(table, text);
@@ -197,10 +196,7 @@ void LaunchSpawner::LoadTable(Ref<Array<float>> numbers)
         entry->forceX = numbers[k++];
         entry->forceY = numbers[k++];
         entry->forceZ = numbers[k++];
-        const int32_t listLength = SpawnTable::ReadInteger(numbers, k);
-        entry->prefabIndices = Array<int32_t>::New(listLength);
-        for (int32_t j = 0; j < listLength; ++j)
-            entry->prefabIndices[j] = SpawnTable::ReadInteger(numbers, k);
+        entry->prefabIndices = SpawnTable::ReadIndices(numbers, k);
         table[i] = entry;
     }
     entries = table;

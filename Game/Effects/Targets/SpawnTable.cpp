@@ -59,8 +59,18 @@ void AppendGroupEnd(const Ref<System::Text::StringBuilder>& text, int32_t value)
 
 void AppendIndices(const Ref<System::Text::StringBuilder>& text, const Ref<Array<int32_t>>& indices)
 {
+    AppendGroupEnd(text, indices->get_Length());
     for (int32_t i = 0; i < indices->get_Length(); ++i)
         AppendItem(text, indices[i]);
+}
+
+Ref<Array<int32_t>> ReadIndices(const Ref<Array<float>>& numbers, int32_t& k)
+{
+    const int32_t length = ReadInteger(numbers, k);
+    Ref<Array<int32_t>> indices = Array<int32_t>::New(length);
+    for (int32_t j = 0; j < length; ++j)
+        indices[j] = ReadInteger(numbers, k);
+    return indices;
 }
 
 void Store(const Ref<System::Collections::Hashtable>& table, const Ref<System::Text::StringBuilder>& text)

@@ -28,8 +28,11 @@ void AppendItem(const Ref<System::Text::StringBuilder>& text, int32_t value);
 // The number and the group separator.
 void AppendGroupEnd(const Ref<System::Text::StringBuilder>& text, float value);
 void AppendGroupEnd(const Ref<System::Text::StringBuilder>& text, int32_t value);
-// The indices, each followed by the item separator.
+// An entry's list: its length and the group separator, then the indices,
+// each followed by the item separator.
 void AppendIndices(const Ref<System::Text::StringBuilder>& text, const Ref<Array<int32_t>>& indices);
+// The list at k: its length, then that many indices; k moves on.
+Ref<Array<int32_t>> ReadIndices(const Ref<Array<float>>& numbers, int32_t& k);
 // Stores text under the value file's save key.
 void Store(const Ref<System::Collections::Hashtable>& table, const Ref<System::Text::StringBuilder>& text);
 // Logs the per-entry load line (in every build).

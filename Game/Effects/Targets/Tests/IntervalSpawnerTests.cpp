@@ -25,20 +25,10 @@ using KeltoEngine::Vector3;
 Ref<IntervalSpawnEntry> Entry(std::vector<int32_t> indices, float interval, float speed)
 {
     Ref<IntervalSpawnEntry> entry = New<IntervalSpawnEntry>();
-    entry->prefabIndices = Array<int32_t>::New(static_cast<int32_t>(indices.size()));
-    for (size_t i = 0; i < indices.size(); ++i)
-        entry->prefabIndices[static_cast<int32_t>(i)] = indices[i];
+    entry->prefabIndices = Indices(indices);
     entry->interval = interval;
     entry->animationSpeed = speed;
     return entry;
-}
-
-Ref<Array<float>> Numbers(std::vector<float> values)
-{
-    Ref<Array<float>> numbers = Array<float>::New(static_cast<int32_t>(values.size()));
-    for (size_t i = 0; i < values.size(); ++i)
-        numbers[static_cast<int32_t>(i)] = values[i];
-    return numbers;
 }
 
 // "interval speed [indices]" per entry.

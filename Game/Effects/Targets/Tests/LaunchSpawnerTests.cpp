@@ -28,9 +28,7 @@ using KeltoEngine::Vector3;
 Ref<LaunchSpawnEntry> Entry(std::vector<int32_t> indices, float duration, Vector3 force)
 {
     Ref<LaunchSpawnEntry> entry = New<LaunchSpawnEntry>();
-    entry->prefabIndices = Array<int32_t>::New(static_cast<int32_t>(indices.size()));
-    for (size_t i = 0; i < indices.size(); ++i)
-        entry->prefabIndices[static_cast<int32_t>(i)] = indices[i];
+    entry->prefabIndices = Indices(indices);
     entry->duration = duration;
     entry->forceX = force.x;
     entry->forceY = force.y;
@@ -234,11 +232,7 @@ TEST_F(Launching, AClonePushedSidewaysTurnsFortyFiveDegreesAndABodyOnAChildIsLau
 TEST_F(Launching, TheTableLoadsAndDumpsItsNumbersAndABadListKeepsTheOldTable)
 {
     Ref<LaunchSpawner> spawner = NewSpawner(Entry({0}, 1, Vector3(0, 5, 0)));
-    Ref<Array<float>> numbers = Array<float>::New(12);
-    const float values[] = {1, 10, 7, 0.5f, 6, -1, 4, 0, 1, -1.5f, 2.9f, 99};
-    for (int32_t i = 0; i < 12; ++i)
-        numbers[i] = values[i];
-    spawner->LoadTable(numbers);
+    spawner->LoadTable(Numbers({1, 10, 7, 0.5f, 6, -1, 4, 0, 1, -1.5f, 2.9f, 99}));
     Ref<System::Collections::Hashtable> table = New<System::Collections::Hashtable>();
     spawner->DumpTable(table);
     // The trailing number is not the table's.
@@ -246,10 +240,7 @@ TEST_F(Launching, TheTableLoadsAndDumpsItsNumbersAndABadListKeepsTheOldTable)
               "1,10,7,0.5,6,-1,4,0,1,-1,2,");
     EXPECT_EQ(spawner->GetObjectCount(0), 4);
 
-    Ref<Array<float>> bad = Array<float>::New(8);
-    for (int32_t i = 0; i < 8; ++i)
-        bad[i] = values[i];
-    spawner->LoadTable(bad);
+    spawner->LoadTable(Numbers({1, 10, 7, 0.5f, 6, -1, 4, 0}));
     EXPECT_EQ(spawner->GetObjectCount(0), 4) << "the old table stays";
 }
 } // namespace

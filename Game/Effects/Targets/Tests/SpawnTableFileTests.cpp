@@ -76,14 +76,6 @@ protected:
     }
 };
 
-Ref<Array<float>> Numbers(std::vector<float> values)
-{
-    Ref<Array<float>> numbers = Array<float>::New(static_cast<int32_t>(values.size()));
-    for (size_t i = 0; i < values.size(); ++i)
-        numbers[static_cast<int32_t>(i)] = values[i];
-    return numbers;
-}
-
 TEST_F(SpawnTableFile, LongIntervalAndLaunchTablesComeBackUnchanged)
 {
     // 40 waves of interval, speed and three indices; 30 of duration,

@@ -91,6 +91,22 @@ void RecordingModeC::OnSpawned(int32_t count)
 }
 int32_t RecordingModeC::GetWaveRemaining() { return waveRemaining; }
 
+Ref<Array<float>> Numbers(const std::vector<float>& values)
+{
+    Ref<Array<float>> numbers = Array<float>::New(static_cast<int32_t>(values.size()));
+    for (size_t i = 0; i < values.size(); ++i)
+        numbers[static_cast<int32_t>(i)] = values[i];
+    return numbers;
+}
+
+Ref<Array<int32_t>> Indices(const std::vector<int32_t>& values)
+{
+    Ref<Array<int32_t>> indices = Array<int32_t>::New(static_cast<int32_t>(values.size()));
+    for (size_t i = 0; i < values.size(); ++i)
+        indices[static_cast<int32_t>(i)] = values[i];
+    return indices;
+}
+
 void RecordingExplosionDamage::SetDamage(float value) { damage = value; }
 void RecordingExplosionDamage::SetRadius(float value) { radius = value; }
 

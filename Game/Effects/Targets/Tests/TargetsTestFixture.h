@@ -57,6 +57,10 @@ class RecordingExplosionDamage : public Game::ExplosionDamage
     KELTO_METHOD(public_override, void, SetRadius, (float value));
 };
 
+// Managed arrays of these values.
+Ref<Array<float>> Numbers(const std::vector<float>& values);
+Ref<Array<int32_t>> Indices(const std::vector<int32_t>& values);
+
 // The layers of the scripts' texts.
 constexpr int32_t kTargetLayer = 13, kExcludedLayer = 14;
 
