@@ -4,6 +4,8 @@
 #include "Game/Battle/BattleControllerBase.h"
 #include "Game/Battle/ConstantVelocityMover.h"
 #include "Game/Battle/GaugeBar.h"
+#include "Game/Battle/PausePanel.h"
+#include "Game/Battle/Player/PlayerController.h"
 #include "Game/Battle/RendererBlink.h"
 
 namespace Game
@@ -16,5 +18,8 @@ void RegisterBattleClasses()
     GaugeBar::GetClass();
     RendererBlink::GetClass();
     ConstantVelocityMover::GetClass();
+    PausePanel::GetClass();
+    // The player folder has no list of its own yet.
+    PlayerController::GetClass();
 }
 } // namespace Game

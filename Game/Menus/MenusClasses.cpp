@@ -2,6 +2,9 @@
 
 #include "Game/Battle/Dialogs/ChoicePopup.h"
 #include "Game/Battle/Dialogs/DebugObjectToggle.h"
+#include "Game/Battle/Dialogs/OptionsPanel.h"
+#include "Game/Menus/Battle/PanelTwinA.h"
+#include "Game/Menus/Battle/PanelTwinB.h"
 #include "Game/Menus/BlinkFadeSequence.h"
 #include "Game/Menus/ComponentSelfRemover.h"
 #include "Game/Menus/LevelLoaders.h"
@@ -9,6 +12,7 @@
 #include "Game/Menus/RowStackLayout.h"
 #include "Game/Menus/SmallMenuScripts.h"
 #include "Game/Menus/SplashLoader.h"
+#include "Game/Menus/Title/TitleMenu.h"
 
 namespace Game
 {
@@ -30,5 +34,9 @@ void RegisterMenusClasses()
     // The dialogs folder has no list of its own yet.
     DebugObjectToggle::GetClass();
     ChoicePopup::GetClass();
+    OptionsPanel::GetClass();
+    TitleMenu::GetClass();
+    PanelTwinA::GetClass();
+    PanelTwinB::GetClass();
 }
 } // namespace Game

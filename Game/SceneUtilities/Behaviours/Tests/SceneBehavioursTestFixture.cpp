@@ -42,7 +42,12 @@ void DoLabelCall(const Rectf* rect, System::Object* content, void*)
 
 namespace ToolkitTest
 {
-void MoreEngineClasses() { RegisterSceneModuleClasses(); }
+void MoreEngineClasses()
+{
+    RegisterSceneModuleClasses();
+    if (SceneBehavioursTest::MoreSceneClasses)
+        SceneBehavioursTest::MoreSceneClasses();
+}
 
 void MoreEngineSetUp()
 {
@@ -55,6 +60,8 @@ void MoreEngineSetUp()
     // one the manager fills.
     InstallIMGUIServices();
     IMGUIManager::Create();
+    if (SceneBehavioursTest::MoreSceneSetUp)
+        SceneBehavioursTest::MoreSceneSetUp();
 }
 } // namespace ToolkitTest
 

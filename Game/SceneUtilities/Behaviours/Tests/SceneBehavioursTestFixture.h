@@ -32,6 +32,13 @@ namespace SceneBehavioursTest
 {
 using namespace Aotrun;
 
+// A program that needs more of the engine than these scene modules (audio)
+// defines these: MoreSceneClasses registers its classes before the class
+// table is built, MoreSceneSetUp its internal calls and modules once the
+// scripting runtime runs.
+void MoreSceneClasses() __attribute__((weak));
+void MoreSceneSetUp() __attribute__((weak));
+
 // A GUI label drawn by a script: its rectangle and text.
 struct DrawnLabel
 {
