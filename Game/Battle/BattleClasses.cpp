@@ -5,6 +5,7 @@
 #include "Game/Battle/ConstantVelocityMover.h"
 #include "Game/Battle/GaugeBar.h"
 #include "Game/Battle/PausePanel.h"
+#include "Game/Battle/RealtimeTimerPanel.h"
 #include "Game/Battle/Player/PlayerController.h"
 #include "Game/Battle/RendererBlink.h"
 
@@ -19,6 +20,7 @@ void RegisterBattleClasses()
     RendererBlink::GetClass();
     ConstantVelocityMover::GetClass();
     PausePanel::GetClass();
+    RealtimeTimerPanel::GetClass();
     // The player folder has no list of its own yet.
     PlayerController::GetClass();
 }

@@ -145,6 +145,12 @@ public:
     // Shows the page's root and title; leaves currentPage to the caller.
     KELTO_METHOD(public_virtual, void, ShowPage, (int32_t page));
 
+    // ---- the frame's input (OptionsPanel_Input.cpp) ----
+    // Keys through the navigator, then (unless the debug GUI is on) the
+    // debug gesture on two or more touches, the slider drag of touch 0 and
+    // the buttons: the first held button ends the frame.
+    KELTO_METHOD(public_virtual, void, Update, ());
+
     // ---- commands and tint refresh (OptionsPanel_Commands.cpp) ----
     // Hides the panel, then shows the owner again by ownerMode; a missing
     // owner raises NullReferenceException after the panel is hidden.
@@ -170,6 +176,13 @@ public:
     KELTO_METHOD(public_virtual, void, RefreshAllColors, ());
 
 private:
+    // Left (false) or right on the navigator's column.
+    void StepColumn(bool right);
+    // The held and tapped tests of one button group (0 menu, 1 option, 2
+    // quality); true when a button was held.
+    bool ScanButtons(Ref<Array<TouchButton>> buttons, Ref<Array<KeltoEngine::GUITexture>> textures,
+                     Ref<Array<KeltoEngine::Color>> colors, Ref<Array<Array<int32_t>>> cells, int32_t group);
+    void RunButton(int32_t group, int32_t index);
     // The active set's four-way entry: 4 for set 1, else 7.
     int32_t FourWayEntry();
     // The settings entries brought into range, in place.

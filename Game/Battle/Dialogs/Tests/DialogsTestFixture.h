@@ -86,6 +86,9 @@ public:
     void Show(bool visible) override;
 };
 
+// Touch phases of the platform's events.
+constexpr int32_t kBegan = 0, kMoved = 1, kEnded = 3;
+
 // Where the options panel's scene puts its textures (phone pixels).
 namespace Layout
 {

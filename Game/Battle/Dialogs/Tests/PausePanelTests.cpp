@@ -28,7 +28,6 @@ using KeltoEngine::GameObject;
 using KeltoEngine::Rect;
 using ToolkitTest::FingerEvent;
 
-constexpr int32_t kBegan = 0, kEnded = 3;
 constexpr float kButtonX = 480; // the middle of each button
 
 class PausePanelTest : public DialogsFixture
