@@ -30,6 +30,7 @@
 #include "Runtime/Scripting/ScriptingWrappers.h"
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <unistd.h>
 
@@ -68,6 +69,29 @@ std::vector<std::string> TakeCalls()
 void RecordingPlayer::AddWeaponSound(int32_t soundIndex) { Calls().push_back("sound " + std::to_string(soundIndex)); }
 void RecordingController::ShowPausePanel(bool show) { Calls().push_back("pause panel " + std::to_string(show)); }
 void RecordingController::GiveUp() { Calls().push_back("give up"); }
+void RecordingController::Continue(bool paid) { Calls().push_back("continue " + std::to_string(paid)); }
+void RecordingController::Defeat() { Calls().push_back("defeat"); }
+void RecordingController::SetPaused(bool pause) { Calls().push_back("set paused " + std::to_string(pause)); }
+Enumerator RecordingController::FinishBattle(bool failed)
+{
+    Calls().push_back("finish battle " + std::to_string(failed));
+    co_return;
+}
+
+void RecordingGauge::SetLevel(float level, float max)
+{
+    char text[64];
+    std::snprintf(text, sizeof(text), "range %.2f of %.2f", level, max);
+    Calls().push_back(text);
+}
+
+void RecordingGauge::SetValue(float level)
+{
+    char text[32];
+    std::snprintf(text, sizeof(text), "value %.3f", level);
+    Calls().push_back(text);
+}
+
 void RecordingTitleMenu::PlaySound(int32_t index) { Calls().push_back("title sound " + std::to_string(index)); }
 void RecordingTitleMenu::SetPanelOpen(bool open) { Calls().push_back("title panel open " + std::to_string(open)); }
 void RecordingTwinA::Show(bool visible) { Calls().push_back("twin A show " + std::to_string(visible)); }
@@ -290,4 +314,6 @@ KELTO_REGISTER_CLASS(DialogsTest::RecordingPlayer, "Assembly-CSharp", "Tests", "
 KELTO_REGISTER_CLASS(DialogsTest::RecordingController, "Assembly-CSharp", "Tests", "RecordingController") {}
 KELTO_REGISTER_CLASS(DialogsTest::RecordingTitleMenu, "Assembly-CSharp", "Tests", "RecordingTitleMenu") {}
 KELTO_REGISTER_CLASS(DialogsTest::RecordingTwinA, "Assembly-CSharp", "Tests", "RecordingTwinA") {}
+KELTO_REGISTER_CLASS(DialogsTest::PricedProfile, "Assembly-CSharp", "Tests", "PricedProfile") {}
+KELTO_REGISTER_CLASS(DialogsTest::RecordingGauge, "Assembly-CSharp", "Tests", "RecordingGauge") {}
 KELTO_REGISTER_CLASS(DialogsTest::RecordingTwinB, "Assembly-CSharp", "Tests", "RecordingTwinB") {}

@@ -11,6 +11,8 @@
 #include "Game/SceneUtilities/Behaviours/Tests/SceneBehavioursTestFixture.h"
 
 #include "Game/Battle/BattleController.h"
+#include "Game/Battle/GaugeBar.h"
+#include "Game/State/PlayerProfile.h"
 #include "Game/Battle/Player/PlayerController.h"
 #include "Game/Menus/Battle/PanelTwinA.h"
 #include "Game/Menus/Battle/PanelTwinB.h"
@@ -59,6 +61,32 @@ public:
     void ClearRegistries() override {}
     void ShowPausePanel(bool show) override;
     void GiveUp() override;
+    void Continue(bool paid) override;
+    void Defeat() override;
+    void SetPaused(bool pause) override;
+    // Records "finish battle 1" when the coroutine takes its first step.
+    Enumerator FinishBattle(bool failed) override;
+};
+
+// A profile whose continue price is price.
+class PricedProfile : public Game::PlayerProfile
+{
+    KELTO_MANAGED_CLASS(PricedProfile, Game::PlayerProfile)
+
+public:
+    KELTO_FIELD(public, int32_t, price);
+    int32_t GetResupplyCost() override { return price; }
+};
+
+// A gauge that records every level it is given ("range 2.00 of 2.00",
+// "value 1.98").
+class RecordingGauge : public Game::GaugeBar
+{
+    KELTO_MANAGED_CLASS(RecordingGauge, Game::GaugeBar)
+
+public:
+    void SetLevel(float level, float max) override;
+    void SetValue(float level) override;
 };
 
 class RecordingTitleMenu : public Game::TitleMenu
