@@ -11,6 +11,8 @@
 #include "Game/Menus/RandomTipPanel.h"
 #include "Game/Menus/RowStackLayout.h"
 #include "Game/Menus/SmallMenuScripts.h"
+#include "Game/Menus/Shop/ShopItemButton.h"
+#include "Game/Menus/Shop/ShopListMenu.h"
 #include "Game/Menus/SplashLoader.h"
 #include "Game/Menus/Title/TitleMenu.h"
 
@@ -30,6 +32,8 @@ void RegisterMenusClasses()
     BlinkFadeSequence::GetClass();
     RandomTipPanel::GetClass();
     PlaceholderBehaviour::GetClass();
+    ShopItemButton::GetClass();
+    ShopListMenu::GetClass();
     Menus::SelfRemover::GetClass();
     // The dialogs folder has no list of its own yet.
     DebugObjectToggle::GetClass();
