@@ -16,7 +16,10 @@
 // constructor allocates; a missing reference or an index outside an array
 // raises the runtime's exception where it is used. Main thread only.
 
+#include "Game/Toolkit/TouchButton.h"
+
 #include "ScriptingApi/Core/ScriptBehaviour.h"
+#include "ScriptingApi/Text/GUIElement.h"
 #include "ScriptingApi/Math/Color.h"
 #include "ScriptingApi/Rendering/Texture.h"
 #include "ScriptingApi/Text/Font.h"
@@ -28,8 +31,6 @@ namespace KeltoEngine
 class Behaviour;
 class Component;
 class GameObject;
-class GUIElement;
-class GUITexture;
 } // namespace KeltoEngine
 
 namespace Game
@@ -39,7 +40,6 @@ using namespace Aotrun;
 class GridNavigator;
 class KeyInputController;
 class PlayerController;
-class TouchButton;
 
 class OptionsPanel : public KeltoEngine::ScriptBehaviour
 {
@@ -174,6 +174,15 @@ public:
     KELTO_METHOD(public_virtual, void, RefreshColumnColors, ());
     KELTO_METHOD(public_virtual, void, SelectNavigatorColumn, (int32_t column));
     KELTO_METHOD(public_virtual, void, RefreshAllColors, ());
+
+    // ---- the debug menu (OptionsPanel_DebugGui.cpp) ----
+    // Draws the menu while showDebugGui is set (nothing otherwise); a click
+    // runs its button's action in the same pass.
+    KELTO_METHOD(public_virtual, void, OnGUI, ());
+    // The menu's controls: a laid-out button 48 pixels high (true when
+    // clicked) and a label.
+    KELTO_METHOD(public_virtual, bool, DebugButton, (Ref<System::String> text));
+    KELTO_METHOD(public_virtual, void, DebugLabel, (Ref<System::String> text));
 
 private:
     // Left (false) or right on the navigator's column.

@@ -8,14 +8,16 @@
 // References to classes that have not landed yet are typed as the engine
 // class they derive from (noted beside them).
 
+#include "Game/Toolkit/TouchButton.h"
+
 #include "ScriptingApi/Core/ScriptBehaviour.h"
+#include "ScriptingApi/Text/GUIElement.h"
 
 #include "Platform/Aotrun/Managed.h"
 
 namespace KeltoEngine
 {
 class GameObject;
-class GUITexture;
 } // namespace KeltoEngine
 
 namespace Game
@@ -26,7 +28,6 @@ class GridNavigator;
 class KeyInputController;
 class OptionsPanel;
 class PlayerController;
-class TouchButton;
 
 class PanelTwinA : public KeltoEngine::ScriptBehaviour
 {

@@ -9,7 +9,10 @@
 // References to classes that have not landed yet are typed as the engine
 // class they derive from (noted beside them).
 
+#include "Game/Toolkit/TouchButton.h"
+
 #include "ScriptingApi/Core/ScriptBehaviour.h"
+#include "ScriptingApi/Text/GUIElement.h"
 
 #include "Platform/Aotrun/Managed.h"
 
@@ -19,7 +22,6 @@ class AudioSource;
 class Behaviour;
 class Component;
 class GameObject;
-class GUITexture;
 } // namespace KeltoEngine
 
 namespace Game
@@ -31,7 +33,6 @@ class GridNavigator;
 class KeyInputController;
 class OptionsPanel;
 class SoundPlayer;
-class TouchButton;
 
 class TitleMenu : public KeltoEngine::ScriptBehaviour
 {

@@ -92,6 +92,30 @@ void RecordingGauge::SetValue(float level)
     Calls().push_back(text);
 }
 
+std::vector<std::string>& Drawn()
+{
+    static std::vector<std::string> s_Drawn;
+    return s_Drawn;
+}
+
+std::string& Click()
+{
+    static std::string s_Click;
+    return s_Click;
+}
+
+bool RecordingOptionsPanel::DebugButton(Ref<System::String> text)
+{
+    const std::string shown = text->ToUtf8();
+    Drawn().push_back(shown);
+    if (Click().empty() || shown.rfind(Click(), 0) != 0)
+        return false;
+    Click().clear();
+    return true;
+}
+
+void RecordingOptionsPanel::DebugLabel(Ref<System::String> text) { Drawn().push_back("label " + text->ToUtf8()); }
+
 void RecordingTitleMenu::PlaySound(int32_t index) { Calls().push_back("title sound " + std::to_string(index)); }
 void RecordingTitleMenu::SetPanelOpen(bool open) { Calls().push_back("title panel open " + std::to_string(open)); }
 void RecordingTwinA::Show(bool visible) { Calls().push_back("twin A show " + std::to_string(visible)); }
@@ -114,6 +138,8 @@ void DialogsFixture::SetUp()
 {
     SceneBehavioursTest::SetUp();
     Calls().clear();
+    Drawn().clear();
+    Click().clear();
     SetScreen(960, 640);
     // This engine may run without tag registries: the tags made for the test.
     m_OwnTags = StringToTag("Untagged") == -1;
@@ -188,7 +214,7 @@ void DialogsFixture::TearDown()
         DestroyTagAndLayerRegistries();
 }
 
-Ref<OptionsPanel> DialogsFixture::MakeOptionsPanel()
+Ref<OptionsPanel> DialogsFixture::MakeOptionsPanel(bool recording)
 {
     using namespace Layout;
     auto Child = [](const Ref<GameObject>& parent, const char* name, Rect inset) {
@@ -198,7 +224,8 @@ Ref<OptionsPanel> DialogsFixture::MakeOptionsPanel()
     };
     Ref<GameObject> root = New<GameObject>("Options"_s);
     root->SetActive(false);
-    Ref<OptionsPanel> panel = root->AddComponent<OptionsPanel>();
+    Ref<OptionsPanel> panel = recording ? Ref<OptionsPanel>(root->AddComponent<RecordingOptionsPanel>())
+                                        : root->AddComponent<OptionsPanel>();
     Ref<GameObject> page0 = New<GameObject>("Page0"_s), page1 = New<GameObject>("Page1"_s);
     page0->get_transform()->set_parent(root->get_transform());
     page1->get_transform()->set_parent(root->get_transform());
@@ -314,6 +341,7 @@ KELTO_REGISTER_CLASS(DialogsTest::RecordingPlayer, "Assembly-CSharp", "Tests", "
 KELTO_REGISTER_CLASS(DialogsTest::RecordingController, "Assembly-CSharp", "Tests", "RecordingController") {}
 KELTO_REGISTER_CLASS(DialogsTest::RecordingTitleMenu, "Assembly-CSharp", "Tests", "RecordingTitleMenu") {}
 KELTO_REGISTER_CLASS(DialogsTest::RecordingTwinA, "Assembly-CSharp", "Tests", "RecordingTwinA") {}
+KELTO_REGISTER_CLASS(DialogsTest::RecordingOptionsPanel, "Assembly-CSharp", "Tests", "RecordingOptionsPanel") {}
 KELTO_REGISTER_CLASS(DialogsTest::PricedProfile, "Assembly-CSharp", "Tests", "PricedProfile") {}
 KELTO_REGISTER_CLASS(DialogsTest::RecordingGauge, "Assembly-CSharp", "Tests", "RecordingGauge") {}
 KELTO_REGISTER_CLASS(DialogsTest::RecordingTwinB, "Assembly-CSharp", "Tests", "RecordingTwinB") {}

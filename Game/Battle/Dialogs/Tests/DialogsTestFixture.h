@@ -11,6 +11,7 @@
 #include "Game/SceneUtilities/Behaviours/Tests/SceneBehavioursTestFixture.h"
 
 #include "Game/Battle/BattleController.h"
+#include "Game/Battle/Dialogs/OptionsPanel.h"
 #include "Game/Battle/GaugeBar.h"
 #include "Game/State/PlayerProfile.h"
 #include "Game/Battle/Player/PlayerController.h"
@@ -67,6 +68,20 @@ public:
     // Records "finish battle 1" when the coroutine takes its first step.
     Enumerator FinishBattle(bool failed) override;
 };
+
+// An options panel whose debug menu records what it draws ("label ..." and
+// button texts) and clicks, once, the first button whose text starts with
+// Click().
+class RecordingOptionsPanel : public Game::OptionsPanel
+{
+    KELTO_MANAGED_CLASS(RecordingOptionsPanel, Game::OptionsPanel)
+
+public:
+    bool DebugButton(Ref<System::String> text) override;
+    void DebugLabel(Ref<System::String> text) override;
+};
+std::vector<std::string>& Drawn();
+std::string& Click();
 
 // A profile whose continue price is price.
 class PricedProfile : public Game::PlayerProfile
@@ -139,7 +154,8 @@ protected:
     // An options panel as a scene holds it: its object inactive (so it
     // wakes on its first SetVisible), every reference set, the textures
     // on the object's descendants.
-    Ref<Game::OptionsPanel> MakeOptionsPanel();
+    // With recording, a RecordingOptionsPanel.
+    Ref<Game::OptionsPanel> MakeOptionsPanel(bool recording = false);
     // A woken pause panel over a RecordingController, opening options.
     Ref<Game::PausePanel> MakePausePanel(const Ref<Game::OptionsPanel>& options);
     // An active object with the player tag and a RecordingPlayer.
