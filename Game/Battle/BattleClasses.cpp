@@ -4,6 +4,7 @@
 #include "Game/Battle/BattleControllerBase.h"
 #include "Game/Battle/ConstantVelocityMover.h"
 #include "Game/Battle/GaugeBar.h"
+#include "Game/Battle/LinkPrompt.h"
 #include "Game/Battle/PausePanel.h"
 #include "Game/Battle/RealtimeTimerPanel.h"
 #include "Game/Battle/Player/PlayerController.h"
@@ -21,6 +22,7 @@ void RegisterBattleClasses()
     ConstantVelocityMover::GetClass();
     PausePanel::GetClass();
     RealtimeTimerPanel::GetClass();
+    LinkPrompt::GetClass();
     // The player folder has no list of its own yet.
     PlayerController::GetClass();
 }

@@ -8,6 +8,8 @@
 #include "Game/Menus/BlinkFadeSequence.h"
 #include "Game/Menus/ComponentSelfRemover.h"
 #include "Game/Menus/LevelLoaders.h"
+#include "Game/Menus/LevelMenuG.h"
+#include "Game/Battle/Dialogs/ResultScreen.h"
 #include "Game/Menus/RandomTipPanel.h"
 #include "Game/Menus/RowStackLayout.h"
 #include "Game/Menus/SmallMenuScripts.h"
@@ -39,6 +41,8 @@ void RegisterMenusClasses()
     DebugObjectToggle::GetClass();
     ChoicePopup::GetClass();
     OptionsPanel::GetClass();
+    ResultScreen::GetClass();
+    LevelMenuG::GetClass();
     TitleMenu::GetClass();
     PanelTwinA::GetClass();
     PanelTwinB::GetClass();

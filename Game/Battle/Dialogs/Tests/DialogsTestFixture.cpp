@@ -34,6 +34,11 @@
 #include <filesystem>
 #include <unistd.h>
 
+namespace
+{
+void OpenURLCall(System::String* url) { DialogsTest::OpenedUrls().push_back(url ? url->ToUtf8() : "<null>"); }
+} // namespace
+
 namespace SceneBehavioursTest
 {
 void MoreSceneClasses() { RegisterAudioClasses(); }
@@ -42,6 +47,7 @@ void MoreSceneSetUp()
 {
     RegisterAudioInternalCalls();
     InstallAudioModule();
+    Aotrun::AddInternalCall("KeltoEngine.Application::OpenURL(System.String)", &OpenURLCall);
 }
 } // namespace SceneBehavioursTest
 
@@ -116,6 +122,20 @@ bool RecordingOptionsPanel::DebugButton(Ref<System::String> text)
 
 void RecordingOptionsPanel::DebugLabel(Ref<System::String> text) { Drawn().push_back("label " + text->ToUtf8()); }
 
+std::vector<std::string>& OpenedUrls()
+{
+    static std::vector<std::string> s_Urls;
+    return s_Urls;
+}
+
+void RecordingResultScreen::PlaySound(int32_t index) { Calls().push_back("result sound " + std::to_string(index)); }
+void RecordingResultScreen::ShowScreen(bool visible, bool banner)
+{
+    Calls().push_back("result screen " + std::to_string(visible) + " " + std::to_string(banner));
+}
+void RecordingLinkMenu::PlaySound(int32_t index) { Calls().push_back("link menu sound " + std::to_string(index)); }
+void RecordingLinkMenu::Show(bool visible) { Calls().push_back("link menu show " + std::to_string(visible)); }
+
 void RecordingTitleMenu::PlaySound(int32_t index) { Calls().push_back("title sound " + std::to_string(index)); }
 void RecordingTitleMenu::SetPanelOpen(bool open) { Calls().push_back("title panel open " + std::to_string(open)); }
 void RecordingTwinA::Show(bool visible) { Calls().push_back("twin A show " + std::to_string(visible)); }
@@ -140,6 +160,7 @@ void DialogsFixture::SetUp()
     Calls().clear();
     Drawn().clear();
     Click().clear();
+    OpenedUrls().clear();
     SetScreen(960, 640);
     // This engine may run without tag registries: the tags made for the test.
     m_OwnTags = StringToTag("Untagged") == -1;
@@ -342,6 +363,8 @@ KELTO_REGISTER_CLASS(DialogsTest::RecordingController, "Assembly-CSharp", "Tests
 KELTO_REGISTER_CLASS(DialogsTest::RecordingTitleMenu, "Assembly-CSharp", "Tests", "RecordingTitleMenu") {}
 KELTO_REGISTER_CLASS(DialogsTest::RecordingTwinA, "Assembly-CSharp", "Tests", "RecordingTwinA") {}
 KELTO_REGISTER_CLASS(DialogsTest::RecordingOptionsPanel, "Assembly-CSharp", "Tests", "RecordingOptionsPanel") {}
+KELTO_REGISTER_CLASS(DialogsTest::RecordingResultScreen, "Assembly-CSharp", "Tests", "RecordingResultScreen") {}
+KELTO_REGISTER_CLASS(DialogsTest::RecordingLinkMenu, "Assembly-CSharp", "Tests", "RecordingLinkMenu") {}
 KELTO_REGISTER_CLASS(DialogsTest::PricedProfile, "Assembly-CSharp", "Tests", "PricedProfile") {}
 KELTO_REGISTER_CLASS(DialogsTest::RecordingGauge, "Assembly-CSharp", "Tests", "RecordingGauge") {}
 KELTO_REGISTER_CLASS(DialogsTest::RecordingTwinB, "Assembly-CSharp", "Tests", "RecordingTwinB") {}

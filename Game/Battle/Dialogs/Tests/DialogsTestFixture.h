@@ -12,6 +12,8 @@
 
 #include "Game/Battle/BattleController.h"
 #include "Game/Battle/Dialogs/OptionsPanel.h"
+#include "Game/Battle/Dialogs/ResultScreen.h"
+#include "Game/Menus/LevelMenuG.h"
 #include "Game/Battle/GaugeBar.h"
 #include "Game/State/PlayerProfile.h"
 #include "Game/Battle/Player/PlayerController.h"
@@ -131,6 +133,29 @@ public:
 
 // Touch phases of the platform's events.
 constexpr int32_t kBegan = 0, kMoved = 1, kEnded = 3;
+
+// "result sound 0", "result screen 1 1" (visible, banner).
+class RecordingResultScreen : public Game::ResultScreen
+{
+    KELTO_MANAGED_CLASS(RecordingResultScreen, Game::ResultScreen)
+
+public:
+    void PlaySound(int32_t soundIndex) override;
+    void ShowScreen(bool visible, bool bannerVisible) override;
+};
+
+// "link menu sound 0", "link menu show 1".
+class RecordingLinkMenu : public Game::LevelMenuG
+{
+    KELTO_MANAGED_CLASS(RecordingLinkMenu, Game::LevelMenuG)
+
+public:
+    void PlaySound(int32_t index) override;
+    void Show(bool visible) override;
+};
+
+// The addresses Application.OpenURL was given since the test began.
+std::vector<std::string>& OpenedUrls();
 
 // Where the options panel's scene puts its textures (phone pixels).
 namespace Layout
