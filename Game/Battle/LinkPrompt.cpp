@@ -1,6 +1,7 @@
 #include "Game/Battle/LinkPrompt.h"
 
 #include "Game/Battle/Dialogs/ResultScreen.h"
+#include "Game/Battle/PanelNavigation.h"
 #include "Game/Menus/LevelMenuG.h"
 #include "Game/Plugins/AnalyticsBinding.h"
 #include "Game/State/GameState.h"
@@ -63,12 +64,7 @@ void LinkPrompt::Show(bool visible)
     get_gameObject()->SetActiveRecursively(visible);
     if (!visible || !navigator)
         return;
-    navigator->Reset();
-    navigator->AddEntry(buttonTextures[0]->get_gameObject(), 0, 0);
-    navigator->AddEntry(buttonTextures[1]->get_gameObject(), 0, 1);
-    navigator->RecountColumns();
-    navigator->RecountRows(0);
-    navigator->Select(0, 0);
+    PanelNavigation::BuildButtonColumn(navigator, {buttonTextures[0], buttonTextures[1]});
 }
 
 void LinkPrompt::Update()
@@ -99,12 +95,7 @@ void LinkPrompt::Update()
     {
         if (!GuiUtil::IsButtonHeld(buttons[i], palette.tint0, palette.tint3))
             continue;
-        if (navigator && navigator->GetRow() != i)
-        {
-            navigator->Select(0, i);
-            navigator->SetSavedColor(palette.tint0);
-            navigator->RecountRows(0);
-        }
+        PanelNavigation::FollowHeldButton(navigator, i);
         if (GuiUtil::CheckButtonTouch(buttons[i], false, palette.tint3, palette.tint1))
         {
             if (i == 0)

@@ -2,6 +2,7 @@
 
 #include "Game/Battle/BattleController.h"
 #include "Game/Battle/Dialogs/OptionsPanel.h"
+#include "Game/Battle/PanelNavigation.h"
 #include "Game/Battle/Player/PlayerController.h"
 #include "Game/Enemies/EnemiesLiterals.h"
 #include "Game/State/GameState.h"
@@ -59,13 +60,7 @@ void PausePanel::Show(bool visible)
     resumeButtonTexture->set_color(normal);
     optionsButtonTexture->set_color(normal);
     giveUpButtonTexture->set_color(normal);
-    navigator->Reset();
-    navigator->AddEntry(resumeButtonTexture->get_gameObject(), 0, 0);
-    navigator->AddEntry(optionsButtonTexture->get_gameObject(), 0, 1);
-    navigator->AddEntry(giveUpButtonTexture->get_gameObject(), 0, 2);
-    navigator->RecountColumns();
-    navigator->RecountRows(0);
-    navigator->Select(0, 0);
+    PanelNavigation::BuildButtonColumn(navigator, {resumeButtonTexture, optionsButtonTexture, giveUpButtonTexture});
 }
 
 void PausePanel::SetBannerVisible(bool visible)
@@ -120,12 +115,7 @@ void PausePanel::Update()
     {
         if (!GuiUtil::IsButtonHeld(buttons[row], palette.tint0, palette.tint3))
             continue;
-        if (navigator && navigator->GetRow() != row)
-        {
-            navigator->Select(0, row);
-            navigator->SetSavedColor(palette.tint0);
-            navigator->RecountRows(0);
-        }
+        PanelNavigation::FollowHeldButton(navigator, row);
         if (GuiUtil::IsButtonTapped(buttons[row], palette.tint3, palette.tint1))
         {
             if (row == 0)

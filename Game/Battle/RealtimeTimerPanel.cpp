@@ -2,6 +2,7 @@
 
 #include "Game/Battle/BattleController.h"
 #include "Game/Battle/GaugeBar.h"
+#include "Game/Battle/PanelNavigation.h"
 #include "Game/Battle/Player/PlayerController.h"
 #include "Game/Enemies/EnemiesLiterals.h"
 #include "Game/State/GameState.h"
@@ -66,12 +67,7 @@ void RealtimeTimerPanel::Show(bool visible, float seconds)
     if (!navigator)
         return;
     acceptButtonTexture->set_color(GuiPalette::Statics().tint0);
-    navigator->Reset();
-    navigator->AddEntry(acceptButtonTexture->get_gameObject(), 0, 0);
-    navigator->AddEntry(declineButtonTexture->get_gameObject(), 0, 1);
-    navigator->RecountColumns();
-    navigator->RecountRows(0);
-    navigator->Select(0, 0);
+    PanelNavigation::BuildButtonColumn(navigator, {acceptButtonTexture, declineButtonTexture});
 }
 
 void RealtimeTimerPanel::Update()
@@ -106,12 +102,7 @@ void RealtimeTimerPanel::Update()
     {
         if (!GuiUtil::IsButtonHeld(buttons[row], palette.tint0, palette.tint3))
             continue;
-        if (navigator && navigator->GetRow() != row)
-        {
-            navigator->Select(0, row);
-            navigator->SetSavedColor(palette.tint0);
-            navigator->RecountRows(0);
-        }
+        PanelNavigation::FollowHeldButton(navigator, row);
         if (GuiUtil::IsButtonTapped(buttons[row], palette.tint3, palette.tint1))
         {
             if (row == 0)
