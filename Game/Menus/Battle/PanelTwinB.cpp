@@ -7,6 +7,7 @@
 #include "Game/Toolkit/KeyInputController.h"
 #include "Game/Toolkit/TouchButton.h"
 
+#include "ScriptingApi/Core/GameObject.h"
 #include "ScriptingApi/Text/GUIElement.h"
 
 #include "Platform/Aotrun/ClassBuilder.h"

@@ -10,6 +10,7 @@
 
 #include "ScriptingApi/Audio/AudioSource.h"
 #include "ScriptingApi/Core/Behaviour.h"
+#include "ScriptingApi/Core/GameObject.h"
 #include "ScriptingApi/Text/GUIElement.h"
 
 #include "Platform/Aotrun/ClassBuilder.h"

@@ -27,6 +27,7 @@
 #include "Runtime/Objects/TagsAndLayers.h"
 #include "Runtime/Scripting/AudioBindings/AudioBindings.h"
 #include "Runtime/Scripting/AudioBindings/AudioModule.h"
+#include "Runtime/Scripting/ScriptingRuntime.h"
 #include "Runtime/Scripting/ScriptingWrappers.h"
 
 #include <cmath>
