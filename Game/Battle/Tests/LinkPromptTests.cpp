@@ -190,6 +190,24 @@ TEST_F(LinkPromptTest, InputIsIgnoredFromTheAnswerUntilTheNextOpen)
     EXPECT_EQ(Events().size(), 3u) << "answered again after Open";
 }
 
+TEST_F(LinkPromptTest, AKeyAndATapInOneFrameAnswerOnce)
+{
+    SetPlatform(0); // an editor platform: key releases count
+    UseNavigator();
+    Build(0);
+    TouchFrame({{0, kBegan, kAcceptX, kButtonY}});
+    prompt->Update(); // the highlight follows the finger to accept
+    ASSERT_EQ(prompt->navigator->GetRow(), 1);
+    Key("x", true);
+    Frame(kFrame, {});
+    TouchFrame({{0, kEnded, kAcceptX, kButtonY}});
+    Key("x", false);
+    Frame(kFrame, {prompt->get_gameObject()});
+    Frame(kFrame, {});
+    EXPECT_EQ(GameState::Statics().profile->currency, 10100) << "credited once";
+    EXPECT_EQ(OpenedUrls().size(), 1u);
+}
+
 TEST_F(LinkPromptTest, WithAnalyticsOffNothingIsLoggedButTheLinkStillOpens)
 {
     GameState::Statics().analyticsEnabled = false;
