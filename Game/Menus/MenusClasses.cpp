@@ -3,13 +3,13 @@
 #include "Game/Battle/Dialogs/ChoicePopup.h"
 #include "Game/Battle/Dialogs/DebugObjectToggle.h"
 #include "Game/Battle/Dialogs/OptionsPanel.h"
+#include "Game/Battle/Dialogs/ResultScreen.h"
 #include "Game/Menus/Battle/PanelTwinA.h"
 #include "Game/Menus/Battle/PanelTwinB.h"
 #include "Game/Menus/BlinkFadeSequence.h"
 #include "Game/Menus/ComponentSelfRemover.h"
 #include "Game/Menus/LevelLoaders.h"
 #include "Game/Menus/LevelMenuG.h"
-#include "Game/Battle/Dialogs/ResultScreen.h"
 #include "Game/Menus/RandomTipPanel.h"
 #include "Game/Menus/RowStackLayout.h"
 #include "Game/Menus/SmallMenuScripts.h"
@@ -37,14 +37,14 @@ void RegisterMenusClasses()
     ShopItemButton::GetClass();
     ShopListMenu::GetClass();
     Menus::SelfRemover::GetClass();
+    LevelMenuG::GetClass();
+    TitleMenu::GetClass();
+    PanelTwinA::GetClass();
+    PanelTwinB::GetClass();
     // The dialogs folder has no list of its own yet.
     DebugObjectToggle::GetClass();
     ChoicePopup::GetClass();
     OptionsPanel::GetClass();
     ResultScreen::GetClass();
-    LevelMenuG::GetClass();
-    TitleMenu::GetClass();
-    PanelTwinA::GetClass();
-    PanelTwinB::GetClass();
 }
 } // namespace Game

@@ -4,12 +4,12 @@
 // the key-navigation grid.
 #include "Game/Battle/Dialogs/OptionsPanel.h"
 
+#include "Game/Battle/PausePanel.h"
 #include "Game/Battle/Player/PlayerController.h"
 #include "Game/Enemies/EnemiesLiterals.h"
 #include "Game/Menus/Battle/PanelTwinA.h"
 #include "Game/Menus/Battle/PanelTwinB.h"
 #include "Game/Menus/Title/TitleMenu.h"
-#include "Game/Battle/PausePanel.h"
 #include "Game/State/GameState.h"
 #include "Game/Toolkit/GridNavigator.h"
 #include "Game/Toolkit/GuiPalette.h"

@@ -19,10 +19,10 @@
 #include "Game/Toolkit/TouchButton.h"
 
 #include "ScriptingApi/Core/ScriptBehaviour.h"
-#include "ScriptingApi/Text/GUIElement.h"
 #include "ScriptingApi/Math/Color.h"
 #include "ScriptingApi/Rendering/Texture.h"
 #include "ScriptingApi/Text/Font.h"
+#include "ScriptingApi/Text/GUIElement.h"
 
 #include "Platform/Aotrun/Managed.h"
 
