@@ -1,7 +1,6 @@
 #include "Game/State/StateClasses.h"
 
 #include "Game/Battle/Dialogs/FadePanel.h"
-#include "Game/Effects/Services/GameCenterManager.h"
 #include "Game/State/GameGlobals.h"
 #include "Game/State/GameState.h"
 #include "Game/State/PlayerProfile.h"
@@ -18,6 +17,5 @@ void RegisterStateClasses()
     // Declared for the state's fields; each moves to its own folder's list
     // when its folder gets one.
     FadePanel::GetClass();
-    GameCenterManager::GetClass();
 }
 } // namespace Game
