@@ -8,6 +8,7 @@
 #include "Game/DataIO/SaveStore.h"
 #include "Game/State/GameState.h"
 #include "Game/State/PlayerProfile.h"
+#include "Game/Toolkit/GridNavigator.h"
 
 #include "ScriptingApi/Core/GameObject.h"
 #include "ScriptingApi/Rendering/Texture2D.h"

@@ -15,6 +15,7 @@
 
 #include "ScriptingApi/Core/GameObject.h"
 #include "ScriptingApi/Core/SystemInfo.h"
+#include "ScriptingApi/Core/Transform.h"
 
 #include "Classes/Plugins/PluginServices.h"
 
