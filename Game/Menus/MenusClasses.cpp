@@ -4,9 +4,14 @@
 #include "Game/Battle/Dialogs/DebugObjectToggle.h"
 #include "Game/Menus/BlinkFadeSequence.h"
 #include "Game/Menus/ComponentSelfRemover.h"
+#include "Game/Menus/GuiLine.h"
 #include "Game/Menus/LevelLoaders.h"
+#include "Game/Menus/OptionsMenu.h"
 #include "Game/Menus/RandomTipPanel.h"
 #include "Game/Menus/RowStackLayout.h"
+#include "Game/Menus/SceneEntry.h"
+#include "Game/Menus/SceneGridMenu.h"
+#include "Game/Menus/SceneRowMenu.h"
 #include "Game/Menus/SmallMenuScripts.h"
 #include "Game/Menus/SplashLoader.h"
 
@@ -27,6 +32,11 @@ void RegisterMenusClasses()
     RandomTipPanel::GetClass();
     PlaceholderBehaviour::GetClass();
     Menus::SelfRemover::GetClass();
+    OptionsMenu::GetClass();
+    SceneEntry::GetClass();
+    SceneGridMenu::GetClass();
+    SceneRowMenu::GetClass();
+    GuiLine::GetClass();
     // The dialogs folder has no list of its own yet.
     DebugObjectToggle::GetClass();
     ChoicePopup::GetClass();

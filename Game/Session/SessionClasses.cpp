@@ -17,6 +17,7 @@
 #include "Game/Session/GatewayLink.h"
 #include "Game/Session/LoginLink.h"
 #include "Game/Session/GameLink.h"
+#include "Game/Session/SessionHost.h"
 
 namespace Game
 {
@@ -68,5 +69,6 @@ void RegisterSessionClasses()
     GatewayLink::GetClass();
     LoginLink::GetClass();
     GameLink::GetClass();
+    SessionHost::GetClass();
 }
 } // namespace Game
