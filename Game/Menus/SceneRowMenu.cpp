@@ -27,8 +27,9 @@ bool IsTrue(Ref<System::Object> value)
         return Unbox<bool>(value.Get());
     if (Ref<System::String> text = As<System::String>(value))
         return text->get_Length() > 0;
-    if (Ref<KeltoEngine::Object> object = As<KeltoEngine::Object>(value))
-        return static_cast<bool>(object);
+    // A destroyed engine object still is one: it tests false, not as any object.
+    if (Is<KeltoEngine::Object>(value))
+        return static_cast<bool>(As<KeltoEngine::Object>(value));
     return true;
 }
 } // namespace

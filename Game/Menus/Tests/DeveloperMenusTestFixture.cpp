@@ -13,10 +13,12 @@
 #include "Runtime/IMGUI/GUIEventType.h"
 #include "Runtime/IMGUI/IMGUIManager.h"
 #include "Runtime/Managers/InputEvent.h"
+#include "Runtime/Objects/DelayedCallManager.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/TagsAndLayers.h"
 #include "Runtime/Scripting/IMGUIBindings/GUIStyleDrawArguments.h"
 #include "Runtime/Scripting/RenderingBindings/DrawTextureArguments.h"
+#include "Runtime/Scripting/ScriptBehaviour.h"
 #include "Runtime/Scripting/ScriptingRuntime.h"
 #include "Runtime/Scripting/ScriptingWrappers.h"
 
@@ -59,6 +61,8 @@ bool TakesClick(const std::string& caption, const Rectf* rect)
     return true;
 }
 
+KeltoEngine::Vector2 Corner(const Rectf* rect) { return KeltoEngine::GUIClip::Unclip(KeltoEngine::Vector2(rect->x, rect->y)); }
+
 // Only a repaint places the controls where they are seen; true in one.
 bool Remember(const std::string& caption, const Rectf* rect)
 {
@@ -73,7 +77,7 @@ bool DoButtonCall(const Rectf* rect, System::Object* content, void*)
 {
     const std::string caption = Caption(content);
     if (Remember(caption, rect))
-        s_Buttons.push_back({rect->x, rect->y, rect->width, rect->height, caption, false});
+        s_Buttons.push_back({rect->x, rect->y, rect->width, rect->height, caption, false, Corner(rect)});
     return TakesClick(caption, rect);
 }
 
@@ -81,7 +85,7 @@ bool DoToggleCall(const Rectf* rect, int32_t, bool value, System::Object* conten
 {
     const std::string caption = Caption(content);
     if (Remember(caption, rect))
-        s_Toggles.push_back({rect->x, rect->y, rect->width, rect->height, caption, value});
+        s_Toggles.push_back({rect->x, rect->y, rect->width, rect->height, caption, value, Corner(rect)});
     return TakesClick(caption, rect) ? !value : value;
 }
 
@@ -227,6 +231,13 @@ int32_t DeveloperMenusTest::Quits() { return s_Quits; }
 const std::vector<std::string>& DeveloperMenusTest::OpenedAddresses() { return s_Addresses; }
 
 void DeveloperMenusTest::SetResolutions(const std::vector<std::pair<int32_t, int32_t>>& sizes) { s_Resolutions = sizes; }
+
+void DeveloperMenusTest::FixedStep() { GetDelayedCallManager()->Update(DelayedCallManager::kRunFixedFrameRate); }
+
+int32_t DeveloperMenusTest::CoroutinesOf(const Ref<KeltoEngine::ScriptBehaviour>& behaviour)
+{
+    return static_cast<::ScriptBehaviour*>(GetCachedPtrFromScriptingObject(behaviour.Get()))->GetCoroutineCount();
+}
 
 void DeveloperMenusTest::TagAsHost(const Ref<KeltoEngine::GameObject>& object)
 {

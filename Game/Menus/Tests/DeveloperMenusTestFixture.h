@@ -10,6 +10,7 @@
 
 #include "Game/SceneUtilities/Behaviours/Tests/SceneBehavioursTestFixture.h"
 
+#include "ScriptingApi/Core/ScriptBehaviour.h"
 #include "ScriptingApi/Math/Matrix4x4.h"
 #include "ScriptingApi/Math/Vector2.h"
 
@@ -22,9 +23,10 @@ using namespace Aotrun;
 
 struct DrawnControl
 {
-    float x, y, width, height;
+    float x, y, width, height; // in its group
     std::string caption;
-    bool value; // a toggle's value as drawn
+    bool value;                // a toggle's value as drawn
+    KeltoEngine::Vector2 screen; // the top-left corner on the screen, GUI coordinates
 };
 
 struct StyleDraw
@@ -72,6 +74,10 @@ protected:
     static const std::vector<std::string>& OpenedAddresses();
     // The list Screen.resolutions answers (empty unless set).
     static void SetResolutions(const std::vector<std::pair<int32_t, int32_t>>& sizes);
+    // The delayed calls' fixed-step pass (routines waiting for a fixed update).
+    static void FixedStep();
+    // Running coroutines of a script component.
+    static int32_t CoroutinesOf(const Ref<KeltoEngine::ScriptBehaviour>& behaviour);
     // Gives the object the options menu's host tag.
     static void TagAsHost(const Ref<KeltoEngine::GameObject>& object);
 
