@@ -61,9 +61,14 @@ void GuiLine::DrawLine(Vector2 pointA, Vector2 pointB, Color color, float width)
     GUI::set_color(color);
     const float angle = AngleOf(pointA, pointB);
     const float length = (pointB - pointA).get_magnitude();
-    GUIUtility::ScaleAroundPivot(Vector2(length, width), Vector2(pointA.x, pointA.y + 0.5f));
-    GUIUtility::RotateAroundPivot(angle, pointA);
-    GUI::DrawTexture(Rect(pointA.x, pointA.y, 1, 1), s.lineTexture);
+    // A line of no length or no width shows nothing; its scale would make a
+    // matrix the GUI refuses (with an error), leaving a 1 x 1 dot at A.
+    if (length != 0 && width != 0)
+    {
+        GUIUtility::ScaleAroundPivot(Vector2(length, width), Vector2(pointA.x, pointA.y + 0.5f));
+        GUIUtility::RotateAroundPivot(angle, pointA);
+        GUI::DrawTexture(Rect(pointA.x, pointA.y, 1, 1), s.lineTexture);
+    }
     GUI::set_matrix(matrix);
     GUI::set_color(savedColor);
 }

@@ -5,7 +5,8 @@
 // direction, tinted by the colour; the GUI matrix and colour are the same
 // after a call as before it. The rect forms draw the rect's diagonal from
 // its top-left to its bottom-right corner. Without a colour a line takes
-// the GUI content colour of the call, without a width 1 pixel.
+// the GUI content colour of the call, without a width 1 pixel. A line of
+// no length (A = B) or no width draws nothing.
 //
 // Main thread only, during a GUI event; the one texture is shared.
 
