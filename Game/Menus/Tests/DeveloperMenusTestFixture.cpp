@@ -8,6 +8,7 @@
 #include "ScriptingApi/IMGUI/GUIContent.h"
 #include "ScriptingApi/IMGUI/GUIUtility.h"
 #include "ScriptingApi/Rendering/RenderingRecords.h"
+#include "ScriptingApi/Rendering/Texture.h"
 
 #include "Runtime/Core/Math/Rectf.h"
 #include "Runtime/IMGUI/GUIEventType.h"

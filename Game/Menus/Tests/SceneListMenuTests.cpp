@@ -7,6 +7,7 @@
 #include "Game/Menus/Tests/DeveloperMenusTestFixture.h"
 
 #include "ScriptingApi/Core/GameObject.h"
+#include "ScriptingApi/Core/Transform.h"
 #include "ScriptingApi/IMGUI/GUISkin.h"
 #include "ScriptingApi/IMGUI/GUIStyle.h"
 #include "ScriptingApi/IMGUI/GUIUtility.h"
