@@ -6,7 +6,9 @@
 #include "Game/Menus/ComponentSelfRemover.h"
 #include "Game/Menus/GuiLine.h"
 #include "Game/Menus/LevelLoaders.h"
+#include "Game/Menus/OnGuiDialog.h"
 #include "Game/Menus/OptionsMenu.h"
+#include "Game/Menus/QuitMenuScreen.h"
 #include "Game/Menus/RandomTipPanel.h"
 #include "Game/Menus/RowStackLayout.h"
 #include "Game/Menus/SceneEntry.h"
@@ -37,6 +39,8 @@ void RegisterMenusClasses()
     SceneGridMenu::GetClass();
     SceneRowMenu::GetClass();
     GuiLine::GetClass();
+    OnGuiDialog::GetClass();
+    QuitMenuScreen::GetClass();
     // The dialogs folder has no list of its own yet.
     DebugObjectToggle::GetClass();
     ChoicePopup::GetClass();

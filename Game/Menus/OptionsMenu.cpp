@@ -2,6 +2,7 @@
 
 #include "Game/Core/GameSettings.h"
 #include "Game/Menus/DeveloperMenuTexts.h"
+#include "Game/Menus/LayoutHints.h"
 #include "Game/Session/SessionHost.h"
 #include "Game/Toolkit/ScreenScale.h"
 #include "Game/Toolkit/TouchButton.h"
@@ -27,8 +28,6 @@ namespace Game
 {
 using KeltoEngine::GUI;
 using KeltoEngine::GUILayout;
-using KeltoEngine::GUILayoutHint;
-using KeltoEngine::GUILayoutHints;
 using KeltoEngine::Rect;
 using KeltoEngine::Vector2;
 using System::String;
@@ -45,15 +44,6 @@ constexpr const char* kLinkDefault = "https://www.example.org/";
 constexpr int32_t kFieldLength = 10;
 constexpr float kLevelSpace = 20;
 constexpr float kColumnSpace = 10;
-
-Ref<GUILayoutHints> Hints(std::initializer_list<Ref<GUILayoutHint>> items)
-{
-    Ref<GUILayoutHints> hints = GUILayoutHints::New(static_cast<int32_t>(items.size()));
-    int32_t i = 0;
-    for (Ref<GUILayoutHint> item : items)
-        (*hints)[i++] = item.Get();
-    return hints;
-}
 
 Ref<Array<String>> Texts(std::initializer_list<const char*> items)
 {
@@ -164,7 +154,7 @@ void OptionsMenu::OnGUI()
 void OptionsMenu::DrawMainWindow(int32_t)
 {
     mainScroll = GUILayout::BeginScrollView(mainScroll, true, true,
-                                            Hints({GUILayout::Width(windowWidth - unit), GUILayout::Height(windowHeight - unit)}));
+                                            LayoutHints({GUILayout::Width(windowWidth - unit), GUILayout::Height(windowHeight - unit)}));
     GUILayout::BeginVertical(nullptr);
     GUILayout::FlexibleSpace();
     const StaticFields& s = Statics();
@@ -177,7 +167,7 @@ void OptionsMenu::DrawMainWindow(int32_t)
         bool pressed = false;
         CentredRow([&] {
             pressed = GUILayout::Button((*buttonLabels)[i],
-                                        Hints({GUILayout::Width(buttonWidth), GUILayout::Height(rowHeight)}));
+                                        LayoutHints({GUILayout::Width(buttonWidth), GUILayout::Height(rowHeight)}));
         });
         // The press acts before this pass draws the section row below it.
         if (pressed)
@@ -225,12 +215,12 @@ void OptionsMenu::DrawLevelList()
     GUILayout::BeginVertical(SectionStyle(), nullptr);
     CentredRow([] { GUILayout::Label("Load a level"_s, nullptr); });
     levelScroll = GUILayout::BeginScrollView(
-        levelScroll, Hints({GUILayout::Width(windowWidth - 6 * unit), GUILayout::Height(listHeight)}));
+        levelScroll, LayoutHints({GUILayout::Width(windowWidth - 6 * unit), GUILayout::Height(listHeight)}));
     GUILayout::BeginHorizontal(nullptr);
     const int32_t count = levelNames->get_Length();
     for (int32_t j = 0; j < count; ++j)
     {
-        if (GUILayout::Button((*levelNames)[j], Hints({GUILayout::Height(tallRowHeight)})))
+        if (GUILayout::Button((*levelNames)[j], LayoutHints({GUILayout::Height(tallRowHeight)})))
         {
             selectedLevel = j;
             ShowMessage("Loading "_s + (*levelNames)[selectedLevel]);
@@ -249,17 +239,17 @@ void OptionsMenu::DrawLevelList()
 
 void OptionsMenu::DrawLogin()
 {
-    GUILayout::BeginVertical(SectionStyle(), Hints({GUILayout::Width(20 * unit)}));
+    GUILayout::BeginVertical(SectionStyle(), LayoutHints({GUILayout::Width(20 * unit)}));
     GUILayout::Label("Log in"_s, nullptr);
     GUILayout::Space(kColumnSpace);
     GUILayout::Label("User name"_s, nullptr);
-    userName = GUILayout::TextField(userName, kFieldLength, Hints({GUILayout::Height(rowHeight)}));
+    userName = GUILayout::TextField(userName, kFieldLength, LayoutHints({GUILayout::Height(rowHeight)}));
     GUILayout::Label("Password"_s, nullptr);
-    password = GUILayout::PasswordField(password, kMaskChar, kFieldLength, Hints({GUILayout::Height(rowHeight)}));
-    loginToggle = GUILayout::Toggle(loginToggle, "Remember me"_s, Hints({GUILayout::Height(rowHeight)}));
-    if (GUILayout::Button("Delete saved data"_s, Hints({GUILayout::Height(rowHeight)})))
+    password = GUILayout::PasswordField(password, kMaskChar, kFieldLength, LayoutHints({GUILayout::Height(rowHeight)}));
+    loginToggle = GUILayout::Toggle(loginToggle, "Remember me"_s, LayoutHints({GUILayout::Height(rowHeight)}));
+    if (GUILayout::Button("Delete saved data"_s, LayoutHints({GUILayout::Height(rowHeight)})))
         KeltoEngine::PlayerPrefs::DeleteAll();
-    if (GUILayout::Button((*buttonLabels)[Statics().SectionLogin], Hints({GUILayout::Height(rowHeight)})))
+    if (GUILayout::Button((*buttonLabels)[Statics().SectionLogin], LayoutHints({GUILayout::Height(rowHeight)})))
         SubmitLogin();
     GUILayout::EndVertical();
 }
@@ -287,14 +277,14 @@ void OptionsMenu::SubmitLogin()
 
 void OptionsMenu::DrawSkins()
 {
-    GUILayout::BeginVertical(SectionStyle(), Hints({GUILayout::Width(20 * unit)}));
+    GUILayout::BeginVertical(SectionStyle(), LayoutHints({GUILayout::Width(20 * unit)}));
     GUILayout::Label("Skin"_s, nullptr);
     GUILayout::Space(kColumnSpace);
     for (int32_t k = 0; k < skins->get_Length(); ++k)
     {
         Ref<KeltoEngine::GUISkin> skin = (*skins)[k];
         Ref<String> caption = skin ? skin->get_name() : String::New(kEmptySkinCaption);
-        if (GUILayout::Toggle(skinIndex == k, caption, Hints({GUILayout::Height(rowHeight)})))
+        if (GUILayout::Toggle(skinIndex == k, caption, LayoutHints({GUILayout::Height(rowHeight)})))
             skinIndex = k;
     }
     GUILayout::EndVertical();
@@ -304,7 +294,7 @@ void OptionsMenu::DrawInfo()
 {
     GUILayout::BeginVertical(SectionStyle(), nullptr);
     infoScroll = GUILayout::BeginScrollView(
-        infoScroll, Hints({GUILayout::Width(windowWidth - 6 * unit), GUILayout::Height(2 * listHeight)}));
+        infoScroll, LayoutHints({GUILayout::Width(windowWidth - 6 * unit), GUILayout::Height(2 * listHeight)}));
     GUILayout::Label(infoText, nullptr);
     GUILayout::EndScrollView();
     GUILayout::EndVertical();
@@ -318,10 +308,10 @@ void OptionsMenu::ShowMessage(Ref<String> text)
 
 void OptionsMenu::DrawMessageWindow(int32_t)
 {
-    messageScroll = GUILayout::BeginScrollView(messageScroll, Hints({GUILayout::Height(messageViewHeight)}));
+    messageScroll = GUILayout::BeginScrollView(messageScroll, LayoutHints({GUILayout::Height(messageViewHeight)}));
     GUILayout::Label(messageText, nullptr);
     GUILayout::EndScrollView();
-    if (GUILayout::Button(String::New(kCloseCaption), Hints({GUILayout::Height(tallRowHeight)})))
+    if (GUILayout::Button(String::New(kCloseCaption), LayoutHints({GUILayout::Height(tallRowHeight)})))
         showMessageWindow = false;
     GUI::DragWindow();
     GUI::BringWindowToFront(1);

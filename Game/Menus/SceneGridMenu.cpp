@@ -1,5 +1,6 @@
 #include "Game/Menus/SceneGridMenu.h"
 
+#include "Game/Menus/LayoutHints.h"
 #include "Game/Menus/SceneEntry.h"
 #include "Game/Menus/SceneListInput.h"
 
@@ -82,9 +83,8 @@ void SceneGridMenu::OnGUI()
         GUILayout::BeginHorizontal(nullptr);
         for (int32_t j = k * perRow; j < k * perRow + perRow && j < entries->get_Length(); ++j)
         {
-            Ref<KeltoEngine::GUILayoutHints> hints = KeltoEngine::GUILayoutHints::New(2);
-            (*hints)[0] = GUILayout::Width(static_cast<float>(w)).Get();
-            (*hints)[1] = GUILayout::Height(static_cast<float>(h - kButtonInset)).Get();
+            Ref<KeltoEngine::GUILayoutHints> hints = LayoutHints(
+                {GUILayout::Width(static_cast<float>(w)), GUILayout::Height(static_cast<float>(h - kButtonInset))});
             const bool clicked = imageOnly
                                      ? GUILayout::Button((*images)[j], hints)
                                      : GUILayout::Button(New<KeltoEngine::GUIContent>((*entries)[j]->label, (*images)[j]), hints);

@@ -1,5 +1,6 @@
 #include "Game/Menus/SceneRowMenu.h"
 
+#include "Game/Menus/LayoutHints.h"
 #include "Game/Menus/SceneEntry.h"
 #include "Game/Menus/SceneListInput.h"
 
@@ -65,9 +66,7 @@ void SceneRowMenu::OnGUI()
     int32_t choice = -1;
     for (int32_t i = 0; i < entries->get_Length(); ++i)
     {
-        Ref<KeltoEngine::GUILayoutHints> hints = KeltoEngine::GUILayoutHints::New(1);
-        (*hints)[0] = GUILayout::MinHeight(kRowHeight).Get();
-        if (GUILayout::Button((*entries)[i]->label, hints))
+        if (GUILayout::Button((*entries)[i]->label, LayoutHints({GUILayout::MinHeight(kRowHeight)})))
             choice = i;
     }
     if (choice != -1)

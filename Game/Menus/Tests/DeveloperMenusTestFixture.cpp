@@ -32,7 +32,6 @@ namespace
 std::vector<DrawnControl> s_Buttons, s_Toggles;
 std::vector<StyleDraw> s_Styles;
 std::vector<TextureDraw> s_Textures;
-std::vector<LevelLoad> s_Loads;
 std::vector<std::string> s_Addresses;
 std::vector<std::pair<int32_t, int32_t>> s_Resolutions;
 std::map<std::string, std::vector<KeltoEngine::Vector2>> s_Centres; // screen GUI points, from the last repaint
@@ -115,12 +114,6 @@ void DrawTextureCall(const ScriptingDrawTextureArguments* raw)
     s_Textures.push_back(draw);
 }
 
-System::Object* LoadLevelCall(System::String* name, int32_t index, bool additive, bool)
-{
-    s_Loads.push_back({name ? name->ToUtf8() : "#" + std::to_string(index), additive});
-    return nullptr;
-}
-
 void QuitCall() { ++s_Quits; }
 void OpenURLCall(System::String* url) { s_Addresses.push_back(url ? url->ToUtf8() : "<null>"); }
 
@@ -141,7 +134,7 @@ System::Array* ResolutionsCall()
 
 void DeveloperMenusTest::SetUp()
 {
-    SceneBehavioursTest::SetUp();
+    StateSceneTest::SetUp();
     Aotrun::AddInternalCall(
         "KeltoEngine.GUI::INTERNAL_CALL_DoButton(KeltoEngine.Rect&,KeltoEngine.GUIContent,System.IntPtr)", &DoButtonCall);
     Aotrun::AddInternalCall("KeltoEngine.GUI::INTERNAL_CALL_DoToggle(KeltoEngine.Rect&,System.Int32,System.Boolean,"
@@ -154,9 +147,6 @@ void DeveloperMenusTest::SetUp()
                             &StyleDrawWithIdCall);
     Aotrun::AddInternalCall("KeltoEngine.Graphics::DrawTexture(KeltoEngine.InternalDrawTextureArguments&)",
                             &DrawTextureCall);
-    Aotrun::AddInternalCall(
-        "KeltoEngine.Application::LoadLevelAsync(System.String,System.Int32,System.Boolean,System.Boolean)",
-        &LoadLevelCall);
     Aotrun::AddInternalCall("KeltoEngine.Application::Quit()", &QuitCall);
     Aotrun::AddInternalCall("KeltoEngine.Application::OpenURL(System.String)", &OpenURLCall);
     Aotrun::AddInternalCall("KeltoEngine.Screen::get_resolutions()", &ResolutionsCall);
@@ -164,7 +154,6 @@ void DeveloperMenusTest::SetUp()
     s_Toggles.clear();
     s_Styles.clear();
     s_Textures.clear();
-    s_Loads.clear();
     s_Addresses.clear();
     s_Resolutions.clear();
     s_Clicked.clear();
@@ -189,7 +178,7 @@ void DeveloperMenusTest::TearDown()
 {
     if (HasFailure())
         std::printf("%s\n", Log().Text().c_str());
-    SceneBehavioursTest::TearDown();
+    StateSceneTest::TearDown();
     if (m_OwnTags)
         DestroyTagAndLayerRegistries();
 }
@@ -227,7 +216,13 @@ void DeveloperMenusTest::MouseEvent(int32_t type, KeltoEngine::Vector2 at)
     GetIMGUIManager()->DispatchEvent(event, true);
 }
 
-const std::vector<LevelLoad>& DeveloperMenusTest::Loads() { return s_Loads; }
+std::vector<LevelLoad> DeveloperMenusTest::Loads()
+{
+    std::vector<LevelLoad> loads;
+    for (size_t i = 0; i < LoadsAsked().size(); ++i)
+        loads.push_back({LoadsAsked()[i], LoadsAdditive()[i]});
+    return loads;
+}
 int32_t DeveloperMenusTest::Quits() { return s_Quits; }
 const std::vector<std::string>& DeveloperMenusTest::OpenedAddresses() { return s_Addresses; }
 

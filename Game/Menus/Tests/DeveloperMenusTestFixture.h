@@ -6,9 +6,10 @@
 // put it) that no window used yet, and uses it, as a real click does. Style draws (groups, scroll views, text
 // fields) and texture draws (with the GUI matrix and colour of the draw)
 // are kept too. Level loads, quits and opened addresses are recorded, and
-// the screen's resolution list is the test's. The host tag is defined.
+// the screen's resolution list is the test's. The host tag is defined. On
+// the game state's scene-side fixture (its level-load stand-in).
 
-#include "Game/SceneUtilities/Behaviours/Tests/SceneBehavioursTestFixture.h"
+#include "Game/State/Tests/StateSceneTestFixture.h"
 
 #include "ScriptingApi/Core/ScriptBehaviour.h"
 #include "ScriptingApi/Math/Matrix4x4.h"
@@ -50,7 +51,7 @@ struct LevelLoad
     bool additive;
 };
 
-class DeveloperMenusTest : public SceneBehavioursTest::SceneBehavioursTest
+class DeveloperMenusTest : public StateSceneTest::StateSceneTest
 {
 protected:
     void SetUp() override;
@@ -69,7 +70,9 @@ protected:
     // One mouse event at a screen point (GUI coordinates).
     static void MouseEvent(int32_t type, KeltoEngine::Vector2 at);
 
-    static const std::vector<LevelLoad>& Loads();
+    // Every level load asked for since the test began (the game state's
+    // scene-side stand-in records them).
+    static std::vector<LevelLoad> Loads();
     static int32_t Quits();
     static const std::vector<std::string>& OpenedAddresses();
     // The list Screen.resolutions answers (empty unless set).
