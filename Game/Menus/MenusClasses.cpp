@@ -16,6 +16,8 @@
 #include "Game/Menus/SceneRowMenu.h"
 #include "Game/Menus/SmallMenuScripts.h"
 #include "Game/Menus/SplashLoader.h"
+#include "Game/Menus/Title/TitleMenu.h"
+#include "Game/Menus/TouchButtonPanels.h"
 
 namespace Game
 {
@@ -41,6 +43,10 @@ void RegisterMenusClasses()
     GuiLine::GetClass();
     OnGuiDialog::GetClass();
     QuitMenuScreen::GetClass();
+    TitleMenu::GetClass();
+    TouchButtonPanelC::GetClass();
+    TouchButtonPanelA::GetClass();
+    TouchButtonPanelB::GetClass();
     // The dialogs folder has no list of its own yet.
     DebugObjectToggle::GetClass();
     ChoicePopup::GetClass();
