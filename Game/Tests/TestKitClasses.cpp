@@ -9,7 +9,10 @@
 #include "Game/Tests/FadeLoadProbe.h"
 #include "Game/Tests/GuiLineProbe.h"
 #include "Game/Tests/SplashProbe.h"
+#include "Game/Tests/TutorialProbe.h"
+#include "Game/Tests/SessionProbe.h"
 #include "Game/Tests/AnimationProbes.h"
+#include "Game/Enemies/Tests/EnemyRouteProbe.h"
 
 #include "Game/GameImage.h"
 #include "Game/Toolkit/GuiPalette.h"
@@ -303,8 +306,11 @@ void RegisterGameImageWithTestKit()
             FadeLoadProbe::GetClass();
             SplashProbe::GetClass();
             GuiLinePainter::GetClass();
+            TutorialProbe::GetClass();
             OfferProbe::GetClass();
             FighterProbe::GetClass();
+            SessionProbe::GetClass();
+            EnemyRouteProbe::GetClass();
         });
     });
 }
