@@ -257,7 +257,7 @@ void OptionsMenu::DrawLogin()
 void OptionsMenu::SubmitLogin()
 {
     using KeltoEngine::GameObject;
-    Ref<String> tag = String::New(kHostTag);
+    Ref<String> tag = String::New(SessionHost::kHostTag);
     Ref<GameObject> host = GameObject::FindWithTag(tag);
     LogMessage(host);
     // Without a tagged object there is nothing to look into, and nothing to send.

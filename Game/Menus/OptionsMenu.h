@@ -101,7 +101,6 @@ public:
     KELTO_METHOD(public_virtual, void, DrawMessageWindow, (int32_t windowId));
 
     // The fixed texts tests and scenes refer to.
-    static constexpr const char* kHostTag = "SessionHost";
     static constexpr const char* kHostComponent = "SessionHost";
     static constexpr const char* kEmptySkinCaption = "(no skin)";
     static constexpr char16_t kMaskChar = u'*';

@@ -1,6 +1,6 @@
 #include "Game/Menus/Tests/DeveloperMenusTestFixture.h"
 
-#include "Game/Menus/OptionsMenu.h"
+#include "Game/Session/SessionHost.h"
 
 #include "ScriptingApi/IMGUI/Event.h"
 #include "ScriptingApi/IMGUI/GUIClip.h"
@@ -171,7 +171,7 @@ void DeveloperMenusTest::SetUp()
         CreateTagAndLayerRegistries();
         RegisterTag(0, "Untagged");
     }
-    RegisterTag(kHostTagNumber, Game::OptionsMenu::kHostTag);
+    RegisterTag(kHostTagNumber, Game::SessionHost::kHostTag);
 }
 
 void DeveloperMenusTest::TearDown()

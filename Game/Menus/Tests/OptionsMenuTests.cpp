@@ -3,7 +3,11 @@
 // its submit, the skin choice and the message window with its report.
 #include "Game/Menus/OptionsMenu.h"
 #include "Game/Menus/Tests/DeveloperMenusTestFixture.h"
+#include "Game/Session/AppSession.h"
+#include "Game/Session/GatewayLink.h"
+#include "Game/Session/LinkChain.h"
 #include "Game/Session/SessionHost.h"
+#include "Game/Session/SessionRecord.h"
 
 #include "ScriptingApi/Core/GameObject.h"
 #include "ScriptingApi/Core/PlayerPrefs.h"
@@ -241,41 +245,57 @@ TEST_F(OptionsMenuTest, TheDeleteButtonRemovesEveryPreference)
 
 TEST_F(OptionsMenuTest, SubmitReachesTheHostOnlyThroughATaggedSessionHost)
 {
-    // Until the host is built its entry point raises, once per call.
-    const std::string request = "Unhandled Exception: System.NotImplementedException: Not built yet: SessionHost::Request";
+    using Game::SessionHost;
     const struct
     {
         const char* what;
         bool tagged, withHost, debug;
-        int requests;
+        bool sent;
     } cases[] = {
-        {"no tagged object", false, false, true, 0},
-        {"a tagged object without a host", true, false, true, 0},
-        {"a tagged host", true, true, true, 1},
-        {"a tagged host in a release build", true, true, false, 1},
+        {"no tagged object", false, false, true, false},
+        {"a tagged object without a host", true, false, true, false},
+        {"a tagged host", true, true, true, true},
+        {"a tagged host in a release build", true, true, false, true},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.what);
         SetDebugBuild(c.debug);
+        SessionHost::Statics().session = nullptr;
+        SessionHost::Statics().liveHost = nullptr;
+        Game::AppSession::cctor();
         Ref<KeltoEngine::GameObject> host = New<KeltoEngine::GameObject>("Host"_s);
         if (c.tagged)
             TagAsHost(host);
         if (c.withHost)
-            host->AddComponent<Game::SessionHost>();
+            host->AddComponent<SessionHost>(); // its Awake creates the session
         Ref<OptionsMenu> menu = MakeMenu();
         menu->userName = "ann"_s;
         menu->password = "pw-secret"_s;
         ASSERT_TRUE(Click("Close"));
         Log().Clear();
         ASSERT_TRUE(Click("Login", 1)) << "the submit button under the form";
+        Ref<Game::AppSession> session = SessionHost::Statics().session;
+        EXPECT_EQ(bool(session), c.withHost);
+        if (session)
+        {
+            EXPECT_TRUE(Game::SessionRecord::HasFlags(uint32_t(session->sessionFlags), Game::AppSession::StartedFlag))
+                << "the host took the request";
+            EXPECT_EQ(Game::AppSession::Statics().chain->gatewayLink->loginName->ToUtf8(), "ann");
+            // A second submit while the first is pending: the host refuses it.
+            menu->userName = "bob"_s;
+            ASSERT_TRUE(Click("Login", 1));
+            EXPECT_EQ(Game::AppSession::Statics().chain->gatewayLink->loginName->ToUtf8(), "ann");
+        }
         const std::string log = Log().Text();
-        EXPECT_EQ(Log().Count(request), c.requests) << log;
         EXPECT_EQ(log.find("pw-secret"), std::string::npos) << "the password is never logged";
-        EXPECT_EQ(log.find("Login as ann") != std::string::npos, c.requests > 0 && c.debug) << log;
+        EXPECT_EQ(log.find("Login as ann") != std::string::npos, c.sent && c.debug) << log;
+        EXPECT_EQ(log.find("Login as bob") != std::string::npos, c.sent && c.debug) << "each submit goes to the host";
         KeltoEngine::Object::DestroyImmediate(host);
         KeltoEngine::Object::DestroyImmediate(m_Object);
     }
+    SessionHost::Statics().session = nullptr;
+    SessionHost::Statics().liveHost = nullptr;
 }
 
 TEST_F(OptionsMenuTest, TheChosenSkinSlotIsAppliedInEveryLaterPass)
