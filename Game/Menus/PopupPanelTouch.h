@@ -5,6 +5,8 @@
 // a touch 0 beginning outside the panel rectangle is then followed, and its
 // release closes the panel; a frame without touches forgets it. Main thread.
 
+#include "Game/Toolkit/TouchButton.h"
+
 #include "ScriptingApi/Math/Rect.h"
 
 #include "Platform/Aotrun/Managed.h"
@@ -13,8 +15,6 @@
 
 namespace Game
 {
-class TouchButton;
-
 namespace PopupPanel
 {
 // What a step found: no action, a button's index, or the outside release.
