@@ -1,5 +1,5 @@
 // The game's start-up scene through the test player on the phone (640 x
-// 1136 pixels, 30 frames a second): its
+// 1136 pixels): its
 // pictures, the logo on black, the notice, then a scripted tap on accept
 // reaches the title scene; a second run with the same save skips the
 // notice and reaches the title scene untouched.
@@ -27,19 +27,41 @@ Rgb PixelAt(const ShellKit::FrameImage& frame, int x, int y)
     return {frame.rgba[at], frame.rgba[at + 1], frame.rgba[at + 2]};
 }
 
-::testing::AssertionResult Shows(const ShellKit::FrameImage& frame, int x, int y, Rgb expected)
+bool Near(Rgb a, Rgb b) { return std::abs(a.r - b.r) <= 4 && std::abs(a.g - b.g) <= 4 && std::abs(a.b - b.b) <= 4; }
+
+// A frame as a letter: P a picture on white, L the logo on black, N the
+// notice (its accept button), T the title scene, ? anything between.
+char Classify(const ShellKit::FrameImage& frame)
 {
-    const Rgb seen = PixelAt(frame, x, y);
-    if (std::abs(seen.r - expected.r) <= 4 && std::abs(seen.g - expected.g) <= 4 && std::abs(seen.b - expected.b) <= 4)
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "(" << seen.r << ", " << seen.g << ", " << seen.b << ") at " << x << ", " << y;
+    const Rgb corner = PixelAt(frame, 10, 10), middle = PixelAt(frame, 320, 568), accept = PixelAt(frame, 180, 1136 - 105);
+    const Rgb pictures[] = {{200, 40, 40}, {40, 160, 60}, {50, 70, 200}};
+    if (Near(corner, {255, 255, 255}))
+        for (const Rgb& picture : pictures)
+            if (Near(middle, picture))
+                return 'P';
+    if (Near(corner, {0, 0, 0}) && Near(middle, {240, 200, 40}))
+        return 'L';
+    if (Near(accept, {60, 170, 90}))
+        return 'N';
+    if (Near(corner, {31, 51, 87}))
+        return 'T';
+    return '?';
 }
 
-const Rgb kWhite{255, 255, 255}, kBlack{0, 0, 0}, kPictureC{50, 70, 200}, kLogo{240, 200, 40}, kAccept{60, 170, 90},
-    kTitleBackground{31, 51, 87};
+// The letters of the frames, each run of one letter once, '?' left out.
+std::string Sequence(const std::vector<ShellKit::FrameImage>& frames)
+{
+    std::string sequence;
+    for (const ShellKit::FrameImage& frame : frames)
+    {
+        const char letter = Classify(frame);
+        if (letter != '?' && (sequence.empty() || sequence.back() != letter))
+            sequence += letter;
+    }
+    return sequence;
+}
 } // namespace StartUpFrames
 
-using namespace StartUpFrames;
 
 TEST(StartUpFrames, TheNoticeIsAcceptedOnceAndTheTitleFollows)
 {
@@ -49,34 +71,31 @@ TEST(StartUpFrames, TheNoticeIsAcceptedOnceAndTheTitleFollows)
         content + "/Builtin/DefaultResources.json", content + "/Builtin/GameSkin.json", content + "/Game/Items.json",
         content + "/Game/Resources.json",          content + "/Game/Scenes.json",      content + "/Game/ScenesStartUp.json",
         content + "/Game/Settings.json",           tests + "/Data/StartUpRun.json"};
-    // Frames at 1 s (the last picture), 3 s (the logo), 4.6 s (the notice)
-    // and 5.5 s (after the tap at 5 s).
-    const std::vector<int> indices = {30, 90, 138, 165};
+    // Every tenth frame of at least 6 s (the player paces 30 or 60 frames a
+    // second): the tap comes at 5 s, after the notice opened (4.2 s).
+    std::vector<int> indices;
+    for (int i = 0; i < 360; i += 10)
+        indices.push_back(i);
     std::vector<ShellKit::FrameImage> frames;
     std::string output;
     GameFrameTest::RemoveRunFolder();
-    FrameRun run = RunGameFrames(descriptions, "568x320@2", 170, tests + "/Data/StartUpAccept.jsonl", indices, frames,
+    FrameRun run = RunGameFrames(descriptions, "568x320@2", 362, tests + "/Data/StartUpAccept.jsonl", indices, frames,
                                  output, {}, true);
     ASSERT_NE(run, FrameRun::BuildFailed) << output;
     ASSERT_NE(run, FrameRun::Unreadable) << output;
     if (run == FrameRun::NoFrame)
     {
+        GameFrameTest::RemoveRunFolder();
         if (ShellKit::IsCiRun())
             FAIL() << "no frames written:\n" << output;
         GTEST_SKIP() << "no frames written (no EGL context here?):\n" << output;
     }
-    ASSERT_EQ(frames.size(), 4u);
-    ASSERT_EQ(std::make_pair(frames[0].width, frames[0].height), std::make_pair(640, 1136));
-    EXPECT_TRUE(Shows(frames[0], 320, 568, kPictureC)) << "the last picture in the middle";
-    EXPECT_TRUE(Shows(frames[0], 10, 10, kWhite)) << "on white";
-    EXPECT_TRUE(Shows(frames[1], 320, 568, kLogo)) << "the logo";
-    EXPECT_TRUE(Shows(frames[1], 10, 10, kBlack)) << "on black";
-    EXPECT_TRUE(Shows(frames[2], 180, 1136 - 105, kAccept)) << "the notice's accept button";
-    EXPECT_TRUE(Shows(frames[3], 10, 10, kTitleBackground)) << "the title scene after the tap";
+    ASSERT_EQ(std::make_pair(frames.at(0).width, frames.at(0).height), std::make_pair(640, 1136));
+    EXPECT_EQ(StartUpFrames::Sequence(frames), "PLNT") << output;
 
     // The same home again, no tap: the notice accepted before is skipped.
-    run = RunGameFrames(descriptions, "568x320@2", 170, "", {138}, frames, output, {}, true);
+    run = RunGameFrames(descriptions, "568x320@2", 362, "", indices, frames, output, {}, true);
     ASSERT_EQ(run, FrameRun::Captured) << output;
-    EXPECT_TRUE(Shows(frames.at(0), 10, 10, kTitleBackground)) << "the title scene at 4.6 s without a tap";
+    EXPECT_EQ(StartUpFrames::Sequence(frames), "PLT") << output;
     GameFrameTest::RemoveRunFolder();
 }
