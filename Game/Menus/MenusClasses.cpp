@@ -6,6 +6,7 @@
 #include "Game/Menus/ComponentSelfRemover.h"
 #include "Game/Menus/GuiLine.h"
 #include "Game/Menus/LevelLoaders.h"
+#include "Game/Menus/LevelMenuF.h"
 #include "Game/Menus/OnGuiDialog.h"
 #include "Game/Menus/OptionsMenu.h"
 #include "Game/Menus/QuitMenuScreen.h"
@@ -47,6 +48,7 @@ void RegisterMenusClasses()
     TouchButtonPanelC::GetClass();
     TouchButtonPanelA::GetClass();
     TouchButtonPanelB::GetClass();
+    LevelMenuF::GetClass();
     // The dialogs folder has no list of its own yet.
     DebugObjectToggle::GetClass();
     ChoicePopup::GetClass();

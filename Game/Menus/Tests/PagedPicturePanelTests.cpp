@@ -171,6 +171,28 @@ TEST_F(PagedPicturePanelTest, TheConfirmKeyExitsOnlyFromTheExitButtonsCell)
     EXPECT_EQ(Label(panel), "2 / 3") << "left in column 0 brings the next picture";
     press("right");
     EXPECT_EQ(Label(panel), "1 / 3");
+    // A finger held on a button moves the selection to that button's cell.
+    const struct
+    {
+        int button;
+        int column, row;
+    } holds[] = {{0, 1, 0}, {1, 0, 0}, {2, 0, 1}};
+    for (const auto& h : holds)
+    {
+        const Rect on = kButtons[h.button];
+        TouchFrame({{1, 0, on.get_x() + 5, on.get_y() + 5}});
+        Step();
+        EXPECT_EQ(std::make_pair(panel->navigator->GetColumn(), panel->navigator->GetRow()), std::make_pair(h.column, h.row))
+            << "holding button " << h.button;
+        TouchFrame({{1, 1, 50, 50}}); // slides off: no tap
+        Step();
+        TouchFrame({{1, 3, 50, 50}});
+        Step();
+        NextFrame();
+        Step();
+    }
+    EXPECT_EQ(Label(panel), "1 / 3") << "no button acted";
+    panel->navigator->Select(0, 0);
     press("down");
     EXPECT_EQ(panel->navigator->GetColumn(), 1) << "onto the exit button";
     press("x");
