@@ -45,6 +45,7 @@ void RegisterMenusClasses()
     OnGuiDialog::GetClass();
     QuitMenuScreen::GetClass();
     TitleMenu::GetClass();
+    TouchButtonPanel::GetClass();
     TouchButtonPanelC::GetClass();
     TouchButtonPanelA::GetClass();
     TouchButtonPanelB::GetClass();

@@ -12,14 +12,30 @@ namespace
 constexpr int32_t kOpenSound = 0;
 constexpr int32_t kCloseSound = 1;
 
-Ref<Array<TouchButton>> ButtonsOver(Ref<Array<KeltoEngine::GUITexture>> textures)
-{
-    Ref<Array<TouchButton>> buttons = Array<TouchButton>::New(textures->Length());
-    for (int32_t i = 0; i < textures->Length(); ++i)
-        buttons[i] = New<TouchButton>(textures[i]);
-    return buttons;
-}
 } // namespace
+
+void TouchButtonPanel::BuildButtons()
+{
+    buttons = Array<TouchButton>::New(buttonTextures->Length());
+    for (int32_t i = 0; i < buttonTextures->Length(); ++i)
+        buttons[i] = New<TouchButton>(buttonTextures[i]);
+}
+
+void TouchButtonPanel::SetOwner(Ref<KeltoEngine::GameObject> ownerObject) { owner = ownerObject->GetComponent<TitleMenu>(); }
+
+void TouchButtonPanel::SetVisible(bool show) { get_gameObject()->SetActiveRecursively(show); }
+
+void TouchButtonPanel::ResetOutsideTouch()
+{
+    outsideFingerId = -1;
+    outsideTouch = false;
+}
+
+void TouchButtonPanel::Hide()
+{
+    SetVisible(false);
+    owner->SetPanelOpen(false);
+}
 
 void TouchButtonPanelC::ctor()
 {
@@ -29,25 +45,17 @@ void TouchButtonPanelC::ctor()
 
 void TouchButtonPanelC::Awake()
 {
-    buttons = ButtonsOver(buttonTextures);
+    BuildButtons();
     panelRect = panelTexture->get_pixelInset();
 }
 
 void TouchButtonPanelC::Start() {}
 
-void TouchButtonPanelC::SetOwner(Ref<KeltoEngine::GameObject> ownerObject) { owner = ownerObject->GetComponent<TitleMenu>(); }
-
 void TouchButtonPanelC::SetVisible(bool show)
 {
-    get_gameObject()->SetActiveRecursively(show);
+    TouchButtonPanel::SetVisible(show);
     if (show)
         owner->AuthenticatePlayer();
-}
-
-void TouchButtonPanelC::ResetOutsideTouch()
-{
-    outsideFingerId = -1;
-    outsideTouch = false;
 }
 
 void TouchButtonPanelC::Update()
@@ -76,19 +84,13 @@ void TouchButtonPanelC::Update()
     }
 }
 
-void TouchButtonPanelC::Hide()
-{
-    SetVisible(false);
-    owner->SetPanelOpen(false);
-}
-
 void TouchButtonPanelB::ctor()
 {
     buttonTextures = Array<KeltoEngine::GUITexture>::New(1);
     outsideFingerId = -1;
 }
 
-void TouchButtonPanelB::Awake() { buttons = ButtonsOver(buttonTextures); }
+void TouchButtonPanelB::Awake() { BuildButtons(); }
 
 void TouchButtonPanelB::Start()
 {
@@ -98,15 +100,6 @@ void TouchButtonPanelB::Start()
 
 void TouchButtonPanelB::PlaySound(int32_t index) { owner->PlaySound(index); }
 
-void TouchButtonPanelB::SetOwner(Ref<KeltoEngine::GameObject> ownerObject) { owner = ownerObject->GetComponent<TitleMenu>(); }
-
-void TouchButtonPanelB::SetVisible(bool show) { get_gameObject()->SetActiveRecursively(show); }
-
-void TouchButtonPanelB::ResetOutsideTouch()
-{
-    outsideFingerId = -1;
-    outsideTouch = false;
-}
 
 void TouchButtonPanelB::Update()
 {
@@ -120,12 +113,6 @@ void TouchButtonPanelB::Update()
         Close();
 }
 
-void TouchButtonPanelB::Hide()
-{
-    SetVisible(false);
-    owner->SetPanelOpen(false);
-}
-
 void TouchButtonPanelB::Close()
 {
     PlaySound(kCloseSound);
@@ -133,6 +120,7 @@ void TouchButtonPanelB::Close()
 }
 } // namespace Game
 
+KELTO_REGISTER_CLASS(Game::TouchButtonPanel, "Assembly-CSharp", "Game", "TouchButtonPanel") {}
 KELTO_REGISTER_CLASS(Game::TouchButtonPanelC, "Assembly-CSharp", "Game", "TouchButtonPanelC") {}
 KELTO_REGISTER_CLASS(Game::TouchButtonPanelA, "Assembly-CSharp", "Game", "TouchButtonPanelA") {}
 KELTO_REGISTER_CLASS(Game::TouchButtonPanelB, "Assembly-CSharp", "Game", "TouchButtonPanelB") {}

@@ -27,14 +27,16 @@ namespace Game
 {
 using namespace Aotrun;
 
-class TouchButtonPanelC : public KeltoEngine::ScriptBehaviour
+// What the three panels share: the fields, the owner, the outside touch and
+// Hide.
+class TouchButtonPanel : public KeltoEngine::ScriptBehaviour
 {
-    KELTO_MANAGED_CLASS(TouchButtonPanelC, KeltoEngine::ScriptBehaviour)
+    KELTO_MANAGED_CLASS(TouchButtonPanel, KeltoEngine::ScriptBehaviour)
 
 public:
     // Its pixel inset is the inside of the panel.
     KELTO_FIELD(public, Ref<KeltoEngine::GUITexture>, panelTexture);
-    // [0] close, [1] leaderboard, [2] achievements.
+    // A and C: [0] close, [1] leaderboard, [2] achievements; B: [0] close.
     KELTO_FIELD(public, Ref<Array<KeltoEngine::GUITexture>>, buttonTextures);
     KELTO_FIELD(public, Ref<Array<TouchButton>>, buttons);
     KELTO_FIELD(public, Ref<TitleMenu>, owner);
@@ -42,14 +44,28 @@ public:
     KELTO_FIELD(public, int32_t, outsideFingerId);
     KELTO_FIELD(public, KeltoEngine::Rect, panelRect);
 
+    KELTO_METHOD(public_virtual, void, SetOwner, (Ref<KeltoEngine::GameObject> ownerObject));
+    // The panel's object and its descendants active or not.
+    KELTO_METHOD(public_virtual, void, SetVisible, (bool show));
+    KELTO_METHOD(public_virtual, void, ResetOutsideTouch, ());
+    KELTO_METHOD(public_virtual, void, Hide, ());
+
+protected:
+    // buttons over buttonTextures.
+    void BuildButtons();
+};
+
+class TouchButtonPanelC : public TouchButtonPanel
+{
+    KELTO_MANAGED_CLASS(TouchButtonPanelC, TouchButtonPanel)
+
+public:
     void ctor();
     KELTO_METHOD(public_virtual, void, Awake, ());
     KELTO_METHOD(public_virtual, void, Start, ());
-    KELTO_METHOD(public_virtual, void, SetOwner, (Ref<KeltoEngine::GameObject> ownerObject));
-    KELTO_METHOD(public_virtual, void, SetVisible, (bool show));
-    KELTO_METHOD(public_virtual, void, ResetOutsideTouch, ());
+    // Showing also asks the owner to authenticate the player.
+    KELTO_METHOD(public_override, void, SetVisible, (bool show));
     KELTO_METHOD(public_virtual, void, Update, ());
-    KELTO_METHOD(public_virtual, void, Hide, ());
 };
 
 class TouchButtonPanelA : public TouchButtonPanelC
@@ -57,30 +73,17 @@ class TouchButtonPanelA : public TouchButtonPanelC
     KELTO_MANAGED_CLASS(TouchButtonPanelA, TouchButtonPanelC)
 };
 
-class TouchButtonPanelB : public KeltoEngine::ScriptBehaviour
+class TouchButtonPanelB : public TouchButtonPanel
 {
-    KELTO_MANAGED_CLASS(TouchButtonPanelB, KeltoEngine::ScriptBehaviour)
+    KELTO_MANAGED_CLASS(TouchButtonPanelB, TouchButtonPanel)
 
 public:
-    KELTO_FIELD(public, Ref<KeltoEngine::GUITexture>, panelTexture);
-    // [0] close.
-    KELTO_FIELD(public, Ref<Array<KeltoEngine::GUITexture>>, buttonTextures);
-    KELTO_FIELD(public, Ref<Array<TouchButton>>, buttons);
-    KELTO_FIELD(public, Ref<TitleMenu>, owner);
-    KELTO_FIELD(public, bool, outsideTouch);
-    KELTO_FIELD(public, int32_t, outsideFingerId);
-    KELTO_FIELD(public, KeltoEngine::Rect, panelRect);
-
     void ctor();
     KELTO_METHOD(public_virtual, void, Awake, ());
     // Reads panelRect (and logs it in development builds).
     KELTO_METHOD(public_virtual, void, Start, ());
     KELTO_METHOD(public_virtual, void, PlaySound, (int32_t index));
-    KELTO_METHOD(public_virtual, void, SetOwner, (Ref<KeltoEngine::GameObject> ownerObject));
-    KELTO_METHOD(public_virtual, void, SetVisible, (bool show));
-    KELTO_METHOD(public_virtual, void, ResetOutsideTouch, ());
     KELTO_METHOD(public_virtual, void, Update, ());
-    KELTO_METHOD(public_virtual, void, Hide, ());
     // The close sound, then Hide.
     KELTO_METHOD(public_virtual, void, Close, ());
 };
