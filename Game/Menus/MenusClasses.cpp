@@ -2,13 +2,30 @@
 
 #include "Game/Battle/Dialogs/ChoicePopup.h"
 #include "Game/Battle/Dialogs/DebugObjectToggle.h"
+#include "Game/Battle/Dialogs/OptionsPanel.h"
+#include "Game/Battle/Dialogs/ResultScreen.h"
+#include "Game/Menus/Battle/PanelTwinA.h"
+#include "Game/Menus/Battle/PanelTwinB.h"
 #include "Game/Menus/BlinkFadeSequence.h"
 #include "Game/Menus/ComponentSelfRemover.h"
+#include "Game/Menus/GuiLine.h"
 #include "Game/Menus/LevelLoaders.h"
+#include "Game/Menus/LevelMenuF.h"
+#include "Game/Menus/LevelMenuG.h"
+#include "Game/Menus/OnGuiDialog.h"
+#include "Game/Menus/OptionsMenu.h"
+#include "Game/Menus/QuitMenuScreen.h"
 #include "Game/Menus/RandomTipPanel.h"
 #include "Game/Menus/RowStackLayout.h"
+#include "Game/Menus/SceneEntry.h"
+#include "Game/Menus/SceneGridMenu.h"
+#include "Game/Menus/SceneRowMenu.h"
 #include "Game/Menus/SmallMenuScripts.h"
+#include "Game/Menus/Shop/ShopItemButton.h"
+#include "Game/Menus/Shop/ShopListMenu.h"
 #include "Game/Menus/SplashLoader.h"
+#include "Game/Menus/Title/TitleMenu.h"
+#include "Game/Menus/TouchButtonPanels.h"
 
 namespace Game
 {
@@ -26,9 +43,29 @@ void RegisterMenusClasses()
     BlinkFadeSequence::GetClass();
     RandomTipPanel::GetClass();
     PlaceholderBehaviour::GetClass();
+    ShopItemButton::GetClass();
+    ShopListMenu::GetClass();
     Menus::SelfRemover::GetClass();
+    OptionsMenu::GetClass();
+    SceneEntry::GetClass();
+    SceneGridMenu::GetClass();
+    SceneRowMenu::GetClass();
+    GuiLine::GetClass();
+    OnGuiDialog::GetClass();
+    QuitMenuScreen::GetClass();
+    TouchButtonPanel::GetClass();
+    TouchButtonPanelC::GetClass();
+    TouchButtonPanelA::GetClass();
+    TouchButtonPanelB::GetClass();
+    LevelMenuF::GetClass();
+    LevelMenuG::GetClass();
+    TitleMenu::GetClass();
+    PanelTwinA::GetClass();
+    PanelTwinB::GetClass();
     // The dialogs folder has no list of its own yet.
     DebugObjectToggle::GetClass();
     ChoicePopup::GetClass();
+    OptionsPanel::GetClass();
+    ResultScreen::GetClass();
 }
 } // namespace Game

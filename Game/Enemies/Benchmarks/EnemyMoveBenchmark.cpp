@@ -9,6 +9,7 @@
 
 #include "ScriptingApi/Core/GameObject.h"
 #include "ScriptingApi/Core/Transform.h"
+#include "ScriptingApi/Testing/PlayerEngineStartup.h"
 #include "ScriptingApi/Testing/TestEngineManagers.h"
 
 #include "Platform/Aotrun/Aotrun.h"
@@ -291,22 +292,7 @@ void StartEngine()
 {
     static std::unique_ptr<ScopedMonotonicClock> clock = std::make_unique<ScopedMonotonicClock>(s_Clock);
     static std::unique_ptr<ScopedPlayerServices> services;
-    Thread::SetMainThreadID(Thread::GetCurrentThreadID());
-    RegisterObjectsInitCleanup();
-    RegisterFormerFieldNamesInitCleanup();
-    RunInitCallbacks();
-    RegisterObjectsClasses();
-    RegisterSerializationClasses();
-    RegisterPlayerManagerClasses();
-    RegisterScriptingClasses();
-    RegisterPlayerClasses();
-    RegisterPhysicsClasses();
-    RegisterAllClasses();
-    InitializeMessageHandlers();
-    InitializeManagerContextClassIDs();
-    RunClassInitHooks();
-    RunClassPostInitHooks();
-    BuildMessageHandlers();
+    BuildPlayerClassTable(&RegisterPhysicsClasses);
     // The enemies look the player up by its tag at their start.
     CreateTagAndLayerRegistries();
     TagManager::RegisterDefaultTagsAndLayers();
@@ -318,15 +304,10 @@ void StartEngine()
     RegisterPhysicsInternalCalls();
     // Enemies are added by type, as a scene's scripts are.
     ScriptingClass* klass = ScriptingClassFromSystemType(TypeObjectOf<Game::EnemyBase>().Get());
-    if (!FindScriptAssetForClass(GetScriptingManager()->GetScripts(), klass))
-        CreateScriptAssetForClass(klass);
+    EnsureScriptAssetFor(klass);
 
     services = std::make_unique<ScopedPlayerServices>(PlayerServices());
-    CreateManagerInSlot<TimeManager>(ManagerContext::kTimeManager);
-    CreateManagerInSlot<InputManager>(ManagerContext::kInputManager);
-    CreateManagerInSlot<DelayedCallManager>(ManagerContext::kDelayedCallManager);
-    CreateManagerInSlot<BuildSettings>(ManagerContext::kBuildSettings)->usesOnMouseEvents = false;
-    CreateManagerInSlot<PlayerSettings>(ManagerContext::kPlayerSettings);
+    CreatePlayerLoopManagers();
     CreateManagerInSlot<PhysicsManager>(ManagerContext::kPhysicsManager)->AwakeAfterLoad(kAwakePlain);
     SetIsPlaying(true);
     // The clock's first frames have a length of their own.

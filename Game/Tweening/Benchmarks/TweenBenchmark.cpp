@@ -16,6 +16,7 @@
 
 #include "ScriptingApi/Core/GameObject.h"
 #include "ScriptingApi/Core/Transform.h"
+#include "ScriptingApi/Testing/PlayerEngineStartup.h"
 #include "ScriptingApi/Testing/TestEngineManagers.h"
 
 #include "Platform/Aotrun/Aotrun.h"
@@ -232,21 +233,7 @@ void StartEngine()
 {
     static std::unique_ptr<ScopedMonotonicClock> clock = std::make_unique<ScopedMonotonicClock>(s_Clock);
     static std::unique_ptr<ScopedPlayerServices> services;
-    Thread::SetMainThreadID(Thread::GetCurrentThreadID());
-    RegisterObjectsInitCleanup();
-    RegisterFormerFieldNamesInitCleanup();
-    RunInitCallbacks();
-    RegisterObjectsClasses();
-    RegisterSerializationClasses();
-    RegisterPlayerManagerClasses();
-    RegisterScriptingClasses();
-    RegisterPlayerClasses();
-    RegisterAllClasses();
-    InitializeMessageHandlers();
-    InitializeManagerContextClassIDs();
-    RunClassInitHooks();
-    RunClassPostInitHooks();
-    BuildMessageHandlers();
+    BuildPlayerClassTable();
 
     Game::RegisterGameImage();
     const char* const arguments[] = {""};
@@ -254,15 +241,10 @@ void StartEngine()
     BenchReceiver::GetClass();
     InstallTestScriptingManager();
     ScriptingClass* klass = ScriptingClassFromSystemType(TypeObjectOf<Tweener>().Get());
-    if (!FindScriptAssetForClass(GetScriptingManager()->GetScripts(), klass))
-        CreateScriptAssetForClass(klass);
+    EnsureScriptAssetFor(klass);
 
     services = std::make_unique<ScopedPlayerServices>(PlayerServices());
-    CreateManagerInSlot<TimeManager>(ManagerContext::kTimeManager);
-    CreateManagerInSlot<InputManager>(ManagerContext::kInputManager);
-    CreateManagerInSlot<DelayedCallManager>(ManagerContext::kDelayedCallManager);
-    CreateManagerInSlot<BuildSettings>(ManagerContext::kBuildSettings)->usesOnMouseEvents = false;
-    CreateManagerInSlot<PlayerSettings>(ManagerContext::kPlayerSettings);
+    CreatePlayerLoopManagers();
     SetIsPlaying(true);
 
     Game::TweenDispatchRow* row = Game::FindTweenDispatchRow("move"_s.Get(), "to"_s.Get(), false);

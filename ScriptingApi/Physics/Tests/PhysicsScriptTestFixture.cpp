@@ -5,6 +5,7 @@
 #include "ScriptingApi/Core/GameObject.h"
 #include "ScriptingApi/KeltoEngineImage.h"
 #include "ScriptingApi/Testing/RootObjects.h"
+#include "ScriptingApi/Testing/PlayerEngineStartup.h"
 #include "ScriptingApi/Testing/TestEngineManagers.h"
 
 #include "Runtime/Scripting/PhysicsBindings/PhysicsBindings.h"
@@ -158,23 +159,10 @@ public:
     void SetUp() override
     {
         s_ClockScope = std::make_unique<ScopedMonotonicClock>(s_Clock);
-        Thread::SetMainThreadID(Thread::GetCurrentThreadID());
-        RegisterObjectsInitCleanup();
-        RegisterFormerFieldNamesInitCleanup();
-        RunInitCallbacks();
-        RegisterObjectsClasses();
-        RegisterSerializationClasses();
-        RegisterPlayerManagerClasses();
-        RegisterScriptingClasses();
-        RegisterPlayerClasses();
-        RegisterMeshesClasses();
-        RegisterPhysicsClasses();
-        RegisterAllClasses();
-        InitializeMessageHandlers();
-        InitializeManagerContextClassIDs();
-        RunClassInitHooks();
-        RunClassPostInitHooks();
-        BuildMessageHandlers();
+        BuildPlayerClassTable([] {
+            RegisterMeshesClasses();
+            RegisterPhysicsClasses();
+        });
 
         RegisterKeltoEngineImage();
         aotrun_add_image("Assembly-CSharp", [] {
@@ -190,12 +178,7 @@ public:
         InstallTestScriptingManager();
 
         s_Services = std::make_unique<ScopedPlayerServices>(PlayerServices());
-        CreateManagerInSlot<TimeManager>(ManagerContext::kTimeManager);
-        CreateManagerInSlot<InputManager>(ManagerContext::kInputManager);
-        CreateManagerInSlot<DelayedCallManager>(ManagerContext::kDelayedCallManager);
-        // No cameras here: the loop's mouse step has nothing to cast through.
-        CreateManagerInSlot<BuildSettings>(ManagerContext::kBuildSettings)->usesOnMouseEvents = false;
-        CreateManagerInSlot<PlayerSettings>(ManagerContext::kPlayerSettings);
+        CreatePlayerLoopManagers();
         CreateManagerInSlot<PhysicsManager>(ManagerContext::kPhysicsManager)->AwakeAfterLoad(kAwakePlain);
         SetIsPlaying(true);
         InstallPhysicsLoopHooks(true);
