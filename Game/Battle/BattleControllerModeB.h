@@ -10,6 +10,7 @@
 // class they derive from (noted beside them); their own work narrows them.
 
 #include "Game/Battle/BattleControllerBase.h"
+#include "Game/Menus/Battle/PanelTwinA.h"
 #include "Game/State/PlayerProfile.h"
 #include "Game/Toolkit/TouchButton.h"
 
@@ -39,8 +40,7 @@ class BattleControllerModeB : public BattleControllerBase
     KELTO_FIELD(public, Ref<KeltoEngine::GUIText>, destroyedText);
     KELTO_FIELD(public, Ref<KeltoEngine::GUIText>, quotaText);
     KELTO_FIELD(public, Ref<KeltoEngine::GameObject>, pausePanelObject);
-    // The PanelTwinA.
-    KELTO_FIELD(public, Ref<KeltoEngine::ScriptBehaviour>, pausePanel);
+    KELTO_FIELD(public, Ref<PanelTwinA>, pausePanel);
     KELTO_FIELD(public, Ref<KeltoEngine::GameObject>, resultPanelObject);
     // The StageSelectScreenB.
     KELTO_FIELD(public, Ref<KeltoEngine::ScriptBehaviour>, resultPanel);

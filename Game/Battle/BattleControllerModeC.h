@@ -10,6 +10,7 @@
 // class they derive from (noted beside them); their own work narrows them.
 
 #include "Game/Battle/BattleControllerBase.h"
+#include "Game/Menus/Battle/PanelTwinB.h"
 #include "Game/State/PlayerProfile.h"
 #include "Game/Toolkit/TouchButton.h"
 
@@ -45,8 +46,7 @@ class BattleControllerModeC : public BattleControllerBase
     KELTO_FIELD(public, int32_t, pointsPerKill);
     KELTO_FIELD(public, int32_t, score);
     KELTO_FIELD(public, Ref<KeltoEngine::GameObject>, pausePanelObject);
-    // The PanelTwinB.
-    KELTO_FIELD(public, Ref<KeltoEngine::ScriptBehaviour>, pausePanel);
+    KELTO_FIELD(public, Ref<PanelTwinB>, pausePanel);
     KELTO_FIELD(public, Ref<KeltoEngine::GameObject>, resultPanelObject);
     // The StageSelectScreenC.
     KELTO_FIELD(public, Ref<KeltoEngine::ScriptBehaviour>, resultPanel);

@@ -7,6 +7,7 @@
 #include "Game/Effects/Targets/TargetTexts.h"
 #include "Game/Effects/Targets/TargetWatcher.h"
 
+#include "ScriptingApi/Core/Transform.h"
 #include "ScriptingApi/Physics/Collision.h"
 
 #include "Platform/Aotrun/ClassBuilder.h"
@@ -14,6 +15,7 @@
 #include "Runtime/Objects/TagsAndLayers.h"
 #include "Runtime/Scripting/ScriptAsset.h"
 #include "Runtime/Scripting/ScriptingManager.h"
+#include "Runtime/Scripting/ScriptingRuntime.h"
 #include "Runtime/Scripting/ScriptingWrappers.h"
 
 #include <deque>
