@@ -7,9 +7,15 @@
 #include "Game/Effects/Targets/TargetWatcher.h"
 #include "Game/SceneUtilities/Behaviours/ObjectValueFile.h"
 
+#include "ScriptingApi/Animation/Animation.h"
 #include "ScriptingApi/Core/Transform.h"
 
 #include "Platform/Aotrun/System/Collections/Hashtable.h"
+
+#include "Runtime/Animation/Animation.h"
+#include "Runtime/Animation/AnimationState.h"
+#include "Runtime/Animation/Testing/AnimationTestSupport.h"
+#include "Runtime/Scripting/ScriptingRuntime.h"
 
 #include <gtest/gtest.h>
 
@@ -169,6 +175,23 @@ TEST_F(IntervalSpawning, SelectWaveTakesTheLastEntryBeyondTheTableAndChangesNoth
     EXPECT_EQ(empty->waveIndex, 0);
     EXPECT_EQ(empty->waveTime, 3.0f);
     EXPECT_EQ(RunNoting(empty, 0.5f, 0.1f), std::vector<std::string>{});
+}
+
+TEST_F(IntervalSpawning, SelectingAWaveGivesEveryStateOfItsAnimationsTheWavesSpeed)
+{
+    NewModeB(10);
+    Ref<IntervalSpawner> spawner = NewSpawner({Entry({0}, 0.5f, 1), Entry({0}, 0.5f, 0.25f)});
+    ::Animation* natives[] = {
+        NewLegacyTestAnimation("Belt", {NewLegacyTestClip("run", kWrapOnce, 1), NewLegacyTestClip("idle", kWrapOnce, 1)}),
+        NewLegacyTestAnimation("Arm", {NewLegacyTestClip("swing", kWrapOnce, 1)})};
+    for (::Animation* native : natives)
+        spawner->animations->Add(Wrap<KeltoEngine::Animation>(reinterpret_cast<::Object*>(native)));
+    spawner->SelectWave(1);
+    EXPECT_EQ(natives[0]->GetState("run")->GetSpeed(), 0.25f);
+    EXPECT_EQ(natives[0]->GetState("idle")->GetSpeed(), 0.25f);
+    EXPECT_EQ(natives[1]->GetState("swing")->GetSpeed(), 0.25f);
+    spawner->SelectWave(0);
+    EXPECT_EQ(natives[1]->GetState("swing")->GetSpeed(), 1.0f);
 }
 
 TEST_F(IntervalSpawning, TheTableLoadsFromNumbersTruncatingCountsAndDumpsTheSameNumbers)
