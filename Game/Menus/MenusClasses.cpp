@@ -3,12 +3,15 @@
 #include "Game/Battle/Dialogs/ChoicePopup.h"
 #include "Game/Battle/Dialogs/DebugObjectToggle.h"
 #include "Game/Menus/BlinkFadeSequence.h"
+#include "Game/Menus/BottomBarMenu.h"
 #include "Game/Menus/ComponentSelfRemover.h"
 #include "Game/Menus/LevelLoaders.h"
+#include "Game/Menus/PlayAreaLimits.h"
 #include "Game/Menus/RandomTipPanel.h"
 #include "Game/Menus/RowStackLayout.h"
 #include "Game/Menus/SmallMenuScripts.h"
 #include "Game/Menus/SplashLoader.h"
+#include "Game/Menus/ViewModeScreen.h"
 
 namespace Game
 {
@@ -27,6 +30,9 @@ void RegisterMenusClasses()
     RandomTipPanel::GetClass();
     PlaceholderBehaviour::GetClass();
     Menus::SelfRemover::GetClass();
+    PlayAreaLimits::GetClass();
+    ViewModeScreen::GetClass();
+    BottomBarMenu::GetClass();
     // The dialogs folder has no list of its own yet.
     DebugObjectToggle::GetClass();
     ChoicePopup::GetClass();

@@ -1,13 +1,17 @@
 #include "Game/SceneControls/SceneControlsClasses.h"
 
+#include "Game/Effects/ContactLogger.h"
 #include "Game/SceneControls/AxisRotationLimit.h"
 #include "Game/SceneControls/CameraDollyZoom.h"
 #include "Game/SceneControls/CameraLensZoom.h"
+#include "Game/SceneControls/CameraSceneSequencer.h"
+#include "Game/SceneControls/GridPlacementController.h"
 #include "Game/SceneControls/MouseDragOnPlane.h"
 #include "Game/SceneControls/PointerDragger.h"
 #include "Game/SceneControls/RandomWalkController.h"
 #include "Game/SceneControls/TargetStateLabel.h"
 #include "Game/SceneControls/TouchLensZoomController.h"
+#include "Game/SceneControls/TouchPanOnPlane.h"
 #include "Game/SceneControls/TouchWalkController.h"
 #include "Game/SceneControls/WalkAnimationDriver.h"
 #include "Game/SceneControls/WorldAnchoredLabel.h"
@@ -27,5 +31,10 @@ void RegisterSceneControlsClasses()
     MouseDragOnPlane::GetClass();
     AxisRotationLimit::GetClass();
     WorldAnchoredLabel::GetClass();
+    TouchPanOnPlane::GetClass();
+    GridPlacementController::GetClass();
+    CameraSceneSequencer::GetClass();
+    // Declared here until the effect scripts land in their own list.
+    ContactLogger::GetClass();
 }
 } // namespace Game
