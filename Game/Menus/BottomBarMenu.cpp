@@ -38,6 +38,17 @@ GUILayout::Hints BarHeight(int32_t height)
 
 Ref<GUIStyle> BarStyle() { return GUIStyle::FromName(System::String::New(BottomBarMenu::kBarStyle)); }
 
+// Marks the window's event used. The layout and repaint events are left
+// alone: a used layout event leaves the window's controls without
+// rectangles, so nothing in it could ever be pressed.
+void UseWindowEvent()
+{
+    Ref<KeltoEngine::Event> current = KeltoEngine::Event::get_current();
+    const int32_t type = current->get_type();
+    if (type != int32_t(EventType::Layout) && type != int32_t(EventType::Repaint))
+        current->Use();
+}
+
 void BarLog(Ref<System::String> text)
 {
     if (Debug::get_isDebugBuild())
@@ -105,6 +116,12 @@ void BottomBarMenu::ctor()
 
 void BottomBarMenu::OnGUI()
 {
+    // In screen terms: once a control has used the event the area's clip
+    // stays in place, and the event's pointer reads relative to it.
+    const Vector2 pointer = KeltoEngine::Event::get_current()->get_mousePosition();
+    // The page this pass shows: the back button's press must not also run
+    // the command that opened the item page (the grid's last result).
+    const int32_t shownMode = mode;
     GUILayout::BeginArea(areaRect, backgroundImage);
     GUILayout::BeginHorizontal(BarStyle(), BarSize(areaWidth, areaHeight));
     if (mode == ModeItems)
@@ -122,7 +139,7 @@ void BottomBarMenu::OnGUI()
                                               WindowFunction::From<&BottomBarMenu::DrawMessageWindow>(this),
                                               System::String::New(kMessageTitle), nullptr);
     if (GUI::get_changed())
-        HandleChange();
+        HandleChange(pointer, shownMode);
     GuiInputState::TestPointerOverRects(Array<Rect>::New({areaRect}));
 }
 
@@ -178,11 +195,10 @@ void BottomBarMenu::DrawCommandPanel()
     }
 }
 
-void BottomBarMenu::HandleChange()
+void BottomBarMenu::HandleChange(Vector2 pointer, int32_t shownMode)
 {
-    const Vector2 pointer = KeltoEngine::Event::get_current()->get_mousePosition();
     BarLog("Bottom bar: change at "_s + pointer);
-    if (mode == ModeHome)
+    if (shownMode == ModeHome)
     {
         const Vector2 p = pointer - Vector2(float(areaX), float(areaY));
         if (leftPanelRect.Contains(p))
@@ -200,12 +216,12 @@ void BottomBarMenu::HandleChange()
         else if (hitPanel == PanelList)
             BarLog("Bottom bar: list scroll "_s + listScroll);
     }
-    else if (mode == ModeItems)
+    else if (shownMode == ModeItems)
     {
         BarLog("Bottom bar: tab "_s + tabLabels[tab]);
         BarLog("Bottom bar: list scroll "_s + itemScroll);
     }
-    else if (mode == ModeActions)
+    else if (shownMode == ModeActions)
     {
         if (gridChoice == 0)
         {
@@ -285,7 +301,7 @@ void BottomBarMenu::DrawActionWindow(int32_t)
         mode = ModeHome;
         showActionWindow = false;
     }
-    KeltoEngine::Event::get_current()->Use();
+    UseWindowEvent();
 }
 
 void BottomBarMenu::DrawMessageWindow(int32_t)
@@ -294,7 +310,7 @@ void BottomBarMenu::DrawMessageWindow(int32_t)
     if (GUILayout::Button(System::String::New(kCloseLabel), BarHeight(closeButtonHeight)))
         showMessageWindow = false;
     BarLog("Bottom bar: message window event "_s + KeltoEngine::Event::get_current()->get_type());
-    KeltoEngine::Event::get_current()->Use();
+    UseWindowEvent();
     BarLog("Bottom bar: message window event now "_s + KeltoEngine::Event::get_current()->get_type());
 }
 } // namespace Game

@@ -124,8 +124,9 @@ private:
     void DrawItemPage();
     void DrawHomePage();
     void DrawCommandPanel();
-    // What a control change of this pass does.
-    void HandleChange();
+    // What a control change of this pass does: pointer is the GUI pointer in
+    // screen terms, shownMode the page the pass began with.
+    void HandleChange(KeltoEngine::Vector2 pointer, int32_t shownMode);
     void RunCommand();
 };
 } // namespace Game
