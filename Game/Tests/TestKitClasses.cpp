@@ -2,6 +2,7 @@
 #include "Game/Plugins/PluginsClasses.h"
 #include "Game/Tests/AdProbes.h"
 #include "Game/Tests/ToolkitProbes.h"
+#include "Game/SceneControls/Tests/CameraProbe.h"
 #include "Game/SceneControls/Tests/WalkProbe.h"
 #include "Game/SceneUtilities/Decals/Tests/DecalProbe.h"
 #include "Game/Tests/TweenProbes.h"
@@ -289,6 +290,7 @@ void RegisterGameImageWithTestKit()
             GUILayoutProbe::GetClass();
             GUILayoutCheck::GetClass();
             WalkProbe::GetClass();
+            CameraProbe::GetClass();
             TweenProbe::GetClass();
             TweenPathProbe::GetClass();
             TweenTurnProbe::GetClass();
