@@ -10,7 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,12 +21,7 @@ const std::string kTests = KELTO_SCENE_CONTROLS_TESTS_FOLDER;
 
 std::vector<std::string> ProbeLines(const std::string& output)
 {
-    std::vector<std::string> lines;
-    std::istringstream in(output);
-    for (std::string line; std::getline(in, line);)
-        if (line.rfind("CameraProbe: ", 0) == 0)
-            lines.push_back(line);
-    return lines;
+    return GameFrameTest::LinesStartingWith(output, "CameraProbe: ");
 }
 
 TEST(CameraSceneFrames, ADragPlacesTheCrateOnAFreeCellAndATapSpawnsAPost)
