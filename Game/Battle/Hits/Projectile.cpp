@@ -105,9 +105,14 @@ void Projectile::Impact()
         Instantiate(explosionPrefab, cachedTransform->get_position(), Quaternion::get_identity());
 }
 
+Ref<Array<AudioClip>> Projectile::ImpactClipsFor(float speed)
+{
+    return speed >= hardImpactSpeed ? hardImpactClips : softImpactClips;
+}
+
 void Projectile::PlayImpactSound(float speed)
 {
-    Ref<Array<AudioClip>> clips = speed >= hardImpactSpeed ? hardImpactClips : softImpactClips;
+    Ref<Array<AudioClip>> clips = ImpactClipsFor(speed);
     Ref<AudioClip> clip = clips[KeltoEngine::Random::Range(0, clips->get_Length())];
     GetComponent<AudioSource>()->PlayOneShot(clip, 1.0f);
     removeTimer = clip->get_length() + 1.0f;

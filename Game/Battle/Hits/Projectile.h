@@ -66,6 +66,8 @@ class Projectile : public KeltoEngine::ScriptBehaviour
     KELTO_METHOD(public, void, HandleContact, ());
     KELTO_METHOD(public_virtual, void, Impact, ());
     KELTO_METHOD(public, void, PlayImpactSound, (float speed));
+    // The clips an impact of that speed picks from.
+    KELTO_METHOD(public, Ref<Array<KeltoEngine::AudioClip>>, ImpactClipsFor, (float speed));
     KELTO_METHOD(public, void, Update, ());
 
 private:
