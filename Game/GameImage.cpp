@@ -7,7 +7,9 @@
 #include "Game/DataIO/DataIOClasses.h"
 #include "Game/Enemies/EnemiesClasses.h"
 #include "Game/Effects/Audio/AudioClasses.h"
+#include "Game/Effects/EffectsClasses.h"
 #include "Game/Effects/Records/RecordsClasses.h"
+#include "Game/Effects/Services/ServicesClasses.h"
 #include "Game/Menus/MenusClasses.h"
 #include "Game/Plugins/PluginsClasses.h"
 #include "Game/SceneControls/SceneControlsClasses.h"
@@ -54,6 +56,8 @@ void RegisterGameClasses()
     RegisterSessionClasses();
     RegisterRecordsClasses();
     RegisterGameAudioClasses();
+    RegisterEffectsClasses();
+    RegisterServicesClasses();
     RegisterAdsClasses();
     RegisterHitsClasses();
     RegisterBattleClasses();

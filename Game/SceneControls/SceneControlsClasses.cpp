@@ -1,6 +1,5 @@
 #include "Game/SceneControls/SceneControlsClasses.h"
 
-#include "Game/Effects/ContactLogger.h"
 #include "Game/SceneControls/AxisRotationLimit.h"
 #include "Game/SceneControls/CameraDollyZoom.h"
 #include "Game/SceneControls/CameraLensZoom.h"
@@ -34,7 +33,5 @@ void RegisterSceneControlsClasses()
     TouchPanOnPlane::GetClass();
     GridPlacementController::GetClass();
     CameraSceneSequencer::GetClass();
-    // Declared here until the effect scripts land in their own list.
-    ContactLogger::GetClass();
 }
 } // namespace Game

@@ -16,7 +16,6 @@
 #include "Game/Battle/Hits/StickyProjectile.h"
 #include "Game/Battle/Hits/TweenToPoint.h"
 #include "Game/Effects/Enemies/EffectAttachment.h"
-#include "Game/Effects/ExpiringPickup.h"
 
 namespace Game
 {
@@ -39,8 +38,7 @@ void RegisterHitsClasses()
     ProjectileLauncher::GetClass();
     StickyProjectile::GetClass();
     MeshHitTest::GetClass();
-    // Declared here until their own work lands with a list of its own.
+    // Declared here until its own work lands with a list of its own.
     EffectAttachment::GetClass();
-    ExpiringPickup::GetClass();
 }
 } // namespace Game

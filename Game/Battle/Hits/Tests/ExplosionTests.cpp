@@ -212,11 +212,7 @@ TEST_F(BlastTest, ModesAndEffectsDecideWhatIsPushedSetOffAndCollected)
         Ref<KeltoEngine::Rigidbody> body = untagged->AddComponent<KeltoEngine::Rigidbody>();
         body->set_useGravity(false);
         Ref<GameObject> prop = NewProp("Prop", Vector3(0, 0, 1.5f), NewExplosionPrefab());
-        Ref<GameObject> drop = NewBox("Coin", Vector3(-1, 0, 0), Vector3(0.2f, 0.2f, 0.2f));
-        drop->set_layer(kDropLayer);
-        Ref<RecordingPickup> pickup = drop->AddComponent<RecordingPickup>();
-        pickup->value = 7;
-        pickup->kind = 2;
+        Ref<GameObject> drop = NewDrop("Coin", Vector3(-1, 0, 0), 7, 2)->get_gameObject();
         Ref<ExplosionDamage> blast = NewBlast(c.mode);
         blast->applyEffects = c.effects;
         Frame(kFrame, {});
@@ -242,11 +238,7 @@ TEST_F(BlastTest, ModesAndEffectsDecideWhatIsPushedSetOffAndCollected)
 TEST_F(BlastTest, ADropAlreadyTakenHandsMinusOne)
 {
     NewPlayerWithBattle();
-    Ref<GameObject> drop = NewBox("Gem", Vector3(1, 0, 0), Vector3(0.2f, 0.2f, 0.2f));
-    drop->set_layer(kDropLayer);
-    Ref<RecordingPickup> pickup = drop->AddComponent<RecordingPickup>();
-    pickup->value = 5;
-    pickup->TakeValue();
+    NewDrop("Gem", Vector3(1, 0, 0), 5, 0)->TakeValue();
     NewBlast(0);
     Frame(kFrame, {});
     EXPECT_EQ(BattleCalls(), Strings{"drop -1 Gem 0"});

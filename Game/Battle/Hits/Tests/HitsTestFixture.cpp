@@ -65,16 +65,6 @@ void RecordingHealth::SetHitRadius(float value) { HealthCalls().push_back("radiu
 void RecordingHealth::SetHitPoint(Vector3 value) { HealthCalls().push_back("point " + SceneBehavioursTest::Show(value)); }
 void RecordingHealth::SetHitKind(int32_t value) { HealthCalls().push_back("kind " + std::to_string(value)); }
 
-int32_t RecordingPickup::TakeValue()
-{
-    if (taken)
-        return -1;
-    taken = true;
-    return value;
-}
-
-int32_t RecordingPickup::GetKind() { return kind; }
-
 std::vector<std::string>& BattleCalls()
 {
     static std::vector<std::string> s_Calls;
@@ -181,10 +171,20 @@ Ref<RecordingBattle> HitsTest::NewPlayerWithBattle()
     return player->AddComponent<RecordingBattle>();
 }
 
+Ref<Game::ExpiringPickup> HitsTest::NewDrop(const char* name, Vector3 position, int32_t value, int32_t kind)
+{
+    Ref<GameObject> drop = NewBox(name, position, Vector3(0.2f, 0.2f, 0.2f));
+    drop->set_layer(kDropLayer);
+    drop->AddComponent("MeshRenderer"_s);
+    Ref<Game::ExpiringPickup> pickup = drop->AddComponent<Game::ExpiringPickup>();
+    pickup->value = value;
+    pickup->SetKind(kind);
+    return pickup;
+}
+
 int32_t HitsTest::MultiKillRecord() { return Game::GameState::Statics().profile->battleRecordB; }
 } // namespace HitsFixture
 
 KELTO_REGISTER_CLASS(HitsFixture::RecordingHealth, "Assembly-CSharp", "Game.Tests", "RecordingHealth") {}
-KELTO_REGISTER_CLASS(HitsFixture::RecordingPickup, "Assembly-CSharp", "Game.Tests", "RecordingPickup") {}
 KELTO_REGISTER_CLASS(HitsFixture::RecordingBattle, "Assembly-CSharp", "Game.Tests", "RecordingBattle") {}
 KELTO_REGISTER_CLASS(HitsFixture::RecordingEnemy, "Assembly-CSharp", "Game.Tests", "RecordingEnemy") {}

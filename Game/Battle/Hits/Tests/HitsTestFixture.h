@@ -42,15 +42,6 @@ class RecordingHealth : public Game::EffectAttachment
     KELTO_METHOD(public_override, void, SetHitKind, (int32_t value));
 };
 
-// Hands out value once, then -1.
-class RecordingPickup : public Game::ExpiringPickup
-{
-    KELTO_MANAGED_CLASS(RecordingPickup, Game::ExpiringPickup)
-
-    KELTO_METHOD(public_override, int32_t, TakeValue, ());
-    KELTO_METHOD(public_override, int32_t, GetKind, ());
-};
-
 // An enemy that does nothing but record the blasts handed to it.
 class RecordingEnemy : public Game::EnemyBase
 {
@@ -96,6 +87,8 @@ protected:
     // The clones of prefab in the scene (by their name).
     static int32_t CountClones(const Ref<GameObject>& prefab);
     static int32_t MultiKillRecord();
+    // A drop on the drop layer holding value, of that kind.
+    Ref<Game::ExpiringPickup> NewDrop(const char* name, Vector3 position, int32_t value, int32_t kind);
     // A player object (tagged) carrying a recording battle controller.
     Ref<RecordingBattle> NewPlayerWithBattle();
 
