@@ -10,6 +10,7 @@
 #include "ScriptingApi/IMGUI/GUILayoutUtility.h"
 #include "ScriptingApi/IMGUI/GUIStyle.h"
 #include "ScriptingApi/Rendering/Screen.h"
+#include "ScriptingApi/Rendering/Texture.h"
 
 #include "Platform/Aotrun/ClassBuilder.h"
 

@@ -8,6 +8,8 @@
 
 namespace Game
 {
+using namespace Aotrun;
+
 class MeshHitTest : public KeltoEngine::ScriptBehaviour
 {
     KELTO_MANAGED_CLASS(MeshHitTest, KeltoEngine::ScriptBehaviour)

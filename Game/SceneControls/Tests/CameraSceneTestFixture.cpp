@@ -20,11 +20,13 @@
 
 #include "Platform/Aotrun/Aotrun.h"
 
+#include "Runtime/Managers/InputManager.h"
 #include "Runtime/Objects/DelayedCallManager.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/TagsAndLayers.h"
 #include "Runtime/Physics/PhysicsManager.h"
-#include "Runtime/Scripting/ScriptingWrappers.h"
+#include "Runtime/Scripting/ScriptingRuntime.h"
+#include "Runtime/Shaders/Material.h"
 
 namespace CameraSceneTest
 {

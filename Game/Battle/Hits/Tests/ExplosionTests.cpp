@@ -7,6 +7,7 @@
 #include "Game/Battle/Hits/ExplosionDamage.h"
 #include "Game/Battle/Hits/HideAndRespawn.h"
 #include "Game/Battle/Hits/RespawnQueue.h"
+#include "Game/State/GameState.h"
 
 #include "ScriptingApi/Core/Transform.h"
 #include "ScriptingApi/Physics/Rigidbody.h"

@@ -13,7 +13,7 @@
 #include "Runtime/Objects/Component.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/TagsAndLayers.h"
-#include "Runtime/Scripting/ScriptingWrappers.h"
+#include "Runtime/Scripting/ScriptingRuntime.h"
 
 #include <cstdio>
 

@@ -15,6 +15,7 @@
 namespace HopTests
 {
 using namespace Aotrun;
+using namespace TweeningTest;
 using Game::TweenToPoint;
 using KeltoEngine::GameObject;
 using KeltoEngine::Vector3;

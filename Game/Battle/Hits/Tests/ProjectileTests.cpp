@@ -17,7 +17,7 @@
 #include "Platform/Aotrun/ClassBuilder.h"
 
 #include "Runtime/Physics/Rigidbody.h"
-#include "Runtime/Scripting/ScriptingWrappers.h"
+#include "Runtime/Scripting/ScriptingRuntime.h"
 
 #include <gtest/gtest.h>
 
