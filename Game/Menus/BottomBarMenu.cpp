@@ -16,7 +16,17 @@
 
 namespace Game
 {
-using namespace KeltoEngine;
+using KeltoEngine::Debug;
+using KeltoEngine::EventType;
+using KeltoEngine::GUI;
+using KeltoEngine::GUILayout;
+using KeltoEngine::GUILayoutHints;
+using KeltoEngine::GUILayoutUtility;
+using KeltoEngine::GUIStyle;
+using KeltoEngine::Rect;
+using KeltoEngine::Screen;
+using KeltoEngine::Vector2;
+using KeltoEngine::WindowFunction;
 using TextList = System::Collections::Generic::List<System::String>;
 
 namespace

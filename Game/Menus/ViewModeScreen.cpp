@@ -15,7 +15,14 @@
 
 namespace Game
 {
-using namespace KeltoEngine;
+using KeltoEngine::Camera;
+using KeltoEngine::Debug;
+using KeltoEngine::GameObject;
+using KeltoEngine::GUIText;
+using KeltoEngine::Input;
+using KeltoEngine::Transform;
+using KeltoEngine::Vector3;
+using KeltoEngine::WaitForSeconds;
 
 void ViewModeScreen::Awake()
 {
