@@ -7,6 +7,7 @@
 #include "Game/Menus/Battle/PanelTwinA.h"
 #include "Game/Menus/Battle/PanelTwinB.h"
 #include "Game/Menus/BlinkFadeSequence.h"
+#include "Game/Menus/BottomBarMenu.h"
 #include "Game/Menus/ComponentSelfRemover.h"
 #include "Game/Menus/GuiLine.h"
 #include "Game/Menus/LevelLoaders.h"
@@ -15,6 +16,7 @@
 #include "Game/Menus/OnGuiDialog.h"
 #include "Game/Menus/OptionsMenu.h"
 #include "Game/Menus/QuitMenuScreen.h"
+#include "Game/Menus/PlayAreaLimits.h"
 #include "Game/Menus/RandomTipPanel.h"
 #include "Game/Menus/RowStackLayout.h"
 #include "Game/Menus/SceneEntry.h"
@@ -24,6 +26,7 @@
 #include "Game/Menus/Shop/ShopItemButton.h"
 #include "Game/Menus/Shop/ShopListMenu.h"
 #include "Game/Menus/SplashLoader.h"
+#include "Game/Menus/ViewModeScreen.h"
 #include "Game/Menus/Title/TitleMenu.h"
 #include "Game/Menus/TouchButtonPanels.h"
 
@@ -58,6 +61,9 @@ void RegisterMenusClasses()
     TouchButtonPanelA::GetClass();
     TouchButtonPanelB::GetClass();
     LevelMenuF::GetClass();
+    PlayAreaLimits::GetClass();
+    ViewModeScreen::GetClass();
+    BottomBarMenu::GetClass();
     LevelMenuG::GetClass();
     TitleMenu::GetClass();
     PanelTwinA::GetClass();
