@@ -4,9 +4,12 @@
 #include "Game/Battle/Dialogs/DebugObjectToggle.h"
 #include "Game/Menus/BlinkFadeSequence.h"
 #include "Game/Menus/ComponentSelfRemover.h"
+#include "Game/Menus/EquipmentPanel.h"
+#include "Game/Menus/ItemScrollMenu.h"
 #include "Game/Menus/LevelLoaders.h"
 #include "Game/Menus/RandomTipPanel.h"
 #include "Game/Menus/RowStackLayout.h"
+#include "Game/Menus/ShopItemButton.h"
 #include "Game/Menus/SmallMenuScripts.h"
 #include "Game/Menus/SplashLoader.h"
 
@@ -27,6 +30,9 @@ void RegisterMenusClasses()
     RandomTipPanel::GetClass();
     PlaceholderBehaviour::GetClass();
     Menus::SelfRemover::GetClass();
+    ItemScrollMenu::GetClass();
+    EquipmentPanel::GetClass();
+    ShopItemButton::GetClass();
     // The dialogs folder has no list of its own yet.
     DebugObjectToggle::GetClass();
     ChoicePopup::GetClass();
