@@ -9,6 +9,7 @@
 #include "Game/Tests/FadeLoadProbe.h"
 #include "Game/Tests/SplashProbe.h"
 #include "Game/Tests/AnimationProbes.h"
+#include "Game/Enemies/Tests/EnemyRouteProbe.h"
 
 #include "Game/GameImage.h"
 #include "Game/Toolkit/GuiPalette.h"
@@ -303,6 +304,7 @@ void RegisterGameImageWithTestKit()
             SplashProbe::GetClass();
             OfferProbe::GetClass();
             FighterProbe::GetClass();
+            EnemyRouteProbe::GetClass();
         });
     });
 }
