@@ -26,6 +26,7 @@
 
 #include "ScriptingApi/Core/GameObject.h"
 #include "ScriptingApi/Core/ScriptBehaviour.h"
+#include "ScriptingApi/Input/Touch.h"
 #include "ScriptingApi/Math/Color.h"
 #include "ScriptingApi/Math/Rect.h"
 #include "ScriptingApi/Math/Vector2.h"
@@ -78,6 +79,15 @@ public:
     static constexpr const char* kExtraButtonObject = "ExtraButton";
     // The component class the screen plays its sounds with.
     static constexpr const char* kSoundComponent = "SoundPlayer";
+    // The navigator's columns: tabs, cards, stage buttons, and the side
+    // buttons by row (back, the extra button of language 4, the extra one).
+    static constexpr int32_t kTabColumn = 0;
+    static constexpr int32_t kCardColumn = 1;
+    static constexpr int32_t kStageColumn = 2;
+    static constexpr int32_t kSideColumn = 3;
+    static constexpr int32_t kBackRow = 0;
+    static constexpr int32_t kExtraAltRow = 1;
+    static constexpr int32_t kExtraRow = 2;
     // Sounds: an action's click and the back sound.
     static constexpr int32_t kClickSound = 0;
     static constexpr int32_t kBackSound = 1;
@@ -209,6 +219,16 @@ public:
     // The back action: from the stage view back to the chapters; from the
     // chapters the banner hides and the title scene loads after 0.5 s.
     KELTO_METHOD(public_virtual, void, LeaveOrReturn, ());
+    // The per-frame input step, run as the update message
+    // (ItemScrollMenu_Input.cpp): nothing while inputLocked or a scene load
+    // runs. The editor keys move the navigator's cursor and confirm its
+    // cell; the side buttons, the mode tabs (not while the carousel drags
+    // or snaps) and the stage buttons act on a tap; touch 0 over ownInset
+    // rests (holdTime grows by the fixed step), drags beyond dragThreshold,
+    // flicks beyond flickThreshold or long-presses past longPressTime, and a
+    // release on firstCardInset opens the centred chapter. The pending
+    // scroll is applied last.
+    KELTO_METHOD(public_virtual, void, UpdateDrag, ());
 
     // ---- the carousel, the chapter texts and the stage buttons
     // (ItemScrollMenu_Cards.cpp) ----
@@ -276,6 +296,15 @@ public:
     KELTO_METHOD(public_static, bool, AreAllEntriesSet, ());
 
 private:
+    void Update();
+    // The carousel's share of the input step for touch 0 of touches.
+    void TrackCarouselTouch(KeltoEngine::Touch touch, int32_t touches);
+    // The stage buttons' share; true when a held button ends the step.
+    bool HandleStageButtons();
+    // The editor keys' moves of the navigator's cursor.
+    void ConfirmKeyCursor();
+    void MoveKeyCursorVertically(bool down);
+    void MoveKeyCursorSideways(bool forward);
     // The chapter count of the current mode and the carousel's pitch.
     int32_t ChapterCount();
     float Pitch();

@@ -29,13 +29,6 @@ using System::String;
 
 namespace
 {
-constexpr int32_t kTabColumn = 0;
-constexpr int32_t kCardColumn = 1;
-constexpr int32_t kStageColumn = 2;
-constexpr int32_t kSideColumn = 3;
-constexpr int32_t kBackRow = 0;
-constexpr int32_t kExtraAltRow = 1;
-constexpr int32_t kExtraRow = 2;
 constexpr int32_t kExtraMenuPage = 5;
 
 bool UsesAltExtraButton() { return GameState::Statics().languageIndex == 4; }

@@ -26,7 +26,6 @@ using ToolkitTest::FingerEvent;
 
 namespace EquipmentPanelTesting
 {
-constexpr int32_t kBegan = 0, kStationary = 2, kEnded = 3;
 
 int32_t Limit(int32_t category, int32_t item)
 {

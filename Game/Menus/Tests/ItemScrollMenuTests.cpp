@@ -30,7 +30,6 @@ using SelectScreen::RecordingMenu;
 
 namespace ItemScrollMenuTesting
 {
-constexpr float kPitch = 284.0f;
 constexpr float kMaxScroll = 141.0f;
 
 std::string Utf8(const Ref<System::String>& text) { return text ? text->ToUtf8() : "(null)"; }

@@ -48,6 +48,10 @@ class SelectScreenTest : public StateSceneTest::StateSceneTest
 {
 protected:
     static constexpr float kScreenCentre = 568.0f;
+    // The carousel's pitch at layout scale 1.
+    static constexpr float kPitch = 284.0f;
+    // The platform's touch phases.
+    static constexpr int32_t kBegan = 0, kMoved = 1, kStationary = 2, kEnded = 3;
 
     void SetUp() override;
     void TearDown() override;
