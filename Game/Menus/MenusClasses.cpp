@@ -7,6 +7,7 @@
 #include "Game/Menus/EquipmentPanel.h"
 #include "Game/Menus/ItemScrollMenu.h"
 #include "Game/Menus/LevelLoaders.h"
+#include "Game/Menus/MenuPanelB.h"
 #include "Game/Menus/RandomTipPanel.h"
 #include "Game/Menus/RowStackLayout.h"
 #include "Game/Menus/ShopItemButton.h"
@@ -33,6 +34,7 @@ void RegisterMenusClasses()
     ItemScrollMenu::GetClass();
     EquipmentPanel::GetClass();
     ShopItemButton::GetClass();
+    MenuPanelB::GetClass();
     // The dialogs folder has no list of its own yet.
     DebugObjectToggle::GetClass();
     ChoicePopup::GetClass();

@@ -186,6 +186,9 @@ public:
         KELTO_FIELD(public, bool, timedNoticeEnabled);
         KELTO_FIELD(public, bool, timedNoticeShown);
         KELTO_FIELD(public, bool, blinkSequenceSkipped);
+        // ---- the two-button panel over the select screen (unsaved): the
+        // scene its second button leaves for ----
+        KELTO_FIELD(public, Ref<System::String>, panelExitScene);
     };
     KELTO_STATICS(StaticFields)
     static void cctor();
