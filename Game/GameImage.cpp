@@ -8,6 +8,7 @@
 #include "Game/Enemies/EnemiesClasses.h"
 #include "Game/Effects/Audio/AudioClasses.h"
 #include "Game/Effects/Records/RecordsClasses.h"
+#include "Game/Effects/Services/ServicesClasses.h"
 #include "Game/Menus/MenusClasses.h"
 #include "Game/Plugins/PluginsClasses.h"
 #include "Game/SceneControls/SceneControlsClasses.h"
@@ -54,6 +55,7 @@ void RegisterGameClasses()
     RegisterSessionClasses();
     RegisterRecordsClasses();
     RegisterGameAudioClasses();
+    RegisterServicesClasses();
     RegisterAdsClasses();
     RegisterHitsClasses();
     RegisterBattleClasses();
