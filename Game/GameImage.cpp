@@ -7,6 +7,7 @@
 #include "Game/DataIO/DataIOClasses.h"
 #include "Game/Enemies/EnemiesClasses.h"
 #include "Game/Effects/Audio/AudioClasses.h"
+#include "Game/Effects/EffectsClasses.h"
 #include "Game/Effects/Records/RecordsClasses.h"
 #include "Game/Effects/Services/ServicesClasses.h"
 #include "Game/Menus/MenusClasses.h"
@@ -55,6 +56,7 @@ void RegisterGameClasses()
     RegisterSessionClasses();
     RegisterRecordsClasses();
     RegisterGameAudioClasses();
+    RegisterEffectsClasses();
     RegisterServicesClasses();
     RegisterAdsClasses();
     RegisterHitsClasses();

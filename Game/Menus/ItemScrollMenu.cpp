@@ -15,6 +15,7 @@
 #include "ScriptingApi/Audio/AudioSource.h"
 #include "ScriptingApi/Core/Debug.h"
 #include "ScriptingApi/Core/GameObject.h"
+#include "ScriptingApi/Core/Transform.h"
 #include "ScriptingApi/Rendering/Texture2D.h"
 #include "ScriptingApi/Text/GUIElement.h"
 

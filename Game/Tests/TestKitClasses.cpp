@@ -8,6 +8,8 @@
 #include "Game/Tests/AudioProbes.h"
 #include "Game/Tests/FadeLoadProbe.h"
 #include "Game/Tests/SplashProbe.h"
+#include "Game/Tests/TutorialProbe.h"
+#include "Game/Tests/SessionProbe.h"
 #include "Game/Tests/AnimationProbes.h"
 #include "Game/Enemies/Tests/EnemyRouteProbe.h"
 
@@ -302,8 +304,10 @@ void RegisterGameImageWithTestKit()
             AudioLevelCheck::GetClass();
             FadeLoadProbe::GetClass();
             SplashProbe::GetClass();
+            TutorialProbe::GetClass();
             OfferProbe::GetClass();
             FighterProbe::GetClass();
+            SessionProbe::GetClass();
             EnemyRouteProbe::GetClass();
         });
     });

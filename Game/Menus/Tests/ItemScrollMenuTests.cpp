@@ -12,6 +12,7 @@
 #include "ScriptingApi/Core/Behaviour.h"
 #include "ScriptingApi/Core/GameObject.h"
 #include "ScriptingApi/Core/Time.h"
+#include "ScriptingApi/Core/Transform.h"
 #include "ScriptingApi/Text/GUIElement.h"
 
 #include <gtest/gtest.h>

@@ -16,6 +16,7 @@
 using namespace Aotrun;
 using Game::GameData;
 using Game::GameState;
+using StateTest::Values;
 using System::DateTime;
 
 namespace ChapterSelectStateTesting
