@@ -2,7 +2,7 @@
 
 #include "Game/Data/GameData.h"
 #include "Game/Menus/ItemScrollMenu.h"
-#include "Game/Menus/ShopItemButton.h"
+#include "Game/Menus/Shop/ShopItemButton.h"
 #include "Game/State/GameState.h"
 #include "Game/State/PlayerProfile.h"
 #include "Game/Toolkit/GridNavigator.h"
