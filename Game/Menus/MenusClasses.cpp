@@ -2,6 +2,8 @@
 
 #include "Game/Battle/Dialogs/ChoicePopup.h"
 #include "Game/Battle/Dialogs/DebugObjectToggle.h"
+#include "Game/Battle/Dialogs/ItemSuggestCard.h"
+#include "Game/Battle/Dialogs/ItemSuggestScreen.h"
 #include "Game/Battle/Dialogs/OptionsPanel.h"
 #include "Game/Battle/Dialogs/ResultScreen.h"
 #include "Game/Menus/Battle/PanelTwinA.h"
@@ -50,6 +52,8 @@ void RegisterMenusClasses()
     // The dialogs folder has no list of its own yet.
     DebugObjectToggle::GetClass();
     ChoicePopup::GetClass();
+    ItemSuggestScreen::GetClass();
+    ItemSuggestCard::GetClass();
     OptionsPanel::GetClass();
     ResultScreen::GetClass();
 }

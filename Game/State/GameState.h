@@ -189,6 +189,9 @@ public:
         // ---- the two-button panel over the select screen (unsaved): the
         // scene its second button leaves for ----
         KELTO_FIELD(public, Ref<System::String>, panelExitScene);
+        // ---- the item suggestion screen (unsaved): 1 when it left for the
+        // menu, for the screen loaded next ----
+        KELTO_FIELD(public, int32_t, offerEntrySelector);
         // ---- the game's web links (unsaved): the title menu fills them at
         // its start; [3] is the link prompt's address ----
         KELTO_FIELD(public, Ref<Array<System::String>>, linkUrls);
