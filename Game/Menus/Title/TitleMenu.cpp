@@ -4,6 +4,7 @@
 #include "Game/Core/NotBuilt.h"
 #include "Game/Effects/Audio/SoundPlayer.h"
 #include "Game/Effects/Services/GameCenterManager.h"
+#include "Game/Effects/Services/LinkButtons.h"
 #include "Game/Toolkit/GridNavigator.h"
 #include "Game/Toolkit/KeyInputController.h"
 #include "Game/Toolkit/TouchButton.h"
@@ -20,6 +21,7 @@ namespace Game
 // Not built yet: each raises, naming itself.
 void TitleMenu::PlaySound(int32_t) { NotBuilt("TitleMenu::PlaySound"); }
 void TitleMenu::SetPanelOpen(bool) { NotBuilt("TitleMenu::SetPanelOpen"); }
+void TitleMenu::NotifyPanelResult(int32_t) { NotBuilt("TitleMenu::NotifyPanelResult"); }
 } // namespace Game
 
 KELTO_REGISTER_CLASS(Game::TitleMenu, "Assembly-CSharp", "Game", "TitleMenu") {}

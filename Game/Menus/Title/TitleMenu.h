@@ -31,6 +31,7 @@ using namespace Aotrun;
 class GameCenterManager;
 class GridNavigator;
 class KeyInputController;
+class LinkButtons;
 class OptionsPanel;
 class SoundPlayer;
 
@@ -58,8 +59,7 @@ public:
     KELTO_FIELD(public, Ref<KeltoEngine::GameObject>, extraPanelObject);
     KELTO_FIELD(public, bool, promptChecked);
     KELTO_FIELD(public, Ref<KeltoEngine::GameObject>, linkButtonsObject);
-    // The LinkButtons.
-    KELTO_FIELD(public, Ref<KeltoEngine::ScriptBehaviour>, linkButtons);
+    KELTO_FIELD(public, Ref<LinkButtons>, linkButtons);
     // The TouchButtonPanelC.
     KELTO_FIELD(public, Ref<KeltoEngine::ScriptBehaviour>, leaderboardPanel);
     KELTO_FIELD(public, Ref<GameCenterManager>, leaderboardService);
@@ -79,5 +79,7 @@ public:
     KELTO_METHOD(public_virtual, void, PlaySound, (int32_t index));
     // A panel over the menu closes with false: the menu takes input again.
     KELTO_METHOD(public_virtual, void, SetPanelOpen, (bool open));
+    // A panel's answer, handed to the menu's support component.
+    KELTO_METHOD(public_virtual, void, NotifyPanelResult, (int32_t value));
 };
 } // namespace Game
