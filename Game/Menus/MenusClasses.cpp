@@ -11,17 +11,26 @@
 #include "Game/Menus/BlinkFadeSequence.h"
 #include "Game/Menus/ComponentSelfRemover.h"
 #include "Game/Menus/EquipmentPanel.h"
+#include "Game/Menus/GuiLine.h"
 #include "Game/Menus/ItemScrollMenu.h"
 #include "Game/Menus/LevelLoaders.h"
-#include "Game/Menus/MenuPanelB.h"
+#include "Game/Menus/LevelMenuF.h"
 #include "Game/Menus/LevelMenuG.h"
+#include "Game/Menus/MenuPanelB.h"
+#include "Game/Menus/OnGuiDialog.h"
+#include "Game/Menus/OptionsMenu.h"
+#include "Game/Menus/QuitMenuScreen.h"
 #include "Game/Menus/RandomTipPanel.h"
 #include "Game/Menus/RowStackLayout.h"
+#include "Game/Menus/SceneEntry.h"
+#include "Game/Menus/SceneGridMenu.h"
+#include "Game/Menus/SceneRowMenu.h"
 #include "Game/Menus/SmallMenuScripts.h"
 #include "Game/Menus/Shop/ShopItemButton.h"
 #include "Game/Menus/Shop/ShopListMenu.h"
 #include "Game/Menus/SplashLoader.h"
 #include "Game/Menus/Title/TitleMenu.h"
+#include "Game/Menus/TouchButtonPanels.h"
 
 namespace Game
 {
@@ -45,6 +54,18 @@ void RegisterMenusClasses()
     ItemScrollMenu::GetClass();
     EquipmentPanel::GetClass();
     MenuPanelB::GetClass();
+    OptionsMenu::GetClass();
+    SceneEntry::GetClass();
+    SceneGridMenu::GetClass();
+    SceneRowMenu::GetClass();
+    GuiLine::GetClass();
+    OnGuiDialog::GetClass();
+    QuitMenuScreen::GetClass();
+    TouchButtonPanel::GetClass();
+    TouchButtonPanelC::GetClass();
+    TouchButtonPanelA::GetClass();
+    TouchButtonPanelB::GetClass();
+    LevelMenuF::GetClass();
     LevelMenuG::GetClass();
     TitleMenu::GetClass();
     PanelTwinA::GetClass();

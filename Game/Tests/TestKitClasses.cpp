@@ -7,6 +7,7 @@
 #include "Game/Tests/TweenProbes.h"
 #include "Game/Tests/AudioProbes.h"
 #include "Game/Tests/FadeLoadProbe.h"
+#include "Game/Tests/GuiLineProbe.h"
 #include "Game/Tests/SplashProbe.h"
 #include "Game/Tests/TutorialProbe.h"
 #include "Game/Tests/SessionProbe.h"
@@ -304,6 +305,7 @@ void RegisterGameImageWithTestKit()
             AudioLevelCheck::GetClass();
             FadeLoadProbe::GetClass();
             SplashProbe::GetClass();
+            GuiLinePainter::GetClass();
             TutorialProbe::GetClass();
             OfferProbe::GetClass();
             FighterProbe::GetClass();
