@@ -2,6 +2,8 @@
 
 #include "Game/Battle/Dialogs/ChoicePopup.h"
 #include "Game/Battle/Dialogs/DebugObjectToggle.h"
+#include "Game/Battle/Dialogs/ItemSuggestCard.h"
+#include "Game/Battle/Dialogs/ItemSuggestScreen.h"
 #include "Game/Battle/Dialogs/OptionsPanel.h"
 #include "Game/Battle/Dialogs/ResultScreen.h"
 #include "Game/Menus/Battle/PanelTwinA.h"
@@ -9,10 +11,13 @@
 #include "Game/Menus/BlinkFadeSequence.h"
 #include "Game/Menus/BottomBarMenu.h"
 #include "Game/Menus/ComponentSelfRemover.h"
+#include "Game/Menus/EquipmentPanel.h"
 #include "Game/Menus/GuiLine.h"
+#include "Game/Menus/ItemScrollMenu.h"
 #include "Game/Menus/LevelLoaders.h"
 #include "Game/Menus/LevelMenuF.h"
 #include "Game/Menus/LevelMenuG.h"
+#include "Game/Menus/MenuPanelB.h"
 #include "Game/Menus/OnGuiDialog.h"
 #include "Game/Menus/OptionsMenu.h"
 #include "Game/Menus/QuitMenuScreen.h"
@@ -49,6 +54,9 @@ void RegisterMenusClasses()
     ShopItemButton::GetClass();
     ShopListMenu::GetClass();
     Menus::SelfRemover::GetClass();
+    ItemScrollMenu::GetClass();
+    EquipmentPanel::GetClass();
+    MenuPanelB::GetClass();
     OptionsMenu::GetClass();
     SceneEntry::GetClass();
     SceneGridMenu::GetClass();
@@ -71,6 +79,8 @@ void RegisterMenusClasses()
     // The dialogs folder has no list of its own yet.
     DebugObjectToggle::GetClass();
     ChoicePopup::GetClass();
+    ItemSuggestScreen::GetClass();
+    ItemSuggestCard::GetClass();
     OptionsPanel::GetClass();
     ResultScreen::GetClass();
 }
