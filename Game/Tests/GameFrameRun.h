@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -96,6 +97,18 @@ inline FrameRun RunGameFrames(const std::vector<std::string>& descriptions, cons
     }
     clear();
     return result;
+}
+
+// The lines of a run's output that begin with prefix (a probe's "Name: "),
+// in order.
+inline std::vector<std::string> LinesStartingWith(const std::string& output, const std::string& prefix)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(output);
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind(prefix, 0) == 0)
+            lines.push_back(line);
+    return lines;
 }
 
 // The last frame of a run without input.

@@ -2,6 +2,8 @@
 #include "Game/Plugins/PluginsClasses.h"
 #include "Game/Tests/AdProbes.h"
 #include "Game/Tests/ToolkitProbes.h"
+#include "Game/Battle/Hits/Tests/PropYardProbe.h"
+#include "Game/SceneControls/Tests/CameraProbe.h"
 #include "Game/SceneControls/Tests/WalkProbe.h"
 #include "Game/SceneUtilities/Decals/Tests/DecalProbe.h"
 #include "Game/Tests/TweenProbes.h"
@@ -294,6 +296,8 @@ void RegisterGameImageWithTestKit()
             GUILayoutProbe::GetClass();
             GUILayoutCheck::GetClass();
             WalkProbe::GetClass();
+            CameraProbe::GetClass();
+            PropYardProbe::GetClass();
             TweenProbe::GetClass();
             TweenPathProbe::GetClass();
             TweenTurnProbe::GetClass();

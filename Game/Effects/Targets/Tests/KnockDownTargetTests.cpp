@@ -274,7 +274,7 @@ const std::vector<CatchCase> kCases = {
         {"a debris swap clones its replacement with its blast and lists it as debris",
          [](KnockDownTargets& t) {
              Ref<GameObject> prefab = KnockDownTargets::NewObject("Rubble", Vector3(0, 0, 0), {});
-             prefab->AddComponent<RecordingExplosionDamage>();
+             prefab->AddComponent<Game::ExplosionDamage>();
              Ref<GameObject> crate = KnockDownTargets::NewObject("Crate", Vector3(3, 2, 1), {});
              Ref<Game::DebrisSwap> swap = crate->AddComponent<Game::DebrisSwap>();
              swap->replacementPrefab = prefab;

@@ -109,8 +109,6 @@ Ref<Array<int32_t>> Indices(const std::vector<int32_t>& values)
     return indices;
 }
 
-void RecordingExplosionDamage::SetDamage(float value) { damage = value; }
-void RecordingExplosionDamage::SetRadius(float value) { radius = value; }
 
 void TargetsTest::SetUp()
 {
@@ -179,4 +177,3 @@ void TargetsTest::SetLayer(const Ref<GameObject>& object, int32_t layer) { objec
 
 KELTO_REGISTER_CLASS(::TargetsTest::RecordingModeB, "Assembly-CSharp", "Game.Tests", "RecordingModeB") {}
 KELTO_REGISTER_CLASS(::TargetsTest::RecordingModeC, "Assembly-CSharp", "Game.Tests", "RecordingModeC") {}
-KELTO_REGISTER_CLASS(::TargetsTest::RecordingExplosionDamage, "Assembly-CSharp", "Game.Tests", "RecordingExplosionDamage") {}

@@ -49,20 +49,12 @@ class RecordingModeC : public Game::BattleControllerModeC
     KELTO_METHOD(public_override, int32_t, GetWaveRemaining, ());
 };
 
-// Keeps what it is handed.
-class RecordingExplosionDamage : public Game::ExplosionDamage
-{
-    KELTO_MANAGED_CLASS(RecordingExplosionDamage, Game::ExplosionDamage)
-    KELTO_METHOD(public_override, void, SetDamage, (float value));
-    KELTO_METHOD(public_override, void, SetRadius, (float value));
-};
-
 // Managed arrays of these values.
 Ref<Array<float>> Numbers(const std::vector<float>& values);
 Ref<Array<int32_t>> Indices(const std::vector<int32_t>& values);
 
 // The layers of the scripts' texts.
-constexpr int32_t kTargetLayer = 13, kExcludedLayer = 14;
+constexpr int32_t kTargetLayer = 13, kExcludedLayer = 16;
 
 class TargetsTest : public EffectsTest::EffectsTest
 {
