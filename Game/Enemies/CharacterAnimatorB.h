@@ -9,6 +9,18 @@ class CharacterAnimatorB : public CharacterAnimator
 {
     KELTO_MANAGED_CLASS(CharacterAnimatorB, CharacterAnimator)
 
+    // The pairs the enemy kinds compare their behaviour steps with: pair0
+    // fires the weapon, pair4 re-prepares it.
+    struct StaticFields
+    {
+        KELTO_STATIC_FIELDS
+        KELTO_FIELD(public, int32_t, pair0);
+        KELTO_FIELD(public, int32_t, pair4);
+    };
+    KELTO_STATICS(StaticFields)
+
+    static void cctor();
+
     KELTO_METHOD(public_override, void, InitHoldClips, ());
     KELTO_METHOD(public_override, void, InitLoopClips, ());
     KELTO_METHOD(public_override, void, Awake, ());

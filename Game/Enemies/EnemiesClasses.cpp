@@ -1,10 +1,15 @@
 #include "Game/Enemies/EnemiesClasses.h"
 
+#include "Game/Effects/Enemies/EffectAttachment.h"
+#include "Game/Effects/Enemies/EffectSpawner.h"
 #include "Game/Enemies/CharacterAnimator.h"
 #include "Game/Enemies/CharacterAnimatorA.h"
 #include "Game/Enemies/CharacterAnimatorB.h"
 #include "Game/Enemies/CharacterAnimatorC.h"
 #include "Game/Enemies/EnemyBase.h"
+#include "Game/Enemies/EnemyKindA.h"
+#include "Game/Enemies/EnemyKindC.h"
+#include "Game/Enemies/EnemyKindD.h"
 #include "Game/Enemies/SpawnPoint.h"
 #include "Game/Enemies/TargetMarkers.h"
 
@@ -20,5 +25,11 @@ void RegisterEnemiesClasses()
     CharacterAnimatorC::GetClass();
     EnemyBase::GetClass();
     TargetMarkers::GetClass();
+    EnemyKindA::GetClass();
+    EnemyKindC::GetClass();
+    EnemyKindD::GetClass();
+    // Declared here ahead of their own work: the kinds look them up by name.
+    EffectSpawner::GetClass();
+    EffectAttachment::GetClass();
 }
 } // namespace Game
