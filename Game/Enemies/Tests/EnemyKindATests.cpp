@@ -268,5 +268,66 @@ TEST_F(EnemyKindATest, StepClipsCrossFadeOrQueue)
         DestroyNow(enemy->get_gameObject());
     }
 }
+
+TEST_F(EnemyKindATest, HitsStunTheWindUpAndAttackButNotTheWalk)
+{
+    Route();
+    // A slow walk (1 m/s) that outlasts the 2 s stun.
+    std::vector<float> params = Params(3, 0);
+    params[2] = 1;
+    Ref<EnemyKindA> enemy = Enemy<EnemyKindA>(Body(), 1, params, {{6, 0.1f, 0}}, {{0, 0, 0, 0.4f, 2, 0}});
+    RunUntil([&] { return enemy->state == EnemyKindA::kWalkIn; }, 10);
+    // Walking: the base stun runs down, nothing else changes.
+    enemy->Stun(0);
+    RunFor(0.2f);
+    EXPECT_TRUE(enemy->stunned);
+    RunUntil([&] { return !enemy->stunned; }, 10);
+    EXPECT_EQ(enemy->state, EnemyKindA::kWalkIn);
+    RunUntil([&] { return enemy->state == EnemyKindA::kAttack && enemy->hitDone; }, 10);
+    EXPECT_TRUE(Lines(TakeTrace(), "c13").empty()) << "no stun clip while walking";
+
+    // Attacking with a projectile out: the loop is abandoned (and counted),
+    // the projectile removed, the stun clip (pair 12) then the recover clip
+    // (pair 14) played; the attack resumes with the clip it had, and as its
+    // loop restarted, the firing step starts again in that frame.
+    ASSERT_FALSE(enemy->stunned);
+    enemy->Stun(3);
+    NextFrame();
+    EXPECT_EQ(enemy->state, EnemyKindA::kStunned);
+    EXPECT_EQ(enemy->loopCount, 1);
+    EXPECT_FALSE(enemy->hitDone);
+    RunUntil([&] { return !enemy->stunned; }, 10);
+    EXPECT_EQ(enemy->state, EnemyKindA::kAttack);
+    std::vector<std::string> lines;
+    for (const std::string& line : TakeTrace())
+        lines.push_back(line.substr(line.find(' ', 2) + 1));
+    const std::vector<std::string> expected = {"cancel shot",          "state Stunned 1", "clip c13 weight 0.00",
+                                               "clip c15 weight 0.00", "equip",           "detach part",
+                                               "state Attack 1",       "clip c1 weight 1.00"};
+    EXPECT_EQ(lines, expected);
+}
+
+TEST_F(EnemyKindATest, StartsAboveTheGroundAndCopesWithoutCompanions)
+{
+    Point(1, 0, Vector3(2, 0, 2));
+    Point(1, 1, Vector3(2, 0, 5));
+    LoadScene();
+    Player(Vector3(0, 1, 20));
+    SetDebugBuild(true);
+    Ref<KeltoEngine::GameObject> body = Body(16, false, false);
+    body->get_transform()->set_position(Vector3(0, -3, 0));
+    // Without a spawner nothing is readied or fired, without a health
+    // component nothing breaks; both are reported once.
+    Ref<EnemyKindA> enemy = Enemy<EnemyKindA>(body, 1, Params(1, 0), {}, {{0, 0, 0, 0.1f, 2, 0}});
+    NextFrame();
+    EXPECT_EQ(Show(body->get_transform()->get_position()), Show(Vector3(2, 1, 2)));
+    EXPECT_NE(Log().Text().find("enemy misses its EffectSpawner or EffectAttachment"), std::string::npos);
+    s_Broken = true;
+    RunUntil([&] { return enemy->state == EnemyKindA::kExit; }, 10);
+    const std::vector<std::string> trace = TakeTrace();
+    EXPECT_TRUE(Lines(trace, "equip").empty());
+    EXPECT_TRUE(Lines(trace, "fire").empty());
+    EXPECT_TRUE(Lines(trace, "Broken").empty());
+}
 } // namespace
 } // namespace EnemiesTest
