@@ -6,6 +6,7 @@
 #include "Game/Effects/Enemies/EffectSpawner.h"
 #include "Game/Enemies/CharacterAnimator.h"
 #include "Game/Enemies/CharacterAnimatorB.h"
+#include "Game/Enemies/EnemyFighterSteps.h"
 #include "Game/Enemies/EnemyKindSupport.h"
 #include "Game/Enemies/SpawnPoint.h"
 
@@ -14,12 +15,11 @@
 #include "ScriptingApi/Core/Transform.h"
 
 #include "Platform/Aotrun/ClassBuilder.h"
-#include "Platform/Aotrun/KeltoScript/KeltoScriptArray.h"
 
 namespace Game
 {
 using namespace EnemyKindSupport;
-using KeltoScript::Lang::KeltoScriptArray;
+using namespace EnemyFighterSteps;
 
 void EnemyKindA::ctor() { state = kAppear; }
 
@@ -39,12 +39,7 @@ void EnemyKindA::cctor()
 void EnemyKindA::Start()
 {
     EnemyBase::Start();
-    params = paramList->ToFloatArray();
-    effectSpawner = FindSpawner(*this);
-    effectAttachment = FindHealth(*this);
-    if (!effectSpawner || !effectAttachment)
-        LogErrorInDevelopment(get_name() + " misses its EffectSpawner or EffectAttachment"_s);
-    LiftAboveGround(*this);
+    StartFighter(*this);
 }
 
 void EnemyKindA::Stun(float damage) { EnemyBase::Stun(damage); }
@@ -52,28 +47,7 @@ void EnemyKindA::Stun(float damage) { EnemyBase::Stun(damage); }
 void EnemyKindA::UpdateStun()
 {
     EnemyBase::UpdateStun();
-    if (stunned)
-    {
-        if (stateBeforeStun == -1 && (state == kWindUp || state == kAttack))
-        {
-            stateBeforeStun = state;
-            if (clipBeforeStun == -1)
-                clipBeforeStun = animator->GetLastPair();
-            if (state == kAttack)
-            {
-                hitDone = false;
-                ResetCounters();
-                loopCount += 1;
-                if (effectSpawner)
-                    effectSpawner->CancelShotObject();
-            }
-            state = kStunned;
-        }
-        PlayPendingStunClip(*this);
-        return;
-    }
-    // Update runs this only while stunned: the stun ended in this frame.
-    RestoreAfterStun(*this, state);
+    UpdateFighterStun(*this);
 }
 
 void EnemyKindA::ResetCounters()
@@ -198,52 +172,12 @@ bool EnemyKindA::IsFiringStep(const Ref<Array<float>>& step) const
 
 void EnemyKindA::PlaySteps(bool attack)
 {
-    const float delta = KeltoEngine::Time::get_deltaTime();
-    stepTimer += delta;
-    stateTimer += delta;
-    Ref<KeltoScriptArray> list = attack ? stepList2 : stepList1;
-    if (stepIndex >= list->get_length())
-        return;
-    if (stepPhase == 0)
-    {
-        stepEntry = KeltoScriptArray::From(list->get_Item(stepIndex).Get());
-        Ref<Array<float>> step = stepEntry->ToFloatArray();
-        const int32_t pair = static_cast<int32_t>(step[0]);
-        if (!attack)
-        {
-            step1 = step;
-            StartStepClip(*this, pair, step[1] <= 0.0f ? -1.0f : step[1], false);
-            stepPhase = 1;
-            return;
-        }
-        step2 = step;
-        // A clip as long as the loop, or the same clip again, restarts as a queued copy.
-        const bool queued = animator->GetClipDuration(pair) >= params[kLoopTime] ||
-                            (stepIndex > 0 && static_cast<float>(lastStepClip) == step[0]);
-        StartStepClip(*this, pair, step[1], queued);
-        lastStepClip = pair;
-        stepPhase = 1;
-        if (IsFiringStep(step) && effectSpawner)
-        {
-            PrepareWeapon(*effectSpawner, true);
-            effectSpawner->DetachPart();
-        }
-        return;
-    }
-    if (stepPhase != 1)
+    if (!AdvanceFighterSteps(*this, attack, true))
         return;
     if (attack)
-    {
         RunAttackStep(step2);
-        return;
-    }
-    if (HoldAtFirstFrame(*this, step1, stepTimer))
-        return;
-    if (stepTimer < animator->GetClipDuration(static_cast<int32_t>(step1[0])))
-        return;
-    stepIndex += 1;
-    stepPhase = 0;
-    stepTimer = 0.0f;
+    else
+        RunWindUpStep(*this);
 }
 
 void EnemyKindA::RunAttackStep(const Ref<Array<float>>& step)

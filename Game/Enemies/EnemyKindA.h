@@ -72,6 +72,19 @@ class EnemyKindA : public EnemyBase
         kStunned = 7,
     };
 
+    // Positions in params.
+    enum Params : int32_t
+    {
+        kAppearClip = 0,
+        kWalkSpeed = 2,
+        kWindUpTime = 3,
+        kLoopTime = 4,
+        kLoops = 5,
+        kExitSpeed = 7,
+        kVisits = 8,
+        kBrokenClip = 9,
+    };
+
     void ctor();
     static void cctor();
 
@@ -85,18 +98,6 @@ class EnemyKindA : public EnemyBase
     KELTO_METHOD(public_virtual, void, MoveOn, ());
 
 private:
-    // Positions in params.
-    enum Params : int32_t
-    {
-        kAppearClip = 0,
-        kWalkSpeed = 2,
-        kWindUpTime = 3,
-        kLoopTime = 4,
-        kLoops = 5,
-        kExitSpeed = 7,
-        kVisits = 8,
-        kBrokenClip = 9,
-    };
     void PlaySteps(bool attack);
     void RunAttackStep(const Ref<Array<float>>& step);
     void LogFiringStep();

@@ -1,11 +1,11 @@
 #include "Game/Enemies/EnemyKindC.h"
 
 #include "Game/Battle/BattleController.h"
-#include "Game/Core/DevelopmentLog.h"
 #include "Game/Effects/Enemies/EffectAttachment.h"
 #include "Game/Effects/Enemies/EffectSpawner.h"
 #include "Game/Enemies/CharacterAnimator.h"
 #include "Game/Enemies/CharacterAnimatorB.h"
+#include "Game/Enemies/EnemyFighterSteps.h"
 #include "Game/Enemies/EnemyKindSupport.h"
 
 #include "ScriptingApi/Animation/Animation.h"
@@ -13,12 +13,11 @@
 #include "ScriptingApi/Core/Transform.h"
 
 #include "Platform/Aotrun/ClassBuilder.h"
-#include "Platform/Aotrun/KeltoScript/KeltoScriptArray.h"
 
 namespace Game
 {
 using namespace EnemyKindSupport;
-using KeltoScript::Lang::KeltoScriptArray;
+using namespace EnemyFighterSteps;
 
 void EnemyKindC::ctor() { state = kAppear; }
 
@@ -37,12 +36,7 @@ void EnemyKindC::cctor()
 void EnemyKindC::Start()
 {
     EnemyBase::Start();
-    params = paramList->ToFloatArray();
-    effectSpawner = FindSpawner(*this);
-    effectAttachment = FindHealth(*this);
-    if (!effectSpawner || !effectAttachment)
-        LogErrorInDevelopment(get_name() + " misses its EffectSpawner or EffectAttachment"_s);
-    LiftAboveGround(*this);
+    StartFighter(*this);
 }
 
 void EnemyKindC::Stun(float damage) { EnemyBase::Stun(damage); }
@@ -50,27 +44,7 @@ void EnemyKindC::Stun(float damage) { EnemyBase::Stun(damage); }
 void EnemyKindC::UpdateStun()
 {
     EnemyBase::UpdateStun();
-    if (stunned)
-    {
-        if (stateBeforeStun == -1 && (state == kWindUp || state == kAttack))
-        {
-            stateBeforeStun = state;
-            if (clipBeforeStun == -1)
-                clipBeforeStun = animator->GetLastPair();
-            if (state == kAttack)
-            {
-                hitDone = false;
-                ResetCounters();
-                loopCount += 1;
-                if (effectSpawner)
-                    effectSpawner->CancelShotObject();
-            }
-            state = kStunned;
-        }
-        PlayPendingStunClip(*this);
-        return;
-    }
-    RestoreAfterStun(*this, state);
+    UpdateFighterStun(*this);
 }
 
 bool EnemyKindC::TryRestart()
@@ -163,51 +137,12 @@ void EnemyKindC::Update()
 
 void EnemyKindC::PlaySteps(bool attack)
 {
-    const float delta = KeltoEngine::Time::get_deltaTime();
-    stepTimer += delta;
-    stateTimer += delta;
-    Ref<KeltoScriptArray> list = attack ? stepList2 : stepList1;
-    if (stepIndex >= list->get_length())
-        return;
-    if (stepPhase == 0)
-    {
-        stepEntry = KeltoScriptArray::From(list->get_Item(stepIndex).Get());
-        Ref<Array<float>> step = stepEntry->ToFloatArray();
-        const int32_t pair = static_cast<int32_t>(step[0]);
-        if (!attack)
-        {
-            step1 = step;
-            StartStepClip(*this, pair, step[1] <= 0.0f ? -1.0f : step[1], false);
-            stepPhase = 1;
-            return;
-        }
-        step2 = step;
-        const bool queued = animator->GetClipDuration(pair) >= params[kLoopTime] ||
-                            (stepIndex > 0 && static_cast<float>(lastStepClip) == step[0]);
-        StartStepClip(*this, pair, step[1], queued);
-        lastStepClip = pair;
-        stepPhase = 1;
-        if (pair == CharacterAnimatorB::Statics().pair0 && effectSpawner)
-        {
-            effectSpawner->Equip();
-            effectSpawner->DetachPart();
-        }
-        return;
-    }
-    if (stepPhase != 1)
+    if (!AdvanceFighterSteps(*this, attack, false))
         return;
     if (attack)
-    {
         RunAttackStep(step2);
-        return;
-    }
-    if (HoldAtFirstFrame(*this, step1, stepTimer))
-        return;
-    if (stepTimer < animator->GetClipDuration(static_cast<int32_t>(step1[0])))
-        return;
-    stepIndex += 1;
-    stepPhase = 0;
-    stepTimer = 0.0f;
+    else
+        RunWindUpStep(*this);
 }
 
 void EnemyKindC::RunAttackStep(const Ref<Array<float>>& step)

@@ -62,6 +62,17 @@ class EnemyKindC : public EnemyBase
         kStunned = 6,
     };
 
+    // Positions in params.
+    enum Params : int32_t
+    {
+        kAppearClip = 0,
+        kWalkSpeed = 2,
+        kWindUpTime = 3,
+        kLoopTime = 4,
+        kLoops = 5,
+        kExitSpeed = 7,
+    };
+
     void ctor();
     static void cctor();
 
@@ -74,16 +85,6 @@ class EnemyKindC : public EnemyBase
     KELTO_METHOD(public_virtual, void, Update, ());
 
 private:
-    // Positions in params.
-    enum Params : int32_t
-    {
-        kAppearClip = 0,
-        kWalkSpeed = 2,
-        kWindUpTime = 3,
-        kLoopTime = 4,
-        kLoops = 5,
-        kExitSpeed = 7,
-    };
     void PlaySteps(bool attack);
     void RunAttackStep(const Ref<Array<float>>& step);
 };
