@@ -4,6 +4,10 @@
 #include "Game/Battle/BattleControllerBase.h"
 #include "Game/Battle/ConstantVelocityMover.h"
 #include "Game/Battle/GaugeBar.h"
+#include "Game/Battle/LinkPrompt.h"
+#include "Game/Battle/PausePanel.h"
+#include "Game/Battle/RealtimeTimerPanel.h"
+#include "Game/Battle/Player/PlayerController.h"
 #include "Game/Battle/RendererBlink.h"
 
 namespace Game
@@ -16,5 +20,10 @@ void RegisterBattleClasses()
     GaugeBar::GetClass();
     RendererBlink::GetClass();
     ConstantVelocityMover::GetClass();
+    PausePanel::GetClass();
+    RealtimeTimerPanel::GetClass();
+    LinkPrompt::GetClass();
+    // The player folder has no list of its own yet.
+    PlayerController::GetClass();
 }
 } // namespace Game
