@@ -4,12 +4,6 @@
 
 namespace Game
 {
-void CharacterAnimatorB::cctor()
-{
-    Statics().pair0 = 0;
-    Statics().pair4 = 4;
-}
-
 void CharacterAnimatorB::InitHoldClips() { holdClips = Array<int32_t>::New({0, 1, 8, 9, 4, 5, 10, 11}); }
 
 void CharacterAnimatorB::InitLoopClips() { loopClips = Array<int32_t>::New({2, 3, 6, 7}); }

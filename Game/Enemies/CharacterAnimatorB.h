@@ -11,15 +11,8 @@ class CharacterAnimatorB : public CharacterAnimator
 
     // The pairs the enemy kinds compare their behaviour steps with: pair0
     // fires the weapon, pair4 re-prepares it.
-    struct StaticFields
-    {
-        KELTO_STATIC_FIELDS
-        KELTO_FIELD(public, int32_t, pair0);
-        KELTO_FIELD(public, int32_t, pair4);
-    };
-    KELTO_STATICS(StaticFields)
-
-    static void cctor();
+    static constexpr int32_t pair0 = 0;
+    static constexpr int32_t pair4 = 4;
 
     KELTO_METHOD(public_override, void, InitHoldClips, ());
     KELTO_METHOD(public_override, void, InitLoopClips, ());

@@ -94,7 +94,7 @@ bool AdvanceFighterSteps(Kind& kind, bool attack, bool prepareByMode)
                         (kind.stepIndex > 0 && static_cast<float>(kind.lastStepClip) == step[0]);
     EnemyKindSupport::StartStepClip(kind, pair, step[1], queued);
     kind.lastStepClip = pair;
-    if (step[0] == static_cast<float>(CharacterAnimatorB::Statics().pair0) && kind.effectSpawner)
+    if (step[0] == static_cast<float>(CharacterAnimatorB::pair0) && kind.effectSpawner)
     {
         EnemyKindSupport::PrepareWeapon(*kind.effectSpawner, prepareByMode);
         kind.effectSpawner->DetachPart();

@@ -167,7 +167,7 @@ void EnemyKindA::MoveOn()
 
 bool EnemyKindA::IsFiringStep(const Ref<Array<float>>& step) const
 {
-    return step[0] == static_cast<float>(CharacterAnimatorB::Statics().pair0);
+    return step[0] == static_cast<float>(CharacterAnimatorB::pair0);
 }
 
 void EnemyKindA::PlaySteps(bool attack)
@@ -213,7 +213,7 @@ void EnemyKindA::RunAttackStep(const Ref<Array<float>>& step)
     }
     else
     {
-        if (pair == CharacterAnimatorB::Statics().pair4 && effectSpawner)
+        if (pair == CharacterAnimatorB::pair4 && effectSpawner)
             PrepareWeapon(*effectSpawner, true);
         stepIndex += 1;
         stepPhase = 0;

@@ -150,7 +150,7 @@ void EnemyKindC::RunAttackStep(const Ref<Array<float>>& step)
     const int32_t pair = static_cast<int32_t>(step[0]);
     if (HoldAtFirstFrame(*this, step, stepTimer))
         return;
-    if (step[0] == static_cast<float>(CharacterAnimatorB::Statics().pair0) && !hitDone && stepTimer >= step[3])
+    if (step[0] == static_cast<float>(CharacterAnimatorB::pair0) && !hitDone && stepTimer >= step[3])
     {
         hitDone = true;
         if (effectSpawner)
@@ -164,7 +164,7 @@ void EnemyKindC::RunAttackStep(const Ref<Array<float>>& step)
     }
     if (stepTimer < animator->GetClipDuration(pair))
         return;
-    if (pair == CharacterAnimatorB::Statics().pair4 && effectSpawner)
+    if (pair == CharacterAnimatorB::pair4 && effectSpawner)
         effectSpawner->Equip();
     stepIndex += 1;
     stepPhase = 0;

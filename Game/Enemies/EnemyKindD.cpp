@@ -179,7 +179,7 @@ void EnemyKindD::PlaySteps()
     }
     if (stepTimer < animator->GetClipDuration(static_cast<int32_t>(step1[0])))
         return;
-    if (static_cast<int32_t>(step1[0]) == CharacterAnimatorB::Statics().pair4 && effectSpawner)
+    if (static_cast<int32_t>(step1[0]) == CharacterAnimatorB::pair4 && effectSpawner)
         effectSpawner->Equip();
     stepIndex += 1;
     stepPhase = 0;
