@@ -100,6 +100,19 @@ protected:
         m_Point = [kind]() { return kind->waypointId; };
         return kind;
     }
+    // The kind on body in group with the behaviour lists of its record's
+    // entry in the game data; started by the next frame.
+    template<class Kind>
+    Ref<Kind> EnemyFromRecord(const Ref<KeltoEngine::GameObject>& body, int32_t group, int32_t code)
+    {
+        Ref<Kind> kind = body->AddComponent<Kind>();
+        kind->spawnGroup = group;
+        kind->enemyCode = code;
+        kind->LoadRecord();
+        m_State = [kind]() { return kind->state; };
+        m_Point = [kind]() { return kind->waypointId; };
+        return kind;
+    }
     // Frames of kFrame until done (or seconds pass: a failure).
     void RunUntil(const std::function<bool()>& done, float seconds);
     void RunFor(float seconds);
