@@ -1,6 +1,5 @@
 #include "Game/Enemies/EnemiesClasses.h"
 
-#include "Game/Effects/Enemies/EffectAttachment.h"
 #include "Game/Effects/Enemies/EffectSpawner.h"
 #include "Game/Enemies/CharacterAnimator.h"
 #include "Game/Enemies/CharacterAnimatorA.h"
@@ -28,8 +27,7 @@ void RegisterEnemiesClasses()
     EnemyKindA::GetClass();
     EnemyKindC::GetClass();
     EnemyKindD::GetClass();
-    // Declared here ahead of their own work: the kinds look them up by name.
+    // Declared here ahead of its own work: the kinds look it up by name.
     EffectSpawner::GetClass();
-    EffectAttachment::GetClass();
 }
 } // namespace Game

@@ -7,16 +7,28 @@
 #include "Game/Menus/Battle/PanelTwinA.h"
 #include "Game/Menus/Battle/PanelTwinB.h"
 #include "Game/Menus/BlinkFadeSequence.h"
+#include "Game/Menus/BottomBarMenu.h"
 #include "Game/Menus/ComponentSelfRemover.h"
+#include "Game/Menus/GuiLine.h"
 #include "Game/Menus/LevelLoaders.h"
+#include "Game/Menus/LevelMenuF.h"
 #include "Game/Menus/LevelMenuG.h"
+#include "Game/Menus/OnGuiDialog.h"
+#include "Game/Menus/OptionsMenu.h"
+#include "Game/Menus/QuitMenuScreen.h"
+#include "Game/Menus/PlayAreaLimits.h"
 #include "Game/Menus/RandomTipPanel.h"
 #include "Game/Menus/RowStackLayout.h"
+#include "Game/Menus/SceneEntry.h"
+#include "Game/Menus/SceneGridMenu.h"
+#include "Game/Menus/SceneRowMenu.h"
 #include "Game/Menus/SmallMenuScripts.h"
 #include "Game/Menus/Shop/ShopItemButton.h"
 #include "Game/Menus/Shop/ShopListMenu.h"
 #include "Game/Menus/SplashLoader.h"
+#include "Game/Menus/ViewModeScreen.h"
 #include "Game/Menus/Title/TitleMenu.h"
+#include "Game/Menus/TouchButtonPanels.h"
 
 namespace Game
 {
@@ -37,6 +49,21 @@ void RegisterMenusClasses()
     ShopItemButton::GetClass();
     ShopListMenu::GetClass();
     Menus::SelfRemover::GetClass();
+    OptionsMenu::GetClass();
+    SceneEntry::GetClass();
+    SceneGridMenu::GetClass();
+    SceneRowMenu::GetClass();
+    GuiLine::GetClass();
+    OnGuiDialog::GetClass();
+    QuitMenuScreen::GetClass();
+    TouchButtonPanel::GetClass();
+    TouchButtonPanelC::GetClass();
+    TouchButtonPanelA::GetClass();
+    TouchButtonPanelB::GetClass();
+    LevelMenuF::GetClass();
+    PlayAreaLimits::GetClass();
+    ViewModeScreen::GetClass();
+    BottomBarMenu::GetClass();
     LevelMenuG::GetClass();
     TitleMenu::GetClass();
     PanelTwinA::GetClass();

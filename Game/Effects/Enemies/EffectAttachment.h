@@ -2,7 +2,8 @@
 // Game.EffectAttachment: an enemy's health, hit reaction and death.
 // Declared ahead of its own work with its fields and only what the hit
 // scripts and the enemy kinds call; each call raises NotImplementedException
-// until its own work completes it. The two partner types it keeps are plain components here.
+// until its own work completes it. The two partner types it keeps are plain
+// components here.
 
 #include "ScriptingApi/Core/ScriptBehaviour.h"
 #include "ScriptingApi/Math/Color.h"
