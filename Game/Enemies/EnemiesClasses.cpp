@@ -1,10 +1,14 @@
 #include "Game/Enemies/EnemiesClasses.h"
 
+#include "Game/Effects/Enemies/EffectSpawner.h"
 #include "Game/Enemies/CharacterAnimator.h"
 #include "Game/Enemies/CharacterAnimatorA.h"
 #include "Game/Enemies/CharacterAnimatorB.h"
 #include "Game/Enemies/CharacterAnimatorC.h"
 #include "Game/Enemies/EnemyBase.h"
+#include "Game/Enemies/EnemyKindA.h"
+#include "Game/Enemies/EnemyKindC.h"
+#include "Game/Enemies/EnemyKindD.h"
 #include "Game/Enemies/SpawnPoint.h"
 #include "Game/Enemies/TargetMarkers.h"
 
@@ -20,5 +24,10 @@ void RegisterEnemiesClasses()
     CharacterAnimatorC::GetClass();
     EnemyBase::GetClass();
     TargetMarkers::GetClass();
+    EnemyKindA::GetClass();
+    EnemyKindC::GetClass();
+    EnemyKindD::GetClass();
+    // Declared here ahead of its own work: the kinds look it up by name.
+    EffectSpawner::GetClass();
 }
 } // namespace Game

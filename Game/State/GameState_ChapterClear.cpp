@@ -3,6 +3,7 @@
 // chapters of modes 0 and 2 that the total rating opens, and the links
 // between mode-2 and mode-0 chapters.
 #include "Game/State/GameState.h"
+#include "Game/State/GameState_ChapterSections.h"
 
 #include "Game/Data/GameData.h"
 
@@ -13,9 +14,7 @@ namespace
 using Ints = Array<int32_t>;
 
 constexpr int32_t kNone = -1;
-constexpr int32_t kOpen = 1;
-constexpr int32_t kFlagsSection = 1;
-constexpr int32_t kRecordsSection = 2;
+using namespace ChapterSections;
 
 // The report's elements: the chapter opened in modes 0, 1 and 2, then
 // whether a finished mode-0 chapter has a chapter after it.

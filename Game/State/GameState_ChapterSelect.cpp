@@ -1,6 +1,7 @@
 // GameState's helpers of the chapter select screen: the once-a-run opening
 // of chapters by total rating, the daily draw's period test, and the banner.
 #include "Game/State/GameState.h"
+#include "Game/State/GameState_ChapterSections.h"
 
 #include "Game/Data/GameData.h"
 #include "Game/SceneUtilities/Ads/BannerAdController.h"
@@ -21,9 +22,7 @@ namespace
 {
 using Ints = Array<int32_t>;
 
-constexpr int32_t kOpen = 1;
-constexpr int32_t kFlagsSection = 1;
-constexpr int32_t kRecordsSection = 2;
+using namespace ChapterSections;
 constexpr int32_t kTaken = 1;
 
 // Opens every closed chapter of the mode the total meets; whether one opened.

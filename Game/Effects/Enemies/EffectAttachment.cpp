@@ -11,6 +11,10 @@
 namespace Game
 {
 float EffectAttachment::GetHealth() { NotBuilt("EffectAttachment::GetHealth"); }
+void EffectAttachment::SetHealth(float) { NotBuilt("EffectAttachment::SetHealth"); }
+int32_t EffectAttachment::GetAttack() { NotBuilt("EffectAttachment::GetAttack"); }
+void EffectAttachment::ResetDamageTaken() { NotBuilt("EffectAttachment::ResetDamageTaken"); }
+bool EffectAttachment::IsThresholdReached() { NotBuilt("EffectAttachment::IsThresholdReached"); }
 bool EffectAttachment::TakeDamage(bool, bool, bool, bool, float) { NotBuilt("EffectAttachment::TakeDamage"); }
 void EffectAttachment::SetHitForce(float) { NotBuilt("EffectAttachment::SetHitForce"); }
 void EffectAttachment::SetHitRadius(float) { NotBuilt("EffectAttachment::SetHitRadius"); }

@@ -1,8 +1,9 @@
 #pragma once
 // Game.EffectAttachment: an enemy's health, hit reaction and death.
 // Declared ahead of its own work with its fields and only what the hit
-// scripts call; each call raises NotImplementedException until its own work
-// completes it. The two partner types it keeps are plain components here.
+// scripts and the enemy kinds call; each call raises NotImplementedException
+// until its own work completes it. The two partner types it keeps are plain
+// components here.
 
 #include "ScriptingApi/Core/ScriptBehaviour.h"
 #include "ScriptingApi/Math/Color.h"
@@ -58,6 +59,12 @@ public:
     KELTO_FIELD(public, float, deathElapsed);
 
     KELTO_METHOD(public_virtual, float, GetHealth, ());
+    // The enemy kinds: -1 once the enemy left alive, so it never counts twice.
+    KELTO_METHOD(public_virtual, void, SetHealth, (float value));
+    KELTO_METHOD(public_virtual, int32_t, GetAttack, ());
+    // Damage since the last reset, against damageThreshold.
+    KELTO_METHOD(public_virtual, void, ResetDamageTaken, ());
+    KELTO_METHOD(public_virtual, bool, IsThresholdReached, ());
     // True when this hit killed; the flags go to the kill report.
     KELTO_METHOD(public_virtual, bool, TakeDamage,
                  (bool flagA, bool flagB, bool flagC, bool flagD, float amount));
