@@ -2,11 +2,13 @@
 
 #include "Game/Battle/BattleClasses.h"
 #include "Game/Battle/Hits/HitsClasses.h"
+#include "Game/Battle/Player/PlayerClasses.h"
 #include "Game/Core/CoreClasses.h"
 #include "Game/Data/DataClasses.h"
 #include "Game/DataIO/DataIOClasses.h"
 #include "Game/Enemies/EnemiesClasses.h"
 #include "Game/Effects/Audio/AudioClasses.h"
+#include "Game/Effects/EffectsClasses.h"
 #include "Game/Effects/Records/RecordsClasses.h"
 #include "Game/Menus/MenusClasses.h"
 #include "Game/Plugins/PluginsClasses.h"
@@ -57,6 +59,8 @@ void RegisterGameClasses()
     RegisterAdsClasses();
     RegisterHitsClasses();
     RegisterBattleClasses();
+    RegisterPlayerClasses();
+    RegisterEffectsClasses();
     RegisterEnemiesClasses();
     RegisterMenusClasses();
 }

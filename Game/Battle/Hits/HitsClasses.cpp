@@ -3,6 +3,7 @@
 #include "Game/Battle/Hits/DebrisCapList.h"
 #include "Game/Battle/Hits/EffectCapList.h"
 #include "Game/Battle/Hits/ImpactCapList.h"
+#include "Game/Battle/Hits/ImpactEffects.h"
 #include "Game/Battle/Hits/MarkCapList.h"
 #include "Game/Battle/Hits/MarkGroupCapList.h"
 #include "Game/Battle/Hits/RespawnEntry.h"
@@ -20,5 +21,6 @@ void RegisterHitsClasses()
     MarkGroupCapList::GetClass();
     RespawnEntry::GetClass();
     RespawnQueue::GetClass();
+    ImpactEffects::GetClass();
 }
 } // namespace Game

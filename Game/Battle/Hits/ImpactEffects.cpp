@@ -1,0 +1,30 @@
+#include "Game/Battle/Hits/ImpactEffects.h"
+
+#include "Game/Battle/BattleController.h"
+#include "Game/Data/GameData.h"
+
+#include "Platform/Aotrun/ClassBuilder.h"
+
+namespace Game
+{
+void ImpactEffects::ctor()
+{
+    useSurfaceEffect1 = true;
+    useSurfaceEffect2 = true;
+    useSurfaceEffect3 = true;
+    useSurfaceEffect4 = true;
+    useMarks = true;
+    lobbedProjectileSpeed = 20.0f;
+    directProjectileSpeed = 76.0f;
+    secondaryShotEffects = Array<KeltoEngine::GameObject>::New(2);
+    minimumDamage = 10;
+    recordedTags = New<System::Collections::Generic::List<System::String>>();
+}
+
+float ImpactEffects::GetWeaponStat(int32_t row, int32_t item, int32_t column)
+{
+    return GameData::Statics().weaponStats[row][item][column];
+}
+} // namespace Game
+
+KELTO_REGISTER_CLASS(Game::ImpactEffects, "Assembly-CSharp", "Game", "ImpactEffects") {}

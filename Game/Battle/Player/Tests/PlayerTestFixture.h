@@ -1,0 +1,111 @@
+#pragma once
+// The player controller in-process on the battle scripts' engine: a player
+// rig built with the managed API (main and scope cameras, the five HUD
+// entries, ammo labels, weapon and scope pictures, message line and
+// picture, the reload indicator) on a player object that carries a
+// recording battle controller and the hit processing. The controller is
+// added to the inactive player object, its scene references are set, and
+// activating the object wakes it; the next frame starts it.
+//
+// Each test starts on the phone screen (1136 x 640) in language 0, game
+// mode 0, drag aiming at 50 % with the game data's weapon tables and a
+// profile whose slots hold main weapon 0, side weapon 0 and explosive 0,
+// all loaded.
+
+#include "Game/Battle/BattleControllerBase.h"
+#include "Game/Battle/Player/PlayerController.h"
+#include "Game/Battle/Tests/BattleTestFixture.h"
+#include "Game/Effects/AimRecoil.h"
+#include "Game/Effects/TextureIndexSetter.h"
+#include "Game/State/PlayerProfile.h"
+
+#include <string>
+#include <vector>
+
+namespace PlayerTestClasses
+{
+using namespace Aotrun;
+
+// Notes what the player asks of the battle flow.
+class BattleRecorder : public Game::BattleControllerBase
+{
+    KELTO_MANAGED_CLASS(BattleRecorder, Game::BattleControllerBase)
+    KELTO_METHOD(public_override, void, SetPaused, (bool pause));
+};
+
+// Notes each configuration the player hands over.
+class RecoilRecorder : public Game::AimRecoil
+{
+    KELTO_MANAGED_CLASS(RecoilRecorder, Game::AimRecoil)
+    KELTO_METHOD(public_override, void, Configure,
+                 (bool wide, bool aux, Ref<System::Object> holdTime, float kick, float jitter, float halfX,
+                  float halfY, float recoverySpeed));
+};
+
+// Notes the picture index asked for.
+class PictureRecorder : public Game::TextureIndexSetter
+{
+    KELTO_MANAGED_CLASS(PictureRecorder, Game::TextureIndexSetter)
+    KELTO_METHOD(public_override, void, SetTextureIndex, (int32_t index));
+};
+
+// A player controller that notes the sounds of its second list instead of
+// playing them.
+class SoundRecorder : public Game::PlayerController
+{
+    KELTO_MANAGED_CLASS(SoundRecorder, Game::PlayerController)
+    KELTO_METHOD(public_override, void, AddWeaponSound, (int32_t index));
+};
+
+// What the recorders saw, in order, since the test began.
+std::vector<std::string>& Calls();
+} // namespace PlayerTestClasses
+
+namespace PlayerTest
+{
+using namespace Aotrun;
+using SceneBehavioursTest::Show;
+
+inline bool Same(KeltoEngine::Vector2 a, KeltoEngine::Vector2 b) { return a.x == b.x && a.y == b.y; }
+
+// Which optional parts the rig gets.
+struct RigOptions
+{
+    bool scopeCamera = true;
+    bool recoil = false;
+    bool specialPicture = false;
+    // The controller is a SoundRecorder.
+    bool recordSounds = false;
+};
+
+class PlayerTest : public BattleTest::BattleTest
+{
+protected:
+    void SetUp() override;
+
+    // A screen whose layout is picked afresh.
+    static void SetLayoutScreen(int32_t width, int32_t height);
+    // Equipped items per slot (-1 empty) with these magazines and reserves.
+    void Equip(int32_t primary, int32_t secondary, int32_t special);
+    void Rounds(std::vector<int32_t> loaded, std::vector<int32_t> reserve);
+
+    // The rig with an inactive player object and its controller, scene
+    // references set; Wake activates it (Awake), Begin also runs the frame
+    // that starts it.
+    Ref<Game::PlayerController> Build(RigOptions options = {});
+    void Wake();
+    void Begin();
+
+    // A picture with a layout of that pivot; the layout is disabled so that
+    // the insets stay as the test sets them.
+    static Ref<KeltoEngine::GUITexture> LaidOut(const char* name, KeltoEngine::Rect inset, KeltoEngine::Vector2 pivot);
+    // The aim point of a view: its pixel-inset origin plus its layout pivot.
+    static KeltoEngine::Vector2 AimOf(const Ref<KeltoEngine::GUITexture>& view);
+    static KeltoEngine::Vector2 ScopeCentre(const Ref<KeltoEngine::Camera>& camera);
+
+    Ref<Game::PlayerController> m_Player;
+    Ref<KeltoEngine::GameObject> m_Object;
+    Ref<Game::PlayerProfile> m_Profile;
+    Ref<KeltoEngine::Camera> m_Main;
+};
+} // namespace PlayerTest

@@ -1,0 +1,17 @@
+#include "Game/Effects/SpriteSheetAnimator.h"
+
+#include "Platform/Aotrun/ClassBuilder.h"
+
+namespace Game
+{
+void SpriteSheetAnimator::ctor()
+{
+    columns = 4;
+    rows = 2;
+    useRealtime = true;
+    rate = 2.0f;
+    lastFrame = -1;
+}
+} // namespace Game
+
+KELTO_REGISTER_CLASS(Game::SpriteSheetAnimator, "Assembly-CSharp", "Game", "SpriteSheetAnimator") {}
