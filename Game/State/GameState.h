@@ -582,6 +582,10 @@ public:
     // that does not load.
     KELTO_METHOD(public_static, Ref<KeltoEngine::Texture2D>, LoadWeaponTexture, (int32_t slot));
     KELTO_METHOD(public_static, Ref<KeltoEngine::Texture2D>, LoadScopeTexture, (int32_t slot));
+    // In slot 1 this one item picture name is shown mirrored: the name with
+    // the suffix.
+    static constexpr const char* kMirroredSidePicture = "Side0";
+    static constexpr const char* kMirroredSuffix = "_L";
     // Settings element 0 is not 0.
     KELTO_METHOD(public_static, bool, IsPadAimMode, ());
     // The current mode's sensitivity percent / 10, truncated: 0 to 10.

@@ -20,9 +20,6 @@ constexpr int32_t kUnequipped = -1;
 constexpr int32_t kControlModeSetting = 0;
 constexpr int32_t kPadSensitivitySetting = 1;
 constexpr int32_t kDragSensitivitySetting = 6;
-// Slot 1 shows a mirrored picture for this one item picture name.
-constexpr const char* kMirroredSidePicture = "Side0";
-constexpr const char* kMirroredSuffix = "_L";
 
 Ref<Texture2D> LoadEquippedPicture(int32_t slot, int32_t column, bool mirrorRule)
 {
@@ -31,8 +28,8 @@ Ref<Texture2D> LoadEquippedPicture(int32_t slot, int32_t column, bool mirrorRule
         return nullptr;
     Ref<String> name = GameData::Statics().itemRecords[slot][item][column];
     Ref<String> path = String::New(GameData::kHudPictureFolder) + name;
-    if (mirrorRule && slot == 1 && name == String::New(kMirroredSidePicture))
-        path = path + String::New(kMirroredSuffix);
+    if (mirrorRule && slot == 1 && name == String::New(GameState::kMirroredSidePicture))
+        path = path + String::New(GameState::kMirroredSuffix);
     return As<Texture2D>(KeltoEngine::Resources::Load(path, TypeObjectOf<Texture2D>()));
 }
 } // namespace PlayerControls
@@ -51,8 +48,9 @@ bool GameState::IsPadAimMode() { return Statics().settings[PlayerControls::kCont
 
 int32_t GameState::GetSensitivityLevel()
 {
-    const int32_t percent =
-        Statics().settings[IsPadAimMode() ? PlayerControls::kPadSensitivitySetting : PlayerControls::kDragSensitivitySetting];
+    const int32_t setting =
+        IsPadAimMode() ? PlayerControls::kPadSensitivitySetting : PlayerControls::kDragSensitivitySetting;
+    const int32_t percent = Statics().settings[setting];
     return ToInt32(static_cast<float>(percent) / 10.0f);
 }
 } // namespace Game

@@ -3,6 +3,8 @@
 // and the build holds exactly those; the enemy template makes its 79 models;
 // the generated tone reads back its length.
 #include "Game/Battle/Dialogs/FadePanel.h"
+#include "Game/Battle/Player/PlayerController.h"
+#include "Game/State/GameState.h"
 #include "Game/Data/GameData.h"
 #include "Game/Toolkit/GuiElementLayout.h"
 #include "Game/Toolkit/GuiPalette.h"
@@ -268,6 +270,24 @@ TEST_F(GameContentTest, ThePanelTexturesAndTheTransparentShaderAreInTheBuild)
 // Every resource name of the item records loads its kind from its folder:
 // pictures as textures, effects as prefabs with a one-shot emitter, sounds
 // as clips; only the armour's HUD pictures are empty.
+TEST_F(GameContentTest, ThePlayersOwnPicturesLoad)
+{
+    const Game::GameData::StaticFields& s = Game::GameData::Statics();
+    const std::string hud = Game::GameData::kHudPictureFolder;
+    const std::string charge =
+        hud + s.itemRecords[0][Game::PlayerController::kChargeWeaponItem][s.colHudImage]->ToUtf8();
+    std::vector<std::string> paths = {hud + Game::GameState::kMirroredSidePicture + Game::GameState::kMirroredSuffix};
+    for (int k = 1; k < 4; ++k)
+        paths.push_back(charge + Game::PlayerController::kFrameSeparator + std::to_string(k));
+    for (const char* path : Game::PlayerController::kMessagePictures)
+        paths.push_back(path);
+    for (const std::string& path : paths)
+    {
+        Object* loaded = Resources().Load(path, ClassIDAssetTypeQuery(ClassID::Texture2D));
+        EXPECT_TRUE(loaded && loaded->GetClassID() == ClassID::Texture2D) << path;
+    }
+}
+
 TEST_F(GameContentTest, TheItemRecordsNamesLoadTheirResources)
 {
     const Game::GameData::StaticFields& s = Game::GameData::Statics();

@@ -9,6 +9,7 @@
 #include "Game/Tests/FadeLoadProbe.h"
 #include "Game/Tests/SplashProbe.h"
 #include "Game/Tests/AnimationProbes.h"
+#include "Game/Tests/PlayerHudProbe.h"
 
 #include "Game/GameImage.h"
 #include "Game/Toolkit/GuiPalette.h"
@@ -298,6 +299,7 @@ void RegisterGameImageWithTestKit()
             GUIWindowShowcase::GetClass();
             AuthorizationRequester::GetClass();
             AudioSceneProbe::GetClass();
+            PlayerHudProbe::GetClass();
             AudioLevelCheck::GetClass();
             FadeLoadProbe::GetClass();
             SplashProbe::GetClass();

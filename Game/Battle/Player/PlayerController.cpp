@@ -156,15 +156,9 @@ void PlayerController::ctor()
         "Weapon switch not available here",
         "The special weapon is locked",
     });
-    // Messages 0-2 all say that a weapon cannot be used: one picture.
-    messageImagePaths = PlayerCore::Texts({
-        "Messages/NoWeapon",
-        "Messages/NoWeapon",
-        "Messages/NoWeapon",
-        "Messages/NoSpecial",
-        "Messages/NoSwitch",
-        "Messages/SpecialLocked",
-    });
+    messageImagePaths = Array<String>::New(6);
+    for (int32_t i = 0; i < messageImagePaths->Length(); ++i)
+        messageImagePaths[i] = String::New(kMessagePictures[i]);
 }
 
 void PlayerController::cctor()
@@ -183,7 +177,8 @@ void PlayerController::Awake()
     // Awake runs before any layout's Start: make the screen's scale current.
     ScreenScale::Setup(ScreenFit::FitHeight);
     const float scale = ScreenScale::GetScale();
-    const float scaleMax = ScreenScale::GetReferenceHeight() < PlayerCore::kTabletReferenceHeight ? PlayerCore::kPhoneScaleMax : PlayerCore::kTabletScaleMax;
+    const bool phone = ScreenScale::GetReferenceHeight() < PlayerCore::kTabletReferenceHeight;
+    const float scaleMax = phone ? PlayerCore::kPhoneScaleMax : PlayerCore::kTabletScaleMax;
     padScaleMax = scaleMax;
     dragScaleMax = scaleMax;
     padScaleMin = PlayerCore::kScaleMin;

@@ -231,6 +231,12 @@ public:
     static constexpr const char* kAmmoSeparator = " / ";
     // Appended to a charge-weapon picture name before the frame number.
     static constexpr const char* kFrameSeparator = "_";
+    // The message pictures by message index; messages 0-2 all say that a
+    // weapon cannot be used and share one.
+    static constexpr const char* kMessagePictures[6] = {
+        "Messages/NoWeapon", "Messages/NoWeapon", "Messages/NoWeapon",
+        "Messages/NoSpecial", "Messages/NoSwitch", "Messages/SpecialLocked",
+    };
     // The charge weapon: item 19 of slot 0.
     static constexpr int32_t kChargeWeaponItem = 19;
 
@@ -246,7 +252,8 @@ public:
     KELTO_METHOD(public_virtual, void, ApplyControlSettings, ());
     KELTO_METHOD(public_virtual, KeltoEngine::Vector2, IntersectSegments,
                  (float x1, float y1, float x2, float y2, float x3, float y3, float x4, float y4));
-    KELTO_METHOD(public_virtual, KeltoEngine::Vector2, EdgeAimPoint, (KeltoEngine::Rect area, KeltoEngine::Vector2 point));
+    KELTO_METHOD(public_virtual, KeltoEngine::Vector2, EdgeAimPoint,
+                 (KeltoEngine::Rect area, KeltoEngine::Vector2 point));
     KELTO_METHOD(public_virtual, int32_t, GetWeaponSlot, ());
     KELTO_METHOD(public_virtual, void, ApplySelectedWeapon, ());
     KELTO_METHOD(public_virtual, Enumerator, SwitchWeaponRoutine, ());
@@ -263,7 +270,8 @@ public:
     KELTO_METHOD(public_virtual, bool, CanFire, ());
     KELTO_METHOD(public_virtual, bool, Fire, ());
     KELTO_METHOD(public_virtual, Ref<Array<int32_t>>, ShootRay,
-                 (int32_t weaponCode, float offsetX, float offsetY, float range, float pushForce, float penetration, float falloff));
+                 (int32_t weaponCode, float offsetX, float offsetY, float range, float pushForce, float penetration,
+                  float falloff));
     KELTO_METHOD(public_virtual, void, Launch, (bool direct, float range, float force, float power));
     KELTO_METHOD(public_virtual, void, ShowShotEffect, (float offsetX, float offsetY));
     KELTO_METHOD(public_virtual, void, HideWeaponView, ());
@@ -284,7 +292,8 @@ public:
     KELTO_METHOD(public_virtual, void, AimAt, (KeltoEngine::Vector2 point));
     // x into [bounds.x, bounds.width], y into [bounds.y, bounds.height]: the
     // width and height are the maxima, not sizes.
-    KELTO_METHOD(public_virtual, KeltoEngine::Vector2, ClampToRect, (KeltoEngine::Vector2 point, KeltoEngine::Rect bounds));
+    KELTO_METHOD(public_virtual, KeltoEngine::Vector2, ClampToRect,
+                 (KeltoEngine::Vector2 point, KeltoEngine::Rect bounds));
     KELTO_METHOD(public_virtual, void, AdvanceTimedTutorialStep, ());
     KELTO_METHOD(public_virtual, void, PullTrigger, ());
     KELTO_METHOD(public_virtual, void, PressReload, ());

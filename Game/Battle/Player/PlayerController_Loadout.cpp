@@ -107,7 +107,8 @@ void PlayerController::LoadWeaponPictures()
 void PlayerController::PrepareChargeWeapon()
 {
     weaponImageComponent = currentWeaponImage->GetComponent<GuiElementLayout>();
-    currentWeaponImage->set_pixelInset(Rect(PlayerLoadout::kChargeInsetX, PlayerLoadout::kChargeInsetY, PlayerLoadout::kChargeInsetWidth, PlayerLoadout::kChargeInsetHeight));
+    currentWeaponImage->set_pixelInset(Rect(PlayerLoadout::kChargeInsetX, PlayerLoadout::kChargeInsetY,
+                                            PlayerLoadout::kChargeInsetWidth, PlayerLoadout::kChargeInsetHeight));
     weaponImageComponent->pivotX = PlayerLoadout::kChargePivotX;
     weaponImageComponent->pivotY = PlayerLoadout::kChargePivotY;
     weaponImageComponent->Refresh();
@@ -152,7 +153,8 @@ void PlayerController::ApplySelectedWeapon()
         const int32_t s = GetWeaponSlot();
         shotParamA = PlayerLoadout::kShotRange;
         shotParamC = weaponCol5[s];
-        shotParamB = PlayerLoadout::kBasePush + PlayerLoadout::kExtraPush * KeltoEngine::Mathf::Clamp(shotParamC / PlayerLoadout::kFullPushPower, 0.0f, 1.0f);
+        const float share = KeltoEngine::Mathf::Clamp(shotParamC / PlayerLoadout::kFullPushPower, 0.0f, 1.0f);
+        shotParamB = PlayerLoadout::kBasePush + PlayerLoadout::kExtraPush * share;
         ApplyWeaponView();
         if (weaponRecoil)
         {

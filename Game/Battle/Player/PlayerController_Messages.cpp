@@ -61,7 +61,8 @@ void PlayerController::UpdateAmmoLabel(int32_t slot)
     }
     ammoTexts[slot]->set_text(String::Empty() + profile->loadedRounds[slot]);
     const bool ready =
-        specialWeaponEnabled && profile->equippedItems[slot] != PlayerMessages::kUnequipped && profile->loadedRounds[slot] > 0;
+        specialWeaponEnabled && profile->equippedItems[slot] != PlayerMessages::kUnequipped &&
+        profile->loadedRounds[slot] > 0;
     hudButtons[Statics().SPECIAL_BUTTON]->set_color(ready ? GuiPalette::Statics().tint0 : GuiPalette::Statics().tint5);
 }
 } // namespace Game

@@ -22,7 +22,10 @@ std::vector<std::string>& Calls()
     return s_Calls;
 }
 
-void BattleRecorder::SetPaused(bool pause) { Calls().push_back(std::string("SetPaused ") + (pause ? "true" : "false")); }
+void BattleRecorder::SetPaused(bool pause)
+{
+    Calls().push_back(std::string("SetPaused ") + (pause ? "true" : "false"));
+}
 
 void RecoilRecorder::Configure(bool wide, bool aux, Ref<System::Object> holdTime, float kick, float jitter,
                                float halfX, float halfY, float recoverySpeed)

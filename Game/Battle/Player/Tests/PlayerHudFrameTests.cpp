@@ -1,0 +1,77 @@
+// The player's HUD through the test player on llvmpipe, on the phone and
+// the tablet: a scope weapon in the primary slot shows the scope camera's
+// view inside its overlay over a target range, then the switch to the side
+// weapon shows that weapon's picture at the same aim, each frame against
+// its golden image.
+#include "Game/Tests/GameFrameRun.h"
+
+#include "Platform/ShellKit/Testing/GoldenFrame.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using GameFrameTest::FrameRun;
+using GameFrameTest::RunGameFrames;
+
+namespace
+{
+// Until the per-frame input lands the player's update raises, naming
+// itself; nothing else may.
+bool OnlyTheUpdateRaises(const std::string& output)
+{
+    size_t at = 0;
+    while ((at = output.find("Exception", at)) != std::string::npos)
+    {
+        const size_t lineStart = output.rfind('\n', at) + 1;
+        const std::string line = output.substr(lineStart, output.find('\n', at) - lineStart);
+        if (line.find("NotImplementedException") == std::string::npos ||
+            line.find("PlayerController::Update") == std::string::npos)
+            return false;
+        at += 9;
+    }
+    return true;
+}
+} // namespace
+
+TEST(PlayerHudFrames, TheScopeViewAndThePlainViewOnPhoneAndTablet)
+{
+    const std::string content = KELTO_CONTENT_FOLDER;
+    const std::string tests = KELTO_GAME_TESTS_FOLDER;
+    const struct
+    {
+        const char* screen;
+        const char* scope;
+        const char* plain;
+    } layouts[] = {
+        {"320x568@2", "/Golden/PlayerHudPhoneScope.png", "/Golden/PlayerHudPhonePlain.png"},
+        {"768x1024@1", "/Golden/PlayerHudTabletScope.png", "/Golden/PlayerHudTabletPlain.png"},
+    };
+    for (const auto& layout : layouts)
+    {
+        SCOPED_TRACE(layout.screen);
+        std::vector<ShellKit::FrameImage> frames;
+        std::string output;
+        // The probe aims at the centre in its first update and switches in its
+        // sixth: captured frames 2 and 7 show the two views at rest.
+        const FrameRun run = RunGameFrames({content + "/Builtin/DefaultResources.json", content + "/Game/Items.json",
+                                            tests + "/Data/PlayerHudScene.json"},
+                                           layout.screen, 10, "", {2, 7}, frames, output);
+        ASSERT_NE(run, FrameRun::BuildFailed) << output;
+        ASSERT_NE(run, FrameRun::Unreadable) << output;
+        if (run == FrameRun::NoFrame)
+        {
+            if (ShellKit::IsCiRun())
+                FAIL() << "no frames written:\n" << output;
+            GTEST_SKIP() << "no frames written (no EGL context here?):\n" << output;
+        }
+        EXPECT_NE(output.find("PlayerHudProbe: started: weapon 2, scope True, ammo 10 / 40"), std::string::npos)
+            << output;
+        EXPECT_NE(output.find("PlayerHudProbe: switched: weapon 3, scope False, ammo 15 / 45"), std::string::npos)
+            << output;
+        EXPECT_TRUE(OnlyTheUpdateRaises(output)) << output;
+        ASSERT_EQ(frames.size(), 2u);
+        EXPECT_TRUE(ShellKit::MatchesGoldenFrame(frames[0], tests + layout.scope, 2));
+        EXPECT_TRUE(ShellKit::MatchesGoldenFrame(frames[1], tests + layout.plain, 2));
+    }
+}
