@@ -8,13 +8,9 @@
 // Main thread only.
 
 #include "ScriptingApi/Core/ScriptBehaviour.h"
+#include "ScriptingApi/Rendering/Texture.h"
 
 #include "Platform/Aotrun/Managed.h"
-
-namespace KeltoEngine
-{
-class Texture;
-}
 
 namespace Game
 {

@@ -226,6 +226,12 @@ TEST_F(GameContentTest, TheToolkitsFontsAndVirtualButtonAreTheManifests)
     EXPECT_STREQ(scalable->GetName(), Game::GuiElementLayout::kScalableFontName);
     // The virtual button whose release the toolkit counts is the manifest's.
     EXPECT_EQ(manifest["virtualButton"].get<std::string>(), Game::GuiUtil::kReleaseButton);
+    // So is the special weapon's, and the input settings have it.
+    EXPECT_EQ(manifest["specialButton"].get<std::string>(), Game::PlayerController::kSpecialButtonName);
+    std::string settings;
+    ASSERT_TRUE(ReadTextFile(kContent + "/Settings.json", settings));
+    EXPECT_NE(settings.find(std::string("\"m_Name\": \"") + Game::PlayerController::kSpecialButtonName + "\""),
+              std::string::npos);
 }
 
 // Every enemy prefab name of the game's data tables loads a model from the

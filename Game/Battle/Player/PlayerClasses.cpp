@@ -1,6 +1,7 @@
 #include "Game/Battle/Player/PlayerClasses.h"
 
 #include "Game/Battle/Player/PlayerController.h"
+#include "Game/Battle/Player/ScreenMarkers.h"
 
 namespace Game
 {
@@ -8,5 +9,6 @@ namespace Game
 void RegisterPlayerClasses()
 {
     PlayerController::GetClass();
+    ScreenMarkers::GetClass();
 }
 } // namespace Game

@@ -303,16 +303,7 @@ void PlayerController::UpdateAutomaticFlag()
 }
 
 // Not built yet: each raises, naming itself.
-Vector2 PlayerController::IntersectSegments(float, float, float, float, float, float, float, float)
-{
-    NotBuilt("PlayerController::IntersectSegments");
-}
-Vector2 PlayerController::EdgeAimPoint(KeltoEngine::Rect, Vector2) { NotBuilt("PlayerController::EdgeAimPoint"); }
 Enumerator PlayerController::SwitchWeaponRoutine() { NotBuilt("PlayerController::SwitchWeaponRoutine"); }
-void PlayerController::ReleaseAim() { NotBuilt("PlayerController::ReleaseAim"); }
-void PlayerController::ReleaseFire() { NotBuilt("PlayerController::ReleaseFire"); }
-void PlayerController::Update() { NotBuilt("PlayerController::Update"); }
-float PlayerController::GetSwipeFactor() { NotBuilt("PlayerController::GetSwipeFactor"); }
 int32_t PlayerController::RefillAmmo() { NotBuilt("PlayerController::RefillAmmo"); }
 Enumerator PlayerController::ReloadRoutine() { NotBuilt("PlayerController::ReloadRoutine"); }
 bool PlayerController::CanFire() { NotBuilt("PlayerController::CanFire"); }
@@ -323,14 +314,8 @@ Ref<Array<int32_t>> PlayerController::ShootRay(int32_t, float, float, float, flo
 }
 void PlayerController::Launch(bool, float, float, float) { NotBuilt("PlayerController::Launch"); }
 void PlayerController::ShowShotEffect(float, float) { NotBuilt("PlayerController::ShowShotEffect"); }
-void PlayerController::AdvanceTimedTutorialStep() { NotBuilt("PlayerController::AdvanceTimedTutorialStep"); }
-void PlayerController::PullTrigger() { NotBuilt("PlayerController::PullTrigger"); }
-void PlayerController::PressReload() { NotBuilt("PlayerController::PressReload"); }
-void PlayerController::FireSpecial() { NotBuilt("PlayerController::FireSpecial"); }
-void PlayerController::PressWeaponButton() { NotBuilt("PlayerController::PressWeaponButton"); }
 void PlayerController::RecordBestShotDefeats(int32_t) { NotBuilt("PlayerController::RecordBestShotDefeats"); }
 void PlayerController::CommitRunBest() { NotBuilt("PlayerController::CommitRunBest"); }
-int32_t PlayerController::GetAimSmoothingLevel() { NotBuilt("PlayerController::GetAimSmoothingLevel"); }
 } // namespace Game
 
 KELTO_REGISTER_CLASS(Game::PlayerController, "Assembly-CSharp", "Game", "PlayerController") {}

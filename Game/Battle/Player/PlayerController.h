@@ -28,6 +28,7 @@
 #include "Game/Toolkit/TouchButton.h"
 
 #include "ScriptingApi/Core/ScriptBehaviour.h"
+#include "ScriptingApi/Input/Touch.h"
 #include "ScriptingApi/Math/Rect.h"
 #include "ScriptingApi/Math/Vector2.h"
 #include "ScriptingApi/Rendering/Texture2D.h"
@@ -237,6 +238,9 @@ public:
         "Messages/NoWeapon", "Messages/NoWeapon", "Messages/NoWeapon",
         "Messages/NoSpecial", "Messages/NoSwitch", "Messages/SpecialLocked",
     };
+    // The input settings' virtual button of the special weapon (editor
+    // platforms only).
+    static constexpr const char* kSpecialButtonName = "Special";
     // The charge weapon: item 19 of slot 0.
     static constexpr int32_t kChargeWeaponItem = 19;
 
@@ -328,5 +332,17 @@ private:
                                            const Ref<GuiElementLayout>& layout);
     // The tutorial step; a scene without a battle controller has none (19).
     int32_t TutorialStep();
+    // The frame update's steps (_Input, _Keys).
+    void HandleTouches();
+    void HandleTouch(KeltoEngine::Touch touch);
+    void DragStep(KeltoEngine::Vector2 point);
+    // Touch-pad aiming at point, through the smoothing dead zone.
+    void PadAim(KeltoEngine::Vector2 point, bool began);
+    void HandleKeys();
+    void StepChargeAnimation(float dt);
+    // The special weapon by its button or key: message 5 while it is off,
+    // message 3 without an item or rounds, else it fires (_Buttons).
+    bool IsSpecialWeaponReady();
+    void UseSpecialWeapon();
 };
 } // namespace Game

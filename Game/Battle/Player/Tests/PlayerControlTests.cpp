@@ -22,13 +22,6 @@ using Game::PlayerController;
 using KeltoEngine::Rect;
 using KeltoEngine::Vector2;
 
-std::string Point(Vector2 v)
-{
-    char text[64];
-    std::snprintf(text, sizeof text, "(%.2f, %.2f)", v.x, v.y);
-    return text;
-}
-
 std::string Box(Rect r)
 {
     char text[96];
@@ -195,7 +188,7 @@ TEST_F(PlayerControlTest, MessagesShowAsTextOrAsOneSharedPicture)
 
 TEST_F(PlayerControlTest, AMessageAskedEveryFramePlaysItsSoundOnce)
 {
-    Ref<PlayerController> player = Build({.recordSounds = true});
+    Ref<PlayerController> player = Build({.recordActions = true});
     Begin();
     for (int32_t frame = 0; frame < 10; ++frame)
     {

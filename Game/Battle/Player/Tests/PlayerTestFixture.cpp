@@ -12,6 +12,7 @@
 #include "Platform/Aotrun/ClassBuilder.h"
 #include "Platform/Aotrun/System/Convert.h"
 
+#include <cstdio>
 #include <sstream>
 
 namespace PlayerTestClasses
@@ -37,12 +38,32 @@ void RecoilRecorder::Configure(bool wide, bool aux, Ref<System::Object> holdTime
 }
 
 void PictureRecorder::SetTextureIndex(int32_t index) { Calls().push_back("SetTextureIndex " + std::to_string(index)); }
-void SoundRecorder::AddWeaponSound(int32_t index) { Calls().push_back("AddWeaponSound " + std::to_string(index)); }
+void BattleRecorder::OnMenuKey(bool down) { Calls().push_back(std::string("OnMenuKey ") + (down ? "true" : "false")); }
+
+void ActionRecorder::AddWeaponSound(int32_t index) { Calls().push_back("AddWeaponSound " + std::to_string(index)); }
+
+bool ActionRecorder::Fire()
+{
+    Calls().push_back("Fire " + std::to_string(selectedWeaponButton));
+    return true;
+}
+
+Enumerator ActionRecorder::ReloadRoutine()
+{
+    Calls().push_back("ReloadRoutine");
+    co_return;
+}
+
+Enumerator ActionRecorder::SwitchWeaponRoutine()
+{
+    Calls().push_back("SwitchWeaponRoutine");
+    co_return;
+}
 } // namespace PlayerTestClasses
 
 KELTO_REGISTER_CLASS(PlayerTestClasses::BattleRecorder, "Assembly-CSharp", "Game.Tests", "BattleRecorder") {}
 KELTO_REGISTER_CLASS(PlayerTestClasses::RecoilRecorder, "Assembly-CSharp", "Game.Tests", "RecoilRecorder") {}
-KELTO_REGISTER_CLASS(PlayerTestClasses::SoundRecorder, "Assembly-CSharp", "Game.Tests", "SoundRecorder") {}
+KELTO_REGISTER_CLASS(PlayerTestClasses::ActionRecorder, "Assembly-CSharp", "Game.Tests", "ActionRecorder") {}
 KELTO_REGISTER_CLASS(PlayerTestClasses::PictureRecorder, "Assembly-CSharp", "Game.Tests", "PictureRecorder") {}
 
 namespace PlayerTest
@@ -104,11 +125,12 @@ Ref<PlayerController> PlayerTest::Build(RigOptions options)
 {
     m_Object = NewObject("Player", Vector3(0, 0, 0), {});
     m_Object->SetActive(false);
-    m_Object->AddComponent<PlayerTestClasses::BattleRecorder>();
+    if (options.battle)
+        m_Object->AddComponent<PlayerTestClasses::BattleRecorder>();
     m_Object->AddComponent<Game::ImpactEffects>();
     if (options.recoil)
         m_Object->AddComponent<PlayerTestClasses::RecoilRecorder>();
-    m_Player = options.recordSounds ? Ref<PlayerController>(m_Object->AddComponent<PlayerTestClasses::SoundRecorder>())
+    m_Player = options.recordActions ? Ref<PlayerController>(m_Object->AddComponent<PlayerTestClasses::ActionRecorder>())
                                     : m_Object->AddComponent<PlayerController>();
     PlayerController& p = *m_Player;
 
@@ -148,6 +170,25 @@ void PlayerTest::Begin()
 {
     Wake();
     Frame(kFrame, {});
+}
+
+void PlayerTest::Step(const std::vector<::ToolkitTest::FingerEvent>& events, float dt)
+{
+    Time().RunFrames(1, dt);
+    if (events.empty())
+        NextFrame();
+    else
+        TouchFrame(events);
+    m_Player->Update();
+}
+
+int32_t& PlayerTest::TutorialStep() { return m_Player->battleController->tutorialStep; }
+
+std::string Point(Vector2 v)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "(%.2f, %.2f)", v.x, v.y);
+    return text;
 }
 
 Vector2 PlayerTest::AimOf(const Ref<GUITexture>& view)

@@ -31,6 +31,7 @@ class BattleRecorder : public Game::BattleControllerBase
 {
     KELTO_MANAGED_CLASS(BattleRecorder, Game::BattleControllerBase)
     KELTO_METHOD(public_override, void, SetPaused, (bool pause));
+    KELTO_METHOD(public_override, void, OnMenuKey, (bool down));
 };
 
 // Notes each configuration the player hands over.
@@ -49,12 +50,16 @@ class PictureRecorder : public Game::TextureIndexSetter
     KELTO_METHOD(public_override, void, SetTextureIndex, (int32_t index));
 };
 
-// A player controller that notes the sounds of its second list instead of
-// playing them.
-class SoundRecorder : public Game::PlayerController
+// A player controller that notes its second list's sounds, its shots and
+// the starts of its reload and switch sequences instead of running them
+// (a shot leaves every time).
+class ActionRecorder : public Game::PlayerController
 {
-    KELTO_MANAGED_CLASS(SoundRecorder, Game::PlayerController)
+    KELTO_MANAGED_CLASS(ActionRecorder, Game::PlayerController)
     KELTO_METHOD(public_override, void, AddWeaponSound, (int32_t index));
+    KELTO_METHOD(public_override, bool, Fire, ());
+    KELTO_METHOD(public_override, Enumerator, ReloadRoutine, ());
+    KELTO_METHOD(public_override, Enumerator, SwitchWeaponRoutine, ());
 };
 
 // What the recorders saw, in order, since the test began.
@@ -67,6 +72,8 @@ using namespace Aotrun;
 using SceneBehavioursTest::Show;
 
 inline bool Same(KeltoEngine::Vector2 a, KeltoEngine::Vector2 b) { return a.x == b.x && a.y == b.y; }
+// "(x, y)" to two decimals.
+std::string Point(KeltoEngine::Vector2 v);
 
 // Which optional parts the rig gets.
 struct RigOptions
@@ -74,8 +81,10 @@ struct RigOptions
     bool scopeCamera = true;
     bool recoil = false;
     bool specialPicture = false;
-    // The controller is a SoundRecorder.
-    bool recordSounds = false;
+    // The controller is an ActionRecorder.
+    bool recordActions = false;
+    // The player object carries a (recording) battle controller.
+    bool battle = true;
 };
 
 class PlayerTest : public BattleTest::BattleTest
@@ -95,6 +104,11 @@ protected:
     Ref<Game::PlayerController> Build(RigOptions options = {});
     void Wake();
     void Begin();
+    // One frame of dt: the clock, the frame's touches (none: held fingers
+    // stay, stationary), then the controller's update.
+    void Step(const std::vector<::ToolkitTest::FingerEvent>& events, float dt = kFrame);
+    // The battle controller's tutorial step.
+    int32_t& TutorialStep();
 
     // A picture with a layout of that pivot; the layout is disabled so that
     // the insets stay as the test sets them.
