@@ -14,26 +14,6 @@
 using GameFrameTest::FrameRun;
 using GameFrameTest::RunGameFrames;
 
-namespace
-{
-// Until the per-frame input lands the player's update raises, naming
-// itself; nothing else may.
-bool OnlyTheUpdateRaises(const std::string& output)
-{
-    size_t at = 0;
-    while ((at = output.find("Exception", at)) != std::string::npos)
-    {
-        const size_t lineStart = output.rfind('\n', at) + 1;
-        const std::string line = output.substr(lineStart, output.find('\n', at) - lineStart);
-        if (line.find("NotImplementedException") == std::string::npos ||
-            line.find("PlayerController::Update") == std::string::npos)
-            return false;
-        at += 9;
-    }
-    return true;
-}
-} // namespace
-
 TEST(PlayerHudFrames, TheScopeViewAndThePlainViewOnPhoneAndTablet)
 {
     const std::string content = KELTO_CONTENT_FOLDER;
@@ -69,7 +49,7 @@ TEST(PlayerHudFrames, TheScopeViewAndThePlainViewOnPhoneAndTablet)
             << output;
         EXPECT_NE(output.find("PlayerHudProbe: switched: weapon 3, scope False, ammo 15 / 45"), std::string::npos)
             << output;
-        EXPECT_TRUE(OnlyTheUpdateRaises(output)) << output;
+        EXPECT_EQ(output.find("Exception"), std::string::npos) << output;
         ASSERT_EQ(frames.size(), 2u);
         EXPECT_TRUE(ShellKit::MatchesGoldenFrame(frames[0], tests + layout.scope, 2));
         EXPECT_TRUE(ShellKit::MatchesGoldenFrame(frames[1], tests + layout.plain, 2));
