@@ -1,5 +1,7 @@
 #include "Game/Effects/SpriteSheetAnimator.h"
 
+#include "Game/Core/NotBuilt.h"
+
 #include "Platform/Aotrun/ClassBuilder.h"
 
 namespace Game
@@ -12,6 +14,9 @@ void SpriteSheetAnimator::ctor()
     rate = 2.0f;
     lastFrame = -1;
 }
+
+// Not built yet: raises, naming itself.
+void SpriteSheetAnimator::PlayRealtime(float) { NotBuilt("SpriteSheetAnimator::PlayRealtime"); }
 } // namespace Game
 
 KELTO_REGISTER_CLASS(Game::SpriteSheetAnimator, "Assembly-CSharp", "Game", "SpriteSheetAnimator") {}

@@ -3,8 +3,9 @@
 // renderer's material, once in real time (then its object is deactivated)
 // or looping in game time.
 //
-// Declared ahead of its own work: its fields so far (the player only keeps
-// a reference to the reload indicator's animator).
+// Declared ahead of its own work: its fields, and PlayRealtime (the
+// player's reload plays the reload indicator's sheet), which raises
+// NotImplementedException until built.
 //
 // Main thread only.
 
@@ -30,5 +31,9 @@ public:
     KELTO_FIELD(public, float, lastRealtime);
 
     void ctor();
+
+    // One pass of the sheet over duration seconds of scaled real time, then
+    // its object is deactivated.
+    KELTO_METHOD(public_virtual, void, PlayRealtime, (float duration));
 };
 } // namespace Game

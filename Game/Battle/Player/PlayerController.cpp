@@ -153,7 +153,7 @@ void PlayerController::ctor()
         "The other weapon is out of ammo",
         "Out of ammo: switching weapon",
         "No special weapon ready",
-        "Weapon switch not available here",
+        "No weapon switch in this stage",
         "The special weapon is locked",
     });
     messageImagePaths = Array<String>::New(6);
@@ -303,19 +303,12 @@ void PlayerController::UpdateAutomaticFlag()
 }
 
 // Not built yet: each raises, naming itself.
-Enumerator PlayerController::SwitchWeaponRoutine() { NotBuilt("PlayerController::SwitchWeaponRoutine"); }
-int32_t PlayerController::RefillAmmo() { NotBuilt("PlayerController::RefillAmmo"); }
-Enumerator PlayerController::ReloadRoutine() { NotBuilt("PlayerController::ReloadRoutine"); }
-bool PlayerController::CanFire() { NotBuilt("PlayerController::CanFire"); }
-bool PlayerController::Fire() { NotBuilt("PlayerController::Fire"); }
 Ref<Array<int32_t>> PlayerController::ShootRay(int32_t, float, float, float, float, float, float)
 {
     NotBuilt("PlayerController::ShootRay");
 }
 void PlayerController::Launch(bool, float, float, float) { NotBuilt("PlayerController::Launch"); }
 void PlayerController::ShowShotEffect(float, float) { NotBuilt("PlayerController::ShowShotEffect"); }
-void PlayerController::RecordBestShotDefeats(int32_t) { NotBuilt("PlayerController::RecordBestShotDefeats"); }
-void PlayerController::CommitRunBest() { NotBuilt("PlayerController::CommitRunBest"); }
 } // namespace Game
 
 KELTO_REGISTER_CLASS(Game::PlayerController, "Assembly-CSharp", "Game", "PlayerController") {}

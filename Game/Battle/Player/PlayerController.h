@@ -268,6 +268,9 @@ public:
     KELTO_METHOD(public_virtual, void, ReleaseFire, ());
     KELTO_METHOD(public_virtual, void, ResetAimSamples, ());
     KELTO_METHOD(public, void, Update, ());
+    // Clears specialOnly and cancelReload: the sequences stop with the
+    // component.
+    KELTO_METHOD(public, void, OnDisable, ());
     KELTO_METHOD(public_virtual, float, GetSwipeFactor, ());
     KELTO_METHOD(public_virtual, int32_t, RefillAmmo, ());
     KELTO_METHOD(public_virtual, Enumerator, ReloadRoutine, ());
@@ -344,5 +347,11 @@ private:
     // message 3 without an item or rounds, else it fires (_Buttons).
     bool IsSpecialWeaponReady();
     void UseSpecialWeapon();
+    // The shot's offset from the aim point: the recoil component's kick for
+    // the view's corner, (0, 0) without one (_Firing).
+    KeltoEngine::Vector2 ShotOffset();
+    // The bodies of the two sequences (_Sequences).
+    static Enumerator SwitchSequence(Ref<PlayerController> self);
+    static Enumerator ReloadSequence(Ref<PlayerController> self);
 };
 } // namespace Game

@@ -48,6 +48,58 @@ bool ActionRecorder::Fire()
     return true;
 }
 
+ShotSettings& Shots()
+{
+    static ShotSettings s_Shots;
+    return s_Shots;
+}
+
+Ref<Array<int32_t>> ShotRecorder::ShootRay(int32_t weaponCode, float offsetX, float offsetY, float, float, float,
+                                           float)
+{
+    std::ostringstream line;
+    line << "Ray " << weaponCode << " " << offsetX << " " << offsetY;
+    Calls().push_back(line.str());
+    return Array<int32_t>::New({Shots().rayHits, Shots().rayDefeats});
+}
+
+void ShotRecorder::Launch(bool direct, float, float, float)
+{
+    Calls().push_back(std::string("Launch ") + (direct ? "direct" : "lobbed"));
+}
+
+void ShotRecorder::ShowShotEffect(float offsetX, float offsetY)
+{
+    std::ostringstream line;
+    line << "Effect " << offsetX << " " << offsetY;
+    Calls().push_back(line.str());
+}
+
+Enumerator ShotRecorder::ReloadRoutine()
+{
+    if (!Shots().fakeSequences)
+        return PlayerController::ReloadRoutine();
+    Calls().push_back("ReloadRoutine");
+    return ActionRecorder::Nothing();
+}
+
+Enumerator ShotRecorder::SwitchWeaponRoutine()
+{
+    if (!Shots().fakeSequences)
+        return PlayerController::SwitchWeaponRoutine();
+    Calls().push_back("SwitchWeaponRoutine");
+    return ActionRecorder::Nothing();
+}
+
+void GaugeRecorder::PlayRealtime(float duration)
+{
+    std::ostringstream line;
+    line << "Gauge " << duration;
+    Calls().push_back(line.str());
+}
+
+Enumerator ActionRecorder::Nothing() { co_return; }
+
 Enumerator ActionRecorder::ReloadRoutine()
 {
     Calls().push_back("ReloadRoutine");
@@ -63,6 +115,8 @@ Enumerator ActionRecorder::SwitchWeaponRoutine()
 
 KELTO_REGISTER_CLASS(PlayerTestClasses::BattleRecorder, "Assembly-CSharp", "Game.Tests", "BattleRecorder") {}
 KELTO_REGISTER_CLASS(PlayerTestClasses::RecoilRecorder, "Assembly-CSharp", "Game.Tests", "RecoilRecorder") {}
+KELTO_REGISTER_CLASS(PlayerTestClasses::ShotRecorder, "Assembly-CSharp", "Game.Tests", "ShotRecorder") {}
+KELTO_REGISTER_CLASS(PlayerTestClasses::GaugeRecorder, "Assembly-CSharp", "Game.Tests", "GaugeRecorder") {}
 KELTO_REGISTER_CLASS(PlayerTestClasses::ActionRecorder, "Assembly-CSharp", "Game.Tests", "ActionRecorder") {}
 KELTO_REGISTER_CLASS(PlayerTestClasses::PictureRecorder, "Assembly-CSharp", "Game.Tests", "PictureRecorder") {}
 
@@ -92,6 +146,7 @@ void PlayerTest::SetUp()
 {
     BattleTest::SetUp();
     PlayerTestClasses::Calls().clear();
+    PlayerTestClasses::Shots() = {};
     SetScreen(1136, 640);
     GameState::StaticFields& state = GameState::Statics();
     state.languageIndex = 0;
@@ -130,8 +185,12 @@ Ref<PlayerController> PlayerTest::Build(RigOptions options)
     m_Object->AddComponent<Game::ImpactEffects>();
     if (options.recoil)
         m_Object->AddComponent<PlayerTestClasses::RecoilRecorder>();
-    m_Player = options.recordActions ? Ref<PlayerController>(m_Object->AddComponent<PlayerTestClasses::ActionRecorder>())
-                                    : m_Object->AddComponent<PlayerController>();
+    if (options.recordShots)
+        m_Player = m_Object->AddComponent<PlayerTestClasses::ShotRecorder>();
+    else if (options.recordActions)
+        m_Player = m_Object->AddComponent<PlayerTestClasses::ActionRecorder>();
+    else
+        m_Player = m_Object->AddComponent<PlayerController>();
     PlayerController& p = *m_Player;
 
     const Rect hud[] = {Rect(900, 40, 120, 120), Rect(760, 40, 96, 96), Rect(40, 520, 96, 64),
@@ -151,7 +210,7 @@ Ref<PlayerController> PlayerTest::Build(RigOptions options)
     p.messageText = MakeText("Message");
     p.messageImage = MakeTexture("Message Picture", Rect(368, 560, 400, 48));
     p.reloadIndicator = NewObject("Reload Gauge", Vector3(0, 0, 0), {});
-    p.reloadIndicator->AddComponent<Game::SpriteSheetAnimator>();
+    p.reloadIndicator->AddComponent<PlayerTestClasses::GaugeRecorder>();
     p.scopeAnchor = NewObject("Scope Anchor", Vector3(0, 1, 10), {});
     if (options.scopeCamera)
     {

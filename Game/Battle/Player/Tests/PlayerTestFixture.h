@@ -16,6 +16,7 @@
 #include "Game/Battle/Player/PlayerController.h"
 #include "Game/Battle/Tests/BattleTestFixture.h"
 #include "Game/Effects/AimRecoil.h"
+#include "Game/Effects/SpriteSheetAnimator.h"
 #include "Game/Effects/TextureIndexSetter.h"
 #include "Game/State/PlayerProfile.h"
 
@@ -60,6 +61,40 @@ class ActionRecorder : public Game::PlayerController
     KELTO_METHOD(public_override, bool, Fire, ());
     KELTO_METHOD(public_override, Enumerator, ReloadRoutine, ());
     KELTO_METHOD(public_override, Enumerator, SwitchWeaponRoutine, ());
+
+public:
+    // A sequence that ends at once.
+    static Enumerator Nothing();
+};
+
+// A player controller whose shots cast no rays: each ray, launch and shot
+// effect is noted (a ray reports rayHits hits and rayDefeats defeats), and
+// with fakeSequences its reload and switch starts are noted instead of run.
+class ShotRecorder : public Game::PlayerController
+{
+    KELTO_MANAGED_CLASS(ShotRecorder, Game::PlayerController)
+    KELTO_METHOD(public_override, Ref<Array<int32_t>>, ShootRay,
+                 (int32_t weaponCode, float offsetX, float offsetY, float range, float pushForce, float penetration,
+                  float falloff));
+    KELTO_METHOD(public_override, void, Launch, (bool direct, float range, float force, float power));
+    KELTO_METHOD(public_override, void, ShowShotEffect, (float offsetX, float offsetY));
+    KELTO_METHOD(public_override, Enumerator, ReloadRoutine, ());
+    KELTO_METHOD(public_override, Enumerator, SwitchWeaponRoutine, ());
+};
+
+struct ShotSettings
+{
+    int32_t rayHits = 1;
+    int32_t rayDefeats = 0;
+    bool fakeSequences = true;
+};
+ShotSettings& Shots();
+
+// Notes each pass of the reload gauge.
+class GaugeRecorder : public Game::SpriteSheetAnimator
+{
+    KELTO_MANAGED_CLASS(GaugeRecorder, Game::SpriteSheetAnimator)
+    KELTO_METHOD(public_override, void, PlayRealtime, (float duration));
 };
 
 // What the recorders saw, in order, since the test began.
@@ -85,6 +120,8 @@ struct RigOptions
     bool recordActions = false;
     // The player object carries a (recording) battle controller.
     bool battle = true;
+    // The controller is a ShotRecorder.
+    bool recordShots = false;
 };
 
 class PlayerTest : public BattleTest::BattleTest
