@@ -10,6 +10,7 @@
 #include "Game/Effects/Audio/AudioClasses.h"
 #include "Game/Effects/EffectsClasses.h"
 #include "Game/Effects/Records/RecordsClasses.h"
+#include "Game/Effects/Services/ServicesClasses.h"
 #include "Game/Menus/MenusClasses.h"
 #include "Game/Plugins/PluginsClasses.h"
 #include "Game/SceneControls/SceneControlsClasses.h"
@@ -56,11 +57,12 @@ void RegisterGameClasses()
     RegisterSessionClasses();
     RegisterRecordsClasses();
     RegisterGameAudioClasses();
+    RegisterEffectsClasses();
+    RegisterServicesClasses();
     RegisterAdsClasses();
     RegisterHitsClasses();
     RegisterBattleClasses();
     RegisterPlayerClasses();
-    RegisterEffectsClasses();
     RegisterEnemiesClasses();
     RegisterMenusClasses();
 }

@@ -87,6 +87,7 @@ void BattleController::CloseCurrentPanel() { NotBuilt("BattleController::CloseCu
 void BattleController::ShowPanel(int32_t) { NotBuilt("BattleController::ShowPanel"); }
 void BattleController::UpdateTutorial() { NotBuilt("BattleController::UpdateTutorial"); }
 void BattleController::FinishTutorial() { NotBuilt("BattleController::FinishTutorial"); }
+void BattleController::AdvanceTutorialStep() { NotBuilt("BattleController::AdvanceTutorialStep"); }
 void BattleController::Continue(bool) { NotBuilt("BattleController::Continue"); }
 void BattleController::StopContinueCountdown() { NotBuilt("BattleController::StopContinueCountdown"); }
 void BattleController::Defeat() { NotBuilt("BattleController::Defeat"); }

@@ -192,6 +192,8 @@ class BattleController : public BattleControllerBase
     KELTO_METHOD(public_virtual, void, ShowPanel, (int32_t index));
     KELTO_METHOD(public_virtual, void, UpdateTutorial, ());
     KELTO_METHOD(public_virtual, void, FinishTutorial, ());
+    // The tutorial's next step; the step prompts call it once dismissed.
+    KELTO_METHOD(public_virtual, void, AdvanceTutorialStep, ());
     KELTO_METHOD(public_virtual, void, Continue, (bool paid));
     KELTO_METHOD(public_virtual, void, StopContinueCountdown, ());
     KELTO_METHOD(public_virtual, void, Defeat, ());

@@ -15,4 +15,11 @@ inline void LogInDevelopment(Aotrun::Ref<System::String> text)
     if (KeltoEngine::Debug::get_isDebugBuild())
         KeltoEngine::Debug::Log(text);
 }
+
+// The same as an error line.
+inline void LogErrorInDevelopment(Aotrun::Ref<System::String> text)
+{
+    if (KeltoEngine::Debug::get_isDebugBuild())
+        KeltoEngine::Debug::LogError(text);
+}
 } // namespace Game

@@ -1,8 +1,9 @@
 #pragma once
-// The classes of Game/Effects (its subfolders list their own), one line
-// each in EffectsClasses.cpp.
+// The game's small effect and scene scripts: loggers, fades, scrollers,
+// lifetimes, switches, the time-scale toggle, the rotator and the tutorial
+// prompts.
 
 namespace Game
 {
 void RegisterEffectsClasses();
-} // namespace Game
+}

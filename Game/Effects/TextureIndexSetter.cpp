@@ -1,15 +1,16 @@
 #include "Game/Effects/TextureIndexSetter.h"
 
-#include "Game/Core/NotBuilt.h"
-
-#include "ScriptingApi/Rendering/Texture.h"
+#include "ScriptingApi/Text/GUIElement.h"
 
 #include "Platform/Aotrun/ClassBuilder.h"
 
 namespace Game
 {
-// Not built yet: raises, naming itself.
-void TextureIndexSetter::SetTextureIndex(int32_t) { NotBuilt("TextureIndexSetter::SetTextureIndex"); }
+void TextureIndexSetter::SetTextureIndex(int32_t index)
+{
+    if (index < textures->Length() && textures[index])
+        GetComponent<KeltoEngine::GUITexture>()->set_texture(textures[index]);
+}
 } // namespace Game
 
 KELTO_REGISTER_CLASS(Game::TextureIndexSetter, "Assembly-CSharp", "Game", "TextureIndexSetter") {}

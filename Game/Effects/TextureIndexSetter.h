@@ -1,16 +1,11 @@
 #pragma once
-// Game.TextureIndexSetter: shows one of its textures on its object's GUI
-// texture, by an index another script passes.
-//
-// Declared ahead of its own work: SetTextureIndex raises
-// NotImplementedException until built.
-//
+// Game.TextureIndexSetter: shows one of its textures, chosen by index by
+// another script, on its object's GUI texture; an index at or beyond the
+// length, or an unset element, changes nothing, a negative one raises.
 // Main thread only.
 
 #include "ScriptingApi/Core/ScriptBehaviour.h"
 #include "ScriptingApi/Rendering/Texture.h"
-
-#include "Platform/Aotrun/Managed.h"
 
 namespace Game
 {
@@ -20,9 +15,8 @@ class TextureIndexSetter : public KeltoEngine::ScriptBehaviour
 {
     KELTO_MANAGED_CLASS(TextureIndexSetter, KeltoEngine::ScriptBehaviour)
 
-public:
     KELTO_FIELD(public, Ref<Array<KeltoEngine::Texture>>, textures);
 
-    KELTO_METHOD(public_virtual, void, SetTextureIndex, (int32_t index));
+    KELTO_METHOD(public, void, SetTextureIndex, (int32_t index));
 };
 } // namespace Game

@@ -173,6 +173,7 @@ void GameState::Bootstrap()
     LogInDebug("GameState: starting"_s);
     s.instance = this;
     KeltoEngine::Application::set_runInBackground(false);
+    KeltoEngine::Application::set_targetFrameRate(60);
     Ref<KeltoEngine::GameObject> root = KeltoEngine::GameObject::FindWithTag(String::New(kPersistentTag));
     if (root)
         KeltoEngine::Object::DontDestroyOnLoad(root);

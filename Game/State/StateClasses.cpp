@@ -1,7 +1,6 @@
 #include "Game/State/StateClasses.h"
 
 #include "Game/Battle/Dialogs/FadePanel.h"
-#include "Game/Effects/Services/GameCenterManager.h"
 #include "Game/State/GameState.h"
 #include "Game/State/PlayerProfile.h"
 #include "Game/State/TargetFollower.h"
@@ -16,6 +15,5 @@ void RegisterStateClasses()
     // Declared for the state's fields; each moves to its own folder's list
     // when its folder gets one.
     FadePanel::GetClass();
-    GameCenterManager::GetClass();
 }
 } // namespace Game

@@ -19,7 +19,8 @@ using GameFrameTest::RunGameFrames;
 
 namespace
 {
-constexpr int kFadeFrames = 24;
+// At the 60 frames a second the game state paces the player at.
+constexpr int kFadeFrames = 48;
 
 // The largest difference of a colour channel between frame and base
 // darkened by coverage.

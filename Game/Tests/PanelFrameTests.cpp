@@ -19,12 +19,13 @@ TEST(GamePanelFrame, TapsReportTheirSlotsAndFramesMatchTheirGoldens)
     const std::string tests = KELTO_GAME_TESTS_FOLDER;
     std::vector<ShellKit::FrameImage> frames;
     std::string output;
-    // Frame 3: both panels at rest; frame 10: the context panel's middle
-    // button held (lighter).
+    // The game state paces the player at 60 frames a second. Frame 4: both
+    // panels at rest; frame 18: the context panel's middle button held
+    // (lighter).
     const FrameRun run = RunGameFrames({content + "/Builtin/DefaultResources.json", content + "/Game/Settings.json",
                                         content + "/Game/Scenes.json", content + "/Game/Resources.json",
                                         tests + "/Data/PanelScene.json"},
-                                       "320x568@2", 14, tests + "/Data/PanelTaps.jsonl", {3, 10}, frames, output);
+                                       "320x568@2", 28, tests + "/Data/PanelTaps.jsonl", {4, 18}, frames, output);
     ASSERT_NE(run, FrameRun::BuildFailed) << output;
     ASSERT_NE(run, FrameRun::Unreadable) << output;
     if (run == FrameRun::NoFrame)

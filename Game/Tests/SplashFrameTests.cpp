@@ -45,14 +45,15 @@ TEST(GameSplashFrames, ThePicturesPlayThenTheFadePanelCoversTheNextChange)
     const std::string content = KELTO_CONTENT_FOLDER;
     const std::string tests = KELTO_GAME_TESTS_FOLDER;
     std::vector<int> indices;
-    for (int i = 0; i < 70; ++i)
+    // Every other frame of the 60 a second the game state paces the player at.
+    for (int i = 0; i < 140; i += 2)
         indices.push_back(i);
     std::vector<ShellKit::FrameImage> frames;
     std::string output;
     const FrameRun run = RunGameFrames({content + "/Builtin/DefaultResources.json", content + "/Game/Items.json",
                                         content + "/Game/Resources.json", content + "/Game/Scenes.json",
                                         content + "/Game/Settings.json", tests + "/Data/SplashScene.json"},
-                                       "320x568@2", 100, "", indices, frames, output);
+                                       "320x568@2", 200, "", indices, frames, output);
     ASSERT_NE(run, FrameRun::BuildFailed) << output;
     ASSERT_NE(run, FrameRun::Unreadable) << output;
     if (run == FrameRun::NoFrame)

@@ -8,8 +8,10 @@
 #include "Game/Tests/AudioProbes.h"
 #include "Game/Tests/FadeLoadProbe.h"
 #include "Game/Tests/SplashProbe.h"
+#include "Game/Tests/TutorialProbe.h"
 #include "Game/Tests/AnimationProbes.h"
 #include "Game/Tests/PlayerHudProbe.h"
+#include "Game/Enemies/Tests/EnemyRouteProbe.h"
 
 #include "Game/GameImage.h"
 #include "Game/Toolkit/GuiPalette.h"
@@ -303,8 +305,10 @@ void RegisterGameImageWithTestKit()
             AudioLevelCheck::GetClass();
             FadeLoadProbe::GetClass();
             SplashProbe::GetClass();
+            TutorialProbe::GetClass();
             OfferProbe::GetClass();
             FighterProbe::GetClass();
+            EnemyRouteProbe::GetClass();
         });
     });
 }

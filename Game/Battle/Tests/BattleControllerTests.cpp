@@ -67,7 +67,7 @@ const std::map<std::string, int> kOperations = {
     {"AddBonusCount", 1}, {"FinishBattle", 1}, {"ReserveHeap", 1}, {"MarkPaused", 1}, {"MarkResumed", 1},
     {"RefreshTexts", 1}, {"SetupCaps", 1}, {"RestoreTimeScale", 1}, {"GetFactor", 1}, {"OpenFirstPanel", 1},
     {"CloseCurrentPanel", 1}, {"ShowPanel", 1}, {"UpdateTutorial", 1}, {"FinishTutorial", 1}, {"Continue", 1},
-    {"StopContinueCountdown", 1}, {"Defeat", 1},
+    {"StopContinueCountdown", 1}, {"Defeat", 1}, {"AdvanceTutorialStep", 1},
 };
 
 TEST_F(BattleControllerTest, EveryOperationIsRegisteredOnceAndRaisesUntilBuilt)

@@ -269,15 +269,20 @@ TEST_F(PlayerStartupTest, WithoutKindTwoCodeTwoIsPlainAndOnlyTheCurrentPictureLo
 TEST_F(PlayerStartupTest, TheSpecialButtonShowsTheSpecialWeaponsPicture)
 {
     // Explosives 0, 1 and 2 carry codes 0, 3 and 4.
-    const std::pair<int32_t, const char*> rows[] = {{0, nullptr}, {1, "SetTextureIndex 1"}, {2, "SetTextureIndex 2"}};
-    for (const auto& [item, call] : rows)
+    const std::pair<int32_t, int32_t> rows[] = {{0, -1}, {1, 1}, {2, 2}};
+    for (const auto& [item, picture] : rows)
     {
         SCOPED_TRACE(item);
-        PlayerTestClasses::Calls().clear();
         Equip(0, 0, item);
-        Build({.specialPicture = true});
+        Ref<PlayerController> player = Build({.specialPicture = true});
         Begin();
-        EXPECT_EQ(PlayerTestClasses::Calls(), call ? std::vector<std::string>{call} : std::vector<std::string>{});
+        Ref<KeltoEngine::Texture> shown = player->hudButtons[4]->get_texture();
+        Ref<Game::TextureIndexSetter> pictures =
+            player->hudButtons[4]->get_gameObject()->GetComponent<Game::TextureIndexSetter>();
+        if (picture < 0)
+            EXPECT_FALSE(shown) << "other codes leave the button as it is";
+        else
+            EXPECT_TRUE(shown == pictures->textures[picture]);
     }
 }
 

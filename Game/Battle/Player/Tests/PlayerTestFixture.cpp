@@ -37,7 +37,6 @@ void RecoilRecorder::Configure(bool wide, bool aux, Ref<System::Object> holdTime
     Calls().push_back(line.str());
 }
 
-void PictureRecorder::SetTextureIndex(int32_t index) { Calls().push_back("SetTextureIndex " + std::to_string(index)); }
 void BattleRecorder::OnMenuKey(bool down) { Calls().push_back(std::string("OnMenuKey ") + (down ? "true" : "false")); }
 
 void ActionRecorder::AddWeaponSound(int32_t index) { Calls().push_back("AddWeaponSound " + std::to_string(index)); }
@@ -118,7 +117,6 @@ KELTO_REGISTER_CLASS(PlayerTestClasses::RecoilRecorder, "Assembly-CSharp", "Game
 KELTO_REGISTER_CLASS(PlayerTestClasses::ShotRecorder, "Assembly-CSharp", "Game.Tests", "ShotRecorder") {}
 KELTO_REGISTER_CLASS(PlayerTestClasses::GaugeRecorder, "Assembly-CSharp", "Game.Tests", "GaugeRecorder") {}
 KELTO_REGISTER_CLASS(PlayerTestClasses::ActionRecorder, "Assembly-CSharp", "Game.Tests", "ActionRecorder") {}
-KELTO_REGISTER_CLASS(PlayerTestClasses::PictureRecorder, "Assembly-CSharp", "Game.Tests", "PictureRecorder") {}
 
 namespace PlayerTest
 {
@@ -199,7 +197,12 @@ Ref<PlayerController> PlayerTest::Build(RigOptions options)
     for (int32_t i = 0; i < 5; ++i)
         p.hudButtons[i] = MakeTexture(hudNames[i], hud[i]);
     if (options.specialPicture)
-        p.hudButtons[4]->get_gameObject()->AddComponent<PlayerTestClasses::PictureRecorder>();
+    {
+        Ref<Game::TextureIndexSetter> pictures = p.hudButtons[4]->get_gameObject()->AddComponent<Game::TextureIndexSetter>();
+        pictures->textures = Array<KeltoEngine::Texture>::New(3);
+        for (int32_t i = 0; i < 3; ++i)
+            pictures->textures[i] = New<KeltoEngine::Texture2D>(2, 2);
+    }
     const char* ammoNames[] = {"Ammo A", "Ammo B", "Ammo Special"};
     for (int32_t i = 0; i < 3; ++i)
         p.ammoTexts[i] = MakeText(ammoNames[i]);

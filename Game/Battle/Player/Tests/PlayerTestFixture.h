@@ -44,13 +44,6 @@ class RecoilRecorder : public Game::AimRecoil
                   float halfY, float recoverySpeed));
 };
 
-// Notes the picture index asked for.
-class PictureRecorder : public Game::TextureIndexSetter
-{
-    KELTO_MANAGED_CLASS(PictureRecorder, Game::TextureIndexSetter)
-    KELTO_METHOD(public_override, void, SetTextureIndex, (int32_t index));
-};
-
 // A player controller that notes its second list's sounds, its shots and
 // the starts of its reload and switch sequences instead of running them
 // (a shot leaves every time).
@@ -115,6 +108,7 @@ struct RigOptions
 {
     bool scopeCamera = true;
     bool recoil = false;
+    // The special button has a TextureIndexSetter of three pictures.
     bool specialPicture = false;
     // The controller is an ActionRecorder.
     bool recordActions = false;

@@ -5,6 +5,8 @@
 #include "ScriptingApi/Core/Transform.h"
 #include "ScriptingApi/IMGUI/GUIContent.h"
 #include "ScriptingApi/Rendering/Camera.h"
+#include "ScriptingApi/Rendering/Material.h"
+#include "ScriptingApi/Rendering/Renderer.h"
 #include "ScriptingApi/Testing/TestEngineManagers.h"
 
 #include "Platform/Aotrun/Aotrun.h"
@@ -21,6 +23,7 @@
 #include "Runtime/Objects/ManagerContext.h"
 #include "Runtime/Physics/BoxCollider.h"
 #include "Runtime/Physics/PhysicsManager.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Scripting/ScriptingRuntime.h"
 #include "Runtime/Scripting/ScriptingWrappers.h"
 
@@ -42,7 +45,12 @@ void DoLabelCall(const Rectf* rect, System::Object* content, void*)
 
 namespace ToolkitTest
 {
-void MoreEngineClasses() { RegisterSceneModuleClasses(); }
+void MoreEngineClasses()
+{
+    RegisterSceneModuleClasses();
+    if (SceneBehavioursTest::MoreSceneClasses)
+        SceneBehavioursTest::MoreSceneClasses();
+}
 
 void MoreEngineSetUp()
 {
@@ -55,6 +63,8 @@ void MoreEngineSetUp()
     // one the manager fills.
     InstallIMGUIServices();
     IMGUIManager::Create();
+    if (SceneBehavioursTest::MoreSceneSetUp)
+        SceneBehavioursTest::MoreSceneSetUp();
 }
 } // namespace ToolkitTest
 
@@ -163,5 +173,39 @@ std::string Show(Vector3 v)
     char text[96];
     std::snprintf(text, sizeof(text), "(%.2f, %.2f, %.2f)", double(v.x) + 0.0, double(v.y) + 0.0, double(v.z) + 0.0);
     return text;
+}
+
+namespace
+{
+bool FindMainTextureOffset(const Ref<KeltoEngine::Renderer>& renderer, Vector3& offset, bool scale = false)
+{
+    auto* material = static_cast<Kelto::Material*>(GetCachedPtrFromScriptingObject(renderer->get_material().Get()));
+    for (const auto& [name, env] : material->GetSavedProperties().m_TexEnvs)
+    {
+        offset = scale ? Vector3(env.m_Scale.x, env.m_Scale.y, 0) : Vector3(env.m_Offset.x, env.m_Offset.y, 0);
+        return true;
+    }
+    return false;
+}
+} // namespace
+
+Vector3 MainTextureOffsetOf(const Ref<KeltoEngine::Renderer>& renderer)
+{
+    Vector3 offset(0, 0, 0);
+    EXPECT_TRUE(FindMainTextureOffset(renderer, offset)) << "no texture";
+    return offset;
+}
+
+Vector3 MainTextureScaleOf(const Ref<KeltoEngine::Renderer>& renderer)
+{
+    Vector3 scale(0, 0, 0);
+    EXPECT_TRUE(FindMainTextureOffset(renderer, scale, true)) << "no texture";
+    return scale;
+}
+
+std::string MainTextureOffset(const Ref<KeltoEngine::Renderer>& renderer)
+{
+    Vector3 offset(0, 0, 0);
+    return FindMainTextureOffset(renderer, offset) ? Show(offset) : "no texture";
 }
 } // namespace SceneBehavioursTest

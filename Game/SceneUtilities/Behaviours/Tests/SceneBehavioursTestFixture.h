@@ -26,11 +26,18 @@
 namespace KeltoEngine
 {
 class Camera;
-}
+class Renderer;
+} // namespace KeltoEngine
 
 namespace SceneBehavioursTest
 {
 using namespace Aotrun;
+
+// A program that needs engine modules beyond these (audio, particles)
+// defines them: MoreSceneClasses registers their classes with the scene
+// modules', MoreSceneSetUp their internal calls and managers after them.
+void MoreSceneClasses() __attribute__((weak));
+void MoreSceneSetUp() __attribute__((weak));
 
 // A GUI label drawn by a script: its rectangle and text.
 struct DrawnLabel
@@ -84,4 +91,10 @@ private:
 
 // "(x, y, z)" to two decimals.
 std::string Show(KeltoEngine::Vector3 v);
+// The offset the renderer's own material gives its main texture (x, y, 0),
+// and that as text; "no texture" without one.
+KeltoEngine::Vector3 MainTextureOffsetOf(const Ref<KeltoEngine::Renderer>& renderer);
+// Its scale (x, y, 0) likewise.
+KeltoEngine::Vector3 MainTextureScaleOf(const Ref<KeltoEngine::Renderer>& renderer);
+std::string MainTextureOffset(const Ref<KeltoEngine::Renderer>& renderer);
 } // namespace SceneBehavioursTest

@@ -141,15 +141,6 @@ TEST_F(ScreenHelperTest, FrameRateIsMeasuredOverGameTimeAndDrawnOnRepaintOnly)
     EXPECT_EQ(display->GetCounter(), 5);
 }
 
-// The offset the renderer's own material gives its main texture.
-std::string MainTextureOffset(const Ref<KeltoEngine::Renderer>& renderer)
-{
-    auto* material = static_cast<Kelto::Material*>(GetCachedPtrFromScriptingObject(renderer->get_material().Get()));
-    for (const auto& [name, env] : material->GetSavedProperties().m_TexEnvs)
-        return Show(Vector3(env.m_Offset.x, env.m_Offset.y, 0));
-    return "no texture";
-}
-
 TEST_F(ScreenHelperTest, FrameSelectorShowsTheCellsOfAFiveByTwoSheet)
 {
     Ref<GameObject> sheet = NewObject("Sheet", Vector3(0, 0, 0), {"MeshRenderer"});
