@@ -114,6 +114,12 @@ void GatewayLink::HandleReply(Ref<SessionMessage> message)
             }
             resultCode = reply.result;
             sessionCode = -1;
+            if (reply.result == 0 && hopState != 1)
+            {
+                // Accepted, but with nowhere to go: waiting would never end.
+                client->Log("Gateway named no usable server: link failed"_s);
+                state = StateFailed;
+            }
             if (reply.result != 0)
             {
                 client->Log("Gateway refused: result "_s + reply.result);

@@ -3,8 +3,8 @@
 // request (id 384: both login texts and the platform code); the reply (id
 // 384) gives the account number, the ticket and the server list, and the
 // last entry with status 0 whose address IsUsableHop accepts becomes the
-// next hop (state 5). A non-zero result is state 6 (result 4 also sets
-// sessionCode 3). A reply that cannot be decoded is logged, removed and
+// next hop (state 5); result 0 with no such entry fails the link (state 6).
+// A non-zero result is state 6 (result 4 also sets sessionCode 3). A reply that cannot be decoded is logged, removed and
 // fails the link (state 6); data of other ids is logged and dropped.
 //
 // Thread: main thread only, inside the chain's step.

@@ -4,6 +4,8 @@
 #include "Game/Session/NetClient.h"
 #include "Game/Session/SessionMessage.h"
 
+#include "ScriptingApi/Core/Application.h"
+
 #include "Platform/Aotrun/ClassBuilder.h"
 
 #include <string_view>
@@ -93,7 +95,12 @@ void ServerLink::SetLogin(Ref<System::String> name, Ref<System::String> key)
     loginKey = key;
 }
 
-bool ServerLink::Connect(Ref<System::String> host, uint16_t port, Ref<System::String>) { return Open(host, port); }
+bool ServerLink::Connect(Ref<System::String> host, uint16_t port, Ref<System::String> logName)
+{
+    if (logName && logName->Length() > 0)
+        client->StartLog(KeltoEngine::Application::get_persistentDataPath(), logName);
+    return Open(host, port);
+}
 
 bool ServerLink::Open(Ref<System::String> host, uint16_t port)
 {

@@ -94,7 +94,9 @@ class ServerLink : public System::Object
     KELTO_METHOD(public, void, set_sessionCode, (int32_t value));
 
     KELTO_METHOD(public, void, SetLogin, (Ref<System::String> name, Ref<System::String> key));
-    // The log name is not used: no network log is opened here.
+    // Open, after starting the network log (unless it is open) as the file
+    // logName in the persistent data folder; an empty or null name starts
+    // no log.
     KELTO_METHOD(public, bool, Connect, (Ref<System::String> host, uint16_t port, Ref<System::String> logName));
     KELTO_METHOD(public, bool, Open, (Ref<System::String> host, uint16_t port));
     KELTO_METHOD(public, bool, TryConnect, (Ref<System::String> host, uint16_t port));

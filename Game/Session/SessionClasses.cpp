@@ -17,6 +17,12 @@
 #include "Game/Session/GatewayLink.h"
 #include "Game/Session/LoginLink.h"
 #include "Game/Session/GameLink.h"
+#include "Game/Session/LinkChain.h"
+#include "Game/Session/GatewayRecord.h"
+#include "Game/Session/IdleRecord.h"
+#include "Game/Session/StateTwoRecord.h"
+#include "Game/Session/AppSession.h"
+#include "Game/Session/SessionHost.h"
 
 namespace Game
 {
@@ -68,5 +74,12 @@ void RegisterSessionClasses()
     GatewayLink::GetClass();
     LoginLink::GetClass();
     GameLink::GetClass();
+    ChainOutcome::GetClass();
+    LinkChain::GetClass();
+    GatewayRecord::GetClass();
+    IdleRecord::GetClass();
+    StateTwoRecord::GetClass();
+    AppSession::GetClass();
+    SessionHost::GetClass();
 }
 } // namespace Game

@@ -1,7 +1,7 @@
 #pragma once
 // Game.SessionRecord: base of the session's per-state records. The session
-// step copies its channel's pending codes in; the record's own step reports
-// and clears them.
+// step copies its link's pending codes in; the record's own step reports
+// and clears them. The flag helpers serve the session's flag word.
 //
 // Thread: main thread only, inside the session's per-frame step.
 
@@ -25,5 +25,13 @@ class SessionRecord : public System::Object
 
     // status -1, every other field 0.
     void ctor();
+
+    // (a AND b) != 0; a OR b; a AND NOT b.
+    KELTO_METHOD(public_static, bool, HasFlags, (uint32_t a, uint32_t b));
+    KELTO_METHOD(public_static, uint32_t, SetFlags, (uint32_t a, uint32_t b));
+    KELTO_METHOD(public_static, uint32_t, ClearFlags, (uint32_t a, uint32_t b));
+    // Asked before the phase record's handler, which is skipped only on 0:
+    // -1 for every message.
+    KELTO_METHOD(public, int32_t, CheckMessage, (uint16_t id, uint16_t length, Ref<Array<uint8_t>> payload));
 };
 } // namespace Game

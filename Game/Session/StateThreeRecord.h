@@ -39,5 +39,29 @@ class StateThreeRecord : public SessionRecord
     // lining up with the number lists. Unknown ids, 0x206 and 0x208 store
     // nothing.
     KELTO_METHOD(public, int32_t, HandleMessage, (int32_t id, int32_t length, Ref<Array<uint8_t>> payload));
+
+    // Reports a pending link code 0-3 (development builds), then status -1.
+    // Always 0.
+    KELTO_METHOD(public, int32_t, Step, ());
+
+    // The requests 0x201 to 0x20A, routed by the session state (state 2
+    // sends on the login link, 3 on the game link, others nowhere). Each
+    // catches and logs its own errors (development builds) and answers true.
+    KELTO_METHOD(public_static, bool, SendRequest201, (uint32_t value));
+    KELTO_METHOD(public_static, bool, SendRequest202, (uint32_t first, uint32_t second, int32_t third, int32_t fourth));
+    KELTO_METHOD(public_static, bool, SendRequest203, (int32_t first, int32_t second));
+    KELTO_METHOD(public_static, bool, SendRequest204, (int32_t first, int32_t second));
+    KELTO_METHOD(public_static, bool, SendRequest205, (int32_t first, int32_t second));
+    KELTO_METHOD(public_static, bool, SendRequest207, (int32_t first, int32_t second));
+    KELTO_METHOD(public_static, bool, SendRequest209, ());
+    KELTO_METHOD(public_static, bool, SendRequest20A, ());
+    // The payloads: the fields back to back, 4 little-endian bytes each.
+    KELTO_METHOD(public_static, Ref<Array<uint8_t>>, PackRequest201, (uint32_t value));
+    KELTO_METHOD(public_static, Ref<Array<uint8_t>>, PackRequest202,
+                 (uint32_t first, uint32_t second, int32_t third, int32_t fourth));
+    KELTO_METHOD(public_static, Ref<Array<uint8_t>>, PackRequest203, (int32_t first, int32_t second));
+    KELTO_METHOD(public_static, Ref<Array<uint8_t>>, PackRequest204, (int32_t first, int32_t second));
+    KELTO_METHOD(public_static, Ref<Array<uint8_t>>, PackRequest205, (int32_t first, int32_t second));
+    KELTO_METHOD(public_static, Ref<Array<uint8_t>>, PackRequest207, (int32_t first, int32_t second));
 };
 } // namespace Game

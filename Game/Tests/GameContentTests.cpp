@@ -6,6 +6,10 @@
 #include "Game/Battle/Player/PlayerController.h"
 #include "Game/State/GameState.h"
 #include "Game/Data/GameData.h"
+#include "Game/Session/LinkChain.h"
+#include "Game/Session/NetClient.h"
+#include "Game/Session/SessionHost.h"
+#include "Game/Session/SessionSceneNames.h"
 #include "Game/Toolkit/GuiElementLayout.h"
 #include "Game/Toolkit/GuiPalette.h"
 #include "Game/Toolkit/TouchButton.h"
@@ -33,6 +37,7 @@
 #include "Runtime/Objects/ConversionHelpers.h"
 #include "Runtime/Objects/TagManager.h"
 #include "Runtime/Objects/TagsAndLayers.h"
+#include "Runtime/Objects/TextAsset.h"
 #include "Runtime/Objects/Transform.h"
 
 #include "Runtime/Core/Files/FileUtilities.h"
@@ -387,4 +392,27 @@ TEST_F(GameContentTest, TheModeAndChapterPicturesLoadTheirTextures)
         EXPECT_EQ(types[path], "Texture2D");
         EXPECT_NE(Resources().Load(path, ClassIDAssetTypeQuery(ClassID::Texture2D)), nullptr);
     }
+}
+
+// The session's scenes and the host's tag are the manifest's; the network
+// settings asset holds the values the code falls back on.
+TEST_F(GameContentTest, TheSessionsScenesTagAndNetworkSettingsAreTheManifests)
+{
+    const nlohmann::json manifest = ReadManifest();
+    const std::vector<std::string> scenes = manifest["scenes"].get<std::vector<std::string>>();
+    for (const char* scene : {Game::kLoginSceneName, Game::kOnlineSceneName})
+        EXPECT_NE(std::find(scenes.begin(), scenes.end(), scene), scenes.end()) << scene;
+    const std::vector<std::string> tags = manifest["tags"].get<std::vector<std::string>>();
+    EXPECT_NE(std::find(tags.begin(), tags.end(), Game::SessionHost::kHostTag), tags.end());
+
+    auto* asset = dynamic_cast<TextAsset*>(Resources().Load("Settings/network", ClassIDAssetTypeQuery(ClassID::TextAsset)));
+    ASSERT_NE(asset, nullptr);
+    const nlohmann::json settings = nlohmann::json::parse(asset->GetScriptText());
+    EXPECT_EQ(settings["gatewayPort"], Game::LinkChain::DefaultGatewayPort);
+    EXPECT_EQ(settings["gatewayHost"], Game::LinkChain::kDefaultHost);
+    EXPECT_EQ(settings["key"], Game::LinkChain::kDefaultKey);
+    EXPECT_EQ(settings["replyTimeout"], Game::LinkChain::DefaultReplyTimeout);
+    EXPECT_EQ(settings["connectTimeout"], Game::NetClient::DefaultConnectTimeout);
+    EXPECT_EQ(settings["allowedHosts"], "");
+    EXPECT_EQ(settings["logName"], "");
 }

@@ -9,6 +9,7 @@
 #include "Game/Tests/FadeLoadProbe.h"
 #include "Game/Tests/SplashProbe.h"
 #include "Game/Tests/TutorialProbe.h"
+#include "Game/Tests/SessionProbe.h"
 #include "Game/Tests/AnimationProbes.h"
 #include "Game/Tests/PlayerHudProbe.h"
 #include "Game/Enemies/Tests/EnemyRouteProbe.h"
@@ -308,6 +309,7 @@ void RegisterGameImageWithTestKit()
             TutorialProbe::GetClass();
             OfferProbe::GetClass();
             FighterProbe::GetClass();
+            SessionProbe::GetClass();
             EnemyRouteProbe::GetClass();
         });
     });

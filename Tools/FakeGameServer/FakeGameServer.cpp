@@ -93,6 +93,7 @@ Scenario ParseScenario(const std::string& json)
             s.handOverTicket = h.value("ticket", 0);
             s.handOverHost = TextOf(h, "host");
             s.handOverPort = h.value("port", uint16_t(0));
+            s.handOverLast = h.value("last", false);
         }
         for (const nlohmann::json& m : root.value("messages", nlohmann::json::array()))
             s.messages.push_back({2, m.value("id", uint16_t(0)), FromHex(m.value("payload", std::string()))});
@@ -295,16 +296,16 @@ void Server::Serve(int connection)
     const uint16_t replyId = requestId;
     Bytes reply = EncodeFrame(m_Scrambler, 2, replyId, Reply());
     Bytes rest;
-    if (s.handOver)
-    {
-        const Bytes hand = EncodeFrame(m_Scrambler, 2, kHandOverId, HandOverPayload());
+    const Bytes hand = s.handOver ? EncodeFrame(m_Scrambler, 2, kHandOverId, HandOverPayload()) : Bytes();
+    if (!s.handOverLast)
         rest.insert(rest.end(), hand.begin(), hand.end());
-    }
     for (const Frame& message : s.messages)
     {
         const Bytes bytes = EncodeFrame(m_Scrambler, message.type, message.id, message.payload);
         rest.insert(rest.end(), bytes.begin(), bytes.end());
     }
+    if (s.handOverLast)
+        rest.insert(rest.end(), hand.begin(), hand.end());
 
     if (s.fault == "silence")
     {

@@ -8,7 +8,8 @@
 //    "expect": {"loginName", "loginKey", "platformCode", "ticket", "accountId"},
 //    "reply": {"result", "ticket", "accountId", "message",
 //              "entries": [{"status", "id", "host", "port", "name"}]},
-//    "handOver": {"result", "ticket", "host", "port"},    login role only
+//    "handOver": {"result", "ticket", "host", "port",    login role only;
+//                 "last": true},        after the messages (default: before)
 //    "messages": [{"id": 385, "payload": "0a0b..."}],   sent after the reply
 //    "fault": "fragment" | "coalesce" | "badChecksum" | "shortLength" |
 //             "burst" | "silence" | "closeMidFrame" | "control5"}
@@ -56,6 +57,7 @@ struct Scenario
     int32_t handOverResult = 1, handOverTicket = 0;
     std::u16string handOverHost;
     uint16_t handOverPort = 0;
+    bool handOverLast = false;
     std::vector<Frame> messages;
     std::string fault;
 };

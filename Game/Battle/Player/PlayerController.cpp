@@ -56,25 +56,6 @@ constexpr int32_t kSpecialPictureCodeA = 3;
 constexpr int32_t kSpecialPictureCodeB = 4;
 // The weapon sound set is looked up by its class name.
 constexpr const char* kWeaponSoundClassName = "GameDataSoundPlayer";
-
-template<class T>
-Ref<Array<T>> Values(std::initializer_list<T> values)
-{
-    Ref<Array<T>> array = Array<T>::New(static_cast<int32_t>(values.size()));
-    int32_t i = 0;
-    for (const T& value : values)
-        array[i++] = value;
-    return array;
-}
-
-Ref<Array<String>> Texts(std::initializer_list<const char*> texts)
-{
-    Ref<Array<String>> array = Array<String>::New(static_cast<int32_t>(texts.size()));
-    int32_t i = 0;
-    for (const char* text : texts)
-        array[i++] = String::New(text);
-    return array;
-}
 } // namespace PlayerCore
 
 void PlayerController::ctor()
@@ -110,7 +91,7 @@ void PlayerController::ctor()
     swipeWindow = 0.05f;
     // Smoothing levels 0-3: the higher the level, the more a slow swipe is
     // damped.
-    swipeFactorByLevel = PlayerCore::Values<float>({1.0f, 0.8f, 0.6f, 0.4f});
+    swipeFactorByLevel = Array<float>::New({1.0f, 0.8f, 0.6f, 0.4f});
     edgeAimEnabled = true;
     guideBlinkEnabled = true;
     guideBlinking = true;
@@ -122,13 +103,13 @@ void PlayerController::ctor()
     weaponImages = Array<GUITexture>::New(PlayerCore::kSlotCount);
     scopeTextures = Array<KeltoEngine::Texture2D>::New(2);
     weaponFrames = Array<KeltoEngine::Texture2D>::New(PlayerCore::kChargeFrameCount);
-    frameDelays1 = PlayerCore::Values<float>({0.0f, 0.1f, 0.3f, 0.3f});
+    frameDelays1 = Array<float>::New({0.0f, 0.1f, 0.3f, 0.3f});
     frameSequences = Array<Array<int32_t>>::New(4);
-    frameSequences[0] = PlayerCore::Values<int32_t>({0, 255, 255});
-    frameSequences[1] = PlayerCore::Values<int32_t>({1, 255, 255});
-    frameSequences[2] = PlayerCore::Values<int32_t>({2, 3, 255});
-    frameSequences[3] = PlayerCore::Values<int32_t>({2, 3, 255});
-    frameDelays2 = PlayerCore::Values<float>({0.0f, 0.1f, 0.1f, 0.03f});
+    frameSequences[0] = Array<int32_t>::New({0, 255, 255});
+    frameSequences[1] = Array<int32_t>::New({1, 255, 255});
+    frameSequences[2] = Array<int32_t>::New({2, 3, 255});
+    frameSequences[3] = Array<int32_t>::New({2, 3, 255});
+    frameDelays2 = Array<float>::New({0.0f, 0.1f, 0.1f, 0.03f});
     aimTouchId = -1;
     fireTouchId = -1;
     recoilDuration = 0.2f;
@@ -148,13 +129,13 @@ void PlayerController::ctor()
     stickSpeedAtMin = 12.0f;
     stickBaseAtMax = 20.0f;
     stickBaseAtMin = 30.0f;
-    messageTexts = PlayerCore::Texts({
-        "No weapon in the other slot",
-        "The other weapon is out of ammo",
-        "Out of ammo: switching weapon",
-        "No special weapon ready",
-        "No weapon switch in this stage",
-        "The special weapon is locked",
+    messageTexts = Array<String>::New({
+        "No weapon in the other slot"_s,
+        "The other weapon is out of ammo"_s,
+        "Out of ammo: switching weapon"_s,
+        "No special weapon ready"_s,
+        "No weapon switch in this stage"_s,
+        "The special weapon is locked"_s,
     });
     messageImagePaths = Array<String>::New(6);
     for (int32_t i = 0; i < messageImagePaths->Length(); ++i)

@@ -92,11 +92,11 @@ TEST_F(LinkStepTest, GatewayRepliesChooseTheLastUsableEntryOrFail)
     const Entry a{1, u"10.0.0.1", 1001, u"A"}, b{0, u"10.0.0.2", 1002, u"B"}, c{0, u"10.0.0.3", 1003, u"C"};
     const std::vector<Case> cases = {
         {"statuses 1, 0, 0 choose entry 2", GatewayReply(0, 41, 9, {a, b, c}), 5, 0, -1, 1, u"10.0.0.3", 1003, true},
-        {"no entries leave the request out", GatewayReply(0, 41, 9, {}), 2, 0, -1, 0, u"", 0, true},
+        {"result 0 naming no server fails", GatewayReply(0, 41, 9, {}), 6, 0, -1, 0, u"", 0, true},
         {"result 4 refuses with session code 3", GatewayReply(4, 41, 9, {b}), 6, 4, 3, 0, u"", 0, true},
         {"result 2 refuses", GatewayReply(2, 41, 9, {b}), 6, 2, -1, 0, u"", 0, true},
-        {"a named host is not chosen", GatewayReply(0, 41, 9, {{0, u"host.example", 1, u"N"}}), 2, 0, -1, 0, u"", 0,
-         true},
+        {"a named host is not chosen, so the link fails", GatewayReply(0, 41, 9, {{0, u"host.example", 1, u"N"}}), 6,
+         0, -1, 0, u"", 0, true},
         {"port 0 is not chosen", GatewayReply(0, 41, 9, {b, {0, u"10.0.0.4", 0, u"Z"}}), 5, 0, -1, 1, u"10.0.0.2",
          1002, true},
         {"a list shorter than announced fails", GatewayReply(0, 41, 9, {b}, 2), 6, -1, 0, 0, u"", 0, false},

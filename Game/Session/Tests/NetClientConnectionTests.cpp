@@ -158,12 +158,14 @@ TEST_F(NetClientTest, APeerCloseCountsOnlyOnceItsBytesAreReadAndDisconnectThenOn
 
     // Processing frees the ring, the receive resumes, takes the rest and
     // then the end of the stream, which it answers with a shut-down only.
+    SessionTest::ChunkWatcher watcher(client);
     ASSERT_TRUE(WaitUntil(
         [&] {
-            client->ProcessReceived();
+            watcher.Look();
             return client->frameReader->packets->get_Count() == 11;
         },
-        "every frame"));
+        "every frame"))
+        << "log: " << (Entries().empty() ? std::string() : Entries().back());
     EXPECT_TRUE(peer.ReceivesNothingUntilClosed()) << "the client's side shut down";
     EXPECT_EQ(CountEntries("Server closed the connection"), 1u);
     EXPECT_FALSE(client->IsConnected());
@@ -178,6 +180,39 @@ TEST_F(NetClientTest, APeerCloseCountsOnlyOnceItsBytesAreReadAndDisconnectThenOn
     EXPECT_EQ(entries[mark + 1], "Closed");
     EXPECT_EQ(entries[mark + 2], "Socket dropped");
     EXPECT_FALSE(client->connected);
+}
+
+// Why the waits above parse only after new chunks: a caller that repeats
+// ProcessReceived while the rest of a frame is late reaches the reader's
+// stall limit and loses the connection (a held-up socket worker made the
+// peer-close wait fail that way under load); one that waits for the next
+// chunk never does.
+TEST_F(NetClientTest, ParsingAgainOnlyAfterNewBytesNeverStallsWhileTheRestOfAFrameIsLate)
+{
+    const std::vector<uint8_t> frame = SessionTest::BuildFrame(2, 1, std::vector<uint8_t>(100, 7));
+    const std::vector<uint8_t> head(frame.begin(), frame.begin() + 50), tail(frame.begin() + 50, frame.end());
+    for (const bool watched : {false, true})
+    {
+        SCOPED_TRACE(watched ? "parsing after new chunks" : "parsing in a loop");
+        TestPeer peer;
+        Ref<NetClient> client = Connected(peer);
+        ASSERT_TRUE(peer.Send(head));
+        ASSERT_TRUE(WaitUntil([&] { return client->UnreadByteCount() == 50; }, "the first half"));
+        SessionTest::ChunkWatcher watcher(client);
+        for (int32_t i = 0; i <= Game::FrameReader::IncompleteLimit; ++i)
+            watched ? watcher.Look() : client->ProcessReceived();
+        EXPECT_EQ(!client->socket, !watched);
+        if (!watched)
+            continue;
+        ASSERT_TRUE(peer.Send(tail));
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                watcher.Look();
+                return client->PendingPacketCount() == 1;
+            },
+            "the whole frame"));
+        client->Disconnect();
+    }
 }
 
 TEST_F(NetClientTest, AHundredConnectDisconnectRoundsLeaveNoDescriptorBehind)

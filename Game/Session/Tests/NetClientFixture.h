@@ -99,4 +99,41 @@ protected:
 
     std::string m_Folder;
 };
+
+// Parses what arrived since the last look, as the server link does: a parse
+// that changed nothing is not repeated until another chunk comes, so waiting
+// for late bytes never counts towards the frame reader's stall limit (which
+// a loop of bare ProcessReceived calls reaches within milliseconds whenever
+// the socket's worker is held up).
+class ChunkWatcher
+{
+public:
+    explicit ChunkWatcher(const Aotrun::Ref<Game::NetClient>& client) : m_Client(client) {}
+
+    void Look()
+    {
+        if (m_Waiting && m_Client->ReceivedChunkTotal() == m_Total)
+            return;
+        m_Waiting = false;
+        while (m_Client->ListedChunkCount() > 0)
+        {
+            const int32_t total = m_Client->ReceivedChunkTotal();
+            const int32_t chunks = m_Client->ListedChunkCount();
+            const int32_t unread = m_Client->UnreadByteCount();
+            m_Client->ProcessReceived();
+            if (m_Client->ReceivedChunkTotal() == total && m_Client->ListedChunkCount() == chunks &&
+                m_Client->UnreadByteCount() == unread)
+            {
+                m_Waiting = true;
+                m_Total = total;
+                return;
+            }
+        }
+    }
+
+private:
+    Aotrun::Ref<Game::NetClient> m_Client;
+    bool m_Waiting = false;
+    int32_t m_Total = 0;
+};
 } // namespace SessionTest

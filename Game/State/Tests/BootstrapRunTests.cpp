@@ -4,6 +4,8 @@
 // alone is upgraded into a new current file beside it, and a section that no
 // longer loads is logged, defaulted and written mended after the file was
 // copied.
+#include "Game/Tests/PlayerRunText.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -19,9 +21,9 @@
 namespace
 {
 namespace fs = std::filesystem;
+using GameRunTest::Quote;
+using GameRunTest::Split;
 using Bytes = std::vector<uint8_t>;
-
-std::string Quote(const std::string& text) { return "'" + text + "'"; }
 
 Bytes ReadBytes(const fs::path& path)
 {
@@ -77,19 +79,6 @@ std::string ValueIn(const std::string& text, const std::string& key)
         return "(none)";
     const size_t value = start + key.size() + field.size();
     return text.substr(value, text.find(field, value) - value);
-}
-
-std::vector<std::string> Split(const std::string& text, char separator)
-{
-    std::vector<std::string> parts;
-    for (size_t start = 0, end; start <= text.size(); start = end + 1)
-    {
-        end = text.find(separator, start);
-        if (end == std::string::npos)
-            end = text.size();
-        parts.push_back(text.substr(start, end - start));
-    }
-    return parts;
 }
 
 size_t Count(const std::string& log, const std::string& fragment)

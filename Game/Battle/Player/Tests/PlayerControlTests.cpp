@@ -7,6 +7,8 @@
 #include "Game/Toolkit/GuiPalette.h"
 #include "Game/Toolkit/KeyInputController.h"
 
+#include "ScriptingApi/Core/Transform.h"
+
 #include "ScriptingApi/Rendering/Camera.h"
 #include "ScriptingApi/Rendering/Texture2D.h"
 

@@ -6,6 +6,7 @@
 
 #include "Game/Effects/SpriteSheetAnimator.h"
 #include "Game/State/GameState.h"
+#include "Game/Toolkit/GuiElementLayout.h"
 #include "Game/Toolkit/GuiPalette.h"
 #include "Game/Toolkit/TouchButton.h"
 

@@ -15,6 +15,7 @@
 
 #include "ScriptingApi/Core/GameObject.h"
 #include "ScriptingApi/Core/SystemInfo.h"
+#include "ScriptingApi/Core/Transform.h"
 
 #include "Classes/Plugins/PluginServices.h"
 
@@ -22,7 +23,7 @@
 #include "Platform/Services/AnalyticsService.h"
 #include "Platform/Services/GameService.h"
 
-#include <atomic>
+#include <functional>
 #include <string>
 #include <vector>
 
