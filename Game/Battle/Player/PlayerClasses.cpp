@@ -1,6 +1,7 @@
 #include "Game/Battle/Player/PlayerClasses.h"
 
 #include "Game/Battle/Player/PlayerController.h"
+#include "Game/Battle/Player/RaycastHitDistanceComparer.h"
 #include "Game/Battle/Player/ScreenMarkers.h"
 
 namespace Game
@@ -10,5 +11,6 @@ void RegisterPlayerClasses()
 {
     PlayerController::GetClass();
     ScreenMarkers::GetClass();
+    RaycastHitDistanceComparer::GetClass();
 }
 } // namespace Game

@@ -4,9 +4,14 @@
 // run as coroutines on the virtual clock.
 #include "Game/Battle/Player/Tests/PlayerTestFixture.h"
 
+#include "Game/Battle/Player/RaycastHitDistanceComparer.h"
 #include "Game/State/GameState.h"
 
 #include "ScriptingApi/Core/Time.h"
+#include "ScriptingApi/Physics/RaycastHit.h"
+
+#include <cmath>
+#include <limits>
 
 #include <sstream>
 
@@ -371,6 +376,33 @@ TEST_F(PlayerFiringTest, AReloadStoppedWithThePlayerLeavesNoWeaponLocked)
     for (int i = 0; i < 3; ++i)
         Frame(kFrame, {});
     EXPECT_EQ(player->selectedWeaponButton, 3) << "and the switch does not wait for ever";
+}
+TEST_F(PlayerFiringTest, HitsSortNearestFirstWithNaNBeforeEveryDistance)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const float distances[] = {3, 1, nan, inf, 2, 1};
+    Ref<Array<KeltoEngine::RaycastHit>> hits = Array<KeltoEngine::RaycastHit>::New(6);
+    for (int32_t i = 0; i < 6; ++i)
+        hits[i].distance = distances[i];
+    Ref<Game::RaycastHitDistanceComparer> comparer = New<Game::RaycastHitDistanceComparer>();
+    System::Array::Sort(static_cast<System::Array*>(hits.Get()),
+                        As<System::Collections::IComparer>(Ref<System::Object>(comparer)).Get());
+    std::vector<std::string> order;
+    for (int32_t i = 0; i < 6; ++i)
+        order.push_back(std::isnan(hits[i].distance) ? "NaN" : std::to_string(int(std::fmin(hits[i].distance, 99))));
+    EXPECT_EQ(order, (std::vector<std::string>{"NaN", "1", "1", "2", "3", "99"}));
+
+    KeltoEngine::RaycastHit near{}, far{};
+    near.distance = 1;
+    far.distance = 5;
+    EXPECT_EQ(comparer->Compare(BoxValue(near), BoxValue(far)), -1);
+    EXPECT_EQ(comparer->Compare(BoxValue(far), BoxValue(near)), 1);
+    EXPECT_EQ(comparer->Compare(BoxValue(far), BoxValue(far)), 0);
+    far.distance = inf;
+    EXPECT_EQ(comparer->Compare(BoxValue(far), BoxValue(far)), 0) << "two infinities are equal";
+    EXPECT_EQ(comparer->Compare(BoxValue(near), BoxValue(5)), 0) << "not a hit";
+    EXPECT_EQ(comparer->Compare(nullptr, BoxValue(near)), 0);
 }
 } // namespace
 } // namespace PlayerTest
