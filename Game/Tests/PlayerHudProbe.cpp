@@ -2,9 +2,11 @@
 
 #include "Game/State/GameState.h"
 #include "Game/State/PlayerProfile.h"
+#include "Game/Toolkit/GuiElementLayout.h"
 
 #include "ScriptingApi/Core/Debug.h"
 #include "ScriptingApi/Core/GameObject.h"
+#include "ScriptingApi/Math/Mathf.h"
 #include "ScriptingApi/Rendering/Camera.h"
 #include "ScriptingApi/Rendering/Screen.h"
 
@@ -34,6 +36,13 @@ void PlayerHudProbe::Report(const char* moment)
                ", scope "_s + player->scopeMode + ", ammo "_s + player->ammoTexts[player->GetWeaponSlot()]->get_text());
 }
 
+KeltoEngine::Vector2 PlayerHudProbe::AimPoint()
+{
+    const KeltoEngine::Rect inset = player->currentWeaponImage->get_pixelInset();
+    return KeltoEngine::Vector2(inset.get_x() + player->weaponImageComponent->pivotX,
+                                inset.get_y() + player->weaponImageComponent->pivotY);
+}
+
 void PlayerHudProbe::Update()
 {
     ++frame;
@@ -49,6 +58,13 @@ void PlayerHudProbe::Update()
         player->selectedWeaponButton = PlayerController::Statics().WEAPON_B_BUTTON;
         player->ApplySelectedWeapon();
         Report("switched");
+        aimAtSwitch = AimPoint();
+    }
+    if (frame == moveReportFrame)
+    {
+        const KeltoEngine::Vector2 moved = AimPoint() - aimAtSwitch;
+        Debug::Log("PlayerHudProbe: aim moved "_s + KeltoEngine::Mathf::RoundToInt(moved.x) + ", "_s +
+                   KeltoEngine::Mathf::RoundToInt(moved.y));
     }
 }
 } // namespace Game::Tests

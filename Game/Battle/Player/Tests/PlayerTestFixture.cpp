@@ -198,7 +198,8 @@ Ref<PlayerController> PlayerTest::Build(RigOptions options)
         p.hudButtons[i] = MakeTexture(hudNames[i], hud[i]);
     if (options.specialPicture)
     {
-        Ref<Game::TextureIndexSetter> pictures = p.hudButtons[4]->get_gameObject()->AddComponent<Game::TextureIndexSetter>();
+        Ref<GameObject> button = p.hudButtons[4]->get_gameObject();
+        Ref<Game::TextureIndexSetter> pictures = button->AddComponent<Game::TextureIndexSetter>();
         pictures->textures = Array<KeltoEngine::Texture>::New(3);
         for (int32_t i = 0; i < 3; ++i)
             pictures->textures[i] = New<KeltoEngine::Texture2D>(2, 2);
