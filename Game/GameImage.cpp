@@ -9,6 +9,7 @@
 #include "Game/Enemies/EnemiesClasses.h"
 #include "Game/Effects/Audio/AudioClasses.h"
 #include "Game/Effects/EffectsClasses.h"
+#include "Game/Effects/Enemies/EffectsEnemiesClasses.h"
 #include "Game/Effects/Records/RecordsClasses.h"
 #include "Game/Effects/Services/ServicesClasses.h"
 #include "Game/Menus/MenusClasses.h"
@@ -58,6 +59,7 @@ void RegisterGameClasses()
     RegisterRecordsClasses();
     RegisterGameAudioClasses();
     RegisterEffectsClasses();
+    RegisterEffectsEnemiesClasses();
     RegisterServicesClasses();
     RegisterAdsClasses();
     RegisterHitsClasses();

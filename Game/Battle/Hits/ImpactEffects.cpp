@@ -1,6 +1,7 @@
 #include "Game/Battle/Hits/ImpactEffects.h"
 
 #include "Game/Battle/BattleController.h"
+#include "Game/Core/NotBuilt.h"
 #include "Game/Data/GameData.h"
 
 #include "Platform/Aotrun/ClassBuilder.h"
@@ -24,6 +25,12 @@ void ImpactEffects::ctor()
 float ImpactEffects::GetWeaponStat(int32_t row, int32_t item, int32_t column)
 {
     return GameData::Statics().weaponStats[row][item][column];
+}
+
+// Not built yet: raises, naming itself.
+Ref<Array<int32_t>> ImpactEffects::ProcessHit(KeltoEngine::RaycastHit, int32_t, int32_t, int32_t)
+{
+    NotBuilt("ImpactEffects::ProcessHit");
 }
 } // namespace Game
 

@@ -4,13 +4,15 @@
 // counted hits and kills, marks), prepares the projectile prefabs and
 // answers look-ups into the game data's weapon statistics.
 //
-// Declared ahead of its hit processing: only the weapon-statistics look-up
-// the player's weapon set-up reads is here so far.
+// Declared ahead of its own work: the weapon-statistics look-up the
+// player's weapon set-up reads, and the hit processing the player's shots
+// call, which raises NotImplementedException until built.
 //
 // Main thread only.
 
 #include "ScriptingApi/Core/GameObject.h"
 #include "ScriptingApi/Core/ScriptBehaviour.h"
+#include "ScriptingApi/Physics/RaycastHit.h"
 
 #include "Platform/Aotrun/Managed.h"
 
@@ -60,5 +62,9 @@ public:
     // GameData::weaponStats[row][item][column]; an index outside its array
     // raises IndexOutOfRangeException.
     KELTO_METHOD(public_virtual, float, GetWeaponStat, (int32_t row, int32_t item, int32_t column));
+    // One hit of a shot: {penetration cost, counted hit 1 or 0, kill 1 or
+    // 0}. power and falloff are the shot's, truncated.
+    KELTO_METHOD(public_virtual, Ref<Array<int32_t>>, ProcessHit,
+                 (KeltoEngine::RaycastHit hit, int32_t power, int32_t falloff, int32_t weaponCode));
 };
 } // namespace Game

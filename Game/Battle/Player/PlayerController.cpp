@@ -6,6 +6,8 @@
 #include "Game/Core/NotBuilt.h"
 #include "Game/Effects/AimRecoil.h"
 #include "Game/Effects/Audio/GameDataSoundPlayer.h"
+#include "Game/Effects/Enemies/EffectAttachment.h"
+#include "Game/Effects/ExpiringPickup.h"
 #include "Game/Effects/SpriteSheetAnimator.h"
 #include "Game/Effects/TextureIndexSetter.h"
 #include "Game/Battle/Hits/ImpactEffects.h"
@@ -284,10 +286,6 @@ void PlayerController::UpdateAutomaticFlag()
 }
 
 // Not built yet: each raises, naming itself.
-Ref<Array<int32_t>> PlayerController::ShootRay(int32_t, float, float, float, float, float, float)
-{
-    NotBuilt("PlayerController::ShootRay");
-}
 void PlayerController::Launch(bool, float, float, float) { NotBuilt("PlayerController::Launch"); }
 void PlayerController::ShowShotEffect(float, float) { NotBuilt("PlayerController::ShowShotEffect"); }
 } // namespace Game

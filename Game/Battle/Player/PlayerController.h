@@ -49,6 +49,8 @@ namespace Game
 using namespace Aotrun;
 
 class AimRecoil;
+class EffectAttachment;
+class ExpiringPickup;
 class GameDataSoundPlayer;
 class GuiElementLayout;
 class ImpactEffects;
@@ -189,10 +191,8 @@ public:
     KELTO_FIELD(public, KeltoEngine::Vector2, aimPoint);
     KELTO_FIELD(public, Ref<AimRecoil>, weaponRecoil);
     KELTO_FIELD(public, Ref<BattleControllerBase>, battleController);
-    // An ExpiringPickup.
-    KELTO_FIELD(public, Ref<KeltoEngine::ScriptBehaviour>, lastHitDrop);
-    // An EffectAttachment.
-    KELTO_FIELD(public, Ref<KeltoEngine::ScriptBehaviour>, lastHitTarget);
+    KELTO_FIELD(public, Ref<ExpiringPickup>, lastHitDrop);
+    KELTO_FIELD(public, Ref<EffectAttachment>, lastHitTarget);
     KELTO_FIELD(public, Ref<PlayerProfile>, profile);
     KELTO_FIELD(public, Ref<KeyInputController>, keyInput);
     // Key and stick aim speeds at sensitivity levels 10 (Max) and 0 (Min).
@@ -241,6 +241,15 @@ public:
     // The input settings' virtual button of the special weapon (editor
     // platforms only).
     static constexpr const char* kSpecialButtonName = "Special";
+    // Layers of a shot's walk: a hit on the stop layer after the first ends
+    // it; a target-layer root is re-armed and a drop-layer object collected
+    // after it (the names the hit processing uses for target layer 1 and
+    // solid layer 1).
+    static constexpr const char* kStopLayer = "ShotStop";
+    static constexpr const char* kTargetLayer = "Enemy";
+    static constexpr const char* kDropLayer = "Drop";
+    // The sound component of a drop, looked up by class name.
+    static constexpr const char* kDropSoundClassName = "PresetSoundPlayer";
     // The charge weapon: item 19 of slot 0.
     static constexpr int32_t kChargeWeaponItem = 19;
 

@@ -17,6 +17,8 @@
 
 namespace PlayerTestClasses
 {
+using KeltoEngine::GameObject;
+
 std::vector<std::string>& Calls()
 {
     static std::vector<std::string> s_Calls;
@@ -38,6 +40,12 @@ void RecoilRecorder::Configure(bool wide, bool aux, Ref<System::Object> holdTime
 }
 
 void BattleRecorder::OnMenuKey(bool down) { Calls().push_back(std::string("OnMenuKey ") + (down ? "true" : "false")); }
+
+void BattleRecorder::ShowFloatingText(int32_t kind, Ref<GameObject> target, int32_t value)
+{
+    Calls().push_back("Grant " + std::to_string(kind) + " " + (target ? target->get_name()->ToUtf8() : "null") + " " +
+                      std::to_string(value));
+}
 
 void ActionRecorder::AddWeaponSound(int32_t index) { Calls().push_back("AddWeaponSound " + std::to_string(index)); }
 

@@ -33,6 +33,8 @@ class BattleRecorder : public Game::BattleControllerBase
     KELTO_MANAGED_CLASS(BattleRecorder, Game::BattleControllerBase)
     KELTO_METHOD(public_override, void, SetPaused, (bool pause));
     KELTO_METHOD(public_override, void, OnMenuKey, (bool down));
+    KELTO_METHOD(public_override, void, ShowFloatingText,
+                 (int32_t kind, Ref<KeltoEngine::GameObject> target, int32_t value));
 };
 
 // Notes each configuration the player hands over.
