@@ -32,6 +32,15 @@ Ref<Array<int32_t>> ImpactEffects::ProcessHit(KeltoEngine::RaycastHit, int32_t, 
 {
     NotBuilt("ImpactEffects::ProcessHit");
 }
+void ImpactEffects::LaunchProjectile(int32_t, bool, KeltoEngine::Vector3, KeltoEngine::Vector3)
+{
+    NotBuilt("ImpactEffects::LaunchProjectile");
+}
+void ImpactEffects::FireMuzzleEffect(int32_t, KeltoEngine::Vector3) { NotBuilt("ImpactEffects::FireMuzzleEffect"); }
+void ImpactEffects::FireSecondaryShotEffect(int32_t, KeltoEngine::Vector3)
+{
+    NotBuilt("ImpactEffects::FireSecondaryShotEffect");
+}
 } // namespace Game
 
 KELTO_REGISTER_CLASS(Game::ImpactEffects, "Assembly-CSharp", "Game", "ImpactEffects") {}

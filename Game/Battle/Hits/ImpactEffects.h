@@ -5,8 +5,9 @@
 // answers look-ups into the game data's weapon statistics.
 //
 // Declared ahead of its own work: the weapon-statistics look-up the
-// player's weapon set-up reads, and the hit processing the player's shots
-// call, which raises NotImplementedException until built.
+// player's weapon set-up reads, and the hit processing, projectile launch
+// and shot effects the player's shots call, which raise
+// NotImplementedException until built.
 //
 // Main thread only.
 
@@ -66,5 +67,11 @@ public:
     // 0}. power and falloff are the shot's, truncated.
     KELTO_METHOD(public_virtual, Ref<Array<int32_t>>, ProcessHit,
                  (KeltoEngine::RaycastHit hit, int32_t power, int32_t falloff, int32_t weaponCode));
+    // A projectile from origin towards target (direct, or lobbed).
+    KELTO_METHOD(public_virtual, void, LaunchProjectile,
+                 (int32_t damage, bool direct, KeltoEngine::Vector3 target, KeltoEngine::Vector3 origin));
+    // The slot's muzzle and secondary shot effects at a world point.
+    KELTO_METHOD(public_virtual, void, FireMuzzleEffect, (int32_t slot, KeltoEngine::Vector3 point));
+    KELTO_METHOD(public_virtual, void, FireSecondaryShotEffect, (int32_t slot, KeltoEngine::Vector3 point));
 };
 } // namespace Game

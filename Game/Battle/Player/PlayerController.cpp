@@ -3,7 +3,6 @@
 #include "Game/Battle/Player/PlayerController.h"
 
 #include "Game/Core/DevelopmentLog.h"
-#include "Game/Core/NotBuilt.h"
 #include "Game/Effects/AimRecoil.h"
 #include "Game/Effects/Audio/GameDataSoundPlayer.h"
 #include "Game/Effects/Enemies/EffectAttachment.h"
@@ -284,10 +283,6 @@ void PlayerController::UpdateAutomaticFlag()
     const int32_t code = weaponKind[GetWeaponSlot()];
     autoFire = code == 1 || code == 4 || code == 101 || (code >= 52 && code <= 60);
 }
-
-// Not built yet: each raises, naming itself.
-void PlayerController::Launch(bool, float, float, float) { NotBuilt("PlayerController::Launch"); }
-void PlayerController::ShowShotEffect(float, float) { NotBuilt("PlayerController::ShowShotEffect"); }
 } // namespace Game
 
 KELTO_REGISTER_CLASS(Game::PlayerController, "Assembly-CSharp", "Game", "PlayerController") {}

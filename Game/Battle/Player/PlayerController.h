@@ -29,6 +29,7 @@
 
 #include "ScriptingApi/Core/ScriptBehaviour.h"
 #include "ScriptingApi/Input/Touch.h"
+#include "ScriptingApi/Math/Ray.h"
 #include "ScriptingApi/Math/Rect.h"
 #include "ScriptingApi/Math/Vector2.h"
 #include "ScriptingApi/Rendering/Texture2D.h"
@@ -359,6 +360,9 @@ private:
     // The shot's offset from the aim point: the recoil component's kick for
     // the view's corner, (0, 0) without one (_Firing).
     KeltoEngine::Vector2 ShotOffset();
+    // The main camera's ray through the aim point moved by the offsets,
+    // y downward (_Shots).
+    KeltoEngine::Ray AimRay(float offsetX, float offsetY);
     // The bodies of the two sequences (_Sequences).
     static Enumerator SwitchSequence(Ref<PlayerController> self);
     static Enumerator ReloadSequence(Ref<PlayerController> self);

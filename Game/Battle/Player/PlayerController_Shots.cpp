@@ -32,9 +32,9 @@ using KeltoEngine::Rect;
 using KeltoEngine::Vector3;
 using System::String;
 
-Ref<Array<int32_t>> PlayerController::ShootRay(int32_t weaponCode, float offsetX, float offsetY, float range,
-                                               float pushForce, float penetration, float falloff)
+KeltoEngine::Ray PlayerController::AimRay(float offsetX, float offsetY)
 {
+    // A positive y offset moves the point down the screen.
     Vector3 screen;
     if (scopeMode)
     {
@@ -47,7 +47,13 @@ Ref<Array<int32_t>> PlayerController::ShootRay(int32_t weaponCode, float offsetX
         screen = Vector3(offsetX + r.get_x() + weaponImageComponent->pivotX,
                          -offsetY + r.get_y() + weaponImageComponent->pivotY, 0);
     }
-    const KeltoEngine::Ray ray = KeltoEngine::Camera::get_main()->ScreenPointToRay(screen);
+    return KeltoEngine::Camera::get_main()->ScreenPointToRay(screen);
+}
+
+Ref<Array<int32_t>> PlayerController::ShootRay(int32_t weaponCode, float offsetX, float offsetY, float range,
+                                               float pushForce, float penetration, float falloff)
+{
+    const KeltoEngine::Ray ray = AimRay(offsetX, offsetY);
     Ref<Array<int32_t>> result = Array<int32_t>::New(2);
     float remaining = penetration;
     Ref<Array<RaycastHit>> hits = KeltoEngine::Physics::RaycastAll(ray, range, shotLayerMask);

@@ -34,7 +34,32 @@ class HitRecorder : public Game::ImpactEffects
     KELTO_MANAGED_CLASS(HitRecorder, Game::ImpactEffects)
     KELTO_METHOD(public_override, Ref<Array<int32_t>>, ProcessHit,
                  (KeltoEngine::RaycastHit hit, int32_t power, int32_t falloff, int32_t weaponCode));
+    KELTO_METHOD(public_override, void, LaunchProjectile,
+                 (int32_t damage, bool direct, KeltoEngine::Vector3 target, KeltoEngine::Vector3 origin));
+    KELTO_METHOD(public_override, void, FireMuzzleEffect, (int32_t slot, KeltoEngine::Vector3 point));
+    KELTO_METHOD(public_override, void, FireSecondaryShotEffect, (int32_t slot, KeltoEngine::Vector3 point));
 };
+
+// The last launch's target and origin.
+KeltoEngine::Vector3 s_Target, s_Origin;
+
+void HitRecorder::LaunchProjectile(int32_t damage, bool direct, KeltoEngine::Vector3 target,
+                                   KeltoEngine::Vector3 origin)
+{
+    PlayerTestClasses::Calls().push_back("Launch " + std::to_string(damage) + (direct ? " direct" : " lobbed"));
+    s_Target = target;
+    s_Origin = origin;
+}
+
+void HitRecorder::FireMuzzleEffect(int32_t slot, KeltoEngine::Vector3 point)
+{
+    PlayerTestClasses::Calls().push_back("Muzzle " + std::to_string(slot) + " " + SceneBehavioursTest::Show(point));
+}
+
+void HitRecorder::FireSecondaryShotEffect(int32_t slot, KeltoEngine::Vector3 point)
+{
+    PlayerTestClasses::Calls().push_back("Secondary " + std::to_string(slot) + " " + SceneBehavioursTest::Show(point));
+}
 
 Ref<Array<int32_t>> HitRecorder::ProcessHit(KeltoEngine::RaycastHit hit, int32_t power, int32_t, int32_t)
 {
@@ -69,6 +94,7 @@ using KeltoEngine::GameObject;
 using KeltoEngine::Vector3;
 using PlayerShotClasses::Outcomes;
 using PlayerTestClasses::Calls;
+using ::ToolkitTest::FingerEvent;
 
 class PlayerShotTest : public PlayerTest
 {
@@ -244,6 +270,88 @@ TEST_F(PlayerShotTest, TheScopeViewsRayPassesItsCentreAndOffsetsMoveItDown)
     EXPECT_EQ(Calls(), (std::vector<std::string>{"Process Axis at 100"}));
     Shoot(38);
     EXPECT_EQ(Calls(), (std::vector<std::string>{"Process Low at 100"}));
+}
+TEST_F(PlayerShotTest, TheLaunchPointsLieDownTheAimRay)
+{
+    m_Player->Launch(false, 60, 0, 5.7f);
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"Launch 5 lobbed"}));
+    EXPECT_NEAR((PlayerShotClasses::s_Target - PlayerShotClasses::s_Origin).get_magnitude(), 59.5f, 1e-3f);
+    const Vector3 lobbed = PlayerShotClasses::s_Origin;
+    Calls().clear();
+    m_Player->Launch(true, 60, 0, 40);
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"Launch 40 direct"}));
+    // 3 units down the ray, then 0.2 lower.
+    const Vector3 raised = PlayerShotClasses::s_Origin + Vector3(0, 0.2f, 0);
+    EXPECT_NEAR((PlayerShotClasses::s_Target - raised).get_magnitude(), 57.0f, 1e-3f);
+    EXPECT_NEAR((raised - lobbed).get_magnitude(), 2.5f, 1e-3f);
+    EXPECT_EQ(Show(PlayerShotClasses::s_Target - KeltoEngine::Vector3(0, 1, -10)).substr(0, 13), "(0.00, 0.00, ");
+}
+
+TEST_F(PlayerShotTest, LobbedThrowsOpenAndCloseTheRunWindow)
+{
+    Ref<Game::PlayerProfile> profile = m_Profile;
+    struct Row
+    {
+        const char* name;
+        bool pending;
+        float delay, power;
+        bool direct;
+        int32_t run, best;
+        bool pendingAfter;
+        float delayAfter;
+        int32_t bestAfter, runAfter;
+    };
+    const Row rows[] = {
+        {"power 9 opens 9 s", false, 0, 9, false, 4, 1, true, 9, 1, 4},
+        {"power 9.5 opens none", false, 0, 9.5f, false, 4, 1, false, 0, 1, 4},
+        {"a new throw commits the open run", true, 3, 5, false, 6, 1, true, 5, 6, 0},
+        {"power 20 commits and keeps the old window", true, 3, 20, false, 6, 1, true, 3, 6, 0},
+        {"a direct launch leaves the window", true, 3, 5, true, 6, 1, true, 3, 1, 6},
+        {"a commit at run count 0", true, 3, 5, false, 0, 2, true, 5, 2, 0},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        m_Player->runBestPending = row.pending;
+        m_Player->runBestDelay = row.delay;
+        profile->runValue = row.run;
+        profile->bestRunValue = row.best;
+        m_Player->Launch(row.direct, 60, 0, row.power);
+        EXPECT_EQ(m_Player->runBestPending, row.pendingAfter);
+        EXPECT_FLOAT_EQ(m_Player->runBestDelay, row.delayAfter);
+        EXPECT_EQ(profile->bestRunValue, row.bestAfter);
+        EXPECT_EQ(profile->runValue, row.runAfter);
+    }
+    // The kept window runs out in the frame update and commits again.
+    m_Player->runBestPending = true;
+    m_Player->runBestDelay = 0.05f;
+    profile->runValue = 9;
+    Step({});
+    Step({});
+    EXPECT_TRUE(m_Player->runBestPending);
+    Step({});
+    EXPECT_FALSE(m_Player->runBestPending);
+    EXPECT_EQ(profile->bestRunValue, 9);
+    EXPECT_EQ(profile->runValue, 0);
+}
+
+TEST_F(PlayerShotTest, TheSecondaryEffectFiresOnlyWithEmitters)
+{
+    m_Hits->secondaryHasEmitters = Array<bool>::New({false, true});
+    for (const int32_t button : {2, 3})
+    {
+        SCOPED_TRACE(button);
+        Calls().clear();
+        m_Player->selectedWeaponButton = button;
+        m_Player->ShowShotEffect(0, 0);
+        ASSERT_FALSE(Calls().empty());
+        EXPECT_EQ(Calls()[0].substr(0, 8), "Muzzle " + std::to_string(button - 2));
+        EXPECT_EQ(Calls().size(), button == 3 ? 2u : 1u);
+    }
+    m_Player->impactEffects = nullptr;
+    Calls().clear();
+    m_Player->ShowShotEffect(0, 0);
+    EXPECT_TRUE(Calls().empty()) << "no hit processing, no effects";
 }
 } // namespace
 } // namespace PlayerTest
