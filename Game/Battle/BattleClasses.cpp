@@ -4,6 +4,9 @@
 #include "Game/Battle/BattleControllerBase.h"
 #include "Game/Battle/ConstantVelocityMover.h"
 #include "Game/Battle/GaugeBar.h"
+#include "Game/Battle/LinkPrompt.h"
+#include "Game/Battle/PausePanel.h"
+#include "Game/Battle/RealtimeTimerPanel.h"
 #include "Game/Battle/RendererBlink.h"
 
 namespace Game
@@ -16,5 +19,8 @@ void RegisterBattleClasses()
     GaugeBar::GetClass();
     RendererBlink::GetClass();
     ConstantVelocityMover::GetClass();
+    PausePanel::GetClass();
+    RealtimeTimerPanel::GetClass();
+    LinkPrompt::GetClass();
 }
 } // namespace Game

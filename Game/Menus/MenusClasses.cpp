@@ -2,13 +2,21 @@
 
 #include "Game/Battle/Dialogs/ChoicePopup.h"
 #include "Game/Battle/Dialogs/DebugObjectToggle.h"
+#include "Game/Battle/Dialogs/OptionsPanel.h"
+#include "Game/Battle/Dialogs/ResultScreen.h"
+#include "Game/Menus/Battle/PanelTwinA.h"
+#include "Game/Menus/Battle/PanelTwinB.h"
 #include "Game/Menus/BlinkFadeSequence.h"
 #include "Game/Menus/ComponentSelfRemover.h"
 #include "Game/Menus/LevelLoaders.h"
+#include "Game/Menus/LevelMenuG.h"
 #include "Game/Menus/RandomTipPanel.h"
 #include "Game/Menus/RowStackLayout.h"
 #include "Game/Menus/SmallMenuScripts.h"
+#include "Game/Menus/Shop/ShopItemButton.h"
+#include "Game/Menus/Shop/ShopListMenu.h"
 #include "Game/Menus/SplashLoader.h"
+#include "Game/Menus/Title/TitleMenu.h"
 
 namespace Game
 {
@@ -26,9 +34,17 @@ void RegisterMenusClasses()
     BlinkFadeSequence::GetClass();
     RandomTipPanel::GetClass();
     PlaceholderBehaviour::GetClass();
+    ShopItemButton::GetClass();
+    ShopListMenu::GetClass();
     Menus::SelfRemover::GetClass();
+    LevelMenuG::GetClass();
+    TitleMenu::GetClass();
+    PanelTwinA::GetClass();
+    PanelTwinB::GetClass();
     // The dialogs folder has no list of its own yet.
     DebugObjectToggle::GetClass();
     ChoicePopup::GetClass();
+    OptionsPanel::GetClass();
+    ResultScreen::GetClass();
 }
 } // namespace Game

@@ -187,6 +187,9 @@ public:
         KELTO_FIELD(public, bool, timedNoticeEnabled);
         KELTO_FIELD(public, bool, timedNoticeShown);
         KELTO_FIELD(public, bool, blinkSequenceSkipped);
+        // ---- the game's web links (unsaved): the title menu fills them at
+        // its start; [3] is the link prompt's address ----
+        KELTO_FIELD(public, Ref<Array<System::String>>, linkUrls);
     };
     KELTO_STATICS(StaticFields)
     static void cctor();

@@ -1,6 +1,7 @@
 #include "Game/Effects/Services/ServicesClasses.h"
 
 #include "Game/Effects/Services/GameCenterManager.h"
+#include "Game/Effects/Services/LinkButtons.h"
 #include "Game/Effects/Services/NoticePanel.h"
 #include "Game/Effects/Services/PersistentObject.h"
 #include "Game/Effects/Services/StartupScript.h"
@@ -21,5 +22,6 @@ void RegisterServicesClasses()
     SelfRemoverG::GetClass();
     GameCenterManager::GetClass();
     NoticePanel::GetClass();
+    LinkButtons::GetClass();
 }
 } // namespace Game

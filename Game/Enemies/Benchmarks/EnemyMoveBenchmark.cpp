@@ -9,6 +9,7 @@
 
 #include "ScriptingApi/Core/GameObject.h"
 #include "ScriptingApi/Core/Transform.h"
+#include "ScriptingApi/Testing/PlayerClassTable.h"
 #include "ScriptingApi/Testing/TestEngineManagers.h"
 
 #include "Platform/Aotrun/Aotrun.h"
@@ -291,22 +292,7 @@ void StartEngine()
 {
     static std::unique_ptr<ScopedMonotonicClock> clock = std::make_unique<ScopedMonotonicClock>(s_Clock);
     static std::unique_ptr<ScopedPlayerServices> services;
-    Thread::SetMainThreadID(Thread::GetCurrentThreadID());
-    RegisterObjectsInitCleanup();
-    RegisterFormerFieldNamesInitCleanup();
-    RunInitCallbacks();
-    RegisterObjectsClasses();
-    RegisterSerializationClasses();
-    RegisterPlayerManagerClasses();
-    RegisterScriptingClasses();
-    RegisterPlayerClasses();
-    RegisterPhysicsClasses();
-    RegisterAllClasses();
-    InitializeMessageHandlers();
-    InitializeManagerContextClassIDs();
-    RunClassInitHooks();
-    RunClassPostInitHooks();
-    BuildMessageHandlers();
+    BuildPlayerClassTable(&RegisterPhysicsClasses);
     // The enemies look the player up by its tag at their start.
     CreateTagAndLayerRegistries();
     TagManager::RegisterDefaultTagsAndLayers();

@@ -16,6 +16,7 @@
 
 #include "ScriptingApi/Core/GameObject.h"
 #include "ScriptingApi/Core/Transform.h"
+#include "ScriptingApi/Testing/PlayerClassTable.h"
 #include "ScriptingApi/Testing/TestEngineManagers.h"
 
 #include "Platform/Aotrun/Aotrun.h"
@@ -232,21 +233,7 @@ void StartEngine()
 {
     static std::unique_ptr<ScopedMonotonicClock> clock = std::make_unique<ScopedMonotonicClock>(s_Clock);
     static std::unique_ptr<ScopedPlayerServices> services;
-    Thread::SetMainThreadID(Thread::GetCurrentThreadID());
-    RegisterObjectsInitCleanup();
-    RegisterFormerFieldNamesInitCleanup();
-    RunInitCallbacks();
-    RegisterObjectsClasses();
-    RegisterSerializationClasses();
-    RegisterPlayerManagerClasses();
-    RegisterScriptingClasses();
-    RegisterPlayerClasses();
-    RegisterAllClasses();
-    InitializeMessageHandlers();
-    InitializeManagerContextClassIDs();
-    RunClassInitHooks();
-    RunClassPostInitHooks();
-    BuildMessageHandlers();
+    BuildPlayerClassTable();
 
     Game::RegisterGameImage();
     const char* const arguments[] = {""};

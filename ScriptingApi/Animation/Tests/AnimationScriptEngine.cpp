@@ -2,6 +2,7 @@
 
 #include "Platform/Aotrun/Aotrun.h"
 #include "ScriptingApi/KeltoEngineImage.h"
+#include "ScriptingApi/Testing/PlayerClassTable.h"
 #include "ScriptingApi/Testing/TestEngineManagers.h"
 
 #include "Runtime/Scripting/AnimationBindings/AnimationBindings.h"
@@ -44,24 +45,11 @@ std::unique_ptr<ScopedPlayerServices> s_Services;
 void StartAnimationScriptEngine(VirtualClock& clock, void (*registerClasses)(), void (*addScripts)())
 {
     s_ClockScope = std::make_unique<ScopedMonotonicClock>(clock);
-    Thread::SetMainThreadID(Thread::GetCurrentThreadID());
-    RegisterObjectsInitCleanup();
-    RegisterFormerFieldNamesInitCleanup();
-    RunInitCallbacks();
-    RegisterObjectsClasses();
-    RegisterSerializationClasses();
-    RegisterPlayerManagerClasses();
-    RegisterScriptingClasses();
-    RegisterPlayerClasses();
-    RegisterAnimationClasses();
-    if (registerClasses != nullptr)
-        registerClasses();
-    RegisterAllClasses();
-    InitializeMessageHandlers();
-    InitializeManagerContextClassIDs();
-    RunClassInitHooks();
-    RunClassPostInitHooks();
-    BuildMessageHandlers();
+    BuildPlayerClassTable([&] {
+        RegisterAnimationClasses();
+        if (registerClasses != nullptr)
+            registerClasses();
+    });
 
     RegisterKeltoEngineImage();
     aotrun_add_image("Assembly-CSharp", addScripts);

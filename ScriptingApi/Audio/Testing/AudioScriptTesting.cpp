@@ -3,6 +3,7 @@
 #include "Platform/Aotrun/Aotrun.h"
 #include "Platform/Aotrun/ClassBuilder.h"
 #include "ScriptingApi/KeltoEngineImage.h"
+#include "ScriptingApi/Testing/PlayerClassTable.h"
 #include "ScriptingApi/Testing/TestEngineManagers.h"
 
 #include "Runtime/Scripting/AudioBindings/AudioBindings.h"
@@ -104,22 +105,7 @@ VirtualClock& StartAudioScriptEngine(void (*registerImage)())
         return s_Clock;
     s_Started = true;
     s_ClockScope = std::make_unique<ScopedMonotonicClock>(s_Clock);
-    Thread::SetMainThreadID(Thread::GetCurrentThreadID());
-    RegisterObjectsInitCleanup();
-    RegisterFormerFieldNamesInitCleanup();
-    RunInitCallbacks();
-    RegisterObjectsClasses();
-    RegisterSerializationClasses();
-    RegisterPlayerManagerClasses();
-    RegisterScriptingClasses();
-    RegisterPlayerClasses();
-    RegisterAudioClasses();
-    RegisterAllClasses();
-    InitializeMessageHandlers();
-    InitializeManagerContextClassIDs();
-    RunClassInitHooks();
-    RunClassPostInitHooks();
-    BuildMessageHandlers();
+    BuildPlayerClassTable(&RegisterAudioClasses);
 
     RegisterKeltoEngineImage();
     if (registerImage)

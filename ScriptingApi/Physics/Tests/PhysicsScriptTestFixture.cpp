@@ -5,6 +5,7 @@
 #include "ScriptingApi/Core/GameObject.h"
 #include "ScriptingApi/KeltoEngineImage.h"
 #include "ScriptingApi/Testing/RootObjects.h"
+#include "ScriptingApi/Testing/PlayerClassTable.h"
 #include "ScriptingApi/Testing/TestEngineManagers.h"
 
 #include "Runtime/Scripting/PhysicsBindings/PhysicsBindings.h"
@@ -158,23 +159,10 @@ public:
     void SetUp() override
     {
         s_ClockScope = std::make_unique<ScopedMonotonicClock>(s_Clock);
-        Thread::SetMainThreadID(Thread::GetCurrentThreadID());
-        RegisterObjectsInitCleanup();
-        RegisterFormerFieldNamesInitCleanup();
-        RunInitCallbacks();
-        RegisterObjectsClasses();
-        RegisterSerializationClasses();
-        RegisterPlayerManagerClasses();
-        RegisterScriptingClasses();
-        RegisterPlayerClasses();
-        RegisterMeshesClasses();
-        RegisterPhysicsClasses();
-        RegisterAllClasses();
-        InitializeMessageHandlers();
-        InitializeManagerContextClassIDs();
-        RunClassInitHooks();
-        RunClassPostInitHooks();
-        BuildMessageHandlers();
+        BuildPlayerClassTable([] {
+            RegisterMeshesClasses();
+            RegisterPhysicsClasses();
+        });
 
         RegisterKeltoEngineImage();
         aotrun_add_image("Assembly-CSharp", [] {

@@ -5,7 +5,12 @@
 // lines, buttons and pending stack.
 #include "Game/SceneUtilities/Ads/Tests/AdsTestFixture.h"
 
+#include "Game/Core/GameSettings.h"
+#include "Game/DataIO/SaveStore.h"
 #include "Game/Effects/Services/GameCenterManager.h"
+#include "Game/Effects/Services/LinkButtons.h"
+#include "Game/Menus/Title/TitleMenu.h"
+#include "Game/Toolkit/GridNavigator.h"
 #include "Game/Effects/Services/NoticePanel.h"
 #include "Game/Effects/Services/PersistentObject.h"
 #include "Game/Effects/Services/StartupScript.h"
@@ -23,7 +28,9 @@
 #include "Platform/Services/AnalyticsService.h"
 #include "Platform/Services/GameService.h"
 
+#include <filesystem>
 #include <functional>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -368,6 +375,214 @@ TEST_F(ServicesTest, NothingReachesTheServiceOffTheDevicePlatform)
     SetPlatform(8);
 }
 
+// ---- the link prompt ----
+
+std::vector<std::string> s_Opened;
+void OpenUrlStandIn(System::String* url) { s_Opened.push_back(url ? url->ToUtf8() : "(null)"); }
+
+// What the prompt tells its owner, in order.
+class RecordingTitleMenu : public Game::TitleMenu
+{
+    KELTO_MANAGED_CLASS(RecordingTitleMenu, Game::TitleMenu)
+
+public:
+    static std::vector<std::string>& Told()
+    {
+        static std::vector<std::string> s_Told;
+        return s_Told;
+    }
+    void NotifyPanelResult(int32_t value) override { Told().push_back("result " + std::to_string(value)); }
+    void SetPanelOpen(bool open) override { Told().push_back(open ? "open" : "closed"); }
+};
+
+class LinkButtonsTest : public ServicesTest
+{
+protected:
+    static constexpr float kButtonY = 130;
+    static float ButtonX(int32_t i) { return 175.0f + 200.0f * float(i); }
+
+    void SetUp() override
+    {
+        ServicesTest::SetUp();
+        AddInternalCall("KeltoEngine.Application::OpenURL(System.String)", &OpenUrlStandIn);
+        s_Opened.clear();
+        RecordingTitleMenu::Told().clear();
+        static std::atomic<int> s_Count{0};
+        m_Home = ::testing::TempDir() + "kelto-link-buttons-" + std::to_string(getpid()) + "-" +
+                 std::to_string(s_Count++);
+        std::filesystem::create_directories(m_Home);
+        SetPersistentDataPath(m_Home);
+        Game::GameSettings::cctor();
+        Game::SaveStore::cctor();
+        GameState::StaticFields& s = GameState::Statics();
+        m_PromptsLeft = s.promptsLeft;
+        m_Language = s.languageIndex;
+        m_NavigatorEnabled = s.navigatorEnabled;
+        m_KeyInputEnabled = s.keyInputEnabled;
+        s.navigatorEnabled = s.keyInputEnabled = false;
+        s.promptsLeft = 3;
+    }
+    void TearDown() override
+    {
+        GameState::StaticFields& s = GameState::Statics();
+        s.promptsLeft = m_PromptsLeft;
+        s.languageIndex = m_Language;
+        s.navigatorEnabled = m_NavigatorEnabled;
+        s.keyInputEnabled = m_KeyInputEnabled;
+        s.navigator = nullptr;
+        std::error_code ignored;
+        std::filesystem::remove_all(m_Home, ignored);
+        ServicesTest::TearDown();
+    }
+    static void UseNavigator()
+    {
+        GameState::Statics().navigatorEnabled = true;
+        GameState::Statics().navigator = New<Game::GridNavigator>();
+    }
+    // A prompt over a title menu (or over an object without one), started.
+    Ref<Game::LinkButtons> Open(bool withOwner = true)
+    {
+        Ref<GameObject> holder = New<GameObject>("Link Buttons"_s);
+        holder->SetActive(false);
+        Ref<Game::LinkButtons> prompt = holder->AddComponent<Game::LinkButtons>();
+        for (int32_t i = 0; i < 3; ++i)
+        {
+            prompt->buttonTextures[i] =
+                MakeTexture(("Link " + std::to_string(i)).c_str(), KeltoEngine::Rect(ButtonX(i) - 75, 100, 150, 60));
+            prompt->buttonTextures[i]->get_transform()->set_parent(holder->get_transform());
+        }
+        Ref<GameObject> menu = New<GameObject>("Title"_s);
+        if (withOwner)
+            menu->AddComponent<RecordingTitleMenu>();
+        EXPECT_EQ(prompt->SetOwner(menu), !withOwner);
+        holder->SetActive(true);
+        Step();
+        return prompt;
+    }
+    void Touch(const Ref<Game::LinkButtons>& prompt, int32_t phase, int32_t button)
+    {
+        TouchFrame({{0, phase, ButtonX(button), kButtonY}});
+        prompt->Update();
+        NextFrame();
+    }
+    void Tap(const Ref<Game::LinkButtons>& prompt, int32_t button)
+    {
+        Touch(prompt, 0, button);
+        Touch(prompt, 3, button);
+    }
+    static std::vector<std::string> ChoicesLogged()
+    {
+        std::vector<std::string> choices;
+        for (const std::string& line : Plugins::GetAnalyticsService().GetLines())
+        {
+            const size_t at = line.find(R"("choice":")");
+            if (line.find(R"("event":"LinkPrompt")") != std::string::npos && at != std::string::npos)
+                choices.push_back(line.substr(at + 10, line.find('"', at + 10) - at - 10));
+        }
+        return choices;
+    }
+
+private:
+    std::string m_Home;
+    int32_t m_PromptsLeft = 3, m_Language = 2;
+    bool m_NavigatorEnabled = false, m_KeyInputEnabled = false;
+};
+
+TEST_F(LinkButtonsTest, EachChoiceIsLoggedToldCountedAndClosesThePanel)
+{
+    struct Case
+    {
+        const char* what;
+        int32_t button, countdownBefore, language;
+        bool analytics;
+        std::vector<std::string> told, opened, choices;
+        int32_t countdownAfter;
+    };
+    const Case cases[] = {
+        {"later at 3", 0, 3, 2, true, {"result 1", "closed"}, {}, {"later"}, 2},
+        {"later at 0 stays 0", 0, 0, 2, true, {"result 1", "closed"}, {}, {"later"}, 0},
+        {"the language link in language 2", 1, 3, 2, true, {"result 0", "closed"}, {"https://kelto.example/ja/"},
+         {"language link"}, 0},
+        {"an edition without a page opens none", 1, 3, 4, true, {"result 0", "closed"}, {}, {"language link"}, 0},
+        {"the fixed link, analytics off", 2, 2, 0, false, {"result 0", "closed"}, {"https://kelto.example/more/"},
+         {}, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Configure(Plugins::PluginConfig());
+        RecordingTitleMenu::Told().clear();
+        s_Opened.clear();
+        GameState::Statics().promptsLeft = c.countdownBefore;
+        GameState::Statics().languageIndex = c.language;
+        GameState::Statics().analyticsEnabled = c.analytics;
+        Ref<Game::LinkButtons> prompt = Open();
+        Ref<GameObject> panel = prompt->get_gameObject();
+        Tap(prompt, c.button);
+        EXPECT_EQ(RecordingTitleMenu::Told(), c.told);
+        EXPECT_EQ(s_Opened, c.opened);
+        EXPECT_EQ(ChoicesLogged(), c.choices);
+        EXPECT_EQ(GameState::Statics().promptsLeft, c.countdownAfter);
+        EXPECT_EQ(Game::SaveStore::GetInt("promptsLeft"_s), c.countdownAfter) << "section 14 stored";
+        EXPECT_TRUE(panel) << "until the end of the frame";
+        Step();
+        EXPECT_FALSE(panel);
+    }
+}
+
+TEST_F(LinkButtonsTest, AHeldButtonMovesOnlyTheHighlightAndTheButtonLiftedOverActs)
+{
+    UseNavigator();
+    Ref<Game::LinkButtons> prompt = Open();
+    ASSERT_EQ(prompt->navigator->GetRow(), 1) << "the language link starts highlighted";
+    Touch(prompt, 0, 2);
+    Touch(prompt, 2, 2);
+    EXPECT_EQ(prompt->navigator->GetRow(), 2);
+    EXPECT_TRUE(RecordingTitleMenu::Told().empty()) << "no action while held";
+    // A finger sliding from button 1 onto button 2 and lifting there.
+    Touch(prompt, 3, 0 + 5); // lifted away from every button
+    Touch(prompt, 0, 1);
+    EXPECT_EQ(prompt->navigator->GetRow(), 1);
+    Touch(prompt, 1, 2);
+    Touch(prompt, 3, 2);
+    EXPECT_EQ(s_Opened, std::vector<std::string>{"https://kelto.example/more/"});
+}
+
+TEST_F(LinkButtonsTest, InTheEditorTheXKeyActsOnTheHighlightedRowAndTheArrowsMoveIt)
+{
+    SetPlatform(7);
+    UseNavigator();
+    Ref<Game::LinkButtons> prompt = Open();
+    Ref<GameObject> panel = prompt->get_gameObject();
+    const auto press = [&](const char* key) {
+        Key(key, true);
+        Frame(kFrame, {panel});
+        Key(key, false);
+        Frame(kFrame, {panel});
+    };
+    press("down");
+    EXPECT_EQ(prompt->navigator->GetRow(), 2);
+    press("right");
+    EXPECT_EQ(prompt->navigator->GetRow(), 0) << "wrapping round";
+    press("up");
+    press("left");
+    EXPECT_EQ(prompt->navigator->GetRow(), 1);
+    press("x");
+    EXPECT_EQ(RecordingTitleMenu::Told(), (std::vector<std::string>{"result 0", "closed"}));
+    SetPlatform(8);
+}
+
+TEST_F(LinkButtonsTest, WithoutAnOwnerTheChoiceStillCountsAndCloses)
+{
+    Ref<Game::LinkButtons> prompt = Open(false);
+    Ref<GameObject> panel = prompt->get_gameObject();
+    Tap(prompt, 0);
+    EXPECT_TRUE(RecordingTitleMenu::Told().empty());
+    EXPECT_EQ(GameState::Statics().promptsLeft, 2);
+    Step();
+    EXPECT_FALSE(panel);
+}
+
 // ---- the notice panel ----
 
 class NoticePanelTest : public ServicesTest
@@ -488,3 +703,4 @@ TEST_F(NoticePanelTest, APushOntoAFullStackDropsTheOldestEntry)
 } // namespace AdsTest
 
 KELTO_REGISTER_CLASS(AdsTest::CountingTarget, "Assembly-CSharp", "Game.Tests", "ServicesCountingTarget") {}
+KELTO_REGISTER_CLASS(AdsTest::RecordingTitleMenu, "Assembly-CSharp", "Game.Tests", "RecordingTitleMenu") {}

@@ -1,0 +1,24 @@
+#pragma once
+// Game.LevelMenuG: the title scene's link menu. Declared here with only
+// what the link prompt calls ahead of its own work; each operation not
+// built yet raises NotImplementedException naming it (see
+// Game/Core/NotBuilt.h). Main thread only.
+
+#include "ScriptingApi/Core/ScriptBehaviour.h"
+
+#include "Platform/Aotrun/Managed.h"
+
+namespace Game
+{
+using namespace Aotrun;
+
+class LevelMenuG : public KeltoEngine::ScriptBehaviour
+{
+    KELTO_MANAGED_CLASS(LevelMenuG, KeltoEngine::ScriptBehaviour)
+
+public:
+    // A sound request passed on to the title menu.
+    KELTO_METHOD(public_virtual, void, PlaySound, (int32_t index));
+    KELTO_METHOD(public_virtual, void, Show, (bool visible));
+};
+} // namespace Game
