@@ -261,8 +261,8 @@ public:
     KELTO_METHOD(public_virtual, void, CreateWeaponSound, (int32_t index));
     KELTO_METHOD(public_virtual, void, StopWeaponSound, ());
     KELTO_METHOD(public_virtual, void, AddWeaponSound, (int32_t index));
-    KELTO_METHOD(public, void, Awake, ());
-    KELTO_METHOD(public, void, Start, ());
+    KELTO_METHOD(public_virtual, void, Awake, ());
+    KELTO_METHOD(public_virtual, void, Start, ());
     KELTO_METHOD(public_virtual, void, ApplyControlSettings, ());
     KELTO_METHOD(public_virtual, KeltoEngine::Vector2, IntersectSegments,
                  (float x1, float y1, float x2, float y2, float x3, float y3, float x4, float y4));
@@ -277,7 +277,7 @@ public:
     KELTO_METHOD(public_virtual, void, ReleaseAim, ());
     KELTO_METHOD(public_virtual, void, ReleaseFire, ());
     KELTO_METHOD(public_virtual, void, ResetAimSamples, ());
-    KELTO_METHOD(public, void, Update, ());
+    KELTO_METHOD(public_virtual, void, Update, ());
     // Clears specialOnly and cancelReload: the sequences stop with the
     // component.
     KELTO_METHOD(public, void, OnDisable, ());
