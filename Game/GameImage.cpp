@@ -9,7 +9,6 @@
 #include "Game/Enemies/EnemiesClasses.h"
 #include "Game/Effects/Audio/AudioClasses.h"
 #include "Game/Effects/EffectsClasses.h"
-#include "Game/Effects/Enemies/EffectsEnemiesClasses.h"
 #include "Game/Effects/Records/RecordsClasses.h"
 #include "Game/Effects/Services/ServicesClasses.h"
 #include "Game/Menus/MenusClasses.h"
@@ -59,7 +58,6 @@ void RegisterGameClasses()
     RegisterRecordsClasses();
     RegisterGameAudioClasses();
     RegisterEffectsClasses();
-    RegisterEffectsEnemiesClasses();
     RegisterServicesClasses();
     RegisterAdsClasses();
     RegisterHitsClasses();

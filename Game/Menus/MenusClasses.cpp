@@ -2,21 +2,38 @@
 
 #include "Game/Battle/Dialogs/ChoicePopup.h"
 #include "Game/Battle/Dialogs/DebugObjectToggle.h"
+#include "Game/Battle/Dialogs/ItemSuggestCard.h"
+#include "Game/Battle/Dialogs/ItemSuggestScreen.h"
 #include "Game/Battle/Dialogs/OptionsPanel.h"
 #include "Game/Battle/Dialogs/ResultScreen.h"
 #include "Game/Menus/Battle/PanelTwinA.h"
 #include "Game/Menus/Battle/PanelTwinB.h"
 #include "Game/Menus/BlinkFadeSequence.h"
+#include "Game/Menus/BottomBarMenu.h"
 #include "Game/Menus/ComponentSelfRemover.h"
+#include "Game/Menus/EquipmentPanel.h"
+#include "Game/Menus/GuiLine.h"
+#include "Game/Menus/ItemScrollMenu.h"
 #include "Game/Menus/LevelLoaders.h"
+#include "Game/Menus/LevelMenuF.h"
 #include "Game/Menus/LevelMenuG.h"
+#include "Game/Menus/MenuPanelB.h"
+#include "Game/Menus/OnGuiDialog.h"
+#include "Game/Menus/OptionsMenu.h"
+#include "Game/Menus/QuitMenuScreen.h"
+#include "Game/Menus/PlayAreaLimits.h"
 #include "Game/Menus/RandomTipPanel.h"
 #include "Game/Menus/RowStackLayout.h"
+#include "Game/Menus/SceneEntry.h"
+#include "Game/Menus/SceneGridMenu.h"
+#include "Game/Menus/SceneRowMenu.h"
 #include "Game/Menus/SmallMenuScripts.h"
 #include "Game/Menus/Shop/ShopItemButton.h"
 #include "Game/Menus/Shop/ShopListMenu.h"
 #include "Game/Menus/SplashLoader.h"
+#include "Game/Menus/ViewModeScreen.h"
 #include "Game/Menus/Title/TitleMenu.h"
+#include "Game/Menus/TouchButtonPanels.h"
 
 namespace Game
 {
@@ -37,6 +54,24 @@ void RegisterMenusClasses()
     ShopItemButton::GetClass();
     ShopListMenu::GetClass();
     Menus::SelfRemover::GetClass();
+    ItemScrollMenu::GetClass();
+    EquipmentPanel::GetClass();
+    MenuPanelB::GetClass();
+    OptionsMenu::GetClass();
+    SceneEntry::GetClass();
+    SceneGridMenu::GetClass();
+    SceneRowMenu::GetClass();
+    GuiLine::GetClass();
+    OnGuiDialog::GetClass();
+    QuitMenuScreen::GetClass();
+    TouchButtonPanel::GetClass();
+    TouchButtonPanelC::GetClass();
+    TouchButtonPanelA::GetClass();
+    TouchButtonPanelB::GetClass();
+    LevelMenuF::GetClass();
+    PlayAreaLimits::GetClass();
+    ViewModeScreen::GetClass();
+    BottomBarMenu::GetClass();
     LevelMenuG::GetClass();
     TitleMenu::GetClass();
     PanelTwinA::GetClass();
@@ -44,6 +79,8 @@ void RegisterMenusClasses()
     // The dialogs folder has no list of its own yet.
     DebugObjectToggle::GetClass();
     ChoicePopup::GetClass();
+    ItemSuggestScreen::GetClass();
+    ItemSuggestCard::GetClass();
     OptionsPanel::GetClass();
     ResultScreen::GetClass();
 }

@@ -3,11 +3,14 @@
 #include "Game/SceneControls/AxisRotationLimit.h"
 #include "Game/SceneControls/CameraDollyZoom.h"
 #include "Game/SceneControls/CameraLensZoom.h"
+#include "Game/SceneControls/CameraSceneSequencer.h"
+#include "Game/SceneControls/GridPlacementController.h"
 #include "Game/SceneControls/MouseDragOnPlane.h"
 #include "Game/SceneControls/PointerDragger.h"
 #include "Game/SceneControls/RandomWalkController.h"
 #include "Game/SceneControls/TargetStateLabel.h"
 #include "Game/SceneControls/TouchLensZoomController.h"
+#include "Game/SceneControls/TouchPanOnPlane.h"
 #include "Game/SceneControls/TouchWalkController.h"
 #include "Game/SceneControls/WalkAnimationDriver.h"
 #include "Game/SceneControls/WorldAnchoredLabel.h"
@@ -27,5 +30,8 @@ void RegisterSceneControlsClasses()
     MouseDragOnPlane::GetClass();
     AxisRotationLimit::GetClass();
     WorldAnchoredLabel::GetClass();
+    TouchPanOnPlane::GetClass();
+    GridPlacementController::GetClass();
+    CameraSceneSequencer::GetClass();
 }
 } // namespace Game

@@ -19,4 +19,10 @@ inline Ref<System::String> StateSeparator() { return " : "_s; }
 // The virtual button that grabs with the pointer (PointerDragger); the
 // projectile launcher fires with the same one.
 inline Ref<System::String> FireButton() { return "Fire1"_s; }
+// The tag of objects a drag may start on (TouchPanOnPlane) and that can be
+// picked up and placed (GridPlacementController); the camera scene tags its
+// movable objects so.
+inline Ref<System::String> PickTag() { return "Pickable"_s; }
+// The layers of the scripts' pointer rays: every layer but 2.
+constexpr int32_t kDefaultRayLayers = -5;
 } // namespace Game::SceneLiterals

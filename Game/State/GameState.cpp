@@ -129,6 +129,7 @@ void GameState::cctor()
     s.infoText = Text("ver");
     s.infoNumber = 200;
     s.dailyResetHour = 3;
+    s.panelExitScene = Text("Title");
     s.promptSkipVisits = 1;
     s.osMajorVersion = 999;
     s.adsEnabled = true;

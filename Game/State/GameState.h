@@ -187,6 +187,12 @@ public:
         KELTO_FIELD(public, bool, timedNoticeEnabled);
         KELTO_FIELD(public, bool, timedNoticeShown);
         KELTO_FIELD(public, bool, blinkSequenceSkipped);
+        // ---- the two-button panel over the select screen (unsaved): the
+        // scene its second button leaves for ----
+        KELTO_FIELD(public, Ref<System::String>, panelExitScene);
+        // ---- the item suggestion screen (unsaved): 1 when it left for the
+        // menu, for the screen loaded next ----
+        KELTO_FIELD(public, int32_t, offerEntrySelector);
         // ---- the game's web links (unsaved): the title menu fills them at
         // its start; [3] is the link prompt's address ----
         KELTO_FIELD(public, Ref<Array<System::String>>, linkUrls);
@@ -541,6 +547,27 @@ public:
     KELTO_METHOD(public_virtual, void, UpgradeFrom10To11, ());
     KELTO_METHOD(public_virtual, void, UpgradeFrom10To12, ());
     KELTO_METHOD(public_virtual, void, UpgradeFrom11To12, ());
+
+    // ---- the chapter select screen's helpers (GameState_ChapterSelect.cpp) ----
+    // The total rating (GetTotalRating). The first call of a run also opens
+    // every closed (flag 0) chapter of modes 0 and 2 whose required total
+    // the rating meets, with its first stage, and when one opened saves
+    // sections 1 (the chapter flags) and 2 and writes the file; later calls
+    // only count.
+    KELTO_METHOD(public_static, int32_t, UnlockChaptersByStars, ());
+    // Whether the daily draw may be offered now; a yes takes one of
+    // dailyUsesLeft and marks the period's draw taken (dailyUseReady = 1).
+    // A new period begins from hour dailyResetHour + 1 local time, or once a
+    // day has passed since dailyUseTime; it clears the mark and stores now.
+    // A stored moment more than a day ahead of now (the clock was set back)
+    // also begins one. Changes memory only: the draw panel saves section 10.
+    // A stored moment that is no calendar date raises
+    // ArgumentOutOfRangeException.
+    KELTO_METHOD(public_static, bool, ClaimDailyDraw, ());
+    // The banner found by its object name shown or removed; nothing without
+    // the object or its controller.
+    KELTO_METHOD(public_static, void, ShowBanner, ());
+    KELTO_METHOD(public_static, void, HideBanner, ());
 
     // ---- the record system's own record (GameState_Records.cpp) ----
     // Set in the scene data: the record service the record queue talks to

@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -21,12 +20,7 @@ const std::string kTests = KELTO_GAME_TESTS_FOLDER;
 
 std::vector<std::string> ProbeLines(const std::string& output)
 {
-    std::vector<std::string> lines;
-    std::istringstream in(output);
-    for (std::string line; std::getline(in, line);)
-        if (line.rfind("FighterProbe: ", 0) == 0)
-            lines.push_back(line);
-    return lines;
+    return GameFrameTest::LinesStartingWith(output, "FighterProbe: ");
 }
 
 TEST(AnimationFrames, AScriptedFighterWalksAttacksAndIdlesWithItsEventsInOrder)

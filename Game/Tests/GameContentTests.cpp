@@ -6,6 +6,7 @@
 #include "Game/Battle/Player/PlayerController.h"
 #include "Game/State/GameState.h"
 #include "Game/Data/GameData.h"
+#include "Game/Menus/ItemScrollMenu.h"
 #include "Game/Session/LinkChain.h"
 #include "Game/Session/NetClient.h"
 #include "Game/Session/SessionHost.h"
@@ -392,6 +393,46 @@ TEST_F(GameContentTest, TheModeAndChapterPicturesLoadTheirTextures)
         EXPECT_EQ(types[path], "Texture2D");
         EXPECT_NE(Resources().Load(path, ClassIDAssetTypeQuery(ClassID::Texture2D)), nullptr);
     }
+}
+
+// The select screen's card pictures, lock badges and unlock hints are
+// manifest textures, and its stage button prefab has every part the screen
+// looks for.
+TEST_F(GameContentTest, TheSelectScreensPicturesAndStageButtonAreInTheBuild)
+{
+    Aotrun::Ref<Game::ItemScrollMenu> menu = Aotrun::New<Game::ItemScrollMenu>();
+    std::set<std::string> names = {menu->lockBadgeImage->ToUtf8(), menu->lockBadgeImageMode1->ToUtf8()};
+    for (int32_t mode = 0; mode < 3; ++mode)
+        for (int32_t chapter = 0; chapter < menu->lockedCardImages[mode]->Length(); ++chapter)
+        {
+            names.insert(Game::ItemScrollMenu::Statics().unlockedCardImages[mode][chapter]->ToUtf8());
+            names.insert(menu->lockedCardImages[mode][chapter]->ToUtf8());
+            names.insert(menu->unlockHintImages[mode][chapter]->ToUtf8());
+        }
+    const nlohmann::json manifest = ReadManifest();
+    std::map<std::string, std::string> types;
+    for (const nlohmann::json& entry : manifest["resources"])
+        types[entry["path"].get<std::string>()] = entry["type"].get<std::string>();
+    for (const std::string& name : names)
+    {
+        const std::string path = Game::ItemScrollMenu::kCardPictureFolder + name;
+        SCOPED_TRACE(path);
+        EXPECT_EQ(types[path], "Texture2D");
+        EXPECT_NE(Resources().Load(path, ClassIDAssetTypeQuery(ClassID::Texture2D)), nullptr);
+    }
+
+    EXPECT_EQ(types[Game::ItemScrollMenu::kStageButtonPrefab], "GameObject");
+    auto* prefab = dynamic_cast<Kelto::GameObject*>(
+        Resources().Load(Game::ItemScrollMenu::kStageButtonPrefab, ClassIDAssetTypeQuery(ClassID::GameObject)));
+    ASSERT_NE(prefab, nullptr);
+    std::set<std::string> parts;
+    Transform* root = prefab->QueryComponent<Transform>();
+    for (int32_t i = 0; i < root->GetChildCount(); ++i)
+        parts.insert(root->GetChild(i)->GetGameObjectPtr()->GetName());
+    EXPECT_EQ(parts, (std::set<std::string>{Game::ItemScrollMenu::kStageTouchName, Game::ItemScrollMenu::kStageLockName,
+                                            Game::ItemScrollMenu::kStageStar1Name, Game::ItemScrollMenu::kStageStar2Name,
+                                            Game::ItemScrollMenu::kStageStar3Name,
+                                            Game::ItemScrollMenu::kStageNumberName}));
 }
 
 // The session's scenes and the host's tag are the manifest's; the network

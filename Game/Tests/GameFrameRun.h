@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -28,22 +29,37 @@ enum class FrameRun
 // builder or the player printed. With an input script the run plays it; the
 // frames kept are the indices asked for (the last frame when none are).
 // homeFiles (path in the home, content) are written into the player's home
-// (--home) first.
+// (--home) first. With keepHome the home of an earlier run stays (its saves
+// with it) and is kept after this one, until RemoveRunFolder.
+inline std::filesystem::path RunFolder()
+{
+    return std::filesystem::temp_directory_path() / ("kelto-game-frame-" + std::to_string(getpid()));
+}
+
+inline void RemoveRunFolder() { std::filesystem::remove_all(RunFolder()); }
+
 inline FrameRun RunGameFrames(const std::vector<std::string>& descriptions, const std::string& screen, int frames,
                               const std::string& inputScript, const std::vector<int>& indices,
                               std::vector<ShellKit::FrameImage>& images, std::string& output,
-                              const std::vector<std::pair<std::string, std::string>>& homeFiles = {})
+                              const std::vector<std::pair<std::string, std::string>>& homeFiles = {},
+                              bool keepHome = false)
 {
     namespace fs = std::filesystem;
     using ShellKit::ShellQuote;
-    const fs::path folder = fs::temp_directory_path() / ("kelto-game-frame-" + std::to_string(getpid()));
-    fs::remove_all(folder);
+    const fs::path folder = RunFolder();
+    const auto clear = [&] {
+        if (!keepHome)
+            fs::remove_all(folder);
+        fs::remove_all(folder / "Data");
+        fs::remove_all(folder / "Frames");
+    };
+    clear();
     std::string command = ShellQuote(KELTO_GAME_TEST_DATABUILD) + " --out " + ShellQuote((folder / "Data").string());
     for (const std::string& description : descriptions)
         command += " " + ShellQuote(description);
     if (ShellKit::RunProgram(command, output) != 0)
     {
-        fs::remove_all(folder);
+        clear();
         return FrameRun::BuildFailed;
     }
     for (const auto& [name, content] : homeFiles)
@@ -79,8 +95,20 @@ inline FrameRun RunGameFrames(const std::vector<std::string>& descriptions, cons
             output += readError;
         }
     }
-    fs::remove_all(folder);
+    clear();
     return result;
+}
+
+// The lines of a run's output that begin with prefix (a probe's "Name: "),
+// in order.
+inline std::vector<std::string> LinesStartingWith(const std::string& output, const std::string& prefix)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(output);
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind(prefix, 0) == 0)
+            lines.push_back(line);
+    return lines;
 }
 
 // The last frame of a run without input.

@@ -2,11 +2,14 @@
 #include "Game/Plugins/PluginsClasses.h"
 #include "Game/Tests/AdProbes.h"
 #include "Game/Tests/ToolkitProbes.h"
+#include "Game/Battle/Hits/Tests/PropYardProbe.h"
+#include "Game/SceneControls/Tests/CameraProbe.h"
 #include "Game/SceneControls/Tests/WalkProbe.h"
 #include "Game/SceneUtilities/Decals/Tests/DecalProbe.h"
 #include "Game/Tests/TweenProbes.h"
 #include "Game/Tests/AudioProbes.h"
 #include "Game/Tests/FadeLoadProbe.h"
+#include "Game/Tests/GuiLineProbe.h"
 #include "Game/Tests/SplashProbe.h"
 #include "Game/Tests/TutorialProbe.h"
 #include "Game/Tests/SessionProbe.h"
@@ -293,6 +296,8 @@ void RegisterGameImageWithTestKit()
             GUILayoutProbe::GetClass();
             GUILayoutCheck::GetClass();
             WalkProbe::GetClass();
+            CameraProbe::GetClass();
+            PropYardProbe::GetClass();
             TweenProbe::GetClass();
             TweenPathProbe::GetClass();
             TweenTurnProbe::GetClass();
@@ -306,6 +311,7 @@ void RegisterGameImageWithTestKit()
             AudioLevelCheck::GetClass();
             FadeLoadProbe::GetClass();
             SplashProbe::GetClass();
+            GuiLinePainter::GetClass();
             TutorialProbe::GetClass();
             OfferProbe::GetClass();
             FighterProbe::GetClass();

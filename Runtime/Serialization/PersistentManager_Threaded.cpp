@@ -136,16 +136,18 @@ void PersistentManager::ReadQueuedObject(SerializedFile& file, int32_t localID, 
                                          LoadProgress* progress)
 {
     IntegrationEntry& entry = QueueForIntegration(instanceID);
-    Object* object = nullptr;
     bool changed = false;
-    file.ReadObject(localID, instanceID, kRegisterLater, persistent, &changed, object);
+    // The entry holds the object from the moment it is made, so a reference
+    // back to it met while its own fields are read (two scripts naming each
+    // other) finds it instead of reading it again without end. Only readers
+    // under the manager's lock look at an entry still being read.
+    file.ReadObject(localID, instanceID, kRegisterLater, persistent, &changed, entry.object);
     StepProgress(progress);
     Mutex_AutoLock lock(m_IntegrationMutex);
-    entry.object = object;
-    if (object)
+    if (entry.object)
     {
         entry.typeTreeChanged = changed;
-        object->AwakeAfterThreadedLoad();
+        entry.object->AwakeAfterThreadedLoad();
     }
     entry.completed = true;
 }

@@ -1,24 +1,21 @@
 #include "Game/Effects/Enemies/EffectAttachment.h"
 
+#include "Game/Battle/BattleController.h"
 #include "Game/Core/NotBuilt.h"
 #include "Game/Enemies/CharacterAnimator.h"
+
+#include "ScriptingApi/Audio/AudioClip.h"
 
 #include "Platform/Aotrun/ClassBuilder.h"
 
 namespace Game
 {
-void EffectAttachment::ctor()
-{
-    health = 100.0f;
-    attack = 100;
-    flashDuration = 0.02f;
-    flashColour = KeltoEngine::Color(1, 0, 0, 1);
-    damageThreshold = 500.0f;
-    deathExtraTime = 0.5f;
-    deathFadeTime = 0.3f;
-}
-
-// Not built yet: raises, naming itself.
+float EffectAttachment::GetHealth() { NotBuilt("EffectAttachment::GetHealth"); }
+bool EffectAttachment::TakeDamage(bool, bool, bool, bool, float) { NotBuilt("EffectAttachment::TakeDamage"); }
+void EffectAttachment::SetHitForce(float) { NotBuilt("EffectAttachment::SetHitForce"); }
+void EffectAttachment::SetHitRadius(float) { NotBuilt("EffectAttachment::SetHitRadius"); }
+void EffectAttachment::SetHitPoint(KeltoEngine::Vector3) { NotBuilt("EffectAttachment::SetHitPoint"); }
+void EffectAttachment::SetHitKind(int32_t) { NotBuilt("EffectAttachment::SetHitKind"); }
 void EffectAttachment::SetWasHit(bool) { NotBuilt("EffectAttachment::SetWasHit"); }
 } // namespace Game
 

@@ -1,30 +1,26 @@
 #pragma once
-// Game.EffectAttachment: an enemy's or a target's health on its root
-// object: hit points and attack value, the damage taken against a
-// threshold, the hit flash, and death by ragdoll or death clip.
-//
-// Declared ahead of its own work: its fields, and the operation the
-// player's shots call, which raises NotImplementedException until built.
-// References to classes that have not landed yet are typed as the engine
-// class they derive from (noted beside them).
-//
-// Main thread only.
+// Game.EffectAttachment: an enemy's health, hit reaction and death.
+// Declared ahead of its own work with its fields and only what the hit
+// scripts call; each call raises NotImplementedException until its own work
+// completes it. The two partner types it keeps are plain components here.
 
-#include "Game/Battle/BattleController.h"
-
-#include "ScriptingApi/Audio/AudioClip.h"
-#include "ScriptingApi/Core/Component.h"
-#include "ScriptingApi/Core/GameObject.h"
 #include "ScriptingApi/Core/ScriptBehaviour.h"
 #include "ScriptingApi/Math/Color.h"
 #include "ScriptingApi/Math/Vector3.h"
 
 #include "Platform/Aotrun/Managed.h"
 
+namespace KeltoEngine
+{
+class AudioClip;
+class GameObject;
+} // namespace KeltoEngine
+
 namespace Game
 {
 using namespace Aotrun;
 
+class BattleController;
 class CharacterAnimator;
 
 class EffectAttachment : public KeltoEngine::ScriptBehaviour
@@ -50,22 +46,27 @@ public:
     KELTO_FIELD(public, float, hitRadius);
     KELTO_FIELD(public, KeltoEngine::Vector3, hitPoint);
     KELTO_FIELD(public, int32_t, hitKind);
-    // An EffectSpawner.
-    KELTO_FIELD(public, Ref<KeltoEngine::ScriptBehaviour>, spawner);
+    KELTO_FIELD(public, Ref<KeltoEngine::Component>, spawner);
     KELTO_FIELD(public, Ref<BattleController>, battle);
     KELTO_FIELD(public, int32_t, qualityLevel);
     KELTO_FIELD(public, Ref<KeltoEngine::GameObject>, ragdoll);
-    // A RagdollImpact.
-    KELTO_FIELD(public, Ref<KeltoEngine::ScriptBehaviour>, ragdollImpact);
+    KELTO_FIELD(public, Ref<KeltoEngine::Component>, ragdollImpact);
     KELTO_FIELD(public, Ref<CharacterAnimator>, animator);
     KELTO_FIELD(public, bool, dying);
     KELTO_FIELD(public, float, deathExtraTime);
     KELTO_FIELD(public, float, deathFadeTime);
     KELTO_FIELD(public, float, deathElapsed);
 
-    void ctor();
-
-    // While set, the hit processing leaves the target alone.
+    KELTO_METHOD(public_virtual, float, GetHealth, ());
+    // True when this hit killed; the flags go to the kill report.
+    KELTO_METHOD(public_virtual, bool, TakeDamage,
+                 (bool flagA, bool flagB, bool flagC, bool flagD, float amount));
+    KELTO_METHOD(public_virtual, void, SetHitForce, (float value));
+    KELTO_METHOD(public_virtual, void, SetHitRadius, (float value));
+    KELTO_METHOD(public_virtual, void, SetHitPoint, (KeltoEngine::Vector3 value));
+    KELTO_METHOD(public_virtual, void, SetHitKind, (int32_t value));
+    // While set, the hit processing leaves the target alone; the player's
+    // shot clears it after each ray.
     KELTO_METHOD(public_virtual, void, SetWasHit, (bool value));
 };
 } // namespace Game

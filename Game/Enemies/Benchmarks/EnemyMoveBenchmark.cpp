@@ -9,7 +9,7 @@
 
 #include "ScriptingApi/Core/GameObject.h"
 #include "ScriptingApi/Core/Transform.h"
-#include "ScriptingApi/Testing/PlayerClassTable.h"
+#include "ScriptingApi/Testing/PlayerEngineStartup.h"
 #include "ScriptingApi/Testing/TestEngineManagers.h"
 
 #include "Platform/Aotrun/Aotrun.h"
@@ -304,15 +304,10 @@ void StartEngine()
     RegisterPhysicsInternalCalls();
     // Enemies are added by type, as a scene's scripts are.
     ScriptingClass* klass = ScriptingClassFromSystemType(TypeObjectOf<Game::EnemyBase>().Get());
-    if (!FindScriptAssetForClass(GetScriptingManager()->GetScripts(), klass))
-        CreateScriptAssetForClass(klass);
+    EnsureScriptAssetFor(klass);
 
     services = std::make_unique<ScopedPlayerServices>(PlayerServices());
-    CreateManagerInSlot<TimeManager>(ManagerContext::kTimeManager);
-    CreateManagerInSlot<InputManager>(ManagerContext::kInputManager);
-    CreateManagerInSlot<DelayedCallManager>(ManagerContext::kDelayedCallManager);
-    CreateManagerInSlot<BuildSettings>(ManagerContext::kBuildSettings)->usesOnMouseEvents = false;
-    CreateManagerInSlot<PlayerSettings>(ManagerContext::kPlayerSettings);
+    CreatePlayerLoopManagers();
     CreateManagerInSlot<PhysicsManager>(ManagerContext::kPhysicsManager)->AwakeAfterLoad(kAwakePlain);
     SetIsPlaying(true);
     // The clock's first frames have a length of their own.

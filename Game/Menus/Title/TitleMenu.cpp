@@ -22,6 +22,9 @@ namespace Game
 void TitleMenu::PlaySound(int32_t) { NotBuilt("TitleMenu::PlaySound"); }
 void TitleMenu::SetPanelOpen(bool) { NotBuilt("TitleMenu::SetPanelOpen"); }
 void TitleMenu::NotifyPanelResult(int32_t) { NotBuilt("TitleMenu::NotifyPanelResult"); }
+void TitleMenu::AuthenticatePlayer() { NotBuilt("TitleMenu::AuthenticatePlayer"); }
+void TitleMenu::ShowLeaderboard() { NotBuilt("TitleMenu::ShowLeaderboard"); }
+void TitleMenu::ShowAchievements() { NotBuilt("TitleMenu::ShowAchievements"); }
 } // namespace Game
 
 KELTO_REGISTER_CLASS(Game::TitleMenu, "Assembly-CSharp", "Game", "TitleMenu") {}

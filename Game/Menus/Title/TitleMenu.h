@@ -81,5 +81,10 @@ public:
     KELTO_METHOD(public_virtual, void, SetPanelOpen, (bool open));
     // A panel's answer, handed to the menu's support component.
     KELTO_METHOD(public_virtual, void, NotifyPanelResult, (int32_t value));
+    // The leaderboard panel's calls: the service's authentication of the
+    // local player, its leaderboard and achievements views.
+    KELTO_METHOD(public_virtual, void, AuthenticatePlayer, ());
+    KELTO_METHOD(public_virtual, void, ShowLeaderboard, ());
+    KELTO_METHOD(public_virtual, void, ShowAchievements, ());
 };
 } // namespace Game

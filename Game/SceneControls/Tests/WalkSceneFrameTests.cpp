@@ -11,7 +11,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -21,15 +20,9 @@ namespace WalkSceneFrameTests
 const std::string kContent = KELTO_CONTENT_FOLDER;
 const std::string kTests = KELTO_SCENE_CONTROLS_TESTS_FOLDER;
 
-// The probe's lines of the player's output, in order.
 std::vector<std::string> ProbeLines(const std::string& output)
 {
-    std::vector<std::string> lines;
-    std::istringstream in(output);
-    for (std::string line; std::getline(in, line);)
-        if (line.rfind("WalkProbe: ", 0) == 0)
-            lines.push_back(line);
-    return lines;
+    return GameFrameTest::LinesStartingWith(output, "WalkProbe: ");
 }
 
 TEST(WalkSceneFrames, ATapWalksAndAPinchDolliesUpToTheWall)

@@ -20,12 +20,14 @@ namespace
 {
 const std::vector<std::string> kBuild = {"Base", "Title", "Title_Tablet", "Chapter1", "Chapter1_Tablet"};
 std::vector<std::string> s_Asked;
+std::vector<bool> s_Additive;
 std::vector<std::string> s_Loaded;
 std::string s_Pending;
 std::string s_Current = "Base";
 
-System::Object* LoadLevelStandIn(System::String* name, int32_t index, bool, bool)
+System::Object* LoadLevelStandIn(System::String* name, int32_t index, bool additive, bool)
 {
+    s_Additive.push_back(additive);
     if (!name)
     {
         s_Asked.push_back("#" + std::to_string(index));
@@ -98,10 +100,12 @@ void StateSceneTest::PanelFrame(const Ref<Game::FadePanel>& panel, float dt)
 }
 
 const std::vector<std::string>& StateSceneTest::LoadsAsked() { return s_Asked; }
+const std::vector<bool>& StateSceneTest::LoadsAdditive() { return s_Additive; }
 const std::vector<std::string>& StateSceneTest::LevelsLoaded() { return s_Loaded; }
 void StateSceneTest::ForgetLoads()
 {
     s_Asked.clear();
+    s_Additive.clear();
     s_Loaded.clear();
     s_Pending.clear();
 }

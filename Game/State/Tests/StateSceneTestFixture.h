@@ -35,6 +35,8 @@ protected:
     // Every level load asked for since the test began, and those that loaded.
     // The build: Base, Title, Title_Tablet, Chapter1, Chapter1_Tablet.
     static const std::vector<std::string>& LoadsAsked();
+    // For each load asked: whether it adds to the scene.
+    static const std::vector<bool>& LoadsAdditive();
     static const std::vector<std::string>& LevelsLoaded();
     static void ForgetLoads();
     // What Application.loadedLevelName answers ("Base" at the start).

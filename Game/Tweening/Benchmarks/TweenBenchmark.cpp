@@ -16,7 +16,7 @@
 
 #include "ScriptingApi/Core/GameObject.h"
 #include "ScriptingApi/Core/Transform.h"
-#include "ScriptingApi/Testing/PlayerClassTable.h"
+#include "ScriptingApi/Testing/PlayerEngineStartup.h"
 #include "ScriptingApi/Testing/TestEngineManagers.h"
 
 #include "Platform/Aotrun/Aotrun.h"
@@ -241,15 +241,10 @@ void StartEngine()
     BenchReceiver::GetClass();
     InstallTestScriptingManager();
     ScriptingClass* klass = ScriptingClassFromSystemType(TypeObjectOf<Tweener>().Get());
-    if (!FindScriptAssetForClass(GetScriptingManager()->GetScripts(), klass))
-        CreateScriptAssetForClass(klass);
+    EnsureScriptAssetFor(klass);
 
     services = std::make_unique<ScopedPlayerServices>(PlayerServices());
-    CreateManagerInSlot<TimeManager>(ManagerContext::kTimeManager);
-    CreateManagerInSlot<InputManager>(ManagerContext::kInputManager);
-    CreateManagerInSlot<DelayedCallManager>(ManagerContext::kDelayedCallManager);
-    CreateManagerInSlot<BuildSettings>(ManagerContext::kBuildSettings)->usesOnMouseEvents = false;
-    CreateManagerInSlot<PlayerSettings>(ManagerContext::kPlayerSettings);
+    CreatePlayerLoopManagers();
     SetIsPlaying(true);
 
     Game::TweenDispatchRow* row = Game::FindTweenDispatchRow("move"_s.Get(), "to"_s.Get(), false);

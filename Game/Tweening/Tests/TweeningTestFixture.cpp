@@ -7,6 +7,7 @@
 #include "ScriptingApi/Core/Time.h"
 #include "ScriptingApi/Rendering/Material.h"
 #include "ScriptingApi/Testing/RootObjects.h"
+#include "ScriptingApi/Testing/PlayerEngineStartup.h"
 #include "ScriptingApi/Testing/TestEngineManagers.h"
 
 #include "Platform/Aotrun/Aotrun.h"
@@ -225,29 +226,17 @@ public:
         SetGfxDevice(device);
         InstallTextureShaderServices();
         InstallShaderAssetServices();
-        RegisterObjectsInitCleanup();
-        RegisterFormerFieldNamesInitCleanup();
-        RunInitCallbacks();
-        RegisterObjectsClasses();
-        RegisterSerializationClasses();
-        RegisterPlayerManagerClasses();
-        RegisterScriptingClasses();
-        RegisterPlayerClasses();
-        RegisterMeshesClasses();
-        RegisterPhysicsClasses();
-        RegisterRenderingClasses();
-        RegisterTextureClasses();
-        RegisterShaderClasses();
-        RegisterMeshRenderingClasses();
-        RegisterTextClasses();
-        RegisterTextComponentsClasses();
-        RegisterAudioClasses();
-        RegisterAllClasses();
-        InitializeMessageHandlers();
-        InitializeManagerContextClassIDs();
-        RunClassInitHooks();
-        RunClassPostInitHooks();
-        BuildMessageHandlers();
+        BuildPlayerClassTable([] {
+            RegisterMeshesClasses();
+            RegisterPhysicsClasses();
+            RegisterRenderingClasses();
+            RegisterTextureClasses();
+            RegisterShaderClasses();
+            RegisterMeshRenderingClasses();
+            RegisterTextClasses();
+            RegisterTextComponentsClasses();
+            RegisterAudioClasses();
+        });
         InitializeShadewright();
         InitBuiltinTextures();
 
@@ -266,15 +255,10 @@ public:
         // The player's data has a script for every component class: adding
         // by class name looks it up.
         ScriptingClass* klass = ScriptingClassFromSystemType(Aotrun::TypeObjectOf<Game::Tweener>().Get());
-        if (!FindScriptAssetForClass(GetScriptingManager()->GetScripts(), klass))
-            CreateScriptAssetForClass(klass);
+        EnsureScriptAssetFor(klass);
 
         s_Services = std::make_unique<ScopedPlayerServices>(PlayerServices());
-        CreateManagerInSlot<TimeManager>(ManagerContext::kTimeManager);
-        CreateManagerInSlot<InputManager>(ManagerContext::kInputManager);
-        CreateManagerInSlot<DelayedCallManager>(ManagerContext::kDelayedCallManager);
-        CreateManagerInSlot<BuildSettings>(ManagerContext::kBuildSettings)->usesOnMouseEvents = false;
-        CreateManagerInSlot<PlayerSettings>(ManagerContext::kPlayerSettings);
+        CreatePlayerLoopManagers();
         CreateManagerInSlot<PhysicsManager>(ManagerContext::kPhysicsManager)->AwakeAfterLoad(kAwakePlain);
         SetIsPlaying(true);
         InstallPhysicsLoopHooks(true);

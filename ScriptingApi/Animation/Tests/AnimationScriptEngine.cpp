@@ -2,7 +2,7 @@
 
 #include "Platform/Aotrun/Aotrun.h"
 #include "ScriptingApi/KeltoEngineImage.h"
-#include "ScriptingApi/Testing/PlayerClassTable.h"
+#include "ScriptingApi/Testing/PlayerEngineStartup.h"
 #include "ScriptingApi/Testing/TestEngineManagers.h"
 
 #include "Runtime/Scripting/AnimationBindings/AnimationBindings.h"

@@ -3,7 +3,7 @@
 #include "Platform/Aotrun/Aotrun.h"
 #include "Platform/Aotrun/ClassBuilder.h"
 #include "ScriptingApi/KeltoEngineImage.h"
-#include "ScriptingApi/Testing/PlayerClassTable.h"
+#include "ScriptingApi/Testing/PlayerEngineStartup.h"
 #include "ScriptingApi/Testing/TestEngineManagers.h"
 
 #include "Runtime/Scripting/AudioBindings/AudioBindings.h"

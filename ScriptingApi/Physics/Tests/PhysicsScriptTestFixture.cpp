@@ -5,7 +5,7 @@
 #include "ScriptingApi/Core/GameObject.h"
 #include "ScriptingApi/KeltoEngineImage.h"
 #include "ScriptingApi/Testing/RootObjects.h"
-#include "ScriptingApi/Testing/PlayerClassTable.h"
+#include "ScriptingApi/Testing/PlayerEngineStartup.h"
 #include "ScriptingApi/Testing/TestEngineManagers.h"
 
 #include "Runtime/Scripting/PhysicsBindings/PhysicsBindings.h"
@@ -178,12 +178,7 @@ public:
         InstallTestScriptingManager();
 
         s_Services = std::make_unique<ScopedPlayerServices>(PlayerServices());
-        CreateManagerInSlot<TimeManager>(ManagerContext::kTimeManager);
-        CreateManagerInSlot<InputManager>(ManagerContext::kInputManager);
-        CreateManagerInSlot<DelayedCallManager>(ManagerContext::kDelayedCallManager);
-        // No cameras here: the loop's mouse step has nothing to cast through.
-        CreateManagerInSlot<BuildSettings>(ManagerContext::kBuildSettings)->usesOnMouseEvents = false;
-        CreateManagerInSlot<PlayerSettings>(ManagerContext::kPlayerSettings);
+        CreatePlayerLoopManagers();
         CreateManagerInSlot<PhysicsManager>(ManagerContext::kPhysicsManager)->AwakeAfterLoad(kAwakePlain);
         SetIsPlaying(true);
         InstallPhysicsLoopHooks(true);

@@ -1,0 +1,45 @@
+// The chapter select scene of the game's content in the test player: the
+// first visit offers the daily draw over the carousel; a scripted draw and
+// a later tap close the panel and give the screen back; a tap on the
+// centred card opens its stage grid and one on a stage leaves through the
+// fade panel. Frames of the panel, the carousel, the grid and the fade
+// against their golden images.
+#include "Game/Tests/GameFrameRun.h"
+
+#include "Platform/ShellKit/Testing/GoldenFrame.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using GameFrameTest::FrameRun;
+using GameFrameTest::RunGameFrames;
+
+TEST(GameSelectFrame, FromTheDailyDrawToTheCarouselTheStageGridAndAStagesFade)
+{
+    const std::string content = KELTO_CONTENT_FOLDER;
+    const std::string tests = KELTO_GAME_TESTS_FOLDER;
+    std::vector<ShellKit::FrameImage> frames;
+    std::string output;
+    // Frame 3: the panel over the screen; 70: the carousel alone; 100: the
+    // stage grid; 118: the fade after the stage tap.
+    const FrameRun run = RunGameFrames(
+        {content + "/Builtin/DefaultResources.json", content + "/Game/Settings.json", content + "/Game/Scenes.json",
+         content + "/Game/Resources.json", content + "/Game/Items.json", content + "/Game/SelectScreen.json",
+         tests + "/Data/StartAtSelect.json"},
+        "320x568@2", 120, tests + "/Data/SelectDrawTaps.jsonl", {3, 70, 100, 118}, frames, output);
+    ASSERT_NE(run, FrameRun::BuildFailed) << output;
+    ASSERT_NE(run, FrameRun::Unreadable) << output;
+    if (run == FrameRun::NoFrame)
+    {
+        if (ShellKit::IsCiRun())
+            FAIL() << "no frames written:\n" << output;
+        GTEST_SKIP() << "no frames written (no EGL context here?):\n" << output;
+    }
+    EXPECT_EQ(output.find("Exception"), std::string::npos) << output;
+    ASSERT_EQ(frames.size(), 4u);
+    EXPECT_TRUE(ShellKit::MatchesGoldenFrame(frames[0], tests + "/Golden/SelectDrawPanel.png", 2));
+    EXPECT_TRUE(ShellKit::MatchesGoldenFrame(frames[1], tests + "/Golden/SelectCarousel.png", 2));
+    EXPECT_TRUE(ShellKit::MatchesGoldenFrame(frames[2], tests + "/Golden/SelectStageGrid.png", 2));
+    EXPECT_TRUE(ShellKit::MatchesGoldenFrame(frames[3], tests + "/Golden/SelectStageFade.png", 2));
+}
