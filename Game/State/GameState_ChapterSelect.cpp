@@ -21,9 +21,9 @@ namespace
 {
 using Ints = Array<int32_t>;
 
-constexpr int32_t kOpen = 1;
-constexpr int32_t kFlagsSection = 1;
-constexpr int32_t kRecordsSection = 2;
+constexpr int32_t kSelectOpen = 1;
+constexpr int32_t kSelectFlagsSection = 1;
+constexpr int32_t kSelectRecordsSection = 2;
 constexpr int32_t kTaken = 1;
 
 // Opens every closed chapter of the mode the total meets; whether one opened.
@@ -36,8 +36,8 @@ bool OpenRatedChapters(int32_t mode, const Ref<Ints>& requiredRatings, int32_t t
     {
         if (flags[chapter] != 0 || requiredRatings[chapter] > total)
             continue;
-        flags[chapter] = kOpen;
-        s.stageRecords[mode][chapter][0][0] = kOpen;
+        flags[chapter] = kSelectOpen;
+        s.stageRecords[mode][chapter][0][0] = kSelectOpen;
         changed = true;
     }
     return changed;
@@ -79,8 +79,8 @@ int32_t GameState::UnlockChaptersByStars()
     {
         // The chapter flags live in section 1: saving only the stage table
         // would close the chapter again after a restart.
-        SyncSection(kFlagsSection, true);
-        SyncSection(kRecordsSection, true);
+        SyncSection(kSelectFlagsSection, true);
+        SyncSection(kSelectRecordsSection, true);
         FlushSaveStore();
     }
     s.ratingUnlockPassDone = true;
