@@ -2,6 +2,7 @@
 
 #include "Game/Battle/BattleClasses.h"
 #include "Game/Battle/Hits/HitsClasses.h"
+#include "Game/Battle/Player/PlayerClasses.h"
 #include "Game/Core/CoreClasses.h"
 #include "Game/Data/DataClasses.h"
 #include "Game/DataIO/DataIOClasses.h"
@@ -61,6 +62,7 @@ void RegisterGameClasses()
     RegisterAdsClasses();
     RegisterHitsClasses();
     RegisterBattleClasses();
+    RegisterPlayerClasses();
     RegisterEnemiesClasses();
     RegisterMenusClasses();
 }

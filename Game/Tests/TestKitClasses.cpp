@@ -14,6 +14,7 @@
 #include "Game/Tests/TutorialProbe.h"
 #include "Game/Tests/SessionProbe.h"
 #include "Game/Tests/AnimationProbes.h"
+#include "Game/Tests/PlayerHudProbe.h"
 #include "Game/Enemies/Tests/EnemyRouteProbe.h"
 
 #include "Game/GameImage.h"
@@ -306,6 +307,7 @@ void RegisterGameImageWithTestKit()
             GUIWindowShowcase::GetClass();
             AuthorizationRequester::GetClass();
             AudioSceneProbe::GetClass();
+            PlayerHudProbe::GetClass();
             AudioLevelCheck::GetClass();
             FadeLoadProbe::GetClass();
             SplashProbe::GetClass();
