@@ -2,6 +2,7 @@
 
 #include "Game/Battle/BattleClasses.h"
 #include "Game/Battle/Hits/HitsClasses.h"
+#include "Game/Battle/Player/PlayerClasses.h"
 #include "Game/Core/CoreClasses.h"
 #include "Game/Data/DataClasses.h"
 #include "Game/DataIO/DataIOClasses.h"
@@ -63,6 +64,7 @@ void RegisterGameClasses()
     RegisterHitsClasses();
     RegisterBattleClasses();
     RegisterTargetsClasses();
+    RegisterPlayerClasses();
     RegisterEnemiesClasses();
     RegisterMenusClasses();
 }

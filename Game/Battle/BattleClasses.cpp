@@ -9,7 +9,6 @@
 #include "Game/Battle/LinkPrompt.h"
 #include "Game/Battle/PausePanel.h"
 #include "Game/Battle/RealtimeTimerPanel.h"
-#include "Game/Battle/Player/PlayerController.h"
 #include "Game/Battle/RendererBlink.h"
 
 namespace Game
@@ -27,7 +26,5 @@ void RegisterBattleClasses()
     PausePanel::GetClass();
     RealtimeTimerPanel::GetClass();
     LinkPrompt::GetClass();
-    // The player folder has no list of its own yet.
-    PlayerController::GetClass();
 }
 } // namespace Game

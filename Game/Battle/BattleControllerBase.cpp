@@ -22,6 +22,8 @@ void BattleControllerBase::ShowPausePanel(bool) {}
 
 void BattleControllerBase::SetPaused(bool) {}
 
+void BattleControllerBase::OnMenuKey(bool) {}
+
 void BattleControllerBase::GiveUp() { gaveUp = true; }
 
 bool BattleControllerBase::HasGivenUp() { return gaveUp; }

@@ -37,6 +37,8 @@ class BattleControllerBase : public KeltoEngine::ScriptBehaviour
     KELTO_METHOD(public_virtual, void, Notify, (int32_t code, Ref<System::Object> argument));
     KELTO_METHOD(public_virtual, void, ShowPausePanel, (bool show));
     KELTO_METHOD(public_virtual, void, SetPaused, (bool pause));
+    // The return, pause, escape or menu key went down during the battle.
+    KELTO_METHOD(public_virtual, void, OnMenuKey, (bool down));
     KELTO_METHOD(public_virtual, void, GiveUp, ());
     KELTO_METHOD(public_virtual, bool, HasGivenUp, ());
     KELTO_METHOD(public_virtual, void, MarkDefeated, ());

@@ -1,5 +1,6 @@
 #include "Game/Effects/EffectsClasses.h"
 
+#include "Game/Effects/AimRecoil.h"
 #include "Game/Effects/AnimationAutoPlay.h"
 #include "Game/Effects/AnimationControl.h"
 #include "Game/Effects/AnimationSpeedSetter.h"
@@ -41,6 +42,7 @@ namespace Game
 {
 void RegisterEffectsClasses()
 {
+    AimRecoil::GetClass();
     ContactLogger::GetClass();
     MaterialAlphaFade::GetClass();
     GunshotEffect::GetClass();

@@ -20,6 +20,7 @@
 #include "ScriptingApi/Core/ScriptBehaviour.h"
 #include "ScriptingApi/Math/Vector2.h"
 #include "ScriptingApi/Math/Vector3.h"
+#include "ScriptingApi/Rendering/Texture2D.h"
 
 #include "Platform/Aotrun/Managed.h"
 
@@ -604,6 +605,21 @@ public:
     // The major version in an operating-system text, or keep when its first
     // two words are not the required ones.
     KELTO_METHOD(public_static, int32_t, ParseOsMajorVersion, (Ref<System::String> text, int32_t keep));
+
+    // ---- the player controller's pictures and control settings (GameState_PlayerControls.cpp) ----
+    // The picture (scope picture) of the item equipped in a weapon slot,
+    // from GameData::kHudPictureFolder; null for an empty slot or a picture
+    // that does not load.
+    KELTO_METHOD(public_static, Ref<KeltoEngine::Texture2D>, LoadWeaponTexture, (int32_t slot));
+    KELTO_METHOD(public_static, Ref<KeltoEngine::Texture2D>, LoadScopeTexture, (int32_t slot));
+    // In slot 1 this one item picture name is shown mirrored: the name with
+    // the suffix.
+    static constexpr const char* kMirroredSidePicture = "Side0";
+    static constexpr const char* kMirroredSuffix = "_L";
+    // Settings element 0 is not 0.
+    KELTO_METHOD(public_static, bool, IsPadAimMode, ());
+    // The current mode's sensitivity percent / 10, truncated: 0 to 10.
+    KELTO_METHOD(public_static, int32_t, GetSensitivityLevel, ());
 
     // ---- volumes, settings access and the banner gate (GameState_Settings.cpp) ----
     // A percentage to the sound manager's effects (music) volume; the whole

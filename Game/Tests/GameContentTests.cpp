@@ -3,6 +3,8 @@
 // and the build holds exactly those; the enemy template makes its 79 models;
 // the generated tone reads back its length.
 #include "Game/Battle/Dialogs/FadePanel.h"
+#include "Game/Battle/Player/PlayerController.h"
+#include "Game/State/GameState.h"
 #include "Game/Data/GameData.h"
 #include "Game/Effects/Targets/TargetTexts.h"
 #include "Game/Menus/ItemScrollMenu.h"
@@ -231,6 +233,12 @@ TEST_F(GameContentTest, TheToolkitsFontsAndVirtualButtonAreTheManifests)
     EXPECT_STREQ(scalable->GetName(), Game::GuiElementLayout::kScalableFontName);
     // The virtual button whose release the toolkit counts is the manifest's.
     EXPECT_EQ(manifest["virtualButton"].get<std::string>(), Game::GuiUtil::kReleaseButton);
+    // So is the special weapon's, and the input settings have it.
+    EXPECT_EQ(manifest["specialButton"].get<std::string>(), Game::PlayerController::kSpecialButtonName);
+    std::string settings;
+    ASSERT_TRUE(ReadTextFile(kContent + "/Settings.json", settings));
+    EXPECT_NE(settings.find(std::string("\"m_Name\": \"") + Game::PlayerController::kSpecialButtonName + "\""),
+              std::string::npos);
 }
 
 // Every enemy prefab name of the game's data tables loads a model from the
@@ -275,6 +283,24 @@ TEST_F(GameContentTest, ThePanelTexturesAndTheTransparentShaderAreInTheBuild)
 // Every resource name of the item records loads its kind from its folder:
 // pictures as textures, effects as prefabs with a one-shot emitter, sounds
 // as clips; only the armour's HUD pictures are empty.
+TEST_F(GameContentTest, ThePlayersOwnPicturesLoad)
+{
+    const Game::GameData::StaticFields& s = Game::GameData::Statics();
+    const std::string hud = Game::GameData::kHudPictureFolder;
+    const std::string charge =
+        hud + s.itemRecords[0][Game::PlayerController::kChargeWeaponItem][s.colHudImage]->ToUtf8();
+    std::vector<std::string> paths = {hud + Game::GameState::kMirroredSidePicture + Game::GameState::kMirroredSuffix};
+    for (int k = 1; k < 4; ++k)
+        paths.push_back(charge + Game::PlayerController::kFrameSeparator + std::to_string(k));
+    for (const char* path : Game::PlayerController::kMessagePictures)
+        paths.push_back(path);
+    for (const std::string& path : paths)
+    {
+        Object* loaded = Resources().Load(path, ClassIDAssetTypeQuery(ClassID::Texture2D));
+        EXPECT_TRUE(loaded && loaded->GetClassID() == ClassID::Texture2D) << path;
+    }
+}
+
 TEST_F(GameContentTest, TheItemRecordsNamesLoadTheirResources)
 {
     const Game::GameData::StaticFields& s = Game::GameData::Statics();

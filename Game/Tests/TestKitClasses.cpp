@@ -14,6 +14,7 @@
 #include "Game/Tests/TutorialProbe.h"
 #include "Game/Tests/SessionProbe.h"
 #include "Game/Tests/AnimationProbes.h"
+#include "Game/Tests/PlayerHudProbe.h"
 #include "Game/Enemies/Tests/EnemyRouteProbe.h"
 #include "Game/Effects/Targets/Tests/TargetWaveProbe.h"
 
@@ -307,6 +308,7 @@ void RegisterGameImageWithTestKit()
             GUIWindowShowcase::GetClass();
             AuthorizationRequester::GetClass();
             AudioSceneProbe::GetClass();
+            PlayerHudProbe::GetClass();
             AudioLevelCheck::GetClass();
             FadeLoadProbe::GetClass();
             SplashProbe::GetClass();

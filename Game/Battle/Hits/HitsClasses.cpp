@@ -6,6 +6,7 @@
 #include "Game/Battle/Hits/HideAndRespawn.h"
 #include "Game/Battle/Hits/HitReceiver.h"
 #include "Game/Battle/Hits/ImpactCapList.h"
+#include "Game/Battle/Hits/ImpactEffects.h"
 #include "Game/Battle/Hits/MarkCapList.h"
 #include "Game/Battle/Hits/MarkGroupCapList.h"
 #include "Game/Battle/Hits/MeshHitTest.h"
@@ -29,6 +30,7 @@ void RegisterHitsClasses()
     MarkGroupCapList::GetClass();
     RespawnEntry::GetClass();
     RespawnQueue::GetClass();
+    ImpactEffects::GetClass();
     HitReceiver::GetClass();
     HideAndRespawn::GetClass();
     ExplosionDamage::GetClass();

@@ -72,5 +72,8 @@ public:
     KELTO_METHOD(public_virtual, void, SetHitRadius, (float value));
     KELTO_METHOD(public_virtual, void, SetHitPoint, (KeltoEngine::Vector3 value));
     KELTO_METHOD(public_virtual, void, SetHitKind, (int32_t value));
+    // While set, the hit processing leaves the target alone; the player's
+    // shot clears it after each ray.
+    KELTO_METHOD(public_virtual, void, SetWasHit, (bool value));
 };
 } // namespace Game

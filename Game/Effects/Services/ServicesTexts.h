@@ -24,7 +24,7 @@ inline Ref<System::String> AnalyticsKey() { return Setting("analyticsKey", "KELT
 inline Ref<System::String> StartupEvent() { return "GameStart"_s; }
 inline Ref<System::String> DeviceParameter() { return "device"_s; }
 inline Ref<System::String> DeviceSeparator() { return " / "_s; }
-inline Ref<System::String> FirstLevel() { return "StartupPicture"_s; }
+inline Ref<System::String> FirstLevel() { return "StartUp"_s; }
 
 // The link prompt: the analytics event and its values, the addresses.
 inline Ref<System::String> LinkEvent() { return "LinkPrompt"_s; }

@@ -50,6 +50,11 @@ class RecordingPlayer : public Game::PlayerController
     KELTO_MANAGED_CLASS(RecordingPlayer, Game::PlayerController)
 
 public:
+    // A bare player object: the rig's start-up and frame input stay out of
+    // the way.
+    void Awake() override {}
+    void Start() override {}
+    void Update() override {}
     void AddWeaponSound(int32_t soundIndex) override;
 };
 

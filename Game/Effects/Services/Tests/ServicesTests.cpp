@@ -164,7 +164,7 @@ TEST_F(ServicesTest, TheStartUpOpensTheAnalyticsSessionOncePerRunAndAlwaysAddsTh
         Step();
         EXPECT_EQ(Plugins::GetAnalyticsService().GetLines(), c.lines);
         EXPECT_EQ(GameState::Statics().analyticsSessionStarted, c.sessionStarted);
-        EXPECT_EQ(s_Additive, std::vector<std::string>{"+StartupPicture"});
+        EXPECT_EQ(s_Additive, std::vector<std::string>{"+StartUp"});
         KeltoEngine::Object::DestroyImmediate(holder);
     }
     // The tablet layout adds its variant's suffix.
@@ -174,8 +174,8 @@ TEST_F(ServicesTest, TheStartUpOpensTheAnalyticsSessionOncePerRunAndAlwaysAddsTh
     holder->AddComponent<Game::StartupScript>();
     Step();
     ASSERT_EQ(s_Additive.size(), 1u);
-    EXPECT_NE(s_Additive[0], "+StartupPicture");
-    EXPECT_EQ(s_Additive[0].rfind("+StartupPicture", 0), 0u) << s_Additive[0];
+    EXPECT_NE(s_Additive[0], "+StartUp");
+    EXPECT_EQ(s_Additive[0].rfind("+StartUp", 0), 0u) << s_Additive[0];
 }
 
 TEST_F(ServicesTest, TheStartUpCallsItsTargetOnceWhenTheDelayRunsOut)

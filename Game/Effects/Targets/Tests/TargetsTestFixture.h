@@ -54,7 +54,7 @@ Ref<Array<float>> Numbers(const std::vector<float>& values);
 Ref<Array<int32_t>> Indices(const std::vector<int32_t>& values);
 
 // The layers of the scripts' texts.
-constexpr int32_t kTargetLayer = 13, kExcludedLayer = 16;
+constexpr int32_t kTargetLayer = 17, kExcludedLayer = 16;
 
 class TargetsTest : public EffectsTest::EffectsTest
 {

@@ -1,0 +1,7 @@
+#pragma once
+// The classes of Game/Battle/Player, one line each in PlayerClasses.cpp.
+
+namespace Game
+{
+void RegisterPlayerClasses();
+} // namespace Game

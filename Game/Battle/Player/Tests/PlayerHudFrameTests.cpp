@@ -1,0 +1,90 @@
+// The player's HUD through the test player on llvmpipe, on the phone and
+// the tablet: a scope weapon in the primary slot shows the scope camera's
+// view inside its overlay over a target range, then the switch to the side
+// weapon shows that weapon's picture at the same aim, each frame against
+// its golden image. A scripted drag then moves the weapon picture by the
+// drag times the aim scale, the same way in two runs.
+#include "Game/Tests/GameFrameRun.h"
+
+#include "Platform/ShellKit/Testing/GoldenFrame.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using GameFrameTest::FrameRun;
+using GameFrameTest::RunGameFrames;
+
+TEST(PlayerHudFrames, TheScopeViewAndThePlainViewOnPhoneAndTablet)
+{
+    const std::string content = KELTO_CONTENT_FOLDER;
+    const std::string tests = KELTO_GAME_TESTS_FOLDER;
+    const struct
+    {
+        const char* screen;
+        const char* scope;
+        const char* plain;
+    } layouts[] = {
+        {"320x568@2", "/Golden/PlayerHudPhoneScope.png", "/Golden/PlayerHudPhonePlain.png"},
+        {"768x1024@1", "/Golden/PlayerHudTabletScope.png", "/Golden/PlayerHudTabletPlain.png"},
+    };
+    for (const auto& layout : layouts)
+    {
+        SCOPED_TRACE(layout.screen);
+        std::vector<ShellKit::FrameImage> frames;
+        std::string output;
+        // The probe aims at the centre in its first update and switches in its
+        // sixth: captured frames 2 and 7 show the two views at rest.
+        const FrameRun run = RunGameFrames({content + "/Builtin/DefaultResources.json", content + "/Game/Items.json",
+                                            tests + "/Data/PlayerHudScene.json"},
+                                           layout.screen, 10, "", {2, 7}, frames, output);
+        ASSERT_NE(run, FrameRun::BuildFailed) << output;
+        ASSERT_NE(run, FrameRun::Unreadable) << output;
+        if (run == FrameRun::NoFrame)
+        {
+            if (ShellKit::IsCiRun())
+                FAIL() << "no frames written:\n" << output;
+            GTEST_SKIP() << "no frames written (no EGL context here?):\n" << output;
+        }
+        EXPECT_NE(output.find("PlayerHudProbe: started: weapon 2, scope True, ammo 10 / 40"), std::string::npos)
+            << output;
+        EXPECT_NE(output.find("PlayerHudProbe: switched: weapon 3, scope False, ammo 15 / 45"), std::string::npos)
+            << output;
+        EXPECT_EQ(output.find("Exception"), std::string::npos) << output;
+        ASSERT_EQ(frames.size(), 2u);
+        EXPECT_TRUE(ShellKit::MatchesGoldenFrame(frames[0], tests + layout.scope, 2));
+        EXPECT_TRUE(ShellKit::MatchesGoldenFrame(frames[1], tests + layout.plain, 2));
+    }
+}
+
+TEST(PlayerHudFrames, AScriptedDragMovesTheWeaponPictureAlikeInTwoRuns)
+{
+    const std::string content = KELTO_CONTENT_FOLDER;
+    const std::string tests = KELTO_GAME_TESTS_FOLDER;
+    const std::string drag = std::string(KELTO_PLAYER_TESTS_FOLDER) + "/Data/PlayerDrag.jsonl";
+    std::vector<ShellKit::FrameImage> runs[2];
+    for (auto& frames : runs)
+    {
+        std::string output;
+        // Frame 10: after the switch, before the drag; frame 43: after it.
+        const FrameRun run = RunGameFrames({content + "/Builtin/DefaultResources.json", content + "/Game/Items.json",
+                                            tests + "/Data/PlayerHudScene.json"},
+                                           "320x568@2", 45, drag, {10, 43}, frames, output);
+        ASSERT_NE(run, FrameRun::BuildFailed) << output;
+        ASSERT_NE(run, FrameRun::Unreadable) << output;
+        if (run == FrameRun::NoFrame)
+        {
+            if (ShellKit::IsCiRun())
+                FAIL() << "no frames written:\n" << output;
+            GTEST_SKIP() << "no frames written (no EGL context here?):\n" << output;
+        }
+        // 80 x -16 points of drag, twice as many pixels, times 2.1: drag
+        // aiming at 50 % on the phone, no smoothing.
+        EXPECT_NE(output.find("PlayerHudProbe: aim moved 336, 67"), std::string::npos) << output;
+        EXPECT_EQ(output.find("Exception"), std::string::npos) << output;
+        ASSERT_EQ(frames.size(), 2u);
+        EXPECT_NE(frames[0].rgba, frames[1].rgba) << "the picture moved";
+    }
+    EXPECT_TRUE(runs[0][0].rgba == runs[1][0].rgba && runs[0][1].rgba == runs[1][1].rgba)
+        << "the two runs drew different frames";
+}
