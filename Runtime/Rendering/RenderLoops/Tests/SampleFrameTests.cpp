@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <chrono>
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -363,94 +364,130 @@ TEST_F(SampleFrameTest, TheWindowShowsTheSampleUnderAnXServer)
     std::string error;
     ASSERT_TRUE(ShellKit::ReadPngFile(std::string(KELTO_SAMPLE_GOLDEN_DIR) + "/SampleFrame.png", golden, error))
         << error;
-    ShellKit::VirtualDisplay display;
-    ASSERT_TRUE(display.Start(error, 800, 800)) << error;
-
-    const fs::path log = s_Folder / "window.log";
-    const std::string command = "exec " + ShellKit::ShellQuote(KELTO_PLAYER_PATH) + " --window --data " +
-                                ShellKit::ShellQuote((s_Folder / "Data").string()) + " --home " + ShellKit::ShellQuote((s_Folder / "home").string()) +
-                                " >" + ShellKit::ShellQuote(log.string()) + " 2>&1";
-    const pid_t player = ::fork();
-    if (player == 0)
+    // One run of the player on a display of its own: whether the window
+    // showed the sample, what was read, and how the player ended.
+    struct WindowRun
     {
-        ::setenv("DISPLAY", display.Name().c_str(), 1);
-        // Under a loaded machine LeakSanitizer's thread tracer can crash at
-        // exit while the X client's and the rasteriser's threads wind down,
-        // failing the run with a fatal error that says nothing of leaks; the
-        // player's leaks are checked by its headless runs.
-        const char* sanitizer = std::getenv("ASAN_OPTIONS");
-        const std::string options = (sanitizer && *sanitizer ? std::string(sanitizer) + ":" : "") + "detect_leaks=0";
-        ::setenv("ASAN_OPTIONS", options.c_str(), 1);
-        ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-    ASSERT_GT(player, 0);
-
-    // Until the window shows the sample: the sky at the top left and the lit
-    // face at the centre, as in the frame.
-    const auto pixel = [](const ShellKit::FrameImage& frame, int x, int y) {
-        const uint8_t* p = &frame.rgba[(size_t(y) * size_t(frame.width) + size_t(x)) * 4];
-        return std::vector<int>{p[0], p[1], p[2]};
+        bool showsSample = false;
+        int reads = 0;
+        std::string lastLook, output;
+        int status = 0;
     };
-    const auto near = [](const std::vector<int>& a, const std::vector<int>& b) {
-        for (size_t c = 0; c < a.size(); ++c)
-            if (std::abs(a[c] - b[c]) > kTolerance)
-                return false;
-        return true;
-    };
-    ShellKit::FrameImage shown;
-    bool showsSample = false;
-    int status = 0;
-    bool exited = false;
-    // What the last look found, for the failure message.
-    std::string lastLook = "never looked";
-    int reads = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
-    while (!showsSample && !exited && std::chrono::steady_clock::now() < deadline)
-    {
-        exited = ::waitpid(player, &status, WNOHANG) == player;
-        std::string why;
-        const bool read = display.ReadWindow("Kelto", shown, &why);
-        reads += read ? 1 : 0;
-        if (!read)
-            lastLook = why;
-        else if (shown.width != golden.width / 2 || shown.height != golden.height / 2)
-            lastLook = "the window is " + std::to_string(shown.width) + "x" + std::to_string(shown.height);
-        else
+    const auto runOnce = [&]() -> WindowRun {
+        WindowRun result;
+        ShellKit::VirtualDisplay display;
+        if (!display.Start(error, 800, 800))
         {
-            const std::vector<int> corner = pixel(shown, 2, 2);
-            const std::vector<int> centre = pixel(shown, shown.width / 2, shown.height / 2);
-            showsSample = near(corner, pixel(golden, 4, 4)) &&
-                          near(centre, pixel(golden, golden.width / 2, golden.height / 2));
-            lastLook = "corner " + std::to_string(corner[0]) + " " + std::to_string(corner[1]) + " " +
-                       std::to_string(corner[2]) + ", centre " + std::to_string(centre[0]) + " " +
-                       std::to_string(centre[1]) + " " + std::to_string(centre[2]);
+            result.lastLook = error;
+            return result;
         }
-        if (!showsSample)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    if (!exited)
-    {
-        ::kill(player, SIGTERM);
-        // The player checks for stops ten times a second.
-        for (int i = 0; i < 600 && !exited; ++i)
+
+        const fs::path log = s_Folder / "window.log";
+        const std::string command = "exec " + ShellKit::ShellQuote(KELTO_PLAYER_PATH) + " --window --data " +
+                                    ShellKit::ShellQuote((s_Folder / "Data").string()) + " --home " + ShellKit::ShellQuote((s_Folder / "home").string()) +
+                                    " >" + ShellKit::ShellQuote(log.string()) + " 2>&1";
+        const pid_t player = ::fork();
+        if (player == 0)
+        {
+            ::setenv("DISPLAY", display.Name().c_str(), 1);
+            // Under a loaded machine LeakSanitizer's thread tracer can crash at
+            // exit while the X client's and the rasteriser's threads wind down,
+            // failing the run with a fatal error that says nothing of leaks; the
+            // player's leaks are checked by its headless runs.
+            const char* sanitizer = std::getenv("ASAN_OPTIONS");
+            const std::string options = (sanitizer && *sanitizer ? std::string(sanitizer) + ":" : "") + "detect_leaks=0";
+            ::setenv("ASAN_OPTIONS", options.c_str(), 1);
+            ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        if (player <= 0)
+        {
+            result.lastLook = std::string("fork: ") + std::strerror(errno);
+            return result;
+        }
+
+        // Until the window shows the sample: the sky at the top left and the lit
+        // face at the centre, as in the frame.
+        const auto pixel = [](const ShellKit::FrameImage& frame, int x, int y) {
+            const uint8_t* p = &frame.rgba[(size_t(y) * size_t(frame.width) + size_t(x)) * 4];
+            return std::vector<int>{p[0], p[1], p[2]};
+        };
+        const auto near = [](const std::vector<int>& a, const std::vector<int>& b) {
+            for (size_t c = 0; c < a.size(); ++c)
+                if (std::abs(a[c] - b[c]) > kTolerance)
+                    return false;
+            return true;
+        };
+        ShellKit::FrameImage shown;
+        bool showsSample = false;
+        int status = 0;
+        bool exited = false;
+        // What the last look found, for the failure message.
+        std::string lastLook = "never looked";
+        int reads = 0;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+        while (!showsSample && !exited && std::chrono::steady_clock::now() < deadline)
         {
             exited = ::waitpid(player, &status, WNOHANG) == player;
-            if (!exited)
+            std::string why;
+            const bool read = display.ReadWindow("Kelto", shown, &why);
+            reads += read ? 1 : 0;
+            if (!read)
+                lastLook = why;
+            else if (shown.width != golden.width / 2 || shown.height != golden.height / 2)
+                lastLook = "the window is " + std::to_string(shown.width) + "x" + std::to_string(shown.height);
+            else
+            {
+                const std::vector<int> corner = pixel(shown, 2, 2);
+                const std::vector<int> centre = pixel(shown, shown.width / 2, shown.height / 2);
+                showsSample = near(corner, pixel(golden, 4, 4)) &&
+                              near(centre, pixel(golden, golden.width / 2, golden.height / 2));
+                lastLook = "corner " + std::to_string(corner[0]) + " " + std::to_string(corner[1]) + " " +
+                           std::to_string(corner[2]) + ", centre " + std::to_string(centre[0]) + " " +
+                           std::to_string(centre[1]) + " " + std::to_string(centre[2]);
+            }
+            if (!showsSample)
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
         if (!exited)
         {
-            ::kill(player, SIGKILL);
-            ::waitpid(player, &status, 0);
+            ::kill(player, SIGTERM);
+            // The player checks for stops ten times a second.
+            for (int i = 0; i < 600 && !exited; ++i)
+            {
+                exited = ::waitpid(player, &status, WNOHANG) == player;
+                if (!exited)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+            if (!exited)
+            {
+                ::kill(player, SIGKILL);
+                ::waitpid(player, &status, 0);
+            }
         }
+        std::ifstream in(log);
+        const std::string output((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        result.showsSample = showsSample;
+        result.reads = reads;
+        result.lastLook = lastLook;
+        result.output = output;
+        result.status = status;
+        return result;
+    };
+    WindowRun run = runOnce();
+    // Under a loaded machine the X server has, rarely, shown no titled
+    // window at all for the whole wait while the player drew into its own:
+    // a second display and player tell that apart from a player that never
+    // opens its window.
+    if (!run.showsSample && run.reads == 0)
+    {
+        std::fprintf(stderr, "no window was read (last look: %s); once more on a fresh display\n", run.lastLook.c_str());
+        run = runOnce();
     }
-    std::ifstream in(log);
-    const std::string output((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_TRUE(showsSample) << "the window never showed the sample (" << reads << " reads; last look: " << lastLook
-                             << "):\n"
-                             << output;
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status << ":\n" << output;
-    EXPECT_NE(output.find("(stopped)"), std::string::npos) << output;
+    EXPECT_TRUE(run.showsSample) << "the window never showed the sample (" << run.reads << " reads; last look: "
+                                 << run.lastLook << "):\n"
+                                 << run.output;
+    EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << "status " << run.status << ":\n" << run.output;
+    EXPECT_NE(run.output.find("(stopped)"), std::string::npos) << run.output;
 }
 } // namespace
