@@ -2,6 +2,7 @@
 
 #include "Game/Battle/GaugeBar.h"
 #include "Game/Core/NotBuilt.h"
+#include "Game/Data/GameData.h"
 #include "Game/State/PlayerProfile.h"
 #include "Game/Toolkit/TouchButton.h"
 
@@ -28,6 +29,11 @@ void BattleController::ctor()
     resultDelay = 3.5f;
     continueSeconds = 5.0f;
     state = 0;
+    // --- wave run: the timed effects' lengths come from the game data.
+    const GameData::StaticFields& data = GameData::Statics();
+    enemyEffectDuration = data.waveEffectDuration;
+    slowMotionDuration = data.slowMotionDuration;
+    invulnerableDuration = data.invincibilityDuration;
 }
 
 void BattleController::cctor()
@@ -42,28 +48,11 @@ void BattleController::cctor()
 }
 
 // Not built yet: each raises, naming itself.
-void BattleController::Awake() { NotBuilt("BattleController::Awake"); }
-void BattleController::Start() { NotBuilt("BattleController::Start"); }
 void BattleController::OnShotFired() { NotBuilt("BattleController::OnShotFired"); }
 void BattleController::OnShotResult(bool) { NotBuilt("BattleController::OnShotResult"); }
 void BattleController::ShowFloatingText(int32_t, Ref<GameObject>, int32_t) { NotBuilt("BattleController::ShowFloatingText"); }
 void BattleController::ShowPausePanel(bool) { NotBuilt("BattleController::ShowPausePanel"); }
-void BattleController::SetPaused(bool) { NotBuilt("BattleController::SetPaused"); }
 void BattleController::GiveUp() { NotBuilt("BattleController::GiveUp"); }
-void BattleController::ClearRegistries() { NotBuilt("BattleController::ClearRegistries"); }
-void BattleController::Update() { NotBuilt("BattleController::Update"); }
-void BattleController::SpawnWave() { NotBuilt("BattleController::SpawnWave"); }
-void BattleController::StartNextStage() { NotBuilt("BattleController::StartNextStage"); }
-void BattleController::AssignEnemyCopies(int32_t, int32_t) { NotBuilt("BattleController::AssignEnemyCopies"); }
-void BattleController::AssignEnemyToWave(int32_t) { NotBuilt("BattleController::AssignEnemyToWave"); }
-bool BattleController::WaveAccepts(int32_t, int32_t) { NotBuilt("BattleController::WaveAccepts"); }
-bool BattleController::ReserveSpawnKind(int32_t, int32_t) { NotBuilt("BattleController::ReserveSpawnKind"); }
-int32_t BattleController::CountSpawnKinds(int32_t) { NotBuilt("BattleController::CountSpawnKinds"); }
-Ref<Array<int32_t>> BattleController::PlaceEligibleCode(Ref<Array<int32_t>>, int32_t, int32_t) { NotBuilt("BattleController::PlaceEligibleCode"); }
-bool BattleController::IsWaveDelayOver() { NotBuilt("BattleController::IsWaveDelayOver"); }
-void BattleController::StartNextWave() { NotBuilt("BattleController::StartNextWave"); }
-Ref<GameObject> BattleController::SpawnEnemy(int32_t) { NotBuilt("BattleController::SpawnEnemy"); }
-void BattleController::UpdateWave() { NotBuilt("BattleController::UpdateWave"); }
 void BattleController::OnEnemyKilled(Ref<GameObject>, bool, bool) { NotBuilt("BattleController::OnEnemyKilled"); }
 void BattleController::OnEnemyKilled(Ref<GameObject>, bool, bool, bool) { NotBuilt("BattleController::OnEnemyKilled"); }
 void BattleController::OnEnemyKilled(Ref<GameObject>, bool, bool, bool, bool) { NotBuilt("BattleController::OnEnemyKilled"); }
@@ -79,17 +68,6 @@ void BattleController::ReserveHeap() { NotBuilt("BattleController::ReserveHeap")
 void BattleController::MarkPaused() { NotBuilt("BattleController::MarkPaused"); }
 void BattleController::MarkResumed() { NotBuilt("BattleController::MarkResumed"); }
 void BattleController::RefreshTexts() { NotBuilt("BattleController::RefreshTexts"); }
-void BattleController::SetupCaps() { NotBuilt("BattleController::SetupCaps"); }
-void BattleController::RestoreTimeScale() { NotBuilt("BattleController::RestoreTimeScale"); }
-float BattleController::GetFactor() { NotBuilt("BattleController::GetFactor"); }
-void BattleController::OpenFirstPanel() { NotBuilt("BattleController::OpenFirstPanel"); }
-void BattleController::CloseCurrentPanel() { NotBuilt("BattleController::CloseCurrentPanel"); }
-void BattleController::ShowPanel(int32_t) { NotBuilt("BattleController::ShowPanel"); }
-void BattleController::UpdateTutorial() { NotBuilt("BattleController::UpdateTutorial"); }
-void BattleController::FinishTutorial() { NotBuilt("BattleController::FinishTutorial"); }
-void BattleController::AdvanceTutorialStep() { NotBuilt("BattleController::AdvanceTutorialStep"); }
-void BattleController::Continue(bool) { NotBuilt("BattleController::Continue"); }
-void BattleController::StopContinueCountdown() { NotBuilt("BattleController::StopContinueCountdown"); }
 void BattleController::Defeat() { NotBuilt("BattleController::Defeat"); }
 } // namespace Game
 

@@ -197,5 +197,28 @@ class BattleController : public BattleControllerBase
     KELTO_METHOD(public_virtual, void, Continue, (bool paid));
     KELTO_METHOD(public_virtual, void, StopContinueCountdown, ());
     KELTO_METHOD(public_virtual, void, Defeat, ());
+
+    // --- wave run
+    // Entries of waveEnemies made for the current wave (StartNextWave).
+    KELTO_FIELD(public, int32_t, spawnedCount);
+    // Per entry of waveEnemies: the released enemy has been counted out, so
+    // no later report for it moves a counter again.
+    KELTO_FIELD(public, Ref<Array<bool>>, enemyCounted);
+    // The battle scene is left: the class-wide registries are emptied.
+    KELTO_METHOD(public, void, OnDestroy, ());
+    // The kill and exit reports count an enemy down only when this answers
+    // true: once for each released enemy of the current wave, never for an
+    // object that is not one (null, not released yet, another wave's).
+    KELTO_METHOD(public_virtual, bool, CountOutEnemy, (Ref<KeltoEngine::GameObject> enemy));
+    // One enemy fewer in the wave and the stage, and their texts.
+    KELTO_METHOD(public_virtual, void, CountDownEnemies, ());
+    // The stage's enemies left (mode 0) or the run's waves done (modes 1, 2).
+    KELTO_METHOD(public_virtual, void, UpdateProgressText, ());
+
+private:
+    // Update's steps (BattleController_Lifecycle.cpp).
+    void StepEffectTimers();
+    void ShowResultWhenDue();
+    void StepWaves();
 };
 } // namespace Game

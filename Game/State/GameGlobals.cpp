@@ -27,6 +27,7 @@ void GameGlobals::ctor()
 void GameGlobals::SetInputBlocked(bool) { NotBuilt("GameGlobals::SetInputBlocked"); }
 void GameGlobals::RefreshCurrencyLabel() { NotBuilt("GameGlobals::RefreshCurrencyLabel"); }
 void GameGlobals::FocusItemRow(int32_t) { NotBuilt("GameGlobals::FocusItemRow"); }
+void GameGlobals::ShowPanel(bool) { NotBuilt("GameGlobals::ShowPanel"); }
 } // namespace Game
 
 KELTO_REGISTER_CLASS(Game::GameGlobals, "Assembly-CSharp", "Game", "GameGlobals") {}

@@ -66,5 +66,8 @@ public:
     KELTO_METHOD(public_virtual, void, RefreshCurrencyLabel, ());
     // Moves the key highlight to the entry of that category's row.
     KELTO_METHOD(public_virtual, void, FocusItemRow, (int32_t category));
+    // The panel shown or hidden (the main battle controller hides it at its
+    // start).
+    KELTO_METHOD(public_virtual, void, ShowPanel, (bool visible));
 };
 } // namespace Game

@@ -18,6 +18,9 @@ namespace Game
 // Not built yet: each raises, naming itself.
 void ResultScreen::PlaySound(int32_t) { NotBuilt("ResultScreen::PlaySound"); }
 void ResultScreen::ShowScreen(bool, bool) { NotBuilt("ResultScreen::ShowScreen"); }
+void ResultScreen::Show(bool) { NotBuilt("ResultScreen::Show"); }
+void ResultScreen::ShowNextUnlockNotice() { NotBuilt("ResultScreen::ShowNextUnlockNotice"); }
+void ResultScreen::RequestPromptPanel() { NotBuilt("ResultScreen::RequestPromptPanel"); }
 } // namespace Game
 
 KELTO_REGISTER_CLASS(Game::ResultScreen, "Assembly-CSharp", "Game", "ResultScreen") {}

@@ -94,5 +94,11 @@ public:
     KELTO_METHOD(public_virtual, void, PlaySound, (int32_t soundIndex));
     // The screen's visuals on or off (input with them), the banner as asked.
     KELTO_METHOD(public_virtual, void, ShowScreen, (bool visible, bool bannerVisible));
+    // What the main battle controller asks once its battle is over: the
+    // screen shown or hidden, the unlock notice raised when one is due, and
+    // the link prompt requested unless the game state forbids it.
+    KELTO_METHOD(public_virtual, void, Show, (bool visible));
+    KELTO_METHOD(public_virtual, void, ShowNextUnlockNotice, ());
+    KELTO_METHOD(public_virtual, void, RequestPromptPanel, ());
 };
 } // namespace Game

@@ -6,12 +6,16 @@
 
 #include "Game/Battle/BattleController.h"
 #include "Game/Battle/Hits/RespawnQueue.h"
+#include "Game/State/GameState.h"
+#include "Game/State/PlayerProfile.h"
 
 #include "Platform/Aotrun/Aotrun.h"
+#include "Platform/Aotrun/Handle.h"
 #include "Platform/Aotrun/RtTypes.h"
 
 #include <cstring>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -67,7 +71,15 @@ const std::map<std::string, int> kOperations = {
     {"AddBonusCount", 1}, {"FinishBattle", 1}, {"ReserveHeap", 1}, {"MarkPaused", 1}, {"MarkResumed", 1},
     {"RefreshTexts", 1}, {"SetupCaps", 1}, {"RestoreTimeScale", 1}, {"GetFactor", 1}, {"OpenFirstPanel", 1},
     {"CloseCurrentPanel", 1}, {"ShowPanel", 1}, {"UpdateTutorial", 1}, {"FinishTutorial", 1}, {"Continue", 1},
-    {"StopContinueCountdown", 1}, {"Defeat", 1}, {"AdvanceTutorialStep", 1},
+    {"StopContinueCountdown", 1}, {"Defeat", 1}, {"AdvanceTutorialStep", 1}, {"OnDestroy", 1},
+    {"CountOutEnemy", 1}, {"CountDownEnemies", 1}, {"UpdateProgressText", 1},
+};
+
+// The operations whose work has not landed yet.
+const std::set<std::string> kNotBuiltYet = {
+    "OnShotFired", "OnShotResult", "ShowFloatingText", "ShowPausePanel", "GiveUp", "OnEnemyKilled",
+    "OnEnemyRemoved", "AwardEnemyKill", "SpawnDrop", "SpawnDropKind", "TakeDamage", "AddBonusCount",
+    "FinishBattle", "ReserveHeap", "MarkPaused", "MarkResumed", "RefreshTexts", "Defeat",
 };
 
 TEST_F(BattleControllerTest, EveryOperationIsRegisteredOnceAndRaisesUntilBuilt)
@@ -85,13 +97,15 @@ TEST_F(BattleControllerTest, EveryOperationIsRegisteredOnceAndRaisesUntilBuilt)
     }
     EXPECT_EQ(found, kOperations);
 
-    // A controller whose Awake raised on adding, as any early call does.
+    // A bare controller: its start-up found nothing of a battle scene.
     Ref<GameObject> object = NewObject("Player", Vector3(0, 0, 0), {});
     Ref<BattleController> controller = object->AddComponent<BattleController>();
     ASSERT_TRUE(controller);
     EXPECT_EQ(controller->tutorialStep, 19);
     for (const RtMethod* method : operations)
     {
+        if (!kNotBuiltYet.count(method->name))
+            continue;
         SCOPED_TRACE(method->name);
         // Zero for each value argument, null for each reference.
         std::vector<uint64_t> zeros(method->ParameterCount() * 4, 0);
@@ -109,17 +123,24 @@ TEST_F(BattleControllerTest, EveryOperationIsRegisteredOnceAndRaisesUntilBuilt)
 
 TEST_F(BattleControllerTest, AnEarlyCallIsLoggedAndTheFrameGoesOn)
 {
+    // A profile for its start-up, with nothing equipped.
+    Ref<Game::PlayerProfile>& profile = Game::GameState::Statics().profile;
+    Handle<Game::PlayerProfile> kept(profile);
+    profile = New<Game::PlayerProfile>();
+    for (int32_t slot = 0; slot < 4; ++slot)
+        profile->equippedItems[slot] = -1;
     Ref<GameObject> player = NewObject("Player", Vector3(0, 0, 0), {});
     player->AddComponent<BattleController>();
-    EXPECT_TRUE(Log().Contains("BattleController::Awake"));
     Ref<GameObject> hidden = NewObject("hidden", Vector3(0, 0, 0), {});
     hidden->SetActive(false);
     Game::RespawnQueue::Add(hidden, 0);
 
     Frame(kFrame, {player, Game::RespawnQueue::Statics().instance->get_gameObject()});
+    // Its start reserves the heap first, an operation not built yet.
     EXPECT_TRUE(Log().Contains("NotImplementedException"));
-    EXPECT_TRUE(Log().Contains("BattleController::Update"));
+    EXPECT_TRUE(Log().Contains("BattleController::ReserveHeap"));
     EXPECT_TRUE(hidden->get_activeSelf());
+    profile = kept.Get();
 }
 } // namespace
 } // namespace BattleTest

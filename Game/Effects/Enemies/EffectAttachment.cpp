@@ -13,6 +13,7 @@ namespace Game
 float EffectAttachment::GetHealth() { NotBuilt("EffectAttachment::GetHealth"); }
 void EffectAttachment::SetHealth(float) { NotBuilt("EffectAttachment::SetHealth"); }
 int32_t EffectAttachment::GetAttack() { NotBuilt("EffectAttachment::GetAttack"); }
+void EffectAttachment::SetAttack(float) { NotBuilt("EffectAttachment::SetAttack"); }
 void EffectAttachment::ResetDamageTaken() { NotBuilt("EffectAttachment::ResetDamageTaken"); }
 bool EffectAttachment::IsThresholdReached() { NotBuilt("EffectAttachment::IsThresholdReached"); }
 bool EffectAttachment::TakeDamage(bool, bool, bool, bool, float) { NotBuilt("EffectAttachment::TakeDamage"); }

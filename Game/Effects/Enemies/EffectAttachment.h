@@ -62,6 +62,9 @@ public:
     // The enemy kinds: -1 once the enemy left alive, so it never counts twice.
     KELTO_METHOD(public_virtual, void, SetHealth, (float value));
     KELTO_METHOD(public_virtual, int32_t, GetAttack, ());
+    // The attack power becomes the value truncated to an int (the battle
+    // controller sets it from the stage record).
+    KELTO_METHOD(public_virtual, void, SetAttack, (float value));
     // Damage since the last reset, against damageThreshold.
     KELTO_METHOD(public_virtual, void, ResetDamageTaken, ());
     KELTO_METHOD(public_virtual, bool, IsThresholdReached, ());

@@ -90,5 +90,7 @@ public:
     // useHandA = (code == 1).
     KELTO_METHOD(public_virtual, void, SetHand, (int32_t code));
     KELTO_METHOD(public_virtual, void, SetTarget, (Ref<KeltoEngine::Transform> value));
+    // Starts the timed indicator effect for that many seconds.
+    KELTO_METHOD(public_virtual, void, PulseIndicator, (float seconds));
 };
 } // namespace Game
