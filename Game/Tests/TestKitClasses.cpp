@@ -15,6 +15,7 @@
 #include "Game/Tests/SessionProbe.h"
 #include "Game/Tests/AnimationProbes.h"
 #include "Game/Tests/PlayerHudProbe.h"
+#include "Game/Battle/Tests/BattleRunProbe.h"
 #include "Game/Enemies/Tests/EnemyRouteProbe.h"
 #include "Game/Effects/Targets/Tests/TargetWaveProbe.h"
 
@@ -319,6 +320,10 @@ void RegisterGameImageWithTestKit()
             SessionProbe::GetClass();
             EnemyRouteProbe::GetClass();
             TargetWaveProbe::GetClass();
+            BattleRunProbe::GetClass();
+            BattleRunEnemy::GetClass();
+            BattleRunHealth::GetClass();
+            BattleRunScreen::GetClass();
         });
     });
 }
