@@ -94,6 +94,24 @@ TEST_F(BattleRunLifecycleTest, TheFirstWaveWaitsForTheOpeningBannerToGo)
     EXPECT_EQ(health->attack, 5);
 }
 
+TEST_F(BattleRunLifecycleTest, ThePanelButtonsWorkWhileTheOpeningBannerIsUp)
+{
+    UseOneWaveOfTwo();
+    Ref<TestBattle> battle = NewBattle();
+    battle->panelButtonTextures = Array<KeltoEngine::GUITexture>::New(1);
+    battle->panelButtonTextures[0] = MakeTexture("pause button", KeltoEngine::Rect(0, 0, 100, 100));
+    Run(1);
+    ASSERT_TRUE(battle->bannerShowing);
+    TakeCalls();
+    for (int32_t phase : {0, 3})
+    {
+        TouchFrame({{0, phase, 50, 50}});
+        m_Player->SendMessage("Update"_s, KeltoEngine::SendMessageOptions::DontRequireReceiver);
+    }
+    EXPECT_EQ(TakeCalls(), std::vector<std::string>{"pause panel 1"});
+    EXPECT_TRUE(battle->bannerShowing);
+}
+
 TEST_F(BattleRunLifecycleTest, AModeOneRunPlaysTheLastWaveOfEachStageListThenTheWholeFinalList)
 {
     Place(1, 0, 0);
