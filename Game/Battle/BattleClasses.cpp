@@ -10,6 +10,7 @@
 #include "Game/Battle/PausePanel.h"
 #include "Game/Battle/RealtimeTimerPanel.h"
 #include "Game/Battle/RendererBlink.h"
+#include "Game/Battle/StageNumberLabel.h"
 
 namespace Game
 {
@@ -26,5 +27,6 @@ void RegisterBattleClasses()
     PausePanel::GetClass();
     RealtimeTimerPanel::GetClass();
     LinkPrompt::GetClass();
+    StageNumberLabel::GetClass();
 }
 } // namespace Game

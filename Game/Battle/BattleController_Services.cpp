@@ -12,6 +12,7 @@
 #include "Game/Battle/Hits/RespawnQueue.h"
 #include "Game/Battle/Player/PlayerController.h"
 #include "Game/Battle/RendererBlink.h"
+#include "Game/Battle/StageNumberLabel.h"
 #include "Game/Core/DevelopmentLog.h"
 #include "Game/Data/GameData.h"
 #include "Game/Effects/Audio/SoundManager.h"
@@ -151,12 +152,19 @@ void BattleController::ShowPanel(int32_t index)
     const KeltoEngine::Quaternion turn =
         bannerAnchor ? bannerAnchor->get_rotation() : KeltoEngine::Quaternion::get_identity();
     banner = Cast<GameObject>(KeltoEngine::Object::Instantiate(Ref<KeltoEngine::Object>(prefab), at, turn));
-    const int32_t firstPanel = GameState::Statics().currentMode == 0 ? 0 : 1;
+    const GameState::StaticFields& game = GameState::Statics();
+    const int32_t firstPanel = game.currentMode == 0 ? 0 : 1;
     if (tutorialPanel || index == firstPanel)
     {
         // Only the root shows at first; the panel brings up its parts itself.
         banner->SetActiveRecursively(false);
         banner->SetActive(true);
+    }
+    if (!tutorialPanel && game.currentMode == 0 && index == firstPanel)
+    {
+        Ref<StageNumberLabel> label = As<StageNumberLabel>(banner->GetComponent(BattleTexts::StageLabelClass()));
+        if (label)
+            label->SetStage(game.chapterByMode[0] + 1, game.currentStage + 1);
     }
     if (Ref<PlayerController> controls = As<PlayerController>(player))
         controls->HideWeaponView();

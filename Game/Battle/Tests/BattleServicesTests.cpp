@@ -7,6 +7,7 @@
 #include "Game/Battle/Hits/ImpactCapList.h"
 #include "Game/Battle/Hits/ImpactEffects.h"
 #include "Game/Battle/Hits/RespawnQueue.h"
+#include "Game/Battle/StageNumberLabel.h"
 #include "Game/Effects/Audio/SoundManager.h"
 #include "Game/Enemies/SpawnPoint.h"
 #include "Game/State/GameState.h"
@@ -138,6 +139,29 @@ TEST_F(BattleServicesTest, APanelIndexAtThePrefabCountChangesNothing)
     battle->CloseCurrentPanel();
     Run(1);
     EXPECT_FALSE(battle->banner);
+}
+
+TEST_F(BattleServicesTest, TheFirstPanelOfModeZeroShowsTheStageAndTheTutorialsPanelStandsInForIt)
+{
+    Place(0, 2, 4);
+    UseStages({{4, Stage(1, 1, 3, 0, {{1, 3, 0}})}}, {{1, Record(1, 0, 0)}});
+    Ref<TestBattle> battle = NewBattle();
+    Ref<Game::StageNumberLabel> labels[2];
+    for (int32_t i = 0; i < 2; ++i)
+    {
+        labels[i] = battle->bannerPrefabs[i]->AddComponent<Game::StageNumberLabel>();
+        labels[i]->chapterText = MakeText("chapter");
+        labels[i]->stageText = MakeText("stage");
+    }
+    Run(1);
+    EXPECT_EQ(labels[0]->chapterText->get_text()->ToUtf8(), "3");
+    EXPECT_EQ(labels[0]->stageText->get_text()->ToUtf8(), "5");
+    EXPECT_TRUE(battle->banner->get_activeSelf());
+
+    battle->tutorialStep = 0;
+    battle->ShowPanel(0);
+    EXPECT_EQ(battle->banner->get_name()->ToUtf8().rfind("panel 1", 0), 0u);
+    EXPECT_EQ(labels[1]->chapterText->get_text()->ToUtf8(), "");
 }
 
 TEST_F(BattleServicesTest, LeavingTheSceneEmptiesTheRegistriesAndRestoresTheTimeScale)
