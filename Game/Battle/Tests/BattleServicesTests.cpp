@@ -2,6 +2,7 @@
 // slow motion, panels, clean-up) and its tutorial and continue.
 #include "Game/Battle/Tests/BattleRunTestFixture.h"
 
+#include "Game/Battle/Dialogs/FadePanel.h"
 #include "Game/Battle/Hits/DebrisCapList.h"
 #include "Game/Battle/Hits/EffectCapList.h"
 #include "Game/Battle/Hits/ImpactCapList.h"
@@ -16,6 +17,7 @@
 #include "ScriptingApi/Core/Transform.h"
 #include "ScriptingApi/Text/GUIElement.h"
 
+#include "Platform/Aotrun/ClassBuilder.h"
 #include "Platform/Aotrun/System/Collections/Hashtable.h"
 
 namespace BattleRun
@@ -176,17 +178,38 @@ TEST_F(BattleServicesTest, LeavingTheSceneEmptiesTheRegistriesAndRestoresTheTime
     EXPECT_EQ(battle->GetFactor(), 1.0f);
 }
 
+// Records the scene a fade is asked to load.
+class TestFade : public Game::FadePanel
+{
+    KELTO_MANAGED_CLASS(TestFade, Game::FadePanel)
+
+public:
+    void LoadSceneDelayed(Ref<System::String> sceneName, float delay) override
+    {
+        Calls().push_back("fade to " + sceneName->ToUtf8() + " after " + std::to_string(delay).substr(0, 4));
+    }
+};
+
 class TutorialTest : public BattleServicesTest
 {
 protected:
     void SetUp() override
     {
         BattleServicesTest::SetUp();
-        m_Progress = GameState::Statics().progressValues[0];
+        GameState::StaticFields& game = GameState::Statics();
+        m_Progress = game.progressValues[0];
+        // The game state's object, not woken, with a recording fade panel.
+        Ref<GameObject> state = NewObject("Game State", Vector3(0, 0, 0), {});
+        state->SetActive(false);
+        game.instance = state->AddComponent<GameState>();
+        game.instance->fadePanel = state->AddComponent<TestFade>();
+        m_Chapter = game.sceneNamesByMode[0][game.chapterByMode[0]]->ToUtf8();
     }
     void TearDown() override
     {
-        GameState::Statics().progressValues[0] = m_Progress;
+        GameState::StaticFields& game = GameState::Statics();
+        game.progressValues[0] = m_Progress;
+        game.instance = nullptr;
         BattleServicesTest::TearDown();
     }
     // The battle with three enemies out at x 3, -1 and 1, the first one
@@ -202,6 +225,7 @@ protected:
         return battle;
     }
     int32_t m_Progress = 0;
+    std::string m_Chapter;
 };
 
 TEST_F(TutorialTest, EachOddStepActsWhenItsWaitIsStrictlyOver)
@@ -220,7 +244,7 @@ TEST_F(TutorialTest, EachOddStepActsWhenItsWaitIsStrictlyOver)
         {11, 33, 12, {"hint 5 off", "hint 2 on"}},
         {13, 1, 14, {"hint 2 off", "hint 3 on"}},
         {15, 49, 16, {"hint 3 off", "next message"}},
-        {17, 1, 19, {"next message"}},
+        {17, 1, 19, {"next message", "fade to " + m_Chapter + " after 0.50"}},
     };
     Ref<TestBattle> battle = TutorialBattle();
     for (const Case& c : cases)
@@ -304,3 +328,5 @@ TEST_F(BattleServicesTest, AContinueRestoresThePlayerAndChargesOnlyWhenPaid)
 }
 } // namespace
 } // namespace BattleRun
+
+KELTO_REGISTER_CLASS(BattleRun::TestFade, "Assembly-CSharp", "Game.Tests", "TestFade") {}
