@@ -109,6 +109,17 @@ TEST_F(BattleServicesTest, APauseStopsTimeThePlayerAndTheEnemiesAndSlowMotionCom
     Run(2);
     EXPECT_FALSE(battle->slowMotionActive);
     EXPECT_EQ(Time::get_timeScale(), 1.0f);
+    // The timed effects count real seconds even while something else holds
+    // the time scale at 0 without pausing the battle.
+    battle->invulnerable = true;
+    battle->invulnerableElapsed = 0;
+    battle->invulnerableDuration = 1.0f;
+    Time::set_timeScale(0.0f);
+    Run(49);
+    EXPECT_TRUE(battle->invulnerable);
+    Run(2);
+    EXPECT_FALSE(battle->invulnerable);
+    Time::set_timeScale(1.0f);
     // A panel on screen keeps the player's input off through a resume.
     battle->ShowPanel(2);
     TakeCalls();
