@@ -201,7 +201,7 @@ TEST_F(ResultListTest, ValuesStandRightOfTheirCaptionsInEitherPresentation)
 
 // Everything BuildList settles reaches the file: a new run reads back the
 // stage's rating and best, the opened stage, the coins, the stored weapon
-// amounts and the prompt countdown.
+// amounts, the statistics' totals and the prompt countdown.
 TEST_F(ResultListTest, TheSettledSectionsSurviveARestart)
 {
     Prepare(0);
@@ -212,9 +212,12 @@ TEST_F(ResultListTest, TheSettledSectionsSurviveARestart)
         for (Ref<Array<int32_t>> item : *category)
             items.insert(items.end(), item->begin(), item->end());
 
+    const std::vector<int32_t> boards = Values(S().leaderboardValues);
+    const std::vector<int32_t> achievements = Values(S().achievementStates);
+
     Restart();
     EXPECT_EQ(S().profile->currency, 0) << "a new run starts from the defaults";
-    for (int32_t section : {1, 2, 4, 5, 8})
+    for (int32_t section : {1, 2, 4, 5, 6, 8})
         GameState::SyncSection(section, false);
     EXPECT_EQ(Values(S().stageRecords[0][0][0]), (std::vector<int32_t>{1, 3, 16300}));
     EXPECT_EQ(S().stageRecords[0][0][1][0], 1) << "the next stage stays open";
@@ -226,6 +229,12 @@ TEST_F(ResultListTest, TheSettledSectionsSurviveARestart)
         for (Ref<Array<int32_t>> item : *category)
             readItems.insert(readItems.end(), item->begin(), item->end());
     EXPECT_EQ(readItems, items);
+    // The battle's statistics in the totals: 5 defeats, 3 shots.
+    const Game::GameData::StaticFields& data = Game::GameData::Statics();
+    EXPECT_EQ(S().leaderboardValues[data.leaderboardId1], 5);
+    EXPECT_EQ(S().leaderboardValues[data.leaderboardId2], 3);
+    EXPECT_EQ(Values(S().leaderboardValues), boards);
+    EXPECT_EQ(Values(S().achievementStates), achievements);
 }
 } // namespace
 } // namespace ResultTest

@@ -232,6 +232,27 @@ TEST_F(ResultScreenInputTest, EachButtonRunsItsAction)
     EXPECT_EQ(TakeCalls(), Strings{});
 }
 
+// A request from another component runs once, in the next frame, before
+// any input; the panel opens over the hidden screen.
+TEST_F(ResultScreenInputTest, ARequestedSubPanelOpensOnceInTheNextFrame)
+{
+    ShowAll();
+    screen->requestSubPanel = true;
+    Touch({{0, kBegan, ButtonX(0), ButtonY(0)}});
+    EXPECT_EQ(TakeCalls(), Strings{}) << "no sub-panel set: nothing opens";
+    EXPECT_EQ(screen->trackedFingerId, -1) << "the frame ends before the touches";
+    EXPECT_FALSE(screen->requestSubPanel);
+
+    screen->subPanel = screen->sidePanel;
+    screen->requestSubPanel = true;
+    Touch({});
+    EXPECT_EQ(TakeCalls(), Strings{"side panel 1"});
+    EXPECT_TRUE(screen->inputBlocked);
+    EXPECT_FALSE(screen->screenRoot->get_activeSelf());
+    EXPECT_TRUE(Unbox<bool>(screen->bannerState)) << "the banner stays";
+    EXPECT_FALSE(screen->requestSubPanel);
+}
+
 TEST_F(ResultScreenInputTest, TheNextStageLoadsDirectlyInTheSameChapterAndFadesToAnother)
 {
     const Game::GameState::StaticFields& state = S();
