@@ -55,7 +55,12 @@ std::vector<std::string> TakeCalls()
 void ResultBattleController::RestoreTimeScale() { Calls().push_back("restore time scale"); }
 void ResultPlayer::AddWeaponSound(int32_t index) { Calls().push_back("sound " + std::to_string(index)); }
 void ResultSidePanel::ShowPanel(bool visible) { Calls().push_back("side panel " + std::to_string(visible)); }
-void ResultPromptPanel::Open(Ref<GameObject>, int32_t mode) { Calls().push_back("prompt open " + std::to_string(mode)); }
+void ResultPromptPanel::Open(Ref<GameObject> ownerObject, int32_t mode)
+{
+    Calls().push_back("prompt open " + std::to_string(mode));
+    // As the prompt does: the owner's screen hides, its banner kept.
+    ownerObject->GetComponent<Game::ResultScreen>()->ShowScreen(false, true);
+}
 void ResultPromptPanel::Show(bool visible) { Calls().push_back("prompt show " + std::to_string(visible)); }
 
 void ResultScreenTest::SetUp()

@@ -69,6 +69,7 @@ public:
     void Awake() override {}
     void Start() override {}
     void Update() override {}
+    // Records, then hides the owner's screen as the prompt does.
     void Open(Ref<KeltoEngine::GameObject> ownerObject, int32_t mode) override;
     void Show(bool visible) override;
 };

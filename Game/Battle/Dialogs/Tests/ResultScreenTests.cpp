@@ -377,6 +377,29 @@ TEST_F(ResultScreenInputTest, PanelsOpenAfterTheirDelayInRealTime)
     EXPECT_EQ(TakeCalls(), Strings{});
     Wait(0.1f);
     EXPECT_EQ(TakeCalls(), (Strings{"prompt open 1", "prompt show 1"}));
+    EXPECT_TRUE(screen->inputBlocked) << "the prompt hides the screen";
+    EXPECT_TRUE(screen->promptPanelPending) << "until the prompt closes";
+}
+
+// A scene without a tagged player: the screen and the notice work on,
+// silently.
+TEST_F(ResultScreenInputTest, WithoutAPlayerTheScreenAndTheNoticeAreSilent)
+{
+    KeltoEngine::Object::DestroyImmediate(KeltoEngine::GameObject::Find("Player"_s));
+    ShowAll();
+    EXPECT_FALSE(screen->player);
+    EXPECT_FALSE(notice->player);
+    screen->openedChapters = Array<int32_t>::New({0, -1, -1, 0});
+    screen->ShowNextUnlockNotice();
+    Wait(0.8f);
+    ASSERT_TRUE(notice->get_gameObject()->get_activeSelf());
+    TapClose();
+    EXPECT_FALSE(notice->get_gameObject()->get_activeSelf());
+    EXPECT_FALSE(screen->inputBlocked);
+    Tap(3);
+    EXPECT_EQ(TakeCalls(), Strings{"restore time scale"});
+    EXPECT_EQ(Scenes(), Strings{"ChapterSelect@0.5"});
+    EXPECT_EQ(Log().Text().find("Exception"), std::string::npos) << Log().Text();
 }
 
 TEST_F(ResultScreenInputTest, ThePromptIsRequestedOnlyWhenDueUnansweredAndAllowed)
