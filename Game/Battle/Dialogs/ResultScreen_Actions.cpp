@@ -23,7 +23,7 @@ namespace
 {
 constexpr int32_t kNoticeModeCount = 3;
 
-void FadeTo(const Ref<String>& scene)
+void FadeToScene(const Ref<String>& scene)
 {
     GameState::Statics().instance->fadePanel->LoadSceneDelayed(scene, ResultScreen::kLeaveFadeTime);
 }
@@ -59,7 +59,7 @@ void ResultScreen::ContinueViaMenu()
     PrepareLeave();
     PlaySound(0);
     GameState::Statics().seekNextStageOnReturn = true;
-    FadeTo(String::New(kContinueSceneName));
+    FadeToScene(String::New(kContinueSceneName));
 }
 
 void ResultScreen::OpenSidePanel(int32_t buttonIndex)
@@ -76,7 +76,7 @@ void ResultScreen::QuitToMenu()
     BlockAndClearNavigator(*this);
     PrepareLeave();
     PlaySound(1);
-    FadeTo(String::New(kQuitSceneName));
+    FadeToScene(String::New(kQuitSceneName));
 }
 
 void ResultScreen::GoToNextStage()
@@ -94,7 +94,7 @@ void ResultScreen::GoToNextStage()
     if (String::Equals(scene.Get(), Application::get_loadedLevelName().Get()))
         Application::LoadLevel(Application::get_loadedLevelName());
     else
-        FadeTo(scene);
+        FadeToScene(scene);
 }
 
 void ResultScreen::OpenSubPanel()

@@ -53,7 +53,7 @@ void PlaceAt(const Ref<GUITexture>& value, float x)
     value->set_pixelInset(inset);
 }
 
-Ref<String> Number(int32_t value) { return String::Empty() + value; }
+Ref<String> ListNumber(int32_t value) { return String::Empty() + value; }
 } // namespace
 
 void ResultScreen::BuildList(Ref<Array<int32_t>> stats, bool failed)
@@ -79,12 +79,12 @@ void ResultScreen::BuildList(Ref<Array<int32_t>> stats, bool failed)
     }
     for (int32_t i = 0; i < kValueRows; ++i)
     {
-        valueTexts[i]->set_text(Number(stats[i]));
+        valueTexts[i]->set_text(ListNumber(stats[i]));
         const float x = textCaptions ? RightOf(captionTexts[i], captionGap) : RightOf(captionImages[i], captionGap);
         PlaceAt(valueTexts[i], x);
     }
     const int32_t percent = stats[4] < 1 ? 0 : Div(stats[1] * 100, stats[4]);
-    valueTexts[1]->set_text(Number(percent) + String::New(kPercentSuffix));
+    valueTexts[1]->set_text(ListNumber(percent) + String::New(kPercentSuffix));
 
     if (textCaptions && mode == 0)
         stageTitle->set_text(StringTable::Get(kStageCaptionText) + String::New(kTitleSeparator) +
@@ -118,10 +118,10 @@ void ResultScreen::BuildList(Ref<Array<int32_t>> stats, bool failed)
     const int32_t secondBonus = percent * bonusFactors[1];
     const int32_t thirdBonus = stats[5];
     const int32_t total = firstBonus + secondBonus + thirdBonus;
-    scoreTexts[0]->set_text(Number(firstBonus));
-    scoreTexts[1]->set_text(Number(secondBonus));
-    scoreTexts[2]->set_text(Number(thirdBonus));
-    scoreTexts[3]->set_text(Number(total));
+    scoreTexts[0]->set_text(ListNumber(firstBonus));
+    scoreTexts[1]->set_text(ListNumber(secondBonus));
+    scoreTexts[2]->set_text(ListNumber(thirdBonus));
+    scoreTexts[3]->set_text(ListNumber(total));
 
     int32_t stars;
     if (mode == 0)
@@ -137,13 +137,13 @@ void ResultScreen::BuildList(Ref<Array<int32_t>> stats, bool failed)
         scoreTexts[4]->set_text(StringTable::Get(kBestScoreCaptionText) + best);
     else
     {
-        scoreTexts[4]->set_text(Number(best));
+        scoreTexts[4]->set_text(ListNumber(best));
         PlaceAt(scoreTexts[4], RightOf(captionImages[5], captionGap));
     }
 
     stats[6] = Mathf::Max(0, stats[6]);
     const bool failedStageMode = failed && mode == 0;
-    scoreTexts[5]->set_text(failedStageMode ? Number(stats[6]) : Number(stats[6]) + String::New(kCoinSuffix));
+    scoreTexts[5]->set_text(failedStageMode ? ListNumber(stats[6]) : ListNumber(stats[6]) + String::New(kCoinSuffix));
     const bool coinRowPlaced = cleared || mode == 1;
     starImages[3]->set_enabled(coinRowPlaced);
     if (coinRowPlaced)
@@ -152,7 +152,7 @@ void ResultScreen::BuildList(Ref<Array<int32_t>> stats, bool failed)
     if (failedStageMode)
         scoreTexts[6]->set_text(String::Empty());
     else
-        scoreTexts[6]->set_text(Number(starCoins) + String::New(kCoinSumSeparator) + (stats[6] + starCoins));
+        scoreTexts[6]->set_text(ListNumber(starCoins) + String::New(kCoinSumSeparator) + (stats[6] + starCoins));
     if (coinRowPlaced)
         PlaceAt(scoreTexts[6], RightOf(starImages[3], kCoinSumGap));
     OnListBuilt();
