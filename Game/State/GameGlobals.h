@@ -61,13 +61,12 @@ public:
     // Three entries; input blocked until the panel is shown.
     void ctor();
 
+    // The panel on (its entries filled, the navigator on its buttons) or off.
+    KELTO_METHOD(public_virtual, void, ShowPanel, (bool visible));
     // The panel ignores its input while blocked (an entry is buying).
     KELTO_METHOD(public_virtual, void, SetInputBlocked, (bool blocked));
     KELTO_METHOD(public_virtual, void, RefreshCurrencyLabel, ());
     // Moves the key highlight to the entry of that category's row.
     KELTO_METHOD(public_virtual, void, FocusItemRow, (int32_t category));
-    // The panel shown or hidden (the main battle controller hides it at its
-    // start).
-    KELTO_METHOD(public_virtual, void, ShowPanel, (bool visible));
 };
 } // namespace Game

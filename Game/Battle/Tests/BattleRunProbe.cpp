@@ -92,6 +92,12 @@ void BattleRunHealth::SetHealth(float value) { health = value; }
 
 void BattleRunHealth::SetAttack(float value) { attack = static_cast<int32_t>(value); }
 
+void BattleRunScreen::Awake() {}
+
+void BattleRunScreen::Start() {}
+
+void BattleRunScreen::Update() {}
+
 void BattleRunScreen::Show(bool visible)
 {
     if (visible)

@@ -53,6 +53,10 @@ class BattleRunHealth : public Game::EffectAttachment
 class BattleRunScreen : public Game::ResultScreen
 {
     KELTO_MANAGED_CLASS(BattleRunScreen, Game::ResultScreen)
+    // The screen's own set-up and frames stay out of the way.
+    KELTO_METHOD(public_override, void, Awake, ());
+    KELTO_METHOD(public_override, void, Start, ());
+    KELTO_METHOD(public_override, void, Update, ());
     KELTO_METHOD(public_override, void, Show, (bool visible));
     KELTO_METHOD(public_override, void, ShowNextUnlockNotice, ());
     KELTO_METHOD(public_override, void, RequestPromptPanel, ());

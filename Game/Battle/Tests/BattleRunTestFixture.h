@@ -104,6 +104,9 @@ class TestScreen : public Game::ResultScreen
     KELTO_MANAGED_CLASS(TestScreen, Game::ResultScreen)
 
 public:
+    void Awake() override {}
+    void Start() override {}
+    void Update() override {}
     void Show(bool visible) override;
     void ShowNextUnlockNotice() override;
     void RequestPromptPanel() override;
