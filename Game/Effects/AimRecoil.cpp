@@ -14,10 +14,10 @@ using KeltoEngine::Vector2;
 
 namespace
 {
-float Draw(float min, float max) { return GameplayUtil::RandomRange(min, max); }
+float RecoilDraw(float min, float max) { return GameplayUtil::RandomRange(min, max); }
 
 // One axis of the recovery: toward zero by step, never past it.
-float Recover(float value, float step)
+float RecoverTowardZero(float value, float step)
 {
     if (value > 0)
     {
@@ -115,24 +115,24 @@ Vector2 AimRecoil::Kick()
     {
         // A shot into a running burst: spread and climb.
         x = x + GameplayUtil::RandomInCircle(k + j).x;
-        y = y - Draw(kickFactor, kickFactor + k);
+        y = y - RecoilDraw(kickFactor, kickFactor + k);
     }
-    x = x + Draw(-j, j);
+    x = x + RecoilDraw(-j, j);
     shotCount = shotCount + 1;
     if (shotCount < 6)
-        y = y + Draw(-j, 0);
+        y = y + RecoilDraw(-j, 0);
     else
     {
         if (shotCount == 6)
             driftDirection = 0;
         if (driftDirection > 0)
-            x = x + Draw(2 * k, 6 * k);
+            x = x + RecoilDraw(2 * k, 6 * k);
         else if (driftDirection < 0)
-            x = x - Draw(2 * k, 6 * k);
+            x = x - RecoilDraw(2 * k, 6 * k);
         else
-            x = x + Draw(-4 * k, 6 * k);
-        y = y + Draw(-k, k);
-        y = y + Draw(-j, 0);
+            x = x + RecoilDraw(-4 * k, 6 * k);
+        y = y + RecoilDraw(-k, k);
+        y = y + RecoilDraw(-j, 0);
     }
     const Vector2 clamped = ClampToBox(box, Vector2(x, y));
     offset.set_x(clamped.x);
@@ -152,20 +152,20 @@ Vector2 AimRecoil::ClampToBox(Rect bounds, Vector2 point)
     const float edge = xMax / 5;
     if (point.x >= xMax)
     {
-        point.x = xMax + Draw(-edge, edge);
+        point.x = xMax + RecoilDraw(-edge, edge);
         if (shotCount > 5 && driftDirection >= 0)
             driftDirection = -1;
     }
     else if (point.x <= xMin)
     {
-        point.x = xMin + Draw(-edge, edge);
+        point.x = xMin + RecoilDraw(-edge, edge);
         if (shotCount > 5 && driftDirection <= 0)
             driftDirection = 1;
     }
     if (point.y >= yMax)
-        point.y = yMax + Draw(-edge, edge);
+        point.y = yMax + RecoilDraw(-edge, edge);
     else if (point.y <= yMin)
-        point.y = yMin + Draw(-edge, edge);
+        point.y = yMin + RecoilDraw(-edge, edge);
     return point;
 }
 
@@ -197,8 +197,8 @@ void AimRecoil::Update()
         return;
     }
     const float step = recoverySpeed * dt;
-    const float x = Recover(offset.get_x(), step);
-    const float y = Recover(offset.get_y(), step);
+    const float x = RecoverTowardZero(offset.get_x(), step);
+    const float y = RecoverTowardZero(offset.get_y(), step);
     offset.set_x(x);
     offset.set_y(y);
     if (x == 0 && y == 0)

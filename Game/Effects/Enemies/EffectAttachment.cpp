@@ -35,7 +35,7 @@ namespace Texts = EnemyEffectTexts;
 
 namespace
 {
-Ref<KeltoEngine::Material> OwnMaterialOf(const Ref<KeltoEngine::Component>& part)
+Ref<KeltoEngine::Material> FlashMaterialOf(const Ref<KeltoEngine::Component>& part)
 {
     return part->GetComponent<KeltoEngine::Renderer>()->get_material();
 }
@@ -66,7 +66,7 @@ void EffectAttachment::Awake()
         LogErrorInDevelopment(String::New(Texts::kFirstFlashPartMissing) + get_transform()->get_name());
         return;
     }
-    baseColour = OwnMaterialOf(flashParts[0])->GetColor(String::New(Texts::kMainColour));
+    baseColour = FlashMaterialOf(flashParts[0])->GetColor(String::New(Texts::kMainColour));
 }
 
 void EffectAttachment::Start()
@@ -207,7 +207,7 @@ void EffectAttachment::SetColour(Color colour)
     {
         Ref<KeltoEngine::Component> part = flashParts[i];
         if (part)
-            OwnMaterialOf(part)->SetColor(property, colour);
+            FlashMaterialOf(part)->SetColor(property, colour);
     }
 }
 

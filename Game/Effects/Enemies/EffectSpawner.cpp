@@ -34,7 +34,7 @@ namespace
 {
 // The first transform of root's object or its active descendants named
 // name, in the engine's search order; null when none is.
-Ref<Transform> FindNamed(const Ref<GameObject>& root, const Ref<String>& name)
+Ref<Transform> FindWeaponChild(const Ref<GameObject>& root, const Ref<String>& name)
 {
     Ref<Array<KeltoEngine::Component>> transforms = root->FindComponentsInChildren(TypeObjectOf<Transform>());
     for (int32_t i = 0; i < transforms->get_Length(); ++i)
@@ -47,7 +47,7 @@ Ref<Transform> FindNamed(const Ref<GameObject>& root, const Ref<String>& name)
 }
 
 // Re-parents to the scene root and destroys at the end of the frame.
-void Discard(const Ref<Transform>& transform)
+void DiscardFreed(const Ref<Transform>& transform)
 {
     transform->set_parent(nullptr);
     KeltoEngine::Object::Destroy(transform->get_gameObject());
@@ -55,7 +55,7 @@ void Discard(const Ref<Transform>& transform)
 
 // The ejection push around base: x is base.x plus or minus an integer of
 // [0, 80), y base.y plus one of [-80, 80), drawn in that order.
-Vector3 EjectionForce(Vector3 base, bool negateBaseX)
+Vector3 EjectionPush(Vector3 base, bool negateBaseX)
 {
     const int32_t r1 = GameplayUtil::RandomRangeInt(0, 80);
     const int32_t r2 = GameplayUtil::RandomRangeInt(-80, 80);
@@ -109,7 +109,7 @@ bool EffectSpawner::Equip(bool reseat, bool refreshPoints)
     else if (weaponMode == 4)
     {
         if (!accessoryMount || refreshPoints)
-            accessoryMount = FindNamed(weapon, String::New(Texts::kMuzzleName));
+            accessoryMount = FindWeaponChild(weapon, String::New(Texts::kMuzzleName));
         AttachAccessory();
     }
     return result;
@@ -170,7 +170,7 @@ bool EffectSpawner::DestroyWeapon()
 {
     if (!weapon)
         return false;
-    Discard(weapon->get_transform());
+    DiscardFreed(weapon->get_transform());
     return true;
 }
 
@@ -178,7 +178,7 @@ bool EffectSpawner::DestroyAccessory()
 {
     if (!accessory)
         return false;
-    Discard(accessory->get_transform());
+    DiscardFreed(accessory->get_transform());
     return true;
 }
 
@@ -213,7 +213,7 @@ void EffectSpawner::DetachPart()
 {
     if (weaponMode != 0 || !weapon)
         return;
-    Ref<Transform> child = FindNamed(weapon, partPrefab->get_name());
+    Ref<Transform> child = FindWeaponChild(weapon, partPrefab->get_name());
     if (!child)
         return;
     Ref<GameObject> clone = Instantiate(partPrefab, child->get_position(), child->get_rotation());
@@ -223,7 +223,7 @@ void EffectSpawner::DetachPart()
     placed->set_rotation(weaponTransform->get_rotation());
     placed->set_localScale(child->get_localScale());
     placed->set_parent(nullptr);
-    Discard(child);
+    DiscardFreed(child);
     partState = true;
     if (clone)
         EffectCapList::Add(clone);
@@ -237,7 +237,7 @@ void EffectSpawner::EjectObject(Ref<GameObject> prefab)
     clone->get_transform()->set_parent(objectEjectionPoint);
     LogInDevelopment(String::New(Texts::kEjectedObject) + clone);
     clone->get_transform()->set_parent(nullptr);
-    clone->GetComponent<KeltoEngine::Rigidbody>()->AddForce(EjectionForce(ejectionForce, false));
+    clone->GetComponent<KeltoEngine::Rigidbody>()->AddForce(EjectionPush(ejectionForce, false));
 }
 
 void EffectSpawner::EjectPart()
@@ -251,7 +251,7 @@ void EffectSpawner::EjectPart()
     placed->set_rotation(ejectionPoint->get_rotation());
     placed->set_parent(nullptr);
     Ref<KeltoEngine::Rigidbody> body = clone->GetComponent<KeltoEngine::Rigidbody>();
-    body->AddForce(EjectionForce(ejectionForce, true));
+    body->AddForce(EjectionPush(ejectionForce, true));
     body->AddRelativeTorque(0, 100, 0);
     if (clone)
         EffectCapList::Add(clone);
@@ -280,7 +280,7 @@ void EffectSpawner::DropWeapon()
 {
     if (!weapon || !droppedWeaponPrefab)
         return;
-    Discard(weapon->get_transform());
+    DiscardFreed(weapon->get_transform());
     Ref<Transform> hand = useHandA ? handA : handB;
     Ref<GameObject> dropped = Instantiate(droppedWeaponPrefab, hand->get_position(), hand->get_rotation());
     Seat(dropped->get_transform(), hand);
@@ -289,15 +289,15 @@ void EffectSpawner::DropWeapon()
     {
         if (partState)
         {
-            if (Ref<Transform> part = FindNamed(dropped, partPrefab->get_name()))
-                Discard(part);
+            if (Ref<Transform> part = FindWeaponChild(dropped, partPrefab->get_name()))
+                DiscardFreed(part);
         }
         if (Ref<StickyProjectile> sticky = dropped->FindComponentInChildren<StickyProjectile>())
             sticky->SetDamage(static_cast<float>(owner->GetAttack()));
     }
     else if (weaponMode == 4 && partState)
     {
-        if (Ref<Transform> mount = FindNamed(dropped, String::New(Texts::kMuzzleName)))
+        if (Ref<Transform> mount = FindWeaponChild(dropped, String::New(Texts::kMuzzleName)))
         {
             accessory = Cast<GameObject>(Instantiate(Ref<KeltoEngine::Object>(accessoryPrefab)));
             Seat(accessory->get_transform(), mount);
@@ -349,8 +349,8 @@ void EffectSpawner::ThrowWeapon()
     // A weapon whose part was detached flies without it.
     if (partState && partPrefab)
     {
-        if (Ref<Transform> part = FindNamed(thrown, partPrefab->get_name()))
-            Discard(part);
+        if (Ref<Transform> part = FindWeaponChild(thrown, partPrefab->get_name()))
+            DiscardFreed(part);
     }
 }
 

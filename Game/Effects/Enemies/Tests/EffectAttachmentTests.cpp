@@ -33,14 +33,14 @@ using KeltoEngine::Vector3;
 constexpr Color kBase(0.2f, 0.4f, 0.6f, 1.0f);
 
 // The first descendant of root named name, depth first, inactive ones too.
-Ref<Transform> FindDeep(const Ref<Transform>& root, const char* name)
+Ref<Transform> FindDescendant(const Ref<Transform>& root, const char* name)
 {
     for (int32_t i = 0; i < root->get_childCount(); ++i)
     {
         Ref<Transform> child = root->GetChild(i);
         if (child->get_name()->ToUtf8() == name)
             return child;
-        if (Ref<Transform> found = FindDeep(child, name))
+        if (Ref<Transform> found = FindDescendant(child, name))
             return found;
     }
     return nullptr;
@@ -105,12 +105,7 @@ protected:
 TEST_F(EffectAttachmentTest, EachHealthRuleHoldsInItsCase)
 {
     NewPlayer();
-    const struct
-    {
-        const char* name;
-        std::function<void()> run;
-        std::vector<std::string> expected;
-    } kCases[] = {
+    const Case kCases[] = {
         {"a hit of exactly the remaining health kills once; more damage is ignored",
          [&] {
              Enemy enemy = NewEnemy(0, Vector3(0, 0, 0), nullptr);
@@ -240,7 +235,7 @@ TEST_F(EffectAttachmentTest, EachHealthRuleHoldsInItsCase)
              Step(kStep, {});
              for (const char* part : {"Body", "Tail"})
                  Note(std::string(part) +
-                      (FindDeep(ragdoll->get_transform(), part)->get_gameObject()->get_activeSelf() ? " active" : " inactive"));
+                      (FindDescendant(ragdoll->get_transform(), part)->get_gameObject()->get_activeSelf() ? " active" : " inactive"));
              Note(std::string("ragdoll ") + (ragdoll->get_transform()->get_parent() ? "parented" : "free") +
                   (enemy.object ? ", enemy there" : ", enemy gone") +
                   (GameObject::Find("LooseKnife(Clone)"_s) ? ", weapon dropped" : ", no drop"));
@@ -332,13 +327,7 @@ TEST_F(EffectAttachmentTest, EachHealthRuleHoldsInItsCase)
           "killed Grunt 0 1 0 0 1", "hits 100", "death clip 0.3", "removed", "killed Grunt 1 1 0 1 0", "hits 100",
           "death clip 0.3", "removed", "killed Grunt 0 1 1 0 0", "hits 100"}},
     };
-    for (const auto& c : kCases)
-    {
-        SCOPED_TRACE(c.name);
-        TakeCalls();
-        c.run();
-        EXPECT_EQ(TakeCalls(), c.expected);
-    }
+    RunCases(kCases);
 }
 
 TEST_F(EffectAttachmentTest, TheRagdollTakesTheLivingPoseIntoThePhysicsStepAndIsPushedByTheKillingHit)
@@ -363,7 +352,7 @@ TEST_F(EffectAttachmentTest, TheRagdollTakesTheLivingPoseIntoThePhysicsStepAndIs
     const auto build = [&](const Ref<GameObject>& root, bool bodies) {
         for (const auto& bone : kBones)
         {
-            Ref<Transform> parent = bone.parent ? FindDeep(root->get_transform(), bone.parent) : root->get_transform();
+            Ref<Transform> parent = bone.parent ? FindDescendant(root->get_transform(), bone.parent) : root->get_transform();
             Ref<GameObject> piece = bodies ? NewBody(bone.path, Vector3(0, 0, 0)) : NewObject(bone.path, Vector3(0, 0, 0), {});
             if (bodies)
             {
@@ -392,8 +381,8 @@ TEST_F(EffectAttachmentTest, TheRagdollTakesTheLivingPoseIntoThePhysicsStepAndIs
     Ref<Array<Transform>> living = Array<Transform>::New(bones), copies = Array<Transform>::New(bones);
     for (int32_t i = 0; i < bones; ++i)
     {
-        living[i] = FindDeep(enemy.object->get_transform(), kBones[i].path);
-        copies[i] = FindDeep(ragdoll->get_transform(), kBones[i].path);
+        living[i] = FindDescendant(enemy.object->get_transform(), kBones[i].path);
+        copies[i] = FindDescendant(ragdoll->get_transform(), kBones[i].path);
         ASSERT_TRUE(living[i] && copies[i]) << kBones[i].path;
     }
     std::vector<Vector3> posed;
@@ -431,7 +420,7 @@ TEST_F(EffectAttachmentTest, TheRagdollTakesTheLivingPoseIntoThePhysicsStepAndIs
         EXPECT_TRUE(Near(body->get_velocity(), dv, 1e-4f));
         EXPECT_TRUE(Near(copies[i]->get_position(), posed[i] + dv * dt, 1e-4f));
     }
-    Ref<Transform> ragdollTail = FindDeep(ragdoll->get_transform(), "Tail");
+    Ref<Transform> ragdollTail = FindDescendant(ragdoll->get_transform(), "Tail");
     ASSERT_TRUE(ragdollTail);
     EXPECT_FALSE(ragdollTail->get_gameObject()->get_activeSelf()) << "no part of the living model: left out";
     EXPECT_TRUE(Near(ragdollTail->GetComponent<KeltoEngine::Rigidbody>()->get_velocity(), Vector3(0, 0, 0), 1e-6f));

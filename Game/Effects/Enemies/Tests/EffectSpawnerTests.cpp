@@ -53,7 +53,7 @@ using KeltoEngine::GameObject;
 using KeltoEngine::Transform;
 using KeltoEngine::Vector3;
 
-std::string NameOf(const Ref<Transform>& transform)
+std::string TransformName(const Ref<Transform>& transform)
 {
     return transform ? transform->get_name()->ToUtf8() : std::string("none");
 }
@@ -98,7 +98,7 @@ protected:
         Ref<Transform> hand = weapon->get_parent();
         const bool seated = Near(weapon->get_localPosition(), Vector3(0, 0, 0), 1e-5f) &&
                             KeltoEngine::Quaternion::Angle(weapon->get_rotation(), hand->get_rotation()) < 0.01f;
-        return "in " + NameOf(hand) + (seated ? " seated" : " loose") + " scale " + R(weapon->get_lossyScale().x);
+        return "in " + TransformName(hand) + (seated ? " seated" : " loose") + " scale " + R(weapon->get_lossyScale().x);
     }
 
     // The body's push in its first step (mass 1, no gravity).
@@ -111,12 +111,7 @@ protected:
 TEST_F(EffectSpawnerTest, EachWeaponRuleHoldsInItsCase)
 {
     NewPlayer();
-    const struct
-    {
-        const char* name;
-        std::function<void()> run;
-        std::vector<std::string> expected;
-    } kCases[] = {
+    const Case kCases[] = {
         {"mode 0 goes through the hand on every Equip; a thrown weapon is replaced by a fresh one",
          [&] {
              Ref<HandTracer> spawner = Rig<HandTracer>(0, 1, [](EffectSpawner& s) {
@@ -151,8 +146,8 @@ TEST_F(EffectSpawnerTest, EachWeaponRuleHoldsInItsCase)
                  const bool result = spawner->Equip();
                  Note("mode " + std::to_string(mode) + (result ? " true" : " false") +
                       (spawner->weapon == held ? " same weapon" : " new weapon") + " ejection " +
-                      NameOf(spawner->ejectionPoint) + " muzzle " + NameOf(spawner->muzzlePoint) + " mount " +
-                      NameOf(spawner->accessoryMount));
+                      TransformName(spawner->ejectionPoint) + " muzzle " + TransformName(spawner->muzzlePoint) + " mount " +
+                      TransformName(spawner->accessoryMount));
              }
          },
          {"hand A", "mode 1 true same weapon ejection Decoy muzzle none mount Decoy", "hand A",
@@ -169,7 +164,7 @@ TEST_F(EffectSpawnerTest, EachWeaponRuleHoldsInItsCase)
              spawner->SetHand(1);
              Note(spawner->EquipInHandA() ? Seat(*spawner) : "refused");
              Note(spawner->EquipInHandB() ? Seat(*spawner) : "refused");
-             Note("points " + NameOf(spawner->ejectionPoint) + " " + NameOf(spawner->muzzlePoint));
+             Note("points " + TransformName(spawner->ejectionPoint) + " " + TransformName(spawner->muzzlePoint));
          },
          // World scales: the hands stand at 2 (the enemy's modelScale).
          {"in HandB seated scale 2", "in HandA seated scale 4", "in HandA seated scale 8", "in HandA seated scale 8",
@@ -218,7 +213,7 @@ TEST_F(EffectSpawnerTest, EachWeaponRuleHoldsInItsCase)
              }
              Note(rolls);
              Note(spawner->muzzleFlash == flash ? "one flash" : "several flashes");
-             Note("under " + NameOf(flash->get_transform()->get_parent()));
+             Note("under " + TransformName(flash->get_transform()->get_parent()));
              Ref<GameObject> enemy = spawner->get_gameObject();
              Step(0.02f, {enemy});
              Note(flash->get_activeSelf() ? "shown at 0.02 s" : "hidden at 0.02 s");
@@ -362,7 +357,7 @@ TEST_F(EffectSpawnerTest, EachWeaponRuleHoldsInItsCase)
                  if (withPart)
                  {
                      Ref<Transform> loose = EffectCapList::Statics().instance->get_transform()->GetChild(nowListed - 1);
-                     Note(NameOf(loose) + " at the part's place " +
+                     Note(TransformName(loose) + " at the part's place " +
                           (Near(loose->get_position(), partAt, 1e-4f) ? "yes" : "no"));
                  }
              }
@@ -443,13 +438,7 @@ TEST_F(EffectSpawnerTest, EachWeaponRuleHoldsInItsCase)
           "mode 4 loaded/detached: held gone free at the hand with part damage 0 muzzle children 1 new accessory",
           "mode 4: held gone free at the hand with part damage 0 muzzle children 0"}},
     };
-    for (const auto& c : kCases)
-    {
-        SCOPED_TRACE(c.name);
-        TakeCalls();
-        c.run();
-        EXPECT_EQ(TakeCalls(), c.expected);
-    }
+    RunCases(kCases);
 }
 
 TEST_F(EffectSpawnerTest, EjectionPushesStayInTheirRangesThroughThePhysicsStep)

@@ -17,6 +17,7 @@
 #include "Game/Enemies/DestructibleAnimated.h"
 #include "Game/Enemies/EnemyBase.h"
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -91,9 +92,30 @@ class StillEnemy : public Game::EnemyBase
     KELTO_METHOD(public_override, void, Start, ());
 };
 
+// A case of a table: what it does and the calls and notes it leaves.
+struct Case
+{
+    const char* name;
+    std::function<void()> run;
+    std::vector<std::string> expected;
+};
+
 class EnemyEffectsTest : public EffectsTest::EffectsTest
 {
 protected:
+    // Each case from empty calls, compared with its expected list.
+    template<size_t N>
+    static void RunCases(const Case (&cases)[N])
+    {
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(c.name);
+            TakeCalls();
+            c.run();
+            EXPECT_EQ(TakeCalls(), c.expected);
+        }
+    }
+
     // One 60 fps frame.
     static constexpr float kStep = 1.0f / 60.0f;
 
