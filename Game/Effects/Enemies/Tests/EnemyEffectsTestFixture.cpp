@@ -14,6 +14,7 @@
 #include "Platform/Aotrun/ClassBuilder.h"
 
 #include "Runtime/Scripting/Bindings/RandomBindings.h"
+#include "Runtime/Scripting/ScriptingRuntime.h"
 
 #include <cmath>
 #include <cstdio>
