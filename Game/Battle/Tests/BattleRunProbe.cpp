@@ -86,6 +86,12 @@ void BattleRunProbe::OnEnemyRemoved(Ref<GameObject> enemy)
     skipWaveDelay = true;
 }
 
+void BattleRunHealth::Awake() {}
+
+void BattleRunHealth::Start() {}
+
+void BattleRunHealth::Update() {}
+
 float BattleRunHealth::GetHealth() { return health; }
 
 void BattleRunHealth::SetHealth(float value) { health = value; }

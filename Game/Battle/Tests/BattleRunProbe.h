@@ -45,6 +45,10 @@ class BattleRunEnemy : public Game::EnemyBase
 class BattleRunHealth : public Game::EffectAttachment
 {
     KELTO_MANAGED_CLASS(BattleRunHealth, Game::EffectAttachment)
+    // The companion's own set-up and frames stay out of the way.
+    KELTO_METHOD(public_override, void, Awake, ());
+    KELTO_METHOD(public_override, void, Start, ());
+    KELTO_METHOD(public_override, void, Update, ());
     KELTO_METHOD(public_override, float, GetHealth, ());
     KELTO_METHOD(public_override, void, SetHealth, (float value));
     KELTO_METHOD(public_override, void, SetAttack, (float value));

@@ -50,6 +50,9 @@ class TestHealth : public Game::EffectAttachment
     KELTO_MANAGED_CLASS(TestHealth, Game::EffectAttachment)
 
 public:
+    void Awake() override {}
+    void Start() override {}
+    void Update() override {}
     float GetHealth() override { return health; }
     void SetHealth(float value) override { health = value; }
     void SetAttack(float value) override { attack = static_cast<int32_t>(value); }
@@ -60,6 +63,10 @@ class TestSpawner : public Game::EffectSpawner
     KELTO_MANAGED_CLASS(TestSpawner, Game::EffectSpawner)
 
 public:
+    void Awake() override {}
+    void Start() override {}
+    void Update() override {}
+    void LateUpdate() override {}
     void PulseIndicator(float seconds) override;
 };
 
