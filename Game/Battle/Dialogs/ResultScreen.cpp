@@ -18,6 +18,7 @@ namespace Game
 // Not built yet: each raises, naming itself.
 void ResultScreen::PlaySound(int32_t) { NotBuilt("ResultScreen::PlaySound"); }
 void ResultScreen::ShowScreen(bool, bool) { NotBuilt("ResultScreen::ShowScreen"); }
+void ResultScreen::BuildList(Ref<Array<int32_t>>, bool) { NotBuilt("ResultScreen::BuildList"); }
 } // namespace Game
 
 KELTO_REGISTER_CLASS(Game::ResultScreen, "Assembly-CSharp", "Game", "ResultScreen") {}

@@ -94,5 +94,8 @@ public:
     KELTO_METHOD(public_virtual, void, PlaySound, (int32_t soundIndex));
     // The screen's visuals on or off (input with them), the banner as asked.
     KELTO_METHOD(public_virtual, void, ShowScreen, (bool visible, bool bannerVisible));
+    // The rows from the battle's results (the profile's battle statistics,
+    // element 0 the waves completed in a mode-1 run) and the outcome.
+    KELTO_METHOD(public_virtual, void, BuildList, (Ref<Array<int32_t>> results, bool failed));
 };
 } // namespace Game

@@ -34,6 +34,7 @@ void EffectSpawner::CancelShotObject() { NotBuilt("EffectSpawner::CancelShotObje
 void EffectSpawner::Attack(int32_t) { NotBuilt("EffectSpawner::Attack"); }
 void EffectSpawner::SetHand(int32_t) { NotBuilt("EffectSpawner::SetHand"); }
 void EffectSpawner::SetTarget(Ref<KeltoEngine::Transform>) { NotBuilt("EffectSpawner::SetTarget"); }
+void EffectSpawner::PulseIndicator(float) { NotBuilt("EffectSpawner::PulseIndicator"); }
 } // namespace Game
 
 KELTO_REGISTER_CLASS(Game::EffectSpawner, "Assembly-CSharp", "Game", "EffectSpawner") {}

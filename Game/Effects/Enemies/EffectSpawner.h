@@ -90,5 +90,8 @@ public:
     // useHandA = (code == 1).
     KELTO_METHOD(public_virtual, void, SetHand, (int32_t code));
     KELTO_METHOD(public_virtual, void, SetTarget, (Ref<KeltoEngine::Transform> value));
+    // Starts the timed indicator effect for that many seconds (the battle's
+    // enemy-effect pickup).
+    KELTO_METHOD(public_virtual, void, PulseIndicator, (float seconds));
 };
 } // namespace Game
