@@ -3,6 +3,7 @@
 // and the build holds exactly those; the enemy template makes its 79 models;
 // the generated tone reads back its length.
 #include "Game/Battle/Dialogs/FadePanel.h"
+#include "Game/Battle/FrameTimerButton.h"
 #include "Game/Battle/Player/PlayerController.h"
 #include "Game/State/GameState.h"
 #include "Game/Data/GameData.h"
@@ -524,4 +525,30 @@ TEST_F(GameContentTest, TheBattleLabelsBannersAndSupportAreBuiltWithTheirCompone
     }
     for (const char* path : {"Labels/SpecialKill", "Labels/EnemyEffect", "Labels/SlowMotion"})
         EXPECT_NE(Resources().Load(path, ClassIDAssetTypeQuery(ClassID::Texture2D)), nullptr) << path;
+}
+
+// The frame-timer scene (a development scene, in the build list) holds the
+// component and the container object it parents its clones under.
+TEST_F(GameContentTest, TheFrameTimerSceneHoldsItsContainer)
+{
+    const nlohmann::json manifest = ReadManifest();
+    const std::vector<std::string> scenes = manifest["scenes"].get<std::vector<std::string>>();
+    EXPECT_NE(std::find(scenes.begin(), scenes.end(), "FrameTimer"), scenes.end());
+    std::string text;
+    ASSERT_TRUE(ReadTextFile(kContent + "/ScenesDeveloper.json", text));
+    const nlohmann::json description = nlohmann::json::parse(text, nullptr, false);
+    bool container = false, timer = false;
+    for (const nlohmann::json& file : description["fileTemplates"])
+    {
+        if (file["instances"][0]["name"] != "FrameTimer")
+            continue;
+        for (const nlohmann::json& object : file["files"][0]["objects"])
+        {
+            container = container || (object.contains("fields") && object["fields"].value("m_Name", "") ==
+                                                                       Game::FrameTimerButton::kContainerName);
+            timer = timer || object.value("script", "") == "Game.FrameTimerButton";
+        }
+    }
+    EXPECT_TRUE(container);
+    EXPECT_TRUE(timer);
 }
