@@ -18,6 +18,7 @@
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/TagsAndLayers.h"
 #include "Runtime/Scripting/ScriptingRuntime.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Text/TextMesh.h"
 
 #include <cstdio>

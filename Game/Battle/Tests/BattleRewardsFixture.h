@@ -79,6 +79,9 @@ class RecordingResultScreen : public Game::ResultScreen
     KELTO_MANAGED_CLASS(RecordingResultScreen, Game::ResultScreen)
 
 public:
+    void Awake() override {}
+    void Start() override {}
+    void Update() override {}
     void BuildList(Ref<Array<int32_t>> results, bool failed) override;
 };
 
