@@ -6,7 +6,9 @@
 #include "Game/Battle/Hits/ExplosionDamage.h"
 #include "Game/Battle/Hits/StickyProjectile.h"
 #include "Game/Battle/RendererBlink.h"
+#include "Game/Effects/Enemies/EffectAttachment.h"
 #include "Game/Effects/ExpiringPickup.h"
+#include "Game/State/GameState.h"
 
 #include "ScriptingApi/Core/LayerMask.h"
 #include "ScriptingApi/Core/Transform.h"
@@ -51,6 +53,36 @@ TEST_F(BattleCallsTest, AnExplosionCollectsADropOnce)
     for (int32_t frame = 0; frame < 6; ++frame)
         Frame(kFrame, {});
     EXPECT_FALSE(drop);
+}
+
+TEST_F(BattleCallsTest, AKillingHitOnTheEnemysHealthIsRewardedOnce)
+{
+    Ref<GameObject> enemy = NewEnemy("Enemy", Vector3(0, 0, 4), CodeOfClass(3), 10, 5);
+    enemy->AddComponent("Animation"_s);
+    enemy->GetComponent<QuietEnemy>()->stunned = true;
+    Ref<Game::EffectAttachment> health = enemy->AddComponent<Game::EffectAttachment>();
+    // What its start would find: the battle on the player, the top quality.
+    health->battle = m_Battle;
+    health->qualityLevel = 2;
+    health->SetHealth(10.0f);
+    m_Battle->enemiesAlive = 1;
+    m_PlayerController->slotInHand = 2;
+    const int32_t specials = Game::GameState::Statics().profile->battleCounterD;
+
+    // A direct special shot (the player's flags) that kills.
+    EXPECT_TRUE(health->TakeDamage(true, true, true, false, 25.0f));
+    EXPECT_FALSE(health->TakeDamage(true, true, true, false, 25.0f)) << "already dead";
+    EXPECT_EQ(m_Stats->defeatCount, 1);
+    EXPECT_EQ(m_Stats->defeatsBySlot[2], 2) << "the slot in hand and the stunned kill";
+    EXPECT_EQ(m_Stats->stunnedKills, 1);
+    EXPECT_EQ(Game::GameState::Statics().profile->battleCounterD, specials + 1);
+    EXPECT_EQ(m_Stats->earnedValueA, 10);
+    EXPECT_EQ(m_Stats->currencyEarned, 5);
+    EXPECT_EQ(m_Battle->enemiesAlive, 0);
+    EXPECT_EQ(CallsOf("count down").size(), 1u);
+    EXPECT_EQ(ClonesOf("Text Label").size(), 1u) << "the special-kill label";
+    Frame(kFrame, {});
+    EXPECT_FALSE(enemy);
 }
 
 TEST_F(BattleCallsTest, AStickyProjectileOnThePlayerChargesItsDamage)

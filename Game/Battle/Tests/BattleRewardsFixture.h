@@ -115,6 +115,10 @@ class RecordingSpawner : public Game::EffectSpawner
     KELTO_MANAGED_CLASS(RecordingSpawner, Game::EffectSpawner)
 
 public:
+    void Awake() override {}
+    void Start() override {}
+    void Update() override {}
+    void LateUpdate() override {}
     void PulseIndicator(float seconds) override;
 };
 
