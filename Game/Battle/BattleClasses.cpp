@@ -5,6 +5,7 @@
 #include "Game/Battle/BattleControllerModeB.h"
 #include "Game/Battle/BattleControllerModeC.h"
 #include "Game/Battle/ConstantVelocityMover.h"
+#include "Game/Battle/FrameTimerButton.h"
 #include "Game/Battle/GaugeBar.h"
 #include "Game/Battle/LinkPrompt.h"
 #include "Game/Battle/PausePanel.h"
@@ -28,5 +29,6 @@ void RegisterBattleClasses()
     RealtimeTimerPanel::GetClass();
     LinkPrompt::GetClass();
     StageNumberLabel::GetClass();
+    FrameTimerButton::GetClass();
 }
 } // namespace Game

@@ -1,12 +1,21 @@
 #include "Game/Battle/BattleController.h"
 
+#include "Game/Battle/BattleHudTexts.h"
+#include "Game/Battle/Dialogs/ResultScreen.h"
 #include "Game/Battle/GaugeBar.h"
+#include "Game/Battle/PausePanel.h"
+#include "Game/Battle/Player/PlayerController.h"
+#include "Game/Battle/RealtimeTimerPanel.h"
 #include "Game/Core/NotBuilt.h"
 #include "Game/Data/GameData.h"
+#include "Game/Effects/FloatingPopup.h"
+#include "Game/Enemies/EnemyBase.h"
 #include "Game/State/PlayerProfile.h"
 #include "Game/Toolkit/TouchButton.h"
 
 #include "ScriptingApi/Core/Transform.h"
+#include "ScriptingApi/Rendering/MeshFilter.h"
+#include "ScriptingApi/Rendering/TextMesh.h"
 
 #include "Platform/Aotrun/ClassBuilder.h"
 #include "Platform/Aotrun/System/Collections/Hashtable.h"
@@ -34,6 +43,9 @@ void BattleController::ctor()
     enemyEffectDuration = data.waveEffectDuration;
     slowMotionDuration = data.slowMotionDuration;
     invulnerableDuration = data.invincibilityDuration;
+    popupNames = Array<System::String>::New({System::String::New(BattleHudTexts::kSpecialKillTexture),
+                                             System::String::New(BattleHudTexts::kEnemyEffectTexture),
+                                             System::String::New(BattleHudTexts::kSlowMotionTexture)});
 }
 
 void BattleController::cctor()
@@ -47,28 +59,6 @@ void BattleController::cctor()
     s.COL_5 = 5;
 }
 
-// Not built yet: each raises, naming itself.
-void BattleController::OnShotFired() { NotBuilt("BattleController::OnShotFired"); }
-void BattleController::OnShotResult(bool) { NotBuilt("BattleController::OnShotResult"); }
-void BattleController::ShowFloatingText(int32_t, Ref<GameObject>, int32_t) { NotBuilt("BattleController::ShowFloatingText"); }
-void BattleController::ShowPausePanel(bool) { NotBuilt("BattleController::ShowPausePanel"); }
-void BattleController::GiveUp() { NotBuilt("BattleController::GiveUp"); }
-void BattleController::OnEnemyKilled(Ref<GameObject>, bool, bool) { NotBuilt("BattleController::OnEnemyKilled"); }
-void BattleController::OnEnemyKilled(Ref<GameObject>, bool, bool, bool) { NotBuilt("BattleController::OnEnemyKilled"); }
-void BattleController::OnEnemyKilled(Ref<GameObject>, bool, bool, bool, bool) { NotBuilt("BattleController::OnEnemyKilled"); }
-void BattleController::OnEnemyKilled(Ref<GameObject>, bool, bool, bool, bool, bool) { NotBuilt("BattleController::OnEnemyKilled"); }
-void BattleController::OnEnemyRemoved(Ref<GameObject>) { NotBuilt("BattleController::OnEnemyRemoved"); }
-void BattleController::AwardEnemyKill(Ref<GameObject>, bool, bool, bool, bool, bool) { NotBuilt("BattleController::AwardEnemyKill"); }
-void BattleController::SpawnDrop(Ref<GameObject>) { NotBuilt("BattleController::SpawnDrop"); }
-void BattleController::SpawnDropKind(Ref<GameObject>, int32_t) { NotBuilt("BattleController::SpawnDropKind"); }
-void BattleController::TakeDamage(float) { NotBuilt("BattleController::TakeDamage"); }
-void BattleController::AddBonusCount() { NotBuilt("BattleController::AddBonusCount"); }
-Enumerator BattleController::FinishBattle(bool) { NotBuilt("BattleController::FinishBattle"); }
-void BattleController::ReserveHeap() { NotBuilt("BattleController::ReserveHeap"); }
-void BattleController::MarkPaused() { NotBuilt("BattleController::MarkPaused"); }
-void BattleController::MarkResumed() { NotBuilt("BattleController::MarkResumed"); }
-void BattleController::RefreshTexts() { NotBuilt("BattleController::RefreshTexts"); }
-void BattleController::Defeat() { NotBuilt("BattleController::Defeat"); }
 } // namespace Game
 
 KELTO_REGISTER_CLASS(Game::BattleController, "Assembly-CSharp", "Game", "BattleController") {}

@@ -3,9 +3,10 @@
 // runs of mode 1) on the player's object: plans and releases the stage's
 // waves, rewards kills and pickups, keeps the battle's counters and HUD,
 // offers a continue when the player's life runs out and ends with the stage
-// screen. Enemies, combat scripts and panels call it before all of its
-// operations are built: each one not built yet raises NotImplementedException
-// naming it (see Game/Core/NotBuilt.h). Main thread only.
+// screen. Split by aspect: _Lifecycle (start-up, the frame's state
+// machine), _Planning (stage lists and wave planning), _Waves (the wave run),
+// _Services (pause, caps, panels, clean-up), _Tutorial (tutorial, continue)
+// and the reward, drop, counter and end aspects. Main thread only.
 //
 // References to classes that have not landed yet are typed as the engine
 // class they derive from (noted beside them); their own work narrows them.
@@ -19,6 +20,8 @@
 
 namespace KeltoEngine
 {
+class MeshFilter;
+class TextMesh;
 class Transform;
 } // namespace KeltoEngine
 
@@ -30,6 +33,13 @@ class Hashtable;
 namespace Game
 {
 using namespace Aotrun;
+
+class EnemyBase;
+class FloatingPopup;
+class PausePanel;
+class PlayerController;
+class RealtimeTimerPanel;
+class ResultScreen;
 
 class BattleController : public BattleControllerBase
 {
@@ -51,22 +61,23 @@ class BattleController : public BattleControllerBase
     KELTO_FIELD(public, Ref<GaugeBar>, lifeGauge);
     KELTO_FIELD(public, Ref<GaugeBar>, lifeGauge2);
     KELTO_FIELD(public, Ref<GaugeBar>, stageEnemiesGauge);
-    // Hidden templates of the floating texts and labels.
-    KELTO_FIELD(public, Ref<KeltoEngine::GUIText>, popupTemplateA);
-    KELTO_FIELD(public, Ref<KeltoEngine::GUIText>, popupTemplateB);
-    KELTO_FIELD(public, Ref<KeltoEngine::GUIText>, popupTemplateC);
-    KELTO_FIELD(public, Ref<KeltoEngine::GUIText>, popupTemplateD);
+    // Hidden templates of the floating labels, each carrying a
+    // FloatingPopup: A and B text meshes (money and texts), C an image (its
+    // renderer takes the label texture), D the coin and penalty effect.
+    KELTO_FIELD(public, Ref<KeltoEngine::TextMesh>, popupTemplateA);
+    KELTO_FIELD(public, Ref<KeltoEngine::TextMesh>, popupTemplateB);
+    KELTO_FIELD(public, Ref<KeltoEngine::MeshFilter>, popupTemplateC);
+    KELTO_FIELD(public, Ref<KeltoEngine::MeshFilter>, popupTemplateD);
+    // Texture resource paths: [0] special kill, [1] kind-3 and [2] kind-4
+    // pickups (languages other than 0).
     KELTO_FIELD(public, Ref<Array<System::String>>, popupNames);
-    // A FloatingPopup.
-    KELTO_FIELD(public, Ref<KeltoEngine::ScriptBehaviour>, lastPopup);
+    KELTO_FIELD(public, Ref<FloatingPopup>, lastPopup);
     KELTO_FIELD(public, Ref<KeltoEngine::GameObject>, globalsPanelObject);
     // The GameGlobals panel.
     KELTO_FIELD(public, Ref<KeltoEngine::ScriptBehaviour>, globalsPanel);
     KELTO_FIELD(public, Ref<KeltoEngine::GameObject>, pauseMenuObject);
-    // The PausePanel.
-    KELTO_FIELD(public, Ref<KeltoEngine::ScriptBehaviour>, pauseMenu);
-    // The ResultScreen.
-    KELTO_FIELD(public, Ref<KeltoEngine::ScriptBehaviour>, stageScreen);
+    KELTO_FIELD(public, Ref<PausePanel>, pauseMenu);
+    KELTO_FIELD(public, Ref<ResultScreen>, stageScreen);
     KELTO_FIELD(public, Ref<Array<KeltoEngine::GUITexture>>, panelButtonTextures);
     KELTO_FIELD(public, Ref<Array<TouchButton>>, panelButtons);
     KELTO_FIELD(public, Ref<Array<KeltoEngine::GameObject>>, waveEnemies);
@@ -95,11 +106,10 @@ class BattleController : public BattleControllerBase
     KELTO_FIELD(public, bool, skipWaveDelay);
     KELTO_FIELD(public, float, waveDelay);
     KELTO_FIELD(public, float, waveDelayTimer);
-    // An EnemyBase.
-    KELTO_FIELD(public, Ref<KeltoEngine::ScriptBehaviour>, enemyScratch);
+    KELTO_FIELD(public, Ref<EnemyBase>, enemyScratch);
     KELTO_FIELD(public, float, battleFactor);
     // The PlayerController on the same object.
-    KELTO_FIELD(public, Ref<KeltoEngine::ScriptBehaviour>, player);
+    KELTO_FIELD(public, Ref<PlayerController>, player);
     KELTO_FIELD(public, int32_t, appliedQuality);
     KELTO_FIELD(public, int32_t, stageInRun);
     KELTO_FIELD(public, int32_t, wavesPerPassStage);
@@ -125,8 +135,7 @@ class BattleController : public BattleControllerBase
     // 0 playing, 1 continue offer open, 3 defeated.
     KELTO_FIELD(public, int32_t, state);
     KELTO_FIELD(public, bool, continueChosen);
-    // The RealtimeTimerPanel.
-    KELTO_FIELD(public, Ref<KeltoEngine::ScriptBehaviour>, continuePanel);
+    KELTO_FIELD(public, Ref<RealtimeTimerPanel>, continuePanel);
 
     // The stage record's columns.
     struct StaticFields
@@ -215,10 +224,15 @@ class BattleController : public BattleControllerBase
     // The stage's enemies left (mode 0) or the run's waves done (modes 1, 2).
     KELTO_METHOD(public_virtual, void, UpdateProgressText, ());
 
+    // --- rewards and end
+
 private:
     // Update's steps (BattleController_Lifecycle.cpp).
     void StepEffectTimers();
     void ShowResultWhenDue();
     void StepWaves();
+    // The lasting kill tally of the record edition grows by kills; the HUD's
+    // reward counter is told the new total.
+    void AddToKillTally(int32_t kills);
 };
 } // namespace Game

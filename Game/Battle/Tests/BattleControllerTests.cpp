@@ -15,7 +15,6 @@
 
 #include <cstring>
 #include <map>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -75,53 +74,21 @@ const std::map<std::string, int> kOperations = {
     {"CountOutEnemy", 1}, {"CountDownEnemies", 1}, {"UpdateProgressText", 1},
 };
 
-// The operations whose work has not landed yet.
-const std::set<std::string> kNotBuiltYet = {
-    "OnShotFired", "OnShotResult", "ShowFloatingText", "ShowPausePanel", "GiveUp", "OnEnemyKilled",
-    "OnEnemyRemoved", "AwardEnemyKill", "SpawnDrop", "SpawnDropKind", "TakeDamage", "AddBonusCount",
-    "FinishBattle", "ReserveHeap", "MarkPaused", "MarkResumed", "RefreshTexts", "Defeat",
-};
-
-TEST_F(BattleControllerTest, EveryOperationIsRegisteredOnceAndRaisesUntilBuilt)
+TEST_F(BattleControllerTest, EveryOperationIsRegisteredOnce)
 {
     RtClass* klass = BattleController::GetClass();
     EXPECT_EQ(klass->parent, BattleControllerBase::GetClass());
     std::map<std::string, int> found;
-    std::vector<const RtMethod*> operations;
     for (const RtMethod* method : klass->methods)
     {
         if (method->name[0] == '.')
             continue;
         ++found[method->name];
-        operations.push_back(method);
     }
     EXPECT_EQ(found, kOperations);
-
-    // A bare controller: its start-up found nothing of a battle scene.
-    Ref<GameObject> object = NewObject("Player", Vector3(0, 0, 0), {});
-    Ref<BattleController> controller = object->AddComponent<BattleController>();
-    ASSERT_TRUE(controller);
-    EXPECT_EQ(controller->tutorialStep, 19);
-    for (const RtMethod* method : operations)
-    {
-        if (!kNotBuiltYet.count(method->name))
-            continue;
-        SCOPED_TRACE(method->name);
-        // Zero for each value argument, null for each reference.
-        std::vector<uint64_t> zeros(method->ParameterCount() * 4, 0);
-        std::vector<void*> args;
-        for (int32_t i = 0; i < method->ParameterCount(); ++i)
-            args.push_back(method->parameters[i]->klass->IsValueType() ? &zeros[i * 4] : nullptr);
-        AotrunObject* raised = nullptr;
-        aotrun_runtime_invoke(method, controller.Get(), args.data(), &raised);
-        Ref<System::Exception> exception = As<System::Exception>(Ref<System::Object>(raised));
-        ASSERT_TRUE(Is<System::NotImplementedException>(exception));
-        EXPECT_NE(exception->get_Message()->ToUtf8().find(std::string("BattleController::") + method->name),
-                  std::string::npos);
-    }
 }
 
-TEST_F(BattleControllerTest, AnEarlyCallIsLoggedAndTheFrameGoesOn)
+TEST_F(BattleControllerTest, AFaultInTheStartUpIsLoggedAndTheFrameGoesOn)
 {
     // A profile for its start-up, with nothing equipped.
     Ref<Game::PlayerProfile>& profile = Game::GameState::Statics().profile;
@@ -136,9 +103,9 @@ TEST_F(BattleControllerTest, AnEarlyCallIsLoggedAndTheFrameGoesOn)
     Game::RespawnQueue::Add(hidden, 0);
 
     Frame(kFrame, {player, Game::RespawnQueue::Statics().instance->get_gameObject()});
-    // Its start reserves the heap first, an operation not built yet.
-    EXPECT_TRUE(Log().Contains("NotImplementedException"));
-    EXPECT_TRUE(Log().Contains("BattleController::ReserveHeap"));
+    // Outside a battle scene its start fails (no enemy models to load).
+    EXPECT_TRUE(Log().Contains("Exception"));
+    EXPECT_TRUE(Log().Contains("BattleController.Start"));
     EXPECT_TRUE(hidden->get_activeSelf());
     profile = kept.Get();
 }

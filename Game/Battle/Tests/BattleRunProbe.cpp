@@ -77,15 +77,6 @@ Enumerator BattleRunProbe::FinishBattle(bool failed)
     co_return;
 }
 
-void BattleRunProbe::OnEnemyRemoved(Ref<GameObject> enemy)
-{
-    if (!CountOutEnemy(enemy))
-        return;
-    enemiesAlive = enemiesAlive - 1;
-    CountDownEnemies();
-    skipWaveDelay = true;
-}
-
 void BattleRunHealth::Awake() {}
 
 void BattleRunHealth::Start() {}

@@ -1,8 +1,7 @@
 #pragma once
 // Probes of a main battle on the test player's frames:
-// - Game.Tests.BattleRunProbe: the main battle controller with the
-//   operations its other share builds standing in (they set what those
-//   set); in Awake it puts its own small stage list in the place of the
+// - Game.Tests.BattleRunProbe: the main battle controller with its pause,
+//   HUD and end operations standing in (they set what those set); in Awake it puts its own small stage list in the place of the
 //   current stage's and makes every enemy kind the minimal one. Each
 //   released enemy leaves the frame after it came out. It logs
 //   "BattleRunProbe: ..." when a wave starts, when the battle ends and when
@@ -34,7 +33,6 @@ class BattleRunProbe : public Game::BattleController
     KELTO_METHOD(public_override, void, MarkResumed, ());
     KELTO_METHOD(public_override, void, RefreshTexts, ());
     KELTO_METHOD(public_override, Enumerator, FinishBattle, (bool failed));
-    KELTO_METHOD(public_override, void, OnEnemyRemoved, (Ref<KeltoEngine::GameObject> enemy));
 };
 
 class BattleRunEnemy : public Game::EnemyBase

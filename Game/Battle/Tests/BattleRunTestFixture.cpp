@@ -102,23 +102,7 @@ void TestBattle::ShowFloatingText(int32_t kind, Ref<GameObject> target, int32_t 
 
 void TestBattle::ShowPausePanel(bool show) { s_Calls.push_back(std::string("pause panel ") + (show ? "1" : "0")); }
 
-void TestBattle::OnEnemyRemoved(Ref<GameObject> enemy)
-{
-    if (!CountOutEnemy(enemy))
-        return;
-    enemiesAlive = enemiesAlive - 1;
-    CountDownEnemies();
-    skipWaveDelay = true;
-}
-
-void TestBattle::OnEnemyKilled(Ref<GameObject> enemy, bool, bool, bool, bool, bool)
-{
-    if (!CountOutEnemy(enemy))
-        return;
-    enemiesAlive = enemiesAlive - 1;
-    CountDownEnemies();
-    skipWaveDelay = false;
-}
+void TestBattle::AwardEnemyKill(Ref<GameObject>, bool, bool, bool, bool, bool) { s_Calls.push_back("reward"); }
 
 void TestScreen::Show(bool visible) { s_Calls.push_back(std::string("screen shown ") + (visible ? "1" : "0")); }
 void TestScreen::ShowNextUnlockNotice() { s_Calls.push_back("unlock notice"); }

@@ -86,9 +86,9 @@ public:
     void AddWeaponSound(int32_t index) override;
 };
 
-// The controller with the operations its other share builds replaced: they
-// record and set the fields the real ones set. Its exit report is the one
-// the enemies send: counted only for an enemy CountOutEnemy accepts.
+// The controller with the pause, end and reward operations replaced: they
+// record and set the fields the real ones set; the kill and exit reports
+// are the real ones.
 class TestBattle : public Game::BattleController
 {
     KELTO_MANAGED_CLASS(TestBattle, Game::BattleController)
@@ -102,8 +102,7 @@ public:
     void Defeat() override;
     void ShowFloatingText(int32_t kind, Ref<KeltoEngine::GameObject> target, int32_t value) override;
     void ShowPausePanel(bool show) override;
-    void OnEnemyRemoved(Ref<KeltoEngine::GameObject> enemy) override;
-    void OnEnemyKilled(Ref<KeltoEngine::GameObject> enemy, bool b1, bool b2, bool b3, bool b4, bool b5) override;
+    void AwardEnemyKill(Ref<KeltoEngine::GameObject> enemy, bool b1, bool b2, bool b3, bool b4, bool b5) override;
 };
 
 class TestScreen : public Game::ResultScreen
