@@ -6,7 +6,6 @@
 #include "Game/Battle/PausePanel.h"
 #include "Game/Battle/Player/PlayerController.h"
 #include "Game/Battle/RealtimeTimerPanel.h"
-#include "Game/Core/NotBuilt.h"
 #include "Game/Data/GameData.h"
 #include "Game/Effects/FloatingPopup.h"
 #include "Game/Enemies/EnemyBase.h"
