@@ -5,6 +5,7 @@
 #include "Game/Enemies/CharacterAnimatorA.h"
 #include "Game/Enemies/CharacterAnimatorB.h"
 #include "Game/Enemies/CharacterAnimatorC.h"
+#include "Game/Enemies/DestructibleAnimated.h"
 #include "Game/Enemies/EnemyBase.h"
 #include "Game/Enemies/EnemyKindA.h"
 #include "Game/Enemies/EnemyKindC.h"
@@ -27,6 +28,7 @@ void RegisterEnemiesClasses()
     EnemyKindA::GetClass();
     EnemyKindC::GetClass();
     EnemyKindD::GetClass();
+    DestructibleAnimated::GetClass();
     // Declared here ahead of its own work: the kinds look it up by name.
     EffectSpawner::GetClass();
 }

@@ -20,6 +20,7 @@ void EffectAttachment::SetHitForce(float) { NotBuilt("EffectAttachment::SetHitFo
 void EffectAttachment::SetHitRadius(float) { NotBuilt("EffectAttachment::SetHitRadius"); }
 void EffectAttachment::SetHitPoint(KeltoEngine::Vector3) { NotBuilt("EffectAttachment::SetHitPoint"); }
 void EffectAttachment::SetHitKind(int32_t) { NotBuilt("EffectAttachment::SetHitKind"); }
+bool EffectAttachment::WasHit() { NotBuilt("EffectAttachment::WasHit"); }
 void EffectAttachment::SetWasHit(bool) { NotBuilt("EffectAttachment::SetWasHit"); }
 } // namespace Game
 

@@ -74,6 +74,7 @@ public:
     KELTO_METHOD(public_virtual, void, SetHitKind, (int32_t value));
     // While set, the hit processing leaves the target alone; the player's
     // shot clears it after each ray.
+    KELTO_METHOD(public_virtual, bool, WasHit, ());
     KELTO_METHOD(public_virtual, void, SetWasHit, (bool value));
 };
 } // namespace Game
