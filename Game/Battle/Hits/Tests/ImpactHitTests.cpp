@@ -4,6 +4,8 @@
 // noted tags, the mark delay and the effect's placement.
 #include "Game/Battle/Hits/Tests/ImpactTestFixture.h"
 
+#include "Game/Battle/Hits/ImpactCapList.h"
+
 #include "ScriptingApi/Core/Transform.h"
 
 #include "Platform/Aotrun/List.h"
@@ -267,7 +269,9 @@ TEST_F(ImpactHitTest, MarksWaitForTheDelayToFallBelowZero)
         impacts->ProcessHit(CastAt(1, 1), 50, 0, 0);
         EXPECT_EQ(Marks().size(), c.marks) << c.delay << " after " << c.frames;
         if (c.marks > 0)
+        {
             EXPECT_FLOAT_EQ(impacts->markDelay, -0.1f);
+        }
     }
 }
 } // namespace ImpactHitTests

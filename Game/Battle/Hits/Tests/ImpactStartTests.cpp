@@ -12,6 +12,7 @@
 #include "Game/State/PlayerProfile.h"
 
 #include "ScriptingApi/Core/Transform.h"
+#include "ScriptingApi/Physics/Physics.h"
 #include "ScriptingApi/Physics/Rigidbody.h"
 #include "ScriptingApi/Rendering/ParticleEmitter.h"
 
