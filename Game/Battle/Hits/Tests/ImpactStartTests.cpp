@@ -345,8 +345,9 @@ TEST_F(ImpactStartTest, ADirectLaunchFliesFastAndExplodesOnContact)
     EXPECT_FALSE(FindClone(impacts->lobbedProjectilePrefab));
 }
 
-// Without a lobbed prefab nothing is launched in either mode; a clone
-// without a sticky projectile gets no velocity.
+// Without a lobbed prefab nothing is launched in either mode, nor in the
+// direct mode without a direct prefab; a clone without a sticky projectile
+// gets no velocity.
 TEST_F(ImpactStartTest, NoLobbedPrefabLaunchesNothing)
 {
     Ref<GameObject> rocket = NewProjectile("Rocket");
@@ -356,6 +357,14 @@ TEST_F(ImpactStartTest, NoLobbedPrefabLaunchesNothing)
     impacts->LaunchProjectile(70, false, Vector3(0, 0, 100), Vector3(0, 0, 0));
     EXPECT_EQ(CountClones(rocket), 0);
     EXPECT_NE(Log().Text().find("ImpactEffects: no lobbed projectile prefab"), std::string::npos);
+
+    // A direct launch without a direct prefab launches nothing either.
+    Ref<GameObject> lob = NewProjectile("Lob");
+    impacts->lobbedProjectilePrefab = lob;
+    impacts->directProjectilePrefab = nullptr;
+    EXPECT_EQ(RaisedName([&] { impacts->LaunchProjectile(70, true, Vector3(0, 0, 100), Vector3(0, 0, 0)); }), "");
+    EXPECT_EQ(CountClones(lob), 0);
+    EXPECT_NE(Log().Text().find("ImpactEffects: no direct projectile prefab"), std::string::npos);
 
     Ref<GameObject> bare = NewObject("Bare", Vector3(0, -100, 0), {"SphereCollider", "Rigidbody"});
     MakePrefab(bare);
