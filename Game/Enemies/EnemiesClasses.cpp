@@ -1,6 +1,5 @@
 #include "Game/Enemies/EnemiesClasses.h"
 
-#include "Game/Effects/Enemies/EffectSpawner.h"
 #include "Game/Enemies/CharacterAnimator.h"
 #include "Game/Enemies/CharacterAnimatorA.h"
 #include "Game/Enemies/CharacterAnimatorB.h"
@@ -29,7 +28,5 @@ void RegisterEnemiesClasses()
     EnemyKindC::GetClass();
     EnemyKindD::GetClass();
     DestructibleAnimated::GetClass();
-    // Declared here ahead of its own work: the kinds look it up by name.
-    EffectSpawner::GetClass();
 }
 } // namespace Game
