@@ -104,11 +104,11 @@ void BattleController::SetupCaps()
             Ref<ImpactEffects> effects = As<ImpactEffects>(GetComponent(BattleTexts::ImpactEffectsClass()));
             if (effects)
             {
-                effects->useSurfaceEffect1 = false;
-                effects->useSurfaceEffect2 = false;
-                effects->useSurfaceEffect3 = false;
-                effects->useSurfaceEffect4 = false;
-                effects->useMarks = false;
+                effects->SetUseSurfaceEffect1(false);
+                effects->SetUseSurfaceEffect2(false);
+                effects->SetUseSurfaceEffect3(false);
+                effects->SetUseSurfaceEffect4(false);
+                effects->SetUseMarks(false);
             }
         }
     }
