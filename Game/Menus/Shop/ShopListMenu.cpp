@@ -41,7 +41,7 @@ constexpr int32_t kAttentionNotice = 1;
 
 Ref<Texture> LoadShopTexture(const Ref<String>& name)
 {
-    return As<Texture>(KeltoEngine::Resources::Load(String::New(ShopListMenu::kResourcePrefix) + name,
+    return As<Texture>(KeltoEngine::Resources::Load(String::New(GameData::kItemPictureFolder) + name,
                                                     TypeObjectOf<KeltoEngine::Texture2D>()));
 }
 

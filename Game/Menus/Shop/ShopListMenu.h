@@ -66,8 +66,8 @@ public:
     // The fixed texts of the row template and the shop's resources.
     static constexpr const char* kIconChild = "Icon";
     static constexpr const char* kMarkChild = "Mark";
-    // Folder of the item icons and the mark textures.
-    static constexpr const char* kResourcePrefix = "Textures/Items/";
+    // Mark texture names, in the item pictures' folder (GameData's) like
+    // the row icons.
     static constexpr const char* kMarkPlain = "ShopMarkPlain";
     static constexpr const char* kMarkAttention = "ShopMarkAttention";
     static constexpr const char* kMarkAffordable = "ShopMarkAffordable";

@@ -75,7 +75,7 @@ void ShopListFixture::SetUp()
     for (int i = 0; i < 4; ++i)
     {
         s_Marks[i] = New<KeltoEngine::Texture2D>(2, 2);
-        SetResource(std::string("Textures/Items/") + kMarkResources[i], s_Marks[i]);
+        SetResource(std::string(Game::GameData::kItemPictureFolder) + kMarkResources[i], s_Marks[i]);
     }
     templateMark = New<KeltoEngine::Texture2D>(2, 2);
     ObservedShopList::Seen().clear();

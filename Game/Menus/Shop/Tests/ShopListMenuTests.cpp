@@ -38,7 +38,7 @@ TEST_F(ShopListMenuTest, RowsFollowTheItemTable)
     OwnState(2, 1) = 2;
     Equipped()[2] = 1;
     Ref<KeltoEngine::Texture2D> icon = New<KeltoEngine::Texture2D>(2, 2);
-    SetResource("Textures/Items/icon1_2", icon);
+    SetResource(std::string(GameData::kItemPictureFolder) + "icon1_2", icon);
     MakeShop();
 
     EXPECT_EQ(ObservedShopList::Seen().front(), "no rows 0") << "the balance is shown before any row exists";
