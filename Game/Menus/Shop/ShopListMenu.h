@@ -254,8 +254,7 @@ public:
     KELTO_METHOD(public_static, int32_t, GetItemStat, (int32_t category, int32_t row));
 
 private:
+    // rowHeight + rowGap.
     float Pitch();
-    // The mark child's texture of row (category, row) set to markTextures[i].
-    void SetRowMarkTexture(int32_t category, int32_t row, int32_t i);
 };
 } // namespace Game

@@ -51,6 +51,24 @@ Ref<GUITexture> RowChildTexture(const Ref<Transform>& child)
 
 bool IsShopTouchReleased(TouchPhase phase) { return phase == TouchPhase::Ended || phase == TouchPhase::Canceled; }
 
+// body(row index, child, its GUI texture) for every child of the rows that
+// has a GUI texture.
+template<class Body>
+void ForEachTexturedChild(const Ref<Array<KeltoEngine::GameObject>>& rows, Body body)
+{
+    for (int32_t j = 0; j < rows->Length(); ++j)
+    {
+        Ref<Transform> row = rows[j]->get_transform();
+        for (int32_t k = 0; k < row->get_childCount(); ++k)
+        {
+            Ref<Transform> child = row->GetChild(k);
+            Ref<GUITexture> texture = RowChildTexture(child);
+            if (texture)
+                body(j, child, texture);
+        }
+    }
+}
+
 void SetChildZ(const Ref<Transform>& child, int32_t z)
 {
     const Vector3 p = child->get_localPosition();
@@ -165,21 +183,11 @@ void ShopListMenu::StepScroll(bool easedStep)
                                                    : -Mathf::Lerp(0, Mathf::Abs(pendingScroll), fraction);
     if (scrollStep != 0)
     {
-        Ref<Array<KeltoEngine::GameObject>> shown = rows[category];
-        for (int32_t j = 0; j < shown->Length(); ++j)
-        {
-            Ref<Transform> row = shown[j]->get_transform();
-            for (int32_t k = 0; k < row->get_childCount(); ++k)
-            {
-                Ref<Transform> child = row->GetChild(k);
-                Ref<GUITexture> texture = RowChildTexture(child);
-                if (!texture)
-                    continue;
-                const Rect r = texture->get_pixelInset();
-                texture->set_pixelInset(Rect(r.get_x(), r.get_y() + scrollStep, r.get_width(), r.get_height()));
-                ApplyRowZoom(child);
-            }
-        }
+        ForEachTexturedChild(rows[category], [&](int32_t, const Ref<Transform>& child, const Ref<GUITexture>& texture) {
+            const Rect r = texture->get_pixelInset();
+            texture->set_pixelInset(Rect(r.get_x(), r.get_y() + scrollStep, r.get_width(), r.get_height()));
+            ApplyRowZoom(child);
+        });
         offsets[category] += scrollStep;
     }
     if (!easedStep)
@@ -249,21 +257,12 @@ void ShopListMenu::UpdateSelectionFromOffset(bool force)
     SetSelectedRow(s);
     const Ref<String> iconName = String::New(kIconChild);
     const Ref<String> markName = String::New(kMarkChild);
-    Ref<Array<KeltoEngine::GameObject>> shown = rows[category];
-    for (int32_t j = 0; j < shown->Length(); ++j)
-    {
-        Ref<Transform> row = shown[j]->get_transform();
-        for (int32_t k = 0; k < row->get_childCount(); ++k)
-        {
-            Ref<Transform> child = row->GetChild(k);
-            if (!RowChildTexture(child))
-                continue;
-            if (child->get_name() == iconName)
-                SetChildZ(child, GetRowDepth(j));
-            else if (child->get_name() == markName)
-                SetChildZ(child, GetRowDepth(j) + 1);
-        }
-    }
+    ForEachTexturedChild(rows[category], [&](int32_t j, const Ref<Transform>& child, const Ref<GUITexture>&) {
+        if (child->get_name() == iconName)
+            SetChildZ(child, GetRowDepth(j));
+        else if (child->get_name() == markName)
+            SetChildZ(child, GetRowDepth(j) + 1);
+    });
     itemPanel->RefreshTabs();
     detailPanel->ShowSelectedItem();
 }
@@ -283,23 +282,12 @@ void ShopListMenu::LayoutRows()
 {
     const float pitch = Pitch();
     for (int32_t i = 0; i < rows->Length(); ++i)
-    {
-        for (int32_t j = 0; j < rows[i]->Length(); ++j)
-        {
-            Ref<Transform> row = rows[i][j]->get_transform();
-            for (int32_t k = 0; k < row->get_childCount(); ++k)
-            {
-                Ref<Transform> child = row->GetChild(k);
-                Ref<GUITexture> texture = RowChildTexture(child);
-                if (!texture)
-                    continue;
-                const Rect r = texture->get_pixelInset();
-                texture->set_pixelInset(
-                    Rect(r.get_x(), r.get_y() - pitch * static_cast<float>(j), r.get_width(), r.get_height()));
-                ApplyRowZoom(child);
-            }
-        }
-    }
+        ForEachTexturedChild(rows[i], [&](int32_t j, const Ref<Transform>& child, const Ref<GUITexture>& texture) {
+            const Rect r = texture->get_pixelInset();
+            texture->set_pixelInset(
+                Rect(r.get_x(), r.get_y() - pitch * static_cast<float>(j), r.get_width(), r.get_height()));
+            ApplyRowZoom(child);
+        });
 }
 
 void ShopListMenu::ApplyRowZoom(Ref<Transform> child)

@@ -6,6 +6,7 @@
 
 #include "Game/Data/GameData.h"
 #include "Game/DataIO/SaveStore.h"
+#include "Game/State/GameState.h"
 #include "Game/Toolkit/GuiPalette.h"
 
 #include "ScriptingApi/Core/Transform.h"
@@ -163,7 +164,7 @@ TEST_F(ShopListMenuTest, TheSelectedItemsGettersReadTheCurrentCategory)
     EXPECT_EQ(TakeCalls(), std::vector<std::string>{});
 }
 
-TEST_F(ShopListMenuTest, SavingWritesTheItemsTheProfileAndTheNoticesToTheFile)
+TEST_F(ShopListMenuTest, ARowDraggedToAndBoughtIsSavedOwnedAndEquipped)
 {
     UseItems({3, 2, 2, 2}, 150);
     OwnState(0, 0) = 2;
@@ -171,7 +172,14 @@ TEST_F(ShopListMenuTest, SavingWritesTheItemsTheProfileAndTheNoticesToTheFile)
     Notice(0, 2) = 1;
     MakeShop();
     Idle();
-    shop->SelectRow(2);
+    // A drag of two rows and a bit, then the snap settles on row 2.
+    Touch({{0, kBegan, kTouchX, 100}});
+    Touch({{0, kMoved, kTouchX, 100 + 2 * kPitch + 30}});
+    Touch({{0, kEnded, kTouchX, 100 + 2 * kPitch + 30}});
+    for (int frame = 0; frame < 30 && shop->moving; ++frame)
+        Idle();
+    ASSERT_EQ(shop->GetSelectedRow(), 2);
+    EXPECT_EQ(shop->offsets[0], 2 * kPitch);
     ASSERT_TRUE(shop->SetSelectedOwnState(1, true));
     EXPECT_FALSE(SaveFileWritten()) << "a purchase alone saves nothing";
     shop->SaveProgress();
