@@ -78,6 +78,18 @@ TEST_F(ShopListMenuTest, RowsFollowTheItemTable)
     EXPECT_EQ(MarkIndex(2, 1), 3);
 }
 
+TEST_F(ShopListMenuTest, AMissingRowTemplateIsReportedOnlyInDevelopmentBuilds)
+{
+    for (bool debug : {false, true})
+    {
+        SetDebugBuild(debug);
+        Log().Clear();
+        MakeTexture("Bare", KeltoEngine::Rect(0, 0, 10, 10))->get_gameObject()->AddComponent<Game::ShopListMenu>();
+        EXPECT_EQ(Log().Text().find("no row template") != std::string::npos, debug) << Log().Text();
+    }
+    SetDebugBuild(false);
+}
+
 TEST_F(ShopListMenuTest, TheFirstFrameOpensEachCategoryOnItsEquippedItem)
 {
     const struct Case

@@ -185,6 +185,24 @@ TEST_F(ShopListScrollingTest, DraggingPastEitherEndStopsAtTheBoundAndSnapsToTheE
     }
 }
 
+TEST_F(ShopListScrollingTest, TouchesOutsideTheListAreNotAdoptedButATrackedFingerEndsThere)
+{
+    Open();
+    Touch({{0, kBegan, 50, 300}}); // left of the list
+    EXPECT_EQ(shop->fingerId, -1);
+    EXPECT_FALSE(Has(TakeCalls(), "highlight list once"));
+    Touch({{0, kEnded, 50, 300}});
+
+    Drag(300, 100);
+    Touch({{0, kMoved, 700, 400}}); // dragged off the list's right side: not followed
+    EXPECT_EQ(Offset(), 100.0f);
+    Touch({{0, kEnded, 700, 420}});
+    EXPECT_EQ(shop->fingerId, -1) << "the tracked finger's end outside ends the touch";
+    EXPECT_TRUE(Has(TakeCalls(), "list free"));
+    SettleFrames();
+    EXPECT_EQ(Offset(), kPitch) << "and the drag snaps";
+}
+
 TEST_F(ShopListScrollingTest, AFlickWithinOneFrameScrollsAndSnaps)
 {
     Open();
