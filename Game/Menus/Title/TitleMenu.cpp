@@ -24,7 +24,9 @@
 #include "ScriptingApi/Web/WWW.h"
 
 #include "Platform/Aotrun/ClassBuilder.h"
+#include "Platform/Aotrun/System/Reflection/MethodBase.h"
 #include "Platform/Aotrun/System/Text/Encoding.h"
+#include "Platform/Aotrun/Type.h"
 
 namespace Game
 {
@@ -361,8 +363,7 @@ void TitleMenu::OpenLeaderboardPanel()
         {
             SetPanelOpen(true);
             BeginRecordWait(true);
-            alternativePanel->SendMessage(TitleTexts::RecordFirstOperation(), nullptr,
-                                          KeltoEngine::SendMessageOptions::RequireReceiver);
+            CallRecordScreen(TitleTexts::RecordFirstOperation());
         }
         SetBannerVisible(false);
         return;
@@ -411,8 +412,7 @@ void TitleMenu::OnAlternativeButton()
         return;
     SetPanelOpen(true);
     BeginRecordWait(true);
-    alternativePanel->SendMessage(TitleTexts::RecordSecondOperation(), nullptr,
-                                  KeltoEngine::SendMessageOptions::RequireReceiver);
+    CallRecordScreen(TitleTexts::RecordSecondOperation());
 }
 
 void TitleMenu::LoadSecondScene()
@@ -495,6 +495,16 @@ void TitleMenu::RunAction(int32_t button)
     case kLinkPromptButton: OnLinkPromptButton(); break;
     default: break; // the blank button
     }
+}
+
+void TitleMenu::CallRecordScreen(Ref<System::String> operation)
+{
+    // By name, as its class is the record screen's own: its object is
+    // inactive (Start hid it), so a message would not reach it.
+    Ref<System::Reflection::MethodInfo> method = alternativePanel->GetType()->GetMethod(operation);
+    if (!method)
+        Raise<System::MissingMethodException>("The record screen has no operation of that name.");
+    method->Invoke(alternativePanel, Array<System::Object>::New(0));
 }
 
 void TitleMenu::LoadAtOnce(Ref<System::String> scene)

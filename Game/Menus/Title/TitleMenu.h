@@ -158,6 +158,8 @@ private:
     // The grid at the remembered cell, the start button's when none is.
     void RestoreNavigator();
     void LoadAtOnce(Ref<System::String> scene);
+    // One of the record screen's operations without arguments, by name.
+    void CallRecordScreen(Ref<System::String> operation);
     Ref<Array<System::String>> BuildLinkUrls();
 };
 } // namespace Game
