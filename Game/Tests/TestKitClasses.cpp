@@ -9,6 +9,7 @@
 #include "Game/Tests/TweenProbes.h"
 #include "Game/Tests/AudioProbes.h"
 #include "Game/Tests/FadeLoadProbe.h"
+#include "Game/Menus/Title/Tests/TitleRunProbe.h"
 #include "Game/Tests/GuiLineProbe.h"
 #include "Game/Tests/SplashProbe.h"
 #include "Game/Tests/TutorialProbe.h"
@@ -319,6 +320,7 @@ void RegisterGameImageWithTestKit()
             SessionProbe::GetClass();
             EnemyRouteProbe::GetClass();
             TargetWaveProbe::GetClass();
+            TitleRunProbe::GetClass();
         });
     });
 }
