@@ -43,7 +43,7 @@ TEST(TitleRunFrames, TapsOpenThePromptAndTheOfferSceneThenStartTheGame)
         {content + "/Builtin/DefaultResources.json", content + "/Game/Settings.json", content + "/Game/Scenes.json",
          content + "/Game/Resources.json", content + "/Game/Items.json", content + "/Game/SelectScreen.json",
          title + "/TitleRun.json"},
-        "320x568@2", 500, title + "/TitleTaps.jsonl", {499}, frames, output);
+        "320x568@2", 500, title + "/TitleTaps.jsonl", {}, frames, output);
     ASSERT_NE(run, FrameRun::BuildFailed) << output;
     ASSERT_NE(run, FrameRun::Unreadable) << output;
     if (run == FrameRun::NoFrame)
