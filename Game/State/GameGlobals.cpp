@@ -24,6 +24,7 @@ void GameGlobals::ctor()
 }
 
 // Not built yet: each raises, naming itself.
+void GameGlobals::ShowPanel(bool) { NotBuilt("GameGlobals::ShowPanel"); }
 void GameGlobals::SetInputBlocked(bool) { NotBuilt("GameGlobals::SetInputBlocked"); }
 void GameGlobals::RefreshCurrencyLabel() { NotBuilt("GameGlobals::RefreshCurrencyLabel"); }
 void GameGlobals::FocusItemRow(int32_t) { NotBuilt("GameGlobals::FocusItemRow"); }

@@ -61,6 +61,8 @@ public:
     // Three entries; input blocked until the panel is shown.
     void ctor();
 
+    // The panel on (its entries filled, the navigator on its buttons) or off.
+    KELTO_METHOD(public_virtual, void, ShowPanel, (bool visible));
     // The panel ignores its input while blocked (an entry is buying).
     KELTO_METHOD(public_virtual, void, SetInputBlocked, (bool blocked));
     KELTO_METHOD(public_virtual, void, RefreshCurrencyLabel, ());
