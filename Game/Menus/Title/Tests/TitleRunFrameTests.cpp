@@ -1,5 +1,6 @@
 // The title scene through the test player on the phone, by scripted taps:
-// the link prompt opens and closes with the highlight back on its button,
+// the link prompt and the link menu open and close with the highlight back
+// on their buttons,
 // the offer scene opens and its back button returns, the prompt opens by
 // itself on that second visit, and the start button fades into the select
 // scene.
@@ -32,7 +33,7 @@ std::vector<ProbeLine> ProbeLines(const std::string& output)
 }
 } // namespace
 
-TEST(TitleRunFrames, TapsOpenThePromptAndTheOfferSceneThenStartTheGame)
+TEST(TitleRunFrames, TapsOpenThePanelsAndTheOfferSceneThenStartTheGame)
 {
     const std::string content = KELTO_CONTENT_FOLDER;
     const std::string tests = KELTO_GAME_TESTS_FOLDER;
@@ -73,6 +74,9 @@ TEST(TitleRunFrames, TapsOpenThePromptAndTheOfferSceneThenStartTheGame)
         "prompt shown", "panel open, highlight 0,1",
         // "Later": the prompt goes, the grid comes back on button 8.
         "prompt gone", "panel closed, highlight 1,2",
+        // The link menu: its own grid on its first entry, then back on the
+        // link menu button.
+        "panel open, highlight 0,0", "panel closed, highlight 1,3",
         // The offer scene at once, and back through the fade.
         "scene Offer", "loading", "scene Title",
         // The second visit: the prompt opens by itself, "later" closes it
