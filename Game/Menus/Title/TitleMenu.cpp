@@ -2,6 +2,7 @@
 
 #include "Game/Battle/Dialogs/FadePanel.h"
 #include "Game/Battle/Dialogs/OptionsPanel.h"
+#include "Game/Battle/PanelNavigation.h"
 #include "Game/Core/DevelopmentLog.h"
 #include "Game/Effects/Audio/SoundPlayer.h"
 #include "Game/Effects/LayoutTextureSelector.h"
@@ -275,13 +276,8 @@ void TitleMenu::Update()
     const GuiPalette::StaticFields& palette = GuiPalette::Statics();
     for (int32_t i = 0; i < buttons->Length(); ++i)
     {
-        if (GuiUtil::IsButtonHeld(buttons[i], palette.tint0, palette.tint3) && navigator &&
-            (navigator->GetColumn() != CellColumn(i) || navigator->GetRow() != CellRow(i)))
-        {
-            navigator->Select(CellColumn(i), CellRow(i));
-            navigator->SetSavedColor(palette.tint0);
-            navigator->RecountRows(CellColumn(i));
-        }
+        if (GuiUtil::IsButtonHeld(buttons[i], palette.tint0, palette.tint3))
+            PanelNavigation::FollowHeldCell(navigator, CellColumn(i), CellRow(i));
         if (GuiUtil::IsButtonTapped(buttons[i], palette.tint3, palette.tint1))
             RunAction(i);
     }

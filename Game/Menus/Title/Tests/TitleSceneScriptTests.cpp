@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+using namespace Aotrun;
 using Game::GameState;
 using KeltoEngine::GameObject;
 using StateSceneTest::StateSceneTest;
