@@ -93,25 +93,26 @@ void TitleMenu::Awake()
         leaderboardPanel = leaderboardPanelObject->GetComponent<TouchButtonPanelC>();
     else
         LogErrorInDevelopment(TitleTexts::MissingLeaderboardPanelLog());
-    buttonTextures[kQuitButton]->get_gameObject()->SetActive(false);
+    SetButtonActive(kQuitButton, false);
     if (behaviourOffAtAwake)
         behaviourOffAtAwake->set_enabled(false);
     keyInput = GameState::GetKeyInput();
     navigator = GameState::GetNavigator();
-    if (GameState::Statics().languageIndex == 4)
+    if (GameState::Statics().languageIndex == 4 && extraPanelObject)
         extraPanelObject->SetActiveRecursively(false);
 }
 
 void TitleMenu::Start()
 {
     started = true;
-    buttonTextures[kLeaderboardButton]->get_gameObject()->SetActive(true);
-    buttonTextures[kAlternativeButton]->get_gameObject()->SetActive(false);
-    buttonTextures[kLeaderboardButton]->set_pixelInset(buttonTextures[kAlternativeButton]->get_pixelInset());
+    SetButtonActive(kLeaderboardButton, true);
+    SetButtonActive(kAlternativeButton, false);
+    if (ButtonObject(kLeaderboardButton) && ButtonObject(kAlternativeButton))
+        buttonTextures[kLeaderboardButton]->set_pixelInset(buttonTextures[kAlternativeButton]->get_pixelInset());
     StartLeaderboardService();
-    buttonTextures[kReserveButton]->get_gameObject()->SetActive(false);
-    buttonTextures[kBlankButton]->get_gameObject()->SetActive(false);
-    buttonTextures[kLinkPromptButton]->get_gameObject()->SetActive(GameState::Statics().titleButtonsVisible);
+    SetButtonActive(kReserveButton, false);
+    SetButtonActive(kBlankButton, false);
+    SetButtonActive(kLinkPromptButton, GameState::Statics().titleButtonsVisible);
     if (hiddenAtStart)
         hiddenAtStart->get_gameObject()->SetActive(false);
     if (alternativePanel)
@@ -148,7 +149,7 @@ void TitleMenu::PlaySound(int32_t index)
 void TitleMenu::StartLeaderboardService()
 {
     GameState::StaticFields& s = GameState::Statics();
-    if (s.osMajorVersion > 6)
+    if (s.osMajorVersion > 6 && ButtonObject(kLeaderboardButton))
     {
         Ref<LayoutTextureSelector> selector = As<LayoutTextureSelector>(
             buttonTextures[kLeaderboardButton]->GetComponent(TitleTexts::TextureSelectorClass()));
@@ -276,6 +277,8 @@ void TitleMenu::Update()
     const GuiPalette::StaticFields& palette = GuiPalette::Statics();
     for (int32_t i = 0; i < buttons->Length(); ++i)
     {
+        if (!ButtonObject(i))
+            continue;
         if (GuiUtil::IsButtonHeld(buttons[i], palette.tint0, palette.tint3))
             PanelNavigation::FollowHeldCell(navigator, CellColumn(i), CellRow(i));
         if (GuiUtil::IsButtonTapped(buttons[i], palette.tint3, palette.tint1))
@@ -300,10 +303,10 @@ void TitleMenu::BuildNavigator(int32_t column, int32_t row)
         for (int32_t r = 0; r < kRows; ++r)
         {
             const int32_t button = ButtonAt(c, r);
-            if (button < 0)
+            Ref<KeltoEngine::GameObject> object = ButtonObject(button);
+            if (!object)
                 continue;
             buttonTextures[button]->set_color(GuiPalette::Statics().tint0);
-            Ref<KeltoEngine::GameObject> object = buttonTextures[button]->get_gameObject();
             navigator->AddEntryWithState(object, c, r, object->get_activeSelf());
         }
     navigator->RecountColumns();
@@ -462,6 +465,19 @@ void TitleMenu::NotifyPanelResult(int32_t value)
 int32_t TitleMenu::CellColumn(int32_t button) { return navigatorCells[layout][button][0]; }
 
 int32_t TitleMenu::CellRow(int32_t button) { return navigatorCells[layout][button][1]; }
+
+Ref<KeltoEngine::GameObject> TitleMenu::ButtonObject(int32_t button)
+{
+    if (button < 0 || button >= buttonTextures->Length() || !buttonTextures[button])
+        return nullptr;
+    return buttonTextures[button]->get_gameObject();
+}
+
+void TitleMenu::SetButtonActive(int32_t button, bool active)
+{
+    if (Ref<KeltoEngine::GameObject> object = ButtonObject(button))
+        object->SetActive(active);
+}
 
 int32_t TitleMenu::ButtonAt(int32_t column, int32_t row)
 {

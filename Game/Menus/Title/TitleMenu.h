@@ -14,8 +14,8 @@
 // PlaySound (0 move, open and select; 1 quit and close).
 //
 // Optional scene references (the behaviours switched off, the inbox badge,
-// the record screen, hiddenAtStart, the result sink) are skipped when
-// absent; without a sound player every sound is silent; without a
+// the record screen, hiddenAtStart, the result sink) and empty button slots
+// are skipped when absent; without a sound player every sound is silent; without a
 // leaderboard service the authentication, views and report are skipped;
 // without key input every navigator step is skipped. Main thread only.
 
@@ -152,6 +152,9 @@ public:
     int32_t CellRow(int32_t button);
 
 private:
+    // The button's object; null for an empty slot (the scene left it out).
+    Ref<KeltoEngine::GameObject> ButtonObject(int32_t button);
+    void SetButtonActive(int32_t button, bool active);
     // The button at (column, row) of the current layout, or -1.
     int32_t ButtonAt(int32_t column, int32_t row);
     void RunAction(int32_t button);

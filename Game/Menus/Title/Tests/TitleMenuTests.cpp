@@ -585,6 +585,23 @@ TEST_F(TitleMenuTest, WithoutAServiceOrAPanelTheirStepsAreSkipped)
     EXPECT_FALSE(m_Menu->panelOpen) << "no panel, none marked open";
 }
 
+TEST_F(TitleMenuTest, AMenuWithoutItsSceneReferencesRunsWithoutRaising)
+{
+    for (int32_t language : {2, 4})
+    {
+        SCOPED_TRACE("language " + std::to_string(language));
+        GameState::Statics().languageIndex = language;
+        UseNavigator();
+        Ref<GameObject> bare = New<GameObject>("Bare Title Menu"_s);
+        Ref<RecordingTitleMenu> menu = bare->AddComponent<RecordingTitleMenu>();
+        for (int frame = 0; frame < 3; ++frame)
+            Frame(kFrame, {bare});
+        EXPECT_TRUE(menu->started);
+        EXPECT_FALSE(Log().Contains("Exception")) << "empty button slots and panels are skipped";
+        KeltoEngine::Object::DestroyImmediate(bare);
+    }
+}
+
 TEST_F(TitleMenuTest, ClosingAPanelRestoresTheBannerAndTheRememberedCell)
 {
     struct Case
