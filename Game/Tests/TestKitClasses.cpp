@@ -10,6 +10,7 @@
 #include "Game/Tests/TweenProbes.h"
 #include "Game/Tests/AudioProbes.h"
 #include "Game/Tests/FadeLoadProbe.h"
+#include "Game/Menus/Title/Tests/TitleRunProbe.h"
 #include "Game/Tests/GuiLineProbe.h"
 #include "Game/Tests/SplashProbe.h"
 #include "Game/Tests/TutorialProbe.h"
@@ -338,6 +339,7 @@ void RegisterGameImageWithTestKit()
             BattleRunEnemy::GetClass();
             BattleRunHealth::GetClass();
             BattleRunScreen::GetClass();
+            TitleRunProbe::GetClass();
         });
     });
 }
