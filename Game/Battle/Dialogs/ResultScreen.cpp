@@ -17,7 +17,9 @@ namespace Game
 {
 // Not built yet: each raises, naming itself.
 void ResultScreen::PlaySound(int32_t) { NotBuilt("ResultScreen::PlaySound"); }
+void ResultScreen::Show(bool) { NotBuilt("ResultScreen::Show"); }
 void ResultScreen::ShowScreen(bool, bool) { NotBuilt("ResultScreen::ShowScreen"); }
+void ResultScreen::SetBannerVisible(Ref<System::Object>) { NotBuilt("ResultScreen::SetBannerVisible"); }
 } // namespace Game
 
 KELTO_REGISTER_CLASS(Game::ResultScreen, "Assembly-CSharp", "Game", "ResultScreen") {}

@@ -92,7 +92,11 @@ public:
 
     // Through the player: 0 ordinary actions.
     KELTO_METHOD(public_virtual, void, PlaySound, (int32_t soundIndex));
+    // ShowScreen(visible, visible); a show then updates the badges.
+    KELTO_METHOD(public_virtual, void, Show, (bool visible));
     // The screen's visuals on or off (input with them), the banner as asked.
     KELTO_METHOD(public_virtual, void, ShowScreen, (bool visible, bool bannerVisible));
+    // The banner advertisement follows state (a boxed bool) when it changes.
+    KELTO_METHOD(public_virtual, void, SetBannerVisible, (Ref<System::Object> state));
 };
 } // namespace Game
