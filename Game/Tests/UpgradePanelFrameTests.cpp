@@ -15,32 +15,18 @@ using GameFrameTest::RunGameFrames;
 
 namespace
 {
-struct Rgb
-{
-    int r, g, b;
-};
-
 // The panel's backdrop, the loading panel's backdrop at full cover and the
 // battle scenes' clear colour.
-constexpr Rgb kPanelColour = {70, 30, 90};
-constexpr Rgb kLoadingColour = {12, 16, 28};
-constexpr Rgb kSceneColour = {31, 51, 87};
+constexpr GameFrameTest::Rgb kPanelColour = {70, 30, 90};
+constexpr GameFrameTest::Rgb kLoadingColour = {12, 16, 28};
+constexpr GameFrameTest::Rgb kSceneColour = {31, 51, 87};
 // The next-stage and back buttons, and an entry's frame, left of their texts.
-constexpr Rgb kNextColour = {60, 150, 70}, kBackColour = {150, 60, 50}, kEntryColour = {60, 90, 140};
-
-// x, y from the top left.
-Rgb PixelAt(const ShellKit::FrameImage& frame, int x, int y)
-{
-    const size_t at = (size_t(y) * size_t(frame.width) + size_t(x)) * 4;
-    return {frame.rgba[at], frame.rgba[at + 1], frame.rgba[at + 2]};
-}
-Rgb CornerOf(const ShellKit::FrameImage& frame) { return PixelAt(frame, 20, 20); }
-bool Near(Rgb a, Rgb b) { return std::abs(a.r - b.r) <= 3 && std::abs(a.g - b.g) <= 3 && std::abs(a.b - b.b) <= 3; }
+constexpr GameFrameTest::Rgb kNextColour = {60, 150, 70}, kBackColour = {150, 60, 50}, kEntryColour = {60, 90, 140};
 
 // The first frame from `from` on whose corner shows colour, or frames.size().
-size_t FirstWith(const std::vector<ShellKit::FrameImage>& frames, size_t from, Rgb colour)
+size_t FirstWith(const std::vector<ShellKit::FrameImage>& frames, size_t from, GameFrameTest::Rgb colour)
 {
-    while (from < frames.size() && !Near(CornerOf(frames[from]), colour))
+    while (from < frames.size() && !GameFrameTest::Near(GameFrameTest::CornerOf(frames[from]), colour))
         ++from;
     return from;
 }
@@ -84,9 +70,9 @@ TEST(GameUpgradePanelFrames, TheNextStageButtonAtAChaptersLastStageFadesToTheNex
     ASSERT_EQ(frames.size(), indices.size());
     const size_t panel = FirstWith(frames, 0, kPanelColour);
     ASSERT_LT(panel, frames.size()) << "the panel never showed";
-    EXPECT_TRUE(Near(PixelAt(frames[panel], 780, 300), kNextColour));
-    EXPECT_TRUE(Near(PixelAt(frames[panel], 780, 480), kBackColour));
-    EXPECT_TRUE(Near(PixelAt(frames[panel], 120, 100), kEntryColour));
+    EXPECT_TRUE(GameFrameTest::Near(GameFrameTest::PixelAt(frames[panel], 780, 300), kNextColour));
+    EXPECT_TRUE(GameFrameTest::Near(GameFrameTest::PixelAt(frames[panel], 780, 480), kBackColour));
+    EXPECT_TRUE(GameFrameTest::Near(GameFrameTest::PixelAt(frames[panel], 120, 100), kEntryColour));
     const size_t loading = FirstWith(frames, panel, kLoadingColour);
     ASSERT_LT(loading, frames.size()) << "the loading panel never covered the screen";
     const size_t scene = FirstWith(frames, loading, kSceneColour);
