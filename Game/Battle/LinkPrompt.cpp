@@ -54,7 +54,7 @@ void LinkPrompt::Open(Ref<KeltoEngine::GameObject> ownerObject, int32_t mode)
     {
         Ref<LevelMenuG> menu = ownerObject->GetComponent<LevelMenuG>();
         owner = menu;
-        menu->Show(false);
+        menu->SetVisible(false);
     }
     busy = false;
 }
@@ -149,7 +149,7 @@ Enumerator LinkPrompt::Answer(bool accepted)
     {
         Ref<LevelMenuG> menu = As<LevelMenuG>(owner);
         menu->PlaySound(0);
-        menu->Show(true);
+        menu->SetVisible(true);
     }
 }
 } // namespace Game

@@ -19,12 +19,14 @@ void BuildButtonColumn(const Ref<GridNavigator>& navigator, std::initializer_lis
     navigator->Select(0, 0);
 }
 
-void FollowHeldButton(const Ref<GridNavigator>& navigator, int32_t row)
+void FollowHeldButton(const Ref<GridNavigator>& navigator, int32_t row) { FollowHeldCell(navigator, 0, row); }
+
+void FollowHeldCell(const Ref<GridNavigator>& navigator, int32_t column, int32_t row)
 {
-    if (!navigator || navigator->GetRow() == row)
+    if (!navigator || (navigator->GetRow() == row && navigator->GetColumn() == column))
         return;
-    navigator->Select(0, row);
+    navigator->Select(column, row);
     navigator->SetSavedColor(GuiPalette::Statics().tint0);
-    navigator->RecountRows(0);
+    navigator->RecountRows(column);
 }
 } // namespace Game::PanelNavigation

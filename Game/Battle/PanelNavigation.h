@@ -27,5 +27,7 @@ void BuildButtonColumn(const Ref<GridNavigator>& navigator, std::initializer_lis
 // palette's normal tint to restore, unless it is there already. Nothing
 // without a navigator.
 void FollowHeldButton(const Ref<GridNavigator>& navigator, int32_t row);
+// The same for a button at (column, row) of a wider grid.
+void FollowHeldCell(const Ref<GridNavigator>& navigator, int32_t column, int32_t row);
 } // namespace PanelNavigation
 } // namespace Game

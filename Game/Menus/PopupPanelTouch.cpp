@@ -8,7 +8,7 @@
 namespace Game::PopupPanel
 {
 int32_t Step(Aotrun::Ref<Aotrun::Array<TouchButton>> buttons, KeltoEngine::Rect panelRect, bool& outsideTouch,
-             int32_t& outsideFingerId)
+             int32_t& outsideFingerId, const std::function<bool(int32_t)>& skip, const std::function<void(int32_t)>& held)
 {
     using KeltoEngine::Input;
     using KeltoEngine::TouchPhase;
@@ -17,8 +17,10 @@ int32_t Step(Aotrun::Ref<Aotrun::Array<TouchButton>> buttons, KeltoEngine::Rect 
         const GuiPalette::StaticFields& palette = GuiPalette::Statics();
         for (int32_t i = 0; i < buttons->Length(); ++i)
         {
-            if (!GuiUtil::IsButtonHeld(buttons[i], palette.tint0, palette.tint3))
+            if ((skip && skip(i)) || !GuiUtil::IsButtonHeld(buttons[i], palette.tint0, palette.tint3))
                 continue;
+            if (held)
+                held(i);
             return GuiUtil::CheckButtonTouch(buttons[i], false, palette.tint3, palette.tint1) ? i : kNoAction;
         }
     }

@@ -135,7 +135,7 @@ void RecordingResultScreen::ShowScreen(bool visible, bool banner)
     Calls().push_back("result screen " + std::to_string(visible) + " " + std::to_string(banner));
 }
 void RecordingLinkMenu::PlaySound(int32_t index) { Calls().push_back("link menu sound " + std::to_string(index)); }
-void RecordingLinkMenu::Show(bool visible) { Calls().push_back("link menu show " + std::to_string(visible)); }
+void RecordingLinkMenu::SetVisible(bool visible) { Calls().push_back("link menu show " + std::to_string(visible)); }
 
 void RecordingTitleMenu::PlaySound(int32_t index) { Calls().push_back("title sound " + std::to_string(index)); }
 void RecordingTitleMenu::SetPanelOpen(bool open) { Calls().push_back("title panel open " + std::to_string(open)); }

@@ -155,8 +155,9 @@ class RecordingLinkMenu : public Game::LevelMenuG
     KELTO_MANAGED_CLASS(RecordingLinkMenu, Game::LevelMenuG)
 
 public:
+    void Awake() override {}
     void PlaySound(int32_t index) override;
-    void Show(bool visible) override;
+    void SetVisible(bool visible) override;
 };
 
 // The addresses Application.OpenURL was given since the test began.
