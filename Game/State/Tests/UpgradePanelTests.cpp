@@ -11,6 +11,7 @@
 #include "Game/Battle/Dialogs/ResultScreen.h"
 #include "Game/Battle/Player/PlayerController.h"
 #include "Game/Data/GameData.h"
+#include "Game/DataIO/SaveStore.h"
 #include "Game/Menus/Shop/ShopItemButton.h"
 #include "Game/State/GameGlobals.h"
 #include "Game/State/GameState.h"
@@ -36,6 +37,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -523,6 +525,8 @@ TEST_F(UpgradePanelTest, BackPlaysItsSoundSavesAndAFrameLaterShowsTheStageScreen
     Open(true);
     S().profile->currency = 777;
     S().itemStates[0][0][2] = 42;
+    const std::string file = Game::SaveStore::Statics().filePath->ToUtf8();
+    ASSERT_FALSE(std::filesystem::exists(file));
     // A held back button takes the highlight before the tap.
     Step({{0, kBegan, kBackX + 50, kBackY + 40}});
     EXPECT_EQ(At(), (Cell{1, 0}));
@@ -531,6 +535,7 @@ TEST_F(UpgradePanelTest, BackPlaysItsSoundSavesAndAFrameLaterShowsTheStageScreen
     EXPECT_EQ(TakeCalls(), std::vector<std::string>{"sound 1"});
     EXPECT_TRUE(panel->inputBlocked);
     EXPECT_TRUE(panel->panelRoot->get_activeSelf()) << "still shown in this frame";
+    EXPECT_TRUE(std::filesystem::exists(file)) << "written at once";
     EXPECT_TRUE(navigator->entries->get_Count() == 0) << "the grid is cleared";
     Step();
     EXPECT_EQ(TakeCalls(), std::vector<std::string>{"stage screen 1"});
