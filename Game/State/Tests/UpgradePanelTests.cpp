@@ -29,6 +29,7 @@
 #include "Runtime/Objects/TagsAndLayers.h"
 #include "Runtime/Scripting/ScriptingRuntime.h"
 #include "Runtime/Scripting/ScriptingWrappers.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Text/Font.h"
 #include "Runtime/Text/Testing/LayoutTestFont.h"
 
@@ -386,7 +387,9 @@ TEST_F(UpgradePanelTest, WithoutANextStageItsButtonHidesAndConfirmInColumnOneClo
         EXPECT_EQ(panel->nextTexture->get_gameObject()->get_activeSelf(), nextStage);
         EXPECT_EQ(navigator->IsEntryEnabled(1, 1), nextStage);
         if (nextStage)
+        {
             EXPECT_EQ(panel->nextStageLabel->get_text()->ToUtf8(), "1-2");
+        }
         Press("up");
         EXPECT_EQ(At(), (Cell{1, nextStage ? 1 : 0})) << "up from (0, 0)";
         EXPECT_EQ(TakeCalls(), std::vector<std::string>{"sound 0"});
