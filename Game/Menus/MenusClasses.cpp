@@ -17,6 +17,7 @@
 #include "Game/Menus/LevelLoaders.h"
 #include "Game/Menus/LevelMenuF.h"
 #include "Game/Menus/LevelMenuG.h"
+#include "Game/Menus/MenuPanelA.h"
 #include "Game/Menus/MenuPanelB.h"
 #include "Game/Menus/OnGuiDialog.h"
 #include "Game/Menus/OptionsMenu.h"
@@ -56,6 +57,7 @@ void RegisterMenusClasses()
     Menus::SelfRemover::GetClass();
     ItemScrollMenu::GetClass();
     EquipmentPanel::GetClass();
+    MenuPanelA::GetClass();
     MenuPanelB::GetClass();
     OptionsMenu::GetClass();
     SceneEntry::GetClass();

@@ -25,6 +25,7 @@
 #include "ScriptingApi/Core/Application.h"
 #include "ScriptingApi/Core/Debug.h"
 #include "ScriptingApi/Core/GameObject.h"
+#include "ScriptingApi/Core/Time.h"
 #include "ScriptingApi/IMGUI/Event.h"
 #include "ScriptingApi/IMGUI/GUI.h"
 #include "ScriptingApi/IMGUI/GUIContent.h"
@@ -39,6 +40,7 @@
 #include "Platform/Aotrun/Aotrun.h"
 #include "Platform/Aotrun/ClassBuilder.h"
 
+#include <cstdio>
 #include <mutex>
 
 namespace Game::Tests
@@ -46,6 +48,14 @@ namespace Game::Tests
 using KeltoEngine::Application;
 using KeltoEngine::Debug;
 using KeltoEngine::Input;
+
+void PauseProbe::OnApplicationPause(bool paused)
+{
+    char at[32];
+    std::snprintf(at, sizeof at, "%.1f", KeltoEngine::Time::get_realtimeSinceStartup());
+    Debug::Log("PauseProbe: paused "_s + System::String::New(paused ? "True" : "False") + " at "_s +
+               System::String::New(at));
+}
 
 void TouchProbe::Update()
 {
@@ -287,6 +297,7 @@ void RegisterGameImageWithTestKit()
         aotrun_add_image("Assembly-CSharp", [] {
             Game::RegisterGameClasses();
             TouchProbe::GetClass();
+            PauseProbe::GetClass();
             SceneTour::GetClass();
             SceneLoader::GetClass();
             ButtonProbe::GetClass();
@@ -329,6 +340,7 @@ void RegisterGameImageWithTestKit()
 } // namespace Game::Tests
 
 KELTO_REGISTER_CLASS(Game::Tests::TouchProbe, "Assembly-CSharp", "Game.Tests", "TouchProbe") {}
+KELTO_REGISTER_CLASS(Game::Tests::PauseProbe, "Assembly-CSharp", "Game.Tests", "PauseProbe") {}
 KELTO_REGISTER_CLASS(Game::Tests::SceneTour, "Assembly-CSharp", "Game.Tests", "SceneTour") {}
 KELTO_REGISTER_CLASS(Game::Tests::ButtonProbe, "Assembly-CSharp", "Game.Tests", "ButtonProbe") {}
 KELTO_REGISTER_CLASS(Game::Tests::SceneLoader, "Assembly-CSharp", "Game.Tests", "SceneLoader") {}

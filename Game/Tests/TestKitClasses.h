@@ -17,6 +17,14 @@ namespace Game::Tests
 {
 using namespace Aotrun;
 
+// Logs each pause change the player sends: "PauseProbe: paused <True|False>
+// at <seconds since start-up, tenths>".
+class PauseProbe : public KeltoEngine::ScriptBehaviour
+{
+    KELTO_MANAGED_CLASS(PauseProbe, KeltoEngine::ScriptBehaviour)
+    void OnApplicationPause(bool paused);
+};
+
 // Logs each touch of every frame: "TouchProbe: <phase> finger <id> at <x>, <y>".
 class TouchProbe : public KeltoEngine::ScriptBehaviour
 {

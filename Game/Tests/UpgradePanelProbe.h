@@ -38,8 +38,9 @@ class PanelStageScreen : public Game::ResultScreen
 
 public:
     // The stage screen's own set-up stays out of the run.
-    void Awake() {}
-    void Start() {}
+    void Awake() override {}
+    void Start() override {}
+    void Update() override {}
     void Show(bool visible) override;
     void SetBannerVisible(Ref<System::Object> state) override;
 };

@@ -36,6 +36,7 @@
 #include "Runtime/Scripting/AnimationBindings/AnimatorInternalCalls.h"
 #include "Runtime/Scripting/ParticlesBindings/ParticlesBindings.h"
 #include "Runtime/Scripting/RenderingBindings/RenderingBindings.h"
+#include "Runtime/IPhone/MediaMoviePlayer.h"
 #include "Runtime/IPhone/ScreenBindings.h"
 #include "Runtime/Scripting/ScriptingStartup.h"
 
@@ -199,6 +200,8 @@ void EngineInitNoGraphics(const char* bundlePath)
     RegisterParticlesInternalCalls();
     RegisterScreenInternalCalls();
     InstallPlatformServices();
+    if (!GetMoviePlayerFactory())
+        SetMoviePlayerFactory(&MakeMediaMoviePlayer);
     InstallAudioModule();
     InstallTextureShaderServices();
     InstallShaderAssetServices();

@@ -214,6 +214,8 @@ MovieSource GetMovieSource(const std::string& path, const std::string& dataFolde
 
 void SetMoviePlayerFactory(MoviePlayerFactory factory) { s_MoviePlayerFactory = factory; }
 
+MoviePlayerFactory GetMoviePlayerFactory() { return s_MoviePlayerFactory; }
+
 void PlayFullScreenMovie(const std::string& path, const uint8_t backgroundColor[4], int32_t controlMode,
                          int32_t scalingMode)
 {

@@ -72,6 +72,7 @@ public:
 using MoviePlayerFactory = std::unique_ptr<MoviePlayer> (*)(const MovieSource& source);
 // The program's player factory (null: no movie can be played).
 void SetMoviePlayerFactory(MoviePlayerFactory factory);
+MoviePlayerFactory GetMoviePlayerFactory();
 
 // A script's request: path (empty: nothing), background colour bytes r, g,
 // b, a, the control mode (above) and the platform scaling mode (numbers

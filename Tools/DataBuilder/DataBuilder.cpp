@@ -143,15 +143,25 @@ std::vector<std::string> DataBuilder::GetFileNames() const
     std::vector<std::string> names;
     for (const File& file : m_Files)
         names.push_back(file.name);
+    for (const auto& raw : m_RawFiles)
+        names.push_back(std::string(kRawFolderName) + "/" + raw.first);
     return names;
 }
+
+namespace
+{
+bool IsPlainFileName(const std::string& name)
+{
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
+           name.find('\0') == std::string::npos;
+}
+} // namespace
 
 bool DataBuilder::AddFile(const std::string& name, uint32_t version)
 {
     if (version < 2 || version > 9)
         return Fail(FormatString("File '%s': format version %u is not one of 2 to 9", name.c_str(), version));
-    if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos ||
-        name.find('\0') != std::string::npos)
+    if (!IsPlainFileName(name))
         return Fail(FormatString("File name '%s' must be a plain file name", PrintableName(name).c_str()));
     if (File* file = FindFile(name))
     {
@@ -162,6 +172,19 @@ bool DataBuilder::AddFile(const std::string& name, uint32_t version)
     file.name = name;
     file.version = version;
     m_Files.push_back(std::move(file));
+    return true;
+}
+
+bool DataBuilder::AddRawFile(const std::string& name, std::vector<uint8_t> bytes)
+{
+    if (!IsPlainFileName(name))
+        return Fail(FormatString("Raw file name '%s' must be a plain file name", PrintableName(name).c_str()));
+    for (const auto& raw : m_RawFiles)
+    {
+        if (raw.first == name)
+            return Fail(FormatString("Raw file '%s' is given twice", PrintableName(name).c_str()));
+    }
+    m_RawFiles.emplace_back(name, std::move(bytes));
     return true;
 }
 
@@ -347,6 +370,8 @@ bool DataBuilder::BuildAllFiles(std::vector<DataBuilderOutputFile>& files)
                 files.push_back({file.name + "." + kResourceImageSuffixes[slot], file.images[slot]});
         }
     }
+    for (const auto& [name, bytes] : m_RawFiles)
+        files.push_back({std::string(kRawFolderName) + "/" + name, bytes});
     return true;
 }
 

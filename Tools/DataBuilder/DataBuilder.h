@@ -72,7 +72,8 @@ public:
     // build is baked first (ShaderBaking.h).
     bool BuildFile(const std::string& name, std::vector<uint8_t>& bytes);
     // Every file of the build, each followed by its resource images
-    // ("<name>.resG", ".res", ".resS"), in declaration order.
+    // ("<name>.resG", ".res", ".resS"), in declaration order; the raw files
+    // last.
     bool BuildAllFiles(std::vector<DataBuilderOutputFile>& files);
     // Writes every file and its resource images into folder (created when
     // missing), all or nothing (WriteOutputFiles). False with error set when
@@ -97,7 +98,13 @@ public:
     // when entries exist and no resource manager does.
     bool AddResourceEntry(const std::string& path, Object& object);
 
+    // A file the player reads as it is (movies, for one), written as
+    // "Raw/<name>" of the output folder. The name is plain, as a file's; a
+    // name given twice is refused.
+    bool AddRawFile(const std::string& name, std::vector<uint8_t> bytes);
+
     const std::string& GetError() const { return m_Error; }
+    // The files' names, then the raw files' ("Raw/<name>").
     std::vector<std::string> GetFileNames() const;
 
 private:
@@ -139,6 +146,7 @@ private:
     std::vector<AdoptedObject> m_Adopted;
     std::vector<int32_t> m_ShaderMappers; // instance IDs
     std::vector<std::pair<RtClass*, int32_t>> m_ScriptAssets; // class, instance ID
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> m_RawFiles;
     std::map<std::string, int32_t> m_ResourceEntries;         // lower-cased path -> instance ID
     std::string m_Error;
 };

@@ -305,6 +305,8 @@ public:
         }
         if (document.contains("scripts") && !AddScripts(document["scripts"]))
             return false;
+        if (document.contains("raw") && !AddRawFiles(document["raw"]))
+            return false;
         for (size_t i = 0; i < files.size(); ++i)
         {
             if (!CreateObjects(files[i], "files[" + std::to_string(i) + "]"))
@@ -526,6 +528,32 @@ private:
 
     // "scripts": classes whose script assets the build carries though no
     // object uses them, so that the player adds them by class name.
+    // "raw": [{"name": plain file name, "lines": [text, ...]}]: each file's
+    // lines, each ending in a newline.
+    bool AddRawFiles(const json& raw)
+    {
+        if (!raw.is_array())
+            return Fail("raw", "expects an array of {\"name\", \"lines\"} objects");
+        for (size_t i = 0; i < raw.size(); ++i)
+        {
+            const std::string where = "raw[" + std::to_string(i) + "]";
+            const json& file = raw[i];
+            if (!file.is_object() || !file.contains("name") || !file["name"].is_string() || !file.contains("lines") ||
+                !file["lines"].is_array())
+                return Fail(where, "expects an object with a \"name\" and a \"lines\" array");
+            std::string text;
+            for (const json& line : file["lines"])
+            {
+                if (!line.is_string())
+                    return Fail(where + ".lines", "expects texts");
+                text += line.get<std::string>() + "\n";
+            }
+            if (!m_Builder.AddRawFile(file["name"].get<std::string>(), std::vector<uint8_t>(text.begin(), text.end())))
+                return Fail(where, m_Builder.GetError());
+        }
+        return true;
+    }
+
     bool AddScripts(const json& scripts)
     {
         if (!scripts.is_array())

@@ -46,6 +46,12 @@ bool WriteOutputFiles(const std::string& folder, const std::vector<DataBuilderOu
     for (const DataBuilderOutputFile& file : files)
     {
         const std::string path = AppendPathName(absoluteFolder, file.name);
+        const std::string parent = GetParentPath(path);
+        if (parent != absoluteFolder && !CreateDirectoryRecursive(parent))
+        {
+            error = "Could not create the folder '" + parent + "'";
+            return false;
+        }
         if (IsFolder(path))
         {
             error = "Could not write '" + path + "': a folder of that name is in the way";

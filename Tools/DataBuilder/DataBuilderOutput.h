@@ -9,9 +9,12 @@
 #include <string>
 #include <vector>
 
+// The output folder's sub-folder of files the player reads as they are.
+inline constexpr const char kRawFolderName[] = "Raw";
+
 struct DataBuilderOutputFile
 {
-    std::string name; // plain file name inside the output folder
+    std::string name; // plain file name inside the output folder, or "Raw/<plain name>"
     std::vector<uint8_t> bytes;
 };
 

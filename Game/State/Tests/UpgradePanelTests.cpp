@@ -66,8 +66,9 @@ class RecordingStageScreen : public Game::ResultScreen
 
 public:
     // Its own set-up stays out of the way.
-    void Awake() {}
-    void Start() {}
+    void Awake() override {}
+    void Start() override {}
+    void Update() override {}
     void Show(bool visible) override { Calls().push_back("stage screen " + std::to_string(visible)); }
     void SetBannerVisible(Ref<System::Object> state) override
     {

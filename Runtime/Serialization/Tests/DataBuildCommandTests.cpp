@@ -164,6 +164,18 @@ TEST_F(DataBuildCommandTest, BadInputFailsClearlyAndLeavesTheOutputFolderAsItWas
         {"file name with a NUL byte",
          [&] { return std::vector<std::string>{Description("nul.json", R"({ "files": [ { "name": "level0\u0000x" } ] })")}; },
          "File name 'level0\\0x' must be a plain file name"},
+        {"a raw file in a sub-folder",
+         [&] {
+             return std::vector<std::string>{
+                 Description("raw.json", R"({ "files": [], "raw": [ { "name": "../clip", "lines": ["x"] } ] })")};
+         },
+         "raw[0]: Raw file name '../clip' must be a plain file name"},
+        {"a raw file given twice",
+         [&] {
+             return std::vector<std::string>{Description(
+                 "raw.json", R"({ "files": [], "raw": [ { "name": "c", "lines": [] }, { "name": "c", "lines": [] } ] })")};
+         },
+         "raw[1]: Raw file 'c' is given twice"},
         {"unknown option", [&] { return std::vector<std::string>{"--bogus", Description("ok.json", kOneFile)}; },
          "unknown option: --bogus"},
         {"option without its value", [&] { return std::vector<std::string>{Description("ok.json", kOneFile), "--out"}; },
@@ -241,6 +253,16 @@ TEST_F(DataBuildCommandTest, ALinkAtATemporaryNameIsReplacedNotFollowed)
     EXPECT_EQ(ReadText(m_Out + "/mainData.resS"), std::string("\1\2\3"));
     for (const auto& [path, bytes] : Snapshot(m_Out))
         EXPECT_EQ(path.find(".tmp"), std::string::npos) << path;
+}
+
+TEST_F(DataBuildCommandTest, RawFilesGoIntoTheRawFolderAsTheyAre)
+{
+    const CommandResult result = RunCommand(
+        {"--out", m_Out, Description("raw.json", R"({ "files": [ { "name": "mainData" } ],
+            "raw": [ { "name": "Intro.clip", "lines": ["kelto-clip 1", "seconds 2"] } ] })")});
+    ASSERT_EQ(result.exitCode, 0) << result.error;
+    EXPECT_EQ(result.out, "wrote " + m_Out + "/mainData\nwrote " + m_Out + "/Raw/Intro.clip\n");
+    EXPECT_EQ(ReadText(m_Out + "/Raw/Intro.clip"), "kelto-clip 1\nseconds 2\n");
 }
 
 TEST_F(DataBuildCommandTest, AWebStreamCarriesTheResourceFiles)
