@@ -3,6 +3,7 @@
 // and the build holds exactly those; the enemy template makes its 79 models;
 // the generated tone reads back its length.
 #include "Game/Battle/Dialogs/FadePanel.h"
+#include "Game/Battle/FrameTimerButton.h"
 #include "Game/Battle/Player/PlayerController.h"
 #include "Game/State/GameGlobals.h"
 #include "Game/State/GameState.h"
@@ -523,4 +524,67 @@ TEST_F(GameContentTest, TheBattleScenesHoldTheUpgradePanel)
         }
         EXPECT_EQ(entries, 3);
     }
+
+// The battle's floating-label templates, banners and support object carry
+// the components their scripts expect (by class ID), and the label
+// pictures of the picture languages load.
+TEST_F(GameContentTest, TheBattleLabelsBannersAndSupportAreBuiltWithTheirComponents)
+{
+    const struct
+    {
+        const char* path;
+        std::vector<int32_t> components;
+        bool active;
+    } kPrefabs[] = {
+        {"Battle/Labels/MoneyLabel", {4, 23, 102, 114}, false},
+        {"Battle/Labels/TextLabel", {4, 23, 102, 114}, false},
+        {"Battle/Labels/ImageLabel", {4, 33, 23, 114}, false},
+        {"Battle/Labels/CoinEffect", {4, 33, 23, 114}, false},
+        {"Battle/Banners/Banner0", {4, 131, 114}, true},
+        {"Battle/Banners/Banner4", {4, 131, 114}, true},
+        {"Prefabs/Support", {4, 33, 23, 54, 114}, true},
+        // A drop is never activated after its clone is made.
+        {"Drops/Drop0", {4, 33, 23, 135}, true},
+        {"Drops/Drop8", {4, 33, 23, 135}, true},
+    };
+    for (const auto& expected : kPrefabs)
+    {
+        SCOPED_TRACE(expected.path);
+        auto* prefab =
+            dynamic_cast<Kelto::GameObject*>(Resources().Load(expected.path, ClassIDAssetTypeQuery(ClassID::GameObject)));
+        ASSERT_NE(prefab, nullptr);
+        std::vector<int32_t> components;
+        for (int32_t i = 0; i < prefab->GetComponentCount(); ++i)
+            components.push_back(prefab->GetComponentClassIDAtIndex(i));
+        EXPECT_EQ(components, expected.components);
+        EXPECT_EQ(prefab->IsActive(), expected.active);
+    }
+    for (const char* path : {"Labels/SpecialKill", "Labels/EnemyEffect", "Labels/SlowMotion"})
+        EXPECT_NE(Resources().Load(path, ClassIDAssetTypeQuery(ClassID::Texture2D)), nullptr) << path;
+}
+
+// The frame-timer scene (a development scene, in the build list) holds the
+// component and the container object it parents its clones under.
+TEST_F(GameContentTest, TheFrameTimerSceneHoldsItsContainer)
+{
+    const nlohmann::json manifest = ReadManifest();
+    const std::vector<std::string> scenes = manifest["scenes"].get<std::vector<std::string>>();
+    EXPECT_NE(std::find(scenes.begin(), scenes.end(), "FrameTimer"), scenes.end());
+    std::string text;
+    ASSERT_TRUE(ReadTextFile(kContent + "/ScenesDeveloper.json", text));
+    const nlohmann::json description = nlohmann::json::parse(text, nullptr, false);
+    bool container = false, timer = false;
+    for (const nlohmann::json& file : description["fileTemplates"])
+    {
+        if (file["instances"][0]["name"] != "FrameTimer")
+            continue;
+        for (const nlohmann::json& object : file["files"][0]["objects"])
+        {
+            container = container || (object.contains("fields") && object["fields"].value("m_Name", "") ==
+                                                                       Game::FrameTimerButton::kContainerName);
+            timer = timer || object.value("script", "") == "Game.FrameTimerButton";
+        }
+    }
+    EXPECT_TRUE(container);
+    EXPECT_TRUE(timer);
 }
