@@ -524,6 +524,7 @@ TEST_F(GameContentTest, TheBattleScenesHoldTheUpgradePanel)
         }
         EXPECT_EQ(entries, 3);
     }
+}
 
 // The battle's floating-label templates, banners and support object carry
 // the components their scripts expect (by class ID), and the label
