@@ -3,6 +3,7 @@
 // and the build holds exactly those; the enemy template makes its 79 models;
 // the generated tone reads back its length.
 #include "Game/Battle/Dialogs/FadePanel.h"
+#include "Game/Battle/Hits/HitsLiterals.h"
 #include "Game/Battle/FrameTimerButton.h"
 #include "Game/Battle/Player/PlayerController.h"
 #include "Game/State/GameGlobals.h"
@@ -43,6 +44,7 @@
 #include "Runtime/Objects/TagsAndLayers.h"
 #include "Runtime/Objects/TextAsset.h"
 #include "Runtime/Objects/Transform.h"
+#include "Runtime/Animation/Animation.h"
 
 #include "Runtime/Core/Files/FileUtilities.h"
 
@@ -524,6 +526,52 @@ TEST_F(GameContentTest, TheBattleScenesHoldTheUpgradePanel)
         }
         EXPECT_EQ(entries, 3);
     }
+}
+
+namespace
+{
+std::set<std::string> ComponentNames(Kelto::GameObject& object)
+{
+    std::set<std::string> names;
+    for (int32_t i = 0; i < object.GetComponentCount(); ++i)
+        names.insert(object.GetComponentPtrAtIndex(i)->GetClassName());
+    return names;
+}
+} // namespace
+
+// The surface tags and hit layers the impact effects spell are the
+// manifest's; the projectiles the equipped weapons swap in are bodies with
+// a collider, and the flying attack object is a child with its two flights.
+TEST_F(GameContentTest, TheImpactTagsLayersProjectilesAndFlyingAttackAreTheManifests)
+{
+    const nlohmann::json manifest = ReadManifest();
+    const std::vector<std::string> tags = manifest["tags"].get<std::vector<std::string>>();
+    for (int32_t n = 1; n <= 9; ++n)
+        EXPECT_NE(std::find(tags.begin(), tags.end(), Game::HitsLiterals::kSurfaceTags[n]), tags.end()) << n;
+    std::set<std::string> layers;
+    for (const auto& [layer, name] : manifest["layers"].items())
+        layers.insert(name.get<std::string>());
+    for (const char* layer : {Game::HitsLiterals::kShotThroughLayer, Game::HitsLiterals::kSolidLayer,
+                              Game::HitsLiterals::kCoverLayer, Game::HitsLiterals::kSplashLayer})
+        EXPECT_TRUE(layers.count(layer)) << layer;
+    for (const char* name : {Game::HitsLiterals::kLobbedProjectileA, Game::HitsLiterals::kLobbedProjectileB,
+                             Game::HitsLiterals::kDirectProjectile})
+    {
+        const std::string path = std::string(Game::HitsLiterals::kProjectileFolder) + name;
+        auto* prefab = dynamic_cast<Kelto::GameObject*>(Resources().Load(path, ClassIDAssetTypeQuery(ClassID::GameObject)));
+        ASSERT_NE(prefab, nullptr) << path;
+        const std::set<std::string> components = ComponentNames(*prefab);
+        EXPECT_TRUE(components.count("Rigidbody") && components.count("SphereCollider")) << path;
+    }
+    auto* flyer = dynamic_cast<Kelto::GameObject*>(
+        Resources().Load("Enemies/Attacks/Flying Attack", ClassIDAssetTypeQuery(ClassID::GameObject)));
+    ASSERT_NE(flyer, nullptr);
+    Transform* root = flyer->QueryComponent<Transform>();
+    ASSERT_EQ(root->GetChildCount(), 1);
+    Kelto::GameObject& dart = *root->GetChild(0)->GetGameObjectPtr();
+    Animation* animation = dart.QueryComponent<Animation>();
+    ASSERT_NE(animation, nullptr);
+    EXPECT_EQ(animation->GetClips().size(), 2u);
 }
 
 // The battle's floating-label templates, banners and support object carry
