@@ -11,6 +11,7 @@
 #include "Game/Tests/AudioProbes.h"
 #include "Game/Tests/FadeLoadProbe.h"
 #include "Game/Tests/UpgradePanelProbe.h"
+#include "Game/Menus/Title/Tests/TitleRunProbe.h"
 #include "Game/Tests/GuiLineProbe.h"
 #include "Game/Tests/SplashProbe.h"
 #include "Game/Tests/TutorialProbe.h"
@@ -337,6 +338,7 @@ void RegisterGameImageWithTestKit()
             SessionProbe::GetClass();
             EnemyRouteProbe::GetClass();
             TargetWaveProbe::GetClass();
+            TitleRunProbe::GetClass();
         });
     });
 }
