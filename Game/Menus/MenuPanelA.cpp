@@ -1,6 +1,8 @@
 #include "Game/Menus/MenuPanelA.h"
 
 #include "Game/Battle/Dialogs/ResultScreen.h"
+#include "Game/Battle/Dialogs/StageSelectScreenB.h"
+#include "Game/Battle/Dialogs/StageSelectScreenC.h"
 #include "Game/Battle/Player/PlayerController.h"
 #include "Game/Data/GameData.h"
 #include "Game/Enemies/EnemiesLiterals.h"
@@ -64,6 +66,20 @@ void MenuPanelA::Open(Ref<GameObject> ownerObject, int32_t kind, int32_t mode, i
         owner = screen;
         if (screen)
             screen->ShowScreen(false, true);
+    }
+    else if (kind == StageSelectScreenB::kOwnerKind)
+    {
+        Ref<StageSelectScreenB> screen = ownerObject->GetComponent<StageSelectScreenB>();
+        owner = screen;
+        if (screen)
+            screen->SetShown(false, true);
+    }
+    else if (kind == StageSelectScreenC::kOwnerKind)
+    {
+        Ref<StageSelectScreenC> screen = ownerObject->GetComponent<StageSelectScreenC>();
+        owner = screen;
+        if (screen)
+            screen->SetShown(false, true);
     }
     cardImage->set_texture(LoadNoticePicture(String::New(kCardPathPrefix) +
                                              ItemScrollMenu::Statics().unlockedCardImages[mode][chapter]));
@@ -137,6 +153,24 @@ void MenuPanelA::Close()
         {
             screen->ShowScreen(true, true);
             screen->ShowNextUnlockNotice();
+        }
+    }
+    else if (ownerKind == StageSelectScreenB::kOwnerKind)
+    {
+        Ref<StageSelectScreenB> screen = As<StageSelectScreenB>(owner);
+        if (screen)
+        {
+            screen->SetShown(true, true);
+            screen->StartNotices();
+        }
+    }
+    else if (ownerKind == StageSelectScreenC::kOwnerKind)
+    {
+        Ref<StageSelectScreenC> screen = As<StageSelectScreenC>(owner);
+        if (screen)
+        {
+            screen->SetShown(true, true);
+            screen->StartNotices();
         }
     }
 }

@@ -2,7 +2,7 @@
 
 #include "Game/Battle/BattleControllerModeB.h"
 #include "Game/Battle/SidePanelB.h"
-#include "Game/Core/NotBuilt.h"
+#include "Game/Battle/Dialogs/ResultTwin.h"
 #include "Game/Menus/MenuPanelA.h"
 
 #include "ScriptingApi/Core/GameObject.h"
@@ -40,26 +40,62 @@ void StageSelectScreenB::ctor()
         rewardMultipliers[i] = factors[i];
 }
 
-// Not built yet: each raises, naming itself.
-void StageSelectScreenB::Awake() { NotBuilt("StageSelectScreenB::Awake"); }
-void StageSelectScreenB::FindPlayerController() { NotBuilt("StageSelectScreenB::FindPlayerController"); }
-void StageSelectScreenB::PlaySound(int32_t) { NotBuilt("StageSelectScreenB::PlaySound"); }
-void StageSelectScreenB::Show(bool) { NotBuilt("StageSelectScreenB::Show"); }
-void StageSelectScreenB::SetShown(bool, bool) { NotBuilt("StageSelectScreenB::SetShown"); }
-void StageSelectScreenB::SetBannerShown(Ref<System::Object>) { NotBuilt("StageSelectScreenB::SetBannerShown"); }
-void StageSelectScreenB::ResetTouch() { NotBuilt("StageSelectScreenB::ResetTouch"); }
-void StageSelectScreenB::Update() { NotBuilt("StageSelectScreenB::Update"); }
-void StageSelectScreenB::BuildList(Ref<Array<int32_t>>, bool) { NotBuilt("StageSelectScreenB::BuildList"); }
-void StageSelectScreenB::StartNotices() { NotBuilt("StageSelectScreenB::StartNotices"); }
+void StageSelectScreenB::Awake() { ResultTwin::Awake(*this); }
+
+void StageSelectScreenB::Start() { FindPlayerController(); }
+
+void StageSelectScreenB::FindPlayerController()
+{
+    ResultTwin::FindPlayerController(*this, "StageSelectScreenB: no player controller");
+}
+
+void StageSelectScreenB::PlaySound(int32_t n)
+{
+    if (playerController)
+        playerController->AddWeaponSound(n);
+}
+
+void StageSelectScreenB::Show(bool visible)
+{
+    SetShown(visible, visible);
+    if (visible)
+        RefreshTaskMark();
+}
+
+void StageSelectScreenB::SetShown(bool active, bool bannerWanted) { ResultTwin::SetShown(*this, active, bannerWanted); }
+
+void StageSelectScreenB::SetBannerShown(Ref<System::Object> value) { ResultTwin::SetBannerShown(*this, value); }
+
+void StageSelectScreenB::ResetTouch() { touchFingerId = -1; }
+
+void StageSelectScreenB::Update() { ResultTwin::Update(*this); }
+
+void StageSelectScreenB::BuildList(Ref<Array<int32_t>> runStats, bool failed)
+{
+    ResultTwin::BuildList(*this, runStats, failed);
+}
+
+void StageSelectScreenB::StartNotices() { ResultTwin::StartNotices(*this, "StageSelectScreenB: notice "); }
+
 void StageSelectScreenB::AfterBuildList() {}
-void StageSelectScreenB::PrepareLeave() { NotBuilt("StageSelectScreenB::PrepareLeave"); }
-void StageSelectScreenB::Retry() { NotBuilt("StageSelectScreenB::Retry"); }
-void StageSelectScreenB::StartNextStage() { NotBuilt("StageSelectScreenB::StartNextStage"); }
-void StageSelectScreenB::GoBack() { NotBuilt("StageSelectScreenB::GoBack"); }
-void StageSelectScreenB::OpenSidePanel(int32_t) { NotBuilt("StageSelectScreenB::OpenSidePanel"); }
-void StageSelectScreenB::GoToStageMenu() { NotBuilt("StageSelectScreenB::GoToStageMenu"); }
-void StageSelectScreenB::BuildNavEntries() { NotBuilt("StageSelectScreenB::BuildNavEntries"); }
-void StageSelectScreenB::RefreshTaskMark() { NotBuilt("StageSelectScreenB::RefreshTaskMark"); }
+
+void StageSelectScreenB::PrepareLeave() { ResultTwin::PrepareLeave(*this); }
+
+void StageSelectScreenB::Retry() { ResultTwin::Retry(*this); }
+
+void StageSelectScreenB::StartNextStage() { ResultTwin::StartNextStage(*this); }
+
+void StageSelectScreenB::GoBack() { ResultTwin::GoBack(*this); }
+
+void StageSelectScreenB::OpenSidePanel(int32_t buttonIndex) { ResultTwin::OpenSidePanel(*this, buttonIndex); }
+
+void StageSelectScreenB::GoToStageMenu() { ResultTwin::GoToStageMenu(*this); }
+
+void StageSelectScreenB::BuildNavEntries() { ResultTwin::BuildNavEntries(*this); }
+
+void StageSelectScreenB::RefreshTaskMark() { ResultTwin::RefreshTaskMark(*this); }
+
+void StageSelectScreenB::OpenLoadout() { sidePanel->Show(true); }
 } // namespace Game
 
 KELTO_REGISTER_CLASS(Game::StageSelectScreenB, "Assembly-CSharp", "Game", "StageSelectScreenB") {}

@@ -1,7 +1,7 @@
 #include "Game/Battle/Dialogs/StageSelectScreenC.h"
 
 #include "Game/Battle/BattleControllerModeC.h"
-#include "Game/Core/NotBuilt.h"
+#include "Game/Battle/Dialogs/ResultTwin.h"
 #include "Game/Menus/MenuPanelA.h"
 
 #include "ScriptingApi/Core/GameObject.h"
@@ -39,26 +39,63 @@ void StageSelectScreenC::ctor()
         rewardMultipliers[i] = factors[i];
 }
 
-// Not built yet: each raises, naming itself.
-void StageSelectScreenC::Awake() { NotBuilt("StageSelectScreenC::Awake"); }
-void StageSelectScreenC::FindPlayerController() { NotBuilt("StageSelectScreenC::FindPlayerController"); }
-void StageSelectScreenC::PlaySound(int32_t) { NotBuilt("StageSelectScreenC::PlaySound"); }
-void StageSelectScreenC::Show(bool) { NotBuilt("StageSelectScreenC::Show"); }
-void StageSelectScreenC::SetShown(bool, bool) { NotBuilt("StageSelectScreenC::SetShown"); }
-void StageSelectScreenC::SetBannerShown(Ref<System::Object>) { NotBuilt("StageSelectScreenC::SetBannerShown"); }
-void StageSelectScreenC::ResetTouch() { NotBuilt("StageSelectScreenC::ResetTouch"); }
-void StageSelectScreenC::Update() { NotBuilt("StageSelectScreenC::Update"); }
-void StageSelectScreenC::BuildList(Ref<Array<int32_t>>, bool) { NotBuilt("StageSelectScreenC::BuildList"); }
-void StageSelectScreenC::StartNotices() { NotBuilt("StageSelectScreenC::StartNotices"); }
+void StageSelectScreenC::Awake() { ResultTwin::Awake(*this); }
+
+void StageSelectScreenC::Start() { FindPlayerController(); }
+
+void StageSelectScreenC::FindPlayerController()
+{
+    ResultTwin::FindPlayerController(*this, "StageSelectScreenC: no player controller");
+}
+
+void StageSelectScreenC::PlaySound(int32_t n)
+{
+    if (playerController)
+        playerController->AddWeaponSound(n);
+}
+
+void StageSelectScreenC::Show(bool visible)
+{
+    SetShown(visible, visible);
+    if (visible)
+        RefreshTaskMark();
+}
+
+void StageSelectScreenC::SetShown(bool active, bool bannerWanted) { ResultTwin::SetShown(*this, active, bannerWanted); }
+
+void StageSelectScreenC::SetBannerShown(Ref<System::Object> value) { ResultTwin::SetBannerShown(*this, value); }
+
+void StageSelectScreenC::ResetTouch() { touchFingerId = -1; }
+
+void StageSelectScreenC::Update() { ResultTwin::Update(*this); }
+
+void StageSelectScreenC::BuildList(Ref<Array<int32_t>> runStats, bool failed)
+{
+    ResultTwin::BuildList(*this, runStats, failed);
+}
+
+void StageSelectScreenC::StartNotices() { ResultTwin::StartNotices(*this, "StageSelectScreenC: notice "); }
+
 void StageSelectScreenC::AfterBuildList() {}
-void StageSelectScreenC::PrepareLeave() { NotBuilt("StageSelectScreenC::PrepareLeave"); }
-void StageSelectScreenC::Retry() { NotBuilt("StageSelectScreenC::Retry"); }
-void StageSelectScreenC::StartNextStage() { NotBuilt("StageSelectScreenC::StartNextStage"); }
-void StageSelectScreenC::GoBack() { NotBuilt("StageSelectScreenC::GoBack"); }
-void StageSelectScreenC::OpenSidePanel(int32_t) { NotBuilt("StageSelectScreenC::OpenSidePanel"); }
-void StageSelectScreenC::GoToStageMenu() { NotBuilt("StageSelectScreenC::GoToStageMenu"); }
-void StageSelectScreenC::BuildNavEntries() { NotBuilt("StageSelectScreenC::BuildNavEntries"); }
-void StageSelectScreenC::RefreshTaskMark() { NotBuilt("StageSelectScreenC::RefreshTaskMark"); }
+
+void StageSelectScreenC::PrepareLeave() { ResultTwin::PrepareLeave(*this); }
+
+void StageSelectScreenC::Retry() { ResultTwin::Retry(*this); }
+
+void StageSelectScreenC::StartNextStage() { ResultTwin::StartNextStage(*this); }
+
+void StageSelectScreenC::GoBack() { ResultTwin::GoBack(*this); }
+
+void StageSelectScreenC::OpenSidePanel(int32_t buttonIndex) { ResultTwin::OpenSidePanel(*this, buttonIndex); }
+
+void StageSelectScreenC::GoToStageMenu() { ResultTwin::GoToStageMenu(*this); }
+
+void StageSelectScreenC::BuildNavEntries() { ResultTwin::BuildNavEntries(*this); }
+
+void StageSelectScreenC::RefreshTaskMark() { ResultTwin::RefreshTaskMark(*this); }
+
+// The loadout panel's type lands with its own work; its Show is asked by name.
+void StageSelectScreenC::OpenLoadout() { sidePanel->get_gameObject()->SendMessage("Show"_s, BoxValue(true), KeltoEngine::SendMessageOptions::RequireReceiver); }
 } // namespace Game
 
 KELTO_REGISTER_CLASS(Game::StageSelectScreenC, "Assembly-CSharp", "Game", "StageSelectScreenC") {}

@@ -91,6 +91,13 @@ public:
 
     // The owner kind MenuPanelA knows this screen by.
     static constexpr int32_t kOwnerKind = 3;
+    // What the twins' shared steps need to know of this one.
+    using Controller = BattleControllerModeC;
+    using SidePanel = KeltoEngine::ScriptBehaviour;
+    // StartNextStage asks for a next stage before it goes on.
+    static constexpr bool kCheckNextStage = false;
+    // BuildList submits every run's total as a best score, before rating.
+    static constexpr bool kScoreEveryRun = true;
 
     void ctor();
     KELTO_METHOD(public_virtual, void, Awake, ());
@@ -115,5 +122,12 @@ public:
     KELTO_METHOD(public_virtual, void, GoToStageMenu, ());
     KELTO_METHOD(public_virtual, void, BuildNavEntries, ());
     KELTO_METHOD(public_virtual, void, RefreshTaskMark, ());
+
+    // Shows the loadout panel.
+    void OpenLoadout();
+
+private:
+    // The start message: FindPlayerController.
+    void Start();
 };
 } // namespace Game
