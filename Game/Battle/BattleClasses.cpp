@@ -7,6 +7,7 @@
 #include "Game/Battle/ConstantVelocityMover.h"
 #include "Game/Battle/Dialogs/StageSelectScreenB.h"
 #include "Game/Battle/Dialogs/StageSelectScreenC.h"
+#include "Game/Battle/FrameTimerButton.h"
 #include "Game/Battle/GaugeBar.h"
 #include "Game/Battle/LinkPrompt.h"
 #include "Game/Battle/PausePanel.h"
@@ -32,5 +33,6 @@ void RegisterBattleClasses()
     SidePanelB::GetClass();
     StageSelectScreenB::GetClass();
     StageSelectScreenC::GetClass();
+    FrameTimerButton::GetClass();
 }
 } // namespace Game

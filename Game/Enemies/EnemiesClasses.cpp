@@ -27,7 +27,6 @@ void RegisterEnemiesClasses()
     EnemyKindA::GetClass();
     EnemyKindC::GetClass();
     EnemyKindD::GetClass();
-    // Declared here ahead of its own work.
     DestructibleAnimated::GetClass();
 }
 } // namespace Game
