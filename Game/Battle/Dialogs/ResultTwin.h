@@ -7,6 +7,7 @@
 // header. Main thread only.
 
 #include "Game/Battle/Dialogs/FadePanel.h"
+#include "Game/Battle/Dialogs/ResultNavigation.h"
 #include "Game/Battle/Dialogs/ResultScreen.h"
 #include "Game/Battle/Player/PlayerController.h"
 #include "Game/DataIO/StringTable.h"
@@ -41,6 +42,43 @@ inline Ref<System::String> PercentSuffix() { return "%"_s; }
 inline Ref<System::String> NoRoundsText() { return "-"_s; }
 inline Ref<System::String> CurrencySuffix() { return " coins"_s; }
 inline Ref<System::String> BonusSeparator() { return " + bonus = "_s; }
+
+// The initial data both screens start from (a scene replaces most arrays).
+template <class S> void InitFields(S& s)
+{
+    s.buttonTextures = Array<KeltoEngine::GUITexture>::New(5);
+    s.rowLabelTexts = Array<KeltoEngine::GUIText>::New(5);
+    s.rowValueTexts = Array<KeltoEngine::GUIText>::New(4);
+    s.rewardTexts = Array<KeltoEngine::GUIText>::New(6);
+    s.starMarks = Array<KeltoEngine::GUITexture>::New(3);
+    s.rowLabelImages = Array<KeltoEngine::GUITexture>::New(7);
+    s.taskMarks = Array<KeltoEngine::GUITexture>::New(2);
+    s.noticeDelay = 0.75f;
+    s.pendingNotices = Array<int32_t>::New({-1, -1, -1, -1});
+    // {row, column} per button.
+    const int32_t cells[5][2] = {{0, 0}, {1, 0}, {2, 0}, {0, 1}, {1, 1}};
+    s.buttonGridCells = Array<Array<int32_t>>::New(5);
+    for (int32_t i = 0; i < 5; ++i)
+        s.buttonGridCells[i] = Array<int32_t>::New({cells[i][0], cells[i][1]});
+    s.touchFingerId = -1;
+    s.touchButtonIndex = -1;
+    // Points per kill, per accuracy percent, per completed round; coins per
+    // kill.
+    s.rewardMultipliers = Array<int32_t>::New({100, 10, 200, 5});
+}
+
+template <class S> void PlaySound(S& s, int32_t n)
+{
+    if (s.playerController)
+        s.playerController->AddWeaponSound(n);
+}
+
+template <class S> void Show(S& s, bool visible)
+{
+    s.SetShown(visible, visible);
+    if (visible)
+        s.RefreshTaskMark();
+}
 
 template <class S> void Awake(S& s)
 {
@@ -144,23 +182,7 @@ template <class S> void Keys(S& s)
     if (GuiUtil::EditorKeyUpArrowUp() || GuiUtil::EditorKeyUpArrowDown())
     {
         s.PlaySound(0);
-        int32_t column = navigator->GetColumn(), row = navigator->GetRow();
-        if (column == 0)
-        {
-            column = 1;
-            if (row != 0)
-                row = navigator->IsEntryEnabled(1, 1) ? 1 : 0;
-        }
-        else if (column == 1 && (row == 0 || row == 1))
-        {
-            column = 0;
-            if (row == 1)
-                row = navigator->IsEntryEnabled(0, 2) ? 2 : 1;
-        }
-        navigator->SetColumn(column);
-        navigator->SetRow(row);
-        navigator->Select(column, row);
-        navigator->RecountRows(column);
+        ResultNavigation::CrossColumn(navigator);
     }
     if (GuiUtil::EditorKeyUpArrowLeft() || GuiUtil::EditorKeyUpArrowRight())
     {

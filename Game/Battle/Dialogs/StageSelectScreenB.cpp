@@ -11,34 +11,7 @@
 
 namespace Game
 {
-void StageSelectScreenB::ctor()
-{
-    buttonTextures = Array<KeltoEngine::GUITexture>::New(5);
-    rowLabelTexts = Array<KeltoEngine::GUIText>::New(5);
-    rowValueTexts = Array<KeltoEngine::GUIText>::New(4);
-    rewardTexts = Array<KeltoEngine::GUIText>::New(6);
-    starMarks = Array<KeltoEngine::GUITexture>::New(3);
-    rowLabelImages = Array<KeltoEngine::GUITexture>::New(7);
-    taskMarks = Array<KeltoEngine::GUITexture>::New(2);
-    noticeDelay = 0.75f;
-    pendingNotices = Array<int32_t>::New(4);
-    for (int32_t i = 0; i < 4; ++i)
-        pendingNotices[i] = -1;
-    buttonGridCells = Array<Array<int32_t>>::New(5);
-    const int32_t cells[5][2] = {{0, 0}, {1, 0}, {2, 0}, {0, 1}, {1, 1}};
-    for (int32_t i = 0; i < 5; ++i)
-    {
-        buttonGridCells[i] = Array<int32_t>::New(2);
-        buttonGridCells[i][0] = cells[i][0];
-        buttonGridCells[i][1] = cells[i][1];
-    }
-    touchFingerId = -1;
-    touchButtonIndex = -1;
-    rewardMultipliers = Array<int32_t>::New(4);
-    const int32_t factors[4] = {100, 10, 200, 5};
-    for (int32_t i = 0; i < 4; ++i)
-        rewardMultipliers[i] = factors[i];
-}
+void StageSelectScreenB::ctor() { ResultTwin::InitFields(*this); }
 
 void StageSelectScreenB::Awake() { ResultTwin::Awake(*this); }
 
@@ -49,18 +22,9 @@ void StageSelectScreenB::FindPlayerController()
     ResultTwin::FindPlayerController(*this, "StageSelectScreenB: no player controller");
 }
 
-void StageSelectScreenB::PlaySound(int32_t n)
-{
-    if (playerController)
-        playerController->AddWeaponSound(n);
-}
+void StageSelectScreenB::PlaySound(int32_t n) { ResultTwin::PlaySound(*this, n); }
 
-void StageSelectScreenB::Show(bool visible)
-{
-    SetShown(visible, visible);
-    if (visible)
-        RefreshTaskMark();
-}
+void StageSelectScreenB::Show(bool visible) { ResultTwin::Show(*this, visible); }
 
 void StageSelectScreenB::SetShown(bool active, bool bannerWanted) { ResultTwin::SetShown(*this, active, bannerWanted); }
 

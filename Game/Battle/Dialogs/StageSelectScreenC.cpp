@@ -10,34 +10,7 @@
 
 namespace Game
 {
-void StageSelectScreenC::ctor()
-{
-    buttonTextures = Array<KeltoEngine::GUITexture>::New(5);
-    rowLabelTexts = Array<KeltoEngine::GUIText>::New(5);
-    rowValueTexts = Array<KeltoEngine::GUIText>::New(4);
-    rewardTexts = Array<KeltoEngine::GUIText>::New(6);
-    starMarks = Array<KeltoEngine::GUITexture>::New(3);
-    rowLabelImages = Array<KeltoEngine::GUITexture>::New(7);
-    taskMarks = Array<KeltoEngine::GUITexture>::New(2);
-    noticeDelay = 0.75f;
-    pendingNotices = Array<int32_t>::New(4);
-    for (int32_t i = 0; i < 4; ++i)
-        pendingNotices[i] = -1;
-    buttonGridCells = Array<Array<int32_t>>::New(5);
-    const int32_t cells[5][2] = {{0, 0}, {1, 0}, {2, 0}, {0, 1}, {1, 1}};
-    for (int32_t i = 0; i < 5; ++i)
-    {
-        buttonGridCells[i] = Array<int32_t>::New(2);
-        buttonGridCells[i][0] = cells[i][0];
-        buttonGridCells[i][1] = cells[i][1];
-    }
-    touchFingerId = -1;
-    touchButtonIndex = -1;
-    rewardMultipliers = Array<int32_t>::New(4);
-    const int32_t factors[4] = {100, 10, 200, 5};
-    for (int32_t i = 0; i < 4; ++i)
-        rewardMultipliers[i] = factors[i];
-}
+void StageSelectScreenC::ctor() { ResultTwin::InitFields(*this); }
 
 void StageSelectScreenC::Awake() { ResultTwin::Awake(*this); }
 
@@ -48,18 +21,9 @@ void StageSelectScreenC::FindPlayerController()
     ResultTwin::FindPlayerController(*this, "StageSelectScreenC: no player controller");
 }
 
-void StageSelectScreenC::PlaySound(int32_t n)
-{
-    if (playerController)
-        playerController->AddWeaponSound(n);
-}
+void StageSelectScreenC::PlaySound(int32_t n) { ResultTwin::PlaySound(*this, n); }
 
-void StageSelectScreenC::Show(bool visible)
-{
-    SetShown(visible, visible);
-    if (visible)
-        RefreshTaskMark();
-}
+void StageSelectScreenC::Show(bool visible) { ResultTwin::Show(*this, visible); }
 
 void StageSelectScreenC::SetShown(bool active, bool bannerWanted) { ResultTwin::SetShown(*this, active, bannerWanted); }
 

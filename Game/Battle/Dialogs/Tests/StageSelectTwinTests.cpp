@@ -30,29 +30,21 @@
 namespace ResultTest
 {
 // "clear halt" when the screen leaves.
-class TwinControllerB : public Game::BattleControllerModeB
-{
-    KELTO_MANAGED_CLASS(TwinControllerB, Game::BattleControllerModeB)
-
-public:
-    void Awake() override {}
-    void Start() override {}
-    void Update() override {}
-    void ClearRegistries() override {}
-    void ClearPausedFlag() override { Calls().push_back("clear halt"); }
-};
-
-class TwinControllerC : public Game::BattleControllerModeC
-{
-    KELTO_MANAGED_CLASS(TwinControllerC, Game::BattleControllerModeC)
-
-public:
-    void Awake() override {}
-    void Start() override {}
-    void Update() override {}
-    void ClearRegistries() override {}
-    void ClearPausedFlag() override { Calls().push_back("clear halt"); }
-};
+#define TWIN_CONTROLLER(Name, Controller)                                                                              \
+    class Name : public Controller                                                                                     \
+    {                                                                                                                  \
+        KELTO_MANAGED_CLASS(Name, Controller)                                                                          \
+                                                                                                                       \
+    public:                                                                                                            \
+        void Awake() override {}                                                                                       \
+        void Start() override {}                                                                                       \
+        void Update() override {}                                                                                      \
+        void ClearRegistries() override {}                                                                             \
+        void ClearPausedFlag() override { Calls().push_back("clear halt"); }                                           \
+    };
+TWIN_CONTROLLER(TwinControllerB, Game::BattleControllerModeB)
+TWIN_CONTROLLER(TwinControllerC, Game::BattleControllerModeC)
+#undef TWIN_CONTROLLER
 
 // "loadout 1".
 class TwinSidePanelB : public Game::SidePanelB
@@ -156,27 +148,8 @@ protected:
         made->sidePanelObject = New<GameObject>("Loadout"_s);
         made->sidePanelObject->template AddComponent<Side>();
 
-        Ref<GameObject> panelRoot = New<GameObject>("Unlock Notice"_s);
-        panelRoot->SetActive(false);
-        notice = panelRoot->AddComponent<Game::MenuPanelA>();
-        notice->cardImage = childTexture(panelRoot, "Card", Rect(400, 300, 300, 200));
-        notice->modeTitleText = childText(panelRoot, "ModeTitle", 400, 560);
-        notice->chapterText = childText(panelRoot, "ChapterName", 400, 520);
-        notice->modeTitleImage = childTexture(panelRoot, "ModeTitleImage", Rect(400, 560, 200, 30));
-        notice->chapterImage = childTexture(panelRoot, "ChapterImage", Rect(400, 520, 200, 30));
-        notice->closeTexture = childTexture(panelRoot, "Close", Rect(kCloseX - 75, kCloseY - 30, 150, 60));
+        Ref<GameObject> panelRoot = MakeNotice()->get_gameObject();
         made->noticePanelObject = panelRoot;
-        const Game::GameData::StaticFields& data = Game::GameData::Statics();
-        for (int32_t mode = 0; mode < 3; ++mode)
-        {
-            Picture(data.modeTitleImages[mode]->ToUtf8());
-            for (int32_t chapter = 0; chapter < data.chapterTitleImages[mode]->Length(); ++chapter)
-            {
-                Picture(data.chapterTitleImages[mode][chapter]->ToUtf8());
-                Picture(Game::MenuPanelA::kCardPathPrefix +
-                        Game::ItemScrollMenu::Statics().unlockedCardImages[mode][chapter]->ToUtf8());
-            }
-        }
         root->SetActive(true);
         Frame();
         panelRoot->SetActive(true);
