@@ -8,6 +8,9 @@
 #include "Game/Battle/BattleControllerModeC.h"
 #include "Game/Battle/Dialogs/StageSelectScreenB.h"
 #include "Game/Battle/Dialogs/StageSelectScreenC.h"
+#include "Game/Effects/Targets/SpawnerBase.h"
+#include "Game/Menus/Battle/PanelTwinA.h"
+#include "Game/Menus/Battle/PanelTwinB.h"
 #include "Game/Battle/SidePanelB.h"
 #include "Game/Data/GameData.h"
 #include "Game/DataIO/SaveStore.h"
@@ -19,9 +22,13 @@
 #include "ScriptingApi/Core/GameObject.h"
 #include "ScriptingApi/Core/Time.h"
 #include "ScriptingApi/Core/Transform.h"
+#include "ScriptingApi/Physics/Physics.h"
+#include "ScriptingApi/Rendering/TextMesh.h"
 #include "ScriptingApi/Text/GUIElement.h"
 
 #include "Platform/Aotrun/ClassBuilder.h"
+
+#include "Runtime/Objects/TagsAndLayers.h"
 
 #include <cmath>
 #include <string>
@@ -67,6 +74,50 @@ public:
     KELTO_METHOD(public, void, Show, (bool visible));
 };
 void TwinSidePanelC::Show(bool visible) { Calls().push_back("loadout " + std::to_string(visible)); }
+
+// The pause panels stay out of the run.
+class RunTwinA : public Game::PanelTwinA
+{
+    KELTO_MANAGED_CLASS(RunTwinA, Game::PanelTwinA)
+
+public:
+    void Show(bool) override {}
+};
+class RunTwinB : public Game::PanelTwinB
+{
+    KELTO_MANAGED_CLASS(RunTwinB, Game::PanelTwinB)
+
+public:
+    void Show(bool) override {}
+};
+
+// The controller's own player: a bare object, its views and HUD left out.
+class RunPlayer : public Game::PlayerController
+{
+    KELTO_MANAGED_CLASS(RunPlayer, Game::PlayerController)
+
+public:
+    void Awake() override {}
+    void Start() override {}
+    void Update() override {}
+    void HideWeaponView() override {}
+    void ShowWeaponView() override {}
+};
+
+// One wave of waveSize, always ready; "spawner begin" when started.
+class RunSpawner : public Game::SpawnerBase
+{
+    KELTO_MANAGED_CLASS(RunSpawner, Game::SpawnerBase)
+
+public:
+    void Start() override {}
+    void Stop() override {}
+    void SelectWave(int32_t) override {}
+    void Play() override { Calls().push_back("spawner begin"); }
+    bool IsFinished() override { return true; }
+    int32_t GetWaveCount() override { return 1; }
+    int32_t GetObjectCount(int32_t) override { return 12; }
+};
 
 namespace
 {
@@ -478,6 +529,153 @@ TEST_F(StageSelectTwinTest, KeysSwitchColumnsOnceAndAvoidSwitchedOffEntries)
     TapTwin(twin, 3);
     EXPECT_TRUE(TakeCalls().empty());
 }
+
+// A battle of the mode on the player's object, its result screen real: the
+// first panel closed, the quota killed, the result shown after its delay,
+// every chapter notice announced through the notice panel, then back out.
+class WaveBattleRunTest : public StageSelectTwinTest
+{
+protected:
+    void SetUp() override
+    {
+        StageSelectTwinTest::SetUp();
+        ::RegisterTag(21, "Enemy");
+        // A three-star clear opens mode 0's second chapter.
+        Game::GameData::StaticFields& data = Game::GameData::Statics();
+        m_Ratings = Handle<Array<int32_t>>(data.mode0UnlockRatings.Get());
+        data.mode0UnlockRatings = Array<int32_t>::New(data.mode0UnlockRatings->get_Length());
+        for (int32_t i = 1; i < data.mode0UnlockRatings->get_Length(); ++i)
+            data.mode0UnlockRatings[i] = 3 * i;
+        // and mode 2's chapters stay out of reach.
+        m_Mode2Ratings = Handle<Array<int32_t>>(data.mode2UnlockRatings.Get());
+        data.mode2UnlockRatings = Array<int32_t>::New(data.mode2UnlockRatings->get_Length());
+        for (int32_t i = 0; i < data.mode2UnlockRatings->get_Length(); ++i)
+            data.mode2UnlockRatings[i] = 999;
+        m_Gravity = KeltoEngine::Physics::get_gravity();
+    }
+    void TearDown() override
+    {
+        Game::GameData::Statics().mode0UnlockRatings = m_Ratings.Get();
+        Game::GameData::Statics().mode2UnlockRatings = m_Mode2Ratings.Get();
+        KeltoEngine::Physics::set_gravity(m_Gravity);
+        KeltoEngine::Time::set_timeScale(1.0f);
+        StageSelectTwinTest::TearDown();
+    }
+
+    template <class C, class Twin, class Screen> Ref<C> Battle(const Ref<Screen>& twin)
+    {
+        Ref<GameObject> player = New<GameObject>("Battle Player"_s);
+        player->SetActive(false);
+        player->AddComponent<RunPlayer>();
+        Ref<C> c = player->AddComponent<C>();
+        auto text = [](const char* name) { return MakeText(name); };
+        c->waveRemainingText = text("WaveRemaining");
+        c->waveNumberText = text("WaveNumber");
+        c->destroyedText = text("Destroyed");
+        c->quotaText = text("Quota");
+        c->pausePanelObject = New<GameObject>("Pause"_s);
+        c->pausePanelObject->template AddComponent<Twin>();
+        c->resultPanelObject = twin->get_gameObject();
+        c->buttonTextures = Array<GUITexture>::New(0);
+        c->spawnRoot = New<GameObject>("Spawners"_s);
+        c->spawnRoot->template AddComponent<RunSpawner>();
+        c->bannerAnchor = New<GameObject>("PanelSpot"_s)->get_transform();
+        c->bannerPrefabs = Array<GameObject>::New(2);
+        for (int32_t i = 0; i < 2; ++i)
+        {
+            c->bannerPrefabs[i] = New<GameObject>(System::String::New(("Panel" + std::to_string(i)).c_str()));
+            c->bannerPrefabs[i]->SetActive(false);
+        }
+        c->waveSizes = Array<int32_t>::New({12});
+        // This engine has no audio: the caps (tested with the controllers)
+        // count as applied.
+        c->appliedQuality = GameState::GetQualityLevel();
+        twin->battleController = c;
+        return c;
+    }
+
+    template <class C, class Screen> void Run(const Ref<C>& c, const Ref<Screen>& twin)
+    {
+        const Ref<GameObject> player = c->get_gameObject();
+        auto step = [&] { SceneBehavioursTest::Frame(kFrame, {player}); };
+        player->SetActive(true);
+        step(); // Start: the result screen hidden, the first panel shown
+        EXPECT_FALSE(twin->get_gameObject()->get_activeSelf());
+        ASSERT_TRUE(c->banner);
+        KeltoEngine::Object::Destroy(c->banner);
+        step();
+        step();
+        EXPECT_EQ(Count("spawner begin"), 1) << "the first wave once the panel is closed";
+        // 31 targets knocked down (destroyed: 3100 points, three stars),
+        // then the quota's kills.
+        for (int hit = 0; hit < 31; ++hit)
+        {
+            c->OnSpawned(1);
+            c->OnTargetDestroyed(player);
+        }
+        for (int kill = 0; kill < 12; ++kill)
+        {
+            c->OnSpawned(1);
+            c->OnEnemyKilled(player);
+        }
+        EXPECT_TRUE(c->ending);
+        // The result comes after resultDelay real seconds, time stopped or not.
+        KeltoEngine::Time::set_timeScale(0.0f);
+        for (int i = 0; i < 400 && !twin->get_gameObject()->get_activeSelf(); ++i)
+            step();
+        ASSERT_TRUE(twin->get_gameObject()->get_activeSelf());
+        EXPECT_TRUE(c->paused);
+        EXPECT_EQ(StarsShown(twin), 3);
+        int announced = 0;
+        while (twin->noticesRunning && announced < 4)
+        {
+            WaitTwin(twin, 0.8f);
+            ASSERT_TRUE(notice->get_gameObject()->get_activeSelf()) << "notice " << announced;
+            ++announced;
+            TapClose();
+        }
+        EXPECT_EQ(announced, 1) << "one chapter notice";
+        TakeCalls();
+        TapTwin(twin, 3);
+        EXPECT_TRUE(twin->inputLocked);
+        EXPECT_FALSE(c->paused) << "the halt lifted on leaving";
+        EXPECT_EQ(Scenes().size(), 1u);
+    }
+
+    static int Count(const std::string& line)
+    {
+        int n = 0;
+        for (const std::string& call : Calls())
+            n += call == line;
+        return n;
+    }
+
+    Handle<Array<int32_t>> m_Ratings, m_Mode2Ratings;
+    KeltoEngine::Vector3 m_Gravity;
+};
+
+TEST_F(WaveBattleRunTest, AModeBBattleRunsToItsQuotaAndAnnouncesItsChapter)
+{
+    Prepare(1);
+    Ref<StageSelectScreenB> twin = MakeB();
+    Ref<Game::BattleControllerModeB> c = Battle<Game::BattleControllerModeB, RunTwinA>(twin);
+    Run(c, twin);
+}
+
+TEST_F(WaveBattleRunTest, AModeCBattleRunsTheSameAndGivesGravityBackOnLeaving)
+{
+    KeltoEngine::Physics::set_gravity(KeltoEngine::Vector3(0, -9.81f, 0));
+    Prepare(2);
+    Ref<StageSelectScreenC> twin = MakeC();
+    Ref<Game::BattleControllerModeC> c = Battle<Game::BattleControllerModeC, RunTwinB>(twin);
+    Ref<GameObject> popup = New<GameObject>("ScorePopup"_s);
+    c->scorePopupTemplate = popup->AddComponent<KeltoEngine::TextMesh>();
+    Run(c, twin);
+    EXPECT_EQ(KeltoEngine::Physics::get_gravity(), KeltoEngine::Vector3(0, -3, 0)) << "until the scene goes";
+    KeltoEngine::Object::Destroy(c->get_gameObject());
+    Frame();
+    EXPECT_EQ(KeltoEngine::Physics::get_gravity(), KeltoEngine::Vector3(0, -9.81f, 0));
+}
 } // namespace
 } // namespace ResultTest
 
@@ -485,3 +683,7 @@ KELTO_REGISTER_CLASS(ResultTest::TwinControllerB, "Assembly-CSharp", "Game.Tests
 KELTO_REGISTER_CLASS(ResultTest::TwinControllerC, "Assembly-CSharp", "Game.Tests", "TwinControllerC") {}
 KELTO_REGISTER_CLASS(ResultTest::TwinSidePanelB, "Assembly-CSharp", "Game.Tests", "TwinSidePanelB") {}
 KELTO_REGISTER_CLASS(ResultTest::TwinSidePanelC, "Assembly-CSharp", "Game.Tests", "TwinSidePanelC") {}
+KELTO_REGISTER_CLASS(ResultTest::RunPlayer, "Assembly-CSharp", "Game.Tests", "RunPlayer") {}
+KELTO_REGISTER_CLASS(ResultTest::RunTwinA, "Assembly-CSharp", "Game.Tests", "RunTwinA") {}
+KELTO_REGISTER_CLASS(ResultTest::RunTwinB, "Assembly-CSharp", "Game.Tests", "RunTwinB") {}
+KELTO_REGISTER_CLASS(ResultTest::RunSpawner, "Assembly-CSharp", "Game.Tests", "RunSpawner") {}
