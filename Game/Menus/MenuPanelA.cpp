@@ -57,6 +57,28 @@ void MenuPanelA::PlaySound(int32_t n)
         player->AddWeaponSound(n);
 }
 
+namespace
+{
+// The result screens of modes B and C (owner kinds 2 and 3): hidden with
+// their banner kept while a notice shows, then shown and asked for the next.
+template <class Screen> Ref<Screen> HideWaveScreen(const Ref<GameObject>& ownerObject)
+{
+    Ref<Screen> screen = ownerObject->GetComponent<Screen>();
+    if (screen)
+        screen->SetShown(false, true);
+    return screen;
+}
+
+template <class Screen> void ReturnToWaveScreen(const Ref<KeltoEngine::ScriptBehaviour>& owner)
+{
+    Ref<Screen> screen = As<Screen>(owner);
+    if (!screen)
+        return;
+    screen->SetShown(true, true);
+    screen->StartNotices();
+}
+} // namespace
+
 void MenuPanelA::Open(Ref<GameObject> ownerObject, int32_t kind, int32_t mode, int32_t chapter)
 {
     ownerKind = kind;
@@ -68,19 +90,9 @@ void MenuPanelA::Open(Ref<GameObject> ownerObject, int32_t kind, int32_t mode, i
             screen->ShowScreen(false, true);
     }
     else if (kind == StageSelectScreenB::kOwnerKind)
-    {
-        Ref<StageSelectScreenB> screen = ownerObject->GetComponent<StageSelectScreenB>();
-        owner = screen;
-        if (screen)
-            screen->SetShown(false, true);
-    }
+        owner = HideWaveScreen<StageSelectScreenB>(ownerObject);
     else if (kind == StageSelectScreenC::kOwnerKind)
-    {
-        Ref<StageSelectScreenC> screen = ownerObject->GetComponent<StageSelectScreenC>();
-        owner = screen;
-        if (screen)
-            screen->SetShown(false, true);
-    }
+        owner = HideWaveScreen<StageSelectScreenC>(ownerObject);
     cardImage->set_texture(LoadNoticePicture(String::New(kCardPathPrefix) +
                                              ItemScrollMenu::Statics().unlockedCardImages[mode][chapter]));
     const bool texts = GameState::Statics().languageIndex == 0;
@@ -156,23 +168,9 @@ void MenuPanelA::Close()
         }
     }
     else if (ownerKind == StageSelectScreenB::kOwnerKind)
-    {
-        Ref<StageSelectScreenB> screen = As<StageSelectScreenB>(owner);
-        if (screen)
-        {
-            screen->SetShown(true, true);
-            screen->StartNotices();
-        }
-    }
+        ReturnToWaveScreen<StageSelectScreenB>(owner);
     else if (ownerKind == StageSelectScreenC::kOwnerKind)
-    {
-        Ref<StageSelectScreenC> screen = As<StageSelectScreenC>(owner);
-        if (screen)
-        {
-            screen->SetShown(true, true);
-            screen->StartNotices();
-        }
-    }
+        ReturnToWaveScreen<StageSelectScreenC>(owner);
 }
 } // namespace Game
 
