@@ -14,6 +14,7 @@
 #include "Game/Battle/RealtimeTimerPanel.h"
 #include "Game/Battle/RendererBlink.h"
 #include "Game/Battle/SidePanelB.h"
+#include "Game/Battle/StageNumberLabel.h"
 
 namespace Game
 {
@@ -33,6 +34,7 @@ void RegisterBattleClasses()
     SidePanelB::GetClass();
     StageSelectScreenB::GetClass();
     StageSelectScreenC::GetClass();
+    StageNumberLabel::GetClass();
     FrameTimerButton::GetClass();
 }
 } // namespace Game

@@ -10,12 +10,14 @@
 #include "Game/Tests/TweenProbes.h"
 #include "Game/Tests/AudioProbes.h"
 #include "Game/Tests/FadeLoadProbe.h"
+#include "Game/Menus/Title/Tests/TitleRunProbe.h"
 #include "Game/Tests/GuiLineProbe.h"
 #include "Game/Tests/SplashProbe.h"
 #include "Game/Tests/TutorialProbe.h"
 #include "Game/Tests/SessionProbe.h"
 #include "Game/Tests/AnimationProbes.h"
 #include "Game/Tests/PlayerHudProbe.h"
+#include "Game/Battle/Tests/BattleRunProbe.h"
 #include "Game/Enemies/Tests/EnemyRouteProbe.h"
 #include "Game/Effects/Targets/Tests/TargetWaveProbe.h"
 
@@ -333,6 +335,11 @@ void RegisterGameImageWithTestKit()
             SessionProbe::GetClass();
             EnemyRouteProbe::GetClass();
             TargetWaveProbe::GetClass();
+            BattleRunProbe::GetClass();
+            BattleRunEnemy::GetClass();
+            BattleRunHealth::GetClass();
+            BattleRunScreen::GetClass();
+            TitleRunProbe::GetClass();
         });
     });
 }
