@@ -5,12 +5,15 @@
 #include "Game/Battle/BattleControllerModeB.h"
 #include "Game/Battle/BattleControllerModeC.h"
 #include "Game/Battle/ConstantVelocityMover.h"
+#include "Game/Battle/Dialogs/StageSelectScreenB.h"
+#include "Game/Battle/Dialogs/StageSelectScreenC.h"
 #include "Game/Battle/FrameTimerButton.h"
 #include "Game/Battle/GaugeBar.h"
 #include "Game/Battle/LinkPrompt.h"
 #include "Game/Battle/PausePanel.h"
 #include "Game/Battle/RealtimeTimerPanel.h"
 #include "Game/Battle/RendererBlink.h"
+#include "Game/Battle/SidePanelB.h"
 #include "Game/Battle/StageNumberLabel.h"
 
 namespace Game
@@ -28,6 +31,9 @@ void RegisterBattleClasses()
     PausePanel::GetClass();
     RealtimeTimerPanel::GetClass();
     LinkPrompt::GetClass();
+    SidePanelB::GetClass();
+    StageSelectScreenB::GetClass();
+    StageSelectScreenC::GetClass();
     StageNumberLabel::GetClass();
     FrameTimerButton::GetClass();
 }

@@ -1,13 +1,14 @@
 #pragma once
 // Game.BattleControllerModeB: runs a battle of the second game mode: the
 // spawners under spawnRoot send knock-down targets in numbered waves and
-// the battle ends at the kill quota. The targets and spawners call it
-// before its own work lands: each operation not built yet raises
-// NotImplementedException naming it (see Game/Core/NotBuilt.h).
-// Main thread only.
+// the battle ends at the kill quota. The first wave starts once the player
+// has closed the first information panel; the result screen follows the
+// quota's kill after resultDelay real seconds. ClearRegistries runs on
+// OnDestroy. Main thread only.
 //
-// References to classes that have not landed yet are typed as the engine
-// class they derive from (noted beside them); their own work narrows them.
+// stats is the player profile; banner the information panel now shown
+// (bannerShowing until the player closed it), cloned from bannerPrefabs at
+// bannerAnchor.
 
 #include "Game/Battle/BattleControllerBase.h"
 #include "Game/Menus/Battle/PanelTwinA.h"
@@ -24,6 +25,9 @@ class Transform;
 namespace Game
 {
 using namespace Aotrun;
+
+class PlayerController;
+class StageSelectScreenB;
 
 class BattleControllerModeB : public BattleControllerBase
 {
@@ -42,8 +46,7 @@ class BattleControllerModeB : public BattleControllerBase
     KELTO_FIELD(public, Ref<KeltoEngine::GameObject>, pausePanelObject);
     KELTO_FIELD(public, Ref<PanelTwinA>, pausePanel);
     KELTO_FIELD(public, Ref<KeltoEngine::GameObject>, resultPanelObject);
-    // The StageSelectScreenB.
-    KELTO_FIELD(public, Ref<KeltoEngine::ScriptBehaviour>, resultPanel);
+    KELTO_FIELD(public, Ref<StageSelectScreenB>, resultPanel);
     KELTO_FIELD(public, Ref<Array<KeltoEngine::GUITexture>>, buttonTextures);
     KELTO_FIELD(public, Ref<Array<TouchButton>>, buttons);
     // Targets in play now.
@@ -59,7 +62,7 @@ class BattleControllerModeB : public BattleControllerBase
     KELTO_FIELD(public, Ref<KeltoEngine::GameObject>, spawnRoot);
     KELTO_FIELD(public, float, factor);
     // The PlayerController on the same object.
-    KELTO_FIELD(public, Ref<KeltoEngine::ScriptBehaviour>, player);
+    KELTO_FIELD(public, Ref<PlayerController>, player);
     KELTO_FIELD(public, int32_t, appliedQuality);
     // Real seconds between the battle's end and the result panel (3).
     KELTO_FIELD(public, float, resultDelay);
@@ -78,13 +81,40 @@ class BattleControllerModeB : public BattleControllerBase
     KELTO_FIELD(public, float, waveTimer);
 
     void ctor();
-
+    // An information panel from bannerPrefabs; an index outside them changes
+    // nothing.
+    KELTO_METHOD(public_virtual, void, ShowPanel, (int32_t index));
+    KELTO_METHOD(public_override, void, Awake, ());
+    KELTO_METHOD(public_override, void, Start, ());
+    KELTO_METHOD(public_virtual, void, Update, ());
+    KELTO_METHOD(public_virtual, void, RunWaves, ());
     // A target left play without counting towards the quota.
     KELTO_METHOD(public_virtual, void, OnTargetDestroyed, (Ref<KeltoEngine::GameObject> target));
     // A target left play and counts towards the quota.
     KELTO_METHOD(public_virtual, void, OnEnemyKilled, (Ref<KeltoEngine::GameObject> enemy));
+    KELTO_METHOD(public_virtual, void, CountDestroyed, ());
+    // waveNumber up by one (shown after its text's prefix).
+    KELTO_METHOD(public_virtual, void, NextWaveNumber, ());
     // A spawner made one spawn holding count targets.
     KELTO_METHOD(public_virtual, void, OnSpawned, (int32_t count));
     KELTO_METHOD(public_virtual, int32_t, GetWaveRemaining, ());
+    KELTO_METHOD(public_override, void, OnShotFired, ());
+    KELTO_METHOD(public_override, void, OnShotResult, (bool hit));
+    // Ends the battle: the result screen is filled now and shown resultDelay
+    // real seconds later.
+    KELTO_METHOD(public_virtual, void, EndBattle, (bool failed));
+    KELTO_METHOD(public_virtual, void, ReserveHeap, ());
+    KELTO_METHOD(public_virtual, void, SetPausedFlag, ());
+    // Also the result screen's way to lift the halt when it leaves.
+    KELTO_METHOD(public_virtual, void, ClearPausedFlag, ());
+    KELTO_METHOD(public_override, void, SetPaused, (bool pause));
+    KELTO_METHOD(public_virtual, void, RefreshTexts, ());
+    KELTO_METHOD(public_virtual, void, SetupCaps, ());
+    KELTO_METHOD(public_virtual, void, RestoreTimeScale, ());
+    KELTO_METHOD(public_override, void, ShowPausePanel, (bool show));
+    KELTO_METHOD(public_override, void, ClearRegistries, ());
+    KELTO_METHOD(public_virtual, float, GetFactor, ());
+    // The scene is left: ClearRegistries.
+    KELTO_METHOD(public, void, OnDestroy, ());
 };
 } // namespace Game

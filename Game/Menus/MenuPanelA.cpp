@@ -1,6 +1,8 @@
 #include "Game/Menus/MenuPanelA.h"
 
 #include "Game/Battle/Dialogs/ResultScreen.h"
+#include "Game/Battle/Dialogs/StageSelectScreenB.h"
+#include "Game/Battle/Dialogs/StageSelectScreenC.h"
 #include "Game/Battle/Player/PlayerController.h"
 #include "Game/Data/GameData.h"
 #include "Game/Enemies/EnemiesLiterals.h"
@@ -55,6 +57,28 @@ void MenuPanelA::PlaySound(int32_t n)
         player->AddWeaponSound(n);
 }
 
+namespace
+{
+// The result screens of modes B and C (owner kinds 2 and 3): hidden with
+// their banner kept while a notice shows, then shown and asked for the next.
+template <class Screen> Ref<Screen> HideWaveScreen(const Ref<GameObject>& ownerObject)
+{
+    Ref<Screen> screen = ownerObject->GetComponent<Screen>();
+    if (screen)
+        screen->SetShown(false, true);
+    return screen;
+}
+
+template <class Screen> void ReturnToWaveScreen(const Ref<KeltoEngine::ScriptBehaviour>& owner)
+{
+    Ref<Screen> screen = As<Screen>(owner);
+    if (!screen)
+        return;
+    screen->SetShown(true, true);
+    screen->StartNotices();
+}
+} // namespace
+
 void MenuPanelA::Open(Ref<GameObject> ownerObject, int32_t kind, int32_t mode, int32_t chapter)
 {
     ownerKind = kind;
@@ -65,6 +89,10 @@ void MenuPanelA::Open(Ref<GameObject> ownerObject, int32_t kind, int32_t mode, i
         if (screen)
             screen->ShowScreen(false, true);
     }
+    else if (kind == StageSelectScreenB::kOwnerKind)
+        owner = HideWaveScreen<StageSelectScreenB>(ownerObject);
+    else if (kind == StageSelectScreenC::kOwnerKind)
+        owner = HideWaveScreen<StageSelectScreenC>(ownerObject);
     cardImage->set_texture(LoadNoticePicture(String::New(kCardPathPrefix) +
                                              ItemScrollMenu::Statics().unlockedCardImages[mode][chapter]));
     const bool texts = GameState::Statics().languageIndex == 0;
@@ -139,6 +167,10 @@ void MenuPanelA::Close()
             screen->ShowNextUnlockNotice();
         }
     }
+    else if (ownerKind == StageSelectScreenB::kOwnerKind)
+        ReturnToWaveScreen<StageSelectScreenB>(owner);
+    else if (ownerKind == StageSelectScreenC::kOwnerKind)
+        ReturnToWaveScreen<StageSelectScreenC>(owner);
 }
 } // namespace Game
 

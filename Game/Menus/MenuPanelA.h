@@ -4,8 +4,8 @@
 // 0, pictures in the others) and one close button, also on the navigator's
 // action key. An owner opens it (Open, then Show(true)), which hides the
 // owner; closing shows the owner again and asks it for its next notice.
-// Owner kind 1 is the main mode's ResultScreen; other kinds leave the owner
-// alone. Main thread only.
+// Owner kinds 1, 2 and 3 are the result screens of the main mode, mode B
+// and mode C; other kinds leave the owner alone. Main thread only.
 
 #include "Game/Toolkit/TouchButton.h"
 

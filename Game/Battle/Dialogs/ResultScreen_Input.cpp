@@ -2,6 +2,7 @@
 // navigation over the two button columns, then touch 0 on the buttons.
 #include "Game/Battle/Dialogs/ResultScreen.h"
 
+#include "Game/Battle/Dialogs/ResultNavigation.h"
 #include "Game/Battle/LinkPrompt.h"
 #include "Game/Menus/MenuPanelA.h"
 #include "Game/Toolkit/GridNavigator.h"
@@ -95,27 +96,7 @@ void ResultScreen::Update()
         {
             // Up and down both cross to the other column.
             PlaySound(0);
-            int32_t column = navigator->GetColumn(), row = navigator->GetRow();
-            if (column == 1)
-            {
-                if (row == 0)
-                    column = 0;
-                else if (row == 1)
-                {
-                    column = 0;
-                    row = navigator->IsEntryEnabled(0, 2) ? 2 : 1;
-                }
-            }
-            else if (column == 0)
-            {
-                column = 1;
-                if (row != 0)
-                    row = navigator->IsEntryEnabled(1, 1) ? 1 : 0;
-            }
-            navigator->SetColumn(column);
-            navigator->SetRow(row);
-            navigator->Select(column, row);
-            navigator->RecountRows(column);
+            ResultNavigation::CrossColumn(navigator);
         }
         if (GuiUtil::EditorKeyUpArrowLeft() || GuiUtil::EditorKeyUpArrowRight())
         {

@@ -106,6 +106,39 @@ Ref<Game::PlayerController> ResultScreenTest::MakePlayer()
     return player->AddComponent<ResultPlayer>();
 }
 
+Ref<Game::MenuPanelA> ResultScreenTest::MakeNotice()
+{
+    auto ChildText = [](const Ref<GameObject>& parent, const char* name, float x, float y) {
+        Ref<GUIText> text = MakeText(name);
+        text->get_transform()->set_parent(parent->get_transform());
+        text->set_pixelOffset(KeltoEngine::Vector2(x, y));
+        text->set_text(System::String::New(name));
+        return text;
+    };
+    Ref<GameObject> panelRoot = New<GameObject>("Unlock Notice"_s);
+    panelRoot->SetActive(false);
+    notice = panelRoot->AddComponent<Game::MenuPanelA>();
+    notice->cardImage = ChildTexture(panelRoot, "Card", Rect(400, 300, 300, 200));
+    notice->modeTitleText = ChildText(panelRoot, "ModeTitle", 400, 560);
+    notice->chapterText = ChildText(panelRoot, "ChapterName", 400, 520);
+    notice->modeTitleImage = ChildTexture(panelRoot, "ModeTitleImage", Rect(400, 560, 200, 30));
+    notice->chapterImage = ChildTexture(panelRoot, "ChapterImage", Rect(400, 520, 200, 30));
+    notice->closeTexture = ChildTexture(panelRoot, "Close", Rect(kCloseX - 75, kCloseY - 30, 150, 60));
+    // Every picture the notice can show.
+    const Game::GameData::StaticFields& data = Game::GameData::Statics();
+    for (int32_t mode = 0; mode < 3; ++mode)
+    {
+        Picture(data.modeTitleImages[mode]->ToUtf8());
+        for (int32_t chapter = 0; chapter < data.chapterTitleImages[mode]->Length(); ++chapter)
+        {
+            Picture(data.chapterTitleImages[mode][chapter]->ToUtf8());
+            Picture(Game::MenuPanelA::kCardPathPrefix +
+                    Game::ItemScrollMenu::Statics().unlockedCardImages[mode][chapter]->ToUtf8());
+        }
+    }
+    return notice;
+}
+
 Ref<Game::ResultScreen> ResultScreenTest::MakeScreen()
 {
     // One screen at a time: the screen finds its root by name.
@@ -157,28 +190,7 @@ Ref<Game::ResultScreen> ResultScreenTest::MakeScreen()
     made->promptPanelObject = New<GameObject>("Prompt"_s);
     made->promptPanelObject->AddComponent<ResultPromptPanel>();
 
-    Ref<GameObject> panelRoot = New<GameObject>("Unlock Notice"_s);
-    panelRoot->SetActive(false);
-    notice = panelRoot->AddComponent<Game::MenuPanelA>();
-    notice->cardImage = ChildTexture(panelRoot, "Card", Rect(400, 300, 300, 200));
-    notice->modeTitleText = ChildText(panelRoot, "ModeTitle", 400, 560);
-    notice->chapterText = ChildText(panelRoot, "ChapterName", 400, 520);
-    notice->modeTitleImage = ChildTexture(panelRoot, "ModeTitleImage", Rect(400, 560, 200, 30));
-    notice->chapterImage = ChildTexture(panelRoot, "ChapterImage", Rect(400, 520, 200, 30));
-    notice->closeTexture = ChildTexture(panelRoot, "Close", Rect(kCloseX - 75, kCloseY - 30, 150, 60));
-    made->unlockPanelObject = panelRoot;
-    // Every picture the notice can show.
-    const Game::GameData::StaticFields& data = Game::GameData::Statics();
-    for (int32_t mode = 0; mode < 3; ++mode)
-    {
-        Picture(data.modeTitleImages[mode]->ToUtf8());
-        for (int32_t chapter = 0; chapter < data.chapterTitleImages[mode]->Length(); ++chapter)
-        {
-            Picture(data.chapterTitleImages[mode][chapter]->ToUtf8());
-            Picture(Game::MenuPanelA::kCardPathPrefix +
-                    Game::ItemScrollMenu::Statics().unlockedCardImages[mode][chapter]->ToUtf8());
-        }
-    }
+    made->unlockPanelObject = MakeNotice()->get_gameObject();
     holder->SetActive(true);
     screen = made;
     return made;

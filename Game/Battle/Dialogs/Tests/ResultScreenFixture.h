@@ -102,6 +102,9 @@ protected:
     // language and layout scale; Start runs in the next frame. The notice
     // panel's object is inactive until opened.
     Ref<Game::ResultScreen> MakeScreen();
+    // The notice panel as a battle scene holds it (inactive until opened),
+    // every picture it can show a resource; kept in notice.
+    Ref<Game::MenuPanelA> MakeNotice();
     // MakeScreen, a frame (the screen and the panel start), then the
     // controller's start-up pair Show(true), Show(false); records cleared.
     Ref<Game::ResultScreen> StartScreen();

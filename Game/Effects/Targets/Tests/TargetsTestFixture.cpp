@@ -71,6 +71,8 @@ using KeltoEngine::GameObject;
 
 void RecordingModeB::Awake() {}
 void RecordingModeB::Start() {}
+void RecordingModeB::Update() {}
+void RecordingModeB::ClearRegistries() {}
 void RecordingModeB::OnTargetDestroyed(Ref<GameObject> target) { Report("hit " + NameOf(target)); }
 void RecordingModeB::OnEnemyKilled(Ref<GameObject> enemy) { Report("missed " + NameOf(enemy)); }
 void RecordingModeB::OnSpawned(int32_t count)
@@ -82,6 +84,8 @@ int32_t RecordingModeB::GetWaveRemaining() { return waveRemaining; }
 
 void RecordingModeC::Awake() {}
 void RecordingModeC::Start() {}
+void RecordingModeC::Update() {}
+void RecordingModeC::ClearRegistries() {}
 void RecordingModeC::TargetGone() { Report("gone"); }
 void RecordingModeC::OnTargetDestroyed(Ref<GameObject> target) { Report("hit " + NameOf(target)); }
 void RecordingModeC::OnEnemyKilled(Ref<GameObject> enemy) { Report("missed " + NameOf(enemy)); }

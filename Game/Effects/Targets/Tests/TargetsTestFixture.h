@@ -29,6 +29,9 @@ class RecordingModeB : public Game::BattleControllerModeB
     KELTO_MANAGED_CLASS(RecordingModeB, Game::BattleControllerModeB)
     KELTO_METHOD(public_override, void, Awake, ());
     KELTO_METHOD(public_override, void, Start, ());
+    // The wave plan, the HUD and the clean-up stay out of the way.
+    KELTO_METHOD(public_override, void, Update, ());
+    KELTO_METHOD(public_override, void, ClearRegistries, ());
     KELTO_METHOD(public_override, void, OnTargetDestroyed, (Ref<KeltoEngine::GameObject> target));
     KELTO_METHOD(public_override, void, OnEnemyKilled, (Ref<KeltoEngine::GameObject> enemy));
     KELTO_METHOD(public_override, void, OnSpawned, (int32_t count));
@@ -41,6 +44,8 @@ class RecordingModeC : public Game::BattleControllerModeC
     KELTO_MANAGED_CLASS(RecordingModeC, Game::BattleControllerModeC)
     KELTO_METHOD(public_override, void, Awake, ());
     KELTO_METHOD(public_override, void, Start, ());
+    KELTO_METHOD(public_override, void, Update, ());
+    KELTO_METHOD(public_override, void, ClearRegistries, ());
     KELTO_METHOD(public_override, void, TargetGone, ());
     KELTO_METHOD(public_override, void, OnTargetDestroyed, (Ref<KeltoEngine::GameObject> target));
     KELTO_METHOD(public_override, void, OnEnemyKilled, (Ref<KeltoEngine::GameObject> enemy));
