@@ -60,12 +60,7 @@ TEST(GameCameraFadeFrames, TheTitleFadesToBlackAsTheOverlayAlphaRises)
                                        "160x240@1", kFadeFrames, "", indices, images, output);
     ASSERT_NE(run, FrameRun::BuildFailed) << output;
     ASSERT_NE(run, FrameRun::Unreadable) << output;
-    if (run == FrameRun::NoFrame)
-    {
-        if (ShellKit::IsCiRun())
-            FAIL() << "no frames written:\n" << output;
-        GTEST_SKIP() << "no frames written (no EGL context here?):\n" << output;
-    }
+    KELTO_SKIP_WITHOUT_GAME_FRAMES(run, output);
     // Capture n (images[n - 1]) shows frame n + 1 of Time.frameCount.
     std::map<int, float> alphaOf;
     const std::regex line("CameraFadeProbe: frame ([0-9]+) alpha ([0-9.]+)");

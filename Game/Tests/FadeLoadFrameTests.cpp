@@ -70,12 +70,7 @@ TEST(GameFadeLoadFrames, TheLoadingPanelCoversTheChangeThenTheLayoutsSceneShows)
                                            layout.screen, 60, "", indices, frames, output);
         ASSERT_NE(run, FrameRun::BuildFailed) << output;
         ASSERT_NE(run, FrameRun::Unreadable) << output;
-        if (run == FrameRun::NoFrame)
-        {
-            if (ShellKit::IsCiRun())
-                FAIL() << "no frames written:\n" << output;
-            GTEST_SKIP() << "no frames written (no EGL context here?):\n" << output;
-        }
+        KELTO_SKIP_WITHOUT_GAME_FRAMES(run, output);
         EXPECT_NE(output.find(std::string("FadeLoadProbe: in ") + layout.title + " after"), std::string::npos) << output;
         ASSERT_EQ(frames.size(), indices.size());
         EXPECT_EQ(frames[0].width, layout.width);

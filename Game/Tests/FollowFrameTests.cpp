@@ -87,12 +87,7 @@ TEST(GameFollowFrames, ALabelFollowsAMovingMarkerAndAFadeFollowerDimsAText)
     ASSERT_NE(run, GameFrameTest::FrameRun::BuildFailed) << output;
     ASSERT_NE(run, GameFrameTest::FrameRun::Unreadable) << output;
     EXPECT_EQ(output.find("Exception"), std::string::npos) << output;
-    if (run == GameFrameTest::FrameRun::NoFrame)
-    {
-        if (ShellKit::IsCiRun())
-            FAIL() << "no frames written:\n" << output;
-        GTEST_SKIP() << "no frames written (no EGL context here?):\n" << output;
-    }
+    KELTO_SKIP_WITHOUT_GAME_FRAMES(run, output);
 
     const std::map<int, Step> steps = StepsOf(output);
     ASSERT_EQ(steps.size(), size_t(kFrames)) << output;

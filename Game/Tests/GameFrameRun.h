@@ -16,6 +16,19 @@
 #include <vector>
 #include <unistd.h>
 
+// A run that wrote no frame at all (no EGL context here) skips the test, and
+// fails it under CI=true.
+#define KELTO_SKIP_WITHOUT_GAME_FRAMES(run, output)                                                    \
+    do                                                                                                \
+    {                                                                                                 \
+        if ((run) == GameFrameTest::FrameRun::NoFrame)                                                \
+        {                                                                                             \
+            if (ShellKit::IsCiRun())                                                                  \
+                FAIL() << "no frames written:\n" << (output);                                        \
+            GTEST_SKIP() << "no frames written (no EGL context here?):\n" << (output);               \
+        }                                                                                             \
+    } while (0)
+
 namespace GameFrameTest
 {
 enum class FrameRun

@@ -24,12 +24,7 @@ TEST(GuiLineFrames, LinesLandOnTheirBandsInTheirColours)
                                        "320x160@1", 4, "", {}, frames, output);
     ASSERT_NE(run, FrameRun::BuildFailed) << output;
     ASSERT_NE(run, FrameRun::Unreadable) << output;
-    if (run == FrameRun::NoFrame)
-    {
-        if (ShellKit::IsCiRun())
-            FAIL() << "no frames written:\n" << output;
-        GTEST_SKIP() << "no frames written (no EGL context here?):\n" << output;
-    }
+    KELTO_SKIP_WITHOUT_GAME_FRAMES(run, output);
     const ShellKit::FrameImage& frame = frames.at(0);
     ASSERT_EQ(frame.width, 320) << output;
     EXPECT_TRUE(ShellKit::MatchesGoldenFrame(frame, tests + "/Golden/GuiLines.png", 2));

@@ -32,12 +32,7 @@ TEST(GameMovieRun, ATapPlaysTheContentsClipWhileTheGamePauses)
         {content + "/Builtin/DefaultResources.json", content + "/Game/Resources.json", tests + "/Data/MovieScene.json"},
         "320x568@2", 300, tests + "/Data/MovieTap.jsonl", {}, frames, output);
     ASSERT_NE(run, GameFrameTest::FrameRun::BuildFailed) << output;
-    if (run == GameFrameTest::FrameRun::NoFrame)
-    {
-        if (ShellKit::IsCiRun())
-            FAIL() << "no frames written:\n" << output;
-        GTEST_SKIP() << "no frames written (no EGL context here?):\n" << output;
-    }
+    KELTO_SKIP_WITHOUT_GAME_FRAMES(run, output);
     EXPECT_EQ(output.find("cannot play"), std::string::npos) << output;
     const double paused = PauseAt(output, "True"), resumed = PauseAt(output, "False");
     ASSERT_GE(paused, 0.5) << "paused by the tap:\n" << output;

@@ -41,12 +41,7 @@ TEST(GameOfferFrame, VideoBecomesReadyPlaysOnATapAndItsRewardIsRaisedOnThePanelT
                       tests + "/Data/OfferTaps.jsonl", {38, 60}, frames, output, {{"Documents/services.json", services}});
     ASSERT_NE(run, FrameRun::BuildFailed) << output;
     ASSERT_NE(run, FrameRun::Unreadable) << output;
-    if (run == FrameRun::NoFrame)
-    {
-        if (ShellKit::IsCiRun())
-            FAIL() << "no frames written:\n" << output;
-        GTEST_SKIP() << "no frames written (no EGL context here?):\n" << output;
-    }
+    KELTO_SKIP_WITHOUT_GAME_FRAMES(run, output);
     const int ready = FrameOf(output, "OfferProbe: ready indicator shown");
     const int asked = FrameOf(output, "OfferProbe: video asked");
     const int panel = FrameOf(output, "OfferProbe: reward panel shown");

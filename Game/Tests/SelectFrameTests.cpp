@@ -30,12 +30,7 @@ TEST(GameSelectFrame, FromTheDailyDrawToTheCarouselTheStageGridAndAStagesFade)
         "320x568@2", 120, tests + "/Data/SelectDrawTaps.jsonl", {3, 70, 100, 118}, frames, output);
     ASSERT_NE(run, FrameRun::BuildFailed) << output;
     ASSERT_NE(run, FrameRun::Unreadable) << output;
-    if (run == FrameRun::NoFrame)
-    {
-        if (ShellKit::IsCiRun())
-            FAIL() << "no frames written:\n" << output;
-        GTEST_SKIP() << "no frames written (no EGL context here?):\n" << output;
-    }
+    KELTO_SKIP_WITHOUT_GAME_FRAMES(run, output);
     EXPECT_EQ(output.find("Exception"), std::string::npos) << output;
     ASSERT_EQ(frames.size(), 4u);
     EXPECT_TRUE(ShellKit::MatchesGoldenFrame(frames[0], tests + "/Golden/SelectDrawPanel.png", 2));

@@ -56,12 +56,7 @@ TEST(GameSplashFrames, ThePicturesPlayThenTheFadePanelCoversTheNextChange)
                                        "320x568@2", 200, "", indices, frames, output);
     ASSERT_NE(run, FrameRun::BuildFailed) << output;
     ASSERT_NE(run, FrameRun::Unreadable) << output;
-    if (run == FrameRun::NoFrame)
-    {
-        if (ShellKit::IsCiRun())
-            FAIL() << "no frames written:\n" << output;
-        GTEST_SKIP() << "no frames written (no EGL context here?):\n" << output;
-    }
+    KELTO_SKIP_WITHOUT_GAME_FRAMES(run, output);
     ASSERT_FALSE(frames.empty());
     std::string sequence, all;
     int rising = 0;

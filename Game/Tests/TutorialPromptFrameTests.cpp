@@ -26,12 +26,7 @@ TEST(GameTutorialPromptFrames, ATapFadesThePromptAndFinishesTheTutorialOnce)
                                        frames, output);
     ASSERT_NE(run, FrameRun::BuildFailed) << output;
     ASSERT_NE(run, FrameRun::Unreadable) << output;
-    if (run == FrameRun::NoFrame)
-    {
-        if (ShellKit::IsCiRun())
-            FAIL() << "no frames written:\n" << output;
-        GTEST_SKIP() << "no frames written (no EGL context here?):\n" << output;
-    }
+    KELTO_SKIP_WITHOUT_GAME_FRAMES(run, output);
     const std::string finished = "TutorialProbe: tutorial finished at ";
     const size_t first = output.find(finished);
     ASSERT_NE(first, std::string::npos) << output;

@@ -48,12 +48,7 @@ TEST(GameUpgradePanelFrames, TheNextStageButtonAtAChaptersLastStageFadesToTheNex
         "320x568@2", 150, tests + "/Data/UpgradePanelTap.jsonl", indices, frames, output);
     ASSERT_NE(run, FrameRun::BuildFailed) << output;
     ASSERT_NE(run, FrameRun::Unreadable) << output;
-    if (run == FrameRun::NoFrame)
-    {
-        if (ShellKit::IsCiRun())
-            FAIL() << "no frames written:\n" << output;
-        GTEST_SKIP() << "no frames written (no EGL context here?):\n" << output;
-    }
+    KELTO_SKIP_WITHOUT_GAME_FRAMES(run, output);
     EXPECT_EQ(output.find("Exception"), std::string::npos) << output;
     EXPECT_NE(output.find("UpgradePanelProbe: shown in Chapter1, next stage 2-1"), std::string::npos) << output;
     // The panel's next-stage action, in its order.

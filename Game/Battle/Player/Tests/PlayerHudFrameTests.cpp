@@ -40,12 +40,7 @@ TEST(PlayerHudFrames, TheScopeViewAndThePlainViewOnPhoneAndTablet)
                                            layout.screen, 10, "", {2, 7}, frames, output);
         ASSERT_NE(run, FrameRun::BuildFailed) << output;
         ASSERT_NE(run, FrameRun::Unreadable) << output;
-        if (run == FrameRun::NoFrame)
-        {
-            if (ShellKit::IsCiRun())
-                FAIL() << "no frames written:\n" << output;
-            GTEST_SKIP() << "no frames written (no EGL context here?):\n" << output;
-        }
+        KELTO_SKIP_WITHOUT_GAME_FRAMES(run, output);
         EXPECT_NE(output.find("PlayerHudProbe: started: weapon 2, scope True, ammo 10 / 40"), std::string::npos)
             << output;
         EXPECT_NE(output.find("PlayerHudProbe: switched: weapon 3, scope False, ammo 15 / 45"), std::string::npos)
@@ -72,12 +67,7 @@ TEST(PlayerHudFrames, AScriptedDragMovesTheWeaponPictureAlikeInTwoRuns)
                                            "320x568@2", 45, drag, {10, 43}, frames, output);
         ASSERT_NE(run, FrameRun::BuildFailed) << output;
         ASSERT_NE(run, FrameRun::Unreadable) << output;
-        if (run == FrameRun::NoFrame)
-        {
-            if (ShellKit::IsCiRun())
-                FAIL() << "no frames written:\n" << output;
-            GTEST_SKIP() << "no frames written (no EGL context here?):\n" << output;
-        }
+        KELTO_SKIP_WITHOUT_GAME_FRAMES(run, output);
         // 80 x -16 points of drag, twice as many pixels, times 2.1: drag
         // aiming at 50 % on the phone, no smoothing.
         EXPECT_NE(output.find("PlayerHudProbe: aim moved 336, 67"), std::string::npos) << output;
@@ -121,12 +111,7 @@ TEST(PlayerHudFrames, FireTapsCountTheAmmoDownAndTheEmptyMagazineReloadsAlikeInT
         ammo.insert(ammo.end() - 1, reloads[0]);
         EXPECT_EQ(ammo, expected) << output;
         EXPECT_EQ(output.find("Exception"), std::string::npos) << output;
-        if (run == FrameRun::NoFrame)
-        {
-            if (ShellKit::IsCiRun())
-                FAIL() << "no frames written:\n" << output;
-            GTEST_SKIP() << "no frames written (no EGL context here?):\n" << output;
-        }
+        KELTO_SKIP_WITHOUT_GAME_FRAMES(run, output);
         ASSERT_EQ(frames.size(), 3u);
     }
     for (size_t i = 0; i < 3; ++i)

@@ -47,12 +47,7 @@ TEST(TitleRunFrames, TapsOpenThePanelsAndTheOfferSceneThenStartTheGame)
         "320x568@2", 500, title + "/TitleTaps.jsonl", {}, frames, output);
     ASSERT_NE(run, FrameRun::BuildFailed) << output;
     ASSERT_NE(run, FrameRun::Unreadable) << output;
-    if (run == FrameRun::NoFrame)
-    {
-        if (ShellKit::IsCiRun())
-            FAIL() << "no frames written:\n" << output;
-        GTEST_SKIP() << "no frames written (no EGL context here?):\n" << output;
-    }
+    KELTO_SKIP_WITHOUT_GAME_FRAMES(run, output);
     EXPECT_EQ(output.find("Exception"), std::string::npos) << output;
 
     std::vector<std::string> events;
