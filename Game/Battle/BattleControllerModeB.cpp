@@ -24,6 +24,8 @@ void BattleControllerModeB::OnTargetDestroyed(Ref<GameObject>) { NotBuilt("Battl
 void BattleControllerModeB::OnEnemyKilled(Ref<GameObject>) { NotBuilt("BattleControllerModeB::OnEnemyKilled"); }
 void BattleControllerModeB::OnSpawned(int32_t) { NotBuilt("BattleControllerModeB::OnSpawned"); }
 int32_t BattleControllerModeB::GetWaveRemaining() { NotBuilt("BattleControllerModeB::GetWaveRemaining"); }
+void BattleControllerModeB::EndBattle(bool) { NotBuilt("BattleControllerModeB::EndBattle"); }
+void BattleControllerModeB::SetPaused(bool) { NotBuilt("BattleControllerModeB::SetPaused"); }
 } // namespace Game
 
 KELTO_REGISTER_CLASS(Game::BattleControllerModeB, "Assembly-CSharp", "Game", "BattleControllerModeB") {}

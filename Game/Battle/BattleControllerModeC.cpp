@@ -28,6 +28,9 @@ void BattleControllerModeC::OnEnemyKilled(Ref<GameObject>) { NotBuilt("BattleCon
 void BattleControllerModeC::ShowScorePopup(Ref<GameObject>) { NotBuilt("BattleControllerModeC::ShowScorePopup"); }
 void BattleControllerModeC::OnSpawned(int32_t) { NotBuilt("BattleControllerModeC::OnSpawned"); }
 int32_t BattleControllerModeC::GetWaveRemaining() { NotBuilt("BattleControllerModeC::GetWaveRemaining"); }
+void BattleControllerModeC::EndBattle(bool) { NotBuilt("BattleControllerModeC::EndBattle"); }
+void BattleControllerModeC::SetPaused(bool) { NotBuilt("BattleControllerModeC::SetPaused"); }
+void BattleControllerModeC::RestoreTimeScale() { NotBuilt("BattleControllerModeC::RestoreTimeScale"); }
 } // namespace Game
 
 KELTO_REGISTER_CLASS(Game::BattleControllerModeC, "Assembly-CSharp", "Game", "BattleControllerModeC") {}

@@ -100,5 +100,13 @@ class BattleControllerModeC : public BattleControllerBase
     // A spawner made one launch holding count targets.
     KELTO_METHOD(public_virtual, void, OnSpawned, (int32_t count));
     KELTO_METHOD(public_virtual, int32_t, GetWaveRemaining, ());
+    // Ends the stage: failed true for a stage not cleared (the pause
+    // panel's retire).
+    KELTO_METHOD(public_virtual, void, EndBattle, (bool failed));
+    // Stops or restarts time, the player and the targets; shows or hides
+    // the pause panel with the flag.
+    KELTO_METHOD(public_override, void, SetPaused, (bool pause));
+    // Time.timeScale back to 1.
+    KELTO_METHOD(public_virtual, void, RestoreTimeScale, ());
 };
 } // namespace Game
