@@ -9,6 +9,7 @@
 #include "Game/Enemies/EnemiesClasses.h"
 #include "Game/Effects/Audio/AudioClasses.h"
 #include "Game/Effects/EffectsClasses.h"
+#include "Game/Effects/Enemies/EnemyEffectsClasses.h"
 #include "Game/Effects/Records/RecordsClasses.h"
 #include "Game/Effects/Services/ServicesClasses.h"
 #include "Game/Effects/Targets/TargetsClasses.h"
@@ -66,6 +67,7 @@ void RegisterGameClasses()
     RegisterTargetsClasses();
     RegisterPlayerClasses();
     RegisterEnemiesClasses();
+    RegisterEnemyEffectsClasses();
     RegisterMenusClasses();
 }
 } // namespace Game

@@ -5,6 +5,7 @@
 #include "Game/Battle/BattleControllerModeB.h"
 #include "Game/Battle/BattleControllerModeC.h"
 #include "Game/Battle/ConstantVelocityMover.h"
+#include "Game/Battle/FrameTimerButton.h"
 #include "Game/Battle/GaugeBar.h"
 #include "Game/Battle/LinkPrompt.h"
 #include "Game/Battle/PausePanel.h"
@@ -26,5 +27,6 @@ void RegisterBattleClasses()
     PausePanel::GetClass();
     RealtimeTimerPanel::GetClass();
     LinkPrompt::GetClass();
+    FrameTimerButton::GetClass();
 }
 } // namespace Game

@@ -1,11 +1,20 @@
 #include "Game/Battle/BattleController.h"
 
+#include "Game/Battle/BattleHudTexts.h"
+#include "Game/Battle/Dialogs/ResultScreen.h"
 #include "Game/Battle/GaugeBar.h"
+#include "Game/Battle/PausePanel.h"
+#include "Game/Battle/Player/PlayerController.h"
+#include "Game/Battle/RealtimeTimerPanel.h"
 #include "Game/Core/NotBuilt.h"
+#include "Game/Effects/FloatingPopup.h"
+#include "Game/Enemies/EnemyBase.h"
 #include "Game/State/PlayerProfile.h"
 #include "Game/Toolkit/TouchButton.h"
 
 #include "ScriptingApi/Core/Transform.h"
+#include "ScriptingApi/Rendering/MeshFilter.h"
+#include "ScriptingApi/Rendering/TextMesh.h"
 
 #include "Platform/Aotrun/ClassBuilder.h"
 #include "Platform/Aotrun/System/Collections/Hashtable.h"
@@ -28,6 +37,9 @@ void BattleController::ctor()
     resultDelay = 3.5f;
     continueSeconds = 5.0f;
     state = 0;
+    popupNames = Array<System::String>::New({System::String::New(BattleHudTexts::kSpecialKillTexture),
+                                             System::String::New(BattleHudTexts::kEnemyEffectTexture),
+                                             System::String::New(BattleHudTexts::kSlowMotionTexture)});
 }
 
 void BattleController::cctor()
@@ -44,12 +56,7 @@ void BattleController::cctor()
 // Not built yet: each raises, naming itself.
 void BattleController::Awake() { NotBuilt("BattleController::Awake"); }
 void BattleController::Start() { NotBuilt("BattleController::Start"); }
-void BattleController::OnShotFired() { NotBuilt("BattleController::OnShotFired"); }
-void BattleController::OnShotResult(bool) { NotBuilt("BattleController::OnShotResult"); }
-void BattleController::ShowFloatingText(int32_t, Ref<GameObject>, int32_t) { NotBuilt("BattleController::ShowFloatingText"); }
-void BattleController::ShowPausePanel(bool) { NotBuilt("BattleController::ShowPausePanel"); }
 void BattleController::SetPaused(bool) { NotBuilt("BattleController::SetPaused"); }
-void BattleController::GiveUp() { NotBuilt("BattleController::GiveUp"); }
 void BattleController::ClearRegistries() { NotBuilt("BattleController::ClearRegistries"); }
 void BattleController::Update() { NotBuilt("BattleController::Update"); }
 void BattleController::SpawnWave() { NotBuilt("BattleController::SpawnWave"); }
@@ -64,21 +71,6 @@ bool BattleController::IsWaveDelayOver() { NotBuilt("BattleController::IsWaveDel
 void BattleController::StartNextWave() { NotBuilt("BattleController::StartNextWave"); }
 Ref<GameObject> BattleController::SpawnEnemy(int32_t) { NotBuilt("BattleController::SpawnEnemy"); }
 void BattleController::UpdateWave() { NotBuilt("BattleController::UpdateWave"); }
-void BattleController::OnEnemyKilled(Ref<GameObject>, bool, bool) { NotBuilt("BattleController::OnEnemyKilled"); }
-void BattleController::OnEnemyKilled(Ref<GameObject>, bool, bool, bool) { NotBuilt("BattleController::OnEnemyKilled"); }
-void BattleController::OnEnemyKilled(Ref<GameObject>, bool, bool, bool, bool) { NotBuilt("BattleController::OnEnemyKilled"); }
-void BattleController::OnEnemyKilled(Ref<GameObject>, bool, bool, bool, bool, bool) { NotBuilt("BattleController::OnEnemyKilled"); }
-void BattleController::OnEnemyRemoved(Ref<GameObject>) { NotBuilt("BattleController::OnEnemyRemoved"); }
-void BattleController::AwardEnemyKill(Ref<GameObject>, bool, bool, bool, bool, bool) { NotBuilt("BattleController::AwardEnemyKill"); }
-void BattleController::SpawnDrop(Ref<GameObject>) { NotBuilt("BattleController::SpawnDrop"); }
-void BattleController::SpawnDropKind(Ref<GameObject>, int32_t) { NotBuilt("BattleController::SpawnDropKind"); }
-void BattleController::TakeDamage(float) { NotBuilt("BattleController::TakeDamage"); }
-void BattleController::AddBonusCount() { NotBuilt("BattleController::AddBonusCount"); }
-Enumerator BattleController::FinishBattle(bool) { NotBuilt("BattleController::FinishBattle"); }
-void BattleController::ReserveHeap() { NotBuilt("BattleController::ReserveHeap"); }
-void BattleController::MarkPaused() { NotBuilt("BattleController::MarkPaused"); }
-void BattleController::MarkResumed() { NotBuilt("BattleController::MarkResumed"); }
-void BattleController::RefreshTexts() { NotBuilt("BattleController::RefreshTexts"); }
 void BattleController::SetupCaps() { NotBuilt("BattleController::SetupCaps"); }
 void BattleController::RestoreTimeScale() { NotBuilt("BattleController::RestoreTimeScale"); }
 float BattleController::GetFactor() { NotBuilt("BattleController::GetFactor"); }
@@ -90,7 +82,8 @@ void BattleController::FinishTutorial() { NotBuilt("BattleController::FinishTuto
 void BattleController::AdvanceTutorialStep() { NotBuilt("BattleController::AdvanceTutorialStep"); }
 void BattleController::Continue(bool) { NotBuilt("BattleController::Continue"); }
 void BattleController::StopContinueCountdown() { NotBuilt("BattleController::StopContinueCountdown"); }
-void BattleController::Defeat() { NotBuilt("BattleController::Defeat"); }
+void BattleController::CountDownEnemies() { NotBuilt("BattleController::CountDownEnemies"); }
+void BattleController::UpdateProgressText() { NotBuilt("BattleController::UpdateProgressText"); }
 } // namespace Game
 
 KELTO_REGISTER_CLASS(Game::BattleController, "Assembly-CSharp", "Game", "BattleController") {}

@@ -19,6 +19,8 @@
 
 namespace KeltoEngine
 {
+class MeshFilter;
+class TextMesh;
 class Transform;
 } // namespace KeltoEngine
 
@@ -30,6 +32,13 @@ class Hashtable;
 namespace Game
 {
 using namespace Aotrun;
+
+class EnemyBase;
+class FloatingPopup;
+class PausePanel;
+class PlayerController;
+class RealtimeTimerPanel;
+class ResultScreen;
 
 class BattleController : public BattleControllerBase
 {
@@ -51,22 +60,23 @@ class BattleController : public BattleControllerBase
     KELTO_FIELD(public, Ref<GaugeBar>, lifeGauge);
     KELTO_FIELD(public, Ref<GaugeBar>, lifeGauge2);
     KELTO_FIELD(public, Ref<GaugeBar>, stageEnemiesGauge);
-    // Hidden templates of the floating texts and labels.
-    KELTO_FIELD(public, Ref<KeltoEngine::GUIText>, popupTemplateA);
-    KELTO_FIELD(public, Ref<KeltoEngine::GUIText>, popupTemplateB);
-    KELTO_FIELD(public, Ref<KeltoEngine::GUIText>, popupTemplateC);
-    KELTO_FIELD(public, Ref<KeltoEngine::GUIText>, popupTemplateD);
+    // Hidden templates of the floating labels, each carrying a
+    // FloatingPopup: A and B text meshes (money and texts), C an image (its
+    // renderer takes the label texture), D the coin and penalty effect.
+    KELTO_FIELD(public, Ref<KeltoEngine::TextMesh>, popupTemplateA);
+    KELTO_FIELD(public, Ref<KeltoEngine::TextMesh>, popupTemplateB);
+    KELTO_FIELD(public, Ref<KeltoEngine::MeshFilter>, popupTemplateC);
+    KELTO_FIELD(public, Ref<KeltoEngine::MeshFilter>, popupTemplateD);
+    // Texture resource paths: [0] special kill, [1] kind-3 and [2] kind-4
+    // pickups (languages other than 0).
     KELTO_FIELD(public, Ref<Array<System::String>>, popupNames);
-    // A FloatingPopup.
-    KELTO_FIELD(public, Ref<KeltoEngine::ScriptBehaviour>, lastPopup);
+    KELTO_FIELD(public, Ref<FloatingPopup>, lastPopup);
     KELTO_FIELD(public, Ref<KeltoEngine::GameObject>, globalsPanelObject);
     // The GameGlobals panel.
     KELTO_FIELD(public, Ref<KeltoEngine::ScriptBehaviour>, globalsPanel);
     KELTO_FIELD(public, Ref<KeltoEngine::GameObject>, pauseMenuObject);
-    // The PausePanel.
-    KELTO_FIELD(public, Ref<KeltoEngine::ScriptBehaviour>, pauseMenu);
-    // The ResultScreen.
-    KELTO_FIELD(public, Ref<KeltoEngine::ScriptBehaviour>, stageScreen);
+    KELTO_FIELD(public, Ref<PausePanel>, pauseMenu);
+    KELTO_FIELD(public, Ref<ResultScreen>, stageScreen);
     KELTO_FIELD(public, Ref<Array<KeltoEngine::GUITexture>>, panelButtonTextures);
     KELTO_FIELD(public, Ref<Array<TouchButton>>, panelButtons);
     KELTO_FIELD(public, Ref<Array<KeltoEngine::GameObject>>, waveEnemies);
@@ -95,11 +105,10 @@ class BattleController : public BattleControllerBase
     KELTO_FIELD(public, bool, skipWaveDelay);
     KELTO_FIELD(public, float, waveDelay);
     KELTO_FIELD(public, float, waveDelayTimer);
-    // An EnemyBase.
-    KELTO_FIELD(public, Ref<KeltoEngine::ScriptBehaviour>, enemyScratch);
+    KELTO_FIELD(public, Ref<EnemyBase>, enemyScratch);
     KELTO_FIELD(public, float, battleFactor);
     // The PlayerController on the same object.
-    KELTO_FIELD(public, Ref<KeltoEngine::ScriptBehaviour>, player);
+    KELTO_FIELD(public, Ref<PlayerController>, player);
     KELTO_FIELD(public, int32_t, appliedQuality);
     KELTO_FIELD(public, int32_t, stageInRun);
     KELTO_FIELD(public, int32_t, wavesPerPassStage);
@@ -125,8 +134,7 @@ class BattleController : public BattleControllerBase
     // 0 playing, 1 continue offer open, 3 defeated.
     KELTO_FIELD(public, int32_t, state);
     KELTO_FIELD(public, bool, continueChosen);
-    // The RealtimeTimerPanel.
-    KELTO_FIELD(public, Ref<KeltoEngine::ScriptBehaviour>, continuePanel);
+    KELTO_FIELD(public, Ref<RealtimeTimerPanel>, continuePanel);
 
     // The stage record's columns.
     struct StaticFields
@@ -197,5 +205,17 @@ class BattleController : public BattleControllerBase
     KELTO_METHOD(public_virtual, void, Continue, (bool paid));
     KELTO_METHOD(public_virtual, void, StopContinueCountdown, ());
     KELTO_METHOD(public_virtual, void, Defeat, ());
+
+    // --- rewards and end
+    // One enemy fewer in the wave and the stage, with their HUD texts (the
+    // wave run's).
+    KELTO_METHOD(public_virtual, void, CountDownEnemies, ());
+    // The stage's (mode 0) or the run's progress text (the wave run's).
+    KELTO_METHOD(public_virtual, void, UpdateProgressText, ());
+
+private:
+    // The lasting kill tally of the record edition grows by kills; the HUD's
+    // reward counter is told the new total.
+    void AddToKillTally(int32_t kills);
 };
 } // namespace Game

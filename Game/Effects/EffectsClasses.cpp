@@ -15,6 +15,7 @@
 #include "Game/Effects/EmptyBehaviour.h"
 #include "Game/Effects/ExpiringPickup.h"
 #include "Game/Effects/FloatingPopup.h"
+#include "Game/Effects/SupportObject.h"
 #include "Game/Effects/GizmoIcon.h"
 #include "Game/Effects/GroundFollower.h"
 #include "Game/Effects/GuiTexturePulse.h"
@@ -74,6 +75,7 @@ void RegisterEffectsClasses()
     GuiTexturePulse::GetClass();
     ExpiringPickup::GetClass();
     FloatingPopup::GetClass();
+    SupportObject::GetClass();
     GroundFollower::GetClass();
     LifetimeDestroyer::GetClass();
     TintColorReset::GetClass();

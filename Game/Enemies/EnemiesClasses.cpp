@@ -1,10 +1,10 @@
 #include "Game/Enemies/EnemiesClasses.h"
 
-#include "Game/Effects/Enemies/EffectSpawner.h"
 #include "Game/Enemies/CharacterAnimator.h"
 #include "Game/Enemies/CharacterAnimatorA.h"
 #include "Game/Enemies/CharacterAnimatorB.h"
 #include "Game/Enemies/CharacterAnimatorC.h"
+#include "Game/Enemies/DestructibleAnimated.h"
 #include "Game/Enemies/EnemyBase.h"
 #include "Game/Enemies/EnemyKindA.h"
 #include "Game/Enemies/EnemyKindC.h"
@@ -27,7 +27,6 @@ void RegisterEnemiesClasses()
     EnemyKindA::GetClass();
     EnemyKindC::GetClass();
     EnemyKindD::GetClass();
-    // Declared here ahead of its own work: the kinds look it up by name.
-    EffectSpawner::GetClass();
+    DestructibleAnimated::GetClass();
 }
 } // namespace Game

@@ -68,6 +68,7 @@ void PlayerProfile::ClearBattleCounters()
     runValue = 0;
     bestRunValue = 0;
     battleCounterD = 0;
+    stunnedKills = 0;
 }
 
 void PlayerProfile::BeginBattle()

@@ -57,6 +57,9 @@ public:
     KELTO_FIELD(public, Ref<Array<int32_t>>, equippedItems);
     KELTO_FIELD(public, int32_t, startingFirstStageRuns);
     KELTO_FIELD(public, int32_t, firstStageRunsLeft);
+    // --- battle rewards
+    // Kills of stunned enemies in the battle (a battle counter).
+    KELTO_FIELD(public, int32_t, stunnedKills);
 
     struct StaticFields
     {

@@ -3,6 +3,8 @@
 // and the build holds exactly those; the enemy template makes its 79 models;
 // the generated tone reads back its length.
 #include "Game/Battle/Dialogs/FadePanel.h"
+#include "Game/Battle/Hits/HitsLiterals.h"
+#include "Game/Battle/FrameTimerButton.h"
 #include "Game/Battle/Player/PlayerController.h"
 #include "Game/State/GameState.h"
 #include "Game/Data/GameData.h"
@@ -41,6 +43,7 @@
 #include "Runtime/Objects/TagsAndLayers.h"
 #include "Runtime/Objects/TextAsset.h"
 #include "Runtime/Objects/Transform.h"
+#include "Runtime/Animation/Animation.h"
 
 #include "Runtime/Core/Files/FileUtilities.h"
 
@@ -486,4 +489,114 @@ TEST_F(GameContentTest, TheTargetLayersAndPrefabsAreTheManifests)
     auto* target = dynamic_cast<Kelto::GameObject*>(Resources().Load("Targets/Flying", ClassIDAssetTypeQuery(ClassID::GameObject)));
     ASSERT_NE(target, nullptr);
     EXPECT_EQ(static_cast<int32_t>(target->GetLayer()), StringToLayer(Game::TargetTexts::kTargetLayer));
+}
+
+namespace
+{
+std::set<std::string> ComponentNames(Kelto::GameObject& object)
+{
+    std::set<std::string> names;
+    for (int32_t i = 0; i < object.GetComponentCount(); ++i)
+        names.insert(object.GetComponentPtrAtIndex(i)->GetClassName());
+    return names;
+}
+} // namespace
+
+// The surface tags and hit layers the impact effects spell are the
+// manifest's; the projectiles the equipped weapons swap in are bodies with
+// a collider, and the flying attack object is a child with its two flights.
+TEST_F(GameContentTest, TheImpactTagsLayersProjectilesAndFlyingAttackAreTheManifests)
+{
+    const nlohmann::json manifest = ReadManifest();
+    const std::vector<std::string> tags = manifest["tags"].get<std::vector<std::string>>();
+    for (int32_t n = 1; n <= 9; ++n)
+        EXPECT_NE(std::find(tags.begin(), tags.end(), Game::HitsLiterals::kSurfaceTags[n]), tags.end()) << n;
+    std::set<std::string> layers;
+    for (const auto& [layer, name] : manifest["layers"].items())
+        layers.insert(name.get<std::string>());
+    for (const char* layer : {Game::HitsLiterals::kShotThroughLayer, Game::HitsLiterals::kSolidLayer,
+                              Game::HitsLiterals::kCoverLayer, Game::HitsLiterals::kSplashLayer})
+        EXPECT_TRUE(layers.count(layer)) << layer;
+    for (const char* name : {Game::HitsLiterals::kLobbedProjectileA, Game::HitsLiterals::kLobbedProjectileB,
+                             Game::HitsLiterals::kDirectProjectile})
+    {
+        const std::string path = std::string(Game::HitsLiterals::kProjectileFolder) + name;
+        auto* prefab = dynamic_cast<Kelto::GameObject*>(Resources().Load(path, ClassIDAssetTypeQuery(ClassID::GameObject)));
+        ASSERT_NE(prefab, nullptr) << path;
+        const std::set<std::string> components = ComponentNames(*prefab);
+        EXPECT_TRUE(components.count("Rigidbody") && components.count("SphereCollider")) << path;
+    }
+    auto* flyer = dynamic_cast<Kelto::GameObject*>(
+        Resources().Load("Enemies/Attacks/Flying Attack", ClassIDAssetTypeQuery(ClassID::GameObject)));
+    ASSERT_NE(flyer, nullptr);
+    Transform* root = flyer->QueryComponent<Transform>();
+    ASSERT_EQ(root->GetChildCount(), 1);
+    Kelto::GameObject& dart = *root->GetChild(0)->GetGameObjectPtr();
+    Animation* animation = dart.QueryComponent<Animation>();
+    ASSERT_NE(animation, nullptr);
+    EXPECT_EQ(animation->GetClips().size(), 2u);
+}
+
+// The battle's floating-label templates, banners and support object carry
+// the components their scripts expect (by class ID), and the label
+// pictures of the picture languages load.
+TEST_F(GameContentTest, TheBattleLabelsBannersAndSupportAreBuiltWithTheirComponents)
+{
+    const struct
+    {
+        const char* path;
+        std::vector<int32_t> components;
+        bool active;
+    } kPrefabs[] = {
+        {"Battle/Labels/MoneyLabel", {4, 23, 102, 114}, false},
+        {"Battle/Labels/TextLabel", {4, 23, 102, 114}, false},
+        {"Battle/Labels/ImageLabel", {4, 33, 23, 114}, false},
+        {"Battle/Labels/CoinEffect", {4, 33, 23, 114}, false},
+        {"Battle/Banners/Banner0", {4, 131, 114}, true},
+        {"Battle/Banners/Banner4", {4, 131, 114}, true},
+        {"Prefabs/Support", {4, 33, 23, 54, 114}, true},
+        // A drop is never activated after its clone is made.
+        {"Drops/Drop0", {4, 33, 23, 135}, true},
+        {"Drops/Drop8", {4, 33, 23, 135}, true},
+    };
+    for (const auto& expected : kPrefabs)
+    {
+        SCOPED_TRACE(expected.path);
+        auto* prefab =
+            dynamic_cast<Kelto::GameObject*>(Resources().Load(expected.path, ClassIDAssetTypeQuery(ClassID::GameObject)));
+        ASSERT_NE(prefab, nullptr);
+        std::vector<int32_t> components;
+        for (int32_t i = 0; i < prefab->GetComponentCount(); ++i)
+            components.push_back(prefab->GetComponentClassIDAtIndex(i));
+        EXPECT_EQ(components, expected.components);
+        EXPECT_EQ(prefab->IsActive(), expected.active);
+    }
+    for (const char* path : {"Labels/SpecialKill", "Labels/EnemyEffect", "Labels/SlowMotion"})
+        EXPECT_NE(Resources().Load(path, ClassIDAssetTypeQuery(ClassID::Texture2D)), nullptr) << path;
+}
+
+// The frame-timer scene (a development scene, in the build list) holds the
+// component and the container object it parents its clones under.
+TEST_F(GameContentTest, TheFrameTimerSceneHoldsItsContainer)
+{
+    const nlohmann::json manifest = ReadManifest();
+    const std::vector<std::string> scenes = manifest["scenes"].get<std::vector<std::string>>();
+    EXPECT_NE(std::find(scenes.begin(), scenes.end(), "FrameTimer"), scenes.end());
+    std::string text;
+    ASSERT_TRUE(ReadTextFile(kContent + "/ScenesDeveloper.json", text));
+    const nlohmann::json description = nlohmann::json::parse(text, nullptr, false);
+    bool container = false, timer = false;
+    for (const nlohmann::json& file : description["fileTemplates"])
+    {
+        if (file["instances"][0]["name"] != "FrameTimer")
+            continue;
+        for (const nlohmann::json& object : file["files"][0]["objects"])
+        {
+            container = container || (object.contains("fields") && object["fields"].value("m_Name", "") ==
+                                                                       Game::FrameTimerButton::kContainerName);
+            timer = timer || object.value("script", "") == "Game.FrameTimerButton";
+        }
+    }
+    EXPECT_TRUE(container);
+    EXPECT_TRUE(timer);
 }

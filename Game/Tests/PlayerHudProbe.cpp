@@ -51,6 +51,9 @@ void PlayerHudProbe::Update()
         player->AimAt(KeltoEngine::Vector2(static_cast<float>(KeltoEngine::Screen::get_width()) / 2,
                                            static_cast<float>(KeltoEngine::Screen::get_height()) / 2));
         Report("started");
+        const KeltoEngine::Rect fire = player->hudButtons[PlayerController::Statics().FIRE_BUTTON]->get_pixelInset();
+        Debug::Log("PlayerHudProbe: fire button at "_s + KeltoEngine::Mathf::RoundToInt(fire.get_x() + fire.get_width() / 2) +
+                   ", "_s + KeltoEngine::Mathf::RoundToInt(fire.get_y() + fire.get_height() / 2));
     }
     if (frame == switchFrame)
     {
@@ -59,6 +62,17 @@ void PlayerHudProbe::Update()
         player->ApplySelectedWeapon();
         Report("switched");
         aimAtSwitch = AimPoint();
+    }
+    if (reportAmmo && frame > switchFrame)
+    {
+        Ref<System::String> ammo = player->ammoTexts[player->GetWeaponSlot()]->get_text();
+        if (!(ammo == lastAmmo))
+            Debug::Log("PlayerHudProbe: ammo "_s + ammo);
+        lastAmmo = ammo;
+        const bool reloading = player->reloadIndicator && player->reloadIndicator->get_activeSelf();
+        if (reloading && !wasReloading)
+            Debug::Log("PlayerHudProbe: reloading"_s);
+        wasReloading = reloading;
     }
     if (frame == moveReportFrame)
     {

@@ -2,6 +2,7 @@
 #include "Game/Plugins/PluginsClasses.h"
 #include "Game/Tests/AdProbes.h"
 #include "Game/Tests/ToolkitProbes.h"
+#include "Game/Battle/Hits/Tests/ImpactRowProbe.h"
 #include "Game/Battle/Hits/Tests/PropYardProbe.h"
 #include "Game/SceneControls/Tests/CameraProbe.h"
 #include "Game/SceneControls/Tests/WalkProbe.h"
@@ -310,6 +311,8 @@ void RegisterGameImageWithTestKit()
             WalkProbe::GetClass();
             CameraProbe::GetClass();
             PropYardProbe::GetClass();
+            ImpactRowProbe::GetClass();
+            RowMark::GetClass();
             TweenProbe::GetClass();
             TweenPathProbe::GetClass();
             TweenTurnProbe::GetClass();

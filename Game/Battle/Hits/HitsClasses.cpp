@@ -16,7 +16,6 @@
 #include "Game/Battle/Hits/RespawnQueue.h"
 #include "Game/Battle/Hits/StickyProjectile.h"
 #include "Game/Battle/Hits/TweenToPoint.h"
-#include "Game/Effects/Enemies/EffectAttachment.h"
 
 namespace Game
 {
@@ -40,7 +39,5 @@ void RegisterHitsClasses()
     ProjectileLauncher::GetClass();
     StickyProjectile::GetClass();
     MeshHitTest::GetClass();
-    // Declared here until its own work lands with a list of its own.
-    EffectAttachment::GetClass();
 }
 } // namespace Game

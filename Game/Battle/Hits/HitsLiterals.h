@@ -41,4 +41,29 @@ inline Ref<System::String> ExemptTag() { return "Anchored"_s; }
 inline Ref<System::String> SpecialTag() { return "Special"_s; }
 // The layer whose bodies a projectile's blast never releases.
 constexpr int32_t kKeptKinematicLayer = 13;
+
+// The impact effects' surface tags 1 to 9 (index 0 unused). Tag 4 is the
+// targets' own tag, matched on their root; the flying attack objects know
+// tags 1 to 5.
+inline constexpr const char* kSurfaceTags[10] = {"",     "Wood", "Metal", "Stone", "Enemy",
+                                                 "Water", "Sand", "Glass", "Brick", "Dirt"};
+// Hits on this layer pass through untouched.
+inline constexpr const char* kShotThroughLayer = "ShotThrough";
+// Solid layers 2 and 3 (solid layer 1 is the drop layer): a hit there
+// counts and stops most shots.
+inline constexpr const char* kSolidLayer = "Solid";
+inline constexpr const char* kCoverLayer = "Cover";
+// Hits on this layer note the collider's tag; the next marked surface gets
+// one extra mark per noted tag, named with this layer's name.
+inline constexpr const char* kSplashLayer = "Splash";
+// The part of a target whose hits count double.
+inline constexpr const char* kWeakSpotName = "WeakSpot";
+// The effects' sound component, looked up by name.
+inline constexpr const char* kEffectSoundClass = "RandomClipPlayer";
+inline constexpr const char* kMarkClass = "ProceduralMark";
+// The projectiles the equipped weapons swap in: folder, then name.
+inline constexpr const char* kProjectileFolder = "Weapons/Projectiles/";
+inline constexpr const char* kLobbedProjectileA = "Grenade";
+inline constexpr const char* kLobbedProjectileB = "Sticky Grenade";
+inline constexpr const char* kDirectProjectile = "Rocket";
 } // namespace Game::HitsLiterals

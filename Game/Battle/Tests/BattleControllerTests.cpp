@@ -12,6 +12,7 @@
 
 #include <cstring>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -67,7 +68,15 @@ const std::map<std::string, int> kOperations = {
     {"AddBonusCount", 1}, {"FinishBattle", 1}, {"ReserveHeap", 1}, {"MarkPaused", 1}, {"MarkResumed", 1},
     {"RefreshTexts", 1}, {"SetupCaps", 1}, {"RestoreTimeScale", 1}, {"GetFactor", 1}, {"OpenFirstPanel", 1},
     {"CloseCurrentPanel", 1}, {"ShowPanel", 1}, {"UpdateTutorial", 1}, {"FinishTutorial", 1}, {"Continue", 1},
-    {"StopContinueCountdown", 1}, {"Defeat", 1}, {"AdvanceTutorialStep", 1},
+    {"StopContinueCountdown", 1}, {"Defeat", 1}, {"AdvanceTutorialStep", 1}, {"CountDownEnemies", 1},
+    {"UpdateProgressText", 1},
+};
+
+// Those whose work has landed (they no longer raise).
+const std::set<std::string> kBuilt = {
+    "OnShotFired",   "OnShotResult", "ShowFloatingText", "ShowPausePanel", "GiveUp",      "OnEnemyKilled",
+    "OnEnemyRemoved", "AwardEnemyKill", "SpawnDrop",      "SpawnDropKind",  "TakeDamage",  "AddBonusCount",
+    "FinishBattle",  "ReserveHeap",  "MarkPaused",       "MarkResumed",    "RefreshTexts", "Defeat",
 };
 
 TEST_F(BattleControllerTest, EveryOperationIsRegisteredOnceAndRaisesUntilBuilt)
@@ -81,7 +90,8 @@ TEST_F(BattleControllerTest, EveryOperationIsRegisteredOnceAndRaisesUntilBuilt)
         if (method->name[0] == '.')
             continue;
         ++found[method->name];
-        operations.push_back(method);
+        if (!kBuilt.count(method->name))
+            operations.push_back(method);
     }
     EXPECT_EQ(found, kOperations);
 

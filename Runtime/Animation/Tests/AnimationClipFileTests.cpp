@@ -6,6 +6,7 @@
 
 #include "Runtime/Animation/Vorlix/Clip/Clip.h"
 #include "Runtime/Animation/Vorlix/Clip/ClipMuscle.h"
+#include "Runtime/Animation/Vorlix/Values/ValueArray.h"
 
 #include "Tools/DataBuilder/DataBuilder.h"
 #include "Tools/DataBuilder/DataBuilderJson.h"

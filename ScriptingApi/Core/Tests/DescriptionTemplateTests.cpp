@@ -25,6 +25,7 @@
 #include <optional>
 #include <set>
 
+using namespace Aotrun;
 using KeltoEngine::Resources;
 
 namespace

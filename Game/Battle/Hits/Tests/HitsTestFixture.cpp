@@ -46,6 +46,7 @@ const char* const kTags[] = {"Enemy", "Player", "Anchored", "Special"};
 } // namespace
 
 float RecordingHealth::GetHealth() { return health; }
+bool RecordingHealth::WasHit() { return wasHit; }
 
 bool RecordingHealth::TakeDamage(bool flagA, bool flagB, bool flagC, bool flagD, float amount)
 {
@@ -80,6 +81,7 @@ void RecordingBattle::ShowFloatingText(int32_t kind, Ref<GameObject> target, int
                             std::to_string(value));
 }
 void RecordingBattle::TakeDamage(float amount) { BattleCalls().push_back("damage " + Fixed(amount)); }
+void RecordingBattle::AddBonusCount() { BattleCalls().push_back("bonus"); }
 
 void RecordingEnemy::Start() {}
 void RecordingEnemy::ApplyBlast(float value) { blasted = blasted + value; }

@@ -29,12 +29,14 @@ using KeltoEngine::Vector3;
 // false 50.00"...).
 std::vector<std::string>& HealthCalls();
 
-// Takes damage from health; a hit that brings it to 0 reports a kill.
+// Takes damage from health; a hit that brings it to 0 reports a kill. It
+// ignores hits while wasHit is set.
 class RecordingHealth : public Game::EffectAttachment
 {
     KELTO_MANAGED_CLASS(RecordingHealth, Game::EffectAttachment)
 
     KELTO_METHOD(public_override, float, GetHealth, ());
+    KELTO_METHOD(public_override, bool, WasHit, ());
     KELTO_METHOD(public_override, bool, TakeDamage, (bool flagA, bool flagB, bool flagC, bool flagD, float amount));
     KELTO_METHOD(public_override, void, SetHitForce, (float value));
     KELTO_METHOD(public_override, void, SetHitRadius, (float value));
@@ -52,8 +54,9 @@ class RecordingEnemy : public Game::EnemyBase
     KELTO_METHOD(public_override, void, ApplyBlast, (float value));
 };
 
-// A battle controller that records the drops granted and the damage taken
-// ("drop 7 Coin 2", "damage 30.00") and does nothing else.
+// A battle controller that records the drops granted, the damage taken and
+// the weak-spot bonuses ("drop 7 Coin 2", "damage 30.00", "bonus") and does
+// nothing else.
 std::vector<std::string>& BattleCalls();
 class RecordingBattle : public Game::BattleController
 {
@@ -64,6 +67,7 @@ class RecordingBattle : public Game::BattleController
     KELTO_METHOD(public_override, void, Update, ());
     KELTO_METHOD(public_override, void, ShowFloatingText, (int32_t kind, Ref<GameObject> target, int32_t value));
     KELTO_METHOD(public_override, void, TakeDamage, (float amount));
+    KELTO_METHOD(public_override, void, AddBonusCount, ());
 };
 
 class HitsTest : public BattleTest::BattleTest

@@ -88,3 +88,50 @@ TEST(PlayerHudFrames, AScriptedDragMovesTheWeaponPictureAlikeInTwoRuns)
     EXPECT_TRUE(runs[0][0].rgba == runs[1][0].rgba && runs[0][1].rgba == runs[1][1].rgba)
         << "the two runs drew different frames";
 }
+
+// After the drag, sixteen taps on the fire button: each of the first
+// fifteen fires a shot through the impact effects at the range (the ammo
+// label counting down), the empty magazine starts the reload with its gauge,
+// and the reloaded magazine shows; the sixteenth finds the weapon
+// reloading. Frames mid-firing, in the reload and after it match their
+// goldens, and two runs draw the same frames.
+TEST(PlayerHudFrames, FireTapsCountTheAmmoDownAndTheEmptyMagazineReloadsAlikeInTwoRuns)
+{
+    const std::string content = KELTO_CONTENT_FOLDER;
+    const std::string tests = KELTO_GAME_TESTS_FOLDER;
+    const std::string taps = std::string(KELTO_PLAYER_TESTS_FOLDER) + "/Data/PlayerFire.jsonl";
+    std::vector<std::string> expected = {"PlayerHudProbe: ammo 15 / 45"};
+    for (int32_t left = 14; left >= 0; --left)
+        expected.push_back("PlayerHudProbe: ammo " + std::to_string(left) + " / 45");
+    expected.push_back("PlayerHudProbe: reloading");
+    // The side weapon reloads from its reserve for free.
+    expected.push_back("PlayerHudProbe: ammo 15 / 45");
+    std::vector<ShellKit::FrameImage> runs[2];
+    for (auto& frames : runs)
+    {
+        std::string output;
+        const FrameRun run = RunGameFrames({content + "/Builtin/DefaultResources.json", content + "/Game/Items.json",
+                                            tests + "/Data/PlayerHudScene.json"},
+                                           "320x568@2", 152, taps, {60, 125, 150}, frames, output);
+        ASSERT_NE(run, FrameRun::BuildFailed) << output;
+        ASSERT_NE(run, FrameRun::Unreadable) << output;
+        std::vector<std::string> ammo = GameFrameTest::LinesStartingWith(output, "PlayerHudProbe: ammo");
+        const std::vector<std::string> reloads = GameFrameTest::LinesStartingWith(output, "PlayerHudProbe: reloading");
+        ASSERT_EQ(reloads.size(), 1u) << output;
+        ammo.insert(ammo.end() - 1, reloads[0]);
+        EXPECT_EQ(ammo, expected) << output;
+        EXPECT_EQ(output.find("Exception"), std::string::npos) << output;
+        if (run == FrameRun::NoFrame)
+        {
+            if (ShellKit::IsCiRun())
+                FAIL() << "no frames written:\n" << output;
+            GTEST_SKIP() << "no frames written (no EGL context here?):\n" << output;
+        }
+        ASSERT_EQ(frames.size(), 3u);
+    }
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_TRUE(runs[0][i].rgba == runs[1][i].rgba) << "the two runs drew different frames at capture " << i;
+    EXPECT_TRUE(ShellKit::MatchesGoldenFrame(runs[0][0], tests + "/Golden/PlayerFireShooting.png", 2));
+    EXPECT_TRUE(ShellKit::MatchesGoldenFrame(runs[0][1], tests + "/Golden/PlayerFireReloading.png", 2));
+    EXPECT_TRUE(ShellKit::MatchesGoldenFrame(runs[0][2], tests + "/Golden/PlayerFireReloaded.png", 2));
+}

@@ -12,6 +12,8 @@
 #include "Platform/Aotrun/ClassBuilder.h"
 #include "Platform/Aotrun/System/Convert.h"
 
+#include "Runtime/Objects/TagsAndLayers.h"
+
 #include <cstdio>
 #include <sstream>
 
@@ -151,6 +153,15 @@ Ref<GUITexture> PlayerTest::LaidOut(const char* name, Rect inset, Vector2 pivot)
 void PlayerTest::SetUp()
 {
     BattleTest::SetUp();
+    m_OwnTags = StringToTag("Untagged") == -1;
+    if (m_OwnTags)
+    {
+        CreateTagAndLayerRegistries();
+        RegisterTag(0, "Untagged");
+        RegisterTag(5, "MainCamera");
+    }
+    if (StringToTag("Player") == -1)
+        RegisterTag(kFirstProjectTag + 1, "Player");
     PlayerTestClasses::Calls().clear();
     PlayerTestClasses::Shots() = {};
     SetScreen(1136, 640);
@@ -163,6 +174,13 @@ void PlayerTest::SetUp()
     Equip(0, 0, 0);
     Rounds({30, 15, 10}, {90, 45, 0});
     m_Main = NewMainCamera(Vector3(0, 1, -10), Vector3(0, 1, 0));
+}
+
+void PlayerTest::TearDown()
+{
+    BattleTest::TearDown();
+    if (m_OwnTags)
+        DestroyTagAndLayerRegistries();
 }
 
 void PlayerTest::SetLayoutScreen(int32_t width, int32_t height)

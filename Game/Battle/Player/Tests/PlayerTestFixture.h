@@ -123,7 +123,10 @@ struct RigOptions
 class PlayerTest : public BattleTest::BattleTest
 {
 protected:
+    // The rig's impact effects look the player up by tag at start: the tag
+    // registries are made here when the engine has none.
     void SetUp() override;
+    void TearDown() override;
 
     // A screen whose layout is picked afresh.
     static void SetLayoutScreen(int32_t width, int32_t height);
@@ -154,5 +157,8 @@ protected:
     Ref<KeltoEngine::GameObject> m_Object;
     Ref<Game::PlayerProfile> m_Profile;
     Ref<KeltoEngine::Camera> m_Main;
+
+private:
+    bool m_OwnTags = false;
 };
 } // namespace PlayerTest
