@@ -22,7 +22,7 @@ Ref<String> ReturnSceneFrom(const Ref<String>& previous, const Ref<String>& curr
     if (previous && previous->get_Length() > 0)
         return previous->Split(kSceneSeparator)[0];
     if (Debug::get_isDebugBuild())
-        Debug::LogError("Offer screen: no previous scene to return to"_s);
+        Debug::LogError("Menu screen: no previous scene to return to"_s);
     return current;
 }
 

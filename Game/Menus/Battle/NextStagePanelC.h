@@ -11,15 +11,11 @@
 #include "Game/Menus/Shop/ShopItemButton.h"
 #include "Game/Toolkit/TouchButton.h"
 
+#include "ScriptingApi/Core/GameObject.h"
 #include "ScriptingApi/Core/ScriptBehaviour.h"
 #include "ScriptingApi/Text/GUIElement.h"
 
 #include "Platform/Aotrun/Managed.h"
-
-namespace KeltoEngine
-{
-class GameObject;
-} // namespace KeltoEngine
 
 namespace Game
 {

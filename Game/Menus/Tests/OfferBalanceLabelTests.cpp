@@ -17,6 +17,8 @@
 
 #include "Platform/Aotrun/Handle.h"
 
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Text/Font.h"
 #include "Runtime/Text/Testing/LayoutTestFont.h"
 
 namespace ToolkitTest

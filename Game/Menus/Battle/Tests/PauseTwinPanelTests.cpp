@@ -17,6 +17,7 @@
 #include "Game/Toolkit/GuiPalette.h"
 
 #include "ScriptingApi/Core/GameObject.h"
+#include "ScriptingApi/Core/Transform.h"
 #include "ScriptingApi/Text/GUIElement.h"
 
 #include "Platform/Aotrun/ClassBuilder.h"
