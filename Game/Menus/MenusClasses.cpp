@@ -34,6 +34,9 @@
 #include "Game/Menus/SceneGridMenu.h"
 #include "Game/Menus/SceneRowMenu.h"
 #include "Game/Menus/SmallMenuScripts.h"
+#include "Game/Menus/Shop/AdEventMenu.h"
+#include "Game/Menus/Shop/ItemListMenu.h"
+#include "Game/Menus/Shop/ShopDetailPanel.h"
 #include "Game/Menus/Shop/ShopItemButton.h"
 #include "Game/Menus/Shop/ShopListMenu.h"
 #include "Game/Menus/SplashLoader.h"
@@ -59,6 +62,9 @@ void RegisterMenusClasses()
     PlaceholderBehaviour::GetClass();
     ShopItemButton::GetClass();
     ShopListMenu::GetClass();
+    ItemListMenu::GetClass();
+    ShopDetailPanel::GetClass();
+    AdEventMenu::GetClass();
     Menus::SelfRemover::GetClass();
     ItemScrollMenu::GetClass();
     EquipmentPanel::GetClass();

@@ -10,6 +10,7 @@
 #include "Game/Data/GameData.h"
 #include "Game/Effects/Targets/TargetTexts.h"
 #include "Game/Menus/ItemScrollMenu.h"
+#include "Game/Menus/Shop/ShopListMenu.h"
 #include "Game/Session/LinkChain.h"
 #include "Game/Session/NetClient.h"
 #include "Game/Session/SessionHost.h"
@@ -489,6 +490,42 @@ TEST_F(GameContentTest, TheTargetLayersAndPrefabsAreTheManifests)
     auto* target = dynamic_cast<Kelto::GameObject*>(Resources().Load("Targets/Flying", ClassIDAssetTypeQuery(ClassID::GameObject)));
     ASSERT_NE(target, nullptr);
     EXPECT_EQ(static_cast<int32_t>(target->GetLayer()), StringToLayer(Game::TargetTexts::kTargetLayer));
+}
+
+// The shop list's four mark textures are manifest textures in the item
+// pictures' folder, and its row template carries the icon and the mark, each
+// with a GUI texture and a layout component the list zooms through.
+TEST_F(GameContentTest, TheShopListsMarksAndRowTemplateAreInTheBuild)
+{
+    const nlohmann::json manifest = ReadManifest();
+    std::map<std::string, std::string> types;
+    for (const nlohmann::json& entry : manifest["resources"])
+        types[entry["path"].get<std::string>()] = entry["type"].get<std::string>();
+    Aotrun::Ref<Game::ShopListMenu> list = Aotrun::New<Game::ShopListMenu>();
+    for (int32_t i = 0; i < 4; ++i)
+    {
+        const std::string path = Game::GameData::kItemPictureFolder + list->markNames[i]->ToUtf8();
+        SCOPED_TRACE(path);
+        EXPECT_EQ(types[path], "Texture2D");
+        EXPECT_NE(Resources().Load(path, ClassIDAssetTypeQuery(ClassID::Texture2D)), nullptr);
+    }
+    EXPECT_EQ(types["Menus/ShopRow"], "GameObject");
+    auto* row = dynamic_cast<Kelto::GameObject*>(Resources().Load("Menus/ShopRow", ClassIDAssetTypeQuery(ClassID::GameObject)));
+    ASSERT_NE(row, nullptr);
+    std::set<std::string> parts;
+    Transform* root = row->QueryComponent<Transform>();
+    for (int32_t i = 0; i < root->GetChildCount(); ++i)
+    {
+        Kelto::GameObject* part = root->GetChild(i)->GetGameObjectPtr();
+        std::set<std::string> components;
+        for (int32_t k = 0; k < part->GetComponentCount(); ++k)
+            components.insert(part->GetComponentPtrAtIndex(k)->GetClassName());
+        EXPECT_TRUE(components.count("GUITexture")) << part->GetName();
+        EXPECT_EQ(components.size(), 3u) << part->GetName() << ": transform, texture and layout";
+        parts.insert(part->GetName());
+    }
+    EXPECT_TRUE(parts.count(Game::ShopListMenu::kIconChild));
+    EXPECT_TRUE(parts.count(Game::ShopListMenu::kMarkChild));
 }
 
 namespace
