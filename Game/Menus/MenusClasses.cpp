@@ -37,6 +37,14 @@
 #include "Game/Menus/Shop/AdEventMenu.h"
 #include "Game/Menus/Shop/ItemListMenu.h"
 #include "Game/Menus/Shop/ShopDetailPanel.h"
+#include "Game/Menus/Title/ConditionalObject.h"
+#include "Game/Menus/Title/EmptyEventHandler.h"
+#include "Game/Menus/Title/EmptyMarker.h"
+#include "Game/Menus/Title/InfoTextPanel.h"
+#include "Game/Menus/Title/LayoutVisibilitySwitch.h"
+#include "Game/Menus/Title/ListRecord.h"
+#include "Game/Menus/Title/SceneLink.h"
+#include "Game/Menus/Title/TextFormatter.h"
 #include "Game/Menus/Shop/ShopItemButton.h"
 #include "Game/Menus/Shop/ShopListMenu.h"
 #include "Game/Menus/SplashLoader.h"
@@ -87,6 +95,14 @@ void RegisterMenusClasses()
     BottomBarMenu::GetClass();
     LevelMenuG::GetClass();
     TitleMenu::GetClass();
+    LayoutVisibilitySwitch::GetClass();
+    SceneLink::GetClass();
+    ConditionalObject::GetClass();
+    EmptyEventHandler::GetClass();
+    InfoTextPanel::GetClass();
+    EmptyMarker::GetClass();
+    ListRecord::GetClass();
+    TextFormatter::GetClass();
     PanelTwinA::GetClass();
     PanelTwinB::GetClass();
     NextStagePanelC::GetClass();

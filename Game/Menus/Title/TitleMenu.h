@@ -1,13 +1,23 @@
 #pragma once
-// Game.TitleMenu: the title scene's menu (start, options, second scene,
-// leaderboards, link menu and prompt) and owner of the panels opened over
-// it. Declared here with its fields and the operations its panels call
-// ahead of its own work; each operation not built yet raises
-// NotImplementedException naming it (see Game/Core/NotBuilt.h). Main thread
-// only.
+// Game.TitleMenu: the title scene's menu and owner of the panels opened
+// over it. Ten touch buttons (index: 0 start, 1 options panel, 2 second
+// scene, 3 alternative, 4 leaderboard, 5 quit, 6 link menu, 7 reserve, 8 link
+// prompt, 9 blank), a two-column, six-row key-navigation grid whose cells
+// depend on the layout (1 in language 4), a once-per-visit link prompt
+// countdown and a once-per-run leaderboard report.
 //
-// References to classes that have not landed yet are typed as the engine
-// class they derive from (noted beside them).
+// Panel protocol: an action opening a panel calls SetPanelOpen(true) first,
+// then the panel's owner and show calls with this object; while a panel is
+// open Update does nothing; the panel closes with SetPanelOpen(false), which
+// shows the banner again and rebuilds the grid at the remembered cell (the
+// start button's when none was remembered). Panels play their sounds through
+// PlaySound (0 move, open and select; 1 quit and close).
+//
+// Optional scene references (the behaviours switched off, the inbox badge,
+// the record screen, hiddenAtStart, the result sink) and empty button slots
+// are skipped when absent; without a sound player every sound is silent; without a
+// leaderboard service the authentication, views and report are skipped;
+// without key input every navigator step is skipped. Main thread only.
 
 #include "Game/Toolkit/TouchButton.h"
 
@@ -15,6 +25,8 @@
 #include "ScriptingApi/Text/GUIElement.h"
 
 #include "Platform/Aotrun/Managed.h"
+
+#include <cstdint>
 
 namespace KeltoEngine
 {
@@ -31,22 +43,28 @@ using namespace Aotrun;
 class GameCenterManager;
 class GridNavigator;
 class KeyInputController;
+class LevelMenuG;
 class LinkButtons;
 class OptionsPanel;
 class SoundPlayer;
+class TouchButtonPanelC;
 
 class TitleMenu : public KeltoEngine::ScriptBehaviour
 {
     KELTO_MANAGED_CLASS(TitleMenu, KeltoEngine::ScriptBehaviour)
 
 public:
+    static constexpr int32_t kStartButton = 0, kHudButton = 1, kSecondSceneButton = 2, kAlternativeButton = 3,
+                             kLeaderboardButton = 4, kQuitButton = 5, kLinkMenuButton = 6, kReserveButton = 7,
+                             kLinkPromptButton = 8, kBlankButton = 9, kButtonCount = 10;
+    static constexpr int32_t kColumns = 2, kRows = 6;
+
     KELTO_FIELD(public, Ref<Array<KeltoEngine::GUITexture>>, buttonTextures);
     KELTO_FIELD(public, Ref<Array<TouchButton>>, buttons);
     KELTO_FIELD(public, Ref<KeltoEngine::GameObject>, hudPanelObject);
     KELTO_FIELD(public, Ref<OptionsPanel>, hudPanel);
     KELTO_FIELD(public, Ref<KeltoEngine::GameObject>, linkMenuObject);
-    // The LevelMenuG.
-    KELTO_FIELD(public, Ref<KeltoEngine::ScriptBehaviour>, linkMenu);
+    KELTO_FIELD(public, Ref<LevelMenuG>, linkMenu);
     KELTO_FIELD(public, bool, panelOpen);
     KELTO_FIELD(public, bool, started);
     KELTO_FIELD(public, Ref<KeltoEngine::GameObject>, leaderboardPanelObject);
@@ -54,14 +72,14 @@ public:
     KELTO_FIELD(public, Ref<KeltoEngine::Behaviour>, behaviourOffAtStartB);
     KELTO_FIELD(public, Ref<KeltoEngine::Behaviour>, behaviourOffAtAwake);
     KELTO_FIELD(public, Ref<KeltoEngine::Component>, inboxBadge);
-    // The record screen.
+    // The record screen: OpenRanking (leaderboard button) and FetchRewards
+    // (alternative button) are called on it by name in language 4.
     KELTO_FIELD(public, Ref<KeltoEngine::ScriptBehaviour>, alternativePanel);
     KELTO_FIELD(public, Ref<KeltoEngine::GameObject>, extraPanelObject);
     KELTO_FIELD(public, bool, promptChecked);
     KELTO_FIELD(public, Ref<KeltoEngine::GameObject>, linkButtonsObject);
     KELTO_FIELD(public, Ref<LinkButtons>, linkButtons);
-    // The TouchButtonPanelC.
-    KELTO_FIELD(public, Ref<KeltoEngine::ScriptBehaviour>, leaderboardPanel);
+    KELTO_FIELD(public, Ref<TouchButtonPanelC>, leaderboardPanel);
     KELTO_FIELD(public, Ref<GameCenterManager>, leaderboardService);
     KELTO_FIELD(public, bool, bannerShown);
     KELTO_FIELD(public, Ref<KeyInputController>, keyInput);
@@ -74,17 +92,77 @@ public:
     KELTO_FIELD(public, Ref<SoundPlayer>, soundPlayer);
     KELTO_FIELD(public, Ref<KeltoEngine::AudioSource>, soundSource);
     KELTO_FIELD(public, Ref<KeltoEngine::Component>, hiddenAtStart);
+    // ---- the record screen's wait (language 4) ----
+    KELTO_FIELD(public, bool, waitingForRecords);
+    // false while the record screen works: the own buttons and keys idle.
+    KELTO_FIELD(public, bool, buttonsOn);
+    // Optional: gets a panel's answer as the message "OnPanelResult".
+    KELTO_FIELD(public, Ref<KeltoEngine::Component>, resultSink);
 
-    // 0 move and select, 1 quit and close; nothing without a sound player.
+    void ctor();
+
+    KELTO_METHOD(public_virtual, void, Awake, ());
+    KELTO_METHOD(public_virtual, void, Start, ());
+    // The first sound picks the audio source, later ones replay on it.
     KELTO_METHOD(public_virtual, void, PlaySound, (int32_t index));
-    // A panel over the menu closes with false: the menu takes input again.
-    KELTO_METHOD(public_virtual, void, SetPanelOpen, (bool open));
-    // A panel's answer, handed to the menu's support component.
-    KELTO_METHOD(public_virtual, void, NotifyPanelResult, (int32_t value));
-    // The leaderboard panel's calls: the service's authentication of the
-    // local player, its leaderboard and achievements views.
+    KELTO_METHOD(public_virtual, void, StartLeaderboardService, ());
     KELTO_METHOD(public_virtual, void, AuthenticatePlayer, ());
     KELTO_METHOD(public_virtual, void, ShowLeaderboard, ());
     KELTO_METHOD(public_virtual, void, ShowAchievements, ());
+    KELTO_METHOD(public_virtual, bool, IsPanelOpen, ());
+    // ApplyPanelState(open, !open).
+    KELTO_METHOD(public_virtual, void, SetPanelOpen, (bool open));
+    KELTO_METHOD(public_virtual, void, ApplyPanelState, (bool open, bool showBanner));
+    // Nothing before Start.
+    KELTO_METHOD(public_virtual, void, SetBannerVisible, (bool show));
+    KELTO_METHOD(public_virtual, void, Update, ());
+    KELTO_METHOD(public_virtual, void, SetInboxBadgeVisible, (bool visible));
+    // panelOpen = false alone, without the banner and the grid.
+    KELTO_METHOD(public_virtual, void, ClearPanelOpen, ());
+    // The grid of the current layout, with (column, row) selected.
+    KELTO_METHOD(public_virtual, void, BuildNavigator, (int32_t column, int32_t row));
+    KELTO_METHOD(public_virtual, void, RememberNavigatorCell, (int32_t button));
+    KELTO_METHOD(public_virtual, void, OnLinkPromptButton, ());
+    KELTO_METHOD(public_virtual, void, OnReserveButton, ());
+    KELTO_METHOD(public_virtual, void, OpenLinkMenu, ());
+    KELTO_METHOD(public_virtual, void, Quit, ());
+    // The record board scene, at once.
+    KELTO_METHOD(public_virtual, void, LoadSceneA, ());
+    KELTO_METHOD(public_virtual, void, OpenLeaderboardPanel, ());
+    KELTO_METHOD(public_virtual, void, OpenHudPanel, ());
+    KELTO_METHOD(public_virtual, void, StartGame, ());
+    // The inbox scene, at once.
+    KELTO_METHOD(public_virtual, void, LoadSceneB, ());
+    KELTO_METHOD(public_virtual, void, OnAlternativeButton, ());
+    KELTO_METHOD(public_virtual, void, LoadSecondScene, ());
+    // The link prompt, made from its prefab when there is no live one.
+    KELTO_METHOD(public_virtual, void, OpenLinkButtons, ());
+    // ---- the record screen's wait and the panels' answers ----
+    KELTO_METHOD(public_virtual, bool, IsWaitingForRecords, ());
+    // EndRecordWait(waiting, !waiting).
+    KELTO_METHOD(public_virtual, void, BeginRecordWait, (bool waiting));
+    // Stores both; when waiting ends the grid is rebuilt at the remembered
+    // cell.
+    KELTO_METHOD(public_virtual, void, EndRecordWait, (bool waiting, bool buttonsEnabled));
+    // Nothing without a result sink.
+    KELTO_METHOD(public_virtual, void, NotifyPanelResult, (int32_t value));
+
+    // The button's cell in the current layout: {column, row}.
+    int32_t CellColumn(int32_t button);
+    int32_t CellRow(int32_t button);
+
+private:
+    // The button's object; null for an empty slot (the scene left it out).
+    Ref<KeltoEngine::GameObject> ButtonObject(int32_t button);
+    void SetButtonActive(int32_t button, bool active);
+    // The button at (column, row) of the current layout, or -1.
+    int32_t ButtonAt(int32_t column, int32_t row);
+    void RunAction(int32_t button);
+    // The grid at the remembered cell, the start button's when none is.
+    void RestoreNavigator();
+    void LoadAtOnce(Ref<System::String> scene);
+    // One of the record screen's operations without arguments, by name.
+    void CallRecordScreen(Ref<System::String> operation);
+    Ref<Array<System::String>> BuildLinkUrls();
 };
 } // namespace Game
