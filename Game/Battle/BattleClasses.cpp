@@ -11,6 +11,7 @@
 #include "Game/Battle/PausePanel.h"
 #include "Game/Battle/RealtimeTimerPanel.h"
 #include "Game/Battle/RendererBlink.h"
+#include "Game/Battle/StageNumberLabel.h"
 
 namespace Game
 {
@@ -27,6 +28,7 @@ void RegisterBattleClasses()
     PausePanel::GetClass();
     RealtimeTimerPanel::GetClass();
     LinkPrompt::GetClass();
+    StageNumberLabel::GetClass();
     FrameTimerButton::GetClass();
 }
 } // namespace Game

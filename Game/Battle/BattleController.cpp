@@ -6,7 +6,7 @@
 #include "Game/Battle/PausePanel.h"
 #include "Game/Battle/Player/PlayerController.h"
 #include "Game/Battle/RealtimeTimerPanel.h"
-#include "Game/Core/NotBuilt.h"
+#include "Game/Data/GameData.h"
 #include "Game/Effects/FloatingPopup.h"
 #include "Game/Enemies/EnemyBase.h"
 #include "Game/State/PlayerProfile.h"
@@ -37,6 +37,11 @@ void BattleController::ctor()
     resultDelay = 3.5f;
     continueSeconds = 5.0f;
     state = 0;
+    // --- wave run: the timed effects' lengths come from the game data.
+    const GameData::StaticFields& data = GameData::Statics();
+    enemyEffectDuration = data.waveEffectDuration;
+    slowMotionDuration = data.slowMotionDuration;
+    invulnerableDuration = data.invincibilityDuration;
     popupNames = Array<System::String>::New({System::String::New(BattleHudTexts::kSpecialKillTexture),
                                              System::String::New(BattleHudTexts::kEnemyEffectTexture),
                                              System::String::New(BattleHudTexts::kSlowMotionTexture)});
@@ -53,37 +58,6 @@ void BattleController::cctor()
     s.COL_5 = 5;
 }
 
-// Not built yet: each raises, naming itself.
-void BattleController::Awake() { NotBuilt("BattleController::Awake"); }
-void BattleController::Start() { NotBuilt("BattleController::Start"); }
-void BattleController::SetPaused(bool) { NotBuilt("BattleController::SetPaused"); }
-void BattleController::ClearRegistries() { NotBuilt("BattleController::ClearRegistries"); }
-void BattleController::Update() { NotBuilt("BattleController::Update"); }
-void BattleController::SpawnWave() { NotBuilt("BattleController::SpawnWave"); }
-void BattleController::StartNextStage() { NotBuilt("BattleController::StartNextStage"); }
-void BattleController::AssignEnemyCopies(int32_t, int32_t) { NotBuilt("BattleController::AssignEnemyCopies"); }
-void BattleController::AssignEnemyToWave(int32_t) { NotBuilt("BattleController::AssignEnemyToWave"); }
-bool BattleController::WaveAccepts(int32_t, int32_t) { NotBuilt("BattleController::WaveAccepts"); }
-bool BattleController::ReserveSpawnKind(int32_t, int32_t) { NotBuilt("BattleController::ReserveSpawnKind"); }
-int32_t BattleController::CountSpawnKinds(int32_t) { NotBuilt("BattleController::CountSpawnKinds"); }
-Ref<Array<int32_t>> BattleController::PlaceEligibleCode(Ref<Array<int32_t>>, int32_t, int32_t) { NotBuilt("BattleController::PlaceEligibleCode"); }
-bool BattleController::IsWaveDelayOver() { NotBuilt("BattleController::IsWaveDelayOver"); }
-void BattleController::StartNextWave() { NotBuilt("BattleController::StartNextWave"); }
-Ref<GameObject> BattleController::SpawnEnemy(int32_t) { NotBuilt("BattleController::SpawnEnemy"); }
-void BattleController::UpdateWave() { NotBuilt("BattleController::UpdateWave"); }
-void BattleController::SetupCaps() { NotBuilt("BattleController::SetupCaps"); }
-void BattleController::RestoreTimeScale() { NotBuilt("BattleController::RestoreTimeScale"); }
-float BattleController::GetFactor() { NotBuilt("BattleController::GetFactor"); }
-void BattleController::OpenFirstPanel() { NotBuilt("BattleController::OpenFirstPanel"); }
-void BattleController::CloseCurrentPanel() { NotBuilt("BattleController::CloseCurrentPanel"); }
-void BattleController::ShowPanel(int32_t) { NotBuilt("BattleController::ShowPanel"); }
-void BattleController::UpdateTutorial() { NotBuilt("BattleController::UpdateTutorial"); }
-void BattleController::FinishTutorial() { NotBuilt("BattleController::FinishTutorial"); }
-void BattleController::AdvanceTutorialStep() { NotBuilt("BattleController::AdvanceTutorialStep"); }
-void BattleController::Continue(bool) { NotBuilt("BattleController::Continue"); }
-void BattleController::StopContinueCountdown() { NotBuilt("BattleController::StopContinueCountdown"); }
-void BattleController::CountDownEnemies() { NotBuilt("BattleController::CountDownEnemies"); }
-void BattleController::UpdateProgressText() { NotBuilt("BattleController::UpdateProgressText"); }
 } // namespace Game
 
 KELTO_REGISTER_CLASS(Game::BattleController, "Assembly-CSharp", "Game", "BattleController") {}

@@ -3,9 +3,10 @@
 // runs of mode 1) on the player's object: plans and releases the stage's
 // waves, rewards kills and pickups, keeps the battle's counters and HUD,
 // offers a continue when the player's life runs out and ends with the stage
-// screen. Enemies, combat scripts and panels call it before all of its
-// operations are built: each one not built yet raises NotImplementedException
-// naming it (see Game/Core/NotBuilt.h). Main thread only.
+// screen. Split by aspect: _Lifecycle (start-up, the frame's state
+// machine), _Planning (stage lists and wave planning), _Waves (the wave run),
+// _Services (pause, caps, panels, clean-up), _Tutorial (tutorial, continue)
+// and the reward, drop, counter and end aspects. Main thread only.
 //
 // References to classes that have not landed yet are typed as the engine
 // class they derive from (noted beside them); their own work narrows them.
@@ -206,14 +207,30 @@ class BattleController : public BattleControllerBase
     KELTO_METHOD(public_virtual, void, StopContinueCountdown, ());
     KELTO_METHOD(public_virtual, void, Defeat, ());
 
-    // --- rewards and end
-    // One enemy fewer in the wave and the stage, with their HUD texts (the
-    // wave run's).
+    // --- wave run
+    // Entries of waveEnemies made for the current wave (StartNextWave).
+    KELTO_FIELD(public, int32_t, spawnedCount);
+    // Per entry of waveEnemies: the released enemy has been counted out, so
+    // no later report for it moves a counter again.
+    KELTO_FIELD(public, Ref<Array<bool>>, enemyCounted);
+    // The battle scene is left: the class-wide registries are emptied.
+    KELTO_METHOD(public, void, OnDestroy, ());
+    // The kill and exit reports count an enemy down only when this answers
+    // true: once for each released enemy of the current wave, never for an
+    // object that is not one (null, not released yet, another wave's).
+    KELTO_METHOD(public_virtual, bool, CountOutEnemy, (Ref<KeltoEngine::GameObject> enemy));
+    // One enemy fewer in the wave and the stage, and their texts.
     KELTO_METHOD(public_virtual, void, CountDownEnemies, ());
-    // The stage's (mode 0) or the run's progress text (the wave run's).
+    // The stage's enemies left (mode 0) or the run's waves done (modes 1, 2).
     KELTO_METHOD(public_virtual, void, UpdateProgressText, ());
 
+    // --- rewards and end
+
 private:
+    // Update's steps (BattleController_Lifecycle.cpp).
+    void StepEffectTimers();
+    void ShowResultWhenDue();
+    void StepWaves();
     // The lasting kill tally of the record edition grows by kills; the HUD's
     // reward counter is told the new total.
     void AddToKillTally(int32_t kills);

@@ -112,8 +112,14 @@ void BattleController::OnEnemyKilled(Ref<GameObject> enemy, bool b1, bool b2, bo
 {
     if (Debug::get_isDebugBuild() && enemy)
         Debug::Log(enemy->get_name() + String::New(Texts::kKilledLog));
-    enemiesAlive = enemiesAlive - 1;
+    // Only a released enemy of the wave counts down, and once: a second
+    // report, or one for any other object, would end the wave early.
+    const bool counted = CountOutEnemy(enemy);
+    if (counted)
+        enemiesAlive = enemiesAlive - 1;
     AwardEnemyKill(enemy, b1, b2, b3, b4, b5);
+    if (!counted)
+        return;
     CountDownEnemies();
     skipWaveDelay = false;
 }
@@ -122,6 +128,8 @@ void BattleController::OnEnemyRemoved(Ref<GameObject> enemy)
 {
     if (Debug::get_isDebugBuild() && enemy)
         Debug::Log(enemy->get_name() + String::New(Texts::kRemovedLog));
+    if (!CountOutEnemy(enemy))
+        return;
     enemiesAlive = enemiesAlive - 1;
     CountDownEnemies();
     skipWaveDelay = true;

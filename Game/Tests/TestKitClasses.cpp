@@ -17,6 +17,7 @@
 #include "Game/Tests/SessionProbe.h"
 #include "Game/Tests/AnimationProbes.h"
 #include "Game/Tests/PlayerHudProbe.h"
+#include "Game/Battle/Tests/BattleRunProbe.h"
 #include "Game/Enemies/Tests/EnemyRouteProbe.h"
 #include "Game/Effects/Targets/Tests/TargetWaveProbe.h"
 
@@ -334,6 +335,10 @@ void RegisterGameImageWithTestKit()
             SessionProbe::GetClass();
             EnemyRouteProbe::GetClass();
             TargetWaveProbe::GetClass();
+            BattleRunProbe::GetClass();
+            BattleRunEnemy::GetClass();
+            BattleRunHealth::GetClass();
+            BattleRunScreen::GetClass();
             TitleRunProbe::GetClass();
         });
     });

@@ -6,13 +6,15 @@
 
 #include "Game/Battle/BattleController.h"
 #include "Game/Battle/Hits/RespawnQueue.h"
+#include "Game/State/GameState.h"
+#include "Game/State/PlayerProfile.h"
 
 #include "Platform/Aotrun/Aotrun.h"
+#include "Platform/Aotrun/Handle.h"
 #include "Platform/Aotrun/RtTypes.h"
 
 #include <cstring>
 #include <map>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -68,68 +70,44 @@ const std::map<std::string, int> kOperations = {
     {"AddBonusCount", 1}, {"FinishBattle", 1}, {"ReserveHeap", 1}, {"MarkPaused", 1}, {"MarkResumed", 1},
     {"RefreshTexts", 1}, {"SetupCaps", 1}, {"RestoreTimeScale", 1}, {"GetFactor", 1}, {"OpenFirstPanel", 1},
     {"CloseCurrentPanel", 1}, {"ShowPanel", 1}, {"UpdateTutorial", 1}, {"FinishTutorial", 1}, {"Continue", 1},
-    {"StopContinueCountdown", 1}, {"Defeat", 1}, {"AdvanceTutorialStep", 1}, {"CountDownEnemies", 1},
-    {"UpdateProgressText", 1},
+    {"StopContinueCountdown", 1}, {"Defeat", 1}, {"AdvanceTutorialStep", 1}, {"OnDestroy", 1},
+    {"CountOutEnemy", 1}, {"CountDownEnemies", 1}, {"UpdateProgressText", 1},
 };
 
-// Those whose work has landed (they no longer raise).
-const std::set<std::string> kBuilt = {
-    "OnShotFired",   "OnShotResult", "ShowFloatingText", "ShowPausePanel", "GiveUp",      "OnEnemyKilled",
-    "OnEnemyRemoved", "AwardEnemyKill", "SpawnDrop",      "SpawnDropKind",  "TakeDamage",  "AddBonusCount",
-    "FinishBattle",  "ReserveHeap",  "MarkPaused",       "MarkResumed",    "RefreshTexts", "Defeat",
-};
-
-TEST_F(BattleControllerTest, EveryOperationIsRegisteredOnceAndRaisesUntilBuilt)
+TEST_F(BattleControllerTest, EveryOperationIsRegisteredOnce)
 {
     RtClass* klass = BattleController::GetClass();
     EXPECT_EQ(klass->parent, BattleControllerBase::GetClass());
     std::map<std::string, int> found;
-    std::vector<const RtMethod*> operations;
     for (const RtMethod* method : klass->methods)
     {
         if (method->name[0] == '.')
             continue;
         ++found[method->name];
-        if (!kBuilt.count(method->name))
-            operations.push_back(method);
     }
     EXPECT_EQ(found, kOperations);
-
-    // A controller whose Awake raised on adding, as any early call does.
-    Ref<GameObject> object = NewObject("Player", Vector3(0, 0, 0), {});
-    Ref<BattleController> controller = object->AddComponent<BattleController>();
-    ASSERT_TRUE(controller);
-    EXPECT_EQ(controller->tutorialStep, 19);
-    for (const RtMethod* method : operations)
-    {
-        SCOPED_TRACE(method->name);
-        // Zero for each value argument, null for each reference.
-        std::vector<uint64_t> zeros(method->ParameterCount() * 4, 0);
-        std::vector<void*> args;
-        for (int32_t i = 0; i < method->ParameterCount(); ++i)
-            args.push_back(method->parameters[i]->klass->IsValueType() ? &zeros[i * 4] : nullptr);
-        AotrunObject* raised = nullptr;
-        aotrun_runtime_invoke(method, controller.Get(), args.data(), &raised);
-        Ref<System::Exception> exception = As<System::Exception>(Ref<System::Object>(raised));
-        ASSERT_TRUE(Is<System::NotImplementedException>(exception));
-        EXPECT_NE(exception->get_Message()->ToUtf8().find(std::string("BattleController::") + method->name),
-                  std::string::npos);
-    }
 }
 
-TEST_F(BattleControllerTest, AnEarlyCallIsLoggedAndTheFrameGoesOn)
+TEST_F(BattleControllerTest, AFaultInTheStartUpIsLoggedAndTheFrameGoesOn)
 {
+    // A profile for its start-up, with nothing equipped.
+    Ref<Game::PlayerProfile>& profile = Game::GameState::Statics().profile;
+    Handle<Game::PlayerProfile> kept(profile);
+    profile = New<Game::PlayerProfile>();
+    for (int32_t slot = 0; slot < 4; ++slot)
+        profile->equippedItems[slot] = -1;
     Ref<GameObject> player = NewObject("Player", Vector3(0, 0, 0), {});
     player->AddComponent<BattleController>();
-    EXPECT_TRUE(Log().Contains("BattleController::Awake"));
     Ref<GameObject> hidden = NewObject("hidden", Vector3(0, 0, 0), {});
     hidden->SetActive(false);
     Game::RespawnQueue::Add(hidden, 0);
 
     Frame(kFrame, {player, Game::RespawnQueue::Statics().instance->get_gameObject()});
-    EXPECT_TRUE(Log().Contains("NotImplementedException"));
-    EXPECT_TRUE(Log().Contains("BattleController::Update"));
+    // Outside a battle scene its start fails (no enemy models to load).
+    EXPECT_TRUE(Log().Contains("Exception"));
+    EXPECT_TRUE(Log().Contains("BattleController.Start"));
     EXPECT_TRUE(hidden->get_activeSelf());
+    profile = kept.Get();
 }
 } // namespace
 } // namespace BattleTest

@@ -200,7 +200,8 @@ TEST_F(DropTest, ADropBreakingTheContentRulesLeavesTheRestOfTheKillAlone)
 
     // No prefab at all for the kind drawn.
     SetWeights({0, 0, 0, 0, 4, 0, 0, 0, 0});
-    m_Battle->OnEnemyKilled(enemy, true, true, false, false, false);
+    Ref<GameObject> second = NewEnemy("Second", Vector3(0, 0, 0), CodeOfClass(4), 20, 6);
+    m_Battle->OnEnemyKilled(second, true, true, false, false, false);
     EXPECT_TRUE(Log().Contains("Drop prefab missing: Drop4"));
     EXPECT_EQ(m_Stats->earnedValueA, 40);
     EXPECT_EQ(m_Stats->currencyEarned, 12);

@@ -215,7 +215,20 @@ Ref<GameObject> BattleRewardsTest::NewEnemy(const char* name, Vector3 position, 
     enemy->AddComponent<QuietEnemy>()->enemyCode = code;
     // Health, attack and the other planning columns do not matter here.
     m_Battle->codeLimits->set_Item(BoxValue(code).Get(), Array<int32_t>::New({0, 1, 100, 10, score, money}).Get());
+    Release(enemy);
     return enemy;
+}
+
+void BattleRewardsTest::Release(const Ref<GameObject>& object)
+{
+    if (!m_Battle->waveEnemies)
+    {
+        m_Battle->waveEnemies = Array<GameObject>::New(16);
+        m_Battle->enemyCounted = Array<bool>::New(16);
+        m_Battle->spawnCursor = 0;
+    }
+    m_Battle->waveEnemies[m_Battle->spawnCursor] = object;
+    m_Battle->spawnCursor = m_Battle->spawnCursor + 1;
 }
 
 Ref<KeltoEngine::TextMesh> BattleRewardsTest::NewTextTemplate(const char* name)

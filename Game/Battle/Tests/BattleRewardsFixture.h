@@ -147,8 +147,11 @@ protected:
 
     // The first enemy code of that class in the game data.
     static int32_t CodeOfClass(int32_t enemyClass);
-    // A live enemy of code at position whose kill is worth score and money.
+    // A live enemy of code at position whose kill is worth score and money,
+    // released in the current wave.
     Ref<GameObject> NewEnemy(const char* name, Vector3 position, int32_t code, int32_t score, int32_t money);
+    // Object becomes a released enemy of the wave: its reports count down.
+    void Release(const Ref<GameObject>& object);
     // An inactive label template with a FloatingPopup and a material.
     Ref<KeltoEngine::TextMesh> NewTextTemplate(const char* name);
     Ref<KeltoEngine::MeshFilter> NewImageTemplate(const char* name);

@@ -169,7 +169,7 @@ TEST_F(KillRewardTest, TheEnemyClassDecidesTheDrop)
     }
 }
 
-TEST_F(KillRewardTest, EveryKillAndExitCountsDownEvenWithoutEnemyData)
+TEST_F(KillRewardTest, EveryKillAndExitOfAReleasedEnemyCountsDownOnceEvenWithoutEnemyData)
 {
     m_Battle->recordDrops = true;
     const int32_t code = CodeOfClass(3);
@@ -179,6 +179,9 @@ TEST_F(KillRewardTest, EveryKillAndExitCountsDownEvenWithoutEnemyData)
     unplanned->AddComponent<QuietEnemy>()->enemyCode = CodeOfClass(4);
     Ref<GameObject> shortLimits = NewObject("Short", Vector3(0, 0, 5), {});
     shortLimits->AddComponent<QuietEnemy>()->enemyCode = CodeOfClass(0);
+    Release(unplanned);
+    Release(shortLimits);
+    Ref<GameObject> leaving = NewEnemy("Leaving", Vector3(0, 0, 5), code, 10, 5);
     m_Battle->codeLimits->set_Item(BoxValue(CodeOfClass(0)).Get(), Array<int32_t>::New({0, 1, 100, 10}).Get());
     m_Battle->enemiesAlive = 6;
 
@@ -193,10 +196,14 @@ TEST_F(KillRewardTest, EveryKillAndExitCountsDownEvenWithoutEnemyData)
     EXPECT_EQ(m_Stats->earnedValueA, 10) << "nothing but the count for a kill without its data";
     EXPECT_TRUE(CallsOf("drop").empty());
     EXPECT_TRUE(CallsOf("money").empty());
+    // Counted already, and one never released: neither counts again.
     m_Battle->OnEnemyRemoved(enemy);
+    m_Battle->OnEnemyRemoved(stranger);
+    EXPECT_FALSE(m_Battle->skipWaveDelay);
+    m_Battle->OnEnemyRemoved(leaving);
     EXPECT_TRUE(m_Battle->skipWaveDelay);
-    EXPECT_EQ(m_Battle->enemiesAlive, 1);
-    EXPECT_EQ(CallsOf("count down").size(), 5u);
+    EXPECT_EQ(m_Battle->enemiesAlive, 2);
+    EXPECT_EQ(CallsOf("count down").size(), 4u);
     EXPECT_FALSE(Log().Contains("Exception"));
 }
 

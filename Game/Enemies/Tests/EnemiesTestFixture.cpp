@@ -35,9 +35,9 @@ void EnemiesTest::SetUp()
     RegisterTag(20, "Player");
     RegisterTag(21, "PathMarker");
     GameData::StaticFields& data = GameData::Statics();
-    m_StageLists = data.stageLists;
-    m_Records = data.enemyRecords;
-    m_Behaviours = data.enemyBehaviourParams;
+    m_StageLists = Handle<System::Object>(data.stageLists);
+    m_Records = Handle<System::Object>(data.enemyRecords);
+    m_Behaviours = Handle<System::Object>(data.enemyBehaviourParams);
     m_Stage = GameState::Statics().currentStage;
     m_Mode = GameState::Statics().currentMode;
     Game::SpawnPoint::ClearAll();
@@ -56,9 +56,9 @@ void EnemiesTest::TearDown()
     Game::EnemyBase::Statics().target = nullptr;
     Game::EnemyBase::Statics().battleController = nullptr;
     GameData::StaticFields& data = GameData::Statics();
-    data.stageLists = Cast<Array<Array<Array<System::Object>>>>(m_StageLists);
-    data.enemyRecords = Cast<Array<Array<Array<int32_t>>>>(m_Records);
-    data.enemyBehaviourParams = Cast<Array<Array<Array<System::Object>>>>(m_Behaviours);
+    data.stageLists = Cast<Array<Array<Array<System::Object>>>>(m_StageLists.Get());
+    data.enemyRecords = Cast<Array<Array<Array<int32_t>>>>(m_Records.Get());
+    data.enemyBehaviourParams = Cast<Array<Array<Array<System::Object>>>>(m_Behaviours.Get());
     GameState::Statics().currentStage = m_Stage;
     GameState::Statics().currentMode = m_Mode;
     m_SceneRoot = nullptr;

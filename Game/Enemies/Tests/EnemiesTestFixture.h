@@ -6,6 +6,8 @@
 #include "Game/Battle/Tests/BattleTestFixture.h"
 #include "Game/DataIO/Tests/DataIOTestEnvironment.h"
 
+#include "Platform/Aotrun/Handle.h"
+
 #include <map>
 #include <vector>
 
@@ -42,7 +44,8 @@ protected:
 
 private:
     Ref<KeltoEngine::GameObject> m_SceneRoot;
-    Ref<System::Object> m_StageLists, m_Records, m_Behaviours;
+    // Held through handles: the fixture lives outside the collected heap.
+    Handle<System::Object> m_StageLists, m_Records, m_Behaviours;
     int32_t m_Stage = 0, m_Mode = 0;
     bool m_OwnTags = false;
 };
