@@ -25,7 +25,7 @@ using System::String;
 namespace
 {
 constexpr int32_t kMoveSound = 0;
-constexpr int32_t kCloseSound = 1;
+constexpr int32_t kLinkMenuCloseSound = 1;
 constexpr int32_t kCloseColumn = 1;
 constexpr int32_t kRewardEntry = 4;
 
@@ -205,7 +205,7 @@ void LevelMenuG::Update()
 
 void LevelMenuG::Close()
 {
-    PlaySound(kCloseSound);
+    PlaySound(kLinkMenuCloseSound);
     Hide();
 }
 

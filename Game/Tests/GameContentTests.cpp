@@ -6,6 +6,7 @@
 #include "Game/Battle/Hits/HitsLiterals.h"
 #include "Game/Battle/FrameTimerButton.h"
 #include "Game/Battle/Player/PlayerController.h"
+#include "Game/State/GameGlobals.h"
 #include "Game/State/GameState.h"
 #include "Game/Data/GameData.h"
 #include "Game/Effects/Targets/TargetTexts.h"
@@ -490,6 +491,42 @@ TEST_F(GameContentTest, TheTargetLayersAndPrefabsAreTheManifests)
     auto* target = dynamic_cast<Kelto::GameObject*>(Resources().Load("Targets/Flying", ClassIDAssetTypeQuery(ClassID::GameObject)));
     ASSERT_NE(target, nullptr);
     EXPECT_EQ(static_cast<int32_t>(target->GetLayer()), StringToLayer(Game::TargetTexts::kTargetLayer));
+}
+
+// Every battle scene (phone and tablet) holds the upgrade panel with its
+// three entries, each with the element the key highlight blinks; the stage
+// screen's tag the panel looks for is the manifest's.
+TEST_F(GameContentTest, TheBattleScenesHoldTheUpgradePanel)
+{
+    const std::vector<std::string> tags = ReadManifest()["tags"].get<std::vector<std::string>>();
+    EXPECT_NE(std::find(tags.begin(), tags.end(), Game::GameGlobals::kStageScreenTag), tags.end());
+    // Chapters 1-8 and B1-B2 with their tablet variants.
+    for (int level = 2; level <= 21; ++level)
+    {
+        const std::string file = "level" + std::to_string(level);
+        SCOPED_TRACE(file);
+        auto* panel = dynamic_cast<Kelto::GameObject*>(PPtr<Object>(s_Data->InstanceIDOf(file, 16907)).Dereference());
+        ASSERT_NE(panel, nullptr);
+        EXPECT_STREQ(panel->GetName(), "Upgrade Panel");
+        Transform* root = panel->QueryComponent<Transform>();
+        ASSERT_EQ(root->GetChildCount(), 1);
+        Transform* panelRoot = root->GetChild(0);
+        EXPECT_FALSE(panelRoot->GetGameObjectPtr()->IsActive()) << "hidden until the stage screen opens it";
+        int entries = 0;
+        for (int32_t i = 0; i < panelRoot->GetChildCount(); ++i)
+        {
+            Transform* entry = panelRoot->GetChild(i);
+            if (std::string(entry->GetGameObjectPtr()->GetName()).rfind("Upgrade Entry", 0) != 0)
+                continue;
+            ++entries;
+            int highlights = 0;
+            for (int32_t k = 0; k < entry->GetChildCount(); ++k)
+                highlights += std::string(entry->GetChild(k)->GetGameObjectPtr()->GetName()) ==
+                              Game::GameGlobals::kHighlightName;
+            EXPECT_EQ(highlights, 1) << entry->GetGameObjectPtr()->GetName();
+        }
+        EXPECT_EQ(entries, 3);
+    }
 }
 
 // The shop list's four mark textures are manifest textures in the item

@@ -7,6 +7,7 @@
 #include "Platform/ShellKit/Testing/ProgramRun.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -97,6 +98,23 @@ inline FrameRun RunGameFrames(const std::vector<std::string>& descriptions, cons
     }
     clear();
     return result;
+}
+
+// A pixel's colour, read from a frame by x, y from the top left.
+struct Rgb
+{
+    int r, g, b;
+};
+inline Rgb PixelAt(const ShellKit::FrameImage& frame, int x, int y)
+{
+    const size_t at = (size_t(y) * size_t(frame.width) + size_t(x)) * 4;
+    return {frame.rgba[at], frame.rgba[at + 1], frame.rgba[at + 2]};
+}
+inline Rgb CornerOf(const ShellKit::FrameImage& frame) { return PixelAt(frame, 20, 20); }
+// Each channel within 2 (the renderer's rounding).
+inline bool Near(Rgb a, Rgb b)
+{
+    return std::abs(a.r - b.r) <= 2 && std::abs(a.g - b.g) <= 2 && std::abs(a.b - b.b) <= 2;
 }
 
 // The lines of a run's output that begin with prefix (a probe's "Name: "),

@@ -10,6 +10,7 @@
 #include "Game/Tests/TweenProbes.h"
 #include "Game/Tests/AudioProbes.h"
 #include "Game/Tests/FadeLoadProbe.h"
+#include "Game/Tests/UpgradePanelProbe.h"
 #include "Game/Menus/Title/Tests/TitleRunProbe.h"
 #include "Game/Tests/GuiLineProbe.h"
 #include "Game/Tests/SplashProbe.h"
@@ -327,6 +328,9 @@ void RegisterGameImageWithTestKit()
             PlayerHudProbe::GetClass();
             AudioLevelCheck::GetClass();
             FadeLoadProbe::GetClass();
+            UpgradePanelProbe::GetClass();
+            PanelStageScreen::GetClass();
+            PanelBattleStandIn::GetClass();
             SplashProbe::GetClass();
             GuiLinePainter::GetClass();
             TutorialProbe::GetClass();

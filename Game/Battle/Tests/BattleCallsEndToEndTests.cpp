@@ -1,6 +1,7 @@
 // What the already-built scripts hand the main controller, end to end: an
 // explosion's drop, a sticky projectile hitting the player, the pause
-// panel's resume and give-up, the continue offer's decline.
+// panel's resume and give-up, the continue offer's accept, decline and
+// time-out.
 #include "Game/Battle/Tests/BattleRewardsFixture.h"
 
 #include "Game/Battle/Hits/ExplosionDamage.h"
@@ -8,6 +9,8 @@
 #include "Game/Battle/RendererBlink.h"
 #include "Game/Effects/Enemies/EffectAttachment.h"
 #include "Game/Effects/ExpiringPickup.h"
+#include "Game/Effects/SupportObject.h"
+#include "Game/State/PlayerProfile.h"
 #include "Game/State/GameState.h"
 
 #include "ScriptingApi/Core/LayerMask.h"
@@ -130,6 +133,57 @@ TEST_F(BattleCallsTest, DecliningTheContinueDefeatsAndEndsTheBattle)
         Frame(kFrame, {});
     EXPECT_EQ(CallsOf("panel"), std::vector<std::string>{"panel 2"});
     EXPECT_EQ(CallsOf("build list").size(), 1u);
+}
+TEST_F(BattleCallsTest, AcceptingTheContinueRestoresThePlayerWithSupportAndAWhileOfSafety)
+{
+    Ref<GameObject> prefab = NewObject("Support", Vector3(0, 0, 0), {"Rigidbody"});
+    prefab->AddComponent<Game::SupportObject>();
+    MakePrefab(prefab);
+    SetResource(Game::GameData::Statics().supportPrefabPath->ToUtf8(), prefab);
+    m_PlayerController->profile = m_Stats;
+    m_PlayerController->magazineSize = Array<int32_t>::New({30, 8, 1});
+    m_PlayerController->reserveAmmo = Array<int32_t>::New({120, 40, 3});
+    m_Stats->loadedRounds = Array<int32_t>::New({0, 2, 0});
+    m_Stats->reserveRounds = Array<int32_t>::New({0, 0, 0});
+    m_ContinuePanel->battleController = m_Battle;
+    m_ContinuePanel->affordable = true;
+    m_Battle->TakeDamage(100000);
+    ASSERT_EQ(m_Battle->state, 1) << "the offer is open";
+    EXPECT_TRUE(m_Battle->paused);
+
+    m_ContinuePanel->Accept();
+    EXPECT_EQ(m_Battle->state, 0);
+    EXPECT_FALSE(m_Battle->paused);
+    EXPECT_FALSE(m_Battle->battleOver);
+    EXPECT_EQ(ClonesOf("Support").size(), 1u) << "kind 6: the support object";
+    EXPECT_TRUE(m_Battle->invulnerable) << "kind 5";
+    EXPECT_EQ(m_Battle->invulnerableDuration, 3.0f);
+    EXPECT_EQ(m_Stats->health, Game::PlayerProfile::Statics().maxHealth);
+    EXPECT_EQ(TextOf(m_Battle->lifeText), std::to_string(int(Game::PlayerProfile::Statics().maxHealth)));
+    for (int32_t slot = 0; slot < 3; ++slot)
+        EXPECT_EQ(m_Stats->loadedRounds[slot], m_PlayerController->magazineSize[slot]) << "every weapon refilled";
+    m_Battle->TakeDamage(100000);
+    EXPECT_EQ(m_Stats->health, Game::PlayerProfile::Statics().maxHealth) << "no damage while safe";
+}
+
+TEST_F(BattleCallsTest, AnUnansweredContinueOfferEndsTheBattleByRealTime)
+{
+    m_ContinuePanel->battleController = m_Battle;
+    m_ContinuePanel->affordable = true;
+    m_Battle->TakeDamage(100000);
+    ASSERT_EQ(m_Battle->state, 1);
+    const float deadline = m_Battle->continueDeadline;
+    // The fixture's controller stands its Update in for nothing: the real
+    // one runs here, a frame at a time.
+    for (int32_t frame = 0; frame < 400 && !m_Battle->battleOver; ++frame)
+    {
+        Frame(kFrame, {});
+        m_Battle->Game::BattleController::Update();
+    }
+    EXPECT_TRUE(m_Battle->battleOver);
+    EXPECT_TRUE(m_Battle->IsDefeated());
+    EXPECT_GE(KeltoEngine::Time::get_realtimeSinceStartup(), deadline) << "not before the deadline";
+    EXPECT_EQ(CallsOf("continue").back(), "continue panel hidden 0.00");
 }
 } // namespace
 } // namespace BattleRewards

@@ -58,6 +58,10 @@ class ResultSidePanel : public Game::GameGlobals
     KELTO_MANAGED_CLASS(ResultSidePanel, Game::GameGlobals)
 
 public:
+    // The panel's own set-up and input stay out of the way.
+    void Awake() override {}
+    void Start() override {}
+    void Update() override {}
     void ShowPanel(bool visible) override;
 };
 

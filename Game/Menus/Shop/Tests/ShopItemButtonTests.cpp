@@ -33,6 +33,10 @@ class RecordingShopScreen : public Game::GameGlobals
     KELTO_MANAGED_CLASS(RecordingShopScreen, Game::GameGlobals)
 
 public:
+    // The panel's own set-up and input stay out of the way.
+    void Awake() override {}
+    void Start() override {}
+    void Update() override {}
     void SetInputBlocked(bool blocked) override { Calls().push_back("blocked " + std::to_string(blocked)); }
     void RefreshCurrencyLabel() override { Calls().push_back("currency label"); }
     void FocusItemRow(int32_t category) override { Calls().push_back("focus " + std::to_string(category)); }
