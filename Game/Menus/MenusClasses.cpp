@@ -8,6 +8,10 @@
 #include "Game/Battle/Dialogs/ResultScreen.h"
 #include "Game/Menus/Battle/PanelTwinA.h"
 #include "Game/Menus/Battle/PanelTwinB.h"
+#include "Game/Menus/Battle/NextStagePanelC.h"
+#include "Game/Menus/OfferScreen.h"
+#include "Game/Menus/BalanceScreen.h"
+#include "Game/Battle/Dialogs/TutorialFlow.h"
 #include "Game/Menus/BlinkFadeSequence.h"
 #include "Game/Menus/BottomBarMenu.h"
 #include "Game/Menus/ComponentSelfRemover.h"
@@ -100,6 +104,10 @@ void RegisterMenusClasses()
     TextFormatter::GetClass();
     PanelTwinA::GetClass();
     PanelTwinB::GetClass();
+    NextStagePanelC::GetClass();
+    OfferScreen::GetClass();
+    BalanceScreen::GetClass();
+    TutorialFlow::GetClass();
     // The dialogs folder has no list of its own yet.
     DebugObjectToggle::GetClass();
     ChoicePopup::GetClass();

@@ -1,21 +1,23 @@
 #include "Game/Menus/Battle/PanelTwinA.h"
 
-#include "Game/Battle/Dialogs/OptionsPanel.h"
-#include "Game/Battle/Player/PlayerController.h"
-#include "Game/Core/NotBuilt.h"
-#include "Game/Toolkit/GridNavigator.h"
-#include "Game/Toolkit/KeyInputController.h"
-#include "Game/Toolkit/TouchButton.h"
-
-#include "ScriptingApi/Core/GameObject.h"
-#include "ScriptingApi/Text/GUIElement.h"
+#include "Game/Battle/BattleControllerModeB.h"
+#include "Game/Menus/Battle/PauseTwinPanel_Local.h"
 
 #include "Platform/Aotrun/ClassBuilder.h"
 
 namespace Game
 {
-// Not built yet: raises, naming itself.
-void PanelTwinA::Show(bool) { NotBuilt("PanelTwinA::Show"); }
+using TwinOpsA = PauseTwinPanel::Operations<PanelTwinA, BattleControllerModeB>;
+
+void PanelTwinA::Awake() { TwinOpsA::Awake(*this); }
+void PanelTwinA::Start() { TwinOpsA::Start(*this, "PanelTwinA"); }
+void PanelTwinA::PlaySound(int32_t index) { TwinOpsA::PlaySound(*this, index); }
+void PanelTwinA::Show(bool visible) { TwinOpsA::Show(*this, visible); }
+void PanelTwinA::SetBanner(bool show) { TwinOpsA::SetBanner(*this, show); }
+void PanelTwinA::Update() { TwinOpsA::Update(*this); }
+void PanelTwinA::Retire() { TwinOpsA::Retire(*this); }
+void PanelTwinA::OpenHudPanel() { TwinOpsA::OpenHudPanel(*this, kOwnerMode); }
+void PanelTwinA::Resume() { TwinOpsA::Resume(*this); }
 } // namespace Game
 
 KELTO_REGISTER_CLASS(Game::PanelTwinA, "Assembly-CSharp", "Game", "PanelTwinA") {}

@@ -1,12 +1,11 @@
 #pragma once
-// Game.PanelTwinA: the pause panel of battle mode 2 (resume, the options
-// panel in owner mode 2, retire). Declared here with its fields and the
-// operation the options panel calls ahead of its own work; each operation
-// not built yet raises NotImplementedException naming it (see
-// Game/Core/NotBuilt.h). Main thread only.
-//
-// References to classes that have not landed yet are typed as the engine
-// class they derive from (noted beside them).
+// Game.PanelTwinA: the pause panel of the second game mode's battle scenes
+// (BattleControllerModeB). Its three buttons, in order, resume the battle,
+// open the options panel over it (owner mode 2) and retire (the stage ends not
+// cleared); with a key navigator they stand in column 0, rows 0-2, and the
+// confirm key runs the highlighted one. A banner ad follows the panel's
+// visibility. Sounds go through the player: 0 moves and choices, 1 retire.
+// Shared with PanelTwinB (PauseTwinPanel_Local.h). Main thread only.
 
 #include "Game/Toolkit/TouchButton.h"
 
@@ -24,6 +23,7 @@ namespace Game
 {
 using namespace Aotrun;
 
+class BattleControllerModeB;
 class GridNavigator;
 class KeyInputController;
 class OptionsPanel;
@@ -38,16 +38,34 @@ public:
     KELTO_FIELD(public, Ref<Array<KeltoEngine::GUITexture>>, buttonTextures);
     KELTO_FIELD(public, Ref<Array<TouchButton>>, buttons);
     KELTO_FIELD(public, Ref<KeltoEngine::GameObject>, controllerObject);
-    // The BattleControllerModeB.
-    KELTO_FIELD(public, Ref<KeltoEngine::ScriptBehaviour>, controller);
+    KELTO_FIELD(public, Ref<BattleControllerModeB>, controller);
     KELTO_FIELD(public, Ref<KeltoEngine::GameObject>, hudObject);
     KELTO_FIELD(public, Ref<OptionsPanel>, hud);
+    // Null when key input or key navigation is switched off.
     KELTO_FIELD(public, Ref<KeyInputController>, keyInput);
     KELTO_FIELD(public, Ref<GridNavigator>, navigator);
+    // Null, a live banner, or a destroyed one (which compares equal to null).
     KELTO_FIELD(public, Ref<KeltoEngine::GameObject>, banner);
+    // Null when no player object holds one.
     KELTO_FIELD(public, Ref<PlayerController>, player);
 
-    // The panel's object tree on or off, its banner with it.
+    // The options panel's owner mode.
+    static constexpr int32_t kOwnerMode = 2;
+
+    KELTO_METHOD(public_virtual, void, Awake, ());
+    KELTO_METHOD(public_virtual, void, Start, ());
+    // PlayerController::AddWeaponSound; nothing without a player.
+    KELTO_METHOD(public_virtual, void, PlaySound, (int32_t index));
+    // The panel's object tree on or off, its banner with it; showing with a
+    // navigator registers the buttons again (row 0 selected) and paints
+    // their faces with the palette's normal tint.
     KELTO_METHOD(public_virtual, void, Show, (bool visible));
+    // With no banner held, one is asked for (null with ads off) whatever
+    // show says; else a hide destroys it.
+    KELTO_METHOD(public_virtual, void, SetBanner, (bool show));
+    KELTO_METHOD(public_virtual, void, Update, ());
+    KELTO_METHOD(public_virtual, void, Retire, ());
+    KELTO_METHOD(public_virtual, void, OpenHudPanel, ());
+    KELTO_METHOD(public_virtual, void, Resume, ());
 };
 } // namespace Game

@@ -1,21 +1,23 @@
 #include "Game/Menus/Battle/PanelTwinB.h"
 
-#include "Game/Battle/Dialogs/OptionsPanel.h"
-#include "Game/Battle/Player/PlayerController.h"
-#include "Game/Core/NotBuilt.h"
-#include "Game/Toolkit/GridNavigator.h"
-#include "Game/Toolkit/KeyInputController.h"
-#include "Game/Toolkit/TouchButton.h"
-
-#include "ScriptingApi/Core/GameObject.h"
-#include "ScriptingApi/Text/GUIElement.h"
+#include "Game/Battle/BattleControllerModeC.h"
+#include "Game/Menus/Battle/PauseTwinPanel_Local.h"
 
 #include "Platform/Aotrun/ClassBuilder.h"
 
 namespace Game
 {
-// Not built yet: raises, naming itself.
-void PanelTwinB::Show(bool) { NotBuilt("PanelTwinB::Show"); }
+using TwinOpsB = PauseTwinPanel::Operations<PanelTwinB, BattleControllerModeC>;
+
+void PanelTwinB::Awake() { TwinOpsB::Awake(*this); }
+void PanelTwinB::Start() { TwinOpsB::Start(*this, "PanelTwinB"); }
+void PanelTwinB::PlaySound(int32_t index) { TwinOpsB::PlaySound(*this, index); }
+void PanelTwinB::Show(bool visible) { TwinOpsB::Show(*this, visible); }
+void PanelTwinB::SetBanner(bool show) { TwinOpsB::SetBanner(*this, show); }
+void PanelTwinB::Update() { TwinOpsB::Update(*this); }
+void PanelTwinB::Retire() { TwinOpsB::Retire(*this); }
+void PanelTwinB::OpenHudPanel() { TwinOpsB::OpenHudPanel(*this, kOwnerMode); }
+void PanelTwinB::Resume() { TwinOpsB::Resume(*this); }
 } // namespace Game
 
 KELTO_REGISTER_CLASS(Game::PanelTwinB, "Assembly-CSharp", "Game", "PanelTwinB") {}

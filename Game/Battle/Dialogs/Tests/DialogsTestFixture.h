@@ -125,6 +125,9 @@ class RecordingTwinA : public Game::PanelTwinA
     KELTO_MANAGED_CLASS(RecordingTwinA, Game::PanelTwinA)
 
 public:
+    // A bare owner: no controller, options panel or player to find.
+    void Awake() override {}
+    void Start() override {}
     void Show(bool visible) override;
 };
 
@@ -133,6 +136,9 @@ class RecordingTwinB : public Game::PanelTwinB
     KELTO_MANAGED_CLASS(RecordingTwinB, Game::PanelTwinB)
 
 public:
+    // A bare owner: no controller, options panel or player to find.
+    void Awake() override {}
+    void Start() override {}
     void Show(bool visible) override;
 };
 
