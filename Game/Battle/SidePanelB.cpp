@@ -4,7 +4,6 @@
 #include "Game/Battle/Dialogs/FadePanel.h"
 #include "Game/Battle/Dialogs/StageSelectScreenB.h"
 #include "Game/Battle/Player/PlayerController.h"
-#include "Game/Enemies/EnemiesLiterals.h"
 #include "Game/Menus/Shop/ShopItemButton.h"
 #include "Game/State/GameState.h"
 #include "Game/State/PlayerProfile.h"
@@ -47,11 +46,7 @@ void SidePanelB::Awake()
 void SidePanelB::Start()
 {
     AddCurrency(0);
-    Ref<GameObject> player = GameObject::FindWithTag(EnemyLiterals::PlayerTag());
-    if (player)
-        playerController = player->FindComponentInChildren<PlayerController>();
-    if (!playerController && Debug::get_isDebugBuild())
-        Debug::Log("SidePanelB: no player controller"_s);
+    playerController = PlayerController::FindTagged("SidePanelB: no player controller");
 }
 
 void SidePanelB::PlaySound(int32_t soundIndex)

@@ -5,7 +5,6 @@
 #include "Game/Battle/Dialogs/StageSelectScreenC.h"
 #include "Game/Battle/Player/PlayerController.h"
 #include "Game/Data/GameData.h"
-#include "Game/Enemies/EnemiesLiterals.h"
 #include "Game/Menus/ItemScrollMenu.h"
 #include "Game/State/GameState.h"
 #include "Game/Toolkit/GridNavigator.h"
@@ -44,11 +43,7 @@ void MenuPanelA::Start()
 
 void MenuPanelA::FindPlayerController()
 {
-    Ref<GameObject> playerObject = GameObject::FindWithTag(EnemyLiterals::PlayerTag());
-    if (playerObject)
-        player = playerObject->FindComponentInChildren<PlayerController>();
-    if (!player && Debug::get_isDebugBuild())
-        Debug::Log("MenuPanelA: no player controller"_s);
+    player = PlayerController::FindTagged("MenuPanelA: no player controller");
 }
 
 void MenuPanelA::PlaySound(int32_t n)

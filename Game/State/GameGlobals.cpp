@@ -6,7 +6,6 @@
 #include "Game/Battle/Dialogs/FadePanel.h"
 #include "Game/Battle/Dialogs/ResultScreen.h"
 #include "Game/Battle/Player/PlayerController.h"
-#include "Game/Enemies/EnemiesLiterals.h"
 #include "Game/Menus/Shop/ShopItemButton.h"
 #include "Game/State/GameState.h"
 #include "Game/State/PlayerProfile.h"
@@ -61,10 +60,7 @@ void GameGlobals::SetUpPanel()
 
 void GameGlobals::FindPlayerController()
 {
-    Ref<GameObject> player = GameObject::FindWithTag(EnemyLiterals::PlayerTag());
-    playerController = player ? player->FindComponentInChildren<PlayerController>() : nullptr;
-    if (!playerController && Debug::get_isDebugBuild())
-        Debug::Log("GameGlobals: no player controller; the panel plays no sounds"_s);
+    playerController = PlayerController::FindTagged("GameGlobals: no player controller; the panel plays no sounds");
 }
 
 void GameGlobals::PlayPanelSound(int32_t index)

@@ -4,7 +4,6 @@
 #include "Game/Battle/LinkPrompt.h"
 #include "Game/Battle/PausePanel.h"
 #include "Game/Battle/Player/PlayerController.h"
-#include "Game/Enemies/EnemiesLiterals.h"
 #include "Game/Menus/MenuPanelA.h"
 #include "Game/State/GameGlobals.h"
 #include "Game/State/GameState.h"
@@ -92,11 +91,7 @@ void ResultScreen::Awake()
 
 void ResultScreen::Start()
 {
-    Ref<GameObject> playerObject = GameObject::FindWithTag(EnemyLiterals::PlayerTag());
-    if (playerObject)
-        player = playerObject->FindComponentInChildren<PlayerController>();
-    if (!player && Debug::get_isDebugBuild())
-        Debug::Log("ResultScreen: no player controller"_s);
+    player = PlayerController::FindTagged("ResultScreen: no player controller");
 }
 
 void ResultScreen::PlaySound(int32_t soundIndex)

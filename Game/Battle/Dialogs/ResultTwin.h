@@ -11,7 +11,6 @@
 #include "Game/Battle/Dialogs/ResultScreen.h"
 #include "Game/Battle/Player/PlayerController.h"
 #include "Game/DataIO/StringTable.h"
-#include "Game/Enemies/EnemiesLiterals.h"
 #include "Game/Menus/MenuPanelA.h"
 #include "Game/State/GameState.h"
 #include "Game/Toolkit/GridNavigator.h"
@@ -101,11 +100,7 @@ template <class S> void Awake(S& s)
 
 template <class S> void FindPlayerController(S& s, const char* missing)
 {
-    Ref<KeltoEngine::GameObject> player = KeltoEngine::GameObject::FindWithTag(EnemyLiterals::PlayerTag());
-    if (player)
-        s.playerController = player->template FindComponentInChildren<PlayerController>();
-    if (!s.playerController && KeltoEngine::Debug::get_isDebugBuild())
-        KeltoEngine::Debug::Log(System::String::New(missing));
+    s.playerController = PlayerController::FindTagged(missing);
 }
 
 template <class S> void SetShown(S& s, bool active, bool bannerWanted)

@@ -4,6 +4,7 @@
 
 #include "Game/Core/DevelopmentLog.h"
 #include "Game/Effects/AimRecoil.h"
+#include "Game/Enemies/EnemiesLiterals.h"
 #include "Game/Effects/Audio/GameDataSoundPlayer.h"
 #include "Game/Effects/Enemies/EffectAttachment.h"
 #include "Game/Effects/ExpiringPickup.h"
@@ -18,6 +19,7 @@
 #include "Game/Toolkit/TouchButton.h"
 
 #include "ScriptingApi/Audio/AudioSource.h"
+#include "ScriptingApi/Core/Debug.h"
 #include "ScriptingApi/Core/GameObject.h"
 #include "ScriptingApi/Core/Transform.h"
 #include "ScriptingApi/Rendering/Camera.h"
@@ -282,6 +284,14 @@ void PlayerController::UpdateAutomaticFlag()
 {
     const int32_t code = weaponKind[GetWeaponSlot()];
     autoFire = code == 1 || code == 4 || code == 101 || (code >= 52 && code <= 60);
+}
+Ref<PlayerController> PlayerController::FindTagged(const char* missingNote)
+{
+    Ref<KeltoEngine::GameObject> tagged = KeltoEngine::GameObject::FindWithTag(EnemyLiterals::PlayerTag());
+    Ref<PlayerController> found = tagged ? tagged->FindComponentInChildren<PlayerController>() : nullptr;
+    if (!found && KeltoEngine::Debug::get_isDebugBuild())
+        KeltoEngine::Debug::Log(System::String::New(missingNote));
+    return found;
 }
 } // namespace Game
 

@@ -239,6 +239,11 @@ public:
         "Messages/NoWeapon", "Messages/NoWeapon", "Messages/NoWeapon",
         "Messages/NoSpecial", "Messages/NoSwitch", "Messages/SpecialLocked",
     };
+    // The controller of the object with the player tag (its children
+    // included); null when there is none, which development builds log as
+    // missingNote. For the screens that only play the player's sounds.
+    static Ref<PlayerController> FindTagged(const char* missingNote);
+
     // The input settings' virtual button of the special weapon (editor
     // platforms only).
     static constexpr const char* kSpecialButtonName = "Special";

@@ -4,7 +4,6 @@
 #include "Game/Battle/Dialogs/FadePanel.h"
 #include "Game/Battle/Dialogs/StageSelectScreenC.h"
 #include "Game/Battle/Player/PlayerController.h"
-#include "Game/Enemies/EnemiesLiterals.h"
 #include "Game/Menus/Shop/ShopItemButton.h"
 #include "Game/State/GameState.h"
 #include "Game/State/PlayerProfile.h"
@@ -37,11 +36,7 @@ void NextStagePanelC::Awake()
 void NextStagePanelC::Start()
 {
     AddCoins(0);
-    Ref<GameObject> playerObject = GameObject::FindWithTag(EnemyLiterals::PlayerTag());
-    if (playerObject)
-        player = playerObject->FindComponentInChildren<PlayerController>();
-    if (!player && Debug::get_isDebugBuild())
-        Debug::Log("NextStagePanelC: no player controller"_s);
+    player = PlayerController::FindTagged("NextStagePanelC: no player controller");
 }
 
 void NextStagePanelC::PlaySound(int32_t index)

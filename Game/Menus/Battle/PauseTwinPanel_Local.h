@@ -7,7 +7,6 @@
 #include "Game/Battle/Dialogs/OptionsPanel.h"
 #include "Game/Battle/PanelNavigation.h"
 #include "Game/Battle/Player/PlayerController.h"
-#include "Game/Enemies/EnemiesLiterals.h"
 #include "Game/State/GameState.h"
 #include "Game/Toolkit/GridNavigator.h"
 #include "Game/Toolkit/GuiPalette.h"
@@ -17,6 +16,8 @@
 #include "ScriptingApi/Core/Debug.h"
 #include "ScriptingApi/Core/GameObject.h"
 #include "ScriptingApi/Text/GUIElement.h"
+
+#include <string>
 
 namespace Game::PauseTwinPanel
 {
@@ -40,11 +41,8 @@ struct Operations
 
     static void Start(Panel& panel, const char* className)
     {
-        Ref<KeltoEngine::GameObject> playerObject = KeltoEngine::GameObject::FindWithTag(EnemyLiterals::PlayerTag());
-        if (playerObject)
-            panel.player = playerObject->template FindComponentInChildren<PlayerController>();
-        if (!panel.player && KeltoEngine::Debug::get_isDebugBuild())
-            KeltoEngine::Debug::Log(System::String::New(className) + ": no player controller"_s);
+        const std::string missing = std::string(className) + ": no player controller";
+        panel.player = PlayerController::FindTagged(missing.c_str());
     }
 
     static void PlaySound(Panel& panel, int32_t index)
