@@ -173,6 +173,8 @@ int KeltoPlayerMain(int argc, char** argv)
         return -1;
     const std::string dataFolder = Absolute(options.dataFolder);
     EngineSetDataFolder(dataFolder.c_str());
+    if (options.randomSeed >= 0)
+        EngineSetRandomSeed(static_cast<uint32_t>(options.randomSeed));
     EngineSetHomeFolder(homeFolder.c_str());
     ShellKit::Bundle::SetMainPath(BundlePath(dataFolder));
     ShellKit::SystemLog("-> registered script modules %p\n", static_cast<const void*>(kStartupMarker));

@@ -183,11 +183,25 @@ TEST_F(GameContentTest, ScenesTagsAndLayersAreTheManifests)
         EXPECT_EQ(LayerToString(std::stoi(layer)), name.get<std::string>());
 }
 
-TEST_F(GameContentTest, TheEnemyTemplateMakesSeventyNineModelsWithTheirOwnValues)
+namespace
+{
+std::set<std::string> ComponentNames(Kelto::GameObject& object)
+{
+    std::set<std::string> names;
+    for (int32_t i = 0; i < object.GetComponentCount(); ++i)
+        names.insert(object.GetComponentPtrAtIndex(i)->GetClassName());
+    return names;
+}
+} // namespace
+
+// Every model walks on a character controller (its hit collider) and plays
+// its clips on its root, the layout and the two companions beside them; the
+// mesh is on the "Body" child the clips move. Kind D's models carry the
+// ten-clip layout, the others sixteen clips.
+TEST_F(GameContentTest, TheEnemyTemplateMakesSeventyNineAnimatedModelsWithTheirOwnValues)
 {
     ResourceManager& resources = Resources();
     std::set<int32_t> models;
-    std::set<std::string> colliders;
     for (int n = 0; n < 79; ++n)
     {
         char path[32];
@@ -196,14 +210,20 @@ TEST_F(GameContentTest, TheEnemyTemplateMakesSeventyNineModelsWithTheirOwnValues
         ASSERT_NE(model, nullptr) << path;
         EXPECT_TRUE(models.insert(model->GetInstanceID()).second) << path;
         EXPECT_STREQ(model->GetName(), path + 8);
-        // Transform, mesh filter, renderer and its collider.
-        ASSERT_EQ(model->GetComponentCount(), 4) << path;
-        colliders.insert(model->GetComponentPtrAtIndex(3)->GetClassName());
+        // Transform, controller, animation, layout and the two companions.
+        ASSERT_EQ(model->GetComponentCount(), 6) << path;
+        EXPECT_EQ(model->GetComponentPtrAtIndex(1)->GetClassName(), "CharacterController") << path;
+        auto* animation = dynamic_cast<Animation*>(model->GetComponentPtrAtIndex(2));
+        ASSERT_NE(animation, nullptr) << path;
+        EXPECT_EQ(animation->GetClips().size(), n >= 68 ? 10u : 16u) << path;
         // Every fifth is larger: the instance's scale wins over the default.
         EXPECT_EQ(model->GetTransform()->GetLocalScale().x, n % 5 == 4 ? 1.5f : 1.0f) << path;
+        ASSERT_EQ(model->GetTransform()->GetChildCount(), 1) << path;
+        Kelto::GameObject& body = *model->GetTransform()->GetChild(0)->GetGameObjectPtr();
+        EXPECT_STREQ(body.GetName(), "Body") << path;
+        EXPECT_EQ(ComponentNames(body), (std::set<std::string>{"Transform", "MeshFilter", "MeshRenderer"})) << path;
     }
     EXPECT_EQ(models.size(), 79u);
-    EXPECT_EQ(colliders, (std::set<std::string>{"BoxCollider", "CapsuleCollider", "SphereCollider"}));
 }
 
 TEST_F(GameContentTest, TheShotToneReadsBackItsFrames)
@@ -564,17 +584,6 @@ TEST_F(GameContentTest, TheShopListsMarksAndRowTemplateAreInTheBuild)
     EXPECT_TRUE(parts.count(Game::ShopListMenu::kIconChild));
     EXPECT_TRUE(parts.count(Game::ShopListMenu::kMarkChild));
 }
-
-namespace
-{
-std::set<std::string> ComponentNames(Kelto::GameObject& object)
-{
-    std::set<std::string> names;
-    for (int32_t i = 0; i < object.GetComponentCount(); ++i)
-        names.insert(object.GetComponentPtrAtIndex(i)->GetClassName());
-    return names;
-}
-} // namespace
 
 // The surface tags and hit layers the impact effects spell are the
 // manifest's; the projectiles the equipped weapons swap in are bodies with

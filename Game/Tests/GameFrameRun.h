@@ -44,7 +44,8 @@ enum class FrameRun
 // frames kept are the indices asked for (the last frame when none are).
 // homeFiles (path in the home, content) are written into the player's home
 // (--home) first. With keepHome the home of an earlier run stays (its saves
-// with it) and is kept after this one, until RemoveRunFolder.
+// with it) and is kept after this one, until RemoveRunFolder. playerArguments
+// are added to the player's command line as they are ("--seed 7").
 inline std::filesystem::path RunFolder()
 {
     return std::filesystem::temp_directory_path() / ("kelto-game-frame-" + std::to_string(getpid()));
@@ -56,7 +57,7 @@ inline FrameRun RunGameFrames(const std::vector<std::string>& descriptions, cons
                               const std::string& inputScript, const std::vector<int>& indices,
                               std::vector<ShellKit::FrameImage>& images, std::string& output,
                               const std::vector<std::pair<std::string, std::string>>& homeFiles = {},
-                              bool keepHome = false)
+                              bool keepHome = false, const std::string& playerArguments = "")
 {
     namespace fs = std::filesystem;
     using ShellKit::ShellQuote;
@@ -85,7 +86,8 @@ inline FrameRun RunGameFrames(const std::vector<std::string>& descriptions, cons
     ShellKit::RunProgram(ShellQuote(KELTO_GAME_TEST_PLAYER) + " --screen " + screen + " --headless --frames " +
                              std::to_string(frames) + " --data " + ShellQuote((folder / "Data").string()) + " --home " +
                              ShellQuote((folder / "Home").string()) + " --capture " + ShellQuote(capture.string()) +
-                             (inputScript.empty() ? "" : " --input-script " + ShellQuote(inputScript)),
+                             (inputScript.empty() ? "" : " --input-script " + ShellQuote(inputScript)) +
+                             (playerArguments.empty() ? "" : " " + playerArguments),
                          output);
     std::vector<fs::path> paths;
     std::error_code error;

@@ -19,6 +19,7 @@
 #include "Game/Tests/AnimationProbes.h"
 #include "Game/Tests/PlayerHudProbe.h"
 #include "Game/Battle/Tests/BattleRunProbe.h"
+#include "Game/Battle/Tests/BattleLifeProbe.h"
 #include "Game/Enemies/Tests/EnemyRouteProbe.h"
 #include "Game/Effects/Targets/Tests/TargetWaveProbe.h"
 
@@ -343,6 +344,7 @@ void RegisterGameImageWithTestKit()
             BattleRunEnemy::GetClass();
             BattleRunHealth::GetClass();
             BattleRunScreen::GetClass();
+            BattleLifeProbe::GetClass();
             TitleRunProbe::GetClass();
         });
     });

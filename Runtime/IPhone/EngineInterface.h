@@ -212,6 +212,10 @@ void EngineShutdown(void);
  * default. */
 void EngineSetDataFolder(const char* path);
 void EngineSetHomeFolder(const char* path);
+/* Linux player: the seed of the scripts' random generator (the player's
+ * --seed), so two runs draw the same numbers; without it the generator is
+ * seeded from the calendar time. */
+void EngineSetRandomSeed(uint32_t seed);
 
 /* ---- Rendering support ---- */
 

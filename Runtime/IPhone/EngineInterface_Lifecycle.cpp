@@ -34,6 +34,7 @@
 #include "Runtime/Scripting/AudioBindings/AudioModule.h"
 #include "Runtime/Scripting/AnimationBindings/AnimationBindings.h"
 #include "Runtime/Scripting/AnimationBindings/AnimatorInternalCalls.h"
+#include "Runtime/Scripting/Bindings/RandomBindings.h"
 #include "Runtime/Scripting/ParticlesBindings/ParticlesBindings.h"
 #include "Runtime/Scripting/RenderingBindings/RenderingBindings.h"
 #include "Runtime/IPhone/MediaMoviePlayer.h"
@@ -178,6 +179,8 @@ bool EngineParseCommandLine(int argc, const char* const* argv)
 }
 
 void EngineSetDataFolder(const char* path) { s_DataFolderOverride = path ? path : ""; }
+
+void EngineSetRandomSeed(uint32_t seed) { SeedScriptingRandom(seed); }
 
 void EngineSetHomeFolder(const char* path) { SetApplicationHomeFolder(path ? path : ""); }
 

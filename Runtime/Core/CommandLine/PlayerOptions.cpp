@@ -6,7 +6,8 @@ namespace
 {
 const char kUsage[] =
     "usage: kelto-player [--data DIR] [--headless|--window] [--frames N] [--capture DIR]\n"
-    "                    [--input-script FILE] [--audio-out FILE.wav] [--home DIR] [-- engine args]\n";
+    "                    [--input-script FILE] [--audio-out FILE.wav] [--home DIR] [--seed N]\n"
+    "                    [-- engine args]\n";
 
 bool ParseFrameCount(const char* text, int64_t& value)
 {
@@ -78,13 +79,14 @@ PlayerOptionsResult ParsePlayerOptions(int argc, const char* const* argv, Player
         }
 
         const bool isFrames = std::strcmp(argument, "--frames") == 0;
+        const bool isSeed = std::strcmp(argument, "--seed") == 0;
         std::string* target = nullptr;
         for (const ValueOption& option : valueOptions)
         {
             if (std::strcmp(argument, option.name) == 0)
                 target = option.target;
         }
-        if (!isFrames && !target)
+        if (!isFrames && !isSeed && !target)
         {
             error = std::string("unknown option: ") + argument;
             return PlayerOptionsResult::Error;
@@ -110,6 +112,17 @@ PlayerOptionsResult ParsePlayerOptions(int argc, const char* const* argv, Player
                 error = "--frames wants at least 1 frame, not 0";
                 return PlayerOptionsResult::Error;
             }
+            continue;
+        }
+        if (isSeed)
+        {
+            int64_t seed = 0;
+            if (!ParseFrameCount(value, seed) || seed > int64_t(UINT32_MAX))
+            {
+                error = std::string("--seed wants a whole number from 0 to 4294967295, not '") + value + "'";
+                return PlayerOptionsResult::Error;
+            }
+            options.randomSeed = seed;
             continue;
         }
         *target = value;

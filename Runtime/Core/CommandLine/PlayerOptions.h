@@ -1,7 +1,8 @@
 #pragma once
 // The options of the kelto-player program:
 //   kelto-player [--data DIR] [--headless|--window] [--frames N] [--capture DIR]
-//                [--input-script FILE] [--audio-out FILE.wav] [--home DIR] [-- engine args]
+//                [--input-script FILE] [--audio-out FILE.wav] [--home DIR] [--seed N]
+//                [-- engine args]
 // Everything after "--" is the engine's command line (SetupArgv), with the
 // program path as its element 0.
 
@@ -25,6 +26,7 @@ struct PlayerOptions
     std::string inputScript;   // JSON-lines input file; empty: none
     std::string audioOutput;   // WAV file that receives the mix; empty: none
     std::string homeFolder;    // replaces the XDG folders; empty: XDG
+    int64_t randomSeed = -1;   // the scripts' random generator's seed; -1: the calendar time
     // Borrowed from argv: the program path, then the arguments after "--".
     std::vector<const char*> engineArguments;
 };

@@ -95,7 +95,7 @@ TEST(PlayerOptions, ParsesEveryOption)
 {
     const Arguments arguments{"kelto-player", "--data", "D", "--headless", "--frames", "120", "--capture", "C",
                               "--input-script", "in.jsonl", "--audio-out", "out.wav", "--home", "H",
-                              "--", "-batchmode", "--help", "x"};
+                              "--seed", "4294967295", "--", "-batchmode", "--help", "x"};
     PlayerOptions options;
     std::string error;
     ASSERT_EQ(ParsePlayerOptions(arguments.Count(), arguments.Data(), options, error), PlayerOptionsResult::Run)
@@ -107,6 +107,7 @@ TEST(PlayerOptions, ParsesEveryOption)
     EXPECT_EQ(options.inputScript, "in.jsonl");
     EXPECT_EQ(options.audioOutput, "out.wav");
     EXPECT_EQ(options.homeFolder, "H");
+    EXPECT_EQ(options.randomSeed, 4294967295);
     ASSERT_EQ(options.engineArguments.size(), 4u);
     EXPECT_EQ(std::string(options.engineArguments[0]), "kelto-player");
     EXPECT_EQ(std::string(options.engineArguments[1]), "-batchmode");
@@ -125,6 +126,7 @@ TEST(PlayerOptions, DefaultsHelpAndBadOptions)
     ASSERT_EQ(ParsePlayerOptions(none.Count(), none.Data(), options, error), PlayerOptionsResult::Run);
     EXPECT_EQ(options.display, PlayerDisplayMode::Automatic);
     EXPECT_EQ(options.frameLimit, -1);
+    EXPECT_EQ(options.randomSeed, -1);
     EXPECT_EQ(options.engineArguments.size(), 1u);
 
     struct Case
@@ -148,6 +150,10 @@ TEST(PlayerOptions, DefaultsHelpAndBadOptions)
         {{"p", "--frames", "000"}, PlayerOptionsResult::Error, "--frames wants at least 1 frame, not 0"},
         {{"p", "--frames", "99999999999999999999"}, PlayerOptionsResult::Error,
          "--frames wants a whole number of frames, not '99999999999999999999'"},
+        {{"p", "--seed", "4294967296"}, PlayerOptionsResult::Error,
+         "--seed wants a whole number from 0 to 4294967295, not '4294967296'"},
+        {{"p", "--seed", "-1"}, PlayerOptionsResult::Error, "--seed wants a whole number from 0 to 4294967295, not '-1'"},
+        {{"p", "--seed"}, PlayerOptionsResult::Error, "option --seed needs a value"},
         {{"p", "--headless", "--window"}, PlayerOptionsResult::Error, "--headless and --window exclude each other"},
         {{"p", "--window", "--window"}, PlayerOptionsResult::Run, ""},
     };
@@ -158,5 +164,5 @@ TEST(PlayerOptions, DefaultsHelpAndBadOptions)
             << c.arguments[1];
         EXPECT_EQ(error, c.error) << c.arguments[1];
     }
-    EXPECT_NE(std::string(GetPlayerUsage()).find("[--home DIR] [-- engine args]"), std::string::npos);
+    EXPECT_NE(std::string(GetPlayerUsage()).find("[--home DIR] [--seed N]"), std::string::npos);
 }

@@ -1,0 +1,84 @@
+// The main battle scene of the game's content through the test player on
+// llvmpipe: one enemy of each built kind (D, A, C in the seeded wave order)
+// comes out of its route's entry point, walks, winds up and attacks the
+// player rig and leaves; kind C's firing steps take the player's life down
+// in the life text. The probe's log is checked line by line (frame, kind,
+// state), and a frame of each enemy's life against its golden image.
+#include "Game/Tests/GameFrameRun.h"
+
+#include "Platform/ShellKit/Testing/GoldenFrame.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+// Named: the frame tests build in one jumbo batch.
+namespace BattleLifeFrameTests
+{
+using GameFrameTest::FrameRun;
+
+std::vector<std::string> MainBattleDescriptions(const std::string& run)
+{
+    const std::string content = std::string(KELTO_CONTENT_FOLDER);
+    return {content + "/Builtin/DefaultResources.json", content + "/Game/Settings.json",
+            content + "/Game/Scenes.json",              content + "/Game/Resources.json",
+            content + "/Game/ResourcesBattle.json",     content + "/Game/Impacts.json",
+            content + "/Game/Items.json",               content + "/Game/ScenesBattle.json",
+            std::string(KELTO_BATTLE_TESTS_FOLDER) + "/Data/" + run};
+}
+
+TEST(BattleLifeFrames, OneEnemyOfEachKindPlaysItsLifeAgainstThePlayerRig)
+{
+    const std::string tests = KELTO_BATTLE_TESTS_FOLDER;
+    std::vector<ShellKit::FrameImage> frames;
+    std::string output;
+    const FrameRun run = GameFrameTest::RunGameFrames(MainBattleDescriptions("BattleLifeRun.json"), "320x568@2", 1620,
+                                                      "", {199, 599, 1199}, frames, output, {}, false, "--seed 7");
+    ASSERT_NE(run, FrameRun::BuildFailed) << output;
+    ASSERT_NE(run, FrameRun::Unreadable) << output;
+    EXPECT_EQ(output.find("Exception"), std::string::npos) << output;
+
+    // Kind D: out at its entry point, two wind-up and attack passes, then
+    // away. Kind A: the walk in, the wind-up, one attack loop, the break-off
+    // and the exit (one visit). Kind C: the walk, the wind-up, three firing
+    // steps each taking 5 of the life, then its exit. Each one's release
+    // waits for the one before to go.
+    const std::vector<std::string> expected = {
+        "BattleLifeProbe: 2 life 100",
+        "BattleLifeProbe: 125 EnemyKindD 500 out at 2, 10",
+        "BattleLifeProbe: 126 EnemyKindD 500 state 2",
+        "BattleLifeProbe: 224 EnemyKindD 500 state 3",
+        "BattleLifeProbe: 244 EnemyKindD 500 state 2",
+        "BattleLifeProbe: 291 EnemyKindD 500 state 3",
+        "BattleLifeProbe: 311 EnemyKindD 500 state 2",
+        "BattleLifeProbe: 381 EnemyKindD 500 state 5",
+        "BattleLifeProbe: 382 EnemyKindD 500 gone",
+        "BattleLifeProbe: 384 EnemyKindA 1605 out at 5, 9",
+        "BattleLifeProbe: 385 EnemyKindA 1605 state 1",
+        "BattleLifeProbe: 473 EnemyKindA 1605 state 2",
+        "BattleLifeProbe: 535 EnemyKindA 1605 state 3",
+        "BattleLifeProbe: 718 EnemyKindA 1605 state 5",
+        "BattleLifeProbe: 719 EnemyKindA 1605 state 6",
+        "BattleLifeProbe: 720 EnemyKindA 1605 gone",
+        "BattleLifeProbe: 722 EnemyKindC 1 out at -2, 9",
+        "BattleLifeProbe: 723 EnemyKindC 1 state 1",
+        "BattleLifeProbe: 839 EnemyKindC 1 state 2",
+        "BattleLifeProbe: 1021 EnemyKindC 1 state 3",
+        "BattleLifeProbe: 1023 life 95",
+        "BattleLifeProbe: 1205 life 90",
+        "BattleLifeProbe: 1387 life 85",
+        "BattleLifeProbe: 1568 EnemyKindC 1 state 4",
+        "BattleLifeProbe: 1614 EnemyKindC 1 state 5",
+        "BattleLifeProbe: 1615 EnemyKindC 1 gone",
+        "BattleLifeProbe: 1616 battle over, result 1",
+    };
+    EXPECT_EQ(GameFrameTest::LinesStartingWith(output, "BattleLifeProbe: "), expected) << output;
+
+    KELTO_SKIP_WITHOUT_GAME_FRAMES(run, output);
+    ASSERT_EQ(frames.size(), 3u);
+    EXPECT_TRUE(ShellKit::MatchesGoldenFrame(frames[0], tests + "/Golden/BattleLifeKindD.png", 2));
+    EXPECT_TRUE(ShellKit::MatchesGoldenFrame(frames[1], tests + "/Golden/BattleLifeKindA.png", 2));
+    EXPECT_TRUE(ShellKit::MatchesGoldenFrame(frames[2], tests + "/Golden/BattleLifeKindC.png", 2));
+}
+} // namespace BattleLifeFrameTests

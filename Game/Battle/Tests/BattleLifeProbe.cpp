@@ -1,0 +1,151 @@
+#include "Game/Battle/Tests/BattleLifeProbe.h"
+
+#include "Game/Battle/BattleController.h"
+#include "Game/Data/GameData.h"
+#include "Game/Enemies/EnemyKindA.h"
+#include "Game/Enemies/EnemyKindC.h"
+#include "Game/Enemies/EnemyKindD.h"
+#include "Game/State/GameState.h"
+
+#include "ScriptingApi/Core/Debug.h"
+#include "ScriptingApi/Core/GameObject.h"
+#include "ScriptingApi/Core/Time.h"
+#include "ScriptingApi/Core/Transform.h"
+#include "ScriptingApi/Text/GUIElement.h"
+
+#include "Platform/Aotrun/ClassBuilder.h"
+#include "Platform/Aotrun/StringConcat.h"
+
+#include <cmath>
+
+namespace Game::Tests
+{
+using KeltoEngine::Debug;
+using KeltoEngine::GameObject;
+
+namespace
+{
+constexpr int32_t kMaxWatched = 64;
+
+// The kind's class name and its state (-1 for a kind without one here).
+Ref<System::String> KindName(const Ref<EnemyBase>& kind, int32_t& state)
+{
+    state = -1;
+    if (Ref<EnemyKindA> a = As<EnemyKindA>(kind))
+    {
+        state = a->state;
+        return "EnemyKindA"_s;
+    }
+    if (Ref<EnemyKindC> c = As<EnemyKindC>(kind))
+    {
+        state = c->state;
+        return "EnemyKindC"_s;
+    }
+    if (Ref<EnemyKindD> d = As<EnemyKindD>(kind))
+    {
+        state = d->state;
+        return "EnemyKindD"_s;
+    }
+    return "EnemyBase"_s;
+}
+
+// "BattleLifeProbe: <frame> ".
+Ref<System::String> Prefix() { return "BattleLifeProbe: "_s + KeltoEngine::Time::get_frameCount() + " "_s; }
+
+Ref<System::String> Rounded(float value) { return ""_s + static_cast<int32_t>(std::lround(value)); }
+} // namespace
+
+void BattleLifeProbe::Awake()
+{
+    Object::DontDestroyOnLoad(get_gameObject());
+    watched = Array<GameObject>::New(kMaxWatched);
+    watchedNames = Array<System::String>::New(kMaxWatched);
+    watchedStates = Array<int32_t>::New(kMaxWatched);
+    if (!stageList || stageList->Length() == 0)
+        return;
+    GameState::StaticFields& game = GameState::Statics();
+    GameData::StaticFields& data = GameData::Statics();
+    Ref<Array<System::Object>> list = Array<System::Object>::New(stageList->Length());
+    for (int32_t i = 0; i < stageList->Length(); ++i)
+        list[i] = BoxValue(stageList[i]);
+    const int32_t chapter = game.chapterByMode[game.currentMode];
+    data.stageLists[chapter][game.currentStage] = list;
+    data.stageLists[chapter][game.stagesPerChapter] = list;
+    for (int32_t i = 0; parameterOverrides && i + 3 < parameterOverrides->Length(); i += 4)
+    {
+        const auto at = [&](int32_t k) { return static_cast<int32_t>(parameterOverrides[i + k]); };
+        Cast<Array<float>>(data.enemyBehaviourParams[at(0)][at(1)][0])[at(2)] = parameterOverrides[i + 3];
+    }
+}
+
+int32_t BattleLifeProbe::SlotOf(const Ref<GameObject>& enemy)
+{
+    for (int32_t i = 0; i < kMaxWatched; ++i)
+        if (watchedNames[i] && watched[i] == enemy)
+            return i;
+    return -1;
+}
+
+void BattleLifeProbe::Update()
+{
+    Ref<GameObject> player = GameObject::FindWithTag("Player"_s);
+    Ref<BattleController> battle = player ? player->GetComponent<BattleController>() : nullptr;
+    if (!battle)
+        return;
+    // Enemies that went since the last frame.
+    for (int32_t i = 0; i < kMaxWatched; ++i)
+    {
+        if (!watchedNames[i] || watched[i])
+            continue;
+        Debug::Log(Prefix() + watchedNames[i] + " gone"_s);
+        watchedNames[i] = nullptr;
+    }
+    for (int32_t i = 0; battle->waveEnemies && i < battle->spawnCursor && i < battle->waveEnemies->Length(); ++i)
+    {
+        Ref<GameObject> enemy = battle->waveEnemies[i];
+        if (!enemy || !enemy->get_activeSelf())
+            continue;
+        Ref<EnemyBase> kind = enemy->GetComponent<EnemyBase>();
+        if (!kind)
+            continue;
+        int32_t state = -1;
+        Ref<System::String> name = KindName(kind, state) + " "_s + kind->enemyCode;
+        int32_t slot = SlotOf(enemy);
+        if (slot < 0)
+        {
+            for (slot = 0; slot < kMaxWatched && watchedNames[slot]; ++slot)
+            {
+            }
+            if (slot == kMaxWatched)
+                continue;
+            watched[slot] = enemy;
+            watchedNames[slot] = name;
+            watchedStates[slot] = state;
+            const KeltoEngine::Vector3 at = enemy->get_transform()->get_position();
+            Debug::Log(Prefix() + name + " out at "_s + Rounded(at.x) + ", "_s + Rounded(at.z));
+            continue;
+        }
+        if (watchedStates[slot] != state)
+        {
+            watchedStates[slot] = state;
+            Debug::Log(Prefix() + name + " state "_s + state);
+        }
+    }
+    if (battle->lifeText)
+    {
+        Ref<System::String> life = battle->lifeText->get_text();
+        if (!(life == lastLife))
+        {
+            lastLife = life;
+            Debug::Log(Prefix() + "life "_s + life);
+        }
+    }
+    if (battle->battleOver && !overLogged)
+    {
+        overLogged = true;
+        Debug::Log(Prefix() + "battle over, result "_s + battle->battleResult);
+    }
+}
+} // namespace Game::Tests
+
+KELTO_REGISTER_CLASS(Game::Tests::BattleLifeProbe, "Assembly-CSharp", "Game.Tests", "BattleLifeProbe") {}

@@ -1,0 +1,45 @@
+#pragma once
+// Game.Tests.BattleLifeProbe: watches a main battle of the game's content on
+// the test player's frames. It survives level loads; in Awake it puts its
+// stage list in the place of the current stage's and of the chapter's final
+// list (the one the spawn points are matched against), and sets the
+// behaviour parameters parameterOverrides names (kind, variant, index,
+// value in fours) to shorten a life for the run. In the battle scene
+// it logs, each at the frame it happens ("BattleLifeProbe: <frame> ..."):
+//   "<kind> <code> out at <x>, <z>"   an enemy released
+//   "<kind> <code> state <n>"        a kind's state changed
+//   "<kind> <code> gone"             the enemy's object went
+//   "life <text>"                    the life text changed
+//   "battle over, result <r>"        the battle ended
+// where kind is the enemy kind's class name.
+
+#include "ScriptingApi/Core/ScriptBehaviour.h"
+
+namespace KeltoEngine
+{
+class GameObject;
+}
+
+namespace Game::Tests
+{
+using namespace Aotrun;
+
+class BattleLifeProbe : public KeltoEngine::ScriptBehaviour
+{
+    KELTO_MANAGED_CLASS(BattleLifeProbe, KeltoEngine::ScriptBehaviour)
+    // The stage list the battle plays (header and entries).
+    KELTO_FIELD(public, Ref<Array<int32_t>>, stageList);
+    KELTO_FIELD(public, Ref<Array<float>>, parameterOverrides);
+    KELTO_FIELD(private, Ref<Array<KeltoEngine::GameObject>>, watched);
+    KELTO_FIELD(private, Ref<Array<System::String>>, watchedNames);
+    KELTO_FIELD(private, Ref<Array<int32_t>>, watchedStates);
+    KELTO_FIELD(private, Ref<System::String>, lastLife);
+    KELTO_FIELD(private, bool, overLogged);
+
+private:
+    void Awake();
+    void Update();
+    // The slot of enemy among the watched ones, -1 when new.
+    int32_t SlotOf(const Ref<KeltoEngine::GameObject>& enemy);
+};
+} // namespace Game::Tests
