@@ -3,7 +3,8 @@
 // comes out of its route's entry point, walks, winds up and attacks the
 // player rig and leaves; kind C's firing steps take the player's life down
 // in the life text. The probe's log is checked line by line (frame, kind,
-// state), and a frame of each enemy's life against its golden image.
+// state), and a frame of each enemy's life and of the stage screen after the
+// cleared battle against their golden images.
 #include "Game/Tests/GameFrameRun.h"
 
 #include "Platform/ShellKit/Testing/GoldenFrame.h"
@@ -24,7 +25,8 @@ std::vector<std::string> MainBattleDescriptions(const std::string& run)
     return {content + "/Builtin/DefaultResources.json", content + "/Game/Settings.json",
             content + "/Game/Scenes.json",              content + "/Game/Resources.json",
             content + "/Game/ResourcesBattle.json",     content + "/Game/Impacts.json",
-            content + "/Game/Items.json",               content + "/Game/ScenesBattle.json",
+            content + "/Game/Items.json",               content + "/Game/UpgradePanel.json",
+            content + "/Game/WaveBattleScene.json",
             std::string(KELTO_BATTLE_TESTS_FOLDER) + "/Data/" + run};
 }
 
@@ -33,8 +35,8 @@ TEST(BattleLifeFrames, OneEnemyOfEachKindPlaysItsLifeAgainstThePlayerRig)
     const std::string tests = KELTO_BATTLE_TESTS_FOLDER;
     std::vector<ShellKit::FrameImage> frames;
     std::string output;
-    const FrameRun run = GameFrameTest::RunGameFrames(MainBattleDescriptions("BattleLifeRun.json"), "320x568@2", 1620,
-                                                      "", {199, 599, 1199}, frames, output, {}, false, "--seed 7");
+    const FrameRun run = GameFrameTest::RunGameFrames(MainBattleDescriptions("BattleLifeRun.json"), "320x568@2", 1840,
+                                                      "", {199, 599, 1199, 1829}, frames, output, {}, false, "--seed 7");
     ASSERT_NE(run, FrameRun::BuildFailed) << output;
     ASSERT_NE(run, FrameRun::Unreadable) << output;
     EXPECT_EQ(output.find("Exception"), std::string::npos) << output;
@@ -72,13 +74,17 @@ TEST(BattleLifeFrames, OneEnemyOfEachKindPlaysItsLifeAgainstThePlayerRig)
         "BattleLifeProbe: 1614 EnemyKindC 1 state 5",
         "BattleLifeProbe: 1615 EnemyKindC 1 gone",
         "BattleLifeProbe: 1616 battle over, result 1",
+        // The stage screen after the cleared banner: the list built, the
+        // stage settled cleared with its stars and score.
+        "BattleLifeProbe: 1827 stage screen shown, stage record 1 2 9250",
     };
     EXPECT_EQ(GameFrameTest::LinesStartingWith(output, "BattleLifeProbe: "), expected) << output;
 
     KELTO_SKIP_WITHOUT_GAME_FRAMES(run, output);
-    ASSERT_EQ(frames.size(), 3u);
+    ASSERT_EQ(frames.size(), 4u);
     EXPECT_TRUE(ShellKit::MatchesGoldenFrame(frames[0], tests + "/Golden/BattleLifeKindD.png", 2));
     EXPECT_TRUE(ShellKit::MatchesGoldenFrame(frames[1], tests + "/Golden/BattleLifeKindA.png", 2));
     EXPECT_TRUE(ShellKit::MatchesGoldenFrame(frames[2], tests + "/Golden/BattleLifeKindC.png", 2));
+    EXPECT_TRUE(ShellKit::MatchesGoldenFrame(frames[3], tests + "/Golden/BattleLifeStageScreen.png", 2));
 }
 } // namespace BattleLifeFrameTests

@@ -1,6 +1,7 @@
 #include "Game/Battle/Tests/BattleLifeProbe.h"
 
 #include "Game/Battle/BattleController.h"
+#include "Game/Battle/Dialogs/ResultScreen.h"
 #include "Game/Data/GameData.h"
 #include "Game/Enemies/EnemyKindA.h"
 #include "Game/Enemies/EnemyKindC.h"
@@ -144,6 +145,13 @@ void BattleLifeProbe::Update()
     {
         overLogged = true;
         Debug::Log(Prefix() + "battle over, result "_s + battle->battleResult);
+    }
+    Ref<GameObject> root = GameObject::Find(System::String::New(ResultScreen::kScreenRootName));
+    if (root && !screenLogged)
+    {
+        screenLogged = true;
+        const Ref<Array<int32_t>> record = GameState::Statics().stageRecords[0][0][0];
+        Debug::Log(Prefix() + "stage screen shown, stage record "_s + record[0] + " "_s + record[1] + " "_s + record[2]);
     }
 }
 } // namespace Game::Tests

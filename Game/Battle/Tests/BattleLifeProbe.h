@@ -11,6 +11,8 @@
 //   "<kind> <code> gone"             the enemy's object went
 //   "life <text>"                    the life text changed
 //   "battle over, result <r>"        the battle ended
+//   "stage screen shown, stage record <a> <b> <c>"   the result screen's root
+//                                    is active; the first stage's record
 // where kind is the enemy kind's class name.
 
 #include "ScriptingApi/Core/ScriptBehaviour.h"
@@ -35,6 +37,7 @@ class BattleLifeProbe : public KeltoEngine::ScriptBehaviour
     KELTO_FIELD(private, Ref<Array<int32_t>>, watchedStates);
     KELTO_FIELD(private, Ref<System::String>, lastLife);
     KELTO_FIELD(private, bool, overLogged);
+    KELTO_FIELD(private, bool, screenLogged);
 
 private:
     void Awake();
