@@ -56,16 +56,14 @@ TEST(PlayerRangeFrames, ShotsPushBodiesLeaveImpactsAndMarksAndReachTheBattleCont
     EXPECT_EQ(GameFrameTest::LinesStartingWith(output, "RangeBattleRecorder: result miss").size(), 15u) << output;
     EXPECT_TRUE(GameFrameTest::LinesStartingWith(output, "RangeBattleRecorder: result hit").empty()) << output;
 
-    // The first shot meets the middle target, a loose body: it is pushed
-    // back and carries the shot's mark. After it the aim sits higher and to
-    // the right, so the others meet the back wall, which keeps their marks.
+    // Every shot meets the middle target, a loose body: it is pushed back
+    // down the range, carrying each shot's mark; nothing else is touched.
     // The impacts fill their list.
-    const BodyReport middle = ReportOf(output, "Target B"), wall = ReportOf(output, "Back Wall");
-    EXPECT_GT(middle.z, 10.05f) << output;
-    EXPECT_NEAR(middle.x, 0.0f, 0.05f) << output;
-    EXPECT_EQ(middle.marks, 1) << output;
-    EXPECT_EQ(wall.marks, 14) << output;
-    for (const char* untouched : {"Target A", "Target C"})
+    const BodyReport middle = ReportOf(output, "Target B");
+    EXPECT_GT(middle.z, 15.0f) << output;
+    EXPECT_NEAR(middle.y, 1.0f, 0.05f) << output;
+    EXPECT_EQ(middle.marks, 15) << output;
+    for (const char* untouched : {"Target A", "Target C", "Back Wall"})
         EXPECT_EQ(ReportOf(output, untouched).marks, 0) << untouched << "\n" << output;
     EXPECT_EQ(ReportOf(output, "Target C").z, 12.0f) << output;
     EXPECT_EQ(GameFrameTest::LinesStartingWith(output, "RangeBattleRecorder: impacts 12").size(), 1u) << output;
