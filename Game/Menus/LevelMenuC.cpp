@@ -1,5 +1,6 @@
 #include "Game/Menus/LevelMenuC.h"
 
+#include "Game/Effects/Audio/KeptSourceSound.h"
 #include "Game/Battle/Dialogs/FadePanel.h"
 #include "Game/Core/DevelopmentLog.h"
 #include "Game/Menus/MenuSceneNames.h"
@@ -74,15 +75,7 @@ void LevelMenuC::Update()
         Leave();
 }
 
-void LevelMenuC::PlaySound(int32_t index)
-{
-    if (!soundPlayer)
-        return;
-    if (!soundSource)
-        soundSource = soundPlayer->Play(index);
-    else
-        soundPlayer->PlayOn(soundSource, index);
-}
+void LevelMenuC::PlaySound(int32_t index) { soundSource = PlayOnKeptSource(soundPlayer, soundSource, index); }
 
 bool LevelMenuC::IsBusy() { return busy; }
 

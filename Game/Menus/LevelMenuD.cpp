@@ -1,5 +1,6 @@
 #include "Game/Menus/LevelMenuD.h"
 
+#include "Game/Effects/Audio/KeptSourceSound.h"
 #include "Game/Menus/LevelMenuC.h"
 #include "Game/Toolkit/GuiPalette.h"
 
@@ -53,15 +54,7 @@ void LevelMenuD::Update()
 
 void LevelMenuD::SetBusy(bool value) { busy = value; }
 
-void LevelMenuD::PlaySound(int32_t index)
-{
-    if (!soundPlayer)
-        return;
-    if (!soundSource)
-        soundSource = soundPlayer->Play(index);
-    else
-        soundPlayer->PlayOn(soundSource, index);
-}
+void LevelMenuD::PlaySound(int32_t index) { soundSource = PlayOnKeptSource(soundPlayer, soundSource, index); }
 
 int32_t LevelMenuD::Step(int32_t index, int32_t count, bool forward)
 {

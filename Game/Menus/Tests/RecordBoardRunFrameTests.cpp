@@ -32,12 +32,8 @@ TEST(RecordBoardRun, ACardsEmblemChangeIsSentAndReadBackAfterARestart)
     ASSERT_NE(run, FrameRun::BuildFailed) << output;
     ASSERT_NE(run, FrameRun::Unreadable) << output;
     if (run == FrameRun::NoFrame)
-    {
         GameFrameTest::RemoveRunFolder();
-        if (ShellKit::IsCiRun())
-            FAIL() << "no frames written:\n" << output;
-        GTEST_SKIP() << "no frames written (no EGL context here?):\n" << output;
-    }
+    KELTO_SKIP_WITHOUT_GAME_FRAMES(run, output);
     EXPECT_EQ(output.find("Exception"), std::string::npos) << output;
     EXPECT_EQ(LinesStartingWith(output, "RecordBoardProbe: "),
               (std::vector<std::string>{"RecordBoardProbe: loaded  0,0,0,0,0,0,0", "RecordBoardProbe: sent 2 1"}))
