@@ -17,6 +17,8 @@
 #include "ScriptingApi/Text/Font.h"
 #include "ScriptingApi/Text/GUIElement.h"
 
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Text/Font.h"
 #include "Runtime/Text/Testing/LayoutTestFont.h"
 
 #include "Platform/Aotrun/ClassBuilder.h"
