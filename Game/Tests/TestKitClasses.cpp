@@ -12,6 +12,7 @@
 #include "Game/Tests/FadeLoadProbe.h"
 #include "Game/Tests/UpgradePanelProbe.h"
 #include "Game/Menus/Title/Tests/TitleRunProbe.h"
+#include "Game/Menus/Tests/RecordBoardProbe.h"
 #include "Game/Tests/GuiLineProbe.h"
 #include "Game/Tests/SplashProbe.h"
 #include "Game/Tests/TutorialProbe.h"
@@ -337,6 +338,8 @@ void RegisterGameImageWithTestKit()
             GuiLinePainter::GetClass();
             TutorialProbe::GetClass();
             OfferProbe::GetClass();
+            RecordBoardProbe::GetClass();
+            RecordBoardSendProbe::GetClass();
             FighterProbe::GetClass();
             SessionProbe::GetClass();
             EnemyRouteProbe::GetClass();
