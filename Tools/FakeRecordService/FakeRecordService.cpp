@@ -24,6 +24,7 @@ struct FakeRecordService::State
     size_t nextPlayer = 0;
     std::set<std::string> claimedCodes;
     bool rewardsClaimed = false;
+    std::set<std::string> heldOnce;
     bool released = false;
 };
 
@@ -53,6 +54,17 @@ FakeRecordService::FakeRecordService(const std::string& scenarioJson)
                 if (silent == path)
                 {
                     std::unique_lock<std::mutex> lock(state.mutex);
+                    state.changed.wait(lock, [&] { return state.released; });
+                    response.status = 503;
+                    return;
+                }
+        if (scenario.contains("silentOnce") && scenario["silentOnce"].is_array())
+            for (const auto& silent : scenario["silentOnce"])
+                if (silent == path)
+                {
+                    std::unique_lock<std::mutex> lock(state.mutex);
+                    if (!state.heldOnce.insert(path).second)
+                        break;
                     state.changed.wait(lock, [&] { return state.released; });
                     response.status = 503;
                     return;

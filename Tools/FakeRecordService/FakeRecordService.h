@@ -16,7 +16,8 @@
 //                                         than a text is sent as written)
 //    "delays": {"<path>": seconds},       answered after that much real time
 //    "failures": {"<path>": status},      answered with that HTTP status
-//    "silent": ["<path>", ...]}           held unanswered until Release or the end
+//    "silent": ["<path>", ...],           held unanswered until Release or the end
+//    "silentOnce": ["<path>", ...]}       the first request only held so
 //
 // A query without data (an unknown record, no list, no rewards waiting)
 // answers "none". Paths are relative to the base address ("notice",

@@ -133,11 +133,11 @@ void RecordScreenTest::RemoveScreen()
     clientObject = queueObject = screenObject = nullptr;
 }
 
-void RecordScreenTest::Tick(const std::vector<::ToolkitTest::FingerEvent>& touches)
+void RecordScreenTest::Tick(const std::vector<::ToolkitTest::FingerEvent>& touches, float dt)
 {
     NetTest::PumpOnceForTests(0.002);
     TouchFrame(touches);
-    Frame(kFrame, {clientObject, queueObject, screenObject});
+    Frame(dt, {clientObject, queueObject, screenObject});
 }
 
 bool RecordScreenTest::RunFlow()

@@ -92,7 +92,7 @@ protected:
     // service must run first). With registered, the player has an id.
     void MakeScreen(Owner owner, const char* playerId = "p-1");
     // One frame (client, queue, screen) with the frame's touches.
-    void Tick(const std::vector<::ToolkitTest::FingerEvent>& touches = {});
+    void Tick(const std::vector<::ToolkitTest::FingerEvent>& touches = {}, float dt = kFrame);
     // Ticks until the flow ends; false after 20 s of real time.
     bool RunFlow();
     void Tap(float x, float y);
