@@ -138,6 +138,16 @@ TEST_F(RecordScreenFlowTest, FlowsStatusPanelAndButtonActions)
              return std::string();
          },
          "", nullptr, "hidden", "title sound 1; title panel 0; quit", nullptr, nullptr, nullptr, nullptr},
+        {"closing the title after a failed ranking gives it back its menu", Owner::Title, "p-1", "{}",
+         [](auto& t) {
+             t.screen->titleScreen->BeginRecordWait(true);
+             t.screen->Statics().requestStatus = RecordScreen::StatusTable({6});
+             t.screen->SetRequestStatus(6, -1);
+             t.screen->OnClose();
+             return std::string();
+         },
+         "", nullptr, "hidden", "title wait 1; title sound 1; title end wait 0 1; title panel 0", nullptr, nullptr,
+         nullptr, nullptr},
         {"closing the board only closes", Owner::Board, "p-1", "{}",
          [](auto& t) {
              t.screen->Statics().requestStatus = RecordScreen::StatusTable({0});
