@@ -16,6 +16,7 @@
 #include "Game/Tests/SplashProbe.h"
 #include "Game/Tests/TutorialProbe.h"
 #include "Game/Tests/SessionProbe.h"
+#include "Game/Tests/RecordsProbe.h"
 #include "Game/Tests/AnimationProbes.h"
 #include "Game/Tests/PlayerHudProbe.h"
 #include "Game/Battle/Tests/BattleRunProbe.h"
@@ -337,6 +338,7 @@ void RegisterGameImageWithTestKit()
             OfferProbe::GetClass();
             FighterProbe::GetClass();
             SessionProbe::GetClass();
+            RecordsProbe::GetClass();
             EnemyRouteProbe::GetClass();
             TargetWaveProbe::GetClass();
             BattleRunProbe::GetClass();

@@ -1,0 +1,107 @@
+// The record system through the whole test player, headless, in the record
+// edition against the fake record service on loopback: the title registers
+// the player and shows the gift badge, the ranking and the inbox scenes load
+// with what the service listed, a bonus code is paid once, and a second run
+// on the same home finds the record state saved.
+#include "Game/Tests/PlayerRunText.h"
+#include "Tools/FakeRecordService/FakeRecordService.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+#include <unistd.h>
+
+namespace
+{
+namespace fs = std::filesystem;
+using GameRunTest::Quote;
+using GameRunTest::Split;
+
+constexpr const char* kScenario = R"({"players": ["p-1"],
+    "records": {"p-1": {"icon": 2, "stat1": 4}},
+    "ranking": [{"id": "r0", "stat5": 30}, {"id": "p-1", "stat5": 20}, {"id": "r2", "stat5": 10}],
+    "rewards": [{"label": "Coins", "kind": 0, "amount": 500}, {"label": "Gun", "kind": 1, "amount": 2}],
+    "bonusCodes": ["GIFT"]})";
+
+// The probe's lines, in order.
+std::vector<std::string> ProbeLines(const std::string& output)
+{
+    std::vector<std::string> lines;
+    for (const std::string& line : Split(output, '\n'))
+        if (line.rfind("RecordsProbe: ", 0) == 0)
+            lines.push_back(line);
+    return lines;
+}
+
+class RecordsRunTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        s_Folder = fs::temp_directory_path() / ("kelto-records-run-" + std::to_string(getpid()));
+        fs::remove_all(s_Folder);
+        fs::create_directories(s_Folder);
+        std::string command = Quote(KELTO_GAME_TEST_DATABUILD) + " --out " + Quote((s_Folder / "Data").string());
+        for (const std::string& description : Split(KELTO_GAME_CONTENT, '|'))
+            command += " " + Quote(description);
+        command += " " + Quote(KELTO_RECORDS_SCENE);
+        s_Built = std::system((command + " > " + Quote((s_Folder / "build.log").string()) + " 2>&1").c_str()) == 0;
+    }
+    static void TearDownTestSuite()
+    {
+        if (!s_Failed)
+            fs::remove_all(s_Folder);
+    }
+    void SetUp() override { ASSERT_TRUE(s_Built) << "see " << (s_Folder / "build.log"); }
+    void TearDown() override { s_Failed = s_Failed || HasFailure(); }
+
+    // A run of the player on the home name, pointed at the service; its output.
+    static std::string Run(const std::string& name, const FakeRecord::FakeRecordService& service, int run)
+    {
+        const fs::path home = s_Folder / name;
+        fs::create_directories(home / "Documents");
+        std::ofstream(home / "Documents" / "settings.json")
+            << R"({"records": {"serviceAddress": ")" << service.BaseAddress() << R"("}})";
+        const fs::path log = s_Folder / (name + std::to_string(run) + ".log");
+        const std::string command = Quote(KELTO_GAME_TEST_PLAYER) + " --headless --frames 6000 --screen 160x240@1 --data " +
+                                    Quote((s_Folder / "Data").string()) + " --home " + Quote(home.string()) + " > " +
+                                    Quote(log.string()) + " 2>&1";
+        EXPECT_EQ(std::system(command.c_str()), 0) << command;
+        std::ifstream in(log, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
+    static fs::path s_Folder;
+    static bool s_Built;
+    static bool s_Failed;
+};
+fs::path RecordsRunTest::s_Folder;
+bool RecordsRunTest::s_Built = false;
+bool RecordsRunTest::s_Failed = false;
+} // namespace
+
+TEST_F(RecordsRunTest, TheTitleRegistersTheScenesLoadTheirRecordsAndABonusIsPaidOnce)
+{
+    FakeRecord::FakeRecordService service(kScenario);
+    const std::string output = Run("first", service, 1);
+    EXPECT_EQ(ProbeLines(output), (std::vector<std::string>{
+                                      "RecordsProbe: registered p-1 waiting 2 badge True",
+                                      "RecordsProbe: in RecordBoard, ranking r0:30 p-1:20 r2:10",
+                                      "RecordsProbe: in Inbox, rewards 2: 0/500 1/2",
+                                      "RecordsProbe: bonus GIFT: message 4, balance 1000, claimed 1",
+                                      "RecordsProbe: bonus GIFT: message 3, balance 1000, claimed 1",
+                                      "RecordsProbe: closed",
+                                  }))
+        << output;
+    EXPECT_EQ(output.find("Exception"), std::string::npos) << output;
+
+    const std::string again = Run("first", service, 2);
+    EXPECT_EQ(ProbeLines(again), (std::vector<std::string>{"RecordsProbe: restored p-1 bonus 1 waiting 2"})) << again;
+    const std::vector<std::string> targets = service.Targets();
+    EXPECT_EQ(std::count(targets.begin(), targets.end(), "/v1/register"), 1) << "registered once";
+}
