@@ -41,6 +41,16 @@ Ref<TitleMenu> RecordsProbe::FindTitle()
     return object ? object->GetComponent<TitleMenu>() : nullptr;
 }
 
+void RecordsInboxStandIn::ClearRewards() { Debug::Log("RecordsProbe: inbox cleared"_s); }
+
+Ref<String> RecordsProbe::Holdings()
+{
+    GameState::StaticFields& game = GameState::Statics();
+    Ref<Array<int32_t>> item = game.itemStates[0][2];
+    return "balance "_s + game.profile->currency + ", item "_s + item[1] + "/"_s + item[2] + ", waiting "_s +
+           game.recordIntB;
+}
+
 void RecordsProbe::Next()
 {
     phase = phase + 1;
@@ -68,8 +78,8 @@ void RecordsProbe::Update()
             return;
         if (!(game.recordName == ""_s))
         {
-            Debug::Log("RecordsProbe: restored "_s + game.recordName + " bonus "_s + game.recordIntD + " waiting "_s +
-                       game.recordIntB);
+            Debug::Log("RecordsProbe: restored "_s + game.recordName + " bonus "_s + game.recordIntD + ": "_s +
+                       Holdings());
             Application::Quit();
             phase = -1;
             return;
@@ -124,6 +134,7 @@ void RecordsProbe::Update()
         Debug::Log(line);
         Ref<KeltoEngine::GameObject> root = KeltoEngine::GameObject::Find("Record Status"_s);
         screen = root->get_transform()->Find("Record Status Panel"_s)->GetComponent<RecordScreen>();
+        screen->rewardScreen = root->AddComponent<RecordsInboxStandIn>();
         screen->ClaimBonus(bonusCode);
         Next();
         return;
@@ -136,12 +147,19 @@ void RecordsProbe::Update()
                    game.profile->currency + ", claimed "_s + game.recordIntD);
         claims = claims + 1;
         if (claims < 2)
-        {
             screen->ClaimBonus(bonusCode);
-            return;
+        else
+        {
+            screen->ConfirmRewards();
+            Next();
         }
-        screen->OnClose();
-        Debug::Log("RecordsProbe: closed"_s);
+        return;
+    }
+    case 6: // the rewards confirmed and granted; the panel closes itself
+    {
+        if (!screen->finished)
+            return;
+        Debug::Log("RecordsProbe: confirmed: "_s + Holdings());
         Application::Quit();
         Next();
         return;
@@ -151,4 +169,5 @@ void RecordsProbe::Update()
 }
 } // namespace Game::Tests
 
+KELTO_REGISTER_CLASS(Game::Tests::RecordsInboxStandIn, "Assembly-CSharp", "Game.Tests", "RecordsInboxStandIn") {}
 KELTO_REGISTER_CLASS(Game::Tests::RecordsProbe, "Assembly-CSharp", "Game.Tests", "RecordsProbe") {}

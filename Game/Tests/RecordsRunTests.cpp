@@ -1,8 +1,9 @@
 // The record system through the whole test player, headless, in the record
 // edition against the fake record service on loopback: the title registers
 // the player and shows the gift badge, the ranking and the inbox scenes load
-// with what the service listed, a bonus code is paid once, and a second run
-// on the same home finds the record state saved.
+// with what the service listed, a bonus code is paid once, the confirmed
+// rewards are granted, and a second run on the same home finds the balance,
+// the item and the record state saved (sections 4, 5 and 11).
 #include "Game/Tests/PlayerRunText.h"
 #include "Tools/FakeRecordService/FakeRecordService.h"
 
@@ -85,7 +86,7 @@ bool RecordsRunTest::s_Built = false;
 bool RecordsRunTest::s_Failed = false;
 } // namespace
 
-TEST_F(RecordsRunTest, TheTitleRegistersTheScenesLoadTheirRecordsAndABonusIsPaidOnce)
+TEST_F(RecordsRunTest, TheTitleRegistersTheScenesLoadTheirRecordsAndTheGrantsAreSaved)
 {
     FakeRecord::FakeRecordService service(kScenario);
     const std::string output = Run("first", service, 1);
@@ -95,13 +96,14 @@ TEST_F(RecordsRunTest, TheTitleRegistersTheScenesLoadTheirRecordsAndABonusIsPaid
                                       "RecordsProbe: in Inbox, rewards 2: 0/500 1/2",
                                       "RecordsProbe: bonus GIFT: message 4, balance 1000, claimed 1",
                                       "RecordsProbe: bonus GIFT: message 3, balance 1000, claimed 1",
-                                      "RecordsProbe: closed",
+                                      "RecordsProbe: inbox cleared",
+                                      "RecordsProbe: confirmed: balance 1500, item 1/300, waiting 0",
                                   }))
         << output;
     EXPECT_EQ(output.find("Exception"), std::string::npos) << output;
 
     const std::string again = Run("first", service, 2);
-    EXPECT_EQ(ProbeLines(again), (std::vector<std::string>{"RecordsProbe: restored p-1 bonus 1 waiting 2"})) << again;
+    EXPECT_EQ(ProbeLines(again), (std::vector<std::string>{"RecordsProbe: restored p-1 bonus 1: balance 1500, item 1/300, waiting 0"})) << again;
     const std::vector<std::string> targets = service.Targets();
     EXPECT_EQ(std::count(targets.begin(), targets.end(), "/v1/register"), 1) << "registered once";
 }

@@ -339,6 +339,7 @@ void RegisterGameImageWithTestKit()
             FighterProbe::GetClass();
             SessionProbe::GetClass();
             RecordsProbe::GetClass();
+            RecordsInboxStandIn::GetClass();
             EnemyRouteProbe::GetClass();
             TargetWaveProbe::GetClass();
             BattleRunProbe::GetClass();
