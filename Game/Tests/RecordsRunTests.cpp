@@ -47,11 +47,7 @@ protected:
         s_Folder = fs::temp_directory_path() / ("kelto-records-run-" + std::to_string(getpid()));
         fs::remove_all(s_Folder);
         fs::create_directories(s_Folder);
-        std::string command = Quote(KELTO_GAME_TEST_DATABUILD) + " --out " + Quote((s_Folder / "Data").string());
-        for (const std::string& description : Split(KELTO_GAME_CONTENT, '|'))
-            command += " " + Quote(description);
-        command += " " + Quote(KELTO_RECORDS_SCENE);
-        s_Built = std::system((command + " > " + Quote((s_Folder / "build.log").string()) + " 2>&1").c_str()) == 0;
+        s_Built = GameRunTest::BuildData(s_Folder, KELTO_GAME_TEST_DATABUILD, KELTO_GAME_CONTENT, KELTO_RECORDS_SCENE);
     }
     static void TearDownTestSuite()
     {
@@ -69,12 +65,9 @@ protected:
         std::ofstream(home / "Documents" / "settings.json")
             << R"({"records": {"serviceAddress": ")" << service.BaseAddress() << R"("}})";
         const fs::path log = s_Folder / (name + std::to_string(run) + ".log");
-        const std::string command = Quote(KELTO_GAME_TEST_PLAYER) + " --headless --frames 6000 --screen 160x240@1 --data " +
-                                    Quote((s_Folder / "Data").string()) + " --home " + Quote(home.string()) + " > " +
-                                    Quote(log.string()) + " 2>&1";
-        EXPECT_EQ(std::system(command.c_str()), 0) << command;
-        std::ifstream in(log, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        std::string output;
+        EXPECT_EQ(GameRunTest::RunHeadless(s_Folder, KELTO_GAME_TEST_PLAYER, home, 6000, log, output), 0) << log;
+        return output;
     }
 
     static fs::path s_Folder;

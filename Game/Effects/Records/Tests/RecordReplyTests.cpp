@@ -23,14 +23,6 @@ class RecordReplyTest : public RecordScreenTest
 {
 protected:
     static int32_t Currency() { return GameState::Statics().profile->currency; }
-    std::string Panel() const
-    {
-        if (!screen->panelBackground->get_gameObject()->get_activeSelf())
-            return "hidden";
-        return std::string("shown") + (screen->busyIndicator->get_enabled() ? " busy" : "") +
-               (screen->closeButtonTexture->get_enabled() ? " close" : "") +
-               (screen->retryButtonTexture->get_gameObject()->get_activeSelf() ? " retry" : "");
-    }
     // A ranking of count records with ids r0, r1...
     static std::string Ranking(int count)
     {

@@ -174,6 +174,15 @@ std::vector<int32_t> RecordScreenTest::Status() const
     return std::vector<int32_t>(table->begin(), table->end());
 }
 
+std::string RecordScreenTest::Panel() const
+{
+    if (!screen->panelBackground->get_gameObject()->get_activeSelf())
+        return "hidden";
+    return std::string("shown") + (screen->busyIndicator->get_enabled() ? " busy" : "") +
+           (screen->closeButtonTexture->get_enabled() ? " close" : "") +
+           (screen->retryButtonTexture->get_gameObject()->get_activeSelf() ? " retry" : "");
+}
+
 int32_t RecordScreenTest::ShownPicture() const
 {
     Ref<KeltoEngine::Texture> shown = screen->messagePicture->get_texture();

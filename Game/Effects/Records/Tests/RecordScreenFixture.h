@@ -105,6 +105,8 @@ protected:
     static std::string Text(const Ref<System::String>& text) { return text ? text->ToUtf8() : "(null)"; }
     // The message picture's index among the pictures, -1 for another.
     int32_t ShownPicture() const;
+    // "hidden", or "shown" and the elements live: busy, close, retry.
+    std::string Panel() const;
 
 public:
     // Open to the case tables' actions.

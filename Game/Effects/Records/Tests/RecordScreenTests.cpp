@@ -30,15 +30,6 @@ protected:
         }
         return text;
     }
-    // "hidden", or "shown" and the elements live: busy, close, retry.
-    std::string Panel() const
-    {
-        if (!screen->panelBackground->get_gameObject()->get_activeSelf())
-            return "hidden";
-        return std::string("shown") + (screen->busyIndicator->get_enabled() ? " busy" : "") +
-               (screen->closeButtonTexture->get_enabled() ? " close" : "") +
-               (screen->retryButtonTexture->get_gameObject()->get_activeSelf() ? " retry" : "");
-    }
     // One character per kind: 0 awaited, 1 done, x failed.
     std::string Table() const
     {
