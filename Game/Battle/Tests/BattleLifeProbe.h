@@ -15,12 +15,8 @@
 //                                    is active; the first stage's record
 // where kind is the enemy kind's class name.
 
+#include "ScriptingApi/Core/GameObject.h"
 #include "ScriptingApi/Core/ScriptBehaviour.h"
-
-namespace KeltoEngine
-{
-class GameObject;
-}
 
 namespace Game::Tests
 {
