@@ -87,4 +87,29 @@ TEST(BattleLifeFrames, OneEnemyOfEachKindPlaysItsLifeAgainstThePlayerRig)
     EXPECT_TRUE(ShellKit::MatchesGoldenFrame(frames[2], tests + "/Golden/BattleLifeKindC.png", 2));
     EXPECT_TRUE(ShellKit::MatchesGoldenFrame(frames[3], tests + "/Golden/BattleLifeStageScreen.png", 2));
 }
+
+// The player's seed fixes the scripts' random numbers: two runs of the
+// opening with one seed shuffle the wave alike and draw the same frames.
+TEST(BattleLifeFrames, TwoRunsWithOneSeedDrawTheSameFrames)
+{
+    std::vector<ShellKit::FrameImage> runs[2];
+    std::string logs[2];
+    for (int i = 0; i < 2; ++i)
+    {
+        std::string output;
+        const FrameRun run = GameFrameTest::RunGameFrames(MainBattleDescriptions("BattleLifeRun.json"), "320x568@2",
+                                                          640, "", {150, 450, 630}, runs[i], output, {}, false,
+                                                          "--seed 11");
+        ASSERT_NE(run, FrameRun::BuildFailed) << output;
+        ASSERT_NE(run, FrameRun::Unreadable) << output;
+        KELTO_SKIP_WITHOUT_GAME_FRAMES(run, output);
+        ASSERT_EQ(runs[i].size(), 3u);
+        for (const std::string& line : GameFrameTest::LinesStartingWith(output, "BattleLifeProbe: "))
+            logs[i] += line + "\n";
+    }
+    EXPECT_NE(logs[0].find(" out at "), std::string::npos) << logs[0];
+    EXPECT_EQ(logs[0], logs[1]);
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_TRUE(runs[0][i].rgba == runs[1][i].rgba) << "the two runs drew different frames at capture " << i;
+}
 } // namespace BattleLifeFrameTests
