@@ -12,4 +12,7 @@ using namespace Aotrun;
 inline Ref<System::String> PlayerTag() { return "Player"_s; }
 // The child of a marker's path template that an enemy rides.
 inline Ref<System::String> MarkerTag() { return "PathMarker"_s; }
+// The animation state of a marker's path template (its default clip) that a
+// rider reads the ride's time from.
+inline Ref<System::String> PathClipName() { return "Path"_s; }
 } // namespace Game::EnemyLiterals

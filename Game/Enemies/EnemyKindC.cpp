@@ -47,15 +47,7 @@ void EnemyKindC::UpdateStun()
     UpdateFighterStun(*this);
 }
 
-bool EnemyKindC::TryRestart()
-{
-    if (state != kWindUp && state != kAttack)
-        return false;
-    // The step index, phase and timer stay: the wind-up plays on from them.
-    state = kWindUp;
-    stateTimer = 0.0f;
-    return true;
-}
+bool EnemyKindC::TryRestart() { return RestartWindUp(*this); }
 
 void EnemyKindC::ResetCounters()
 {
@@ -139,37 +131,25 @@ void EnemyKindC::PlaySteps(bool attack)
 {
     if (!AdvanceFighterSteps(*this, attack, false))
         return;
-    if (attack)
-        RunAttackStep(step2);
-    else
-        RunWindUpStep(*this);
-}
-
-void EnemyKindC::RunAttackStep(const Ref<Array<float>>& step)
-{
-    const int32_t pair = static_cast<int32_t>(step[0]);
-    if (HoldAtFirstFrame(*this, step, stepTimer))
-        return;
-    if (step[0] == static_cast<float>(CharacterAnimatorB::pair0) && !hitDone && stepTimer >= step[3])
+    if (!attack)
     {
-        hitDone = true;
-        if (effectSpawner)
-        {
-            effectSpawner->SetWeaponMode(static_cast<int32_t>(step[4]));
-            effectSpawner->Attack(FireVariant(step[4]));
-        }
-        if (step[5] == 1.0f)
-            EnemyBase::Statics().battleController->TakeDamage(static_cast<float>(effectAttachment->GetAttack()));
+        RunWindUpStep(*this);
         return;
     }
-    if (stepTimer < animator->GetClipDuration(pair))
-        return;
-    if (pair == CharacterAnimatorB::pair4 && effectSpawner)
-        effectSpawner->Equip();
-    stepIndex += 1;
-    stepPhase = 0;
-    stepTimer = 0.0f;
-    hitDone = false;
+    RunAttackStep(
+        *this,
+        [this](const Ref<Array<float>>& step) {
+            if (effectSpawner)
+            {
+                effectSpawner->SetWeaponMode(static_cast<int32_t>(step[4]));
+                effectSpawner->Attack(FireVariant(step[4]));
+            }
+            DamagePlayer(*this, step);
+        },
+        [this](const Ref<Array<float>>& step) {
+            if (step[0] == static_cast<float>(CharacterAnimatorB::pair4) && effectSpawner)
+                effectSpawner->Equip();
+        });
 }
 } // namespace Game
 

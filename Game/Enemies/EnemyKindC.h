@@ -86,6 +86,5 @@ class EnemyKindC : public EnemyBase
 
 private:
     void PlaySteps(bool attack);
-    void RunAttackStep(const Ref<Array<float>>& step);
 };
 } // namespace Game
