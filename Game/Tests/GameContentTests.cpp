@@ -10,6 +10,7 @@
 #include "Game/State/GameState.h"
 #include "Game/Data/GameData.h"
 #include "Game/Effects/Targets/TargetTexts.h"
+#include "Game/Enemies/EnemiesLiterals.h"
 #include "Game/Menus/ItemScrollMenu.h"
 #include "Game/Menus/Shop/ShopListMenu.h"
 #include "Game/Session/LinkChain.h"
@@ -46,6 +47,7 @@
 #include "Runtime/Objects/TextAsset.h"
 #include "Runtime/Objects/Transform.h"
 #include "Runtime/Animation/Animation.h"
+#include "Runtime/Animation/AnimationClip.h"
 
 #include "Runtime/Core/Files/FileUtilities.h"
 
@@ -647,6 +649,56 @@ TEST_F(GameContentTest, TheBattleLabelsBannersAndSupportAreBuiltWithTheirCompone
     }
     for (const char* path : {"Labels/SpecialKill", "Labels/EnemyEffect", "Labels/SlowMotion"})
         EXPECT_NE(Resources().Load(path, ClassIDAssetTypeQuery(ClassID::Texture2D)), nullptr) << path;
+}
+
+// The path templates of the three marker groups: an Animation whose default
+// clip is the riders' path clip, moving the child "Path" from the template's
+// origin to its end and turning the tagged anchor under it; and the three
+// path kinds' models: the sixteen-clip layout with their companions.
+TEST_F(GameContentTest, ThePathTemplatesMoveATaggedAnchorAndTheKindModelsCarryTheirCompanions)
+{
+    const std::vector<std::string> tags = ReadManifest()["tags"].get<std::vector<std::string>>();
+    EXPECT_NE(std::find(tags.begin(), tags.end(), Game::EnemyLiterals::kMarkerTag), tags.end());
+    for (const char* name : {"EntryLeft", "EntryRight", "MoveLeft", "MoveRight", "ExitLeft", "ExitRight"})
+    {
+        const std::string path = std::string("Enemies/Paths/") + name;
+        SCOPED_TRACE(path);
+        auto* prefab = dynamic_cast<Kelto::GameObject*>(Resources().Load(path, ClassIDAssetTypeQuery(ClassID::GameObject)));
+        ASSERT_NE(prefab, nullptr);
+        EXPECT_EQ(ComponentNames(*prefab), (std::set<std::string>{"Transform", "Animation", "ScriptBehaviour"}));
+        Animation* animation = prefab->QueryComponent<Animation>();
+        ASSERT_NE(animation->GetClip(), nullptr);
+        AnimationClip& clip = *animation->GetClip();
+        EXPECT_STREQ(clip.GetName(), Game::EnemyLiterals::kPathClipName);
+        EXPECT_GT(clip.GetLength(), 1.0f);
+        ASSERT_EQ(clip.GetPositionCurves().size(), 1u);
+        const auto& moved = clip.GetPositionCurves().front();
+        EXPECT_EQ(moved.path, "Path");
+        const Vector3f start = moved.curve.GetKey(0).value;
+        EXPECT_EQ(start, Vector3f(0, 0, 0)) << "the anchor starts where the rider stands";
+        ASSERT_EQ(clip.GetRotationCurves().size(), 1u);
+        EXPECT_EQ(clip.GetRotationCurves().front().path, "Path/Anchor");
+        Transform* root = prefab->QueryComponent<Transform>();
+        ASSERT_EQ(root->GetChildCount(), 1);
+        Transform* moving = root->GetChild(0);
+        EXPECT_STREQ(moving->GetGameObjectPtr()->GetName(), "Path");
+        ASSERT_EQ(moving->GetChildCount(), 1);
+        Kelto::GameObject& anchor = *moving->GetChild(0)->GetGameObjectPtr();
+        EXPECT_STREQ(anchor.GetName(), "Anchor");
+        EXPECT_EQ(TagToString(anchor.GetTag()), Game::EnemyLiterals::kMarkerTag);
+    }
+    for (const char* name : {"PathRider", "Riser", "Advancer"})
+    {
+        const std::string path = std::string("Enemies/Kinds/") + name;
+        SCOPED_TRACE(path);
+        auto* prefab = dynamic_cast<Kelto::GameObject*>(Resources().Load(path, ClassIDAssetTypeQuery(ClassID::GameObject)));
+        ASSERT_NE(prefab, nullptr);
+        EXPECT_EQ(ComponentNames(*prefab),
+                  (std::set<std::string>{"Transform", "CharacterController", "Animation", "ScriptBehaviour"}));
+        EXPECT_EQ(prefab->GetComponentCount(), 6) << "the layout, the weapon and the health";
+        EXPECT_EQ(prefab->QueryComponent<Animation>()->GetClips().size(), 16u);
+        EXPECT_EQ(TagToString(prefab->GetTag()), "Enemy");
+    }
 }
 
 // The frame-timer scene (a development scene, in the build list) holds the
