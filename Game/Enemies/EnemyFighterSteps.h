@@ -14,7 +14,9 @@
 #include "Game/Enemies/EnemyBase.h"
 #include "Game/Enemies/EnemyKindSupport.h"
 
+#include "ScriptingApi/Animation/Animation.h"
 #include "ScriptingApi/Core/Time.h"
+#include "ScriptingApi/Core/Transform.h"
 
 #include "Platform/Aotrun/KeltoScript/KeltoScriptArray.h"
 
@@ -202,5 +204,112 @@ void UpdatePausingStun(Kind& kind, Takes&& takes)
         kind.state = Kind::kStunned;
     }
     EnemyKindSupport::PlayPendingStunClip(kind);
+}
+
+// The steps of a single-stand fighter (kinds C and E): the wind-up's, and
+// the attack's with a firing step's event (the spawner set to the step's
+// mode and fired with fireVariant(mode), then the direct damage) and a pair4
+// step re-preparing the weapon as it ends.
+template<class Kind, class Variant>
+void PlayStandSteps(Kind& kind, bool attack, Variant&& fireVariant)
+{
+    if (!AdvanceFighterSteps(kind, attack, false))
+        return;
+    if (!attack)
+    {
+        RunWindUpStep(kind);
+        return;
+    }
+    RunAttackStep(
+        kind,
+        [&kind, &fireVariant](const Ref<Array<float>>& step) {
+            if (kind.effectSpawner)
+            {
+                kind.effectSpawner->SetWeaponMode(static_cast<int32_t>(step[4]));
+                kind.effectSpawner->Attack(fireVariant(step[4]));
+            }
+            DamagePlayer(kind, step);
+        },
+        [&kind](const Ref<Array<float>>& step) {
+            if (step[0] == static_cast<float>(CharacterAnimatorB::pair4) && kind.effectSpawner)
+                kind.effectSpawner->Equip();
+        });
+}
+
+// One frame of a single-stand fighter (kinds C and E): it appears, moves in
+// to the next waypoint (its weapon readied once, in its first frame there),
+// winds up facing the player, attacks for its loops, moves out to the
+// following waypoint and leaves the battle alive. moveIn() and moveOut()
+// are a frame of its way, true on arrival.
+template<class Kind, class MoveIn, class MoveOut, class Variant>
+void UpdateSingleStand(Kind& kind, MoveIn&& moveIn, MoveOut&& moveOut, Variant&& fireVariant)
+{
+    if (kind.paused)
+        return;
+    if (kind.stunned)
+        kind.UpdateStun();
+    switch (kind.state)
+    {
+    case Kind::kAppear:
+        kind.template GetComponent<KeltoEngine::Animation>()->Play(
+            kind.animator->GetClipName(static_cast<int32_t>(kind.params[Kind::kAppearClip])));
+        kind.state = Kind::kMoveIn;
+        kind.NextWaypoint(true);
+        break;
+    case Kind::kMoveIn:
+        if (moveIn())
+        {
+            kind.state = Kind::kWindUp;
+            kind.animator->SetFacingLocked(true);
+            kind.ResetCounters();
+        }
+        // Still in the arrival frame: the weapon is readied once in the enemy's life.
+        if (!kind.weaponReady)
+        {
+            kind.weaponReady = true;
+            if (kind.effectSpawner)
+                EnemyKindSupport::ReadyWeapon(kind, *kind.effectSpawner, false);
+        }
+        break;
+    case Kind::kWindUp:
+        kind.TurnTowards(EnemyBase::Statics().target->get_position());
+        if (kind.stateTimer >= kind.params[Kind::kWindUpTime])
+        {
+            kind.ResetCounters();
+            kind.state = Kind::kAttack;
+            break;
+        }
+        PlayStandSteps(kind, false, fireVariant);
+        break;
+    case Kind::kAttack:
+        if (static_cast<float>(kind.loopCount) >= kind.params[Kind::kLoops])
+        {
+            kind.state = Kind::kMoveOut;
+            kind.animator->SetFacingLocked(false);
+            kind.NextWaypoint(false);
+            break;
+        }
+        if (kind.stateTimer >= kind.params[Kind::kLoopTime])
+        {
+            kind.hitDone = false;
+            kind.ResetCounters();
+            kind.loopCount += 1;
+            break;
+        }
+        PlayStandSteps(kind, true, fireVariant);
+        break;
+    case Kind::kMoveOut:
+        if (moveOut())
+            kind.state = Kind::kLeave;
+        break;
+    case Kind::kLeave:
+        EnemyKindSupport::LeaveBattle(kind, kind.effectAttachment);
+        break;
+    case Kind::kStunned:
+        EnemyKindSupport::PlayRecoverNearStunEnd(kind);
+        break;
+    default:
+        break;
+    }
 }
 } // namespace Game::EnemyFighterSteps

@@ -103,98 +103,10 @@ bool EnemyKindE::MoveVertically(float speed, bool up)
 
 void EnemyKindE::Update()
 {
-    if (paused)
-        return;
-    if (stunned)
-        UpdateStun();
-    switch (state)
-    {
-    case kAppear:
-        GetComponent<KeltoEngine::Animation>()->Play(animator->GetClipName(static_cast<int32_t>(params[kAppearClip])));
-        state = kRise;
-        NextWaypoint(true);
-        break;
-    case kRise:
-        if (RiseToWaypoint(params[kRiseSpeed]))
-        {
-            state = kWindUp;
-            animator->SetFacingLocked(true);
-            ResetCounters();
-        }
-        // Still in the arrival frame: the weapon is readied once in the enemy's life.
-        if (!weaponReady)
-        {
-            weaponReady = true;
-            if (effectSpawner)
-                ReadyWeapon(*this, *effectSpawner, false);
-        }
-        break;
-    case kWindUp:
-        TurnTowards(EnemyBase::Statics().target->get_position());
-        if (stateTimer >= params[kWindUpTime])
-        {
-            ResetCounters();
-            state = kAttack;
-            break;
-        }
-        PlaySteps(false);
-        break;
-    case kAttack:
-        if (static_cast<float>(loopCount) >= params[kLoops])
-        {
-            state = kSink;
-            animator->SetFacingLocked(false);
-            NextWaypoint(false);
-            break;
-        }
-        if (stateTimer >= params[kLoopTime])
-        {
-            hitDone = false;
-            ResetCounters();
-            loopCount += 1;
-            break;
-        }
-        PlaySteps(true);
-        break;
-    case kSink:
-        if (SinkToWaypoint(params[kSinkSpeed]))
-            state = kLeave;
-        break;
-    case kLeave:
-        LeaveBattle(*this, effectAttachment);
-        break;
-    case kStunned:
-        PlayRecoverNearStunEnd(*this);
-        break;
-    default:
-        break;
-    }
-}
-
-void EnemyKindE::PlaySteps(bool attack)
-{
-    if (!AdvanceFighterSteps(*this, attack, false))
-        return;
-    if (!attack)
-    {
-        RunWindUpStep(*this);
-        return;
-    }
-    RunAttackStep(
-        *this,
-        [this](const Ref<Array<float>>& step) {
-            // Always the first fire variant, whatever the mode.
-            if (effectSpawner)
-            {
-                effectSpawner->SetWeaponMode(static_cast<int32_t>(step[4]));
-                effectSpawner->Attack(0);
-            }
-            DamagePlayer(*this, step);
-        },
-        [this](const Ref<Array<float>>& step) {
-            if (step[0] == static_cast<float>(CharacterAnimatorB::pair4) && effectSpawner)
-                effectSpawner->Equip();
-        });
+    // Kind C's fighter with vertical moves; it always fires the first variant.
+    UpdateSingleStand(
+        *this, [this] { return RiseToWaypoint(params[kRiseSpeed]); },
+        [this] { return SinkToWaypoint(params[kSinkSpeed]); }, [](float) { return 0; });
 }
 } // namespace Game
 

@@ -65,6 +65,9 @@ class EnemyKindE : public EnemyBase
         kSink = 4,
         kLeave = 5,
         kStunned = 6,
+        // The shared single-stand steps' names.
+        kMoveIn = kRise,
+        kMoveOut = kSink,
     };
 
     // Positions in params.
@@ -95,6 +98,5 @@ class EnemyKindE : public EnemyBase
 
 private:
     bool MoveVertically(float speed, bool up);
-    void PlaySteps(bool attack);
 };
 } // namespace Game
