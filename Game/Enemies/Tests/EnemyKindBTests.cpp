@@ -212,14 +212,25 @@ TEST_F(EnemyKindBTest, TheEventFrameDoesNotEndItsStep)
     EXPECT_FALSE(enemy->hitDone);
 }
 
-TEST_F(EnemyKindBTest, TurnsToThePlayerForTheLastWindowOfARide)
+TEST_F(EnemyKindBTest, FacesAlongThePathThenTurnsToThePlayerForTheLastWindow)
 {
     AnimateEveryFrame();
     const struct
     {
+        const char* name;
         float turnWindow;
+        bool thenTarget, forward;
         int32_t copiedFrames; // frames whose rotation is the anchor's
-    } kCases[] = {{0.5f, 25}, {5.0f, 0}};
+        bool facesPlayer;     // at the ride's end, tilted up to it
+    } kCases[] = {
+        {"last half second", 0.5f, true, true, 25, true},
+        // A window longer than the clip: it turns the whole ride.
+        {"long window", 5.0f, true, true, 0, true},
+        // Only the anchor's forward: the path's heading all the way.
+        {"forward only", 0.5f, false, true, 50, false},
+        // Neither: its start-up facing (the player) stays.
+        {"neither", 0.5f, false, false, 0, true},
+    };
     // Turning about the entry point: the ride only turns the enemy.
     PathTemplate(0, 1.0f, true, Vector3(0, 1, 0));
     // Behind and above the riders: facing it is neither the path's heading
@@ -228,9 +239,11 @@ TEST_F(EnemyKindBTest, TurnsToThePlayerForTheLastWindowOfARide)
     m_Player->get_transform()->set_position(player);
     for (const auto& c : kCases)
     {
-        SCOPED_TRACE(c.turnWindow);
+        SCOPED_TRACE(c.name);
         Ref<EnemyKindB> enemy = Enemy<EnemyKindB>(Body(), 1, Params(1, 1), {}, {});
         enemy->turnWindow = c.turnWindow;
+        enemy->facePathThenTarget = c.thenTarget;
+        enemy->facePathForward = c.forward;
         RunUntil([&] { return enemy->state == EnemyKindB::kFollowPath; }, 10);
         Ref<Transform> own = enemy->get_transform();
         int32_t copied = 0;
@@ -246,15 +259,15 @@ TEST_F(EnemyKindBTest, TurnsToThePlayerForTheLastWindowOfARide)
                 ++copied;
                 continue;
             }
-            // Turning: ever closer to facing the player, tilting as needed.
+            // Otherwise ever closer to facing the player, tilting as needed.
             const Vector3 toPlayer = player - own->get_position();
             const float angle = Quaternion::Angle(own->get_rotation(), Quaternion::LookRotation(toPlayer));
             EXPECT_LE(angle, lastAngleToPlayer + 0.5f);
             lastAngleToPlayer = angle;
         }
         EXPECT_NEAR(copied, c.copiedFrames, 2);
-        EXPECT_LT(lastAngleToPlayer, 5.0f);
-        EXPECT_GT(own->get_forward().y, 0.1f) << "tilted up to the player";
+        EXPECT_EQ(lastAngleToPlayer < 5.0f, c.facesPlayer) << lastAngleToPlayer;
+        EXPECT_EQ(own->get_forward().y > 0.1f, c.facesPlayer) << "tilted up to the player";
         DestroyNow(enemy->get_gameObject());
     }
 }
