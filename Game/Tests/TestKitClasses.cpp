@@ -18,6 +18,7 @@
 #include "Game/Tests/SessionProbe.h"
 #include "Game/Tests/AnimationProbes.h"
 #include "Game/Tests/PlayerHudProbe.h"
+#include "Game/Battle/Player/Tests/RangeBattleRecorder.h"
 #include "Game/Battle/Tests/BattleRunProbe.h"
 #include "Game/Enemies/Tests/EnemyRouteProbe.h"
 #include "Game/Effects/Targets/Tests/TargetWaveProbe.h"
@@ -326,6 +327,7 @@ void RegisterGameImageWithTestKit()
             AuthorizationRequester::GetClass();
             AudioSceneProbe::GetClass();
             PlayerHudProbe::GetClass();
+            RangeBattleRecorder::GetClass();
             AudioLevelCheck::GetClass();
             FadeLoadProbe::GetClass();
             UpgradePanelProbe::GetClass();
