@@ -12,10 +12,12 @@
 #include "Game/Tests/FadeLoadProbe.h"
 #include "Game/Tests/UpgradePanelProbe.h"
 #include "Game/Menus/Title/Tests/TitleRunProbe.h"
+#include "Game/Menus/Tests/RecordBoardProbe.h"
 #include "Game/Tests/GuiLineProbe.h"
 #include "Game/Tests/SplashProbe.h"
 #include "Game/Tests/TutorialProbe.h"
 #include "Game/Tests/SessionProbe.h"
+#include "Game/Tests/RecordsProbe.h"
 #include "Game/Tests/AnimationProbes.h"
 #include "Game/Tests/PlayerHudProbe.h"
 #include "Game/Battle/Player/Tests/RangeBattleRecorder.h"
@@ -337,8 +339,12 @@ void RegisterGameImageWithTestKit()
             GuiLinePainter::GetClass();
             TutorialProbe::GetClass();
             OfferProbe::GetClass();
+            RecordBoardProbe::GetClass();
+            RecordBoardSendProbe::GetClass();
             FighterProbe::GetClass();
             SessionProbe::GetClass();
+            RecordsProbe::GetClass();
+            RecordsInboxStandIn::GetClass();
             EnemyRouteProbe::GetClass();
             TargetWaveProbe::GetClass();
             BattleRunProbe::GetClass();
