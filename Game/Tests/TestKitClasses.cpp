@@ -13,6 +13,7 @@
 #include "Game/Tests/UpgradePanelProbe.h"
 #include "Game/Menus/Title/Tests/TitleRunProbe.h"
 #include "Game/Tests/GuiLineProbe.h"
+#include "Game/Tests/TiltedPanelProbe.h"
 #include "Game/Tests/SplashProbe.h"
 #include "Game/Tests/TutorialProbe.h"
 #include "Game/Tests/SessionProbe.h"
@@ -333,6 +334,7 @@ void RegisterGameImageWithTestKit()
             PanelBattleStandIn::GetClass();
             SplashProbe::GetClass();
             GuiLinePainter::GetClass();
+            TiltedPanelShop::GetClass();
             TutorialProbe::GetClass();
             OfferProbe::GetClass();
             FighterProbe::GetClass();
