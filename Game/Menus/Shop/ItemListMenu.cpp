@@ -20,6 +20,7 @@
 #include "ScriptingApi/Rendering/Texture2D.h"
 
 #include "Platform/Aotrun/ClassBuilder.h"
+#include "Platform/Aotrun/System/Int32.h"
 
 namespace Game
 {

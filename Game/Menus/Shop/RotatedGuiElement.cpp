@@ -12,6 +12,7 @@
 #include "ScriptingApi/IMGUI/GUIUtility.h"
 #include "ScriptingApi/Math/Quaternion.h"
 #include "ScriptingApi/Math/Vector3.h"
+#include "ScriptingApi/Rendering/Camera.h"
 #include "ScriptingApi/Rendering/Material.h"
 #include "ScriptingApi/Rendering/Screen.h"
 #include "ScriptingApi/Rendering/Texture.h"
