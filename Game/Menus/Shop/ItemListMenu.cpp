@@ -10,7 +10,6 @@
 #include "ScriptingApi/Core/Debug.h"
 #include "ScriptingApi/Core/GameObject.h"
 #include "ScriptingApi/Core/Resources.h"
-#include "ScriptingApi/Core/SendMessageOptions.h"
 #include "ScriptingApi/Core/Transform.h"
 #include "ScriptingApi/Math/Color.h"
 #include "ScriptingApi/Math/Vector3.h"
@@ -21,6 +20,8 @@
 
 #include "Platform/Aotrun/ClassBuilder.h"
 #include "Platform/Aotrun/System/Int32.h"
+#include "Platform/Aotrun/System/Reflection/MethodBase.h"
+#include "Platform/Aotrun/Type.h"
 
 namespace Game
 {
@@ -47,11 +48,16 @@ Ref<Texture> LoadPanelTexture(const Ref<String>& name)
 
 Ref<Texture> LoadPanelTexture(const char* name) { return LoadPanelTexture(String::New(name)); }
 
-void SendBusy(const Ref<KeltoEngine::ScriptBehaviour>& partner, bool busy)
+// By name on the partner itself: the partners' classes are the screen's
+// own, and a message would also reach the other components of its object.
+void CallSetBusy(const Ref<KeltoEngine::ScriptBehaviour>& partner, bool busy)
 {
-    if (partner)
-        partner->SendMessage(String::New(ItemListMenu::kBusyMessage), BoxValue(busy),
-                             KeltoEngine::SendMessageOptions::DontRequireReceiver);
+    if (!partner)
+        return;
+    Ref<System::Reflection::MethodInfo> method = partner->GetType()->GetMethod(String::New(ItemListMenu::kBusyMethod));
+    if (!method)
+        Raise<System::MissingMethodException>("The item panel's partner has no busy switch.");
+    method->Invoke(partner, Array<System::Object>::New({BoxValue(busy)}));
 }
 } // namespace
 
@@ -268,8 +274,8 @@ void ItemListMenu::SetInputLocked(bool locked) { inputLocked = locked; }
 
 void ItemListMenu::SetPartnersBusy(bool busy)
 {
-    SendBusy(partnerMenu, busy);
-    SendBusy(partnerList, busy);
+    CallSetBusy(partnerMenu, busy);
+    CallSetBusy(partnerList, busy);
 }
 
 void ItemListMenu::OnActionTapped() { RunAction(true); }

@@ -13,9 +13,10 @@
 // (taken at start), [textRectBase + l] detail text l (taken again at each
 // rebuild); every guiCentres element is the frame's centre.
 //
-// The partners are optional components answering a "SetBusy" (bool)
-// message (the screen controller, a companion list); an action marks them
-// busy for its own duration. While inputLocked or a scene is loading,
+// The partners are optional components with a SetBusy (bool) method (the
+// screen controller, a companion list), called by name; an action marks
+// them busy for its own duration (one without it raises
+// MissingMethodException). While inputLocked or a scene is loading,
 // touches are ignored. Arrays are bounds-checked: an index past a shorter
 // array raises IndexOutOfRangeException. Main thread only.
 
@@ -57,8 +58,8 @@ public:
     static constexpr const char* kPricePrefix = "$ ";
     // Between the amount and the limit of the third line ("30/300").
     static constexpr const char* kAmountSeparator = "/";
-    // The partners' busy switch.
-    static constexpr const char* kBusyMessage = "SetBusy";
+    // The partners' busy switch, a method of one bool.
+    static constexpr const char* kBusyMethod = "SetBusy";
 
     KELTO_FIELD(public, Ref<KeltoEngine::GUITexture>, frameElement);
     KELTO_FIELD(public, Ref<KeltoEngine::GUITexture>, actionTexture);

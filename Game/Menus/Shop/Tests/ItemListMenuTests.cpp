@@ -316,6 +316,19 @@ TEST_F(ItemListMenuTest, TheActionBuysOrIsRefusedAndTheBusyRoundTripEnds)
     }
 }
 
+TEST_F(ItemListMenuTest, BothPartnersAreSwitchedAndOneWithoutASwitchIsAnError)
+{
+    panel->partnerList = New<KeltoEngine::GameObject>("Companion"_s)->AddComponent<RecordingPartner>();
+    panel->RunAction(false);
+    // Both busy around the shop list's purchase (its sound, detail panel and badges).
+    EXPECT_EQ(TakeCalls(), std::vector<std::string>({"busy 1", "busy 1", "sound 4", "detail", "badges", "busy 0", "busy 0"}));
+    EXPECT_FALSE(panel->chargeCurrency);
+    EXPECT_EQ(Balance(), 1000) << "not charged";
+
+    panel->partnerList = New<KeltoEngine::GameObject>("Plain"_s)->AddComponent<Game::RotatedGuiElement>();
+    EXPECT_EQ(Raised([&] { panel->SetPartnersBusy(true); }).rfind("System.MissingMethodException", 0), 0u);
+}
+
 TEST_F(ItemListMenuTest, NothingAnswersTouchesWhileLockedOrLoading)
 {
     for (bool loading : {false, true})
