@@ -12,6 +12,7 @@
 #include "Game/Effects/Targets/TargetTexts.h"
 #include "Game/Enemies/EnemiesLiterals.h"
 #include "Game/Menus/ItemScrollMenu.h"
+#include "Game/Menus/Shop/ItemListMenu.h"
 #include "Game/Menus/Shop/ShopListMenu.h"
 #include "Game/Session/LinkChain.h"
 #include "Game/Session/NetClient.h"
@@ -725,4 +726,28 @@ TEST_F(GameContentTest, TheFrameTimerSceneHoldsItsContainer)
     }
     EXPECT_TRUE(container);
     EXPECT_TRUE(timer);
+}
+
+// Every texture the shop's item panel loads by name: the action button's
+// two and the eight row labels.
+TEST_F(GameContentTest, TheItemPanelsTexturesAreInTheBuild)
+{
+    using Game::ItemListMenu;
+    const nlohmann::json manifest = ReadManifest();
+    std::set<std::string> textures;
+    for (const nlohmann::json& entry : manifest["resources"])
+        if (entry["type"] == "Texture2D")
+            textures.insert(entry["path"].get<std::string>());
+    const char* const names[] = {ItemListMenu::kBuyTexture,           ItemListMenu::kEquipTexture,
+                                 ItemListMenu::kLabelTextures[0],     ItemListMenu::kLabelTextures[1],
+                                 ItemListMenu::kLabelTextures[2],     ItemListMenu::kArmourLabelTextures[0],
+                                 ItemListMenu::kArmourLabelTextures[1], ItemListMenu::kArmourLabelTextures[2],
+                                 ItemListMenu::kFourthLabel,          ItemListMenu::kExplosivesFourthLabel};
+    for (const char* name : names)
+    {
+        const std::string path = std::string(Game::GameData::kItemPictureFolder) + name;
+        SCOPED_TRACE(path);
+        EXPECT_TRUE(textures.count(path));
+        EXPECT_NE(Resources().Load(path, ClassIDAssetTypeQuery(ClassID::Texture2D)), nullptr);
+    }
 }

@@ -14,6 +14,7 @@
 #include "Game/Menus/Title/Tests/TitleRunProbe.h"
 #include "Game/Menus/Tests/RecordBoardProbe.h"
 #include "Game/Tests/GuiLineProbe.h"
+#include "Game/Tests/TiltedPanelProbe.h"
 #include "Game/Tests/SplashProbe.h"
 #include "Game/Tests/TutorialProbe.h"
 #include "Game/Tests/SessionProbe.h"
@@ -337,6 +338,7 @@ void RegisterGameImageWithTestKit()
             PanelBattleStandIn::GetClass();
             SplashProbe::GetClass();
             GuiLinePainter::GetClass();
+            TiltedPanelShop::GetClass();
             TutorialProbe::GetClass();
             OfferProbe::GetClass();
             RecordBoardProbe::GetClass();

@@ -33,6 +33,10 @@ class RecordingItemPanel : public Game::ItemListMenu
     KELTO_MANAGED_CLASS(RecordingItemPanel, Game::ItemListMenu)
 
 public:
+    // A bare panel: no textures, texts or buttons to set up.
+    void Start() override {}
+    void Update() override {}
+    void OnGUI() override {}
     void RefreshTabs() override;
     void SetInputLocked(bool locked) override;
     void RefreshTabBadges() override;
