@@ -14,6 +14,9 @@ namespace Game
 void ItemListMenu::RefreshTabs() { NotBuilt("ItemListMenu::RefreshTabs"); }
 void ItemListMenu::SetInputLocked(bool) { NotBuilt("ItemListMenu::SetInputLocked"); }
 void ItemListMenu::RefreshTabBadges() { NotBuilt("ItemListMenu::RefreshTabBadges"); }
+void ItemListMenu::OnActionTapped() { NotBuilt("ItemListMenu::OnActionTapped"); }
+void ItemListMenu::SelectTab(int32_t) { NotBuilt("ItemListMenu::SelectTab"); }
+void ItemListMenu::SetKeyNavigationMode(bool) { NotBuilt("ItemListMenu::SetKeyNavigationMode"); }
 } // namespace Game
 
 KELTO_REGISTER_CLASS(Game::ItemListMenu, "Assembly-CSharp", "Game", "ItemListMenu") {}

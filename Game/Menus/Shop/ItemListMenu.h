@@ -65,5 +65,12 @@ public:
     KELTO_METHOD(public_virtual, void, SetInputLocked, (bool locked));
     // The tabs' attention badges from the game state's notices.
     KELTO_METHOD(public_virtual, void, RefreshTabBadges, ());
+    // The screen controller's confirm key on the action element: the
+    // selected item's action, charged.
+    KELTO_METHOD(public_virtual, void, OnActionTapped, ());
+    // The tap sound, then tab made the shop list's current category.
+    KELTO_METHOD(public_virtual, void, SelectTab, (int32_t tab));
+    // Whether keys drive the screen; stored (the panel has no key elements).
+    KELTO_METHOD(public_virtual, void, SetKeyNavigationMode, (bool active));
 };
 } // namespace Game
