@@ -3,7 +3,6 @@
 #include "Game/Menus/Shop/AdEventMenu.h"
 
 #include "Game/Battle/PanelNavigation.h"
-#include "Game/Data/GameData.h"
 #include "Game/Effects/Audio/SoundPlayer.h"
 #include "Game/Menus/OfferScreenParts.h"
 #include "Game/Menus/Shop/ItemListMenu.h"
@@ -83,16 +82,8 @@ void AdEventMenu::Start()
         itemList->SetKeyNavigationMode(KeyNavigationMode());
     }
     videoButtonTexture->get_gameObject()->SetActive(false);
-    GameState::StaticFields& s = GameState::Statics();
-    if (s.videoOffersEnabled)
-    {
-        videoOffer->set_enabled(true);
-        videoOffer->InitAds(s.videoAdPlacement);
-        Ref<TextList> texts = New<TextList>();
-        texts->Add(GameData::GetText(kNotWatchedTextId));
-        texts->Add(GameData::GetText(kWatchedTextId));
-        videoOffer->ShowOffer(s.videoOffersLeft, texts);
-    }
+    if (GameState::Statics().videoOffersEnabled)
+        OfferScreenParts::StartVideoOffer(videoOffer);
 }
 
 void AdEventMenu::OnEnable() { SubscribeVideoResults(); }
@@ -208,12 +199,8 @@ void AdEventMenu::OnVideoResult(int32_t result)
     if (result == kVideoCompleted)
     {
         PlaySound(kLeaveSound);
-        GameState::AddCurrency(videoOffer->GetRewardAmount());
-        GameState::FlushSaveStore();
+        OfferScreenParts::PayVideoReward(videoOffer);
         shopList->ChangeCurrency(0);
-        GameState::StaticFields& s = GameState::Statics();
-        s.videoOffersLeft = s.videoOffersLeft - 1;
-        videoOffer->ShowOffer(s.videoOffersLeft, nullptr);
     }
     SetBusy(false);
 }

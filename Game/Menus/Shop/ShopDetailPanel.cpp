@@ -3,21 +3,17 @@
 #include "Game/Data/GameData.h"
 #include "Game/Menus/Shop/AdEventMenu.h"
 #include "Game/Menus/Shop/ShopListMenu.h"
+#include "Game/Menus/Shop/ShopPanelParts.h"
 #include "Game/State/GameState.h"
 #include "Game/Toolkit/GuiPalette.h"
 #include "Game/Toolkit/TouchButton.h"
 
 #include "ScriptingApi/Core/Component.h"
 #include "ScriptingApi/Core/Debug.h"
-#include "ScriptingApi/Core/GameObject.h"
-#include "ScriptingApi/Core/Resources.h"
-#include "ScriptingApi/Core/Transform.h"
 #include "ScriptingApi/Math/Color.h"
 #include "ScriptingApi/Math/Rect.h"
 #include "ScriptingApi/Math/Vector2.h"
 #include "ScriptingApi/Rendering/Material.h"
-#include "ScriptingApi/Rendering/Texture.h"
-#include "ScriptingApi/Rendering/Texture2D.h"
 
 #include "Platform/Aotrun/ClassBuilder.h"
 
@@ -25,9 +21,6 @@ namespace Game
 {
 using KeltoEngine::Color;
 using KeltoEngine::Debug;
-using KeltoEngine::GUIText;
-using KeltoEngine::GUITexture;
-using KeltoEngine::Transform;
 using KeltoEngine::Vector2;
 using System::String;
 
@@ -38,11 +31,6 @@ constexpr int32_t kRefusedSound = 1;
 constexpr int32_t kNoDetailCategory = 1;
 constexpr int32_t kRefillCategory = 3;
 const Color kDetailRed(1, 0, 0, 1), kDetailBlue(0, 0, 1, 1), kDetailWhite(1, 1, 1, 1);
-
-Ref<KeltoEngine::Texture> LoadDetailTexture(const Ref<String>& path)
-{
-    return As<KeltoEngine::Texture>(KeltoEngine::Resources::Load(path, TypeObjectOf<KeltoEngine::Texture2D>()));
-}
 
 bool IsLanguageZero() { return GameState::Statics().languageIndex == 0; }
 } // namespace
@@ -76,15 +64,7 @@ void ShopDetailPanel::SetVisible(bool value)
     if (value == visible)
         return;
     visible = value;
-    Ref<Transform> panel = get_transform();
-    for (int32_t i = 0; i < panel->get_childCount(); ++i)
-    {
-        Ref<KeltoEngine::GameObject> child = panel->GetChild(i)->get_gameObject();
-        if (Ref<GUIText> text = child->GetComponent<GUIText>())
-            text->set_enabled(value);
-        if (Ref<GUITexture> texture = child->GetComponent<GUITexture>())
-            texture->set_enabled(value);
-    }
+    ShopPanelParts::SetChildElementsEnabled(get_transform(), value);
     ShowTitleElements();
 }
 
@@ -100,10 +80,10 @@ void ShopDetailPanel::ShowSelectedItem()
     SetVisible(true);
     const GameData::StaticFields& columns = GameData::Statics();
     record = shopList->GetSelectedRecord();
-    icon->set_texture(LoadDetailTexture(String::New(GameData::kItemPictureFolder) + record[columns.colSupplyImage]));
+    icon->set_texture(ShopPanelParts::LoadPicture(String::New(GameData::kItemPictureFolder) + record[columns.colSupplyImage]));
     if (!IsLanguageZero())
     {
-        titleImage->set_texture(LoadDetailTexture(titleImageNames[category]));
+        titleImage->set_texture(ShopPanelParts::LoadPicture(titleImageNames[category]));
     }
     else
     {
