@@ -57,7 +57,11 @@ Ref<ShopScreenMenu> ShopScreenFixture::MakeScreen(bool linked)
     shop = New<GameObject>("Shop List"_s)->AddComponent<ShopScreenList>();
     shop->category = 1;
     shop->selectedRows = Array<int32_t>::New({0, 0, 0, 0});
-    items = New<GameObject>("Item Panel"_s)->AddComponent<ShopScreenItemPanel>();
+    // The item panel's object stays inactive: its own start-up, frame and
+    // drawing keep out of the way; the controller calls it directly.
+    Ref<GameObject> itemHost = New<GameObject>("Item Panel"_s);
+    itemHost->SetActive(false);
+    items = itemHost->AddComponent<ShopScreenItemPanel>();
     items->actionTexture = MakeTexture("Action", Rect(240, 75, 120, 50));
     items->tabTextures = Array<GUITexture>::New(4);
     for (int32_t i = 0; i < 4; ++i)
