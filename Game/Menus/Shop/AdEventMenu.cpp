@@ -31,15 +31,15 @@ using System::String;
 
 namespace
 {
-bool HasNextStage(KeltoEngine::Vector2 next) { return next.x != 0 || next.y != 0; }
+bool IsStageFound(KeltoEngine::Vector2 next) { return next.x != 0 || next.y != 0; }
 
 // With continuing on after a stage, the stage that follows it, else none.
-bool ContinuesToNextStage(KeltoEngine::Vector2& next)
+bool ContinuesToNextShopStage(KeltoEngine::Vector2& next)
 {
     if (!GameState::Statics().seekNextStageOnReturn)
         return false;
     next = GameState::FindNextStage();
-    return HasNextStage(next);
+    return IsStageFound(next);
 }
 } // namespace
 
@@ -50,7 +50,7 @@ void AdEventMenu::Awake()
     if (GameState::Statics().videoOffersEnabled)
         videoButton = New<TouchButton>(videoButtonTexture);
     KeltoEngine::Vector2 next;
-    stageLabel->set_text(ContinuesToNextStage(next) ? GameState::GetNextStageLabel()
+    stageLabel->set_text(ContinuesToNextShopStage(next) ? GameState::GetNextStageLabel()
                                                     : GameState::GetCurrentStageLabel());
     soundLibrary = As<SoundPlayer>(GetComponent(String::New(kSoundLibraryType)));
     SetBannerVisible(true);
@@ -178,7 +178,7 @@ void AdEventMenu::StartStage()
         navigator->Clear();
     SetBannerVisible(false);
     KeltoEngine::Vector2 next;
-    if (ContinuesToNextStage(next))
+    if (ContinuesToNextShopStage(next))
         GameState::SetCurrentStage(next.x, next.y);
     OfferScreenParts::FadeTo(s.sceneNamesByMode[s.currentMode][s.chapterByMode[s.currentMode]]);
 }

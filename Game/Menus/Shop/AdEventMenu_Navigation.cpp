@@ -20,7 +20,7 @@ using KeltoEngine::GUITexture;
 namespace
 {
 // An area's element takes part while it is on screen.
-bool IsShown(const Ref<GUITexture>& texture)
+bool IsAreaElementShown(const Ref<GUITexture>& texture)
 {
     return texture->get_gameObject()->get_active() && texture->get_enabled();
 }
@@ -48,8 +48,8 @@ void AdEventMenu::RefreshGridStates()
 {
     if (!navigator)
         return;
-    navigator->SetEntryEnabled(ActionArea, 0, IsShown(itemList->actionTexture));
-    navigator->SetEntryEnabled(BuyArea, 0, IsShown(detailPanel->buyButtonTexture));
+    navigator->SetEntryEnabled(ActionArea, 0, IsAreaElementShown(itemList->actionTexture));
+    navigator->SetEntryEnabled(BuyArea, 0, IsAreaElementShown(detailPanel->buyButtonTexture));
 }
 
 void AdEventMenu::FocusCell(int32_t area, int32_t row)

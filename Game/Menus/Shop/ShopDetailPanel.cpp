@@ -26,13 +26,13 @@ using System::String;
 
 namespace
 {
-constexpr int32_t kRefusedSound = 1;
+constexpr int32_t kDetailRefusedSound = 1;
 // The category that shows no details, and the refill category.
-constexpr int32_t kNoDetailCategory = 1;
-constexpr int32_t kRefillCategory = 3;
+constexpr int32_t kDetailHiddenCategory = 1;
+constexpr int32_t kDetailRefillCategory = 3;
 const Color kDetailRed(1, 0, 0, 1), kDetailBlue(0, 0, 1, 1), kDetailWhite(1, 1, 1, 1);
 
-bool IsLanguageZero() { return GameState::Statics().languageIndex == 0; }
+bool IsDetailLanguageZero() { return GameState::Statics().languageIndex == 0; }
 } // namespace
 
 void ShopDetailPanel::ctor()
@@ -54,9 +54,9 @@ void ShopDetailPanel::Start()
 
 void ShopDetailPanel::ShowTitleElements()
 {
-    titleText->set_enabled(visible && IsLanguageZero());
-    descriptionText->set_enabled(visible && IsLanguageZero());
-    titleImage->set_enabled(visible && !IsLanguageZero());
+    titleText->set_enabled(visible && IsDetailLanguageZero());
+    descriptionText->set_enabled(visible && IsDetailLanguageZero());
+    titleImage->set_enabled(visible && !IsDetailLanguageZero());
 }
 
 void ShopDetailPanel::SetVisible(bool value)
@@ -71,7 +71,7 @@ void ShopDetailPanel::SetVisible(bool value)
 void ShopDetailPanel::ShowSelectedItem()
 {
     const int32_t category = shopList->GetCategory();
-    if (shopList->GetSelectedOwnState() == 0 || category == kNoDetailCategory)
+    if (shopList->GetSelectedOwnState() == 0 || category == kDetailHiddenCategory)
     {
         SetVisible(false);
         dirty = false;
@@ -81,7 +81,7 @@ void ShopDetailPanel::ShowSelectedItem()
     const GameData::StaticFields& columns = GameData::Statics();
     record = shopList->GetSelectedRecord();
     icon->set_texture(ShopPanelParts::LoadPicture(String::New(GameData::kItemPictureFolder) + record[columns.colSupplyImage]));
-    if (!IsLanguageZero())
+    if (!IsDetailLanguageZero())
     {
         titleImage->set_texture(ShopPanelParts::LoadPicture(titleImageNames[category]));
     }
@@ -104,9 +104,9 @@ void ShopDetailPanel::ShowSelectedItem()
 
     Ref<String> price;
     if (IsAtMaximum())
-        price = category == kRefillCategory ? String::New(kAtMaximumText)
+        price = category == kDetailRefillCategory ? String::New(kAtMaximumText)
                                             : String::New(kAtMaximumText) + String::New(kAtMaximumTail);
-    else if (category == kRefillCategory)
+    else if (category == kDetailRefillCategory)
         price = ""_s + shopList->GetSelectedItemPrice();
     else
         price = ""_s + shopList->GetSelectedItemPrice() + String::New(kSeparator) + record[columns.colPackAmount];
@@ -152,7 +152,7 @@ void ShopDetailPanel::BuyUpgrade()
     if (shopList->BuySelectedItem() == ShopListMenu::Upgradable)
         dirty = true;
     else
-        shopList->PlaySound(kRefusedSound);
+        shopList->PlaySound(kDetailRefusedSound);
     SetLocked(false);
 }
 
