@@ -13,6 +13,9 @@
 #include "Game/Enemies/EnemiesLiterals.h"
 #include "Game/Menus/ItemScrollMenu.h"
 #include "Game/Menus/Shop/ItemListMenu.h"
+#include "Game/Menus/MenuSceneNames.h"
+#include "Game/Menus/Shop/AdEventMenu.h"
+#include "Game/Menus/Shop/ShopDetailPanel.h"
 #include "Game/Menus/Shop/ShopListMenu.h"
 #include "Game/Session/LinkChain.h"
 #include "Game/Session/NetClient.h"
@@ -748,6 +751,72 @@ TEST_F(GameContentTest, TheItemPanelsTexturesAreInTheBuild)
         const std::string path = std::string(Game::GameData::kItemPictureFolder) + name;
         SCOPED_TRACE(path);
         EXPECT_TRUE(textures.count(path));
+        EXPECT_NE(Resources().Load(path, ClassIDAssetTypeQuery(ClassID::Texture2D)), nullptr);
+    }
+}
+
+// The pre-battle shop scene, in both layouts: the three panels carry the
+// names the controller looks them up by, hiding the detail panel reaches
+// its buy button and title elements (direct children), the controller's
+// object holds its sound player with the six menu sounds and the video
+// offer, and the detail panel's title pictures are manifest textures.
+TEST_F(GameContentTest, ThePreBattleShopSceneLinksItsPanelsAndTheirElements)
+{
+    std::string text;
+    ASSERT_TRUE(ReadTextFile(kContent + "/Shop.json", text));
+    const nlohmann::json description = nlohmann::json::parse(text, nullptr, false);
+    const nlohmann::json* scene = nullptr;
+    for (const nlohmann::json& file : description["fileTemplates"])
+        scene = file["instances"][0]["name"] == Game::kPreBattleSceneName ? &file : scene;
+    ASSERT_NE(scene, nullptr);
+    EXPECT_EQ((*scene)["instances"][1]["name"], std::string(Game::kPreBattleSceneName) + "_Tablet");
+    std::map<int64_t, nlohmann::json> objects;
+    for (const nlohmann::json& object : (*scene)["files"][0]["objects"])
+        objects[object["id"].get<int64_t>()] = object;
+    auto ScriptOf = [&](const char* name) {
+        for (const auto& [id, object] : objects)
+            if (object.value("script", "") == name)
+                return object["fields"];
+        ADD_FAILURE() << "no " << name;
+        return nlohmann::json::object();
+    };
+    auto NameOf = [&](const nlohmann::json& ref) { return objects[ref["id"].get<int64_t>()]["fields"]["m_Name"]; };
+    auto TransformOf = [&](const nlohmann::json& component) {
+        const nlohmann::json& owner = objects[component["id"].get<int64_t>()]["fields"]["m_GameObject"];
+        return objects[owner["id"].get<int64_t>()]["fields"]["m_Component"][0][1]["id"].get<int64_t>();
+    };
+    auto FatherOf = [&](const nlohmann::json& component) {
+        const nlohmann::json& transform = objects[TransformOf(component)]["fields"];
+        return transform.contains("m_Father") ? transform["m_Father"]["id"].get<int64_t>() : int64_t(0);
+    };
+
+    const nlohmann::json screen = ScriptOf("Game.AdEventMenu");
+    const nlohmann::json detail = ScriptOf("Game.ShopDetailPanel");
+    EXPECT_EQ(NameOf(objects[screen["shopList"]["id"].get<int64_t>()]["fields"]["m_GameObject"]),
+              Game::AdEventMenu::kShopListObject);
+    EXPECT_EQ(NameOf(objects[screen["itemList"]["id"].get<int64_t>()]["fields"]["m_GameObject"]),
+              Game::AdEventMenu::kItemListObject);
+    EXPECT_EQ(NameOf(objects[screen["detailPanel"]["id"].get<int64_t>()]["fields"]["m_GameObject"]),
+              Game::AdEventMenu::kDetailPanelObject);
+    EXPECT_EQ(screen["backSceneName"], "ChapterSelect");
+    const int64_t panel = TransformOf(screen["detailPanel"]);
+    for (const char* element : {"icon", "titleText", "descriptionText", "maximumText", "levelText", "priceText",
+                                "buyButtonTexture", "titleImage"})
+        EXPECT_EQ(FatherOf(detail[element]), panel) << element;
+    EXPECT_EQ(objects[detail["controllingMenu"]["id"].get<int64_t>()].value("script", ""), "Game.AdEventMenu");
+    EXPECT_EQ(ScriptOf("Game.SoundPlayer")["clips"].size(), 6u) << "menu sounds 0-5";
+    EXPECT_EQ(ScriptOf("Game.ItemListMenu")["tabTextures"].size(), 4u);
+
+    const nlohmann::json manifest = ReadManifest();
+    std::map<std::string, std::string> types;
+    for (const nlohmann::json& entry : manifest["resources"])
+        types[entry["path"].get<std::string>()] = entry["type"].get<std::string>();
+    Aotrun::Ref<Game::ShopDetailPanel> probe = Aotrun::New<Game::ShopDetailPanel>();
+    for (int32_t i = 0; i < 4; ++i)
+    {
+        const std::string path = probe->titleImageNames[i]->ToUtf8();
+        SCOPED_TRACE(path);
+        EXPECT_EQ(types[path], "Texture2D");
         EXPECT_NE(Resources().Load(path, ClassIDAssetTypeQuery(ClassID::Texture2D)), nullptr);
     }
 }

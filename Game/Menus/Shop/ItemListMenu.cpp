@@ -268,9 +268,14 @@ void ItemListMenu::RefreshTabs()
         const Vector3 p = t->get_localPosition();
         t->set_localPosition(Vector3(p.x, p.y, static_cast<float>(current ? (5 - i) + 5 : 5 - i)));
     }
+    // The shop list calls this when its selection changes: the details follow
+    // at the next repaint (whose own call here it clears again).
+    needsRefresh = true;
 }
 
 void ItemListMenu::SetInputLocked(bool locked) { inputLocked = locked; }
+
+void ItemListMenu::SetKeyNavigationMode(bool active) { keyNavigationMode = active; }
 
 void ItemListMenu::SetPartnersBusy(bool busy)
 {

@@ -91,6 +91,8 @@ public:
     KELTO_FIELD(public, Ref<Array<System::String>>, selectedRecord);
     KELTO_FIELD(public, bool, needsRefresh);
     KELTO_FIELD(public, bool, inputLocked);
+    // Whether keys drive the screen (the panel has no key elements).
+    KELTO_FIELD(public, bool, keyNavigationMode);
     // Optional components with a busy switch (AdEventMenu, ListMenuE).
     KELTO_FIELD(public, Ref<KeltoEngine::ScriptBehaviour>, partnerMenu);
     KELTO_FIELD(public, Ref<KeltoEngine::ScriptBehaviour>, partnerList);
@@ -126,5 +128,7 @@ public:
     KELTO_METHOD(public_virtual, void, SelectTab, (int32_t tab));
     // The tabs' attention badges from the game state's notices.
     KELTO_METHOD(public_virtual, void, RefreshTabBadges, ());
+    // Whether keys drive the screen; stored (the panel has no key elements).
+    KELTO_METHOD(public_virtual, void, SetKeyNavigationMode, (bool active));
 };
 } // namespace Game
