@@ -13,12 +13,15 @@
 #include "Game/Tests/UpgradePanelProbe.h"
 #include "Game/Menus/Title/Tests/TitleRunProbe.h"
 #include "Game/Tests/ShopRunProbe.h"
+#include "Game/Menus/Tests/RecordBoardProbe.h"
 #include "Game/Tests/GuiLineProbe.h"
 #include "Game/Tests/SplashProbe.h"
 #include "Game/Tests/TutorialProbe.h"
 #include "Game/Tests/SessionProbe.h"
+#include "Game/Tests/RecordsProbe.h"
 #include "Game/Tests/AnimationProbes.h"
 #include "Game/Tests/PlayerHudProbe.h"
+#include "Game/Battle/Player/Tests/RangeBattleRecorder.h"
 #include "Game/Battle/Tests/BattleRunProbe.h"
 #include "Game/Enemies/Tests/EnemyRouteProbe.h"
 #include "Game/Effects/Targets/Tests/TargetWaveProbe.h"
@@ -327,6 +330,7 @@ void RegisterGameImageWithTestKit()
             AuthorizationRequester::GetClass();
             AudioSceneProbe::GetClass();
             PlayerHudProbe::GetClass();
+            RangeBattleRecorder::GetClass();
             AudioLevelCheck::GetClass();
             FadeLoadProbe::GetClass();
             UpgradePanelProbe::GetClass();
@@ -336,8 +340,12 @@ void RegisterGameImageWithTestKit()
             GuiLinePainter::GetClass();
             TutorialProbe::GetClass();
             OfferProbe::GetClass();
+            RecordBoardProbe::GetClass();
+            RecordBoardSendProbe::GetClass();
             FighterProbe::GetClass();
             SessionProbe::GetClass();
+            RecordsProbe::GetClass();
+            RecordsInboxStandIn::GetClass();
             EnemyRouteProbe::GetClass();
             TargetWaveProbe::GetClass();
             BattleRunProbe::GetClass();
