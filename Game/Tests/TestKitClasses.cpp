@@ -12,6 +12,7 @@
 #include "Game/Tests/FadeLoadProbe.h"
 #include "Game/Tests/UpgradePanelProbe.h"
 #include "Game/Menus/Title/Tests/TitleRunProbe.h"
+#include "Game/Tests/ShopRunProbe.h"
 #include "Game/Menus/Tests/RecordBoardProbe.h"
 #include "Game/Tests/GuiLineProbe.h"
 #include "Game/Tests/TiltedPanelProbe.h"
@@ -354,6 +355,7 @@ void RegisterGameImageWithTestKit()
             BattleRunHealth::GetClass();
             BattleRunScreen::GetClass();
             TitleRunProbe::GetClass();
+            ShopRunProbe::GetClass();
         });
     });
 }
