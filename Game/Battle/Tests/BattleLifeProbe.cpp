@@ -4,8 +4,11 @@
 #include "Game/Battle/Dialogs/ResultScreen.h"
 #include "Game/Data/GameData.h"
 #include "Game/Enemies/EnemyKindA.h"
+#include "Game/Enemies/EnemyKindB.h"
 #include "Game/Enemies/EnemyKindC.h"
 #include "Game/Enemies/EnemyKindD.h"
+#include "Game/Enemies/EnemyKindE.h"
+#include "Game/Enemies/EnemyKindF.h"
 #include "Game/State/GameState.h"
 
 #include "ScriptingApi/Core/Debug.h"
@@ -28,25 +31,32 @@ namespace
 {
 constexpr int32_t kMaxWatched = 64;
 
-// The kind's class name and its state (-1 for a kind without one here).
+// The kind's state, or -1 when kind is not a T.
+template<typename T>
+bool StateOf(const Ref<EnemyBase>& kind, int32_t& state)
+{
+    Ref<T> typed = As<T>(kind);
+    if (typed)
+        state = typed->state;
+    return static_cast<bool>(typed);
+}
+
+// The kind's class name and its state (-1 for a kind without one).
 Ref<System::String> KindName(const Ref<EnemyBase>& kind, int32_t& state)
 {
     state = -1;
-    if (Ref<EnemyKindA> a = As<EnemyKindA>(kind))
-    {
-        state = a->state;
+    if (StateOf<EnemyKindA>(kind, state))
         return "EnemyKindA"_s;
-    }
-    if (Ref<EnemyKindC> c = As<EnemyKindC>(kind))
-    {
-        state = c->state;
+    if (StateOf<EnemyKindB>(kind, state))
+        return "EnemyKindB"_s;
+    if (StateOf<EnemyKindC>(kind, state))
         return "EnemyKindC"_s;
-    }
-    if (Ref<EnemyKindD> d = As<EnemyKindD>(kind))
-    {
-        state = d->state;
+    if (StateOf<EnemyKindD>(kind, state))
         return "EnemyKindD"_s;
-    }
+    if (StateOf<EnemyKindE>(kind, state))
+        return "EnemyKindE"_s;
+    if (StateOf<EnemyKindF>(kind, state))
+        return "EnemyKindF"_s;
     return "EnemyBase"_s;
 }
 
