@@ -19,6 +19,7 @@
 #include "Game/Tests/AnimationProbes.h"
 #include "Game/Tests/PlayerHudProbe.h"
 #include "Game/Battle/Tests/BattleRunProbe.h"
+#include "Game/Battle/Tests/ModeBattleProbe.h"
 #include "Game/Enemies/Tests/EnemyRouteProbe.h"
 #include "Game/Effects/Targets/Tests/TargetWaveProbe.h"
 
@@ -344,6 +345,7 @@ void RegisterGameImageWithTestKit()
             BattleRunHealth::GetClass();
             BattleRunScreen::GetClass();
             TitleRunProbe::GetClass();
+            ModeBattleProbe::GetClass();
         });
     });
 }
