@@ -5,8 +5,10 @@
 #include "Game/Battle/Dialogs/StageSelectScreenB.h"
 #include "Game/Battle/Dialogs/StageSelectScreenC.h"
 #include "Game/Menus/MenuPanelA.h"
+#include "Game/Battle/Player/PlayerController.h"
 #include "Game/Data/GameData.h"
 #include "Game/State/GameState.h"
+#include "Game/Toolkit/KeyInputController.h"
 
 #include "ScriptingApi/Core/Application.h"
 #include "ScriptingApi/Core/Debug.h"
@@ -46,6 +48,12 @@ template <class C> void ModeBattleProbe::Watch(C& c)
     {
         loggedPause = c.paused;
         ProbeLog("paused "_s + loggedPause);
+    }
+    const bool pausePanel = c.pausePanelObject->get_activeSelf();
+    if (pausePanel != pausePanelShown)
+    {
+        pausePanelShown = pausePanel;
+        ProbeLog("pause panel "_s + pausePanel);
     }
     if (c.ending && !loggedEnd)
     {
@@ -89,6 +97,17 @@ void ModeBattleProbe::Update()
         s.currentMode = mode;
         s.chapterByMode[mode] = 0;
         s.currentStage = 0;
+        if (keyboard)
+        {
+            // As on a device with a keyboard: the controller exists and the
+            // player reads it.
+            s.keyInputEnabled = true;
+            if (!KeyInputController::Statics().instance)
+                KeyInputController::CreateInstance();
+            s.keyInput = KeyInputController::Statics().instance;
+            if (Ref<GameObject> player = GameObject::FindWithTag("Player"_s))
+                player->GetComponent<PlayerController>()->keyInput = s.keyInput;
+        }
         if (openBonusChapter)
         {
             // One star at any total, and every mode-2 chapter's rating met.

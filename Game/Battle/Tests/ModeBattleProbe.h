@@ -3,7 +3,7 @@
 // It survives level loads. In the first frame of battleScene it makes mode
 // `mode` current (chapter 0, stage 0) and logs
 // "ModeBattleProbe: in <level>, gravity <y>"; then, as they happen, "wave
-// <n> started", "paused <b>", "battle over, kills <k> of <quota>", "result
+// <n> started", "paused <b>", "pause panel <b>" (after the start-up), "battle over, kills <k> of <quota>", "result
 // screen shown: <kills row>, <total>", "result screen back" (after a
 // notice), "notice shown for owner <kind>", "loadout shown"; each line ends
 // " in frame <n>". After leaveAfter frames of the result screen on show it
@@ -31,7 +31,10 @@ class ModeBattleProbe : public KeltoEngine::ScriptBehaviour
     // The stage's first star and every mode-2 chapter at any total: the
     // clear announces a chapter.
     KELTO_FIELD(public, bool, openBonusChapter);
+    // Key input on, as a device with a keyboard has it.
+    KELTO_FIELD(public, bool, keyboard);
     KELTO_FIELD(private, bool, resultShown);
+    KELTO_FIELD(private, bool, pausePanelShown);
     KELTO_FIELD(private, bool, noticeShown);
     KELTO_FIELD(private, bool, loggedLoadout);
     KELTO_FIELD(private, int32_t, framesSinceResult);
