@@ -20,6 +20,7 @@
 #include "Game/Tests/PlayerHudProbe.h"
 #include "Game/Battle/Tests/BattleRunProbe.h"
 #include "Game/Battle/Tests/ModeBattleProbe.h"
+#include "Game/Menus/Tests/OfferRunProbe.h"
 #include "Game/Enemies/Tests/EnemyRouteProbe.h"
 #include "Game/Effects/Targets/Tests/TargetWaveProbe.h"
 
@@ -346,6 +347,7 @@ void RegisterGameImageWithTestKit()
             BattleRunScreen::GetClass();
             TitleRunProbe::GetClass();
             ModeBattleProbe::GetClass();
+            OfferRunProbe::GetClass();
         });
     });
 }
