@@ -21,6 +21,9 @@
 #include "Game/Menus/LevelLoaders.h"
 #include "Game/Menus/LevelMenuF.h"
 #include "Game/Menus/LevelMenuG.h"
+#include "Game/Menus/LevelMenuB.h"
+#include "Game/Menus/LevelMenuC.h"
+#include "Game/Menus/LevelMenuD.h"
 #include "Game/Menus/MenuPanelA.h"
 #include "Game/Menus/MenuPanelB.h"
 #include "Game/Menus/OnGuiDialog.h"
@@ -93,6 +96,9 @@ void RegisterMenusClasses()
     ViewModeScreen::GetClass();
     BottomBarMenu::GetClass();
     LevelMenuG::GetClass();
+    LevelMenuB::GetClass();
+    LevelMenuC::GetClass();
+    LevelMenuD::GetClass();
     TitleMenu::GetClass();
     LayoutVisibilitySwitch::GetClass();
     SceneLink::GetClass();

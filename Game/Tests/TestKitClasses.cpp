@@ -12,12 +12,14 @@
 #include "Game/Tests/FadeLoadProbe.h"
 #include "Game/Tests/UpgradePanelProbe.h"
 #include "Game/Menus/Title/Tests/TitleRunProbe.h"
+#include "Game/Menus/Tests/RecordBoardProbe.h"
 #include "Game/Tests/GuiLineProbe.h"
 #include "Game/Tests/SplashProbe.h"
 #include "Game/Tests/TutorialProbe.h"
 #include "Game/Tests/SessionProbe.h"
 #include "Game/Tests/AnimationProbes.h"
 #include "Game/Tests/PlayerHudProbe.h"
+#include "Game/Battle/Player/Tests/RangeBattleRecorder.h"
 #include "Game/Battle/Tests/BattleRunProbe.h"
 #include "Game/Battle/Tests/ModeBattleProbe.h"
 #include "Game/Menus/Tests/OfferRunProbe.h"
@@ -328,6 +330,7 @@ void RegisterGameImageWithTestKit()
             AuthorizationRequester::GetClass();
             AudioSceneProbe::GetClass();
             PlayerHudProbe::GetClass();
+            RangeBattleRecorder::GetClass();
             AudioLevelCheck::GetClass();
             FadeLoadProbe::GetClass();
             UpgradePanelProbe::GetClass();
@@ -337,6 +340,8 @@ void RegisterGameImageWithTestKit()
             GuiLinePainter::GetClass();
             TutorialProbe::GetClass();
             OfferProbe::GetClass();
+            RecordBoardProbe::GetClass();
+            RecordBoardSendProbe::GetClass();
             FighterProbe::GetClass();
             SessionProbe::GetClass();
             EnemyRouteProbe::GetClass();

@@ -1,0 +1,15 @@
+#include "Game/Effects/Records/RecordScreen.h"
+
+#include "Game/Core/NotBuilt.h"
+#include "Game/Effects/Records/RecordLogic.h"
+#include "Game/Menus/LevelMenuC.h"
+#include "Game/Menus/Title/TitleMenu.h"
+
+#include "Platform/Aotrun/ClassBuilder.h"
+
+namespace Game
+{
+void RecordScreen::SubmitProfile(Ref<System::String>, Ref<System::String>) { NotBuilt("RecordScreen::SubmitProfile"); }
+} // namespace Game
+
+KELTO_REGISTER_CLASS(Game::RecordScreen, "Assembly-CSharp", "Game", "RecordScreen") {}
