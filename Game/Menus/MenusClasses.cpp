@@ -24,6 +24,8 @@
 #include "Game/Menus/LevelMenuB.h"
 #include "Game/Menus/LevelMenuC.h"
 #include "Game/Menus/LevelMenuD.h"
+#include "Game/Menus/LevelMenuA.h"
+#include "Game/Menus/LevelMenuE.h"
 #include "Game/Menus/MenuPanelA.h"
 #include "Game/Menus/MenuPanelB.h"
 #include "Game/Menus/OnGuiDialog.h"
@@ -99,6 +101,8 @@ void RegisterMenusClasses()
     LevelMenuB::GetClass();
     LevelMenuC::GetClass();
     LevelMenuD::GetClass();
+    LevelMenuA::GetClass();
+    LevelMenuE::GetClass();
     TitleMenu::GetClass();
     LayoutVisibilitySwitch::GetClass();
     SceneLink::GetClass();
