@@ -73,7 +73,7 @@ def balance_scene(fov, size):
 
 def main(out):
     files = [("level36", offer_scene(60, 24)), ("level37", offer_scene(52, 28)),
-             ("level46", balance_scene(60, 24)), ("level47", balance_scene(52, 28))]
+             ("level48", balance_scene(60, 24)), ("level49", balance_scene(52, 28))]
     with open(out, "w") as f:
         f.write("{ \"files\": [\n")
         for i, (name, objects) in enumerate(files):

@@ -386,7 +386,7 @@ def camera_scene(s, fov, colour):
 def main(out):
     # Mode B: scenes of their own.
     mode_b = []
-    for name, level, fov, phone in (("BattleB", "level44", 60, True), ("BattleB_Tablet", "level45", 52, False)):
+    for name, level, fov, phone in (("BattleB", "level46", 60, True), ("BattleB_Tablet", "level47", 52, False)):
         s = Scene(1)
         camera_scene(s, fov, {"r": 0.25, "g": 0.32, "b": 0.22, "a": 0})
         objects = s.objects + battle(1, s.next, phone)
