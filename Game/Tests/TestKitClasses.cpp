@@ -25,6 +25,8 @@
 #include "Game/Battle/Player/Tests/RangeBattleRecorder.h"
 #include "Game/Battle/Tests/BattleRunProbe.h"
 #include "Game/Battle/Tests/BattleLifeProbe.h"
+#include "Game/Battle/Tests/ModeBattleProbe.h"
+#include "Game/Menus/Tests/OfferRunProbe.h"
 #include "Game/Enemies/Tests/EnemyRouteProbe.h"
 #include "Game/Effects/Targets/Tests/TargetWaveProbe.h"
 
@@ -358,6 +360,8 @@ void RegisterGameImageWithTestKit()
             BattleLifeProbe::GetClass();
             TitleRunProbe::GetClass();
             ShopRunProbe::GetClass();
+            ModeBattleProbe::GetClass();
+            OfferRunProbe::GetClass();
         });
     });
 }
