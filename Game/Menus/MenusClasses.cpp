@@ -24,6 +24,8 @@
 #include "Game/Menus/LevelMenuB.h"
 #include "Game/Menus/LevelMenuC.h"
 #include "Game/Menus/LevelMenuD.h"
+#include "Game/Menus/LevelMenuA.h"
+#include "Game/Menus/LevelMenuE.h"
 #include "Game/Menus/MenuPanelA.h"
 #include "Game/Menus/MenuPanelB.h"
 #include "Game/Menus/OnGuiDialog.h"
@@ -38,6 +40,7 @@
 #include "Game/Menus/SmallMenuScripts.h"
 #include "Game/Menus/Shop/AdEventMenu.h"
 #include "Game/Menus/Shop/ItemListMenu.h"
+#include "Game/Menus/Shop/RotatedGuiElement.h"
 #include "Game/Menus/Shop/ShopDetailPanel.h"
 #include "Game/Menus/Title/ConditionalObject.h"
 #include "Game/Menus/Title/EmptyEventHandler.h"
@@ -72,6 +75,7 @@ void RegisterMenusClasses()
     PlaceholderBehaviour::GetClass();
     ShopItemButton::GetClass();
     ShopListMenu::GetClass();
+    RotatedGuiElement::GetClass();
     ItemListMenu::GetClass();
     ShopDetailPanel::GetClass();
     AdEventMenu::GetClass();
@@ -99,6 +103,8 @@ void RegisterMenusClasses()
     LevelMenuB::GetClass();
     LevelMenuC::GetClass();
     LevelMenuD::GetClass();
+    LevelMenuA::GetClass();
+    LevelMenuE::GetClass();
     TitleMenu::GetClass();
     LayoutVisibilitySwitch::GetClass();
     SceneLink::GetClass();

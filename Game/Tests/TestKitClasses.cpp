@@ -12,11 +12,14 @@
 #include "Game/Tests/FadeLoadProbe.h"
 #include "Game/Tests/UpgradePanelProbe.h"
 #include "Game/Menus/Title/Tests/TitleRunProbe.h"
+#include "Game/Tests/ShopRunProbe.h"
 #include "Game/Menus/Tests/RecordBoardProbe.h"
 #include "Game/Tests/GuiLineProbe.h"
+#include "Game/Tests/TiltedPanelProbe.h"
 #include "Game/Tests/SplashProbe.h"
 #include "Game/Tests/TutorialProbe.h"
 #include "Game/Tests/SessionProbe.h"
+#include "Game/Tests/RecordsProbe.h"
 #include "Game/Tests/AnimationProbes.h"
 #include "Game/Tests/PlayerHudProbe.h"
 #include "Game/Battle/Player/Tests/RangeBattleRecorder.h"
@@ -342,12 +345,15 @@ void RegisterGameImageWithTestKit()
             PanelBattleStandIn::GetClass();
             SplashProbe::GetClass();
             GuiLinePainter::GetClass();
+            TiltedPanelShop::GetClass();
             TutorialProbe::GetClass();
             OfferProbe::GetClass();
             RecordBoardProbe::GetClass();
             RecordBoardSendProbe::GetClass();
             FighterProbe::GetClass();
             SessionProbe::GetClass();
+            RecordsProbe::GetClass();
+            RecordsInboxStandIn::GetClass();
             EnemyRouteProbe::GetClass();
             TargetWaveProbe::GetClass();
             BattleRunProbe::GetClass();
@@ -355,6 +361,7 @@ void RegisterGameImageWithTestKit()
             BattleRunHealth::GetClass();
             BattleRunScreen::GetClass();
             TitleRunProbe::GetClass();
+            ShopRunProbe::GetClass();
         });
     });
 }
