@@ -18,18 +18,28 @@
 using GameFrameTest::FrameRun;
 using GameFrameTest::RunGameFrames;
 
-TEST(GameSelectFrame, FromTheDailyDrawToTheCarouselTheStageGridAndAStagesFade)
+namespace
+{
+// The game's content, started at the select scene.
+std::vector<std::string> SelectDescriptions()
 {
     const std::string content = KELTO_CONTENT_FOLDER;
+    return {content + "/Builtin/DefaultResources.json", content + "/Game/Settings.json",
+            content + "/Game/Scenes.json",              content + "/Game/Resources.json",
+            content + "/Game/Items.json",               content + "/Game/SelectScreen.json",
+            std::string(KELTO_GAME_TESTS_FOLDER) + "/Data/StartAtSelect.json"};
+}
+} // namespace
+
+TEST(GameSelectFrame, FromTheDailyDrawToTheCarouselTheStageGridAndAStagesFade)
+{
     const std::string tests = KELTO_GAME_TESTS_FOLDER;
     std::vector<ShellKit::FrameImage> frames;
     std::string output;
     // Frame 3: the panel over the screen; 70: the carousel alone; 100: the
     // stage grid; 118: the fade after the stage tap.
     const FrameRun run = RunGameFrames(
-        {content + "/Builtin/DefaultResources.json", content + "/Game/Settings.json", content + "/Game/Scenes.json",
-         content + "/Game/Resources.json", content + "/Game/Items.json", content + "/Game/SelectScreen.json",
-         tests + "/Data/StartAtSelect.json"},
+        SelectDescriptions(),
         "320x568@2", 120, tests + "/Data/SelectDrawTaps.jsonl", {3, 70, 100, 118}, frames, output);
     ASSERT_NE(run, FrameRun::BuildFailed) << output;
     ASSERT_NE(run, FrameRun::Unreadable) << output;
@@ -44,7 +54,6 @@ TEST(GameSelectFrame, FromTheDailyDrawToTheCarouselTheStageGridAndAStagesFade)
 
 TEST(GameSelectFrame, AModeOneChapterOpenedByTheSaveLeavesThroughTheFadePanel)
 {
-    const std::string content = KELTO_CONTENT_FOLDER;
     const std::string tests = KELTO_GAME_TESTS_FOLDER;
     // Rows per mode: mode 0 and mode 1 have their first chapter open.
     const auto save = GameFrameTest::SaveFilesOf(
@@ -53,16 +62,15 @@ TEST(GameSelectFrame, AModeOneChapterOpenedByTheSaveLeavesThroughTheFadePanel)
     std::string output;
     // Frame 100: mode 1's carousel; 130: the fade after the card tap.
     const FrameRun run = RunGameFrames(
-        {content + "/Builtin/DefaultResources.json", content + "/Game/Settings.json", content + "/Game/Scenes.json",
-         content + "/Game/Resources.json", content + "/Game/Items.json", content + "/Game/SelectScreen.json",
-         tests + "/Data/StartAtSelect.json"},
+        SelectDescriptions(),
         "320x568@2", 170, tests + "/Data/SelectModeOneTaps.jsonl", {100, 130}, frames, output, save);
     ASSERT_NE(run, FrameRun::BuildFailed) << output;
     ASSERT_NE(run, FrameRun::Unreadable) << output;
     KELTO_SKIP_WITHOUT_GAME_FRAMES(run, output);
     EXPECT_EQ(output.find("Exception"), std::string::npos) << output;
     // Mode 1's chapters load the pre-battle scene (a mode-2 card would load
-    // its bonus scene, a mode-0 card open the stage grid).
+    // its bonus scene, a mode-0 card open the stage grid); this run's data
+    // leaves that scene out, so the load is asked and logged as missing.
     EXPECT_NE(output.find("PreBattle"), std::string::npos) << "the chapter's load was asked:\n" << output;
     ASSERT_EQ(frames.size(), 2u);
     EXPECT_TRUE(ShellKit::MatchesGoldenFrame(frames[0], tests + "/Golden/SelectModeOneCarousel.png", 2));
