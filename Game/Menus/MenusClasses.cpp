@@ -21,6 +21,11 @@
 #include "Game/Menus/LevelLoaders.h"
 #include "Game/Menus/LevelMenuF.h"
 #include "Game/Menus/LevelMenuG.h"
+#include "Game/Menus/LevelMenuA.h"
+#include "Game/Menus/LevelMenuC.h"
+#include "Game/Menus/LevelMenuD.h"
+#include "Game/Menus/LevelMenuE.h"
+#include "Game/Menus/TextInputPanel.h"
 #include "Game/Menus/MenuPanelA.h"
 #include "Game/Menus/MenuPanelB.h"
 #include "Game/Menus/OnGuiDialog.h"
@@ -93,6 +98,11 @@ void RegisterMenusClasses()
     ViewModeScreen::GetClass();
     BottomBarMenu::GetClass();
     LevelMenuG::GetClass();
+    LevelMenuA::GetClass();
+    LevelMenuC::GetClass();
+    LevelMenuD::GetClass();
+    LevelMenuE::GetClass();
+    TextInputPanel::GetClass();
     TitleMenu::GetClass();
     LayoutVisibilitySwitch::GetClass();
     SceneLink::GetClass();

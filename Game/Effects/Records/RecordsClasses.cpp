@@ -5,6 +5,7 @@
 #include "Game/Effects/Records/RecordListPanel.h"
 #include "Game/Effects/Records/RecordLogic.h"
 #include "Game/Effects/Records/RecordRequest.h"
+#include "Game/Effects/Records/RecordScreen.h"
 #include "Game/Effects/Records/RewardEntry.h"
 
 namespace Game
@@ -17,5 +18,6 @@ void RegisterRecordsClasses()
     RecordRequest::GetClass();
     RecordLogic::GetClass();
     RecordListPanel::GetClass();
+    RecordScreen::GetClass();
 }
 } // namespace Game

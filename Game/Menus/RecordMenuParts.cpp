@@ -1,0 +1,24 @@
+#include "Game/Menus/RecordMenuParts.h"
+
+#include "Game/Toolkit/GuiPalette.h"
+
+namespace Game
+{
+bool ButtonFires(const Aotrun::Ref<TouchButton>& button)
+{
+    const GuiPalette::StaticFields& palette = GuiPalette::Statics();
+    return GuiUtil::IsButtonHeld(button, palette.tint0, palette.tint3) &&
+           GuiUtil::IsButtonTapped(button, palette.tint3, palette.tint1);
+}
+
+void PlayScreenSound(const Aotrun::Ref<SoundPlayer>& player, Aotrun::Ref<KeltoEngine::AudioSource>& source,
+                     int32_t clip)
+{
+    if (!player)
+        return;
+    if (!source)
+        source = player->Play(clip);
+    else
+        player->PlayOn(source, clip);
+}
+} // namespace Game
