@@ -37,6 +37,14 @@ void LevelMenuA::Start()
     prevButton = New<TouchButton>(prevButtonTexture);
     nextButton = New<TouchButton>(nextButtonTexture);
     claimButton = New<TouchButton>(claimButtonTexture);
+    sceneTexts = Array<Array<String>>::New(rows->Length());
+    for (int32_t i = 0; i < rows->Length(); ++i)
+    {
+        Ref<Array<GUIText>> texts = EntryTexts(rows[i]);
+        sceneTexts[i] = Array<String>::New(texts->Length());
+        for (int32_t k = 0; k < texts->Length(); ++k)
+            sceneTexts[i][k] = texts[k]->get_text();
+    }
     const int32_t waiting = GameState::Statics().recordIntB;
     claimButtonTexture->set_enabled(waiting > 0);
     entryCount = waiting;
@@ -90,15 +98,30 @@ void LevelMenuA::RefreshPage()
         row->GetComponent<GUIText>()->set_text(String::New("") + (first + i + 1) + String::New(kRowSuffix));
         row->SetActiveRecursively(true);
         const int32_t e = first + i;
-        if (!entries || e >= entries->Length() || entries[e]->rewardKind == kNoReward)
-            continue;
-        Ref<GUIText> own = row->GetComponent<GUIText>();
-        for (Ref<GUIText> text : *row->FindComponentsInChildren<GUIText>(false))
-            if (text != own)
-                text->set_text(entries[e]->label);
+        const bool shown = entries && e < entries->Length() && entries[e]->rewardKind != kNoReward;
+        Ref<Array<GUIText>> texts = EntryTexts(row);
+        for (int32_t k = 0; k < texts->Length(); ++k)
+        {
+            if (shown)
+                texts[k]->set_text(entries[e]->label);
+            else if (sceneTexts && i < sceneTexts->Length() && k < sceneTexts[i]->Length())
+                texts[k]->set_text(sceneTexts[i][k]);
+        }
     }
     const int32_t last = rowsPerPage < remaining ? first + rowsPerPage : entryCount;
     pageLabel->set_text(String::New("") + last + String::New(kLabelSeparator) + entryCount);
+}
+
+Ref<Array<GUIText>> LevelMenuA::EntryTexts(const Ref<KeltoEngine::GameObject>& row)
+{
+    Ref<GUIText> own = row->GetComponent<GUIText>();
+    Ref<Array<GUIText>> all = row->FindComponentsInChildren<GUIText>(true);
+    Ref<Array<GUIText>> texts = Array<GUIText>::New(all->Length() - (own ? 1 : 0));
+    int32_t n = 0;
+    for (Ref<GUIText> text : *all)
+        if (text != own && n < texts->Length())
+            texts[n++] = text;
+    return texts;
 }
 
 void LevelMenuA::OnClaim()

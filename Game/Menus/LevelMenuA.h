@@ -55,6 +55,10 @@ public:
     KELTO_FIELD(public, Ref<RecordScreen>, recordBook);
     KELTO_FIELD(public, Ref<SoundPlayer>, soundPlayer);
     KELTO_FIELD(public, Ref<KeltoEngine::AudioSource>, soundSource);
+    // Each row's entry texts as the scene gave them, taken at start: a row
+    // whose entry has nothing to show gets them back, not the texts of the
+    // entry it showed on another page.
+    KELTO_FIELD(private, Ref<Array<Array<System::String>>>, sceneTexts, NonSerialized);
 
     void ctor();
 
@@ -73,5 +77,9 @@ public:
     KELTO_METHOD(public_virtual, void, SetEntryCount, (int32_t count));
     // After a granted claim: the list empties and the claim button goes off.
     KELTO_METHOD(public_virtual, void, ClearRewards, ());
+
+private:
+    // The GUITexts of row's hierarchy but its own, inactive ones included.
+    static Ref<Array<KeltoEngine::GUIText>> EntryTexts(const Ref<KeltoEngine::GameObject>& row);
 };
 } // namespace Game
