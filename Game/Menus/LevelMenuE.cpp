@@ -79,7 +79,9 @@ void LevelMenuE::PlaySound(int32_t clip) { PlayScreenSound(soundPlayer, soundSou
 Enumerator LevelMenuE::SaveAndLeave()
 {
     PlaySound(kProfileLeaveSound);
-    if (!card->IsChanged())
+    // Without a card nothing can have changed; the screen must still let
+    // the player leave.
+    if (!card || !card->IsChanged())
     {
         LoadTitleScene();
         co_return;

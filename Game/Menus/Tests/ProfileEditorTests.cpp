@@ -206,15 +206,18 @@ TEST_F(ProfileEditorTest, ARunningNameRequestBlocksTabsDoneAndTheEntry)
     EXPECT_EQ(TakeCalls(), Calls{"sound 0"});
 }
 
-TEST_F(ProfileEditorTest, WithoutARecordScreenANewNameLeavesTheScreenFree)
+TEST_F(ProfileEditorTest, WithoutARecordScreenOrACardTheScreenStaysUsable)
 {
     Ref<RecordingEditor> editor = Open(false);
+    editor->card = nullptr;
     editor->OnNameEntered("newname"_s);
     EXPECT_FALSE(editor->busy) << "nothing would ever end the request";
     EXPECT_FALSE(editor->nameEntry->locked);
     TakeCalls();
+    Tap(kEmblemTab);
     Tap(kDone);
-    EXPECT_EQ(TakeLoads(), std::vector<std::string>{"Title"});
+    EXPECT_EQ(TakeCalls(), (Calls{"sound 0", "sound 3"}));
+    EXPECT_EQ(TakeLoads(), std::vector<std::string>{"Title"}) << "leaving works without a card";
 }
 
 TEST_F(ProfileEditorTest, TheFieldTakesSevenLettersOrDigits)
