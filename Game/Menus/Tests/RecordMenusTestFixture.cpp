@@ -85,16 +85,7 @@ void RecordMenusTest::AddUpdated(const Ref<KeltoEngine::GameObject>& object, boo
     m_Updated.emplace(first ? m_Updated.begin() : m_Updated.end(), object);
 }
 
-void RecordMenusTest::Tap(KeltoEngine::Rect rect)
-{
-    const float x = rect.get_x() + rect.get_width() / 2, y = rect.get_y() + rect.get_height() / 2;
-    TouchFrame({{1, 0, x, y}});
-    Step();
-    TouchFrame({{1, 3, x, y}});
-    Step();
-    NextFrame();
-    Step();
-}
+void RecordMenusTest::Tap(KeltoEngine::Rect rect) { TapCentre(rect, [this] { Step(); }); }
 
 void RecordMenusTest::KeyDown(char16_t character, int32_t keyCode)
 {
