@@ -1,13 +1,15 @@
-// The game's start-up scene through the test player on the phone (640 x
-// 1136 pixels): its
-// pictures, the logo on black, the notice, then a scripted tap on accept
-// reaches the title scene; a second run with the same save skips the
-// notice and reaches the title scene untouched.
+// The game's first scene through the test player on the phone (640 x 1136
+// pixels): it opens the analytics session and adds the start-up scene, whose
+// pictures, logo on black and notice follow; a scripted tap on accept
+// reaches the title scene. A second run with the same save skips the notice
+// and reaches the title scene untouched; each run opens one session.
 #include "Game/Tests/GameFrameRun.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -48,6 +50,19 @@ char Classify(const ShellKit::FrameImage& frame)
     return '?';
 }
 
+// How many lines of the run's analytics log hold text.
+int AnalyticsLines(const std::string& text)
+{
+    std::ifstream file(GameFrameTest::RunFolder() / "Home" / "Documents" / "analytics.jsonl");
+    std::stringstream log;
+    log << file.rdbuf();
+    const std::string lines = log.str();
+    int count = 0;
+    for (size_t at = lines.find(text); at != std::string::npos; at = lines.find(text, at + 1))
+        ++count;
+    return count;
+}
+
 // The letters of the frames, each run of one letter once, '?' left out.
 std::string Sequence(const std::vector<ShellKit::FrameImage>& frames)
 {
@@ -70,7 +85,7 @@ TEST(StartUpFrames, TheNoticeIsAcceptedOnceAndTheTitleFollows)
     const std::vector<std::string> descriptions = {
         content + "/Builtin/DefaultResources.json", content + "/Builtin/GameSkin.json", content + "/Game/Items.json",
         content + "/Game/Resources.json",          content + "/Game/Scenes.json",      content + "/Game/ScenesStartUp.json",
-        content + "/Game/Settings.json",           tests + "/Data/StartUpRun.json"};
+        content + "/Game/Settings.json"};
     // Every tenth frame of at least 6 s (the player paces 30 or 60 frames a
     // second): the tap comes at 5 s, after the notice opened (4.2 s).
     std::vector<int> indices;
@@ -92,10 +107,13 @@ TEST(StartUpFrames, TheNoticeIsAcceptedOnceAndTheTitleFollows)
     }
     ASSERT_EQ(std::make_pair(frames.at(0).width, frames.at(0).height), std::make_pair(640, 1136));
     EXPECT_EQ(StartUpFrames::Sequence(frames), "PLNT") << output;
+    EXPECT_EQ(StartUpFrames::AnalyticsLines("\"startSession\""), 1);
+    EXPECT_EQ(StartUpFrames::AnalyticsLines("\"logEvent\""), 1);
 
     // The same home again, no tap: the notice accepted before is skipped.
     run = RunGameFrames(descriptions, "568x320@2", 362, "", indices, frames, output, {}, true);
     ASSERT_EQ(run, FrameRun::Captured) << output;
     EXPECT_EQ(StartUpFrames::Sequence(frames), "PLT") << output;
+    EXPECT_EQ(StartUpFrames::AnalyticsLines("\"startSession\""), 2);
     GameFrameTest::RemoveRunFolder();
 }

@@ -1,6 +1,8 @@
 // Each member resolves its internal call once, by full signature.
 #include "ScriptingApi/Core/Application.h"
 
+#include "ScriptingApi/Core/AsyncOperation.h"
+
 #include "Platform/Aotrun/ClassBuilder.h"
 
 namespace KeltoEngine
@@ -12,6 +14,15 @@ namespace
 using AppStringGetter = System::String* (*)();
 using AppIntGetter = int32_t (*)();
 using AppBoolGetter = bool (*)();
+
+// A load called without a handle drops the handle's reference at once: the
+// loading queue keeps its own, and no collection may come before the player
+// quits to finalize the handle.
+void ReleaseUnusedHandle(const Ref<System::Object>& handle)
+{
+    if (Ref<AsyncOperation> operation = As<AsyncOperation>(handle))
+        operation->InternalDestroy();
+}
 } // namespace
 
 void Application::Quit() { KELTO_ICALL(void (*)(), "KeltoEngine.Application::Quit()")(); }
@@ -34,11 +45,14 @@ Ref<System::Object> Application::LoadLevelAsync(Ref<System::String> name, int32_
                        "System.Boolean)")(name.Get(), index, additive, mustCompleteNextFrame);
 }
 
-void Application::LoadLevel(int32_t index) { LoadLevelAsync(nullptr, index, false, true); }
+void Application::LoadLevel(int32_t index) { ReleaseUnusedHandle(LoadLevelAsync(nullptr, index, false, true)); }
 
-void Application::LoadLevel(Ref<System::String> name) { LoadLevelAsync(name, -1, false, true); }
+void Application::LoadLevel(Ref<System::String> name) { ReleaseUnusedHandle(LoadLevelAsync(name, -1, false, true)); }
 
-void Application::LoadLevelAdditive(Ref<System::String> name) { LoadLevelAsync(name, -1, true, true); }
+void Application::LoadLevelAdditive(Ref<System::String> name)
+{
+    ReleaseUnusedHandle(LoadLevelAsync(name, -1, true, true));
+}
 
 Ref<System::Object> Application::LoadLevelAsync(Ref<System::String> name)
 {

@@ -22,11 +22,11 @@ class AsyncOperation : public System::Object
     // 0 to 1.
     KELTO_METHOD(public, float, get_progress, ());
 
-    void Finalize() override;
-
-private:
     // Releases the native operation; without one raises
-    // NullReferenceException "GetRef".
-    KELTO_METHOD(private, void, InternalDestroy, ());
+    // NullReferenceException "GetRef". Internal: the level loads that hand
+    // out no handle release theirs at once.
+    KELTO_METHOD(internal, void, InternalDestroy, ());
+
+    void Finalize() override;
 };
 } // namespace KeltoEngine

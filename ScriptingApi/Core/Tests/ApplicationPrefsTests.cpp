@@ -171,9 +171,10 @@ TEST_F(ApplicationApiTest, LevelLoadsPassNameIndexAndFlagsAndUnknownLevelsLoadNo
         {"Arena", -1, false, false}, {"Nowhere", -1, false, true}, {"", 9, false, true},
     };
     EXPECT_EQ(s_LevelRequests, expected);
-    // Each load's operation goes back with its script wrapper: the
-    // synchronous ones when the collector finalizes theirs, the held one
-    // when its holder lets go.
+    // The loads without a handle give theirs back at once (a player quitting
+    // before any collection must not keep them); the held one goes back when
+    // its holder lets go, and a collection releases nothing twice.
+    EXPECT_EQ(s_Releases, 3);
     aotrun_gc_collect();
     aotrun_gc_run_finalizers();
     EXPECT_EQ(s_Releases, 3);
