@@ -152,6 +152,8 @@ TEST_F(ProfileEditorTest, LeavingChangedSendsWaitsASecondThenStoresAndSavesTheRe
 {
     Ref<RecordingEditor> editor = Open();
     TakeCalls();
+    GameState::Statics().recordIntB = 3;
+    GameState::Statics().recordIntD = 1;
     editor->card->firstIndex = 4;
     editor->card->secondIndex = 7;
     Tap(kDone);
@@ -172,6 +174,8 @@ TEST_F(ProfileEditorTest, LeavingChangedSendsWaitsASecondThenStoresAndSavesTheRe
     Restart();
     const GameState::StaticFields& s = GameState::Statics();
     EXPECT_EQ(s.recordName->ToUtf8(), "kelto");
+    EXPECT_EQ(s.recordIntB, 3);
+    EXPECT_EQ(s.recordIntD, 1);
     ASSERT_EQ(s.recordValues->Length(), 7);
     const int32_t expected[7] = {4, 7, 30, 40, 50, 60, 70};
     for (int32_t i = 0; i < 7; ++i)

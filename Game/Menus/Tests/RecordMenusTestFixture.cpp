@@ -99,6 +99,7 @@ void RecordMenusTest::KeyDown(char16_t character, int32_t keyCode)
 void RecordMenusTest::Restart()
 {
     Game::SaveStore::cctor();
+    Game::GameState::Statics() = Game::GameState::StaticFields{};
     Game::GameState::cctor();
     ASSERT_TRUE(Game::SaveStore::Load()) << "no save file";
     Game::GameState::SyncSection(11, false);
