@@ -7,6 +7,9 @@
 #include "ScriptingApi/IMGUI/Event.h"
 #include "ScriptingApi/IMGUI/GUI.h"
 #include "ScriptingApi/IMGUI/GUIStyle.h"
+#include "ScriptingApi/IMGUI/GUITextEditState.h"
+#include "ScriptingApi/IMGUI/GUIUtility.h"
+#include "ScriptingApi/IMGUI/TouchScreenKeyboard.h"
 #include "ScriptingApi/Rendering/Screen.h"
 
 #include "Platform/Aotrun/ClassBuilder.h"
@@ -87,7 +90,26 @@ void TextInputPanel::OnGUI()
         Submit();
     if (!IsNameUnit(current->get_character()))
         current->set_character(u'\0');
+    FilterKeyboardText();
     text = FilterName(KeltoEngine::GUI::TextField(fieldRect, text, maxLength));
+}
+
+// The field shows the on-screen keyboard's text as it is: the keyboard of
+// this field (the focused one, at its place) gets the filtered text back
+// before the field copies it, so the field never shows what a submit drops.
+void TextInputPanel::FilterKeyboardText()
+{
+    const int32_t focused = KeltoEngine::GUIUtility::get_keyboardControl();
+    if (focused == 0)
+        return;
+    Ref<KeltoEngine::GUITextEditState> editor = As<KeltoEngine::GUITextEditState>(
+        KeltoEngine::GUIUtility::GetStateObject(TypeObjectOf<KeltoEngine::GUITextEditState>(), focused));
+    if (!editor || !editor->touchKeyboard || editor->position != fieldRect)
+        return;
+    Ref<String> typed = editor->touchKeyboard->get_text();
+    Ref<String> kept = FilterName(typed);
+    if (!String::Equals(kept.Get(), typed.Get()))
+        editor->touchKeyboard->set_text(kept);
 }
 
 void TextInputPanel::SetLocked(bool value) { locked = value; }

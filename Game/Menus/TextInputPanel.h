@@ -8,8 +8,8 @@
 // closed (input group hidden, no field) while the name is registered.
 //
 // On this platform the field's text comes from the on-screen keyboard as
-// well as from key events, so the filter applies to the field's result too,
-// not only to the typed characters.
+// well as from key events, so the filter applies to the keyboard's text and
+// the field's result too, not only to the typed characters.
 //
 // Main thread only.
 
@@ -74,5 +74,8 @@ public:
     static bool IsNameUnit(char16_t unit);
     // text without the units IsNameUnit refuses.
     static Ref<System::String> FilterName(Ref<System::String> text);
+
+private:
+    void FilterKeyboardText();
 };
 } // namespace Game

@@ -247,11 +247,16 @@ TEST_F(ProfileEditorTest, TheFieldTakesSevenLettersOrDigits)
     {
         const char* keyboard;
         const char* field;
-    } texts[] = {{"ab_c-1", "abc1"}, {"abcdefg", "abcdefg"}, {"abcdefgh", "abcdefg"}, {"\xf0\x9f\x98\x80x", "x"}};
+        const char* keyboardAfter;
+    } texts[] = {{"ab_c-1", "abc1", "abc1"},
+                 {"abcdefg", "abcdefg", "abcdefg"},
+                 {"abcdefgh", "abcdefg", "abcdefgh"},
+                 {"\xf0\x9f\x98\x80x", "x", "x"}};
     for (const auto& t : texts)
     {
         Type(t.keyboard);
         EXPECT_EQ(panel->text->ToUtf8(), t.field) << t.keyboard;
+        EXPECT_EQ(FakeScreenKeyboard::Instance().text, t.keyboardAfter) << "what the field shows next";
     }
 }
 
