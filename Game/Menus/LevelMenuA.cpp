@@ -1,6 +1,7 @@
 #include "Game/Menus/LevelMenuA.h"
 
 #include "Game/Battle/Dialogs/FadePanel.h"
+#include "Game/Effects/Audio/KeptSourceSound.h"
 #include "Game/Effects/Records/RecordScreen.h"
 #include "Game/Effects/Records/RewardEntry.h"
 #include "Game/Menus/MenuSceneNames.h"
@@ -70,7 +71,7 @@ void LevelMenuA::Update()
         Leave();
 }
 
-void LevelMenuA::PlaySound(int32_t clip) { PlayScreenSound(soundPlayer, soundSource, clip); }
+void LevelMenuA::PlaySound(int32_t clip) { soundSource = PlayOnKeptSource(soundPlayer, soundSource, clip); }
 
 bool LevelMenuA::IsBusy() { return busy; }
 

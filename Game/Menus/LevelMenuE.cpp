@@ -1,6 +1,7 @@
 #include "Game/Menus/LevelMenuE.h"
 
 #include "Game/Battle/Dialogs/FadePanel.h"
+#include "Game/Effects/Audio/KeptSourceSound.h"
 #include "Game/Effects/Records/RecordEntry.h"
 #include "Game/Effects/Records/RecordScreen.h"
 #include "Game/Menus/LevelMenuD.h"
@@ -74,7 +75,7 @@ void LevelMenuE::SetBusy(bool value)
         nameEntry->SetLocked(value);
 }
 
-void LevelMenuE::PlaySound(int32_t clip) { PlayScreenSound(soundPlayer, soundSource, clip); }
+void LevelMenuE::PlaySound(int32_t clip) { soundSource = PlayOnKeptSource(soundPlayer, soundSource, clip); }
 
 Enumerator LevelMenuE::SaveAndLeave()
 {

@@ -1,5 +1,6 @@
 #include "Game/Menus/LevelMenuF.h"
 
+#include "Game/Effects/Audio/KeptSourceSound.h"
 #include "Game/Battle/Dialogs/FadePanel.h"
 #include "Game/Core/DevelopmentLog.h"
 #include "Game/Menus/MenuSceneNames.h"
@@ -241,15 +242,7 @@ void LevelMenuF::OnNextButton()
     NextPage();
 }
 
-void LevelMenuF::PlaySound(int32_t index)
-{
-    if (!soundPlayer)
-        return;
-    if (!soundSource)
-        soundSource = soundPlayer->Play(index);
-    else
-        soundPlayer->PlayOn(soundSource, index);
-}
+void LevelMenuF::PlaySound(int32_t index) { soundSource = PlayOnKeptSource(soundPlayer, soundSource, index); }
 } // namespace Game
 
 KELTO_REGISTER_CLASS(Game::LevelMenuF, "Assembly-CSharp", "Game", "LevelMenuF") {}

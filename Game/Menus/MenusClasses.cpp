@@ -22,6 +22,7 @@
 #include "Game/Menus/LevelMenuF.h"
 #include "Game/Menus/LevelMenuG.h"
 #include "Game/Menus/LevelMenuA.h"
+#include "Game/Menus/LevelMenuB.h"
 #include "Game/Menus/LevelMenuC.h"
 #include "Game/Menus/LevelMenuD.h"
 #include "Game/Menus/LevelMenuE.h"
@@ -99,6 +100,7 @@ void RegisterMenusClasses()
     BottomBarMenu::GetClass();
     LevelMenuG::GetClass();
     LevelMenuA::GetClass();
+    LevelMenuB::GetClass();
     LevelMenuC::GetClass();
     LevelMenuD::GetClass();
     LevelMenuE::GetClass();

@@ -10,15 +10,4 @@ bool ButtonFires(const Aotrun::Ref<TouchButton>& button)
     return GuiUtil::IsButtonHeld(button, palette.tint0, palette.tint3) &&
            GuiUtil::IsButtonTapped(button, palette.tint3, palette.tint1);
 }
-
-void PlayScreenSound(const Aotrun::Ref<SoundPlayer>& player, Aotrun::Ref<KeltoEngine::AudioSource>& source,
-                     int32_t clip)
-{
-    if (!player)
-        return;
-    if (!source)
-        source = player->Play(clip);
-    else
-        player->PlayOn(source, clip);
-}
 } // namespace Game

@@ -1,12 +1,8 @@
 #pragma once
-// What the record edition's menu screens share: the tap test of their
-// touch buttons and the sound routine that keeps the first sound's source
-// for the sounds after it.
+// What the record edition's menu screens share: the sound player's class
+// name and the tap test of their touch buttons.
 
-#include "Game/Effects/Audio/SoundPlayer.h"
 #include "Game/Toolkit/TouchButton.h"
-
-#include "ScriptingApi/Audio/AudioSource.h"
 
 #include "Platform/Aotrun/Managed.h"
 
@@ -20,8 +16,4 @@ inline constexpr const char kSoundPlayerClassName[] = "SoundPlayer";
 // Held (normal, pressed tints) and then tapped (pressed, highlight) in
 // this frame.
 bool ButtonFires(const Aotrun::Ref<TouchButton>& button);
-// Nothing without a player; the first sound (or one after its source was
-// destroyed) plays on a new source, kept in source; later ones on it.
-void PlayScreenSound(const Aotrun::Ref<SoundPlayer>& player, Aotrun::Ref<KeltoEngine::AudioSource>& source,
-                     int32_t clip);
 } // namespace Game

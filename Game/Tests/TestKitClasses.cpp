@@ -12,12 +12,14 @@
 #include "Game/Tests/FadeLoadProbe.h"
 #include "Game/Tests/UpgradePanelProbe.h"
 #include "Game/Menus/Title/Tests/TitleRunProbe.h"
+#include "Game/Menus/Tests/RecordBoardProbe.h"
 #include "Game/Tests/GuiLineProbe.h"
 #include "Game/Tests/SplashProbe.h"
 #include "Game/Tests/TutorialProbe.h"
 #include "Game/Tests/SessionProbe.h"
 #include "Game/Tests/AnimationProbes.h"
 #include "Game/Tests/PlayerHudProbe.h"
+#include "Game/Battle/Player/Tests/RangeBattleRecorder.h"
 #include "Game/Battle/Tests/BattleRunProbe.h"
 #include "Game/Enemies/Tests/EnemyRouteProbe.h"
 #include "Game/Effects/Targets/Tests/TargetWaveProbe.h"
@@ -326,6 +328,7 @@ void RegisterGameImageWithTestKit()
             AuthorizationRequester::GetClass();
             AudioSceneProbe::GetClass();
             PlayerHudProbe::GetClass();
+            RangeBattleRecorder::GetClass();
             AudioLevelCheck::GetClass();
             FadeLoadProbe::GetClass();
             UpgradePanelProbe::GetClass();
@@ -335,6 +338,8 @@ void RegisterGameImageWithTestKit()
             GuiLinePainter::GetClass();
             TutorialProbe::GetClass();
             OfferProbe::GetClass();
+            RecordBoardProbe::GetClass();
+            RecordBoardSendProbe::GetClass();
             FighterProbe::GetClass();
             SessionProbe::GetClass();
             EnemyRouteProbe::GetClass();

@@ -57,6 +57,10 @@ Ref<Array<int32_t>> PlayerController::ShootRay(int32_t weaponCode, float offsetX
     Ref<Array<int32_t>> result = Array<int32_t>::New(2);
     float remaining = penetration;
     Ref<Array<RaycastHit>> hits = KeltoEngine::Physics::RaycastAll(ray, range, shotLayerMask);
+    // Looked up once a ray, not once a hit.
+    const int32_t stopLayer = LayerMask::NameToLayer(String::New(kStopLayer));
+    const int32_t targetLayer = LayerMask::NameToLayer(String::New(kTargetLayer));
+    const int32_t dropLayer = LayerMask::NameToLayer(String::New(kDropLayer));
     Ref<System::Object> comparer = New<RaycastHitDistanceComparer>();
     System::Array::Sort(static_cast<System::Array*>(hits.Get()), As<System::Collections::IComparer>(comparer).Get());
 
@@ -64,7 +68,7 @@ Ref<Array<int32_t>> PlayerController::ShootRay(int32_t weaponCode, float offsetX
     {
         RaycastHit hit = hits[i];
         Ref<GameObject> object = hit.get_transform()->get_gameObject();
-        if (i > 0 && object->get_layer() == LayerMask::NameToLayer(String::New(kStopLayer)))
+        if (i > 0 && object->get_layer() == stopLayer)
             break;
         if (Ref<KeltoEngine::Rigidbody> body = hit.get_rigidbody())
             body->AddForceAtPosition(ray.get_direction() * pushForce, hit.get_point());
@@ -84,7 +88,7 @@ Ref<Array<int32_t>> PlayerController::ShootRay(int32_t weaponCode, float offsetX
         RaycastHit hit = hits[i];
         Ref<GameObject> object = hit.get_transform()->get_gameObject();
         Ref<GameObject> root = hit.get_transform()->get_root()->get_gameObject();
-        if (root->get_layer() == LayerMask::NameToLayer(String::New(kTargetLayer)))
+        if (root->get_layer() == targetLayer)
         {
             // A target ignores hits after taking one: one ray damages it at
             // most once, and the next ray may again.
@@ -92,7 +96,7 @@ Ref<Array<int32_t>> PlayerController::ShootRay(int32_t weaponCode, float offsetX
             if (lastHitTarget)
                 lastHitTarget->SetWasHit(false);
         }
-        else if (object->get_layer() == LayerMask::NameToLayer(String::New(kDropLayer)))
+        else if (object->get_layer() == dropLayer)
         {
             lastHitDrop = object->GetComponent<ExpiringPickup>();
             if (!lastHitDrop)

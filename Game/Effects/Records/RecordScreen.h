@@ -58,6 +58,6 @@ public:
     // The flow that confirms the waiting rewards and grants them.
     KELTO_METHOD(public_virtual, void, ConfirmRewards, ());
     // Sends the own record's two picture indices, as decimal texts.
-    KELTO_METHOD(public_virtual, void, SubmitProfile, (Ref<System::String> badge, Ref<System::String> icon));
+    KELTO_METHOD(public_virtual, void, SubmitProfile, (Ref<System::String> badgeText, Ref<System::String> iconText));
 };
 } // namespace Game

@@ -1,5 +1,6 @@
 #include "Game/Menus/Title/TitleMenu.h"
 
+#include "Game/Effects/Audio/KeptSourceSound.h"
 #include "Game/Battle/Dialogs/FadePanel.h"
 #include "Game/Battle/Dialogs/OptionsPanel.h"
 #include "Game/Battle/PanelNavigation.h"
@@ -136,15 +137,7 @@ void TitleMenu::Start()
     SetInboxBadgeVisible(GameState::Statics().recordIntB > 0);
 }
 
-void TitleMenu::PlaySound(int32_t index)
-{
-    if (!soundPlayer)
-        return;
-    if (!soundSource)
-        soundSource = soundPlayer->Play(index);
-    else
-        soundPlayer->PlayOn(soundSource, index);
-}
+void TitleMenu::PlaySound(int32_t index) { soundSource = PlayOnKeptSource(soundPlayer, soundSource, index); }
 
 void TitleMenu::StartLeaderboardService()
 {
