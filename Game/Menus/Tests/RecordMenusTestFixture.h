@@ -24,12 +24,15 @@ using namespace Aotrun;
 
 extern std::vector<std::string> s_Calls;
 
-// A card that remembers what SetRecord gave it, as the real card does.
+// A card without pictures or arrows that remembers what SetRecord gave it,
+// as the real card does.
 class RecordingCard : public Game::LevelMenuD
 {
     KELTO_MANAGED_CLASS(RecordingCard, Game::LevelMenuD)
 
 public:
+    void Start() override {}
+    void Update() override {}
     bool IsChanged() override { return firstIndex != savedFirstIndex || secondIndex != savedSecondIndex; }
     void SetRecord(Ref<Game::RecordEntry> record) override;
 };
