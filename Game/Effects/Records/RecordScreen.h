@@ -1,8 +1,10 @@
 #pragma once
 // Game.RecordScreen: the status panel that runs the record system's flows
 // (batches of record-service requests) for one owner screen and calls it
-// back. Declared here with what the profile and inbox screens call; the
+// back. Declared here with its fields and what its owner screens call; the
 // record screen's own work completes it.
+//
+// Thread: main thread only.
 
 #include "Game/Effects/Records/RecordEntry.h"
 #include "Game/Toolkit/TouchButton.h"
