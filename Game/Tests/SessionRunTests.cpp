@@ -61,11 +61,7 @@ protected:
         s_Folder = fs::temp_directory_path() / ("kelto-session-run-" + std::to_string(getpid()));
         fs::remove_all(s_Folder);
         fs::create_directories(s_Folder);
-        std::string command = Quote(KELTO_GAME_TEST_DATABUILD) + " --out " + Quote((s_Folder / "Data").string());
-        for (const std::string& description : Split(KELTO_GAME_CONTENT, '|'))
-            command += " " + Quote(description);
-        command += " " + Quote(KELTO_SESSION_SCENE);
-        s_Built = std::system((command + " > " + Quote((s_Folder / "build.log").string()) + " 2>&1").c_str()) == 0;
+        s_Built = GameRunTest::BuildData(s_Folder, KELTO_GAME_TEST_DATABUILD, KELTO_GAME_CONTENT, KELTO_SESSION_SCENE);
     }
     static void TearDownTestSuite()
     {
@@ -85,12 +81,9 @@ protected:
             << R"({"network": {"gatewayHost": "127.0.0.1", "gatewayPort": )" << gatewayPort << R"(, "key": ")" << kKey
             << R"(", "replyTimeout": )" << replyTimeout << "}}";
         const fs::path log = s_Folder / (name + ".log");
-        const std::string command = Quote(KELTO_GAME_TEST_PLAYER) + " --headless --frames 3000 --screen 160x240@1 --data " +
-                                    Quote((s_Folder / "Data").string()) + " --home " + Quote(home.string()) + " > " +
-                                    Quote(log.string()) + " 2>&1";
-        EXPECT_EQ(std::system(command.c_str()), 0) << command;
-        std::ifstream in(log, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        std::string output;
+        EXPECT_EQ(GameRunTest::RunHeadless(s_Folder, KELTO_GAME_TEST_PLAYER, home, 3000, log, output), 0) << log;
+        return output;
     }
 
     static fs::path s_Folder;

@@ -17,6 +17,7 @@
 #include "Game/Tests/SplashProbe.h"
 #include "Game/Tests/TutorialProbe.h"
 #include "Game/Tests/SessionProbe.h"
+#include "Game/Tests/RecordsProbe.h"
 #include "Game/Tests/AnimationProbes.h"
 #include "Game/Tests/PlayerHudProbe.h"
 #include "Game/Battle/Player/Tests/RangeBattleRecorder.h"
@@ -342,6 +343,8 @@ void RegisterGameImageWithTestKit()
             RecordBoardSendProbe::GetClass();
             FighterProbe::GetClass();
             SessionProbe::GetClass();
+            RecordsProbe::GetClass();
+            RecordsInboxStandIn::GetClass();
             EnemyRouteProbe::GetClass();
             TargetWaveProbe::GetClass();
             BattleRunProbe::GetClass();

@@ -12,6 +12,7 @@ namespace FakeRecord
 namespace
 {
 constexpr const char* kPrefix = "/v1/";
+constexpr const char* kNone = "none";
 } // namespace
 
 struct FakeRecordService::State
@@ -22,6 +23,8 @@ struct FakeRecordService::State
     std::vector<std::string> targets;
     size_t nextPlayer = 0;
     std::set<std::string> claimedCodes;
+    bool rewardsClaimed = false;
+    std::set<std::string> heldOnce;
     bool released = false;
 };
 
@@ -55,6 +58,17 @@ FakeRecordService::FakeRecordService(const std::string& scenarioJson)
                     response.status = 503;
                     return;
                 }
+        if (scenario.contains("silentOnce") && scenario["silentOnce"].is_array())
+            for (const auto& silent : scenario["silentOnce"])
+                if (silent == path)
+                {
+                    std::unique_lock<std::mutex> lock(state.mutex);
+                    if (!state.heldOnce.insert(path).second)
+                        break;
+                    state.changed.wait(lock, [&] { return state.released; });
+                    response.status = 503;
+                    return;
+                }
         if (scenario.contains("delays") && scenario["delays"].contains(path))
             std::this_thread::sleep_for(std::chrono::duration<double>(scenario["delays"][path].get<double>()));
         if (scenario.contains("failures") && scenario["failures"].contains(path))
@@ -69,7 +83,7 @@ FakeRecordService::FakeRecordService(const std::string& scenarioJson)
             return reply(fixed.is_string() ? fixed.get<std::string>() : fixed.dump());
         }
         auto list = [&](const char* key) {
-            return reply(scenario.contains(key) ? scenario[key].dump() : std::string("[]"));
+            return reply(scenario.contains(key) ? scenario[key].dump() : std::string(kNone));
         };
         if (path == "register")
         {
@@ -83,12 +97,30 @@ FakeRecordService::FakeRecordService(const std::string& scenarioJson)
         {
             const std::string id = request.get_param_value("id");
             const nlohmann::json records = scenario.value("records", nlohmann::json::object());
-            return reply(records.contains(id) ? nlohmann::json::array({records[id]}).dump() : std::string("[]"));
+            return reply(records.contains(id) ? nlohmann::json::array({records[id]}).dump() : std::string(kNone));
         }
         if (path == "ranking")
             return list("ranking");
-        if (path == "rewards/list")
-            return list("rewards");
+        if (path == "rewards/list" || path == "rewards/check")
+        {
+            bool claimed = false;
+            {
+                std::lock_guard<std::mutex> lock(state.mutex);
+                claimed = state.rewardsClaimed;
+            }
+            const bool waiting = !claimed && scenario.contains("rewards") && !scenario["rewards"].empty();
+            if (path == "rewards/check")
+                return reply(waiting ? "waiting" : kNone);
+            return waiting ? list("rewards") : reply(kNone);
+        }
+        if (path == "rewards/claim")
+        {
+            std::lock_guard<std::mutex> lock(state.mutex);
+            state.rewardsClaimed = true;
+            return reply("ok");
+        }
+        if (path == "notice")
+            return reply(scenario.contains("notice") ? scenario["notice"].get<std::string>() : "no notice");
         if (path == "bonus")
         {
             const std::string code = request.get_param_value("code");
@@ -99,11 +131,10 @@ FakeRecordService::FakeRecordService(const std::string& scenarioJson)
             std::lock_guard<std::mutex> lock(state.mutex);
             if (!known)
                 return reply("unknown");
-            return reply(state.claimedCodes.insert(code).second ? "granted" : "claimed");
+            return reply(state.claimedCodes.insert(code).second ? "ok" : "claimed");
         }
-        static const std::set<std::string> kOthers = {"profile", "report",  "rewards/claim", "rewards/check",
-                                                      "reset",   "delete",  "status",        "friends",
-                                                      "event/score", "event/finish"};
+        static const std::set<std::string> kOthers = {"profile", "report",      "mark",        "reset",
+                                                      "delete",  "event/score", "event/finish"};
         if (kOthers.count(path))
             return reply("ok");
         response.status = 404;

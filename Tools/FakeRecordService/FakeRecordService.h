@@ -5,16 +5,23 @@
 //
 //   {"players": ["first id", ...],        ids handed out by "register", in turn
 //    "records": {"<id>": {...}},          "record?id=" answers [that object]
-//    "ranking": [{...}, ...],             "ranking?id=" answers the list
-//    "rewards": [{...}, ...],             "rewards/list" answers the list
-//    "bonusCodes": ["CODE", ...],         "bonus?code=": "granted" once, then "claimed"
+//    "ranking": [{...}, ...],             "ranking" answers the list
+//    "rewards": [{...}, ...],             "rewards/list" answers the list and
+//                                         "rewards/check" "waiting" until a
+//                                         "rewards/claim"
+//    "bonusCodes": ["CODE", ...],         "bonus?code=": "ok" once, then
+//                                         "claimed"; another code "unknown"
+//    "notice": "text",                    what "notice" answers ("no notice")
 //    "replies": {"<path>": "text"},       a fixed body for a path (JSON other
 //                                         than a text is sent as written)
 //    "delays": {"<path>": seconds},       answered after that much real time
 //    "failures": {"<path>": status},      answered with that HTTP status
-//    "silent": ["<path>", ...]}           held unanswered until Release or the end
+//    "silent": ["<path>", ...],           held unanswered until Release or the end
+//    "silentOnce": ["<path>", ...]}       the first request only held so
 //
-// Paths are relative to the base address ("status", "rewards/list"); any
+// A query without data (an unknown record, no list, no rewards waiting)
+// answers "none". Paths are relative to the base address ("notice",
+// "rewards/list"); any
 // other known path answers "ok", an unknown one 404. Every request target
 // is logged raw (path and query as sent). Thread: the accessors lock; the
 // service stops (releasing held requests) when destroyed.

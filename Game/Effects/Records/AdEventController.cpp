@@ -93,26 +93,26 @@ void AdEventController::Request3(Ref<String> a, Ref<String> b, Ref<String> c)
 void AdEventController::Request4(Ref<String> a) { Send(ServiceAddress() + "record?id="_s + Value(a)); }
 void AdEventController::Request5(Ref<String> a, Ref<String> b)
 {
-    Send(ServiceAddress() + "report?id="_s + Value(a) + "&count="_s + Value(b));
-}
-void AdEventController::Request6(Ref<String> a) { Send(ServiceAddress() + "ranking?id="_s + Value(a)); }
-void AdEventController::Request7(Ref<String> a, Ref<String> b)
-{
     Send(ServiceAddress() + "bonus?id="_s + Value(a) + "&code="_s + Value(b));
 }
-void AdEventController::Request8() { Send(ServiceAddress() + "rewards/list"_s); }
+void AdEventController::Request6(Ref<String> a) { Send(ServiceAddress() + "rewards/list?id="_s + Value(a)); }
+void AdEventController::Request7(Ref<String> a, Ref<String> b)
+{
+    Send(ServiceAddress() + "report?id="_s + Value(a) + "&count="_s + Value(b));
+}
+void AdEventController::Request8() { Send(ServiceAddress() + "ranking"_s); }
 void AdEventController::Request9(Ref<String> a, Ref<String> b)
 {
     Send(ServiceAddress() + "rewards/claim?id="_s + Value(a) + "&value="_s + Value(b));
 }
 void AdEventController::Request10(Ref<String> a, Ref<String> b)
 {
-    Send(ServiceAddress() + "rewards/check?id="_s + Value(a) + "&value="_s + Value(b));
+    Send(ServiceAddress() + "mark?id="_s + Value(a) + "&value="_s + Value(b));
 }
 void AdEventController::Request11(Ref<String> a) { Send(ServiceAddress() + "reset?id="_s + Value(a)); }
 void AdEventController::Request12(Ref<String> a) { Send(ServiceAddress() + "delete?id="_s + Value(a)); }
-void AdEventController::Request13() { Send(ServiceAddress() + "status"_s); }
-void AdEventController::Request14(Ref<String> a) { Send(ServiceAddress() + "friends?id="_s + Value(a)); }
+void AdEventController::Request13() { Send(ServiceAddress() + "notice"_s); }
+void AdEventController::Request14(Ref<String> a) { Send(ServiceAddress() + "rewards/check?id="_s + Value(a)); }
 void AdEventController::Request15(int32_t a, int32_t b, int32_t c, Ref<String> d, Ref<String> e, int32_t f)
 {
     Send(ServiceAddress() + "event/score?stage="_s + Number(a) + "&chapter="_s + Number(b) + "&mode="_s + Number(c) +

@@ -25,9 +25,9 @@ struct PanelButton
 
 // One per action, in action order; no button at the row of top 350.
 constexpr PanelButton kButtons[] = {
-    {10, 50, "Register"},      {10, 100, "Send profile"}, {220, 100, "Own record"},   {10, 150, "Report"},
-    {220, 150, "Ranking"},     {10, 200, "Bonus code"},   {220, 200, "Rewards"},      {10, 250, "Claim reward"},
-    {220, 250, "Check reward"}, {10, 300, "Reset record"}, {220, 300, "Delete record"}, {10, 400, "Status"},
+    {10, 50, "Register"},   {10, 100, "Send profile"}, {220, 100, "Own record"},    {10, 150, "Bonus code"},
+    {220, 150, "Rewards"},  {10, 200, "Report"},       {220, 200, "Ranking"},       {10, 250, "Claim rewards"},
+    {220, 250, "Mark"},     {10, 300, "Reset record"}, {220, 300, "Delete record"}, {10, 400, "Notice"},
 };
 constexpr float kButtonWidth = 200;
 constexpr float kButtonHeight = 40;
@@ -77,9 +77,9 @@ void RecordListPanel::PerformRequestedAction()
     case 0: service->Request1(); break;
     case 1: service->Request2(playerId); break;
     case 2: service->Request4(playerId); break;
-    case 3: service->Request5(playerId, String::New(kReportText)); break;
+    case 3: service->Request5(playerId, String::New(kBonusText)); break;
     case 4: service->Request6(playerId); break;
-    case 5: service->Request7(playerId, String::New(kBonusText)); break;
+    case 5: service->Request7(playerId, String::New(kReportText)); break;
     case 6: service->Request8(); break;
     case 7: service->Request9(playerId, String::New(kRewardText)); break;
     case 8: service->Request10(playerId, String::New(kRewardText)); break;

@@ -152,16 +152,16 @@ void RecordLogic::Dispatch(int32_t kind, Ref<System::Object> argument)
     case Register: service->Request1(); break;
     case SendProfile: service->Request3(playerId, value, value); break;
     case FetchOwnRecord: service->Request4(playerId); break;
-    case SendReport: service->Request5(playerId, value); break;
-    case FetchRanking: service->Request6(playerId); break;
-    case ClaimBonus: service->Request7(playerId, value); break;
-    case FetchRewards: service->Request8(); break;
-    case ClaimReward: service->Request9(playerId, value); break;
-    case CheckRewards: service->Request10(playerId, value); break;
+    case ClaimBonus: service->Request5(playerId, value); break;
+    case FetchRewards: service->Request6(playerId); break;
+    case SendReport: service->Request7(playerId, value); break;
+    case FetchRanking: service->Request8(); break;
+    case ConfirmRewards: service->Request9(playerId, value); break;
+    case SendValue: service->Request10(playerId, value); break;
     case ResetRecord: service->Request11(playerId); break;
     case DeleteRecord: service->Request12(playerId); break;
-    case AskStatus: service->Request13(); break;
-    case FetchFriends: service->Request14(playerId); break;
+    case CheckNotice: service->Request13(); break;
+    case CheckRewards: service->Request14(playerId); break;
     default: break;
     }
 }

@@ -45,16 +45,16 @@ public:
     KELTO_CONSTANT(public, int32_t, Register, 0);
     KELTO_CONSTANT(public, int32_t, SendProfile, 1);
     KELTO_CONSTANT(public, int32_t, FetchOwnRecord, 2);
-    KELTO_CONSTANT(public, int32_t, SendReport, 3);
-    KELTO_CONSTANT(public, int32_t, FetchRanking, 4);
-    KELTO_CONSTANT(public, int32_t, ClaimBonus, 5);
-    KELTO_CONSTANT(public, int32_t, FetchRewards, 6);
-    KELTO_CONSTANT(public, int32_t, ClaimReward, 7);
-    KELTO_CONSTANT(public, int32_t, CheckRewards, 8);
+    KELTO_CONSTANT(public, int32_t, ClaimBonus, 3);
+    KELTO_CONSTANT(public, int32_t, FetchRewards, 4);
+    KELTO_CONSTANT(public, int32_t, SendReport, 5);
+    KELTO_CONSTANT(public, int32_t, FetchRanking, 6);
+    KELTO_CONSTANT(public, int32_t, ConfirmRewards, 7);
+    KELTO_CONSTANT(public, int32_t, SendValue, 8);
     KELTO_CONSTANT(public, int32_t, ResetRecord, 9);
     KELTO_CONSTANT(public, int32_t, DeleteRecord, 10);
-    KELTO_CONSTANT(public, int32_t, AskStatus, 11);
-    KELTO_CONSTANT(public, int32_t, FetchFriends, 12);
+    KELTO_CONSTANT(public, int32_t, CheckNotice, 11);
+    KELTO_CONSTANT(public, int32_t, CheckRewards, 12);
 
     void ctor();
 

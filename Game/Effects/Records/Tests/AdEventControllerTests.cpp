@@ -54,16 +54,16 @@ TEST_F(AdEventControllerTest, EveryRequestSendsItsAddressAndKeepsTheReply)
         {"2", [&] { client->Request2(odd); }, "/v1/profile?id=a%20b%26c&badge=0&icon=0"},
         {"3", [&] { client->Request3(odd, S("0"), S("0")); }, "/v1/profile?id=a%20b%26c&badge=0&icon=0"},
         {"4", [&] { client->Request4(S("p")); }, "/v1/record?id=p"},
-        {"5", [&] { client->Request5(S("p"), S("-7")); }, "/v1/report?id=p&count=-7"},
-        {"6", [&] { client->Request6(S("p")); }, "/v1/ranking?id=p"},
-        {"7", [&] { client->Request7(S("p"), S("CODE 1")); }, "/v1/bonus?id=p&code=CODE%201"},
-        {"8", [&] { client->Request8(); }, "/v1/rewards/list"},
+        {"5", [&] { client->Request5(S("p"), S("CODE 1")); }, "/v1/bonus?id=p&code=CODE%201"},
+        {"6", [&] { client->Request6(S("p")); }, "/v1/rewards/list?id=p"},
+        {"7", [&] { client->Request7(S("p"), S("-7")); }, "/v1/report?id=p&count=-7"},
+        {"8", [&] { client->Request8(); }, "/v1/ranking"},
         {"9", [&] { client->Request9(S("p"), S("x")); }, "/v1/rewards/claim?id=p&value=x"},
-        {"10", [&] { client->Request10(S("p"), S("x")); }, "/v1/rewards/check?id=p&value=x"},
+        {"10", [&] { client->Request10(S("p"), S("x")); }, "/v1/mark?id=p&value=x"},
         {"11", [&] { client->Request11(S("p")); }, "/v1/reset?id=p"},
         {"12", [&] { client->Request12(S("p")); }, "/v1/delete?id=p"},
-        {"13", [&] { client->Request13(); }, "/v1/status"},
-        {"14", [&] { client->Request14(S("\xC3\xA9~")); }, "/v1/friends?id=%C3%A9~"},
+        {"13", [&] { client->Request13(); }, "/v1/notice"},
+        {"14", [&] { client->Request14(S("\xC3\xA9~")); }, "/v1/rewards/check?id=%C3%A9~"},
         {"15", [&] { client->Request15(3, -2, 1, S("p"), S("x y"), -40); },
          "/v1/event/score?stage=3&chapter=-2&mode=1&id=p&label=x%20y&points=-40"},
         {"16", [&] { client->Request16(3, -2, 1, odd); },
@@ -81,7 +81,7 @@ TEST_F(AdEventControllerTest, EveryRequestSendsItsAddressAndKeepsTheReply)
 
     client->Request1();
     Finish(client);
-    client->Request6(S("p"));
+    client->Request8();
     Finish(client);
     EXPECT_EQ(client->GetText()->ToUtf8(), R"([{"id":"a"}])");
     Ref<System::Collections::ArrayList> records = client->DecodeRecords();
@@ -92,7 +92,7 @@ TEST_F(AdEventControllerTest, EveryRequestSendsItsAddressAndKeepsTheReply)
 
 TEST_F(AdEventControllerTest, AFailureAndAReplyThatIsNoListLeaveNoRecords)
 {
-    StartService(R"({"failures": {"status": 500}, "replies": {"record": "{\"id\": \"p\"}"}})");
+    StartService(R"({"failures": {"notice": 500}, "replies": {"record": "{\"id\": \"p\"}"}})");
     Client client = NewClient();
     client->Request13();
     Finish(client);
@@ -122,7 +122,7 @@ TEST_F(AdEventControllerTest, AFieldTheRecordLacksReadsAsTheEmptyText)
 
 TEST_F(AdEventControllerTest, TheWaitCountsScaledFrameTimeFromTheFirstFrame)
 {
-    StartService(R"({"silent": ["status"]})");
+    StartService(R"({"silent": ["notice"]})");
     Client client = NewClient();
     client->Request13();
     ASSERT_TRUE(StepUntil([&] { return Service().RequestCount() >= 1; }));
@@ -162,9 +162,9 @@ TEST_F(AdEventControllerTest, ALaterDownloadAbandonsAnEarlierOne)
 {
     StartService(R"({"silent": ["ranking"]})");
     Client client = NewClient();
-    client->Request6(S("p"));
+    client->Request8();
     ASSERT_TRUE(StepUntil([&] { return Service().RequestCount() >= 1; }));
-    client->Request13();
+    client->Request11(S("p"));
     Finish(client);
     EXPECT_EQ(client->GetText()->ToUtf8(), "ok");
 

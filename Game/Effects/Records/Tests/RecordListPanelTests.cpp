@@ -83,23 +83,25 @@ TEST_F(RecordListPanelTest, ActionsSendTheIdOfTheLastRegistration)
     Act(captions[0]);
     EXPECT_EQ(m_Panel->playerId->ToUtf8(), "p-1");
     EXPECT_EQ(m_Panel->lastResponse->ToUtf8(), "p-1");
-    const char* expected[] = {"/v1/profile?id=p-1&badge=0&icon=0", "/v1/record?id=p-1",  "/v1/report?id=p-1&count=5",
-                              "/v1/ranking?id=p-1",  "/v1/bonus?id=p-1&code=TESTCODE", "/v1/rewards/list",
-                              "/v1/rewards/claim?id=p-1&value=1", "/v1/rewards/check?id=p-1&value=1",
-                              "/v1/reset?id=p-1", "/v1/delete?id=p-1", "/v1/status"};
+    const char* expected[] = {"/v1/profile?id=p-1&badge=0&icon=0", "/v1/record?id=p-1",
+                              "/v1/bonus?id=p-1&code=TESTCODE",    "/v1/rewards/list?id=p-1",
+                              "/v1/report?id=p-1&count=5",         "/v1/ranking",
+                              "/v1/rewards/claim?id=p-1&value=1",  "/v1/mark?id=p-1&value=1",
+                              "/v1/reset?id=p-1",                  "/v1/delete?id=p-1",
+                              "/v1/notice"};
     for (size_t action = 1; action < captions.size(); ++action)
     {
         Act(captions[action]);
         EXPECT_EQ(LastTarget(), expected[action - 1]) << "action " << action;
     }
-    EXPECT_EQ(m_Panel->lastResponse->ToUtf8(), "ok");
+    EXPECT_EQ(m_Panel->lastResponse->ToUtf8(), "no notice");
     EXPECT_EQ(m_Panel->lastAction, -1);
 }
 
 TEST_F(RecordListPanelTest, ListingActionsLogEveryRecordInOrder)
 {
     StartService(R"({"replies": {"record": [{"id": "a", "badge": 1}, 7, {"id": "b", "badge": 2}, {"id": "c", "badge": 3}]},)"
-                 R"( "rewards": [{"label": "x1"}, {"label": "x2"}, {"label": "x3"}]})");
+                 R"( "ranking": [{"label": "x1"}, {"label": "x2"}, {"label": "x3"}]})");
     MakePanel();
     GUIEvent(kGUIRepaint);
     const std::vector<DrawnButton> buttons = LastPass(TakeButtons());
@@ -127,7 +129,7 @@ TEST_F(RecordListPanelTest, ListingActionsLogEveryRecordInOrder)
 
 TEST_F(RecordListPanelTest, WhileAReplyIsAwaitedPressesAreIgnoredAndForgotten)
 {
-    StartService(R"({"silent": ["status"]})");
+    StartService(R"({"silent": ["notice"]})");
     MakePanel();
     GUIEvent(kGUIRepaint);
     const std::vector<DrawnButton> buttons = LastPass(TakeButtons());

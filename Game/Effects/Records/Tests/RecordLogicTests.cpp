@@ -120,7 +120,7 @@ TEST_F(RecordLogicTest, RequestsGoOneAtATimeInQueueOrder)
 TEST_F(RecordLogicTest, ASilentServiceTimesOutAfterFiveSecondsOfScaledTime)
 {
     m_Logic->SetPlayerId(S("p"));
-    m_Logic->Enqueue(New<RecordRequest>(RecordLogic::AskStatus));
+    m_Logic->Enqueue(New<RecordRequest>(RecordLogic::CheckNotice));
     float elapsed = 0;
     for (int frame = 0; frame < 1000 && FinishedCount() == 0; ++frame)
     {
@@ -136,7 +136,7 @@ TEST_F(RecordLogicTest, ASilentServiceTimesOutAfterFiveSecondsOfScaledTime)
     EXPECT_FALSE(Finished(0)->result);
 
     // Stopped time never times out.
-    m_Logic->Enqueue(New<RecordRequest>(RecordLogic::AskStatus));
+    m_Logic->Enqueue(New<RecordRequest>(RecordLogic::CheckNotice));
     Time().Manager()->SetTimeScale(0);
     for (int frame = 0; frame < 400; ++frame)
         Tick(0.25f);
@@ -148,7 +148,7 @@ TEST_F(RecordLogicTest, ASilentServiceTimesOutAfterFiveSecondsOfScaledTime)
 TEST_F(RecordLogicTest, AFailureFinishesAsFailedThoughDoneIsSet)
 {
     m_Logic->SetPlayerId(S("p"));
-    m_Logic->Enqueue(New<RecordRequest>(RecordLogic::AskStatus));
+    m_Logic->Enqueue(New<RecordRequest>(RecordLogic::CheckNotice));
     Tick();
     m_Service->failed = true;
     m_Service->done = true;
@@ -173,7 +173,7 @@ TEST_F(RecordLogicTest, WithoutAnIdOnlyRegistrationIsSentAndItsReplySetsTheId)
     EXPECT_EQ(FinishedCount(), 1) << "the dropped request never finishes";
     EXPECT_EQ(m_Logic->playerId->ToUtf8(), "p7");
 
-    m_Logic->Enqueue(New<RecordRequest>(RecordLogic::FetchRanking));
+    m_Logic->Enqueue(New<RecordRequest>(RecordLogic::FetchRewards));
     Tick();
     EXPECT_EQ(Calls(), "1;6 \"p7\";");
 }
