@@ -34,6 +34,10 @@ void LevelMenuA::ctor()
 void LevelMenuA::Start()
 {
     soundPlayer = As<SoundPlayer>(GetComponent(String::New(kSoundPlayerClassName)));
+    // The scene links the screen to its record panel only: a panel without
+    // this screen's kind of owner answers to this screen.
+    if (recordBook && !recordBook->rewardScreen)
+        recordBook->rewardScreen = this;
     backButton = New<TouchButton>(backButtonTexture);
     prevButton = New<TouchButton>(prevButtonTexture);
     nextButton = New<TouchButton>(nextButtonTexture);

@@ -38,6 +38,10 @@ void LevelMenuE::LoadTitleScene()
 void LevelMenuE::Start()
 {
     soundPlayer = As<SoundPlayer>(GetComponent(String::New(kSoundPlayerClassName)));
+    // The scene links the screen to its record panel only: a panel without
+    // this screen's kind of owner answers to this screen.
+    if (recordBook && !recordBook->bonusPanel)
+        recordBook->bonusPanel = this;
     doneButton = New<TouchButton>(doneButtonTexture);
     nameTabButton = New<TouchButton>(nameTabTexture);
     emblemTabButton = New<TouchButton>(emblemTabTexture);

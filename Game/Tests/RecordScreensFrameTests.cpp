@@ -23,7 +23,8 @@ std::vector<std::string> Descriptions(const std::string& start)
     const std::string content = KELTO_CONTENT_FOLDER;
     return {content + "/Builtin/DefaultResources.json", content + "/Builtin/GameSkin.json",
             content + "/Game/Settings.json",            content + "/Game/Scenes.json",
-            content + "/Game/Resources.json",           content + "/Game/ScenesRecords.json",
+            content + "/Game/Resources.json",           content + "/Game/RecordStatus.json",
+            content + "/Game/ScenesRecords.json",
             std::string(KELTO_GAME_TESTS_FOLDER) + "/Data/" + start};
 }
 } // namespace

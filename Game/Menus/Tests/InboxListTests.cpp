@@ -145,6 +145,7 @@ TEST_F(InboxListTest, EntriesNotReceivedShowTheirNumberOnly)
 TEST_F(InboxListTest, AClaimBlocksTheScreenUntilTheRecordScreenEndsItAndEmptiesTheList)
 {
     Ref<RecordingInbox> inbox = Open(12, 12);
+    EXPECT_EQ(inbox->recordBook->rewardScreen.Get(), inbox.Get()) << "the panel answers to the screen";
     Tap(kNext);
     TakeCalls();
     Tap(kClaim);

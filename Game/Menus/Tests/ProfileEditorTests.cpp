@@ -185,6 +185,7 @@ TEST_F(ProfileEditorTest, LeavingChangedSendsWaitsASecondThenStoresAndSavesTheRe
 TEST_F(ProfileEditorTest, ARunningNameRequestBlocksTabsDoneAndTheEntry)
 {
     Ref<RecordingEditor> editor = Open();
+    EXPECT_EQ(editor->recordBook->bonusPanel.Get(), editor.Get()) << "the panel answers to the screen";
     TakeCalls();
     OpenKeyboard();
     Type("newname");
