@@ -7,8 +7,11 @@
 #include "Game/Enemies/DestructibleAnimated.h"
 #include "Game/Enemies/EnemyBase.h"
 #include "Game/Enemies/EnemyKindA.h"
+#include "Game/Enemies/EnemyKindB.h"
 #include "Game/Enemies/EnemyKindC.h"
 #include "Game/Enemies/EnemyKindD.h"
+#include "Game/Enemies/EnemyKindE.h"
+#include "Game/Enemies/EnemyKindF.h"
 #include "Game/Enemies/SpawnPoint.h"
 #include "Game/Enemies/TargetMarkers.h"
 
@@ -27,6 +30,9 @@ void RegisterEnemiesClasses()
     EnemyKindA::GetClass();
     EnemyKindC::GetClass();
     EnemyKindD::GetClass();
+    EnemyKindB::GetClass();
+    EnemyKindE::GetClass();
+    EnemyKindF::GetClass();
     DestructibleAnimated::GetClass();
 }
 } // namespace Game

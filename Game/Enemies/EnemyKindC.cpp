@@ -47,15 +47,7 @@ void EnemyKindC::UpdateStun()
     UpdateFighterStun(*this);
 }
 
-bool EnemyKindC::TryRestart()
-{
-    if (state != kWindUp && state != kAttack)
-        return false;
-    // The step index, phase and timer stay: the wind-up plays on from them.
-    state = kWindUp;
-    stateTimer = 0.0f;
-    return true;
-}
+bool EnemyKindC::TryRestart() { return RestartWindUp(*this); }
 
 void EnemyKindC::ResetCounters()
 {
@@ -67,109 +59,9 @@ void EnemyKindC::ResetCounters()
 
 void EnemyKindC::Update()
 {
-    if (paused)
-        return;
-    if (stunned)
-        UpdateStun();
-    switch (state)
-    {
-    case kAppear:
-        GetComponent<KeltoEngine::Animation>()->Play(animator->GetClipName(static_cast<int32_t>(params[kAppearClip])));
-        state = kWalkIn;
-        NextWaypoint(true);
-        break;
-    case kWalkIn:
-        if (WalkToWaypoint(params[kWalkSpeed]))
-        {
-            state = kWindUp;
-            animator->SetFacingLocked(true);
-            ResetCounters();
-        }
-        // Still in the arrival frame: the weapon is readied once in the enemy's life.
-        if (!weaponReady)
-        {
-            weaponReady = true;
-            if (effectSpawner)
-                ReadyWeapon(*this, *effectSpawner, false);
-        }
-        break;
-    case kWindUp:
-        TurnTowards(EnemyBase::Statics().target->get_position());
-        if (stateTimer >= params[kWindUpTime])
-        {
-            ResetCounters();
-            state = kAttack;
-            break;
-        }
-        PlaySteps(false);
-        break;
-    case kAttack:
-        if (static_cast<float>(loopCount) >= params[kLoops])
-        {
-            state = kExit;
-            animator->SetFacingLocked(false);
-            NextWaypoint(false);
-            break;
-        }
-        if (stateTimer >= params[kLoopTime])
-        {
-            hitDone = false;
-            ResetCounters();
-            loopCount += 1;
-            break;
-        }
-        PlaySteps(true);
-        break;
-    case kExit:
-        if (WalkToWaypoint(params[kExitSpeed]))
-            state = kLeave;
-        break;
-    case kLeave:
-        LeaveBattle(*this, effectAttachment);
-        break;
-    case kStunned:
-        PlayRecoverNearStunEnd(*this);
-        break;
-    default:
-        break;
-    }
-}
-
-void EnemyKindC::PlaySteps(bool attack)
-{
-    if (!AdvanceFighterSteps(*this, attack, false))
-        return;
-    if (attack)
-        RunAttackStep(step2);
-    else
-        RunWindUpStep(*this);
-}
-
-void EnemyKindC::RunAttackStep(const Ref<Array<float>>& step)
-{
-    const int32_t pair = static_cast<int32_t>(step[0]);
-    if (HoldAtFirstFrame(*this, step, stepTimer))
-        return;
-    if (step[0] == static_cast<float>(CharacterAnimatorB::pair0) && !hitDone && stepTimer >= step[3])
-    {
-        hitDone = true;
-        if (effectSpawner)
-        {
-            effectSpawner->SetWeaponMode(static_cast<int32_t>(step[4]));
-            effectSpawner->Attack(FireVariant(step[4]));
-        }
-        if (step[5] == 1.0f)
-            EnemyBase::Statics().battleController->TakeDamage(static_cast<float>(effectAttachment->GetAttack()));
-        return;
-    }
-    if (stepTimer < animator->GetClipDuration(pair))
-        return;
-    if (pair == CharacterAnimatorB::pair4 && effectSpawner)
-        effectSpawner->Equip();
-    stepIndex += 1;
-    stepPhase = 0;
-    stepTimer = 0.0f;
-    hitDone = false;
+    UpdateSingleStand(
+        *this, [this] { return WalkToWaypoint(params[kWalkSpeed]); },
+        [this] { return WalkToWaypoint(params[kExitSpeed]); }, FireVariant);
 }
 } // namespace Game
 

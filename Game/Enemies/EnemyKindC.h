@@ -60,6 +60,9 @@ class EnemyKindC : public EnemyBase
         kExit = 4,
         kLeave = 5,
         kStunned = 6,
+        // The shared single-stand steps' names.
+        kMoveIn = kWalkIn,
+        kMoveOut = kExit,
     };
 
     // Positions in params.
@@ -83,9 +86,5 @@ class EnemyKindC : public EnemyBase
     KELTO_METHOD(public_override, bool, TryRestart, ());
     KELTO_METHOD(public_virtual, void, ResetCounters, ());
     KELTO_METHOD(public_virtual, void, Update, ());
-
-private:
-    void PlaySteps(bool attack);
-    void RunAttackStep(const Ref<Array<float>>& step);
 };
 } // namespace Game

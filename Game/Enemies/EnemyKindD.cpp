@@ -4,6 +4,7 @@
 #include "Game/Effects/Enemies/EffectSpawner.h"
 #include "Game/Enemies/CharacterAnimator.h"
 #include "Game/Enemies/CharacterAnimatorB.h"
+#include "Game/Enemies/EnemyFighterSteps.h"
 #include "Game/Enemies/EnemyKindSupport.h"
 #include "Game/Enemies/SpawnPoint.h"
 
@@ -56,20 +57,8 @@ void EnemyKindD::Stun(float damage) { EnemyBase::Stun(damage); }
 void EnemyKindD::UpdateStun()
 {
     EnemyBase::UpdateStun();
-    if (stunned)
-    {
-        // The attack is not abandoned: it goes on where it was after the stun.
-        if (stateBeforeStun == -1 && state == kAttack)
-        {
-            stateBeforeStun = state;
-            if (clipBeforeStun == -1)
-                clipBeforeStun = animator->GetLastPair();
-            state = kStunned;
-        }
-        PlayPendingStunClip(*this);
-        return;
-    }
-    RestoreAfterStun(*this, state);
+    // The attack is not abandoned: it goes on where it was after the stun.
+    EnemyFighterSteps::UpdatePausingStun(*this, [](int32_t at) { return at == kAttack; });
 }
 
 void EnemyKindD::ResetCounters()

@@ -41,6 +41,7 @@
 #include "Game/Menus/SmallMenuScripts.h"
 #include "Game/Menus/Shop/AdEventMenu.h"
 #include "Game/Menus/Shop/ItemListMenu.h"
+#include "Game/Menus/Shop/RotatedGuiElement.h"
 #include "Game/Menus/Shop/ShopDetailPanel.h"
 #include "Game/Menus/Title/ConditionalObject.h"
 #include "Game/Menus/Title/EmptyEventHandler.h"
@@ -75,6 +76,7 @@ void RegisterMenusClasses()
     PlaceholderBehaviour::GetClass();
     ShopItemButton::GetClass();
     ShopListMenu::GetClass();
+    RotatedGuiElement::GetClass();
     ItemListMenu::GetClass();
     ShopDetailPanel::GetClass();
     AdEventMenu::GetClass();

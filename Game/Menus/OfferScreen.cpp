@@ -3,7 +3,6 @@
 #include "Game/Battle/Dialogs/FadePanel.h"
 #include "Game/Battle/Dialogs/TutorialFlow.h"
 #include "Game/Battle/PanelNavigation.h"
-#include "Game/Data/GameData.h"
 #include "Game/Menus/OfferScreenParts.h"
 #include "Game/SceneUtilities/Ads/VideoAdEvents.h"
 #include "Game/State/GameState.h"
@@ -29,14 +28,7 @@ void OfferScreen::Awake()
         startHiddenObject->SetActive(false);
     videoButtonTexture->get_gameObject()->SetActive(false);
     if (s.videoOffersEnabled)
-    {
-        videoOffer->set_enabled(true);
-        videoOffer->InitAds(s.videoAdPlacement);
-        Ref<TextList> texts = New<TextList>();
-        texts->Add(GameData::GetText(kNotWatchedTextId));
-        texts->Add(GameData::GetText(kWatchedTextId));
-        videoOffer->ShowOffer(s.videoOffersLeft, texts);
-    }
+        Parts::StartVideoOffer(videoOffer);
 }
 
 void OfferScreen::Start()
@@ -61,12 +53,8 @@ void OfferScreen::OnVideoResult(int32_t resultKind)
     if (resultKind == kVideoCompleted)
     {
         PlaySound(kLeaveSound);
-        GameState::AddCurrency(videoOffer->GetRewardAmount());
-        GameState::FlushSaveStore();
+        Parts::PayVideoReward(videoOffer);
         AddToBalance(0);
-        GameState::StaticFields& s = GameState::Statics();
-        s.videoOffersLeft = s.videoOffersLeft - 1;
-        videoOffer->ShowOffer(s.videoOffersLeft, nullptr);
     }
     videoPlaying = false;
 }

@@ -59,8 +59,6 @@ public:
     static constexpr int32_t kLeaveSound = 3;
     // The video result of a video watched to the end.
     static constexpr int32_t kVideoCompleted = 2;
-    // Texts of the offer's completion panel.
-    static constexpr int32_t kNotWatchedTextId = 1, kWatchedTextId = 2;
 
     KELTO_METHOD(public_virtual, void, Awake, ());
     KELTO_METHOD(public_virtual, void, Start, ());

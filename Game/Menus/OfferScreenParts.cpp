@@ -1,8 +1,10 @@
 #include "Game/Menus/OfferScreenParts.h"
 
 #include "Game/Battle/Dialogs/FadePanel.h"
+#include "Game/Data/GameData.h"
 #include "Game/Effects/Audio/SoundPlayer.h"
 #include "Game/Menus/Shop/ShopItemButton.h"
+#include "Game/SceneUtilities/Ads/VideoAdOffer.h"
 #include "Game/State/GameState.h"
 
 #include "ScriptingApi/Audio/AudioSource.h"
@@ -57,4 +59,24 @@ bool IsTitleScene(const Ref<String>& scene) { return scene == String::New(kHomeS
 void LoadTitleNow() { KeltoEngine::Application::LoadLevel(FadePanel::ResolveSceneName(String::New(kHomeSceneName))); }
 
 void FadeTo(const Ref<String>& scene) { GameState::Statics().instance->fadePanel->LoadSceneDelayed(scene, kLeaveFade); }
+
+void StartVideoOffer(const Ref<VideoAdOffer>& offer)
+{
+    const GameState::StaticFields& s = GameState::Statics();
+    offer->set_enabled(true);
+    offer->InitAds(s.videoAdPlacement);
+    Ref<TextList> texts = New<TextList>();
+    texts->Add(GameData::GetText(kNotWatchedTextId));
+    texts->Add(GameData::GetText(kWatchedTextId));
+    offer->ShowOffer(s.videoOffersLeft, texts);
+}
+
+void PayVideoReward(const Ref<VideoAdOffer>& offer)
+{
+    GameState::AddCurrency(offer->GetRewardAmount());
+    GameState::FlushSaveStore();
+    GameState::StaticFields& s = GameState::Statics();
+    s.videoOffersLeft = s.videoOffersLeft - 1;
+    offer->ShowOffer(s.videoOffersLeft, nullptr);
+}
 } // namespace Game::OfferScreenParts

@@ -17,6 +17,7 @@ namespace Game
 using namespace Aotrun;
 
 class SoundPlayer;
+class VideoAdOffer;
 
 namespace OfferScreenParts
 {
@@ -32,6 +33,8 @@ inline constexpr const char kSoundPlayerTypeName[] = "SoundPlayer";
 // Seconds of the fade to any scene but the title.
 inline constexpr float kLeaveFade = 0.5f;
 inline constexpr int32_t kCurrencySection = 4;
+// Texts of the video offer's completion panel.
+inline constexpr int32_t kNotWatchedTextId = 1, kWatchedTextId = 2;
 
 // The first piece of previous split at the separator; current unchanged
 // (a development build logs an error) when previous is null or empty.
@@ -49,5 +52,13 @@ bool IsTitleScene(const Ref<System::String>& scene);
 void LoadTitleNow();
 // Through the game state's fade panel, kLeaveFade seconds.
 void FadeTo(const Ref<System::String>& scene);
+
+// The rewarded videos of a screen, while video offers are enabled: the
+// offer enabled, its service started with the game state's placement, the
+// views left shown with the completion panel's two texts.
+void StartVideoOffer(const Ref<VideoAdOffer>& offer);
+// A video watched to the end: the reward added and written at once, one
+// view used up and the new count shown (the texts kept).
+void PayVideoReward(const Ref<VideoAdOffer>& offer);
 } // namespace OfferScreenParts
 } // namespace Game

@@ -10,7 +10,12 @@
 #include "Game/State/GameState.h"
 #include "Game/Data/GameData.h"
 #include "Game/Effects/Targets/TargetTexts.h"
+#include "Game/Enemies/EnemiesLiterals.h"
 #include "Game/Menus/ItemScrollMenu.h"
+#include "Game/Menus/Shop/ItemListMenu.h"
+#include "Game/Menus/MenuSceneNames.h"
+#include "Game/Menus/Shop/AdEventMenu.h"
+#include "Game/Menus/Shop/ShopDetailPanel.h"
 #include "Game/Menus/Shop/ShopListMenu.h"
 #include "Game/Session/LinkChain.h"
 #include "Game/Session/NetClient.h"
@@ -46,6 +51,7 @@
 #include "Runtime/Objects/TextAsset.h"
 #include "Runtime/Objects/Transform.h"
 #include "Runtime/Animation/Animation.h"
+#include "Runtime/Animation/AnimationClip.h"
 
 #include "Runtime/Core/Files/FileUtilities.h"
 
@@ -649,6 +655,56 @@ TEST_F(GameContentTest, TheBattleLabelsBannersAndSupportAreBuiltWithTheirCompone
         EXPECT_NE(Resources().Load(path, ClassIDAssetTypeQuery(ClassID::Texture2D)), nullptr) << path;
 }
 
+// The path templates of the three marker groups: an Animation whose default
+// clip is the riders' path clip, moving the child "Path" from the template's
+// origin to its end and turning the tagged anchor under it; and the three
+// path kinds' models: the sixteen-clip layout with their companions.
+TEST_F(GameContentTest, ThePathTemplatesMoveATaggedAnchorAndTheKindModelsCarryTheirCompanions)
+{
+    const std::vector<std::string> tags = ReadManifest()["tags"].get<std::vector<std::string>>();
+    EXPECT_NE(std::find(tags.begin(), tags.end(), Game::EnemyLiterals::kMarkerTag), tags.end());
+    for (const char* name : {"EntryLeft", "EntryRight", "MoveLeft", "MoveRight", "ExitLeft", "ExitRight"})
+    {
+        const std::string path = std::string("Enemies/Paths/") + name;
+        SCOPED_TRACE(path);
+        auto* prefab = dynamic_cast<Kelto::GameObject*>(Resources().Load(path, ClassIDAssetTypeQuery(ClassID::GameObject)));
+        ASSERT_NE(prefab, nullptr);
+        EXPECT_EQ(ComponentNames(*prefab), (std::set<std::string>{"Transform", "Animation", "ScriptBehaviour"}));
+        Animation* animation = prefab->QueryComponent<Animation>();
+        ASSERT_NE(animation->GetClip(), nullptr);
+        AnimationClip& clip = *animation->GetClip();
+        EXPECT_STREQ(clip.GetName(), Game::EnemyLiterals::kPathClipName);
+        EXPECT_GT(clip.GetLength(), 1.0f);
+        ASSERT_EQ(clip.GetPositionCurves().size(), 1u);
+        const auto& moved = clip.GetPositionCurves().front();
+        EXPECT_EQ(moved.path, "Path");
+        const Vector3f start = moved.curve.GetKey(0).value;
+        EXPECT_EQ(start, Vector3f(0, 0, 0)) << "the anchor starts where the rider stands";
+        ASSERT_EQ(clip.GetRotationCurves().size(), 1u);
+        EXPECT_EQ(clip.GetRotationCurves().front().path, "Path/Anchor");
+        Transform* root = prefab->QueryComponent<Transform>();
+        ASSERT_EQ(root->GetChildCount(), 1);
+        Transform* moving = root->GetChild(0);
+        EXPECT_STREQ(moving->GetGameObjectPtr()->GetName(), "Path");
+        ASSERT_EQ(moving->GetChildCount(), 1);
+        Kelto::GameObject& anchor = *moving->GetChild(0)->GetGameObjectPtr();
+        EXPECT_STREQ(anchor.GetName(), "Anchor");
+        EXPECT_EQ(TagToString(anchor.GetTag()), Game::EnemyLiterals::kMarkerTag);
+    }
+    for (const char* name : {"PathRider", "Riser", "Advancer"})
+    {
+        const std::string path = std::string("Enemies/Kinds/") + name;
+        SCOPED_TRACE(path);
+        auto* prefab = dynamic_cast<Kelto::GameObject*>(Resources().Load(path, ClassIDAssetTypeQuery(ClassID::GameObject)));
+        ASSERT_NE(prefab, nullptr);
+        EXPECT_EQ(ComponentNames(*prefab),
+                  (std::set<std::string>{"Transform", "CharacterController", "Animation", "ScriptBehaviour"}));
+        EXPECT_EQ(prefab->GetComponentCount(), 6) << "the layout, the weapon and the health";
+        EXPECT_EQ(prefab->QueryComponent<Animation>()->GetClips().size(), 16u);
+        EXPECT_EQ(TagToString(prefab->GetTag()), "Enemy");
+    }
+}
+
 // The frame-timer scene (a development scene, in the build list) holds the
 // component and the container object it parents its clones under.
 TEST_F(GameContentTest, TheFrameTimerSceneHoldsItsContainer)
@@ -673,4 +729,94 @@ TEST_F(GameContentTest, TheFrameTimerSceneHoldsItsContainer)
     }
     EXPECT_TRUE(container);
     EXPECT_TRUE(timer);
+}
+
+// Every texture the shop's item panel loads by name: the action button's
+// two and the eight row labels.
+TEST_F(GameContentTest, TheItemPanelsTexturesAreInTheBuild)
+{
+    using Game::ItemListMenu;
+    const nlohmann::json manifest = ReadManifest();
+    std::set<std::string> textures;
+    for (const nlohmann::json& entry : manifest["resources"])
+        if (entry["type"] == "Texture2D")
+            textures.insert(entry["path"].get<std::string>());
+    const char* const names[] = {ItemListMenu::kBuyTexture,           ItemListMenu::kEquipTexture,
+                                 ItemListMenu::kLabelTextures[0],     ItemListMenu::kLabelTextures[1],
+                                 ItemListMenu::kLabelTextures[2],     ItemListMenu::kArmourLabelTextures[0],
+                                 ItemListMenu::kArmourLabelTextures[1], ItemListMenu::kArmourLabelTextures[2],
+                                 ItemListMenu::kFourthLabel,          ItemListMenu::kExplosivesFourthLabel};
+    for (const char* name : names)
+    {
+        const std::string path = std::string(Game::GameData::kItemPictureFolder) + name;
+        SCOPED_TRACE(path);
+        EXPECT_TRUE(textures.count(path));
+        EXPECT_NE(Resources().Load(path, ClassIDAssetTypeQuery(ClassID::Texture2D)), nullptr);
+    }
+}
+
+// The pre-battle shop scene, in both layouts: the three panels carry the
+// names the controller looks them up by, hiding the detail panel reaches
+// its buy button and title elements (direct children), the controller's
+// object holds its sound player with the six menu sounds and the video
+// offer, and the detail panel's title pictures are manifest textures.
+TEST_F(GameContentTest, ThePreBattleShopSceneLinksItsPanelsAndTheirElements)
+{
+    std::string text;
+    ASSERT_TRUE(ReadTextFile(kContent + "/Shop.json", text));
+    const nlohmann::json description = nlohmann::json::parse(text, nullptr, false);
+    const nlohmann::json* scene = nullptr;
+    for (const nlohmann::json& file : description["fileTemplates"])
+        scene = file["instances"][0]["name"] == Game::kPreBattleSceneName ? &file : scene;
+    ASSERT_NE(scene, nullptr);
+    EXPECT_EQ((*scene)["instances"][1]["name"], std::string(Game::kPreBattleSceneName) + "_Tablet");
+    std::map<int64_t, nlohmann::json> objects;
+    for (const nlohmann::json& object : (*scene)["files"][0]["objects"])
+        objects[object["id"].get<int64_t>()] = object;
+    auto ScriptOf = [&](const char* name) {
+        for (const auto& [id, object] : objects)
+            if (object.value("script", "") == name)
+                return object["fields"];
+        ADD_FAILURE() << "no " << name;
+        return nlohmann::json::object();
+    };
+    auto NameOf = [&](const nlohmann::json& ref) { return objects[ref["id"].get<int64_t>()]["fields"]["m_Name"]; };
+    auto TransformOf = [&](const nlohmann::json& component) {
+        const nlohmann::json& owner = objects[component["id"].get<int64_t>()]["fields"]["m_GameObject"];
+        return objects[owner["id"].get<int64_t>()]["fields"]["m_Component"][0][1]["id"].get<int64_t>();
+    };
+    auto FatherOf = [&](const nlohmann::json& component) {
+        const nlohmann::json& transform = objects[TransformOf(component)]["fields"];
+        return transform.contains("m_Father") ? transform["m_Father"]["id"].get<int64_t>() : int64_t(0);
+    };
+
+    const nlohmann::json screen = ScriptOf("Game.AdEventMenu");
+    const nlohmann::json detail = ScriptOf("Game.ShopDetailPanel");
+    EXPECT_EQ(NameOf(objects[screen["shopList"]["id"].get<int64_t>()]["fields"]["m_GameObject"]),
+              Game::AdEventMenu::kShopListObject);
+    EXPECT_EQ(NameOf(objects[screen["itemList"]["id"].get<int64_t>()]["fields"]["m_GameObject"]),
+              Game::AdEventMenu::kItemListObject);
+    EXPECT_EQ(NameOf(objects[screen["detailPanel"]["id"].get<int64_t>()]["fields"]["m_GameObject"]),
+              Game::AdEventMenu::kDetailPanelObject);
+    EXPECT_EQ(screen["backSceneName"], "ChapterSelect");
+    const int64_t panel = TransformOf(screen["detailPanel"]);
+    for (const char* element : {"icon", "titleText", "descriptionText", "maximumText", "levelText", "priceText",
+                                "buyButtonTexture", "titleImage"})
+        EXPECT_EQ(FatherOf(detail[element]), panel) << element;
+    EXPECT_EQ(objects[detail["controllingMenu"]["id"].get<int64_t>()].value("script", ""), "Game.AdEventMenu");
+    EXPECT_EQ(ScriptOf("Game.SoundPlayer")["clips"].size(), 6u) << "menu sounds 0-5";
+    EXPECT_EQ(ScriptOf("Game.ItemListMenu")["tabTextures"].size(), 4u);
+
+    const nlohmann::json manifest = ReadManifest();
+    std::map<std::string, std::string> types;
+    for (const nlohmann::json& entry : manifest["resources"])
+        types[entry["path"].get<std::string>()] = entry["type"].get<std::string>();
+    Aotrun::Ref<Game::ShopDetailPanel> probe = Aotrun::New<Game::ShopDetailPanel>();
+    for (int32_t i = 0; i < 4; ++i)
+    {
+        const std::string path = probe->titleImageNames[i]->ToUtf8();
+        SCOPED_TRACE(path);
+        EXPECT_EQ(types[path], "Texture2D");
+        EXPECT_NE(Resources().Load(path, ClassIDAssetTypeQuery(ClassID::Texture2D)), nullptr);
+    }
 }

@@ -12,8 +12,10 @@
 #include "Game/Tests/FadeLoadProbe.h"
 #include "Game/Tests/UpgradePanelProbe.h"
 #include "Game/Menus/Title/Tests/TitleRunProbe.h"
+#include "Game/Tests/ShopRunProbe.h"
 #include "Game/Menus/Tests/RecordBoardProbe.h"
 #include "Game/Tests/GuiLineProbe.h"
+#include "Game/Tests/TiltedPanelProbe.h"
 #include "Game/Tests/SplashProbe.h"
 #include "Game/Tests/TutorialProbe.h"
 #include "Game/Tests/SessionProbe.h"
@@ -337,6 +339,7 @@ void RegisterGameImageWithTestKit()
             PanelBattleStandIn::GetClass();
             SplashProbe::GetClass();
             GuiLinePainter::GetClass();
+            TiltedPanelShop::GetClass();
             TutorialProbe::GetClass();
             OfferProbe::GetClass();
             RecordBoardProbe::GetClass();
@@ -352,6 +355,7 @@ void RegisterGameImageWithTestKit()
             BattleRunHealth::GetClass();
             BattleRunScreen::GetClass();
             TitleRunProbe::GetClass();
+            ShopRunProbe::GetClass();
         });
     });
 }

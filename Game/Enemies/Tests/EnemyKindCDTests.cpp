@@ -16,15 +16,6 @@ using Game::EnemyKindC;
 using Game::EnemyKindD;
 using KeltoEngine::Vector3;
 
-// The lines of a trace without their times.
-std::vector<std::string> Untimed(const std::vector<std::string>& trace)
-{
-    std::vector<std::string> lines;
-    for (const std::string& line : trace)
-        lines.push_back(line.substr(line.find(' ', 2) + 1));
-    return lines;
-}
-
 class EnemyKindCTest : public EnemyKindsTest
 {
 protected:

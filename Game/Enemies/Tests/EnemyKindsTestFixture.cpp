@@ -12,6 +12,7 @@
 #include "Platform/Aotrun/KeltoScript/KeltoScriptArray.h"
 
 #include "Runtime/Animation/Animation.h"
+#include "Runtime/Animation/AnimationManager.h"
 #include "Runtime/Animation/AnimationState.h"
 #include "Runtime/Animation/Testing/AnimationTestSupport.h"
 
@@ -46,6 +47,7 @@ void TraceSpawner::SetWeaponMode(int32_t mode)
 int32_t TraceSpawner::GetWeaponMode() { return weaponMode; }
 void TraceSpawner::CancelShotObject() { EnemyKindsTest::Note("cancel shot"); }
 void TraceSpawner::Attack(int32_t value) { EnemyKindsTest::Note("fire " + std::to_string(value)); }
+void TraceSpawner::PlayShotSound() { EnemyKindsTest::Note("fire effect"); }
 void TraceSpawner::SetHand(int32_t code) { EnemyKindsTest::Note("hand " + std::to_string(code)); }
 void TraceSpawner::SetTarget(Ref<KeltoEngine::Transform> value)
 {
@@ -225,6 +227,8 @@ void EnemyKindsTest::NextFrame()
         Frame(kFrame, {s_Body});
     else
         Frame(kFrame, {});
+    if (m_Animate)
+        GetAnimationManager()->Update();
     Observe();
 }
 
@@ -260,6 +264,14 @@ std::vector<std::string> EnemyKindsTest::Lines(const std::vector<std::string>& t
     for (const std::string& line : trace)
         if (line.find(what) != std::string::npos)
             lines.push_back(line);
+    return lines;
+}
+
+std::vector<std::string> EnemyKindsTest::Untimed(const std::vector<std::string>& trace)
+{
+    std::vector<std::string> lines;
+    for (const std::string& line : trace)
+        lines.push_back(line.substr(line.find(' ', 2) + 1));
     return lines;
 }
 } // namespace EnemiesTest

@@ -36,6 +36,7 @@ class TraceSpawner : public Game::EffectSpawner
     KELTO_METHOD(public_override, void, Attack, (int32_t value));
     KELTO_METHOD(public_override, void, SetHand, (int32_t code));
     KELTO_METHOD(public_override, void, SetTarget, (Ref<KeltoEngine::Transform> value));
+    KELTO_METHOD(public_override, void, PlayShotSound, ());
 };
 
 // Health and attack power as fields; the break flag is the test's.
@@ -77,6 +78,8 @@ public:
     static void Note(const std::string& what);
     // Only the lines of trace containing what.
     static std::vector<std::string> Lines(const std::vector<std::string>& trace, const std::string& what);
+    // The lines of a trace without their times.
+    static std::vector<std::string> Untimed(const std::vector<std::string>& trace);
 
 protected:
     void SetUp() override;
@@ -118,6 +121,9 @@ protected:
     void RunFor(float seconds);
     // One frame: the enemy updated, then observed.
     void NextFrame();
+    // From now on each frame ends with the legacy animation's pass, as the
+    // player runs it (path clones move).
+    void AnimateEveryFrame() { m_Animate = true; }
 
     // The trace since the last call, "t <time> <what>" per line.
     std::vector<std::string> TakeTrace();
@@ -130,6 +136,7 @@ private:
     void Observe();
     std::function<int32_t()> m_State, m_Point;
     int32_t m_LastState = -1;
+    bool m_Animate = false;
     ::Animation* m_Model = nullptr;
     std::vector<std::string> m_Playing;
 };

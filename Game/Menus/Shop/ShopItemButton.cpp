@@ -3,6 +3,7 @@
 #include "Game/Battle/Player/PlayerController.h"
 #include "Game/Enemies/EnemiesLiterals.h"
 #include "Game/Menus/Shop/ShopListMenu.h"
+#include "Game/Menus/Shop/ShopPanelParts.h"
 #include "Game/State/GameGlobals.h"
 #include "Game/State/GameState.h"
 #include "Game/State/PlayerProfile.h"
@@ -11,10 +12,8 @@
 
 #include "ScriptingApi/Core/Debug.h"
 #include "ScriptingApi/Core/GameObject.h"
-#include "ScriptingApi/Core/Resources.h"
 #include "ScriptingApi/Core/Transform.h"
 #include "ScriptingApi/Rendering/Material.h"
-#include "ScriptingApi/Rendering/Texture2D.h"
 #include "ScriptingApi/Text/GUIElement.h"
 
 #include "Platform/Aotrun/ClassBuilder.h"
@@ -26,8 +25,6 @@ namespace Game
 {
 using KeltoEngine::Color;
 using KeltoEngine::Debug;
-using KeltoEngine::GUIText;
-using KeltoEngine::GUITexture;
 using KeltoEngine::Vector2;
 using System::String;
 
@@ -35,10 +32,6 @@ namespace
 {
 constexpr int32_t kIconColumn = 2, kLimitColumn = 11, kStepColumn = 14, kNameColumn = 15, kDetailColumn = 16;
 
-Ref<KeltoEngine::Texture> LoadTexture(Ref<String> path)
-{
-    return As<KeltoEngine::Texture>(KeltoEngine::Resources::Load(path, TypeObjectOf<KeltoEngine::Texture2D>()));
-}
 } // namespace
 
 void ShopItemButton::ctor()
@@ -81,15 +74,7 @@ void ShopItemButton::SetShown(bool on)
     if (on == shown)
         return;
     shown = on;
-    Ref<KeltoEngine::Transform> own = get_transform();
-    for (int32_t i = 0; i < own->get_childCount(); ++i)
-    {
-        Ref<KeltoEngine::Transform> child = own->GetChild(i);
-        if (Ref<GUIText> text = child->GetComponent<GUIText>())
-            text->set_enabled(shown);
-        if (Ref<GUITexture> texture = child->GetComponent<GUITexture>())
-            texture->set_enabled(shown);
-    }
+    ShopPanelParts::SetChildElementsEnabled(get_transform(), shown);
 }
 
 void ShopItemButton::Refresh()
@@ -102,7 +87,7 @@ void ShopItemButton::Refresh()
     }
     SetShown(true);
     record = ShopListMenu::GetItemRecord(category, itemIndex);
-    iconTexture->set_texture(LoadTexture(String::New(kIconPrefix) + record[kIconColumn]));
+    iconTexture->set_texture(ShopPanelParts::LoadPicture(String::New(kIconPrefix) + record[kIconColumn]));
     if (GameState::Statics().languageIndex == 0)
     {
         nameText->set_text(record[kNameColumn]);
@@ -110,7 +95,7 @@ void ShopItemButton::Refresh()
     }
     else
     {
-        nameImage->set_texture(LoadTexture(nameImagePaths[category]));
+        nameImage->set_texture(ShopPanelParts::LoadPicture(nameImagePaths[category]));
     }
 
     const int32_t owned = ShopListMenu::GetOwnedItemValue(category, itemIndex);

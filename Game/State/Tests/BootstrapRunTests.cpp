@@ -116,9 +116,16 @@ protected:
         const std::string command = Quote(KELTO_PLAYER) + " --headless --frames 3 --screen 160x240@1 --data " +
                                     Quote((s_Folder / "Data").string()) + " --home " + Quote(home.string()) + " > " +
                                     Quote(log.string()) + " 2>&1";
-        EXPECT_EQ(std::system(command.c_str()), 0) << command;
-        const Bytes text = ReadBytes(log);
-        return std::string(text.begin(), text.end());
+        const int status = std::system(command.c_str());
+        const Bytes bytes = ReadBytes(log);
+        const std::string text(bytes.begin(), bytes.end());
+        // LeakSanitizer's own tracer sometimes crashes while stopping the
+        // player's exiting threads ("Tracer caught signal 11") after the
+        // player finished: no leak check ran then, and the saves are written.
+        const bool tracerCrashed = text.find("LeakSanitizer has encountered a fatal error") != std::string::npos &&
+                                   text.find("Kelto player finished") != std::string::npos;
+        EXPECT_TRUE(status == 0 || tracerCrashed) << command << "\n" << text;
+        return text;
     }
     // The save file of a format in home (the player's build picks its suffix).
     static fs::path SaveFile(const fs::path& home, int format)

@@ -31,6 +31,7 @@ void RecordingItemPanel::SetInputLocked(bool locked) { Calls().push_back("panel 
 void RecordingItemPanel::RefreshTabBadges() { Calls().push_back("badges"); }
 void RecordingDetailPanel::ShowSelectedItem() { Calls().push_back("detail"); }
 void RecordingShopController::PlaySound(int32_t index) { Calls().push_back("sound " + std::to_string(index)); }
+void RecordingShopController::SetBusy(bool value) { Calls().push_back("busy " + std::to_string(value)); }
 void RecordingShopController::SetListBusy() { Calls().push_back("list busy"); }
 void RecordingShopController::ClearListBusy() { Calls().push_back("list free"); }
 void RecordingShopController::HighlightBuyArea() { Calls().push_back("highlight buy"); }

@@ -33,6 +33,10 @@ class RecordingItemPanel : public Game::ItemListMenu
     KELTO_MANAGED_CLASS(RecordingItemPanel, Game::ItemListMenu)
 
 public:
+    // A bare panel: no textures, texts or buttons to set up.
+    void Start() override {}
+    void Update() override {}
+    void OnGUI() override {}
     void RefreshTabs() override;
     void SetInputLocked(bool locked) override;
     void RefreshTabBadges() override;
@@ -43,6 +47,9 @@ class RecordingDetailPanel : public Game::ShopDetailPanel
     KELTO_MANAGED_CLASS(RecordingDetailPanel, Game::ShopDetailPanel)
 
 public:
+    // A bare panel: no elements or shop list of its own.
+    void Start() override {}
+    void Update() override {}
     void ShowSelectedItem() override;
 };
 
@@ -51,6 +58,13 @@ class RecordingShopController : public Game::AdEventMenu
     KELTO_MANAGED_CLASS(RecordingShopController, Game::AdEventMenu)
 
 public:
+    // A bare controller: no buttons, partners or videos of its own.
+    void Awake() override {}
+    void Start() override {}
+    void Update() override {}
+    void OnEnable() override {}
+    void OnDisable() override {}
+    void SetBusy(bool value) override;
     void PlaySound(int32_t index) override;
     void SetListBusy() override;
     void ClearListBusy() override;
