@@ -106,6 +106,8 @@ void BattleControllerModeB::RestoreTimeScale() { KeltoEngine::Time::set_timeScal
 
 void BattleControllerModeB::ShowPausePanel(bool show) { WaveBattle::ShowPausePanel(*this, show); }
 
+void BattleControllerModeB::OnMenuKey(bool down) { WaveBattle::OnMenuKey(*this, down); }
+
 void BattleControllerModeB::ClearRegistries() { WaveBattle::ClearRegistries(*this); }
 
 float BattleControllerModeB::GetFactor() { return factor; }

@@ -179,6 +179,8 @@ void BattleControllerModeC::RestoreTimeScale() { KeltoEngine::Time::set_timeScal
 
 void BattleControllerModeC::ShowPausePanel(bool show) { WaveBattle::ShowPausePanel(*this, show); }
 
+void BattleControllerModeC::OnMenuKey(bool down) { WaveBattle::OnMenuKey(*this, down); }
+
 void BattleControllerModeC::ClearRegistries()
 {
     KeltoEngine::Physics::set_gravity(savedGravity);

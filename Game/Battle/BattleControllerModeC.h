@@ -126,6 +126,8 @@ class BattleControllerModeC : public BattleControllerBase
     KELTO_METHOD(public_virtual, void, SetupCaps, ());
     KELTO_METHOD(public_virtual, void, RestoreTimeScale, ());
     KELTO_METHOD(public_override, void, ShowPausePanel, (bool show));
+    // The player's pause key: the pause panel, unless play is halted already.
+    KELTO_METHOD(public_override, void, OnMenuKey, (bool down));
     KELTO_METHOD(public_override, void, ClearRegistries, ());
     KELTO_METHOD(public_virtual, float, GetFactor, ());
     // The scene is left: ClearRegistries.

@@ -366,6 +366,14 @@ template <class C> void ShowPausePanel(C& c, bool show)
         c.SetupCaps();
 }
 
+// The pause key reaches these modes through the base's key hook; while
+// play is halted (a panel, the result sequence) it changes nothing.
+template <class C> void OnMenuKey(C& c, bool down)
+{
+    if (down && !c.paused)
+        c.ShowPausePanel(true);
+}
+
 template <class C> void ClearRegistries(C& c)
 {
     if (KeltoEngine::Debug::get_isDebugBuild())

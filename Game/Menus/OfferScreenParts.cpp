@@ -49,7 +49,10 @@ void PlayOnSource(const Ref<SoundPlayer>& player, Ref<KeltoEngine::AudioSource>&
 
 Ref<String> TargetOf(const Ref<String>& scene)
 {
-    if (scene && scene->get_Length() > 0)
+    // The base scene is what previousSceneName holds before any faded scene
+    // change: going back into it would start the game over beside its kept
+    // objects, so it counts as no return scene known.
+    if (scene && scene->get_Length() > 0 && !(scene == String::New(kBaseSceneName)))
         return scene;
     return String::New(kHomeSceneName);
 }

@@ -45,7 +45,8 @@ void ChangeBalance(const Ref<KeltoEngine::GUIText>& text, int32_t amount);
 // Nothing without a player; the first clip's source is kept in source (a
 // destroyed one counts as none) and later clips replay on it.
 void PlayOnSource(const Ref<SoundPlayer>& player, Ref<KeltoEngine::AudioSource>& source, int32_t index);
-// The return scene to use: scene, or the title scene when none is known.
+// The return scene to use: scene, or the title scene when none is known (also
+// for the base scene, which only starts the game).
 Ref<System::String> TargetOf(const Ref<System::String>& scene);
 bool IsTitleScene(const Ref<System::String>& scene);
 // The title scene at once (its resolved name, previousSceneName kept).

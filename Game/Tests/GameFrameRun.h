@@ -142,6 +142,19 @@ inline std::vector<std::string> LinesStartingWith(const std::string& output, con
     return lines;
 }
 
+// The built-in resources and skin, then every game description in the
+// builder's (name) order: the whole content, as the game's data folder has it.
+inline std::vector<std::string> GameContentDescriptions(const std::string& contentFolder)
+{
+    std::vector<std::string> game;
+    for (const auto& entry : std::filesystem::directory_iterator(contentFolder + "/Game"))
+        if (entry.path().extension() == ".json" && entry.path().filename() != "Manifest.json")
+            game.push_back(entry.path().string());
+    std::sort(game.begin(), game.end());
+    game.insert(game.begin(), {contentFolder + "/Builtin/DefaultResources.json", contentFolder + "/Builtin/GameSkin.json"});
+    return game;
+}
+
 // The last frame of a run without input.
 inline FrameRun RunGameFrame(const std::vector<std::string>& descriptions, const std::string& screen, int frames,
                              ShellKit::FrameImage& frame, std::string& output)

@@ -63,3 +63,61 @@ TEST(GameOfferFrame, VideoBecomesReadyPlaysOnATapAndItsRewardIsRaisedOnThePanelT
     EXPECT_TRUE(ShellKit::MatchesGoldenFrame(frames[0], tests + "/Golden/OfferReady.png", 2));
     EXPECT_TRUE(ShellKit::MatchesGoldenFrame(frames[1], tests + "/Golden/OfferRewardPanel.png", 2));
 }
+
+// The content's offer scene with the whole game content: the balance starts
+// at 0 in red with one video left; the watch button shows once the fake's
+// video is ready, a tap plays it, the reward panel shows the game's reward
+// message, and the tap on the panel adds the reward, 5, to the balance (now
+// white) and to the save file, leaving no video to offer.
+TEST(GameOfferFrame, TheContentsOfferScenePaysAWatchedVideoIntoTheSaveFile)
+{
+    const std::string tests = KELTO_GAME_TESTS_FOLDER;
+    const std::string services =
+        R"({"videoAds": {"supported": true, "readyAfterFrames": 30, "showFrames": 12, "results": [2]}})";
+    std::vector<std::string> content = GameFrameTest::GameContentDescriptions(KELTO_CONTENT_FOLDER);
+    content.push_back(tests + "/Data/OfferSceneRun.json");
+    std::vector<ShellKit::FrameImage> frames;
+    std::string output;
+    // Frame 60: the watch button; 110: the reward panel; 150: paid.
+    const FrameRun run = RunGameFrames(content, "320x568@2", 160, tests + "/Data/OfferTaps.jsonl", {59, 109, 149},
+                                       frames, output, {{"Documents/services.json", services}});
+    ASSERT_NE(run, FrameRun::BuildFailed) << output;
+    ASSERT_NE(run, FrameRun::Unreadable) << output;
+    KELTO_SKIP_WITHOUT_GAME_FRAMES(run, output);
+    EXPECT_EQ(output.find("Exception"), std::string::npos) << output;
+    const auto line = [&](const std::string& text) { return FrameOf(output, "OfferRunProbe: " + text); };
+    EXPECT_EQ(line("balance 0 red, Videos \\(1 left\\)"), 2) << output;
+    const int shown = line("video button shown"), playing = line("video playing");
+    EXPECT_GE(shown, 30) << output;
+    EXPECT_GT(playing, shown) << output;
+    // German, the game's first language: its message for a watched video.
+    EXPECT_GT(line("reward panel shown: Sieh dir ein kurzes Video an und erhalte 100 Münzen\\."), playing) << output;
+    EXPECT_GT(line("video over: balance 5 white, videos left 0, saved currency 5, video button False"), playing)
+        << output;
+    ASSERT_EQ(frames.size(), 3u);
+    EXPECT_TRUE(ShellKit::MatchesGoldenFrame(frames[0], tests + "/Golden/OfferSceneReady.png", 2));
+    EXPECT_TRUE(ShellKit::MatchesGoldenFrame(frames[1], tests + "/Golden/OfferSceneReward.png", 2));
+    EXPECT_TRUE(ShellKit::MatchesGoldenFrame(frames[2], tests + "/Golden/OfferScenePaid.png", 2));
+}
+
+// The content's balance scene: the balance label (0, red) and the back
+// button, nothing else, on the phone and the tablet.
+TEST(GameOfferFrame, TheContentsBalanceSceneShowsTheBalanceAndBack)
+{
+    const std::string tests = KELTO_GAME_TESTS_FOLDER;
+    std::vector<std::string> content = GameFrameTest::GameContentDescriptions(KELTO_CONTENT_FOLDER);
+    content.push_back(tests + "/Data/BalanceSceneRun.json");
+    for (const auto& [screen, golden] : {std::pair<const char*, const char*>{"320x568@2", "/Golden/BalanceScene.png"},
+                                         {"768x1024@1", "/Golden/BalanceSceneTablet.png"}})
+    {
+        SCOPED_TRACE(screen);
+        ShellKit::FrameImage frame;
+        std::string output;
+        const FrameRun run = GameFrameTest::RunGameFrame(content, screen, 8, frame, output);
+        ASSERT_NE(run, FrameRun::BuildFailed) << output;
+        ASSERT_NE(run, FrameRun::Unreadable) << output;
+        KELTO_SKIP_WITHOUT_GAME_FRAMES(run, output);
+        EXPECT_EQ(output.find("Exception"), std::string::npos) << output;
+        EXPECT_TRUE(ShellKit::MatchesGoldenFrame(frame, tests + golden, 2));
+    }
+}

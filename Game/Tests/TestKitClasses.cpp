@@ -24,6 +24,8 @@
 #include "Game/Tests/PlayerHudProbe.h"
 #include "Game/Battle/Player/Tests/RangeBattleRecorder.h"
 #include "Game/Battle/Tests/BattleRunProbe.h"
+#include "Game/Battle/Tests/ModeBattleProbe.h"
+#include "Game/Menus/Tests/OfferRunProbe.h"
 #include "Game/Enemies/Tests/EnemyRouteProbe.h"
 #include "Game/Effects/Targets/Tests/TargetWaveProbe.h"
 
@@ -356,6 +358,8 @@ void RegisterGameImageWithTestKit()
             BattleRunScreen::GetClass();
             TitleRunProbe::GetClass();
             ShopRunProbe::GetClass();
+            ModeBattleProbe::GetClass();
+            OfferRunProbe::GetClass();
         });
     });
 }

@@ -361,6 +361,40 @@ TEST_F(ModeControllerTest, APauseButtonTapOpensThePausePanelAndResumingRestartsT
     EXPECT_EQ(Time::get_timeScale(), 1.0f);
 }
 
+// The player's pause key comes in through the base's key hook: down opens
+// the mode's pause panel once; a key up, or the key while halted, does not.
+TEST_F(ModeControllerTest, ThePauseKeyOpensEachModesPausePanelOnceWhilePlayRuns)
+{
+    const struct
+    {
+        const char* mode;
+        const char* shown;
+    } modes[] = {{"B", "twin A show 1"}, {"C", "twin B show 1"}};
+    for (const auto& m : modes)
+    {
+        SCOPED_TRACE(m.mode);
+        Ref<Game::BattleControllerBase> c;
+        if (std::string(m.mode) == "B")
+            c = MakeModeB({2});
+        else
+            c = MakeModeC({{1}});
+        TakeCalls();
+        c->OnMenuKey(false);
+        EXPECT_TRUE(TakeCalls().empty()) << "a key up changes nothing";
+        c->OnMenuKey(true);
+        std::vector<std::string> calls = TakeCalls();
+        EXPECT_EQ(Count(calls, m.shown), 1);
+        EXPECT_EQ(Count(calls, "player pause 1"), 1);
+        EXPECT_TRUE(c->paused);
+        c->OnMenuKey(true);
+        EXPECT_TRUE(TakeCalls().empty()) << "halted already";
+        c->ShowPausePanel(false);
+        TakeCalls();
+        KeltoEngine::Object::Destroy(c->get_gameObject());
+        Frame(kFrame, {});
+    }
+}
+
 TEST_F(ModeControllerTest, QualityCapsFollowTheModeAndLevelAndRepeatOnlyTheRefresh)
 {
     struct Case

@@ -128,7 +128,10 @@ struct Operations
         if (panel.navigator)
             panel.navigator->Clear();
         panel.PlaySound(kRetireSound);
-        panel.controller->SetPaused(false);
+        // Through the controller's pause switch, which resumes and hides this
+        // panel: left up, it would stay live over the result screen, where a
+        // second tap would end (and pay) the stage again.
+        panel.controller->ShowPausePanel(false);
         // The mode's stage end takes "failed": retiring ends the stage not cleared.
         panel.controller->EndBattle(true);
     }
@@ -144,8 +147,9 @@ struct Operations
     static void Resume(Panel& panel)
     {
         panel.PlaySound(kChoiceSound);
-        // The controller hides the panel itself.
-        panel.controller->SetPaused(false);
+        // The mode controllers' SetPaused leaves the panel alone; their pause
+        // switch resumes and hides it.
+        panel.controller->ShowPausePanel(false);
     }
 };
 } // namespace Game::PauseTwinPanel

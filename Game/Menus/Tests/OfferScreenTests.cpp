@@ -45,6 +45,9 @@ TEST_F(OfferScreenTest, TheReturnSceneIsCutFromThePreviousSceneAndEachWayOutLoad
         {"", "Shop", "Shop", true, {"Shop@0.5"}, {}},
         // No return scene known at all: the title scene.
         {"", nullptr, "(null)", true, {}, {"Title"}},
+        // Opened before any faded change (the title opens the offer at
+        // once): the base scene would start the game over, so the title.
+        {"Base", nullptr, "Base", false, {}, {"Title"}},
     };
     for (const auto& c : kCases)
     {

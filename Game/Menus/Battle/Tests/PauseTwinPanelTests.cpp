@@ -28,8 +28,9 @@
 
 namespace DialogsTest
 {
-// Each records what it is asked ("B paused 0", "C end battle 1"); resuming
-// hides the panel as the real controller does.
+// Each records what it is asked ("B pause panel 0", "C end battle 1"); its
+// pause switch hides the panel as the real controller's does, its SetPaused
+// (like the real one) leaves the panel alone.
 class TwinControllerB : public Game::BattleControllerModeB
 {
     KELTO_MANAGED_CLASS(TwinControllerB, Game::BattleControllerModeB)
@@ -38,10 +39,11 @@ public:
     void Awake() override {}
     void Start() override {}
     void ClearRegistries() override {}
-    void SetPaused(bool pause) override
+    void SetPaused(bool pause) override { Calls().push_back("B paused " + std::to_string(pause)); }
+    void ShowPausePanel(bool show) override
     {
-        Calls().push_back("B paused " + std::to_string(pause));
-        pausePanel->Show(pause);
+        Calls().push_back("B pause panel " + std::to_string(show));
+        pausePanel->Show(show);
     }
     void EndBattle(bool failed) override { Calls().push_back("B end battle " + std::to_string(failed)); }
 };
@@ -54,10 +56,11 @@ public:
     void Awake() override {}
     void Start() override {}
     void ClearRegistries() override {}
-    void SetPaused(bool pause) override
+    void SetPaused(bool pause) override { Calls().push_back("C paused " + std::to_string(pause)); }
+    void ShowPausePanel(bool show) override
     {
-        Calls().push_back("C paused " + std::to_string(pause));
-        pausePanel->Show(pause);
+        Calls().push_back("C pause panel " + std::to_string(show));
+        pausePanel->Show(show);
     }
     void EndBattle(bool failed) override { Calls().push_back("C end battle " + std::to_string(failed)); }
 };
@@ -241,8 +244,8 @@ TEST_F(PauseTwinPanelTest, TouchedButtonsRunTheirEntriesAndTheFirstOfTwoHeldWins
             int row;
             Strings calls;
         } kCases[] = {
-            {0, {"sound 0", n + " paused 0"}},
-            {2, {"sound 1", "sound 1", n + " paused 0", n + " end battle 1"}},
+            {0, {"sound 0", n + " pause panel 0"}},
+            {2, {"sound 1", "sound 1", n + " pause panel 0", n + " end battle 1"}},
         };
         for (const auto& c : kCases)
         {
@@ -258,7 +261,7 @@ TEST_F(PauseTwinPanelTest, TouchedButtonsRunTheirEntriesAndTheFirstOfTwoHeldWins
         twin.faces()[2]->set_pixelInset(Rect(380, kTwinRowY[0] - 30, 200, 60));
         TakeCalls();
         Tap(twin, kTwinRowY[0]);
-        EXPECT_EQ(TakeCalls(), (Strings{"sound 0", n + " paused 0"}));
+        EXPECT_EQ(TakeCalls(), (Strings{"sound 0", n + " pause panel 0"}));
         KeltoEngine::Object::DestroyImmediate(twin.panel->get_gameObject());
     }
 }
@@ -276,8 +279,8 @@ TEST_F(PauseTwinPanelTest, TheConfirmKeyRunsTheHighlightedRowAndRetireClearsTheG
             int32_t row;
             Strings calls;
         } kCases[] = {
-            {0, {"sound 0", n + " paused 0"}},
-            {2, {"sound 1", "sound 1", n + " paused 0", n + " end battle 1"}},
+            {0, {"sound 0", n + " pause panel 0"}},
+            {2, {"sound 1", "sound 1", n + " pause panel 0", n + " end battle 1"}},
             {3, {}},
         };
         for (const auto& c : kCases)

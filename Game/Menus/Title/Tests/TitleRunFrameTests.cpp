@@ -1,7 +1,7 @@
 // The title scene through the test player on the phone, by scripted taps:
 // the link prompt and the link menu open and close with the highlight back
 // on their buttons,
-// the offer scene opens and its back button returns, the prompt opens by
+// the offer scene opens and its back button returns (the title at once), the prompt opens by
 // itself on that second visit, and the start button fades into the select
 // scene.
 #include "Game/Tests/GameFrameRun.h"
@@ -43,7 +43,7 @@ TEST(TitleRunFrames, TapsOpenThePanelsAndTheOfferSceneThenStartTheGame)
     const FrameRun run = RunGameFrames(
         {content + "/Builtin/DefaultResources.json", content + "/Game/Settings.json", content + "/Game/Scenes.json",
          content + "/Game/Resources.json", content + "/Game/Items.json", content + "/Game/SelectScreen.json",
-         title + "/TitleRun.json"},
+         content + "/Game/WalletScenes.json", title + "/TitleRun.json"},
         "320x568@2", 500, title + "/TitleTaps.jsonl", {}, frames, output);
     ASSERT_NE(run, FrameRun::BuildFailed) << output;
     ASSERT_NE(run, FrameRun::Unreadable) << output;
@@ -72,8 +72,9 @@ TEST(TitleRunFrames, TapsOpenThePanelsAndTheOfferSceneThenStartTheGame)
         // The link menu: its own grid on its first entry, then back on the
         // link menu button.
         "panel open, highlight 0,0", "panel closed, highlight 1,3",
-        // The offer scene at once, and back through the fade.
-        "scene Offer", "loading", "scene Title",
+        // The offer scene at once, and back at once: the title loads without
+        // the fade.
+        "scene Offer", "scene Title",
         // The second visit: the prompt opens by itself, "later" closes it
         // and the start button is highlighted (none was remembered).
         "prompt shown", "panel open, highlight 0,1", "prompt gone", "panel closed, highlight 1,5",

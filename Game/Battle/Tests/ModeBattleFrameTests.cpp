@@ -1,0 +1,132 @@
+// The content's mode-B and mode-C battle scenes through the test player on
+// llvmpipe, with the whole game content. The targets fall (B) or fly (C)
+// untouched, so the misses fill the quota: the first wave waits for the
+// opening banner, the result screen follows the battle's end by the result
+// delay, announces a chapter through the notice panel, comes back once the
+// notice is closed, and the scene is left (mode C's gravity given back). In
+// mode B the pause key opens the pause panel and its retire button ends the
+// stage not cleared. Frames of the battle and its panels match their goldens.
+#include "Game/Tests/GameFrameRun.h"
+
+#include "Platform/ShellKit/Testing/GoldenFrame.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+using GameFrameTest::FrameRun;
+using GameFrameTest::RunGameFrames;
+
+namespace
+{
+// The frame of the first probe line starting with text, or -1.
+int FrameOf(const std::string& output, const std::string& text)
+{
+    std::smatch match;
+    if (!std::regex_search(output, match, std::regex("ModeBattleProbe: " + text + "[^\n]* in frame ([0-9]+)")))
+        return -1;
+    return std::stoi(match[1]);
+}
+
+// Three real seconds at the game's 60 frames a second, give or take the
+// frame the controller looks in.
+void ExpectResultDelay(int end, int result)
+{
+    EXPECT_GE(result - end, 178);
+    EXPECT_LE(result - end, 184);
+}
+
+std::vector<std::string> Goldens(const std::string& folder, const char* mode, const std::vector<const char*>& names)
+{
+    std::vector<std::string> paths;
+    for (const char* name : names)
+        paths.push_back(folder + "/Golden/Mode" + mode + name + ".png");
+    return paths;
+}
+} // namespace
+
+TEST(ModeBattleFrames, EachModeRunsToItsQuotaAnnouncesAChapterAndIsLeft)
+{
+    const std::string tests = KELTO_BATTLE_TESTS_FOLDER;
+    const struct
+    {
+        const char* mode;
+        const char* description;
+        const char* arrival;
+        int owner;
+        std::vector<int> frames; // a wave in play, the result screen, the notice
+    } modes[] = {
+        {"B", "/Data/ModeBattleRunB.json", "in BattleB, gravity -9.81", 2, {300, 570, 620}},
+        {"C", "/Data/ModeBattleRunC.json", "in ChapterB1, gravity -3", 3, {300, 735, 780}},
+    };
+    for (const auto& m : modes)
+    {
+        SCOPED_TRACE(m.mode);
+        std::vector<ShellKit::FrameImage> frames;
+        std::string output;
+        std::vector<std::string> content = GameFrameTest::GameContentDescriptions(KELTO_CONTENT_FOLDER);
+        content.push_back(tests + m.description);
+        std::vector<int> indices;
+        for (int frame : m.frames)
+            indices.push_back(frame - 1);
+        const FrameRun run =
+            RunGameFrames(content, "320x568@2", 950, tests + "/Data/ModeBattleNoticeTap.jsonl", indices, frames, output);
+        ASSERT_NE(run, FrameRun::BuildFailed) << output;
+        ASSERT_NE(run, FrameRun::Unreadable) << output;
+        KELTO_SKIP_WITHOUT_GAME_FRAMES(run, output);
+        EXPECT_EQ(output.find("Exception"), std::string::npos) << output;
+        EXPECT_EQ(FrameOf(output, m.arrival), 2) << output;
+        const int first = FrameOf(output, "wave 1 started"), second = FrameOf(output, "wave 2 started");
+        EXPECT_GE(first, 120) << "the opening banner goes first\n" << output;
+        EXPECT_GT(second, first) << output;
+        const int end = FrameOf(output, "battle over, kills 10 of 10");
+        ASSERT_GT(end, second) << output;
+        const int result = FrameOf(output, "result screen shown");
+        ExpectResultDelay(end, result);
+        const int notice = FrameOf(output, "notice shown for owner " + std::to_string(m.owner));
+        EXPECT_GT(notice, result) << output;
+        // The close tap at 14 s brings the screen back; then it is left.
+        const int back = FrameOf(output, "result screen back");
+        EXPECT_GE(back, 840) << output;
+        EXPECT_GT(FrameOf(output, "left for Title, gravity -9.81"), back) << output;
+
+        const std::vector<std::string> goldens = Goldens(tests, m.mode, {"Wave", "Result", "Notice"});
+        ASSERT_EQ(frames.size(), goldens.size());
+        for (size_t i = 0; i < frames.size(); ++i)
+            EXPECT_TRUE(ShellKit::MatchesGoldenFrame(frames[i], goldens[i], 2)) << goldens[i];
+    }
+}
+
+TEST(ModeBattleFrames, ThePauseKeyOpensModeBsPauseAndRetireEndsTheStageNotCleared)
+{
+    const std::string tests = KELTO_BATTLE_TESTS_FOLDER;
+    std::vector<ShellKit::FrameImage> frames;
+    std::string output;
+    std::vector<std::string> content = GameFrameTest::GameContentDescriptions(KELTO_CONTENT_FOLDER);
+    content.push_back(tests + "/Data/ModeBattleRetireB.json");
+    // The key at 3 s, the retire tap at 4 s; the panel at frame 200, the
+    // result screen at 470.
+    const FrameRun run =
+        RunGameFrames(content, "320x568@2", 480, tests + "/Data/ModeBattleRetire.jsonl", {199, 469}, frames, output);
+    ASSERT_NE(run, FrameRun::BuildFailed) << output;
+    ASSERT_NE(run, FrameRun::Unreadable) << output;
+    KELTO_SKIP_WITHOUT_GAME_FRAMES(run, output);
+    EXPECT_EQ(output.find("Exception"), std::string::npos) << output;
+    const int key = FrameOf(output, "paused True");
+    EXPECT_GE(key, 180) << output;
+    EXPECT_LE(key, 186) << output;
+    EXPECT_EQ(FrameOf(output, "pause panel True"), key) << output;
+    // Retire resumes through the pause switch, which closes the panel, and
+    // ends the stage at once with no quota reached.
+    const int retire = FrameOf(output, "pause panel False");
+    EXPECT_GE(retire, 240) << output;
+    EXPECT_EQ(FrameOf(output, "battle over, kills 0 of 10"), retire) << output;
+    ExpectResultDelay(retire, FrameOf(output, "result screen shown: 0, 0"));
+
+    const std::vector<std::string> goldens = Goldens(tests, "B", {"Pause", "Retired"});
+    ASSERT_EQ(frames.size(), goldens.size());
+    for (size_t i = 0; i < frames.size(); ++i)
+        EXPECT_TRUE(ShellKit::MatchesGoldenFrame(frames[i], goldens[i], 2)) << goldens[i];
+}

@@ -1,0 +1,47 @@
+#pragma once
+// Probe of the mode-B and mode-C battle scenes on the test player's frames.
+// It survives level loads. In the first frame of battleScene it makes mode
+// `mode` current (chapter 0, stage 0) and logs
+// "ModeBattleProbe: in <level>, gravity <y>"; then, as they happen, "wave
+// <n> started", "paused <b>", "pause panel <b>" (after the start-up), "battle over, kills <k> of <quota>", "result
+// screen shown: <kills row>, <total>", "result screen back" (after a
+// notice), "notice shown for owner <kind>", "loadout shown"; each line ends
+// " in frame <n>". After leaveAfter frames of the result screen on show it
+// loads leaveScene and logs "left for <level>, gravity <y>". Main thread only.
+
+#include "ScriptingApi/Core/ScriptBehaviour.h"
+
+namespace Game::Tests
+{
+using namespace Aotrun;
+
+class ModeBattleProbe : public KeltoEngine::ScriptBehaviour
+{
+    KELTO_MANAGED_CLASS(ModeBattleProbe, KeltoEngine::ScriptBehaviour)
+    KELTO_FIELD(public, int32_t, mode);
+    KELTO_FIELD(public, Ref<System::String>, battleScene);
+    KELTO_FIELD(public, Ref<System::String>, leaveScene);
+    KELTO_FIELD(public, int32_t, leaveAfter);
+    KELTO_FIELD(private, bool, arrived);
+    KELTO_FIELD(private, bool, left);
+    KELTO_FIELD(private, int32_t, loggedWave);
+    KELTO_FIELD(private, bool, loggedPause);
+    KELTO_FIELD(private, bool, loggedEnd);
+    KELTO_FIELD(private, bool, loggedResult);
+    // The stage's first star and every mode-2 chapter at any total: the
+    // clear announces a chapter.
+    KELTO_FIELD(public, bool, openBonusChapter);
+    // Key input on, as a device with a keyboard has it.
+    KELTO_FIELD(public, bool, keyboard);
+    KELTO_FIELD(private, bool, resultShown);
+    KELTO_FIELD(private, bool, pausePanelShown);
+    KELTO_FIELD(private, bool, noticeShown);
+    KELTO_FIELD(private, bool, loggedLoadout);
+    KELTO_FIELD(private, int32_t, framesSinceResult);
+
+private:
+    void Awake();
+    void Update();
+    template <class C> void Watch(C& controller);
+};
+} // namespace Game::Tests
