@@ -1,6 +1,7 @@
 #include "Game/Menus/OfferScreen.h"
 
 #include "Game/Battle/Dialogs/FadePanel.h"
+#include "Game/Battle/Dialogs/ItemSuggestScreen.h"
 #include "Game/Battle/Dialogs/TutorialFlow.h"
 #include "Game/Battle/PanelNavigation.h"
 #include "Game/Menus/OfferScreenParts.h"
@@ -121,6 +122,13 @@ void OfferScreen::Close()
         if (TutorialFlow::HasPendingDialog())
         {
             Parts::FadeTo(target);
+            return;
+        }
+        // On the way back to the stage, items worth suggesting stop first in
+        // their own scene.
+        if (ItemSuggestScreen::PickSuggestions())
+        {
+            Parts::FadeTo(String::New(ItemSuggestScreen::kSceneName));
             return;
         }
         GameState::StaticFields& s = GameState::Statics();

@@ -30,6 +30,7 @@
 #include "Game/Effects/Targets/Tests/TargetWaveProbe.h"
 
 #include "Game/GameImage.h"
+#include "Game/Battle/Dialogs/ItemSuggestScreen.h"
 #include "Game/Toolkit/GuiPalette.h"
 
 #include "ScriptingApi/Core/Application.h"
@@ -104,6 +105,11 @@ void SceneLoader::Update()
     if (loaded)
         return;
     loaded = true;
+    if (pickSuggestions && !Game::ItemSuggestScreen::PickSuggestions())
+    {
+        Debug::Log("SceneLoader: nothing to suggest"_s);
+        return;
+    }
     Application::LoadLevel(scene);
 }
 

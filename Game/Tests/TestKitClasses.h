@@ -44,11 +44,14 @@ class SceneTour : public KeltoEngine::ScriptBehaviour
 };
 
 // Loads the scene it names at its first update (a test's way to start a
-// data folder at another scene than its first).
+// data folder at another scene than its first). With pickSuggestions it
+// first draws the item suggestions, as the screen leading to the
+// suggestion scene does, and loads only when there is one.
 class SceneLoader : public KeltoEngine::ScriptBehaviour
 {
     KELTO_MANAGED_CLASS(SceneLoader, KeltoEngine::ScriptBehaviour)
     KELTO_FIELD(public, Ref<System::String>, scene);
+    KELTO_FIELD(public, bool, pickSuggestions);
     KELTO_FIELD(private, bool, loaded);
     void Update();
 };

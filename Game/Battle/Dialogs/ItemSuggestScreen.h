@@ -2,8 +2,9 @@
 // Game.ItemSuggestScreen: the scene between two stages that may suggest up
 // to two items the player does not own, one of category 0 and one of
 // category 1, each drawn among the items whose offer chapter is at least
-// the current chapter. The screen that leads here calls PickSuggestions
-// first and loads this scene only when it returns true. Each suggestion
+// the current chapter. The screen that leads here (the offer screen, on
+// its way back to the chapter's stage scene) calls PickSuggestions first
+// and loads this scene, kSceneName, only when it returns true. Each suggestion
 // shows on a card (ItemSuggestCard, filled from the first card on); the
 // continue button saves and goes on to the chapter's stage scene, the menu
 // button leaves for the menu. The cards send "RefreshCurrency" and
@@ -33,6 +34,8 @@ class ItemSuggestScreen : public KeltoEngine::ScriptBehaviour
     KELTO_MANAGED_CLASS(ItemSuggestScreen, KeltoEngine::ScriptBehaviour)
 
 public:
+    static constexpr const char* kSceneName = "ItemSuggest";
+
     KELTO_FIELD(public, Ref<KeltoEngine::GameObject>, root);
     // In display order, each with an ItemSuggestCard; at most two.
     KELTO_FIELD(public, Ref<Array<KeltoEngine::GameObject>>, cardObjects);

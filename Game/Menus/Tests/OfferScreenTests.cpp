@@ -6,6 +6,7 @@
 // balance screen's differences.
 #include "Game/Menus/Tests/OfferScreenFixture.h"
 
+#include "Game/Battle/Dialogs/ItemSuggestScreen.h"
 #include "Game/Battle/Dialogs/TutorialFlow.h"
 #include "Game/DataIO/SaveStore.h"
 #include "Game/SceneUtilities/Ads/VideoAdEvents.h"
@@ -199,25 +200,45 @@ TEST_F(OfferScreenTest, HoldingBackMovesTheHighlightHomeBeforeTheTapLeaves)
     EXPECT_EQ(Scenes(), Strings{"Shop@0.5"});
 }
 
-TEST_F(OfferScreenTest, TheDialogSceneOpensOnlyWithADialogPending)
+TEST_F(OfferScreenTest, TheDialogSceneOpensOnlyWithADialogPendingElseSuggestionsOrTheStage)
 {
     GameState::StaticFields& s = GameState::Statics();
     s.currentMode = 1;
     s.chapterByMode[1] = 1;
     const std::string chapterScene = s.sceneNamesByMode[1][1]->ToUtf8();
     Game::TutorialFlow::StaticFields& tutorial = Game::TutorialFlow::Statics();
-    for (bool pending : {false, true})
+    const std::string suggestions = std::string(Game::ItemSuggestScreen::kSceneName) + "@0.5";
+    struct Case
     {
-        SCOPED_TRACE(pending);
+        const char* name;
+        bool pending;
+        bool everythingOwned;
+        std::string scene;
+    };
+    const Case cases[] = {
+        {"a pending dialog", true, false, "Dialog@0.5"},
+        {"an item to suggest", false, false, suggestions},
+        {"nothing left to suggest", false, true, chapterScene + "@0.5"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
         ForgetRecords();
+        Game::ItemSuggestScreen::Statics().suggestedItems = Array<int32_t>::New({-1, -1});
+        for (int32_t category = 0; category < 2; ++category)
+            for (Ref<Array<int32_t>> item : *s.itemStates[category])
+                item[1] = c.everythingOwned ? 1 : 0;
         tutorial.dialogFlag = false;
         tutorial.dialogsWithFlag = New<Game::TutorialFlow::IdList>();
-        if (pending)
+        if (c.pending)
             tutorial.dialogsWithFlag->Add(7);
         Ref<RecordingOfferScreen> screen = StartOffer("Dialog_Tablet");
         Tap(kBackX, kBackY);
         EXPECT_TRUE(tutorial.dialogFlag);
-        EXPECT_EQ(Scenes(), Strings{pending ? "Dialog@0.5" : chapterScene + "@0.5"});
+        EXPECT_EQ(Scenes(), Strings{c.scene});
+        // The suggestions are drawn only on the way to the stage.
+        Ref<Array<int32_t>> picked = Game::ItemSuggestScreen::Statics().suggestedItems;
+        EXPECT_EQ(picked[0] != -1 || picked[1] != -1, !c.pending && !c.everythingOwned);
         KeltoEngine::Object::DestroyImmediate(screenObject);
     }
     Game::TutorialFlow::Statics() = Game::TutorialFlow::StaticFields{};
@@ -277,7 +298,8 @@ TEST_F(OfferScreenTest, TheBalanceScreenHasNoVideoNoKeysNoNavigatorAndNoDialogBr
     } kCases[] = {
         {"confirm key", {"Shop@0.5"}, {}},
         {"video tap", {}, {}},
-        {"back tap to the dialog scene", {s.sceneNamesByMode[0][0]->ToUtf8() + "@0.5"}, {"Dialog@0.5"}},
+        // The starting items leave some to suggest on the way to the stage.
+        {"back tap to the dialog scene", {std::string(Game::ItemSuggestScreen::kSceneName) + "@0.5"}, {"Dialog@0.5"}},
     };
     for (const auto& c : kCases)
     {
