@@ -21,11 +21,12 @@
 #include "Game/Menus/LevelLoaders.h"
 #include "Game/Menus/LevelMenuF.h"
 #include "Game/Menus/LevelMenuG.h"
+#include "Game/Menus/LevelMenuA.h"
 #include "Game/Menus/LevelMenuB.h"
 #include "Game/Menus/LevelMenuC.h"
 #include "Game/Menus/LevelMenuD.h"
-#include "Game/Menus/LevelMenuA.h"
 #include "Game/Menus/LevelMenuE.h"
+#include "Game/Menus/TextInputPanel.h"
 #include "Game/Menus/MenuPanelA.h"
 #include "Game/Menus/MenuPanelB.h"
 #include "Game/Menus/OnGuiDialog.h"
@@ -100,11 +101,12 @@ void RegisterMenusClasses()
     ViewModeScreen::GetClass();
     BottomBarMenu::GetClass();
     LevelMenuG::GetClass();
+    LevelMenuA::GetClass();
     LevelMenuB::GetClass();
     LevelMenuC::GetClass();
     LevelMenuD::GetClass();
-    LevelMenuA::GetClass();
     LevelMenuE::GetClass();
+    TextInputPanel::GetClass();
     TitleMenu::GetClass();
     LayoutVisibilitySwitch::GetClass();
     SceneLink::GetClass();

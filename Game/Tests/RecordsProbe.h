@@ -28,12 +28,15 @@ namespace Game::Tests
 {
 using namespace Aotrun;
 
-// The inbox screen as the record panel's owner: it notes the clearing.
+// The inbox screen as the record panel's owner, without its scene (no
+// start or update of its own): it notes the clearing.
 class RecordsInboxStandIn : public Game::LevelMenuA
 {
     KELTO_MANAGED_CLASS(RecordsInboxStandIn, Game::LevelMenuA)
 
 public:
+    void Start() override {}
+    void Update() override {}
     void PlaySound(int32_t) override {}
     void SetBusy(bool) override {}
     void ClearRewards() override;

@@ -13,6 +13,7 @@
 
 #include "ScriptingApi/Core/ScriptBehaviour.h"
 #include "ScriptingApi/Math/Matrix4x4.h"
+#include "ScriptingApi/Math/Rect.h"
 #include "ScriptingApi/Math/Vector2.h"
 
 #include <string>
@@ -81,6 +82,19 @@ protected:
     static void FixedStep();
     // Running coroutines of a script component.
     static int32_t CoroutinesOf(const Ref<KeltoEngine::ScriptBehaviour>& behaviour);
+    // Touch 0 begins and ends on the centre of on (screen pixels) over three
+    // frames, step running each.
+    template<class StepFn>
+    void TapCentre(KeltoEngine::Rect on, StepFn step)
+    {
+        const float x = on.get_x() + on.get_width() / 2, y = on.get_y() + on.get_height() / 2;
+        TouchFrame({{1, 0, x, y}});
+        step();
+        TouchFrame({{1, 3, x, y}});
+        step();
+        NextFrame();
+        step();
+    }
     // Gives the object the options menu's host tag.
     static void TagAsHost(const Ref<KeltoEngine::GameObject>& object);
 

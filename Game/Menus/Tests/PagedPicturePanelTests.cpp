@@ -63,16 +63,7 @@ protected:
         return panel;
     }
     void Step() { Frame(kFrame, {m_Object}); }
-    void Tap(Rect on)
-    {
-        const float x = on.get_x() + on.get_width() / 2, y = on.get_y() + on.get_height() / 2;
-        TouchFrame({{1, 0, x, y}});
-        Step();
-        TouchFrame({{1, 3, x, y}});
-        Step();
-        NextFrame();
-        Step();
-    }
+    void Tap(Rect on) { TapCentre(on, [this] { Step(); }); }
     static std::string Label(const Ref<LevelMenuF>& panel) { return panel->pageLabel->get_text()->ToUtf8(); }
 
     Ref<KeltoEngine::GameObject> m_Object;
