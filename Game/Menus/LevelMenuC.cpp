@@ -4,8 +4,8 @@
 #include "Game/Battle/Dialogs/FadePanel.h"
 #include "Game/Core/DevelopmentLog.h"
 #include "Game/Menus/MenuSceneNames.h"
+#include "Game/Menus/RecordMenuParts.h"
 #include "Game/State/GameState.h"
-#include "Game/Toolkit/GuiPalette.h"
 
 #include "ScriptingApi/Core/Application.h"
 #include "ScriptingApi/Core/YieldInstructions.h"
@@ -51,7 +51,7 @@ void LevelMenuC::LayoutRows()
 
 void LevelMenuC::Start()
 {
-    soundPlayer = As<SoundPlayer>(GetComponent("SoundPlayer"_s));
+    soundPlayer = As<SoundPlayer>(GetComponent(System::String::New(kSoundPlayerClassName)));
     backButton = New<TouchButton>(backButtonTexture);
     FillRows();
     ShowCard(false);
@@ -69,9 +69,7 @@ void LevelMenuC::Update()
             Leave();
         return;
     }
-    const GuiPalette::StaticFields& palette = GuiPalette::Statics();
-    if (GuiUtil::IsButtonHeld(backButton, palette.tint0, palette.tint3) &&
-        GuiUtil::IsButtonTapped(backButton, palette.tint3, palette.tint1))
+    if (ButtonFires(backButton))
         Leave();
 }
 

@@ -2,7 +2,7 @@
 
 #include "Game/Effects/Audio/KeptSourceSound.h"
 #include "Game/Menus/LevelMenuC.h"
-#include "Game/Toolkit/GuiPalette.h"
+#include "Game/Menus/RecordMenuParts.h"
 
 #include "Platform/Aotrun/ClassBuilder.h"
 
@@ -15,7 +15,7 @@ void LevelMenuD::ctor() { editable = true; }
 
 void LevelMenuD::Start()
 {
-    soundPlayer = As<SoundPlayer>(GetComponent("SoundPlayer"_s));
+    soundPlayer = As<SoundPlayer>(GetComponent(System::String::New(kSoundPlayerClassName)));
     firstPrevButton = New<TouchButton>(firstPrevTexture);
     firstNextButton = New<TouchButton>(firstNextTexture);
     secondPrevButton = New<TouchButton>(secondPrevTexture);
@@ -25,13 +25,6 @@ void LevelMenuD::Start()
         closeButton = New<TouchButton>(closeTexture);
 }
 
-bool LevelMenuD::Fires(const Ref<TouchButton>& button)
-{
-    const GuiPalette::StaticFields& palette = GuiPalette::Statics();
-    return GuiUtil::IsButtonHeld(button, palette.tint0, palette.tint3) &&
-           GuiUtil::IsButtonTapped(button, palette.tint3, palette.tint1);
-}
-
 void LevelMenuD::Update()
 {
     if (busy)
@@ -39,16 +32,16 @@ void LevelMenuD::Update()
     if (editable)
     {
         // Every arrow is asked every frame, so each keeps its tint current.
-        if (Fires(firstPrevButton))
+        if (ButtonFires(firstPrevButton))
             CycleFirstEmblem(false);
-        if (Fires(firstNextButton))
+        if (ButtonFires(firstNextButton))
             CycleFirstEmblem(true);
-        if (Fires(secondPrevButton))
+        if (ButtonFires(secondPrevButton))
             CycleSecondEmblem(false);
-        if (Fires(secondNextButton))
+        if (ButtonFires(secondNextButton))
             CycleSecondEmblem(true);
     }
-    if (closeButton && Fires(closeButton))
+    if (closeButton && ButtonFires(closeButton))
         Close();
 }
 

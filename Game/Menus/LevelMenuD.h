@@ -91,6 +91,5 @@ private:
     static int32_t Step(int32_t index, int32_t count, bool forward);
     static void Show(const Ref<KeltoEngine::GUITexture>& image, const Ref<Array<KeltoEngine::Texture>>& pictures,
                      int32_t index);
-    static bool Fires(const Ref<TouchButton>& button);
 };
 } // namespace Game
