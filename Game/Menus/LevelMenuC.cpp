@@ -53,6 +53,10 @@ void LevelMenuC::Start()
 {
     soundPlayer = As<SoundPlayer>(GetComponent(System::String::New(kSoundPlayerClassName)));
     backButton = New<TouchButton>(backButtonTexture);
+    // The scene links the board to its status panel; the panel learns its
+    // owner here, as the other record screens tell theirs.
+    if (recordBook && !recordBook->rankingScreen)
+        recordBook->rankingScreen = this;
     FillRows();
     ShowCard(false);
 }

@@ -36,8 +36,8 @@ void RecordBoardProbe::Update()
     if (!board)
         return;
     linked = true;
-    if (!board->recordBook)
-        board->recordBook = New<KeltoEngine::GameObject>("Record Send Probe"_s)->AddComponent<RecordBoardSendProbe>();
+    // In place of the scene's status panel: the run has no record service.
+    board->recordBook = New<KeltoEngine::GameObject>("Record Send Probe"_s)->AddComponent<RecordBoardSendProbe>();
 }
 } // namespace Game::Tests
 

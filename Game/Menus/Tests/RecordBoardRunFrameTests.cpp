@@ -20,7 +20,8 @@ TEST(RecordBoardRun, ACardsEmblemChangeIsSentAndReadBackAfterARestart)
     const std::string data = std::string(KELTO_GAME_TESTS_FOLDER) + "/../Menus/Tests/Data";
     const std::vector<std::string> descriptions = {
         content + "/Builtin/DefaultResources.json", content + "/Game/Settings.json", content + "/Game/Scenes.json",
-        content + "/Game/Resources.json",          content + "/Game/Items.json",    content + "/Game/ScenesRecordBoard.json",
+        content + "/Game/Resources.json",          content + "/Game/Items.json",    content + "/Game/RecordStatus.json",
+        content + "/Game/ScenesRecordBoard.json",
         data + "/RecordBoardRun.json"};
     const std::vector<std::pair<std::string, std::string>> home = {
         {"settings.json", R"({"game": {"languageIndex": 4}})"}};
