@@ -199,6 +199,7 @@ int KeltoPlayerMain(int argc, char** argv)
     else if (!configuration.window)
         AudioKit::SetDefaultOutput(AudioKit::OutputType::NoSoundClock, nullptr);
     configuration.captureFolder = options.captureFolder;
+    configuration.captureEvery = options.captureEvery;
     configuration.inputScript = options.inputScript;
 
     KeltoAppController controller;

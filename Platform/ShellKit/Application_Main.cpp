@@ -48,6 +48,16 @@ int Application::Main(ApplicationDelegate& delegate, const ApplicationConfigurat
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
     }
+    // Named captures go into the capture folder: a headless run without one
+    // would end having written none of them.
+    if (!configuration.window && configuration.captureFolder.empty())
+        for (const InputEvent& event : script)
+            if (event.type == InputEventType::Capture)
+            {
+                std::fprintf(stderr, "the input script captures \"%s\" at %g s, but the run has no capture folder (--capture DIR)\n",
+                             event.text.c_str(), event.time);
+                return 1;
+            }
     if (configuration.window && !StartSdlInput(error))
     {
         std::fprintf(stderr, "cannot open a window: %s\n", error.c_str());
