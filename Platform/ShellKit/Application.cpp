@@ -292,6 +292,7 @@ void Application::DispatchInputEvent(const InputEvent& event)
     case InputEventType::HardwareKey: HardwareKeyboard::SetPressed(event.text, event.pressed); return;
     case InputEventType::Capture:
     {
+        ++m_DispatchedCaptures;
         FrameOutput* output = Screen::Main() ? Screen::Main()->GetOutput() : nullptr;
         if (!output || !output->CaptureNextFrameAs(event.text))
             WarningString(("Input script: capture \"" + event.text + "\" not written: the main screen writes no PNG files")

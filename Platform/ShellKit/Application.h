@@ -130,6 +130,8 @@ public:
     void DispatchInputEvent(const InputEvent& event);
     // Schedules each event on the main run loop at its time.
     void ScheduleInputEvents(const std::vector<InputEvent>& events);
+    // The capture events dispatched so far (the run's end may come first).
+    size_t GetDispatchedCaptureCount() const { return m_DispatchedCaptures; }
 
     // Device orientation (1-4); posts kDeviceOrientationDidChangeNotification
     // while notifications are generated and rotates the interface when the
@@ -192,5 +194,6 @@ private:
     Point m_LastTapLocation;
     int m_LastTapCount = 0;
     std::vector<std::string> m_OpenedURLs;
+    size_t m_DispatchedCaptures = 0;
 };
 } // namespace ShellKit

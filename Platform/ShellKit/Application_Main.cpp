@@ -99,6 +99,7 @@ int Application::Main(ApplicationDelegate& delegate, const ApplicationConfigurat
     UserDefaults::Standard().RegisterDefaults(registered);
 
     int status = 0;
+    size_t dispatchedCaptures = 0;
     {
         Application app(delegate);
         app.ScheduleInputEvents(script);
@@ -117,6 +118,7 @@ int Application::Main(ApplicationDelegate& delegate, const ApplicationConfigurat
         }
         if (pump)
             loop.CancelTimer(pump);
+        dispatchedCaptures = app.GetDispatchedCaptureCount();
     }
     NotificationCenter::Default().RemoveObserver(&connectObserver);
     // Captures write on workers of their own: the count is whole, and the
@@ -124,6 +126,25 @@ int Application::Main(ApplicationDelegate& delegate, const ApplicationConfigurat
     for (Screen* screen : Screen::Screens())
         if (FrameOutput* output = screen->GetOutput())
             output->Flush();
+    // The captures the run ended before (the last ones: the script is in
+    // time order) were asked for and not written.
+    if (!configuration.window)
+    {
+        size_t seen = 0;
+        for (const InputEvent& event : script)
+        {
+            if (event.type != InputEventType::Capture || seen++ < dispatchedCaptures)
+                continue;
+            ++tally->asked;
+            if (tally->lost++ == 0)
+            {
+                char when[64];
+                std::snprintf(when, sizeof(when), "%g s", event.time);
+                tally->firstFailure = configuration.captureFolder + "/" + event.text +
+                                      ".png: the run ended before the capture's time (" + when + ")";
+            }
+        }
+    }
     if (tally->lost > 0)
     {
         std::fprintf(stderr, "%llu of %llu frames asked for were not written; the first: %s\n",

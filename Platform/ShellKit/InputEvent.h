@@ -34,8 +34,11 @@
 //               used by one capture of the script only. A headless run
 //               without a capture folder refuses such a script at the start;
 //               a window run logs each capture as not written. A capture
-//               whose frame never comes (the run ends first) counts as a
-//               frame not written (the player's exit status 2).
+//               whose frame never comes (the run ends before its time, or
+//               before the next frame) counts as a frame not written (the
+//               player's exit status 2). With the player's --capture-every 0
+//               the named captures are the only files written. Example:
+//                 {"t": 12.5, "type": "capture", "name": "title"}
 //   quit
 // Threads: plain data; the parser is thread-safe.
 

@@ -344,8 +344,8 @@ TEST(InputScriptCaptureTest, HeadlessRunWritesEachNamedCaptureFromTheNextFrame)
 }
 
 // A capture that cannot be written ends the run saying so: no folder to
-// write into is refused before the launch, a frame that never comes is a
-// frame not written.
+// write into is refused before the launch; a frame that never comes (the run
+// ends after the capture's time, or before it) is a frame not written.
 TEST(InputScriptCaptureTest, CapturesThatCannotBeWrittenFailTheRun)
 {
     TemporaryFolder folder;
@@ -354,12 +354,16 @@ TEST(InputScriptCaptureTest, CapturesThatCannotBeWrittenFailTheRun)
         const char* script;
         bool withFolder;
         int status;
-        const char* error;
+        std::string error;
     } kCases[] = {
         {R"({"t": 0.5, "type": "capture", "name": "title"})", false, 1,
          "the input script captures \"title\" at 0.5 s, but the run has no capture folder"},
         {R"({"t": 0.9, "type": "capture", "name": "late"})", true, Application::kExitFramesNotWritten,
          "late.png: the run ended before the next frame"},
+        {R"({"t": 0.5, "type": "capture", "name": "shown"}
+{"t": 2, "type": "capture", "name": "after the end"})", true, Application::kExitFramesNotWritten,
+         "1 of 2 frames asked for were not written; the first: " + folder.Path() +
+             "/frames/after the end.png: the run ended before the capture's time (2 s)"},
     };
     for (const auto& c : kCases)
     {
@@ -377,5 +381,6 @@ TEST(InputScriptCaptureTest, CapturesThatCannotBeWrittenFailTheRun)
         EXPECT_NE(said.find(c.error), std::string::npos) << said;
         EXPECT_EQ(delegate.frames, c.status == 1 ? 0 : 7);
     }
+    EXPECT_TRUE(std::filesystem::exists(folder.Path() + "/frames/shown.png"));
 }
 } // namespace
