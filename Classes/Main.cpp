@@ -201,6 +201,7 @@ int KeltoPlayerMain(int argc, char** argv)
     configuration.captureFolder = options.captureFolder;
     configuration.captureEvery = options.captureEvery;
     configuration.inputScript = options.inputScript;
+    configuration.recordInput = options.recordInput;
 
     KeltoAppController controller;
     const int status = ShellKit::Application::Main(controller, configuration);

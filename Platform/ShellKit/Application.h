@@ -84,6 +84,10 @@ struct ApplicationConfiguration
     std::string captureFolder;
     int captureEvery = 1;      // every N-th frame; 0 only on request
     std::string inputScript;   // JSON-lines file; empty: none
+    // A window run writes the touches it receives here, as an input script
+    // (InputRecorder.h); a headless run with one fails (exit 1): it has no
+    // touches to record.
+    std::string recordInput;
     bool virtualClock = true;  // headless runs on a virtual clock
     // The accelerometer's constant reading (g) until a script sample
     // replaces it: the device lying face up.

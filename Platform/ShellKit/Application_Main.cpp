@@ -2,6 +2,7 @@
 #include "Platform/ShellKit/Application.h"
 
 #include "Platform/ShellKit/DeviceProfile.h"
+#include "Platform/ShellKit/InputRecorder.h"
 #include "Platform/ShellKit/MotionManager.h"
 #include "Platform/ShellKit/NotificationCenter.h"
 #include "Platform/ShellKit/RunLoop.h"
@@ -58,6 +59,20 @@ int Application::Main(ApplicationDelegate& delegate, const ApplicationConfigurat
                              event.text.c_str(), event.time);
                 return 1;
             }
+    InputRecorder recorder;
+    if (!configuration.recordInput.empty())
+    {
+        if (!configuration.window)
+        {
+            std::fprintf(stderr, "recording input (--record-input) needs a window run: a headless run receives no touches\n");
+            return 1;
+        }
+        if (!recorder.Open(configuration.recordInput, error))
+        {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            return 1;
+        }
+    }
     if (configuration.window && !StartSdlInput(error))
     {
         std::fprintf(stderr, "cannot open a window: %s\n", error.c_str());
@@ -107,7 +122,9 @@ int Application::Main(ApplicationDelegate& delegate, const ApplicationConfigurat
         if (configuration.window)
         {
             const double pointsPerPixel = 1.0; // windows are sized in points
-            pump = loop.AddTimer(loop.Now(), kSdlPumpInterval, [&app, pointsPerPixel] { PumpSdlInput(app, pointsPerPixel); });
+            InputRecorder* recording = recorder.IsOpen() ? &recorder : nullptr;
+            pump = loop.AddTimer(loop.Now(), kSdlPumpInterval,
+                                 [&app, pointsPerPixel, recording] { PumpSdlInput(app, pointsPerPixel, recording); });
         }
         if (!app.Launch())
             status = 1;
@@ -143,6 +160,17 @@ int Application::Main(ApplicationDelegate& delegate, const ApplicationConfigurat
                 tally->firstFailure = configuration.captureFolder + "/" + event.text +
                                       ".png: the run ended before the capture's time (" + when + ")";
             }
+        }
+    }
+    if (recorder.IsOpen())
+    {
+        if (recorder.Close(error))
+            std::printf("Recorded %zu touches into %s\n", recorder.GetRecordedCount(), configuration.recordInput.c_str());
+        else
+        {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            if (status == 0)
+                status = 1;
         }
     }
     if (tally->lost > 0)
