@@ -278,13 +278,21 @@ PngFrameCapture::~PngFrameCapture()
 
 void PngFrameCapture::RequestCapture(const std::string& path)
 {
-    m_Requested = true;
-    m_RequestedPath = path;
+    if (path.empty())
+        m_RequestedNumbered = true;
+    else
+        m_RequestedPaths.push_back(path);
+}
+
+bool PngFrameCapture::CaptureNextFrameAs(const std::string& name)
+{
+    RequestCapture(m_Folder + "/" + name + ".png");
+    return true;
 }
 
 bool PngFrameCapture::WantsNextFrame() const
 {
-    return m_Requested || (m_EveryN > 0 && (m_FrameCount + 1) % uint64_t(m_EveryN) == 0);
+    return m_RequestedNumbered || !m_RequestedPaths.empty() || (m_EveryN > 0 && (m_FrameCount + 1) % uint64_t(m_EveryN) == 0);
 }
 
 void PngFrameCapture::SkipFrame()
@@ -325,6 +333,17 @@ void PngFrameCapture::CollectFinished()
 
 void PngFrameCapture::Flush()
 {
+    std::vector<std::string> unanswered;
+    unanswered.swap(m_RequestedPaths);
+    if (m_RequestedNumbered)
+        unanswered.push_back(NumberedPath(m_FrameCount + 1));
+    m_RequestedNumbered = false;
+    for (const std::string& path : unanswered)
+    {
+        if (m_Tally)
+            ++m_Tally->asked;
+        CountLoss(path, "the run ended before the next frame");
+    }
     if (!m_Worker)
         return;
     {
@@ -350,31 +369,50 @@ void PngFrameCapture::Flush()
     }
 }
 
+namespace
+{
+// Makes the folder of a frame's file; the folder's failure is the cause (the
+// file's would only say that the folder is missing).
+bool MakeFrameFolder(const std::string& folder, std::string& error)
+{
+    std::error_code made;
+    std::filesystem::create_directories(folder, made);
+    if (made && !std::filesystem::is_directory(folder))
+    {
+        error = "cannot make the folder " + folder + ": " + made.message();
+        return false;
+    }
+    return true;
+}
+} // namespace
+
+std::string PngFrameCapture::NumberedPath(uint64_t frame) const
+{
+    char name[64];
+    std::snprintf(name, sizeof(name), "/frame_%06llu.png", static_cast<unsigned long long>(frame));
+    return m_Folder + name;
+}
+
 void PngFrameCapture::PresentFrame(const FrameImage& frame)
 {
     ++m_FrameCount;
-    const bool periodic = m_EveryN > 0 && m_FrameCount % uint64_t(m_EveryN) == 0;
-    if (!periodic && !m_Requested)
-        return;
-    std::string path = m_RequestedPath;
-    std::string error;
-    if (path.empty())
-    {
-        char name[64];
-        std::snprintf(name, sizeof(name), "/frame_%06llu.png", static_cast<unsigned long long>(m_FrameCount));
-        path = m_Folder + name;
-        // The folder's own failure is the cause; the file's would only say
-        // that the folder is missing.
-        std::error_code made;
-        std::filesystem::create_directories(m_Folder, made);
-        if (made && !std::filesystem::is_directory(m_Folder))
-            error = "cannot make the folder " + m_Folder + ": " + made.message();
-    }
-    m_Requested = false;
-    m_RequestedPath.clear();
+    std::vector<std::string> paths;
+    paths.swap(m_RequestedPaths);
+    if (m_RequestedNumbered || (m_EveryN > 0 && m_FrameCount % uint64_t(m_EveryN) == 0))
+        paths.insert(paths.begin(), NumberedPath(m_FrameCount));
+    m_RequestedNumbered = false;
+    for (std::string& path : paths)
+        WriteFrame(frame, std::move(path));
+    CollectFinished();
+}
+
+void PngFrameCapture::WriteFrame(const FrameImage& frame, std::string path)
+{
     if (m_Tally)
         ++m_Tally->asked;
-    if (!error.empty())
+    const std::string folderPath = DirectoryOf(path);
+    std::string error;
+    if (!MakeFrameFolder(folderPath, error))
     {
         CollectFinished();
         CountLoss(path, error);
@@ -387,7 +425,6 @@ void PngFrameCapture::PresentFrame(const FrameImage& frame)
     }
     // Watched from before the first write into it, so a later write-back
     // failure there is seen by the sync.
-    const std::string folderPath = DirectoryOf(path);
     Worker::Folder& folder = m_Worker->folders[folderPath];
     if (!folder.sync)
         folder.sync = std::make_unique<FileSystemSync>(folderPath);
@@ -411,6 +448,5 @@ void PngFrameCapture::PresentFrame(const FrameImage& frame)
         m_Worker->jobs.push_back(std::move(job));
     }
     m_Worker->wake.notify_one();
-    CollectFinished();
 }
 } // namespace ShellKit

@@ -102,4 +102,34 @@ TEST(PngFrameCaptureTest, EachWrittenFileHoldsItsOwnFrame)
                             std::filesystem::directory_iterator()),
               kFrames / 2);
 }
+
+// Names asked for before one frame all get that frame, beside its numbered
+// file; the frame after it is numbered only.
+TEST(PngFrameCaptureTest, NamedCapturesTakeTheNextFrameBesideTheNumberedOne)
+{
+    TemporaryFolder folder;
+    const std::string frames = folder.Path() + "/frames";
+    PngFrameCapture capture(frames, 1);
+    EXPECT_TRUE(capture.CaptureNextFrameAs("title"));
+    EXPECT_TRUE(capture.CaptureNextFrameAs("title again"));
+    for (int i = 1; i <= 2; ++i)
+    {
+        FrameImage frame = SmallFrame();
+        frame.rgba.assign(16, uint8_t(i * 10));
+        capture.PresentFrame(frame);
+    }
+    capture.Flush();
+    EXPECT_EQ(capture.GetLostFrameCount(), 0u);
+    for (const auto& [name, value] : {std::pair<const char*, int>{"title.png", 10},
+                                      {"title again.png", 10},
+                                      {"frame_000001.png", 10},
+                                      {"frame_000002.png", 20}})
+    {
+        FrameImage read;
+        std::string error;
+        ASSERT_TRUE(ReadPngFile(frames + "/" + name, read, error)) << name << ": " << error;
+        EXPECT_EQ(read.rgba, std::vector<uint8_t>(16, uint8_t(value))) << name;
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(frames), std::filesystem::directory_iterator()), 4);
+}
 } // namespace
