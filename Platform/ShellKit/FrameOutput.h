@@ -101,9 +101,17 @@ private:
 };
 
 // PNG encoding and decoding (8-bit RGBA), for captures and for tests that
-// read frames back.
-bool EncodePng(const FrameImage& frame, std::string& bytes, std::string& error);
-bool WritePngFile(const std::string& path, const FrameImage& frame, std::string& error);
+// read frames back. Fast suits a run's frames; Small (about half the bytes,
+// many times slower) suits files that are kept, such as committed goldens.
+enum class PngCompression
+{
+    Fast,
+    Small,
+};
+bool EncodePng(const FrameImage& frame, std::string& bytes, std::string& error,
+               PngCompression compression = PngCompression::Fast);
+bool WritePngFile(const std::string& path, const FrameImage& frame, std::string& error,
+                  PngCompression compression = PngCompression::Fast);
 bool ReadPngFile(const std::string& path, FrameImage& frame, std::string& error);
 
 // An SDL2 window showing each frame scaled to the window. Open returns null

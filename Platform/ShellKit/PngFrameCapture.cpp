@@ -66,7 +66,7 @@ void OnPngWarning(png_structp, png_const_charp) {}
 namespace
 {
 // Encodes into out (cleared first; its capacity is kept for the next frame).
-bool EncodePngInto(const FrameImage& frame, std::string& out, std::string& error)
+bool EncodePngInto(const FrameImage& frame, std::string& out, std::string& error, PngCompression compression = PngCompression::Fast)
 {
     if (frame.width <= 0 || frame.height <= 0 || frame.width > kMaxPngSide || frame.height > kMaxPngSide ||
         frame.rgba.size() != size_t(frame.width) * size_t(frame.height) * 4)
@@ -91,8 +91,16 @@ bool EncodePngInto(const FrameImage& frame, std::string& out, std::string& error
     png_set_write_fn(png, &out, AppendToString, IgnoreFlush);
     png_set_IHDR(png, info, png_uint_32(frame.width), png_uint_32(frame.height), 8, PNG_COLOR_TYPE_RGB_ALPHA,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
-    png_set_compression_level(png, kPngCompressionLevel);
+    if (compression == PngCompression::Fast)
+    {
+        png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
+        png_set_compression_level(png, kPngCompressionLevel);
+    }
+    else
+    {
+        png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_ALL_FILTERS);
+        png_set_compression_level(png, 9);
+    }
     png_write_info(png, info);
     for (int y = 0; y < frame.height; ++y)
         png_write_row(png, frame.rgba.data() + size_t(y) * size_t(frame.width) * 4);
@@ -102,19 +110,19 @@ bool EncodePngInto(const FrameImage& frame, std::string& out, std::string& error
 }
 } // namespace
 
-bool EncodePng(const FrameImage& frame, std::string& bytes, std::string& error)
+bool EncodePng(const FrameImage& frame, std::string& bytes, std::string& error, PngCompression compression)
 {
     std::string out;
-    if (!EncodePngInto(frame, out, error))
+    if (!EncodePngInto(frame, out, error, compression))
         return false;
     bytes.swap(out);
     return true;
 }
 
-bool WritePngFile(const std::string& path, const FrameImage& frame, std::string& error)
+bool WritePngFile(const std::string& path, const FrameImage& frame, std::string& error, PngCompression compression)
 {
     std::string bytes;
-    return EncodePng(frame, bytes, error) && WriteFileAtomically(path, bytes.data(), bytes.size(), error);
+    return EncodePng(frame, bytes, error, compression) && WriteFileAtomically(path, bytes.data(), bytes.size(), error);
 }
 
 bool ReadPngFile(const std::string& path, FrameImage& frame, std::string& error)

@@ -1,6 +1,6 @@
 #include "Game/Battle/Dialogs/FadePanel.h"
 
-#include "Game/Core/PlayLog.h"
+#include "Game/Core/PlayTrace.h"
 #include "Game/State/GameState.h"
 #include "Game/Toolkit/TouchButton.h"
 
@@ -77,7 +77,7 @@ void FadePanel::Update()
 void FadePanel::OnLevelWasLoaded(int32_t level)
 {
     levelsLoaded = levelsLoaded + 1;
-    WritePlayLog("scene "_s + KeltoEngine::Application::get_loadedLevelName());
+    TracePlay("scene "_s + KeltoEngine::Application::get_loadedLevelName());
     if (!loadRequested)
         return;
     if (Debug::get_isDebugBuild())

@@ -1,7 +1,7 @@
 // RecordScreen: the per-frame handling of the queue's finished requests,
 // the end of a flow, and the panel's buttons.
 #include "Game/Core/DevelopmentLog.h"
-#include "Game/Core/PlayLog.h"
+#include "Game/Core/PlayTrace.h"
 #include "Game/Effects/Records/RecordEntry.h"
 #include "Game/Effects/Records/RecordLogic.h"
 #include "Game/Effects/Records/RecordRequest.h"
@@ -84,7 +84,7 @@ void RecordScreen::Update()
                                  request->retriesLeft + " attempts left"_s);
                 requestQueue->Retry(request);
                 SetRequestStatus(kind, Failed);
-                WritePlayLog("records: "_s + KindName(kind) + " failed"_s);
+                TracePlay("records: "_s + KindName(kind) + " failed"_s);
             }
             else if (request->state == RecordRequest::StateSucceeded)
             {
@@ -92,7 +92,7 @@ void RecordScreen::Update()
                                  request->retriesLeft + " attempts left"_s);
                 ApplyReply(request);
                 SetRequestStatus(kind, Done);
-                WritePlayLog("records: "_s + KindName(kind) + " answered "_s + request->result + ReplyDetail(kind));
+                TracePlay("records: "_s + KindName(kind) + " answered "_s + request->result + ReplyDetail(kind));
             }
             done->RemoveAt(0);
             if (requestQueue->GetPendingCount() == 0 && !finished)
@@ -132,7 +132,7 @@ void RecordScreen::PollButtons()
 
 void RecordScreen::EndFlow(int32_t overall)
 {
-    WritePlayLog("records: flow "_s + int32_t(flow) + (overall == Done ? " done"_s : " ended "_s + overall));
+    TracePlay("records: flow "_s + int32_t(flow) + (overall == Done ? " done"_s : " ended "_s + overall));
     if (overall == Done)
     {
         finished = true;

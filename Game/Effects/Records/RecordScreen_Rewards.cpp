@@ -1,7 +1,7 @@
 // RecordScreen: granting the fetched rewards (currency and shop items).
 #include "Game/Battle/Player/PlayerController.h"
 #include "Game/Core/DevelopmentLog.h"
-#include "Game/Core/PlayLog.h"
+#include "Game/Core/PlayTrace.h"
 #include "Game/Data/GameData.h"
 #include "Game/Effects/Records/RecordScreen.h"
 #include "Game/Effects/Records/RewardEntry.h"
@@ -78,7 +78,7 @@ void RecordScreen::GrantRewards()
         }
         else if (reward->rewardKind >= kFirstItemReward && reward->rewardKind <= kLastItemReward)
             GrantItem(reward->rewardKind, reward->amount);
-        WritePlayLog("records: reward "_s + reward->label + ": kind "_s + reward->rewardKind + ", amount "_s +
+        TracePlay("records: reward "_s + reward->label + ": kind "_s + reward->rewardKind + ", amount "_s +
                      reward->amount);
     }
     game.recordIntB = 0;

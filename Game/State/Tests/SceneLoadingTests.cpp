@@ -4,7 +4,6 @@
 // the panel's own fade and tip.
 #include "Game/State/Tests/StateSceneTestFixture.h"
 
-#include "Game/Core/GameSettings.h"
 #include "Game/State/GameState.h"
 #include "Game/Toolkit/ScreenScale.h"
 
@@ -14,10 +13,7 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 using namespace Aotrun;
@@ -122,33 +118,6 @@ TEST_F(StateSceneTest, TheLevelLoadedMessageActsOnceALoadWasRequested)
     panel->OnLevelWasLoaded(1);
     EXPECT_FALSE(panel->panelRoot->get_activeSelf());
     EXPECT_FALSE(GameState::Statics().sceneLoading);
-}
-
-// With the play log on in the home's settings, each level loaded is named
-// in the log, before the panel's own first change too; off (no settings),
-// the log gets nothing.
-TEST_F(StateSceneTest, ThePlayLogNamesEachLevelLoadedOnlyWhenTheSettingsTurnItOn)
-{
-    const std::filesystem::path home =
-        std::filesystem::path(::testing::TempDir()) / ("kelto-play-log-" + std::to_string(getpid()));
-    std::filesystem::remove_all(home);
-    std::filesystem::create_directories(home);
-    SetPersistentDataPath(home.string());
-    Ref<FadePanel> panel = MakePanel();
-    for (const bool on : {false, true})
-    {
-        SCOPED_TRACE(on ? "play log on" : "no settings");
-        if (on)
-            std::ofstream(home / "settings.json") << R"({"log": {"play": true}})";
-        Game::GameSettings::cctor();
-        Log().Clear();
-        SetLoadedLevel("Title");
-        panel->OnLevelWasLoaded(1);
-        EXPECT_EQ(Log().Count("Play: scene Title"), on ? 1 : 0) << Log().Text();
-        EXPECT_EQ(Log().Count("Play: "), on ? 1 : 0) << Log().Text();
-    }
-    Game::GameSettings::cctor();
-    std::filesystem::remove_all(home);
 }
 
 // The opacity rises with the real frame time, also in a paused game, and

@@ -17,6 +17,7 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include <stdlib.h>
 
 using PlayRun::Result;
 
@@ -43,8 +44,8 @@ const std::vector<std::string> kKeyFrames = {"SecondTitle",        "SecondRankin
                                              "SecondInboxClaimed", "SecondCodeTyped", "SecondBonus",
                                              "SecondTitleAfter"};
 
-// The play log: the scenes in turn and each reply of the record service
-// with what it changed.
+// The play trace (frame numbers left out): the scenes in turn and each reply
+// of the record service with what it changed.
 const std::vector<std::string> kPlayLines = {
     "Play: scene Title",
     "Play: records: registration answered p-1, player p-1",
@@ -79,13 +80,13 @@ const std::vector<std::string> kServiceTargets = {
 // Lines of the player's log that are not faults of the game.
 const std::vector<std::string> kSecondAllowedFaults = {};
 
-// The home's settings: the record edition, the play log, the service's
+// The home's settings: the record edition, the service's
 // address, and the title's configurable second-scene and start buttons
 // pointed at the inbox and the profile (the edition's title has no button
 // of its own for either: its inbox button is hidden from the start).
 std::string SettingsFor(const FakeRecord::FakeRecordService& service)
 {
-    return R"({"game": {"languageIndex": 4}, "log": {"play": true},)"
+    return R"({"game": {"languageIndex": 4},)"
            R"( "records": {"serviceAddress": ")" +
            service.BaseAddress() + R"("},)"
            R"( "Title": {"secondSceneLanguage4": "Inbox", "startScene": "Profile"}})";
@@ -102,11 +103,23 @@ PlayRun::Options SecondRun(const std::string& name, const FakeRecord::FakeRecord
     return options;
 }
 
-// The log's lines with what a run measures or places (times in
-// milliseconds, addresses) masked: what must repeat.
+// The trace's lines without their frame numbers.
+std::vector<std::string> TraceTexts(const std::string& log)
+{
+    static const std::regex frame("^Play: [0-9]+: ");
+    std::vector<std::string> lines;
+    for (const std::string& line : PlayRun::LinesWith(log, {"Play: "}))
+        lines.push_back(std::regex_replace(line, frame, "Play: "));
+    return lines;
+}
+
+// The log's lines with what a run measures or places masked: times in
+// milliseconds, addresses, and the trace's frame numbers (a reply's frame
+// follows when the loopback's bytes arrive, which the virtual clock does
+// not pace).
 std::vector<std::string> SteadyLines(const std::string& log)
 {
-    static const std::regex measured("[0-9]+(\\.[0-9]+)? ms|0x[0-9a-fA-F]+");
+    static const std::regex measured("[0-9]+(\\.[0-9]+)? ms|0x[0-9a-fA-F]+|^Play: [0-9]+:");
     std::vector<std::string> lines;
     std::istringstream in(log);
     for (std::string line; std::getline(in, line);)
@@ -144,6 +157,9 @@ std::string SavedItem(const std::string& table, size_t category, size_t item)
 
 class PlaySecond : public PlayRun::PlayTest
 {
+protected:
+    // The player inherits the environment: the play trace on.
+    void SetUp() override { setenv("KELTO_PLAY_TRACE", "1", 1); }
 };
 
 TEST_F(PlaySecond, TheRecordEditionRegistersRanksConfirmsRewardsClaimsABonusAndRepeatsItself)
@@ -152,7 +168,7 @@ TEST_F(PlaySecond, TheRecordEditionRegistersRanksConfirmsRewardsClaimsABonusAndR
     const Result run = PlayKept(SecondRun("Second", service));
     KELTO_PLAY_REQUIRE_FRAMES(run);
     EXPECT_EQ(run.status, 0) << run.log;
-    EXPECT_TRUE(PlayRun::SameLines(PlayRun::LinesWith(run.log, {"Play: "}), kPlayLines));
+    EXPECT_TRUE(PlayRun::SameLines(TraceTexts(run.log), kPlayLines));
     EXPECT_EQ(PlayRun::FaultLines(run.log, kSecondAllowedFaults), std::vector<std::string>());
     EXPECT_NE(run.log.find("Kelto player finished after " + std::to_string(kSecondRunFrames) + " frames (frame limit)"),
               std::string::npos)
