@@ -75,12 +75,12 @@ Ref<Array<int32_t>> PlayerController::ShootRay(int32_t weaponCode, float offsetX
             break;
         if (Ref<KeltoEngine::Rigidbody> body = hit.get_rigidbody())
             body->AddForceAtPosition(ray.get_direction() * pushForce, hit.get_point());
-        // A movement capsule is pushed but never processed.
-        if (object->GetComponent<KeltoEngine::CharacterController>())
-            continue;
         if (IsPlayTraced())
             met = met + (met->get_Length() == 0 ? ""_s : ", "_s) + hit.get_transform()->get_root()->get_name() + "/"_s +
                   object->get_name();
+        // A movement capsule is pushed but never processed.
+        if (object->GetComponent<KeltoEngine::CharacterController>())
+            continue;
         Ref<Array<int32_t>> r = impactEffects->ProcessHit(hit, ToInt32(remaining), ToInt32(falloff), weaponCode);
         remaining -= static_cast<float>(r[0]);
         result[0] += r[1];

@@ -160,7 +160,10 @@ inline Result Play(const Options& options)
     }
     fs::create_directories(frames);
     using ShellKit::ShellQuote;
-    std::string command = ShellQuote(KELTO_PLAY_PLAYER) + " --headless --seed 1 --screen " + options.screen +
+    // The game's play trace on; only the script's named captures are written.
+    std::string command = "KELTO_PLAY_TRACE=1 " + ShellQuote(KELTO_PLAY_PLAYER) +
+                          " --headless --seed 1 --capture-every " + (options.numberedFrames.empty() ? "0" : "1") +
+                          " --screen " + options.screen +
                           " --frames " + std::to_string(options.frames) + " --data " + ShellQuote(data.string()) +
                           " --home " + ShellQuote(home.string()) + " --capture " + ShellQuote(frames.string());
     if (!options.script.empty())
