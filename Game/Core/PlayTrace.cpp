@@ -7,6 +7,8 @@
 
 namespace Game
 {
+using Aotrun::operator""_s;
+
 namespace PlayTraceState
 {
 // -1 until the environment was read.

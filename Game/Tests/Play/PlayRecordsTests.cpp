@@ -17,7 +17,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-#include <stdlib.h>
 
 using PlayRun::Result;
 
@@ -157,9 +156,6 @@ std::string SavedItem(const std::string& table, size_t category, size_t item)
 
 class PlaySecond : public PlayRun::PlayTest
 {
-protected:
-    // The player inherits the environment: the play trace on.
-    void SetUp() override { setenv("KELTO_PLAY_TRACE", "1", 1); }
 };
 
 TEST_F(PlaySecond, TheRecordEditionRegistersRanksConfirmsRewardsClaimsABonusAndRepeatsItself)
