@@ -155,8 +155,8 @@ TEST(ModeBattleFrames, TheSelectScreensModeOneTabLeadsIntoTheChaptersModeBBattle
     std::vector<std::string> content = GameFrameTest::GameContentDescriptions(KELTO_CONTENT_FOLDER);
     content.push_back(tests + "/Data/ModeBattleFromSelect.json");
     // Frames: a wave in play, the pause panel, the result screen.
-    const FrameRun run = RunGameFrames(content, "320x568@2", 1080, tests + "/Data/ModeBattleFromSelect.jsonl",
-                                       {509, 569, 959}, frames, output, save);
+    const FrameRun run = RunGameFrames(content, "320x568@2", 840, tests + "/Data/ModeBattleFromSelect.jsonl",
+                                       {439, 469, 759}, frames, output, save);
     ASSERT_NE(run, FrameRun::BuildFailed) << output;
     ASSERT_NE(run, FrameRun::Unreadable) << output;
     KELTO_SKIP_WITHOUT_GAME_FRAMES(run, output);
@@ -168,28 +168,31 @@ TEST(ModeBattleFrames, TheSelectScreensModeOneTabLeadsIntoTheChaptersModeBBattle
     const int wave = FrameOf(output, "wave 1 started");
     EXPECT_GE(wave - arrival, 118) << "the opening banner goes first\n" << output;
     // Knock-down targets fall and the catcher counts them before the pause.
-    const int pause = FrameOf(output, "pause panel True"), knocked = FrameOf(output, "kills 1");
+    const int pause = FrameOf(output, "pause panel True"), knocked = FrameOf(output, "kills ");
     EXPECT_GT(knocked, wave) << output;
     EXPECT_LT(knocked, pause) << output;
-    // The pause button (9 s), resume (10 s), the button again (11 s),
-    // retire (12 s): the panel and the pause follow each tap.
+    // The pause button (7.5 s), resume (8 s), the button again (8.5 s),
+    // retire (9 s): the panel and the pause follow each tap.
     const std::vector<int> panel = FramesOf(output, "pause panel "), paused = FramesOf(output, "paused ");
     ASSERT_EQ(panel.size(), 4u) << output;
-    EXPECT_EQ(paused, panel) << output;
+    // (The probe logs no pause change once the battle is over.)
+    EXPECT_EQ(paused, std::vector<int>(panel.begin(), panel.begin() + 3)) << output;
     for (size_t i = 0; i < panel.size(); ++i)
     {
-        EXPECT_GE(panel[i], 540 + 60 * int(i)) << i;
-        EXPECT_LE(panel[i], 546 + 60 * int(i)) << i;
+        EXPECT_GE(panel[i], 450 + 30 * int(i)) << i;
+        EXPECT_LE(panel[i], 456 + 30 * int(i)) << i;
     }
     EXPECT_EQ(FramesOf(output, "pause panel True").size(), 2u) << output;
-    // Retire ends the stage at once, not cleared, and the result screen
-    // follows by the result delay; its back button leaves the chapter.
+    // Retire ends the stage at once short of the quota, and the result
+    // screen follows by the result delay; its back button (12.8 s) leaves
+    // for the select screen.
     const std::vector<int> over = FramesOf(output, "battle over, kills ");
     ASSERT_EQ(over.size(), 1u) << output;
     EXPECT_EQ(over[0], panel[3]) << output;
+    EXPECT_EQ(FramesOf(output, "battle over, kills 10").size(), 0u) << output;
     const int result = FrameOf(output, "result screen shown");
     ExpectResultDelay(over[0], result);
-    EXPECT_GT(FrameOf(output, "left for "), 990) << output;
+    EXPECT_GT(FrameOf(output, "left for ChapterSelect"), 768) << output;
 
     const std::vector<std::string> goldens = Goldens(tests, "B", {"ChapterWave", "ChapterPause", "ChapterResult"});
     ASSERT_EQ(frames.size(), goldens.size());
