@@ -154,9 +154,11 @@ TEST(ModeBattleFrames, TheSelectScreensModeOneTabLeadsIntoTheChaptersModeBBattle
     std::string output;
     std::vector<std::string> content = GameFrameTest::GameContentDescriptions(KELTO_CONTENT_FOLDER);
     content.push_back(tests + "/Data/ModeBattleFromSelect.json");
-    // Frames: a wave in play, the pause panel, the result screen.
+    // Frames: a wave in play, the pause panel, the result screen. The seed
+    // fixes the daily draw's prize, which the result screen's task mark
+    // shows.
     const FrameRun run = RunGameFrames(content, "320x568@2", 840, tests + "/Data/ModeBattleFromSelect.jsonl",
-                                       {439, 469, 759}, frames, output, save);
+                                       {439, 469, 759}, frames, output, save, false, "--seed 1");
     ASSERT_NE(run, FrameRun::BuildFailed) << output;
     ASSERT_NE(run, FrameRun::Unreadable) << output;
     KELTO_SKIP_WITHOUT_GAME_FRAMES(run, output);
