@@ -30,8 +30,9 @@
 //               into the capture folder (the player's --capture DIR),
 //               beside the numbered frames when those are written too. The
 //               name is a plain file name: 1 to kMaxCaptureNameBytes bytes,
-//               no '/', '\\' or control characters, not "." or "..", and
-//               used by one capture of the script only. A headless run
+//               no '/', '\\' or control characters, not "." or ".." nor
+//               a numbered frame's ("frame_" and digits), and used by one
+//               capture of the script only. A headless run
 //               without a capture folder refuses such a script at the start;
 //               a window run logs each capture as not written. A capture
 //               whose frame never comes (the run ends before its time, or

@@ -69,6 +69,13 @@ bool IsCaptureName(const std::string& name, std::string& error)
             error = "capture \"name\" must not hold path separators or control characters";
             return false;
         }
+    // The numbered frames' names: one file would overwrite the other.
+    if (name.size() > 6 && name.compare(0, 6, "frame_") == 0 &&
+        name.find_first_not_of("0123456789", 6) == std::string::npos)
+    {
+        error = "capture name \"" + name + "\" is a numbered frame's name";
+        return false;
+    }
     return true;
 }
 

@@ -143,6 +143,7 @@ TEST(InputScriptParseTest, RejectsBadLinesWithLineNumber)
         {"{\"t\": 1, \"type\": \"capture\", \"name\": \"a\\\\b\"}", "line 1: capture \"name\" must not hold path separators"},
         {"{\"t\": 1, \"type\": \"capture\", \"name\": \"a\\nb\"}", "line 1: capture \"name\" must not hold path separators"},
         {"{\"t\": 1, \"type\": \"capture\", \"name\": 7}", "line 1: \"name\" must be a string"},
+        {"{\"t\": 1, \"type\": \"capture\", \"name\": \"frame_000012\"}", "line 1: capture name \"frame_000012\" is a numbered frame's name"},
         {"{\"t\": 1, \"type\": \"capture\", \"name\": \"title\"}\n\n{\"t\": 2, \"type\": \"capture\", \"name\": \"title\"}",
          "line 3: capture name \"title\" is used on line 1 already"},
     };
@@ -176,11 +177,13 @@ TEST(InputScriptParseTest, ReadsEveryEventKind)
 {"t":1,"type":"openURL","url":"kelto://a","sourceApplication":"s"}
 {"t":2,"type":"keyDown","key":"left shift"}
 {"t":2,"type":"keyUp","key":"["}
-{"t":2,"type":"capture","name":"shop after-buy.1"})";
+{"t":2,"type":"capture","name":"shop after-buy.1"}
+{"t":2,"type":"capture","name":"frame_"}
+{"t":2,"type":"capture","name":"frame_12b"})";
     std::vector<InputEvent> events;
     std::string error;
     ASSERT_TRUE(ParseInputScript(text, events, error)) << error;
-    ASSERT_EQ(events.size(), 13u);
+    ASSERT_EQ(events.size(), 15u);
     EXPECT_EQ(events[12].type, InputEventType::Capture);
     EXPECT_EQ(events[12].text, "shop after-buy.1");
     EXPECT_EQ(events[1].type, InputEventType::Key);
