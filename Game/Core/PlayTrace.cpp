@@ -7,6 +7,8 @@
 
 namespace Game
 {
+using namespace Aotrun;
+
 namespace PlayTraceState
 {
 // -1 until the environment was read.
