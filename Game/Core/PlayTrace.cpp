@@ -7,7 +7,7 @@
 
 namespace Game
 {
-using Aotrun::operator""_s;
+using namespace Aotrun;
 
 namespace PlayTraceState
 {
