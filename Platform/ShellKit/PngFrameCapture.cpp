@@ -6,11 +6,11 @@
 #include <png.h>
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <chrono>
 #include <deque>
 #include <exception>
 #include <filesystem>
@@ -304,7 +304,12 @@ struct PngFrameCapture::Worker : FramesInFlight
     std::thread thread;
     std::map<std::string, Folder> folders;
 
-    Worker() { AddLiveWorker(this); }
+    // Seen by the process's end from its first frame on, its thread known.
+    Worker()
+    {
+        thread = std::thread([this] { Loop(); });
+        AddLiveWorker(this);
+    }
 
     ~Worker() override
     {
@@ -483,10 +488,7 @@ void PngFrameCapture::PresentFrame(const FrameImage& frame)
         return;
     }
     if (!m_Worker)
-    {
         m_Worker = std::make_unique<Worker>();
-        m_Worker->thread = std::thread([worker = m_Worker.get()] { worker->Loop(); });
-    }
     // Watched from before the first write into it, so a later write-back
     // failure there is seen by the sync.
     const std::string folderPath = DirectoryOf(path);

@@ -277,7 +277,9 @@ TEST_F(GlesContextTest, OnlyFramesTheOutputTakesAreReadBack)
             gl.glDisable(GL_SCISSOR_TEST);
             ASSERT_TRUE(context->PresentRenderbuffer(GL_RENDERBUFFER));
             if (i == 1)
+            {
                 EXPECT_TRUE(layer.GetLastPresentedFrame().rgba.empty()) << "frame 1 was not read back";
+            }
         }
         EXPECT_EQ(layer.GetPresentedFrameCount(), 3u);
         EXPECT_EQ(Screen::Main()->GetPresentedFrameCount(), 3u);
