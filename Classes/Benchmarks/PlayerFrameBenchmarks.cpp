@@ -32,8 +32,10 @@
 
 namespace
 {
-constexpr int kSteadyFrames = 120;
-constexpr int kCaptureFrames = 60;
+// Long enough that the start-up's spread (tens of milliseconds between
+// runs) weighs a tenth of a millisecond or less on a frame.
+constexpr int kSteadyFrames = 480;
+constexpr int kCaptureFrames = 240;
 constexpr int kRepetitions = 9;
 
 using Run = ProcessRun;
@@ -169,7 +171,13 @@ int main(int argc, char** argv)
         peerPeak.push_back(runs["peer long"].peakKilobytes);
     }
     for (const auto& [name, values] : perFrame)
-        report.AddResult(name, Summarize(values));
+    {
+        BenchmarkReport::Result result = Summarize(values);
+        // Frames per second for the rows that are one frame of a long run.
+        if (name.find("FirstFrame") == std::string::npos && result.nanoseconds > 0)
+            result.itemsPerSecond = 1e9 / result.nanoseconds;
+        report.AddResult(name, result);
+    }
 
     report.AddComparison("steady frame, nothing reads it", "BM_PlayerSteadyFrame", "BM_PeerSteadyFrame", 1.15);
     report.AddComparison("first frame (start to exit)", "BM_PlayerFirstFrame", "BM_PeerFirstFrame", 1.5);
@@ -183,6 +191,7 @@ int main(int argc, char** argv)
     report.AddNote("Steady frame: (run of 1 + " + std::to_string(kSteadyFrames) + " frames - run of 1 frame) / " +
                    std::to_string(kSteadyFrames) + "; with capture the same over " + std::to_string(kCaptureFrames) +
                    " frames, each written as PNG. First frame: a one-frame run from exec to exit.");
+    report.AddNote("Rate: frames per second of the frames of a long run (items are frames).");
     report.AddNote("Peak memory (maximum resident set, median, runs of " + std::to_string(1 + kSteadyFrames) +
                    " frames): player " + std::to_string(MedianOf(playerPeak)) + " KB, peer " +
                    std::to_string(MedianOf(peerPeak)) + " KB.");

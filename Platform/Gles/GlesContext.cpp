@@ -15,6 +15,10 @@
 #include <mutex>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 class GlesShareGroup
 {
 public:
@@ -162,39 +166,46 @@ EGLContext MakeContext(EglDisplay& egl, int api, EGLContext share)
     return eglCreateContext(egl.display, egl.config, share, attributes);
 }
 
-// Copies a row of RGBA pixels, setting every alpha to 255 when opaque.
-void CopyRow(uint8_t* to, const uint8_t* from, size_t pixels, bool opaque)
+// Swaps two rows of RGBA pixels (a row with itself: rewrites it in place),
+// OR-ing alpha (0xFF000000 sets every alpha to 255, 0 keeps it) into every
+// pixel on the way: one load and one store per pixel.
+void SwapRows(uint8_t* a, uint8_t* b, size_t bytes, uint32_t alpha)
 {
-    if (!opaque)
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i mask = _mm_set1_epi32(int(alpha));
+    for (; i + 16 <= bytes; i += 16)
     {
-        std::memcpy(to, from, pixels * 4);
-        return;
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
+        const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(a + i), _mm_or_si128(y, mask));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(b + i), _mm_or_si128(x, mask));
     }
-    for (size_t i = 0; i < pixels; ++i)
+#endif
+    for (; i < bytes; i += 4)
     {
-        uint32_t pixel;
-        std::memcpy(&pixel, from + i * 4, 4);
-        pixel |= kOpaqueAlpha;
-        std::memcpy(to + i * 4, &pixel, 4);
+        uint32_t x, y;
+        std::memcpy(&x, a + i, 4);
+        std::memcpy(&y, b + i, 4);
+        x |= alpha;
+        y |= alpha;
+        std::memcpy(a + i, &y, 4);
+        std::memcpy(b + i, &x, 4);
     }
 }
 
 // GL's rows go bottom-up and frames top-down: swaps the rows in place,
 // setting alpha on the way, so each pixel is moved once.
-void FlipRowsInPlace(uint8_t* pixels, size_t width, size_t height, bool opaque, std::vector<uint8_t>& scratch)
+void FlipRowsInPlace(uint8_t* pixels, size_t width, size_t height, bool opaque)
 {
     const size_t row = width * 4;
-    scratch.resize(row);
+    const uint32_t alpha = opaque ? kOpaqueAlpha : 0;
     for (size_t top = 0, bottom = height - 1; top < bottom; ++top, --bottom)
-    {
-        std::memcpy(scratch.data(), pixels + top * row, row);
-        CopyRow(pixels + top * row, pixels + bottom * row, width, opaque);
-        CopyRow(pixels + bottom * row, scratch.data(), width, opaque);
-    }
+        SwapRows(pixels + top * row, pixels + bottom * row, row, alpha);
     if (opaque && height % 2 == 1)
     {
         uint8_t* middle = pixels + (height / 2) * row;
-        CopyRow(middle, middle, width, true);
+        SwapRows(middle, middle, row, alpha);
     }
 }
 
@@ -461,7 +472,7 @@ bool GlesContext::PresentRenderbuffer(unsigned target)
         ShellKit::FrameImage& frame = layer.GetFrameBuffer(width, height);
         gl.glPixelStorei(GL_PACK_ALIGNMENT, 4);
         gl.glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, frame.rgba.data());
-        FlipRowsInPlace(frame.rgba.data(), size_t(width), size_t(height), layer.IsOpaque(), m_RowScratch);
+        FlipRowsInPlace(frame.rgba.data(), size_t(width), size_t(height), layer.IsOpaque());
     }
     gl.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, 0);
     gl.glPixelStorei(GL_PACK_ALIGNMENT, packAlignment);

@@ -71,7 +71,6 @@ private:
     void* m_Context = nullptr; // EGLContext
     void* m_Surface = nullptr; // EGLSurface (pbuffer fallback only)
     unsigned m_ReadFramebuffer = 0;
-    std::vector<uint8_t> m_RowScratch; // one row, for flipping frames in place
     // Vertex arrays dropped while another context was current; guarded by
     // the live-context registry's lock.
     std::vector<unsigned> m_PendingVertexArrays;

@@ -5,16 +5,20 @@
 
 #include <png.h>
 
+#include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <exception>
 #include <filesystem>
 #include <map>
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <vector>
 #include <unistd.h>
 
 namespace ShellKit
@@ -61,6 +65,90 @@ void OnPngError(png_structp png, png_const_charp message)
 }
 
 void OnPngWarning(png_structp, png_const_charp) {}
+
+// Locks mutex unless it stays held for the bound: a process that is ending
+// may have stopped on the very thread that holds it.
+bool LockWithin(std::unique_lock<std::mutex>& lock, std::chrono::steady_clock::duration bound)
+{
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    while (!lock.try_lock())
+    {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::yield();
+    }
+    return true;
+}
+
+constexpr std::chrono::seconds kLockBoundAtTermination{2};
+// Enough for the frames in flight on the slowest disk worth capturing to.
+constexpr std::chrono::seconds kFinishBoundAtTermination{30};
+
+// A capture's worker as the process's end sees it.
+struct FramesInFlight
+{
+    virtual ~FramesInFlight() = default;
+    // Waits (bounded) until every frame handed over is written or lost; not
+    // on the worker's own thread.
+    virtual void FinishBeforeTermination() = 0;
+};
+
+// The workers alive, so that a run ending in std::terminate (an uncaught
+// exception) still writes the frames it had handed over before the abort.
+// Never destroyed: a capture held by a static may go after this file's
+// statics.
+struct LiveWorkers
+{
+    std::mutex mutex;
+    std::vector<FramesInFlight*> workers;
+    std::terminate_handler previous = nullptr;
+    bool installed = false;
+};
+
+LiveWorkers& Workers()
+{
+    static LiveWorkers* workers = new LiveWorkers();
+    return *workers;
+}
+
+[[noreturn]] void FinishFramesThenTerminate()
+{
+    LiveWorkers& live = Workers();
+    std::terminate_handler previous = nullptr;
+    {
+        std::unique_lock<std::mutex> lock(live.mutex, std::defer_lock);
+        if (LockWithin(lock, kLockBoundAtTermination))
+        {
+            previous = live.previous;
+            for (FramesInFlight* worker : live.workers)
+                worker->FinishBeforeTermination();
+        }
+    }
+    if (previous)
+        previous();
+    std::abort();
+}
+
+void AddLiveWorker(FramesInFlight* worker)
+{
+    LiveWorkers& live = Workers();
+    std::lock_guard<std::mutex> lock(live.mutex);
+    live.workers.push_back(worker);
+    if (!live.installed)
+    {
+        // Chained before whatever handler the process has (the kit's
+        // uncaught-exception report), which then runs as before.
+        live.previous = std::set_terminate(&FinishFramesThenTerminate);
+        live.installed = true;
+    }
+}
+
+void RemoveLiveWorker(FramesInFlight* worker)
+{
+    LiveWorkers& live = Workers();
+    std::lock_guard<std::mutex> lock(live.mutex);
+    live.workers.erase(std::remove(live.workers.begin(), live.workers.end(), worker), live.workers.end());
+}
 } // namespace
 
 namespace
@@ -188,7 +276,7 @@ bool ReadPngFile(const std::string& path, FrameImage& frame, std::string& error)
 
 // The capture's worker thread and what it shares with the presenting
 // thread (under mutex); folders is the presenting thread's own.
-struct PngFrameCapture::Worker
+struct PngFrameCapture::Worker : FramesInFlight
 {
     struct Folder
     {
@@ -224,8 +312,16 @@ struct PngFrameCapture::Worker
     std::thread thread;
     std::map<std::string, Folder> folders;
 
-    ~Worker()
+    // Seen by the process's end from its first frame on, its thread known.
+    Worker()
     {
+        thread = std::thread([this] { Loop(); });
+        AddLiveWorker(this);
+    }
+
+    ~Worker() override
+    {
+        RemoveLiveWorker(this);
         {
             std::lock_guard<std::mutex> lock(mutex);
             quit = true;
@@ -233,6 +329,17 @@ struct PngFrameCapture::Worker
         wake.notify_all();
         if (thread.joinable())
             thread.join();
+    }
+
+    bool Idle() const { return jobs.empty() && !busy; }
+
+    void FinishBeforeTermination() override
+    {
+        if (std::this_thread::get_id() == thread.get_id())
+            return;
+        std::unique_lock<std::mutex> lock(mutex, std::defer_lock);
+        if (LockWithin(lock, kLockBoundAtTermination))
+            room.wait_for(lock, kFinishBoundAtTermination, [this] { return Idle(); });
     }
 
     void Loop()
@@ -356,7 +463,7 @@ void PngFrameCapture::Flush()
         return;
     {
         std::unique_lock<std::mutex> lock(m_Worker->mutex);
-        m_Worker->room.wait(lock, [this] { return m_Worker->jobs.empty() && !m_Worker->busy; });
+        m_Worker->room.wait(lock, [this] { return m_Worker->Idle(); });
     }
     CollectFinished();
     // A write-back failure loses every frame written there since the last
@@ -427,10 +534,7 @@ void PngFrameCapture::WriteFrame(const FrameImage& frame, std::string path)
         return;
     }
     if (!m_Worker)
-    {
         m_Worker = std::make_unique<Worker>();
-        m_Worker->thread = std::thread([worker = m_Worker.get()] { worker->Loop(); });
-    }
     // Watched from before the first write into it, so a later write-back
     // failure there is seen by the sync.
     Worker::Folder& folder = m_Worker->folders[folderPath];

@@ -5,6 +5,7 @@
 #include "Platform/ShellKit/Screen.h"
 #include "Platform/ShellKit/Window.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <unistd.h>
 #include <vector>
@@ -232,7 +233,8 @@ public:
 
 // Frames nobody takes are not read back; those taken arrive top row first
 // (an odd row count leaves a middle row in place), with alpha as drawn or
-// forced to 255 on an opaque layer.
+// forced to 255 on an opaque layer, up to the row's last pixel (21 pixels:
+// rows that do not split into whole blocks of four pixels).
 TEST_F(GlesContextTest, OnlyFramesTheOutputTakesAreReadBack)
 {
     for (const bool opaque : {false, true})
@@ -244,8 +246,8 @@ TEST_F(GlesContextTest, OnlyFramesTheOutputTakesAreReadBack)
         Screen::Main()->SetOutput(std::move(output));
         std::unique_ptr<GlesContext> context = MakeCurrentContext(2);
         KELTO_REQUIRE_GLES_CONTEXT(context);
-        auto window = std::make_shared<Window>(MakeRect(0, 0, 20, 15));
-        auto view = std::make_shared<GlesView>(MakeRect(0, 0, 20, 15));
+        auto window = std::make_shared<Window>(MakeRect(0, 0, 21, 15));
+        auto view = std::make_shared<GlesView>(MakeRect(0, 0, 21, 15));
         GlesLayer& layer = view->GetGlesLayer();
         layer.SetOpaque(opaque);
         window->AddSubview(view);
@@ -259,34 +261,39 @@ TEST_F(GlesContextTest, OnlyFramesTheOutputTakesAreReadBack)
         gl.glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
         gl.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffer);
         ASSERT_EQ(gl.glCheckFramebufferStatus(GL_FRAMEBUFFER), GLenum(GL_FRAMEBUFFER_COMPLETE));
-        gl.glViewport(0, 0, 20, 15);
+        gl.glViewport(0, 0, 21, 15);
         for (int i = 1; i <= 3; ++i)
         {
             // Green in frame i; the top 7 rows red, the middle row blue.
             gl.glClearColor(0.0f, float(i) / 4.0f, 0.0f, 0.25f);
             gl.glClear(GL_COLOR_BUFFER_BIT);
             gl.glEnable(GL_SCISSOR_TEST);
-            gl.glScissor(0, 8, 20, 7);
+            gl.glScissor(0, 8, 21, 7);
             gl.glClearColor(1.0f, 0.0f, 0.0f, 0.25f);
             gl.glClear(GL_COLOR_BUFFER_BIT);
-            gl.glScissor(0, 7, 20, 1);
+            gl.glScissor(0, 7, 21, 1);
             gl.glClearColor(0.0f, 0.0f, 1.0f, 0.25f);
             gl.glClear(GL_COLOR_BUFFER_BIT);
             gl.glDisable(GL_SCISSOR_TEST);
             ASSERT_TRUE(context->PresentRenderbuffer(GL_RENDERBUFFER));
             if (i == 1)
+            {
                 EXPECT_TRUE(layer.GetLastPresentedFrame().rgba.empty()) << "frame 1 was not read back";
+            }
         }
         EXPECT_EQ(layer.GetPresentedFrameCount(), 3u);
         EXPECT_EQ(Screen::Main()->GetPresentedFrameCount(), 3u);
         EXPECT_EQ(taken.presented, 3);
         ASSERT_EQ(taken.frames.size(), 1u);
         const FrameImage& frame = taken.frames[0];
-        ASSERT_EQ(frame.width, 20);
+        ASSERT_EQ(frame.width, 21);
         ASSERT_EQ(frame.height, 15);
         const int alpha = opaque ? 255 : 64;
+        // A row's colour at x = 5 and at its last pixel, which must agree.
         const auto row = [&](int y) {
-            const uint8_t* p = &frame.rgba[size_t(y) * 20 * 4 + 4 * 5];
+            const uint8_t* p = &frame.rgba[size_t(y) * 21 * 4 + 4 * 5];
+            const uint8_t* last = &frame.rgba[size_t(y) * 21 * 4 + 4 * 20];
+            EXPECT_TRUE(std::equal(p, p + 4, last)) << "row " << y << "'s last pixel";
             return std::vector<int>{p[0], p[1], p[2], p[3]};
         };
         EXPECT_EQ(row(0), (std::vector<int>{255, 0, 0, alpha}));

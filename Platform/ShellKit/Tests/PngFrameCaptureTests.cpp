@@ -1,6 +1,8 @@
-// Frame capture that cannot write: each lost frame is counted in the run's
-// tally with the first cause (the folder's own failure, not the file's), and
-// the failure is logged once.
+// Frame capture: a capture that cannot write counts each lost frame in the
+// run's tally with the first cause (the folder's own failure, not the
+// file's) and logs the failure once; frames handed to the worker are all
+// written, in order of presentation and to their own files, whether the run
+// ends with a flush or dies of an uncaught exception.
 #include "Platform/ShellKit/FrameOutput.h"
 #include "Platform/ShellKit/Testing/GoldenFrame.h"
 #include "Runtime/Core/Testing/ConsoleCapture.h"
@@ -9,6 +11,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -103,6 +106,60 @@ TEST(PngFrameCaptureTest, EachWrittenFileHoldsItsOwnFrame)
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path() + "/frames"),
                             std::filesystem::directory_iterator()),
               kFrames / 2);
+}
+
+// A frame whose every pixel depends on its number, large enough that the
+// worker is still encoding when the next one is handed over.
+FrameImage NumberedFrame(int number)
+{
+    FrameImage frame;
+    frame.width = 640;
+    frame.height = 480;
+    frame.rgba.resize(size_t(frame.width) * size_t(frame.height) * 4);
+    for (size_t i = 0; i < frame.rgba.size(); ++i)
+        frame.rgba[i] = uint8_t(i * 131 / 7 + size_t(number) * 37 + i / 2557);
+    return frame;
+}
+
+// The process dies of an uncaught exception right after handing over its
+// last frames: the capture writes them before the abort, so none is lost.
+TEST(PngFrameCaptureDeathTest, FramesHandedOverAreWrittenWhenTheProcessTerminates)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // The death test's child runs this test again from its start: it takes
+    // the parent's folder from the environment instead of making its own.
+    constexpr const char* kFolderVariable = "KELTO_TEST_TERMINATED_CAPTURE";
+    std::unique_ptr<TemporaryFolder> own;
+    std::string frames;
+    if (const char* inherited = std::getenv(kFolderVariable))
+        frames = inherited;
+    else
+    {
+        own = std::make_unique<TemporaryFolder>();
+        frames = own->Path() + "/frames";
+        ::setenv(kFolderVariable, frames.c_str(), 1);
+    }
+    constexpr int kFrames = 4;
+    EXPECT_DEATH(
+        {
+            PngFrameCapture capture(frames, 1);
+            for (int i = 1; i <= kFrames; ++i)
+                capture.PresentFrame(NumberedFrame(i));
+            std::terminate();
+        },
+        "");
+    ::unsetenv(kFolderVariable);
+    for (int i = 1; i <= kFrames; ++i)
+    {
+        char name[32];
+        std::snprintf(name, sizeof(name), "/frame_%06d.png", i);
+        FrameImage read;
+        std::string error;
+        ASSERT_TRUE(ReadPngFile(frames + name, read, error)) << name << ": " << error;
+        EXPECT_TRUE(read.rgba == NumberedFrame(i).rgba) << name << " holds its own frame";
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(frames), std::filesystem::directory_iterator()), kFrames)
+        << "no temporary file is left behind";
 }
 
 // Names asked for before one frame all get that frame, beside its numbered
