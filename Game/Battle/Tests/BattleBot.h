@@ -1,0 +1,87 @@
+#pragma once
+// BattleBot: plays a main battle of the game inside the player program, as
+// a person at the screen would. It runs between frames (the player's frame
+// hook), reads the scene through the scripting API and touches the screen
+// through the shell's own touch path, in the key window's points:
+//   - finger 1 holds the aim pad where the pad puts the aim on the target's
+//     projected point (the battle camera's WorldToScreenPoint of its
+//     collider's centre): a drop on the screen first, else the first living
+//     enemy of the wave, in release order;
+//   - finger 2 taps the fire button once the aim has been on the target for
+//     a frame (an empty magazine reloads itself on the next pull);
+//   - on the result screen it stops touching; a while later it ends the run.
+// It logs what happens, each at the frame it happens, on stdout:
+//   "BattleBot: <frame> <event>"
+// events: "stage <s> wave <w> released", "<kind> <code> out",
+// "<kind> <code> attacks", "<kind> <code> dies", "<kind> <code> leaves",
+// "drop <kind> collected", "banner <name>", "life <text>",
+// "battle over, result <r>", "result screen, stage record <a> <b> <c>",
+// "counters kills <k> shots <s> hits <h> life <l> pickups <p>", and
+// "fault <text>" when a scripting call raised. It asks for a few frames to
+// be captured, by name, some frames after an event: "Aiming" (the first
+// attack), "Drop" (the first drop collected), "Banner" (the last banner),
+// "Result" (the result screen).
+// Main thread only.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+
+namespace BattleBotTest
+{
+class BattleBot
+{
+public:
+    // After the result screen shows, the run goes on this many frames.
+    static constexpr int kFramesAfterResult = 90;
+
+    // One frame's work: watch, log, touch.
+    void Step();
+    bool Finished() const { return m_Finished; }
+    // Called with a capture's name when the next presented frame is one.
+    void SetCapture(std::function<void(const std::string&)> capture) { m_Capture = std::move(capture); }
+
+private:
+    struct Watched
+    {
+        std::string name; // "<kind> <code>"
+        int state = -1;
+        bool dead = false;
+    };
+    struct Finger
+    {
+        bool down = false;
+        double x = 0, y = 0; // key-window points
+    };
+
+    void Log(const std::string& event);
+    void WatchBattle();
+    void WatchEnemies();
+    void WatchDrops();
+    void Touch();
+    void Move(Finger& finger, int id, double x, double y);
+    void Lift(Finger& finger, int id);
+    // name is captured framesLater frames from now (once per name).
+    void CaptureLater(const std::string& name, int framesLater);
+    void StepCaptures();
+
+    std::map<int32_t, Watched> m_Enemies; // by instance id
+    std::set<int32_t> m_TakenDrops;
+    std::string m_LastLife;
+    int m_LastWave = -1;
+    int m_LastStage = -1;
+    int32_t m_LastBanner = 0;
+    bool m_OverLogged = false;
+    bool m_ResultLogged = false;
+    int m_FramesAfterResult = 0;
+    bool m_Finished = false;
+    // The target aimed at last frame (instance id, 0 none).
+    int32_t m_Aimed = 0;
+    Finger m_Aim;
+    Finger m_Fire;
+    std::function<void(const std::string&)> m_Capture;
+    std::map<std::string, int> m_Captures; // name: frames left, -1 done
+};
+} // namespace BattleBotTest
