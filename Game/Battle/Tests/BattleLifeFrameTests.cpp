@@ -26,7 +26,7 @@ std::vector<std::string> MainBattleDescriptions(const std::string& run)
             content + "/Game/Scenes.json",              content + "/Game/Resources.json",
             content + "/Game/ResourcesBattle.json",     content + "/Game/Impacts.json",
             content + "/Game/Items.json",               content + "/Game/UpgradePanel.json",
-            content + "/Game/WaveBattleScene.json",
+            content + "/Game/EnemyPaths.json",          content + "/Game/WaveBattleScene.json",
             std::string(KELTO_BATTLE_TESTS_FOLDER) + "/Data/" + run};
 }
 
@@ -47,6 +47,7 @@ TEST(BattleLifeFrames, OneEnemyOfEachKindPlaysItsLifeAgainstThePlayerRig)
     // steps each taking 5 of the life, then its exit. Each one's release
     // waits for the one before to go.
     const std::vector<std::string> expected = {
+        "BattleLifeProbe: 2 stage 0 loaded",
         "BattleLifeProbe: 2 life 100",
         "BattleLifeProbe: 125 EnemyKindD 500 out at 2, 10",
         "BattleLifeProbe: 126 EnemyKindD 500 state 2",

@@ -9,6 +9,7 @@
 #include "Game/Enemies/EnemyKindD.h"
 #include "Game/Enemies/EnemyKindE.h"
 #include "Game/Enemies/EnemyKindF.h"
+#include "Game/Enemies/SpawnPoint.h"
 #include "Game/State/GameState.h"
 
 #include "ScriptingApi/Core/Debug.h"
@@ -72,6 +73,23 @@ void BattleLifeProbe::Awake()
     watched = Array<GameObject>::New(kMaxWatched);
     watchedNames = Array<System::String>::New(kMaxWatched);
     watchedStates = Array<int32_t>::New(kMaxWatched);
+    PlaceStageList();
+}
+
+void BattleLifeProbe::OnLevelWasLoaded(int32_t)
+{
+    Debug::Log(Prefix() + "stage "_s + GameState::Statics().currentStage + " loaded"_s);
+    screenLogged = false;
+    overLogged = false;
+    PlaceStageList();
+    // The points woke matching the scene's lists.
+    if (Ref<SpawnPoint> point = As<SpawnPoint>(Object::FindObjectOfType(TypeObjectOf<SpawnPoint>())))
+        if (stageList && stageList->Length() > 0)
+            point->UpdateWaypoints();
+}
+
+void BattleLifeProbe::PlaceStageList()
+{
     if (!stageList || stageList->Length() == 0)
         return;
     GameState::StaticFields& game = GameState::Statics();
@@ -160,7 +178,8 @@ void BattleLifeProbe::Update()
     if (root && !screenLogged)
     {
         screenLogged = true;
-        const Ref<Array<int32_t>> record = GameState::Statics().stageRecords[0][0][0];
+        const GameState::StaticFields& game = GameState::Statics();
+        const Ref<Array<int32_t>> record = game.stageRecords[game.currentMode][game.chapterByMode[game.currentMode]][game.currentStage];
         Debug::Log(Prefix() + "stage screen shown, stage record "_s + record[0] + " "_s + record[1] + " "_s + record[2]);
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Game.Tests.BattleLifeProbe: watches a main battle of the game's content on
-// the test player's frames. It survives level loads; in Awake it puts its
+// the test player's frames. It survives level loads; in Awake, and again
+// after each level load (over the scene's own stage lists), it puts its
 // stage list in the place of the current stage's and of the chapter's final
 // list (the one the spawn points are matched against), and sets the
 // behaviour parameters parameterOverrides names (kind, variant, index,
@@ -12,7 +13,8 @@
 //   "life <text>"                    the life text changed
 //   "battle over, result <r>"        the battle ended
 //   "stage screen shown, stage record <a> <b> <c>"   the result screen's root
-//                                    is active; the first stage's record
+//                                    is active; the current stage's record
+//   "stage <n> loaded"               a level load with current stage n
 // where kind is the enemy kind's class name.
 
 #include "ScriptingApi/Core/GameObject.h"
@@ -37,6 +39,8 @@ class BattleLifeProbe : public KeltoEngine::ScriptBehaviour
 
 private:
     void Awake();
+    void OnLevelWasLoaded(int32_t level);
+    void PlaceStageList();
     void Update();
     // The slot of enemy among the watched ones, -1 when new.
     int32_t SlotOf(const Ref<KeltoEngine::GameObject>& enemy);
