@@ -3,6 +3,7 @@
 #include "Game/Battle/BattleController.h"
 #include "Game/Battle/Dialogs/ResultScreen.h"
 #include "Game/Battle/Player/PlayerController.h"
+#include "Game/Menus/MenuPanelA.h"
 #include "Game/Effects/Enemies/EffectAttachment.h"
 #include "Game/Effects/ExpiringPickup.h"
 #include "Game/Enemies/EnemyKindA.h"
@@ -16,9 +17,11 @@
 
 #include "ScriptingApi/Core/GameObject.h"
 #include "ScriptingApi/Core/Time.h"
+#include "ScriptingApi/Input/Input.h"
 #include "ScriptingApi/Core/Transform.h"
 #include "ScriptingApi/Physics/CharacterController.h"
 #include "ScriptingApi/Physics/Collider.h"
+#include "ScriptingApi/Physics/Physics.h"
 #include "ScriptingApi/Rendering/Camera.h"
 #include "ScriptingApi/Rendering/Screen.h"
 #include "ScriptingApi/Text/GUIElement.h"
@@ -49,6 +52,7 @@ namespace
 {
 constexpr int kAimFinger = 1;
 constexpr int kFireFinger = 2;
+constexpr int32_t kNextStageButton = 4;
 // A target whose projection is nearer the screen's edge than this (pixels)
 // is not aimed at: the pad cannot put the aim beyond the screen.
 constexpr float kEdgeMargin = 8.0f;
@@ -176,13 +180,17 @@ void BattleBot::Step()
         WatchBattle();
         if (!m_ResultLogged)
             Touch();
+        else
+            TapThroughResult();
     });
     if (fault)
     {
         Log("fault " + Text(fault->get_Message()));
         m_Finished = true;
     }
-    if (m_ResultLogged && ++m_FramesAfterResult >= kFramesAfterResult)
+    if (m_ResultLogged)
+        ++m_FramesAfterResult;
+    if (m_ResultLogged && m_StagesShown >= m_Stages && m_FramesAfterResult >= kFramesAfterResult)
         m_Finished = true;
     if (m_Finished)
         ShellKit::RunLoop::Main().Perform([] {
@@ -209,11 +217,80 @@ void BattleBot::StepCaptures()
     }
 }
 
+void BattleBot::StartStage()
+{
+    m_Enemies.clear();
+    m_TakenDrops.clear();
+    m_LastLife.clear();
+    m_LastWave = -1;
+    m_LastStage = -1;
+    m_LastBanner = 0;
+    m_OverLogged = false;
+    m_ResultLogged = false;
+    m_FramesAfterResult = 0;
+    m_Aimed = 0;
+    m_Aim = Finger();
+    m_Fire = Finger();
+    m_TapFrames = 0;
+    m_TapPause = 0;
+}
+
+void BattleBot::TapThroughResult()
+{
+    // A tap is held for a few frames, as a finger's: the buttons read the
+    // press and the release in frames of their own.
+    if (m_TapFrames > 0)
+    {
+        if (KeltoEngine::Input::get_touchCount() > 0) { KeltoEngine::Touch t = KeltoEngine::Input::GetTouch(0); Log("DEBUG touch " + std::to_string(t.get_position().x) + "," + std::to_string(t.get_position().y) + " phase " + std::to_string(int(t.get_phase()))); } else Log("DEBUG no touch");
+        if (--m_TapFrames == 0)
+        {
+            Lift(m_Fire, kFireFinger);
+            Log(m_TapName + " tapped");
+            m_TapPause = kTapPause;
+        }
+        return;
+    }
+    if (m_FramesAfterResult < kResultTapDelay || (m_TapPause > 0 && --m_TapPause > 0))
+        return;
+    Ref<BattleController> battle = FindBattle();
+    Ref<Game::ResultScreen> screen = battle ? As<Game::ResultScreen>(battle->stageScreen) : nullptr;
+    if (!screen)
+        return;
+    Ref<KeltoEngine::GUITexture> button;
+    // A newly opened chapter's notice covers the screen until it is closed.
+    if (screen->unlockPanelObject && screen->unlockPanelObject->get_activeInHierarchy() && screen->unlockPanel)
+    {
+        button = screen->unlockPanel->closeTexture;
+        m_TapName = "notice close";
+        KeltoEngine::Rect r = button->GetScreenRect(); Log("DEBUG close rect " + std::to_string(r.get_x()) + "," + std::to_string(r.get_y()) + " " + std::to_string(r.get_width()) + "x" + std::to_string(r.get_height()) + " active " + std::to_string(button->get_gameObject()->get_activeInHierarchy()) + " enabled " + std::to_string(button->get_enabled()));
+    }
+    else if (!screen->inputBlocked && !screen->unlockNoticePending && !screen->promptPanelPending &&
+             m_StagesShown < m_Stages && screen->buttonTextures && screen->buttonTextures->Length() > kNextStageButton)
+    {
+        button = screen->buttonTextures[kNextStageButton];
+        m_TapName = "next stage";
+    }
+    if (!button)
+        return;
+    const KeltoEngine::Rect inset = button->get_pixelInset();
+    double windowX = 0, windowY = 0;
+    if (!ToWindowPoints(inset.get_x() + inset.get_width() / 2, inset.get_y() + inset.get_height() / 2, windowX,
+                        windowY))
+        return;
+    Move(m_Fire, kFireFinger, windowX, windowY);
+    m_TapFrames = kTapFrames;
+}
+
 void BattleBot::WatchBattle()
 {
     Ref<BattleController> battle = FindBattle();
     if (!battle)
         return;
+    if (battle->GetInstanceID() != m_Battle)
+    {
+        m_Battle = battle->GetInstanceID();
+        StartStage();
+    }
     const Game::GameState::StaticFields& game = Game::GameState::Statics();
     if (battle->waveIndex != m_LastWave || game.currentStage != m_LastStage)
     {
@@ -232,8 +309,9 @@ void BattleBot::WatchBattle()
         if (banner)
         {
             Log("banner " + Text(banner->get_name()));
-            m_Captures.erase("Banner");
-            CaptureLater("Banner", 20);
+            const std::string name = "Banner" + std::to_string(game.currentStage + 1);
+            m_Captures.erase(name);
+            CaptureLater(name, 20);
         }
     }
     if (battle->lifeText)
@@ -249,20 +327,21 @@ void BattleBot::WatchBattle()
     {
         m_OverLogged = true;
         Log("battle over, result " + std::to_string(battle->battleResult));
-    }
-    Ref<GameObject> root = GameObject::Find(System::String::New(Game::ResultScreen::kScreenRootName));
-    if (root && root->get_activeInHierarchy() && !m_ResultLogged)
-    {
-        m_ResultLogged = true;
-        const Ref<Array<int32_t>> record = game.stageRecords[0][game.chapterByMode[0]][game.currentStage];
-        Log("result screen, stage record " + std::to_string(record[0]) + " " + std::to_string(record[1]) + " " +
-            std::to_string(record[2]));
-        CaptureLater("Result", 60);
         Ref<Game::PlayerProfile> stats = battle->stats;
         Log("counters kills " + std::to_string(stats->defeatCount) + " shots " + std::to_string(stats->shotCount) +
             " hits " + std::to_string(stats->hitCount) + " life " +
             std::to_string(static_cast<int>(std::lround(stats->health))) + " pickups " +
             std::to_string(stats->pickupCount));
+    }
+    Ref<GameObject> root = GameObject::Find(System::String::New(Game::ResultScreen::kScreenRootName));
+    if (root && root->get_activeInHierarchy() && !m_ResultLogged)
+    {
+        m_ResultLogged = true;
+        ++m_StagesShown;
+        const Ref<Array<int32_t>> record = game.stageRecords[0][game.chapterByMode[0]][game.currentStage];
+        Log("result screen, stage record " + std::to_string(record[0]) + " " + std::to_string(record[1]) + " " +
+            std::to_string(record[2]));
+        CaptureLater("Result" + std::to_string(game.currentStage + 1), 140);
     }
 }
 
@@ -308,6 +387,7 @@ void BattleBot::WatchEnemies()
             watched.state = state;
             if (state == attack)
             {
+                watched.attacked = true;
                 Log(watched.name + " attacks");
                 CaptureLater("Aiming", 10);
             }
@@ -368,9 +448,8 @@ void BattleBot::Touch()
     const bool playing = player && !battle->battleOver && !battle->paused && !battle->bannerShowing &&
                          !player->inputLocked && player->controlMode == 1;
     int32_t target = 0;
+    bool shoot = false;
     float x = 0, y = 0;
-    if (player && KeltoEngine::Time::get_frameCount() % 100 == 0)
-        Log("DEBUG over " + std::to_string(battle->battleOver) + " paused " + std::to_string(battle->paused) + " banner " + std::to_string(battle->bannerShowing) + " locked " + std::to_string(player->inputLocked) + " mode " + std::to_string(player->controlMode) + " s " + std::to_string(player->aimSensitivity) + " shots " + std::to_string(battle->stats->shotCount) + " hits " + std::to_string(battle->stats->hitCount) + " aimTouch " + std::to_string(player->aimTouchId) + " fireTouch " + std::to_string(player->fireTouchId) + " aim " + std::to_string(player->currentWeaponImage->get_pixelInset().get_x()) + "," + std::to_string(player->currentWeaponImage->get_pixelInset().get_y()));
     if (playing)
     {
         // A drop first: it goes if it is not collected soon.
@@ -380,20 +459,31 @@ void BattleBot::Touch()
         {
             Ref<ExpiringPickup> drop = As<ExpiringPickup>(drops[i]);
             if (drop && !drop->taken && ProjectOnScreen(AimPointOf(drop->get_gameObject()), x, y))
+            {
                 target = drop->GetInstanceID();
+                shoot = true;
+            }
         }
-        for (int32_t i = 0; !target && battle->waveEnemies && i < battle->spawnCursor &&
-                            i < battle->waveEnemies->Length();
-             ++i)
-        {
-            Ref<GameObject> enemy = battle->waveEnemies[i];
-            if (!enemy || !enemy->get_activeInHierarchy() || !enemy->GetComponent<EnemyBase>())
-                continue;
-            Ref<EffectAttachment> body = enemy->GetComponent<EffectAttachment>();
-            if (body && body->health > 0 && ProjectOnScreen(AimPointOf(enemy), x, y))
-                target = enemy->GetInstanceID();
-            if (KeltoEngine::Time::get_frameCount() % 100 == 0) { Vector3 w = AimPointOf(enemy); float a, b; bool on = ProjectOnScreen(w, a, b); Log("DEBUG enemy " + std::to_string(w.x) + "," + std::to_string(w.y) + "," + std::to_string(w.z) + " -> " + std::to_string(a) + "," + std::to_string(b) + " on " + std::to_string(on) + " body " + std::to_string(body ? body->health : -5)); }
-        }
+        // The first that has attacked, else the first.
+        for (int pass = 0; pass < 2 && !target; ++pass)
+            for (int32_t i = 0; !target && battle->waveEnemies && i < battle->spawnCursor &&
+                                i < battle->waveEnemies->Length();
+                 ++i)
+            {
+                Ref<GameObject> enemy = battle->waveEnemies[i];
+                if (!enemy || !enemy->get_activeInHierarchy() || !enemy->GetComponent<EnemyBase>())
+                    continue;
+                auto watched = m_Enemies.find(enemy->GetInstanceID());
+                const bool attacked = watched != m_Enemies.end() && watched->second.attacked;
+                if (pass == 0 && !attacked)
+                    continue;
+                Ref<EffectAttachment> body = enemy->GetComponent<EffectAttachment>();
+                if (body && body->health > 0 && ProjectOnScreen(AimPointOf(enemy), x, y))
+                {
+                    target = enemy->GetInstanceID();
+                    shoot = attacked;
+                }
+            }
     }
     double windowX = 0, windowY = 0;
     if (!target)
@@ -413,7 +503,7 @@ void BattleBot::Touch()
     m_Aimed = target;
     // The trigger is pulled as the fire finger comes down: a tap every
     // other frame, once the aim has stood on this target for a frame.
-    if (m_Fire.down || !onTarget)
+    if (m_Fire.down || !onTarget || !shoot)
     {
         Lift(m_Fire, kFireFinger);
         return;
