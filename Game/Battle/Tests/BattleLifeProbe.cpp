@@ -3,6 +3,7 @@
 #include "Game/Battle/BattleController.h"
 #include "Game/Battle/Dialogs/ResultScreen.h"
 #include "Game/Data/GameData.h"
+#include "Game/Effects/Enemies/EffectAttachment.h"
 #include "Game/Enemies/EnemyKindA.h"
 #include "Game/Enemies/EnemyKindB.h"
 #include "Game/Enemies/EnemyKindC.h"
@@ -73,6 +74,7 @@ void BattleLifeProbe::Awake()
     watched = Array<GameObject>::New(kMaxWatched);
     watchedNames = Array<System::String>::New(kMaxWatched);
     watchedStates = Array<int32_t>::New(kMaxWatched);
+    watchedShot = Array<bool>::New(kMaxWatched);
     PlaceStageList();
 }
 
@@ -90,21 +92,21 @@ void BattleLifeProbe::OnLevelWasLoaded(int32_t)
 
 void BattleLifeProbe::PlaceStageList()
 {
+    GameData::StaticFields& data = GameData::Statics();
+    for (int32_t i = 0; parameterOverrides && i + 3 < parameterOverrides->Length(); i += 4)
+    {
+        const auto at = [&](int32_t k) { return static_cast<int32_t>(parameterOverrides[i + k]); };
+        Cast<Array<float>>(data.enemyBehaviourParams[at(0)][at(1)][0])[at(2)] = parameterOverrides[i + 3];
+    }
     if (!stageList || stageList->Length() == 0)
         return;
     GameState::StaticFields& game = GameState::Statics();
-    GameData::StaticFields& data = GameData::Statics();
     Ref<Array<System::Object>> list = Array<System::Object>::New(stageList->Length());
     for (int32_t i = 0; i < stageList->Length(); ++i)
         list[i] = BoxValue(stageList[i]);
     const int32_t chapter = game.chapterByMode[game.currentMode];
     data.stageLists[chapter][game.currentStage] = list;
     data.stageLists[chapter][game.stagesPerChapter] = list;
-    for (int32_t i = 0; parameterOverrides && i + 3 < parameterOverrides->Length(); i += 4)
-    {
-        const auto at = [&](int32_t k) { return static_cast<int32_t>(parameterOverrides[i + k]); };
-        Cast<Array<float>>(data.enemyBehaviourParams[at(0)][at(1)][0])[at(2)] = parameterOverrides[i + 3];
-    }
 }
 
 int32_t BattleLifeProbe::SlotOf(const Ref<GameObject>& enemy)
@@ -113,6 +115,19 @@ int32_t BattleLifeProbe::SlotOf(const Ref<GameObject>& enemy)
         if (watchedNames[i] && watched[i] == enemy)
             return i;
     return -1;
+}
+
+void BattleLifeProbe::FinishWhenDue(int32_t slot, const Ref<EnemyBase>& kind, const Ref<System::String>& kindName)
+{
+    if (!finishKind || !(kindName == finishKind) || watchedShot[slot] || watchedStates[slot] < finishState)
+        return;
+    Ref<EffectAttachment> health = kind->GetComponent<EffectAttachment>();
+    if (!health || health->GetHealth() < 0.0f)
+        return;
+    watchedShot[slot] = true;
+    // As the shot's hit processing reports a direct, unprotected hit.
+    if (health->TakeDamage(true, true, false, false, health->GetHealth() + 1.0f))
+        Debug::Log(Prefix() + watchedNames[slot] + " shot"_s);
 }
 
 void BattleLifeProbe::Update()
@@ -138,7 +153,8 @@ void BattleLifeProbe::Update()
         if (!kind)
             continue;
         int32_t state = -1;
-        Ref<System::String> name = KindName(kind, state) + " "_s + kind->enemyCode;
+        Ref<System::String> kindName = KindName(kind, state);
+        Ref<System::String> name = kindName + " "_s + kind->enemyCode;
         int32_t slot = SlotOf(enemy);
         if (slot < 0)
         {
@@ -150,6 +166,7 @@ void BattleLifeProbe::Update()
             watched[slot] = enemy;
             watchedNames[slot] = name;
             watchedStates[slot] = state;
+            watchedShot[slot] = false;
             const KeltoEngine::Vector3 at = enemy->get_transform()->get_position();
             Debug::Log(Prefix() + name + " out at "_s + Rounded(at.x) + ", "_s + Rounded(at.z));
             continue;
@@ -159,6 +176,7 @@ void BattleLifeProbe::Update()
             watchedStates[slot] = state;
             Debug::Log(Prefix() + name + " state "_s + state);
         }
+        FinishWhenDue(slot, kind, kindName);
     }
     if (battle->lifeText)
     {
