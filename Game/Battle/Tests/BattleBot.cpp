@@ -223,7 +223,6 @@ void BattleBot::StartStage()
     m_TakenDrops.clear();
     m_LastLife.clear();
     m_LastWave = -1;
-    m_LastStage = -1;
     m_LastBanner = 0;
     m_OverLogged = false;
     m_ResultLogged = false;
@@ -241,7 +240,6 @@ void BattleBot::TapThroughResult()
     // press and the release in frames of their own.
     if (m_TapFrames > 0)
     {
-        if (KeltoEngine::Input::get_touchCount() > 0) { KeltoEngine::Touch t = KeltoEngine::Input::GetTouch(0); Log("DEBUG touch " + std::to_string(t.get_position().x) + "," + std::to_string(t.get_position().y) + " phase " + std::to_string(int(t.get_phase()))); } else Log("DEBUG no touch");
         if (--m_TapFrames == 0)
         {
             Lift(m_Fire, kFireFinger);
@@ -262,7 +260,6 @@ void BattleBot::TapThroughResult()
     {
         button = screen->unlockPanel->closeTexture;
         m_TapName = "notice close";
-        KeltoEngine::Rect r = button->GetScreenRect(); Log("DEBUG close rect " + std::to_string(r.get_x()) + "," + std::to_string(r.get_y()) + " " + std::to_string(r.get_width()) + "x" + std::to_string(r.get_height()) + " active " + std::to_string(button->get_gameObject()->get_activeInHierarchy()) + " enabled " + std::to_string(button->get_enabled()));
     }
     else if (!screen->inputBlocked && !screen->unlockNoticePending && !screen->promptPanelPending &&
              m_StagesShown < m_Stages && screen->buttonTextures && screen->buttonTextures->Length() > kNextStageButton)
@@ -292,12 +289,11 @@ void BattleBot::WatchBattle()
         StartStage();
     }
     const Game::GameState::StaticFields& game = Game::GameState::Statics();
-    if (battle->waveIndex != m_LastWave || game.currentStage != m_LastStage)
+    if (battle->waveIndex != m_LastWave)
     {
         m_LastWave = battle->waveIndex;
-        m_LastStage = game.currentStage;
         if (m_LastWave > 0)
-            Log("stage " + std::to_string(m_LastStage + 1) + " wave " + std::to_string(m_LastWave) + " released");
+            Log("stage " + std::to_string(game.currentStage + 1) + " wave " + std::to_string(m_LastWave) + " released");
     }
     WatchEnemies();
     WatchDrops();
@@ -341,7 +337,7 @@ void BattleBot::WatchBattle()
         const Ref<Array<int32_t>> record = game.stageRecords[0][game.chapterByMode[0]][game.currentStage];
         Log("result screen, stage record " + std::to_string(record[0]) + " " + std::to_string(record[1]) + " " +
             std::to_string(record[2]));
-        CaptureLater("Result" + std::to_string(game.currentStage + 1), 140);
+        CaptureLater("Result" + std::to_string(game.currentStage + 1), 30);
     }
 }
 

@@ -94,7 +94,6 @@ private:
     std::set<int32_t> m_TakenDrops;
     std::string m_LastLife;
     int m_LastWave = -1;
-    int m_LastStage = -1;
     int32_t m_LastBanner = 0;
     bool m_OverLogged = false;
     bool m_ResultLogged = false;
