@@ -383,7 +383,8 @@ void BattleBot::WatchEnemies()
             watched.state = state;
             if (state == attack)
             {
-                watched.attacked = true;
+                if (watched.attackedAt < 0)
+                    watched.attackedAt = KeltoEngine::Time::get_frameCount();
                 Log(watched.name + " attacks");
                 CaptureLater("Aiming", 10);
             }
@@ -460,7 +461,7 @@ void BattleBot::Touch()
                 shoot = true;
             }
         }
-        // The first that has attacked, else the first.
+        // The first that has been attacking long enough, else the first.
         for (int pass = 0; pass < 2 && !target; ++pass)
             for (int32_t i = 0; !target && battle->waveEnemies && i < battle->spawnCursor &&
                                 i < battle->waveEnemies->Length();
@@ -470,7 +471,8 @@ void BattleBot::Touch()
                 if (!enemy || !enemy->get_activeInHierarchy() || !enemy->GetComponent<EnemyBase>())
                     continue;
                 auto watched = m_Enemies.find(enemy->GetInstanceID());
-                const bool attacked = watched != m_Enemies.end() && watched->second.attacked;
+                const bool attacked = watched != m_Enemies.end() && watched->second.attackedAt >= 0 &&
+                                      KeltoEngine::Time::get_frameCount() - watched->second.attackedAt >= kHoldFire;
                 if (pass == 0 && !attacked)
                     continue;
                 Ref<EffectAttachment> body = enemy->GetComponent<EffectAttachment>();

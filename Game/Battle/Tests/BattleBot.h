@@ -8,10 +8,10 @@
 //     collider's centre): a drop on the screen first, else the first living
 //     enemy of the wave in release order that has attacked, else the first
 //     living one;
-//   - finger 2 taps the fire button once the aim has been on a drop or on an
-//     enemy that has attacked for a frame: each enemy makes its first
-//     attack before it is shot (an empty magazine reloads itself on the
-//     next pull);
+//   - finger 2 taps the fire button once the aim has been on a drop, or on
+//     an enemy that has been attacking kHoldFire frames, for a frame: each
+//     enemy makes its first attack before it is shot (an empty magazine
+//     reloads itself on the next pull);
 //   - on a result screen it stops aiming and taps: a newly opened chapter's
 //     notice closed, then (before the last of the stages it plays) the
 //     screen's next-stage button; after the last a while later it ends the
@@ -50,6 +50,8 @@ public:
     static constexpr int kResultTapDelay = 60;
     static constexpr int kTapFrames = 3;
     static constexpr int kTapPause = 30;
+    // An enemy is shot this many frames after its first attack began.
+    static constexpr int kHoldFire = 30;
 
     explicit BattleBot(int stages) : m_Stages(stages) {}
 
@@ -65,7 +67,7 @@ private:
         std::string name; // "<kind> <code>"
         int state = -1;
         bool dead = false;
-        bool attacked = false;
+        int attackedAt = -1; // the frame its first attack began
     };
     struct Finger
     {
