@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 CMAKE_GEN := -G Ninja
 
-.PHONY: all deps build test run bench tsan shuffle clean
+.PHONY: all deps build test run bench tsan shuffle goldens clean
 
 all: build
 
@@ -60,6 +60,20 @@ test: deps build/test/build.ninja
 	rm -rf build/test/Testing/GTestResults build/test/Testing/Temporary/LastTestsFailed.log; \
 	(cd build/test && ctest --output-on-failure -j $(JOBS)); status=$$?; \
 	bash scripts/test-summary.sh build/test $$((built - start)) $$(($$(date +%s) - built)); exit $$status
+
+# Rewrites the committed goldens (key frames, logs): the test build is
+# rebuilt, then every test that compares with goldens runs with
+# KELTO_UPDATE_GOLDENS=1 and writes what it now makes in their place
+# (scripts/update-goldens finds them); the files it changed are listed for
+# review (look at each frame) before they are committed. GOLDENS=REGEX keeps
+# the tests whose names match it (`make goldens GOLDENS=game_frame`). Not
+# part of `make test`.
+GOLDENS ?=
+goldens: deps build/test/build.ninja
+	@ninja -C build/test build.ninja >/dev/null; [ -f build/test/KeltoLinks.txt ] || cmake build/test >/dev/null
+	cmake --build build/test -j $(JOBS)
+	python3 scripts/update-goldens build/test -j $(JOBS) --only '$(GOLDENS)'
+
 
 # Every test program that starts threads, under ThreadSanitizer; not part of
 # `make test`. The first report stops the run. Mesa's software rasterizer is

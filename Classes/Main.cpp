@@ -204,7 +204,9 @@ int KeltoPlayerMain(int argc, char** argv)
     else if (!configuration.window)
         AudioKit::SetDefaultOutput(AudioKit::OutputType::NoSoundClock, nullptr);
     configuration.captureFolder = options.captureFolder;
+    configuration.captureEvery = options.captureEvery;
     configuration.inputScript = options.inputScript;
+    configuration.recordInput = options.recordInput;
 
     KeltoAppController controller;
     const int status = ShellKit::Application::Main(controller, configuration);

@@ -4,11 +4,13 @@
 # REJECT_OUTPUT.
 #   cmake -DPLAYER=... -DDATABUILD=... -DDATA=<folder> [-DDESCRIPTION=<json>[|<json>...]]
 #         -DEXPECT_EXIT=<code> -DEXPECT_OUTPUT=<text> [-DREJECT_OUTPUT=<text>] [-DHOME_IS_FILE=ON]
-#         [-DEXPECT_FRAMES=<count>] [-DPLAYER_ARGS=<arg>[|<arg>...]] [-DPLAYER_ENV=<name=value>[|...]]
+#         [-DEXPECT_FRAMES=<count>] [-DEXPECT_FILES=<name>[|<name>...]] [-DPLAYER_ARGS=<arg>[|<arg>...]]
+#         [-DPLAYER_ENV=<name=value>[|...]]
 #         -P PlayerStartupTest.cmake
 # Without DESCRIPTION the data folder is left empty (no "mainData"). With
 # HOME_IS_FILE the home folder given to the player is a regular file. With
-# EXPECT_FRAMES the run captures its frames and must write that many PNG files.
+# EXPECT_FRAMES the run captures its frames and must write that many PNG files;
+# with EXPECT_FILES the capture folder must hold exactly those files, none empty.
 # PLAYER_ARGS end the player's command line, so they win over the options
 # above ("<DATA>" stands for the data folder). REJECT_LINES is a regular
 # expression no line of the data build's log or of the player's output may
@@ -111,4 +113,19 @@ if(NOT "${EXPECT_FRAMES}" STREQUAL "")
   if(NOT count EQUAL EXPECT_FRAMES)
     message(FATAL_ERROR "kelto-player wrote ${count} PNG frames, expected ${EXPECT_FRAMES}:\n${output}")
   endif()
+endif()
+if(NOT "${EXPECT_FILES}" STREQUAL "")
+  string(REPLACE "|" ";" expectedFiles "${EXPECT_FILES}")
+  list(SORT expectedFiles)
+  file(GLOB written RELATIVE "${DATA}/frames" "${DATA}/frames/*")
+  list(SORT written)
+  if(NOT "${written}" STREQUAL "${expectedFiles}")
+    message(FATAL_ERROR "kelto-player wrote the files \"${written}\" into its capture folder, expected \"${expectedFiles}\":\n${output}")
+  endif()
+  foreach(name IN LISTS written)
+    file(SIZE "${DATA}/frames/${name}" size)
+    if(size EQUAL 0)
+      message(FATAL_ERROR "kelto-player wrote an empty ${name}:\n${output}")
+    endif()
+  endforeach()
 endif()

@@ -1,6 +1,7 @@
 #include "Platform/ShellKit/Application.h"
 
 #include "Platform/ShellKit/DeviceProfile.h"
+#include "Platform/ShellKit/FrameOutput.h"
 #include "Platform/ShellKit/HardwareKeyboard.h"
 #include "Platform/ShellKit/Keyboard.h"
 #include "Platform/ShellKit/MotionManager.h"
@@ -289,6 +290,15 @@ void Application::DispatchInputEvent(const InputEvent& event)
     case InputEventType::OpenURL: m_Delegate.OpenURL(*this, event.text, event.sourceApplication, PropertyValue()); return;
     case InputEventType::Quit: Terminate(); return;
     case InputEventType::HardwareKey: HardwareKeyboard::SetPressed(event.text, event.pressed); return;
+    case InputEventType::Capture:
+    {
+        ++m_DispatchedCaptures;
+        FrameOutput* output = Screen::Main() ? Screen::Main()->GetOutput() : nullptr;
+        if (!output || !output->CaptureNextFrameAs(event.text))
+            WarningString(("Input script: capture \"" + event.text + "\" not written: the main screen writes no PNG files")
+                              .c_str());
+        return;
+    }
     }
 }
 

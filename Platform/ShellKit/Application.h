@@ -84,6 +84,10 @@ struct ApplicationConfiguration
     std::string captureFolder;
     int captureEvery = 1;      // every N-th frame; 0 only on request
     std::string inputScript;   // JSON-lines file; empty: none
+    // A window run writes the touches it receives here, as an input script
+    // (InputRecorder.h); a headless run with one fails (exit 1): it has no
+    // touches to record.
+    std::string recordInput;
     bool virtualClock = true;  // headless runs on a virtual clock
     // The accelerometer's constant reading (g) until a script sample
     // replaces it: the device lying face up.
@@ -130,6 +134,8 @@ public:
     void DispatchInputEvent(const InputEvent& event);
     // Schedules each event on the main run loop at its time.
     void ScheduleInputEvents(const std::vector<InputEvent>& events);
+    // The capture events dispatched so far (the run's end may come first).
+    size_t GetDispatchedCaptureCount() const { return m_DispatchedCaptures; }
 
     // Device orientation (1-4); posts kDeviceOrientationDidChangeNotification
     // while notifications are generated and rotates the interface when the
@@ -192,5 +198,6 @@ private:
     Point m_LastTapLocation;
     int m_LastTapCount = 0;
     std::vector<std::string> m_OpenedURLs;
+    size_t m_DispatchedCaptures = 0;
 };
 } // namespace ShellKit

@@ -2,6 +2,7 @@
 #include "Platform/ShellKit/Application.h"
 
 #include "Platform/ShellKit/DeviceProfile.h"
+#include "Platform/ShellKit/InputRecorder.h"
 #include "Platform/ShellKit/MotionManager.h"
 #include "Platform/ShellKit/NotificationCenter.h"
 #include "Platform/ShellKit/RunLoop.h"
@@ -48,6 +49,30 @@ int Application::Main(ApplicationDelegate& delegate, const ApplicationConfigurat
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
     }
+    // Named captures go into the capture folder: a headless run without one
+    // would end having written none of them.
+    if (!configuration.window && configuration.captureFolder.empty())
+        for (const InputEvent& event : script)
+            if (event.type == InputEventType::Capture)
+            {
+                std::fprintf(stderr, "the input script captures \"%s\" at %g s, but the run has no capture folder (--capture DIR)\n",
+                             event.text.c_str(), event.time);
+                return 1;
+            }
+    InputRecorder recorder;
+    if (!configuration.recordInput.empty())
+    {
+        if (!configuration.window)
+        {
+            std::fprintf(stderr, "recording input (--record-input) needs a window run: a headless run receives no touches\n");
+            return 1;
+        }
+        if (!recorder.Open(configuration.recordInput, error))
+        {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            return 1;
+        }
+    }
     if (configuration.window && !StartSdlInput(error))
     {
         std::fprintf(stderr, "cannot open a window: %s\n", error.c_str());
@@ -89,6 +114,7 @@ int Application::Main(ApplicationDelegate& delegate, const ApplicationConfigurat
     UserDefaults::Standard().RegisterDefaults(registered);
 
     int status = 0;
+    size_t dispatchedCaptures = 0;
     {
         Application app(delegate);
         app.ScheduleInputEvents(script);
@@ -96,7 +122,9 @@ int Application::Main(ApplicationDelegate& delegate, const ApplicationConfigurat
         if (configuration.window)
         {
             const double pointsPerPixel = 1.0; // windows are sized in points
-            pump = loop.AddTimer(loop.Now(), kSdlPumpInterval, [&app, pointsPerPixel] { PumpSdlInput(app, pointsPerPixel); });
+            InputRecorder* recording = recorder.IsOpen() ? &recorder : nullptr;
+            pump = loop.AddTimer(loop.Now(), kSdlPumpInterval,
+                                 [&app, pointsPerPixel, recording] { PumpSdlInput(app, pointsPerPixel, recording); });
         }
         if (!app.Launch())
             status = 1;
@@ -107,6 +135,7 @@ int Application::Main(ApplicationDelegate& delegate, const ApplicationConfigurat
         }
         if (pump)
             loop.CancelTimer(pump);
+        dispatchedCaptures = app.GetDispatchedCaptureCount();
     }
     NotificationCenter::Default().RemoveObserver(&connectObserver);
     // Captures write on workers of their own: the count is whole, and the
@@ -114,6 +143,36 @@ int Application::Main(ApplicationDelegate& delegate, const ApplicationConfigurat
     for (Screen* screen : Screen::Screens())
         if (FrameOutput* output = screen->GetOutput())
             output->Flush();
+    // The captures the run ended before (the last ones: the script is in
+    // time order) were asked for and not written.
+    if (!configuration.window)
+    {
+        size_t seen = 0;
+        for (const InputEvent& event : script)
+        {
+            if (event.type != InputEventType::Capture || seen++ < dispatchedCaptures)
+                continue;
+            ++tally->asked;
+            if (tally->lost++ == 0)
+            {
+                char when[64];
+                std::snprintf(when, sizeof(when), "%g s", event.time);
+                tally->firstFailure = configuration.captureFolder + "/" + event.text +
+                                      ".png: the run ended before the capture's time (" + when + ")";
+            }
+        }
+    }
+    if (recorder.IsOpen())
+    {
+        if (recorder.Close(error))
+            std::printf("Recorded %zu touches into %s\n", recorder.GetRecordedCount(), configuration.recordInput.c_str());
+        else
+        {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            if (status == 0)
+                status = 1;
+        }
+    }
     if (tally->lost > 0)
     {
         std::fprintf(stderr, "%llu of %llu frames asked for were not written; the first: %s\n",

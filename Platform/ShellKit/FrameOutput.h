@@ -31,6 +31,10 @@ public:
     // Waits until every frame handed over is finished with (written or
     // lost) and what was written is on the disk. Called at the end of a run.
     virtual void Flush() {}
+    // Writes the next presented frame as "<name>.png" (name: a plain file
+    // name) beside the output's other files; false when the output writes
+    // no files.
+    virtual bool CaptureNextFrameAs(const std::string& /*name*/) { return false; }
 };
 
 // What the PNG outputs of a run were asked to write and could not: shared
@@ -45,7 +49,8 @@ struct FrameCaptureTally
 // Writes frames as PNG files named "frame_%06llu.png" (the presented-frame
 // number, from 1) into a folder (made with its parents when missing; a
 // relative one is taken from the working directory at construction): every
-// everyN-th frame (0: none), and the next frame after each RequestCapture.
+// everyN-th frame (0: none), and the next frame after each RequestCapture
+// (to each path asked for since the frame before).
 // Frames are encoded and written on a worker thread of the capture's own (at
 // most two wait for it; the next present waits for room), each through a
 // temporary file renamed over the target; Flush (and the destructor) wait
@@ -61,9 +66,12 @@ public:
     bool WantsNextFrame() const override;
     void SkipFrame() override;
     void Flush() override;
-    // The next presented frame is written whatever everyN says; a non-empty
-    // path writes it there instead of the numbered name.
+    // The next presented frame is written whatever everyN says: to path (its
+    // folder made when missing), or under its numbered name when path is
+    // empty. A request still open when the capture is flushed counts as
+    // lost: its frame never came.
     void RequestCapture(const std::string& path = std::string());
+    bool CaptureNextFrameAs(const std::string& name) override;
     uint64_t GetFrameCount() const { return m_FrameCount; }
     // The file written last (by the frames finished so far: Flush first);
     // empty before.
@@ -76,6 +84,9 @@ private:
     // Takes the worker's finished frames into the counts and the log.
     void CollectFinished();
     void CountLoss(const std::string& path, const std::string& error);
+    std::string NumberedPath(uint64_t frame) const;
+    // Hands one file's copy of frame to the worker.
+    void WriteFrame(const FrameImage& frame, std::string path);
 
     std::unique_ptr<Worker> m_Worker;
     std::string m_Folder;
@@ -83,16 +94,24 @@ private:
     uint64_t m_Lost = 0;
     int m_EveryN;
     uint64_t m_FrameCount = 0;
-    bool m_Requested = false;
-    std::string m_RequestedPath;
+    bool m_RequestedNumbered = false;
+    std::vector<std::string> m_RequestedPaths;
     std::string m_LastWritten;
     bool m_Reported = false;
 };
 
 // PNG encoding and decoding (8-bit RGBA), for captures and for tests that
-// read frames back.
-bool EncodePng(const FrameImage& frame, std::string& bytes, std::string& error);
-bool WritePngFile(const std::string& path, const FrameImage& frame, std::string& error);
+// read frames back. Fast suits a run's frames; Small (about half the bytes,
+// many times slower) suits files that are kept, such as committed goldens.
+enum class PngCompression
+{
+    Fast,
+    Small,
+};
+bool EncodePng(const FrameImage& frame, std::string& bytes, std::string& error,
+               PngCompression compression = PngCompression::Fast);
+bool WritePngFile(const std::string& path, const FrameImage& frame, std::string& error,
+                  PngCompression compression = PngCompression::Fast);
 bool ReadPngFile(const std::string& path, FrameImage& frame, std::string& error);
 
 // An SDL2 window showing each frame scaled to the window. Open returns null

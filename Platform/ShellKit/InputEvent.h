@@ -25,6 +25,21 @@
 //   accelerometer     "x", "y", "z" (g)
 //   push        "payload" (object)        localNotification "payload"
 //   openURL     "url", optional "sourceApplication"
+//   capture     "name": the main screen's next presented frame (the first
+//               one presented at or after "t") is written as "<name>.png"
+//               into the capture folder (the player's --capture DIR),
+//               beside the numbered frames when those are written too. The
+//               name is a plain file name: 1 to kMaxCaptureNameBytes bytes,
+//               no '/', '\\' or control characters, not "." or ".." nor
+//               a numbered frame's ("frame_" and digits), and used by one
+//               capture of the script only. A headless run
+//               without a capture folder refuses such a script at the start;
+//               a window run logs each capture as not written. A capture
+//               whose frame never comes (the run ends before its time, or
+//               before the next frame) counts as a frame not written (the
+//               player's exit status 2). With the player's --capture-every 0
+//               the named captures are the only files written. Example:
+//                 {"t": 12.5, "type": "capture", "name": "title"}
 //   quit
 // Threads: plain data; the parser is thread-safe.
 
@@ -32,6 +47,7 @@
 #include "Platform/ShellKit/PropertyValue.h"
 #include "Platform/ShellKit/Touch.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -53,6 +69,7 @@ enum class InputEventType
     OpenURL,
     Quit,
     HardwareKey,
+    Capture,
 };
 
 enum class LifecycleEvent
@@ -72,7 +89,7 @@ struct InputEvent
     int finger = 0;
     TouchPhase phase = TouchPhase::Began;
     Point location;
-    std::string text; // text, key name, URL
+    std::string text; // text, key name, URL, capture name
     bool pressed = false; // a hardware key: down, else up
     std::string sourceApplication;
     LifecycleEvent lifecycle = LifecycleEvent::BecomeActive;
@@ -83,6 +100,10 @@ struct InputEvent
     double x = 0, y = 0, z = 0;
     PropertyValue payload;
 };
+
+// The longest capture name: with ".png" and a temporary file's suffix it
+// stays within a file name's 255 bytes.
+constexpr size_t kMaxCaptureNameBytes = 200;
 
 // Parses a whole script; on failure error names the line and the reason and
 // events is left as it was.

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <fcntl.h>
+#include <map>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -52,6 +53,30 @@ const PropertyValue* StringField(const PropertyValue& object, const char* name, 
         return nullptr;
     }
     return value;
+}
+
+// The name becomes a file in the capture folder: it must stay there.
+bool IsCaptureName(const std::string& name, std::string& error)
+{
+    if (name.empty() || name == "." || name == ".." || name.size() > kMaxCaptureNameBytes)
+    {
+        error = "capture \"name\" must be 1 to " + std::to_string(kMaxCaptureNameBytes) + " bytes, not \".\" or \"..\"";
+        return false;
+    }
+    for (const char c : name)
+        if (c == '/' || c == '\\' || static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+        {
+            error = "capture \"name\" must not hold path separators or control characters";
+            return false;
+        }
+    // The numbered frames' names: one file would overwrite the other.
+    if (name.size() > 6 && name.compare(0, 6, "frame_") == 0 &&
+        name.find_first_not_of("0123456789", 6) == std::string::npos)
+    {
+        error = "capture name \"" + name + "\" is a numbered frame's name";
+        return false;
+    }
+    return true;
 }
 
 bool ParseEvent(const PropertyValue& object, InputEvent& event, std::string& error)
@@ -207,6 +232,15 @@ bool ParseEvent(const PropertyValue& object, InputEvent& event, std::string& err
             event.sourceApplication = source->AsString();
         return true;
     }
+    if (kind == "capture")
+    {
+        const PropertyValue* name = StringField(object, "name", error);
+        if (!name || !IsCaptureName(name->AsString(), error))
+            return false;
+        event.type = InputEventType::Capture;
+        event.text = name->AsString();
+        return true;
+    }
     if (kind == "quit")
     {
         event.type = InputEventType::Quit;
@@ -223,6 +257,7 @@ bool ParseInputScript(const std::string& text, std::vector<InputEvent>& events, 
     size_t start = 0;
     int lineNumber = 0;
     double lastTime = 0;
+    std::map<std::string, int> captureLines; // a second capture of a name would replace the first file
     while (start <= text.size())
     {
         size_t end = text.find('\n', start);
@@ -246,6 +281,16 @@ bool ParseInputScript(const std::string& text, std::vector<InputEvent>& events, 
         {
             error = "input script line " + std::to_string(lineNumber) + ": \"t\" goes back in time";
             return false;
+        }
+        if (event.type == InputEventType::Capture)
+        {
+            const auto [found, added] = captureLines.emplace(event.text, lineNumber);
+            if (!added)
+            {
+                error = "input script line " + std::to_string(lineNumber) + ": capture name \"" + event.text +
+                        "\" is used on line " + std::to_string(found->second) + " already";
+                return false;
+            }
         }
         lastTime = event.time;
         parsed.push_back(std::move(event));

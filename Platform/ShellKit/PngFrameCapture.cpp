@@ -66,7 +66,7 @@ void OnPngWarning(png_structp, png_const_charp) {}
 namespace
 {
 // Encodes into out (cleared first; its capacity is kept for the next frame).
-bool EncodePngInto(const FrameImage& frame, std::string& out, std::string& error)
+bool EncodePngInto(const FrameImage& frame, std::string& out, std::string& error, PngCompression compression = PngCompression::Fast)
 {
     if (frame.width <= 0 || frame.height <= 0 || frame.width > kMaxPngSide || frame.height > kMaxPngSide ||
         frame.rgba.size() != size_t(frame.width) * size_t(frame.height) * 4)
@@ -91,8 +91,16 @@ bool EncodePngInto(const FrameImage& frame, std::string& out, std::string& error
     png_set_write_fn(png, &out, AppendToString, IgnoreFlush);
     png_set_IHDR(png, info, png_uint_32(frame.width), png_uint_32(frame.height), 8, PNG_COLOR_TYPE_RGB_ALPHA,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
-    png_set_compression_level(png, kPngCompressionLevel);
+    if (compression == PngCompression::Fast)
+    {
+        png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
+        png_set_compression_level(png, kPngCompressionLevel);
+    }
+    else
+    {
+        png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_ALL_FILTERS);
+        png_set_compression_level(png, 9);
+    }
     png_write_info(png, info);
     for (int y = 0; y < frame.height; ++y)
         png_write_row(png, frame.rgba.data() + size_t(y) * size_t(frame.width) * 4);
@@ -102,19 +110,19 @@ bool EncodePngInto(const FrameImage& frame, std::string& out, std::string& error
 }
 } // namespace
 
-bool EncodePng(const FrameImage& frame, std::string& bytes, std::string& error)
+bool EncodePng(const FrameImage& frame, std::string& bytes, std::string& error, PngCompression compression)
 {
     std::string out;
-    if (!EncodePngInto(frame, out, error))
+    if (!EncodePngInto(frame, out, error, compression))
         return false;
     bytes.swap(out);
     return true;
 }
 
-bool WritePngFile(const std::string& path, const FrameImage& frame, std::string& error)
+bool WritePngFile(const std::string& path, const FrameImage& frame, std::string& error, PngCompression compression)
 {
     std::string bytes;
-    return EncodePng(frame, bytes, error) && WriteFileAtomically(path, bytes.data(), bytes.size(), error);
+    return EncodePng(frame, bytes, error, compression) && WriteFileAtomically(path, bytes.data(), bytes.size(), error);
 }
 
 bool ReadPngFile(const std::string& path, FrameImage& frame, std::string& error)
@@ -278,13 +286,21 @@ PngFrameCapture::~PngFrameCapture()
 
 void PngFrameCapture::RequestCapture(const std::string& path)
 {
-    m_Requested = true;
-    m_RequestedPath = path;
+    if (path.empty())
+        m_RequestedNumbered = true;
+    else
+        m_RequestedPaths.push_back(path);
+}
+
+bool PngFrameCapture::CaptureNextFrameAs(const std::string& name)
+{
+    RequestCapture(m_Folder + "/" + name + ".png");
+    return true;
 }
 
 bool PngFrameCapture::WantsNextFrame() const
 {
-    return m_Requested || (m_EveryN > 0 && (m_FrameCount + 1) % uint64_t(m_EveryN) == 0);
+    return m_RequestedNumbered || !m_RequestedPaths.empty() || (m_EveryN > 0 && (m_FrameCount + 1) % uint64_t(m_EveryN) == 0);
 }
 
 void PngFrameCapture::SkipFrame()
@@ -325,6 +341,17 @@ void PngFrameCapture::CollectFinished()
 
 void PngFrameCapture::Flush()
 {
+    std::vector<std::string> unanswered;
+    unanswered.swap(m_RequestedPaths);
+    if (m_RequestedNumbered)
+        unanswered.push_back(NumberedPath(m_FrameCount + 1));
+    m_RequestedNumbered = false;
+    for (const std::string& path : unanswered)
+    {
+        if (m_Tally)
+            ++m_Tally->asked;
+        CountLoss(path, "the run ended before the next frame");
+    }
     if (!m_Worker)
         return;
     {
@@ -350,31 +377,50 @@ void PngFrameCapture::Flush()
     }
 }
 
+namespace
+{
+// Makes the folder of a frame's file; the folder's failure is the cause (the
+// file's would only say that the folder is missing).
+bool MakeFrameFolder(const std::string& folder, std::string& error)
+{
+    std::error_code made;
+    std::filesystem::create_directories(folder, made);
+    if (made && !std::filesystem::is_directory(folder))
+    {
+        error = "cannot make the folder " + folder + ": " + made.message();
+        return false;
+    }
+    return true;
+}
+} // namespace
+
+std::string PngFrameCapture::NumberedPath(uint64_t frame) const
+{
+    char name[64];
+    std::snprintf(name, sizeof(name), "/frame_%06llu.png", static_cast<unsigned long long>(frame));
+    return m_Folder + name;
+}
+
 void PngFrameCapture::PresentFrame(const FrameImage& frame)
 {
     ++m_FrameCount;
-    const bool periodic = m_EveryN > 0 && m_FrameCount % uint64_t(m_EveryN) == 0;
-    if (!periodic && !m_Requested)
-        return;
-    std::string path = m_RequestedPath;
-    std::string error;
-    if (path.empty())
-    {
-        char name[64];
-        std::snprintf(name, sizeof(name), "/frame_%06llu.png", static_cast<unsigned long long>(m_FrameCount));
-        path = m_Folder + name;
-        // The folder's own failure is the cause; the file's would only say
-        // that the folder is missing.
-        std::error_code made;
-        std::filesystem::create_directories(m_Folder, made);
-        if (made && !std::filesystem::is_directory(m_Folder))
-            error = "cannot make the folder " + m_Folder + ": " + made.message();
-    }
-    m_Requested = false;
-    m_RequestedPath.clear();
+    std::vector<std::string> paths;
+    paths.swap(m_RequestedPaths);
+    if (m_RequestedNumbered || (m_EveryN > 0 && m_FrameCount % uint64_t(m_EveryN) == 0))
+        paths.insert(paths.begin(), NumberedPath(m_FrameCount));
+    m_RequestedNumbered = false;
+    for (std::string& path : paths)
+        WriteFrame(frame, std::move(path));
+    CollectFinished();
+}
+
+void PngFrameCapture::WriteFrame(const FrameImage& frame, std::string path)
+{
     if (m_Tally)
         ++m_Tally->asked;
-    if (!error.empty())
+    const std::string folderPath = DirectoryOf(path);
+    std::string error;
+    if (!MakeFrameFolder(folderPath, error))
     {
         CollectFinished();
         CountLoss(path, error);
@@ -387,7 +433,6 @@ void PngFrameCapture::PresentFrame(const FrameImage& frame)
     }
     // Watched from before the first write into it, so a later write-back
     // failure there is seen by the sync.
-    const std::string folderPath = DirectoryOf(path);
     Worker::Folder& folder = m_Worker->folders[folderPath];
     if (!folder.sync)
         folder.sync = std::make_unique<FileSystemSync>(folderPath);
@@ -411,6 +456,5 @@ void PngFrameCapture::PresentFrame(const FrameImage& frame)
         m_Worker->jobs.push_back(std::move(job));
     }
     m_Worker->wake.notify_one();
-    CollectFinished();
 }
 } // namespace ShellKit

@@ -7,6 +7,8 @@
 #include "Platform/ShellKit/Application.h"
 #include "Platform/ShellKit/GameController.h"
 #include "Platform/ShellKit/HardwareKeyboard.h"
+#include "Platform/ShellKit/InputRecorder.h"
+#include "Platform/ShellKit/RunLoop.h"
 #include "Platform/ShellKit/SdlLibrary.h"
 #include "Platform/ShellKit/ShellKit_Local.h"
 
@@ -77,6 +79,21 @@ std::string KeyName(SDL_Keycode key)
     const std::string name(1, key > 0 && key < 128 ? char(key) : '\0');
     return HardwareKeyboard::IsKeyName(name) ? name : std::string();
 }
+// A touch to the application, and to the recording when there is one.
+void DeliverTouch(Application& app, InputRecorder* recorder, int finger, TouchPhase phase, Point location)
+{
+    if (recorder)
+    {
+        InputEvent event;
+        event.time = RunLoop::Main().Now();
+        event.type = InputEventType::Touch;
+        event.finger = finger;
+        event.phase = phase;
+        event.location = location;
+        recorder->RecordTouch(event);
+    }
+    app.HandleTouch(finger, phase, location);
+}
 } // namespace
 
 bool StartSdlInput(std::string& error)
@@ -84,7 +101,7 @@ bool StartSdlInput(std::string& error)
     return StartSdlSubsystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS, error);
 }
 
-void PumpSdlInput(Application& app, double pointsPerPixel)
+void PumpSdlInput(Application& app, double pointsPerPixel, InputRecorder* recorder)
 {
     SDL_Event e;
     while (Sdl().SDL_PollEvent(&e))
@@ -94,12 +111,12 @@ void PumpSdlInput(Application& app, double pointsPerPixel)
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
             if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID)
-                app.HandleTouch(0, e.type == SDL_MOUSEBUTTONDOWN ? TouchPhase::Began : TouchPhase::Ended,
-                                Point{e.button.x * pointsPerPixel, e.button.y * pointsPerPixel});
+                DeliverTouch(app, recorder, 0, e.type == SDL_MOUSEBUTTONDOWN ? TouchPhase::Began : TouchPhase::Ended,
+                             Point{e.button.x * pointsPerPixel, e.button.y * pointsPerPixel});
             break;
         case SDL_MOUSEMOTION:
             if ((e.motion.state & SDL_BUTTON_LMASK) && e.motion.which != SDL_TOUCH_MOUSEID)
-                app.HandleTouch(0, TouchPhase::Moved, Point{e.motion.x * pointsPerPixel, e.motion.y * pointsPerPixel});
+                DeliverTouch(app, recorder, 0, TouchPhase::Moved, Point{e.motion.x * pointsPerPixel, e.motion.y * pointsPerPixel});
             break;
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:
@@ -120,7 +137,8 @@ void PumpSdlInput(Application& app, double pointsPerPixel)
             if (it == s_Fingers.end())
                 break;
             const TouchPhase phase = e.type == SDL_FINGERDOWN ? TouchPhase::Began : e.type == SDL_FINGERUP ? TouchPhase::Ended : TouchPhase::Moved;
-            app.HandleTouch(it->second, phase, Point{e.tfinger.x * w * pointsPerPixel, e.tfinger.y * h * pointsPerPixel});
+            DeliverTouch(app, recorder, it->second, phase,
+                         Point{e.tfinger.x * w * pointsPerPixel, e.tfinger.y * h * pointsPerPixel});
             if (phase == TouchPhase::Ended)
                 s_Fingers.erase(it);
             break;

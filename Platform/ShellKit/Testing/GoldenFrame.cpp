@@ -27,13 +27,19 @@ int WorstChannelDifference(const FrameImage& a, const FrameImage& b, int toleran
 ::testing::AssertionResult MatchesGoldenFrame(const FrameImage& frame, const std::string& path, int tolerance)
 {
     std::string error;
+    FrameImage golden;
     if (UpdatingGoldenFrames())
     {
-        if (!WritePngFile(path, frame, error))
+        // A golden whose pixels are those of the frame stays as it is: a
+        // rewrite would change nothing but its bytes.
+        std::string unread;
+        if (ReadPngFile(path, golden, unread) && golden.width == frame.width && golden.height == frame.height &&
+            golden.rgba == frame.rgba)
+            return ::testing::AssertionSuccess();
+        if (!WritePngFile(path, frame, error, PngCompression::Small))
             return ::testing::AssertionFailure() << path << ": " << error;
         return ::testing::AssertionSuccess();
     }
-    FrameImage golden;
     if (!ReadPngFile(path, golden, error))
         return ::testing::AssertionFailure()
                << path << ": " << error << " (run with KELTO_UPDATE_GOLDENS=1 to make it, then review it)";

@@ -1,6 +1,7 @@
 #pragma once
 // Frame tests against committed golden PNG images. With KELTO_UPDATE_GOLDENS=1
-// a test writes its frame as the new golden instead of comparing (review the
+// (make goldens) a test writes its frame as the new golden instead of
+// comparing, unless the golden holds those very pixels already (review the
 // image before committing it).
 
 #include "Platform/ShellKit/FrameOutput.h"

@@ -1,12 +1,18 @@
 #include "Platform/ShellKit/Application.h"
+#include "Platform/ShellKit/FrameOutput.h"
 #include "Platform/ShellKit/HardwareKeyboard.h"
 #include "Platform/ShellKit/InputEvent.h"
+#include "Platform/ShellKit/RunLoop.h"
+#include "Platform/ShellKit/Screen.h"
 #include "Platform/ShellKit/ViewController.h"
 #include "Platform/ShellKit/Window.h"
 
 #include "ShellKitTestSupport.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <unistd.h>
 
@@ -128,7 +134,25 @@ TEST(InputScriptParseTest, RejectsBadLinesWithLineNumber)
         {"{\"t\": 1, \"type\": \"keyDown\"}", "line 1: \"key\" must be a string"},
         {"{\"t\": 1, \"type\": \"keyUp\", \"key\": \"joystick button 0\"}", "line 1: unknown keyboard key joystick button 0"},
         {"{\"t\": 1, \"type\": \"keyDown\", \"key\": \"X\"}", "line 1: unknown keyboard key X"},
+        // A capture's name is a file in the capture folder and nowhere else.
+        {"{\"t\": 1, \"type\": \"capture\"}", "line 1: \"name\" must be a string"},
+        {"{\"t\": 1, \"type\": \"capture\", \"name\": \"\"}", "line 1: capture \"name\" must be 1 to 200 bytes"},
+        {"{\"t\": 1, \"type\": \"capture\", \"name\": \"..\"}", "line 1: capture \"name\" must be 1 to 200 bytes"},
+        {"{\"t\": 1, \"type\": \"capture\", \"name\": \"../title\"}", "line 1: capture \"name\" must not hold path separators"},
+        {"{\"t\": 1, \"type\": \"capture\", \"name\": \"/tmp/title\"}", "line 1: capture \"name\" must not hold path separators"},
+        {"{\"t\": 1, \"type\": \"capture\", \"name\": \"a\\\\b\"}", "line 1: capture \"name\" must not hold path separators"},
+        {"{\"t\": 1, \"type\": \"capture\", \"name\": \"a\\nb\"}", "line 1: capture \"name\" must not hold path separators"},
+        {"{\"t\": 1, \"type\": \"capture\", \"name\": 7}", "line 1: \"name\" must be a string"},
+        {"{\"t\": 1, \"type\": \"capture\", \"name\": \"frame_000012\"}", "line 1: capture name \"frame_000012\" is a numbered frame's name"},
+        {"{\"t\": 1, \"type\": \"capture\", \"name\": \"title\"}\n\n{\"t\": 2, \"type\": \"capture\", \"name\": \"title\"}",
+         "line 3: capture name \"title\" is used on line 1 already"},
     };
+    const std::string longName = "{\"t\": 1, \"type\": \"capture\", \"name\": \"" + std::string(kMaxCaptureNameBytes + 1, 'n') + "\"}";
+    std::vector<InputEvent> events;
+    std::string error;
+    EXPECT_FALSE(ParseInputScript(longName, events, error));
+    EXPECT_NE(error.find("must be 1 to 200 bytes"), std::string::npos) << error;
+    EXPECT_TRUE(ParseInputScript(longName.substr(0, longName.size() - 3) + "\"}", events, error)) << error;
     for (const auto& c : kCases)
     {
         std::vector<InputEvent> events(1);
@@ -152,11 +176,16 @@ TEST(InputScriptParseTest, ReadsEveryEventKind)
 {"t":1,"type":"localNotification","payload":{"body":"b"}}
 {"t":1,"type":"openURL","url":"kelto://a","sourceApplication":"s"}
 {"t":2,"type":"keyDown","key":"left shift"}
-{"t":2,"type":"keyUp","key":"["})";
+{"t":2,"type":"keyUp","key":"["}
+{"t":2,"type":"capture","name":"shop after-buy.1"}
+{"t":2,"type":"capture","name":"frame_"}
+{"t":2,"type":"capture","name":"frame_12b"})";
     std::vector<InputEvent> events;
     std::string error;
     ASSERT_TRUE(ParseInputScript(text, events, error)) << error;
-    ASSERT_EQ(events.size(), 12u);
+    ASSERT_EQ(events.size(), 15u);
+    EXPECT_EQ(events[12].type, InputEventType::Capture);
+    EXPECT_EQ(events[12].text, "shop after-buy.1");
     EXPECT_EQ(events[1].type, InputEventType::Key);
     EXPECT_EQ(events[10].type, InputEventType::HardwareKey);
     EXPECT_EQ(events[10].text, "left shift");
@@ -250,3 +279,111 @@ TEST(HardwareKeyboardTest, ReportsEachChangeOfAKnownKeyOnce)
     EXPECT_EQ(heard, (std::vector<std::string>{"+left", "+x", "-x", "+escape", "-escape", "-left"}));
     HardwareKeyboard::keyChangedHandler = nullptr;
 }
+
+namespace
+{
+// Presents a frame every 1/8 s from the first activation, frame k filled
+// with k * 20 (skipped when the screen's output does not want it, as the
+// renderer does), and quits at 0.95 s.
+class FramesDelegate : public ApplicationDelegate
+{
+public:
+    void DidBecomeActive(Application& app) override
+    {
+        RunLoop::Main().AddTimer(0.125, 0.125, [this] {
+            ++frames;
+            Screen* screen = Screen::Main();
+            if (!screen->WantsNextFrame())
+            {
+                screen->SkipFrame();
+                return;
+            }
+            FrameImage frame;
+            frame.width = 4;
+            frame.height = 2;
+            frame.rgba.assign(32, uint8_t(frames * 20));
+            screen->PresentFrame(frame);
+        });
+        RunLoop::Main().Perform([&app] { app.Terminate(); }, 0.95);
+    }
+    int frames = 0;
+};
+
+std::vector<std::string> FilesIn(const std::string& folder)
+{
+    std::vector<std::string> names;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Each capture writes the first frame presented at or after its time (a
+// frame due at the capture's own time is that frame: the script's timers go
+// first), and only the named files when the run writes no numbered frames.
+TEST(InputScriptCaptureTest, HeadlessRunWritesEachNamedCaptureFromTheNextFrame)
+{
+    TemporaryFolder folder;
+    const std::string script = folder.Path() + "/script.jsonl";
+    std::ofstream(script) << R"({"t": 0.375, "type": "capture", "name": "title"}
+{"t": 0.7, "type": "capture", "name": "shop"}
+)";
+    FramesDelegate delegate;
+    ApplicationConfiguration configuration;
+    configuration.captureFolder = folder.Path() + "/frames";
+    configuration.captureEvery = 0;
+    configuration.inputScript = script;
+    ASSERT_EQ(Application::Main(delegate, configuration), 0);
+    EXPECT_EQ(delegate.frames, 7);
+    EXPECT_EQ(FilesIn(configuration.captureFolder), (std::vector<std::string>{"shop.png", "title.png"}));
+    for (const auto& [name, frame] : {std::pair<const char*, int>{"title", 3}, {"shop", 6}})
+    {
+        FrameImage read;
+        std::string error;
+        ASSERT_TRUE(ReadPngFile(configuration.captureFolder + "/" + name + ".png", read, error)) << error;
+        EXPECT_EQ(read.rgba, std::vector<uint8_t>(32, uint8_t(frame * 20))) << name << " holds frame " << int(read.rgba[0]) / 20;
+    }
+}
+
+// A capture that cannot be written ends the run saying so: no folder to
+// write into is refused before the launch; a frame that never comes (the run
+// ends after the capture's time, or before it) is a frame not written.
+TEST(InputScriptCaptureTest, CapturesThatCannotBeWrittenFailTheRun)
+{
+    TemporaryFolder folder;
+    const struct
+    {
+        const char* script;
+        bool withFolder;
+        int status;
+        std::string error;
+    } kCases[] = {
+        {R"({"t": 0.5, "type": "capture", "name": "title"})", false, 1,
+         "the input script captures \"title\" at 0.5 s, but the run has no capture folder"},
+        {R"({"t": 0.9, "type": "capture", "name": "late"})", true, Application::kExitFramesNotWritten,
+         "late.png: the run ended before the next frame"},
+        {R"({"t": 0.5, "type": "capture", "name": "shown"}
+{"t": 2, "type": "capture", "name": "after the end"})", true, Application::kExitFramesNotWritten,
+         "1 of 2 frames asked for were not written; the first: " + folder.Path() +
+             "/frames/after the end.png: the run ended before the capture's time (2 s)"},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.script);
+        const std::string script = folder.Path() + "/script.jsonl";
+        std::ofstream(script) << c.script << "\n";
+        FramesDelegate delegate;
+        ApplicationConfiguration configuration;
+        configuration.captureFolder = c.withFolder ? folder.Path() + "/frames" : "";
+        configuration.captureEvery = 0;
+        configuration.inputScript = script;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(Application::Main(delegate, configuration), c.status);
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find(c.error), std::string::npos) << said;
+        EXPECT_EQ(delegate.frames, c.status == 1 ? 0 : 7);
+    }
+    EXPECT_TRUE(std::filesystem::exists(folder.Path() + "/frames/shown.png"));
+}
+} // namespace

@@ -2,11 +2,13 @@
 // tally with the first cause (the folder's own failure, not the file's), and
 // the failure is logged once.
 #include "Platform/ShellKit/FrameOutput.h"
+#include "Platform/ShellKit/Testing/GoldenFrame.h"
 #include "Runtime/Core/Testing/ConsoleCapture.h"
 
 #include "ShellKitTestSupport.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -101,5 +103,79 @@ TEST(PngFrameCaptureTest, EachWrittenFileHoldsItsOwnFrame)
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path() + "/frames"),
                             std::filesystem::directory_iterator()),
               kFrames / 2);
+}
+
+// Names asked for before one frame all get that frame, beside its numbered
+// file; the frame after it is numbered only.
+TEST(PngFrameCaptureTest, NamedCapturesTakeTheNextFrameBesideTheNumberedOne)
+{
+    TemporaryFolder folder;
+    const std::string frames = folder.Path() + "/frames";
+    PngFrameCapture capture(frames, 1);
+    EXPECT_TRUE(capture.CaptureNextFrameAs("title"));
+    EXPECT_TRUE(capture.CaptureNextFrameAs("title again"));
+    for (int i = 1; i <= 2; ++i)
+    {
+        FrameImage frame = SmallFrame();
+        frame.rgba.assign(16, uint8_t(i * 10));
+        capture.PresentFrame(frame);
+    }
+    capture.Flush();
+    EXPECT_EQ(capture.GetLostFrameCount(), 0u);
+    for (const auto& [name, value] : {std::pair<const char*, int>{"title.png", 10},
+                                      {"title again.png", 10},
+                                      {"frame_000001.png", 10},
+                                      {"frame_000002.png", 20}})
+    {
+        FrameImage read;
+        std::string error;
+        ASSERT_TRUE(ReadPngFile(frames + "/" + name, read, error)) << name << ": " << error;
+        EXPECT_EQ(read.rgba, std::vector<uint8_t>(16, uint8_t(value))) << name;
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(frames), std::filesystem::directory_iterator()), 4);
+}
+
+std::string FileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// make goldens: a golden already holding the frame's pixels keeps its bytes
+// (no churn in the history); a changed frame, or a golden of another size,
+// is written, smaller than a run's capture would be; then it compares.
+TEST(GoldenFrameTest, UpdatingRewritesOnlyGoldensWhosePixelsChanged)
+{
+    TemporaryFolder folder;
+    const std::string golden = folder.Path() + "/Golden.png";
+    FrameImage frame;
+    frame.width = 64;
+    frame.height = 32;
+    frame.rgba.resize(size_t(64 * 32 * 4));
+    for (size_t i = 0; i < frame.rgba.size(); ++i)
+        frame.rgba[i] = uint8_t((i * 7) ^ (i >> 5));
+    std::string error;
+    ASSERT_TRUE(WritePngFile(golden, frame, error)) << error;
+    const std::string fast = FileBytes(golden);
+
+    ::setenv("KELTO_UPDATE_GOLDENS", "1", 1);
+    EXPECT_TRUE(MatchesGoldenFrame(frame, golden, 0));
+    EXPECT_EQ(FileBytes(golden), fast) << "the same pixels: left as they were";
+    FrameImage changed = frame;
+    changed.rgba[5] ^= 1;
+    EXPECT_TRUE(MatchesGoldenFrame(changed, golden, 0));
+    EXPECT_LT(FileBytes(golden).size(), fast.size()) << "a golden is written small";
+    FrameImage wider = changed;
+    wider.width = 32;
+    wider.height = 64;
+    EXPECT_TRUE(MatchesGoldenFrame(wider, golden, 0));
+    ::unsetenv("KELTO_UPDATE_GOLDENS");
+
+    FrameImage read;
+    ASSERT_TRUE(ReadPngFile(golden, read, error)) << error;
+    EXPECT_EQ(read.width, 32);
+    EXPECT_EQ(read.rgba, wider.rgba);
+    EXPECT_TRUE(MatchesGoldenFrame(wider, golden, 0));
+    EXPECT_FALSE(MatchesGoldenFrame(frame, golden, 0)) << "compares again once not updating";
 }
 } // namespace

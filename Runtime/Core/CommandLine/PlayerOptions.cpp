@@ -1,13 +1,14 @@
 #include "Runtime/Core/CommandLine/PlayerOptions.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace
 {
 const char kUsage[] =
     "usage: kelto-player [--data DIR] [--headless|--window] [--frames N] [--capture DIR]\n"
-    "                    [--input-script FILE] [--audio-out FILE.wav] [--home DIR] [--seed N]\n"
-    "                    [-- engine args]\n";
+    "                    [--capture-every N] [--input-script FILE] [--record-input FILE]\n"
+    "                    [--audio-out FILE.wav] [--home DIR] [--seed N] [-- engine args]\n";
 
 bool ParseFrameCount(const char* text, int64_t& value)
 {
@@ -51,7 +52,7 @@ PlayerOptionsResult ParsePlayerOptions(int argc, const char* const* argv, Player
     const ValueOption valueOptions[] = {
         {"--data", &options.dataFolder},         {"--capture", &options.captureFolder},
         {"--input-script", &options.inputScript}, {"--audio-out", &options.audioOutput},
-        {"--home", &options.homeFolder},
+        {"--home", &options.homeFolder},         {"--record-input", &options.recordInput},
     };
 
     bool displayChosen = false;
@@ -80,13 +81,14 @@ PlayerOptionsResult ParsePlayerOptions(int argc, const char* const* argv, Player
 
         const bool isFrames = std::strcmp(argument, "--frames") == 0;
         const bool isSeed = std::strcmp(argument, "--seed") == 0;
+        const bool isEvery = std::strcmp(argument, "--capture-every") == 0;
         std::string* target = nullptr;
         for (const ValueOption& option : valueOptions)
         {
             if (std::strcmp(argument, option.name) == 0)
                 target = option.target;
         }
-        if (!isFrames && !isSeed && !target)
+        if (!isFrames && !isSeed && !isEvery && !target)
         {
             error = std::string("unknown option: ") + argument;
             return PlayerOptionsResult::Error;
@@ -112,6 +114,18 @@ PlayerOptionsResult ParsePlayerOptions(int argc, const char* const* argv, Player
                 error = "--frames wants at least 1 frame, not 0";
                 return PlayerOptionsResult::Error;
             }
+            continue;
+        }
+        if (isEvery)
+        {
+            int64_t every = 0;
+            if (!ParseFrameCount(value, every) || every > int64_t(INT32_MAX))
+            {
+                error = std::string("--capture-every wants a whole number of frames (0: only the input script's captures), not '") +
+                        value + "'";
+                return PlayerOptionsResult::Error;
+            }
+            options.captureEvery = int(every);
             continue;
         }
         if (isSeed)

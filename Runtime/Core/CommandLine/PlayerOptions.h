@@ -1,8 +1,8 @@
 #pragma once
 // The options of the kelto-player program:
 //   kelto-player [--data DIR] [--headless|--window] [--frames N] [--capture DIR]
-//                [--input-script FILE] [--audio-out FILE.wav] [--home DIR] [--seed N]
-//                [-- engine args]
+//                [--capture-every N] [--input-script FILE] [--record-input FILE]
+//                [--audio-out FILE.wav] [--home DIR] [--seed N] [-- engine args]
 // Everything after "--" is the engine's command line (SetupArgv), with the
 // program path as its element 0.
 
@@ -23,10 +23,12 @@ struct PlayerOptions
     PlayerDisplayMode display = PlayerDisplayMode::Automatic;
     int64_t frameLimit = -1;   // -1: run until quit; else at least 1
     std::string captureFolder; // where headless frames go as PNG; empty: none
+    int captureEvery = 1;      // every N-th frame goes there; 0: only the input script's captures
     std::string inputScript;   // JSON-lines input file; empty: none
+    std::string recordInput;   // the window's touches are written here as an input script; empty: none
     std::string audioOutput;   // WAV file that receives the mix; empty: none
     std::string homeFolder;    // replaces the XDG folders; empty: XDG
-    int64_t randomSeed = -1;   // the scripts' random generator's seed; -1: the calendar time
+    int64_t randomSeed = -1;   // the engine's and the scripts' random seed; -1: the calendar time
     // Borrowed from argv: the program path, then the arguments after "--".
     std::vector<const char*> engineArguments;
 };

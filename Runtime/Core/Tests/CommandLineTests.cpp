@@ -95,7 +95,8 @@ TEST(PlayerOptions, ParsesEveryOption)
 {
     const Arguments arguments{"kelto-player", "--data", "D", "--headless", "--frames", "120", "--capture", "C",
                               "--input-script", "in.jsonl", "--audio-out", "out.wav", "--home", "H",
-                              "--seed", "4294967295", "--", "-batchmode", "--help", "x"};
+                              "--seed", "4294967295", "--capture-every", "0", "--record-input", "R.jsonl",
+                              "--", "-batchmode", "--help", "x"};
     PlayerOptions options;
     std::string error;
     ASSERT_EQ(ParsePlayerOptions(arguments.Count(), arguments.Data(), options, error), PlayerOptionsResult::Run)
@@ -108,6 +109,8 @@ TEST(PlayerOptions, ParsesEveryOption)
     EXPECT_EQ(options.audioOutput, "out.wav");
     EXPECT_EQ(options.homeFolder, "H");
     EXPECT_EQ(options.randomSeed, 4294967295);
+    EXPECT_EQ(options.captureEvery, 0);
+    EXPECT_EQ(options.recordInput, "R.jsonl");
     ASSERT_EQ(options.engineArguments.size(), 4u);
     EXPECT_EQ(std::string(options.engineArguments[0]), "kelto-player");
     EXPECT_EQ(std::string(options.engineArguments[1]), "-batchmode");
@@ -127,6 +130,8 @@ TEST(PlayerOptions, DefaultsHelpAndBadOptions)
     EXPECT_EQ(options.display, PlayerDisplayMode::Automatic);
     EXPECT_EQ(options.frameLimit, -1);
     EXPECT_EQ(options.randomSeed, -1);
+    EXPECT_EQ(options.captureEvery, 1);
+    EXPECT_EQ(options.recordInput, "");
     EXPECT_EQ(options.engineArguments.size(), 1u);
 
     struct Case
@@ -154,6 +159,11 @@ TEST(PlayerOptions, DefaultsHelpAndBadOptions)
          "--seed wants a whole number from 0 to 4294967295, not '4294967296'"},
         {{"p", "--seed", "-1"}, PlayerOptionsResult::Error, "--seed wants a whole number from 0 to 4294967295, not '-1'"},
         {{"p", "--seed"}, PlayerOptionsResult::Error, "option --seed needs a value"},
+        {{"p", "--capture-every", "-1"}, PlayerOptionsResult::Error,
+         "--capture-every wants a whole number of frames (0: only the input script's captures), not '-1'"},
+        {{"p", "--capture-every", "2147483648"}, PlayerOptionsResult::Error,
+         "--capture-every wants a whole number of frames (0: only the input script's captures), not '2147483648'"},
+        {{"p", "--record-input", "--window"}, PlayerOptionsResult::Error, "option --record-input needs a value"},
         {{"p", "--headless", "--window"}, PlayerOptionsResult::Error, "--headless and --window exclude each other"},
         {{"p", "--window", "--window"}, PlayerOptionsResult::Run, ""},
     };
@@ -165,4 +175,6 @@ TEST(PlayerOptions, DefaultsHelpAndBadOptions)
         EXPECT_EQ(error, c.error) << c.arguments[1];
     }
     EXPECT_NE(std::string(GetPlayerUsage()).find("[--home DIR] [--seed N]"), std::string::npos);
+    EXPECT_NE(std::string(GetPlayerUsage()).find("[--capture-every N] [--input-script FILE] [--record-input FILE]"),
+              std::string::npos);
 }
