@@ -4,6 +4,7 @@
 #include "Game/Battle/BattleControllerBase.h"
 #include "Game/Battle/BattleControllerModeB.h"
 #include "Game/Battle/BattleControllerModeC.h"
+#include "Game/Battle/BattleModeSwitch.h"
 #include "Game/Battle/ConstantVelocityMover.h"
 #include "Game/Battle/Dialogs/StageSelectScreenB.h"
 #include "Game/Battle/Dialogs/StageSelectScreenC.h"
@@ -29,6 +30,7 @@ void RegisterBattleClasses()
     GaugeBar::GetClass();
     RendererBlink::GetClass();
     ConstantVelocityMover::GetClass();
+    BattleModeSwitch::GetClass();
     PausePanel::GetClass();
     RealtimeTimerPanel::GetClass();
     LinkPrompt::GetClass();

@@ -829,3 +829,87 @@ TEST_F(GameContentTest, ThePreBattleShopSceneLinksItsPanelsAndTheirElements)
         EXPECT_NE(Resources().Load(path, ClassIDAssetTypeQuery(ClassID::Texture2D)), nullptr);
     }
 }
+
+// The chapter scenes serve modes 0 and 1: their mode switch lists every
+// active root object the content gives each chapter scene as the main
+// mode's, and the second mode's battle as one inactive root of mode 1. A
+// root added to a chapter scene without running
+// scripts/content/wave_battles.py again would show in the second mode.
+TEST_F(GameContentTest, TheChapterScenesModeSwitchListsEveryRootOfEachMode)
+{
+    struct Scene
+    {
+        std::set<int64_t> activeRoots, inactiveRoots;
+        const nlohmann::json* switchFields = nullptr;
+        const nlohmann::json* instance = nullptr;
+    };
+    std::map<std::string, Scene> scenes;
+    for (int level = 2; level <= 17; ++level)
+        scenes["level" + std::to_string(level)];
+    std::vector<nlohmann::json> descriptions;
+    for (const auto& entry : std::filesystem::directory_iterator(kContent))
+    {
+        std::string text;
+        if (entry.path().extension() == ".json" && entry.path().filename() != "Manifest.json" &&
+            ReadTextFile(entry.path().string(), text))
+            descriptions.push_back(nlohmann::json::parse(text, nullptr, false));
+    }
+    auto Take = [&](const std::string& file, const nlohmann::json& objects, const nlohmann::json* instance) {
+        Scene& scene = scenes[file];
+        std::map<int64_t, bool> active;
+        for (const nlohmann::json& object : objects)
+        {
+            if (object.value("class", "") == "GameObject")
+                active[object["id"].get<int64_t>()] = object["fields"].value("m_IsActive", true);
+            if (object.value("script", "") == "Game.BattleModeSwitch")
+            {
+                EXPECT_EQ(scene.switchFields, nullptr) << file << ": one switch";
+                scene.switchFields = &object["fields"];
+                scene.instance = instance;
+            }
+        }
+        for (const nlohmann::json& object : objects)
+            if (object.value("class", "") == "Transform" && !object["fields"].contains("m_Father"))
+            {
+                const int64_t owner = object["fields"]["m_GameObject"]["id"].get<int64_t>();
+                (active[owner] ? scene.activeRoots : scene.inactiveRoots).insert(owner);
+            }
+    };
+    // Lists taken in place: the switch's fields are kept by address.
+    const nlohmann::json none = nlohmann::json::array();
+    auto List = [&](const nlohmann::json& description, const char* key) -> const nlohmann::json& {
+        return description.contains(key) ? description[key] : none;
+    };
+    for (const nlohmann::json& description : descriptions)
+    {
+        if (!description.is_object())
+            continue;
+        for (const nlohmann::json& file : List(description, "files"))
+            if (scenes.count(file.value("name", "")))
+                Take(file["name"], file["objects"], nullptr);
+        for (const nlohmann::json& made : List(description, "fileTemplates"))
+            for (const nlohmann::json& instance : made["instances"])
+                if (scenes.count(instance.value("file", "")))
+                    for (const nlohmann::json& file : made["files"])
+                        Take(instance["file"], file["objects"], &instance);
+    }
+    for (const auto& [file, scene] : scenes)
+    {
+        SCOPED_TRACE(file);
+        ASSERT_NE(scene.switchFields, nullptr);
+        // The template's placeholders are the instance's lists.
+        EXPECT_EQ((*scene.switchFields)["modeObjects"], "${modeObjects}");
+        const nlohmann::json& objects = (*scene.instance)["modeObjects"];
+        const nlohmann::json& modes = (*scene.instance)["objectModes"];
+        ASSERT_EQ(objects.size(), modes.size());
+        std::set<int64_t> mainMode, secondMode;
+        for (size_t i = 0; i < objects.size(); ++i)
+            (modes[i] == 0 ? mainMode : secondMode).insert(objects[i]["id"].get<int64_t>());
+        const int64_t switchObject = (*scene.switchFields)["m_GameObject"]["id"].get<int64_t>();
+        std::set<int64_t> unlisted = scene.activeRoots;
+        unlisted.erase(switchObject);
+        EXPECT_EQ(mainMode, unlisted) << "the main mode's roots";
+        ASSERT_EQ(secondMode.size(), 1u);
+        EXPECT_EQ(scene.inactiveRoots.count(*secondMode.begin()), 1u) << "the second mode's root waits inactive";
+    }
+}

@@ -1,9 +1,15 @@
 #!/usr/bin/env python3
 # Writes Content/Game/WaveBattles.json: the mode-B battle in scenes of its own
-# (BattleB, BattleB_Tablet) and the mode-C battle added to the bonus chapters'
-# scenes (their camera and label come from the chapters' template). Run from
-# the repository root: python3 scripts/content/wave_battles.py
+# (BattleB, BattleB_Tablet) and, under one inactive root, in the eight
+# chapters' scenes beside their main-mode battle, a mode switch choosing
+# between the two by the game mode; and the mode-C battle added to the bonus
+# chapters' scenes (their camera and label come from the chapters'
+# template). The switch lists the root objects the other descriptions give
+# each chapter scene as the main mode's, so run this again whenever those
+# change. Run from the repository root: python3 scripts/content/wave_battles.py
+import glob
 import json
+import os
 import sys
 
 SHARED = "sharedassets0.assets"
@@ -383,6 +389,70 @@ def camera_scene(s, fov, colour):
     s.component(cam, 81, {"class": "AudioListener", "fields": {"m_Enabled": 1}})
 
 
+def rooted(objects, root):
+    """Makes every top-level object of objects a child of root."""
+    s = Scene(0)
+    s.objects = objects
+    root_tr = s.find(root["tr"])
+    for o in objects:
+        if o.get("class") == "Transform" and "m_Father" not in o["fields"] and o is not root_tr:
+            o["fields"]["m_Father"] = {"id": root["tr"]}
+            root_tr["fields"].setdefault("m_Children", []).append({"id": o["id"]})
+    return objects
+
+
+def chapter_battle_b(phone):
+    """The mode-B battle under the inactive root "Second Mode Battle", with a
+    camera of its own, for the chapter scenes."""
+    s = Scene(40000)
+    root = s.game_object("Second Mode Battle", active=False)
+    cam = s.game_object("Second Mode Camera", root, tag=5, pos=(0, 1, -4))
+    s.component(cam, 20, {"class": "Camera", "fields": {
+        "m_Enabled": 1, "m_ClearFlags": 2, "m_BackGroundColor": {"r": 0.25, "g": 0.32, "b": 0.22, "a": 0},
+        "m_RenderingPath": 1, "field of view": 60 if phone else 52, "near clip plane": 0.3, "far clip plane": 200}})
+    s.component(cam, 92, {"class": "GUILayer", "fields": {"m_Enabled": 1}})
+    s.component(cam, 81, {"class": "AudioListener", "fields": {"m_Enabled": 1}})
+    objects = rooted(s.objects + battle(1, s.next, phone), root)
+    switch = [
+        {"id": 2, "class": "GameObject", "fields": {"m_Name": "Battle Mode Switch",
+                                                    "m_Component": [[4, {"id": 3}], [114, {"id": 4}]],
+                                                    "m_IsActive": True}},
+        {"id": 3, "class": "Transform", "fields": {"m_GameObject": {"id": 2}}},
+        {"id": 4, "script": "Game.BattleModeSwitch", "fields": {"m_GameObject": {"id": 2}, "m_Enabled": 1,
+                                                                "modeObjects": "${modeObjects}",
+                                                                "objectModes": "${objectModes}"}}]
+    return switch + objects, root["go"]
+
+
+def scene_roots(content, files):
+    """The active root game objects each of the level files gets from the
+    content's other descriptions (their files and file templates), by file.
+    Inactive ones stay out: the switch would wake them."""
+    roots = {f: [] for f in files}
+    for path in sorted(glob.glob(os.path.join(content, "*.json"))):
+        if os.path.basename(path) in ("WaveBattles.json", "Manifest.json"):
+            continue
+        with open(path) as f:
+            doc = json.load(f)
+        if not isinstance(doc, dict):
+            continue
+        made = [(file["name"], file["objects"]) for file in doc.get("files", []) if file.get("name") in roots]
+        for t in doc.get("fileTemplates", []):
+            for instance in t["instances"]:
+                if instance.get("file") in roots:
+                    made += [(instance["file"], file["objects"]) for file in t["files"]]
+        for name, objects in made:
+            active = {o["id"] for o in objects if o.get("class") == "GameObject" and o["fields"].get("m_IsActive", True)}
+            for o in objects:
+                owner = o.get("fields", {}).get("m_GameObject", {}).get("id")
+                if o.get("class") == "Transform" and "m_Father" not in o["fields"] and owner in active:
+                    roots[name].append(owner)
+    return roots
+
+
+CHAPTERS = [("Chapter%d" % (c + 1), "level%d" % (2 + 2 * c)) for c in range(8)]
+
+
 def main(out):
     # Mode B: scenes of their own.
     mode_b = []
@@ -395,7 +465,23 @@ def main(out):
     # come from the chapters' template).
     mode_c_phone = battle(2, 18000, True)
     mode_c_tablet = battle(2, 18000, False)
-    doc = {"files": mode_b, "fileTemplates": [
+    # Mode B in the chapters' scenes: the same eight scenes serve modes 0
+    # and 1, and the switch keeps one mode's battle.
+    content = os.path.dirname(os.path.abspath(out))
+    chapter_files = [f for _, f in CHAPTERS] + ["level%d" % (3 + 2 * c) for c in range(8)]
+    main_roots = scene_roots(content, chapter_files)
+    chapter_templates = []
+    for phone in (True, False):
+        objects, root = chapter_battle_b(phone)
+        instances = []
+        for name, file in CHAPTERS:
+            if not phone:
+                name, file = name + "_Tablet", "level%d" % (int(file[5:]) + 1)
+            listed = main_roots[file] + [root]
+            instances.append({"name": name, "file": file, "modeObjects": [{"id": i} for i in listed],
+                              "objectModes": [0] * (len(listed) - 1) + [1]})
+        chapter_templates.append({"files": [{"name": "${file}", "objects": objects}], "instances": instances})
+    doc = {"files": mode_b, "fileTemplates": chapter_templates + [
         {"files": [{"name": "${file}", "objects": mode_c_phone}],
          "instances": [{"name": "ChapterB1", "file": "level18"}, {"name": "ChapterB2", "file": "level20"}]},
         {"files": [{"name": "${file}", "objects": mode_c_tablet}],

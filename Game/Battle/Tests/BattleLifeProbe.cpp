@@ -4,6 +4,7 @@
 #include "Game/Battle/Dialogs/ResultScreen.h"
 #include "Game/Data/GameData.h"
 #include "Game/Effects/Enemies/EffectAttachment.h"
+#include "Game/Effects/ExpiringPickup.h"
 #include "Game/Enemies/EnemyKindA.h"
 #include "Game/Enemies/EnemyKindB.h"
 #include "Game/Enemies/EnemyKindC.h"
@@ -119,7 +120,11 @@ int32_t BattleLifeProbe::SlotOf(const Ref<GameObject>& enemy)
 
 void BattleLifeProbe::FinishWhenDue(int32_t slot, const Ref<EnemyBase>& kind, const Ref<System::String>& kindName)
 {
-    if (!finishKind || !(kindName == finishKind) || watchedShot[slot] || watchedStates[slot] < finishState)
+    int32_t due = -1;
+    for (int32_t i = 0; finishKinds && finishStates && i < finishKinds->Length() && i < finishStates->Length(); ++i)
+        if (kindName == finishKinds[i])
+            due = finishStates[i];
+    if (due < 0 || watchedShot[slot] || watchedStates[slot] < due)
         return;
     Ref<EffectAttachment> health = kind->GetComponent<EffectAttachment>();
     if (!health || health->GetHealth() < 0.0f)
@@ -130,8 +135,29 @@ void BattleLifeProbe::FinishWhenDue(int32_t slot, const Ref<EnemyBase>& kind, co
         Debug::Log(Prefix() + watchedNames[slot] + " shot"_s);
 }
 
+void BattleLifeProbe::LogNewDrops()
+{
+    if (!seenDrops)
+        seenDrops = Array<KeltoEngine::Object>::New(kMaxWatched);
+    Ref<Array<KeltoEngine::Object>> drops = Object::FindObjectsOfType(TypeObjectOf<ExpiringPickup>());
+    for (Ref<KeltoEngine::Object> found : *drops)
+    {
+        Ref<ExpiringPickup> drop = Cast<ExpiringPickup>(found);
+        bool seen = false;
+        for (int32_t i = 0; i < dropsSeen && i < kMaxWatched && !seen; ++i)
+            seen = seenDrops[i] == found;
+        if (seen || dropsSeen == kMaxWatched)
+            continue;
+        seenDrops[dropsSeen++] = found;
+        const KeltoEngine::Vector3 at = drop->get_transform()->get_position();
+        Debug::Log(Prefix() + "drop "_s + drop->get_gameObject()->get_name() + " at "_s + Rounded(at.x) + ", "_s +
+                   Rounded(at.z));
+    }
+}
+
 void BattleLifeProbe::Update()
 {
+    LogNewDrops();
     Ref<GameObject> player = GameObject::FindWithTag("Player"_s);
     Ref<BattleController> battle = player ? player->GetComponent<BattleController>() : nullptr;
     if (!battle)

@@ -6,7 +6,10 @@
 // notice is closed, and the scene is left (mode C's gravity given back). In
 // mode B the pause key opens the pause panel and its retire button ends the
 // stage not cleared. Frames of the battle and its panels match their goldens.
+// The chapter scenes hold mode B's battle too: picked on the select screen's
+// mode-1 tab, the first chapter plays it through pause, resume and retire.
 #include "Game/Tests/GameFrameRun.h"
+#include "Game/Tests/RunSaveFile.h"
 
 #include "Platform/ShellKit/Testing/GoldenFrame.h"
 
@@ -28,6 +31,16 @@ int FrameOf(const std::string& output, const std::string& text)
     if (!std::regex_search(output, match, std::regex("ModeBattleProbe: " + text + "[^\n]* in frame ([0-9]+)")))
         return -1;
     return std::stoi(match[1]);
+}
+
+// The frames of every probe line starting with text.
+std::vector<int> FramesOf(const std::string& output, const std::string& text)
+{
+    std::vector<int> frames;
+    const std::regex line("ModeBattleProbe: " + text + "[^\n]* in frame ([0-9]+)");
+    for (auto it = std::sregex_iterator(output.begin(), output.end(), line); it != std::sregex_iterator(); ++it)
+        frames.push_back(std::stoi((*it)[1]));
+    return frames;
 }
 
 // Three real seconds at the game's 60 frames a second, give or take the
@@ -126,6 +139,64 @@ TEST(ModeBattleFrames, ThePauseKeyOpensModeBsPauseAndRetireEndsTheStageNotCleare
     ExpectResultDelay(retire, FrameOf(output, "result screen shown: 0, 0"));
 
     const std::vector<std::string> goldens = Goldens(tests, "B", {"Pause", "Retired"});
+    ASSERT_EQ(frames.size(), goldens.size());
+    for (size_t i = 0; i < frames.size(); ++i)
+        EXPECT_TRUE(ShellKit::MatchesGoldenFrame(frames[i], goldens[i], 2)) << goldens[i];
+}
+
+TEST(ModeBattleFrames, TheSelectScreensModeOneTabLeadsIntoTheChaptersModeBBattle)
+{
+    const std::string tests = KELTO_BATTLE_TESTS_FOLDER;
+    // Mode 0's and mode 1's first chapters open, as after the first clear.
+    const auto save = GameFrameTest::SaveFilesOf(
+        {{"saveMarker", "True", "bool"}, {"chapterUnlocksByMode", "1,0,0,0,0,0,0,0|1,0,0,0,0,0,0,0|0,0", "str"}});
+    std::vector<ShellKit::FrameImage> frames;
+    std::string output;
+    std::vector<std::string> content = GameFrameTest::GameContentDescriptions(KELTO_CONTENT_FOLDER);
+    content.push_back(tests + "/Data/ModeBattleFromSelect.json");
+    // Frames: a wave in play, the pause panel, the result screen. The seed
+    // fixes the daily draw's prize, which the result screen's task mark
+    // shows.
+    const FrameRun run = RunGameFrames(content, "320x568@2", 840, tests + "/Data/ModeBattleFromSelect.jsonl",
+                                       {439, 469, 759}, frames, output, save, false, "--seed 1");
+    ASSERT_NE(run, FrameRun::BuildFailed) << output;
+    ASSERT_NE(run, FrameRun::Unreadable) << output;
+    KELTO_SKIP_WITHOUT_GAME_FRAMES(run, output);
+    EXPECT_EQ(output.find("Exception"), std::string::npos) << output;
+    // The chapter scene is the mode-1 scene of the stage flow, reached
+    // through the pre-battle shop; its mode-B battle runs, the main one not.
+    const int arrival = FrameOf(output, "in Chapter1, gravity -9.81");
+    ASSERT_GT(arrival, 0) << output;
+    const int wave = FrameOf(output, "wave 1 started");
+    EXPECT_GE(wave - arrival, 118) << "the opening banner goes first\n" << output;
+    // Knock-down targets fall and the catcher counts them before the pause.
+    const int pause = FrameOf(output, "pause panel True"), knocked = FrameOf(output, "kills ");
+    EXPECT_GT(knocked, wave) << output;
+    EXPECT_LT(knocked, pause) << output;
+    // The pause button (7.5 s), resume (8 s), the button again (8.5 s),
+    // retire (9 s): the panel and the pause follow each tap.
+    const std::vector<int> panel = FramesOf(output, "pause panel "), paused = FramesOf(output, "paused ");
+    ASSERT_EQ(panel.size(), 4u) << output;
+    // (The probe logs no pause change once the battle is over.)
+    EXPECT_EQ(paused, std::vector<int>(panel.begin(), panel.begin() + 3)) << output;
+    for (size_t i = 0; i < panel.size(); ++i)
+    {
+        EXPECT_GE(panel[i], 450 + 30 * int(i)) << i;
+        EXPECT_LE(panel[i], 456 + 30 * int(i)) << i;
+    }
+    EXPECT_EQ(FramesOf(output, "pause panel True").size(), 2u) << output;
+    // Retire ends the stage at once short of the quota, and the result
+    // screen follows by the result delay; its back button (12.8 s) leaves
+    // for the select screen.
+    const std::vector<int> over = FramesOf(output, "battle over, kills ");
+    ASSERT_EQ(over.size(), 1u) << output;
+    EXPECT_EQ(over[0], panel[3]) << output;
+    EXPECT_EQ(FramesOf(output, "battle over, kills 10").size(), 0u) << output;
+    const int result = FrameOf(output, "result screen shown");
+    ExpectResultDelay(over[0], result);
+    EXPECT_GT(FrameOf(output, "left for ChapterSelect"), 768) << output;
+
+    const std::vector<std::string> goldens = Goldens(tests, "B", {"ChapterWave", "ChapterPause", "ChapterResult"});
     ASSERT_EQ(frames.size(), goldens.size());
     for (size_t i = 0; i < frames.size(); ++i)
         EXPECT_TRUE(ShellKit::MatchesGoldenFrame(frames[i], goldens[i], 2)) << goldens[i];

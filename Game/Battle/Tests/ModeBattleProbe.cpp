@@ -55,6 +55,11 @@ template <class C> void ModeBattleProbe::Watch(C& c)
         pausePanelShown = pausePanel;
         ProbeLog("pause panel "_s + pausePanel);
     }
+    if (c.kills > loggedKills)
+    {
+        loggedKills = c.kills;
+        ProbeLog("kills "_s + loggedKills);
+    }
     if (c.ending && !loggedEnd)
     {
         loggedEnd = true;

@@ -3,7 +3,7 @@
 // It survives level loads. In the first frame of battleScene it makes mode
 // `mode` current (chapter 0, stage 0) and logs
 // "ModeBattleProbe: in <level>, gravity <y>"; then, as they happen, "wave
-// <n> started", "paused <b>", "pause panel <b>" (after the start-up), "battle over, kills <k> of <quota>", "result
+// <n> started", "kills <k>", "paused <b>", "pause panel <b>" (after the start-up), "battle over, kills <k> of <quota>", "result
 // screen shown: <kills row>, <total>", "result screen back" (after a
 // notice), "notice shown for owner <kind>", "loadout shown"; each line ends
 // " in frame <n>". After leaveAfter frames of the result screen on show it
@@ -25,6 +25,7 @@ class ModeBattleProbe : public KeltoEngine::ScriptBehaviour
     KELTO_FIELD(private, bool, arrived);
     KELTO_FIELD(private, bool, left);
     KELTO_FIELD(private, int32_t, loggedWave);
+    KELTO_FIELD(private, int32_t, loggedKills);
     KELTO_FIELD(private, bool, loggedPause);
     KELTO_FIELD(private, bool, loggedEnd);
     KELTO_FIELD(private, bool, loggedResult);
