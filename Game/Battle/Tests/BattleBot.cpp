@@ -269,10 +269,10 @@ void BattleBot::TapThroughResult()
     }
     if (!button)
         return;
-    const KeltoEngine::Rect inset = button->get_pixelInset();
+    // Where the screens' buttons test touches: the element's screen rect.
+    const KeltoEngine::Rect rect = button->GetScreenRect();
     double windowX = 0, windowY = 0;
-    if (!ToWindowPoints(inset.get_x() + inset.get_width() / 2, inset.get_y() + inset.get_height() / 2, windowX,
-                        windowY))
+    if (!ToWindowPoints(rect.get_x() + rect.get_width() / 2, rect.get_y() + rect.get_height() / 2, windowX, windowY))
         return;
     Move(m_Fire, kFireFinger, windowX, windowY);
     m_TapFrames = kTapFrames;
@@ -303,12 +303,7 @@ void BattleBot::WatchBattle()
     {
         m_LastBanner = bannerId;
         if (banner)
-        {
             Log("banner " + Text(banner->get_name()));
-            const std::string name = "Banner" + std::to_string(game.currentStage + 1);
-            m_Captures.erase(name);
-            CaptureLater(name, 20);
-        }
     }
     if (battle->lifeText)
     {
@@ -506,6 +501,7 @@ void BattleBot::Touch()
         Lift(m_Fire, kFireFinger);
         return;
     }
+    // The player controller tests the fire button's pixel inset.
     const KeltoEngine::Rect fire = player->hudButtons[PlayerController::Statics().FIRE_BUTTON]->get_pixelInset();
     if (!ToWindowPoints(fire.get_x() + fire.get_width() / 2, fire.get_y() + fire.get_height() / 2, windowX, windowY))
         return;

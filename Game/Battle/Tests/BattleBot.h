@@ -6,28 +6,27 @@
 //   - finger 1 holds the aim pad where the pad puts the aim on the target's
 //     projected point (the battle camera's WorldToScreenPoint of its hit
 //     collider's centre): a drop on the screen first, else the first living
-//     enemy of the wave in release order that has attacked, else the first
-//     living one;
-//   - finger 2 taps the fire button once the aim has been on a drop, or on
-//     an enemy that has been attacking kHoldFire frames, for a frame: each
-//     enemy makes its first attack before it is shot (an empty magazine
-//     reloads itself on the next pull);
+//     enemy of the wave (in release order) that has been attacking for
+//     kHoldFire frames, else the first living one;
+//   - finger 2 taps the fire button once the aim has stood on a drop or on
+//     such an enemy for a frame, so each enemy makes its first attack before
+//     it is shot (an empty magazine reloads itself on the next pull);
 //   - on a result screen it stops aiming and taps: a newly opened chapter's
-//     notice closed, then (before the last of the stages it plays) the
-//     screen's next-stage button; after the last a while later it ends the
-//     run.
+//     notice closed, then, before the last of the stages it plays, the
+//     screen's next-stage button; after the last it ends the run a while
+//     later.
 // It logs what happens, each at the frame it happens, on stdout:
 //   "BattleBot: <frame> <event>"
 // events: "stage <s> wave <w> released", "<kind> <code> out",
 // "<kind> <code> attacks", "<kind> <code> dies", "<kind> <code> leaves",
 // "drop <kind> collected", "banner <name>", "life <text>",
-// "battle over, result <r>" with "counters kills <k> shots <s> hits <h>
-// life <l> pickups <p>" (the battle's profile), "result screen, stage
-// record <a> <b> <c>", "notice close tapped", "next stage tapped", and "fault <text>" when a
-// scripting call raised. It asks for a few frames to be captured, by name,
-// some frames after an event: "Aiming" (the first attack), "Drop" (the
-// first drop collected), "Banner<s>" (the stage's last banner), "Result<s>"
-// (the stage's result screen).
+// "battle over, result <r>" followed by "counters kills <k> shots <s>
+// hits <h> life <l> pickups <p>" (the battle's profile), "result screen,
+// stage record <a> <b> <c>", "notice close tapped", "next stage tapped",
+// and "fault <text>" when a scripting call raised (the bot then ends the
+// run). It asks for a few frames to be captured, by name, some frames after
+// an event: "Aiming" (the first attack), "Drop" (the first drop collected),
+// "Result<s>" (stage s's result screen).
 // Main thread only.
 
 #include <cstdint>
@@ -41,9 +40,7 @@ namespace BattleBotTest
 class BattleBot
 {
 public:
-    // After the last result screen shows, the run goes on this many frames;
-    // an earlier one's next-stage button is tapped this many frames after it
-    // shows.
+    // After the last result screen shows, the run goes on this many frames.
     static constexpr int kFramesAfterResult = 90;
     // Taps on a result screen: the first this many frames after it shows,
     // each held this many frames, the next this many frames after.
@@ -55,9 +52,8 @@ public:
 
     explicit BattleBot(int stages) : m_Stages(stages) {}
 
-    // One frame's work: watch, log, touch.
+    // One frame's work: watch, log, touch (or end the run).
     void Step();
-    bool Finished() const { return m_Finished; }
     // Called with a capture's name when the next presented frame is one.
     void SetCapture(std::function<void(const std::string&)> capture) { m_Capture = std::move(capture); }
 
