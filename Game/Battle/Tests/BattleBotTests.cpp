@@ -163,9 +163,11 @@ protected:
         int64_t frame = 0;
         for (std::string hash; hashes >> frame >> hash;)
             run.hashes[frame] = hash;
-        for (const char* file : {"gamesave12.sav", "gamesave12.debug.sav"})
+        // The layout the player's build kind writes (RunSaveFile.h).
+        for (const bool release : {true, false})
         {
-            const std::string text = SaveText(ReadFile(folder / "Home/Documents" / file), file[10] == '.');
+            const char* file = release ? "gamesave12.sav" : "gamesave12.debug.sav";
+            const std::string text = SaveText(ReadFile(folder / "Home/Documents" / file), release);
             if (!SavedValue(text, "stageRecordsMode0").empty())
                 run.save = text;
         }
