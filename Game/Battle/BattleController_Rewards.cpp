@@ -5,6 +5,7 @@
 
 #include "Game/Battle/BattleHud_Local.h"
 #include "Game/Battle/Player/PlayerController.h"
+#include "Game/Core/PlayTrace.h"
 #include "Game/Data/GameData.h"
 #include "Game/Effects/Enemies/EffectSpawner.h"
 #include "Game/Effects/FloatingPopup.h"
@@ -112,6 +113,8 @@ void BattleController::OnEnemyKilled(Ref<GameObject> enemy, bool b1, bool b2, bo
 {
     if (Debug::get_isDebugBuild() && enemy)
         Debug::Log(enemy->get_name() + String::New(Texts::kKilledLog));
+    if (enemy)
+        TracePlay("kill "_s + enemy->get_name());
     // Only a released enemy of the wave counts down, and once: a second
     // report, or one for any other object, would end the wave early.
     const bool counted = CountOutEnemy(enemy);

@@ -1,8 +1,10 @@
 #include "Game/Battle/Dialogs/FadePanel.h"
 
+#include "Game/Core/PlayTrace.h"
 #include "Game/State/GameState.h"
 #include "Game/Toolkit/TouchButton.h"
 
+#include "ScriptingApi/Core/Application.h"
 #include "ScriptingApi/Core/Debug.h"
 #include "ScriptingApi/Core/GameObject.h"
 #include "ScriptingApi/Core/Time.h"
@@ -75,6 +77,7 @@ void FadePanel::Update()
 void FadePanel::OnLevelWasLoaded(int32_t level)
 {
     levelsLoaded = levelsLoaded + 1;
+    TracePlay("scene "_s + KeltoEngine::Application::get_loadedLevelName());
     if (!loadRequested)
         return;
     if (Debug::get_isDebugBuild())

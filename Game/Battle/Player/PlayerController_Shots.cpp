@@ -6,6 +6,7 @@
 #include "Game/Battle/Player/PlayerController.h"
 
 #include "Game/Battle/Hits/ImpactEffects.h"
+#include "Game/Core/PlayTrace.h"
 #include "Game/Battle/Player/RaycastHitDistanceComparer.h"
 #include "Game/Effects/Audio/PresetSoundPlayer.h"
 #include "Game/Effects/Enemies/EffectAttachment.h"
@@ -63,6 +64,8 @@ Ref<Array<int32_t>> PlayerController::ShootRay(int32_t weaponCode, float offsetX
     const int32_t dropLayer = LayerMask::NameToLayer(String::New(kDropLayer));
     Ref<System::Object> comparer = New<RaycastHitDistanceComparer>();
     System::Array::Sort(static_cast<System::Array*>(hits.Get()), As<System::Collections::IComparer>(comparer).Get());
+    // What the ray's processing met, nearest first, for the play trace.
+    Ref<String> met = ""_s;
 
     for (int32_t i = 0; i < hits->Length(); ++i)
     {
@@ -72,6 +75,9 @@ Ref<Array<int32_t>> PlayerController::ShootRay(int32_t weaponCode, float offsetX
             break;
         if (Ref<KeltoEngine::Rigidbody> body = hit.get_rigidbody())
             body->AddForceAtPosition(ray.get_direction() * pushForce, hit.get_point());
+        if (IsPlayTraced())
+            met = met + (met->get_Length() == 0 ? ""_s : ", "_s) + hit.get_transform()->get_root()->get_name() + "/"_s +
+                  object->get_name();
         // A movement capsule is pushed but never processed.
         if (object->GetComponent<KeltoEngine::CharacterController>())
             continue;
@@ -81,6 +87,12 @@ Ref<Array<int32_t>> PlayerController::ShootRay(int32_t weaponCode, float offsetX
         result[1] += r[2];
         if (!(remaining > 0))
             break;
+    }
+    if (IsPlayTraced())
+    {
+        const Vector3 at = KeltoEngine::Camera::get_main()->WorldToScreenPoint(ray.get_origin() + ray.get_direction());
+        TracePlay("shot at "_s + ToInt32(at.x) + ", "_s + ToInt32(at.y) + " hit "_s +
+                  (met->get_Length() == 0 ? "nothing"_s : met));
     }
 
     for (int32_t i = 0; i < hits->Length(); ++i)

@@ -174,6 +174,11 @@ void AdEventMenu::StartStage()
     GameState::StaticFields& s = GameState::Statics();
     if (s.sceneLoading)
         return;
+    // Purchases live in the game state's tables until saved: leaving
+    // without saving would lose what was paid for if the game ends before
+    // the next save.
+    if (shopList)
+        shopList->SaveProgress();
     if (navigator)
         navigator->Clear();
     SetBannerVisible(false);
@@ -186,6 +191,8 @@ void AdEventMenu::StartStage()
 void AdEventMenu::GoBack()
 {
     PlaySound(kLeaveSound);
+    if (shopList)
+        shopList->SaveProgress();
     if (navigator)
         navigator->Clear();
     SetBannerVisible(false);

@@ -136,7 +136,7 @@ TEST_F(AdEventMenuTest, KeysMoveBetweenTheFiveAreasAndActOnTheHighlightedOne)
         TakeCalls();
         Release("x");
         EXPECT_EQ(Scenes(), Strings{scene});
-        EXPECT_EQ(TakeCalls(), Strings{sound});
+        EXPECT_EQ(TakeCalls(), (Strings{sound, "save"})) << "the purchases saved first";
         EXPECT_EQ(navigator->entries->Count(), 0);
     }
 }
@@ -261,7 +261,8 @@ TEST_F(AdEventMenuTest, PlayStartsTheCurrentOrTheNextStageAndOnlySoundsWhileLoad
         EXPECT_EQ(Scenes(), Strings{}) << "held, not yet tapped";
         Step({{0, kEnded, kPlayX, kPlayY}});
         Step();
-        EXPECT_EQ(TakeCalls(), Strings{"sound 0"});
+        // The purchases are saved before the screen leaves.
+        EXPECT_EQ(TakeCalls(), c.loading ? Strings{"sound 0"} : (Strings{"sound 0", "save"}));
         EXPECT_EQ(Scenes(), c.scenes);
         EXPECT_EQ(S().currentStage, c.stageAfter);
         EXPECT_EQ(navigator->entries->Count(), c.loading ? 8 : 0) << "leaving clears the grid";
@@ -276,7 +277,7 @@ TEST_F(AdEventMenuTest, BackLeavesForItsSceneWithTheLeavingSound)
     Step({{0, kBegan, OfferTest::kBackX, OfferTest::kBackY}});
     EXPECT_EQ(At(), (Cell{4, 0}));
     Step({{0, kEnded, OfferTest::kBackX, OfferTest::kBackY}});
-    EXPECT_EQ(TakeCalls(), Strings{"sound 3"});
+    EXPECT_EQ(TakeCalls(), (Strings{"sound 3", "save"}));
     EXPECT_EQ(Scenes(), Strings{"ChapterSelect@0.5"});
     EXPECT_EQ(navigator->entries->Count(), 0);
 }
@@ -348,7 +349,7 @@ TEST_F(AdEventMenuTest, UnlinkedPartnersAreLookedUpByNameAndWithoutANavigatorBut
     Release("up");
     EXPECT_EQ(TakeCalls(), Strings{});
     Tap(OfferTest::kBackX, OfferTest::kBackY);
-    EXPECT_EQ(TakeCalls(), Strings{"sound 3"});
+    EXPECT_EQ(TakeCalls(), Strings{"sound 3"}) << "no shop list: nothing to save";
     EXPECT_EQ(Scenes(), Strings{"ChapterSelect@0.5"});
 }
 } // namespace

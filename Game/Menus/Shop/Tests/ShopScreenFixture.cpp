@@ -28,6 +28,7 @@ void ShopScreenList::SelectRow(int32_t row)
 }
 
 void ShopScreenList::ChangeCurrency(int32_t amount) { Calls().push_back("currency " + std::to_string(amount)); }
+void ShopScreenList::SaveProgress() { Calls().push_back("save"); }
 
 void ShopScreenItemPanel::OnActionTapped() { Calls().push_back("action"); }
 void ShopScreenItemPanel::SelectTab(int32_t tab) { Calls().push_back("tab " + std::to_string(tab)); }

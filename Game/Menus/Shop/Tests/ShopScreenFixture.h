@@ -4,7 +4,7 @@
 // changes recorded, the video-ads fake behind the real VideoAdOffer), laid
 // out on the 1136 x 640 phone, over recording panels: what the shop list,
 // the item panel and the detail panel are asked lands in OfferTest::Calls()
-// ("row 2", "currency 0", "action", "tab 3", "item list locked 1", "buy"),
+// ("row 2", "currency 0", "save", "action", "tab 3", "item list locked 1", "buy"),
 // after the controller's own "sound 0". The shop list shows category 1,
 // row 0 of each category selected; the item panel has four tabs.
 
@@ -37,6 +37,7 @@ public:
     void Update() override {}
     void SelectRow(int32_t row) override;
     void ChangeCurrency(int32_t amount) override;
+    void SaveProgress() override;
 };
 
 class ShopScreenItemPanel : public Game::ItemListMenu
