@@ -45,6 +45,7 @@ int64_t s_FrameLimit = -1;
 int64_t s_Frames = 0;
 const char* s_EndReason = "terminated";
 bool s_EndScheduled = false;
+PlayerFrameHook s_FrameHook = nullptr;
 
 void RequestStop(int) { s_StopRequested = 1; }
 
@@ -67,6 +68,8 @@ void CountFrame()
     ++s_Frames;
     if (s_FrameLimit >= 0 && s_Frames >= s_FrameLimit)
         ScheduleEnd("frame limit");
+    if (s_FrameHook)
+        s_FrameHook(static_cast<long long>(s_Frames));
 }
 
 std::string Absolute(const std::string& path)
@@ -97,6 +100,8 @@ std::string ApplicationHome(const std::string& homeFolder)
     return home ? home : "";
 }
 } // namespace
+
+void SetPlayerFrameHook(PlayerFrameHook hook) { s_FrameHook = hook; }
 
 int KeltoPlayerMain(int argc, char** argv)
 {

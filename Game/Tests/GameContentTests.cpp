@@ -200,9 +200,9 @@ std::set<std::string> ComponentNames(Kelto::GameObject& object)
 }
 } // namespace
 
-// Every model walks on a character controller (its hit collider) and plays
-// its clips on its root, the layout and the two companions beside them; the
-// mesh is on the "Body" child the clips move. Kind D's models carry the
+// Every model walks on a character controller and plays its clips on its
+// root, the layout and the two companions beside them; the mesh and the hit
+// collider are on the "Body" child the clips move. Kind D's models carry the
 // ten-clip layout, the others sixteen clips.
 TEST_F(GameContentTest, TheEnemyTemplateMakesSeventyNineAnimatedModelsWithTheirOwnValues)
 {
@@ -227,7 +227,13 @@ TEST_F(GameContentTest, TheEnemyTemplateMakesSeventyNineAnimatedModelsWithTheirO
         ASSERT_EQ(model->GetTransform()->GetChildCount(), 1) << path;
         Kelto::GameObject& body = *model->GetTransform()->GetChild(0)->GetGameObjectPtr();
         EXPECT_STREQ(body.GetName(), "Body") << path;
-        EXPECT_EQ(ComponentNames(body), (std::set<std::string>{"Transform", "MeshFilter", "MeshRenderer"})) << path;
+        // Its capsule is what shots hit (they pass through the movement
+        // capsule); on the Target layer, which the Enemy layer's controllers
+        // do not meet.
+        EXPECT_EQ(ComponentNames(body),
+                  (std::set<std::string>{"Transform", "MeshFilter", "MeshRenderer", "CapsuleCollider"}))
+            << path;
+        EXPECT_EQ(body.GetLayer(), 17u) << path;
     }
     EXPECT_EQ(models.size(), 79u);
 }
