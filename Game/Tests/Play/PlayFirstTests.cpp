@@ -36,8 +36,8 @@ const std::vector<std::string> kFirstKeyFrames = {
 // The play trace of the whole run, frame by frame: the scenes in turn, then
 // the battle's eight shots, each in the frame after its scripted touch
 // (29.0 s, every 0.5 s), at the point the drag and the first shot's kick
-// leave the aim on. With the battle content as it is no shot meets
-// anything: the scene's player has no shot layers.
+// leave the aim on: the ground, then the first enemy until it dies (its
+// body stays hit while it plays its death), then the ground again.
 const std::vector<std::string> kFirstTrace = {
     "Play: 309: scene Title",
     "Play: 549: scene Offer",
@@ -45,14 +45,16 @@ const std::vector<std::string> kFirstTrace = {
     "Play: 999: scene ChapterSelect",
     "Play: 1209: scene PreBattle",
     "Play: 1539: scene Chapter1",
-    "Play: 1742: shot at 416, 220 hit nothing",
-    "Play: 1772: shot at 526, 330 hit nothing",
-    "Play: 1802: shot at 526, 330 hit nothing",
-    "Play: 1832: shot at 526, 330 hit nothing",
-    "Play: 1862: shot at 526, 330 hit nothing",
-    "Play: 1892: shot at 526, 330 hit nothing",
-    "Play: 1922: shot at 526, 330 hit nothing",
-    "Play: 1952: shot at 526, 330 hit nothing",
+    "Play: 1742: shot at 416, 220 hit Battle Ground/Battle Ground",
+    "Play: 1772: shot at 526, 330 hit Battle Ground/Battle Ground",
+    "Play: 1802: shot at 526, 330 hit Battle Ground/Battle Ground",
+    "Play: 1832: kill Template Enemy01(Clone)",
+    "Play: 1832: shot at 526, 330 hit Template Enemy01(Clone)/Template Enemy01(Clone), Template Enemy01(Clone)/Body, "
+    "Battle Ground/Battle Ground",
+    "Play: 1862: shot at 526, 330 hit Template Enemy01(Clone)/Template Enemy01(Clone), Template Enemy01(Clone)/Body",
+    "Play: 1892: shot at 526, 330 hit Template Enemy01(Clone)/Template Enemy01(Clone), Template Enemy01(Clone)/Body",
+    "Play: 1922: shot at 526, 330 hit Template Enemy01(Clone)/Template Enemy01(Clone), Template Enemy01(Clone)/Body",
+    "Play: 1952: shot at 526, 330 hit Battle Ground/Battle Ground",
 };
 
 // The fire button's touches of the script, by time.
