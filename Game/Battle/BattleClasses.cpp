@@ -16,6 +16,7 @@
 #include "Game/Battle/RendererBlink.h"
 #include "Game/Battle/SidePanelB.h"
 #include "Game/Battle/StageNumberLabel.h"
+#include "Game/Battle/StageRoster.h"
 
 namespace Game
 {
@@ -38,5 +39,6 @@ void RegisterBattleClasses()
     StageSelectScreenC::GetClass();
     StageNumberLabel::GetClass();
     FrameTimerButton::GetClass();
+    StageRoster::GetClass();
 }
 } // namespace Game

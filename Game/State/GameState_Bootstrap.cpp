@@ -4,6 +4,7 @@
 // version, the ad gate and the input helpers.
 #include "Game/State/GameState.h"
 
+#include "Game/Core/GameSettings.h"
 #include "Game/DataIO/SaveStore.h"
 #include "Game/SceneUtilities/Ads/BannerAdController.h"
 #include "Game/State/PlayerProfile.h"
@@ -95,6 +96,22 @@ bool MendSettings()
     return mended;
 }
 
+// The language row stays the game's default unless the settings name
+// another one ("game": {"languageIndex": 4} runs the record edition). A row
+// the tables lack is refused, logged, so no lookup reads past them.
+void ApplyLanguageSetting()
+{
+    GameState::StaticFields& s = GameState::Statics();
+    const int32_t language = GameSettings::GetInt("game"_s, "languageIndex"_s, s.languageIndex);
+    if (language >= 0 && language < s.languageCodes->Length())
+    {
+        s.languageIndex = language;
+        return;
+    }
+    Debug::LogError("GameState: the language setting "_s + language + " names no language; it stays "_s +
+                    s.languageIndex);
+}
+
 // Before the start-up first writes over a save file it could not read as
 // it was, the file is copied beside it. False when the copy failed: then
 // nothing may write over the file.
@@ -178,6 +195,7 @@ void GameState::Bootstrap()
     if (root)
         KeltoEngine::Object::DontDestroyOnLoad(root);
 
+    ApplyLanguageSetting();
     s.profile = New<PlayerProfile>();
     for (int32_t i = 0; i < s.recordBooks->Length(); ++i)
         s.recordBooks[i] = New<RecordEntry>();

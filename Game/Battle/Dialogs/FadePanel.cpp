@@ -1,7 +1,6 @@
 #include "Game/Battle/Dialogs/FadePanel.h"
 
 #include "Game/Core/PlayTrace.h"
-
 #include "Game/State/GameState.h"
 #include "Game/Toolkit/TouchButton.h"
 

@@ -4,7 +4,8 @@
 // player rig and leaves; kind C's firing steps take the player's life down
 // in the life text. The probe's log is checked line by line (frame, kind,
 // state), and a frame of each enemy's life and of the stage screen after the
-// cleared battle against their golden images.
+// cleared battle against their golden images. A second run plays the
+// scene's own two stages through the stage flow.
 #include "Game/Tests/GameFrameRun.h"
 
 #include "Platform/ShellKit/Testing/GoldenFrame.h"
@@ -26,7 +27,7 @@ std::vector<std::string> MainBattleDescriptions(const std::string& run)
             content + "/Game/Scenes.json",              content + "/Game/Resources.json",
             content + "/Game/ResourcesBattle.json",     content + "/Game/Impacts.json",
             content + "/Game/Items.json",               content + "/Game/UpgradePanel.json",
-            content + "/Game/WaveBattleScene.json",
+            content + "/Game/EnemyPaths.json",          content + "/Game/WaveBattleScene.json",
             std::string(KELTO_BATTLE_TESTS_FOLDER) + "/Data/" + run};
 }
 
@@ -47,6 +48,7 @@ TEST(BattleLifeFrames, OneEnemyOfEachKindPlaysItsLifeAgainstThePlayerRig)
     // steps each taking 5 of the life, then its exit. Each one's release
     // waits for the one before to go.
     const std::vector<std::string> expected = {
+        "BattleLifeProbe: 2 stage 0 loaded",
         "BattleLifeProbe: 2 life 100",
         "BattleLifeProbe: 125 EnemyKindD 500 out at 2, 10",
         "BattleLifeProbe: 126 EnemyKindD 500 state 2",
@@ -86,6 +88,72 @@ TEST(BattleLifeFrames, OneEnemyOfEachKindPlaysItsLifeAgainstThePlayerRig)
     EXPECT_TRUE(ShellKit::MatchesGoldenFrame(frames[1], tests + "/Golden/BattleLifeKindA.png", 2));
     EXPECT_TRUE(ShellKit::MatchesGoldenFrame(frames[2], tests + "/Golden/BattleLifeKindC.png", 2));
     EXPECT_TRUE(ShellKit::MatchesGoldenFrame(frames[3], tests + "/Golden/BattleLifeStageScreen.png", 2));
+}
+
+// The scene's own two stages, as the game plays them: the first stage's
+// waves release kinds D, E and C, the cleared stage's screen leads by its
+// next stage button (after the unlock notice is closed) to a fresh load of
+// the scene at stage 1, whose waves release F, C, B and A. The probe stands
+// in for the shooting player where a kind would otherwise never end or
+// never drop: it kills D (a bonus target: its kill always drops an item)
+// and F (which attacks until shot). The second clear settles stage 1.
+TEST(BattleLifeFrames, BothStagesReleaseTheirWavesWithAllSixKinds)
+{
+    const std::string tests = KELTO_BATTLE_TESTS_FOLDER;
+    std::vector<ShellKit::FrameImage> frames;
+    std::string output;
+    const FrameRun run =
+        GameFrameTest::RunGameFrames(MainBattleDescriptions("BattleStagesRun.json"), "320x568@2", 5040,
+                                     tests + "/Data/BattleStagesNext.jsonl", {3999, 5029}, frames, output, {}, false,
+                                     "--seed 7");
+    ASSERT_NE(run, FrameRun::BuildFailed) << output;
+    ASSERT_NE(run, FrameRun::Unreadable) << output;
+    EXPECT_EQ(output.find("Exception"), std::string::npos) << output;
+
+    // Releases, kills, drops and the stage flow; the states and life lines
+    // are left out here (the one-enemy run checks them line by line).
+    std::vector<std::string> flow;
+    int lifeChanges = 0;
+    for (const std::string& line : GameFrameTest::LinesStartingWith(output, "BattleLifeProbe: "))
+    {
+        if (line.find(" life ") != std::string::npos)
+            ++lifeChanges;
+        else if (line.find(" state ") == std::string::npos)
+            flow.push_back(line);
+    }
+    const std::vector<std::string> expected = {
+        "BattleLifeProbe: 2 stage 0 loaded",
+        "BattleLifeProbe: 245 EnemyKindD 500 out at 2, 10",
+        "BattleLifeProbe: 246 EnemyKindD 500 shot",
+        "BattleLifeProbe: 247 drop Drop Drop3 at 2, 10",
+        "BattleLifeProbe: 342 EnemyKindD 500 gone",
+        "BattleLifeProbe: 431 EnemyKindE 6 out at -2, 9",
+        "BattleLifeProbe: 1164 EnemyKindE 6 gone",
+        "BattleLifeProbe: 1250 EnemyKindC 1 out at -2, 9",
+        "BattleLifeProbe: 2143 EnemyKindC 1 gone",
+        "BattleLifeProbe: 2144 battle over, result 1",
+        "BattleLifeProbe: 2355 stage screen shown, stage record 1 2 8600",
+        "BattleLifeProbe: 2766 stage 1 loaded",
+        "BattleLifeProbe: 2951 EnemyKindF 200 out at 2, 10",
+        "BattleLifeProbe: 2983 EnemyKindC 2 out at -2, 9",
+        "BattleLifeProbe: 3133 EnemyKindF 200 shot",
+        "BattleLifeProbe: 3229 EnemyKindF 200 gone",
+        "BattleLifeProbe: 3696 EnemyKindC 2 gone",
+        "BattleLifeProbe: 3722 EnemyKindB 300 out at 2, 10",
+        "BattleLifeProbe: 4365 EnemyKindB 300 gone",
+        "BattleLifeProbe: 4470 EnemyKindA 1605 out at 5, 9",
+        "BattleLifeProbe: 4806 EnemyKindA 1605 gone",
+        "BattleLifeProbe: 4807 battle over, result 1",
+        "BattleLifeProbe: 5018 stage screen shown, stage record 1 3 8300",
+    };
+    EXPECT_EQ(flow, expected) << output;
+    // The fighting kinds hurt the player in both stages.
+    EXPECT_GT(lifeChanges, 2) << output;
+
+    KELTO_SKIP_WITHOUT_GAME_FRAMES(run, output);
+    ASSERT_EQ(frames.size(), 2u);
+    EXPECT_TRUE(ShellKit::MatchesGoldenFrame(frames[0], tests + "/Golden/BattleStagesKindB.png", 2));
+    EXPECT_TRUE(ShellKit::MatchesGoldenFrame(frames[1], tests + "/Golden/BattleStagesSecondScreen.png", 2));
 }
 
 // The player's seed fixes the scripts' random numbers: two runs of the

@@ -3,12 +3,15 @@
 #include "Game/Battle/BattleController.h"
 #include "Game/Battle/Dialogs/ResultScreen.h"
 #include "Game/Data/GameData.h"
+#include "Game/Effects/Enemies/EffectAttachment.h"
+#include "Game/Effects/ExpiringPickup.h"
 #include "Game/Enemies/EnemyKindA.h"
 #include "Game/Enemies/EnemyKindB.h"
 #include "Game/Enemies/EnemyKindC.h"
 #include "Game/Enemies/EnemyKindD.h"
 #include "Game/Enemies/EnemyKindE.h"
 #include "Game/Enemies/EnemyKindF.h"
+#include "Game/Enemies/SpawnPoint.h"
 #include "Game/State/GameState.h"
 
 #include "ScriptingApi/Core/Debug.h"
@@ -72,21 +75,39 @@ void BattleLifeProbe::Awake()
     watched = Array<GameObject>::New(kMaxWatched);
     watchedNames = Array<System::String>::New(kMaxWatched);
     watchedStates = Array<int32_t>::New(kMaxWatched);
+    watchedShot = Array<bool>::New(kMaxWatched);
+    PlaceStageList();
+}
+
+void BattleLifeProbe::OnLevelWasLoaded(int32_t)
+{
+    Debug::Log(Prefix() + "stage "_s + GameState::Statics().currentStage + " loaded"_s);
+    screenLogged = false;
+    overLogged = false;
+    PlaceStageList();
+    // The points woke matching the scene's lists.
+    if (Ref<SpawnPoint> point = As<SpawnPoint>(Object::FindObjectOfType(TypeObjectOf<SpawnPoint>())))
+        if (stageList && stageList->Length() > 0)
+            point->UpdateWaypoints();
+}
+
+void BattleLifeProbe::PlaceStageList()
+{
+    GameData::StaticFields& data = GameData::Statics();
+    for (int32_t i = 0; parameterOverrides && i + 3 < parameterOverrides->Length(); i += 4)
+    {
+        const auto at = [&](int32_t k) { return static_cast<int32_t>(parameterOverrides[i + k]); };
+        Cast<Array<float>>(data.enemyBehaviourParams[at(0)][at(1)][0])[at(2)] = parameterOverrides[i + 3];
+    }
     if (!stageList || stageList->Length() == 0)
         return;
     GameState::StaticFields& game = GameState::Statics();
-    GameData::StaticFields& data = GameData::Statics();
     Ref<Array<System::Object>> list = Array<System::Object>::New(stageList->Length());
     for (int32_t i = 0; i < stageList->Length(); ++i)
         list[i] = BoxValue(stageList[i]);
     const int32_t chapter = game.chapterByMode[game.currentMode];
     data.stageLists[chapter][game.currentStage] = list;
     data.stageLists[chapter][game.stagesPerChapter] = list;
-    for (int32_t i = 0; parameterOverrides && i + 3 < parameterOverrides->Length(); i += 4)
-    {
-        const auto at = [&](int32_t k) { return static_cast<int32_t>(parameterOverrides[i + k]); };
-        Cast<Array<float>>(data.enemyBehaviourParams[at(0)][at(1)][0])[at(2)] = parameterOverrides[i + 3];
-    }
 }
 
 int32_t BattleLifeProbe::SlotOf(const Ref<GameObject>& enemy)
@@ -97,8 +118,46 @@ int32_t BattleLifeProbe::SlotOf(const Ref<GameObject>& enemy)
     return -1;
 }
 
+void BattleLifeProbe::FinishWhenDue(int32_t slot, const Ref<EnemyBase>& kind, const Ref<System::String>& kindName)
+{
+    int32_t due = -1;
+    for (int32_t i = 0; finishKinds && finishStates && i < finishKinds->Length() && i < finishStates->Length(); ++i)
+        if (kindName == finishKinds[i])
+            due = finishStates[i];
+    if (due < 0 || watchedShot[slot] || watchedStates[slot] < due)
+        return;
+    Ref<EffectAttachment> health = kind->GetComponent<EffectAttachment>();
+    if (!health || health->GetHealth() < 0.0f)
+        return;
+    watchedShot[slot] = true;
+    // As the shot's hit processing reports a direct, unprotected hit.
+    if (health->TakeDamage(true, true, false, false, health->GetHealth() + 1.0f))
+        Debug::Log(Prefix() + watchedNames[slot] + " shot"_s);
+}
+
+void BattleLifeProbe::LogNewDrops()
+{
+    if (!seenDrops)
+        seenDrops = Array<KeltoEngine::Object>::New(kMaxWatched);
+    Ref<Array<KeltoEngine::Object>> drops = Object::FindObjectsOfType(TypeObjectOf<ExpiringPickup>());
+    for (Ref<KeltoEngine::Object> found : *drops)
+    {
+        Ref<ExpiringPickup> drop = Cast<ExpiringPickup>(found);
+        bool seen = false;
+        for (int32_t i = 0; i < dropsSeen && i < kMaxWatched && !seen; ++i)
+            seen = seenDrops[i] == found;
+        if (seen || dropsSeen == kMaxWatched)
+            continue;
+        seenDrops[dropsSeen++] = found;
+        const KeltoEngine::Vector3 at = drop->get_transform()->get_position();
+        Debug::Log(Prefix() + "drop "_s + drop->get_gameObject()->get_name() + " at "_s + Rounded(at.x) + ", "_s +
+                   Rounded(at.z));
+    }
+}
+
 void BattleLifeProbe::Update()
 {
+    LogNewDrops();
     Ref<GameObject> player = GameObject::FindWithTag("Player"_s);
     Ref<BattleController> battle = player ? player->GetComponent<BattleController>() : nullptr;
     if (!battle)
@@ -120,7 +179,8 @@ void BattleLifeProbe::Update()
         if (!kind)
             continue;
         int32_t state = -1;
-        Ref<System::String> name = KindName(kind, state) + " "_s + kind->enemyCode;
+        Ref<System::String> kindName = KindName(kind, state);
+        Ref<System::String> name = kindName + " "_s + kind->enemyCode;
         int32_t slot = SlotOf(enemy);
         if (slot < 0)
         {
@@ -132,6 +192,7 @@ void BattleLifeProbe::Update()
             watched[slot] = enemy;
             watchedNames[slot] = name;
             watchedStates[slot] = state;
+            watchedShot[slot] = false;
             const KeltoEngine::Vector3 at = enemy->get_transform()->get_position();
             Debug::Log(Prefix() + name + " out at "_s + Rounded(at.x) + ", "_s + Rounded(at.z));
             continue;
@@ -141,6 +202,7 @@ void BattleLifeProbe::Update()
             watchedStates[slot] = state;
             Debug::Log(Prefix() + name + " state "_s + state);
         }
+        FinishWhenDue(slot, kind, kindName);
     }
     if (battle->lifeText)
     {
@@ -160,7 +222,8 @@ void BattleLifeProbe::Update()
     if (root && !screenLogged)
     {
         screenLogged = true;
-        const Ref<Array<int32_t>> record = GameState::Statics().stageRecords[0][0][0];
+        const GameState::StaticFields& game = GameState::Statics();
+        const Ref<Array<int32_t>> record = game.stageRecords[game.currentMode][game.chapterByMode[game.currentMode]][game.currentStage];
         Debug::Log(Prefix() + "stage screen shown, stage record "_s + record[0] + " "_s + record[1] + " "_s + record[2]);
     }
 }

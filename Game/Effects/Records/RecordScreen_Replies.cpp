@@ -1,6 +1,7 @@
 // RecordScreen: the per-frame handling of the queue's finished requests,
 // the end of a flow, and the panel's buttons.
 #include "Game/Core/DevelopmentLog.h"
+#include "Game/Core/PlayTrace.h"
 #include "Game/Effects/Records/RecordEntry.h"
 #include "Game/Effects/Records/RecordLogic.h"
 #include "Game/Effects/Records/RecordRequest.h"
@@ -12,6 +13,7 @@
 #include "Game/Menus/Shop/ShopItemButton.h"
 #include "Game/Menus/Title/TitleMenu.h"
 #include "Game/State/GameState.h"
+#include "Game/State/PlayerProfile.h"
 #include "Game/Toolkit/GuiPalette.h"
 #include "Game/Toolkit/TouchButton.h"
 
@@ -39,6 +41,32 @@ void FillNumbers(RecordLogic& queue, RecordEntry& entry, const Ref<Table>& table
 bool HasTables(const Ref<RecordRequest>& request) { return request->records && request->records->Length() > 0; }
 
 bool IsPresent(const Ref<TouchButton>& button) { return bool(button); }
+
+// The request kinds by number, as the play log names them.
+constexpr const char* kKindNames[] = {"registration", "profile",   "own record", "bonus",    "rewards",
+                                      "report",       "ranking",   "confirmation", "value",  "reset",
+                                      "deletion",     "notice",    "reward check"};
+
+Ref<String> KindName(int32_t kind)
+{
+    constexpr int32_t count = int32_t(sizeof kKindNames / sizeof kKindNames[0]);
+    return kind >= 0 && kind < count ? String::New(kKindNames[kind]) : "request "_s + kind;
+}
+
+// What a play-through checks of an applied reply: the values it changed.
+Ref<String> ReplyDetail(int32_t kind)
+{
+    const GameState::StaticFields& game = GameState::Statics();
+    switch (kind)
+    {
+    case RecordLogic::Register: return ", player "_s + game.recordName;
+    case RecordLogic::FetchRewards: return ", "_s + game.recordIntB + " waiting"_s;
+    case RecordLogic::ClaimBonus:
+        return ", claimed "_s + game.recordIntD + ", balance "_s + game.profile->currency;
+    case RecordLogic::ConfirmRewards: return ", balance "_s + game.profile->currency;
+    default: return String::Empty();
+    }
+}
 } // namespace
 
 void RecordScreen::Update()
@@ -56,6 +84,7 @@ void RecordScreen::Update()
                                  request->retriesLeft + " attempts left"_s);
                 requestQueue->Retry(request);
                 SetRequestStatus(kind, Failed);
+                TracePlay("records: "_s + KindName(kind) + " failed"_s);
             }
             else if (request->state == RecordRequest::StateSucceeded)
             {
@@ -63,6 +92,7 @@ void RecordScreen::Update()
                                  request->retriesLeft + " attempts left"_s);
                 ApplyReply(request);
                 SetRequestStatus(kind, Done);
+                TracePlay("records: "_s + KindName(kind) + " answered "_s + request->result + ReplyDetail(kind));
             }
             done->RemoveAt(0);
             if (requestQueue->GetPendingCount() == 0 && !finished)
@@ -102,6 +132,7 @@ void RecordScreen::PollButtons()
 
 void RecordScreen::EndFlow(int32_t overall)
 {
+    TracePlay("records: flow "_s + int32_t(flow) + (overall == Done ? " done"_s : " ended "_s + overall));
     if (overall == Done)
     {
         finished = true;

@@ -1,12 +1,14 @@
 // RecordScreen: granting the fetched rewards (currency and shop items).
 #include "Game/Battle/Player/PlayerController.h"
 #include "Game/Core/DevelopmentLog.h"
+#include "Game/Core/PlayTrace.h"
 #include "Game/Data/GameData.h"
 #include "Game/Effects/Records/RecordScreen.h"
 #include "Game/Effects/Records/RewardEntry.h"
 #include "Game/Menus/EquipmentPanel.h"
 #include "Game/Menus/Shop/ShopItemButton.h"
 #include "Game/State/GameState.h"
+#include "Game/State/PlayerProfile.h"
 
 #include "Platform/Aotrun/System/Int32.h"
 
@@ -76,6 +78,8 @@ void RecordScreen::GrantRewards()
         }
         else if (reward->rewardKind >= kFirstItemReward && reward->rewardKind <= kLastItemReward)
             GrantItem(reward->rewardKind, reward->amount);
+        TracePlay("records: reward "_s + reward->label + ": kind "_s + reward->rewardKind + ", amount "_s +
+                     reward->amount);
     }
     game.recordIntB = 0;
 }

@@ -2,7 +2,8 @@
 // state component that wakes destroys its own object and changes nothing;
 // the frame pacing; the key input made only when missing and kept when set;
 // no navigator and no cursor change while its flag is clear; a loaded
-// prompts count other than the default ending the skipped visits.
+// prompts count other than the default ending the skipped visits; the
+// language row the settings name, and a row the tables lack refused.
 #include "Game/State/Tests/StateSceneTestFixture.h"
 
 #include "Game/Core/GameSettings.h"
@@ -23,6 +24,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -117,6 +119,12 @@ protected:
     static int32_t Live(const Ref<System::Type>& type)
     {
         return KeltoEngine::Object::FindObjectsOfType(type)->Length();
+    }
+
+    // The home's settings file, as a run's tester leaves it.
+    void WriteHomeSettings(const std::string& json)
+    {
+        std::ofstream(std::filesystem::path(m_Home) / "settings.json") << json;
     }
 
 private:
@@ -227,5 +235,40 @@ TEST_F(BootstrapSceneTest, ALoadedPromptsCountOtherThanTheDefaultEndsTheSkippedV
     Wake("Game State");
     EXPECT_EQ(s.promptsLeft, 2);
     EXPECT_EQ(s.promptSkipVisits, 0) << Log().Text();
+}
+} // namespace
+
+namespace
+{
+struct LanguageCase
+{
+    const char* settings; // the home's settings.json, or null for none
+    int32_t language;
+    bool refused; // logged as a row the tables lack
+};
+
+TEST_F(BootstrapSceneTest, TheLanguageRowComesFromTheSettingsAndARowTheTablesLackIsRefused)
+{
+    const LanguageCase cases[] = {
+        {nullptr, 2, false},
+        {R"({"game": {"languageIndex": 4}})", 4, false},
+        {R"({"game": {"languageIndex": 0}})", 0, false},
+        {R"({"game": {}})", 2, false},
+        {R"({"game": {"languageIndex": 5}})", 2, true},
+        {R"({"game": {"languageIndex": -1}})", 2, true},
+    };
+    for (const LanguageCase& c : cases)
+    {
+        SCOPED_TRACE(c.settings ? c.settings : "no settings file");
+        if (c.settings)
+            WriteHomeSettings(c.settings);
+        NewRun();
+        Log().Clear();
+        GameState::Statics().keyInputEnabled = false;
+        Ref<GameState> state = Wake("Game State");
+        EXPECT_EQ(GameState::Statics().languageIndex, c.language);
+        EXPECT_EQ(Log().Text().find("names no language") != std::string::npos, c.refused) << Log().Text();
+        KeltoEngine::Object::DestroyImmediate(state->get_gameObject());
+    }
 }
 } // namespace
