@@ -113,11 +113,14 @@ def player_hud(s, colours):
              ("Special Button", small, 980, 380, 100, 100)]
     buttons = [s.gui_texture(n, hud, t, x, y, w, h)[1] for (n, t, x, y, w, h) in spots]
     guide = s.gui_texture("Aim Pad", hud, pad, 0, 0, 200, 200, z=4)[1]
-    pictures = [s.gui_texture("Weapon Picture %d" % i, hud, None, 0, 0, 200, 200, z=3, active=True)[1]
-                for i in range(3)]
-    for p in pictures:
+    pictures = []
+    for i in range(3):
+        o, p = s.gui_texture("Weapon Picture %d" % i, hud, None, 0, 0, 200, 200, z=3, active=True)
         s.find(p["id"])["fields"].pop("m_Texture")
         s.find(p["id"])["fields"]["m_Enabled"] = 0
+        # The shot's ray leaves through the picture's pivot (its centre).
+        s.script(o, "Game.GuiElementLayout", {"fit": 1, "extraScale": 1, "pivotX": 100, "pivotY": 100}, enabled=0)
+        pictures.append(p)
     message_image = s.gui_texture("Message Picture", hud, None, 330, 480, 300, 40, z=7)[1]
     s.find(message_image["id"])["fields"].pop("m_Texture")
     ammo = [s.gui_text("Ammo %d" % i, hud, "", x, 0.8, anchor=4)[1] for i, x in enumerate((0.07, 0.2, 0.92))]
@@ -339,6 +342,9 @@ def battle(mode, first_id, phone):
     s = Scene(first_id)
     spawn_root = arena(s, mode)
     player_fields = player_hud(s, {"pad": [80, 80, 90, 255]})
+    if mode != 1:
+        # The shots meet the flying targets' layer.
+        player_fields["shotLayerMask"] = 1 << 17
     texts = hud_texts(s, phone)
     anchor = s.game_object("Banner Anchor", pos=(0.5, 0.6, 0))
     pause_tex = s.texture("Pause Button", [[120, 120, 130, 255], [240, 240, 240, 255]], "panel", 32, 32)

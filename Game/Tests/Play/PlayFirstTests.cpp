@@ -23,6 +23,7 @@ namespace
 {
 const std::string kPlayFolder = KELTO_PLAY_FOLDER;
 const std::string kFirstScript = kPlayFolder + "/PlayFirst.jsonl";
+const std::string kModeCScript = kPlayFolder + "/PlayModeC.jsonl";
 
 // 35 s at 60 frames a second: the script's last shot is at 32.5 s.
 constexpr int kFirstRunFrames = 2100;
@@ -57,11 +58,11 @@ const std::vector<std::string> kFirstTrace = {
     "Play: 1952: shot at 526, 330 hit Battle Ground/Battle Ground",
 };
 
-// The fire button's touches of the script, by time.
-std::vector<double> FireTouchTimes()
+// The fire button's touches of a script, by time.
+std::vector<double> FireTouchTimes(const std::string& script = kFirstScript)
 {
     std::vector<double> times;
-    std::ifstream in(kFirstScript);
+    std::ifstream in(script);
     const std::regex fire(R"re(^\{"t": ([0-9.]+), "type": "touch", "phase": "began", "finger": 2,)re");
     std::smatch match;
     for (std::string line; std::getline(in, line);)
@@ -220,5 +221,63 @@ TEST_F(PlayFirst, TheTitleAndTheShopLookTheSameOnTheGles2Device)
     EXPECT_TRUE(PlayRun::SameLines(PlayRun::LinesWith(run.log, {"Play: "}),
                                    std::vector<std::string>(kFirstTrace.begin(), kFirstTrace.begin() + 5)));
     for (const char* name : {"FirstTitle", "FirstShopBought"})
+        EXPECT_TRUE(PlayRun::MatchesKeyFrame(run, name, kPlayFolder + "/Golden/" + name + ".png"));
+}
+
+// Mode C from the select menu: the first run's script up to its daily draw
+// closed (its captures left out), then mode 2's tab, the chapter's battle,
+// a shot that misses and one that hits a pair of flying targets, the result
+// screen and back to the select menu.
+TEST_F(PlayFirst, ModeCsBattleTakesAMissAndAHitOnFlyingTargetsThenShowsItsResult)
+{
+    const PlayRun::fs::path script = PlayRun::PlayRoot() / "ModeC" / "ModeC.jsonl";
+    {
+        PlayRun::fs::create_directories(script.parent_path());
+        std::ifstream first(kFirstScript);
+        std::ofstream out(script);
+        const std::regex time(R"re("t": ([0-9.]+))re");
+        std::smatch match;
+        for (std::string line; std::getline(first, line);)
+        {
+            if (std::regex_search(line, match, time) && std::stod(match[1]) > 18.9)
+                break;
+            if (line.find("\"capture\"") == std::string::npos)
+                out << line << "\n";
+        }
+        out << PlayRun::ReadText(kModeCScript);
+    }
+    PlayRun::Options options;
+    options.name = "ModeC";
+    options.script = script.string();
+    options.frames = 2200;
+    const Result run = PlayKept(options);
+    KELTO_PLAY_REQUIRE_FRAMES(run);
+    ASSERT_EQ(run.status, 0) << run.log;
+    EXPECT_EQ(PlayRun::FaultLines(run.log, kAllowedFaults), std::vector<std::string>());
+    EXPECT_EQ(run.log.find("Exception"), std::string::npos);
+
+    // The scenes, the miss (no target launched yet) and the hit, each in the
+    // frame after its fire touch; then back to the select menu.
+    EXPECT_TRUE(PlayRun::SameLines(PlayRun::LinesWith(run.log, {"Play: "}),
+                                   {"Play: 309: scene Title", "Play: 549: scene Offer", "Play: 789: scene Title",
+                                    "Play: 999: scene ChapterSelect", "Play: 1239: scene ChapterB1",
+                                    "Play: 1532: shot at 341, 270 hit nothing",
+                                    "Play: 1622: shot at 441, 370 hit Flying(Clone)/Flying(Clone), "
+                                    "Flying(Clone)/Flying(Clone)",
+                                    "Play: 2139: scene ChapterSelect"}));
+    const std::vector<double> fires = FireTouchTimes(kModeCScript);
+    ASSERT_EQ(fires.size(), 2u);
+    const std::vector<std::string> met = {"hit nothing", "hit Flying(Clone)/"};
+    for (size_t i = 0; i < fires.size(); ++i)
+    {
+        const std::string frame = std::to_string(int(fires[i] * 60 + 0.5) + 2);
+        EXPECT_EQ(Count(run.log, "Play: " + frame + ": shot at "), 1)
+            << "the fire touch at " << fires[i] << " s fired no shot in frame " << frame;
+        const size_t at = run.log.find("Play: " + frame + ": shot at ");
+        EXPECT_TRUE(at != std::string::npos && run.log.find(met[i], at) == run.log.find(" hit ", at) + 1)
+            << "the fire touch at " << fires[i] << " s should " << (i == 0 ? "miss" : "hit a flying target");
+    }
+
+    for (const char* name : {"ModeCBattle", "ModeCResult"})
         EXPECT_TRUE(PlayRun::MatchesKeyFrame(run, name, kPlayFolder + "/Golden/" + name + ".png"));
 }
