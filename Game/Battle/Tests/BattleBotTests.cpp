@@ -6,6 +6,7 @@
 // the result screen wrote against the result screens, a few captured frames
 // against golden images, and a second run with the same seed against the
 // first run's frame hashes.
+#include "Game/Battle/Tests/MainBattleContent.h"
 #include "Game/Tests/GameFrameRun.h"
 #include "Game/Tests/RunSaveFile.h"
 
@@ -103,18 +104,6 @@ std::string SavedValue(const std::string& save, const std::string& key)
     return "";
 }
 
-// The content as the bot's run needs it: the battle scene, the paths of
-// kind B, and a first scene that loads the battle.
-std::vector<std::string> BotDescriptions()
-{
-    const std::string content = std::string(KELTO_CONTENT_FOLDER);
-    return {content + "/Builtin/DefaultResources.json", content + "/Game/Settings.json",
-            content + "/Game/Scenes.json",              content + "/Game/Resources.json",
-            content + "/Game/ResourcesBattle.json",     content + "/Game/Impacts.json",
-            content + "/Game/Items.json",               content + "/Game/UpgradePanel.json",
-            content + "/Game/EnemyPaths.json",          content + "/Game/WaveBattleScene.json",
-            std::string(KELTO_BATTLE_TESTS_FOLDER) + "/Data/BattleBotRun.json"};
-}
 
 class BattleBotRun : public ::testing::Test
 {
@@ -123,7 +112,7 @@ protected:
     {
         fs::remove_all(RunRoot());
         std::string command = ShellQuote(KELTO_GAME_TEST_DATABUILD) + " --out " + ShellQuote((RunRoot() / "Data").string());
-        for (const std::string& description : BotDescriptions())
+        for (const std::string& description : MainBattleContent::Descriptions("BattleBotRun.json"))
             command += " " + ShellQuote(description);
         s_Built = ShellKit::RunProgram(command, s_BuildOutput) == 0;
     }

@@ -6,6 +6,7 @@
 // state), and a frame of each enemy's life and of the stage screen after the
 // cleared battle against their golden images. A second run plays the
 // scene's own two stages through the stage flow.
+#include "Game/Battle/Tests/MainBattleContent.h"
 #include "Game/Tests/GameFrameRun.h"
 
 #include "Platform/ShellKit/Testing/GoldenFrame.h"
@@ -19,24 +20,14 @@
 namespace BattleLifeFrameTests
 {
 using GameFrameTest::FrameRun;
-
-std::vector<std::string> MainBattleDescriptions(const std::string& run)
-{
-    const std::string content = std::string(KELTO_CONTENT_FOLDER);
-    return {content + "/Builtin/DefaultResources.json", content + "/Game/Settings.json",
-            content + "/Game/Scenes.json",              content + "/Game/Resources.json",
-            content + "/Game/ResourcesBattle.json",     content + "/Game/Impacts.json",
-            content + "/Game/Items.json",               content + "/Game/UpgradePanel.json",
-            content + "/Game/EnemyPaths.json",          content + "/Game/WaveBattleScene.json",
-            std::string(KELTO_BATTLE_TESTS_FOLDER) + "/Data/" + run};
-}
+using MainBattleContent::Descriptions;
 
 TEST(BattleLifeFrames, OneEnemyOfEachKindPlaysItsLifeAgainstThePlayerRig)
 {
     const std::string tests = KELTO_BATTLE_TESTS_FOLDER;
     std::vector<ShellKit::FrameImage> frames;
     std::string output;
-    const FrameRun run = GameFrameTest::RunGameFrames(MainBattleDescriptions("BattleLifeRun.json"), "320x568@2", 1840,
+    const FrameRun run = GameFrameTest::RunGameFrames(Descriptions("BattleLifeRun.json"), "320x568@2", 1840,
                                                       "", {199, 599, 1199, 1829}, frames, output, {}, false, "--seed 7");
     ASSERT_NE(run, FrameRun::BuildFailed) << output;
     ASSERT_NE(run, FrameRun::Unreadable) << output;
@@ -103,7 +94,7 @@ TEST(BattleLifeFrames, BothStagesReleaseTheirWavesWithAllSixKinds)
     std::vector<ShellKit::FrameImage> frames;
     std::string output;
     const FrameRun run =
-        GameFrameTest::RunGameFrames(MainBattleDescriptions("BattleStagesRun.json"), "320x568@2", 5040,
+        GameFrameTest::RunGameFrames(Descriptions("BattleStagesRun.json"), "320x568@2", 5040,
                                      tests + "/Data/BattleStagesNext.jsonl", {3999, 5029}, frames, output, {}, false,
                                      "--seed 7");
     ASSERT_NE(run, FrameRun::BuildFailed) << output;
@@ -165,7 +156,7 @@ TEST(BattleLifeFrames, TwoRunsWithOneSeedDrawTheSameFrames)
     for (int i = 0; i < 2; ++i)
     {
         std::string output;
-        const FrameRun run = GameFrameTest::RunGameFrames(MainBattleDescriptions("BattleLifeRun.json"), "320x568@2",
+        const FrameRun run = GameFrameTest::RunGameFrames(Descriptions("BattleLifeRun.json"), "320x568@2",
                                                           640, "", {150, 450, 630}, runs[i], output, {}, false,
                                                           "--seed 11");
         ASSERT_NE(run, FrameRun::BuildFailed) << output;
