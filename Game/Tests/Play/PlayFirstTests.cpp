@@ -281,3 +281,25 @@ TEST_F(PlayFirst, ModeCsBattleTakesAMissAndAHitOnFlyingTargetsThenShowsItsResult
     for (const char* name : {"ModeCBattle", "ModeCResult"})
         EXPECT_TRUE(PlayRun::MatchesKeyFrame(run, name, kPlayFolder + "/Golden/" + name + ".png"));
 }
+
+// The play-through stands for the finished game: no operation in the game's
+// sources may still be a placeholder that raises "not implemented".
+TEST(PlayGameSources, NoOperationRaisesNotImplemented)
+{
+    namespace fs = std::filesystem;
+    const fs::path game = fs::path(kPlayFolder).parent_path().parent_path();
+    const std::regex placeholder(R"(NotBuilt\s*\(|Raise<System::NotImplemented[E]xception>)");
+    std::vector<std::string> found;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(game))
+    {
+        const std::string extension = entry.path().extension().string();
+        if (!entry.is_regular_file() || (extension != ".cpp" && extension != ".h"))
+            continue;
+        std::ifstream in(entry.path());
+        int number = 0;
+        for (std::string line; std::getline(in, line);)
+            if (++number, std::regex_search(line, placeholder))
+                found.push_back(entry.path().string() + ":" + std::to_string(number));
+    }
+    EXPECT_TRUE(found.empty()) << "placeholders left, the first: " << found.front();
+}
