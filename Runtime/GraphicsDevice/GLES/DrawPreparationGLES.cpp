@@ -95,6 +95,30 @@ void SendMatrixGLES(const BuiltinMatrixParamIndex& index, const Matrix4x4f& m, c
     }
 }
 
+// projection x world-view, formed again only when the world-view product or
+// the projection changed since the last draw.
+const Matrix4x4f& MVPMatrixGLES(DeviceStateGLES20& state, const Matrix4x4f& projection)
+{
+    // Compared as bits inline: a library call costs more than the test.
+    uint32_t changed = state.matrixDirty & kMVPMatrixDirtyGLES20;
+    const float* before = state.mvpProjection.GetPtr();
+    const float* now = projection.GetPtr();
+    for (int i = 0; i < 16; ++i)
+    {
+        uint32_t a, b;
+        std::memcpy(&a, before + i, sizeof(a));
+        std::memcpy(&b, now + i, sizeof(b));
+        changed |= a ^ b;
+    }
+    if (changed)
+    {
+        state.mvpMatrix = projection * state.worldViewMatrix;
+        state.mvpProjection = projection;
+        state.matrixDirty &= ~kMVPMatrixDirtyGLES20;
+    }
+    return state.mvpMatrix;
+}
+
 // Texture matrix of unit i of the fixed-function pipeline.
 Matrix4x4f TextureMatrixGLES20(const TextureUnitStateGLES& unit, const Matrix4x4f& worldView, const Matrix4x4f& world)
 {
@@ -132,6 +156,12 @@ void ApplyPropertyBlockGLES20(GfxDevice& device, UniformValueCache* cache, const
 {
     size_t entryCount = 0, valueCount = 0;
     const PropertyBlockEntry* entries = device.GetPendingPropertyEntries(entryCount);
+    if (entryCount == 0)
+    {
+        device.GetPendingPropertyValues(valueCount);
+        if (valueCount == 0)
+            return; // nothing pending: already empty
+    }
     const float* values = device.GetPendingPropertyValues(valueCount);
     if (parameters && cache)
     {
@@ -251,7 +281,7 @@ void PrepareDrawGLES(GfxDevice& device, DeviceStateGLES20& state, int glslVersio
     ConstantBuffersGLES* buffers = g_GraphicsCaps.usesUniformBuffers ? state.constantBuffers : nullptr;
     const auto send = [&](int entry, const Matrix4x4f& m) { SendMatrixGLES(matrices[entry], m, *parameters, buffers); };
     if (matrices[kShaderInstanceMatMVP].location >= 0)
-        send(kShaderInstanceMatMVP, projection * worldView);
+        send(kShaderInstanceMatMVP, MVPMatrixGLES(state, projection));
     send(kShaderInstanceMatMV, worldView);
     if (matrices[kShaderInstanceMatTransMV].location >= 0)
     {

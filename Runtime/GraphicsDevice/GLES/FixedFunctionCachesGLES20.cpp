@@ -7,6 +7,7 @@
 
 #include "Platform/Gles/GlesFunctions.h"
 
+#include <cstring>
 #include <map>
 
 namespace
@@ -57,6 +58,24 @@ int CompareFixedFunctionKeys(const FixedFunctionStateGLES& a, const FixedFunctio
     return 0;
 }
 
+// Built keys fill every byte, so equal bytes mean an equal key; compared
+// inline, word by word (a library call costs more than the test).
+bool SameKeyBytes(const FixedFunctionStateGLES& a, const FixedFunctionStateGLES& b)
+{
+    static_assert(sizeof(FixedFunctionStateGLES) % sizeof(uint64_t) == 0, "the key is whole words");
+    const unsigned char* x = reinterpret_cast<const unsigned char*>(&a);
+    const unsigned char* y = reinterpret_cast<const unsigned char*>(&b);
+    uint64_t diff = 0;
+    for (size_t i = 0; i < sizeof(FixedFunctionStateGLES); i += sizeof(uint64_t))
+    {
+        uint64_t p, q;
+        std::memcpy(&p, x + i, sizeof(p));
+        std::memcpy(&q, y + i, sizeof(q));
+        diff |= p ^ q;
+    }
+    return diff == 0;
+}
+
 template<CacheKindGLES20 Kind>
 struct FixedFunctionKeyLess
 {
@@ -97,7 +116,7 @@ FixedFunctionProgramGLES* GetFixedFunctionProgramGLES20(const FixedFunctionState
     }
     // Consecutive draws mostly share their state: the last key answers
     // without a lookup.
-    if (s_LastProgram && CompareFixedFunctionKeys(key, s_LastKey, kProgramCacheKey) == 0)
+    if (s_LastProgram && SameKeyBytes(key, s_LastKey))
         return s_LastProgram;
     auto found = s_Programs.find(key);
     if (found != s_Programs.end())

@@ -164,14 +164,14 @@ bool GLES3VBO::BindVertexInputs(const ChannelBindings& channels, DataBufferGLES3
     {
         // The key of this draw, compared in place with the object's.
         const uint64_t contextSerial = context->GetSerial();
-        uint64_t buffers[kShaderChannelCount + 1];
-        for (int c = 0; c < kShaderChannelCount; ++c)
+        uint64_t buffers[kMaxVertexStreams + 1];
+        for (int s = 0; s < int(kMaxVertexStreams); ++s)
         {
-            const StreamBuffersGLES30& stream = m_StreamBuffers[m_Channels[c].stream & 3];
+            const StreamBuffersGLES30& stream = m_StreamBuffers[s];
             const DataBufferGLES30* buffer = stream.buffers[stream.slot];
-            buffers[c] = m_Channels[c].dimension != 0 && buffer ? buffer->GetSerial() : 0;
+            buffers[s] = buffer ? buffer->GetSerial() : 0;
         }
-        buffers[kShaderChannelCount] = indexBuffer.GetSerial();
+        buffers[kMaxVertexStreams] = indexBuffer.GetSerial();
         // The texgen inputs the shared set-up adds (see GfxDeviceGLES's
         // IsPositionRequiredForTexGen).
         uint32_t texGenPosition = 0, texGenNormal = 0;
