@@ -58,21 +58,19 @@ int CompareFixedFunctionKeys(const FixedFunctionStateGLES& a, const FixedFunctio
     return 0;
 }
 
-// Built keys fill every byte, so equal bytes mean an equal key; compared
-// inline, word by word (a library call costs more than the test).
-bool SameKeyBytes(const FixedFunctionStateGLES& a, const FixedFunctionStateGLES& b)
+// Whether two built keys are equal (the builder fills every byte the same
+// way). Field by field at each field's own width: the key was just written
+// that way, and wider loads across those stores would wait for them.
+bool SameKeyFields(const FixedFunctionStateGLES& a, const FixedFunctionStateGLES& b)
 {
-    static_assert(sizeof(FixedFunctionStateGLES) % sizeof(uint64_t) == 0, "the key is whole words");
-    const unsigned char* x = reinterpret_cast<const unsigned char*>(&a);
-    const unsigned char* y = reinterpret_cast<const unsigned char*>(&b);
-    uint64_t diff = 0;
-    for (size_t i = 0; i < sizeof(FixedFunctionStateGLES); i += sizeof(uint64_t))
-    {
-        uint64_t p, q;
-        std::memcpy(&p, x + i, sizeof(p));
-        std::memcpy(&q, y + i, sizeof(q));
-        diff |= p ^ q;
-    }
+    uint32_t diff = 0;
+    for (int i = 0; i < kFixedFunctionMaxUnits; ++i)
+        diff |= uint32_t(a.colorCombiners[i] ^ b.colorCombiners[i]) | uint32_t(a.alphaCombiners[i] ^ b.alphaCombiners[i]) |
+                uint32_t(a.texGenModes[i] ^ b.texGenModes[i]);
+    diff |= (a.lightTypes ^ b.lightTypes) | (a.textureMatrices ^ b.textureMatrices) | uint32_t(a.flags ^ b.flags);
+    diff |= uint32_t(a.cubeMask ^ b.cubeMask) | uint32_t(a.textureUnitCount ^ b.textureUnitCount) |
+            uint32_t(a.lightCount ^ b.lightCount) | uint32_t(a.fogMode ^ b.fogMode) |
+            uint32_t(a.alphaTest ^ b.alphaTest) | uint32_t(a.filler ^ b.filler);
     return diff == 0;
 }
 
@@ -116,7 +114,7 @@ FixedFunctionProgramGLES* GetFixedFunctionProgramGLES20(const FixedFunctionState
     }
     // Consecutive draws mostly share their state: the last key answers
     // without a lookup.
-    if (s_LastProgram && SameKeyBytes(key, s_LastKey))
+    if (s_LastProgram && SameKeyFields(key, s_LastKey))
         return s_LastProgram;
     auto found = s_Programs.find(key);
     if (found != s_Programs.end())
