@@ -25,93 +25,51 @@
 
 namespace
 {
-// A quad of 0.5 x 0.5 around the origin, in the colour of its vertices.
-struct ColourVertexCacheTest
-{
-    float position[3];
-    uint8_t colour[4];
-};
-
-// The same corners with the colour first (another stride and offsets).
-struct SwappedVertexCacheTest
-{
-    uint8_t colour[4];
-    float pad;
-    float position[3];
-};
-
 const float kCornersCacheTest[4][2] = {{-0.25f, -0.25f}, {0.25f, -0.25f}, {0.25f, 0.25f}, {-0.25f, 0.25f}};
 const uint16_t kQuadIndicesCacheTest[6] = {0, 1, 2, 0, 2, 3};
 
-void SetQuadIndicesCacheTest(VBO& vbo)
+// Where a quad's channels lie in its one stream; colour -1: none (drawn in
+// the device's current colour).
+struct QuadLayoutCacheTest
 {
+    int stride;
+    int position;
+    int colour;
+};
+const QuadLayoutCacheTest kPositionColourCacheTest = {16, 0, 12};
+const QuadLayoutCacheTest kColourFirstCacheTest = {24, 8, 0}; // another stride and offsets
+const QuadLayoutCacheTest kPositionOnlyCacheTest = {12, 0, -1};
+
+// A quad of 0.5 x 0.5 around the origin in layout, its vertices of colour rgba.
+VBO* MakeQuadCacheTest(GfxDevice& device, const QuadLayoutCacheTest& layout, const uint8_t (&rgba)[4])
+{
+    std::vector<uint8_t> bytes(size_t(layout.stride) * 4);
+    for (int i = 0; i < 4; ++i)
+    {
+        uint8_t* vertex = bytes.data() + i * layout.stride;
+        const float position[3] = {kCornersCacheTest[i][0], kCornersCacheTest[i][1], 0};
+        std::memcpy(vertex + layout.position, position, sizeof(position));
+        if (layout.colour >= 0)
+            std::memcpy(vertex + layout.colour, rgba, 4);
+    }
+    VertexBufferData data;
+    data.channels[kShaderChannelVertex] = {0, uint8_t(layout.position), kChannelFormatFloat, 3};
+    data.streams[0].channelMask = 1u << kShaderChannelVertex;
+    if (layout.colour >= 0)
+    {
+        data.channels[kShaderChannelColor] = {0, uint8_t(layout.colour), kChannelFormatColor, 4};
+        data.streams[0].channelMask |= 1u << kShaderChannelColor;
+    }
+    data.streams[0].stride = uint32_t(layout.stride);
+    data.buffer = bytes.data();
+    data.bufferSize = uint32_t(bytes.size());
+    data.vertexCount = 4;
+    VBO* vbo = device.CreateVBO();
+    vbo->SetVertexData(data);
     IndexBufferData index;
     index.indices = kQuadIndicesCacheTest;
     index.count = 6;
-    vbo.SetIndexData(index);
-}
-
-VBO* MakeColourQuadCacheTest(GfxDevice& device, const uint8_t (&rgba)[4])
-{
-    std::vector<ColourVertexCacheTest> vertices(4);
-    for (int i = 0; i < 4; ++i)
-    {
-        vertices[size_t(i)] = {{kCornersCacheTest[i][0], kCornersCacheTest[i][1], 0}, {}};
-        std::memcpy(vertices[size_t(i)].colour, rgba, 4);
-    }
-    VertexBufferData data;
-    data.channels[kShaderChannelVertex] = {0, 0, kChannelFormatFloat, 3};
-    data.channels[kShaderChannelColor] = {0, 12, kChannelFormatColor, 4};
-    data.streams[0].channelMask = (1u << kShaderChannelVertex) | (1u << kShaderChannelColor);
-    data.streams[0].stride = sizeof(ColourVertexCacheTest);
-    data.buffer = reinterpret_cast<const uint8_t*>(vertices.data());
-    data.bufferSize = uint32_t(vertices.size() * sizeof(ColourVertexCacheTest));
-    data.vertexCount = 4;
-    VBO* vbo = device.CreateVBO();
-    vbo->SetVertexData(data);
-    SetQuadIndicesCacheTest(*vbo);
-    return vbo;
-}
-
-VBO* MakeSwappedQuadCacheTest(GfxDevice& device, const uint8_t (&rgba)[4])
-{
-    std::vector<SwappedVertexCacheTest> vertices(4);
-    for (int i = 0; i < 4; ++i)
-    {
-        vertices[size_t(i)] = {{}, 0, {kCornersCacheTest[i][0], kCornersCacheTest[i][1], 0}};
-        std::memcpy(vertices[size_t(i)].colour, rgba, 4);
-    }
-    VertexBufferData data;
-    data.channels[kShaderChannelColor] = {0, 0, kChannelFormatColor, 4};
-    data.channels[kShaderChannelVertex] = {0, 8, kChannelFormatFloat, 3};
-    data.streams[0].channelMask = (1u << kShaderChannelVertex) | (1u << kShaderChannelColor);
-    data.streams[0].stride = sizeof(SwappedVertexCacheTest);
-    data.buffer = reinterpret_cast<const uint8_t*>(vertices.data());
-    data.bufferSize = uint32_t(vertices.size() * sizeof(SwappedVertexCacheTest));
-    data.vertexCount = 4;
-    VBO* vbo = device.CreateVBO();
-    vbo->SetVertexData(data);
-    SetQuadIndicesCacheTest(*vbo);
-    return vbo;
-}
-
-// Positions only: drawn in the device's current colour.
-VBO* MakePositionQuadCacheTest(GfxDevice& device)
-{
-    float positions[4 * 3];
-    for (int i = 0; i < 4; ++i)
-        positions[i * 3] = kCornersCacheTest[i][0], positions[i * 3 + 1] = kCornersCacheTest[i][1],
-                      positions[i * 3 + 2] = 0;
-    VertexBufferData data;
-    data.channels[kShaderChannelVertex] = {0, 0, kChannelFormatFloat, 3};
-    data.streams[0].channelMask = 1u << kShaderChannelVertex;
-    data.streams[0].stride = 12;
-    data.buffer = reinterpret_cast<const uint8_t*>(positions);
-    data.bufferSize = sizeof(positions);
-    data.vertexCount = 4;
-    VBO* vbo = device.CreateVBO();
-    vbo->SetVertexData(data);
-    SetQuadIndicesCacheTest(*vbo);
+    vbo->SetIndexData(index);
     return vbo;
 }
 
@@ -124,6 +82,7 @@ Matrix4x4f TranslationCacheTest(float x, float y)
 
 const uint8_t kRedCacheTest[4] = {255, 0, 0, 255};
 const uint8_t kBlueCacheTest[4] = {0, 0, 255, 255};
+const uint8_t kBlackCacheTestBytes[4] = {0, 0, 0, 255};
 const std::vector<int> kBlackCacheTest = {0, 0, 0, 255};
 
 class DrawStateCacheGLESTest : public GlesDeviceTest, public ::testing::WithParamInterface<int>
@@ -139,14 +98,19 @@ protected:
         m_Device = static_cast<GfxThreadableDevice*>(StartDevice(GetParam()));
         if (!m_Device)
             return false;
+        UseUnblendedFixedFunction();
+        m_Device->SetViewport(0, 0, kDisplaySize, kDisplaySize);
+        return true;
+    }
+    // Fixed function, no blending, every fragment passes the depth test.
+    void UseUnblendedFixedFunction()
+    {
         UseFixedFunctionOn(*m_Device);
         GfxDepthDesc depth;
         depth.depthFunc = kFuncAlways;
         depth.depthWrite = false;
         m_Device->SetDepthState(m_Device->CreateDepthState(depth));
         m_Device->SetBlendState(m_Device->CreateBlendState(GfxBlendDesc()), 0.0f);
-        m_Device->SetViewport(0, 0, kDisplaySize, kDisplaySize);
-        return true;
     }
     void ClearToBlack() { m_Device->Clear(kGfxClearColor, ColorRGBA(0, 0, 0, 1), 1.0f, 0); }
     // The device's per-draw set-up as a renderer makes it for one object.
@@ -222,7 +186,7 @@ TEST_P(DrawStateCacheGLESTest, MatrixChangesBetweenDrawsOfOneMeshReachTheShader)
 {
     if (!MakeDevice())
         return;
-    VBO* vbo = MakeColourQuadCacheTest(*m_Device, kRedCacheTest);
+    VBO* vbo = MakeQuadCacheTest(*m_Device, kPositionColourCacheTest, kRedCacheTest);
     const ChannelBindings bindings = ColourBindingsCacheTest();
     const std::vector<int> red = {255, 0, 0, 255};
     for (const MatrixChangeCacheTest& change : kMatrixChangesCacheTest)
@@ -262,9 +226,9 @@ TEST_P(DrawStateCacheGLESTest, MeshesWithDifferentChannelsAreEachDrawnFromTheirO
 {
     if (!MakeDevice())
         return;
-    VBO* red = MakeColourQuadCacheTest(*m_Device, kRedCacheTest);
-    VBO* blue = MakeSwappedQuadCacheTest(*m_Device, kBlueCacheTest);
-    VBO* plain = MakePositionQuadCacheTest(*m_Device);
+    VBO* red = MakeQuadCacheTest(*m_Device, kPositionColourCacheTest, kRedCacheTest);
+    VBO* blue = MakeQuadCacheTest(*m_Device, kColourFirstCacheTest, kBlueCacheTest);
+    VBO* plain = MakeQuadCacheTest(*m_Device, kPositionOnlyCacheTest, kBlackCacheTestBytes);
     m_Device->SetColor(ColorRGBA(0, 1, 0, 1));
     const ChannelBindings colour = ColourBindingsCacheTest();
     const ChannelBindings position = PositionBindingsCacheTest();
@@ -323,8 +287,8 @@ TEST_P(DrawStateCacheGLESTest, StateChangedBehindTheCachesIsSetAgainByTheNextDra
 {
     if (!MakeDevice())
         return;
-    VBO* red = MakeColourQuadCacheTest(*m_Device, kRedCacheTest);
-    VBO* plain = MakePositionQuadCacheTest(*m_Device);
+    VBO* red = MakeQuadCacheTest(*m_Device, kPositionColourCacheTest, kRedCacheTest);
+    VBO* plain = MakeQuadCacheTest(*m_Device, kPositionOnlyCacheTest, kBlackCacheTestBytes);
     const ChannelBindings colour = ColourBindingsCacheTest();
     const ChannelBindings position = PositionBindingsCacheTest();
     const bool es3 = GetParam() == 3;
@@ -356,12 +320,7 @@ TEST_P(DrawStateCacheGLESTest, StateChangedBehindTheCachesIsSetAgainByTheNextDra
         if (c.contextLoss)
             m_Device->RecreateResourcesAfterContextLoss();
         m_Device->InvalidateState();
-        UseFixedFunctionOn(*m_Device);
-        GfxDepthDesc depth;
-        depth.depthFunc = kFuncAlways;
-        depth.depthWrite = false;
-        m_Device->SetDepthState(m_Device->CreateDepthState(depth));
-        m_Device->SetBlendState(m_Device->CreateBlendState(GfxBlendDesc()), 0.0f);
+        UseUnblendedFixedFunction();
         m_Device->SetColor(ColorRGBA(0, 1, 0, 1));
         ClearToBlack();
         DrawObject(*red, colour);
