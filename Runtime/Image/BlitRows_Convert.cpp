@@ -51,7 +51,8 @@ struct RowWalk
 // The general rule for 4-byte pixels into 4- or 2-byte pixels, four at a
 // time (each channel map shifts every pixel alike); returns the pixels done.
 template<int DestinationBytes>
-int32_t ConvertRowGeneralFrom4(const BlitPlan& plan, const uint8_t* source, uint8_t* destination, int32_t count)
+int32_t ConvertRowGeneralFrom4([[maybe_unused]] const BlitPlan& plan, [[maybe_unused]] const uint8_t* source,
+                               [[maybe_unused]] uint8_t* destination, [[maybe_unused]] int32_t count)
 {
     int32_t k = 0;
 #if defined(__SSE2__)
@@ -90,11 +91,6 @@ int32_t ConvertRowGeneralFrom4(const BlitPlan& plan, const uint8_t* source, uint
             _mm_storeu_si128(reinterpret_cast<__m128i*>(destination + 2 * ptrdiff_t(k)), _mm_packs_epi32(first, second));
         }
     }
-#else
-    (void)plan;
-    (void)source;
-    (void)destination;
-    (void)count;
 #endif
     return k;
 }
@@ -214,7 +210,8 @@ __attribute__((target("avx2"))) int32_t ConvertARGB8888ToRGB565Wide(const uint8_
 
 // ARGB8888 to RGB565 several pixels at a time (the same shifts and masks as
 // ConvertKnownPixel); returns the pixels done, the rest left to the caller.
-int32_t ConvertARGB8888ToRGB565(int vector, const uint8_t* source, uint8_t* destination, int32_t count)
+int32_t ConvertARGB8888ToRGB565([[maybe_unused]] int vector, [[maybe_unused]] const uint8_t* source,
+                                [[maybe_unused]] uint8_t* destination, [[maybe_unused]] int32_t count)
 {
     int32_t k = 0;
 #if defined(__x86_64__)
@@ -240,11 +237,6 @@ int32_t ConvertARGB8888ToRGB565(int vector, const uint8_t* source, uint8_t* dest
         _mm_storeu_si128(reinterpret_cast<__m128i*>(destination + 2 * ptrdiff_t(k)),
                          _mm_packs_epi32(pack(first), pack(second)));
     }
-#else
-    (void)vector;
-    (void)source;
-    (void)destination;
-    (void)count;
 #endif
     return k;
 }
@@ -252,7 +244,8 @@ int32_t ConvertARGB8888ToRGB565(int vector, const uint8_t* source, uint8_t* dest
 // RGB565 or ARGB4444 into ARGB8888 eight pixels at a time (the shifts of
 // ConvertKnownPixel, ARGB4444's alpha nibble replicated); returns the pixels done.
 template<int Source>
-int32_t Convert16ToARGB8888(int vector, const uint8_t* source, uint8_t* destination, int32_t count)
+int32_t Convert16ToARGB8888([[maybe_unused]] int vector, [[maybe_unused]] const uint8_t* source,
+                            [[maybe_unused]] uint8_t* destination, [[maybe_unused]] int32_t count)
 {
     int32_t k = 0;
 #if defined(__SSE2__)
@@ -279,11 +272,6 @@ int32_t Convert16ToARGB8888(int vector, const uint8_t* source, uint8_t* destinat
         _mm_storeu_si128(reinterpret_cast<__m128i*>(to), widen(_mm_unpacklo_epi16(p, zero)));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 16), widen(_mm_unpackhi_epi16(p, zero)));
     }
-#else
-    (void)vector;
-    (void)source;
-    (void)destination;
-    (void)count;
 #endif
     return k;
 }

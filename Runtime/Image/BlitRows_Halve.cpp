@@ -21,6 +21,22 @@ bool IsHalvingRow(const BlitRowArgs& args)
            args.xStart >= 0 && (args.xStart >> 16) + 2 * int64_t(args.count) - 1 <= args.lastSourceColumn;
 }
 
+// The two source rows of a halving row and its destination, from the first
+// left-hand source column on.
+struct HalvingRow
+{
+    const uint8_t* top;
+    const uint8_t* bottom;
+    uint8_t* to;
+    int32_t count;
+
+    HalvingRow(const BlitRowArgs& args, int bytes)
+        : top(args.source + (args.xStart >> 16) * bytes), bottom(args.nextSource + (args.xStart >> 16) * bytes),
+          to(args.destination), count(args.count)
+    {
+    }
+};
+
 // Per-field truncated mean of two 16-bit pixels: the bit shifted into each
 // field's top from the field above is cleared by fieldMask.
 inline uint32_t MeanFields16(uint32_t a, uint32_t b, uint32_t fieldMask)
@@ -53,12 +69,9 @@ inline __m128i OddHalves(__m128i first, __m128i second)
 // fieldMask: see MeanFields16; copiedMask: bits taken unfiltered from the
 // top-left source pixel (ARGB1555's alpha).
 template<uint32_t FieldMask, uint32_t CopiedMask>
-void HalveRow16(const BlitPlan& plan, const BlitRowArgs& args)
+void HalveRow16([[maybe_unused]] const BlitPlan& plan, const BlitRowArgs& args)
 {
-    const uint8_t* top = args.source + (args.xStart >> 16) * 2;
-    const uint8_t* bottom = args.nextSource + (args.xStart >> 16) * 2;
-    uint8_t* to = args.destination;
-    const int32_t count = args.count;
+    const auto [top, bottom, to, count] = HalvingRow(args, 2);
     int32_t k = 0;
 #if defined(__SSE2__)
     if (plan.vector >= kBlitVectorSse2)
@@ -106,14 +119,11 @@ bool ReduceHalfRow16(const BlitPlan& plan, const BlitRowArgs& args, int layout)
     }
 }
 
-bool ReduceHalfRowBytes1(const BlitPlan& plan, const BlitRowArgs& args)
+bool ReduceHalfRowBytes1([[maybe_unused]] const BlitPlan& plan, const BlitRowArgs& args)
 {
     if (!IsHalvingRow(args))
         return false;
-    const uint8_t* top = args.source + (args.xStart >> 16);
-    const uint8_t* bottom = args.nextSource + (args.xStart >> 16);
-    uint8_t* to = args.destination;
-    const int32_t count = args.count;
+    const auto [top, bottom, to, count] = HalvingRow(args, 1);
     int32_t k = 0;
 #if defined(__SSE2__)
     if (plan.vector >= kBlitVectorSse2)
@@ -141,9 +151,7 @@ bool ReduceHalfRowBytes3(const BlitPlan&, const BlitRowArgs& args)
 {
     if (!IsHalvingRow(args))
         return false;
-    const uint8_t* top = args.source + (args.xStart >> 16) * 3;
-    const uint8_t* bottom = args.nextSource + (args.xStart >> 16) * 3;
-    uint8_t* to = args.destination;
+    const auto [top, bottom, to, count] = HalvingRow(args, 3);
     // Three-byte pixels fit no vector lanes: the byte means of a pixel pair
     // are taken within one 64-bit word (the other pixel of the pair shifted
     // onto it), the upper bytes left over unused.
@@ -152,7 +160,6 @@ bool ReduceHalfRowBytes3(const BlitPlan&, const BlitRowArgs& args)
     const auto pair = [](const uint8_t* p) {
         return uint64_t(ReadBlitPixel<4>(p)) | (uint64_t(ReadBlitPixel<2>(p + 4)) << 32);
     };
-    const int32_t count = args.count;
     for (int32_t k = 0; k < count; ++k)
     {
         const uint64_t upper = pair(top + 6 * ptrdiff_t(k)), lower = pair(bottom + 6 * ptrdiff_t(k));
@@ -162,14 +169,11 @@ bool ReduceHalfRowBytes3(const BlitPlan&, const BlitRowArgs& args)
     return true;
 }
 
-bool ReduceHalfRowBytes4(const BlitPlan& plan, const BlitRowArgs& args)
+bool ReduceHalfRowBytes4([[maybe_unused]] const BlitPlan& plan, const BlitRowArgs& args)
 {
     if (!IsHalvingRow(args))
         return false;
-    const uint8_t* top = args.source + (args.xStart >> 16) * 4;
-    const uint8_t* bottom = args.nextSource + (args.xStart >> 16) * 4;
-    uint8_t* to = args.destination;
-    const int32_t count = args.count;
+    const auto [top, bottom, to, count] = HalvingRow(args, 4);
     int32_t k = 0;
 #if defined(__SSE2__)
     if (plan.vector >= kBlitVectorSse2)
