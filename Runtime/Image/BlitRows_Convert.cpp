@@ -48,8 +48,8 @@ struct RowWalk
     }
 };
 
-// The general rule for 4-byte pixels into 4- or 2-byte pixels, four at a
-// time (each channel map shifts every pixel alike); returns the pixels done.
+// The general rule for 4-byte pixels into 4- or 2-byte pixels, four or eight
+// at a time (each channel map shifts every pixel alike); returns the pixels done.
 template<int DestinationBytes>
 int32_t ConvertRowGeneralFrom4([[maybe_unused]] const BlitPlan& plan, [[maybe_unused]] const uint8_t* source,
                                [[maybe_unused]] uint8_t* destination, [[maybe_unused]] int32_t count)
