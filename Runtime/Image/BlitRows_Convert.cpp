@@ -276,6 +276,25 @@ int32_t Convert16ToARGB8888([[maybe_unused]] int vector, [[maybe_unused]] const 
     return k;
 }
 
+// RGB888 into ARGB8888 four pixels at a time: their twelve bytes read as
+// three words and spread over four (the same bytes as ConvertKnownPixel).
+// Whole words beat vector lanes without a byte shuffle; every level runs it.
+int32_t ConvertRGB888ToARGB8888(const uint8_t* source, uint8_t* destination, int32_t count)
+{
+    int32_t k = 0;
+    for (; k + 4 <= count; k += 4)
+    {
+        const uint8_t* from = source + 3 * ptrdiff_t(k);
+        const uint32_t w0 = ReadBlitPixel<4>(from), w1 = ReadBlitPixel<4>(from + 4), w2 = ReadBlitPixel<4>(from + 8);
+        uint8_t* to = destination + 4 * ptrdiff_t(k);
+        WriteBlitPixel<4>(to, w0 | 0xFF000000u);
+        WriteBlitPixel<4>(to + 4, (w0 >> 24) | (w1 << 8) | 0xFF000000u);
+        WriteBlitPixel<4>(to + 8, (w1 >> 16) | (w2 << 16) | 0xFF000000u);
+        WriteBlitPixel<4>(to + 12, (w2 >> 8) | 0xFF000000u);
+    }
+    return k;
+}
+
 template<int Source, int Destination, bool Scale>
 void ConvertRowDedicated(const BlitPlan& plan, const BlitRowArgs& args)
 {
@@ -288,6 +307,8 @@ void ConvertRowDedicated(const BlitPlan& plan, const BlitRowArgs& args)
     else if constexpr (!Scale && (Source == kBlitLayoutRGB565 || Source == kBlitLayoutARGB4444) &&
                        Destination == kBlitLayoutARGB8888)
         k = Convert16ToARGB8888<Source>(plan.vector, walk.source, walk.destination, walk.count);
+    else if constexpr (!Scale && Source == kBlitLayoutRGB888 && Destination == kBlitLayoutARGB8888)
+        k = ConvertRGB888ToARGB8888(walk.source, walk.destination, walk.count);
     for (uint8_t* to = walk.destination + ptrdiff_t(k) * destinationBytes; k < walk.count; ++k, to += destinationBytes)
     {
         const uint32_t p = ReadBlitPixel<sourceBytes>(walk.SourcePixel<Scale, sourceBytes>(k));
