@@ -241,14 +241,17 @@ endif()
 option(KELTO_TEST_PER_CASE "Register every GoogleTest case as its own CTest test" OFF)
 set(KELTO_TEST_RESULTS_DIR ${CMAKE_BINARY_DIR}/Testing/GTestResults)
 
-# kelto_add_tests(<target> SOURCES <files...> LIBS <libs...> [SHARDS <n>]):
+# kelto_add_tests(<target> SOURCES <files...> LIBS <libs...> [SHARDS <n>] [COST <seconds>]):
 # one GoogleTest executable per area. SHARDS splits a long program into n
 # CTest tests (GoogleTest's own sharding) so that they run side by side.
+# COST is a shard's time on two cores: CTest starts the costliest first
+# (a fresh build folder has no times of an earlier run), so that the long
+# programs do not run alone at the end of `ctest -j 2`.
 function(kelto_add_tests target)
   if(NOT KELTO_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "SHARDS" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "SHARDS;COST" "SOURCES;LIBS" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} kelto_testing GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_options(${target} PRIVATE ${KELTO_TEST_CODE_OPTIONS})
@@ -277,6 +280,9 @@ function(kelto_add_tests target)
              COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/run-gtest.sh ${KELTO_TEST_RESULTS_DIR}/${name}
                      $<TARGET_FILE:${target}>)
     set_tests_properties(${name} PROPERTIES TIMEOUT 1800 LABELS gtest)
+    if(ARG_COST)
+      set_tests_properties(${name} PROPERTIES COST ${ARG_COST})
+    endif()
     if(ARG_SHARDS GREATER 1)
       set_tests_properties(${name} PROPERTIES
                            ENVIRONMENT "GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${shard}")
