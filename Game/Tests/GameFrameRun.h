@@ -169,7 +169,6 @@ inline FrameRun RunGameFrames(const std::vector<std::string>& descriptions, cons
             kept.push_back(NumberedFrame(capture, std::max(frames - 1, 1)));
         else
         {
-            std::fprintf(stderr, "ICI-FALLBACK %d frames\n", frames);
             fs::remove_all(capture);
             fs::remove_all(folder / "Home");
             if (fs::exists(folder / "HomeBefore"))
