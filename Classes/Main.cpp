@@ -205,6 +205,7 @@ int KeltoPlayerMain(int argc, char** argv)
         AudioKit::SetDefaultOutput(AudioKit::OutputType::NoSoundClock, nullptr);
     configuration.captureFolder = options.captureFolder;
     configuration.captureEvery = options.captureEvery;
+    configuration.captureFrames.assign(options.captureFrames.begin(), options.captureFrames.end());
     configuration.inputScript = options.inputScript;
     configuration.recordInput = options.recordInput;
 

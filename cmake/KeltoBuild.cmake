@@ -241,14 +241,22 @@ endif()
 option(KELTO_TEST_PER_CASE "Register every GoogleTest case as its own CTest test" OFF)
 set(KELTO_TEST_RESULTS_DIR ${CMAKE_BINARY_DIR}/Testing/GTestResults)
 
-# kelto_add_tests(<target> SOURCES <files...> LIBS <libs...> [SHARDS <n>]):
+# kelto_add_tests(<target> SOURCES <files...> LIBS <libs...> [SHARDS <n>] [COST <seconds>]):
 # one GoogleTest executable per area. SHARDS splits a long program into n
 # CTest tests (GoogleTest's own sharding) so that they run side by side.
+# COST is a shard's time in seconds under `ctest -j 2` on two cores (the
+# table below holds the longest programs'): CTest starts the costliest
+# first, as a fresh build folder has no times of an earlier run, so that the
+# long programs do not run alone at the end. Programs left out count as 0.
+set(KELTO_TEST_COSTS
+  kelto_game_frame_tests=140 kelto_game_play_tests=120 kelto_game_battle_bot_tests=100 kelto_game_tests=80
+  kelto_player_tests=60 kelto_sample_frame_tests=50 kelto_game_bootstrap_run_tests=40
+  kelto_game_session_run_tests=30 kelto_game_records_run_tests=30 kelto_core_tests=22)
 function(kelto_add_tests target)
   if(NOT KELTO_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "SHARDS" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "SHARDS;COST" "SOURCES;LIBS" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} kelto_testing GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_options(${target} PRIVATE ${KELTO_TEST_CODE_OPTIONS})
@@ -265,6 +273,13 @@ function(kelto_add_tests target)
   if(NOT ARG_SHARDS)
     set(ARG_SHARDS 1)
   endif()
+  if(NOT ARG_COST)
+    foreach(entry IN LISTS KELTO_TEST_COSTS)
+      if(entry MATCHES "^${target}=([0-9]+)$")
+        set(ARG_COST ${CMAKE_MATCH_1})
+      endif()
+    endforeach()
+  endif()
   math(EXPR lastShard "${ARG_SHARDS} - 1")
   foreach(shard RANGE ${lastShard})
     if(ARG_SHARDS EQUAL 1)
@@ -277,6 +292,9 @@ function(kelto_add_tests target)
              COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/run-gtest.sh ${KELTO_TEST_RESULTS_DIR}/${name}
                      $<TARGET_FILE:${target}>)
     set_tests_properties(${name} PROPERTIES TIMEOUT 1800 LABELS gtest)
+    if(ARG_COST)
+      set_tests_properties(${name} PROPERTIES COST ${ARG_COST})
+    endif()
     if(ARG_SHARDS GREATER 1)
       set_tests_properties(${name} PROPERTIES
                            ENVIRONMENT "GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${shard}")

@@ -7,6 +7,7 @@
 #include "Platform/ShellKit/Testing/ProgramRun.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -53,6 +54,71 @@ inline std::filesystem::path RunFolder()
 
 inline void RemoveRunFolder() { std::filesystem::remove_all(RunFolder()); }
 
+// The data folder of descriptions, built on the first run that names them
+// and kept for the process's later runs (a second run of a test, a test
+// sharing its content): a build of the whole content is most of a short
+// run. Beside the run folder, which a test may remove; removed at the
+// process's end. Empty, with the builder's output, when the build failed.
+inline std::filesystem::path BuiltDataFolder(const std::vector<std::string>& descriptions, std::string& output)
+{
+    namespace fs = std::filesystem;
+    static struct Built
+    {
+        fs::path root = fs::temp_directory_path() / ("kelto-game-frame-data-" + std::to_string(getpid()));
+        std::vector<std::pair<std::vector<std::string>, fs::path>> folders;
+        ~Built()
+        {
+            std::error_code error;
+            fs::remove_all(root, error);
+        }
+    } built;
+    for (const auto& [named, folder] : built.folders)
+        if (named == descriptions && fs::exists(folder / "mainData"))
+            return folder;
+    const fs::path folder = built.root / std::to_string(built.folders.size());
+    fs::remove_all(folder);
+    std::string command = ShellKit::ShellQuote(KELTO_GAME_TEST_DATABUILD) + " --out " + ShellKit::ShellQuote(folder.string());
+    for (const std::string& description : descriptions)
+        command += " " + ShellKit::ShellQuote(description);
+    if (ShellKit::RunProgram(command, output) != 0)
+    {
+        fs::remove_all(folder);
+        return {};
+    }
+    built.folders.emplace_back(descriptions, folder);
+    return folder;
+}
+
+// The numbered frames a run writes: frame_000001.png is its first presented
+// frame, and frames skipped by --capture-every keep their numbers.
+inline std::filesystem::path NumberedFrame(const std::filesystem::path& capture, int number)
+{
+    char name[32];
+    std::snprintf(name, sizeof name, "frame_%06d.png", number);
+    return capture / name;
+}
+
+// Only the frames a run keeps are read back and written (--capture-frames):
+// every frame's read-back and PNG file took a third to more than half of a
+// run. With indices, their frames (index i is frame i + 1); without, the
+// last frame of a run that reaches its frame limit (frames - 1 are
+// presented).
+inline std::string CaptureFrames(const std::vector<int>& indices, int frames)
+{
+    std::vector<int> numbers;
+    for (int index : indices)
+        if (index >= 0)
+            numbers.push_back(index + 1);
+    if (indices.empty())
+        numbers.push_back(std::max(frames - 1, 1));
+    std::sort(numbers.begin(), numbers.end());
+    numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+    std::string list;
+    for (int number : numbers)
+        list += (list.empty() ? "" : ",") + std::to_string(number);
+    return list.empty() ? std::string() : " --capture-every 0 --capture-frames " + list;
+}
+
 inline FrameRun RunGameFrames(const std::vector<std::string>& descriptions, const std::string& screen, int frames,
                               const std::string& inputScript, const std::vector<int>& indices,
                               std::vector<ShellKit::FrameImage>& images, std::string& output,
@@ -67,12 +133,11 @@ inline FrameRun RunGameFrames(const std::vector<std::string>& descriptions, cons
             fs::remove_all(folder);
         fs::remove_all(folder / "Data");
         fs::remove_all(folder / "Frames");
+        fs::remove_all(folder / "HomeBefore");
     };
     clear();
-    std::string command = ShellQuote(KELTO_GAME_TEST_DATABUILD) + " --out " + ShellQuote((folder / "Data").string());
-    for (const std::string& description : descriptions)
-        command += " " + ShellQuote(description);
-    if (ShellKit::RunProgram(command, output) != 0)
+    const fs::path data = BuiltDataFolder(descriptions, output);
+    if (data.empty())
     {
         clear();
         return FrameRun::BuildFailed;
@@ -83,23 +148,46 @@ inline FrameRun RunGameFrames(const std::vector<std::string>& descriptions, cons
         std::ofstream(folder / "Home" / name) << content;
     }
     const fs::path capture = folder / "Frames";
-    ShellKit::RunProgram(ShellQuote(KELTO_GAME_TEST_PLAYER) + " --screen " + screen + " --headless --frames " +
-                             std::to_string(frames) + " --data " + ShellQuote((folder / "Data").string()) + " --home " +
-                             ShellQuote((folder / "Home").string()) + " --capture " + ShellQuote(capture.string()) +
-                             (inputScript.empty() ? "" : " --input-script " + ShellQuote(inputScript)) +
-                             (playerArguments.empty() ? "" : " " + playerArguments),
-                         output);
-    std::vector<fs::path> paths;
-    std::error_code error;
-    for (const fs::directory_entry& entry : fs::directory_iterator(capture, error))
-        paths.push_back(entry.path());
-    std::sort(paths.begin(), paths.end());
+    // every: the numbered frames' option; empty: all of them.
+    const auto run = [&](const std::string& every) {
+        ShellKit::RunProgram(ShellQuote(KELTO_GAME_TEST_PLAYER) + " --screen " + screen + " --headless --frames " +
+                                 std::to_string(frames) + " --data " + ShellQuote(data.string()) + " --home " +
+                                 ShellQuote((folder / "Home").string()) + " --capture " + ShellQuote(capture.string()) +
+                                 every + (inputScript.empty() ? "" : " --input-script " + ShellQuote(inputScript)) +
+                                 (playerArguments.empty() ? "" : " " + playerArguments),
+                             output);
+    };
     std::vector<fs::path> kept;
-    if (indices.empty() && !paths.empty())
-        kept.push_back(paths.back());
+    if (indices.empty())
+    {
+        // A run that ends before its frame limit is played again from the
+        // same home with every frame, whose last one is kept.
+        if (fs::exists(folder / "Home"))
+            fs::copy(folder / "Home", folder / "HomeBefore", fs::copy_options::recursive);
+        run(CaptureFrames(indices, frames));
+        if (fs::exists(NumberedFrame(capture, std::max(frames - 1, 1))))
+            kept.push_back(NumberedFrame(capture, std::max(frames - 1, 1)));
+        else
+        {
+            fs::remove_all(capture);
+            fs::remove_all(folder / "Home");
+            if (fs::exists(folder / "HomeBefore"))
+                fs::rename(folder / "HomeBefore", folder / "Home");
+            run("");
+            std::vector<fs::path> paths;
+            std::error_code error;
+            for (const fs::directory_entry& entry : fs::directory_iterator(capture, error))
+                paths.push_back(entry.path());
+            std::sort(paths.begin(), paths.end());
+            if (!paths.empty())
+                kept.push_back(paths.back());
+        }
+    }
+    else
+        run(CaptureFrames(indices, frames));
     for (int index : indices)
-        if (index >= 0 && size_t(index) < paths.size())
-            kept.push_back(paths[size_t(index)]);
+        if (index >= 0 && fs::exists(NumberedFrame(capture, index + 1)))
+            kept.push_back(NumberedFrame(capture, index + 1));
     FrameRun result = kept.empty() || kept.size() < indices.size() ? FrameRun::NoFrame : FrameRun::Captured;
     images.assign(kept.size(), ShellKit::FrameImage());
     for (size_t i = 0; i < kept.size() && result == FrameRun::Captured; ++i)

@@ -17,6 +17,7 @@
 #include "Platform/ShellKit/InputEvent.h"
 #include "Platform/ShellKit/PropertyValue.h"
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -83,6 +84,7 @@ struct ApplicationConfiguration
     // (empty: nowhere); external screens use "screen<id>" below it.
     std::string captureFolder;
     int captureEvery = 1;      // every N-th frame; 0 only on request
+    std::vector<uint64_t> captureFrames; // and these numbered frames (from 1, ascending)
     std::string inputScript;   // JSON-lines file; empty: none
     // A window run writes the touches it receives here, as an input script
     // (InputRecorder.h); a headless run with one fails (exit 1): it has no

@@ -35,7 +35,9 @@ std::unique_ptr<FrameOutput> MakeOutput(const ApplicationConfiguration& configur
     const std::string folder = screen.IsExternal()
                                    ? configuration.captureFolder + "/screen" + std::to_string(screen.GetIdentifier())
                                    : configuration.captureFolder;
-    return std::make_unique<PngFrameCapture>(folder, configuration.captureEvery, tally);
+    auto capture = std::make_unique<PngFrameCapture>(folder, configuration.captureEvery, tally);
+    capture->CaptureFrames(configuration.captureFrames);
+    return capture;
 }
 
 } // namespace

@@ -71,6 +71,8 @@ public:
     // empty. A request still open when the capture is flushed counts as
     // lost: its frame never came.
     void RequestCapture(const std::string& path = std::string());
+    // These numbered frames (ascending) are written too, whatever everyN says.
+    void CaptureFrames(std::vector<uint64_t> numbers) { m_Numbered = std::move(numbers); }
     bool CaptureNextFrameAs(const std::string& name) override;
     uint64_t GetFrameCount() const { return m_FrameCount; }
     // The file written last (by the frames finished so far: Flush first);
@@ -85,6 +87,7 @@ private:
     void CollectFinished();
     void CountLoss(const std::string& path, const std::string& error);
     std::string NumberedPath(uint64_t frame) const;
+    bool NumberedFrameWanted(uint64_t frame) const;
     // Hands one file's copy of frame to the worker.
     void WriteFrame(const FrameImage& frame, std::string path);
 
@@ -93,6 +96,7 @@ private:
     std::shared_ptr<FrameCaptureTally> m_Tally;
     uint64_t m_Lost = 0;
     int m_EveryN;
+    std::vector<uint64_t> m_Numbered;
     uint64_t m_FrameCount = 0;
     bool m_RequestedNumbered = false;
     std::vector<std::string> m_RequestedPaths;

@@ -405,9 +405,15 @@ bool PngFrameCapture::CaptureNextFrameAs(const std::string& name)
     return true;
 }
 
+bool PngFrameCapture::NumberedFrameWanted(uint64_t frame) const
+{
+    return (m_EveryN > 0 && frame % uint64_t(m_EveryN) == 0) ||
+           std::binary_search(m_Numbered.begin(), m_Numbered.end(), frame);
+}
+
 bool PngFrameCapture::WantsNextFrame() const
 {
-    return m_RequestedNumbered || !m_RequestedPaths.empty() || (m_EveryN > 0 && (m_FrameCount + 1) % uint64_t(m_EveryN) == 0);
+    return m_RequestedNumbered || !m_RequestedPaths.empty() || NumberedFrameWanted(m_FrameCount + 1);
 }
 
 void PngFrameCapture::SkipFrame()
@@ -513,7 +519,7 @@ void PngFrameCapture::PresentFrame(const FrameImage& frame)
     ++m_FrameCount;
     std::vector<std::string> paths;
     paths.swap(m_RequestedPaths);
-    if (m_RequestedNumbered || (m_EveryN > 0 && m_FrameCount % uint64_t(m_EveryN) == 0))
+    if (m_RequestedNumbered || NumberedFrameWanted(m_FrameCount))
         paths.insert(paths.begin(), NumberedPath(m_FrameCount));
     m_RequestedNumbered = false;
     for (std::string& path : paths)

@@ -29,6 +29,15 @@ public:
         m_Position += size;
         return true;
     }
+    // The next size bytes in place (null when the stream holds fewer).
+    const uint8_t* Take(size_t size)
+    {
+        if (m_Position + size > m_Bytes->size())
+            return nullptr;
+        const uint8_t* bytes = m_Bytes->data() + m_Position;
+        m_Position += size;
+        return bytes;
+    }
     void Align() { m_Position = (m_Position + 3) & ~size_t(3); }
 
 private:
@@ -49,6 +58,12 @@ public:
             const uint8_t* bytes = static_cast<const uint8_t*>(data);
             m_Bytes->insert(m_Bytes->end(), bytes, bytes + size);
         }
+        m_Position += size;
+    }
+    void WriteZeros(size_t size)
+    {
+        if (m_Bytes)
+            m_Bytes->insert(m_Bytes->end(), size, uint8_t(0));
         m_Position += size;
     }
     void Align()
@@ -356,6 +371,29 @@ private:
         return Fail(path, "expects an array, got " + value.dump());
     }
 
+    // The default elements of an array of plain values (bytes of a font or
+    // a texture) copied at once: an element-by-element walk made the data
+    // builds of the game's content take most of their time. False (nothing
+    // read) when they must be walked one by one, or when the stream ends
+    // early, so that the walk names the element.
+    static bool CopyPlainDefaults(const TypeTree& element, int32_t count, InStream* in, OutStream& out)
+    {
+        if (element.m_IsArray || !element.m_Children.empty() || element.m_ByteSize <= 0 || element.m_ByteSize > 8 ||
+            (element.m_MetaFlag & kMetaAlignAfter) || count == 0)
+            return false;
+        const size_t size = size_t(count) * size_t(element.m_ByteSize);
+        if (!in)
+        {
+            out.WriteZeros(size);
+            return true;
+        }
+        const uint8_t* bytes = in->Take(size);
+        if (!bytes)
+            return false;
+        out.Write(bytes, size);
+        return true;
+    }
+
     bool WalkArray(const TypeTree& node, const json* value, InStream* in, OutStream& out, const std::string& path)
     {
         if (node.m_Children.size() != 2)
@@ -369,6 +407,8 @@ private:
         if (!value)
         {
             out.Write(&defaultCount, sizeof(defaultCount));
+            if (CopyPlainDefaults(element, defaultCount, in, out))
+                return true;
             for (int32_t i = 0; i < defaultCount; ++i)
             {
                 if (!Walk(element, nullptr, in, out, path + "[" + std::to_string(i) + "]"))
@@ -378,7 +418,7 @@ private:
         }
         // The defaults are passed over, the JSON elements written.
         OutStream discard(nullptr);
-        for (int32_t i = 0; i < defaultCount; ++i)
+        for (int32_t i = CopyPlainDefaults(element, defaultCount, in, discard) ? defaultCount : 0; i < defaultCount; ++i)
         {
             if (!Walk(element, nullptr, in, discard, path))
                 return false;

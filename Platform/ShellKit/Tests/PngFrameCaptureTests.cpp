@@ -9,12 +9,16 @@
 
 #include "ShellKitTestSupport.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
+#include <vector>
 
 using namespace ShellKit;
 
@@ -66,46 +70,69 @@ TEST(PngFrameCaptureTest, LostFramesAreCountedWithTheirFirstCause)
 
 // Frames go to the worker faster than it writes them: each file holds its
 // own frame (the buffers handed over are reused), skipped frames keep their
-// numbers, and Flush leaves every file in place.
+// numbers, and Flush leaves every file in place. The frames asked for by
+// number are written besides every N-th (or alone with N 0).
 TEST(PngFrameCaptureTest, EachWrittenFileHoldsItsOwnFrame)
 {
-    TemporaryFolder folder;
-    PngFrameCapture capture(folder.Path() + "/frames", 2);
+    struct Case
+    {
+        int everyN;
+        std::vector<uint64_t> numbered;
+        std::vector<int> written;
+    };
+    const Case cases[] = {
+        {2, {}, {2, 4, 6, 8, 10, 12}},
+        {4, {1, 6, 8, 12}, {1, 4, 6, 8, 12}},
+        {0, {3, 11}, {3, 11}},
+        {0, {20}, {}},
+    };
     constexpr int kFrames = 12;
-    for (int i = 1; i <= kFrames; ++i)
+    for (const Case& c : cases)
     {
-        EXPECT_EQ(capture.WantsNextFrame(), i % 2 == 0) << "frame " << i;
-        if (!capture.WantsNextFrame())
+        SCOPED_TRACE("every " + std::to_string(c.everyN) + ", " + std::to_string(c.numbered.size()) + " by number");
+        TemporaryFolder folder;
+        PngFrameCapture capture(folder.Path() + "/frames", c.everyN);
+        capture.CaptureFrames(c.numbered);
+        const auto written = [&](int i) { return std::find(c.written.begin(), c.written.end(), i) != c.written.end(); };
+        for (int i = 1; i <= kFrames; ++i)
         {
-            capture.SkipFrame();
-            continue;
+            EXPECT_EQ(capture.WantsNextFrame(), written(i)) << "frame " << i;
+            if (!capture.WantsNextFrame())
+            {
+                capture.SkipFrame();
+                continue;
+            }
+            FrameImage frame = SmallFrame();
+            frame.rgba.assign(16, uint8_t(i * 10));
+            capture.PresentFrame(frame);
         }
-        FrameImage frame = SmallFrame();
-        frame.rgba.assign(16, uint8_t(i * 10));
-        capture.PresentFrame(frame);
-    }
-    capture.Flush();
-    EXPECT_EQ(capture.GetLostFrameCount(), 0u);
-    EXPECT_EQ(capture.GetFrameCount(), uint64_t(kFrames));
-    for (int i = 1; i <= kFrames; ++i)
-    {
-        char name[32];
-        std::snprintf(name, sizeof(name), "/frames/frame_%06d.png", i);
-        FrameImage read;
-        std::string error;
-        if (i % 2 == 1)
+        capture.Flush();
+        EXPECT_EQ(capture.GetLostFrameCount(), 0u);
+        EXPECT_EQ(capture.GetFrameCount(), uint64_t(kFrames));
+        for (int i = 1; i <= kFrames; ++i)
         {
-            EXPECT_FALSE(std::filesystem::exists(folder.Path() + name)) << name;
-            continue;
+            char name[32];
+            std::snprintf(name, sizeof(name), "/frames/frame_%06d.png", i);
+            FrameImage read;
+            std::string error;
+            if (!written(i))
+            {
+                EXPECT_FALSE(std::filesystem::exists(folder.Path() + name)) << name;
+                continue;
+            }
+            ASSERT_TRUE(ReadPngFile(folder.Path() + name, read, error)) << name << ": " << error;
+            EXPECT_EQ(read.rgba, std::vector<uint8_t>(16, uint8_t(i * 10))) << name;
         }
-        ASSERT_TRUE(ReadPngFile(folder.Path() + name, read, error)) << name << ": " << error;
-        EXPECT_EQ(read.rgba, std::vector<uint8_t>(16, uint8_t(i * 10))) << name;
+        if (c.written.empty())
+            continue;
+        char last[32];
+        std::snprintf(last, sizeof(last), "/frames/frame_%06d.png", c.written.back());
+        EXPECT_EQ(capture.GetLastWrittenPath(), folder.Path() + last);
+        // Only the renamed files remain: no temporary file is left behind.
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path() + "/frames"),
+                                std::filesystem::directory_iterator()),
+                  std::ptrdiff_t(c.written.size()));
     }
-    EXPECT_EQ(capture.GetLastWrittenPath(), folder.Path() + "/frames/frame_000012.png");
-    // Only the renamed files remain: no temporary file is left behind.
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path() + "/frames"),
-                            std::filesystem::directory_iterator()),
-              kFrames / 2);
 }
 
 // A frame whose every pixel depends on its number, large enough that the

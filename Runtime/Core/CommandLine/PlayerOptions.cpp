@@ -2,12 +2,15 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string>
+#include <utility>
 
 namespace
 {
 const char kUsage[] =
     "usage: kelto-player [--data DIR] [--headless|--window] [--frames N] [--capture DIR]\n"
-    "                    [--capture-every N] [--input-script FILE] [--record-input FILE]\n"
+    "                    [--capture-every N] [--capture-frames N,...] [--input-script FILE]\n"
+    "                    [--record-input FILE]\n"
     "                    [--audio-out FILE.wav] [--home DIR] [--seed N] [-- engine args]\n";
 
 bool ParseFrameCount(const char* text, int64_t& value)
@@ -24,6 +27,27 @@ bool ParseFrameCount(const char* text, int64_t& value)
         result = result * 10 + (*c - '0');
     }
     value = result;
+    return true;
+}
+
+// "N,N,...": frame numbers of at least 1, each after the one before.
+bool ParseFrameList(const char* text, std::vector<int64_t>& frames)
+{
+    std::vector<int64_t> parsed;
+    const std::string list = text;
+    for (size_t start = 0; start <= list.size();)
+    {
+        size_t end = list.find(',', start);
+        if (end == std::string::npos)
+            end = list.size();
+        int64_t frame = 0;
+        if (!ParseFrameCount(list.substr(start, end - start).c_str(), frame) || frame < 1 ||
+            (!parsed.empty() && frame <= parsed.back()))
+            return false;
+        parsed.push_back(frame);
+        start = end + 1;
+    }
+    frames = std::move(parsed);
     return true;
 }
 } // namespace
@@ -82,13 +106,14 @@ PlayerOptionsResult ParsePlayerOptions(int argc, const char* const* argv, Player
         const bool isFrames = std::strcmp(argument, "--frames") == 0;
         const bool isSeed = std::strcmp(argument, "--seed") == 0;
         const bool isEvery = std::strcmp(argument, "--capture-every") == 0;
+        const bool isFrameList = std::strcmp(argument, "--capture-frames") == 0;
         std::string* target = nullptr;
         for (const ValueOption& option : valueOptions)
         {
             if (std::strcmp(argument, option.name) == 0)
                 target = option.target;
         }
-        if (!isFrames && !isSeed && !isEvery && !target)
+        if (!isFrames && !isSeed && !isEvery && !isFrameList && !target)
         {
             error = std::string("unknown option: ") + argument;
             return PlayerOptionsResult::Error;
@@ -126,6 +151,16 @@ PlayerOptionsResult ParsePlayerOptions(int argc, const char* const* argv, Player
                 return PlayerOptionsResult::Error;
             }
             options.captureEvery = int(every);
+            continue;
+        }
+        if (isFrameList)
+        {
+            if (!ParseFrameList(value, options.captureFrames))
+            {
+                error = std::string("--capture-frames wants frame numbers from 1, ascending, separated by commas, not '") +
+                        value + "'";
+                return PlayerOptionsResult::Error;
+            }
             continue;
         }
         if (isSeed)

@@ -1,7 +1,7 @@
 #pragma once
 // The options of the kelto-player program:
 //   kelto-player [--data DIR] [--headless|--window] [--frames N] [--capture DIR]
-//                [--capture-every N] [--input-script FILE] [--record-input FILE]
+//                [--capture-every N] [--capture-frames N,...] [--input-script FILE] [--record-input FILE]
 //                [--audio-out FILE.wav] [--home DIR] [--seed N] [-- engine args]
 // Everything after "--" is the engine's command line (SetupArgv), with the
 // program path as its element 0.
@@ -24,6 +24,9 @@ struct PlayerOptions
     int64_t frameLimit = -1;   // -1: run until quit; else at least 1
     std::string captureFolder; // where headless frames go as PNG; empty: none
     int captureEvery = 1;      // every N-th frame goes there; 0: only the input script's captures
+    // Numbered frames (from 1, ascending) that go there too, whatever
+    // captureEvery says: a test's few frames without writing the others.
+    std::vector<int64_t> captureFrames;
     std::string inputScript;   // JSON-lines input file; empty: none
     std::string recordInput;   // the window's touches are written here as an input script; empty: none
     std::string audioOutput;   // WAV file that receives the mix; empty: none

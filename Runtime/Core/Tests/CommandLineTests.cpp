@@ -96,6 +96,7 @@ TEST(PlayerOptions, ParsesEveryOption)
     const Arguments arguments{"kelto-player", "--data", "D", "--headless", "--frames", "120", "--capture", "C",
                               "--input-script", "in.jsonl", "--audio-out", "out.wav", "--home", "H",
                               "--seed", "4294967295", "--capture-every", "0", "--record-input", "R.jsonl",
+                              "--capture-frames", "1,60,61",
                               "--", "-batchmode", "--help", "x"};
     PlayerOptions options;
     std::string error;
@@ -110,6 +111,7 @@ TEST(PlayerOptions, ParsesEveryOption)
     EXPECT_EQ(options.homeFolder, "H");
     EXPECT_EQ(options.randomSeed, 4294967295);
     EXPECT_EQ(options.captureEvery, 0);
+    EXPECT_EQ(options.captureFrames, (std::vector<int64_t>{1, 60, 61}));
     EXPECT_EQ(options.recordInput, "R.jsonl");
     ASSERT_EQ(options.engineArguments.size(), 4u);
     EXPECT_EQ(std::string(options.engineArguments[0]), "kelto-player");
@@ -131,6 +133,7 @@ TEST(PlayerOptions, DefaultsHelpAndBadOptions)
     EXPECT_EQ(options.frameLimit, -1);
     EXPECT_EQ(options.randomSeed, -1);
     EXPECT_EQ(options.captureEvery, 1);
+    EXPECT_TRUE(options.captureFrames.empty());
     EXPECT_EQ(options.recordInput, "");
     EXPECT_EQ(options.engineArguments.size(), 1u);
 
@@ -163,6 +166,16 @@ TEST(PlayerOptions, DefaultsHelpAndBadOptions)
          "--capture-every wants a whole number of frames (0: only the input script's captures), not '-1'"},
         {{"p", "--capture-every", "2147483648"}, PlayerOptionsResult::Error,
          "--capture-every wants a whole number of frames (0: only the input script's captures), not '2147483648'"},
+        {{"p", "--capture-frames", "0"}, PlayerOptionsResult::Error,
+         "--capture-frames wants frame numbers from 1, ascending, separated by commas, not '0'"},
+        {{"p", "--capture-frames", "5,5"}, PlayerOptionsResult::Error,
+         "--capture-frames wants frame numbers from 1, ascending, separated by commas, not '5,5'"},
+        {{"p", "--capture-frames", "9,3"}, PlayerOptionsResult::Error,
+         "--capture-frames wants frame numbers from 1, ascending, separated by commas, not '9,3'"},
+        {{"p", "--capture-frames", "1,"}, PlayerOptionsResult::Error,
+         "--capture-frames wants frame numbers from 1, ascending, separated by commas, not '1,'"},
+        {{"p", "--capture-frames", "2 3"}, PlayerOptionsResult::Error,
+         "--capture-frames wants frame numbers from 1, ascending, separated by commas, not '2 3'"},
         {{"p", "--record-input", "--window"}, PlayerOptionsResult::Error, "option --record-input needs a value"},
         {{"p", "--headless", "--window"}, PlayerOptionsResult::Error, "--headless and --window exclude each other"},
         {{"p", "--window", "--window"}, PlayerOptionsResult::Run, ""},
@@ -175,6 +188,6 @@ TEST(PlayerOptions, DefaultsHelpAndBadOptions)
         EXPECT_EQ(error, c.error) << c.arguments[1];
     }
     EXPECT_NE(std::string(GetPlayerUsage()).find("[--home DIR] [--seed N]"), std::string::npos);
-    EXPECT_NE(std::string(GetPlayerUsage()).find("[--capture-every N] [--input-script FILE] [--record-input FILE]"),
+    EXPECT_NE(std::string(GetPlayerUsage()).find("[--capture-every N] [--capture-frames N,...] [--input-script FILE]"),
               std::string::npos);
 }
