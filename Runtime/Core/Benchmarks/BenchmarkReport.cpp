@@ -29,7 +29,7 @@
 namespace
 {
 constexpr int kMinimumRounds = 9;
-constexpr int kMaximumRounds = 31;
+constexpr int kMaximumRounds = 41;
 // The median's standard error, as a fraction of it, below which a ratio is
 // steady: two runs then differ by more than 10% about once in a hundred.
 constexpr double kSteadyStandardError = 0.025;
@@ -428,6 +428,12 @@ extern bool FLAGS_benchmark_display_aggregates_only;
 
 void BenchmarkReport::RunBenchmarks()
 {
+    // --benchmark_list_tests only lists, as Google Benchmark does.
+    if (benchmark::FLAGS_benchmark_list_tests)
+    {
+        benchmark::RunSpecifiedBenchmarks();
+        return;
+    }
     // The selected benchmarks' full names, in registration order.
     std::vector<std::string> names;
     {
@@ -529,7 +535,7 @@ void BenchmarkReport::RunBenchmarks()
             runOnce(name, round);
     }
     // More rounds for the comparisons whose ratio is not yet steady, while
-    // they cost no more than the program's first rounds did again.
+    // they cost no more than twice what the program's first rounds did.
     const double firstRounds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     while (round < kMaximumRounds && m_Impl->minimumRounds >= 3)
     {
@@ -547,7 +553,7 @@ void BenchmarkReport::RunBenchmarks()
             }
         }
         const double spent = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (unsteady.empty() || spent > 2.0 * firstRounds)
+        if (unsteady.empty() || spent > 3.0 * firstRounds)
             break;
         std::printf(" +%d", round + 1);
         std::fflush(stdout);
@@ -582,12 +588,16 @@ bool BenchmarkReport::PairedRatios(const std::string& ours, const std::string& p
 {
     const Result* a = Find(ours);
     const Result* b = Find(peer);
-    if (!a || !b || a->samples.empty() || b->samples.empty() || a->nanoseconds <= 0 || b->nanoseconds <= 0)
+    if (!a || !b || a->samples.empty() || b->samples.empty())
         return false;
     // Samples are scaled to their result's median, so that a result derived
-    // from another (per item instead of per iteration) keeps its ratio.
-    const double scaleA = a->nanoseconds / Median(a->samples);
-    const double scaleB = b->nanoseconds / Median(b->samples);
+    // from another (per item instead of per iteration) keeps its ratio; while
+    // the rounds run, the median is not yet set.
+    const double medianA = Median(a->samples), medianB = Median(b->samples);
+    if (medianA <= 0 || medianB <= 0)
+        return false;
+    const double scaleA = a->nanoseconds > 0 ? a->nanoseconds / medianA : 1.0;
+    const double scaleB = b->nanoseconds > 0 ? b->nanoseconds / medianB : 1.0;
     std::map<int, double> peerByRound;
     for (size_t i = 0; i < b->samples.size(); ++i)
         peerByRound[b->rounds.empty() ? int(i) : b->rounds[i]] = b->samples[i] * scaleB;

@@ -15,7 +15,7 @@
 // --benchmark_repetitions=N) of at least 0.1 s a benchmark; then rounds of
 // the comparisons whose ratio is still unsteady (the median's standard error
 // above 2.5%, the level at which two runs agree within 10%) are added, up to
-// 31 rounds. A benchmark's own MinTime/Iterations settings win; one that sets
+// 41 rounds and twice the time of the first ones. A benchmark's own MinTime/Iterations settings win; one that sets
 // its own Repetitions runs them all in each round and counts as their median.
 //
 // Benchmarks are named by their function name, then "/args" and "/threads:N"
