@@ -29,7 +29,6 @@
 #include "Runtime/GraphicsDevice/GfxDeviceSetup.h"
 
 #include "Runtime/Core/Benchmarks/BenchmarkReport.h"
-#include "Runtime/Core/Math/Color32.h"
 
 #include <benchmark/benchmark.h>
 
@@ -42,21 +41,12 @@ using namespace GUIRepaintBench;
 
 constexpr int32_t kGUIFontSize = 13; // Dear ImGui's default font is 13 px
 
-CachedTextMesh* LookUpBenchText(const GUITextRequest& request)
-{
-    static const UTF16String s_EmptyText;
-    return GetCachedTextMesh(request.text ? *request.text : s_EmptyText, request.font, request.anchor,
-                             request.alignment, request.richText, request.pixelCorrect,
-                             Color32::FromUInt32(request.color), request.fontSize, request.wrapWidth,
-                             request.tabSize, request.lineSpacing, request.fontStyle);
-}
-
 // The GUI text draw less its material (no shaders in this program): the
 // cached block placed by its anchor and copied into the dynamic buffer.
 void DrawBenchText(const GUITextRequest& request, const Rectf& textRect)
 {
     static ChannelBindings s_Channels;
-    CachedTextMesh* entry = LookUpBenchText(request);
+    CachedTextMesh* entry = LookUpGUIText(request);
     GfxDevice& device = GetGfxDevice();
     const Vector2f offset = entry->GetAnchorOffset(textRect);
     Matrix4x4f world;

@@ -102,11 +102,9 @@ struct CachedGlyph
     float u = 0, v = 0;
 };
 
-void LayoutCachedAdvances(benchmark::State& state)
+// Advances and boxes of the printable ASCII characters, read before timing.
+std::vector<CachedGlyph> CacheGlyphs(FT_Face face)
 {
-    const std::string text = LayoutParagraph();
-    const PeerFace peerFace;
-    const FT_Face face = peerFace.face;
     std::vector<CachedGlyph> glyphs(128);
     for (unsigned c = 32; c < 128; ++c)
     {
@@ -121,71 +119,100 @@ void LayoutCachedAdvances(benchmark::State& state)
         glyph.u = float(c % 16) / 16.0f;
         glyph.v = float(c / 16) / 16.0f;
     }
-    const float lineHeight = std::round(float(face->size->metrics.height) / 64.0f);
-    std::vector<TextVertex> vertices(text.size() * 4 + 4);
-    std::vector<uint16_t> indices(text.size() * 6);
+    return glyphs;
+}
+
+// What both quad-writing peers keep while breaking: the pen, the current
+// word's start, and the quads and indices written so far.
+struct GreedyQuads
+{
+    std::vector<TextVertex> vertices;
+    std::vector<uint16_t> indices;
     std::vector<int32_t> lineStarts;
-    const Color32 white(255, 255, 255, 255);
+    float lineHeight = 0;
+    float x = 0, y = 0, wordStartX = 0;
+    size_t wordStart = 0, quads = 0, wordFirstQuad = 0;
+
+    GreedyQuads(size_t characters, float height)
+        : vertices(characters * 4 + 4), indices(characters * 6), lineHeight(height)
+    {
+    }
+
+    void Begin()
+    {
+        lineStarts.assign(1, 0);
+        x = y = wordStartX = 0;
+        wordStart = quads = wordFirstQuad = 0;
+    }
+
+    // A space ends the word; a word that crosses the width moves to a new
+    // line, its quads shifted with it; then the character's quad.
+    void Add(char character, size_t index, float advance, float xOffset, const CachedGlyph& glyph)
+    {
+        if (character == ' ')
+        {
+            x += advance;
+            wordStart = index + 1;
+            wordStartX = x;
+            wordFirstQuad = quads;
+            return;
+        }
+        if (x + advance > kWrapWidth && wordStart > size_t(lineStarts.back()))
+        {
+            lineStarts.push_back(int32_t(wordStart));
+            y -= lineHeight;
+            for (size_t q = wordFirstQuad * 4; q < quads * 4; ++q)
+            {
+                vertices[q].position.x -= wordStartX;
+                vertices[q].position.y -= lineHeight;
+            }
+            x -= wordStartX;
+            wordStartX = 0;
+        }
+        TextVertex* quad = &vertices[quads * 4];
+        const float left = x + xOffset + glyph.left, top = y + glyph.top;
+        const float right = left + glyph.width, bottom = top - glyph.height;
+        const Vector2f uv(glyph.u, glyph.v);
+        const Vector2f size(1.0f / 16.0f, 1.0f / 16.0f);
+        // Position, colour and uv0, the fields our layout writes.
+        const Vector3f corners[4] = {Vector3f(left, top, 0), Vector3f(right, top, 0), Vector3f(right, bottom, 0),
+                                     Vector3f(left, bottom, 0)};
+        const Vector2f uvs[4] = {uv, Vector2f(uv.x + size.x, uv.y), uv + size, Vector2f(uv.x, uv.y + size.y)};
+        const Color32 white(255, 255, 255, 255);
+        for (int k = 0; k < 4; ++k)
+        {
+            quad[k].position = corners[k];
+            quad[k].color = white;
+            quad[k].uv0 = uvs[k];
+        }
+        uint16_t* out = &indices[quads * 6];
+        const uint16_t base = uint16_t(quads * 4);
+        const uint16_t order[6] = {0, 1, 2, 2, 3, 0};
+        for (int k = 0; k < 6; ++k)
+            out[k] = uint16_t(base + order[k]);
+        ++quads;
+        x += advance;
+    }
+};
+
+void LayoutCachedAdvances(benchmark::State& state)
+{
+    const std::string text = LayoutParagraph();
+    const PeerFace peerFace;
+    const std::vector<CachedGlyph> glyphs = CacheGlyphs(peerFace.face);
+    GreedyQuads layout(text.size(), std::round(float(peerFace.face->size->metrics.height) / 64.0f));
     for (auto _ : state)
     {
-        // Greedy breaking at spaces: a word that crosses the width moves to
-        // a new line, its quads shifted with it.
-        lineStarts.assign(1, 0);
-        float x = 0, y = 0, wordStartX = 0;
-        size_t wordStart = 0, quads = 0, wordFirstQuad = 0;
+        layout.Begin();
         for (size_t i = 0; i < text.size(); ++i)
         {
             const CachedGlyph& glyph = glyphs[uint8_t(text[i]) & 127];
-            if (text[i] == ' ')
-            {
-                x += glyph.advance;
-                wordStart = i + 1;
-                wordStartX = x;
-                wordFirstQuad = quads;
-                continue;
-            }
-            if (x + glyph.advance > kWrapWidth && wordStart > size_t(lineStarts.back()))
-            {
-                lineStarts.push_back(int32_t(wordStart));
-                y -= lineHeight;
-                for (size_t q = wordFirstQuad * 4; q < quads * 4; ++q)
-                {
-                    vertices[q].position.x -= wordStartX;
-                    vertices[q].position.y -= lineHeight;
-                }
-                x -= wordStartX;
-                wordStartX = 0;
-            }
-            TextVertex* quad = &vertices[quads * 4];
-            const float left = x + glyph.left, top = y + glyph.top;
-            const float right = left + glyph.width, bottom = top - glyph.height;
-            const Vector2f uv(glyph.u, glyph.v);
-            const Vector2f size(1.0f / 16.0f, 1.0f / 16.0f);
-            // Position, colour and uv0, the fields our layout writes.
-            const Vector3f corners[4] = {Vector3f(left, top, 0), Vector3f(right, top, 0), Vector3f(right, bottom, 0),
-                                         Vector3f(left, bottom, 0)};
-            const Vector2f uvs[4] = {uv, Vector2f(uv.x + size.x, uv.y), uv + size, Vector2f(uv.x, uv.y + size.y)};
-            for (int k = 0; k < 4; ++k)
-            {
-                quad[k].position = corners[k];
-                quad[k].color = white;
-                quad[k].uv0 = uvs[k];
-            }
-            uint16_t* index = &indices[quads * 6];
-            const uint16_t base = uint16_t(quads * 4);
-            index[0] = base;
-            index[1] = uint16_t(base + 1);
-            index[2] = uint16_t(base + 2);
-            index[3] = uint16_t(base + 2);
-            index[4] = uint16_t(base + 3);
-            index[5] = base;
-            ++quads;
-            x += glyph.advance;
+            layout.Add(text[i], i, glyph.advance, 0.0f, glyph);
         }
-        benchmark::DoNotOptimize(vertices.data());
-        benchmark::DoNotOptimize(indices.data());
+        benchmark::DoNotOptimize(layout.vertices.data());
+        benchmark::DoNotOptimize(layout.indices.data());
     }
-    state.counters["lines"] = double(lineStarts.size());
+    state.counters["lines"] = double(layout.lineStarts.size());
     state.SetItemsProcessed(state.iterations() * int64_t(text.size()));
 }
 
@@ -196,27 +223,10 @@ void LayoutHarfBuzz(benchmark::State& state)
 {
     const std::string text = LayoutParagraph();
     const PeerFace peerFace;
-    const FT_Face face = peerFace.face;
-    std::vector<CachedGlyph> boxes(128);
-    for (unsigned c = 32; c < 128; ++c)
-    {
-        if (FT_Load_Char(face, c, FT_LOAD_DEFAULT) != 0)
-            continue;
-        CachedGlyph& box = boxes[c];
-        box.left = float(face->glyph->metrics.horiBearingX) / 64.0f;
-        box.top = float(face->glyph->metrics.horiBearingY) / 64.0f;
-        box.width = float(face->glyph->metrics.width) / 64.0f;
-        box.height = float(face->glyph->metrics.height) / 64.0f;
-        box.u = float(c % 16) / 16.0f;
-        box.v = float(c / 16) / 16.0f;
-    }
-    const float lineHeight = std::round(float(face->size->metrics.height) / 64.0f);
-    hb_font_t* font = hb_ft_font_create_referenced(face);
+    const std::vector<CachedGlyph> boxes = CacheGlyphs(peerFace.face);
+    GreedyQuads layout(text.size(), std::round(float(peerFace.face->size->metrics.height) / 64.0f));
+    hb_font_t* font = hb_ft_font_create_referenced(peerFace.face);
     hb_buffer_t* buffer = hb_buffer_create();
-    std::vector<TextVertex> vertices(text.size() * 4 + 4);
-    std::vector<uint16_t> indices(text.size() * 6);
-    std::vector<int32_t> lineStarts;
-    const Color32 white(255, 255, 255, 255);
     for (auto _ : state)
     {
         hb_buffer_clear_contents(buffer);
@@ -228,60 +238,17 @@ void LayoutHarfBuzz(benchmark::State& state)
         unsigned count = 0;
         const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer, &count);
         const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buffer, &count);
-        lineStarts.assign(1, 0);
-        float x = 0, y = 0, wordStartX = 0;
-        size_t wordStart = 0, quads = 0, wordFirstQuad = 0;
+        layout.Begin();
         for (unsigned i = 0; i < count; ++i)
         {
             const size_t cluster = infos[i].cluster;
-            const float advance = float(positions[i].x_advance) / 64.0f;
-            if (text[cluster] == ' ')
-            {
-                x += advance;
-                wordStart = cluster + 1;
-                wordStartX = x;
-                wordFirstQuad = quads;
-                continue;
-            }
-            if (x + advance > kWrapWidth && wordStart > size_t(lineStarts.back()))
-            {
-                lineStarts.push_back(int32_t(wordStart));
-                y -= lineHeight;
-                for (size_t q = wordFirstQuad * 4; q < quads * 4; ++q)
-                {
-                    vertices[q].position.x -= wordStartX;
-                    vertices[q].position.y -= lineHeight;
-                }
-                x -= wordStartX;
-                wordStartX = 0;
-            }
-            const CachedGlyph& box = boxes[uint8_t(text[cluster]) & 127];
-            TextVertex* quad = &vertices[quads * 4];
-            const float left = x + float(positions[i].x_offset) / 64.0f + box.left, top = y + box.top;
-            const float right = left + box.width, bottom = top - box.height;
-            const Vector2f uv(box.u, box.v);
-            const Vector2f size(1.0f / 16.0f, 1.0f / 16.0f);
-            const Vector3f corners[4] = {Vector3f(left, top, 0), Vector3f(right, top, 0), Vector3f(right, bottom, 0),
-                                         Vector3f(left, bottom, 0)};
-            const Vector2f uvs[4] = {uv, Vector2f(uv.x + size.x, uv.y), uv + size, Vector2f(uv.x, uv.y + size.y)};
-            for (int k = 0; k < 4; ++k)
-            {
-                quad[k].position = corners[k];
-                quad[k].color = white;
-                quad[k].uv0 = uvs[k];
-            }
-            uint16_t* index = &indices[quads * 6];
-            const uint16_t base = uint16_t(quads * 4);
-            const uint16_t order[6] = {0, 1, 2, 2, 3, 0};
-            for (int k = 0; k < 6; ++k)
-                index[k] = uint16_t(base + order[k]);
-            ++quads;
-            x += advance;
+            layout.Add(text[cluster], cluster, float(positions[i].x_advance) / 64.0f,
+                       float(positions[i].x_offset) / 64.0f, boxes[uint8_t(text[cluster]) & 127]);
         }
-        benchmark::DoNotOptimize(vertices.data());
-        benchmark::DoNotOptimize(indices.data());
+        benchmark::DoNotOptimize(layout.vertices.data());
+        benchmark::DoNotOptimize(layout.indices.data());
     }
-    state.counters["lines"] = double(lineStarts.size());
+    state.counters["lines"] = double(layout.lineStarts.size());
     state.SetItemsProcessed(state.iterations() * int64_t(text.size()));
     hb_buffer_destroy(buffer);
     hb_font_destroy(font);
