@@ -227,7 +227,11 @@ public:
         std::vector<Run> shown;
         for (const Run& run : runs)
         {
-            if (run.run_type != Run::RT_Iteration)
+            // A benchmark set to report its aggregates only gives its median.
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (run.run_type != Run::RT_Iteration && !median)
+                continue;
+            if (median && call.count(KeyOf(run)))
                 continue;
             shown.push_back(run);
             const std::string key = KeyOf(run);

@@ -39,12 +39,17 @@ BenchmarkReport::Result WithSamples(std::vector<double> samples, std::vector<int
 
 // Each round runs ours, then the peer right after it, then what no
 // comparison names; the first round runs in registration order (it learns
-// the names). Every benchmark gets one sample a round.
+// the names). Every benchmark gets one sample a round, also one that reports
+// only its aggregates.
 TEST(BenchmarkReport, RoundsRunThePeerRightAfterOurs)
 {
     benchmark::RegisterBenchmark("Order/Ours", [](benchmark::State& state) { Note(state, "ours"); });
     benchmark::RegisterBenchmark("Order/Other", [](benchmark::State& state) { Note(state, "other"); });
     benchmark::RegisterBenchmark("Order/Peer", [](benchmark::State& state) { Note(state, "peer"); });
+    // Its own repetitions, aggregates only: counted as their median each round.
+    benchmark::RegisterBenchmark("Order/Aggregated", [](benchmark::State& state) { Note(state, "aggregated"); })
+        ->Repetitions(3)
+        ->ReportAggregatesOnly(true);
     BenchmarkReport report("kelto_bench_report_test", "rounds");
     std::string program = "test", filter = "--benchmark_filter=^Order/", rounds = "--benchmark_repetitions=2",
                 time = "--benchmark_min_time=0.001", shuffled = "--benchmark_enable_random_interleaving=true";
@@ -54,9 +59,10 @@ TEST(BenchmarkReport, RoundsRunThePeerRightAfterOurs)
     EXPECT_EQ(argc, 1);
     report.AddComparison("ours vs peer", "Order/Ours", "Order/Peer");
     report.RunBenchmarks();
-    const std::vector<std::string> expected = {"ours", "other", "peer", "ours", "peer", "other"};
+    const std::vector<std::string> expected = {"ours", "other",  "peer",  "aggregated",
+                                               "ours", "peer", "other", "aggregated"};
     EXPECT_EQ(s_Calls, expected) << "two rounds, random interleaving refused";
-    for (const char* name : {"Order/Ours", "Order/Other", "Order/Peer"})
+    for (const char* name : {"Order/Ours", "Order/Other", "Order/Peer", "Order/Aggregated"})
     {
         const BenchmarkReport::Result* result = report.Find(name);
         ASSERT_NE(result, nullptr) << name;
