@@ -102,10 +102,14 @@ shuffle: deps build/test/build.ninja
 	  ctest -L gtest --output-on-failure -j $(JOBS)
 
 # Every benchmark program, each writing its table (machine, date, medians,
-# ratios ours / peer) to build/bench/results/<program>.txt.
+# ratios ours / peer with their spread) to $(BENCH_RESULTS)/<program>.txt.
+# Two runs: make bench BENCH_RESULTS=build/bench/results-2 BENCH_PIN="taskset -c 2,3",
+# then scripts/bench-compare build/bench/results build/bench/results-2.
+BENCH_RESULTS ?= build/bench/results
+BENCH_PIN ?=
 bench: deps build/bench/build.ninja
 	cmake --build build/bench -j $(JOBS)
-	@set -e; for b in build/bench/bench/*; do echo "== $$b"; $$b --kelto_results_dir=build/bench/results; done
+	@set -e; for b in build/bench/bench/*; do echo "== $$b"; $(BENCH_PIN) $$b --kelto_results_dir=$(BENCH_RESULTS); done
 
 clean:
 	rm -rf build

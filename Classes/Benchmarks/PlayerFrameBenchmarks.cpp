@@ -69,6 +69,9 @@ BenchmarkReport::Result Summarize(std::vector<double> values)
     BenchmarkReport::Result result;
     if (values.empty())
         return result;
+    // In repetition order, so that the report's ratios pair repetitions.
+    for (double v : values)
+        result.samples.push_back(v * 1e6);
     std::sort(values.begin(), values.end());
     const size_t n = values.size();
     result.nanoseconds = (n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2) * 1e6;

@@ -19,8 +19,6 @@
 #include "Runtime/Core/Math/Color32.h"
 #include "Runtime/Core/Shaders/FastPropertyName.h"
 
-namespace
-{
 CachedTextMesh* LookUpGUIText(const GUITextRequest& request)
 {
     static const UTF16String s_EmptyText;
@@ -29,6 +27,9 @@ CachedTextMesh* LookUpGUIText(const GUITextRequest& request)
                              Color32::FromUInt32(request.color), request.fontSize, request.wrapWidth,
                              request.tabSize, request.lineSpacing, request.fontStyle);
 }
+
+namespace
+{
 
 bool MeasureGUIText(const GUITextRequest& request, Vector2f* extents)
 {

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 class Font;
+struct CachedTextMesh;
 struct UTF16String;
 
 struct GUITextRequest
@@ -43,3 +44,5 @@ const GUITextServices& GetGUITextServices();
 void SetGUITextServices(const GUITextServices& services);
 // The table served by the cached text meshes and the GUI text material.
 void InstallGUITextDrawing();
+// The cached text mesh those services lay a request out in (built on a miss).
+CachedTextMesh* LookUpGUIText(const GUITextRequest& request);

@@ -116,7 +116,7 @@ void BM_JoinHeaders(benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK(BM_JoinHeaders)->Arg(7000)->Arg(28000)->Unit(benchmark::kMillisecond)->Repetitions(11)->UseRealTime();
+BENCHMARK(BM_JoinHeaders)->Arg(7000)->Arg(28000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv)
 {

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +17,8 @@
 #include <sstream>
 #include <sys/stat.h>
 #include <sys/utsname.h>
+#include <regex>
+#include <set>
 #include <thread>
 #include <unistd.h>
 
@@ -24,10 +28,12 @@
 
 namespace
 {
-constexpr const char kDefaultRepetitions[] = "--benchmark_repetitions=9";
+constexpr int kMinimumRounds = 9;
+constexpr int kMaximumRounds = 41;
+// The median's standard error, as a fraction of it, below which a ratio is
+// steady: two runs then differ by more than 10% about once in a hundred.
+constexpr double kSteadyStandardError = 0.025;
 constexpr const char kDefaultMinTime[] = "--benchmark_min_time=0.1";
-constexpr const char kDefaultInterleaving[] = "--benchmark_enable_random_interleaving=true";
-constexpr const char kDefaultAggregates[] = "--benchmark_report_aggregates_only=true";
 
 double ToNanoseconds(benchmark::TimeUnit unit)
 {
@@ -143,44 +149,115 @@ std::string FormatRate(double perSecond, const char* unit)
     return text;
 }
 
-// Console output as Google Benchmark prints it, plus the medians kept by name.
+double Median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0.0;
+    std::sort(values.begin(), values.end());
+    const size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2.0;
+}
+
+// Standard deviation / mean in percent; -1 for fewer than two values.
+double CvPercent(const std::vector<double>& values)
+{
+    if (values.size() < 2)
+        return -1.0;
+    double sum = 0.0;
+    for (double value : values)
+        sum += value;
+    const double mean = sum / double(values.size());
+    double squares = 0.0;
+    for (double value : values)
+        squares += (value - mean) * (value - mean);
+    return mean > 0 ? std::sqrt(squares / double(values.size() - 1)) / mean * 100.0 : -1.0;
+}
+
+// The median's standard error as a fraction of it, from the median absolute
+// deviation (robust to the odd slow round a shared machine gives).
+double MedianStandardError(const std::vector<double>& values)
+{
+    if (values.size() < 3)
+        return 1.0;
+    const double median = Median(values);
+    std::vector<double> deviations;
+    for (double value : values)
+        deviations.push_back(std::fabs(value - median));
+    const double sigma = 1.4826 * Median(deviations);
+    return median > 0 ? 1.2533 * sigma / std::sqrt(double(values.size())) / median : 1.0;
+}
+
+std::string EscapeRegex(const std::string& text)
+{
+    std::string escaped;
+    for (char c : text)
+    {
+        if (std::strchr(".^$|()[]{}*+?\\", c))
+            escaped += '\\';
+        escaped += c;
+    }
+    return escaped;
+}
+
+// What one benchmark gave in one round.
+struct RoundRun
+{
+    double nanoseconds = 0;
+    double itemsPerSecond = 0;
+    double bytesPerSecond = 0;
+};
+
+// Keeps every repetition's run of one call by name; prints them the way
+// Google Benchmark does only while echo is on, and the context only once.
 class RecordingReporter : public benchmark::ConsoleReporter
 {
 public:
-    explicit RecordingReporter(std::map<std::string, BenchmarkReport::Result>& results)
-        : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular), m_Results(results)
+    RecordingReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
+
+    bool ReportContext(const Context& context) override
     {
+        if (m_ContextShown)
+            return true;
+        m_ContextShown = true;
+        return ConsoleReporter::ReportContext(context);
     }
 
     void ReportRuns(const std::vector<Run>& runs) override
     {
+        std::vector<Run> shown;
         for (const Run& run : runs)
         {
-            if (run.error_occurred)
-                continue;
-            const bool single = run.run_type == Run::RT_Iteration && run.repetitions <= 1;
+            // A benchmark set to report its aggregates only gives its median.
             const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            const bool cv = run.run_type == Run::RT_Aggregate && run.aggregate_name == "cv";
-            if (!single && !median && !cv)
+            if (run.run_type != Run::RT_Iteration && !median)
                 continue;
-            BenchmarkReport::Result& result = m_Results[KeyOf(run)];
-            if (cv)
+            if (median && call.count(KeyOf(run)))
+                continue;
+            shown.push_back(run);
+            const std::string key = KeyOf(run);
+            if (run.error_occurred)
             {
-                // A percentage aggregate holds the fraction itself.
-                result.cvPercent = run.real_accumulated_time * 100.0;
+                errors[key] = run.error_message;
                 continue;
             }
+            RoundRun result;
             result.nanoseconds = run.GetAdjustedRealTime() * ToNanoseconds(run.time_unit);
             const auto items = run.counters.find("items_per_second");
             result.itemsPerSecond = items == run.counters.end() ? 0.0 : static_cast<double>(items->second.value);
             const auto bytes = run.counters.find("bytes_per_second");
             result.bytesPerSecond = bytes == run.counters.end() ? 0.0 : static_cast<double>(bytes->second.value);
+            call[key].push_back(result);
         }
-        ConsoleReporter::ReportRuns(runs);
+        if (echo && !shown.empty())
+            ConsoleReporter::ReportRuns(shown);
     }
 
+    bool echo = true;
+    std::map<std::string, std::vector<RoundRun>> call; // runs of the current call by name
+    std::map<std::string, std::string> errors;
+
 private:
-    std::map<std::string, BenchmarkReport::Result>& m_Results;
+    bool m_ContextShown = false;
 };
 
 struct Comparison
@@ -204,6 +281,10 @@ struct BenchmarkReport::Impl
     std::vector<std::string> notes;
     std::string startDate;
     std::string machine;
+    int minimumRounds = kMinimumRounds;
+    int roundsRun = 0;
+    // Per name: items/s and bytes/s of each round, for the median rates.
+    std::map<std::string, std::vector<RoundRun>> rates;
 };
 
 BenchmarkReport::BenchmarkReport(const char* program, const char* title) : m_Impl(new Impl)
@@ -216,7 +297,7 @@ BenchmarkReport::~BenchmarkReport() { delete m_Impl; }
 
 bool BenchmarkReport::Initialize(int* argc, char** argv)
 {
-    bool repetitions = false, minTime = false, interleaving = false, aggregates = false;
+    bool minTime = false;
     std::vector<char*> kept;
     for (int i = 0; i < *argc; ++i)
     {
@@ -231,23 +312,25 @@ bool BenchmarkReport::Initialize(int* argc, char** argv)
             m_Impl->rawOut = argument + std::strlen("--kelto_raw_out=");
             continue;
         }
-        repetitions = repetitions || StartsWith(argument, "--benchmark_repetitions");
+        if (i > 0 && StartsWith(argument, "--benchmark_repetitions="))
+        {
+            // The rounds' minimum: each round runs a benchmark once.
+            m_Impl->minimumRounds = std::max(1, std::atoi(argument + std::strlen("--benchmark_repetitions=")));
+            continue;
+        }
+        // The rounds order the repetitions; these would reorder or drop them.
+        if (i > 0 && (StartsWith(argument, "--benchmark_enable_random_interleaving") ||
+                      StartsWith(argument, "--benchmark_report_aggregates_only") ||
+                      StartsWith(argument, "--benchmark_display_aggregates_only")))
+            continue;
         minTime = minTime || StartsWith(argument, "--benchmark_min_time");
-        interleaving = interleaving || StartsWith(argument, "--benchmark_enable_random_interleaving");
-        aggregates = aggregates || StartsWith(argument, "--benchmark_report_aggregates_only");
         kept.push_back(argv[i]);
     }
     // Google Benchmark keeps pointers into argv: the added defaults live in
     // this object, which outlives Run.
-    m_Impl->arguments.reserve(4);
-    if (!repetitions)
-        m_Impl->arguments.push_back(kDefaultRepetitions);
+    m_Impl->arguments.reserve(1);
     if (!minTime)
         m_Impl->arguments.push_back(kDefaultMinTime);
-    if (!interleaving)
-        m_Impl->arguments.push_back(kDefaultInterleaving);
-    if (!aggregates)
-        m_Impl->arguments.push_back(kDefaultAggregates);
     std::vector<char*> full(kept.begin(), kept.begin() + std::min<size_t>(1, kept.size()));
     for (std::string& added : m_Impl->arguments)
         full.push_back(added.data());
@@ -308,6 +391,21 @@ bool BenchmarkReport::ReadRawResults(const std::string& path, std::string (*rena
         if (!std::getline(fields, name, '\t') ||
             !(fields >> result.nanoseconds >> result.itemsPerSecond >> result.bytesPerSecond >> result.cvPercent))
             continue;
+        // Optional: the samples, comma-separated, each "round:nanoseconds".
+        std::string samples;
+        if (fields >> samples)
+        {
+            std::istringstream list(samples);
+            std::string sample;
+            while (std::getline(list, sample, ','))
+            {
+                const size_t colon = sample.find(':');
+                if (colon == std::string::npos)
+                    continue;
+                result.rounds.push_back(std::atoi(sample.c_str()));
+                result.samples.push_back(std::atof(sample.c_str() + colon + 1));
+            }
+        }
         const std::string renamed = rename ? rename(name, context) : name;
         if (!renamed.empty())
             AddResult(renamed, result);
@@ -321,10 +419,223 @@ int BenchmarkReport::Run()
     return Finish();
 }
 
+namespace benchmark
+{
+// Google Benchmark's own flags (exported by the library), set per call so
+// that each call runs one repetition of one benchmark, nothing shuffled.
+extern bool FLAGS_benchmark_list_tests;
+extern int32_t FLAGS_benchmark_repetitions;
+extern bool FLAGS_benchmark_enable_random_interleaving;
+extern bool FLAGS_benchmark_report_aggregates_only;
+extern bool FLAGS_benchmark_display_aggregates_only;
+} // namespace benchmark
+
 void BenchmarkReport::RunBenchmarks()
 {
-    RecordingReporter reporter(m_Impl->results);
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    // --benchmark_list_tests only lists, as Google Benchmark does.
+    if (benchmark::FLAGS_benchmark_list_tests)
+    {
+        benchmark::RunSpecifiedBenchmarks();
+        return;
+    }
+    // The selected benchmarks' full names, in registration order.
+    std::vector<std::string> names;
+    {
+        std::ostringstream listed;
+        benchmark::ConsoleReporter lister;
+        lister.SetOutputStream(&listed);
+        lister.SetErrorStream(&listed);
+        benchmark::FLAGS_benchmark_list_tests = true;
+        benchmark::RunSpecifiedBenchmarks(&lister);
+        benchmark::FLAGS_benchmark_list_tests = false;
+        std::istringstream lines(listed.str());
+        std::string line;
+        while (std::getline(lines, line))
+        {
+            if (!line.empty())
+                names.push_back(line);
+        }
+    }
+    if (names.empty())
+        return;
+    benchmark::FLAGS_benchmark_repetitions = 1;
+    benchmark::FLAGS_benchmark_enable_random_interleaving = false;
+    benchmark::FLAGS_benchmark_report_aggregates_only = false;
+    benchmark::FLAGS_benchmark_display_aggregates_only = false;
+
+    // Report names ("BM_X/8") are known only once a benchmark has run; a
+    // full name ("BM_X/8/min_time:0.200/real_time") maps to one.
+    std::map<std::string, std::string> keyOfName;
+    RecordingReporter reporter;
+    std::set<std::string> failed;
+    auto runOnce = [&](const std::string& name, int round) {
+        if (failed.count(name))
+            return;
+        reporter.call.clear();
+        benchmark::RunSpecifiedBenchmarks(&reporter, "^" + EscapeRegex(name) + "$");
+        if (reporter.call.empty())
+        {
+            failed.insert(name);
+            return;
+        }
+        for (auto& [key, runs] : reporter.call)
+        {
+            keyOfName[name] = key;
+            std::vector<double> times, items, bytes;
+            for (const RoundRun& run : runs)
+            {
+                times.push_back(run.nanoseconds);
+                items.push_back(run.itemsPerSecond);
+                bytes.push_back(run.bytesPerSecond);
+            }
+            Result& result = m_Impl->results[key];
+            result.samples.push_back(Median(times));
+            result.rounds.push_back(round);
+            m_Impl->rates[key].push_back({0.0, Median(items), Median(bytes)});
+        }
+    };
+
+    // A round's order: the two sides of each comparison next to each other,
+    // ours first, then whatever no comparison names.
+    auto roundOrder = [&](const std::set<std::string>* only) {
+        std::vector<std::string> order;
+        std::set<std::string> placed;
+        auto place = [&](const std::string& key) {
+            for (const std::string& name : names)
+            {
+                const auto known = keyOfName.find(name);
+                const bool matches = known != keyOfName.end() ? known->second == key : false;
+                if (matches && placed.insert(name).second && (!only || only->count(name)))
+                    order.push_back(name);
+            }
+        };
+        for (const Comparison& comparison : m_Impl->comparisons)
+        {
+            place(comparison.ours);
+            place(comparison.peer);
+        }
+        for (const std::string& name : names)
+        {
+            if (placed.insert(name).second && (!only || only->count(name)))
+                order.push_back(name);
+        }
+        return order;
+    };
+
+    const auto start = std::chrono::steady_clock::now();
+    int round = 0;
+    for (; round < m_Impl->minimumRounds; ++round)
+    {
+        reporter.echo = round == 0;
+        if (round == 1)
+            std::printf("rounds (each runs every benchmark once):");
+        if (round > 0)
+        {
+            std::printf(" %d", round + 1);
+            std::fflush(stdout);
+        }
+        // The first round learns the report names, so it runs in listed order.
+        for (const std::string& name : round == 0 ? names : roundOrder(nullptr))
+            runOnce(name, round);
+    }
+    // More rounds for the comparisons whose ratio is not yet steady, while
+    // they cost no more than twice what the program's first rounds did.
+    const double firstRounds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    while (round < kMaximumRounds && m_Impl->minimumRounds >= 3)
+    {
+        std::set<std::string> unsteady;
+        for (const Comparison& comparison : m_Impl->comparisons)
+        {
+            std::vector<double> ratios;
+            if (!PairedRatios(comparison.ours, comparison.peer, &ratios) ||
+                MedianStandardError(ratios) <= kSteadyStandardError)
+                continue;
+            for (const auto& [name, key] : keyOfName)
+            {
+                if (key == comparison.ours || key == comparison.peer)
+                    unsteady.insert(name);
+            }
+        }
+        const double spent = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (unsteady.empty() || spent > 3.0 * firstRounds)
+            break;
+        std::printf(" +%d", round + 1);
+        std::fflush(stdout);
+        for (const std::string& name : roundOrder(&unsteady))
+            runOnce(name, round);
+        ++round;
+    }
+    std::printf("\n");
+    m_Impl->roundsRun = round;
+    for (const auto& [key, message] : reporter.errors)
+        m_Impl->notes.push_back("error in " + key + ": " + message);
+
+    for (auto& [key, result] : m_Impl->results)
+    {
+        const auto rates = m_Impl->rates.find(key);
+        if (rates == m_Impl->rates.end())
+            continue;
+        std::vector<double> items, bytes;
+        for (const RoundRun& run : rates->second)
+        {
+            items.push_back(run.itemsPerSecond);
+            bytes.push_back(run.bytesPerSecond);
+        }
+        result.nanoseconds = Median(result.samples);
+        result.itemsPerSecond = Median(items);
+        result.bytesPerSecond = Median(bytes);
+        result.cvPercent = CvPercent(result.samples);
+    }
+}
+
+bool BenchmarkReport::PairedRatios(const std::string& ours, const std::string& peer, std::vector<double>* ratios) const
+{
+    const Result* a = Find(ours);
+    const Result* b = Find(peer);
+    if (!a || !b || a->samples.empty() || b->samples.empty())
+        return false;
+    // Samples are scaled to their result's median, so that a result derived
+    // from another (per item instead of per iteration) keeps its ratio; while
+    // the rounds run, the median is not yet set.
+    const double medianA = Median(a->samples), medianB = Median(b->samples);
+    if (medianA <= 0 || medianB <= 0)
+        return false;
+    const double scaleA = a->nanoseconds > 0 ? a->nanoseconds / medianA : 1.0;
+    const double scaleB = b->nanoseconds > 0 ? b->nanoseconds / medianB : 1.0;
+    std::map<int, double> peerByRound;
+    for (size_t i = 0; i < b->samples.size(); ++i)
+        peerByRound[b->rounds.empty() ? int(i) : b->rounds[i]] = b->samples[i] * scaleB;
+    ratios->clear();
+    for (size_t i = 0; i < a->samples.size(); ++i)
+    {
+        const auto found = peerByRound.find(a->rounds.empty() ? int(i) : a->rounds[i]);
+        if (found != peerByRound.end() && found->second > 0)
+            ratios->push_back(a->samples[i] * scaleA / found->second);
+    }
+    return !ratios->empty();
+}
+
+bool BenchmarkReport::Ratio(const std::string& ours, const std::string& peer, double* ratio, double* cvPercent,
+                            int* rounds) const
+{
+    std::vector<double> ratios;
+    if (PairedRatios(ours, peer, &ratios))
+    {
+        *ratio = Median(ratios);
+        *cvPercent = CvPercent(ratios);
+        if (rounds)
+            *rounds = int(ratios.size());
+        return true;
+    }
+    const Result* a = Find(ours);
+    const Result* b = Find(peer);
+    if (!a || !b || b->nanoseconds <= 0)
+        return false;
+    *ratio = a->nanoseconds / b->nanoseconds;
+    *cvPercent = -1.0;
+    if (rounds)
+        *rounds = 0;
+    return true;
 }
 
 int BenchmarkReport::Finish()
@@ -336,8 +647,14 @@ int BenchmarkReport::Finish()
         if (!out)
             return 1;
         for (const auto& [name, result] : m_Impl->results)
-            std::fprintf(out, "%s\t%.6g\t%.6g\t%.6g\t%.4g\n", name.c_str(), result.nanoseconds, result.itemsPerSecond,
+        {
+            std::fprintf(out, "%s\t%.6g\t%.6g\t%.6g\t%.4g\t", name.c_str(), result.nanoseconds, result.itemsPerSecond,
                          result.bytesPerSecond, result.cvPercent);
+            for (size_t i = 0; i < result.samples.size(); ++i)
+                std::fprintf(out, "%s%d:%.6g", i ? "," : "", result.rounds.empty() ? int(i) : result.rounds[i],
+                             result.samples[i]);
+            std::fprintf(out, "\n");
+        }
         return std::fclose(out) == 0 ? 0 : 1;
     }
 
@@ -345,25 +662,39 @@ int BenchmarkReport::Finish()
     table << "# " << m_Impl->program << ": " << m_Impl->title << "\n";
     table << m_Impl->machine << "\n" << m_Impl->startDate << "\n";
     table << "build: " << KELTO_BENCH_BUILD << ", GCC " << __VERSION__ << "\n";
-    table << "method: median of the repetitions' real time per iteration (cv: their spread); "
-             "ratios are ours / peer, below 1 ours is faster\n\n";
+    char line[1024];
+    std::snprintf(line, sizeof(line),
+                  "method: %d rounds, each running every benchmark once (the two sides of a comparison one after "
+                  "the other), more rounds for a ratio still unsteady; median real time per iteration and the cv "
+                  "(coefficient of variation) of the repetitions; ours/peer is the median of the per-round ratios, "
+                  "its cv their spread; below 1 ours is faster\n\n",
+                  m_Impl->roundsRun);
+    if (m_Impl->roundsRun == 0)
+        std::snprintf(line, sizeof(line),
+                      "method: the medians and cv (coefficient of variation) the program measured itself; ours/peer "
+                      "is the ratio of the medians; below 1 ours is faster\n\n");
+    table << line;
 
     size_t width = 9;
     for (const auto& entry : m_Impl->results)
         width = std::max(width, entry.first.size());
-    char line[1024];
-    std::snprintf(line, sizeof(line), "%-*s %14s %14s %7s\n", int(width), "benchmark", "median", "rate", "cv");
+    std::snprintf(line, sizeof(line), "%-*s %14s %14s %7s %4s\n", int(width), "benchmark", "median", "rate", "cv", "n");
     table << line;
+    auto cvText = [](double cvPercent) {
+        char text[16] = "-";
+        if (cvPercent >= 0)
+            std::snprintf(text, sizeof(text), "%.1f%%", cvPercent);
+        return std::string(text);
+    };
     for (const auto& [name, result] : m_Impl->results)
     {
-        char cv[16] = "-";
-        if (result.cvPercent >= 0)
-            std::snprintf(cv, sizeof(cv), "%.1f%%", result.cvPercent);
         const std::string rate = result.itemsPerSecond > 0   ? FormatRate(result.itemsPerSecond, "items")
                                  : result.bytesPerSecond > 0 ? FormatRate(result.bytesPerSecond, "B")
                                                              : "-";
-        std::snprintf(line, sizeof(line), "%-*s %14s %14s %7s\n", int(width), name.c_str(),
-                      FormatTime(result.nanoseconds).c_str(), rate.c_str(), cv);
+        const std::string count = result.samples.empty() ? "-" : std::to_string(result.samples.size());
+        std::snprintf(line, sizeof(line), "%-*s %14s %14s %7s %4s\n", int(width), name.c_str(),
+                      FormatTime(result.nanoseconds).c_str(), rate.c_str(), cvText(result.cvPercent).c_str(),
+                      count.c_str());
         table << line;
     }
 
@@ -372,28 +703,32 @@ int BenchmarkReport::Finish()
         size_t labelWidth = 10;
         for (const Comparison& comparison : m_Impl->comparisons)
             labelWidth = std::max(labelWidth, comparison.label.size());
-        std::snprintf(line, sizeof(line), "\n%-*s %14s %14s %8s  %s\n", int(labelWidth), "comparison", "ours", "peer",
-                      "ours/peer", "goal");
+        std::snprintf(line, sizeof(line), "\n%-*s %12s %6s %12s %6s %9s %6s %4s  %s\n", int(labelWidth), "comparison",
+                      "ours", "cv", "peer", "cv", "ours/peer", "cv", "n", "goal");
         table << line;
         for (const Comparison& comparison : m_Impl->comparisons)
         {
             const Result* ours = Find(comparison.ours);
             const Result* peer = Find(comparison.peer);
-            if (!ours || !peer || peer->nanoseconds <= 0)
+            double ratio = 0, ratioCv = -1;
+            int rounds = 0;
+            if (!ours || !peer || !Ratio(comparison.ours, comparison.peer, &ratio, &ratioCv, &rounds))
             {
-                std::snprintf(line, sizeof(line), "%-*s %14s %14s %8s\n", int(labelWidth), comparison.label.c_str(),
-                              ours ? FormatTime(ours->nanoseconds).c_str() : "-",
-                              peer ? FormatTime(peer->nanoseconds).c_str() : "-", "-");
+                std::snprintf(line, sizeof(line), "%-*s %12s %6s %12s %6s %9s\n", int(labelWidth),
+                              comparison.label.c_str(), ours ? FormatTime(ours->nanoseconds).c_str() : "-", "",
+                              peer ? FormatTime(peer->nanoseconds).c_str() : "-", "", "-");
                 table << line;
                 continue;
             }
-            const double ratio = ours->nanoseconds / peer->nanoseconds;
             char goal[48] = "";
             if (comparison.goal > 0)
                 std::snprintf(goal, sizeof(goal), "<= %.2f %s", comparison.goal,
                               ratio <= comparison.goal ? "met" : "NOT met");
-            std::snprintf(line, sizeof(line), "%-*s %14s %14s %8.2fx  %s\n", int(labelWidth), comparison.label.c_str(),
-                          FormatTime(ours->nanoseconds).c_str(), FormatTime(peer->nanoseconds).c_str(), ratio, goal);
+            const std::string count = rounds > 0 ? std::to_string(rounds) : "-";
+            std::snprintf(line, sizeof(line), "%-*s %12s %6s %12s %6s %8.3fx %6s %4s  %s\n", int(labelWidth),
+                          comparison.label.c_str(), FormatTime(ours->nanoseconds).c_str(),
+                          cvText(ours->cvPercent).c_str(), FormatTime(peer->nanoseconds).c_str(),
+                          cvText(peer->cvPercent).c_str(), ratio, cvText(ratioCv).c_str(), count.c_str(), goal);
             table << line;
         }
     }

@@ -1,16 +1,22 @@
 #pragma once
-// What every benchmark program of `make bench` shares: medians of repeated
-// runs, ratios that always read ours / peer, and one results table per
-// program (machine, date, build, medians, ratios, notes) printed at the end
+// What every benchmark program of `make bench` shares: repetitions of ours and
+// the peer interleaved, medians with their spread, ratios that always read
+// ours / peer (the median of the per-repetition ratios), and one results table
+// per program (machine, date, build, medians, ratios, notes) printed at the end
 // and written to <dir>/<program>.txt when --kelto_results_dir=DIR is given.
 //
 // Usage: make a BenchmarkReport, register the benchmarks, call Initialize
-// with main's arguments, add comparisons and notes, then Run. Unless the
-// command line says otherwise every benchmark is repeated 9 times (repetitions
-// of different benchmarks interleaved at random, so that a busy machine weighs
-// on ours and on the peer alike; with 5 the medians of two runs on a shared
-// machine were often more than 10% apart) for at least 0.1 s each; a
-// benchmark's own Repetitions/MinTime/Iterations settings win.
+// with main's arguments, add comparisons and notes, then Run.
+//
+// Repetitions run in rounds: each round runs every selected benchmark once
+// (the two sides of each comparison next to each other, ours first), so a
+// busy moment of the shared machine weighs on both sides of a ratio alike and
+// the ratio of one round cancels it. At least 9 rounds (or
+// --benchmark_repetitions=N) of at least 0.1 s a benchmark; then rounds of
+// the comparisons whose ratio is still unsteady (the median's standard error
+// above 2.5%, the level at which two runs agree within 10%) are added, up to
+// 41 rounds and twice the time of the first ones. A benchmark's own MinTime/Iterations settings win; one that sets
+// its own Repetitions runs them all in each round and counts as their median.
 //
 // Benchmarks are named by their function name, then "/args" and "/threads:N"
 // when they have them ("Pair/Default/32/threads:8"); settings such as
@@ -33,6 +39,10 @@ public:
         double itemsPerSecond = 0; // median, 0 when the benchmark sets no item count
         double bytesPerSecond = 0; // median, 0 when the benchmark sets no byte count
         double cvPercent = -1; // coefficient of variation of the repetitions; -1: one run
+        // Real time per iteration of each repetition and the round it ran in
+        // (empty rounds: one round per sample, in order); ratios pair rounds.
+        std::vector<double> samples;
+        std::vector<int> rounds;
     };
 
     // program: the file name of the table ("kelto_bench_memory"); title: one
@@ -48,8 +58,10 @@ public:
     // option. Call once, before Run.
     bool Initialize(int* argc, char** argv);
 
-    // A row of the ratio table: median of ours / median of peer (below 1:
-    // ours is faster). goal > 0 also prints whether ratio <= goal holds.
+    // A row of the ratio table: the median over the rounds of ours / peer
+    // (below 1: ours is faster), with its spread; the ratio of the medians
+    // when either side has no samples. goal > 0 also prints whether
+    // ratio <= goal holds. Comparisons added before Run steer the rounds.
     void AddComparison(const std::string& label, const std::string& ours, const std::string& peer,
                        double goal = 0.0);
     // Free text printed under the tables (what the peers are, threads used).
@@ -60,7 +72,8 @@ public:
     // Runs the selected benchmarks, then prints the table and writes it to
     // the results folder (RunBenchmarks, then Finish). With --kelto_raw_out
     // only the raw medians are written there (one
-    // "name<TAB>ns<TAB>items/s<TAB>bytes/s<TAB>cv" line each) for a parent
+    // "name<TAB>ns<TAB>items/s<TAB>bytes/s<TAB>cv<TAB>samples" line each,
+    // samples comma-separated) for a parent
     // process to read with ReadRawResults. Returns the exit code.
     int Run();
     void RunBenchmarks();
@@ -69,6 +82,11 @@ public:
     // The median of a benchmark that has run (or been added); null if none.
     const Result* Find(const std::string& name) const;
     bool HasResultContaining(const std::string& part) const;
+    // The median of the per-round ratios ours / peer and their coefficient of
+    // variation in percent (-1 when fewer than two rounds pair); false when a
+    // side is missing.
+    bool Ratio(const std::string& ours, const std::string& peer, double* ratio, double* cvPercent,
+               int* rounds = nullptr) const;
     // Reads a file written through --kelto_raw_out; each name is passed
     // through rename (which may return "" to drop it). False if unreadable.
     bool ReadRawResults(const std::string& path, std::string (*rename)(const std::string&, void*), void* context);
@@ -79,6 +97,8 @@ public:
     const std::string& GetResultsFolder() const;
 
 private:
+    bool PairedRatios(const std::string& ours, const std::string& peer, std::vector<double>* ratios) const;
+
     struct Impl;
     Impl* m_Impl;
 };

@@ -1,11 +1,12 @@
 // Dynamic batching of 1,000 small meshes through the device (BeginDynamicBatching,
 // DynamicBatchMesh per mesh, EndDynamicBatching on the recording null device
-// with its call log off, whose dynamic VBO is plain CPU memory) against the
-// loop a user would write instead: transform each mesh's vertices with its matrix and append them and
-// its rebased indices to one pair of reused arrays. Same meshes, same output
-// bytes (checked), same build flags. Prints the median time of one batch for
-// each side and the ratio ours / plain loop, and writes them as its results
-// table (make bench).
+// with its recording off, whose dynamic VBO is plain CPU memory) against the
+// loop a user would write instead: transform each mesh's vertices with its
+// matrix and append them and its rebased indices to one pair of reused arrays.
+// Two source layouts, each timed on both sides: position, normal, uv (the
+// device's vector kernel) and uv, position, normal (position not first: the
+// per-channel fallback). Matrices rotate, translate and scale by 1.5. Same
+// meshes, same output bytes (checked), same build flags.
 
 #include "Runtime/Core/Benchmarks/BenchmarkReport.h"
 #include "Runtime/Core/Math/Matrix4x4f.h"
@@ -15,7 +16,8 @@
 #include "Runtime/GraphicsDevice/Testing/RecordingNullGfxDevice.h"
 
 #include <algorithm>
-#include <chrono>
+#include <benchmark/benchmark.h>
+
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -28,8 +30,6 @@ namespace
 const int kMeshCount = 1000;
 const int kVerticesPerMesh = 24; // a cube with its own normals per face
 const int kIndicesPerMesh = 36;
-const int kRepetitions = 31;
-const int kBatchesPerRepetition = 20;
 const uint32_t kChannels = (1u << kShaderChannelVertex) | (1u << kShaderChannelNormal) | (1u << kShaderChannelTexCoord0);
 
 struct Vertex
@@ -39,16 +39,31 @@ struct Vertex
     float uv[2];
 };
 
+// The fallback's source layout: uv first.
+struct UvFirstVertex
+{
+    float uv[2];
+    float position[3];
+    float normal[3];
+};
+
+enum Layout
+{
+    kKernelLayout = 0,
+    kFallbackLayout = 1
+};
+
 struct Mesh
 {
     std::vector<Vertex> vertices;
+    std::vector<UvFirstVertex> uvFirst;
     std::vector<uint16_t> indices;
     Matrix4x4f matrix;
     VertexBufferData vertexData;
     IndexBufferData indexData;
 };
 
-std::vector<Mesh> MakeMeshes()
+std::vector<Mesh> MakeMeshes(Layout layout)
 {
     std::mt19937 random(5);
     std::uniform_real_distribution<float> value(-1.0f, 1.0f);
@@ -59,18 +74,32 @@ std::vector<Mesh> MakeMeshes()
             mesh.vertices.push_back({{value(random), value(random), value(random)},
                                      {value(random), value(random), value(random)},
                                      {value(random), value(random)}});
+        for (const Vertex& v : mesh.vertices)
+            mesh.uvFirst.push_back({{v.uv[0], v.uv[1]},
+                                    {v.position[0], v.position[1], v.position[2]},
+                                    {v.normal[0], v.normal[1], v.normal[2]}});
         const uint16_t quad[6] = {0, 1, 2, 0, 2, 3};
         for (int i = 0; i < kIndicesPerMesh; ++i)
             mesh.indices.push_back(uint16_t((i / 6) * 4 + quad[i % 6]));
         const float angle = value(random) * 3.0f;
         mesh.matrix.SetTRS(Vector3f(value(random) * 50, value(random) * 50, value(random) * 50),
-                           Quaternionf(0, std::sin(angle), 0, std::cos(angle)), Vector3f(1, 1, 1));
+                           Quaternionf(0, std::sin(angle), 0, std::cos(angle)), Vector3f(1.5f, 1.5f, 1.5f));
         VertexBufferData& data = mesh.vertexData;
-        data.channels[kShaderChannelVertex] = {0, 0, kChannelFormatFloat, 3};
-        data.channels[kShaderChannelNormal] = {0, 12, kChannelFormatFloat, 3};
-        data.channels[kShaderChannelTexCoord0] = {0, 24, kChannelFormatFloat, 2};
+        if (layout == kKernelLayout)
+        {
+            data.channels[kShaderChannelVertex] = {0, 0, kChannelFormatFloat, 3};
+            data.channels[kShaderChannelNormal] = {0, 12, kChannelFormatFloat, 3};
+            data.channels[kShaderChannelTexCoord0] = {0, 24, kChannelFormatFloat, 2};
+            data.buffer = reinterpret_cast<const uint8_t*>(mesh.vertices.data());
+        }
+        else
+        {
+            data.channels[kShaderChannelTexCoord0] = {0, 0, kChannelFormatFloat, 2};
+            data.channels[kShaderChannelVertex] = {0, 8, kChannelFormatFloat, 3};
+            data.channels[kShaderChannelNormal] = {0, 20, kChannelFormatFloat, 3};
+            data.buffer = reinterpret_cast<const uint8_t*>(mesh.uvFirst.data());
+        }
         data.streams[0] = {kChannels, 0, 0, sizeof(Vertex), 0};
-        data.buffer = reinterpret_cast<const uint8_t*>(mesh.vertices.data());
         data.bufferSize = uint32_t(mesh.vertices.size() * sizeof(Vertex));
         data.vertexCount = kVerticesPerMesh;
         mesh.indexData = {mesh.indices.data(), uint32_t(mesh.indices.size()), 1};
@@ -88,98 +117,112 @@ void BatchThroughDevice(RecordingNullGfxDevice& device, const std::vector<Mesh>&
     device.EndDynamicBatching(kNoScaleTransform);
 }
 
-void BatchWithPlainLoop(const std::vector<Mesh>& meshes, std::vector<Vertex>& vertices, std::vector<uint16_t>& indices)
+// The user's loop reads the layout the mesh is stored in.
+template<class SourceVertex>
+void AppendMesh(const Mesh& mesh, const std::vector<SourceVertex>& source, std::vector<Vertex>& vertices,
+                std::vector<uint16_t>& indices)
+{
+    const uint16_t base = uint16_t(vertices.size());
+    for (const SourceVertex& in : source)
+    {
+        const Vector3f p = mesh.matrix.MultiplyPoint3(Vector3f(in.position[0], in.position[1], in.position[2]));
+        const Vector3f n = mesh.matrix.MultiplyVector3(Vector3f(in.normal[0], in.normal[1], in.normal[2]));
+        vertices.push_back({{p.x, p.y, p.z}, {n.x, n.y, n.z}, {in.uv[0], in.uv[1]}});
+    }
+    for (uint16_t index : mesh.indices)
+        indices.push_back(uint16_t(index + base));
+}
+
+void BatchWithPlainLoop(const std::vector<Mesh>& meshes, Layout layout, std::vector<Vertex>& vertices,
+                        std::vector<uint16_t>& indices)
 {
     vertices.clear();
     indices.clear();
     for (const Mesh& mesh : meshes)
     {
-        const uint16_t base = uint16_t(vertices.size());
-        for (const Vertex& in : mesh.vertices)
-        {
-            const Vector3f p = mesh.matrix.MultiplyPoint3(Vector3f(in.position[0], in.position[1], in.position[2]));
-            const Vector3f n = mesh.matrix.MultiplyVector3(Vector3f(in.normal[0], in.normal[1], in.normal[2]));
-            vertices.push_back({{p.x, p.y, p.z}, {n.x, n.y, n.z}, {in.uv[0], in.uv[1]}});
-        }
-        for (uint16_t index : mesh.indices)
-            indices.push_back(uint16_t(index + base));
+        if (layout == kKernelLayout)
+            AppendMesh(mesh, mesh.vertices, vertices, indices);
+        else
+            AppendMesh(mesh, mesh.uvFirst, vertices, indices);
     }
 }
 
-// Median microseconds per batch of each of two pieces of work, measured in
-// alternation so that both see the same machine load.
-template<class WorkA, class WorkB>
-void MedianMicroseconds(WorkA workA, WorkB workB, double& a, double& b)
+struct Fixture
 {
-    std::vector<double> samplesA, samplesB;
-    const auto measure = [](auto& work) {
-        const auto start = std::chrono::steady_clock::now();
-        for (int batch = 0; batch < kBatchesPerRepetition; ++batch)
-            work();
-        const auto end = std::chrono::steady_clock::now();
-        return std::chrono::duration<double, std::micro>(end - start).count() / kBatchesPerRepetition;
-    };
-    for (int r = 0; r < kRepetitions; ++r)
+    std::vector<Mesh> meshes[2] = {MakeMeshes(kKernelLayout), MakeMeshes(kFallbackLayout)};
+    ChannelBindings bindings;
+    RecordingNullGfxDevice device;
+    std::vector<Vertex> vertices;
+    std::vector<uint16_t> indices;
+    bool outputsEqual[2] = {false, false};
+
+    Fixture()
     {
-        samplesA.push_back(measure(workA));
-        samplesB.push_back(measure(workB));
+        bindings.Bind(kShaderChannelVertex, kVertexCompVertex);
+        vertices.reserve(size_t(kMeshCount) * kVerticesPerMesh);
+        indices.reserve(size_t(kMeshCount) * kIndicesPerMesh);
+        // Same work: one checked batch of each layout, its bytes compared with the plain loop's.
+        for (int layout = 0; layout < 2; ++layout)
+        {
+            BatchThroughDevice(device, meshes[layout], bindings);
+            BatchWithPlainLoop(meshes[layout], Layout(layout), vertices, indices);
+            const RecordingNullDynamicVBO& chunk = device.GetNullDynamicVBO();
+            outputsEqual[layout] = chunk.GetDrawnVertices().size() == vertices.size() * sizeof(Vertex) &&
+                                   std::memcmp(chunk.GetDrawnVertices().data(), vertices.data(),
+                                               chunk.GetDrawnVertices().size()) == 0 &&
+                                   chunk.GetDrawnIndices() == indices;
+        }
+        device.GetNullDynamicVBO().SetQuiet(true);
+        device.SetRecording(false); // from here a null device: no call formatted or logged
     }
-    std::sort(samplesA.begin(), samplesA.end());
-    std::sort(samplesB.begin(), samplesB.end());
-    a = samplesA[samplesA.size() / 2];
-    b = samplesB[samplesB.size() / 2];
+};
+
+Fixture& GetFixture()
+{
+    static Fixture fixture;
+    return fixture;
+}
+
+void BM_BatchDevice(benchmark::State& state)
+{
+    Fixture& fixture = GetFixture();
+    const std::vector<Mesh>& meshes = fixture.meshes[state.range(0)];
+    for (auto _ : state)
+        BatchThroughDevice(fixture.device, meshes, fixture.bindings);
+    state.SetItemsProcessed(int64_t(state.iterations()) * kMeshCount);
+}
+
+void BM_BatchPlainLoop(benchmark::State& state)
+{
+    Fixture& fixture = GetFixture();
+    const Layout layout = Layout(state.range(0));
+    for (auto _ : state)
+    {
+        BatchWithPlainLoop(fixture.meshes[layout], layout, fixture.vertices, fixture.indices);
+        benchmark::DoNotOptimize(fixture.vertices.data());
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * kMeshCount);
 }
 } // namespace
+
+BENCHMARK(BM_BatchDevice)->Arg(kKernelLayout)->Arg(kFallbackLayout)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BatchPlainLoop)->Arg(kKernelLayout)->Arg(kFallbackLayout)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
     BenchmarkReport report("kelto_bench_batching", "dynamic batching through the device against a plain loop");
     if (!report.Initialize(&argc, argv))
         return 1;
-    const std::vector<Mesh> meshes = MakeMeshes();
-    ChannelBindings bindings;
-    bindings.Bind(kShaderChannelVertex, kVertexCompVertex);
-
-    RecordingNullGfxDevice device;
-    std::vector<Vertex> vertices;
-    std::vector<uint16_t> indices;
-    vertices.reserve(size_t(kMeshCount) * kVerticesPerMesh);
-    indices.reserve(size_t(kMeshCount) * kIndicesPerMesh);
-
-    // Same work: one checked batch, its bytes compared with the plain loop's.
-    BatchThroughDevice(device, meshes, bindings);
-    BatchWithPlainLoop(meshes, vertices, indices);
-    const RecordingNullDynamicVBO& chunk = device.GetNullDynamicVBO();
-    const bool sameVertices = chunk.GetDrawnVertices().size() == vertices.size() * sizeof(Vertex) &&
-                              std::memcmp(chunk.GetDrawnVertices().data(), vertices.data(),
-                                          chunk.GetDrawnVertices().size()) == 0;
-    const bool sameIndices = chunk.GetDrawnIndices() == indices;
-    device.GetNullDynamicVBO().SetQuiet(true);
-    device.SetRecording(false); // from here a null device: no call formatted or logged
-
-    double ours = 0, peer = 0;
-    MedianMicroseconds([&] { BatchThroughDevice(device, meshes, bindings); },
-                       [&] { BatchWithPlainLoop(meshes, vertices, indices); }, ours, peer);
-
-    std::printf("dynamic batching of %d meshes (%d vertices, %d indices each; position, normal, uv)\n", kMeshCount,
-                kVerticesPerMesh, kIndicesPerMesh);
-    std::printf("outputs equal: vertices %s, indices %s\n", sameVertices ? "yes" : "NO", sameIndices ? "yes" : "NO");
-    std::printf("median of %d alternating repetitions x %d batches, per batch:\n", kRepetitions,
-                kBatchesPerRepetition);
-    std::printf("  device (BeginDynamicBatching .. EndDynamicBatching)  %9.1f us\n", ours);
-    std::printf("  plain transform-and-append loop                      %9.1f us\n", peer);
-    std::printf("  ratio ours / plain loop                              %9.2f\n", ours / peer);
-
-    BenchmarkReport::Result result;
-    result.nanoseconds = ours * 1000.0;
-    report.AddResult("DynamicBatching/device", result);
-    result.nanoseconds = peer * 1000.0;
-    report.AddResult("DynamicBatching/plainLoop", result);
-    report.AddComparison("one batch of 1000 meshes vs a plain loop", "DynamicBatching/device",
-                         "DynamicBatching/plainLoop");
-    report.AddNote(std::string("Outputs equal: vertices ") + (sameVertices ? "yes" : "NO") + ", indices " +
-                   (sameIndices ? "yes" : "NO") + "; median of " + std::to_string(kRepetitions) +
-                   " alternating repetitions of " + std::to_string(kBatchesPerRepetition) + " batches.");
-    const int status = report.Finish();
-    return sameVertices && sameIndices ? status : 1;
+    const Fixture& fixture = GetFixture();
+    report.AddComparison("1000 meshes, vector kernel (P, N, uv) vs a plain loop", "BM_BatchDevice/0",
+                         "BM_BatchPlainLoop/0");
+    report.AddComparison("1000 meshes, per-channel fallback (uv, P, N) vs a plain loop", "BM_BatchDevice/1",
+                         "BM_BatchPlainLoop/1");
+    report.AddNote(std::string("Outputs equal: vector-kernel layout ") + (fixture.outputsEqual[0] ? "yes" : "NO") +
+                   ", fallback layout " + (fixture.outputsEqual[1] ? "yes" : "NO") + ". /0: position, normal, uv "
+                   "(the device's vector kernel); /1: uv, position, normal (position not first, so the device "
+                   "takes its per-channel fallback). Each mesh: 24 vertices, 36 indices; matrices rotate, "
+                   "translate and scale by 1.5. One iteration is one batch of 1000 meshes.");
+    const int status = report.Run();
+    return fixture.outputsEqual[0] && fixture.outputsEqual[1] ? status : 1;
 }

@@ -211,13 +211,15 @@ void RecordingNullGfxDevice::UpdateDeviceProjection()
 
 void RecordingNullGfxDevice::SetWorldMatrix(const Matrix4x4f& matrix)
 {
-    Record("SetWorldMatrix", "%s", MatrixText(matrix).c_str());
+    if (m_Recording)
+        Record("SetWorldMatrix", "%s", MatrixText(matrix).c_str());
     m_World = matrix;
 }
 
 void RecordingNullGfxDevice::SetViewMatrix(const Matrix4x4f& matrix)
 {
-    Record("SetViewMatrix", "%s", MatrixText(matrix).c_str());
+    if (m_Recording)
+        Record("SetViewMatrix", "%s", MatrixText(matrix).c_str());
     m_View = matrix;
     m_World.SetIdentity();
     m_BuiltinParamValues.matrices[kShaderMatView] = matrix;
@@ -226,7 +228,8 @@ void RecordingNullGfxDevice::SetViewMatrix(const Matrix4x4f& matrix)
 
 void RecordingNullGfxDevice::SetProjectionMatrix(const Matrix4x4f& matrix)
 {
-    Record("SetProjectionMatrix", "%s", MatrixText(matrix).c_str());
+    if (m_Recording)
+        Record("SetProjectionMatrix", "%s", MatrixText(matrix).c_str());
     m_Projection = matrix;
     m_BuiltinParamValues.matrices[kShaderMatProj] = matrix;
     UpdateDeviceProjection();
@@ -258,13 +261,15 @@ void RecordingNullGfxDevice::SetFFLighting(bool on, bool separateSpecular, Color
 void RecordingNullGfxDevice::SetMaterial(const ColorRGBA& ambient, const ColorRGBA& diffuse,
                                          const ColorRGBA& specular, const ColorRGBA& emissive, float shininess)
 {
-    Record("SetMaterial", "%s, %s, %s, %s, %g", ColorText(ambient).c_str(), ColorText(diffuse).c_str(),
-           ColorText(specular).c_str(), ColorText(emissive).c_str(), shininess);
+    if (m_Recording)
+        Record("SetMaterial", "%s, %s, %s, %s, %g", ColorText(ambient).c_str(), ColorText(diffuse).c_str(),
+               ColorText(specular).c_str(), ColorText(emissive).c_str(), shininess);
 }
 
 void RecordingNullGfxDevice::SetColor(const ColorRGBA& color)
 {
-    Record("SetColor", "%s", ColorText(color).c_str());
+    if (m_Recording)
+        Record("SetColor", "%s", ColorText(color).c_str());
 }
 
 void RecordingNullGfxDevice::DisableLights(int startLight)
@@ -274,22 +279,25 @@ void RecordingNullGfxDevice::DisableLights(int startLight)
 
 void RecordingNullGfxDevice::SetLight(int light, const VertexLightRecord& data)
 {
-    Record("SetLight", "%d, %d, %s, %s, %s, %g, %g, %g", light, data.type, FloatsCallText(data.position, 3).c_str(),
-           FloatsCallText(data.spotDirection, 3).c_str(), FloatsCallText(data.color, 4).c_str(), data.range,
-           data.quadAtten, data.spotAngle);
+    if (m_Recording)
+        Record("SetLight", "%d, %d, %s, %s, %s, %g, %g, %g", light, data.type, FloatsCallText(data.position, 3).c_str(),
+               FloatsCallText(data.spotDirection, 3).c_str(), FloatsCallText(data.color, 4).c_str(), data.range,
+               data.quadAtten, data.spotAngle);
     if (light >= 0 && light < 8)
         SetupVertexLight(m_BuiltinParamValues, light, data);
 }
 
 void RecordingNullGfxDevice::SetAmbient(const ColorRGBA& ambient)
 {
-    Record("SetAmbient", "%s", ColorText(ambient).c_str());
+    if (m_Recording)
+        Record("SetAmbient", "%s", ColorText(ambient).c_str());
 }
 
 void RecordingNullGfxDevice::EnableFog(const GfxFogParams& fog)
 {
-    Record("EnableFog", "%d, %s, %g, %g, %g", fog.mode, FloatsCallText(fog.color, 4).c_str(), fog.start, fog.end,
-           fog.density);
+    if (m_Recording)
+        Record("EnableFog", "%d, %s, %g, %g, %g", fog.mode, FloatsCallText(fog.color, 4).c_str(), fog.start, fog.end,
+               fog.density);
 }
 
 void RecordingNullGfxDevice::DisableFog()
@@ -320,5 +328,6 @@ void RecordingNullGfxDevice::DisableScissor()
 
 void RecordingNullGfxDevice::Clear(uint32_t clearFlags, const ColorRGBA& color, float depth, int stencil)
 {
-    Record("Clear", "%u, %s, %g, %d", clearFlags, ColorText(color).c_str(), depth, stencil);
+    if (m_Recording)
+        Record("Clear", "%u, %s, %g, %d", clearFlags, ColorText(color).c_str(), depth, stencil);
 }

@@ -200,6 +200,9 @@ private:
     struct NullSurface;
     struct NullCombiners;
 
+    // Nothing is kept while recording is off; callers whose arguments build
+    // text (matrices, colours, surface names) test m_Recording first, so that
+    // the null device formats nothing in benchmarks.
     void Record(const char* name);
     void Record(const char* name, const char* format, ...) __attribute__((format(printf, 3, 4)));
     std::string SurfaceName(RenderSurfaceHandle surface) const;

@@ -69,8 +69,9 @@ void RecordingNullGfxDevice::SetTextureParams(TextureID texture, TextureDimensio
 void RecordingNullGfxDevice::SetTextureTransform(int unit, TextureDimension dim, int texGenMode, bool identity,
                                                  const float matrix[16])
 {
-    Record("SetTextureTransform", "%d, %d, %d, %d, %s", unit, int(dim), texGenMode, int(identity),
-           FloatsCallText(matrix, 16).c_str());
+    if (m_Recording)
+        Record("SetTextureTransform", "%d, %d, %d, %d, %s", unit, int(dim), texGenMode, int(identity),
+               FloatsCallText(matrix, 16).c_str());
 }
 
 void RecordingNullGfxDevice::UploadTexture2D(TextureID texture, TextureDimension dim, const uint8_t*, int dataSize,
@@ -168,8 +169,9 @@ RenderSurfaceHandle RecordingNullGfxDevice::CreateRenderColorSurface(TextureID t
                                                                      uint32_t flags)
 {
     RenderSurfaceHandle surface = AddSurface(texture, width, height, samples, flags, true);
-    Record("CreateRenderColorSurface", "%u, %d, %d, %d, %d, %d, %d, %u -> %s", texture.m_ID, width, height, samples,
-           volumeDepth, int(dim), format, flags, SurfaceName(surface).c_str());
+    if (m_Recording)
+        Record("CreateRenderColorSurface", "%u, %d, %d, %d, %d, %d, %d, %u -> %s", texture.m_ID, width, height, samples,
+               volumeDepth, int(dim), format, flags, SurfaceName(surface).c_str());
     return surface;
 }
 
@@ -178,14 +180,16 @@ RenderSurfaceHandle RecordingNullGfxDevice::CreateRenderDepthSurface(TextureID t
                                                                      int depthFormat, uint32_t flags)
 {
     RenderSurfaceHandle surface = AddSurface(texture, width, height, samples, flags, false);
-    Record("CreateRenderDepthSurface", "%u, %d, %d, %d, %d, %d, %u -> %s", texture.m_ID, width, height, samples,
-           int(dim), depthFormat, flags, SurfaceName(surface).c_str());
+    if (m_Recording)
+        Record("CreateRenderDepthSurface", "%u, %d, %d, %d, %d, %d, %u -> %s", texture.m_ID, width, height, samples,
+               int(dim), depthFormat, flags, SurfaceName(surface).c_str());
     return surface;
 }
 
 void RecordingNullGfxDevice::DestroyRenderSurface(RenderSurfaceHandle& surface)
 {
-    Record("DestroyRenderSurface", "%s", SurfaceName(surface).c_str());
+    if (m_Recording)
+        Record("DestroyRenderSurface", "%s", SurfaceName(surface).c_str());
     if (!surface.IsValid() || surface.object->isBackBuffer)
     {
         surface.Reset();
@@ -210,8 +214,9 @@ void RecordingNullGfxDevice::SetRenderTargets(int count, const RenderSurfaceHand
     std::string names;
     for (int i = 0; colors && i < count; ++i)
         names += (i ? " " : "") + SurfaceName(colors[i]);
-    Record("SetRenderTargets", "%d, [%s], %s, %d, %d", count, names.c_str(), SurfaceName(depth).c_str(), mipLevel,
-           int(face));
+    if (m_Recording)
+        Record("SetRenderTargets", "%d, [%s], %s, %d, %d", count, names.c_str(), SurfaceName(depth).c_str(), mipLevel,
+               int(face));
     for (int i = 0; i < 4; ++i)
         m_ActiveColor[i] = colors && i < count ? colors[i] : RenderSurfaceHandle();
     m_ActiveDepth = depth;
@@ -219,12 +224,14 @@ void RecordingNullGfxDevice::SetRenderTargets(int count, const RenderSurfaceHand
 
 void RecordingNullGfxDevice::ResolveColorSurface(RenderSurfaceHandle source, RenderSurfaceHandle destination)
 {
-    Record("ResolveColorSurface", "%s, %s", SurfaceName(source).c_str(), SurfaceName(destination).c_str());
+    if (m_Recording)
+        Record("ResolveColorSurface", "%s, %s", SurfaceName(source).c_str(), SurfaceName(destination).c_str());
 }
 
 void RecordingNullGfxDevice::DiscardContents(RenderSurfaceHandle& surface)
 {
-    Record("DiscardContents", "%s", SurfaceName(surface).c_str());
+    if (m_Recording)
+        Record("DiscardContents", "%s", SurfaceName(surface).c_str());
     if (surface.IsValid())
         surface.object->discardPending = true;
 }
@@ -318,8 +325,9 @@ bool RecordingNullGfxDevice::ReadbackImage(ImageReference&, int x, int y, int wi
 void RecordingNullGfxDevice::GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfaceHandle depth, int x, int y,
                                                    int width, int height)
 {
-    Record("GrabIntoRenderTexture", "%s, %s, %d, %d, %d, %d", SurfaceName(color).c_str(), SurfaceName(depth).c_str(),
-           x, y, width, height);
+    if (m_Recording)
+        Record("GrabIntoRenderTexture", "%s, %s, %d, %d, %d, %d", SurfaceName(color).c_str(), SurfaceName(depth).c_str(),
+               x, y, width, height);
 }
 
 void RecordingNullGfxDevice::BeforeDrawCall(bool immediateMode)
@@ -352,7 +360,8 @@ void RecordingNullGfxDevice::SetShadersThreadable(const ChannelBindings* channel
     std::string stages;
     for (int stage = 0; stage < kShaderTypeCount; ++stage)
         stages += programs && programs[stage] ? '1' : '0';
-    Record("SetShadersThreadable", "%s, %s", channels ? "channels" : "null", stages.c_str());
+    if (m_Recording)
+        Record("SetShadersThreadable", "%s, %s", channels ? "channels" : "null", stages.c_str());
 }
 
 void RecordingNullGfxDevice::CreateShaderParameters(Shadewright::SubProgram* program, FogMode fogMode)

@@ -59,13 +59,16 @@ inline void InstallGlyphText()
 }
 
 // The timed loop of ours: the manager's repaint of behaviour (the manager
-// already created), text into glyph quads, backgrounds recorded; widgets is
+// already created), text through text (null: into glyph quads), backgrounds recorded; widgets is
 // the count of widgets a repaint draws; endFrame (may be null) runs after
 // each, as the player loop's end-of-frame work.
 inline void MeasureRepaints(benchmark::State& state, IMGUIBehaviour& behaviour, int widgets = 2 * kWidgetPairs,
-                            void (*endFrame)() = nullptr)
+                            void (*endFrame)() = nullptr, const GUITextServices* text = nullptr)
 {
-    InstallGlyphText();
+    if (text)
+        SetGUITextServices(*text);
+    else
+        InstallGlyphText();
     std::vector<GUIDrawRecord> backgrounds;
     SetGUIDrawRecorder(&backgrounds);
     GetIMGUIManager()->AddBehaviour(behaviour);

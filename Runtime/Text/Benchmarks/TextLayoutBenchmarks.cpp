@@ -4,9 +4,12 @@
 //   cached from FreeType before timing (as our glyphs are in the font's
 //   texture), a greedy break at spaces, and the same vertex fields and
 //   indices written as ours;
-// - libraqm, made once per paragraph, shaping with HarfBuzz and BiDi (more
-//   work than ours: kerning and substitution), then the same greedy break,
-//   no vertices. Shown for scale, not as a goal.
+// - HarfBuzz with its font and buffer made once, shaping the paragraph
+//   (kerning and substitution: more work than ours), then the same greedy
+//   break and the same quads and indices from the shaped advances;
+// - libraqm, made once per paragraph (its API has no reuse), shaping with
+//   HarfBuzz and BiDi, then the same greedy break, no vertices. Shown for
+//   scale, not as a goal.
 // Ratios read ours / peer.
 #include "Runtime/Text/Font.h"
 #include "Runtime/Text/Testing/TextTestSupport.h"
@@ -18,6 +21,8 @@
 #include "Runtime/Core/Benchmarks/BenchmarkReport.h"
 
 #include <benchmark/benchmark.h>
+#include <hb-ft.h>
+#include <hb.h>
 #include <raqm.h>
 
 #include <cmath>
@@ -97,11 +102,9 @@ struct CachedGlyph
     float u = 0, v = 0;
 };
 
-void LayoutCachedAdvances(benchmark::State& state)
+// Advances and boxes of the printable ASCII characters, read before timing.
+std::vector<CachedGlyph> CacheGlyphs(FT_Face face)
 {
-    const std::string text = LayoutParagraph();
-    const PeerFace peerFace;
-    const FT_Face face = peerFace.face;
     std::vector<CachedGlyph> glyphs(128);
     for (unsigned c = 32; c < 128; ++c)
     {
@@ -116,72 +119,139 @@ void LayoutCachedAdvances(benchmark::State& state)
         glyph.u = float(c % 16) / 16.0f;
         glyph.v = float(c / 16) / 16.0f;
     }
-    const float lineHeight = std::round(float(face->size->metrics.height) / 64.0f);
-    std::vector<TextVertex> vertices(text.size() * 4 + 4);
-    std::vector<uint16_t> indices(text.size() * 6);
+    return glyphs;
+}
+
+// What both quad-writing peers keep while breaking: the pen, the current
+// word's start, and the quads and indices written so far.
+struct GreedyQuads
+{
+    std::vector<TextVertex> vertices;
+    std::vector<uint16_t> indices;
     std::vector<int32_t> lineStarts;
-    const Color32 white(255, 255, 255, 255);
+    float lineHeight = 0;
+    float x = 0, y = 0, wordStartX = 0;
+    size_t wordStart = 0, quads = 0, wordFirstQuad = 0;
+
+    GreedyQuads(size_t characters, float height)
+        : vertices(characters * 4 + 4), indices(characters * 6), lineHeight(height)
+    {
+    }
+
+    void Begin()
+    {
+        lineStarts.assign(1, 0);
+        x = y = wordStartX = 0;
+        wordStart = quads = wordFirstQuad = 0;
+    }
+
+    // A space ends the word; a word that crosses the width moves to a new
+    // line, its quads shifted with it; then the character's quad.
+    void Add(char character, size_t index, float advance, float xOffset, const CachedGlyph& glyph)
+    {
+        if (character == ' ')
+        {
+            x += advance;
+            wordStart = index + 1;
+            wordStartX = x;
+            wordFirstQuad = quads;
+            return;
+        }
+        if (x + advance > kWrapWidth && wordStart > size_t(lineStarts.back()))
+        {
+            lineStarts.push_back(int32_t(wordStart));
+            y -= lineHeight;
+            for (size_t q = wordFirstQuad * 4; q < quads * 4; ++q)
+            {
+                vertices[q].position.x -= wordStartX;
+                vertices[q].position.y -= lineHeight;
+            }
+            x -= wordStartX;
+            wordStartX = 0;
+        }
+        TextVertex* quad = &vertices[quads * 4];
+        const float left = x + xOffset + glyph.left, top = y + glyph.top;
+        const float right = left + glyph.width, bottom = top - glyph.height;
+        const Vector2f uv(glyph.u, glyph.v);
+        const Vector2f size(1.0f / 16.0f, 1.0f / 16.0f);
+        // Position, colour and uv0, the fields our layout writes.
+        const Vector3f corners[4] = {Vector3f(left, top, 0), Vector3f(right, top, 0), Vector3f(right, bottom, 0),
+                                     Vector3f(left, bottom, 0)};
+        const Vector2f uvs[4] = {uv, Vector2f(uv.x + size.x, uv.y), uv + size, Vector2f(uv.x, uv.y + size.y)};
+        const Color32 white(255, 255, 255, 255);
+        for (int k = 0; k < 4; ++k)
+        {
+            quad[k].position = corners[k];
+            quad[k].color = white;
+            quad[k].uv0 = uvs[k];
+        }
+        uint16_t* out = &indices[quads * 6];
+        const uint16_t base = uint16_t(quads * 4);
+        const uint16_t order[6] = {0, 1, 2, 2, 3, 0};
+        for (int k = 0; k < 6; ++k)
+            out[k] = uint16_t(base + order[k]);
+        ++quads;
+        x += advance;
+    }
+};
+
+void LayoutCachedAdvances(benchmark::State& state)
+{
+    const std::string text = LayoutParagraph();
+    const PeerFace peerFace;
+    const std::vector<CachedGlyph> glyphs = CacheGlyphs(peerFace.face);
+    GreedyQuads layout(text.size(), std::round(float(peerFace.face->size->metrics.height) / 64.0f));
     for (auto _ : state)
     {
-        // Greedy breaking at spaces: a word that crosses the width moves to
-        // a new line, its quads shifted with it.
-        lineStarts.assign(1, 0);
-        float x = 0, y = 0, wordStartX = 0;
-        size_t wordStart = 0, quads = 0, wordFirstQuad = 0;
+        layout.Begin();
         for (size_t i = 0; i < text.size(); ++i)
         {
             const CachedGlyph& glyph = glyphs[uint8_t(text[i]) & 127];
-            if (text[i] == ' ')
-            {
-                x += glyph.advance;
-                wordStart = i + 1;
-                wordStartX = x;
-                wordFirstQuad = quads;
-                continue;
-            }
-            if (x + glyph.advance > kWrapWidth && wordStart > size_t(lineStarts.back()))
-            {
-                lineStarts.push_back(int32_t(wordStart));
-                y -= lineHeight;
-                for (size_t q = wordFirstQuad * 4; q < quads * 4; ++q)
-                {
-                    vertices[q].position.x -= wordStartX;
-                    vertices[q].position.y -= lineHeight;
-                }
-                x -= wordStartX;
-                wordStartX = 0;
-            }
-            TextVertex* quad = &vertices[quads * 4];
-            const float left = x + glyph.left, top = y + glyph.top;
-            const float right = left + glyph.width, bottom = top - glyph.height;
-            const Vector2f uv(glyph.u, glyph.v);
-            const Vector2f size(1.0f / 16.0f, 1.0f / 16.0f);
-            // Position, colour and uv0, the fields our layout writes.
-            const Vector3f corners[4] = {Vector3f(left, top, 0), Vector3f(right, top, 0), Vector3f(right, bottom, 0),
-                                         Vector3f(left, bottom, 0)};
-            const Vector2f uvs[4] = {uv, Vector2f(uv.x + size.x, uv.y), uv + size, Vector2f(uv.x, uv.y + size.y)};
-            for (int k = 0; k < 4; ++k)
-            {
-                quad[k].position = corners[k];
-                quad[k].color = white;
-                quad[k].uv0 = uvs[k];
-            }
-            uint16_t* index = &indices[quads * 6];
-            const uint16_t base = uint16_t(quads * 4);
-            index[0] = base;
-            index[1] = uint16_t(base + 1);
-            index[2] = uint16_t(base + 2);
-            index[3] = uint16_t(base + 2);
-            index[4] = uint16_t(base + 3);
-            index[5] = base;
-            ++quads;
-            x += glyph.advance;
+            layout.Add(text[i], i, glyph.advance, 0.0f, glyph);
         }
-        benchmark::DoNotOptimize(vertices.data());
-        benchmark::DoNotOptimize(indices.data());
+        benchmark::DoNotOptimize(layout.vertices.data());
+        benchmark::DoNotOptimize(layout.indices.data());
     }
-    state.counters["lines"] = double(lineStarts.size());
+    state.counters["lines"] = double(layout.lineStarts.size());
     state.SetItemsProcessed(state.iterations() * int64_t(text.size()));
+}
+
+// HarfBuzz over the same face, its font and buffer made before timing; per
+// paragraph: shape, then per glyph the greedy break and the quad of the
+// like-for-like peer, placed by the shaped advance.
+void LayoutHarfBuzz(benchmark::State& state)
+{
+    const std::string text = LayoutParagraph();
+    const PeerFace peerFace;
+    const std::vector<CachedGlyph> boxes = CacheGlyphs(peerFace.face);
+    GreedyQuads layout(text.size(), std::round(float(peerFace.face->size->metrics.height) / 64.0f));
+    hb_font_t* font = hb_ft_font_create_referenced(peerFace.face);
+    hb_buffer_t* buffer = hb_buffer_create();
+    for (auto _ : state)
+    {
+        hb_buffer_clear_contents(buffer);
+        hb_buffer_add_utf8(buffer, text.data(), int(text.size()), 0, int(text.size()));
+        hb_buffer_set_direction(buffer, HB_DIRECTION_LTR);
+        hb_buffer_set_script(buffer, HB_SCRIPT_LATIN);
+        hb_buffer_set_language(buffer, hb_language_from_string("en", 2));
+        hb_shape(font, buffer, nullptr, 0);
+        unsigned count = 0;
+        const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer, &count);
+        const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buffer, &count);
+        layout.Begin();
+        for (unsigned i = 0; i < count; ++i)
+        {
+            const size_t cluster = infos[i].cluster;
+            layout.Add(text[cluster], cluster, float(positions[i].x_advance) / 64.0f,
+                       float(positions[i].x_offset) / 64.0f, boxes[uint8_t(text[cluster]) & 127]);
+        }
+        benchmark::DoNotOptimize(layout.vertices.data());
+        benchmark::DoNotOptimize(layout.indices.data());
+    }
+    state.counters["lines"] = double(layout.lineStarts.size());
+    state.SetItemsProcessed(state.iterations() * int64_t(text.size()));
+    hb_buffer_destroy(buffer);
+    hb_font_destroy(font);
 }
 
 void LayoutRaqm(benchmark::State& state)
@@ -239,6 +309,7 @@ int main(int argc, char** argv)
     g_GraphicsCaps.updateFontTexturesOnCPU = true;
     benchmark::RegisterBenchmark("TextLayout/Kelto", LayoutKelto);
     benchmark::RegisterBenchmark("TextLayout/CachedAdvances", LayoutCachedAdvances);
+    benchmark::RegisterBenchmark("TextLayout/HarfBuzz", LayoutHarfBuzz);
     benchmark::RegisterBenchmark("TextLayout/Raqm", LayoutRaqm);
     BenchmarkReport report("kelto_bench_text_layout",
                            "laying out a wrapped paragraph against cached advances and libraqm");
@@ -249,7 +320,9 @@ int main(int argc, char** argv)
     }
     report.AddComparison("2,000 characters, Liberation Sans 16 px, wrapped at 400 px, vs cached advances",
                          "TextLayout/Kelto", "TextLayout/CachedAdvances");
-    report.AddComparison("the same vs libraqm shaping (more work than ours; for scale)", "TextLayout/Kelto",
+    report.AddComparison("the same vs HarfBuzz shaping, font and buffer made once, same quads", "TextLayout/Kelto",
+                         "TextLayout/HarfBuzz");
+    report.AddComparison("the same vs libraqm shaping (made per paragraph; for scale)", "TextLayout/Kelto",
                          "TextLayout/Raqm");
     report.AddNote("Ours: one TextLayoutGenerator pass (Prepare: glyph request to the dynamic font, all glyphs "
                    "already in its texture; Layout: quads, cursor positions, wrapping, 16-bit indices), pixel-correct.");
@@ -257,6 +330,9 @@ int main(int argc, char** argv)
                    "then per character a greedy break at spaces and one quad (position, colour and uv0 of 4 "
                    "vertices of the same layout as ours, 6 indices). libraqm: raqm_create/set_text_utf8/set_freetype_face/layout over the same "
                    "face (HarfBuzz shaping, BiDi), then the same greedy break, no vertices.");
+    report.AddNote("HarfBuzz peer: hb_ft_font_create_referenced over the same face and one hb_buffer_t, both made "
+                   "before timing; per paragraph clear, add the UTF-8, shape (Latin, LTR, kerning), then the same "
+                   "greedy break and quads as the like-for-like peer placed by the shaped advances.");
     const int result = report.Run();
     StopTextEngine();
     return result;

@@ -10,6 +10,7 @@
 #include "Runtime/IMGUI/GUITextServices.h"
 #include "Runtime/IMGUI/IMGUIState.h"
 #include "Runtime/Scripting/IMGUIBindings/IMGUIBindings.h"
+#include "Runtime/Text/Font.h"
 #include "Runtime/Text/Testing/LayoutTestFont.h"
 
 void IMGUIApiTest::SetUp()

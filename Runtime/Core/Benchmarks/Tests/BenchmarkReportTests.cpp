@@ -1,0 +1,148 @@
+// The shared benchmark report: the order of the rounds, ratios as the
+// median of the per-round ratios, and the raw files children hand back.
+// Nothing here depends on how long anything takes.
+#include "Runtime/Core/Benchmarks/BenchmarkReport.h"
+
+#include <benchmark/benchmark.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+std::vector<std::string> s_Calls;
+
+void Note(benchmark::State& state, const char* name)
+{
+    // Google Benchmark calls a benchmark several times while it sizes the
+    // iterations: one entry per call of the harness.
+    if (s_Calls.empty() || s_Calls.back() != name)
+        s_Calls.push_back(name);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(name);
+}
+
+BenchmarkReport::Result WithSamples(std::vector<double> samples, std::vector<int> rounds = {})
+{
+    BenchmarkReport::Result result;
+    result.samples = std::move(samples);
+    result.rounds = std::move(rounds);
+    std::vector<double> sorted = result.samples;
+    std::sort(sorted.begin(), sorted.end());
+    result.nanoseconds = sorted[sorted.size() / 2];
+    return result;
+}
+
+// Each round runs ours, then the peer right after it, then what no
+// comparison names; the first round runs in registration order (it learns
+// the names). Every benchmark gets one sample a round, also one that reports
+// only its aggregates.
+TEST(BenchmarkReport, RoundsRunThePeerRightAfterOurs)
+{
+    benchmark::RegisterBenchmark("Order/Ours", [](benchmark::State& state) { Note(state, "ours"); });
+    benchmark::RegisterBenchmark("Order/Other", [](benchmark::State& state) { Note(state, "other"); });
+    benchmark::RegisterBenchmark("Order/Peer", [](benchmark::State& state) { Note(state, "peer"); });
+    // Its own repetitions, aggregates only: counted as their median each round.
+    benchmark::RegisterBenchmark("Order/Aggregated", [](benchmark::State& state) { Note(state, "aggregated"); })
+        ->Repetitions(3)
+        ->ReportAggregatesOnly(true);
+    BenchmarkReport report("kelto_bench_report_test", "rounds");
+    std::string program = "test", filter = "--benchmark_filter=^Order/", rounds = "--benchmark_repetitions=2",
+                time = "--benchmark_min_time=0.001", shuffled = "--benchmark_enable_random_interleaving=true";
+    char* argv[] = {program.data(), filter.data(), rounds.data(), time.data(), shuffled.data(), nullptr};
+    int argc = 5;
+    ASSERT_TRUE(report.Initialize(&argc, argv));
+    EXPECT_EQ(argc, 1);
+    report.AddComparison("ours vs peer", "Order/Ours", "Order/Peer");
+    report.RunBenchmarks();
+    const std::vector<std::string> expected = {"ours", "other",  "peer",  "aggregated",
+                                               "ours", "peer", "other", "aggregated"};
+    EXPECT_EQ(s_Calls, expected) << "two rounds, random interleaving refused";
+    for (const char* name : {"Order/Ours", "Order/Other", "Order/Peer", "Order/Aggregated"})
+    {
+        const BenchmarkReport::Result* result = report.Find(name);
+        ASSERT_NE(result, nullptr) << name;
+        EXPECT_EQ(result->samples.size(), 2u) << name;
+        EXPECT_EQ(result->rounds, (std::vector<int>{0, 1})) << name;
+        EXPECT_GT(result->nanoseconds, 0.0) << name;
+    }
+    double ratio = 0, cv = 0;
+    int paired = 0;
+    EXPECT_TRUE(report.Ratio("Order/Ours", "Order/Peer", &ratio, &cv, &paired));
+    EXPECT_EQ(paired, 2);
+    EXPECT_EQ(report.Finish(), 0);
+}
+
+TEST(BenchmarkReport, RatiosPairTheRounds)
+{
+    struct Case
+    {
+        const char* what;
+        BenchmarkReport::Result ours, peer;
+        double ratio;
+        int paired;
+    };
+    BenchmarkReport::Result perItem = WithSamples({10, 40, 30});
+    perItem.nanoseconds = 30.0 / 4; // a row derived per item, four items an iteration
+    // While the rounds run, a result has samples and no median yet.
+    BenchmarkReport::Result running = WithSamples({10, 40, 30});
+    running.nanoseconds = 0;
+    BenchmarkReport::Result noSamples;
+    noSamples.nanoseconds = 15;
+    const Case cases[] = {
+        // Per round 2, 1, 3: the median is 2, where the medians' ratio is 30 / 10.
+        {"per-round ratios", WithSamples({10, 40, 30}), WithSamples({5, 40, 10}), 2.0, 3},
+        {"only the rounds both ran pair", WithSamples({10, 40, 30}, {0, 1, 2}), WithSamples({40, 10, 99}, {1, 2, 3}),
+         2.0, 2},
+        {"a derived row keeps its scale", perItem, WithSamples({5, 40, 10}), 0.5, 3},
+        {"before the medians are set", running, WithSamples({5, 40, 10}), 2.0, 3},
+        {"no samples: the medians' ratio", WithSamples({10, 40, 30}), noSamples, 2.0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        BenchmarkReport report("kelto_bench_report_test", "ratios");
+        report.AddResult("ours", c.ours);
+        report.AddResult("peer", c.peer);
+        double ratio = 0, cv = 0;
+        int paired = -1;
+        ASSERT_TRUE(report.Ratio("ours", "peer", &ratio, &cv, &paired)) << c.what;
+        EXPECT_DOUBLE_EQ(ratio, c.ratio) << c.what;
+        EXPECT_EQ(paired, c.paired) << c.what;
+        EXPECT_EQ(cv < 0, c.paired < 2) << c.what;
+        EXPECT_FALSE(report.Ratio("ours", "missing", &ratio, &cv)) << c.what;
+    }
+}
+
+// A child's raw file: samples (round:ns) are optional, so older files read.
+TEST(BenchmarkReport, RawFilesCarryTheSamples)
+{
+    char path[] = "/tmp/kelto-bench-report-test-XXXXXX";
+    const int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    FILE* file = std::fopen(path, "w");
+    ASSERT_NE(file, nullptr);
+    std::fputs("A/1\t20\t0\t0\t5\t0:10,1:20,3:30\nB/1\t7\t1e6\t0\t-1\nbroken line\n", file);
+    std::fclose(file);
+    BenchmarkReport report("kelto_bench_report_test", "raw");
+    ASSERT_TRUE(report.ReadRawResults(
+        path, [](const std::string& name, void*) { return name == "B/1" ? std::string("B@child") : name; }, nullptr));
+    std::remove(path);
+    const BenchmarkReport::Result* a = report.Find("A/1");
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->nanoseconds, 20);
+    EXPECT_EQ(a->cvPercent, 5);
+    EXPECT_EQ(a->samples, (std::vector<double>{10, 20, 30}));
+    EXPECT_EQ(a->rounds, (std::vector<int>{0, 1, 3}));
+    const BenchmarkReport::Result* b = report.Find("B@child");
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->itemsPerSecond, 1e6);
+    EXPECT_TRUE(b->samples.empty());
+    EXPECT_EQ(report.Find("broken line"), nullptr);
+    EXPECT_FALSE(report.ReadRawResults("/nonexistent/raw.txt", nullptr, nullptr));
+}
+} // namespace
