@@ -146,38 +146,43 @@ int64_t ContentBytes()
     return bytes;
 }
 
+// One whole scan of text; the number of tokens.
+int ScanOurs(ShaderLexer& lexer, TokenValue& value, const std::string& text)
+{
+    lexer.Begin(text.data(), text.size());
+    int count = 0;
+    while (lexer.Next(value) != kTokEnd)
+        ++count;
+    lexer.End();
+    return count;
+}
+
+int ScanFlex(TokenValue& value, const std::string& text)
+{
+    PeerScanBegin(text.data(), text.size());
+    int count = 0;
+    while (PeerScanNext(value) != kTokEnd)
+        ++count;
+    PeerScanEnd();
+    return count;
+}
+
 void BM_ScanOurs(benchmark::State& state)
 {
-    const std::string& text = Text();
     ShaderMessageSet messages;
     ShaderLexer lexer(messages);
     TokenValue value;
     for (auto _ : state)
-    {
-        lexer.Begin(text.data(), text.size());
-        int count = 0;
-        while (lexer.Next(value) != kTokEnd)
-            ++count;
-        lexer.End();
-        benchmark::DoNotOptimize(count);
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+        benchmark::DoNotOptimize(ScanOurs(lexer, value, Text()));
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(Text().size()));
 }
 
 void BM_ScanFlex(benchmark::State& state)
 {
-    const std::string& text = Text();
     TokenValue value;
     for (auto _ : state)
-    {
-        PeerScanBegin(text.data(), text.size());
-        int count = 0;
-        while (PeerScanNext(value) != kTokEnd)
-            ++count;
-        PeerScanEnd();
-        benchmark::DoNotOptimize(count);
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+        benchmark::DoNotOptimize(ScanFlex(value, Text()));
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(Text().size()));
 }
 
 void BM_ScanContentOurs(benchmark::State& state)
@@ -187,14 +192,7 @@ void BM_ScanContentOurs(benchmark::State& state)
     TokenValue value;
     for (auto _ : state)
         for (const std::string& text : ContentShaders())
-        {
-            lexer.Begin(text.data(), text.size());
-            int count = 0;
-            while (lexer.Next(value) != kTokEnd)
-                ++count;
-            lexer.End();
-            benchmark::DoNotOptimize(count);
-        }
+            benchmark::DoNotOptimize(ScanOurs(lexer, value, text));
     state.SetBytesProcessed(int64_t(state.iterations()) * ContentBytes());
 }
 
@@ -203,22 +201,15 @@ void BM_ScanContentFlex(benchmark::State& state)
     TokenValue value;
     for (auto _ : state)
         for (const std::string& text : ContentShaders())
-        {
-            PeerScanBegin(text.data(), text.size());
-            int count = 0;
-            while (PeerScanNext(value) != kTokEnd)
-                ++count;
-            PeerScanEnd();
-            benchmark::DoNotOptimize(count);
-        }
+            benchmark::DoNotOptimize(ScanFlex(value, text));
     state.SetBytesProcessed(int64_t(state.iterations()) * ContentBytes());
 }
 } // namespace
 
-BENCHMARK(BM_ScanOurs)->Unit(benchmark::kMillisecond)->Repetitions(15)->MinTime(0.2);
-BENCHMARK(BM_ScanFlex)->Unit(benchmark::kMillisecond)->Repetitions(15)->MinTime(0.2);
-BENCHMARK(BM_ScanContentOurs)->Unit(benchmark::kMicrosecond)->Repetitions(15)->MinTime(0.2);
-BENCHMARK(BM_ScanContentFlex)->Unit(benchmark::kMicrosecond)->Repetitions(15)->MinTime(0.2);
+BENCHMARK(BM_ScanOurs)->Unit(benchmark::kMillisecond)->MinTime(0.2);
+BENCHMARK(BM_ScanFlex)->Unit(benchmark::kMillisecond)->MinTime(0.2);
+BENCHMARK(BM_ScanContentOurs)->Unit(benchmark::kMicrosecond)->MinTime(0.2);
+BENCHMARK(BM_ScanContentFlex)->Unit(benchmark::kMicrosecond)->MinTime(0.2);
 
 int main(int argc, char** argv)
 {
