@@ -238,8 +238,7 @@ void* UnboxAddress(System::Object* box, RtClass* klass)
     return reinterpret_cast<char*>(box) + sizeof(System::Object);
 }
 
-// What InvokeInline checks for any call but the plain one.
-System::Object* CheckInvocation(const RtMethod* method, System::Object* self, void** args)
+System::Object* CheckAndCall(const RtMethod* method, System::Object* self, void** args)
 {
     if (method == nullptr)
         RaiseArgumentNull("method");
@@ -261,7 +260,7 @@ System::Object* CheckInvocation(const RtMethod* method, System::Object* self, vo
                                         FormatMethod(method).c_str())
                                .c_str());
     CheckArguments(method, args);
-    return self;
+    return CallInFrame(method, self, args);
 }
 
 System::Object* Invoke(const RtMethod* method, System::Object* self, void** args)
