@@ -650,8 +650,13 @@ struct Reflect
         else if constexpr (!requires { static_cast<void (T::Super::*)()>(&T::Super::ctor); })
             return true;
         else
-            return static_cast<void (T::*)()>(&T::ctor) != static_cast<void (T::*)()>(&T::Super::ctor);
+            // Overloaded: the class the parameterless one is declared in is
+            // deduced from the set (comparing the two pointers is no constant
+            // expression before the bodies are seen).
+            return std::is_same_v<decltype(ParameterlessCtorClass(&T::ctor)), T*>;
     }
+    template<class C>
+    static C* ParameterlessCtorClass(void (C::*)()); // declared only: read by decltype
 
     // Registers the messages, the parameterless constructor and the static
     // constructor that T declares itself and that no member hook registered.
