@@ -3,6 +3,7 @@
 #include "Platform/Aotrun/Aotrun.h"
 
 #include "Platform/Aotrun/Aotrun_Local.h"
+#include "Platform/Aotrun/Invoke_Local.h"
 #include "Platform/Aotrun/Operations.h"
 #include "Platform/Aotrun/String.h"
 
@@ -470,7 +471,7 @@ AotrunObject* aotrun_runtime_invoke(const RtMethod* method, AotrunObject* target
     if (exception)
         *exception = nullptr;
     AotrunObject* result = nullptr;
-    if (System::Exception* failure = Aotrun::Guard([&] { result = Aotrun::Invoke(method, target, params); }))
+    if (System::Exception* failure = Aotrun::Guard([&] { result = Aotrun::InvokeInline(method, target, params); }))
     {
         StoreOrReport(failure, exception);
         return nullptr;

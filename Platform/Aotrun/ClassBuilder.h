@@ -151,11 +151,22 @@ System::Object* BoxResult(R&& value)
 // its own rather than being inlined into this shared (COMDAT) thunk, whose
 // line information the stack symboliser cannot always place, so a script
 // exception names the method's file and line.
+// The value passes through registers (a member function pointer as its two
+// words): a round trip through memory would cost a store-to-load stall on
+// every call.
 template<auto F>
 decltype(F) OpaqueFunction()
 {
     auto function = F;
-    asm volatile("" : "+m"(function));
+    if constexpr (sizeof(function) == 2 * sizeof(uintptr_t))
+    {
+        uintptr_t words[2];
+        std::memcpy(words, &function, sizeof(words));
+        asm volatile("" : "+r"(words[0]), "+r"(words[1]));
+        std::memcpy(&function, words, sizeof(words));
+    }
+    else
+        asm volatile("" : "+r"(function));
     return function;
 }
 
@@ -639,8 +650,13 @@ struct Reflect
         else if constexpr (!requires { static_cast<void (T::Super::*)()>(&T::Super::ctor); })
             return true;
         else
-            return static_cast<void (T::*)()>(&T::ctor) != static_cast<void (T::*)()>(&T::Super::ctor);
+            // Overloaded: the class the parameterless one is declared in is
+            // deduced from the set (comparing the two pointers is no constant
+            // expression before the bodies are seen).
+            return std::is_same_v<decltype(ParameterlessCtorClass(&T::ctor)), T*>;
     }
+    template<class C>
+    static C* ParameterlessCtorClass(void (C::*)()); // declared only: read by decltype
 
     // Registers the messages, the parameterless constructor and the static
     // constructor that T declares itself and that no member hook registered.

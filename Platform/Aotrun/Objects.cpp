@@ -3,6 +3,7 @@
 #include "Platform/Aotrun/Operations.h"
 
 #include "Platform/Aotrun/Aotrun_Local.h"
+#include "Platform/Aotrun/Invoke_Local.h"
 #include "Platform/Aotrun/String.h"
 
 #include "Runtime/Core/Strings/StringUtility.h"
@@ -237,11 +238,7 @@ void* UnboxAddress(System::Object* box, RtClass* klass)
     return reinterpret_cast<char*>(box) + sizeof(System::Object);
 }
 
-// What Invoke checks before calling: the method, the target (a static
-// method's class is initialised and self cleared), the arguments. The common
-// call (an instance method without parameters on an object of exactly its
-// class, as behaviours' messages are) passes with a few compares inline.
-static void CheckInvocation(const RtMethod* method, System::Object*& self, void** args)
+System::Object* CheckAndCall(const RtMethod* method, System::Object* self, void** args)
 {
     if (method == nullptr)
         RaiseArgumentNull("method");
@@ -263,19 +260,12 @@ static void CheckInvocation(const RtMethod* method, System::Object*& self, void*
                                         FormatMethod(method).c_str())
                                .c_str());
     CheckArguments(method, args);
+    return CallInFrame(method, self, args);
 }
 
 System::Object* Invoke(const RtMethod* method, System::Object* self, void** args)
 {
-    CheckInvocation(method, self, args);
-    FrameRecord frame{method, nullptr, nullptr, t_TopFrame};
-    t_TopFrame = &frame;
-    struct PopFrame
-    {
-        FrameRecord* parent;
-        ~PopFrame() { t_TopFrame = parent; }
-    } pop{frame.parent};
-    return method->invoker(method, self, args);
+    return InvokeInline(method, self, args);
 }
 } // namespace Aotrun
 

@@ -6,10 +6,10 @@
 // Each run builds N live objects (linked nodes, so marking follows every
 // one), then measures, as medians of five repetitions:
 // - the full collection (aotrun_gc_collect) pause;
-// - the pauses a frame sees while the game allocates garbage: the 99.99th
-//   percentile and the slowest of the single allocations among 4 * N (at
-//   least 400k) small objects, collections included (one slowest sample is
-//   noise on a shared machine; the percentile is the figure to compare);
+// - the pauses a frame sees while the game allocates garbage: the 99.9th and
+//   99.99th percentiles of the single allocations among 4 * N (at least 400k)
+//   small objects, collections included, and the slowest of them (one sample
+//   a repetition, noise on a shared machine: listed, not compared);
 // - the time those allocations take in all.
 #include "Platform/Aotrun/Aotrun.h"
 #include "Platform/Aotrun/ClassBuilder.h"
@@ -19,6 +19,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <iterator>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -69,15 +71,37 @@ double Median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
+constexpr int kRepetitions = 5;
+
+// Each measure's value in every repetition, in milliseconds.
 struct Result
 {
-    double fullCollection;
-    double worstAllocation;
-    double allocationP9999;
-    double allocationTotal;
+    std::vector<double> fullCollection;
+    std::vector<double> worstAllocation;
+    std::vector<double> allocationP9999;
+    std::vector<double> allocationP999;
+    std::vector<double> allocationTotal;
 };
 
-Result Measure(int32_t liveCount)
+// The median and the repetitions' coefficient of variation, as the table
+// shows them.
+BenchmarkReport::Result Summarise(const std::vector<double>& milliseconds)
+{
+    BenchmarkReport::Result result;
+    double mean = 0;
+    for (double value : milliseconds)
+        mean += value;
+    mean /= double(milliseconds.size());
+    double variance = 0;
+    for (double value : milliseconds)
+        variance += (value - mean) * (value - mean);
+    variance /= double(milliseconds.size() > 1 ? milliseconds.size() - 1 : 1);
+    result.nanoseconds = Median(milliseconds) * 1e6;
+    result.cvPercent = mean > 0 ? 100.0 * std::sqrt(variance) / mean : -1;
+    return result;
+}
+
+Result MeasureLive(int32_t liveCount)
 {
     // The live set: one chain reachable from a handle.
     Handle<Node> root;
@@ -94,17 +118,19 @@ Result Measure(int32_t liveCount)
     }
     aotrun_gc_collect();
 
-    std::vector<double> full;
-    std::vector<double> worst;
-    std::vector<double> p9999;
-    std::vector<double> total;
+    Result result;
     const int32_t garbage = std::max(4 * liveCount, 400000);
     std::vector<Clock::duration> samples(static_cast<size_t>(garbage)); // made before any timing
-    for (int repetition = 0; repetition < 5; ++repetition)
+    auto percentile = [&](double fraction) {
+        const auto at = samples.begin() + ptrdiff_t(double(samples.size() - 1) * fraction);
+        std::nth_element(samples.begin(), at, samples.end());
+        return Milliseconds(*at);
+    };
+    for (int repetition = 0; repetition < kRepetitions; ++repetition)
     {
         const Clock::time_point start = Clock::now();
         aotrun_gc_collect();
-        full.push_back(Milliseconds(Clock::now() - start));
+        result.fullCollection.push_back(Milliseconds(Clock::now() - start));
 
         const Clock::time_point churnStart = Clock::now();
         Ref<Litter> previous;
@@ -116,18 +142,29 @@ Result Measure(int32_t liveCount)
             litter->link = previous; // short-lived chains, dropped every 64
             previous = (i & 63) ? litter : Ref<Litter>();
         }
-        total.push_back(Milliseconds(Clock::now() - churnStart));
-        const auto percentile = samples.begin() + ptrdiff_t(double(samples.size() - 1) * 0.9999);
-        std::nth_element(samples.begin(), percentile, samples.end());
-        p9999.push_back(Milliseconds(*percentile));
-        worst.push_back(Milliseconds(*std::max_element(percentile, samples.end())));
+        result.allocationTotal.push_back(Milliseconds(Clock::now() - churnStart));
+        result.worstAllocation.push_back(Milliseconds(*std::max_element(samples.begin(), samples.end())));
+        result.allocationP999.push_back(percentile(0.999));
+        result.allocationP9999.push_back(percentile(0.9999));
     }
     if (root.Get()->payload != liveCount - 1)
         std::fprintf(stderr, "live set corrupted\n");
-    return Result{Median(full), Median(worst), Median(p9999), Median(total)};
+    return result;
 }
 
-// One mode: prints "N full worst total" lines.
+// The measures, in the order a child prints them.
+struct Measure
+{
+    const char* name;
+    std::vector<double> Result::*field;
+};
+const Measure kMeasures[] = {{"FullCollection", &Result::fullCollection},
+                             {"AllocationP99.99", &Result::allocationP9999},
+                             {"AllocationP99.9", &Result::allocationP999},
+                             {"WorstAllocation", &Result::worstAllocation},
+                             {"Allocations", &Result::allocationTotal}};
+
+// One mode: for each live count, one line per measure: "N index v1 ... v5".
 int RunMode(const char* mode)
 {
     aotrun_set_collector_mode(std::strcmp(mode, "incremental") == 0 ? kAotrunCollectorIncremental
@@ -135,13 +172,19 @@ int RunMode(const char* mode)
     aotrun_init("Aotrun Root Domain");
     for (int32_t liveCount : {10000, 100000, 1000000})
     {
-        const Result result = Measure(liveCount);
-        std::printf("%d %.3f %.3f %.4f %.1f\n", liveCount, result.fullCollection, result.worstAllocation,
-                    result.allocationP9999, result.allocationTotal);
+        const Result result = MeasureLive(liveCount);
+        for (size_t m = 0; m < std::size(kMeasures); ++m)
+        {
+            std::printf("%d %zu", liveCount, m);
+            for (double value : result.*kMeasures[m].field)
+                std::printf(" %.4f", value);
+            std::printf("\n");
+        }
     }
     return 0;
 }
 
+// The results of the three live counts in order; fewer when the run failed.
 std::vector<Result> RunChild(const char* self, const char* mode)
 {
     int pipeFds[2];
@@ -166,16 +209,30 @@ std::vector<Result> RunChild(const char* self, const char* mode)
     if (spawned == 0)
         waitpid(child, &status, 0);
     std::vector<Result> results;
-    int32_t count = 0;
-    Result result{};
-    for (const char* line = output.c_str(); *line;)
+    int32_t lastCount = -1;
+    for (size_t start = 0; start < output.size();)
     {
-        if (std::sscanf(line, "%d %lf %lf %lf %lf", &count, &result.fullCollection, &result.worstAllocation,
-                        &result.allocationP9999, &result.allocationTotal) == 5)
-            results.push_back(result);
-        const char* end = std::strchr(line, '\n');
-        line = end ? end + 1 : line + std::strlen(line);
+        const size_t end = std::min(output.find('\n', start), output.size());
+        const std::string text = output.substr(start, end - start); // one line: the scans stop at its end
+        const char* line = text.c_str();
+        start = end + 1;
+        int32_t count = 0;
+        size_t measure = 0;
+        int used = 0;
+        if (std::sscanf(line, "%d %zu%n", &count, &measure, &used) == 2 && measure < std::size(kMeasures))
+        {
+            if (count != lastCount)
+                results.emplace_back(), lastCount = count;
+            std::vector<double>& values = results.back().*kMeasures[measure].field;
+            double value = 0;
+            for (const char* at = line + used; std::sscanf(at, " %lf%n", &value, &used) == 1; at += used)
+                values.push_back(value);
+        }
     }
+    for (const Result& result : results)
+        for (const Measure& measure : kMeasures)
+            if ((result.*measure.field).size() != size_t(kRepetitions))
+                return {};
     return results;
 }
 } // namespace
@@ -198,38 +255,29 @@ int main(int argc, char** argv)
         return 1;
     }
     const char* const kCounts[] = {"10k", "100k", "1M"};
-    auto add = [&](const std::string& name, double milliseconds) {
-        BenchmarkReport::Result result;
-        result.nanoseconds = milliseconds * 1e6;
-        report.AddResult(name, result);
-    };
     for (size_t i = 0; i < 3; ++i)
     {
         const std::string live = kCounts[i];
-        const struct
+        for (const Measure& measure : kMeasures)
         {
-            const char* measure;
-            double Result::*field;
-        } kMeasures[] = {{"FullCollection", &Result::fullCollection},
-                         {"AllocationP99.99", &Result::allocationP9999},
-                         {"WorstAllocation", &Result::worstAllocation},
-                         {"Allocations", &Result::allocationTotal}};
-        for (const auto& measure : kMeasures)
-        {
-            const std::string base = std::string(measure.measure) + "/" + live;
-            add(base + "/incremental", incremental[i].*measure.field);
-            add(base + "/stopTheWorld", stopTheWorld[i].*measure.field);
-            report.AddComparison(std::string(measure.measure) + ", " + live + " live: incremental vs stop-the-world",
-                                 base + "/incremental", base + "/stopTheWorld");
+            const std::string base = std::string(measure.name) + "/" + live;
+            report.AddResult(base + "/incremental", Summarise(incremental[i].*measure.field));
+            report.AddResult(base + "/stopTheWorld", Summarise(stopTheWorld[i].*measure.field));
+            // The slowest allocation is one sample a repetition: shown, not
+            // compared.
+            if (measure.field != &Result::worstAllocation)
+                report.AddComparison(std::string(measure.name) + ", " + live + " live: incremental vs stop-the-world",
+                                     base + "/incremental", base + "/stopTheWorld");
         }
     }
     report.AddNote("Each mode runs in a child process of its own (the mode is fixed when the collector starts); "
                    "medians of 5 repetitions.");
-    report.AddNote("FullCollection: one aotrun_gc_collect over N live linked objects. AllocationP99.99: the 99.99th "
-                   "percentile of the single allocations (collections included) among 4N (at least 400k) "
-                   "short-lived objects, the pause a frame sees now and then; collections rarer than that show in "
-                   "WorstAllocation, the slowest of them (one sample, noisy on a shared machine), and in "
-                   "FullCollection. Allocations: those allocations in all.");
+    report.AddNote("FullCollection: one aotrun_gc_collect over N live linked objects. AllocationP99.9 and "
+                   "AllocationP99.99: the 99.9th and 99.99th percentiles of the single allocations (collections "
+                   "included) among 4N (at least 400k) short-lived objects, the pauses a frame sees now and then "
+                   "(the 99.99th is the 40th slowest of 400k). Collections rarer than that show in FullCollection "
+                   "and in WorstAllocation, the slowest allocation: one sample a repetition, noisy on a shared "
+                   "machine, so it is listed but not compared. Allocations: those allocations in all.");
     report.AddNote("The player collects stop-the-world (kAotrunCollectorStopTheWorld): with the live sets a game "
                    "keeps (10k-100k objects) its pauses are the shorter ones and its allocation several times "
                    "faster; incremental mode pays for its dirty-page tracking on every allocation "

@@ -84,6 +84,9 @@ void RegisterTestClasses()
         EngineThing::GetClass();
     });
 }
+
+// Defined last: the tests pin the lines of the raises above.
+void Derived::Refuse() { Raise<System::InvalidOperationException>("refused"); }
 } // namespace AotTest
 
 using namespace AotTest;

@@ -102,6 +102,7 @@ class Derived : public Base
     KELTO_METHOD(public, void, Fill, (Ref<System::String>& text, int32_t* number));
     KELTO_METHOD(public, Point, Offset, (Point point, float by));
     KELTO_METHOD(public, Mood, Sulk, ());
+    KELTO_METHOD(public, void, Refuse, ()); // raises, taking nothing
     void ctor();
 };
 

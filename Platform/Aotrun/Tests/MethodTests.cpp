@@ -223,6 +223,61 @@ TEST(AotrunInvoke, ThrowingMethodFillsTheExceptionSlot)
     aotrun_install_unhandled_exception_hook(nullptr, &s_Notified);
 }
 
+// The boundary takes calls it need not check (an instance method without
+// parameters on an object of exactly its class) by a few compares; every
+// other call still goes through the checks. Both kinds give the same
+// guarantees: a raise comes back as the managed exception with the method in
+// its trace, and the script frames are popped again.
+TEST(AotrunInvoke, UncheckedAndCheckedCallsKeepTheBoundarysGuarantees)
+{
+    const RtMethod* refuse = aotrun_class_find_method(Derived::GetClass(), "Refuse", 0, 0);
+    const RtMethod* value = aotrun_class_find_method(Base::GetClass(), "Value", 0, 0);
+    const RtMethod* twice = aotrun_class_find_method(Base::GetClass(), "Twice", 1, 0);
+    ASSERT_NE(refuse, nullptr);
+    AotrunObject* exception = nullptr;
+
+    // Unchecked: the raise is caught and traced like any other.
+    EXPECT_NO_THROW(aotrun_runtime_invoke(refuse, New<Derived>(), nullptr, &exception));
+    ASSERT_NE(exception, nullptr);
+    EXPECT_EQ(aotrun_object_get_class(exception), System::InvalidOperationException::GetClass());
+    auto managed = static_cast<System::Exception*>(exception);
+    EXPECT_EQ(managed->get_Message()->ToUtf8(), "refused");
+    const std::string trace = aotrun_string_to_utf8(managed->get_StackTrace());
+    EXPECT_NE(trace.find("AotTest.Derived.Refuse ()"), std::string::npos) << trace;
+    EXPECT_EQ(aotrun_get_stack_trace(), "");
+
+    struct Case
+    {
+        const char* what;
+        const RtMethod* method;
+        AotrunObject* self;
+        void** args;
+        RtClass* raised; // null: the call returns
+    };
+    int32_t three = 3;
+    void* three_[] = {&three};
+    const Case cases[] = {
+        {"a subclass of the method's class", refuse, New<Plain>(), nullptr,
+         System::InvalidOperationException::GetClass()},
+        {"a null target", refuse, nullptr, nullptr, System::NullReferenceException::GetClass()},
+        {"an unrelated target", refuse, New<Base>(), nullptr, System::Reflection::TargetException::GetClass()},
+        {"a static method with a target of its class", twice, New<Base>(), three_, nullptr},
+        {"a static method without its arguments", twice, New<Base>(), nullptr, System::ArgumentException::GetClass()},
+        {"a null method", nullptr, New<Derived>(), nullptr, System::ArgumentNullException::GetClass()},
+        {"a base method on a subclass", value, New<Derived>(), nullptr, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        exception = nullptr;
+        AotrunObject* result = nullptr;
+        EXPECT_NO_THROW(result = aotrun_runtime_invoke(c.method, c.self, c.args, &exception));
+        EXPECT_EQ(exception ? aotrun_object_get_class(exception) : nullptr, c.raised);
+        EXPECT_EQ(result != nullptr, c.raised == nullptr);
+        EXPECT_EQ(aotrun_get_stack_trace(), "");
+    }
+}
+
 // A raise keeps only where it happened; the trace is put into words when
 // first read, after the raise's frames are gone, and tells what the first
 // raise saw.

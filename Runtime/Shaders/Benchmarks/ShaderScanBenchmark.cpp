@@ -1,10 +1,12 @@
 // The shader-text scanner against a flex-generated scanner of the same rules
 // (FlexShaderScanner.l: contexts as start conditions, the same words, the
 // same longest-match priorities), both turning the same 1 MiB of shader text
-// into tokens with their values and line numbers. Before timing, the two
-// token streams are compared: a benchmark of scanners that disagree would
+// into tokens with their values and line numbers; and both scanning every
+// shader file of the game's content. Before timing, the two token streams are
+// compared: a benchmark of scanners that disagree would
 // compare different work, so the program stops instead.
 #include "FlexShaderScanner.h"
+#include "ShaderScanStreams.h"
 
 #include "Runtime/Shaders/Shadewright/ShaderMessageSet.h"
 #include "Runtime/Shaders/Shadewright/ShadewrightLexer_Local.h"
@@ -13,8 +15,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 using namespace Shadewright;
 
@@ -107,118 +114,102 @@ const std::string& Text()
     return s_Text;
 }
 
-struct Token
+// Every shader file of the game's content, in name order: short texts dense
+// in keywords, each scanned from its own start as the player loads them.
+std::vector<std::string> ReadContentShaders()
 {
-    int kind;
-    int line;
-    int code;
-    float number;
-    std::string text;
-    bool operator==(const Token& o) const
+    std::vector<std::filesystem::path> paths;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(KELTO_CONTENT_FOLDER))
+        if (entry.is_regular_file() && entry.path().extension() == ".shader")
+            paths.push_back(entry.path());
+    std::sort(paths.begin(), paths.end());
+    std::vector<std::string> texts;
+    for (const auto& path : paths)
     {
-        return kind == o.kind && line == o.line && code == o.code && number == o.number && text == o.text;
+        std::ifstream file(path, std::ios::binary);
+        texts.emplace_back(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
     }
-};
-
-bool HasText(int kind)
-{
-    return kind == kTokIdent || kind == kTokString || kind == kTokPropRef;
-}
-bool HasCode(int kind)
-{
-    return kind >= kTokCullMode && kind <= kTokColorMaterialMode;
+    return texts;
 }
 
-Token Make(int kind, int line, int code, float number, const std::string& text)
+const std::vector<std::string>& ContentShaders()
 {
-    return {kind, line, HasCode(kind) ? code : 0, kind == kTokNumber ? number : 0.0f,
-            HasText(kind) ? text : std::string()};
+    static const std::vector<std::string> s_Texts = ReadContentShaders();
+    return s_Texts;
 }
 
-std::vector<Token> OurTokens(const std::string& text)
+int64_t ContentBytes()
 {
-    ShaderMessageSet messages;
-    ShaderLexer lexer(messages);
+    int64_t bytes = 0;
+    for (const std::string& text : ContentShaders())
+        bytes += int64_t(text.size());
+    return bytes;
+}
+
+// One whole scan of text; the number of tokens.
+int ScanOurs(ShaderLexer& lexer, TokenValue& value, const std::string& text)
+{
     lexer.Begin(text.data(), text.size());
-    std::vector<Token> tokens;
-    TokenValue value;
-    for (int kind; (kind = lexer.Next(value)) != kTokEnd;)
-        tokens.push_back(Make(kind, lexer.GetLine(), value.code, value.number, value.text));
+    int count = 0;
+    while (lexer.Next(value) != kTokEnd)
+        ++count;
     lexer.End();
-    return tokens;
+    return count;
 }
 
-std::vector<Token> PeerTokens(const std::string& text)
+int ScanFlex(TokenValue& value, const std::string& text)
 {
     PeerScanBegin(text.data(), text.size());
-    std::vector<Token> tokens;
-    TokenValue value;
-    for (int kind; (kind = PeerScanNext(value)) != kTokEnd;)
-        tokens.push_back(Make(kind, PeerScanLine(), value.code, value.number, value.text));
+    int count = 0;
+    while (PeerScanNext(value) != kTokEnd)
+        ++count;
     PeerScanEnd();
-    return tokens;
-}
-
-// The same text in both; the first difference is printed.
-bool ScannersAgree(const std::string& text)
-{
-    const std::vector<Token> ours = OurTokens(text);
-    const std::vector<Token> peer = PeerTokens(text);
-    for (size_t i = 0; i < ours.size() && i < peer.size(); ++i)
-        if (!(ours[i] == peer[i]))
-        {
-            std::fprintf(stderr,
-                         "token %zu differs: ours kind %d line %d code %d number %g text '%s'; "
-                         "flex kind %d line %d code %d number %g text '%s'\n",
-                         i, ours[i].kind, ours[i].line, ours[i].code, double(ours[i].number), ours[i].text.c_str(),
-                         peer[i].kind, peer[i].line, peer[i].code, double(peer[i].number), peer[i].text.c_str());
-            return false;
-        }
-    if (ours.size() != peer.size())
-    {
-        std::fprintf(stderr, "ours gives %zu tokens, flex %zu\n", ours.size(), peer.size());
-        return false;
-    }
-    return !ours.empty();
+    return count;
 }
 
 void BM_ScanOurs(benchmark::State& state)
 {
-    const std::string& text = Text();
     ShaderMessageSet messages;
     ShaderLexer lexer(messages);
     TokenValue value;
     for (auto _ : state)
-    {
-        lexer.Begin(text.data(), text.size());
-        int count = 0;
-        while (lexer.Next(value) != kTokEnd)
-            ++count;
-        lexer.End();
-        benchmark::DoNotOptimize(count);
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+        benchmark::DoNotOptimize(ScanOurs(lexer, value, Text()));
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(Text().size()));
 }
 
 void BM_ScanFlex(benchmark::State& state)
 {
-    const std::string& text = Text();
     TokenValue value;
     for (auto _ : state)
-    {
-        PeerScanBegin(text.data(), text.size());
-        int count = 0;
-        while (PeerScanNext(value) != kTokEnd)
-            ++count;
-        PeerScanEnd();
-        benchmark::DoNotOptimize(count);
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+        benchmark::DoNotOptimize(ScanFlex(value, Text()));
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(Text().size()));
+}
+
+void BM_ScanContentOurs(benchmark::State& state)
+{
+    ShaderMessageSet messages;
+    ShaderLexer lexer(messages);
+    TokenValue value;
+    for (auto _ : state)
+        for (const std::string& text : ContentShaders())
+            benchmark::DoNotOptimize(ScanOurs(lexer, value, text));
+    state.SetBytesProcessed(int64_t(state.iterations()) * ContentBytes());
+}
+
+void BM_ScanContentFlex(benchmark::State& state)
+{
+    TokenValue value;
+    for (auto _ : state)
+        for (const std::string& text : ContentShaders())
+            benchmark::DoNotOptimize(ScanFlex(value, text));
+    state.SetBytesProcessed(int64_t(state.iterations()) * ContentBytes());
 }
 } // namespace
 
-BENCHMARK(BM_ScanOurs)->Unit(benchmark::kMillisecond)->Repetitions(15)->MinTime(0.2);
-BENCHMARK(BM_ScanFlex)->Unit(benchmark::kMillisecond)->Repetitions(15)->MinTime(0.2);
+BENCHMARK(BM_ScanOurs)->Unit(benchmark::kMillisecond)->MinTime(0.2);
+BENCHMARK(BM_ScanFlex)->Unit(benchmark::kMillisecond)->MinTime(0.2);
+BENCHMARK(BM_ScanContentOurs)->Unit(benchmark::kMicrosecond)->MinTime(0.2);
+BENCHMARK(BM_ScanContentFlex)->Unit(benchmark::kMicrosecond)->MinTime(0.2);
 
 int main(int argc, char** argv)
 {
@@ -226,14 +217,27 @@ int main(int argc, char** argv)
                            "the shader-text scanner against flex output of the same rules, 1 MiB of shader text");
     if (!report.Initialize(&argc, argv))
         return 1;
-    if (!ScannersAgree(kShaderFile) || !ScannersAgree(Text()))
+    std::vector<std::string> texts = ContentShaders();
+    texts.push_back(Text());
+    for (const std::string& text : texts)
+        if (const std::string difference = FirstDifference(text); !difference.empty())
+        {
+            std::fprintf(stderr, "kelto_bench_shader_scan: the scanners disagree (%s); nothing is timed\n",
+                         difference.c_str());
+            return 1;
+        }
+    if (ContentShaders().empty())
     {
-        std::fprintf(stderr, "kelto_bench_shader_scan: the scanners disagree; nothing is timed\n");
+        std::fprintf(stderr, "kelto_bench_shader_scan: no shader files under %s\n", KELTO_CONTENT_FOLDER);
         return 1;
     }
     report.AddComparison("scan 1 MiB of shader text into tokens", "BM_ScanOurs", "BM_ScanFlex", 1.5);
+    report.AddComparison("scan every content shader, one scan each", "BM_ScanContentOurs", "BM_ScanContentFlex",
+                         1.5);
     report.AddNote("Both scanners copy the text into a buffer of their own and return every token with its value "
                    "(texts copied into a reused string); their token streams (kinds, values, line numbers) are "
-                   "compared before timing. flex " FLEX_VERSION_TEXT ", its fastest tables (full, -Cf).");
+                   "compared before timing (the 1 MiB text and every content shader). flex " FLEX_VERSION_TEXT
+                   ", its fastest tables (full, -Cf). The content row scans the game's shader files "
+                   "(Content/**/*.shader), each from its own start, set-up included.");
     return report.Run();
 }

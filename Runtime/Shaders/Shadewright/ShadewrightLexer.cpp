@@ -387,7 +387,8 @@ WordAutomaton::WordAutomaton()
         m_Rows[index] = accept;
 }
 
-const WordAutomaton& Automaton()
+// Inline: its first-use check is one load, where a call per token showed.
+[[gnu::always_inline]] inline const WordAutomaton& Automaton()
 {
     static const WordAutomaton s_Automaton;
     return s_Automaton;

@@ -14,6 +14,8 @@
 
 namespace ImageFilterTest
 {
+using Aotrun::Ref;
+
 // Records each call: its name, then the source's and destination's names.
 class InvertingFilter : public KeltoEngine::ScriptBehaviour
 {
