@@ -342,9 +342,8 @@ def battle(mode, first_id, phone):
     s = Scene(first_id)
     spawn_root = arena(s, mode)
     player_fields = player_hud(s, {"pad": [80, 80, 90, 255]})
-    if mode != 1:
-        # The shots meet the flying targets' layer.
-        player_fields["shotLayerMask"] = 1 << 17
+    # The shots meet the targets' layer (knock-down and flying targets).
+    player_fields["shotLayerMask"] = 1 << 17
     texts = hud_texts(s, phone)
     anchor = s.game_object("Banner Anchor", pos=(0.5, 0.6, 0))
     pause_tex = s.texture("Pause Button", [[120, 120, 130, 255], [240, 240, 240, 255]], "panel", 32, 32)

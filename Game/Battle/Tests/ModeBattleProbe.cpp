@@ -1,7 +1,9 @@
 #include "Game/Battle/Tests/ModeBattleProbe.h"
 
+#include "Game/Battle/BattleController.h"
 #include "Game/Battle/BattleControllerModeB.h"
 #include "Game/Battle/BattleControllerModeC.h"
+#include "Game/Battle/Dialogs/ResultScreen.h"
 #include "Game/Battle/Dialogs/StageSelectScreenB.h"
 #include "Game/Battle/Dialogs/StageSelectScreenC.h"
 #include "Game/Menus/MenuPanelA.h"
@@ -90,6 +92,33 @@ template <class C> void ModeBattleProbe::Watch(C& c)
     }
 }
 
+void ModeBattleProbe::WatchMain(BattleController& c)
+{
+    if (c.paused != loggedPause && !c.battleOver)
+    {
+        loggedPause = c.paused;
+        ProbeLog("paused "_s + loggedPause);
+    }
+    const bool pausePanel = c.pauseMenuObject->get_activeSelf();
+    if (pausePanel != pausePanelShown)
+    {
+        pausePanelShown = pausePanel;
+        ProbeLog("pause panel "_s + pausePanel);
+    }
+    if (c.battleOver && !loggedEnd)
+    {
+        loggedEnd = true;
+        ProbeLog("battle over, result "_s + c.battleResult + ", gave up "_s + c.gaveUp);
+    }
+    const bool shown = c.stageScreen && !c.stageScreen->inputBlocked;
+    if (shown && !resultShown)
+    {
+        loggedResult = true;
+        ProbeLog("result screen shown"_s);
+    }
+    resultShown = shown;
+}
+
 void ModeBattleProbe::Update()
 {
     Ref<System::String> level = Application::get_loadedLevelName();
@@ -125,10 +154,18 @@ void ModeBattleProbe::Update()
         ProbeLog("in "_s + level + ", gravity "_s + KeltoEngine::Physics::get_gravity().y);
     }
     if (left)
+    {
+        if (!(level == lastLevel))
+        {
+            lastLevel = level;
+            ProbeLog("then in "_s + level);
+        }
         return;
+    }
     if (!(level == battleScene))
     {
         left = true;
+        lastLevel = level;
         ProbeLog("left for "_s + level + ", gravity "_s + KeltoEngine::Physics::get_gravity().y);
         return;
     }
@@ -139,6 +176,8 @@ void ModeBattleProbe::Update()
         Watch(*b);
     else if (Ref<BattleControllerModeC> c = player->GetComponent<BattleControllerModeC>())
         Watch(*c);
+    else if (Ref<BattleController> main = player->GetComponent<BattleController>())
+        WatchMain(*main);
     if (loggedResult && leaveScene && framesSinceResult == leaveAfter)
         Application::LoadLevel(leaveScene);
 }

@@ -2,10 +2,11 @@
 // on the phone, from a fresh home through the start-up and its notice, the
 // title's leaderboard panel and offer screen (a watched video), the select
 // menu's daily draw and mode 0's first stage, the pre-battle shop (a drag,
-// an upgrade bought, Play) and the battle's first shots. It checks the key
-// frames, the game's play trace, the log's faults and the files the run
-// leaves; a second run gives the same and a run on the first one's home
-// skips the notice. The title and shop also on the GLES2 device.
+// an upgrade bought, Play), the battle's shots and kill, its pause panel
+// (resume, then give up), the result screen and back to the title. It
+// checks the key frames, the game's play trace, the log's faults and the
+// files the run leaves (the save, the analytics log); a second run gives the same and a run on the first
+// one's home skips the notice. The title and shop also on the GLES2 device.
 #include "Game/Tests/Play/PlayRun.h"
 
 #include <gtest/gtest.h>
@@ -25,20 +26,26 @@ const std::string kPlayFolder = KELTO_PLAY_FOLDER;
 const std::string kFirstScript = kPlayFolder + "/PlayFirst.jsonl";
 const std::string kModeCScript = kPlayFolder + "/PlayModeC.jsonl";
 
-// 35 s at 60 frames a second: the script's last shot is at 32.5 s.
-constexpr int kFirstRunFrames = 2100;
+// 45 s at 60 frames a second: the title is back from 44.1 s.
+constexpr int kFirstRunFrames = 2700;
 
 // The script's captures, in its order.
 const std::vector<std::string> kFirstKeyFrames = {
     "FirstTitle",     "FirstLeaderboardPanel", "FirstOfferReady", "FirstOfferReward", "FirstOfferPaid",
     "FirstRatePrompt",
-    "FirstDailyDraw", "FirstStageGrid",        "FirstShop",       "FirstShopBought",  "FirstBattle"};
+    "FirstDailyDraw", "FirstStageGrid",        "FirstShop",       "FirstShopBought",  "FirstBattle",
+    "FirstPause",     "FirstResult"};
 
 // The play trace of the whole run, frame by frame: the scenes in turn, then
 // the battle's eight shots, each in the frame after its scripted touch
 // (29.0 s, every 0.5 s), at the point the drag and the first shot's kick
 // leave the aim on: the ground, then the first enemy until it dies (its
-// body stays hit while it plays its death), then the ground again.
+// body stays hit while it plays its death), then the ground again. Then
+// the pause panel, resume, the panel again and give up: the battle ends
+// lost after its short wait with its results (damage, hits, kills, bonus,
+// shots, score, money, pickups), the result screen follows by the result
+// delay, its quit button leads to the select menu and that one's back
+// button to the title.
 const std::vector<std::string> kFirstTrace = {
     "Play: 309: scene Title",
     "Play: 549: scene Offer",
@@ -56,6 +63,15 @@ const std::vector<std::string> kFirstTrace = {
     "Play: 1892: shot at 526, 330 hit Template Enemy01(Clone)/Template Enemy01(Clone), Template Enemy01(Clone)/Body",
     "Play: 1922: shot at 526, 330 hit Template Enemy01(Clone)/Template Enemy01(Clone), Template Enemy01(Clone)/Body",
     "Play: 1952: shot at 526, 330 hit Battle Ground/Battle Ground",
+    "Play: 2018: pause panel shown",
+    "Play: 2078: pause panel hidden",
+    "Play: 2138: pause panel shown",
+    "Play: 2198: gave up",
+    "Play: 2198: pause panel hidden",
+    "Play: 2228: battle lost, results 0 4 1 0 8 100 30 0",
+    "Play: 2348: result screen shown",
+    "Play: 2529: scene ChapterSelect",
+    "Play: 2649: scene Title",
 };
 
 // The fire button's touches of a script, by time.
@@ -105,7 +121,7 @@ class PlayFirst : public PlayRun::PlayTest
 {
 };
 
-TEST_F(PlayFirst, PlaysFromAFreshHomeThroughTheMenusTheShopAndIntoTheBattleTheSameEachTime)
+TEST_F(PlayFirst, PlaysFromAFreshHomeThroughTheMenusTheShopAndABattleGivenUpTheSameEachTime)
 {
     const Result run = PlayKept(FirstRun("First"));
     KELTO_PLAY_REQUIRE_FRAMES(run);
@@ -141,15 +157,27 @@ TEST_F(PlayFirst, PlaysFromAFreshHomeThroughTheMenusTheShopAndIntoTheBattleTheSa
 
     // The save: the notice accepted; 0 coins to start, 5 for the video,
     // 500 from the daily draw, 100 for the weapon's upgrade (saved as the
-    // shop is left); the carbine (item 0 of the main weapons) owned and
-    // equipped at its top step (300 rounds); the draw's use taken. (The
-    // offer's views left live in memory only: its paid frame shows 0.)
+    // shop is left), 30 for the battle's kill; the carbine (item 0 of the
+    // main weapons) owned and equipped at its top step (300 rounds). The
+    // lost battle leaves the first chapter's stage records as they were
+    // (all ten open, rated) and opens no chapter but what the stars give
+    // (mode 0's second, mode 2's first); the result screen gives the daily
+    // draw's uses back. The battle's values are kept for the leaderboards:
+    // seconds played, kills, shots, hits, the chapter's score and the total.
+    // (The offer's views left live in memory only: its paid frame shows 0.)
     const std::map<std::string, std::string> save = PlayRun::SavedValues(run);
     EXPECT_EQ(Value(save, "firstNoticeSeen"), "True");
-    EXPECT_EQ(Value(save, "currency"), std::to_string(0 + 5 + 500 - 100));
+    EXPECT_EQ(Value(save, "currency"), std::to_string(0 + 5 + 500 - 100 + 30));
     EXPECT_EQ(Value(save, "equippedItems"), "0,0,0,-1");
     EXPECT_EQ(Value(save, "itemStates").substr(0, 8), "0,2,300|");
-    EXPECT_EQ(Value(save, "dailyUsesLeft"), "2");
+    EXPECT_EQ(Value(save, "dailyUsesLeft"), "3");
+    const std::string firstChapters =
+        "1,2,1000|1,3,1000|1,1,1000|1,3,1000|1,2,1000|1,2,1000|1,2,1000|1,3,1000|1,1,1000|1,3,1000-"
+        "1,2,1000|1,3,1000|0,0,0|0,0,0|0,0,0|0,0,0|0,0,0|0,0,0|0,0,0|0,0,0-";
+    EXPECT_EQ(Value(save, "stageRecordsMode0").substr(0, firstChapters.size()), firstChapters);
+    EXPECT_EQ(Value(save, "chapterUnlocksByMode"), "1,1,0,0,0,0,0,0|0,0,0,0,0,0,0,0|1,0");
+    EXPECT_EQ(Value(save, "leaderboardValues").substr(0, 24), "9,1,8,4,10000,10000,0,0,");
+
 
 
     // A second run on a fresh home gives the same trace and files.
