@@ -39,6 +39,22 @@ void ProbeLog(const Ref<System::String>& text)
 
 void ModeBattleProbe::Awake() { Object::DontDestroyOnLoad(get_gameObject()); }
 
+void ModeBattleProbe::WatchPause(bool paused, bool over, const Ref<GameObject>& panel)
+{
+    // The pause the end of the battle makes is not logged.
+    if (paused != loggedPause && !over)
+    {
+        loggedPause = paused;
+        ProbeLog("paused "_s + loggedPause);
+    }
+    const bool shown = panel->get_activeSelf();
+    if (shown != pausePanelShown)
+    {
+        pausePanelShown = shown;
+        ProbeLog("pause panel "_s + shown);
+    }
+}
+
 template <class C> void ModeBattleProbe::Watch(C& c)
 {
     if (c.waveNumber > loggedWave)
@@ -46,17 +62,7 @@ template <class C> void ModeBattleProbe::Watch(C& c)
         loggedWave = c.waveNumber;
         ProbeLog("wave "_s + loggedWave + " started"_s);
     }
-    if (c.paused != loggedPause && !c.ending)
-    {
-        loggedPause = c.paused;
-        ProbeLog("paused "_s + loggedPause);
-    }
-    const bool pausePanel = c.pausePanelObject->get_activeSelf();
-    if (pausePanel != pausePanelShown)
-    {
-        pausePanelShown = pausePanel;
-        ProbeLog("pause panel "_s + pausePanel);
-    }
+    WatchPause(c.paused, c.ending, c.pausePanelObject);
     if (c.kills > loggedKills)
     {
         loggedKills = c.kills;
@@ -94,17 +100,7 @@ template <class C> void ModeBattleProbe::Watch(C& c)
 
 void ModeBattleProbe::WatchMain(BattleController& c)
 {
-    if (c.paused != loggedPause && !c.battleOver)
-    {
-        loggedPause = c.paused;
-        ProbeLog("paused "_s + loggedPause);
-    }
-    const bool pausePanel = c.pauseMenuObject->get_activeSelf();
-    if (pausePanel != pausePanelShown)
-    {
-        pausePanelShown = pausePanel;
-        ProbeLog("pause panel "_s + pausePanel);
-    }
+    WatchPause(c.paused, c.battleOver, c.pauseMenuObject);
     if (c.battleOver && !loggedEnd)
     {
         loggedEnd = true;

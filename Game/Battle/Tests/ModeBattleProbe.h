@@ -14,6 +14,11 @@
 
 #include "ScriptingApi/Core/ScriptBehaviour.h"
 
+namespace KeltoEngine
+{
+class GameObject;
+}
+
 namespace Game
 {
 class BattleController;
@@ -54,5 +59,6 @@ private:
     void Update();
     template <class C> void Watch(C& controller);
     void WatchMain(BattleController& controller);
+    void WatchPause(bool paused, bool over, const Ref<KeltoEngine::GameObject>& panel);
 };
 } // namespace Game::Tests
