@@ -10,6 +10,7 @@
 #include "Game/Battle/RealtimeTimerPanel.h"
 #include "Game/Battle/RendererBlink.h"
 #include "Game/Core/DevelopmentLog.h"
+#include "Game/Core/PlayTrace.h"
 #include "Game/Data/GameData.h"
 #include "Game/Plugins/AnalyticsBinding.h"
 #include "Game/State/GameGlobals.h"
@@ -201,6 +202,7 @@ void BattleController::ShowResultWhenDue()
     }
     // Pausing here makes Update return before these steps from now on.
     SetPaused(true);
+    TracePlay("result screen shown"_s);
     if (Ref<ResultScreen> screen = As<ResultScreen>(stageScreen))
     {
         screen->Show(true);

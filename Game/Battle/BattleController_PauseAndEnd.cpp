@@ -7,11 +7,14 @@
 #include "Game/Battle/PausePanel.h"
 #include "Game/Battle/Player/PlayerController.h"
 #include "Game/Battle/RendererBlink.h"
+#include "Game/Core/PlayTrace.h"
 #include "Game/State/GameState.h"
 #include "Game/State/PlayerProfile.h"
 
 #include "ScriptingApi/Core/Time.h"
 #include "ScriptingApi/Core/YieldInstructions.h"
+
+#include "Platform/Aotrun/StringConcat.h"
 
 namespace Game
 {
@@ -39,6 +42,7 @@ void BattleController::ShowPausePanel(bool show)
         FinishTutorial();
         return;
     }
+    TracePlay(show ? "pause panel shown"_s : "pause panel hidden"_s);
     SetPaused(show);
     pauseMenu->Show(show);
     if (!show)
@@ -48,6 +52,7 @@ void BattleController::ShowPausePanel(bool show)
 void BattleController::GiveUp()
 {
     BattleControllerBase::GiveUp();
+    TracePlay("gave up"_s);
     StartCoroutine(FinishBattle(true));
     ShowPausePanel(false);
 }
@@ -71,6 +76,13 @@ Enumerator BattleController::FinishBattle(bool failed)
         results[0] = (runWaveTotal - runWavesLeft) - (failed ? 1 : 0);
     if (GameState::Statics().languageIndex == kRecordLanguage)
         AddToKillTally(results[2]);
+    if (IsPlayTraced())
+    {
+        Ref<System::String> line = (failed ? "battle lost, results"_s : "battle cleared, results"_s);
+        for (int32_t i = 0; i < results->Length(); ++i)
+            line = line + " "_s + results[i];
+        TracePlay(line);
+    }
     stageScreen->BuildList(results, failed);
 }
 

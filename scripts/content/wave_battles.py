@@ -352,10 +352,9 @@ def battle(mode, first_id, phone):
     s = Scene(first_id)
     spawn_root = arena(s, mode)
     player_fields = player_hud(s, {"pad": [80, 80, 90, 255]})
-    if mode != 1:
-        # The shots meet the flying targets' layer (the reactive one, where a
-        # hit reaches their hit hook).
-        player_fields["shotLayerMask"] = 1 << 15
+    # The shots meet the targets' layer: the knock-down targets' (mode B),
+    # the flying targets' reactive one, where a hit reaches their hit hook.
+    player_fields["shotLayerMask"] = 1 << 17 if mode == 1 else 1 << 15
     texts = hud_texts(s, phone)
     anchor = s.game_object("Banner Anchor", pos=(0.5, 0.6, 0))
     pause_tex = s.texture("Pause Button", [[120, 120, 130, 255], [240, 240, 240, 255]], "panel", 32, 32)

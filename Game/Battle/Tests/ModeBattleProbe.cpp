@@ -1,7 +1,9 @@
 #include "Game/Battle/Tests/ModeBattleProbe.h"
 
+#include "Game/Battle/BattleController.h"
 #include "Game/Battle/BattleControllerModeB.h"
 #include "Game/Battle/BattleControllerModeC.h"
+#include "Game/Battle/Dialogs/ResultScreen.h"
 #include "Game/Battle/Dialogs/StageSelectScreenB.h"
 #include "Game/Battle/Dialogs/StageSelectScreenC.h"
 #include "Game/Menus/MenuPanelA.h"
@@ -37,6 +39,22 @@ void ProbeLog(const Ref<System::String>& text)
 
 void ModeBattleProbe::Awake() { Object::DontDestroyOnLoad(get_gameObject()); }
 
+void ModeBattleProbe::WatchPause(bool paused, bool over, const Ref<GameObject>& panel)
+{
+    // The pause the end of the battle makes is not logged.
+    if (paused != loggedPause && !over)
+    {
+        loggedPause = paused;
+        ProbeLog("paused "_s + loggedPause);
+    }
+    const bool shown = panel->get_activeSelf();
+    if (shown != pausePanelShown)
+    {
+        pausePanelShown = shown;
+        ProbeLog("pause panel "_s + shown);
+    }
+}
+
 template <class C> void ModeBattleProbe::Watch(C& c)
 {
     if (c.waveNumber > loggedWave)
@@ -44,17 +62,7 @@ template <class C> void ModeBattleProbe::Watch(C& c)
         loggedWave = c.waveNumber;
         ProbeLog("wave "_s + loggedWave + " started"_s);
     }
-    if (c.paused != loggedPause && !c.ending)
-    {
-        loggedPause = c.paused;
-        ProbeLog("paused "_s + loggedPause);
-    }
-    const bool pausePanel = c.pausePanelObject->get_activeSelf();
-    if (pausePanel != pausePanelShown)
-    {
-        pausePanelShown = pausePanel;
-        ProbeLog("pause panel "_s + pausePanel);
-    }
+    WatchPause(c.paused, c.ending, c.pausePanelObject);
     if (c.kills > loggedKills)
     {
         loggedKills = c.kills;
@@ -88,6 +96,23 @@ template <class C> void ModeBattleProbe::Watch(C& c)
         loggedLoadout = true;
         ProbeLog("loadout shown"_s);
     }
+}
+
+void ModeBattleProbe::WatchMain(BattleController& c)
+{
+    WatchPause(c.paused, c.battleOver, c.pauseMenuObject);
+    if (c.battleOver && !loggedEnd)
+    {
+        loggedEnd = true;
+        ProbeLog("battle over, result "_s + c.battleResult + ", gave up "_s + c.gaveUp);
+    }
+    const bool shown = c.stageScreen && !c.stageScreen->inputBlocked;
+    if (shown && !resultShown)
+    {
+        loggedResult = true;
+        ProbeLog("result screen shown"_s);
+    }
+    resultShown = shown;
 }
 
 void ModeBattleProbe::Update()
@@ -125,10 +150,18 @@ void ModeBattleProbe::Update()
         ProbeLog("in "_s + level + ", gravity "_s + KeltoEngine::Physics::get_gravity().y);
     }
     if (left)
+    {
+        if (!(level == lastLevel))
+        {
+            lastLevel = level;
+            ProbeLog("then in "_s + level);
+        }
         return;
+    }
     if (!(level == battleScene))
     {
         left = true;
+        lastLevel = level;
         ProbeLog("left for "_s + level + ", gravity "_s + KeltoEngine::Physics::get_gravity().y);
         return;
     }
@@ -139,6 +172,8 @@ void ModeBattleProbe::Update()
         Watch(*b);
     else if (Ref<BattleControllerModeC> c = player->GetComponent<BattleControllerModeC>())
         Watch(*c);
+    else if (Ref<BattleController> main = player->GetComponent<BattleController>())
+        WatchMain(*main);
     if (loggedResult && leaveScene && framesSinceResult == leaveAfter)
         Application::LoadLevel(leaveScene);
 }

@@ -1,5 +1,7 @@
 #pragma once
-// Probe of the mode-B and mode-C battle scenes on the test player's frames.
+// Probe of the battle scenes on the test player's frames (modes B and C;
+// of the main mode: the pause lines, "battle over, result <r>, gave up <b>"
+// and "result screen shown").
 // It survives level loads. In the first frame of battleScene it makes mode
 // `mode` current (chapter 0, stage 0) and logs
 // "ModeBattleProbe: in <level>, gravity <y>"; then, as they happen, "wave
@@ -7,9 +9,20 @@
 // screen shown: <kills row>, <total>", "result screen back" (after a
 // notice), "notice shown for owner <kind>", "loadout shown"; each line ends
 // " in frame <n>". After leaveAfter frames of the result screen on show it
-// loads leaveScene and logs "left for <level>, gravity <y>". Main thread only.
+// loads leaveScene and logs "left for <level>, gravity <y>", then "then in
+// <level>" for each later level. Main thread only.
 
 #include "ScriptingApi/Core/ScriptBehaviour.h"
+
+namespace KeltoEngine
+{
+class GameObject;
+}
+
+namespace Game
+{
+class BattleController;
+}
 
 namespace Game::Tests
 {
@@ -24,6 +37,7 @@ class ModeBattleProbe : public KeltoEngine::ScriptBehaviour
     KELTO_FIELD(public, int32_t, leaveAfter);
     KELTO_FIELD(private, bool, arrived);
     KELTO_FIELD(private, bool, left);
+    KELTO_FIELD(private, Ref<System::String>, lastLevel);
     KELTO_FIELD(private, int32_t, loggedWave);
     KELTO_FIELD(private, int32_t, loggedKills);
     KELTO_FIELD(private, bool, loggedPause);
@@ -44,5 +58,7 @@ private:
     void Awake();
     void Update();
     template <class C> void Watch(C& controller);
+    void WatchMain(BattleController& controller);
+    void WatchPause(bool paused, bool over, const Ref<KeltoEngine::GameObject>& panel);
 };
 } // namespace Game::Tests

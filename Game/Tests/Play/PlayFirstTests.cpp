@@ -2,10 +2,15 @@
 // on the phone, from a fresh home through the start-up and its notice, the
 // title's leaderboard panel and offer screen (a watched video), the select
 // menu's daily draw and mode 0's first stage, the pre-battle shop (a drag,
-// an upgrade bought, Play) and the battle's first shots. It checks the key
-// frames, the game's play trace, the log's faults and the files the run
-// leaves; a second run gives the same and a run on the first one's home
-// skips the notice. The title and shop also on the GLES2 device.
+// an upgrade bought, Play), the battle's shots and kill, its pause panel
+// (resume, then give up), the result screen and back to the title; then
+// mode C from the select menu's tab: a shot that misses and one that
+// bursts a flying target, the result screen, its next-stage panel and back
+// to the title, to the run's frame limit. It checks the key frames, the
+// game's play trace, the log's faults and the files the run leaves (the
+// save, the analytics log); a second run gives the same and a run on the
+// first one's home skips the notice. The title and shop also on the GLES2
+// device.
 #include "Game/Tests/Play/PlayRun.h"
 
 #include <gtest/gtest.h>
@@ -23,22 +28,30 @@ namespace
 {
 const std::string kPlayFolder = KELTO_PLAY_FOLDER;
 const std::string kFirstScript = kPlayFolder + "/PlayFirst.jsonl";
-const std::string kModeCScript = kPlayFolder + "/PlayModeC.jsonl";
 
-// 35 s at 60 frames a second: the script's last shot is at 32.5 s.
-constexpr int kFirstRunFrames = 2100;
+// 72 s at 60 frames a second: the title is back from 71.2 s.
+constexpr int kFirstRunFrames = 4320;
 
 // The script's captures, in its order.
 const std::vector<std::string> kFirstKeyFrames = {
     "FirstTitle",     "FirstLeaderboardPanel", "FirstOfferReady", "FirstOfferReward", "FirstOfferPaid",
     "FirstRatePrompt",
-    "FirstDailyDraw", "FirstStageGrid",        "FirstShop",       "FirstShopBought",  "FirstBattle"};
+    "FirstDailyDraw", "FirstStageGrid",        "FirstShop",       "FirstShopBought",  "FirstBattle",
+    "FirstPause",     "FirstResult",           "ModeCBattle",     "ModeCResult",      "ModeCNextStage"};
 
 // The play trace of the whole run, frame by frame: the scenes in turn, then
 // the battle's eight shots, each in the frame after its scripted touch
 // (29.0 s, every 0.5 s), at the point the drag and the first shot's kick
 // leave the aim on: the ground, then the first enemy until it dies (its
-// body stays hit while it plays its death), then the ground again.
+// body stays hit while it plays its death), then the ground again. Then
+// the pause panel, resume, the panel again and give up: the battle ends
+// lost after its short wait with its results (damage, hits, kills, bonus,
+// shots, score, money, pickups), the result screen follows by the result
+// delay, its quit button leads to the select menu and that one's back
+// button to the title. Mode C's chapter from the select menu: the miss (no
+// target launched yet); the hit, which bursts the nearer of the first pair
+// in the shot's frame; the tenth landing's result (one burst of two shots,
+// two rounds, no star, so no next stage); the select menu and the title.
 const std::vector<std::string> kFirstTrace = {
     "Play: 309: scene Title",
     "Play: 549: scene Offer",
@@ -56,7 +69,27 @@ const std::vector<std::string> kFirstTrace = {
     "Play: 1892: shot at 526, 330 hit Template Enemy01(Clone)/Template Enemy01(Clone), Template Enemy01(Clone)/Body",
     "Play: 1922: shot at 526, 330 hit Template Enemy01(Clone)/Template Enemy01(Clone), Template Enemy01(Clone)/Body",
     "Play: 1952: shot at 526, 330 hit Battle Ground/Battle Ground",
+    "Play: 2018: pause panel shown",
+    "Play: 2078: pause panel hidden",
+    "Play: 2138: pause panel shown",
+    "Play: 2198: gave up",
+    "Play: 2198: pause panel hidden",
+    "Play: 2228: battle lost, results 0 4 1 0 8 100 30 0",
+    "Play: 2348: result screen shown",
+    "Play: 2529: scene ChapterSelect",
+    "Play: 2649: scene Title",
+    "Play: 2739: scene ChapterSelect",
+    "Play: 2889: scene ChapterB1",
+    "Play: 3182: shot at 341, 270 hit nothing",
+    "Play: 3272: target hit Flying(Clone)",
+    "Play: 3272: shot at 441, 370 hit Flying(Clone)/Flying(Clone)",
+    "Play: 3643: result kills 1, accuracy 50%, rounds 2, total 1000, stars 0, next stage none",
+    "Play: 4119: scene ChapterSelect",
+    "Play: 4269: scene Title",
 };
+
+// The fire touches of mode C's battle: after the main battle's eight.
+constexpr size_t kModeCFirstFire = 8;
 
 // The fire button's touches of a script, by time.
 std::vector<double> FireTouchTimes(const std::string& script = kFirstScript)
@@ -105,7 +138,7 @@ class PlayFirst : public PlayRun::PlayTest
 {
 };
 
-TEST_F(PlayFirst, PlaysFromAFreshHomeThroughTheMenusTheShopAndIntoTheBattleTheSameEachTime)
+TEST_F(PlayFirst, PlaysFromAFreshHomeThroughTheShopABattleGivenUpAndModeCToTheTitleTheSameEachTime)
 {
     const Result run = PlayKept(FirstRun("First"));
     KELTO_PLAY_REQUIRE_FRAMES(run);
@@ -121,14 +154,24 @@ TEST_F(PlayFirst, PlaysFromAFreshHomeThroughTheMenusTheShopAndIntoTheBattleTheSa
     const std::vector<std::string> trace = PlayRun::LinesWith(run.log, {"Play: "});
     EXPECT_TRUE(PlayRun::SameLines(trace, kFirstTrace));
     const std::vector<double> fires = FireTouchTimes();
-    ASSERT_EQ(fires.size(), 8u);
-    for (const double t : fires)
+    ASSERT_EQ(fires.size(), kModeCFirstFire + 2);
+    for (size_t i = 0; i < fires.size(); ++i)
     {
         // The touch's frame (the start-up's at 0 s, then 60 a second), and
         // the shot in the frame after.
-        const std::string frame = std::to_string(int(t * 60 + 0.5) + 2);
+        const std::string frame = std::to_string(int(fires[i] * 60 + 0.5) + 2);
         EXPECT_EQ(Count(run.log, "Play: " + frame + ": shot at "), 1)
-            << "the fire touch at " << t << " s fired no shot in frame " << frame;
+            << "the fire touch at " << fires[i] << " s fired no shot in frame " << frame;
+        if (i < kModeCFirstFire)
+            continue;
+        // Mode C's first shot misses, its second bursts a flying target.
+        const size_t at = run.log.find("Play: " + frame + ": shot at ");
+        const bool missed = at != std::string::npos && run.log.find("hit nothing", at) == run.log.find(" hit ", at) + 1;
+        const bool burst = Count(run.log, "Play: " + frame + ": target hit Flying(Clone)") == 1;
+        if (i == kModeCFirstFire)
+            EXPECT_TRUE(missed && !burst) << "the fire touch at " << fires[i] << " s should miss";
+        else
+            EXPECT_TRUE(!missed && burst) << "the fire touch at " << fires[i] << " s should burst a flying target";
     }
 
     for (const std::string& name : kFirstKeyFrames)
@@ -141,15 +184,30 @@ TEST_F(PlayFirst, PlaysFromAFreshHomeThroughTheMenusTheShopAndIntoTheBattleTheSa
 
     // The save: the notice accepted; 0 coins to start, 5 for the video,
     // 500 from the daily draw, 100 for the weapon's upgrade (saved as the
-    // shop is left); the carbine (item 0 of the main weapons) owned and
-    // equipped at its top step (300 rounds); the draw's use taken. (The
-    // offer's views left live in memory only: its paid frame shows 0.)
+    // shop is left), 30 for the main battle's kill, 5 from mode C's result;
+    // the carbine (item 0 of the main weapons) owned and equipped at its top
+    // step (300 rounds). The lost battle leaves the first chapter's stage
+    // records as they were (all ten open, rated) and opens no chapter but
+    // what the stars give (mode 0's second, mode 2's first); mode C's
+    // chapter keeps its score without a star. The result screen gives the
+    // daily draw's uses back. The battles' values are kept for the
+    // leaderboards: seconds played, kills, shots, hits, the chapters' scores
+    // and their total.
+    // (The offer's views left live in memory only: its paid frame shows 0.)
     const std::map<std::string, std::string> save = PlayRun::SavedValues(run);
     EXPECT_EQ(Value(save, "firstNoticeSeen"), "True");
-    EXPECT_EQ(Value(save, "currency"), std::to_string(0 + 5 + 500 - 100));
+    EXPECT_EQ(Value(save, "currency"), std::to_string(0 + 5 + 500 - 100 + 30 + 5));
     EXPECT_EQ(Value(save, "equippedItems"), "0,0,0,-1");
     EXPECT_EQ(Value(save, "itemStates").substr(0, 8), "0,2,300|");
-    EXPECT_EQ(Value(save, "dailyUsesLeft"), "2");
+    EXPECT_EQ(Value(save, "dailyUsesLeft"), "3");
+    const std::string firstChapters =
+        "1,2,1000|1,3,1000|1,1,1000|1,3,1000|1,2,1000|1,2,1000|1,2,1000|1,3,1000|1,1,1000|1,3,1000-"
+        "1,2,1000|1,3,1000|0,0,0|0,0,0|0,0,0|0,0,0|0,0,0|0,0,0|0,0,0|0,0,0-";
+    EXPECT_EQ(Value(save, "stageRecordsMode0").substr(0, firstChapters.size()), firstChapters);
+    EXPECT_EQ(Value(save, "chapterUnlocksByMode"), "1,1,0,0,0,0,0,0|0,0,0,0,0,0,0,0|1,0");
+    EXPECT_EQ(Value(save, "stageRecordsMode2"), "1,0,1000-0,0,0");
+    EXPECT_EQ(Value(save, "leaderboardValues"), "21,1,8,4,11000,10000,0,0,0,0,0,0,0,0,0,0,0,0,0,1000,0,0,0");
+
 
 
     // A second run on a fresh home gives the same trace and files.
@@ -221,72 +279,6 @@ TEST_F(PlayFirst, TheTitleAndTheShopLookTheSameOnTheGles2Device)
     EXPECT_TRUE(PlayRun::SameLines(PlayRun::LinesWith(run.log, {"Play: "}),
                                    std::vector<std::string>(kFirstTrace.begin(), kFirstTrace.begin() + 5)));
     for (const char* name : {"FirstTitle", "FirstShopBought"})
-        EXPECT_TRUE(PlayRun::MatchesKeyFrame(run, name, kPlayFolder + "/Golden/" + name + ".png"));
-}
-
-// Mode C from the select menu: the first run's script up to its daily draw
-// closed (its captures left out), then mode 2's tab, the chapter's battle,
-// a shot that misses and one that hits and bursts a flying target, the
-// result screen, its next-stage panel and back, the screen's back to the
-// select menu and that menu's back to the title.
-TEST_F(PlayFirst, ModeCsBattleTakesAMissAndAHitOnAFlyingTargetThenItsResultAndNextStagePanel)
-{
-    const PlayRun::fs::path script = PlayRun::PlayRoot() / "ModeC" / "ModeC.jsonl";
-    {
-        PlayRun::fs::create_directories(script.parent_path());
-        std::ifstream first(kFirstScript);
-        std::ofstream out(script);
-        const std::regex time(R"re("t": ([0-9.]+))re");
-        std::smatch match;
-        for (std::string line; std::getline(first, line);)
-        {
-            if (std::regex_search(line, match, time) && std::stod(match[1]) > 18.9)
-                break;
-            if (line.find("\"capture\"") == std::string::npos)
-                out << line << "\n";
-        }
-        out << PlayRun::ReadText(kModeCScript);
-    }
-    PlayRun::Options options;
-    options.name = "ModeC";
-    options.script = script.string();
-    // 45 s: the title is back at 43.7 s.
-    options.frames = 2700;
-    const Result run = PlayKept(options);
-    KELTO_PLAY_REQUIRE_FRAMES(run);
-    ASSERT_EQ(run.status, 0) << run.log;
-    EXPECT_EQ(PlayRun::FaultLines(run.log, kAllowedFaults), std::vector<std::string>());
-    EXPECT_EQ(run.log.find("Exception"), std::string::npos);
-
-    // The scenes; the miss (no target launched yet); the hit, which bursts
-    // the nearer of the first pair in the shot's frame; the tenth landing's
-    // result (one burst of two shots, two rounds, no star, so no next
-    // stage); the select menu and the title.
-    EXPECT_TRUE(PlayRun::SameLines(PlayRun::LinesWith(run.log, {"Play: "}),
-                                   {"Play: 309: scene Title", "Play: 549: scene Offer", "Play: 789: scene Title",
-                                    "Play: 999: scene ChapterSelect", "Play: 1239: scene ChapterB1",
-                                    "Play: 1532: shot at 341, 270 hit nothing", "Play: 1622: target hit Flying(Clone)",
-                                    "Play: 1622: shot at 441, 370 hit Flying(Clone)/Flying(Clone)",
-                                    "Play: 1994: result kills 1, accuracy 50%, rounds 2, total 1000, stars 0, "
-                                    "next stage none",
-                                    "Play: 2469: scene ChapterSelect", "Play: 2619: scene Title"}));
-    const std::vector<double> fires = FireTouchTimes(kModeCScript);
-    ASSERT_EQ(fires.size(), 2u);
-    for (size_t i = 0; i < fires.size(); ++i)
-    {
-        const std::string frame = std::to_string(int(fires[i] * 60 + 0.5) + 2);
-        EXPECT_EQ(Count(run.log, "Play: " + frame + ": shot at "), 1)
-            << "the fire touch at " << fires[i] << " s fired no shot in frame " << frame;
-        const size_t at = run.log.find("Play: " + frame + ": shot at ");
-        const bool missed = at != std::string::npos && run.log.find("hit nothing", at) == run.log.find(" hit ", at) + 1;
-        const bool burst = Count(run.log, "Play: " + frame + ": target hit Flying(Clone)") == 1;
-        if (i == 0)
-            EXPECT_TRUE(missed && !burst) << "the fire touch at " << fires[i] << " s should miss";
-        else
-            EXPECT_TRUE(!missed && burst) << "the fire touch at " << fires[i] << " s should burst a flying target";
-    }
-
-    for (const char* name : {"ModeCBattle", "ModeCResult", "ModeCNextStage"})
         EXPECT_TRUE(PlayRun::MatchesKeyFrame(run, name, kPlayFolder + "/Golden/" + name + ".png"));
 }
 
