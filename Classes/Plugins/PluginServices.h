@@ -37,7 +37,8 @@ PluginConfig ReadPluginConfig(const std::string& home);
 
 // The services made from config; the previous set is stopped first.
 void ConfigurePluginServices(const PluginConfig& config);
-// Tests: the set is dropped; the next entry reads the home again.
+// The set is dropped (its leaderboard worker stopped and joined); the next
+// entry reads the home again. The runtime's clean-up callbacks call it.
 void ResetPluginServices();
 
 struct BannerState

@@ -13,6 +13,7 @@
 
 #include "Runtime/Core/Files/DataPaths.h"
 #include "Runtime/Core/Log/Log.h"
+#include "Runtime/Core/Utilities/InitCleanup.h"
 
 #include <nlohmann/json.hpp>
 
@@ -97,8 +98,8 @@ struct PluginSet
     int views[4] = {};
 };
 
-// Kept for the process once made (as the platform layer keeps its game
-// service): the leaderboard worker then runs until the process ends.
+// Made on the first call; the runtime's clean-up frees it, which stops and
+// joins the leaderboard worker before the process ends.
 PluginSet* s_Set = nullptr;
 std::atomic<int> s_Calls{0};
 
@@ -203,6 +204,8 @@ void ResetPluginServices()
     if (GetPlayerLoopCallbacks().AfterTimeUpdate == &AfterTimeUpdate)
         GetPlayerLoopCallbacks().AfterTimeUpdate = nullptr;
 }
+
+const InitCleanupRegistration s_PluginCleanup(nullptr, &ResetPluginServices);
 
 BannerState GetBannerState() { return s_Set ? s_Set->bannerState : BannerState(); }
 Services::VideoAdService& GetVideoAdService() { return Set().videoAds; }

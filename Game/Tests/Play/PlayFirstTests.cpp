@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <regex>
@@ -118,6 +119,29 @@ int Count(const std::string& text, const std::string& part)
     return count;
 }
 
+// The leaderboard fake's stored scores, "<board> <player> <value>" sorted,
+// the board without the game's common prefix; the dates are the wall
+// clock's and left out.
+std::vector<std::string> ReportedScores(const Result& run)
+{
+    const std::string prefix = "org.kelto.shooter.leaderboard.";
+    std::istringstream lines(run.HomeFile("Documents/LeaderboardPlugin/GameService.txt"));
+    std::vector<std::string> scores;
+    for (std::string line; std::getline(lines, line);)
+    {
+        std::istringstream fields(line);
+        std::string kind, board, player, value;
+        if (!std::getline(fields, kind, '\t') || kind != "S" || !std::getline(fields, board, '\t') ||
+            !std::getline(fields, player, '\t') || !std::getline(fields, value, '\t'))
+            continue;
+        if (board.rfind(prefix, 0) == 0)
+            board = board.substr(prefix.size());
+        scores.push_back(board + " " + player + " " + value);
+    }
+    std::sort(scores.begin(), scores.end());
+    return scores;
+}
+
 std::string Value(const std::map<std::string, std::string>& save, const std::string& key)
 {
     const auto found = save.find(key);
@@ -207,6 +231,21 @@ TEST_F(PlayFirst, PlaysFromAFreshHomeThroughTheShopABattleGivenUpAndModeCToTheTi
     EXPECT_EQ(Value(save, "chapterUnlocksByMode"), "1,1,0,0,0,0,0,0|0,0,0,0,0,0,0,0|1,0");
     EXPECT_EQ(Value(save, "stageRecordsMode2"), "1,0,1000-0,0,0");
     EXPECT_EQ(Value(save, "leaderboardValues"), "21,1,8,4,11000,10000,0,0,0,0,0,0,0,0,0,0,0,0,0,1000,0,0,0");
+
+    // The leaderboard fake holds what the battles reported, under the
+    // language's suffix: the totals as saved, the hits as the accuracy (0
+    // below 1000 shots) on both of its boards, the first chapter's score
+    // total and the sum of the chapters (zero values are never reported).
+    EXPECT_EQ(ReportedScores(run), std::vector<std::string>({
+                                       "accuracy.all_de G:1 0",
+                                       "accuracy_de G:1 0",
+                                       "bonus.chapter1_de G:1 1000",
+                                       "defeats_de G:1 1",
+                                       "playtime_de G:1 21",
+                                       "shots_de G:1 8",
+                                       "story.chapter1_de G:1 10000",
+                                       "total_de G:1 11000",
+                                   }));
 
 
 
