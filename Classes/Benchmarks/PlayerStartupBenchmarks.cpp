@@ -139,6 +139,19 @@ int main(int argc, char** argv)
     report.AddComparison("first frame, sample data", "BM_PlayerFirstFrame", "BM_PeerFirstFrame", 1.5);
     report.AddComparison("first frame, make run's data", "BM_PlayerFirstFrameOnGameData", "BM_PeerFirstFrame");
     report.AddComparison("peer's start vs a trivial process", "BM_PeerFirstFrame", "BM_TrivialProcess");
+    // The runs of one repetition are neighbours in time: their ratios show
+    // how steady the comparison is on a loaded machine.
+    for (const char* ours : {"BM_PlayerFirstFrame", "BM_PlayerFirstFrameOnGameData"})
+    {
+        std::vector<double> ratios;
+        for (size_t i = 0; i < milliseconds[ours].size(); ++i)
+            ratios.push_back(milliseconds[ours][i] / milliseconds["BM_PeerFirstFrame"][i]);
+        const BenchmarkReport::Result ratio = SummarizeMilliseconds(ratios);
+        char line[160];
+        std::snprintf(line, sizeof(line), "%s / BM_PeerFirstFrame, median of the repetitions' own ratios: %.2fx (cv %.1f%%).",
+                      ours, ratio.nanoseconds / 1e6, ratio.cvPercent);
+        report.AddNote(line);
+    }
 
     const std::set<std::string> playerObjects = LoadedObjects(player("Sample"), root + "/objects-player");
     const std::set<std::string> gameObjects = LoadedObjects(player("Game"), root + "/objects-game");
