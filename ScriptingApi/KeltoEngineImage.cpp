@@ -271,6 +271,8 @@ void RegisterKeltoEngineClasses()
     AudioSource::GetClass();
     // Physics: queries and the colliders' and bodies' operations
     MeshCollider::GetClass();
+    TerrainData::GetClass();
+    TerrainCollider::GetClass();
     RaycastHit::GetClass();
     Physics::GetClass();
     Rigidbody2D::GetClass();

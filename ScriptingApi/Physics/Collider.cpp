@@ -27,6 +27,12 @@ Ref<Mesh> MeshCollider::get_sharedMesh()
 {
     return EngineResult<Mesh>(KELTO_ICALL(ObjectGetter, "KeltoEngine.MeshCollider::get_sharedMesh()")(this));
 }
+
+void TerrainCollider::set_terrainData(Ref<TerrainData> value)
+{
+    KELTO_ICALL(void (*)(System::Object*, System::Object*),
+                "KeltoEngine.TerrainCollider::set_terrainData(KeltoEngine.TerrainData)")(this, value.Get());
+}
 } // namespace KeltoEngine
 
 KELTO_REGISTER_CLASS(KeltoEngine::Collider, "KeltoEngine", "KeltoEngine", "Collider") {}
@@ -36,3 +42,5 @@ KELTO_REGISTER_CLASS(KeltoEngine::CapsuleCollider, "KeltoEngine", "KeltoEngine",
 KELTO_REGISTER_CLASS(KeltoEngine::RaycastCollider, "KeltoEngine", "KeltoEngine", "RaycastCollider") {}
 KELTO_REGISTER_CLASS(KeltoEngine::MeshCollider, "KeltoEngine", "KeltoEngine", "MeshCollider") {}
 KELTO_REGISTER_CLASS(KeltoEngine::PhysicMaterial, "KeltoEngine", "KeltoEngine", "PhysicMaterial") {}
+KELTO_REGISTER_CLASS(KeltoEngine::TerrainData, "KeltoEngine", "KeltoEngine", "TerrainData") {}
+KELTO_REGISTER_CLASS(KeltoEngine::TerrainCollider, "KeltoEngine", "KeltoEngine", "TerrainCollider") {}

@@ -56,4 +56,19 @@ class PhysicMaterial : public Object
 {
     KELTO_MANAGED_CLASS(PhysicMaterial, Object)
 };
+
+// The terrain's height and detail data. Its members come with terrain.
+class TerrainData : public Object
+{
+    KELTO_MANAGED_CLASS(TerrainData, Object)
+};
+
+// A collider over a terrain's height field. The engine serves its call with
+// terrain; until then the call raises the missing-method error.
+class TerrainCollider : public Collider
+{
+    KELTO_MANAGED_CLASS(TerrainCollider, Collider)
+
+    KELTO_METHOD(public, void, set_terrainData, (Ref<TerrainData> value));
+};
 } // namespace KeltoEngine

@@ -339,9 +339,10 @@ const char* const kPhysicsCalls[] = {
     "KeltoEngine.CharacterController::INTERNAL_get_velocity(KeltoEngine.Vector3&)",
 };
 
-// Served by subsystems still to come (2D physics): their calls raise the
-// missing-method error until then.
+// Served by subsystems still to come (2D physics, terrain): their calls raise
+// the missing-method error until then.
 const char* const kWaitingCalls[] = {
+    "KeltoEngine.TerrainCollider::set_terrainData(KeltoEngine.TerrainData)",
     "KeltoEngine.Collider2D::get_attachedRigidbody()",
     "KeltoEngine.Physics2D::INTERNAL_CALL_Internal_Raycast(KeltoEngine.Vector2&,KeltoEngine.Vector2&,System.Single,"
     "System.Int32,System.Single,System.Single,KeltoEngine.RaycastHit2D&)",
