@@ -27,7 +27,7 @@
 
 namespace
 {
-constexpr int kRepetitions = 15;
+constexpr int kRepetitions = 25;
 
 cpu_set_t s_Processors;
 int s_ProcessorCount = 0;

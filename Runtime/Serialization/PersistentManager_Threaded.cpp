@@ -82,6 +82,12 @@ bool PersistentManager::HasObjectsToIntegrate()
     return !m_IntegrationList.empty();
 }
 
+bool PersistentManager::HasObjectsReadyToIntegrate()
+{
+    Mutex_AutoLock lock(m_IntegrationMutex);
+    return m_AllowIntegration && !m_IntegrationList.empty();
+}
+
 void PersistentManager::SetAllowIntegration(bool allow)
 {
     {

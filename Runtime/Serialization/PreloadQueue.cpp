@@ -202,8 +202,10 @@ void PreloadQueue::WaitForAllAsyncOperationsToComplete()
     {
         const uint64_t seen = GetLoadingSignal().Generation();
         UpdatePreloadingSingleStep(false);
+        // Objects still being read cannot be integrated before the thread
+        // allows it (and says so): the wait ends then, not a spin.
         PersistentManager* manager = GetPersistentManager();
-        if (!manager || !manager->HasObjectsToIntegrate())
+        if (!manager || !manager->HasObjectsReadyToIntegrate())
             GetLoadingSignal().WaitForChange(seen, kWaitSleepSeconds);
     }
 }
