@@ -16,6 +16,7 @@
 
 #include <dirent.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -152,6 +153,18 @@ int main(int argc, char** argv)
                       ours, ratio.nanoseconds / 1e6, ratio.cvPercent);
         report.AddNote(line);
     }
+    // What load adds is never negative: the quickest run of each is the
+    // closest to its own cost.
+    const auto best = [&](const char* name) {
+        return *std::min_element(milliseconds[name].begin(), milliseconds[name].end());
+    };
+    char quickest[200];
+    std::snprintf(quickest, sizeof(quickest),
+                  "Quickest run of each: player %.1f ms (%.1f ms on make run's data), peer %.1f ms: %.2fx (%.2fx).",
+                  best("BM_PlayerFirstFrame"), best("BM_PlayerFirstFrameOnGameData"), best("BM_PeerFirstFrame"),
+                  best("BM_PlayerFirstFrame") / best("BM_PeerFirstFrame"),
+                  best("BM_PlayerFirstFrameOnGameData") / best("BM_PeerFirstFrame"));
+    report.AddNote(quickest);
 
     const std::set<std::string> playerObjects = LoadedObjects(player("Sample"), root + "/objects-player");
     const std::set<std::string> gameObjects = LoadedObjects(player("Game"), root + "/objects-game");
