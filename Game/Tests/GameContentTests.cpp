@@ -498,7 +498,10 @@ TEST_F(GameContentTest, TheSessionsScenesTagAndNetworkSettingsAreTheManifests)
 
 // The layers the target scripts test are the manifest's; the mode-B target
 // (a cluster of three crates), the mode-C target and its two-shard
-// explosion load as prefabs on the target layer.
+// explosion load as prefabs. The mode-C target's one body is what both a
+// shot and the catch zone meet: it lies on the layer where the shot's
+// processing calls its hit hook, which is the layer the catch zone counts;
+// the explosion's shards lie off it (the catch zone only removes them).
 TEST_F(GameContentTest, TheTargetLayersAndPrefabsAreTheManifests)
 {
     const nlohmann::json manifest = ReadManifest();
@@ -522,7 +525,15 @@ TEST_F(GameContentTest, TheTargetLayersAndPrefabsAreTheManifests)
     }
     auto* target = dynamic_cast<Kelto::GameObject*>(Resources().Load("Targets/Flying", ClassIDAssetTypeQuery(ClassID::GameObject)));
     ASSERT_NE(target, nullptr);
+    EXPECT_EQ(target->GetTransform()->GetChildCount(), 0);
     EXPECT_EQ(static_cast<int32_t>(target->GetLayer()), StringToLayer(Game::TargetTexts::kTargetLayer));
+    EXPECT_EQ(static_cast<int32_t>(target->GetLayer()), StringToLayer(Game::HitsLiterals::ReactiveLayer()->ToUtf8()));
+    auto* burst =
+        dynamic_cast<Kelto::GameObject*>(Resources().Load("Targets/FlyingBurst", ClassIDAssetTypeQuery(ClassID::GameObject)));
+    ASSERT_NE(burst, nullptr);
+    for (int i = 0; i < burst->GetTransform()->GetChildCount(); ++i)
+        EXPECT_NE(static_cast<int32_t>(burst->GetTransform()->GetChild(i)->GetGameObjectPtr()->GetLayer()),
+                  StringToLayer(Game::TargetTexts::kTargetLayer));
 }
 
 // Every battle scene (phone and tablet) holds the upgrade panel with its

@@ -27,6 +27,8 @@ const KnownBlitLayouts& GetKnownLayouts()
     return s_Layouts;
 }
 
+std::atomic<int> s_VectorLevel{kBlitVectorBest};
+
 uint8_t s_LuminanceWeights[256][3];
 std::atomic<bool> s_LuminanceWeightsReady{false};
 
@@ -53,6 +55,24 @@ bool HasOnlyWholeByteChannels(const PixelFormat& format)
     }
     return (bytes == 3 || bytes == 4) && channels == bytes;
 }
+
+bool IsSingleWholeByteLayout(const PixelFormat& format)
+{
+    if (!format.IsInteger() || format.GetBytesPerPixel() != 1)
+        return false;
+    // An intensity layout filters luminance (held in the blue mask) and alpha.
+    const uint32_t masks[4] = {format.IsIntensity() ? 0u : format.redMask, format.IsIntensity() ? 0u : format.greenMask,
+                               format.blueMask, format.alphaMask};
+    int whole = 0, others = 0;
+    for (const uint32_t mask : masks)
+    {
+        whole += mask == 0xFFu;
+        others += mask != 0 && mask != 0xFFu;
+    }
+    return whole == 1 && others == 0;
+}
+
+int SetBlitVectorLevel(int level) { return s_VectorLevel.exchange(level, std::memory_order_relaxed); }
 
 int FindKnownBlitLayout(const PixelFormat& format)
 {
@@ -100,6 +120,7 @@ void BuildBlitPlan(BlitPlan& plan, const PixelFormat& destination, const PixelFo
 {
     plan = BlitPlan();
     plan.kind = kind;
+    plan.vector = s_VectorLevel.load(std::memory_order_relaxed);
     plan.destination = destination;
     plan.source = source;
     if (destination.GetBitsPerPixel() > 32 || source.GetBitsPerPixel() > 32)
@@ -138,8 +159,9 @@ void BuildBlitPlan(BlitPlan& plan, const PixelFormat& destination, const PixelFo
             plan.row = GetDedicatedBilinearRow(sourceLayout);
             break;
         default:
-            plan.row = HasOnlyWholeByteChannels(source) ? GetWholeByteBilinearRow(sourceBytes)
-                                                        : GetGeneralBilinearRow(sourceBytes, source.IsIntensity());
+            plan.row = HasOnlyWholeByteChannels(source) || IsSingleWholeByteLayout(source)
+                           ? GetWholeByteBilinearRow(sourceBytes)
+                           : GetGeneralBilinearRow(sourceBytes, source.IsIntensity());
             break;
         }
         return;

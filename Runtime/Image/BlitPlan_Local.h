@@ -44,9 +44,22 @@ struct BlitChannelMap
     uint32_t Reverse(uint32_t v, uint32_t sourceMask) const { return ((v >> left) << right) & sourceMask; }
 };
 
+// How far the row routines may use vector instructions. Every level writes
+// the same bytes; the lower ones are the paths of targets without them.
+enum BlitVectorLevel : int
+{
+    kBlitVectorNone = 0, // scalar code only
+    kBlitVectorSse2 = 1, // SSE2 (the x86-64 baseline)
+    kBlitVectorBest = 2, // SSE2 and AVX2 where the processor has it
+};
+
+// The level later plans take (all threads); returns the previous one.
+int SetBlitVectorLevel(int level);
+
 struct BlitPlan
 {
     int kind = 0;
+    int vector = kBlitVectorBest;
     PixelFormat destination;
     PixelFormat source;
     BlitChannelMap red, green, blue, alpha, luminanceOut;
@@ -89,10 +102,22 @@ BlitRowFunction GetDedicatedConvertRow(int sourceLayout, int destinationLayout, 
 BlitRowFunction GetGeneralBilinearRow(int bytesPerPixel, bool intensity);
 BlitRowFunction GetDedicatedBilinearRow(int layout);
 // The general bilinear rule for 3- and 4-byte mask layouts whose channels
-// are each one whole byte and fill the pixel (same results, byte by byte).
+// are each one whole byte and fill the pixel, and for the 1-byte layouts of
+// IsSingleWholeByteLayout (same results, byte by byte).
 BlitRowFunction GetWholeByteBilinearRow(int bytesPerPixel);
 // True for such layouts.
 bool HasOnlyWholeByteChannels(const PixelFormat& format);
+// True for 1-byte layouts whose only channel is the whole byte (Alpha8, L8):
+// the general rule filters that byte alone.
+bool IsSingleWholeByteLayout(const PixelFormat& format);
+// Halving rows (the source twice the destination's size, BlitRows_Halve.cpp):
+// the 16-bit dedicated layouts (RGB565, ARGB1555, ARGB4444) and pixels of 1,
+// 3 or 4 bytes whose every channel is a whole byte. Each writes the row and
+// returns true, or returns false when the row is not such a reduction.
+bool ReduceHalfRow16(const BlitPlan& plan, const BlitRowArgs& args, int layout);
+bool ReduceHalfRowBytes1(const BlitPlan& plan, const BlitRowArgs& args);
+bool ReduceHalfRowBytes3(const BlitPlan& plan, const BlitRowArgs& args);
+bool ReduceHalfRowBytes4(const BlitPlan& plan, const BlitRowArgs& args);
 
 // Little-endian pixels of 1 to 4 bytes.
 template<int Bytes>

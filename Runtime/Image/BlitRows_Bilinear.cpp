@@ -5,58 +5,8 @@
 #include <cstddef>
 #include <utility>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace
 {
-// The halving reduction (source twice the destination's size): every
-// destination pixel lies halfway between two source columns and two rows,
-// so with any weight precision each stage is the truncated mean of two
-// values. Pixels of four whole bytes take that mean byte by byte, four
-// pixels at a time. False when the row is not such a reduction.
-bool ReduceHalfRowBytes4(const BlitRowArgs& args)
-{
-    if (args.xStep != 0x20000 || (args.xStart & 0xFFFF) != 0x8000 || args.yFraction != 0x8000 || args.xStart < 0 ||
-        (args.xStart >> 16) + 2 * int64_t(args.count) - 1 > args.lastSourceColumn)
-        return false;
-    const uint8_t* top = args.source + (args.xStart >> 16) * 4;
-    const uint8_t* bottom = args.nextSource + (args.xStart >> 16) * 4;
-    uint8_t* to = args.destination;
-    const int32_t count = args.count;
-    int32_t k = 0;
-#if defined(__SSE2__)
-    const __m128i low7 = _mm_set1_epi8(0x7F);
-    // (a & b) + ((a ^ b) >> 1): the truncated mean of each byte pair.
-    const auto mean = [low7](__m128i a, __m128i b) {
-        return _mm_add_epi8(_mm_and_si128(a, b), _mm_and_si128(_mm_srli_epi16(_mm_xor_si128(a, b), 1), low7));
-    };
-    // Even and odd pixels of eight in a row, as four pairs.
-    const auto columns = [&mean](const uint8_t* p) {
-        const __m128 first = _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
-        const __m128 second = _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16)));
-        return mean(_mm_castps_si128(_mm_shuffle_ps(first, second, _MM_SHUFFLE(2, 0, 2, 0))),
-                    _mm_castps_si128(_mm_shuffle_ps(first, second, _MM_SHUFFLE(3, 1, 3, 1))));
-    };
-    for (; k + 4 <= count; k += 4)
-    {
-        const __m128i out = mean(columns(top + 8 * k), columns(bottom + 8 * k));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 4 * k), out);
-    }
-#endif
-    for (; k < count; ++k)
-    {
-        for (int i = 0; i < 4; ++i)
-        {
-            const uint32_t upper = (uint32_t(top[8 * k + i]) + top[8 * k + 4 + i]) >> 1;
-            const uint32_t lower = (uint32_t(bottom[8 * k + i]) + bottom[8 * k + 4 + i]) >> 1;
-            to[4 * k + i] = uint8_t((upper + lower) >> 1);
-        }
-    }
-    return true;
-}
-
 // Two-stage interpolation with 16-bit weights, each stage truncating.
 inline uint32_t Bilinear16(uint32_t a, uint32_t b, uint32_t c, uint32_t d, uint32_t fx, uint32_t fy)
 {
@@ -105,11 +55,21 @@ void BilinearRowGeneral(const BlitPlan& plan, const BlitRowArgs& args)
 // Layouts whose every channel is one whole byte: the general routine's
 // per-channel maps reduce to filtering each byte, done here directly.
 template<int Bytes>
-void BilinearRowWholeBytes(const BlitPlan&, const BlitRowArgs& args)
+void BilinearRowWholeBytes(const BlitPlan& plan, const BlitRowArgs& args)
 {
     if constexpr (Bytes == 4)
     {
-        if (ReduceHalfRowBytes4(args))
+        if (ReduceHalfRowBytes4(plan, args))
+            return;
+    }
+    else if constexpr (Bytes == 3)
+    {
+        if (ReduceHalfRowBytes3(plan, args))
+            return;
+    }
+    else if constexpr (Bytes == 1)
+    {
+        if (ReduceHalfRowBytes1(plan, args))
             return;
     }
     int64_t x = args.xStart;
@@ -165,13 +125,23 @@ inline uint32_t FilterFields(uint32_t p00, uint32_t p10, uint32_t p01, uint32_t 
     return (FilterField<L, int(Fields)>(p00, p10, p01, p11, wx, wy) | ...);
 }
 
-template<const FieldLayout& L>
-void BilinearRowDedicated(const BlitPlan&, const BlitRowArgs& args)
+template<const FieldLayout& L, int Layout>
+void BilinearRowDedicated(const BlitPlan& plan, const BlitRowArgs& args)
 {
     // Four 8-bit fields and nothing copied: every byte a channel.
-    if constexpr (&L == &kARGB8888Fields)
+    if constexpr (Layout == kBlitLayoutARGB8888)
     {
-        if (ReduceHalfRowBytes4(args))
+        if (ReduceHalfRowBytes4(plan, args))
+            return;
+    }
+    else if constexpr (Layout == kBlitLayoutRGB888)
+    {
+        if (ReduceHalfRowBytes3(plan, args))
+            return;
+    }
+    else if constexpr (L.bytes == 2)
+    {
+        if (ReduceHalfRow16(plan, args, Layout))
             return;
     }
     constexpr int dropBits = 16 - L.weightBits;
@@ -210,6 +180,7 @@ BlitRowFunction GetWholeByteBilinearRow(int bytesPerPixel)
 {
     switch (bytesPerPixel)
     {
+    case 1: return &BilinearRowWholeBytes<1>;
     case 3: return &BilinearRowWholeBytes<3>;
     case 4: return &BilinearRowWholeBytes<4>;
     default: return nullptr;
@@ -220,11 +191,11 @@ BlitRowFunction GetDedicatedBilinearRow(int layout)
 {
     switch (layout)
     {
-    case kBlitLayoutRGB565: return &BilinearRowDedicated<kRGB565Fields>;
-    case kBlitLayoutRGB888: return &BilinearRowDedicated<kRGB888Fields>;
-    case kBlitLayoutARGB1555: return &BilinearRowDedicated<kARGB1555Fields>;
-    case kBlitLayoutARGB4444: return &BilinearRowDedicated<kARGB4444Fields>;
-    case kBlitLayoutARGB8888: return &BilinearRowDedicated<kARGB8888Fields>;
+    case kBlitLayoutRGB565: return &BilinearRowDedicated<kRGB565Fields, kBlitLayoutRGB565>;
+    case kBlitLayoutRGB888: return &BilinearRowDedicated<kRGB888Fields, kBlitLayoutRGB888>;
+    case kBlitLayoutARGB1555: return &BilinearRowDedicated<kARGB1555Fields, kBlitLayoutARGB1555>;
+    case kBlitLayoutARGB4444: return &BilinearRowDedicated<kARGB4444Fields, kBlitLayoutARGB4444>;
+    case kBlitLayoutARGB8888: return &BilinearRowDedicated<kARGB8888Fields, kBlitLayoutARGB8888>;
     default: return nullptr;
     }
 }

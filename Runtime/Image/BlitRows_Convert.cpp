@@ -48,12 +48,16 @@ struct RowWalk
     }
 };
 
-// The general rule for 4-byte pixels into 4-byte pixels, four at a time
-// (each channel map shifts every pixel alike); returns the pixels done.
-int32_t ConvertRowGeneral4To4(const BlitPlan& plan, const uint8_t* source, uint8_t* destination, int32_t count)
+// The general rule for 4-byte pixels into 4- or 2-byte pixels, four or eight
+// at a time (each channel map shifts every pixel alike); returns the pixels done.
+template<int DestinationBytes>
+int32_t ConvertRowGeneralFrom4([[maybe_unused]] const BlitPlan& plan, [[maybe_unused]] const uint8_t* source,
+                               [[maybe_unused]] uint8_t* destination, [[maybe_unused]] int32_t count)
 {
     int32_t k = 0;
 #if defined(__SSE2__)
+    if (plan.vector < kBlitVectorSse2)
+        return 0;
     struct Lanes
     {
         __m128i right, left, mask;
@@ -64,19 +68,29 @@ int32_t ConvertRowGeneral4To4(const BlitPlan& plan, const uint8_t* source, uint8
     };
     const Lanes maps[4] = {lanes(plan.red), lanes(plan.green), lanes(plan.blue), lanes(plan.alpha)};
     const __m128i fill = _mm_set1_epi32(int(plan.alphaFill));
-    for (; k + 4 <= count; k += 4)
-    {
-        const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + 4 * ptrdiff_t(k)));
+    const auto convert = [&](const uint8_t* from) {
+        const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
         __m128i out = fill;
         for (const Lanes& map : maps)
             out = _mm_or_si128(out, _mm_and_si128(_mm_sll_epi32(_mm_srl_epi32(p, map.right), map.left), map.mask));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(destination + 4 * ptrdiff_t(k)), out);
+        return out;
+    };
+    if constexpr (DestinationBytes == 4)
+    {
+        for (; k + 4 <= count; k += 4)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(destination + 4 * ptrdiff_t(k)), convert(source + 4 * ptrdiff_t(k)));
     }
-#else
-    (void)plan;
-    (void)source;
-    (void)destination;
-    (void)count;
+    else
+    {
+        // The masks keep every value within 16 bits; sign-extended, the signed pack keeps them.
+        const auto narrow = [](__m128i v) { return _mm_srai_epi32(_mm_slli_epi32(v, 16), 16); };
+        for (; k + 8 <= count; k += 8)
+        {
+            const __m128i first = narrow(convert(source + 4 * ptrdiff_t(k)));
+            const __m128i second = narrow(convert(source + 4 * ptrdiff_t(k) + 16));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(destination + 2 * ptrdiff_t(k)), _mm_packs_epi32(first, second));
+        }
+    }
 #endif
     return k;
 }
@@ -90,8 +104,8 @@ void ConvertRowGeneral(const BlitPlan& plan, const BlitRowArgs& args)
     const BlitChannelMap luminanceOut = plan.luminanceOut;
     const uint32_t alphaFill = plan.alphaFill;
     int32_t k = 0;
-    if constexpr (SourceBytes == 4 && DestinationBytes == 4 && !Intensity && !Scale)
-        k = ConvertRowGeneral4To4(plan, walk.source, walk.destination, walk.count);
+    if constexpr (SourceBytes == 4 && (DestinationBytes == 4 || DestinationBytes == 2) && !Intensity && !Scale)
+        k = ConvertRowGeneralFrom4<DestinationBytes>(plan, walk.source, walk.destination, walk.count);
     uint8_t* to = walk.destination + ptrdiff_t(k) * DestinationBytes;
     for (; k < walk.count; ++k, to += DestinationBytes)
     {
@@ -196,15 +210,18 @@ __attribute__((target("avx2"))) int32_t ConvertARGB8888ToRGB565Wide(const uint8_
 
 // ARGB8888 to RGB565 several pixels at a time (the same shifts and masks as
 // ConvertKnownPixel); returns the pixels done, the rest left to the caller.
-int32_t ConvertARGB8888ToRGB565(const uint8_t* source, uint8_t* destination, int32_t count)
+int32_t ConvertARGB8888ToRGB565([[maybe_unused]] int vector, [[maybe_unused]] const uint8_t* source,
+                                [[maybe_unused]] uint8_t* destination, [[maybe_unused]] int32_t count)
 {
     int32_t k = 0;
 #if defined(__x86_64__)
     static const bool s_Avx2 = __builtin_cpu_supports("avx2");
-    if (s_Avx2)
+    if (s_Avx2 && vector >= kBlitVectorBest)
         k = ConvertARGB8888ToRGB565Wide(source, destination, count);
 #endif
 #if defined(__SSE2__)
+    if (vector < kBlitVectorSse2)
+        return k;
     const __m128i red = _mm_set1_epi32(0xF800), green = _mm_set1_epi32(0x7E0), blue = _mm_set1_epi32(0x1F);
     const auto pack = [&](__m128i p) {
         const __m128i v = _mm_or_si128(_mm_or_si128(_mm_and_si128(_mm_srli_epi32(p, 8), red),
@@ -220,23 +237,78 @@ int32_t ConvertARGB8888ToRGB565(const uint8_t* source, uint8_t* destination, int
         _mm_storeu_si128(reinterpret_cast<__m128i*>(destination + 2 * ptrdiff_t(k)),
                          _mm_packs_epi32(pack(first), pack(second)));
     }
-#else
-    (void)source;
-    (void)destination;
-    (void)count;
 #endif
     return k;
 }
 
+// RGB565 or ARGB4444 into ARGB8888 eight pixels at a time (the shifts of
+// ConvertKnownPixel, ARGB4444's alpha nibble replicated); returns the pixels done.
+template<int Source>
+int32_t Convert16ToARGB8888([[maybe_unused]] int vector, [[maybe_unused]] const uint8_t* source,
+                            [[maybe_unused]] uint8_t* destination, [[maybe_unused]] int32_t count)
+{
+    int32_t k = 0;
+#if defined(__SSE2__)
+    if (vector < kBlitVectorSse2)
+        return 0;
+    const __m128i zero = _mm_setzero_si128();
+    const auto widen = [](__m128i q) {
+        const auto field = [q](int mask) { return _mm_and_si128(q, _mm_set1_epi32(mask)); };
+        if constexpr (Source == kBlitLayoutRGB565)
+            return _mm_or_si128(_mm_or_si128(_mm_slli_epi32(field(0xF800), 8), _mm_slli_epi32(field(0x7E0), 5)),
+                                _mm_or_si128(_mm_slli_epi32(field(0x1F), 3), _mm_set1_epi32(int(0xFF000000u))));
+        else
+        {
+            const __m128i alpha = field(0xF000);
+            return _mm_or_si128(_mm_or_si128(_mm_slli_epi32(field(0xF00), 12), _mm_slli_epi32(field(0xF0), 8)),
+                                _mm_or_si128(_mm_slli_epi32(field(0xF), 4),
+                                             _mm_or_si128(_mm_slli_epi32(alpha, 16), _mm_slli_epi32(alpha, 12))));
+        }
+    };
+    for (; k + 8 <= count; k += 8)
+    {
+        const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + 2 * ptrdiff_t(k)));
+        uint8_t* to = destination + 4 * ptrdiff_t(k);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to), widen(_mm_unpacklo_epi16(p, zero)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 16), widen(_mm_unpackhi_epi16(p, zero)));
+    }
+#endif
+    return k;
+}
+
+// RGB888 into ARGB8888 four pixels at a time: their twelve bytes read as
+// three words and spread over four (the same bytes as ConvertKnownPixel).
+// Whole words beat vector lanes without a byte shuffle; every level runs it.
+int32_t ConvertRGB888ToARGB8888(const uint8_t* source, uint8_t* destination, int32_t count)
+{
+    int32_t k = 0;
+    for (; k + 4 <= count; k += 4)
+    {
+        const uint8_t* from = source + 3 * ptrdiff_t(k);
+        const uint32_t w0 = ReadBlitPixel<4>(from), w1 = ReadBlitPixel<4>(from + 4), w2 = ReadBlitPixel<4>(from + 8);
+        uint8_t* to = destination + 4 * ptrdiff_t(k);
+        WriteBlitPixel<4>(to, w0 | 0xFF000000u);
+        WriteBlitPixel<4>(to + 4, (w0 >> 24) | (w1 << 8) | 0xFF000000u);
+        WriteBlitPixel<4>(to + 8, (w1 >> 16) | (w2 << 16) | 0xFF000000u);
+        WriteBlitPixel<4>(to + 12, (w2 >> 8) | 0xFF000000u);
+    }
+    return k;
+}
+
 template<int Source, int Destination, bool Scale>
-void ConvertRowDedicated(const BlitPlan&, const BlitRowArgs& args)
+void ConvertRowDedicated(const BlitPlan& plan, const BlitRowArgs& args)
 {
     constexpr int sourceBytes = kLayoutMasks[Source].bytes;
     constexpr int destinationBytes = kLayoutMasks[Destination].bytes;
     const RowWalk walk(args);
     int32_t k = 0;
     if constexpr (!Scale && Source == kBlitLayoutARGB8888 && Destination == kBlitLayoutRGB565)
-        k = ConvertARGB8888ToRGB565(walk.source, walk.destination, walk.count);
+        k = ConvertARGB8888ToRGB565(plan.vector, walk.source, walk.destination, walk.count);
+    else if constexpr (!Scale && (Source == kBlitLayoutRGB565 || Source == kBlitLayoutARGB4444) &&
+                       Destination == kBlitLayoutARGB8888)
+        k = Convert16ToARGB8888<Source>(plan.vector, walk.source, walk.destination, walk.count);
+    else if constexpr (!Scale && Source == kBlitLayoutRGB888 && Destination == kBlitLayoutARGB8888)
+        k = ConvertRGB888ToARGB8888(walk.source, walk.destination, walk.count);
     for (uint8_t* to = walk.destination + ptrdiff_t(k) * destinationBytes; k < walk.count; ++k, to += destinationBytes)
     {
         const uint32_t p = ReadBlitPixel<sourceBytes>(walk.SourcePixel<Scale, sourceBytes>(k));

@@ -2,9 +2,9 @@
 // The steps the result screens of modes B and C share: both carry the same
 // fields, so each operation is one template over the screen type, and a
 // small traits struct per screen holds the few differences (its owner kind,
-// whether StartNextStage asks for a next stage first, and how BuildList
-// rates and submits the score). Only the two screens' sources include this
-// header. Main thread only.
+// whether StartNextStage asks for a next stage first, how BuildList rates
+// and submits the score, and whether it switches the loadout button off).
+// Only the two screens' sources include this header. Main thread only.
 
 #include "Game/Battle/Dialogs/FadePanel.h"
 #include "Game/Battle/Dialogs/ResultNavigation.h"
@@ -483,8 +483,9 @@ template <class S> void BuildList(S& s, const Ref<Array<int32_t>>& runStats, boo
         s.buttonTextures[kNext]->set_enabled(false);
         s.nextStageCaption->set_text(System::String::Empty());
     }
-    s.sidePanelEnabled = false;
-    s.buttonTextures[kLoadout]->set_color(GuiPalette::Statics().tint5);
+    s.sidePanelEnabled = !S::kLocksLoadout;
+    if (S::kLocksLoadout)
+        s.buttonTextures[kLoadout]->set_color(GuiPalette::Statics().tint5);
     GameState::AddCurrency(base + bonus);
     runStats[0] = ToInt32(KeltoEngine::Time::get_timeSinceLevelLoad());
     runStats[5] = failed ? 0 : 1;

@@ -99,6 +99,8 @@ public:
     static constexpr bool kCheckNextStage = true;
     // BuildList submits every run's total as a best score, before rating.
     static constexpr bool kScoreEveryRun = false;
+    // BuildList switches the loadout button off.
+    static constexpr bool kLocksLoadout = true;
 
     void ctor();
     KELTO_METHOD(public_virtual, void, Awake, ());

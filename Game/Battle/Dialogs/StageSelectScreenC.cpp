@@ -2,6 +2,8 @@
 
 #include "Game/Battle/BattleControllerModeC.h"
 #include "Game/Battle/Dialogs/ResultTwin.h"
+#include "Game/Core/PlayTrace.h"
+#include "Game/Menus/Battle/NextStagePanelC.h"
 #include "Game/Menus/MenuPanelA.h"
 
 #include "ScriptingApi/Core/GameObject.h"
@@ -36,6 +38,14 @@ void StageSelectScreenC::Update() { ResultTwin::Update(*this); }
 void StageSelectScreenC::BuildList(Ref<Array<int32_t>> runStats, bool failed)
 {
     ResultTwin::BuildList(*this, runStats, failed);
+    if (!IsPlayTraced())
+        return;
+    int32_t stars = 0;
+    for (int32_t i = 0; i < 3; ++i)
+        stars = stars + (starMarks[i]->get_enabled() ? 1 : 0);
+    TracePlay("result kills "_s + rowValueTexts[0]->get_text() + ", accuracy "_s + rowValueTexts[1]->get_text() +
+              ", rounds "_s + rowValueTexts[2]->get_text() + ", total "_s + rewardTexts[3]->get_text() + ", stars "_s +
+              stars + ", next stage "_s + (buttonTextures[4]->get_enabled() ? "open"_s : "none"_s));
 }
 
 void StageSelectScreenC::StartNotices() { ResultTwin::StartNotices(*this, "StageSelectScreenC: notice "); }
@@ -58,8 +68,7 @@ void StageSelectScreenC::BuildNavEntries() { ResultTwin::BuildNavEntries(*this);
 
 void StageSelectScreenC::RefreshTaskMark() { ResultTwin::RefreshTaskMark(*this); }
 
-// The loadout panel's type lands with its own work; its Show is asked by name.
-void StageSelectScreenC::OpenLoadout() { sidePanel->get_gameObject()->SendMessage("Show"_s, BoxValue(true), KeltoEngine::SendMessageOptions::RequireReceiver); }
+void StageSelectScreenC::OpenLoadout() { sidePanel->Show(true); }
 } // namespace Game
 
 KELTO_REGISTER_CLASS(Game::StageSelectScreenC, "Assembly-CSharp", "Game", "StageSelectScreenC") {}

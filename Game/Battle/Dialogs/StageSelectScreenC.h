@@ -29,6 +29,7 @@ class BattleControllerModeC;
 class GridNavigator;
 class KeyInputController;
 class MenuPanelA;
+class NextStagePanelC;
 class PlayerController;
 
 class StageSelectScreenC : public KeltoEngine::ScriptBehaviour
@@ -55,8 +56,8 @@ public:
     KELTO_FIELD(public, Ref<KeltoEngine::GameObject>, controllerObject);
     KELTO_FIELD(public, Ref<BattleControllerModeC>, battleController);
     KELTO_FIELD(public, Ref<KeltoEngine::GameObject>, sidePanelObject);
-    // The loadout panel button 2 opens (the NextStagePanelC).
-    KELTO_FIELD(public, Ref<KeltoEngine::ScriptBehaviour>, sidePanel);
+    // The loadout panel button 2 opens: the next-stage panel.
+    KELTO_FIELD(public, Ref<NextStagePanelC>, sidePanel);
     KELTO_FIELD(public, Ref<KeltoEngine::GameObject>, noticePanelObject);
     KELTO_FIELD(public, Ref<MenuPanelA>, noticePanel);
     // Real seconds from StartNotices to the notice panel (0.75).
@@ -82,7 +83,7 @@ public:
     KELTO_FIELD(public, Ref<KeltoEngine::GameObject>, banner);
     KELTO_FIELD(public, int32_t, touchFingerId);
     KELTO_FIELD(public, int32_t, touchButtonIndex);
-    // Button 2 takes touches only while set; BuildList clears it.
+    // Button 2 takes touches only while set; BuildList sets it.
     KELTO_FIELD(public, bool, sidePanelEnabled);
     // Points per kill, per accuracy percent, per completed round; currency
     // per kill.
@@ -93,11 +94,15 @@ public:
     static constexpr int32_t kOwnerKind = 3;
     // What the twins' shared steps need to know of this one.
     using Controller = BattleControllerModeC;
-    using SidePanel = KeltoEngine::ScriptBehaviour;
+    using SidePanel = NextStagePanelC;
     // StartNextStage asks for a next stage before it goes on.
     static constexpr bool kCheckNextStage = false;
     // BuildList submits every run's total as a best score, before rating.
     static constexpr bool kScoreEveryRun = true;
+    // BuildList switches the loadout button off. Not here: the loadout
+    // button is the one way to the next-stage panel, which nothing else
+    // opens.
+    static constexpr bool kLocksLoadout = false;
 
     void ctor();
     KELTO_METHOD(public_virtual, void, Awake, ());

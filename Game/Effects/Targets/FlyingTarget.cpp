@@ -1,5 +1,6 @@
 #include "Game/Effects/Targets/FlyingTarget.h"
 
+#include "Game/Core/PlayTrace.h"
 #include "Game/Effects/Audio/SoundPlayer.h"
 #include "Game/Effects/Targets/ExplosionBehaviour.h"
 #include "Game/Effects/Targets/TargetSupport.h"
@@ -35,6 +36,7 @@ void FlyingTarget::Explode()
         return;
     }
     exploded = true;
+    TracePlay("target hit "_s + get_gameObject()->get_name());
     Ref<Transform> own = get_transform();
     Ref<GameObject> clone = Cast<GameObject>(
         Instantiate(Ref<KeltoEngine::Object>(explosionPrefab), own->get_position(), own->get_rotation()));

@@ -8,8 +8,10 @@ namespace Game::TargetTexts
 {
 // Objects on this layer are never reported to a battle controller.
 inline constexpr const char* kExcludedLayer = "Scenery";
-// Mode-C targets: what lands in a catch zone on it counts.
-inline constexpr const char* kTargetLayer = "Target";
+// Mode-C targets: what lands in a catch zone on it counts. It is the
+// reactive layer: there a shot's hit reaches the target's hit hook, and the
+// one body a target has is both what the shot and what the catch zone meet.
+inline constexpr const char* kTargetLayer = "Reactive";
 
 inline constexpr const char* kTargetWatcherClass = "TargetWatcher";
 inline constexpr const char* kJointClusterClass = "JointCluster";

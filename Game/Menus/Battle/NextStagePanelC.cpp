@@ -51,8 +51,9 @@ void NextStagePanelC::Show(bool visible)
     if (!visible)
         return;
     nextStageText->set_text(GameState::GetNextStageLabel());
-    if (!rows)
-        rows = Array<ShopItemButton>::New(kRowCount);
+    // A scene gives the field an empty array, not none.
+    if (!rows || rows->Length() < rowObjects->Length())
+        rows = Array<ShopItemButton>::New(rowObjects->Length());
     const Ref<Array<int32_t>>& equipped = profile->equippedItems;
     int32_t row = 0;
     for (int32_t slot = 0; slot < equipped->Length(); ++slot)

@@ -49,7 +49,6 @@ public:
     // Null when no player object holds one.
     KELTO_FIELD(public, Ref<PlayerController>, player);
 
-    static constexpr int32_t kRowCount = 3;
     // The weapon slot that never gets a row.
     static constexpr int32_t kUnlistedSlot = 1;
     static constexpr int32_t kNextSound = 0, kBackSound = 1;

@@ -226,9 +226,10 @@ TEST_F(PlayFirst, TheTitleAndTheShopLookTheSameOnTheGles2Device)
 
 // Mode C from the select menu: the first run's script up to its daily draw
 // closed (its captures left out), then mode 2's tab, the chapter's battle,
-// a shot that misses and one that hits a pair of flying targets, the result
-// screen and back to the select menu.
-TEST_F(PlayFirst, ModeCsBattleTakesAMissAndAHitOnFlyingTargetsThenShowsItsResult)
+// a shot that misses and one that hits and bursts a flying target, the
+// result screen, its next-stage panel and back, the screen's back to the
+// select menu and that menu's back to the title.
+TEST_F(PlayFirst, ModeCsBattleTakesAMissAndAHitOnAFlyingTargetThenItsResultAndNextStagePanel)
 {
     const PlayRun::fs::path script = PlayRun::PlayRoot() / "ModeC" / "ModeC.jsonl";
     {
@@ -249,36 +250,43 @@ TEST_F(PlayFirst, ModeCsBattleTakesAMissAndAHitOnFlyingTargetsThenShowsItsResult
     PlayRun::Options options;
     options.name = "ModeC";
     options.script = script.string();
-    options.frames = 2200;
+    // 45 s: the title is back at 43.7 s.
+    options.frames = 2700;
     const Result run = PlayKept(options);
     KELTO_PLAY_REQUIRE_FRAMES(run);
     ASSERT_EQ(run.status, 0) << run.log;
     EXPECT_EQ(PlayRun::FaultLines(run.log, kAllowedFaults), std::vector<std::string>());
     EXPECT_EQ(run.log.find("Exception"), std::string::npos);
 
-    // The scenes, the miss (no target launched yet) and the hit, each in the
-    // frame after its fire touch; then back to the select menu.
+    // The scenes; the miss (no target launched yet); the hit, which bursts
+    // the nearer of the first pair in the shot's frame; the tenth landing's
+    // result (one burst of two shots, two rounds, no star, so no next
+    // stage); the select menu and the title.
     EXPECT_TRUE(PlayRun::SameLines(PlayRun::LinesWith(run.log, {"Play: "}),
                                    {"Play: 309: scene Title", "Play: 549: scene Offer", "Play: 789: scene Title",
                                     "Play: 999: scene ChapterSelect", "Play: 1239: scene ChapterB1",
-                                    "Play: 1532: shot at 341, 270 hit nothing",
-                                    "Play: 1622: shot at 441, 370 hit Flying(Clone)/Flying(Clone), "
-                                    "Flying(Clone)/Flying(Clone)",
-                                    "Play: 2139: scene ChapterSelect"}));
+                                    "Play: 1532: shot at 341, 270 hit nothing", "Play: 1622: target hit Flying(Clone)",
+                                    "Play: 1622: shot at 441, 370 hit Flying(Clone)/Flying(Clone)",
+                                    "Play: 1994: result kills 1, accuracy 50%, rounds 2, total 1000, stars 0, "
+                                    "next stage none",
+                                    "Play: 2469: scene ChapterSelect", "Play: 2619: scene Title"}));
     const std::vector<double> fires = FireTouchTimes(kModeCScript);
     ASSERT_EQ(fires.size(), 2u);
-    const std::vector<std::string> met = {"hit nothing", "hit Flying(Clone)/"};
     for (size_t i = 0; i < fires.size(); ++i)
     {
         const std::string frame = std::to_string(int(fires[i] * 60 + 0.5) + 2);
         EXPECT_EQ(Count(run.log, "Play: " + frame + ": shot at "), 1)
             << "the fire touch at " << fires[i] << " s fired no shot in frame " << frame;
         const size_t at = run.log.find("Play: " + frame + ": shot at ");
-        EXPECT_TRUE(at != std::string::npos && run.log.find(met[i], at) == run.log.find(" hit ", at) + 1)
-            << "the fire touch at " << fires[i] << " s should " << (i == 0 ? "miss" : "hit a flying target");
+        const bool missed = at != std::string::npos && run.log.find("hit nothing", at) == run.log.find(" hit ", at) + 1;
+        const bool burst = Count(run.log, "Play: " + frame + ": target hit Flying(Clone)") == 1;
+        if (i == 0)
+            EXPECT_TRUE(missed && !burst) << "the fire touch at " << fires[i] << " s should miss";
+        else
+            EXPECT_TRUE(!missed && burst) << "the fire touch at " << fires[i] << " s should burst a flying target";
     }
 
-    for (const char* name : {"ModeCBattle", "ModeCResult"})
+    for (const char* name : {"ModeCBattle", "ModeCResult", "ModeCNextStage"})
         EXPECT_TRUE(PlayRun::MatchesKeyFrame(run, name, kPlayFolder + "/Golden/" + name + ".png"));
 }
 

@@ -53,6 +53,8 @@ enum : uint32_t
     kWorldMatrixDirtyGLES20 = 1 << 0,
     kViewMatrixDirtyGLES20 = 1 << 1,
     kProjectionMatrixDirtyGLES20 = 1 << 2,
+    // The world-view product changed since mvpMatrix was formed.
+    kMVPMatrixDirtyGLES20 = 1 << 3,
 };
 
 struct DeviceStateGLES20 : DeviceStateGLES
@@ -60,7 +62,11 @@ struct DeviceStateGLES20 : DeviceStateGLES
     Matrix4x4f worldMatrix;
     Matrix4x4f projectionMatrix;
     Matrix4x4f worldViewMatrix;
-    uint32_t matrixDirty = 7;
+    // projection x world-view as last formed, and the projection it was
+    // formed with (code outside the setters may write the projection).
+    Matrix4x4f mvpMatrix;
+    Matrix4x4f mvpProjection;
+    uint32_t matrixDirty = 15;
     // Stays empty (no uniform buffers on ES 2.0); handed to fixed-function
     // programs.
     ConstantBuffersGLES ownConstantBuffers;
@@ -119,6 +125,7 @@ inline const Matrix4x4f& UpdateWorldViewMatrixGLES20(DeviceStateGLES20& state, c
     {
         state.worldViewMatrix = view * state.worldMatrix;
         state.matrixDirty &= ~(kWorldMatrixDirtyGLES20 | kViewMatrixDirtyGLES20);
+        state.matrixDirty |= kMVPMatrixDirtyGLES20;
     }
     return state.worldViewMatrix;
 }

@@ -95,6 +95,30 @@ void SendMatrixGLES(const BuiltinMatrixParamIndex& index, const Matrix4x4f& m, c
     }
 }
 
+// projection x world-view, formed again only when the world-view product or
+// the projection changed since the last draw.
+const Matrix4x4f& MVPMatrixGLES(DeviceStateGLES20& state, const Matrix4x4f& projection)
+{
+    // Compared as bits inline: a library call costs more than the test.
+    uint32_t changed = state.matrixDirty & kMVPMatrixDirtyGLES20;
+    const float* before = state.mvpProjection.GetPtr();
+    const float* now = projection.GetPtr();
+    for (int i = 0; i < 16; ++i)
+    {
+        uint32_t a, b;
+        std::memcpy(&a, before + i, sizeof(a));
+        std::memcpy(&b, now + i, sizeof(b));
+        changed |= a ^ b;
+    }
+    if (changed)
+    {
+        state.mvpMatrix = projection * state.worldViewMatrix;
+        state.mvpProjection = projection;
+        state.matrixDirty &= ~kMVPMatrixDirtyGLES20;
+    }
+    return state.mvpMatrix;
+}
+
 // Texture matrix of unit i of the fixed-function pipeline.
 Matrix4x4f TextureMatrixGLES20(const TextureUnitStateGLES& unit, const Matrix4x4f& worldView, const Matrix4x4f& world)
 {
@@ -128,10 +152,26 @@ Matrix4x4f TextureMatrixGLES20(const TextureUnitStateGLES& unit, const Matrix4x4
 }
 } // namespace
 
+uint32_t UsedInstanceMatricesGLES(const BuiltinShaderParamIndices& indices)
+{
+    static_assert(kShaderInstanceMatCount <= 32, "one bit per matrix");
+    uint32_t used = 0;
+    for (int i = 0; i < kShaderInstanceMatCount; ++i)
+        if (indices.matrices[i].location >= 0)
+            used |= 1u << i;
+    return used;
+}
+
 void ApplyPropertyBlockGLES20(GfxDevice& device, UniformValueCache* cache, const GpuProgramParameters* parameters)
 {
     size_t entryCount = 0, valueCount = 0;
     const PropertyBlockEntry* entries = device.GetPendingPropertyEntries(entryCount);
+    if (entryCount == 0)
+    {
+        device.GetPendingPropertyValues(valueCount);
+        if (valueCount == 0)
+            return; // nothing pending: already empty
+    }
     const float* values = device.GetPendingPropertyValues(valueCount);
     if (parameters && cache)
     {
@@ -205,6 +245,7 @@ void PrepareDrawGLES(GfxDevice& device, DeviceStateGLES20& state, int glslVersio
     const BuiltinShaderParamIndices* indices = nullptr;
     const GpuProgramParameters* parameters = nullptr;
     UniformValueCache* cache = nullptr;
+    uint32_t used = 0; // per-draw matrices the program reads
     GlslGpuProgramGLES* glsl = state.program && state.program->GetProgramType() == GlslGpuProgramGLES::kProgramTypeGLSL
                                    ? static_cast<GlslGpuProgramGLES*>(state.program)
                                    : nullptr;
@@ -233,6 +274,7 @@ void PrepareDrawGLES(GfxDevice& device, DeviceStateGLES20& state, int glslVersio
         parameters = &program->GetParameters();
         indices = &parameters->GetBuiltinParams();
         cache = &program->GetValueCache();
+        used = program->GetUsedInstanceMatrices();
     }
     else
     {
@@ -241,6 +283,7 @@ void PrepareDrawGLES(GfxDevice& device, DeviceStateGLES20& state, int glslVersio
         parameters = state.programParameters;
         indices = &parameters->GetBuiltinParams();
         cache = &glsl->GetValueCache(mode);
+        used = UsedInstanceMatricesGLES(*indices);
     }
 
     const Matrix4x4f& projection = values.matrices[kShaderMatProj];
@@ -250,39 +293,40 @@ void PrepareDrawGLES(GfxDevice& device, DeviceStateGLES20& state, int glslVersio
     const BuiltinMatrixParamIndex* matrices = indices->matrices;
     ConstantBuffersGLES* buffers = g_GraphicsCaps.usesUniformBuffers ? state.constantBuffers : nullptr;
     const auto send = [&](int entry, const Matrix4x4f& m) { SendMatrixGLES(matrices[entry], m, *parameters, buffers); };
-    if (matrices[kShaderInstanceMatMVP].location >= 0)
-        send(kShaderInstanceMatMVP, projection * worldView);
-    send(kShaderInstanceMatMV, worldView);
-    if (matrices[kShaderInstanceMatTransMV].location >= 0)
+    if (used & (1u << kShaderInstanceMatMVP))
+        send(kShaderInstanceMatMVP, MVPMatrixGLES(state, projection));
+    if (used & (1u << kShaderInstanceMatMV))
+        send(kShaderInstanceMatMV, worldView);
+    if (used & (1u << kShaderInstanceMatTransMV))
     {
         Matrix4x4f transposed;
         TransposeMatrix4x4(worldView, transposed);
         send(kShaderInstanceMatTransMV, transposed);
     }
-    if (matrices[kShaderInstanceMatInvTransMV].location >= 0)
+    if (used & (1u << kShaderInstanceMatInvTransMV))
     {
         Matrix4x4f inverse, transposed;
         InvertMatrix4x4Affine(ScaledForNormalsGLES20(worldView, state.normalization, scaleVector.w), inverse);
         TransposeMatrix4x4(inverse, transposed);
         send(kShaderInstanceMatInvTransMV, transposed);
     }
-    send(kShaderInstanceMatM, world);
-    if (matrices[kShaderInstanceMatInvM].location >= 0)
+    if (used & (1u << kShaderInstanceMatM))
+        send(kShaderInstanceMatM, world);
+    if (used & (1u << kShaderInstanceMatInvM))
     {
         Matrix4x4f inverse;
         InvertMatrix4x4Affine(ScaledForNormalsGLES20(world, state.normalization, scaleVector.w), inverse);
         send(kShaderInstanceMatInvM, inverse);
     }
-    if (matrices[kShaderInstanceMatNormalMatrix].location >= 0)
+    if (used & (1u << kShaderInstanceMatNormalMatrix))
         send(kShaderInstanceMatNormalMatrix, ScaledForNormalsGLES20(worldView, state.normalization, scaleVector.w));
     const BuiltinVectorParamIndex& scaleIndex = indices->vectors[kShaderInstanceVecScale];
     if (scaleIndex.location >= 0 && scaleIndex.columns >= 1 && scaleIndex.columns <= 4)
         SetUniformCached(*cache, false, scaleIndex.location, &scaleVector.x, scaleIndex.columns);
 
-    for (int i = 0; i < kFixedFunctionMaxUnits; ++i)
+    for (uint32_t textures = (used >> kShaderInstanceMatTexture0) & 0xFFu; textures != 0; textures &= textures - 1)
     {
-        if (matrices[kShaderInstanceMatTexture0 + i].location < 0)
-            continue;
+        const int i = __builtin_ctz(textures);
         send(kShaderInstanceMatTexture0 + i, i < state.activeUnitCount
                                                  ? TextureMatrixGLES20(state.textureUnits[i], worldView, world)
                                                  : Matrix4x4f::Identity());

@@ -42,5 +42,7 @@ void ApplyPropertyBlockGLES20(GfxDevice& device, UniformValueCache* cache, const
 const BuiltinShaderParamIndices* SetShadersGLES(DeviceStateGLES20& state, GpuProgram* const programs[kShaderTypeCount],
                                                 const GpuProgramParameters* const parameters[kShaderTypeCount],
                                                 const uint8_t* const valueBuffers[kShaderTypeCount]);
+// Bit i set when per-draw matrix i of indices has a location.
+uint32_t UsedInstanceMatricesGLES(const BuiltinShaderParamIndices& indices);
 // Prepares the fog variant of a GLSL sub-program (others are left alone).
 void CreateShaderParametersGLES(Shadewright::SubProgram* program, FogMode fogMode);

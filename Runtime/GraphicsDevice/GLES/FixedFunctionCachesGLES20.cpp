@@ -7,6 +7,7 @@
 
 #include "Platform/Gles/GlesFunctions.h"
 
+#include <cstring>
 #include <map>
 
 namespace
@@ -57,6 +58,22 @@ int CompareFixedFunctionKeys(const FixedFunctionStateGLES& a, const FixedFunctio
     return 0;
 }
 
+// Whether two built keys are equal (the builder fills every byte the same
+// way). Field by field at each field's own width: the key was just written
+// that way, and wider loads across those stores would wait for them.
+bool SameKeyFields(const FixedFunctionStateGLES& a, const FixedFunctionStateGLES& b)
+{
+    uint32_t diff = 0;
+    for (int i = 0; i < kFixedFunctionMaxUnits; ++i)
+        diff |= uint32_t(a.colorCombiners[i] ^ b.colorCombiners[i]) | uint32_t(a.alphaCombiners[i] ^ b.alphaCombiners[i]) |
+                uint32_t(a.texGenModes[i] ^ b.texGenModes[i]);
+    diff |= (a.lightTypes ^ b.lightTypes) | (a.textureMatrices ^ b.textureMatrices) | uint32_t(a.flags ^ b.flags);
+    diff |= uint32_t(a.cubeMask ^ b.cubeMask) | uint32_t(a.textureUnitCount ^ b.textureUnitCount) |
+            uint32_t(a.lightCount ^ b.lightCount) | uint32_t(a.fogMode ^ b.fogMode) |
+            uint32_t(a.alphaTest ^ b.alphaTest) | uint32_t(a.filler ^ b.filler);
+    return diff == 0;
+}
+
 template<CacheKindGLES20 Kind>
 struct FixedFunctionKeyLess
 {
@@ -97,7 +114,7 @@ FixedFunctionProgramGLES* GetFixedFunctionProgramGLES20(const FixedFunctionState
     }
     // Consecutive draws mostly share their state: the last key answers
     // without a lookup.
-    if (s_LastProgram && CompareFixedFunctionKeys(key, s_LastKey, kProgramCacheKey) == 0)
+    if (s_LastProgram && SameKeyFields(key, s_LastKey))
         return s_LastProgram;
     auto found = s_Programs.find(key);
     if (found != s_Programs.end())

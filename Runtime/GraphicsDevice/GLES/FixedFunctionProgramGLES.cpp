@@ -4,6 +4,7 @@
 #include "Runtime/Core/Memory/Memory.h"
 #include "Runtime/GraphicsDevice/GLES/ConstantBuffersGLES.h"
 #include "Runtime/GraphicsDevice/GLES/DeviceStateGLES.h"
+#include "Runtime/GraphicsDevice/GLES/DrawPreparationGLES.h"
 #include "Runtime/GraphicsDevice/GLES/GlslCompileGLES.h"
 #include "Runtime/GraphicsDevice/GLES/GlslUniformsGLES.h"
 #include "Runtime/GraphicsDevice/GfxDevice.h"
@@ -64,6 +65,7 @@ FixedFunctionProgramGLES* FixedFunctionProgramGLES::Create(uint32_t vertexShader
             device.RegisterConstantBuffer(buffer.nameID, buffer.size);
     }
     made->m_Parameters.FinalizeIfNeeded();
+    made->m_UsedInstanceMatrices = UsedInstanceMatricesGLES(made->m_Parameters.GetBuiltinParams());
     AllocateUniformValueCache(made->m_ValueCache, made->m_Parameters, -1, -1);
     return made;
 }

@@ -45,6 +45,9 @@ public:
     GpuProgramParameters& GetParameters() { return m_Parameters; }
     const GpuProgramParameters& GetParameters() const { return m_Parameters; }
     UniformValueCache& GetValueCache() { return m_ValueCache; }
+    // Bit i: per-draw matrix i of the built-in list has a location (read
+    // once after linking so draws need not scan the list).
+    uint32_t GetUsedInstanceMatrices() const { return m_UsedInstanceMatrices; }
 
     // Through Create and Destroy only (public for the labelled allocator).
     FixedFunctionProgramGLES(uint32_t vertexShader, uint32_t fragmentShader);
@@ -58,5 +61,6 @@ private:
     uint32_t m_Program = 0;
     uint32_t m_VertexShader;
     uint32_t m_FragmentShader;
+    uint32_t m_UsedInstanceMatrices = 0;
     GpuProgramParameters m_Parameters;
 };

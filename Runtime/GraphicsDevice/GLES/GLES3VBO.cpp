@@ -164,14 +164,18 @@ bool GLES3VBO::BindVertexInputs(const ChannelBindings& channels, DataBufferGLES3
     {
         // The key of this draw, compared in place with the object's.
         const uint64_t contextSerial = context->GetSerial();
-        uint64_t buffers[kShaderChannelCount + 1];
-        for (int c = 0; c < kShaderChannelCount; ++c)
+        // Compared as they are read (no array written and read back).
+        uint64_t buffers[kMaxVertexStreams + 1];
+        bool sameBuffers = true;
+        for (int s = 0; s < int(kMaxVertexStreams); ++s)
         {
-            const StreamBuffersGLES30& stream = m_StreamBuffers[m_Channels[c].stream & 3];
+            const StreamBuffersGLES30& stream = m_StreamBuffers[s];
             const DataBufferGLES30* buffer = stream.buffers[stream.slot];
-            buffers[c] = m_Channels[c].dimension != 0 && buffer ? buffer->GetSerial() : 0;
+            buffers[s] = buffer ? buffer->GetSerial() : 0;
+            sameBuffers = sameBuffers && buffers[s] == key.buffers[s];
         }
-        buffers[kShaderChannelCount] = indexBuffer.GetSerial();
+        buffers[kMaxVertexStreams] = indexBuffer.GetSerial();
+        sameBuffers = sameBuffers && buffers[kMaxVertexStreams] == key.buffers[kMaxVertexStreams];
         // The texgen inputs the shared set-up adds (see GfxDeviceGLES's
         // IsPositionRequiredForTexGen).
         uint32_t texGenPosition = 0, texGenNormal = 0;
@@ -187,7 +191,7 @@ bool GLES3VBO::BindVertexInputs(const ChannelBindings& channels, DataBufferGLES3
         if (vertexArray.valid && vertexArray.context == contextSerial &&
             key.bindings.targetMask == channels.targetMask && key.bindings.sourceMask == channels.sourceMask &&
             std::memcmp(key.bindings.sourceOf, channels.sourceOf, sizeof(channels.sourceOf)) == 0 &&
-            std::memcmp(key.buffers, buffers, sizeof(buffers)) == 0 && key.texGenPosition == texGenPosition &&
+            sameBuffers && key.texGenPosition == texGenPosition &&
             key.texGenNormal == texGenNormal)
         {
             gl.glBindVertexArray(vertexArray.name);

@@ -70,7 +70,10 @@ private:
     struct VertexArrayKeyGLES30
     {
         ChannelBindings bindings;
-        uint64_t buffers[kShaderChannelCount + 1] = {}; // channel buffers, then indices (serials)
+        // Serials of the streams' current buffers, then of the index buffer
+        // (a new layout invalidates the object, so streams stand for their
+        // channels).
+        uint64_t buffers[kMaxVertexStreams + 1] = {};
         uint32_t texGenPosition = 0, texGenNormal = 0;  // units whose texgen reads the arrays
     };
     struct VertexArrayGLES30

@@ -2,7 +2,8 @@
 // same build flags: format conversions (PIXMAN_OP_SRC composites), the
 // bilinear 2:1 reduction (a 2x scale transform with pad repeat, which
 // samples the same positions as ours) and a whole mip chain, 1024 down to
-// 1 x 1, each level reduced 2:1 from the one before, on both sides.
+// 1 x 1, each level reduced 2:1 from the one before, on both sides. pixman's
+// images are made by pixman (its own allocator and strides), ours by us.
 
 #include "Runtime/Core/Benchmarks/BenchmarkReport.h"
 #include "Runtime/Image/Blit.h"
@@ -14,6 +15,7 @@
 #include <pixman.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -50,6 +52,8 @@ const Conversion kConversions[] = {
     {"convert RGBA32 -> BGRA32 (general masks)", kTexFormatRGBA32, PIXMAN_a8b8g8r8, kTexFormatBGRA32,
      PIXMAN_a8r8g8b8},
     {"convert RGBA32 -> RGB565 (general masks)", kTexFormatRGBA32, PIXMAN_a8b8g8r8, kTexFormatRGB565, PIXMAN_r5g6b5},
+    {"convert RGB565 -> BGRA32 (dedicated)", kTexFormatRGB565, PIXMAN_r5g6b5, kTexFormatBGRA32, PIXMAN_a8r8g8b8},
+    {"convert ARGB32 -> RGBA32 (general masks)", kTexFormatARGB32, PIXMAN_b8g8r8a8, kTexFormatRGBA32, PIXMAN_a8b8g8r8},
 };
 const int kConversionCount = int(sizeof(kConversions) / sizeof(kConversions[0]));
 
@@ -60,10 +64,15 @@ struct Reduction
     pixman_format_code_t pixman;
 };
 
+// The layouts mip chains are built in; "BGRA32" names the rows.
 const Reduction kReductions[] = {
-    {"bilinear 2:1 BGRA32 (dedicated)", kTexFormatBGRA32, PIXMAN_a8r8g8b8},
-    {"bilinear 2:1 RGBA32 (whole bytes)", kTexFormatRGBA32, PIXMAN_a8b8g8r8},
+    {"BGRA32", kTexFormatBGRA32, PIXMAN_a8r8g8b8},  {"RGBA32", kTexFormatRGBA32, PIXMAN_a8b8g8r8},
+    {"RGB565", kTexFormatRGB565, PIXMAN_r5g6b5},    {"ARGB4444", kTexFormatARGB4444, PIXMAN_a4r4g4b4},
+    {"Alpha8", kTexFormatAlpha8, PIXMAN_a8},        {"BGR24", kTexFormatBGR24, PIXMAN_r8g8b8},
 };
+// Which of our routines each reduction row runs.
+const char* const kReductionRoutines[] = {"dedicated", "whole bytes", "dedicated", "dedicated", "whole bytes",
+                                          "dedicated"};
 const int kReductionCount = int(sizeof(kReductions) / sizeof(kReductions[0]));
 
 // pixman's 2:1 bilinear reduction of src (w x h) into dst (its half size).
@@ -78,10 +87,29 @@ void PixmanHalve(pixman_image_t* src, pixman_image_t* dst, int width, int height
                              std::max(1, height / 2));
 }
 
+// An image made by pixman (bits and stride its own), filled from packed rows.
+pixman_image_t* PeerImage(pixman_format_code_t format, int width, int height, const uint8_t* rows, int rowBytes)
+{
+    pixman_image_t* image = pixman_image_create_bits(format, width, height, nullptr, 0);
+    if (!image)
+    {
+        std::fprintf(stderr, "pixman could not make a %d x %d image\n", width, height);
+        std::abort();
+    }
+    if (rows)
+    {
+        uint8_t* bits = reinterpret_cast<uint8_t*>(pixman_image_get_data(image));
+        const int stride = pixman_image_get_stride(image);
+        for (int y = 0; y < height; ++y)
+            std::memcpy(bits + ptrdiff_t(y) * stride, rows + ptrdiff_t(y) * rowBytes, size_t(rowBytes));
+    }
+    return image;
+}
+
 // One conversion's images, both sides converting the same source.
 struct ConversionImages
 {
-    std::vector<uint8_t> source, ours, peer;
+    std::vector<uint8_t> source, ours;
     pixman_image_t* src = nullptr;
     pixman_image_t* dst = nullptr;
     ImageReference to, from;
@@ -89,62 +117,53 @@ struct ConversionImages
     explicit ConversionImages(const Conversion& c)
     {
         const int sb = GetBytesPerPixel(c.sourceFormat), db = GetBytesPerPixel(c.destinationFormat);
-        // pixman wants 4-byte aligned strides: 1024 pixels give them for every format here.
-        source = RandomBytes(size_t(kSize) * kSize * sb + 16);
-        ours.resize(size_t(kSize) * kSize * db + 16);
-        peer.resize(ours.size());
+        source = RandomBytes(size_t(kSize) * kSize * sb);
+        ours.resize(size_t(kSize) * kSize * db);
         to = ImageReference(kSize, kSize, kSize * db, GetPixelFormatForTextureFormat(c.destinationFormat), ours.data());
         from = ImageReference(kSize, kSize, kSize * sb, GetPixelFormatForTextureFormat(c.sourceFormat), source.data());
-        src = pixman_image_create_bits(c.sourcePixman, kSize, kSize, reinterpret_cast<uint32_t*>(source.data()),
-                                       kSize * sb);
-        dst = pixman_image_create_bits(c.destinationPixman, kSize, kSize, reinterpret_cast<uint32_t*>(peer.data()),
-                                       kSize * db);
+        src = PeerImage(c.sourcePixman, kSize, kSize, source.data(), kSize * sb);
+        dst = PeerImage(c.destinationPixman, kSize, kSize, nullptr, 0);
     }
 };
 
 struct ReductionImages
 {
-    std::vector<uint8_t> source, ours, peer;
+    std::vector<uint8_t> source, ours;
     pixman_image_t* src = nullptr;
     pixman_image_t* dst = nullptr;
     ImageReference to, from;
+    int bytes = 0;
 
     explicit ReductionImages(const Reduction& r)
     {
         const int half = kSize / 2;
-        source = RandomBytes(size_t(kSize) * kSize * 4);
-        ours.resize(size_t(half) * half * 4);
-        peer.resize(ours.size());
-        to = ImageReference(half, half, half * 4, GetPixelFormatForTextureFormat(r.format), ours.data());
-        from = ImageReference(kSize, kSize, kSize * 4, GetPixelFormatForTextureFormat(r.format), source.data());
-        src = pixman_image_create_bits(r.pixman, kSize, kSize, reinterpret_cast<uint32_t*>(source.data()), kSize * 4);
-        dst = pixman_image_create_bits(r.pixman, half, half, reinterpret_cast<uint32_t*>(peer.data()), half * 4);
+        bytes = GetBytesPerPixel(r.format);
+        source = RandomBytes(size_t(kSize) * kSize * bytes);
+        ours.resize(size_t(half) * half * bytes);
+        to = ImageReference(half, half, half * bytes, GetPixelFormatForTextureFormat(r.format), ours.data());
+        from = ImageReference(kSize, kSize, kSize * bytes, GetPixelFormatForTextureFormat(r.format), source.data());
+        src = PeerImage(r.pixman, kSize, kSize, source.data(), kSize * bytes);
+        dst = PeerImage(r.pixman, half, half, nullptr, 0);
     }
 };
 
 // A full chain of square levels for each side, level 0 the same bytes.
 struct MipChainImages
 {
-    std::vector<uint8_t> ours, peer;
+    std::vector<uint8_t> ours;
     std::vector<pixman_image_t*> levels; // the peer's, one per level
     int levelCount = 0;
 
     explicit MipChainImages(const Reduction& r)
     {
+        const int bytes = GetBytesPerPixel(r.format);
         const uint32_t chainSize = CalculateFullMipChainSize(kSize, kSize, r.format);
-        ours.resize(chainSize + 16);
-        peer.resize(chainSize + 16);
-        const std::vector<uint8_t> level0 = RandomBytes(size_t(kSize) * kSize * 4);
+        const std::vector<uint8_t> level0 = RandomBytes(size_t(kSize) * kSize * bytes);
+        ours.resize(chainSize);
         std::memcpy(ours.data(), level0.data(), level0.size());
-        std::memcpy(peer.data(), level0.data(), level0.size());
         levelCount = CalculateMipCount(kSize, kSize, 1);
-        uint8_t* level = peer.data();
         for (int i = 0, size = kSize; i < levelCount; ++i, size = std::max(1, size / 2))
-        {
-            levels.push_back(pixman_image_create_bits(r.pixman, size, size, reinterpret_cast<uint32_t*>(level),
-                                                      size * 4));
-            level += size_t(size) * size * 4;
-        }
+            levels.push_back(PeerImage(r.pixman, size, size, i == 0 ? level0.data() : nullptr, size * bytes));
     }
 };
 
@@ -229,11 +248,31 @@ BENCHMARK(BM_ReducePixman)->DenseRange(0, kReductionCount - 1);
 BENCHMARK(BM_MipChainOurs)->DenseRange(0, kReductionCount - 1);
 BENCHMARK(BM_MipChainPixman)->DenseRange(0, kReductionCount - 1);
 
-int LargestDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, size_t count)
+// The largest difference of one channel, in steps of that channel, between
+// our reduction and pixman's.
+int LargestDifference(ReductionImages& images)
 {
+    const uint8_t* peer = reinterpret_cast<const uint8_t*>(pixman_image_get_data(images.dst));
+    const int stride = pixman_image_get_stride(images.dst);
+    const PixelFormat& format = images.to.format;
+    const uint32_t masks[4] = {format.IsIntensity() ? 0u : format.redMask, format.IsIntensity() ? 0u : format.greenMask,
+                               format.blueMask, format.alphaMask};
     int largest = 0;
-    for (size_t i = 0; i < count && i < a.size() && i < b.size(); ++i)
-        largest = std::max(largest, std::abs(int(a[i]) - int(b[i])));
+    for (int y = 0; y < images.to.height; ++y)
+        for (int x = 0; x < images.to.width; ++x)
+        {
+            uint32_t a = 0, b = 0;
+            std::memcpy(&a, &images.ours[size_t(y) * images.to.rowBytes + size_t(x) * images.bytes], size_t(images.bytes));
+            std::memcpy(&b, peer + ptrdiff_t(y) * stride + ptrdiff_t(x) * images.bytes, size_t(images.bytes));
+            for (const uint32_t mask : masks)
+            {
+                if (mask != 0)
+                {
+                    const int shift = std::countr_zero(mask);
+                    largest = std::max(largest, std::abs(int((a & mask) >> shift) - int((b & mask) >> shift)));
+                }
+            }
+        }
     return largest;
 }
 } // namespace
@@ -252,12 +291,13 @@ int main(int argc, char** argv)
     for (int i = 0; i < kReductionCount; ++i)
     {
         const std::string index = "/" + std::to_string(i);
-        report.AddComparison(kReductions[i].name, "BM_ReduceOurs" + index, "BM_ReducePixman" + index, 1.5);
+        report.AddComparison(std::string("bilinear 2:1 ") + kReductions[i].name + " (" + kReductionRoutines[i] + ")",
+                             "BM_ReduceOurs" + index, "BM_ReducePixman" + index, 1.5);
     }
     for (int i = 0; i < kReductionCount; ++i)
     {
         const std::string index = "/" + std::to_string(i);
-        report.AddComparison(std::string("mip chain 1024 -> 1, ") + (i == 0 ? "BGRA32" : "RGBA32"),
+        report.AddComparison(std::string("mip chain 1024 -> 1, ") + kReductions[i].name,
                              "BM_MipChainOurs" + index, "BM_MipChainPixman" + index, 1.5);
     }
     // Both sides' results once, for the note on how far they differ.
@@ -267,12 +307,14 @@ int main(int argc, char** argv)
         ReductionImages& images = ReductionAt(i);
         Blit(images.to, images.from, kBlitScaleBilinear);
         PixmanHalve(images.src, images.dst, kSize, kSize);
-        std::snprintf(line, sizeof(line), "%s: largest byte difference ours vs pixman %d.", kReductions[i].name,
-                      LargestDifference(images.ours, images.peer, images.ours.size()));
+        std::snprintf(line, sizeof(line), "bilinear 2:1 %s: largest channel difference ours vs pixman %d steps.",
+                      kReductions[i].name, LargestDifference(images));
         report.AddNote(line);
     }
-    report.AddNote("Rows /0../4 of BM_Convert* follow the conversion rows in order; /0 of BM_Reduce* and "
-                   "BM_MipChain* is BGRA32, /1 RGBA32. pixman runs PIXMAN_OP_SRC; its reductions sample with a 2x "
-                   "scale transform, bilinear filter and pad repeat, one level from the one before.");
+    report.AddNote("Rows /N of BM_Convert*, BM_Reduce* and BM_MipChain* follow their comparison rows in order. "
+                   "pixman runs PIXMAN_OP_SRC; its reductions sample with a 2x scale transform, bilinear filter and "
+                   "pad repeat, one level from the one before; its 16-bit and 24-bit layouts go through 8888 and "
+                   "back. Channel differences: pixman filters with 7-bit weights and rounds, ours truncates at each "
+                   "stage as the blitter's rules say.");
     return report.Run();
 }

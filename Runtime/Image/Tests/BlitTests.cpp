@@ -2,6 +2,7 @@
 #include "Runtime/Image/BlitPlan_Local.h"
 #include "Runtime/Image/ImageReference.h"
 #include "Runtime/Image/TextureFormat.h"
+#include "Runtime/Image/Tests/BlitReference.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +14,8 @@
 
 namespace
 {
-PixelFormat Tex(int32_t format) { return GetPixelFormatForTextureFormat(format); }
-const PixelFormat kARGB1555 = MakeMaskPixelFormat(16, 0x7C00, 0x3E0, 0x1F, 0x8000, kPixelFormatInteger);
+using BlitReference::kARGB1555;
+using BlitReference::Tex;
 
 struct BlitCase
 {
@@ -104,31 +105,9 @@ TEST(Blit, ConvertsAndScalesAsTheTableSays)
 
 TEST(Blit, DedicatedConversionsMatchTheMaskRuleWithAlphaReplication)
 {
-    // The reference: each channel's top bits aligned, widened with zeros or
-    // narrowed by truncation; a missing source alpha is opaque; a narrower
-    // alpha is widened by repeating its bits.
+    // The reference: the mask rule, a narrower alpha widened by repetition.
     const auto reference = [](uint32_t p, const PixelFormat& s, const PixelFormat& d) {
-        const auto move = [](uint32_t value, uint32_t from, uint32_t to) -> uint32_t {
-            if (from == 0 || to == 0)
-                return 0;
-            const int shift = int(std::bit_width(to)) - int(std::bit_width(from));
-            const uint32_t bits = value & from;
-            return (shift >= 0 ? bits << shift : bits >> -shift) & to;
-        };
-        uint32_t out = move(p, s.redMask, d.redMask) | move(p, s.greenMask, d.greenMask) | move(p, s.blueMask, d.blueMask);
-        if (d.alphaMask && !s.alphaMask)
-            return out | d.alphaMask;
-        const int sw = std::popcount(s.alphaMask), dw = std::popcount(d.alphaMask);
-        if (d.alphaMask && sw < dw)
-        {
-            const uint32_t v = (p & s.alphaMask) >> std::countr_zero(s.alphaMask);
-            uint32_t repeated = 0;
-            int bits = 0;
-            for (; bits < dw; bits += sw)
-                repeated = (repeated << sw) | v;
-            return out | ((repeated >> (bits - dw)) << std::countr_zero(d.alphaMask));
-        }
-        return out | move(p, s.alphaMask, d.alphaMask);
+        return BlitReference::ConvertPixel(p, s, d, true);
     };
     std::mt19937 random(51);
     for (int s = kBlitLayoutRGB332; s < kBlitKnownLayoutCount; ++s)

@@ -9,6 +9,7 @@
 #include "Game/Battle/Dialogs/StageSelectScreenB.h"
 #include "Game/Battle/Dialogs/StageSelectScreenC.h"
 #include "Game/Effects/Targets/SpawnerBase.h"
+#include "Game/Menus/Battle/NextStagePanelC.h"
 #include "Game/Menus/Battle/PanelTwinA.h"
 #include "Game/Menus/Battle/PanelTwinB.h"
 #include "Game/Battle/SidePanelB.h"
@@ -65,15 +66,17 @@ public:
     void Show(bool visible) override { Calls().push_back("loadout " + std::to_string(visible)); }
 };
 
-// Mode C's loadout panel, asked by message.
-class TwinSidePanelC : public KeltoEngine::ScriptBehaviour
+// Mode C's loadout panel, the next-stage panel.
+class TwinSidePanelC : public Game::NextStagePanelC
 {
-    KELTO_MANAGED_CLASS(TwinSidePanelC, KeltoEngine::ScriptBehaviour)
+    KELTO_MANAGED_CLASS(TwinSidePanelC, Game::NextStagePanelC)
 
 public:
-    KELTO_METHOD(public, void, Show, (bool visible));
+    void Awake() override {}
+    void Start() override {}
+    void Update() override {}
+    void Show(bool visible) override { Calls().push_back("loadout " + std::to_string(visible)); }
 };
-void TwinSidePanelC::Show(bool visible) { Calls().push_back("loadout " + std::to_string(visible)); }
 
 // The pause panels stay out of the run.
 class RunTwinA : public Game::PanelTwinA
@@ -318,8 +321,9 @@ TEST_F(StageSelectTwinTest, BuildListShowsPaysAndSettlesEachOutcome)
             EXPECT_EQ(S().profile->currency, c.paid);
             EXPECT_EQ(twin->pendingNotices.Get() != notices.Get(), c.unlocked) << "the unlocks applied";
             EXPECT_EQ(stats[5], c.failed ? 0 : 1);
-            EXPECT_FALSE(twin->sidePanelEnabled);
-            EXPECT_TRUE(twin->buttonTextures[2]->get_color() == Game::GuiPalette::Statics().tint5);
+            // Mode C's loadout button stays on: the next-stage panel's way.
+            EXPECT_EQ(twin->sidePanelEnabled, c.modeC);
+            EXPECT_EQ(twin->buttonTextures[2]->get_color() == Game::GuiPalette::Statics().tint5, !c.modeC);
             EXPECT_FALSE(twin->buttonTextures[4]->get_enabled()) << "no next stage";
             EXPECT_EQ(TextOf(twin->nextStageCaption), "");
             EXPECT_FALSE(twin->nextStageAvailable);
@@ -410,6 +414,22 @@ TEST_F(StageSelectTwinTest, TouchTakesOnlyWholeTapsOfTouchZeroOnEnabledButtons)
     EXPECT_TRUE(twin->inputLocked);
     EXPECT_EQ(TakeCalls(), (std::vector<std::string>{"clear halt", "sound 1"}));
     EXPECT_EQ(Scenes(), std::vector<std::string>{std::string(Game::ResultScreen::kQuitSceneName) + "@0.5"});
+}
+
+// Mode C's loadout button takes touches and keys after the stage: the screen
+// hides under the next-stage panel without leaving.
+TEST_F(StageSelectTwinTest, ModeCsLoadoutButtonOpensTheNextStagePanelAfterTheStage)
+{
+    Prepare(2);
+    Ref<StageSelectScreenC> twin = MakeC();
+    twin->BuildList(Array<int32_t>::New({0, 0, 1, 0, 0, 0, 0, 0}), false);
+    twin->Show(true);
+    TakeCalls();
+    TapTwin(twin, 2);
+    EXPECT_FALSE(twin->inputLocked);
+    EXPECT_EQ(TakeCalls(), (std::vector<std::string>{"sound 0", "loadout 1"}));
+    EXPECT_FALSE(twin->get_gameObject()->get_activeSelf()) << "the screen hides under the panel";
+    EXPECT_TRUE(Scenes().empty());
 }
 
 TEST_F(StageSelectTwinTest, EachActionLeavesItsWay)

@@ -204,6 +204,8 @@ TEST_F(NextStagePanelTest, ShowingListsEquippedWeaponsOfSlotsZeroTwoAndThreeAndS
         {{-1, -1, -1, -1}, {}, {false, false, false}},
     };
     Build();
+    // As a scene loads it: the entries field an empty array, not none.
+    panel->rows = Array<Game::ShopItemButton>::New(0);
     for (const auto& c : kCases)
     {
         SCOPED_TRACE(::testing::PrintToString(c.equipped));

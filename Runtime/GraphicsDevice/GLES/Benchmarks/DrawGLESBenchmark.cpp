@@ -5,8 +5,10 @@
 // mesh's buffers, point the two attributes at them, send the MVP matrix it
 // computes, draw). Both run on the no-op GL table, so only the CPU side is
 // timed; the device's program and the peer's are built on a Mesa context
-// first, so the device sends the uniforms a real program has. Also counts the
-// GL calls per draw of each side in steady state.
+// first, so the device sends the uniforms a real program has. The same two
+// frames also run on Mesa llvmpipe itself (each frame finished with glFinish
+// on both sides), where the driver's own work is part of every draw. Also
+// counts the GL calls per draw of each side in steady state.
 
 #include "Runtime/GraphicsDevice/GLES/Benchmarks/BenchCubes.h"
 
@@ -96,8 +98,30 @@ void DrawFrameByHand()
     }
 }
 
+// Each side makes its own GL state current before timing: on Mesa the
+// other side's program and arrays are still bound, and the device learns of
+// that through InvalidateState, as after any GL code outside it.
+void EnterDeviceSide(GlesMode mode)
+{
+    SetGlesMode(mode);
+    s_Scene.device->InvalidateState();
+    DrawFrameThroughDevice();
+}
+
+void EnterPeerSide(GlesMode mode)
+{
+    SetGlesMode(mode);
+    GlesFunctions& gl = Gl();
+    if (gl.glBindVertexArray)
+        gl.glBindVertexArray(0);
+    gl.glUseProgram(s_Scene.program);
+    gl.glEnableVertexAttribArray(0);
+    gl.glEnableVertexAttribArray(1);
+}
+
 void BM_DrawThroughDevice(benchmark::State& state)
 {
+    EnterDeviceSide(GlesMode::NoOp);
     for (auto _ : state)
         DrawFrameThroughDevice();
     state.SetItemsProcessed(int64_t(state.iterations()) * kObjects);
@@ -105,13 +129,40 @@ void BM_DrawThroughDevice(benchmark::State& state)
 
 void BM_DrawByHand(benchmark::State& state)
 {
+    EnterPeerSide(GlesMode::NoOp);
     for (auto _ : state)
         DrawFrameByHand();
     state.SetItemsProcessed(int64_t(state.iterations()) * kObjects);
 }
 
+void BM_MesaDrawThroughDevice(benchmark::State& state)
+{
+    EnterDeviceSide(GlesMode::Real);
+    for (auto _ : state)
+    {
+        DrawFrameThroughDevice();
+        Gl().glFinish();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * kObjects);
+    SetGlesMode(GlesMode::NoOp);
+}
+
+void BM_MesaDrawByHand(benchmark::State& state)
+{
+    EnterPeerSide(GlesMode::Real);
+    for (auto _ : state)
+    {
+        DrawFrameByHand();
+        Gl().glFinish();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * kObjects);
+    SetGlesMode(GlesMode::NoOp);
+}
+
 BENCHMARK(BM_DrawThroughDevice);
 BENCHMARK(BM_DrawByHand);
+BENCHMARK(BM_MesaDrawThroughDevice);
+BENCHMARK(BM_MesaDrawByHand);
 
 double CallsPerDraw(void (*frame)())
 {
@@ -235,15 +286,15 @@ int main(int argc, char** argv)
     // program and attribute arrays are made current once, as its loop
     // assumes.
     SetGlesMode(GlesMode::NoOp);
-    DrawFrameThroughDevice(); // steady state: every cache warm
+    EnterDeviceSide(GlesMode::NoOp); // steady state: every cache warm
     const double oursCalls = CallsPerDraw(&DrawFrameThroughDevice);
-    Gl().glUseProgram(s_Scene.program);
-    Gl().glEnableVertexAttribArray(0);
-    Gl().glEnableVertexAttribArray(1);
+    EnterPeerSide(GlesMode::NoOp);
     const double peerCalls = CallsPerDraw(&DrawFrameByHand);
 
     report.AddComparison("one frame of 64 fixed-function draws vs raw GL", "BM_DrawThroughDevice", "BM_DrawByHand",
                          2.0);
+    report.AddComparison("the same frame on Mesa llvmpipe vs raw GL", "BM_MesaDrawThroughDevice",
+                         "BM_MesaDrawByHand", 1.2);
     char line[160];
     std::snprintf(line, sizeof(line), "GL calls per draw in steady state: device %.2f, raw loop %.2f.", oursCalls,
                   peerCalls);
@@ -252,7 +303,8 @@ int main(int argc, char** argv)
                    "draws a mesh buffer (buffers, attributes, fixed-function key and cached program, built-in "
                    "values, MVP: a uniform on the 2.0 device, the uniform block's buffer on the 3.0 device); the raw "
                    "loop binds the two buffers, points two attributes, sends the MVP it computes and draws. Both on "
-                   "the no-op GL table; the programs were linked on Mesa llvmpipe first.");
+                   "the no-op GL table (the programs were linked on Mesa llvmpipe first), then both on Mesa "
+                   "llvmpipe into a 64 x 64 target with glFinish after each frame of 64 draws.");
     const int status = report.Run();
     // The device's objects belong to the Mesa context; delete them there.
     SetGlesMode(GlesMode::Real);

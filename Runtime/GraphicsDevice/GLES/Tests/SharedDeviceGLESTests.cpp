@@ -4,6 +4,7 @@
 
 #include "GlesDeviceTestFixture.h"
 
+#include "Runtime/Core/Math/ColorRGBA.h"
 #include "Runtime/GraphicsDevice/GLES/DeviceStateGLES20.h"
 #include "Runtime/GraphicsDevice/GLES/GfxDeviceGLES.h"
 #include "Runtime/GraphicsDevice/GfxDevice.h"

@@ -1,0 +1,345 @@
+// What the GLES devices' per-draw caches could get wrong, on both devices
+// and on Mesa: a matrix changed between two draws of one mesh (through each
+// setter, and the projection flipped outside them) must reach the shader;
+// meshes with different channels and layouts drawn in turn must each be
+// drawn from their own attributes; GL state changed behind the caches (GL
+// calls of other code followed by InvalidateState, a lost context) must be
+// set again by the next draw.
+
+#include "GlesDeviceTestFixture.h"
+
+#include "Runtime/Core/Math/ColorRGBA.h"
+#include "Runtime/Core/Math/Matrix4x4f.h"
+#include "Runtime/GraphicsDevice/ChannelBindings.h"
+#include "Runtime/GraphicsDevice/GfxThreadableDevice.h"
+#include "Runtime/GraphicsDevice/RenderStateDescriptions.h"
+#include "Runtime/GraphicsDevice/VBO.h"
+
+#include "Platform/Gles/GlesFunctions.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace
+{
+const float kCornersCacheTest[4][2] = {{-0.25f, -0.25f}, {0.25f, -0.25f}, {0.25f, 0.25f}, {-0.25f, 0.25f}};
+const uint16_t kQuadIndicesCacheTest[6] = {0, 1, 2, 0, 2, 3};
+
+// Where a quad's channels lie in its one stream; colour -1: none (drawn in
+// the device's current colour).
+struct QuadLayoutCacheTest
+{
+    int stride;
+    int position;
+    int colour;
+};
+const QuadLayoutCacheTest kPositionColourCacheTest = {16, 0, 12};
+const QuadLayoutCacheTest kColourFirstCacheTest = {24, 8, 0}; // another stride and offsets
+const QuadLayoutCacheTest kPositionOnlyCacheTest = {12, 0, -1};
+
+// A quad of 0.5 x 0.5 around the origin in layout, its vertices of colour rgba.
+VBO* MakeQuadCacheTest(GfxDevice& device, const QuadLayoutCacheTest& layout, const uint8_t (&rgba)[4])
+{
+    std::vector<uint8_t> bytes(size_t(layout.stride) * 4);
+    for (int i = 0; i < 4; ++i)
+    {
+        uint8_t* vertex = bytes.data() + i * layout.stride;
+        const float position[3] = {kCornersCacheTest[i][0], kCornersCacheTest[i][1], 0};
+        std::memcpy(vertex + layout.position, position, sizeof(position));
+        if (layout.colour >= 0)
+            std::memcpy(vertex + layout.colour, rgba, 4);
+    }
+    VertexBufferData data;
+    data.channels[kShaderChannelVertex] = {0, uint8_t(layout.position), kChannelFormatFloat, 3};
+    data.streams[0].channelMask = 1u << kShaderChannelVertex;
+    if (layout.colour >= 0)
+    {
+        data.channels[kShaderChannelColor] = {0, uint8_t(layout.colour), kChannelFormatColor, 4};
+        data.streams[0].channelMask |= 1u << kShaderChannelColor;
+    }
+    data.streams[0].stride = uint32_t(layout.stride);
+    data.buffer = bytes.data();
+    data.bufferSize = uint32_t(bytes.size());
+    data.vertexCount = 4;
+    VBO* vbo = device.CreateVBO();
+    vbo->SetVertexData(data);
+    IndexBufferData index;
+    index.indices = kQuadIndicesCacheTest;
+    index.count = 6;
+    vbo->SetIndexData(index);
+    return vbo;
+}
+
+Matrix4x4f TranslationCacheTest(float x, float y)
+{
+    Matrix4x4f m;
+    m.SetTranslate(Vector3f(x, y, 0));
+    return m;
+}
+
+const uint8_t kRedCacheTest[4] = {255, 0, 0, 255};
+const uint8_t kBlueCacheTest[4] = {0, 0, 255, 255};
+const uint8_t kBlackCacheTestBytes[4] = {0, 0, 0, 255};
+const std::vector<int> kBlackCacheTest = {0, 0, 0, 255};
+
+class DrawStateCacheGLESTest : public GlesDeviceTest, public ::testing::WithParamInterface<int>
+{
+protected:
+    void TearDown() override
+    {
+        m_Device = nullptr;
+        GlesDeviceTest::TearDown();
+    }
+    bool MakeDevice()
+    {
+        m_Device = static_cast<GfxThreadableDevice*>(StartDevice(GetParam()));
+        if (!m_Device)
+            return false;
+        UseUnblendedFixedFunction();
+        m_Device->SetViewport(0, 0, kDisplaySize, kDisplaySize);
+        return true;
+    }
+    // Fixed function, no blending, every fragment passes the depth test.
+    void UseUnblendedFixedFunction()
+    {
+        UseFixedFunctionOn(*m_Device);
+        GfxDepthDesc depth;
+        depth.depthFunc = kFuncAlways;
+        depth.depthWrite = false;
+        m_Device->SetDepthState(m_Device->CreateDepthState(depth));
+        m_Device->SetBlendState(m_Device->CreateBlendState(GfxBlendDesc()), 0.0f);
+    }
+    void ClearToBlack() { m_Device->Clear(kGfxClearColor, ColorRGBA(0, 0, 0, 1), 1.0f, 0); }
+    // The device's per-draw set-up as a renderer makes it for one object.
+    void DrawObject(VBO& vbo, const ChannelBindings& bindings)
+    {
+        m_Device->SetShadersThreadable(nullptr, nullptr, nullptr, nullptr);
+        vbo.Draw(bindings, 0, 6, kPrimitiveTriangles, 0, 4);
+    }
+    // The pixel a quarter of the display in from the left (or right), at
+    // mid height; and at the centre.
+    static std::vector<int> Left() { return ReadPixel(kDisplaySize / 4, kDisplaySize / 2); }
+    static std::vector<int> Right() { return ReadPixel(kDisplaySize * 3 / 4, kDisplaySize / 2); }
+    static std::vector<int> Centre() { return ReadPixel(kDisplaySize / 2, kDisplaySize / 2); }
+    static std::vector<int> Top() { return ReadPixel(kDisplaySize / 2, kDisplaySize * 3 / 4); }
+    static std::vector<int> Bottom() { return ReadPixel(kDisplaySize / 2, kDisplaySize / 4); }
+
+    GfxThreadableDevice* m_Device = nullptr;
+};
+
+ChannelBindings ColourBindingsCacheTest()
+{
+    ChannelBindings bindings;
+    bindings.Bind(kShaderChannelVertex, kVertexCompVertex);
+    bindings.Bind(kShaderChannelColor, kVertexCompColor);
+    return bindings;
+}
+
+ChannelBindings PositionBindingsCacheTest()
+{
+    ChannelBindings bindings;
+    bindings.Bind(kShaderChannelVertex, kVertexCompVertex);
+    return bindings;
+}
+
+// Each row moves the quad from the left half to the right half between two
+// draws of the same mesh, through one way of changing a matrix.
+struct MatrixChangeCacheTest
+{
+    const char* name;
+    void (*toLeft)(GfxThreadableDevice&);
+    void (*toRight)(GfxThreadableDevice&);
+};
+
+const MatrixChangeCacheTest kMatrixChangesCacheTest[] = {
+    {"world",
+     [](GfxThreadableDevice& d) { d.SetWorldMatrix(TranslationCacheTest(-0.5f, 0)); },
+     [](GfxThreadableDevice& d) { d.SetWorldMatrix(TranslationCacheTest(0.5f, 0)); }},
+    {"view (the world set again after it)",
+     [](GfxThreadableDevice& d) {
+         d.SetViewMatrix(TranslationCacheTest(-0.5f, 0));
+         d.SetWorldMatrix(Matrix4x4f::Identity());
+     },
+     [](GfxThreadableDevice& d) {
+         d.SetViewMatrix(TranslationCacheTest(0.5f, 0));
+         d.SetWorldMatrix(Matrix4x4f::Identity());
+     }},
+    {"projection alone",
+     [](GfxThreadableDevice& d) { d.SetProjectionMatrix(TranslationCacheTest(-0.5f, 0)); },
+     [](GfxThreadableDevice& d) { d.SetProjectionMatrix(TranslationCacheTest(0.5f, 0)); }},
+    {"world, then the same world with another projection",
+     [](GfxThreadableDevice& d) {
+         d.SetProjectionMatrix(Matrix4x4f::Identity());
+         d.SetWorldMatrix(TranslationCacheTest(-0.5f, 0));
+     },
+     [](GfxThreadableDevice& d) {
+         Matrix4x4f mirror;
+         mirror.SetScale(Vector3f(-1, 1, 1));
+         d.SetProjectionMatrix(mirror);
+     }},
+};
+
+TEST_P(DrawStateCacheGLESTest, MatrixChangesBetweenDrawsOfOneMeshReachTheShader)
+{
+    if (!MakeDevice())
+        return;
+    VBO* vbo = MakeQuadCacheTest(*m_Device, kPositionColourCacheTest, kRedCacheTest);
+    const ChannelBindings bindings = ColourBindingsCacheTest();
+    const std::vector<int> red = {255, 0, 0, 255};
+    for (const MatrixChangeCacheTest& change : kMatrixChangesCacheTest)
+    {
+        SCOPED_TRACE(change.name);
+        UseFixedFunctionOn(*m_Device);
+        ClearToBlack();
+        change.toLeft(*m_Device);
+        DrawObject(*vbo, bindings);
+        EXPECT_EQ(Left(), red);
+        EXPECT_EQ(Right(), kBlackCacheTest);
+        ClearToBlack();
+        change.toRight(*m_Device);
+        DrawObject(*vbo, bindings);
+        EXPECT_EQ(Left(), kBlackCacheTest) << "the first draw's matrix was used again";
+        EXPECT_EQ(Right(), red);
+    }
+
+    // A projection changed outside the setters (the flip of render-texture
+    // passes) moves the same object from the top half to the bottom half.
+    UseFixedFunctionOn(*m_Device);
+    m_Device->SetProjectionMatrix(TranslationCacheTest(0, 0.5f));
+    ClearToBlack();
+    DrawObject(*vbo, bindings);
+    EXPECT_EQ(Top(), red);
+    m_Device->SetFlipProjectionY(true);
+    ClearToBlack();
+    DrawObject(*vbo, bindings);
+    EXPECT_EQ(Top(), kBlackCacheTest) << "the flipped projection did not reach the shader";
+    EXPECT_EQ(Bottom(), red);
+    m_Device->SetFlipProjectionY(false);
+    EXPECT_EQ(Gl().glGetError(), GLenum(GL_NO_ERROR));
+    m_Device->DeleteVBO(vbo);
+}
+
+TEST_P(DrawStateCacheGLESTest, MeshesWithDifferentChannelsAreEachDrawnFromTheirOwnAttributes)
+{
+    if (!MakeDevice())
+        return;
+    VBO* red = MakeQuadCacheTest(*m_Device, kPositionColourCacheTest, kRedCacheTest);
+    VBO* blue = MakeQuadCacheTest(*m_Device, kColourFirstCacheTest, kBlueCacheTest);
+    VBO* plain = MakeQuadCacheTest(*m_Device, kPositionOnlyCacheTest, kBlackCacheTestBytes);
+    m_Device->SetColor(ColorRGBA(0, 1, 0, 1));
+    const ChannelBindings colour = ColourBindingsCacheTest();
+    const ChannelBindings position = PositionBindingsCacheTest();
+    struct Step
+    {
+        VBO* vbo;
+        const ChannelBindings* bindings;
+        std::vector<int> expected;
+        const char* name;
+    };
+    // Every switch between the three layouts, each way.
+    const Step steps[] = {
+        {red, &colour, {255, 0, 0, 255}, "position + colour"},
+        {blue, &colour, {0, 0, 255, 255}, "colour first, other stride"},
+        {plain, &position, {0, 255, 0, 255}, "position only, current colour"},
+        {red, &colour, {255, 0, 0, 255}, "position + colour again"},
+        {plain, &position, {0, 255, 0, 255}, "position only again"},
+        {blue, &colour, {0, 0, 255, 255}, "colour first again"},
+        {blue, &colour, {0, 0, 255, 255}, "the same mesh twice"},
+        {red, &colour, {255, 0, 0, 255}, "back to the first"},
+    };
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.name);
+        ClearToBlack();
+        DrawObject(*step.vbo, *step.bindings);
+        EXPECT_EQ(Centre(), step.expected);
+    }
+    EXPECT_EQ(Gl().glGetError(), GLenum(GL_NO_ERROR));
+    m_Device->DeleteVBO(red);
+    m_Device->DeleteVBO(blue);
+    m_Device->DeleteVBO(plain);
+}
+
+// GL calls of code outside the device that change what its caches remember:
+// another program, other buffers and arrays, blending, depth testing and
+// a colour mask.
+void ChangeStateBehindTheDeviceCacheTest(unsigned program)
+{
+    GlesFunctions& gl = Gl();
+    if (gl.glBindVertexArray)
+        gl.glBindVertexArray(0);
+    gl.glUseProgram(program);
+    gl.glBindBuffer(GL_ARRAY_BUFFER, 0);
+    gl.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    for (GLuint attribute = 0; attribute < 4; ++attribute)
+        gl.glDisableVertexAttribArray(attribute);
+    gl.glEnable(GL_BLEND);
+    gl.glBlendFunc(GL_ZERO, GL_ZERO);
+    gl.glEnable(GL_DEPTH_TEST);
+    gl.glDepthFunc(GL_NEVER);
+    gl.glColorMask(GL_FALSE, GL_TRUE, GL_TRUE, GL_TRUE);
+}
+
+TEST_P(DrawStateCacheGLESTest, StateChangedBehindTheCachesIsSetAgainByTheNextDraw)
+{
+    if (!MakeDevice())
+        return;
+    VBO* red = MakeQuadCacheTest(*m_Device, kPositionColourCacheTest, kRedCacheTest);
+    VBO* plain = MakeQuadCacheTest(*m_Device, kPositionOnlyCacheTest, kBlackCacheTestBytes);
+    const ChannelBindings colour = ColourBindingsCacheTest();
+    const ChannelBindings position = PositionBindingsCacheTest();
+    const bool es3 = GetParam() == 3;
+    const unsigned program =
+        es3 ? LinkTestProgram("#version 300 es\nin vec4 p; void main() { gl_Position = p; }\n",
+                              "#version 300 es\nprecision mediump float; out vec4 c;\n"
+                              "void main() { c = vec4(1.0, 1.0, 0.0, 1.0); }\n")
+            : LinkTestProgram("attribute vec4 p; void main() { gl_Position = p; }\n",
+                              "precision mediump float; void main() { gl_FragColor = vec4(1.0, 1.0, 0.0, 1.0); }\n");
+    ASSERT_NE(program, 0u);
+    const std::vector<int> redPixel = {255, 0, 0, 255};
+    const std::vector<int> greenPixel = {0, 255, 0, 255};
+    m_Device->SetColor(ColorRGBA(0, 1, 0, 1));
+    ClearToBlack();
+    DrawObject(*red, colour);
+    ASSERT_EQ(Centre(), redPixel);
+
+    // Each row: what happens behind the caches, then how the device hears of it.
+    struct Case
+    {
+        const char* name;
+        bool contextLoss;
+    };
+    for (const Case& c : {Case{"GL calls of other code, then InvalidateState", false},
+                          Case{"a lost and recreated context", true}})
+    {
+        SCOPED_TRACE(c.name);
+        ChangeStateBehindTheDeviceCacheTest(program);
+        if (c.contextLoss)
+            m_Device->RecreateResourcesAfterContextLoss();
+        m_Device->InvalidateState();
+        UseUnblendedFixedFunction();
+        m_Device->SetColor(ColorRGBA(0, 1, 0, 1));
+        ClearToBlack();
+        DrawObject(*red, colour);
+        EXPECT_EQ(Centre(), redPixel) << "the device's program, arrays and switches were not set again";
+        ClearToBlack();
+        DrawObject(*plain, position);
+        EXPECT_EQ(Centre(), greenPixel);
+        GLint used = -1;
+        Gl().glGetIntegerv(GL_CURRENT_PROGRAM, &used);
+        EXPECT_NE(GLuint(used), program);
+    }
+    EXPECT_EQ(Gl().glGetError(), GLenum(GL_NO_ERROR));
+    Gl().glDeleteProgram(program);
+    m_Device->DeleteVBO(red);
+    m_Device->DeleteVBO(plain);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothDevices, DrawStateCacheGLESTest, ::testing::Values(2, 3),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::string(info.param == 2 ? "GLES20" : "GLES30");
+                         });
+} // namespace
