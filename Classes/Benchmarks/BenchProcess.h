@@ -1,13 +1,18 @@
 #pragma once
 // Runs a program as a user runs it, for the benchmarks that time whole
 // processes (start-up, frames): output discarded, wall time, peak memory and
-// processor time measured per run.
+// processor time measured per run, on the same two processors for all.
 
+#include "Runtime/Core/Benchmarks/BenchmarkReport.h"
+
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <fcntl.h>
 #include <sched.h>
 #include <string>
+#include <cstdlib>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,9 +26,10 @@ struct ProcessRun
 };
 
 // Runs arguments[0] with the rest; false unless it exits with 0. processors
-// (optional) pins the child to those processors.
+// (optional) pins the child to those processors; environment (optional,
+// "NAME=value" each) is added to the child's.
 inline bool RunProcess(const std::vector<std::string>& arguments, ProcessRun* run,
-                       const cpu_set_t* processors = nullptr)
+                       const cpu_set_t* processors = nullptr, const std::vector<std::string>& environment = {})
 {
     std::vector<char*> argv;
     for (const std::string& argument : arguments)
@@ -39,6 +45,8 @@ inline bool RunProcess(const std::vector<std::string>& arguments, ProcessRun* ru
     {
         if (processors)
             sched_setaffinity(0, sizeof(*processors), processors);
+        for (const std::string& assignment : environment)
+            putenv(const_cast<char*>(assignment.c_str()));
         const int null = open("/dev/null", O_WRONLY);
         if (null >= 0 && dup2(null, STDOUT_FILENO) >= 0 && dup2(null, STDERR_FILENO) >= 0)
             execv(argv[0], argv.data());
@@ -56,4 +64,53 @@ inline bool RunProcess(const std::vector<std::string>& arguments, ProcessRun* ru
                                usage.ru_stime.tv_usec;
     }
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The first two processors this process may use; count: how many were found.
+inline cpu_set_t ChooseTwoProcessors(int& count)
+{
+    cpu_set_t chosen, allowed;
+    CPU_ZERO(&chosen);
+    count = 0;
+    if (sched_getaffinity(0, sizeof(allowed), &allowed) != 0)
+        return chosen;
+    for (int cpu = 0; cpu < CPU_SETSIZE && count < 2; ++cpu)
+        if (CPU_ISSET(cpu, &allowed))
+        {
+            CPU_SET(cpu, &chosen);
+            ++count;
+        }
+    return chosen;
+}
+
+// The median (in milliseconds, reported as nanoseconds) and the spread of
+// the repetitions' values.
+inline BenchmarkReport::Result SummarizeMilliseconds(std::vector<double> values)
+{
+    BenchmarkReport::Result result;
+    if (values.empty())
+        return result;
+    // In repetition order, so that the report's ratios pair repetitions.
+    for (double v : values)
+        result.samples.push_back(v * 1e6);
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    result.nanoseconds = (n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2) * 1e6;
+    double mean = 0;
+    for (double v : values)
+        mean += v;
+    mean /= double(n);
+    double variance = 0;
+    for (double v : values)
+        variance += (v - mean) * (v - mean);
+    result.cvPercent = n > 1 && mean != 0 ? std::sqrt(variance / double(n - 1)) / std::fabs(mean) * 100.0 : -1;
+    return result;
+}
+
+inline long MedianOf(std::vector<long> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
 }

@@ -43,55 +43,10 @@ using Run = ProcessRun;
 cpu_set_t s_Processors;
 int s_ProcessorCount = 0;
 
-// The first two processors this process may use.
-void ChooseProcessors()
-{
-    cpu_set_t allowed;
-    CPU_ZERO(&s_Processors);
-    if (sched_getaffinity(0, sizeof(allowed), &allowed) != 0)
-        return;
-    for (int cpu = 0; cpu < CPU_SETSIZE && s_ProcessorCount < 2; ++cpu)
-        if (CPU_ISSET(cpu, &allowed))
-        {
-            CPU_SET(cpu, &s_Processors);
-            ++s_ProcessorCount;
-        }
-}
-
 // Runs the command on the chosen processors.
 bool RunPinned(const std::vector<std::string>& arguments, Run* run)
 {
     return RunProcess(arguments, run, s_ProcessorCount > 0 ? &s_Processors : nullptr);
-}
-
-BenchmarkReport::Result Summarize(std::vector<double> values)
-{
-    BenchmarkReport::Result result;
-    if (values.empty())
-        return result;
-    // In repetition order, so that the report's ratios pair repetitions.
-    for (double v : values)
-        result.samples.push_back(v * 1e6);
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    result.nanoseconds = (n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2) * 1e6;
-    double mean = 0;
-    for (double v : values)
-        mean += v;
-    mean /= double(n);
-    double variance = 0;
-    for (double v : values)
-        variance += (v - mean) * (v - mean);
-    result.cvPercent = n > 1 && mean != 0 ? std::sqrt(variance / double(n - 1)) / std::fabs(mean) * 100.0 : -1;
-    return result;
-}
-
-long MedianOf(std::vector<long> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 } // namespace
 
@@ -101,7 +56,7 @@ int main(int argc, char** argv)
                            "kelto-player's frames on make run's data against a minimal EGL + GL ES 3.0 program");
     if (!report.Initialize(&argc, argv))
         return 1;
-    ChooseProcessors();
+    s_Processors = ChooseTwoProcessors(s_ProcessorCount);
     char folder[] = "/tmp/kelto-bench-frame-XXXXXX";
     if (!mkdtemp(folder))
         return 1;
@@ -175,7 +130,7 @@ int main(int argc, char** argv)
     }
     for (const auto& [name, values] : perFrame)
     {
-        BenchmarkReport::Result result = Summarize(values);
+        BenchmarkReport::Result result = SummarizeMilliseconds(values);
         // Frames per second for the rows that are one frame of a long run.
         if (name.find("FirstFrame") == std::string::npos && result.nanoseconds > 0)
             result.itemsPerSecond = 1e9 / result.nanoseconds;

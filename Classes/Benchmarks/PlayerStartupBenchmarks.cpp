@@ -1,91 +1,205 @@
-// The player's start on make run's data, as a user starts it: the data
-// folder (default resources and the sample scene) is built once with the
-// data builder, then kelto-player is run
-// headless for one frame and its wall time and peak memory are measured per
-// run. A trivial program (/bin/true) started the same way shows how much of
-// that is the machine's own cost of starting a process.
+// The player's start as a user starts it, against kelto-frame-peer (a
+// minimal EGL + OpenGL ES 3.0 program drawing the same plane and cube on the
+// same Mesa rasterizer): the first frame is the wall time of a one-frame
+// headless run, exec to exit, and beside it the shared objects each program
+// maps. The player runs on the sample data (the engine's default resources,
+// the sample scene and its shaders: what the peer draws) and on make run's
+// data (the default resources and the game). A trivial program (/bin/true)
+// shows the machine's own cost of starting a process.
+//
+// Every program runs pinned to the same two processors; one repetition runs
+// each once in a shuffled order, so that a busy machine weighs on all alike;
+// medians and the spread (coefficient of variation) are reported.
 #include "BenchProcess.h"
 
 #include "Runtime/Core/Benchmarks/BenchmarkReport.h"
 
-#include <benchmark/benchmark.h>
+#include <dirent.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <map>
+#include <random>
+#include <set>
 #include <string>
 #include <vector>
 
 namespace
 {
-std::string s_DataFolder;
-using Usage = ProcessRun;
-std::vector<Usage> s_Usage[2]; // player, trivial program
+constexpr int kRepetitions = 25;
 
-void Start(benchmark::State& state, const std::vector<std::string>& command, int which)
+cpu_set_t s_Processors;
+int s_ProcessorCount = 0;
+
+bool RunPinned(const std::vector<std::string>& arguments, ProcessRun* run,
+               const std::vector<std::string>& environment = {})
 {
-    for (auto _ : state)
+    return RunProcess(arguments, run, s_ProcessorCount > 0 ? &s_Processors : nullptr, environment);
+}
+
+bool BuildData(const std::string& folder, const std::vector<const char*>& descriptions)
+{
+    std::vector<std::string> build = {KELTO_DATABUILD_PATH, "--out", folder};
+    build.insert(build.end(), descriptions.begin(), descriptions.end());
+    return RunPinned(build, nullptr);
+}
+
+// The shared objects the dynamic loader mapped during one run of command
+// (its log of LD_DEBUG=files, written into folder): their names, the
+// program's own file aside.
+std::set<std::string> LoadedObjects(const std::vector<std::string>& command, const std::string& folder)
+{
+    std::set<std::string> names;
+    std::system(("rm -rf '" + folder + "' && mkdir -p '" + folder + "'").c_str());
+    if (!RunPinned(command, nullptr, {"LD_DEBUG=files", "LD_DEBUG_OUTPUT=" + folder + "/log"}))
+        return names;
+    DIR* directory = opendir(folder.c_str());
+    if (!directory)
+        return names;
+    while (dirent* entry = readdir(directory))
     {
-        Usage usage;
-        if (!RunProcess(command, &usage))
+        std::ifstream log(folder + "/" + entry->d_name);
+        for (std::string line; std::getline(log, line);)
         {
-            state.SkipWithError(("failed: " + command[0]).c_str());
-            break;
+            const size_t at = line.find("file=");
+            if (at == std::string::npos || line.find("generating link map") == std::string::npos)
+                continue;
+            const size_t end = line.find_first_of(" [", at + 5);
+            std::string name = line.substr(at + 5, end == std::string::npos ? std::string::npos : end - at - 5);
+            const size_t slash = name.rfind('/');
+            names.insert(slash == std::string::npos ? name : name.substr(slash + 1));
         }
-        s_Usage[which].push_back(usage);
     }
+    closedir(directory);
+    return names;
 }
 
-void BM_PlayerStartup(benchmark::State& state)
+std::string Joined(const std::set<std::string>& names)
 {
-    Start(state, {KELTO_PLAYER_PATH, "--data", s_DataFolder, "--headless", "--frames", "1"}, 0);
-}
-
-void BM_TrivialProcess(benchmark::State& state) { Start(state, {"/bin/true"}, 1); }
-
-long Median(const std::vector<Usage>& usages, long Usage::*field)
-{
-    std::vector<long> values;
-    for (const Usage& usage : usages)
-        values.push_back(usage.*field);
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
+    std::string text;
+    for (const std::string& name : names)
+        text += (text.empty() ? "" : ", ") + name;
+    return text.empty() ? "none" : text;
 }
 } // namespace
 
-BENCHMARK(BM_PlayerStartup)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(9);
-BENCHMARK(BM_TrivialProcess)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(9);
-
 int main(int argc, char** argv)
 {
-    BenchmarkReport report("kelto_bench_startup", "kelto-player's start on the sample data (headless, one frame)");
+    BenchmarkReport report("kelto_bench_startup",
+                           "kelto-player's first frame and shared objects against a minimal EGL + GL ES 3.0 program");
     if (!report.Initialize(&argc, argv))
         return 1;
+    s_Processors = ChooseTwoProcessors(s_ProcessorCount);
     char folder[] = "/tmp/kelto-bench-startup-XXXXXX";
     if (!mkdtemp(folder))
         return 1;
-    s_DataFolder = std::string(folder) + "/Data";
-    std::vector<std::string> build = {KELTO_DATABUILD_PATH, "--out", s_DataFolder};
-    for (const char* description : {KELTO_SAMPLE_DESCRIPTIONS})
-        build.push_back(description);
-    if (!RunProcess(build, nullptr))
+    const std::string root = folder;
+    if (!BuildData(root + "/Sample/Data", {KELTO_SAMPLE_DESCRIPTIONS}) ||
+        !BuildData(root + "/Game/Data", {KELTO_GAME_DESCRIPTIONS}))
     {
         std::fprintf(stderr, "kelto_bench_startup: the data builder failed\n");
         return 1;
     }
-    report.AddComparison("player start vs a trivial process start", "BM_PlayerStartup", "BM_TrivialProcess");
-    report.RunBenchmarks();
-    report.AddNote("Peak memory (maximum resident set, median of the runs): player " +
-                   std::to_string(Median(s_Usage[0], &Usage::peakKilobytes)) + " KB, trivial process " +
-                   std::to_string(Median(s_Usage[1], &Usage::peakKilobytes)) + " KB.");
-    report.AddNote("Processor time (user + system of all threads, median of the runs): player " +
-                   std::to_string(Median(s_Usage[0], &Usage::cpuMicroseconds) / 1000) + " ms, trivial process " +
-                   std::to_string(Median(s_Usage[1], &Usage::cpuMicroseconds) / 1000) + " ms.");
-    report.AddNote("A run: fork, exec kelto-player --data <make run's data> --headless --frames 1, wait for its exit "
-                   "(start-up, one frame, shut-down). The ratio is not a goal: it shows the machine's share.");
+    const auto player = [&](const std::string& data) {
+        return std::vector<std::string>{KELTO_PLAYER_PATH, "--data", root + "/" + data + "/Data", "--home",
+                                        root + "/home", "--headless", "--frames", "1"};
+    };
+    const std::map<std::string, std::vector<std::string>> commands = {
+        {"BM_PlayerFirstFrame", player("Sample")},
+        {"BM_PlayerFirstFrameOnGameData", player("Game")},
+        {"BM_PeerFirstFrame", {KELTO_FRAME_PEER_PATH, "--frames", "1"}},
+        {"BM_TrivialProcess", {"/bin/true"}},
+    };
+    std::vector<std::string> order;
+    for (const auto& entry : commands)
+        order.push_back(entry.first);
+
+    std::map<std::string, std::vector<double>> milliseconds;
+    std::map<std::string, std::vector<long>> peak, processor;
+    std::mt19937 shuffle(87);
+    for (int repetition = 0; repetition < kRepetitions; ++repetition)
+    {
+        std::shuffle(order.begin(), order.end(), shuffle);
+        for (const std::string& name : order)
+        {
+            ProcessRun run;
+            if (!RunPinned(commands.at(name), &run))
+            {
+                std::fprintf(stderr, "kelto_bench_startup: %s failed: %s\n", name.c_str(), commands.at(name)[0].c_str());
+                return 1;
+            }
+            milliseconds[name].push_back(run.milliseconds);
+            peak[name].push_back(run.peakKilobytes);
+            processor[name].push_back(run.cpuMicroseconds);
+        }
+    }
+    for (const auto& [name, values] : milliseconds)
+        report.AddResult(name, SummarizeMilliseconds(values));
+    report.AddComparison("first frame, sample data", "BM_PlayerFirstFrame", "BM_PeerFirstFrame", 1.5);
+    report.AddComparison("first frame, make run's data", "BM_PlayerFirstFrameOnGameData", "BM_PeerFirstFrame");
+    report.AddComparison("peer's start vs a trivial process", "BM_PeerFirstFrame", "BM_TrivialProcess");
+    // The runs of one repetition are neighbours in time: their ratios show
+    // how steady the comparison is on a loaded machine.
+    for (const char* ours : {"BM_PlayerFirstFrame", "BM_PlayerFirstFrameOnGameData"})
+    {
+        std::vector<double> ratios;
+        for (size_t i = 0; i < milliseconds[ours].size(); ++i)
+            ratios.push_back(milliseconds[ours][i] / milliseconds["BM_PeerFirstFrame"][i]);
+        const BenchmarkReport::Result ratio = SummarizeMilliseconds(ratios);
+        char line[160];
+        std::snprintf(line, sizeof(line), "%s / BM_PeerFirstFrame, median of the repetitions' own ratios: %.2fx (cv %.1f%%).",
+                      ours, ratio.nanoseconds / 1e6, ratio.cvPercent);
+        report.AddNote(line);
+    }
+    // What load adds is never negative: the quickest run of each is the
+    // closest to its own cost.
+    const auto best = [&](const char* name) {
+        return *std::min_element(milliseconds[name].begin(), milliseconds[name].end());
+    };
+    char quickest[200];
+    std::snprintf(quickest, sizeof(quickest),
+                  "Quickest run of each: player %.1f ms (%.1f ms on make run's data), peer %.1f ms: %.2fx (%.2fx).",
+                  best("BM_PlayerFirstFrame"), best("BM_PlayerFirstFrameOnGameData"), best("BM_PeerFirstFrame"),
+                  best("BM_PlayerFirstFrame") / best("BM_PeerFirstFrame"),
+                  best("BM_PlayerFirstFrameOnGameData") / best("BM_PeerFirstFrame"));
+    report.AddNote(quickest);
+
+    const std::set<std::string> playerObjects = LoadedObjects(player("Sample"), root + "/objects-player");
+    const std::set<std::string> gameObjects = LoadedObjects(player("Game"), root + "/objects-game");
+    const std::set<std::string> peerObjects =
+        LoadedObjects(commands.at("BM_PeerFirstFrame"), root + "/objects-peer");
+    std::set<std::string> playerOnly, stacks;
+    for (const std::string& name : gameObjects)
+    {
+        if (!peerObjects.count(name))
+            playerOnly.insert(name);
+        for (const char* stack : {"libSDL2", "libcurl", "libX11.", "libwayland-cursor", "libpulse", "libgnutls",
+                                  "libldap", "libkrb5", "libgssapi"})
+            if (name.rfind(stack, 0) == 0)
+                stacks.insert(name);
+    }
+    report.AddNote("Shared objects mapped in a one-frame run (the dynamic loader's own count, LD_DEBUG=files): "
+                   "player " + std::to_string(playerObjects.size()) + " on the sample data, " +
+                   std::to_string(gameObjects.size()) + " on make run's data; peer " +
+                   std::to_string(peerObjects.size()) + ".");
+    report.AddNote("The player's beyond the peer's (make run's data): " + Joined(playerOnly) + ".");
+    report.AddNote("Of the window system and HTTP stacks (SDL2, X11, Wayland's cursor, PulseAudio, libcurl, GnuTLS, "
+                   "LDAP, Kerberos) a headless run without web requests maps: " + Joined(stacks) + ".");
+    const auto medians = [&](std::map<std::string, std::vector<long>>& values, long scale, const char* unit) {
+        return "player " + std::to_string(MedianOf(values["BM_PlayerFirstFrame"]) / scale) + unit + " (" +
+               std::to_string(MedianOf(values["BM_PlayerFirstFrameOnGameData"]) / scale) + unit +
+               " on make run's data), peer " + std::to_string(MedianOf(values["BM_PeerFirstFrame"]) / scale) + unit;
+    };
+    report.AddNote("Peak memory (maximum resident set, median): " + medians(peak, 1, " KB") + ".");
+    report.AddNote("Processor time (user + system of all threads, median): " + medians(processor, 1000, " ms") + ".");
+    char cpus[64];
+    std::snprintf(cpus, sizeof(cpus), "%d", s_ProcessorCount);
+    report.AddNote(std::string("A run: fork, exec, wait for the exit (start-up, one frame, shut-down), pinned to the "
+                               "same ") + cpus + " processors; " + std::to_string(kRepetitions) +
+                   " repetitions, each running every program once in a shuffled order.");
     const int status = report.Finish();
-    RunProcess({"/bin/rm", "-rf", folder}, nullptr);
+    std::system(("rm -rf '" + root + "'").c_str());
     return status;
 }

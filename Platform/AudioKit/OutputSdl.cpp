@@ -7,7 +7,10 @@
 
 #include "Platform/ShellKit/SdlLibrary.h"
 
+#include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <string>
 
 namespace AudioKit
 {
@@ -114,9 +117,15 @@ private:
     {
         if (m_Initialised)
             return true;
-        // SDL2 is loaded now, the first time sound is wanted.
-        if (!LoadSdl())
+        // SDL2 is loaded now, the first time sound is wanted; without it the
+        // run goes on silent, saying so once.
+        std::string error;
+        if (!LoadSdl(&error))
+        {
+            static std::once_flag s_Said;
+            std::call_once(s_Said, [&error] { std::fprintf(stderr, "no sound output: %s\n", error.c_str()); });
             return false;
+        }
         // The events part is held on its own: restarting audio on the dummy
         // driver must not take the event watch with it.
         if (!m_Events)

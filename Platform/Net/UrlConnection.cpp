@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cctype>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -59,10 +60,20 @@ SharedFunctionTable<CurlFunctions>& LoadedCurlLibrary()
     return s_Curl;
 }
 
-// Null (with why in error) when libcurl cannot be loaded.
+// Null (with why in error) when libcurl cannot be loaded; the first such
+// failure is said once on the error output, as every request fails after it.
 const CurlFunctions* LoadCurl(std::string* error = nullptr)
 {
-    return LoadedCurlLibrary().Get(error);
+    std::string why;
+    const CurlFunctions* functions = LoadedCurlLibrary().Get(&why);
+    if (!functions)
+    {
+        static std::once_flag s_Said;
+        std::call_once(s_Said, [&why] { std::fprintf(stderr, "web requests fail: %s\n", why.c_str()); });
+        if (error)
+            *error = why;
+    }
+    return functions;
 }
 
 // Only after a LoadCurl that succeeded.
@@ -685,7 +696,10 @@ UrlConnection::~UrlConnection()
     ConnectionAccess::Detach(*this);
     if (m_State)
     {
-        Curl().curl_slist_free_all(m_State->headerList);
+        // A request refused because libcurl did not load has no list, and
+        // no table to free one with.
+        if (m_State->headerList)
+            Curl().curl_slist_free_all(m_State->headerList);
         if (m_State->fileDescriptor >= 0)
             close(m_State->fileDescriptor);
     }

@@ -107,8 +107,23 @@ void PostTickCallback(btDynamicsWorld* world, btScalar)
 }
 } // namespace
 
+namespace
+{
+// Bullet's pools of contact manifolds and pair algorithms start at 4096 of
+// each, every one written at construction (about 4 ms of a player's start for
+// a scene that holds a few dozen pairs); past its pool Bullet allocates from
+// the heap, so a smaller start changes nothing but where the rest live.
+btDefaultCollisionConstructionInfo CollisionPools()
+{
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 512;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 512;
+    return info;
+}
+} // namespace
+
 SceneImpl::SceneImpl(SdkImpl& sdk, const SceneDesc& desc)
-    : m_Sdk(sdk), m_Dispatcher(&m_Configuration), m_World(&m_Dispatcher, &m_Broadphase, &m_Solver, &m_Configuration)
+    : m_Sdk(sdk), m_Configuration(CollisionPools()), m_Dispatcher(&m_Configuration), m_World(&m_Dispatcher, &m_Broadphase, &m_Solver, &m_Configuration)
 {
     // Process-wide Bullet hooks; they only act on objects of kit scenes.
     gContactAddedCallback = &ContactAdded;

@@ -157,8 +157,9 @@ public:
     // True when the file could not be opened.
     bool LoadFileCompletelyThreaded(const std::string& path, const int32_t* localIDs, std::vector<int32_t>& outIDs,
                                     int32_t count, bool levelMode, LoadProgress* progress);
-    // Allows integration and waits, polling every 0.1 s, until the main thread
-    // has integrated every queued entry; then disallows it again.
+    // Allows integration and waits until the main thread has integrated
+    // every queued entry (woken by its integration, looking again at least
+    // every 0.1 s); then disallows it again.
     void WaitForIntegration();
 
     // Integration (main thread). Activating an entry enters its object in the
@@ -194,6 +195,9 @@ public:
     Object* FindQueuedObject(int32_t instanceID);
     bool IsQueuedOrBeingLoaded(int32_t instanceID);
     bool HasObjectsToIntegrate();
+    // Entries are queued and integration is allowed: budgeted integration
+    // has work now.
+    bool HasObjectsReadyToIntegrate();
     // Replaces by 0 every ID that is queued or already in the instance-ID map.
     // Takes the integration mutex, then the object registry lock.
     void RemoveLoadedOrQueuedIDs(int32_t* instanceIDs, int32_t count);

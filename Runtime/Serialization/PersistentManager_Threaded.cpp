@@ -2,12 +2,12 @@
 #include "Runtime/Serialization/PersistentManager.h"
 
 #include "Runtime/Serialization/LoadAwakeQueue.h"
+#include "Runtime/Serialization/LoadingSignal.h"
 #include "Runtime/Serialization/SerializedFile.h"
 
 #include "Runtime/Objects/Object.h"
 
 #include "Runtime/Core/Log/Log.h"
-#include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Core/Time/MonotonicClock.h"
 
 #include <algorithm>
@@ -30,7 +30,23 @@ void RunBeforeThreadedAwake()
     if (s_BeforeThreadedAwake)
         s_BeforeThreadedAwake();
 }
+// Integration moved: whoever waits for the list to empty looks again.
+struct NotifyIfIntegrated
+{
+    bool integrated = false;
+    ~NotifyIfIntegrated()
+    {
+        if (integrated)
+            GetLoadingSignal().Notify();
+    }
+};
 } // namespace
+
+LoadingSignal& GetLoadingSignal()
+{
+    static LoadingSignal s_Signal;
+    return s_Signal;
+}
 
 void SetBeforeThreadedAwakeCallback(BeforeThreadedAwakeCallback callback) { s_BeforeThreadedAwake = callback; }
 
@@ -66,10 +82,21 @@ bool PersistentManager::HasObjectsToIntegrate()
     return !m_IntegrationList.empty();
 }
 
-void PersistentManager::SetAllowIntegration(bool allow)
+bool PersistentManager::HasObjectsReadyToIntegrate()
 {
     Mutex_AutoLock lock(m_IntegrationMutex);
-    m_AllowIntegration = allow;
+    return m_AllowIntegration && !m_IntegrationList.empty();
+}
+
+void PersistentManager::SetAllowIntegration(bool allow)
+{
+    {
+        Mutex_AutoLock lock(m_IntegrationMutex);
+        m_AllowIntegration = allow;
+    }
+    // The main thread, waiting for loaded objects, may integrate them now.
+    if (allow)
+        GetLoadingSignal().Notify();
 }
 
 void PersistentManager::RemoveLoadedOrQueuedIDs(int32_t* instanceIDs, int32_t count)
@@ -281,13 +308,19 @@ bool PersistentManager::LoadFileCompletelyThreaded(const std::string& path, cons
 void PersistentManager::WaitForIntegration()
 {
     SetAllowIntegration(true);
-    while (HasObjectsToIntegrate())
-        Thread::Sleep(kIntegrationPollSeconds);
+    for (;;)
+    {
+        const uint64_t seen = GetLoadingSignal().Generation();
+        if (!HasObjectsToIntegrate())
+            break;
+        GetLoadingSignal().WaitForChange(seen, kIntegrationPollSeconds);
+    }
     SetAllowIntegration(false);
 }
 
 void PersistentManager::IntegrateThreadedObjects(float budgetSeconds)
 {
+    NotifyIfIntegrated notify;
     if (!m_IntegrationMutex.TryLock())
         return;
     if (!m_AllowIntegration)
@@ -311,6 +344,7 @@ void PersistentManager::IntegrateThreadedObjects(float budgetSeconds)
             m_ActivationMap.erase(mapped);
         m_IntegrationList.pop_front();
         ActivateIntegratedLocked(entry);
+        notify.integrated = true;
         if (GetTimeSinceStartup() - start > budgetSeconds)
             return;
         if (!m_IntegrationMutex.TryLock())

@@ -1,5 +1,6 @@
 #include "Runtime/Serialization/PreloadQueue.h"
 
+#include "Runtime/Serialization/LoadingSignal.h"
 #include "Runtime/Serialization/PersistentManager.h"
 #include "Runtime/Serialization/PreloadManagerOperation.h"
 
@@ -82,6 +83,7 @@ void PreloadQueue::Run()
         {
             m_AwaitingIntegration.store(operation, std::memory_order_release);
             m_IntegrationMutex.Unlock();
+            GetLoadingSignal().Notify();
             if (!m_IntegrationSemaphore.WaitForSignal())
             {
                 // The operation stays current: the main thread files it.
@@ -95,9 +97,12 @@ void PreloadQueue::Run()
         m_Current = nullptr;
         m_QueueMutex.Unlock();
         m_IntegrationMutex.Unlock();
+        GetLoadingSignal().Notify();
     }
     if (m_Hooks.detachThread)
         m_Hooks.detachThread();
+    m_RunEnded.store(true, std::memory_order_release);
+    GetLoadingSignal().Notify();
 }
 
 void PreloadQueue::StopAfterFailedWait()
@@ -141,6 +146,7 @@ void PreloadQueue::StartThreadIfNeeded()
     if (m_Thread.IsRunning() || m_Queue.empty() || m_QuitRequested.load(std::memory_order_acquire))
         return;
     m_ScriptingDomain = m_Hooks.captureScriptingDomain ? m_Hooks.captureScriptingDomain() : nullptr;
+    m_RunEnded.store(false, std::memory_order_release);
     m_Thread.SetName(kThreadName);
     m_Thread.Run(&PreloadQueue::ThreadEntry, this, kThreadStackSize);
 }
@@ -194,10 +200,13 @@ void PreloadQueue::WaitForAllAsyncOperationsToComplete()
 {
     while (IsLoadingOrQueued())
     {
+        const uint64_t seen = GetLoadingSignal().Generation();
         UpdatePreloadingSingleStep(false);
+        // Objects still being read cannot be integrated before the thread
+        // allows it (and says so): the wait ends then, not a spin.
         PersistentManager* manager = GetPersistentManager();
-        if (!manager || !manager->HasObjectsToIntegrate())
-            Thread::Sleep(kWaitSleepSeconds);
+        if (!manager || !manager->HasObjectsReadyToIntegrate())
+            GetLoadingSignal().WaitForChange(seen, kWaitSleepSeconds);
     }
 }
 
@@ -218,13 +227,18 @@ void PreloadQueue::InvokeCompletionCallbacks()
 void PreloadQueue::Stop()
 {
     m_QuitRequested.store(true, std::memory_order_release);
-    while (m_Thread.IsRunning())
+    // Once the thread's loop has returned it needs the main thread no more:
+    // what is left of its exit is joined below.
+    while (m_Thread.IsRunning() && !m_RunEnded.load(std::memory_order_acquire))
     {
+        const uint64_t seen = GetLoadingSignal().Generation();
         UpdatePreloadingSingleStep(true);
         m_QueueSemaphore.Signal();
-        Thread::Sleep(kStopSleepSeconds);
+        if (!m_RunEnded.load(std::memory_order_acquire))
+            GetLoadingSignal().WaitForChange(seen, kStopSleepSeconds);
     }
     m_Thread.WaitForExit();
+    m_RunEnded.store(false, std::memory_order_release);
     RecoverFromFailedThread();
     InvokeCompletionCallbacks();
 

@@ -117,6 +117,7 @@ private:
     // after a failed wait: whoever takes it owns the hand-over.
     std::atomic<PreloadManagerOperation*> m_AwaitingIntegration{nullptr};
     std::atomic<bool> m_ThreadFailed{false};
+    std::atomic<bool> m_RunEnded{false}; // the thread's loop returned (Stop joins it then)
     float m_IntegrationTimeSlice = kDefaultIntegrationTimeSlice;
     PreloadQueueHooks m_Hooks;
     // Captured on the main thread before the thread starts.

@@ -5,6 +5,7 @@
 
 #include "Tools/DataBuilder/DataBuilder.h"
 
+#include "Runtime/Serialization/LoadingSignal.h"
 #include "Runtime/Serialization/PersistentManager.h"
 #include "Runtime/Serialization/PreloadFileOperation.h"
 #include "Runtime/Serialization/PreloadQueue.h"
@@ -278,5 +279,37 @@ TEST_F(ThreadedLoadingTest, MovingToTheAwakeQueueLeavesEntriesStillBeingRead)
     manager.IntegrateThreadedObjects(0.0f);
     EXPECT_FALSE(manager.HasObjectsToIntegrate());
     EXPECT_EQ(AwakeLog().size(), 1u);
+}
+
+// A waiter on the loading's progress never misses a change signalled after it
+// read the generation (before its wait or during it), and times out without one.
+TEST(LoadingSignalTest, AWaitSeesEveryChangeAfterItsLookAndTimesOutWithout)
+{
+    LoadingSignal signal;
+    uint64_t seen = signal.Generation();
+    EXPECT_FALSE(signal.WaitForChange(seen, 0.001));
+    signal.Notify();
+    EXPECT_TRUE(signal.WaitForChange(seen, 60.0)) << "a change before the wait was missed";
+
+    seen = signal.Generation();
+    std::atomic<bool> waiting{false};
+    Thread notifier;
+    struct Context
+    {
+        LoadingSignal* signal;
+        std::atomic<bool>* waiting;
+    } context{&signal, &waiting};
+    notifier.Run(
+        [](void* raw) -> void* {
+            Context& c = *static_cast<Context*>(raw);
+            while (!c.waiting->load())
+                Thread::Sleep(0.001);
+            c.signal->Notify();
+            return nullptr;
+        },
+        &context, 0);
+    waiting.store(true);
+    EXPECT_TRUE(signal.WaitForChange(seen, 60.0)) << "a change during the wait was missed";
+    notifier.WaitForExit();
 }
 } // namespace
