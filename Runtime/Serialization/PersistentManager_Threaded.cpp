@@ -187,6 +187,11 @@ Object* PersistentManager::ReadObject(int32_t instanceID)
         const auto it = m_ActivationMap.find(instanceID);
         if (it != m_ActivationMap.end() && it->second->object)
             return it->second->object;
+        // The caller's registry look came before the map's: integration may
+        // have moved the object from one to the other in between. A second
+        // copy would never be registered, so nothing would ever free it.
+        if (Object* integrated = Object::FindByInstanceIDLocked(instanceID))
+            return integrated;
     }
     SerializedObjectKey key;
     if (!m_Remapper.InstanceIDToKey(instanceID, key) || key.pathIndex < 0)

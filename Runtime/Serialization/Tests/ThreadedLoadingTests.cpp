@@ -255,6 +255,23 @@ TEST_F(ThreadedLoadingTest, RepeatedIDsInOneBatchAreReadOnce)
     EXPECT_EQ(AwakeLog()[2].first, m_IDs[2]);
 }
 
+// The loading thread looks in the registry, then asks the manager: an
+// object integrated in between is found, not read a second time.
+TEST_F(ThreadedLoadingTest, ReadingAnObjectIntegratedSinceTheRegistryLookReturnsIt)
+{
+    WriteAssetFile();
+    PersistentManager& manager = *GetPersistentManager();
+    manager.LoadObjectsThreaded(&m_IDs[0], 1, nullptr);
+    manager.IntegrateAllThreadedObjects();
+    Object* integrated = Object::FindByInstanceID(m_IDs[0]);
+    ASSERT_NE(integrated, nullptr);
+
+    EXPECT_EQ(manager.LoadObjectAnyThread(m_IDs[0]), integrated);
+    EXPECT_FALSE(manager.HasObjectsToIntegrate());
+    EXPECT_EQ(static_cast<LoadTestAsset*>(integrated)->threadedAwakeCount, 1);
+    ASSERT_EQ(AwakeLog().size(), 1u);
+}
+
 TEST_F(ThreadedLoadingTest, MovingToTheAwakeQueueLeavesEntriesStillBeingRead)
 {
     WriteAssetFile();
