@@ -87,33 +87,50 @@ void FilterRowSub(const uint8_t* source, uint8_t* target, size_t bytes)
         target[i] = uint8_t(source[i] - source[i - 4]);
 }
 
+// A libpng writer appending to out, freed with the object. Callers set its
+// error return (setjmp) in their own frame before any other libpng call.
+struct PngWriter
+{
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+
+    PngWriter(std::string& out, std::string& error)
+    {
+        out.clear();
+        png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &error, OnPngError, OnPngWarning);
+        info = png ? png_create_info_struct(png) : nullptr;
+        if (info)
+            png_set_write_fn(png, &out, AppendToString, IgnoreFlush);
+        else
+            error = "out of memory";
+    }
+    ~PngWriter() { png_destroy_write_struct(&png, info ? &info : nullptr); }
+    PngWriter(const PngWriter&) = delete;
+    PngWriter& operator=(const PngWriter&) = delete;
+
+    // The signature and the header of an 8-bit RGBA image.
+    void WriteHeader(int width, int height)
+    {
+        png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGB_ALPHA,
+                     PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+        png_write_info(png, info);
+    }
+};
+
 // libpng's adaptive filters at its highest level: for files that are kept.
 bool EncodeSmall(const FrameImage& frame, std::string& out, std::string& error)
 {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &error, OnPngError, OnPngWarning);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!info)
-    {
-        png_destroy_write_struct(&png, nullptr);
-        error = "out of memory";
+    PngWriter writer(out, error);
+    if (!writer.info)
         return false;
-    }
-    out.clear();
-    if (setjmp(png_jmpbuf(png)))
-    {
-        png_destroy_write_struct(&png, &info);
+    if (setjmp(png_jmpbuf(writer.png)))
         return false;
-    }
-    png_set_write_fn(png, &out, AppendToString, IgnoreFlush);
-    png_set_IHDR(png, info, png_uint_32(frame.width), png_uint_32(frame.height), 8, PNG_COLOR_TYPE_RGB_ALPHA,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_ALL_FILTERS);
-    png_set_compression_level(png, 9);
-    png_write_info(png, info);
+    png_set_filter(writer.png, PNG_FILTER_TYPE_BASE, PNG_ALL_FILTERS);
+    png_set_compression_level(writer.png, 9);
+    writer.WriteHeader(frame.width, frame.height);
     for (int y = 0; y < frame.height; ++y)
-        png_write_row(png, frame.rgba.data() + size_t(y) * size_t(frame.width) * 4);
-    png_write_end(png, info);
-    png_destroy_write_struct(&png, &info);
+        png_write_row(writer.png, frame.rgba.data() + size_t(y) * size_t(frame.width) * 4);
+    png_write_end(writer.png, writer.info);
     return true;
 }
 } // namespace
@@ -174,24 +191,12 @@ bool PngEncoder::Encode(const FilteredFrame& filtered, std::string& out, std::st
         error = "cannot restart zlib";
         return false;
     }
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &error, OnPngError, OnPngWarning);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!info)
-    {
-        png_destroy_write_struct(&png, nullptr);
-        error = "out of memory";
+    PngWriter writer(out, error);
+    if (!writer.info)
         return false;
-    }
-    out.clear();
-    if (setjmp(png_jmpbuf(png)))
-    {
-        png_destroy_write_struct(&png, &info);
+    if (setjmp(png_jmpbuf(writer.png)))
         return false;
-    }
-    png_set_write_fn(png, &out, AppendToString, IgnoreFlush);
-    png_set_IHDR(png, info, png_uint_32(filtered.width), png_uint_32(filtered.height), 8, PNG_COLOR_TYPE_RGB_ALPHA,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
+    writer.WriteHeader(filtered.width, filtered.height);
     // The rows are filtered already: zlib compresses them in one stream and
     // libpng frames its pieces as IDAT chunks.
     zlib.next_in = const_cast<Bytef*>(filtered.rows.data());
@@ -203,15 +208,14 @@ bool PngEncoder::Encode(const FilteredFrame& filtered, std::string& out, std::st
         zlib.avail_out = uInt(chunk.size());
         const int status = deflate(&zlib, Z_FINISH);
         if (status != Z_OK && status != Z_STREAM_END)
-            png_error(png, "zlib failed to compress the frame");
+            png_error(writer.png, "zlib failed to compress the frame");
         const size_t made = chunk.size() - zlib.avail_out;
         if (made > 0)
-            png_write_chunk(png, reinterpret_cast<png_const_bytep>("IDAT"), chunk.data(), made);
+            png_write_chunk(writer.png, reinterpret_cast<png_const_bytep>("IDAT"), chunk.data(), made);
         if (status == Z_STREAM_END)
             break;
     }
-    png_write_chunk(png, reinterpret_cast<png_const_bytep>("IEND"), nullptr, 0);
-    png_destroy_write_struct(&png, &info);
+    png_write_chunk(writer.png, reinterpret_cast<png_const_bytep>("IEND"), nullptr, 0);
     return true;
 }
 
