@@ -25,8 +25,9 @@ namespace ShellKit
 {
 namespace
 {
-// Threads encoding and writing a capture's frames: a frame takes longer to
-// encode than to draw, so two keep up where one would hold the run back.
+// Threads encoding and writing a capture's frames: two, so that a frame
+// whose encoding is slow does not hold back the next while a processor is
+// free.
 constexpr size_t kEncodeThreads = 2;
 // Frames handed to the capture's threads and not yet finished; the next one
 // waits for room (it is never dropped), so a slow disk slows the run
