@@ -13,12 +13,17 @@
 #include "Classes/ShellState.h"
 #include "Classes/SplashScreen.h"
 
+#include "Platform/Gles/GlesContext.h"
 #include "Platform/ShellKit/Bundle.h"
 #include "Platform/ShellKit/DisplayLink.h"
 #include "Platform/ShellKit/NotificationCenter.h"
 #include "Platform/ShellKit/RunLoop.h"
 #include "Platform/ShellKit/ViewController.h"
 #include "Platform/ShellKit/Window.h"
+
+#include <cstdlib>
+#include <system_error>
+#include <thread>
 
 const char kKeltoDidReceiveLocalNotification[] = "kKeltoDidReceiveLocalNotification";
 const char kKeltoDidReceiveRemoteNotification[] = "kKeltoDidReceiveRemoteNotification";
@@ -40,6 +45,32 @@ KeltoNotification ToEngine(const ShellKit::PropertyValue& value)
 void Post(const char* name, const KeltoAppController* sender, ShellKit::PropertyValue userInfo)
 {
     ShellKit::NotificationCenter::Default().Post(name, sender, std::move(userInfo));
+}
+
+std::thread s_DisplayPreparation;
+
+void FinishDisplayPreparation()
+{
+    if (s_DisplayPreparation.joinable())
+        s_DisplayPreparation.join();
+}
+
+// The driver loads beside the engine's own start (two independent halves of
+// the launch). A start-up failure exits from inside the engine: the handler
+// keeps the driver's thread from running into the process's tear-down.
+void StartDisplayPreparation()
+{
+    static const bool s_JoinedAtExit = std::atexit(&FinishDisplayPreparation) == 0;
+    if (!s_JoinedAtExit || s_DisplayPreparation.joinable())
+        return;
+    try
+    {
+        s_DisplayPreparation = std::thread(&PrepareGlesDisplay);
+    }
+    catch (const std::system_error&)
+    {
+        // No thread: the first context opens the display itself.
+    }
 }
 } // namespace
 
@@ -64,7 +95,9 @@ bool KeltoAppController::DidFinishLaunching(ShellKit::Application& application,
     if (!application.IsGeneratingDeviceOrientationNotifications())
         application.BeginGeneratingDeviceOrientationNotifications();
 
+    StartDisplayPreparation();
     EngineInitNoGraphics(ShellKit::Bundle::Main().GetPath().c_str());
+    FinishDisplayPreparation();
     SelectRenderingAPI();
     KeltoRenderingView::InitializeForAPI(RenderingAPI());
 
