@@ -216,6 +216,10 @@ void KeltoAppController::StartKelto(ShellKit::Application& application)
     KELTO_SHELL_ASSERT(!gameViewShown, "[KeltoAppController startKelto:] called after Kelto has been initialized");
     if (gameViewShown)
         return;
+    // The settings are loaded: the screen turns to the game's orientation
+    // before the graphics start, so the first surface is made at its final
+    // size instead of once more after the turn.
+    UpdateOrientationFromController(SplashScreenController::Instance());
     EngineInitGraphics();
     DisplayManager::Instance()->UpdateDisplayListInKelto();
     UpdateOrientationFromController(SplashScreenController::Instance());
