@@ -48,29 +48,12 @@ void Post(const char* name, const KeltoAppController* sender, ShellKit::Property
 }
 
 std::thread s_DisplayPreparation;
+bool s_DisplayPreparationStarted = false;
 
 void FinishDisplayPreparation()
 {
     if (s_DisplayPreparation.joinable())
         s_DisplayPreparation.join();
-}
-
-// The driver loads beside the engine's own start (two independent halves of
-// the launch). A start-up failure exits from inside the engine: the handler
-// keeps the driver's thread from running into the process's tear-down.
-void StartDisplayPreparation()
-{
-    static const bool s_JoinedAtExit = std::atexit(&FinishDisplayPreparation) == 0;
-    if (!s_JoinedAtExit || s_DisplayPreparation.joinable())
-        return;
-    try
-    {
-        s_DisplayPreparation = std::thread(&PrepareGlesDisplay);
-    }
-    catch (const std::system_error&)
-    {
-        // No thread: the first context opens the display itself.
-    }
 }
 } // namespace
 
@@ -95,7 +78,7 @@ bool KeltoAppController::DidFinishLaunching(ShellKit::Application& application,
     if (!application.IsGeneratingDeviceOrientationNotifications())
         application.BeginGeneratingDeviceOrientationNotifications();
 
-    StartDisplayPreparation();
+    KeltoStartDisplayPreparation();
     EngineInitNoGraphics(ShellKit::Bundle::Main().GetPath().c_str());
     FinishDisplayPreparation();
     SelectRenderingAPI();
@@ -227,6 +210,24 @@ void KeltoAppController::StartKelto(ShellKit::Application& application)
     ShowGameUI();
     CreateDisplayLink();
     EngineSetFocus(true);
+}
+
+void KeltoStartDisplayPreparation()
+{
+    // A start-up failure exits from inside the engine: the handler keeps the
+    // driver's thread from running into the process's tear-down.
+    static const bool s_JoinedAtExit = std::atexit(&FinishDisplayPreparation) == 0;
+    if (!s_JoinedAtExit || s_DisplayPreparationStarted)
+        return;
+    s_DisplayPreparationStarted = true;
+    try
+    {
+        s_DisplayPreparation = std::thread(&PrepareGlesDisplay);
+    }
+    catch (const std::system_error&)
+    {
+        // No thread: the first context opens the display itself.
+    }
 }
 
 KeltoAppController* KeltoGetAppController()
