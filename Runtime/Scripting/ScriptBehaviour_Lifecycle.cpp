@@ -99,7 +99,8 @@ void ScriptBehaviour::CallUpdateMethod(int32_t slot)
         return;
     if (!StillAlive(instance, this))
         return;
-    const ScriptingMethod method = GetMethod(slot);
+    // GetMethod without its instance check: the instance is there.
+    const ScriptingMethod method = m_Cache ? m_Cache->GetMethod(slot) : ScriptingMethod{};
     if (method.IsNull() || !IsGameObjectActive())
         return;
     // Read before the call: the script may destroy this behaviour.
