@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 namespace
 {
@@ -27,6 +28,7 @@ void ConstantBuffersGLES::Init()
 {
     m_Keys.clear();
     m_Buffers.clear();
+    ForgetBindingPoints();
 }
 
 void ConstantBuffersGLES::Create(int nameID, int size)
@@ -99,10 +101,33 @@ void ConstantBuffersGLES::Update()
             gl.glBindBuffer(GL_UNIFORM_BUFFER, buffer.glName);
             gl.glBufferData(GL_UNIFORM_BUFFER, m_Keys[i].size, buffer.shadow, GL_DYNAMIC_DRAW);
         }
-        if (buffer.bindingPoint >= 0 && entry && entry->bindBufferBase)
-            entry->bindBufferBase(GL_UNIFORM_BUFFER, GLuint(buffer.bindingPoint), buffer.glName);
+        const int point = buffer.bindingPoint;
+        if (point >= 0 && entry && entry->bindBufferBase)
+        {
+            if (point < kRememberedBindingPoints)
+            {
+                if (m_BoundNames[point] == buffer.glName)
+                {
+                    buffer.dirty = false;
+                    continue;
+                }
+                m_BoundNames[point] = buffer.glName;
+            }
+            entry->bindBufferBase(GL_UNIFORM_BUFFER, GLuint(point), buffer.glName);
+        }
         buffer.dirty = false;
     }
+}
+
+void ConstantBuffersGLES::ForgetBindingPoints()
+{
+    std::fill(std::begin(m_BoundNames), std::end(m_BoundNames), kUnknownBinding);
+}
+
+void ConstantBuffersGLES::NoteBindingPoint(int point, uint32_t glName)
+{
+    if (point >= 0 && point < kRememberedBindingPoints)
+        m_BoundNames[point] = glName;
 }
 
 void ConstantBuffersGLES::Clear()
@@ -118,4 +143,5 @@ void ConstantBuffersGLES::Clear()
     }
     m_Keys.clear();
     m_Buffers.clear();
+    ForgetBindingPoints(); // deleted buffers left their points
 }

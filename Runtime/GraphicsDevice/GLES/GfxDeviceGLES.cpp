@@ -89,13 +89,13 @@ void GfxDeviceGLES::GetScissorRect(RectInt& out) const
 void GfxDeviceGLES::SetWorldMatrix(const Matrix4x4f& matrix)
 {
     m_SharedState->worldMatrix = matrix;
-    m_SharedState->matrixDirty |= kWorldMatrixDirtyGLES20;
+    m_SharedState->matrixDirty |= kWorldMatrixDirtyGLES20 | kMVPMatrixDirtyGLES20;
 }
 
 void GfxDeviceGLES::SetViewMatrix(const Matrix4x4f& matrix)
 {
     BuiltinShaderParamValues& values = m_BuiltinParamValues;
-    m_SharedState->matrixDirty |= kWorldMatrixDirtyGLES20 | kViewMatrixDirtyGLES20;
+    m_SharedState->matrixDirty |= kAllMatricesDirtyGLES20 & ~kProjectionMatrixDirtyGLES20;
     values.SetMatrixParam(kShaderMatView, matrix);
     values.SetMatrixParam(kShaderMatViewProj, values.GetMatrixParam(kShaderMatProj) * matrix);
     m_SharedState->worldMatrix.SetIdentity();
@@ -109,7 +109,7 @@ void GfxDeviceGLES::SetProjectionMatrix(const Matrix4x4f& matrix)
     // A projection set after the view (screen-space passes) must not leave
     // the view product stale.
     values.SetMatrixParam(kShaderMatViewProj, matrix * values.GetMatrixParam(kShaderMatView));
-    m_SharedState->matrixDirty |= kProjectionMatrixDirtyGLES20;
+    m_SharedState->matrixDirty |= kProjectionMatrixDirtyGLES20 | kViewProjMatrixDirtyGLES20 | kMVPMatrixDirtyGLES20;
 }
 
 void GfxDeviceGLES::GetWorldViewMatrix(Matrix4x4f& out) const

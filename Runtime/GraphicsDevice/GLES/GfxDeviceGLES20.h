@@ -21,7 +21,7 @@ struct UniformValueCache;
 class GpuProgramParameters;
 class DynamicGLES2VBO;
 
-class GfxDeviceGLES20 : public GfxDeviceGLES
+class GfxDeviceGLES20 final : public GfxDeviceGLES
 {
 public:
     // The caller fills the capability record first (InitCapsGLES20).

@@ -30,7 +30,7 @@ struct FramebufferGLES30;
 struct ImmediateGeometryGLES30;
 class RenderSurfaceGLES30;
 
-class GfxDeviceGLES30 : public GfxDeviceGLES
+class GfxDeviceGLES30 final : public GfxDeviceGLES
 {
 public:
     // The caller fills the capability record first (InitCapsGLES30).
