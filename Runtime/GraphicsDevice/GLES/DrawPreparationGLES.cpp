@@ -86,7 +86,15 @@ void SendMatrixGLES(const BuiltinMatrixParamIndex& index, const Matrix4x4f& m, c
     {
         if (block.nameID != index.constantBuffer)
             continue;
-        const int buffer = buffers->FindAndBind(block.nameID, block.bindIndex, block.size);
+        int buffer = buffers->FindAndBind(block.nameID, block.bindIndex, block.size);
+        if (buffer < 0)
+        {
+            // A block announced to no device (the program was linked while
+            // another device, or none, was the global one) gets its buffer
+            // here rather than losing the matrix.
+            buffers->Create(block.nameID, block.size);
+            buffer = buffers->FindAndBind(block.nameID, block.bindIndex, block.size);
+        }
         if (buffer < 0)
             return;
         if (!upperLeft)
@@ -174,6 +182,59 @@ Matrix4x4f TextureMatrixGLES20(const TextureUnitStateGLES& unit, const Matrix4x4
         return Matrix4x4f::Identity();
     }
 }
+// The per-draw matrices other than the model-view-projection that used
+// names (bit i: matrix i of matrices).
+void SendOtherMatricesGLES(DeviceStateGLES20& state, const BuiltinShaderParamValues& values, uint32_t used,
+                           const BuiltinMatrixParamIndex* matrices, const GpuProgramParameters& parameters,
+                           ConstantBuffersGLES* buffers)
+{
+    // The world-view product only for programs that read it (or a texture
+    // matrix made from it).
+    constexpr uint32_t kReadsWorldView = (1u << kShaderInstanceMatMV) | (1u << kShaderInstanceMatTransMV) |
+                                         (1u << kShaderInstanceMatInvTransMV) |
+                                         (1u << kShaderInstanceMatNormalMatrix) |
+                                         (0xFFu << kShaderInstanceMatTexture0);
+    if (used & kReadsWorldView)
+        UpdateWorldViewMatrixGLES20(state, values.GetMatrixParam(kShaderMatView));
+    const float scale = values.GetInstanceVectorParam(kShaderInstanceVecScale).w;
+    const Matrix4x4f& worldView = state.worldViewMatrix;
+    const Matrix4x4f& world = state.worldMatrix;
+    const auto send = [&](int entry, const Matrix4x4f& m) { SendMatrixGLES(matrices[entry], m, parameters, buffers); };
+    if (used & (1u << kShaderInstanceMatMV))
+        send(kShaderInstanceMatMV, worldView);
+    if (used & (1u << kShaderInstanceMatTransMV))
+    {
+        Matrix4x4f transposed;
+        TransposeMatrix4x4(worldView, transposed);
+        send(kShaderInstanceMatTransMV, transposed);
+    }
+    if (used & (1u << kShaderInstanceMatInvTransMV))
+    {
+        Matrix4x4f inverse, transposed;
+        InvertMatrix4x4Affine(ScaledForNormalsGLES20(worldView, state.normalization, scale), inverse);
+        TransposeMatrix4x4(inverse, transposed);
+        send(kShaderInstanceMatInvTransMV, transposed);
+    }
+    if (used & (1u << kShaderInstanceMatM))
+        send(kShaderInstanceMatM, world);
+    if (used & (1u << kShaderInstanceMatInvM))
+    {
+        Matrix4x4f inverse;
+        InvertMatrix4x4Affine(ScaledForNormalsGLES20(world, state.normalization, scale), inverse);
+        send(kShaderInstanceMatInvM, inverse);
+    }
+    if (used & (1u << kShaderInstanceMatNormalMatrix))
+        send(kShaderInstanceMatNormalMatrix, ScaledForNormalsGLES20(worldView, state.normalization, scale));
+    for (uint32_t textures = (used >> kShaderInstanceMatTexture0) & 0xFFu; textures != 0; textures &= textures - 1)
+    {
+        const int i = __builtin_ctz(textures);
+        send(kShaderInstanceMatTexture0 + i, i < state.activeUnitCount
+                                                 ? TextureMatrixGLES20(state.textureUnits[i], worldView, world)
+                                                 : Matrix4x4f::Identity());
+    }
+
+}
+
 } // namespace
 
 uint32_t UsedInstanceMatricesGLES(const BuiltinShaderParamIndices& indices)
@@ -307,16 +368,6 @@ void PrepareDrawGLES(GfxDevice& device, DeviceStateGLES20& state, int glslVersio
         used = UsedInstanceMatricesGLES(*indices);
     }
 
-    // The world-view product only for programs that read it (or a texture
-    // matrix made from it).
-    constexpr uint32_t kReadsWorldView = (1u << kShaderInstanceMatMV) | (1u << kShaderInstanceMatTransMV) |
-                                         (1u << kShaderInstanceMatInvTransMV) |
-                                         (1u << kShaderInstanceMatNormalMatrix) |
-                                         (0xFFu << kShaderInstanceMatTexture0);
-    if (used & kReadsWorldView)
-        UpdateWorldViewMatrixGLES20(state, values.GetMatrixParam(kShaderMatView));
-    const Matrix4x4f& worldView = state.worldViewMatrix;
-    const Matrix4x4f& world = state.worldMatrix;
     const Vector4f& scaleVector = values.GetInstanceVectorParam(kShaderInstanceVecScale);
     const BuiltinMatrixParamIndex* matrices = indices->matrices;
     ConstantBuffersGLES* buffers = g_GraphicsCaps.usesUniformBuffers ? state.constantBuffers : nullptr;
@@ -330,42 +381,11 @@ void PrepareDrawGLES(GfxDevice& device, DeviceStateGLES20& state, int glslVersio
         else
             send(kShaderInstanceMatMVP, MVPMatrixGLES(state, values));
     }
-    if (used & (1u << kShaderInstanceMatMV))
-        send(kShaderInstanceMatMV, worldView);
-    if (used & (1u << kShaderInstanceMatTransMV))
-    {
-        Matrix4x4f transposed;
-        TransposeMatrix4x4(worldView, transposed);
-        send(kShaderInstanceMatTransMV, transposed);
-    }
-    if (used & (1u << kShaderInstanceMatInvTransMV))
-    {
-        Matrix4x4f inverse, transposed;
-        InvertMatrix4x4Affine(ScaledForNormalsGLES20(worldView, state.normalization, scaleVector.w), inverse);
-        TransposeMatrix4x4(inverse, transposed);
-        send(kShaderInstanceMatInvTransMV, transposed);
-    }
-    if (used & (1u << kShaderInstanceMatM))
-        send(kShaderInstanceMatM, world);
-    if (used & (1u << kShaderInstanceMatInvM))
-    {
-        Matrix4x4f inverse;
-        InvertMatrix4x4Affine(ScaledForNormalsGLES20(world, state.normalization, scaleVector.w), inverse);
-        send(kShaderInstanceMatInvM, inverse);
-    }
-    if (used & (1u << kShaderInstanceMatNormalMatrix))
-        send(kShaderInstanceMatNormalMatrix, ScaledForNormalsGLES20(worldView, state.normalization, scaleVector.w));
+    if (used & ~(1u << kShaderInstanceMatMVP))
+        SendOtherMatricesGLES(state, values, used, matrices, *parameters, buffers);
     const BuiltinVectorParamIndex& scaleIndex = indices->vectors[kShaderInstanceVecScale];
     if (scaleIndex.location >= 0 && scaleIndex.columns >= 1 && scaleIndex.columns <= 4)
         SetUniformCached(*cache, false, scaleIndex.location, &scaleVector.x, scaleIndex.columns);
-
-    for (uint32_t textures = (used >> kShaderInstanceMatTexture0) & 0xFFu; textures != 0; textures &= textures - 1)
-    {
-        const int i = __builtin_ctz(textures);
-        send(kShaderInstanceMatTexture0 + i, i < state.activeUnitCount
-                                                 ? TextureMatrixGLES20(state.textureUnits[i], worldView, world)
-                                                 : Matrix4x4f::Identity());
-    }
 
     ApplyPropertyBlockGLES20(device, glsl ? cache : nullptr, glsl ? state.programParameters : nullptr);
     if (buffers)

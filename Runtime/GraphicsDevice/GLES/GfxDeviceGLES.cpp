@@ -3,6 +3,7 @@
 #include "Runtime/Core/Math/ColorRGBA.h"
 #include "Runtime/Core/Math/Vector4f.h"
 #include "Runtime/GraphicsDevice/GLES/DeviceStateGLES20.h"
+#include "Runtime/GraphicsDevice/GLES/DrawPreparationGLES.h"
 #include "Runtime/GraphicsDevice/GLES/RenderStateGLES.h"
 #include "Runtime/GraphicsDevice/GpuProgramParameters.h"
 #include "Runtime/GraphicsDevice/GraphicsCaps.h"
@@ -27,6 +28,20 @@ void GfxDeviceGLES::AttachSharedStateGLES(DeviceStateGLES20& state)
     m_BuiltinParamValues.SetMatrixParam(kShaderMatView, Matrix4x4f::Identity());
     m_BuiltinParamValues.SetMatrixParam(kShaderMatProj, Matrix4x4f::Identity());
     m_BuiltinParamValues.SetMatrixParam(kShaderMatViewProj, Matrix4x4f::Identity());
+}
+
+void GfxDeviceGLES::SetShadersThreadable(const ChannelBindings*, GpuProgram* const programs[kShaderTypeCount],
+                                         const GpuProgramParameters* const parameters[kShaderTypeCount],
+                                         const uint8_t* const valueBuffers[kShaderTypeCount])
+{
+    const DeviceStateGLES20& state = *m_SharedState;
+    if (!programs && !state.program && !state.programParameters && state.programValues.empty())
+    {
+        // Fixed function again, as before most draws.
+        m_BuiltinParamIndices[kShaderVertex] = &m_DefaultBuiltinParamIndices;
+        return;
+    }
+    SetBuiltinParamIndices(kShaderVertex, SetShadersGLES(*m_SharedState, programs, parameters, valueBuffers));
 }
 
 GfxBlendState* GfxDeviceGLES::CreateBlendState(const GfxBlendDesc& desc)

@@ -163,9 +163,6 @@ public:
     bool IsCombinerSupported(uint32_t) const override { return true; }
     void SetTextureCombinersThreadable(TextureCombinersHandle combiners, const TextureBindingRecord* bindings,
                                        const Vector4f* colors) override;
-    void SetShadersThreadable(const ChannelBindings* channels, GpuProgram* const programs[kShaderTypeCount],
-                              const GpuProgramParameters* const parameters[kShaderTypeCount],
-                              const uint8_t* const valueBuffers[kShaderTypeCount]) override;
     void CreateShaderParameters(Shadewright::SubProgram* program, FogMode fogMode) override;
     void RegisterNativeTextureThreadable(TextureID, NativeTextureHandle) override {}
 

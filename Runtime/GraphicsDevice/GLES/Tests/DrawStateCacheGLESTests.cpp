@@ -14,6 +14,8 @@
 #include "Runtime/GraphicsDevice/ChannelBindings.h"
 #include "Runtime/GraphicsDevice/GfxThreadableDevice.h"
 #include "Runtime/GraphicsDevice/RenderStateDescriptions.h"
+#include "Runtime/GraphicsDevice/GLES/DeviceStateGLES30.h"
+#include "Runtime/GraphicsDevice/GLES/GfxDeviceGLES30.h"
 #include "Runtime/GraphicsDevice/GLES/GlesEntryPoints.h"
 #include "Runtime/GraphicsDevice/VBO.h"
 
@@ -460,6 +462,31 @@ TEST_P(UniformBufferCacheGLESTest, PointsBoundBehindTheDeviceAreBoundAgain)
     EXPECT_EQ(Centre(), redPixel) << "the device's uniform buffer was not bound again";
     EXPECT_EQ(Gl().glGetError(), GLenum(GL_NO_ERROR));
     gl.glDeleteBuffers(1, &zeros);
+    m_Device->DeleteVBO(red);
+}
+
+// A program linked while another device (or none) was the global one never
+// announced its blocks to this device: the matrices must reach them all the
+// same (the device's buffers forgotten here stand for that).
+TEST_P(UniformBufferCacheGLESTest, BlocksNeverAnnouncedStillReceiveTheMatrices)
+{
+    if (!MakeDevice())
+        return;
+    VBO* red = MakeQuadCacheTest(*m_Device, kPositionColourCacheTest, kRedCacheTest);
+    const ChannelBindings colour = ColourBindingsCacheTest();
+    const std::vector<int> redPixel = {255, 0, 0, 255};
+    ClearToBlack();
+    DrawObject(*red, colour); // links the program, which announces its blocks
+    ASSERT_EQ(Centre(), redPixel);
+    static_cast<GfxDeviceGLES30&>(*m_Device).GetState().ownConstantBuffers.Clear();
+    m_Device->InvalidateState();
+    UseUnblendedFixedFunction();
+    m_Device->SetWorldMatrix(TranslationCacheTest(0.5f, 0));
+    ClearToBlack();
+    DrawObject(*red, colour);
+    EXPECT_EQ(Right(), redPixel) << "the matrix went nowhere";
+    EXPECT_EQ(Centre(), kBlackCacheTest);
+    EXPECT_EQ(Gl().glGetError(), GLenum(GL_NO_ERROR));
     m_Device->DeleteVBO(red);
 }
 
