@@ -77,6 +77,23 @@ void ConstantBuffersGLES::SetData(int index, int offset, const void* source, int
     count = std::min(count, size - offset);
     Buffer& buffer = m_Buffers[size_t(index)];
     uint8_t* destination = buffer.shadow + offset;
+    if (count == 64)
+    {
+        // A matrix, every draw: compared and copied inline.
+        uint64_t now[8], diff = 0;
+        std::memcpy(now, source, sizeof(now));
+        for (int i = 0; i < 8; ++i)
+        {
+            uint64_t before;
+            std::memcpy(&before, destination + 8 * i, sizeof(before));
+            diff |= before ^ now[i];
+        }
+        if (diff == 0)
+            return;
+        std::memcpy(destination, now, sizeof(now));
+        buffer.dirty = true;
+        return;
+    }
     if (std::memcmp(destination, source, size_t(count)) == 0)
         return;
     std::memcpy(destination, source, size_t(count));

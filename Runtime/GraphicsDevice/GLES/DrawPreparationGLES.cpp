@@ -182,6 +182,7 @@ Matrix4x4f TextureMatrixGLES20(const TextureUnitStateGLES& unit, const Matrix4x4
         return Matrix4x4f::Identity();
     }
 }
+
 // The per-draw matrices other than the model-view-projection that used
 // names (bit i: matrix i of matrices).
 void SendOtherMatricesGLES(DeviceStateGLES20& state, const BuiltinShaderParamValues& values, uint32_t used,
@@ -232,9 +233,7 @@ void SendOtherMatricesGLES(DeviceStateGLES20& state, const BuiltinShaderParamVal
                                                  ? TextureMatrixGLES20(state.textureUnits[i], worldView, world)
                                                  : Matrix4x4f::Identity());
     }
-
 }
-
 } // namespace
 
 uint32_t UsedInstanceMatricesGLES(const BuiltinShaderParamIndices& indices)
