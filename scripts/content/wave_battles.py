@@ -152,18 +152,13 @@ def result_screen(s, mode, controller_go, side_go, notice_go):
     tint = s.texture("Result Button", [[60, 110, 170, 255], [230, 230, 240, 255]], "panel", 32, 32)
     labels = ["Retry", "Stages", "Loadout", "Back", "Next"]
     spots = [(80, 60), (300, 60), (520, 60), (740, 60), (960, 60)]
-    if mode == 1:
-        buttons = [s.button("Result " + labels[i], root, tint, labels[i], x, y, 150, 60)
-                   for i, (x, y) in enumerate(spots)]
-        caption = s.gui_text("Next Stage Caption", root, "", 0.86, 0.23, 20)[1]
-    else:
-        # The next-stage button's label is its caption: the next stage's
-        # label, empty (with the face switched off) when there is none.
-        buttons = [s.button("Result " + labels[i], root, tint, labels[i], x, y, 150, 60)
-                   for i, (x, y) in enumerate(spots[:4])]
-        x, y = spots[4]
-        buttons.append(s.gui_texture("Result Next", root, tint, x, y, 150, 60, z=6)[1])
-        caption = s.gui_text("Next Stage Caption", root, "", 0, 0, 22, anchor=4, z=7, px=x + 75, py=y + 30)[1]
+    # The next-stage button's label is its caption: the next stage's label,
+    # empty (with the face switched off) when there is none.
+    buttons = [s.button("Result " + labels[i], root, tint, labels[i], x, y, 150, 60)
+               for i, (x, y) in enumerate(spots[:4])]
+    x, y = spots[4]
+    buttons.append(s.gui_texture("Result Next", root, tint, x, y, 150, 60, z=6)[1])
+    caption = s.gui_text("Next Stage Caption", root, "", 0, 0, 22, anchor=4, z=7, px=x + 75, py=y + 30)[1]
     header = s.gui_text("Result Header", root, "", 0.3, 0.93, 30)[1]
     row_labels = ["Kills", "Accuracy", "Rounds", "Total", "Best"]
     label_texts = [s.gui_text("Row Label %d" % i, root, t, 0.1, 0.8 - 0.08 * i, 22)[1] for i, t in enumerate(row_labels)]
