@@ -37,14 +37,14 @@ const char* const kOpenedChapters = "1,0,0,0,0,0,0,0|1,0,0,0,0,0,0,0|0,0";
 // The play trace of the whole run, frame by frame: the scenes in turn to
 // the chapter's mode-1 battle. Its first wave drops two towers from each
 // spawner; the first shot, below them, meets nothing, the next three meet
-// the left spawner's towers as they fall, and each tower that comes down
+// the left spawner's crates as they fall, and each tower that comes down
 // on the floor is knocked down, counted towards the stage's quota of ten.
 // The pause panel, resume, the panel again and retire, at four of ten:
-// the stage ends not cleared, with its results (no destroyed target, no
-// hit counted, one round done, no star, no next stage, nothing paid, no
-// best score). The towers of the second wave still come down while the
-// result screen waits its delay. Its back button leads to the select menu
-// and the menu's back button to the title.
+// the stage ends not cleared, with its results (no destroyed target, three
+// hits of four shots, one round done, no star, no next stage, nothing
+// paid, no best score). The towers of the second wave still come down
+// while the result screen waits its delay. Its back button leads to the
+// select menu and the menu's back button to the title.
 const std::vector<std::string> kModeOneTrace = {
     "Play: 309: scene Title",
     "Play: 459: scene ChapterSelect",
@@ -63,7 +63,7 @@ const std::vector<std::string> kModeOneTrace = {
     "Play: 1136: pause panel shown",
     "Play: 1166: retired",
     "Play: 1166: pause panel hidden",
-    "Play: 1166: result kills 0, accuracy 0%, rounds 1, total 200, stars 0, next stage none, coins 0, best 0",
+    "Play: 1166: result kills 0, accuracy 75%, rounds 1, total 950, stars 0, next stage none, coins 0, best 0",
     "Play: 1218: knock-down KnockDown(Clone), 5 of 10",
     "Play: 1220: knock-down KnockDown(Clone), 6 of 10",
     "Play: 1227: knock-down KnockDown(Clone), 7 of 10",
@@ -125,12 +125,12 @@ TEST_F(PlaySecondMode, PlaysModeOnesFirstChapterFromTheSelectMenusTabThroughPaus
     // select menu's star pass opens mode 0's second chapter and mode 2's
     // first, as on any home with the first chapter's stars. The battle's
     // values are kept for the leaderboards: 4 s of play (the paused time
-    // not counted), no kill, four shots, no hit, no score.
+    // not counted), no kill, four shots, three hits, no score.
     const std::map<std::string, std::string> save = PlayRun::SavedValues(run);
     EXPECT_EQ(PlayRun::SavedValue(save, "firstNoticeSeen"), "True");
     EXPECT_EQ(PlayRun::SavedValue(save, "currency"), std::to_string(0 + 500 + 0));
     EXPECT_EQ(PlayRun::SavedValue(save, "dailyUsesLeft"), "2");
     EXPECT_EQ(PlayRun::SavedValue(save, "stageRecordsMode1"), "0,0,0-0,0,0-0,0,0-0,0,0-0,0,0-0,0,0-0,0,0-0,0,0");
     EXPECT_EQ(PlayRun::SavedValue(save, "chapterUnlocksByMode"), "1,1,0,0,0,0,0,0|1,0,0,0,0,0,0,0|1,0");
-    EXPECT_EQ(PlayRun::SavedValue(save, "leaderboardValues"), "4,0,4,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0");
+    EXPECT_EQ(PlayRun::SavedValue(save, "leaderboardValues"), "4,0,4,3,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0");
 }
