@@ -107,7 +107,6 @@ struct Options
     std::string arguments;   // more player arguments, as they are ("--os-version 6.1")
     bool keepHome = false;   // play on the home the last run of this name left
     std::string homeFrom;    // else: start from a copy of that run's home (a name)
-    std::string homeFolder;  // else: start from a copy of that folder (a committed home)
     // Files written into the home before the run (path in the home, text);
     // a fresh home always gets Documents/services.json.
     std::vector<std::pair<std::string, std::string>> homeFiles;
@@ -148,17 +147,6 @@ inline Result Play(const Options& options)
         fs::remove_all(home);
         if (!options.homeFrom.empty())
             fs::copy(PlayRoot() / options.homeFrom / "Home", home, fs::copy_options::recursive);
-        else if (!options.homeFolder.empty())
-        {
-            fs::copy(options.homeFolder, home, fs::copy_options::recursive);
-            // The service fakes as a play-through wants them, unless the
-            // folder brings its own.
-            if (!fs::exists(home / "Documents" / "services.json"))
-            {
-                fs::create_directories(home / "Documents");
-                std::ofstream(home / "Documents" / "services.json") << ServicesJson();
-            }
-        }
         else
         {
             fs::create_directories(home / "Documents");
