@@ -7,6 +7,7 @@
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
@@ -23,8 +24,15 @@ class GlesShareGroup
 {
 public:
     int api = 0;
-    EGLContext anchor = EGL_NO_CONTEXT; // holds the shared objects alive
-    EGLSurface anchorSurface = EGL_NO_SURFACE;
+    // Guards contexts and the anchor: a group's contexts may come and go on
+    // several threads.
+    std::mutex mutex;
+    // Live contexts of the group: a new context shares with any of them.
+    std::vector<EGLContext> contexts;
+    // Made only when the last context goes while the group is still held,
+    // so that its objects outlive it; a group in use has none (each context
+    // is a whole llvmpipe context: start-up pays for every one).
+    EGLContext anchor = EGL_NO_CONTEXT;
     std::map<GLuint, GlesLayer*> drawables; // renderbuffer -> layer
 
     ~GlesShareGroup();
@@ -237,8 +245,6 @@ GlesShareGroup::~GlesShareGroup()
     EglDisplay& egl = GetDisplay();
     if (anchor != EGL_NO_CONTEXT)
         eglDestroyContext(egl.display, anchor);
-    if (anchorSurface != EGL_NO_SURFACE)
-        eglDestroySurface(egl.display, anchorSurface);
 }
 
 bool IsGlesAvailable(std::string* reason)
@@ -296,24 +302,28 @@ std::unique_ptr<GlesContext> GlesContext::Create(int api, std::shared_ptr<GlesSh
     {
         group = std::make_shared<GlesShareGroup>();
         group->api = api;
-        group->anchor = MakeContext(egl, api, EGL_NO_CONTEXT);
-        if (group->anchor == EGL_NO_CONTEXT)
-        {
-            s_LastError = EglErrorText("eglCreateContext");
-            return nullptr;
-        }
-        group->anchorSurface = MakePbuffer(egl);
     }
     static std::atomic<uint64_t> s_Serials{0};
     std::unique_ptr<GlesContext> context(new GlesContext());
     context->m_Api = api;
     context->m_Serial = ++s_Serials;
     context->m_Group = group;
-    context->m_Context = MakeContext(egl, api, group->anchor);
-    if (context->m_Context == EGL_NO_CONTEXT)
     {
-        s_LastError = EglErrorText("eglCreateContext");
-        return nullptr;
+        std::lock_guard<std::mutex> lock(group->mutex);
+        const EGLContext share = !group->contexts.empty() ? group->contexts.front() : group->anchor;
+        context->m_Context = MakeContext(egl, api, share);
+        if (context->m_Context == EGL_NO_CONTEXT)
+        {
+            s_LastError = EglErrorText("eglCreateContext");
+            return nullptr;
+        }
+        group->contexts.push_back(context->m_Context);
+        // A live context now holds the objects: the anchor is no longer needed.
+        if (group->anchor != EGL_NO_CONTEXT)
+        {
+            eglDestroyContext(egl.display, group->anchor);
+            group->anchor = EGL_NO_CONTEXT;
+        }
     }
     if (!egl.surfaceless)
     {
@@ -321,9 +331,8 @@ std::unique_ptr<GlesContext> GlesContext::Create(int api, std::shared_ptr<GlesSh
         if (context->m_Surface == EGL_NO_SURFACE)
         {
             s_LastError = EglErrorText("eglCreatePbufferSurface");
-            eglDestroyContext(egl.display, context->m_Context);
-            context->m_Context = nullptr;
-            return nullptr;
+            return nullptr; // the destructor leaves the group as it found it
+
         }
     }
     std::lock_guard<std::mutex> lock(Live().mutex);
@@ -351,7 +360,21 @@ GlesContext::~GlesContext()
     if (s_Current == this)
         SetCurrent(nullptr);
     if (m_Context)
+    {
+        std::lock_guard<std::mutex> lock(m_Group->mutex);
+        std::vector<EGLContext>& contexts = m_Group->contexts;
+        contexts.erase(std::remove(contexts.begin(), contexts.end(), m_Context), contexts.end());
+        // The last context of a group someone still holds: an anchor keeps
+        // the group's objects for its next context.
+        if (contexts.empty() && m_Group.use_count() > 1 && m_Group->anchor == EGL_NO_CONTEXT)
+        {
+            m_Group->anchor = MakeContext(egl, m_Api, m_Context);
+            if (m_Group->anchor == EGL_NO_CONTEXT)
+                WarningString("GL ES share group: " + EglErrorText("eglCreateContext") +
+                              "; its objects go with its last context");
+        }
         eglDestroyContext(egl.display, m_Context);
+    }
     if (m_Surface)
         eglDestroySurface(egl.display, m_Surface);
 }

@@ -102,6 +102,41 @@ TEST_F(GlesContextTest, ShareGroupRefusesOtherApiAndOutlivesItsFirstContext)
     EXPECT_TRUE(Gl().glIsTexture(texture));
 }
 
+// A group makes no context of its own while it has one; its objects pass
+// from context to context however they come and go.
+TEST_F(GlesContextTest, ShareGroupKeepsItsObjectsAcrossChangingContexts)
+{
+    for (int api : {2, 3})
+    {
+        std::unique_ptr<GlesContext> first = MakeCurrentContext(api);
+        KELTO_REQUIRE_GLES_CONTEXT(first);
+        std::shared_ptr<GlesShareGroup> group = first->GetShareGroup();
+        std::unique_ptr<GlesContext> second = GlesContext::Create(api, group);
+        ASSERT_TRUE(second) << GetGlesContextError();
+        GLuint texture = 0;
+        Gl().glGenTextures(1, &texture);
+        Gl().glBindTexture(GL_TEXTURE_2D, texture);
+        Gl().glFinish();
+
+        first.reset(); // the second holds the objects now
+        std::unique_ptr<GlesContext> third = MakeCurrentContext(api, group);
+        ASSERT_TRUE(third);
+        EXPECT_TRUE(Gl().glIsTexture(texture)) << "api " << api;
+
+        for (int round = 0; round < 2; ++round)
+        {
+            second.reset();
+            third.reset(); // none left: only the group's holder keeps them
+            third = MakeCurrentContext(api, group);
+            ASSERT_TRUE(third);
+            EXPECT_TRUE(Gl().glIsTexture(texture)) << "api " << api << ", round " << round;
+            second = GlesContext::Create(api, group);
+            ASSERT_TRUE(second) << GetGlesContextError();
+        }
+        Gl().glDeleteTextures(1, &texture);
+    }
+}
+
 TEST_F(GlesContextTest, VertexArrayDroppedElsewhereIsDeletedOnItsOwnContext)
 {
     std::unique_ptr<GlesContext> first = MakeCurrentContext(3);
