@@ -21,6 +21,7 @@
 #include <chrono>
 #include <cmath>
 #include <iterator>
+#include <map>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -72,6 +73,7 @@ double Median(std::vector<double> values)
 }
 
 constexpr int kRepetitions = 5;
+constexpr int kPauseRounds = 9;
 
 // Each measure's value in every repetition, in milliseconds.
 struct Result
@@ -247,22 +249,53 @@ int main(int argc, char** argv)
                            "collection pauses: stop-the-world against bdwgc's incremental, generational mode");
     if (!report.Initialize(&argc, argv))
         return 1;
-    const std::vector<Result> stopTheWorld = RunChild("/proc/self/exe", "stop-the-world");
-    const std::vector<Result> incremental = RunChild("/proc/self/exe", "incremental");
-    if (stopTheWorld.size() != 3 || incremental.size() != 3)
-    {
-        std::fprintf(stderr, "a measuring run failed\n");
-        return 1;
-    }
+    // The two modes' children run in rounds, one after the other (which one
+    // first alternates), so that a busy spell of the shared machine weighs on
+    // both sides of a round's ratio; each child's medians are that round's
+    // samples, and the ratios are the median of the rounds'.
     const char* const kCounts[] = {"10k", "100k", "1M"};
+    std::map<std::string, BenchmarkReport::Result> rows;
+    for (int round = 0; round < kPauseRounds; ++round)
+    {
+        std::vector<Result> stopTheWorld, incremental;
+        if (round % 2 == 0)
+            stopTheWorld = RunChild("/proc/self/exe", "stop-the-world");
+        incremental = RunChild("/proc/self/exe", "incremental");
+        if (round % 2 == 1)
+            stopTheWorld = RunChild("/proc/self/exe", "stop-the-world");
+        if (stopTheWorld.size() != 3 || incremental.size() != 3)
+        {
+            std::fprintf(stderr, "a measuring run failed\n");
+            return 1;
+        }
+        for (size_t i = 0; i < 3; ++i)
+        {
+            for (const Measure& measure : kMeasures)
+            {
+                const std::string base = std::string(measure.name) + "/" + kCounts[i];
+                for (const auto& [side, result] : {std::pair{"/incremental", &incremental[i]},
+                                                   std::pair{"/stopTheWorld", &stopTheWorld[i]}})
+                {
+                    BenchmarkReport::Result& row = rows[base + side];
+                    row.samples.push_back(Summarise(result->*measure.field).nanoseconds);
+                    row.rounds.push_back(round);
+                }
+            }
+        }
+    }
+    for (auto& [name, row] : rows)
+    {
+        const BenchmarkReport::Result summary = Summarise(row.samples);
+        row.nanoseconds = summary.nanoseconds / 1e6;
+        row.cvPercent = summary.cvPercent;
+        report.AddResult(name, row);
+    }
     for (size_t i = 0; i < 3; ++i)
     {
         const std::string live = kCounts[i];
         for (const Measure& measure : kMeasures)
         {
             const std::string base = std::string(measure.name) + "/" + live;
-            report.AddResult(base + "/incremental", Summarise(incremental[i].*measure.field));
-            report.AddResult(base + "/stopTheWorld", Summarise(stopTheWorld[i].*measure.field));
             // The slowest allocation is one sample a repetition: shown, not
             // compared.
             if (measure.field != &Result::worstAllocation)
@@ -270,8 +303,9 @@ int main(int argc, char** argv)
                                      base + "/incremental", base + "/stopTheWorld");
         }
     }
-    report.AddNote("Each mode runs in a child process of its own (the mode is fixed when the collector starts); "
-                   "medians of 5 repetitions.");
+    report.AddNote("Each mode runs in a child process of its own (the mode is fixed when the collector starts), "
+                   "9 rounds of one child a mode (which one first alternates); a round's sample is its child's "
+                   "median of 5 repetitions, a ratio the median of the rounds' ratios.");
     report.AddNote("FullCollection: one aotrun_gc_collect over N live linked objects. AllocationP99.9 and "
                    "AllocationP99.99: the 99.9th and 99.99th percentiles of the single allocations (collections "
                    "included) among 4N (at least 400k) short-lived objects, the pauses a frame sees now and then "

@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <malloc.h>
 #include <memory_resource>
 #include <vector>
 
@@ -82,6 +83,14 @@ void MonotonicBufferRun(benchmark::State& state)
 
 int main(int argc, char** argv)
 {
+    // Both sides' blocks come from the system heap. Left to itself, it moves
+    // its mmap and trim thresholds after each release, so whether a round
+    // reuses its pages or faults 30 MB in afresh depends on what ran before:
+    // one side took 6 or 42 ms a round. Fixed thresholds keep every round in
+    // the same state: the pages stay with the process, and the rows time the
+    // allocators, not the kernel.
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 512 * 1024 * 1024);
     benchmark::RegisterBenchmark("Arena/ChainedAllocator", ChainedAllocatorRun);
     benchmark::RegisterBenchmark("Arena/MonotonicBufferResource", MonotonicBufferRun);
 
@@ -93,6 +102,8 @@ int main(int argc, char** argv)
                          "Arena/ChainedAllocator", "Arena/MonotonicBufferResource");
     report.AddNote("Peer: std::pmr::monotonic_buffer_resource with a 4096-byte first block over the default "
                    "resource (it grows its blocks geometrically); ours takes 4096-byte blocks (or the request's "
-                   "size) from the labelled allocator. Same request sequence, -O2.");
+                   "size) from the labelled allocator. Same request sequence, -O2. The system heap's "
+                   "thresholds are fixed (mmap 32 MB, trim 512 MB), so every round reuses the pages the "
+                   "last one freed.");
     return report.Run();
 }

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/utsname.h>
 #include <regex>
@@ -91,10 +92,15 @@ std::string MachineLine()
 {
     utsname names{};
     uname(&names);
+    // The scheduling priority tells whether other work on the same
+    // processors could take their time (make bench raises it when allowed).
+    errno = 0;
+    const int niceness = getpriority(PRIO_PROCESS, 0);
     char text[512];
-    std::snprintf(text, sizeof(text), "machine: %s, %u hardware threads (%d usable), %s %s %s, load average %s",
-                  CpuModel().c_str(), std::thread::hardware_concurrency(), static_cast<int>(GetProcessorCount()), names.sysname, names.release,
-                  names.machine, LoadAverage().c_str());
+    std::snprintf(text, sizeof(text),
+                  "machine: %s, %u hardware threads (%d usable), %s %s %s, nice %d, load average %s",
+                  CpuModel().c_str(), std::thread::hardware_concurrency(), static_cast<int>(GetProcessorCount()),
+                  names.sysname, names.release, names.machine, errno ? 0 : niceness, LoadAverage().c_str());
     return text;
 }
 
@@ -660,7 +666,9 @@ int BenchmarkReport::Finish()
 
     std::ostringstream table;
     table << "# " << m_Impl->program << ": " << m_Impl->title << "\n";
-    table << m_Impl->machine << "\n" << m_Impl->startDate << "\n";
+    // The load at the end too: a run is only as steady as the machine was.
+    table << m_Impl->machine << "\n" << m_Impl->startDate << ", finished " << DateLine().substr(6)
+          << ", load average " << LoadAverage() << "\n";
     table << "build: " << KELTO_BENCH_BUILD << ", GCC " << __VERSION__ << "\n";
     char line[1024];
     std::snprintf(line, sizeof(line),
@@ -672,7 +680,8 @@ int BenchmarkReport::Finish()
     if (m_Impl->roundsRun == 0)
         std::snprintf(line, sizeof(line),
                       "method: the medians and cv (coefficient of variation) the program measured itself; ours/peer "
-                      "is the ratio of the medians; below 1 ours is faster\n\n");
+                      "is the median of the per-round ratios where the program ran rounds (n), else the ratio of "
+                      "the medians; below 1 ours is faster\n\n");
     table << line;
 
     size_t width = 9;

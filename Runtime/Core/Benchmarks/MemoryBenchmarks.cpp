@@ -198,12 +198,6 @@ int main(int argc, char** argv)
 
     Thread::SetMainThreadID(Thread::GetCurrentThreadID());
     InitializeMainThreadMemory();
-    if (report.IsRawRun())
-    {
-        const int status = report.Run();
-        CleanupMainThreadMemory();
-        return status;
-    }
     for (const char* pattern : {"Pair", "Batch64"})
     {
         for (int size : kSizes)
@@ -226,6 +220,14 @@ int main(int argc, char** argv)
                                      std::string(pattern) + "/glibc" + suffix);
             }
         }
+    }
+    // A child knows the comparisons too: their steadiness decides how many
+    // rounds it runs (in it, "glibc" is the preloaded peer).
+    if (report.IsRawRun())
+    {
+        const int status = report.Run();
+        CleanupMainThreadMemory();
+        return status;
     }
     report.AddNote("Pair = allocate and free one block; Batch64 = 64 blocks allocated and touched, then freed newest "
                    "first. With N threads each runs the same loop at once; a time is the wall time divided by the "
