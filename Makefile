@@ -105,12 +105,14 @@ shuffle: deps build/test/build.ninja
 # ratios ours / peer with their spread) to $(BENCH_RESULTS)/<program>.txt.
 # Two runs: make bench BENCH_RESULTS=build/bench/results-2 BENCH_PIN="taskset -c 2,3",
 # then scripts/bench-compare build/bench/results build/bench/results-2.
-# The programs run at a raised priority (BENCH_NICE; nice warns and runs them
-# as they are where that is not allowed), so that other work placed on the
-# pinned processors waits instead of splitting the time of one side.
+# BENCH_NICE runs the programs at another priority (for example -15, so that
+# other work placed on the pinned processors waits instead of splitting the
+# time of one side; nice warns and runs them as they are where raising it is
+# not allowed). On the shared machine -15 made no measurable difference, so
+# the default leaves the priority alone.
 BENCH_RESULTS ?= build/bench/results
 BENCH_PIN ?=
-BENCH_NICE ?= -15
+BENCH_NICE ?= 0
 bench: deps build/bench/build.ninja
 	cmake --build build/bench -j $(JOBS)
 	@set -e; for b in build/bench/bench/*; do echo "== $$b"; $(BENCH_PIN) nice -n $(BENCH_NICE) $$b --kelto_results_dir=$(BENCH_RESULTS); done
