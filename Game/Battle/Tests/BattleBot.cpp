@@ -15,6 +15,7 @@
 #include "Game/State/GameState.h"
 #include "Game/State/PlayerProfile.h"
 
+#include "ScriptingApi/Core/Application.h"
 #include "ScriptingApi/Core/GameObject.h"
 #include "ScriptingApi/Core/Time.h"
 #include "ScriptingApi/Input/Input.h"
@@ -177,6 +178,12 @@ void BattleBot::Step()
         return;
     StepCaptures();
     System::Exception* fault = Guard([&] {
+        // The game state sets its own rate as it starts; this one follows.
+        if (m_FrameRate > 0 && Game::GameState::Statics().instance)
+        {
+            KeltoEngine::Application::set_targetFrameRate(m_FrameRate);
+            m_FrameRate = 0;
+        }
         WatchBattle();
         if (!m_ResultLogged)
             Touch();
@@ -190,7 +197,7 @@ void BattleBot::Step()
     }
     if (m_ResultLogged)
         ++m_FramesAfterResult;
-    if (m_ResultLogged && m_StagesShown >= m_Stages && m_FramesAfterResult >= kFramesAfterResult)
+    if (m_ResultLogged && m_StagesShown >= m_Stages && m_FramesAfterResult >= kFramesAfterResult && !NoticesLeft())
         m_Finished = true;
     if (m_Finished)
         ShellKit::RunLoop::Main().Perform([] {
@@ -224,6 +231,7 @@ void BattleBot::StartStage()
     m_LastLife.clear();
     m_LastWave = -1;
     m_LastBanner = 0;
+    m_Notices = {-1, -1, -1};
     m_OverLogged = false;
     m_ResultLogged = false;
     m_FramesAfterResult = 0;
@@ -234,8 +242,38 @@ void BattleBot::StartStage()
     m_TapPause = 0;
 }
 
+void BattleBot::WatchNotices()
+{
+    Ref<BattleController> battle = FindBattle();
+    Ref<Game::ResultScreen> screen = battle ? As<Game::ResultScreen>(battle->stageScreen) : nullptr;
+    // The screen hands a mode's opened chapter to the notice panel and sets
+    // its entry back to -1.
+    for (int32_t mode = 0; screen && screen->openedChapters && mode < 3 && mode < screen->openedChapters->Length(); ++mode)
+    {
+        const int32_t chapter = screen->openedChapters[mode];
+        if (m_Notices[mode] >= 0 && chapter == -1)
+            Log("notice mode " + std::to_string(mode) + " chapter " + std::to_string(m_Notices[mode]));
+        m_Notices[mode] = chapter;
+    }
+}
+
+bool BattleBot::NoticesLeft() const
+{
+    bool left = false;
+    Guard([&] {
+        Ref<BattleController> battle = FindBattle();
+        Ref<Game::ResultScreen> screen = battle ? As<Game::ResultScreen>(battle->stageScreen) : nullptr;
+        if (!screen)
+            return;
+        Ref<KeltoEngine::GUITexture> close = screen->unlockPanel ? screen->unlockPanel->closeTexture : nullptr;
+        left = screen->unlockNoticePending || (close && close->get_gameObject()->get_activeInHierarchy());
+    });
+    return left;
+}
+
 void BattleBot::TapThroughResult()
 {
+    WatchNotices();
     // A tap is held for a few frames, as a finger's: the buttons read the
     // press and the release in frames of their own.
     if (m_TapFrames > 0)
@@ -255,10 +293,12 @@ void BattleBot::TapThroughResult()
     if (!screen)
         return;
     Ref<KeltoEngine::GUITexture> button;
-    // A newly opened chapter's notice covers the screen until it is closed.
-    if (screen->unlockPanelObject && screen->unlockPanelObject->get_activeInHierarchy() && screen->unlockPanel)
+    // A newly opened chapter's notice covers the screen until it is closed;
+    // the panel's root stays active between notices, its close button not.
+    Ref<KeltoEngine::GUITexture> close = screen->unlockPanel ? screen->unlockPanel->closeTexture : nullptr;
+    if (close && close->get_gameObject()->get_activeInHierarchy())
     {
-        button = screen->unlockPanel->closeTexture;
+        button = close;
         m_TapName = "notice close";
     }
     else if (!screen->inputBlocked && !screen->unlockNoticePending && !screen->promptPanelPending &&
@@ -466,8 +506,8 @@ void BattleBot::Touch()
                 if (!enemy || !enemy->get_activeInHierarchy() || !enemy->GetComponent<EnemyBase>())
                     continue;
                 auto watched = m_Enemies.find(enemy->GetInstanceID());
-                const bool attacked = watched != m_Enemies.end() && watched->second.attackedAt >= 0 &&
-                                      KeltoEngine::Time::get_frameCount() - watched->second.attackedAt >= kHoldFire;
+                const bool attacked = m_FireAtOnce || (watched != m_Enemies.end() && watched->second.attackedAt >= 0 &&
+                                      KeltoEngine::Time::get_frameCount() - watched->second.attackedAt >= kHoldFire);
                 if (pass == 0 && !attacked)
                     continue;
                 Ref<EffectAttachment> body = enemy->GetComponent<EffectAttachment>();
