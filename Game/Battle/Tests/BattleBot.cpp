@@ -15,7 +15,6 @@
 #include "Game/State/GameState.h"
 #include "Game/State/PlayerProfile.h"
 
-#include "ScriptingApi/Core/Application.h"
 #include "ScriptingApi/Core/GameObject.h"
 #include "ScriptingApi/Core/Time.h"
 #include "ScriptingApi/Input/Input.h"
@@ -178,12 +177,6 @@ void BattleBot::Step()
         return;
     StepCaptures();
     System::Exception* fault = Guard([&] {
-        // The game state sets its own rate as it starts; this one follows.
-        if (m_FrameRate > 0 && Game::GameState::Statics().instance)
-        {
-            KeltoEngine::Application::set_targetFrameRate(m_FrameRate);
-            m_FrameRate = 0;
-        }
         WatchBattle();
         if (!m_ResultLogged)
             Touch();

@@ -57,12 +57,7 @@ public:
 
     // fireAtOnce: each enemy is shot as soon as it is on the screen, not
     // after its first attack (a chapter's later stages are lost otherwise).
-    // frameRate: the target frame rate set once the game state has started
-    // (0: the game's own), so a long run takes fewer frames.
-    BattleBot(int stages, bool fireAtOnce, int frameRate = 0)
-        : m_Stages(stages), m_FireAtOnce(fireAtOnce), m_FrameRate(frameRate)
-    {
-    }
+    BattleBot(int stages, bool fireAtOnce) : m_Stages(stages), m_FireAtOnce(fireAtOnce) {}
 
     // One frame's work: watch, log, touch (or end the run).
     void Step();
@@ -103,7 +98,6 @@ private:
 
     int m_Stages;
     bool m_FireAtOnce;
-    int m_FrameRate;
     int m_StagesShown = 0;
     int32_t m_Battle = 0; // the battle controller's instance id
     std::map<int32_t, Watched> m_Enemies; // by instance id

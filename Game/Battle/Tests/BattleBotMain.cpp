@@ -7,7 +7,6 @@
 //   --bot-stages N      the stages the bot plays, one after the other (1)
 //   --bot-fire-at-once  shoot each enemy once it shows, not after its first
 //                       attack
-//   --bot-frame-rate N  the game's target frame rate once it has started
 // The bot's frame output replaces the main screen's after the first frame.
 #include "Game/Battle/Tests/BattleBot.h"
 #include "Game/Battle/Tests/BattleBotFrames.h"
@@ -56,17 +55,11 @@ int main(int argc, char** argv)
     std::vector<char*> arguments{argv[0]};
     int stages = 1;
     bool fireAtOnce = false;
-    int frameRate = 0;
     for (int i = 1; i < argc; ++i)
     {
         if (std::strcmp(argv[i], "--bot-fire-at-once") == 0)
         {
             fireAtOnce = true;
-            continue;
-        }
-        if (std::strcmp(argv[i], "--bot-frame-rate") == 0 && i + 1 < argc)
-        {
-            frameRate = std::max(0, std::atoi(argv[++i]));
             continue;
         }
         if (std::strcmp(argv[i], "--bot-stages") == 0 && i + 1 < argc)
@@ -95,7 +88,7 @@ int main(int argc, char** argv)
         arguments.push_back(argv[i]);
     }
     arguments.push_back(nullptr);
-    s_Bot = std::make_unique<BattleBotTest::BattleBot>(stages, fireAtOnce, frameRate);
+    s_Bot = std::make_unique<BattleBotTest::BattleBot>(stages, fireAtOnce);
     SetGameImageRegistration(&Game::Tests::RegisterGameImageWithTestKit);
     SetPlayerFrameHook(&StepBot);
     return KeltoPlayerMain(static_cast<int>(arguments.size()) - 1, arguments.data());
