@@ -73,7 +73,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(s_Built) << s_BuildOutput;
-        KELTO_SKIP_WITHOUT_BOT_FRAMES(!s_Run.log.empty(), s_Run.output);
+        KELTO_SKIP_WITHOUT_GAME_FRAMES(Drawn(!s_Run.log.empty()), s_Run.output);
     }
 
     static bool s_Built;

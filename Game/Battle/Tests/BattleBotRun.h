@@ -172,6 +172,13 @@ inline BotRun RunBot(const fs::path& root, const std::string& name, const BotOpt
     return run;
 }
 
+// For KELTO_SKIP_WITHOUT_GAME_FRAMES: a run that drew nothing had no EGL
+// context.
+inline GameFrameTest::FrameRun Drawn(bool drewFrames)
+{
+    return drewFrames ? GameFrameTest::FrameRun::Captured : GameFrameTest::FrameRun::NoFrame;
+}
+
 // A line's event, without its frame number.
 inline std::string EventOf(const std::string& line) { return line.substr(line.find(' ') + 1); }
 
@@ -184,15 +191,3 @@ inline std::string Quoted(const std::vector<std::string>& log)
     return text;
 }
 } // namespace BattleBotRunSupport
-
-// No frame at all: no EGL context here (a failure under CI=true).
-#define KELTO_SKIP_WITHOUT_BOT_FRAMES(drawn, output)                                                          \
-    do                                                                                                        \
-    {                                                                                                         \
-        if (!(drawn))                                                                                         \
-        {                                                                                                     \
-            if (ShellKit::IsCiRun())                                                                          \
-                FAIL() << "no frames drawn:\n" << (output);                                                   \
-            GTEST_SKIP() << "no frames drawn (no EGL context here?):\n" << (output);                          \
-        }                                                                                                     \
-    } while (0)

@@ -102,7 +102,7 @@ int Count(const std::vector<std::string>& lines, const std::regex& pattern)
 TEST_F(BattleBotRun, TheBotPlaysBothStagesAndEveryKindAttacksAndDies)
 {
     const BotRun& run = Full();
-    KELTO_SKIP_WITHOUT_BOT_FRAMES(!run.hashes.empty(), run.output);
+    KELTO_SKIP_WITHOUT_GAME_FRAMES(Drawn(!run.hashes.empty()), run.output);
     EXPECT_EQ(run.output.find("Exception"), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("(frame limit)"), std::string::npos) << "the bot did not end the run:\n" << run.output;
 
@@ -224,7 +224,7 @@ TEST_F(BattleBotRun, TheBotPlaysBothStagesAndEveryKindAttacksAndDies)
 TEST_F(BattleBotRun, TheBattlesFramesMatchTheirGoldens)
 {
     const BotRun& run = Full();
-    KELTO_SKIP_WITHOUT_BOT_FRAMES(!run.hashes.empty(), run.output);
+    KELTO_SKIP_WITHOUT_GAME_FRAMES(Drawn(!run.hashes.empty()), run.output);
     const std::string goldens = std::string(KELTO_BATTLE_TESTS_FOLDER) + "/Golden/BattleBot";
     for (const char* name : {"Aiming", "Drop", "Result1", "Result2"})
     {
@@ -242,7 +242,7 @@ TEST_F(BattleBotRun, TheBattlesFramesMatchTheirGoldens)
 TEST_F(BattleBotRun, TwoRunsWithOneSeedGiveTheSameFrameHashes)
 {
     const BotRun& first = Full();
-    KELTO_SKIP_WITHOUT_BOT_FRAMES(!first.hashes.empty(), first.output);
+    KELTO_SKIP_WITHOUT_GAME_FRAMES(Drawn(!first.hashes.empty()), first.output);
     const BotRun second = Run("Again", 1, kOpeningFrames);
     ASSERT_FALSE(second.hashes.empty()) << second.output;
     EXPECT_GE(second.hashes.rbegin()->first, kOpeningFrames - BattleBotTests::kHashEvery);
