@@ -2,6 +2,7 @@
 
 #include "Game/Battle/BattleController.h"
 #include "Game/Battle/Dialogs/ResultScreen.h"
+#include "Game/Battle/LinkPrompt.h"
 #include "Game/Battle/Player/PlayerController.h"
 #include "Game/Menus/MenuPanelA.h"
 #include "Game/Effects/Enemies/EffectAttachment.h"
@@ -148,6 +149,14 @@ bool ToWindowPoints(float x, float y, double& windowX, double& windowY)
     return true;
 }
 
+// The link prompt's decline button, null without one.
+Ref<KeltoEngine::GUITexture> DeclineButtonOf(const Ref<Game::ResultScreen>& screen)
+{
+    Ref<Game::LinkPrompt> prompt = screen ? screen->promptPanel : nullptr;
+    return prompt && prompt->buttonTextures && prompt->buttonTextures->Length() > 0 ? prompt->buttonTextures[0]
+                                                                                    : nullptr;
+}
+
 std::string Text(const Ref<System::String>& text) { return text ? text->ToUtf8() : std::string(); }
 
 void Dispatch(int finger, ShellKit::TouchPhase phase, double x, double y)
@@ -259,7 +268,10 @@ bool BattleBot::NoticesLeft() const
         if (!screen)
             return;
         Ref<KeltoEngine::GUITexture> close = screen->unlockPanel ? screen->unlockPanel->closeTexture : nullptr;
-        left = screen->unlockNoticePending || (close && close->get_gameObject()->get_activeInHierarchy());
+        Ref<KeltoEngine::GUITexture> decline = DeclineButtonOf(screen);
+        left = screen->unlockNoticePending || screen->promptPanelPending ||
+               (close && close->get_gameObject()->get_activeInHierarchy()) ||
+               (decline && decline->get_gameObject()->get_activeInHierarchy());
     });
     return left;
 }
@@ -289,10 +301,17 @@ void BattleBot::TapThroughResult()
     // A newly opened chapter's notice covers the screen until it is closed;
     // the panel's root stays active between notices, its close button not.
     Ref<KeltoEngine::GUITexture> close = screen->unlockPanel ? screen->unlockPanel->closeTexture : nullptr;
+    Ref<KeltoEngine::GUITexture> decline = DeclineButtonOf(screen);
     if (close && close->get_gameObject()->get_activeInHierarchy())
     {
         button = close;
         m_TapName = "notice close";
+    }
+    // The link prompt, once its countdown of battles has run out: declined.
+    else if (decline && decline->get_gameObject()->get_activeInHierarchy() && !screen->promptPanel->busy)
+    {
+        button = decline;
+        m_TapName = "prompt decline";
     }
     else if (!screen->inputBlocked && !screen->unlockNoticePending && !screen->promptPanelPending &&
              m_StagesShown < m_Stages && screen->buttonTextures && screen->buttonTextures->Length() > kNextStageButton)

@@ -13,7 +13,7 @@
 //     such an enemy for a frame, so each enemy makes its first attack before
 //     it is shot (an empty magazine reloads itself on the next pull);
 //   - on a result screen it stops aiming and taps: a newly opened chapter's
-//     notice closed, then, before the last of the stages it plays, the
+//     notice closed, the link prompt declined, then, before the last of the stages it plays, the
 //     screen's next-stage button; after the last it ends the run a while
 //     later, once no notice is open or waiting.
 // It logs what happens, each at the frame it happens, on stdout:
@@ -24,8 +24,8 @@
 // "battle over, result <r>" followed by "counters kills <k> shots <s>
 // hits <h> life <l> pickups <p>" (the battle's profile), "result screen,
 // stage record <a> <b> <c>", "notice mode <m> chapter <c>" (the screen
-// opens a newly opened chapter's notice), "notice close tapped", "next
-// stage tapped",
+// opens a newly opened chapter's notice), "notice close tapped", "prompt
+// decline tapped", "next stage tapped",
 // and "fault <text>" when a scripting call raised (the bot then ends the
 // run). It asks for a few frames to be captured, by name, some frames after
 // an event: "Aiming" (the first attack), "Drop" (the first drop collected),
@@ -86,7 +86,8 @@ private:
     void TapThroughResult();
     // Logs each chapter notice the result screen opens.
     void WatchNotices();
-    // True while the result screen has a notice open or waiting.
+    // True while the result screen has a notice or the prompt open or
+    // waiting.
     bool NoticesLeft() const;
     // A new battle scene: what was watched in the last one is forgotten.
     void StartStage();

@@ -90,6 +90,7 @@ struct StageEnd
     std::string result;                // "battle over, result <r>"
     std::string record;                // "<open>,<rating>,<score>" as the result screen showed it
     std::vector<std::string> notices;  // "mode <m> chapter <c>", in the order shown
+    int declines = 0;                  // taps on the link prompt's decline button
 };
 
 // Each stage's end, in the order played.
@@ -107,6 +108,8 @@ std::vector<StageEnd> StageEnds(const std::vector<std::string>& log)
             ends.back().record = match[1].str() + "," + match[2].str() + "," + match[3].str();
         else if (!ends.empty() && event.rfind("notice mode ", 0) == 0)
             ends.back().notices.push_back(event.substr(7));
+        else if (!ends.empty() && event == "prompt decline tapped")
+            ++ends.back().declines;
     }
     return ends;
 }
@@ -137,6 +140,9 @@ TEST_F(BattleBotChapter, TheBotClearsTheTenStagesAndTheLastClearOpensModeOnesFir
         EXPECT_TRUE(std::regex_match(end.record, std::regex("1,[1-3],[1-9]\\d*"))) << end.record;
         const auto expected = notices.find(stage);
         EXPECT_EQ(end.notices, expected == notices.end() ? std::vector<std::string>() : expected->second);
+        // The link prompt comes once its countdown of eight cleared battles
+        // has run out; one tap declines it for good.
+        EXPECT_EQ(end.declines, stage == 8 ? 1 : 0);
     }
     // The stages were played one after the other through the next-stage
     // button: nine taps, one per screen before the last.
@@ -159,6 +165,7 @@ TEST_F(BattleBotChapter, TheBotClearsTheTenStagesAndTheLastClearOpensModeOnesFir
     EXPECT_EQ(SavedValue(s_Run.save, "chapterUnlocksByMode"), "1,1,0,0,0,0,0,0|1,0,0,0,0,0,0,0|1,1");
     EXPECT_EQ(SavedValue(s_Run.save, "stageRecordsMode1").substr(0, 6), "1,0,0-");
     EXPECT_EQ(SavedValue(s_Run.save, "stageRecordsMode2"), "1,0,0-1,0,0");
+    EXPECT_EQ(SavedValue(s_Run.save, "linkOfferUsed"), "1"); // the declined prompt, for good
 }
 
 // The tenth result screen, before its notice opens.
