@@ -13,12 +13,17 @@
 #include "Classes/ShellState.h"
 #include "Classes/SplashScreen.h"
 
+#include "Platform/Gles/GlesContext.h"
 #include "Platform/ShellKit/Bundle.h"
 #include "Platform/ShellKit/DisplayLink.h"
 #include "Platform/ShellKit/NotificationCenter.h"
 #include "Platform/ShellKit/RunLoop.h"
 #include "Platform/ShellKit/ViewController.h"
 #include "Platform/ShellKit/Window.h"
+
+#include <cstdlib>
+#include <system_error>
+#include <thread>
 
 const char kKeltoDidReceiveLocalNotification[] = "kKeltoDidReceiveLocalNotification";
 const char kKeltoDidReceiveRemoteNotification[] = "kKeltoDidReceiveRemoteNotification";
@@ -40,6 +45,15 @@ KeltoNotification ToEngine(const ShellKit::PropertyValue& value)
 void Post(const char* name, const KeltoAppController* sender, ShellKit::PropertyValue userInfo)
 {
     ShellKit::NotificationCenter::Default().Post(name, sender, std::move(userInfo));
+}
+
+std::thread s_DisplayPreparation;
+bool s_DisplayPreparationStarted = false;
+
+void FinishDisplayPreparation()
+{
+    if (s_DisplayPreparation.joinable())
+        s_DisplayPreparation.join();
 }
 } // namespace
 
@@ -64,7 +78,9 @@ bool KeltoAppController::DidFinishLaunching(ShellKit::Application& application,
     if (!application.IsGeneratingDeviceOrientationNotifications())
         application.BeginGeneratingDeviceOrientationNotifications();
 
+    KeltoStartDisplayPreparation();
     EngineInitNoGraphics(ShellKit::Bundle::Main().GetPath().c_str());
+    FinishDisplayPreparation();
     SelectRenderingAPI();
     KeltoRenderingView::InitializeForAPI(RenderingAPI());
 
@@ -183,6 +199,10 @@ void KeltoAppController::StartKelto(ShellKit::Application& application)
     KELTO_SHELL_ASSERT(!gameViewShown, "[KeltoAppController startKelto:] called after Kelto has been initialized");
     if (gameViewShown)
         return;
+    // The settings are loaded: the screen turns to the game's orientation
+    // before the graphics start, so the first surface is made at its final
+    // size instead of once more after the turn.
+    UpdateOrientationFromController(SplashScreenController::Instance());
     EngineInitGraphics();
     DisplayManager::Instance()->UpdateDisplayListInKelto();
     UpdateOrientationFromController(SplashScreenController::Instance());
@@ -190,6 +210,24 @@ void KeltoAppController::StartKelto(ShellKit::Application& application)
     ShowGameUI();
     CreateDisplayLink();
     EngineSetFocus(true);
+}
+
+void KeltoStartDisplayPreparation()
+{
+    // A start-up failure exits from inside the engine: the handler keeps the
+    // driver's thread from running into the process's tear-down.
+    static const bool s_JoinedAtExit = std::atexit(&FinishDisplayPreparation) == 0;
+    if (!s_JoinedAtExit || s_DisplayPreparationStarted)
+        return;
+    s_DisplayPreparationStarted = true;
+    try
+    {
+        s_DisplayPreparation = std::thread(&PrepareGlesDisplay);
+    }
+    catch (const std::system_error&)
+    {
+        // No thread: the first context opens the display itself.
+    }
 }
 
 KeltoAppController* KeltoGetAppController()

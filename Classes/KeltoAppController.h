@@ -187,6 +187,12 @@ void KeltoFrameStep(bool lastFrame);
 void KeltoRepaint();
 void KeltoRepaintLastFrame();
 
+// Opens the GL ES display (loads the driver) on a thread of its own, so the
+// engine starts meanwhile; launching joins it before the rendering API is
+// chosen, and so does the process's exit. Calls after the first do nothing.
+// Call it after the shell's environment is set (KeltoShellInit).
+void KeltoStartDisplayPreparation();
+
 // Called after every frame step (the Linux player counts frames with it);
 // null: none.
 using FrameStepObserver = void (*)();

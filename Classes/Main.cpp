@@ -92,6 +92,14 @@ std::string BundlePath(const std::string& dataFolder)
     return error ? std::string(".") : program.parent_path().string();
 }
 
+bool HasWindowSystemVariable()
+{
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"})
+        if (const char* value = std::getenv(name); value && *value)
+            return true;
+    return false;
+}
+
 std::string ApplicationHome(const std::string& homeFolder)
 {
     if (!homeFolder.empty())
@@ -174,6 +182,12 @@ int KeltoPlayerMain(int argc, char** argv)
     }
 
     KeltoShellInit(ApplicationHome(homeFolder).c_str());
+    // Surely headless (no window system to ask), nothing else touches EGL and
+    // the environment is set: the driver loads from now on, beside the
+    // engine's start.
+    if (options.display == PlayerDisplayMode::Headless ||
+        (options.display == PlayerDisplayMode::Automatic && !HasWindowSystemVariable()))
+        KeltoStartDisplayPreparation();
     if (!EngineParseCommandLine(static_cast<int>(options.engineArguments.size()), options.engineArguments.data()))
         return -1;
     const std::string dataFolder = Absolute(options.dataFolder);

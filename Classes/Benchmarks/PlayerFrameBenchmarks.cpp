@@ -97,6 +97,14 @@ int main(int argc, char** argv)
     std::vector<std::string> order;
     for (const auto& entry : commands)
         order.push_back(entry.first);
+    // The first-frame rows start warm in every repetition: the player's shader
+    // cache (its home) and Mesa's (shared by both) are filled before them.
+    for (const char* warmUp : {"player 1", "peer 1"})
+        if (!RunPinned(commands.at(warmUp), nullptr))
+        {
+            std::fprintf(stderr, "kelto_bench_frame: %s failed: %s\n", warmUp, commands.at(warmUp)[0].c_str());
+            return 1;
+        }
 
     std::map<std::string, std::vector<double>> perFrame;
     std::vector<long> playerPeak, peerPeak;
@@ -148,7 +156,9 @@ int main(int argc, char** argv)
                    " repetitions, each running every configuration once in a shuffled order.");
     report.AddNote("Steady frame: (run of 1 + " + std::to_string(kSteadyFrames) + " frames - run of 1 frame) / " +
                    std::to_string(kSteadyFrames) + "; with capture the same over " + std::to_string(kCaptureFrames) +
-                   " frames, each written as PNG. First frame: a one-frame run from exec to exit.");
+                   " frames, each written as PNG. First frame: a one-frame run from exec to exit, "
+                   "with the caches warm (one run of each before the repetitions; the cold start is in "
+                   "kelto_bench_startup).");
     report.AddNote("Rate: frames per second of the frames of a long run (items are frames).");
     report.AddNote("Peak memory (maximum resident set, median, runs of " + std::to_string(1 + kSteadyFrames) +
                    " frames): player " + std::to_string(MedianOf(playerPeak)) + " KB, peer " +

@@ -10,11 +10,18 @@
 // Every program runs pinned to the same two processors; one repetition runs
 // each once in a shuffled order, so that a busy machine weighs on all alike;
 // medians and the spread (coefficient of variation) are reported.
+//
+// Both sides start each run from the same cache state: each row has its own
+// Mesa shader cache folder (and the player its own home). A warm row's
+// caches are filled by one run before the repetitions and kept; a cold row's
+// are emptied before each of its runs (the first run after installing).
 #include "BenchProcess.h"
 
 #include "Runtime/Core/Benchmarks/BenchmarkReport.h"
 
 #include <dirent.h>
+
+#include <filesystem>
 
 #include <algorithm>
 #include <cstdio>
@@ -102,19 +109,46 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "kelto_bench_startup: the data builder failed\n");
         return 1;
     }
-    const auto player = [&](const std::string& data) {
+    const auto player = [&](const std::string& data, const std::string& home) {
         return std::vector<std::string>{KELTO_PLAYER_PATH, "--data", root + "/" + data + "/Data", "--home",
-                                        root + "/home", "--headless", "--frames", "1"};
+                                        root + "/" + home, "--headless", "--frames", "1"};
     };
-    const std::map<std::string, std::vector<std::string>> commands = {
-        {"BM_PlayerFirstFrame", player("Sample")},
-        {"BM_PlayerFirstFrameOnGameData", player("Game")},
-        {"BM_PeerFirstFrame", {KELTO_FRAME_PEER_PATH, "--frames", "1"}},
-        {"BM_TrivialProcess", {"/bin/true"}},
+    const std::vector<std::string> peer = {KELTO_FRAME_PEER_PATH, "--frames", "1"};
+    struct Row
+    {
+        std::vector<std::string> command;
+        std::string state; // the folder of its caches (Mesa's, and the player's home)
+        bool cold;
+    };
+    const std::map<std::string, Row> commands = {
+        {"BM_PlayerFirstFrame", {player("Sample", "warm-sample/home"), "warm-sample", false}},
+        {"BM_PlayerFirstFrameOnGameData", {player("Game", "warm-game/home"), "warm-game", false}},
+        {"BM_PlayerFirstFrameOnGameDataCold", {player("Game", "cold-game/home"), "cold-game", true}},
+        {"BM_PeerFirstFrame", {peer, "warm-peer", false}},
+        {"BM_PeerFirstFrameCold", {peer, "cold-peer", true}},
+        {"BM_TrivialProcess", {{"/bin/true"}, "trivial", false}},
+    };
+    const auto environment = [&](const Row& row) {
+        return std::vector<std::string>{"MESA_SHADER_CACHE_DIR=" + root + "/" + row.state + "/mesa"};
+    };
+    const auto runRow = [&](const std::string& name, ProcessRun* run) {
+        const Row& row = commands.at(name);
+        std::error_code ignored;
+        if (row.cold)
+            std::filesystem::remove_all(root + "/" + row.state, ignored);
+        std::filesystem::create_directories(root + "/" + row.state, ignored);
+        if (RunPinned(row.command, run, environment(row)))
+            return true;
+        std::fprintf(stderr, "kelto_bench_startup: %s failed: %s\n", name.c_str(), row.command[0].c_str());
+        return false;
     };
     std::vector<std::string> order;
     for (const auto& entry : commands)
+    {
         order.push_back(entry.first);
+        if (!runRow(entry.first, nullptr)) // fills a warm row's caches
+            return 1;
+    }
 
     std::map<std::string, std::vector<double>> milliseconds;
     std::map<std::string, std::vector<long>> peak, processor;
@@ -125,11 +159,8 @@ int main(int argc, char** argv)
         for (const std::string& name : order)
         {
             ProcessRun run;
-            if (!RunPinned(commands.at(name), &run))
-            {
-                std::fprintf(stderr, "kelto_bench_startup: %s failed: %s\n", name.c_str(), commands.at(name)[0].c_str());
+            if (!runRow(name, &run))
                 return 1;
-            }
             milliseconds[name].push_back(run.milliseconds);
             peak[name].push_back(run.peakKilobytes);
             processor[name].push_back(run.cpuMicroseconds);
@@ -137,20 +168,27 @@ int main(int argc, char** argv)
     }
     for (const auto& [name, values] : milliseconds)
         report.AddResult(name, SummarizeMilliseconds(values));
+    report.AddComparison("first frame, make run's data", "BM_PlayerFirstFrameOnGameData", "BM_PeerFirstFrame", 1.5);
+    report.AddComparison("first frame, make run's data, cold", "BM_PlayerFirstFrameOnGameDataCold",
+                         "BM_PeerFirstFrameCold", 1.5);
     report.AddComparison("first frame, sample data", "BM_PlayerFirstFrame", "BM_PeerFirstFrame", 1.5);
-    report.AddComparison("first frame, make run's data", "BM_PlayerFirstFrameOnGameData", "BM_PeerFirstFrame");
     report.AddComparison("peer's start vs a trivial process", "BM_PeerFirstFrame", "BM_TrivialProcess");
     // The runs of one repetition are neighbours in time: their ratios show
     // how steady the comparison is on a loaded machine.
-    for (const char* ours : {"BM_PlayerFirstFrame", "BM_PlayerFirstFrameOnGameData"})
+    const std::pair<const char*, const char*> pairs[] = {
+        {"BM_PlayerFirstFrameOnGameData", "BM_PeerFirstFrame"},
+        {"BM_PlayerFirstFrameOnGameDataCold", "BM_PeerFirstFrameCold"},
+        {"BM_PlayerFirstFrame", "BM_PeerFirstFrame"},
+    };
+    for (const auto& [ours, theirs] : pairs)
     {
         std::vector<double> ratios;
         for (size_t i = 0; i < milliseconds[ours].size(); ++i)
-            ratios.push_back(milliseconds[ours][i] / milliseconds["BM_PeerFirstFrame"][i]);
+            ratios.push_back(milliseconds[ours][i] / milliseconds[theirs][i]);
         const BenchmarkReport::Result ratio = SummarizeMilliseconds(ratios);
-        char line[160];
-        std::snprintf(line, sizeof(line), "%s / BM_PeerFirstFrame, median of the repetitions' own ratios: %.2fx (cv %.1f%%).",
-                      ours, ratio.nanoseconds / 1e6, ratio.cvPercent);
+        char line[200];
+        std::snprintf(line, sizeof(line), "%s / %s, median of the repetitions' own ratios: %.2fx (cv %.1f%%).", ours,
+                      theirs, ratio.nanoseconds / 1e6, ratio.cvPercent);
         report.AddNote(line);
     }
     // What load adds is never negative: the quickest run of each is the
@@ -166,10 +204,11 @@ int main(int argc, char** argv)
                   best("BM_PlayerFirstFrameOnGameData") / best("BM_PeerFirstFrame"));
     report.AddNote(quickest);
 
-    const std::set<std::string> playerObjects = LoadedObjects(player("Sample"), root + "/objects-player");
-    const std::set<std::string> gameObjects = LoadedObjects(player("Game"), root + "/objects-game");
-    const std::set<std::string> peerObjects =
-        LoadedObjects(commands.at("BM_PeerFirstFrame"), root + "/objects-peer");
+    const std::set<std::string> playerObjects =
+        LoadedObjects(commands.at("BM_PlayerFirstFrame").command, root + "/objects-player");
+    const std::set<std::string> gameObjects =
+        LoadedObjects(commands.at("BM_PlayerFirstFrameOnGameData").command, root + "/objects-game");
+    const std::set<std::string> peerObjects = LoadedObjects(peer, root + "/objects-peer");
     std::set<std::string> playerOnly, stacks;
     for (const std::string& name : gameObjects)
     {
@@ -194,6 +233,10 @@ int main(int argc, char** argv)
     };
     report.AddNote("Peak memory (maximum resident set, median): " + medians(peak, 1, " KB") + ".");
     report.AddNote("Processor time (user + system of all threads, median): " + medians(processor, 1000, " ms") + ".");
+    report.AddNote("Cold rows (an empty home and Mesa shader cache before each run), median: player " +
+                   std::to_string(MedianOf(processor["BM_PlayerFirstFrameOnGameDataCold"]) / 1000) +
+                   " ms of processor time on make run's data, peer " +
+                   std::to_string(MedianOf(processor["BM_PeerFirstFrameCold"]) / 1000) + " ms.");
     char cpus[64];
     std::snprintf(cpus, sizeof(cpus), "%d", s_ProcessorCount);
     report.AddNote(std::string("A run: fork, exec, wait for the exit (start-up, one frame, shut-down), pinned to the "

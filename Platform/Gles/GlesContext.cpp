@@ -264,6 +264,11 @@ bool IsGlesAvailable(std::string* reason)
     return s_Available;
 }
 
+void PrepareGlesDisplay()
+{
+    GetDisplay();
+}
+
 const std::string& GetGlesContextError()
 {
     return s_LastError;

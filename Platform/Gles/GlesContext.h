@@ -80,3 +80,7 @@ private:
 // not in reason.
 bool IsGlesAvailable(std::string* reason = nullptr);
 const std::string& GetGlesContextError();
+// Opens the EGL display (loading the driver) once per process, so a start-up
+// can pay for it on another thread while it does other work; contexts made
+// later wait for it. Any thread.
+void PrepareGlesDisplay();

@@ -51,12 +51,14 @@ struct FrameCaptureTally
 // relative one is taken from the working directory at construction): every
 // everyN-th frame (0: none), and the next frame after each RequestCapture
 // (to each path asked for since the frame before).
-// Frames are encoded and written on a worker thread of the capture's own (at
-// most two wait for it; the next present waits for room), each through a
-// temporary file renamed over the target; Flush (and the destructor) wait
-// for the worker and put the run's files on the disk with one sync. A failed
-// write is logged once, with its cause, and counted in the tally (when one is
-// given), on the thread that presents; the run goes on.
+// Frames are encoded and written on threads of the capture's own (a few
+// frames at most wait for them; the next present waits for room, no frame
+// is dropped), each once for all its files, each file through a temporary
+// file renamed over the target; Flush (and the destructor) wait for every
+// frame handed over and put the run's files on the disk with one sync.
+// Results are taken in the order the frames were presented, on the thread
+// that presents: a failed write is logged once, with its cause, and counted
+// in the tally (when one is given); the run goes on.
 class PngFrameCapture : public FrameOutput
 {
 public:
@@ -88,8 +90,8 @@ private:
     void CountLoss(const std::string& path, const std::string& error);
     std::string NumberedPath(uint64_t frame) const;
     bool NumberedFrameWanted(uint64_t frame) const;
-    // Hands one file's copy of frame to the worker.
-    void WriteFrame(const FrameImage& frame, std::string path);
+    // Hands a copy of frame for these files to the encoding threads.
+    void WriteFrame(const FrameImage& frame, std::vector<std::string> paths);
 
     std::unique_ptr<Worker> m_Worker;
     std::string m_Folder;

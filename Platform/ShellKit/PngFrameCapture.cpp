@@ -1,9 +1,8 @@
 #include "Platform/ShellKit/FrameOutput.h"
 
 #include "Platform/ShellKit/AtomicFile.h"
+#include "Platform/ShellKit/PngCodec.h"
 #include "Runtime/Core/Log/Log.h"
-
-#include <png.h>
 
 #include <algorithm>
 #include <chrono>
@@ -19,52 +18,21 @@
 #include <system_error>
 #include <thread>
 #include <vector>
+#include <pthread.h>
 #include <unistd.h>
 
 namespace ShellKit
 {
 namespace
 {
-constexpr int kMaxPngSide = 16384;
-// Frames handed to the capture's worker and not yet finished; the next one
-// waits for room, so a slow disk slows the run instead of filling memory.
-constexpr size_t kMaxFramesInFlight = 2;
-// Rendered frames: the SUB filter at zlib level 1 is about three times as
-// fast as libpng's adaptive filters at level 6, for files about a tenth
-// larger.
-constexpr int kPngCompressionLevel = 1;
-
-void AppendToString(png_structp png, png_bytep data, png_size_t length)
-{
-    static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), length);
-}
-
-void IgnoreFlush(png_structp) {}
-
-struct PngReadSource
-{
-    const std::string* bytes;
-    size_t offset;
-};
-
-void ReadFromString(png_structp png, png_bytep data, png_size_t length)
-{
-    PngReadSource* source = static_cast<PngReadSource*>(png_get_io_ptr(png));
-    if (source->bytes->size() - source->offset < length)
-        png_error(png, "truncated PNG");
-    std::memcpy(data, source->bytes->data() + source->offset, length);
-    source->offset += length;
-}
-
-void OnPngError(png_structp png, png_const_charp message)
-{
-    std::string* error = static_cast<std::string*>(png_get_error_ptr(png));
-    if (error)
-        *error = message;
-    png_longjmp(png, 1);
-}
-
-void OnPngWarning(png_structp, png_const_charp) {}
+// Threads encoding and writing a capture's frames: two, so that a frame
+// whose encoding is slow does not hold back the next while a processor is
+// free.
+constexpr size_t kEncodeThreads = 2;
+// Frames handed to the capture's threads and not yet finished; the next one
+// waits for room (it is never dropped), so a slow disk slows the run
+// instead of filling memory.
+constexpr size_t kMaxFramesInFlight = kEncodeThreads + 1;
 
 // Locks mutex unless it stays held for the bound: a process that is ending
 // may have stopped on the very thread that holds it.
@@ -151,130 +119,7 @@ void RemoveLiveWorker(FramesInFlight* worker)
 }
 } // namespace
 
-namespace
-{
-// Encodes into out (cleared first; its capacity is kept for the next frame).
-bool EncodePngInto(const FrameImage& frame, std::string& out, std::string& error, PngCompression compression = PngCompression::Fast)
-{
-    if (frame.width <= 0 || frame.height <= 0 || frame.width > kMaxPngSide || frame.height > kMaxPngSide ||
-        frame.rgba.size() != size_t(frame.width) * size_t(frame.height) * 4)
-    {
-        error = "bad frame size";
-        return false;
-    }
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &error, OnPngError, OnPngWarning);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!info)
-    {
-        png_destroy_write_struct(&png, nullptr);
-        error = "out of memory";
-        return false;
-    }
-    out.clear();
-    if (setjmp(png_jmpbuf(png)))
-    {
-        png_destroy_write_struct(&png, &info);
-        return false;
-    }
-    png_set_write_fn(png, &out, AppendToString, IgnoreFlush);
-    png_set_IHDR(png, info, png_uint_32(frame.width), png_uint_32(frame.height), 8, PNG_COLOR_TYPE_RGB_ALPHA,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    if (compression == PngCompression::Fast)
-    {
-        png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
-        png_set_compression_level(png, kPngCompressionLevel);
-    }
-    else
-    {
-        png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_ALL_FILTERS);
-        png_set_compression_level(png, 9);
-    }
-    png_write_info(png, info);
-    for (int y = 0; y < frame.height; ++y)
-        png_write_row(png, frame.rgba.data() + size_t(y) * size_t(frame.width) * 4);
-    png_write_end(png, info);
-    png_destroy_write_struct(&png, &info);
-    return true;
-}
-} // namespace
-
-bool EncodePng(const FrameImage& frame, std::string& bytes, std::string& error, PngCompression compression)
-{
-    std::string out;
-    if (!EncodePngInto(frame, out, error, compression))
-        return false;
-    bytes.swap(out);
-    return true;
-}
-
-bool WritePngFile(const std::string& path, const FrameImage& frame, std::string& error, PngCompression compression)
-{
-    std::string bytes;
-    return EncodePng(frame, bytes, error, compression) && WriteFileAtomically(path, bytes.data(), bytes.size(), error);
-}
-
-bool ReadPngFile(const std::string& path, FrameImage& frame, std::string& error)
-{
-    std::string bytes;
-    {
-        FILE* file = std::fopen(path.c_str(), "rb");
-        if (!file)
-        {
-            error = "cannot open " + path;
-            return false;
-        }
-        char buffer[65536];
-        size_t n;
-        while ((n = std::fread(buffer, 1, sizeof(buffer), file)) > 0 && bytes.size() < (256u << 20))
-            bytes.append(buffer, n);
-        std::fclose(file);
-    }
-    if (bytes.size() < 8 || png_sig_cmp(reinterpret_cast<png_const_bytep>(bytes.data()), 0, 8) != 0)
-    {
-        error = path + " is not a PNG file";
-        return false;
-    }
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &error, OnPngError, OnPngWarning);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!info)
-    {
-        png_destroy_read_struct(&png, nullptr, nullptr);
-        error = "out of memory";
-        return false;
-    }
-    // Declared before setjmp so a libpng error unwinds to intact objects.
-    FrameImage result;
-    std::vector<png_bytep> rows;
-    if (setjmp(png_jmpbuf(png)))
-    {
-        png_destroy_read_struct(&png, &info, nullptr);
-        return false;
-    }
-    PngReadSource source{&bytes, 0};
-    png_set_read_fn(png, &source, ReadFromString);
-    png_set_user_limits(png, kMaxPngSide, kMaxPngSide);
-    png_read_info(png, info);
-    png_set_expand(png);
-    png_set_strip_16(png);
-    png_set_gray_to_rgb(png);
-    png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
-    png_read_update_info(png, info);
-    result.width = int(png_get_image_width(png, info));
-    result.height = int(png_get_image_height(png, info));
-    if (png_get_rowbytes(png, info) != size_t(result.width) * 4)
-        png_error(png, "unexpected PNG layout");
-    result.rgba.resize(size_t(result.width) * size_t(result.height) * 4);
-    rows.resize(size_t(result.height));
-    for (int y = 0; y < result.height; ++y)
-        rows[size_t(y)] = result.rgba.data() + size_t(y) * size_t(result.width) * 4;
-    png_read_image(png, rows.data());
-    png_read_end(png, nullptr);
-    png_destroy_read_struct(&png, &info, nullptr);
-    frame = std::move(result);
-    return true;
-}
-
-// The capture's worker thread and what it shares with the presenting
+// The capture's encoding threads and what they share with the presenting
 // thread (under mutex); folders is the presenting thread's own.
 struct PngFrameCapture::Worker : FramesInFlight
 {
@@ -283,39 +128,48 @@ struct PngFrameCapture::Worker : FramesInFlight
         std::unique_ptr<FileSystemSync> sync;
         uint64_t unsynced = 0; // frames written there since its last sync
     };
-    // folder: the entry of folders for the path's folder (map entries stay
-    // put), only carried by the worker, never read there.
-    struct Job
-    {
-        FrameImage frame;
-        std::string path;
-        Folder* folder = nullptr;
-    };
     struct Finished
     {
         std::string path;
-        Folder* folder;
+        Folder* folder; // the entry of folders for the path's folder (map entries stay put)
         std::string error; // empty: written
+    };
+    // One presented frame, filtered once and written to each of its paths.
+    struct Job
+    {
+        uint64_t sequence = 0;
+        FilteredFrame frame;
+        std::vector<std::pair<std::string, Folder*>> paths;
+        std::vector<Finished> results; // losses found before the hand-over first
     };
 
     std::mutex mutex;
-    std::condition_variable wake; // jobs or quit, for the worker
+    std::condition_variable wake; // jobs or quit, for the threads
     std::condition_variable room; // a job finished, for the presenting thread
     std::deque<Job> jobs;
-    std::vector<FrameImage> spare; // buffers of finished jobs, reused
-    std::vector<Finished> finished;
-    bool busy = false;
+    std::vector<FilteredFrame> spare; // buffers of finished jobs, reused
+    // Results by the sequence of their frame, handed on in that order only,
+    // so the counts, the log and the last written file follow presentation
+    // whichever thread finishes first.
+    std::map<uint64_t, std::vector<Finished>> finished;
+    size_t busy = 0;
     bool quit = false;
-    // A plain thread, not an engine one: it only encodes and writes, and it
-    // outlives the engine (the last frames are finished after shut-down),
-    // whose per-thread set-up it must not hold.
-    std::thread thread;
+    // Plain threads, not engine ones: they only encode and write, and they
+    // outlive the engine (the last frames are finished after shut-down),
+    // whose per-thread set-up they must not hold.
+    std::vector<std::thread> threads;
     std::map<std::string, Folder> folders;
+    uint64_t nextSequence = 0;  // the presenting thread's
+    uint64_t nextCollected = 0; // the presenting thread's
 
-    // Seen by the process's end from its first frame on, its thread known.
+    // Seen by the process's end from its first frame on, its threads known.
     Worker()
     {
-        thread = std::thread([this] { Loop(); });
+        for (size_t i = 0; i < kEncodeThreads; ++i)
+        {
+            threads.emplace_back([this] { Loop(); });
+            pthread_setname_np(threads.back().native_handle(), "FrameCapture");
+        }
         AddLiveWorker(this);
     }
 
@@ -327,16 +181,19 @@ struct PngFrameCapture::Worker : FramesInFlight
             quit = true;
         }
         wake.notify_all();
-        if (thread.joinable())
-            thread.join();
+        for (std::thread& thread : threads)
+            if (thread.joinable())
+                thread.join();
     }
 
-    bool Idle() const { return jobs.empty() && !busy; }
+    bool Idle() const { return jobs.empty() && busy == 0; }
+    bool HasRoom() const { return jobs.size() + busy < kMaxFramesInFlight; }
 
     void FinishBeforeTermination() override
     {
-        if (std::this_thread::get_id() == thread.get_id())
-            return;
+        for (const std::thread& thread : threads)
+            if (std::this_thread::get_id() == thread.get_id())
+                return;
         std::unique_lock<std::mutex> lock(mutex, std::defer_lock);
         if (LockWithin(lock, kLockBoundAtTermination))
             room.wait_for(lock, kFinishBoundAtTermination, [this] { return Idle(); });
@@ -344,6 +201,7 @@ struct PngFrameCapture::Worker : FramesInFlight
 
     void Loop()
     {
+        PngEncoder encoder;
         std::string bytes;
         for (;;)
         {
@@ -355,18 +213,24 @@ struct PngFrameCapture::Worker : FramesInFlight
                     return;
                 job = std::move(jobs.front());
                 jobs.pop_front();
-                busy = true;
+                ++busy;
             }
-            Finished result{job.path, job.folder, std::string()};
-            if (EncodePngInto(job.frame, bytes, result.error))
-                WriteFileAtomically(job.path, bytes.data(), bytes.size(), result.error, AtomicWriteSync::kDeferred);
-            else if (result.error.empty())
-                result.error = "cannot encode the frame";
+            std::string error;
+            const bool encoded = encoder.Encode(job.frame, bytes, error);
+            if (!encoded && error.empty())
+                error = "cannot encode the frame";
+            for (auto& [path, folder] : job.paths)
+            {
+                Finished result{std::move(path), folder, error};
+                if (encoded)
+                    WriteFileAtomically(result.path, bytes.data(), bytes.size(), result.error, AtomicWriteSync::kDeferred);
+                job.results.push_back(std::move(result));
+            }
             {
                 std::lock_guard<std::mutex> lock(mutex);
-                finished.push_back(std::move(result));
+                finished[job.sequence] = std::move(job.results);
                 spare.push_back(std::move(job.frame));
-                busy = false;
+                --busy;
             }
             room.notify_all();
         }
@@ -438,7 +302,11 @@ void PngFrameCapture::CollectFinished()
     std::vector<Worker::Finished> finished;
     {
         std::lock_guard<std::mutex> lock(m_Worker->mutex);
-        finished.swap(m_Worker->finished);
+        for (auto next = m_Worker->finished.begin();
+             next != m_Worker->finished.end() && next->first == m_Worker->nextCollected;
+             next = m_Worker->finished.erase(next), ++m_Worker->nextCollected)
+            for (Worker::Finished& result : next->second)
+                finished.push_back(std::move(result));
     }
     for (const Worker::Finished& result : finished)
     {
@@ -454,6 +322,15 @@ void PngFrameCapture::CollectFinished()
 
 void PngFrameCapture::Flush()
 {
+    if (m_Worker)
+    {
+        {
+            std::unique_lock<std::mutex> lock(m_Worker->mutex);
+            m_Worker->room.wait(lock, [this] { return m_Worker->Idle(); });
+        }
+        CollectFinished();
+    }
+    // After the frames that came: these were asked for last.
     std::vector<std::string> unanswered;
     unanswered.swap(m_RequestedPaths);
     if (m_RequestedNumbered)
@@ -467,11 +344,6 @@ void PngFrameCapture::Flush()
     }
     if (!m_Worker)
         return;
-    {
-        std::unique_lock<std::mutex> lock(m_Worker->mutex);
-        m_Worker->room.wait(lock, [this] { return m_Worker->Idle(); });
-    }
-    CollectFinished();
     // A write-back failure loses every frame written there since the last
     // sync: which of them it hit cannot be told.
     for (auto& [folder, state] : m_Worker->folders)
@@ -522,48 +394,61 @@ void PngFrameCapture::PresentFrame(const FrameImage& frame)
     if (m_RequestedNumbered || NumberedFrameWanted(m_FrameCount))
         paths.insert(paths.begin(), NumberedPath(m_FrameCount));
     m_RequestedNumbered = false;
-    for (std::string& path : paths)
-        WriteFrame(frame, std::move(path));
+    if (!paths.empty())
+        WriteFrame(frame, std::move(paths));
     CollectFinished();
 }
 
-void PngFrameCapture::WriteFrame(const FrameImage& frame, std::string path)
+void PngFrameCapture::WriteFrame(const FrameImage& frame, std::vector<std::string> paths)
 {
     if (m_Tally)
-        ++m_Tally->asked;
-    const std::string folderPath = DirectoryOf(path);
-    std::string error;
-    if (!MakeFrameFolder(folderPath, error))
-    {
-        CollectFinished();
-        CountLoss(path, error);
-        return;
-    }
+        m_Tally->asked += paths.size();
     if (!m_Worker)
         m_Worker = std::make_unique<Worker>();
-    // Watched from before the first write into it, so a later write-back
-    // failure there is seen by the sync.
-    Worker::Folder& folder = m_Worker->folders[folderPath];
-    if (!folder.sync)
-        folder.sync = std::make_unique<FileSystemSync>(folderPath);
     Worker::Job job;
+    for (std::string& path : paths)
+    {
+        const std::string folderPath = DirectoryOf(path);
+        std::string error;
+        if (!MakeFrameFolder(folderPath, error))
+        {
+            job.results.push_back({std::move(path), nullptr, error});
+            continue;
+        }
+        // Watched from before the first write into it, so a later
+        // write-back failure there is seen by the sync.
+        Worker::Folder& folder = m_Worker->folders[folderPath];
+        if (!folder.sync)
+            folder.sync = std::make_unique<FileSystemSync>(folderPath);
+        job.paths.emplace_back(std::move(path), &folder);
+    }
+    job.sequence = m_Worker->nextSequence++;
     {
         std::unique_lock<std::mutex> lock(m_Worker->mutex);
-        m_Worker->room.wait(lock, [this] { return m_Worker->jobs.size() + (m_Worker->busy ? 1 : 0) < kMaxFramesInFlight; });
-        if (!m_Worker->spare.empty())
+        if (!job.paths.empty())
         {
-            job.frame = std::move(m_Worker->spare.back());
-            m_Worker->spare.pop_back();
+            m_Worker->room.wait(lock, [this] { return m_Worker->HasRoom(); });
+            if (!m_Worker->spare.empty())
+            {
+                job.frame = std::move(m_Worker->spare.back());
+                m_Worker->spare.pop_back();
+            }
         }
     }
-    job.frame.width = frame.width;
-    job.frame.height = frame.height;
-    job.frame.rgba.assign(frame.rgba.begin(), frame.rgba.end());
-    job.path = std::move(path);
-    job.folder = &folder;
+    // The copy the threads encode is made filtered: one pass over the frame.
+    std::string error;
+    if (!job.paths.empty() && !FilterFrameForPng(frame, job.frame, error))
+    {
+        for (auto& [path, folder] : job.paths)
+            job.results.push_back({std::move(path), folder, error});
+        job.paths.clear();
+    }
     {
         std::lock_guard<std::mutex> lock(m_Worker->mutex);
-        m_Worker->jobs.push_back(std::move(job));
+        if (job.paths.empty())
+            m_Worker->finished[job.sequence] = std::move(job.results);
+        else
+            m_Worker->jobs.push_back(std::move(job));
     }
     m_Worker->wake.notify_one();
 }

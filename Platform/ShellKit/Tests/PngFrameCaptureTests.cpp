@@ -189,6 +189,78 @@ TEST(PngFrameCaptureDeathTest, FramesHandedOverAreWrittenWhenTheProcessTerminate
         << "no temporary file is left behind";
 }
 
+// A frame that takes long to encode (the third) before ones that take no
+// time: the threads finish them out of order, yet the results are taken in
+// the order of presentation. The third and fourth are lost (a folder blocks
+// each file), and the first failure named is the third's; the file written
+// last is the last frame's; every other file holds its own frame.
+TEST(PngFrameCaptureTest, ResultsAreTakenInTheOrderOfPresentation)
+{
+    TemporaryFolder folder;
+    const std::string frames = folder.Path() + "/frames";
+    for (const char* blocked : {"/frame_000003.png/inside", "/frame_000004.png/inside"})
+        std::filesystem::create_directories(frames + blocked);
+    const auto tally = std::make_shared<FrameCaptureTally>();
+    ConsoleCapture console;
+    PngFrameCapture capture(frames, 1, tally);
+    const auto frameNumbered = [](int i) {
+        if (i == 3)
+            return NumberedFrame(i);
+        FrameImage tiny = SmallFrame();
+        tiny.rgba.assign(16, uint8_t(i));
+        return tiny;
+    };
+    constexpr int kFrames = 10;
+    for (int i = 1; i <= kFrames; ++i)
+        capture.PresentFrame(frameNumbered(i));
+    capture.Flush();
+    EXPECT_EQ(capture.GetLostFrameCount(), 2u);
+    EXPECT_EQ(tally->asked, uint64_t(kFrames));
+    EXPECT_NE(tally->firstFailure.find("frame_000003.png"), std::string::npos) << tally->firstFailure;
+    EXPECT_EQ(console.Count("Frame capture to"), 1) << "logged once";
+    char last[32];
+    std::snprintf(last, sizeof(last), "/frame_%06d.png", kFrames);
+    EXPECT_EQ(capture.GetLastWrittenPath(), frames + last);
+    for (int i = 1; i <= kFrames; ++i)
+    {
+        if (i == 3 || i == 4)
+            continue;
+        char name[32];
+        std::snprintf(name, sizeof(name), "/frame_%06d.png", i);
+        FrameImage read;
+        std::string error;
+        ASSERT_TRUE(ReadPngFile(frames + name, read, error)) << name << ": " << error;
+        EXPECT_TRUE(read.rgba == frameNumbered(i).rgba) << name << " holds its own frame";
+    }
+}
+
+// A frame that cannot be encoded (its bytes do not match its size) is lost
+// alone, reported once; the frames around it are written and the run goes
+// on to flush without waiting for it.
+TEST(PngFrameCaptureTest, AFrameThatCannotBeEncodedIsLostAlone)
+{
+    TemporaryFolder folder;
+    const std::string frames = folder.Path() + "/frames";
+    const auto tally = std::make_shared<FrameCaptureTally>();
+    ConsoleCapture console;
+    PngFrameCapture capture(frames, 1, tally);
+    FrameImage broken = SmallFrame();
+    broken.rgba.resize(12);
+    capture.CaptureNextFrameAs("named");
+    capture.PresentFrame(SmallFrame());
+    capture.CaptureNextFrameAs("named broken");
+    capture.PresentFrame(broken);
+    capture.PresentFrame(SmallFrame());
+    capture.Flush();
+    EXPECT_EQ(capture.GetLostFrameCount(), 2u) << "both files of the broken frame";
+    EXPECT_EQ(tally->asked, 5u);
+    EXPECT_NE(tally->firstFailure.find("bad frame size"), std::string::npos) << tally->firstFailure;
+    EXPECT_EQ(console.Count("Frame capture to"), 1);
+    for (const char* name : {"/frame_000001.png", "/named.png", "/frame_000003.png"})
+        EXPECT_TRUE(std::filesystem::exists(frames + name)) << name;
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(frames), std::filesystem::directory_iterator()), 3);
+}
+
 // Names asked for before one frame all get that frame, beside its numbered
 // file; the frame after it is numbered only.
 TEST(PngFrameCaptureTest, NamedCapturesTakeTheNextFrameBesideTheNumberedOne)

@@ -11,8 +11,17 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <deque>
+#include <fcntl.h>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <system_error>
+#include <thread>
+#include <unistd.h>
 
 namespace
 {
@@ -71,6 +80,138 @@ std::string Sha256Hex(const std::string& text)
         hex += kHex[digest[i] & 15];
     }
     return hex;
+}
+
+bool SyncFile(const std::string& path, int flags)
+{
+    const int descriptor = ::open(path.c_str(), flags | O_CLOEXEC);
+    if (descriptor < 0)
+        return false;
+    const bool synced = ::fsync(descriptor) == 0;
+    ::close(descriptor);
+    return synced;
+}
+
+std::vector<uint8_t> EncodeFile(uint32_t format, const void* binary, size_t size)
+{
+    std::vector<uint8_t> bytes(kHeaderSize + size);
+    std::memcpy(bytes.data(), kMagic, sizeof(kMagic));
+    WriteWord(bytes.data() + 8, format);
+    if (size)
+        std::memcpy(bytes.data() + kHeaderSize, binary, size);
+    WriteWord(bytes.data() + 4, Crc32(bytes.data() + 8, bytes.size() - 8));
+    return bytes;
+}
+
+// Writes cache files off the GL thread, in the order they were stored: each
+// is renamed into place whole and its data flushed there; Flush syncs the
+// folder entries of the batch once. (A sync of the whole file system would
+// wait for every other writer's data on a shared disk.)
+class CacheWriter
+{
+public:
+    ~CacheWriter()
+    {
+        Flush();
+        {
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            m_Stopping = true;
+        }
+        m_Wake.notify_all();
+        if (m_Thread.joinable())
+            m_Thread.join();
+    }
+
+    void Store(std::string path, uint32_t format, std::vector<uint8_t> binary)
+    {
+        std::unique_lock<std::mutex> lock(m_Mutex);
+        if (!m_Thread.joinable() && !m_Stopping)
+        {
+            try
+            {
+                m_Thread = std::thread(&CacheWriter::Run, this);
+            }
+            catch (const std::system_error&)
+            {
+                m_Stopping = true; // no thread: every later file is written here
+            }
+        }
+        if (m_Stopping)
+        {
+            lock.unlock();
+            WriteProgramBinaryFile(path, format, binary.data(), binary.size());
+            return;
+        }
+        m_Folders.insert(ShellKit::DirectoryOf(path));
+        m_Jobs.push_back(Job{std::move(path), format, std::move(binary)});
+        lock.unlock();
+        m_Wake.notify_one();
+    }
+
+    bool Flush()
+    {
+        std::set<std::string> folders;
+        bool ok = true;
+        {
+            std::unique_lock<std::mutex> lock(m_Mutex);
+            m_Idle.wait(lock, [this] { return m_Jobs.empty() && !m_Writing; });
+            folders.swap(m_Folders);
+            ok = !m_Failed;
+            m_Failed = false;
+        }
+        for (const std::string& folder : folders)
+            ok = SyncFile(folder, O_RDONLY | O_DIRECTORY) && ok;
+        return ok;
+    }
+
+private:
+    struct Job
+    {
+        std::string path;
+        uint32_t format;
+        std::vector<uint8_t> binary;
+    };
+
+    void Run()
+    {
+        std::unique_lock<std::mutex> lock(m_Mutex);
+        for (;;)
+        {
+            m_Wake.wait(lock, [this] { return m_Stopping || !m_Jobs.empty(); });
+            if (m_Jobs.empty())
+                return;
+            Job job = std::move(m_Jobs.front());
+            m_Jobs.pop_front();
+            m_Writing = true;
+            lock.unlock();
+            const std::vector<uint8_t> bytes = EncodeFile(job.format, job.binary.data(), job.binary.size());
+            std::string error;
+            const bool written = ShellKit::WriteFileAtomically(job.path, bytes.data(), bytes.size(), error,
+                                                               ShellKit::AtomicWriteSync::kDeferred) &&
+                                 SyncFile(job.path, O_RDONLY);
+            lock.lock();
+            m_Writing = false;
+            m_Failed = m_Failed || !written;
+            if (m_Jobs.empty())
+                m_Idle.notify_all();
+        }
+    }
+
+    std::mutex m_Mutex;
+    std::condition_variable m_Wake, m_Idle;
+    std::deque<Job> m_Jobs;
+    std::set<std::string> m_Folders; // written to since the last flush
+    bool m_Writing = false;
+    bool m_Failed = false;
+    bool m_Stopping = false;
+    std::thread m_Thread;
+};
+
+// Made on the first store; its destruction at exit flushes the last batch.
+CacheWriter& Writer()
+{
+    static CacheWriter s_Writer;
+    return s_Writer;
 }
 } // namespace
 
@@ -145,12 +286,7 @@ bool ReadProgramBinaryFile(const std::string& path, uint32_t& format, std::vecto
 
 bool WriteProgramBinaryFile(const std::string& path, uint32_t format, const void* binary, size_t size)
 {
-    std::vector<uint8_t> bytes(kHeaderSize + size);
-    std::memcpy(bytes.data(), kMagic, sizeof(kMagic));
-    WriteWord(bytes.data() + 8, format);
-    if (size)
-        std::memcpy(bytes.data() + kHeaderSize, binary, size);
-    WriteWord(bytes.data() + 4, Crc32(bytes.data() + 8, bytes.size() - 8));
+    const std::vector<uint8_t> bytes = EncodeFile(format, binary, size);
     std::string error;
     return ShellKit::WriteFileAtomically(path, bytes.data(), bytes.size(), error);
 }
@@ -189,5 +325,11 @@ void StoreProgramBinaryGLES(uint32_t program, const std::string& path)
     entry->getProgramBinary(program, length, &written, &format, binary.data());
     if (written <= 0 || written > length)
         return;
-    WriteProgramBinaryFile(path, uint32_t(format), binary.data(), size_t(written));
+    binary.resize(size_t(written));
+    Writer().Store(path, uint32_t(format), std::move(binary));
+}
+
+bool FlushProgramBinaryCacheWrites()
+{
+    return Writer().Flush();
 }

@@ -11,8 +11,12 @@
 // renamed. A file that is missing, short, too large, damaged or refused by the
 // driver counts as absent: the program is compiled and the file replaced.
 //
-// GL thread (file reads and writes run synchronously during program
-// creation).
+// GL thread. Reads run during program creation; a new binary is taken from
+// the driver there and written by a writer thread, which renames each file
+// into place whole and flushes its data; FlushProgramBinaryCacheWrites (run
+// at exit too) waits for the writer and syncs the folder once. A crash never
+// leaves a file that loads: a file is in place only whole, and one that the
+// disk lost part of fails its checksum.
 
 #include <cstddef>
 #include <cstdint>
@@ -33,11 +37,17 @@ std::string GetProgramBinaryCachePath(const std::string& vertex, const std::stri
 // The verified format and binary of a cache file; false when the file counts
 // as absent.
 bool ReadProgramBinaryFile(const std::string& path, uint32_t& format, std::vector<uint8_t>& binary);
-// Writes a cache file (temporary file, then rename); false on failure.
+// Writes a cache file (temporary file, flushed, then renamed) before it
+// returns; false on failure.
 bool WriteProgramBinaryFile(const std::string& path, uint32_t format, const void* binary, size_t size);
 
 // Hands a binary to program and returns its link status (GL errors of a
 // refused binary are drained).
 bool UploadProgramBinaryGLES(uint32_t program, uint32_t format, const std::vector<uint8_t>& binary);
-// Stores the binary of a linked program at path; failures are ignored.
+// Stores the binary of a linked program at path through the writer thread;
+// failures are ignored.
 void StoreProgramBinaryGLES(uint32_t program, const std::string& path);
+// Waits until every stored binary is in its file, then syncs the folder
+// once; false when a write or a sync failed since the last flush. Any
+// thread.
+bool FlushProgramBinaryCacheWrites();

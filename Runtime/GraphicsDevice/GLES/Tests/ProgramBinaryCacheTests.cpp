@@ -14,6 +14,7 @@
 #include "Runtime/GraphicsDevice/GpuProgramCreateOutput.h"
 #include "Runtime/GraphicsDevice/GpuProgramParameters.h"
 #include "Runtime/GraphicsDevice/GraphicsCaps.h"
+#include "Platform/ShellKit/AtomicFile.h"
 
 #include <gtest/gtest.h>
 
@@ -28,6 +29,8 @@
 namespace
 {
 const char kChildHomeVariable[] = "KELTO_PROGRAM_CACHE_CHILD_HOME";
+const char kCrashChildHomeVariable[] = "KELTO_PROGRAM_CACHE_CRASH_CHILD_HOME";
+const int kCrashStatus = 3;
 
 std::vector<uint8_t> ReadBytes(const std::string& path)
 {
@@ -99,6 +102,8 @@ protected:
     }
     void TearDown() override
     {
+        // Before the home goes: the next test's flush must not meet its folder.
+        FlushProgramBinaryCacheWrites();
         m_Programs.clear();
         m_Outputs.clear();
         SetApplicationHomeFolder("");
@@ -150,6 +155,24 @@ protected:
         return entries.size();
     }
 
+    // Runs one ProgramBinaryCacheChildProcess test in a process of its own,
+    // with this home in variable; its output, and its status in status.
+    std::string RunChild(const char* variable, const char* test, int& status)
+    {
+        char executable[4096] = {};
+        if (readlink("/proc/self/exe", executable, sizeof(executable) - 1) <= 0)
+            return "no path to this program";
+        const std::string log = m_Home / "child.log";
+        const std::string command = std::string(variable) + "='" + m_Home.Path() + "' '" + executable +
+                                    "' --gtest_filter='ProgramBinaryCacheChildProcess." + test + "' > '" + log +
+                                    "' 2>&1";
+        status = std::system(command.c_str());
+        std::ifstream in(log);
+        std::stringstream output;
+        output << in.rdbuf();
+        return output.str();
+    }
+
     FileTestFolder m_Home;
     std::vector<std::unique_ptr<GpuProgramCreateOutput>> m_Outputs;
     std::vector<std::unique_ptr<GlslGpuProgramGLES>> m_Programs;
@@ -199,6 +222,7 @@ TEST_F(ProgramBinaryCacheTest, SecondStartLinksEveryVariantFromTheCache)
         ASSERT_TRUE(g_GraphicsCaps.hasProgramBinaryCache);
         const size_t before = CountCacheFiles();
         ASSERT_TRUE(BuildAll());
+        ASSERT_TRUE(FlushProgramBinaryCacheWrites());
         EXPECT_EQ(CountCacheFiles(), before + 4) << "one file per variant";
         for (const std::string& path : VariantPaths())
             EXPECT_TRUE(FileExists(path)) << path;
@@ -230,6 +254,7 @@ TEST_F(ProgramBinaryCacheTest, DamagedOrRefusedFilesAreCompiledAgainAndReplaced)
     std::unique_ptr<GlesContext> context = MakeCacheContext(3);
     KELTO_REQUIRE_GLES_CONTEXT(context);
     ASSERT_TRUE(BuildAll());
+    ASSERT_TRUE(FlushProgramBinaryCacheWrites());
     const std::vector<std::string> paths = VariantPaths();
     ASSERT_EQ(paths.size(), 4u);
     const std::vector<uint8_t> good = ReadBytes(paths[0]);
@@ -258,6 +283,7 @@ TEST_F(ProgramBinaryCacheTest, DamagedOrRefusedFilesAreCompiledAgainAndReplaced)
     EXPECT_EQ(CountGlesCalls("glCompileShader"), 8u) << "every variant compiled again";
     EXPECT_EQ(CountGlesCalls("glProgramBinary"), 1u) << "only the refused one reached the driver";
     EXPECT_EQ(Gl().glGetError(), unsigned(GL_NO_ERROR)) << "the refusal left no error behind";
+    ASSERT_TRUE(FlushProgramBinaryCacheWrites());
     for (const std::string& path : paths)
     {
         EXPECT_TRUE(ReadProgramBinaryFile(path, format, binary)) << "replaced: " << path;
@@ -282,23 +308,72 @@ TEST_F(ProgramBinaryCacheTest, NextProcessLinksFromTheCache)
     m_Programs.clear();
     context.reset();
 
-    char executable[4096] = {};
-    ASSERT_GT(readlink("/proc/self/exe", executable, sizeof(executable) - 1), 0);
-    const std::string log = m_Home / "child.log";
-    const std::string command = std::string(kChildHomeVariable) + "='" + m_Home.Path() + "' '" + executable +
-                                "' --gtest_filter='ProgramBinaryCacheChildProcess.*' > '" + log + "' 2>&1";
-    const int status = std::system(command.c_str());
-    std::ifstream in(log);
-    std::stringstream output;
-    output << in.rdbuf();
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output.str();
-    EXPECT_NE(output.str().find("[  PASSED  ] 1 test"), std::string::npos) << output.str();
+    // No flush here: the process's own exit must not lose the files.
+    int status = 0;
+    const std::string output = RunChild(kChildHomeVariable, "LinksWithoutCompiling", status);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
+    EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
+}
+
+TEST_F(ProgramBinaryCacheTest, ACrashWhileWritingLeavesNoFileThatLoads)
+{
+    std::vector<std::string> paths;
+    {
+        // The files the crashing run will write, learnt from a run of our own.
+        std::unique_ptr<GlesContext> context = MakeCacheContext(3);
+        KELTO_REQUIRE_GLES_CONTEXT(context);
+        ASSERT_TRUE(BuildAll());
+        ASSERT_TRUE(FlushProgramBinaryCacheWrites());
+        paths = VariantPaths();
+        m_Programs.clear();
+    }
+    for (const std::string& path : paths)
+        ASSERT_EQ(std::remove(path.c_str()), 0) << path;
+    int status = 0;
+    const std::string output = RunChild(kCrashChildHomeVariable, "CrashesInTheMiddleOfAFile", status);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == kCrashStatus) << output;
+    for (const std::string& path : paths)
+        EXPECT_FALSE(FileExists(path)) << "nothing half-written is in place: " << path;
+
+    std::unique_ptr<GlesContext> context = MakeCacheContext(3);
+    KELTO_REQUIRE_GLES_CONTEXT(context);
+    EXPECT_GE(CountCacheFiles(), 1u) << "the half-written temporary file stays behind";
+    ClearGlesCalls();
+    StartGlesRecording(true);
+    ASSERT_TRUE(BuildAll());
+    StopGlesRecording();
+    EXPECT_EQ(Gl().glGetError(), unsigned(GL_NO_ERROR));
+    EXPECT_EQ(CountGlesCalls("glProgramBinary"), 0u) << "nothing of the crashed run reached the driver";
+    EXPECT_EQ(CountGlesCalls("glCompileShader"), 8u) << "every variant built again";
+    ASSERT_TRUE(FlushProgramBinaryCacheWrites());
+    uint32_t format = 0;
+    std::vector<uint8_t> binary;
+    for (const std::string& path : paths)
+        EXPECT_TRUE(ReadProgramBinaryFile(path, format, binary)) << "rebuilt: " << path;
 }
 
 // Run by NextProcessLinksFromTheCache in a process of its own.
 class ProgramBinaryCacheChildProcess : public ProgramBinaryCacheTest
 {
 };
+
+// Dies (as a crash does: no clean-up) halfway through the first cache file.
+TEST_F(ProgramBinaryCacheChildProcess, CrashesInTheMiddleOfAFile)
+{
+    const char* home = std::getenv(kCrashChildHomeVariable);
+    if (!home)
+        GTEST_SKIP() << "runs in the process ACrashWhileWritingLeavesNoFileThatLoads starts";
+    SetApplicationHomeFolder(home);
+    std::unique_ptr<GlesContext> context = MakeCacheContext(3);
+    KELTO_REQUIRE_GLES_CONTEXT(context);
+    ShellKit::SetAtomicWriteProgressHook([](size_t written, size_t total) {
+        if (written < total)
+            _exit(kCrashStatus);
+    });
+    BuildAll();
+    FlushProgramBinaryCacheWrites();
+    ADD_FAILURE() << "no cache file was long enough to be cut";
+}
 
 TEST_F(ProgramBinaryCacheChildProcess, LinksWithoutCompiling)
 {
