@@ -518,15 +518,17 @@ void BattleBot::Touch()
                 if (!enemy || !enemy->get_activeInHierarchy() || !enemy->GetComponent<EnemyBase>())
                     continue;
                 auto watched = m_Enemies.find(enemy->GetInstanceID());
-                const bool attacked = m_FireAtOnce || (watched != m_Enemies.end() && watched->second.attackedAt >= 0 &&
-                                      KeltoEngine::Time::get_frameCount() - watched->second.attackedAt >= kHoldFire);
-                if (pass == 0 && !attacked)
+                const bool attacking = watched != m_Enemies.end() && watched->second.attackedAt >= 0;
+                const bool attacked =
+                    attacking && KeltoEngine::Time::get_frameCount() - watched->second.attackedAt >= kHoldFire;
+                // Shooting at once, the ones attacking go first: they cost life.
+                if (pass == 0 && !(m_FireAtOnce ? attacking : attacked))
                     continue;
                 Ref<EffectAttachment> body = enemy->GetComponent<EffectAttachment>();
                 if (body && body->health > 0 && ProjectOnScreen(AimPointOf(enemy), x, y))
                 {
                     target = enemy->GetInstanceID();
-                    shoot = attacked;
+                    shoot = attacked || m_FireAtOnce;
                 }
             }
     }

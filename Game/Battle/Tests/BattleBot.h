@@ -8,7 +8,7 @@
 //     collider's centre): a drop on the screen first, else the first living
 //     enemy of the wave (in release order) that has been attacking for
 //     kHoldFire frames, else the first living one (with fireAtOnce: the
-//     first living one, shot at once);
+//     first attacking one, else the first living one, shot at once);
 //   - finger 2 taps the fire button once the aim has stood on a drop or on
 //     such an enemy for a frame, so each enemy makes its first attack before
 //     it is shot (an empty magazine reloads itself on the next pull);
