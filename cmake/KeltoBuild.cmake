@@ -7,9 +7,13 @@
 # The test programs' own sources (not the libraries they test) compile at
 # -O0 in the sanitizer build: with the sanitizers, code generation is most of
 # a test batch's compile time, and -O0 halves it, while the engine under test
-# keeps the build's -O1.
+# keeps the build's -O1. At -O0 the undefined-behaviour sanitizer's null and
+# alignment checks on every member access take another quarter of a test
+# batch (at -O1 the optimiser drops most of them): test code goes without
+# those two (a null access there still stops the program under the address
+# sanitizer), and the libraries keep every check.
 if(KELTO_SANITIZE)
-  set(KELTO_TEST_CODE_OPTIONS_DEFAULT -O0)
+  set(KELTO_TEST_CODE_OPTIONS_DEFAULT -O0 -fno-sanitize=null,alignment)
 else()
   set(KELTO_TEST_CODE_OPTIONS_DEFAULT "")
 endif()

@@ -2,6 +2,7 @@
 
 #include "Game/Battle/Dialogs/StageSelectScreenB.h"
 #include "Game/Battle/WaveBattle.h"
+#include "Game/Core/PlayTrace.h"
 
 #include "Platform/Aotrun/ClassBuilder.h"
 
@@ -67,12 +68,16 @@ void BattleControllerModeB::OnTargetDestroyed(Ref<GameObject> target)
     alive = alive - 1;
     WaveBattle::WriteAlive(*this);
     CountDestroyed();
+    if (IsPlayTraced())
+        TracePlay("target destroyed "_s + target->get_name());
 }
 
-void BattleControllerModeB::OnEnemyKilled(Ref<GameObject>)
+void BattleControllerModeB::OnEnemyKilled(Ref<GameObject> target)
 {
     alive = alive - 1;
     WaveBattle::WriteAlive(*this);
+    if (IsPlayTraced())
+        TracePlay("knock-down "_s + target->get_name() + ", "_s + (kills + 1) + " of "_s + killQuota);
     WaveBattle::CountKill(*this);
 }
 

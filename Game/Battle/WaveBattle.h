@@ -10,6 +10,7 @@
 #include "Game/Battle/Hits/ImpactEffects.h"
 #include "Game/Battle/Player/PlayerController.h"
 #include "Game/Battle/RendererBlink.h"
+#include "Game/Core/PlayTrace.h"
 #include "Game/Effects/Audio/SoundManager.h"
 #include "Game/Effects/Targets/SpawnerBase.h"
 #include "Game/Enemies/EnemyBase.h"
@@ -125,6 +126,9 @@ template <class C> void Update(C& c)
         if (KeltoEngine::Time::get_realtimeSinceStartup() <= c.endStartTime + c.resultDelay)
             return;
         c.SetPaused(true);
+        // Once: the screen's leave actions let this step run again.
+        if (!c.resultPanel->get_gameObject()->get_activeSelf())
+            TracePlay("result screen shown"_s);
         c.resultPanel->Show(true);
         c.resultPanel->StartNotices();
         RendererBlink::SetBlinking(false);
@@ -361,6 +365,7 @@ template <class C> void ShowPausePanel(C& c, bool show)
         c.player->AddWeaponSound(0);
     c.SetPaused(show);
     c.pausePanel->Show(show);
+    TracePlay(show ? "pause panel shown"_s : "pause panel hidden"_s);
     // A quality change made in the options takes effect on resume.
     if (!show)
         c.SetupCaps();

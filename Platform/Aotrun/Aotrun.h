@@ -235,6 +235,11 @@ void aotrun_liveness_end(RtLivenessState* state);
 // it goes to the unhandled-exception notification. Value results are boxed.
 AotrunObject* aotrun_runtime_invoke(const RtMethod* method, AotrunObject* target, void** params,
                                     AotrunObject** exception);
+// The engine's passes calling a message (an instance method without
+// parameters) on target: aotrun_runtime_invoke without arguments when the
+// calling thread is attached and the method takes none, and true; else
+// false without calling, for the caller's checked call to report why.
+bool aotrun_runtime_invoke_message(const RtMethod* method, AotrunObject* target, AotrunObject** exception);
 // A new exception of nameSpace.name in image (null: the core library) with
 // message; a missing class gives a System.Exception with the message.
 System::Exception* aotrun_exception_from_name_msg(RtImage* image, const char* nameSpace, const char* name,

@@ -59,7 +59,10 @@ struct FrameRecord
     const char* methodName; // used when method is null
     FrameRecord* parent;
 };
-extern constinit thread_local FrameRecord* t_TopFrame;
+// Local-exec: the runtime links into programs only (no shared objects), so
+// the frame push addresses the slot directly instead of holding its offset
+// in a saved register across every script call.
+extern constinit thread_local FrameRecord* t_TopFrame [[gnu::tls_model("local-exec")]];
 std::string FormatStackTrace(const FrameRecord* frame);
 
 // A frame of managed code found on the native stack (NativeStack.cpp).

@@ -479,6 +479,18 @@ AotrunObject* aotrun_runtime_invoke(const RtMethod* method, AotrunObject* target
     return result;
 }
 
+bool aotrun_runtime_invoke_message(const RtMethod* method, AotrunObject* target, AotrunObject** exception)
+{
+    if (method == nullptr || !method->parameters.empty() || aotrun_thread_current() == nullptr)
+        return false;
+    // aotrun_runtime_invoke's body again: a call between would cost as much.
+    if (exception)
+        *exception = nullptr;
+    if (System::Exception* failure = Aotrun::Guard([&] { Aotrun::InvokeInline(method, target, nullptr); }))
+        StoreOrReport(failure, exception);
+    return true;
+}
+
 System::Exception* aotrun_exception_from_name_msg(RtImage* image, const char* nameSpace, const char* name,
                                                   const char* message)
 {

@@ -251,6 +251,33 @@ int32_t VirtualSlotOf()
     }
 }
 
+// F's own C++ function when F is a non-virtual void() member of a managed
+// class whose `this` is the object itself, else null (Itanium C++ ABI: an
+// even pointer word is the function, the second word the this-adjustment).
+template<auto F>
+void (*NonVirtualPlainEntry())(System::Object*)
+{
+    using Traits = FunctionTraits<decltype(F)>;
+    if constexpr (Traits::kStatic || Traits::kArity != 0 || !std::is_void_v<typename Traits::Return>)
+        return nullptr;
+    else if constexpr (!kIsManagedClass<typename Traits::Class>)
+        return nullptr;
+    else
+    {
+        struct Representation
+        {
+            uintptr_t pointer;
+            ptrdiff_t adjustment;
+        };
+        const auto function = F;
+        Representation representation;
+        std::memcpy(&representation, &function, sizeof(representation));
+        if ((representation.pointer & 1) != 0 || representation.adjustment != 0)
+            return nullptr;
+        return reinterpret_cast<void (*)(System::Object*)>(representation.pointer);
+    }
+}
+
 template<class Tuple>
 struct ParameterTypes;
 template<class... A>
@@ -423,10 +450,14 @@ public:
         const int32_t slot = VirtualSlotOf<F>();
         if (slot >= 0)
             flags |= kRtMethodVirtual;
-        return MethodRef(ParameterTypes<typename Traits::Arguments>::Add(
+        RtMethod* method = ParameterTypes<typename Traits::Arguments>::Add(
             m_Class, name, flags, RtTypeOf<typename Traits::Return>(), &Invoker<F>,
             reinterpret_cast<void*>(&DirectThunk<F, typename Traits::Signature>::Call),
-            &SignatureKey<typename Traits::Signature>::kKey, slot));
+            &SignatureKey<typename Traits::Signature>::kKey, slot);
+        // Completing the class keeps it only where the plain call is sound
+        // (and takes a virtual method's from the class's virtual table).
+        method->plainEntry = NonVirtualPlainEntry<F>();
+        return MethodRef(method);
     }
 
     // A method written with KELTO_METHOD: its parameters and result hold
@@ -786,21 +817,31 @@ template<class T>
 RtClass* RegisterValueStruct(const char* imageName, const char* nameSpace, const char* name);
 
 // The C++ virtual table of a concrete managed class (Itanium ABI: the
-// dispatch pointer at +0 points at the first virtual function). A class
-// record compares it with its base's to find plain C++ overrides of
-// registered virtual methods, which then register in the class itself.
+// dispatch pointer at +0 points at the first virtual function), and whether
+// its System::Object sits at its start (a plain call passes the object as
+// `this` of its functions). A class record compares the table with its
+// base's to find plain C++ overrides of registered virtual methods, which
+// then register in the class itself.
+struct CxxLayout
+{
+    const void* const* vtable = nullptr;
+    bool objectAtStart = false;
+};
+
 template<class T>
-const void* const* VirtualTableOf()
+CxxLayout CxxLayoutOf()
 {
     if constexpr (std::is_abstract_v<T> || !std::is_default_constructible_v<T>)
-        return nullptr;
+        return {};
     else
     {
         alignas(T) unsigned char probe[sizeof(T)];
         T* object = new (probe) T; // trivially destructible: nothing to undo
-        const void* const* table;
-        std::memcpy(&table, static_cast<const void*>(object), sizeof(table));
-        return table;
+        CxxLayout layout;
+        std::memcpy(&layout.vtable, static_cast<const void*>(object), sizeof(layout.vtable));
+        layout.objectAtStart =
+            static_cast<const void*>(static_cast<System::Object*>(object)) == static_cast<const void*>(object);
+        return layout;
     }
 }
 
@@ -826,7 +867,9 @@ void DescribeClass(RtClass* klass)
         klass->factory = &MakeObject<T>;
     klass->elementArrayFactory = &ArrayOf<Ref<T>>::MakeArray;
     klass->align = static_cast<int32_t>(alignof(T));
-    klass->cxxVtable = VirtualTableOf<T>();
+    const CxxLayout layout = CxxLayoutOf<T>();
+    klass->cxxVtable = layout.vtable;
+    klass->cxxObjectAtStart = layout.objectAtStart;
     klass->cxxTypeName = typeid(T).name();
     ClassBuilder<T> builder(klass);
     DescribeMembers(builder);

@@ -447,6 +447,26 @@ ClassInfo ValueTypeInfo(const char* imageName, const char* nameSpace, const char
 
 namespace
 {
+// Keeps the plain entries of klass's own records where a plain call is sound:
+// an instance void() method of a concrete reference class laid out with its
+// object at the start; a virtual one calls the class's final overrider.
+void ResolvePlainEntries(RtClass* klass)
+{
+    const bool concrete = klass->cxxVtable != nullptr && klass->cxxObjectAtStart && !klass->IsValueType() &&
+                          !klass->IsInterface();
+    for (RtMethod* method : klass->methods)
+    {
+        const bool plain = concrete && !method->IsStatic() && method->invoker != nullptr &&
+                           method->parameters.empty() && method->returnType != nullptr &&
+                           method->returnType->kind == kRtTypeVoid && !method->isGeneric;
+        if (!plain)
+            method->plainEntry = nullptr;
+        else if (method->vtableSlot >= 0)
+            method->plainEntry = reinterpret_cast<void (*)(System::Object*)>(
+                const_cast<void*>(klass->cxxVtable[method->vtableSlot]));
+    }
+}
+
 void CompleteClass(RtClass* klass)
 {
     RtClass* parent = klass->parent;
@@ -500,11 +520,14 @@ void CompleteClass(RtClass* klass)
             own->direct = inherited->direct;
             own->signatureKey = inherited->signatureKey;
             own->vtableSlot = inherited->vtableSlot;
+            own->plainEntry = inherited->plainEntry;
             own->attributes = inherited->attributes;
             klass->methods.push_back(own);
             klass->vtable[slot] = own;
         }
     }
+
+    ResolvePlainEntries(klass);
 
     // Interface maps: inherited ones see this class's overrides; declared
     // ones are matched by name.

@@ -7,17 +7,26 @@
 
 namespace Aotrun
 {
-// The call itself, inside a script frame of its own (for stack traces).
-inline System::Object* CallInFrame(const RtMethod* method, System::Object* self, void** args)
+// call() inside a script frame of its own (for stack traces). The parent is
+// kept apart from the frame, whose address escapes, so that it stays in a
+// register across the call instead of being stored and loaded again.
+template<class F>
+inline auto InFrame(const RtMethod* method, F&& call)
 {
-    FrameRecord frame{method, nullptr, nullptr, t_TopFrame};
+    FrameRecord* const parent = t_TopFrame;
+    FrameRecord frame{method, nullptr, nullptr, parent};
     t_TopFrame = &frame;
     struct PopFrame
     {
         FrameRecord* parent;
         ~PopFrame() { t_TopFrame = parent; }
-    } pop{frame.parent};
-    return method->invoker(method, self, args);
+    } pop{parent};
+    return call();
+}
+
+inline System::Object* CallInFrame(const RtMethod* method, System::Object* self, void** args)
+{
+    return InFrame(method, [&] { return method->invoker(method, self, args); });
 }
 
 // Invoke's checks (the method, the target: a static method's class is
@@ -27,13 +36,20 @@ inline System::Object* CallInFrame(const RtMethod* method, System::Object* self,
 
 inline System::Object* InvokeInline(const RtMethod* method, System::Object* self, void** args)
 {
-    // The plain call (an instance method without parameters on an object of
-    // exactly its class, as behaviours' messages are) passes every check of
-    // CheckAndCall by these compares; anything else takes the checks.
-    const bool plain = method != nullptr && self != nullptr && self->GetRtClass() == method->klass &&
-                       !method->IsStatic() && method->invoker != nullptr && method->parameters.empty();
-    if (__builtin_expect(!plain, 0))
-        return CheckAndCall(method, self, args);
-    return CallInFrame(method, self, args);
+    // An instance method called on an object of exactly its class passes
+    // every check of CheckAndCall once it takes no parameters. A void one
+    // (behaviours' messages) goes straight to its C++ function; one with a
+    // result goes through its invoker, which boxes it.
+    if (__builtin_expect(method != nullptr && self != nullptr && self->GetRtClass() == method->klass, 1))
+    {
+        if (void (*entry)(System::Object*) = method->plainEntry)
+        {
+            InFrame(method, [&] { entry(self); });
+            return nullptr;
+        }
+        if (!method->IsStatic() && method->invoker != nullptr && method->parameters.empty())
+            return CallInFrame(method, self, args);
+    }
+    return CheckAndCall(method, self, args);
 }
 } // namespace Aotrun

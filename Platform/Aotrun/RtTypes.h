@@ -168,6 +168,11 @@ struct RtMethod
     const void* signatureKey = nullptr; // identifies the C++ signature R(Args...)
     int32_t vtableSlot = -1;          // C++ virtual slot, -1 when not virtual
     int32_t interfaceSlot = -1;       // index in its interface, interface methods only
+    // The plain call: an instance void() method of a concrete reference class
+    // has its C++ function here (the final overrider for a virtual one), so
+    // an object of exactly this class is called with no thunk in between.
+    // Objects of a class with a C++ virtual table are always of its C++ type.
+    void (*plainEntry)(System::Object* self) = nullptr;
     bool isGeneric = false;
     bool isInflated = false;
     std::vector<RtAttribute> attributes;
@@ -227,6 +232,7 @@ struct RtClass
     const void* staticData = nullptr;       // the class's statics block, scanned whole by the liveness walk
     const void* const* cxxVtable = nullptr; // the C++ virtual table of a concrete class (overrides are found in it)
     const char* cxxTypeName = nullptr;      // the C++ class's type name (typeid), to name native stack frames
+    bool cxxObjectAtStart = false;          // its System::Object sits at the start of the C++ object (plain calls)
     size_t staticDataSize = 0;
 
     RtFactory factory = nullptr;                // zeroed instance, no constructor run

@@ -99,12 +99,24 @@ void ScriptBehaviour::CallUpdateMethod(int32_t slot)
         return;
     if (!StillAlive(instance, this))
         return;
-    const ScriptingMethod method = GetMethod(slot);
+    // GetMethod without its instance check: the instance is there.
+    const ScriptingMethod method = m_Cache ? m_Cache->GetMethod(slot) : ScriptingMethod{};
     if (method.IsNull() || !IsGameObjectActive())
         return;
+    // Read before the call: the script may destroy this behaviour.
+    const int32_t instanceID = GetInstanceID();
+    ScriptingExceptionPtr exception = nullptr;
+    if (ScriptingRuntimeInvokeMessage(method, instance, &exception))
+    {
+        if (exception)
+            ReportInvocationException(exception, &instanceID);
+        return;
+    }
+    // The checked invocation reports a thread not attached or a method
+    // that takes parameters.
     ScriptingInvocationNoArgs invocation(method);
     invocation.object = instance;
-    invocation.objectInstanceIDContextForException = GetInstanceID();
+    invocation.objectInstanceIDContextForException = instanceID;
     invocation.Invoke();
 }
 

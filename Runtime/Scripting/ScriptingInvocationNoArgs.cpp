@@ -36,11 +36,16 @@ ScriptingObjectPtr ScriptingInvocationNoArgs::InvokeWithArgumentList(void** argu
     if (!*exception)
         return result;
     lastException = *exception;
-    if (logException)
-        LogScriptingException(*exception, objectInstanceIDContextForException, "");
-    if (AreScriptExceptionsHandedOnAsUnhandled())
-        ScriptingUnhandledExceptionNotification(*exception);
+    ReportInvocationException(*exception, logException ? &objectInstanceIDContextForException : nullptr);
     return nullptr;
+}
+
+void ReportInvocationException(ScriptingExceptionPtr exception, const int32_t* logContextInstanceID)
+{
+    if (logContextInstanceID)
+        LogScriptingException(exception, *logContextInstanceID, "");
+    if (AreScriptExceptionsHandedOnAsUnhandled())
+        ScriptingUnhandledExceptionNotification(exception);
 }
 
 ScriptingObjectPtr ScriptingInvocationNoArgs::InvokeCatching(ScriptingExceptionPtr* exception)

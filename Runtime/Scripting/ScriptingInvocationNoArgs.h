@@ -14,6 +14,11 @@
 
 #include <cstdint>
 
+// What an invocation does with a raise: one log entry tagged with
+// *logContextInstanceID (none when null), then the unhandled-exception
+// notification when scripts' exceptions are handed on.
+void ReportInvocationException(ScriptingExceptionPtr exception, const int32_t* logContextInstanceID);
+
 class ScriptingInvocationNoArgs
 {
 public:

@@ -263,6 +263,12 @@ void ScriptingLivenessEnd(ScriptingLivenessState* state);
 // Engine code uses ScriptingInvocation instead.
 ScriptingObjectPtr ScriptingRuntimeInvoke(ScriptingMethod method, ScriptingObjectPtr target, void** arguments,
                                           ScriptingExceptionPtr* exception);
+// The player loop's passes calling a message without parameters: as
+// ScriptingRuntimeInvoke without arguments, and true; false without calling
+// on a thread not attached or for a method that takes parameters (the
+// caller's ScriptingInvocation reports those).
+bool ScriptingRuntimeInvokeMessage(ScriptingMethod method, ScriptingObjectPtr target,
+                                   ScriptingExceptionPtr* exception);
 // Runs the domain's unhandled-exception handlers for exception. Never raises.
 void ScriptingUnhandledExceptionNotification(ScriptingExceptionPtr exception);
 // The value of a boxed System.Boolean; false for null or any other object.

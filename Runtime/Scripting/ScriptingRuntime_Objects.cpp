@@ -149,6 +149,12 @@ ScriptingObjectPtr ScriptingRuntimeInvoke(ScriptingMethod method, ScriptingObjec
     return aotrun_runtime_invoke(method.method, target, arguments, exception ? exception : &local);
 }
 
+bool ScriptingRuntimeInvokeMessage(ScriptingMethod method, ScriptingObjectPtr target,
+                                   ScriptingExceptionPtr* exception)
+{
+    return aotrun_runtime_invoke_message(method.method, target, exception);
+}
+
 void ScriptingUnhandledExceptionNotification(ScriptingExceptionPtr exception)
 {
     if (exception)

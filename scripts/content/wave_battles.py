@@ -152,25 +152,32 @@ def result_screen(s, mode, controller_go, side_go, notice_go):
     tint = s.texture("Result Button", [[60, 110, 170, 255], [230, 230, 240, 255]], "panel", 32, 32)
     labels = ["Retry", "Stages", "Loadout", "Back", "Next"]
     spots = [(80, 60), (300, 60), (520, 60), (740, 60), (960, 60)]
-    if mode == 1:
-        buttons = [s.button("Result " + labels[i], root, tint, labels[i], x, y, 150, 60)
-                   for i, (x, y) in enumerate(spots)]
-        caption = s.gui_text("Next Stage Caption", root, "", 0.86, 0.23, 20)[1]
-    else:
-        # The next-stage button's label is its caption: the next stage's
-        # label, empty (with the face switched off) when there is none.
-        buttons = [s.button("Result " + labels[i], root, tint, labels[i], x, y, 150, 60)
-                   for i, (x, y) in enumerate(spots[:4])]
-        x, y = spots[4]
-        buttons.append(s.gui_texture("Result Next", root, tint, x, y, 150, 60, z=6)[1])
-        caption = s.gui_text("Next Stage Caption", root, "", 0, 0, 22, anchor=4, z=7, px=x + 75, py=y + 30)[1]
+    # The next-stage button's label is its caption: the next stage's label,
+    # empty (with the face switched off) when there is none.
+    buttons = [s.button("Result " + labels[i], root, tint, labels[i], x, y, 150, 60)
+               for i, (x, y) in enumerate(spots[:4])]
+    x, y = spots[4]
+    buttons.append(s.gui_texture("Result Next", root, tint, x, y, 150, 60, z=6)[1])
+    caption = s.gui_text("Next Stage Caption", root, "", 0, 0, 22, anchor=4, z=7, px=x + 75, py=y + 30)[1]
     header = s.gui_text("Result Header", root, "", 0.3, 0.93, 30)[1]
     row_labels = ["Kills", "Accuracy", "Rounds", "Total", "Best"]
-    label_texts = [s.gui_text("Row Label %d" % i, root, t, 0.1, 0.8 - 0.08 * i, 22)[1] for i, t in enumerate(row_labels)]
-    value_texts = [s.gui_text("Row Value %d" % i, root, "", 0.35, 0.8 - 0.08 * i, 22)[1] for i in range(4)]
-    reward_texts = [s.gui_text("Reward %d" % i, root, "", 0.62, 0.8 - 0.08 * i, 22)[1] for i in range(7)]
+    # The rows lie by pixel offset alone: the screen places a value (and the
+    # bonus icon) after the right edge of what precedes it, which it takes
+    # as that element's pixel offset or inset plus its width.
+    def row_text(name, text, x, row):
+        return s.gui_text(name, root, text, 0, 0, 22, px=x, py=512 - 51.2 * row)[1]
+    label_texts = [row_text("Row Label %d" % i, t, 114, i) for i, t in enumerate(row_labels)]
+    value_texts = [row_text("Row Value %d" % i, "", 400, i) for i in range(4)]
+    # Points of the rows and their total beside the rows, the best score
+    # beside its label picture (the sixth), the currency base and its sum
+    # with the star bonus on the row below.
+    reward_rows = [0, 1, 2, 3, 5, 6, 6]
+    reward_texts = [row_text("Reward %d" % i, "", 704, row) for i, row in enumerate(reward_rows)]
     star = s.texture("Result Star", [240, 200, 60, 255])
-    stars = [s.gui_texture("Star %d" % i, root, star, 760 + 50 * i, 440, 40, 40, z=6)[1] for i in range(4)]
+    # Three star marks, then the bonus icon on the currency row (the screen
+    # moves it after the currency base).
+    stars = [s.gui_texture("Star %d" % i, root, star, 760 + 50 * i, 440, 40, 40, z=6)[1] for i in range(3)]
+    stars.append(s.gui_texture("Star 3", root, star, 760, 512 - 51.2 * 6 - 26, 26, 26, z=6)[1])
     label_pic = s.texture("Row Label Picture", [180, 180, 200, 255])
     label_images = [s.gui_texture("Row Label Picture %d" % i, root, label_pic, 110, 500 - 50 * i, 120, 30, z=6)[1]
                     for i in range(7)]
@@ -352,9 +359,10 @@ def battle(mode, first_id, phone):
     s = Scene(first_id)
     spawn_root = arena(s, mode)
     player_fields = player_hud(s, {"pad": [80, 80, 90, 255]})
-    # The shots meet the targets' layer: the knock-down targets' (mode B),
-    # the flying targets' reactive one, where a hit reaches their hit hook.
-    player_fields["shotLayerMask"] = 1 << 17 if mode == 1 else 1 << 15
+    # The shots meet the targets' layer: the knock-down crates' solid one
+    # (mode B), where a hit counts as one, and the flying targets' reactive
+    # one, where a hit reaches their hit hook.
+    player_fields["shotLayerMask"] = 1 << 19 if mode == 1 else 1 << 15
     texts = hud_texts(s, phone)
     anchor = s.game_object("Banner Anchor", pos=(0.5, 0.6, 0))
     pause_tex = s.texture("Pause Button", [[120, 120, 130, 255], [240, 240, 240, 255]], "panel", 32, 32)

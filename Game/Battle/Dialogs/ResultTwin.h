@@ -2,8 +2,8 @@
 // The steps the result screens of modes B and C share: both carry the same
 // fields, so each operation is one template over the screen type, and a
 // small traits struct per screen holds the few differences (its owner kind,
-// whether StartNextStage asks for a next stage first, how BuildList rates
-// and submits the score, and whether it switches the loadout button off).
+// whether StartNextStage asks for a next stage first, and how BuildList
+// rates and submits the score).
 // Only the two screens' sources include this header. Main thread only.
 
 #include "Game/Battle/Dialogs/FadePanel.h"
@@ -483,14 +483,27 @@ template <class S> void BuildList(S& s, const Ref<Array<int32_t>>& runStats, boo
         s.buttonTextures[kNext]->set_enabled(false);
         s.nextStageCaption->set_text(System::String::Empty());
     }
-    s.sidePanelEnabled = !S::kLocksLoadout;
-    if (S::kLocksLoadout)
-        s.buttonTextures[kLoadout]->set_color(GuiPalette::Statics().tint5);
+    // The loadout button stays on after the stage: it is the one way to the
+    // loadout panel (mode B's side panel, mode C's next-stage panel), which
+    // switched off would be a dead button over a panel nothing opens.
+    s.sidePanelEnabled = true;
     GameState::AddCurrency(base + bonus);
     runStats[0] = ToInt32(KeltoEngine::Time::get_timeSinceLevelLoad());
     runStats[5] = failed ? 0 : 1;
     GameState::RecordBattleResult(runStats);
     GameState::EvaluateAchievements();
     GameState::FlushSaveStore();
+}
+
+// The play trace's view of a built result screen: the rows as shown, the
+// stars lit and whether a next stage is offered.
+template <class S> Ref<System::String> ResultLine(S& s)
+{
+    int32_t stars = 0;
+    for (int32_t i = 0; i < 3; ++i)
+        stars = stars + (s.starMarks[i]->get_enabled() ? 1 : 0);
+    return "result kills "_s + s.rowValueTexts[0]->get_text() + ", accuracy "_s + s.rowValueTexts[1]->get_text() +
+           ", rounds "_s + s.rowValueTexts[2]->get_text() + ", total "_s + s.rewardTexts[3]->get_text() +
+           ", stars "_s + stars + ", next stage "_s + (s.buttonTextures[kNext]->get_enabled() ? "open"_s : "none"_s);
 }
 } // namespace Game::ResultTwin

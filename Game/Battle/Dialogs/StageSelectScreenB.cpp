@@ -3,6 +3,7 @@
 #include "Game/Battle/BattleControllerModeB.h"
 #include "Game/Battle/SidePanelB.h"
 #include "Game/Battle/Dialogs/ResultTwin.h"
+#include "Game/Core/PlayTrace.h"
 #include "Game/Menus/MenuPanelA.h"
 
 #include "ScriptingApi/Core/GameObject.h"
@@ -37,6 +38,10 @@ void StageSelectScreenB::Update() { ResultTwin::Update(*this); }
 void StageSelectScreenB::BuildList(Ref<Array<int32_t>> runStats, bool failed)
 {
     ResultTwin::BuildList(*this, runStats, failed);
+    // Mode B's line adds what the stage paid and the best score shown.
+    if (IsPlayTraced())
+        TracePlay(ResultTwin::ResultLine(*this) + ", coins "_s + rewardTexts[5]->get_text() + ", best "_s +
+                  rewardTexts[4]->get_text());
 }
 
 void StageSelectScreenB::StartNotices() { ResultTwin::StartNotices(*this, "StageSelectScreenB: notice "); }

@@ -83,7 +83,7 @@ public:
     KELTO_FIELD(public, Ref<KeltoEngine::GameObject>, banner);
     KELTO_FIELD(public, int32_t, touchFingerId);
     KELTO_FIELD(public, int32_t, touchButtonIndex);
-    // Button 2 takes touches only while set; BuildList clears it.
+    // Button 2 takes touches only while set; BuildList sets it.
     KELTO_FIELD(public, bool, sidePanelEnabled);
     // Points per kill, per accuracy percent, per completed round; currency
     // per kill.
@@ -99,8 +99,6 @@ public:
     static constexpr bool kCheckNextStage = true;
     // BuildList submits every run's total as a best score, before rating.
     static constexpr bool kScoreEveryRun = false;
-    // BuildList switches the loadout button off.
-    static constexpr bool kLocksLoadout = true;
 
     void ctor();
     KELTO_METHOD(public_virtual, void, Awake, ());

@@ -38,14 +38,8 @@ void StageSelectScreenC::Update() { ResultTwin::Update(*this); }
 void StageSelectScreenC::BuildList(Ref<Array<int32_t>> runStats, bool failed)
 {
     ResultTwin::BuildList(*this, runStats, failed);
-    if (!IsPlayTraced())
-        return;
-    int32_t stars = 0;
-    for (int32_t i = 0; i < 3; ++i)
-        stars = stars + (starMarks[i]->get_enabled() ? 1 : 0);
-    TracePlay("result kills "_s + rowValueTexts[0]->get_text() + ", accuracy "_s + rowValueTexts[1]->get_text() +
-              ", rounds "_s + rowValueTexts[2]->get_text() + ", total "_s + rewardTexts[3]->get_text() + ", stars "_s +
-              stars + ", next stage "_s + (buttonTextures[4]->get_enabled() ? "open"_s : "none"_s));
+    if (IsPlayTraced())
+        TracePlay(ResultTwin::ResultLine(*this));
 }
 
 void StageSelectScreenC::StartNotices() { ResultTwin::StartNotices(*this, "StageSelectScreenC: notice "); }

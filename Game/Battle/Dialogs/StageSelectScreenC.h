@@ -99,10 +99,6 @@ public:
     static constexpr bool kCheckNextStage = false;
     // BuildList submits every run's total as a best score, before rating.
     static constexpr bool kScoreEveryRun = true;
-    // BuildList switches the loadout button off. Not here: the loadout
-    // button is the one way to the next-stage panel, which nothing else
-    // opens.
-    static constexpr bool kLocksLoadout = false;
 
     void ctor();
     KELTO_METHOD(public_virtual, void, Awake, ());

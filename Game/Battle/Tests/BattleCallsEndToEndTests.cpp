@@ -7,6 +7,7 @@
 #include "Game/Battle/Hits/ExplosionDamage.h"
 #include "Game/Battle/Hits/StickyProjectile.h"
 #include "Game/Battle/RendererBlink.h"
+#include "Game/Data/GameData.h"
 #include "Game/Effects/Enemies/EffectAttachment.h"
 #include "Game/Effects/ExpiringPickup.h"
 #include "Game/Effects/SupportObject.h"
@@ -14,6 +15,7 @@
 #include "Game/State/GameState.h"
 
 #include "ScriptingApi/Core/LayerMask.h"
+#include "ScriptingApi/Core/Time.h"
 #include "ScriptingApi/Core/Transform.h"
 #include "ScriptingApi/Math/Quaternion.h"
 

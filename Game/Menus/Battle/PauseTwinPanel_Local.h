@@ -6,6 +6,7 @@
 
 #include "Game/Battle/Dialogs/OptionsPanel.h"
 #include "Game/Battle/PanelNavigation.h"
+#include "Game/Core/PlayTrace.h"
 #include "Game/Battle/Player/PlayerController.h"
 #include "Game/State/GameState.h"
 #include "Game/Toolkit/GridNavigator.h"
@@ -131,6 +132,7 @@ struct Operations
         // Through the controller's pause switch, which resumes and hides this
         // panel: left up, it would stay live over the result screen, where a
         // second tap would end (and pay) the stage again.
+        TracePlay("retired"_s);
         panel.controller->ShowPausePanel(false);
         // The mode's stage end takes "failed": retiring ends the stage not cleared.
         panel.controller->EndBattle(true);

@@ -52,7 +52,8 @@ const std::vector<std::string> kFirstKeyFrames = {
 // button to the title. Mode C's chapter from the select menu: the miss (no
 // target launched yet); the hit, which bursts the nearer of the first pair
 // in the shot's frame; the tenth landing's result (one burst of two shots,
-// two rounds, no star, so no next stage); the select menu and the title.
+// two rounds, no star, so no next stage), its screen by the result delay;
+// the select menu and the title.
 const std::vector<std::string> kFirstTrace = {
     "Play: 309: scene Title",
     "Play: 549: scene Offer",
@@ -85,6 +86,7 @@ const std::vector<std::string> kFirstTrace = {
     "Play: 3272: target hit Flying(Clone)",
     "Play: 3272: shot at 441, 370 hit Flying(Clone)/Flying(Clone)",
     "Play: 3643: result kills 1, accuracy 50%, rounds 2, total 1000, stars 0, next stage none",
+    "Play: 3824: result screen shown",
     "Play: 4119: scene ChapterSelect",
     "Play: 4269: scene Title",
 };
@@ -92,32 +94,11 @@ const std::vector<std::string> kFirstTrace = {
 // The fire touches of mode C's battle: after the main battle's eight.
 constexpr size_t kModeCFirstFire = 8;
 
-// The fire button's touches of a script, by time.
-std::vector<double> FireTouchTimes(const std::string& script = kFirstScript)
-{
-    std::vector<double> times;
-    std::ifstream in(script);
-    const std::regex fire(R"re(^\{"t": ([0-9.]+), "type": "touch", "phase": "began", "finger": 2,)re");
-    std::smatch match;
-    for (std::string line; std::getline(in, line);)
-        if (std::regex_search(line, match, fire))
-            times.push_back(std::stod(match[1]));
-    return times;
-}
-
 // Lines of the player's log that are not faults of this run: the content's
 // sound players without a clip (their scenes leave the clips to the audio
 // issue).
 const std::vector<std::string> kAllowedFaults = {
     "^Only custom filters can be played\\. Please add a custom filter or an audioclip to the audiosource \\(Sound[0-9]\\)\\.$"};
-
-int Count(const std::string& text, const std::string& part)
-{
-    int count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++count;
-    return count;
-}
 
 // The leaderboard fake's stored scores, "<board> <player> <value>" sorted,
 // the board without the game's common prefix; the dates are the wall
@@ -140,12 +121,6 @@ std::vector<std::string> ReportedScores(const Result& run)
     }
     std::sort(scores.begin(), scores.end());
     return scores;
-}
-
-std::string Value(const std::map<std::string, std::string>& save, const std::string& key)
-{
-    const auto found = save.find(key);
-    return found == save.end() ? "(missing)" : found->second;
 }
 
 PlayRun::Options FirstRun(const std::string& name)
@@ -177,21 +152,21 @@ TEST_F(PlayFirst, PlaysFromAFreshHomeThroughTheShopABattleGivenUpAndModeCToTheTi
     // first line off, and each fire touch is matched to its shot.
     const std::vector<std::string> trace = PlayRun::LinesWith(run.log, {"Play: "});
     EXPECT_TRUE(PlayRun::SameLines(trace, kFirstTrace));
-    const std::vector<double> fires = FireTouchTimes();
+    const std::vector<double> fires = PlayRun::FireTouchTimes(kFirstScript);
     ASSERT_EQ(fires.size(), kModeCFirstFire + 2);
     for (size_t i = 0; i < fires.size(); ++i)
     {
         // The touch's frame (the start-up's at 0 s, then 60 a second), and
         // the shot in the frame after.
-        const std::string frame = std::to_string(int(fires[i] * 60 + 0.5) + 2);
-        EXPECT_EQ(Count(run.log, "Play: " + frame + ": shot at "), 1)
+        const std::string frame = std::to_string(PlayRun::FrameAfterTouch(fires[i]));
+        EXPECT_EQ(PlayRun::Occurrences(run.log, "Play: " + frame + ": shot at "), 1)
             << "the fire touch at " << fires[i] << " s fired no shot in frame " << frame;
         if (i < kModeCFirstFire)
             continue;
         // Mode C's first shot misses, its second bursts a flying target.
         const size_t at = run.log.find("Play: " + frame + ": shot at ");
         const bool missed = at != std::string::npos && run.log.find("hit nothing", at) == run.log.find(" hit ", at) + 1;
-        const bool burst = Count(run.log, "Play: " + frame + ": target hit Flying(Clone)") == 1;
+        const bool burst = PlayRun::Occurrences(run.log, "Play: " + frame + ": target hit Flying(Clone)") == 1;
         if (i == kModeCFirstFire)
             EXPECT_TRUE(missed && !burst) << "the fire touch at " << fires[i] << " s should miss";
         else
@@ -203,8 +178,8 @@ TEST_F(PlayFirst, PlaysFromAFreshHomeThroughTheShopABattleGivenUpAndModeCToTheTi
 
     // One analytics session.
     const std::string analytics = run.HomeFile("Documents/analytics.jsonl");
-    EXPECT_EQ(Count(analytics, "\"startSession\""), 1) << analytics;
-    EXPECT_EQ(Count(analytics, "\"GameStart\""), 1) << analytics;
+    EXPECT_EQ(PlayRun::Occurrences(analytics, "\"startSession\""), 1) << analytics;
+    EXPECT_EQ(PlayRun::Occurrences(analytics, "\"GameStart\""), 1) << analytics;
 
     // The save: the notice accepted; 0 coins to start, 5 for the video,
     // 500 from the daily draw, 100 for the weapon's upgrade (saved as the
@@ -219,18 +194,18 @@ TEST_F(PlayFirst, PlaysFromAFreshHomeThroughTheShopABattleGivenUpAndModeCToTheTi
     // and their total.
     // (The offer's views left live in memory only: its paid frame shows 0.)
     const std::map<std::string, std::string> save = PlayRun::SavedValues(run);
-    EXPECT_EQ(Value(save, "firstNoticeSeen"), "True");
-    EXPECT_EQ(Value(save, "currency"), std::to_string(0 + 5 + 500 - 100 + 30 + 5));
-    EXPECT_EQ(Value(save, "equippedItems"), "0,0,0,-1");
-    EXPECT_EQ(Value(save, "itemStates").substr(0, 8), "0,2,300|");
-    EXPECT_EQ(Value(save, "dailyUsesLeft"), "3");
+    EXPECT_EQ(PlayRun::SavedValue(save, "firstNoticeSeen"), "True");
+    EXPECT_EQ(PlayRun::SavedValue(save, "currency"), std::to_string(0 + 5 + 500 - 100 + 30 + 5));
+    EXPECT_EQ(PlayRun::SavedValue(save, "equippedItems"), "0,0,0,-1");
+    EXPECT_EQ(PlayRun::SavedValue(save, "itemStates").substr(0, 8), "0,2,300|");
+    EXPECT_EQ(PlayRun::SavedValue(save, "dailyUsesLeft"), "3");
     const std::string firstChapters =
         "1,2,1000|1,3,1000|1,1,1000|1,3,1000|1,2,1000|1,2,1000|1,2,1000|1,3,1000|1,1,1000|1,3,1000-"
         "1,2,1000|1,3,1000|0,0,0|0,0,0|0,0,0|0,0,0|0,0,0|0,0,0|0,0,0|0,0,0-";
-    EXPECT_EQ(Value(save, "stageRecordsMode0").substr(0, firstChapters.size()), firstChapters);
-    EXPECT_EQ(Value(save, "chapterUnlocksByMode"), "1,1,0,0,0,0,0,0|0,0,0,0,0,0,0,0|1,0");
-    EXPECT_EQ(Value(save, "stageRecordsMode2"), "1,0,1000-0,0,0");
-    EXPECT_EQ(Value(save, "leaderboardValues"), "21,1,8,4,11000,10000,0,0,0,0,0,0,0,0,0,0,0,0,0,1000,0,0,0");
+    EXPECT_EQ(PlayRun::SavedValue(save, "stageRecordsMode0").substr(0, firstChapters.size()), firstChapters);
+    EXPECT_EQ(PlayRun::SavedValue(save, "chapterUnlocksByMode"), "1,1,0,0,0,0,0,0|0,0,0,0,0,0,0,0|1,0");
+    EXPECT_EQ(PlayRun::SavedValue(save, "stageRecordsMode2"), "1,0,1000-0,0,0");
+    EXPECT_EQ(PlayRun::SavedValue(save, "leaderboardValues"), "21,1,8,4,11000,10000,0,0,0,0,0,0,0,0,0,0,0,0,0,1000,0,0,0");
 
     // The leaderboard fake holds what the battles reported, under the
     // language's suffix: the totals as saved, the hits as the accuracy (0
@@ -274,7 +249,7 @@ TEST_F(PlayFirst, PlaysFromAFreshHomeThroughTheShopABattleGivenUpAndModeCToTheTi
     const Result skipped = PlayKept(again);
     ASSERT_EQ(skipped.status, 0) << skipped.log;
     EXPECT_TRUE(PlayRun::SameLines(PlayRun::LinesWith(skipped.log, {"Play: "}), {"Play: 257: scene Title"}));
-    EXPECT_EQ(Count(skipped.HomeFile("Documents/analytics.jsonl"), "\"startSession\""), 2);
+    EXPECT_EQ(PlayRun::Occurrences(skipped.HomeFile("Documents/analytics.jsonl"), "\"startSession\""), 2);
 }
 
 // The title and the shop on the GLES2 device (the older OS) match the same

@@ -278,6 +278,39 @@ inline ::testing::AssertionResult MatchesKeyFrame(const Result& run, const std::
                                          << first / size_t(frame.width);
 }
 
+// How often part occurs in text.
+inline int Occurrences(const std::string& text, const std::string& part)
+{
+    int count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
+// A value of SavedValues by key, "(missing)" when the save has none.
+inline std::string SavedValue(const std::map<std::string, std::string>& save, const std::string& key)
+{
+    const auto found = save.find(key);
+    return found == save.end() ? "(missing)" : found->second;
+}
+
+// The fire button's touches of a script (finger 2's presses), by time.
+inline std::vector<double> FireTouchTimes(const std::string& script)
+{
+    std::vector<double> times;
+    std::ifstream in(script);
+    const std::regex fire(R"re(^\{"t": ([0-9.]+), "type": "touch", "phase": "began", "finger": 2,)re");
+    std::smatch match;
+    for (std::string line; std::getline(in, line);)
+        if (std::regex_search(line, match, fire))
+            times.push_back(std::stod(match[1]));
+    return times;
+}
+
+// The frame in which a scripted touch at t seconds takes effect: the
+// start-up's frame at 0 s, then 60 a second, and the frame after the touch.
+inline int FrameAfterTouch(double t) { return int(t * 60 + 0.5) + 2; }
+
 // The lines of the log that begin with one of the prefixes, in order.
 inline std::vector<std::string> LinesWith(const std::string& log, const std::vector<std::string>& prefixes)
 {

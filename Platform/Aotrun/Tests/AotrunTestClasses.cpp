@@ -82,11 +82,37 @@ void RegisterTestClasses()
         Walker::GetClass();
         Overloads::GetClass();
         EngineThing::GetClass();
+        LateWatcher::GetClass();
     });
 }
 
-// Defined last: the tests pin the lines of the raises above.
+// Defined at the end: the tests pin the lines of the raises above.
 void Derived::Refuse() { Raise<System::InvalidOperationException>("refused"); }
+
+namespace
+{
+const RtMethod* InnermostFrame()
+{
+    const std::vector<AotrunStackFrame> frames = aotrun_get_stack_frames();
+    return frames.empty() ? nullptr : frames.front().method;
+}
+} // namespace
+
+void Watcher::Update()
+{
+    marks += 1;
+    s_InnermostFrame = InnermostFrame();
+}
+void Watcher::Tick()
+{
+    marks += 1000;
+    s_InnermostFrame = InnermostFrame();
+}
+void LateWatcher::Update()
+{
+    marks += 100;
+    s_InnermostFrame = InnermostFrame();
+}
 } // namespace AotTest
 
 using namespace AotTest;
@@ -110,6 +136,8 @@ KELTO_REGISTER_CLASS(AotTest::Derived, "AotrunTests", "AotTest", "Derived") {}
 
 KELTO_REGISTER_CLASS(AotTest::Plain, "AotrunTests", "AotTest", "Plain") {}
 
+KELTO_REGISTER_CLASS(AotTest::Watcher, "AotrunTests", "AotTest", "Watcher") {}
+KELTO_REGISTER_CLASS(AotTest::LateWatcher, "AotrunTests", "AotTest", "LateWatcher") {}
 KELTO_REGISTER_CLASS(AotTest::Greeter, "AotrunTests", "AotTest", "Greeter")
 {
     c.Implements<IGreeter>();

@@ -113,6 +113,24 @@ class Plain : public Derived
     KELTO_FIELD(public, int32_t, plainField);
 };
 
+// Behaviour-shaped methods (instance, void, no parameters): each call adds
+// its mark and keeps the method of the innermost script frame it ran in.
+class Watcher : public System::Object
+{
+    KELTO_MANAGED_CLASS(Watcher, System::Object)
+    KELTO_FIELD(public, int32_t, marks);
+    KELTO_METHOD(public_virtual, void, Update, ()); // adds 1
+    KELTO_METHOD(public, void, Tick, ());           // not virtual: adds 1000
+    static inline const RtMethod* s_InnermostFrame = nullptr;
+};
+
+// Overrides Update in plain C++ (adds 100): the class gets a record of its own.
+class LateWatcher : public Watcher
+{
+    KELTO_MANAGED_CLASS(LateWatcher, Watcher)
+    void Update() override;
+};
+
 // Implements IGreeter; Greet is virtual so a subclass may override it.
 class Greeter : public System::Object
 {

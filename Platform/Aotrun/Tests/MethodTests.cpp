@@ -2,6 +2,7 @@
 #include "Platform/Aotrun/Tests/AotrunTestClasses.h"
 
 #include "Platform/Aotrun/Aotrun.h"
+#include "Platform/Aotrun/RtTypes.h"
 
 #include "Runtime/Core/Testing/ConsoleCapture.h"
 
@@ -274,6 +275,52 @@ TEST(AotrunInvoke, UncheckedAndCheckedCallsKeepTheBoundarysGuarantees)
         EXPECT_NO_THROW(result = aotrun_runtime_invoke(c.method, c.self, c.args, &exception));
         EXPECT_EQ(exception ? aotrun_object_get_class(exception) : nullptr, c.raised);
         EXPECT_EQ(result != nullptr, c.raised == nullptr);
+        EXPECT_EQ(aotrun_get_stack_trace(), "");
+    }
+}
+
+// A behaviour-shaped call on an object of exactly the method's class goes
+// straight to the C++ function: the class's final overrider for a virtual
+// method, the function itself otherwise, inside a script frame of the
+// method. Any other target takes the checked call, which dispatches the same.
+TEST(AotrunInvoke, PlainCallsRunTheFinalOverriderInTheirOwnFrame)
+{
+    const RtMethod* update = aotrun_class_find_method(Watcher::GetClass(), "Update", 0, 0);
+    const RtMethod* tick = aotrun_class_find_method(Watcher::GetClass(), "Tick", 0, 0);
+    LateWatcher* late = New<LateWatcher>();
+    const RtMethod* lateUpdate = aotrun_object_get_virtual_method(late, update);
+    ASSERT_NE(lateUpdate, update);
+    // The shapes the player loop calls take the plain call; others do not.
+    EXPECT_NE(update->plainEntry, nullptr);
+    EXPECT_NE(lateUpdate->plainEntry, nullptr);
+    EXPECT_NE(tick->plainEntry, nullptr);
+    EXPECT_EQ(aotrun_class_find_method(Base::GetClass(), "Value", 0, 0)->plainEntry, nullptr);   // a result
+    EXPECT_EQ(aotrun_class_find_method(Base::GetClass(), "Twice", 1, 0)->plainEntry, nullptr);   // static
+    EXPECT_EQ(aotrun_class_find_method(Base::GetClass(), "Reset", 1, 0)->plainEntry, nullptr);   // a parameter
+
+    struct Case
+    {
+        const char* what;
+        const RtMethod* method;
+        Watcher* self;
+        int32_t marks;
+    };
+    const Case cases[] = {
+        {"own virtual method", update, New<Watcher>(), 1},
+        {"plain C++ override, own record", lateUpdate, late, 100},
+        {"base record on the subclass (checked)", update, New<LateWatcher>(), 100},
+        {"non-virtual method", tick, New<Watcher>(), 1000},
+        {"non-virtual base method on the subclass (checked)", tick, New<LateWatcher>(), 1000},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Watcher::s_InnermostFrame = nullptr;
+        AotrunObject* exception = nullptr;
+        EXPECT_EQ(aotrun_runtime_invoke(c.method, c.self, nullptr, &exception), nullptr);
+        EXPECT_EQ(exception, nullptr);
+        EXPECT_EQ(c.self->marks, c.marks);
+        EXPECT_EQ(Watcher::s_InnermostFrame, c.method);
         EXPECT_EQ(aotrun_get_stack_trace(), "");
     }
 }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 namespace
 {
@@ -27,6 +28,7 @@ void ConstantBuffersGLES::Init()
 {
     m_Keys.clear();
     m_Buffers.clear();
+    ForgetBindingPoints();
 }
 
 void ConstantBuffersGLES::Create(int nameID, int size)
@@ -75,6 +77,23 @@ void ConstantBuffersGLES::SetData(int index, int offset, const void* source, int
     count = std::min(count, size - offset);
     Buffer& buffer = m_Buffers[size_t(index)];
     uint8_t* destination = buffer.shadow + offset;
+    if (count == 64)
+    {
+        // A matrix, every draw: compared and copied inline.
+        uint64_t now[8], diff = 0;
+        std::memcpy(now, source, sizeof(now));
+        for (int i = 0; i < 8; ++i)
+        {
+            uint64_t before;
+            std::memcpy(&before, destination + 8 * i, sizeof(before));
+            diff |= before ^ now[i];
+        }
+        if (diff == 0)
+            return;
+        std::memcpy(destination, now, sizeof(now));
+        buffer.dirty = true;
+        return;
+    }
     if (std::memcmp(destination, source, size_t(count)) == 0)
         return;
     std::memcpy(destination, source, size_t(count));
@@ -99,10 +118,33 @@ void ConstantBuffersGLES::Update()
             gl.glBindBuffer(GL_UNIFORM_BUFFER, buffer.glName);
             gl.glBufferData(GL_UNIFORM_BUFFER, m_Keys[i].size, buffer.shadow, GL_DYNAMIC_DRAW);
         }
-        if (buffer.bindingPoint >= 0 && entry && entry->bindBufferBase)
-            entry->bindBufferBase(GL_UNIFORM_BUFFER, GLuint(buffer.bindingPoint), buffer.glName);
+        const int point = buffer.bindingPoint;
+        if (point >= 0 && entry && entry->bindBufferBase)
+        {
+            if (point < kRememberedBindingPoints)
+            {
+                if (m_BoundNames[point] == buffer.glName)
+                {
+                    buffer.dirty = false;
+                    continue;
+                }
+                m_BoundNames[point] = buffer.glName;
+            }
+            entry->bindBufferBase(GL_UNIFORM_BUFFER, GLuint(point), buffer.glName);
+        }
         buffer.dirty = false;
     }
+}
+
+void ConstantBuffersGLES::ForgetBindingPoints()
+{
+    std::fill(std::begin(m_BoundNames), std::end(m_BoundNames), kUnknownBinding);
+}
+
+void ConstantBuffersGLES::NoteBindingPoint(int point, uint32_t glName)
+{
+    if (point >= 0 && point < kRememberedBindingPoints)
+        m_BoundNames[point] = glName;
 }
 
 void ConstantBuffersGLES::Clear()
@@ -118,4 +160,5 @@ void ConstantBuffersGLES::Clear()
     }
     m_Keys.clear();
     m_Buffers.clear();
+    ForgetBindingPoints(); // deleted buffers left their points
 }

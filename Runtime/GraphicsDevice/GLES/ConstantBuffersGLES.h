@@ -37,8 +37,15 @@ public:
     // Every buffer unbound (binding point -1).
     void ResetBindings();
     // Uploads every changed buffer whole and binds every buffer that has a
-    // binding point.
+    // binding point, unless it is bound there already (as far as this
+    // object knows).
     void Update();
+    // Forgets which buffers the binding points hold (after GL code outside
+    // the device may have bound others): the next Update binds them all.
+    void ForgetBindingPoints();
+    // Device code that binds a uniform buffer itself says what point now
+    // holds.
+    void NoteBindingPoint(int point, uint32_t glName);
     // Frees every shadow copy, deletes the GL buffers, forgets them.
     void Clear();
 
@@ -66,4 +73,14 @@ private:
 
     std::vector<Key> m_Keys;
     std::vector<Buffer> m_Buffers;
+    // GL name bound at each of the first binding points; kUnknownBinding:
+    // not known. Points beyond are bound at every Update.
+    static constexpr int kRememberedBindingPoints = 16;
+    static constexpr uint32_t kUnknownBinding = 0xFFFFFFFFu;
+    uint32_t m_BoundNames[kRememberedBindingPoints] = {kUnknownBinding, kUnknownBinding, kUnknownBinding,
+                                                       kUnknownBinding, kUnknownBinding, kUnknownBinding,
+                                                       kUnknownBinding, kUnknownBinding, kUnknownBinding,
+                                                       kUnknownBinding, kUnknownBinding, kUnknownBinding,
+                                                       kUnknownBinding, kUnknownBinding, kUnknownBinding,
+                                                       kUnknownBinding};
 };

@@ -53,8 +53,12 @@ enum : uint32_t
     kWorldMatrixDirtyGLES20 = 1 << 0,
     kViewMatrixDirtyGLES20 = 1 << 1,
     kProjectionMatrixDirtyGLES20 = 1 << 2,
-    // The world-view product changed since mvpMatrix was formed.
+    // The world matrix or the view-projection product changed since
+    // mvpMatrix was formed.
     kMVPMatrixDirtyGLES20 = 1 << 3,
+    // The view or projection was set since viewProjMatrix was formed.
+    kViewProjMatrixDirtyGLES20 = 1 << 4,
+    kAllMatricesDirtyGLES20 = 31,
 };
 
 struct DeviceStateGLES20 : DeviceStateGLES
@@ -62,11 +66,13 @@ struct DeviceStateGLES20 : DeviceStateGLES
     Matrix4x4f worldMatrix;
     Matrix4x4f projectionMatrix;
     Matrix4x4f worldViewMatrix;
-    // projection x world-view as last formed, and the projection it was
-    // formed with (code outside the setters may write the projection).
+    // view-projection x world as last formed: one product a draw. The
+    // view-projection is kept with the projection it was formed with (code
+    // outside the setters may write the projection).
     Matrix4x4f mvpMatrix;
+    Matrix4x4f viewProjMatrix;
     Matrix4x4f mvpProjection;
-    uint32_t matrixDirty = 15;
+    uint32_t matrixDirty = kAllMatricesDirtyGLES20;
     // Stays empty (no uniform buffers on ES 2.0); handed to fixed-function
     // programs.
     ConstantBuffersGLES ownConstantBuffers;
@@ -125,9 +131,20 @@ inline const Matrix4x4f& UpdateWorldViewMatrixGLES20(DeviceStateGLES20& state, c
     {
         state.worldViewMatrix = view * state.worldMatrix;
         state.matrixDirty &= ~(kWorldMatrixDirtyGLES20 | kViewMatrixDirtyGLES20);
-        state.matrixDirty |= kMVPMatrixDirtyGLES20;
     }
     return state.worldViewMatrix;
+}
+
+// The units (bit i: unit i, 0..7 and below the caps' image units) whose
+// texture generation reads the vertex input of mask (texGenPositionMask or
+// texGenNormalMask); none while a program is set.
+inline uint32_t TexGenUnitsGLES20(const DeviceStateGLES20& state, uint32_t mask, int maxTextureImageUnits)
+{
+    if (state.program || mask == 0)
+        return 0;
+    int units = state.activeUnitCount < 8 ? state.activeUnitCount : 8;
+    units = units < maxTextureImageUnits ? units : maxTextureImageUnits;
+    return units > 0 ? mask & ((1u << units) - 1u) : 0;
 }
 
 // Every cache unknown and the switches as after invalidation; the program

@@ -28,6 +28,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace
 {
 // exp2 and exp fog read density pre-scaled by 1/ln(2) (·sqrt) and 1/ln(2).
@@ -82,7 +86,15 @@ void SendMatrixGLES(const BuiltinMatrixParamIndex& index, const Matrix4x4f& m, c
     {
         if (block.nameID != index.constantBuffer)
             continue;
-        const int buffer = buffers->FindAndBind(block.nameID, block.bindIndex, block.size);
+        int buffer = buffers->FindAndBind(block.nameID, block.bindIndex, block.size);
+        if (buffer < 0)
+        {
+            // A block announced to no device (the program was linked while
+            // another device, or none, was the global one) gets its buffer
+            // here rather than losing the matrix.
+            buffers->Create(block.nameID, block.size);
+            buffer = buffers->FindAndBind(block.nameID, block.bindIndex, block.size);
+        }
         if (buffer < 0)
             return;
         if (!upperLeft)
@@ -95,25 +107,45 @@ void SendMatrixGLES(const BuiltinMatrixParamIndex& index, const Matrix4x4f& m, c
     }
 }
 
-// projection x world-view, formed again only when the world-view product or
-// the projection changed since the last draw.
-const Matrix4x4f& MVPMatrixGLES(DeviceStateGLES20& state, const Matrix4x4f& projection)
+// Whether two matrices hold the same bits, inline: a library call costs
+// more than the test.
+bool SameBitsGLES(const Matrix4x4f& a, const Matrix4x4f& b)
 {
-    // Compared as bits inline: a library call costs more than the test.
-    uint32_t changed = state.matrixDirty & kMVPMatrixDirtyGLES20;
-    const float* before = state.mvpProjection.GetPtr();
-    const float* now = projection.GetPtr();
+#if defined(__SSE2__)
+    const auto row = [&](int i) {
+        return _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a.GetPtr() + i)),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(b.GetPtr() + i)));
+    };
+    const __m128i diff = _mm_or_si128(_mm_or_si128(row(0), row(4)), _mm_or_si128(row(8), row(12)));
+    return _mm_movemask_epi8(_mm_cmpeq_epi32(diff, _mm_setzero_si128())) == 0xFFFF;
+#else
+    uint32_t diff = 0;
     for (int i = 0; i < 16; ++i)
     {
-        uint32_t a, b;
-        std::memcpy(&a, before + i, sizeof(a));
-        std::memcpy(&b, now + i, sizeof(b));
-        changed |= a ^ b;
+        uint32_t x, y;
+        std::memcpy(&x, a.GetPtr() + i, sizeof(x));
+        std::memcpy(&y, b.GetPtr() + i, sizeof(y));
+        diff |= x ^ y;
     }
-    if (changed)
+    return diff == 0;
+#endif
+}
+
+// view-projection x world: the view-projection formed again only when the
+// view or projection was set or the projection changed outside the setters,
+// the product only when the world or the view-projection changed.
+const Matrix4x4f& MVPMatrixGLES(DeviceStateGLES20& state, const BuiltinShaderParamValues& values)
+{
+    const Matrix4x4f& projection = values.matrices[kShaderMatProj];
+    if ((state.matrixDirty & kViewProjMatrixDirtyGLES20) || !SameBitsGLES(state.mvpProjection, projection))
     {
-        state.mvpMatrix = projection * state.worldViewMatrix;
+        MultiplyMatrices4x4(projection, values.matrices[kShaderMatView], state.viewProjMatrix);
         state.mvpProjection = projection;
+        state.matrixDirty = (state.matrixDirty & ~kViewProjMatrixDirtyGLES20) | kMVPMatrixDirtyGLES20;
+    }
+    if (state.matrixDirty & kMVPMatrixDirtyGLES20)
+    {
+        MultiplyMatrices4x4(state.viewProjMatrix, state.worldMatrix, state.mvpMatrix);
         state.matrixDirty &= ~kMVPMatrixDirtyGLES20;
     }
     return state.mvpMatrix;
@@ -148,6 +180,58 @@ Matrix4x4f TextureMatrixGLES20(const TextureUnitStateGLES& unit, const Matrix4x4
     default:
         ErrorString(FormatString("Unknown TexGen mode %d", unit.texGenMode));
         return Matrix4x4f::Identity();
+    }
+}
+
+// The per-draw matrices other than the model-view-projection that used
+// names (bit i: matrix i of matrices).
+void SendOtherMatricesGLES(DeviceStateGLES20& state, const BuiltinShaderParamValues& values, uint32_t used,
+                           const BuiltinMatrixParamIndex* matrices, const GpuProgramParameters& parameters,
+                           ConstantBuffersGLES* buffers)
+{
+    // The world-view product only for programs that read it (or a texture
+    // matrix made from it).
+    constexpr uint32_t kReadsWorldView = (1u << kShaderInstanceMatMV) | (1u << kShaderInstanceMatTransMV) |
+                                         (1u << kShaderInstanceMatInvTransMV) |
+                                         (1u << kShaderInstanceMatNormalMatrix) |
+                                         (0xFFu << kShaderInstanceMatTexture0);
+    if (used & kReadsWorldView)
+        UpdateWorldViewMatrixGLES20(state, values.GetMatrixParam(kShaderMatView));
+    const float scale = values.GetInstanceVectorParam(kShaderInstanceVecScale).w;
+    const Matrix4x4f& worldView = state.worldViewMatrix;
+    const Matrix4x4f& world = state.worldMatrix;
+    const auto send = [&](int entry, const Matrix4x4f& m) { SendMatrixGLES(matrices[entry], m, parameters, buffers); };
+    if (used & (1u << kShaderInstanceMatMV))
+        send(kShaderInstanceMatMV, worldView);
+    if (used & (1u << kShaderInstanceMatTransMV))
+    {
+        Matrix4x4f transposed;
+        TransposeMatrix4x4(worldView, transposed);
+        send(kShaderInstanceMatTransMV, transposed);
+    }
+    if (used & (1u << kShaderInstanceMatInvTransMV))
+    {
+        Matrix4x4f inverse, transposed;
+        InvertMatrix4x4Affine(ScaledForNormalsGLES20(worldView, state.normalization, scale), inverse);
+        TransposeMatrix4x4(inverse, transposed);
+        send(kShaderInstanceMatInvTransMV, transposed);
+    }
+    if (used & (1u << kShaderInstanceMatM))
+        send(kShaderInstanceMatM, world);
+    if (used & (1u << kShaderInstanceMatInvM))
+    {
+        Matrix4x4f inverse;
+        InvertMatrix4x4Affine(ScaledForNormalsGLES20(world, state.normalization, scale), inverse);
+        send(kShaderInstanceMatInvM, inverse);
+    }
+    if (used & (1u << kShaderInstanceMatNormalMatrix))
+        send(kShaderInstanceMatNormalMatrix, ScaledForNormalsGLES20(worldView, state.normalization, scale));
+    for (uint32_t textures = (used >> kShaderInstanceMatTexture0) & 0xFFu; textures != 0; textures &= textures - 1)
+    {
+        const int i = __builtin_ctz(textures);
+        send(kShaderInstanceMatTexture0 + i, i < state.activeUnitCount
+                                                 ? TextureMatrixGLES20(state.textureUnits[i], worldView, world)
+                                                 : Matrix4x4f::Identity());
     }
 }
 } // namespace
@@ -213,7 +297,6 @@ void ApplyPropertyBlockGLES20(GfxDevice& device, UniformValueCache* cache, const
 void PrepareDrawGLES(GfxDevice& device, DeviceStateGLES20& state, int glslVersion)
 {
     BuiltinShaderParamValues& values = device.GetBuiltinParamValues();
-    UpdateWorldViewMatrixGLES20(state, values.GetMatrixParam(kShaderMatView));
 
     if (state.lighting)
     {
@@ -267,9 +350,7 @@ void PrepareDrawGLES(GfxDevice& device, DeviceStateGLES20& state, int glslVersio
         inputs.units = state.textureUnits;
         inputs.alphaTest = state.alphaFunction;
         inputs.primitiveType = state.primitiveType;
-        FixedFunctionStateGLES key;
-        BuildFixedFunctionStateGLES(inputs, fog.mode, key);
-        FixedFunctionProgramGLES* program = GetFixedFunctionProgramGLES20(key, glslVersion);
+        FixedFunctionProgramGLES* program = GetFixedFunctionProgramGLES20(inputs, fog.mode, glslVersion);
         program->ApplyValues(values, &state.ownConstantBuffers);
         parameters = &program->GetParameters();
         indices = &parameters->GetBuiltinParams();
@@ -286,51 +367,24 @@ void PrepareDrawGLES(GfxDevice& device, DeviceStateGLES20& state, int glslVersio
         used = UsedInstanceMatricesGLES(*indices);
     }
 
-    const Matrix4x4f& projection = values.matrices[kShaderMatProj];
-    const Matrix4x4f& worldView = state.worldViewMatrix;
-    const Matrix4x4f& world = state.worldMatrix;
     const Vector4f& scaleVector = values.GetInstanceVectorParam(kShaderInstanceVecScale);
     const BuiltinMatrixParamIndex* matrices = indices->matrices;
     ConstantBuffersGLES* buffers = g_GraphicsCaps.usesUniformBuffers ? state.constantBuffers : nullptr;
     const auto send = [&](int entry, const Matrix4x4f& m) { SendMatrixGLES(matrices[entry], m, *parameters, buffers); };
     if (used & (1u << kShaderInstanceMatMVP))
-        send(kShaderInstanceMatMVP, MVPMatrixGLES(state, projection));
-    if (used & (1u << kShaderInstanceMatMV))
-        send(kShaderInstanceMatMV, worldView);
-    if (used & (1u << kShaderInstanceMatTransMV))
     {
-        Matrix4x4f transposed;
-        TransposeMatrix4x4(worldView, transposed);
-        send(kShaderInstanceMatTransMV, transposed);
+        // Every draw sends it: a plain uniform goes straight to GL.
+        const BuiltinMatrixParamIndex& mvp = matrices[kShaderInstanceMatMVP];
+        if (mvp.constantBuffer == -1 && !(mvp.rows == 3 && mvp.columns == 3))
+            Gl().glUniformMatrix4fv(mvp.location, 1, GL_FALSE, MVPMatrixGLES(state, values).GetPtr());
+        else
+            send(kShaderInstanceMatMVP, MVPMatrixGLES(state, values));
     }
-    if (used & (1u << kShaderInstanceMatInvTransMV))
-    {
-        Matrix4x4f inverse, transposed;
-        InvertMatrix4x4Affine(ScaledForNormalsGLES20(worldView, state.normalization, scaleVector.w), inverse);
-        TransposeMatrix4x4(inverse, transposed);
-        send(kShaderInstanceMatInvTransMV, transposed);
-    }
-    if (used & (1u << kShaderInstanceMatM))
-        send(kShaderInstanceMatM, world);
-    if (used & (1u << kShaderInstanceMatInvM))
-    {
-        Matrix4x4f inverse;
-        InvertMatrix4x4Affine(ScaledForNormalsGLES20(world, state.normalization, scaleVector.w), inverse);
-        send(kShaderInstanceMatInvM, inverse);
-    }
-    if (used & (1u << kShaderInstanceMatNormalMatrix))
-        send(kShaderInstanceMatNormalMatrix, ScaledForNormalsGLES20(worldView, state.normalization, scaleVector.w));
+    if (used & ~(1u << kShaderInstanceMatMVP))
+        SendOtherMatricesGLES(state, values, used, matrices, *parameters, buffers);
     const BuiltinVectorParamIndex& scaleIndex = indices->vectors[kShaderInstanceVecScale];
     if (scaleIndex.location >= 0 && scaleIndex.columns >= 1 && scaleIndex.columns <= 4)
         SetUniformCached(*cache, false, scaleIndex.location, &scaleVector.x, scaleIndex.columns);
-
-    for (uint32_t textures = (used >> kShaderInstanceMatTexture0) & 0xFFu; textures != 0; textures &= textures - 1)
-    {
-        const int i = __builtin_ctz(textures);
-        send(kShaderInstanceMatTexture0 + i, i < state.activeUnitCount
-                                                 ? TextureMatrixGLES20(state.textureUnits[i], worldView, world)
-                                                 : Matrix4x4f::Identity());
-    }
 
     ApplyPropertyBlockGLES20(device, glsl ? cache : nullptr, glsl ? state.programParameters : nullptr);
     if (buffers)
@@ -345,6 +399,8 @@ const BuiltinShaderParamIndices* SetShadersGLES(DeviceStateGLES20& state, GpuPro
     const GpuProgramParameters* list = parameters ? parameters[kShaderVertex] : nullptr;
     if (!program || program->GetProgramType() != GlslGpuProgramGLES::kProgramTypeGLSL || !list)
     {
+        if (!state.program && !state.programParameters && state.programValues.empty())
+            return nullptr; // fixed function already
         state.program = nullptr;
         state.programParameters = nullptr;
         state.programValues.clear();

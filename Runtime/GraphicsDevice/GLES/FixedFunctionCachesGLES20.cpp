@@ -4,9 +4,13 @@
 #include "Runtime/GraphicsDevice/GLES/FixedFunctionShadersGLES.h"
 #include "Runtime/GraphicsDevice/GLES/FixedFunctionStateGLES.h"
 #include "Runtime/GraphicsDevice/GLES/GlslCompileGLES.h"
+#include "Runtime/GraphicsDevice/GLES/TextureUnitStateGLES.h"
+#include "Runtime/GraphicsDevice/GraphicsCaps.h"
+#include "Runtime/GraphicsDevice/GfxDeviceTypes.h"
 
 #include "Platform/Gles/GlesFunctions.h"
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 
@@ -90,6 +94,76 @@ FixedFunctionStateGLES s_LastKey;
 FixedFunctionProgramGLES* s_LastProgram = nullptr;
 int s_Version = 200;
 
+// Every input the key builder reads, as the last inputs call saw them; the
+// program is s_LastProgram (null: nothing remembered).
+struct InputsMemoGLES20
+{
+    struct Unit
+    {
+        int32_t colorCombiner, alphaCombiner, texGenMode;
+        bool cube, matrixIsIdentity, projected;
+    };
+    int32_t lightTypes[kFixedFunctionMaxLights];
+    Unit units[kFixedFunctionMaxUnits];
+    int32_t colorMaterial, lightCount, unitCount, alphaTest, fogMode, version;
+    bool lighting, specular, hasVertexColor, points, alphaTestQCOM;
+};
+InputsMemoGLES20 s_Memo;
+FixedFunctionProgramGLES* s_MemoProgram = nullptr;
+
+// The inputs in the memo's form: counts clamped as the builder clamps them,
+// lighting fields only with lighting on.
+void FillMemoGLES20(const FixedFunctionInputsGLES& inputs, int fogMode, int version, InputsMemoGLES20& memo)
+{
+    memo.lighting = inputs.lighting;
+    memo.specular = inputs.lighting && inputs.specular;
+    memo.colorMaterial = inputs.lighting ? inputs.colorMaterial : 0;
+    memo.lightCount = inputs.lighting ? std::clamp(inputs.lightCount, 0, int(kFixedFunctionMaxLights)) : 0;
+    for (int i = 0; i < memo.lightCount; ++i)
+        memo.lightTypes[i] = inputs.lightTypes[i];
+    memo.hasVertexColor = inputs.hasVertexColor;
+    memo.unitCount = std::clamp(inputs.textureUnitCount, 0, int(kFixedFunctionMaxUnits));
+    for (int i = 0; i < memo.unitCount; ++i)
+    {
+        const TextureUnitStateGLES& unit = inputs.units[i];
+        memo.units[i] = {unit.colorCombiner, unit.alphaCombiner,  unit.texGenMode,
+                         unit.dimension == kTexDimCube, unit.matrixIsIdentity, unit.projectedTexCoords};
+    }
+    memo.alphaTest = inputs.alphaTest;
+    memo.alphaTestQCOM = g_GraphicsCaps.hasAlphaTestQCOM;
+    memo.points = inputs.primitiveType == kPrimitivePoints;
+    memo.fogMode = fogMode;
+    memo.version = version;
+}
+
+bool MatchesMemoGLES20(const FixedFunctionInputsGLES& inputs, int fogMode, int version, const InputsMemoGLES20& memo)
+{
+    if (memo.lighting != inputs.lighting || memo.hasVertexColor != inputs.hasVertexColor ||
+        memo.unitCount != inputs.textureUnitCount || memo.alphaTest != inputs.alphaTest ||
+        memo.points != (inputs.primitiveType == kPrimitivePoints) || memo.fogMode != fogMode ||
+        memo.version != version || memo.alphaTestQCOM != g_GraphicsCaps.hasAlphaTestQCOM)
+        return false;
+    if (inputs.lighting)
+    {
+        if (memo.specular != inputs.specular || memo.colorMaterial != inputs.colorMaterial ||
+            memo.lightCount != inputs.lightCount)
+            return false;
+        for (int i = 0; i < memo.lightCount; ++i)
+            if (memo.lightTypes[i] != inputs.lightTypes[i])
+                return false;
+    }
+    for (int i = 0; i < memo.unitCount; ++i)
+    {
+        const TextureUnitStateGLES& unit = inputs.units[i];
+        const InputsMemoGLES20::Unit& seen = memo.units[i];
+        if (seen.colorCombiner != unit.colorCombiner || seen.alphaCombiner != unit.alphaCombiner ||
+            seen.texGenMode != unit.texGenMode || seen.cube != (unit.dimension == kTexDimCube) ||
+            seen.matrixIsIdentity != unit.matrixIsIdentity || seen.projected != unit.projectedTexCoords)
+            return false;
+    }
+    return true;
+}
+
 template<class Map>
 uint32_t GetOrCompileShader(Map& cache, const FixedFunctionStateGLES& key, bool vertex)
 {
@@ -132,8 +206,24 @@ FixedFunctionProgramGLES* GetFixedFunctionProgramGLES20(const FixedFunctionState
     return program;
 }
 
+FixedFunctionProgramGLES* GetFixedFunctionProgramGLES20(const FixedFunctionInputsGLES& inputs, int fogMode,
+                                                        int version)
+{
+    // A count outside the builder's range takes the full path (the memo
+    // keeps clamped counts).
+    if (s_MemoProgram && MatchesMemoGLES20(inputs, fogMode, version, s_Memo))
+        return s_MemoProgram;
+    FixedFunctionStateGLES key;
+    BuildFixedFunctionStateGLES(inputs, fogMode, key);
+    FixedFunctionProgramGLES* program = GetFixedFunctionProgramGLES20(key, version);
+    FillMemoGLES20(inputs, fogMode, version, s_Memo);
+    s_MemoProgram = program;
+    return program;
+}
+
 void ClearFixedFunctionCachesGLES20(bool deleteGLObjects)
 {
+    s_MemoProgram = nullptr;
     GlesFunctions* gl = deleteGLObjects ? &Gl() : nullptr;
     for (auto& entry : s_Programs)
     {

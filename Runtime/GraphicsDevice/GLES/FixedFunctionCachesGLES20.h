@@ -11,6 +11,7 @@
 
 #include <cstddef>
 
+struct FixedFunctionInputsGLES;
 struct FixedFunctionStateGLES;
 class FixedFunctionProgramGLES;
 
@@ -18,6 +19,11 @@ class FixedFunctionProgramGLES;
 // linked on the first request. Never null. The caches hold one version: a
 // request for another first clears them (deleting their GL objects).
 FixedFunctionProgramGLES* GetFixedFunctionProgramGLES20(const FixedFunctionStateGLES& key, int version);
+// The same for the key BuildFixedFunctionStateGLES makes of inputs and
+// fogMode. Inputs equal to the last call's (every field the key reads)
+// answer the last program without building the key.
+FixedFunctionProgramGLES* GetFixedFunctionProgramGLES20(const FixedFunctionInputsGLES& inputs, int fogMode,
+                                                        int version);
 
 // Forgets every entry. With deleteGLObjects the shaders and programs are
 // deleted (the context is alive); without, their names belong to a lost

@@ -81,5 +81,6 @@ void FixedFunctionProgramGLES::ApplyValues(const BuiltinShaderParamValues& value
     UseProgramCached(m_Program);
     if (g_GraphicsCaps.usesUniformBuffers && constantBuffers)
         constantBuffers->ResetBindings();
-    ApplyValueParametersGLES(m_ValueCache, m_Parameters, &values, nullptr);
+    if (!m_Parameters.GetValueParams().empty())
+        ApplyValueParametersGLES(m_ValueCache, m_Parameters, &values, nullptr);
 }

@@ -168,8 +168,11 @@ void GLES2VBO::DrawBuffered(const ChannelBindings& channels, uint32_t vertexBuff
     gl.glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
     // Offsets into the bound buffer, or addresses in the copy: the buffer
     // holds the copy's bytes.
+    const int imageUnits = g_GraphicsCaps.maxTextureImageUnits;
+    const uint32_t texGenPosition = TexGenUnitsGLES20(state, state.texGenPositionMask, imageUnits);
+    const uint32_t texGenNormal = TexGenUnitsGLES20(state, state.texGenNormalMask, imageUnits);
     if (vertexBuffer)
-        SetVertexAttributesGLES20(m_Device, channels, m_Arrays, missing);
+        SetVertexAttributesGLES20(channels, m_Arrays, missing, nullptr, texGenPosition, texGenNormal);
     else
     {
         ChannelArraysGLES20 addresses = m_Arrays;
@@ -178,9 +181,10 @@ void GLES2VBO::DrawBuffered(const ChannelBindings& channels, uint32_t vertexBuff
             if (m_Channels[c].dimension != 0)
                 addresses.pointers[c] = GetCPUCopy() + uintptr_t(m_Arrays.pointers[c]);
         }
-        SetVertexAttributesGLES20(m_Device, channels, addresses, missing);
+        SetVertexAttributesGLES20(channels, addresses, missing, nullptr, texGenPosition, texGenNormal);
     }
-    SetPrimitiveTypeGLES(topology);
+    // The device's own record: the draw preparation reads it there.
+    state.primitiveType = topology;
     m_Device.BeforeDrawCall(false);
     gl.glDrawElements(kDrawModes[topology], indexCount, GL_UNSIGNED_SHORT, indexPointer);
     m_Device.GetFrameStats().AddDrawCall(CountTrianglesGLES20(topology, indexCount), vertexCount);

@@ -281,7 +281,7 @@ void GLES3VBO::DrawIndexBuffer(const ChannelBindings& channels, DataBufferGLES30
 {
     DeviceStateGLES30& state = m_Device.GetState();
     state.hasVertexColor = channels.sourceOf[kVertexCompColor] == kShaderChannelColor;
-    SetPrimitiveTypeGLES(topology);
+    state.primitiveType = topology; // the device's own record, read by the preparation
     m_Device.BeforeDrawCall(false);
 
     const bool vertexArrayBound = BindVertexInputs(channels, indexBuffer, useVertexArray);

@@ -3,6 +3,7 @@
 #include "Runtime/Core/Math/ColorRGBA.h"
 #include "Runtime/Core/Math/Vector4f.h"
 #include "Runtime/GraphicsDevice/GLES/DeviceStateGLES20.h"
+#include "Runtime/GraphicsDevice/GLES/DrawPreparationGLES.h"
 #include "Runtime/GraphicsDevice/GLES/RenderStateGLES.h"
 #include "Runtime/GraphicsDevice/GpuProgramParameters.h"
 #include "Runtime/GraphicsDevice/GraphicsCaps.h"
@@ -27,6 +28,20 @@ void GfxDeviceGLES::AttachSharedStateGLES(DeviceStateGLES20& state)
     m_BuiltinParamValues.SetMatrixParam(kShaderMatView, Matrix4x4f::Identity());
     m_BuiltinParamValues.SetMatrixParam(kShaderMatProj, Matrix4x4f::Identity());
     m_BuiltinParamValues.SetMatrixParam(kShaderMatViewProj, Matrix4x4f::Identity());
+}
+
+void GfxDeviceGLES::SetShadersThreadable(const ChannelBindings*, GpuProgram* const programs[kShaderTypeCount],
+                                         const GpuProgramParameters* const parameters[kShaderTypeCount],
+                                         const uint8_t* const valueBuffers[kShaderTypeCount])
+{
+    const DeviceStateGLES20& state = *m_SharedState;
+    if (!programs && !state.program && !state.programParameters && state.programValues.empty())
+    {
+        // Fixed function again, as before most draws.
+        m_BuiltinParamIndices[kShaderVertex] = &m_DefaultBuiltinParamIndices;
+        return;
+    }
+    SetBuiltinParamIndices(kShaderVertex, SetShadersGLES(*m_SharedState, programs, parameters, valueBuffers));
 }
 
 GfxBlendState* GfxDeviceGLES::CreateBlendState(const GfxBlendDesc& desc)
@@ -89,13 +104,13 @@ void GfxDeviceGLES::GetScissorRect(RectInt& out) const
 void GfxDeviceGLES::SetWorldMatrix(const Matrix4x4f& matrix)
 {
     m_SharedState->worldMatrix = matrix;
-    m_SharedState->matrixDirty |= kWorldMatrixDirtyGLES20;
+    m_SharedState->matrixDirty |= kWorldMatrixDirtyGLES20 | kMVPMatrixDirtyGLES20;
 }
 
 void GfxDeviceGLES::SetViewMatrix(const Matrix4x4f& matrix)
 {
     BuiltinShaderParamValues& values = m_BuiltinParamValues;
-    m_SharedState->matrixDirty |= kWorldMatrixDirtyGLES20 | kViewMatrixDirtyGLES20;
+    m_SharedState->matrixDirty |= kAllMatricesDirtyGLES20 & ~kProjectionMatrixDirtyGLES20;
     values.SetMatrixParam(kShaderMatView, matrix);
     values.SetMatrixParam(kShaderMatViewProj, values.GetMatrixParam(kShaderMatProj) * matrix);
     m_SharedState->worldMatrix.SetIdentity();
@@ -109,7 +124,7 @@ void GfxDeviceGLES::SetProjectionMatrix(const Matrix4x4f& matrix)
     // A projection set after the view (screen-space passes) must not leave
     // the view product stale.
     values.SetMatrixParam(kShaderMatViewProj, matrix * values.GetMatrixParam(kShaderMatView));
-    m_SharedState->matrixDirty |= kProjectionMatrixDirtyGLES20;
+    m_SharedState->matrixDirty |= kProjectionMatrixDirtyGLES20 | kViewProjMatrixDirtyGLES20 | kMVPMatrixDirtyGLES20;
 }
 
 void GfxDeviceGLES::GetWorldViewMatrix(Matrix4x4f& out) const

@@ -64,6 +64,10 @@ public:
     bool IsNormalRequiredForTexGen(int unit) const override;
     bool IsPositionRequiredForAnyTexGen() const override;
     bool IsNormalRequiredForAnyTexGen() const override;
+    // Records the vertex stage's program for the next draws (SetShadersGLES).
+    void SetShadersThreadable(const ChannelBindings* channels, GpuProgram* const programs[kShaderTypeCount],
+                              const GpuProgramParameters* const parameters[kShaderTypeCount],
+                              const uint8_t* const valueBuffers[kShaderTypeCount]) override;
 
 protected:
     // state: the device's record, which outlives every call through this

@@ -154,7 +154,7 @@ void GfxDeviceGLES20::InvalidateState()
     Fill(state.fog.color, -1.0f);
     state.fog.start = state.fog.end = state.fog.density = -1.0f;
     ResetGLStateCacheGLES20(state);
-    state.matrixDirty = kWorldMatrixDirtyGLES20 | kViewMatrixDirtyGLES20 | kProjectionMatrixDirtyGLES20;
+    state.matrixDirty = kAllMatricesDirtyGLES20;
     BindPendingTargetsGLES20();
 
     GfxDepthDesc depth;

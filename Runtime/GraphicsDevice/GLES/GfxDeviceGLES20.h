@@ -21,7 +21,7 @@ struct UniformValueCache;
 class GpuProgramParameters;
 class DynamicGLES2VBO;
 
-class GfxDeviceGLES20 : public GfxDeviceGLES
+class GfxDeviceGLES20 final : public GfxDeviceGLES
 {
 public:
     // The caller fills the capability record first (InitCapsGLES20).
@@ -118,9 +118,6 @@ public:
     bool IsCombinerSupported(uint32_t) const override { return true; }
     void SetTextureCombinersThreadable(TextureCombinersHandle combiners, const TextureBindingRecord* bindings,
                                        const Vector4f* colors) override;
-    void SetShadersThreadable(const ChannelBindings* channels, GpuProgram* const programs[kShaderTypeCount],
-                              const GpuProgramParameters* const parameters[kShaderTypeCount],
-                              const uint8_t* const valueBuffers[kShaderTypeCount]) override;
     void CreateShaderParameters(Shadewright::SubProgram* program, FogMode fogMode) override;
     void RegisterNativeTextureThreadable(TextureID, NativeTextureHandle) override {}
 

@@ -24,13 +24,6 @@
 
 #include "Platform/Gles/GlesFunctions.h"
 
-void GfxDeviceGLES20::SetShadersThreadable(const ChannelBindings*, GpuProgram* const programs[kShaderTypeCount],
-                                           const GpuProgramParameters* const parameters[kShaderTypeCount],
-                                           const uint8_t* const valueBuffers[kShaderTypeCount])
-{
-    SetBuiltinParamIndices(kShaderVertex, SetShadersGLES(*m_State, programs, parameters, valueBuffers));
-}
-
 void GfxDeviceGLES20::CreateShaderParameters(Shadewright::SubProgram* program, FogMode fogMode)
 {
     CreateShaderParametersGLES(program, fogMode);

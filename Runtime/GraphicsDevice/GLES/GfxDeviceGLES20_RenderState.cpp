@@ -31,6 +31,9 @@ GfxStencilState* GfxDeviceGLES20::CreateStencilState(const GfxStencilDesc& desc)
 void GfxDeviceGLES20::SetBlendState(const GfxBlendState* blend, float alphaRef)
 {
     DeviceStateGLES20& state = *m_State;
+    // The same state again asks nothing of the target.
+    if (blend == state.currentBlend && alphaRef == state.alphaReference)
+        return;
     BlendRequestGLES request;
     if (!BeginBlendStateGLES(state, blend, alphaRef, HasColorTargetGLES20(), request))
         return;

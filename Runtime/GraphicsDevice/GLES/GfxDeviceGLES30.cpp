@@ -108,7 +108,8 @@ void GfxDeviceGLES30::InvalidateState()
     std::fill(std::begin(state.fog.color), std::end(state.fog.color), -1.0f);
     state.fog.start = state.fog.end = state.fog.density = -1.0f;
     ResetGLStateCacheGLES20(state);
-    state.matrixDirty = kWorldMatrixDirtyGLES20 | kViewMatrixDirtyGLES20 | kProjectionMatrixDirtyGLES20;
+    state.matrixDirty = kAllMatricesDirtyGLES20;
+    state.ownConstantBuffers.ForgetBindingPoints();
 
     GfxDepthDesc depth;
     depth.depthWrite = false;

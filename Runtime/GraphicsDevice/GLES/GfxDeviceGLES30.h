@@ -30,7 +30,7 @@ struct FramebufferGLES30;
 struct ImmediateGeometryGLES30;
 class RenderSurfaceGLES30;
 
-class GfxDeviceGLES30 : public GfxDeviceGLES
+class GfxDeviceGLES30 final : public GfxDeviceGLES
 {
 public:
     // The caller fills the capability record first (InitCapsGLES30).
@@ -163,9 +163,6 @@ public:
     bool IsCombinerSupported(uint32_t) const override { return true; }
     void SetTextureCombinersThreadable(TextureCombinersHandle combiners, const TextureBindingRecord* bindings,
                                        const Vector4f* colors) override;
-    void SetShadersThreadable(const ChannelBindings* channels, GpuProgram* const programs[kShaderTypeCount],
-                              const GpuProgramParameters* const parameters[kShaderTypeCount],
-                              const uint8_t* const valueBuffers[kShaderTypeCount]) override;
     void CreateShaderParameters(Shadewright::SubProgram* program, FogMode fogMode) override;
     void RegisterNativeTextureThreadable(TextureID, NativeTextureHandle) override {}
 

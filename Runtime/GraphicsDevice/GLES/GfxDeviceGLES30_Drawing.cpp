@@ -37,13 +37,6 @@ void GfxDeviceGLES30::SetTextureCombinersThreadable(TextureCombinersHandle handl
     ApplyTextureCombinersGLES(*this, *m_State, handle, bindings, colours);
 }
 
-void GfxDeviceGLES30::SetShadersThreadable(const ChannelBindings*, GpuProgram* const programs[kShaderTypeCount],
-                                           const GpuProgramParameters* const parameters[kShaderTypeCount],
-                                           const uint8_t* const valueBuffers[kShaderTypeCount])
-{
-    SetBuiltinParamIndices(kShaderVertex, SetShadersGLES(*m_State, programs, parameters, valueBuffers));
-}
-
 void GfxDeviceGLES30::CreateShaderParameters(Shadewright::SubProgram* program, FogMode fogMode)
 {
     CreateShaderParametersGLES(program, fogMode);

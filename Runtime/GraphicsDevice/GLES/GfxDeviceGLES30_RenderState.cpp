@@ -46,6 +46,9 @@ GfxStencilState* GfxDeviceGLES30::CreateStencilState(const GfxStencilDesc& desc)
 void GfxDeviceGLES30::SetBlendState(const GfxBlendState* blend, float alphaRef)
 {
     DeviceStateGLES30& state = *m_State;
+    // The same state again asks nothing of the target.
+    if (blend == state.currentBlend && alphaRef == state.alphaReference)
+        return;
     BlendRequestGLES request;
     if (!BeginBlendStateGLES(state, blend, alphaRef, HasColorTargetGLES30(state), request))
         return;

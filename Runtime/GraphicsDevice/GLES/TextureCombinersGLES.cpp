@@ -82,15 +82,14 @@ void SetTextureCombinersGLES(GfxThreadableDevice& device, TextureCombinersHandle
     device.SetTextureCombinersThreadable(handle, bindings.data(), colours.data());
 }
 
-void ApplyTextureCombinersGLES(GfxDevice& device, DeviceStateGLES20& state, TextureCombinersHandle handle,
-                               const TextureBindingRecord* bindings, const Vector4f* colours)
+namespace
 {
-    const TextureCombinersGLES* combiners = ToCombiners(handle);
-    if (!combiners)
-        return;
-    const int maxUnits = std::min(int(g_GraphicsCaps.maxTexUnits), int(kTextureUnitsGLES20));
-    const int units = std::min(int(combiners->stages.size()), maxUnits);
-    state.activeUnitCount = units;
+// Binds and records units 0..units-1 of combiners. Kept out of line: draws
+// without texture stages then pay no set-up for the loop's calls.
+[[gnu::noinline]] void ApplyStagesGLES(GfxDevice& device, DeviceStateGLES20& state,
+                                      const TextureCombinersGLES& combiners, int units,
+                                      const TextureBindingRecord* bindings, const Vector4f* colours)
+{
     for (int i = 0; i < units; ++i)
     {
         const TextureBindingRecord& binding = bindings[i];
@@ -101,9 +100,23 @@ void ApplyTextureCombinersGLES(GfxDevice& device, DeviceStateGLES20& state, Text
         TextureUnitStateGLES& unit = state.textureUnits[i];
         unit.environmentColor[0] = colours[i].x, unit.environmentColor[1] = colours[i].y;
         unit.environmentColor[2] = colours[i].z, unit.environmentColor[3] = colours[i].w;
-        unit.colorCombiner = int32_t(combiners->stages[size_t(i)].colorCombiner);
-        unit.alphaCombiner = int32_t(combiners->stages[size_t(i)].alphaCombiner);
+        unit.colorCombiner = int32_t(combiners.stages[size_t(i)].colorCombiner);
+        unit.alphaCombiner = int32_t(combiners.stages[size_t(i)].alphaCombiner);
     }
+}
+} // namespace
+
+void ApplyTextureCombinersGLES(GfxDevice& device, DeviceStateGLES20& state, TextureCombinersHandle handle,
+                               const TextureBindingRecord* bindings, const Vector4f* colours)
+{
+    const TextureCombinersGLES* combiners = ToCombiners(handle);
+    if (!combiners)
+        return;
+    const int maxUnits = std::min(int(g_GraphicsCaps.maxTexUnits), int(kTextureUnitsGLES20));
+    const int units = std::min(int(combiners->stages.size()), maxUnits);
+    state.activeUnitCount = units;
+    if (units > 0)
+        ApplyStagesGLES(device, state, *combiners, units, bindings, colours);
     // Units from units to maxUnits - 1 need no texgen input any more.
     const uint32_t below = units >= 32 ? ~0u : (1u << units) - 1u;
     const uint32_t range = maxUnits >= 32 ? ~0u : (1u << maxUnits) - 1u;

@@ -617,6 +617,10 @@ void FlushPendingSkinningTF()
     s_QueueTF.clear();
     gl.glDisable(GL_RASTERIZER_DISCARD);
     gl.glBindBufferBase(GL_UNIFORM_BUFFER, 0, 0);
+    // The bones went through point 0: the device's uniform buffers must be
+    // bound there again.
+    if (DeviceStateGLES* state = GetActiveDeviceStateGLES(); state && state->constantBuffers)
+        state->constantBuffers->NoteBindingPoint(0, 0);
     gl.glBindVertexArray(0);
     gl.glBindBufferBase(GL_TRANSFORM_FEEDBACK_BUFFER, 0, 0);
     gl.glBindTransformFeedback(GL_TRANSFORM_FEEDBACK, 0);

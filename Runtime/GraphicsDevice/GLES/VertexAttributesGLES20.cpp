@@ -51,6 +51,26 @@ void SetVertexAttributesGLES20(GfxDevice& device, const ChannelBindings& binding
 void SetVertexAttributesGLES20(GfxDevice& device, const ChannelBindings& bindings, const ChannelArraysGLES20& arrays,
                                uint32_t missingChannels, uint32_t& enabledMask)
 {
+    // The units asked one by one, as the device answers them.
+    uint32_t position = 0, normal = 0;
+    const int units = g_GraphicsCaps.maxTextureImageUnits < 8 ? g_GraphicsCaps.maxTextureImageUnits : 8;
+    const bool anyPosition = device.IsPositionRequiredForAnyTexGen();
+    const bool anyNormal = device.IsNormalRequiredForAnyTexGen();
+    for (int i = 0; i < units && (anyPosition || anyNormal); ++i)
+    {
+        if (anyPosition && device.IsPositionRequiredForTexGen(i))
+            position |= 1u << i;
+        if (anyNormal && device.IsNormalRequiredForTexGen(i))
+            normal |= 1u << i;
+    }
+    SetVertexAttributesGLES20(bindings, arrays, missingChannels, &enabledMask, position, normal);
+}
+
+void SetVertexAttributesGLES20(const ChannelBindings& bindings, const ChannelArraysGLES20& arrays,
+                               uint32_t missingChannels, uint32_t* enabledMaskOrNull, uint32_t texGenPositionUnits,
+                               uint32_t texGenNormalUnits)
+{
+    uint32_t& enabledMask = enabledMaskOrNull ? *enabledMaskOrNull : s_EnabledMask;
     GlesFunctions& gl = Gl();
     uint32_t targets = bindings.targetMask;
     if (missingChannels)
@@ -84,37 +104,22 @@ void SetVertexAttributesGLES20(GfxDevice& device, const ChannelBindings& binding
         }
     }
     enabledMask = targets;
+    if ((texGenPositionUnits | texGenNormalUnits) == 0)
+        return;
+    // Texgen inputs: every position unit first, then the normal ones.
     const bool usesPosition = bindings.sourceMask & (1u << kShaderChannelVertex);
     const bool usesNormal = bindings.sourceMask & (1u << kShaderChannelNormal);
-    const int units = g_GraphicsCaps.maxTextureImageUnits < 8 ? g_GraphicsCaps.maxTextureImageUnits : 8;
     for (int pass = 0; pass < 2; ++pass)
     {
-        const bool any = pass == 0 ? usesPosition && device.IsPositionRequiredForAnyTexGen()
-                                   : usesNormal && device.IsNormalRequiredForAnyTexGen();
-        if (!any)
-            continue;
-        for (int i = 0; i < units; ++i)
+        uint32_t units = (pass == 0 ? (usesPosition ? texGenPositionUnits : 0) : (usesNormal ? texGenNormalUnits : 0)) &
+                         0xFFu;
+        for (; units != 0; units &= units - 1)
         {
-            const bool needed = pass == 0 ? device.IsPositionRequiredForTexGen(i) : device.IsNormalRequiredForTexGen(i);
-            if (!needed)
-                continue;
+            const int i = __builtin_ctz(units);
             gl.glEnableVertexAttribArray(GLuint(3 + i));
             Point(3 + i, pass == 0 ? kShaderChannelVertex : kShaderChannelNormal, arrays, false);
             enabledMask |= BitOf(3 + i);
         }
-    }
-}
-
-int CountTrianglesGLES20(GfxPrimitiveType topology, int count)
-{
-    switch (topology)
-    {
-    case kPrimitiveTriangles: case kPrimitiveQuads: return count / 3;
-    case kPrimitiveTriangleStrip: return count > 2 ? count - 2 : 0;
-    case kPrimitiveLines: return count / 2;
-    case kPrimitiveLineStrip: return count > 1 ? count - 1 : 0;
-    case kPrimitivePoints: return count;
-    default: return 0;
     }
 }
 

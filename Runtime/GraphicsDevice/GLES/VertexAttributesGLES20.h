@@ -34,9 +34,26 @@ void SetVertexAttributesGLES20(GfxDevice& device, const ChannelBindings& binding
 // enabledMask tracks (all clear for a new object).
 void SetVertexAttributesGLES20(GfxDevice& device, const ChannelBindings& bindings, const ChannelArraysGLES20& arrays,
                                uint32_t missingChannels, uint32_t& enabledMask);
+// The same with the texgen inputs given as masks of the units (0..7) that
+// take the position or the normal (TexGenUnitsGLES20), for the devices'
+// own draws; enabledMask null: the module mask.
+void SetVertexAttributesGLES20(const ChannelBindings& bindings, const ChannelArraysGLES20& arrays,
+                               uint32_t missingChannels, uint32_t* enabledMask, uint32_t texGenPositionUnits,
+                               uint32_t texGenNormalUnits);
 // Triangles a draw of count indices (or vertices) of topology makes; quads
 // are counted after their conversion (count is then the converted count).
-int CountTrianglesGLES20(GfxPrimitiveType topology, int count);
+inline int CountTrianglesGLES20(GfxPrimitiveType topology, int count)
+{
+    switch (topology)
+    {
+    case kPrimitiveTriangles: case kPrimitiveQuads: return count / 3;
+    case kPrimitiveTriangleStrip: return count > 2 ? count - 2 : 0;
+    case kPrimitiveLines: return count / 2;
+    case kPrimitiveLineStrip: return count > 1 ? count - 1 : 0;
+    case kPrimitivePoints: return count;
+    default: return 0;
+    }
+}
 // Issues the draw of a streamed-geometry chunk of mode (DynamicVBO's render
 // modes) with its vertex and index counts; quads draw quadCount quads as
 // triangles from the bound element buffer, the indexed modes read

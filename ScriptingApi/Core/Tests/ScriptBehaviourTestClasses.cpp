@@ -3,6 +3,7 @@
 #include "ScriptingApi/Core/Transform.h"
 
 #include "Platform/Aotrun/ClassBuilder.h"
+#include "Platform/Aotrun/System/GC.h"
 
 #include "Runtime/Core/Strings/StringUtility.h"
 
@@ -39,6 +40,26 @@ void SelfDestroyingStart::Start()
 {
     Record(this, "Start");
     KeltoEngine::Object::DestroyImmediate(Ref<KeltoEngine::Object>(this));
+}
+
+void ThrowingUpdate::Update()
+{
+    Record(this, "Update");
+    Raise<System::InvalidOperationException>("no update");
+}
+
+void SelfDestroyingUpdate::Update()
+{
+    Record(this, "Update");
+    sentinel = 0x5eed;
+    label = System::String::New("kept");
+    KeltoEngine::Object::DestroyImmediate(Ref<KeltoEngine::Object>(this));
+    // Only this call holds the managed object now: it must survive a
+    // collection and the allocations after it while the call runs.
+    System::GC::Collect();
+    for (int i = 0; i < 1000; ++i)
+        System::String::New("filler text of some length");
+    Trace().push_back(FormatString("after destroy: %x %s", sentinel, label->ToUtf8().c_str()));
 }
 
 void DestroyAgain::OnDestroy()
@@ -166,6 +187,8 @@ KELTO_REGISTER_CLASS(BehaviourTest::AbstractLifecycle, "Assembly-CSharp", "Behav
 }
 KELTO_REGISTER_CLASS(BehaviourTest::ThrowingAwake, "Assembly-CSharp", "BehaviourTests", "ThrowingAwake") {}
 KELTO_REGISTER_CLASS(BehaviourTest::SelfDestroyingStart, "Assembly-CSharp", "BehaviourTests", "SelfDestroyingStart") {}
+KELTO_REGISTER_CLASS(BehaviourTest::ThrowingUpdate, "Assembly-CSharp", "BehaviourTests", "ThrowingUpdate") {}
+KELTO_REGISTER_CLASS(BehaviourTest::SelfDestroyingUpdate, "Assembly-CSharp", "BehaviourTests", "SelfDestroyingUpdate") {}
 KELTO_REGISTER_CLASS(BehaviourTest::DestroyAgain, "Assembly-CSharp", "BehaviourTests", "DestroyAgain") {}
 KELTO_REGISTER_CLASS(BehaviourTest::Switcher, "Assembly-CSharp", "BehaviourTests", "Switcher") {}
 KELTO_REGISTER_CLASS(BehaviourTest::Callee, "Assembly-CSharp", "BehaviourTests", "Callee") {}

@@ -55,6 +55,23 @@ class SelfDestroyingStart : public Lifecycle
     void Start();
 };
 
+// Update raises after recording, every frame.
+class ThrowingUpdate : public Lifecycle
+{
+    KELTO_MANAGED_CLASS(ThrowingUpdate, Lifecycle)
+    void Update();
+};
+
+// Update destroys its own component at once, lets the collector run and
+// allocate, then reads its own fields again (written to the trace).
+class SelfDestroyingUpdate : public Lifecycle
+{
+    KELTO_MANAGED_CLASS(SelfDestroyingUpdate, Lifecycle)
+    KELTO_FIELD(public, int32_t, sentinel);
+    KELTO_FIELD(public, Ref<System::String>, label);
+    void Update();
+};
+
 // OnDestroy destroys its own component again.
 class DestroyAgain : public Lifecycle
 {

@@ -163,6 +163,44 @@ TEST_F(ScriptBehaviourTest, StartThatDestroysItsObjectGetsNoUpdate)
                                   "-- end of frame"}));
 }
 
+// The update passes call scripts straight through the runtime's plain call;
+// what the checked call guaranteed still holds there: a raise is logged once
+// per call and the pass goes on, and a script that destroys itself during its
+// own Update finishes that call on a living managed object and is not called
+// again, while the others are.
+TEST_F(ScriptBehaviourTest, UpdateThatThrowsIsLoggedAndThePassGoesOn)
+{
+    ConsoleCapture console;
+    Kelto::GameObject& t = MakeObject("T");
+    Kelto::GameObject& u = MakeObject("U");
+    ScriptBehaviour& thrower = Attach<ThrowingUpdate>(t);
+    Attach<Lifecycle>(u);
+    TakeTrace();
+    Frame();
+    Frame();
+    EXPECT_EQ(console.Count("no update"), 2);
+    EXPECT_TRUE(thrower.GetEnabled());
+    EXPECT_EQ(TakeTrace(), (Lines{"-- frame", "T.Start", "U.Start", "T.Update", "U.Update", "T.LateUpdate",
+                                  "U.LateUpdate", "-- end of frame",                                          //
+                                  "-- frame", "T.Update", "U.Update", "T.LateUpdate", "U.LateUpdate",
+                                  "-- end of frame"}));
+}
+
+TEST_F(ScriptBehaviourTest, UpdateThatDestroysItsOwnComponentIsSafe)
+{
+    Kelto::GameObject& d = MakeObject("D");
+    Kelto::GameObject& u = MakeObject("U");
+    const int32_t instanceID = Attach<SelfDestroyingUpdate>(d).GetInstanceID();
+    Attach<Lifecycle>(u);
+    TakeTrace();
+    Frame();
+    Frame();
+    EXPECT_EQ(Object::FindByInstanceID(instanceID), nullptr);
+    EXPECT_EQ(TakeTrace(), (Lines{"-- frame", "D.Start", "U.Start", "D.Update", "D.OnDisable", "D.OnDestroy",
+                                  "after destroy: 5eed kept", "U.Update", "U.LateUpdate", "-- end of frame", //
+                                  "-- frame", "U.Update", "U.LateUpdate", "-- end of frame"}));
+}
+
 TEST_F(ScriptBehaviourTest, StartRunsFromTheFirstUpdateWhenNoDelayedPassCameFirst)
 {
     Kelto::GameObject& u = MakeObject("U");

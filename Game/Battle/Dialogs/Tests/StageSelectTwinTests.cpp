@@ -321,9 +321,9 @@ TEST_F(StageSelectTwinTest, BuildListShowsPaysAndSettlesEachOutcome)
             EXPECT_EQ(S().profile->currency, c.paid);
             EXPECT_EQ(twin->pendingNotices.Get() != notices.Get(), c.unlocked) << "the unlocks applied";
             EXPECT_EQ(stats[5], c.failed ? 0 : 1);
-            // Mode C's loadout button stays on: the next-stage panel's way.
-            EXPECT_EQ(twin->sidePanelEnabled, c.modeC);
-            EXPECT_EQ(twin->buttonTextures[2]->get_color() == Game::GuiPalette::Statics().tint5, !c.modeC);
+            // The loadout button stays on: its panel's one way.
+            EXPECT_TRUE(twin->sidePanelEnabled);
+            EXPECT_FALSE(twin->buttonTextures[2]->get_color() == Game::GuiPalette::Statics().tint5);
             EXPECT_FALSE(twin->buttonTextures[4]->get_enabled()) << "no next stage";
             EXPECT_EQ(TextOf(twin->nextStageCaption), "");
             EXPECT_FALSE(twin->nextStageAvailable);
@@ -402,8 +402,7 @@ TEST_F(StageSelectTwinTest, TouchTakesOnlyWholeTapsOfTouchZeroOnEnabledButtons)
     TouchFrame({});
     EXPECT_FALSE(twin->inputLocked);
 
-    // The loadout button is off after BuildList; the next-stage one too.
-    TapTwin(twin, 2);
+    // The next-stage button is off without a next stage.
     TapTwin(twin, 4);
     EXPECT_FALSE(twin->inputLocked);
     EXPECT_TRUE(Calls().empty());
@@ -416,20 +415,33 @@ TEST_F(StageSelectTwinTest, TouchTakesOnlyWholeTapsOfTouchZeroOnEnabledButtons)
     EXPECT_EQ(Scenes(), std::vector<std::string>{std::string(Game::ResultScreen::kQuitSceneName) + "@0.5"});
 }
 
-// Mode C's loadout button takes touches and keys after the stage: the screen
-// hides under the next-stage panel without leaving.
-TEST_F(StageSelectTwinTest, ModeCsLoadoutButtonOpensTheNextStagePanelAfterTheStage)
+// Each mode's loadout button takes touches after the stage: the screen hides
+// under its panel (mode B's side panel, mode C's next-stage panel) without
+// leaving, and the panel's back shows it again.
+TEST_F(StageSelectTwinTest, TheLoadoutButtonOpensItsPanelAfterTheStage)
 {
-    Prepare(2);
-    Ref<StageSelectScreenC> twin = MakeC();
-    twin->BuildList(Array<int32_t>::New({0, 0, 1, 0, 0, 0, 0, 0}), false);
-    twin->Show(true);
-    TakeCalls();
-    TapTwin(twin, 2);
-    EXPECT_FALSE(twin->inputLocked);
-    EXPECT_EQ(TakeCalls(), (std::vector<std::string>{"sound 0", "loadout 1"}));
-    EXPECT_FALSE(twin->get_gameObject()->get_activeSelf()) << "the screen hides under the panel";
-    EXPECT_TRUE(Scenes().empty());
+    auto check = [&](auto twin) {
+        twin->BuildList(Array<int32_t>::New({0, 0, 1, 0, 0, 0, 0, 0}), true);
+        twin->Show(true);
+        TakeCalls();
+        TapTwin(twin, 2);
+        EXPECT_FALSE(twin->inputLocked);
+        EXPECT_EQ(TakeCalls(), (std::vector<std::string>{"sound 0", "loadout 1"}));
+        EXPECT_FALSE(twin->get_gameObject()->get_activeSelf()) << "the screen hides under the panel";
+        EXPECT_TRUE(Scenes().empty());
+        twin->Show(true);
+        EXPECT_TRUE(twin->get_gameObject()->get_activeSelf());
+    };
+    {
+        SCOPED_TRACE("mode B");
+        Prepare(1);
+        check(MakeB());
+    }
+    {
+        SCOPED_TRACE("mode C");
+        Prepare(2);
+        check(MakeC());
+    }
 }
 
 TEST_F(StageSelectTwinTest, EachActionLeavesItsWay)

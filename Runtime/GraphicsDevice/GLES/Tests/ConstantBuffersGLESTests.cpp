@@ -106,7 +106,7 @@ TEST_F(ConstantBuffersGLESTest, OnlyChangedBytesAreUploadedAndOnlyBoundBuffersBo
     EXPECT_TRUE(buffers.IsDirty(0));
     buffers.Update();
     EXPECT_EQ(CountGlesCalls("glBufferData"), 1u);
-    EXPECT_EQ(CountGlesCalls("glBindBufferBase"), 1u) << "a bound buffer is bound on every update";
+    EXPECT_EQ(CountGlesCalls("glBindBufferBase"), 0u) << "a buffer already at its point is not bound again";
     for (const GlesCall& call : GetGlesCalls())
         EXPECT_EQ(call.error, 0u) << call.name << call.arguments;
     StopGlesRecording();
@@ -124,5 +124,28 @@ TEST_F(ConstantBuffersGLESTest, OnlyChangedBytesAreUploadedAndOnlyBoundBuffersBo
     buffers.Update();
     StopGlesRecording();
     EXPECT_EQ(GetGlesCalls().size(), 0u) << "nothing changed, nothing bound";
+
+    // Other code may have bound its own buffers: once the points are
+    // forgotten, or one is noted as taken, the next update binds again.
+    const struct
+    {
+        const char* name;
+        void (*what)(ConstantBuffersGLES&);
+    } behind[] = {
+        {"points forgotten", [](ConstantBuffersGLES& b) { b.ForgetBindingPoints(); }},
+        {"point noted as taken", [](ConstantBuffersGLES& b) { b.NoteBindingPoint(2, 0); }},
+    };
+    for (const auto& row : behind)
+    {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(buffers.FindAndBind(11, 2, 32), 0);
+        row.what(buffers);
+        ClearGlesCalls();
+        StartGlesRecording();
+        buffers.Update();
+        StopGlesRecording();
+        ASSERT_EQ(CountGlesCalls("glBindBufferBase"), 1u);
+        EXPECT_EQ(GetGlesCalls().back().arguments, "(35345, 2, " + std::to_string(name) + ")");
+    }
 }
 } // namespace

@@ -49,7 +49,8 @@ void UseFixedFunctionGLES30Test(GfxDeviceGLES30& device)
 
 // The model-view-projection matrix of the fixed-function program sits in
 // "_ffTransform": no glUniformMatrix4fv, the block's buffer uploaded when
-// its bytes change and bound to its binding point before every draw.
+// its bytes change and bound to its binding point when another buffer may
+// be there (the first draw, after InvalidateState).
 TEST_F(GfxDeviceGLES30Test, FixedFunctionTransformsTravelInTheirUniformBlock)
 {
     if (!MakeDevice())
@@ -62,7 +63,7 @@ TEST_F(GfxDeviceGLES30Test, FixedFunctionTransformsTravelInTheirUniformBlock)
     auto calls = Record([&] { device.BeforeDrawCall(false); });
     EXPECT_EQ(CountStartingWith(calls, "glUniformMatrix4fv"), 0u);
     EXPECT_EQ(CountStartingWith(calls, kUniformBufferDataGLES30Test), 1u) << "a moved object";
-    EXPECT_EQ(CountStartingWith(calls, kUniformBufferBindGLES30Test), 1u);
+    EXPECT_EQ(CountStartingWith(calls, kUniformBufferBindGLES30Test), 0u) << "bound by the first draw";
 
     ConstantBuffersGLES& buffers = device.GetState().ownConstantBuffers;
     ASSERT_EQ(buffers.GetCount(), 1u) << "only _ffTransform: no texture matrices";
@@ -76,7 +77,11 @@ TEST_F(GfxDeviceGLES30Test, FixedFunctionTransformsTravelInTheirUniformBlock)
 
     calls = Record([&] { device.BeforeDrawCall(false); });
     EXPECT_EQ(CountStartingWith(calls, kUniformBufferDataGLES30Test), 0u) << "unchanged: not uploaded";
-    EXPECT_EQ(CountStartingWith(calls, kUniformBufferBindGLES30Test), 1u) << "still bound";
+    EXPECT_EQ(CountStartingWith(calls, kUniformBufferBindGLES30Test), 0u) << "still bound";
+    device.InvalidateState();
+    UseFixedFunctionGLES30Test(device);
+    calls = Record([&] { device.BeforeDrawCall(false); });
+    EXPECT_EQ(CountStartingWith(calls, kUniformBufferBindGLES30Test), 1u) << "bound again after InvalidateState";
 
     EXPECT_EQ(Gl().glGetError(), GLenum(GL_NO_ERROR));
 }

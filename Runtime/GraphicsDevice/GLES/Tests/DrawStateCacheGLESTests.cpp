@@ -4,7 +4,8 @@
 // meshes with different channels and layouts drawn in turn must each be
 // drawn from their own attributes; GL state changed behind the caches (GL
 // calls of other code followed by InvalidateState, a lost context) must be
-// set again by the next draw.
+// set again by the next draw; an input of the fixed-function program
+// changed between draws must reach the next one.
 
 #include "GlesDeviceTestFixture.h"
 
@@ -13,6 +14,9 @@
 #include "Runtime/GraphicsDevice/ChannelBindings.h"
 #include "Runtime/GraphicsDevice/GfxThreadableDevice.h"
 #include "Runtime/GraphicsDevice/RenderStateDescriptions.h"
+#include "Runtime/GraphicsDevice/GLES/DeviceStateGLES30.h"
+#include "Runtime/GraphicsDevice/GLES/GfxDeviceGLES30.h"
+#include "Runtime/GraphicsDevice/GLES/GlesEntryPoints.h"
 #include "Runtime/GraphicsDevice/VBO.h"
 
 #include "Platform/Gles/GlesFunctions.h"
@@ -81,6 +85,13 @@ Matrix4x4f TranslationCacheTest(float x, float y)
 }
 
 const uint8_t kRedCacheTest[4] = {255, 0, 0, 255};
+
+// The meshes of a test that picks one per row.
+struct QuadsCacheTest
+{
+    VBO* red = nullptr;
+    VBO* plain = nullptr;
+};
 const uint8_t kBlueCacheTest[4] = {0, 0, 255, 255};
 const uint8_t kBlackCacheTestBytes[4] = {0, 0, 0, 255};
 const std::vector<int> kBlackCacheTest = {0, 0, 0, 255};
@@ -338,8 +349,152 @@ TEST_P(DrawStateCacheGLESTest, StateChangedBehindTheCachesIsSetAgainByTheNextDra
     m_Device->DeleteVBO(plain);
 }
 
+// Each row changes one input of the fixed-function program between two
+// draws of one mesh, then takes it back: both changes must reach the next
+// draw (the device remembers the last program for unchanged inputs).
+struct ProgramInputChangeCacheTest
+{
+    const char* name;
+    VBO* QuadsCacheTest::*mesh;
+    void (*change)(GfxThreadableDevice&);
+    void (*undo)(GfxThreadableDevice&);
+    std::vector<int> changed, undone; // the centre pixel (-1: any value)
+};
+
+const ProgramInputChangeCacheTest kProgramInputChangesCacheTest[] = {
+    {"linear fog that covers everything",
+     &QuadsCacheTest::red,
+     [](GfxThreadableDevice& d) {
+         GfxFogParams fog;
+         fog.mode = kFogLinear;
+         fog.color[2] = fog.color[3] = 1.0f;
+         fog.start = -10.0f, fog.end = -9.0f; // ends before the quad's depth
+         d.EnableFog(fog);
+     },
+     [](GfxThreadableDevice& d) { d.DisableFog(); },
+     {0, 0, 255, 255},
+     {255, 0, 0, 255}},
+    {"an alpha test the colour fails",
+     &QuadsCacheTest::plain,
+     [](GfxThreadableDevice& d) {
+         GfxBlendDesc blend;
+         blend.alphaTest = kFuncGreater;
+         d.SetBlendState(d.CreateBlendState(blend), 0.5f);
+     },
+     [](GfxThreadableDevice& d) { d.SetBlendState(d.CreateBlendState(GfxBlendDesc()), 0.0f); },
+     {0, 0, 0, -1},
+     {0, 255, 0, -1}},
+};
+
+TEST_P(DrawStateCacheGLESTest, ProgramInputsChangedBetweenDrawsReachTheNextDraw)
+{
+    if (!MakeDevice())
+        return;
+    QuadsCacheTest quads;
+    quads.red = MakeQuadCacheTest(*m_Device, kPositionColourCacheTest, kRedCacheTest);
+    quads.plain = MakeQuadCacheTest(*m_Device, kPositionOnlyCacheTest, kBlackCacheTestBytes);
+    const ChannelBindings colour = ColourBindingsCacheTest();
+    const ChannelBindings position = PositionBindingsCacheTest();
+    // The plain quad takes the current colour: green, its alpha below the
+    // test's reference.
+    m_Device->SetColor(ColorRGBA(0, 1, 0, 0.25f));
+    const auto centre = [](const std::vector<int>& expected) {
+        std::vector<int> got = Centre();
+        for (size_t i = 0; i < got.size() && i < expected.size(); ++i)
+            if (expected[i] < 0)
+                got[i] = -1;
+        return got;
+    };
+    for (const ProgramInputChangeCacheTest& row : kProgramInputChangesCacheTest)
+    {
+        SCOPED_TRACE(row.name);
+        VBO& mesh = *(quads.*row.mesh);
+        const ChannelBindings& bindings = row.mesh == &QuadsCacheTest::red ? colour : position;
+        ClearToBlack();
+        DrawObject(mesh, bindings);
+        EXPECT_EQ(centre(row.undone), row.undone);
+        row.change(*m_Device);
+        ClearToBlack();
+        DrawObject(mesh, bindings);
+        EXPECT_EQ(centre(row.changed), row.changed) << "the program of the unchanged inputs was used again";
+        row.undo(*m_Device);
+        ClearToBlack();
+        DrawObject(mesh, bindings);
+        EXPECT_EQ(centre(row.undone), row.undone) << "the changed inputs' program stayed";
+    }
+    EXPECT_EQ(Gl().glGetError(), GLenum(GL_NO_ERROR));
+    m_Device->DeleteVBO(quads.red);
+    m_Device->DeleteVBO(quads.plain);
+}
+
+// The 3.0 device binds a uniform buffer to its point only when another is
+// there as far as it knows; code outside the device that binds its own
+// buffer there (then InvalidateState) must see the device's bound again.
+class UniformBufferCacheGLESTest : public DrawStateCacheGLESTest
+{
+};
+
+TEST_P(UniformBufferCacheGLESTest, PointsBoundBehindTheDeviceAreBoundAgain)
+{
+    if (!MakeDevice())
+        return;
+    ASSERT_TRUE(g_GlesEntryPoints && g_GlesEntryPoints->bindBufferBase);
+    VBO* red = MakeQuadCacheTest(*m_Device, kPositionColourCacheTest, kRedCacheTest);
+    const ChannelBindings colour = ColourBindingsCacheTest();
+    const std::vector<int> redPixel = {255, 0, 0, 255};
+    ClearToBlack();
+    DrawObject(*red, colour);
+    ASSERT_EQ(Centre(), redPixel);
+
+    // A buffer of zeros at every point: a zero transform draws nothing.
+    GlesFunctions& gl = Gl();
+    GLuint zeros = 0;
+    gl.glGenBuffers(1, &zeros);
+    const std::vector<uint8_t> bytes(4096, 0);
+    gl.glBindBuffer(GL_UNIFORM_BUFFER, zeros);
+    gl.glBufferData(GL_UNIFORM_BUFFER, GLsizeiptr(bytes.size()), bytes.data(), GL_STATIC_DRAW);
+    for (GLuint point = 0; point < 8; ++point)
+        g_GlesEntryPoints->bindBufferBase(GL_UNIFORM_BUFFER, point, zeros);
+    m_Device->InvalidateState();
+    UseUnblendedFixedFunction();
+    ClearToBlack();
+    DrawObject(*red, colour);
+    EXPECT_EQ(Centre(), redPixel) << "the device's uniform buffer was not bound again";
+    EXPECT_EQ(Gl().glGetError(), GLenum(GL_NO_ERROR));
+    gl.glDeleteBuffers(1, &zeros);
+    m_Device->DeleteVBO(red);
+}
+
+// A program linked while another device (or none) was the global one never
+// announced its blocks to this device: the matrices must reach them all the
+// same (the device's buffers forgotten here stand for that).
+TEST_P(UniformBufferCacheGLESTest, BlocksNeverAnnouncedStillReceiveTheMatrices)
+{
+    if (!MakeDevice())
+        return;
+    VBO* red = MakeQuadCacheTest(*m_Device, kPositionColourCacheTest, kRedCacheTest);
+    const ChannelBindings colour = ColourBindingsCacheTest();
+    const std::vector<int> redPixel = {255, 0, 0, 255};
+    ClearToBlack();
+    DrawObject(*red, colour); // links the program, which announces its blocks
+    ASSERT_EQ(Centre(), redPixel);
+    static_cast<GfxDeviceGLES30&>(*m_Device).GetState().ownConstantBuffers.Clear();
+    m_Device->InvalidateState();
+    UseUnblendedFixedFunction();
+    m_Device->SetWorldMatrix(TranslationCacheTest(0.5f, 0));
+    ClearToBlack();
+    DrawObject(*red, colour);
+    EXPECT_EQ(Right(), redPixel) << "the matrix went nowhere";
+    EXPECT_EQ(Centre(), kBlackCacheTest);
+    EXPECT_EQ(Gl().glGetError(), GLenum(GL_NO_ERROR));
+    m_Device->DeleteVBO(red);
+}
+
 INSTANTIATE_TEST_SUITE_P(BothDevices, DrawStateCacheGLESTest, ::testing::Values(2, 3),
                          [](const ::testing::TestParamInfo<int>& info) {
                              return std::string(info.param == 2 ? "GLES20" : "GLES30");
                          });
+// Only the 3.0 device has uniform buffers.
+INSTANTIATE_TEST_SUITE_P(TheES3Device, UniformBufferCacheGLESTest, ::testing::Values(3),
+                         [](const ::testing::TestParamInfo<int>&) { return std::string("GLES30"); });
 } // namespace
