@@ -253,7 +253,8 @@ set(KELTO_TEST_RESULTS_DIR ${CMAKE_BINARY_DIR}/Testing/GTestResults)
 # first, as a fresh build folder has no times of an earlier run, so that the
 # long programs do not run alone at the end. Programs left out count as 0.
 set(KELTO_TEST_COSTS
-  kelto_game_frame_tests=140 kelto_game_play_tests=120 kelto_game_battle_bot_tests=100 kelto_game_tests=80
+  kelto_game_battle_bot_chapter_tests=300 kelto_game_frame_tests=140 kelto_game_play_tests=120
+  kelto_game_battle_bot_tests=100 kelto_game_tests=80
   kelto_player_tests=60 kelto_sample_frame_tests=50 kelto_game_bootstrap_run_tests=40
   kelto_game_session_run_tests=30 kelto_game_records_run_tests=30 kelto_core_tests=22)
 function(kelto_add_tests target)

@@ -2,6 +2,7 @@
 
 #include "Game/Battle/BattleController.h"
 #include "Game/Battle/Dialogs/ResultScreen.h"
+#include "Game/Battle/LinkPrompt.h"
 #include "Game/Battle/Player/PlayerController.h"
 #include "Game/Menus/MenuPanelA.h"
 #include "Game/Effects/Enemies/EffectAttachment.h"
@@ -148,6 +149,14 @@ bool ToWindowPoints(float x, float y, double& windowX, double& windowY)
     return true;
 }
 
+// The link prompt's decline button, null without one.
+Ref<KeltoEngine::GUITexture> DeclineButtonOf(const Ref<Game::ResultScreen>& screen)
+{
+    Ref<Game::LinkPrompt> prompt = screen ? screen->promptPanel : nullptr;
+    return prompt && prompt->buttonTextures && prompt->buttonTextures->Length() > 0 ? prompt->buttonTextures[0]
+                                                                                    : nullptr;
+}
+
 std::string Text(const Ref<System::String>& text) { return text ? text->ToUtf8() : std::string(); }
 
 void Dispatch(int finger, ShellKit::TouchPhase phase, double x, double y)
@@ -190,7 +199,7 @@ void BattleBot::Step()
     }
     if (m_ResultLogged)
         ++m_FramesAfterResult;
-    if (m_ResultLogged && m_StagesShown >= m_Stages && m_FramesAfterResult >= kFramesAfterResult)
+    if (m_ResultLogged && m_StagesShown >= m_Stages && m_FramesAfterResult >= kFramesAfterResult && !NoticesLeft())
         m_Finished = true;
     if (m_Finished)
         ShellKit::RunLoop::Main().Perform([] {
@@ -224,6 +233,7 @@ void BattleBot::StartStage()
     m_LastLife.clear();
     m_LastWave = -1;
     m_LastBanner = 0;
+    m_Notices = {-1, -1, -1};
     m_OverLogged = false;
     m_ResultLogged = false;
     m_FramesAfterResult = 0;
@@ -234,8 +244,41 @@ void BattleBot::StartStage()
     m_TapPause = 0;
 }
 
+void BattleBot::WatchNotices()
+{
+    Ref<BattleController> battle = FindBattle();
+    Ref<Game::ResultScreen> screen = battle ? As<Game::ResultScreen>(battle->stageScreen) : nullptr;
+    // The screen hands a mode's opened chapter to the notice panel and sets
+    // its entry back to -1.
+    for (int32_t mode = 0; screen && screen->openedChapters && mode < 3 && mode < screen->openedChapters->Length(); ++mode)
+    {
+        const int32_t chapter = screen->openedChapters[mode];
+        if (m_Notices[mode] >= 0 && chapter == -1)
+            Log("notice mode " + std::to_string(mode) + " chapter " + std::to_string(m_Notices[mode]));
+        m_Notices[mode] = chapter;
+    }
+}
+
+bool BattleBot::NoticesLeft() const
+{
+    bool left = false;
+    Guard([&] {
+        Ref<BattleController> battle = FindBattle();
+        Ref<Game::ResultScreen> screen = battle ? As<Game::ResultScreen>(battle->stageScreen) : nullptr;
+        if (!screen)
+            return;
+        Ref<KeltoEngine::GUITexture> close = screen->unlockPanel ? screen->unlockPanel->closeTexture : nullptr;
+        Ref<KeltoEngine::GUITexture> decline = DeclineButtonOf(screen);
+        left = screen->unlockNoticePending || screen->promptPanelPending ||
+               (close && close->get_gameObject()->get_activeInHierarchy()) ||
+               (decline && decline->get_gameObject()->get_activeInHierarchy());
+    });
+    return left;
+}
+
 void BattleBot::TapThroughResult()
 {
+    WatchNotices();
     // A tap is held for a few frames, as a finger's: the buttons read the
     // press and the release in frames of their own.
     if (m_TapFrames > 0)
@@ -255,11 +298,20 @@ void BattleBot::TapThroughResult()
     if (!screen)
         return;
     Ref<KeltoEngine::GUITexture> button;
-    // A newly opened chapter's notice covers the screen until it is closed.
-    if (screen->unlockPanelObject && screen->unlockPanelObject->get_activeInHierarchy() && screen->unlockPanel)
+    // A newly opened chapter's notice covers the screen until it is closed;
+    // the panel's root stays active between notices, its close button not.
+    Ref<KeltoEngine::GUITexture> close = screen->unlockPanel ? screen->unlockPanel->closeTexture : nullptr;
+    Ref<KeltoEngine::GUITexture> decline = DeclineButtonOf(screen);
+    if (close && close->get_gameObject()->get_activeInHierarchy())
     {
-        button = screen->unlockPanel->closeTexture;
+        button = close;
         m_TapName = "notice close";
+    }
+    // The link prompt, once its countdown of battles has run out: declined.
+    else if (decline && decline->get_gameObject()->get_activeInHierarchy() && !screen->promptPanel->busy)
+    {
+        button = decline;
+        m_TapName = "prompt decline";
     }
     else if (!screen->inputBlocked && !screen->unlockNoticePending && !screen->promptPanelPending &&
              m_StagesShown < m_Stages && screen->buttonTextures && screen->buttonTextures->Length() > kNextStageButton)
@@ -466,15 +518,17 @@ void BattleBot::Touch()
                 if (!enemy || !enemy->get_activeInHierarchy() || !enemy->GetComponent<EnemyBase>())
                     continue;
                 auto watched = m_Enemies.find(enemy->GetInstanceID());
-                const bool attacked = watched != m_Enemies.end() && watched->second.attackedAt >= 0 &&
-                                      KeltoEngine::Time::get_frameCount() - watched->second.attackedAt >= kHoldFire;
-                if (pass == 0 && !attacked)
+                const bool attacking = watched != m_Enemies.end() && watched->second.attackedAt >= 0;
+                const bool attacked =
+                    attacking && KeltoEngine::Time::get_frameCount() - watched->second.attackedAt >= kHoldFire;
+                // Shooting at once, the ones attacking go first: they cost life.
+                if (pass == 0 && !(m_FireAtOnce ? attacking : attacked))
                     continue;
                 Ref<EffectAttachment> body = enemy->GetComponent<EffectAttachment>();
                 if (body && body->health > 0 && ProjectOnScreen(AimPointOf(enemy), x, y))
                 {
                     target = enemy->GetInstanceID();
-                    shoot = attacked;
+                    shoot = attacked || m_FireAtOnce;
                 }
             }
     }

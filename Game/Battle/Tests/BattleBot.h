@@ -7,14 +7,15 @@
 //     projected point (the battle camera's WorldToScreenPoint of its hit
 //     collider's centre): a drop on the screen first, else the first living
 //     enemy of the wave (in release order) that has been attacking for
-//     kHoldFire frames, else the first living one;
+//     kHoldFire frames, else the first living one (with fireAtOnce: the
+//     first attacking one, else the first living one, shot at once);
 //   - finger 2 taps the fire button once the aim has stood on a drop or on
 //     such an enemy for a frame, so each enemy makes its first attack before
 //     it is shot (an empty magazine reloads itself on the next pull);
 //   - on a result screen it stops aiming and taps: a newly opened chapter's
-//     notice closed, then, before the last of the stages it plays, the
+//     notice closed, the link prompt declined, then, before the last of the stages it plays, the
 //     screen's next-stage button; after the last it ends the run a while
-//     later.
+//     later, once no notice is open or waiting.
 // It logs what happens, each at the frame it happens, on stdout:
 //   "BattleBot: <frame> <event>"
 // events: "stage <s> wave <w> released", "<kind> <code> out",
@@ -22,13 +23,16 @@
 // "drop <kind> collected", "banner <name>", "life <text>",
 // "battle over, result <r>" followed by "counters kills <k> shots <s>
 // hits <h> life <l> pickups <p>" (the battle's profile), "result screen,
-// stage record <a> <b> <c>", "notice close tapped", "next stage tapped",
+// stage record <a> <b> <c>", "notice mode <m> chapter <c>" (the screen
+// opens a newly opened chapter's notice), "notice close tapped", "prompt
+// decline tapped", "next stage tapped",
 // and "fault <text>" when a scripting call raised (the bot then ends the
 // run). It asks for a few frames to be captured, by name, some frames after
 // an event: "Aiming" (the first attack), "Drop" (the first drop collected),
 // "Result<s>" (stage s's result screen).
 // Main thread only.
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -40,7 +44,8 @@ namespace BattleBotTest
 class BattleBot
 {
 public:
-    // After the last result screen shows, the run goes on this many frames.
+    // After the last result screen shows, the run goes on this many frames
+    // (and until its notices are closed).
     static constexpr int kFramesAfterResult = 90;
     // Taps on a result screen: the first this many frames after it shows,
     // each held this many frames, the next this many frames after.
@@ -50,7 +55,9 @@ public:
     // An enemy is shot this many frames after its first attack began.
     static constexpr int kHoldFire = 30;
 
-    explicit BattleBot(int stages) : m_Stages(stages) {}
+    // fireAtOnce: each enemy is shot as soon as it is on the screen, not
+    // after its first attack (a chapter's later stages are lost otherwise).
+    BattleBot(int stages, bool fireAtOnce) : m_Stages(stages), m_FireAtOnce(fireAtOnce) {}
 
     // One frame's work: watch, log, touch (or end the run).
     void Step();
@@ -77,6 +84,11 @@ private:
     void WatchDrops();
     void Touch();
     void TapThroughResult();
+    // Logs each chapter notice the result screen opens.
+    void WatchNotices();
+    // True while the result screen has a notice or the prompt open or
+    // waiting.
+    bool NoticesLeft() const;
     // A new battle scene: what was watched in the last one is forgotten.
     void StartStage();
     void Move(Finger& finger, int id, double x, double y);
@@ -86,6 +98,7 @@ private:
     void StepCaptures();
 
     int m_Stages;
+    bool m_FireAtOnce;
     int m_StagesShown = 0;
     int32_t m_Battle = 0; // the battle controller's instance id
     std::map<int32_t, Watched> m_Enemies; // by instance id
@@ -93,6 +106,7 @@ private:
     std::string m_LastLife;
     int m_LastWave = -1;
     int32_t m_LastBanner = 0;
+    std::array<int32_t, 3> m_Notices{-1, -1, -1}; // the result screen's opened chapters last frame
     bool m_OverLogged = false;
     bool m_ResultLogged = false;
     int m_FramesAfterResult = 0;

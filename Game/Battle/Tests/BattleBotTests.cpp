@@ -6,9 +6,7 @@
 // the result screen wrote against the result screens, a few captured frames
 // against golden images, and a second run with the same seed against the
 // first run's frame hashes.
-#include "Game/Battle/Tests/MainBattleContent.h"
-#include "Game/Tests/GameFrameRun.h"
-#include "Game/Tests/RunSaveFile.h"
+#include "Game/Battle/Tests/BattleBotRun.h"
 
 #include "Platform/ShellKit/Testing/GoldenFrame.h"
 
@@ -17,12 +15,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <map>
 #include <memory>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -30,10 +24,8 @@
 namespace BattleBotTests
 {
 namespace fs = std::filesystem;
-using ShellKit::ShellQuote;
+using namespace BattleBotRunSupport;
 
-constexpr char kLogPrefix[] = "BattleBot: ";
-constexpr int kSeed = 7;
 // The frame limit only stops a run whose bot never ends it.
 constexpr int kFrameLimit = 6000;
 // The second run's length: the first stage's first kill and drop.
@@ -41,126 +33,26 @@ constexpr int kOpeningFrames = 600;
 // The frame output hashes every eighth frame (BattleBotFrames).
 constexpr int64_t kHashEvery = 8;
 
-struct BotRun
-{
-    std::string output;
-    std::vector<std::string> log; // the bot's lines, prefix removed
-    std::map<int64_t, std::string> hashes;
-    fs::path captures;
-    std::string save; // the save file's text after the run
-};
-
-fs::path RunRoot() { return fs::temp_directory_path() / ("kelto-battle-bot-" + std::to_string(getpid())); }
-
-std::string ReadFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// The save store's text of either layout (RunSaveFile.h): a 7-bit varint
-// length then the bytes, or an int32 length then each byte as an int32.
-std::string SaveText(const std::string& bytes, bool release)
-{
-    if (release)
-    {
-        const auto word = [&](size_t at) {
-            uint32_t value = 0;
-            for (int i = 0; i < 4; ++i)
-                value |= uint32_t(uint8_t(bytes[at + size_t(i)])) << (8 * i);
-            return value;
-        };
-        if (bytes.size() < 4 || bytes.size() != 4 + size_t(word(0)) * 4)
-            return "";
-        std::string text;
-        for (size_t at = 4; at < bytes.size(); at += 4)
-            text += char(word(at));
-        return text;
-    }
-    uint32_t length = 0;
-    size_t at = 0;
-    for (int shift = 0; at < bytes.size() && shift < 35; shift += 7)
-    {
-        const uint8_t byte = uint8_t(bytes[at++]);
-        length |= uint32_t(byte & 0x7F) << shift;
-        if (!(byte & 0x80))
-            return bytes.size() == at + length ? bytes.substr(at) : "";
-    }
-    return "";
-}
-
-// The value of key in the save's text ("key\x1F\tvalue\x1F\ttag" records).
-std::string SavedValue(const std::string& save, const std::string& key)
-{
-    const std::string start = key + "\x1F\t";
-    for (size_t at = 0; at < save.size();)
-    {
-        const size_t end = std::min(save.find("\x1E\n", at), save.size());
-        const std::string record = save.substr(at, end - at);
-        if (record.rfind(start, 0) == 0)
-            return record.substr(start.size(), record.find("\x1F\t", start.size()) - start.size());
-        at = end + 2;
-    }
-    return "";
-}
-
+fs::path Root() { return RunRoot("battle-bot"); }
 
 class BattleBotRun : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        fs::remove_all(RunRoot());
-        std::string command = ShellQuote(KELTO_GAME_TEST_DATABUILD) + " --out " + ShellQuote((RunRoot() / "Data").string());
-        for (const std::string& description : MainBattleContent::Descriptions("BattleBotRun.json"))
-            command += " " + ShellQuote(description);
-        s_Built = ShellKit::RunProgram(command, s_BuildOutput) == 0;
-    }
+    static void SetUpTestSuite() { s_Built = BuildBotData(Root(), s_BuildOutput); }
     static void TearDownTestSuite()
     {
         s_Full.reset();
-        fs::remove_all(RunRoot());
+        fs::remove_all(Root());
     }
 
     // A run of the bot for stages stages (or frames frames) on a fresh home
     // with the save.
     static BotRun Run(const std::string& name, int stages, int frames = kFrameLimit)
     {
-        BotRun run;
-        const fs::path folder = RunRoot() / name;
-        fs::remove_all(folder);
-        // Pad aiming without smoothing (control mode 1, pad smoothing 0);
-        // the rest of the settings as the game's defaults.
-        for (const auto& [path, bytes] : GameFrameTest::SaveFilesOf(
-                 {{"saveMarker", "True", "bool"}, {"settings", "1,50,100,1,0,80,50,1", "str"}}))
-        {
-            fs::create_directories((folder / "Home" / path).parent_path());
-            std::ofstream(folder / "Home" / path, std::ios::binary) << bytes;
-        }
-        run.captures = folder / "Captures";
-        ShellKit::RunProgram(ShellQuote(KELTO_BATTLE_BOT) + " --bot-stages " + std::to_string(stages) +
-                                 " --bot-hashes " + ShellQuote((folder / "hashes.txt").string()) + " --bot-captures " +
-                                 ShellQuote(run.captures.string()) +
-                                 " --screen 320x568@2 --headless --frames " + std::to_string(frames) +
-                                 " --seed " + std::to_string(kSeed) + " --data " +
-                                 ShellQuote((RunRoot() / "Data").string()) + " --home " +
-                                 ShellQuote((folder / "Home").string()),
-                             run.output);
-        for (const std::string& line : GameFrameTest::LinesStartingWith(run.output, kLogPrefix))
-            run.log.push_back(line.substr(sizeof(kLogPrefix) - 1));
-        std::istringstream hashes(ReadFile(folder / "hashes.txt"));
-        int64_t frame = 0;
-        for (std::string hash; hashes >> frame >> hash;)
-            run.hashes[frame] = hash;
-        // The layout the player's build kind writes (RunSaveFile.h).
-        for (const bool release : {true, false})
-        {
-            const char* file = release ? "gamesave12.sav" : "gamesave12.debug.sav";
-            const std::string text = SaveText(ReadFile(folder / "Home/Documents" / file), release);
-            if (!SavedValue(text, "stageRecordsMode0").empty())
-                run.save = text;
-        }
-        return run;
+        BotOptions options;
+        options.stages = stages;
+        options.frames = frames;
+        return RunBot(Root(), name, options);
     }
 
     // The whole battle, run once for the tests that read it.
@@ -181,30 +73,6 @@ protected:
 bool BattleBotRun::s_Built = false;
 std::string BattleBotRun::s_BuildOutput;
 std::unique_ptr<BotRun> BattleBotRun::s_Full;
-
-// No frame at all: no EGL context here (a failure under CI=true).
-#define KELTO_SKIP_WITHOUT_BOT_FRAMES(run)                                                                    \
-    do                                                                                                        \
-    {                                                                                                         \
-        if ((run).hashes.empty())                                                                             \
-        {                                                                                                     \
-            if (ShellKit::IsCiRun())                                                                          \
-                FAIL() << "no frames drawn:\n" << (run).output;                                               \
-            GTEST_SKIP() << "no frames drawn (no EGL context here?):\n" << (run).output;                      \
-        }                                                                                                     \
-    } while (0)
-
-// The log as the lines of a C++ list, to read (or paste) in a failure.
-std::string Quoted(const std::vector<std::string>& log)
-{
-    std::string text;
-    for (const std::string& line : log)
-        text += "        \"" + line + "\",\n";
-    return text;
-}
-
-// A line's event, without its frame number.
-std::string EventOf(const std::string& line) { return line.substr(line.find(' ') + 1); }
 
 // The lines of one stage: from its first wave to its result screen.
 std::vector<std::string> StageLines(const std::vector<std::string>& log, int stage)
@@ -234,15 +102,17 @@ int Count(const std::vector<std::string>& lines, const std::regex& pattern)
 TEST_F(BattleBotRun, TheBotPlaysBothStagesAndEveryKindAttacksAndDies)
 {
     const BotRun& run = Full();
-    KELTO_SKIP_WITHOUT_BOT_FRAMES(run);
+    KELTO_SKIP_WITHOUT_GAME_FRAMES(Drawn(!run.hashes.empty()), run.output);
     EXPECT_EQ(run.output.find("Exception"), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("(frame limit)"), std::string::npos) << "the bot did not end the run:\n" << run.output;
 
     // Each enemy comes out, makes its first attack (the bot holds its fire
     // until then) and dies to the bot's shots; a killed bonus target leaves a
     // drop, which the bot shoots. Each stage ends cleared with its banner and
-    // result screen; the first screen's chapter notice is closed and its
-    // next-stage button taken, the second's notice closed.
+    // result screen. The save's default records rate the first chapter's
+    // stages already, so the first clear lifts the total rating over what
+    // opens mode 0's second chapter and mode 2's first: the first screen
+    // shows both notices, each closed, then its next-stage button is taken.
     const std::vector<std::string> expected = {
         "4 stage 1 wave 1 released",
         "4 banner Banner Special(Clone)",
@@ -265,7 +135,9 @@ TEST_F(BattleBotRun, TheBotPlaysBothStagesAndEveryKindAttacksAndDies)
         "1743 counters kills 3 shots 4 hits 4 life 90 pickups 1",
         "1833 banner Banner Cleared(Clone)",
         "1954 result screen, stage record 1 3 19800",
+        "2000 notice mode 0 chapter 1",
         "2017 notice close tapped",
+        "2064 notice mode 2 chapter 0",
         "2067 notice close tapped",
         "2100 next stage tapped",
         "2102 stage 2 wave 1 released",
@@ -291,7 +163,6 @@ TEST_F(BattleBotRun, TheBotPlaysBothStagesAndEveryKindAttacksAndDies)
         "3559 counters kills 4 shots 8 hits 8 life 88 pickups 0",
         "3649 banner Banner Cleared(Clone)",
         "3770 result screen, stage record 1 3 19800",
-        "3833 notice close tapped",
     };
     EXPECT_EQ(run.log, expected) << Quoted(run.log);
 
@@ -353,7 +224,7 @@ TEST_F(BattleBotRun, TheBotPlaysBothStagesAndEveryKindAttacksAndDies)
 TEST_F(BattleBotRun, TheBattlesFramesMatchTheirGoldens)
 {
     const BotRun& run = Full();
-    KELTO_SKIP_WITHOUT_BOT_FRAMES(run);
+    KELTO_SKIP_WITHOUT_GAME_FRAMES(Drawn(!run.hashes.empty()), run.output);
     const std::string goldens = std::string(KELTO_BATTLE_TESTS_FOLDER) + "/Golden/BattleBot";
     for (const char* name : {"Aiming", "Drop", "Result1", "Result2"})
     {
@@ -371,7 +242,7 @@ TEST_F(BattleBotRun, TheBattlesFramesMatchTheirGoldens)
 TEST_F(BattleBotRun, TwoRunsWithOneSeedGiveTheSameFrameHashes)
 {
     const BotRun& first = Full();
-    KELTO_SKIP_WITHOUT_BOT_FRAMES(first);
+    KELTO_SKIP_WITHOUT_GAME_FRAMES(Drawn(!first.hashes.empty()), first.output);
     const BotRun second = Run("Again", 1, kOpeningFrames);
     ASSERT_FALSE(second.hashes.empty()) << second.output;
     EXPECT_GE(second.hashes.rbegin()->first, kOpeningFrames - BattleBotTests::kHashEvery);

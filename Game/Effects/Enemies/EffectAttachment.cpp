@@ -69,17 +69,21 @@ void EffectAttachment::Awake()
     baseColour = FlashMaterialOf(flashParts[0])->GetColor(String::New(Texts::kMainColour));
 }
 
-void EffectAttachment::Start()
+void EffectAttachment::FindParts()
 {
-    flashElapsed = flashDuration;
     spawner = As<EffectSpawner>(GetComponent(String::New(Texts::kEffectSpawnerClass)));
     battle = GameObject::FindWithTag(EnemyLiterals::PlayerTag())->FindComponentInChildren<BattleController>();
     qualityLevel = GameState::GetQualityLevel();
     if (qualityLevel != 2)
-    {
         animator = As<CharacterAnimator>(GetComponent(String::New(Texts::kCharacterAnimatorClass)));
+}
+
+void EffectAttachment::Start()
+{
+    flashElapsed = flashDuration;
+    FindParts();
+    if (qualityLevel != 2)
         return;
-    }
     if (!ragdollPrefab)
         return;
     // Made once and kept inactive: the killing hit only poses and shows it.
@@ -150,6 +154,11 @@ bool EffectAttachment::TakeDamage(bool flagA, bool flagB, bool flagC, bool flagD
         LogInDevelopment(get_gameObject()->get_name() + String::New(Texts::kAlreadyDead));
         return false;
     }
+    // Shot in the frame it appeared, before its Start: without its parts
+    // the kill would stop before the battle hears of it, and the wave would
+    // wait for it for good.
+    if (!battle)
+        FindParts();
     health = health - amount;
     damageTaken = damageTaken + amount;
     if (damageTaken >= damageThreshold)

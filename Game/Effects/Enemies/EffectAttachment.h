@@ -96,6 +96,9 @@ public:
 
     KELTO_METHOD(public_virtual, void, Awake, ());
     KELTO_METHOD(public_virtual, void, Start, ());
+    // Start's look-ups of the spawner, the battle, the quality level and the
+    // animator.
+    void FindParts();
     KELTO_METHOD(public_virtual, void, Update, ());
     // health, boxed, under the health key.
     KELTO_METHOD(public_virtual, void, StoreHealth, (Ref<System::Collections::Hashtable> table));

@@ -62,8 +62,8 @@ protected:
     // "Grunt" at at with its behaviour, a death animator, a weapon
     // component holding "Knife" in its hand, and a flash part "Body" of
     // colour kBase; configure fills the rest before it wakes at the quality
-    // level; one frame runs its start.
-    Enemy NewEnemy(int32_t quality, Vector3 at, const std::function<void(Enemy&)>& configure)
+    // level; one frame runs its start (unless started is false).
+    Enemy NewEnemy(int32_t quality, Vector3 at, const std::function<void(Enemy&)>& configure, bool started = true)
     {
         Enemy enemy;
         enemy.object = NewObject("Grunt", at, {"Animation"});
@@ -88,6 +88,8 @@ protected:
             configure(enemy);
         SetQuality(quality);
         enemy.object->SetActive(true);
+        if (!started)
+            return enemy;
         Step(kStep, {});
         enemy.spawner->Equip();
         return enemy;
@@ -119,6 +121,13 @@ TEST_F(EffectAttachmentTest, EachHealthRuleHoldsInItsCase)
          },
          {"false health 40", "death clip 0.3", "killed Grunt 0 0 0 0 0", "true health 0", "false health 0",
           "ignored, logged"}},
+        {"an enemy shot dead in the frame it appears, before its start, still dies and is reported",
+         [&] {
+             Enemy enemy = NewEnemy(0, Vector3(0, 0, 0), nullptr, false);
+             const bool killed = enemy.health->TakeDamage(false, false, 100);
+             Note(std::string(killed ? "true" : "false") + " health " + R(enemy.health->GetHealth()));
+         },
+         {"death clip 0.3", "killed Grunt 0 0 0 0 0", "true health 0"}},
         {"the threshold is reached at exactly its damage and cleared by the reset; negative damage heals",
          [&] {
              Enemy enemy = NewEnemy(0, Vector3(0, 0, 0), [](Enemy& e) { e.health->damageThreshold = 50; });
