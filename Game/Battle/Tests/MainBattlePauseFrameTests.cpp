@@ -4,7 +4,8 @@
 // battle lost; the result screen follows, its quit button leads to the
 // select screen and that screen's back button to the title. Frames of the
 // panel, the battle resumed, the result screen and the title match their
-// goldens.
+// goldens. An emptied life opens the continue offer; left unused it
+// loses the battle.
 #include "Game/Tests/GameFrameRun.h"
 
 #include "Platform/ShellKit/Testing/GoldenFrame.h"
@@ -86,5 +87,37 @@ TEST(MainBattlePauseFrames, PauseResumePauseAndGiveUpLeadThroughTheResultScreenT
     ASSERT_EQ(frames.size(), goldens.size());
     for (size_t i = 0; i < frames.size(); ++i)
         EXPECT_TRUE(ShellKit::MatchesGoldenFrame(frames[i], goldens[i], 2)) << goldens[i];
+}
+} // namespace MainBattlePauseFrameTests
+
+namespace MainBattlePauseFrameTests
+{
+// The life emptied with the continue affordable: the chapter scene's offer
+// opens over the paused battle, and once its five real seconds pass unused
+// the battle ends lost.
+TEST(MainBattlePauseFrames, AnEmptiedLifeOpensTheContinueOfferAndItsExpiryLosesTheBattle)
+{
+    const std::string tests = KELTO_BATTLE_TESTS_FOLDER;
+    std::vector<std::string> content = GameFrameTest::GameContentDescriptions(KELTO_CONTENT_FOLDER);
+    content.push_back(tests + "/Data/MainBattleLoss.json");
+    std::vector<ShellKit::FrameImage> frames;
+    std::string output;
+    const FrameRun run =
+        GameFrameTest::RunGameFrames(content, "320x568@2", 560, "", {230}, frames, output, {}, false, "--seed 1");
+    ASSERT_NE(run, FrameRun::BuildFailed) << output;
+    ASSERT_NE(run, FrameRun::Unreadable) << output;
+    KELTO_SKIP_WITHOUT_GAME_FRAMES(run, output);
+    EXPECT_EQ(output.find("Exception"), std::string::npos) << output;
+    const int hit = ProbeFrame(output, "lethal damage");
+    ASSERT_EQ(hit, 200) << output;
+    EXPECT_EQ(ProbeFrames(output, "continue offer True"), std::vector<int>{hit}) << output;
+    EXPECT_EQ(ProbeFrame(output, "paused True"), hit) << output;
+    const int closed = ProbeFrame(output, "continue offer False");
+    EXPECT_GE(closed, hit + 300) << output;
+    EXPECT_LE(closed, hit + 310) << output;
+    EXPECT_EQ(ProbeFrames(output, "battle over, result 0, gave up False"), std::vector<int>{closed}) << output;
+
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_TRUE(ShellKit::MatchesGoldenFrame(frames[0], tests + "/Golden/MainBattleContinueOffer.png", 2));
 }
 } // namespace MainBattlePauseFrameTests

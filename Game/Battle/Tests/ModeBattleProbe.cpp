@@ -4,6 +4,7 @@
 #include "Game/Battle/BattleControllerModeB.h"
 #include "Game/Battle/BattleControllerModeC.h"
 #include "Game/Battle/Dialogs/ResultScreen.h"
+#include "Game/Battle/RealtimeTimerPanel.h"
 #include "Game/Battle/Dialogs/StageSelectScreenB.h"
 #include "Game/Battle/Dialogs/StageSelectScreenC.h"
 #include "Game/Menus/MenuPanelA.h"
@@ -100,7 +101,19 @@ template <class C> void ModeBattleProbe::Watch(C& c)
 
 void ModeBattleProbe::WatchMain(BattleController& c)
 {
+    if (lethalFrame > 0 && KeltoEngine::Time::get_frameCount() == lethalFrame)
+    {
+        GameState::AddCurrency(lethalCurrency);
+        ProbeLog("lethal damage"_s);
+        c.TakeDamage(100000.0f);
+    }
     WatchPause(c.paused, c.battleOver, c.pauseMenuObject);
+    const bool offer = c.continuePanel && c.continuePanel->panelRoot->get_activeSelf();
+    if (offer != continueOfferShown)
+    {
+        continueOfferShown = offer;
+        ProbeLog("continue offer "_s + offer);
+    }
     if (c.battleOver && !loggedEnd)
     {
         loggedEnd = true;

@@ -8,7 +8,9 @@
 // <n> started", "kills <k>", "paused <b>", "pause panel <b>" (after the start-up), "battle over, kills <k> of <quota>", "result
 // screen shown: <kills row>, <total>", "result screen back" (after a
 // notice), "notice shown for owner <kind>", "loadout shown"; each line ends
-// " in frame <n>". After leaveAfter frames of the result screen on show it
+// " in frame <n>". With lethalFrame set, in that frame of the main battle
+// it gives the player lethalCurrency and damage emptying the life, logs
+// "lethal damage", then "continue offer <b>" as the offer opens and closes. After leaveAfter frames of the result screen on show it
 // loads leaveScene and logs "left for <level>, gravity <y>", then "then in
 // <level>" for each later level. Main thread only.
 
@@ -48,6 +50,9 @@ class ModeBattleProbe : public KeltoEngine::ScriptBehaviour
     KELTO_FIELD(public, bool, openBonusChapter);
     // Key input on, as a device with a keyboard has it.
     KELTO_FIELD(public, bool, keyboard);
+    KELTO_FIELD(public, int32_t, lethalFrame);
+    KELTO_FIELD(public, int32_t, lethalCurrency);
+    KELTO_FIELD(private, bool, continueOfferShown);
     KELTO_FIELD(private, bool, resultShown);
     KELTO_FIELD(private, bool, pausePanelShown);
     KELTO_FIELD(private, bool, noticeShown);
