@@ -332,7 +332,6 @@ std::unique_ptr<GlesContext> GlesContext::Create(int api, std::shared_ptr<GlesSh
         {
             s_LastError = EglErrorText("eglCreatePbufferSurface");
             return nullptr; // the destructor leaves the group as it found it
-
         }
     }
     std::lock_guard<std::mutex> lock(Live().mutex);
