@@ -6,13 +6,13 @@
 // panel, the battle resumed, the result screen and the title match their
 // goldens. An emptied life opens the continue offer; left unused it
 // loses the battle.
+#include "Game/Battle/Tests/ModeBattleProbeLines.h"
 #include "Game/Tests/GameFrameRun.h"
 
 #include "Platform/ShellKit/Testing/GoldenFrame.h"
 
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -20,22 +20,8 @@
 namespace MainBattlePauseFrameTests
 {
 using GameFrameTest::FrameRun;
-
-// The frames of every probe line starting with text.
-std::vector<int> ProbeFrames(const std::string& output, const std::string& text)
-{
-    std::vector<int> frames;
-    const std::regex line("ModeBattleProbe: " + text + "[^\n]* in frame ([0-9]+)");
-    for (auto it = std::sregex_iterator(output.begin(), output.end(), line); it != std::sregex_iterator(); ++it)
-        frames.push_back(std::stoi((*it)[1]));
-    return frames;
-}
-
-int ProbeFrame(const std::string& output, const std::string& text)
-{
-    const std::vector<int> frames = ProbeFrames(output, text);
-    return frames.empty() ? -1 : frames.front();
-}
+using ModeBattleProbeLines::FrameOf;
+using ModeBattleProbeLines::FramesOf;
 
 TEST(MainBattlePauseFrames, PauseResumePauseAndGiveUpLeadThroughTheResultScreenToTheTitle)
 {
@@ -51,13 +37,13 @@ TEST(MainBattlePauseFrames, PauseResumePauseAndGiveUpLeadThroughTheResultScreenT
     ASSERT_NE(run, FrameRun::Unreadable) << output;
     KELTO_SKIP_WITHOUT_GAME_FRAMES(run, output);
     EXPECT_EQ(output.find("Exception"), std::string::npos) << output;
-    ASSERT_EQ(ProbeFrame(output, "in Chapter1"), 2) << output;
+    ASSERT_EQ(FrameOf(output, "in Chapter1"), 2) << output;
 
     // The pause button (3 s), resume (3.5 s), the button again (4 s), give
     // up (4.5 s): the panel and the pause follow each tap in its frame.
-    const std::vector<int> panel = ProbeFrames(output, "pause panel "), paused = ProbeFrames(output, "paused ");
+    const std::vector<int> panel = FramesOf(output, "pause panel "), paused = FramesOf(output, "paused ");
     ASSERT_EQ(panel.size(), 4u) << output;
-    EXPECT_EQ(ProbeFrames(output, "pause panel True"), (std::vector<int>{panel[0], panel[2]})) << output;
+    EXPECT_EQ(FramesOf(output, "pause panel True"), (std::vector<int>{panel[0], panel[2]})) << output;
     // (The probe logs no pause change once the battle is over.)
     EXPECT_EQ(paused, std::vector<int>(panel.begin(), panel.begin() + 3)) << output;
     for (size_t i = 0; i < panel.size(); ++i)
@@ -68,15 +54,15 @@ TEST(MainBattlePauseFrames, PauseResumePauseAndGiveUpLeadThroughTheResultScreenT
     // Give up ends the battle lost in its frame, and the result screen
     // follows by the controller's result delay (2 real seconds) once the
     // lost banner has gone.
-    EXPECT_EQ(ProbeFrames(output, "battle over, result 0, gave up True"), std::vector<int>{panel[3]}) << output;
-    const int result = ProbeFrame(output, "result screen shown");
+    EXPECT_EQ(FramesOf(output, "battle over, result 0, gave up True"), std::vector<int>{panel[3]}) << output;
+    const int result = FrameOf(output, "result screen shown");
     EXPECT_GE(result - panel[3], 120) << output;
     EXPECT_LT(result, 449) << output;
     // Quit (8 s) fades to the select screen; its back button (11 s), once
     // its first visit's daily draw is closed, to the title.
-    const int select = ProbeFrame(output, "left for ChapterSelect");
+    const int select = FrameOf(output, "left for ChapterSelect");
     EXPECT_GT(select, 482) << output;
-    const int title = ProbeFrame(output, "then in Title");
+    const int title = FrameOf(output, "then in Title");
     EXPECT_GT(title, 662) << output;
     EXPECT_GT(title, select) << output;
 
@@ -88,10 +74,7 @@ TEST(MainBattlePauseFrames, PauseResumePauseAndGiveUpLeadThroughTheResultScreenT
     for (size_t i = 0; i < frames.size(); ++i)
         EXPECT_TRUE(ShellKit::MatchesGoldenFrame(frames[i], goldens[i], 2)) << goldens[i];
 }
-} // namespace MainBattlePauseFrameTests
 
-namespace MainBattlePauseFrameTests
-{
 // The life emptied with the continue affordable: the chapter scene's offer
 // opens over the paused battle, and once its five real seconds pass unused
 // the battle ends lost.
@@ -108,14 +91,14 @@ TEST(MainBattlePauseFrames, AnEmptiedLifeOpensTheContinueOfferAndItsExpiryLosesT
     ASSERT_NE(run, FrameRun::Unreadable) << output;
     KELTO_SKIP_WITHOUT_GAME_FRAMES(run, output);
     EXPECT_EQ(output.find("Exception"), std::string::npos) << output;
-    const int hit = ProbeFrame(output, "lethal damage");
+    const int hit = FrameOf(output, "lethal damage");
     ASSERT_EQ(hit, 200) << output;
-    EXPECT_EQ(ProbeFrames(output, "continue offer True"), std::vector<int>{hit}) << output;
-    EXPECT_EQ(ProbeFrame(output, "paused True"), hit) << output;
-    const int closed = ProbeFrame(output, "continue offer False");
+    EXPECT_EQ(FramesOf(output, "continue offer True"), std::vector<int>{hit}) << output;
+    EXPECT_EQ(FrameOf(output, "paused True"), hit) << output;
+    const int closed = FrameOf(output, "continue offer False");
     EXPECT_GE(closed, hit + 300) << output;
     EXPECT_LE(closed, hit + 310) << output;
-    EXPECT_EQ(ProbeFrames(output, "battle over, result 0, gave up False"), std::vector<int>{closed}) << output;
+    EXPECT_EQ(FramesOf(output, "battle over, result 0, gave up False"), std::vector<int>{closed}) << output;
 
     ASSERT_EQ(frames.size(), 1u);
     EXPECT_TRUE(ShellKit::MatchesGoldenFrame(frames[0], tests + "/Golden/MainBattleContinueOffer.png", 2));

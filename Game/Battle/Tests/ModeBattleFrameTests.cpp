@@ -8,6 +8,7 @@
 // stage not cleared. Frames of the battle and its panels match their goldens.
 // The chapter scenes hold mode B's battle too: picked on the select screen's
 // mode-1 tab, the first chapter plays it through pause, resume and retire.
+#include "Game/Battle/Tests/ModeBattleProbeLines.h"
 #include "Game/Tests/GameFrameRun.h"
 #include "Game/Tests/RunSaveFile.h"
 
@@ -15,7 +16,6 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -24,24 +24,8 @@ using GameFrameTest::RunGameFrames;
 
 namespace
 {
-// The frame of the first probe line starting with text, or -1.
-int FrameOf(const std::string& output, const std::string& text)
-{
-    std::smatch match;
-    if (!std::regex_search(output, match, std::regex("ModeBattleProbe: " + text + "[^\n]* in frame ([0-9]+)")))
-        return -1;
-    return std::stoi(match[1]);
-}
-
-// The frames of every probe line starting with text.
-std::vector<int> FramesOf(const std::string& output, const std::string& text)
-{
-    std::vector<int> frames;
-    const std::regex line("ModeBattleProbe: " + text + "[^\n]* in frame ([0-9]+)");
-    for (auto it = std::sregex_iterator(output.begin(), output.end(), line); it != std::sregex_iterator(); ++it)
-        frames.push_back(std::stoi((*it)[1]));
-    return frames;
-}
+using ModeBattleProbeLines::FrameOf;
+using ModeBattleProbeLines::FramesOf;
 
 // Three real seconds at the game's 60 frames a second, give or take the
 // frame the controller looks in.
