@@ -3,14 +3,14 @@
 // screens' next-stage buttons: each stage cleared, the chapter notices each
 // clear brings, and the save the last result screen wrote. The run stops
 // after the ninth stage: in the tenth the bot's shots stop bringing kind E
-// down from the seventh wave on, and the player's death then fails on the
-// chapter scene's missing continue panel.
+// down from the seventh wave on, and the player runs out of life.
 //
-// That save is the home of the runs that start past the first chapter
-// (Game/Tests/Play/Homes/ChapterZeroNineStages, the home's own relative
-// paths). It is made by this test: with KELTO_UPDATE_GOLDENS=1 the run's
-// save files are written there; otherwise the run's save must equal them
-// record by record, so the home always is what play makes of a fresh save.
+// That save is kept as a home (Game/Tests/Play/Homes/ChapterZeroNineStages,
+// the home's own relative paths) for runs that start past the first stages;
+// no run uses it yet (mode 1's first chapter opens only with the tenth
+// stage). With KELTO_UPDATE_GOLDENS=1 the run's save files are written
+// there; otherwise the run's save must equal them record by record, so the
+// home always is what play makes of a fresh save.
 #include "Game/Battle/Tests/BattleBotRun.h"
 
 #include "Platform/ShellKit/Testing/GoldenFrame.h"
