@@ -34,9 +34,14 @@ namespace
 // on both, and the median of the per-round ratios has more rounds to settle.
 constexpr int kMinimumRounds = 15;
 constexpr int kMaximumRounds = 81;
-// The median's standard error, as a fraction of it, below which a ratio is
-// steady: two runs then differ by more than 10% about once in a hundred.
+// The median's standard error, as a fraction of it, and half its 95%
+// interval, in percent, below which a ratio is steady: two runs then differ
+// by more than 10% about once in a hundred. Both, because rounds that fall
+// in two clusters (a side's code fast in some and slow in others) give a
+// small deviation around the larger cluster while the median can still jump
+// to the other, which only the interval's order statistics show.
 constexpr double kSteadyStandardError = 0.025;
+constexpr double kSteadyIntervalPercent = 5.0;
 constexpr const char kDefaultMinTime[] = "--benchmark_min_time=0.05";
 
 double ToNanoseconds(benchmark::TimeUnit unit)
@@ -575,8 +580,11 @@ void BenchmarkReport::RunBenchmarks()
         for (const Comparison& comparison : m_Impl->comparisons)
         {
             std::vector<double> ratios;
-            if (!PairedRatios(comparison.ours, comparison.peer, &ratios) ||
-                MedianStandardError(ratios) <= kSteadyStandardError)
+            if (!PairedRatios(comparison.ours, comparison.peer, &ratios))
+                continue;
+            const double interval = MedianIntervalPercent(ratios);
+            if (MedianStandardError(ratios) <= kSteadyStandardError && interval >= 0 &&
+                interval <= kSteadyIntervalPercent)
                 continue;
             for (const auto& [name, key] : keyOfName)
             {
