@@ -14,9 +14,9 @@
 // machine weighs on both sides of a ratio alike and the ratio of one round
 // cancels it. At least 15 rounds (or --benchmark_repetitions=N) of at least
 // 0.05 s a benchmark; then rounds of the comparisons whose ratio is still
-// unsteady (the median's standard error above 2.5%, the level at which two
-// runs agree within 10%) are added, up to 81 rounds and three times the time
-// of the first ones. A benchmark's own MinTime/Iterations settings win; one that sets
+// unsteady (the median's standard error above 2.5% or half its 95% interval
+// above 5%, the level at which two runs agree within 10%) are added, up to 81
+// rounds and three times the time of the first ones. A benchmark's own MinTime/Iterations settings win; one that sets
 // its own Repetitions runs them all in each round and counts as their median.
 //
 // Benchmarks are named by their function name, then "/args" and "/threads:N"
