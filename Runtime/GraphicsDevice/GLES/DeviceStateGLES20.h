@@ -20,6 +20,7 @@
 
 class GpuProgram;
 class GpuProgramParameters;
+struct BuiltinMatrixParamIndex;
 
 // The device's state objects: the description, then the GL values it
 // translates to.
@@ -59,6 +60,19 @@ enum : uint32_t
     // The view or projection was set since viewProjMatrix was formed.
     kViewProjMatrixDirtyGLES20 = 1 << 4,
     kAllMatricesDirtyGLES20 = 31,
+};
+
+// What the last full draw preparation found, so that a prepared draw of the
+// same list (only its world matrix moved) sends the per-draw matrices
+// alone. valid is cleared before each full preparation a list makes and set
+// by it.
+struct PreparedProgramGLES
+{
+    const GpuProgramParameters* parameters = nullptr;
+    const BuiltinMatrixParamIndex* matrices = nullptr;
+    ConstantBuffersGLES* buffers = nullptr;
+    uint32_t used = 0; // per-draw matrices the program reads
+    bool valid = false;
 };
 
 struct DeviceStateGLES20 : DeviceStateGLES
@@ -121,6 +135,7 @@ struct DeviceStateGLES20 : DeviceStateGLES
     const StencilStateGLES20* currentStencil = nullptr;
     const RasterStateGLES20* currentRaster = nullptr;
     int32_t stencilReference = -1;
+    PreparedProgramGLES prepared;
 };
 
 // The world-view product (view * world), first brought up to date when the

@@ -123,6 +123,43 @@ void SetVertexAttributesGLES20(const ChannelBindings& bindings, const ChannelArr
     }
 }
 
+void MakeAttributePointsGLES20(const ChannelBindings& bindings, const ChannelArraysGLES20& arrays,
+                               AttributePointsGLES20& out)
+{
+    out.targets = 0;
+    out.pointCount = 0;
+    // The visit of SetVertexAttributesGLES20, recorded instead of called.
+    for (uint32_t visit = bindings.targetMask & kAttributeBits; visit != 0; visit &= visit - 1)
+    {
+        const int component = __builtin_ctz(visit);
+        const int a = component < 4 ? component - 1 : component - 2;
+        const int channel = bindings.sourceOf[component];
+        if (channel < 0 || channel >= kShaderChannelCount)
+            continue;
+        out.targets |= 1u << component;
+        AttributePointsGLES20::Point& point = out.points[out.pointCount++];
+        point.pointer = arrays.pointers[channel];
+        point.stride = arrays.strides[channel];
+        point.type = arrays.types[channel];
+        point.attribute = uint8_t(a);
+        point.count = uint8_t(arrays.counts[channel]);
+        point.normalized = a == 1 || (a != 0 && arrays.types[channel] == GL_BYTE);
+    }
+}
+
+bool PointAttributesGLES20(const AttributePointsGLES20& points)
+{
+    if (s_EnabledMask != points.targets)
+        return false;
+    GlesFunctions& gl = Gl();
+    for (int i = 0; i < points.pointCount; ++i)
+    {
+        const AttributePointsGLES20::Point& p = points.points[i];
+        gl.glVertexAttribPointer(p.attribute, p.count, p.type, p.normalized ? GL_TRUE : GL_FALSE, p.stride, p.pointer);
+    }
+    return true;
+}
+
 int DrawDynamicChunkGLES(uint32_t mode, uint32_t v, uint32_t i, uint32_t quads, const void* indexPointer)
 {
     GlesFunctions& gl = Gl();

@@ -40,6 +40,33 @@ void SetVertexAttributesGLES20(GfxDevice& device, const ChannelBindings& binding
 void SetVertexAttributesGLES20(const ChannelBindings& bindings, const ChannelArraysGLES20& arrays,
                                uint32_t missingChannels, uint32_t* enabledMask, uint32_t texGenPositionUnits,
                                uint32_t texGenNormalUnits);
+// The glVertexAttribPointer calls of one mesh layout under one set of
+// bindings, made once: a prepared draw whose enabled arrays are already
+// targets only points them again at the bound buffer.
+struct AttributePointsGLES20
+{
+    static constexpr int kMaxPoints = 11;
+    struct Point
+    {
+        const uint8_t* pointer;
+        int32_t stride;
+        uint32_t type;
+        uint8_t attribute;
+        uint8_t count;
+        uint8_t normalized;
+    };
+    uint32_t targets = 0; // the enabled-array mask these points leave
+    int32_t pointCount = 0;
+    Point points[kMaxPoints];
+};
+// What SetVertexAttributesGLES20 would enable and point for bindings over
+// arrays when no channel is missing and no texgen input is wanted.
+void MakeAttributePointsGLES20(const ChannelBindings& bindings, const ChannelArraysGLES20& arrays,
+                               AttributePointsGLES20& out);
+// Points the attributes; false (nothing called) unless the module's enabled
+// arrays are exactly points.targets.
+bool PointAttributesGLES20(const AttributePointsGLES20& points);
+
 // Triangles a draw of count indices (or vertices) of topology makes; quads
 // are counted after their conversion (count is then the converted count).
 inline int CountTrianglesGLES20(GfxPrimitiveType topology, int count)
