@@ -252,6 +252,20 @@ inline void SendPerDrawMatricesGLES(DeviceStateGLES20& state, const BuiltinShade
     if (used & ~(1u << kShaderInstanceMatMVP))
         SendOtherMatricesGLES(state, values, used, matrices, *prepared.parameters, prepared.buffers);
 }
+// The buffer index of a model-view-projection that is the program's only
+// per-draw matrix and a 4 x 4 member of a uniform block; -1 otherwise.
+int LoneBlockMVPBufferGLES(const PreparedProgramGLES& prepared, const BuiltinMatrixParamIndex& mvp)
+{
+    if (!prepared.buffers || prepared.used != (1u << kShaderInstanceMatMVP) || mvp.constantBuffer == -1 ||
+        mvp.location < 0 || (mvp.rows == 3 && mvp.columns == 3))
+        return -1;
+    for (const GpuProgramParameters::ConstantBuffer& block : prepared.parameters->GetConstantBuffers())
+    {
+        if (block.nameID == mvp.constantBuffer)
+            return prepared.buffers->FindAndBind(block.nameID, block.bindIndex, block.size);
+    }
+    return -1;
+}
 } // namespace
 
 void PrepareWorldMovedDrawGLES(GfxDevice& device, DeviceStateGLES20& state)
@@ -398,9 +412,16 @@ void PrepareDrawGLES(GfxDevice& device, DeviceStateGLES20& state, int glslVersio
     prepared.matrices = indices->matrices;
     prepared.buffers = g_GraphicsCaps.usesUniformBuffers ? state.constantBuffers : nullptr;
     prepared.used = used;
+    const BuiltinMatrixParamIndex& mvp = prepared.matrices[kShaderInstanceMatMVP];
+    prepared.plainMVPLocation = used == (1u << kShaderInstanceMatMVP) && mvp.constantBuffer == -1 &&
+                                        !(mvp.rows == 3 && mvp.columns == 3)
+                                    ? mvp.location
+                                    : -1;
     prepared.valid = true;
     ConstantBuffersGLES* buffers = prepared.buffers;
     SendPerDrawMatricesGLES(state, values, prepared);
+    prepared.blockMVPBuffer = LoneBlockMVPBufferGLES(prepared, mvp);
+    prepared.blockMVPOffset = prepared.blockMVPBuffer >= 0 ? mvp.location : -1;
     const BuiltinVectorParamIndex& scaleIndex = indices->vectors[kShaderInstanceVecScale];
     if (scaleIndex.location >= 0 && scaleIndex.columns >= 1 && scaleIndex.columns <= 4)
         SetUniformCached(*cache, false, scaleIndex.location, &scaleVector.x, scaleIndex.columns);

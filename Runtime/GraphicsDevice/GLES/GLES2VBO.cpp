@@ -213,7 +213,7 @@ bool GLES2VBO::DrawWorldMoved(const GfxDrawStateBlock& block, uint32_t firstInde
     gl.glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
     if (!PointAttributesGLES20(m_Points))
         SetVertexAttributesGLES20(channels, m_Arrays, 0, nullptr, 0, 0);
-    PrepareWorldMovedDrawGLES(m_Device, m_Device.GetState());
+    SendWorldMovedMatricesGLES20(m_Device, m_Device.GetState());
     gl.glDrawElements(kDrawModes[topology], GLsizei(indexCount), GL_UNSIGNED_SHORT,
                       reinterpret_cast<const void*>(uintptr_t(firstIndexByte)));
     m_Device.GetFrameStats().AddDrawCall(CountTrianglesGLES20(topology, int(indexCount)), int(vertexCount));

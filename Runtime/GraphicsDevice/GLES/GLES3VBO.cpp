@@ -317,35 +317,49 @@ bool GLES3VBO::DrawWorldMoved(const GfxDrawStateBlock& block, uint32_t firstInde
     const GlesContext* context = GlesContext::GetCurrent();
     if (!context || vertexArray.context != context->GetSerial())
         return false;
-    for (int s = 0; s < int(kMaxVertexStreams); ++s)
-    {
-        const StreamBuffersGLES30& stream = m_StreamBuffers[s];
-        const DataBufferGLES30* buffer = stream.buffers[stream.slot];
-        if ((buffer ? buffer->GetSerial() : 0) != key.buffers[s])
-            return false;
-    }
     if (m_IndexBuffer->GetSerial() != key.buffers[kMaxVertexStreams])
         return false;
     if (vertexArray.block != &block)
     {
+        uint32_t streams = 0;
+        for (int s = 0; s < int(kMaxVertexStreams); ++s)
+        {
+            const StreamBuffersGLES30& stream = m_StreamBuffers[s];
+            const DataBufferGLES30* buffer = stream.buffers[stream.slot];
+            if ((buffer ? buffer->GetSerial() : 0) != key.buffers[s])
+                return false;
+            streams |= buffer ? 1u << s : 0u;
+        }
         const ChannelBindings& channels = block.desc.channels;
         if (key.bindings.targetMask != channels.targetMask || key.bindings.sourceMask != channels.sourceMask ||
             std::memcmp(key.bindings.sourceOf, channels.sourceOf, sizeof(channels.sourceOf)) != 0)
             return false;
         vertexArray.block = &block;
+        vertexArray.streamMask = streams;
+    }
+    else
+    {
+        for (uint32_t streams = vertexArray.streamMask; streams != 0; streams &= streams - 1)
+        {
+            const int s = __builtin_ctz(streams);
+            const StreamBuffersGLES30& stream = m_StreamBuffers[s];
+            const DataBufferGLES30* buffer = stream.buffers[stream.slot];
+            if (!buffer || buffer->GetSerial() != key.buffers[s])
+                return false;
+        }
     }
     DeviceStateGLES30& state = m_Device.GetState();
-    PrepareWorldMovedDrawGLES(m_Device, state);
+    SendWorldMovedMatricesGLES20(m_Device, state);
     GlesFunctions& gl = Gl();
     gl.glBindVertexArray(vertexArray.name);
     state.preparedVertexArrayBound = true;
     gl.glDrawElements(kDrawModesGLES3VBO[topology], GLsizei(indexCount), GL_UNSIGNED_SHORT,
                       reinterpret_cast<const void*>(uintptr_t(firstIndexByte)));
     m_Device.GetFrameStats().AddDrawCall(CountTrianglesGLES20(topology, int(indexCount)), int(vertexCount));
-    for (StreamBuffersGLES30& stream : m_StreamBuffers)
+    for (uint32_t streams = vertexArray.streamMask; streams != 0; streams &= streams - 1)
     {
-        if (DataBufferGLES30* buffer = stream.buffers[stream.slot])
-            buffer->MarkUsed();
+        StreamBuffersGLES30& stream = m_StreamBuffers[__builtin_ctz(streams)];
+        stream.buffers[stream.slot]->MarkUsed();
     }
     m_IndexBuffer->MarkUsed();
     return true;

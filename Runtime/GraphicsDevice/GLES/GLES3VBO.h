@@ -94,6 +94,9 @@ private:
         // The block whose bindings the key was found to hold (null: not
         // compared since the key was last written).
         const GfxDrawStateBlock* block = nullptr;
+        // With block: the streams the key found a buffer in (the others
+        // gain one only with a new layout, which invalidates the object).
+        uint32_t streamMask = 0;
     };
 
     // Points the attributes and binds the buffers for a draw: into the

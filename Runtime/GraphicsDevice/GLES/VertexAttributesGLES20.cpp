@@ -7,9 +7,11 @@
 
 #include "Platform/Gles/GlesFunctions.h"
 
+uint32_t g_EnabledVertexAttribsGLES20 = 0;
+
 namespace
 {
-uint32_t s_EnabledMask = 0;
+uint32_t& s_EnabledMask = g_EnabledVertexAttribsGLES20;
 
 // Attribute a's bit in the target mask.
 uint32_t BitOf(int attribute)
@@ -35,11 +37,6 @@ void DisableAllVertexAttribsGLES20()
     for (int i = 0; i < g_GraphicsCaps.maxVertexAttribs; ++i)
         Gl().glDisableVertexAttribArray(GLuint(i));
     s_EnabledMask = 0;
-}
-
-uint32_t GetVertexAttribMaskGLES20()
-{
-    return s_EnabledMask;
 }
 
 void SetVertexAttributesGLES20(GfxDevice& device, const ChannelBindings& bindings, const ChannelArraysGLES20& arrays,
@@ -145,19 +142,6 @@ void MakeAttributePointsGLES20(const ChannelBindings& bindings, const ChannelArr
         point.count = uint8_t(arrays.counts[channel]);
         point.normalized = a == 1 || (a != 0 && arrays.types[channel] == GL_BYTE);
     }
-}
-
-bool PointAttributesGLES20(const AttributePointsGLES20& points)
-{
-    if (s_EnabledMask != points.targets)
-        return false;
-    GlesFunctions& gl = Gl();
-    for (int i = 0; i < points.pointCount; ++i)
-    {
-        const AttributePointsGLES20::Point& p = points.points[i];
-        gl.glVertexAttribPointer(p.attribute, p.count, p.type, p.normalized ? GL_TRUE : GL_FALSE, p.stride, p.pointer);
-    }
-    return true;
 }
 
 int DrawDynamicChunkGLES(uint32_t mode, uint32_t v, uint32_t i, uint32_t quads, const void* indexPointer)

@@ -9,6 +9,8 @@
 #include "Runtime/GraphicsDevice/GfxDeviceTypes.h"
 #include "Runtime/GraphicsDevice/VertexBufferData.h"
 
+#include "Platform/Gles/GlesFunctions.h"
+
 #include <cstdint>
 
 class GfxDevice;
@@ -25,7 +27,12 @@ struct ChannelArraysGLES20
 };
 
 void DisableAllVertexAttribsGLES20();
-uint32_t GetVertexAttribMaskGLES20();
+// The module's mask of enabled arrays, read inline by every prepared draw.
+extern uint32_t g_EnabledVertexAttribsGLES20;
+inline uint32_t GetVertexAttribMaskGLES20()
+{
+    return g_EnabledVertexAttribsGLES20;
+}
 // Enables exactly the bound attributes whose channel is not in
 // missingChannels, plus the texgen inputs the device's texture units need.
 void SetVertexAttributesGLES20(GfxDevice& device, const ChannelBindings& bindings, const ChannelArraysGLES20& arrays,
@@ -64,8 +71,19 @@ struct AttributePointsGLES20
 void MakeAttributePointsGLES20(const ChannelBindings& bindings, const ChannelArraysGLES20& arrays,
                                AttributePointsGLES20& out);
 // Points the attributes; false (nothing called) unless the module's enabled
-// arrays are exactly points.targets.
-bool PointAttributesGLES20(const AttributePointsGLES20& points);
+// arrays are exactly points.targets. Inline: it runs once per prepared draw.
+inline bool PointAttributesGLES20(const AttributePointsGLES20& points)
+{
+    if (GetVertexAttribMaskGLES20() != points.targets)
+        return false;
+    GlesFunctions& gl = Gl();
+    for (int i = 0; i < points.pointCount; ++i)
+    {
+        const AttributePointsGLES20::Point& p = points.points[i];
+        gl.glVertexAttribPointer(p.attribute, p.count, p.type, p.normalized ? GL_TRUE : GL_FALSE, p.stride, p.pointer);
+    }
+    return true;
+}
 
 // Triangles a draw of count indices (or vertices) of topology makes; quads
 // are counted after their conversion (count is then the converted count).

@@ -68,9 +68,11 @@ void FillQuadPrepared(VBO& vbo, const LayoutPrepared& layout, const uint8_t (&rg
     vbo.SetVertexData(data);
 }
 
-VBO* MakeQuadPrepared(GfxDevice& device, const LayoutPrepared& layout, const uint8_t (&rgba)[4])
+VBO* MakeQuadPrepared(GfxDevice& device, const LayoutPrepared& layout, const uint8_t (&rgba)[4], bool dynamic = false)
 {
     VBO* vbo = device.CreateVBO();
+    if (dynamic)
+        vbo->SetStreamMode(0, kStreamModeDynamic);
     FillQuadPrepared(*vbo, layout, rgba);
     IndexBufferData index;
     index.indices = kQuadIndicesPrepared;
@@ -335,6 +337,7 @@ struct ChangeBetweenListsPrepared
     const char* name;
     void (*change)(GfxThreadableDevice&, VBO& second);
     std::vector<int> firstBefore, secondBefore, firstAfter, secondAfter; // pixels at left and right
+    bool dynamicSecond = false; // the second mesh's stream is written through maps
 };
 
 TEST_P(PreparedDrawGLESTest, WhatChangedBetweenListsReachesTheNextList)
@@ -354,6 +357,22 @@ TEST_P(PreparedDrawGLESTest, WhatChangedBetweenListsReachesTheNextList)
              second.Draw(position, 0, 6, kPrimitiveTriangles, 0, 4);
          },
          kRedPixelPrepared, kRedPixelPrepared, kRedPixelPrepared, kRedPixelPrepared},
+        {"the second mesh's colours written through its mapped stream",
+         [](GfxThreadableDevice&, VBO& second) {
+             MappedStream mapped;
+             ASSERT_TRUE(second.MapVertexStream(mapped, 0));
+             // Whole vertices: a map may hand out a fresh buffer.
+             uint8_t* bytes = static_cast<uint8_t*>(mapped.pointer);
+             for (int i = 0; i < 4; ++i)
+             {
+                 uint8_t* vertex = bytes + i * kPositionColourPrepared.stride;
+                 const float position[3] = {kCornersPrepared[i][0], kCornersPrepared[i][1], 0};
+                 std::memcpy(vertex + kPositionColourPrepared.position, position, sizeof(position));
+                 std::memcpy(vertex + kPositionColourPrepared.colour, kBluePrepared, 4);
+             }
+             second.UnmapVertexStream(0);
+         },
+         kRedPixelPrepared, kRedPixelPrepared, kRedPixelPrepared, kBluePixelPrepared, true},
         {"the view matrix",
          [](GfxThreadableDevice& device, VBO&) { device.SetViewMatrix(TranslationPrepared(0, 0.5f)); },
          kRedPixelPrepared, kRedPixelPrepared, kBlackPrepared, kBlackPrepared},
@@ -372,7 +391,7 @@ TEST_P(PreparedDrawGLESTest, WhatChangedBetweenListsReachesTheNextList)
         SCOPED_TRACE(row.name);
         UseFixedFunctionOn(*m_Device);
         VBO* first = MakeQuadPrepared(*m_Device, kPositionColourPrepared, kRedPrepared);
-        VBO* second = MakeQuadPrepared(*m_Device, kPositionColourPrepared, kRedPrepared);
+        VBO* second = MakeQuadPrepared(*m_Device, kPositionColourPrepared, kRedPrepared, row.dynamicSecond);
         // The second record is the one drawn after a prepared first.
         const std::vector<GfxPreparedDraw> draws = {Prepared(m_Opaque, first, kAtLeftPrepared),
                                                     Prepared(m_Opaque, second, kAtRightPrepared)};
