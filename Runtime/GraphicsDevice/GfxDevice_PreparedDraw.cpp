@@ -32,6 +32,10 @@ const GfxDrawStateBlock* GfxDevice::CreateDrawStateBlock(const GfxDrawStateDesc&
 {
     if (!desc.blend || !desc.depth || desc.stageCount < 0 || desc.stageCount > GfxDrawStateDesc::kMaxStages)
         return nullptr;
+    // Main-thread devices take stages with a property sheet, which a block
+    // does not keep: resolved stages need a threadable device.
+    if (desc.stageCount > 0 && !IsThreadable())
+        return nullptr;
     if (!m_DrawStateBlocks)
         m_DrawStateBlocks = new DrawStateBlocks();
     // Made once per pass, so a linear search is enough.

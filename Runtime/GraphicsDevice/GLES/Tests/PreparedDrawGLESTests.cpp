@@ -8,6 +8,7 @@
 // setters and Draw), which must give the same pixels.
 
 #include "GlesDeviceTestFixture.h"
+#include "QuadMeshGLESTest.h"
 
 #include "Runtime/Core/Math/ColorRGBA.h"
 #include "Runtime/Core/Math/Matrix4x4f.h"
@@ -28,65 +29,9 @@
 
 namespace
 {
-const float kCornersPrepared[4][2] = {{-0.25f, -0.25f}, {0.25f, -0.25f}, {0.25f, 0.25f}, {-0.25f, 0.25f}};
-const uint16_t kQuadIndicesPrepared[6] = {0, 1, 2, 0, 2, 3};
-
-// Where a quad's channels lie in its one stream; colour -1: none.
-struct LayoutPrepared
-{
-    int stride;
-    int position;
-    int colour;
-};
+using LayoutPrepared = QuadLayoutGLESTest;
 const LayoutPrepared kPositionColourPrepared = {16, 0, 12};
 const LayoutPrepared kColourFirstPrepared = {24, 8, 0};
-const LayoutPrepared kPositionOnlyPrepared = {12, 0, -1};
-
-void FillQuadPrepared(VBO& vbo, const LayoutPrepared& layout, const uint8_t (&rgba)[4])
-{
-    std::vector<uint8_t> bytes(size_t(layout.stride) * 4);
-    for (int i = 0; i < 4; ++i)
-    {
-        uint8_t* vertex = bytes.data() + i * layout.stride;
-        const float position[3] = {kCornersPrepared[i][0], kCornersPrepared[i][1], 0};
-        std::memcpy(vertex + layout.position, position, sizeof(position));
-        if (layout.colour >= 0)
-            std::memcpy(vertex + layout.colour, rgba, 4);
-    }
-    VertexBufferData data;
-    data.channels[kShaderChannelVertex] = {0, uint8_t(layout.position), kChannelFormatFloat, 3};
-    data.streams[0].channelMask = 1u << kShaderChannelVertex;
-    if (layout.colour >= 0)
-    {
-        data.channels[kShaderChannelColor] = {0, uint8_t(layout.colour), kChannelFormatColor, 4};
-        data.streams[0].channelMask |= 1u << kShaderChannelColor;
-    }
-    data.streams[0].stride = uint32_t(layout.stride);
-    data.buffer = bytes.data();
-    data.bufferSize = uint32_t(bytes.size());
-    data.vertexCount = 4;
-    vbo.SetVertexData(data);
-}
-
-VBO* MakeQuadPrepared(GfxDevice& device, const LayoutPrepared& layout, const uint8_t (&rgba)[4], bool dynamic = false)
-{
-    VBO* vbo = device.CreateVBO();
-    if (dynamic)
-        vbo->SetStreamMode(0, kStreamModeDynamic);
-    FillQuadPrepared(*vbo, layout, rgba);
-    IndexBufferData index;
-    index.indices = kQuadIndicesPrepared;
-    index.count = 6;
-    vbo->SetIndexData(index);
-    return vbo;
-}
-
-Matrix4x4f TranslationPrepared(float x, float y)
-{
-    Matrix4x4f m;
-    m.SetTranslate(Vector3f(x, y, 0));
-    return m;
-}
 
 const uint8_t kRedPrepared[4] = {255, 0, 0, 255};
 const uint8_t kBluePrepared[4] = {0, 0, 255, 255};
@@ -98,10 +43,10 @@ const std::vector<int> kBluePixelPrepared = {0, 0, 255, 255};
 const std::vector<int> kGreenPixelPrepared = {0, 255, 0, 255};
 
 // The four places a quad is drawn at, a quarter of the display in from a side.
-const Matrix4x4f kAtLeftPrepared = TranslationPrepared(-0.5f, 0);
-const Matrix4x4f kAtRightPrepared = TranslationPrepared(0.5f, 0);
-const Matrix4x4f kAtTopPrepared = TranslationPrepared(0, 0.5f);
-const Matrix4x4f kAtBottomPrepared = TranslationPrepared(0, -0.5f);
+const Matrix4x4f kAtLeftPrepared = TranslationGLESTest(-0.5f, 0);
+const Matrix4x4f kAtRightPrepared = TranslationGLESTest(0.5f, 0);
+const Matrix4x4f kAtTopPrepared = TranslationGLESTest(0, 0.5f);
+const Matrix4x4f kAtBottomPrepared = TranslationGLESTest(0, -0.5f);
 
 // Which list draws: the device's own, or the interface's generic one.
 enum class ListPrepared
@@ -239,8 +184,8 @@ TEST_P(PreparedDrawGLESTest, EveryRecordOfAListIsDrawnWithItsOwnMeshAndWorld)
 {
     if (!MakeDevice())
         return;
-    VBO* red = MakeQuadPrepared(*m_Device, kPositionColourPrepared, kRedPrepared);
-    VBO* blue = MakeQuadPrepared(*m_Device, kColourFirstPrepared, kBluePrepared); // another stride and offsets
+    VBO* red = MakeQuadGLESTest(*m_Device, kPositionColourPrepared, kRedPrepared);
+    VBO* blue = MakeQuadGLESTest(*m_Device, kColourFirstPrepared, kBluePrepared); // another stride and offsets
     // Each mesh twice, the two layouts in turn, and the same mesh twice in a row.
     const std::vector<GfxPreparedDraw> draws = {
         Prepared(m_Opaque, red, kAtLeftPrepared), Prepared(m_Opaque, blue, kAtRightPrepared),
@@ -275,7 +220,7 @@ TEST_P(PreparedDrawGLESTest, ABlockChangedWithinTheListReachesItsRecords)
     tested.alphaRef = 0.5f;
     const GfxDrawStateBlock* alphaTested = m_Device->CreateDrawStateBlock(tested);
     ASSERT_NE(alphaTested, nullptr);
-    VBO* faint = MakeQuadPrepared(*m_Device, kPositionColourPrepared, kFaintRedPrepared);
+    VBO* faint = MakeQuadGLESTest(*m_Device, kPositionColourPrepared, kFaintRedPrepared);
     const std::vector<GfxPreparedDraw> draws = {Prepared(m_Opaque, faint, kAtLeftPrepared),
                                                 Prepared(alphaTested, faint, kAtRightPrepared),
                                                 Prepared(alphaTested, faint, kAtBottomPrepared),
@@ -298,7 +243,7 @@ TEST_P(PreparedDrawGLESTest, ATopologyChangedWithinTheListGetsItsOwnProgram)
 {
     if (!MakeDevice())
         return;
-    VBO* red = MakeQuadPrepared(*m_Device, kPositionColourPrepared, kRedPrepared);
+    VBO* red = MakeQuadGLESTest(*m_Device, kPositionColourPrepared, kRedPrepared);
     const std::vector<GfxPreparedDraw> draws = {Prepared(m_Opaque, red, kAtLeftPrepared),
                                                 Prepared(m_Opaque, red, kAtRightPrepared, kPrimitivePoints),
                                                 Prepared(m_Opaque, red, kAtTopPrepared)};
@@ -346,7 +291,7 @@ TEST_P(PreparedDrawGLESTest, WhatChangedBetweenListsReachesTheNextList)
         return;
     const ChangeBetweenListsPrepared kChanges[] = {
         {"the second mesh's layout and colours",
-         [](GfxThreadableDevice&, VBO& second) { FillQuadPrepared(second, kColourFirstPrepared, kBluePrepared); },
+         [](GfxThreadableDevice&, VBO& second) { FillQuadGLESTest(second, kColourFirstPrepared, kBluePrepared); },
          kRedPixelPrepared, kRedPixelPrepared, kRedPixelPrepared, kBluePixelPrepared},
         {"the second mesh drawn with other bindings in between",
          [](GfxThreadableDevice& device, VBO& second) {
@@ -366,7 +311,7 @@ TEST_P(PreparedDrawGLESTest, WhatChangedBetweenListsReachesTheNextList)
              for (int i = 0; i < 4; ++i)
              {
                  uint8_t* vertex = bytes + i * kPositionColourPrepared.stride;
-                 const float position[3] = {kCornersPrepared[i][0], kCornersPrepared[i][1], 0};
+                 const float position[3] = {kQuadCornersGLESTest[i][0], kQuadCornersGLESTest[i][1], 0};
                  std::memcpy(vertex + kPositionColourPrepared.position, position, sizeof(position));
                  std::memcpy(vertex + kPositionColourPrepared.colour, kBluePrepared, 4);
              }
@@ -374,7 +319,7 @@ TEST_P(PreparedDrawGLESTest, WhatChangedBetweenListsReachesTheNextList)
          },
          kRedPixelPrepared, kRedPixelPrepared, kRedPixelPrepared, kBluePixelPrepared, true},
         {"the view matrix",
-         [](GfxThreadableDevice& device, VBO&) { device.SetViewMatrix(TranslationPrepared(0, 0.5f)); },
+         [](GfxThreadableDevice& device, VBO&) { device.SetViewMatrix(TranslationGLESTest(0, 0.5f)); },
          kRedPixelPrepared, kRedPixelPrepared, kBlackPrepared, kBlackPrepared},
         {"the fixed-function lighting (no lights: black)",
          [](GfxThreadableDevice& device, VBO&) {
@@ -390,8 +335,8 @@ TEST_P(PreparedDrawGLESTest, WhatChangedBetweenListsReachesTheNextList)
     {
         SCOPED_TRACE(row.name);
         UseFixedFunctionOn(*m_Device);
-        VBO* first = MakeQuadPrepared(*m_Device, kPositionColourPrepared, kRedPrepared);
-        VBO* second = MakeQuadPrepared(*m_Device, kPositionColourPrepared, kRedPrepared, row.dynamicSecond);
+        VBO* first = MakeQuadGLESTest(*m_Device, kPositionColourPrepared, kRedPrepared);
+        VBO* second = MakeQuadGLESTest(*m_Device, kPositionColourPrepared, kRedPrepared, row.dynamicSecond);
         // The second record is the one drawn after a prepared first.
         const std::vector<GfxPreparedDraw> draws = {Prepared(m_Opaque, first, kAtLeftPrepared),
                                                     Prepared(m_Opaque, second, kAtRightPrepared)};
@@ -443,7 +388,7 @@ TEST_P(PreparedDrawGLESTest, ABlocksTextureStagesReachItsDraws)
     textured.stages[0].flags = uint16_t(int(kTexDim2D) | int(TextureBindingRecord::kIdentityMatrix));
     const GfxDrawStateBlock* block = m_Device->CreateDrawStateBlock(textured);
     ASSERT_NE(block, nullptr);
-    VBO* white = MakeQuadPrepared(*m_Device, kPositionColourPrepared, kWhitePrepared);
+    VBO* white = MakeQuadGLESTest(*m_Device, kPositionColourPrepared, kWhitePrepared);
     const std::vector<GfxPreparedDraw> draws = {Prepared(m_Opaque, white, kAtLeftPrepared),
                                                 Prepared(block, white, kAtRightPrepared),
                                                 Prepared(block, white, kAtTopPrepared)};
@@ -466,7 +411,7 @@ TEST_P(PreparedDrawGLESTest, SkippedRecordsAndEmptyListsDrawNothing)
 {
     if (!MakeDevice())
         return;
-    VBO* red = MakeQuadPrepared(*m_Device, kPositionColourPrepared, kRedPrepared);
+    VBO* red = MakeQuadGLESTest(*m_Device, kPositionColourPrepared, kRedPrepared);
     std::vector<GfxPreparedDraw> draws = {Prepared(nullptr, red, kAtLeftPrepared), Prepared(m_Opaque, nullptr, kAtLeftPrepared),
                                           Prepared(m_Opaque, red, kAtLeftPrepared)};
     draws[2].world = nullptr;
@@ -492,9 +437,9 @@ TEST_P(PreparedDrawGLES30Test, AQuadsRecordAfterAPreparedOneLeavesItsMeshObjectA
         return;
     // Quads draw through the default object; a prepared record before them
     // left its mesh's object bound, which must not take the quads' set-up.
-    VBO* red = MakeQuadPrepared(*m_Device, kPositionColourPrepared, kRedPrepared);
-    VBO* blue = MakeQuadPrepared(*m_Device, kColourFirstPrepared, kBluePrepared);
-    VBO* quads = MakeQuadPrepared(*m_Device, kPositionColourPrepared, kRedPrepared);
+    VBO* red = MakeQuadGLESTest(*m_Device, kPositionColourPrepared, kRedPrepared);
+    VBO* blue = MakeQuadGLESTest(*m_Device, kColourFirstPrepared, kBluePrepared);
+    VBO* quads = MakeQuadGLESTest(*m_Device, kPositionColourPrepared, kRedPrepared);
     const uint16_t quadIndices[4] = {0, 1, 2, 3};
     IndexBufferData index;
     index.indices = quadIndices;
@@ -523,8 +468,8 @@ TEST_P(PreparedDrawGLES30Test, TheDefaultVertexArrayIsBoundAfterTheList)
 {
     if (!MakeDevice())
         return;
-    VBO* red = MakeQuadPrepared(*m_Device, kPositionColourPrepared, kRedPrepared);
-    VBO* blue = MakeQuadPrepared(*m_Device, kColourFirstPrepared, kBluePrepared);
+    VBO* red = MakeQuadGLESTest(*m_Device, kPositionColourPrepared, kRedPrepared);
+    VBO* blue = MakeQuadGLESTest(*m_Device, kColourFirstPrepared, kBluePrepared);
     const std::vector<GfxPreparedDraw> draws = {Prepared(m_Opaque, red, kAtLeftPrepared),
                                                 Prepared(m_Opaque, blue, kAtRightPrepared)};
     m_Device->DrawPrepared(draws.data(), draws.size());
@@ -536,7 +481,7 @@ TEST_P(PreparedDrawGLES30Test, TheDefaultVertexArrayIsBoundAfterTheList)
     ClearToBlack();
     m_Device->SetWorldMatrix(Matrix4x4f::Identity());
     m_Device->SetShadersThreadable(nullptr, nullptr, nullptr, nullptr);
-    red->DrawWithIndices(m_Desc.channels, kQuadIndicesPrepared, 6, kPrimitiveTriangles, 0, 4, 4);
+    red->DrawWithIndices(m_Desc.channels, kQuadIndicesGLESTest, 6, kPrimitiveTriangles, 0, 4, 4);
     EXPECT_EQ(Centre(), kRedPixelPrepared);
     EXPECT_EQ(Gl().glGetError(), GLenum(GL_NO_ERROR));
     m_Device->DeleteVBO(red);
