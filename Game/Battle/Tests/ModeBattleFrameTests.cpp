@@ -5,7 +5,7 @@
 // delay; mode B's shows no score, mode C's announces a chapter through the
 // notice panel and comes back once the notice is closed, and the scene is
 // left (mode C's gravity given back). Shots knock mode B's crates off their
-// shelf, each crate down scores, and the stage earns its star. In
+// shelf, each crate down scores, and the stage earns its stars. In
 // mode B the pause key opens the pause panel and its retire button ends the
 // stage not cleared. Frames of the battle and its panels match their goldens.
 // The chapter scenes hold mode B's battle too: picked on the select screen's
