@@ -1,6 +1,6 @@
-// The second mode's play-through: the default edition on the phone, from a
-// home whose save has opened mode 1's first chapter (as mode 0's first
-// chapter cleared does), through the start-up notice, the title, the
+// The second mode's play-through: the default edition on the phone, from
+// the home play reaches with mode 0's first chapter cleared (which opens
+// mode 1's first chapter), through the start-up notice, the title, the
 // select menu's daily draw and its mode-1 tab, the chapter's pre-battle
 // shop and its mode-1 battle: shots at the falling towers while they come
 // down, the pause panel, resume, the panel again and retire; the result
@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -30,9 +32,41 @@ constexpr int kModeOneRunFrames = 1800;
 const std::vector<std::string> kModeOneKeyFrames = {"SecondModeTab", "SecondModeBattle", "SecondModePause",
                                                     "SecondModeResult", "SecondModeLoadout"};
 
-// The save's progress before the run: mode 0's and mode 1's first chapters
-// open, nothing else played.
-const char* const kOpenedChapters = "1,0,0,0,0,0,0,0|1,0,0,0,0,0,0,0|0,0";
+// The home the battle bot's chapter run keeps once it has cleared mode 0's
+// first chapter (Homes/ChapterZeroCleared), with the game's default
+// settings: the bot's own (pad aiming) are not progress, and the script
+// aims by touch. Empty without the fixture.
+std::vector<GameFrameTest::SavedValue> ClearedChapterSave()
+{
+    std::vector<GameFrameTest::SavedValue> values = GameFrameTest::SavedValuesOf(
+        PlayRun::ReadText(kModeOneFolder + "/Homes/ChapterZeroCleared/Documents/gamesave12.sav"));
+    std::erase_if(values, [](const GameFrameTest::SavedValue& value) { return value.key == "settings"; });
+    return values;
+}
+
+std::string HomeValue(const std::vector<GameFrameTest::SavedValue>& home, const std::string& key)
+{
+    for (const GameFrameTest::SavedValue& value : home)
+        if (value.key == key)
+            return value.text;
+    return "";
+}
+
+// The comma-separated numbers of values, each plus the one of added at its
+// place (none: 0).
+std::string AddedNumbers(const std::string& values, const std::vector<int64_t>& added)
+{
+    std::string sum;
+    size_t at = 0;
+    for (size_t i = 0; at <= values.size(); ++i)
+    {
+        const size_t end = std::min(values.find(',', at), values.size());
+        const int64_t value = std::stoll(values.substr(at, end - at)) + (i < added.size() ? added[i] : 0);
+        sum += (sum.empty() ? "" : ",") + std::to_string(value);
+        at = end + 1;
+    }
+    return sum;
+}
 
 // The play trace of the whole run, frame by frame: the scenes in turn to
 // the chapter's mode-1 battle. Its first wave drops two towers from each
@@ -88,8 +122,9 @@ TEST_F(PlaySecondMode, PlaysModeOnesFirstChapterFromTheSelectMenusTabThroughPaus
     options.name = "SecondMode";
     options.script = kModeOneScript;
     options.frames = kModeOneRunFrames;
-    options.homeFiles = GameFrameTest::SaveFilesOf(
-        {{"saveMarker", "True", "bool"}, {"chapterUnlocksByMode", kOpenedChapters, "str"}});
+    const std::vector<GameFrameTest::SavedValue> home = ClearedChapterSave();
+    ASSERT_FALSE(home.empty()) << "no save in the home fixture ChapterZeroCleared";
+    options.homeFiles = GameFrameTest::SaveFilesOf(home);
     const Result run = PlayKept(options);
     KELTO_PLAY_REQUIRE_FRAMES(run);
     EXPECT_EQ(run.status, 0) << run.log;
@@ -119,18 +154,19 @@ TEST_F(PlaySecondMode, PlaysModeOnesFirstChapterFromTheSelectMenusTabThroughPaus
     for (const std::string& name : kModeOneKeyFrames)
         EXPECT_TRUE(PlayRun::MatchesKeyFrame(run, name, kModeOneFolder + "/Golden/" + name + ".png"));
 
-    // The save: the notice accepted; 500 coins from the daily draw and
-    // nothing from the retired stage (no target destroyed), whose chapter
-    // keeps its empty record (no star, a best score of 0 not stored). The
-    // select menu's star pass opens mode 0's second chapter and mode 2's
-    // first, as on any home with the first chapter's stars. The battle's
-    // values are kept for the leaderboards: 4 s of play (the paused time
-    // not counted), no kill, four shots, three hits, no score.
+    // The save: the notice accepted; the home's coins, 500 more from the
+    // daily draw and nothing from the retired stage (no target destroyed),
+    // whose chapter keeps the record the home has (its first stage open, no
+    // star, a best score of 0 not stored); the chapters the home has open
+    // (the first chapter's clear opened them all already). The battle's
+    // values are added to the home's for the leaderboards: 4 s of play (the
+    // paused time not counted), no kill, four shots, three hits, no score.
     const std::map<std::string, std::string> save = PlayRun::SavedValues(run);
     EXPECT_EQ(PlayRun::SavedValue(save, "firstNoticeSeen"), "True");
-    EXPECT_EQ(PlayRun::SavedValue(save, "currency"), std::to_string(0 + 500 + 0));
+    EXPECT_EQ(PlayRun::SavedValue(save, "currency"), std::to_string(std::stoi(HomeValue(home, "currency")) + 500 + 0));
     EXPECT_EQ(PlayRun::SavedValue(save, "dailyUsesLeft"), "2");
-    EXPECT_EQ(PlayRun::SavedValue(save, "stageRecordsMode1"), "0,0,0-0,0,0-0,0,0-0,0,0-0,0,0-0,0,0-0,0,0-0,0,0");
-    EXPECT_EQ(PlayRun::SavedValue(save, "chapterUnlocksByMode"), "1,1,0,0,0,0,0,0|1,0,0,0,0,0,0,0|1,0");
-    EXPECT_EQ(PlayRun::SavedValue(save, "leaderboardValues"), "4,0,4,3,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0");
+    EXPECT_EQ(PlayRun::SavedValue(save, "stageRecordsMode1"), "1,0,0-0,0,0-0,0,0-0,0,0-0,0,0-0,0,0-0,0,0-0,0,0");
+    EXPECT_EQ(PlayRun::SavedValue(save, "chapterUnlocksByMode"), "1,1,0,0,0,0,0,0|1,0,0,0,0,0,0,0|1,1");
+    EXPECT_EQ(PlayRun::SavedValue(save, "leaderboardValues"),
+              AddedNumbers(HomeValue(home, "leaderboardValues"), {4, 0, 4, 3}));
 }
