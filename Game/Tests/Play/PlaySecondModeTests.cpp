@@ -1,18 +1,19 @@
-// The second mode's play-through: the default edition on the phone, from a
-// home whose save has opened mode 1's first chapter (as mode 0's first
-// chapter cleared does), through the start-up notice, the title, the
+// The second mode's play-through: the default edition on the phone, from
+// the home play reaches with mode 0's first chapter cleared (which opens
+// mode 1's first chapter), through the start-up notice, the title, the
 // select menu's daily draw and its mode-1 tab, the chapter's pre-battle
 // shop and its mode-1 battle: shots that knock crates off the towers on the
 // shelf and one that misses, the pause panel, resume, the panel again and
-// retire; the result
-// screen, its loadout panel and back, the select menu and the title, to the
-// run's frame limit. It checks the key frames, the play trace frame by
+// retire; the result screen, its loadout panel and back, the select menu
+// and the title, to the run's frame limit. It checks the key frames, the play trace frame by
 // frame, the log's faults and the save the run leaves.
 #include "Game/Tests/Play/PlayRun.h"
 #include "Game/Tests/RunSaveFile.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <iterator>
 #include <map>
 #include <string>
@@ -32,9 +33,41 @@ constexpr int kModeOneRunFrames = 2040;
 const std::vector<std::string> kModeOneKeyFrames = {"SecondModeTab", "SecondModeBattle", "SecondModePause",
                                                     "SecondModeResult", "SecondModeLoadout"};
 
-// The save's progress before the run: mode 0's and mode 1's first chapters
-// open, nothing else played.
-const char* const kOpenedChapters = "1,0,0,0,0,0,0,0|1,0,0,0,0,0,0,0|0,0";
+// The home the battle bot's chapter run keeps once it has cleared mode 0's
+// first chapter (Homes/ChapterZeroCleared), with the game's default
+// settings: the bot's own (pad aiming) are not progress, and the script
+// aims by touch. Empty without the fixture.
+std::vector<GameFrameTest::SavedValue> ClearedChapterSave()
+{
+    std::vector<GameFrameTest::SavedValue> values = GameFrameTest::SavedValuesOf(
+        PlayRun::ReadText(kModeOneFolder + "/Homes/ChapterZeroCleared/Documents/gamesave12.sav"));
+    std::erase_if(values, [](const GameFrameTest::SavedValue& value) { return value.key == "settings"; });
+    return values;
+}
+
+std::string HomeValue(const std::vector<GameFrameTest::SavedValue>& home, const std::string& key)
+{
+    for (const GameFrameTest::SavedValue& value : home)
+        if (value.key == key)
+            return value.text;
+    return "";
+}
+
+// The comma-separated numbers of values, each plus the one of added at its
+// place (none: 0).
+std::string AddedNumbers(const std::string& values, const std::vector<int64_t>& added)
+{
+    std::string sum;
+    size_t at = 0;
+    for (size_t i = 0; at <= values.size(); ++i)
+    {
+        const size_t end = std::min(values.find(',', at), values.size());
+        const int64_t value = std::stoll(values.substr(at, end - at)) + (i < added.size() ? added[i] : 0);
+        sum += (sum.empty() ? "" : ",") + std::to_string(value);
+        at = end + 1;
+    }
+    return sum;
+}
 
 // The play trace of the whole run, frame by frame: the scenes in turn to
 // the chapter's mode-1 battle. Its first wave puts a tower of three crates
@@ -107,8 +140,9 @@ TEST_F(PlaySecondMode, PlaysModeOnesFirstChapterFromTheSelectMenusTabThroughPaus
     options.name = "SecondMode";
     options.script = kModeOneScript;
     options.frames = kModeOneRunFrames;
-    options.homeFiles = GameFrameTest::SaveFilesOf(
-        {{"saveMarker", "True", "bool"}, {"chapterUnlocksByMode", kOpenedChapters, "str"}});
+    const std::vector<GameFrameTest::SavedValue> home = ClearedChapterSave();
+    ASSERT_FALSE(home.empty()) << "no save in the home fixture ChapterZeroCleared";
+    options.homeFiles = GameFrameTest::SaveFilesOf(home);
     const Result run = PlayKept(options);
     KELTO_PLAY_REQUIRE_FRAMES(run);
     EXPECT_EQ(run.status, 0) << run.log;
@@ -153,18 +187,21 @@ TEST_F(PlaySecondMode, PlaysModeOnesFirstChapterFromTheSelectMenusTabThroughPaus
     for (const std::string& name : kModeOneKeyFrames)
         EXPECT_TRUE(PlayRun::MatchesKeyFrame(run, name, kModeOneFolder + "/Golden/" + name + ".png"));
 
-    // The save: the notice accepted; 500 coins from the daily draw and the
-    // retired stage's base pay, 5 for each of its two knock-downs; its
-    // chapter keeps its empty record (no star, a best score of 0 not
-    // stored). The select menu's star pass opens mode 0's second chapter and
-    // mode 2's first, as on any home with the first chapter's stars. The
-    // battle's values are kept for the leaderboards: 8 s of play (the paused
-    // time not counted), two knock-downs, four shots, three hits, no score.
+    // The save: the notice accepted; the home's coins, 500 more from the
+    // daily draw and the retired stage's base pay, 5 for each of its two
+    // knock-downs; its chapter keeps the record the home has (its first
+    // stage open, no star, a best score of 0 not stored); the chapters the
+    // home has open (the first chapter's clear opened them all already).
+    // The battle's values are added to the home's for the leaderboards: 8 s
+    // of play (the paused time not counted), two knock-downs, four shots,
+    // three hits, no score.
     const std::map<std::string, std::string> save = PlayRun::SavedValues(run);
     EXPECT_EQ(PlayRun::SavedValue(save, "firstNoticeSeen"), "True");
-    EXPECT_EQ(PlayRun::SavedValue(save, "currency"), std::to_string(0 + 500 + 2 * 5));
+    EXPECT_EQ(PlayRun::SavedValue(save, "currency"),
+              std::to_string(std::stoi(HomeValue(home, "currency")) + 500 + 2 * 5));
     EXPECT_EQ(PlayRun::SavedValue(save, "dailyUsesLeft"), "2");
-    EXPECT_EQ(PlayRun::SavedValue(save, "stageRecordsMode1"), "0,0,0-0,0,0-0,0,0-0,0,0-0,0,0-0,0,0-0,0,0-0,0,0");
-    EXPECT_EQ(PlayRun::SavedValue(save, "chapterUnlocksByMode"), "1,1,0,0,0,0,0,0|1,0,0,0,0,0,0,0|1,0");
-    EXPECT_EQ(PlayRun::SavedValue(save, "leaderboardValues"), "8,2,4,3,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0");
+    EXPECT_EQ(PlayRun::SavedValue(save, "stageRecordsMode1"), "1,0,0-0,0,0-0,0,0-0,0,0-0,0,0-0,0,0-0,0,0-0,0,0");
+    EXPECT_EQ(PlayRun::SavedValue(save, "chapterUnlocksByMode"), "1,1,0,0,0,0,0,0|1,0,0,0,0,0,0,0|1,1");
+    EXPECT_EQ(PlayRun::SavedValue(save, "leaderboardValues"),
+              AddedNumbers(HomeValue(home, "leaderboardValues"), {8, 2, 4, 3}));
 }
