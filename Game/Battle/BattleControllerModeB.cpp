@@ -68,16 +68,18 @@ void BattleControllerModeB::OnTargetDestroyed(Ref<GameObject> target)
     alive = alive - 1;
     WaveBattle::WriteAlive(*this);
     CountDestroyed();
+    // The targets report here what was knocked down.
     if (IsPlayTraced())
-        TracePlay("target destroyed "_s + target->get_name());
+        TracePlay("knock-down "_s + target->get_name() + ", "_s + destroyedCount + " down"_s);
 }
 
 void BattleControllerModeB::OnEnemyKilled(Ref<GameObject> target)
 {
     alive = alive - 1;
     WaveBattle::WriteAlive(*this);
+    // The targets report here what was missed; the quota is the misses'.
     if (IsPlayTraced())
-        TracePlay("knock-down "_s + target->get_name() + ", "_s + (kills + 1) + " of "_s + killQuota);
+        TracePlay("miss "_s + target->get_name() + ", "_s + (kills + 1) + " of "_s + killQuota);
     WaveBattle::CountKill(*this);
 }
 

@@ -1,9 +1,10 @@
 #pragma once
 // Game.BattleControllerModeB: runs a battle of the second game mode: the
-// spawners under spawnRoot send knock-down targets in numbered waves and
-// the battle ends at the kill quota. The first wave starts once the player
-// has closed the first information panel; the result screen follows the
-// quota's kill after resultDelay real seconds. ClearRegistries runs on
+// spawners under spawnRoot send knock-down targets in numbered waves; each
+// one knocked down scores, and the battle ends when killQuota of them have
+// been missed. The first wave starts once the player has closed the first
+// information panel; the result screen follows the battle's end after
+// resultDelay real seconds. ClearRegistries runs on
 // OnDestroy. Main thread only.
 //
 // stats is the player profile; banner the information panel now shown
@@ -88,9 +89,10 @@ class BattleControllerModeB : public BattleControllerBase
     KELTO_METHOD(public_override, void, Start, ());
     KELTO_METHOD(public_virtual, void, Update, ());
     KELTO_METHOD(public_virtual, void, RunWaves, ());
-    // A target left play without counting towards the quota.
+    // A target was knocked down (hit): it left play and scores as destroyed.
     KELTO_METHOD(public_virtual, void, OnTargetDestroyed, (Ref<KeltoEngine::GameObject> target));
-    // A target left play and counts towards the quota.
+    // A target was missed: it left play and counts towards killQuota, the
+    // misses that end the battle.
     KELTO_METHOD(public_virtual, void, OnEnemyKilled, (Ref<KeltoEngine::GameObject> enemy));
     KELTO_METHOD(public_virtual, void, CountDestroyed, ());
     // waveNumber up by one (shown after its text's prefix).

@@ -58,7 +58,11 @@ void CharacterAnimator::Start()
     if (holdClips)
         for (int32_t index : *holdClips)
             animation->get_Item(Cast<System::String>(clipNames->get_Item(index)))->set_wrapMode(WrapMode::HoldLastFrame);
-    animation->Stop();
+    // An enemy killed in the frame it appeared asks for its death before
+    // this Start runs: stopping that clip would hold its time at 0, and the
+    // body, never removed, would stop every later shot.
+    if (!deathStarted)
+        animation->Stop();
 }
 
 int32_t CharacterAnimator::GetFacingSide()
@@ -100,6 +104,7 @@ void CharacterAnimator::PlayDeath(float fade) { CrossFadeToDeath(fade); }
 void CharacterAnimator::CrossFadeToDeath(float fade)
 {
     Ref<Animation> animation = GetComponent<Animation>();
+    deathStarted = true;
     const int32_t index = deathPair + KeltoEngine::Random::Range(0, 2);
     animation->set_clip(StateOfClip(index)->get_clip());
     animation->CrossFade(animation->get_clip()->get_name(), fade);

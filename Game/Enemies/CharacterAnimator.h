@@ -41,6 +41,8 @@ class CharacterAnimator : public KeltoEngine::ScriptBehaviour
     KELTO_FIELD(public, int32_t, stunPair);
     KELTO_FIELD(public, int32_t, recoverPair);
     KELTO_FIELD(public, int32_t, lastPair);
+    // A death clip was started (PlayDeath): Start must not stop it.
+    KELTO_FIELD(public, bool, deathStarted);
 
     struct StaticFields
     {

@@ -497,7 +497,7 @@ TEST_F(GameContentTest, TheSessionsScenesTagAndNetworkSettingsAreTheManifests)
 }
 
 // The layers the target scripts test are the manifest's; the mode-B target
-// (a cluster of three crates), the mode-C target and its two-shard
+// (a cluster holding three crates, each a target), the mode-C target and its two-shard
 // explosion load as prefabs. The mode-C target's one body is what both a
 // shot and the catch zone meet: it lies on the layer where the shot's
 // processing calls its hit hook, which is the layer the catch zone counts;
@@ -514,7 +514,7 @@ TEST_F(GameContentTest, TheTargetLayersAndPrefabsAreTheManifests)
     {
         const char* path;
         int32_t children;
-    } prefabs[] = {{"Targets/KnockDown", 2}, {"Targets/Flying", 0}, {"Targets/FlyingBurst", 2}};
+    } prefabs[] = {{"Targets/KnockDown", 3}, {"Targets/Flying", 0}, {"Targets/FlyingBurst", 2}};
     for (const auto& expected : prefabs)
     {
         SCOPED_TRACE(expected.path);

@@ -313,6 +313,28 @@ def pause_panel(s, mode, controller_go):
     return root
 
 
+def shelf(s):
+    """Mode B's stand: a block whose top the towers are put on. Only what is
+    knocked off it reaches the floor; it is scenery, so a shot passes it."""
+    stand = s.game_object("Target Shelf", pos=(0, SHELF_TOP - 1.5, SHELF_Z), scale=(12, 3, 1.6), layer=16)
+    s.component(stand, 65, {"class": "BoxCollider", "fields": {"m_Enabled": True}})
+    wood = s.texture("Target Shelf", [[96, 70, 48, 255], [82, 60, 40, 255]], "checkerboard", 16, 16)
+    s.find(wood["id"])["pixels"]["cell"] = 4
+    material = s.new_id()
+    s.add({"id": material, "class": "Material", "fields": {"m_Name": "Target Shelf", "m_Shader": {"file": RES, "id": 61750},
+           "m_SavedProperties": {"m_TexEnvs": [[{"name": "_MainTex"}, {"m_Texture": wood, "m_Scale": [6, 2],
+                                                                          "m_Offset": [0, 0]}]]}}})
+    s.component(stand, 33, {"class": "MeshFilter", "fields": {"m_Mesh": {"file": RES, "id": 61751}}})
+    s.component(stand, 23, {"class": "MeshRenderer", "fields": {"m_Enabled": 1, "m_Materials": [{"id": material}]}})
+
+
+# Mode B's shelf: its top face and depth; the towers' spawn points on it,
+# one tower each a wave, so no tower is put into another.
+SHELF_TOP = 0.0
+SHELF_Z = 8
+TOWER_XS = (-4.5, -1.5, 1.5, 4.5)
+
+
 def arena(s, mode):
     """The field: light, floor that takes the targets, spawners."""
     light = s.game_object("Battle Light")
@@ -320,7 +342,9 @@ def arena(s, mode):
                                                         "w": 0.8535534}
     s.component(light, 108, {"class": "Light", "fields": {"m_Enabled": 1, "m_Type": 1, "m_Intensity": 0.7,
                                                            "m_Color": {"r": 1, "g": 0.95, "b": 0.85, "a": 1}}})
-    floor = s.game_object("Target Floor", pos=(0, -1.5, 12), scale=(40, 1, 30), layer=16)
+    # Mode B's floor lies below the shelf: a crate on it was knocked down.
+    floor_y = -3.5 if mode == 1 else -1.5
+    floor = s.game_object("Target Floor", pos=(0, floor_y, 12), scale=(40, 1, 30), layer=16)
     s.component(floor, 65, {"class": "BoxCollider", "fields": {"m_Enabled": True}})
     ground = s.texture("Battle Ground", [[110, 130, 90, 255], [90, 110, 75, 255]], "checkerboard", 64, 64)
     s.find(ground["id"])["pixels"]["cell"] = 16
@@ -332,9 +356,12 @@ def arena(s, mode):
     s.component(floor, 23, {"class": "MeshRenderer", "fields": {"m_Enabled": 1, "m_Materials": [{"id": material}]}})
     spawn_root = s.game_object("Spawners")
     if mode == 1:
-        s.script(floor, "Game.TargetCatcher", {"mode": 0, "destroyDelay": 0.5})
-        for i, x in enumerate((-3, 3)):
-            sp = s.game_object("Interval Spawner %d" % i, spawn_root, pos=(x, 3, 12))
+        # Whatever a shot knocks off the shelf lands here and counts as hit;
+        # a crate left standing counts as missed when its time is up.
+        s.script(floor, "Game.TargetCatcher", {"mode": 1, "destroyDelay": 0.5})
+        for i, x in enumerate(TOWER_XS):
+            # The lowest crate's centre, just clear of the shelf's top.
+            sp = s.game_object("Interval Spawner %d" % i, spawn_root, pos=(x, SHELF_TOP + 0.52, SHELF_Z))
             s.script(sp, "Game.IntervalSpawner", {
                 "prefabs": [{"file": RES, "id": 61770}], "waveTime": 3,
                 "entries": [{"prefabIndices": [0], "interval": 0.6, "animationSpeed": 1},
@@ -388,7 +415,8 @@ def battle(mode, first_id, phone):
                    "bannerPrefabs": [{"file": RES, "id": i} for i in (63200, 63230, 63220, 63210, 63240)],
                    "killQuota": 10, "waveInterval": 1, "resultDelay": 3})
     if mode == 1:
-        fields["waveSizes"] = [4, 8]
+        # One tower from each spawner a wave.
+        fields["waveSizes"] = [len(TOWER_XS), len(TOWER_XS)]
         s.script(controller, "Game.BattleControllerModeB", fields)
     else:
         popup = s.game_object("Score Popup", layer=11)
@@ -399,6 +427,9 @@ def battle(mode, first_id, phone):
         fields.update({"scorePopupTemplate": text_mesh, "pointsPerKill": 100})
         s.script(controller, "Game.BattleControllerModeC", fields)
     s.script(controller, "Game.ImpactEffects", {"useMarks": False})
+    if mode == 1:
+        # Last, so the rest of the scene keeps its ids.
+        shelf(s)
     return s.objects
 
 

@@ -186,6 +186,11 @@ void BattleBot::Step()
         return;
     StepCaptures();
     System::Exception* fault = Guard([&] {
+        if (!m_StageChosen)
+        {
+            m_StageChosen = true;
+            Game::GameState::SetCurrentStage(0.0f, static_cast<float>(m_FirstStage));
+        }
         WatchBattle();
         if (!m_ResultLogged)
             Touch();

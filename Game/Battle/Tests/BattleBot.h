@@ -57,7 +57,12 @@ public:
 
     // fireAtOnce: each enemy is shot as soon as it is on the screen, not
     // after its first attack (a chapter's later stages are lost otherwise).
-    BattleBot(int stages, bool fireAtOnce) : m_Stages(stages), m_FireAtOnce(fireAtOnce) {}
+    // firstStage: the first chapter's stage (0-based) the first battle
+    // plays, as the select menu would have chosen it.
+    BattleBot(int stages, bool fireAtOnce, int firstStage = 0)
+        : m_Stages(stages), m_FireAtOnce(fireAtOnce), m_FirstStage(firstStage)
+    {
+    }
 
     // One frame's work: watch, log, touch (or end the run).
     void Step();
@@ -99,6 +104,8 @@ private:
 
     int m_Stages;
     bool m_FireAtOnce;
+    int m_FirstStage;
+    bool m_StageChosen = false;
     int m_StagesShown = 0;
     int32_t m_Battle = 0; // the battle controller's instance id
     std::map<int32_t, Watched> m_Enemies; // by instance id

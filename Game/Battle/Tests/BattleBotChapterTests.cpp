@@ -1,16 +1,20 @@
-// The first chapter of the main mode, played by the battle bot
-// (kelto-battle-bot, BattleBot.h) from a fresh save through the result
-// screens' next-stage buttons: each stage cleared, the chapter notices each
-// clear brings, and the save the last result screen wrote. The run stops
-// after the ninth stage: in the tenth the bot's shots stop bringing kind E
-// down from the seventh wave on, and the player runs out of life.
+// A part of the first chapter of the main mode, played by the battle bot
+// (kelto-battle-bot, BattleBot.h) through the result screens' next-stage
+// buttons: stages KELTO_CHAPTER_FIRST to KELTO_CHAPTER_LAST, the first from
+// a fresh save, a later one from the home the part before it keeps (as the
+// select menu would start it). It checks each stage cleared, the chapter
+// notices each clear brings, and the save the last result screen wrote.
+// The chapter is split so that its parts run side by side: one run of all
+// ten stages takes minutes.
 //
-// That save is kept as a home (Game/Tests/Play/Homes/ChapterZeroNineStages,
-// the home's own relative paths) for runs that start past the first stages;
-// no run uses it yet (mode 1's first chapter opens only with the tenth
-// stage). With KELTO_UPDATE_GOLDENS=1 the run's save files are written
-// there; otherwise the run's save must equal them record by record, so the
-// home always is what play makes of a fresh save.
+// The part's save is kept as a home (Game/Tests/Play/Homes/
+// KELTO_CHAPTER_HOME, the home's own relative paths): the next part starts
+// from it, and the last part's home (the chapter cleared, mode 1's first
+// chapter open) is where the second mode's play run starts. With
+// KELTO_UPDATE_GOLDENS=1 the run's save files are written there; otherwise
+// the run's save must equal them record by record, so each home always is
+// what play makes of the one before it, back to a fresh save. (Rewrite the
+// parts in order: each starts from the home the one before it keeps.)
 #include "Game/Battle/Tests/BattleBotRun.h"
 
 #include "Platform/ShellKit/Testing/GoldenFrame.h"
@@ -21,6 +25,7 @@
 #include <fstream>
 #include <map>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -30,25 +35,27 @@ namespace BattleBotChapterTests
 namespace fs = std::filesystem;
 using namespace BattleBotRunSupport;
 
-constexpr int kStages = 9;
-// Only a stop for a bot that never ends the run: nine stages take about
-// 24500 frames.
-constexpr int kFrameLimit = 40000;
+constexpr int kFirst = KELTO_CHAPTER_FIRST;
+constexpr int kLast = KELTO_CHAPTER_LAST;
+constexpr int kStages = kLast - kFirst + 1;
+static_assert(kFirst >= 1 && kFirst <= kLast && kLast <= 10);
+// Only a stop for a bot that never ends the run: a stage takes 1000 to
+// 5500 frames.
+constexpr int kFrameLimit = kStages * 8000;
 
-fs::path Root() { return RunRoot("battle-bot-chapter"); }
-fs::path HomeFixture() { return fs::path(KELTO_PLAY_HOMES_FOLDER) / "ChapterZeroNineStages"; }
+fs::path Root() { return RunRoot("battle-bot-chapter-" + std::to_string(kFirst)); }
+fs::path HomeFixture() { return fs::path(KELTO_PLAY_HOMES_FOLDER) / KELTO_CHAPTER_HOME; }
+// The home the part starts from: none for the first stage.
+fs::path StartHome()
+{
+    const std::string name = KELTO_CHAPTER_HOME_FROM;
+    return name.empty() ? fs::path() : fs::path(KELTO_PLAY_HOMES_FOLDER) / name;
+}
 
 // The save's text in the layout of the named file (RunSaveFile.h).
 std::string SaveBytes(const std::string& text, bool release)
 {
-    std::vector<GameFrameTest::SavedValue> values;
-    for (const std::string& record : SavedRecords(text))
-    {
-        const size_t first = record.find("\x1F\t");
-        const size_t second = record.find("\x1F\t", first + 2);
-        values.push_back({record.substr(0, first), record.substr(first + 2, second - first - 2), record.substr(second + 2)});
-    }
-    for (const auto& [path, bytes] : GameFrameTest::SaveFilesOf(values))
+    for (const auto& [path, bytes] : GameFrameTest::SaveFilesOf(GameFrameTest::SavedValuesOfText(text)))
         if ((path == kReleaseSave) == release)
             return bytes;
     return "";
@@ -59,6 +66,11 @@ class BattleBotChapter : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
+        if (!StartHome().empty() && !fs::exists(StartHome() / kReleaseSave))
+        {
+            s_BuildOutput = "no home " + StartHome().string() + " (the part before keeps it)";
+            return;
+        }
         s_Built = BuildBotData(Root(), s_BuildOutput);
         if (!s_Built)
             return;
@@ -66,9 +78,11 @@ protected:
         // later stages' life. The one capture is the last result screen.
         BotOptions options;
         options.stages = kStages;
+        options.firstStage = kFirst;
         options.frames = kFrameLimit;
         options.hashes = false;
-        options.extra = "--bot-fire-at-once --bot-capture-names Result" + std::to_string(kStages);
+        options.homeFrom = StartHome();
+        options.extra = "--bot-fire-at-once --bot-capture-names Result" + std::to_string(kLast);
         s_Run = RunBot(Root(), "Chapter", options);
     }
     static void TearDownTestSuite() { fs::remove_all(Root()); }
@@ -133,50 +147,63 @@ TEST_F(BattleBotChapter, TheBotClearsEachStageAndTheClearsOpenChaptersByRating)
     // 0's second is open already and so is not announced again.
     const std::map<int, std::vector<std::string>> notices = {
         {1, {"mode 0 chapter 1", "mode 2 chapter 0"}}, {6, {"mode 2 chapter 1"}}, {10, {"mode 1 chapter 0"}}};
-    static_assert(kStages <= 10);
     const std::vector<StageEnd> ends = StageEnds(s_Run.log);
     ASSERT_EQ(ends.size(), size_t(kStages)) << Quoted(s_Run.log);
-    for (int stage = 1; stage <= kStages; ++stage)
+    for (int stage = kFirst; stage <= kLast; ++stage)
     {
         SCOPED_TRACE("stage " + std::to_string(stage));
-        const StageEnd& end = ends[size_t(stage - 1)];
+        const StageEnd& end = ends[size_t(stage - kFirst)];
         EXPECT_EQ(end.result, "battle over, result 1");
         EXPECT_TRUE(std::regex_match(end.record, std::regex("1,[1-3],[1-9]\\d*"))) << end.record;
         const auto expected = notices.find(stage);
         EXPECT_EQ(end.notices, expected == notices.end() ? std::vector<std::string>() : expected->second);
         // The link prompt comes once its countdown of eight cleared battles
-        // has run out; one tap declines it for good.
+        // has run out (the count is saved, so it runs on across the parts);
+        // one tap declines it for good.
         EXPECT_EQ(end.declines, stage == 8 ? 1 : 0);
     }
     // The stages were played one after the other through the next-stage
-    // button: nine taps, one per screen before the last.
+    // button: one tap per screen before the last.
     int taps = 0;
     for (const std::string& line : s_Run.log)
         taps += EventOf(line) == "next stage tapped" ? 1 : 0;
     EXPECT_EQ(taps, kStages - 1);
 
     // The save the last result screen wrote: the first chapter's records
-    // as the screens showed them (the rest as the defaults have them), the
-    // second chapter as the defaults have it (its first stage opened),
-    // mode 1's first chapter and its stage open once the tenth is cleared,
-    // both chapters of mode 2 open.
+    // as the starting home had them, then as the screens showed them, the
+    // rest as the defaults have them; the second chapter as the defaults
+    // have it (its first stage opened); mode 1's first chapter and its
+    // stage open once the tenth is cleared; both chapters of mode 2 open.
     ASSERT_FALSE(s_Run.save.empty()) << "no save file with stage records was written";
-    std::string chapter;
-    for (const StageEnd& end : ends)
-        chapter += (chapter.empty() ? "" : "|") + end.record;
-    const std::string mode0 = SavedValue(s_Run.save, "stageRecordsMode0");
     const char* const defaults[10] = {"1,2,1000", "1,3,1000", "1,1,1000", "1,3,1000", "1,2,1000",
                                       "1,2,1000", "1,2,1000", "1,3,1000", "1,1,1000", "1,3,1000"};
-    for (int stage = kStages; stage < 10; ++stage)
-        chapter += std::string("|") + defaults[stage];
+    std::vector<std::string> records(defaults, defaults + 10);
+    if (!StartHome().empty())
+    {
+        const std::string start = SavedValue(SaveText(ReadFile(StartHome() / kReleaseSave), true), "stageRecordsMode0");
+        ASSERT_FALSE(start.empty()) << "the starting home has no stage records";
+        std::istringstream earlier(start.substr(0, start.find('-')));
+        for (int stage = 1; stage < kFirst && std::getline(earlier, records[size_t(stage - 1)], '|'); ++stage)
+        {
+        }
+    }
+    for (int stage = kFirst; stage <= kLast; ++stage)
+        records[size_t(stage - 1)] = ends[size_t(stage - kFirst)].record;
+    std::string chapter;
+    for (const std::string& record : records)
+        chapter += (chapter.empty() ? "" : "|") + record;
+    const std::string mode0 = SavedValue(s_Run.save, "stageRecordsMode0");
     EXPECT_EQ(mode0.substr(0, mode0.find('-')), chapter);
     EXPECT_EQ(mode0.substr(mode0.find('-') + 1, 18), "1,2,1000|1,3,1000|");
-    const bool chapterDone = kStages == 10;
-    EXPECT_EQ(SavedValue(s_Run.save, "chapterUnlocksByMode"),
-              chapterDone ? "1,1,0,0,0,0,0,0|1,0,0,0,0,0,0,0|1,1" : "1,1,0,0,0,0,0,0|0,0,0,0,0,0,0,0|1,1");
+    const bool chapterDone = kLast == 10;
+    const bool sixthRated = kLast >= 6;
+    EXPECT_EQ(SavedValue(s_Run.save, "chapterUnlocksByMode"), std::string("1,1,0,0,0,0,0,0|") +
+                                                                  (chapterDone ? "1" : "0") + ",0,0,0,0,0,0,0|1," +
+                                                                  (sixthRated ? "1" : "0"));
     EXPECT_EQ(SavedValue(s_Run.save, "stageRecordsMode1").substr(0, 6), chapterDone ? "1,0,0-" : "0,0,0-");
-    EXPECT_EQ(SavedValue(s_Run.save, "stageRecordsMode2"), "1,0,0-1,0,0");
-    EXPECT_EQ(SavedValue(s_Run.save, "linkOfferUsed"), "1"); // the declined prompt, for good
+    EXPECT_EQ(SavedValue(s_Run.save, "stageRecordsMode2"), sixthRated ? "1,0,0-1,0,0" : "1,0,0-0,0,0");
+    // The declined prompt, for good.
+    EXPECT_EQ(SavedValue(s_Run.save, "linkOfferUsed"), kLast >= 8 ? "1" : "0");
 }
 
 // The last result screen, before its notices open.
@@ -184,7 +211,7 @@ TEST_F(BattleBotChapter, TheLastResultScreenMatchesItsGolden)
 {
     ShellKit::FrameImage frame;
     std::string error;
-    const std::string name = "Result" + std::to_string(kStages);
+    const std::string name = "Result" + std::to_string(kLast);
     ASSERT_TRUE(ShellKit::ReadPngFile((s_Run.captures / (name + ".png")).string(), frame, error)) << error;
     EXPECT_TRUE(ShellKit::MatchesGoldenFrame(
         frame, std::string(KELTO_BATTLE_TESTS_FOLDER) + "/Golden/BattleBotChapter" + name + ".png", 2));

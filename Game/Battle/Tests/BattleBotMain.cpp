@@ -5,6 +5,7 @@
 //   --bot-captures DIR  the frames the bot asks for, as DIR/<name>.png
 //   --bot-capture-names A,B,...  only these of them
 //   --bot-stages N      the stages the bot plays, one after the other (1)
+//   --bot-first-stage S the first chapter's stage the first battle plays (1)
 //   --bot-fire-at-once  shoot each enemy once it shows, not after its first
 //                       attack
 // The bot's frame output replaces the main screen's after the first frame.
@@ -54,6 +55,7 @@ int main(int argc, char** argv)
 {
     std::vector<char*> arguments{argv[0]};
     int stages = 1;
+    int firstStage = 1;
     bool fireAtOnce = false;
     for (int i = 1; i < argc; ++i)
     {
@@ -65,6 +67,11 @@ int main(int argc, char** argv)
         if (std::strcmp(argv[i], "--bot-stages") == 0 && i + 1 < argc)
         {
             stages = std::max(1, std::atoi(argv[++i]));
+            continue;
+        }
+        if (std::strcmp(argv[i], "--bot-first-stage") == 0 && i + 1 < argc)
+        {
+            firstStage = std::max(1, std::atoi(argv[++i]));
             continue;
         }
         if (std::strcmp(argv[i], "--bot-capture-names") == 0 && i + 1 < argc)
@@ -88,7 +95,7 @@ int main(int argc, char** argv)
         arguments.push_back(argv[i]);
     }
     arguments.push_back(nullptr);
-    s_Bot = std::make_unique<BattleBotTest::BattleBot>(stages, fireAtOnce);
+    s_Bot = std::make_unique<BattleBotTest::BattleBot>(stages, fireAtOnce, firstStage - 1);
     SetGameImageRegistration(&Game::Tests::RegisterGameImageWithTestKit);
     SetPlayerFrameHook(&StepBot);
     return KeltoPlayerMain(static_cast<int>(arguments.size()) - 1, arguments.data());

@@ -1,9 +1,10 @@
 #pragma once
 // A run of the battle bot program (kelto-battle-bot, BattleBot.h) for the
 // bot's test programs: a data folder built from the main battle's content,
-// a fresh home holding only the bot's settings save, the program run
-// headless on llvmpipe, and what it left: the bot's log lines, the frame
-// hashes, the captures and the save file's text.
+// a fresh home holding only the bot's settings save (or a copy of a
+// committed home), the program run headless on llvmpipe, and what it left:
+// the bot's log lines, the frame hashes, the captures and the save file's
+// text.
 
 #include "Game/Battle/Tests/MainBattleContent.h"
 #include "Game/Tests/GameFrameRun.h"
@@ -61,20 +62,7 @@ inline std::string ReadFile(const fs::path& path)
 inline std::string SaveText(const std::string& bytes, bool release)
 {
     if (release)
-    {
-        const auto word = [&](size_t at) {
-            uint32_t value = 0;
-            for (int i = 0; i < 4; ++i)
-                value |= uint32_t(uint8_t(bytes[at + size_t(i)])) << (8 * i);
-            return value;
-        };
-        if (bytes.size() < 4 || bytes.size() != 4 + size_t(word(0)) * 4)
-            return "";
-        std::string text;
-        for (size_t at = 4; at < bytes.size(); at += 4)
-            text += char(word(at));
-        return text;
-    }
+        return GameFrameTest::ReleaseSaveText(bytes);
     uint32_t length = 0;
     size_t at = 0;
     for (int shift = 0; at < bytes.size() && shift < 35; shift += 7)
@@ -125,27 +113,38 @@ struct BotOptions
     int stages = 1;
     int frames = 6000; // the frame limit: it only stops a run whose bot never ends it
     bool hashes = true;
+    int firstStage = 1;
+    fs::path homeFrom; // a home to copy (empty: a fresh one with the bot's settings)
     std::string extra; // more of the bot's options
 };
 
-// A run of the bot on a fresh home with the bot's settings save.
+// A run of the bot on a fresh home with the bot's settings save, or on a
+// copy of a home.
 inline BotRun RunBot(const fs::path& root, const std::string& name, const BotOptions& options)
 {
     BotRun run;
     const fs::path folder = root / name;
     fs::remove_all(folder);
     run.home = folder / "Home";
-    // Pad aiming without smoothing (control mode 1, pad smoothing 0);
-    // the rest of the settings as the game's defaults.
-    for (const auto& [path, bytes] :
-         GameFrameTest::SaveFilesOf({{"saveMarker", "True", "bool"}, {"settings", "1,50,100,1,0,80,50,1", "str"}}))
-    {
-        fs::create_directories((run.home / path).parent_path());
-        std::ofstream(run.home / path, std::ios::binary) << bytes;
-    }
+    fs::create_directories(folder);
+    if (!options.homeFrom.empty())
+        fs::copy(options.homeFrom, run.home, fs::copy_options::recursive);
+    else
+        // Pad aiming without smoothing (control mode 1, pad smoothing 0);
+        // the rest of the settings as the game's defaults.
+        for (const auto& [path, bytes] : GameFrameTest::SaveFilesOf(
+                 {{"saveMarker", "True", "bool"}, {"settings", "1,50,100,1,0,80,50,1", "str"}}))
+        {
+            fs::create_directories((run.home / path).parent_path());
+            std::ofstream(run.home / path, std::ios::binary) << bytes;
+        }
+    std::map<bool, std::string> before; // each layout's file as the home has it, by release
+    for (const bool release : {true, false})
+        before[release] = ReadFile(run.home / (release ? kReleaseSave : kDevelopmentSave));
     run.captures = folder / "Captures";
     std::string command = ShellQuote(KELTO_BATTLE_BOT) + " --bot-stages " + std::to_string(options.stages) +
-                          " --bot-captures " + ShellQuote(run.captures.string()) + " " + options.extra;
+                          " --bot-first-stage " + std::to_string(options.firstStage) + " --bot-captures " +
+                          ShellQuote(run.captures.string()) + " " + options.extra;
     if (options.hashes)
         command += " --bot-hashes " + ShellQuote((folder / "hashes.txt").string());
     command += " --screen 320x568@2 --headless --frames " + std::to_string(options.frames) + " --seed " +
@@ -158,12 +157,13 @@ inline BotRun RunBot(const fs::path& root, const std::string& name, const BotOpt
     int64_t frame = 0;
     for (std::string hash; hashes >> frame >> hash;)
         run.hashes[frame] = hash;
-    // The layout the player's build kind writes (RunSaveFile.h): the one
-    // holding stage records (the other is the settings save left as made).
+    // The layout the player's build kind writes (RunSaveFile.h): the file
+    // the run changed (the other is left as the home had it).
     for (const bool release : {true, false})
     {
-        const std::string text = SaveText(ReadFile(run.home / (release ? kReleaseSave : kDevelopmentSave)), release);
-        if (!SavedValue(text, "stageRecordsMode0").empty())
+        const std::string bytes = ReadFile(run.home / (release ? kReleaseSave : kDevelopmentSave));
+        const std::string text = SaveText(bytes, release);
+        if (bytes != before[release] && !SavedValue(text, "stageRecordsMode0").empty())
         {
             run.save = text;
             run.releaseLayout = release;

@@ -69,6 +69,11 @@ template <class C> void ModeBattleProbe::Watch(C& c)
         loggedKills = c.kills;
         ProbeLog("kills "_s + loggedKills);
     }
+    if (c.destroyedCount > loggedDown)
+    {
+        loggedDown = c.destroyedCount;
+        ProbeLog("knocked down "_s + loggedDown);
+    }
     if (c.ending && !loggedEnd)
     {
         loggedEnd = true;

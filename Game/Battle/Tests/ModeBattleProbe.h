@@ -42,6 +42,8 @@ class ModeBattleProbe : public KeltoEngine::ScriptBehaviour
     KELTO_FIELD(private, Ref<System::String>, lastLevel);
     KELTO_FIELD(private, int32_t, loggedWave);
     KELTO_FIELD(private, int32_t, loggedKills);
+    // Targets reported knocked down (the controllers' destroyed count).
+    KELTO_FIELD(private, int32_t, loggedDown);
     KELTO_FIELD(private, bool, loggedPause);
     KELTO_FIELD(private, bool, loggedEnd);
     KELTO_FIELD(private, bool, loggedResult);

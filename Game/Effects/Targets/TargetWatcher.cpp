@@ -28,14 +28,21 @@ bool TargetWatcher::IsCounted() { return counted; }
 void TargetWatcher::Update()
 {
     age = age + KeltoEngine::Time::get_deltaTime();
-    if (!(ownTransform->get_position().y <= minHeight || age >= lifetime))
+    const bool fallen = ownTransform->get_position().y <= minHeight;
+    if (!(fallen || age >= lifetime))
         return;
     // A target a catcher reported already lingers until its delayed
     // destruction; reporting it again would count it twice.
     if (!counted && controller && TargetSupport::IsReportable(get_gameObject()))
     {
         counted = true;
-        controller->OnTargetDestroyed(get_transform()->get_root()->get_gameObject());
+        Ref<KeltoEngine::GameObject> root = get_transform()->get_root()->get_gameObject();
+        // Outliving its time on its stand is no knock-down: scoring it as
+        // one let an untouched battle score by waiting.
+        if (fallen)
+            controller->OnTargetDestroyed(root);
+        else
+            controller->OnEnemyKilled(root);
     }
     Destroy(get_gameObject());
 }

@@ -1,9 +1,11 @@
 #pragma once
 // Game.TargetWatcher: marks its object as a knock-down target of battle mode
-// B. Once the target has fallen to minHeight or lived lifetime seconds of
-// scaled time, it is reported to the mode's controller as hit (unless it is
-// on the excluded layer, or a catcher counted it already) and its object is
-// destroyed. Without a controller it only removes itself.
+// B. A target that has fallen to minHeight was knocked down: it is reported
+// to the mode's controller as hit. One still standing after lifetime seconds
+// of scaled time was not: it is reported as missed, since only what a shot
+// sets moving may score. Either way (unless it is on the excluded layer, or
+// a catcher counted it already) its object is destroyed. Without a
+// controller it only removes itself.
 // Main thread only.
 
 #include "Game/Battle/BattleControllerModeB.h"
@@ -27,7 +29,7 @@ class TargetWatcher : public KeltoEngine::ScriptBehaviour
     KELTO_FIELD(public, float, minHeight);
     // Set once the target has been reported (by a catcher or by this).
     KELTO_FIELD(public, bool, counted);
-    // Seconds after which the target is reported in any case (20).
+    // Seconds after which a target still up is reported as missed (20).
     KELTO_FIELD(public, float, lifetime);
     KELTO_FIELD(public, float, age);
     KELTO_FIELD(public, Ref<KeltoEngine::Transform>, ownTransform);

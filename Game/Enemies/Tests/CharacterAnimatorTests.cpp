@@ -13,6 +13,7 @@
 
 #include "Runtime/Animation/Animation.h"
 #include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/AnimationManager.h"
 #include "Runtime/Animation/AnimationState.h"
 #include "Runtime/Animation/Testing/AnimationTestSupport.h"
 
@@ -31,8 +32,9 @@ constexpr int32_t kHold = 8;
 class CharacterAnimatorTest : public EnemiesTest
 {
 protected:
+    // start: run a frame, so Start has run.
     template<class Layout>
-    Ref<CharacterAnimator> Make(int32_t clipCount)
+    Ref<CharacterAnimator> Make(int32_t clipCount, bool start = true)
     {
         std::vector<::AnimationClip*> clips;
         for (int32_t i = 0; i < clipCount; ++i)
@@ -40,7 +42,8 @@ protected:
         native = NewLegacyTestAnimation("Model", clips);
         Ref<KeltoEngine::Animation> animation = Wrap<KeltoEngine::Animation>(reinterpret_cast<::Object*>(native));
         Ref<CharacterAnimator> animator = animation->get_gameObject()->AddComponent<Layout>();
-        Frame(kFrame, {}); // Start
+        if (start)
+            Frame(kFrame, {});
         return animator;
     }
     // The clip the last cross-fade went to: the one playing at full target.
@@ -176,6 +179,29 @@ TEST_F(CharacterAnimatorTest, TheDefaultClipRunsForItsLengthAfterTheDelay)
         EXPECT_EQ(running, c.running);
         EXPECT_EQ(static_cast<float>(state->GetTime()), c.timeAfter);
     }
+}
+// An enemy shot dead in the frame it appeared asks for its death before
+// its animator's Start: the clip must still play out, or the body that
+// waits for its end is never removed.
+TEST_F(CharacterAnimatorTest, ADeathAskedBeforeStartPlaysToItsEnd)
+{
+    Ref<CharacterAnimator> animator = Make<Game::CharacterAnimatorA>(10, false);
+    animator->PlayDeath(0.3f);
+    const std::string clip = native->GetClip()->GetName();
+    Frame(kFrame, {}); // Start
+    EXPECT_TRUE(native->IsPlaying(clip));
+    const float length = clip == "c8" ? 9.0f : 10.0f;
+    float elapsed = kFrame;
+    bool running = true;
+    for (int frame = 0; running && frame < static_cast<int>((length + 2) / kFrame); ++frame)
+    {
+        Frame(kFrame, {});
+        GetAnimationManager()->Update();
+        elapsed += kFrame;
+        running = animator->IsClipRunningAfter(elapsed, 0.3f, 0.5f);
+    }
+    EXPECT_FALSE(running) << clip << " still running after " << elapsed << " s";
+    EXPECT_GT(elapsed, length);
 }
 } // namespace
 } // namespace EnemiesTest

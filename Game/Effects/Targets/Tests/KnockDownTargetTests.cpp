@@ -203,7 +203,7 @@ const std::vector<CatchCase> kCases = {
              KnockDownTargets::Note(KnockDownTargets::Gone(target) ? "gone" : "still there");
          },
          {"above", "hit Stand", "gone"}},
-        {"a watcher reports at 20 s; one on the excluded layer only goes",
+        {"a watcher still up at 20 s reports a miss; one on the excluded layer only goes",
          [](KnockDownTargets& t) {
              KnockDownTargets::NewModeB(5);
              Ref<GameObject> target = KnockDownTargets::NewTarget("Box");
@@ -214,7 +214,7 @@ const std::vector<CatchCase> kCases = {
              t.Run(0.2f, {target, decor});
              KnockDownTargets::Note(KnockDownTargets::Gone(target) && KnockDownTargets::Gone(decor) ? "both gone" : "still there");
          },
-         {"alive", "hit Box", "both gone"}},
+         {"alive", "missed Box", "both gone"}},
         {"a counted target falling before its delayed end is not reported again",
          [](KnockDownTargets& t) {
              KnockDownTargets::NewModeB(5);
