@@ -12,9 +12,10 @@
 namespace
 {
 const uintptr_t kUniformBufferTag = 0xB0000000u;
-// A ring holds about this many bytes, and never fewer slots than
+// A ring holds at most about this many bytes, and never fewer slots than
 // kMinimumRingSlots: one slot per draw of a frame of a few hundred draws
-// before a part is reused.
+// before a part is reused. Slot counts are powers of two, so finding a part's
+// first slot is a mask, not a division, every draw.
 const uint32_t kRingBytes = 64 * 1024;
 const uint32_t kMinimumRingSlots = 4 * ConstantBuffersGLES::kRingParts;
 // Drivers answer 0 to nothing; GLES guarantees at most 256.
@@ -78,8 +79,9 @@ bool ConstantBuffersGLES::CreateRing(Buffer& buffer, int size)
     if (alignment <= 0 || (alignment & (alignment - 1)) != 0)
         alignment = kFallbackOffsetAlignment;
     const uint32_t stride = (uint32_t(size) + uint32_t(alignment) - 1) & ~(uint32_t(alignment) - 1);
-    uint32_t slots = std::max(kMinimumRingSlots, kRingBytes / stride);
-    slots -= slots % kRingParts;
+    uint32_t slots = kMinimumRingSlots;
+    while (slots * 2 * stride <= kRingBytes)
+        slots *= 2;
     const GLsizeiptr bytes = GLsizeiptr(stride) * GLsizeiptr(slots);
     gl.glBufferStorageEXT(GL_UNIFORM_BUFFER, bytes, nullptr, kRingMapFlags);
     void* mapped = gl.glGetError() == GL_NO_ERROR ? gl.glMapBufferRange(GL_UNIFORM_BUFFER, 0, bytes, kRingMapFlags)
@@ -186,8 +188,8 @@ uint32_t ConstantBuffersGLES::GetOffset(int index) const
 void ConstantBuffersGLES::WriteNextSlot(Buffer& buffer, int size)
 {
     const uint32_t perPart = buffer.slotCount / kRingParts;
-    const uint32_t next = buffer.slot + 1 >= buffer.slotCount ? 0 : buffer.slot + 1;
-    if (next % perPart == 0)
+    const uint32_t next = buffer.slot + 1 < buffer.slotCount ? buffer.slot + 1 : 0;
+    if ((next & (perPart - 1)) == 0)
     {
         GlesFunctions& gl = Gl();
         // Leaving a part: its draws are all issued, fence them.
@@ -259,6 +261,19 @@ void ConstantBuffersGLES::NoteBindingPoint(int point, uint32_t glName)
 {
     if (point >= 0 && point < kRememberedBindingPoints)
         m_Bound[point] = Bound{glName, kWholeBuffer};
+}
+
+void ConstantBuffersGLES::Forget()
+{
+    for (Buffer& buffer : m_Buffers)
+    {
+        KELTO_FREE(kMemGfxDevice, buffer.shadow);
+        if (buffer.glName)
+            UnregisterExternalAllocation(TrackerKey(buffer.glName), __FILE__, __LINE__);
+    }
+    m_Keys.clear();
+    m_Buffers.clear();
+    ForgetBindingPoints();
 }
 
 void ConstantBuffersGLES::Clear()

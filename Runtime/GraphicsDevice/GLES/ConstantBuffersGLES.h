@@ -64,6 +64,10 @@ public:
     void NoteBindingPoint(int point, uint32_t glName);
     // Frees every shadow copy, deletes the GL buffers, forgets them.
     void Clear();
+    // After a context loss: the GL buffers (and their mappings and fences)
+    // went with the context, so only the shadows are freed and everything
+    // forgotten, with no GL call; programs made again create new buffers.
+    void Forget();
 
     size_t GetCount() const { return m_Buffers.size(); }
     uint32_t GetGLName(int index) const { return m_Buffers[size_t(index)].glName; }

@@ -166,6 +166,7 @@ void GfxDeviceGLES30::RecreateResourcesAfterContextLoss()
     GetDataBufferPoolGLES30().ForgetAll();
     ClearFixedFunctionCachesGLES20(false);
     ReleaseSkinningProgramsTF(false);
+    m_State->ownConstantBuffers.Forget(); // its mapped rings went too
     RebuildVBOs();
     ReloadResourcesAfterContextLoss(kGfxReloadTextures | kGfxReloadShaders | kGfxReloadRenderTextures);
     if (m_FramebufferCache)

@@ -178,9 +178,18 @@ double CallsPerDraw(void (*frame)())
 GLuint LinkPeerProgram()
 {
     GlesFunctions& gl = Gl();
-    const char* vertexText = "attribute vec4 p; attribute vec4 c; uniform mat4 mvp; varying vec4 v;\n"
-                             "void main() { v = c; gl_Position = mvp * p; }\n";
-    const char* fragmentText = "precision mediump float; varying vec4 v; void main() { gl_FragColor = v; }\n";
+    // In the shading language of the device's own programs: on ES 3.0 what a
+    // user writes for one matrix per draw is "#version 300 es" and a plain
+    // uniform, the cheapest correct call (a block is our fixed function's
+    // layout, not something this draw needs).
+    const char* vertexText =
+        kApi == 2 ? "attribute vec4 p; attribute vec4 c; uniform mat4 mvp; varying vec4 v;\n"
+                    "void main() { v = c; gl_Position = mvp * p; }\n"
+                  : "#version 300 es\nin highp vec4 p; in lowp vec4 c; uniform highp mat4 mvp; out lowp vec4 v;\n"
+                    "void main() { v = c; gl_Position = mvp * p; }\n";
+    const char* fragmentText =
+        kApi == 2 ? "precision mediump float; varying vec4 v; void main() { gl_FragColor = v; }\n"
+                  : "#version 300 es\nprecision mediump float; in lowp vec4 v; out lowp vec4 o; void main() { o = v; }\n";
     const GLuint vertex = gl.glCreateShader(GL_VERTEX_SHADER);
     const GLuint fragment = gl.glCreateShader(GL_FRAGMENT_SHADER);
     gl.glShaderSource(vertex, 1, &vertexText, nullptr);
@@ -301,8 +310,10 @@ int main(int argc, char** argv)
     report.AddNote(line);
     report.AddNote("Per draw the device sets no program, zero texture stages, blend, depth, the world matrix, then "
                    "draws a mesh buffer (buffers, attributes, fixed-function key and cached program, built-in "
-                   "values, MVP: a uniform on the 2.0 device, the uniform block's buffer on the 3.0 device); the raw "
-                   "loop binds the two buffers, points two attributes, sends the MVP it computes and draws. Both on "
+                   "values, MVP: a uniform on the 2.0 device; on the 3.0 device the fixed-function transform block, "
+                   "written into a fresh slot of a persistently mapped ring and bound by range); the raw "
+                   "loop binds the two buffers, points two attributes, sends the MVP it computes as a plain uniform "
+                   "(GLSL 1.00 on the 2.0 row, 3.00 on the 3.0 row) and draws. Both on "
                    "the no-op GL table (the programs were linked on Mesa llvmpipe first), then both on Mesa "
                    "llvmpipe into a 64 x 64 target with glFinish after each frame of 64 draws.");
     const int status = report.Run();

@@ -12,6 +12,7 @@
 #include "Runtime/GraphicsDevice/GLES/DeviceStateGLES30.h"
 #include "Runtime/GraphicsDevice/GLES/GlslGpuProgramGLES.h"
 #include "Runtime/GraphicsDevice/GLES/ImmediateGeometryGLES30.h"
+#include "Runtime/GraphicsDevice/GfxDeviceServices.h"
 #include "Runtime/GraphicsDevice/GfxDeviceStats.h"
 #include "Runtime/GraphicsDevice/GpuProgramCreateOutput.h"
 #include "Runtime/GraphicsDevice/GpuProgramParameters.h"
@@ -100,6 +101,41 @@ TEST_F(GfxDeviceGLES30Test, FixedFunctionTransformsTravelInTheirUniformBlock)
     EXPECT_EQ(CountStartingWith(calls, bind), 1u) << "bound again after InvalidateState";
     EXPECT_EQ(buffers.GetOffset(0), offset) << "nothing changed: the same slot";
 
+    EXPECT_EQ(Gl().glGetError(), GLenum(GL_NO_ERROR));
+}
+
+// A lost context took the uniform buffers (and the rings' mappings) with
+// it: nothing is deleted, and the program made again gets a new buffer that
+// receives the matrix, rather than the old name (or a dead mapping).
+TEST_F(GfxDeviceGLES30Test, AfterAContextLossTheTransformBlockGetsANewBuffer)
+{
+    if (!MakeDevice())
+        return;
+    GfxDeviceGLES30& device = Device();
+    ConstantBuffersGLES& buffers = device.GetState().ownConstantBuffers;
+    UseFixedFunctionGLES30Test(device);
+    SetTransformsGLES30Test(device, -1.0f);
+    device.BeforeDrawCall(false);
+    ASSERT_EQ(buffers.GetCount(), 1u);
+
+    GfxDeviceServices services;
+    services.checkGraphicsContext = [] { return 2; };
+    ScopedGfxDeviceServices scoped(services);
+    const auto lost = Record([&] { EXPECT_TRUE(device.HandleInvalidState()); });
+    EXPECT_EQ(CountStartingWith(lost, "glDeleteBuffers"), 0u);
+    EXPECT_EQ(CountStartingWith(lost, "glDeleteSync"), 0u);
+    EXPECT_EQ(buffers.GetCount(), 0u) << "the lost buffers are forgotten";
+
+    UseFixedFunctionGLES30Test(device);
+    SetTransformsGLES30Test(device, 1.0f);
+    const auto again = Record([&] { device.BeforeDrawCall(false); });
+    EXPECT_EQ(CountStartingWith(again, "glGenBuffers"), 1u);
+    ASSERT_EQ(buffers.GetCount(), 1u);
+    Matrix4x4f worldView;
+    device.GetWorldViewMatrix(worldView);
+    const Matrix4x4f mvp = device.GetProjectionMatrix() * worldView;
+    EXPECT_EQ(std::memcmp(buffers.GetShadow(0), mvp.GetPtr(), 64), 0);
+    EXPECT_FALSE(buffers.IsDirty(0));
     EXPECT_EQ(Gl().glGetError(), GLenum(GL_NO_ERROR));
 }
 
