@@ -173,18 +173,39 @@ TEST_F(ConstantBuffersGLESTest, OnlyChangedBytesAreUploadedAndOnlyBoundBuffersBo
     }
 }
 
+// A streaming set on a Mesa context that offers persistently mapped
+// buffers (skipped where none is).
+class StreamedConstantBuffersGLESTest : public ConstantBuffersGLESTest
+{
+protected:
+    void SetUp() override
+    {
+        ConstantBuffersGLESTest::SetUp();
+        m_Context = MakeSupportContext(3);
+        KELTO_REQUIRE_GLES_CONTEXT(m_Context);
+        if (!ConstantBuffersGLES::CanStream())
+            GTEST_SKIP() << "no persistently mapped buffers on this context";
+        m_Buffers.SetStreaming(true);
+        ASSERT_TRUE(m_Buffers.IsStreaming());
+    }
+
+    void TearDown() override
+    {
+        if (m_Context)
+            m_Buffers.Clear(); // on its own context
+        ConstantBuffersGLESTest::TearDown();
+    }
+
+    std::unique_ptr<GlesContext> m_Context;
+    ConstantBuffersGLES m_Buffers;
+};
+
 // Streaming: every change goes to a fresh slot of the ring and its range is
 // bound; slots written earlier keep their bytes (a draw issued before may
 // still read them); unchanged buffers cost nothing.
-TEST_F(ConstantBuffersGLESTest, StreamedChangesGoToFreshSlotsAndBindTheirRange)
+TEST_F(StreamedConstantBuffersGLESTest, ChangesGoToFreshSlotsAndBindTheirRange)
 {
-    std::unique_ptr<GlesContext> context = MakeSupportContext(3);
-    KELTO_REQUIRE_GLES_CONTEXT(context);
-    if (!ConstantBuffersGLES::CanStream())
-        GTEST_SKIP() << "no persistently mapped buffers on this context";
-    ConstantBuffersGLES buffers;
-    buffers.SetStreaming(true);
-    ASSERT_TRUE(buffers.IsStreaming());
+    ConstantBuffersGLES& buffers = m_Buffers;
     buffers.Create(21, 48);
     ASSERT_GE(buffers.GetSlotCount(0), 4 * ConstantBuffersGLES::kRingParts);
     GLint alignment = 0;
@@ -250,14 +271,9 @@ TEST_F(ConstantBuffersGLESTest, StreamedChangesGoToFreshSlotsAndBindTheirRange)
 // A part of the ring is fenced when the writes leave it, and a write coming
 // back to it waits for that fence first: without the wait a slot a draw
 // has not read yet would be written over.
-TEST_F(ConstantBuffersGLESTest, TheRingWaitsForAPartsDrawsBeforeWritingItAgain)
+TEST_F(StreamedConstantBuffersGLESTest, TheRingWaitsForAPartsDrawsBeforeWritingItAgain)
 {
-    std::unique_ptr<GlesContext> context = MakeSupportContext(3);
-    KELTO_REQUIRE_GLES_CONTEXT(context);
-    if (!ConstantBuffersGLES::CanStream())
-        GTEST_SKIP() << "no persistently mapped buffers on this context";
-    ConstantBuffersGLES buffers;
-    buffers.SetStreaming(true);
+    ConstantBuffersGLES& buffers = m_Buffers;
     buffers.Create(22, 64);
     const uint32_t slots = buffers.GetSlotCount(0);
     const uint32_t perPart = slots / ConstantBuffersGLES::kRingParts;
