@@ -284,6 +284,10 @@ int main(int argc, char** argv)
                                      : "per-draw CPU path of the GLES 3.0 device against a raw GL loop");
     if (!report.Initialize(&argc, argv))
         return 1;
+    if (kApi == 3)
+        report.AddNote("On the 3.0 device the MVP is the fixed-function transform block's, written into a fresh "
+                       "slot of a persistently mapped ring and bound by range; the raw loop sends it as a plain "
+                       "uniform of a GLSL 3.00 program, what a hand-written draw of one matrix uses.");
     std::unique_ptr<GlesContext> context;
     std::string why;
     if (!BuildScene(context, why))
@@ -310,10 +314,8 @@ int main(int argc, char** argv)
     report.AddNote(line);
     report.AddNote("Per draw the device sets no program, zero texture stages, blend, depth, the world matrix, then "
                    "draws a mesh buffer (buffers, attributes, fixed-function key and cached program, built-in "
-                   "values, MVP: a uniform on the 2.0 device; on the 3.0 device the fixed-function transform block, "
-                   "written into a fresh slot of a persistently mapped ring and bound by range); the raw "
-                   "loop binds the two buffers, points two attributes, sends the MVP it computes as a plain uniform "
-                   "(GLSL 1.00 on the 2.0 row, 3.00 on the 3.0 row) and draws. Both on "
+                   "values, MVP: a uniform on the 2.0 device, the uniform block's buffer on the 3.0 device); the raw "
+                   "loop binds the two buffers, points two attributes, sends the MVP it computes and draws. Both on "
                    "the no-op GL table (the programs were linked on Mesa llvmpipe first), then both on Mesa "
                    "llvmpipe into a 64 x 64 target with glFinish after each frame of 64 draws.");
     const int status = report.Run();
