@@ -81,7 +81,9 @@ TEST_F(GfxDeviceGLES30Test, FixedFunctionTransformsTravelInTheirUniformBlock)
         EXPECT_NE(buffers.GetOffset(0), firstOffset) << "the earlier draw's slot was written over";
     }
     else
+    {
         EXPECT_EQ(CountStartingWith(calls, bind), 0u) << "bound by the first draw";
+    }
 
     Matrix4x4f worldView;
     device.GetWorldViewMatrix(worldView);
