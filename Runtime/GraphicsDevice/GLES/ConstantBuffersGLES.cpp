@@ -118,9 +118,9 @@ void ConstantBuffersGLES::Create(int nameID, int size)
     if (!buffer.mapped)
         gl.glBufferData(GL_UNIFORM_BUFFER, size, nullptr, GL_DYNAMIC_DRAW);
     buffer.glName = name;
+    const size_t bytes = buffer.mapped ? size_t(buffer.stride) * buffer.slotCount : size_t(size);
     if (name)
-        RegisterExternalAllocation(TrackerKey(name), buffer.mapped ? size_t(buffer.stride) * buffer.slotCount : size_t(size),
-                                   this, __FILE__, __LINE__);
+        RegisterExternalAllocation(TrackerKey(name), bytes, this, __FILE__, __LINE__);
     buffer.bindingPoint = -1;
     buffer.dirty = true;
     m_Buffers.push_back(buffer);

@@ -189,7 +189,8 @@ GLuint LinkPeerProgram()
                     "void main() { v = c; gl_Position = mvp * p; }\n";
     const char* fragmentText =
         kApi == 2 ? "precision mediump float; varying vec4 v; void main() { gl_FragColor = v; }\n"
-                  : "#version 300 es\nprecision mediump float; in lowp vec4 v; out lowp vec4 o; void main() { o = v; }\n";
+                  : "#version 300 es\nprecision mediump float; in lowp vec4 v; out lowp vec4 o;\n"
+                    "void main() { o = v; }\n";
     const GLuint vertex = gl.glCreateShader(GL_VERTEX_SHADER);
     const GLuint fragment = gl.glCreateShader(GL_FRAGMENT_SHADER);
     gl.glShaderSource(vertex, 1, &vertexText, nullptr);
