@@ -263,6 +263,7 @@ KELTO_GL_FUNCTION(void, glWaitSync, (GLsync sync, GLbitfield flags, GLuint64 tim
 // Extensions; several names: any of them provides the function.
 KELTO_GL_FUNCTION(void, glAlphaFuncQCOM, (GLenum func, GLclampf ref), (func, ref), KELTO_GL_EXT("GL_QCOM_alpha_test"))
 KELTO_GL_FUNCTION(void, glBeginQueryEXT, (GLenum target, GLuint id), (target, id), KELTO_GL_EXT("GL_EXT_disjoint_timer_query GL_EXT_occlusion_query_boolean"))
+KELTO_GL_FUNCTION(void, glBufferStorageEXT, (GLenum target, GLsizeiptr size, const void* data, GLbitfield flags), (target, size, data, flags), KELTO_GL_EXT("GL_EXT_buffer_storage"))
 KELTO_GL_FUNCTION(void, glDebugMessageCallback, (GLDEBUGPROCKHR callback, const void* userParam), (callback, userParam), KELTO_GL_EXT("GL_KHR_debug"))
 KELTO_GL_FUNCTION(void, glDebugMessageCallbackKHR, (GLDEBUGPROCKHR callback, const void* userParam), (callback, userParam), KELTO_GL_EXT("GL_KHR_debug"))
 KELTO_GL_FUNCTION(void, glDebugMessageControl, (GLenum source, GLenum type, GLenum severity, GLsizei count, const GLuint* ids, GLboolean enabled), (source, type, severity, count, ids, enabled), KELTO_GL_EXT("GL_KHR_debug"))

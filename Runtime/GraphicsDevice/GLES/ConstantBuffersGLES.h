@@ -6,16 +6,25 @@
 // before a draw the changed buffers are uploaded and every buffer the current
 // program uses is bound to its binding point (Update).
 //
+// Streaming (where the context offers persistently mapped storage): each
+// buffer is a ring of slots in one mapped GL buffer; an upload writes the
+// shadow into the next slot and binds that range. Re-specifying or writing a
+// uniform buffer between draws makes llvmpipe (and tiling GPUs) flush or copy
+// per draw; a fresh slot of mapped memory costs a memcpy. A fence per quarter
+// of the ring keeps a slot from being rewritten while a draw may read it.
+//
 // Owned by the device; GL thread only.
 
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
+typedef struct __GLsync* GLsync;
+
 class ConstantBuffersGLES
 {
 public:
-    ConstantBuffersGLES() = default;
+    ConstantBuffersGLES() { ForgetBindingPoints(); }
     // Frees the shadow copies and deletes the GL buffers (Clear).
     ~ConstantBuffersGLES();
     ConstantBuffersGLES(const ConstantBuffersGLES&) = delete;
@@ -23,6 +32,13 @@ public:
 
     // Empty, nothing allocated.
     void Init();
+    // Whether buffers created from now on stream (see above). Off by default;
+    // a request the context cannot serve (CanStream false) stays off.
+    void SetStreaming(bool streaming);
+    bool IsStreaming() const { return m_Streaming; }
+    // The current context offers persistently mapped buffer storage and
+    // fences.
+    static bool CanStream();
     // A buffer of size bytes (shadow zeroed, GL storage allocated) for the
     // block named nameID, unless one exists for that pair. Sizes of 0 or less
     // make nothing.
@@ -36,9 +52,9 @@ public:
     void SetData(int index, int offset, const void* source, int count);
     // Every buffer unbound (binding point -1).
     void ResetBindings();
-    // Uploads every changed buffer whole and binds every buffer that has a
-    // binding point, unless it is bound there already (as far as this
-    // object knows).
+    // Uploads every changed buffer whole (streaming: into its next slot)
+    // and binds every buffer that has a binding point, unless it is bound
+    // there already (as far as this object knows).
     void Update();
     // Forgets which buffers the binding points hold (after GL code outside
     // the device may have bound others): the next Update binds them all.
@@ -48,12 +64,24 @@ public:
     void NoteBindingPoint(int point, uint32_t glName);
     // Frees every shadow copy, deletes the GL buffers, forgets them.
     void Clear();
+    // After a context loss: the GL buffers (and their mappings and fences)
+    // went with the context, so only the shadows are freed and everything
+    // forgotten, with no GL call; programs made again create new buffers.
+    void Forget();
 
     size_t GetCount() const { return m_Buffers.size(); }
     uint32_t GetGLName(int index) const { return m_Buffers[size_t(index)].glName; }
     int GetBindingPoint(int index) const { return m_Buffers[size_t(index)].bindingPoint; }
     bool IsDirty(int index) const { return m_Buffers[size_t(index)].dirty; }
     const uint8_t* GetShadow(int index) const { return m_Buffers[size_t(index)].shadow; }
+    // Streaming buffers: the byte offset of the slot last uploaded (the range
+    // bound), the slot stride and count. 0 for plain buffers.
+    uint32_t GetOffset(int index) const;
+    uint32_t GetStride(int index) const { return m_Buffers[size_t(index)].stride; }
+    uint32_t GetSlotCount(int index) const { return m_Buffers[size_t(index)].slotCount; }
+
+    // A ring is fenced in this many parts.
+    static constexpr uint32_t kRingParts = 4;
 
 private:
     // Keyed by the pair: a combined 32-bit key would let sizes of 64 KiB and
@@ -69,18 +97,34 @@ private:
         uint32_t glName;
         int16_t bindingPoint; // -1: not bound for the current program
         bool dirty;
+        // Streaming only (mapped null otherwise): the ring's mapping, slot
+        // stride and count, the slot last written (slotCount before the
+        // first), the fence after each part's last draw.
+        uint8_t* mapped;
+        uint32_t stride;
+        uint32_t slotCount;
+        uint32_t slot;
+        GLsync fences[kRingParts];
     };
+    // What a binding point holds: a buffer whole (offset kWholeBuffer) or a
+    // ring's slot.
+    struct Bound
+    {
+        uint32_t glName;
+        uint32_t offset;
+    };
+
+    bool CreateRing(Buffer& buffer, int size);
+    void WriteNextSlot(Buffer& buffer, int size);
+    void Bind(int point, const Buffer& buffer, int size);
 
     std::vector<Key> m_Keys;
     std::vector<Buffer> m_Buffers;
-    // GL name bound at each of the first binding points; kUnknownBinding:
-    // not known. Points beyond are bound at every Update.
+    bool m_Streaming = false;
+    // What each of the first binding points holds; kUnknownBinding: not
+    // known. Points beyond are bound at every Update.
     static constexpr int kRememberedBindingPoints = 16;
     static constexpr uint32_t kUnknownBinding = 0xFFFFFFFFu;
-    uint32_t m_BoundNames[kRememberedBindingPoints] = {kUnknownBinding, kUnknownBinding, kUnknownBinding,
-                                                       kUnknownBinding, kUnknownBinding, kUnknownBinding,
-                                                       kUnknownBinding, kUnknownBinding, kUnknownBinding,
-                                                       kUnknownBinding, kUnknownBinding, kUnknownBinding,
-                                                       kUnknownBinding, kUnknownBinding, kUnknownBinding,
-                                                       kUnknownBinding};
+    static constexpr uint32_t kWholeBuffer = 0xFFFFFFFFu;
+    Bound m_Bound[kRememberedBindingPoints];
 };

@@ -31,6 +31,7 @@ GfxDeviceGLES30::GfxDeviceGLES30()
     : m_State(std::make_unique<DeviceStateGLES30>()), m_Immediate(std::make_unique<ImmediateGeometryGLES30>())
 {
     m_State->constantBuffers = &m_State->ownConstantBuffers;
+    m_State->ownConstantBuffers.SetStreaming(true); // where the context can
     SetActiveDeviceStateGLES(m_State.get());
     ConsolePrintf("Creating OpenGL ES 3.0 graphics device\n");
     ResetBaseState();
@@ -165,6 +166,7 @@ void GfxDeviceGLES30::RecreateResourcesAfterContextLoss()
     GetDataBufferPoolGLES30().ForgetAll();
     ClearFixedFunctionCachesGLES20(false);
     ReleaseSkinningProgramsTF(false);
+    m_State->ownConstantBuffers.Forget(); // its mapped rings went too
     RebuildVBOs();
     ReloadResourcesAfterContextLoss(kGfxReloadTextures | kGfxReloadShaders | kGfxReloadRenderTextures);
     if (m_FramebufferCache)

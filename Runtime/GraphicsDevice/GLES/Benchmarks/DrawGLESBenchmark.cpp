@@ -199,9 +199,19 @@ double CallsPerDraw(void (*frame)())
 GLuint LinkPeerProgram()
 {
     GlesFunctions& gl = Gl();
-    const char* vertexText = "attribute vec4 p; attribute vec4 c; uniform mat4 mvp; varying vec4 v;\n"
-                             "void main() { v = c; gl_Position = mvp * p; }\n";
-    const char* fragmentText = "precision mediump float; varying vec4 v; void main() { gl_FragColor = v; }\n";
+    // In the shading language of the device's own programs: on ES 3.0 what a
+    // user writes for one matrix per draw is "#version 300 es" and a plain
+    // uniform, the cheapest correct call (a block is our fixed function's
+    // layout, not something this draw needs).
+    const char* vertexText =
+        kApi == 2 ? "attribute vec4 p; attribute vec4 c; uniform mat4 mvp; varying vec4 v;\n"
+                    "void main() { v = c; gl_Position = mvp * p; }\n"
+                  : "#version 300 es\nin highp vec4 p; in lowp vec4 c; uniform highp mat4 mvp; out lowp vec4 v;\n"
+                    "void main() { v = c; gl_Position = mvp * p; }\n";
+    const char* fragmentText =
+        kApi == 2 ? "precision mediump float; varying vec4 v; void main() { gl_FragColor = v; }\n"
+                  : "#version 300 es\nprecision mediump float; in lowp vec4 v; out lowp vec4 o;\n"
+                    "void main() { o = v; }\n";
     const GLuint vertex = gl.glCreateShader(GL_VERTEX_SHADER);
     const GLuint fragment = gl.glCreateShader(GL_FRAGMENT_SHADER);
     gl.glShaderSource(vertex, 1, &vertexText, nullptr);
@@ -318,6 +328,10 @@ int main(int argc, char** argv)
                                      : "per-draw CPU path of the GLES 3.0 device against a raw GL loop");
     if (!report.Initialize(&argc, argv))
         return 1;
+    if (kApi == 3)
+        report.AddNote("On the 3.0 device the MVP is the fixed-function transform block's, written into a fresh "
+                       "slot of a persistently mapped ring and bound by range; the raw loop sends it as a plain "
+                       "uniform of a GLSL 3.00 program, what a hand-written draw of one matrix uses.");
     std::unique_ptr<GlesContext> context;
     std::string why;
     if (!BuildScene(context, why))

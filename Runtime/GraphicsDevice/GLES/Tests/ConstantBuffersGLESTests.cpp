@@ -5,6 +5,7 @@
 #include "Runtime/Core/Memory/ExternalAllocations.h"
 #include "Runtime/GraphicsDevice/GLES/ConstantBuffersGLES.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace
@@ -25,6 +26,29 @@ protected:
         }
         return bytes;
     }
+
+    // The bytes GL holds for size bytes at offset of a buffer that stays
+    // mapped (copied out through another buffer).
+    static std::vector<uint8_t> ReadBackMapped(GLuint buffer, uint32_t offset, int size)
+    {
+        GlesFunctions& gl = Gl();
+        GLuint copy = 0;
+        gl.glGenBuffers(1, &copy);
+        gl.glBindBuffer(GL_COPY_WRITE_BUFFER, copy);
+        gl.glBufferData(GL_COPY_WRITE_BUFFER, size, nullptr, GL_STREAM_READ);
+        gl.glBindBuffer(GL_COPY_READ_BUFFER, buffer);
+        gl.glCopyBufferSubData(GL_COPY_READ_BUFFER, GL_COPY_WRITE_BUFFER, GLintptr(offset), 0, size);
+        std::vector<uint8_t> bytes(size_t(size), 0xEE);
+        if (void* mapped = gl.glMapBufferRange(GL_COPY_WRITE_BUFFER, 0, size, GL_MAP_READ_BIT))
+        {
+            std::memcpy(bytes.data(), mapped, bytes.size());
+            gl.glUnmapBuffer(GL_COPY_WRITE_BUFFER);
+        }
+        gl.glDeleteBuffers(1, &copy);
+        return bytes;
+    }
+
+    static std::vector<uint8_t> Filled(int size, uint8_t value) { return std::vector<uint8_t>(size_t(size), value); }
 
     static const void* TrackerKey(GLuint buffer) { return reinterpret_cast<const void*>(uintptr_t(buffer) | 0xB0000000u); }
 };
@@ -147,5 +171,162 @@ TEST_F(ConstantBuffersGLESTest, OnlyChangedBytesAreUploadedAndOnlyBoundBuffersBo
         ASSERT_EQ(CountGlesCalls("glBindBufferBase"), 1u);
         EXPECT_EQ(GetGlesCalls().back().arguments, "(35345, 2, " + std::to_string(name) + ")");
     }
+}
+
+// A streaming set on a Mesa context that offers persistently mapped
+// buffers (skipped where none is).
+class StreamedConstantBuffersGLESTest : public ConstantBuffersGLESTest
+{
+protected:
+    void SetUp() override
+    {
+        ConstantBuffersGLESTest::SetUp();
+        m_Context = MakeSupportContext(3);
+        KELTO_REQUIRE_GLES_CONTEXT(m_Context);
+        if (!ConstantBuffersGLES::CanStream())
+            GTEST_SKIP() << "no persistently mapped buffers on this context";
+        m_Buffers.SetStreaming(true);
+        ASSERT_TRUE(m_Buffers.IsStreaming());
+    }
+
+    void TearDown() override
+    {
+        if (m_Context)
+            m_Buffers.Clear(); // on its own context
+        ConstantBuffersGLESTest::TearDown();
+    }
+
+    std::unique_ptr<GlesContext> m_Context;
+    ConstantBuffersGLES m_Buffers;
+};
+
+// Streaming: every change goes to a fresh slot of the ring and its range is
+// bound; slots written earlier keep their bytes (a draw issued before may
+// still read them); unchanged buffers cost nothing.
+TEST_F(StreamedConstantBuffersGLESTest, ChangesGoToFreshSlotsAndBindTheirRange)
+{
+    ConstantBuffersGLES& buffers = m_Buffers;
+    buffers.Create(21, 48);
+    ASSERT_GE(buffers.GetSlotCount(0), 4 * ConstantBuffersGLES::kRingParts);
+    GLint alignment = 0;
+    Gl().glGetIntegerv(GL_UNIFORM_BUFFER_OFFSET_ALIGNMENT, &alignment);
+    EXPECT_GE(buffers.GetStride(0), 48u);
+    EXPECT_EQ(buffers.GetStride(0) % uint32_t(std::max(alignment, 1)), 0u) << "ranges must start aligned";
+    ExternalAllocation record{};
+    ASSERT_TRUE(FindExternalAllocation(TrackerKey(buffers.GetGLName(0)), &record));
+    EXPECT_EQ(record.size, size_t(buffers.GetStride(0)) * buffers.GetSlotCount(0));
+
+    const std::string range = "(35345, 3, " + std::to_string(buffers.GetGLName(0)) + ", ";
+    StartGlesRecording(true);
+    EXPECT_EQ(buffers.FindAndBind(21, 3, 48), 0);
+    buffers.Update();
+    ASSERT_EQ(CountGlesCalls("glBindBufferRange"), 1u);
+    EXPECT_EQ(GetGlesCalls().back().arguments, range + "0, 48)");
+    std::vector<uint32_t> offsets = {buffers.GetOffset(0)};
+    for (uint8_t value : {1, 2})
+    {
+        const std::vector<uint8_t> bytes = Filled(48, value);
+        buffers.SetData(0, 0, bytes.data(), 48);
+        ClearGlesCalls();
+        buffers.Update();
+        offsets.push_back(buffers.GetOffset(0));
+        ASSERT_EQ(GetGlesCalls().size(), 1u) << "no upload call, one bind";
+        EXPECT_EQ(GetGlesCalls().back().arguments, range + std::to_string(offsets.back()) + ", 48)");
+    }
+    EXPECT_EQ(offsets[1], offsets[0] + buffers.GetStride(0));
+    EXPECT_EQ(offsets[2], offsets[1] + buffers.GetStride(0));
+
+    ClearGlesCalls();
+    buffers.Update();
+    buffers.ResetBindings(); // unbound: a change is written, nothing bound
+    const std::vector<uint8_t> three = Filled(48, 3);
+    buffers.SetData(0, 0, three.data(), 48);
+    buffers.Update();
+    EXPECT_EQ(GetGlesCalls().size(), 0u) << "unchanged or unbound: no GL call";
+    EXPECT_EQ(buffers.FindAndBind(21, 3, 48), 0);
+    buffers.Update();
+    ASSERT_EQ(CountGlesCalls("glBindBufferRange"), 1u);
+    EXPECT_EQ(GetGlesCalls().back().arguments, range + std::to_string(offsets[2] + buffers.GetStride(0)) + ", 48)");
+    for (const GlesCall& call : GetGlesCalls())
+        EXPECT_EQ(call.error, 0u) << call.name << call.arguments;
+    StopGlesRecording();
+
+    Gl().glFinish();
+    for (uint8_t value : {0, 1, 2, 3})
+        EXPECT_EQ(ReadBackMapped(buffers.GetGLName(0), offsets[0] + value * buffers.GetStride(0), 48),
+                  Filled(48, value))
+            << "slot " << int(value);
+    EXPECT_EQ(Gl().glGetError(), GLenum(GL_NO_ERROR));
+
+    const GLuint name = buffers.GetGLName(0);
+    ClearGlesCalls();
+    StartGlesRecording();
+    buffers.Clear();
+    StopGlesRecording();
+    EXPECT_EQ(CountGlesCalls("glDeleteBuffers"), 1u);
+    EXPECT_EQ(CountGlesCalls("glDeleteSync"), 0u) << "no part was left, so none was fenced";
+    EXPECT_FALSE(FindExternalAllocation(TrackerKey(name), nullptr));
+}
+
+// A part of the ring is fenced when the writes leave it, and a write coming
+// back to it waits for that fence first: without the wait a slot a draw
+// has not read yet would be written over.
+TEST_F(StreamedConstantBuffersGLESTest, TheRingWaitsForAPartsDrawsBeforeWritingItAgain)
+{
+    ConstantBuffersGLES& buffers = m_Buffers;
+    buffers.Create(22, 64);
+    const uint32_t slots = buffers.GetSlotCount(0);
+    const uint32_t perPart = slots / ConstantBuffersGLES::kRingParts;
+    uint32_t value = 0;
+    const auto change = [&] {
+        ++value;
+        buffers.SetData(0, 0, &value, 4);
+        buffers.Update();
+    };
+    buffers.Update(); // slot 0
+    StartGlesRecording(true);
+    const struct
+    {
+        uint32_t writes;      // more writes from here
+        size_t fences, waits; // in all so far
+        uint32_t slot;
+    } steps[] = {
+        {perPart - 1, 0, 0, perPart - 1}, // the first part full
+        {1, 1, 0, perPart},               // left it: fenced
+        {slots - perPart - 1, ConstantBuffersGLES::kRingParts - 1, 0, slots - 1},
+        {1, ConstantBuffersGLES::kRingParts, 1, 0}, // back at the start: waited for
+        {perPart, ConstantBuffersGLES::kRingParts + 1, 2, perPart},
+    };
+    for (const auto& step : steps)
+    {
+        for (uint32_t i = 0; i < step.writes; ++i)
+            change();
+        SCOPED_TRACE(step.slot);
+        EXPECT_EQ(CountGlesCalls("glFenceSync"), step.fences);
+        EXPECT_EQ(CountGlesCalls("glClientWaitSync"), step.waits);
+        EXPECT_EQ(buffers.GetOffset(0), step.slot * buffers.GetStride(0));
+    }
+    for (const GlesCall& call : GetGlesCalls())
+        EXPECT_EQ(call.error, 0u) << call.name << call.arguments;
+    ClearGlesCalls();
+    buffers.Clear();
+    StopGlesRecording();
+    EXPECT_EQ(CountGlesCalls("glDeleteSync"), ConstantBuffersGLES::kRingParts - 1) << "the fences still held";
+}
+
+// Without persistently mapped storage (streaming never asked for) a buffer
+// stays one plain block re-specified on each change.
+TEST_F(ConstantBuffersGLESTest, PlainBuffersAreOneBlockEach)
+{
+    std::unique_ptr<GlesContext> context = MakeSupportContext(3);
+    KELTO_REQUIRE_GLES_CONTEXT(context);
+    ConstantBuffersGLES buffers;
+    EXPECT_FALSE(buffers.IsStreaming());
+    buffers.Create(23, 64);
+    EXPECT_EQ(buffers.GetSlotCount(0), 0u);
+    EXPECT_EQ(buffers.GetOffset(0), 0u);
+    ExternalAllocation record{};
+    ASSERT_TRUE(FindExternalAllocation(TrackerKey(buffers.GetGLName(0)), &record));
+    EXPECT_EQ(record.size, 64u);
 }
 } // namespace

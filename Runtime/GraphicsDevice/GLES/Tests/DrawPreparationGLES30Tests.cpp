@@ -12,6 +12,7 @@
 #include "Runtime/GraphicsDevice/GLES/DeviceStateGLES30.h"
 #include "Runtime/GraphicsDevice/GLES/GlslGpuProgramGLES.h"
 #include "Runtime/GraphicsDevice/GLES/ImmediateGeometryGLES30.h"
+#include "Runtime/GraphicsDevice/GfxDeviceServices.h"
 #include "Runtime/GraphicsDevice/GfxDeviceStats.h"
 #include "Runtime/GraphicsDevice/GpuProgramCreateOutput.h"
 #include "Runtime/GraphicsDevice/GpuProgramParameters.h"
@@ -26,6 +27,7 @@ namespace
 {
 constexpr const char* kUniformBufferDataGLES30Test = "glBufferData(35345, ";
 constexpr const char* kUniformBufferBindGLES30Test = "glBindBufferBase(35345, ";
+constexpr const char* kUniformBufferRangeGLES30Test = "glBindBufferRange(35345, ";
 
 void SetTransformsGLES30Test(GfxDevice& device, float x)
 {
@@ -50,23 +52,39 @@ void UseFixedFunctionGLES30Test(GfxDeviceGLES30& device)
 // The model-view-projection matrix of the fixed-function program sits in
 // "_ffTransform": no glUniformMatrix4fv, the block's buffer uploaded when
 // its bytes change and bound to its binding point when another buffer may
-// be there (the first draw, after InvalidateState).
+// be there (the first draw, after InvalidateState). Streaming, an upload is
+// a fresh slot of the ring and its range bound, with no GL upload call.
 TEST_F(GfxDeviceGLES30Test, FixedFunctionTransformsTravelInTheirUniformBlock)
 {
     if (!MakeDevice())
         return;
     GfxDeviceGLES30& device = Device();
+    ConstantBuffersGLES& buffers = device.GetState().ownConstantBuffers;
+    EXPECT_EQ(buffers.IsStreaming(), ConstantBuffersGLES::CanStream()) << "the device streams where it can";
+    const bool streaming = buffers.IsStreaming();
+    const char* const upload = streaming ? kUniformBufferRangeGLES30Test : kUniformBufferDataGLES30Test;
+    const char* const bind = streaming ? kUniformBufferRangeGLES30Test : kUniformBufferBindGLES30Test;
     UseFixedFunctionGLES30Test(device);
     SetTransformsGLES30Test(device, -1.0f);
     device.BeforeDrawCall(false); // makes the program and its block's buffer
+    ASSERT_EQ(buffers.GetCount(), 1u) << "only _ffTransform: no texture matrices";
+    const uint32_t firstOffset = buffers.GetOffset(0);
     SetTransformsGLES30Test(device, 1.0f);
     auto calls = Record([&] { device.BeforeDrawCall(false); });
     EXPECT_EQ(CountStartingWith(calls, "glUniformMatrix4fv"), 0u);
-    EXPECT_EQ(CountStartingWith(calls, kUniformBufferDataGLES30Test), 1u) << "a moved object";
-    EXPECT_EQ(CountStartingWith(calls, kUniformBufferBindGLES30Test), 0u) << "bound by the first draw";
+    EXPECT_EQ(CountStartingWith(calls, upload), 1u) << "a moved object";
+    if (streaming)
+    {
+        EXPECT_EQ(CountStartingWith(calls, kUniformBufferDataGLES30Test), 0u);
+        EXPECT_EQ(CountStartingWith(calls, "glBufferSubData"), 0u);
+        EXPECT_EQ(CountStartingWith(calls, "glMapBufferRange"), 0u);
+        EXPECT_NE(buffers.GetOffset(0), firstOffset) << "the earlier draw's slot was written over";
+    }
+    else
+    {
+        EXPECT_EQ(CountStartingWith(calls, bind), 0u) << "bound by the first draw";
+    }
 
-    ConstantBuffersGLES& buffers = device.GetState().ownConstantBuffers;
-    ASSERT_EQ(buffers.GetCount(), 1u) << "only _ffTransform: no texture matrices";
     Matrix4x4f worldView;
     device.GetWorldViewMatrix(worldView);
     const Matrix4x4f mvp = device.GetProjectionMatrix() * worldView;
@@ -76,13 +94,50 @@ TEST_F(GfxDeviceGLES30Test, FixedFunctionTransformsTravelInTheirUniformBlock)
         EXPECT_NEAR(sent[i], mvp[i], 1e-5f) << "element " << i;
 
     calls = Record([&] { device.BeforeDrawCall(false); });
-    EXPECT_EQ(CountStartingWith(calls, kUniformBufferDataGLES30Test), 0u) << "unchanged: not uploaded";
-    EXPECT_EQ(CountStartingWith(calls, kUniformBufferBindGLES30Test), 0u) << "still bound";
+    EXPECT_EQ(CountStartingWith(calls, upload), 0u) << "unchanged: not uploaded";
+    EXPECT_EQ(CountStartingWith(calls, bind), 0u) << "still bound";
+    const uint32_t offset = buffers.GetOffset(0);
     device.InvalidateState();
     UseFixedFunctionGLES30Test(device);
     calls = Record([&] { device.BeforeDrawCall(false); });
-    EXPECT_EQ(CountStartingWith(calls, kUniformBufferBindGLES30Test), 1u) << "bound again after InvalidateState";
+    EXPECT_EQ(CountStartingWith(calls, bind), 1u) << "bound again after InvalidateState";
+    EXPECT_EQ(buffers.GetOffset(0), offset) << "nothing changed: the same slot";
 
+    EXPECT_EQ(Gl().glGetError(), GLenum(GL_NO_ERROR));
+}
+
+// A lost context took the uniform buffers (and the rings' mappings) with
+// it: nothing is deleted, and the program made again gets a new buffer that
+// receives the matrix, rather than the old name (or a dead mapping).
+TEST_F(GfxDeviceGLES30Test, AfterAContextLossTheTransformBlockGetsANewBuffer)
+{
+    if (!MakeDevice())
+        return;
+    GfxDeviceGLES30& device = Device();
+    ConstantBuffersGLES& buffers = device.GetState().ownConstantBuffers;
+    UseFixedFunctionGLES30Test(device);
+    SetTransformsGLES30Test(device, -1.0f);
+    device.BeforeDrawCall(false);
+    ASSERT_EQ(buffers.GetCount(), 1u);
+
+    GfxDeviceServices services;
+    services.checkGraphicsContext = [] { return 2; };
+    ScopedGfxDeviceServices scoped(services);
+    const auto lost = Record([&] { EXPECT_TRUE(device.HandleInvalidState()); });
+    EXPECT_EQ(CountStartingWith(lost, "glDeleteBuffers"), 0u);
+    EXPECT_EQ(CountStartingWith(lost, "glDeleteSync"), 0u);
+    EXPECT_EQ(buffers.GetCount(), 0u) << "the lost buffers are forgotten";
+
+    UseFixedFunctionGLES30Test(device);
+    SetTransformsGLES30Test(device, 1.0f);
+    const auto again = Record([&] { device.BeforeDrawCall(false); });
+    EXPECT_EQ(CountStartingWith(again, "glGenBuffers"), 1u);
+    ASSERT_EQ(buffers.GetCount(), 1u);
+    Matrix4x4f worldView;
+    device.GetWorldViewMatrix(worldView);
+    const Matrix4x4f mvp = device.GetProjectionMatrix() * worldView;
+    EXPECT_EQ(std::memcmp(buffers.GetShadow(0), mvp.GetPtr(), 64), 0);
+    EXPECT_FALSE(buffers.IsDirty(0));
     EXPECT_EQ(Gl().glGetError(), GLenum(GL_NO_ERROR));
 }
 

@@ -451,6 +451,36 @@ TEST_P(UniformBufferCacheGLESTest, BlocksNeverAnnouncedStillReceiveTheMatrices)
     m_Device->DeleteVBO(red);
 }
 
+// One frame of more draws than the transform block's ring has slots: the
+// ring is fenced and waited on mid-frame, and every draw, before and after
+// the wrap, still lands where its own matrix puts it.
+TEST_P(UniformBufferCacheGLESTest, AFrameLongerThanTheRingDrawsEveryObjectWhereItIs)
+{
+    if (!MakeDevice())
+        return;
+    VBO* red = MakeQuadCacheTest(*m_Device, kPositionColourCacheTest, kRedCacheTest);
+    const ChannelBindings colour = ColourBindingsCacheTest();
+    ClearToBlack();
+    DrawObject(*red, colour);
+    const ConstantBuffersGLES& buffers = static_cast<GfxDeviceGLES30&>(*m_Device).GetState().ownConstantBuffers;
+    ASSERT_EQ(buffers.GetCount(), 1u);
+    const uint32_t slots = std::max(buffers.GetSlotCount(0), 16u);
+    const uint32_t draws = 2 * slots + 3, left = slots + 3;
+    ClearToBlack();
+    for (uint32_t i = 0; i < draws; ++i)
+    {
+        const float x = i == left ? -0.5f : i == draws - 1 ? 0.5f : 5.0f + float(i % 7); // the rest off screen
+        m_Device->SetWorldMatrix(TranslationCacheTest(x, 0));
+        DrawObject(*red, colour);
+    }
+    const std::vector<int> redPixel = {255, 0, 0, 255};
+    EXPECT_EQ(Left(), redPixel) << "the draw after the wrap";
+    EXPECT_EQ(Right(), redPixel) << "the last draw";
+    EXPECT_EQ(Centre(), kBlackCacheTest);
+    EXPECT_EQ(Gl().glGetError(), GLenum(GL_NO_ERROR));
+    m_Device->DeleteVBO(red);
+}
+
 INSTANTIATE_TEST_SUITE_P(BothDevices, DrawStateCacheGLESTest, ::testing::Values(2, 3),
                          [](const ::testing::TestParamInfo<int>& info) {
                              return std::string(info.param == 2 ? "GLES20" : "GLES30");
