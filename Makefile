@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 CMAKE_GEN := -G Ninja
 
-.PHONY: all deps build test run bench tsan shuffle goldens clean
+.PHONY: all deps build test run bench bench-pair tsan shuffle goldens clean
 
 all: build
 
@@ -113,9 +113,22 @@ shuffle: deps build/test/build.ninja
 BENCH_RESULTS ?= build/bench/results
 BENCH_PIN ?=
 BENCH_NICE ?= 0
+# BENCH_PROGRAMS limits the run to some programs ("kelto_bench_jobs
+# kelto_bench_image"; only those are built). make bench-pair runs each
+# selected program twice back to back (scripts/bench-pair), into
+# $(BENCH_RESULTS)-1 and $(BENCH_RESULTS)-2, pinned to BENCH_PAIR_PIN, then
+# compares the two (scripts/bench-compare).
+BENCH_PROGRAMS ?=
+BENCH_PAIR_PIN ?= 2,3
+BENCH_SELECTED = $(if $(BENCH_PROGRAMS),$(addprefix build/bench/bench/,$(BENCH_PROGRAMS)),build/bench/bench/*)
 bench: deps build/bench/build.ninja
-	cmake --build build/bench -j $(JOBS)
-	@set -e; for b in build/bench/bench/*; do echo "== $$b"; $(BENCH_PIN) nice -n $(BENCH_NICE) $$b --kelto_results_dir=$(BENCH_RESULTS); done
+	cmake --build build/bench -j $(JOBS) $(if $(BENCH_PROGRAMS),--target $(BENCH_PROGRAMS))
+	@set -e; for b in $(BENCH_SELECTED); do echo "== $$b"; $(BENCH_PIN) nice -n $(BENCH_NICE) $$b --kelto_results_dir=$(BENCH_RESULTS); done
+
+bench-pair: deps build/bench/build.ninja
+	cmake --build build/bench -j $(JOBS) $(if $(BENCH_PROGRAMS),--target $(BENCH_PROGRAMS))
+	scripts/bench-pair --pin $(BENCH_PAIR_PIN) --nice $(BENCH_NICE) $(BENCH_RESULTS)-1 $(BENCH_RESULTS)-2 $(BENCH_SELECTED)
+	scripts/bench-compare $(BENCH_RESULTS)-1 $(BENCH_RESULTS)-2
 
 clean:
 	rm -rf build

@@ -17,6 +17,8 @@ packages=(
   # the physics kit's back end (Bullet 3.24, single precision)
   libbullet-dev
   uuid-dev libssl-dev
+  # the static archive of FreeType that the player links needs Brotli's
+  libbrotli-dev
   # web requests (libcurl) and the loopback HTTP server of their tests
   libcurl4-openssl-dev libcpp-httplib-dev ca-certificates
   # data builder (JSON descriptions)

@@ -111,6 +111,19 @@ TEST_F(LoadedLibrariesTest, AHeadlessRunWithoutWebRequestsMapsNeitherSdlNorCurl)
     EXPECT_FALSE(run.Mapped("libcurl")) << run.output;
 }
 
+// The libraries every run uses are linked into the player from their static
+// archives: none of them is left for the dynamic loader to map (each it maps
+// costs the start its relocations and lengthens the driver's symbol look-ups).
+TEST_F(LoadedLibrariesTest, TheLibrariesEveryRunUsesAreLinkedIn)
+{
+    ASSERT_TRUE(s_Built) << s_BuildLog;
+    const Run run = RunPlayer("", "--headless");
+    ASSERT_EQ(run.status, 0) << run.output;
+    for (const char* library : {"libcrypto.so", "libfreetype.so", "libbrotlidec.so", "libgc.so", "libpng16.so",
+                                "libjpeg.so", "libvorbis.so", "libogg.so", "libuuid.so"})
+        EXPECT_FALSE(run.Mapped(library)) << library << " is mapped:\n" << run.output;
+}
+
 // The first web request loads libcurl, and only it: the window system stays out.
 TEST_F(LoadedLibrariesTest, TheFirstWebRequestMapsCurl)
 {

@@ -47,6 +47,7 @@ GfxDevice::~GfxDevice()
         texEnv = nullptr;
     }
     delete m_PendingProperties;
+    DestroyDrawStateBlocks();
 }
 
 void GfxDevice::ResetBaseState()

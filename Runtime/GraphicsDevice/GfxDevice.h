@@ -15,6 +15,7 @@
 #include "Runtime/Core/Utilities/IntrusiveList.h"
 #include "Runtime/GraphicsDevice/BuiltinShaderParams.h"
 #include "Runtime/GraphicsDevice/GfxDeviceStats.h"
+#include "Runtime/GraphicsDevice/GfxPreparedDraw.h"
 #include "Runtime/GraphicsDevice/GfxDeviceTypes.h"
 #include "Runtime/GraphicsDevice/GraphicsDeviceFwd.h"
 #include "Runtime/GraphicsDevice/NativeTextureMap.h"
@@ -397,6 +398,22 @@ public:
     virtual int GetDisplayTarget() const;
     virtual void SetDisplayTarget(int display);
 
+    // --- Prepared draws (GfxPreparedDraw.h).
+    // The device's one block for an equal description, owned by the device;
+    // null for a description without blend or depth state, with a stage
+    // count outside 0..kMaxStages, or with stages on a device that is not
+    // threadable (devices that know their combiners also refuse fewer
+    // stages than the combiners have).
+    virtual const GfxDrawStateBlock* CreateDrawStateBlock(const GfxDrawStateDesc& desc);
+    // Draws the records in order, each as ApplyDrawStateBlock (when its
+    // block differs from the previous record's), SetWorldMatrix and the
+    // mesh's Draw would; records without block, mesh or matrix are skipped.
+    // Leaves the last record's state and world matrix current.
+    virtual void DrawPrepared(const GfxPreparedDraw* draws, size_t count);
+    // Applies a block through the state setters (no program, the stages
+    // from no property sheet, blend, depth).
+    virtual void ApplyDrawStateBlock(const GfxDrawStateBlock& block);
+
     // --- Shared state.
     bool GetFlipProjectionY() const { return m_FlipProjectionY; }
     bool IsInsideFrame() const { return m_InsideFrame; }
@@ -496,4 +513,7 @@ protected:
 private:
     struct PendingPropertyBlock;
     PendingPropertyBlock* m_PendingProperties;
+    struct DrawStateBlocks;
+    DrawStateBlocks* m_DrawStateBlocks = nullptr; // made at the first block
+    void DestroyDrawStateBlocks();
 };

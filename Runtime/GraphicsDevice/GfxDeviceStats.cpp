@@ -20,14 +20,6 @@ void GfxDeviceStats::SetScreenParams(int width, int height, int inBackBytes, int
     screenBytes = int64_t(width) * height * (presentBytes + samples * (int64_t(backBytes) + depthBytes));
 }
 
-void GfxDeviceStats::AddDrawCall(int triangles, int vertices)
-{
-    draw.drawCalls += 1;
-    draw.triangles += triangles;
-    draw.primitives += triangles;
-    draw.vertices += vertices;
-}
-
 void GfxDeviceStats::AddBatch(int meshes, int triangles, int vertices)
 {
     draw.batches += 1;

@@ -47,7 +47,14 @@ public:
     virtual void SetScreenParams(int width, int height, int backBytes, int presentBytes, int depthBytes,
                                  int antiAliasing);
 
-    void AddDrawCall(int triangles, int vertices);
+    // Inline: every draw of every device counts itself.
+    void AddDrawCall(int triangles, int vertices)
+    {
+        draw.drawCalls += 1;
+        draw.triangles += triangles;
+        draw.primitives += triangles;
+        draw.vertices += vertices;
+    }
     void AddBatch(int meshes, int triangles, int vertices);
 
     // Zeroes the draw part.

@@ -37,4 +37,8 @@ public:
     virtual void CreateShaderParameters(Shadewright::SubProgram* program, FogMode fogMode) = 0;
     // Binds a native texture to an ID on devices that keep their own records.
     virtual void RegisterNativeTextureThreadable(TextureID texture, NativeTextureHandle handle) = 0;
+    // Through SetShadersThreadable (no program) and
+    // SetTextureCombinersThreadable (no bindings) instead of the main-thread
+    // forms.
+    void ApplyDrawStateBlock(const GfxDrawStateBlock& block) override;
 };

@@ -17,6 +17,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace BenchAot
 {
@@ -136,6 +137,10 @@ void BM_MimallocString(benchmark::State& state)
     }
 }
 
+// Calls a timed iteration: one call is a few nanoseconds, about what the
+// benchmark loop itself costs, which would blur the ratio.
+constexpr int kCallsPerIteration = 64;
+
 void BM_RuntimeInvokeUpdate(benchmark::State& state)
 {
     Mover* mover = Aotrun::New<FastMover>().Get();
@@ -145,9 +150,13 @@ void BM_RuntimeInvokeUpdate(benchmark::State& state)
     AotrunObject* exception = nullptr;
     for (auto _ : state)
     {
-        benchmark::DoNotOptimize(aotrun_runtime_invoke(update, mover, nullptr, &exception));
-        benchmark::ClobberMemory();
+        for (int call = 0; call < kCallsPerIteration; ++call)
+        {
+            benchmark::DoNotOptimize(aotrun_runtime_invoke(update, mover, nullptr, &exception));
+            benchmark::ClobberMemory();
+        }
     }
+    state.SetItemsProcessed(state.iterations() * kCallsPerIteration);
     aotrun_gchandle_free(handle);
 }
 
@@ -156,10 +165,14 @@ void BM_DirectVirtualUpdate(benchmark::State& state)
     NativeMover* mover = new NativeFastMover;
     for (auto _ : state)
     {
-        benchmark::DoNotOptimize(mover);
-        mover->Update();
-        benchmark::ClobberMemory();
+        for (int call = 0; call < kCallsPerIteration; ++call)
+        {
+            benchmark::DoNotOptimize(mover);
+            mover->Update();
+            benchmark::ClobberMemory();
+        }
     }
+    state.SetItemsProcessed(state.iterations() * kCallsPerIteration);
     delete mover;
 }
 
@@ -185,6 +198,8 @@ int main(int argc, char** argv)
     report.AddComparison("string: managed vs mimalloc", "BM_ManagedString", "BM_MimallocString");
     report.AddComparison("Update: runtime invoke vs virtual call", "BM_RuntimeInvokeUpdate", "BM_DirectVirtualUpdate",
                          2.0);
+    report.AddNote("Update rows: " + std::to_string(kCallsPerIteration) +
+                   " calls a timed iteration (the times are per iteration, the rates per call).");
     report.AddNote("Managed objects come from the collected heap (bdwgc) and are never freed explicitly; the peer "
                    "allocates and frees the same bytes with mi_zalloc/mi_malloc.");
     return report.Run();

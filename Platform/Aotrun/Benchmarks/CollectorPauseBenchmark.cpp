@@ -4,12 +4,14 @@
 // itself once per mode and reports both side by side.
 //
 // Each run builds N live objects (linked nodes, so marking follows every
-// one), then measures, as medians of five repetitions:
-// - the full collection (aotrun_gc_collect) pause;
+// one), then measures, over three repetitions:
+// - the full collection (aotrun_gc_collect) pause (their median);
 // - the pauses a frame sees while the game allocates garbage: the 99.9th and
 //   99.99th percentiles of the single allocations among 4 * N (at least 400k)
-//   small objects, collections included, and the slowest of them (one sample
-//   a repetition, noise on a shared machine: listed, not compared);
+//   small objects a repetition, collections included, taken over all three
+//   repetitions' allocations together (a percentile of one repetition's
+//   tail flips between a collection and none), and the slowest of them (one
+//   sample a repetition, noise on a shared machine: listed, not compared);
 // - the time those allocations take in all.
 #include "Platform/Aotrun/Aotrun.h"
 #include "Platform/Aotrun/ClassBuilder.h"
@@ -20,6 +22,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <iterator>
 #include <map>
 #include <cstdio>
@@ -72,10 +75,13 @@ double Median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
-constexpr int kRepetitions = 5;
-constexpr int kPauseRounds = 9;
+constexpr int kRepetitions = 3;
+// Many rounds of few repetitions: the two modes' children then run close
+// together in time, and the ratio's median has enough rounds to settle.
+constexpr int kPauseRounds = 15;
 
-// Each measure's value in every repetition, in milliseconds.
+// Each measure's value in every repetition, in milliseconds (the
+// percentiles: one value, over every repetition's allocations).
 struct Result
 {
     std::vector<double> fullCollection;
@@ -122,11 +128,13 @@ Result MeasureLive(int32_t liveCount)
 
     Result result;
     const int32_t garbage = std::max(4 * liveCount, 400000);
-    std::vector<Clock::duration> samples(static_cast<size_t>(garbage)); // made before any timing
+    // Every repetition's allocation times, nanoseconds; made (and its pages
+    // touched) before any timing.
+    std::vector<uint32_t> samples(static_cast<size_t>(garbage) * kRepetitions);
     auto percentile = [&](double fraction) {
         const auto at = samples.begin() + ptrdiff_t(double(samples.size() - 1) * fraction);
         std::nth_element(samples.begin(), at, samples.end());
-        return Milliseconds(*at);
+        return double(*at) / 1e6;
     };
     for (int repetition = 0; repetition < kRepetitions; ++repetition)
     {
@@ -136,19 +144,21 @@ Result MeasureLive(int32_t liveCount)
 
         const Clock::time_point churnStart = Clock::now();
         Ref<Litter> previous;
+        uint32_t* const times = samples.data() + size_t(repetition) * size_t(garbage);
         for (int32_t i = 0; i < garbage; ++i)
         {
             const Clock::time_point before = Clock::now();
             Ref<Litter> litter = New<Litter>();
-            samples[size_t(i)] = Clock::now() - before;
+            const auto took = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - before).count();
+            times[i] = uint32_t(std::min<int64_t>(took, UINT32_MAX));
             litter->link = previous; // short-lived chains, dropped every 64
             previous = (i & 63) ? litter : Ref<Litter>();
         }
         result.allocationTotal.push_back(Milliseconds(Clock::now() - churnStart));
-        result.worstAllocation.push_back(Milliseconds(*std::max_element(samples.begin(), samples.end())));
-        result.allocationP999.push_back(percentile(0.999));
-        result.allocationP9999.push_back(percentile(0.9999));
+        result.worstAllocation.push_back(double(*std::max_element(times, times + garbage)) / 1e6);
     }
+    result.allocationP999.push_back(percentile(0.999));
+    result.allocationP9999.push_back(percentile(0.9999));
     if (root.Get()->payload != liveCount - 1)
         std::fprintf(stderr, "live set corrupted\n");
     return result;
@@ -179,7 +189,7 @@ int RunMode(const char* mode)
         {
             std::printf("%d %zu", liveCount, m);
             for (double value : result.*kMeasures[m].field)
-                std::printf(" %.4f", value);
+                std::printf(" %.6f", value); // nanoseconds: the percentiles are a few microseconds
             std::printf("\n");
         }
     }
@@ -233,8 +243,11 @@ std::vector<Result> RunChild(const char* self, const char* mode)
     }
     for (const Result& result : results)
         for (const Measure& measure : kMeasures)
-            if ((result.*measure.field).size() != size_t(kRepetitions))
+        {
+            const bool pooled = measure.field == &Result::allocationP999 || measure.field == &Result::allocationP9999;
+            if ((result.*measure.field).size() != (pooled ? 1u : size_t(kRepetitions)))
                 return {};
+        }
     return results;
 }
 } // namespace
@@ -304,12 +317,13 @@ int main(int argc, char** argv)
         }
     }
     report.AddNote("Each mode runs in a child process of its own (the mode is fixed when the collector starts), "
-                   "9 rounds of one child a mode (which one first alternates); a round's sample is its child's "
-                   "median of 5 repetitions, a ratio the median of the rounds' ratios.");
+                   "15 rounds of one child a mode (which one first alternates); a round's sample is its child's "
+                   "median of 3 repetitions (the percentiles: over the 3 repetitions' allocations together), a "
+                   "ratio the median of the rounds' ratios.");
     report.AddNote("FullCollection: one aotrun_gc_collect over N live linked objects. AllocationP99.9 and "
                    "AllocationP99.99: the 99.9th and 99.99th percentiles of the single allocations (collections "
-                   "included) among 4N (at least 400k) short-lived objects, the pauses a frame sees now and then "
-                   "(the 99.99th is the 40th slowest of 400k). Collections rarer than that show in FullCollection "
+                   "included) among 4N (at least 400k) short-lived objects a repetition, the pauses a frame sees now "
+                   "and then (over a child's 3 repetitions: the 99.99th is the 120th slowest of 1.2M). Collections rarer than that show in FullCollection "
                    "and in WorstAllocation, the slowest allocation: one sample a repetition, noisy on a shared "
                    "machine, so it is listed but not compared. Allocations: those allocations in all.");
     report.AddNote("The player collects stop-the-world (kAotrunCollectorStopTheWorld): with the live sets a game "

@@ -1,8 +1,9 @@
 // The animator against simple peers.
 // Passes: both update passes over 200 animators (150 generic two-state
 // controllers moving a bone and a float, 50 humanoids walking with root
-// motion and an IK layer) on 8 workers, against the same passes on the
-// calling thread alone (a scheduler without workers).
+// motion and an IK layer) on a worker for every usable core but the calling
+// thread's (as the engine makes its scheduler), against the same passes on
+// the calling thread alone (a scheduler without workers).
 // Skinning: the skinning job body for 10,000 bones (bone matrix from the
 // pose with its rotation normalised, then root × bone × bind pose) against
 // a GLM loop doing the same per bone.
@@ -30,6 +31,7 @@
 
 #include "Runtime/Core/Benchmarks/BenchmarkReport.h"
 #include "Runtime/Core/Jobs/JobScheduler.h"
+#include "Runtime/Core/Jobs/ProcessorCount.h"
 
 #include <benchmark/benchmark.h>
 
@@ -37,7 +39,9 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace
@@ -86,7 +90,11 @@ void RunPasses(benchmark::State& state, int workers)
     state.SetItemsProcessed(int64_t(state.iterations()) * kAnimators);
 }
 
-void PassesOnWorkers(benchmark::State& state) { RunPasses(state, 8); }
+// One fewer than the processors this process may use (make bench pins it to
+// two): more threads than cores would time the scheduler's luck.
+int AllCoreWorkers() { return std::max(1, int(GetProcessorCount()) - 1); }
+
+void PassesOnWorkers(benchmark::State& state) { RunPasses(state, AllCoreWorkers()); }
 void PassesOnOneThread(benchmark::State& state) { RunPasses(state, 0); }
 
 struct SkinScene
@@ -176,7 +184,7 @@ void SkinGlm(benchmark::State& state)
 
 int main(int argc, char** argv)
 {
-    benchmark::RegisterBenchmark("AnimatorPasses/Workers8", PassesOnWorkers)->UseRealTime();
+    benchmark::RegisterBenchmark("AnimatorPasses/AllCores", PassesOnWorkers)->UseRealTime();
     benchmark::RegisterBenchmark("AnimatorPasses/OneThread", PassesOnOneThread)->UseRealTime();
     benchmark::RegisterBenchmark("SkinMatrices/Job", SkinJob);
     benchmark::RegisterBenchmark("SkinMatrices/GlmLoop", SkinGlm);
@@ -184,10 +192,11 @@ int main(int argc, char** argv)
     BenchmarkReport report("kelto_bench_animator", "animator: update passes on workers, skin matrices");
     if (!report.Initialize(&argc, argv))
         return 1;
-    report.AddComparison("both passes over 200 animators (150 generic, 50 humanoid with IK), 8 workers vs one thread",
-                         "AnimatorPasses/Workers8", "AnimatorPasses/OneThread");
+    report.AddComparison("both passes over 200 animators (150 generic, 50 humanoid with IK), all cores vs one thread",
+                         "AnimatorPasses/AllCores", "AnimatorPasses/OneThread");
     report.AddComparison("skin matrices of 10,000 bones", "SkinMatrices/Job", "SkinMatrices/GlmLoop");
-    report.AddNote("Passes: the same animators and frames; the peer is our own passes with a scheduler of no "
+    report.AddNote("Passes: the same animators and frames on " + std::to_string(AllCoreWorkers()) +
+                   " workers (one fewer than the usable cores); the peer is our own passes with a scheduler of no "
                    "workers, so the ratio is the parallel speed-up's inverse (script callbacks, events and scene "
                    "writes stay on the calling thread). Skinning peer: a GLM loop normalising each rotation, "
                    "building TRS and multiplying root x bone x bind; ours also checks each index against the pose. "

@@ -29,12 +29,20 @@
 
 namespace
 {
-constexpr int kMinimumRounds = 9;
-constexpr int kMaximumRounds = 41;
-// The median's standard error, as a fraction of it, below which a ratio is
-// steady: two runs then differ by more than 10% about once in a hundred.
+// Many short rounds rather than a few long ones: the two sides of a ratio
+// then run closer together in time, so a change of the machine's load falls
+// on both, and the median of the per-round ratios has more rounds to settle.
+constexpr int kMinimumRounds = 15;
+constexpr int kMaximumRounds = 81;
+// The median's standard error, as a fraction of it, and half its 95%
+// interval, in percent, below which a ratio is steady: two runs then differ
+// by more than 10% about once in a hundred. Both, because rounds that fall
+// in two clusters (a side's code fast in some and slow in others) give a
+// small deviation around the larger cluster while the median can still jump
+// to the other, which only the interval's order statistics show.
 constexpr double kSteadyStandardError = 0.025;
-constexpr const char kDefaultMinTime[] = "--benchmark_min_time=0.1";
+constexpr double kSteadyIntervalPercent = 5.0;
+constexpr const char kDefaultMinTime[] = "--benchmark_min_time=0.05";
 
 double ToNanoseconds(benchmark::TimeUnit unit)
 {
@@ -191,6 +199,23 @@ double MedianStandardError(const std::vector<double>& values)
         deviations.push_back(std::fabs(value - median));
     const double sigma = 1.4826 * Median(deviations);
     return median > 0 ? 1.2533 * sigma / std::sqrt(double(values.size())) / median : 1.0;
+}
+
+// Half the width of the median's 95% confidence interval, in percent of the
+// median: from the order statistics, so it assumes nothing about the shape
+// of the spread (a shared machine gives skewed, bimodal ones). -1 when there
+// are too few values for one.
+double MedianIntervalPercent(std::vector<double> values)
+{
+    const int n = int(values.size());
+    if (n < 6)
+        return -1.0;
+    std::sort(values.begin(), values.end());
+    const double half = 0.98 * std::sqrt(double(n));
+    const int low = std::max(0, int(std::floor(n / 2.0 - half)) - 1);
+    const int high = std::min(n - 1, int(std::ceil(1.0 + n / 2.0 + half)) - 1);
+    const double median = Median(values);
+    return median > 0 ? (values[size_t(high)] - values[size_t(low)]) / 2.0 / median * 100.0 : -1.0;
 }
 
 std::string EscapeRegex(const std::string& text)
@@ -502,8 +527,10 @@ void BenchmarkReport::RunBenchmarks()
     };
 
     // A round's order: the two sides of each comparison next to each other,
-    // ours first, then whatever no comparison names.
-    auto roundOrder = [&](const std::set<std::string>* only) {
+    // ours first in even rounds and the peer first in odd ones (so neither
+    // side always inherits the caches and clock the other left), then
+    // whatever no comparison names.
+    auto roundOrder = [&](const std::set<std::string>* only, int round) {
         std::vector<std::string> order;
         std::set<std::string> placed;
         auto place = [&](const std::string& key) {
@@ -517,8 +544,8 @@ void BenchmarkReport::RunBenchmarks()
         };
         for (const Comparison& comparison : m_Impl->comparisons)
         {
-            place(comparison.ours);
-            place(comparison.peer);
+            place(round % 2 ? comparison.peer : comparison.ours);
+            place(round % 2 ? comparison.ours : comparison.peer);
         }
         for (const std::string& name : names)
         {
@@ -541,7 +568,7 @@ void BenchmarkReport::RunBenchmarks()
             std::fflush(stdout);
         }
         // The first round learns the report names, so it runs in listed order.
-        for (const std::string& name : round == 0 ? names : roundOrder(nullptr))
+        for (const std::string& name : round == 0 ? names : roundOrder(nullptr, round))
             runOnce(name, round);
     }
     // More rounds for the comparisons whose ratio is not yet steady, while
@@ -553,8 +580,11 @@ void BenchmarkReport::RunBenchmarks()
         for (const Comparison& comparison : m_Impl->comparisons)
         {
             std::vector<double> ratios;
-            if (!PairedRatios(comparison.ours, comparison.peer, &ratios) ||
-                MedianStandardError(ratios) <= kSteadyStandardError)
+            if (!PairedRatios(comparison.ours, comparison.peer, &ratios))
+                continue;
+            const double interval = MedianIntervalPercent(ratios);
+            if (MedianStandardError(ratios) <= kSteadyStandardError && interval >= 0 &&
+                interval <= kSteadyIntervalPercent)
                 continue;
             for (const auto& [name, key] : keyOfName)
             {
@@ -567,7 +597,7 @@ void BenchmarkReport::RunBenchmarks()
             break;
         std::printf(" +%d", round + 1);
         std::fflush(stdout);
-        for (const std::string& name : roundOrder(&unsteady))
+        for (const std::string& name : roundOrder(&unsteady, round))
             runOnce(name, round);
         ++round;
     }
@@ -622,15 +652,19 @@ bool BenchmarkReport::PairedRatios(const std::string& ours, const std::string& p
 }
 
 bool BenchmarkReport::Ratio(const std::string& ours, const std::string& peer, double* ratio, double* cvPercent,
-                            int* rounds) const
+                            int* rounds, double* intervalPercent) const
 {
     std::vector<double> ratios;
+    if (intervalPercent)
+        *intervalPercent = -1.0;
     if (PairedRatios(ours, peer, &ratios))
     {
         *ratio = Median(ratios);
         *cvPercent = CvPercent(ratios);
         if (rounds)
             *rounds = int(ratios.size());
+        if (intervalPercent)
+            *intervalPercent = MedianIntervalPercent(ratios);
         return true;
     }
     const Result* a = Find(ours);
@@ -675,7 +709,8 @@ int BenchmarkReport::Finish()
                   "method: %d rounds, each running every benchmark once (the two sides of a comparison one after "
                   "the other), more rounds for a ratio still unsteady; median real time per iteration and the cv "
                   "(coefficient of variation) of the repetitions; ours/peer is the median of the per-round ratios, "
-                  "its cv their spread; below 1 ours is faster\n\n",
+                  "its cv their spread, ci95 half the width of its 95%% confidence interval; below 1 ours is "
+                  "faster\n\n",
                   m_Impl->roundsRun);
     if (m_Impl->roundsRun == 0)
         std::snprintf(line, sizeof(line),
@@ -712,16 +747,16 @@ int BenchmarkReport::Finish()
         size_t labelWidth = 10;
         for (const Comparison& comparison : m_Impl->comparisons)
             labelWidth = std::max(labelWidth, comparison.label.size());
-        std::snprintf(line, sizeof(line), "\n%-*s %12s %6s %12s %6s %9s %6s %4s  %s\n", int(labelWidth), "comparison",
-                      "ours", "cv", "peer", "cv", "ours/peer", "cv", "n", "goal");
+        std::snprintf(line, sizeof(line), "\n%-*s %12s %6s %12s %6s %9s %6s %4s %7s  %s\n", int(labelWidth),
+                      "comparison", "ours", "cv", "peer", "cv", "ours/peer", "cv", "n", "ci95", "goal");
         table << line;
         for (const Comparison& comparison : m_Impl->comparisons)
         {
             const Result* ours = Find(comparison.ours);
             const Result* peer = Find(comparison.peer);
-            double ratio = 0, ratioCv = -1;
+            double ratio = 0, ratioCv = -1, interval = -1;
             int rounds = 0;
-            if (!ours || !peer || !Ratio(comparison.ours, comparison.peer, &ratio, &ratioCv, &rounds))
+            if (!ours || !peer || !Ratio(comparison.ours, comparison.peer, &ratio, &ratioCv, &rounds, &interval))
             {
                 std::snprintf(line, sizeof(line), "%-*s %12s %6s %12s %6s %9s\n", int(labelWidth),
                               comparison.label.c_str(), ours ? FormatTime(ours->nanoseconds).c_str() : "-", "",
@@ -734,10 +769,12 @@ int BenchmarkReport::Finish()
                 std::snprintf(goal, sizeof(goal), "<= %.2f %s", comparison.goal,
                               ratio <= comparison.goal ? "met" : "NOT met");
             const std::string count = rounds > 0 ? std::to_string(rounds) : "-";
-            std::snprintf(line, sizeof(line), "%-*s %12s %6s %12s %6s %8.3fx %6s %4s  %s\n", int(labelWidth),
+            const std::string intervalText = interval >= 0 ? "+-" + cvText(interval) : "-";
+            std::snprintf(line, sizeof(line), "%-*s %12s %6s %12s %6s %8.3fx %6s %4s %7s  %s\n", int(labelWidth),
                           comparison.label.c_str(), FormatTime(ours->nanoseconds).c_str(),
                           cvText(ours->cvPercent).c_str(), FormatTime(peer->nanoseconds).c_str(),
-                          cvText(peer->cvPercent).c_str(), ratio, cvText(ratioCv).c_str(), count.c_str(), goal);
+                          cvText(peer->cvPercent).c_str(), ratio, cvText(ratioCv).c_str(), count.c_str(),
+                          intervalText.c_str(), goal);
             table << line;
         }
     }

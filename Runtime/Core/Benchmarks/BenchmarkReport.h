@@ -9,13 +9,14 @@
 // with main's arguments, add comparisons and notes, then Run.
 //
 // Repetitions run in rounds: each round runs every selected benchmark once
-// (the two sides of each comparison next to each other, ours first), so a
-// busy moment of the shared machine weighs on both sides of a ratio alike and
-// the ratio of one round cancels it. At least 9 rounds (or
-// --benchmark_repetitions=N) of at least 0.1 s a benchmark; then rounds of
-// the comparisons whose ratio is still unsteady (the median's standard error
-// above 2.5%, the level at which two runs agree within 10%) are added, up to
-// 41 rounds and twice the time of the first ones. A benchmark's own MinTime/Iterations settings win; one that sets
+// (the two sides of each comparison next to each other, ours first in even
+// rounds and the peer first in odd ones), so a busy moment of the shared
+// machine weighs on both sides of a ratio alike and the ratio of one round
+// cancels it. At least 15 rounds (or --benchmark_repetitions=N) of at least
+// 0.05 s a benchmark; then rounds of the comparisons whose ratio is still
+// unsteady (the median's standard error above 2.5% or half its 95% interval
+// above 5%, the level at which two runs agree within 10%) are added, up to 81
+// rounds and three times the time of the first ones. A benchmark's own MinTime/Iterations settings win; one that sets
 // its own Repetitions runs them all in each round and counts as their median.
 //
 // Benchmarks are named by their function name, then "/args" and "/threads:N"
@@ -83,10 +84,11 @@ public:
     const Result* Find(const std::string& name) const;
     bool HasResultContaining(const std::string& part) const;
     // The median of the per-round ratios ours / peer and their coefficient of
-    // variation in percent (-1 when fewer than two rounds pair); false when a
-    // side is missing.
+    // variation in percent (-1 when fewer than two rounds pair), and half the
+    // width of the median's 95% confidence interval in percent of it (-1
+    // when too few rounds pair); false when a side is missing.
     bool Ratio(const std::string& ours, const std::string& peer, double* ratio, double* cvPercent,
-               int* rounds = nullptr) const;
+               int* rounds = nullptr, double* intervalPercent = nullptr) const;
     // Reads a file written through --kelto_raw_out; each name is passed
     // through rename (which may return "" to drop it). False if unreadable.
     bool ReadRawResults(const std::string& path, std::string (*rename)(const std::string&, void*), void* context);

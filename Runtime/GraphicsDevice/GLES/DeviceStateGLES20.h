@@ -15,11 +15,15 @@
 #include "Runtime/GraphicsDevice/RenderStateDescriptions.h"
 #include "Runtime/Core/Math/Matrix4x4f.h"
 
+#include "Platform/Gles/GlesFunctions.h"
+
 #include <cstdint>
 #include <vector>
 
+class GfxDevice;
 class GpuProgram;
 class GpuProgramParameters;
+struct BuiltinMatrixParamIndex;
 
 // The device's state objects: the description, then the GL values it
 // translates to.
@@ -59,6 +63,27 @@ enum : uint32_t
     // The view or projection was set since viewProjMatrix was formed.
     kViewProjMatrixDirtyGLES20 = 1 << 4,
     kAllMatricesDirtyGLES20 = 31,
+};
+
+// What the last full draw preparation found, so that a prepared draw of the
+// same list (only its world matrix moved) sends the per-draw matrices
+// alone. valid is cleared before each full preparation a list makes and set
+// by it.
+struct PreparedProgramGLES
+{
+    const GpuProgramParameters* parameters = nullptr;
+    const BuiltinMatrixParamIndex* matrices = nullptr;
+    ConstantBuffersGLES* buffers = nullptr;
+    uint32_t used = 0; // per-draw matrices the program reads
+    // The location of the model-view-projection when it is the only
+    // per-draw matrix and a plain 4 x 4 uniform (else -1): such draws send
+    // it straight from the kept view-projection.
+    int32_t plainMVPLocation = -1;
+    // The same inside a uniform block: the index of its buffer in buffers
+    // and the matrix's byte offset there (else -1).
+    int32_t blockMVPBuffer = -1;
+    int32_t blockMVPOffset = -1;
+    bool valid = false;
 };
 
 struct DeviceStateGLES20 : DeviceStateGLES
@@ -121,7 +146,36 @@ struct DeviceStateGLES20 : DeviceStateGLES
     const StencilStateGLES20* currentStencil = nullptr;
     const RasterStateGLES20* currentRaster = nullptr;
     int32_t stencilReference = -1;
+    PreparedProgramGLES prepared;
 };
+
+// The per-draw matrices of a draw after a full preparation in which only
+// the world matrix (state.worldMatrix) moved: a lone model-view-projection
+// (a plain uniform, or a block member whose buffer the full preparation
+// found) formed and sent here, anything else through
+// PrepareWorldMovedDrawGLES.
+void PrepareWorldMovedDrawGLES(GfxDevice& device, DeviceStateGLES20& state);
+inline void SendWorldMovedMatricesGLES20(GfxDevice& device, DeviceStateGLES20& state)
+{
+    const PreparedProgramGLES& prepared = state.prepared;
+    const int32_t location = prepared.plainMVPLocation;
+    if (location < 0 && prepared.blockMVPBuffer < 0)
+    {
+        PrepareWorldMovedDrawGLES(device, state);
+        return;
+    }
+    // The view-projection was brought up to date by the full preparation.
+    MultiplyMatrices4x4(state.viewProjMatrix, state.worldMatrix, state.mvpMatrix);
+    state.matrixDirty &= ~kMVPMatrixDirtyGLES20;
+    if (location >= 0)
+    {
+        Gl().glUniformMatrix4fv(location, 1, GL_FALSE, state.mvpMatrix.GetPtr());
+        return;
+    }
+    prepared.buffers->SetData(prepared.blockMVPBuffer, prepared.blockMVPOffset, state.mvpMatrix.GetPtr(),
+                              16 * int(sizeof(float)));
+    prepared.buffers->Update();
+}
 
 // The world-view product (view * world), first brought up to date when the
 // world or view matrix changed since it was last formed.

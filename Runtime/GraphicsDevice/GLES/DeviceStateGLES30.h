@@ -18,4 +18,7 @@ struct DeviceStateGLES30 : DeviceStateGLES20
     FramebufferCacheGLES30* framebufferCache = nullptr; // made on first use
     FramebufferGLES30* currentFramebuffer = nullptr;   // null: the display
     FramebufferGLES30* displayFramebuffer = nullptr;   // null until the shell sets its surfaces
+    // A prepared draw left its mesh's vertex array object bound (the list
+    // binds the default one back before any other draw).
+    bool preparedVertexArrayBound = false;
 };

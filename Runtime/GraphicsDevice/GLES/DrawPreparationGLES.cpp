@@ -234,7 +234,46 @@ void SendOtherMatricesGLES(DeviceStateGLES20& state, const BuiltinShaderParamVal
                                                  : Matrix4x4f::Identity());
     }
 }
+// The per-draw matrices the prepared program reads.
+inline void SendPerDrawMatricesGLES(DeviceStateGLES20& state, const BuiltinShaderParamValues& values,
+                                    const PreparedProgramGLES& prepared)
+{
+    const uint32_t used = prepared.used;
+    const BuiltinMatrixParamIndex* matrices = prepared.matrices;
+    if (used & (1u << kShaderInstanceMatMVP))
+    {
+        // Every draw sends it: a plain uniform goes straight to GL.
+        const BuiltinMatrixParamIndex& mvp = matrices[kShaderInstanceMatMVP];
+        if (mvp.constantBuffer == -1 && !(mvp.rows == 3 && mvp.columns == 3))
+            Gl().glUniformMatrix4fv(mvp.location, 1, GL_FALSE, MVPMatrixGLES(state, values).GetPtr());
+        else
+            SendMatrixGLES(mvp, MVPMatrixGLES(state, values), *prepared.parameters, prepared.buffers);
+    }
+    if (used & ~(1u << kShaderInstanceMatMVP))
+        SendOtherMatricesGLES(state, values, used, matrices, *prepared.parameters, prepared.buffers);
+}
+// The buffer index of a model-view-projection that is the program's only
+// per-draw matrix and a 4 x 4 member of a uniform block; -1 otherwise.
+int LoneBlockMVPBufferGLES(const PreparedProgramGLES& prepared, const BuiltinMatrixParamIndex& mvp)
+{
+    if (!prepared.buffers || prepared.used != (1u << kShaderInstanceMatMVP) || mvp.constantBuffer == -1 ||
+        mvp.location < 0 || (mvp.rows == 3 && mvp.columns == 3))
+        return -1;
+    for (const GpuProgramParameters::ConstantBuffer& block : prepared.parameters->GetConstantBuffers())
+    {
+        if (block.nameID == mvp.constantBuffer)
+            return prepared.buffers->FindAndBind(block.nameID, block.bindIndex, block.size);
+    }
+    return -1;
+}
 } // namespace
+
+void PrepareWorldMovedDrawGLES(GfxDevice& device, DeviceStateGLES20& state)
+{
+    SendPerDrawMatricesGLES(state, device.GetBuiltinParamValues(), state.prepared);
+    if (state.prepared.buffers)
+        state.prepared.buffers->Update();
+}
 
 uint32_t UsedInstanceMatricesGLES(const BuiltinShaderParamIndices& indices)
 {
@@ -368,20 +407,21 @@ void PrepareDrawGLES(GfxDevice& device, DeviceStateGLES20& state, int glslVersio
     }
 
     const Vector4f& scaleVector = values.GetInstanceVectorParam(kShaderInstanceVecScale);
-    const BuiltinMatrixParamIndex* matrices = indices->matrices;
-    ConstantBuffersGLES* buffers = g_GraphicsCaps.usesUniformBuffers ? state.constantBuffers : nullptr;
-    const auto send = [&](int entry, const Matrix4x4f& m) { SendMatrixGLES(matrices[entry], m, *parameters, buffers); };
-    if (used & (1u << kShaderInstanceMatMVP))
-    {
-        // Every draw sends it: a plain uniform goes straight to GL.
-        const BuiltinMatrixParamIndex& mvp = matrices[kShaderInstanceMatMVP];
-        if (mvp.constantBuffer == -1 && !(mvp.rows == 3 && mvp.columns == 3))
-            Gl().glUniformMatrix4fv(mvp.location, 1, GL_FALSE, MVPMatrixGLES(state, values).GetPtr());
-        else
-            send(kShaderInstanceMatMVP, MVPMatrixGLES(state, values));
-    }
-    if (used & ~(1u << kShaderInstanceMatMVP))
-        SendOtherMatricesGLES(state, values, used, matrices, *parameters, buffers);
+    PreparedProgramGLES& prepared = state.prepared;
+    prepared.parameters = parameters;
+    prepared.matrices = indices->matrices;
+    prepared.buffers = g_GraphicsCaps.usesUniformBuffers ? state.constantBuffers : nullptr;
+    prepared.used = used;
+    const BuiltinMatrixParamIndex& mvp = prepared.matrices[kShaderInstanceMatMVP];
+    prepared.plainMVPLocation = used == (1u << kShaderInstanceMatMVP) && mvp.constantBuffer == -1 &&
+                                        !(mvp.rows == 3 && mvp.columns == 3)
+                                    ? mvp.location
+                                    : -1;
+    prepared.valid = true;
+    ConstantBuffersGLES* buffers = prepared.buffers;
+    SendPerDrawMatricesGLES(state, values, prepared);
+    prepared.blockMVPBuffer = LoneBlockMVPBufferGLES(prepared, mvp);
+    prepared.blockMVPOffset = prepared.blockMVPBuffer >= 0 ? mvp.location : -1;
     const BuiltinVectorParamIndex& scaleIndex = indices->vectors[kShaderInstanceVecScale];
     if (scaleIndex.location >= 0 && scaleIndex.columns >= 1 && scaleIndex.columns <= 4)
         SetUniformCached(*cache, false, scaleIndex.location, &scaleVector.x, scaleIndex.columns);

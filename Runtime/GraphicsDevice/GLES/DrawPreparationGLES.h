@@ -29,6 +29,10 @@ class SubProgram;
 // usesUniformBuffers); the rest through glUniform*.
 void PrepareDrawGLES(GfxDevice& device, DeviceStateGLES20& state, int glslVersion);
 
+// The preparation of a draw after a full one when only the world matrix
+// moved since (a prepared draw of the same list): the program stays, the
+// per-draw matrices it reads are sent and its uniform buffers uploaded.
+// Needs state.prepared valid (declared with DeviceStateGLES20).
 // Applies the device's pending property block to the current GLSL program
 // (values through cache, textures through the device) and empties the
 // block; without a program (parameters or cache null) the block is only

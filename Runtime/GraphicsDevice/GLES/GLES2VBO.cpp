@@ -2,6 +2,7 @@
 
 #include "VertexAttributesGLES20.h"
 
+#include "Runtime/GraphicsDevice/GLES/DrawPreparationGLES.h"
 #include "Runtime/GraphicsDevice/GLES/DynamicGLES2VBO.h"
 
 #include "Runtime/Core/Log/Log.h"
@@ -190,8 +191,38 @@ void GLES2VBO::DrawBuffered(const ChannelBindings& channels, uint32_t vertexBuff
     m_Device.GetFrameStats().AddDrawCall(CountTrianglesGLES20(topology, indexCount), vertexCount);
 }
 
+bool GLES2VBO::DrawWorldMoved(const GfxDrawStateBlock& block, uint32_t firstIndexByte, uint32_t indexCount,
+                              GfxPrimitiveType topology, uint32_t vertexCount)
+{
+    const ChannelBindings& channels = block.desc.channels;
+    if (topology < 0 || topology >= kPrimitiveTypeCount || topology == kPrimitiveQuads ||
+        firstIndexByte / 2 + indexCount > m_Indices.size() ||
+        !m_VertexDataInGL || !m_IndexBuffer || !m_ArraysValid || m_ArraysHalfFloatType != g_GraphicsCaps.halfFloatType ||
+        (channels.sourceMask & ~m_PresentChannels))
+        return false;
+    const uint32_t vertexBuffer = m_VertexBuffers[m_CurrentVertexBuffer];
+    if (!vertexBuffer)
+        return false;
+    if (m_PointsBlock != &block)
+    {
+        MakeAttributePointsGLES20(channels, m_Arrays, m_Points);
+        m_PointsBlock = &block;
+    }
+    GlesFunctions& gl = Gl();
+    gl.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_IndexBuffer);
+    gl.glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
+    if (!PointAttributesGLES20(m_Points))
+        SetVertexAttributesGLES20(channels, m_Arrays, 0, nullptr, 0, 0);
+    SendWorldMovedMatricesGLES20(m_Device, m_Device.GetState());
+    gl.glDrawElements(kDrawModes[topology], GLsizei(indexCount), GL_UNSIGNED_SHORT,
+                      reinterpret_cast<const void*>(uintptr_t(firstIndexByte)));
+    m_Device.GetFrameStats().AddDrawCall(CountTrianglesGLES20(topology, int(indexCount)), int(vertexCount));
+    return true;
+}
+
 void GLES2VBO::UpdateChannelArrays()
 {
+    m_PointsBlock = nullptr;
     m_PresentChannels = 0;
     for (const StreamInfo& stream : m_Streams)
         m_PresentChannels |= stream.channelMask;

@@ -14,6 +14,7 @@
 #include <vector>
 
 class GfxDeviceGLES20;
+struct GfxDrawStateBlock;
 
 class GLES2VBO : public BufferedVBO
 {
@@ -46,6 +47,14 @@ public:
     bool IsVertexDataInGL() const { return m_VertexDataInGL; }
     int GetVertexBufferCount() const;
 
+    // A prepared draw of block whose preparation the previous draw of the
+    // list made (only the world matrix moved since): buffers, the cached
+    // attribute points, the per-draw matrices, the draw. False, with
+    // nothing done, when the mesh needs the full path (quads, client
+    // arrays, missing channels, a layout not yet drawn).
+    bool DrawWorldMoved(const GfxDrawStateBlock& block, uint32_t firstIndexByte, uint32_t indexCount,
+                        GfxPrimitiveType topology, uint32_t vertexCount);
+
 private:
     void UploadVertices(bool recreate);
     void UploadIndices();
@@ -77,4 +86,8 @@ private:
     uint32_t m_PresentChannels = 0;
     uint32_t m_ArraysHalfFloatType = 0;
     bool m_ArraysValid = false;
+    // The attribute points of m_Arrays under the bindings of m_PointsBlock
+    // (null: none made for this layout yet).
+    AttributePointsGLES20 m_Points;
+    const GfxDrawStateBlock* m_PointsBlock = nullptr;
 };

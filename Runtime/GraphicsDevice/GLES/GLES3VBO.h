@@ -16,6 +16,7 @@
 
 class DataBufferGLES30;
 class GfxDeviceGLES30;
+struct GfxDrawStateBlock;
 
 class GLES3VBO : public VBO
 {
@@ -51,6 +52,13 @@ public:
     // The vertex array object mesh draws bind (0 before the first draw or
     // where GL made none).
     uint32_t GetVertexArray() const { return m_VertexArray.name; }
+    // A prepared draw of block whose preparation the previous draw of the
+    // list made (only the world matrix moved since): the mesh's vertex array
+    // object as its last full draw set it up (left bound), the per-draw
+    // matrices, the draw. False, with nothing done, when the object is not
+    // known to match (another layout, buffer, binding or context).
+    bool DrawWorldMoved(const GfxDrawStateBlock& block, uint32_t firstIndexByte, uint32_t indexCount,
+                        GfxPrimitiveType topology, uint32_t vertexCount);
 
 private:
     struct StreamBuffersGLES30
@@ -83,6 +91,12 @@ private:
         uint32_t enabledMask = 0;
         bool valid = false;
         VertexArrayKeyGLES30 key;
+        // The block whose bindings the key was found to hold (null: not
+        // compared since the key was last written).
+        const GfxDrawStateBlock* block = nullptr;
+        // With block: the streams the key found a buffer in (the others
+        // gain one only with a new layout, which invalidates the object).
+        uint32_t streamMask = 0;
     };
 
     // Points the attributes and binds the buffers for a draw: into the

@@ -3,6 +3,7 @@
 #include "Runtime/Core/Math/ColorRGBA.h"
 #include "Runtime/Core/Math/Vector4f.h"
 #include "Runtime/GraphicsDevice/GLES/DeviceStateGLES20.h"
+#include "Runtime/GraphicsDevice/GLES/TextureCombinersGLES.h"
 #include "Runtime/GraphicsDevice/GLES/DrawPreparationGLES.h"
 #include "Runtime/GraphicsDevice/GLES/RenderStateGLES.h"
 #include "Runtime/GraphicsDevice/GpuProgramParameters.h"
@@ -248,4 +249,12 @@ bool GfxDeviceGLES::IsPositionRequiredForAnyTexGen() const
 bool GfxDeviceGLES::IsNormalRequiredForAnyTexGen() const
 {
     return !m_SharedState->program && m_SharedState->texGenNormalMask != 0;
+}
+
+const GfxDrawStateBlock* GfxDeviceGLES::CreateDrawStateBlock(const GfxDrawStateDesc& desc)
+{
+    // The stages' bindings are read for every combiner stage.
+    if (TextureCombinerStageCountGLES(desc.combiners) > desc.stageCount)
+        return nullptr;
+    return GfxThreadableDevice::CreateDrawStateBlock(desc);
 }

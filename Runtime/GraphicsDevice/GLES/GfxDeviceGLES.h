@@ -69,6 +69,10 @@ public:
                               const GpuProgramParameters* const parameters[kShaderTypeCount],
                               const uint8_t* const valueBuffers[kShaderTypeCount]) override;
 
+    // Also null when the combiners have more stages than the description
+    // resolves.
+    const GfxDrawStateBlock* CreateDrawStateBlock(const GfxDrawStateDesc& desc) override;
+
 protected:
     // state: the device's record, which outlives every call through this
     // class; matrices start as identity.

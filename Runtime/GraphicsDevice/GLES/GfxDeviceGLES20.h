@@ -108,6 +108,9 @@ public:
     void GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfaceHandle depth, int x, int y, int width,
                                int height) override;
     void BeforeDrawCall(bool immediateMode) override;
+    // Records of one block and topology in a row prepare the first alone.
+    void DrawPrepared(const GfxPreparedDraw* draws, size_t count) override;
+    void BeforeFullPreparedDraw() {}
     // Asks the platform (checkGraphicsContext service) about the context;
     // a recreated one rebuilds the device's resources first.
     bool HandleInvalidState() override;

@@ -13,6 +13,7 @@
 #include "Runtime/GraphicsDevice/GLES/DynamicGLES2VBO.h"
 #include "Runtime/GraphicsDevice/GLES/FixedFunctionCachesGLES20.h"
 #include "Runtime/GraphicsDevice/GLES/GLES2VBO.h"
+#include "Runtime/GraphicsDevice/GLES/PreparedDrawGLES.h"
 #include "Runtime/GraphicsDevice/GLES/GlslGpuProgramGLES.h"
 #include "Runtime/GraphicsDevice/GLES/ImmediateGeometryGLES20.h"
 #include "Runtime/GraphicsDevice/GLES/RenderSurfaceGLES20.h"
@@ -33,6 +34,11 @@ void GfxDeviceGLES20::BeforeDrawCall(bool)
 {
     BindPendingTargetsGLES20();
     PrepareDrawGLES(*this, *m_State, 200);
+}
+
+void GfxDeviceGLES20::DrawPrepared(const GfxPreparedDraw* draws, size_t count)
+{
+    DrawPreparedListGLES<GfxDeviceGLES20, GLES2VBO>(*this, *m_State, draws, count);
 }
 
 VBO* GfxDeviceGLES20::CreateVBO()

@@ -6,6 +6,7 @@
 #include "Runtime/Core/Memory/Memory.h"
 #include "Runtime/GraphicsDevice/GLES/DeviceStateGLES30.h"
 #include "Runtime/GraphicsDevice/GLES/DrawPreparationGLES.h"
+#include "Runtime/GraphicsDevice/GLES/PreparedDrawGLES.h"
 #include "Runtime/GraphicsDevice/GLES/TextureCombinersGLES.h"
 #include "Runtime/GraphicsDevice/GLES/TransformFeedbackSkinningGLES30.h"
 #include "Runtime/GraphicsDevice/GraphicsCaps.h"
@@ -50,6 +51,19 @@ void GfxDeviceGLES30::RegisterConstantBuffer(int nameID, int size)
 void GfxDeviceGLES30::BeforeDrawCall(bool)
 {
     PrepareDrawGLES(*this, *m_State, 300);
+}
+
+void GfxDeviceGLES30::DrawPrepared(const GfxPreparedDraw* draws, size_t count)
+{
+    DrawPreparedListGLES<GfxDeviceGLES30, GLES3VBO>(*this, *m_State, draws, count);
+}
+
+void GfxDeviceGLES30::BeforeFullPreparedDraw()
+{
+    if (!m_State->preparedVertexArrayBound)
+        return;
+    Gl().glBindVertexArray(0);
+    m_State->preparedVertexArrayBound = false;
 }
 
 GPUSkinningInfo* GfxDeviceGLES30::CreateGPUSkinningInfo()

@@ -131,3 +131,9 @@ void ApplyTextureCombinersGLES(GfxDevice& device, DeviceStateGLES20& state, Text
         state.activeTextureUnit = 0;
     }
 }
+
+int TextureCombinerStageCountGLES(TextureCombinersHandle handle)
+{
+    const TextureCombinersGLES* combiners = ToCombiners(handle);
+    return combiners ? int(combiners->stages.size()) : 0;
+}

@@ -33,3 +33,5 @@ void SetTextureCombinersGLES(GfxThreadableDevice& device, TextureCombinersHandle
 // and switches the next draw to fixed function.
 void ApplyTextureCombinersGLES(GfxDevice& device, DeviceStateGLES20& state, TextureCombinersHandle handle,
                                const TextureBindingRecord* bindings, const Vector4f* colours);
+// The stages of combiners (0 for null).
+int TextureCombinerStageCountGLES(TextureCombinersHandle handle);

@@ -7,9 +7,11 @@
 
 #include "Platform/Gles/GlesFunctions.h"
 
+uint32_t g_EnabledVertexAttribsGLES20 = 0;
+
 namespace
 {
-uint32_t s_EnabledMask = 0;
+uint32_t& s_EnabledMask = g_EnabledVertexAttribsGLES20;
 
 // Attribute a's bit in the target mask.
 uint32_t BitOf(int attribute)
@@ -35,11 +37,6 @@ void DisableAllVertexAttribsGLES20()
     for (int i = 0; i < g_GraphicsCaps.maxVertexAttribs; ++i)
         Gl().glDisableVertexAttribArray(GLuint(i));
     s_EnabledMask = 0;
-}
-
-uint32_t GetVertexAttribMaskGLES20()
-{
-    return s_EnabledMask;
 }
 
 void SetVertexAttributesGLES20(GfxDevice& device, const ChannelBindings& bindings, const ChannelArraysGLES20& arrays,
@@ -120,6 +117,30 @@ void SetVertexAttributesGLES20(const ChannelBindings& bindings, const ChannelArr
             Point(3 + i, pass == 0 ? kShaderChannelVertex : kShaderChannelNormal, arrays, false);
             enabledMask |= BitOf(3 + i);
         }
+    }
+}
+
+void MakeAttributePointsGLES20(const ChannelBindings& bindings, const ChannelArraysGLES20& arrays,
+                               AttributePointsGLES20& out)
+{
+    out.targets = 0;
+    out.pointCount = 0;
+    // The visit of SetVertexAttributesGLES20, recorded instead of called.
+    for (uint32_t visit = bindings.targetMask & kAttributeBits; visit != 0; visit &= visit - 1)
+    {
+        const int component = __builtin_ctz(visit);
+        const int a = component < 4 ? component - 1 : component - 2;
+        const int channel = bindings.sourceOf[component];
+        if (channel < 0 || channel >= kShaderChannelCount)
+            continue;
+        out.targets |= 1u << component;
+        AttributePointsGLES20::Point& point = out.points[out.pointCount++];
+        point.pointer = arrays.pointers[channel];
+        point.stride = arrays.strides[channel];
+        point.type = arrays.types[channel];
+        point.attribute = uint8_t(a);
+        point.count = uint8_t(arrays.counts[channel]);
+        point.normalized = a == 1 || (a != 0 && arrays.types[channel] == GL_BYTE);
     }
 }
 

@@ -9,6 +9,8 @@
 #include "Runtime/GraphicsDevice/GfxDeviceTypes.h"
 #include "Runtime/GraphicsDevice/VertexBufferData.h"
 
+#include "Platform/Gles/GlesFunctions.h"
+
 #include <cstdint>
 
 class GfxDevice;
@@ -25,7 +27,12 @@ struct ChannelArraysGLES20
 };
 
 void DisableAllVertexAttribsGLES20();
-uint32_t GetVertexAttribMaskGLES20();
+// The module's mask of enabled arrays, read inline by every prepared draw.
+extern uint32_t g_EnabledVertexAttribsGLES20;
+inline uint32_t GetVertexAttribMaskGLES20()
+{
+    return g_EnabledVertexAttribsGLES20;
+}
 // Enables exactly the bound attributes whose channel is not in
 // missingChannels, plus the texgen inputs the device's texture units need.
 void SetVertexAttributesGLES20(GfxDevice& device, const ChannelBindings& bindings, const ChannelArraysGLES20& arrays,
@@ -40,6 +47,44 @@ void SetVertexAttributesGLES20(GfxDevice& device, const ChannelBindings& binding
 void SetVertexAttributesGLES20(const ChannelBindings& bindings, const ChannelArraysGLES20& arrays,
                                uint32_t missingChannels, uint32_t* enabledMask, uint32_t texGenPositionUnits,
                                uint32_t texGenNormalUnits);
+// The glVertexAttribPointer calls of one mesh layout under one set of
+// bindings, made once: a prepared draw whose enabled arrays are already
+// targets only points them again at the bound buffer.
+struct AttributePointsGLES20
+{
+    static constexpr int kMaxPoints = 11;
+    struct Point
+    {
+        const uint8_t* pointer;
+        int32_t stride;
+        uint32_t type;
+        uint8_t attribute;
+        uint8_t count;
+        uint8_t normalized;
+    };
+    uint32_t targets = 0; // the enabled-array mask these points leave
+    int32_t pointCount = 0;
+    Point points[kMaxPoints];
+};
+// What SetVertexAttributesGLES20 would enable and point for bindings over
+// arrays when no channel is missing and no texgen input is wanted.
+void MakeAttributePointsGLES20(const ChannelBindings& bindings, const ChannelArraysGLES20& arrays,
+                               AttributePointsGLES20& out);
+// Points the attributes; false (nothing called) unless the module's enabled
+// arrays are exactly points.targets. Inline: it runs once per prepared draw.
+inline bool PointAttributesGLES20(const AttributePointsGLES20& points)
+{
+    if (GetVertexAttribMaskGLES20() != points.targets)
+        return false;
+    GlesFunctions& gl = Gl();
+    for (int i = 0; i < points.pointCount; ++i)
+    {
+        const AttributePointsGLES20::Point& p = points.points[i];
+        gl.glVertexAttribPointer(p.attribute, p.count, p.type, p.normalized ? GL_TRUE : GL_FALSE, p.stride, p.pointer);
+    }
+    return true;
+}
+
 // Triangles a draw of count indices (or vertices) of topology makes; quads
 // are counted after their conversion (count is then the converted count).
 inline int CountTrianglesGLES20(GfxPrimitiveType topology, int count)

@@ -432,8 +432,18 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("Objects/Read", &BM_ObjectsRead)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("Objects/Write", &BM_ObjectsWrite)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("Objects/Remap", &BM_ObjectsRemap)->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark("WebStream/Decode", &BM_WebStreamDecode)->Unit(benchmark::kMillisecond)->UseRealTime();
-    benchmark::RegisterBenchmark("WebStream/liblzma", &BM_LiblzmaDecode)->Unit(benchmark::kMillisecond)->UseRealTime();
+    // Several decodes a sample on both sides: a web stream's first chunk
+    // waits 0 or 50 ms (whether its decoding thread looked at the queue
+    // before the feed or after), and a one-decode sample would take one side
+    // of that race whole.
+    benchmark::RegisterBenchmark("WebStream/Decode", &BM_WebStreamDecode)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->MinTime(0.4);
+    benchmark::RegisterBenchmark("WebStream/liblzma", &BM_LiblzmaDecode)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->MinTime(0.4);
 
     BenchmarkReport report("kelto_bench_serialization",
                            "transfer reads against memcpy/fread, web-stream decoding against liblzma");
@@ -454,8 +464,9 @@ int main(int argc, char** argv)
     std::snprintf(line, sizeof(line),
                   "WebStream: a %zu-byte web stream (LZMA preset 6) decoding to %zu bytes: fed whole to a WebStream "
                   "(decoding thread, memory blocks, directory) against lzma_alone_decoder on its payload into one "
-                  "buffer. The decoding thread looks for downloaded chunks every 0.05 s, as specified, so a decode "
-                  "also waits up to 50 ms for its first chunk.",
+                  "buffer. The decoding thread looks for downloaded chunks every 0.05 s, so a decode also waits 0 or "
+                  "50 ms for its first chunk (whether the thread looked before the feed or after); a sample holds "
+                  "the decodes of at least 0.4 s on each side.",
                   GetWebStreamData().file.size(), GetWebStreamData().decodedSize);
     report.AddNote(line);
     const int status = report.Run();

@@ -14,6 +14,7 @@
 #include "Runtime/Animation/Vorlix/Values/ValueArray.h"
 #include "Runtime/Core/Benchmarks/BenchmarkReport.h"
 #include "Runtime/Core/Jobs/JobScheduler.h"
+#include "Runtime/Core/Jobs/ProcessorCount.h"
 
 #include <benchmark/benchmark.h>
 
@@ -226,7 +227,9 @@ bool Agree()
     return true;
 }
 
-int AllCoreWorkers() { return std::max(1, int(std::thread::hardware_concurrency()) - 1); }
+// The processors this process may use (taskset pins make bench to two), not
+// the machine's: more workers than cores would time the scheduler's luck.
+int AllCoreWorkers() { return std::max(1, int(GetProcessorCount()) - 1); }
 
 // range(0): worker threads besides the calling one.
 void ControllerFrame(benchmark::State& state)

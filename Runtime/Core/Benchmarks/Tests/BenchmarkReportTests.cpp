@@ -37,11 +37,12 @@ BenchmarkReport::Result WithSamples(std::vector<double> samples, std::vector<int
     return result;
 }
 
-// Each round runs ours, then the peer right after it, then what no
+// Each round runs the two sides of a comparison one right after the other,
+// ours first in even rounds and the peer first in odd ones, then what no
 // comparison names; the first round runs in registration order (it learns
 // the names). Every benchmark gets one sample a round, also one that reports
 // only its aggregates.
-TEST(BenchmarkReport, RoundsRunThePeerRightAfterOurs)
+TEST(BenchmarkReport, RoundsRunTheSidesTogetherInAlternateOrder)
 {
     benchmark::RegisterBenchmark("Order/Ours", [](benchmark::State& state) { Note(state, "ours"); });
     benchmark::RegisterBenchmark("Order/Other", [](benchmark::State& state) { Note(state, "other"); });
@@ -59,8 +60,10 @@ TEST(BenchmarkReport, RoundsRunThePeerRightAfterOurs)
     EXPECT_EQ(argc, 1);
     report.AddComparison("ours vs peer", "Order/Ours", "Order/Peer");
     report.RunBenchmarks();
-    const std::vector<std::string> expected = {"ours", "other",  "peer",  "aggregated",
-                                               "ours", "peer", "other", "aggregated"};
+    // Two rounds: fewer than three add no rounds for unsteady ratios, which
+    // would depend on timing.
+    const std::vector<std::string> expected = {"ours", "other", "peer",  "aggregated",
+                                               "peer", "ours",  "other", "aggregated"};
     EXPECT_EQ(s_Calls, expected) << "two rounds, random interleaving refused";
     for (const char* name : {"Order/Ours", "Order/Other", "Order/Peer", "Order/Aggregated"})
     {
@@ -114,6 +117,36 @@ TEST(BenchmarkReport, RatiosPairTheRounds)
         EXPECT_EQ(paired, c.paired) << c.what;
         EXPECT_EQ(cv < 0, c.paired < 2) << c.what;
         EXPECT_FALSE(report.Ratio("ours", "missing", &ratio, &cv)) << c.what;
+    }
+}
+
+// The ratio's 95% interval comes from the order statistics of the rounds'
+// ratios: one wild round does not widen it, a spread does, and too few
+// rounds give none.
+TEST(BenchmarkReport, RatioIntervalFollowsTheRounds)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<double> ratios;
+        double interval; // percent; -1: none
+    };
+    const Case cases[] = {
+        {"too few rounds", {1, 1, 1, 1, 1}, -1},
+        {"steady rounds", std::vector<double>(15, 2.0), 0},
+        // 15 rounds: the interval runs from the 3rd to the 13th smallest.
+        {"one wild round", {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 50}, 0},
+        {"an even spread", {0.3, 0.4, 0.5, 0.6, 0.7, 0.8, 0.9, 1.0, 1.1, 1.2, 1.3, 1.4, 1.5, 1.6, 1.7}, 50},
+    };
+    for (const Case& c : cases)
+    {
+        BenchmarkReport report("kelto_bench_report_test", "interval");
+        report.AddResult("ours", WithSamples(c.ratios));
+        report.AddResult("peer", WithSamples(std::vector<double>(c.ratios.size(), 1.0)));
+        double ratio = 0, cv = 0, interval = 0;
+        int paired = 0;
+        ASSERT_TRUE(report.Ratio("ours", "peer", &ratio, &cv, &paired, &interval)) << c.what;
+        EXPECT_NEAR(interval, c.interval, 1e-9) << c.what;
     }
 }
 

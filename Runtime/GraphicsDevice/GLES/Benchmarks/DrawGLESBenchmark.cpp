@@ -8,7 +8,8 @@
 // first, so the device sends the uniforms a real program has. The same two
 // frames also run on Mesa llvmpipe itself (each frame finished with glFinish
 // on both sides), where the driver's own work is part of every draw. Also
-// counts the GL calls per draw of each side in steady state.
+// counts the GL calls per draw of each side in steady state. The prepared
+// row draws the same frame as one list of per-object records.
 
 #include "Runtime/GraphicsDevice/GLES/Benchmarks/BenchCubes.h"
 
@@ -57,6 +58,9 @@ struct Scene
     ChannelBindings bindings;
     // The peer's own objects: a program, its MVP location, a vertex and an
     // index buffer per mesh.
+    // The renderer's per-object records of the prepared path: one state
+    // block for every object, each its own mesh and world matrix.
+    std::vector<GfxPreparedDraw> prepared;
     GLuint program = 0;
     GLint mvpLocation = -1;
     std::vector<GLuint> vertexBuffers, indexBuffers;
@@ -78,6 +82,14 @@ void DrawFrameThroughDevice()
         device.SetWorldMatrix(scene.worlds[size_t(i)]);
         scene.vbos[size_t(i)]->Draw(scene.bindings, 0, 36, kPrimitiveTriangles, 0, 24);
     }
+}
+
+// Our side through the prepared path: the records made once, handed back
+// every frame in one list.
+void DrawFramePrepared()
+{
+    Scene& scene = s_Scene;
+    scene.device->DrawPrepared(scene.prepared.data(), scene.prepared.size());
 }
 
 // The peer: the same draws with the minimal GL calls.
@@ -127,6 +139,14 @@ void BM_DrawThroughDevice(benchmark::State& state)
     state.SetItemsProcessed(int64_t(state.iterations()) * kObjects);
 }
 
+void BM_DrawPreparedThroughDevice(benchmark::State& state)
+{
+    EnterDeviceSide(GlesMode::NoOp);
+    for (auto _ : state)
+        DrawFramePrepared();
+    state.SetItemsProcessed(int64_t(state.iterations()) * kObjects);
+}
+
 void BM_DrawByHand(benchmark::State& state)
 {
     EnterPeerSide(GlesMode::NoOp);
@@ -160,6 +180,7 @@ void BM_MesaDrawByHand(benchmark::State& state)
 }
 
 BENCHMARK(BM_DrawThroughDevice);
+BENCHMARK(BM_DrawPreparedThroughDevice);
 BENCHMARK(BM_DrawByHand);
 BENCHMARK(BM_MesaDrawThroughDevice);
 BENCHMARK(BM_MesaDrawByHand);
@@ -259,9 +280,31 @@ bool BuildScene(std::unique_ptr<GlesContext>& context, std::string& why)
         scene.vertexBuffers.push_back(buffers[0]);
         scene.indexBuffers.push_back(buffers[1]);
     }
-    // One frame on Mesa: the device makes and links its fixed-function
-    // program and learns its uniforms.
+    GfxDrawStateDesc desc;
+    desc.blend = scene.blend;
+    desc.depth = scene.depth;
+    desc.combiners = scene.combiners;
+    desc.channels = scene.bindings;
+    const GfxDrawStateBlock* block = device.CreateDrawStateBlock(desc);
+    if (!block)
+    {
+        why = "no draw state block";
+        return false;
+    }
+    for (int i = 0; i < kObjects; ++i)
+    {
+        GfxPreparedDraw draw;
+        draw.state = block;
+        draw.vbo = scene.vbos[size_t(i)];
+        draw.world = &scene.worlds[size_t(i)];
+        draw.indexCount = 36;
+        draw.vertexCount = 24;
+        scene.prepared.push_back(draw);
+    }
+    // One frame on Mesa each way: the device makes and links its
+    // fixed-function program and learns its uniforms.
     DrawFrameThroughDevice();
+    DrawFramePrepared();
     scene.program = LinkPeerProgram();
     scene.mvpLocation = gl.glGetUniformLocation(scene.program, "mvp");
     return scene.mvpLocation >= 0;
@@ -288,23 +331,32 @@ int main(int argc, char** argv)
     SetGlesMode(GlesMode::NoOp);
     EnterDeviceSide(GlesMode::NoOp); // steady state: every cache warm
     const double oursCalls = CallsPerDraw(&DrawFrameThroughDevice);
+    EnterDeviceSide(GlesMode::NoOp);
+    DrawFramePrepared();
+    const double preparedCalls = CallsPerDraw(&DrawFramePrepared);
     EnterPeerSide(GlesMode::NoOp);
     const double peerCalls = CallsPerDraw(&DrawFrameByHand);
 
     report.AddComparison("one frame of 64 fixed-function draws vs raw GL", "BM_DrawThroughDevice", "BM_DrawByHand",
                          2.0);
+    report.AddComparison("the same frame as one prepared list vs raw GL", "BM_DrawPreparedThroughDevice",
+                         "BM_DrawByHand", 2.0);
     report.AddComparison("the same frame on Mesa llvmpipe vs raw GL", "BM_MesaDrawThroughDevice",
                          "BM_MesaDrawByHand", 1.2);
     char line[160];
-    std::snprintf(line, sizeof(line), "GL calls per draw in steady state: device %.2f, raw loop %.2f.", oursCalls,
-                  peerCalls);
+    std::snprintf(line, sizeof(line),
+                  "GL calls per draw in steady state: device %.2f, prepared list %.2f, raw loop %.2f.", oursCalls,
+                  preparedCalls, peerCalls);
     report.AddNote(line);
     report.AddNote("Per draw the device sets no program, zero texture stages, blend, depth, the world matrix, then "
                    "draws a mesh buffer (buffers, attributes, fixed-function key and cached program, built-in "
                    "values, MVP: a uniform on the 2.0 device, the uniform block's buffer on the 3.0 device); the raw "
                    "loop binds the two buffers, points two attributes, sends the MVP it computes and draws. Both on "
                    "the no-op GL table (the programs were linked on Mesa llvmpipe first), then both on Mesa "
-                   "llvmpipe into a 64 x 64 target with glFinish after each frame of 64 draws.");
+                   "llvmpipe into a 64 x 64 target with glFinish after each frame of 64 draws. The prepared list "
+                   "is the renderer's 64 records (one state block, each object's mesh and world matrix) handed "
+                   "to DrawPrepared in one call: the first record sets the block and prepares the program, the "
+                   "others move the world matrix and draw their mesh.");
     const int status = report.Run();
     // The device's objects belong to the Mesa context; delete them there.
     SetGlesMode(GlesMode::Real);

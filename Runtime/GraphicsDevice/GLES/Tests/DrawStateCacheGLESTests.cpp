@@ -8,6 +8,7 @@
 // changed between draws must reach the next one.
 
 #include "GlesDeviceTestFixture.h"
+#include "QuadMeshGLESTest.h"
 
 #include "Runtime/Core/Math/ColorRGBA.h"
 #include "Runtime/Core/Math/Matrix4x4f.h"
@@ -29,59 +30,19 @@
 
 namespace
 {
-const float kCornersCacheTest[4][2] = {{-0.25f, -0.25f}, {0.25f, -0.25f}, {0.25f, 0.25f}, {-0.25f, 0.25f}};
-const uint16_t kQuadIndicesCacheTest[6] = {0, 1, 2, 0, 2, 3};
-
-// Where a quad's channels lie in its one stream; colour -1: none (drawn in
-// the device's current colour).
-struct QuadLayoutCacheTest
-{
-    int stride;
-    int position;
-    int colour;
-};
+using QuadLayoutCacheTest = QuadLayoutGLESTest;
 const QuadLayoutCacheTest kPositionColourCacheTest = {16, 0, 12};
 const QuadLayoutCacheTest kColourFirstCacheTest = {24, 8, 0}; // another stride and offsets
 const QuadLayoutCacheTest kPositionOnlyCacheTest = {12, 0, -1};
 
-// A quad of 0.5 x 0.5 around the origin in layout, its vertices of colour rgba.
 VBO* MakeQuadCacheTest(GfxDevice& device, const QuadLayoutCacheTest& layout, const uint8_t (&rgba)[4])
 {
-    std::vector<uint8_t> bytes(size_t(layout.stride) * 4);
-    for (int i = 0; i < 4; ++i)
-    {
-        uint8_t* vertex = bytes.data() + i * layout.stride;
-        const float position[3] = {kCornersCacheTest[i][0], kCornersCacheTest[i][1], 0};
-        std::memcpy(vertex + layout.position, position, sizeof(position));
-        if (layout.colour >= 0)
-            std::memcpy(vertex + layout.colour, rgba, 4);
-    }
-    VertexBufferData data;
-    data.channels[kShaderChannelVertex] = {0, uint8_t(layout.position), kChannelFormatFloat, 3};
-    data.streams[0].channelMask = 1u << kShaderChannelVertex;
-    if (layout.colour >= 0)
-    {
-        data.channels[kShaderChannelColor] = {0, uint8_t(layout.colour), kChannelFormatColor, 4};
-        data.streams[0].channelMask |= 1u << kShaderChannelColor;
-    }
-    data.streams[0].stride = uint32_t(layout.stride);
-    data.buffer = bytes.data();
-    data.bufferSize = uint32_t(bytes.size());
-    data.vertexCount = 4;
-    VBO* vbo = device.CreateVBO();
-    vbo->SetVertexData(data);
-    IndexBufferData index;
-    index.indices = kQuadIndicesCacheTest;
-    index.count = 6;
-    vbo->SetIndexData(index);
-    return vbo;
+    return MakeQuadGLESTest(device, layout, rgba);
 }
 
 Matrix4x4f TranslationCacheTest(float x, float y)
 {
-    Matrix4x4f m;
-    m.SetTranslate(Vector3f(x, y, 0));
-    return m;
+    return TranslationGLESTest(x, y);
 }
 
 const uint8_t kRedCacheTest[4] = {255, 0, 0, 255};
