@@ -16,7 +16,7 @@ namespace
 {
 using Aotrun::Ref;
 using Texts = Aotrun::Array<System::String>;
-using Rows = Aotrun::Array<Aotrun::Array<System::String>>;
+using RecordRows = Aotrun::Array<Aotrun::Array<System::String>>;
 
 Ref<Texts> Row(const std::vector<std::string>& texts)
 {
@@ -35,7 +35,7 @@ Ref<Texts> NumberedRow(const std::string& prefix, int count)
     return Row(texts);
 }
 
-Ref<Rows> RowsOf(std::initializer_list<Ref<Texts>> rows) { return Rows::New(rows); }
+Ref<RecordRows> RowsOf(std::initializer_list<Ref<Texts>> rows) { return RecordRows::New(rows); }
 
 std::string Join(const Ref<Texts>& texts)
 {
@@ -45,14 +45,14 @@ std::string Join(const Ref<Texts>& texts)
     return joined;
 }
 
-std::string Text(const Ref<System::String>& text) { return text ? text->ToUtf8() : "null"; }
+std::string RecordText(const Ref<System::String>& text) { return text ? text->ToUtf8() : "null"; }
 
 template <class R>
 std::string KeysOf(const Ref<System::Collections::Generic::List<R>>& records)
 {
     std::string keys;
     for (int32_t i = 0; i < records->Count(); ++i)
-        keys += (i ? " " : "") + Text(records->get_Item(i)->key);
+        keys += (i ? " " : "") + RecordText(records->get_Item(i)->key);
     return keys;
 }
 
@@ -73,31 +73,31 @@ TEST(RecordTest, EachKindReadsItsColumns)
 {
     Ref<SevenColumnRecord> seven = Aotrun::New<SevenColumnRecord>();
     seven->SetValues(Row({"a", "b", "c", "d", "e", "f", "g"}));
-    EXPECT_EQ(Text(seven->key) + "/" + Text(seven->secondValue), "a/b");
+    EXPECT_EQ(RecordText(seven->key) + "/" + RecordText(seven->secondValue), "a/b");
     EXPECT_EQ(Join(seven->firstGroup), "c d e f");
     EXPECT_EQ(Join(seven->secondGroup), "g");
 
     Ref<EightColumnRecord> eight = Aotrun::New<EightColumnRecord>();
     eight->SetValues(NumberedRow("e", 8));
-    EXPECT_EQ(Text(eight->key) + " " + Text(eight->secondValue) + " " + Text(eight->thirdValue) + " " +
-                  Text(eight->fourthValue),
+    EXPECT_EQ(RecordText(eight->key) + " " + RecordText(eight->secondValue) + " " + RecordText(eight->thirdValue) + " " +
+                  RecordText(eight->fourthValue),
               "e0 e1 e2 e3");
     EXPECT_EQ(Join(eight->firstGroup), "e4");
     EXPECT_EQ(Join(eight->secondGroup), "e5 e6 e7");
 
     Ref<TenColumnRecord> ten = Aotrun::New<TenColumnRecord>();
     ten->SetValues(NumberedRow("t", 10));
-    EXPECT_EQ(Text(ten->thirdValue), "t2");
+    EXPECT_EQ(RecordText(ten->thirdValue), "t2");
     EXPECT_EQ(Join(ten->firstGroup), "t3 t4 t5 t6");
     EXPECT_EQ(Join(ten->secondGroup), "t7 t8 t9");
 
     Ref<SortedRecord> sorted = Aotrun::New<SortedRecord>();
     Ref<Texts> row = NumberedRow("s", 9);
     sorted->SetValues(row);
-    EXPECT_EQ(Text(sorted->key) + " " + Text(sorted->sortValue), "s0 s7");
+    EXPECT_EQ(RecordText(sorted->key) + " " + RecordText(sorted->sortValue), "s0 s7");
     EXPECT_EQ(sorted->values.Get(), row.Get()) << "the row is kept itself";
     sorted->SetSortValue(System::String::New("later"));
-    EXPECT_EQ(Text(row[7]), "later") << "the setter writes column 7 too";
+    EXPECT_EQ(RecordText(row[7]), "later") << "the setter writes column 7 too";
 
     // The groups exist before a row is read.
     EXPECT_EQ(Aotrun::New<TenColumnRecord>()->secondGroup->Length(), 3);
@@ -138,7 +138,7 @@ TEST(RecordTest, SortedRecordsOrderBySortValueThenKey)
 TEST(RecordTest, RecordTablesFillUpToEachCapacityAndKeepTheListSorted)
 {
     Ref<RecordTables> tables = Aotrun::New<RecordTables>(Capacities(2, 2, 2));
-    Ref<Rows> rows = RowsOf({NumberedRow("c", 7), NumberedRow("a", 7), NumberedRow("b", 7)});
+    Ref<RecordRows> rows = RowsOf({NumberedRow("c", 7), NumberedRow("a", 7), NumberedRow("b", 7)});
     EXPECT_FALSE(tables->Load(0, rows));
     EXPECT_EQ(KeysOf(tables->sevenColumnRecords), "a0 c0");
 
@@ -153,7 +153,7 @@ TEST(RecordTest, RecordTablesFillUpToEachCapacityAndKeepTheListSorted)
     EXPECT_FALSE(tables->Remove(1, 0)) << "empty list";
     EXPECT_TRUE(tables->Remove(2, 1));
     EXPECT_EQ(KeysOf(tables->tenColumnRecords), "z0");
-    EXPECT_EQ(Text(tables->Get(0, 1)->key), "c0");
+    EXPECT_EQ(RecordText(tables->Get(0, 1)->key), "c0");
     EXPECT_EQ(tables->Get(5, 0).Get(), nullptr);
     EXPECT_EQ(DataIOTest::RaisedName([&] { tables->Get(1, 0); }), "System.ArgumentOutOfRangeException");
 
@@ -173,7 +173,7 @@ TEST(RecordTest, RecordTablesFillUpToEachCapacityAndKeepTheListSorted)
 TEST(RecordTest, CollectionsLoadListByListThroughTheirBoundedLists)
 {
     Ref<RecordCollection> collection = Aotrun::New<RecordCollection>(Capacities(3, 1, 0));
-    Ref<Aotrun::Array<Rows>> all = Aotrun::Array<Rows>::New(3);
+    Ref<Aotrun::Array<RecordRows>> all = Aotrun::Array<RecordRows>::New(3);
     all[0] = RowsOf({NumberedRow("b", 7), NumberedRow("a", 7)});
     all[1] = RowsOf({NumberedRow("e", 8)});
     all[2] = RowsOf({NumberedRow("t", 10), NumberedRow("s", 10)});
@@ -197,13 +197,13 @@ TEST(RecordTest, TheBundleKeepsItsFirstMainRecordAndShortensIt)
               "System.IndexOutOfRangeException");
     bundle->SetMainRecord(NumberedRow("r", 9));
     bundle->SetMainRecord(NumberedRow("q", 9));
-    EXPECT_EQ(Text(bundle->mainRecord->key), "r0");
+    EXPECT_EQ(RecordText(bundle->mainRecord->key), "r0");
 
     bundle->mainRecord->texturePath = System::String::New("Pictures/r");
     Ref<ShortRecord> shortened = bundle->ShortRecord();
-    EXPECT_EQ(Text(shortened->key), "r0");
+    EXPECT_EQ(RecordText(shortened->key), "r0");
     EXPECT_EQ(Join(shortened->values), "r0 r2 r4 r6");
-    EXPECT_EQ(Text(shortened->texturePath), "Pictures/r");
+    EXPECT_EQ(RecordText(shortened->texturePath), "Pictures/r");
 
     Ref<FullRecordList> full = Aotrun::New<FullRecordList>(2);
     full->AddEntry(NumberedRow("k", 9), false);
@@ -211,5 +211,5 @@ TEST(RecordTest, TheBundleKeepsItsFirstMainRecordAndShortensIt)
 
     bundle->SetHolderValue(System::String::New("held"));
     EXPECT_TRUE(Aotrun::Is<BundleValueHolder>(bundle->Holder()));
-    EXPECT_EQ(Text(Aotrun::Cast<System::String>(bundle->Holder()->GetValue())), "held");
+    EXPECT_EQ(RecordText(Aotrun::Cast<System::String>(bundle->Holder()->GetValue())), "held");
 }

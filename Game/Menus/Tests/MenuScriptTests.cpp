@@ -28,7 +28,7 @@ using StateSceneTest::StateSceneTest;
 
 namespace
 {
-std::string Utf8(const Ref<System::String>& text) { return text ? text->ToUtf8() : "<null>"; }
+std::string MenuUtf8(const Ref<System::String>& text) { return text ? text->ToUtf8() : "<null>"; }
 
 } // namespace
 
@@ -147,15 +147,15 @@ TEST_F(StateSceneTest, TheTipPanelShowsTextInLanguageZeroAndAPictureOtherwise)
         if (c.text)
         {
             // A short tip unchanged, a long one wrapped at 36 characters.
-            const std::string shown = Utf8(tips->tipText->get_text());
-            const std::string wrapped = Utf8(Game::GuiUtil::WrapText(
+            const std::string shown = MenuUtf8(tips->tipText->get_text());
+            const std::string wrapped = MenuUtf8(Game::GuiUtil::WrapText(
                 "Reload before the wave ends to keep the pressure on"_s, 36, true));
             EXPECT_NE(wrapped.find('\n'), std::string::npos);
             EXPECT_TRUE(shown == "Short tip." || shown == wrapped) << shown;
         }
         else
         {
-            EXPECT_EQ(Utf8(tips->tipText->get_text()), "before") << "the hidden text is left alone";
+            EXPECT_EQ(MenuUtf8(tips->tipText->get_text()), "before") << "the hidden text is left alone";
             EXPECT_TRUE(tips->tipPicture->get_texture() == picture);
         }
     }

@@ -22,7 +22,7 @@ using State = GameState::StaticFields;
 
 namespace
 {
-std::string Utf8(const Ref<System::String>& text) { return text ? text->ToUtf8() : "<null>"; }
+std::string GameStateUtf8(const Ref<System::String>& text) { return text ? text->ToUtf8() : "<null>"; }
 
 std::vector<int32_t> Lengths(const Ref<Array<Array<int32_t>>>& rows)
 {
@@ -63,7 +63,7 @@ TEST(GameStateDefaultsTest, StartUpFieldsHoldTheirDefaults)
     EXPECT_EQ(Ints(s.chapterByMode), (std::vector<int32_t>{0, 0, 0}));
     EXPECT_EQ(s.currentStage, 0);
     EXPECT_EQ(s.osMajorVersion, 999);
-    EXPECT_EQ(Utf8(s.previousSceneName), Game::kBaseSceneName);
+    EXPECT_EQ(GameStateUtf8(s.previousSceneName), Game::kBaseSceneName);
     EXPECT_EQ(s.promptRepeatsDefault, 3);
     EXPECT_EQ(s.promptsLeft, 3);
     EXPECT_EQ(s.promptSkipVisits, 1);
@@ -97,11 +97,11 @@ TEST(GameStateDefaultsTest, LanguageAccessorsReadTheCurrentLanguage)
     StateGuard guard;
     State& s = GameState::Statics();
     s.languageIndex = 0;
-    EXPECT_EQ(Utf8(GameState::GetLanguageCode()), "");
-    EXPECT_NE(Utf8(GameState::GetLanguageName()), "");
+    EXPECT_EQ(GameStateUtf8(GameState::GetLanguageCode()), "");
+    EXPECT_NE(GameStateUtf8(GameState::GetLanguageName()), "");
     s.languageIndex = 4;
-    EXPECT_EQ(Utf8(GameState::GetLanguageName()), "");
-    EXPECT_NE(Utf8(GameState::GetLanguageCode()), "");
+    EXPECT_EQ(GameStateUtf8(GameState::GetLanguageName()), "");
+    EXPECT_NE(GameStateUtf8(GameState::GetLanguageCode()), "");
     s.languageIndex = 5;
     EXPECT_EQ(RaisedName([] { GameState::GetLanguageCode(); }), "System.IndexOutOfRangeException");
     EXPECT_EQ(RaisedName([] { GameState::GetLanguageName(); }), "System.IndexOutOfRangeException");
@@ -131,8 +131,8 @@ TEST(GameStateDefaultsTest, ModeZeroAndOneSceneNamesAreEqualButSeparate)
     ASSERT_EQ(s.sceneNamesByMode[1]->Length(), 8);
     ASSERT_EQ(s.sceneNamesByMode[2]->Length(), 2);
     for (int32_t chapter = 0; chapter < 8; ++chapter)
-        EXPECT_EQ(Utf8(s.sceneNamesByMode[0][chapter]), Utf8(s.sceneNamesByMode[1][chapter]));
-    EXPECT_NE(Utf8(s.sceneNamesByMode[2][0]), Utf8(s.sceneNamesByMode[0][0]));
+        EXPECT_EQ(GameStateUtf8(s.sceneNamesByMode[0][chapter]), GameStateUtf8(s.sceneNamesByMode[1][chapter]));
+    EXPECT_NE(GameStateUtf8(s.sceneNamesByMode[2][0]), GameStateUtf8(s.sceneNamesByMode[0][0]));
     Ref<System::String> kept = s.sceneNamesByMode[1][3];
     s.sceneNamesByMode[0][3] = "Elsewhere"_s;
     EXPECT_EQ(s.sceneNamesByMode[1][3].Get(), kept.Get());

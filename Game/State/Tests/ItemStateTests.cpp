@@ -27,7 +27,7 @@ using StateTest::Values;
 
 namespace
 {
-using Ints = Array<int32_t>;
+using IntArray = Array<int32_t>;
 using Cells = Array<System::String>;
 
 constexpr int32_t kItems[4] = {20, 6, 3, 4};
@@ -76,7 +76,7 @@ protected:
     {
         Record(slot, item)[column] = System::String::New(text);
     }
-    static void Equip(std::initializer_list<int32_t> items) { S().profile->equippedItems = Ints::New(items); }
+    static void Equip(std::initializer_list<int32_t> items) { S().profile->equippedItems = IntArray::New(items); }
     static std::vector<float> Components(KeltoEngine::Vector3 v) { return {v.x, v.y, v.z}; }
 };
 
@@ -300,9 +300,9 @@ TEST_F(ItemStateTest, ARefreshStopsAtABadItemKeepingWhatItDid)
     EXPECT_EQ(S().itemNoticeStates[0][9], 0);
 
     SetCell(0, 5, d.colPrice, "100");
-    S().itemStates[1] = Array<Ints>::New(5); // fewer states than notices
+    S().itemStates[1] = Array<IntArray>::New(5); // fewer states than notices
     for (int32_t item = 0; item < 5; ++item)
-        S().itemStates[1][item] = Ints::New({item, 0, 0});
+        S().itemStates[1][item] = IntArray::New({item, 0, 0});
     EXPECT_EQ(RaisedName([] { GameState::GetGroupsWithNotice(); }), "System.IndexOutOfRangeException");
     EXPECT_EQ(S().itemNoticeStates[0][9], 1);
     EXPECT_EQ(RaisedName([] { GameState::UpdateItemNotice(4, 0); }), "System.IndexOutOfRangeException");

@@ -24,7 +24,7 @@ using Changes = std::map<int32_t, int32_t>;
 
 namespace
 {
-Ref<Array<int32_t>> Ints(const std::vector<int32_t>& values)
+Ref<Array<int32_t>> IntsOf(const std::vector<int32_t>& values)
 {
     Ref<Array<int32_t>> array = Array<int32_t>::New(int32_t(values.size()));
     for (size_t i = 0; i < values.size(); ++i)
@@ -282,7 +282,7 @@ TEST_F(BattleResultTest, ABattleFeedsTheLeaderboardsAndTheProgressOfItsMode)
         Reports().clear();
         const std::vector<int32_t> boards = Values(S().leaderboardValues);
         std::vector<int32_t> states = Values(S().achievementStates);
-        GameState::RecordBattleResult(Ints(c.stats));
+        GameState::RecordBattleResult(IntsOf(c.stats));
         ExpectBoards(boards, c.boards);
         for (auto [k, value] : c.progress)
             states[size_t(2 * k + 1)] = value;
@@ -297,11 +297,11 @@ TEST_F(BattleResultTest, WithoutAServiceComponentTheBattleIsStillRecorded)
     FillProfile();
     S().gameCenterManager = nullptr;
     S().currentMode = 0;
-    GameState::RecordBattleResult(Ints({12, 3, 5, 0, 6, 1, 30, 0}));
+    GameState::RecordBattleResult(IntsOf({12, 3, 5, 0, 6, 1, 30, 0}));
     EXPECT_EQ(Board(0), 12);
     EXPECT_EQ(Board(1), 5);
     EXPECT_EQ(Progress(13), 30);
     EXPECT_EQ(Progress(11), 80);
-    EXPECT_EQ(RaisedName([] { GameState::RecordBattleResult(Ints({1, 2})); }),
+    EXPECT_EQ(RaisedName([] { GameState::RecordBattleResult(IntsOf({1, 2})); }),
               "System.IndexOutOfRangeException");
 }

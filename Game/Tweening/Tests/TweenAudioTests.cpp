@@ -12,9 +12,14 @@
 #include <functional>
 
 using namespace TweeningTest;
+using KeltoEngine::GameObject;
+
+// The script classes' names inside a namespace: the engine's own AudioClip and
+// AudioSource are global names where a jumbo batch holds the tweening fixture.
+namespace AudioTweenTest
+{
 using KeltoEngine::AudioClip;
 using KeltoEngine::AudioSource;
-using KeltoEngine::GameObject;
 
 namespace
 {
@@ -219,3 +224,4 @@ TEST_F(TweenAudioTest, AOneShotIsHeardFromTheFrameItsDelayEnds)
     EXPECT_GE(waited, 0.5f - 1e-4f);
     EXPECT_LT(waited, 0.5f + 0.1f - 1e-4f);
 }
+} // namespace AudioTweenTest

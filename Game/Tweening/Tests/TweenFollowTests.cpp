@@ -17,7 +17,6 @@
 #include <functional>
 
 using namespace TweeningTest;
-using KeltoEngine::AudioSource;
 using KeltoEngine::Color;
 using KeltoEngine::GameObject;
 using KeltoEngine::GUITexture;
@@ -27,6 +26,9 @@ using KeltoEngine::Vector3;
 
 namespace FollowTest
 {
+// Here, not at file scope: the engine's own AudioSource is a global name where a
+// jumbo batch holds the tweening fixture.
+using KeltoEngine::AudioSource;
 using TweenFollowTest = TweenTest;
 
 constexpr double kFrame = 1.0 / 60.0;

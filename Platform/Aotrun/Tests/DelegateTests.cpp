@@ -48,7 +48,7 @@ KELTO_REGISTER_CLASS(AotTest::Announcer, "AotrunTests", "AotTest", "Announcer") 
 
 namespace
 {
-using Listener = Action<int32_t>;
+using IntHandler = Action<int32_t>;
 
 Recorder* MakeRecorder(const char* name)
 {
@@ -61,7 +61,7 @@ std::string Heard(Delegate* handlers, int32_t value)
 {
     Recorder::s_Log.clear();
     if (handlers)
-        Cast<Listener>(handlers)->Invoke(value);
+        Cast<IntHandler>(handlers)->Invoke(value);
     return Recorder::s_Log;
 }
 
@@ -79,13 +79,13 @@ TEST(AotrunDelegate, InvokesEveryCallInOrder)
     Recorder* a = MakeRecorder("a");
     Recorder* b = MakeRecorder("b");
     Delegate* handlers = nullptr;
-    handlers = Delegate::Combine(handlers, Listener::From<&Recorder::Hear>(a));
-    handlers = Delegate::Combine(handlers, Listener::From<&Recorder::Shout>());
-    handlers = Delegate::Combine(handlers, Listener::From<&Recorder::Hear>(b));
+    handlers = Delegate::Combine(handlers, IntHandler::From<&Recorder::Hear>(a));
+    handlers = Delegate::Combine(handlers, IntHandler::From<&Recorder::Shout>());
+    handlers = Delegate::Combine(handlers, IntHandler::From<&Recorder::Hear>(b));
     EXPECT_EQ(Heard(handlers, 3), "a:3 static:3 b:3 ");
     EXPECT_EQ(handlers->InvocationCount(), 3);
     EXPECT_EQ(handlers->get_Target(), b); // a combined delegate shows its last call
-    EXPECT_EQ(handlers->GetRtClass(), Listener::GetClass());
+    EXPECT_EQ(handlers->GetRtClass(), IntHandler::GetClass());
 
     auto twice = Func<int32_t, int32_t>::From<&Recorder::Twice>(a);
     auto both = Cast<Func<int32_t, int32_t>>(
@@ -93,31 +93,31 @@ TEST(AotrunDelegate, InvokesEveryCallInOrder)
     EXPECT_EQ(both->Invoke(10), 11); // the last call's result
 
     // An exception stops the chain.
-    Delegate* failing = Delegate::Combine(Listener::From<&Recorder::Fail>(a), Listener::From<&Recorder::Hear>(b));
+    Delegate* failing = Delegate::Combine(IntHandler::From<&Recorder::Fail>(a), IntHandler::From<&Recorder::Hear>(b));
     Recorder::s_Log.clear();
-    EXPECT_EQ(RaisedClass([&] { Cast<Listener>(failing)->Invoke(1); }),
+    EXPECT_EQ(RaisedClass([&] { Cast<IntHandler>(failing)->Invoke(1); }),
               System::InvalidOperationException::GetClass());
     EXPECT_EQ(Recorder::s_Log, "");
 
     EXPECT_EQ(RaisedClass([&] { Delegate::Combine(handlers, twice); }), System::ArgumentException::GetClass());
-    EXPECT_EQ(RaisedClass([] { Listener::From<&Recorder::Hear>(nullptr); }), System::ArgumentException::GetClass());
+    EXPECT_EQ(RaisedClass([] { IntHandler::From<&Recorder::Hear>(nullptr); }), System::ArgumentException::GetClass());
 }
 
 TEST(AotrunDelegate, RemovalMatchesTargetAndMethod)
 {
     Recorder* a = MakeRecorder("a");
     Recorder* b = MakeRecorder("b");
-    auto hearA = [&] { return Listener::From<&Recorder::Hear>(a); }; // a new delegate object each time
-    auto hearB = [&] { return Listener::From<&Recorder::Hear>(b); };
-    auto shout = [] { return Listener::From<&Recorder::Shout>(); };
+    auto hearA = [&] { return IntHandler::From<&Recorder::Hear>(a); }; // a new delegate object each time
+    auto hearB = [&] { return IntHandler::From<&Recorder::Hear>(b); };
+    auto shout = [] { return IntHandler::From<&Recorder::Shout>(); };
 
     EXPECT_TRUE(hearA()->Equals(hearA()));
     EXPECT_FALSE(hearA()->Equals(hearB()));
-    EXPECT_FALSE(hearA()->Equals(Listener::From<&Recorder::Fail>(a)));
+    EXPECT_FALSE(hearA()->Equals(IntHandler::From<&Recorder::Fail>(a)));
     EXPECT_EQ(hearA()->GetHashCode(), hearA()->GetHashCode());
     // A delegate made from the method record is the same call.
     const RtMethod* hear = aotrun_class_find_method(Recorder::GetClass(), "Hear", 1, 0);
-    EXPECT_TRUE(Listener::FromMethod(a, hear)->Equals(hearA()));
+    EXPECT_TRUE(IntHandler::FromMethod(a, hear)->Equals(hearA()));
 
     Delegate* chain = Delegate::Combine(Delegate::Combine(hearA(), hearB()), hearA());
     EXPECT_EQ(Heard(Delegate::Remove(chain, hearA()), 1), "a:1 b:1 "); // the last occurrence goes
@@ -126,7 +126,7 @@ TEST(AotrunDelegate, RemovalMatchesTargetAndMethod)
     Delegate* abc = Delegate::Combine(Delegate::Combine(hearA(), hearB()), shout());
     EXPECT_EQ(Heard(Delegate::Remove(abc, Delegate::Combine(hearB(), shout())), 2), "a:2 ");
     EXPECT_EQ(Delegate::Remove(abc, Delegate::Combine(shout(), hearB())), abc); // not a contiguous match
-    EXPECT_EQ(Delegate::Remove(abc, Listener::From<&Recorder::Hear>(MakeRecorder("c"))), abc);
+    EXPECT_EQ(Delegate::Remove(abc, IntHandler::From<&Recorder::Hear>(MakeRecorder("c"))), abc);
     EXPECT_EQ(Delegate::Remove(hearA(), hearA()), nullptr);
     Delegate* single = Delegate::Remove(Delegate::Combine(hearA(), hearB()), hearA());
     EXPECT_EQ(single->InvocationCount(), 1);

@@ -22,7 +22,7 @@ using namespace Shadewright;
 
 namespace
 {
-struct TableFinder : ShaderFinder
+struct BuilderTableFinder : ShaderFinder
 {
     std::map<std::string, RuntimeShader*> shaders;
     RuntimeShader* FindShader(const std::string& name) override
@@ -57,7 +57,7 @@ protected:
         return shader;
     }
 
-    TableFinder finder;
+    BuilderTableFinder finder;
 
 private:
     std::vector<std::unique_ptr<RuntimeShader>> m_Built;

@@ -38,7 +38,7 @@ using KeltoEngine::Vector2;
 namespace
 {
 template<class F>
-F Call(const char* name)
+F FindGuiCall(const char* name)
 {
     return reinterpret_cast<F>(const_cast<void*>(aotrun_resolve_internal_call(name)));
 }
@@ -98,7 +98,7 @@ TEST_F(GUIApiTest, InternalCallCases)
 
     // One answer for every skin mode.
     using SkinCall = System::Object* (*)(int32_t);
-    auto skinOf = Call<SkinCall>("KeltoEngine.GUIUtility::Internal_GetDefaultSkin(System.Int32)");
+    auto skinOf = FindGuiCall<SkinCall>("KeltoEngine.GUIUtility::Internal_GetDefaultSkin(System.Int32)");
     EXPECT_EQ(skinOf(0), skinOf(1));
 
     // The copy buffer is the engine's own string.
@@ -110,7 +110,7 @@ TEST_F(GUIApiTest, InternalCallCases)
 
     // No such window.
     using RectCall = Rectf (*)(int32_t);
-    const Rectf none = Call<RectCall>("KeltoEngine.GUILayoutUtility::Internal_GetWindowRect(System.Int32)")(12345);
+    const Rectf none = FindGuiCall<RectCall>("KeltoEngine.GUILayoutUtility::Internal_GetWindowRect(System.Int32)")(12345);
     EXPECT_EQ(none, Rectf(0, 0, 0, 0));
 
     // A null content warns and the button still works.

@@ -127,9 +127,9 @@ Ref<GameObject> ImpactTest::NewSurface(int32_t lane, const char* name, int32_t l
     return box;
 }
 
-RaycastHit ImpactTest::CastAt(int32_t lane, float distance)
+KeltoEngine::RaycastHit ImpactTest::CastAt(int32_t lane, float distance)
 {
-    RaycastHit hit;
+    KeltoEngine::RaycastHit hit;
     Physics::Raycast(Vector3(3.0f * float(lane), 0, 4.5f - distance), Vector3(0, 0, 1), hit, 100);
     return hit;
 }

@@ -109,7 +109,7 @@ struct FlightCase
     std::vector<std::string> expected;
 };
 
-const std::vector<FlightCase> kCases = {
+const std::vector<FlightCase> kFlightCases = {
     {"two hits in one frame explode once",
      [](FlyingTargets& t) {
          FlyingTargets::NewModeC(5);
@@ -291,12 +291,12 @@ class FlightCases : public FlyingTargets, public testing::WithParamInterface<siz
 
 TEST_P(FlightCases, ReportAndRemoveAsTheyShould)
 {
-    const FlightCase& c = kCases[GetParam()];
+    const FlightCase& c = kFlightCases[GetParam()];
     SCOPED_TRACE(c.name);
     c.play(*this);
     EXPECT_EQ(TakeReports(), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, FlightCases, testing::Range<size_t>(0, kCases.size()));
+INSTANTIATE_TEST_SUITE_P(Table, FlightCases, testing::Range<size_t>(0, kFlightCases.size()));
 } // namespace
 } // namespace TargetsTest
