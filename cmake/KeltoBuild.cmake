@@ -347,11 +347,11 @@ set(KELTO_TEST_RESULTS_DIR ${CMAKE_BINARY_DIR}/Testing/GTestResults)
 # one GoogleTest executable per area. SHARDS splits a long program into n
 # CTest tests (GoogleTest's own sharding) so that they run side by side.
 # COST is a shard's time in seconds under `ctest -j 2` on two cores (the
-# table below holds the longest programs'): CTest starts the costliest
+# table below and the programs' own COST hold the longest): CTest starts the costliest
 # first, as a fresh build folder has no times of an earlier run, so that the
 # long programs do not run alone at the end. Programs left out count as 0.
 set(KELTO_TEST_COSTS
-  kelto_game_battle_bot_chapter_tests=300 kelto_game_frame_tests=140 kelto_game_play_tests=120
+  kelto_game_frame_tests=140 kelto_game_play_tests=120
   kelto_game_battle_bot_tests=100 kelto_game_tests=80
   kelto_player_tests=60 kelto_sample_frame_tests=50 kelto_game_bootstrap_run_tests=40
   kelto_game_session_run_tests=30 kelto_game_records_run_tests=30 kelto_core_tests=22)
