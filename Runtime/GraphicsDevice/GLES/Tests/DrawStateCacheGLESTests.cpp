@@ -30,30 +30,12 @@
 
 namespace
 {
-using QuadLayoutCacheTest = QuadLayoutGLESTest;
-const QuadLayoutCacheTest kPositionColourCacheTest = {16, 0, 12};
-const QuadLayoutCacheTest kColourFirstCacheTest = {24, 8, 0}; // another stride and offsets
-const QuadLayoutCacheTest kPositionOnlyCacheTest = {12, 0, -1};
-
-VBO* MakeQuadCacheTest(GfxDevice& device, const QuadLayoutCacheTest& layout, const uint8_t (&rgba)[4])
-{
-    return MakeQuadGLESTest(device, layout, rgba);
-}
-
-Matrix4x4f TranslationCacheTest(float x, float y)
-{
-    return TranslationGLESTest(x, y);
-}
-
-const uint8_t kRedCacheTest[4] = {255, 0, 0, 255};
-
 // The meshes of a test that picks one per row.
 struct QuadsCacheTest
 {
     VBO* red = nullptr;
     VBO* plain = nullptr;
 };
-const uint8_t kBlueCacheTest[4] = {0, 0, 255, 255};
 const uint8_t kBlackCacheTestBytes[4] = {0, 0, 0, 255};
 const std::vector<int> kBlackCacheTest = {0, 0, 0, 255};
 
@@ -128,24 +110,24 @@ struct MatrixChangeCacheTest
 
 const MatrixChangeCacheTest kMatrixChangesCacheTest[] = {
     {"world",
-     [](GfxThreadableDevice& d) { d.SetWorldMatrix(TranslationCacheTest(-0.5f, 0)); },
-     [](GfxThreadableDevice& d) { d.SetWorldMatrix(TranslationCacheTest(0.5f, 0)); }},
+     [](GfxThreadableDevice& d) { d.SetWorldMatrix(TranslationGLESTest(-0.5f, 0)); },
+     [](GfxThreadableDevice& d) { d.SetWorldMatrix(TranslationGLESTest(0.5f, 0)); }},
     {"view (the world set again after it)",
      [](GfxThreadableDevice& d) {
-         d.SetViewMatrix(TranslationCacheTest(-0.5f, 0));
+         d.SetViewMatrix(TranslationGLESTest(-0.5f, 0));
          d.SetWorldMatrix(Matrix4x4f::Identity());
      },
      [](GfxThreadableDevice& d) {
-         d.SetViewMatrix(TranslationCacheTest(0.5f, 0));
+         d.SetViewMatrix(TranslationGLESTest(0.5f, 0));
          d.SetWorldMatrix(Matrix4x4f::Identity());
      }},
     {"projection alone",
-     [](GfxThreadableDevice& d) { d.SetProjectionMatrix(TranslationCacheTest(-0.5f, 0)); },
-     [](GfxThreadableDevice& d) { d.SetProjectionMatrix(TranslationCacheTest(0.5f, 0)); }},
+     [](GfxThreadableDevice& d) { d.SetProjectionMatrix(TranslationGLESTest(-0.5f, 0)); },
+     [](GfxThreadableDevice& d) { d.SetProjectionMatrix(TranslationGLESTest(0.5f, 0)); }},
     {"world, then the same world with another projection",
      [](GfxThreadableDevice& d) {
          d.SetProjectionMatrix(Matrix4x4f::Identity());
-         d.SetWorldMatrix(TranslationCacheTest(-0.5f, 0));
+         d.SetWorldMatrix(TranslationGLESTest(-0.5f, 0));
      },
      [](GfxThreadableDevice& d) {
          Matrix4x4f mirror;
@@ -158,7 +140,7 @@ TEST_P(DrawStateCacheGLESTest, MatrixChangesBetweenDrawsOfOneMeshReachTheShader)
 {
     if (!MakeDevice())
         return;
-    VBO* vbo = MakeQuadCacheTest(*m_Device, kPositionColourCacheTest, kRedCacheTest);
+    VBO* vbo = MakeQuadGLESTest(*m_Device, kPositionColourGLESTest, kRedGLESTest);
     const ChannelBindings bindings = ColourBindingsCacheTest();
     const std::vector<int> red = {255, 0, 0, 255};
     for (const MatrixChangeCacheTest& change : kMatrixChangesCacheTest)
@@ -180,7 +162,7 @@ TEST_P(DrawStateCacheGLESTest, MatrixChangesBetweenDrawsOfOneMeshReachTheShader)
     // A projection changed outside the setters (the flip of render-texture
     // passes) moves the same object from the top half to the bottom half.
     UseFixedFunctionOn(*m_Device);
-    m_Device->SetProjectionMatrix(TranslationCacheTest(0, 0.5f));
+    m_Device->SetProjectionMatrix(TranslationGLESTest(0, 0.5f));
     ClearToBlack();
     DrawObject(*vbo, bindings);
     EXPECT_EQ(Top(), red);
@@ -198,9 +180,9 @@ TEST_P(DrawStateCacheGLESTest, MeshesWithDifferentChannelsAreEachDrawnFromTheirO
 {
     if (!MakeDevice())
         return;
-    VBO* red = MakeQuadCacheTest(*m_Device, kPositionColourCacheTest, kRedCacheTest);
-    VBO* blue = MakeQuadCacheTest(*m_Device, kColourFirstCacheTest, kBlueCacheTest);
-    VBO* plain = MakeQuadCacheTest(*m_Device, kPositionOnlyCacheTest, kBlackCacheTestBytes);
+    VBO* red = MakeQuadGLESTest(*m_Device, kPositionColourGLESTest, kRedGLESTest);
+    VBO* blue = MakeQuadGLESTest(*m_Device, kColourFirstGLESTest, kBlueGLESTest);
+    VBO* plain = MakeQuadGLESTest(*m_Device, kPositionOnlyGLESTest, kBlackCacheTestBytes);
     m_Device->SetColor(ColorRGBA(0, 1, 0, 1));
     const ChannelBindings colour = ColourBindingsCacheTest();
     const ChannelBindings position = PositionBindingsCacheTest();
@@ -259,8 +241,8 @@ TEST_P(DrawStateCacheGLESTest, StateChangedBehindTheCachesIsSetAgainByTheNextDra
 {
     if (!MakeDevice())
         return;
-    VBO* red = MakeQuadCacheTest(*m_Device, kPositionColourCacheTest, kRedCacheTest);
-    VBO* plain = MakeQuadCacheTest(*m_Device, kPositionOnlyCacheTest, kBlackCacheTestBytes);
+    VBO* red = MakeQuadGLESTest(*m_Device, kPositionColourGLESTest, kRedGLESTest);
+    VBO* plain = MakeQuadGLESTest(*m_Device, kPositionOnlyGLESTest, kBlackCacheTestBytes);
     const ChannelBindings colour = ColourBindingsCacheTest();
     const ChannelBindings position = PositionBindingsCacheTest();
     const bool es3 = GetParam() == 3;
@@ -352,8 +334,8 @@ TEST_P(DrawStateCacheGLESTest, ProgramInputsChangedBetweenDrawsReachTheNextDraw)
     if (!MakeDevice())
         return;
     QuadsCacheTest quads;
-    quads.red = MakeQuadCacheTest(*m_Device, kPositionColourCacheTest, kRedCacheTest);
-    quads.plain = MakeQuadCacheTest(*m_Device, kPositionOnlyCacheTest, kBlackCacheTestBytes);
+    quads.red = MakeQuadGLESTest(*m_Device, kPositionColourGLESTest, kRedGLESTest);
+    quads.plain = MakeQuadGLESTest(*m_Device, kPositionOnlyGLESTest, kBlackCacheTestBytes);
     const ChannelBindings colour = ColourBindingsCacheTest();
     const ChannelBindings position = PositionBindingsCacheTest();
     // The plain quad takes the current colour: green, its alpha below the
@@ -400,7 +382,7 @@ TEST_P(UniformBufferCacheGLESTest, PointsBoundBehindTheDeviceAreBoundAgain)
     if (!MakeDevice())
         return;
     ASSERT_TRUE(g_GlesEntryPoints && g_GlesEntryPoints->bindBufferBase);
-    VBO* red = MakeQuadCacheTest(*m_Device, kPositionColourCacheTest, kRedCacheTest);
+    VBO* red = MakeQuadGLESTest(*m_Device, kPositionColourGLESTest, kRedGLESTest);
     const ChannelBindings colour = ColourBindingsCacheTest();
     const std::vector<int> redPixel = {255, 0, 0, 255};
     ClearToBlack();
@@ -433,7 +415,7 @@ TEST_P(UniformBufferCacheGLESTest, BlocksNeverAnnouncedStillReceiveTheMatrices)
 {
     if (!MakeDevice())
         return;
-    VBO* red = MakeQuadCacheTest(*m_Device, kPositionColourCacheTest, kRedCacheTest);
+    VBO* red = MakeQuadGLESTest(*m_Device, kPositionColourGLESTest, kRedGLESTest);
     const ChannelBindings colour = ColourBindingsCacheTest();
     const std::vector<int> redPixel = {255, 0, 0, 255};
     ClearToBlack();
@@ -442,7 +424,7 @@ TEST_P(UniformBufferCacheGLESTest, BlocksNeverAnnouncedStillReceiveTheMatrices)
     static_cast<GfxDeviceGLES30&>(*m_Device).GetState().ownConstantBuffers.Clear();
     m_Device->InvalidateState();
     UseUnblendedFixedFunction();
-    m_Device->SetWorldMatrix(TranslationCacheTest(0.5f, 0));
+    m_Device->SetWorldMatrix(TranslationGLESTest(0.5f, 0));
     ClearToBlack();
     DrawObject(*red, colour);
     EXPECT_EQ(Right(), redPixel) << "the matrix went nowhere";
@@ -458,7 +440,7 @@ TEST_P(UniformBufferCacheGLESTest, AFrameLongerThanTheRingDrawsEveryObjectWhereI
 {
     if (!MakeDevice())
         return;
-    VBO* red = MakeQuadCacheTest(*m_Device, kPositionColourCacheTest, kRedCacheTest);
+    VBO* red = MakeQuadGLESTest(*m_Device, kPositionColourGLESTest, kRedGLESTest);
     const ChannelBindings colour = ColourBindingsCacheTest();
     ClearToBlack();
     DrawObject(*red, colour);
@@ -470,7 +452,7 @@ TEST_P(UniformBufferCacheGLESTest, AFrameLongerThanTheRingDrawsEveryObjectWhereI
     for (uint32_t i = 0; i < draws; ++i)
     {
         const float x = i == left ? -0.5f : i == draws - 1 ? 0.5f : 5.0f + float(i % 7); // the rest off screen
-        m_Device->SetWorldMatrix(TranslationCacheTest(x, 0));
+        m_Device->SetWorldMatrix(TranslationGLESTest(x, 0));
         DrawObject(*red, colour);
     }
     const std::vector<int> redPixel = {255, 0, 0, 255};

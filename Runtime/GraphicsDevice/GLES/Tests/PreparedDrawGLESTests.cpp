@@ -29,12 +29,6 @@
 
 namespace
 {
-using LayoutPrepared = QuadLayoutGLESTest;
-const LayoutPrepared kPositionColourPrepared = {16, 0, 12};
-const LayoutPrepared kColourFirstPrepared = {24, 8, 0};
-
-const uint8_t kRedPrepared[4] = {255, 0, 0, 255};
-const uint8_t kBluePrepared[4] = {0, 0, 255, 255};
 const uint8_t kWhitePrepared[4] = {255, 255, 255, 255};
 const uint8_t kFaintRedPrepared[4] = {255, 0, 0, 64}; // below the alpha test's reference
 const std::vector<int> kBlackPrepared = {0, 0, 0, 255};
@@ -184,8 +178,8 @@ TEST_P(PreparedDrawGLESTest, EveryRecordOfAListIsDrawnWithItsOwnMeshAndWorld)
 {
     if (!MakeDevice())
         return;
-    VBO* red = MakeQuadGLESTest(*m_Device, kPositionColourPrepared, kRedPrepared);
-    VBO* blue = MakeQuadGLESTest(*m_Device, kColourFirstPrepared, kBluePrepared); // another stride and offsets
+    VBO* red = MakeQuadGLESTest(*m_Device, kPositionColourGLESTest, kRedGLESTest);
+    VBO* blue = MakeQuadGLESTest(*m_Device, kColourFirstGLESTest, kBlueGLESTest); // another stride and offsets
     // Each mesh twice, the two layouts in turn, and the same mesh twice in a row.
     const std::vector<GfxPreparedDraw> draws = {
         Prepared(m_Opaque, red, kAtLeftPrepared), Prepared(m_Opaque, blue, kAtRightPrepared),
@@ -220,7 +214,7 @@ TEST_P(PreparedDrawGLESTest, ABlockChangedWithinTheListReachesItsRecords)
     tested.alphaRef = 0.5f;
     const GfxDrawStateBlock* alphaTested = m_Device->CreateDrawStateBlock(tested);
     ASSERT_NE(alphaTested, nullptr);
-    VBO* faint = MakeQuadGLESTest(*m_Device, kPositionColourPrepared, kFaintRedPrepared);
+    VBO* faint = MakeQuadGLESTest(*m_Device, kPositionColourGLESTest, kFaintRedPrepared);
     const std::vector<GfxPreparedDraw> draws = {Prepared(m_Opaque, faint, kAtLeftPrepared),
                                                 Prepared(alphaTested, faint, kAtRightPrepared),
                                                 Prepared(alphaTested, faint, kAtBottomPrepared),
@@ -243,7 +237,7 @@ TEST_P(PreparedDrawGLESTest, ATopologyChangedWithinTheListGetsItsOwnProgram)
 {
     if (!MakeDevice())
         return;
-    VBO* red = MakeQuadGLESTest(*m_Device, kPositionColourPrepared, kRedPrepared);
+    VBO* red = MakeQuadGLESTest(*m_Device, kPositionColourGLESTest, kRedGLESTest);
     const std::vector<GfxPreparedDraw> draws = {Prepared(m_Opaque, red, kAtLeftPrepared),
                                                 Prepared(m_Opaque, red, kAtRightPrepared, kPrimitivePoints),
                                                 Prepared(m_Opaque, red, kAtTopPrepared)};
@@ -291,7 +285,7 @@ TEST_P(PreparedDrawGLESTest, WhatChangedBetweenListsReachesTheNextList)
         return;
     const ChangeBetweenListsPrepared kChanges[] = {
         {"the second mesh's layout and colours",
-         [](GfxThreadableDevice&, VBO& second) { FillQuadGLESTest(second, kColourFirstPrepared, kBluePrepared); },
+         [](GfxThreadableDevice&, VBO& second) { FillQuadGLESTest(second, kColourFirstGLESTest, kBlueGLESTest); },
          kRedPixelPrepared, kRedPixelPrepared, kRedPixelPrepared, kBluePixelPrepared},
         {"the second mesh drawn with other bindings in between",
          [](GfxThreadableDevice& device, VBO& second) {
@@ -310,10 +304,10 @@ TEST_P(PreparedDrawGLESTest, WhatChangedBetweenListsReachesTheNextList)
              uint8_t* bytes = static_cast<uint8_t*>(mapped.pointer);
              for (int i = 0; i < 4; ++i)
              {
-                 uint8_t* vertex = bytes + i * kPositionColourPrepared.stride;
+                 uint8_t* vertex = bytes + i * kPositionColourGLESTest.stride;
                  const float position[3] = {kQuadCornersGLESTest[i][0], kQuadCornersGLESTest[i][1], 0};
-                 std::memcpy(vertex + kPositionColourPrepared.position, position, sizeof(position));
-                 std::memcpy(vertex + kPositionColourPrepared.colour, kBluePrepared, 4);
+                 std::memcpy(vertex + kPositionColourGLESTest.position, position, sizeof(position));
+                 std::memcpy(vertex + kPositionColourGLESTest.colour, kBlueGLESTest, 4);
              }
              second.UnmapVertexStream(0);
          },
@@ -335,8 +329,8 @@ TEST_P(PreparedDrawGLESTest, WhatChangedBetweenListsReachesTheNextList)
     {
         SCOPED_TRACE(row.name);
         UseFixedFunctionOn(*m_Device);
-        VBO* first = MakeQuadGLESTest(*m_Device, kPositionColourPrepared, kRedPrepared);
-        VBO* second = MakeQuadGLESTest(*m_Device, kPositionColourPrepared, kRedPrepared, row.dynamicSecond);
+        VBO* first = MakeQuadGLESTest(*m_Device, kPositionColourGLESTest, kRedGLESTest);
+        VBO* second = MakeQuadGLESTest(*m_Device, kPositionColourGLESTest, kRedGLESTest, row.dynamicSecond);
         // The second record is the one drawn after a prepared first.
         const std::vector<GfxPreparedDraw> draws = {Prepared(m_Opaque, first, kAtLeftPrepared),
                                                     Prepared(m_Opaque, second, kAtRightPrepared)};
@@ -388,7 +382,7 @@ TEST_P(PreparedDrawGLESTest, ABlocksTextureStagesReachItsDraws)
     textured.stages[0].flags = uint16_t(int(kTexDim2D) | int(TextureBindingRecord::kIdentityMatrix));
     const GfxDrawStateBlock* block = m_Device->CreateDrawStateBlock(textured);
     ASSERT_NE(block, nullptr);
-    VBO* white = MakeQuadGLESTest(*m_Device, kPositionColourPrepared, kWhitePrepared);
+    VBO* white = MakeQuadGLESTest(*m_Device, kPositionColourGLESTest, kWhitePrepared);
     const std::vector<GfxPreparedDraw> draws = {Prepared(m_Opaque, white, kAtLeftPrepared),
                                                 Prepared(block, white, kAtRightPrepared),
                                                 Prepared(block, white, kAtTopPrepared)};
@@ -411,7 +405,7 @@ TEST_P(PreparedDrawGLESTest, SkippedRecordsAndEmptyListsDrawNothing)
 {
     if (!MakeDevice())
         return;
-    VBO* red = MakeQuadGLESTest(*m_Device, kPositionColourPrepared, kRedPrepared);
+    VBO* red = MakeQuadGLESTest(*m_Device, kPositionColourGLESTest, kRedGLESTest);
     std::vector<GfxPreparedDraw> draws = {Prepared(nullptr, red, kAtLeftPrepared), Prepared(m_Opaque, nullptr, kAtLeftPrepared),
                                           Prepared(m_Opaque, red, kAtLeftPrepared)};
     draws[2].world = nullptr;
@@ -437,9 +431,9 @@ TEST_P(PreparedDrawGLES30Test, AQuadsRecordAfterAPreparedOneLeavesItsMeshObjectA
         return;
     // Quads draw through the default object; a prepared record before them
     // left its mesh's object bound, which must not take the quads' set-up.
-    VBO* red = MakeQuadGLESTest(*m_Device, kPositionColourPrepared, kRedPrepared);
-    VBO* blue = MakeQuadGLESTest(*m_Device, kColourFirstPrepared, kBluePrepared);
-    VBO* quads = MakeQuadGLESTest(*m_Device, kPositionColourPrepared, kRedPrepared);
+    VBO* red = MakeQuadGLESTest(*m_Device, kPositionColourGLESTest, kRedGLESTest);
+    VBO* blue = MakeQuadGLESTest(*m_Device, kColourFirstGLESTest, kBlueGLESTest);
+    VBO* quads = MakeQuadGLESTest(*m_Device, kPositionColourGLESTest, kRedGLESTest);
     const uint16_t quadIndices[4] = {0, 1, 2, 3};
     IndexBufferData index;
     index.indices = quadIndices;
@@ -468,8 +462,8 @@ TEST_P(PreparedDrawGLES30Test, TheDefaultVertexArrayIsBoundAfterTheList)
 {
     if (!MakeDevice())
         return;
-    VBO* red = MakeQuadGLESTest(*m_Device, kPositionColourPrepared, kRedPrepared);
-    VBO* blue = MakeQuadGLESTest(*m_Device, kColourFirstPrepared, kBluePrepared);
+    VBO* red = MakeQuadGLESTest(*m_Device, kPositionColourGLESTest, kRedGLESTest);
+    VBO* blue = MakeQuadGLESTest(*m_Device, kColourFirstGLESTest, kBlueGLESTest);
     const std::vector<GfxPreparedDraw> draws = {Prepared(m_Opaque, red, kAtLeftPrepared),
                                                 Prepared(m_Opaque, blue, kAtRightPrepared)};
     m_Device->DrawPrepared(draws.data(), draws.size());

@@ -22,6 +22,13 @@ struct QuadLayoutGLESTest
     int colour;
 };
 
+// The layouts and colours the quad tests share.
+inline constexpr QuadLayoutGLESTest kPositionColourGLESTest = {16, 0, 12};
+inline constexpr QuadLayoutGLESTest kColourFirstGLESTest = {24, 8, 0}; // another stride and offsets
+inline constexpr QuadLayoutGLESTest kPositionOnlyGLESTest = {12, 0, -1};
+inline constexpr uint8_t kRedGLESTest[4] = {255, 0, 0, 255};
+inline constexpr uint8_t kBlueGLESTest[4] = {0, 0, 255, 255};
+
 // The quad's vertices of colour rgba in layout, as the vbo's vertex data.
 inline void FillQuadGLESTest(VBO& vbo, const QuadLayoutGLESTest& layout, const uint8_t (&rgba)[4])
 {
