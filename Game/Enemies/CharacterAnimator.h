@@ -41,8 +41,6 @@ class CharacterAnimator : public KeltoEngine::ScriptBehaviour
     KELTO_FIELD(public, int32_t, stunPair);
     KELTO_FIELD(public, int32_t, recoverPair);
     KELTO_FIELD(public, int32_t, lastPair);
-    // A death clip was started (PlayDeath): Start must not stop it.
-    KELTO_FIELD(public, bool, deathStarted);
 
     struct StaticFields
     {
@@ -87,5 +85,8 @@ private:
     Ref<KeltoEngine::AnimationState> CurrentState();
     Ref<KeltoEngine::AnimationState> StateOfClip(int32_t index);
     void CrossFadeToDeath(float fade);
+
+    // A death clip was started (PlayDeath): Start must not stop it.
+    KELTO_FIELD(private, bool, deathStarted);
 };
 } // namespace Game
