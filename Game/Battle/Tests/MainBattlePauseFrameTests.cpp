@@ -70,9 +70,7 @@ TEST(MainBattlePauseFrames, PauseResumePauseAndGiveUpLeadThroughTheResultScreenT
                                               tests + "/Golden/MainBattleResumed.png",
                                               tests + "/Golden/MainBattleGaveUp.png",
                                               tests + "/Golden/MainBattleTitle.png"};
-    ASSERT_EQ(frames.size(), goldens.size());
-    for (size_t i = 0; i < frames.size(); ++i)
-        EXPECT_TRUE(ShellKit::MatchesGoldenFrame(frames[i], goldens[i], 2)) << goldens[i];
+    ModeBattleProbeLines::ExpectFramesMatchGoldens(frames, goldens);
 }
 
 // The life emptied with the continue affordable: the chapter scene's offer

@@ -115,9 +115,7 @@ TEST(ModeBattleFrames, EachModeRunsUntouchedToItsQuotaOfMissesAndIsLeft)
         }
 
         const std::vector<std::string> goldens = Goldens(tests, m.mode, m.goldens);
-        ASSERT_EQ(frames.size(), goldens.size());
-        for (size_t i = 0; i < frames.size(); ++i)
-            EXPECT_TRUE(ShellKit::MatchesGoldenFrame(frames[i], goldens[i], 2)) << goldens[i];
+        ModeBattleProbeLines::ExpectFramesMatchGoldens(frames, goldens);
     }
 }
 
@@ -172,9 +170,7 @@ TEST(ModeBattleFrames, ShotsKnockModeBsCratesOffTheirShelfAndOnlyTheKnockDownsSc
     EXPECT_GT(FrameOf(output, "notice shown for owner 2"), result) << output;
 
     const std::vector<std::string> goldens = Goldens(tests, "B", {"ShotKnockDown", "ShotResult"});
-    ASSERT_EQ(frames.size(), goldens.size());
-    for (size_t i = 0; i < frames.size(); ++i)
-        EXPECT_TRUE(ShellKit::MatchesGoldenFrame(frames[i], goldens[i], 2)) << goldens[i];
+    ModeBattleProbeLines::ExpectFramesMatchGoldens(frames, goldens);
 }
 
 TEST(ModeBattleFrames, ThePauseKeyOpensModeBsPauseAndRetireEndsTheStageNotCleared)
@@ -204,9 +200,7 @@ TEST(ModeBattleFrames, ThePauseKeyOpensModeBsPauseAndRetireEndsTheStageNotCleare
     ExpectResultDelay(retire, FrameOf(output, "result screen shown: 0, 0"));
 
     const std::vector<std::string> goldens = Goldens(tests, "B", {"Pause", "Retired"});
-    ASSERT_EQ(frames.size(), goldens.size());
-    for (size_t i = 0; i < frames.size(); ++i)
-        EXPECT_TRUE(ShellKit::MatchesGoldenFrame(frames[i], goldens[i], 2)) << goldens[i];
+    ModeBattleProbeLines::ExpectFramesMatchGoldens(frames, goldens);
 }
 
 TEST(ModeBattleFrames, TheSelectScreensModeOneTabLeadsIntoTheChaptersModeBBattle)
@@ -265,7 +259,5 @@ TEST(ModeBattleFrames, TheSelectScreensModeOneTabLeadsIntoTheChaptersModeBBattle
     EXPECT_GT(FrameOf(output, "left for ChapterSelect"), 768) << output;
 
     const std::vector<std::string> goldens = Goldens(tests, "B", {"ChapterWave", "ChapterPause", "ChapterResult"});
-    ASSERT_EQ(frames.size(), goldens.size());
-    for (size_t i = 0; i < frames.size(); ++i)
-        EXPECT_TRUE(ShellKit::MatchesGoldenFrame(frames[i], goldens[i], 2)) << goldens[i];
+    ModeBattleProbeLines::ExpectFramesMatchGoldens(frames, goldens);
 }

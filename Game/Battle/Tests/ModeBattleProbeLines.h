@@ -1,6 +1,11 @@
 #pragma once
 // Reading the battle probe's log lines ("ModeBattleProbe: <event> ... in
-// frame <n>", ModeBattleProbe.cpp) back out of a test player's output.
+// frame <n>", ModeBattleProbe.cpp) back out of a test player's output, and
+// the key frames the battle frame tests compare.
+
+#include "Platform/ShellKit/Testing/GoldenFrame.h"
+
+#include <gtest/gtest.h>
 
 #include <regex>
 #include <string>
@@ -23,5 +28,14 @@ inline int FrameOf(const std::string& output, const std::string& text)
 {
     const std::vector<int> frames = FramesOf(output, text);
     return frames.empty() ? -1 : frames.front();
+}
+
+// Each captured frame against its golden, in order.
+inline void ExpectFramesMatchGoldens(const std::vector<ShellKit::FrameImage>& frames,
+                                     const std::vector<std::string>& goldens)
+{
+    ASSERT_EQ(frames.size(), goldens.size());
+    for (size_t i = 0; i < frames.size(); ++i)
+        EXPECT_TRUE(ShellKit::MatchesGoldenFrame(frames[i], goldens[i], 2)) << goldens[i];
 }
 } // namespace ModeBattleProbeLines
