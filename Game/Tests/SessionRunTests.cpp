@@ -147,7 +147,10 @@ TEST_F(SessionRunTest, AnUnreachableGatewayAndASilentLoginServerEndTheChainWithN
                           R"(","expect":{"loginName":"player","ticket":41,"accountId":9},"reply":{"result":1},)"
                           R"("fault":"silence"})");
         auto gateway = Fake(Gateway(login->Port()));
-        const std::string output = Run("silent", gateway->Port(), 300);
+        // The time-out runs on the player's clock, which goes on while the
+        // fake gateway's thread waits for a core: 300 ms (18 frames) let a
+        // loaded machine time the gateway out instead of the login server.
+        const std::string output = Run("silent", gateway->Port(), 3000);
         EXPECT_TRUE(Has(output, "SessionProbe: state 2 chain 6")) << output;
         EXPECT_TRUE(Has(output, "SessionProbe: ended, sockets 0")) << output;
         EXPECT_FALSE(Has(output, "SessionProbe: state 3")) << output;
