@@ -478,3 +478,19 @@ function(kelto_write_layer_links)
   file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/KeltoLinks.txt CONTENT "${content}" @ONLY)
 endfunction()
 cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL kelto_write_layer_links)
+
+# Every program of the sanitizer build gets the sanitizer runtime's start-up
+# options (Runtime/Core/Memory/SanitizerOptions.cpp), test programs, tools and
+# the players alike.
+function(kelto_link_sanitizer_options)
+  kelto_collect_targets(${PROJECT_SOURCE_DIR} targets)
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "EXECUTABLE")
+      target_link_libraries(${target} PRIVATE kelto_sanitizer_options)
+    endif()
+  endforeach()
+endfunction()
+if(KELTO_SANITIZE)
+  cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL kelto_link_sanitizer_options)
+endif()

@@ -68,16 +68,6 @@ protected:
         return run;
     }
 
-    // The leak check's tracer can crash at exit while the X client's and the
-    // rasteriser's threads wind down; the player's leaks are checked by its
-    // headless runs.
-    static std::string WindowSanitizerOptions()
-    {
-        const char* sanitizer = std::getenv("ASAN_OPTIONS");
-        return "ASAN_OPTIONS=" + ShellKit::ShellQuote((sanitizer && *sanitizer ? std::string(sanitizer) + ":" : "") +
-                                                      "detect_leaks=0");
-    }
-
     // An empty folder first on the library path with a file that is no
     // library under each of names: loading any of them fails.
     static std::string BrokenLibraryPath(const std::vector<std::string>& names)
@@ -153,7 +143,7 @@ TEST_F(LoadedLibrariesTest, TheFirstWindowMapsSdl)
     ShellKit::VirtualDisplay display;
     std::string error;
     ASSERT_TRUE(display.Start(error, 800, 800)) << error;
-    const Run run = RunPlayer("DISPLAY=" + display.Name() + " " + WindowSanitizerOptions(), "--window");
+    const Run run = RunPlayer("DISPLAY=" + display.Name(), "--window");
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_TRUE(run.Mapped("libSDL2")) << run.output;
     EXPECT_FALSE(run.Mapped("libcurl")) << run.output;
@@ -177,8 +167,7 @@ TEST_F(LoadedLibrariesTest, AMissingStackFailsOnlyItsFeatureInOneLine)
     ShellKit::VirtualDisplay display;
     std::string error;
     ASSERT_TRUE(display.Start(error, 800, 800)) << error;
-    const Run window = RunPlayer(BrokenLibraryPath({"libSDL2-2.0.so.0", "libSDL2.so"}) + " DISPLAY=" +
-                                     display.Name() + " " + WindowSanitizerOptions(),
+    const Run window = RunPlayer(BrokenLibraryPath({"libSDL2-2.0.so.0", "libSDL2.so"}) + " DISPLAY=" + display.Name(),
                                  "--window");
     EXPECT_EQ(window.status, 1) << window.output;
     EXPECT_NE(window.output.find("cannot open a window: cannot load libSDL2-2.0.so.0"), std::string::npos)

@@ -61,25 +61,6 @@ endif()
 execute_process(COMMAND ${playerEnv} "${PLAYER}" --headless --frames 3 --data "${DATA}" --home "${DATA}/home" --capture "${DATA}/frames"
                         ${playerArgs}
                 RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
-# LeakSanitizer's tracer sometimes crashes on a stale dynamic TLS entry while
-# it stops the exiting player ("Tracer caught signal 11"): that says nothing
-# of the run, which is repeated from the same start without the leak check.
-if(output MATCHES "LeakSanitizer has encountered a fatal error")
-  if(NOT HOME_IS_FILE)
-    file(REMOVE_RECURSE "${DATA}/home")
-  endif()
-  file(REMOVE_RECURSE "${DATA}/frames")
-  set(sanitizerOptions "detect_leaks=0")
-  if(DEFINED ENV{ASAN_OPTIONS} AND NOT "$ENV{ASAN_OPTIONS}" STREQUAL "")
-    set(sanitizerOptions "$ENV{ASAN_OPTIONS}:detect_leaks=0")
-  endif()
-  if(NOT playerEnv)
-    set(playerEnv ${CMAKE_COMMAND} -E env)
-  endif()
-  execute_process(COMMAND ${playerEnv} "ASAN_OPTIONS=${sanitizerOptions}" "${PLAYER}" --headless --frames 3 --data "${DATA}"
-                          --home "${DATA}/home" --capture "${DATA}/frames" ${playerArgs}
-                  RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
-endif()
 if(NOT result EQUAL EXPECT_EXIT)
   message(FATAL_ERROR "kelto-player exited with ${result}, expected ${EXPECT_EXIT}:\n${output}")
 endif()

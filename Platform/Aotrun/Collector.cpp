@@ -234,15 +234,6 @@ void FinishArray(System::Object* array, RtClass* arrayClass, uintptr_t length)
 
 using namespace Aotrun;
 
-#if defined(KELTO_SANITIZE)
-// AddressSanitizer's fake stacks would move locals where the collector does
-// not look; keep them off in every program that runs managed code.
-extern "C" __attribute__((weak, visibility("default"))) const char* __asan_default_options()
-{
-    return "detect_stack_use_after_return=0";
-}
-#endif
-
 void aotrun_set_collector_mode(AotrunCollectorMode mode)
 {
     if (!s_CollectorReady.load(std::memory_order_acquire))

@@ -119,12 +119,7 @@ protected:
         const int status = std::system(command.c_str());
         const Bytes bytes = ReadBytes(log);
         const std::string text(bytes.begin(), bytes.end());
-        // LeakSanitizer's own tracer sometimes crashes while stopping the
-        // player's exiting threads ("Tracer caught signal 11") after the
-        // player finished: no leak check ran then, and the saves are written.
-        const bool tracerCrashed = text.find("LeakSanitizer has encountered a fatal error") != std::string::npos &&
-                                   text.find("Kelto player finished") != std::string::npos;
-        EXPECT_TRUE(status == 0 || tracerCrashed) << command << "\n" << text;
+        EXPECT_EQ(status, 0) << command << "\n" << text;
         return text;
     }
     // The save file of a format in home (the player's build picks its suffix).

@@ -117,18 +117,7 @@ protected:
                                     " --data " + ShellKit::ShellQuote((s_Folder / data).string()) + " --home " +
                                     ShellKit::ShellQuote((s_Folder / "home").string()) + " --capture " + ShellKit::ShellQuote(capture.string()) +
                                     " " + extraArguments;
-        int status = ShellKit::RunProgram(command, m_Output);
-        // LeakSanitizer's own tracer sometimes crashes while stopping the
-        // player's exiting threads ("Tracer caught signal 11"): that says
-        // nothing about the frames, which are checked from a run without
-        // the leak check (the other runs keep it).
-        if (status != 0 && m_Output.find("LeakSanitizer has encountered a fatal error") != std::string::npos)
-        {
-            fs::remove_all(capture);
-            const char* sanitizer = std::getenv("ASAN_OPTIONS");
-            const std::string options = (sanitizer && *sanitizer ? std::string(sanitizer) + ":" : "") + "detect_leaks=0";
-            status = ShellKit::RunProgram("ASAN_OPTIONS=" + ShellKit::ShellQuote(options) + " " + command, m_Output);
-        }
+        const int status = ShellKit::RunProgram(command, m_Output);
         fs::path last;
         std::error_code error;
         for (const fs::directory_entry& entry : fs::directory_iterator(capture, error))
@@ -390,13 +379,6 @@ TEST_F(SampleFrameTest, TheWindowShowsTheSampleUnderAnXServer)
         if (player == 0)
         {
             ::setenv("DISPLAY", display.Name().c_str(), 1);
-            // Under a loaded machine LeakSanitizer's thread tracer can crash at
-            // exit while the X client's and the rasteriser's threads wind down,
-            // failing the run with a fatal error that says nothing of leaks; the
-            // player's leaks are checked by its headless runs.
-            const char* sanitizer = std::getenv("ASAN_OPTIONS");
-            const std::string options = (sanitizer && *sanitizer ? std::string(sanitizer) + ":" : "") + "detect_leaks=0";
-            ::setenv("ASAN_OPTIONS", options.c_str(), 1);
             ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
             ::_exit(127);
         }
