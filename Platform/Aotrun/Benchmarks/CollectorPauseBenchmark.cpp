@@ -78,7 +78,11 @@ double Median(std::vector<double> values)
 constexpr int kRepetitions = 3;
 // Many rounds of few repetitions: the two modes' children then run close
 // together in time, and the ratio's median has enough rounds to settle.
+// Rounds go on past the first 15 while a ratio is unsteady (its percentile
+// rows spread widely on a shared machine), up to 45 rounds and three times
+// the first rounds' time, as the other programs' rounds do.
 constexpr int kPauseRounds = 15;
+constexpr int kMaximumPauseRounds = 45;
 
 // Each measure's value in every repetition, in milliseconds (the
 // percentiles: one value, over every repetition's allocations).
@@ -267,9 +271,40 @@ int main(int argc, char** argv)
     // both sides of a round's ratio; each child's medians are that round's
     // samples, and the ratios are the median of the rounds'.
     const char* const kCounts[] = {"10k", "100k", "1M"};
-    std::map<std::string, BenchmarkReport::Result> rows;
-    for (int round = 0; round < kPauseRounds; ++round)
+    for (size_t i = 0; i < 3; ++i)
     {
+        const std::string live = kCounts[i];
+        for (const Measure& measure : kMeasures)
+        {
+            const std::string base = std::string(measure.name) + "/" + live;
+            // The slowest allocation is one sample a repetition: shown, not
+            // compared.
+            if (measure.field != &Result::worstAllocation)
+                report.AddComparison(std::string(measure.name) + ", " + live + " live: incremental vs stop-the-world",
+                                     base + "/incremental", base + "/stopTheWorld");
+        }
+    }
+    auto allSteady = [&]() {
+        for (size_t i = 0; i < 3; ++i)
+            for (const Measure& measure : kMeasures)
+            {
+                const std::string base = std::string(measure.name) + "/" + kCounts[i];
+                if (measure.field != &Result::worstAllocation &&
+                    !report.RatioIsSteady(base + "/incremental", base + "/stopTheWorld"))
+                    return false;
+            }
+        return true;
+    };
+    std::map<std::string, BenchmarkReport::Result> rows;
+    const Clock::time_point roundsStart = Clock::now();
+    double firstRounds = 0;
+    int round = 0;
+    for (; round < kMaximumPauseRounds; ++round)
+    {
+        if (round == kPauseRounds)
+            firstRounds = Milliseconds(Clock::now() - roundsStart);
+        if (round >= kPauseRounds && (allSteady() || Milliseconds(Clock::now() - roundsStart) > 3.0 * firstRounds))
+            break;
         std::vector<Result> stopTheWorld, incremental;
         if (round % 2 == 0)
             stopTheWorld = RunChild("/proc/self/exe", "stop-the-world");
@@ -292,6 +327,7 @@ int main(int argc, char** argv)
                     BenchmarkReport::Result& row = rows[base + side];
                     row.samples.push_back(Summarise(result->*measure.field).nanoseconds);
                     row.rounds.push_back(round);
+                    report.AddResult(base + side, row);
                 }
             }
         }
@@ -303,23 +339,11 @@ int main(int argc, char** argv)
         row.cvPercent = summary.cvPercent;
         report.AddResult(name, row);
     }
-    for (size_t i = 0; i < 3; ++i)
-    {
-        const std::string live = kCounts[i];
-        for (const Measure& measure : kMeasures)
-        {
-            const std::string base = std::string(measure.name) + "/" + live;
-            // The slowest allocation is one sample a repetition: shown, not
-            // compared.
-            if (measure.field != &Result::worstAllocation)
-                report.AddComparison(std::string(measure.name) + ", " + live + " live: incremental vs stop-the-world",
-                                     base + "/incremental", base + "/stopTheWorld");
-        }
-    }
     report.AddNote("Each mode runs in a child process of its own (the mode is fixed when the collector starts), "
-                   "15 rounds of one child a mode (which one first alternates); a round's sample is its child's "
-                   "median of 3 repetitions (the percentiles: over the 3 repetitions' allocations together), a "
-                   "ratio the median of the rounds' ratios.");
+                   + std::to_string(round) + " rounds of one child a mode (which one first alternates; at least " +
+                   std::to_string(kPauseRounds) + ", more while a ratio was unsteady); a round's sample is its "
+                   "child's median of 3 repetitions (the percentiles: over the 3 repetitions' allocations "
+                   "together), a ratio the median of the rounds' ratios.");
     report.AddNote("FullCollection: one aotrun_gc_collect over N live linked objects. AllocationP99.9 and "
                    "AllocationP99.99: the 99.9th and 99.99th percentiles of the single allocations (collections "
                    "included) among 4N (at least 400k) short-lived objects a repetition, the pauses a frame sees now "

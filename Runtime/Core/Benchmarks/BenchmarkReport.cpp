@@ -14,6 +14,8 @@
 #include <ctime>
 #include <fstream>
 #include <map>
+#include <pthread.h>
+#include <sched.h>
 #include <sstream>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -375,6 +377,7 @@ bool BenchmarkReport::Initialize(int* argc, char** argv)
     *argc = std::min(*argc, 1);
     m_Impl->startDate = DateLine();
     m_Impl->machine = MachineLine();
+    BenchmarkStartProcessors();
     return true;
 }
 
@@ -580,11 +583,8 @@ void BenchmarkReport::RunBenchmarks()
         for (const Comparison& comparison : m_Impl->comparisons)
         {
             std::vector<double> ratios;
-            if (!PairedRatios(comparison.ours, comparison.peer, &ratios))
-                continue;
-            const double interval = MedianIntervalPercent(ratios);
-            if (MedianStandardError(ratios) <= kSteadyStandardError && interval >= 0 &&
-                interval <= kSteadyIntervalPercent)
+            if (!PairedRatios(comparison.ours, comparison.peer, &ratios) ||
+                RatioIsSteady(comparison.ours, comparison.peer))
                 continue;
             for (const auto& [name, key] : keyOfName)
             {
@@ -649,6 +649,16 @@ bool BenchmarkReport::PairedRatios(const std::string& ours, const std::string& p
             ratios->push_back(a->samples[i] * scaleA / found->second);
     }
     return !ratios->empty();
+}
+
+bool BenchmarkReport::RatioIsSteady(const std::string& ours, const std::string& peer) const
+{
+    std::vector<double> ratios;
+    if (!PairedRatios(ours, peer, &ratios))
+        return false;
+    const double interval = MedianIntervalPercent(ratios);
+    return MedianStandardError(ratios) <= kSteadyStandardError && interval >= 0 &&
+           interval <= kSteadyIntervalPercent;
 }
 
 bool BenchmarkReport::Ratio(const std::string& ours, const std::string& peer, double* ratio, double* cvPercent,
@@ -810,3 +820,51 @@ int BenchmarkReport::Finish()
 }
 
 int BenchmarkThreadsPerSide() { return std::clamp(static_cast<int>(GetProcessorCount()), 1, 4); }
+
+namespace
+{
+bool SetThreadProcessors(const std::vector<int>& processors)
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    for (int processor : processors)
+        CPU_SET(processor, &set);
+    return pthread_setaffinity_np(pthread_self(), sizeof(set), &set) == 0;
+}
+} // namespace
+
+const std::vector<int>& BenchmarkStartProcessors()
+{
+    // Taken once, before any thread is pinned (Initialize asks first).
+    static const std::vector<int> s_Processors = [] {
+        std::vector<int> processors;
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        if (sched_getaffinity(0, sizeof(set), &set) == 0)
+        {
+            for (int processor = 0; processor < CPU_SETSIZE; ++processor)
+            {
+                if (CPU_ISSET(processor, &set))
+                    processors.push_back(processor);
+            }
+        }
+        return processors;
+    }();
+    return s_Processors;
+}
+
+ScopedProcessorPin::ScopedProcessorPin(int index)
+{
+    const std::vector<int>& processors = BenchmarkStartProcessors();
+    if (processors.empty() || index < 0)
+        return;
+    const int processor = processors[size_t(index) % processors.size()];
+    if (SetThreadProcessors({processor}))
+        m_Processor = processor;
+}
+
+ScopedProcessorPin::~ScopedProcessorPin()
+{
+    if (m_Processor >= 0)
+        SetThreadProcessors(BenchmarkStartProcessors());
+}

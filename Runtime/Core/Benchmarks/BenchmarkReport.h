@@ -89,6 +89,11 @@ public:
     // when too few rounds pair); false when a side is missing.
     bool Ratio(const std::string& ours, const std::string& peer, double* ratio, double* cvPercent,
                int* rounds = nullptr, double* intervalPercent = nullptr) const;
+    // Whether the ratio has settled as far as the rounds loop asks (the
+    // median's standard error at most 2.5% and half its 95% interval at most
+    // 5%); programs that run their own rounds use it to decide on more.
+    // False when the sides do not pair.
+    bool RatioIsSteady(const std::string& ours, const std::string& peer) const;
     // Reads a file written through --kelto_raw_out; each name is passed
     // through rename (which may return "" to drop it). False if unreadable.
     bool ReadRawResults(const std::string& path, std::string (*rename)(const std::string&, void*), void* context);
@@ -107,3 +112,26 @@ private:
 
 // Threads a side for the multi-threaded peers: min(4, hardware threads), at least 1.
 int BenchmarkThreadsPerSide();
+
+// Holds the calling thread on one of the processors the program started on
+// (index wraps around them), so that threads handing work to each other sit
+// on distinct processors in every round instead of sharing one whenever the
+// scheduler leaves them together; the destructor gives the thread all of
+// them back. Both sides of a comparison pin their threads the same way.
+class ScopedProcessorPin
+{
+public:
+    explicit ScopedProcessorPin(int index);
+    ~ScopedProcessorPin();
+    ScopedProcessorPin(const ScopedProcessorPin&) = delete;
+    ScopedProcessorPin& operator=(const ScopedProcessorPin&) = delete;
+
+    // The processor held (-1 when the thread could not be pinned).
+    int GetProcessor() const { return m_Processor; }
+
+private:
+    int m_Processor = -1;
+};
+
+// The processors the program started on, in ascending order.
+const std::vector<int>& BenchmarkStartProcessors();

@@ -79,10 +79,15 @@ struct EngineThreadScope
     bool worker;
 };
 
+// Each benchmark thread holds one of the program's processors (thread i the
+// i-th, wrapping), so N threads share them the same way in every round and
+// on every side; left free they sometimes ran two to a processor.
+
 // One block allocated and released at once: the allocator's hot path.
 template<Kind K>
 void BM_Pair(benchmark::State& state)
 {
+    const ScopedProcessorPin pin(state.thread_index());
     EngineThreadScope scope;
     const size_t size = static_cast<size_t>(state.range(0));
     for (auto _ : state)
@@ -98,6 +103,7 @@ void BM_Pair(benchmark::State& state)
 template<Kind K>
 void BM_Batch(benchmark::State& state)
 {
+    const ScopedProcessorPin pin(state.thread_index());
     EngineThreadScope scope;
     constexpr int kBatch = 64;
     const size_t size = static_cast<size_t>(state.range(0));

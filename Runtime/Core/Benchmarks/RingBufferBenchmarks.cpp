@@ -1,6 +1,7 @@
 // Ring-buffer throughput: a writer thread moves 256 MiB of variable-sized
 // records to a reader thread, which copies them out and checks a checksum;
-// the same records through boost's lock-free single-producer queue.
+// the same records through boost's lock-free single-producer queue. The two
+// threads are held on two distinct processors of the program's.
 #include "Runtime/Core/Benchmarks/BenchmarkReport.h"
 #include "Runtime/Core/Jobs/StreamRingBuffer.h"
 #include "Runtime/Core/Threads/Thread.h"
@@ -79,8 +80,15 @@ struct RingSide
     Tally tally;
 };
 
+// The reader holds the first of the program's processors and the writer the
+// second, on both sides: left to the scheduler, the two spinning threads
+// shared one processor in some rounds and not in others.
+constexpr int kReaderProcessor = 0;
+constexpr int kWriterProcessor = 1;
+
 void* RingWriter(void* data)
 {
+    const ScopedProcessorPin pin(kWriterProcessor);
     RingSide* side = static_cast<RingSide*>(data);
     StreamRingBuffer& ring = *side->ring;
     side->tally = WriteRecords([&](uint32_t words, const uint64_t* source) {
@@ -129,6 +137,7 @@ void SetThroughput(benchmark::State& state)
 void BM_RingBuffer_Threaded(benchmark::State& state)
 {
     const uint32_t size = static_cast<uint32_t>(state.range(0));
+    const ScopedProcessorPin pin(kReaderProcessor);
     for (auto _ : state)
     {
         StreamRingBuffer ring;
@@ -142,6 +151,7 @@ void BM_RingBuffer_Spinning(benchmark::State& state)
 {
     const uint32_t size = static_cast<uint32_t>(state.range(0));
     std::vector<uint8_t> memory(size + StreamRingBuffer::kInMemoryHeaderSize);
+    const ScopedProcessorPin pin(kReaderProcessor);
     for (auto _ : state)
     {
         StreamRingBuffer ring;
@@ -184,6 +194,7 @@ struct QueueSide
 
 void* QueueWriter(void* data)
 {
+    const ScopedProcessorPin pin(kWriterProcessor);
     QueueSide* side = static_cast<QueueSide*>(data);
     side->tally = WriteRecords([&](uint32_t words, const uint64_t* source) {
         PushAll(*side->queue, reinterpret_cast<const uint8_t*>(&words), 4);
@@ -196,6 +207,7 @@ void BM_BoostSpscQueue(benchmark::State& state)
 {
     const size_t size = static_cast<size_t>(state.range(0));
     std::vector<uint64_t> scratch(256);
+    const ScopedProcessorPin pin(kReaderProcessor);
     for (auto _ : state)
     {
         ByteQueue queue(size);

@@ -1,5 +1,6 @@
 // The shared benchmark report: the order of the rounds, ratios as the
-// median of the per-round ratios, and the raw files children hand back.
+// median of the per-round ratios, when a ratio is steady, the raw files
+// children hand back, and the processor pins of threads that hand over.
 // Nothing here depends on how long anything takes.
 #include "Runtime/Core/Benchmarks/BenchmarkReport.h"
 
@@ -8,7 +9,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <pthread.h>
+#include <sched.h>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -130,13 +134,17 @@ TEST(BenchmarkReport, RatioIntervalFollowsTheRounds)
         const char* what;
         std::vector<double> ratios;
         double interval; // percent; -1: none
+        bool steady; // whether the rounds loop would stop adding rounds
     };
     const Case cases[] = {
-        {"too few rounds", {1, 1, 1, 1, 1}, -1},
-        {"steady rounds", std::vector<double>(15, 2.0), 0},
+        {"too few rounds", {1, 1, 1, 1, 1}, -1, false},
+        {"steady rounds", std::vector<double>(15, 2.0), 0, true},
         // 15 rounds: the interval runs from the 3rd to the 13th smallest.
-        {"one wild round", {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 50}, 0},
-        {"an even spread", {0.3, 0.4, 0.5, 0.6, 0.7, 0.8, 0.9, 1.0, 1.1, 1.2, 1.3, 1.4, 1.5, 1.6, 1.7}, 50},
+        {"one wild round", {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 50}, 0, true},
+        {"an even spread", {0.3, 0.4, 0.5, 0.6, 0.7, 0.8, 0.9, 1.0, 1.1, 1.2, 1.3, 1.4, 1.5, 1.6, 1.7}, 50, false},
+        // No deviation around the larger cluster, yet the median could jump
+        // to the other: only the interval shows it.
+        {"two clusters", {1, 1, 1, 1, 1, 1, 1, 1, 1.3, 1.3, 1.3, 1.3, 1.3, 1.3, 1.3}, 15, false},
     };
     for (const Case& c : cases)
     {
@@ -147,7 +155,41 @@ TEST(BenchmarkReport, RatioIntervalFollowsTheRounds)
         int paired = 0;
         ASSERT_TRUE(report.Ratio("ours", "peer", &ratio, &cv, &paired, &interval)) << c.what;
         EXPECT_NEAR(interval, c.interval, 1e-9) << c.what;
+        EXPECT_EQ(report.RatioIsSteady("ours", "peer"), c.steady) << c.what;
     }
+    BenchmarkReport empty("kelto_bench_report_test", "no sides");
+    EXPECT_FALSE(empty.RatioIsSteady("ours", "peer"));
+}
+
+// A pinned thread runs on the indexed processor of those the program
+// started on (wrapping past the last) and gets all of them back after.
+TEST(BenchmarkReport, PinsHoldOneStartProcessorAndGiveThemBack)
+{
+    const std::vector<int> start = BenchmarkStartProcessors();
+    ASSERT_FALSE(start.empty());
+    auto processorsOfThisThread = [] {
+        std::vector<int> processors;
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        pthread_getaffinity_np(pthread_self(), sizeof(set), &set);
+        for (int processor = 0; processor < CPU_SETSIZE; ++processor)
+            if (CPU_ISSET(processor, &set))
+                processors.push_back(processor);
+        return processors;
+    };
+    for (int index : {0, 1, int(start.size()), int(start.size()) + 1})
+    {
+        std::thread([&] {
+            {
+                const ScopedProcessorPin pin(index);
+                EXPECT_EQ(pin.GetProcessor(), start[size_t(index) % start.size()]) << index;
+                EXPECT_EQ(processorsOfThisThread(), std::vector<int>{pin.GetProcessor()}) << index;
+                EXPECT_EQ(sched_getcpu(), pin.GetProcessor()) << index;
+            }
+            EXPECT_EQ(processorsOfThisThread(), start) << index;
+        }).join();
+    }
+    EXPECT_EQ(ScopedProcessorPin(-1).GetProcessor(), -1);
 }
 
 // A child's raw file: samples (round:ns) are optional, so older files read.
