@@ -166,6 +166,9 @@ int main(int argc, char** argv)
                    std::to_string(threads - 1) + " workers; oneTBB limited to the same through global_control)");
     report.AddNote("Ring buffers: 256 MiB of variable-sized records (4-1284 bytes) from a writer thread to a reader "
                    "thread, with checksums; boost::lockfree::spsc_queue<uint8_t> with bulk push/pop of the same "
-                   "length-prefixed records.");
+                   "length-prefixed records; the reader holds the first of the program's processors, the writer "
+                   "the second. BM_HandOverRoundTrip: 20000 round trips of one cache line between those two threads "
+                   "(per iteration; divide by 20000), the latency every hand-over pays, which on a shared virtual "
+                   "machine follows where the host runs the two processors.");
     return report.Run();
 }

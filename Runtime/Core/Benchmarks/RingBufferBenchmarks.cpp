@@ -9,9 +9,11 @@
 #include <benchmark/benchmark.h>
 #include <boost/lockfree/spsc_queue.hpp>
 
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -231,12 +233,46 @@ void BM_BoostSpscQueue(benchmark::State& state)
     }
     SetThroughput(state);
 }
+// Not compared: one cache line passed back and forth between the two pinned
+// threads, the cost every hand-over above pays. On a shared virtual machine
+// it follows where the host runs the two processors, so the table shows what
+// this run had.
+void BM_HandOverRoundTrip(benchmark::State& state)
+{
+    constexpr int kRoundTrips = 20000;
+    alignas(64) std::atomic<int> turn{0};
+    const ScopedProcessorPin pin(kReaderProcessor);
+    for (auto _ : state)
+    {
+        turn.store(0, std::memory_order_relaxed);
+        std::thread partner([&] {
+            const ScopedProcessorPin partnerPin(kWriterProcessor);
+            for (int i = 0; i < kRoundTrips; ++i)
+            {
+                while (turn.load(std::memory_order_acquire) != 2 * i + 1)
+                {
+                }
+                turn.store(2 * i + 2, std::memory_order_release);
+            }
+        });
+        for (int i = 0; i < kRoundTrips; ++i)
+        {
+            turn.store(2 * i + 1, std::memory_order_release);
+            while (turn.load(std::memory_order_acquire) != 2 * i + 2)
+            {
+            }
+        }
+        partner.join();
+    }
+    state.SetItemsProcessed(state.iterations() * kRoundTrips);
+}
 } // namespace
 
 // 64 KiB and the graphics client's 8 MiB.
 BENCHMARK(BM_RingBuffer_Threaded)->Arg(64 << 10)->Arg(8 << 20)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RingBuffer_Spinning)->Arg(64 << 10)->Arg(8 << 20)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BoostSpscQueue)->Arg(64 << 10)->Arg(8 << 20)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HandOverRoundTrip)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void AddRingBufferComparisons(BenchmarkReport& report)
 {
