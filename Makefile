@@ -109,7 +109,13 @@ shuffle: deps build/test/build.ninja
 # other work placed on the pinned processors waits instead of splitting the
 # time of one side; nice warns and runs them as they are where raising it is
 # not allowed). On the shared machine -15 made no measurable difference, so
-# the default leaves the priority alone.
+# the default leaves the priority alone. Threads that hand work to each
+# other (the ring buffers, the allocators' threads) hold the first processors
+# of those the program may use, so give BENCH_PIN the processors meant for it.
+# The programs run with address randomisation off (setarch -R): with it on,
+# each process placed its maps and buffers differently in the caches, the
+# same for all rounds of a run, and two runs of the instance-ID map lookups
+# moved 11-16% where with it off they moved under 10%.
 BENCH_RESULTS ?= build/bench/results
 BENCH_PIN ?=
 BENCH_NICE ?= 0
@@ -123,7 +129,7 @@ BENCH_PAIR_PIN ?= 2,3
 BENCH_SELECTED = $(if $(BENCH_PROGRAMS),$(addprefix build/bench/bench/,$(BENCH_PROGRAMS)),build/bench/bench/*)
 bench: deps build/bench/build.ninja
 	cmake --build build/bench -j $(JOBS) $(if $(BENCH_PROGRAMS),--target $(BENCH_PROGRAMS))
-	@set -e; for b in $(BENCH_SELECTED); do echo "== $$b"; $(BENCH_PIN) nice -n $(BENCH_NICE) $$b --kelto_results_dir=$(BENCH_RESULTS); done
+	@set -e; for b in $(BENCH_SELECTED); do echo "== $$b"; $(BENCH_PIN) nice -n $(BENCH_NICE) setarch $$(uname -m) -R $$b --kelto_results_dir=$(BENCH_RESULTS); done
 
 bench-pair: deps build/bench/build.ninja
 	cmake --build build/bench -j $(JOBS) $(if $(BENCH_PROGRAMS),--target $(BENCH_PROGRAMS))

@@ -17,6 +17,7 @@
 #include <pthread.h>
 #include <sched.h>
 #include <sstream>
+#include <sys/personality.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/utsname.h>
@@ -98,6 +99,16 @@ std::string CpuModel()
     return "unknown processor";
 }
 
+// Whether the process runs with a fixed address layout (make bench and
+// scripts/bench-pair start the programs so): with a random one, a map's or a
+// buffer's place in the caches differs from run to run while staying the
+// same for every round of one run, which the rounds cannot show.
+bool AddressLayoutFixed()
+{
+    const int current = personality(0xffffffff);
+    return current != -1 && (current & ADDR_NO_RANDOMIZE);
+}
+
 std::string MachineLine()
 {
     utsname names{};
@@ -108,9 +119,11 @@ std::string MachineLine()
     const int niceness = getpriority(PRIO_PROCESS, 0);
     char text[512];
     std::snprintf(text, sizeof(text),
-                  "machine: %s, %u hardware threads (%d usable), %s %s %s, nice %d, load average %s",
+                  "machine: %s, %u hardware threads (%d usable), %s %s %s, nice %d, address layout %s, load "
+                  "average %s",
                   CpuModel().c_str(), std::thread::hardware_concurrency(), static_cast<int>(GetProcessorCount()),
-                  names.sysname, names.release, names.machine, errno ? 0 : niceness, LoadAverage().c_str());
+                  names.sysname, names.release, names.machine, errno ? 0 : niceness,
+                  AddressLayoutFixed() ? "fixed" : "random", LoadAverage().c_str());
     return text;
 }
 
