@@ -50,6 +50,13 @@ public:
     // it changed only when the bytes differ. Writes outside the buffer are
     // cut to it; an invalid index does nothing.
     void SetData(int index, int offset, const void* source, int count);
+    // A prepared draw's lone moved matrix, in place of SetData + Update when
+    // nothing else changed since the last Update: the 64 bytes at offset of
+    // buffer index become matrix without a compare (a moved world differs),
+    // a streaming buffer is written straight to its next slot and bound
+    // there, a plain one uploaded whole; no other buffer is looked at. An
+    // invalid index or a matrix outside the buffer does nothing.
+    void UploadMatrix(int index, int offset, const float* matrix);
     // Every buffer unbound (binding point -1).
     void ResetBindings();
     // Uploads every changed buffer whole (streaming: into its next slot)

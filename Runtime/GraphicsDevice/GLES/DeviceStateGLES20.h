@@ -172,9 +172,8 @@ inline void SendWorldMovedMatricesGLES20(GfxDevice& device, DeviceStateGLES20& s
         Gl().glUniformMatrix4fv(location, 1, GL_FALSE, state.mvpMatrix.GetPtr());
         return;
     }
-    prepared.buffers->SetData(prepared.blockMVPBuffer, prepared.blockMVPOffset, state.mvpMatrix.GetPtr(),
-                              16 * int(sizeof(float)));
-    prepared.buffers->Update();
+    // Only this matrix moved since the full preparation's Update.
+    prepared.buffers->UploadMatrix(prepared.blockMVPBuffer, prepared.blockMVPOffset, state.mvpMatrix.GetPtr());
 }
 
 // The world-view product (view * world), first brought up to date when the

@@ -1,6 +1,7 @@
 #include "GLES2VBO.h"
 
 #include "VertexAttributesGLES20.h"
+#include "Runtime/GraphicsDevice/GLES/PreparedDrawGLES.h"
 
 #include "Runtime/GraphicsDevice/GLES/DrawPreparationGLES.h"
 #include "Runtime/GraphicsDevice/GLES/DynamicGLES2VBO.h"
@@ -191,20 +192,27 @@ void GLES2VBO::DrawBuffered(const ChannelBindings& channels, uint32_t vertexBuff
     m_Device.GetFrameStats().AddDrawCall(CountTrianglesGLES20(topology, indexCount), vertexCount);
 }
 
-bool GLES2VBO::DrawWorldMoved(const GfxDrawStateBlock& block, uint32_t firstIndexByte, uint32_t indexCount,
-                              GfxPrimitiveType topology, uint32_t vertexCount)
+void GLES2VBO::BeginPreparedList(PreparedListGLES& list)
+{
+    list.halfFloatType = g_GraphicsCaps.halfFloatType;
+}
+
+bool GLES2VBO::DrawWorldMoved(PreparedListGLES& list, const GfxDrawStateBlock& block, uint32_t firstIndexByte,
+                              uint32_t indexCount, GfxPrimitiveType topology, uint32_t vertexCount)
 {
     const ChannelBindings& channels = block.desc.channels;
-    if (topology < 0 || topology >= kPrimitiveTypeCount || topology == kPrimitiveQuads ||
-        firstIndexByte / 2 + indexCount > m_Indices.size() ||
-        !m_VertexDataInGL || !m_IndexBuffer || !m_ArraysValid || m_ArraysHalfFloatType != g_GraphicsCaps.halfFloatType ||
-        (channels.sourceMask & ~m_PresentChannels))
+    if (firstIndexByte / 2 + indexCount > m_Indices.size() || !m_VertexDataInGL || !m_IndexBuffer ||
+        !m_ArraysValid || m_ArraysHalfFloatType != list.halfFloatType)
         return false;
     const uint32_t vertexBuffer = m_VertexBuffers[m_CurrentVertexBuffer];
     if (!vertexBuffer)
         return false;
     if (m_PointsBlock != &block)
     {
+        // Made again with the arrays (which clears m_PointsBlock), so the
+        // channels are checked against them only here.
+        if (channels.sourceMask & ~m_PresentChannels)
+            return false;
         MakeAttributePointsGLES20(channels, m_Arrays, m_Points);
         m_PointsBlock = &block;
     }
@@ -216,7 +224,7 @@ bool GLES2VBO::DrawWorldMoved(const GfxDrawStateBlock& block, uint32_t firstInde
     SendWorldMovedMatricesGLES20(m_Device, m_Device.GetState());
     gl.glDrawElements(kDrawModes[topology], GLsizei(indexCount), GL_UNSIGNED_SHORT,
                       reinterpret_cast<const void*>(uintptr_t(firstIndexByte)));
-    m_Device.GetFrameStats().AddDrawCall(CountTrianglesGLES20(topology, int(indexCount)), int(vertexCount));
+    list.Count(topology, indexCount, vertexCount);
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include "DrawPreparationGLES.h"
 #include "GfxDeviceGLES30.h"
 #include "VertexAttributesGLES20.h"
+#include "Runtime/GraphicsDevice/GLES/PreparedDrawGLES.h"
 
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Memory/Memory.h"
@@ -305,17 +306,20 @@ void GLES3VBO::DrawIndexBuffer(const ChannelBindings& channels, DataBufferGLES30
     indexBuffer.MarkUsed();
 }
 
-bool GLES3VBO::DrawWorldMoved(const GfxDrawStateBlock& block, uint32_t firstIndexByte, uint32_t indexCount,
-                              GfxPrimitiveType topology, uint32_t vertexCount)
+void GLES3VBO::BeginPreparedList(PreparedListGLES& list)
+{
+    const GlesContext* context = GlesContext::GetCurrent();
+    list.contextSerial = context ? context->GetSerial() : 0;
+}
+
+bool GLES3VBO::DrawWorldMoved(PreparedListGLES& list, const GfxDrawStateBlock& block, uint32_t firstIndexByte,
+                              uint32_t indexCount, GfxPrimitiveType topology, uint32_t vertexCount)
 {
     VertexArrayGLES30& vertexArray = m_VertexArray;
     const VertexArrayKeyGLES30& key = vertexArray.key;
-    if (topology < 0 || topology >= kPrimitiveTypeCount || topology == kPrimitiveQuads || !m_IndexBuffer ||
-        size_t(firstIndexByte / 2) + indexCount > m_Indices.size() || !vertexArray.valid || key.texGenPosition ||
-        key.texGenNormal)
-        return false;
-    const GlesContext* context = GlesContext::GetCurrent();
-    if (!context || vertexArray.context != context->GetSerial())
+    if (!m_IndexBuffer || size_t(firstIndexByte / 2) + indexCount > m_Indices.size() || !vertexArray.valid ||
+        key.texGenPosition || key.texGenNormal || list.contextSerial == 0 ||
+        vertexArray.context != list.contextSerial)
         return false;
     if (m_IndexBuffer->GetSerial() != key.buffers[kMaxVertexStreams])
         return false;
@@ -355,7 +359,7 @@ bool GLES3VBO::DrawWorldMoved(const GfxDrawStateBlock& block, uint32_t firstInde
     state.preparedVertexArrayBound = true;
     gl.glDrawElements(kDrawModesGLES3VBO[topology], GLsizei(indexCount), GL_UNSIGNED_SHORT,
                       reinterpret_cast<const void*>(uintptr_t(firstIndexByte)));
-    m_Device.GetFrameStats().AddDrawCall(CountTrianglesGLES20(topology, int(indexCount)), int(vertexCount));
+    list.Count(topology, indexCount, vertexCount);
     for (uint32_t streams = vertexArray.streamMask; streams != 0; streams &= streams - 1)
     {
         StreamBuffersGLES30& stream = m_StreamBuffers[__builtin_ctz(streams)];
