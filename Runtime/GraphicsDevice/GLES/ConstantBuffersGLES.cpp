@@ -173,15 +173,8 @@ void ConstantBuffersGLES::SetData(int index, int offset, const void* source, int
     buffer.dirty = true;
 }
 
-void ConstantBuffersGLES::UploadMatrix(int index, int offset, const float* matrix)
+void ConstantBuffersGLES::UploadMatrixSlow(Buffer& buffer, int size)
 {
-    const int kMatrixBytes = 16 * int(sizeof(float));
-    if (index < 0 || size_t(index) >= m_Buffers.size() || offset < 0 ||
-        offset > m_Keys[size_t(index)].size - kMatrixBytes)
-        return;
-    const int size = m_Keys[size_t(index)].size;
-    Buffer& buffer = m_Buffers[size_t(index)];
-    std::memcpy(buffer.shadow + offset, matrix, size_t(kMatrixBytes));
     if (buffer.mapped)
         WriteNextSlot(buffer, size);
     else
@@ -191,7 +184,8 @@ void ConstantBuffersGLES::UploadMatrix(int index, int offset, const float* matri
         gl.glBufferData(GL_UNIFORM_BUFFER, size, buffer.shadow, GL_DYNAMIC_DRAW);
     }
     buffer.dirty = false;
-    if (buffer.bindingPoint >= 0 && g_GlesEntryPoints && g_GlesEntryPoints->bindBufferBase)
+    // As the inline case: a ring binds its range without the entry point.
+    if (buffer.bindingPoint >= 0 && (buffer.mapped || (g_GlesEntryPoints && g_GlesEntryPoints->bindBufferBase)))
         Bind(buffer.bindingPoint, buffer, size);
 }
 

@@ -15,8 +15,11 @@
 //
 // Owned by the device; GL thread only.
 
+#include "Platform/Gles/GlesFunctions.h"
+
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 typedef struct __GLsync* GLsync;
@@ -56,6 +59,7 @@ public:
     // a streaming buffer is written straight to its next slot and bound
     // there, a plain one uploaded whole; no other buffer is looked at. An
     // invalid index or a matrix outside the buffer does nothing.
+    // Inline: it runs once per prepared draw.
     void UploadMatrix(int index, int offset, const float* matrix);
     // Every buffer unbound (binding point -1).
     void ResetBindings();
@@ -122,6 +126,9 @@ private:
     };
 
     bool CreateRing(Buffer& buffer, int size);
+    // UploadMatrix's other cases: a plain buffer, or a slot that leaves a
+    // part of the ring (fenced) or wraps.
+    void UploadMatrixSlow(Buffer& buffer, int size);
     void WriteNextSlot(Buffer& buffer, int size);
     void Bind(int point, const Buffer& buffer, int size);
 
@@ -135,3 +142,37 @@ private:
     static constexpr uint32_t kWholeBuffer = 0xFFFFFFFFu;
     Bound m_Bound[kRememberedBindingPoints];
 };
+
+inline void ConstantBuffersGLES::UploadMatrix(int index, int offset, const float* matrix)
+{
+    const int kMatrixBytes = 16 * int(sizeof(float));
+    if (index < 0 || size_t(index) >= m_Buffers.size() || offset < 0 ||
+        offset > m_Keys[size_t(index)].size - kMatrixBytes)
+        return;
+    const int size = m_Keys[size_t(index)].size;
+    Buffer& buffer = m_Buffers[size_t(index)];
+    std::memcpy(buffer.shadow + offset, matrix, size_t(kMatrixBytes));
+    const uint32_t next = buffer.slot + 1;
+    if (!buffer.mapped || next >= buffer.slotCount || (next & (buffer.slotCount / kRingParts - 1)) == 0)
+    {
+        UploadMatrixSlow(buffer, size);
+        return;
+    }
+    // Within a part: the slot is free (its part was waited for on entry).
+    buffer.slot = next;
+    const uint32_t slotOffset = next * buffer.stride;
+    if (size == kMatrixBytes)
+        std::memcpy(buffer.mapped + slotOffset, buffer.shadow, size_t(kMatrixBytes));
+    else
+        std::memcpy(buffer.mapped + slotOffset, buffer.shadow, size_t(size));
+    buffer.dirty = false;
+    const int point = buffer.bindingPoint;
+    if (point < 0)
+        return;
+    // A new slot each time, so the range is always bound (a ring exists
+    // only where glBindBufferRange does).
+    if (point < kRememberedBindingPoints)
+        m_Bound[point] = Bound{buffer.glName, slotOffset};
+    Gl().glBindBufferRange(GL_UNIFORM_BUFFER, GLuint(point), buffer.glName, GLintptr(slotOffset), size);
+}
+

@@ -188,9 +188,13 @@ TEST_P(PreparedDrawGLESTest, EveryRecordOfAListIsDrawnWithItsOwnMeshAndWorld)
     {
         SCOPED_TRACE(NamePrepared(list));
         ClearToBlack();
-        const int before = m_Device->GetFrameStats().draw.drawCalls;
+        const GfxDrawStats before = m_Device->GetFrameStats().draw;
         Draw(list, draws);
-        EXPECT_EQ(m_Device->GetFrameStats().draw.drawCalls - before, 4);
+        const GfxDrawStats& after = m_Device->GetFrameStats().draw;
+        EXPECT_EQ(after.drawCalls - before.drawCalls, 4);
+        EXPECT_EQ(after.triangles - before.triangles, 8);
+        EXPECT_EQ(after.primitives - before.primitives, 8);
+        EXPECT_EQ(after.vertices - before.vertices, 16);
         EXPECT_EQ(Left(), kRedPixelPrepared);
         EXPECT_EQ(Right(), kBluePixelPrepared);
         EXPECT_EQ(Top(), kRedPixelPrepared);
