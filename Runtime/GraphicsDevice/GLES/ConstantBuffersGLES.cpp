@@ -227,7 +227,7 @@ void ConstantBuffersGLES::WriteNextSlot(Buffer& buffer, int size)
     buffer.slot = next;
     uint8_t* const slot = buffer.mapped + size_t(next) * buffer.stride;
     if (size == 64)
-        std::memcpy(slot, buffer.shadow, 64); // the lone transform, every draw: inline
+        CopyMatrixBytesGLES(slot, buffer.shadow); // the lone transform, every draw
     else
         std::memcpy(slot, buffer.shadow, size_t(size));
 }

@@ -22,7 +22,29 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 typedef struct __GLsync* GLsync;
+
+// One 4 x 4 float matrix's bytes. GCC makes a 64-byte memcpy of floats a
+// rep movs, tens of cycles to start; four 16-byte moves are a few.
+inline void CopyMatrixBytesGLES(void* to, const void* from)
+{
+#if defined(__SSE2__)
+    const __m128i* source = static_cast<const __m128i*>(from);
+    __m128i* target = static_cast<__m128i*>(to);
+    const __m128i a = _mm_loadu_si128(source), b = _mm_loadu_si128(source + 1);
+    const __m128i c = _mm_loadu_si128(source + 2), d = _mm_loadu_si128(source + 3);
+    _mm_storeu_si128(target, a);
+    _mm_storeu_si128(target + 1, b);
+    _mm_storeu_si128(target + 2, c);
+    _mm_storeu_si128(target + 3, d);
+#else
+    std::memcpy(to, from, 64);
+#endif
+}
 
 class ConstantBuffersGLES
 {
@@ -126,8 +148,8 @@ private:
     };
 
     bool CreateRing(Buffer& buffer, int size);
-    // UploadMatrix's other cases: a plain buffer, or a slot that leaves a
-    // part of the ring (fenced) or wraps.
+    // UploadMatrix's other cases: a plain buffer, a block of more than the
+    // matrix, or a slot that leaves a part of the ring (fenced) or wraps.
     void UploadMatrixSlow(Buffer& buffer, int size);
     void WriteNextSlot(Buffer& buffer, int size);
     void Bind(int point, const Buffer& buffer, int size);
@@ -143,7 +165,7 @@ private:
     Bound m_Bound[kRememberedBindingPoints];
 };
 
-inline void ConstantBuffersGLES::UploadMatrix(int index, int offset, const float* matrix)
+[[gnu::always_inline]] inline void ConstantBuffersGLES::UploadMatrix(int index, int offset, const float* matrix)
 {
     const int kMatrixBytes = 16 * int(sizeof(float));
     if (index < 0 || size_t(index) >= m_Buffers.size() || offset < 0 ||
@@ -151,20 +173,19 @@ inline void ConstantBuffersGLES::UploadMatrix(int index, int offset, const float
         return;
     const int size = m_Keys[size_t(index)].size;
     Buffer& buffer = m_Buffers[size_t(index)];
-    std::memcpy(buffer.shadow + offset, matrix, size_t(kMatrixBytes));
+    CopyMatrixBytesGLES(buffer.shadow + offset, matrix);
     const uint32_t next = buffer.slot + 1;
-    if (!buffer.mapped || next >= buffer.slotCount || (next & (buffer.slotCount / kRingParts - 1)) == 0)
+    // Inline: a block of the lone matrix within a part of a ring (whose
+    // slots were waited for on entering it).
+    if (size != kMatrixBytes || !buffer.mapped || next >= buffer.slotCount ||
+        (next & (buffer.slotCount / kRingParts - 1)) == 0)
     {
         UploadMatrixSlow(buffer, size);
         return;
     }
-    // Within a part: the slot is free (its part was waited for on entry).
     buffer.slot = next;
     const uint32_t slotOffset = next * buffer.stride;
-    if (size == kMatrixBytes)
-        std::memcpy(buffer.mapped + slotOffset, buffer.shadow, size_t(kMatrixBytes));
-    else
-        std::memcpy(buffer.mapped + slotOffset, buffer.shadow, size_t(size));
+    CopyMatrixBytesGLES(buffer.mapped + slotOffset, buffer.shadow);
     buffer.dirty = false;
     const int point = buffer.bindingPoint;
     if (point < 0)

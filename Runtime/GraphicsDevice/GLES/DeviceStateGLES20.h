@@ -155,7 +155,7 @@ struct DeviceStateGLES20 : DeviceStateGLES
 // found) formed and sent here, anything else through
 // PrepareWorldMovedDrawGLES.
 void PrepareWorldMovedDrawGLES(GfxDevice& device, DeviceStateGLES20& state);
-inline void SendWorldMovedMatricesGLES20(GfxDevice& device, DeviceStateGLES20& state)
+[[gnu::always_inline]] inline void SendWorldMovedMatricesGLES20(GfxDevice& device, DeviceStateGLES20& state)
 {
     const PreparedProgramGLES& prepared = state.prepared;
     const int32_t location = prepared.plainMVPLocation;

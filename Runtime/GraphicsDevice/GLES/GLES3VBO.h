@@ -60,7 +60,8 @@ public:
     // known to match (another layout, buffer, binding or context). The
     // topology is the list's, checked by it (never quads); the draw is
     // counted in list.
-    bool DrawWorldMoved(PreparedListGLES& list, const GfxDrawStateBlock& block, uint32_t firstIndexByte,
+    // Inline, in PreparedDrawGLES20.h / PreparedDrawGLES30.h.
+    inline bool DrawWorldMoved(PreparedListGLES& list, const GfxDrawStateBlock& block, uint32_t firstIndexByte,
                         uint32_t indexCount, GfxPrimitiveType topology, uint32_t vertexCount);
     // What the list's fast draws of these meshes read once per list.
     static void BeginPreparedList(PreparedListGLES& list);
