@@ -173,6 +173,22 @@ void ConstantBuffersGLES::SetData(int index, int offset, const void* source, int
     buffer.dirty = true;
 }
 
+void ConstantBuffersGLES::UploadMatrix(int index, int offset, const float* matrix)
+{
+    const int kMatrixBytes = 16 * int(sizeof(float));
+    if (index < 0 || size_t(index) >= m_Buffers.size() || offset < 0 ||
+        offset > m_Keys[size_t(index)].size - kMatrixBytes)
+        return;
+    if (IsLoneMatrixRing(index, offset))
+    {
+        UploadLoneMatrix(index, matrix);
+        return;
+    }
+    Buffer& buffer = m_Buffers[size_t(index)];
+    CopyMatrixBytesGLES(buffer.shadow + offset, matrix);
+    UploadMatrixSlow(buffer, m_Keys[size_t(index)].size);
+}
+
 void ConstantBuffersGLES::UploadMatrixSlow(Buffer& buffer, int size)
 {
     if (buffer.mapped)

@@ -81,8 +81,14 @@ public:
     // a streaming buffer is written straight to its next slot and bound
     // there, a plain one uploaded whole; no other buffer is looked at. An
     // invalid index or a matrix outside the buffer does nothing.
-    // Inline: it runs once per prepared draw.
     void UploadMatrix(int index, int offset, const float* matrix);
+    // Whether buffer index is a ring of a block of the matrix alone (offset
+    // 0), which UploadLoneMatrix writes inline; checked once for a run of
+    // draws of one program.
+    bool IsLoneMatrixRing(int index, int offset) const;
+    // UploadMatrix of such a buffer, without the checks. Inline: it runs
+    // once per prepared draw.
+    void UploadLoneMatrix(int index, const float* matrix);
     // Every buffer unbound (binding point -1).
     void ResetBindings();
     // Uploads every changed buffer whole (streaming: into its next slot)
@@ -148,8 +154,9 @@ private:
     };
 
     bool CreateRing(Buffer& buffer, int size);
-    // UploadMatrix's other cases: a plain buffer, a block of more than the
-    // matrix, or a slot that leaves a part of the ring (fenced) or wraps.
+    // The shadow's upload and bind of UploadMatrix's other cases: a plain
+    // buffer, a block of more than the matrix, or a slot that leaves a part
+    // of the ring (fenced) or wraps.
     void UploadMatrixSlow(Buffer& buffer, int size);
     void WriteNextSlot(Buffer& buffer, int size);
     void Bind(int point, const Buffer& buffer, int size);
@@ -165,22 +172,23 @@ private:
     Bound m_Bound[kRememberedBindingPoints];
 };
 
-[[gnu::always_inline]] inline void ConstantBuffersGLES::UploadMatrix(int index, int offset, const float* matrix)
+inline bool ConstantBuffersGLES::IsLoneMatrixRing(int index, int offset) const
+{
+    return index >= 0 && size_t(index) < m_Buffers.size() && offset == 0 &&
+           m_Keys[size_t(index)].size == 16 * int(sizeof(float)) && m_Buffers[size_t(index)].mapped;
+}
+
+[[gnu::always_inline]] inline void ConstantBuffersGLES::UploadLoneMatrix(int index, const float* matrix)
 {
     const int kMatrixBytes = 16 * int(sizeof(float));
-    if (index < 0 || size_t(index) >= m_Buffers.size() || offset < 0 ||
-        offset > m_Keys[size_t(index)].size - kMatrixBytes)
-        return;
-    const int size = m_Keys[size_t(index)].size;
     Buffer& buffer = m_Buffers[size_t(index)];
-    CopyMatrixBytesGLES(buffer.shadow + offset, matrix);
+    CopyMatrixBytesGLES(buffer.shadow, matrix);
     const uint32_t next = buffer.slot + 1;
-    // Inline: a block of the lone matrix within a part of a ring (whose
-    // slots were waited for on entering it).
-    if (size != kMatrixBytes || !buffer.mapped || next >= buffer.slotCount ||
-        (next & (buffer.slotCount / kRingParts - 1)) == 0)
+    // Inline within a part of the ring (whose slots were waited for on
+    // entering it).
+    if (next >= buffer.slotCount || (next & (buffer.slotCount / kRingParts - 1)) == 0)
     {
-        UploadMatrixSlow(buffer, size);
+        UploadMatrixSlow(buffer, kMatrixBytes);
         return;
     }
     buffer.slot = next;
@@ -194,6 +202,5 @@ private:
     // only where glBindBufferRange does).
     if (point < kRememberedBindingPoints)
         m_Bound[point] = Bound{buffer.glName, slotOffset};
-    Gl().glBindBufferRange(GL_UNIFORM_BUFFER, GLuint(point), buffer.glName, GLintptr(slotOffset), size);
+    Gl().glBindBufferRange(GL_UNIFORM_BUFFER, GLuint(point), buffer.glName, GLintptr(slotOffset), kMatrixBytes);
 }
-

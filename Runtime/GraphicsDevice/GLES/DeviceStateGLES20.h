@@ -83,6 +83,8 @@ struct PreparedProgramGLES
     // and the matrix's byte offset there (else -1).
     int32_t blockMVPBuffer = -1;
     int32_t blockMVPOffset = -1;
+    // That buffer is a ring of the matrix alone (UploadLoneMatrix).
+    bool blockMVPLoneRing = false;
     bool valid = false;
 };
 
@@ -173,7 +175,10 @@ void PrepareWorldMovedDrawGLES(GfxDevice& device, DeviceStateGLES20& state);
         return;
     }
     // Only this matrix moved since the full preparation's Update.
-    prepared.buffers->UploadMatrix(prepared.blockMVPBuffer, prepared.blockMVPOffset, state.mvpMatrix.GetPtr());
+    if (prepared.blockMVPLoneRing)
+        prepared.buffers->UploadLoneMatrix(prepared.blockMVPBuffer, state.mvpMatrix.GetPtr());
+    else
+        prepared.buffers->UploadMatrix(prepared.blockMVPBuffer, prepared.blockMVPOffset, state.mvpMatrix.GetPtr());
 }
 
 // The world-view product (view * world), first brought up to date when the

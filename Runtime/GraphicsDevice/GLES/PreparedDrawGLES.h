@@ -31,7 +31,9 @@ struct PreparedListGLES
     void Count(GfxPrimitiveType topology, uint32_t indexCount, uint32_t vertexCount)
     {
         drawCalls += 1;
-        triangles += uint32_t(CountTrianglesGLES20(topology, int(indexCount)));
+        // Triangle lists first: the common case without the table.
+        triangles += topology == kPrimitiveTriangles ? indexCount / 3
+                                                     : uint32_t(CountTrianglesGLES20(topology, int(indexCount)));
         vertices += vertexCount;
     }
 };

@@ -16,7 +16,7 @@
 
 #include <cstring>
 
-inline bool GLES3VBO::DrawWorldMoved(PreparedListGLES& list, const GfxDrawStateBlock& block, uint32_t firstIndexByte,
+[[gnu::always_inline]] inline bool GLES3VBO::DrawWorldMoved(PreparedListGLES& list, const GfxDrawStateBlock& block, uint32_t firstIndexByte,
                                      uint32_t indexCount, GfxPrimitiveType topology, uint32_t vertexCount)
 {
     VertexArrayGLES30& vertexArray = m_VertexArray;
