@@ -6,6 +6,7 @@
 // GL thread only.
 
 #include "Runtime/GraphicsDevice/GLES/DataBufferGLES30.h"
+#include "Runtime/GraphicsDevice/GLES/DataBufferPoolGLES30.h"
 #include "Runtime/GraphicsDevice/GLES/DeviceStateGLES30.h"
 #include "Runtime/GraphicsDevice/GLES/GLES3VBO.h"
 #include "Runtime/GraphicsDevice/GLES/GfxDeviceGLES30.h"
@@ -67,8 +68,9 @@
     for (uint32_t streams = vertexArray.streamMask; streams != 0; streams &= streams - 1)
     {
         StreamBuffersGLES30& stream = m_StreamBuffers[__builtin_ctz(streams)];
-        stream.buffers[stream.slot]->MarkUsed();
+        DataBufferGLES30& buffer = *stream.buffers[stream.slot];
+        buffer.MarkUsedIn(buffer.GetPool().GetFrame());
     }
-    m_IndexBuffer->MarkUsed();
+    m_IndexBuffer->MarkUsedIn(m_IndexBuffer->GetPool().GetFrame());
     return true;
 }
