@@ -13,6 +13,8 @@
 #include "Runtime/Core/Math/ColorRGBA.h"
 #include "Runtime/Core/Math/Matrix4x4f.h"
 #include "Runtime/GraphicsDevice/ChannelBindings.h"
+#include "Runtime/GraphicsDevice/GLES/DataBufferPoolGLES30.h"
+#include "Runtime/GraphicsDevice/GLES/GLES3VBO.h"
 #include "Runtime/GraphicsDevice/GfxPreparedDraw.h"
 #include "Runtime/GraphicsDevice/GfxThreadableDevice.h"
 #include "Runtime/GraphicsDevice/RenderStateDescriptions.h"
@@ -460,6 +462,33 @@ TEST_P(PreparedDrawGLES30Test, AQuadsRecordAfterAPreparedOneLeavesItsMeshObjectA
     m_Device->DeleteVBO(red);
     m_Device->DeleteVBO(blue);
     m_Device->DeleteVBO(quads);
+}
+
+// The pool hands out again only buffers no draw read in the last frames:
+// a record drawn through the fast path must stamp its mesh's buffers too.
+TEST_P(PreparedDrawGLES30Test, EveryRecordMarksItsMeshBuffersUsed)
+{
+    if (!MakeDevice())
+        return;
+    VBO* red = MakeQuadGLESTest(*m_Device, kPositionColourGLESTest, kRedGLESTest);
+    VBO* blue = MakeQuadGLESTest(*m_Device, kColourFirstGLESTest, kBlueGLESTest);
+    const std::vector<GfxPreparedDraw> draws = {Prepared(m_Opaque, red, kAtLeftPrepared),
+                                                Prepared(m_Opaque, blue, kAtRightPrepared)};
+    m_Device->DrawPrepared(draws.data(), draws.size()); // the second record's object made
+    DataBufferPoolGLES30& pool = GetDataBufferPoolGLES30();
+    pool.EndFrame();
+    pool.EndFrame();
+    m_Device->DrawPrepared(draws.data(), draws.size());
+    for (VBO* vbo : {red, blue})
+    {
+        const GLES3VBO& mesh = static_cast<const GLES3VBO&>(*vbo);
+        const DataBufferGLES30* stream = mesh.GetStreamBuffer(0, mesh.GetCurrentSlot(0));
+        ASSERT_NE(stream, nullptr);
+        EXPECT_EQ(stream->GetLastUseFrame(), pool.GetFrame()) << (vbo == red ? "full draw" : "fast draw");
+    }
+    EXPECT_EQ(Right(), kBluePixelPrepared);
+    m_Device->DeleteVBO(red);
+    m_Device->DeleteVBO(blue);
 }
 
 TEST_P(PreparedDrawGLES30Test, TheDefaultVertexArrayIsBoundAfterTheList)
