@@ -14,6 +14,7 @@
 #include "Runtime/GraphicsDevice/RenderStateCache.h"
 #include "Runtime/GraphicsDevice/RenderStateDescriptions.h"
 #include "Runtime/Core/Math/Matrix4x4f.h"
+#include "Runtime/Core/Math/Matrix4x4f_Multiply.h"
 
 #include "Platform/Gles/GlesFunctions.h"
 
@@ -167,7 +168,8 @@ void PrepareWorldMovedDrawGLES(GfxDevice& device, DeviceStateGLES20& state);
         return;
     }
     // The view-projection was brought up to date by the full preparation.
-    MultiplyMatrices4x4(state.viewProjMatrix, state.worldMatrix, state.mvpMatrix);
+    // Inline, with the bits of MultiplyMatrices4x4.
+    MultiplyColumns4x4(state.viewProjMatrix.GetPtr(), state.worldMatrix.GetPtr(), state.mvpMatrix.GetPtr());
     state.matrixDirty &= ~kMVPMatrixDirtyGLES20;
     if (location >= 0)
     {
