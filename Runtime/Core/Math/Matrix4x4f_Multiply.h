@@ -23,16 +23,17 @@
     const __m128 b1 = _mm_loadu_ps(b + 4);
     const __m128 b2 = _mm_loadu_ps(b + 8);
     const __m128 b3 = _mm_loadu_ps(b + 12);
-    auto column = [&](__m128 bc) {
-        __m128 sum = _mm_mul_ps(c0, _mm_shuffle_ps(bc, bc, _MM_SHUFFLE(0, 0, 0, 0)));
-        sum = _mm_add_ps(sum, _mm_mul_ps(c1, _mm_shuffle_ps(bc, bc, _MM_SHUFFLE(1, 1, 1, 1))));
-        sum = _mm_add_ps(sum, _mm_mul_ps(c2, _mm_shuffle_ps(bc, bc, _MM_SHUFFLE(2, 2, 2, 2))));
-        return _mm_add_ps(sum, _mm_mul_ps(c3, _mm_shuffle_ps(bc, bc, _MM_SHUFFLE(3, 3, 3, 3))));
-    };
-    _mm_storeu_ps(out + 0, column(b0));
-    _mm_storeu_ps(out + 4, column(b1));
-    _mm_storeu_ps(out + 8, column(b2));
-    _mm_storeu_ps(out + 12, column(b3));
+    // A lambda here is not always inlined once the product itself is.
+#define KELTO_PRODUCT_COLUMN(bc)                                                                                \
+    _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(c0, _mm_shuffle_ps(bc, bc, _MM_SHUFFLE(0, 0, 0, 0))),         \
+                                     _mm_mul_ps(c1, _mm_shuffle_ps(bc, bc, _MM_SHUFFLE(1, 1, 1, 1)))),        \
+                          _mm_mul_ps(c2, _mm_shuffle_ps(bc, bc, _MM_SHUFFLE(2, 2, 2, 2)))),                   \
+               _mm_mul_ps(c3, _mm_shuffle_ps(bc, bc, _MM_SHUFFLE(3, 3, 3, 3))))
+    _mm_storeu_ps(out + 0, KELTO_PRODUCT_COLUMN(b0));
+    _mm_storeu_ps(out + 4, KELTO_PRODUCT_COLUMN(b1));
+    _mm_storeu_ps(out + 8, KELTO_PRODUCT_COLUMN(b2));
+    _mm_storeu_ps(out + 12, KELTO_PRODUCT_COLUMN(b3));
+#undef KELTO_PRODUCT_COLUMN
 #else
     float result[16];
     for (int j = 0; j < 4; ++j)

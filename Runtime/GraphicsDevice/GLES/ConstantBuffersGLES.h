@@ -86,9 +86,12 @@ public:
     // 0), which UploadLoneMatrix writes inline; checked once for a run of
     // draws of one program.
     bool IsLoneMatrixRing(int index, int offset) const;
-    // UploadMatrix of such a buffer, without the checks. Inline: it runs
-    // once per prepared draw.
+    // UploadMatrix of such a buffer, without the checks.
     void UploadLoneMatrix(int index, const float* matrix);
+    // Or the matrix formed in place in the shadow of such a buffer, then
+    // sent. Inline: once per prepared draw.
+    float* GetLoneMatrixShadow(int index) { return reinterpret_cast<float*>(m_Buffers[size_t(index)].shadow); }
+    void UploadLoneShadow(int index);
     // Every buffer unbound (binding point -1).
     void ResetBindings();
     // Uploads every changed buffer whole (streaming: into its next slot)
@@ -178,11 +181,16 @@ inline bool ConstantBuffersGLES::IsLoneMatrixRing(int index, int offset) const
            m_Keys[size_t(index)].size == 16 * int(sizeof(float)) && m_Buffers[size_t(index)].mapped;
 }
 
-[[gnu::always_inline]] inline void ConstantBuffersGLES::UploadLoneMatrix(int index, const float* matrix)
+inline void ConstantBuffersGLES::UploadLoneMatrix(int index, const float* matrix)
+{
+    CopyMatrixBytesGLES(m_Buffers[size_t(index)].shadow, matrix);
+    UploadLoneShadow(index);
+}
+
+[[gnu::always_inline]] inline void ConstantBuffersGLES::UploadLoneShadow(int index)
 {
     const int kMatrixBytes = 16 * int(sizeof(float));
     Buffer& buffer = m_Buffers[size_t(index)];
-    CopyMatrixBytesGLES(buffer.shadow, matrix);
     const uint32_t next = buffer.slot + 1;
     // Inline within a part of the ring (whose slots were waited for on
     // entering it).

@@ -167,18 +167,22 @@ void PrepareWorldMovedDrawGLES(GfxDevice& device, DeviceStateGLES20& state);
         PrepareWorldMovedDrawGLES(device, state);
         return;
     }
-    // The view-projection was brought up to date by the full preparation.
-    // Inline, with the bits of MultiplyMatrices4x4.
+    // The view-projection was brought up to date by the full preparation;
+    // the product is formed inline, with the bits of MultiplyMatrices4x4.
+    // Only this matrix moved since the full preparation's Update.
+    if (location < 0 && prepared.blockMVPLoneRing)
+    {
+        // Formed in the buffer's shadow: mvpMatrix stays marked stale.
+        ConstantBuffersGLES& buffers = *prepared.buffers;
+        MultiplyColumns4x4(state.viewProjMatrix.GetPtr(), state.worldMatrix.GetPtr(),
+                           buffers.GetLoneMatrixShadow(prepared.blockMVPBuffer));
+        buffers.UploadLoneShadow(prepared.blockMVPBuffer);
+        return;
+    }
     MultiplyColumns4x4(state.viewProjMatrix.GetPtr(), state.worldMatrix.GetPtr(), state.mvpMatrix.GetPtr());
     state.matrixDirty &= ~kMVPMatrixDirtyGLES20;
     if (location >= 0)
-    {
         Gl().glUniformMatrix4fv(location, 1, GL_FALSE, state.mvpMatrix.GetPtr());
-        return;
-    }
-    // Only this matrix moved since the full preparation's Update.
-    if (prepared.blockMVPLoneRing)
-        prepared.buffers->UploadLoneMatrix(prepared.blockMVPBuffer, state.mvpMatrix.GetPtr());
     else
         prepared.buffers->UploadMatrix(prepared.blockMVPBuffer, prepared.blockMVPOffset, state.mvpMatrix.GetPtr());
 }
