@@ -12,8 +12,9 @@
 
 #include "Platform/Gles/GlesFunctions.h"
 
-[[gnu::always_inline]] inline bool GLES2VBO::DrawWorldMoved(PreparedListGLES& list, const GfxDrawStateBlock& block, uint32_t firstIndexByte,
-                                     uint32_t indexCount, GfxPrimitiveType topology, uint32_t vertexCount)
+[[gnu::always_inline]] inline bool GLES2VBO::DrawWorldMoved(PreparedListGLES& list, const GfxDrawStateBlock& block,
+                                                            uint32_t firstIndexByte, uint32_t indexCount,
+                                                            GfxPrimitiveType topology, uint32_t vertexCount)
 {
     const ChannelBindings& channels = block.desc.channels;
     if (firstIndexByte / 2 + indexCount > m_Indices.size() || !m_VertexDataInGL || !m_IndexBuffer ||

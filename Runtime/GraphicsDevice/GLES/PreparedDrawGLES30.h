@@ -17,8 +17,9 @@
 
 #include <cstring>
 
-[[gnu::always_inline]] inline bool GLES3VBO::DrawWorldMoved(PreparedListGLES& list, const GfxDrawStateBlock& block, uint32_t firstIndexByte,
-                                     uint32_t indexCount, GfxPrimitiveType topology, uint32_t vertexCount)
+[[gnu::always_inline]] inline bool GLES3VBO::DrawWorldMoved(PreparedListGLES& list, const GfxDrawStateBlock& block,
+                                                            uint32_t firstIndexByte, uint32_t indexCount,
+                                                            GfxPrimitiveType topology, uint32_t vertexCount)
 {
     VertexArrayGLES30& vertexArray = m_VertexArray;
     const VertexArrayKeyGLES30& key = vertexArray.key;
