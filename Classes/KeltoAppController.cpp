@@ -21,7 +21,12 @@
 #include "Platform/ShellKit/ViewController.h"
 #include "Platform/ShellKit/Window.h"
 
+#include "Runtime/Core/Utilities/StartupTrace.h"
+
+#include <condition_variable>
 #include <cstdlib>
+#include <cstring>
+#include <mutex>
 #include <system_error>
 #include <thread>
 
@@ -50,10 +55,61 @@ void Post(const char* name, const KeltoAppController* sender, ShellKit::Property
 std::thread s_DisplayPreparation;
 bool s_DisplayPreparationStarted = false;
 
+// The display's preparation and the engine's start without graphics run side
+// by side and share nothing; KELTO_STARTUP_ORDER (tests only) makes one end
+// first: "display-first" or "engine-first".
+enum class StartupOrder
+{
+    Free,
+    DisplayFirst,
+    EngineFirst
+};
+
+StartupOrder GetStartupOrder()
+{
+    static const StartupOrder s_Order = [] {
+        const char* order = std::getenv("KELTO_STARTUP_ORDER");
+        if (order && std::strcmp(order, "display-first") == 0)
+            return StartupOrder::DisplayFirst;
+        if (order && std::strcmp(order, "engine-first") == 0)
+            return StartupOrder::EngineFirst;
+        return StartupOrder::Free;
+    }();
+    return s_Order;
+}
+
+std::mutex s_EngineStartMutex;
+std::condition_variable s_EngineStartChanged;
+bool s_EngineStartEnded = false;
+
+// The engine's start has ended, or the process is ending: a held display
+// preparation may go on.
+void ReleaseDisplayPreparation()
+{
+    {
+        std::lock_guard<std::mutex> lock(s_EngineStartMutex);
+        s_EngineStartEnded = true;
+    }
+    s_EngineStartChanged.notify_all();
+}
+
 void FinishDisplayPreparation()
 {
+    ReleaseDisplayPreparation();
     if (s_DisplayPreparation.joinable())
         s_DisplayPreparation.join();
+}
+
+void PrepareDisplay()
+{
+    if (GetStartupOrder() == StartupOrder::EngineFirst)
+    {
+        std::unique_lock<std::mutex> lock(s_EngineStartMutex);
+        s_EngineStartChanged.wait(lock, [] { return s_EngineStartEnded; });
+    }
+    StartupTraceMark("display preparation starts");
+    PrepareGlesDisplay();
+    StartupTraceMark("display prepared");
 }
 } // namespace
 
@@ -79,8 +135,12 @@ bool KeltoAppController::DidFinishLaunching(ShellKit::Application& application,
         application.BeginGeneratingDeviceOrientationNotifications();
 
     KeltoStartDisplayPreparation();
+    if (GetStartupOrder() == StartupOrder::DisplayFirst)
+        FinishDisplayPreparation();
     EngineInitNoGraphics(ShellKit::Bundle::Main().GetPath().c_str());
+    StartupTraceMark("engine started without graphics");
     FinishDisplayPreparation();
+    StartupTraceMark("display joined");
     SelectRenderingAPI();
     KeltoRenderingView::InitializeForAPI(RenderingAPI());
 
@@ -91,6 +151,7 @@ bool KeltoAppController::DidFinishLaunching(ShellKit::Application& application,
     KeyboardDelegate::Initialize();
     CreateViewHierarchy();
     PreStartKelto();
+    StartupTraceMark("view hierarchy made");
     return true;
 }
 
@@ -145,7 +206,9 @@ void KeltoAppController::DidReceiveMemoryWarning(ShellKit::Application&)
 void KeltoAppController::WillTerminate(ShellKit::Application&)
 {
     KeltoPrintLine("-> applicationWillTerminate()\n");
+    StartupTraceMark("engine shutdown starts");
     EngineShutdown();
+    StartupTraceMark("engine shut down");
 }
 
 void KeltoAppController::DidReceiveLocalNotification(ShellKit::Application&, const ShellKit::PropertyValue& notification)
@@ -203,10 +266,13 @@ void KeltoAppController::StartKelto(ShellKit::Application& application)
     // before the graphics start, so the first surface is made at its final
     // size instead of once more after the turn.
     UpdateOrientationFromController(SplashScreenController::Instance());
+    StartupTraceMark("engine graphics start");
     EngineInitGraphics();
+    StartupTraceMark("engine graphics started");
     DisplayManager::Instance()->UpdateDisplayListInKelto();
     UpdateOrientationFromController(SplashScreenController::Instance());
     EngineStartFirstLevel();
+    StartupTraceMark("first level loaded");
     ShowGameUI();
     CreateDisplayLink();
     EngineSetFocus(true);
@@ -222,7 +288,7 @@ void KeltoStartDisplayPreparation()
     s_DisplayPreparationStarted = true;
     try
     {
-        s_DisplayPreparation = std::thread(&PrepareGlesDisplay);
+        s_DisplayPreparation = std::thread(&PrepareDisplay);
     }
     catch (const std::system_error&)
     {

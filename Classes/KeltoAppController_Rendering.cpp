@@ -24,9 +24,11 @@
 #include "Platform/ShellKit/RunLoop.h"
 #include "Platform/ShellKit/SystemLog.h"
 #include "Platform/ShellKit/View.h"
+#include "Runtime/Core/Utilities/StartupTrace.h"
 
 #include <cstdlib>
 #include <dlfcn.h>
+#include <utility>
 
 namespace
 {
@@ -207,6 +209,9 @@ void KeltoAppController::CallbackPresent(const KeltoFrameStats*)
     if (suppressPresent || applicationInactive)
         return;
     DisplayManager::Instance()->Present();
+    static bool s_Presented = false;
+    if (!std::exchange(s_Presented, true))
+        StartupTraceMark("first frame presented");
 }
 
 void KeltoAppController::CallbackFramerateChange(int framesPerSecond)

@@ -23,6 +23,7 @@
 #include "Platform/ShellKit/RunLoop.h"
 #include "Platform/ShellKit/SystemLog.h"
 #include "Runtime/Core/CommandLine/PlayerOptions.h"
+#include "Runtime/Core/Utilities/StartupTrace.h"
 
 #include <csignal>
 #include <cstdint>
@@ -66,6 +67,8 @@ void ScheduleEnd(const char* reason)
 void CountFrame()
 {
     ++s_Frames;
+    if (s_Frames == 1)
+        StartupTraceMark("first frame stepped");
     if (s_FrameLimit >= 0 && s_Frames >= s_FrameLimit)
         ScheduleEnd("frame limit");
     if (s_FrameHook)
@@ -115,6 +118,7 @@ int KeltoPlayerMain(int argc, char** argv)
 {
     // From the first moment: a stop during the start-up ends the run as a
     // stop once the loop runs, not by the signal's default action.
+    StartupTraceMark("main");
     std::signal(SIGPIPE, SIG_IGN);
     std::signal(SIGINT, &RequestStop);
     std::signal(SIGTERM, &RequestStop);
@@ -225,6 +229,7 @@ int KeltoPlayerMain(int argc, char** argv)
 
     KeltoAppController controller;
     const int status = ShellKit::Application::Main(controller, configuration);
+    StartupTraceMark("application ended");
     if (status != 0 && status != ShellKit::Application::kExitFramesNotWritten)
         return status;
     std::printf("Kelto player finished after %lld frames (%s)\n", static_cast<long long>(s_Frames), s_EndReason);

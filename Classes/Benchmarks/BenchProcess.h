@@ -27,9 +27,11 @@ struct ProcessRun
 
 // Runs arguments[0] with the rest; false unless it exits with 0. processors
 // (optional) pins the child to those processors; environment (optional,
-// "NAME=value" each) is added to the child's.
+// "NAME=value" each) is added to the child's; errorPath (optional) takes its
+// standard error.
 inline bool RunProcess(const std::vector<std::string>& arguments, ProcessRun* run,
-                       const cpu_set_t* processors = nullptr, const std::vector<std::string>& environment = {})
+                       const cpu_set_t* processors = nullptr, const std::vector<std::string>& environment = {},
+                       const std::string& errorPath = "")
 {
     std::vector<char*> argv;
     for (const std::string& argument : arguments)
@@ -48,7 +50,8 @@ inline bool RunProcess(const std::vector<std::string>& arguments, ProcessRun* ru
         for (const std::string& assignment : environment)
             putenv(const_cast<char*>(assignment.c_str()));
         const int null = open("/dev/null", O_WRONLY);
-        if (null >= 0 && dup2(null, STDOUT_FILENO) >= 0 && dup2(null, STDERR_FILENO) >= 0)
+        const int error = errorPath.empty() ? null : open(errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (null >= 0 && error >= 0 && dup2(null, STDOUT_FILENO) >= 0 && dup2(error, STDERR_FILENO) >= 0)
             execv(argv[0], argv.data());
         _exit(127);
     }

@@ -36,14 +36,15 @@
 namespace
 {
 constexpr int kRepetitions = 25;
+constexpr int kTracedRuns = 9;
 
 cpu_set_t s_Processors;
 int s_ProcessorCount = 0;
 
 bool RunPinned(const std::vector<std::string>& arguments, ProcessRun* run,
-               const std::vector<std::string>& environment = {})
+               const std::vector<std::string>& environment = {}, const std::string& errorPath = "")
 {
-    return RunProcess(arguments, run, s_ProcessorCount > 0 ? &s_Processors : nullptr, environment);
+    return RunProcess(arguments, run, s_ProcessorCount > 0 ? &s_Processors : nullptr, environment, errorPath);
 }
 
 bool BuildData(const std::string& folder, const std::vector<const char*>& descriptions)
@@ -81,6 +82,22 @@ std::set<std::string> LoadedObjects(const std::vector<std::string>& command, con
     }
     closedir(directory);
     return names;
+}
+
+// The steps of a run traced with KELTO_STARTUP_TRACE (its standard error in
+// path): milliseconds since the start by step name.
+std::map<std::string, double> TracedSteps(const std::string& path)
+{
+    std::map<std::string, double> steps;
+    std::ifstream trace(path);
+    for (std::string line; std::getline(trace, line);)
+    {
+        double milliseconds = 0;
+        char step[128] = {};
+        if (std::sscanf(line.c_str(), "startup %lf ms thread %*x %127[^\n]", &milliseconds, step) == 2)
+            steps.emplace(step, milliseconds);
+    }
+    return steps;
 }
 
 std::string Joined(const std::set<std::string>& names)
@@ -203,6 +220,61 @@ int main(int argc, char** argv)
                   best("BM_PlayerFirstFrame") / best("BM_PeerFirstFrame"),
                   best("BM_PlayerFirstFrameOnGameData") / best("BM_PeerFirstFrame"));
     report.AddNote(quickest);
+
+    // Where a warm run on make run's data spends its time: the two sides that
+    // run side by side (the display: the driver's loading and eglInitialize;
+    // the engine without graphics: scripting runtime, classes, the global
+    // managers' preload), the main thread's wait for the display, and the
+    // steps after it, medians of a few traced runs.
+    const struct
+    {
+        const char* label;
+        const char* from; // null: the start of the run
+        const char* to;
+    } spans[] = {
+        {"engine without graphics", nullptr, "engine started without graphics"},
+        {"display prepared", nullptr, "display prepared"},
+        {"main thread's wait for the display", "engine started without graphics", "display joined"},
+        {"rendering API and context", "display joined", "view hierarchy made"},
+        {"graphics device", "engine graphics start", "graphics device made"},
+        {"surfaces, built-in resources, error shader", "graphics device made", "built-in resources made"},
+        {"global managers", "built-in resources made", "global managers loaded"},
+        {"first level", "engine graphics started", "first level loaded"},
+        {"first frames to the first present", "first level loaded", "first frame presented"},
+        {"engine shutdown", "engine shutdown starts", "engine shut down"},
+    };
+    std::map<std::string, std::vector<double>> spanValues;
+    const Row& traced = commands.at("BM_PlayerFirstFrameOnGameData");
+    std::vector<std::string> tracedEnvironment = environment(traced);
+    tracedEnvironment.push_back("KELTO_STARTUP_TRACE=1");
+    for (int i = 0; i < kTracedRuns; ++i)
+    {
+        const std::string path = root + "/trace.txt";
+        if (!RunPinned(traced.command, nullptr, tracedEnvironment, path))
+            continue;
+        const std::map<std::string, double> steps = TracedSteps(path);
+        for (const auto& span : spans)
+        {
+            const auto to = steps.find(span.to);
+            const auto from = span.from ? steps.find(span.from) : steps.end();
+            if (to != steps.end() && (!span.from || from != steps.end()))
+                spanValues[span.label].push_back(to->second - (span.from ? from->second : 0.0));
+        }
+    }
+    std::string breakdown;
+    for (const auto& span : spans)
+    {
+        std::vector<double>& values = spanValues[span.label];
+        if (values.empty())
+            continue;
+        std::sort(values.begin(), values.end());
+        char item[160];
+        std::snprintf(item, sizeof(item), "%s%s %.1f ms", breakdown.empty() ? "" : "; ", span.label,
+                      values[values.size() / 2]);
+        breakdown += item;
+    }
+    report.AddNote("Steps of a warm run on make run's data (KELTO_STARTUP_TRACE, median of " +
+                   std::to_string(kTracedRuns) + " runs): " + (breakdown.empty() ? "none traced" : breakdown) + ".");
 
     const std::set<std::string> playerObjects =
         LoadedObjects(commands.at("BM_PlayerFirstFrame").command, root + "/objects-player");

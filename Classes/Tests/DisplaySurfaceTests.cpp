@@ -308,8 +308,10 @@ TEST_P(MetalDisplaySurfaceTest, BuildsTheConfigurationAndPresentsWhatTheEngineDr
     Engine().clearColor[2] = 0.0f;
     KeltoRepaint();
     if (!test.target)
+    {
         EXPECT_EQ(FrameMismatch(Controller().GetKeltoView()->GetLayer().GetLastPresentedFrame(), 255, 0, 0, 1), "")
             << "the next frame shows the next drawing";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Shell, MetalDisplaySurfaceTest, ::testing::ValuesIn(kMetalSurfaceCases),

@@ -59,6 +59,7 @@
 #include "Runtime/Core/Files/PathNameUtility.h"
 #include "Runtime/Core/Files/PlatformFolders.h"
 #include "Runtime/Core/Log/Log.h"
+#include "Runtime/Core/Utilities/StartupTrace.h"
 
 #include "ScriptingApi/KeltoEngineImage.h"
 
@@ -194,6 +195,7 @@ void EngineInitNoGraphics(const char* bundlePath)
     PlayerPrefs::OpenStore();
     if (!StartScriptingRuntime(AppendPathName(dataFolder, "Managed")))
         ExitWithStartupFailure("Aotrun intialization failed");
+    StartupTraceMark("scripting runtime started");
     RegisterRenderingInternalCalls();
     RegisterPhysicsInternalCalls();
     RegisterIMGUIInternalCalls();
@@ -228,6 +230,7 @@ void EngineInitNoGraphics(const char* bundlePath)
             return settings && settings->gpuSkinning;
         });
     SetPlayerClassList(&RegisterAllClassCallbacks);
+    StartupTraceMark("engine services installed");
     if (!PlayerInitEngineNoGraphics(dataFolder, bundle))
         ExitWithStartupFailure("engine intialization failed");
     SetUpScreenManagerFromSettings();
@@ -240,7 +243,9 @@ void EngineInitGraphics()
     const int api = KeltoSelectedRenderingAPI();
     s_PresentWithoutDevice = false;
     RegisterGraphicsBackEnds();
-    if (!InitializeGfxDevice() && api != kKeltoApiNone)
+    const bool deviceMade = InitializeGfxDevice();
+    StartupTraceMark("graphics device made");
+    if (!deviceMade && api != kKeltoApiNone)
     {
         if (HasGfxDeviceForApiChoice(api))
             ExitWithStartupFailure("gfx device intialization failed");

@@ -35,6 +35,7 @@
 #include "Runtime/Core/Shaders/FastPropertyName.h"
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Core/Utilities/InitCleanup.h"
+#include "Runtime/Core/Utilities/StartupTrace.h"
 
 #include <cstdlib>
 
@@ -166,7 +167,9 @@ bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string
         ConsolePrintf("PlayerInitEngineNoGraphics: InitializeEngine failed\n");
         return false;
     }
+    StartupTraceMark("engine classes registered");
     const std::string error = PlayerPreloadGlobalManagers(kGlobalManagersFileName);
+    StartupTraceMark("global managers preloaded");
     if (!error.empty())
     {
         ConsolePrintf("PlayerInitEngineNoGraphics settings: %s\n", error.c_str());
@@ -193,7 +196,9 @@ bool PlayerInitEngineGraphics()
         }
     }
     CallPlayerService(services.startHardwareStatistics);
+    StartupTraceMark("built-in resources made");
     const std::string error = PlayerLoadGlobalManagers(kGlobalManagersFileName);
+    StartupTraceMark("global managers loaded");
     if (!error.empty())
     {
         ConsolePrintf("PlayerInitEngineGraphics: %s\n", error.c_str());

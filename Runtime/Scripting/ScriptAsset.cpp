@@ -49,7 +49,6 @@ void ScriptAsset::SetClass(ScriptingClass* klass)
 {
     ReleaseCache();
     m_Cache = BuildScriptAssetCache(klass, this);
-    m_Cache->Retain();
 }
 
 ScriptingClass* ScriptAsset::GetClass() const { return m_Cache ? m_Cache->GetClass() : nullptr; }

@@ -134,7 +134,7 @@ ScriptAssetCache* BuildScriptAssetCache(ScriptingClass* klass, const Object* con
     const uint32_t keyHash = HashScriptClassKey(key);
     if (manager)
     {
-        if (ScriptAssetCache* registered = manager->GetScriptCacheRegistry().Find(keyHash, key))
+        if (ScriptAssetCache* registered = manager->GetScriptCacheRegistry().FindRetained(keyHash, key))
             return registered;
     }
 
@@ -144,7 +144,10 @@ ScriptAssetCache* BuildScriptAssetCache(ScriptingClass* klass, const Object* con
     cache->m_Key = std::move(key);
     cache->m_Kind = ClassifyScriptClass(klass, manager ? &manager->GetCommonClasses() : nullptr);
     if (cache->m_Kind < 0)
+    {
+        cache->Retain();
         return cache;
+    }
 
     std::vector<ScriptingMethod> methods;
     FindScriptingMethodsWithFlags(klass, methods, kScriptingSearchInstanceOnly);
@@ -175,5 +178,6 @@ ScriptAssetCache* BuildScriptAssetCache(ScriptingClass* klass, const Object* con
         if (method && AcceptMessageMethod(check, method, message))
             cache->m_Methods[static_cast<size_t>(kScriptFixedMethodCount + index)] = method;
     }
+    cache->Retain();
     return cache;
 }

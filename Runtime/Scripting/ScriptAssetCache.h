@@ -138,11 +138,11 @@ private:
     std::atomic<ScriptCacheRegistry*> m_Registry{nullptr};
 };
 
-// The cache of klass (null: a missing script): the registered one for its key
-// when there is one (no reference is added), else a new unregistered cache
-// with its one initial reference. Problems of the class are logged here, as
+// The cache of klass (null: a missing script), with a reference for the
+// caller (give it back with Release): the registered one for its key when
+// there is one, else a new cache, registered unless another thread has just
+// registered one for the key. Problems of the class are logged here, as
 // "Script error" entries tagged with context's instance ID (0 without).
-// The caller retains the result. Main thread.
 ScriptAssetCache* BuildScriptAssetCache(ScriptingClass* klass, const Object* context);
 
 // The class key of klass: "<image>:<namespace>:<name>", "ClassNotFound" for null.

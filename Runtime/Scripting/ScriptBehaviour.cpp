@@ -218,7 +218,6 @@ void ScriptBehaviour::EnsureScriptCache(ScriptingClass* klass)
     ScriptAsset* script = ResolveScript();
     ScriptingClass* cacheClass = script ? script->GetClass() : klass;
     m_Cache = BuildScriptAssetCache(cacheClass, this);
-    m_Cache->Retain();
 }
 
 void ScriptBehaviour::CreateScriptInstance(ScriptingClass* klass, ScriptingObjectPtr existingInstance)

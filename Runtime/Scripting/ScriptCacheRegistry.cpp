@@ -16,10 +16,11 @@ ScriptCacheRegistry::~ScriptCacheRegistry()
         }
         m_Caches.clear();
     }
-    // Holders that remain free their cache with their own last Release.
+    // A held cache is now as one never registered: its last holder's
+    // Release frees it when the one reference for nobody is all that is left.
     for (ScriptAssetCache* cache : caches)
     {
-        if (cache->m_RefCount.fetch_sub(1) == 1)
+        if (cache->m_RefCount.load() == 1)
             delete cache;
     }
 }
@@ -40,6 +41,17 @@ ScriptAssetCache* ScriptCacheRegistry::Find(uint32_t keyHash, const std::string&
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
     return FindLocked(keyHash, key);
+}
+
+ScriptAssetCache* ScriptCacheRegistry::FindRetained(uint32_t keyHash, const std::string& key)
+{
+    // DropIfUnused reads the count under this lock, so a cache retained here
+    // is never erased and freed by a Release racing with the lookup.
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    ScriptAssetCache* cache = FindLocked(keyHash, key);
+    if (cache)
+        cache->m_RefCount.fetch_add(1);
+    return cache;
 }
 
 ScriptAssetCache* ScriptCacheRegistry::Register(ScriptAssetCache* cache)

@@ -18,14 +18,18 @@ class ScriptCacheRegistry
 {
 public:
     ScriptCacheRegistry() = default;
-    // Drops the registry's reference of every cache; caches still held by
-    // others stay alive, unregistered.
+    // Frees the caches no holder has; a cache still held stays alive,
+    // unregistered, and its registry reference becomes the one reference an
+    // unregistered cache keeps for nobody (freed with its last holder).
     ~ScriptCacheRegistry();
     ScriptCacheRegistry(const ScriptCacheRegistry&) = delete;
     ScriptCacheRegistry& operator=(const ScriptCacheRegistry&) = delete;
 
     // The cache registered under key (hash and text); null when none.
     ScriptAssetCache* Find(uint32_t keyHash, const std::string& key) const;
+    // Find, adding a reference for the caller under the registry's lock, so
+    // that another thread's last Release cannot free the cache in between.
+    ScriptAssetCache* FindRetained(uint32_t keyHash, const std::string& key);
     // Stores cache under its key when no cache has that key yet (taking over
     // the cache's initial reference) and answers the cache now registered.
     ScriptAssetCache* Register(ScriptAssetCache* cache);

@@ -180,7 +180,9 @@ TEST_F(AnimationClipTransferTest, NegativeKeyTimesAreReportedOncePerCompressedWr
         const Bytes bytes = WriteObject(*clip);
         EXPECT_EQ(console.Count(kNegativeTimeMessage), c.messages);
         if (c.messages)
+        {
             EXPECT_TRUE(console.Contains("Animation Clip Crouch contains negative time keys."));
+        }
         EXPECT_EQ(ReadInt(bytes, 24), 2); // both curves still written
     }
 }

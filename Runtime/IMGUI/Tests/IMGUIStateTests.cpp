@@ -115,7 +115,9 @@ TEST_F(IMGUIStateFixture, EventTypesWithTheGUIDisabledAndOutsideTheClip)
         const int32_t asking = c.askingIsHot ? c.hot : 7;
         EXPECT_EQ(state.GetEventTypeForControl(event, asking), c.expected);
         if (c.hot == 0)
+        {
             EXPECT_EQ(state.GetEventType(event), c.expected);
+        }
         state.shared->hotControl = 0;
         state.enabled = true;
         state.clip.Pop(event);

@@ -457,7 +457,9 @@ TEST(RenderingInternalCalls, EveryCallIsUsedByItsClassAndRegistered)
     std::set<std::string> listed(std::begin(kRenderingCalls), std::end(kRenderingCalls));
     for (const std::string& call : used)
         if (call.rfind("KeltoEngine.WWW::", 0) != 0 || call == "KeltoEngine.WWW::GetTexture(System.Boolean)")
+        {
             EXPECT_TRUE(listed.count(call)) << call << " is not in the list";
+        }
 }
 
 namespace

@@ -241,7 +241,9 @@ TEST_F(MeshTest, AccessCases)
             EXPECT_TRUE(console.Contains(c.log)) << console.Text();
             if (std::string(c.log).find("out of bounds.") != std::string::npos &&
                 std::string(c.log).rfind("Mesh.", 0) == 0)
+            {
                 EXPECT_TRUE(console.Contains(kOutOfBounds));
+            }
         }
         else
             EXPECT_EQ(console.WriteCount(), 0u) << console.Text();

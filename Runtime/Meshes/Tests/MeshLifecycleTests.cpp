@@ -90,7 +90,9 @@ TEST_F(MeshTest, LifecycleCases)
         for (uint32_t s = 0; s < mesh->GetSubMeshCount(); ++s)
         {
             if (mesh->GetSubMesh(s).indexCount == 0 && mesh->GetTotalIndexCount() == 0)
+            {
                 EXPECT_EQ(mesh->GetSubMeshIndexPointer(s), nullptr);
+            }
         }
         Destroy(mesh);
     }

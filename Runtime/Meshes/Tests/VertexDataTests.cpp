@@ -214,7 +214,9 @@ TEST(VertexDataTest, UnsupportedConversionsLogOncePerChannelAndStayZero)
                 EXPECT_EQ(bytes[stride + i], 0) << "channel " << ch;
         }
         if (c.mask & Bit(2))
+        {
             EXPECT_EQ(data.MakeColorIterator(2)[1].r, 0x3f);
+        }
     }
 }
 

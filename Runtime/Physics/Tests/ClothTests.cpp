@@ -65,7 +65,9 @@ TEST_F(ClothTest, LaterAwakesValidateTheStoredParametersAndUpdateTheKitCloth)
             ConsoleCapture console;
             NewClothObject("loaded", Grid(4), [&](InteractiveCloth& cloth) { c.store(cloth); });
             if (c.message)
+            {
                 EXPECT_FALSE(console.Contains(c.message));
+            }
         }
         Kelto::GameObject& object = NewClothObject("cloth", Grid(4));
         InteractiveCloth& cloth = Get<InteractiveCloth>(object);
@@ -77,10 +79,14 @@ TEST_F(ClothTest, LaterAwakesValidateTheStoredParametersAndUpdateTheKitCloth)
         cloth.AwakeAfterLoad(kAwakePlain);
         EXPECT_EQ(console.WriteCount(), c.message ? 1u : 0u) << console.Text();
         if (c.message)
+        {
             EXPECT_TRUE(console.Contains(c.message));
+        }
         EXPECT_EQ(c.stored(cloth), c.expected);
         if (c.flag)
+        {
             EXPECT_EQ((cloth.GetKitCloth()->getFlags() & c.flag) != 0, c.flagSet);
+        }
     }
 }
 
@@ -138,7 +144,9 @@ TEST_F(ClothTest, RandomAccelerationVariesPerAxisWithinItsAmplitude)
         EXPECT_EQ(a.y, -1.0f);
         EXPECT_EQ(a.z, 0.0f);
         if (step == 0)
+        {
             EXPECT_FLOAT_EQ(a.x, 1.0f - 2.0f * kFirstDraws[0]);
+        }
     }
 }
 
@@ -189,7 +197,9 @@ TEST_F(ClothTest, TearFactorDecidesTheRoomAndTheKitTearFactor)
         EXPECT_EQ(cloth.GetParentIndices().size(), c.tearable ? 32u : 0u);
         EXPECT_EQ((cloth.GetKitCloth()->getFlags() & PhysicsKit::kClothTearable) != 0, c.tearable);
         if (c.tearable)
+        {
             EXPECT_EQ(cloth.GetKitCloth()->getTearFactor(), c.kitTearFactor);
+        }
     }
 }
 

@@ -26,7 +26,9 @@ Desc KitDesc(const Kelto::Joint& joint)
     Desc desc;
     EXPECT_NE(joint.GetKitJoint(), nullptr);
     if (joint.GetKitJoint())
+    {
         EXPECT_TRUE(joint.GetKitJoint()->saveToDesc(desc));
+    }
     return desc;
 }
 

@@ -98,7 +98,9 @@ TEST_F(PhysicsTest, ExplosionsFallOffWithDistanceAndAKinematicBodyIgnoresForces)
         body.AddExplosionForce(10, row.center, row.radius, 0, int32_t(PhysicsKit::ForceMode::kImpulse));
         EXPECT_NEAR(Magnitude(body.GetVelocity()), row.expectedSpeed, 1e-4f) << row.what;
         if (row.expectedSpeed > 0)
+        {
             EXPECT_GT(body.GetVelocity().x, 0) << row.what;
+        }
         Kelto::DestroyGameObjectHierarchy(object);
     }
     Kelto::GameObject& object = NewBody(Vector3f(5, 0, 0));

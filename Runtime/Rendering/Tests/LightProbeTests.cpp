@@ -264,7 +264,9 @@ TEST_F(LightProbeTest, WalkFromTheLastCellFindsTheBruteForceCell)
         EXPECT_EQ(renderer.GetLastLightProbeCell(), found);
         EXPECT_TRUE(Contains(weights, 1e-4f));
         if (strictly == 1)
+        {
             EXPECT_EQ(found, brute);
+        }
         for (int i = 0; i < kLightProbeCoefficientCount; ++i)
             EXPECT_NEAR(sh[i], expected[i], 2e-3f);
         if (set.cells[size_t(found)].indices[3] < 0)

@@ -252,7 +252,9 @@ TEST_F(LightCookieTest, CookiesOfTheWrongKindAreDropped)
         EXPECT_EQ(console.Count("Spotlight cookies must be square (width and height must be equal)"), c.errors);
         EXPECT_EQ(light.GetLightKeyword(), c.keyword) << c.type;
         if (c.kept)
+        {
             EXPECT_EQ(light.GetAttenuationTexture(), c.cookie->GetInstanceID());
+        }
     }
 }
 } // namespace

@@ -26,7 +26,9 @@ void ExpectConsistentHandles(RendererScene& scene)
     for (int i = 0; i < scene.GetNodeCount(); ++i)
     {
         if (Renderer* renderer = static_cast<Renderer*>(static_cast<TestRenderer*>(scene.GetNode(i).renderer)))
+        {
             EXPECT_EQ(renderer->GetSceneHandle(), i) << static_cast<TestRenderer*>(renderer)->label;
+        }
     }
 }
 

@@ -19,12 +19,10 @@ namespace
 class ScriptCacheTest : public ScriptCacheFixture
 {
 protected:
-    // A built and retained cache; released by the test.
+    // A built cache with the test's reference; released by the test.
     ScriptAssetCache* Hold(ScriptingClass* klass, const ::Object* context = nullptr)
     {
-        ScriptAssetCache* cache = BuildScriptAssetCache(klass, context);
-        cache->Retain();
-        return cache;
+        return BuildScriptAssetCache(klass, context);
     }
     static ScriptingMethod Own(ScriptingClass* klass, const char* name)
     {
@@ -224,10 +222,32 @@ TEST_F(ScriptCacheTest, ClassesWhoseKeysCollideKeepTheirOwnMethods)
 
 TEST_F(ScriptCacheTest, CachesOutliveTheirManager)
 {
+    // Two holders: the first to let go after the registry has gone must not
+    // free the cache the second still uses (the sanitizer build reads freed
+    // memory otherwise); the last one frees it (the leak check sees it).
     ScriptAssetCache* cache = Hold(GoodScript::GetClass());
+    ScriptAssetCache* again = Hold(GoodScript::GetClass());
+    ASSERT_EQ(again, cache);
     const ScriptingMethod update = cache->GetMethod(ScriptMethodSlot::Update);
-    m_Manager.Reset(); // the registry lets go of its reference
-    EXPECT_EQ(cache->GetRefCount(), 1);
-    EXPECT_EQ(cache->GetMethod(ScriptMethodSlot::Update), update);
-    cache->Release(); // and the holder frees it
+    m_Manager.Reset(); // the registry lets go
+    cache->Release();
+    EXPECT_EQ(again->GetMethod(ScriptMethodSlot::Update), update);
+    EXPECT_EQ(again->GetKey(), "Assembly-CSharp:CacheTests:GoodScript");
+    again->Release();
+}
+
+TEST_F(ScriptCacheTest, AFoundCacheComesWithTheCallersReference)
+{
+    // The lookup itself adds the reference, under the registry's lock: once
+    // the cache is found, its other holder's last Release cannot free it.
+    ScriptCacheRegistry& registry = m_Manager->GetScriptCacheRegistry();
+    ScriptAssetCache* first = Hold(GoodScript::GetClass());
+    ScriptAssetCache* found = BuildScriptAssetCache(GoodScript::GetClass(), nullptr);
+    ASSERT_EQ(found, first);
+    EXPECT_EQ(found->GetRefCount(), 3); // the registry's and two holders'
+    first->Release();
+    EXPECT_EQ(found->GetRefCount(), 2);
+    EXPECT_EQ(registry.Find(found->GetKeyHash(), found->GetKey()), found);
+    found->Release();
+    EXPECT_EQ(registry.GetCount(), 0u);
 }

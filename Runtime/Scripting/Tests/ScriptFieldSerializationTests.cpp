@@ -385,7 +385,6 @@ TEST_F(ScriptFieldFixture, ReferenceCycleStopsAtDepthLimitAndLogsOncePerList)
 {
     ScriptAssetCache* cache = BuildScriptAssetCache(CycleScript::GetClass(), nullptr);
     ASSERT_NE(cache, nullptr);
-    cache->Retain();
     Logged().clear();
     const SerializationCommandList* read = GetSerializationCommands(cache, kScriptKeyStreamRead);
     ASSERT_NE(read, nullptr);
@@ -433,7 +432,6 @@ TEST_F(ScriptFieldFixture, CommandListsAreBuiltOncePerClassAndKey)
 {
     ScriptAssetCache* cache = BuildScriptAssetCache(FieldKinds::GetClass(), nullptr);
     ASSERT_NE(cache, nullptr);
-    cache->Retain();
     const SerializationCommandList* tree = GetSerializationCommands(cache, kScriptKeyTypeTree);
     ASSERT_NE(tree, nullptr);
     EXPECT_EQ(GetSerializationCommands(cache, kScriptKeyTypeTree), tree);
@@ -446,7 +444,6 @@ TEST_F(ScriptFieldFixture, CommandListsAreBuiltOncePerClassAndKey)
     // A class whose fields hold no references: its remap list keeps only
     // the two callbacks, before first.
     ScriptAssetCache* callbacks = BuildScriptAssetCache(CallbackScript::GetClass(), nullptr);
-    callbacks->Retain();
     const SerializationCommandList* remap = GetSerializationCommands(callbacks, kScriptKeyRemap);
     ASSERT_EQ(remap->commands.size(), 2u);
     EXPECT_EQ(remap->commands[0].before, 1);
@@ -575,7 +572,6 @@ TEST_F(ScriptFieldFixture, ConcurrentBuildsInstallOneCommandCache)
 {
     ScriptAssetCache* cache = BuildScriptAssetCache(CycleScript::GetClass(), nullptr);
     ASSERT_NE(cache, nullptr);
-    cache->Retain();
     constexpr int kThreads = 3;
     std::atomic<int> ready{0};
     const SerializationCommandList* lists[kThreads] = {};

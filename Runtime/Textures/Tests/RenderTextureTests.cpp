@@ -119,7 +119,9 @@ TEST_F(RenderTextureTest, CreationChecksFallBackAndReportTheirReason)
         EXPECT_EQ(texture->GetDepthFormat(), c.depthFormatAfter);
         EXPECT_EQ(FirstColorSurfaceSamples(*m_Device), c.samples);
         if (c.created)
+        {
             EXPECT_EQ(m_Device->GetRenderTextureMemory(), int64_t(texture->GetMemoryFootprint()));
+        }
         DestroySingleObject(texture);
         EXPECT_EQ(m_Device->GetRenderTextureMemory(), 0);
         EXPECT_EQ(m_Device->GetLiveSurfaceCount(), 0u);

@@ -380,9 +380,13 @@ TEST_F(GUIGridSliderScrollTest, ScrollViewPlacesItsScrollbars)
         ASSERT_EQ(h.size(), c.hbarRect.width > 0 ? 1u : 0u) << c.name;
         ASSERT_EQ(v.size(), c.vbarRect.width > 0 ? 1u : 0u) << c.name;
         if (!h.empty())
+        {
             EXPECT_RECT(h[0], c.hbarRect.x, c.hbarRect.y, c.hbarRect.width, c.hbarRect.height) << c.name;
+        }
         if (!v.empty())
+        {
             EXPECT_RECT(v[0], c.vbarRect.x, c.vbarRect.y, c.vbarRect.width, c.vbarRect.height) << c.name;
+        }
     }
 }
 

@@ -717,7 +717,9 @@ TEST_F(RenderingApiTest, DestroyedNullAndShortArgumentsAreRefused)
         ConsoleCapture console;
         EXPECT_EQ(Raised(test.call), "") << test.what;
         if (*test.logged)
+        {
             EXPECT_TRUE(console.Contains(test.logged)) << test.what << ": " << console.Text();
+        }
     }
     EXPECT_EQ(mesh->get_triangles()->Length(), 0) << "a null strip is an empty one";
     EXPECT_EQ(mesh->get_colors()->Length(), 0);

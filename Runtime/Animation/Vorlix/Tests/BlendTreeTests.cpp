@@ -327,7 +327,9 @@ TEST_F(BlendTrees, EachWeightingMatchesItsFormulasOnAGrid)
             std::vector<float> weights(n);
             GetBlendTreeWeights(node, *m_Workspace, weights.data(), float(layout.positions[i].x), float(layout.positions[i].y));
             if (layout.type != SimpleDirectional2D)
+            {
                 EXPECT_NEAR(weights[i], 1.0f, 1e-5f) << i;
+            }
         }
     }
 

@@ -355,7 +355,9 @@ TEST_F(ControllerTest, SyncedLayerTimingFollowsItsWeightOnlyWhenAsked)
         EXPECT_NEAR(animator.Workspace().m_ClipInfos[0].m_Time, c.expectedTime, 1e-5f);
         const Reference layer0 = Plain(m_Plain[0], c.expectedTime);
         if (c.weight == 0.0f)
+        {
             EXPECT_TRUE(Matches(animator.Output(), layer0, 2e-4f)) << "a synced layer at weight 0 adds nothing";
+        }
         m_Animator.reset();
         DestroyControllerConstant(m_Controller, m_Allocator);
         m_Controller = nullptr;
@@ -508,7 +510,9 @@ TEST_F(ControllerTest, RecordShapesFollowTheAvatarKind)
         EXPECT_EQ(avatar->m_HumanSkeletonIndexCount, isHuman ? human->m_Skeleton->m_Count : 0u);
         EXPECT_EQ(avatar->m_RootMotionSkeletonIndexCount, c.rootBone != -1 ? 2u : 0u);
         if (c.rootBone != -1)
+        {
             EXPECT_EQ(avatar->m_RootMotionSkeletonIndexArray[1], 1);
+        }
         AvatarOutput* output = CreateAvatarOutput(*avatar, c.hierarchy, m_Allocator);
         EXPECT_EQ(output->m_SkeletonPose != nullptr, c.skeletonPose);
         EXPECT_EQ(output->m_MotionOutput != nullptr, c.motion);

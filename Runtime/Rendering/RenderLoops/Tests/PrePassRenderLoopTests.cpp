@@ -186,7 +186,9 @@ TEST_F(PrePassLoopTest, WithoutLightsTheFinalPhaseReadsANeutralBufferAndForwardO
         EXPECT_EQ(out.leftOvers[0].shader->GetRuntimeShader()->GetPathSubShader(3), -1);
         const std::string calls = Device().GetCallsText();
         if (!hdr) // the 16 x 16 neutral buffer (the pool reuses it afterwards)
+        {
             EXPECT_NE(calls.find(", 16, 16,"), std::string::npos) << calls;
+        }
         EXPECT_NE(calls.find(hdr ? "Clear(1, (0, 0, 0, 0)" : "Clear(1, (1, 1, 1, 1)"), std::string::npos) << calls;
         ReleaseTemporaryTargets(*m_Loop);
     }

@@ -151,7 +151,9 @@ TEST_F(RenderLoopTest, ReplacementWithAndWithoutTag)
             EXPECT_EQ(data.shader, replacement) << c.tag;
         }
         if (c.subShader == 1)
+        {
             EXPECT_EQ(loop.transparentObjects.size(), 1u); // the replacement subshader's overlay queue
+        }
     }
 }
 

@@ -119,7 +119,9 @@ TEST_F(RendererAnimationBindingTest, RegisteredForRenderersAndTakingTheirAttribu
                   row.taken)
             << row.attribute;
         if (row.taken)
+        {
             EXPECT_EQ(binding.attribute, row.word) << row.attribute;
+        }
     }
 }
 
