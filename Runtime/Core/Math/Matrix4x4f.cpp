@@ -1,12 +1,9 @@
 #include "Runtime/Core/Math/Matrix4x4f.h"
 
 #include "Runtime/Core/Math/Matrix3x3f.h"
+#include "Runtime/Core/Math/Matrix4x4f_Multiply.h"
 
 #include <cstring>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace
 {
@@ -36,42 +33,6 @@ void SetAffineRow3(float* m)
     m[15] = 1.0f;
 }
 
-// The 4×4 product column by column. The SSE path does the same per-lane
-// multiplications and additions in the same order as the scalar one, so both
-// give identical bits.
-inline void MultiplyColumns(const float* a, const float* b, float* out)
-{
-#if defined(__SSE2__)
-    // Everything is loaded before the first store, so out may alias a or b.
-    const __m128 c0 = _mm_loadu_ps(a + 0);
-    const __m128 c1 = _mm_loadu_ps(a + 4);
-    const __m128 c2 = _mm_loadu_ps(a + 8);
-    const __m128 c3 = _mm_loadu_ps(a + 12);
-    const __m128 b0 = _mm_loadu_ps(b + 0);
-    const __m128 b1 = _mm_loadu_ps(b + 4);
-    const __m128 b2 = _mm_loadu_ps(b + 8);
-    const __m128 b3 = _mm_loadu_ps(b + 12);
-    auto column = [&](__m128 bc) {
-        __m128 sum = _mm_mul_ps(c0, _mm_shuffle_ps(bc, bc, _MM_SHUFFLE(0, 0, 0, 0)));
-        sum = _mm_add_ps(sum, _mm_mul_ps(c1, _mm_shuffle_ps(bc, bc, _MM_SHUFFLE(1, 1, 1, 1))));
-        sum = _mm_add_ps(sum, _mm_mul_ps(c2, _mm_shuffle_ps(bc, bc, _MM_SHUFFLE(2, 2, 2, 2))));
-        return _mm_add_ps(sum, _mm_mul_ps(c3, _mm_shuffle_ps(bc, bc, _MM_SHUFFLE(3, 3, 3, 3))));
-    };
-    _mm_storeu_ps(out + 0, column(b0));
-    _mm_storeu_ps(out + 4, column(b1));
-    _mm_storeu_ps(out + 8, column(b2));
-    _mm_storeu_ps(out + 12, column(b3));
-#else
-    float result[16];
-    for (int j = 0; j < 4; ++j)
-    {
-        const float* bc = b + j * 4;
-        for (int r = 0; r < 4; ++r)
-            result[j * 4 + r] = a[r] * bc[0] + a[4 + r] * bc[1] + a[8 + r] * bc[2] + a[12 + r] * bc[3];
-    }
-    std::memcpy(out, result, sizeof result);
-#endif
-}
 } // namespace
 
 Matrix4x4f::Matrix4x4f(const float data[16])
@@ -201,7 +162,7 @@ Matrix4x4f& Matrix4x4f::FromMatrix3x3(const Matrix3x3f& m)
 
 Matrix4x4f& Matrix4x4f::operator*=(const Matrix4x4f& b)
 {
-    MultiplyColumns(m_Data, b.m_Data, m_Data);
+    MultiplyColumns4x4(m_Data, b.m_Data, m_Data);
     return *this;
 }
 
@@ -342,13 +303,13 @@ void CopyMatrix4x4(const float* source, float* destination)
 
 void MultiplyMatrices4x4(const Matrix4x4f& a, const Matrix4x4f& b, Matrix4x4f& out)
 {
-    MultiplyColumns(a.m_Data, b.m_Data, out.m_Data);
+    MultiplyColumns4x4(a.m_Data, b.m_Data, out.m_Data);
 }
 
 Matrix4x4f operator*(const Matrix4x4f& a, const Matrix4x4f& b)
 {
     Matrix4x4f out;
-    MultiplyColumns(a.m_Data, b.m_Data, out.m_Data);
+    MultiplyColumns4x4(a.m_Data, b.m_Data, out.m_Data);
     return out;
 }
 
@@ -372,9 +333,9 @@ void MultiplyMatrixArrayWithBase4x4(const Matrix4x4f& base, const Matrix4x4f* a,
     for (int i = 0; i < count; ++i)
     {
         Matrix4x4f product;
-        MultiplyColumns(base.m_Data, a[i].m_Data, product.m_Data);
+        MultiplyColumns4x4(base.m_Data, a[i].m_Data, product.m_Data);
         if (b)
-            MultiplyColumns(product.m_Data, b[i].m_Data, out[i].m_Data);
+            MultiplyColumns4x4(product.m_Data, b[i].m_Data, out[i].m_Data);
         else
             out[i] = product;
     }

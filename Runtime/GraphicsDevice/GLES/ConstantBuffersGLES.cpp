@@ -173,6 +173,38 @@ void ConstantBuffersGLES::SetData(int index, int offset, const void* source, int
     buffer.dirty = true;
 }
 
+void ConstantBuffersGLES::UploadMatrix(int index, int offset, const float* matrix)
+{
+    const int kMatrixBytes = 16 * int(sizeof(float));
+    if (index < 0 || size_t(index) >= m_Buffers.size() || offset < 0 ||
+        offset > m_Keys[size_t(index)].size - kMatrixBytes)
+        return;
+    if (IsLoneMatrixRing(index, offset))
+    {
+        UploadLoneMatrix(index, matrix);
+        return;
+    }
+    Buffer& buffer = m_Buffers[size_t(index)];
+    CopyMatrixBytesGLES(buffer.shadow + offset, matrix);
+    UploadMatrixSlow(buffer, m_Keys[size_t(index)].size);
+}
+
+void ConstantBuffersGLES::UploadMatrixSlow(Buffer& buffer, int size)
+{
+    if (buffer.mapped)
+        WriteNextSlot(buffer, size);
+    else
+    {
+        GlesFunctions& gl = Gl();
+        gl.glBindBuffer(GL_UNIFORM_BUFFER, buffer.glName);
+        gl.glBufferData(GL_UNIFORM_BUFFER, size, buffer.shadow, GL_DYNAMIC_DRAW);
+    }
+    buffer.dirty = false;
+    // As the inline case: a ring binds its range without the entry point.
+    if (buffer.bindingPoint >= 0 && (buffer.mapped || (g_GlesEntryPoints && g_GlesEntryPoints->bindBufferBase)))
+        Bind(buffer.bindingPoint, buffer, size);
+}
+
 void ConstantBuffersGLES::ResetBindings()
 {
     for (Buffer& buffer : m_Buffers)
@@ -209,7 +241,11 @@ void ConstantBuffersGLES::WriteNextSlot(Buffer& buffer, int size)
         }
     }
     buffer.slot = next;
-    std::memcpy(buffer.mapped + size_t(next) * buffer.stride, buffer.shadow, size_t(size));
+    uint8_t* const slot = buffer.mapped + size_t(next) * buffer.stride;
+    if (size == 64)
+        CopyMatrixBytesGLES(slot, buffer.shadow); // the lone transform, every draw
+    else
+        std::memcpy(slot, buffer.shadow, size_t(size));
 }
 
 void ConstantBuffersGLES::Bind(int point, const Buffer& buffer, int size)

@@ -15,11 +15,36 @@
 //
 // Owned by the device; GL thread only.
 
+#include "Platform/Gles/GlesFunctions.h"
+
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 typedef struct __GLsync* GLsync;
+
+// One 4 x 4 float matrix's bytes. GCC makes a 64-byte memcpy of floats a
+// rep movs, tens of cycles to start; four 16-byte moves are a few.
+inline void CopyMatrixBytesGLES(void* to, const void* from)
+{
+#if defined(__SSE2__)
+    const __m128i* source = static_cast<const __m128i*>(from);
+    __m128i* target = static_cast<__m128i*>(to);
+    const __m128i a = _mm_loadu_si128(source), b = _mm_loadu_si128(source + 1);
+    const __m128i c = _mm_loadu_si128(source + 2), d = _mm_loadu_si128(source + 3);
+    _mm_storeu_si128(target, a);
+    _mm_storeu_si128(target + 1, b);
+    _mm_storeu_si128(target + 2, c);
+    _mm_storeu_si128(target + 3, d);
+#else
+    std::memcpy(to, from, 64);
+#endif
+}
 
 class ConstantBuffersGLES
 {
@@ -50,6 +75,23 @@ public:
     // it changed only when the bytes differ. Writes outside the buffer are
     // cut to it; an invalid index does nothing.
     void SetData(int index, int offset, const void* source, int count);
+    // A prepared draw's lone moved matrix, in place of SetData + Update when
+    // nothing else changed since the last Update: the 64 bytes at offset of
+    // buffer index become matrix without a compare (a moved world differs),
+    // a streaming buffer is written straight to its next slot and bound
+    // there, a plain one uploaded whole; no other buffer is looked at. An
+    // invalid index or a matrix outside the buffer does nothing.
+    void UploadMatrix(int index, int offset, const float* matrix);
+    // Whether buffer index is a ring of a block of the matrix alone (offset
+    // 0), which UploadLoneMatrix writes inline; checked once for a run of
+    // draws of one program.
+    bool IsLoneMatrixRing(int index, int offset) const;
+    // UploadMatrix of such a buffer, without the checks.
+    void UploadLoneMatrix(int index, const float* matrix);
+    // Or the matrix formed in place in the shadow of such a buffer, then
+    // sent. Inline: once per prepared draw.
+    float* GetLoneMatrixShadow(int index) { return reinterpret_cast<float*>(m_Buffers[size_t(index)].shadow); }
+    void UploadLoneShadow(int index);
     // Every buffer unbound (binding point -1).
     void ResetBindings();
     // Uploads every changed buffer whole (streaming: into its next slot)
@@ -115,6 +157,10 @@ private:
     };
 
     bool CreateRing(Buffer& buffer, int size);
+    // The shadow's upload and bind of UploadMatrix's other cases: a plain
+    // buffer, a block of more than the matrix, or a slot that leaves a part
+    // of the ring (fenced) or wraps.
+    void UploadMatrixSlow(Buffer& buffer, int size);
     void WriteNextSlot(Buffer& buffer, int size);
     void Bind(int point, const Buffer& buffer, int size);
 
@@ -128,3 +174,41 @@ private:
     static constexpr uint32_t kWholeBuffer = 0xFFFFFFFFu;
     Bound m_Bound[kRememberedBindingPoints];
 };
+
+inline bool ConstantBuffersGLES::IsLoneMatrixRing(int index, int offset) const
+{
+    return index >= 0 && size_t(index) < m_Buffers.size() && offset == 0 &&
+           m_Keys[size_t(index)].size == 16 * int(sizeof(float)) && m_Buffers[size_t(index)].mapped;
+}
+
+inline void ConstantBuffersGLES::UploadLoneMatrix(int index, const float* matrix)
+{
+    CopyMatrixBytesGLES(m_Buffers[size_t(index)].shadow, matrix);
+    UploadLoneShadow(index);
+}
+
+[[gnu::always_inline]] inline void ConstantBuffersGLES::UploadLoneShadow(int index)
+{
+    const int kMatrixBytes = 16 * int(sizeof(float));
+    Buffer& buffer = m_Buffers[size_t(index)];
+    const uint32_t next = buffer.slot + 1;
+    // Inline within a part of the ring (whose slots were waited for on
+    // entering it).
+    if (next >= buffer.slotCount || (next & (buffer.slotCount / kRingParts - 1)) == 0)
+    {
+        UploadMatrixSlow(buffer, kMatrixBytes);
+        return;
+    }
+    buffer.slot = next;
+    const uint32_t slotOffset = next * buffer.stride;
+    CopyMatrixBytesGLES(buffer.mapped + slotOffset, buffer.shadow);
+    buffer.dirty = false;
+    const int point = buffer.bindingPoint;
+    if (point < 0)
+        return;
+    // A new slot each time, so the range is always bound (a ring exists
+    // only where glBindBufferRange does).
+    if (point < kRememberedBindingPoints)
+        m_Bound[point] = Bound{buffer.glName, slotOffset};
+    Gl().glBindBufferRange(GL_UNIFORM_BUFFER, GLuint(point), buffer.glName, GLintptr(slotOffset), kMatrixBytes);
+}

@@ -57,6 +57,10 @@ public:
 
     // After every draw that read the buffer.
     void MarkUsed();
+    // The same inline, for callers that see the pool (MarkUsedIn(GetPool()->
+    // GetFrame())): the prepared draws, once per record.
+    const DataBufferPoolGLES30& GetPool() const { return *m_Pool; }
+    void MarkUsedIn(uint32_t poolFrame) { m_LastUseFrame = poolFrame; }
     void MarkUpdated();
     // A draw read it in the current or the previous pool frame.
     bool IsInUse() const;

@@ -14,6 +14,7 @@
 #include "Runtime/GraphicsDevice/RenderStateCache.h"
 #include "Runtime/GraphicsDevice/RenderStateDescriptions.h"
 #include "Runtime/Core/Math/Matrix4x4f.h"
+#include "Runtime/Core/Math/Matrix4x4f_Multiply.h"
 
 #include "Platform/Gles/GlesFunctions.h"
 
@@ -83,6 +84,8 @@ struct PreparedProgramGLES
     // and the matrix's byte offset there (else -1).
     int32_t blockMVPBuffer = -1;
     int32_t blockMVPOffset = -1;
+    // That buffer is a ring of the matrix alone (UploadLoneMatrix).
+    bool blockMVPLoneRing = false;
     bool valid = false;
 };
 
@@ -155,7 +158,7 @@ struct DeviceStateGLES20 : DeviceStateGLES
 // found) formed and sent here, anything else through
 // PrepareWorldMovedDrawGLES.
 void PrepareWorldMovedDrawGLES(GfxDevice& device, DeviceStateGLES20& state);
-inline void SendWorldMovedMatricesGLES20(GfxDevice& device, DeviceStateGLES20& state)
+[[gnu::always_inline]] inline void SendWorldMovedMatricesGLES20(GfxDevice& device, DeviceStateGLES20& state)
 {
     const PreparedProgramGLES& prepared = state.prepared;
     const int32_t location = prepared.plainMVPLocation;
@@ -164,17 +167,24 @@ inline void SendWorldMovedMatricesGLES20(GfxDevice& device, DeviceStateGLES20& s
         PrepareWorldMovedDrawGLES(device, state);
         return;
     }
-    // The view-projection was brought up to date by the full preparation.
-    MultiplyMatrices4x4(state.viewProjMatrix, state.worldMatrix, state.mvpMatrix);
-    state.matrixDirty &= ~kMVPMatrixDirtyGLES20;
-    if (location >= 0)
+    // The view-projection was brought up to date by the full preparation;
+    // the product is formed inline, with the bits of MultiplyMatrices4x4.
+    // Only this matrix moved since the full preparation's Update.
+    if (location < 0 && prepared.blockMVPLoneRing)
     {
-        Gl().glUniformMatrix4fv(location, 1, GL_FALSE, state.mvpMatrix.GetPtr());
+        // Formed in the buffer's shadow: mvpMatrix stays marked stale.
+        ConstantBuffersGLES& buffers = *prepared.buffers;
+        MultiplyColumns4x4(state.viewProjMatrix.GetPtr(), state.worldMatrix.GetPtr(),
+                           buffers.GetLoneMatrixShadow(prepared.blockMVPBuffer));
+        buffers.UploadLoneShadow(prepared.blockMVPBuffer);
         return;
     }
-    prepared.buffers->SetData(prepared.blockMVPBuffer, prepared.blockMVPOffset, state.mvpMatrix.GetPtr(),
-                              16 * int(sizeof(float)));
-    prepared.buffers->Update();
+    MultiplyColumns4x4(state.viewProjMatrix.GetPtr(), state.worldMatrix.GetPtr(), state.mvpMatrix.GetPtr());
+    state.matrixDirty &= ~kMVPMatrixDirtyGLES20;
+    if (location >= 0)
+        Gl().glUniformMatrix4fv(location, 1, GL_FALSE, state.mvpMatrix.GetPtr());
+    else
+        prepared.buffers->UploadMatrix(prepared.blockMVPBuffer, prepared.blockMVPOffset, state.mvpMatrix.GetPtr());
 }
 
 // The world-view product (view * world), first brought up to date when the

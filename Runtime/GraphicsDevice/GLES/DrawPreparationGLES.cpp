@@ -422,6 +422,8 @@ void PrepareDrawGLES(GfxDevice& device, DeviceStateGLES20& state, int glslVersio
     SendPerDrawMatricesGLES(state, values, prepared);
     prepared.blockMVPBuffer = LoneBlockMVPBufferGLES(prepared, mvp);
     prepared.blockMVPOffset = prepared.blockMVPBuffer >= 0 ? mvp.location : -1;
+    prepared.blockMVPLoneRing =
+        prepared.blockMVPBuffer >= 0 && buffers->IsLoneMatrixRing(prepared.blockMVPBuffer, prepared.blockMVPOffset);
     const BuiltinVectorParamIndex& scaleIndex = indices->vectors[kShaderInstanceVecScale];
     if (scaleIndex.location >= 0 && scaleIndex.columns >= 1 && scaleIndex.columns <= 4)
         SetUniformCached(*cache, false, scaleIndex.location, &scaleVector.x, scaleIndex.columns);

@@ -1,6 +1,7 @@
 #include "GLES2VBO.h"
 
 #include "VertexAttributesGLES20.h"
+#include "Runtime/GraphicsDevice/GLES/PreparedDrawGLES.h"
 
 #include "Runtime/GraphicsDevice/GLES/DrawPreparationGLES.h"
 #include "Runtime/GraphicsDevice/GLES/DynamicGLES2VBO.h"
@@ -19,8 +20,6 @@
 
 namespace
 {
-constexpr GLenum kDrawModes[kPrimitiveTypeCount] = {GL_TRIANGLES, GL_TRIANGLE_STRIP, GL_TRIANGLES,
-                                                    GL_LINES,     GL_LINE_STRIP,      GL_POINTS};
 } // namespace
 
 GLES2VBO::GLES2VBO(GfxDeviceGLES20& device) : m_Device(device) {}
@@ -187,37 +186,13 @@ void GLES2VBO::DrawBuffered(const ChannelBindings& channels, uint32_t vertexBuff
     // The device's own record: the draw preparation reads it there.
     state.primitiveType = topology;
     m_Device.BeforeDrawCall(false);
-    gl.glDrawElements(kDrawModes[topology], indexCount, GL_UNSIGNED_SHORT, indexPointer);
+    gl.glDrawElements(kDrawModesGLES[topology], indexCount, GL_UNSIGNED_SHORT, indexPointer);
     m_Device.GetFrameStats().AddDrawCall(CountTrianglesGLES20(topology, indexCount), vertexCount);
 }
 
-bool GLES2VBO::DrawWorldMoved(const GfxDrawStateBlock& block, uint32_t firstIndexByte, uint32_t indexCount,
-                              GfxPrimitiveType topology, uint32_t vertexCount)
+void GLES2VBO::BeginPreparedList(PreparedListGLES& list)
 {
-    const ChannelBindings& channels = block.desc.channels;
-    if (topology < 0 || topology >= kPrimitiveTypeCount || topology == kPrimitiveQuads ||
-        firstIndexByte / 2 + indexCount > m_Indices.size() ||
-        !m_VertexDataInGL || !m_IndexBuffer || !m_ArraysValid || m_ArraysHalfFloatType != g_GraphicsCaps.halfFloatType ||
-        (channels.sourceMask & ~m_PresentChannels))
-        return false;
-    const uint32_t vertexBuffer = m_VertexBuffers[m_CurrentVertexBuffer];
-    if (!vertexBuffer)
-        return false;
-    if (m_PointsBlock != &block)
-    {
-        MakeAttributePointsGLES20(channels, m_Arrays, m_Points);
-        m_PointsBlock = &block;
-    }
-    GlesFunctions& gl = Gl();
-    gl.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_IndexBuffer);
-    gl.glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
-    if (!PointAttributesGLES20(m_Points))
-        SetVertexAttributesGLES20(channels, m_Arrays, 0, nullptr, 0, 0);
-    SendWorldMovedMatricesGLES20(m_Device, m_Device.GetState());
-    gl.glDrawElements(kDrawModes[topology], GLsizei(indexCount), GL_UNSIGNED_SHORT,
-                      reinterpret_cast<const void*>(uintptr_t(firstIndexByte)));
-    m_Device.GetFrameStats().AddDrawCall(CountTrianglesGLES20(topology, int(indexCount)), int(vertexCount));
-    return true;
+    list.halfFloatType = g_GraphicsCaps.halfFloatType;
 }
 
 void GLES2VBO::UpdateChannelArrays()

@@ -13,6 +13,7 @@
 
 #include <vector>
 
+struct PreparedListGLES;
 class GfxDeviceGLES20;
 struct GfxDrawStateBlock;
 
@@ -50,10 +51,14 @@ public:
     // A prepared draw of block whose preparation the previous draw of the
     // list made (only the world matrix moved since): buffers, the cached
     // attribute points, the per-draw matrices, the draw. False, with
-    // nothing done, when the mesh needs the full path (quads, client
-    // arrays, missing channels, a layout not yet drawn).
-    bool DrawWorldMoved(const GfxDrawStateBlock& block, uint32_t firstIndexByte, uint32_t indexCount,
-                        GfxPrimitiveType topology, uint32_t vertexCount);
+    // nothing done, when the mesh needs the full path (client arrays,
+    // missing channels, a layout not yet drawn). The topology is the
+    // list's, checked by it (never quads); the draw is counted in list.
+    // Inline, in PreparedDrawGLES20.h / PreparedDrawGLES30.h.
+    inline bool DrawWorldMoved(PreparedListGLES& list, const GfxDrawStateBlock& block, uint32_t firstIndexByte,
+                        uint32_t indexCount, GfxPrimitiveType topology, uint32_t vertexCount);
+    // What the list's fast draws of these meshes read once per list.
+    static void BeginPreparedList(PreparedListGLES& list);
 
 private:
     void UploadVertices(bool recreate);

@@ -6,6 +6,7 @@
 #include "DrawPreparationGLES.h"
 #include "GfxDeviceGLES30.h"
 #include "VertexAttributesGLES20.h"
+#include "Runtime/GraphicsDevice/GLES/PreparedDrawGLES.h"
 
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Memory/Memory.h"
@@ -20,8 +21,6 @@
 
 namespace
 {
-const GLenum kDrawModesGLES3VBO[kPrimitiveTypeCount] = {GL_TRIANGLES, GL_TRIANGLE_STRIP, GL_TRIANGLES,
-                                                        GL_LINES,     GL_LINE_STRIP,     GL_POINTS};
 // Attribute location i carries component kComponentOfLocation[i].
 constexpr int kComponentOfLocationGLES3VBO[11] = {1, 2, 3, 5, 6, 7, 8, 9, 10, 11, 12};
 
@@ -288,7 +287,7 @@ void GLES3VBO::DrawIndexBuffer(const ChannelBindings& channels, DataBufferGLES30
 
     const bool vertexArrayBound = BindVertexInputs(channels, indexBuffer, useVertexArray);
     GlesFunctions& gl = Gl();
-    gl.glDrawElements(kDrawModesGLES3VBO[topology], GLsizei(indexCount), GL_UNSIGNED_SHORT,
+    gl.glDrawElements(kDrawModesGLES[topology], GLsizei(indexCount), GL_UNSIGNED_SHORT,
                       reinterpret_cast<const void*>(uintptr_t(firstIndexByte)));
     // Nothing else draws through the mesh's object: the default one (and
     // its element buffer binding) comes back.
@@ -305,64 +304,10 @@ void GLES3VBO::DrawIndexBuffer(const ChannelBindings& channels, DataBufferGLES30
     indexBuffer.MarkUsed();
 }
 
-bool GLES3VBO::DrawWorldMoved(const GfxDrawStateBlock& block, uint32_t firstIndexByte, uint32_t indexCount,
-                              GfxPrimitiveType topology, uint32_t vertexCount)
+void GLES3VBO::BeginPreparedList(PreparedListGLES& list)
 {
-    VertexArrayGLES30& vertexArray = m_VertexArray;
-    const VertexArrayKeyGLES30& key = vertexArray.key;
-    if (topology < 0 || topology >= kPrimitiveTypeCount || topology == kPrimitiveQuads || !m_IndexBuffer ||
-        size_t(firstIndexByte / 2) + indexCount > m_Indices.size() || !vertexArray.valid || key.texGenPosition ||
-        key.texGenNormal)
-        return false;
     const GlesContext* context = GlesContext::GetCurrent();
-    if (!context || vertexArray.context != context->GetSerial())
-        return false;
-    if (m_IndexBuffer->GetSerial() != key.buffers[kMaxVertexStreams])
-        return false;
-    if (vertexArray.block != &block)
-    {
-        uint32_t streams = 0;
-        for (int s = 0; s < int(kMaxVertexStreams); ++s)
-        {
-            const StreamBuffersGLES30& stream = m_StreamBuffers[s];
-            const DataBufferGLES30* buffer = stream.buffers[stream.slot];
-            if ((buffer ? buffer->GetSerial() : 0) != key.buffers[s])
-                return false;
-            streams |= buffer ? 1u << s : 0u;
-        }
-        const ChannelBindings& channels = block.desc.channels;
-        if (key.bindings.targetMask != channels.targetMask || key.bindings.sourceMask != channels.sourceMask ||
-            std::memcmp(key.bindings.sourceOf, channels.sourceOf, sizeof(channels.sourceOf)) != 0)
-            return false;
-        vertexArray.block = &block;
-        vertexArray.streamMask = streams;
-    }
-    else
-    {
-        for (uint32_t streams = vertexArray.streamMask; streams != 0; streams &= streams - 1)
-        {
-            const int s = __builtin_ctz(streams);
-            const StreamBuffersGLES30& stream = m_StreamBuffers[s];
-            const DataBufferGLES30* buffer = stream.buffers[stream.slot];
-            if (!buffer || buffer->GetSerial() != key.buffers[s])
-                return false;
-        }
-    }
-    DeviceStateGLES30& state = m_Device.GetState();
-    SendWorldMovedMatricesGLES20(m_Device, state);
-    GlesFunctions& gl = Gl();
-    gl.glBindVertexArray(vertexArray.name);
-    state.preparedVertexArrayBound = true;
-    gl.glDrawElements(kDrawModesGLES3VBO[topology], GLsizei(indexCount), GL_UNSIGNED_SHORT,
-                      reinterpret_cast<const void*>(uintptr_t(firstIndexByte)));
-    m_Device.GetFrameStats().AddDrawCall(CountTrianglesGLES20(topology, int(indexCount)), int(vertexCount));
-    for (uint32_t streams = vertexArray.streamMask; streams != 0; streams &= streams - 1)
-    {
-        StreamBuffersGLES30& stream = m_StreamBuffers[__builtin_ctz(streams)];
-        stream.buffers[stream.slot]->MarkUsed();
-    }
-    m_IndexBuffer->MarkUsed();
-    return true;
+    list.contextSerial = context ? context->GetSerial() : 0;
 }
 
 void GLES3VBO::ForgetVertexArray()

@@ -15,6 +15,7 @@
 #include <vector>
 
 class DataBufferGLES30;
+struct PreparedListGLES;
 class GfxDeviceGLES30;
 struct GfxDrawStateBlock;
 
@@ -56,9 +57,14 @@ public:
     // list made (only the world matrix moved since): the mesh's vertex array
     // object as its last full draw set it up (left bound), the per-draw
     // matrices, the draw. False, with nothing done, when the object is not
-    // known to match (another layout, buffer, binding or context).
-    bool DrawWorldMoved(const GfxDrawStateBlock& block, uint32_t firstIndexByte, uint32_t indexCount,
-                        GfxPrimitiveType topology, uint32_t vertexCount);
+    // known to match (another layout, buffer, binding or context). The
+    // topology is the list's, checked by it (never quads); the draw is
+    // counted in list.
+    // Inline, in PreparedDrawGLES20.h / PreparedDrawGLES30.h.
+    inline bool DrawWorldMoved(PreparedListGLES& list, const GfxDrawStateBlock& block, uint32_t firstIndexByte,
+                        uint32_t indexCount, GfxPrimitiveType topology, uint32_t vertexCount);
+    // What the list's fast draws of these meshes read once per list.
+    static void BeginPreparedList(PreparedListGLES& list);
 
 private:
     struct StreamBuffersGLES30

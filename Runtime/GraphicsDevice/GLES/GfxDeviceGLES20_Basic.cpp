@@ -14,6 +14,7 @@
 #include "Runtime/GraphicsDevice/GLES/FixedFunctionCachesGLES20.h"
 #include "Runtime/GraphicsDevice/GLES/GLES2VBO.h"
 #include "Runtime/GraphicsDevice/GLES/PreparedDrawGLES.h"
+#include "Runtime/GraphicsDevice/GLES/PreparedDrawGLES20.h"
 #include "Runtime/GraphicsDevice/GLES/GlslGpuProgramGLES.h"
 #include "Runtime/GraphicsDevice/GLES/ImmediateGeometryGLES20.h"
 #include "Runtime/GraphicsDevice/GLES/RenderSurfaceGLES20.h"

@@ -7,6 +7,7 @@
 #include "Runtime/GraphicsDevice/GLES/DeviceStateGLES30.h"
 #include "Runtime/GraphicsDevice/GLES/DrawPreparationGLES.h"
 #include "Runtime/GraphicsDevice/GLES/PreparedDrawGLES.h"
+#include "Runtime/GraphicsDevice/GLES/PreparedDrawGLES30.h"
 #include "Runtime/GraphicsDevice/GLES/TextureCombinersGLES.h"
 #include "Runtime/GraphicsDevice/GLES/TransformFeedbackSkinningGLES30.h"
 #include "Runtime/GraphicsDevice/GraphicsCaps.h"

@@ -85,6 +85,10 @@ inline bool PointAttributesGLES20(const AttributePointsGLES20& points)
     return true;
 }
 
+// The GL mode of each topology (quads are drawn as converted triangles).
+inline constexpr GLenum kDrawModesGLES[kPrimitiveTypeCount] = {GL_TRIANGLES, GL_TRIANGLE_STRIP, GL_TRIANGLES,
+                                                               GL_LINES,     GL_LINE_STRIP,     GL_POINTS};
+
 // Triangles a draw of count indices (or vertices) of topology makes; quads
 // are counted after their conversion (count is then the converted count).
 inline int CountTrianglesGLES20(GfxPrimitiveType topology, int count)

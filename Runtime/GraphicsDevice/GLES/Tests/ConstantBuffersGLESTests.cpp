@@ -314,6 +314,90 @@ TEST_F(StreamedConstantBuffersGLESTest, TheRingWaitsForAPartsDrawsBeforeWritingI
     EXPECT_EQ(CountGlesCalls("glDeleteSync"), ConstantBuffersGLES::kRingParts - 1) << "the fences still held";
 }
 
+// A prepared draw's moved matrix skips the compare and the other buffers:
+// every write is a fresh slot holding the shadow's other bytes and the
+// matrix, bound at the buffer's point, while a changed neighbour waits for
+// the next Update; a write that would not fit does nothing.
+TEST_F(StreamedConstantBuffersGLESTest, AMovedMatrixGoesStraightToTheNextSlot)
+{
+    ConstantBuffersGLES& buffers = m_Buffers;
+    float matrix[16];
+    for (int i = 0; i < 16; ++i)
+        matrix[i] = float(i + 1);
+    const struct
+    {
+        int size, offset;
+    } kBlocks[] = {{128, 64}, {64, 0}}; // a block of more, and the lone transform
+    for (const auto& block : kBlocks)
+    {
+        SCOPED_TRACE(block.size);
+        buffers.Clear();
+        buffers.Create(31, block.size);
+        buffers.Create(32, 16);
+        const std::vector<uint8_t> rest = Filled(block.size, 7);
+        buffers.SetData(0, 0, rest.data(), block.size);
+        EXPECT_EQ(buffers.FindAndBind(31, 4, block.size), 0);
+        buffers.Update();
+        const float neighbour[4] = {1, 2, 3, 4};
+        buffers.SetData(1, 0, neighbour, 16);
+        const std::string range = "(35345, 4, " + std::to_string(buffers.GetGLName(0)) + ", ";
+        StartGlesRecording(true);
+        std::vector<uint32_t> offsets = {buffers.GetOffset(0)};
+        for (int i = 0; i < 2; ++i)
+        {
+            ClearGlesCalls();
+            buffers.UploadMatrix(0, block.offset, matrix);
+            offsets.push_back(buffers.GetOffset(0));
+            ASSERT_EQ(GetGlesCalls().size(), 1u) << "no upload call, one bind";
+            EXPECT_EQ(GetGlesCalls().back().arguments,
+                      range + std::to_string(offsets.back()) + ", " + std::to_string(block.size) + ")");
+            EXPECT_EQ(offsets.back(), offsets[size_t(i)] + buffers.GetStride(0)) << "the same matrix again still moves";
+        }
+        EXPECT_TRUE(buffers.IsDirty(1)) << "the neighbour is left for Update";
+        ClearGlesCalls();
+        buffers.UploadMatrix(0, block.size - 60, matrix); // would end outside
+        buffers.UploadMatrix(0, -4, matrix);
+        buffers.UploadMatrix(2, 0, matrix); // no such buffer
+        EXPECT_EQ(GetGlesCalls().size(), 0u);
+        EXPECT_EQ(buffers.GetOffset(0), offsets.back());
+        StopGlesRecording();
+        ClearGlesCalls();
+
+        std::vector<uint8_t> expected = rest;
+        std::memcpy(&expected[size_t(block.offset)], matrix, sizeof(matrix));
+        Gl().glFinish();
+        EXPECT_EQ(ReadBackMapped(buffers.GetGLName(0), offsets.back(), block.size), expected);
+        EXPECT_EQ(ReadBackMapped(buffers.GetGLName(0), offsets[0], block.size), rest) << "an earlier slot was kept";
+        EXPECT_EQ(std::memcmp(buffers.GetShadow(0), expected.data(), expected.size()), 0);
+    }
+}
+
+// The same write on a plain buffer re-specifies it whole.
+TEST_F(ConstantBuffersGLESTest, AMovedMatrixReSpecifiesAPlainBuffer)
+{
+    std::unique_ptr<GlesContext> context = MakeSupportContext(3);
+    KELTO_REQUIRE_GLES_CONTEXT(context);
+    ConstantBuffersGLES buffers;
+    buffers.Create(33, 96);
+    const std::vector<uint8_t> rest = Filled(96, 5);
+    buffers.SetData(0, 0, rest.data(), 96);
+    buffers.Update();
+    float matrix[16];
+    for (int i = 0; i < 16; ++i)
+        matrix[i] = float(-i);
+    StartGlesRecording(true);
+    buffers.UploadMatrix(0, 16, matrix);
+    EXPECT_EQ(CountGlesCalls("glBufferData"), 1u);
+    for (const GlesCall& call : GetGlesCalls())
+        EXPECT_EQ(call.error, 0u) << call.name << call.arguments;
+    StopGlesRecording();
+    ClearGlesCalls();
+    EXPECT_FALSE(buffers.IsDirty(0));
+    std::vector<uint8_t> expected = rest;
+    std::memcpy(&expected[16], matrix, sizeof(matrix));
+    EXPECT_EQ(ReadBack(buffers.GetGLName(0), 96), expected);
+}
+
 // Without persistently mapped storage (streaming never asked for) a buffer
 // stays one plain block re-specified on each change.
 TEST_F(ConstantBuffersGLESTest, PlainBuffersAreOneBlockEach)

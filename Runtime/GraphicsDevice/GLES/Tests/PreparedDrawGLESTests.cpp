@@ -13,6 +13,8 @@
 #include "Runtime/Core/Math/ColorRGBA.h"
 #include "Runtime/Core/Math/Matrix4x4f.h"
 #include "Runtime/GraphicsDevice/ChannelBindings.h"
+#include "Runtime/GraphicsDevice/GLES/DataBufferPoolGLES30.h"
+#include "Runtime/GraphicsDevice/GLES/GLES3VBO.h"
 #include "Runtime/GraphicsDevice/GfxPreparedDraw.h"
 #include "Runtime/GraphicsDevice/GfxThreadableDevice.h"
 #include "Runtime/GraphicsDevice/RenderStateDescriptions.h"
@@ -188,9 +190,13 @@ TEST_P(PreparedDrawGLESTest, EveryRecordOfAListIsDrawnWithItsOwnMeshAndWorld)
     {
         SCOPED_TRACE(NamePrepared(list));
         ClearToBlack();
-        const int before = m_Device->GetFrameStats().draw.drawCalls;
+        const GfxDrawStats before = m_Device->GetFrameStats().draw;
         Draw(list, draws);
-        EXPECT_EQ(m_Device->GetFrameStats().draw.drawCalls - before, 4);
+        const GfxDrawStats& after = m_Device->GetFrameStats().draw;
+        EXPECT_EQ(after.drawCalls - before.drawCalls, 4);
+        EXPECT_EQ(after.triangles - before.triangles, 8);
+        EXPECT_EQ(after.primitives - before.primitives, 8);
+        EXPECT_EQ(after.vertices - before.vertices, 16);
         EXPECT_EQ(Left(), kRedPixelPrepared);
         EXPECT_EQ(Right(), kBluePixelPrepared);
         EXPECT_EQ(Top(), kRedPixelPrepared);
@@ -423,6 +429,33 @@ TEST_P(PreparedDrawGLESTest, SkippedRecordsAndEmptyListsDrawNothing)
 // be bound again, or the next code's attributes would land in the mesh's.
 class PreparedDrawGLES30Test : public PreparedDrawGLESTest
 {
+protected:
+    void TearDown() override
+    {
+        if (m_Device)
+        {
+            m_Device->DeleteVBO(m_Red);
+            m_Device->DeleteVBO(m_Blue);
+        }
+        PreparedDrawGLESTest::TearDown();
+    }
+    // A red and a blue quad of two layouts, left and right, as one list;
+    // the list drawn once (each record prepared, the second one's object
+    // made).
+    bool MakeTwoQuads()
+    {
+        if (!MakeDevice())
+            return false;
+        m_Red = MakeQuadGLESTest(*m_Device, kPositionColourGLESTest, kRedGLESTest);
+        m_Blue = MakeQuadGLESTest(*m_Device, kColourFirstGLESTest, kBlueGLESTest);
+        m_TwoQuads = {Prepared(m_Opaque, m_Red, kAtLeftPrepared), Prepared(m_Opaque, m_Blue, kAtRightPrepared)};
+        m_Device->DrawPrepared(m_TwoQuads.data(), m_TwoQuads.size());
+        return true;
+    }
+
+    VBO* m_Red = nullptr;
+    VBO* m_Blue = nullptr;
+    std::vector<GfxPreparedDraw> m_TwoQuads;
 };
 
 TEST_P(PreparedDrawGLES30Test, AQuadsRecordAfterAPreparedOneLeavesItsMeshObjectAlone)
@@ -458,16 +491,31 @@ TEST_P(PreparedDrawGLES30Test, AQuadsRecordAfterAPreparedOneLeavesItsMeshObjectA
     m_Device->DeleteVBO(quads);
 }
 
+// The pool hands out again only buffers no draw read in the last frames:
+// a record drawn through the fast path must stamp its mesh's buffers too.
+TEST_P(PreparedDrawGLES30Test, EveryRecordMarksItsMeshBuffersUsed)
+{
+    if (!MakeTwoQuads())
+        return;
+    DataBufferPoolGLES30& pool = GetDataBufferPoolGLES30();
+    pool.EndFrame();
+    pool.EndFrame();
+    m_Device->DrawPrepared(m_TwoQuads.data(), m_TwoQuads.size());
+    for (VBO* vbo : {m_Red, m_Blue})
+    {
+        const GLES3VBO& mesh = static_cast<const GLES3VBO&>(*vbo);
+        const DataBufferGLES30* stream = mesh.GetStreamBuffer(0, mesh.GetCurrentSlot(0));
+        ASSERT_NE(stream, nullptr);
+        EXPECT_EQ(stream->GetLastUseFrame(), pool.GetFrame()) << (vbo == m_Red ? "full draw" : "fast draw");
+    }
+    EXPECT_EQ(Right(), kBluePixelPrepared);
+}
+
 TEST_P(PreparedDrawGLES30Test, TheDefaultVertexArrayIsBoundAfterTheList)
 {
-    if (!MakeDevice())
+    if (!MakeTwoQuads())
         return;
-    VBO* red = MakeQuadGLESTest(*m_Device, kPositionColourGLESTest, kRedGLESTest);
-    VBO* blue = MakeQuadGLESTest(*m_Device, kColourFirstGLESTest, kBlueGLESTest);
-    const std::vector<GfxPreparedDraw> draws = {Prepared(m_Opaque, red, kAtLeftPrepared),
-                                                Prepared(m_Opaque, blue, kAtRightPrepared)};
-    m_Device->DrawPrepared(draws.data(), draws.size());
-    m_Device->DrawPrepared(draws.data(), draws.size()); // the second record drawn after a prepared one
+    m_Device->DrawPrepared(m_TwoQuads.data(), m_TwoQuads.size()); // the second record drawn after a prepared one
     GLint bound = -1;
     Gl().glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &bound);
     EXPECT_EQ(bound, 0);
@@ -475,11 +523,9 @@ TEST_P(PreparedDrawGLES30Test, TheDefaultVertexArrayIsBoundAfterTheList)
     ClearToBlack();
     m_Device->SetWorldMatrix(Matrix4x4f::Identity());
     m_Device->SetShadersThreadable(nullptr, nullptr, nullptr, nullptr);
-    red->DrawWithIndices(m_Desc.channels, kQuadIndicesGLESTest, 6, kPrimitiveTriangles, 0, 4, 4);
+    m_Red->DrawWithIndices(m_Desc.channels, kQuadIndicesGLESTest, 6, kPrimitiveTriangles, 0, 4, 4);
     EXPECT_EQ(Centre(), kRedPixelPrepared);
     EXPECT_EQ(Gl().glGetError(), GLenum(GL_NO_ERROR));
-    m_Device->DeleteVBO(red);
-    m_Device->DeleteVBO(blue);
 }
 } // namespace
 
