@@ -1,14 +1,15 @@
 // A part of the first chapter of the main mode, played by the battle bot
 // (kelto-battle-bot, BattleBot.h) through the result screens' next-stage
-// buttons: stages KELTO_CHAPTER_FIRST to KELTO_CHAPTER_LAST, the first from
-// a fresh save, a later one from the home the part before it keeps (as the
-// select menu would start it). It checks each stage cleared, the chapter
+// buttons: the part KELTO_CHAPTER_PART (1 to 5, in the environment; each part
+// is a test of its own) names a row of kParts, its stages first to last, the
+// first from a fresh save, a later one from the home the part before it
+// keeps (as the select menu would start it). It checks each stage cleared, the chapter
 // notices each clear brings, and the save the last result screen wrote.
 // The chapter is split so that its parts run side by side: one run of all
 // ten stages takes minutes.
 //
 // The part's save is kept as a home (Game/Tests/Play/Homes/
-// KELTO_CHAPTER_HOME, the home's own relative paths): the next part starts
+// <the part's home>, the home's own relative paths): the next part starts
 // from it, and the last part's home (the chapter cleared, mode 1's first
 // chapter open) is where the second mode's play run starts. With
 // KELTO_UPDATE_GOLDENS=1 the run's save files are written there; otherwise
@@ -21,8 +22,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <regex>
 #include <sstream>
@@ -35,20 +39,43 @@ namespace BattleBotChapterTests
 namespace fs = std::filesystem;
 using namespace BattleBotRunSupport;
 
-constexpr int kFirst = KELTO_CHAPTER_FIRST;
-constexpr int kLast = KELTO_CHAPTER_LAST;
-constexpr int kStages = kLast - kFirst + 1;
-static_assert(kFirst >= 1 && kFirst <= kLast && kLast <= 10);
+struct ChapterPart
+{
+    int first, last;  // stages
+    const char* from; // the home it starts from; empty: a fresh save
+    const char* home; // the home it keeps
+};
+constexpr ChapterPart kParts[] = {
+    {1, 4, "", "ChapterZeroFourStages"},
+    {5, 6, "ChapterZeroFourStages", "ChapterZeroSixStages"},
+    {7, 8, "ChapterZeroSixStages", "ChapterZeroEightStages"},
+    {9, 9, "ChapterZeroEightStages", "ChapterZeroNineStages"},
+    {10, 10, "ChapterZeroNineStages", "ChapterZeroCleared"},
+};
+constexpr int kPartCount = int(std::size(kParts));
+
+// The part KELTO_CHAPTER_PART names; -1 when it names none.
+int PartIndex()
+{
+    const char* text = std::getenv("KELTO_CHAPTER_PART");
+    const int part = text ? std::atoi(text) : 0;
+    return part >= 1 && part <= kPartCount ? part - 1 : -1;
+}
+const ChapterPart& Part() { return kParts[std::max(PartIndex(), 0)]; }
+
+const int kFirst = Part().first;
+const int kLast = Part().last;
+const int kStages = kLast - kFirst + 1;
 // Only a stop for a bot that never ends the run: a stage takes 1000 to
 // 5500 frames.
-constexpr int kFrameLimit = kStages * 8000;
+const int kFrameLimit = kStages * 8000;
 
 fs::path Root() { return RunRoot("battle-bot-chapter-" + std::to_string(kFirst)); }
-fs::path HomeFixture() { return fs::path(KELTO_PLAY_HOMES_FOLDER) / KELTO_CHAPTER_HOME; }
+fs::path HomeFixture() { return fs::path(KELTO_PLAY_HOMES_FOLDER) / Part().home; }
 // The home the part starts from: none for the first stage.
 fs::path StartHome()
 {
-    const std::string name = KELTO_CHAPTER_HOME_FROM;
+    const std::string name = Part().from;
     return name.empty() ? fs::path() : fs::path(KELTO_PLAY_HOMES_FOLDER) / name;
 }
 
@@ -66,6 +93,12 @@ class BattleBotChapter : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
+        if (PartIndex() < 0)
+        {
+            s_BuildOutput = "KELTO_CHAPTER_PART must name a part, 1 to " + std::to_string(kPartCount) +
+                            " (ctest sets it: kelto_game_battle_bot_chapter_part<N>_tests)";
+            return;
+        }
         if (!StartHome().empty() && !fs::exists(StartHome() / kReleaseSave))
         {
             s_BuildOutput = "no home " + StartHome().string() + " (the part before keeps it)";
