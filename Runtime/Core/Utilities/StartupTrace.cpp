@@ -10,7 +10,7 @@ namespace
 {
 using Clock = std::chrono::steady_clock;
 
-// Read at the first mark, before any other thread marks anything.
+// Set during static start, before any thread can mark a step.
 const bool s_Enabled = std::getenv("KELTO_STARTUP_TRACE") != nullptr;
 const Clock::time_point s_Origin = Clock::now();
 } // namespace
