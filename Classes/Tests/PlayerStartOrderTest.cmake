@@ -6,14 +6,10 @@
 #   cmake -DPLAYER=... -DDATABUILD=... -DDATA=<folder> -DDESCRIPTION=<json>[|<json>...]
 #         -P PlayerStartOrderTest.cmake
 
+include(${CMAKE_CURRENT_LIST_DIR}/PlayerTestData.cmake)
 file(REMOVE_RECURSE "${DATA}")
 file(MAKE_DIRECTORY "${DATA}/Data")
-string(REPLACE "|" ";" descriptions "${DESCRIPTION}")
-execute_process(COMMAND "${DATABUILD}" --out "${DATA}/Data" ${descriptions} RESULT_VARIABLE built OUTPUT_VARIABLE log
-                ERROR_VARIABLE log)
-if(NOT built EQUAL 0)
-  message(FATAL_ERROR "kelto-databuild failed (${built}):\n${log}")
-endif()
+kelto_build_player_test_data("${DATA}/Data" "${DESCRIPTION}")
 
 set(orders free display-first engine-first)
 foreach(order IN LISTS orders)

@@ -17,16 +17,11 @@
 # match, unless it also matches ALLOW_LINES. PLAYER_ENV is set for the
 # player alone.
 
+include(${CMAKE_CURRENT_LIST_DIR}/PlayerTestData.cmake)
 file(REMOVE_RECURSE "${DATA}")
 file(MAKE_DIRECTORY "${DATA}")
 if(DESCRIPTION)
-  # Several descriptions of one build are separated by "|".
-  string(REPLACE "|" ";" descriptions "${DESCRIPTION}")
-  execute_process(COMMAND "${DATABUILD}" --out "${DATA}" ${descriptions} RESULT_VARIABLE built OUTPUT_VARIABLE log
-                  ERROR_VARIABLE log)
-  if(NOT built EQUAL 0)
-    message(FATAL_ERROR "kelto-databuild failed (${built}):\n${log}")
-  endif()
+  kelto_build_player_test_data("${DATA}" "${DESCRIPTION}")
 endif()
 # The lines of text that match REJECT_LINES and not ALLOW_LINES, one per line.
 function(kelto_rejected_lines text result)
