@@ -181,7 +181,8 @@ void ConstantBuffersGLES::UploadMatrix(int index, int offset, const float* matri
         return;
     if (IsLoneMatrixRing(index, offset))
     {
-        UploadLoneMatrix(index, matrix);
+        CopyMatrixBytesGLES(GetLoneMatrixShadow(index), matrix);
+        UploadLoneShadow(index);
         return;
     }
     Buffer& buffer = m_Buffers[size_t(index)];

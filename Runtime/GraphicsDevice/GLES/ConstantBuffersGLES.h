@@ -83,13 +83,11 @@ public:
     // invalid index or a matrix outside the buffer does nothing.
     void UploadMatrix(int index, int offset, const float* matrix);
     // Whether buffer index is a ring of a block of the matrix alone (offset
-    // 0), which UploadLoneMatrix writes inline; checked once for a run of
+    // 0), which UploadLoneShadow writes inline; checked once for a run of
     // draws of one program.
     bool IsLoneMatrixRing(int index, int offset) const;
-    // UploadMatrix of such a buffer, without the checks.
-    void UploadLoneMatrix(int index, const float* matrix);
-    // Or the matrix formed in place in the shadow of such a buffer, then
-    // sent. Inline: once per prepared draw.
+    // The matrix formed in place in the shadow of such a buffer, then sent.
+    // Inline: once per prepared draw.
     float* GetLoneMatrixShadow(int index) { return reinterpret_cast<float*>(m_Buffers[size_t(index)].shadow); }
     void UploadLoneShadow(int index);
     // Every buffer unbound (binding point -1).
@@ -179,12 +177,6 @@ inline bool ConstantBuffersGLES::IsLoneMatrixRing(int index, int offset) const
 {
     return index >= 0 && size_t(index) < m_Buffers.size() && offset == 0 &&
            m_Keys[size_t(index)].size == 16 * int(sizeof(float)) && m_Buffers[size_t(index)].mapped;
-}
-
-inline void ConstantBuffersGLES::UploadLoneMatrix(int index, const float* matrix)
-{
-    CopyMatrixBytesGLES(m_Buffers[size_t(index)].shadow, matrix);
-    UploadLoneShadow(index);
 }
 
 [[gnu::always_inline]] inline void ConstantBuffersGLES::UploadLoneShadow(int index)

@@ -84,7 +84,7 @@ struct PreparedProgramGLES
     // and the matrix's byte offset there (else -1).
     int32_t blockMVPBuffer = -1;
     int32_t blockMVPOffset = -1;
-    // That buffer is a ring of the matrix alone (UploadLoneMatrix).
+    // That buffer is a ring of the matrix alone (IsLoneMatrixRing).
     bool blockMVPLoneRing = false;
     bool valid = false;
 };
