@@ -58,9 +58,7 @@ TEST(GameCameraFadeFrames, TheTitleFadesToBlackAsTheOverlayAlphaRises)
                                         content + "/Game/Scenes.json", content + "/Game/Resources.json",
                                         std::string(KELTO_GAME_TESTS_FOLDER) + "/Data/TitleCameraFade.json"},
                                        "160x240@1", kFadeFrames, "", indices, images, output);
-    ASSERT_NE(run, FrameRun::BuildFailed) << output;
-    ASSERT_NE(run, FrameRun::Unreadable) << output;
-    KELTO_SKIP_WITHOUT_GAME_FRAMES(run, output);
+    KELTO_REQUIRE_GAME_FRAMES(run, output);
     // Capture n (images[n - 1]) shows frame n + 1 of Time.frameCount.
     std::map<int, float> alphaOf;
     const std::regex line("CameraFadeProbe: frame ([0-9]+) alpha ([0-9.]+)");

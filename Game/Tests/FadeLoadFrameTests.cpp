@@ -68,9 +68,7 @@ TEST(GameFadeLoadFrames, TheLoadingPanelCoversTheChangeThenTheLayoutsSceneShows)
                                             content + "/Game/Resources.json", content + "/Game/Scenes.json",
                                             content + "/Game/Settings.json", tests + "/Data/FadeLoadScene.json"},
                                            layout.screen, 60, "", indices, frames, output);
-        ASSERT_NE(run, FrameRun::BuildFailed) << output;
-        ASSERT_NE(run, FrameRun::Unreadable) << output;
-        KELTO_SKIP_WITHOUT_GAME_FRAMES(run, output);
+        KELTO_REQUIRE_GAME_FRAMES(run, output);
         EXPECT_NE(output.find(std::string("FadeLoadProbe: in ") + layout.title + " after"), std::string::npos) << output;
         ASSERT_EQ(frames.size(), indices.size());
         EXPECT_EQ(frames[0].width, layout.width);

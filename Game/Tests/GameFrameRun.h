@@ -30,6 +30,16 @@
         }                                                                                             \
     } while (0)
 
+// The usual guard of a frame run: its data built and its frames readable,
+// else the test stops; without frames, as above.
+#define KELTO_REQUIRE_GAME_FRAMES(run, output)                                                         \
+    do                                                                                                \
+    {                                                                                                 \
+        ASSERT_NE((run), GameFrameTest::FrameRun::BuildFailed) << (output);                          \
+        ASSERT_NE((run), GameFrameTest::FrameRun::Unreadable) << (output);                           \
+        KELTO_SKIP_WITHOUT_GAME_FRAMES(run, output);                                                  \
+    } while (0)
+
 namespace GameFrameTest
 {
 enum class FrameRun

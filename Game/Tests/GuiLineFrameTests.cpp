@@ -22,9 +22,7 @@ TEST(GuiLineFrames, LinesLandOnTheirBandsInTheirColours)
     std::string output;
     const FrameRun run = RunGameFrames({content + "/Builtin/DefaultResources.json", tests + "/Data/GuiLines.json"},
                                        "320x160@1", 4, "", {}, frames, output);
-    ASSERT_NE(run, FrameRun::BuildFailed) << output;
-    ASSERT_NE(run, FrameRun::Unreadable) << output;
-    KELTO_SKIP_WITHOUT_GAME_FRAMES(run, output);
+    KELTO_REQUIRE_GAME_FRAMES(run, output);
     const ShellKit::FrameImage& frame = frames.at(0);
     ASSERT_EQ(frame.width, 320) << output;
     EXPECT_TRUE(ShellKit::MatchesGoldenFrame(frame, tests + "/Golden/GuiLines.png", 2));

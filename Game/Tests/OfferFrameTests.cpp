@@ -39,9 +39,7 @@ TEST(GameOfferFrame, VideoBecomesReadyPlaysOnATapAndItsRewardIsRaisedOnThePanelT
     const FrameRun run =
         RunGameFrames({content + "/Builtin/DefaultResources.json", tests + "/Data/OfferScreen.json"}, "320x568@2", 80,
                       tests + "/Data/OfferTaps.jsonl", {38, 60}, frames, output, {{"Documents/services.json", services}});
-    ASSERT_NE(run, FrameRun::BuildFailed) << output;
-    ASSERT_NE(run, FrameRun::Unreadable) << output;
-    KELTO_SKIP_WITHOUT_GAME_FRAMES(run, output);
+    KELTO_REQUIRE_GAME_FRAMES(run, output);
     const int ready = FrameOf(output, "OfferProbe: ready indicator shown");
     const int asked = FrameOf(output, "OfferProbe: video asked");
     const int panel = FrameOf(output, "OfferProbe: reward panel shown");
@@ -81,9 +79,7 @@ TEST(GameOfferFrame, TheContentsOfferScenePaysAWatchedVideoIntoTheSaveFile)
     // Frame 60: the watch button; 110: the reward panel; 150: paid.
     const FrameRun run = RunGameFrames(content, "320x568@2", 160, tests + "/Data/OfferTaps.jsonl", {59, 109, 149},
                                        frames, output, {{"Documents/services.json", services}});
-    ASSERT_NE(run, FrameRun::BuildFailed) << output;
-    ASSERT_NE(run, FrameRun::Unreadable) << output;
-    KELTO_SKIP_WITHOUT_GAME_FRAMES(run, output);
+    KELTO_REQUIRE_GAME_FRAMES(run, output);
     EXPECT_EQ(output.find("Exception"), std::string::npos) << output;
     const auto line = [&](const std::string& text) { return FrameOf(output, "OfferRunProbe: " + text); };
     EXPECT_EQ(line("balance 0 red, Videos \\(1 left\\)"), 2) << output;
@@ -114,9 +110,7 @@ TEST(GameOfferFrame, TheContentsBalanceSceneShowsTheBalanceAndBack)
         ShellKit::FrameImage frame;
         std::string output;
         const FrameRun run = GameFrameTest::RunGameFrame(content, screen, 8, frame, output);
-        ASSERT_NE(run, FrameRun::BuildFailed) << output;
-        ASSERT_NE(run, FrameRun::Unreadable) << output;
-        KELTO_SKIP_WITHOUT_GAME_FRAMES(run, output);
+        KELTO_REQUIRE_GAME_FRAMES(run, output);
         EXPECT_EQ(output.find("Exception"), std::string::npos) << output;
         EXPECT_TRUE(ShellKit::MatchesGoldenFrame(frame, tests + golden, 2));
     }

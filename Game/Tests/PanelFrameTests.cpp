@@ -26,9 +26,7 @@ TEST(GamePanelFrame, TapsReportTheirSlotsAndFramesMatchTheirGoldens)
                                         content + "/Game/Scenes.json", content + "/Game/Resources.json",
                                         tests + "/Data/PanelScene.json"},
                                        "320x568@2", 28, tests + "/Data/PanelTaps.jsonl", {4, 18}, frames, output);
-    ASSERT_NE(run, FrameRun::BuildFailed) << output;
-    ASSERT_NE(run, FrameRun::Unreadable) << output;
-    KELTO_SKIP_WITHOUT_GAME_FRAMES(run, output);
+    KELTO_REQUIRE_GAME_FRAMES(run, output);
     const std::string contextTap = "PanelProbe: context panel tapped slot 1";
     const size_t caption = output.find("PanelProbe: caption panel tapped slot 0");
     const size_t context = output.find(contextTap);

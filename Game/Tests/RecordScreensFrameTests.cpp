@@ -37,9 +37,7 @@ TEST(GameRecordScreensFrame, TheProfileNameFieldShowsOnlyTheLettersItTakes)
     // Frame 3: the name page; 22: the typed name in the field.
     const FrameRun run = RunGameFrames(Descriptions("StartAtProfile.json"), "320x568@2", 24,
                                        tests + "/Data/ProfileNameTyping.jsonl", {3, 22}, frames, output);
-    ASSERT_NE(run, FrameRun::BuildFailed) << output;
-    ASSERT_NE(run, FrameRun::Unreadable) << output;
-    KELTO_SKIP_WITHOUT_GAME_FRAMES(run, output);
+    KELTO_REQUIRE_GAME_FRAMES(run, output);
     EXPECT_EQ(output.find("Exception"), std::string::npos) << output;
     ASSERT_EQ(frames.size(), 2u);
     EXPECT_TRUE(ShellKit::MatchesGoldenFrame(frames[0], tests + "/Golden/ProfileNamePage.png", 2));
@@ -64,9 +62,7 @@ TEST(GameRecordScreensFrame, EmblemsSavedOnLeavingAreTheCardsAfterARestart)
     // picker; the leaving waits a second, then saves and loads the title.
     FrameRun run = RunGameFrames(Descriptions("StartAtProfile.json"), "320x568@2", 150,
                                  tests + "/Data/ProfileEmblemSteps.jsonl", {14, 40}, before, output, {}, true);
-    ASSERT_NE(run, FrameRun::BuildFailed) << output;
-    ASSERT_NE(run, FrameRun::Unreadable) << output;
-    KELTO_SKIP_WITHOUT_GAME_FRAMES(run, output);
+    KELTO_REQUIRE_GAME_FRAMES(run, output);
     EXPECT_EQ(output.find("Exception"), std::string::npos) << output;
     ASSERT_EQ(before.size(), 2u);
     ASSERT_FALSE(Near(PixelAt(before[0], x, y), PixelAt(before[1], x, y))) << "the steps changed no picture";
@@ -87,9 +83,7 @@ TEST(GameRecordScreensFrame, AnEmptyInboxShowsNoRowsAndNoClaimButton)
     std::vector<ShellKit::FrameImage> frames;
     std::string output;
     const FrameRun run = RunGameFrames(Descriptions("StartAtInbox.json"), "320x568@2", 6, "", {4}, frames, output);
-    ASSERT_NE(run, FrameRun::BuildFailed) << output;
-    ASSERT_NE(run, FrameRun::Unreadable) << output;
-    KELTO_SKIP_WITHOUT_GAME_FRAMES(run, output);
+    KELTO_REQUIRE_GAME_FRAMES(run, output);
     EXPECT_EQ(output.find("Exception"), std::string::npos) << output;
     ASSERT_EQ(frames.size(), 1u);
     EXPECT_TRUE(ShellKit::MatchesGoldenFrame(frames[0], tests + "/Golden/InboxEmpty.png", 2));

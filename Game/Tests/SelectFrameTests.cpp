@@ -41,9 +41,7 @@ TEST(GameSelectFrame, FromTheDailyDrawToTheCarouselTheStageGridAndAStagesFade)
     const FrameRun run = RunGameFrames(
         SelectDescriptions(),
         "320x568@2", 120, tests + "/Data/SelectDrawTaps.jsonl", {3, 70, 100, 118}, frames, output);
-    ASSERT_NE(run, FrameRun::BuildFailed) << output;
-    ASSERT_NE(run, FrameRun::Unreadable) << output;
-    KELTO_SKIP_WITHOUT_GAME_FRAMES(run, output);
+    KELTO_REQUIRE_GAME_FRAMES(run, output);
     EXPECT_EQ(output.find("Exception"), std::string::npos) << output;
     ASSERT_EQ(frames.size(), 4u);
     EXPECT_TRUE(ShellKit::MatchesGoldenFrame(frames[0], tests + "/Golden/SelectDrawPanel.png", 2));
@@ -64,9 +62,7 @@ TEST(GameSelectFrame, AModeOneChapterOpenedByTheSaveLeavesThroughTheFadePanel)
     const FrameRun run = RunGameFrames(
         SelectDescriptions(),
         "320x568@2", 170, tests + "/Data/SelectModeOneTaps.jsonl", {100, 130}, frames, output, save);
-    ASSERT_NE(run, FrameRun::BuildFailed) << output;
-    ASSERT_NE(run, FrameRun::Unreadable) << output;
-    KELTO_SKIP_WITHOUT_GAME_FRAMES(run, output);
+    KELTO_REQUIRE_GAME_FRAMES(run, output);
     EXPECT_EQ(output.find("Exception"), std::string::npos) << output;
     // Mode 1's chapters load the pre-battle scene (a mode-2 card would load
     // its bonus scene, a mode-0 card open the stage grid); this run's data

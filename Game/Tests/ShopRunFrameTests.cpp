@@ -24,9 +24,7 @@ TEST(GameShopRunFrames, APurchaseATabChangeAndPlayReachTheBattleScene)
          content + "/Game/Resources.json", content + "/Game/Items.json", content + "/Game/Shop.json",
          tests + "/Data/StartAtShop.json"},
         "320x568@2", 300, tests + "/Data/ShopRunTaps.jsonl", {}, frames, output);
-    ASSERT_NE(run, FrameRun::BuildFailed) << output;
-    ASSERT_NE(run, FrameRun::Unreadable) << output;
-    KELTO_SKIP_WITHOUT_GAME_FRAMES(run, output);
+    KELTO_REQUIRE_GAME_FRAMES(run, output);
     EXPECT_EQ(output.find("Exception"), std::string::npos) << output;
     size_t at = 0;
     auto Next = [&](const std::string& line) {

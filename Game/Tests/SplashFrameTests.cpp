@@ -54,9 +54,7 @@ TEST(GameSplashFrames, ThePicturesPlayThenTheFadePanelCoversTheNextChange)
                                         content + "/Game/Resources.json", content + "/Game/Scenes.json",
                                         content + "/Game/Settings.json", tests + "/Data/SplashScene.json"},
                                        "320x568@2", 200, "", indices, frames, output);
-    ASSERT_NE(run, FrameRun::BuildFailed) << output;
-    ASSERT_NE(run, FrameRun::Unreadable) << output;
-    KELTO_SKIP_WITHOUT_GAME_FRAMES(run, output);
+    KELTO_REQUIRE_GAME_FRAMES(run, output);
     ASSERT_FALSE(frames.empty());
     std::string sequence, all;
     int rising = 0;

@@ -25,9 +25,7 @@ TEST(GameTiltedPanelFrame, TheTextsAndPipsAreDrawnTurnedAboutTheFramesCentre)
     const FrameRun run = RunGameFrame({content + "/Builtin/DefaultResources.json", content + "/Builtin/GameSkin.json",
                                        tests + "/Data/TiltedPanel.json"},
                                       "480x320@1", 6, frame, output);
-    ASSERT_NE(run, FrameRun::BuildFailed) << output;
-    ASSERT_NE(run, FrameRun::Unreadable) << output;
-    KELTO_SKIP_WITHOUT_GAME_FRAMES(run, output);
+    KELTO_REQUIRE_GAME_FRAMES(run, output);
     EXPECT_EQ(output.find("Exception"), std::string::npos) << output;
     ASSERT_EQ(frame.width, 480) << output;
     EXPECT_TRUE(ShellKit::MatchesGoldenFrame(frame, tests + "/Golden/TiltedPanel.png", 2));

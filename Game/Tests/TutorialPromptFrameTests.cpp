@@ -24,9 +24,7 @@ TEST(GameTutorialPromptFrames, ATapFadesThePromptAndFinishesTheTutorialOnce)
     const FrameRun run = RunGameFrames({content + "/Builtin/DefaultResources.json", tests + "/Data/TutorialPromptScene.json"},
                                        "320x568@2", 70, tests + "/Data/TutorialPromptTap.jsonl", {20, 37, 60},
                                        frames, output);
-    ASSERT_NE(run, FrameRun::BuildFailed) << output;
-    ASSERT_NE(run, FrameRun::Unreadable) << output;
-    KELTO_SKIP_WITHOUT_GAME_FRAMES(run, output);
+    KELTO_REQUIRE_GAME_FRAMES(run, output);
     const std::string finished = "TutorialProbe: tutorial finished at ";
     const size_t first = output.find(finished);
     ASSERT_NE(first, std::string::npos) << output;

@@ -46,9 +46,7 @@ TEST(GameUpgradePanelFrames, TheNextStageButtonAtAChaptersLastStageFadesToTheNex
          content + "/Game/Scenes.json", content + "/Game/Settings.json", content + "/Game/UpgradePanel.json",
          tests + "/Data/UpgradePanelRun.json"},
         "320x568@2", 150, tests + "/Data/UpgradePanelTap.jsonl", indices, frames, output);
-    ASSERT_NE(run, FrameRun::BuildFailed) << output;
-    ASSERT_NE(run, FrameRun::Unreadable) << output;
-    KELTO_SKIP_WITHOUT_GAME_FRAMES(run, output);
+    KELTO_REQUIRE_GAME_FRAMES(run, output);
     EXPECT_EQ(output.find("Exception"), std::string::npos) << output;
     EXPECT_NE(output.find("UpgradePanelProbe: shown in Chapter1, next stage 2-1"), std::string::npos) << output;
     // The panel's next-stage action, in its order.

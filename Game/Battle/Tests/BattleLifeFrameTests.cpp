@@ -159,9 +159,7 @@ TEST(BattleLifeFrames, TwoRunsWithOneSeedDrawTheSameFrames)
         const FrameRun run = GameFrameTest::RunGameFrames(Descriptions("BattleLifeRun.json"), "320x568@2",
                                                           640, "", {150, 450, 630}, runs[i], output, {}, false,
                                                           "--seed 11");
-        ASSERT_NE(run, FrameRun::BuildFailed) << output;
-        ASSERT_NE(run, FrameRun::Unreadable) << output;
-        KELTO_SKIP_WITHOUT_GAME_FRAMES(run, output);
+        KELTO_REQUIRE_GAME_FRAMES(run, output);
         ASSERT_EQ(runs[i].size(), 3u);
         for (const std::string& line : GameFrameTest::LinesStartingWith(output, "BattleLifeProbe: "))
             logs[i] += line + "\n";

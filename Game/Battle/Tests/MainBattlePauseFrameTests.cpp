@@ -33,9 +33,7 @@ TEST(MainBattlePauseFrames, PauseResumePauseAndGiveUpLeadThroughTheResultScreenT
     // Frames: the panel, the battle resumed, the result screen, the title.
     const FrameRun run = GameFrameTest::RunGameFrames(content, "320x568@2", 780, tests + "/Data/MainBattlePause.jsonl",
                                                       {199, 229, 449, 769}, frames, output, {}, false, "--seed 1");
-    ASSERT_NE(run, FrameRun::BuildFailed) << output;
-    ASSERT_NE(run, FrameRun::Unreadable) << output;
-    KELTO_SKIP_WITHOUT_GAME_FRAMES(run, output);
+    KELTO_REQUIRE_GAME_FRAMES(run, output);
     EXPECT_EQ(output.find("Exception"), std::string::npos) << output;
     ASSERT_EQ(FrameOf(output, "in Chapter1"), 2) << output;
 
@@ -85,9 +83,7 @@ TEST(MainBattlePauseFrames, AnEmptiedLifeOpensTheContinueOfferAndItsExpiryLosesT
     std::string output;
     const FrameRun run =
         GameFrameTest::RunGameFrames(content, "320x568@2", 560, "", {230}, frames, output, {}, false, "--seed 1");
-    ASSERT_NE(run, FrameRun::BuildFailed) << output;
-    ASSERT_NE(run, FrameRun::Unreadable) << output;
-    KELTO_SKIP_WITHOUT_GAME_FRAMES(run, output);
+    KELTO_REQUIRE_GAME_FRAMES(run, output);
     EXPECT_EQ(output.find("Exception"), std::string::npos) << output;
     const int hit = FrameOf(output, "lethal damage");
     ASSERT_EQ(hit, 200) << output;

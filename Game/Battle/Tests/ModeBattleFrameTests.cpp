@@ -82,9 +82,7 @@ TEST(ModeBattleFrames, EachModeRunsUntouchedToItsQuotaOfMissesAndIsLeft)
             indices.push_back(frame - 1);
         const FrameRun run =
             RunGameFrames(content, "320x568@2", 950, tests + "/Data/ModeBattleNoticeTap.jsonl", indices, frames, output);
-        ASSERT_NE(run, FrameRun::BuildFailed) << output;
-        ASSERT_NE(run, FrameRun::Unreadable) << output;
-        KELTO_SKIP_WITHOUT_GAME_FRAMES(run, output);
+        KELTO_REQUIRE_GAME_FRAMES(run, output);
         EXPECT_EQ(output.find("Exception"), std::string::npos) << output;
         EXPECT_EQ(FrameOf(output, m.arrival), 2) << output;
         const int first = FrameOf(output, "wave 1 started");
@@ -132,9 +130,7 @@ TEST(ModeBattleFrames, ShotsKnockModeBsCratesOffTheirShelfAndOnlyTheKnockDownsSc
     const FrameRun run =
         RunGameFrames(content, "320x568@2", 950, tests + "/Data/ModeBattleShotsB.jsonl", {239, 809}, frames, output);
     unsetenv("KELTO_PLAY_TRACE");
-    ASSERT_NE(run, FrameRun::BuildFailed) << output;
-    ASSERT_NE(run, FrameRun::Unreadable) << output;
-    KELTO_SKIP_WITHOUT_GAME_FRAMES(run, output);
+    KELTO_REQUIRE_GAME_FRAMES(run, output);
     EXPECT_EQ(output.find("Exception"), std::string::npos) << output;
     const int first = FrameOf(output, "wave 1 started");
     ASSERT_GT(first, 0) << output;
@@ -184,9 +180,7 @@ TEST(ModeBattleFrames, ThePauseKeyOpensModeBsPauseAndRetireEndsTheStageNotCleare
     // result screen at 470.
     const FrameRun run =
         RunGameFrames(content, "320x568@2", 480, tests + "/Data/ModeBattleRetire.jsonl", {199, 469}, frames, output);
-    ASSERT_NE(run, FrameRun::BuildFailed) << output;
-    ASSERT_NE(run, FrameRun::Unreadable) << output;
-    KELTO_SKIP_WITHOUT_GAME_FRAMES(run, output);
+    KELTO_REQUIRE_GAME_FRAMES(run, output);
     EXPECT_EQ(output.find("Exception"), std::string::npos) << output;
     const int key = FrameOf(output, "paused True");
     EXPECT_GE(key, 180) << output;
@@ -218,9 +212,7 @@ TEST(ModeBattleFrames, TheSelectScreensModeOneTabLeadsIntoTheChaptersModeBBattle
     // shows.
     const FrameRun run = RunGameFrames(content, "320x568@2", 840, tests + "/Data/ModeBattleFromSelect.jsonl",
                                        {439, 469, 759}, frames, output, save, false, "--seed 1");
-    ASSERT_NE(run, FrameRun::BuildFailed) << output;
-    ASSERT_NE(run, FrameRun::Unreadable) << output;
-    KELTO_SKIP_WITHOUT_GAME_FRAMES(run, output);
+    KELTO_REQUIRE_GAME_FRAMES(run, output);
     EXPECT_EQ(output.find("Exception"), std::string::npos) << output;
     // The chapter scene is the mode-1 scene of the stage flow, reached
     // through the pre-battle shop; its mode-B battle runs, the main one not.

@@ -38,9 +38,7 @@ TEST(PlayerHudFrames, TheScopeViewAndThePlainViewOnPhoneAndTablet)
         const FrameRun run = RunGameFrames({content + "/Builtin/DefaultResources.json", content + "/Game/Items.json",
                                             tests + "/Data/PlayerHudScene.json"},
                                            layout.screen, 10, "", {2, 7}, frames, output);
-        ASSERT_NE(run, FrameRun::BuildFailed) << output;
-        ASSERT_NE(run, FrameRun::Unreadable) << output;
-        KELTO_SKIP_WITHOUT_GAME_FRAMES(run, output);
+        KELTO_REQUIRE_GAME_FRAMES(run, output);
         EXPECT_NE(output.find("PlayerHudProbe: started: weapon 2, scope True, ammo 10 / 40"), std::string::npos)
             << output;
         EXPECT_NE(output.find("PlayerHudProbe: switched: weapon 3, scope False, ammo 15 / 45"), std::string::npos)
@@ -65,9 +63,7 @@ TEST(PlayerHudFrames, AScriptedDragMovesTheWeaponPictureAlikeInTwoRuns)
         const FrameRun run = RunGameFrames({content + "/Builtin/DefaultResources.json", content + "/Game/Items.json",
                                             tests + "/Data/PlayerHudScene.json"},
                                            "320x568@2", 45, drag, {10, 43}, frames, output);
-        ASSERT_NE(run, FrameRun::BuildFailed) << output;
-        ASSERT_NE(run, FrameRun::Unreadable) << output;
-        KELTO_SKIP_WITHOUT_GAME_FRAMES(run, output);
+        KELTO_REQUIRE_GAME_FRAMES(run, output);
         // 80 x -16 points of drag, twice as many pixels, times 2.1: drag
         // aiming at 50 % on the phone, no smoothing.
         EXPECT_NE(output.find("PlayerHudProbe: aim moved 336, 67"), std::string::npos) << output;

@@ -45,9 +45,7 @@ TEST(TitleRunFrames, TapsOpenThePanelsAndTheOfferSceneThenStartTheGame)
          content + "/Game/Resources.json", content + "/Game/Items.json", content + "/Game/SelectScreen.json",
          content + "/Game/WalletScenes.json", title + "/TitleRun.json"},
         "320x568@2", 500, title + "/TitleTaps.jsonl", {}, frames, output);
-    ASSERT_NE(run, FrameRun::BuildFailed) << output;
-    ASSERT_NE(run, FrameRun::Unreadable) << output;
-    KELTO_SKIP_WITHOUT_GAME_FRAMES(run, output);
+    KELTO_REQUIRE_GAME_FRAMES(run, output);
     EXPECT_EQ(output.find("Exception"), std::string::npos) << output;
 
     std::vector<std::string> events;
