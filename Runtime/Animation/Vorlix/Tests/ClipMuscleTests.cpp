@@ -73,19 +73,19 @@ TEST_F(ClipMuscle, SlotReadersFillMissingComponentsAndNormaliseRotations)
 
     const xform root = SampleRootX(c, clip.Memory(), 0.5f);
     EXPECT_TRUE(Near4(root.t, float4(0.5f, 2, 3, 0), 1e-4f));
-    EXPECT_TRUE(Near4(root.q, QuatIdentity(), 0.0f));
+    EXPECT_TRUE(Near4(root.q, QuatIdentity(), kNormalisedEpsilon));
     EXPECT_TRUE(Near4(root.s, float4(1.0f), 0.0f));
 
     const xform motion = SampleMotionX(c, clip.Memory(), 0.5f);
     EXPECT_TRUE(Near4(motion.t, Zero4(), 0.0f));
-    EXPECT_TRUE(Near4(motion.q, QuatIdentity(), 0.0f));
+    EXPECT_TRUE(Near4(motion.q, QuatIdentity(), kNormalisedEpsilon));
 
     const xform foot = SampleGoalX(c, clip.Memory(), kRightFootGoal, 0.25f);
     const float length = std::sqrt(0.6f * 0.6f + 0.9f * 0.9f);
     EXPECT_TRUE(Near4(foot.t, float4(0.5f, 0, 0, 0), 0.0f));
     EXPECT_TRUE(Near4(foot.q, float4(0, 0.6f / length, 0, 0.9f / length), 1e-6f));
     // A goal without curves is the identity.
-    EXPECT_TRUE(NearXform(SampleGoalX(c, clip.Memory(), kLeftHandGoal, 0.5f), xform(), 0.0f));
+    EXPECT_TRUE(NearXform(SampleGoalX(c, clip.Memory(), kLeftHandGoal, 0.5f), xform(), kNormalisedEpsilon));
 
     MuscleClipBuilder none(0.0f, 1.0f);
     none.SetSlotConstant(kMotionXSlot + 5, 0.0f);
@@ -120,7 +120,7 @@ TEST_F(ClipMuscle, PosesFromSampledAndFromStartValues)
     HumanPoseFromValues(c, values.data(), pose);
     EXPECT_TRUE(NearXform(pose.m_RootX, rootAt(2.0f), 1e-3f));
     EXPECT_TRUE(NearXform(pose.m_GoalArray[kLeftFootGoal].m_X, footAt(2.0f), 1e-3f));
-    EXPECT_TRUE(NearXform(pose.m_GoalArray[kRightHandGoal].m_X, xform(), 0.0f));
+    EXPECT_TRUE(NearXform(pose.m_GoalArray[kRightHandGoal].m_X, xform(), kNormalisedEpsilon));
     EXPECT_NEAR(pose.m_DoFArray[51], 0.0f, 1e-4f);
     EXPECT_EQ(pose.m_DoFArray[0], 0.0f);
     EXPECT_EQ(pose.m_LeftHandPose.m_DoFArray[3], 0.25f);
@@ -136,7 +136,7 @@ TEST_F(ClipMuscle, PosesFromSampledAndFromStartValues)
     EXPECT_NEAR(start.m_DoFArray[51], -0.5f, 1e-6f);
     EXPECT_TRUE(NearXform(c.m_StartX, rootAt(1.0f), 1e-4f));
     EXPECT_TRUE(NearXform(c.m_LeftFootStartX, footAt(1.0f), 1e-4f));
-    EXPECT_TRUE(NearXform(c.m_RightFootStartX, xform(), 0.0f));
+    EXPECT_TRUE(NearXform(c.m_RightFootStartX, xform(), kNormalisedEpsilon));
 
     // The delta pose is the start relative to the end: the end root is m_StartX · Δ⁻¹.
     const xform end = XformMul(c.m_StartX, XformInverseUnitScale(c.m_DeltaPose.m_RootX));
@@ -218,7 +218,7 @@ TEST_F(ClipMuscle, ValidatorRefusesSlotsAndDeltaTablesOutsideTheClip)
     EXPECT_TRUE(ValidateClipMuscleConstant(*bare));
     HumanPose pose;
     HumanPoseFromValues(*bare, nullptr, pose);
-    EXPECT_TRUE(NearXform(pose.m_RootX, xform(), 0.0f));
+    EXPECT_TRUE(NearXform(pose.m_RootX, xform(), kNormalisedEpsilon));
     DestroyClipMuscleConstant(bare, m_Allocator);
 }
 

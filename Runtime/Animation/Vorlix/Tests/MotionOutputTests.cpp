@@ -97,7 +97,7 @@ TEST(MotionOutputOperations, CopyBlendAndLerpCases)
          [&](const MotionOutput& r, const MotionOutput&) {
              for (Member m : all)
              {
-                 EXPECT_TRUE(Near4((r.*m).q, QuatIdentity(), 0.0f));
+                 EXPECT_TRUE(Near4((r.*m).q, QuatIdentity(), kNormalisedEpsilon));
                  EXPECT_TRUE(Near4((r.*m).t, Zero4(), 0.0f));
              }
              EXPECT_EQ(r.m_GravityWeight, 0.0f);

@@ -259,7 +259,7 @@ TEST_F(RootMotion, TiltIsDroppedAndEqualTimesGiveTheIdentity)
     {
         clip.Constant().m_LoopTime = loop;
         EvaluateGenericRootMotion(clip.Constant(), Input(0.4f, 0.4f), output, clip.Memory());
-        EXPECT_TRUE(NearXform(output.m_DX, xform(), 0.0f)) << loop;
+        EXPECT_TRUE(NearXform(output.m_DX, xform(), kNormalisedEpsilon)) << loop;
         EXPECT_GT(output.m_MotionX.t.x(), 0.3f);
     }
     // Without loop, times past the end clamp to the same place but still differ.

@@ -256,14 +256,14 @@ TEST_F(Skeletons, ChainsStopAtTheirStopNode)
     // From 3 up to 2: node 2 from the stored node 1.
     SkeletonPoseComputeGlobalChain(*skeleton, *local, *global, 3, 2);
     EXPECT_TRUE(Near4(global->m_X[2].t, float4(11, 2, 0, 0), 0.0f));
-    EXPECT_TRUE(Near4(global->m_X[3].t, float4(12, 5, 0, 0), 0.0f));
+    EXPECT_TRUE(Near4(global->m_X[3].t, float4(12, 5, 0, 0), 12 * kNormalisedEpsilon));
     EXPECT_TRUE(XformNear(global->m_X[0], marker, 0.0f));
     EXPECT_TRUE(XformNear(global->m_X[4], marker, 0.0f));
 
     // Going back up, node 1's local transform is left alone when the stop is 2.
     SkeletonPose* back = Pose(*skeleton);
     SkeletonPoseComputeLocalChain(*skeleton, *global, *back, 3, 2);
-    EXPECT_TRUE(Near4(back->m_X[3].t, local->m_X[3].t, 1e-6f, 3));
+    EXPECT_TRUE(Near4(back->m_X[3].t, local->m_X[3].t, 12 * kNormalisedEpsilon + 1e-6f, 3));
     EXPECT_TRUE(Near4(back->m_X[2].t, local->m_X[2].t, 1e-6f, 3));
     EXPECT_TRUE(Near4(back->m_X[1].t, Zero4(), 0.0f));
 }

@@ -26,6 +26,12 @@ protected:
     testing::CountingAllocator m_Allocator;
 };
 
+// Rotations are normalised by the processor's reciprocal square-root
+// estimate refined twice, and the estimate differs between processors: a
+// unit quaternion may come back a unit in the last place or two off, and
+// what is rotated by it as much, relative to its size.
+constexpr float kNormalisedEpsilon = 2.5e-7f;
+
 inline ::testing::AssertionResult Near4(float4 a, float4 b, float epsilon, int lanes = 4)
 {
     for (int i = 0; i < lanes; ++i)
