@@ -106,7 +106,7 @@ void DrawTextureOverTargetMTL(GfxDeviceMetal& device, Mtl::Texture* source, int 
     TextureCombinersHandle combiners = device.CreateTextureCombiners(1, &stage, nullptr, false, false);
     TextureBindingRecord binding;
     binding.texture = texture;
-    binding.flags = uint16_t(kTexDim2D | TextureBindingRecord::kIdentityMatrix);
+    binding.flags = uint16_t(kTexDim2D) | uint16_t(TextureBindingRecord::kIdentityMatrix);
     const Vector4f white(1, 1, 1, 1);
     device.SetTextureCombinersThreadable(combiners, &binding, &white);
     device.ImmediateBegin(kPrimitiveQuads);

@@ -368,7 +368,7 @@ void PhysicsManager::IgnoreCollision(Collider& a, Collider& b, bool ignore)
         ErrorString("Ignore collision failed. Both colliders need to be activated when calling this IgnoreCollision");
         return;
     }
-    s_MainScene->setShapePairFlags(*a.GetShape(), *b.GetShape(), ignore ? PhysicsKit::kIgnorePair : 0);
+    s_MainScene->setShapePairFlags(*a.GetShape(), *b.GetShape(), ignore ? uint32_t(PhysicsKit::kIgnorePair) : 0u);
 }
 
 void PhysicsManager::SetRigidbodyDepth(int32_t depth, ListNode<Rigidbody>& link)

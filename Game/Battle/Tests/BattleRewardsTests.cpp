@@ -126,7 +126,9 @@ TEST_F(KillRewardTest, PenaltyKillsShowBothNumbersAndSpecialKillsTheirLabel)
             EXPECT_EQ(Show(effects[0]->get_transform()->get_position()), "(1.10, 1.82, 3.00)");
         }
         if (c.images)
+        {
             EXPECT_EQ(TextureOf(images[0]), "special kill picture");
+        }
         for (const auto& group : {texts, money, images, effects})
             for (const Ref<GameObject>& clone : group)
                 KeltoEngine::Object::DestroyImmediate(clone);

@@ -59,7 +59,9 @@ TEST_F(ConstantVelocityMoverTest, HoldsTheLaunchSpeedAlongX)
             const float x = body->get_velocity().x;
             // Below the speed each step adds 4 x 0.02; never past 4 + that.
             if (c.speed > 0 && !c.stop && previousX < c.speed)
+            {
                 EXPECT_NEAR(x, previousX + 0.08f, 1e-4f);
+            }
             previousX = x;
         }
         EXPECT_NEAR(body->get_velocity().x, c.expectedX, 1e-5f);

@@ -314,7 +314,9 @@ TEST_F(ModeControllerTest, ModeBEndsOnceAtTheQuotaAndShowsTheResultAfterTheDelay
         c->OnSpawned(1);
         c->OnEnemyKilled(c->get_gameObject());
         if (kill == 9)
+        {
             EXPECT_FALSE(c->ending);
+        }
     }
     EXPECT_EQ(Text(c->quotaText), "-2 / 10");
     const std::vector<std::string> end = TakeCalls();

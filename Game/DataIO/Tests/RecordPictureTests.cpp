@@ -79,7 +79,9 @@ protected:
     {
         Ref<KeltoEngine::WWW> request = Aotrun::As<KeltoEngine::WWW>(loader->get_Current());
         if (request)
+        {
             EXPECT_TRUE(NetTest::PumpUntil([&] { return request->get_isDone(); })) << "the request never ended";
+        }
         const bool waits = loader->MoveNext();
         if (request)
             request->Dispose();

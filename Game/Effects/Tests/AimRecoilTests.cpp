@@ -124,7 +124,9 @@ TEST_F(AimRecoilTest, TheDrawsFollowTheBurst)
             const Vector2 after = recoil->Kick();
             draws = TakeDrawRanges();
             if (c.hold > 0 && shot == 2)
+            {
                 EXPECT_LE(after.y, before.y - 2) << "the climb";
+            }
             Tick(recoil, kStep);
         }
         ASSERT_GE(draws.size(), c.lastShot.size());

@@ -59,7 +59,9 @@ TEST_F(SmallScriptTest, LightFadeDimsAfterItsDelayOverTheDurationsLength)
             Frame(0.02f, {lamp});
             const float now = GameTime() - started;
             if (now < c.delay - 1e-4f)
+            {
                 ASSERT_EQ(light->get_intensity(), c.intensity) << "still waiting at " << now;
+            }
             if (light->get_intensity() <= 0)
                 darkAt = now;
             else

@@ -238,7 +238,9 @@ TEST_F(EnemyBaseTest, MovesArriveTurnPassAndFly)
         const float horizontal = std::hypot(after.x - before.x, after.z - before.z);
         EXPECT_EQ(horizontal > 1e-4f, c.moved) << Show(after);
         if (std::string(c.name) == "passed")
+        {
             EXPECT_EQ(Show(after), Show(Vector3(3, before.y, -5)));
+        }
         if (std::string(c.name) == "flying")
         {
             // Straight at the point, 4 units a second for one frame.

@@ -160,8 +160,10 @@ TEST_F(EnemyKindATest, VisitsRouteAndExitByTheVisitLimit)
         const std::vector<std::string> attacks = Lines(trace, "state Attack");
         for (size_t i = 0; i + 1 < trace.size(); ++i)
             if (trace[i].find("state Attack") != std::string::npos)
+            {
                 EXPECT_NEAR(std::stof(trace[i + 1].substr(2)) - std::stof(trace[i].substr(2)), kFrame, 0.001f)
                     << trace[i + 1];
+            }
         EXPECT_EQ(Lines(trace, "removed").size(), 1u);
     }
 }

@@ -109,7 +109,9 @@ TEST_F(EnemyKindETest, ClimbsAndSinksSlidingSidewaysForASecondArrivingByHeight)
         ASSERT_NEAR(static_cast<int32_t>(climb.size()), c.frames, 1);
         EXPECT_EQ(Show(climb.back()), Show(c.fight)) << "on the point exactly";
         if (c.frames > 1)
+        {
             EXPECT_NEAR(climb[climb.size() - 2].x, c.xBeforeArrival, 0.01f);
+        }
         int32_t slid = 0;
         while (climb[slid].x < c.fight.x - 1e-4f)
             ++slid;

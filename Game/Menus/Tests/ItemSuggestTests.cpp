@@ -260,7 +260,9 @@ TEST_F(ItemSuggestTest, OneShortShowsRedAndOnlyPlaysTheRefusal)
     EXPECT_EQ(S().profile->equippedItems[1], 2);
     for (int32_t item = 0; item < S().itemStates[1]->Length(); ++item)
         if (item != 2)
+        {
             EXPECT_EQ(S().itemStates[1][item][1], 1) << item;
+        }
 
     card->nameLabel->set_enabled(false);
     card->SetVisible(true);

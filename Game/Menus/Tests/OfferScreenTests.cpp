@@ -333,7 +333,9 @@ TEST_F(OfferScreenTest, TheBalanceScreenHasNoVideoNoKeysNoNavigatorAndNoDialogBr
                 Tap(kBackX, kBackY);
             EXPECT_EQ(Scenes(), balance ? c.balanceScenes : c.offerScenes);
             if (std::string(c.action) == "video tap")
+            {
                 EXPECT_EQ(TakeCalls(), balance ? Strings{} : Strings{"sound 0"});
+            }
             KeltoEngine::Object::DestroyImmediate(screenObject);
         }
     }

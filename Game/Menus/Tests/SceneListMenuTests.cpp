@@ -123,7 +123,9 @@ TEST_F(SceneListMenuTest, TheGridCentresItsRowsOfCells)
                 EXPECT_EQ(b.height, c.cellHeight - 5) << "row " << k;
                 EXPECT_EQ(b.screen.y, c.top + c.cellHeight * float(k)) << "row " << k;
                 if (i == 0)
+                {
                     EXPECT_EQ(b.screen.x, float((kWidth - 645) / 2)) << "row " << k;
+                }
                 EXPECT_EQ(b.caption, c.imageOnly ? "" : "Scene " + std::to_string(total - 1));
             }
         }

@@ -58,7 +58,9 @@ TEST(WalkSceneFrames, ATapWalksAndAPinchDolliesUpToTheWall)
     {
         float rate = 0, speed = 0;
         if (std::sscanf(line.c_str(), "WalkProbe: WalkForward plays at rate %f for speed %f", &rate, &speed) == 2)
+        {
             EXPECT_NEAR(rate, 0.25f + 0.75f * std::fmin(speed / 4, 1), 0.01f) << line;
+        }
     }
 
     if (run == GameFrameTest::FrameRun::NoFrame)

@@ -160,9 +160,13 @@ TEST_F(FrameReaderTest, ParsesRunsAsTheCallerCutsThem)
                 result = reader->Parse(c.keyed, start, step.available);
             EXPECT_EQ(result, step.result) << "at " << step.offset << ", " << step.available << " bytes";
             if (step.consumed != kSkip)
+            {
                 EXPECT_EQ(reader->consumedLength, step.consumed) << "at " << step.offset;
+            }
             if (step.incomplete != kSkip)
+            {
                 EXPECT_EQ(reader->incompleteCount, step.incomplete) << "at " << step.offset;
+            }
         }
         ASSERT_EQ(reader->packets->get_Count(), static_cast<int32_t>(c.packets.size()));
         for (size_t i = 0; i < c.packets.size(); ++i)

@@ -176,6 +176,7 @@ TEST_F(LinkLoopbackTest, InjectedFaultsEndAsDecided)
                 }
             };
             if (c.state != 2)
+            {
                 ASSERT_TRUE(WaitUntil(
                     [&] {
                         step();
@@ -183,27 +184,34 @@ TEST_F(LinkLoopbackTest, InjectedFaultsEndAsDecided)
                     },
                     "the link's state"))
                     << Describe(link) << " problems " << fake->Problems().size();
+            }
             if (c.dataLeft > 0)
+            {
                 ASSERT_TRUE(WaitUntil(
                     [&] {
                         step();
                         return taken == c.dataLeft;
                     },
                     "the messages for the session"));
+            }
             if (c.clientDropsLink)
+            {
                 ASSERT_TRUE(WaitUntil(
                     [&] {
                         link->Step();
                         return link->client->socket == nullptr;
                     },
                     "the client to drop the unreadable bytes"));
+            }
             if (std::string(c.fault) == "closeMidFrame")
+            {
                 ASSERT_TRUE(WaitUntil(
                     [&] {
                         link->Step();
                         return !link->client->IsConnected();
                     },
                     "the server's close"));
+            }
             EXPECT_EQ(link->state, c.state);
             link->Close();
             EXPECT_TRUE(fake->WaitFinished(1));

@@ -303,7 +303,9 @@ TEST_F(SessionFlowTest, TheGatewayRecordReportsEachCodeOnceAndClearsIt)
         EXPECT_TRUE(record->Update());
         ASSERT_EQ(DataIOTest::LoggedLines().size(), c.logged ? 1u : 0u);
         if (c.logged)
+        {
             EXPECT_NE(DataIOTest::LoggedLines()[0].find(c.logged), std::string::npos) << DataIOTest::LoggedLines()[0];
+        }
         EXPECT_EQ(record->status, -1);
         EXPECT_EQ(record->statusDetail, c.status == -1 ? 5 : -1);
         EXPECT_TRUE(record->Enter());

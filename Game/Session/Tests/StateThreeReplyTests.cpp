@@ -203,7 +203,9 @@ TEST_F(StateThreeReplyTest, EachReplyChangesExactlyItsKeys)
         EXPECT_EQ(RaisedName([&] { result = record->HandleMessage(c.id, int32_t(c.payload.size()) + 8, payload); }),
                   c.raised);
         if (!*c.raised)
+        {
             EXPECT_EQ(result, 0);
+        }
         EXPECT_EQ(Diff(defaults, PrefsTest::TheStore().values), c.changes);
     }
 }

@@ -89,7 +89,9 @@ TEST_F(ScreenLayoutTest, ScreenScaleChoosesItsLayoutAndFitsEachScreen)
                                         {s.unitSizeX, c.unitSizeX}, {s.sizeX128, c.sizeX128}})
         {
             if (!std::isnan(expected))
+            {
                 EXPECT_FLOAT_EQ(actual, expected);
+            }
         }
         EXPECT_EQ(ScreenScale::GetSizeClass(), c.sizeClass);
     }

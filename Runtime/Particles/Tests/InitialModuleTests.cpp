@@ -166,7 +166,7 @@ TEST_F(ParticleSystemTest, PendingEmissionsSkipParticlesThatWouldAlreadyBeDead)
     initial.m_StartLifetime.SetConstant(1.0f);
     system.GetSettings().localSpace = true;
     // Four rate particles spaced 0.3 s, one burst particle, aged 0.2 s.
-    const PendingEmission pending{0.5f, 0.2f, 0.0f, 0.3f, 5, 4};
+    const PendingEmission pending{0.5f, 0.2f, 0.0f, 0.3f, 5, 4, 0};
     EmitPending(initial, system.GetSettings(), system.GetState(), system.GetParticles(), pending);
     const ParticleBuffer& buffer = system.GetParticles();
     ASSERT_EQ(buffer.GetParticleCount(), 4u); // the fourth rate particle (1 - 0.2 - 0.9 < 0) is skipped

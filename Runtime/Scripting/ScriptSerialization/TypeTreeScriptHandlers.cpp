@@ -171,13 +171,14 @@ void TreeGUIStyle(TypeTreeTransfer& transfer, const char* name, uint32_t flags, 
 
 void TreeMatrix(TypeTreeTransfer& transfer, const char* name, uint32_t flags, const void* address)
 {
-    char member[16];
+    char member[] = "e00";
     transfer.BeginTransfer(name, "Matrix4x4f", address, flags);
     for (int row = 0; row < 4; ++row)
     {
         for (int column = 0; column < 4; ++column)
         {
-            std::snprintf(member, sizeof(member), "e%d%d", row, column);
+            member[1] = char('0' + row);
+            member[2] = char('0' + column);
             TreeLeaf(transfer, member, "float", 4, 0);
         }
     }

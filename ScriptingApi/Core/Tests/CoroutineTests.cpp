@@ -151,7 +151,7 @@ struct MarkerCount
     int markers = 0;
 };
 
-void CountMarkers(ScriptingObjectPtr* objects, int count, void* userData)
+void CountMarkers(ScriptingObjectPtr*, int count, void* userData)
 {
     static_cast<MarkerCount*>(userData)->markers += count;
 }

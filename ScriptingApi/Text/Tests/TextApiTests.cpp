@@ -115,11 +115,6 @@ private:
     const char* m_Call;
 };
 
-NativeTextGenerator& NativeGeneratorOf(TextGenerator& generator)
-{
-    return *static_cast<NativeTextGenerator*>(generator.m_Ptr);
-}
-
 class TextApiTest : public RenderingApiTest
 {
 protected:

@@ -178,7 +178,9 @@ TEST_F(PausePanelTest, TheConfirmKeyRunsTheCommandOfRowsZeroToTwoOnly)
         Release("x");
         EXPECT_EQ(TakeCalls(), c.calls) << "row " << c.row;
         if (c.row == 2)
+        {
             EXPECT_EQ(navigator->entries->Count(), 0) << "give up clears the grid";
+        }
     }
 }
 

@@ -228,8 +228,10 @@ TEST_F(ImpactHitTest, NotedSplashTagsGiveTheNextSurfaceExtraMarksOfTheirKinds)
     {
         Ref<GameObject> object = Cast<GameObject>(found);
         if (object->get_name()->ToUtf8() == "Mark(Clone)")
+        {
             EXPECT_NEAR(Vector3::Distance(object->get_transform()->get_forward(), Vector3(0, 0, 1)), 0.0f, 1e-5f)
                 << "the main mark faces into the surface";
+        }
         if (object->get_name()->ToUtf8() != "Mark(Clone)Splash")
             continue;
         ++named;

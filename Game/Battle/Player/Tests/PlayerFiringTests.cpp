@@ -103,7 +103,9 @@ TEST_F(PlayerFiringTest, TheLastBulletStartsTheReloadOrForThePrimaryTheSwitch)
         EXPECT_EQ(started, row.started);
         EXPECT_EQ(player->messageShown, row.message);
         if (row.message)
+        {
             EXPECT_EQ(player->messageText->get_text()->ToUtf8(), player->messageTexts[2]->ToUtf8());
+        }
     }
 }
 
@@ -137,7 +139,9 @@ TEST_F(PlayerFiringTest, TheWeaponCodeSetsTheRaysTheLaunchAndAutomaticFire)
         // The effect at the last ray's offset, the aim point after a launch.
         EXPECT_TRUE(Calls().back().rfind("Effect ", 0) == 0) << Calls().back();
         if (row.launch)
+        {
             EXPECT_EQ(Calls().back(), "Effect 0 0");
+        }
     }
 }
 

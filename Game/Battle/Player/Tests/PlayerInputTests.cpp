@@ -510,7 +510,9 @@ TEST_F(PlayerInputTest, TheTutorialGatesOfTheButtonActions)
         player->AdvanceTimedTutorialStep();
         EXPECT_EQ(TutorialStep(), row.tapped);
         if (row.tapped != row.step)
+        {
             EXPECT_EQ(player->tutorialTimer, 0.0f);
+        }
         from();
         player->PullTrigger();
         EXPECT_EQ(TutorialStep(), row.fired);

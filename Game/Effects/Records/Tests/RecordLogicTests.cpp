@@ -127,7 +127,9 @@ TEST_F(RecordLogicTest, ASilentServiceTimesOutAfterFiveSecondsOfScaledTime)
         Tick(0.25f);
         elapsed += KeltoEngine::Time::get_deltaTime();
         if (FinishedCount() == 0)
+        {
             ASSERT_LE(elapsed, 5.0f) << "still awaited past 5 s";
+        }
     }
     ASSERT_EQ(FinishedCount(), 1);
     EXPECT_GT(elapsed, 5.0f);

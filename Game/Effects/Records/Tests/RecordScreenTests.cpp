@@ -193,19 +193,33 @@ TEST_F(RecordScreenFlowTest, FlowsStatusPanelAndButtonActions)
         Log().Clear();
         const std::string result = c.act ? c.act(*this) : "";
         if (c.result)
+        {
             EXPECT_EQ(result, c.result);
+        }
         if (c.queued)
+        {
             EXPECT_EQ(Queue(), c.queued);
+        }
         if (c.panel)
+        {
             EXPECT_EQ(Panel(), c.panel);
+        }
         if (c.calls)
+        {
             EXPECT_EQ(TakeCalls(), c.calls);
+        }
         if (c.table)
+        {
             EXPECT_EQ(Table(), c.table);
+        }
         if (c.sent)
+        {
             EXPECT_EQ(CoroutinesOf(client) > 0 ? "yes" : "no", std::string(c.sent));
+        }
         if (c.log)
+        {
             EXPECT_NE(Log().Text().find(c.log), std::string::npos) << Log().Text();
+        }
         if (c.overall)
         {
             ASSERT_TRUE(RunFlow()) << "the flow never ended";

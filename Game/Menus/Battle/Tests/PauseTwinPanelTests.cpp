@@ -292,7 +292,9 @@ TEST_F(PauseTwinPanelTest, TheConfirmKeyRunsTheHighlightedRowAndRetireClearsTheG
             Release(twin, "x");
             EXPECT_EQ(TakeCalls(), c.calls);
             if (c.row == 2)
+            {
                 EXPECT_EQ(navigator->entries->Count(), 0) << "retire clears the grid";
+            }
         }
         KeltoEngine::Object::DestroyImmediate(twin.panel->get_gameObject());
     }

@@ -120,7 +120,9 @@ TEST_F(AdEventMenuTest, KeysMoveBetweenTheFiveAreasAndActOnTheHighlightedOne)
         EXPECT_EQ(TakeCalls(), c.calls);
         EXPECT_EQ(Scenes(), Strings{});
         if (std::string(c.key) == "left" && c.from.area == 2)
+        {
             EXPECT_EQ(navigator->GetSavedColor(), Game::GuiPalette::Statics().tint0) << "the tab's tint to restore";
+        }
     }
     EXPECT_TRUE(items->keyMode) << "no key input: keys drive the screen";
 

@@ -433,7 +433,9 @@ TEST_F(TitleMenuTest, EachButtonActsAsItsEditionAsks)
             EXPECT_FALSE(m_Menu->buttonsOn) << "the own buttons rest while the records come";
         }
         if (c.button == 2)
+        {
             EXPECT_EQ(s_TitleBanner, Calls{"hidden"});
+        }
         KeltoEngine::Object::DestroyImmediate(m_Object);
         m_Menu = nullptr;
         s_TitleCalls.clear();

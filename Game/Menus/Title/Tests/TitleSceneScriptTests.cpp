@@ -158,7 +158,9 @@ TEST_F(TitleScriptTest, TheInfoPanelShowsTheStatesTextOnceWhenEnabled)
         s.noticeText = "changed after start"_s;
         Frame(kFrame, {holder});
         if (!c.elementDestroyed)
+        {
             EXPECT_EQ(element->get_enabled(), c.elementOn);
+        }
         EXPECT_EQ(label->get_enabled(), c.labelOn);
         EXPECT_EQ(label->get_text()->ToUtf8(), c.label);
     }

@@ -208,10 +208,14 @@ TEST_F(VideoAdOfferTest, PanelStatesFollowTheVideosAndTheTaps)
             SCOPED_TRACE(step++);
             Do(offer, s.act);
             if (*s.expected)
+            {
                 EXPECT_EQ(Describe(offer), s.expected);
+            }
         }
         if (offer->panelVisible)
+        {
             EXPECT_EQ(offer->rewardText->get_text()->ToUtf8(), "5 coins! Yes, 5.");
+        }
         KeltoEngine::Object::DestroyImmediate(offer->get_gameObject());
     }
 }

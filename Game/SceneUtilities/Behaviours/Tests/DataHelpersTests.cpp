@@ -163,7 +163,9 @@ TEST_F(WebJsonProbeTest, LogsTheEntriesOfTheDocumentInOrder)
         }
         EXPECT_EQ(lines, c.lines);
         if (*c.raised)
+        {
             EXPECT_TRUE(Log().Contains(c.raised)) << Log().Text();
+        }
         m_Probe->request->Dispose();
         KeltoEngine::Object::DestroyImmediate(m_Object);
     }

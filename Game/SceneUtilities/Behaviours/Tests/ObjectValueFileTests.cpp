@@ -198,14 +198,20 @@ TEST_F(ObjectValueFileTest, SavesAndLoadsTheFileOfItsPlace)
         EXPECT_EQ(valueFile->filePath->ToUtf8(), path);
         EXPECT_TRUE(Log().Contains(path));
         if (c.fileAfter)
+        {
             EXPECT_EQ(FileText(path), c.fileAfter);
+        }
         EXPECT_EQ(Loaded(probe), c.loaded);
         if (*c.logged)
+        {
             EXPECT_TRUE(Log().Contains(c.logged)) << Log().Text();
+        }
         // Whatever the names, every file lies in the value folder itself.
         for (const auto& entry : fs::recursive_directory_iterator(s_DataPath))
             if (entry.is_regular_file())
+            {
                 EXPECT_EQ(entry.path().parent_path().string() + "/", Folder()) << entry.path();
+            }
     }
 }
 

@@ -99,7 +99,9 @@ TEST_F(DecalProjectorTest, WeldedGroupsMoveAlongTheirMeanNormal)
             const Vector3 moved = decal[i * 3] - data.positions[i * 3];
             EXPECT_EQ(Show(moved * 1000), Show(c.moves[i] * 1000)) << i;
             if (c.pushDistance <= 0)
+            {
                 EXPECT_EQ(decal[i * 3].x, data.positions[i * 3].x) << "exactly as merged";
+            }
         }
         EXPECT_EQ(Decal(projector)->get_name()->ToUtf8(), DecalProjector::DecalMeshName);
     }
