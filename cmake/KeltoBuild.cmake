@@ -64,6 +64,15 @@ if(KELTO_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
   add_compile_definitions(KELTO_SANITIZE=1)
+  # GCC collects its garbage from a heap of a few dozen megabytes on: a
+  # sanitized test batch spends about 9 % of its compile in the collector, a
+  # library batch about 3 %. Collecting only past 1 GB takes most of that off
+  # (test batches 0.89, library batches 0.98 of their time) for a peak of up
+  # to 160 MB more per compile; the code is the same bytes (only the recorded
+  # command line in the debug info differs).
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    add_compile_options(--param=ggc-min-expand=100 --param=ggc-min-heapsize=1048576)
+  endif()
 endif()
 
 if(KELTO_SANITIZE_THREAD)
