@@ -241,8 +241,17 @@ int main(int argc, char** argv)
         {"global managers", "built-in resources made", "global managers loaded"},
         {"first level", "engine graphics started", "first level loaded"},
         {"first frames to the first present", "first level loaded", "first frame presented"},
+        // The first frame runs unseen; the shown one waits for the title's
+        // loads (the loading thread's reads and uploads) and compiles the
+        // rasteriser's variants.
+        {"the unseen frame", "first level loaded", "first frame stepped"},
+        {"the shown frame", "first frame stepped", "first frame presented"},
         {"engine shutdown", "engine shutdown starts", "engine shut down"},
     };
+    // Not a step of the trace: the wall time after the last mark, the fork,
+    // exec and the loader before the program's start with the exit handlers
+    // and the process's tear-down after main.
+    const char* const kOutsideTrace = "fork to the trace's start and main's return to the exit";
     std::map<std::string, std::vector<double>> spanValues;
     const Row& traced = commands.at("BM_PlayerFirstFrameOnGameData");
     std::vector<std::string> tracedEnvironment = environment(traced);
@@ -250,9 +259,12 @@ int main(int argc, char** argv)
     for (int i = 0; i < kTracedRuns; ++i)
     {
         const std::string path = root + "/trace.txt";
-        if (!RunPinned(traced.command, nullptr, tracedEnvironment, path))
+        ProcessRun run;
+        if (!RunPinned(traced.command, &run, tracedEnvironment, path))
             continue;
         const std::map<std::string, double> steps = TracedSteps(path);
+        if (const auto ended = steps.find("application ended"); ended != steps.end())
+            spanValues[kOutsideTrace].push_back(run.milliseconds - ended->second);
         for (const auto& span : spans)
         {
             const auto to = steps.find(span.to);
@@ -261,15 +273,19 @@ int main(int argc, char** argv)
                 spanValues[span.label].push_back(to->second - (span.from ? from->second : 0.0));
         }
     }
-    std::string breakdown;
+    std::vector<const char*> labels;
     for (const auto& span : spans)
+        labels.push_back(span.label);
+    labels.push_back(kOutsideTrace);
+    std::string breakdown;
+    for (const char* label : labels)
     {
-        std::vector<double>& values = spanValues[span.label];
+        std::vector<double>& values = spanValues[label];
         if (values.empty())
             continue;
         std::sort(values.begin(), values.end());
         char item[160];
-        std::snprintf(item, sizeof(item), "%s%s %.1f ms", breakdown.empty() ? "" : "; ", span.label,
+        std::snprintf(item, sizeof(item), "%s%s %.1f ms", breakdown.empty() ? "" : "; ", label,
                       values[values.size() / 2]);
         breakdown += item;
     }
