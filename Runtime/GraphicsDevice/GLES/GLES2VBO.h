@@ -16,6 +16,8 @@
 struct PreparedListGLES;
 class GfxDeviceGLES20;
 struct GfxDrawStateBlock;
+struct GfxPreparedDraw;
+struct DeviceStateGLES20;
 
 class GLES2VBO : public BufferedVBO
 {
@@ -55,8 +57,8 @@ public:
     // missing channels, a layout not yet drawn). The topology is the
     // list's, checked by it (never quads); the draw is counted in list.
     // Inline, in PreparedDrawGLES20.h / PreparedDrawGLES30.h.
-    inline bool DrawWorldMoved(PreparedListGLES& list, const GfxDrawStateBlock& block, uint32_t firstIndexByte,
-                        uint32_t indexCount, GfxPrimitiveType topology, uint32_t vertexCount);
+    inline bool DrawWorldMoved(PreparedListGLES& list, GfxDeviceGLES20& device, DeviceStateGLES20& state,
+                               const GfxPreparedDraw& draw);
     // What the list's fast draws of these meshes read once per list.
     static void BeginPreparedList(PreparedListGLES& list);
 
