@@ -24,6 +24,9 @@ struct PreparedListGLES
 {
     uint64_t contextSerial = 0; // the current context's (0: none)
     uint32_t poolFrame = 0;     // the buffer pool's (ES 3.0)
+    // The topology of the run of fast draws being drawn: read from here by
+    // each record rather than kept in a register across the GL calls.
+    GfxPrimitiveType runTopology = kPrimitiveTriangles;
     uint32_t halfFloatType = 0; // the caps' at the list's start
     uint32_t drawCalls = 0;
     uint32_t triangles = 0;
@@ -70,6 +73,7 @@ void DrawPreparedListGLES(Device& device, State& state, const GfxPreparedDraw* d
                         draw->vertexCount);
         applied = draw->state;
         const GfxPrimitiveType topology = draw->topology;
+        list.runTopology = topology;
         ++draw;
         // Texgen inputs would change the attributes per mesh, and quads are
         // drawn converted: full path. The fast draws take the topology as
@@ -85,7 +89,7 @@ void DrawPreparedListGLES(Device& device, State& state, const GfxPreparedDraw* d
         {
             if (!draw->state || !draw->vbo || !draw->world)
                 continue;
-            if (draw->state != applied || draw->topology != topology)
+            if (draw->state != applied || draw->topology != list.runTopology)
                 break;
             state.worldMatrix = *draw->world;
             state.matrixDirty |= kWorldMatrixDirtyGLES20 | kMVPMatrixDirtyGLES20;
