@@ -124,6 +124,7 @@ void GLES3VBO::SetIndexData(const IndexBufferData& data)
     }
     m_IndexBuffer->Upload(int32_t(count * 2), data.indices);
     m_Indices.assign(data.indices, data.indices + count);
+    m_IndexCount = count;
 }
 
 void GLES3VBO::Draw(const ChannelBindings& channels, uint32_t firstIndexByte, uint32_t indexCount,

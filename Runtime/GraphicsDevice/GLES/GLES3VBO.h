@@ -135,6 +135,7 @@ private:
     ChannelInfo m_Channels[kShaderChannelCount] = {};
     uint32_t m_VertexCount = 0;
     std::vector<uint16_t> m_Indices;
+    uint32_t m_IndexCount = 0; // m_Indices.size(), for the prepared draws' one-load range check
     DataBufferGLES30* m_IndexBuffer = nullptr;
     VertexArrayGLES30 m_VertexArray;
 };

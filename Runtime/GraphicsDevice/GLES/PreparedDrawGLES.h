@@ -27,9 +27,11 @@ struct PreparedListGLES
     // The topology of the run of fast draws being drawn: read from here by
     // each record rather than kept in a register across the GL calls.
     GfxPrimitiveType runTopology = kPrimitiveTriangles;
-    uint32_t halfFloatType = 0; // the caps' at the list's start
     uint32_t drawCalls = 0;
     uint32_t triangles = 0;
+    // Between the sums: GCC made the two adjacent ones a vector add, several
+    // moves slower than two scalar adds.
+    uint32_t halfFloatType = 0; // the caps' at the list's start
     uint32_t vertices = 0;
 
     void Count(GfxPrimitiveType topology, uint32_t indexCount, uint32_t vertexCount)

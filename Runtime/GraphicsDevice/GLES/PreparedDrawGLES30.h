@@ -43,7 +43,7 @@
     // A valid object's context is never 0, so this also refuses a list
     // without a current context.
     if (vertexArray.context != list.contextSerial ||
-        size_t(draw.firstIndexByte / 2) + draw.indexCount > m_Indices.size())
+        uint64_t(draw.firstIndexByte / 2) + draw.indexCount > m_IndexCount)
         return false;
     // Everything but the GL calls first: nothing needs keeping across them.
     list.Count(draw.topology, draw.indexCount, draw.vertexCount);
