@@ -56,13 +56,13 @@ public:
     // where GL made none).
     uint32_t GetVertexArray() const { return m_VertexArray.name; }
     const DataBufferGLES30* GetIndexBuffer() const { return m_IndexBuffer; }
-    // A prepared draw of block whose preparation the previous draw of the
-    // list made (only the world matrix moved since): the mesh's vertex array
-    // object as its last full draw set it up (left bound), the per-draw
-    // matrices, the draw. False, with nothing done, when the object is not
-    // known to match (another layout, buffer, binding or context). The
-    // topology is the list's, checked by it (never quads); the draw is
-    // counted in list.
+    // The prepared draw of record draw, whose block's preparation the
+    // previous draw of the list made on device and state (only the world
+    // matrix moved since): the mesh's vertex array object as its last full
+    // draw set it up (left bound), the per-draw matrices, the draw. False,
+    // with nothing done, when the object is not known to match (invalidated,
+    // another binding or context). The topology is the list's, checked by
+    // it (never quads); the draw is counted in list.
     // Inline, in PreparedDrawGLES20.h / PreparedDrawGLES30.h.
     inline bool DrawWorldMoved(PreparedListGLES& list, GfxDeviceGLES30& device, DeviceStateGLES30& state,
                                const GfxPreparedDraw& draw);
