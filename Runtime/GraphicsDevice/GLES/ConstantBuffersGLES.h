@@ -15,6 +15,8 @@
 //
 // Owned by the device; GL thread only.
 
+#include "Runtime/Core/Math/Matrix4x4f_Multiply.h"
+
 #include "Platform/Gles/GlesFunctions.h"
 
 #include <cstddef>
@@ -90,6 +92,10 @@ public:
     // Inline: once per prepared draw.
     float* GetLoneMatrixShadow(int index) { return reinterpret_cast<float*>(m_Buffers[size_t(index)].shadow); }
     void UploadLoneShadow(int index);
+    // The column-major product a x b as such a buffer's matrix, formed once
+    // and stored into the shadow and the next slot alike (not read back from
+    // either), then bound there.
+    void UploadLoneProduct(int index, const float* a, const float* b);
     // Every buffer unbound (binding point -1).
     void ResetBindings();
     // Uploads every changed buffer whole (streaming: into its next slot)
@@ -160,6 +166,12 @@ private:
     // of the ring (fenced) or wraps.
     void UploadMatrixSlow(Buffer& buffer, int size);
     void WriteNextSlot(Buffer& buffer, int size);
+    // The lone matrix's next slot when it lies within the part of the ring
+    // last entered (the inline case), else kNoInlineSlot.
+    static uint32_t InlineLoneSlot(const Buffer& buffer);
+    // Marks a lone matrix's slot written (at offset) and binds its range.
+    void BindLoneSlot(Buffer& buffer, uint32_t slotOffset);
+    static constexpr uint32_t kNoInlineSlot = 0xFFFFFFFFu;
     void Bind(int point, const Buffer& buffer, int size);
 
     std::vector<Key> m_Keys;
@@ -179,21 +191,17 @@ inline bool ConstantBuffersGLES::IsLoneMatrixRing(int index, int offset) const
            m_Keys[size_t(index)].size == 16 * int(sizeof(float)) && m_Buffers[size_t(index)].mapped;
 }
 
-[[gnu::always_inline]] inline void ConstantBuffersGLES::UploadLoneShadow(int index)
+[[gnu::always_inline]] inline uint32_t ConstantBuffersGLES::InlineLoneSlot(const Buffer& buffer)
 {
-    const int kMatrixBytes = 16 * int(sizeof(float));
-    Buffer& buffer = m_Buffers[size_t(index)];
-    const uint32_t next = buffer.slot + 1;
     // Inline within a part of the ring (whose slots were waited for on
     // entering it).
-    if (next >= buffer.slotCount || (next & (buffer.slotCount / kRingParts - 1)) == 0)
-    {
-        UploadMatrixSlow(buffer, kMatrixBytes);
-        return;
-    }
-    buffer.slot = next;
-    const uint32_t slotOffset = next * buffer.stride;
-    CopyMatrixBytesGLES(buffer.mapped + slotOffset, buffer.shadow);
+    const uint32_t next = buffer.slot + 1;
+    return next >= buffer.slotCount || (next & (buffer.slotCount / kRingParts - 1)) == 0 ? kNoInlineSlot : next;
+}
+
+[[gnu::always_inline]] inline void ConstantBuffersGLES::BindLoneSlot(Buffer& buffer, uint32_t slotOffset)
+{
+    const int kMatrixBytes = 16 * int(sizeof(float));
     buffer.dirty = false;
     const int point = buffer.bindingPoint;
     if (point < 0)
@@ -203,4 +211,38 @@ inline bool ConstantBuffersGLES::IsLoneMatrixRing(int index, int offset) const
     if (point < kRememberedBindingPoints)
         m_Bound[point] = Bound{buffer.glName, slotOffset};
     Gl().glBindBufferRange(GL_UNIFORM_BUFFER, GLuint(point), buffer.glName, GLintptr(slotOffset), kMatrixBytes);
+}
+
+[[gnu::always_inline]] inline void ConstantBuffersGLES::UploadLoneShadow(int index)
+{
+    Buffer& buffer = m_Buffers[size_t(index)];
+    const uint32_t next = InlineLoneSlot(buffer);
+    if (next == kNoInlineSlot)
+    {
+        UploadMatrixSlow(buffer, 16 * int(sizeof(float)));
+        return;
+    }
+    buffer.slot = next;
+    const uint32_t slotOffset = next * buffer.stride;
+    CopyMatrixBytesGLES(buffer.mapped + slotOffset, buffer.shadow);
+    BindLoneSlot(buffer, slotOffset);
+}
+
+[[gnu::always_inline]] inline void ConstantBuffersGLES::UploadLoneProduct(int index, const float* a, const float* b)
+{
+    Buffer& buffer = m_Buffers[size_t(index)];
+    const uint32_t next = InlineLoneSlot(buffer);
+    if (next == kNoInlineSlot)
+    {
+        MultiplyColumns4x4(a, b, reinterpret_cast<float*>(buffer.shadow));
+        UploadMatrixSlow(buffer, 16 * int(sizeof(float)));
+        return;
+    }
+    alignas(16) float product[16]; // kept in registers
+    MultiplyColumns4x4(a, b, product);
+    CopyMatrixBytesGLES(buffer.shadow, product);
+    buffer.slot = next;
+    const uint32_t slotOffset = next * buffer.stride;
+    CopyMatrixBytesGLES(buffer.mapped + slotOffset, product);
+    BindLoneSlot(buffer, slotOffset);
 }

@@ -7,7 +7,6 @@
 
 #include "Platform/Gles/GlesFunctions.h"
 
-#include <atomic>
 #include <cstring>
 
 namespace
@@ -49,8 +48,6 @@ DataBufferGLES30::DataBufferGLES30(DataBufferPoolGLES30& pool, int32_t size, uin
         m_Usage = GL_DYNAMIC_DRAW;
     }
     Gl().glGenBuffers(1, &m_Name);
-    static std::atomic<uint64_t> s_Serials{0}; // devices on other threads make buffers too
-    m_Serial = ++s_Serials;
 }
 
 const void* DataBufferGLES30::MemoryKey(uint32_t name)

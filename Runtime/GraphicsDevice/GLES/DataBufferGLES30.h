@@ -72,9 +72,6 @@ public:
     void ForgetName() { m_Name = 0; }
 
     uint32_t GetName() const { return m_Name; }
-    // Unique over the process's buffer names (a name deleted and made again
-    // gets a new serial): what a vertex array records of its buffers.
-    uint64_t GetSerial() const { return m_Serial; }
     int32_t GetSize() const { return m_Size; }
     uint32_t GetKind() const { return m_Kind; }
     uint32_t GetTarget() const { return m_Target; }
@@ -90,7 +87,6 @@ public:
 private:
     DataBufferPoolGLES30* m_Pool;
     uint32_t m_Name = 0;
-    uint64_t m_Serial = 0;
     int32_t m_Size;
     uint32_t m_Kind;
     uint32_t m_Target;

@@ -172,11 +172,9 @@ void PrepareWorldMovedDrawGLES(GfxDevice& device, DeviceStateGLES20& state);
     // Only this matrix moved since the full preparation's Update.
     if (location < 0 && prepared.blockMVPLoneRing)
     {
-        // Formed in the buffer's shadow: mvpMatrix stays marked stale.
-        ConstantBuffersGLES& buffers = *prepared.buffers;
-        MultiplyColumns4x4(state.viewProjMatrix.GetPtr(), state.worldMatrix.GetPtr(),
-                           buffers.GetLoneMatrixShadow(prepared.blockMVPBuffer));
-        buffers.UploadLoneShadow(prepared.blockMVPBuffer);
+        // Formed for the buffer alone: mvpMatrix stays marked stale.
+        prepared.buffers->UploadLoneProduct(prepared.blockMVPBuffer, state.viewProjMatrix.GetPtr(),
+                                            state.worldMatrix.GetPtr());
         return;
     }
     MultiplyColumns4x4(state.viewProjMatrix.GetPtr(), state.worldMatrix.GetPtr(), state.mvpMatrix.GetPtr());

@@ -16,6 +16,8 @@
 struct PreparedListGLES;
 class GfxDeviceGLES20;
 struct GfxDrawStateBlock;
+struct GfxPreparedDraw;
+struct DeviceStateGLES20;
 
 class GLES2VBO : public BufferedVBO
 {
@@ -48,15 +50,16 @@ public:
     bool IsVertexDataInGL() const { return m_VertexDataInGL; }
     int GetVertexBufferCount() const;
 
-    // A prepared draw of block whose preparation the previous draw of the
-    // list made (only the world matrix moved since): buffers, the cached
-    // attribute points, the per-draw matrices, the draw. False, with
-    // nothing done, when the mesh needs the full path (client arrays,
-    // missing channels, a layout not yet drawn). The topology is the
-    // list's, checked by it (never quads); the draw is counted in list.
+    // The prepared draw of record draw, whose block's preparation the
+    // previous draw of the list made on device and state (only the world
+    // matrix moved since): buffers, the cached attribute points, the
+    // per-draw matrices, the draw. False, with nothing done, when the mesh
+    // needs the full path (client arrays, missing channels, a layout not
+    // yet drawn). The topology is the list's, checked by it (never quads);
+    // the draw is counted in list.
     // Inline, in PreparedDrawGLES20.h / PreparedDrawGLES30.h.
-    inline bool DrawWorldMoved(PreparedListGLES& list, const GfxDrawStateBlock& block, uint32_t firstIndexByte,
-                        uint32_t indexCount, GfxPrimitiveType topology, uint32_t vertexCount);
+    inline bool DrawWorldMoved(PreparedListGLES& list, GfxDeviceGLES20& device, DeviceStateGLES20& state,
+                               const GfxPreparedDraw& draw);
     // What the list's fast draws of these meshes read once per list.
     static void BeginPreparedList(PreparedListGLES& list);
 

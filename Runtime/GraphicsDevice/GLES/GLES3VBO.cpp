@@ -76,6 +76,7 @@ void GLES3VBO::ReleaseStreamBuffers(StreamBuffersGLES30& stream)
 
 void GLES3VBO::ReleaseGpuBuffers()
 {
+    InvalidateVertexArray();
     ReleaseGLES3VBO(m_IndexBuffer);
     for (StreamBuffersGLES30& stream : m_StreamBuffers)
         ReleaseStreamBuffers(stream);
@@ -105,7 +106,7 @@ void GLES3VBO::SetVertexData(const VertexBufferData& data)
             std::memcpy(stream.shadow.data(), bytes, size);
     }
     std::memcpy(m_Channels, data.channels, sizeof(m_Channels));
-    m_VertexArray.valid = false; // a new layout: the attributes are pointed again
+    InvalidateVertexArray(); // a new layout and new buffers: the attributes are pointed again
     for (int s = 0; s < int(kMaxVertexStreams); ++s)
         m_Streams[s] = data.streams[s];
 }
@@ -117,9 +118,13 @@ void GLES3VBO::SetIndexData(const IndexBufferData& data)
     if (m_IndexBuffer && (m_IndexBuffer->IsInUse() || m_IndexBuffer->GetKind() != kind))
         ReleaseGLES3VBO(m_IndexBuffer);
     if (!m_IndexBuffer)
+    {
         m_IndexBuffer = AcquireGLES3VBO(count * 2, kind);
+        InvalidateVertexArray(); // the object's element buffer is another
+    }
     m_IndexBuffer->Upload(int32_t(count * 2), data.indices);
     m_Indices.assign(data.indices, data.indices + count);
+    m_IndexCount = count;
 }
 
 void GLES3VBO::Draw(const ChannelBindings& channels, uint32_t firstIndexByte, uint32_t indexCount,
@@ -162,20 +167,9 @@ bool GLES3VBO::BindVertexInputs(const ChannelBindings& channels, DataBufferGLES3
     const GlesContext* context = GlesContext::GetCurrent();
     if (useVertexArray && context && gl.glGenVertexArrays && gl.glBindVertexArray)
     {
-        // The key of this draw, compared in place with the object's.
+        // The key of this draw, compared in place with the object's (whose
+        // buffers are the mesh's while it is valid).
         const uint64_t contextSerial = context->GetSerial();
-        // Compared as they are read (no array written and read back).
-        uint64_t buffers[kMaxVertexStreams + 1];
-        bool sameBuffers = true;
-        for (int s = 0; s < int(kMaxVertexStreams); ++s)
-        {
-            const StreamBuffersGLES30& stream = m_StreamBuffers[s];
-            const DataBufferGLES30* buffer = stream.buffers[stream.slot];
-            buffers[s] = buffer ? buffer->GetSerial() : 0;
-            sameBuffers = sameBuffers && buffers[s] == key.buffers[s];
-        }
-        buffers[kMaxVertexStreams] = indexBuffer.GetSerial();
-        sameBuffers = sameBuffers && buffers[kMaxVertexStreams] == key.buffers[kMaxVertexStreams];
         // The texgen inputs the shared set-up adds (see GfxDeviceGLES's
         // IsPositionRequiredForTexGen).
         uint32_t texGenPosition = 0, texGenNormal = 0;
@@ -191,16 +185,13 @@ bool GLES3VBO::BindVertexInputs(const ChannelBindings& channels, DataBufferGLES3
         if (vertexArray.valid && vertexArray.context == contextSerial &&
             key.bindings.targetMask == channels.targetMask && key.bindings.sourceMask == channels.sourceMask &&
             std::memcmp(key.bindings.sourceOf, channels.sourceOf, sizeof(channels.sourceOf)) == 0 &&
-            sameBuffers && key.texGenPosition == texGenPosition &&
-            key.texGenNormal == texGenNormal)
+            key.texGenPosition == texGenPosition && key.texGenNormal == texGenNormal)
         {
             gl.glBindVertexArray(vertexArray.name);
             return true;
         }
-        vertexArray.valid = false;
-        vertexArray.block = nullptr;
+        InvalidateVertexArray();
         key.bindings = channels;
-        std::memcpy(key.buffers, buffers, sizeof(buffers));
         key.texGenPosition = texGenPosition;
         key.texGenNormal = texGenNormal;
         if (vertexArray.name && vertexArray.context != contextSerial)
@@ -308,6 +299,7 @@ void GLES3VBO::BeginPreparedList(PreparedListGLES& list)
 {
     const GlesContext* context = GlesContext::GetCurrent();
     list.contextSerial = context ? context->GetSerial() : 0;
+    list.poolFrame = GetDataBufferPoolGLES30().GetFrame(); // every mesh buffer's pool
 }
 
 void GLES3VBO::ForgetVertexArray()
@@ -355,7 +347,8 @@ bool GLES3VBO::MapVertexStream(MappedStream& out, int s)
         return false;
     StreamBuffersGLES30& stream = m_StreamBuffers[s];
     const uint32_t size = StreamSize(s);
-    if (stream.buffers[stream.slot] && stream.buffers[stream.slot]->IsInUse())
+    const DataBufferGLES30* before = stream.buffers[stream.slot];
+    if (before && before->IsInUse())
     {
         stream.slot = (stream.slot + 1) % 3;
         if (!stream.buffers[stream.slot])
@@ -363,6 +356,8 @@ bool GLES3VBO::MapVertexStream(MappedStream& out, int s)
     }
     if (!stream.buffers[stream.slot])
         stream.buffers[stream.slot] = AcquireGLES3VBO(size, StreamKind(s));
+    if (stream.buffers[stream.slot] != before)
+        InvalidateVertexArray(); // the stream's attributes read another buffer
     void* pointer = stream.shadow.data();
     if (g_GraphicsCaps.useBufferMapping)
     {
@@ -407,6 +402,7 @@ uint32_t GLES3VBO::GetSkinningOutputBuffer()
 {
     StreamBuffersGLES30& stream = m_StreamBuffers[0];
     const uint32_t size = StreamSize(0);
+    const DataBufferGLES30* before = stream.buffers[stream.slot];
     DataBufferGLES30*& current = stream.buffers[stream.slot];
     if (current && current->GetKind() != kDataBufferTransformFeedback)
         ReleaseGLES3VBO(current);
@@ -428,6 +424,8 @@ uint32_t GLES3VBO::GetSkinningOutputBuffer()
         }
     }
     DataBufferGLES30* chosen = stream.buffers[stream.slot];
+    if (chosen != before)
+        InvalidateVertexArray(); // the positions are read from another buffer
     chosen->MarkUpdated();
     return chosen->GetName();
 }

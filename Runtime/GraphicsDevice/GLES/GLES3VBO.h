@@ -18,6 +18,8 @@ class DataBufferGLES30;
 struct PreparedListGLES;
 class GfxDeviceGLES30;
 struct GfxDrawStateBlock;
+struct GfxPreparedDraw;
+struct DeviceStateGLES30;
 
 class GLES3VBO : public VBO
 {
@@ -53,16 +55,17 @@ public:
     // The vertex array object mesh draws bind (0 before the first draw or
     // where GL made none).
     uint32_t GetVertexArray() const { return m_VertexArray.name; }
-    // A prepared draw of block whose preparation the previous draw of the
-    // list made (only the world matrix moved since): the mesh's vertex array
-    // object as its last full draw set it up (left bound), the per-draw
-    // matrices, the draw. False, with nothing done, when the object is not
-    // known to match (another layout, buffer, binding or context). The
-    // topology is the list's, checked by it (never quads); the draw is
-    // counted in list.
+    const DataBufferGLES30* GetIndexBuffer() const { return m_IndexBuffer; }
+    // The prepared draw of record draw, whose block's preparation the
+    // previous draw of the list made on device and state (only the world
+    // matrix moved since): the mesh's vertex array object as its last full
+    // draw set it up (left bound), the per-draw matrices, the draw. False,
+    // with nothing done, when the object is not known to match (invalidated,
+    // another binding or context). The topology is the list's, checked by
+    // it (never quads); the draw is counted in list.
     // Inline, in PreparedDrawGLES20.h / PreparedDrawGLES30.h.
-    inline bool DrawWorldMoved(PreparedListGLES& list, const GfxDrawStateBlock& block, uint32_t firstIndexByte,
-                        uint32_t indexCount, GfxPrimitiveType topology, uint32_t vertexCount);
+    inline bool DrawWorldMoved(PreparedListGLES& list, GfxDeviceGLES30& device, DeviceStateGLES30& state,
+                               const GfxPreparedDraw& draw);
     // What the list's fast draws of these meshes read once per list.
     static void BeginPreparedList(PreparedListGLES& list);
 
@@ -79,15 +82,16 @@ private:
     uint32_t StreamSize(int stream) const;
     uint32_t StreamKind(int stream) const;
     void ReleaseStreamBuffers(StreamBuffersGLES30& stream);
-    // What a vertex array's attribute set-up was made from; equal keys
-    // mean the object needs no call but its binding.
+    // What a vertex array's attribute set-up was made from, besides the
+    // mesh's current buffers and layout: every change of those (a new
+    // layout, a stream moved to another slot or buffer, new index or
+    // skinning buffers, released or rebuilt buffers) invalidates the object
+    // where it happens (InvalidateVertexArray), so draws never compare
+    // buffers. Equal keys on a valid object mean it needs no call but its
+    // binding.
     struct VertexArrayKeyGLES30
     {
         ChannelBindings bindings;
-        // Serials of the streams' current buffers, then of the index buffer
-        // (a new layout invalidates the object, so streams stand for their
-        // channels).
-        uint64_t buffers[kMaxVertexStreams + 1] = {};
         uint32_t texGenPosition = 0, texGenNormal = 0;  // units whose texgen reads the arrays
     };
     struct VertexArrayGLES30
@@ -97,12 +101,16 @@ private:
         uint32_t enabledMask = 0;
         bool valid = false;
         VertexArrayKeyGLES30 key;
-        // The block whose bindings the key was found to hold (null: not
-        // compared since the key was last written).
+        // The block whose bindings the key was found to hold on the valid
+        // object (null: not compared since the object was last made or
+        // invalidated).
         const GfxDrawStateBlock* block = nullptr;
-        // With block: the streams the key found a buffer in (the others
-        // gain one only with a new layout, which invalidates the object).
+        // With block: the streams holding a buffer (the others gain one
+        // only with a new layout, which invalidates the object), and the
+        // pool frame the prepared draws last stamped them and the index
+        // buffer used in.
         uint32_t streamMask = 0;
+        uint32_t usedFrame = 0;
     };
 
     // Points the attributes and binds the buffers for a draw: into the
@@ -114,12 +122,20 @@ private:
                          uint32_t indexCount, GfxPrimitiveType topology, uint32_t vertexCount,
                          bool useVertexArray = false);
     void ForgetVertexArray();
+    // The mesh's buffers or layout changed: the object is pointed again at
+    // its next draw, and no prepared draw binds it before.
+    void InvalidateVertexArray()
+    {
+        m_VertexArray.valid = false;
+        m_VertexArray.block = nullptr;
+    }
 
     GfxDeviceGLES30& m_Device;
     StreamBuffersGLES30 m_StreamBuffers[kMaxVertexStreams];
     ChannelInfo m_Channels[kShaderChannelCount] = {};
     uint32_t m_VertexCount = 0;
     std::vector<uint16_t> m_Indices;
+    uint32_t m_IndexCount = 0; // m_Indices.size(), for the prepared draws' one-load range check
     DataBufferGLES30* m_IndexBuffer = nullptr;
     VertexArrayGLES30 m_VertexArray;
 };

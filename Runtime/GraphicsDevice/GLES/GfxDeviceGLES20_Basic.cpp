@@ -39,7 +39,7 @@ void GfxDeviceGLES20::BeforeDrawCall(bool)
 
 void GfxDeviceGLES20::DrawPrepared(const GfxPreparedDraw* draws, size_t count)
 {
-    DrawPreparedListGLES<GfxDeviceGLES20, GLES2VBO>(*this, *m_State, draws, count);
+    DrawPreparedListGLES<GfxDeviceGLES20, DeviceStateGLES20, GLES2VBO>(*this, *m_State, draws, count);
 }
 
 VBO* GfxDeviceGLES20::CreateVBO()

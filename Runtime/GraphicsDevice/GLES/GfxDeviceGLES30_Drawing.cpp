@@ -56,7 +56,7 @@ void GfxDeviceGLES30::BeforeDrawCall(bool)
 
 void GfxDeviceGLES30::DrawPrepared(const GfxPreparedDraw* draws, size_t count)
 {
-    DrawPreparedListGLES<GfxDeviceGLES30, GLES3VBO>(*this, *m_State, draws, count);
+    DrawPreparedListGLES<GfxDeviceGLES30, DeviceStateGLES30, GLES3VBO>(*this, *m_State, draws, count);
 }
 
 void GfxDeviceGLES30::BeforeFullPreparedDraw()

@@ -23,9 +23,15 @@
 struct PreparedListGLES
 {
     uint64_t contextSerial = 0; // the current context's (0: none)
-    uint32_t halfFloatType = 0; // the caps' at the list's start
+    uint32_t poolFrame = 0;     // the buffer pool's (ES 3.0)
+    // The topology of the run of fast draws being drawn: read from here by
+    // each record rather than kept in a register across the GL calls.
+    GfxPrimitiveType runTopology = kPrimitiveTriangles;
     uint32_t drawCalls = 0;
     uint32_t triangles = 0;
+    // Between the sums: GCC made the two adjacent ones a vector add, several
+    // moves slower than two scalar adds.
+    uint32_t halfFloatType = 0; // the caps' at the list's start
     uint32_t vertices = 0;
 
     void Count(GfxPrimitiveType topology, uint32_t indexCount, uint32_t vertexCount)
@@ -39,45 +45,59 @@ struct PreparedListGLES
 };
 
 // Device: the concrete (final) device, so its calls are direct; it has
-// BeforeFullPreparedDraw (undoes what the fast draws left bound). Mesh has
-// BeginPreparedList (fills the list's facts) and DrawWorldMoved.
-template <class Device, class Mesh>
-void DrawPreparedListGLES(Device& device, DeviceStateGLES20& state, const GfxPreparedDraw* draws, size_t count)
+// BeforeFullPreparedDraw (undoes what the fast draws left bound). State is
+// its state record. Mesh has BeginPreparedList (fills the list's facts) and
+// DrawWorldMoved, handed the list's device and state (the ones whose
+// preparation holds) and the record, whose fields it reads again after its
+// GL calls rather than keeping them across them.
+template <class Device, class State, class Mesh>
+void DrawPreparedListGLES(Device& device, State& state, const GfxPreparedDraw* draws, size_t count)
 {
     PreparedListGLES list;
     Mesh::BeginPreparedList(list);
+    const GfxPreparedDraw* draw = draws;
+    const GfxPreparedDraw* const end = draws + count;
     const GfxDrawStateBlock* applied = nullptr;
-    GfxPrimitiveType appliedTopology = kPrimitiveTriangles;
-    bool warm = false; // the previous record's preparation holds for the next one
-    for (size_t i = 0; i < count; ++i)
+    while (draw != end)
     {
-        const GfxPreparedDraw& draw = draws[i];
-        if (!draw.state || !draw.vbo || !draw.world)
-            continue;
-        Mesh& mesh = static_cast<Mesh&>(*draw.vbo);
-        if (warm && draw.state == applied && draw.topology == appliedTopology)
+        if (!draw->state || !draw->vbo || !draw->world)
         {
-            state.worldMatrix = *draw.world;
-            state.matrixDirty |= kWorldMatrixDirtyGLES20 | kMVPMatrixDirtyGLES20;
-            if (mesh.DrawWorldMoved(list, *draw.state, draw.firstIndexByte, draw.indexCount, draw.topology,
-                                    draw.vertexCount))
-                continue;
+            ++draw;
+            continue;
         }
         device.BeforeFullPreparedDraw();
-        if (draw.state != applied)
-            device.ApplyDrawStateBlock(*draw.state);
-        device.SetWorldMatrix(*draw.world);
+        if (draw->state != applied)
+            device.ApplyDrawStateBlock(*draw->state);
+        device.SetWorldMatrix(*draw->world);
         state.prepared.valid = false;
-        mesh.Mesh::Draw(draw.state->desc.channels, draw.firstIndexByte, draw.indexCount, draw.topology, 0,
-                        draw.vertexCount);
-        applied = draw.state;
-        appliedTopology = draw.topology;
+        static_cast<Mesh&>(*draw->vbo)
+            .Mesh::Draw(draw->state->desc.channels, draw->firstIndexByte, draw->indexCount, draw->topology, 0,
+                        draw->vertexCount);
+        applied = draw->state;
+        const GfxPrimitiveType topology = draw->topology;
+        list.runTopology = topology;
+        ++draw;
         // Texgen inputs would change the attributes per mesh, and quads are
         // drawn converted: full path. The fast draws take the topology as
         // checked here.
-        warm = state.prepared.valid && !state.program &&
-               (state.activeUnitCount == 0 || (state.texGenPositionMask | state.texGenNormalMask) == 0) &&
-               draw.topology >= 0 && draw.topology < kPrimitiveTypeCount && draw.topology != kPrimitiveQuads;
+        if (!state.prepared.valid || state.program ||
+            (state.activeUnitCount != 0 && (state.texGenPositionMask | state.texGenNormalMask) != 0) ||
+            topology < 0 || topology >= kPrimitiveTypeCount || topology == kPrimitiveQuads)
+            continue;
+        // The run of records the preparation holds for (their block and
+        // topology); one its mesh cannot draw so goes the full path above.
+        // A loop of its own, so that little stays live across its GL calls.
+        for (; draw != end; ++draw)
+        {
+            if (!draw->state || !draw->vbo || !draw->world)
+                continue;
+            if (draw->state != applied || draw->topology != list.runTopology)
+                break;
+            state.worldMatrix = *draw->world;
+            state.matrixDirty |= kWorldMatrixDirtyGLES20 | kMVPMatrixDirtyGLES20;
+            if (!static_cast<Mesh&>(*draw->vbo).DrawWorldMoved(list, device, state, *draw))
+                break;
+        }
     }
     device.BeforeFullPreparedDraw();
     if (list.drawCalls != 0)

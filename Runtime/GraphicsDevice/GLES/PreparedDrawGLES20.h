@@ -12,12 +12,12 @@
 
 #include "Platform/Gles/GlesFunctions.h"
 
-[[gnu::always_inline]] inline bool GLES2VBO::DrawWorldMoved(PreparedListGLES& list, const GfxDrawStateBlock& block,
-                                                            uint32_t firstIndexByte, uint32_t indexCount,
-                                                            GfxPrimitiveType topology, uint32_t vertexCount)
+[[gnu::always_inline]] inline bool GLES2VBO::DrawWorldMoved(PreparedListGLES& list, GfxDeviceGLES20& device,
+                                                            DeviceStateGLES20& state, const GfxPreparedDraw& draw)
 {
+    const GfxDrawStateBlock& block = *draw.state;
     const ChannelBindings& channels = block.desc.channels;
-    if (firstIndexByte / 2 + indexCount > m_Indices.size() || !m_VertexDataInGL || !m_IndexBuffer ||
+    if (draw.firstIndexByte / 2 + draw.indexCount > m_Indices.size() || !m_VertexDataInGL || !m_IndexBuffer ||
         !m_ArraysValid || m_ArraysHalfFloatType != list.halfFloatType)
         return false;
     const uint32_t vertexBuffer = m_VertexBuffers[m_CurrentVertexBuffer];
@@ -32,14 +32,14 @@
         MakeAttributePointsGLES20(channels, m_Arrays, m_Points);
         m_PointsBlock = &block;
     }
+    list.Count(draw.topology, draw.indexCount, draw.vertexCount);
     GlesFunctions& gl = Gl();
     gl.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_IndexBuffer);
     gl.glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
     if (!PointAttributesGLES20(m_Points))
         SetVertexAttributesGLES20(channels, m_Arrays, 0, nullptr, 0, 0);
-    SendWorldMovedMatricesGLES20(m_Device, m_Device.GetState());
-    gl.glDrawElements(kDrawModesGLES[topology], GLsizei(indexCount), GL_UNSIGNED_SHORT,
-                      reinterpret_cast<const void*>(uintptr_t(firstIndexByte)));
-    list.Count(topology, indexCount, vertexCount);
+    SendWorldMovedMatricesGLES20(device, state);
+    Gl().glDrawElements(kDrawModesGLES[draw.topology], GLsizei(draw.indexCount), GL_UNSIGNED_SHORT,
+                        reinterpret_cast<const void*>(uintptr_t(draw.firstIndexByte)));
     return true;
 }

@@ -17,61 +17,55 @@
 
 #include <cstring>
 
-[[gnu::always_inline]] inline bool GLES3VBO::DrawWorldMoved(PreparedListGLES& list, const GfxDrawStateBlock& block,
-                                                            uint32_t firstIndexByte, uint32_t indexCount,
-                                                            GfxPrimitiveType topology, uint32_t vertexCount)
+[[gnu::always_inline]] inline bool GLES3VBO::DrawWorldMoved(PreparedListGLES& list, GfxDeviceGLES30& device,
+                                                            DeviceStateGLES30& state, const GfxPreparedDraw& draw)
 {
     VertexArrayGLES30& vertexArray = m_VertexArray;
-    const VertexArrayKeyGLES30& key = vertexArray.key;
-    if (!m_IndexBuffer || size_t(firstIndexByte / 2) + indexCount > m_Indices.size() || !vertexArray.valid ||
-        key.texGenPosition || key.texGenNormal || list.contextSerial == 0 ||
-        vertexArray.context != list.contextSerial)
-        return false;
-    if (m_IndexBuffer->GetSerial() != key.buffers[kMaxVertexStreams])
-        return false;
+    const GfxDrawStateBlock& block = *draw.state;
+    // Every change of the mesh's buffers or layout clears block (see
+    // InvalidateVertexArray): once the object was found to hold this
+    // block's bindings, nothing of the mesh needs comparing again.
     if (vertexArray.block != &block)
     {
-        uint32_t streams = 0;
-        for (int s = 0; s < int(kMaxVertexStreams); ++s)
-        {
-            const StreamBuffersGLES30& stream = m_StreamBuffers[s];
-            const DataBufferGLES30* buffer = stream.buffers[stream.slot];
-            if ((buffer ? buffer->GetSerial() : 0) != key.buffers[s])
-                return false;
-            streams |= buffer ? 1u << s : 0u;
-        }
+        const VertexArrayKeyGLES30& key = vertexArray.key;
         const ChannelBindings& channels = block.desc.channels;
-        if (key.bindings.targetMask != channels.targetMask || key.bindings.sourceMask != channels.sourceMask ||
+        if (!vertexArray.valid || !m_IndexBuffer || key.texGenPosition || key.texGenNormal ||
+            key.bindings.targetMask != channels.targetMask || key.bindings.sourceMask != channels.sourceMask ||
             std::memcmp(key.bindings.sourceOf, channels.sourceOf, sizeof(channels.sourceOf)) != 0)
             return false;
+        uint32_t streams = 0;
+        for (int s = 0; s < int(kMaxVertexStreams); ++s)
+            streams |= m_StreamBuffers[s].buffers[m_StreamBuffers[s].slot] ? 1u << s : 0u;
         vertexArray.block = &block;
         vertexArray.streamMask = streams;
+        vertexArray.usedFrame = ~list.poolFrame; // not stamped yet
     }
-    else
+    // A valid object's context is never 0, so this also refuses a list
+    // without a current context.
+    if (vertexArray.context != list.contextSerial ||
+        uint64_t(draw.firstIndexByte / 2) + draw.indexCount > m_IndexCount)
+        return false;
+    // Everything but the GL calls first: nothing needs keeping across them.
+    list.Count(draw.topology, draw.indexCount, draw.vertexCount);
+    // The pool frame only grows and the buffers stay while block is set:
+    // one stamp a frame holds them all in use.
+    const uint32_t frame = list.poolFrame;
+    if (vertexArray.usedFrame != frame)
     {
+        vertexArray.usedFrame = frame;
         for (uint32_t streams = vertexArray.streamMask; streams != 0; streams &= streams - 1)
         {
-            const int s = __builtin_ctz(streams);
-            const StreamBuffersGLES30& stream = m_StreamBuffers[s];
-            const DataBufferGLES30* buffer = stream.buffers[stream.slot];
-            if (!buffer || buffer->GetSerial() != key.buffers[s])
-                return false;
+            StreamBuffersGLES30& stream = m_StreamBuffers[__builtin_ctz(streams)];
+            stream.buffers[stream.slot]->MarkUsedIn(frame);
         }
+        m_IndexBuffer->MarkUsedIn(frame);
     }
-    DeviceStateGLES30& state = m_Device.GetState();
-    SendWorldMovedMatricesGLES20(m_Device, state);
-    GlesFunctions& gl = Gl();
-    gl.glBindVertexArray(vertexArray.name);
+    // Bound before the matrices are sent (uniform buffer bindings are not
+    // the object's), so that nothing of the mesh is kept across a call.
     state.preparedVertexArrayBound = true;
-    gl.glDrawElements(kDrawModesGLES[topology], GLsizei(indexCount), GL_UNSIGNED_SHORT,
-                      reinterpret_cast<const void*>(uintptr_t(firstIndexByte)));
-    list.Count(topology, indexCount, vertexCount);
-    for (uint32_t streams = vertexArray.streamMask; streams != 0; streams &= streams - 1)
-    {
-        StreamBuffersGLES30& stream = m_StreamBuffers[__builtin_ctz(streams)];
-        DataBufferGLES30& buffer = *stream.buffers[stream.slot];
-        buffer.MarkUsedIn(buffer.GetPool().GetFrame());
-    }
-    m_IndexBuffer->MarkUsedIn(m_IndexBuffer->GetPool().GetFrame());
+    Gl().glBindVertexArray(vertexArray.name);
+    SendWorldMovedMatricesGLES20(device, state);
+    Gl().glDrawElements(kDrawModesGLES[draw.topology], GLsizei(draw.indexCount), GL_UNSIGNED_SHORT,
+                        reinterpret_cast<const void*>(uintptr_t(draw.firstIndexByte)));
     return true;
 }

@@ -372,6 +372,68 @@ TEST_F(StreamedConstantBuffersGLESTest, AMovedMatrixGoesStraightToTheNextSlot)
     }
 }
 
+// A prepared draw's lone model-view-projection is formed once into the
+// shadow and the next slot alike: each write must leave both holding the
+// product (the shadow is what later writes are compared with), bind the
+// slot, and cross the ring's parts as any other write does.
+TEST_F(StreamedConstantBuffersGLESTest, TheLoneProductReachesTheShadowAndTheNextSlotAlike)
+{
+    ConstantBuffersGLES& buffers = m_Buffers;
+    buffers.Create(33, 64);
+    ASSERT_TRUE(buffers.IsLoneMatrixRing(0, 0));
+    EXPECT_EQ(buffers.FindAndBind(33, 5, 64), 0);
+    buffers.Update();
+    const uint32_t perPart = buffers.GetSlotCount(0) / ConstantBuffersGLES::kRingParts;
+    const std::string range = "(35345, 5, " + std::to_string(buffers.GetGLName(0)) + ", ";
+    float a[16], b[16];
+    for (int i = 0; i < 16; ++i)
+        a[i] = float(i % 5) - 1.5f;
+    std::vector<std::vector<uint8_t>> written; // the shadow after each write
+    std::vector<uint32_t> offsets;
+    StartGlesRecording(true);
+    // Past the end of the first part: the inline writes and the one that
+    // enters the next part.
+    for (uint32_t write = 0; write < perPart + 2; ++write)
+    {
+        SCOPED_TRACE(write);
+        for (int i = 0; i < 16; ++i)
+            b[i] = float((i * 7 + int(write)) % 11) * 0.25f;
+        float product[16];
+        for (int column = 0; column < 4; ++column)
+            for (int row = 0; row < 4; ++row)
+            {
+                float sum = 0;
+                for (int k = 0; k < 4; ++k)
+                    sum += a[k * 4 + row] * b[column * 4 + k];
+                product[column * 4 + row] = sum;
+            }
+        ClearGlesCalls();
+        const uint32_t before = buffers.GetOffset(0);
+        buffers.UploadLoneProduct(0, a, b);
+        EXPECT_EQ(buffers.GetOffset(0), before + buffers.GetStride(0));
+        ASSERT_EQ(CountGlesCalls("glBindBufferRange"), 1u);
+        EXPECT_EQ(GetGlesCalls().back().arguments, range + std::to_string(buffers.GetOffset(0)) + ", 64)");
+        EXPECT_FALSE(buffers.IsDirty(0));
+        // Rounding may differ from the reference's in the last bit only.
+        const float* shadow = reinterpret_cast<const float*>(buffers.GetShadow(0));
+        for (int i = 0; i < 16; ++i)
+            EXPECT_NEAR(shadow[i], product[i], 1e-5f) << i;
+        written.emplace_back(buffers.GetShadow(0), buffers.GetShadow(0) + 64);
+        offsets.push_back(buffers.GetOffset(0));
+    }
+    for (const GlesCall& call : GetGlesCalls())
+        EXPECT_EQ(call.error, 0u) << call.name << call.arguments;
+    StopGlesRecording();
+    ClearGlesCalls();
+    // The same bytes again are no change: the shadow holds what was sent.
+    buffers.SetData(0, 0, written.back().data(), 64);
+    EXPECT_FALSE(buffers.IsDirty(0));
+    Gl().glFinish();
+    for (size_t i = 0; i < offsets.size(); ++i)
+        EXPECT_EQ(ReadBackMapped(buffers.GetGLName(0), offsets[i], 64), written[i]) << "write " << i;
+    EXPECT_EQ(Gl().glGetError(), GLenum(GL_NO_ERROR));
+}
+
 // The same write on a plain buffer re-specifies it whole.
 TEST_F(ConstantBuffersGLESTest, AMovedMatrixReSpecifiesAPlainBuffer)
 {

@@ -13,6 +13,7 @@
 #include "Runtime/Core/Math/ColorRGBA.h"
 #include "Runtime/Core/Math/Matrix4x4f.h"
 #include "Runtime/GraphicsDevice/ChannelBindings.h"
+#include "Runtime/GraphicsDevice/GLES/DataBufferGLES30.h"
 #include "Runtime/GraphicsDevice/GLES/DataBufferPoolGLES30.h"
 #include "Runtime/GraphicsDevice/GLES/GLES3VBO.h"
 #include "Runtime/GraphicsDevice/GfxPreparedDraw.h"
@@ -275,6 +276,33 @@ TEST_P(PreparedDrawGLESTest, ATopologyChangedWithinTheListGetsItsOwnProgram)
     m_Device->DeleteVBO(red);
 }
 
+// Writes the quad's positions and colour through the mesh's mapped stream
+// 0 (whole vertices: a map may hand out a fresh buffer).
+void WriteQuadThroughMapPrepared(VBO& vbo, const uint8_t (&rgba)[4])
+{
+    MappedStream mapped;
+    ASSERT_TRUE(vbo.MapVertexStream(mapped, 0));
+    uint8_t* bytes = static_cast<uint8_t*>(mapped.pointer);
+    for (int i = 0; i < 4; ++i)
+    {
+        uint8_t* vertex = bytes + i * kPositionColourGLESTest.stride;
+        const float position[3] = {kQuadCornersGLESTest[i][0], kQuadCornersGLESTest[i][1], 0};
+        std::memcpy(vertex + kPositionColourGLESTest.position, position, sizeof(position));
+        std::memcpy(vertex + kPositionColourGLESTest.colour, rgba, 4);
+    }
+    vbo.UnmapVertexStream(0);
+}
+
+// Six indices of vertex 0: nothing is drawn.
+void SetDegenerateIndicesPrepared(VBO& vbo)
+{
+    const uint16_t indices[6] = {0, 0, 0, 0, 0, 0};
+    IndexBufferData index;
+    index.indices = indices;
+    index.count = 6;
+    vbo.SetIndexData(index);
+}
+
 // Each row changes something between two lists of the same records; the
 // second list must show it.
 struct ChangeBetweenListsPrepared
@@ -303,21 +331,11 @@ TEST_P(PreparedDrawGLESTest, WhatChangedBetweenListsReachesTheNextList)
          },
          kRedPixelPrepared, kRedPixelPrepared, kRedPixelPrepared, kRedPixelPrepared},
         {"the second mesh's colours written through its mapped stream",
-         [](GfxThreadableDevice&, VBO& second) {
-             MappedStream mapped;
-             ASSERT_TRUE(second.MapVertexStream(mapped, 0));
-             // Whole vertices: a map may hand out a fresh buffer.
-             uint8_t* bytes = static_cast<uint8_t*>(mapped.pointer);
-             for (int i = 0; i < 4; ++i)
-             {
-                 uint8_t* vertex = bytes + i * kPositionColourGLESTest.stride;
-                 const float position[3] = {kQuadCornersGLESTest[i][0], kQuadCornersGLESTest[i][1], 0};
-                 std::memcpy(vertex + kPositionColourGLESTest.position, position, sizeof(position));
-                 std::memcpy(vertex + kPositionColourGLESTest.colour, kBlueGLESTest, 4);
-             }
-             second.UnmapVertexStream(0);
-         },
+         [](GfxThreadableDevice&, VBO& second) { WriteQuadThroughMapPrepared(second, kBlueGLESTest); },
          kRedPixelPrepared, kRedPixelPrepared, kRedPixelPrepared, kBluePixelPrepared, true},
+        {"the second mesh's indices, set while its draws may still read the old ones",
+         [](GfxThreadableDevice&, VBO& second) { SetDegenerateIndicesPrepared(second); }, kRedPixelPrepared,
+         kRedPixelPrepared, kRedPixelPrepared, kBlackPrepared},
         {"the view matrix",
          [](GfxThreadableDevice& device, VBO&) { device.SetViewMatrix(TranslationGLESTest(0, 0.5f)); },
          kRedPixelPrepared, kRedPixelPrepared, kBlackPrepared, kBlackPrepared},
@@ -509,6 +527,90 @@ TEST_P(PreparedDrawGLES30Test, EveryRecordMarksItsMeshBuffersUsed)
         EXPECT_EQ(stream->GetLastUseFrame(), pool.GetFrame()) << (vbo == m_Red ? "full draw" : "fast draw");
     }
     EXPECT_EQ(Right(), kBluePixelPrepared);
+}
+
+// Prepared draws bind a mesh's vertex array object without comparing its
+// buffers: every change that gives the mesh another buffer or layout must
+// make the next list point the object again. Each row changes the second
+// record's mesh (drawn as a fast record) between lists; GL's own record of
+// the object must then name the mesh's current buffers, and the pixels
+// show what those hold.
+struct BufferChangeGLES30Prepared
+{
+    const char* name;
+    void (*change)(GLES3VBO& second);
+    std::vector<int> secondAfter; // -1: not compared
+};
+
+TEST_P(PreparedDrawGLES30Test, EveryChangeOfAMeshsBuffersReachesItsVertexArray)
+{
+    if (!MakeDevice())
+        return;
+    const std::vector<int> kAny = {-1, -1, -1, -1};
+    const BufferChangeGLES30Prepared kChanges[] = {
+        {"the stream mapped while a draw may read it (another slot)",
+         [](GLES3VBO& second) { WriteQuadThroughMapPrepared(second, kBlueGLESTest); }, kBluePixelPrepared},
+        {"the stream mapped twice in one frame",
+         [](GLES3VBO& second) {
+             WriteQuadThroughMapPrepared(second, kRedGLESTest);
+             second.Draw(ChannelBindings(), 0, 0, kPrimitiveTriangles, 0, 4); // marks the new slot in use
+             WriteQuadThroughMapPrepared(second, kBlueGLESTest);
+         },
+         kBluePixelPrepared},
+        {"new indices while the old buffer may be read", [](GLES3VBO& second) { SetDegenerateIndicesPrepared(second); },
+         kBlackPrepared},
+        {"a new layout", [](GLES3VBO& second) { FillQuadGLESTest(second, kColourFirstGLESTest, kBlueGLESTest); },
+         kBluePixelPrepared},
+        {"stream 0 made a skinning output", [](GLES3VBO& second) { second.GetSkinningOutputBuffer(); }, kAny},
+        {"the buffers rebuilt after a lost context", [](GLES3VBO& second) { second.RecreateGpuBuffers(); },
+         kRedPixelPrepared},
+    };
+    for (const BufferChangeGLES30Prepared& row : kChanges)
+    {
+        SCOPED_TRACE(row.name);
+        VBO* first = MakeQuadGLESTest(*m_Device, kPositionColourGLESTest, kRedGLESTest);
+        VBO* secondVBO = MakeQuadGLESTest(*m_Device, kPositionColourGLESTest, kRedGLESTest, true);
+        GLES3VBO& second = static_cast<GLES3VBO&>(*secondVBO);
+        const std::vector<GfxPreparedDraw> draws = {Prepared(m_Opaque, first, kAtLeftPrepared),
+                                                    Prepared(m_Opaque, secondVBO, kAtRightPrepared)};
+        for (int i = 0; i < 2; ++i)
+            m_Device->DrawPrepared(draws.data(), draws.size());
+        ASSERT_EQ(Right(), kRedPixelPrepared);
+        const DataBufferGLES30* streamBefore = second.GetStreamBuffer(0, second.GetCurrentSlot(0));
+        const uint32_t streamNameBefore = streamBefore ? streamBefore->GetName() : 0;
+        const uint32_t indexNameBefore = second.GetIndexBuffer() ? second.GetIndexBuffer()->GetName() : 0;
+        row.change(second);
+        const DataBufferGLES30* stream = second.GetStreamBuffer(0, second.GetCurrentSlot(0));
+        ASSERT_NE(stream, nullptr);
+        ASSERT_NE(second.GetIndexBuffer(), nullptr);
+        // Each row's change gives the mesh another stream or index buffer
+        // (or, for the layout, both).
+        EXPECT_TRUE(stream->GetName() != streamNameBefore || second.GetIndexBuffer()->GetName() != indexNameBefore);
+        for (int i = 0; i < 2; ++i)
+        {
+            SCOPED_TRACE(i == 0 ? "the first list after the change" : "the second list after the change");
+            ClearToBlack();
+            m_Device->DrawPrepared(draws.data(), draws.size());
+            GlesFunctions& gl = Gl();
+            GLint position = -1, elements = -1, bound = -1;
+            gl.glBindVertexArray(second.GetVertexArray());
+            gl.glGetVertexAttribiv(0, GL_VERTEX_ATTRIB_ARRAY_BUFFER_BINDING, &position);
+            gl.glGetIntegerv(GL_ELEMENT_ARRAY_BUFFER_BINDING, &elements);
+            gl.glBindVertexArray(0);
+            EXPECT_EQ(position, GLint(stream->GetName()));
+            EXPECT_EQ(elements, GLint(second.GetIndexBuffer()->GetName()));
+            gl.glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &bound);
+            EXPECT_EQ(bound, 0);
+            if (row.secondAfter[0] >= 0)
+            {
+                EXPECT_EQ(Right(), row.secondAfter);
+            }
+            EXPECT_EQ(Left(), kRedPixelPrepared);
+        }
+        EXPECT_EQ(Gl().glGetError(), GLenum(GL_NO_ERROR));
+        m_Device->DeleteVBO(first);
+        m_Device->DeleteVBO(secondVBO);
+    }
 }
 
 TEST_P(PreparedDrawGLES30Test, TheDefaultVertexArrayIsBoundAfterTheList)
