@@ -3,9 +3,11 @@
 
 #include "Runtime/Rendering/RenderManager.h"
 
+#include "Runtime/GraphicsDevice/GfxPreparedDraw.h"
 #include "Runtime/GraphicsDevice/RenderSurface.h"
 
 #include <cstdint>
+#include <vector>
 
 struct CullResults;
 
@@ -49,3 +51,65 @@ class Matrix4x4f;
 void LoadFullScreenOrtho(float nearPlane, float farPlane);
 // pass of material over the whole target, texture coordinates 0..1.
 void DrawFullScreenPass(Kelto::Material& material, int pass);
+
+class BaseRenderer;
+class BatchCollector;
+class GfxDevice;
+struct ChannelBindings;
+
+// The prepared-draw side of the forward and vertex-lit loops. Under a pass
+// that is fixed-function (no program: its fog, lighting, material colours,
+// combiners, raster and stencil states stay as the pass left them, the block
+// repeats its blend and depth) and reads no lightmap, an object whose draw is
+// plain - a renderer drawing nothing but a mesh's sub-mesh, without custom
+// properties, not statically batched, one the batch renderer would not batch
+// dynamically, the sub-mesh starting at vertex 0 - becomes a record; a run of
+// records goes to the device in one DrawPrepared. Every other draw keeps the
+// per-object path through the batch collector.
+//
+// Records go out exactly where the collector's draws would, so they draw with
+// the same values: draws the collector collects (mesh renderers) at the
+// loop's flushes, draws it makes at once (intermediate renderers) before the
+// next object's values differ.
+class PreparedPassRun
+{
+public:
+    // records: the loop's storage, kept across frames. enabled false: every
+    // draw takes the per-object path.
+    PreparedPassRun(GfxDevice& device, std::vector<GfxPreparedDraw>& records, bool enabled);
+    ~PreparedPassRun() { Flush(); }
+    PreparedPassRun(const PreparedPassRun&) = delete;
+    PreparedPassRun& operator=(const PreparedPassRun&) = delete;
+
+    // After the loop applied subShader's pass of shader for material, which
+    // gave channels; lightmapped: the run's objects read a lightmap.
+    void BeginPass(Kelto::Material& material, const Shader* shader, int subShader, int pass,
+                   const ChannelBindings* channels, bool lightmapped);
+    // The device's state may have moved (renderables ran): no records until
+    // the next BeginPass.
+    void EndPass() { m_Block = nullptr; }
+    // Before the loop sets the next object's LOD fade and inverse scale.
+    void BeforeObjectValues(float lodFade, float inverseScale);
+    // The object's draw under the current pass: a record, or batch.Add
+    // (whichever side held draws before the other is flushed first).
+    void Draw(BatchCollector& batch, BaseRenderer& renderer, int subsetIndex, const ChannelBindings& channels,
+              const Matrix4x4f& world, int transformType, bool staticBatched, float lodFade, float inverseScale);
+    // Sends the pending records.
+    void Flush();
+    // Both sides, where the loop flushed its collector.
+    void FlushAll(BatchCollector& batch);
+
+    // Records sent by this run so far (for tests and statistics).
+    size_t GetPreparedDrawCount() const { return m_Sent; }
+
+private:
+    GfxDevice& m_Device;
+    std::vector<GfxPreparedDraw>& m_Records;
+    const GfxDrawStateBlock* m_Block = nullptr; // null: the current pass takes no records
+    bool m_Enabled;
+    bool m_AtOnce = false; // the pending records are draws the collector makes at once
+    int m_TransformType = 0;
+    float m_LodFade = 0;
+    float m_InverseScale = 0;
+    size_t m_Sent = 0;
+};
