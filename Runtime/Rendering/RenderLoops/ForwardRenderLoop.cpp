@@ -390,7 +390,7 @@ void PrepareForwardFrame(RenderLoop& loop, const RenderObjectList& objects, bool
             frame.passes.push_back(entry);
         }
     }
-    SortForwardPassEntries(frame.passes, objects, opaque);
+    SortEntriesReusingOrder(frame.passes, loop.entryOrders[opaque], ForwardEntrySorter(objects, opaque));
 }
 
 bool ForwardPassStatesEqual(const ForwardDrawState& a, const ForwardDrawState& b)

@@ -31,6 +31,7 @@
 #include "Runtime/GraphicsDevice/ChannelBindings.h"
 #include "Runtime/GraphicsDevice/GfxDevice.h"
 #include "Runtime/GraphicsDevice/GfxDeviceSetup.h"
+#include "Runtime/GraphicsDevice/VBO.h"
 
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/Texture.h"
@@ -265,6 +266,17 @@ void PreparedPassRun::Flush()
 {
     if (m_Records.empty())
         return;
+    if (m_Records.size() == 1)
+    {
+        // A list pays from its second record: one draw goes as the
+        // per-object path would send it, under the pass it just applied.
+        const GfxPreparedDraw& draw = m_Records[0];
+        m_Device.SetWorldMatrixAndType(*draw.world, m_TransformType);
+        draw.vbo->Draw(draw.state->desc.channels, draw.firstIndexByte, draw.indexCount, draw.topology, 0,
+                       draw.vertexCount);
+        m_Records.clear();
+        return;
+    }
     // What SetObjectMatrix sets besides the matrix, equal for the whole run.
     m_Device.SetNormalizationBackface(NormalizationMode(m_TransformType & 3), ((m_TransformType >> 2) & 1) != 0);
     m_Device.DrawPrepared(m_Records.data(), m_Records.size());

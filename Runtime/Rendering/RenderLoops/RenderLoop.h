@@ -54,6 +54,15 @@ struct RenderLoop
     std::vector<GfxPreparedDraw> preparedDraws;
     // Records the loops sent as prepared draws (grows across frames).
     uint64_t preparedDrawCount = 0;
+    // The last frame's pass entries of the opaque [1] and transparent [0]
+    // loop, as made and as sorted: a steady frame checks that order instead
+    // of sorting again (RenderLoop_Local.h).
+    struct EntryOrder
+    {
+        std::vector<uint64_t> made;
+        std::vector<uint64_t> sorted;
+    };
+    EntryOrder entryOrders[2];
 };
 
 // Rendering path codes.

@@ -6,6 +6,9 @@
 #include "Runtime/GraphicsDevice/GfxPreparedDraw.h"
 #include "Runtime/GraphicsDevice/RenderSurface.h"
 
+#include "Runtime/Rendering/RenderLoops/RenderLoop.h"
+
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -52,6 +55,25 @@ void LoadFullScreenOrtho(float nearPlane, float farPlane);
 // pass of material over the whole target, texture coordinates 0..1.
 void DrawFullScreenPass(Kelto::Material& material, int pass);
 
+// Sorts a loop's pass entries by less, a strict total order (its last key
+// is the object index), so the sorted order is unique: when the entries are
+// made as in the last frame and the last frame's order still holds for the
+// objects' keys now, that order is the sort's, checked with one comparison
+// per entry instead of a sort.
+template <class Less>
+void SortEntriesReusingOrder(std::vector<uint64_t>& entries, RenderLoop::EntryOrder& last, const Less& less)
+{
+    if (entries.size() > 1 && entries == last.made &&
+        std::is_sorted(last.sorted.begin(), last.sorted.end(), less))
+    {
+        entries = last.sorted;
+        return;
+    }
+    last.made = entries;
+    std::sort(entries.begin(), entries.end(), less);
+    last.sorted = entries;
+}
+
 class BaseRenderer;
 class BatchCollector;
 class GfxDevice;
@@ -64,7 +86,8 @@ struct ChannelBindings;
 // plain - a renderer drawing nothing but a mesh's sub-mesh, without custom
 // properties, not statically batched, one the batch renderer would not batch
 // dynamically, the sub-mesh starting at vertex 0 - becomes a record; a run of
-// records goes to the device in one DrawPrepared. Every other draw keeps the
+// two or more records goes to the device in one DrawPrepared (a lone record
+// is drawn as the per-object path draws). Every other draw keeps the
 // per-object path through the batch collector.
 //
 // Records go out exactly where the collector's draws would, so they draw with
@@ -99,7 +122,7 @@ public:
     // Both sides, where the loop flushed its collector.
     void FlushAll(BatchCollector& batch);
 
-    // Records sent by this run so far (for tests and statistics).
+    // Records sent in prepared lists by this run so far (for tests and statistics).
     size_t GetPreparedDrawCount() const { return m_Sent; }
 
 private:

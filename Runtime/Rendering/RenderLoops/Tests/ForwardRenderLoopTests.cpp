@@ -117,13 +117,22 @@ protected:
         FrameRenderTest::TearDown();
     }
 
-    BaseRenderer& AddObject(const char* shaderText, const Vector3f& position, bool castShadows = true)
+    // material null: a new one of the shader text.
+    BaseRenderer& AddObject(const char* shaderText, const Vector3f& position, bool castShadows = true,
+                            Kelto::Material* material = nullptr)
     {
         Matrix4x4f matrix;
         matrix.SetTRS(position, Quaternionf(0, 0, 0, 1), Vector3f(1, 1, 1));
-        AddMeshIntermediateRenderer(matrix, m_Mesh, PPtr<Kelto::Material>(NewMaterial(NewShader(shaderText))), 0,
-                                    castShadows, true, 0, &m_Objects);
-        BaseRenderer& renderer = *m_Objects.GetSceneNodes()[m_Objects.GetRendererCount() - 1].renderer;
+        if (!material)
+            material = NewMaterial(NewShader(shaderText));
+        AddMeshIntermediateRenderer(matrix, m_Mesh, PPtr<Kelto::Material>(material), 0, castShadows, true, 0,
+                                    &m_Objects);
+        return AddVisible(*m_Objects.GetSceneNodes()[m_Objects.GetRendererCount() - 1].renderer);
+    }
+
+    // The renderer's node, with its transform brought up to date, in the results.
+    BaseRenderer& AddVisible(BaseRenderer& renderer)
+    {
         renderer.UpdateTransformInfo();
         VisibleNode node;
         node.renderer = &renderer;
@@ -509,21 +518,16 @@ protected:
         s_RegisterMoreTestClasses = m_SavedClasses;
     }
     // A mesh renderer (drawn through the collector) of the test mesh.
-    BaseRenderer& AddMeshRenderer(const char* shaderText, const Vector3f& position)
+    BaseRenderer& AddMeshRenderer(Kelto::Material* material, const Vector3f& position)
     {
         Kelto::GameObject* go = Kelto::CreateGameObject("shown", {"Transform", "MeshFilter", "MeshRenderer"});
         go->GetTransform()->SetPosition(position);
         go->QueryComponent<MeshFilter>()->SetSharedMesh(m_Mesh);
         MeshRenderer& renderer = *go->QueryComponent<MeshRenderer>();
         renderer.SetMaterialCount(1);
-        renderer.SetMaterial(PPtr<Kelto::Material>(NewMaterial(NewShader(shaderText))), 0);
+        renderer.SetMaterial(PPtr<Kelto::Material>(material), 0);
         Renderer::ProcessUpdateQueue();
-        renderer.UpdateTransformInfo();
-        VisibleNode node;
-        node.renderer = &renderer;
-        node.transformInfo = renderer.m_TransformInfo;
-        m_Results.nodes.push_back(node);
-        return renderer;
+        return AddVisible(renderer);
     }
     void (*m_SavedClasses)() = nullptr;
 
@@ -544,8 +548,8 @@ protected:
 };
 
 // Runs of plain draws under a fixed-function pass go out as prepared lists;
-// lightmapped objects, objects with custom properties and additive passes
-// keep the per-object path. Either way every draw is made with the state the
+// lightmapped objects, objects with custom properties, draws the collector
+// batches and additive passes keep the per-object path. Either way every draw is made with the state the
 // per-object path gives it.
 TEST_F(PreparedLoopTest, PlainRunsDrawPreparedWithThePerObjectPathsState)
 {
@@ -564,7 +568,7 @@ TEST_F(PreparedLoopTest, PlainRunsDrawPreparedWithThePerObjectPathsState)
     } kCases[] = {
         {"always pass", kAlways, false, false, nullptr, 3, 3},
         {"mesh renderers, dynamic batching off", kAlways, false, false, nullptr, 3, 3, 0},
-        {"mesh renderers the collector batches", kAlways, false, false, nullptr, 0, 3, 1},
+        {"mesh renderers the collector batches", kAlways, false, false, nullptr, 0, 1, 1},
         {"blended, culled front", kBlended, false, false, nullptr, 3, 3},
         {"scaled objects", kAlways, false, false,
          [](BaseRenderer& r, int i) {
@@ -573,9 +577,9 @@ TEST_F(PreparedLoopTest, PlainRunsDrawPreparedWithThePerObjectPathsState)
          },
          3, 3},
         {"lightmapped", kAlways, false, false, [](BaseRenderer& r, int) { r.m_LightmapIndex = 0; }, 0, 3},
-        {"custom properties on one", kAlways, false, false,
+        {"custom properties on the last", kAlways, false, false,
          [](BaseRenderer& r, int i) {
-             if (i != 1)
+             if (i != 2)
                  return;
              IntermediateRenderer& own = static_cast<IntermediateRenderer&>(r);
              own.GetPropertyStorage().AddPropertyFloat(7, 0.5f);
@@ -583,7 +587,9 @@ TEST_F(PreparedLoopTest, PlainRunsDrawPreparedWithThePerObjectPathsState)
              r.UpdatePropertyBlockHash();
          },
          2, 3},
-        {"base and additive passes", kForwardBaseAndAdd, false, true, nullptr, 3, 6},
+        // Objects of two passes break the run at each object: lone records
+        // draw as the per-object path does.
+        {"base and additive passes", kForwardBaseAndAdd, false, true, nullptr, 0, 6},
         {"vertex lit", kVertexOnly, true, true, nullptr, 3, 3},
     };
     for (const auto& c : kCases)
@@ -594,11 +600,12 @@ TEST_F(PreparedLoopTest, PlainRunsDrawPreparedWithThePerObjectPathsState)
         m_Results.activeLights.lights.clear();
         m_Results.activeLights.hasMainLight = false;
         SetDynamicBatchingOverrideForTests(c.meshRenderers);
+        Kelto::Material* material = NewMaterial(NewShader(c.shader)); // one pass set-up for all
         for (int i = 0; i < 3; ++i)
         {
             const Vector3f position(float(i) - 1, 0, 5);
-            BaseRenderer& renderer =
-                c.meshRenderers >= 0 ? AddMeshRenderer(c.shader, position) : AddObject(c.shader, position, false);
+            BaseRenderer& renderer = c.meshRenderers >= 0 ? AddMeshRenderer(material, position)
+                                                          : AddObject(c.shader, position, false, material);
             if (c.change)
             {
                 c.change(renderer, i);
@@ -625,6 +632,7 @@ TEST_F(PreparedLoopTest, PlainRunsDrawPreparedWithThePerObjectPathsState)
             lists[prepared] = Probe().preparedLists;
         }
         EXPECT_EQ(records[1], c.prepared);
+        EXPECT_EQ(lists[1], c.prepared ? 1 : 0); // each run is one list
         EXPECT_EQ(records[0], 0u);
         EXPECT_EQ(lists[0], 0);
         EXPECT_EQ(int(draws[0].size()), c.draws);
