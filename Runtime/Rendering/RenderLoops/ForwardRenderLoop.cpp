@@ -390,7 +390,7 @@ void PrepareForwardFrame(RenderLoop& loop, const RenderObjectList& objects, bool
             frame.passes.push_back(entry);
         }
     }
-    SortEntriesReusingOrder(frame.passes, loop.entryOrders[opaque], ForwardEntrySorter(objects, opaque));
+    SortEntriesReusingOrder(frame.passes, GetEntryOrder(loop, opaque), ForwardEntrySorter(objects, opaque));
 }
 
 bool ForwardPassStatesEqual(const ForwardDrawState& a, const ForwardDrawState& b)

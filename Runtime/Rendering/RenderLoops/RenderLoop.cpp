@@ -42,6 +42,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -205,12 +206,25 @@ void PreparedPassRun::BeginPass(Kelto::Material& material, const Shader* shader,
     const Shadewright::PassState::DeviceStates* states = state.FindDeviceStates(material.GetStateHash());
     if (!states || !states->blend || !states->depth)
         return;
+    const float alphaRef = state.alphaTestRef.Resolve(material.GetPropertiesIfBuilt());
+    // The same pass set up again (an object of several passes sets it up
+    // for each object) has the same block.
+    if (m_LastBlock && &applied == m_LastPass && states->blend == m_LastBlock->desc.blend &&
+        states->depth == m_LastBlock->desc.depth && channels == m_LastChannels &&
+        std::memcmp(&alphaRef, &m_LastAlphaRef, sizeof(float)) == 0)
+    {
+        m_Block = m_LastBlock;
+        return;
+    }
     GfxDrawStateDesc desc;
     desc.blend = states->blend;
-    desc.alphaRef = state.alphaTestRef.Resolve(material.GetPropertiesIfBuilt());
+    desc.alphaRef = alphaRef;
     desc.depth = states->depth;
     desc.channels = *channels; // no combiners: the pass's stay bound
-    m_Block = m_Device.CreateDrawStateBlock(desc);
+    m_Block = m_LastBlock = m_Device.CreateDrawStateBlock(desc);
+    m_LastPass = &applied;
+    m_LastChannels = channels;
+    m_LastAlphaRef = alphaRef;
 }
 
 void PreparedPassRun::BeforeObjectValues(float lodFade, float inverseScale)

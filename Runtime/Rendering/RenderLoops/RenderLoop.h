@@ -63,6 +63,8 @@ struct RenderLoop
         std::vector<uint64_t> sorted;
     };
     EntryOrder entryOrders[2];
+    // False: every frame sorts its entries afresh.
+    bool reuseEntryOrder = true;
 };
 
 // Rendering path codes.

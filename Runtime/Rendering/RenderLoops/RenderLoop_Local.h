@@ -59,19 +59,28 @@ void DrawFullScreenPass(Kelto::Material& material, int pass);
 // is the object index), so the sorted order is unique: when the entries are
 // made as in the last frame and the last frame's order still holds for the
 // objects' keys now, that order is the sort's, checked with one comparison
-// per entry instead of a sort.
+// per entry instead of a sort. last null: a plain sort.
 template <class Less>
-void SortEntriesReusingOrder(std::vector<uint64_t>& entries, RenderLoop::EntryOrder& last, const Less& less)
+void SortEntriesReusingOrder(std::vector<uint64_t>& entries, RenderLoop::EntryOrder* last, const Less& less)
 {
-    if (entries.size() > 1 && entries == last.made &&
-        std::is_sorted(last.sorted.begin(), last.sorted.end(), less))
+    if (last && entries.size() > 1 && entries == last->made &&
+        std::is_sorted(last->sorted.begin(), last->sorted.end(), less))
     {
-        entries = last.sorted;
+        entries = last->sorted;
         return;
     }
-    last.made = entries;
+    if (last)
+        last->made = entries;
     std::sort(entries.begin(), entries.end(), less);
-    last.sorted = entries;
+    if (last)
+        last->sorted = entries;
+}
+
+// The loop's entry order of the opaque or transparent list (null when the
+// loop does not reuse orders).
+inline RenderLoop::EntryOrder* GetEntryOrder(RenderLoop& loop, bool opaque)
+{
+    return loop.reuseEntryOrder ? &loop.entryOrders[opaque ? 1 : 0] : nullptr;
 }
 
 class BaseRenderer;
@@ -129,6 +138,11 @@ private:
     GfxDevice& m_Device;
     std::vector<GfxPreparedDraw>& m_Records;
     const GfxDrawStateBlock* m_Block = nullptr; // null: the current pass takes no records
+    // The last pass made into a block, and its block.
+    const GfxDrawStateBlock* m_LastBlock = nullptr;
+    const void* m_LastPass = nullptr;
+    const ChannelBindings* m_LastChannels = nullptr;
+    float m_LastAlphaRef = 0;
     bool m_Enabled;
     bool m_AtOnce = false; // the pending records are draws the collector makes at once
     int m_TransformType = 0;

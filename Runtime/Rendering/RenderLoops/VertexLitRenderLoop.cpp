@@ -220,7 +220,7 @@ void DoVertexLitRenderLoop(RenderLoop& loop, const std::vector<RenderObjectData>
             entries.push_back(entry);
         }
     }
-    SortEntriesReusingOrder(entries, loop.entryOrders[opaque], VertexLitSorter(objects, opaque));
+    SortEntriesReusingOrder(entries, GetEntryOrder(loop, opaque), VertexLitSorter(objects, opaque));
 
     GfxDevice& device = GetGfxDevice();
     Camera& camera = *loop.camera;

@@ -190,13 +190,18 @@ void StartForwardScene()
     StartUnlitScene();
 }
 
-// prepared false: the loop with its prepared draws off, every draw per object.
-void RunForwardLoop(benchmark::State& state, RenderLoop& loop, const ActiveLights& lights, bool prepared)
+// prepared false: the loop with its prepared draws off, every draw per
+// object; reuse false: every frame sorts its entries afresh. Both off: the
+// loop as frames ran it before either.
+void RunForwardLoop(benchmark::State& state, RenderLoop& loop, const ActiveLights& lights, bool prepared,
+                    bool reuse = true)
 {
     loop.usePreparedDraws = prepared;
+    loop.reuseEntryOrder = reuse;
     for (auto _ : state)
         DoForwardShaderRenderLoop(loop, loop.opaqueObjects, true, false, nullptr, lights, false, false);
     loop.usePreparedDraws = true;
+    loop.reuseEntryOrder = true;
     state.SetItemsProcessed(state.iterations() * kForwardObjects);
 }
 
@@ -208,6 +213,16 @@ void ForwardLoop(benchmark::State& state)
 void ForwardLoopPerObject(benchmark::State& state)
 {
     RunForwardLoop(state, *s_Forward->loop, s_Forward->results.activeLights, false);
+}
+
+void ForwardLoopBefore(benchmark::State& state)
+{
+    RunForwardLoop(state, *s_Forward->loop, s_Forward->results.activeLights, false, false);
+}
+
+void UnlitLoopBefore(benchmark::State& state)
+{
+    RunForwardLoop(state, *s_Forward->unlitLoop, s_Forward->unlitResults.activeLights, false, false);
 }
 
 void UnlitLoop(benchmark::State& state)
@@ -281,6 +296,8 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("Unlit/Kelto", UnlitLoop);
     benchmark::RegisterBenchmark("Unlit/KeltoPerObject", UnlitLoopPerObject);
     benchmark::RegisterBenchmark("Unlit/Direct", UnlitDirect);
+    benchmark::RegisterBenchmark("Forward/KeltoBefore", ForwardLoopBefore);
+    benchmark::RegisterBenchmark("Unlit/KeltoBefore", UnlitLoopBefore);
     BenchmarkReport report("kelto_bench_forward_loop",
                            "the forward loop over 2,000 objects and 8 lights against direct draws");
     if (!report.Initialize(&argc, argv))
@@ -296,6 +313,11 @@ int main(int argc, char** argv)
                          "Unlit/KeltoPerObject");
     report.AddComparison("Forward loop, 2,000 unlit objects, prepared draws off / direct draws",
                          "Unlit/KeltoPerObject", "Unlit/Direct");
+    report.AddComparison("Forward loop, 2,000 objects x 8 lights, now / before (prepared draws and order reuse off)",
+                         "Forward/Kelto", "Forward/KeltoBefore");
+    report.AddComparison("Forward loop, 2,000 unlit objects, now / before", "Unlit/Kelto", "Unlit/KeltoBefore");
+    report.AddComparison("Forward loop, 2,000 unlit objects, before / direct draws", "Unlit/KeltoBefore",
+                         "Unlit/Direct");
     report.AddNote("Both on the null device (the recording device with its call log off: no call is formatted), "
                    "every iteration timed whole on both sides. Ours: the "
                    "forward loop's per-object light blocks (importance sort, SH), pass entries and their sort, "
@@ -305,7 +327,8 @@ int main(int argc, char** argv)
                    "DrawPrepared list (the null device has the generic list: per record a world matrix and the "
                    "mesh's draw). Lit objects here break the run at every object (each has a base and additive "
                    "passes), so each list holds one record; the unlit objects make one list of 2,000. "
-                   "KeltoPerObject: the same loop with its prepared draws off.");
+                   "KeltoPerObject: the same loop with its prepared draws off. KeltoBefore: also sorting its "
+                   "pass entries every frame (a steady frame otherwise reuses the last frame's order).");
     const int result = report.Run();
     SetGfxDevice(nullptr);
     return result;

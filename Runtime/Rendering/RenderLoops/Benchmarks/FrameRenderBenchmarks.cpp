@@ -107,11 +107,13 @@ void AddFrameDraws()
                                     0, nullptr);
 }
 
-// prepared false: the camera's loop with its prepared draws off.
-void RunFrames(benchmark::State& state, bool prepared)
+// prepared false: the camera's loop with its prepared draws off; reuse
+// false: sorting its entries every frame.
+void RunFrames(benchmark::State& state, bool prepared, bool reuse = true)
 {
     RenderLoop& loop = GetCameraRenderLoop(*s_Scene->camera);
     loop.usePreparedDraws = prepared;
+    loop.reuseEntryOrder = reuse;
     for (auto _ : state)
     {
         // Submitting the frame's draws is part of its cost, as the peer's
@@ -121,6 +123,7 @@ void RunFrames(benchmark::State& state, bool prepared)
         GetRendererScene().ClearGlobalIntermediateRenderers();
     }
     loop.usePreparedDraws = true;
+    loop.reuseEntryOrder = true;
     state.SetItemsProcessed(state.iterations() * kDrawables);
 }
 
@@ -132,6 +135,11 @@ void FrameRender(benchmark::State& state)
 void FrameRenderPerObject(benchmark::State& state)
 {
     RunFrames(state, false);
+}
+
+void FrameRenderBefore(benchmark::State& state)
+{
+    RunFrames(state, false, false);
 }
 
 void DirectDraws(benchmark::State& state)
@@ -156,6 +164,7 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("Frame/Kelto", FrameRender);
     benchmark::RegisterBenchmark("Frame/DirectDraws", DirectDraws);
     benchmark::RegisterBenchmark("Frame/KeltoPerObject", FrameRenderPerObject);
+    benchmark::RegisterBenchmark("Frame/KeltoBefore", FrameRenderBefore);
     BenchmarkReport report("kelto_bench_frame_render", "one frame of 2,000 drawables against direct device draws");
     if (!report.Initialize(&argc, argv))
         return 1;
@@ -165,6 +174,10 @@ int main(int argc, char** argv)
                          "Frame/Kelto", "Frame/KeltoPerObject");
     report.AddComparison("Frame of 2,000 drawables, prepared draws off / the same draws issued directly",
                          "Frame/KeltoPerObject", "Frame/DirectDraws");
+    report.AddComparison("Frame of 2,000 drawables, now / before (prepared draws and order reuse off)",
+                         "Frame/Kelto", "Frame/KeltoBefore");
+    report.AddComparison("Frame of 2,000 drawables, before / the same draws issued directly", "Frame/KeltoBefore",
+                         "Frame/DirectDraws");
     report.AddNote("Both on the null device (the recording device with its call log off: no call is formatted), "
                    "every iteration timed whole on both sides. Ours: adding the 2,000 one-frame draw requests, "
                    "then the render manager's screen-camera loop over one camera - culling, render-queue lists, "
@@ -172,7 +185,8 @@ int main(int argc, char** argv)
                    "object. Peer: the pass applied once, then a world matrix and a draw per object.");
     report.AddNote("The loop sends the frame's draws (one fixed-function pass, no lights) as one prepared list; "
                    "the null device draws it with the generic list (per record a world matrix and the mesh's "
-                   "draw). KeltoPerObject: the same frame with the loop's prepared draws off.");
+                   "draw). KeltoPerObject: the same frame with the loop's prepared draws off. KeltoBefore: also "
+                   "sorting the loop's pass entries every frame (a steady frame otherwise reuses the last order).");
     const int result = report.Run();
     SetGfxDevice(nullptr);
     return result;

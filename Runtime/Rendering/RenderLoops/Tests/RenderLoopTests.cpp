@@ -352,7 +352,7 @@ TEST(EntryOrderTest, ASteadyFrameReusesTheLastOrderOnlyWhileItHolds)
             frame.change(entries);
         const std::vector<uint64_t> expected = sorted(entries);
         comparisons = 0;
-        SortEntriesReusingOrder(entries, last, less);
+        SortEntriesReusingOrder(entries, &last, less);
         EXPECT_EQ(entries, expected);
         if (frame.reused)
             EXPECT_EQ(comparisons, int(entries.size()) - 1);
