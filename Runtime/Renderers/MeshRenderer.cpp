@@ -223,6 +223,12 @@ void MeshRenderer::Render(int subsetIndex, const ChannelBindings& channels)
     DrawMeshSubset(*mesh, channels, subsetIndex);
 }
 
+Mesh* MeshRenderer::GetPlainDrawMesh(int subsetIndex, int& subMesh)
+{
+    subMesh = subsetIndex;
+    return GetMeshUsedForRendering();
+}
+
 void MeshRenderer::OnTransformChanged(int32_t changeMask)
 {
     if (changeMask & kTransformScaleChanged)

@@ -36,6 +36,7 @@ class MeshRenderer : public Renderer
     // Nothing without a mesh to draw; the custom values go to the device;
     // an index beyond the last sub-mesh draws the last one.
     void Render(int subsetIndex, const ChannelBindings& channels) override;
+    Mesh* GetPlainDrawMesh(int subsetIndex, int& subMesh) override;
     // The cached mesh's instance ID when statically batched (non-empty
     // sub-mesh remapping), else 0.
     int GetStaticBatchMeshID() const override;

@@ -52,6 +52,11 @@ int BaseRenderer::GetSubsetIndex(int index) const
     return index;
 }
 
+Mesh* BaseRenderer::GetPlainDrawMesh(int, int&)
+{
+    return nullptr;
+}
+
 int BaseRenderer::GetStaticBatchMeshID() const
 {
     return 0;

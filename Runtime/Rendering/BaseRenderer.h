@@ -20,6 +20,7 @@
 
 class CustomPropertyBlock;
 class GfxDevice;
+class Mesh;
 class Shader;
 struct ChannelBindings;
 namespace Kelto
@@ -55,6 +56,11 @@ public:
 
     // Draws one sub-mesh with the pass already applied.
     virtual void Render(int subsetIndex, const ChannelBindings& channels) = 0;
+    // The mesh Render draws when, without custom properties, it is nothing
+    // but DrawMeshSubset of that mesh's sub-mesh subMesh (clamped as there);
+    // null for renderers whose Render does more (the render loops then keep
+    // them off the prepared draws).
+    virtual Mesh* GetPlainDrawMesh(int subsetIndex, int& subMesh);
     // Recomputes m_TransformInfo from what the dirty flags say is stale; the
     // caller clears the flags.
     virtual void UpdateTransformInfo() = 0;

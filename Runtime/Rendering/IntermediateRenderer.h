@@ -64,6 +64,11 @@ public:
     // Nothing without a mesh; else the custom values go to the device and
     // the stored sub-mesh is drawn.
     void Render(int subsetIndex, const ChannelBindings& channels) override;
+    Mesh* GetPlainDrawMesh(int, int& subMesh) override
+    {
+        subMesh = m_SubMeshIndex;
+        return m_Mesh;
+    }
     int GetSubsetIndex(int) const override { return m_SubMeshIndex; }
     void OnMeshDeleted() override;
 

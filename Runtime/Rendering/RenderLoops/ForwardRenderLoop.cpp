@@ -390,7 +390,7 @@ void PrepareForwardFrame(RenderLoop& loop, const RenderObjectList& objects, bool
             frame.passes.push_back(entry);
         }
     }
-    SortForwardPassEntries(frame.passes, objects, opaque);
+    SortEntriesReusingOrder(frame.passes, GetEntryOrder(loop, opaque), ForwardEntrySorter(objects, opaque));
 }
 
 bool ForwardPassStatesEqual(const ForwardDrawState& a, const ForwardDrawState& b)
@@ -465,6 +465,7 @@ void DoForwardShaderRenderLoop(RenderLoop& loop, const RenderObjectList& objects
     const RenderSettings* settings = GetRenderSettingsPtr();
     const LightmapTable lightmaps = GetCurrentLightmapTable();
     BatchCollector batch;
+    PreparedPassRun prepared(device, loop.preparedDraws, loop.usePreparedDraws);
     ForwardDrawState previous;
     const ChannelBindings* channels = nullptr;
     static const float kZeroSH[27] = {};
@@ -480,10 +481,11 @@ void DoForwardShaderRenderLoop(RenderLoop& loop, const RenderObjectList& objects
         const int lightMode = GetForwardEntryLightMode(entry);
         if (object.queueIndex > lastQueue)
         {
-            batch.Flush();
+            prepared.FlushAll(batch);
             if (!loop.skipRenderables)
                 RunLoopRenderables(nextRenderable, renderables.end(), loop.queueFirst, object.queueIndex, true,
                                    results);
+            prepared.EndPass();
             lastQueue = object.queueIndex;
         }
         const bool shadowed = shadows.shadowWork && renderer.m_ReceiveShadows &&
@@ -513,15 +515,16 @@ void DoForwardShaderRenderLoop(RenderLoop& loop, const RenderObjectList& objects
             if (ForwardPassStatesEqual(state, previous))
             {
                 if (mustBreak || casterBreak)
-                    batch.Flush();
+                    prepared.FlushAll(batch);
                 setupAnew = false;
             }
             else
             {
-                batch.Flush();
+                prepared.FlushAll(batch);
                 previous = state;
             }
         }
+        prepared.BeforeObjectValues(data.lodFade, data.inverseScale);
         if (settings)
             settings->SetupAmbient();
         SetupLODFadeAndInverseScale(device, data.lodFade, data.inverseScale);
@@ -531,7 +534,8 @@ void DoForwardShaderRenderLoop(RenderLoop& loop, const RenderObjectList& objects
         {
             // Collected draws go out under their own pass before this one
             // replaces it, and the next base pass sets its pass up again.
-            batch.Flush();
+            prepared.FlushAll(batch);
+            prepared.EndPass();
             previous = ForwardDrawState();
             for (int i = 0; i < block.addLightCount; ++i)
             {
@@ -593,14 +597,20 @@ void DoForwardShaderRenderLoop(RenderLoop& loop, const RenderObjectList& objects
                 break;
             }
             channels = object.material->SetPassWithShader(pass, object.shader, data.subShaderIndex);
+            prepared.BeginPass(*object.material, object.shader, data.subShaderIndex, pass, channels,
+                               object.lightmapIndex < kReservedLightmapIndex);
         }
+        // A plain draw under a fixed-function pass becomes a prepared record;
+        // every other draw goes per object through the collector.
         if (channels)
-            batch.Add(renderer, object.subsetIndex, *channels, node.transformInfo.worldMatrix,
-                      node.transformInfo.transformType);
+            prepared.Draw(batch, renderer, object.subsetIndex, *channels, node.transformInfo.worldMatrix,
+                          node.transformInfo.transformType, object.staticBatchIndex != 0, data.lodFade,
+                          data.inverseScale);
         if (lightMode == Shadewright::kLightModeForwardBase)
             SetNoShadowsKeywords();
     }
-    batch.Flush();
+    prepared.FlushAll(batch);
+    loop.preparedDrawCount += prepared.GetPreparedDrawCount();
     SetNoShadowsKeywords();
     RestoreForwardScissor(device, scissorEnabled, scissor);
 

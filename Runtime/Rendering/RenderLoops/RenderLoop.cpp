@@ -13,16 +13,25 @@
 #include "Runtime/Rendering/RenderManager.h"
 #include "Runtime/Rendering/Renderable.h"
 
+#include "Runtime/Renderers/BatchCollector.h"
+#include "Runtime/Renderers/BatchMeshRenderers.h"
+
+#include "Runtime/Meshes/Mesh.h"
+
 #include "Runtime/Shaders/GrabPass.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Pass.h"
+#include "Runtime/Shaders/PassState.h"
 #include "Runtime/Shaders/RuntimeShader.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderRuntimeServices.h"
 #include "Runtime/Shaders/ShaderTags.h"
 #include "Runtime/Shaders/SubShader.h"
 
+#include "Runtime/GraphicsDevice/ChannelBindings.h"
 #include "Runtime/GraphicsDevice/GfxDevice.h"
 #include "Runtime/GraphicsDevice/GfxDeviceSetup.h"
+#include "Runtime/GraphicsDevice/VBO.h"
 
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/Texture.h"
@@ -33,6 +42,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -160,6 +170,139 @@ void PrepareFrame(RenderLoop& loop, bool skipRenderables, bool hasReplacement)
     loop.transparentObjects.clear();
 }
 } // namespace
+
+PreparedPassRun::PreparedPassRun(GfxDevice& device, std::vector<GfxPreparedDraw>& records, bool enabled)
+    : m_Device(device), m_Records(records), m_Enabled(enabled)
+{
+    m_Records.clear();
+}
+
+void PreparedPassRun::BeginPass(Kelto::Material& material, const Shader* shader, int subShader, int pass,
+                                const ChannelBindings* channels, bool lightmapped)
+{
+    m_Block = nullptr;
+    // A display list records the pass's values unresolved: no block can
+    // stand for them.
+    if (!m_Enabled || !channels || !shader || lightmapped || m_Device.IsRecording())
+        return;
+    const Shadewright::RuntimeShader* runtime = shader->GetRuntimeShader();
+    if (!runtime || subShader < 0 || subShader >= runtime->GetSubShaderCount())
+        return;
+    const Shadewright::SubShader& sub = runtime->GetSubShader(subShader);
+    if (pass < 0 || pass >= sub.GetTotalPassCount())
+        return;
+    const Shadewright::Pass& applied = *sub.GetPass(pass);
+    if (applied.GetKind() != Shadewright::Pass::kKindNormal || channels != &applied.GetChannels())
+        return;
+    const Shadewright::PassState& state = applied.GetState();
+    for (int stage = 0; stage < kShaderTypeCount; ++stage)
+    {
+        if (state.GetProgram(stage))
+            return;
+    }
+    // The states the pass just applied: those of the material's state key.
+    if (state.ReadsUndeclaredProperties())
+        return;
+    const Shadewright::PassState::DeviceStates* states = state.FindDeviceStates(material.GetStateHash());
+    if (!states || !states->blend || !states->depth)
+        return;
+    const float alphaRef = state.alphaTestRef.Resolve(material.GetPropertiesIfBuilt());
+    // The same pass set up again (an object of several passes sets it up
+    // for each object) has the same block.
+    if (m_LastBlock && &applied == m_LastPass && states->blend == m_LastBlock->desc.blend &&
+        states->depth == m_LastBlock->desc.depth && channels == m_LastChannels &&
+        std::memcmp(&alphaRef, &m_LastAlphaRef, sizeof(float)) == 0)
+    {
+        m_Block = m_LastBlock;
+        return;
+    }
+    GfxDrawStateDesc desc;
+    desc.blend = states->blend;
+    desc.alphaRef = alphaRef;
+    desc.depth = states->depth;
+    desc.channels = *channels; // no combiners: the pass's stay bound
+    m_Block = m_LastBlock = m_Device.CreateDrawStateBlock(desc);
+    m_LastPass = &applied;
+    m_LastChannels = channels;
+    m_LastAlphaRef = alphaRef;
+}
+
+void PreparedPassRun::BeforeObjectValues(float lodFade, float inverseScale)
+{
+    if (m_AtOnce && !m_Records.empty() && (lodFade != m_LodFade || inverseScale != m_InverseScale))
+        Flush();
+}
+
+void PreparedPassRun::Draw(BatchCollector& batch, BaseRenderer& renderer, int subsetIndex,
+                           const ChannelBindings& channels, const Matrix4x4f& world, int transformType,
+                           bool staticBatched, float lodFade, float inverseScale)
+{
+    // The collector makes a draw at once unless it is a mesh renderer's with positions.
+    const bool atOnce = renderer.GetRendererType() != kRendererMesh || (channels.sourceMask & 1u) == 0;
+    Mesh* mesh = nullptr;
+    int subMeshIndex = 0;
+    if (m_Block && !staticBatched && !renderer.m_CustomProperties)
+        mesh = renderer.GetPlainDrawMesh(subsetIndex, subMeshIndex);
+    const SubMesh* subMesh = nullptr;
+    VBO* vbo = nullptr;
+    if (mesh && mesh->GetSubMeshCount() != 0)
+    {
+        subMesh = &mesh->GetSubMesh(uint32_t(std::clamp(subMeshIndex, 0, int(mesh->GetSubMeshCount()) - 1)));
+        vbo = mesh->GetSharedVBO(channels.sourceMask);
+    }
+    // A record draws from vertex 0; and what the collector would batch
+    // dynamically stays with it.
+    if (!vbo || subMesh->firstVertex != 0 ||
+        (!atOnce && IsDynamicBatchingEnabled() && CanDynamicBatch(*mesh, channels.sourceMask, subMesh->vertexCount)))
+    {
+        Flush();
+        batch.Add(renderer, subsetIndex, channels, world, transformType);
+        return;
+    }
+    if (!m_Records.empty() && (atOnce != m_AtOnce || transformType != m_TransformType))
+        Flush();
+    batch.Flush();
+    m_AtOnce = atOnce;
+    m_TransformType = transformType;
+    m_LodFade = lodFade;
+    m_InverseScale = inverseScale;
+    GfxPreparedDraw& record = m_Records.emplace_back();
+    record.state = m_Block;
+    record.vbo = vbo;
+    record.world = &world;
+    record.firstIndexByte = subMesh->firstByte;
+    record.indexCount = subMesh->indexCount;
+    record.vertexCount = subMesh->vertexCount;
+    record.topology = GfxPrimitiveType(subMesh->topology);
+}
+
+void PreparedPassRun::Flush()
+{
+    if (m_Records.empty())
+        return;
+    if (m_Records.size() == 1)
+    {
+        // A list pays from its second record: one draw goes as the
+        // per-object path would send it, under the pass it just applied.
+        const GfxPreparedDraw& draw = m_Records[0];
+        m_Device.SetWorldMatrixAndType(*draw.world, m_TransformType);
+        draw.vbo->Draw(draw.state->desc.channels, draw.firstIndexByte, draw.indexCount, draw.topology, 0,
+                       draw.vertexCount);
+        m_Records.clear();
+        return;
+    }
+    // What SetObjectMatrix sets besides the matrix, equal for the whole run.
+    m_Device.SetNormalizationBackface(NormalizationMode(m_TransformType & 3), ((m_TransformType >> 2) & 1) != 0);
+    m_Device.DrawPrepared(m_Records.data(), m_Records.size());
+    m_Sent += m_Records.size();
+    m_Records.clear();
+}
+
+void PreparedPassRun::FlushAll(BatchCollector& batch)
+{
+    Flush();
+    batch.Flush();
+}
 
 void RunLoopRenderables(RenderManager::Renderables::const_iterator& next,
                         const RenderManager::Renderables::const_iterator end, int first, int last, bool inclusive,

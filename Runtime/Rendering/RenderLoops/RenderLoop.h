@@ -11,6 +11,8 @@
 #include "Runtime/Rendering/RenderLoops/ImageFilters.h"
 #include "Runtime/Rendering/RenderLoops/RenderObjectData.h"
 
+#include "Runtime/GraphicsDevice/GfxPreparedDraw.h"
+
 #include "Runtime/Core/Math/Matrix4x4f.h"
 #include "Runtime/Core/Math/Rectf.h"
 #include "Runtime/Core/Math/Vector3f.h"
@@ -45,6 +47,24 @@ struct RenderLoop
     std::vector<int32_t> temporaryTargets;
     // The camera's image filters and their temporary targets.
     ImageFilters imageFilters;
+    // Plain draws under fixed-function passes go to the device as prepared
+    // draws (RenderLoop_Local.h); false keeps every draw per object.
+    bool usePreparedDraws = true;
+    // The prepared records of the run being drawn; their storage is kept.
+    std::vector<GfxPreparedDraw> preparedDraws;
+    // Records the loops sent as prepared draws (grows across frames).
+    uint64_t preparedDrawCount = 0;
+    // The last frame's pass entries of the opaque [1] and transparent [0]
+    // loop, as made and as sorted: a steady frame checks that order instead
+    // of sorting again (RenderLoop_Local.h).
+    struct EntryOrder
+    {
+        std::vector<uint64_t> made;
+        std::vector<uint64_t> sorted;
+    };
+    EntryOrder entryOrders[2];
+    // False: every frame sorts its entries afresh.
+    bool reuseEntryOrder = true;
 };
 
 // Rendering path codes.

@@ -220,7 +220,7 @@ void DoVertexLitRenderLoop(RenderLoop& loop, const std::vector<RenderObjectData>
             entries.push_back(entry);
         }
     }
-    std::sort(entries.begin(), entries.end(), VertexLitSorter(objects, opaque));
+    SortEntriesReusingOrder(entries, GetEntryOrder(loop, opaque), VertexLitSorter(objects, opaque));
 
     GfxDevice& device = GetGfxDevice();
     Camera& camera = *loop.camera;
@@ -236,6 +236,7 @@ void DoVertexLitRenderLoop(RenderLoop& loop, const std::vector<RenderObjectData>
 
     const RenderSettings* settings = GetRenderSettingsPtr();
     BatchCollector batch;
+    PreparedPassRun prepared(device, loop.preparedDraws, loop.usePreparedDraws);
     VertexLitDrawState previous;
     int batchCount = 0;
     const ChannelBindings* channels = nullptr;
@@ -249,9 +250,10 @@ void DoVertexLitRenderLoop(RenderLoop& loop, const std::vector<RenderObjectData>
         const int pass = int(uint32_t(entry >> 32) & 0xff);
         if (object.queueIndex > lastQueue)
         {
-            batch.Flush();
+            prepared.FlushAll(batch);
             if (!loop.skipRenderables)
                 RunLoopRenderables(nextRenderable, renderables.end(), loop.queueFirst, object.queueIndex, true, results);
+            prepared.EndPass();
             batchCount = 0;
             lastQueue = object.queueIndex;
         }
@@ -272,10 +274,11 @@ void DoVertexLitRenderLoop(RenderLoop& loop, const std::vector<RenderObjectData>
         if ((object.staticBatchIndex == 0 && (entry & kVertexLitMultiPassBit)) ||
             !VertexLitPassStatesEqual(state, previous))
         {
-            batch.Flush();
+            prepared.FlushAll(batch);
             previous = state;
             batchCount = 0;
         }
+        prepared.BeforeObjectValues(data.lodFade, data.inverseScale);
         device.SetWorldMatrix(Matrix4x4f::Identity());
         if (settings)
             settings->SetupAmbient();
@@ -286,13 +289,19 @@ void DoVertexLitRenderLoop(RenderLoop& loop, const std::vector<RenderObjectData>
             SetupLightmaps(lightmaps, object.lightmapIndex, state.lightmapST, true);
             SetupVertexLights(data.lightCount, lights.data() + data.lightOffset);
             channels = object.material->SetPassWithShader(pass, object.shader, data.subShader);
+            prepared.BeginPass(*object.material, object.shader, data.subShader, pass, channels,
+                               object.lightmapIndex < kReservedLightmapIndex);
         }
         ++batchCount;
+        // A plain draw under a fixed-function pass becomes a prepared record;
+        // every other draw goes per object through the collector.
         if (channels)
-            batch.Add(renderer, object.subsetIndex, *channels, node.transformInfo.worldMatrix,
-                      node.transformInfo.transformType);
+            prepared.Draw(batch, renderer, object.subsetIndex, *channels, node.transformInfo.worldMatrix,
+                          node.transformInfo.transformType, object.staticBatchIndex != 0, data.lodFade,
+                          data.inverseScale);
     }
-    batch.Flush();
+    prepared.FlushAll(batch);
+    loop.preparedDrawCount += prepared.GetPreparedDrawCount();
     device.SetSRGBWrite(false);
     device.SetViewMatrix(loop.worldToCamera);
     if (!loop.skipRenderables)

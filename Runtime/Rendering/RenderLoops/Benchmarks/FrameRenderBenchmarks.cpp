@@ -3,7 +3,11 @@
 // loop that issues the same device draws directly (the pass applied once,
 // then a world matrix and a draw per object). Both run on the null device (the
 // recording device with its log off), timed whole; ratios read ours / peer:
-// the frame render's overhead over the bare draws.
+// the frame render's overhead over the bare draws. The frame's draws share
+// one fixed-function pass, so the loop sends them as one prepared list; the
+// frame with the loop's prepared draws off (the per-object path) is a row too.
+#include "Runtime/Rendering/RenderLoops/RenderLoop.h"
+
 #include "Runtime/Rendering/Camera.h"
 #include "Runtime/Rendering/DrawUtil.h"
 #include "Runtime/Rendering/IntermediateRenderer.h"
@@ -48,6 +52,7 @@ struct FrameScene
     std::unique_ptr<RecordingNullGfxDevice> device;
     Mesh* mesh = nullptr;
     Kelto::Material* material = nullptr;
+    Camera* camera = nullptr;
     std::vector<Matrix4x4f> matrices;
 };
 
@@ -85,6 +90,7 @@ void StartScene()
     std::string error;
     Camera* camera = static_cast<Camera*>(Kelto::AddComponent(*go, Camera::kClassID, &error));
     camera->SetClearFlags(kClearNothing);
+    s_Scene->camera = camera;
     for (int i = 0; i < kDrawables; ++i)
     {
         Matrix4x4f matrix;
@@ -101,8 +107,13 @@ void AddFrameDraws()
                                     0, nullptr);
 }
 
-void FrameRender(benchmark::State& state)
+// prepared false: the camera's loop with its prepared draws off; reuse
+// false: sorting its entries every frame.
+void RunFrames(benchmark::State& state, bool prepared, bool reuse = true)
 {
+    RenderLoop& loop = GetCameraRenderLoop(*s_Scene->camera);
+    loop.usePreparedDraws = prepared;
+    loop.reuseEntryOrder = reuse;
     for (auto _ : state)
     {
         // Submitting the frame's draws is part of its cost, as the peer's
@@ -111,7 +122,24 @@ void FrameRender(benchmark::State& state)
         GetRenderManager().RenderCameras();
         GetRendererScene().ClearGlobalIntermediateRenderers();
     }
+    loop.usePreparedDraws = true;
+    loop.reuseEntryOrder = true;
     state.SetItemsProcessed(state.iterations() * kDrawables);
+}
+
+void FrameRender(benchmark::State& state)
+{
+    RunFrames(state, true);
+}
+
+void FrameRenderPerObject(benchmark::State& state)
+{
+    RunFrames(state, false);
+}
+
+void FrameRenderBefore(benchmark::State& state)
+{
+    RunFrames(state, false, false);
 }
 
 void DirectDraws(benchmark::State& state)
@@ -135,16 +163,30 @@ int main(int argc, char** argv)
     StartScene();
     benchmark::RegisterBenchmark("Frame/Kelto", FrameRender);
     benchmark::RegisterBenchmark("Frame/DirectDraws", DirectDraws);
+    benchmark::RegisterBenchmark("Frame/KeltoPerObject", FrameRenderPerObject);
+    benchmark::RegisterBenchmark("Frame/KeltoBefore", FrameRenderBefore);
     BenchmarkReport report("kelto_bench_frame_render", "one frame of 2,000 drawables against direct device draws");
     if (!report.Initialize(&argc, argv))
         return 1;
     report.AddComparison("Frame of 2,000 drawables (cull, queues, vertex-lit loop) / the same draws issued directly",
                          "Frame/Kelto", "Frame/DirectDraws");
+    report.AddComparison("Frame of 2,000 drawables, prepared draws on / off (the per-object path frames took before)",
+                         "Frame/Kelto", "Frame/KeltoPerObject");
+    report.AddComparison("Frame of 2,000 drawables, prepared draws off / the same draws issued directly",
+                         "Frame/KeltoPerObject", "Frame/DirectDraws");
+    report.AddComparison("Frame of 2,000 drawables, now / before (prepared draws and order reuse off)",
+                         "Frame/Kelto", "Frame/KeltoBefore");
+    report.AddComparison("Frame of 2,000 drawables, before / the same draws issued directly", "Frame/KeltoBefore",
+                         "Frame/DirectDraws");
     report.AddNote("Both on the null device (the recording device with its call log off: no call is formatted), "
                    "every iteration timed whole on both sides. Ours: adding the 2,000 one-frame draw requests, "
                    "then the render manager's screen-camera loop over one camera - culling, render-queue lists, "
                    "the vertex-lit loop's per-object light blocks, sort, pass set-up per batch and one draw per "
                    "object. Peer: the pass applied once, then a world matrix and a draw per object.");
+    report.AddNote("The loop sends the frame's draws (one fixed-function pass, no lights) as one prepared list; "
+                   "the null device draws it with the generic list (per record a world matrix and the mesh's "
+                   "draw). KeltoPerObject: the same frame with the loop's prepared draws off. KeltoBefore: also "
+                   "sorting the loop's pass entries every frame (a steady frame otherwise reuses the last order).");
     const int result = report.Run();
     SetGfxDevice(nullptr);
     return result;

@@ -7,6 +7,7 @@
 #include "Runtime/Rendering/RenderLoops/CameraRender.h"
 #include "Runtime/Rendering/RenderLoops/ForwardRenderLoop.h"
 #include "Runtime/Rendering/RenderLoops/RenderLoop.h"
+#include "Runtime/Rendering/RenderLoops/VertexLitRenderLoop.h"
 
 #include "Runtime/Rendering/Shadows/ShadowCasters.h"
 #include "Runtime/Rendering/RenderLoops/ShadowMaps.h"
@@ -25,12 +26,18 @@
 
 #include "Runtime/Meshes/Mesh.h"
 
+#include "Runtime/Renderers/BatchMeshRenderers.h"
+#include "Runtime/Renderers/MeshFilter.h"
+#include "Runtime/Renderers/MeshRenderer.h"
+#include "Runtime/Renderers/MeshRenderingClassList.h"
+
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/TemporaryRenderTexturePool.h"
 
+#include "Runtime/GraphicsDevice/BuiltinShaderParams.h"
 #include "Runtime/GraphicsDevice/GraphicsCaps.h"
 
 #include "Runtime/Objects/GameObject.h"
@@ -39,8 +46,12 @@
 
 #include "Runtime/Core/Math/Quaternionf.h"
 
+#include <cstdio>
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -106,13 +117,22 @@ protected:
         FrameRenderTest::TearDown();
     }
 
-    BaseRenderer& AddObject(const char* shaderText, const Vector3f& position, bool castShadows = true)
+    // material null: a new one of the shader text.
+    BaseRenderer& AddObject(const char* shaderText, const Vector3f& position, bool castShadows = true,
+                            Kelto::Material* material = nullptr)
     {
         Matrix4x4f matrix;
         matrix.SetTRS(position, Quaternionf(0, 0, 0, 1), Vector3f(1, 1, 1));
-        AddMeshIntermediateRenderer(matrix, m_Mesh, PPtr<Kelto::Material>(NewMaterial(NewShader(shaderText))), 0,
-                                    castShadows, true, 0, &m_Objects);
-        BaseRenderer& renderer = *m_Objects.GetSceneNodes()[m_Objects.GetRendererCount() - 1].renderer;
+        if (!material)
+            material = NewMaterial(NewShader(shaderText));
+        AddMeshIntermediateRenderer(matrix, m_Mesh, PPtr<Kelto::Material>(material), 0, castShadows, true, 0,
+                                    &m_Objects);
+        return AddVisible(*m_Objects.GetSceneNodes()[m_Objects.GetRendererCount() - 1].renderer);
+    }
+
+    // The renderer's node, with its transform brought up to date, in the results.
+    BaseRenderer& AddVisible(BaseRenderer& renderer)
+    {
         renderer.UpdateTransformInfo();
         VisibleNode node;
         node.renderer = &renderer;
@@ -406,5 +426,220 @@ TEST_F(ForwardLoopTest, ShadowMapCases)
     g_GraphicsCaps.hasRenderToCubemap = false;
     EXPECT_EQ(RenderShadowMap(m_Cull, m_Results.activeLights.lights[1], receivers, matrices), nullptr);
     EXPECT_EQ(pool.GetTakenCount(), 0u);
+}
+// What a draw is made with, taken at every draw: the last value of every
+// state the device was given (the logged setters, with the two no-ops a
+// prepared list adds - combiners left as they are, no program again - read
+// as what they leave) and the built-in values. Counts the prepared lists.
+class DrawStateProbeDevice : public RecordingNullGfxDevice
+{
+public:
+    std::vector<std::string> draws;
+    int preparedLists = 0;
+    size_t preparedRecords = 0;
+
+    void Reset()
+    {
+        ClearCalls();
+        m_Seen = 0;
+        m_Last.clear();
+        draws.clear();
+        preparedLists = 0;
+        preparedRecords = 0;
+    }
+
+    void BeforeDrawCall(bool immediateMode) override
+    {
+        RecordingNullGfxDevice::BeforeDrawCall(immediateMode);
+        const std::vector<std::string>& calls = GetCalls();
+        for (; m_Seen < calls.size(); ++m_Seen)
+            Note(calls[m_Seen]);
+        std::string snapshot;
+        for (const auto& [key, line] : m_Last)
+            snapshot += line + "\n";
+        const BuiltinShaderParamValues& values = GetBuiltinParamValues();
+        AppendBytes(snapshot, values.vectors, sizeof(values.vectors));
+        AppendBytes(snapshot, values.matrices, sizeof(values.matrices));
+        AppendBytes(snapshot, values.instanceVectors, sizeof(values.instanceVectors));
+        draws.push_back(snapshot);
+    }
+
+    void DrawPrepared(const GfxPreparedDraw* records, size_t count) override
+    {
+        ++preparedLists;
+        preparedRecords += count;
+        RecordingNullGfxDevice::DrawPrepared(records, count);
+    }
+
+private:
+    void Note(const std::string& line)
+    {
+        const std::string op = line.substr(0, line.find('('));
+        if (op == "Draw" || op == "BeforeDrawCall" || op.rfind("Create", 0) == 0 || op.rfind("Delete", 0) == 0)
+            return;
+        if (op == "SetTextureCombinersThreadable" && line.find("combiners#0") != std::string::npos)
+            return;
+        std::string key = op, value = line;
+        if (op == "SetShadersThreadable") // the programs; channels matter only with one
+            value = op + line.substr(line.find(','));
+        if (op == "SetLight" || op == "SetTexture")
+            key = line.substr(0, line.find(','));
+        m_Last[key] = value;
+    }
+
+    static void AppendBytes(std::string& out, const void* data, size_t size)
+    {
+        const unsigned char* bytes = static_cast<const unsigned char*>(data);
+        char hex[3];
+        for (size_t i = 0; i < size; ++i)
+        {
+            std::snprintf(hex, sizeof(hex), "%02x", bytes[i]);
+            out += hex;
+        }
+    }
+
+    size_t m_Seen = 0;
+    std::map<std::string, std::string> m_Last;
+};
+
+class PreparedLoopTest : public ForwardLoopTest
+{
+protected:
+    void SetUp() override
+    {
+        m_SavedClasses = s_RegisterMoreTestClasses;
+        s_RegisterMoreTestClasses = &RegisterMeshRenderingClasses;
+        ForwardLoopTest::SetUp();
+    }
+    void TearDown() override
+    {
+        SetDynamicBatchingOverrideForTests(-1);
+        ForwardLoopTest::TearDown();
+        s_RegisterMoreTestClasses = m_SavedClasses;
+    }
+    // A mesh renderer (drawn through the collector) of the test mesh.
+    BaseRenderer& AddMeshRenderer(Kelto::Material* material, const Vector3f& position)
+    {
+        Kelto::GameObject* go = Kelto::CreateGameObject("shown", {"Transform", "MeshFilter", "MeshRenderer"});
+        go->GetTransform()->SetPosition(position);
+        go->QueryComponent<MeshFilter>()->SetSharedMesh(m_Mesh);
+        MeshRenderer& renderer = *go->QueryComponent<MeshRenderer>();
+        renderer.SetMaterialCount(1);
+        renderer.SetMaterial(PPtr<Kelto::Material>(material), 0);
+        Renderer::ProcessUpdateQueue();
+        return AddVisible(renderer);
+    }
+    void (*m_SavedClasses)() = nullptr;
+
+    std::unique_ptr<RecordingNullGfxDevice> MakeDevice() override
+    {
+        return std::make_unique<DrawStateProbeDevice>();
+    }
+    DrawStateProbeDevice& Probe() { return static_cast<DrawStateProbeDevice&>(Device()); }
+
+    void RunLoop(bool vertexLit)
+    {
+        if (vertexLit)
+            DoVertexLitRenderLoop(*m_Loop, m_Loop->opaqueObjects, true, m_Results.activeLights, false, false);
+        else
+            DoForwardShaderRenderLoop(*m_Loop, m_Loop->opaqueObjects, true, false, nullptr, m_Results.activeLights,
+                                      false, false);
+    }
+};
+
+// Runs of plain draws under a fixed-function pass go out as prepared lists;
+// lightmapped objects, objects with custom properties, draws the collector
+// batches and additive passes keep the per-object path. Either way every draw is made with the state the
+// per-object path gives it.
+TEST_F(PreparedLoopTest, PlainRunsDrawPreparedWithThePerObjectPathsState)
+{
+    const char kAlways[] = "Shader \"U\" { SubShader { Pass { } } }";
+    const char kBlended[] = "Shader \"B\" { SubShader { Pass { Blend One One ZWrite Off Cull Front } } }";
+    const struct
+    {
+        const char* name;
+        const char* shader;
+        bool vertexLit;
+        bool pointLight;
+        std::function<void(BaseRenderer&, int)> change;
+        size_t prepared;
+        int draws;
+        int meshRenderers = -1; // -1: intermediate renderers; else dynamic batching on (1) or off (0)
+    } kCases[] = {
+        {"always pass", kAlways, false, false, nullptr, 3, 3},
+        {"mesh renderers, dynamic batching off", kAlways, false, false, nullptr, 3, 3, 0},
+        {"mesh renderers the collector batches", kAlways, false, false, nullptr, 0, 1, 1},
+        {"blended, culled front", kBlended, false, false, nullptr, 3, 3},
+        {"scaled objects", kAlways, false, false,
+         [](BaseRenderer& r, int i) {
+             r.m_TransformInfo.worldMatrix.Get(0, 0) = float(i + 2);
+             r.m_TransformInfo.transformType = 2;
+         },
+         3, 3},
+        {"lightmapped", kAlways, false, false, [](BaseRenderer& r, int) { r.m_LightmapIndex = 0; }, 0, 3},
+        {"custom properties on the last", kAlways, false, false,
+         [](BaseRenderer& r, int i) {
+             if (i != 2)
+                 return;
+             IntermediateRenderer& own = static_cast<IntermediateRenderer&>(r);
+             own.GetPropertyStorage().AddPropertyFloat(7, 0.5f);
+             r.m_CustomProperties = &own.GetPropertyStorage();
+             r.UpdatePropertyBlockHash();
+         },
+         2, 3},
+        // Objects of two passes break the run at each object: lone records
+        // draw as the per-object path does.
+        {"base and additive passes", kForwardBaseAndAdd, false, true, nullptr, 0, 6},
+        {"vertex lit", kVertexOnly, true, true, nullptr, 3, 3},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.name);
+        m_Objects.Clear(0);
+        m_Results.nodes.clear();
+        m_Results.activeLights.lights.clear();
+        m_Results.activeLights.hasMainLight = false;
+        SetDynamicBatchingOverrideForTests(c.meshRenderers);
+        Kelto::Material* material = NewMaterial(NewShader(c.shader)); // one pass set-up for all
+        for (int i = 0; i < 3; ++i)
+        {
+            const Vector3f position(float(i) - 1, 0, 5);
+            BaseRenderer& renderer = c.meshRenderers >= 0 ? AddMeshRenderer(material, position)
+                                                          : AddObject(c.shader, position, false, material);
+            if (c.change)
+            {
+                c.change(renderer, i);
+                m_Results.nodes.back().transformInfo = renderer.m_TransformInfo;
+            }
+        }
+        if (c.pointLight)
+            AddLight(kLightPoint, Vector3f(0, 0, 4), 5, false);
+        Prepare(false);
+
+        std::vector<std::string> draws[2];
+        size_t records[2] = {};
+        int lists[2] = {};
+        for (int run = 0; run < 3; ++run) // the first makes the passes' states
+        {
+            const bool prepared = run == 1;
+            m_Loop->usePreparedDraws = prepared;
+            Probe().Reset();
+            const uint64_t before = m_Loop->preparedDrawCount;
+            RunLoop(c.vertexLit);
+            EXPECT_EQ(m_Loop->preparedDrawCount - before, Probe().preparedRecords);
+            draws[prepared] = Probe().draws;
+            records[prepared] = Probe().preparedRecords;
+            lists[prepared] = Probe().preparedLists;
+        }
+        EXPECT_EQ(records[1], c.prepared);
+        EXPECT_EQ(lists[1], c.prepared ? 1 : 0); // each run is one list
+        EXPECT_EQ(records[0], 0u);
+        EXPECT_EQ(lists[0], 0);
+        EXPECT_EQ(int(draws[0].size()), c.draws);
+        ASSERT_EQ(draws[1].size(), draws[0].size());
+        for (size_t i = 0; i < draws[0].size(); ++i)
+            EXPECT_EQ(draws[1][i], draws[0][i]) << "draw " << i;
+    }
+    m_Loop->usePreparedDraws = true;
 }
 } // namespace

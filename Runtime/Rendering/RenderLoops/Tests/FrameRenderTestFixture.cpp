@@ -89,7 +89,7 @@ void FrameRenderTest::SetUp()
     ShaderRuntimeServices runtime = GetShaderRuntimeServices();
     runtime.getActiveColorSpace = &FrameTestColorSpace;
     SetShaderRuntimeServices(runtime);
-    m_Device = std::make_unique<RecordingNullGfxDevice>();
+    m_Device = MakeDevice();
     m_Device->SetRenderer(kGfxRendererNull);
     SetGfxDevice(m_Device.get());
     InitializeShadewright();
@@ -109,6 +109,11 @@ void FrameRenderTest::TearDown()
     s_Builtins.clear();
     gShaderKeywords = 0;
     InitGraphicsCaps();
+}
+
+std::unique_ptr<RecordingNullGfxDevice> FrameRenderTest::MakeDevice()
+{
+    return std::make_unique<RecordingNullGfxDevice>();
 }
 
 Shader* FrameRenderTest::NewShader(const std::string& text)

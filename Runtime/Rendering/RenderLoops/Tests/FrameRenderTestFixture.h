@@ -58,6 +58,8 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
+    // The device SetUp makes current; a fixture may hand a derived one.
+    virtual std::unique_ptr<RecordingNullGfxDevice> MakeDevice();
     RecordingNullGfxDevice& Device() { return *m_Device; }
     Shader* NewShader(const std::string& text);
     Kelto::Material* NewMaterial(Shader* shader);

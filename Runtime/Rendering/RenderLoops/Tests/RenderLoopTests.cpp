@@ -5,6 +5,7 @@
 
 #include "Runtime/Rendering/RenderLoops/CameraRender.h"
 #include "Runtime/Rendering/RenderLoops/RenderLoop.h"
+#include "Runtime/Rendering/RenderLoops/RenderLoop_Local.h"
 
 #include "Runtime/Rendering/Camera.h"
 #include "Runtime/Rendering/CullResults.h"
@@ -31,6 +32,8 @@
 #include "Runtime/Objects/Transform.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -308,6 +311,53 @@ TEST_F(CameraRenderTest, ListChangesDuringTheCameraLoopWaitForItsEnd)
         s_PreRenderAction = nullptr;
         Kelto::DestroyObjectChecked(a.GetGameObjectPtr(), false);
         Kelto::DestroyObjectChecked(b.GetGameObjectPtr(), false);
+    }
+}
+// A frame whose entries come as in the last frame takes the last order when
+// it still holds (one comparison per neighbour pair); moved keys or other
+// entries sort again. The result is always the sort's.
+TEST(EntryOrderTest, ASteadyFrameReusesTheLastOrderOnlyWhileItHolds)
+{
+    std::vector<float> keys = {3, 1, 2, 5, 4};
+    int comparisons = 0;
+    const auto less = [&](uint64_t a, uint64_t b) {
+        ++comparisons;
+        return keys[size_t(a)] != keys[size_t(b)] ? keys[size_t(a)] < keys[size_t(b)] : a < b;
+    };
+    const auto sorted = [&](std::vector<uint64_t> entries) {
+        std::sort(entries.begin(), entries.end(), [&](uint64_t a, uint64_t b) {
+            return keys[size_t(a)] != keys[size_t(b)] ? keys[size_t(a)] < keys[size_t(b)] : a < b;
+        });
+        return entries;
+    };
+    const std::vector<uint64_t> made = {0, 1, 2, 3, 4};
+    RenderLoop::EntryOrder last;
+    const struct
+    {
+        const char* name;
+        std::function<void(std::vector<uint64_t>&)> change;
+        bool reused;
+    } kFrames[] = {
+        {"first frame", nullptr, false},
+        {"steady", nullptr, true},
+        {"an object moved", [&](std::vector<uint64_t>&) { keys[1] = 6; }, false},
+        {"steady after the move", nullptr, true},
+        {"one entry less", [](std::vector<uint64_t>& entries) { entries.pop_back(); }, false},
+    };
+    for (const auto& frame : kFrames)
+    {
+        SCOPED_TRACE(frame.name);
+        std::vector<uint64_t> entries = made;
+        if (frame.change)
+            frame.change(entries);
+        const std::vector<uint64_t> expected = sorted(entries);
+        comparisons = 0;
+        SortEntriesReusingOrder(entries, &last, less);
+        EXPECT_EQ(entries, expected);
+        if (frame.reused)
+            EXPECT_EQ(comparisons, int(entries.size()) - 1);
+        else
+            EXPECT_GT(comparisons, int(entries.size()) - 1);
     }
 }
 } // namespace
