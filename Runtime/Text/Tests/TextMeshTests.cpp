@@ -1,6 +1,7 @@
 // The text mesh component: placement of the laid-out block, rebuilds and the renderer hand-over.
 #include "Runtime/Text/Tests/TextComponentTestFixture.h"
 
+#include "Runtime/Text/CachedTextMesh.h"
 #include "Runtime/Text/Font.h"
 #include "Runtime/Text/Testing/LayoutTestFont.h"
 #include "Runtime/Text/TextMesh.h"

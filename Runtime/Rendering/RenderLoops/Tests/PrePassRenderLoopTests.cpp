@@ -3,6 +3,7 @@
 // and objects without a pre-pass subshader going to the forward loop.
 #include "Runtime/Rendering/RenderLoops/Tests/FrameRenderTestFixture.h"
 
+#include "Runtime/Rendering/RenderLoops/CameraRender.h"
 #include "Runtime/Rendering/RenderLoops/PrePassRenderLoop.h"
 #include "Runtime/Rendering/RenderLoops/RenderLoop.h"
 
