@@ -115,7 +115,10 @@ shuffle: deps build/test/build.ninja
 # The programs run with address randomisation off (setarch -R): with it on,
 # each process placed its maps and buffers differently in the caches, the
 # same for all rounds of a run, and two runs of the instance-ID map lookups
-# moved 11-16% where with it off they moved under 10%.
+# moved 11-16% where with it off they moved under 10%. Each program's rounds
+# last at least 15 s (BenchmarkReport.h): the shared machine has spells of
+# some seconds that slow memory-bound code far more than code in the caches,
+# and a shorter run could sit wholly in one.
 BENCH_RESULTS ?= build/bench/results
 BENCH_PIN ?=
 BENCH_NICE ?= 0

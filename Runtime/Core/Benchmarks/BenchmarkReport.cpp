@@ -45,6 +45,14 @@ constexpr int kMaximumRounds = 81;
 // to the other, which only the interval's order statistics show.
 constexpr double kSteadyStandardError = 0.025;
 constexpr double kSteadyIntervalPercent = 5.0;
+// The shared machine has spells of some seconds in which memory-bound code
+// slows by up to 60% and code in the caches by a fifth, so a ratio of the two
+// moves with them although each round pairs its sides. A run shorter than a
+// spell can sit wholly in one; the rounds therefore last at least this long,
+// and a ratio whose earlier and later rounds differ as two runs must not
+// (by more than 10%) is not steady yet.
+constexpr double kMinimumSpanSeconds = 15.0;
+constexpr double kSteadyHalvesPercent = 10.0;
 constexpr const char kDefaultMinTime[] = "--benchmark_min_time=0.05";
 
 double ToNanoseconds(benchmark::TimeUnit unit)
@@ -233,6 +241,19 @@ double MedianIntervalPercent(std::vector<double> values)
     return median > 0 ? (values[size_t(high)] - values[size_t(low)]) / 2.0 / median * 100.0 : -1.0;
 }
 
+// How far the median of the later half of the values (in round order) lies
+// from that of the earlier half, in percent of the earlier; 0 for fewer than
+// eight values, too few to tell a drift from the spread.
+double HalvesApartPercent(const std::vector<double>& values)
+{
+    if (values.size() < 8)
+        return 0.0;
+    const size_t half = values.size() / 2;
+    const double earlier = Median(std::vector<double>(values.begin(), values.begin() + half));
+    const double later = Median(std::vector<double>(values.end() - half, values.end()));
+    return earlier > 0 ? std::fabs(later / earlier - 1.0) * 100.0 : 0.0;
+}
+
 std::string EscapeRegex(const std::string& text)
 {
     std::string escaped;
@@ -328,6 +349,7 @@ struct BenchmarkReport::Impl
     std::string startDate;
     std::string machine;
     int minimumRounds = kMinimumRounds;
+    bool roundsAsked = false; // --benchmark_repetitions given
     int roundsRun = 0;
     // Per name: items/s and bytes/s of each round, for the median rates.
     std::map<std::string, std::vector<RoundRun>> rates;
@@ -362,6 +384,7 @@ bool BenchmarkReport::Initialize(int* argc, char** argv)
         {
             // The rounds' minimum: each round runs a benchmark once.
             m_Impl->minimumRounds = std::max(1, std::atoi(argument + std::strlen("--benchmark_repetitions=")));
+            m_Impl->roundsAsked = true;
             continue;
         }
         // The rounds order the repetitions; these would reorder or drop them.
@@ -573,7 +596,8 @@ void BenchmarkReport::RunBenchmarks()
 
     const auto start = std::chrono::steady_clock::now();
     int round = 0;
-    for (; round < m_Impl->minimumRounds; ++round)
+    auto elapsed = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
+    for (; WantsRoundOfAll(round, m_Impl->minimumRounds, m_Impl->roundsAsked, elapsed()); ++round)
     {
         reporter.echo = round == 0;
         if (round == 1)
@@ -589,7 +613,7 @@ void BenchmarkReport::RunBenchmarks()
     }
     // More rounds for the comparisons whose ratio is not yet steady, while
     // they cost no more than twice what the program's first rounds did.
-    const double firstRounds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double firstRounds = elapsed();
     while (round < kMaximumRounds && m_Impl->minimumRounds >= 3)
     {
         std::set<std::string> unsteady;
@@ -605,8 +629,7 @@ void BenchmarkReport::RunBenchmarks()
                     unsteady.insert(name);
             }
         }
-        const double spent = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (unsteady.empty() || spent > 3.0 * firstRounds)
+        if (unsteady.empty() || elapsed() > 3.0 * firstRounds)
             break;
         std::printf(" +%d", round + 1);
         std::fflush(stdout);
@@ -664,6 +687,13 @@ bool BenchmarkReport::PairedRatios(const std::string& ours, const std::string& p
     return !ratios->empty();
 }
 
+bool BenchmarkReport::WantsRoundOfAll(int done, int minimumRounds, bool roundsAsked, double seconds)
+{
+    if (done < minimumRounds)
+        return true;
+    return !roundsAsked && done < kMaximumRounds && seconds < kMinimumSpanSeconds;
+}
+
 bool BenchmarkReport::RatioIsSteady(const std::string& ours, const std::string& peer) const
 {
     std::vector<double> ratios;
@@ -671,7 +701,7 @@ bool BenchmarkReport::RatioIsSteady(const std::string& ours, const std::string& 
         return false;
     const double interval = MedianIntervalPercent(ratios);
     return MedianStandardError(ratios) <= kSteadyStandardError && interval >= 0 &&
-           interval <= kSteadyIntervalPercent;
+           interval <= kSteadyIntervalPercent && HalvesApartPercent(ratios) <= kSteadyHalvesPercent;
 }
 
 bool BenchmarkReport::Ratio(const std::string& ours, const std::string& peer, double* ratio, double* cvPercent,

@@ -13,11 +13,15 @@
 // rounds and the peer first in odd ones), so a busy moment of the shared
 // machine weighs on both sides of a ratio alike and the ratio of one round
 // cancels it. At least 15 rounds (or --benchmark_repetitions=N) of at least
-// 0.05 s a benchmark; then rounds of the comparisons whose ratio is still
-// unsteady (the median's standard error above 2.5% or half its 95% interval
-// above 5%, the level at which two runs agree within 10%) are added, up to 81
-// rounds and three times the time of the first ones. A benchmark's own MinTime/Iterations settings win; one that sets
-// its own Repetitions runs them all in each round and counts as their median.
+// 0.05 s a benchmark, and without N rounds for at least 15 s (the shared
+// machine has spells of some seconds that slow memory-bound code far more
+// than code in the caches; a shorter run could sit in one); then rounds of
+// the comparisons whose ratio is still unsteady (the median's standard error
+// above 2.5%, half its 95% interval above 5%, or the medians of its earlier
+// and later rounds more than 10% apart) are added, up to 81 rounds and three
+// times the time of the first ones. A benchmark's own MinTime/Iterations
+// settings win; one that sets its own Repetitions runs them all in each round
+// and counts as their median.
 //
 // Benchmarks are named by their function name, then "/args" and "/threads:N"
 // when they have them ("Pair/Default/32/threads:8"); settings such as
@@ -90,10 +94,16 @@ public:
     bool Ratio(const std::string& ours, const std::string& peer, double* ratio, double* cvPercent,
                int* rounds = nullptr, double* intervalPercent = nullptr) const;
     // Whether the ratio has settled as far as the rounds loop asks (the
-    // median's standard error at most 2.5% and half its 95% interval at most
-    // 5%); programs that run their own rounds use it to decide on more.
-    // False when the sides do not pair.
+    // median's standard error at most 2.5%, half its 95% interval at most 5%
+    // and, from eight rounds, the medians of the earlier and the later half
+    // of the rounds at most 10% apart); programs that run their own rounds
+    // use it to decide on more. False when the sides do not pair.
     bool RatioIsSteady(const std::string& ours, const std::string& peer) const;
+    // Whether another round of every benchmark runs after `done` rounds that
+    // took `seconds`: up to the minimum count, then, unless the count was
+    // asked for (--benchmark_repetitions), while they have lasted under 15 s
+    // (and fewer than 81 rounds ran).
+    static bool WantsRoundOfAll(int done, int minimumRounds, bool roundsAsked, double seconds);
     // Reads a file written through --kelto_raw_out; each name is passed
     // through rename (which may return "" to drop it). False if unreadable.
     bool ReadRawResults(const std::string& path, std::string (*rename)(const std::string&, void*), void* context);

@@ -1,5 +1,6 @@
-// The shared benchmark report: the order of the rounds, ratios as the
-// median of the per-round ratios, when a ratio is steady, the raw files
+// The shared benchmark report: the order of the rounds and how long they
+// go on, ratios as the median of the per-round ratios, when a ratio is
+// steady (not while it drifts over the rounds), the raw files
 // children hand back, and the processor pins of threads that hand over.
 // Nothing here depends on how long anything takes.
 #include "Runtime/Core/Benchmarks/BenchmarkReport.h"
@@ -126,7 +127,11 @@ TEST(BenchmarkReport, RatiosPairTheRounds)
 
 // The ratio's 95% interval comes from the order statistics of the rounds'
 // ratios: one wild round does not widen it, a spread does, and too few
-// rounds give none.
+// rounds give none. Steady also asks the earlier and later halves of the
+// rounds to agree: the same forty ratios rising or falling by a quarter over
+// the rounds keep the interval under 5% while the halves' medians lie 12-13%
+// apart, as two runs made in two spells of the machine would; shuffled, the
+// halves agree.
 TEST(BenchmarkReport, RatioIntervalFollowsTheRounds)
 {
     struct Case
@@ -136,6 +141,15 @@ TEST(BenchmarkReport, RatioIntervalFollowsTheRounds)
         double interval; // percent; -1: none
         bool steady; // whether the rounds loop would stop adding rounds
     };
+    std::vector<double> rising;
+    for (int i = 0; i < 40; ++i)
+        rising.push_back(0.88 + 0.24 * i / 39.0);
+    const std::vector<double> falling(rising.rbegin(), rising.rend());
+    std::vector<double> shuffled;
+    for (int i = 0; i < 40; ++i)
+        shuffled.push_back(rising[size_t(i * 17 % 40)]); // 17 and 40 coprime: each value once
+    // The 13th to the 28th smallest of forty: 15 steps of 0.24 / 39 about a median of 1.
+    const double driftInterval = 15 * 0.24 / 39 / 2 * 100;
     const Case cases[] = {
         {"too few rounds", {1, 1, 1, 1, 1}, -1, false},
         {"steady rounds", std::vector<double>(15, 2.0), 0, true},
@@ -145,6 +159,9 @@ TEST(BenchmarkReport, RatioIntervalFollowsTheRounds)
         // No deviation around the larger cluster, yet the median could jump
         // to the other: only the interval shows it.
         {"two clusters", {1, 1, 1, 1, 1, 1, 1, 1, 1.3, 1.3, 1.3, 1.3, 1.3, 1.3, 1.3}, 15, false},
+        {"rising over the rounds", rising, driftInterval, false},
+        {"falling over the rounds", falling, driftInterval, false},
+        {"the same ratios shuffled", shuffled, driftInterval, true},
     };
     for (const Case& c : cases)
     {
@@ -159,6 +176,32 @@ TEST(BenchmarkReport, RatioIntervalFollowsTheRounds)
     }
     BenchmarkReport empty("kelto_bench_report_test", "no sides");
     EXPECT_FALSE(empty.RatioIsSteady("ours", "peer"));
+}
+
+// Rounds of every benchmark go on to the minimum count however long they
+// take, then, unless a count was asked for, until they have lasted 15 s, and
+// never past 81.
+TEST(BenchmarkReport, RoundsOfEveryBenchmarkLastTheirMinimumTime)
+{
+    struct Case
+    {
+        const char* what;
+        int done, minimum;
+        bool asked;
+        double seconds;
+        bool more;
+    };
+    const Case cases[] = {
+        {"the first round", 0, 15, false, 0.0, true},
+        {"under the count, long past 15 s", 14, 15, false, 100.0, true},
+        {"the count reached in 3 s", 15, 15, false, 3.0, true},
+        {"the count reached after 15 s", 15, 15, false, 15.5, false},
+        {"81 short rounds", 81, 15, false, 3.0, false},
+        {"an asked count reached early", 2, 2, true, 0.1, false},
+        {"under an asked count", 1, 2, true, 100.0, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(BenchmarkReport::WantsRoundOfAll(c.done, c.minimum, c.asked, c.seconds), c.more) << c.what;
 }
 
 // A pinned thread runs on the indexed processor of those the program
