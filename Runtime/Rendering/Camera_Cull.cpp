@@ -302,7 +302,7 @@ void Camera::StandardCull(CullResults& results)
 {
     CameraCullRequest request;
     request.camera = this;
-    request.flags = kCullFlagNeedsLighting | (m_OcclusionCulling ? kCullFlagOcclusionCull : 0);
+    request.flags = kCullFlagNeedsLighting | (m_OcclusionCulling ? uint32_t(kCullFlagOcclusionCull) : 0u);
     Cull(request, results);
 }
 
@@ -311,7 +311,7 @@ void Camera::CustomCull(Shader* replacement, const std::string& tag, CullResults
     CameraCullRequest request;
     request.camera = this;
     request.flags = kCullFlagNeedsLighting | kCullFlagForceEvenIfCameraIsNotActive |
-                    (m_OcclusionCulling ? kCullFlagOcclusionCull : 0);
+                    (m_OcclusionCulling ? uint32_t(kCullFlagOcclusionCull) : 0u);
     if (replacement)
     {
         request.replacementShader = replacement;

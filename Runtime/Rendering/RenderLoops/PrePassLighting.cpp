@@ -109,7 +109,7 @@ struct PrePassLightContext
     int qualityShadows;
     int lightmapsMode;
     RenderTexture* lightBuffer = nullptr;
-    RenderSurfaceHandle depthSurface;
+    RenderSurfaceHandle depthSurface{};
     GfxStencilState* neutral = nullptr;
 };
 
