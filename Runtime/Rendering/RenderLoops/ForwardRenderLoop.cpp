@@ -259,9 +259,10 @@ bool ShouldUseForwardPass(int availableOptions, uint32_t lightModeWord, bool lig
     }
 }
 
-void SortForwardPassEntries(std::vector<uint64_t>& entries, const RenderObjectList& objects, bool opaque)
+void SortForwardPassEntries(std::vector<uint64_t>& entries, const RenderObjectList& objects, bool opaque,
+                            RenderLoop::EntryOrder* last)
 {
-    std::sort(entries.begin(), entries.end(), ForwardEntrySorter(objects, opaque));
+    SortEntriesReusingOrder(entries, last, ForwardEntrySorter(objects, opaque));
 }
 
 void PrepareForwardFrame(RenderLoop& loop, const RenderObjectList& objects, bool opaque,
@@ -390,7 +391,7 @@ void PrepareForwardFrame(RenderLoop& loop, const RenderObjectList& objects, bool
             frame.passes.push_back(entry);
         }
     }
-    SortEntriesReusingOrder(frame.passes, GetEntryOrder(loop, opaque), ForwardEntrySorter(objects, opaque));
+    SortForwardPassEntries(frame.passes, objects, opaque, GetEntryOrder(loop, opaque));
 }
 
 bool ForwardPassStatesEqual(const ForwardDrawState& a, const ForwardDrawState& b)

@@ -7,6 +7,7 @@
 //
 // Main thread only.
 
+#include "Runtime/Rendering/RenderLoops/RenderLoop.h"
 #include "Runtime/Rendering/RenderLoops/RenderObjectData.h"
 
 #include "Runtime/Core/Math/Matrix4x4f.h"
@@ -23,7 +24,6 @@ class Shader;
 struct ActiveLight;
 struct ActiveLights;
 struct ForwardLightsBlock;
-struct RenderLoop;
 namespace Kelto
 {
 class Material;
@@ -77,7 +77,10 @@ struct ForwardFrame
 // Fills frame from the objects (one of the loop's lists) and sorts the passes.
 void PrepareForwardFrame(RenderLoop& loop, const RenderObjectList& objects, bool opaque,
                          const ActiveLights& activeLights, bool linearColorSpace, ForwardFrame& frame);
-void SortForwardPassEntries(std::vector<uint64_t>& entries, const RenderObjectList& objects, bool opaque);
+// last: the loop's order of the same list last frame, reused when it still
+// holds (null: a plain sort).
+void SortForwardPassEntries(std::vector<uint64_t>& entries, const RenderObjectList& objects, bool opaque,
+                            RenderLoop::EntryOrder* last = nullptr);
 
 // What decides whether two consecutive draws share one pass set-up.
 struct ForwardDrawState
