@@ -179,12 +179,6 @@ void ConstantBuffersGLES::UploadMatrix(int index, int offset, const float* matri
     if (index < 0 || size_t(index) >= m_Buffers.size() || offset < 0 ||
         offset > m_Keys[size_t(index)].size - kMatrixBytes)
         return;
-    if (IsLoneMatrixRing(index, offset))
-    {
-        CopyMatrixBytesGLES(GetLoneMatrixShadow(index), matrix);
-        UploadLoneShadow(index);
-        return;
-    }
     Buffer& buffer = m_Buffers[size_t(index)];
     CopyMatrixBytesGLES(buffer.shadow + offset, matrix);
     UploadMatrixSlow(buffer, m_Keys[size_t(index)].size);

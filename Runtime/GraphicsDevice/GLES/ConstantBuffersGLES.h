@@ -85,13 +85,9 @@ public:
     // invalid index or a matrix outside the buffer does nothing.
     void UploadMatrix(int index, int offset, const float* matrix);
     // Whether buffer index is a ring of a block of the matrix alone (offset
-    // 0), which UploadLoneShadow writes inline; checked once for a run of
+    // 0), which UploadLoneProduct writes inline; checked once for a run of
     // draws of one program.
     bool IsLoneMatrixRing(int index, int offset) const;
-    // The matrix formed in place in the shadow of such a buffer, then sent.
-    // Inline: once per prepared draw.
-    float* GetLoneMatrixShadow(int index) { return reinterpret_cast<float*>(m_Buffers[size_t(index)].shadow); }
-    void UploadLoneShadow(int index);
     // The column-major product a x b as such a buffer's matrix, formed once
     // and stored into the shadow and the next slot alike (not read back from
     // either), then bound there.
@@ -161,9 +157,9 @@ private:
     };
 
     bool CreateRing(Buffer& buffer, int size);
-    // The shadow's upload and bind of UploadMatrix's other cases: a plain
-    // buffer, a block of more than the matrix, or a slot that leaves a part
-    // of the ring (fenced) or wraps.
+    // The shadow's upload and bind: a plain buffer re-specified, a ring's
+    // next slot written (fenced where it enters another part of the ring);
+    // UploadMatrix's and UploadLoneProduct's case that is not inline.
     void UploadMatrixSlow(Buffer& buffer, int size);
     void WriteNextSlot(Buffer& buffer, int size);
     // The lone matrix's next slot when it lies within the part of the ring
@@ -211,21 +207,6 @@ inline bool ConstantBuffersGLES::IsLoneMatrixRing(int index, int offset) const
     if (point < kRememberedBindingPoints)
         m_Bound[point] = Bound{buffer.glName, slotOffset};
     Gl().glBindBufferRange(GL_UNIFORM_BUFFER, GLuint(point), buffer.glName, GLintptr(slotOffset), kMatrixBytes);
-}
-
-[[gnu::always_inline]] inline void ConstantBuffersGLES::UploadLoneShadow(int index)
-{
-    Buffer& buffer = m_Buffers[size_t(index)];
-    const uint32_t next = InlineLoneSlot(buffer);
-    if (next == kNoInlineSlot)
-    {
-        UploadMatrixSlow(buffer, 16 * int(sizeof(float)));
-        return;
-    }
-    buffer.slot = next;
-    const uint32_t slotOffset = next * buffer.stride;
-    CopyMatrixBytesGLES(buffer.mapped + slotOffset, buffer.shadow);
-    BindLoneSlot(buffer, slotOffset);
 }
 
 [[gnu::always_inline]] inline void ConstantBuffersGLES::UploadLoneProduct(int index, const float* a, const float* b)
