@@ -18,10 +18,6 @@
 
 #include <cstring>
 
-namespace
-{
-} // namespace
-
 GLES2VBO::GLES2VBO(GfxDeviceGLES20& device) : m_Device(device) {}
 
 GLES2VBO::~GLES2VBO()
