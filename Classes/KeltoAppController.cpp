@@ -21,12 +21,11 @@
 #include "Platform/ShellKit/ViewController.h"
 #include "Platform/ShellKit/Window.h"
 
+#include "Runtime/Core/Threads/Semaphore.h"
 #include "Runtime/Core/Utilities/StartupTrace.h"
 
-#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 #include <system_error>
 #include <thread>
 
@@ -78,24 +77,14 @@ StartupOrder GetStartupOrder()
     return s_Order;
 }
 
-std::mutex s_EngineStartMutex;
-std::condition_variable s_EngineStartChanged;
-bool s_EngineStartEnded = false;
-
-// The engine's start has ended, or the process is ending: a held display
-// preparation may go on.
-void ReleaseDisplayPreparation()
-{
-    {
-        std::lock_guard<std::mutex> lock(s_EngineStartMutex);
-        s_EngineStartEnded = true;
-    }
-    s_EngineStartChanged.notify_all();
-}
+// Signalled when the engine's start has ended, or the process is ending: a
+// held display preparation may go on (it waits once; a second signal is
+// never waited for).
+Semaphore s_EngineStartEnded;
 
 void FinishDisplayPreparation()
 {
-    ReleaseDisplayPreparation();
+    s_EngineStartEnded.Signal();
     if (s_DisplayPreparation.joinable())
         s_DisplayPreparation.join();
 }
@@ -103,10 +92,7 @@ void FinishDisplayPreparation()
 void PrepareDisplay()
 {
     if (GetStartupOrder() == StartupOrder::EngineFirst)
-    {
-        std::unique_lock<std::mutex> lock(s_EngineStartMutex);
-        s_EngineStartChanged.wait(lock, [] { return s_EngineStartEnded; });
-    }
+        s_EngineStartEnded.WaitForSignal();
     StartupTraceMark("display preparation starts");
     PrepareGlesDisplay();
     StartupTraceMark("display prepared");
