@@ -405,13 +405,7 @@ function(kelto_add_tests target)
       math(EXPR valueIndex "${index} + 1")
       list(GET ARG_RUNS ${index} name)
       list(GET ARG_RUNS ${valueIndex} environment)
-      add_test(NAME ${name}
-               COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/run-gtest.sh ${KELTO_TEST_RESULTS_DIR}/${name}
-                       $<TARGET_FILE:${target}>)
-      set_tests_properties(${name} PROPERTIES TIMEOUT 1800 LABELS gtest ENVIRONMENT "${environment}")
-      if(ARG_COST)
-        set_tests_properties(${name} PROPERTIES COST ${ARG_COST})
-      endif()
+      kelto_add_gtest_run(${target} ${name} "${environment}" "${ARG_COST}")
     endforeach()
     return()
   endif()
@@ -423,18 +417,28 @@ function(kelto_add_tests target)
       math(EXPR shardNumber "${shard} + 1")
       set(name ${target}.${shardNumber}of${ARG_SHARDS})
     endif()
-    add_test(NAME ${name}
-             COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/run-gtest.sh ${KELTO_TEST_RESULTS_DIR}/${name}
-                     $<TARGET_FILE:${target}>)
-    set_tests_properties(${name} PROPERTIES TIMEOUT 1800 LABELS gtest)
-    if(ARG_COST)
-      set_tests_properties(${name} PROPERTIES COST ${ARG_COST})
-    endif()
+    set(environment "")
     if(ARG_SHARDS GREATER 1)
-      set_tests_properties(${name} PROPERTIES
-                           ENVIRONMENT "GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${shard}")
+      set(environment "GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${shard}")
     endif()
+    kelto_add_gtest_run(${target} ${name} "${environment}" "${ARG_COST}")
   endforeach()
+endfunction()
+
+# One CTest test of a GoogleTest program: run through scripts/run-gtest.sh,
+# with environment (a list of VARIABLE=value, may be empty) and cost (may be
+# empty) set on it.
+function(kelto_add_gtest_run target name environment cost)
+  add_test(NAME ${name}
+           COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/run-gtest.sh ${KELTO_TEST_RESULTS_DIR}/${name}
+                   $<TARGET_FILE:${target}>)
+  set_tests_properties(${name} PROPERTIES TIMEOUT 1800 LABELS gtest)
+  if(environment)
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${environment}")
+  endif()
+  if(cost)
+    set_tests_properties(${name} PROPERTIES COST ${cost})
+  endif()
 endfunction()
 
 # kelto_add_benchmark(<target> SOURCES <files...> LIBS <libs...>): a Google
